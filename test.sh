@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the dev preset (sanitizers on) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+. cmake/packages.sh
+fw_install_packages
+jobs=$(nproc)
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+# The benchmarks must keep building; they are run by hand, never as tests.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset dev -j "$jobs" "$@"
