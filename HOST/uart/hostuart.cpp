@@ -1,0 +1,671 @@
+// UART, DMA and UART-clock stand-in; see hostuart.h for the model.
+#include "hostuart.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <new>
+
+namespace {
+
+enum : u8 {
+  kUscon2 = 0x02, kUscon1 = 0x03, kUscon4 = 0x06, kUscon3 = 0x07, kUbcon = 0x0B,
+  kUbregh = 0x0E, kUbregl = 0x0F, kUsbuf = 0x13, kUrm = 0x17, kUrma = 0x1B,
+};
+enum : u8 { kDmcon = 0x02, kDmcount = 0x06, kDmadrHi = 0x08, kDmadrLo = 0x0A };
+enum : u16 {
+  kDmDone = 0x0001, kDmHalf = 0x0002, kDmError = 0x0004, kDmTxDone = 0x0008,
+  kDmStatus = 0x000F, kDmRing = 0x0010, kDmRun = 0x0200,
+};
+enum class Backend { Test, Pty, Tcp, File };
+
+struct Dma {
+  u16 dmcon = 0, dmcount = 0, adrh = 0, adrl = 0;
+  u32 base = 0, size = 0;
+  bool running() const { return (dmcon & kDmRun) != 0; }
+  u32 address() const { return static_cast<u32>(adrh) << 16 | adrl; }
+  void set_address(u32 a) {
+    adrh = static_cast<u16>(a >> 16);
+    adrl = static_cast<u16>(a);
+  }
+};
+
+struct Uart {
+  u8 reg[0x20] = {};
+  // transmitter: a byte on the line, and one waiting behind it
+  bool tx_on_line = false, tx_from_dma = false, tx_waiting = false, tx_next_dma = false;
+  u8 tx_byte = 0, tx_next = 0;
+  u64 tx_done_at = HOSTUART_NEVER;
+  // receiver: bytes from the peer (low 8 bits data, bits 13-15 line errors)
+  std::deque<u16> rx_queue;
+  bool rx_on_line = false;
+  u16 rx_entry = 0;
+  u64 rx_at = HOSTUART_NEVER;
+  bool cts_stop = false, dtr = false;
+  Backend backend = Backend::Test;
+  std::vector<u8> captured, out;
+  int fd = -1, listen_fd = -1, slave_fd = -1;
+  FILE* file = nullptr;
+};
+
+struct Model {
+  Uart uart[HOSTUART_COUNT];
+  Dma dma[HOSTUART_DMA_UNITS];
+  u16 cguc = 0, syscon = 0;
+  t_hostuart_Platform platform;
+  std::function<void(u8, bool)> dtr_listener;
+  u64 own_now = 0;
+  u64 event_now = HOSTUART_NEVER;  // time of the event being handled
+  u64 notified = HOSTUART_NEVER;
+};
+
+Model& M() {
+  static Model m;
+  return m;
+}
+
+u64 now() {
+  Model& m = M();
+  if (m.event_now != HOSTUART_NEVER) return m.event_now;
+  return m.platform.now ? m.platform.now() : m.own_now;
+}
+
+void raise(u8 source) {
+  if (M().platform.raise) M().platform.raise(source);
+}
+
+Dma& tx_dma(u8 n) { return M().dma[2 * n]; }
+Dma& rx_dma(u8 n) { return M().dma[2 * n + 1]; }
+
+bool uart_address(u32 a, u8* n, u8* off) {
+  if (a >= HOSTUART_UART0_BASE && a < HOSTUART_UART0_BASE + 0x20) {
+    *n = 0;
+  } else if (a >= HOSTUART_UART1_BASE && a < HOSTUART_UART1_BASE + 0x20) {
+    *n = 1;
+  } else {
+    return false;
+  }
+  *off = static_cast<u8>(a & 0x1F);
+  return true;
+}
+
+bool dma_address(u32 a, u8* unit, u8* off) {
+  if (a < HOSTUART_DMA_BASE || a >= HOSTUART_DMA_BASE + 0x10 * HOSTUART_DMA_UNITS) return false;
+  *unit = static_cast<u8>((a - HOSTUART_DMA_BASE) / 0x10);
+  *off = static_cast<u8>((a - HOSTUART_DMA_BASE) % 0x10);
+  return true;
+}
+
+u32 uart_clock(u8 n) {
+  const u16 c = M().cguc;
+  static const u32 kBase[4] = {26000000, 26000000, 13000000, 6500000};
+  static const u8 kTable[2][4] = {{1, 2, 3, 4}, {0, 0, 1, 4}};
+  const u8 prescaler = static_cast<u8>(n == 0 ? (c >> 2) & 3 : (c >> 4) & 3);
+  return kBase[c & 3] >> kTable[n][prescaler];
+}
+
+u64 char_time(u8 n) {
+  const Uart& u = M().uart[n];
+  if (!(u.reg[kUbcon] & 0x02)) return 0;
+  const u32 reload = static_cast<u32>(u.reg[kUbregh]) << 8 | u.reg[kUbregl];
+  // divisor in sixteenths
+  const u64 div16 = static_cast<u64>(65536 - reload) * 16 + (u.reg[kUbcon] >> 4);
+  const u32 bits = 1 + ((u.reg[kUscon1] & 0xC0) == 0xC0 ? 9 : 8) + ((u.reg[kUscon3] & 1) ? 2 : 1);
+  // bits x 16 x (div16 / 16) / clock seconds
+  return bits * div16 * 1000000000ull / uart_clock(n);
+}
+
+void notify_platform(bool force = false) {
+  Model& m = M();
+  if (!m.platform.wake_at || m.event_now != HOSTUART_NEVER) return;
+  const u64 next = hostuart_NextEventTime();
+  if (force || next != m.notified) {
+    m.notified = next;
+    m.platform.wake_at(next);
+  }
+}
+
+bool rx_held(u8 n) {
+  const Uart& u = M().uart[n];
+  if (!(u.reg[kUscon3] & 0x20)) return false;
+  if (u.reg[kUscon3] & 0x40) return (u.reg[kUscon1] & 0x01) && !rx_dma(n).running();
+  return (u.reg[kUbcon] & 0x08) != 0;
+}
+
+void kick(u8 n) {
+  Uart& u = M().uart[n];
+  const u64 ct = char_time(n);
+  if (!u.tx_on_line && u.tx_waiting && ct && !((u.reg[kUscon3] & 0x60) == 0x60 && u.cts_stop)) {
+    u.tx_on_line = true;
+    u.tx_waiting = false;
+    u.tx_byte = u.tx_next;
+    u.tx_from_dma = u.tx_next_dma;
+    u.tx_done_at = now() + ct;
+  }
+  if (!u.rx_on_line && !u.rx_queue.empty() && (u.reg[kUscon1] & 0x10) && ct && !rx_held(n)) {
+    u.rx_on_line = true;
+    u.rx_entry = u.rx_queue.front();
+    u.rx_queue.pop_front();
+    u.rx_at = now() + ct;
+  }
+}
+
+// The transmit DMA hands the transmitter its next byte.
+void dma_feed(u8 n) {
+  Uart& u = M().uart[n];
+  Dma& d = tx_dma(n);
+  if (!d.running() || u.tx_waiting || u.tx_on_line || d.dmcount == 0) return;
+  const u32 a = d.address();
+  if (a == 0) {
+    d.dmcon = static_cast<u16>((d.dmcon | kDmError) & ~kDmRun);
+    raise(hostuart_Source(n, 3));
+    return;
+  }
+  u.tx_next = *rtk_U32ToPtr<u8>(a);
+  u.tx_waiting = true;
+  u.tx_next_dma = true;
+  d.set_address(a + 1);
+  d.dmcount = static_cast<u16>(d.dmcount - 1);
+  kick(n);
+}
+
+void dma_start(u8 unit) {
+  Dma& d = M().dma[unit];
+  d.base = d.address();
+  d.size = 16u << (2 * ((d.dmcon >> 5) & 3));
+  if (unit >= 4) return;
+  const u8 n = unit / 2;
+  if (unit % 2 == 0) {
+    if (d.dmcount == 0) {
+      d.dmcon = static_cast<u16>((d.dmcon | kDmDone | kDmTxDone) & ~kDmRun);
+      raise(hostuart_Source(n, 3));
+      return;
+    }
+    dma_feed(n);
+  } else {
+    kick(n);  // hardware flow may now let bytes in
+  }
+}
+
+void tx_done(u8 n) {
+  Uart& u = M().uart[n];
+  Dma& d = tx_dma(n);
+  u.tx_on_line = false;
+  u.tx_done_at = HOSTUART_NEVER;
+  switch (u.backend) {
+    case Backend::Test: u.captured.push_back(u.tx_byte); break;
+    default: u.out.push_back(u.tx_byte); break;
+  }
+  u.reg[kUscon1] |= 0x02;
+  const bool from_dma = u.tx_from_dma;
+  u.tx_from_dma = false;
+  if (!from_dma) {
+    raise(hostuart_Source(n, 1));
+  } else if (d.running() && d.dmcount == 0) {
+    d.dmcon = static_cast<u16>((d.dmcon | kDmDone | kDmTxDone) & ~kDmRun);
+    raise(hostuart_Source(n, 3));
+  }
+  kick(n);
+  dma_feed(n);
+}
+
+void rx_arrive(u8 n) {
+  Uart& u = M().uart[n];
+  u.rx_on_line = false;
+  u.rx_at = HOSTUART_NEVER;
+  if (!(u.reg[kUscon1] & 0x10)) {
+    u.rx_queue.push_front(u.rx_entry);  // receiver went off: the byte waits
+    return;
+  }
+  const u8 b = static_cast<u8>(u.rx_entry);
+  const u8 errors = static_cast<u8>((u.rx_entry >> 8) & 0xE0);
+  bool status = false;
+  if ((u.reg[kUscon4] & 0x02) && b == u.reg[kUrm]) {
+    u.reg[kUscon4] |= 0x04;
+    status = true;
+  }
+  if ((u.reg[kUscon4] & 0x20) && b == u.reg[kUrma]) {
+    u.reg[kUscon4] |= 0x40;
+    status = true;
+  }
+  u8 flags = errors;
+  Dma& d = rx_dma(n);
+  if (d.running()) {
+    const u32 a = d.address();
+    if (a == 0) {
+      d.dmcon = static_cast<u16>((d.dmcon | kDmError) & ~kDmRun);
+      raise(hostuart_Source(n, 4));
+    } else {
+      *rtk_U32ToPtr<u8>(a) = b;
+      if (d.dmcon & kDmRing) {
+        u32 next = a + 1;
+        if (next == d.base + d.size / 2) {
+          d.dmcon |= kDmHalf;
+          raise(hostuart_Source(n, 4));
+        } else if (next == d.base + d.size) {
+          next = d.base;
+          d.dmcon |= kDmDone;
+          raise(hostuart_Source(n, 4));
+        }
+        d.set_address(next);
+      } else {
+        d.set_address(a + 1);
+        d.dmcount = static_cast<u16>(d.dmcount - 1);
+        if (d.dmcount == 0) {
+          d.dmcon = static_cast<u16>((d.dmcon | kDmDone) & ~kDmRun);
+          raise(hostuart_Source(n, 4));
+        }
+      }
+    }
+  } else if (u.reg[kUscon1] & 0x01) {
+    flags |= 0x40;  // overrun: the byte not taken stays, this one is lost
+  } else {
+    u.reg[kUsbuf] = b;
+    u.reg[kUscon1] |= 0x01;
+    raise(hostuart_Source(n, 2));
+  }
+  if (flags) {
+    u.reg[kUscon2] |= flags;
+    if (((flags & 0x20) && (u.reg[kUscon2] & 0x10)) || ((flags & 0x40) && (u.reg[kUscon2] & 0x08)) ||
+        (flags & 0x80))
+      status = true;
+  }
+  if (status) raise(hostuart_Source(n, 0));
+  kick(n);
+}
+
+void flush_output(u8 n) {
+  Uart& u = M().uart[n];
+  if (u.out.empty()) return;
+  if (u.backend == Backend::File && u.file) {
+    fwrite(u.out.data(), 1, u.out.size(), u.file);
+    fflush(u.file);
+  } else if (u.fd >= 0) {
+    // A peer that does not read loses what does not fit.
+    size_t off = 0;
+    while (off < u.out.size()) {
+      const ssize_t w = u.backend == Backend::Tcp
+                            ? send(u.fd, u.out.data() + off, u.out.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT)
+                            : write(u.fd, u.out.data() + off, u.out.size() - off);
+      if (w <= 0) break;
+      off += static_cast<size_t>(w);
+    }
+  }
+  u.out.clear();
+}
+
+void close_backend(u8 n) {
+  Uart& u = M().uart[n];
+  flush_output(n);
+  if (u.fd >= 0) close(u.fd);
+  if (u.listen_fd >= 0) close(u.listen_fd);
+  if (u.slave_fd >= 0) close(u.slave_fd);
+  if (u.file) fclose(u.file);
+  u.fd = u.listen_fd = u.slave_fd = -1;
+  u.file = nullptr;
+  u.backend = Backend::Test;
+}
+
+void set_dtr(u8 n, bool on) {
+  Uart& u = M().uart[n];
+  if (u.dtr == on) return;
+  u.dtr = on;
+  if (M().dtr_listener) M().dtr_listener(n, on);
+}
+
+void poll() {
+  Model& m = M();
+  if (m.event_now != HOSTUART_NEVER) return;
+  if (m.platform.poll) {
+    m.platform.poll();
+  } else if (!m.platform.now) {
+    hostuart_RunUntil(m.own_now + HOSTUART_POLL_NS);
+  }
+}
+
+void write_uart(u8 n, u8 off, u8 v) {
+  Uart& u = M().uart[n];
+  u8& r = u.reg[off];
+  switch (off) {
+    case kUscon1: r = static_cast<u8>((v & ~0x03) | (r & v & 0x03)); break;
+    case kUscon2: r = static_cast<u8>((v & 0x1F) | (r & v & 0xE0)); break;
+    case kUscon4: r = static_cast<u8>((v & ~0x44) | (r & v & 0x44)); break;
+    case kUbcon: r = static_cast<u8>((v & ~0x04) | (r & 0x04)); break;
+    case kUsbuf:
+      if (u.tx_waiting) return;  // holding register full: the byte is lost
+      u.tx_next = v;
+      u.tx_waiting = true;
+      u.tx_next_dma = false;
+      break;
+    default: r = v; break;
+  }
+  kick(n);
+}
+
+u8 read_uart(u8 n, u8 off) {
+  Uart& u = M().uart[n];
+  switch (off) {
+    case kUscon1: poll(); break;
+    case kUsbuf: {
+      const u8 b = u.reg[kUsbuf];
+      u.reg[kUscon1] &= static_cast<u8>(~0x01);
+      kick(n);
+      return b;
+    }
+    default: break;
+  }
+  return u.reg[off];
+}
+
+void write_dma(u8 unit, u8 off, u16 v) {
+  Dma& d = M().dma[unit];
+  switch (off) {
+    case kDmcon: {
+      const bool was = d.running();
+      d.dmcon = static_cast<u16>((v & ~kDmStatus) | (d.dmcon & v & kDmStatus));
+      if (!was && d.running()) dma_start(unit);
+      break;
+    }
+    case kDmcount: d.dmcount = v; break;
+    case kDmadrHi: d.adrh = v; break;
+    case kDmadrLo: d.adrl = v; break;
+    default: break;
+  }
+}
+
+u16 read_dma(u8 unit, u8 off) {
+  const Dma& d = M().dma[unit];
+  switch (off) {
+    case kDmcon: return d.dmcon;
+    case kDmcount: return d.dmcount;
+    case kDmadrHi: return d.adrh;
+    case kDmadrLo: return d.adrl;
+    default: return 0;
+  }
+}
+
+void queue_rx(u8 n, u16 entry) {
+  M().uart[n].rx_queue.push_back(entry);
+  kick(n);
+  notify_platform();
+}
+
+}  // namespace
+
+void hostuart_Reset() {
+  Model& m = M();
+  for (u8 n = 0; n < HOSTUART_COUNT; ++n) close_backend(n);
+  m.~Model();
+  new (&m) Model();
+}
+
+void hostuart_SetPlatform(t_hostuart_Platform vp_Platform) {
+  M().platform = std::move(vp_Platform);
+  notify_platform(true);
+}
+
+bool hostuart_Owns(u32 a) {
+  u8 x, y;
+  return uart_address(a, &x, &y) || dma_address(a, &x, &y) || a == HOSTUART_CGUC || a == HOSTUART_SYSCON;
+}
+
+u8 hostuart_Read8(u32 a) {
+  u8 n, off;
+  if (uart_address(a, &n, &off)) {
+    const u8 v = read_uart(n, off);
+    notify_platform();
+    return v;
+  }
+  return static_cast<u8>(hostuart_Read16(a & ~1u) >> ((a & 1) ? 0 : 8));
+}
+
+void hostuart_Write8(u32 a, u8 v) {
+  u8 n, off;
+  if (uart_address(a, &n, &off)) {
+    write_uart(n, off, v);
+    notify_platform();
+  }
+}
+
+u16 hostuart_Read16(u32 a) {
+  u8 unit, off;
+  if (dma_address(a, &unit, &off)) return read_dma(unit, off);
+  if (a == HOSTUART_CGUC) return M().cguc;
+  if (a == HOSTUART_SYSCON) return M().syscon;
+  return 0;
+}
+
+void hostuart_Write16(u32 a, u16 v) {
+  u8 unit, off;
+  if (dma_address(a, &unit, &off)) {
+    write_dma(unit, off, v);
+  } else if (a == HOSTUART_CGUC) {
+    M().cguc = v;
+  } else if (a == HOSTUART_SYSCON) {
+    M().syscon = v;
+  }
+  notify_platform();
+}
+
+u8 hostuart_Peek8(u32 a) {
+  u8 n, off;
+  if (uart_address(a, &n, &off)) return M().uart[n].reg[off];
+  return static_cast<u8>(hostuart_Peek16(a & ~1u) >> ((a & 1) ? 0 : 8));
+}
+
+u16 hostuart_Peek16(u32 a) { return hostuart_Read16(a); }
+
+u64 hostuart_Now() { return now(); }
+
+u64 hostuart_NextEventTime() {
+  u64 t = HOSTUART_NEVER;
+  for (const Uart& u : M().uart) {
+    if (u.tx_done_at < t) t = u.tx_done_at;
+    if (u.rx_at < t) t = u.rx_at;
+  }
+  return t;
+}
+
+void hostuart_RunUntil(u64 vp_Time) {
+  Model& m = M();
+  if (m.event_now != HOSTUART_NEVER) return;  // no re-entry from a hook
+  if (!m.platform.now) hostuart_PollInput();
+  for (;;) {
+    u64 t = HOSTUART_NEVER;
+    u8 which = 0;
+    bool is_tx = false;
+    for (u8 n = 0; n < HOSTUART_COUNT; ++n) {
+      if (m.uart[n].tx_done_at < t) t = m.uart[n].tx_done_at, which = n, is_tx = true;
+      if (m.uart[n].rx_at < t) t = m.uart[n].rx_at, which = n, is_tx = false;
+    }
+    if (t > vp_Time) break;
+    m.event_now = t;
+    if (!m.platform.now) m.own_now = t;
+    if (is_tx) {
+      tx_done(which);
+    } else {
+      rx_arrive(which);
+    }
+    m.event_now = HOSTUART_NEVER;
+  }
+  if (!m.platform.now && vp_Time > m.own_now) m.own_now = vp_Time;
+  for (u8 n = 0; n < HOSTUART_COUNT; ++n) flush_output(n);
+  notify_platform();
+}
+
+u64 hostuart_CharTimeNs(u8 vp_Uart) { return char_time(vp_Uart); }
+
+bool hostuart_AttachTest(u8 n) {
+  if (n >= HOSTUART_COUNT) return false;
+  close_backend(n);
+  return true;
+}
+
+bool hostuart_AttachPty(u8 n, std::string* pp_Path) {
+  if (n >= HOSTUART_COUNT) return false;
+  close_backend(n);
+  const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  if (grantpt(fd) != 0 || unlockpt(fd) != 0) {
+    close(fd);
+    return false;
+  }
+  const char* name = ptsname(fd);
+  const int slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) {
+    close(fd);
+    return false;
+  }
+  termios tio{};
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave, TCSANOW, &tio);
+  Uart& u = M().uart[n];
+  u.backend = Backend::Pty;
+  u.fd = fd;
+  u.slave_fd = slave;  // kept open so the line stays up between peers
+  if (pp_Path) *pp_Path = name;
+  set_dtr(n, true);
+  return true;
+}
+
+bool hostuart_AttachTcp(u8 n, u16 vp_Port, u16* pp_Port) {
+  if (n >= HOSTUART_COUNT) return false;
+  close_backend(n);
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  const int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(vp_Port);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof sa;
+  if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(s, 1) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    close(s);
+    return false;
+  }
+  Uart& u = M().uart[n];
+  u.backend = Backend::Tcp;
+  u.listen_fd = s;
+  if (pp_Port) *pp_Port = ntohs(sa.sin_port);
+  return true;
+}
+
+bool hostuart_AttachFile(u8 n, const char* pp_Output, const char* pp_Input) {
+  if (n >= HOSTUART_COUNT) return false;
+  close_backend(n);
+  FILE* out = pp_Output ? fopen(pp_Output, "ab") : nullptr;
+  if (pp_Output && !out) return false;
+  std::vector<u8> input;
+  if (pp_Input) {
+    FILE* in = fopen(pp_Input, "rb");
+    if (!in) {
+      if (out) fclose(out);
+      return false;
+    }
+    u8 buf[4096];
+    size_t r;
+    while ((r = fread(buf, 1, sizeof buf, in)) > 0) input.insert(input.end(), buf, buf + r);
+    fclose(in);
+  }
+  Uart& u = M().uart[n];
+  u.backend = Backend::File;
+  u.file = out;
+  for (u8 b : input) u.rx_queue.push_back(b);
+  kick(n);
+  notify_platform();
+  return true;
+}
+
+bool hostuart_PollInput() {
+  bool any = false;
+  for (u8 n = 0; n < HOSTUART_COUNT; ++n) {
+    Uart& u = M().uart[n];
+    if (u.backend == Backend::Tcp && u.fd < 0 && u.listen_fd >= 0) {
+      const int c = accept4(u.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (c >= 0) {
+        u.fd = c;
+        set_dtr(n, true);
+      }
+    }
+    if (u.fd < 0) continue;
+    u8 buf[4096];
+    for (;;) {
+      const ssize_t r = read(u.fd, buf, sizeof buf);
+      if (r > 0) {
+        for (ssize_t i = 0; i < r; ++i) u.rx_queue.push_back(buf[i]);
+        any = true;
+        continue;
+      }
+      if (r == 0 && u.backend == Backend::Tcp) {  // peer gone
+        close(u.fd);
+        u.fd = -1;
+        set_dtr(n, false);
+      }
+      break;
+    }
+    kick(n);
+  }
+  notify_platform();
+  return any;
+}
+
+void hostuart_InputFds(std::vector<int>* pp_Fds) {
+  for (const Uart& u : M().uart) {
+    if (u.fd >= 0) pp_Fds->push_back(u.fd);
+    if (u.backend == Backend::Tcp && u.fd < 0 && u.listen_fd >= 0) pp_Fds->push_back(u.listen_fd);
+  }
+}
+
+void hostuart_TestSend(u8 n, const u8* pp_Data, size_t vp_Len) {
+  for (size_t i = 0; i < vp_Len; ++i) M().uart[n].rx_queue.push_back(pp_Data[i]);
+  kick(n);
+  notify_platform();
+}
+
+void hostuart_TestSend(u8 n, const std::string& vp_Data) {
+  hostuart_TestSend(n, reinterpret_cast<const u8*>(vp_Data.data()), vp_Data.size());
+}
+
+void hostuart_TestSendWithError(u8 n, u8 vp_Byte, u8 vp_Flag) {
+  queue_rx(n, static_cast<u16>(vp_Byte | (1u << (vp_Flag + 8))));
+}
+
+std::vector<u8> hostuart_TestTake(u8 n) {
+  std::vector<u8> r;
+  r.swap(M().uart[n].captured);
+  return r;
+}
+
+size_t hostuart_RxWaiting(u8 n) { return M().uart[n].rx_queue.size(); }
+
+void hostuart_TestDmaError(u8 unit) {
+  Dma& d = M().dma[unit];
+  d.dmcon |= kDmError;
+  if (unit < 4) raise(hostuart_Source(unit / 2, unit % 2 ? 4 : 3));
+}
+
+void hostuart_SetCts(u8 n, bool vp_Stop) {
+  Uart& u = M().uart[n];
+  u.cts_stop = vp_Stop;
+  u.reg[kUbcon] = static_cast<u8>(vp_Stop ? u.reg[kUbcon] | 0x04 : u.reg[kUbcon] & ~0x04);
+  kick(n);
+  notify_platform();
+}
+
+bool hostuart_RtsFlowOff(u8 n) { return rx_held(n); }
+
+void hostuart_SetDtr(u8 n, bool vp_On) { set_dtr(n, vp_On); }
+bool hostuart_Dtr(u8 n) { return M().uart[n].dtr; }
+void hostuart_OnDtrChange(std::function<void(u8, bool)> vp_Listener) { M().dtr_listener = std::move(vp_Listener); }
+bool hostuart_Break(u8 n) { return (M().uart[n].reg[kUscon3] & 0x02) != 0; }
