@@ -1,0 +1,91 @@
+#include "rtktest.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr u32 kStackBytes = 128 * 1024;
+
+alignas(HOSTCPU_PAGE) u8 ga_Stacks[RTK_NB_TASK][HOSTCPU_PAGE + kStackBytes];
+std::function<void()> ga_Bodies[RTK_NB_TASK];
+std::vector<t_rtktest_Report> gs_Reports;
+
+void recordError(u32 vp_Blocking, u32 vp_Code) { gs_Reports.push_back({vp_Blocking, vp_Code}); }
+
+void taskBody() {
+  u8 vl_Id = RtkCurrentTask();
+  if (ga_Bodies[vl_Id]) ga_Bodies[vl_Id]();
+  // Parked: waits for nothing, so it is never woken.
+  for (;;) Rtk90_WaitEvents(0);
+}
+
+}  // namespace
+
+void rtktest_Setup() {
+  hostcpu_Reset();
+  gs_Reports.clear();
+  for (auto& f : ga_Bodies) f = nullptr;
+  Rtk91_SetExcptHandler(recordError);
+  v_RtkInitFlag = 0;
+  Rtk90_InitTasks();
+  Rtk40_InitSemaphores();
+  Rtk61_InitEnvelopes();
+  Rtk07_HostThreadIsTask0();
+  t_rtk_TaskInit s_Task0{};
+  s_Task0.rtkTaskProcess = {0xFD, 0xFF};
+  RtkInitTask(&s_Task0);
+  u8* pl_Irq = Rtk07_InterruptStackLow();
+  std::memset(pl_Irq, 0, Rtk07_InterruptStackBytes());
+  pl_Irq[0] = 0x55;
+  Rtk07_InitInterruptEntry();
+  hostcpu_SetStatus(0);
+}
+
+u8* rtktest_StackLow(u8 vp_Id) { return ga_Stacks[vp_Id] + HOSTCPU_PAGE; }
+u32 rtktest_StackBytes() { return kStackBytes; }
+
+u8 rtktest_CreateTask(u8 vp_Id, u8 vp_Prio, std::function<void()> vp_Body) {
+  if (vp_Id == 0 || vp_Id >= RTK_NB_TASK) return 0;
+  u8* pl_Low = rtktest_StackLow(vp_Id);
+  std::memset(pl_Low, 0, kStackBytes);
+  pl_Low[0] = 0x55;
+  ga_Bodies[vp_Id] = std::move(vp_Body);
+  t_rtk_TaskInit s_Init{};
+  s_Init.rtkStartAdress = taskBody;
+  s_Init.rtkTaskStack = rtk_PtrToU32(pl_Low + kStackBytes);
+  s_Init.rtkTaskProcess = {0xFF, 0xFF};
+  s_Init.rtkTaskStackSize = kStackBytes;
+  s_Init.rtkTaskNumber = vp_Id;
+  s_Init.rtkTaskPriority = vp_Prio;
+  return RtkInitTask(&s_Init);
+}
+
+u8 rtktest_SpawnTask(u8 vp_Id, u8 vp_Prio, std::function<void()> vp_Body) {
+  u8 vl_Result = rtktest_CreateTask(vp_Id, vp_Prio, std::move(vp_Body));
+  if (vl_Result == RTK_OK) RtkStartTask(vp_Id);
+  return vl_Result;
+}
+
+void rtktest_RunFor(u64 vp_Ns) {
+  u64 vl_End = hostcpu_Now() + vp_Ns;
+  u32 vl_Stop = hostcpu_ScheduleAt(vl_End, [](void*) {}, nullptr);
+  while (hostcpu_Now() < vl_End && hostcpu_WaitForInterrupt()) {
+  }
+  hostcpu_Cancel(vl_Stop);
+}
+
+void rtktest_RunUntilIdle() {
+  while (hostcpu_WaitForInterrupt()) {
+  }
+}
+
+const std::vector<t_rtktest_Report>& rtktest_Reports() { return gs_Reports; }
+
+bool rtktest_Reported(u32 vp_Blocking, u32 vp_Code) {
+  for (const auto& r : gs_Reports) {
+    if (r.v_Blocking == vp_Blocking && r.v_Code == vp_Code) return true;
+  }
+  return false;
+}
+
+void rtktest_ClearReports() { gs_Reports.clear(); }

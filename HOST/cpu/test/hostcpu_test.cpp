@@ -1,0 +1,242 @@
+// The processor model at its boundary: clock, lines, masks, contexts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "hostcpu.h"
+
+namespace {
+
+std::string gs_Log;
+
+void logEvent(void* pp_Tag) { gs_Log += static_cast<const char*>(pp_Tag); }
+
+class HostCpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostcpu_Reset();
+    gs_Log.clear();
+  }
+};
+
+TEST_F(HostCpuTest, EventsRunInTimeOrderThenSchedulingOrder) {
+  static char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
+  hostcpu_ScheduleAt(300, logEvent, c);
+  hostcpu_ScheduleAt(100, logEvent, a);
+  u32 vl_Cancelled = hostcpu_ScheduleAt(200, logEvent, d);
+  hostcpu_ScheduleAt(100, logEvent, b);
+  EXPECT_TRUE(hostcpu_Cancel(vl_Cancelled));
+  EXPECT_FALSE(hostcpu_Cancel(vl_Cancelled));
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  EXPECT_EQ(hostcpu_Now(), 100u);
+  EXPECT_EQ(gs_Log, "ab");  // both events of that time
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  EXPECT_EQ(hostcpu_Now(), 300u);
+  EXPECT_EQ(gs_Log, "abc");
+  EXPECT_FALSE(hostcpu_WaitForInterrupt());
+  EXPECT_EQ(hostcpu_Now(), 300u);
+}
+
+TEST_F(HostCpuTest, EventsInThePastRunAtNow) {
+  static char a[] = "a";
+  hostcpu_ScheduleAt(50, [](void*) {}, nullptr);
+  hostcpu_WaitForInterrupt();
+  hostcpu_ScheduleAt(10, logEvent, a);
+  u64 vl_At = 0;
+  ASSERT_TRUE(hostcpu_NextEventTime(&vl_At));
+  EXPECT_EQ(vl_At, 50u);
+}
+
+TEST_F(HostCpuTest, BusyPollAdvancesAFixedCostAndRunsDueEvents) {
+  static char a[] = "a";
+  hostcpu_ScheduleIn(2500, logEvent, a);
+  int vl_Polls = 0;
+  while (gs_Log.empty()) {
+    hostcpu_BusyPoll();
+    ++vl_Polls;
+  }
+  EXPECT_EQ(vl_Polls, 3);
+  EXPECT_EQ(hostcpu_Now(), 3u * HOSTCPU_POLL_NS);
+}
+
+// Lines log their number on entry and exit.
+void lineHandler(u8 vp_Line) {
+  gs_Log += "<" + std::to_string(vp_Line);
+  if (vp_Line == 1) hostcpu_RaiseLine(2);  // more urgent: nests at once
+  if (vp_Line == 2) hostcpu_RaiseLine(3);  // less urgent: after line 2 ends
+  gs_Log += ">";
+}
+
+TEST_F(HostCpuTest, LinesNestByLevelAndWaitForUnmask) {
+  hostcpu_ConfigureLine(1, 3, false, lineHandler);
+  hostcpu_ConfigureLine(2, 5, false, lineHandler);
+  hostcpu_ConfigureLine(3, 1, false, lineHandler);
+  hostcpu_RaiseLine(1);
+  hostcpu_DeliveryPoint();  // masked since reset
+  EXPECT_EQ(gs_Log, "");
+  EXPECT_TRUE(hostcpu_LinePending(1));
+  hostcpu_SetStatus(0);
+  // A raise takes effect at the next delivery point: here, after line 1's
+  // handler; line 3 is less urgent than line 2.
+  EXPECT_EQ(gs_Log, "<1><2><3>");
+  EXPECT_FALSE(hostcpu_LinePending(1));
+  EXPECT_EQ(hostcpu_GetStatus(), 0u);
+  EXPECT_EQ(hostcpu_GetLevel(), 0u);
+}
+
+void nestingHandler(u8 vp_Line) {
+  gs_Log += "<" + std::to_string(vp_Line);
+  if (vp_Line == 1) {
+    hostcpu_RaiseLine(2);
+    hostcpu_RaiseLine(3);
+    hostcpu_DeliveryPoint();  // a kernel call inside the handler
+  }
+  gs_Log += ">";
+}
+
+TEST_F(HostCpuTest, OnlyMoreUrgentLinesNestInsideAHandler) {
+  hostcpu_ConfigureLine(1, 3, false, nestingHandler);
+  hostcpu_ConfigureLine(2, 5, false, nestingHandler);
+  hostcpu_ConfigureLine(3, 2, false, nestingHandler);
+  hostcpu_SetStatus(0);
+  hostcpu_RaiseLine(1);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<1<2>><3>");
+}
+
+TEST_F(HostCpuTest, FiqIgnoresTheIrqMaskAndDisabledLinesWait) {
+  hostcpu_ConfigureLine(4, 2, true, lineHandler);
+  hostcpu_ConfigureLine(5, 2, false, lineHandler);
+  hostcpu_EnableLine(5, false);
+  hostcpu_SetStatus(HOSTCPU_IRQ_MASK);
+  hostcpu_RaiseLine(4);
+  hostcpu_RaiseLine(5);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<4>");
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "<4>");
+  hostcpu_EnableLine(5, true);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<4><5>");
+}
+
+void raiseLine6(void*) { hostcpu_RaiseLine(6); }
+
+TEST_F(HostCpuTest, WaitForInterruptDeliversTheEventsInterrupt) {
+  hostcpu_ConfigureLine(6, 1, false, lineHandler);
+  hostcpu_SetStatus(0);
+  hostcpu_ScheduleAt(4615000, raiseLine6, nullptr);
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  EXPECT_EQ(gs_Log, "<6>");
+  EXPECT_EQ(hostcpu_Now(), 4615000u);
+}
+
+u32 gv_Preempts;
+u32 irqVector() {
+  EXPECT_TRUE(hostcpu_InInterrupt());
+  EXPECT_EQ(hostcpu_GetStatus() & HOSTCPU_IRQ_MASK, HOSTCPU_IRQ_MASK);
+  hostcpu_RunLineHandler(hostcpu_ServedIrq());
+  return 1;
+}
+void preempt() {
+  EXPECT_FALSE(hostcpu_InInterrupt());
+  ++gv_Preempts;
+}
+
+TEST_F(HostCpuTest, IrqVectorRunsInInterruptModeAndPreemptsAfterwards) {
+  gv_Preempts = 0;
+  hostcpu_SetIrqVector(irqVector, preempt);
+  hostcpu_ConfigureLine(7, 1, false, lineHandler);
+  hostcpu_SetStatus(0);
+  hostcpu_RaiseLine(7);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<7>");
+  EXPECT_EQ(gv_Preempts, 1u);
+  EXPECT_FALSE(hostcpu_InInterrupt());
+  EXPECT_EQ(hostcpu_ServedIrq(), 0xFF);
+}
+
+TEST_F(HostCpuTest, PostedInputRunsOnTheFirmwareThread) {
+  static char a[] = "a";
+  std::thread vl_Other([] { hostcpu_Post(logEvent, a); });
+  vl_Other.join();
+  EXPECT_EQ(gs_Log, "");
+  EXPECT_TRUE(hostcpu_WaitForInterrupt() || true);
+  EXPECT_EQ(gs_Log, "a");
+}
+
+TEST_F(HostCpuTest, RealTimeModeWaitsForTheWallClock) {
+  hostcpu_SetRealTime(true);
+  hostcpu_ScheduleIn(20'000'000, [](void*) {}, nullptr);
+  auto vl_Start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  auto vl_Waited = std::chrono::steady_clock::now() - vl_Start;
+  EXPECT_GE(vl_Waited, std::chrono::milliseconds(19));
+  EXPECT_EQ(hostcpu_Now(), 20'000'000u);
+}
+
+TEST_F(HostCpuTest, RealTimeWaitWakesEarlyOnInput) {
+  static char a[] = "a";
+  hostcpu_SetRealTime(true);
+  hostcpu_ScheduleIn(10'000'000'000ull, [](void*) {}, nullptr);
+  std::thread vl_Other([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    hostcpu_Post(logEvent, a);
+  });
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  vl_Other.join();
+  EXPECT_EQ(gs_Log, "a");
+  EXPECT_GT(hostcpu_Now(), 0u);
+  EXPECT_LT(hostcpu_Now(), 10'000'000'000ull);
+}
+
+// ---- Contexts ----
+
+HOSTCPU_STACK(gs_StackA, 1000);
+t_hostcpu_Context gs_Main, gs_A;
+
+void fiberA(void*) {
+  gs_Log += "a1";
+  hostcpu_Switch(&gs_Main);
+  gs_Log += "a2";
+  hostcpu_Switch(&gs_Main);
+  for (;;) hostcpu_Switch(&gs_Main);
+}
+
+TEST_F(HostCpuTest, ContextsResumeWhereTheyStopped) {
+  EXPECT_EQ(hostcpu_HostStackBytes(1000), 66000u);
+  EXPECT_EQ(hostcpu_HostStackBytes(65536), 65536u);
+  EXPECT_EQ(hostcpu_HostStackBytes(40960) % 40960, 0u);
+  hostcpu_InitThreadContext(&gs_Main);
+  hostcpu_MakeContext(&gs_A, gs_StackA + HOSTCPU_PAGE, hostcpu_HostStackBytes(1000), fiberA,
+                      nullptr);
+  hostcpu_Switch(&gs_A);
+  gs_Log += "m";
+  hostcpu_Switch(&gs_A);
+  EXPECT_EQ(gs_Log, "a1ma2");
+  EXPECT_EQ(hostcpu_CurrentContext(), &gs_Main);
+}
+
+HOSTCPU_STACK(gs_StackB, 1000);
+t_hostcpu_Context gs_B;
+
+[[gnu::noinline]] void touchBelow(volatile u8* pp_Low) { pp_Low[-1] = 1; }
+
+void fiberB(void*) {
+  touchBelow(gs_StackB + HOSTCPU_PAGE);
+  for (;;) hostcpu_Switch(&gs_Main);
+}
+
+TEST_F(HostCpuTest, StackOverflowHitsTheGuardPage) {
+  EXPECT_DEATH(
+      {
+        hostcpu_InitThreadContext(&gs_Main);
+        hostcpu_MakeContext(&gs_B, gs_StackB + HOSTCPU_PAGE, hostcpu_HostStackBytes(1000), fiberB,
+                            nullptr);
+        hostcpu_Switch(&gs_B);
+      },
+      "");
+}
+
+}  // namespace
