@@ -9,6 +9,11 @@ constexpr u32 kStackBytes = 128 * 1024;
 alignas(HOSTCPU_PAGE) u8 ga_Stacks[RTK_NB_TASK][HOSTCPU_PAGE + kStackBytes];
 std::function<void()> ga_Bodies[RTK_NB_TASK];
 std::vector<t_rtktest_Report> gs_Reports;
+std::function<void()> ga_Handlers[HOSTCPU_NB_LINES];
+
+void lineHandler(u8 vp_Line) {
+  if (ga_Handlers[vp_Line]) ga_Handlers[vp_Line]();
+}
 
 void recordError(u32 vp_Blocking, u32 vp_Code) { gs_Reports.push_back({vp_Blocking, vp_Code}); }
 
@@ -25,6 +30,7 @@ void rtktest_Setup() {
   hostcpu_Reset();
   gs_Reports.clear();
   for (auto& f : ga_Bodies) f = nullptr;
+  for (auto& f : ga_Handlers) f = nullptr;
   Rtk91_SetExcptHandler(recordError);
   v_RtkInitFlag = 0;
   Rtk90_InitTasks();
@@ -77,6 +83,17 @@ void rtktest_RunFor(u64 vp_Ns) {
 void rtktest_RunUntilIdle() {
   while (hostcpu_WaitForInterrupt()) {
   }
+}
+
+void rtktest_SetInterrupt(u8 vp_Line, u8 vp_Level, std::function<void()> vp_Handler, bool vp_Fiq) {
+  if (vp_Line >= HOSTCPU_NB_LINES) return;
+  ga_Handlers[vp_Line] = std::move(vp_Handler);
+  hostcpu_ConfigureLine(vp_Line, vp_Level, vp_Fiq, lineHandler);
+}
+
+void rtktest_Interrupt(u8 vp_Line) {
+  hostcpu_RaiseLine(vp_Line);
+  hostcpu_DeliveryPoint();
 }
 
 const std::vector<t_rtktest_Report>& rtktest_Reports() { return gs_Reports; }

@@ -38,6 +38,14 @@ void rtktest_RunFor(u64 vp_Ns);
 // Idles until no event and no interrupt is left.
 void rtktest_RunUntilIdle();
 
+// Interrupt line vp_Line (0..31) of a level (1..15) runs vp_Handler in
+// interrupt context; an FIQ line does not go through the kernel's entry.
+void rtktest_SetInterrupt(u8 vp_Line, u8 vp_Level, std::function<void()> vp_Handler,
+                          bool vp_Fiq = false);
+// Raises the line and reaches a delivery point: the interrupt is taken at
+// once when the running context allows it.
+void rtktest_Interrupt(u8 vp_Line);
+
 // Error reports seen by the recording hook since the set-up.
 const std::vector<t_rtktest_Report>& rtktest_Reports();
 bool rtktest_Reported(u32 vp_Blocking, u32 vp_Code);
