@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-FW_PACKAGES="cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev"
+FW_PACKAGES="cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
 
 fw_install_packages() {
   local missing=""
