@@ -35,7 +35,7 @@ u16 lcd_WriteSlidingChar(u16 x, u16 y, u16 ch, u8 FontStyle, u8 ScreenId, u16 Co
     dsc0_Trace("lcd_WriteSlidingChar: UCS2 U+%04X has NO FONT!!", g.code);
     return dsc0_SpaceWidth(g.size, g.style);
   }
-  Bitmap_t bm;
+  Bitmap_t bm{};
   dsc0_GlyphBitmap(g.glyph, g.height, g.bpp, &bm);
   if (g.bpp == 2) {
     lcd_DrawSlidingBitmap4G(x, y, bm, ScreenId, Color);

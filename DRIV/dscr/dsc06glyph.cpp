@@ -92,7 +92,7 @@ void dsc0_DrawGlyph(s16 x, s16 y, const Bitmap_t& bm, u16 colour, u8 rop, u8 scr
 u16 dsc0_DrawChar(s16 x, s16 y, u16 ch, u16 colour, u16 format, u8 screen) {
   t_dsc0_Glyph g;
   if (!dsc0_FindGlyph(CurFontStyle, ch, &g)) return 0;
-  Bitmap_t bm;
+  Bitmap_t bm{};
   dsc0_GlyphBitmap(g.glyph, g.height, g.bpp, &bm);
 
   u16 text = colour;
@@ -153,7 +153,7 @@ u16 lcd_WriteCharNew(s16 x, s16 y, u16 ch, u8 FontId, u8 rop, u8 black_only) {
     dsc0_Trace("lcd_WriteCharNew: UCS2 U+%04X has NO FONT!!", g.code);
     return dsc0_SpaceWidth(g.size, g.style);
   }
-  Bitmap_t bm;
+  Bitmap_t bm{};
   dsc0_GlyphBitmap(g.glyph, g.height, g.bpp, &bm);
   if ((rop & DSC0_ROP_DRAW_TEXT) == DSC0_ROP_DRAW_TEXT) {
     const u8 raster = static_cast<u8>(rop & ~DSC0_ROP_DRAW_TEXT);
@@ -165,7 +165,7 @@ u16 lcd_WriteCharNew(s16 x, s16 y, u16 ch, u8 FontId, u8 rop, u8 black_only) {
 u16 lcd_WriteCharSpecial(s16 x, s16 y, u16 ch, u16 rop) {
   t_dsc0_Glyph g;
   if (!dsc0_FindGlyph(CurFontStyle, ch, &g)) return 0;
-  Bitmap_t bm;
+  Bitmap_t bm{};
   dsc0_GlyphBitmap(g.glyph, g.height, g.bpp, &bm);
   lcd_DrawBitmap(x, y, bm, rop, 0);
   return static_cast<u16>(bm.width);

@@ -22,7 +22,7 @@ TEST_F(GlyphTest, DrawsAInFontSevenAtItsPlace) {
   const kreFontIndex_t* e = GetFontIdx(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, 'A');
   ASSERT_NE(e, nullptr);
   const u8* g = SearchFontTablebyCode(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, 'A');
-  Bitmap_t bm;
+  Bitmap_t bm{};
   ASSERT_TRUE(dsc0_GlyphBitmap(g, 16, e->bpp, &bm));
   EXPECT_EQ(bm.width, 8);
   EXPECT_EQ(bm.size, 16u);
