@@ -322,3 +322,23 @@ u8 RtkInitSem(u8 vp_semID, u8 vp_InitVal, u8 vp_MaxVal);
 u8 RtkSemConsume(u8 vp_semID);
 u8 RtkSemProduce(u8 vp_semID);
 u8 RtkSemTest(u8 vp_semID);
+
+// ---- Block queues (file 60) -----------------------------------------------
+
+// Pool blocks chained through their block headers (t_RtkCluster, rtkpool.h).
+// The operations take and return user areas; an iteration cursor holds the
+// current header.
+struct st_RtkCluster;
+typedef struct st_RtkQueue {
+  st_RtkCluster* p_First;
+  st_RtkCluster* p_Last;
+} t_RtkQueue;
+
+u8 RtkInitQueue(t_RtkQueue* pp_Queue);
+u8 RtkQueue(t_RtkQueue* pp_Queue, void* pp_Element);
+u8 RtkQueueFirst(t_RtkQueue* pp_Queue, void* pp_Element);
+u8 RtkInsertQueue(t_RtkQueue* pp_Queue, void* pp_EleRef, void* pp_Element);
+void* RtkDeQueue(t_RtkQueue* pp_Queue);
+u8 RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element);
+void* RtkTopQueue(t_RtkQueue* pp_Queue, void** pp_QueueEnv);
+void* RtkNextQueue(void** pp_QueueEnv);
