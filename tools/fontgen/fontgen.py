@@ -6,6 +6,12 @@ one to the height of its font id (padding or integer scaling), adds the
 generated pictogram blocks, and writes a C++ source with one glyph table,
 one offset table and one index list per font, and the [size][style] table.
 
+Sources (Debian packages, see cmake/packages.sh): Terminus Font from
+xfonts-terminus and xfonts-terminus-oblique (SIL Open Font License 1.1,
+Copyright (c) 2010-2014 Dimitar Toshkov Zhekov, reserved font name "Terminus
+Font"), and the public-domain misc-fixed 5x8 font from xfonts-base. The
+pictogram blocks are drawn here.
+
 Glyph layout: a width byte, then bands of 8 rows from the top; each band has
 one entry per column (one byte with 1 bit per pixel, bit 0 the band's top
 row; two bytes, first and second plane, with 2 bits per pixel).
