@@ -1,6 +1,8 @@
 // UART, DMA and UART-clock stand-in; see hostuart.h for the model.
 #include "hostuart.h"
 
+#include "hostcpu.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -190,6 +192,9 @@ void dma_start(u8 unit) {
       return;
     }
     dma_feed(n);
+  } else if (!(d.dmcon & kDmRing) && d.dmcount == 0) {
+    d.dmcon = static_cast<u16>((d.dmcon | kDmDone) & ~kDmRun);
+    raise(hostuart_Source(n, 4));
   } else {
     kick(n);  // hardware flow may now let bytes in
   }
@@ -410,6 +415,27 @@ void hostuart_Reset() {
 void hostuart_SetPlatform(t_hostuart_Platform vp_Platform) {
   M().platform = std::move(vp_Platform);
   notify_platform(true);
+}
+
+namespace {
+u32 g_CpuEvent;
+void cpu_event(void*) {
+  g_CpuEvent = 0;
+  hostuart_RunUntil(hostcpu_Now());
+}
+}  // namespace
+
+void hostuart_AttachCpu() {
+  g_CpuEvent = 0;
+  t_hostuart_Platform p;
+  p.now = hostcpu_Now;
+  p.wake_at = [](u64 t) {
+    if (g_CpuEvent) hostcpu_Cancel(g_CpuEvent);
+    g_CpuEvent = t == HOSTUART_NEVER ? 0 : hostcpu_ScheduleAt(t, cpu_event, nullptr);
+  };
+  p.raise = hostcpu_RaiseLine;
+  p.poll = hostcpu_BusyPoll;
+  hostuart_SetPlatform(std::move(p));
 }
 
 bool hostuart_Owns(u32 a) {

@@ -86,6 +86,10 @@ struct t_hostuart_Platform {
 // closed, platform hooks removed, own clock at 0.
 void hostuart_Reset();
 void hostuart_SetPlatform(t_hostuart_Platform vp_Platform);
+// The platform of the processor stand-in: its clock and event queue, its
+// interrupt lines (the source numbers above) and its busy poll. Call after
+// hostcpu_Reset.
+void hostuart_AttachCpu();
 
 // Register bus (chip addresses above; others read 0 and ignore writes).
 bool hostuart_Owns(u32 vp_Address);
