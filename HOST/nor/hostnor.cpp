@@ -1,5 +1,7 @@
 #include "hostnor.h"
 
+#include "hostcpu.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -68,17 +70,22 @@ struct Chip {
   bool v_CutArmed = false;
   u32 v_CutAt = 0;
   u64 v_CutSeed = 0;
-  bool v_FailArmed = false;
+  u32 v_FailLeft = 0;
   u32 v_FailAt = 0;
   u64 v_FailSeed = 0;
 };
 
 Chip g_Chip;
 void (*g_CutHook)() = nullptr;
-u64 g_Clock = 0;
+u32 g_EndEvent = 0;  // clock event at the end of the running operation
 
-u64 now() { return g_Clock; }
-void busyPoll() { g_Clock += HOSTNOR_POLL_NS; }
+u64 now() { return hostcpu_Now(); }
+void busyPoll() { hostcpu_BusyPoll(); }
+
+void cancelEndEvent() {
+  if (g_EndEvent != 0) hostcpu_Cancel(g_EndEvent);
+  g_EndEvent = 0;
+}
 
 u64 splitmix(u64& rp_State) {
   u64 z = (rp_State += 0x9E3779B97F4A7C15ull);
@@ -166,6 +173,7 @@ void applyPartial(const Op& rp_Op, double f, u64 vp_Seed) {
 }
 
 void unmapImage() {
+  cancelEndEvent();
   if (g_Chip.p_Image != nullptr) munmap(g_Chip.p_Image, HOSTNOR_SIZE);
   if (g_Chip.v_Fd >= 0) close(g_Chip.v_Fd);
   g_Chip.p_Image = nullptr;
@@ -202,6 +210,18 @@ void settle() {
   if (g_Chip.s_Op.v_Active && now() >= g_Chip.s_Op.v_End) complete();
 }
 
+void endEvent(void*) {
+  g_EndEvent = 0;
+  settle();
+}
+
+// The clock stops at the end of an operation, as at any hardware event.
+void setOp(const Op& rp_Op) {
+  cancelEndEvent();
+  g_Chip.s_Op = rp_Op;
+  g_EndEvent = hostcpu_ScheduleAt(rp_Op.v_End, endEvent, nullptr);
+}
+
 void cut(double f, u64 vp_Seed) {
   Op& s = g_Chip.s_Op;
   if (s.v_Active) applyPartial(s, f, vp_Seed);
@@ -233,24 +253,24 @@ void start(bool vp_Intel, bool vp_Erase, u32 vp_Address, u16 vp_Value) {
       return;
     }
     s.v_End = s.v_Start + (vp_Erase ? c.v_ProtectedEraseNs : c.v_ProtectedProgramNs);
-    g_Chip.s_Op = s;
+    setOp(s);
     return;
   }
   if (!vp_Erase && (vp_Value & ~word(vp_Address)) != 0) {
     s.v_Refused01 = true;
     s.v_End = s.v_Start + c.v_WordProgramNs;
-    g_Chip.s_Op = s;
+    setOp(s);
     return;
   }
   s.v_Accepted = true;
   s.v_End = s.v_Start + (vp_Erase ? c.v_SectorEraseNs : c.v_WordProgramNs);
   ++g_Chip.v_OpCount;
-  if (g_Chip.v_FailArmed && g_Chip.v_OpCount == g_Chip.v_FailAt) {
-    g_Chip.v_FailArmed = false;
+  if (g_Chip.v_FailLeft != 0 && g_Chip.v_OpCount >= g_Chip.v_FailAt) {
+    --g_Chip.v_FailLeft;
     s.v_Fail = true;
-    s.v_FailSeed = g_Chip.v_FailSeed;
+    s.v_FailSeed = g_Chip.v_FailSeed + g_Chip.v_OpCount;
   }
-  g_Chip.s_Op = s;
+  setOp(s);
   if (g_Chip.v_CutArmed && g_Chip.v_OpCount == g_Chip.v_CutAt) {
     g_Chip.v_CutArmed = false;
     u64 vl_Seed = g_Chip.v_CutSeed;
@@ -433,7 +453,7 @@ u16 hostnor_Read16(u32 vp_Address) {
   Chip& c = g_Chip;
   if (!c.v_Powered) {
     ++c.v_Refused;
-    return 0xFFFF;
+    return 0x0000;
   }
   if (vp_Address >= HOSTNOR_SIZE) return 0xFFFF;
   settle();
@@ -514,8 +534,8 @@ void hostnor_CutPower() {
 
 void hostnor_SetPowerCutHook(void (*pp_Hook)()) { g_CutHook = pp_Hook; }
 
-void hostnor_ArmFailure(u32 vp_OpsBefore, u64 vp_Seed) {
-  g_Chip.v_FailArmed = true;
+void hostnor_ArmFailure(u32 vp_OpsBefore, u32 vp_Failures, u64 vp_Seed) {
+  g_Chip.v_FailLeft = vp_Failures;
   g_Chip.v_FailAt = g_Chip.v_OpCount + vp_OpsBefore + 1;
   g_Chip.v_FailSeed = vp_Seed;
 }
@@ -540,6 +560,3 @@ bool hostnor_Poke(u32 vp_Address, const u8* pp_Source, u32 vp_Length) {
   std::memcpy(g_Chip.p_Image + vp_Address, pp_Source, vp_Length);
   return true;
 }
-
-u64 hostnor_Now() { return now(); }
-void hostnor_AdvanceTime(u64 vp_Ns) { g_Clock += vp_Ns; }

@@ -33,14 +33,15 @@
 // is refused (status shows failure; nothing changes). A fresh image is all
 // 0xFF. Only accepted programs and erases count as operations.
 //
-// Timing runs in virtual time: an operation ends a fixed time after its
-// last command cycle; every status read of a busy bank costs one busy poll.
+// Timing runs in the processor's virtual clock (hostcpu): an operation ends
+// a fixed time after its last command cycle, and its end is a clock event;
+// every status read of a busy bank is one busy poll (hostcpu_BusyPoll).
 //
 // Power cut: armed for the next operation after N more, or done at once.
 // The interrupted operation is left partly done (a program leaves some of
 // its bits programmed; an erase leaves the sector neither erased nor
 // intact), the image keeps that state, and every later access is refused
-// (reads give 0xFFFF, writes are dropped) until hostnor_PowerOn again.
+// (reads give 0x0000, writes are dropped) until hostnor_PowerOn again.
 #pragma once
 
 #include "rtkgener.h"
@@ -88,9 +89,9 @@ void hostnor_CutPower();
 // Called once when the power is cut (armed or at once).
 void hostnor_SetPowerCutHook(void (*pp_Hook)());
 
-// Fault injection: the operation that follows vp_OpsBefore more accepted
-// operations fails (left partly done, status shows failure).
-void hostnor_ArmFailure(u32 vp_OpsBefore, u64 vp_Seed = 1);
+// Fault injection: the vp_Failures operations that follow vp_OpsBefore more
+// accepted operations fail (left partly done, status shows failure).
+void hostnor_ArmFailure(u32 vp_OpsBefore, u32 vp_Failures = 1, u64 vp_Seed = 1);
 
 // Counters since power on.
 u32 hostnor_OperationCount();      // accepted programs and erases
@@ -101,9 +102,3 @@ u32 hostnor_RefusedAccessCount();  // accesses while the power is off
 // power is off.
 bool hostnor_Peek(u32 vp_Address, u8* pp_Dest, u32 vp_Length);
 bool hostnor_Poke(u32 vp_Address, const u8* pp_Source, u32 vp_Length);
-
-// Time source. Until the processor stand-in provides the clock, the chip
-// keeps its own: the busy poll adds HOSTNOR_POLL_NS and tests may move it.
-enum : u32 { HOSTNOR_POLL_NS = 1'000 };
-u64 hostnor_Now();
-void hostnor_AdvanceTime(u64 vp_Ns);

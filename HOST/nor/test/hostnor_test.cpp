@@ -1,5 +1,7 @@
 #include "hostnor.h"
 
+#include "hostcpu.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,15 @@ namespace {
 
 constexpr u32 kParam = 0x7A0000;  // a 64 KiB data sector
 constexpr u32 kVolume = 0x6A0000; // another one, first of the window
+
+void noop(void*) {}
+
+// Lets virtual time pass as the idle processor does.
+void advance(u64 vp_Ns) {
+  u64 vl_Target = hostcpu_Now() + vp_Ns;
+  hostcpu_ScheduleAt(vl_Target, noop, nullptr);
+  while (hostcpu_Now() < vl_Target) ASSERT_TRUE(hostcpu_WaitForInterrupt());
+}
 
 class HostNor : public ::testing::Test {
  protected:
@@ -113,14 +124,14 @@ TEST_F(HostNor, SectorMap) {
 
 TEST_F(HostNor, ProgramStoresBigEndianWordAfterItsTime) {
   unlockSector(kParam);
-  u64 t0 = hostnor_Now();
+  u64 t0 = hostcpu_Now();
   program(kParam + 0x10, 0x1234);
   u16 s = hostnor_Read16(kParam + 0x10);
   EXPECT_EQ(s & 0x80, 0x80) << "DQ7 is the complement of bit 7 of 0x34";
   EXPECT_NE((s ^ hostnor_Read16(kParam + 0x10)) & 0x40, 0) << "DQ6 toggles";
   waitToggle(kParam + 0x10);
-  EXPECT_GE(hostnor_Now() - t0, 10'000u);
-  EXPECT_LT(hostnor_Now() - t0, 10'000u + 4 * HOSTNOR_POLL_NS);
+  EXPECT_GE(hostcpu_Now() - t0, 10'000u);
+  EXPECT_LT(hostcpu_Now() - t0, 10'000u + 4 * HOSTCPU_POLL_NS);
   u8 b[4];
   ASSERT_TRUE(hostnor_Peek(kParam + 0x10, b, 4));
   EXPECT_EQ(b[0], 0x12);
@@ -185,7 +196,7 @@ TEST_F(HostNor, LockedAndProtectedSectorsRefuseProgramAndErase) {
 TEST_F(HostNor, EraseTakesItsTimeAndClearsOnlyItsSector) {
   for (u32 a : {kParam - 2, kParam, kParam + 0xFFFE, kParam + 0x10000}) poke(a, 0x1234);
   unlockSector(kParam);
-  u64 t0 = hostnor_Now();
+  u64 t0 = hostcpu_Now();
   erase(kParam + 0x4000);
   u16 s = hostnor_Read16(kParam + 0x100);
   EXPECT_EQ(s & 0x80, 0) << "DQ7 low while erasing";
@@ -194,12 +205,12 @@ TEST_F(HostNor, EraseTakesItsTimeAndClearsOnlyItsSector) {
   EXPECT_EQ((hostnor_Read16(kParam + 0x10000) ^ hostnor_Read16(kParam + 0x10000)) & 0x04, 0)
       << "DQ2 does not toggle outside the erasing sector";
   // The other bank reads data and costs no time.
-  u64 t1 = hostnor_Now();
+  u64 t1 = hostcpu_Now();
   EXPECT_EQ(hostnor_Read16(0x100000), 0xFFFF);
-  EXPECT_EQ(hostnor_Now(), t1);
+  EXPECT_EQ(hostcpu_Now(), t1);
   waitToggle(kParam);
-  EXPECT_GE(hostnor_Now() - t0, 700'000'000u);
-  EXPECT_LT(hostnor_Now() - t0, 700'000'000u + 4 * HOSTNOR_POLL_NS);
+  EXPECT_GE(hostcpu_Now() - t0, 700'000'000u);
+  EXPECT_LT(hostcpu_Now() - t0, 700'000'000u + 4 * HOSTCPU_POLL_NS);
   EXPECT_TRUE(sectorIs(kParam, 0xFFFF));
   EXPECT_EQ(peek(kParam - 2), 0x1234);
   EXPECT_EQ(peek(kParam + 0x10000), 0x1234);
@@ -209,9 +220,9 @@ TEST_F(HostNor, EraseFinishesInVirtualTimeWithoutPolling) {
   poke(kVolume, 0);
   unlockSector(kVolume);
   erase(kVolume);
-  hostnor_AdvanceTime(699'000'000);
+  advance(699'000'000);
   EXPECT_EQ(hostnor_Read16(kVolume) & 0x80, 0);
-  hostnor_AdvanceTime(1'000'000);
+  advance(1'000'000);
   EXPECT_EQ(hostnor_Read16(kVolume), 0xFFFF);
 }
 
@@ -312,7 +323,7 @@ TEST_F(HostNor, PowerCutDuringProgramLeavesSomeBitsAndRefusesAccessUntilPowerOn)
     program(a + 2, 0x0000);      // interrupted
     EXPECT_FALSE(hostnor_IsPowered());
     EXPECT_EQ(g_Cuts, 1);
-    EXPECT_EQ(hostnor_Read16(a), 0xFFFF);
+    EXPECT_EQ(hostnor_Read16(a), 0x0000);
     hostnor_Write16(0xAAA, 0xAA);
     EXPECT_EQ(hostnor_RefusedAccessCount(), 2u);
     u8 b[2];
@@ -364,9 +375,9 @@ TEST_F(HostNor, CutWhileEraseRunsKeepsProgressAndCompletedEraseStays) {
   unlockSector(kVolume);
   unlockSector(kParam);
   erase(kParam);
-  hostnor_AdvanceTime(800'000'000);  // done, nobody looked
+  advance(800'000'000);  // done, nobody looked
   erase(kVolume);
-  hostnor_AdvanceTime(350'000'000);
+  advance(350'000'000);
   hostnor_CutPower();
   ASSERT_TRUE(hostnor_PowerOn(m_Path.c_str()));
   EXPECT_TRUE(sectorIs(kParam, 0xFFFF));
@@ -376,7 +387,7 @@ TEST_F(HostNor, CutWhileEraseRunsKeepsProgressAndCompletedEraseStays) {
 
 TEST_F(HostNor, InjectedFailureShowsDq5UntilReset) {
   unlockSector(kParam);
-  hostnor_ArmFailure(0, 4);
+  hostnor_ArmFailure(0, 1, 4);
   program(kParam, 0x0000);
   u16 r = 0;
   for (int i = 0; i < 100 && (r & 0x20) == 0; ++i) r = hostnor_Read16(kParam);
