@@ -17,7 +17,10 @@ t_hostcpu_Context* gp_Interrupted;
 t_hostcpu_Context gs_BootContext;
 
 void defaultDispatcher() { hostcpu_RunLineHandler(hostcpu_ServedIrq()); }
+void defaultFiqDispatcher() { hostcpu_RunLineHandler(hostcpu_ServedFiq()); }
 void (*gp_IrqDispatcher)() = defaultDispatcher;
+void (*gp_FiqDispatcher)() = defaultFiqDispatcher;
+void (*gp_StackJob)();
 
 u32 saveAndSet(u32 vp_Bits) {
   u32 vl_Old = hostcpu_GetStatus();
@@ -38,14 +41,32 @@ void clearBits(u32 vp_Bits) { hostcpu_SetStatus(hostcpu_GetStatus() & ~vp_Bits);
 
 bool onInterruptStack() { return hostcpu_CurrentContext() == &gs_IrqContext; }
 
-// The interrupt stack's own loop: dispatch, then back to the interrupted
-// context.
+// The interrupt stack's own loop: run the job, then back to the
+// interrupted context.
 void interruptStackLoop(void*) {
   for (;;) {
-    gp_IrqDispatcher();
+    gp_StackJob();
     hostcpu_Switch(gp_Interrupted);
   }
 }
+
+// Runs an interrupt's work on the interrupt stack, moving there unless
+// already on it (nested interrupt).
+void runOnInterruptStack(void (*pp_Job)()) {
+  if (onInterruptStack()) {
+    pp_Job();
+    return;
+  }
+  gp_Interrupted = hostcpu_CurrentContext();
+  gp_StackJob = pp_Job;
+  hostcpu_Switch(&gs_IrqContext);
+}
+
+void irqDispatch() { gp_IrqDispatcher(); }
+void fiqDispatch() { gp_FiqDispatcher(); }
+
+// FIQ: on the interrupt stack, not counted, never pre-empts.
+void fiqEntry() { runOnInterruptStack(fiqDispatch); }
 
 // IRQ entry and exit around the dispatcher. Answers 1 when the interrupted
 // task must be pre-empted (outermost exit, outside any region).
@@ -56,12 +77,7 @@ u32 irqEntry() {
   } else {
     ++v_Rtk_RegionCount;
   }
-  if (onInterruptStack()) {
-    gp_IrqDispatcher();
-  } else {
-    gp_Interrupted = hostcpu_CurrentContext();
-    hostcpu_Switch(&gs_IrqContext);
-  }
+  runOnInterruptStack(irqDispatch);
   if (v_Rtk_RegionCount == 0) {
     rtk_Error(RTK_FILE_SWITCH, vl_Function, RTK_ERR_NEST_UNDERFLOW);
     return 0;
@@ -126,10 +142,15 @@ void Rtk07_InitInterruptEntry() {
   hostcpu_MakeContext(&gs_IrqContext, pl_Low, Rtk07_InterruptStackBytes(), interruptStackLoop,
                       nullptr);
   hostcpu_SetIrqVector(irqEntry, irqPreempt);
+  hostcpu_SetFiqVector(fiqEntry);
 }
 
 void Rtk07_SetIrqDispatcher(void (*pp_Dispatcher)()) {
   gp_IrqDispatcher = pp_Dispatcher ? pp_Dispatcher : defaultDispatcher;
+}
+
+void Rtk07_SetFiqDispatcher(void (*pp_Dispatcher)()) {
+  gp_FiqDispatcher = pp_Dispatcher ? pp_Dispatcher : defaultFiqDispatcher;
 }
 
 // ---- Switch ---------------------------------------------------------------
@@ -155,7 +176,10 @@ void Rtk07_ActivateTask() {
 
 void Rtk07_ActivateTask0(u32 vp_TopOfStack, void (*pp_Entry)()) {
   t_RtkTaskDesc* pl_Task0 = &a_TaskDescTable[0];
-  if (hostcpu_CurrentContext() == nullptr) hostcpu_InitThreadContext(&gs_BootContext);
+  // The start-up runs on the thread's own stack, never resumed afterwards.
+  if (hostcpu_CurrentContext() == nullptr || hostcpu_CurrentContext() == &pl_Task0->s_Context) {
+    hostcpu_InitThreadContext(&gs_BootContext);
+  }
   u8* pl_Low = rtk_U32ToPtr<u8>(pl_Task0->s_Reg.p_TopOfStack);
   pl_Task0->p_Entry = pp_Entry;
   hostcpu_MakeContext(&pl_Task0->s_Context, pl_Low, vp_TopOfStack - pl_Task0->s_Reg.p_TopOfStack,

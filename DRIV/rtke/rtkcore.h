@@ -217,11 +217,13 @@ u32 Rtk07_InterruptStackBytes();
 // initialisation).
 void Rtk90_InitTasks();
 // Sets up the interrupt stack and installs the kernel's IRQ entry and exit
-// on the processor (kernel initialisation).
+// and the FIQ entry on the processor (kernel initialisation). Interrupt
+// work runs on the interrupt stack.
 void Rtk07_InitInterruptEntry();
-// The IRQ dispatcher called by the entry on the interrupt stack; by default
-// the processor's plain line dispatch.
+// The IRQ and FIQ dispatchers that the entries call on the interrupt
+// stack; by default the processor's plain line dispatch (none restores it).
 void Rtk07_SetIrqDispatcher(void (*pp_Dispatcher)());
+void Rtk07_SetFiqDispatcher(void (*pp_Dispatcher)());
 // The calling thread becomes the running context of the idle task (test
 // set-ups, where the test's thread is task 0).
 void Rtk07_HostThreadIsTask0();

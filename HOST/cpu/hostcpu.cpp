@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <boost/context/detail/fcontext.hpp>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -28,7 +29,6 @@ struct t_Line {
   u8 v_Level;
   bool v_Fiq;
   bool v_Enabled;
-  bool v_Pending;
 };
 
 struct t_Event {
@@ -48,6 +48,7 @@ struct t_Cpu {
   u8 v_ServedFiq = 0xFF;
   bool v_Delivering = false;
   t_Line a_Lines[HOSTCPU_NB_LINES] = {};
+  u32 v_Pending = 0;  // one bit per line
   t_hostcpu_IrqVector p_IrqVector = nullptr;
   t_hostcpu_Preempt p_Preempt = nullptr;
   t_hostcpu_FiqVector p_FiqVector = nullptr;
@@ -77,6 +78,9 @@ std::condition_variable& postCond() {
   static std::condition_variable s_Cond;
   return s_Cond;
 }
+// Set while posted input waits: the delivery points test it without locking.
+std::atomic<bool> gv_Posted{false};
+
 std::vector<std::pair<t_hostcpu_EventFn, void*>>& postQueue() {
   static std::vector<std::pair<t_hostcpu_EventFn, void*>> s_Queue;
   return s_Queue;
@@ -85,7 +89,7 @@ std::vector<std::pair<t_hostcpu_EventFn, void*>>& postQueue() {
 t_hostcpu_Context* gp_Current = nullptr;
 
 bool lineTakeable(const t_Line& l, const t_Cpu& c) {
-  if (!l.v_Pending || !l.v_Enabled || l.v_Level <= c.v_Level) return false;
+  if (!l.v_Enabled || l.v_Level <= c.v_Level) return false;
   return l.v_Fiq ? !(c.v_Status & HOSTCPU_FIQ_MASK) : !(c.v_Status & HOSTCPU_IRQ_MASK);
 }
 
@@ -94,7 +98,8 @@ bool lineTakeable(const t_Line& l, const t_Cpu& c) {
 int nextLine() {
   t_Cpu& c = cpu();
   int vl_Best = -1;
-  for (int i = 0; i < HOSTCPU_NB_LINES; ++i) {
+  for (u32 vl_Bits = c.v_Pending; vl_Bits; vl_Bits &= vl_Bits - 1) {
+    int i = __builtin_ctz(vl_Bits);
     const t_Line& l = c.a_Lines[i];
     if (!lineTakeable(l, c)) continue;
     if (vl_Best < 0) {
@@ -112,7 +117,7 @@ void takeIrq(u8 vp_Line) {
   u32 vl_Interrupted = c.v_Status;
   u8 vl_OuterServed = c.v_ServedIrq;
   c.v_Status |= HOSTCPU_IRQ_MASK;
-  c.a_Lines[vp_Line].v_Pending = false;
+  c.v_Pending &= ~(1u << vp_Line);
   ++c.v_IrqDepth;
   c.v_ServedIrq = vp_Line;
   u32 vl_Preempt = 0;
@@ -134,7 +139,7 @@ void takeFiq(u8 vp_Line) {
   u32 vl_Interrupted = c.v_Status;
   u8 vl_OuterServed = c.v_ServedFiq;
   c.v_Status |= HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
-  c.a_Lines[vp_Line].v_Pending = false;
+  c.v_Pending &= ~(1u << vp_Line);
   ++c.v_FiqDepth;
   c.v_ServedFiq = vp_Line;
   if (c.p_FiqVector) {
@@ -152,14 +157,12 @@ void drainPosted() {
   {
     std::lock_guard<std::mutex> vl_Lock(postMutex());
     vl_Items.swap(postQueue());
+    gv_Posted.store(false, std::memory_order_relaxed);
   }
   for (auto& it : vl_Items) it.first(it.second);
 }
 
-bool postedWaiting() {
-  std::lock_guard<std::mutex> vl_Lock(postMutex());
-  return !postQueue().empty();
-}
+bool postedWaiting() { return gv_Posted.load(std::memory_order_acquire); }
 
 // Runs every event due at or before vp_Until, in order.
 void runEventsUntil(u64 vp_Until) {
@@ -266,7 +269,8 @@ void hostcpu_LoadStatus(u32 vp_Status) {
 
 void hostcpu_ConfigureLine(u8 vp_Line, u8 vp_Level, bool vp_Fiq, t_hostcpu_Handler pp_Handler) {
   if (vp_Line >= HOSTCPU_NB_LINES) return;
-  cpu().a_Lines[vp_Line] = {pp_Handler, vp_Level, vp_Fiq, true, false};
+  cpu().a_Lines[vp_Line] = {pp_Handler, vp_Level, vp_Fiq, true};
+  cpu().v_Pending &= ~(1u << vp_Line);
 }
 
 void hostcpu_SetLineLevel(u8 vp_Line, u8 vp_Level) {
@@ -294,15 +298,15 @@ bool hostcpu_LineEnabled(u8 vp_Line) {
 }
 
 void hostcpu_RaiseLine(u8 vp_Line) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().a_Lines[vp_Line].v_Pending = true;
+  if (vp_Line < HOSTCPU_NB_LINES) cpu().v_Pending |= 1u << vp_Line;
 }
 
 void hostcpu_ClearLine(u8 vp_Line) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().a_Lines[vp_Line].v_Pending = false;
+  if (vp_Line < HOSTCPU_NB_LINES) cpu().v_Pending &= ~(1u << vp_Line);
 }
 
 bool hostcpu_LinePending(u8 vp_Line) {
-  return vp_Line < HOSTCPU_NB_LINES && cpu().a_Lines[vp_Line].v_Pending;
+  return vp_Line < HOSTCPU_NB_LINES && (cpu().v_Pending >> vp_Line & 1u);
 }
 
 u8 hostcpu_GetLevel() { return cpu().v_Level; }
@@ -467,6 +471,7 @@ void hostcpu_Post(t_hostcpu_EventFn pp_Fn, void* pp_Arg) {
   {
     std::lock_guard<std::mutex> vl_Lock(postMutex());
     postQueue().emplace_back(pp_Fn, pp_Arg);
+    gv_Posted.store(true, std::memory_order_release);
   }
   postCond().notify_all();
 }
@@ -477,4 +482,5 @@ void hostcpu_Reset() {
   new (&c) t_Cpu();
   std::lock_guard<std::mutex> vl_Lock(postMutex());
   postQueue().clear();
+  gv_Posted.store(false, std::memory_order_relaxed);
 }

@@ -203,6 +203,56 @@ TEST_F(SwitchTest, UnusedStackOfTheInterruptStack) {
   EXPECT_LT(vl_Unused, vl_Fresh);
 }
 
+bool onInterruptStack(const void* pp_Address) {
+  const u8* pl_Low = Rtk07_InterruptStackLow();
+  const u8* pl_At = static_cast<const u8*>(pp_Address);
+  return pl_At >= pl_Low && pl_At < pl_Low + Rtk07_InterruptStackBytes();
+}
+
+TEST_F(SwitchTest, InterruptWorkRunsOnTheInterruptStack) {
+  bool vl_Irq = false, vl_Nested = false, vl_Fiq = false, vl_Task = true;
+  rtktest_SetInterrupt(2, 5, [&] { vl_Nested = onInterruptStack(__builtin_frame_address(0)); });
+  rtktest_SetInterrupt(1, 1, [&] {
+    vl_Irq = onInterruptStack(__builtin_frame_address(0));
+    rtktest_Interrupt(2);
+  });
+  rtktest_SetInterrupt(3, 1, [&] { vl_Fiq = onInterruptStack(__builtin_frame_address(0)); }, true);
+  rtktest_SpawnTask(9, 90, [&] {
+    vl_Task = onInterruptStack(__builtin_frame_address(0));
+    rtktest_Interrupt(1);
+    rtktest_Interrupt(3);
+  });
+  EXPECT_FALSE(vl_Task);
+  EXPECT_TRUE(vl_Irq);
+  EXPECT_TRUE(vl_Nested);
+  EXPECT_TRUE(vl_Fiq);
+}
+
+void idleEntry() {
+  const u8* pl_Frame = static_cast<const u8*>(__builtin_frame_address(0));
+  const u8* pl_Low = rtktest_StackLow(0);
+  bool vl_OnStack = pl_Frame > pl_Low && pl_Frame < pl_Low + rtktest_StackBytes();
+  bool vl_Masked = (hostcpu_GetStatus() & HOSTCPU_IRQ_MASK) != 0;
+  std::_Exit(RtkCurrentTask() == 0 && vl_OnStack && vl_Masked ? 3 : 1);
+}
+
+void enterIdleTask() {
+  Rtk90_InitTasks();
+  u8* pl_Low = rtktest_StackLow(0);
+  pl_Low[0] = 0x55;
+  t_rtk_TaskInit s_Init{};
+  s_Init.rtkStartAdress = idleEntry;
+  s_Init.rtkTaskStack = rtk_PtrToU32(pl_Low + rtktest_StackBytes());
+  s_Init.rtkTaskStackSize = rtktest_StackBytes();
+  s_Init.rtkTaskProcess = {0xFD, 0xFF};
+  RtkInitTask(&s_Init);
+  Rtk07_ActivateTask0(s_Init.rtkTaskStack, idleEntry);
+}
+
+TEST_F(SwitchTest, IdleTaskIsEnteredOnItsOwnStackWithIrqMasked) {
+  EXPECT_EXIT(enterIdleTask(), ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(SwitchTest, UnusedStackRefusesBadTasks) {
   for (u8 vl_Task : {u8{34}, u8{254}}) {
     rtktest_ClearReports();
