@@ -1,0 +1,183 @@
+// Virtual SIM card: an ISO/IEC 7816-3 asynchronous card speaking T=0, in
+// front of a GSM 11.11 file system read from a card profile.
+//
+// The card is reached through its contacts, as the SIM interface and the
+// power chip of the handset reach a real one:
+//   C1 VCC  PowerOn(class) / PowerOff()
+//   C2 RST  ReleaseReset() / AssertReset()
+//   C3 CLK  StopClock() / StartClock()
+//   C7 I/O  Receive() (terminal to card), Transmitting() + Sampled()
+//           (card to terminal), one character at a time.
+//
+// Time is counted in CLK cycles the card has received since PowerOn (the
+// count does not move while the clock is stopped); character timing is in
+// elementary time units (ETU) of F/D cycles. The caller owns the clock and
+// passes the cycle of each event; the card itself never waits.
+//
+// Characters are given as a direct-convention receiver samples the line:
+// the 8 data bits least significant first with high = 1, and the level of
+// the parity bit. An inverse-convention card therefore shows TS as 0x03 with
+// a parity error; ToLine() and FromLine() convert.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtkgener.h"
+
+namespace hostsim {
+
+enum class Convention : u8 { Direct, Inverse };
+
+// Supply classes, combined as a mask: A = 5 V, B = 3 V, C = 1.8 V.
+enum : u8 { kClassA = 1, kClassB = 2, kClassC = 4 };
+
+// What the card allows of a stopped clock (ATR clock-stop indicator and the
+// GSM file characteristics say the same).
+enum class ClockStop : u8 { No, Any, PreferLow, PreferHigh, OnlyLow, OnlyHigh };
+
+// One character on the I/O line.
+struct SimChar {
+  u8 data;    // data bits as sampled in direct convention
+  u8 parity;  // level of the parity bit, 0 or 1
+};
+
+// The byte with its bits reversed and complemented (its own inverse).
+u8 InverseByte(u8 v);
+// A byte as it is put on the line in the given convention.
+SimChar ToLine(u8 value, Convention conv);
+// The byte a receiver in the given convention reads; false on a parity error.
+bool FromLine(SimChar c, Convention conv, u8& value);
+
+// ---- Card profile ---------------------------------------------------------
+
+enum : u8 { kTypeMF = 1, kTypeDF = 2, kTypeEF = 4 };
+enum : u8 { kTransparent = 0, kLinearFixed = 1, kCyclic = 3 };
+// Access conditions (GSM 11.11): 0 ALW, 1 CHV1, 2 CHV2, 3 RFU, 4..14 ADM, 15 NEV.
+enum : u8 { kAlw = 0, kChv1 = 1, kChv2 = 2, kAdm = 4, kNev = 15 };
+
+struct SimCode {
+  bool present = false;  // false: not initialised
+  u8 value[8] = {};      // as presented: digits in ASCII, padded with 0xFF
+  u8 left = 0;           // attempts left; 0 = blocked
+  u8 max = 0;            // attempts after a successful presentation
+};
+
+struct SimFile {
+  u16 id = 0;
+  u8 type = kTypeEF;
+  u8 structure = kTransparent;
+  int parent = -1;  // index in SimProfile::files; -1 for the MF
+  u16 size = 0;     // transparent: body length
+  u8 recordLength = 0;
+  u8 recordCount = 0;
+  u8 read = kAdm, update = kAdm, increase = kNev, invalidate = kAdm,
+     rehabilitate = kAdm;
+  u8 status = 0x01;  // b1 = not invalidated, b3 = readable when invalidated
+  // Transparent: the body. Records: record 1 first; in a cyclic file
+  // record 1 is the one written last.
+  std::vector<u8> data;
+};
+
+struct SimProfile {
+  Convention convention = Convention::Direct;
+  std::vector<u8> atr;  // logical byte values, TS first
+  u8 classes = kClassB | kClassC;
+  ClockStop clockStop = ClockStop::No;
+  u32 atrDelay = 2000;  // CLK cycles from reset release to TS (ISO: 400..40000)
+  u8 ki[16] = {};
+  SimCode chv1, unblock1, chv2, unblock2;
+  bool chv1Disabled = false;
+  std::vector<SimFile> files;  // files[0] is the MF
+};
+
+struct ProfileError {
+  unsigned line = 0;  // 1-based; 0 when the text as a whole is at fault
+  std::string text;
+};
+
+// Reads a card profile (format in README.md). On error `out` is unchanged.
+bool ParseProfile(std::string_view text, SimProfile& out, ProfileError& err);
+bool LoadProfile(const std::string& path, SimProfile& out, ProfileError& err);
+// The card the runner uses when no profile is given.
+std::string_view DefaultProfileText();
+SimProfile DefaultProfile();
+
+// The test algorithm of 2G test cards: XDOUT = Ki XOR RAND; SRES = the four
+// 4-byte words of XDOUT XORed together; Kc = XDOUT[0..7].
+void RunTestAlgorithm(const u8 ki[16], const u8 rand[16], u8 sres[4], u8 kc[8]);
+
+// ---- The card ---------------------------------------------------------------
+
+struct SimStats {
+  u32 answersToReset = 0;    // answers to reset started
+  u32 commands = 0;          // command headers received
+  u32 parityErrors = 0;      // received characters refused with an error signal
+  u32 repeats = 0;           // characters sent again after an error signal
+  u32 timingViolations = 0;  // guard time, turnaround, reset or clock restart too short
+  u32 speedMismatches = 0;   // characters sent at an ETU other than the card's
+  u32 collisions = 0;        // characters received while the card was sending
+  u32 clockViolations = 0;   // clock stopped while busy or where the card forbids it
+  u32 supplyViolations = 0;  // powered at a class the card does not support
+};
+
+class SimCard {
+ public:
+  explicit SimCard(SimProfile profile);
+  ~SimCard();
+  SimCard(const SimCard&) = delete;
+  SimCard& operator=(const SimCard&) = delete;
+
+  // VCC on at a supply class (kClassA/B/C), RST low, CLK running from cycle 0.
+  // At a class the card does not support it stays silent.
+  void PowerOn(u8 supplyClass);
+  // Deactivation: everything but the stored files and codes is forgotten.
+  void PowerOff();
+  bool Powered() const;
+
+  // RST high: the answer to reset starts after the profile's delay.
+  void ReleaseReset(u64 cycle);
+  // RST low: a later ReleaseReset is a warm reset.
+  void AssertReset(u64 cycle);
+
+  // The clock may be stopped only while the card waits for a command, at
+  // least 1860 cycles after the last character and at a level the card
+  // allows; otherwise the card loses its session and stays silent until
+  // the next reset. The next character must follow a restart by 700 cycles.
+  void StopClock(bool high, u64 cycle);
+  void StartClock(u64 cycle);
+  bool ClockRunning() const;
+
+  // A character from the terminal whose start bit begins at `cycle`, sent
+  // with an ETU of `etuCycles`. Returns true when the card signals a parity
+  // error (the terminal must send it again).
+  bool Receive(SimChar c, u64 cycle, u32 etuCycles);
+  // The character the card is sending and the cycle its start bit begins;
+  // false when the card has nothing to send.
+  bool Transmitting(SimChar& c, u64& cycle) const;
+  // The terminal has sampled that character; with `errorSignal` it asked
+  // for it again. The card repeats a character at most 4 times.
+  void Sampled(bool errorSignal);
+  // Cycles per ETU the card uses now (F/D).
+  u32 EtuCycles() const;
+
+  // ---- Behaviour on demand (tests and the runner) ----
+  void SetMute(bool mute);              // no answer to reset, no answers at all
+  void CorruptNextSent(u32 count);      // wrong parity on the next characters sent
+  void RefuseNextReceived(u32 count);   // error signal on the next characters received
+  void SetNullBytes(u32 count);         // NULL (0x60) bytes before every procedure byte
+  void SetAckEachByte(bool each);       // ask for command data one byte at a time
+
+  const SimStats& Stats() const;
+  // The stored contents as they are now (files and codes change with updates).
+  const SimProfile& Profile() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace hostsim
