@@ -116,6 +116,19 @@ TEST_F(SchedulerTest, TwoTasksWithTheSamePriorityAreRefused) {
   EXPECT_EQ(vl_Tasks, 2u);
 }
 
+TEST_F(SchedulerTest, CreatingATaskOutsideTheTableIsRefused) {
+  t_rtk_TaskInit s_Init{};
+  s_Init.rtkTaskNumber = RTK_NB_TASK;
+  s_Init.rtkTaskPriority = 5;
+  EXPECT_EQ(RtkInitTask(&s_Init), RTK_ERR_TASK);
+  EXPECT_EQ(RtkInitTask(nullptr), RTK_ERR_TASK);
+  s_Init.rtkTaskNumber = 3;  // a task other than the idle one needs a stack
+  EXPECT_EQ(RtkInitTask(&s_Init), RTK_ERR_TASK);
+  EXPECT_EQ(rtktest_Reports().size(), 3u);
+  EXPECT_TRUE(rtktest_Reported(1, rtktest_Code(0, 90, 1, 145)));
+  EXPECT_EQ(a_TaskDescTable[3].v_Task_State, 0);
+}
+
 TEST_F(SchedulerTest, TaskControlRefusesTheIdleTaskAndBadNumbers) {
   struct {
     u8 (*p_Op)(u8);
