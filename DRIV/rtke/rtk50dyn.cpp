@@ -72,18 +72,18 @@ void rtk50_Absorb(t_RtkDynBlock* pp_Block, t_RtkDynBlock* pp_Next) {
 }
 
 // Next fit from the search pointer. Returns RTK_DYN_FOUND with the block,
-// RTK_ERR_NO_POOL, or RTK_ERR_CORRUPT.
+// RTK_ERR_NO_MEMORY, or RTK_ERR_DYN_CORRUPT.
 u8 rtk50_Search(t_RtkDynPoolDesc* pp_Desc, u32 vp_Need, t_RtkDynBlock** pp_Found, u16* pp_Loops) {
   t_RtkDynBlock* pl_Start = pp_Desc->p_SearchPtr;
   t_RtkDynBlock* pl_Block = pl_Start;
   u32 vl_Limit = pp_Desc->v_InitialSize / H + 1;
   u32 vl_Loops = 0;
   do {
-    if (!rtk50_InDynArea(pl_Block) || vl_Loops > vl_Limit) return RTK_ERR_CORRUPT;
+    if (!rtk50_InDynArea(pl_Block) || vl_Loops > vl_Limit) return RTK_ERR_DYN_CORRUPT;
     ++vl_Loops;
     *pp_Loops = static_cast<u16>(vl_Loops > 0xFFFF ? 0xFFFF : vl_Loops);
     if (rtk50_IsFree(pl_Block)) {
-      if (!rtk50_NextSound(pl_Block)) return RTK_ERR_CORRUPT;
+      if (!rtk50_NextSound(pl_Block)) return RTK_ERR_DYN_CORRUPT;
       if (rtk50_UserBytes(pl_Block) >= vp_Need) {
         *pp_Found = pl_Block;
         return RTK_DYN_FOUND;
@@ -91,14 +91,14 @@ u8 rtk50_Search(t_RtkDynPoolDesc* pp_Desc, u32 vp_Need, t_RtkDynBlock** pp_Found
     }
     pl_Block = rtk50_Next(pl_Block);
   } while (pl_Block != pl_Start);
-  return RTK_ERR_NO_POOL;
+  return RTK_ERR_NO_MEMORY;
 }
 
 // Takes a block of at least vp_Size bytes, under the caller's critical
 // section. *pp_Need gets the user bytes handed out.
 u8 rtk50_Take(u8 vp_Pool, u32 vp_Size, u32 vp_Caller, t_RtkDynBlock** pp_Block, u32* pp_Need) {
   t_RtkDynPoolDesc* pl_Desc = rtk50_Desc(vp_Pool);
-  if (vp_Size > RTK_DYN_MAX_REQUEST || vp_Size > pl_Desc->v_InitialSize) return RTK_ERR_NO_POOL;
+  if (vp_Size > RTK_DYN_MAX_REQUEST || vp_Size > pl_Desc->v_InitialSize) return RTK_ERR_NO_MEMORY;
   u32 vl_Need = rtk50_Need(vp_Size);
   t_RtkDynBlock* pl_Block = nullptr;
   u16 vl_Loops = 0;
@@ -153,7 +153,7 @@ u8 rtk50_InitDynPools(const t_RtkInitDynPool* pp_DynPools) {
   for (u8 vl_Index = 0; vl_Index < RTK_NB_DYN_POOL; ++vl_Index) {
     u32 vl_Size = rtk_Round4(pp_DynPools[vl_Index].v_InitialSize);
     if (vl_Size < 2 * H) {
-      Rtk91_1IndirectExcptHandler(rtk_ErrParam(RTK_FILE_INIT, 1, RTK_ERR_LENGTH));
+      rtk_Error(RTK_FILE_INIT, 1, RTK_ERR_LENGTH);
       return RTK_ERR_LENGTH;
     }
     u8* pl_Memory = pp_DynPools[vl_Index].p_PtrOfPool;
@@ -180,7 +180,7 @@ u8 rtk50_DynRelease(t_RtkDynBlock* pp_Block, u32 vp_Caller) {
   t_RtkDynBlock* pl_Next = rtk50_Next(pp_Block);
   if (!rtk50_InDynArea(pl_Prev) || !rtk50_NextSound(pp_Block) ||
       (rtk50_IsFree(pl_Next) && !rtk50_InDynArea(pl_Next->p_NextBlock))) {
-    return RTK_ERR_CORRUPT;
+    return RTK_ERR_DYN_CORRUPT;
   }
   t_RtkDynPoolDesc* pl_Desc = rtk50_Desc(pp_Block->s_DynCluster.v_PoolNumber);
   if (pl_Desc->s_PoolInfo.v_CurrBlocksNb > 0) --pl_Desc->s_PoolInfo.v_CurrBlocksNb;
@@ -214,7 +214,7 @@ void* Rtk50_11GetDynMemory_ClusterDebug(void* pp_ProgCounter, u16 vp_TypePool, u
   u8 vl_Pool = static_cast<u8>(vp_TypePool & 0xFF);
   bool vl_Quiet = (vp_TypePool & RTK_DYN_NO_TRAP) != 0;
   if (!rtk50_IsDynPool(vl_Pool)) {
-    rtk50_Error(RTK_FN_GETDYN, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_GETDYN, RTK_ERR_POOL_ID);
     return nullptr;
   }
   u32 vl_Caller = rtk50_Caller(pp_ProgCounter);
@@ -229,10 +229,10 @@ void* Rtk50_11GetDynMemory_ClusterDebug(void* pp_ProgCounter, u16 vp_TypePool, u
   {
     t_rtk50_Critical sl_Critical;
     vl_Result = rtk50_Take(vl_Pool, vp_Size, vl_Caller, &pl_Block, &vl_Need);
-    if (vl_Result == RTK_ERR_CORRUPT || (vl_Result == RTK_ERR_NO_POOL && !vl_Quiet)) rtk50_RecordFailure(vl_Caller);
+    if (vl_Result == RTK_ERR_DYN_CORRUPT || (vl_Result == RTK_ERR_NO_MEMORY && !vl_Quiet)) rtk50_RecordFailure(vl_Caller);
   }
   if (vl_Result != RTK_DYN_FOUND) {
-    if (vl_Result == RTK_ERR_CORRUPT || !vl_Quiet) rtk50_Error(RTK_FN_GETDYN, vl_Result);
+    if (vl_Result == RTK_ERR_DYN_CORRUPT || !vl_Quiet) rtk50_Error(RTK_FN_GETDYN, vl_Result);
     return nullptr;
   }
   u16 vl_Length = static_cast<u16>(vl_Need);
@@ -243,13 +243,13 @@ void* Rtk50_11GetDynMemory_ClusterDebug(void* pp_ProgCounter, u16 vp_TypePool, u
 namespace {
 
 // Resize in place, under the caller's critical section. Returns
-// RTK_DYN_FOUND when done in place, RTK_ERR_NO_POOL when the block must
-// move, RTK_ERR_CORRUPT.
+// RTK_DYN_FOUND when done in place, RTK_ERR_NO_MEMORY when the block must
+// move, RTK_ERR_DYN_CORRUPT.
 u8 rtk50_ResizeInPlace(t_RtkDynBlock* pp_Block, u32 vp_Need, u32 vp_Caller) {
   t_RtkDynPoolDesc* pl_Desc = rtk50_Desc(pp_Block->s_DynCluster.v_PoolNumber);
-  if (!rtk50_NextSound(pp_Block)) return RTK_ERR_CORRUPT;
+  if (!rtk50_NextSound(pp_Block)) return RTK_ERR_DYN_CORRUPT;
   t_RtkDynBlock* pl_Next = rtk50_Next(pp_Block);
-  if (rtk50_IsFree(pl_Next) && !rtk50_NextSound(pl_Next)) return RTK_ERR_CORRUPT;
+  if (rtk50_IsFree(pl_Next) && !rtk50_NextSound(pl_Next)) return RTK_ERR_DYN_CORRUPT;
   u32 vl_Bytes = rtk50_UserBytes(pp_Block);
 
   if (vp_Need <= vl_Bytes) {
@@ -266,7 +266,7 @@ u8 rtk50_ResizeInPlace(t_RtkDynBlock* pp_Block, u32 vp_Need, u32 vp_Caller) {
     return RTK_DYN_FOUND;
   }
 
-  if (!rtk50_IsFree(pl_Next) || H + rtk50_UserBytes(pl_Next) < vp_Need - vl_Bytes) return RTK_ERR_NO_POOL;
+  if (!rtk50_IsFree(pl_Next) || H + rtk50_UserBytes(pl_Next) < vp_Need - vl_Bytes) return RTK_ERR_NO_MEMORY;
   u32 vl_NextBytes = rtk50_UserBytes(pl_Next);
   bool vl_SearchHere = pl_Desc->p_SearchPtr == pl_Next;
   rtk50_Absorb(pp_Block, pl_Next);
@@ -321,14 +321,14 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(void* pp_ProgCounter, void* pp_Pointe
       u8 vl_Result = rtk50_ResizeInPlace(pl_Block, vl_Need, vl_Caller);
       t_RtkDynBlock* pl_New = nullptr;
       u32 vl_NewNeed = 0;
-      if (vl_Result == RTK_ERR_NO_POOL) {
+      if (vl_Result == RTK_ERR_NO_MEMORY) {
         vl_Result = rtk50_Take(pl_Cluster->v_PoolNumber, vl_Need, vl_Caller, &pl_New, &vl_NewNeed);
         if (vl_Result == RTK_DYN_FOUND) {
           // The copy runs with IRQ masked too: the block is in no safe state halfway.
           std::memcpy(rtk50_User(pl_New), pp_Pointer, rtk50_UserBytes(pl_Block));
           RtkReleaseMemory_ClusterDebug(pp_ProgCounter, pp_Pointer);
           pl_Result = rtk50_User(pl_New);
-        } else if (vl_Result == RTK_ERR_CORRUPT || vp_Trap != 0) {
+        } else if (vl_Result == RTK_ERR_DYN_CORRUPT || vp_Trap != 0) {
           vl_Error = vl_Result;
         }
       } else if (vl_Result == RTK_DYN_FOUND) {
@@ -345,7 +345,7 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(void* pp_ProgCounter, void* pp_Pointe
 
 u32 Rtk50_13AvailableDynPoolSize(u8 vp_PoolId) {
   if (!rtk50_IsDynPool(vp_PoolId)) {
-    rtk50_Error(RTK_FN_AVAILDYN, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_AVAILDYN, RTK_ERR_POOL_ID);
     return 0;
   }
   return rtk50_Desc(vp_PoolId)->v_CurrentSize;
@@ -353,7 +353,7 @@ u32 Rtk50_13AvailableDynPoolSize(u8 vp_PoolId) {
 
 u32 Rtk50_14InitialDynPoolSize(u8 vp_PoolId) {
   if (!rtk50_IsDynPool(vp_PoolId)) {
-    rtk50_Error(RTK_FN_INITDYN, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_INITDYN, RTK_ERR_POOL_ID);
     return 0;
   }
   return rtk50_Desc(vp_PoolId)->v_InitialSize;

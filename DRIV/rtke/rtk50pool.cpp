@@ -181,7 +181,7 @@ void* RtkGetMemory_ClusterDebug(void* pp_ProgCounter, u16 vp_Length) {
     }
   }
   if (pl_Cluster == nullptr) {
-    rtk50_Error(RTK_FN_GET, RTK_ERR_NO_POOL);
+    rtk50_Error(RTK_FN_GET, RTK_ERR_NO_MEMORY);
     return nullptr;
   }
   return rtk50_UserWithLength(pl_Cluster, vp_Length);
@@ -190,7 +190,7 @@ void* RtkGetMemory_ClusterDebug(void* pp_ProgCounter, u16 vp_Length) {
 namespace {
 void* rtk50_GetPoolMemory(void* pp_ProgCounter, u8 vp_PoolId, u8 vp_Function, bool vp_Trap) {
   if (vp_PoolId >= RTK_NB_POOL) {
-    rtk50_Error(vp_Function, RTK_ERR_POOL_RANGE);
+    rtk50_Error(vp_Function, RTK_ERR_POOL_ID);
     return nullptr;
   }
   t_RtkPoolDesc* pl_Desc = &a_PoolDescTable[vp_PoolId];
@@ -205,7 +205,7 @@ void* rtk50_GetPoolMemory(void* pp_ProgCounter, u8 vp_PoolId, u8 vp_Function, bo
     }
   }
   if (pl_Cluster == nullptr) {
-    if (vp_Trap) rtk50_Error(vp_Function, RTK_ERR_NO_POOL);
+    if (vp_Trap) rtk50_Error(vp_Function, RTK_ERR_NO_MEMORY);
     return nullptr;
   }
   return rtk50_UserWithLength(pl_Cluster, pl_Desc->v_ClusterLength);
@@ -258,7 +258,7 @@ u8 RtkReleaseMemory_ClusterDebug(void* pp_ProgCounter, void* pp_Pointer) {
     } else if (pl_Cluster->v_Linkcounter > 1) {
       --pl_Cluster->v_Linkcounter;
     } else if (pl_Cluster->p_PtrNext != RTK_LINK_NONE) {
-      vl_Result = RTK_ERR_QUEUED;
+      vl_Result = RTK_ERR_RELEASE_QUEUED;
     } else if (pl_Cluster->v_PoolNumber < RTK_NB_POOL) {
       rtk50_ReleaseStatic(pl_Cluster, rtk50_Caller(pp_ProgCounter));
     } else {
@@ -284,8 +284,8 @@ u8 Rtk50_16GetPoolIdentifier(void* pp_Pointer) {
   }
   u8 vl_Pool = rtk_ClusterOf(pp_Pointer)->v_PoolNumber;
   if (vl_Pool >= RTK_FIRST_DYN_POOL + RTK_NB_DYN_POOL) {
-    rtk50_Error(RTK_FN_POOLID, RTK_ERR_POOL_RANGE);
-    return RTK_ERR_POOL_RANGE;
+    rtk50_Error(RTK_FN_POOLID, RTK_ERR_POOL_ID);
+    return RTK_ERR_POOL_ID;
   }
   return vl_Pool;
 }
@@ -294,7 +294,7 @@ u8 Rtk50_16GetPoolIdentifier(void* pp_Pointer) {
 
 s16 Rtk50_7UnusedCluster(u8 vp_PoolId) {
   if (vp_PoolId >= RTK_NB_POOL) {
-    rtk50_Error(RTK_FN_UNUSED, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_UNUSED, RTK_ERR_POOL_ID);
     return 0;
   }
   const t_RtkPoolDesc& sl_Desc = a_PoolDescTable[vp_PoolId];
@@ -303,7 +303,7 @@ s16 Rtk50_7UnusedCluster(u8 vp_PoolId) {
 
 u16 Rtk50_8MinSizeUsedClusters(u8 vp_PoolId) {
   if (vp_PoolId >= RTK_NB_POOL) {
-    rtk50_Error(RTK_FN_MINSIZE, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_MINSIZE, RTK_ERR_POOL_ID);
     return 0;
   }
   u16 vl_Min = a_PoolDescTable[vp_PoolId].v_MinSize;
@@ -312,7 +312,7 @@ u16 Rtk50_8MinSizeUsedClusters(u8 vp_PoolId) {
 
 u16 Rtk50_9MaxSizeUsedClusters(u8 vp_PoolId) {
   if (vp_PoolId >= RTK_NB_POOL) {
-    rtk50_Error(RTK_FN_MAXSIZE, RTK_ERR_POOL_RANGE);
+    rtk50_Error(RTK_FN_MAXSIZE, RTK_ERR_POOL_ID);
     return 0;
   }
   return a_PoolDescTable[vp_PoolId].v_MaxSize;

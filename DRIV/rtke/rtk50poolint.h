@@ -16,18 +16,6 @@
 #define RTK_UNPOISON(pp_Addr, vp_Size) ((void)(pp_Addr), (void)(vp_Size))
 #endif
 
-enum : u8 { RTK_FILE_POOL = 50, RTK_FILE_INIT = 10 };
-
-enum : u8 {
-  RTK_ERR_POOL_RANGE = 81,
-  RTK_ERR_NO_POOL = 82,
-  RTK_ERR_NOT_BLOCK = 83,
-  RTK_ERR_NULL = 84,
-  RTK_ERR_LENGTH = 85,
-  RTK_ERR_QUEUED = 86,
-  RTK_ERR_CORRUPT = 87
-};
-
 // Function numbers of file 50.
 enum : u8 {
   RTK_FN_GET = 1,
@@ -46,9 +34,7 @@ enum : u8 {
   RTK_FN_POOLID = 16
 };
 
-inline void rtk50_Error(u8 vp_Function, u8 vp_Error) {
-  Rtk91_1IndirectExcptHandler(rtk_ErrParam(RTK_FILE_POOL, vp_Function, vp_Error));
-}
+inline void rtk50_Error(u8 vp_Function, u8 vp_Error) { rtk_Error(RTK_FILE_POOL, vp_Function, vp_Error); }
 
 inline u32 rtk50_Caller(void* pp_ProgCounter) { return rtk_PtrToU32(pp_ProgCounter); }
 
