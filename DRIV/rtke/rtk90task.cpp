@@ -147,18 +147,21 @@ void Rtk90_WakeUpTask(t_RtkTaskDesc* pp_Task) {
   runIfMoreUrgent(pp_Task);
 }
 
-void Rtk90_WaitEvents(u32 vp_Events) {
+bool Rtk90_WaitEvents(u32 vp_Events) {
   u32 vl_Status = mc_rtk_save_disable_int();
   t_RtkTaskDesc* pl_Self = p_Rtk_PtrCurrentTask;
-  if (!(pl_Self->v_Set_Event & vp_Events)) {
+  bool vl_Set = (pl_Self->v_Set_Event & vp_Events) != 0;
+  if (!vl_Set && Rtk90_MayWait()) {
     pl_Self->v_Waited_Event = vp_Events;
     pl_Self->v_Task_State |= RTK_TASK_WAITING;
     // Every more urgent task is known not to be ready.
     do {
       Rtk3_Schedule(pl_Self->p_PtrNext);
     } while (pl_Self->v_Task_State & RTK_TASK_WAITING);
+    vl_Set = true;
   }
   mc_rtk_restore_int(vl_Status);
+  return vl_Set;
 }
 
 bool Rtk90_MayWait() {

@@ -254,9 +254,10 @@ u8 RtkLeaveRegion();
 void Rtk90_WakeUpTask(t_RtkTaskDesc* pp_Task);
 // The running task waits, under the critical section, until one of
 // vp_Events is set in its v_Set_Event (returns at once when one already is).
-// The caller has made sure that it runs in task code outside regions and is
-// not the idle task (Rtk90_MayWait).
-void Rtk90_WaitEvents(u32 vp_Events);
+// Only task code outside regions, other than the idle task, may wait
+// (Rtk90_MayWait): elsewhere nothing waits and the result is false; the
+// caller reports its own error.
+bool Rtk90_WaitEvents(u32 vp_Events);
 // True when the running context may block: a task other than the idle
 // task, after the kernel start, outside regions and interrupts.
 bool Rtk90_MayWait();

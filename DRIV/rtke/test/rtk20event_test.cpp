@@ -43,6 +43,24 @@ TEST_F(EventTest, AlreadySetBitReturnsAtOnce) {
   EXPECT_EQ(a_TaskDescTable[2].v_Waited_Event, 0u);
 }
 
+TEST_F(EventTest, WaitingIsRefusedWhereNothingMayWait) {
+  EXPECT_FALSE(Rtk90_WaitEvents(1u << 4));  // the idle task
+  RtkSetEvent(0, 4);
+  EXPECT_TRUE(Rtk90_WaitEvents(1u << 4));
+  bool vl_InRegion = true, vl_InIrq = true;
+  rtktest_SetInterrupt(1, 1, [&] { vl_InIrq = Rtk90_WaitEvents(1u << 4); });
+  rtktest_SpawnTask(2, 160, [&] {
+    RtkEnterRegion();
+    vl_InRegion = Rtk90_WaitEvents(1u << 4);
+    RtkLeaveRegion();
+    rtktest_Interrupt(1);
+  });
+  EXPECT_FALSE(vl_InRegion);
+  EXPECT_FALSE(vl_InIrq);
+  EXPECT_EQ(a_TaskDescTable[2].v_Task_State & RTK_TASK_WAITING, RTK_TASK_WAITING);  // parked
+  EXPECT_EQ(a_TaskDescTable[2].v_Waited_Event, 0u);
+}
+
 TEST_F(EventTest, SetFromAnInterruptWakesAtItsEnd) {
   bool vl_Woken = false, vl_WokenInHandler = true;
   rtktest_SpawnTask(2, 160, [&] {
