@@ -2,3 +2,6 @@
 #pragma once
 
 #include "rtkcore.h"
+#include "rtkmsg.h"
+#include "rtkproc.h"
+#include "rtktimer.h"
