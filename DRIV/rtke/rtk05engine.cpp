@@ -251,7 +251,7 @@ t_FsmCtx* GetterCtx(u8 vp_Process, u8 vp_Function, u16* pp_Result) {
 }  // namespace
 
 u16 Rtk05_7GetProcessInstance(u8 sp_ProcessName, u8* pp_AddressFor_Instance_id) {
-  u16 vl_Result;
+  u16 vl_Result = RTK_OK;
   t_FsmCtx* pl_Ctx = GetterCtx(sp_ProcessName, FN_GET_INSTANCE, &vl_Result);
   if (pl_Ctx == nullptr) return vl_Result;
   *pp_AddressFor_Instance_id = pl_Ctx->v_RunningInstance_id;
@@ -260,7 +260,7 @@ u16 Rtk05_7GetProcessInstance(u8 sp_ProcessName, u8* pp_AddressFor_Instance_id) 
 
 u16 Rtk05_8GetPrecedentProcessState(u8 sp_ProcessName,
                                     const st_OperationDescriptor** sp_AddressFor_PrecedentState) {
-  u16 vl_Result;
+  u16 vl_Result = RTK_OK;
   t_FsmCtx* pl_Ctx = GetterCtx(sp_ProcessName, FN_GET_PRECEDENT, &vl_Result);
   if (pl_Ctx == nullptr) return vl_Result;
   *sp_AddressFor_PrecedentState = pl_Ctx->p_PrecedentState;
@@ -269,7 +269,7 @@ u16 Rtk05_8GetPrecedentProcessState(u8 sp_ProcessName,
 
 u16 Rtk05_9GetActiveProcessState(u8 sp_ProcessName,
                                  const st_OperationDescriptor** pp_AddressFor_ActiveState) {
-  u16 vl_Result;
+  u16 vl_Result = RTK_OK;
   t_FsmCtx* pl_Ctx = GetterCtx(sp_ProcessName, FN_GET_ACTIVE, &vl_Result);
   if (pl_Ctx == nullptr) return vl_Result;
   *pp_AddressFor_ActiveState = pl_Ctx->p_ActiveState;

@@ -58,13 +58,15 @@ std::vector<t_OperationType> Ops() {
 extern const t_OperationDescriptor S_Idle[], S_Busy[], S_Shared[], S_Done[];
 const t_OperationType kDeferList[] = {0x1234, RTK_OP_LIST_END};
 
-// Idle: defers 0x1234, handles 0x1235 in place, 0x2000 moves to Busy,
+// Idle: defers 0x1234, handles 0x1235 in place, 0x2000 moves to Busy and
+// 0x2001 to Done,
 // 0x0010 has no next state, 0x0011 takes the handler's result, events and
 // the rest are recorded.
 const t_OperationDescriptor S_Idle[] = {
     {{.p_OpTypeToMemorize = kDeferList}, nullptr, RTK_OP_SAVE},
     {{Record}, nullptr, 0x1235},
     {{Record}, S_Busy, 0x2000},
+    {{Record}, S_Done, 0x2001},
     {{Record}, nullptr, 0x0010},
     {{Record}, RTK_STATE_FROM_HANDLER, 0x0011},
     {{nullptr}, S_Done, 0x0012},
@@ -141,11 +143,11 @@ TEST_F(EngineTest, DeferredMessageComesBackFirstAfterStateChange) {
   EXPECT_EQ(StateOf(P0, 0), S_Idle);
 
   RtkEnterRegion();
-  Send(0, P0, 0x2000);  // moves to Busy
+  Send(0, P0, 0x2001);  // moves to Done
   Send(0, P0, 0x4000);  // arrives after the deferred one
   RtkLeaveRegion();
-  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x1235, 0x2000, 0x1234, 0x4000}));
-  EXPECT_EQ(StateOf(P0, 0), S_Busy);
+  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x1235, 0x2001, 0x1234, 0x4000}));
+  EXPECT_EQ(StateOf(P0, 0), S_Done);
   EXPECT_EQ(RtkNumberMsgInMailBox(TASK, RTK_COUNT_NORMAL | RTK_COUNT_SAVED), 0);
   EXPECT_EQ(HeldBlocks(), 0);
   EXPECT_TRUE(Errors().empty());

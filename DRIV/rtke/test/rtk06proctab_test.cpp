@@ -78,15 +78,8 @@ TEST(ProcessTable, IdentityByteView) {
 class ProcessTableTest : public KernelTest {};
 
 TEST_F(ProcessTableTest, ReplacedProcessIsRoutedToTheNewSlot) {
-  ASSERT_EQ(Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS), RTK_OK);
-  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 8);
-  t_MsgHeader* pl_Msg = NewMsg();
-  Rtk05_2SendMsgToProcess(0, rtk_MakeIdentity(0, PROCESS_RR), 0x0301, pl_Msg);
-  EXPECT_EQ(RtkNumberMsgInMailBox(3, RTK_COUNT_NORMAL), 0);
-  ASSERT_EQ(RtkNumberMsgInMailBox(8, RTK_COUNT_NORMAL), 1);
-
-  // Task 8's engine hands it to the process in slot 1, MIS, whose initial
-  // state is only a default row; the trace hook sees the header unchanged.
+  // Task 8 as the task table has it: MIS in slot 1, its initial state only a
+  // default row; the trace hook sees what its engine dispatches.
   static t_ProcessIdentity s_Receiver;
   static int s_Dispatches;
   s_Dispatches = 0;
@@ -97,13 +90,20 @@ TEST_F(ProcessTableTest, ReplacedProcessIsRoutedToTheNewSlot) {
   u8 vl_Instance;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_MIS, &vl_Instance), RTK_OK);
   StartTask(8, 170, [] { Rtk05_1RunProcess(&TaskDesc8); });
+
+  ASSERT_EQ(Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS), RTK_OK);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 8);
+  RtkEnterRegion();
+  Rtk05_2SendMsgToProcess(0, rtk_MakeIdentity(0, PROCESS_RR), 0x0301, NewMsg());
+  EXPECT_EQ(RtkNumberMsgInMailBox(3, RTK_COUNT_NORMAL), 0);
+  EXPECT_EQ(RtkNumberMsgInMailBox(8, RTK_COUNT_NORMAL), 1);
+  RtkLeaveRegion();
   EXPECT_EQ(s_Dispatches, 1);
   EXPECT_EQ(s_Receiver, rtk_MakeIdentity(0, PROCESS_RR));
   EXPECT_EQ(s_PROCESS_MIS.v_RunningInstance_id, 0);
   EXPECT_EQ(s_PROCESS_MIS.p_ActiveState, s_mis_Init);
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);  // released after dispatch
   EXPECT_TRUE(Errors().empty());
-  p_RtkProcessTracePoint1 = nullptr;
 }
 
 TEST_F(ProcessTableTest, ProcessesOutsideTheTableAreRefused) {

@@ -99,13 +99,15 @@ TEST_F(MailboxTest, ASendToAMoreUrgentWaitingTaskRunsItAtOnce) {
 }
 
 TEST_F(MailboxTest, ABlockSentTwiceIsRefused) {
+  StartTask(RX, RX_PRIO, WaitLoop);
   t_MsgHeader* pl_Msg = Msg(0x1);
+  RtkEnterRegion();
   EXPECT_EQ(RtkSend(RX, pl_Msg), RTK_OK);
   EXPECT_EQ(RtkSend(RX, pl_Msg), 0);
   EXPECT_EQ(RtkSendWithPrio(RX, pl_Msg), 0);
   EXPECT_EQ(RtkNumberMsgInMailBox(RX, RTK_COUNT_NORMAL), 1);
+  RtkLeaveRegion();
   EXPECT_EQ(ErrorTriples(), (std::vector<u32>{Triple(70, 2, 115), Triple(70, 3, 115)}));
-  StartTask(RX, RX_PRIO, WaitLoop);
   EXPECT_EQ(Values(), (std::vector<u32>{0x1}));
 }
 

@@ -199,7 +199,7 @@ TEST_F(TimerTest, SleepBoundWithPrecisionLargerThanTheGap) {
   // Due in 10 ticks with precision 50, ahead of one due in 11 with 20.
   RtkStartTimer(Id(1), RX, 60, RTK_TIMER_PERIODIC, 50);
   Tick(20);
-  RtkStartTimer(Id(2), RX, 31, RTK_TIMER_PERIODIC, 20);
+  RtkStartTimer(Id(2), RX, 41, RTK_TIMER_PERIODIC, 20);
   Tick(30);
   ASSERT_EQ(RtkTimerExtractValue(Id(1)), 10u);
   ASSERT_EQ(RtkTimerExtractValue(Id(2)), 11u);
