@@ -52,5 +52,5 @@ u8 RtkUpdateTimerAfterSleep(u32 vp_SleepDuration);
 u32 Rtk80_14GetTickCounterValue();
 void Rtk80_13SetTickCounterValue(u32 vp_TickCounterValue);
 
-// Number of elements in each list, for the factory-test pages and tests.
+// Number of free timer elements.
 u8 Rtk8_FreeTimerCount();
