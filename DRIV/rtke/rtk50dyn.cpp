@@ -324,7 +324,6 @@ void* Rtk50_12DynReallocBlock_ClusterDebug(void* pp_ProgCounter, void* pp_Pointe
       if (vl_Result == RTK_ERR_NO_MEMORY) {
         vl_Result = rtk50_Take(pl_Cluster->v_PoolNumber, vl_Need, vl_Caller, &pl_New, &vl_NewNeed);
         if (vl_Result == RTK_DYN_FOUND) {
-          // The copy runs with IRQ masked too: the block is in no safe state halfway.
           std::memcpy(rtk50_User(pl_New), pp_Pointer, rtk50_UserBytes(pl_Block));
           RtkReleaseMemory_ClusterDebug(pp_ProgCounter, pp_Pointer);
           pl_Result = rtk50_User(pl_New);

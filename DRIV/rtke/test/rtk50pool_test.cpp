@@ -109,6 +109,9 @@ TEST_F(PoolTest, PoolsServedOnlyByNumberNeverStandIn) {
   EXPECT_EQ(RtkGetMemory(60), nullptr);
   EXPECT_TRUE(Raised(1, RTK_ERR_NO_MEMORY));
   EXPECT_EQ(v_Rtk_MemoryLengthRequired, 60);
+  // The failed request is demand, but holds nothing.
+  EXPECT_EQ(a_PoolDescTable[4].v_NeededClusters, 16);
+  EXPECT_EQ(Rtk50_7UnusedCluster(4), -1);
   // Pools 19 and 20 still serve requests by number.
   void* pl_Block = RtkGetPoolMemory(20);
   ASSERT_NE(pl_Block, nullptr);
