@@ -320,6 +320,31 @@ TEST_F(EngineTest, AHandlerThatLinksTheMessageKeepsIt) {
   EXPECT_EQ(HeldBlocks(), 0);
 }
 
+TEST_F(EngineTest, AHandlerCanDeferTheMessageItself) {
+  // As the mobility processes do: link, change the operation, save.
+  Create(P0, 0);
+  static const t_OperationDescriptor kSelfDefer[] = {
+      {{[](t_RtkObject* o) -> const t_OperationDescriptor* {
+         t_MsgHeader* pl_Msg = o->u_ReceivedObj.p_MessageAddress;
+         RtkLinkMemory(pl_Msg);
+         pl_Msg->v_OperationType = 0x5001;
+         RtkSaveMsgQueue(rtk_ClusterOf(pl_Msg), o->v_TypeOfObj);
+         return nullptr;
+       }},
+       nullptr, 0x5000},
+      {{Record}, S_Done, 0x2001},
+      {{Record}, nullptr, RTK_OP_DEFAULT}};
+  g_Ctx[0].p_InstanceCtxTop->p_ActiveState = kSelfDefer;
+  StartEngine();
+  Send(0, P0, 0x5000);
+  EXPECT_EQ(RtkNumberMsgInMailBox(TASK, RTK_COUNT_SAVED), 1);
+  EXPECT_EQ(HeldBlocks(), 1);
+  Send(0, P0, 0x2001);
+  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x2001, 0x5001}));
+  EXPECT_EQ(HeldBlocks(), 0);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(EngineTest, TraceHookSeesDispatchesButNotDeferrals) {
   static int s_Calls;
   s_Calls = 0;
