@@ -174,7 +174,8 @@ u8 RtkStartTimer(t_TimerID vp_TimerID, u8 vp_Task, u32 vp_Count, u8 vp_TypeOfTim
   }
   u32 vl_Duration;
   if (vp_TypeOfTimer == RTK_TIMER_ONE_SHOT) {
-    vl_Duration = vp_Count + 1;
+    // The extra tick must not wrap the longest duration round to 0.
+    vl_Duration = vp_Count == 0xFFFFFFFFu ? vp_Count : vp_Count + 1;
   } else {
     // A period of 0 would expire again within the same tick, for ever.
     vl_Duration = vp_Count == 0 ? 1 : vp_Count;

@@ -80,6 +80,13 @@ TEST_F(TimerTest, PeriodicTimerAndStopBetweenPeriods) {
   EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(TimerTest, LongestOneShotDoesNotWrap) {
+  RtkStartTimer(Id(1), RX, 0xFFFFFFFFu, RTK_TIMER_ONE_SHOT, 0);
+  EXPECT_EQ(RtkTimerExtractValue(Id(1)), 0xFFFFFFFFu);
+  Tick(2);
+  EXPECT_TRUE(g_Expiries.empty());
+}
+
 TEST_F(TimerTest, PeriodOfZeroTicksRunsEveryTick) {
   RtkStartTimer(Id(2), RX, 0, RTK_TIMER_PERIODIC, 0);
   Tick(3);
