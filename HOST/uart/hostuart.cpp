@@ -52,6 +52,7 @@ struct Uart {
   u16 rx_entry = 0;
   u64 rx_at = HOSTUART_NEVER;
   bool cts_stop = false, dtr = false;
+  bool rx_dma_mode = false;  // receive DMA used since the receiver came on
   Backend backend = Backend::Test;
   std::vector<u8> captured, out;
   int fd = -1, listen_fd = -1, slave_fd = -1;
@@ -152,7 +153,8 @@ void kick(u8 n) {
     u.tx_from_dma = u.tx_next_dma;
     u.tx_done_at = now() + ct;
   }
-  if (!u.rx_on_line && !u.rx_queue.empty() && (u.reg[kUscon1] & 0x10) && ct && !rx_held(n)) {
+  const bool dma_idle = u.rx_dma_mode && !rx_dma(n).running();
+  if (!u.rx_on_line && !u.rx_queue.empty() && (u.reg[kUscon1] & 0x10) && ct && !rx_held(n) && !dma_idle) {
     u.rx_on_line = true;
     u.rx_entry = u.rx_queue.front();
     u.rx_queue.pop_front();
@@ -196,7 +198,8 @@ void dma_start(u8 unit) {
     d.dmcon = static_cast<u16>((d.dmcon | kDmDone) & ~kDmRun);
     raise(hostuart_Source(n, 4));
   } else {
-    kick(n);  // hardware flow may now let bytes in
+    M().uart[n].rx_dma_mode = true;
+    kick(n);
   }
 }
 
@@ -226,8 +229,8 @@ void rx_arrive(u8 n) {
   Uart& u = M().uart[n];
   u.rx_on_line = false;
   u.rx_at = HOSTUART_NEVER;
-  if (!(u.reg[kUscon1] & 0x10)) {
-    u.rx_queue.push_front(u.rx_entry);  // receiver went off: the byte waits
+  if (!(u.reg[kUscon1] & 0x10) || (u.rx_dma_mode && !rx_dma(n).running())) {
+    u.rx_queue.push_front(u.rx_entry);  // receiver off or DMA stopped: the byte waits
     return;
   }
   const u8 b = static_cast<u8>(u.rx_entry);
@@ -340,7 +343,10 @@ void write_uart(u8 n, u8 off, u8 v) {
   Uart& u = M().uart[n];
   u8& r = u.reg[off];
   switch (off) {
-    case kUscon1: r = static_cast<u8>((v & ~0x03) | (r & v & 0x03)); break;
+    case kUscon1:
+      r = static_cast<u8>((v & ~0x03) | (r & v & 0x03));
+      if (!(v & 0x10)) u.rx_dma_mode = false;
+      break;
     case kUscon2: r = static_cast<u8>((v & 0x1F) | (r & v & 0xE0)); break;
     case kUscon4: r = static_cast<u8>((v & ~0x44) | (r & v & 0x44)); break;
     case kUbcon: r = static_cast<u8>((v & ~0x04) | (r & 0x04)); break;

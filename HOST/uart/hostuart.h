@@ -33,7 +33,10 @@
 // on and RTS allows them (flow control on and RTS set holds them; hardware
 // flow holds them while a received byte is not yet taken), then arrive one
 // character time apart. A byte arriving while the previous one is not taken
-// and no DMA runs sets the overrun flag. A byte the UART sends leaves one
+// and no DMA runs sets the overrun flag. Once the receive DMA unit has been
+// started, the UART is in DMA reception until its receiver is switched off:
+// it raises no byte interrupt, and bytes wait on the host side while the
+// unit is stopped (between two transfers). A byte the UART sends leaves one
 // character time after it was written (or fetched by DMA); in hardware flow
 // mode a set CTS holds the next byte.
 //

@@ -169,7 +169,12 @@ TEST_F(HostUart, LinearAndRingReceiveDma) {
   EXPECT_EQ(std::string(g_RxBuf, g_RxBuf + 3), "abc");
   EXPECT_EQ(hostuart_Read16(dma(3, 2)) & 0x0201, 0x0001);
   EXPECT_EQ(count(23), 1);
-  EXPECT_EQ(hostuart_Read8(U1 + 0x13), 'd');  // after the transfer: usbuf
+  EXPECT_EQ(hostuart_RxWaiting(1), 1u);  // between transfers the byte waits
+  EXPECT_EQ(count(7), 0);
+  hostuart_Write8(U1 + 0x03, 0x40);  // receiver off and on: byte reception again
+  hostuart_Write8(U1 + 0x03, 0x50);
+  run_chars(1, 1);
+  EXPECT_EQ(hostuart_Read8(U1 + 0x13), 'd');
   EXPECT_EQ(count(7), 1);
 
   hostuart_Write16(dma(3, 2), 0);
