@@ -7,9 +7,10 @@
 
 // ---------------------------------------------------------------- identities
 
+// t_ProcessName, t_ProcessInstance, t_ProcessIdentity and its byte view
+// t_ProcessIdentityFields come with the task control block.
 typedef u16 t_OperationType;
 typedef u8 t_Mailbox_id;
-
 
 constexpr t_ProcessIdentity rtk_MakeIdentity(u8 vp_Instance, u8 vp_Process) {
   return static_cast<t_ProcessIdentity>(vp_Instance << 8 | vp_Process);
