@@ -1,5 +1,5 @@
 // Process names and the process table operations.
-#include "rtk06tasktab.h"
+#include "rtkproc.h"
 #include "rtkcore.h"
 
 u8 v_NbProcessInSys = RTK_NB_PROCESS_IN_SYS;
@@ -33,13 +33,6 @@ const char* const a_ProcessNames[RTK_NB_PROCESS_NAMES] = {
     "PROCESS_ATP_PS_VIRTUAL", "PROCESS_ATP_VIRTUAL", "PROCESS_WCTR_VIRTUAL", "PROCESS_MMS_VIRTUAL",
     "PROCESS_MMS_VIRTUAL1", "PROCESS_TATSC_VIRTUAL",
 };
-
-u16 Rtk06_1CreateRamProcessTable() {
-  for (u32 i = 0; i < RTK_NB_PROCESS_IN_SYS; ++i) {
-    s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
-  }
-  return RTK_OK;
-}
 
 u16 Rtk06_2ReplaceProcess(u8 vp_OldProcess, u8 vp_NewProcess) {
   if (vp_OldProcess >= RTK_NB_PROCESS_IN_SYS || vp_NewProcess >= RTK_NB_PROCESS_IN_SYS) {

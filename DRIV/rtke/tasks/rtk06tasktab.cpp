@@ -366,3 +366,10 @@ const t_ProcessTaskSpecification s_ProcessImplementationTable_const[RTK_NB_PROCE
     {&TaskDesc32, 0},  // 86 MMSNET
     {&TaskDesc33, 0},  // 87 TIPC
 };
+
+u16 Rtk06_1CreateRamProcessTable() {
+  for (u32 i = 0; i < RTK_NB_PROCESS_IN_SYS; ++i) {
+    s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
+  }
+  return RTK_OK;
+}
