@@ -20,6 +20,7 @@
 // a parity error; ToLine() and FromLine() convert.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -181,3 +182,88 @@ class SimCard {
 };
 
 }  // namespace hostsim
+
+// ---- The processor's SIM interface --------------------------------------
+//
+// The card slot behind the processor's SIM interface and its DMA unit, as
+// the SIM interface driver reaches them through their registers.
+//
+// Registers (chip addresses):
+//   0xFFFF9202 control (16 bits): 0 transmit, 1 single-byte transmit,
+//     2 card clock running, 6 receive; the others are kept as written.
+//   0xFFFF9206 status (16 bits): 0 byte sent, 1 byte received, 2 parity
+//     error on a received character, 3 (not raised here), 4 waiting time
+//     exceeded, 6 TS detected, 7 card event of the power chip, 8 parity
+//     error on a sent character. Writing clears the bits written as 0.
+//   0xFFFF920B receive, 0xFFFF920F transmit (8 bits).
+//   0xFFFF9213 clock divisor (8 bits): one ETU is 2 x divisor card clocks.
+//   0xFFFF9217 waiting time (8 bits): units of 320 ETU (30 = 9600 ETU).
+//   DMA unit 4 at 0xFFFF8240 (16 bits): 0x02 dmcon, 0x06 dmcount,
+//     0x08/0x0A address high/low. dmcon: write 0x0600 to send dmcount
+//     bytes, 0x0200 to receive them, 0 to stop; reads 9 running,
+//     10 transmission, 0 reception complete, 3 transmission complete.
+//     Count and address advance with each byte.
+//
+// The interface detects TS and checks parity in the convention it shows; it
+// passes bytes as they are on the line (the driver converts inverse ones).
+// A received character is complete 11 ETU after its start bit; a refused
+// one (parity) is signalled to the card, which repeats it. A sent character
+// takes 12 ETU; one the card refuses is sent again 13 ETU after the first.
+// The waiting time runs while receiving, from the last character either way.
+//
+// Interrupts: status on line 11, DMA on line 27. The card clock is
+// HOSTSIM_CLOCK_HZ; it runs while the card is powered and control bit 2 is
+// set. Without a platform the interface keeps a clock of its own, moved by
+// hostsim_RunUntil.
+
+enum : u32 {
+  HOSTSIM_CONTROL = 0xFFFF9202, HOSTSIM_STATUS = 0xFFFF9206, HOSTSIM_RECEIVE = 0xFFFF920B,
+  HOSTSIM_TRANSMIT = 0xFFFF920F, HOSTSIM_DIVISOR = 0xFFFF9213, HOSTSIM_WAITING = 0xFFFF9217,
+  HOSTSIM_DMA = 0xFFFF8240,
+};
+enum : u8 { HOSTSIM_LINE_STATUS = 11, HOSTSIM_LINE_DMA = 27 };
+// What the power chip learns of the answer to reset.
+enum : u8 { HOSTSIM_EARLY_ANSWER = 1, HOSTSIM_MUTE = 2 };
+constexpr u32 HOSTSIM_CLOCK_HZ = 3250000;
+constexpr u64 HOSTSIM_NEVER = ~0ull;
+
+struct t_hostsim_Platform {
+  std::function<u64()> now;          // current virtual time in ns
+  std::function<void(u64)> wake_at;  // call hostsim_RunUntil at this time
+  std::function<void(u8)> raise;     // interrupt request on a line
+};
+
+// Back to reset state: registers cleared (divisor 186, waiting time 30),
+// no card, hooks removed, own clock at 0.
+void hostsim_Reset();
+void hostsim_SetPlatform(t_hostsim_Platform vp_Platform);
+// The processor stand-in's clock, event queue and interrupt lines.
+void hostsim_AttachCpu();
+
+// The card in the slot (none: nullptr). The card stays the caller's.
+void hostsim_InsertCard(hostsim::SimCard* pp_Card);
+hostsim::SimCard* hostsim_Card();
+
+// Contacts as the power chip drives them: VCC at a class with RST low, RST
+// released 500 card clocks later; deactivation. The chip learns an answer
+// to reset that starts before 400 clocks or not within 40000.
+void hostsim_Activate(u8 vp_SupplyClass);
+void hostsim_Deactivate();
+bool hostsim_Active();
+void hostsim_SetClockStopHigh(bool vp_High);
+void hostsim_OnAnswerTiming(std::function<void(u8)> vp_Listener);
+// The power chip has a card event: status bit 7 and the status interrupt.
+void hostsim_SetCardEvent();
+
+// Register bus (addresses above; others read 0 and ignore writes).
+bool hostsim_Owns(u32 vp_Address);
+u8 hostsim_Read8(u32 vp_Address);
+void hostsim_Write8(u32 vp_Address, u8 vp_Value);
+u16 hostsim_Read16(u32 vp_Address);
+void hostsim_Write16(u32 vp_Address, u16 vp_Value);
+
+u64 hostsim_Now();
+u64 hostsim_NextEventTime();
+void hostsim_RunUntil(u64 vp_Time);
+// Card clocks given to the card since it was powered.
+u64 hostsim_CardCycles();
