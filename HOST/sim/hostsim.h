@@ -170,6 +170,9 @@ class SimCard {
   void RefuseNextReceived(u32 count);   // error signal on the next characters received
   void SetNullBytes(u32 count);         // NULL (0x60) bytes before every procedure byte
   void SetAckEachByte(bool each);       // ask for command data one byte at a time
+  // Answer the next commands with these status words at once (for example
+  // 0x6F00, a technical problem), without running them.
+  void FailNextCommands(u32 count, u16 sw);
 
   const SimStats& Stats() const;
   // The stored contents as they are now (files and codes change with updates).

@@ -50,7 +50,8 @@ struct SimCard::Impl {
   u8 pps[6] = {};
   u32 ppsCount = 0, ppsLength = 0;
 
-  u32 corrupt = 0, refuse = 0, nulls = 0;
+  u32 corrupt = 0, refuse = 0, nulls = 0, failures = 0;
+  u16 failSw = 0;
   bool ackEach = false;
 
   explicit Impl(SimProfile profile) : p(std::move(profile)) {
@@ -165,7 +166,14 @@ struct SimCard::Impl {
         if (hdrCount == 5) {
           hdrCount = 0;
           ++stats.commands;
-          Answer(app.Header(hdr));
+          if (failures > 0) {
+            --failures;
+            SimAnswer a;
+            a.sw = failSw;
+            Answer(a);
+          } else {
+            Answer(app.Header(hdr));
+          }
         }
         return;
       case Rx::Pps:
@@ -368,6 +376,10 @@ void SimCard::CorruptNextSent(u32 count) {
 void SimCard::RefuseNextReceived(u32 count) { m->refuse = count; }
 void SimCard::SetNullBytes(u32 count) { m->nulls = count; }
 void SimCard::SetAckEachByte(bool each) { m->ackEach = each; }
+void SimCard::FailNextCommands(u32 count, u16 sw) {
+  m->failures = count;
+  m->failSw = sw;
+}
 
 const SimStats& SimCard::Stats() const { return m->stats; }
 const SimProfile& SimCard::Profile() const { return m->p; }

@@ -150,8 +150,12 @@ bool Parser::Code(SimCode& c, u8 max) {
   std::memset(n.value, 0xFF, 8);
   std::vector<u8> v;
   if (t[1].quoted) {
-    if (t[1].text.empty() || t[1].text.size() > 8) return Fail("a code has 1 to 8 characters");
-    v.assign(t[1].text.begin(), t[1].text.end());
+    const std::string& d = t[1].text;
+    const size_t least = max == 3 ? 4 : 8;  // CHV 4 to 8 digits, UNBLOCK CHV 8
+    if (d.size() < least || d.size() > 8 || d.find_first_not_of("0123456789") != std::string::npos) {
+      return Fail(max == 3 ? "a CHV has 4 to 8 digits" : "an UNBLOCK CHV has 8 digits");
+    }
+    v.assign(d.begin(), d.end());
   } else {
     const std::vector<Token> keep = t;
     t.resize(2);
