@@ -110,7 +110,7 @@ struct SimCard::Impl {
     if (!a.out.empty()) {
       Procedure(v, hdr[1]);
       v.insert(v.end(), a.out.begin(), a.out.end());
-      v.push_back(static_cast<u8>(a.sw >> 8));
+      Procedure(v, static_cast<u8>(a.sw >> 8));
     } else {
       Procedure(v, static_cast<u8>(a.sw >> 8));
     }

@@ -69,6 +69,8 @@ TEST(SimLine, AnswerToResetInverseAndNullBytes) {
   EXPECT_EQ(t.Read(1), Bytes{0xA4});  // ACK
   t.Send({0x3F, 0x00});
   EXPECT_EQ(t.ReadAll(), (Bytes{0x60, 0x9F, 0x16}));
+  const Bytes r = t.Command({0xA0, 0xC0, 0x00, 0x00, 0x02});
+  EXPECT_EQ(r, (Bytes{0x60, 0xC0, 0x00, 0x00, 0x60, 0x90, 0x00}));  // NULL before SW1 too
 }
 
 TEST(SimLine, ExplicitAnswerToResetIsSentAsGiven) {
@@ -206,6 +208,18 @@ TEST(SimLine, CharacterSpacing) {
   ASSERT_TRUE(t.CardSending());
   EXPECT_FALSE(t.SendOne(0xA0));
   EXPECT_EQ(card.Stats().collisions, 1u);
+}
+
+TEST(SimLine, ExtraGuardTimeOfTc1) {
+  SimCard card(Parse("atr 3B 40 02\n"));  // N = 2: 14 ETU between the terminal's characters
+  Terminal t(card);
+  t.Activate();
+  EXPECT_EQ(t.ReadAll(), (Bytes{0x3B, 0x40, 0x02}));
+  t.Send({0xA0, 0xF2});
+  EXPECT_EQ(card.Stats().timingViolations, 1u);
+  t.last += 2 * 372;
+  t.Send({0x00});
+  EXPECT_EQ(card.Stats().timingViolations, 1u);
 }
 
 struct ClockCase {
