@@ -1,0 +1,118 @@
+// The controller as the bus sees it: windows, wrapping, parameters, state,
+// PNG snapshot and change notices.
+#include "hostlcd.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "hostcpu.h"
+
+namespace {
+
+class HostLcdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostcpu_Reset();
+    hostlcd_Reset();
+  }
+  static void Cmd(std::initializer_list<u8> bytes) {
+    for (u8 b : bytes) hostlcd_Write16(HOSTLCD_CMD_PORT, b);
+  }
+  static void Data(u16 v, int n = 1) {
+    for (int i = 0; i < n; ++i) hostlcd_Write16(HOSTLCD_DATA_PORT, v);
+  }
+  // Window in panel coordinates, as the driver sets it.
+  static void Window(int x0, int y0, int x1, int y1) {
+    Cmd({0x43, u8(x0 + 2), u8(x1 + 2), 0x42, u8(y0 + 2), u8(y1 + 2)});
+  }
+};
+
+TEST_F(HostLcdTest, PixelsFillTheWindowRowByRowAndWrap) {
+  Window(10, 20, 12, 21);  // 3 x 2
+  for (u16 i = 1; i <= 7; ++i) Data(i);
+  // 7th pixel wraps to the window's first pixel.
+  EXPECT_EQ(hostlcd_Pixel(10, 20), 7);
+  EXPECT_EQ(hostlcd_Pixel(11, 20), 2);
+  EXPECT_EQ(hostlcd_Pixel(12, 20), 3);
+  EXPECT_EQ(hostlcd_Pixel(10, 21), 4);
+  EXPECT_EQ(hostlcd_Pixel(12, 21), 6);
+  EXPECT_EQ(hostlcd_Pixel(13, 20), 0);
+  EXPECT_EQ(hostlcd_Pixel(9, 20), 0);
+  EXPECT_EQ(hostlcd_GetState().v_PixelWrites, 7u);
+}
+
+TEST_F(HostLcdTest, WindowCommandRestartsAtTheCorner) {
+  Window(0, 0, 127, 127);
+  Data(0xAAAA, 5);
+  Window(0, 0, 127, 127);
+  Data(0x1234);
+  EXPECT_EQ(hostlcd_Pixel(0, 0), 0x1234);
+  EXPECT_EQ(hostlcd_Pixel(1, 0), 0xAAAA);
+}
+
+TEST_F(HostLcdTest, ParametersAreNotTakenForCommands) {
+  // 0x26 takes one parameter: 0x2D after it is a parameter, not standby;
+  // 0x2E takes two, so 0x51 after them switches the panel on.
+  Cmd({0x2C, 0x26, 0x2D, 0x2E, 0x45, 0x00, 0x51, 0x2A, 0xC3});
+  t_hostlcd_State s = hostlcd_GetState();
+  EXPECT_FALSE(s.v_Standby);
+  EXPECT_TRUE(s.v_On);
+  EXPECT_EQ(s.v_Contrast, 0xC3);
+  Cmd({0x50, 0x2D, 0x26, 0x00});
+  s = hostlcd_GetState();
+  EXPECT_TRUE(s.v_Standby);
+  EXPECT_FALSE(s.v_On);
+  EXPECT_EQ(hostlcd_CommandLog().size(), 13u);
+  EXPECT_EQ(hostlcd_CommandLog()[3], 0x2E);
+}
+
+TEST_F(HostLcdTest, PngHoldsTheVisibleFrame) {
+  Window(0, 0, 0, 0);
+  Data(0xF800);  // red at (0, 0)
+  Window(127, 127, 127, 127);
+  Data(0x001F);  // blue at (127, 127)
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("hostlcd_" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_TRUE(hostlcd_WritePng(path));
+
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+  img.format = PNG_FORMAT_RGB;
+  std::vector<u8> px(PNG_IMAGE_SIZE(img));
+  ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+  std::remove(path.c_str());
+  ASSERT_EQ(img.width, 128u);
+  ASSERT_EQ(img.height, 128u);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[2], 0);
+  const size_t last = (127 * 128 + 127) * 3;
+  EXPECT_EQ(px[last], 0);
+  EXPECT_EQ(px[last + 2], 255);
+  EXPECT_EQ(px[3], 0);  // (1, 0) stayed black
+  EXPECT_FALSE(hostlcd_WritePng("/nonexistent-dir/x.png"));
+}
+
+TEST_F(HostLcdTest, OneNoticePerTransferOnceItSettles) {
+  int notices = 0;
+  hostlcd_SetChangeHook([](void* a) { ++*static_cast<int*>(a); }, &notices);
+  Window(0, 0, 127, 127);
+  Data(0x07E0, 128 * 128);
+  EXPECT_EQ(notices, 0);
+  while (hostcpu_WaitForInterrupt()) {
+  }
+  EXPECT_EQ(notices, 1);
+  // Writing the same pixels again changes nothing and gives no notice.
+  Window(0, 0, 127, 127);
+  Data(0x07E0, 100);
+  while (hostcpu_WaitForInterrupt()) {
+  }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(hostlcd_ChangeCount(), 1u);
+}
+
+}  // namespace
