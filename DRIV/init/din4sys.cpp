@@ -1,0 +1,26 @@
+// Kernel glue: the error hook and the system semaphores.
+#include <clocale>
+
+#include "din0start.h"
+#include "din3gd.h"
+#include "din8absent.h"
+#include "rtke.h"
+
+void din4_1RtkException(u8 vp_ErrorType, u32 vp_RtkErrorStatus) {
+  din3_0GeneralDefense(vp_ErrorType == 1 ? DIN_GD_BLOCKING : DIN_GD_NON_BLOCKING,
+                       din4_RtkCode(vp_RtkErrorStatus));
+}
+
+void din4_2InitSem() {
+  for (u8 s = 0; s < DIN_NB_SEMAPHORES; ++s)
+    if (a_din_SemInitialValue[s] != 0xFF) RtkInitSem(s, a_din_SemInitialValue[s], 1);
+  std::setlocale(LC_ALL, "C");
+  InitFFS();
+}
+
+u32 din4_PoolErrorMask() {
+  u32 vl_Mask = 0;
+  for (u8 p = 0; p < RTK_NB_POOL; ++p)
+    if (a_PoolDescTable[p].p_First != nullptr) vl_Mask |= 1u << p;
+  return vl_Mask;
+}

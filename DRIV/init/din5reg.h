@@ -1,0 +1,63 @@
+// Baseband chip registers used by start-up, interrupts and General Defense.
+#pragma once
+
+#include "dinhost.h"
+#include "hostuart.h"
+#include "kidhw.h"
+#include "rtkgener.h"
+
+enum : u32 {
+  DIN_REG_MEMCTRL = 0xFFFF8002u,
+  DIN_REG_ICU_ENABLE = 0xFFFF8102u,
+  DIN_REG_ICU_PRIORITY = 0xFFFF8106u,
+  DIN_REG_ICU_LEVEL = 0xFFFF8117u,
+  DIN_REG_ICU_FIQ_SOURCE = 0xFFFF811Fu,
+  DIN_REG_ICU_IRQ_SOURCE = 0xFFFF8123u,
+  DIN_REG_ICU_PENDING_CLEAR = 0xFFFF8126u,
+  DIN_REG_ICU_TYPE = 0xFFFF812Au,
+  DIN_REG_GPIO = 0xFFFF840Au,
+  DIN_REG_EXT_LINES = 0xFFFF8402u,
+  DIN_REG_RESET = 0xFFFF9402u,
+  DIN_REG_WATCHDOG = 0xFFFF940Au,
+  DIN_REG_FRAME_TIMER = 0xFFFF9602u,
+  DIN_REG_CGU = 0xFFFF9512u,
+};
+
+// Data-flash areas.
+enum : u32 {
+  DIN_FLASH_DSP_AREA = 0x780000u,
+  DIN_FLASH_HW_AREA = 0x78B000u,
+  DIN_FLASH_L1_AREA = 0x790000u,
+  DIN_FLASH_HISTORY = 0x798000u,
+  DIN_FLASH_FINT_HISTORY = 0x79C000u,
+  DIN_FLASH_CRASH_BACKUP = 0x7F0000u,
+  DIN_FLASH_CRASH_RECORDS = 0x7F8000u,
+};
+
+// The interrupt controller, UARTs, DMA units and clock fields are reached
+// through the kernel-interface drivers' register layer; the rest of the
+// chip through its register bank.
+// The type register reads as the chip has it: a set bit is a standard
+// interrupt (IRQ), a clear bit a fast one (FIQ), so that its reset value
+// 0x77FD makes sources 1, 11 and 15 the FIQs. The register layer below
+// keeps the opposite sense.
+inline bool din5_Kid(u32 a) { return (a >= 0xFFFF8100u && a < 0xFFFF8130u) || hostuart_Owns(a); }
+inline u16 din5_Rd16(u32 a) {
+  if (a == DIN_REG_ICU_TYPE) return static_cast<u16>(~kid_HwRead16(a));
+  return din5_Kid(a) ? kid_HwRead16(a) : dinhost_Read16(a);
+}
+inline void din5_Wr16(u32 a, u16 v) {
+  if (a == DIN_REG_ICU_TYPE)
+    kid_HwWrite16(a, static_cast<u16>(~v));
+  else if (din5_Kid(a))
+    kid_HwWrite16(a, v);
+  else
+    dinhost_Write16(a, v);
+}
+inline u8 din5_Rd8(u32 a) { return din5_Kid(a) ? kid_HwRead8(a) : dinhost_Read8(a); }
+inline void din5_Wr8(u32 a, u8 v) {
+  if (din5_Kid(a))
+    kid_HwWrite8(a, v);
+  else
+    dinhost_Write8(a, v);
+}

@@ -1,0 +1,80 @@
+// Reset entry, FIQ entry, mode stacks, register getters, raise hook.
+#include "din6cpu.h"
+
+#include "din0start.h"
+#include "din1int.h"
+#include "din3gd.h"
+#include "din5reg.h"
+#include "dinhost.h"
+#include "hostcpu.h"
+#if FW_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The mode stack area; its system-mode part carries the start-up.
+DIN_NOINIT_RAM HOSTCPU_STACK(stack87, STACK_AREA_SIZE);
+DIN_NOINIT_RAM t_hostcpu_Context gs_din_BootContext;
+DIN_NOINIT_RAM u8 bottom_of_heap[16];
+
+namespace {
+void BootEntry(void*) {
+  din0_00Startup(dinhost_ResetSystemSp(), dinhost_ResetFiqSp());
+  // The start never returns; should it, the machine gets the processor.
+  for (;;) dinhost_Yield();
+}
+
+void SetModeStacks() {
+  din5_Wr16(DIN_REG_MEMCTRL, 0x0130);
+}
+}  // namespace
+
+void SetStackPointers() {
+  SetModeStacks();
+  hostcpu_LoadStatus(HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+#if FW_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(stack87 + HOSTCPU_PAGE, sizeof stack87 - HOSTCPU_PAGE);
+#endif
+  hostcpu_MakeContext(&gs_din_BootContext, stack87 + HOSTCPU_PAGE, sizeof stack87 - HOSTCPU_PAGE,
+                      BootEntry, nullptr);
+  dinhost_EnterFirmware(&gs_din_BootContext);
+}
+
+void SetStackPointers_AfterReconf() { SetModeStacks(); }
+
+void* __user_initial_stackheap() { return bottom_of_heap; }
+
+void InterruptHandler_FIQ() {
+  u8 vl_Source = din5_Rd8(DIN_REG_ICU_FIQ_SOURCE);
+  if (vl_Source == 1) {
+    if (p_din_AutobaudingInt) p_din_AutobaudingInt();
+    return;
+  }
+  din1_23IntHandler_FIQ(vl_Source);
+}
+
+u32 din6_0GetCPSR() {
+  u32 vl_Status = hostcpu_GetStatus() & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+  u32 vl_Mode = hostcpu_InInterrupt() ? DIN_MODE_IRQ : DIN_MODE_SYSTEM;
+  return vl_Status | vl_Mode;
+}
+u32 din6_1GetSPSR() { return DIN_MODE_SYSTEM; }
+u32 din6_3GetSP() {
+  volatile u8 vl_Here = 0;
+  return rtk_PtrToU32(const_cast<u8*>(&vl_Here));
+}
+u32 din6_4GetSSP(u32 /*vp_Psr*/) { return din6_3GetSP(); }
+u32 din6_2GetSLR(u32 /*vp_Psr*/) { return 0; }
+void din6_2GetLRFromPreviousMode(u32* pp_Dest) { *pp_Dest = 0; }
+void din6_5StoreRegisters() {
+  s_din1_Exception.r0 = s_din1_Exception.r1 = s_din1_Exception.r2 = s_din1_Exception.r3 = 0;
+  s_din1_Exception.r4 = s_din1_Exception.r5 = s_din1_Exception.r6 = s_din1_Exception.r7 = 0;
+}
+
+u32 __rt_raise(const u32* pp_Frame) {
+  if (pp_Frame[12] == DIN_FP_RECOVERABLE) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D060000);
+    return DIN_FP_QUIET_NAN;
+  }
+  din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D060000);
+  return DIN_FP_QUIET_NAN;
+}

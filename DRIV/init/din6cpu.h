@@ -1,0 +1,39 @@
+// Reset entry, exception vectors, mode stacks and register getters.
+#pragma once
+
+#include "rtkgener.h"
+
+enum : u32 {
+  STACK_AREA_SIZE = 0x700,
+  STACK_SVC_SIZE = 16,
+  STACK_IRQ_SIZE = 512,
+  STACK_ABORT_SIZE = 16,
+  STACK_UNDEF_SIZE = 16,
+  STACK_FIQ_SIZE = 512,
+};
+enum : u8 {
+  DIN_MODE_USER = 0x10, DIN_MODE_FIQ = 0x11, DIN_MODE_IRQ = 0x12, DIN_MODE_SVC = 0x13,
+  DIN_MODE_ABORT = 0x17, DIN_MODE_UNDEF = 0x1B, DIN_MODE_SYSTEM = 0x1F,
+};
+
+// Reset entry: starts the firmware on the start-up stack with the stack
+// pointers found at reset. Here it returns when the firmware gives the
+// processor back to the machine (see dinhost).
+void SetStackPointers();
+void SetStackPointers_AfterReconf();
+void* __user_initial_stackheap();
+void InterruptHandler_FIQ();
+
+u32 din6_0GetCPSR();
+u32 din6_1GetSPSR();
+u32 din6_3GetSP();
+u32 din6_4GetSSP(u32 vp_Psr);
+u32 din6_2GetSLR(u32 vp_Psr);
+void din6_2GetLRFromPreviousMode(u32* pp_Dest);
+void din6_5StoreRegisters();
+
+// Floating-point run-time exception hook: pp_Frame is the 64-byte exception
+// frame; its exception word sits 48 bytes in. Returns the value that
+// replaces the result (a quiet NaN for the recoverable kind).
+u32 __rt_raise(const u32* pp_Frame);
+enum : u32 { DIN_FP_RECOVERABLE = 0x04000000u, DIN_FP_QUIET_NAN = 0x7FC00000u };
