@@ -1,0 +1,83 @@
+// Test support: the whole handset in-process, in virtual time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "din3gd.h"
+#include "rtkgener.h"
+
+namespace harness {
+
+struct Options {
+  // Flash image file; empty: a fresh image in a temporary file, removed at
+  // the end. The image is kept across power cycles of one Handset.
+  std::string image_path;
+  // Byte a PC answers to the boot prompt (none: a normal start).
+  int boot_answer = -1;
+  // Whether a switch-off request of the power chip takes effect. When it
+  // does not, a blocking report ends in a watchdog reset.
+  bool switch_off_takes_effect = true;
+  // The environment's start step that enables the frame interrupt (the
+  // kernel tick), until the environment process is built.
+  bool frame_interrupt = true;
+};
+
+class Handset {
+ public:
+  explicit Handset(Options options = {});
+  ~Handset();
+  Handset(const Handset&) = delete;
+  Handset& operator=(const Handset&) = delete;
+
+  // Cold start from the flash image: runs until the idle task reaches its
+  // loop (false when it did not within the boot limit).
+  bool PowerOn();
+  bool Powered() const { return powered_; }
+
+  // Runs for a virtual duration, or until the condition holds (checked
+  // whenever the processor is idle); false when the limit came first.
+  void RunFor(u64 ns);
+  bool RunUntil(const std::function<bool()>& condition, u64 max_ns);
+  u64 Now() const;
+
+  // Runs fn on the firmware's processor at the next instant (as a hardware
+  // event would), then continues.
+  void Inject(std::function<void()> fn);
+
+  // UARTs (0: PC UART with the boot handshake, 1: trace UART).
+  void UartSend(u8 uart, const std::vector<u8>& bytes);
+  std::vector<u8> UartTake(u8 uart);
+
+  // General Defense reports since the process started.
+  u32 GdCount() const { return din3_GdReportCount(); }
+  t_din_GdReport Gd(u32 index) const { return din3_GdReport(index); }
+  bool HasGd(u32 code) const;
+
+  // Power cut during the flash operation that follows n more accepted
+  // programs and erases; the handset is then off until PowerOn.
+  void CutPowerAtFlashOp(u32 n);
+  u32 Resets() const { return resets_; }       // watchdog resets
+  u32 SwitchOffs() const { return switch_offs_; }
+
+ private:
+  static void OnMachineEvent(u8 event);
+  static bool OnIdle();
+  static void OnPowerCut();
+  void Drive(bool boot);
+  void WarmReset();
+  void ColdHardware();
+
+  Options options_;
+  std::string temp_path_;
+  bool powered_ = false;
+  bool reset_pending_ = false;
+  bool stop_ = false;
+  u32 resets_ = 0;
+  u32 switch_offs_ = 0;
+  u64 deadline_ = 0;
+  std::function<bool()> condition_;
+};
+
+}  // namespace harness

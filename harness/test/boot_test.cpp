@@ -1,0 +1,112 @@
+// The whole handset through start-up, kernel start and idle task.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "din0start.h"
+#include "din1int.h"
+#include "din7idle.h"
+#include "din8absent.h"
+#include "dinhost.h"
+#include "harness.h"
+#include "rtk06tasktab.h"
+#include "rtk10start.h"
+#include "rtke.h"
+
+namespace {
+
+std::vector<u8> PromptsIn(const std::vector<u8>& bytes) {
+  std::vector<u8> out;
+  for (u8 b : bytes)
+    if (b == DIN_BOOT_PROMPT) out.push_back(b);
+  return out;
+}
+
+TEST(Boot, TasksStartInPriorityOrderAndIdleReachesItsLoop) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_GT(v_din_IdleTurns, 0u);
+  ASSERT_EQ(v_rtk10_NbStarted, RTK_NB_TASK);
+  EXPECT_EQ(a_rtk10_StartOrder[0], 0);  // task 0 leaves the start region
+  for (u8 i = 2; i < RTK_NB_TASK; ++i)
+    EXPECT_GT(a_rtk10_TaskTable[a_rtk10_StartOrder[i - 1]].v_Priority,
+              a_rtk10_TaskTable[a_rtk10_StartOrder[i]].v_Priority)
+        << "position " << int(i);
+  EXPECT_EQ(a_rtk10_StartOrder[1], 1);
+  EXPECT_EQ(a_rtk10_StartOrder[2], 2);
+  EXPECT_EQ(a_rtk10_StartOrder[3], 21);
+  EXPECT_EQ(a_rtk10_StartOrder[4], 22);
+  EXPECT_EQ(a_rtk10_StartOrder[5], 3);
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(62), 17);
+  const st_OperationDescriptor* state = nullptr;
+  EXPECT_EQ(Rtk05_13GetCurrentInstanceState(62, 0, &state), RTK_OK);
+  EXPECT_EQ(state, s_mat_OFF);
+  // No answer: four prompts and a normal start.
+  EXPECT_EQ(PromptsIn(h.UartTake(0)).size(), 4u);
+  EXPECT_EQ(v_din_EnvTypeMsg, HARI_ENV_INIT_ON_REQ);
+  EXPECT_FALSE(v_din_TATInProgress());
+  EXPECT_EQ(h.GdCount(), 0u) << std::hex << h.Gd(0).v_Code;
+}
+
+TEST(Boot, KernelTickRunsOnEverySecondFrame) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(100'000'000);
+  u64 frames = dinhost_FrameCount();
+  u32 ticks = Rtk80_14GetTickCounterValue();
+  h.RunFor(1'000'000'000);
+  u64 more_frames = dinhost_FrameCount() - frames;
+  u32 more_ticks = Rtk80_14GetTickCounterValue() - ticks;
+  EXPECT_NEAR(double(more_frames), 1000.0 / 4.615, 2.0);
+  EXPECT_NEAR(double(more_ticks), double(more_frames) / 2, 1.0);
+}
+
+struct AnswerCase {
+  int answer;
+  u16 request;
+  bool tat;
+  bool ssitt;
+};
+
+class BootAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(BootAnswer, SelectsTheStart) {
+  harness::Options o;
+  o.boot_answer = GetParam().answer;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_EQ(v_din_EnvTypeMsg, GetParam().request);
+  EXPECT_EQ(v_din_TATInProgress(), GetParam().tat);
+  EXPECT_EQ(v_din_SSITTInProgress(), GetParam().ssitt);
+  std::vector<u8> sent = h.UartTake(0);
+  // The first prompt is answered: one prompt, then the echo.
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(PromptsIn(sent).size(), 1u);
+  EXPECT_EQ(sent[1], u8(GetParam().answer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BootAnswer,
+    ::testing::Values(AnswerCase{DIN_ANSWER_TAT, HARI_ENV_INIT_TAT_REQ, true, false},
+                      AnswerCase{DIN_ANSWER_SSITT, HARI_ENV_INIT_SSITT_REQ, false, true},
+                      AnswerCase{DIN_ANSWER_CUSTOMER, HARI_ENV_INIT_ON_REQ, true, false},
+                      AnswerCase{0x55, HARI_ENV_INIT_ON_REQ, false, false}));
+
+TEST(Boot, SsittStartRedirectsTheDisplayToTheSwitch) {
+  harness::Options o;
+  o.boot_answer = DIN_ANSWER_SSITT;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_HSC), Rtk06_3DetermineTaskNumber(PROCESS_MIS));
+}
+
+TEST(Boot, CustomerModeNeverSleeps) {
+  harness::Options o;
+  o.boot_answer = DIN_ANSWER_CUSTOMER;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_EQ(v_dpw_SleepBitField, 0xFFFFFFFFu);
+  EXPECT_EQ(p_tatmain_BackgroundLoop, tat10_12BackGroundLoopInCustomerMode);
+}
+
+}  // namespace

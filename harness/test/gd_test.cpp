@@ -1,0 +1,136 @@
+// Blocking reports end the run; the watchdog reset that follows saves the
+// crash record, and protected RAM keeps the error state.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "din0start.h"
+#include "din1int.h"
+#include "din3gd.h"
+#include "din7idle.h"
+#include "din8absent.h"
+#include "dmm.h"
+#include "dinhost.h"
+#include "harness.h"
+#include "hostcpu.h"
+#include "rtke.h"
+
+namespace {
+
+harness::Options NoSwitchOff() {
+  harness::Options o;
+  o.switch_off_takes_effect = false;
+  return o;
+}
+
+// Finds the error frame (operation 0x3B60) carrying code in UART1's bytes.
+bool HasErrorFrame(const std::vector<u8>& bytes, u32 code) {
+  for (size_t i = 0; i + 25 <= bytes.size(); ++i) {
+    if (bytes[i] != 0xAA || bytes[i + 1] != 2 || bytes[i + 2] != 0 || bytes[i + 3] != 20) continue;
+    const u8* m = &bytes[i + 4];
+    if (rtk_GetBe16(m + 6) != TRA_ERR_SEND_TO_PC) continue;
+    u8 sum = 0;
+    for (size_t k = i + 1; k < i + 25; ++k) sum = u8(sum + bytes[k]);
+    if (sum != 0) continue;
+    if (m[14] == 1 && rtk_GetBe32(m + 16) == code) return true;
+  }
+  return false;
+}
+
+struct Fault {
+  const char* name;
+  std::function<void()> raise;
+  u32 code;
+  u32 mask = 0xFFFFFFFFu;  // bits of the code the fault fixes
+};
+
+u32 FindGd(const harness::Handset& h, u32 code, u32 mask) {
+  for (u32 i = 0; i < h.GdCount() && i < DIN_GD_LOG_SIZE; ++i)
+    if (h.Gd(i).v_Level == DIN_GD_BLOCKING && (h.Gd(i).v_Code & mask) == code) return h.Gd(i).v_Code;
+  return 0;
+}
+
+void NoRoutine() {}
+
+class BlockingFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(BlockingFault, ReportsStopsAndLeavesACrashRecord) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(50'000'000);
+  h.Inject(GetParam().raise);
+  ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
+  u32 code = FindGd(h, GetParam().code, GetParam().mask);
+  ASSERT_NE(code, 0u);
+  EXPECT_EQ(h.SwitchOffs(), 1u);
+  EXPECT_TRUE(HasErrorFrame(h.UartTake(1), code));
+  // Protected RAM survived the restart.
+  EXPECT_EQ(v_din_ErrorCode, code);
+  EXPECT_EQ(ErrorInfoBuf[0], code);
+  EXPECT_EQ(ErrorInfoBufIndex, 1);
+  u32 words[DIN_CRASH_RECORD_WORDS];
+  u32 count = 0;
+  ASSERT_TRUE(din0_ReadCrashRecord(1, words, &count));
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(words[2], code);
+  EXPECT_EQ(v_din_InitType, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BlockingFault,
+    ::testing::Values(
+        Fault{"Direct", [] { din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B01); }, 0x3D0A0B01},
+        Fault{"SecondSet", [] { din2_6SetFrameInt(NoRoutine); din2_6SetFrameInt(NoRoutine); }, 0x3D020600},
+        Fault{"RestoreTwice",
+              [] { din2_6SetFrameInt(NoRoutine); din2_7RestoreFrameInt(); din2_7RestoreFrameInt(); },
+              0x3D020700},
+        Fault{"RestoreAfterReset",
+              [] { din2_46SetExt1Int(NoRoutine); din2_48ResetExt1IntTo(NoRoutine); din2_47RestoreExt1Int(); },
+              0x3D022F00},
+        Fault{"BadInterruptType", [] { din2_55ModifyInterruptType(1, 2); }, 0x3D023700},
+        Fault{"UnexpectedIrq",
+              [] {
+                hostcpu_EnableLine(16, true);
+                hostcpu_SetLineLevel(16, 6);
+                hostcpu_RaiseLine(16);
+              },
+              0xFB100010},
+        Fault{"IllegalExceptionInSvc", [] { din1_0IllegalException(0x13, 0x1234); }, 0x3D010013},
+        Fault{"DmmLowNotBelowHigh", [] { dmm0_1AssociatePool(24, 80, 80); }, 0xDA000106},
+        Fault{"DmmAssociatedTwice", [] { dmm0_1AssociatePool(25, 10, 20); }, 0xDA000103},
+        Fault{"DmmPoolAbove", [] { dmm0_7LimitAcces(28); }, 0xDA000702},
+        Fault{"KernelSendToUnknownProcess",
+              [] {
+                void* m = RtkGetMemory(8);
+                Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), 88, 0x1234,
+                                        static_cast<t_MsgHeader*>(m));
+              },
+              0x22020001, 0xFFFF00FFu}),
+    [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
+
+TEST(GeneralDefense, WatchdogExpiryWithoutReportIsReportedAtRestart) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  // A task that never gives the processor back starves the idle task.
+  h.Inject([] { dinhost_Halt(); });
+  ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
+  EXPECT_TRUE(h.HasGd(DIN_GD_WATCHDOG_CODE));
+  u32 words[DIN_CRASH_RECORD_WORDS];
+  u32 count = 0;
+  ASSERT_TRUE(din0_ReadCrashRecord(1, words, &count));
+  EXPECT_EQ(words[2], DIN_GD_WATCHDOG_CODE);
+  EXPECT_EQ(v_din_ErrorCode, DIN_GD_WATCHDOG_CODE);
+}
+
+TEST(GeneralDefense, BlockingReportSwitchesOffAndToldTheMaster) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.Inject([] { din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B02); });
+  h.RunFor(10'000'000'000ull);
+  EXPECT_FALSE(h.Powered());
+  EXPECT_EQ(dpram_LastBDCause(), 0x3D0A0B02u);
+  EXPECT_EQ(h.Resets(), 0u);
+}
+
+
+}  // namespace
