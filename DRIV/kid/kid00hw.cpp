@@ -1,9 +1,13 @@
-// Register access. The UART, DMA and clock registers belong to the UART
-// stand-in. The interrupt controller's registers are a view of the
-// processor stand-in's interrupt lines: sources 0..15 each own a line, and
-// the DMA lines 22, 23, 25..28 follow the enable bit, level and kind of the
-// source whose priority field they share (6, 7, 9, 10, 11, 12).
+// Register access. The SIM interface and its DMA unit belong to the SIM
+// slot stand-in, the timer compare to the timer stand-in, the UART, other
+// DMA and clock registers to the UART stand-in. The interrupt controller's
+// registers are a view of the processor stand-in's interrupt lines: sources
+// 0..15 each own a line, and the DMA lines 22, 23, 25..28 follow the
+// enable bit, level and kind of the source whose priority field they share
+// (6, 7, 9, 10, 11, 12).
 #include "hostcpu.h"
+#include "hostsim.h"
+#include "hosttimer.h"
 #include "hostuart.h"
 #include "kidhw.h"
 
@@ -72,13 +76,19 @@ void icu_write(u32 a, u16 v) {
 }  // namespace
 
 u8 kid_HwRead8(u32 a) {
+  if (hostsim_Owns(a)) return hostsim_Read8(a);
+  if (hosttimer_Owns(a)) return hosttimer_Read8(a);
   if (hostuart_Owns(a)) return hostuart_Read8(a);
   if (is_icu(a)) return static_cast<u8>(icu_read(a & ~1u) >> ((a & 1) ? 0 : 8));
   return 0;
 }
 
 void kid_HwWrite8(u32 a, u8 v) {
-  if (hostuart_Owns(a)) {
+  if (hostsim_Owns(a)) {
+    hostsim_Write8(a, v);
+  } else if (hosttimer_Owns(a)) {
+    hosttimer_Write8(a, v);
+  } else if (hostuart_Owns(a)) {
     hostuart_Write8(a, v);
   } else if (is_icu(a)) {
     // The byte registers (level, served sources) sit at odd addresses.
@@ -87,13 +97,19 @@ void kid_HwWrite8(u32 a, u8 v) {
 }
 
 u16 kid_HwRead16(u32 a) {
+  if (hostsim_Owns(a)) return hostsim_Read16(a);
+  if (hosttimer_Owns(a)) return hosttimer_Read16(a);
   if (hostuart_Owns(a)) return hostuart_Read16(a);
   if (is_icu(a)) return icu_read(a);
   return 0;
 }
 
 void kid_HwWrite16(u32 a, u16 v) {
-  if (hostuart_Owns(a)) {
+  if (hostsim_Owns(a)) {
+    hostsim_Write16(a, v);
+  } else if (hosttimer_Owns(a)) {
+    hosttimer_Write16(a, v);
+  } else if (hostuart_Owns(a)) {
     hostuart_Write16(a, v);
   } else if (is_icu(a)) {
     icu_write(a, v);

@@ -94,4 +94,4 @@ inline const t_ICU kid_Icu{t_kidReg16(0xFFFF8102), t_kidReg16(0xFFFF8106), t_kid
 
 // Clock generation and system configuration.
 inline const t_kidReg16 kid_cguc{0xFFFF9512};
-inline const t_kidReg16 kid_syscon{0xFFFF9500};
+inline const t_kidReg16 kid_syscon{0xFFFF8002};

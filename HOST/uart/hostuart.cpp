@@ -103,6 +103,7 @@ bool uart_address(u32 a, u8* n, u8* off) {
 bool dma_address(u32 a, u8* unit, u8* off) {
   if (a < HOSTUART_DMA_BASE || a >= HOSTUART_DMA_BASE + 0x10 * HOSTUART_DMA_UNITS) return false;
   *unit = static_cast<u8>((a - HOSTUART_DMA_BASE) / 0x10);
+  if (*unit == HOSTUART_DMA_SIM) return false;
   *off = static_cast<u8>((a - HOSTUART_DMA_BASE) % 0x10);
   return true;
 }

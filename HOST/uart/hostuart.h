@@ -19,10 +19,10 @@
 //     0x06 dmcount, 0x08/0x0A address high/low. dmcon: 0 transfer complete,
 //     1 half reached, 2 error, 3 transmission complete (cleared by writing 0),
 //     4 ring, 5-6 ring size (16, 64, 256, 1024), 9 run, 10 memory to UART.
-//     Units 0/1 serve UART0 transmit/receive, 2/3 UART1; 4 and 5 are plain
-//     registers here. The address registers advance while a unit runs.
+//     Units 0/1 serve UART0 transmit/receive, 2/3 UART1; unit 4 is the SIM
+//     interface's (HOST/sim) and not answered here; 5 is plain registers. The address registers advance while a unit runs.
 //   cguc 0xFFFF9512 (16-bit): bits 0-1 operating clock, 2-3 UART0 prescaler,
-//     4-5 UART1 prescaler. syscon 0xFFFF9500 (16-bit): plain register.
+//     4-5 UART1 prescaler. syscon 0xFFFF8002 (16-bit): plain register.
 //
 // UART clock: base 26 MHz (operating clock 0, 1), 13 MHz (2), 6.5 MHz (3),
 // divided by 2^t with t = {1,2,3,4}[UART0 prescaler] or {0,0,1,4}[UART1
@@ -63,9 +63,9 @@ enum : u32 {
   HOSTUART_UART1_BASE = 0xFFFF9100,
   HOSTUART_DMA_BASE = 0xFFFF8200,
   HOSTUART_CGUC = 0xFFFF9512,
-  HOSTUART_SYSCON = 0xFFFF9500,
+  HOSTUART_SYSCON = 0xFFFF8002,
 };
-enum { HOSTUART_COUNT = 2, HOSTUART_DMA_UNITS = 6 };
+enum { HOSTUART_COUNT = 2, HOSTUART_DMA_UNITS = 6, HOSTUART_DMA_SIM = 4 };
 constexpr u64 HOSTUART_POLL_NS = 1000;
 constexpr u64 HOSTUART_NEVER = ~0ull;
 
