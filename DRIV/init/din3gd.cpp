@@ -8,6 +8,7 @@
 #include "din8absent.h"
 #include "dinhost.h"
 #include "dfd.h"
+#include "hfda.h"
 #include "kid.h"
 #include "rtke.h"
 

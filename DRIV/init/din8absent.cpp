@@ -60,7 +60,6 @@ void tra0_7TraceSysP1(st_RtkObject*) {}
 void tra0_6TraceSysP2(st_MsgHeader*) {}
 
 void sl303_03SetEndBufferFlag() {}
-u8* hfd2_30ReadBlockNameInRamImage(u16) { return nullptr; }
 
 // ---- I2C polled routines against the power chip -------------------------------
 u8 hi2c2_11WriteByPolling(u8 vp_Slave, u8 vp_Length, const u8* pp_Data) {

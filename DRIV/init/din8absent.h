@@ -38,9 +38,6 @@ u32 kidTra07_GetTime();
 // Serial link.
 void sl303_03SetEndBufferFlag();
 
-// Parameter store.
-u8* hfd2_30ReadBlockNameInRamImage(u16 vp_BlockName);
-
 // I2C polled routines (slave address byte 0x12 for the power chip).
 u8 hi2c2_11WriteByPolling(u8 vp_Slave, u8 vp_Length, const u8* pp_Data);
 u8 hi2c2_12ReadByPolling(u8 vp_Slave, u8 vp_Register, u8* pp_Out);

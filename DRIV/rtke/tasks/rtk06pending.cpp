@@ -38,7 +38,6 @@ RTK_DEFAULT_ONLY(s_dsm_Close);
 RTK_DEFAULT_ONLY(a_hkbd_Idle);
 RTK_DEFAULT_ONLY(s_clk_INIT_CLK);
 RTK_DEFAULT_ONLY(ar_acc_FirstState);
-RTK_DEFAULT_ONLY(s_FMM_Init);
 RTK_DEFAULT_ONLY(ar_spe_Init);
 RTK_DEFAULT_ONLY(a_spm_InitWithoutSmsPpMt);
 RTK_DEFAULT_ONLY(a_spb_InitIdle);
