@@ -66,6 +66,7 @@ Handset::~Handset() {
 
 void Handset::ColdHardware() {
   hostcpu_Reset();
+  hostcpu_SetRealTime(options_.real_time);
   hostuart_AttachCpu();
   dinhost_ResetRegisters(false);
   dinhost_StopWatchdog();
@@ -97,6 +98,7 @@ bool Handset::PowerOn() {
 void Handset::WarmReset() {
   ++resets_;
   hostcpu_Reset();
+  hostcpu_SetRealTime(options_.real_time);
   hostuart_AttachCpu();
   dinhost_ResetRegisters(true);
   dinhost_StartFrameTimer();

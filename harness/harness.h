@@ -22,6 +22,8 @@ struct Options {
   // The environment's start step that enables the frame interrupt (the
   // kernel tick), until the environment process is built.
   bool frame_interrupt = true;
+  // Virtual time never runs ahead of the wall clock.
+  bool real_time = false;
 };
 
 class Handset {

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot attach the UARTs (%s, %s)\n", uart0.c_str(), uart1.c_str());
     return 1;
   }
-  hostcpu_SetRealTime(!fast);
+  options.real_time = !fast;
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;

@@ -13,6 +13,7 @@
 #include "dinhost.h"
 #include "harness.h"
 #include "hostcpu.h"
+#include "hostnor.h"
 #include "rtke.h"
 
 namespace {
@@ -132,5 +133,53 @@ TEST(GeneralDefense, BlockingReportSwitchesOffAndToldTheMaster) {
   EXPECT_EQ(h.Resets(), 0u);
 }
 
+
+}  // namespace
+
+namespace {
+
+void PokeWord(u32 address, u32 value) {
+  u8 b[4];
+  rtk_PutBe32(b, value);
+  hostnor_Poke(address, b, 4);
+}
+
+TEST(CrashRecords, WithFortyNineStoredOnlyTheLastIsReplaced) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  // A full block: count 49, record i tagged with i in its code word.
+  PokeWord(0x7F8000, 49);
+  for (u32 i = 1; i <= 49; ++i) PokeWord(0x7F8004 + 648 * (i - 1) + 8, 0xC0DE0000u + i);
+  h.Inject([] { din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B03); });
+  ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
+  u32 words[DIN_CRASH_RECORD_WORDS];
+  u32 count = 0;
+  ASSERT_TRUE(din0_ReadCrashRecord(49, words, &count));
+  EXPECT_EQ(count, 49u);
+  EXPECT_EQ(words[2], 0x3D0A0B03u);
+  for (u32 i : {1u, 2u, 48u}) {
+    ASSERT_TRUE(din0_ReadCrashRecord(i, words, &count));
+    EXPECT_EQ(words[2], 0xC0DE0000u + i);
+  }
+  // The backup block holds the block as it was before.
+  u8 b[4];
+  hostnor_Peek(0x7F0004 + 648 * 48 + 8, b, 4);
+  EXPECT_EQ(rtk_GetBe32(b), 0xC0DE0031u);
+}
+
+TEST(PowerCut, DuringTheDiagnosticSaveTheHandsetBootsAgainFromItsImage) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  h.CutPowerAtFlashOp(100);
+  h.Inject([] { din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B04); });
+  h.RunFor(20'000'000'000ull);
+  EXPECT_FALSE(h.Powered());
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_EQ(h.Resets(), 0u);
+  EXPECT_EQ(v_din_InitType, 1);     // a power-on, not a watchdog reset
+  EXPECT_EQ(v_din_ErrorCode, 0u);   // protected RAM did not survive
+  h.RunFor(1'000'000'000ull);
+  EXPECT_TRUE(h.Powered());
+}
 
 }  // namespace

@@ -1,0 +1,99 @@
+// General Defense run as a module: codes, ring, frames, compression,
+// secret fields.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "din3gd.h"
+#include "din8absent.h"
+#include "dinhost.h"
+
+namespace {
+
+class Gd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    din3_ClearProtectedRam();
+    din3_GdClearReports();
+    RachFlagCount = 0;
+  }
+};
+
+TEST_F(Gd, KernelStatusBecomesAKernelCode) {
+  EXPECT_EQ(din4_RtkCode(0x12345678), 0x22561278u);
+  din4_1RtkException(1, 0x12345678);
+  din4_1RtkException(0, 0x09500289);
+  ASSERT_EQ(din3_GdReportCount(), 2u);
+  EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_BLOCKING);
+  EXPECT_EQ(din3_GdReport(0).v_Code, 0x22561278u);
+  EXPECT_EQ(din3_GdReport(1).v_Level, DIN_GD_NON_BLOCKING);
+  EXPECT_EQ(din3_GdReport(1).v_Code, 0x22020989u);
+}
+
+TEST_F(Gd, RingKeepsTheFirstTenBlockingCodes) {
+  for (u32 i = 0; i < 11; ++i) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D000000u + i);
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D0000FFu);
+  EXPECT_TRUE(ErrorInfoBuffer_full);
+  EXPECT_EQ(ErrorInfoBufIndex, 0);
+  for (u32 i = 0; i < DIN_ERROR_RING; ++i) EXPECT_EQ(ErrorInfoBuf[i], 0x3D000000u + i);
+  EXPECT_EQ(din3_GdReportCount(), 12u);  // the eleventh is still reported
+  EXPECT_EQ(din3_GdReport(10).v_Code, 0x3D00000Au);
+}
+
+TEST_F(Gd, RandomAccessInProgressReplacesTheBlockingCode) {
+  RachFlagCount = 1;
+  din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B0C);
+  EXPECT_EQ(ErrorInfoBuf[0], 0x3D0A0B0Cu);
+  EXPECT_EQ(din3ErrorCode, DIN_GD_RACH_CODE);
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D0A0B0D);
+  EXPECT_EQ(din3ErrorCode, 0x3D0A0B0Du);
+}
+
+TEST(GdFrame, SeparatorAndErrorFramesAsSentToThePc) {
+  u8 body[12] = {0, 0, 0, 0, 0x0A, 0x00, 0x00, 0x3B, 0x00, 0x3F, 0x00, 0x00};
+  u8 out[64];
+  u32 n = din3_BuildFrame(2, 0x0102, TRA_START_ERROR_FRAME, body, sizeof body, out, sizeof out);
+  const std::vector<u8> separator = {0xAA, 0x02, 0x00, 0x14, 0x00, 0x14, 0x00, 0x3B, 0x01, 0x02, 0x3B, 0x70,
+                                     0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x3B, 0x00, 0x3F, 0x00, 0x00,
+                                     0x69};
+  EXPECT_EQ(std::vector<u8>(out, out + n), separator);
+
+  t_tra_TraceError error = {0x01020304, 0x0A, 0, 1, 0, 0x3D021F01};
+  din3_EncodeTraceError(&error, body);
+  const std::vector<u8> encoded = {1, 2, 3, 4, 0x0A, 0, 1, 0, 0x3D, 0x02, 0x1F, 0x01};
+  EXPECT_EQ(std::vector<u8>(body, body + 12), encoded);
+  // The byte sum from the type byte to the checksum is zero.
+  n = din3_BuildFrame(2, 0, TRA_ERR_SEND_TO_PC, body, 12, out, sizeof out);
+  u8 sum = 0;
+  for (u32 i = 1; i < n; ++i) sum = u8(sum + out[i]);
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(din3_BuildFrame(2, 0, TRA_ERR_SEND_TO_PC, body, 12, out, 24), 0u);  // too small
+}
+
+TEST(GdDump, CompressionRunsOfZerosAndOnes) {
+  std::vector<u32> block(2048, 0);
+  std::vector<u8> out(block.size() * 5);
+  // 8 runs of 255 words and one of 8, 5 bytes each.
+  EXPECT_EQ(din3_CompressBlock(block.data(), u32(block.size()), out.data()), 45u);
+  EXPECT_EQ(out[4], 254);
+  EXPECT_EQ(out[44], 7);
+
+  const u32 words[] = {0x11223344, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0x55};
+  u32 n = din3_CompressBlock(words, 5, out.data());
+  const std::vector<u8> expected = {0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
+                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x55, 0x00, 0x00, 0x00};
+  EXPECT_EQ(std::vector<u8>(out.begin(), out.begin() + n), expected);
+}
+
+DIN_PROTECTED_SECRET u8 g_TestPin[8] = {'1', '2', '3', '4', 0, 0, 0, 0};
+u8 g_Plain[8] = {'1', '2', '3', '4', 0, 0, 0, 0};
+
+TEST(GdDump, SecretFieldsNeverLeaveInTheClear) {
+  EXPECT_TRUE(din3_IsSecret(&g_TestPin[3]));
+  EXPECT_FALSE(din3_IsSecret(&g_Plain[3]));
+  EXPECT_FALSE(din3_IsSecret(&ErrorInfoBuf[0]));
+  din3_ClearProtectedRam();
+  EXPECT_EQ(g_TestPin[0], 0);  // secrets are protected RAM too
+}
+
+}  // namespace
