@@ -84,8 +84,10 @@ bool Handset::PowerOn() {
   dinhost_ClearRange(__start_fw_noinit, __stop_fw_noinit);
   dinhost_SetResetPointers(0, 0, 0);
   if (options_.boot_answer >= 0) {
-    u8 b = static_cast<u8>(options_.boot_answer);
-    hostuart_TestSend(0, &b, 1);
+    static u8 s_answer;
+    s_answer = static_cast<u8>(options_.boot_answer);
+    hostcpu_ScheduleIn(options_.boot_answer_delay_ns, [](void*) { hostuart_TestSend(0, &s_answer, 1); },
+                       nullptr);
   }
   powered_ = true;
   deadline_ = hostcpu_Now() + kBootLimitNs;

@@ -16,6 +16,8 @@ struct Options {
   std::string image_path;
   // Byte a PC answers to the boot prompt (none: a normal start).
   int boot_answer = -1;
+  // Virtual time after power-on at which that byte arrives.
+  u64 boot_answer_delay_ns = 0;
   // Whether a switch-off request of the power chip takes effect. When it
   // does not, a blocking report ends in a watchdog reset.
   bool switch_off_takes_effect = true;

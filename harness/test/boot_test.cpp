@@ -9,6 +9,7 @@
 #include "din8absent.h"
 #include "dinhost.h"
 #include "harness.h"
+#include "hostcpu.h"
 #include "rtk06tasktab.h"
 #include "rtk10start.h"
 #include "rtke.h"
@@ -107,6 +108,64 @@ TEST(Boot, CustomerModeNeverSleeps) {
   ASSERT_TRUE(h.PowerOn());
   EXPECT_EQ(v_dpw_SleepBitField, 0xFFFFFFFFu);
   EXPECT_EQ(p_tatmain_BackgroundLoop, tat10_12BackGroundLoopInCustomerMode);
+}
+
+}  // namespace
+
+namespace {
+
+u8 g_Level = 0xFF;
+u32 g_Status = 0xFFFFFFFF;
+u32 g_Calls = 0;
+void FrameRoutine() {
+  g_Level = hostcpu_GetLevel();
+  g_Status = hostcpu_GetStatus();
+  ++g_Calls;
+}
+
+TEST(Interrupts, FrameWrapperRunsTheSlotAtItsPriorityPlusOneWithIrqOpen) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.Inject([] { din2_6SetFrameInt(FrameRoutine); });
+  h.RunFor(46'150'000);  // ten frames
+  EXPECT_NEAR(double(g_Calls), 10.0, 1.0);
+  EXPECT_EQ(g_Level, din1_SourcePriority(DIN_SRC_FRAME) + 1);
+  EXPECT_EQ(g_Status & HOSTCPU_IRQ_MASK, 0u);
+  h.Inject([] { din2_7RestoreFrameInt(); });
+  u32 calls = g_Calls;
+  h.RunFor(46'150'000);
+  EXPECT_EQ(g_Calls, calls);
+  EXPECT_EQ(h.GdCount(), 0u);
+}
+
+TEST(KernelStart, CreatesInstanceZeroOfItsTwentyOneProcesses) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  for (u8 p : a_rtk10_KernelInstances) {
+    const st_OperationDescriptor* state = nullptr;
+    EXPECT_EQ(Rtk05_13GetCurrentInstanceState(p, 0, &state), RTK_OK) << int(p);
+  }
+  // The stacks kept their guard byte.
+  for (u8 t = 0; t < RTK_NB_TASK; ++t) EXPECT_EQ(rtk10_StackLow(t)[0], 0x55) << int(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Boot, AnswerAfterTheSecondPromptStopsThePrompting) {
+  harness::Options o;
+  o.boot_answer = DIN_ANSWER_SSITT;
+  o.boot_answer_delay_ns = 700'000;  // during the wait after the second prompt
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  std::vector<u8> sent = h.UartTake(0);
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0], DIN_BOOT_PROMPT);
+  EXPECT_EQ(sent[1], DIN_BOOT_PROMPT);
+  EXPECT_EQ(sent[2], DIN_ANSWER_SSITT);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), DIN_ANSWER_SSITT), 1);
+  EXPECT_TRUE(v_din_SSITTInProgress());
 }
 
 }  // namespace

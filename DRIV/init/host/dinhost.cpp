@@ -25,13 +25,6 @@ u8 ga_Pmu[256];
 u32 gv_PmuFailures;
 u32 gv_PmuSwitchOffs;
 
-// Interrupt controller registers.
-enum : u32 {
-  ICU_IER = 0xFFFF8102u, ICU_IPL0 = 0xFFFF8106u, ICU_IPL3 = 0xFFFF8112u, ICU_IMR = 0xFFFF8117u,
-  ICU_IIDFIQ = 0xFFFF811Fu, ICU_IIDIRQ = 0xFFFF8123u, ICU_IPIR = 0xFFFF8126u,
-  ICU_TYPE = 0xFFFF812Au,
-};
-
 const t_IoMap* FindMap(u32 vp_Address) {
   for (int i = 0; i < gv_NbMaps; ++i)
     if (vp_Address >= ga_Maps[i].v_Low && vp_Address <= ga_Maps[i].v_High) return &ga_Maps[i];
@@ -52,57 +45,6 @@ void ReloadWatchdog(u16 vp_Value) {
                                         WatchdogExpired, nullptr);
 }
 
-u16 ReadIcu16(u32 vp_Address, bool* pp_Done) {
-  *pp_Done = true;
-  if (vp_Address == ICU_IER) {
-    u16 vl_Mask = 0;
-    for (u8 s = 0; s < 16; ++s)
-      if (hostcpu_LineEnabled(s)) vl_Mask = static_cast<u16>(vl_Mask | 1u << s);
-    return vl_Mask;
-  }
-  if (vp_Address == ICU_TYPE) {
-    u16 vl_Mask = 0;
-    for (u8 s = 0; s < 16; ++s)
-      if (hostcpu_LineIsFiq(s)) vl_Mask = static_cast<u16>(vl_Mask | 1u << s);
-    return vl_Mask;
-  }
-  if (vp_Address == ICU_IPIR) {
-    u16 vl_Mask = 0;
-    for (u8 s = 0; s < 16; ++s)
-      if (hostcpu_LinePending(s)) vl_Mask = static_cast<u16>(vl_Mask | 1u << s);
-    return vl_Mask;
-  }
-  *pp_Done = false;
-  return 0;
-}
-
-bool WriteIcu16(u32 vp_Address, u16 vp_Value) {
-  if (vp_Address == ICU_IER) {
-    for (u8 s = 0; s < 16; ++s) hostcpu_EnableLine(s, (vp_Value >> s & 1u) != 0);
-    return true;
-  }
-  if (vp_Address == ICU_TYPE) {
-    for (u8 s = 0; s < 16; ++s) hostcpu_SetLineFiq(s, (vp_Value >> s & 1u) != 0);
-    return true;
-  }
-  if (vp_Address == ICU_IPIR) {  // a 0 bit clears that source's request
-    for (u8 s = 0; s < 16; ++s)
-      if (!(vp_Value >> s & 1u)) hostcpu_ClearLine(s);
-    return true;
-  }
-  if (vp_Address >= ICU_IPL0 && vp_Address <= ICU_IPL3 && (vp_Address - ICU_IPL0) % 4 == 0) {
-    u8 vl_First = static_cast<u8>((vp_Address - ICU_IPL0));
-    for (u8 f = 0; f < 4; ++f) {
-      u8 vl_Level = static_cast<u8>(vp_Value >> (f * 4) & 7u);
-      hostcpu_SetLineLevel(static_cast<u8>(vl_First + f), vl_Level);
-    }
-    ga_Bank[vp_Address - DINHOST_REG_BASE] = static_cast<u8>(vp_Value >> 8);
-    ga_Bank[vp_Address + 1 - DINHOST_REG_BASE] = static_cast<u8>(vp_Value);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void dinhost_MapIo(u32 vp_Low, u32 vp_High, t_dinhost_Read pp_Read, t_dinhost_Write pp_Write) {
@@ -117,13 +59,7 @@ void dinhost_MapIo(u32 vp_Low, u32 vp_High, t_dinhost_Read pp_Read, t_dinhost_Wr
 u8 dinhost_Read8(u32 vp_Address) {
   if (hostuart_Owns(vp_Address)) return hostuart_Read8(vp_Address);
   if (const t_IoMap* pl_Map = FindMap(vp_Address)) return pl_Map->p_Read ? pl_Map->p_Read(vp_Address) : 0;
-  if (vp_Address == ICU_IMR) return hostcpu_GetLevel();
-  if (vp_Address == ICU_IIDIRQ) return hostcpu_ServedIrq();
-  if (vp_Address == ICU_IIDFIQ) return hostcpu_ServedFiq();
   if (!InBank(vp_Address)) return 0;
-  bool vl_Done;
-  u16 vl_Icu = ReadIcu16(vp_Address & ~1u, &vl_Done);
-  if (vl_Done) return static_cast<u8>(vp_Address & 1u ? vl_Icu : vl_Icu >> 8);
   return ga_Bank[vp_Address - DINHOST_REG_BASE];
 }
 
@@ -136,10 +72,6 @@ void dinhost_Write8(u32 vp_Address, u8 vp_Value) {
     if (pl_Map->p_Write) pl_Map->p_Write(vp_Address, vp_Value);
     return;
   }
-  if (vp_Address == ICU_IMR) {
-    hostcpu_SetLevel(vp_Value);
-    return;
-  }
   if (!InBank(vp_Address)) return;
   ga_Bank[vp_Address - DINHOST_REG_BASE] = vp_Value;
 }
@@ -148,10 +80,6 @@ u16 dinhost_Read16(u32 vp_Address) {
   if (hostuart_Owns(vp_Address)) return hostuart_Read16(vp_Address);
   if (FindMap(vp_Address))
     return static_cast<u16>(dinhost_Read8(vp_Address) << 8 | dinhost_Read8(vp_Address + 1));
-  bool vl_Done;
-  u16 vl_Icu = ReadIcu16(vp_Address, &vl_Done);
-  if (vl_Done) return vl_Icu;
-  if (vp_Address == ICU_IMR - 1) return hostcpu_GetLevel();
   if (!InBank(vp_Address) || vp_Address + 1 < vp_Address) return 0;
   u32 vl_Off = vp_Address - DINHOST_REG_BASE;
   if (vl_Off + 1 >= DINHOST_REG_SIZE) return 0;
@@ -168,7 +96,6 @@ void dinhost_Write16(u32 vp_Address, u16 vp_Value) {
     dinhost_Write8(vp_Address + 1, static_cast<u8>(vp_Value));
     return;
   }
-  if (WriteIcu16(vp_Address, vp_Value)) return;
   if (vp_Address == DINHOST_WATCHDOG) ReloadWatchdog(vp_Value);
   if (!InBank(vp_Address)) return;
   u32 vl_Off = vp_Address - DINHOST_REG_BASE;

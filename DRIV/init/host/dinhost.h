@@ -1,9 +1,9 @@
 // The baseband chip's plain peripheral registers as the start-up, interrupt
 // and error code see them: a register bank at 0xFFFF8000..0xFFFFFFFF, the
-// interrupt controller's registers mapped onto the processor model's lines,
-// the watchdog, the reset-status register and a small power chip. Address
-// ranges served by other stand-ins (UARTs, ...) are mapped in with
-// dinhost_MapIo.
+// watchdog, the reset-status register and a small power chip. The UART,
+// DMA and clock registers go to the UART stand-in; other ranges can be
+// mapped in with dinhost_MapIo. (The interrupt controller is reached
+// through the kernel-interface drivers' register layer.)
 #pragma once
 
 #include "rtkgener.h"
