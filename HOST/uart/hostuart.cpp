@@ -10,11 +10,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -412,7 +418,13 @@ void queue_rx(u8 n, u16 entry) {
 
 }  // namespace
 
+namespace {
+void reader_stop();
+void reader_refresh();
+}  // namespace
+
 void hostuart_Reset() {
+  reader_stop();
   Model& m = M();
   for (u8 n = 0; n < HOSTUART_COUNT; ++n) close_backend(n);
   m.~Model();
@@ -425,6 +437,102 @@ void hostuart_SetPlatform(t_hostuart_Platform vp_Platform) {
 }
 
 namespace {
+
+// With the processor stand-in, a reader thread watches the pty and TCP
+// descriptors and has hostuart_PollInput run on the firmware thread when
+// one has input (this also wakes a real-time wait).
+struct Reader {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<int> fds;
+  int wake[2] = {-1, -1};
+  bool stop = false;
+  bool drain_pending = false;
+  bool attached = false;
+};
+Reader& R() {
+  static Reader* r = new Reader;  // lives until exit; its thread is never joined there
+  return *r;
+}
+
+void drain(void*) {
+  hostuart_PollInput();
+  {
+    std::lock_guard<std::mutex> l(R().mutex);
+    R().drain_pending = false;
+  }
+  R().cv.notify_all();
+}
+
+void reader_loop() {
+  Reader& r = R();
+  for (;;) {
+    std::vector<pollfd> p;
+    {
+      std::lock_guard<std::mutex> l(r.mutex);
+      if (r.stop) return;
+      for (int fd : r.fds) p.push_back({fd, POLLIN, 0});
+    }
+    p.push_back({r.wake[0], POLLIN, 0});
+    if (poll(p.data(), p.size(), -1) <= 0) continue;
+    if (p.back().revents) {
+      char b[64];
+      while (read(r.wake[0], b, sizeof b) > 0) {
+      }
+      continue;
+    }
+    bool ready = false;
+    for (size_t i = 0; i + 1 < p.size(); ++i) ready = ready || p[i].revents;
+    if (!ready) continue;
+    std::unique_lock<std::mutex> l(r.mutex);
+    if (r.stop) return;
+    r.drain_pending = true;
+    hostcpu_Post(drain, nullptr);
+    r.cv.wait(l, [&] { return !r.drain_pending || r.stop; });
+  }
+}
+
+void reader_refresh() {
+  Reader& r = R();
+  if (!r.attached) return;
+  std::vector<int> fds;
+  hostuart_InputFds(&fds);
+  {
+    std::lock_guard<std::mutex> l(r.mutex);
+    if (fds == r.fds && r.thread.joinable()) return;
+    r.fds = fds;
+  }
+  if (!r.thread.joinable()) {
+    if (fds.empty()) return;
+    if (pipe2(r.wake, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    r.stop = false;
+    r.thread = std::thread(reader_loop);
+  } else {
+    const char c = 0;
+    (void)!write(r.wake[1], &c, 1);
+  }
+}
+
+void reader_stop() {
+  Reader& r = R();
+  r.attached = false;
+  if (!r.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(r.mutex);
+    r.stop = true;
+  }
+  r.cv.notify_all();
+  const char c = 0;
+  (void)!write(r.wake[1], &c, 1);
+  r.thread.join();
+  close(r.wake[0]);
+  close(r.wake[1]);
+  r.wake[0] = r.wake[1] = -1;
+  r.fds.clear();
+  r.drain_pending = false;
+}
+
 u32 g_CpuEvent;
 void cpu_event(void*) {
   g_CpuEvent = 0;
@@ -443,6 +551,13 @@ void hostuart_AttachCpu() {
   p.raise = hostcpu_RaiseLine;
   p.poll = hostcpu_BusyPoll;
   hostuart_SetPlatform(std::move(p));
+  {
+    std::lock_guard<std::mutex> l(R().mutex);
+    R().drain_pending = false;  // a reset processor dropped what was posted
+  }
+  R().cv.notify_all();
+  R().attached = true;
+  reader_refresh();
 }
 
 bool hostuart_Owns(u32 a) {
@@ -539,6 +654,7 @@ u64 hostuart_CharTimeNs(u8 vp_Uart) { return char_time(vp_Uart); }
 bool hostuart_AttachTest(u8 n) {
   if (n >= HOSTUART_COUNT) return false;
   close_backend(n);
+  reader_refresh();
   return true;
 }
 
@@ -567,6 +683,7 @@ bool hostuart_AttachPty(u8 n, std::string* pp_Path) {
   u.slave_fd = slave;  // kept open so the line stays up between peers
   if (pp_Path) *pp_Path = name;
   set_dtr(n, true);
+  reader_refresh();
   return true;
 }
 
@@ -591,6 +708,7 @@ bool hostuart_AttachTcp(u8 n, u16 vp_Port, u16* pp_Port) {
   u.backend = Backend::Tcp;
   u.listen_fd = s;
   if (pp_Port) *pp_Port = ntohs(sa.sin_port);
+  reader_refresh();
   return true;
 }
 
@@ -615,6 +733,7 @@ bool hostuart_AttachFile(u8 n, const char* pp_Output, const char* pp_Input) {
   u.backend = Backend::File;
   u.file = out;
   for (u8 b : input) u.rx_queue.push_back(b);
+  reader_refresh();
   kick(n);
   notify_platform();
   return true;
@@ -649,6 +768,7 @@ bool hostuart_PollInput() {
     }
     kick(n);
   }
+  reader_refresh();
   notify_platform();
   return any;
 }

@@ -1,5 +1,7 @@
 #include "hostuart.h"
 
+#include "hostcpu.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -313,6 +315,37 @@ TEST_F(HostUartPeer, LoopbackTcpPortCarriesBytesAndDrivesDtr) {
     hostuart_PollInput();
   }
   EXPECT_FALSE(hostuart_Dtr(1));
+}
+
+TEST(HostUartOnCpu, PeerInputReachesTheProcessorClock) {
+  hostcpu_Reset();
+  hostuart_Reset();
+  hostuart_AttachCpu();
+  std::string path;
+  ASSERT_TRUE(hostuart_AttachPty(0, &path));
+  const int peer = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(peer, 0);
+  hostuart_Write8(U0 + 0x03, 0x50);
+  hostuart_Write8(U0 + 0x0F, 0xF9);
+  hostuart_Write8(U0 + 0x0E, 0xFF);
+  hostuart_Write8(U0 + 0x0B, 0x03);
+  ASSERT_EQ(write(peer, "k", 1), 1);
+  // The reader thread posts the input; the clock then times the byte.
+  for (int i = 0; i < 2000 && !(hostuart_Peek8(U0 + 0x03) & 0x01); ++i) {
+    if (!hostcpu_WaitForInterrupt()) usleep(1000);
+  }
+  EXPECT_EQ(hostuart_Read8(U0 + 0x13), 'k');
+  EXPECT_GE(hostcpu_Now(), hostuart_CharTimeNs(0));
+  hostuart_Write8(U0 + 0x13, 'l');
+  while (hostcpu_WaitForInterrupt()) {
+  }
+  char c = 0;
+  pollfd pf{peer, POLLIN, 0};
+  ASSERT_EQ(poll(&pf, 1, 2000), 1);
+  ASSERT_EQ(read(peer, &c, 1), 1);
+  EXPECT_EQ(c, 'l');
+  close(peer);
+  hostuart_Reset();
 }
 
 TEST_F(HostUart, FileBackEndAppendsOutputAndQueuesInput) {
