@@ -66,8 +66,6 @@ RTK_DEFAULT_ONLY(s_hfm_IDLE);
 RTK_DEFAULT_ONLY(s_ppp_LinkDead);
 RTK_DEFAULT_ONLY(s_dsl_Idle);
 RTK_DEFAULT_ONLY(s_sl3_IDLE);
-RTK_DEFAULT_ONLY(s_hi2c_Idle);
-RTK_DEFAULT_ONLY(s_heci_Idle);
 RTK_DEFAULT_ONLY(a_spa_Ready);
 RTK_DEFAULT_ONLY(ar_mea_Init);
 RTK_DEFAULT_ONLY(a_cust1_Init);
