@@ -199,6 +199,13 @@ void WriteDmaControl(u16 vp_Value) {
 
 void hosti2c_Reset() { g = Controller{}; }
 
+void hosti2c_ResetController() {
+  hosti2c_Slave* al_Slaves[128];
+  for (int i = 0; i < 128; ++i) al_Slaves[i] = g.slaves[i];
+  g = Controller{};
+  for (int i = 0; i < 128; ++i) g.slaves[i] = al_Slaves[i];
+}
+
 void hosti2c_Attach(u8 vp_Address, hosti2c_Slave* pp_Slave) { g.slaves[vp_Address >> 1] = pp_Slave; }
 
 void hosti2c_Detach(u8 vp_Address) {

@@ -61,6 +61,9 @@ class hosti2c_Slave {
 // Back to power-on: registers cleared (status 0xF8), no device attached,
 // nothing pending, not silent.
 void hosti2c_Reset();
+// Reset of the processor: controller and DMA unit as at power-on; the
+// devices stay on the bus.
+void hosti2c_ResetController();
 void hosti2c_Attach(u8 vp_Address, hosti2c_Slave* pp_Slave);
 void hosti2c_Detach(u8 vp_Address);
 

@@ -1,6 +1,8 @@
 // Power-management chip stand-in; see hostpmic.h.
 #include "hostpmic.h"
 
+#include <initializer_list>
+
 #include "hostcpu.h"
 #include "hosti2c.h"
 
@@ -131,7 +133,7 @@ void WriteRegister(u8 r, u8 v) {
   if (r >= REG_ALARM && r < REG_ALARM + 4) ScheduleClock();
   if (r >= REG_MASK && r < REG_MASK + 3) UpdateInt();
   if (r == REG_SIM_CONTROL) UpdateSim();
-  if (r == REG_ONOFF && (v & 0x01) && !c.off) {
+  if (r == REG_ONOFF && (v & 0x01)) {
     c.off = true;
     if (c.offListener) c.offListener();
   }
@@ -179,6 +181,19 @@ void hostpmic_Reset() {
   c.reg[REG_SIM_STATUS] = 0x02;
   SetCounter(0);
   hosti2c_Attach(HOSTPMIC_ADDRESS, &g_Device);
+}
+
+void hostpmic_HoldClock() {
+  c.rtcBase = Counter();
+  for (u32* e : {&c.minuteEvent, &c.alarmEvent, &c.onkeyEvent}) {
+    if (*e) hostcpu_Cancel(*e);
+    *e = 0;
+  }
+}
+
+void hostpmic_ResumeClock() {
+  c.rtcOrigin = hostcpu_Now();
+  ScheduleClock();
 }
 
 u8 hostpmic_Peek(u8 r) {

@@ -46,6 +46,11 @@ enum : u8 { HOSTPMIC_SIM_OFF = 0, HOSTPMIC_SIM_1V8 = 1, HOSTPMIC_SIM_3V = 2 };
 // Call after hosti2c_Reset and hostcpu_Reset.
 void hostpmic_Reset();
 
+// The chip runs on across a reset of the processor, whose clock restarts
+// at 0: hold before hostcpu_Reset, resume after it.
+void hostpmic_HoldClock();
+void hostpmic_ResumeClock();
+
 // Register contents without side effects (tests).
 u8 hostpmic_Peek(u8 vp_Register);
 void hostpmic_Poke(u8 vp_Register, u8 vp_Value);
@@ -80,6 +85,7 @@ u8 hostpmic_SimSupply();
 void hostpmic_SetSimSupplyListener(void (*pp_Listener)(u8 vp_Supply));
 void hostpmic_SetSimCardPresent(bool vp_Present);
 
-// Switch-off: register 3 bit 0 set.
+// Switch-off: register 3 written with bit 0 set (the listener is told of
+// every such write).
 bool hostpmic_SwitchedOff();
 void hostpmic_SetSwitchOffListener(void (*pp_Listener)());
