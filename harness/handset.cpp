@@ -12,6 +12,8 @@
 #include "dfd.h"
 #include "dinhost.h"
 #include "hostcpu.h"
+#include "hosti2c.h"
+#include "hostpmic.h"
 #include "hostnor.h"
 #include "hostuart.h"
 
@@ -68,6 +70,9 @@ void Handset::ColdHardware() {
   hostcpu_Reset();
   hostcpu_SetRealTime(options_.real_time);
   hostuart_AttachCpu();
+  hosti2c_Reset();
+  hostpmic_Reset();
+  hostpmic_SetSwitchOffListener([] { dinhost_PmuWrite(3, 1); });
   dinhost_ResetRegisters(false);
   dinhost_StopWatchdog();
   dinhost_StartFrameTimer();
@@ -99,9 +104,12 @@ bool Handset::PowerOn() {
 
 void Handset::WarmReset() {
   ++resets_;
+  hostpmic_HoldClock();
   hostcpu_Reset();
   hostcpu_SetRealTime(options_.real_time);
   hostuart_AttachCpu();
+  hosti2c_ResetController();
+  hostpmic_ResumeClock();
   dinhost_ResetRegisters(true);
   dinhost_StartFrameTimer();
   SetStackPointers();

@@ -61,21 +61,6 @@ void tra0_6TraceSysP2(st_MsgHeader*) {}
 
 void sl303_03SetEndBufferFlag() {}
 
-// ---- I2C polled routines against the power chip -------------------------------
-u8 hi2c2_11WriteByPolling(u8 vp_Slave, u8 vp_Length, const u8* pp_Data) {
-  if (vp_Slave != 0x12 || vp_Length < 2 || !pp_Data) return 0;
-  if (dinhost_PmuTakeFailure()) return 0;
-  dinhost_PmuWrite(pp_Data[0], pp_Data[1]);
-  return 1;
-}
-u8 hi2c2_12ReadByPolling(u8 vp_Slave, u8 vp_Register, u8* pp_Out) {
-  if (vp_Slave != 0x12 || !pp_Out) return 0;
-  *pp_Out = dinhost_PmuRead(vp_Register);
-  return 1;
-}
-void hi2c2_7InterruptTreatment() {}
-void hi2c2_8DmaInterruptTreatment() {}
-
 // ---- Factory test ----------------------------------------------------------
 void tatd1_00RamTest() {}
 bool tatd1_03RamTestChecking() { return false; }
@@ -169,7 +154,6 @@ void tra12_0InitTraceModule() { Create(PROCESS_TD_SC); }
 void ppp0_0PppInit() { Create(PROCESS_PPPS); }
 void dsl1_0Init() { Create(PROCESS_DSL); }
 void sl300_00InitSl3Process() { Create(PROCESS_SL3); }
-void hi2c0_0InitProcess() { Create(PROCESS_HI2C); }
 void spa0_0InitInstance() { Create(PROCESS_SPA); }
 void mea0_0InitInstance() { Create(PROCESS_MEA); }
 void mmsctr0_0Init() { Create(PROCESS_MMS); }

@@ -4,6 +4,7 @@
 // placeholder there.
 #pragma once
 
+#include "hi2c.h"
 #include "rtkgener.h"
 
 // Layer 1 and DSP interface.
@@ -37,12 +38,6 @@ u32 kidTra07_GetTime();
 
 // Serial link.
 void sl303_03SetEndBufferFlag();
-
-// I2C polled routines (slave address byte 0x12 for the power chip).
-u8 hi2c2_11WriteByPolling(u8 vp_Slave, u8 vp_Length, const u8* pp_Data);
-u8 hi2c2_12ReadByPolling(u8 vp_Slave, u8 vp_Register, u8* pp_Out);
-void hi2c2_7InterruptTreatment();
-void hi2c2_8DmaInterruptTreatment();
 
 // Factory test.
 void tatd1_00RamTest();
@@ -108,7 +103,6 @@ void edp0_0Init();
 void tra12_0InitTraceModule();
 void ppp0_0PppInit();
 void dsl1_0Init(); void sl300_00InitSl3Process();
-void hi2c0_0InitProcess();
 void spa0_0InitInstance(); void mea0_0InitInstance();
 void mmsctr0_0Init(); void mmspci0_0Init();
 void mmsmedia0_0Init();
