@@ -85,9 +85,10 @@ void PolledSend(u8 vp_Byte) {
 
 void PolledEnd(u16 vp_Polls) {
   hi2c2_3GenerateStop();
+  // Plain reads: a hundred of them cost one poll of the clock.
   for (u16 i = 0; i < vp_Polls; ++i) {
     (void)hi2c_Rd8(HI2C_CONTROL);
-    hi2c_PollTurn();
+    if (i % 100 == 99) hi2c_PollTurn();
   }
   ClearControl(HI2C_CR_ENA);
   hi2c_Wr8(HI2C_CONTROL, 0);

@@ -60,9 +60,9 @@ void DmaFinish() {
   hostcpu_RaiseLine(HOSTI2C_LINE_DMA);
 }
 
-void Schedule(void (*pp_Fn)(void*)) {
+void Schedule(void (*pp_Fn)(void*), u64 vp_Ns = HOSTI2C_STEP_NS) {
   if (g.silent) return;
-  g.event = hostcpu_ScheduleIn(HOSTI2C_STEP_NS, pp_Fn, nullptr);
+  g.event = hostcpu_ScheduleIn(vp_Ns, pp_Fn, nullptr);
 }
 
 // ---- Steps that end one step time after they begin ----
@@ -153,7 +153,7 @@ void GoOn(bool vp_FlagCleared) {
     g.sr = 0xF8;
   }
   if (g.cr & CR_STA) {
-    Schedule(StartDone);
+    Schedule(StartDone, HOSTI2C_START_NS);
     return;
   }
   if (!vp_FlagCleared) return;

@@ -17,7 +17,7 @@
 //
 // Steps: writing the control register with the interrupt flag clear lets
 // the controller go on: a stop is immediate (status 0xF8, no interrupt); a
-// start, an address byte or a data byte completes one step time later with
+// start, an address byte or a data byte completes its bus time later with
 // the flag set and the status interrupt raised. A DMA unit started before
 // the flag is cleared after an address phase moves the data bytes itself;
 // no status interrupt is raised for them; at the end the unit raises its
@@ -40,8 +40,9 @@ enum : u32 {
   HOSTI2C_DMA_ADDR_LOW = 0xFFFF825A,
 };
 enum : u8 { HOSTI2C_LINE_STATUS = 12, HOSTI2C_LINE_DMA = 28 };
-// Time of one bus step (a start, or nine bits at 400 kHz).
-constexpr u64 HOSTI2C_STEP_NS = 25000;
+// Time of a start condition and of one byte (nine bits at 400 kHz).
+constexpr u64 HOSTI2C_START_NS = 5000;
+constexpr u64 HOSTI2C_STEP_NS = 22500;
 
 // A device on the bus, as the controller meets it.
 class hosti2c_Slave {
