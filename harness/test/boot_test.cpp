@@ -156,7 +156,7 @@ namespace {
 TEST(Boot, AnswerAfterTheSecondPromptStopsThePrompting) {
   harness::Options o;
   o.boot_answer = DIN_ANSWER_SSITT;
-  o.boot_answer_delay_ns = 700'000;  // during the wait after the second prompt
+  o.boot_answer_delay_ns = 1'150'000;  // after the chip set-up over I2C, during the wait after the second prompt
   harness::Handset h(o);
   ASSERT_TRUE(h.PowerOn());
   std::vector<u8> sent = h.UartTake(0);
