@@ -5,6 +5,8 @@
 #include "din7idle.h"
 #include "din8absent.h"
 #include "dinhost.h"
+#include "hostkeypad.h"
+#include "hsc.h"
 #include "kid.h"
 
 namespace {
@@ -33,7 +35,67 @@ void SendWordAcknowledged(u32 vp_Value) {
   SendAcknowledged(al_Bytes, 4);
 }
 
+bool Uart0HasByte() { return (din5_Rd8(0xFFFF9003) & 0x01) != 0; }
+
+u8 Uart0TakeByte() {
+  u8 vl_Byte = din5_Rd8(0xFFFF9013);
+  din5_Wr8(0xFFFF9003, static_cast<u8>(din5_Rd8(0xFFFF9003) & ~0x01u));
+  return vl_Byte;
+}
+
+// The screen loop until the PC asks for a dump (its kind: 0xCD or 0xAB), or
+// 0 when three presses of key 7 end the session.
+u8 WaitForPc(u32 vp_Code) {
+  static const u16 ka_Colours[3] = {DIN_DUMP_YELLOW, DIN_DUMP_GREEN, DIN_DUMP_RED};
+  din3_FillScreen(DIN_DUMP_WHITE);
+  u32 vl_Count = 0;
+  u8 vl_Presses = 0;
+  for (;;) {
+    din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
+    u8 vl_Event = din5_Rd8(HOSTKEYPAD_EVENT);
+    if (vl_Event != 0) {
+      u8 vl_Key = din5_Rd8(HOSTKEYPAD_CODE);
+      din5_Wr8(HOSTKEYPAD_EVENT, 0);
+      vl_Count = 99999;
+      if (vl_Key == DIN_DUMP_KEY && vl_Event != HOSTKEYPAD_RELEASED && ++vl_Presses >= 3) return 0;
+    }
+    if (Uart0HasByte()) {
+      u8 vl_Kind = Uart0TakeByte();
+      if (vl_Kind == 0xCD || vl_Kind == 0xAB) return vl_Kind;
+    }
+    ++vl_Count;
+    if (vl_Count == 100000) {
+      din3_DrawCode(vp_Code, ka_Colours[vl_Presses < 3 ? vl_Presses : 2]);
+      din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
+    } else if (vl_Count >= 200000) {
+      din3_FillScreen(DIN_DUMP_WHITE);
+      din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
+      vl_Count = 0;
+    }
+    dinhost_Spend(1);
+  }
+}
+
 }  // namespace
+
+void din3_FillScreen(u16 vp_Colour) {
+  lcd_SetPixelArea(0, 0, 127, 127);
+  for (u32 i = 0; i < 128u * 128u; ++i) LCDWriteDatCl(vp_Colour);
+}
+
+void din3_DrawCode(u32 vp_Code, u16 vp_Colour) {
+  for (u32 d = 0; d < 8; ++d) {
+    const u8* pl_Glyph = dinFont[vp_Code >> (28 - 4 * d) & 0xFu];
+    u16 vl_X = static_cast<u16>(DIN_DUMP_X + 8 * d);
+    lcd_SetPixelArea(vl_X, DIN_DUMP_Y, static_cast<u16>(vl_X + 7), DIN_DUMP_Y + 15);
+    for (u32 vl_Row = 0; vl_Row < 16; ++vl_Row)
+      for (u32 vl_Col = 0; vl_Col < 8; ++vl_Col) {
+        u8 vl_Bits = pl_Glyph[vl_Row < 8 ? vl_Col : 8 + vl_Col];
+        bool vl_On = (vl_Bits >> (vl_Row & 7u)) & 1u;
+        LCDWriteDatCl(vl_On ? vp_Colour : DIN_DUMP_WHITE);
+      }
+  }
+}
 
 // The firmware's RAM as the dump sees it: the host places it in the fw
 // sections; secret fields leave as DIN_SECRET_FILL.
@@ -41,10 +103,10 @@ void din3_RamDumpSession(u32 vp_Code) {
   din0_InitUart0Polled();
   UART0_putc(0xFF);
   if (v_master_BD == 0) dpram_send_BDCause(vp_Code);
-  u8 vl_Kind = 0;
-  while (vl_Kind != 0xCD && vl_Kind != 0xAB) {
-    din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
-    vl_Kind = din0_Uart0ReadPolling();
+  u8 vl_Kind = WaitForPc(vp_Code);
+  if (vl_Kind == 0) {
+    din2_31SetPMUWithPollingI2C(3, 1);
+    return;
   }
   bool vl_Compressed = vl_Kind == 0xCD;
   u32 vl_Length = dinhost_RamWindowSize();

@@ -116,6 +116,13 @@ void TATSndBlckErr(const t_CodeAll* pp_Record);
 // 5 x vp_Words).
 u32 din3_CompressBlock(const u32* pp_Words, u32 vp_Words, u8* pp_Out);
 
+// RAM-dump screen: the code in 8 hexadecimal digits of the built-in font.
+extern const u8 dinFont[16][16];
+enum : u16 { DIN_DUMP_WHITE = 0xFFFF, DIN_DUMP_YELLOW = 0xFFE0, DIN_DUMP_GREEN = 0x07E0, DIN_DUMP_RED = 0xF800 };
+enum : u8 { DIN_DUMP_KEY = 7, DIN_DUMP_X = 32, DIN_DUMP_Y = 56 };
+void din3_DrawCode(u32 vp_Code, u16 vp_Colour);
+void din3_FillScreen(u16 vp_Colour);
+
 // ---- Reports seen since the process started (tests, harness) ------------
 enum { DIN_GD_LOG_SIZE = 64 };
 struct t_din_GdReport {

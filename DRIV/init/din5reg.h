@@ -2,6 +2,8 @@
 #pragma once
 
 #include "dinhost.h"
+#include "hostsim.h"
+#include "hosttimer.h"
 #include "hostuart.h"
 #include "kidhw.h"
 #include "rtkgener.h"
@@ -34,14 +36,16 @@ enum : u32 {
   DIN_FLASH_CRASH_RECORDS = 0x7F8000u,
 };
 
-// The interrupt controller, UARTs, DMA units and clock fields are reached
-// through the kernel-interface drivers' register layer; the rest of the
-// chip through its register bank.
+// The interrupt controller, UARTs, DMA units, clock fields, SIM interface
+// and timer compare are reached through the kernel-interface drivers'
+// register layer; the rest of the chip through its register bank.
 // The type register reads as the chip has it: a set bit is a standard
 // interrupt (IRQ), a clear bit a fast one (FIQ), so that its reset value
 // 0x77FD makes sources 1, 11 and 15 the FIQs. The register layer below
 // keeps the opposite sense.
-inline bool din5_Kid(u32 a) { return (a >= 0xFFFF8100u && a < 0xFFFF8130u) || hostuart_Owns(a); }
+inline bool din5_Kid(u32 a) {
+  return (a >= 0xFFFF8100u && a < 0xFFFF8130u) || hostuart_Owns(a) || hostsim_Owns(a) || hosttimer_Owns(a);
+}
 inline u16 din5_Rd16(u32 a) {
   if (a == DIN_REG_ICU_TYPE) return static_cast<u16>(~kid_HwRead16(a));
   return din5_Kid(a) ? kid_HwRead16(a) : dinhost_Read16(a);

@@ -14,6 +14,10 @@
 #include "harness.h"
 #include "hostcpu.h"
 #include "hostnor.h"
+#include "hostkeypad.h"
+#include "hostlcd.h"
+#include "hostuart.h"
+#include <algorithm>
 #include "rtke.h"
 
 namespace {
@@ -180,6 +184,68 @@ TEST(PowerCut, DuringTheDiagnosticSaveTheHandsetBootsAgainFromItsImage) {
   EXPECT_EQ(v_din_ErrorCode, 0u);   // protected RAM did not survive
   h.RunFor(1'000'000'000ull);
   EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, PowerChipWriteFailingFourTimesIsReportedAndTriedAFifthTime) {
+  harness::Handset h(NoSwitchOff());
+  dinhost_SetPmuWriteFailures(4);
+  ASSERT_TRUE(h.PowerOn());  // a report during start-up returns to the start
+  EXPECT_TRUE(h.HasGd(0x3D021F01));
+  EXPECT_EQ(dinhost_PmuRead(0x12), 0xE9);
+  EXPECT_EQ(dinhost_PmuRead(0x14), 0xF1);
+  EXPECT_EQ(v_din_ErrorCode, 0u);  // the normal start cleared protected RAM
+}
+
+}  // namespace
+
+namespace {
+
+struct DumpScreen {
+  u64 start = 0;
+  std::vector<u16> samples;
+};
+DumpScreen g_Screen;
+
+void SamplePixel(void*) { g_Screen.samples.push_back(hostlcd_Pixel(DIN_DUMP_X + 1, DIN_DUMP_Y + 1)); }
+
+// Waits for the session's first byte (0xFF on the PC UART), then presses
+// key 7 three times and samples the first digit's top-left stroke.
+void WatchForSession(void*) {
+  std::vector<u8> sent = hostuart_TestTake(0);
+  if (std::find(sent.begin(), sent.end(), 0xFF) == sent.end()) {
+    hostcpu_ScheduleIn(1'000'000, WatchForSession, nullptr);
+    return;
+  }
+  g_Screen.start = hostcpu_Now();
+  // A loop turn costs two polls: the digits appear after 0.2 s, the screen
+  // turns white again after 0.4 s; a key press redraws at once.
+  hostcpu_ScheduleIn(300'000'000, SamplePixel, nullptr);
+  for (u64 i = 1; i <= 3; ++i) {
+    hostkeypad_StrokeAt(hostcpu_Now() + 300'000'000 + i * 200'000'000, DIN_DUMP_KEY);
+    if (i < 3) hostcpu_ScheduleIn(300'000'000 + i * 200'000'000 + 20'000'000, SamplePixel, nullptr);
+  }
+}
+
+TEST(RamDump, ScreenShowsTheCodeAndThreePressesOfKeySevenSwitchOff) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  g_Screen = {};
+  hostuart_TestTake(0);
+  // 0x3C000944 always offers the dump.
+  h.Inject([] {
+    hostcpu_ScheduleIn(1'000'000, WatchForSession, nullptr);
+    din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C000944);
+  });
+  h.RunFor(10'000'000'000ull);
+  EXPECT_FALSE(h.Powered());
+  EXPECT_EQ(h.SwitchOffs(), 1u);
+  EXPECT_NE(g_Screen.start, 0u);
+  // Digit "3": yellow, then green and red after the first and second press.
+  EXPECT_EQ(g_Screen.samples, (std::vector<u16>{DIN_DUMP_YELLOW, DIN_DUMP_GREEN, DIN_DUMP_RED}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostcpu.h"
+#include "hostkeypad.h"
 #include "hostuart.h"
 
 namespace {
@@ -57,6 +58,7 @@ void dinhost_MapIo(u32 vp_Low, u32 vp_High, t_dinhost_Read pp_Read, t_dinhost_Wr
 }
 
 u8 dinhost_Read8(u32 vp_Address) {
+  if (hostkeypad_Owns(vp_Address)) return hostkeypad_Read8(vp_Address);
   if (hostuart_Owns(vp_Address)) return hostuart_Read8(vp_Address);
   if (const t_IoMap* pl_Map = FindMap(vp_Address)) return pl_Map->p_Read ? pl_Map->p_Read(vp_Address) : 0;
   if (!InBank(vp_Address)) return 0;
@@ -64,6 +66,10 @@ u8 dinhost_Read8(u32 vp_Address) {
 }
 
 void dinhost_Write8(u32 vp_Address, u8 vp_Value) {
+  if (hostkeypad_Owns(vp_Address)) {
+    hostkeypad_Write8(vp_Address, vp_Value);
+    return;
+  }
   if (hostuart_Owns(vp_Address)) {
     hostuart_Write8(vp_Address, vp_Value);
     return;
@@ -77,6 +83,7 @@ void dinhost_Write8(u32 vp_Address, u8 vp_Value) {
 }
 
 u16 dinhost_Read16(u32 vp_Address) {
+  if (hostkeypad_Owns(vp_Address)) return hostkeypad_Read16(vp_Address);
   if (hostuart_Owns(vp_Address)) return hostuart_Read16(vp_Address);
   if (FindMap(vp_Address))
     return static_cast<u16>(dinhost_Read8(vp_Address) << 8 | dinhost_Read8(vp_Address + 1));
@@ -87,6 +94,10 @@ u16 dinhost_Read16(u32 vp_Address) {
 }
 
 void dinhost_Write16(u32 vp_Address, u16 vp_Value) {
+  if (hostkeypad_Owns(vp_Address)) {
+    hostkeypad_Write16(vp_Address, vp_Value);
+    return;
+  }
   if (hostuart_Owns(vp_Address)) {
     hostuart_Write16(vp_Address, vp_Value);
     return;

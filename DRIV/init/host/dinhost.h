@@ -1,7 +1,8 @@
 // The baseband chip's plain peripheral registers as the start-up, interrupt
 // and error code see them: a register bank at 0xFFFF8000..0xFFFFFFFF, the
 // watchdog, the reset-status register and a small power chip. The UART,
-// DMA and clock registers go to the UART stand-in; other ranges can be
+// DMA and clock registers go to the UART stand-in, the keypad controller
+// to the keypad stand-in; other ranges can be
 // mapped in with dinhost_MapIo. (The interrupt controller is reached
 // through the kernel-interface drivers' register layer.)
 #pragma once
