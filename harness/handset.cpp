@@ -94,6 +94,7 @@ bool Handset::PowerOn() {
     hostcpu_ScheduleIn(options_.boot_answer_delay_ns, [](void*) { hostuart_TestSend(0, &s_answer, 1); },
                        nullptr);
   }
+  if (options_.before_boot) options_.before_boot();
   powered_ = true;
   deadline_ = hostcpu_Now() + kBootLimitNs;
   condition_ = [] { return v_din_IdleTurns > 0; };

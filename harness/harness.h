@@ -26,6 +26,9 @@ struct Options {
   bool frame_interrupt = true;
   // Virtual time never runs ahead of the wall clock.
   bool real_time = false;
+  // Runs after the stand-ins' power-on and before the reset entry (to set
+  // up a stand-in's behaviour for the start).
+  std::function<void()> before_boot;
 };
 
 class Handset {

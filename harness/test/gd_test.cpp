@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "hostcpu.h"
 #include "hostnor.h"
+#include "hostpmic.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
 #include "hostuart.h"
@@ -191,12 +192,13 @@ TEST(PowerCut, DuringTheDiagnosticSaveTheHandsetBootsAgainFromItsImage) {
 namespace {
 
 TEST(StartUp, PowerChipWriteFailingFourTimesIsReportedAndTriedAFifthTime) {
-  harness::Handset h(NoSwitchOff());
-  dinhost_SetPmuWriteFailures(4);
+  harness::Options o = NoSwitchOff();
+  o.before_boot = [] { hostpmic_RefuseNext(4); };
+  harness::Handset h(o);
   ASSERT_TRUE(h.PowerOn());  // a report during start-up returns to the start
   EXPECT_TRUE(h.HasGd(0x3D021F01));
-  EXPECT_EQ(dinhost_PmuRead(0x12), 0xE9);
-  EXPECT_EQ(dinhost_PmuRead(0x14), 0xF1);
+  EXPECT_EQ(hostpmic_Peek(0x12), 0xE9);
+  EXPECT_EQ(hostpmic_Peek(0x14), 0xF1);
   EXPECT_EQ(v_din_ErrorCode, 0u);  // the normal start cleared protected RAM
 }
 
