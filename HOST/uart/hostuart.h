@@ -91,7 +91,9 @@ void hostuart_Reset();
 void hostuart_SetPlatform(t_hostuart_Platform vp_Platform);
 // The platform of the processor stand-in: its clock and event queue, its
 // interrupt lines (the source numbers above) and its busy poll. Call after
-// hostcpu_Reset.
+// hostcpu_Reset. From then on a reader thread watches the pty and TCP back
+// ends and posts their input to the firmware thread (hostcpu_Post), which
+// also wakes a real-time wait; hostuart_PollInput may still be called.
 void hostuart_AttachCpu();
 
 // Register bus (chip addresses above; others read 0 and ignore writes).
