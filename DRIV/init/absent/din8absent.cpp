@@ -89,7 +89,6 @@ void dpw0_0BackgroundLoop() { dinhost_Idle(); }
 void dpw0_12WakeUpTreatment() {}
 
 void hmel1_11SendMelodyParameters() {}
-void dkb0_0Interrupt() {}
 void dsmc0_0SIMStatInterrupt() {}
 void dsmc0_1DMAStatInterrupt() {}
 void dsmc0_2TimerInterrupt() {}
@@ -129,8 +128,6 @@ void smr0_01InitProcess() { Create(PROCESS_SMR); }
 void sm0_01InitProcess() { Create(PROCESS_SM); }
 void sn0_01Init() { Create(PROCESS_SN); }
 void dsm0_01Init() { Create(PROCESS_DSM); }
-void dkb0_1InitKBD() {}
-void hkbd0_1Initialization() { Create(PROCESS_HKBD); }
 void acc1_100InitInstance() { Create(PROCESS_ACC); }
 void spe1_100InitInstance() { Create(PROCESS_SPE); }
 void spm0_0InitProcess() { Create(PROCESS_SPM); }

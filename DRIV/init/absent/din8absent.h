@@ -4,7 +4,9 @@
 // placeholder there.
 #pragma once
 
+#include "dkbd.h"
 #include "hi2c.h"
+#include "hkbd.h"
 #include "rtkgener.h"
 
 // Layer 1 and DSP interface.
@@ -64,7 +66,6 @@ void dpw0_12WakeUpTreatment();
 
 // Melody, keyboard, SIM interface.
 void hmel1_11SendMelodyParameters();
-void dkb0_0Interrupt();
 void dsmc0_0SIMStatInterrupt();
 void dsmc0_1DMAStatInterrupt();
 void dsmc0_2TimerInterrupt();
@@ -93,7 +94,7 @@ void hsmc0_00Init(); void mis6_0MisModuleInit(); void sap0_0Initialisation();
 void cmr_InitTask(); void cc_InitTask(); void ss03_1InitTask(); void sms_InitTask();
 void smr0_01InitProcess(); void sm0_01InitProcess();
 void sn0_01Init();
-void dsm0_01Init(); void dkb0_1InitKBD(); void hkbd0_1Initialization(); void acc1_100InitInstance();
+void dsm0_01Init(); void acc1_100InitInstance();
 void spe1_100InitInstance(); void spm0_0InitProcess(); void spb0_0InitProcess(); void spp0_0InitProcess();
 void spd0_0InitInstance(); void sps1_0InitProcess(); void spn0_0Init(); void spc0_0Init();
 void smm1_0InitProcess(); void spg0_01InitInstance(); void dcm0_0InitProcess(); void dnr0_0Init();

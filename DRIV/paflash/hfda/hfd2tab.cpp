@@ -132,7 +132,11 @@ extern const std::array<u8, 532> s_hee_DefaultMelodyParam = hfd_DefaultImage<532
 extern const std::array<u8, 7848> s_hee_DefaultCBParam = hfd_DefaultImage<7848>(1);
 extern const std::array<u8, 104> s_hee_DefaultTrace = hfd_DefaultImage<104>(3);
 extern const std::array<u8, 10620> s_hee_DefaultSettingParam = hfd_DefaultImage<10620>(55);
-extern const std::array<u8, 40> s_hee_DefaultKbdParam = hfd_DefaultImage<40>(9);
+// Keyboard: physical code -> key code used (29 = none), hardware byte 0x0C.
+extern const std::array<u8, 40> s_hee_DefaultKbdParam = {
+    0x00, 0x09, 0x00, 0x28, '1', '2', '3', '4',
+    29, 16, 18, 6, 3, 0, 2, 19, 9, 7, 4, 1, 8, 12, 10, 20, 28, 5, 21, 13, 11, 25, 23, 24, 22, 15, 29, 29,
+    0x0C, 0, 0, 0};
 extern const std::array<u8, 400> s_hee_DefaultDataParam = hfd_DefaultImage<400>(15);
 extern const std::array<u8, 124> s_hee_DefaultRadioPattern = hfd_DefaultImage<124>(1);
 extern const std::array<u8, 2296> s_hee_DefaultWapDataParam = hfd_DefaultImage<2296>(23);

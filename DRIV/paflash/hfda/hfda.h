@@ -105,6 +105,7 @@ extern u8 s_hee_CallRecordParam[3248];
 // Default images.
 extern const std::array<u8, 6200> s_hee_DefaultEepromBaseBand;
 extern const std::array<u8, 320> s_hee_DefaultBatParam;
+extern const std::array<u8, 40> s_hee_DefaultKbdParam;
 
 // Load-status record: 2-bit fields from the top bit, named after sections.
 extern u32 s_hee_InitStatus[2];

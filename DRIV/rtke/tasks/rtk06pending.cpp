@@ -35,7 +35,6 @@ RTK_DEFAULT_ONLY(s_smr_Idle);
 RTK_DEFAULT_ONLY(s_sm_Idle);
 RTK_DEFAULT_ONLY(s_sn_Idle);
 RTK_DEFAULT_ONLY(s_dsm_Close);
-RTK_DEFAULT_ONLY(a_hkbd_Idle);
 RTK_DEFAULT_ONLY(s_clk_INIT_CLK);
 RTK_DEFAULT_ONLY(ar_acc_FirstState);
 RTK_DEFAULT_ONLY(ar_spe_Init);
@@ -84,7 +83,6 @@ RTK_DEFAULT_ONLY(ar_gc_Idle);
 RTK_DEFAULT_ONLY(s_mmsnet_NULL);
 RTK_DEFAULT_ONLY(s_tipc_init);
 
-const t_OperationDescriptor* dkb0_3TreatKeyAction(t_RtkObject*) { return nullptr; }
 const t_OperationDescriptor* fVmi05_02FssFvmInterfaceProcess(t_RtkObject*) { return nullptr; }
 const t_OperationDescriptor* dnr0_1TreatEvent(t_RtkObject*) { return nullptr; }
 const t_OperationDescriptor* x15g_1MsgTmpBuffer(t_RtkObject*) { return nullptr; }
