@@ -85,6 +85,15 @@ u8 hostpmic_SimSupply();
 void hostpmic_SetSimSupplyListener(void (*pp_Listener)(u8 vp_Supply));
 void hostpmic_SetSimCardPresent(bool vp_Present);
 
+// Wires the chip to the processor's SIM slot stand-in: the SIM supply
+// activates and deactivates the card (3 V class B, 1.8 V class C) and
+// raises source 21; an early or missing answer to reset raises source 20
+// or 19; the chip's interrupt output, when asserted, sets the slot's
+// card-event status bit and its status interrupt (the chip's interrupt
+// reaches the processor through the SIM interface). Replaces the supply and
+// interrupt listeners.
+void hostpmic_ConnectSimSlot();
+
 // Switch-off: register 3 written with bit 0 set (the listener is told of
 // every such write).
 bool hostpmic_SwitchedOff();

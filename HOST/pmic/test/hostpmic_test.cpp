@@ -79,3 +79,29 @@ TEST_F(HostPmicTest, OnKeyChargerAndSim) {
 }
 
 }  // namespace
+
+#include "hostsim.h"
+
+namespace {
+
+TEST_F(HostPmicTest, InterruptOutputReachesTheSimSlotAndSupplyPowersTheCard) {
+  hostsim_Reset();
+  hostsim_AttachCpu();
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  hostsim_InsertCard(&card);
+  hostpmic_ConnectSimSlot();
+
+  hostpmic_Poke(34, 0x1C);  // 1.8 V
+  EXPECT_TRUE(card.Powered());
+  EXPECT_TRUE(hostpmic_Flags() & 1u << HOSTPMIC_SRC_SIM_READY);
+  EXPECT_FALSE(hostsim_Read16(HOSTSIM_STATUS) & 0x80);  // masked: no interrupt out
+
+  hostpmic_Poke(17, 0x00);  // unmask sources 16-23
+  EXPECT_TRUE(hostsim_Read16(HOSTSIM_STATUS) & 0x80);
+  EXPECT_TRUE(hostcpu_LinePending(HOSTSIM_LINE_STATUS));
+
+  hostpmic_Poke(34, 0x0C);
+  EXPECT_FALSE(card.Powered());
+}
+
+}  // namespace
