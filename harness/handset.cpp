@@ -96,6 +96,7 @@ bool Handset::PowerOn() {
   }
   if (options_.before_boot) options_.before_boot();
   powered_ = true;
+  frame_enabled_ = false;
   deadline_ = hostcpu_Now() + kBootLimitNs;
   condition_ = [] { return v_din_IdleTurns > 0; };
   Drive(true);
@@ -105,6 +106,7 @@ bool Handset::PowerOn() {
 
 void Handset::WarmReset() {
   ++resets_;
+  frame_enabled_ = false;
   hostpmic_HoldClock();
   hostcpu_Reset();
   hostcpu_SetRealTime(options_.real_time);
@@ -188,7 +190,11 @@ void Handset::OnMachineEvent(u8 event) {
 bool Handset::OnIdle() {
   Handset* h = g_current;
   if (!h) return false;
-  if (h->options_.frame_interrupt && !hostcpu_LineEnabled(DINHOST_FRAME_SOURCE)) hen_PlaceholderFrameInterrupt();
+  // Once per start, at the first idle turn.
+  if (h->options_.frame_interrupt && !h->frame_enabled_) {
+    h->frame_enabled_ = true;
+    hen_PlaceholderFrameInterrupt();
+  }
   if (h->condition_ && h->condition_()) return true;
   u64 next = 0;
   if (!hostcpu_NextEventTime(&next)) return true;

@@ -81,6 +81,7 @@ class Handset {
   bool powered_ = false;
   bool reset_pending_ = false;
   bool stop_ = false;
+  bool frame_enabled_ = false;
   u32 resets_ = 0;
   u32 switch_offs_ = 0;
   u64 deadline_ = 0;

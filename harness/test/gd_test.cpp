@@ -251,3 +251,53 @@ TEST(RamDump, ScreenShowsTheCodeAndThreePressesOfKeySevenSwitchOff) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<u8>> g_Sent;
+void RecordSend(st_MsgHeader* m) {
+  const u8* p = reinterpret_cast<const u8*>(m);
+  g_Sent.emplace_back(p, p + m->v_Length);
+}
+
+TEST(NonBlocking, InAFactoryTestStartGoesToTheTestPcThroughTheSwitch) {
+  harness::Options o;
+  o.boot_answer = DIN_ANSWER_TAT;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  g_Sent.clear();
+  h.Inject([] {
+    p_RtkProcessTracePoint2 = RecordSend;
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D0A0B05);
+    p_RtkProcessTracePoint2 = nullptr;
+  });
+  h.RunFor(10'000'000);
+  ASSERT_EQ(g_Sent.size(), 1u);
+  const t_MsgHeader* m = reinterpret_cast<const t_MsgHeader*>(g_Sent[0].data());
+  EXPECT_EQ(m->s_Transmitter, rtk_MakeIdentity(0, PROCESS_TD_SC));
+  EXPECT_EQ(rtk_IdentityProcess(m->s_Receiver), PROCESS_MIS);
+  EXPECT_EQ(m->v_OperationType, TRA_ERR_SEND_TO_PC);
+  ASSERT_EQ(g_Sent[0].size(), 20u);
+  const u8* body = g_Sent[0].data() + 8;
+  EXPECT_EQ(body[4], 0x0A);
+  EXPECT_EQ(body[6], DIN_GD_NON_BLOCKING);
+  EXPECT_EQ(rtk_GetBe32(body + 8), 0x3D0A0B05u);
+  EXPECT_TRUE(h.Powered());
+  EXPECT_EQ(h.Resets(), 0u);
+}
+
+TEST(NonBlocking, InANormalStartSendsNoMessage) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  g_Sent.clear();
+  h.Inject([] {
+    p_RtkProcessTracePoint2 = RecordSend;
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D0A0B06);
+    p_RtkProcessTracePoint2 = nullptr;
+  });
+  h.RunFor(10'000'000);
+  EXPECT_TRUE(g_Sent.empty());
+  EXPECT_TRUE(h.HasGd(0x3D0A0B06));
+}
+
+}  // namespace
