@@ -59,6 +59,7 @@ struct Uart {
   u64 rx_at = HOSTUART_NEVER;
   bool cts_stop = false, dtr = false;
   bool rx_dma_mode = false;  // receive DMA used since the receiver came on
+  bool tx_dma_mode = false;  // transmit DMA used since the speed was set
   Backend backend = Backend::Test;
   std::vector<u8> captured, out;
   int fd = -1, listen_fd = -1, slave_fd = -1;
@@ -195,6 +196,7 @@ void dma_start(u8 unit) {
   if (unit >= 4) return;
   const u8 n = unit / 2;
   if (unit % 2 == 0) {
+    M().uart[n].tx_dma_mode = true;
     if (d.dmcount == 0) {
       d.dmcon = static_cast<u16>((d.dmcon | kDmDone | kDmTxDone) & ~kDmRun);
       raise(hostuart_Source(n, 3));
@@ -223,7 +225,7 @@ void tx_done(u8 n) {
   const bool from_dma = u.tx_from_dma;
   u.tx_from_dma = false;
   if (!from_dma) {
-    raise(hostuart_Source(n, 1));
+    if (!u.tx_dma_mode) raise(hostuart_Source(n, 1));
   } else if (d.running() && d.dmcount == 0) {
     d.dmcon = static_cast<u16>((d.dmcon | kDmDone | kDmTxDone) & ~kDmRun);
     raise(hostuart_Source(n, 3));
@@ -357,6 +359,11 @@ void write_uart(u8 n, u8 off, u8 v) {
     case kUscon2: r = static_cast<u8>((v & 0x1F) | (r & v & 0xE0)); break;
     case kUscon4: r = static_cast<u8>((v & ~0x44) | (r & v & 0x44)); break;
     case kUbcon: r = static_cast<u8>((v & ~0x04) | (r & 0x04)); break;
+    case kUbregh:
+    case kUbregl:
+      r = v;
+      u.tx_dma_mode = false;
+      break;
     case kUsbuf:
       if (u.tx_waiting) return;  // holding register full: the byte is lost
       u.tx_next = v;

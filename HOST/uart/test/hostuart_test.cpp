@@ -156,6 +156,14 @@ TEST_F(HostUart, TransmitDmaSendsCountBytesWithOneCompletion) {
   EXPECT_EQ(count(9), 0);
   hostuart_Write16(dma(0, 2), 0x0000);
   EXPECT_EQ(hostuart_Read16(dma(0, 2)), 0);
+  hostuart_Write8(U0 + 0x13, 'p');  // polled byte in DMA transmission
+  run_chars(0, 1);
+  EXPECT_EQ(count(9), 0);
+  configure(U0, 13000000, 115200);  // speed set again: byte interrupts again
+  hostuart_Write8(U0 + 0x13, 'q');
+  run_chars(0, 1);
+  EXPECT_EQ(count(9), 1);
+  EXPECT_EQ(hostuart_TestTake(0), (std::vector<u8>{'p', 'q'}));
 }
 
 TEST_F(HostUart, LinearAndRingReceiveDma) {
