@@ -301,3 +301,23 @@ TEST(NonBlocking, InANormalStartSendsNoMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+void StuckInFrameInterrupt() { dinhost_Halt(); }
+
+TEST(CrashRecords, AResetDuringAnInterruptIsFlaggedWithTheInterruptStack) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  h.Inject([] { din2_6SetFrameInt(StuckInFrameInterrupt); });
+  ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
+  u32 words[DIN_CRASH_RECORD_WORDS];
+  u32 count = 0;
+  ASSERT_TRUE(din0_ReadCrashRecord(1, words, &count));
+  EXPECT_EQ(words[0] & 1u, 1u);
+  EXPECT_EQ(words[2], DIN_GD_WATCHDOG_CODE);
+  EXPECT_GE(s_din_ResetPointers.v_SystemSp, rtk_PtrToU32(Rtk07_InterruptStackLow()));
+  EXPECT_LT(s_din_ResetPointers.v_SystemSp, din0_InterruptStackTop());
+}
+
+}  // namespace
