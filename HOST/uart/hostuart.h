@@ -44,7 +44,9 @@
 // source numbers: UART1 status 5, transmit 6, receive 7, transmit DMA 22,
 // receive DMA 23; UART0 status 8, transmit 9, receive 10, transmit DMA 25,
 // receive DMA 26. While a DMA unit serves a direction, that direction raises
-// only its DMA source.
+// only its DMA source. Once the transmit DMA unit has been started, the UART
+// is in DMA transmission until its reload is written again: bytes the CPU
+// writes then raise no transmit interrupt either.
 //
 // Time: nanoseconds of virtual time. Without a platform the stand-in keeps a
 // clock of its own, moved by hostuart_RunUntil and by polls. Each read of
