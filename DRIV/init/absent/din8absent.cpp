@@ -113,7 +113,6 @@ void rld1_24InitRLCDown() { Create(PROCESS_RLD); }
 void ha2d1_0Init() { Create(PROCESS_HA2D); }
 void hacd1_00Init() { Create(PROCESS_HACD); }
 void hmel1_22InstanceMelody() { Create(PROCESS_MEL); }
-void hau0_0InitProcess() { Create(PROCESS_HAU); }
 void ll00_01InitProcess() { Create(PROCESS_LL, 4); }
 void llm00_01InitProcess() { Create(PROCESS_LLM); }
 void gmm44_08InitGmmBirth() { Create(PROCESS_GMM); }

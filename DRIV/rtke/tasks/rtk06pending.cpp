@@ -18,7 +18,6 @@ RTK_DEFAULT_ONLY(s_env_CycProc);
 RTK_DEFAULT_ONLY(s_env_Init);
 RTK_DEFAULT_ONLY(s_hacd_NotInitialised);
 RTK_DEFAULT_ONLY(s_mel_INIT);
-RTK_DEFAULT_ONLY(s_hau_Idle);
 RTK_DEFAULT_ONLY(s_ll_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_llm_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_mm_Initial);

@@ -1,0 +1,124 @@
+// Weak placeholders of the services listed in bai9absent.h.
+#include "bai9absent.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "bai.h"
+#include "hau.h"
+#include "hostdsp.h"
+#include "rtkcore.h"
+
+__attribute__((weak)) u16 a_dsp_SciBuffer[DSP_SCI_HALFWORDS];
+__attribute__((weak)) u16 a_dsp_TxBuffer[DSP_TX_HALFWORDS];
+__attribute__((weak)) u16* p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+__attribute__((weak)) u16* p_dsp_TxBuffPtr = a_dsp_TxBuffer;
+__attribute__((weak)) u16 v_dsp_JobId;
+__attribute__((weak)) u8 v_dsp_DAI;
+__attribute__((weak)) u16 v_dsp_AudioFeature_control;
+__attribute__((weak)) const u16* p_dsp_tab_compression;
+__attribute__((weak)) u8 v_dsp_update_compression;
+__attribute__((weak)) u8 v_dsp_stop_compression;
+__attribute__((weak)) u8 v_dsp_Forbid_All_ADC;
+__attribute__((weak)) u8 v_dsp_waitframe;
+__attribute__((weak)) u8 v_l1a_Mode;
+__attribute__((weak)) u32 v_dsp_CAFC_value;
+__attribute__((weak)) u32 v_dpw_SleepBitField;
+
+t_bai_DspCall a_bai_DspCalls[BAI_DSP_CALLS];
+u32 v_bai_DspCallCount;
+
+namespace {
+
+u32 g_FrameNumber;
+char g_TraceLine[96];
+
+void RecordDspCall(u8 vp_Function, u16 vp_Arg1, u16 vp_Arg2) {
+  a_bai_DspCalls[v_bai_DspCallCount % BAI_DSP_CALLS] = {vp_Function, vp_Arg1, vp_Arg2};
+  ++v_bai_DspCallCount;
+}
+
+}  // namespace
+
+__attribute__((weak)) void DSP9_2MutingAudio(u8 c, u8 d) { RecordDspCall(2, c, d); }
+__attribute__((weak)) void DSP9_4CtrlChangeEqualizer(u16 v) { RecordDspCall(4, v, 0); }
+__attribute__((weak)) void DSP9_7CtrlChangeDSPAudioTimeslot(u8 s) { RecordDspCall(7, s, 0); }
+__attribute__((weak)) void DSP9_8CtrlSetAudioFeatures(u8 m, u8 l) { RecordDspCall(8, m, l); }
+__attribute__((weak)) void DSP9_9CtrlChangeDSPAudioClockMode(u8 m) { RecordDspCall(9, m, 0); }
+__attribute__((weak)) void DSP9_11ToggleAuriSelVoiceClarity(u8 on) { RecordDspCall(11, on, 0); }
+__attribute__((weak)) u32 l1s7_1GetFramenum() { return g_FrameNumber; }
+__attribute__((weak)) u8 hmel1_97GetMelCallState() { return 0; }
+
+__attribute__((weak)) void bai_Trace(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(g_TraceLine, sizeof g_TraceLine, fmt, ap);
+  va_end(ap);
+}
+__attribute__((weak)) const char* bai_LastTrace() { return g_TraceLine; }
+
+__attribute__((weak)) void l1s_AudioResults() {
+  t_hostdsp_Result sl_Result;
+  while (hostdsp_TakeResult(&sl_Result)) {
+    const u32 vl_Status = mc_rtk_save_disable_int();
+    if (sl_Result.v_Tag == BAI_OFF_TAG) {
+      v_dpw_SleepBitField &= ~BAI_SLEEP_AUDIO_OFF;
+      if (v_dsp_Forbid_All_ADC > 0) --v_dsp_Forbid_All_ADC;
+      mc_rtk_restore_int(vl_Status);
+      hau4_6SendHwlReadyInd();
+    } else if (sl_Result.v_Tag >= 1 && sl_Result.v_Tag < BAI_OFF_TAG) {
+      const u8 vl_Channel = static_cast<u8>(sl_Result.v_Tag - 1);
+      v_bai_ADCState &= ~(1u << vl_Channel | 1u << (5 + vl_Channel));
+      v_bai_ADCasked_idle = false;
+      if ((v_bai_ADCState & ~(1u << 4 | 1u << 9)) == 0) v_dpw_SleepBitField &= ~BAI_SLEEP_ADC;
+      mc_rtk_restore_int(vl_Status);
+      p_BAI_ADC_RESULT(sl_Result.v_Value, vl_Channel);
+    } else {
+      mc_rtk_restore_int(vl_Status);
+    }
+  }
+}
+
+__attribute__((weak)) void l1s_AudioFrameWork() {
+  l1s_AudioResults();
+  const u32 vl_Status = mc_rtk_save_disable_int();
+  if (v_bai_AudioClosingRequest > 0 && --v_bai_AudioClosingRequest == 0) {
+    BAI1_2CtrlSetAudioOFFBis(v_bai_save_AudioRequested);
+  }
+  if (v_bai_nb_wait_frame > 0) {
+    --v_bai_nb_wait_frame;
+  } else if (v_bai_nb_sci_later > 0) {
+    u32 vl_Words[BAI_LATER_HALFWORDS / 2];
+    const u32 vl_Count = v_bai_nb_sci_later / 2u;
+    for (u32 i = 0; i < vl_Count; ++i) {
+      vl_Words[i] = static_cast<u32>(a_bai_later_tab[2 * i]) << 16 | a_bai_later_tab[2 * i + 1];
+    }
+    bai_WriteBlock(vl_Words, vl_Count, v_dsp_JobId);
+    v_bai_nb_sci_later = 0;
+  }
+  const bool vl_ModeAllows = v_l1a_Mode == 0 || v_l1a_Mode == 1 || v_l1a_Mode == 2 || v_l1a_Mode == 5;
+  u8 vl_Channel;
+  if (vl_ModeAllows && !v_bai_ADCasked_idle && v_dsp_Forbid_All_ADC == 0 && v_dsp_waitframe == 0 &&
+      bai_AdcQueuePop(&vl_Channel)) {
+    bai_SendAdcRead(vl_Channel);
+  }
+  ++g_FrameNumber;
+  hostdsp_TakeSerialControl(a_dsp_SciBuffer, static_cast<u32>(p_dsp_SciBuffPtr - a_dsp_SciBuffer));
+  hostdsp_TakeCommands(a_dsp_TxBuffer, static_cast<u32>(p_dsp_TxBuffPtr - a_dsp_TxBuffer));
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer;
+  mc_rtk_restore_int(vl_Status);
+}
+
+__attribute__((weak)) void l1s_AudioReset() {
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer;
+  v_bai_ADCState = 0;
+  v_bai_ADC_fifo2send = 0;
+  v_bai_ADC_nb2send = 0;
+  v_bai_ADCasked_idle = false;
+  v_bai_ADC_In_Burst_Asked = false;
+  v_dsp_Forbid_All_ADC = 0;
+  v_bai_DspCallCount = 0;
+  g_FrameNumber = 0;
+}

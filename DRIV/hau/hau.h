@@ -1,0 +1,145 @@
+// Audio manager process HAU (process 13, task 5): audio sessions, organs,
+// volumes and the speech path. What its clients may send and call.
+#pragma once
+
+#include "rtkproc.h"
+
+// Audio types.
+enum : u8 { HAU_COMMUNICATION = 0, HAU_MELODY = 1, HAU_SPEECH_RECOGNITION = 2 };
+
+// Organs.
+enum : u8 {
+  HAU_ORGAN_BLUETOOTH = 0,
+  HAU_ORGAN_LINE_1 = 1,
+  HAU_ORGAN_EARPIECE = 2,
+  HAU_ORGAN_LINE_2 = 3,
+  HAU_ORGAN_HEADSET = 5,
+  HAU_ORGAN_HANDSFREE = 6,
+  HAU_ORGAN_DEFAULT = 9,
+  HAU_ORGAN_EARPIECE_2 = 10,
+  HAU_ORGAN_13 = 13,
+  HAU_ORGAN_14 = 14,
+  HAU_ORGAN_LOUDSPEAKER = 15,
+};
+
+// Operations.
+enum : t_OperationType {
+  MOBI_HAU_OPEN_REQ = 0x0D00,
+  MOBI_HAU_OPEN_IND = 0x0D03,
+  MOBI_HAU_CLOSE_REQ = 0x0D08,
+  MOBI_HAU_CLOSE_IND = 0x0D0B,
+  MOBI_HAU_CHANGE_ORGAN_REQ = 0x0D10,
+  MOBI_HAU_CHANGE_ORGAN_IND = 0x0D13,
+  MOBI_HAU_SET_EQUALIZER_REQ = 0x0D18,
+  MOBI_HAU_SET_USER_MICRO_REQ = 0x0D20,
+  MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28,
+  MOBI_HAU_SET_DEFAULT_ORGAN_CNF = 0x0D29,
+  HAU_SET_VOLUME_REQ = 0x0D30,
+  MOBI_HAU_AUDIO_MUTE_REQ = 0x0D38,
+  MOBI_HAU_HWL_READY_IND = 0x0D40,
+  MOBI_HAU_CHANGE_AURISEL_REQ = 0x0D50,
+  MOBI_HAU_CHANGE_AURISEL_CNF = 0x0D59,
+  MOBI_HAU_CHANGE_AUDIO_SWITCH_REQ = 0x0D60,
+  MOBI_HAU_CHANGE_MODE_REQ = 0x0D68,
+};
+
+// Timers (operation of the timer identity) and their durations in ticks.
+enum : t_OperationType {
+  HAU_HANDSFREE_SWITCH_TIM = 0x0D06,
+  HAU_LINE_SWITCH_TIM = 0x0D0E,
+  HAU_HANDSFREE_POWERED_TIM = 0x0D16,
+  HAU_HANDSFREE_UNPOWERED_TIM = 0x0D1E,
+  HAU_MIC_MUTE_TIM = 0x0D26,
+  HAU_RECEIVER_MUTE_TIM = 0x0D2E,
+  HAU_LOUDSPK_RAMP_TIM = 0x0D36,
+  HAU_AUDIO_SWITCH_TIM = 0x0D3E,
+  HAU_EQUALIZER_TIM = 0x0D46,
+  HAU_WHISPER_TIM = 0x0D56,
+  HAU_WATCHDOG_TIM = 0x0D5E,
+};
+enum : u32 {
+  HAU_HANDSFREE_SWITCH_TICKS = 11,
+  HAU_LINE_SWITCH_TICKS = 3,
+  HAU_HANDSFREE_POWERED_TICKS = 6,
+  HAU_HANDSFREE_UNPOWERED_TICKS = 6,
+  HAU_MIC_MUTE_TICKS = 87,
+  HAU_RECEIVER_MUTE_TICKS = 109,
+  HAU_LOUDSPK_RAMP_TICKS = 4,
+  HAU_EQUALIZER_TICKS = 17,
+};
+
+// A session's DSP function: called with a code and the session's notes.
+typedef void (*t_hau_DSPFunction)(u8 vp_Code, u16* pp_Notes);
+
+struct t_CommConfig {
+  u8 v_OpenMicroStatus;  // 0 on, 1 muted, 2 keep the current one
+};
+struct t_MelConfig {
+  t_hau_DSPFunction p_DSPFunctionToCall;
+  u16* p_MeloNotes;
+  u8 v_OpenVolumeLevel;  // 255: the call volume
+};
+struct t_SRConfig {
+  t_hau_DSPFunction p_DSPFunctionToCall;
+  u32 p_Memo;
+  u8 v_OpenVolumeLevel;
+  u8 v_OpenMicroStatus;
+  u8 v_LoudSPKStatus;
+};
+union t_AudioSessionsConfig {
+  t_CommConfig s_Comm;
+  t_MelConfig s_Mel;
+  t_SRConfig s_SR;
+};
+struct t_AudioConfig {
+  t_AudioSessionsConfig u_Config;
+  u8 v_AudioType;
+};
+
+struct t_MOBI_HAU_OPEN_REQ { t_MsgHeader s_Header; t_AudioConfig st_AudioConfig; };
+struct t_MOBI_HAU_OPEN_IND { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Organ; };
+struct t_MOBI_HAU_CLOSE_REQ { t_MsgHeader s_Header; u8 v_AudioType; };
+struct t_MOBI_HAU_CLOSE_IND { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Organ; };
+struct t_MOBI_HAU_CHANGE_ORGAN_REQ { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Organ; };
+struct t_MOBI_HAU_CHANGE_ORGAN_IND { t_MsgHeader s_Header; u8 v_Organ; };
+struct t_MOBI_HAU_SET_EQUALIZER_REQ { t_MsgHeader s_Header; u8 v_Equalizer; };
+struct t_MOBI_HAU_SET_USER_MICRO_REQ { t_MsgHeader s_Header; u8 v_UserMicroStatus; };
+struct t_MOBI_HAU_SET_DEFAULT_ORGAN_REQ { t_MsgHeader s_Header; u8 v_Organ; };
+struct t_MOBI_HAU_SET_DEFAULT_ORGAN_CNF { t_MsgHeader s_Header; u8 v_Organ; };
+struct t_HAU_SET_VOLUME_REQ { t_MsgHeader s_Header; u8 v_Volume; u8 v_Session; };
+struct t_MOBI_HAU_AUDIO_MUTE_REQ { t_MsgHeader s_Header; u8 v_AudioType; };
+struct t_MOBI_HAU_HWL_READY_IND { t_MsgHeader s_Header; };
+struct t_MOBI_HAU_CHANGE_AURISEL_REQ { t_MsgHeader s_Header; u32 v_AuriSelReq; };
+struct t_MOBI_HAU_CHANGE_AURISEL_CNF { t_MsgHeader s_Header; u32 v_AuriSelCnf; };
+struct t_MOBI_HAU_CHANGE_AUDIO_SWITCH_REQ {
+  t_MsgHeader s_Header;
+  u8 v_Command;
+  u8 v_Priority;
+  u8 v_Volume;
+  u8 v_NoiseStable;
+};
+struct t_MOBI_HAU_CHANGE_MODE_REQ { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Mode; };
+
+// Result of a volume step.
+struct t_NewVolume {
+  u8 v_UserVolumeLevel;
+  u8 v_VolumeStep;
+  u8 v_Organ;
+  u8 v_Error;
+};
+
+void hau0_0InitProcess();
+t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level);
+bool hau2_26CommunicationClosing();
+void hau4_6SendHwlReadyInd();
+void hau4_1InitOpenConfig(u8 vp_Type, t_AudioConfig* pp_Config);
+void hau4_5NullProcedure(u8 vp_Code, u16* pp_Notes);
+void hau3_5BaiCtrlSetAudioOnMode(u8 vp_Mode, u8 vp_Direction, u8 vp_Level);
+void hau3_6BaiCtrlSetAudioOff(u8 vp_Direction, u8 vp_Next);
+
+extern const t_OperationDescriptor s_hau_Idle[];
+extern const t_OperationDescriptor s_hau_Wait[];
+
+// Whisper mode, read by the interface.
+extern u8 v_Hau_Wisper_OnOff;
+extern u8 v_Hau_Wisper_TxPGA;

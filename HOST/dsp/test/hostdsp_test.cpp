@@ -1,0 +1,69 @@
+// The DSP stand-in's reading of the buffers it is handed.
+#include "hostdsp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostDspTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hostdsp_Reset(); }
+};
+
+TEST_F(HostDspTest, WriteAndReadBackBlocks) {
+  const u16 buf[] = {0x0208, 3, 6, 0x8002, 0x0CA0, 0x8009, 0x0EA0, 0x0009,  // channel 2
+                     0x0208, 5, 6, 0x8002, 0x0CA0, 0xC509, 0x0EA0, 0x0009,  // audio off
+                     0x0208, 5, 6, 0x8002, 0x0CA0, 0xC509, 0x0EA0, 0x0009,
+                     0x0208, 0x77, 6, 2, 0x0CA5, 0x0100, 0x0CA4, 0x01C9};
+  hostdsp_SetConverter(2, 0x3FF);
+  hostdsp_TakeSerialControl(buf, 32);
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  ASSERT_EQ(hostdsp_Blocks().size(), 4u);
+  EXPECT_TRUE(hostdsp_Blocks()[0].v_ReadBack);
+  EXPECT_EQ(hostdsp_Blocks()[3].v_JobWord, 0x77);
+  EXPECT_EQ(hostdsp_Words(), (std::vector<u32>{0x0CA50100, 0x0CA401C9}));
+  t_hostdsp_Result r;
+  ASSERT_TRUE(hostdsp_TakeResult(&r));
+  EXPECT_EQ(r.v_Tag, 3);
+  EXPECT_EQ(r.v_Value, 0x3FF);
+  ASSERT_TRUE(hostdsp_TakeResult(&r));
+  EXPECT_EQ(r.v_Tag, 5);
+  EXPECT_EQ(r.v_Value, 0);
+  ASSERT_TRUE(hostdsp_TakeResult(&r));
+  EXPECT_FALSE(hostdsp_TakeResult(&r));
+}
+
+TEST_F(HostDspTest, JobsAndMalformedBuffers) {
+  const u16 jobs[] = {0x0107, 9, 0x00BC, 0xB121, 0, 1, 0x1401,
+                      0x0108, 9, 0x00BC, 0xB097, 0, 2, 0x200, 6};
+  hostdsp_TakeCommands(jobs, 15);
+  ASSERT_EQ(hostdsp_Jobs().size(), 2u);
+  EXPECT_EQ(hostdsp_Jobs()[0].v_Address, 0xB121);
+  EXPECT_EQ(hostdsp_Jobs()[1].a_Values, (std::vector<u16>{0x200, 6}));
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+
+  struct Bad {
+    std::vector<u16> buf;
+    bool serial;
+  };
+  const Bad bad[] = {
+      {{0x0208, 1, 6, 2, 0x0CA5, 0x0100}, true},                 // shorter than announced
+      {{0x0208, 1, 5, 2, 0x0CA5, 0x0100, 0x0CA4, 0x01C9}, true},  // wrong word count field
+      {{0x0208, 1, 6, 0x8002, 0x0CA0, 0x8009, 0, 0}, true},       // no trailer
+      {{0x0107, 9, 0x00BC, 0xB121, 0, 2, 0x1401}, false},         // count beyond the length
+      {{0x0107, 9}, false},
+  };
+  for (const Bad& b : bad) {
+    hostdsp_Reset();
+    if (b.serial) {
+      hostdsp_TakeSerialControl(b.buf.data(), static_cast<u32>(b.buf.size()));
+    } else {
+      hostdsp_TakeCommands(b.buf.data(), static_cast<u32>(b.buf.size()));
+    }
+    EXPECT_EQ(hostdsp_Faults(), 1u);
+    EXPECT_TRUE(hostdsp_Blocks().empty());
+    EXPECT_TRUE(hostdsp_Jobs().empty());
+  }
+}
+
+}  // namespace
