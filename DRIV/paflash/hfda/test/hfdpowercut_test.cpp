@@ -1,0 +1,218 @@
+// Power lost at every flash operation of a write-behind save and of a
+// compaction: each time the handset boots again from the same image and
+// every section holds its last completed copy or the new one, byte for
+// byte, and loads as valid.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "hfd0int.h"
+#include "hostnor.h"
+#include "rtkmsg.h"
+
+namespace {
+
+constexpr u64 kMs = 1'000'000;
+using Bytes = std::vector<u8>;
+using Contents = std::map<u8, Bytes>;
+
+void SendToFmm(t_OperationType op, const void* body, u16 length) {
+  auto* msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + length + 4)));
+  msg->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + length);
+  std::memcpy(msg + 1, body, length);
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), rtk_MakeIdentity(0, PROCESS_FMM), op, msg);
+}
+
+bool FmmIdle() {
+  const st_OperationDescriptor* state = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &state);
+  return state == s_FMM_Idle && RtkNumberMsgInMailBox(FMM_TASK, RTK_COUNT_NORMAL) == 0;
+}
+
+// Boots and has FMM scan and load every section, as a normal start does.
+void BootAndLoad(harness::Handset& h) {
+  ASSERT_TRUE(h.PowerOn());
+  h.Inject([] {
+    u8 mode = 0;
+    SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
+    u32 first = 0x00008000, rest = 0x1FFF7FFF;
+    SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &first, 4);
+    SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &rest, 4);
+  });
+  ASSERT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+}
+
+void Save(harness::Handset& h, u16 name, Bytes data) {
+  h.Inject([name, data] { hfd2_31SaveBlockNameInRamImage(name, data.data()); });
+  h.RunFor(kMs);
+}
+
+// Waits for the write-behind and any erase behind it.
+void Settle(harness::Handset& h) {
+  h.RunFor(300 * kMs);
+  ASSERT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+}
+
+Bytes Loaded(u8 s) {
+  const u8* p = hfd_HasRamImage(s) ? a_hee_Sections[s].p_RamImage : a_ConvertRamFmmTable[s];
+  return Bytes(p, p + hfd_Size(s));
+}
+
+Contents AllLoaded() {
+  Contents c;
+  for (u8 s = 1; s < HEE_NB_SECTIONS; ++s) {
+    if (hfd_InFlash(s)) c[s] = Loaded(s);
+  }
+  return c;
+}
+
+Bytes WithChecksum(Bytes v) {
+  v[0] = hfd2_5ComputesChecksum(v.data() + 1, static_cast<u32>(v.size() - 1));
+  return v;
+}
+
+Bytes Pattern(u32 length, u8 seed) {
+  Bytes v(length);
+  for (u32 i = 0; i < length; ++i) v[i] = static_cast<u8>(seed + i * 7);
+  return v;
+}
+
+// A whole-section image with a good header.
+Bytes SectionImage(u8 s, u8 seed) {
+  Bytes v = Pattern(hfd_Size(s), seed);
+  v[1] = a_hee_Sections[s].v_Version;
+  rtk_PutBe16(&v[2], hfd_Size(s));
+  rtk_PutBe32(&v[4], HEE_SIGNATURE);
+  return v;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+}
+
+struct Scenario {
+  std::vector<std::pair<u16, Bytes>> saves;
+};
+
+// Prepares a base image: sections written once, a real IMEI (so that a
+// start writes nothing), and for the compaction case logical sector 1
+// filled until the next save of section 3 no longer fits.
+void PrepareBase(const std::string& path, bool fill_sector1) {
+  harness::Options o;
+  o.image_path = path;
+  harness::Handset h(o);
+  BootAndLoad(h);
+  Save(h, 0x0100, SectionImage(1, 1));
+  Save(h, 0x1000, SectionImage(16, 2));
+  Save(h, 0x1501, Pattern(4, 3));
+  Save(h, 0x0300, SectionImage(3, 4));
+  Settle(h);
+  if (fill_sector1) {
+    u8 seed = 10;
+    while (a_DefineSector[1].v_FreeSize >= 4528 + 4 + 320 + 4) {
+      Save(h, 0x0200, SectionImage(2, seed++));
+      Settle(h);
+    }
+    while (a_DefineSector[1].v_FreeSize >= 320 + 4) {
+      Save(h, 0x1701, Pattern(8, seed++));
+      Settle(h);
+    }
+  }
+  BootAndLoad(h);  // the base loads as it will in every run
+}
+
+// One run from the base image: boot, saves, power cut at flash operation
+// `cut` after the saves (none: no cut). Returns the contents before and
+// after the saves, and the number of flash operations of the write.
+struct RunResult {
+  Contents before, after;
+  u32 operations = 0;
+};
+
+RunResult RunOnce(const std::string& base, const std::string& path, const Scenario& sc, int cut) {
+  CopyFile(base, path);
+  harness::Options o;
+  o.image_path = path;
+  harness::Handset h(o);
+  RunResult r;
+  BootAndLoad(h);
+  r.before = AllLoaded();
+  for (const auto& [name, data] : sc.saves) Save(h, name, data);
+  r.after = AllLoaded();
+  for (auto& [s, v] : r.after) v = WithChecksum(v);
+  u32 ops0 = hostnor_OperationCount();
+  if (cut >= 0) h.CutPowerAtFlashOp(static_cast<u32>(cut));
+  if (cut < 0) {
+    h.RunFor(400 * kMs);
+    EXPECT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+    r.operations = hostnor_OperationCount() - ops0;
+    return r;
+  }
+  h.RunUntil([&h] { return !h.Powered(); }, 3'000 * kMs);
+  EXPECT_FALSE(h.Powered()) << "cut " << cut;
+  // Boot again from the same image.
+  BootAndLoad(h);
+  Contents now = AllLoaded();
+  for (const auto& [s, v] : now) {
+    EXPECT_EQ(a_hfd_LoadStatus[s], HEE_STATUS_VALID) << "cut " << cut << " section " << int(s);
+    bool old_copy = v == r.before.at(s);
+    bool new_copy = v == r.after.at(s);
+    EXPECT_TRUE(old_copy || new_copy) << "cut " << cut << " section " << int(s);
+  }
+  return r;
+}
+
+// Cut points are shared out over test cases that run in parallel.
+struct Walk {
+  const char* name;
+  bool fill;
+  int shard;
+  int shards;
+};
+
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.name << ' ' << w.shard << '/' << w.shards; }
+
+class PowerCut : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) {
+  const Walk& w = GetParam();
+  std::string base = "/tmp/hfdcut-base-" + std::to_string(getpid());
+  std::string path = "/tmp/hfdcut-run-" + std::to_string(getpid());
+  PrepareBase(base, w.fill);
+  Scenario sc;
+  if (w.fill) {
+    sc.saves = {{0x0300, SectionImage(3, 77)}};
+  } else {
+    sc.saves = {{0x1000, SectionImage(16, 55)}, {0x1501, Pattern(4, 66)}, {0x1502, Pattern(4, 67)}};
+  }
+  RunResult clean = RunOnce(base, path, sc, -1);
+  ASSERT_GT(clean.operations, 0u);
+  if (w.fill) EXPECT_GT(clean.operations, 2000u);  // a whole logical sector copied
+  for (u32 cut = static_cast<u32>(w.shard); cut < clean.operations; cut += static_cast<u32>(w.shards)) {
+    RunOnce(base, path, sc, static_cast<int>(cut));
+    if (HasFailure()) break;
+  }
+  unlink(base.c_str());
+  unlink(path.c_str());
+}
+
+std::vector<Walk> Walks() {
+  std::vector<Walk> v;
+  for (int i = 0; i < 2; ++i) v.push_back({"Save", false, i, 2});
+  for (int i = 0; i < 16; ++i) v.push_back({"Compaction", true, i, 16});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, PowerCut, ::testing::ValuesIn(Walks()),
+                         [](const ::testing::TestParamInfo<Walk>& i) {
+                           return std::string(i.param.name) + std::to_string(i.param.shard);
+                         });
+
+}  // namespace
