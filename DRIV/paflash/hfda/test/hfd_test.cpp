@@ -186,7 +186,7 @@ TEST_F(PstoreTest, DamagedFlashCopyGetsItsStatusAndTheDefaults) {
     hfd2_0CheckValidityData(16);
     EXPECT_EQ(hfd2_16TatGetSectionStatus(17), c.status) << c.what;
     EXPECT_EQ(s_hee_InitStatus[0] >> 26 & 3u, c.status) << c.what;  // keyboard field
-    EXPECT_EQ(s_hee_KbdParam[8], 0) << c.what;  // defaults in RAM
+    EXPECT_EQ(s_hee_KbdParam[8], v_hee_SectionInformation[16].p_DefaultSectionAddress[8]) << c.what;  // defaults in RAM
     EXPECT_NE(a_AddressValidSection[16], copy) << c.what;  // and a new flash copy
     ExpectValidCopy(16);
     EXPECT_EQ(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x41020100 | 16), std::string(c.what) == "size") << c.what;
@@ -402,7 +402,7 @@ TEST_F(PstoreTest, FactoryTestResetMakesTheSectionTakeItsDefaultsAtTheNextLoad) 
   EXPECT_EQ(Ram(16), std::vector<u8>(40, 0xFF));
   hfd2_0CheckValidityData(16);
   EXPECT_EQ(hfd2_16TatGetSectionStatus(17), HEE_STATUS_VERSION_OR_SIZE);
-  EXPECT_EQ(Ram(16)[8], 0);
+  EXPECT_EQ(Ram(16)[8], v_hee_SectionInformation[16].p_DefaultSectionAddress[8]);
   ExpectValidCopy(16);
 }
 
