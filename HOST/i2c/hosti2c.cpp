@@ -55,13 +55,18 @@ bool DmaRunning(bool vp_Transmit) {
   return (g.dmcon & DMA_RUN) && ((g.dmcon & DMA_TX) != 0) == vp_Transmit;
 }
 
+// The last byte moved: the controller ends the transfer with a stop.
 void DmaFinish() {
+  ReleaseBus();
+  g.sr = 0xF8;
   g.dmcon = static_cast<u16>((g.dmcon & DMA_TX) | DMA_DONE | ((g.dmcon & DMA_TX) ? DMA_TX_END : 0));
   hostcpu_RaiseLine(HOSTI2C_LINE_DMA);
 }
 
-void Schedule(void (*pp_Fn)(void*), u64 vp_Ns = HOSTI2C_STEP_NS) {
+// A byte step at the bus speed, or a given time.
+void Schedule(void (*pp_Fn)(void*), u64 vp_Ns = 0) {
   if (g.silent) return;
+  if (vp_Ns == 0) vp_Ns = (g.cr & 0x80) ? HOSTI2C_FAST_STEP_NS : HOSTI2C_STEP_NS;
   g.event = hostcpu_ScheduleIn(vp_Ns, pp_Fn, nullptr);
 }
 

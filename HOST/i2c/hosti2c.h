@@ -4,7 +4,8 @@
 // Registers (chip addresses, 8-bit unless noted):
 //   0xFFFF8503 control: 0x40 enable, 0x20 start, 0x10 stop, 0x08 interrupt
 //              flag (write 0 to let the controller go on), 0x04 acknowledge,
-//              0x80/0x02/0x01 bit rate (kept, no effect on timing).
+//              0x80/0x02/0x01 bit rate: with 0x80 set the bus runs at
+//              1 MHz, else at 400 kHz.
 //   0xFFFF850B status: 0x08 start sent, 0x18/0x20 address+write acknowledged
 //              or not, 0x28/0x30 data sent and acknowledged or not,
 //              0x40/0x48 address+read acknowledged or not, 0x50/0x58 data
@@ -20,8 +21,9 @@
 // start, an address byte or a data byte completes its bus time later with
 // the flag set and the status interrupt raised. A DMA unit started before
 // the flag is cleared after an address phase moves the data bytes itself;
-// no status interrupt is raised for them; at the end the unit raises its
-// own interrupt. A slave that refuses a byte during a DMA transmit stops it
+// no status interrupt is raised for them; after the last byte the
+// controller sends a stop (status 0xF8) and the unit raises its own
+// interrupt. A slave that refuses a byte during a DMA transmit stops it
 // with status 0x30 and the status interrupt.
 //
 // Interrupt lines: status HOSTI2C_LINE_STATUS, DMA HOSTI2C_LINE_DMA.
@@ -40,9 +42,11 @@ enum : u32 {
   HOSTI2C_DMA_ADDR_LOW = 0xFFFF825A,
 };
 enum : u8 { HOSTI2C_LINE_STATUS = 12, HOSTI2C_LINE_DMA = 28 };
-// Time of a start condition and of one byte (nine bits at 400 kHz).
+// Time of a start condition and of one byte (nine bits at 400 kHz, or at
+// 1 MHz with bit-rate bit 0x80).
 constexpr u64 HOSTI2C_START_NS = 5000;
 constexpr u64 HOSTI2C_STEP_NS = 22500;
+constexpr u64 HOSTI2C_FAST_STEP_NS = 9000;
 
 // A device on the bus, as the controller meets it.
 class hosti2c_Slave {

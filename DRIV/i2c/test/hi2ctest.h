@@ -50,6 +50,8 @@ class BusTest : public rtkmsgtest::KernelTest {
       if (++g_Frames % 2 == 0) Rtk8_TimerHandler();
     });
     hostcpu_ScheduleIn(FRAME_NS, FrameEvent, nullptr);
+    // The environment's start selects the fast bit rate.
+    hosti2c_Write8(HOSTI2C_CONTROL, 0x80);
     hi2c0_0InitProcess();
     StartTask(21, 228, [] { Rtk05_1RunProcess(&TaskDesc21); });
   }
