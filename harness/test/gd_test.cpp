@@ -321,3 +321,40 @@ TEST(CrashRecords, AResetDuringAnInterruptIsFlaggedWithTheInterruptStack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PcUart, RamErrorFrameSumsToZero) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.UartTake(0);
+  h.Inject([] { din2_12SendRamErrorToPc(0x12, 0x34); });
+  h.RunFor(50'000'000);
+  std::vector<u8> sent = h.UartTake(0);
+  const std::vector<u8> expected = {0xAA, 0x03, 0x00, 0x10, 0x00, 0x10, 0x00, 0x3B, 0x00, 0x3F, 0x00, 0x00,
+                                    0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x3D, 0x12, 0x34, 0xFF, 0xE0};
+  EXPECT_EQ(sent, expected);
+  u8 sum = 0;
+  for (size_t i = 1; i < sent.size(); ++i) sum = u8(sum + sent[i]);
+  EXPECT_EQ(sum, 0);
+}
+
+class ReadOut : public ::testing::TestWithParam<u8> {};
+
+TEST_P(ReadOut, TraceAreaSendsTheHeaderOnlyAndEveryIndexEndsTheRun) {
+  harness::Handset h(NoSwitchOff());
+  ASSERT_TRUE(h.PowerOn());
+  h.UartTake(0);
+  u8 index = GetParam();
+  h.Inject([index] { din3_3SendBlockingBufferToPc(index); });
+  ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
+  EXPECT_TRUE(h.HasGd(0x3D030300));
+  std::vector<u8> sent = h.UartTake(0);
+  const std::vector<u8> header = {0xAA, 0x02, 0x00, 0x08, 0x00, 0x08, 0x00, 0x3B, 0x00, 0x3F, 0x3B, 0x83, 0xB6};
+  bool has_header = sent.size() >= header.size() && std::equal(header.begin(), header.end(), sent.begin());
+  EXPECT_EQ(has_header, index == 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ReadOut, ::testing::Values(u8{7}, u8{9}));
+
+}  // namespace
