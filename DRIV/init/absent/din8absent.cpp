@@ -89,9 +89,6 @@ void dpw0_0BackgroundLoop() { dinhost_Idle(); }
 void dpw0_12WakeUpTreatment() {}
 
 void hmel1_11SendMelodyParameters() {}
-void dsmc0_0SIMStatInterrupt() {}
-void dsmc0_1DMAStatInterrupt() {}
-void dsmc0_2TimerInterrupt() {}
 
 void rap1_7Init() {}
 void gfl00_01Initialisations() {}
@@ -116,7 +113,6 @@ void hmel1_22InstanceMelody() { Create(PROCESS_MEL); }
 void ll00_01InitProcess() { Create(PROCESS_LL, 4); }
 void llm00_01InitProcess() { Create(PROCESS_LLM); }
 void gmm44_08InitGmmBirth() { Create(PROCESS_GMM); }
-void hsmc0_00Init() { Create(PROCESS_HSMC); }
 void mis6_0MisModuleInit() { Create(PROCESS_MIS); }
 void sap0_0Initialisation() { Create(PROCESS_SAP); }
 void cmr_InitTask() { Create(PROCESS_CMR); }

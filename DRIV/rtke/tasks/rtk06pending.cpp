@@ -22,7 +22,6 @@ RTK_DEFAULT_ONLY(s_ll_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_llm_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_mm_Initial);
 RTK_DEFAULT_ONLY(s_gmm_Null);
-RTK_DEFAULT_ONLY(s_hsmc_Off);
 RTK_DEFAULT_ONLY(s_mis_Init);
 RTK_DEFAULT_ONLY(s_sap_CardOff);
 RTK_DEFAULT_ONLY(s_cmr_Idle);
