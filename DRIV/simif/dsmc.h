@@ -51,10 +51,9 @@ extern u16 v_dsmc_siscr0, v_dsmc_sisr0, v_dsmc_sirx0, v_dsmc_cguc, v_dsmc_pdcuc;
 extern u32 v_dsmc_sleep;
 extern u8 v_dsmc_InstructionCopy;
 
-// Power chip access, synchronous, in task context only. The chip-interface
-// process provides it; until it is part of the system, whoever starts the
-// driver installs these entries (none installed: reads give 0, writes are
-// dropped).
+// Power chip access, synchronous, in task context only: the chip-interface
+// process's services, or (module tests) a stand-in installed in their
+// place; none given restores the services.
 struct t_dsmc_ChipAccess {
   void (*p_Read)(u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8* pp_Data, u8 vp_Count);
   void (*p_Write)(u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8* pp_Data, u8 vp_Count);
