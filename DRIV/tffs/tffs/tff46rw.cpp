@@ -26,9 +26,24 @@ static s32 ffs_Pin(FILE_FFS* f, u32 vp_Sect, int vp_NoRead) {
   return 0;
 }
 
-static u32 ffs_Offset(const fpos_tFFS& p, const FCOM_T& c) {
-  if (p.sector == POS_END) return c.size;
+// Byte offset of a position; a position without a sector keeps its offset
+// in its ordinal and offset fields.
+static u32 ffs_Offset(const fpos_tFFS& p, const FCOM_T&) {
   return p.sect_off * Flash->sect_sz + p.offset;
+}
+
+static fpos_tFFS ffs_Locate(FCOM_T& c, u32 vp_Target);
+
+// A position without a sector that the file has grown past again stands
+// in its sector.
+static void ffs_Normalize(FILE_FFS* f, FCOM_T& c) {
+  fpos_tFFS& p = f->curr_ptr;
+  if (p.sector < POS_BEYOND) return;
+  u32 vl_Off = ffs_Offset(p, c);
+  if (vl_Off <= c.size) {
+    ffs_Unpin(f);
+    p = ffs_Locate(c, vl_Off);
+  }
 }
 
 void FlashPoint2End(fpos_tFFS* p, FCOM_T* c) {
@@ -59,6 +74,8 @@ static void FlashUpdateFCBs(FILE_FFS* pp_Skip, FCOM_T* c) {
         o.handle == nullptr || &o.handle->entry.file.comm->entry.comm != c) {
       continue;
     }
+    // Records positioned beyond the start keep their offset.
+    if (o.curr_ptr.sector >= POS_BEYOND && ffs_Offset(o.curr_ptr, *c) != 0) continue;
     o.curr_ptr = o.old_ptr = {0, c->frst_sect, 0};
   }
 }
@@ -76,6 +93,7 @@ s32 FlashRead(FILE_FFS* f, u8* pp_Buf, u32 vp_Len) {
   }
   if (vp_Len == 0) return 0;
   u32 sz = v->sect_sz;
+  ffs_Normalize(f, c);
   fpos_tFFS p = f->curr_ptr;
   u32 vl_Done = 0;
   bool vl_Failed = false;
@@ -245,6 +263,8 @@ s32 FlashSeekPastEnd(u32 vp_Offset, FILE_FFS* f, int vp_Adjust) {
   if (!vp_Adjust) {
     ffs_Unpin(f);
     f->curr_ptr = vl_Keep;
+    ffs_Normalize(f, c);
+    ffs_Unpin(f);
   }
   return 0;
 }
@@ -265,16 +285,10 @@ s32 FlashWrite(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
     FlashPoint2End(&f->curr_ptr, &c);
     if (c.size == 0) f->curr_ptr = {0, POS_END, 0};
   }
+  ffs_Normalize(f, c);
   if (f->curr_ptr.sector == POS_BEYOND) {
     u32 vl_Target = f->curr_ptr.sect_off * v->sect_sz + f->curr_ptr.offset;
-    if (vl_Target > c.size) {
-      if (FlashSeekPastEnd(vl_Target - c.size, f, 1) != 0) return -1;
-    } else {
-      ffs_Seek(f, static_cast<s32>(vl_Target), 0);
-    }
-  }
-  if (f->curr_ptr.sector == POS_END && c.size != 0 && c.one_past_last.sector != 0xFFFF) {
-    FlashPoint2End(&f->curr_ptr, &c);
+    if (FlashSeekPastEnd(vl_Target - c.size, f, 1) != 0) return -1;
   }
   s32 r = ffs_WriteAt(f, pp_Buf, vp_Len);
   c.mod_time = c.ac_time = timeAL(nullptr);
@@ -420,10 +434,7 @@ s32 truncatef(FFSEnt* e, u32 vp_Len) {
     c.one_past_last = vl_Used == sz ? OffLoc{0xFFFF, 0} : OffLoc{static_cast<u16>(s), static_cast<u16>(vl_Used)};
     for (FILE_FFS& o : FilesFFS) {
       if (o.ioctl != FlashIoctl || o.handle != e) continue;
-      if (o.curr_ptr.sector != POS_BEYOND && ffs_Offset(o.curr_ptr, c) > vp_Len) {
-        o.curr_ptr.sector = POS_BEYOND;
-        FreeSector(&o.cached, &v->cache);
-      } else if (o.curr_ptr.sector == POS_END) {
+      if (ffs_Offset(o.curr_ptr, c) > vp_Len) {
         o.curr_ptr.sector = POS_BEYOND;
         FreeSector(&o.cached, &v->cache);
       }
