@@ -283,6 +283,10 @@ void validate_erase_set();
 void FlashCountAndChoose(int only_empty);
 u32 choose_free_block();
 s32 FlashFrSect(FCOM_T* file);
+// Recycles ahead of a change that will take vp_Sects sectors, so that the
+// change itself runs without a recycle (and its control information) in
+// the middle: a power loss then leaves the file as before or after it.
+void ffs_MakeRoomFor(u32 vp_Sects);
 void FlashTruncZero(FFSEnt* link, int reset_positions);
 s32 FlashWrprWr(CacheEntry* entry, int renumber);
 
@@ -294,7 +298,8 @@ void FlashGarbageCollect();
 void ffs_FreeName(FFSEnt* e);
 void ffs_UnlinkChild(FFSEnt* e);
 void ffs_LinkChild(FFSEnt* dir, FFSEnt* e);
-void ffs_NewEntryTbl();
+// Quota use of a directory and its ancestors changes by vp_Bytes.
+void ffs_Charge(FFSEnt* dir, s64 vp_Bytes);
 
 // File operations.
 s32 FlashRead(FILE_FFS* stream, u8* buf, u32 len);

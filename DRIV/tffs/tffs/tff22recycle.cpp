@@ -418,6 +418,27 @@ failed:
   return -1;
 }
 
+void ffs_MakeRoomFor(u32 vp_Sects) {
+  FlashGlob* v = Flash;
+  auto short_ = [&] {
+    u32 a, b, c;
+    FlashRecycleValues(&a, &b, &c);
+    return v->free_sects <= vp_Sects + a * c + b || v->free_sects < vp_Sects + v->block_sects;
+  };
+  if (!short_()) return;
+  if (FlushSectors(&v->cache) < 0) return;
+  u32 vl_Passes = 2 * (v->num_blocks / v->set_blocks) + 2;
+  for (u32 i = 0; i < vl_Passes && short_(); ++i) {
+    u32 vl_Free = v->free_sects;
+    if (recycle_set(0) != 0) {
+      FlashChooseEraseSet(1);
+      if (FlashRecNeeded()) FlashChooseEraseSet(0);
+      return;
+    }
+    if (v->free_sects <= vl_Free) return;  // nothing more to gain
+  }
+}
+
 s32 FlashRecChck(int vp_CheckRoom) {
   if (!FlashRecNeeded()) return 1;
   if (FlushSectors(&Flash->cache) < 0) return -1;
@@ -452,6 +473,7 @@ void FlashTruncZero(FFSEnt* pp_Link, int vp_Reset) {
     --v->blocks[ffs_BlockOf(s)].used_sects;
     v->sect_tbl[s].prev = SECT_DIRTY;
     if (n >= v->num_sects || ffs_BlockOf(n) != ffs_BlockOf(s)) FlashAdjustEraseSet(ffs_BlockOf(s));
+    ffs_Charge(pp_Link->entry.file.parent_dir, -s64{v->sect_sz});
     s = n;
   }
   c.frst_sect = c.last_sect = 0xFFFF;

@@ -105,12 +105,7 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
     set_fmode(f, vp_Oflag);
     ffs_LinkChild(d, l);
     v->tbls_size += vl_Need;
-    if (v->quota_enabled) {
-      for (FFSEnt* p = d; p; p = p->entry.dir.parent_dir) {
-        p->entry.dir.used += vl_Need;
-        p->entry.dir.free -= p->entry.dir.free >= vl_Need ? vl_Need : p->entry.dir.free;
-      }
-    }
+    ffs_Charge(d, vl_Need);
     *pp_DoSync = 1;
     ffs_Changed();
     return f;
@@ -185,10 +180,13 @@ static s32 close_file(FILE_FFS* f) {
       FlashTruncZero(e, 1);
       v->tbls_size -= 36;
       FlashRetEntry(ce);
+      ffs_Charge(e->entry.file.parent_dir, -36);
       vl_CommGone = true;
     }
     if (vl_Removed) {
-      v->tbls_size -= static_cast<u32>(std::strlen(e->entry.file.name)) + 17;
+      u32 vl_Name = static_cast<u32>(std::strlen(e->entry.file.name)) + 17;
+      v->tbls_size -= vl_Name;
+      ffs_Charge(e->entry.file.parent_dir, -s64{vl_Name});
       ffs_FreeName(e);
       FlashRetEntry(e);
       ffs_Changed();
@@ -272,12 +270,7 @@ static s32 ffs_Creatn(FILE_FFS* f, const char* pp_Name, u32 vp_Mode, u32 vp_Size
   c.one_past_last = {c.last_sect, static_cast<u16>(n ? v->sect_sz : 0)};
   if (n == 0) c.one_past_last = {0xFFFF, 0};
   f->curr_ptr = f->old_ptr = {0, c.frst_sect, 0};
-  if (v->quota_enabled) {
-    for (FFSEnt* p = d; p; p = p->entry.dir.parent_dir) {
-      p->entry.dir.used += n * v->sect_sz;
-      p->entry.dir.free -= p->entry.dir.free >= n * v->sect_sz ? n * v->sect_sz : p->entry.dir.free;
-    }
-  }
+  ffs_Charge(d, s64{n} * v->sect_sz);
   ffs_Changed();
   return FlashSync(v->do_sync);
 }

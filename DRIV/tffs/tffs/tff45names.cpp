@@ -61,6 +61,17 @@ void FlashGarbageCollect() {
   }
 }
 
+void ffs_Charge(FFSEnt* d, s64 vp_Bytes) {
+  if (!Flash->quota_enabled) return;
+  for (u32 vl_Guard = 0; d && d != FFS_REMOVED && vl_Guard < 256; ++vl_Guard) {
+    FDIR_T& r = d->entry.dir;
+    s64 u = s64{r.used} + vp_Bytes;
+    r.used = u > 0 ? static_cast<u32>(u) : 0;
+    r.free = r.max_q > r.used ? r.max_q - r.used : 0;
+    d = r.parent_dir;
+  }
+}
+
 void ffs_FreeName(FFSEnt* e) { smmDealloc(Flash->smm, &e->entry.dir.name); }
 
 FFSEnt* find_file(FFSEnt* d, const char* pp_Name) {
@@ -122,12 +133,15 @@ static void ffs_DropName(FFSEnt* e) {
     e->entry.file.next = e->entry.file.prev = FFS_REMOVED;
     return;
   }
+  u32 vl_Name = static_cast<u32>(std::strlen(e->entry.file.name)) + 17;
   if (cc.links == 0) {
     FlashTruncZero(e, 1);
     v->tbls_size -= 36;
     FlashRetEntry(c);
+    ffs_Charge(e->entry.file.parent_dir, -36);
   }
-  v->tbls_size -= static_cast<u32>(std::strlen(e->entry.file.name)) + 17;
+  ffs_Charge(e->entry.file.parent_dir, -s64{vl_Name});
+  v->tbls_size -= vl_Name;
   ffs_FreeName(e);
   FlashRetEntry(e);
 }
@@ -191,7 +205,11 @@ s32 ffs_Rename(const char* pp_Old, const char* pp_New, FFSEnt* pp_OldDir, FFSEnt
   e->entry.dir.name = pl;
   if (x != nullptr) ffs_DropName(x);
   ffs_UnlinkChild(e);
+  FFSEnt* pl_From = e->type == FT_FILE ? e->entry.file.parent_dir : e->entry.dir.parent_dir;
+  u32 vl_Own = e->type == FT_FILE ? 17 + 36 : 21 + 24;
+  ffs_Charge(pl_From, -s64{vl_Old + vl_Own});
   ffs_LinkChild(pp_NewDir, e);
+  ffs_Charge(pp_NewDir, s64{vl_New} + vl_Own);
   v->tbls_size = v->tbls_size - vl_Old + vl_New;
   ffs_Changed();
   return FlashSync(v->do_sync);

@@ -136,6 +136,10 @@ static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
   FCOM_T& c = ffs_Comm(f);
   u32 sz = v->sect_sz;
   bool vl_Prealloc = (c.mode & FFS_MODE_PREALLOC) != 0;
+  if (!vl_Prealloc && vp_Len != 0) {
+    ffs_Unpin(f);
+    ffs_MakeRoomFor((vp_Len + sz - 1) / sz + 2);
+  }
   u32 vl_Done = 0;
   while (vl_Done < vp_Len) {
     fpos_tFFS p = f->curr_ptr;
@@ -180,12 +184,7 @@ static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
       p = {vl_Ord, static_cast<u16>(s), 0};
       f->curr_ptr = p;
       if (vl_Ord == 0) FlashUpdateFCBs(f, &c);
-      if (v->quota_enabled) {
-        for (FFSEnt* d = f->handle->entry.file.parent_dir; d; d = d->entry.dir.parent_dir) {
-          d->entry.dir.used += sz;
-          d->entry.dir.free -= d->entry.dir.free >= sz ? sz : d->entry.dir.free;
-        }
-      }
+      ffs_Charge(f->handle->entry.file.parent_dir, sz);
       if (ffs_Pin(f, s, 1) != 0) return static_cast<s32>(vl_Done);
       std::memset(f->cached->sector, 0xFF, sz);
       f->cached->dirty = 1;
@@ -427,6 +426,7 @@ s32 truncatef(FFSEnt* e, u32 vp_Len) {
       --v->used_sects;
       --v->blocks[ffs_BlockOf(d)].used_sects;
       if (nx >= v->num_sects || ffs_BlockOf(nx) != ffs_BlockOf(d)) FlashAdjustEraseSet(ffs_BlockOf(d));
+      ffs_Charge(e->entry.file.parent_dir, -s64{sz});
       d = nx;
     }
     c.size = vp_Len;
