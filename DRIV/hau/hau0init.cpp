@@ -1,7 +1,5 @@
 // Audio manager state, settings access, gates to the interface and the
 // helpers shared by its handlers.
-#include <cstring>
-
 #include "bai.h"
 #include "bai9absent.h"
 #include "din3gd.h"
@@ -40,15 +38,13 @@ enum : u8 { CALL_VOLUME_SHIFT = 2, CALL_VOLUME_MASK = 0x7, HF_VOLUME_SHIFT = 8 }
 
 u32 FirstWord(u16 vp_Block) {
   const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
-  u32 w = 0;
-  if (p != nullptr) memcpy(&w, p, sizeof w);
-  return w;
+  return p != nullptr ? rtk_GetBe32(p) : 0;
 }
 
 void SaveFirstWord(u16 vp_Block, u32 vp_Word) {
   u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
   if (p == nullptr) return;
-  memcpy(p, &vp_Word, sizeof vp_Word);
+  rtk_PutBe32(p, vp_Word);
   hfd2_31SaveBlockNameInRamImage(vp_Block, p);
 }
 

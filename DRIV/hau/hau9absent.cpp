@@ -6,9 +6,9 @@
 namespace {
 enum : u16 { BLOCK_SETTINGS = 0x0F01, BLOCK_HANDSFREE = 0x0F07 };
 enum : u32 { BLOCK_BYTES = 8 };
-// Default settings: call volume 4 (bits 4..2), hands-free volume 5 (bits 15..8).
-alignas(4) u8 g_Settings[BLOCK_BYTES] = {4 << 2, 0, 0, 0};
-alignas(4) u8 g_Handsfree[BLOCK_BYTES] = {0, 5, 0, 0};
+// First words big-endian: call volume 4 (bits 4..2), hands-free volume 5 (bits 15..8).
+u8 g_Settings[BLOCK_BYTES] = {0, 0, 0, 4 << 2};
+u8 g_Handsfree[BLOCK_BYTES] = {0, 0, 5, 0};
 
 u8* Block(u16 vp_Name) {
   if (vp_Name == BLOCK_SETTINGS) return g_Settings;

@@ -35,7 +35,7 @@ u8 ParamCount(u8 vp_Cmd) {
 
 struct t_Lcd {
   u16 a_Ram[HOSTLCD_RAM][HOSTLCD_RAM];
-  t_hostlcd_State s_State;
+  t_hostlcd_State s_State{false, false, 0, 0, HOSTLCD_RAM - 1, 0, HOSTLCD_RAM - 1, 0};
   u8 v_Cmd;        // command whose parameters are awaited
   u8 v_Pending;    // parameters still awaited
   u8 a_Param[2];
