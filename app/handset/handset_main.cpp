@@ -1,6 +1,7 @@
 // The runner: boots the firmware with its stand-ins and connects the
 // outside world.
 #include <getopt.h>
+#include <sys/stat.h>
 #include <signal.h>
 
 #include <atomic>
@@ -22,9 +23,9 @@ void Usage(const char* argv0) {
       "usage: %s [options]\n"
       "Boots the handset's baseband firmware with its host stand-ins.\n\n"
       "  --image PATH        flash image file (created fresh when missing;\n"
-      "                      default handset-flash.img)\n"
+      "                      default [build/]handset-flash.img)\n"
       "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
-      "  --uart1 KIND        trace UART: file:OUT (default handset-trace.bin),\n"
+      "  --uart1 KIND        trace UART: file:OUT (default [build/]handset-trace.bin),\n"
       "                      pty, tcp:PORT, none\n"
       "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
       "  --fast              clock as fast as possible (default: real time)\n"
@@ -63,9 +64,12 @@ bool Attach(u8 uart, const std::string& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files go to build/ when there is one (the repository's), else here.
+  struct stat st;
+  const std::string dir = stat("build", &st) == 0 && S_ISDIR(st.st_mode) ? "build/" : "";
   harness::Options options;
-  options.image_path = "handset-flash.img";
-  std::string uart0 = "pty", uart1 = "file:handset-trace.bin";
+  options.image_path = dir + "handset-flash.img";
+  std::string uart0 = "pty", uart1 = "file:" + dir + "handset-trace.bin";
   bool fast = false;
   double seconds = 0;
   static const option kLong[] = {{"image", required_argument, nullptr, 'i'},
