@@ -31,8 +31,6 @@ t_MsgHeader* p_hsmc_PointerOnMessageRunGsmAlgoReq;
 u8 v_hsmc_InterfaceEventCause;
 u8 v_hsmc_OwnTaskNbr;
 
-__attribute__((weak)) bool CheckInCallState() { return false; }
-
 namespace {
 
 enum : u8 { EV_INTERFACE = 0x01, EV_INTERNAL = 0x02 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dsmc.h"
+#include "hen8absent.h"
 #include "hsmc.h"
 
 struct t_hsmc_ATRInfo {
@@ -78,5 +79,3 @@ bool hsmc3_04PPSParser();
 void hsmc4_01SendHeaderCommand();
 void hsmc4_02SendDelayed(u16 vp_Count, u8* pp_Data, t_dsmc_Callback pp_Next);
 
-// Whether a call is in progress (the MMI's call state).
-bool CheckInCallState();

@@ -2,6 +2,7 @@
 
 #include "din3gd.h"
 #include "hostcpu.h"
+#include "hen8absent.h"
 #include "hosttimer.h"
 #include "rtk06tasktab.h"
 
@@ -55,7 +56,10 @@ void ChipWrite(u8, u8, u8 reg, u8* data, u8 count) {
       ++g_Chip.writes34;
       g_Chip.control = v;
       const bool on = (v & 0x10) != 0;
-      if (on && !hostsim_Active() && g_Chip.present) hostsim_Activate(v & 1 ? hostsim::kClassB : hostsim::kClassC);
+      if (on && !hostsim_Active() && g_Chip.present) {
+        ++g_Chip.activations;
+        hostsim_Activate(v & 1 ? hostsim::kClassB : hostsim::kClassC);
+      }
       if (!on && hostsim_Active()) hostsim_Deactivate();
     } else if (r == DSMC_CHIP_SIM_STATUS) {
       g_Chip.status = v;
@@ -114,6 +118,7 @@ hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string
 void DriverTest::SetUp() {
   KernelTest::SetUp();
   g_Chip = Chip{};
+  v_hen8_MmiInCall = false;
   hostsim_Reset();
   hostsim_AttachCpu();
   hostsim_OnAnswerTiming(AnswerTiming);
@@ -146,6 +151,7 @@ void DriverTest::StartDriver() {
     hsmc0_00Init();
     Rtk05_1RunProcess(&TaskDesc8);
   });
+  held_at_start = Held();
 }
 
 void DriverTest::Send(t_OperationType op, const std::vector<u8>& body, t_ProcessIdentity from) {
@@ -219,7 +225,7 @@ const t_OperationDescriptor* DriverTest::State() {
   return s;
 }
 
-u16 DriverTest::HeldBlocks() {
+u16 DriverTest::Held() {
   u16 n = 0;
   for (const t_RtkPoolDesc& d : a_PoolDescTable) n = static_cast<u16>(n + d.v_NeededClusters);
   return n;

@@ -27,6 +27,7 @@ struct Chip {
   u8 control = 0, status = 0, flags = 0;
   u32 enabled = 0;
   u32 writes34 = 0;
+  u32 activations = 0;  // supply switched on
 };
 extern Chip g_Chip;
 
@@ -67,11 +68,14 @@ class DriverTest : public rtkmsgtest::KernelTest {
 
   static bool HasGd(u32 code);
   static const t_OperationDescriptor* State();
-  static u16 HeldBlocks();
+  // Pool blocks held now, beyond the driver's own process instance.
+  int HeldBlocks() const { return Held() - held_at_start; }
+  static u16 Held();
 
   std::unique_ptr<hostsim::SimCard> card;
   std::vector<Received> got;
-  size_t mark = 0;  // Await looks at what arrived from here on
+  size_t mark = 0;
+  int held_at_start = 0;  // Await looks at what arrived from here on
 };
 
 }  // namespace hsmctest
