@@ -94,6 +94,12 @@ s32 ffsr_Remount(bool vp_PowerCycle) {
   return FfsModule(kMount, "app", nullptr, 0, 1, &g_Vol) == 1 ? 1 : -1;
 }
 
+bool ffsr_PowerCycle() {
+  dropRam();
+  hostnor_PowerOff();
+  return hostnor_PowerOn(g_Path.c_str(), g_Nor);
+}
+
 void ffsr_Shutdown() {
   dropRam();
   hostnor_PowerOff();

@@ -18,6 +18,8 @@ bool ffsr_Boot(const t_ffsr_Config& rp_Config = {});
 // Mounts volume "app" again after dropping all RAM state (and, with
 // vp_PowerCycle, the chip's power): 1 mounted, -1 failed.
 s32 ffsr_Remount(bool vp_PowerCycle = true);
+// Drops all RAM state and turns the chip off and on, without mounting.
+bool ffsr_PowerCycle();
 void ffsr_Shutdown();
 FlashGlob* ffsr_Volume();
 const std::string& ffsr_ImagePath();
