@@ -86,10 +86,10 @@ enum : u32 {
   O_RDONLY_FFS = 0,
   O_WRONLY_FFS = 1,
   O_RDWR_FFS = 2,
-  O_APPEND_FFS = 0x08,
-  O_CREAT_FFS = 0x20,
-  O_TRUNC_FFS = 0x40,
-  O_EXCL_FFS = 0x80,
+  O_APPEND_FFS = 0x04,
+  O_CREAT_FFS = 0x08,
+  O_EXCL_FFS = 0x10,
+  O_TRUNC_FFS = 0x20,
 };
 
 // Request codes of FlashIoctl.

@@ -29,3 +29,208 @@ TEST_F(FfsFile, WriteReadBackAfterRemount) {
 }
 
 }  // namespace
+
+namespace {
+
+s32 ioctl(int fd, s32 code) {
+  FfsLockVolume(ffsr_Volume());
+  s32 r = FlashIoctl(&FilesFFS[fd], code);
+  FfsUnlockVolume(ffsr_Volume());
+  return r;
+}
+
+FCOM_T& comm(int fd) { return FilesFFS[fd].handle->entry.file.comm->entry.comm; }
+
+TEST_F(FfsFile, OpenRules) {
+  int w = ffsr_Open("f", O_CREAT_FFS | O_WRONLY_FFS);
+  ASSERT_GE(w, 0);
+  ASSERT_EQ(ffsr_Write(w, "abc", 3), 3);
+  EXPECT_EQ(ffsr_Open("f", O_RDWR_FFS), -1);  // a second writer
+  EXPECT_EQ(ffsr_Errno(), FFS_EACCES);
+  EXPECT_EQ(ffsr_Open("f", O_CREAT_FFS | O_EXCL_FFS | O_WRONLY_FFS), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_EEXIST);
+  EXPECT_EQ(ioctl(w, FFS_GET_FL), 1);
+  int r = ffsr_Open("f", O_RDONLY_FFS);  // a reader alongside the writer
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(ioctl(r, FFS_GET_FL), 2);  // the file is open for reading and writing
+  EXPECT_EQ(ffsr_Close(w), 0);
+  EXPECT_EQ(ffsr_Close(r), 0);
+  // O_TRUNC with a read-only open leaves the contents.
+  r = ffsr_Open("f", O_RDONLY_FFS | O_TRUNC_FFS);
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(ffsr_Close(r), 0);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("f", &got));
+  EXPECT_EQ(got, "abc");
+  EXPECT_EQ(ffsr_Open("missing", O_RDONLY_FFS), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_ENOENT);
+  EXPECT_EQ(ffsr_Open("a/../b", O_CREAT_FFS | O_WRONLY_FFS), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_EINVAL);
+  EXPECT_EQ(ffsr_Open("..", O_CREAT_FFS | O_WRONLY_FFS), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_EINVAL);
+}
+
+TEST_F(FfsFile, PositionsAtSectorEndsAndBeyond) {
+  int fd = ffsr_Open("p", O_CREAT_FFS | O_RDWR_FFS);
+  ASSERT_GE(fd, 0);
+  std::string sect(256, 's');
+  ASSERT_EQ(ffsr_Write(fd, sect.data(), 256), 256);
+  EXPECT_EQ(FilesFFS[fd].curr_ptr.sector, 0xFFFF);
+  EXPECT_EQ(comm(fd).one_past_last.sector, 0xFFFF);
+  u16 first = comm(fd).frst_sect;
+  ASSERT_EQ(ffsr_Write(fd, "t", 1), 1);  // a new sector
+  EXPECT_NE(comm(fd).last_sect, first);
+  EXPECT_EQ(comm(fd).one_past_last.offset, 1);
+  EXPECT_EQ(ffsr_Lseek(fd, 100, 2), 357);
+  ASSERT_EQ(ffsr_Write(fd, "u", 1), 1);
+  EXPECT_EQ(comm(fd).size, 358u);
+  EXPECT_EQ(ffsr_Lseek(fd, -1, 0), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_EINVAL);
+  EXPECT_EQ(ffsr_Lseek(fd, -400, 2), -1);
+  EXPECT_EQ(ffsr_Lseek(fd, 0, 2), 358);
+  EXPECT_EQ(ioctl(fd, FFS_FTELL), 358);
+  EXPECT_EQ(ioctl(fd, FFS_FEOF), 1);
+  EXPECT_EQ(ffsr_Close(fd), 0);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("p", &got));
+  EXPECT_EQ(got, sect + "t" + std::string(100, '\0') + "u");
+}
+
+TEST_F(FfsFile, TruncateBelowReaderAndRemoveWhileOpen) {
+  int w = ffsr_Open("t", O_CREAT_FFS | O_WRONLY_FFS);
+  std::string d(1000, 'd');
+  ASSERT_EQ(ffsr_Write(w, d.data(), 1000), 1000);
+  ASSERT_EQ(ffsr_Close(w), 0);
+  FlashGlob* v = ffsr_Volume();
+  u32 used = v->used_sects, freeEnt = v->free_ent;
+  int r = ffsr_Open("t", O_RDONLY_FFS);
+  char buf[900];
+  ASSERT_EQ(ffsr_Read(r, buf, 900), 900);
+  w = ffsr_Open("t", O_WRONLY_FFS);
+  ASSERT_EQ(ffsr_Ftruncate(w, 300), 0);
+  EXPECT_EQ(ffsr_Read(r, buf, 10), 0);  // beyond the end now
+  EXPECT_EQ(ffsr_Lseek(r, 295, 0), 295);
+  EXPECT_EQ(ffsr_Read(r, buf, 10), 5);
+  ASSERT_EQ(ffsr_Close(w), 0);
+  // Removed while open: the reader still reads; the last close frees it.
+  ASSERT_EQ(ffsr_Unlink("t"), 0);
+  EXPECT_EQ(ffsr_Open("t", O_RDONLY_FFS), -1);
+  EXPECT_EQ(ffsr_Lseek(r, 0, 0), 0);
+  EXPECT_EQ(ffsr_Read(r, buf, 900), 300);
+  EXPECT_EQ(v->used_sects, used - 2);
+  EXPECT_EQ(ffsr_Close(r), 0);
+  EXPECT_EQ(v->used_sects, used - 4);
+  EXPECT_EQ(v->free_ent, freeEnt + 2);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  EXPECT_EQ(ffsr_List(), "");
+}
+
+TEST_F(FfsFile, CloseOfAWrittenFileCommits) {
+  int fd = ffsr_Open("c", O_CREAT_FFS | O_WRONLY_FFS);
+  u32 seq = ffsr_Volume()->seq_num;
+  ASSERT_EQ(ffsr_Write(fd, "x", 1), 1);
+  EXPECT_EQ(ffsr_Volume()->seq_num, seq);  // only the cache changed
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  EXPECT_EQ(ffsr_Volume()->seq_num, seq + 1);
+  fd = ffsr_Open("c", O_RDONLY_FFS);
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  EXPECT_EQ(ffsr_Volume()->seq_num, seq + 1);  // nothing written, nothing owed
+}
+
+TEST_F(FfsFile, PreallocatedFileIsWrittenInPlace) {
+  FILE_FFS* f = &FilesFFS[0];
+  FlashGlob* v = ffsr_Volume();
+  FfsLockVolume(v);
+  ASSERT_EQ(FlashIoctl(f, FFS_CREATN, "pre", 0x1C0u, 600u, FfsRootDir(v)), 0);
+  FfsUnlockVolume(v);
+  FCOM_T& c = comm(0);
+  EXPECT_EQ(c.size, 768u);
+  EXPECT_TRUE(c.mode & FFS_MODE_PREALLOC);
+  u16 first = c.frst_sect;
+  u32 seq = v->seq_num;
+  std::string d(768, 'p');
+  ASSERT_EQ(ffsr_Write(0, d.data(), 768), 768);
+  EXPECT_EQ(ffsr_Write(0, "q", 1), 0);  // it never grows
+  EXPECT_EQ(ffsr_Errno(), FFS_ENOSPC);
+  EXPECT_EQ(ffsr_Lseek(0, 10, 2), -1);
+  EXPECT_EQ(ffsr_Close(0), 0);
+  EXPECT_EQ(v->seq_num, seq);  // its sectors alone were written
+  ASSERT_EQ(ffsr_Remount(), 1);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("pre", &got));
+  EXPECT_EQ(got, d);
+  int fd = ffsr_Open("pre", O_RDONLY_FFS);
+  EXPECT_EQ(comm(fd).frst_sect, first);  // programmed where it was taken
+  ffsr_Close(fd);
+}
+
+TEST_F(FfsFile, CacheRenumbersMovedSectors) {
+  FlashGlob* v = ffsr_Volume();
+  int fd = ffsr_Open("k", O_CREAT_FFS | O_RDWR_FFS);
+  std::string d(256, 'a');
+  ASSERT_EQ(ffsr_Write(fd, d.data(), 256), 256);
+  ASSERT_EQ(ffsr_Fsync(fd), 0);
+  u16 s = comm(fd).frst_sect;  // written in place: keeps its number
+  ASSERT_EQ(ffsr_Lseek(fd, 0, 0), 0);
+  ASSERT_EQ(ffsr_Write(fd, "b", 1), 1);
+  ASSERT_EQ(ffsr_Fsync(fd), 0);
+  u16 moved = comm(fd).frst_sect;
+  EXPECT_NE(moved, s);  // a changed sector goes to a new one
+  Flash = v;
+  CacheEntry* e = nullptr;
+  EXPECT_EQ(GetSector(&v->cache, moved, 0, nullptr, &e), 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->sector[0], 'b');
+  FreeSector(&e, &v->cache);
+  EXPECT_EQ(v->sect_tbl[s].prev, SECT_DIRTY);
+  ffsr_Close(fd);
+}
+
+TEST_F(FfsFile, WriteThatRunsOutOfRoomReturnsWhatItWrote) {
+  int fd = ffsr_Open("full", O_CREAT_FFS | O_WRONLY_FFS);
+  std::string d(64 * 1024, 'z');
+  s32 total = 0;
+  for (int i = 0; i < 20; ++i) {
+    s32 r = ffsr_Write(fd, d.data(), static_cast<u32>(d.size()));
+    ASSERT_GE(r, 0);
+    total += r;
+    if (r < static_cast<s32>(d.size())) break;
+  }
+  EXPECT_GT(total, 600 * 1024);
+  EXPECT_LT(total, 20 * 64 * 1024);
+  EXPECT_EQ(ffsr_Close(fd), 0);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("full", &got));
+  EXPECT_EQ(got.size(), static_cast<size_t>(total));
+  EXPECT_EQ(got, std::string(got.size(), 'z'));
+}
+
+TEST_F(FfsFile, EraseSetPrefersLaggingBlocks) {
+  FlashGlob* v = ffsr_Volume();
+  Flash = v;
+  // Give two full blocks dirty sectors; the less dirty one lags by 15.
+  v->high_wear = 20;
+  for (u32 b = 0; b < v->num_blocks; ++b) v->blocks[b].wear_count = 20;
+  auto full = [&](u32 b, u16 used) {
+    for (u32 s = b * 256 + 1; s < (b + 1) * 256; ++s) v->sect_tbl[s].prev = SECT_DIRTY;
+    v->blocks[b].used_sects = used;
+  };
+  u32 head = v->free_sect / 256;
+  u32 x = head == 5 ? 7 : 5, y = head == 9 ? 11 : 9;
+  for (u32 b = 0; b < v->num_blocks; ++b) {
+    if (v->erase_set[0] == static_cast<s32>(b)) v->blocks[b].used_sects = 250;
+  }
+  full(x, 10);
+  full(y, 200);
+  FlashChooseEraseSet(1);
+  EXPECT_EQ(v->erase_set[0], static_cast<s32>(x));
+  v->blocks[y].wear_count = 5;  // lags by exactly 15
+  FlashChooseEraseSet(1);
+  EXPECT_EQ(v->erase_set[0], static_cast<s32>(y));
+  FlashChooseEraseSet(0);  // without wear levelling the dirtiest wins
+  EXPECT_EQ(v->erase_set[0], static_cast<s32>(x));
+  ffsr_Remount(false);
+}
+
+}  // namespace
