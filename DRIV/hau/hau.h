@@ -128,6 +128,18 @@ struct t_NewVolume {
   u8 v_Error;
 };
 
+// The audio parameters for the master processor, sent to the processor
+// link (declared here until the link process has its own header).
+enum : t_OperationType { MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF = 0x5731 };
+enum : u32 { HAU_SLAVE_AUDIO_PARAMS_BYTES = 610, HAU_AUDIO_SECTION_HEADER = 8 };
+enum : u16 { HAU_AUDIO_SECTION_BLOCK = 0x0400 };
+struct t_Tipc_SlaveAudioParams_Read_Cnf {
+  t_MsgHeader s_Header;
+  u8 a_Params[HAU_SLAVE_AUDIO_PARAMS_BYTES];
+};
+static_assert(sizeof(t_Tipc_SlaveAudioParams_Read_Cnf) == 618);
+void hau2_25AudioE2PRead();
+
 void hau0_0InitProcess();
 t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level);
 bool hau2_26CommunicationClosing();

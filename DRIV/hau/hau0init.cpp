@@ -1,5 +1,7 @@
 // Audio manager state, settings access, gates to the interface and the
 // helpers shared by its handlers.
+#include <cstring>
+
 #include "bai.h"
 #include "bai9absent.h"
 #include "din3gd.h"
@@ -276,4 +278,15 @@ t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
     }
   }
   return t_NewVolume{v, 10, v_hau_CurrentOrgan, vl_Error};
+}
+
+void hau2_25AudioE2PRead() {
+  const u8* pl_Section = hfd2_30ReadBlockNameInRamImage(HAU_AUDIO_SECTION_BLOCK);
+  if (pl_Section == nullptr) return;
+  auto* m = static_cast<t_Tipc_SlaveAudioParams_Read_Cnf*>(RtkGetMemory(sizeof(t_Tipc_SlaveAudioParams_Read_Cnf)));
+  if (m == nullptr) return;
+  m->s_Header.v_Length = sizeof *m;
+  memcpy(m->a_Params, pl_Section + HAU_AUDIO_SECTION_HEADER, HAU_SLAVE_AUDIO_PARAMS_BYTES);
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_TIPC),
+                          MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF, &m->s_Header);
 }

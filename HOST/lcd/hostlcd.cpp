@@ -45,6 +45,7 @@ struct t_Lcd {
   t_hostlcd_ChangeHook p_Hook;
   void* p_HookArg;
   u32 v_NoticeEvent;
+  u64 v_NoticeAt;
   u32 v_Changes;
 };
 t_Lcd g_Lcd;
@@ -60,8 +61,14 @@ void Notice(void*) {
   if (g_Lcd.p_Hook) g_Lcd.p_Hook(g_Lcd.p_HookArg);
 }
 
+// A notice is pending unless the processor clock was reset under it.
 void Changed() {
-  if (g_Lcd.v_NoticeEvent == 0) g_Lcd.v_NoticeEvent = hostcpu_ScheduleIn(HOSTLCD_SETTLE_NS, Notice, nullptr);
+  const u64 vl_Now = hostcpu_Now();
+  const bool vl_Pending = g_Lcd.v_NoticeEvent != 0 && vl_Now <= g_Lcd.v_NoticeAt &&
+                          vl_Now + HOSTLCD_SETTLE_NS >= g_Lcd.v_NoticeAt;
+  if (vl_Pending) return;
+  g_Lcd.v_NoticeAt = vl_Now + HOSTLCD_SETTLE_NS;
+  g_Lcd.v_NoticeEvent = hostcpu_ScheduleAt(g_Lcd.v_NoticeAt, Notice, nullptr);
 }
 
 void Command(u8 vp_Cmd, const u8* pp_Param) {
@@ -124,8 +131,8 @@ void Pixel(u16 vp_Value) {
 
 }  // namespace
 
+// The change hook is the host's wiring, not the controller's: it stays.
 void hostlcd_Reset() {
-  if (g_Lcd.v_NoticeEvent) hostcpu_Cancel(g_Lcd.v_NoticeEvent);
   g_Lcd.a_Log.clear();
   for (auto& row : g_Lcd.a_Ram)
     for (u16& p : row) p = 0;
@@ -133,8 +140,6 @@ void hostlcd_Reset() {
   g_Lcd.v_Cmd = 0;
   g_Lcd.v_Pending = 0;
   g_Lcd.v_Got = 0;
-  g_Lcd.p_Hook = nullptr;
-  g_Lcd.p_HookArg = nullptr;
   g_Lcd.v_NoticeEvent = 0;
   g_Lcd.v_Changes = 0;
   Home();
@@ -213,3 +218,34 @@ void hostlcd_SetChangeHook(t_hostlcd_ChangeHook pp_Hook, void* pp_Arg) {
 }
 
 u32 hostlcd_ChangeCount() { return g_Lcd.v_Changes; }
+
+namespace {
+
+struct t_Snapshots {
+  std::string v_Path;
+  bool v_Numbered = false;
+  u32 v_Next = 1;
+  u32 v_Failures = 0;
+};
+t_Snapshots g_Snapshots;
+
+void WriteSnapshot(void*) {
+  std::string vl_Path = g_Snapshots.v_Path;
+  if (g_Snapshots.v_Numbered) {
+    char vl_Number[16];
+    std::snprintf(vl_Number, sizeof vl_Number, "-%04u.png", g_Snapshots.v_Next++);
+    vl_Path += vl_Number;
+  }
+  if (!hostlcd_WritePng(vl_Path)) ++g_Snapshots.v_Failures;
+}
+
+}  // namespace
+
+void hostlcd_SnapshotOnChange(const std::string& vp_Path, bool vp_Numbered) {
+  g_Snapshots.v_Path = vp_Path;
+  g_Snapshots.v_Numbered = vp_Numbered;
+  g_Snapshots.v_Next = 1;
+  hostlcd_SetChangeHook(vp_Path.empty() ? nullptr : WriteSnapshot, nullptr);
+}
+
+u32 hostlcd_SnapshotFailures() { return g_Snapshots.v_Failures; }

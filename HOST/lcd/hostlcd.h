@@ -26,7 +26,8 @@ enum : u32 { HOSTLCD_CMD_PORT = 0x02000000, HOSTLCD_DATA_PORT = 0x02000002 };
 enum : int { HOSTLCD_W = 128, HOSTLCD_H = 128, HOSTLCD_OFFSET = 2, HOSTLCD_RAM = 132 };
 enum : u64 { HOSTLCD_SETTLE_NS = 1'000'000 };
 
-// Power-on state: memory black, window the whole memory, panel off, no log.
+// Power-on state: memory black, window the whole memory, panel off, no log
+// (the change hook stays).
 void hostlcd_Reset();
 
 bool hostlcd_Owns(u32 vp_Address);
@@ -59,3 +60,9 @@ typedef void (*t_hostlcd_ChangeHook)(void* pp_Arg);
 void hostlcd_SetChangeHook(t_hostlcd_ChangeHook pp_Hook, void* pp_Arg);
 // Notices given since reset.
 u32 hostlcd_ChangeCount();
+
+// Makes every notice write a snapshot: to vp_Path itself, or numbered
+// (vp_Path-0001.png, -0002.png, ...). Replaces the change hook; an empty
+// path stops it. Snapshots that could not be written are counted.
+void hostlcd_SnapshotOnChange(const std::string& vp_Path, bool vp_Numbered);
+u32 hostlcd_SnapshotFailures();

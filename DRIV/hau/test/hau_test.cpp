@@ -5,6 +5,7 @@
 #include "din3gd.h"
 #include "hau.h"
 #include "hau0int.h"
+#include "hau9absent.h"
 #include "hostdsp.h"
 #include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
@@ -13,7 +14,8 @@ namespace {
 
 using namespace rtkmsgtest;
 
-enum : u8 { TASK_HAU = 5, TASK_MMI = 15 };
+enum : u8 { TASK_HAU = 5, TASK_MMI = 15, TASK_TIPC = 33 };
+t_Tipc_SlaveAudioParams_Read_Cnf g_Tipc;
 
 struct Seen {
   t_OperationType op;
@@ -272,6 +274,24 @@ TEST_F(HauTest, EqualiserFollowsTheInterfaceModeAfterItsTimer) {
   Send(MOBI_HAU_SET_EQUALIZER_REQ, t_MOBI_HAU_SET_EQUALIZER_REQ{{}, BAI_MODE_EARPIECE});
   Tick(HAU_EQUALIZER_TICKS + 1);
   EXPECT_EQ(v_bai_DspCallCount, calls + 1);
+}
+
+TEST_F(HauTest, AudioParametersForTheMaster) {
+  u8* section = hfd2_30ReadBlockNameInRamImage(HAU_AUDIO_SECTION_BLOCK);
+  ASSERT_NE(section, nullptr);
+  for (u32 i = 0; i < 620; ++i) section[i] = static_cast<u8>(i * 7);
+  StartTask(TASK_TIPC, 90, [] {
+    t_RtkObject o;
+    RtkReceive(TASK_TIPC, &o);
+    g_Tipc = *reinterpret_cast<const t_Tipc_SlaveAudioParams_Read_Cnf*>(o.u_ReceivedObj.p_MessageAddress);
+    RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+  });
+  hau2_25AudioE2PRead();
+  EXPECT_EQ(g_Tipc.s_Header.v_OperationType, MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF);
+  EXPECT_EQ(g_Tipc.s_Header.v_Length, 618);
+  EXPECT_EQ(g_Tipc.s_Header.s_Transmitter, rtk_MakeIdentity(0, PROCESS_MMI));
+  EXPECT_EQ(g_Tipc.a_Params[0], u8(8 * 7));
+  EXPECT_EQ(g_Tipc.a_Params[609], u8(617 * 7));
 }
 
 }  // namespace

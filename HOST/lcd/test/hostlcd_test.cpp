@@ -115,4 +115,27 @@ TEST_F(HostLcdTest, OneNoticePerTransferOnceItSettles) {
   EXPECT_EQ(hostlcd_ChangeCount(), 1u);
 }
 
+TEST_F(HostLcdTest, NumberedSnapshotsOnChange) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("hostlcd_snap_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  hostlcd_SnapshotOnChange((dir / "screen").string(), true);
+  for (u16 colour : {0xF800, 0x07E0}) {
+    Window(0, 0, 127, 127);
+    Data(colour, 128 * 128);
+    while (hostcpu_WaitForInterrupt()) {
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "screen-0001.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "screen-0002.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "screen-0003.png"));
+  EXPECT_EQ(hostlcd_SnapshotFailures(), 0u);
+  hostlcd_SnapshotOnChange((dir / "missing" / "x.png").string(), false);
+  Data(0x1234);
+  while (hostcpu_WaitForInterrupt()) {
+  }
+  EXPECT_EQ(hostlcd_SnapshotFailures(), 1u);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
