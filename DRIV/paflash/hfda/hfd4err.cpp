@@ -23,7 +23,10 @@ u32 Recover(u8 vp_Kind) {
 u32 hfd4_3SaveRamError() {
   u8 s = s_FMM_Global.v_SectionToUpdateNumber;
   s_FMM_Global.v_NewData = a_ConvertRamFmmTable[s];
-  return Recover(HFD_SRC_IMAGE);
+  u32 vl_Old = Recover(HFD_SRC_IMAGE);
+  // The FMM copy as it stands is in flash now.
+  if (vl_Old != HFD_NO_SECTOR_ADDRESS) a_FlashUpdateTable[s] = 0;
+  return vl_Old;
 }
 
 u32 hfd4_5UpdateError() {

@@ -434,3 +434,54 @@ TEST_F(PstoreTest, FactoryTestRawSaveToFlashWritesOneByteOfItsWord) {
   EXPECT_EQ(cnf[0].a_Bytes.size(), 15u);
   EXPECT_EQ(std::vector<u8>(cnf[0].a_Bytes.begin() + 12, cnf[0].a_Bytes.end()), (std::vector<u8>{0xFF, 0x5A, 0xFF}));
 }
+
+TEST_F(PstoreTest, UpdateSectionAndCleanSectorRequests) {
+  hfdtest_Start();
+  hfdtest_Tick(29);  // what the start saved
+  s_hee_KbdParam[9] = 0x6B;
+  t_fmm_UpdateSectionReq update{};
+  update.v_BlockNameSection = 0x1000;
+  update.v_Reply = 1;
+  hfdtest_SendMsg(MOBI_FMM_UPDATE_SECTION_REQ, update);
+  auto cnf = hfdtest_ReceivedOf(MOBI_FMM_UPDATE_SECTION_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].As<t_fmm_UpdateSectionCnf>().v_BlockNameSection, 0x1000);
+  EXPECT_EQ(FlashCopy(16), Ram(16));
+  ExpectValidCopy(16);
+
+  std::vector<u8> before = SectorSections(3, HEE_SECTION_UNUSED);
+  u32 old = a_DefineSector[3].v_AddressBeginSector;
+  t_fmm_CleanSectorReq clean{};
+  clean.v_SectorNumber = 3;
+  clean.v_Reply = 1;
+  hfdtest_SendMsg(MOBI_FMM_CLEAN_SECTOR_REQ, clean);
+  EXPECT_TRUE(hfdtest_ReceivedOf(MOBI_FMM_CLEAN_SECTOR_CNF).empty());
+  hfdtest_Tick(110);
+  auto done = hfdtest_ReceivedOf(MOBI_FMM_CLEAN_SECTOR_CNF);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].As<t_fmm_CleanSectorCnf>().v_SectorNumber, 3);
+  EXPECT_EQ(a_DefineSector[3].v_AddressBeginSector, 0x7E0000u);
+  EXPECT_EQ(hfdtest_Peek(0x7E0000, 2), (std::vector<u8>{0x00, 0x03}));
+  EXPECT_EQ(a_EraseSector[0], old);
+  EXPECT_EQ(SectorSections(3, HEE_SECTION_UNUSED), before);
+  EXPECT_EQ(a_DefineSector[3].v_AddressFreeSector, 0x7E0000u + 4 + 18968 + 6 * 4);
+}
+
+TEST_F(PstoreTest, FactoryTestResetInAFullSectorAnswersWhenTheOldSectorIsErased) {
+  hfdtest_Start(1);
+  u8 value = 1;
+  while (a_DefineSector[3].v_FreeSize >= 10620 + 4) SaveSettings(value++);
+  t_fmm_TatResetSectionReq reset{};
+  reset.v_BlockNameSection = 13;  // settings
+  hfdtest_SendMsg(MOBI_FMM_TAT_RESET_SECTION_REQ, reset);
+  EXPECT_TRUE(hfdtest_ReceivedOf(MOBI_FMM_TAT_RESET_SECTION_CNF).empty());
+  EXPECT_EQ(hfdtest_Peek(a_AddressValidSection[15], 8), std::vector<u8>(8, 0xFF));
+  hfdtest_Tick(110);
+  auto cnf = hfdtest_ReceivedOf(MOBI_FMM_TAT_RESET_SECTION_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].As<t_fmm_TatResetSectionCnf>().v_BlockNameSection, 0x0F00);
+  EXPECT_EQ(hfdtest_Peek(a_DefineSector[3].v_AddressBeginSector, 2), (std::vector<u8>{0x00, 0x03}));
+  hfd2_0CheckValidityData(15);
+  EXPECT_EQ(hfd2_16TatGetSectionStatus(16), HEE_STATUS_ABSENT);
+  ExpectValidCopy(15);
+}

@@ -216,3 +216,37 @@ INSTANTIATE_TEST_SUITE_P(Walks, PowerCut, ::testing::ValuesIn(Walks()),
                          });
 
 }  // namespace
+
+namespace {
+
+// A failed write-behind whose recovery fails too stops the handset; the
+// next start finds the last good state and an erased spare.
+TEST(PstoreRecovery, SecondFailureStopsTheHandsetAndTheLastGoodStateLoadsAgain) {
+  harness::Handset h;
+  BootAndLoad(h);
+  Bytes good = SectionImage(16, 21);
+  Save(h, 0x1000, good);
+  Settle(h);
+  good = WithChecksum(good);
+  Bytes flash(40);
+  ASSERT_TRUE(hostnor_Peek(a_AddressValidSection[16], flash.data(), 40));
+  ASSERT_EQ(flash, good);
+  u32 spare = a_EraseSector[0];
+  u32 sector = a_DefineSector[3].v_AddressBeginSector;
+  Bytes zero = {0, 0};
+  ASSERT_TRUE(hostnor_Poke(spare, zero.data(), 2));  // the spare no longer programs
+  Save(h, 0x1000, SectionImage(16, 99));
+  hostnor_ArmFailure(0);  // the append fails
+  h.RunFor(400 * kMs);
+  EXPECT_TRUE(h.HasGd(0x41041EA6));
+  BootAndLoad(h);
+  EXPECT_EQ(a_DefineSector[3].v_AddressBeginSector, sector);
+  EXPECT_EQ(a_EraseSector[0], spare);
+  Bytes head(16);
+  ASSERT_TRUE(hostnor_Peek(spare, head.data(), 16));
+  EXPECT_EQ(head, Bytes(16, 0xFF));
+  EXPECT_EQ(Loaded(16), good);
+  EXPECT_EQ(a_hfd_LoadStatus[16], HEE_STATUS_VALID);
+}
+
+}  // namespace
