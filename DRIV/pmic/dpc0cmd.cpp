@@ -1,5 +1,6 @@
 // Command layer on the chip interface: set-up, supplies, lights,
 // hands-free output and microphone bias.
+#include "din8absent.h"
 #include "hi2chw.h"
 #include "heci.h"
 
@@ -7,8 +8,6 @@ __attribute__((weak)) u8 v_din_LcdlightOn;
 __attribute__((weak)) u8 v_din_LcdState;
 // Setup word of the parameter store (bit 0: analog supply managed).
 __attribute__((weak)) u32 s_hee_Features1;
-// Trace event buffer write position.
-__attribute__((weak)) u16* p_TRA_BuffPtr;
 
 u8 v_dpw_PMURegister = 0x6C;
 u16 v_dpw_AVDDSSONBitField;
@@ -35,9 +34,12 @@ void Write(u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8 vp_Value) {
   heci1_6WriteRegister(vp_Semaphore, vp_Process, vp_Register, &vp_Value, 1);
 }
 
+// A two-word record in the trace event buffer, which wraps at its end.
 void TraceEvent(u16 vp_Id, u16 vp_Value) {
-  if (p_TRA_BuffPtr == nullptr) return;
   const u32 vl_Status = mc_rtk_save_disable_int();
+  const u16* pl_End = v_dsp_PhysicalTrace + DSP_TRACE_WORDS;
+  if (p_TRA_BuffPtr == nullptr || p_TRA_BuffPtr < v_dsp_PhysicalTrace || p_TRA_BuffPtr + 2 > pl_End)
+    p_TRA_BuffPtr = v_dsp_PhysicalTrace;
   *p_TRA_BuffPtr++ = vp_Id;
   *p_TRA_BuffPtr++ = vp_Value;
   mc_rtk_restore_int(vl_Status);

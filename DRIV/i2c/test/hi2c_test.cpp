@@ -97,13 +97,15 @@ TEST_F(Hi2cTest, AbsentSlaveFailsWithoutWatchdog) {
 // extra tick), two reports, and the driver serves the next request.
 TEST_F(Hi2cTest, SilentBusEndsByWatchdog) {
   hosti2c_SetSilent(true);
-  u8 vl_Status = 9, vl_Presence = 9, vl_After = 9;
+  hostpmic_Poke(0x12, 0x5C);
+  u8 vl_Status = 9, vl_Presence = 9, vl_After = 9, vl_TestSlaveAfter = 9;
   static u8 al_Read[1] = {0};
   u64 vl_Took = 0;
   AsTask(5, [&] {
     const u64 t = hostcpu_Now();
     hi2c3_2SendTestSlavePresenceReq(34, PROCESS_ENV, CHIP, &vl_Presence);
     vl_Took = hostcpu_Now() - t;
+    vl_TestSlaveAfter = v_hi2c_TestSlave;
     hi2c3_0SendReadReq(34, PROCESS_ENV, CHIP, 1, al_Read, &vl_Status);
     hosti2c_SetSilent(false);
     static u8 vl_Reg = 0x12;
@@ -113,11 +115,13 @@ TEST_F(Hi2cTest, SilentBusEndsByWatchdog) {
   EXPECT_EQ(vl_Presence, 0);
   EXPECT_EQ(vl_Status, 0);
   EXPECT_EQ(vl_After, 1);
+  EXPECT_EQ(al_Read[0], 0x5C);
   EXPECT_GE(vl_Took, 2 * 2 * FRAME_NS);
   EXPECT_LE(vl_Took, 3 * 2 * FRAME_NS + MS);
   EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3F010700));
   EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3F010700 | CHIP));
-  EXPECT_EQ(v_hi2c_TestSlave, 0);
+  // A presence test ended by the watchdog leaves no presence test behind.
+  EXPECT_EQ(vl_TestSlaveAfter, 0);
   EXPECT_EQ(v_dpw_SleepBitField & HI2C_SLEEP_VETO, 0u);
 }
 

@@ -1,8 +1,9 @@
 // The command layer: chip set-up, supplies, lights and microphone bias.
 #include "hecitest.h"
 
+#include "din8absent.h"
+
 extern u32 s_hee_Features1;
-extern u16* p_TRA_BuffPtr;
 
 namespace {
 
@@ -77,8 +78,9 @@ TEST_F(DpcTest, AnalogSupplyWithoutManagementFollowsTheStartValue) {
 
 TEST_F(DpcTest, AnalogSupplyCountsItsUsers) {
   s_hee_Features1 = 1;
-  static u16 s_Trace[16];
-  p_TRA_BuffPtr = s_Trace;
+  // The last record slot of the buffer: the second record wraps.
+  u16* const s_Trace = v_dsp_PhysicalTrace;
+  p_TRA_BuffPtr = v_dsp_PhysicalTrace + DSP_TRACE_WORDS - 2;
   RtkInitSem(23, 1, 1);
   static std::vector<u8> s_Pmu;
   s_Pmu.clear();
@@ -93,9 +95,11 @@ TEST_F(DpcTest, AnalogSupplyCountsItsUsers) {
   // Already on at start: the first user does not switch it on again.
   EXPECT_EQ(s_Pmu, (std::vector<u8>{0x6C, 0x2C}));
   EXPECT_EQ(v_dpw_AVDDSSONBitField, 0);
-  EXPECT_EQ(p_TRA_BuffPtr - s_Trace, 8);
-  const u16 al_Expected[] = {0x9E02, 1, 0x9F02, 1, 0x9E02, 0, 0x9F02, 0};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(s_Trace[i], al_Expected[i]) << i;
+  EXPECT_EQ(v_dsp_PhysicalTrace[DSP_TRACE_WORDS - 2], 0x9E02);
+  EXPECT_EQ(v_dsp_PhysicalTrace[DSP_TRACE_WORDS - 1], 1);
+  EXPECT_EQ(p_TRA_BuffPtr - s_Trace, 6);
+  const u16 al_Expected[] = {0x9F02, 1, 0x9E02, 0, 0x9F02, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s_Trace[i], al_Expected[i]) << i;
   EXPECT_EQ(a_SemDescTable[23].v_CurrentValue, 1);
 }
 
