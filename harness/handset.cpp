@@ -73,6 +73,7 @@ void Handset::ColdHardware() {
   hosti2c_Reset();
   hostpmic_Reset();
   hostpmic_SetSwitchOffListener([] { dinhost_PmuWrite(3, 1); });
+  hostpmic_ConnectSimSlot();
   dinhost_ResetRegisters(false);
   dinhost_StopWatchdog();
   dinhost_StartFrameTimer();
