@@ -126,6 +126,9 @@ void FrameRoutine() {
 TEST(Interrupts, FrameWrapperRunsTheSlotAtItsPriorityPlusOneWithIrqOpen) {
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
+  // The start sequence's first parameter load busy-waits on the flash.
+  h.RunFor(2'000'000'000ull);
+  const u32 vl_Reports = h.GdCount();
   h.Inject([] { din2_6SetFrameInt(FrameRoutine); });
   h.RunFor(46'150'000);  // ten frames
   EXPECT_NEAR(double(g_Calls), 10.0, 1.0);
@@ -135,7 +138,7 @@ TEST(Interrupts, FrameWrapperRunsTheSlotAtItsPriorityPlusOneWithIrqOpen) {
   u32 calls = g_Calls;
   h.RunFor(46'150'000);
   EXPECT_EQ(g_Calls, calls);
-  EXPECT_EQ(h.GdCount(), 0u);
+  EXPECT_EQ(h.GdCount(), vl_Reports);
 }
 
 TEST(KernelStart, CreatesInstanceZeroOfItsTwentyOneProcesses) {

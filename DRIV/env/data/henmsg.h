@@ -5,8 +5,19 @@
 #include "din0start.h"  // the start requests
 #include "rtkproc.h"
 
+// Received by ENV.
 enum : t_OperationType {
   HARI_ENV_ONKEY_IND = 0x0A00,
+  MOBI_ENV_SWITCHOFF_REQ = 0x0A11,
+  MOBI_ENV_COM_START_REQ = 0x0A12,
+  MOBI_ENV_COM_END_REQ = 0x0A13,
+  MOBI_ENV_RADIO_ON_REQ = 0x0A16,
+  MOBI_ENV_RADIO_OFF_REQ = 0x0A18,
+  HACD_PLUG_IN_IND = 0x0B0B,
+  HACD_PLUG_OUT_IND = 0x0B13,
+  HACD_OFFPLUGGED_NO_CHARGER_IND = 0x0BA3,
+  MOBI_HBAT_CHARGE_LEVEL_IND = 0x3A23,
+  MOBI_HBAT_BATTERY_LOW_IND = 0x3A2B,
   HARI_ENV_LOWVOLT_IND = 0x0A01,
   MOBI_ENV_MEA_INIT_RSP = 0x0A27,
   ENV_HW_MODULE_TEST_REQ = 0x0A2B,
@@ -32,3 +43,52 @@ typedef struct st_hbat_IdentCnf {
   u8 v_BatteryTest;
   u8 v_BatteryVibrator;
 } t_hbat_IdentCnf;
+
+// Sent by ENV in its start sequence.
+enum : t_OperationType {
+  CYC_DEBUG_REQ = 0x0978,
+  CYC_DEBUG_ERROR_REQ = 0x0980,
+  CYC_READ_PA_IDENT_REQ = 0x0998,
+  MOBI_ENV_START_IND = 0x0A0D,
+  MOBI_ENV_MEA_INIT_IND = 0x0A26,
+  MOBI_HACD_INIT_REQ = 0x0B80,
+  CLK_INIT_REQ = 0x2140,
+  MOBI_HBAT_INIT_REQ = 0x3A00,
+  MOBI_HBAT_START_CHARGE_REQ = 0x3A08,
+  TAT_INIT_REQ = 0x3C07,
+  TATMAN_ACC_LEV_IND = 0x3D03,
+  MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x64A0,
+};
+
+typedef struct st_hbat_InitReq {
+  t_MsgHeader s_Header;
+  u8 v_MobileStart;  // 0 normal, 0x80 after an error
+  u8 v_InitType;
+} t_hbat_InitReq;
+
+typedef struct st_hbat_StartChargeReq {
+  t_MsgHeader s_Header;
+  u8 v_MobileState;
+  u8 v_ChargerDetection;
+} t_hbat_StartChargeReq;
+
+typedef struct st_clk_InitReq {
+  t_MsgHeader s_Header;
+  u8 v_Init;
+} t_clk_InitReq;
+
+typedef struct st_env_StartInd {
+  t_MsgHeader s_Header;
+  u8 v_StartInfo;
+} t_env_StartInd;
+
+typedef struct st_tatman_AccLev_Ind {
+  t_MsgHeader s_Header;
+  u8 v_AccLevel;
+} t_tatman_AccLev_Ind;
+
+typedef struct st_tat_InitReq {
+  t_MsgHeader s_Header;
+  u16 v_Operation;
+  u8 v_Value;
+} t_tat_InitReq;

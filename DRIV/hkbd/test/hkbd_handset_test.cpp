@@ -21,6 +21,7 @@ std::vector<Sent> g_ToEditor;
 
 void Watch(t_MsgHeader* pp_Msg) {
   if (rtk_IdentityProcess(pp_Msg->s_Receiver) != PROCESS_EDP) return;
+  if ((pp_Msg->v_OperationType & 0xFF00) != 0x1F00) return;  // keyboard messages only
   const u8* pl_Body = reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader);
   g_ToEditor.push_back({pp_Msg->v_OperationType, pl_Body[0], pl_Body[1]});
 }

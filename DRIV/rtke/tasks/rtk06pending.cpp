@@ -1,10 +1,44 @@
 // Processes whose own code is not part of the system yet: each initial
 // state holds only the default row, and each function does nothing. A
-// process leaves this list when its module defines its own.
+// process leaves this list when its module defines its own. The few that
+// the environment's start sequence waits for answer its request, with an
+// empty or zero body, and do nothing else.
+#include <cstring>
+
 #include "rtk06tasktab.h"
+#include "rtke.h"
 
 #define RTK_DEFAULT_ONLY(name) \
   const t_OperationDescriptor name[] = {{{nullptr}, nullptr, RTK_OP_DEFAULT}}
+
+namespace {
+struct t_Answer {
+  t_OperationType v_Request, v_Answer;
+  u16 v_Length;
+};
+// Power-amplifier identity (CYC), medium manager (MIS), application area
+// (MEA), battery process start (HBAT: type, test flag and vibrator 0).
+const t_Answer ka_Answers[] = {
+    {0x0998, 0x0999, 8}, {0x64A0, 0x64A1, 8}, {0x0A26, 0x0A27, 8}, {0x3A00, 0x3A01, 12},
+};
+
+const t_OperationDescriptor* Answer(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Request = pp_Object->u_ReceivedObj.p_MessageAddress;
+  for (const t_Answer& a : ka_Answers) {
+    if (a.v_Request != pl_Request->v_OperationType) continue;
+    t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(a.v_Length));
+    if (pl_Msg == nullptr) return nullptr;
+    std::memset(pl_Msg, 0, a.v_Length);
+    pl_Msg->v_Length = a.v_Length;
+    Rtk05_2SendMsgToProcess(pl_Request->s_Receiver, pl_Request->s_Transmitter, a.v_Answer, pl_Msg);
+  }
+  return nullptr;
+}
+}  // namespace
+
+#define RTK_ANSWERS(name, request)                                              \
+  const t_OperationDescriptor name[] = {{{Answer}, nullptr, request},          \
+                                        {{nullptr}, nullptr, RTK_OP_DEFAULT}}
 
 RTK_DEFAULT_ONLY(s_l2m_NULL);
 RTK_DEFAULT_ONLY(s_mac_WaitingInfos);
@@ -14,15 +48,14 @@ RTK_DEFAULT_ONLY(s_fax_Close);
 RTK_DEFAULT_ONLY(s_rlu_UplinkIdle);
 RTK_DEFAULT_ONLY(s_rld_Idle);
 RTK_DEFAULT_ONLY(s_ha2d_Idle);
-RTK_DEFAULT_ONLY(s_env_CycProc);
-RTK_DEFAULT_ONLY(s_env_Init);
+RTK_ANSWERS(s_env_CycProc, 0x0998);
 RTK_DEFAULT_ONLY(s_hacd_NotInitialised);
 RTK_DEFAULT_ONLY(s_mel_INIT);
 RTK_DEFAULT_ONLY(s_ll_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_llm_TLLIUnassigned);
 RTK_DEFAULT_ONLY(s_mm_Initial);
 RTK_DEFAULT_ONLY(s_gmm_Null);
-RTK_DEFAULT_ONLY(s_mis_Init);
+RTK_ANSWERS(s_mis_Init, 0x64A0);
 RTK_DEFAULT_ONLY(s_sap_CardOff);
 RTK_DEFAULT_ONLY(s_cmr_Idle);
 RTK_DEFAULT_ONLY(s_cc_Null);
@@ -54,7 +87,7 @@ RTK_DEFAULT_ONLY(a_stk_Init);
 RTK_DEFAULT_ONLY(a_edp_StandbyEd);
 RTK_DEFAULT_ONLY(s_wcr_Terminated);
 RTK_DEFAULT_ONLY(s_wnt_IDLE);
-RTK_DEFAULT_ONLY(s_hbat_INIT);
+RTK_ANSWERS(s_hbat_INIT, 0x3A00);
 RTK_DEFAULT_ONLY(s_tra_INIT);
 RTK_DEFAULT_ONLY(s_tat_INIT);
 RTK_DEFAULT_ONLY(s_mat_INIT);
@@ -64,7 +97,7 @@ RTK_DEFAULT_ONLY(s_ppp_LinkDead);
 RTK_DEFAULT_ONLY(s_dsl_Idle);
 RTK_DEFAULT_ONLY(s_sl3_IDLE);
 RTK_DEFAULT_ONLY(a_spa_Ready);
-RTK_DEFAULT_ONLY(ar_mea_Init);
+RTK_ANSWERS(ar_mea_Init, 0x0A26);
 RTK_DEFAULT_ONLY(a_cust1_Init);
 RTK_DEFAULT_ONLY(a_cust2_Init);
 RTK_DEFAULT_ONLY(a_cust3_Init);

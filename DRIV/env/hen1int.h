@@ -1,0 +1,62 @@
+// Handlers of ENV's state tables.
+#pragma once
+
+#include "rtkproc.h"
+
+#define HEN_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
+
+// Start sequence.
+HEN_HANDLER(hen1_0InitOnReq);
+HEN_HANDLER(hen1_1InitErrorReq);
+HEN_HANDLER(hen1_2InitRestartReq);
+HEN_HANDLER(hen1_3InitTatReq);
+HEN_HANDLER(hen1_4InitSsittReq);
+HEN_HANDLER(hen1_5ParamLoaded);
+HEN_HANDLER(hen1_6PaIdentKnown);
+HEN_HANDLER(hen1_7MediumManagerReady);
+HEN_HANDLER(hen1_8ApplicationAreaReady);
+HEN_HANDLER(hen1_9DefenceLogRead);
+HEN_HANDLER(hen1_10BatteryReady);
+HEN_HANDLER(hen1_11TatParamLoaded);
+HEN_HANDLER(hen1_12TatHardware);
+HEN_HANDLER(hen1_13TatApplicationAreaReady);
+HEN_HANDLER(hen1_14TatActive);
+HEN_HANDLER(hen1_15SsittHardware);
+HEN_HANDLER(hen1_21Init_Start_OnPlugged);
+
+// Services of the final states that the start sequence relies on.
+HEN_HANDLER(hen5_109SemError);
+HEN_HANDLER(hen5_108SemNull);
+HEN_HANDLER(hen3_01EnvSwoffTim);
+HEN_HANDLER(hen3_30ShutDownPMUHandler);
+HEN_HANDLER(hen3_40OnkeyInhibitionEnd);
+HEN_HANDLER(hen3_41ReconfigurationTimer);
+void hen3_30ShutDownPMU();
+void hen3_17SwitchOffTooManyBlockingDefenses();
+
+// Services of the final states not built yet (hen9pending.cpp).
+HEN_HANDLER(hen9_BatteryStatusRelay);
+HEN_HANDLER(hen9_LowVoltageSwitchOff);
+HEN_HANDLER(hen9_SwitchOffRequest);
+HEN_HANDLER(hen9_PlugIn);
+HEN_HANDLER(hen9_PlugInOnPlugged);
+HEN_HANDLER(hen9_PlugInSwitchOff);
+HEN_HANDLER(hen9_PlugOut);
+HEN_HANDLER(hen9_PlugOutOnPlugged);
+HEN_HANDLER(hen9_PlugOutOffPlugged);
+HEN_HANDLER(hen9_KvrplSync);
+HEN_HANDLER(hen9_CallStart);
+HEN_HANDLER(hen9_CallEnd);
+HEN_HANDLER(hen9_RadioOff);
+HEN_HANDLER(hen9_RadioOffConfirm);
+HEN_HANDLER(hen9_RadioOn);
+HEN_HANDLER(hen9_PartTestStep);
+HEN_HANDLER(hen9_PartTestStart);
+HEN_HANDLER(hen9_AutoAnswer);
+HEN_HANDLER(hen9_TatCellReady);
+HEN_HANDLER(hen9_TatSwitchOff);
+HEN_HANDLER(hen9_TatCallStart);
+HEN_HANDLER(hen9_TatCallEnd);
+void hen5_7SaveDefenses();
+void hen5_5ErrorCodeSaving();
+void hen2_20InformSPPPlugin(u32 vp_Bits);

@@ -1,0 +1,31 @@
+// The whole handset: a normal power-on runs the environment's start
+// sequence to the SIM start-up request.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness.h"
+#include "hen.h"
+#include "hen8absent.h"
+#include "rtke.h"
+
+namespace {
+
+TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  const t_OperationDescriptor* pl_State = nullptr;
+  ASSERT_EQ(Rtk05_13GetCurrentInstanceState(PROCESS_ENV, 0, &pl_State), RTK_OK);
+  EXPECT_EQ(pl_State, s_env_OnUnplugged);
+  EXPECT_EQ(s_hen8_Calls.set0_02init, 1u);
+  EXPECT_EQ(v_env_StartCode, 0);
+  EXPECT_TRUE(env_MobileFlag(ENV_MOBILE_ON));
+  // The on-key and low-battery slots were already filled: two warnings only.
+  EXPECT_EQ(h.GdCount(), 2u);
+  EXPECT_TRUE(h.HasGd(0x2E001E00));
+  // The on-key is ignored for about 2 s, then the inhibition ends.
+  EXPECT_EQ(v_env_OnkeyInhibition, 0);
+}
+
+}  // namespace
