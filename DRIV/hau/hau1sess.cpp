@@ -92,7 +92,7 @@ void SaveAudiosConfigs(const t_AudioConfig& c) {
       st_hau_MelConfig.v_VolumeLevel =
           m.v_OpenVolumeLevel == 255 ? st_hau_CommConfig.v_VolumeLevel : m.v_OpenVolumeLevel;
       // Both ways while a call's microphone is on, else downlink only.
-      st_hau_MelConfig.v_MicroStatus = (v_hau_CommActive && st_hau_CommConfig.v_MicroStatus == 0) ? 0 : 1;
+      st_hau_MelConfig.v_MicroStatus = (v_hau_CommActive && v_hau_MicroOn) ? 0 : 1;
       st_hau_MelConfig.v_LoudSPKStatus = 0;
       break;
     }
@@ -156,7 +156,9 @@ const t_OperationDescriptor* hau1_0SemOpenReq(t_RtkObject* pp_Object) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x4A010100);
     return hau_NextState();
   }
-  const u8 vl_OldDir = hau_CurrentDirection();
+  // The old direction is the one this kind of session already has: none
+  // unless it is open (and the audio not muted).
+  const u8 vl_OldDir = IsActive(t) && !v_hau_AudioMute ? hau_SessionDirection(t) : u8{HAU_DIR_NONE};
   SaveAudiosConfigs(c);
   bool vl_IndLater = false;
   bool vl_PathChange = true;

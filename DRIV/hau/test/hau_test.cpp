@@ -147,6 +147,7 @@ TEST_F(HauTest, MelodyDuringACallQueuesTheCallAndGivesItBack) {
   Frame(2);
   hau_SetCallVolume(6);  // the call's volume changes while the melody plays
   OpenMelody();
+  EXPECT_STREQ(bai_LastTrace(), "BAI1_0:(0,1,7)");  // the downlink, in the earpiece mode
   ASSERT_EQ(g_MelodyCalls.size(), 1u);
   EXPECT_EQ(g_MelodyCalls[0], (std::pair<u8, u16*>{10, g_Notes}));
   EXPECT_EQ(v_hau_CurrentSession, HAU_MELODY);
@@ -161,7 +162,7 @@ TEST_F(HauTest, MelodyDuringACallQueuesTheCallAndGivesItBack) {
   EXPECT_EQ(v_hau_CurrentSession, HAU_COMMUNICATION);
   EXPECT_EQ(st_hau_CommConfig.v_VolumeLevel, 5);  // from the settings
   EXPECT_EQ(st_hau_CommConfig.v_MicroStatus, 0);
-  EXPECT_EQ(v_bai_level, 5);  // re-levelled; the directions did not change
+  EXPECT_STREQ(bai_LastTrace(), "BAI1_0:(0,2,5)");  // the call's uplink again, at its level
   EXPECT_EQ(RtkTopQueue(&s_ActiveSessionsList, &cursor), nullptr);
   EXPECT_EQ(g_Mmi.back(), (Seen{MOBI_HAU_CLOSE_IND, HAU_MELODY, HAU_ORGAN_EARPIECE}));
   EXPECT_TRUE(Gd().empty());
