@@ -672,6 +672,54 @@ static FlashGlob* ffs_Mount(FlashGlob* v, int vp_Quiet) {
   return v;
 }
 
+// Empties a mounted volume in RAM and on flash: no open file, only the
+// root, every sector not free dirty; the empty state is made durable
+// before the blocks are cleaned.
+static s32 prepare_mounted_for_format(FlashGlob* v) {
+  Flash = v;
+  for (FILE_FFS& f : FilesFFS) {
+    if (f.volume == v) f = {};
+  }
+  ReinitCache(&v->cache, v->sect_sz);
+  for (FFSEnts* t = v->files_tbl; t; t = t->next_tbl) {
+    for (u32 i = t == v->files_tbl ? 2 : 0; i < FFS_ENTS_PER_TBL; ++i) {
+      FFSEnt& e = t->tbl[i];
+      if (e.type == FT_DIR || e.type == FT_FILE) smmDealloc(v->smm, &e.entry.dir.name);
+      e = {};
+    }
+  }
+  for (FFSEnts* t = v->files_tbl->next_tbl; t;) {
+    FFSEnts* n = t->next_tbl;
+    freeAL(t);
+    t = n;
+  }
+  v->files_tbl->next_tbl = nullptr;
+  v->files_tbl->free = static_cast<s32>(FFS_ENTS_PER_TBL) - 2;
+  v->free_ent = FFS_ENTS_PER_TBL - 2;
+  v->total_ent = FFS_ENTS_PER_TBL;
+  FFSEnt* r = ffs_Root();
+  r->entry.dir.first = nullptr;
+  u32 vl_Len = static_cast<u32>(std::strlen(v->sys.name));
+  v->tbls_size = vl_Len + 57 + (v->quota_enabled ? 24 : 0);
+  if (v->quota_enabled) ffs_RootQuota(r->entry.dir, vl_Len);
+  for (u32 b = 0; b < v->num_blocks; ++b) {
+    v->blocks[b].used_sects = 0;
+    v->blocks[b].ctrl_block = 0;
+  }
+  for (u32 sct = 0; sct < v->num_sects; ++sct) {
+    if (v->sect_tbl[sct].prev != SECT_FREE && v->sect_tbl[sct].prev != SECT_UNUSABLE) {
+      v->sect_tbl[sct].prev = SECT_DIRTY;
+    }
+  }
+  v->used_sects = 0;
+  v->frst_ctrl_sect = v->last_ctrl_sect = v->free_ctrl_sect = ALL_ONES;
+  v->ctrl_size = v->ctrl_sects = 0;
+  v->flags &= ~FL_EXACT;
+  ffs_Changed();
+  if (FlashSync(1) != 0) return -1;
+  return FlashClean();
+}
+
 static s32 ffs_Format(const char* pp_Name) {
   FlashGlob* v = ffs_FindSlot(pp_Name, true);
   if (v == nullptr) v = ffs_FindSlot(pp_Name, false);
@@ -681,39 +729,13 @@ static s32 ffs_Format(const char* pp_Name) {
   if (v->flags & FL_RDONLY) {
     ffs_Fail(FFS_EROFS);
     vl_Result = -1;
-  } else if (v->v_Mounted) {
-    // Emptying a mounted volume is left to the volume requests; refuse.
-    ffs_Fail(FFS_EINVAL);
-    vl_Result = -1;
-  } else if (ffs_Mount(v, 1) != nullptr) {
-    v->v_Mounted = 0;
-    for (FFSEnts* t = v->files_tbl->next_tbl; t;) {
-      FFSEnts* n = t->next_tbl;
-      freeAL(t);
-      t = n;
+  } else if (v->v_Mounted || ffs_Mount(v, 1) != nullptr) {
+    bool vl_WasMounted = v->v_Mounted != 0;
+    if (prepare_mounted_for_format(v) != 0 || set_first_free() != 0) vl_Result = -1;
+    if (!vl_WasMounted) {
+      v->v_Mounted = 0;
+      free_vol();
     }
-    v->files_tbl->next_tbl = nullptr;
-    for (u32 i = 2; i < FFS_ENTS_PER_TBL; ++i) {
-      FFSEnt& e = v->files_tbl->tbl[i];
-      if (e.type == FT_DIR || e.type == FT_FILE) smmDealloc(v->smm, &e.entry.dir.name);
-      e = {};
-    }
-    v->files_tbl->free = v->free_ent = FFS_ENTS_PER_TBL - 2;
-    v->total_ent = FFS_ENTS_PER_TBL;
-    FFSEnt* r = ffs_Root();
-    r->entry.dir.first = nullptr;
-    u32 vl_Len = static_cast<u32>(std::strlen(v->sys.name));
-    v->tbls_size = vl_Len + 57 + (v->quota_enabled ? 24 : 0);
-    if (v->quota_enabled) ffs_RootQuota(r->entry.dir, vl_Len);
-    ReinitCache(&v->cache, v->sect_sz);
-    for (u32 b = 0; b < v->num_blocks; ++b) v->blocks[b].used_sects = 0;
-    for (u32 sct = 0; sct < v->num_sects; ++sct) {
-      if (v->sect_tbl[sct].prev != SECT_FREE && v->sect_tbl[sct].prev != SECT_UNUSABLE) {
-        v->sect_tbl[sct].prev = SECT_DIRTY;
-      }
-    }
-    if (FlashClean() != 0 || set_first_free() != 0) vl_Result = -1;
-    free_vol();
   } else {
     Flash = v;
     for (u32 b = 0; b < v->num_blocks && vl_Result == 1; ++b) {

@@ -6,6 +6,7 @@
 
 #include "ffsrig.h"
 #include "hostnor.h"
+#include "hostcpu.h"
 #include "tff0glob.h"
 
 namespace {
@@ -19,7 +20,10 @@ std::vector<u8> peek(u32 a, u32 n) {
 class FfsFormat : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ffsr_Boot()); }
-  void TearDown() override { ffsr_Shutdown(); }
+  void TearDown() override {
+    tffsal_SetFmmPost(nullptr);
+    ffsr_Shutdown();
+  }
 };
 
 TEST_F(FfsFormat, FreshVolumeLayout) {
@@ -99,6 +103,79 @@ TEST_F(FfsFormat, InterruptedEraseIsRepeatedWithWear) {
   auto sig = peek(0x6A0000 + 3 * 0x10000 + 252, 4);
   EXPECT_EQ(std::string(sig.begin(), sig.end()), "TA12");
   EXPECT_EQ(ffsr_Volume()->blocks[3].wear_count, 2u);
+}
+
+TEST_F(FfsFormat, FormatOfAMountedVolumeEmptiesIt) {
+  for (const char* n : {"x", "y"}) {
+    int fd = ffsr_Open(n, O_CREAT_FFS | O_WRONLY_FFS);
+    std::string d(5000, 'q');
+    ASSERT_EQ(ffsr_Write(fd, d.data(), 5000), 5000);
+    ASSERT_EQ(ffsr_Close(fd), 0);
+  }
+  int open = ffsr_Open("x", O_RDONLY_FFS);
+  ASSERT_GE(open, 0);
+  ASSERT_EQ(FfsModule(kFormat, "app"), 1);
+  EXPECT_EQ(FilesFFS[open].ioctl, nullptr);  // open files are dropped
+  EXPECT_EQ(ffsr_List(), "");
+  EXPECT_EQ(ffsr_Volume()->used_sects, 0u);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  EXPECT_EQ(ffsr_List(), "");
+  for (u32 b = 0; b < 14; ++b) EXPECT_GE(ffsr_Volume()->blocks[b].wear_count, 2u) << b;
+  EXPECT_EQ(FfsModule(kFormat, "other"), 0);  // not this module's volume
+}
+
+u32 g_EraseChecks;
+void countChecks(u16 op, t_TFFSData* req) {
+  switch (op) {
+    case MOBI_TFFS_READ_PAGE_REQ:
+      return htf0_1ReadPageReq(req);
+    case MOBI_TFFS_WRITE_BYTE_REQ:
+      return htf0_2WriteByteReq(req);
+    case MOBI_TFFS_WRITE_PAGE_REQ:
+      return htf0_3WritePageReq(req);
+    case MOBI_TFFS_PAGE_ERASE_CHK_REQ:
+      ++g_EraseChecks;
+      return htf0_5EraseCheckReq(req);
+    default:
+      htf0_4EraseBlockReq(req);
+      for (u32 t = DTF_ERASE_FIRST_TICKS; t != 0; t = htf0_6EraseTimerHandler()) {
+        u64 at = hostcpu_Now() + u64{t} * 9'230'000;
+        hostcpu_ScheduleAt(at, [](void*) {}, nullptr);
+        while (hostcpu_Now() < at && hostcpu_WaitForInterrupt()) {
+        }
+      }
+  }
+}
+
+TEST_F(FfsFormat, OnlyAnInexactMountChecksFreeSectors) {
+  int fd = ffsr_Open("m", O_CREAT_FFS | O_WRONLY_FFS);
+  std::string d(300, 'm');
+  ASSERT_EQ(ffsr_Write(fd, d.data(), 300), 300);
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  tffsal_SetFmmPost(countChecks);
+  g_EraseChecks = 0;
+  ASSERT_EQ(ffsr_Remount(), 1);  // after a clean close
+  EXPECT_EQ(g_EraseChecks, 0u);
+  // A data sector written after the control information: every sector of
+  // the free list is checked, the written one becomes dirty.
+  fd = ffsr_Open("m", O_WRONLY_FFS);
+  ASSERT_EQ(ffsr_Write(fd, d.data(), 300), 300);
+  ASSERT_EQ(ffsr_Fsync(fd), 0);
+  ASSERT_EQ(ffsr_Write(fd, d.data(), 300), 300);
+  FlashGlob* v = ffsr_Volume();
+  Flash = v;
+  ASSERT_EQ(FlushSectors(&v->cache), 1);
+  u32 head = v->free_sect;
+  hostnor_CutPower();
+  g_EraseChecks = 0;
+  ASSERT_EQ(ffsr_Remount(), 1);
+  v = ffsr_Volume();
+  EXPECT_GT(g_EraseChecks, 200u);
+  EXPECT_NE(v->sect_tbl[head - 1].prev, SECT_FREE);
+  tffsal_SetFmmPost(nullptr);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("m", &got));
+  EXPECT_EQ(got, std::string(300, 'm'));  // the second write was never committed
 }
 
 TEST(FfsSmm, SizesAndMoves) {
