@@ -250,6 +250,11 @@ TEST_F(PstoreTest, BlockRequestsReachTheSectionsWithoutRamImage) {
   EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x410104A0));
   EXPECT_EQ(a_FlashUpdateTable[11], 0);
 
+  // An operation FMM does not serve here.
+  hfdtest_Send(0x7283);
+  EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x41016D02));
+  EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x416E7283));
+
   t_fmm_FreeSpaceReq free{};
   free.v_SectorNumber = 2;
   hfdtest_SendMsg(MOBI_FMM_FREE_SPACE_REQ, free);

@@ -3,6 +3,12 @@
 // every section holds its last completed copy or the new one, byte for
 // byte, and loads as valid.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <cstring>
 #include <fstream>
@@ -128,47 +134,6 @@ void PrepareBase(const std::string& path, bool fill_sector1) {
   BootAndLoad(h);  // the base loads as it will in every run
 }
 
-// One run from the base image: boot, saves, power cut at flash operation
-// `cut` after the saves (none: no cut). Returns the contents before and
-// after the saves, and the number of flash operations of the write.
-struct RunResult {
-  Contents before, after;
-  u32 operations = 0;
-};
-
-RunResult RunOnce(const std::string& base, const std::string& path, const Scenario& sc, int cut) {
-  CopyFile(base, path);
-  harness::Options o;
-  o.image_path = path;
-  harness::Handset h(o);
-  RunResult r;
-  BootAndLoad(h);
-  r.before = AllLoaded();
-  for (const auto& [name, data] : sc.saves) Save(h, name, data);
-  r.after = AllLoaded();
-  for (auto& [s, v] : r.after) v = WithChecksum(v);
-  u32 ops0 = hostnor_OperationCount();
-  if (cut >= 0) h.CutPowerAtFlashOp(static_cast<u32>(cut));
-  if (cut < 0) {
-    h.RunFor(400 * kMs);
-    EXPECT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
-    r.operations = hostnor_OperationCount() - ops0;
-    return r;
-  }
-  h.RunUntil([&h] { return !h.Powered(); }, 3'000 * kMs);
-  EXPECT_FALSE(h.Powered()) << "cut " << cut;
-  // Boot again from the same image.
-  BootAndLoad(h);
-  Contents now = AllLoaded();
-  for (const auto& [s, v] : now) {
-    EXPECT_EQ(a_hfd_LoadStatus[s], HEE_STATUS_VALID) << "cut " << cut << " section " << int(s);
-    bool old_copy = v == r.before.at(s);
-    bool new_copy = v == r.after.at(s);
-    EXPECT_TRUE(old_copy || new_copy) << "cut " << cut << " section " << int(s);
-  }
-  return r;
-}
-
 // Cut points are shared out over test cases that run in parallel.
 struct Walk {
   const char* name;
@@ -178,6 +143,69 @@ struct Walk {
 };
 
 void PrintTo(const Walk& w, std::ostream* os) { *os << w.name << ' ' << w.shard << '/' << w.shards; }
+
+// Runs pp_Body in a child process, from this process's state, and returns
+// its exit status (0: no failure).
+int InChild(const std::function<void()>& pp_Body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    pp_Body();
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// From the base image: boot, load and the saves, up to the write-behind.
+// Each cut then runs in a child of this state on a restored image: the
+// cut, then a real boot from the same image.
+void WalkCuts(const std::string& base, const std::string& path, const Scenario& sc, const Walk& w) {
+  CopyFile(base, path);
+  harness::Options o;
+  o.image_path = path;
+  harness::Handset h(o);
+  BootAndLoad(h);
+  Contents before = AllLoaded();
+  for (const auto& [name, data] : sc.saves) Save(h, name, data);
+  Contents after = AllLoaded();
+  for (auto& [s, v] : after) v = WithChecksum(v);
+  const u32 window = HFD_WINDOW_END + 1 - HFD_WINDOW_START;
+  Bytes image(window);
+  ASSERT_TRUE(hostnor_Peek(HFD_WINDOW_START, image.data(), window));
+
+  // The write without a cut counts its flash operations.
+  auto* shared = static_cast<u32*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_EQ(InChild([&] {
+              u32 ops0 = hostnor_OperationCount();
+              h.RunFor(400 * kMs);
+              EXPECT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+              *shared = hostnor_OperationCount() - ops0;
+            }),
+            0);
+  u32 operations = *shared;
+  munmap(shared, 4096);
+  ASSERT_GT(operations, 0u);
+  if (w.fill) EXPECT_GT(operations, 2000u);  // a whole logical sector copied
+
+  for (u32 cut = static_cast<u32>(w.shard); cut < operations; cut += static_cast<u32>(w.shards)) {
+    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, image.data(), window));
+    int status = InChild([&] {
+      h.CutPowerAtFlashOp(cut);
+      h.RunUntil([&h] { return !h.Powered(); }, 3'000 * kMs);
+      ASSERT_FALSE(h.Powered());
+      BootAndLoad(h);
+      Contents now = AllLoaded();
+      for (const auto& [s, v] : now) {
+        EXPECT_EQ(a_hfd_LoadStatus[s], HEE_STATUS_VALID) << "cut " << cut << " section " << int(s);
+        EXPECT_TRUE(v == before.at(s) || v == after.at(s)) << "cut " << cut << " section " << int(s);
+      }
+    });
+    ASSERT_EQ(status, 0) << "cut " << cut << " of " << operations;
+  }
+}
 
 class PowerCut : public ::testing::TestWithParam<Walk> {};
 
@@ -192,13 +220,7 @@ TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) {
   } else {
     sc.saves = {{0x1000, SectionImage(16, 55)}, {0x1501, Pattern(4, 66)}, {0x1502, Pattern(4, 67)}};
   }
-  RunResult clean = RunOnce(base, path, sc, -1);
-  ASSERT_GT(clean.operations, 0u);
-  if (w.fill) EXPECT_GT(clean.operations, 2000u);  // a whole logical sector copied
-  for (u32 cut = static_cast<u32>(w.shard); cut < clean.operations; cut += static_cast<u32>(w.shards)) {
-    RunOnce(base, path, sc, static_cast<int>(cut));
-    if (HasFailure()) break;
-  }
+  WalkCuts(base, path, sc, w);
   unlink(base.c_str());
   unlink(path.c_str());
 }
