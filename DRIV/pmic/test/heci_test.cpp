@@ -199,3 +199,39 @@ TEST_F(HeciTest, AccessSemaphoreFollowsTheRunningTask) {
 }
 
 }  // namespace
+
+#include "din1int.h"
+#include "dsmc.h"
+#include "hostsim.h"
+#include "hosttimer.h"
+
+namespace {
+
+// The chip's interrupt output reaches HECI through the SIM interface: the
+// slot's card-event status bit, the SIM interface's timer, event 0 of
+// HECI's task, then the flag read and the dispatch.
+TEST_F(HeciTest, ChipInterruptThroughTheSimInterface) {
+  hostsim_Reset();
+  hostsim_AttachCpu();
+  hosttimer_Reset();
+  hostpmic_ConnectSimSlot();
+  rtktest_SetInterrupt(HOSTSIM_LINE_STATUS, 7, dsmc0_0SIMStatInterrupt, true);
+  rtktest_SetInterrupt(HOSTTIMER_LINE, 3, din1_3TimerTreatment);
+  dsmc1_14InitTaskNumber();
+  AsEnv([] {
+    heci0_0InitReq(SEM, PROCESS_ENV);
+    heci0_30SetInterruptFunction(SEM, PROCESS_ENV, 1u << 14, Rec14);
+    heci0_1EnableInterrupt(SEM, PROCESS_ENV, 1u << 14);
+  });
+  EXPECT_TRUE(g_Calls.empty());
+  hostpmic_ChargerEvent(0x00);
+  rtktest_RunFor(5 * MS);
+  EXPECT_EQ(g_Calls, (std::vector<int>{14}));
+  EXPECT_EQ(hostpmic_Flags(), 0u);
+  hostpmic_ChargerEvent(0x18);
+  rtktest_RunFor(5 * MS);
+  EXPECT_EQ(g_Calls, (std::vector<int>{14, 14}));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
+}  // namespace
