@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "hostcpu.h"
+#include "hostlcd.h"
 #include "hostuart.h"
 
 namespace {
@@ -28,6 +29,8 @@ void Usage(const char* argv0) {
       "  --uart1 KIND        trace UART: file:OUT (default [build/]handset-trace.bin),\n"
       "                      pty, tcp:PORT, none\n"
       "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
+      "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
+      "                      (default [build/]handset-screen.png); none: no snapshot\n"
       "  --fast              clock as fast as possible (default: real time)\n"
       "  --seconds N         stop after N virtual seconds (default: run until\n"
       "                      interrupted)\n"
@@ -70,12 +73,14 @@ int main(int argc, char** argv) {
   harness::Options options;
   options.image_path = dir + "handset-flash.img";
   std::string uart0 = "pty", uart1 = "file:" + dir + "handset-trace.bin";
+  std::string screen = dir + "handset-screen.png";
   bool fast = false;
   double seconds = 0;
   static const option kLong[] = {{"image", required_argument, nullptr, 'i'},
                                  {"uart0", required_argument, nullptr, '0'},
                                  {"uart1", required_argument, nullptr, '1'},
                                  {"boot-answer", required_argument, nullptr, 'b'},
+                                 {"screen", required_argument, nullptr, 'p'},
                                  {"fast", no_argument, nullptr, 'f'},
                                  {"seconds", required_argument, nullptr, 's'},
                                  {"help", no_argument, nullptr, 'h'},
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
       case '0': uart0 = optarg; break;
       case '1': uart1 = optarg; break;
       case 'b': options.boot_answer = static_cast<int>(std::strtol(optarg, nullptr, 16) & 0xFF); break;
+      case 'p': screen = optarg; break;
       case 'f': fast = true; break;
       case 's': seconds = std::atof(optarg); break;
       case 'h': Usage(argv[0]); return 0;
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot attach the UARTs (%s, %s)\n", uart0.c_str(), uart1.c_str());
     return 1;
   }
+  if (screen != "none") hostlcd_SnapshotOnChange(screen, false);
   options.real_time = !fast;
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
