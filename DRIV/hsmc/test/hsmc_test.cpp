@@ -371,4 +371,66 @@ TEST_F(CommandTest, DisconnectionDeactivatesTheCard) {
   EXPECT_EQ(Select(0x7F20), (Bytes{0x9F, 0x16}));
 }
 
+
+TEST_F(CommandTest, ParityErrorsOnDifferentCharactersOfOneTransferAreCountedApart) {
+  EXPECT_EQ(Select(0x7F20), (Bytes{0x9F, 0x16}));
+  EXPECT_EQ(Select(0x6F99), (Bytes{0x9F, 0x0F}));
+  static hostsim::SimCard* s_Card;
+  s_Card = card.get();
+  const u32 repeats = card->Stats().repeats;
+  const u64 start = hostcpu_Now();
+  Command(0xA0, 0xB0, 0, 0, 0);
+  // Two refused repetitions of one character early in the 256 bytes and
+  // two of another one later: each character is repeated correctly.
+  hostcpu_ScheduleIn(10'000'000, [](void*) { s_Card->CorruptNextSent(2); }, nullptr);
+  hostcpu_ScheduleIn(30'000'000, [](void*) { s_Card->CorruptNextSent(2); }, nullptr);
+  ASSERT_TRUE(Await(TDA_ANSWER_FROM_CARD_CNF));
+  EXPECT_LT(hostcpu_Now() - start, 1'000'000'000u);
+  EXPECT_EQ(card->Stats().repeats - repeats, 4u);
+  ASSERT_EQ(Last().body.size(), 258u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(Last().body[i], i) << i;
+}
+
+struct EventCase {
+  const char* name;
+  void (*raise)();
+  u32 report;
+  u8 error_type;  // 0: none sent
+};
+
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
+class CardEventTest : public CommandTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(CardEventTest, CardEventsWhileReadyDeactivateTheCard) {
+  const EventCase& c = GetParam();
+  c.raise();
+  Run(50'000'000);
+  EXPECT_TRUE(HasGd(c.report));
+  EXPECT_EQ(State(), s_hsmc_Off);
+  EXPECT_FALSE(hostsim_Active());
+  const bool sent = Await(TDA_ERROR_IND, 1'000'000);
+  EXPECT_EQ(sent, c.error_type != 0);
+  if (sent) EXPECT_EQ(Last().body[0], c.error_type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CardEventTest,
+    ::testing::Values(EventCase{"Extracted", hsmc2_22InterfaceExtractError, 0x39020406, 0},
+                      EventCase{"Inserted", hsmc2_23InterfaceInsertError, 0x39020407, 0},
+                      EventCase{"SupplyError", hsmc2_24InterfaceVccerrError, 0x39020404, HSMC_ERR_SUPPLY},
+                      EventCase{"MuteOutsideReset", hsmc2_20InterfaceMuteError, 0x39020401, HSMC_ERR_NO_CARD},
+                      EventCase{"EarlyOutsideReset", hsmc2_21InterfaceEarlyError, 0x39020403, HSMC_ERR_EARLY}),
+    [](const auto& vp_Info) { return std::string(vp_Info.param.name); });
+
+TEST_F(HsmcTest, InverseConventionRunGsmAlgorithmRepeatIsSentAsTheFirst) {
+  Insert(Profile({{"convention direct", "convention inverse"}}));
+  ASSERT_TRUE(PowerUp());
+  EXPECT_EQ(Select(0x7F20), (Bytes{0x9F, 0x16}));
+  EXPECT_EQ(Exchange(0xA0, 0x20, 0, 1, kChv1), (Bytes{0x90, 0x00}));
+  card->FailNextCommands(1, 0x6F00);
+  EXPECT_EQ(Exchange(0xA0, 0x88, 0, 0, Bytes(16, 0x11)), (Bytes{0x9F, 0x0C}));
+  EXPECT_EQ(HeldBlocks(), 0);
+}
+
 }  // namespace
