@@ -2,6 +2,7 @@
 
 #include "hfd0int.h"
 #include "hfdtest.h"
+#include "rtktest.h"
 
 namespace {
 
@@ -489,4 +490,47 @@ TEST_F(PstoreTest, FactoryTestResetInAFullSectorAnswersWhenTheOldSectorIsErased)
   hfd2_0CheckValidityData(15);
   EXPECT_EQ(hfd2_16TatGetSectionStatus(16), HEE_STATUS_ABSENT);
   ExpectValidCopy(15);
+}
+
+TEST_F(PstoreTest, GettersOfCalibrationHardwareVersionAndImei) {
+  hfdtest_Start();
+  std::memcpy(s_hee_EepromBaseBand, s_hee_DefaultEepromBaseBand.data(), 4528);
+  EXPECT_EQ(hfd2_80IsCalSectionDefaultValue(3), 0);
+  s_hee_EepromBaseBand[28 + 23] ^= 1;
+  EXPECT_EQ(hfd2_80IsCalSectionDefaultValue(3), 1);
+  std::memcpy(s_hee_BatParam, s_hee_DefaultBatParam.data(), 320);
+  s_hee_BatParam[0] ^= 0xFF;  // the header does not count
+  EXPECT_EQ(hfd2_80IsCalSectionDefaultValue(4), 0);
+  s_hee_BatParam[319] ^= 1;
+  EXPECT_EQ(hfd2_80IsCalSectionDefaultValue(4), 1);
+  EXPECT_EQ(hfd2_80IsCalSectionDefaultValue(7), 7);
+  EXPECT_EQ(hfd2_81ReadSlaveHWVersion(), s_hee_ProductionParam + 30);
+  const u8 imei[] = {0x35, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12};
+  std::memcpy(s_hee_ImeiParam + 8, imei, 7);
+  t_hee_Imei out{};
+  out.v_hee_Sp = 0xA5;
+  hee2_01ImeiReturn(&out);
+  EXPECT_EQ(std::vector<u8>(out.v_hee_Tac, out.v_hee_Tac + 3), (std::vector<u8>{0x35, 0x12, 0x34}));
+  EXPECT_EQ(out.v_hee_Fac, 0x56);
+  EXPECT_EQ(std::vector<u8>(out.v_hee_Snr, out.v_hee_Snr + 3), (std::vector<u8>{0x78, 0x90, 0x12}));
+  EXPECT_EQ(out.v_hee_Sp, 0xA5);
+  EXPECT_EQ(hfd2_16TatGetSectionStatus(30), 0);
+  EXPECT_TRUE(hfdtest_Reported(DIN_GD_BLOCKING, 0x41021000));
+}
+
+TEST_F(PstoreTest, SynchronousSaveWaitsUntilTheSectionIsInFlash) {
+  hfdtest_Start();
+  hfdtest_Tick(29);
+  bool done = false;
+  std::vector<u8> data = Bytes4(0x61);
+  ASSERT_EQ(rtktest_SpawnTask(20, 100, [&] {
+              hfd2_33SaveBlockNameInRamImageSemaphore(0x0F02, data.data());
+              done = true;
+            }),
+            RTK_OK);
+  hfdtest_Tick(28);
+  EXPECT_FALSE(done);
+  hfdtest_Tick(1);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(FlashCopy(15)[100], 0x61);
 }
