@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rtkgener.h"
+#include "rtkproc.h"
 
 // ---- Per-task state ---------------------------------------------------------
 
@@ -170,3 +171,26 @@ void htf0_4EraseBlockReq(const t_TFFSData* pp_Req);
 // On the timer: 0 when the request is answered (FMM goes back to the state
 // it left), else the ticks to restart the timer with.
 u32 htf0_6EraseTimerHandler();
+
+// ---- The requests as FMM's messages -------------------------------------------
+
+// Message of a request: kernel header, then the request body.
+struct t_tffsal_FmmReq {
+  t_MsgHeader s_Header;
+  t_TFFSData s_Data;
+};
+// Delivery through FMM's mailbox (install with tffsal_SetFmmPost once FMM
+// runs): the message goes to process 35 with FMM as sender.
+void tffsal_SendToFmm(u16 vp_Operation, t_TFFSData* pp_Request);
+
+// Rows for FMM's idle and TAT states, each {{handler}, RTK_STATE_FROM_HANDLER,
+// operation}: the page requests answer at once and stay; the erase request
+// enters s_EraseTimer, which handles only the erase timer, defers every
+// other message and returns to the state the erase was asked in.
+const st_OperationDescriptor* htf0_1ReadPageReqFsm(t_RtkObject* pp_Object);
+const st_OperationDescriptor* htf0_2WriteByteReqFsm(t_RtkObject* pp_Object);
+const st_OperationDescriptor* htf0_3WritePageReqFsm(t_RtkObject* pp_Object);
+const st_OperationDescriptor* htf0_4EraseBlockReqFsm(t_RtkObject* pp_Object);
+const st_OperationDescriptor* htf0_5EraseCheckReqFsm(t_RtkObject* pp_Object);
+const st_OperationDescriptor* htf0_6EraseTimerHandlerFsm(t_RtkObject* pp_Object);
+extern const t_OperationDescriptor s_EraseTimer[];

@@ -216,6 +216,31 @@ TEST_F(Tffsal, RequestsRunInFmmWhileTheCallerWaits) {
   EXPECT_EQ(peek(0x6A0201), 0x34);
 }
 
+TEST_F(Tffsal, StateTableRowsTakeTheRequestFromTheMessage) {
+  RtkInitSem(TFFSAL_SEM_DONE, 0, 1);
+  static u8 page[256];
+  for (u32 i = 0; i < 256; ++i) page[i] = static_cast<u8>(255 - i);
+  s32 result = 7;
+  t_tffsal_FmmReq msg{};
+  msg.s_Header.v_Length = sizeof msg;
+  msg.s_Header.v_OperationType = MOBI_TFFS_WRITE_PAGE_REQ;
+  msg.s_Data = {page, nullptr, 0x6A0300, &result, 0, 0, 0};
+  t_RtkObject obj{};
+  obj.u_ReceivedObj.p_MessageAddress = &msg.s_Header;
+  EXPECT_EQ(htf0_3WritePageReqFsm(&obj), nullptr);  // FMM stays in its state
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(a_SemDescTable[TFFSAL_SEM_DONE].v_CurrentValue, 1);
+  EXPECT_EQ(peek(0x6A0300), 255);
+  EXPECT_EQ(peek(0x6A0301), 254);
+  RtkInitSem(TFFSAL_SEM_DONE, 0, 1);
+  msg.s_Data = {nullptr, nullptr, 0x6A0300, &result, 0, 0, 0};
+  EXPECT_EQ(htf0_5EraseCheckReqFsm(&obj), nullptr);
+  EXPECT_EQ(result, 0);  // written, so not erased
+  // The erase state answers only its timer and keeps everything else.
+  EXPECT_EQ(s_EraseTimer[0].s_OperationType, MOBI_TFFS_ERASE_TIMER);
+  EXPECT_EQ(s_EraseTimer[1].s_OperationType, RTK_OP_SAVE);
+}
+
 TEST_F(Tffsal, EraseAnsweredOnTimer) {
   RtkInitSem(TFFSAL_SEM_DONE, 0, 1);
   u8 b = 0;
