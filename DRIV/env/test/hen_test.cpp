@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "din1int.h"
+#include "din5reg.h"
 #include "hecitest.h"
 #include "hen.h"
 #include "hen8absent.h"
@@ -275,6 +276,33 @@ TEST_F(EnvTest, UnexpectedMessageIsReportedWithItsState) {
   ToEnv(PROCESS_MMI, 0x1234);
   EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3C6E1234));
   EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3C056D01));
+}
+
+TEST_F(EnvTest, MasterShutDownRequestSwitchesTheChipOffOrReportsTheMastersCause) {
+  // Bit 5 of the port set: the master asks for a shut-down.
+  din5_Wr16(0xFFFF840A, 0x0020);
+  hen3_31ShutDownPMUReq();
+  rtktest_RunFor(50 * MS);
+  EXPECT_TRUE(hostpmic_SwitchedOff());
+  EXPECT_EQ(v_master_BD, 0u);
+  // Bit 5 clear: the master is in trouble; its cause is the blocking report.
+  din5_Wr16(0xFFFF840A, 0);
+  hen3_31ShutDownPMUReq();
+  EXPECT_EQ(v_master_BD, 1u);
+  EXPECT_EQ(din3_GdReport(din3_GdReportCount() - 1).v_Level, DIN_GD_BLOCKING);
+}
+
+TEST_F(EnvTest, ChipCallbacksPostToEnv) {
+  env_SetMobileFlag(ENV_MOBILE_ALARM, true);
+  hen0_5Onkey_1s_Interrupt();
+  EXPECT_FALSE(env_MobileFlag(ENV_MOBILE_ALARM));
+  hen0_8LowBat_Interrupt();
+  EXPECT_EQ(v_hen_lowbat_interrupt, 1);
+  rtktest_RunFor(10 * MS);
+  // Both reach ENV, which ignores the on-key in its start state and reports
+  // the low voltage there as unexpected.
+  EXPECT_FALSE(Reported(DIN_GD_NON_BLOCKING, 0x3C6E0A00));
+  EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3C6E0A01));
 }
 
 }  // namespace
