@@ -7,6 +7,7 @@
 #include "hau0int.h"
 #include "hau9absent.h"
 #include "hostdsp.h"
+#include "kidhw.h"
 #include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
 
@@ -293,6 +294,38 @@ TEST_F(HauTest, AudioParametersForTheMaster) {
   EXPECT_EQ(g_Tipc.s_Header.s_Transmitter, rtk_MakeIdentity(0, PROCESS_MMI));
   EXPECT_EQ(g_Tipc.a_Params[0], u8(8 * 7));
   EXPECT_EQ(g_Tipc.a_Params[609], u8(617 * 7));
+}
+
+TEST_F(HauTest, AccessoryLineAnnouncesTheOpenAfterItsTimer) {
+  Organ(HAU_ORGAN_LINE_2);  // no session: only stored
+  g_Mmi.clear();
+  OpenCall();
+  EXPECT_STREQ(bai_LastTrace(), "BAI1_0:(2,3,3)");
+  EXPECT_TRUE(g_Mmi.empty());  // the line timer sends the indication
+  Tick(HAU_LINE_SWITCH_TICKS + 1);
+  EXPECT_EQ(g_Mmi, (std::vector<Seen>{{MOBI_HAU_OPEN_IND, HAU_COMMUNICATION, HAU_ORGAN_LINE_2}}));
+  EXPECT_EQ(kid_HwRead8(HAU_ACCESSORY_LINE) & HAU_ACCESSORY_LINE_BIT, 0);
+  // Closing on the line sets the control bit.
+  Close(HAU_COMMUNICATION);
+  EXPECT_EQ(kid_HwRead8(HAU_ACCESSORY_LINE) & HAU_ACCESSORY_LINE_BIT, HAU_ACCESSORY_LINE_BIT);
+  EXPECT_TRUE(Gd().empty());
+}
+
+TEST_F(HauTest, MuteLeavesTheInterfaceOffUntilTheNextCall) {
+  OpenCall();
+  Frame(2);
+  Send(MOBI_HAU_AUDIO_MUTE_REQ, t_MOBI_HAU_AUDIO_MUTE_REQ{{}, HAU_COMMUNICATION});
+  EXPECT_EQ(v_hau_AudioMute, 1);
+  EXPECT_EQ(v_hau_StatusBai, 1);
+  const t_bai_DspCall last = a_bai_DspCalls[(v_bai_DspCallCount - 1) % BAI_DSP_CALLS];
+  EXPECT_EQ(last.v_Function, 2);  // receiver muted
+  EXPECT_EQ(last.v_Arg1, 1);
+  EXPECT_EQ(last.v_Arg2, 1);
+  // While left off, the gates pass nothing to the interface.
+  const u32 opens = Opens();
+  Organ(HAU_ORGAN_HEADSET);
+  EXPECT_EQ(Opens(), opens);
+  EXPECT_EQ(v_bai_AudioClosingRequest, 0);
 }
 
 }  // namespace
