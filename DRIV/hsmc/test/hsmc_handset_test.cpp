@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "din1int.h"
 #include "harness.h"
+#include "hostcpu.h"
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "hosttimer.h"
@@ -13,8 +13,6 @@
 #include "rtkmsg.h"
 
 namespace {
-
-enum : u16 { kTimerAndSim = 0x0810 };
 
 struct Seen {
   t_OperationType op;
@@ -54,10 +52,11 @@ class HandsetSimTest : public ::testing::Test {
     };
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
-    // The environment's start step: the timer and SIM sources, FIQ (the
-    // idle task runs with it masked) and the driver's start request.
+    // The environment's start enables the timer and SIM sources. The idle
+    // task runs with FIQ masked, where the SIM interrupts are FIQs: it is
+    // unmasked here. Then the driver's start request, observed from here on.
+    ASSERT_TRUE(handset->RunUntil([] { return hostcpu_LineEnabled(HOSTSIM_LINE_STATUS); }, 30'000'000'000ull));
     handset->Inject([] {
-      din2_2EnableInterrupt(kTimerAndSim);
       mc_rtk_enable_fiq();
       hsi1_50SendTDAInitReq();
     });
