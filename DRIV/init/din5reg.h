@@ -2,9 +2,6 @@
 #pragma once
 
 #include "dinhost.h"
-#include "hostsim.h"
-#include "hosttimer.h"
-#include "hostuart.h"
 #include "kidhw.h"
 #include "rtkgener.h"
 
@@ -39,28 +36,16 @@ enum : u32 {
 // The interrupt controller, UARTs, DMA units, clock fields, SIM interface
 // and timer compare are reached through the kernel-interface drivers'
 // register layer; the rest of the chip through its register bank.
-// The type register reads as the chip has it: a set bit is a standard
-// interrupt (IRQ), a clear bit a fast one (FIQ), so that its reset value
-// 0x77FD makes sources 1, 11 and 15 the FIQs. The register layer below
-// keeps the opposite sense.
-inline bool din5_Kid(u32 a) {
-  return (a >= 0xFFFF8100u && a < 0xFFFF8130u) || hostuart_Owns(a) || hostsim_Owns(a) || hosttimer_Owns(a);
-}
-inline u16 din5_Rd16(u32 a) {
-  if (a == DIN_REG_ICU_TYPE) return static_cast<u16>(~kid_HwRead16(a));
-  return din5_Kid(a) ? kid_HwRead16(a) : dinhost_Read16(a);
-}
+inline u16 din5_Rd16(u32 a) { return kid_HwOwns(a) ? kid_HwRead16(a) : dinhost_Read16(a); }
 inline void din5_Wr16(u32 a, u16 v) {
-  if (a == DIN_REG_ICU_TYPE)
-    kid_HwWrite16(a, static_cast<u16>(~v));
-  else if (din5_Kid(a))
+  if (kid_HwOwns(a))
     kid_HwWrite16(a, v);
   else
     dinhost_Write16(a, v);
 }
-inline u8 din5_Rd8(u32 a) { return din5_Kid(a) ? kid_HwRead8(a) : dinhost_Read8(a); }
+inline u8 din5_Rd8(u32 a) { return kid_HwOwns(a) ? kid_HwRead8(a) : dinhost_Read8(a); }
 inline void din5_Wr8(u32 a, u8 v) {
-  if (din5_Kid(a))
+  if (kid_HwOwns(a))
     kid_HwWrite8(a, v);
   else
     dinhost_Write8(a, v);

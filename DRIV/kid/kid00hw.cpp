@@ -4,7 +4,8 @@
 // registers are a view of the processor stand-in's interrupt lines: sources
 // 0..15 each own a line, and the DMA lines 22, 23, 25..28 follow the
 // enable bit, level and kind of the source whose priority field they share
-// (6, 7, 9, 10, 11, 12).
+// (6, 7, 9, 10, 11, 12). A set bit of the type register makes a
+// source a standard interrupt, a clear one a fast interrupt.
 #include "hostcpu.h"
 #include "hostsim.h"
 #include "hosttimer.h"
@@ -37,7 +38,7 @@ u16 icu_read(u32 a) {
   u16 v = 0;
   if (a == IER || a == PENDING || a == TYPE) {
     for (u8 s = 0; s < SOURCES; ++s) {
-      const bool bit = a == IER ? hostcpu_LineEnabled(s) : a == PENDING ? hostcpu_LinePending(s) : hostcpu_LineIsFiq(s);
+      const bool bit = a == IER ? hostcpu_LineEnabled(s) : a == PENDING ? hostcpu_LinePending(s) : !hostcpu_LineIsFiq(s);
       if (bit) v = static_cast<u16>(v | 1u << s);
     }
   } else if (a >= IPL0 && a <= IPL3 && (a - IPL0) % 4 == 0) {
@@ -57,7 +58,7 @@ void icu_write(u32 a, u16 v) {
   if (a == IER || a == TYPE) {
     for (u8 s = 0; s < SOURCES; ++s) {
       const bool bit = (v >> s) & 1;
-      each_line(s, [&](u8 l) { a == IER ? hostcpu_EnableLine(l, bit) : hostcpu_SetLineFiq(l, bit); });
+      each_line(s, [&](u8 l) { a == IER ? hostcpu_EnableLine(l, bit) : hostcpu_SetLineFiq(l, !bit); });
     }
   } else if (a == PENDING) {
     for (u8 s = 0; s < SOURCES; ++s)
@@ -74,6 +75,8 @@ void icu_write(u32 a, u16 v) {
 }
 
 }  // namespace
+
+bool kid_HwOwns(u32 a) { return is_icu(a) || hostsim_Owns(a) || hosttimer_Owns(a) || hostuart_Owns(a); }
 
 u8 kid_HwRead8(u32 a) {
   if (hostsim_Owns(a)) return hostsim_Read8(a);

@@ -9,6 +9,8 @@ u8 kid_HwRead8(u32 vp_Address);
 void kid_HwWrite8(u32 vp_Address, u8 vp_Value);
 u16 kid_HwRead16(u32 vp_Address);
 void kid_HwWrite16(u32 vp_Address, u16 vp_Value);
+// True for the addresses that the functions above serve.
+bool kid_HwOwns(u32 vp_Address);
 
 template <typename T>
 class t_kidReg {
@@ -71,26 +73,18 @@ constexpr t_DMAU kid_DmauAt(u32 b) {
   return t_DMAU{t_kidReg16(b + 2), t_kidReg16(b + 6), t_kidReg16(b + 8), t_kidReg16(b + 10)};
 }
 
-// Interrupt controller (0xFFFF8100). The chip's type register has a bit set
-// for a fast interrupt; icr is its complement, set for a standard interrupt.
-class t_kidIcr {
- public:
-  operator u16() const { return static_cast<u16>(~kid_HwRead16(0xFFFF812A)); }
-  const t_kidIcr& operator=(u16 v) const {
-    kid_HwWrite16(0xFFFF812A, static_cast<u16>(~v));
-    return *this;
-  }
-};
+// Interrupt controller (0xFFFF8100). In the type register icr a set bit
+// makes the source a standard interrupt (IRQ), a clear bit a fast one (FIQ).
 struct t_ICU {
   t_kidReg16 ier, ipl0, ipl1, ipl2, ipl3;
   t_kidReg8 imr, iidfiq, iidirq;
   t_kidReg16 ipir;
-  t_kidIcr icr;
+  t_kidReg16 icr;
 };
 inline const t_ICU kid_Icu{t_kidReg16(0xFFFF8102), t_kidReg16(0xFFFF8106), t_kidReg16(0xFFFF810A),
                           t_kidReg16(0xFFFF810E), t_kidReg16(0xFFFF8112), t_kidReg8(0xFFFF8117),
                           t_kidReg8(0xFFFF811F),  t_kidReg8(0xFFFF8123),  t_kidReg16(0xFFFF8126),
-                          t_kidIcr{}};
+                          t_kidReg16(0xFFFF812A)};
 
 // Clock generation and system configuration.
 inline const t_kidReg16 kid_cguc{0xFFFF9512};

@@ -186,6 +186,20 @@ TEST_F(Kid, InterruptControllerIoctl) {
   EXPECT_EQ(DMAU2_00Init(DMAU, 6, 0, nullptr), KIDERR_NO_SUCH_DEVICE);
 }
 
+TEST_F(Kid, TypeRegisterSetBitIsStandard) {
+  kid_HwWrite16(0xFFFF812A, 0x77FD);  // the chip's reset value
+  for (u8 s = 0; s < 16; ++s) EXPECT_EQ(hostcpu_LineIsFiq(s), s == 1 || s == 11 || s == 15) << int(s);
+  EXPECT_TRUE(hostcpu_LineIsFiq(27));  // shares source 11's fields
+  EXPECT_EQ(kid_HwRead16(0xFFFF812A), 0x77FD);
+  EXPECT_EQ(ICU1_18GetInterruptType(11), FAST_INTERRUPT);
+  EXPECT_EQ(ICU1_18GetInterruptType(10), STD_INTERRUPT);
+}
+
+TEST_F(Kid, RegisterLayerOwnsItsDevicesOnly) {
+  for (u32 a : {0xFFFF8100u, 0xFFFF812Au, 0xFFFF9003u, 0xFFFF9512u, 0xFFFF9200u, 0xFFFF890Eu}) EXPECT_TRUE(kid_HwOwns(a)) << std::hex << a;
+  for (u32 a : {0xFFFF8130u, 0xFFFF840Au, 0xFFFF9402u, 0xFFFF9602u}) EXPECT_FALSE(kid_HwOwns(a)) << std::hex << a;
+}
+
 TEST_F(Kid, InitWithImageQuietsTheController) {
   hostcpu_RaiseLine(3);
   const t_kidIcuImage image = {{0x1234, 0x0567, 0x0001, 0x7000}, 2};
