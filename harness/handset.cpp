@@ -97,7 +97,6 @@ bool Handset::PowerOn() {
   }
   if (options_.before_boot) options_.before_boot();
   powered_ = true;
-  frame_enabled_ = false;
   deadline_ = hostcpu_Now() + kBootLimitNs;
   condition_ = [] { return v_din_IdleTurns > 0; };
   Drive(true);
@@ -107,7 +106,6 @@ bool Handset::PowerOn() {
 
 void Handset::WarmReset() {
   ++resets_;
-  frame_enabled_ = false;
   hostpmic_HoldClock();
   hostcpu_Reset();
   hostcpu_SetRealTime(options_.real_time);
@@ -191,11 +189,6 @@ void Handset::OnMachineEvent(u8 event) {
 bool Handset::OnIdle() {
   Handset* h = g_current;
   if (!h) return false;
-  // Once per start, at the first idle turn.
-  if (h->options_.frame_interrupt && !h->frame_enabled_) {
-    h->frame_enabled_ = true;
-    hen_PlaceholderFrameInterrupt();
-  }
   if (h->condition_ && h->condition_()) return true;
   u64 next = 0;
   if (!hostcpu_NextEventTime(&next)) return true;

@@ -21,9 +21,6 @@ struct Options {
   // Whether a switch-off request of the power chip takes effect. When it
   // does not, a blocking report ends in a watchdog reset.
   bool switch_off_takes_effect = true;
-  // The environment's start step that enables the frame interrupt (the
-  // kernel tick), until the environment process is built.
-  bool frame_interrupt = true;
   // Virtual time never runs ahead of the wall clock.
   bool real_time = false;
   // Runs after the stand-ins' power-on and before the reset entry (to set
@@ -81,7 +78,6 @@ class Handset {
   bool powered_ = false;
   bool reset_pending_ = false;
   bool stop_ = false;
-  bool frame_enabled_ = false;
   u32 resets_ = 0;
   u32 switch_offs_ = 0;
   u64 deadline_ = 0;

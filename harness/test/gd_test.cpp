@@ -309,6 +309,8 @@ void StuckInFrameInterrupt() { dinhost_Halt(); }
 TEST(CrashRecords, AResetDuringAnInterruptIsFlaggedWithTheInterruptStack) {
   harness::Handset h(NoSwitchOff());
   ASSERT_TRUE(h.PowerOn());
+  // The start sequence installs its own frame handler when it enables the line.
+  ASSERT_TRUE(h.RunUntil([] { return hostcpu_LineEnabled(DIN_SRC_FRAME); }, 5'000'000'000ull));
   h.Inject([] { din2_6SetFrameInt(StuckInFrameInterrupt); });
   ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
   u32 words[DIN_CRASH_RECORD_WORDS];

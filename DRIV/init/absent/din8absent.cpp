@@ -96,10 +96,6 @@ void init_ipstack() {}
 void run_ipstack() { DropLoop(13); }
 void InitFFS() {}
 
-void hen_PlaceholderFrameInterrupt() {
-  din2_3EnableInterruptPending(1u << DIN_SRC_FRAME);
-}
-
 // ---- Process init functions --------------------------------------------------
 void l2m11_05InitTask() { Create(PROCESS_L2M); }
 void mac00_00Init() { Create(PROCESS_MAC); }

@@ -111,8 +111,3 @@ void mmssm_0InitInstance();
 void imc1_10CreateInstance(); void smo2_00InitInstance(); void smb0_0InitInstance(); void gc0_01InitInstance();
 void mmsnet0_0Init();
 void Tipc0_01Init();
-
-
-// Environment process: the step of its start sequence that enables the
-// frame interrupt, until the process is built.
-void hen_PlaceholderFrameInterrupt();
