@@ -143,7 +143,7 @@ void lcd_Off() {}
 void lcd_Invalidate() {}
 
 void dsc0_LcdCtrl(u16 vp_Ctrl, u16 vp_Sub) {
-  if ((s_env_MobileState.v_Bits & HSC_ENV_MOBILE_ON) == 0) return;
+  if ((s_env_MobileState.v_Bits & ENV_MOBILE_ON) == 0) return;
   if (vp_Ctrl == HSC_CTRL_STANDBY) {
     lcd_StandbyModeEnter();
   } else if (vp_Ctrl == HSC_CTRL_WAKEUP) {

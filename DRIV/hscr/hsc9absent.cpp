@@ -1,5 +1,4 @@
 // Weak placeholders of the state listed in hsc9absent.h.
 #include "hsc9absent.h"
 
-__attribute__((weak)) t_env_MobileState s_env_MobileState;
 __attribute__((weak)) u8 v_MMI_InitCause;

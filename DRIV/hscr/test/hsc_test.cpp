@@ -52,7 +52,7 @@ class HscTest : public KernelTest {
     ASSERT_EQ(RtkInitSem(HSC_SEMAPHORE, 1, 1), RTK_OK);
     MainLcdDisp_sema1_test_sw = 0;
     v_dsc0_LcdCtrlStateMain = v_dsc0_LcdCtrlStateSub = 0;
-    s_env_MobileState.v_Bits = HSC_ENV_MOBILE_ON;
+    s_env_MobileState.v_Bits = ENV_MOBILE_ON;
     v_MMI_InitCause = 0;
     lcd_SetWorkingScreen(0);
     FillScreen(0, DSC0_BLACK);
