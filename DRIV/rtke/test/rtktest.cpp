@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(FW_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr u32 kStackBytes = 128 * 1024;
@@ -10,6 +14,16 @@ alignas(HOSTCPU_PAGE) u8 ga_Stacks[RTK_NB_TASK][HOSTCPU_PAGE + kStackBytes];
 std::function<void()> ga_Bodies[RTK_NB_TASK];
 std::vector<t_rtktest_Report> gs_Reports;
 std::function<void()> ga_Handlers[HOSTCPU_NB_LINES];
+
+// A stack left by an earlier test's task still carries the sanitizer's marks
+// of the frames it held; a new task starts on clean memory.
+void clearStack(u8* pp_Low, u32 vp_Bytes) {
+#if defined(FW_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(pp_Low, vp_Bytes);
+#endif
+  std::memset(pp_Low, 0, vp_Bytes);
+  pp_Low[0] = 0x55;
+}
 
 void lineHandler(u8 vp_Line) {
   if (ga_Handlers[vp_Line]) ga_Handlers[vp_Line]();
@@ -41,8 +55,7 @@ void rtktest_Setup() {
   s_Task0.rtkTaskProcess = {0xFD, 0xFF};
   RtkInitTask(&s_Task0);
   u8* pl_Irq = Rtk07_InterruptStackLow();
-  std::memset(pl_Irq, 0, Rtk07_InterruptStackBytes());
-  pl_Irq[0] = 0x55;
+  clearStack(pl_Irq, Rtk07_InterruptStackBytes());
   Rtk07_InitInterruptEntry();
   hostcpu_SetStatus(0);
 }
@@ -53,8 +66,7 @@ u32 rtktest_StackBytes() { return kStackBytes; }
 u8 rtktest_CreateTask(u8 vp_Id, u8 vp_Prio, std::function<void()> vp_Body) {
   if (vp_Id == 0 || vp_Id >= RTK_NB_TASK) return 0;
   u8* pl_Low = rtktest_StackLow(vp_Id);
-  std::memset(pl_Low, 0, kStackBytes);
-  pl_Low[0] = 0x55;
+  clearStack(pl_Low, kStackBytes);
   ga_Bodies[vp_Id] = std::move(vp_Body);
   t_rtk_TaskInit s_Init{};
   s_Init.rtkStartAdress = taskBody;
