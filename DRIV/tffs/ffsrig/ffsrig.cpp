@@ -10,6 +10,7 @@
 #include "hostcpu.h"
 #include "hostnor.h"
 #include "rtke.h"
+#include "rtkpool.h"
 #include "tff0glob.h"
 
 namespace {
@@ -28,6 +29,7 @@ void kernelUp() {
   t_rtk_TaskInit s_Task0{};
   s_Task0.rtkTaskProcess = {0xFD, 0xFF};
   RtkInitTask(&s_Task0);
+  Rtk50_0StartPools();
   hostcpu_SetStatus(0);
 }
 

@@ -1,96 +1,55 @@
-// Memory of the file system: first-fit blocks in a static area, released
-// blocks merged with their free neighbours.
+// Memory of the file system: blocks of the kernel's dynamic pool 27. The
+// pool aligns blocks to 4 bytes; the records kept here hold host pointers,
+// so each block is handed out 8-byte aligned behind a small head: the
+// size asked for and the distance back to the pool block.
 #include <cstring>
 
+#include "rtkpool.h"
 #include "tffsal.h"
 
 namespace {
+constexpr u8 k_FfsPool = 27;
+constexpr u32 k_Head = 8;
 
-enum : u32 { kAreaBytes = 192 * 1024, kAlign = 8 };
-
-struct t_Head {
-  u32 v_Size;  // bytes of the block, header included
-  u32 v_Used;
-};
-static_assert(sizeof(t_Head) == kAlign);
-
-alignas(16) u8 a_Area[kAreaBytes];
-bool v_Ready;
-u32 v_InUse;
-
-t_Head* head(u32 vp_Offset) {
-  void* pl_At = a_Area + vp_Offset;
-  return static_cast<t_Head*>(pl_At);
+u8* poolBlock(void* pp_Ptr) {
+  u8* pl = static_cast<u8*>(pp_Ptr);
+  u32 vl_Back;
+  std::memcpy(&vl_Back, pl - 4, 4);
+  return pl - vl_Back;
 }
-
-void ready() {
-  if (v_Ready) return;
-  *head(0) = {kAreaBytes, 0};
-  v_Ready = true;
+u32 sizeOf(void* pp_Ptr) {
+  u32 vl_Size;
+  std::memcpy(&vl_Size, static_cast<u8*>(pp_Ptr) - k_Head, 4);
+  return vl_Size;
 }
-
-u32 offsetOf(const void* pp_Ptr) {
-  return static_cast<u32>(static_cast<const u8*>(pp_Ptr) - a_Area) - sizeof(t_Head);
-}
-
-bool inArea(const void* pp_Ptr) {
-  const u8* pl = static_cast<const u8*>(pp_Ptr);
-  return pl >= a_Area + sizeof(t_Head) && pl < a_Area + kAreaBytes;
-}
-
 }  // namespace
 
 void* mallocAL(u32 vp_Size) {
-  ready();
-  if (vp_Size == 0) vp_Size = 1;
-  if (vp_Size > kAreaBytes) return nullptr;
-  u32 vl_Need = (vp_Size + sizeof(t_Head) + kAlign - 1) & ~(kAlign - 1);
-  for (u32 vl_Off = 0; vl_Off < kAreaBytes; vl_Off += head(vl_Off)->v_Size) {
-    t_Head* pl = head(vl_Off);
-    if (pl->v_Used || pl->v_Size < vl_Need) continue;
-    if (pl->v_Size - vl_Need >= 2 * sizeof(t_Head)) {
-      *head(vl_Off + vl_Need) = {pl->v_Size - vl_Need, 0};
-      pl->v_Size = vl_Need;
-    }
-    pl->v_Used = 1;
-    v_InUse += pl->v_Size;
-    return a_Area + vl_Off + sizeof(t_Head);
-  }
-  return nullptr;
+  if (vp_Size > 0xFFFFFFFFu - k_Head - 4) return nullptr;
+  u8* pl_Raw = static_cast<u8*>(Rtk50_11GetDynMemory(k_FfsPool, vp_Size + k_Head + 4));
+  if (pl_Raw == nullptr) return nullptr;
+  u32 vl_Back = k_Head + (rtk_PtrToU32(pl_Raw + k_Head) & 4u);
+  u8* pl = pl_Raw + vl_Back;
+  std::memcpy(pl - k_Head, &vp_Size, 4);
+  std::memcpy(pl - 4, &vl_Back, 4);
+  return pl;
 }
 
 void* callocAL(u32 vp_Nelem, u32 vp_Elsize) {
   u64 vl_Bytes = u64{vp_Nelem} * vp_Elsize;
-  if (vl_Bytes > kAreaBytes) return nullptr;
+  if (vl_Bytes > 0xFFFFFFFFu) return nullptr;
   void* pl = mallocAL(static_cast<u32>(vl_Bytes));
   if (pl) std::memset(pl, 0, static_cast<size_t>(vl_Bytes));
   return pl;
 }
 
 void freeAL(void* pp_Ptr) {
-  if (pp_Ptr == nullptr || !inArea(pp_Ptr)) return;
-  u32 vl_Target = offsetOf(pp_Ptr);
-  u32 vl_Prev = kAreaBytes;
-  for (u32 vl_Off = 0; vl_Off < kAreaBytes; vl_Off += head(vl_Off)->v_Size) {
-    if (vl_Off != vl_Target) {
-      vl_Prev = vl_Off;
-      continue;
-    }
-    t_Head* pl = head(vl_Off);
-    if (!pl->v_Used) return;
-    pl->v_Used = 0;
-    v_InUse -= pl->v_Size;
-    u32 vl_Next = vl_Off + pl->v_Size;
-    if (vl_Next < kAreaBytes && !head(vl_Next)->v_Used) pl->v_Size += head(vl_Next)->v_Size;
-    if (vl_Prev < kAreaBytes && !head(vl_Prev)->v_Used) head(vl_Prev)->v_Size += pl->v_Size;
-    return;
-  }
+  if (pp_Ptr != nullptr) RtkReleaseMemory(poolBlock(pp_Ptr));
 }
 
 void* reallocAL(void* pp_Ptr, u32 vp_Size) {
   if (pp_Ptr == nullptr) return mallocAL(vp_Size);
-  if (!inArea(pp_Ptr)) return nullptr;
-  u32 vl_Old = head(offsetOf(pp_Ptr))->v_Size - sizeof(t_Head);
+  u32 vl_Old = sizeOf(pp_Ptr);
   if (vl_Old >= vp_Size) return pp_Ptr;
   void* pl_New = mallocAL(vp_Size);
   if (pl_New == nullptr) return nullptr;
@@ -99,4 +58,6 @@ void* reallocAL(void* pp_Ptr, u32 vp_Size) {
   return pl_New;
 }
 
-u32 tffsal_MemInUse() { return v_InUse; }
+u32 tffsal_MemInUse() {
+  return Rtk50_14InitialDynPoolSize(k_FfsPool) - Rtk50_13AvailableDynPoolSize(k_FfsPool);
+}

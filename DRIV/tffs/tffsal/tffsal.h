@@ -50,7 +50,9 @@ void* mallocAL(u32 vp_Size);
 void* callocAL(u32 vp_Nelem, u32 vp_Elsize);
 void freeAL(void* pp_Ptr);
 void* reallocAL(void* pp_Ptr, u32 vp_Size);
-// Bytes handed out now (blocks in use, headers included).
+// Blocks of the kernel's dynamic pool 27 (the pools must be started); a
+// pool that cannot serve raises the kernel's error report and gives null.
+// Bytes of the pool in use now, block headers included.
 u32 tffsal_MemInUse();
 
 // ---- Semaphores ---------------------------------------------------------------

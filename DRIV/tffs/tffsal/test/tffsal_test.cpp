@@ -7,6 +7,7 @@
 #include "din3gd.h"
 #include "hostcpu.h"
 #include "hostnor.h"
+#include "rtkpool.h"
 #include "rtktest.h"
 
 namespace {
@@ -15,6 +16,7 @@ class Tffsal : public RtkTest {
  protected:
   void SetUp() override {
     RtkTest::SetUp();
+    Rtk50_0StartPools();
     din3_GdClearReports();
     for (auto& e : tffsenv) e = {};
     TAT_Mode = 0;
@@ -118,7 +120,7 @@ TEST_F(Tffsal, NamesThatLeaveTheirDirectoryAreRefused) {
   EXPECT_EQ(InvalidNameFFS(nullptr, 0), 1);
 }
 
-TEST_F(Tffsal, MemoryBlocksComeBackAndMerge) {
+TEST_F(Tffsal, MemoryComesFromTheFileSystemPool) {
   u32 base = tffsal_MemInUse();
   void* a = mallocAL(100);
   void* b = callocAL(10, 30);
@@ -132,10 +134,13 @@ TEST_F(Tffsal, MemoryBlocksComeBackAndMerge) {
   freeAL(b);
   freeAL(a2);
   EXPECT_EQ(tffsal_MemInUse(), base);
-  EXPECT_EQ(mallocAL(1u << 30), nullptr);
-  void* big = mallocAL(150 * 1024);  // only possible when freed blocks merged
+  void* big = mallocAL(400 * 1024);
   EXPECT_NE(big, nullptr);
+  EXPECT_GE(tffsal_MemInUse(), base + 400 * 1024);
   freeAL(big);
+  EXPECT_TRUE(rtktest_Reports().empty());
+  EXPECT_EQ(mallocAL(1u << 20), nullptr);  // more than the pool holds
+  EXPECT_FALSE(rtktest_Reports().empty());
 }
 
 TEST_F(Tffsal, FlashCallbacks) {
