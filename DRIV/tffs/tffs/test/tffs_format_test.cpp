@@ -179,6 +179,7 @@ TEST_F(FfsFormat, OnlyAnInexactMountChecksFreeSectors) {
 }
 
 TEST(FfsSmm, SizesAndMoves) {
+  ASSERT_TRUE(ffsr_Boot({.v_EraseNs = 2'000'000, .v_Format = false}));  // memory pools
   SMM* m = smmCreate(1024);
   ASSERT_NE(m, nullptr);
   static char* a;
@@ -205,6 +206,7 @@ TEST(FfsSmm, SizesAndMoves) {
   smmDelete(&m);
   EXPECT_EQ(m, nullptr);
   EXPECT_EQ(b, nullptr);
+  ffsr_Shutdown();
 }
 
 }  // namespace
