@@ -34,7 +34,9 @@ void Task0() {
   dfd0_5GetFlashInfo(&vl_Manufacturer, &vl_Device);
   std::setlocale(LC_ALL, "C");
   v_din_KernelRunning = true;
+  // The idle task takes both kinds: the SIM interface's interrupts are FIQs.
   mc_rtk_enable_int();
+  mc_rtk_enable_fiq();
   RtkLeaveRegion();
   rap1_7Init();
   SendStartRequest();

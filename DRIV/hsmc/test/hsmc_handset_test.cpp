@@ -52,14 +52,10 @@ class HandsetSimTest : public ::testing::Test {
     };
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
-    // The environment's start enables the timer and SIM sources. The idle
-    // task runs with FIQ masked, where the SIM interrupts are FIQs: it is
-    // unmasked here. Then the driver's start request, observed from here on.
+    // The environment's start enables the timer and SIM sources; then the
+    // driver's start request, observed from here on.
     ASSERT_TRUE(handset->RunUntil([] { return hostcpu_LineEnabled(HOSTSIM_LINE_STATUS); }, 30'000'000'000ull));
-    handset->Inject([] {
-      mc_rtk_enable_fiq();
-      hsi1_50SendTDAInitReq();
-    });
+    handset->Inject([] { hsi1_50SendTDAInitReq(); });
     g_Previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
   }
