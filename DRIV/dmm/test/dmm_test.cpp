@@ -19,16 +19,20 @@ class Dmm : public ::testing::Test {
     g_Notices.clear();
     ASSERT_TRUE(h.PowerOn());
   }
-  // Runs the body on the handset's processor.
+  // Runs the body on the handset's processor; counts the reports it adds
+  // (the start sequence makes its own as it goes on).
   void OnHandset(std::function<void()> body) {
+    const u32 reports = h.GdCount();
     bool done = false;
     h.Inject([&] {
       body();
       done = true;
     });
     ASSERT_TRUE(h.RunUntil([&] { return done; }, 1'000'000'000));
+    new_reports = h.GdCount() - reports;
   }
   harness::Handset h;
+  u32 new_reports = 0;
 };
 
 TEST_F(Dmm, WatermarksWithHysteresis) {
@@ -85,7 +89,7 @@ TEST_F(Dmm, LimitedPoolServesOnlyConfiguredEntities) {
     dmm0_5ReleaseMemory(e40);
     dmm0_5ReleaseMemory(open);
   });
-  EXPECT_EQ(h.GdCount(), 0u);
+  EXPECT_EQ(new_reports, 0u);
 }
 
 TEST_F(Dmm, StaticBlockReleaseLeavesFlowStatesAlone) {
@@ -98,7 +102,7 @@ TEST_F(Dmm, StaticBlockReleaseLeavesFlowStatesAlone) {
     dmm0_5ReleaseMemory(p);
     EXPECT_TRUE(g_Notices.empty());
   });
-  EXPECT_EQ(h.GdCount(), 0u);
+  EXPECT_EQ(new_reports, 0u);
 }
 
 }  // namespace

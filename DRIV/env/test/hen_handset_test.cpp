@@ -22,8 +22,11 @@ TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
   EXPECT_EQ(v_env_StartCode, 0);
   EXPECT_TRUE(env_MobileFlag(ENV_MOBILE_ON));
   // The on-key and low-battery slots were already filled: two warnings only.
-  EXPECT_EQ(h.GdCount(), 2u);
-  EXPECT_TRUE(h.HasGd(0x2E001E00));
+  ASSERT_EQ(h.GdCount(), 2u);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(h.Gd(i).v_Code, 0x2E001E00u);
+    EXPECT_EQ(h.Gd(i).v_Level, DIN_GD_NON_BLOCKING);
+  }
   // The on-key is ignored for about 2 s, then the inhibition ends.
   EXPECT_EQ(v_env_OnkeyInhibition, 0);
 }

@@ -31,6 +31,7 @@ TEST(HscHandset, DrawnRectangleReachesThePanelAndTheSnapshot) {
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
   const u32 changes = hostlcd_ChangeCount();
+  const u32 reports = h.GdCount();
   h.Inject([] {
     dsc0_FillBox(0, 0, 128, 128, 0x001F, 0, 0);
     dsc0_FillBox(32, 40, 64, 16, 0xFFE0, 0, 0);
@@ -55,7 +56,7 @@ TEST(HscHandset, DrawnRectangleReachesThePanelAndTheSnapshot) {
   EXPECT_EQ(px[yellow + 1], 255);
   EXPECT_EQ(px[yellow + 2], 0);
   EXPECT_EQ(px[2], 255);  // blue at (0, 0)
-  EXPECT_EQ(h.GdCount(), 0u);
+  EXPECT_EQ(h.GdCount(), reports);
 }
 
 }  // namespace
