@@ -7,12 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "rtke.h"
 #include "rtkpool.h"
+#include "rtktestcore.h"
 
 namespace {
 
@@ -57,34 +57,14 @@ void ReportError(u32 vp_Blocking, u32 vp_Code) {
 }
 
 void CreateTask(u8 vp_Id, u8 vp_Prio, u8* pp_Stack, void (*pp_Entry)()) {
-  u8* pl_Low = pp_Stack + HOSTCPU_PAGE;
-  u32 vl_Bytes = hostcpu_HostStackBytes(64 * 1024);
-  std::memset(pl_Low, 0, vl_Bytes);
-  pl_Low[0] = 0x55;
-  t_rtk_TaskInit s_Init{};
-  s_Init.rtkStartAdress = pp_Entry;
-  s_Init.rtkTaskStack = rtk_PtrToU32(pl_Low + vl_Bytes);
-  s_Init.rtkTaskProcess = {0xFF, 0xFF};
-  s_Init.rtkTaskStackSize = vl_Bytes;
-  s_Init.rtkTaskNumber = vp_Id;
-  s_Init.rtkTaskPriority = vp_Prio;
-  RtkInitTask(&s_Init);
+  rtktest_InitTask(vp_Id, vp_Prio, pp_Stack + HOSTCPU_PAGE, hostcpu_HostStackBytes(64 * 1024), pp_Entry);
   RtkStartTask(vp_Id);
 }
 
 // The kernel as the kernel start leaves it, the calling thread as task 0,
 // and the two ping-pong tasks waiting on their mailboxes.
 void StartKernel() {
-  hostcpu_Reset();
-  Rtk91_SetExcptHandler(ReportError);
-  Rtk90_InitTasks();
-  Rtk40_InitSemaphores();
-  Rtk61_InitEnvelopes();
-  Rtk07_HostThreadIsTask0();
-  t_rtk_TaskInit s_Task0{};
-  s_Task0.rtkTaskProcess = {0xFD, 0xFF};
-  RtkInitTask(&s_Task0);
-  Rtk07_InitInterruptEntry();
+  rtktest_StartCore(ReportError);
   Rtk50_0StartPools();
   Rtk8_InitTimers(a_TimDescTable);
   v_MbxMsgCountingEnabled = 1;

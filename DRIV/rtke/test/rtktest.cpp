@@ -1,10 +1,6 @@
 #include "rtktest.h"
 
-#include <cstring>
-
-#if defined(FW_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "rtktestcore.h"
 
 namespace {
 
@@ -14,16 +10,6 @@ alignas(HOSTCPU_PAGE) u8 ga_Stacks[RTK_NB_TASK][HOSTCPU_PAGE + kStackBytes];
 std::function<void()> ga_Bodies[RTK_NB_TASK];
 std::vector<t_rtktest_Report> gs_Reports;
 std::function<void()> ga_Handlers[HOSTCPU_NB_LINES];
-
-// A stack left by an earlier test's task still carries the sanitizer's marks
-// of the frames it held; a new task starts on clean memory.
-void clearStack(u8* pp_Low, u32 vp_Bytes) {
-#if defined(FW_ASAN)
-  ASAN_UNPOISON_MEMORY_REGION(pp_Low, vp_Bytes);
-#endif
-  std::memset(pp_Low, 0, vp_Bytes);
-  pp_Low[0] = 0x55;
-}
 
 void lineHandler(u8 vp_Line) {
   if (ga_Handlers[vp_Line]) ga_Handlers[vp_Line]();
@@ -41,22 +27,10 @@ void taskBody() {
 }  // namespace
 
 void rtktest_Setup() {
-  hostcpu_Reset();
   gs_Reports.clear();
   for (auto& f : ga_Bodies) f = nullptr;
   for (auto& f : ga_Handlers) f = nullptr;
-  Rtk91_SetExcptHandler(recordError);
-  v_RtkInitFlag = 0;
-  Rtk90_InitTasks();
-  Rtk40_InitSemaphores();
-  Rtk61_InitEnvelopes();
-  Rtk07_HostThreadIsTask0();
-  t_rtk_TaskInit s_Task0{};
-  s_Task0.rtkTaskProcess = {0xFD, 0xFF};
-  RtkInitTask(&s_Task0);
-  u8* pl_Irq = Rtk07_InterruptStackLow();
-  clearStack(pl_Irq, Rtk07_InterruptStackBytes());
-  Rtk07_InitInterruptEntry();
+  rtktest_StartCore(recordError);
   hostcpu_SetStatus(0);
 }
 
@@ -65,17 +39,8 @@ u32 rtktest_StackBytes() { return kStackBytes; }
 
 u8 rtktest_CreateTask(u8 vp_Id, u8 vp_Prio, std::function<void()> vp_Body) {
   if (vp_Id == 0 || vp_Id >= RTK_NB_TASK) return 0;
-  u8* pl_Low = rtktest_StackLow(vp_Id);
-  clearStack(pl_Low, kStackBytes);
   ga_Bodies[vp_Id] = std::move(vp_Body);
-  t_rtk_TaskInit s_Init{};
-  s_Init.rtkStartAdress = taskBody;
-  s_Init.rtkTaskStack = rtk_PtrToU32(pl_Low + kStackBytes);
-  s_Init.rtkTaskProcess = {0xFF, 0xFF};
-  s_Init.rtkTaskStackSize = kStackBytes;
-  s_Init.rtkTaskNumber = vp_Id;
-  s_Init.rtkTaskPriority = vp_Prio;
-  return RtkInitTask(&s_Init);
+  return rtktest_InitTask(vp_Id, vp_Prio, rtktest_StackLow(vp_Id), kStackBytes, taskBody);
 }
 
 u8 rtktest_SpawnTask(u8 vp_Id, u8 vp_Prio, std::function<void()> vp_Body) {
