@@ -9,25 +9,13 @@
 
 #include "harness.h"
 #include "hfd0int.h"
+#include "hfdhandset.h"
 #include "hostnor.h"
 #include "rtkmsg.h"
 
 namespace {
 
 constexpr u64 kMs = 1'000'000;
-
-void SendToFmm(t_OperationType op, const void* body, u16 length) {
-  auto* msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + length + 4)));
-  msg->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + length);
-  std::memcpy(msg + 1, body, length);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), rtk_MakeIdentity(0, PROCESS_FMM), op, msg);
-}
-
-bool FmmIdle() {
-  const st_OperationDescriptor* state = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &state);
-  return state == s_FMM_Idle && RtkNumberMsgInMailBox(FMM_TASK, RTK_COUNT_NORMAL) == 0;
-}
 
 std::vector<u8> SectionImage(u8 s, u8 seed) {
   std::vector<u8> v(hfd_Size(s));
@@ -45,15 +33,15 @@ std::unique_ptr<harness::Handset> Started() {
   if (!h->PowerOn()) return nullptr;
   h->Inject([] {
     u8 mode = 0;
-    SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
+    hfdtest_SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
     u32 all = 0x1FFFFFFF;
-    SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &all, 4);
+    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &all, 4);
   });
-  h->RunUntil(FmmIdle, 5'000 * kMs);
+  h->RunUntil(hfdtest_FmmIdle, 5'000 * kMs);
   std::vector<u8> imei = SectionImage(1, 1);
   h->Inject([imei] { hfd2_31SaveBlockNameInRamImage(0x0100, imei.data()); });
   h->RunFor(400 * kMs);
-  h->RunUntil(FmmIdle, 5'000 * kMs);
+  h->RunUntil(hfdtest_FmmIdle, 5'000 * kMs);
   return h;
 }
 
@@ -76,7 +64,7 @@ void BM_SaveBlock(benchmark::State& state) {
     u32 begin = a_DefineSector[k].v_AddressBeginSector;
     h->Inject([name, data] { hfd2_31SaveBlockNameInRamImage(name, data.data()); });
     h->RunFor(300 * kMs);
-    h->RunUntil(FmmIdle, 5'000 * kMs);
+    h->RunUntil(hfdtest_FmmIdle, 5'000 * kMs);
     ops += hostnor_OperationCount() - ops0;
     if (a_DefineSector[k].v_AddressBeginSector != begin) ++erases;
   }

@@ -18,6 +18,7 @@
 
 #include "harness.h"
 #include "hfd0int.h"
+#include "hfdhandset.h"
 #include "hostnor.h"
 #include "rtkmsg.h"
 
@@ -27,30 +28,17 @@ constexpr u64 kMs = 1'000'000;
 using Bytes = std::vector<u8>;
 using Contents = std::map<u8, Bytes>;
 
-void SendToFmm(t_OperationType op, const void* body, u16 length) {
-  auto* msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + length + 4)));
-  msg->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + length);
-  std::memcpy(msg + 1, body, length);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), rtk_MakeIdentity(0, PROCESS_FMM), op, msg);
-}
-
-bool FmmIdle() {
-  const st_OperationDescriptor* state = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &state);
-  return state == s_FMM_Idle && RtkNumberMsgInMailBox(FMM_TASK, RTK_COUNT_NORMAL) == 0;
-}
-
 // Boots and has FMM scan and load every section, as a normal start does.
 void BootAndLoad(harness::Handset& h) {
   ASSERT_TRUE(h.PowerOn());
   h.Inject([] {
     u8 mode = 0;
-    SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
+    hfdtest_SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
     u32 first = 0x00008000, rest = 0x1FFF7FFF;
-    SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &first, 4);
-    SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &rest, 4);
+    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &first, 4);
+    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &rest, 4);
   });
-  ASSERT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+  ASSERT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
 }
 
 void Save(harness::Handset& h, u16 name, Bytes data) {
@@ -61,7 +49,7 @@ void Save(harness::Handset& h, u16 name, Bytes data) {
 // Waits for the write-behind and any erase behind it.
 void Settle(harness::Handset& h) {
   h.RunFor(300 * kMs);
-  ASSERT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+  ASSERT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
 }
 
 Bytes Loaded(u8 s) {
@@ -181,7 +169,7 @@ void WalkCuts(const std::string& base, const std::string& path, const Scenario& 
   ASSERT_EQ(InChild([&] {
               u32 ops0 = hostnor_OperationCount();
               h.RunFor(400 * kMs);
-              EXPECT_TRUE(h.RunUntil(FmmIdle, 5'000 * kMs));
+              EXPECT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
               *shared = hostnor_OperationCount() - ops0;
             }),
             0);
