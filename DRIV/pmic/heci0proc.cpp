@@ -3,9 +3,6 @@
 #include "din3gd.h"
 #include "heci.h"
 
-// Start-mode flags of the start-up (byte 0 bit 1: factory-test start).
-__attribute__((weak)) u8 s_din_InitStatus[4];
-
 u8 v_heci_InterruptMaskRegisterCopy[3] = {0xFF, 0xFF, 0xFF};
 u8 v_heci_OwnTaskNbr;
 

@@ -1,12 +1,9 @@
 // Register accesses over I2C and the synchronous services of the chip
 // interface.
+#include "din1int.h"
 #include "din3gd.h"
 #include "hi2c.h"
 #include "heci.h"
-#include "kidhw.h"
-
-// Interrupt-controller enable of Part of the start-up and interrupts.
-void din2_2EnableInterrupt(u16 vp_Mask) __attribute__((weak));
 
 namespace {
 
@@ -69,17 +66,7 @@ void RegisterRequest(t_OperationType vp_Op, u8 vp_Semaphore, u8 vp_Process, u8 v
   Post(vp_Semaphore, vp_Process, vp_Op, &pl_Req->s_Header);
 }
 
-void EnableChipLine() {
-  if (din2_2EnableInterrupt != nullptr) {
-    din2_2EnableInterrupt(CHIP_LINE_SOURCE);
-    return;
-  }
-  // Without the interrupt layer: enable the source and drop its stale request.
-  const u32 vl_Status = mc_rtk_save_disable_int();
-  kid_HwWrite16(0xFFFF8102, static_cast<u16>(kid_HwRead16(0xFFFF8102) | CHIP_LINE_SOURCE));
-  kid_HwWrite16(0xFFFF8126, static_cast<u16>(~CHIP_LINE_SOURCE));
-  mc_rtk_restore_int(vl_Status);
-}
+void EnableChipLine() { din2_2EnableInterrupt(CHIP_LINE_SOURCE); }
 
 }  // namespace
 
