@@ -7,6 +7,7 @@
 #include "din3gd.h"
 #include "hfd0proc.h"
 #include "rtkmsg.h"
+#include "tffsal.h"
 
 t_FMM_Global s_FMM_Global;
 const t_OperationDescriptor* v_FmmStateNormal = s_FMM_Idle;
@@ -110,6 +111,8 @@ const t_OperationDescriptor* hfd1_1InitStartMode(t_RtkObject* pp_Object) {
   u8 vl_Mode = reinterpret_cast<t_fmm_InitStartModeInd*>(Message(pp_Object))->v_StartMode;
   hfd_ScanSectors();
   v_hfd_WriteBehindRunning = false;
+  // FMM now takes the file system's flash work.
+  tffsal_SetFmmPost(tffsal_SendToFmm);
   if (vl_Mode == 1) {
     v_FmmStateNormal = s_FMM_Tat;
     v_FmmStateBusy = s_FMM_TatBusy;

@@ -1,5 +1,6 @@
 // FMM's state tables.
 #include "hfd0proc.h"
+#include "tffsal.h"
 
 #define ROW(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, op}
 #define SAVE_ALL {{nullptr}, nullptr, RTK_OP_SAVE}
@@ -34,6 +35,11 @@ const t_OperationDescriptor s_FMM_Idle[] = {
     ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_4TatSaveBlockName),
     ROW(MOBI_FMM_TAT_UPDATE_SECTION_REQ, hfd5_5TatUpdateSection),
     ROW(MOBI_FMM_TAT_RESET_SECTION_REQ, hfd5_7TatResetSection),
+    ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_1ReadPageReqFsm),
+    ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_2WriteByteReqFsm),
+    ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),
+    ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReqFsm),
+    ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_5EraseCheckReqFsm),
     DEFAULT(hfd1_0ErrorIdle),
 };
 
@@ -62,6 +68,11 @@ const t_OperationDescriptor s_FMM_Tat[] = {
     ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_4TatSaveBlockName),
     ROW(MOBI_FMM_TAT_UPDATE_SECTION_REQ, hfd5_5TatUpdateSection),
     ROW(MOBI_FMM_TAT_RESET_SECTION_REQ, hfd5_7TatResetSection),
+    ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_1ReadPageReqFsm),
+    ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_2WriteByteReqFsm),
+    ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),
+    ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReqFsm),
+    ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_5EraseCheckReqFsm),
     {{.p_OpTypeToMemorize = k_TatDeferred}, nullptr, RTK_OP_SAVE},
     DEFAULT(hfd1_0ErrorTat),
 };

@@ -47,19 +47,7 @@ void dropRam() {
   }
 }
 
-FFSEnt* root() { return FfsRootDir(g_Vol); }
-
-FILE_FFS* rec(int fd) {
-  if (fd < 0 || fd >= static_cast<int>(FFS_MAX_FILES) || FilesFFS[fd].ioctl == nullptr) {
-    return nullptr;
-  }
-  return &FilesFFS[fd];
-}
-}  // namespace
-
-bool ffsr_Boot(const t_ffsr_Config& rp_Config) {
-  kernelUp();
-  din3_GdClearReports();
+bool powerOn(const t_ffsr_Config& rp_Config) {
   if (g_Path.empty()) {
     char a_Tmp[] = "/tmp/ffsrigXXXXXX";
     int fd = mkstemp(a_Tmp);
@@ -72,14 +60,35 @@ bool ffsr_Boot(const t_ffsr_Config& rp_Config) {
   g_Nor = {};
   g_Nor.v_SectorEraseNs = rp_Config.v_EraseNs;
   if (!hostnor_PowerOn(g_Path.c_str(), g_Nor)) return false;
+  return true;
+}
+
+FFSEnt* root() { return FfsRootDir(g_Vol); }
+
+FILE_FFS* rec(int fd) {
+  if (fd < 0 || fd >= static_cast<int>(FFS_MAX_FILES) || FilesFFS[fd].ioctl == nullptr) {
+    return nullptr;
+  }
+  return &FilesFFS[fd];
+}
+}  // namespace
+
+bool ffsr_Boot(const t_ffsr_Config& rp_Config) {
+  if (!rp_Config.v_Attach) {
+    kernelUp();
+    din3_GdClearReports();
+    if (!powerOn(rp_Config)) return false;
+  }
+  u32 vl_Reports = din3_GdReportCount();
   for (FILE_FFS& f : FilesFFS) f = {};
   std::memset(static_cast<void*>(FlashGlobals), 0, sizeof FlashGlobals);
   CurrFixedVolsFFS = 0;
   TAT_Mode = 0;
   RtkInitSem(TFFSAL_SEM_DONE, 0, 1);
+  semCreate("FSYS_SEM", 1, 0);
   FfsModule(kInitMod);
   NorDriverModule(kInitMod);
-  if (din3_GdReportCount() != 0) return false;
+  if (din3_GdReportCount() != vl_Reports) return false;
   g_Vol = nullptr;
   if (!rp_Config.v_Format) return true;
   if (FfsModule(kFormat, "app") != 1) return false;

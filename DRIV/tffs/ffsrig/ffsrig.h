@@ -10,6 +10,9 @@
 struct t_ffsr_Config {
   u64 v_EraseNs = 2'000'000;  // short erases keep long walks fast
   bool v_Format = true;
+  // Use the kernel and the powered chip that the caller has set up; the
+  // calls then run in one of its tasks.
+  bool v_Attach = false;
 };
 
 // Fresh kernel, fresh image, volume added (and formatted and mounted).
