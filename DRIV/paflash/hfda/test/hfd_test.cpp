@@ -252,9 +252,9 @@ TEST_F(PstoreTest, BlockRequestsReachTheSectionsWithoutRamImage) {
   EXPECT_EQ(a_FlashUpdateTable[11], 0);
 
   // An operation FMM does not serve here.
-  hfdtest_Send(0x7283);
+  hfdtest_Send(0x72AB);
   EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x41016D02));
-  EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x416E7283));
+  EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, 0x416E72AB));
 
   t_fmm_FreeSpaceReq free{};
   free.v_SectorNumber = 2;
