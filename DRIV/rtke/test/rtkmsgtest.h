@@ -10,6 +10,7 @@
 #include "rtkpool.h"
 #include "rtkproc.h"
 #include "rtktest.h"
+#include "rtktestcore.h"
 #include "rtktimer.h"
 
 namespace rtkmsgtest {
@@ -35,6 +36,7 @@ class KernelTest : public RtkTest {
     v_MbxMsgCountingEnabled = 1;
     for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
     Rtk06_1CreateRamProcessTable();
+    rtktest_ForgetInstances();
     p_RtkProcessTracePoint1 = nullptr;
     p_RtkProcessTracePoint2 = nullptr;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rtkcore.h"
+#include "rtkproc.h"
 
 #if defined(FW_ASAN)
 #include <sanitizer/asan_interface.h>
@@ -51,4 +52,16 @@ inline u8 rtktest_InitTask(u8 vp_Id, u8 vp_Prio, u8* pp_Low, u32 vp_Bytes, void 
   s_Init.rtkTaskNumber = vp_Id;
   s_Init.rtkTaskPriority = vp_Prio;
   return RtkInitTask(&s_Init);
+}
+
+// Every process of the process table starts without instances, as at
+// power-on: an earlier test's instances lay in pools started again since.
+inline void rtktest_ForgetInstances() {
+  for (const t_ProcessTaskSpecification& e : s_ProcessImplementationTable) {
+    const t_TaskDescriptor* t = e.p_TaskDescriptors;
+    if (t == nullptr || t->p_AllProcessDescriptors == nullptr || e.v_ProcessNumberInTask >= t->v_NbProcessDescriptors)
+      continue;
+    const t_ProcessDescriptor& d = t->p_AllProcessDescriptors[e.v_ProcessNumberInTask];
+    if (d.v_ProcessType == RTK_PROCESS_FSM && d.u_PtrProcess.p_FsmPointer != nullptr) *d.u_PtrProcess.p_FsmPointer = {};
+  }
 }

@@ -11,6 +11,7 @@
 #include "rtkmsg.h"
 #include "rtkpool.h"
 #include "rtktest.h"
+#include "rtktestcore.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void hfdtest_Boot(const char* pp_Image) {
   Rtk8_InitTimers(a_TimDescTable);
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
   Rtk06_1CreateRamProcessTable();
+  rtktest_ForgetInstances();
   RtkInitSem(FMM_SEM_SYNCHRO_SAVE, 0, 1);
   u8 vl_Instance = 0xFF;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_FMM, &vl_Instance), RTK_OK);
