@@ -236,6 +236,10 @@ int ffs_DrvEraseBlock(u32 addr);
 
 // On-flash format.
 s32 FsNorSbcSibWriteCtrl(const void* bytes, u32 count);
+// Writes the control stream over sectors that may already hold it; fails
+// where a bit would have to return to 1. Reads into p_ffs_CheckSect.
+s32 FsNorSbcCheckCtrl(const void* bytes, u32 count);
+extern u8* p_ffs_CheckSect;
 s32 FsNorSbcWriteSect(void* buffer, u32 sector, s32 kind);
 s32 FsNorReadSect(void* buffer, u32 sector);
 s32 FsNorSbcSibFindLastCtrl(u32* sector);
@@ -255,6 +259,9 @@ s32 init_volume();
 s32 assign_volume_mem();
 void free_vol();
 s32 check_flash(int* erased, int exact_capable);
+// Completes a recycle cut off after it copied sectors from vp_First on.
+s32 resume(u32 first);
+extern u32 v_ffs_ResumeKept;  // copies the last resume kept in place
 s32 free_block(u32 block, u32* prev_tail, int* set_changed, int* erased);
 s32 FlashInvalidSignature();
 void FlashCheckDelLinks();

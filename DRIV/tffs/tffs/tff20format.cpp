@@ -178,7 +178,8 @@ static s32 FlashWriteCtrlSect() {
   return Flash->write_sector(Flash->tmp_sect, Flash->ctrl_sect, 0xFFFF);
 }
 
-s32 FsNorSbcSibWriteCtrl(const void* pp_Bytes, u32 vp_Count) {
+// Control stream writer; vp_Put writes the completed sector in tmp_sect.
+static s32 ffs_WriteCtrl(const void* pp_Bytes, u32 vp_Count, s32 (*vp_Put)()) {
   FlashGlob* v = Flash;
   if (pp_Bytes == v) {
     v->offset = 0;
@@ -187,7 +188,7 @@ s32 FsNorSbcSibWriteCtrl(const void* pp_Bytes, u32 vp_Count) {
   if (vp_Count == 0) {
     if (v->offset == 0) return 0;
     std::memset(v->tmp_sect + v->offset, 0xFF, v->sect_sz - v->offset);
-    if (FlashWriteCtrlSect() != 0) {
+    if (vp_Put() != 0) {
       ffs_Fail(FFS_EIO);
       return -1;
     }
@@ -198,7 +199,7 @@ s32 FsNorSbcSibWriteCtrl(const void* pp_Bytes, u32 vp_Count) {
   for (u32 i = 0; i < vp_Count; ++i) {
     for (;;) {
       if (v->offset == v->sect_sz) {
-        if (FlashWriteCtrlSect() != 0) {
+        if (vp_Put() != 0) {
           ffs_Fail(FFS_EIO);
           return -1;
         }
@@ -221,6 +222,28 @@ s32 FsNorSbcSibWriteCtrl(const void* pp_Bytes, u32 vp_Count) {
     v->tmp_sect[v->offset++] = pl[i];
   }
   return 0;
+}
+
+s32 FsNorSbcSibWriteCtrl(const void* pp_Bytes, u32 vp_Count) {
+  return ffs_WriteCtrl(pp_Bytes, vp_Count, FlashWriteCtrlSect);
+}
+
+u8* p_ffs_CheckSect;
+
+// Programs tmp_sect over what ctrl_sect already holds, when no bit has to
+// go from 0 back to 1.
+static s32 write_over_ctrl() {
+  FlashGlob* v = Flash;
+  u8* pl_Old = p_ffs_CheckSect;
+  if (pl_Old == nullptr || v->read_sector(pl_Old, v->ctrl_sect) != 0) return -1;
+  for (u32 i = 0; i + 4 <= v->sect_sz; i += 4) {
+    if ((rtk_GetBe32(v->tmp_sect + i) & ~rtk_GetBe32(pl_Old + i)) != 0) return -1;
+  }
+  return FlashWriteCtrlSect();
+}
+
+s32 FsNorSbcCheckCtrl(const void* pp_Bytes, u32 vp_Count) {
+  return ffs_WriteCtrl(pp_Bytes, vp_Count, write_over_ctrl);
 }
 
 static s32 wr8(u8 b) { return Flash->write_ctrl(&b, 1); }

@@ -587,6 +587,153 @@ s32 check_flash(int* pp_Erased, int vp_ExactCapable) {
   return 2;
 }
 
+// ---- Resuming an interrupted recycle ------------------------------------------------
+
+static bool ffs_Listed(const s32* pp_List, u32 vp_Count, u32 b) {
+  for (u32 i = 0; i < vp_Count; ++i) {
+    if (pp_List[i] == static_cast<s32>(b)) return true;
+  }
+  return false;
+}
+
+// Pairs of b's used sectors and the sectors from vp_First on that match
+// (the copy may miss bits still to be cleared, never the reverse); 0 when
+// one pair does not. *pp_Equal counts the words that are exactly equal.
+static s32 ffs_MatchBlock(u32 b, u32 vp_First, u32 vp_LastWritten, u8* pp_Buf, u32* pp_Equal) {
+  FlashGlob* v = Flash;
+  s32 vl_Pairs = 0;
+  *pp_Equal = 0;
+  u32 c = vp_First;
+  for (u32 s = ffs_FirstData(b); s <= ffs_LastOf(b) && c <= vp_LastWritten; ++s) {
+    if (v->sect_tbl[s].prev >= SECT_UNUSABLE) continue;
+    if (v->read_sector(v->tmp_sect, s) != 0 || v->read_sector(pp_Buf, c) != 0) return -1;
+    for (u32 i = 0; i + 4 <= v->sect_sz; i += 4) {
+      u32 vl_Src = rtk_GetBe32(v->tmp_sect + i);
+      u32 vl_Copy = rtk_GetBe32(pp_Buf + i);
+      if ((vl_Src & ~vl_Copy) != 0) return 0;
+      *pp_Equal += vl_Src == vl_Copy;
+    }
+    ++vl_Pairs;
+    ++c;
+  }
+  return vl_Pairs;
+}
+
+// Chain of a control information that could not be completed: all of it
+// dirty, its blocks no longer control blocks.
+static void ffs_DropCtrlChain() {
+  FlashGlob* v = Flash;
+  u32 vl_Prev = ALL_ONES;
+  for (u32 s = v->frst_ctrl_sect; s < v->num_sects;) {
+    u16 p = v->sect_tbl[s].prev;
+    if (vl_Prev == ALL_ONES ? p != SECT_FIRST : p != vl_Prev) break;
+    u32 n = v->sect_tbl[s].next;
+    v->blocks[ffs_BlockOf(s)].ctrl_block = 0;
+    v->sect_tbl[s] = {SECT_END, SECT_DIRTY};
+    vl_Prev = s;
+    s = n;
+  }
+  v->frst_ctrl_sect = v->last_ctrl_sect = ALL_ONES;
+}
+
+u32 v_ffs_ResumeKept;
+
+static s32 ffs_Resume(u32 first, s32* pp_List, u8* pp_Buf) {
+  FlashGlob* v = Flash;
+  u32 n = v->set_blocks;
+  u32 vl_Block = ffs_BlockOf(first);
+  for (u32 i = 0; i < n; ++i) {
+    if (v->erase_set[i] == static_cast<s32>(vl_Block)) return 0;  // the copies go with it
+  }
+  u32 vl_LastWritten = ALL_ONES;
+  for (u32 s = first; s <= ffs_LastOf(vl_Block); ++s) {
+    int vl_Empty;
+    if (v->empty_sect(s, &vl_Empty) != 0) return -1;
+    if (!vl_Empty) vl_LastWritten = s;
+  }
+  u32 vl_Listed = 0;
+  while (vl_LastWritten != ALL_ONES && first <= vl_LastWritten && vl_Listed < n) {
+    s32 vl_Best = -1, vl_BestScore = 0;
+    u32 vl_BestEqual = 0;
+    for (u32 b = 0; b < v->num_blocks; ++b) {
+      const FFSBlock& k = v->blocks[b];
+      if (k.bad_block || k.ctrl_block || v->sect_tbl[ffs_LastOf(b)].prev == SECT_FREE ||
+          b == vl_Block || ffs_Listed(pp_List, vl_Listed, b)) {
+        continue;
+      }
+      u32 vl_Equal;
+      s32 vl_Score = ffs_MatchBlock(b, first, vl_LastWritten, pp_Buf, &vl_Equal);
+      if (vl_Score < 0) return -1;
+      if (vl_Score > vl_BestScore ||
+          (vl_Score > 0 && vl_Score == vl_BestScore && vl_Equal > vl_BestEqual)) {
+        vl_Best = static_cast<s32>(b);
+        vl_BestScore = vl_Score;
+        vl_BestEqual = vl_Equal;
+      }
+    }
+    if (vl_Best < 0) {
+      ++first;
+      continue;
+    }
+    pp_List[vl_Listed++] = vl_Best;
+    u32 b = static_cast<u32>(vl_Best);
+    s32 vl_Moved = 0;
+    for (u32 s = ffs_FirstData(b); s <= ffs_LastOf(b) && vl_Moved < vl_BestScore; ++s) {
+      if (v->sect_tbl[s].prev >= SECT_UNUSABLE) continue;
+      if (FlashRelocSect(s, first, nullptr) != 0) return -1;
+      ++v_ffs_ResumeKept;
+      ++first;
+      ++vl_Moved;
+    }
+  }
+  for (u32 i = 0; i < n && vl_Listed < n; ++i) {
+    s32 b = v->erase_set[i];
+    if (b >= 0 && !ffs_Listed(pp_List, vl_Listed, static_cast<u32>(b))) pp_List[vl_Listed++] = b;
+  }
+  for (u32 i = 0; i < n; ++i) v->erase_set[i] = i < vl_Listed ? pp_List[i] : -1;
+  ffs_Watchdog();
+  for (u32 i = 0; i < n; ++i) {
+    s32 b = v->erase_set[i];
+    if (b < 0) continue;
+    for (u32 s = ffs_FirstData(static_cast<u32>(b)); s <= ffs_LastOf(static_cast<u32>(b)); ++s) {
+      if (v->sect_tbl[s].prev >= SECT_UNUSABLE) continue;
+      if (FlashRelocSect(s, v->free_sect, nullptr) != 0) return -1;
+    }
+  }
+  if (v->last_ctrl_sect == ffs_LastOf(ffs_BlockOf(v->last_ctrl_sect))) return recycle_finish(0, 1);
+  // The recycle may have begun its control information right after the
+  // old one: the same one is programmed over it.
+  u32 vl_FreeCtrl = v->free_ctrl_sect;
+  v->free_ctrl_sect = v->last_ctrl_sect + 1;
+  v->write_ctrl = FsNorSbcCheckCtrl;
+  p_ffs_CheckSect = pp_Buf;
+  s32 r = FlashWrCtrl(0);
+  v->write_ctrl = FsNorSbcSibWriteCtrl;
+  p_ffs_CheckSect = nullptr;
+  if (r == 0) return recycle_finish(0, 0);
+  ffs_DropCtrlChain();
+  v->free_ctrl_sect = vl_FreeCtrl;
+  if (vl_FreeCtrl != ALL_ONES) v->blocks[ffs_BlockOf(vl_FreeCtrl)].ctrl_block = 1;
+  return recycle_finish(0, 1);
+}
+
+s32 resume(u32 vp_First) {
+  FlashGlob* v = Flash;
+  ffs_Watchdog();
+  v_ffs_ResumeKept = 0;
+  s32* pl_List = static_cast<s32*>(callocAL(v->set_blocks, sizeof(s32)));
+  u8* pl_Buf = static_cast<u8*>(callocAL(1, v->sect_sz));
+  s32 r = -1;
+  if (pl_List == nullptr || pl_Buf == nullptr) {
+    ffs_Fail(FFS_ENOSPC);
+  } else {
+    r = ffs_Resume(vp_First, pl_List, pl_Buf);
+  }
+  freeAL(pl_List);
+  freeAL(pl_Buf);
+  return r;
+}
+
 s32 ffs_MountChecks(int vp_Quiet, int vp_ExactCapable) {
   FlashGlob* v = Flash;
   int vl_Erased = 0;
@@ -596,12 +743,21 @@ s32 ffs_MountChecks(int vp_Quiet, int vp_ExactCapable) {
     s_ffs_ReErased = ALL_ONES;
     vl_Erased = 1;
   }
-  if (check_flash(&vl_Erased, vp_ExactCapable) == 1) return -1;
+  u32 vl_First = v->free_sect;
+  s32 r = check_flash(&vl_Erased, vp_ExactCapable);
+  if (r == 1) return -1;
+  if (vl_First < v->num_sects && v->sect_tbl[vl_First].prev == SECT_FREE) vl_First = ALL_ONES;
   if (vp_Quiet) return 0;
   ffs_Watchdog();
   if (!FlashRecNeeded()) {
     if (vl_Erased && FlashSync(1) != 0) return -1;
-  } else if (FlashRoom(0) != 0 && FlashRecNeeded()) {
+    return 0;
+  }
+  if (r == 3 && vl_First < v->num_sects && resume(vl_First) != 0 &&
+      tffsal_Errno() != FFS_ENOSPC) {
+    return -1;
+  }
+  if (FlashRoom(0) != 0 && FlashRecNeeded()) {
     if (recycle_not_possible()) FlashChooseEraseSet(0);
     if (FlashRecycle(1) != 0 && tffsal_Errno() != FFS_ENOSPC) return -1;
   }

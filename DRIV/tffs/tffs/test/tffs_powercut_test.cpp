@@ -1,7 +1,7 @@
 // Power cuts at flash operations spread over a scripted sequence of file
 // operations: after every cut the volume mounts, every file holds its
 // contents from before or after the interrupted step, and the volume
-// still takes new files.
+// still takes new files. A recycle cut off after copying keeps its copies.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -249,6 +249,14 @@ TEST_F(FfsPowerCut, EveryStepSurvivesCuts) {
     }
     points.push_back(e + 4);
   }
+  // Cuts between a recycle's relocations and its control write, some way
+  // ahead of the erase that ends it.
+  for (u32 e : erases) {
+    for (u32 d : {6u, 24u, 96u, 200u, 400u, 700u, 1000u, 1500u, 2200u, 3000u, 4500u}) {
+      if (e >= d) points.push_back(e - d);
+    }
+  }
+  u32 vl_Kept = 0;
   for (u32 k = 0; k < points.size(); ++k) {
     u32 at = points[k];
     restore();
@@ -265,7 +273,9 @@ TEST_F(FfsPowerCut, EveryStepSurvivesCuts) {
     ASSERT_LT(cutIn, steps.size()) << "no cut at operation " << at;
     std::string where = "cut at operation " + std::to_string(at) + " in step " +
                         std::to_string(cutIn) + " (" + steps[cutIn].what + ")";
+    v_ffs_ResumeKept = 0;
     ASSERT_EQ(ffsr_Remount(true), 1) << where;
+    vl_Kept += v_ffs_ResumeKept;
     expectFiles(states[cutIn], states[cutIn + 1], where);
     // The volume still works and keeps what it is given.
     std::string probe = pattern(600, k);
@@ -276,6 +286,8 @@ TEST_F(FfsPowerCut, EveryStepSurvivesCuts) {
     ASSERT_EQ(got, probe) << where;
     if (HasFailure()) break;
   }
+  RecordProperty("copies kept", static_cast<int>(vl_Kept));
+  EXPECT_GT(vl_Kept, 0u);  // some cuts fell between copies and control write
 }
 
 }  // namespace
