@@ -209,4 +209,33 @@ TEST(FfsSmm, SizesAndMoves) {
   ffsr_Shutdown();
 }
 
+// The checking control writer programs a sector again only where no bit
+// has to return to 1; otherwise it fails and leaves the flash as it was.
+TEST_F(FfsFormat, CheckingControlWriterProgramsOnlyOverCompatibleBits) {
+  FlashGlob* v = ffsr_Volume();
+  FfsLockVolume(v);
+  u32 s = v->free_sect;
+  u32 vl_Addr = 0x6A0000 + s * v->sect_sz;
+  std::vector<u8> vl_Old(v->sect_sz);
+  p_ffs_CheckSect = vl_Old.data();
+  auto put = [&](std::vector<u8> b) {
+    v->ctrl_sect = s;
+    FsNorSbcCheckCtrl(v, 0);
+    if (FsNorSbcCheckCtrl(b.data(), static_cast<u32>(b.size())) != 0) return -1;
+    return FsNorSbcCheckCtrl(nullptr, 0);
+  };
+  std::vector<u8> a{0xF0, 0x3C, 0x81, 0x7E, 0x55};
+  EXPECT_EQ(put(a), 0);  // over erased flash
+  EXPECT_EQ(put(a), 0);  // over itself
+  std::vector<u8> fewer{0xF0, 0x3C, 0x80, 0x7E, 0x54};
+  EXPECT_EQ(put(fewer), 0);
+  EXPECT_EQ(peek(vl_Addr, 5), fewer);
+  EXPECT_EQ(peek(vl_Addr + 5, 1)[0], 0xFF);
+  std::vector<u8> more{0x70, 0x3C, 0x80, 0x7F, 0x54};  // first byte alone would do
+  EXPECT_EQ(put(more), -1);
+  EXPECT_EQ(peek(vl_Addr, 5), fewer);
+  p_ffs_CheckSect = nullptr;
+  FfsUnlockVolume(v);
+}
+
 }  // namespace
