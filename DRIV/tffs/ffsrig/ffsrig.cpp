@@ -11,6 +11,7 @@
 #include "hostnor.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "rtktestcore.h"
 #include "tff0glob.h"
 
 namespace {
@@ -20,15 +21,7 @@ FlashGlob* g_Vol;
 
 
 void kernelUp() {
-  hostcpu_Reset();
-  v_RtkInitFlag = 0;
-  Rtk90_InitTasks();
-  Rtk40_InitSemaphores();
-  Rtk61_InitEnvelopes();
-  Rtk07_HostThreadIsTask0();
-  t_rtk_TaskInit s_Task0{};
-  s_Task0.rtkTaskProcess = {0xFD, 0xFF};
-  RtkInitTask(&s_Task0);
+  rtktest_StartCore(ExcptHandler);
   Rtk50_0StartPools();
   hostcpu_SetStatus(0);
 }
