@@ -3,8 +3,10 @@
 #   fw_module(name SOURCES a.cpp ... [DEPS lib ...] [HOST])
 #       A static library. Firmware modules build without exceptions and RTTI;
 #       HOST marks stand-ins and test support, which may use both.
-#   fw_test(name SOURCES t.cpp ... [DEPS lib ...])
+#   fw_test(name SOURCES t.cpp ... [DEPS lib ...] [TIMEOUT seconds])
 #       A GoogleTest executable; each test runs in a process of its own.
+#       TIMEOUT (default 300) is per test: long walks on a loaded machine
+#       need more.
 #   fw_bench(name SOURCES b.cpp ... [DEPS lib ...])
 #       A Google Benchmark executable, built only with FW_BENCH.
 #   fw_program(name SOURCES ... [DEPS ...])
@@ -53,10 +55,13 @@ function(fw_test name)
   if(NOT FW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 function(fw_bench name)
