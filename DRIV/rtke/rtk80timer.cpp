@@ -143,6 +143,43 @@ t_RtkTimer* TakeExpired(t_TimerID vp_Id, const t_RtkTimer* pp_Elem) {
   return nullptr;
 }
 
+t_RtkTimer* FindExpired(t_TimerID vp_Id) {
+  for (t_RtkTimer* pl_T = p_Rtk_PtrFirstExpiredTimer; pl_T != nullptr; pl_T = Next(pl_T)) {
+    if (pl_T->v_TimerID == vp_Id) return pl_T;
+  }
+  return nullptr;
+}
+
+// Unlinks the expired element with that identity from one queue; none
+// when the queue holds no such element.
+t_RtkTimer* ExtractOfQueue(t_rtk_CounterQueue* pp_Queue, t_TimerID vp_TimerID) {
+  void* pl_Prev = nullptr;
+  for (void* pl_E = pp_Queue->p_First; pl_E != nullptr;) {
+    u32 vl_Link = rtk_GetLink(pl_E);
+    if ((vl_Link & RTK_LINK_TIMER) && static_cast<t_RtkTimer*>(pl_E)->v_TimerID == vp_TimerID) {
+      rtk70_Unlink(pp_Queue, pl_Prev, pl_E);
+      static_cast<t_RtkTimer*>(pl_E)->p_PtrNext = RTK_LINK_TIMER;
+      return static_cast<t_RtkTimer*>(pl_E);
+    }
+    pl_Prev = pl_E;
+    pl_E = rtk_LinkTarget(vl_Link);
+  }
+  return nullptr;
+}
+
+// Takes the expired element with that identity out of a task's normal,
+// else its saved queue; under the caller's critical section.
+t_RtkTimer* Unqueue(u8 vp_TaskId, t_TimerID vp_TimerID) {
+  t_RtkTaskDesc* pl_Task = rtk_Task(vp_TaskId);
+  t_rtk_CounterQueue& sl_Normal = pl_Task->s_MbxQueue.s_MsgQueue.s_NormalQueue;
+  t_RtkTimer* pl_Timer = ExtractOfQueue(&sl_Normal, vp_TimerID);
+  if (pl_Timer != nullptr) {
+    if (sl_Normal.p_First == nullptr) pl_Task->v_Set_Event &= ~RTK_EVENT_MAILBOX;
+    return pl_Timer;
+  }
+  return ExtractOfQueue(&pl_Task->s_MbxQueue.s_MsgQueue.s_MemorisedQueue, vp_TimerID);
+}
+
 }  // namespace
 
 void Rtk8_InitTimers(t_RtkTimer* pp_TimDescTable) {
@@ -218,15 +255,20 @@ u8 RtkStopTimer(t_TimerID vp_TimerID) {
     mc_rtk_restore_int(vl_Status);
     return RTK_OK;
   }
-  pl_Timer = TakeExpired(vp_TimerID, nullptr);
+  pl_Timer = FindExpired(vp_TimerID);
   if (pl_Timer == nullptr) {
     mc_rtk_restore_int(vl_Status);
     return RTK_TIMER_NOT_FOUND;
   }
-  u8 vl_Task = pl_Timer->v_TaskId;
-  PushFree(pl_Timer);
+  // Several expiries of one identity may wait; the one withdrawn from the
+  // queues is the one freed.
+  t_RtkTimer* pl_Queued = Unqueue(pl_Timer->v_TaskId, vp_TimerID);
+  if (pl_Queued != nullptr) {
+    TakeExpired(0, pl_Queued);
+    PushFree(pl_Queued);
+  }
   mc_rtk_restore_int(vl_Status);
-  Rtk8_TimerExtract(vl_Task, vp_TimerID);
+  if (pl_Queued == nullptr) Error(FN_EXTRACT, ERR_NOT_IN_QUEUES);
   return RTK_OK;
 }
 
@@ -354,18 +396,11 @@ u8 Rtk8_FreeTimerCount() {
 // ---- Expired elements in the mailboxes -------------------------------------
 
 u8 Rtk8_ExtractTimerOfQueue(t_rtk_CounterQueue* pp_Queue, t_TimerID vp_TimerID) {
-  void* pl_Prev = nullptr;
-  for (void* pl_E = pp_Queue->p_First; pl_E != nullptr;) {
-    u32 vl_Link = rtk_GetLink(pl_E);
-    if ((vl_Link & RTK_LINK_TIMER) && static_cast<t_RtkTimer*>(pl_E)->v_TimerID == vp_TimerID) {
-      rtk70_Unlink(pp_Queue, pl_Prev, pl_E);
-      static_cast<t_RtkTimer*>(pl_E)->p_PtrNext = RTK_LINK_TIMER;
-      return RTK_OK;
-    }
-    pl_Prev = pl_E;
-    pl_E = rtk_LinkTarget(vl_Link);
-  }
-  return RTK_TIMER_NOT_FOUND;
+  u32 vl_Status = mc_rtk_save_disable_int();
+  t_RtkTimer* pl_Timer = ExtractOfQueue(pp_Queue, vp_TimerID);
+  mc_rtk_restore_int(vl_Status);
+  if (pl_Timer == nullptr) return RTK_TIMER_NOT_FOUND;
+  return RTK_OK;
 }
 
 u8 Rtk8_TimerExtract(u8 vp_TaskId, t_TimerID vp_TimerID) {
@@ -373,18 +408,10 @@ u8 Rtk8_TimerExtract(u8 vp_TaskId, t_TimerID vp_TimerID) {
     Error(FN_EXTRACT, ERR_TASK);
     return 0;
   }
-  t_RtkTaskDesc* pl_Task = rtk_Task(vp_TaskId);
-  t_rtk_CounterQueue& sl_Normal = pl_Task->s_MbxQueue.s_MsgQueue.s_NormalQueue;
   u32 vl_Status = mc_rtk_save_disable_int();
-  if (Rtk8_ExtractTimerOfQueue(&sl_Normal, vp_TimerID) == RTK_OK) {
-    if (sl_Normal.p_First == nullptr) pl_Task->v_Set_Event &= ~RTK_EVENT_MAILBOX;
-    mc_rtk_restore_int(vl_Status);
-    return RTK_OK;
-  }
-  u8 vl_Found =
-      Rtk8_ExtractTimerOfQueue(&pl_Task->s_MbxQueue.s_MsgQueue.s_MemorisedQueue, vp_TimerID);
+  t_RtkTimer* pl_Timer = Unqueue(vp_TaskId, vp_TimerID);
   mc_rtk_restore_int(vl_Status);
-  if (vl_Found != RTK_OK) {
+  if (pl_Timer == nullptr) {
     Error(FN_EXTRACT, ERR_NOT_IN_QUEUES);
     return 0;
   }

@@ -263,6 +263,51 @@ TEST_F(EngineTest, CountsCoverMessagesAndTimerExpiriesInBothQueues) {
   EXPECT_EQ(HeldBlocks(), 0);
 }
 
+TEST_F(EngineTest, StoppingATimerWithTwoWaitingExpiriesFreesTheElementItWithdraws) {
+  Create(P0, 0);
+  StartEngine();
+  Send(0, P0, 0x2000);  // Busy defers everything but 0x3000
+  const t_TimerID T = rtk_TimerIdentity(0, P0, 0x0102), U = rtk_TimerIdentity(0, P0, 0x0103);
+  RtkStartTimer(T, TASK, 0, RTK_TIMER_ONE_SHOT, 0);
+  Tick(1);  // deferred into the saved queue
+  ASSERT_EQ(RtkNumberMsgInMailBox(TASK, RTK_COUNT_SAVED), 1);
+  RtkEnterRegion();
+  RtkStartTimer(T, TASK, 0, RTK_TIMER_ONE_SHOT, 0);
+  Tick(1);  // a second expiry, in the normal queue
+  EXPECT_EQ(RtkStopTimer(T), RTK_OK);
+  EXPECT_EQ(RtkNumberMsgInMailBox(TASK, RTK_COUNT_NORMAL), 0);
+  EXPECT_EQ(RtkNumberMsgInMailBox(TASK, RTK_COUNT_SAVED), 1);
+  RtkStartTimer(U, TASK, 3, RTK_TIMER_ONE_SHOT, 0);
+  RtkLeaveRegion();
+  g_Return = S_Done;
+  Send(0, P0, 0x3000);
+  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x2000, 0x3000, 0x0102}));
+  Tick(3);
+  EXPECT_EQ(Ops().size(), 3u);
+  Tick(1);
+  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x2000, 0x3000, 0x0102, 0x0103}));
+  EXPECT_EQ(Rtk8_FreeTimerCount(), RTK_NB_TIMER);
+  EXPECT_EQ(ErrorTriples(), std::vector<u32>{});
+}
+
+TEST_F(EngineTest, StoppingAnExpiryTheEngineHoldsLeavesItToTheEngine) {
+  // The trace hook runs after the engine took the expiry from the mailbox
+  // and before it gives the element back.
+  Create(P0, 0);
+  StartEngine();
+  static u8 s_Stop;
+  p_RtkProcessTracePoint1 = [](t_RtkObject* o) {
+    if (o->v_TypeOfObj == RTK_OBJ_TIMER) s_Stop = RtkStopTimer(o->u_ReceivedObj.v_TimerID);
+  };
+  s_Stop = 0;
+  RtkStartTimer(rtk_TimerIdentity(0, P0, 0x0102), TASK, 0, RTK_TIMER_ONE_SHOT, 0);
+  Tick(1);
+  EXPECT_EQ(s_Stop, RTK_OK);
+  EXPECT_EQ(Ops(), (std::vector<t_OperationType>{0x0102}));
+  EXPECT_EQ(Rtk8_FreeTimerCount(), RTK_NB_TIMER);
+  EXPECT_EQ(ErrorTriples(), (std::vector<u32>{Triple(80, 4, 136)}));
+}
+
 TEST_F(EngineTest, TimerExpiriesReachTheirInstance) {
   for (u8 i = 0; i < 3; ++i) Create(P0, i);
   Rtk05_6SetProcessInstanceUserData(P0, 2, 0xCAFE);
