@@ -11,10 +11,16 @@
 #include "din8absent.h"
 #include "dfd.h"
 #include "dinhost.h"
+#include "hostbus.h"
 #include "hostcpu.h"
+#include "hostdsp.h"
 #include "hosti2c.h"
-#include "hostpmic.h"
+#include "hostkeypad.h"
+#include "hostlcd.h"
 #include "hostnor.h"
+#include "hostpmic.h"
+#include "hostsim.h"
+#include "hosttimer.h"
 #include "hostuart.h"
 
 extern "C" {
@@ -32,6 +38,19 @@ Handset* g_current;
 constexpr u64 kBootLimitNs = 30'000'000'000ull;
 
 void WatchdogWrite(u32 address, u16 value) { dinhost_Write16(address, value); }
+
+// The handset's devices, in power-on order: the power chip after the I2C
+// and SIM interfaces it is wired to.
+bool AttachDevices() {
+  return hostuart_AttachBus() && hosttimer_AttachBus() && hostsim_AttachBus() && hosti2c_AttachBus() &&
+         hostpmic_JoinBus() && hostkeypad_AttachBus() && hostlcd_AttachBus() && hostnor_AttachBus() &&
+         hostdsp_JoinBus();
+}
+
+void ResetProcessor() {
+  hostcpu_Reset();
+  if (g_current) hostcpu_SetRealTime(g_current->RealTime());
+}
 
 void RunInjected(void* arg) {
   auto* held = static_cast<std::function<void()>*>(arg);
@@ -52,6 +71,10 @@ Handset::Handset(Options options) : options_(std::move(options)) {
     options_.image_path = name;
   }
   hostuart_Reset();
+  if (!AttachDevices()) {
+    std::fprintf(stderr, "harness: a device could not be attached to the register bus\n");
+    std::abort();
+  }
   dinhost_SnapshotRam();
   dinhost_MachineInit();
   dinhost_SetMachineEvent(OnMachineEvent);
@@ -67,13 +90,9 @@ Handset::~Handset() {
 }
 
 void Handset::ColdHardware() {
-  hostcpu_Reset();
-  hostcpu_SetRealTime(options_.real_time);
-  hostuart_AttachCpu();
-  hosti2c_Reset();
-  hostpmic_Reset();
+  ResetProcessor();
+  hostbus_PowerOn();
   hostpmic_SetSwitchOffListener([] { dinhost_PmuWrite(3, 1); });
-  hostpmic_ConnectSimSlot();
   dinhost_ResetRegisters(false);
   dinhost_StopWatchdog();
   dinhost_StartFrameTimer();
@@ -106,12 +125,7 @@ bool Handset::PowerOn() {
 
 void Handset::WarmReset() {
   ++resets_;
-  hostpmic_HoldClock();
-  hostcpu_Reset();
-  hostcpu_SetRealTime(options_.real_time);
-  hostuart_AttachCpu();
-  hosti2c_ResetController();
-  hostpmic_ResumeClock();
+  hostbus_WarmReset(ResetProcessor);
   dinhost_ResetRegisters(true);
   dinhost_StartFrameTimer();
   SetStackPointers();

@@ -64,6 +64,7 @@ class Handset {
   void CutPowerAtFlashOp(u32 n);
   u32 Resets() const { return resets_; }       // watchdog resets
   u32 SwitchOffs() const { return switch_offs_; }
+  bool RealTime() const { return options_.real_time; }
 
  private:
   static void OnMachineEvent(u8 event);

@@ -1,6 +1,8 @@
 // DSP stand-in, audio side.
 #include "hostdsp.h"
 
+#include "hostbus.h"
+
 #include <deque>
 
 namespace {
@@ -29,6 +31,12 @@ u16 Answer(u32 vp_ReadWord) {
 }  // namespace
 
 void hostdsp_Reset() { g_Dsp = t_Dsp{}; }
+
+namespace {
+const t_hostbus_Device kDevice{"dsp", nullptr, nullptr, nullptr, nullptr, hostdsp_Reset, nullptr, hostdsp_Reset};
+}  // namespace
+
+bool hostdsp_JoinBus() { return hostbus_Join(&kDevice); }
 
 void hostdsp_TakeSerialControl(const u16* p, u32 n) {
   u32 i = 0;

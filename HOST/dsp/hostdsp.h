@@ -30,6 +30,8 @@ struct t_hostdsp_Result {
 };
 
 void hostdsp_Reset();
+// Joins the register bus; power-on and warm reset are hostdsp_Reset.
+bool hostdsp_JoinBus();
 // One frame's buffers, by their used length in half-words.
 void hostdsp_TakeSerialControl(const u16* pp_Buffer, u32 vp_HalfWords);
 void hostdsp_TakeCommands(const u16* pp_Buffer, u32 vp_HalfWords);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 namespace {
@@ -216,6 +217,15 @@ void hosti2c_Attach(u8 vp_Address, hosti2c_Slave* pp_Slave) { g.slaves[vp_Addres
 void hosti2c_Detach(u8 vp_Address) {
   if (g.slave == g.slaves[vp_Address >> 1]) g.slave = nullptr;
   g.slaves[vp_Address >> 1] = nullptr;
+}
+
+namespace {
+const t_hostbus_Device kDevice{"i2c",           hosti2c_Read8, hosti2c_Write8, hosti2c_Read16,
+                               hosti2c_Write16, hosti2c_Reset, nullptr,        hosti2c_ResetController};
+}  // namespace
+
+bool hosti2c_AttachBus() {
+  return hostbus_Attach(&kDevice, 0xFFFF8500, 0xFFFF850F) && hostbus_Attach(&kDevice, 0xFFFF8250, 0xFFFF825F);
 }
 
 bool hosti2c_Owns(u32 a) {

@@ -69,6 +69,10 @@ void hosti2c_Reset();
 // Reset of the processor: controller and DMA unit as at power-on; the
 // devices stay on the bus.
 void hosti2c_ResetController();
+// The controller (0xFFFF8500..0xFFFF850F) and DMA unit 5 (0xFFFF8250..
+// 0xFFFF825F) on the register bus; power-on is hosti2c_Reset, a warm reset
+// hosti2c_ResetController.
+bool hosti2c_AttachBus();
 void hosti2c_Attach(u8 vp_Address, hosti2c_Slave* pp_Slave);
 void hosti2c_Detach(u8 vp_Address);
 

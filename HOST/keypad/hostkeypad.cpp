@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 namespace {
@@ -73,6 +74,18 @@ void hostkeypad_Reset() {
   const u32 vl_Generation = g_Pad.v_Generation + 1;
   g_Pad = t_Pad{};
   g_Pad.v_Generation = vl_Generation;
+}
+
+namespace {
+const t_hostbus_Device kDevice{"keypad",          hostkeypad_Read8, hostkeypad_Write8, hostkeypad_Read16,
+                               hostkeypad_Write16, hostkeypad_Reset, nullptr,           hostkeypad_Reset};
+}  // namespace
+
+bool hostkeypad_AttachBus() {
+  return hostbus_Attach(&kDevice, HOSTKEYPAD_CONFIG, HOSTKEYPAD_CONFIG) &&
+         hostbus_Attach(&kDevice, HOSTKEYPAD_CODE, HOSTKEYPAD_CODE) &&
+         hostbus_Attach(&kDevice, HOSTKEYPAD_EVENT, HOSTKEYPAD_EVENT) &&
+         hostbus_Attach(&kDevice, HOSTKEYPAD_CONTROL, HOSTKEYPAD_CONTROL + 1);
 }
 
 bool hostkeypad_Owns(u32 a) {

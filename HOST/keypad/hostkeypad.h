@@ -32,6 +32,9 @@ enum : u8 { HOSTKEYPAD_ON_KEY = 0xFF };
 
 // Power-on state: no report, registers 0, empty script, no handlers.
 void hostkeypad_Reset();
+// The registers above on the register bus; power-on and warm reset are
+// hostkeypad_Reset.
+bool hostkeypad_AttachBus();
 
 bool hostkeypad_Owns(u32 vp_Address);
 u8 hostkeypad_Read8(u32 vp_Address);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 namespace {
@@ -144,6 +145,12 @@ void hostlcd_Reset() {
   g_Lcd.v_Changes = 0;
   Home();
 }
+
+namespace {
+const t_hostbus_Device kDevice{"lcd", nullptr, nullptr, hostlcd_Read16, hostlcd_Write16, hostlcd_Reset, nullptr, nullptr};
+}  // namespace
+
+bool hostlcd_AttachBus() { return hostbus_Attach(&kDevice, HOSTLCD_CMD_PORT, HOSTLCD_DATA_PORT + 1); }
 
 bool hostlcd_Owns(u32 vp_Address) {
   return vp_Address == HOSTLCD_CMD_PORT || vp_Address == HOSTLCD_DATA_PORT;

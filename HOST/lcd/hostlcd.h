@@ -29,6 +29,9 @@ enum : u64 { HOSTLCD_SETTLE_NS = 1'000'000 };
 // Power-on state: memory black, window the whole memory, panel off, no log
 // (the change hook stays).
 void hostlcd_Reset();
+// The two ports on the register bus; power-on is hostlcd_Reset. The
+// controller sits outside the processor: a warm reset leaves it as it is.
+bool hostlcd_AttachBus();
 
 bool hostlcd_Owns(u32 vp_Address);
 void hostlcd_Write16(u32 vp_Address, u16 vp_Value);

@@ -1,5 +1,6 @@
 #include "hostnor.h"
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 #include <fcntl.h>
@@ -448,6 +449,12 @@ void hostnor_PowerOff() {
 }
 
 bool hostnor_IsPowered() { return g_Chip.v_Powered; }
+
+namespace {
+const t_hostbus_Device kDevice{"nor", nullptr, nullptr, hostnor_Read16, hostnor_Write16, nullptr, nullptr, nullptr};
+}  // namespace
+
+bool hostnor_AttachBus() { return hostbus_Attach(&kDevice, 0, HOSTNOR_SIZE - 1); }
 
 u16 hostnor_Read16(u32 vp_Address) {
   Chip& c = g_Chip;

@@ -74,6 +74,9 @@ bool hostnor_IsPowered();
 // The bus.
 u16 hostnor_Read16(u32 vp_Address);
 void hostnor_Write16(u32 vp_Address, u16 vp_Value);
+// The chip at 0..HOSTNOR_SIZE - 1 on the register bus. Its power follows
+// the image (hostnor_PowerOn, hostnor_PowerOff), not the bus's hooks.
+bool hostnor_AttachBus();
 
 // Sector of a byte address (start, size); size 0 outside the chip.
 u32 hostnor_SectorStart(u32 vp_Address);

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "hostbus.h"
 #include "hostcpu.h"
 #include "hosti2c.h"
 
@@ -173,6 +174,16 @@ void OnkeyHeld(void*) {
 }
 
 }  // namespace
+
+namespace {
+void PowerOn() {
+  hostpmic_Reset();
+  hostpmic_ConnectSimSlot();
+}
+const t_hostbus_Device kDevice{"pmic", nullptr, nullptr, nullptr, nullptr, PowerOn, hostpmic_HoldClock, hostpmic_ResumeClock};
+}  // namespace
+
+bool hostpmic_JoinBus() { return hostbus_Join(&kDevice); }
 
 void hostpmic_Reset() {
   c = Chip{};

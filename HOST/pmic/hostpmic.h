@@ -46,6 +46,12 @@ enum : u8 { HOSTPMIC_SIM_OFF = 0, HOSTPMIC_SIM_1V8 = 1, HOSTPMIC_SIM_3V = 2 };
 // Call after hosti2c_Reset and hostcpu_Reset.
 void hostpmic_Reset();
 
+// Joins the register bus for its power hooks (it has no registers there):
+// power-on is hostpmic_Reset and hostpmic_ConnectSimSlot (after the I2C and
+// SIM stand-ins' own, so join after them); a warm reset holds the clock
+// before the processor's reset and resumes it after.
+bool hostpmic_JoinBus();
+
 // The chip runs on across a reset of the processor, whose clock restarts
 // at 0: hold before hostcpu_Reset, resume after it.
 void hostpmic_HoldClock();

@@ -243,6 +243,12 @@ void hostsim_SetPlatform(t_hostsim_Platform vp_Platform);
 // The processor stand-in's clock, event queue and interrupt lines.
 void hostsim_AttachCpu();
 
+// The interface (0xFFFF9200..0xFFFF9217) and DMA unit 4 on the register
+// bus. Power-on and warm reset: the interface back to reset state, the card
+// stays in the slot (unpowered), then hostsim_AttachCpu.
+bool hostsim_AttachBus();
+void hostsim_PowerOn();
+
 // The card in the slot (none: nullptr). The card stays the caller's.
 void hostsim_InsertCard(hostsim::SimCard* pp_Card);
 hostsim::SimCard* hostsim_Card();

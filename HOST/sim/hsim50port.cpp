@@ -1,5 +1,6 @@
 // The processor's SIM interface, its DMA unit and the card slot; see
 // hostsim.h for the model.
+#include "hostbus.h"
 #include "hostcpu.h"
 #include "hostsim.h"
 
@@ -365,6 +366,22 @@ void hostsim_OnAnswerTiming(std::function<void(u8)> vp_Listener) { P().answer = 
 void hostsim_SetCardEvent() {
   P().status |= kStCardEvent;
   Raise(HOSTSIM_LINE_STATUS);
+}
+
+namespace {
+const t_hostbus_Device kDevice{"sim",           hostsim_Read8,   hostsim_Write8, hostsim_Read16,
+                               hostsim_Write16, hostsim_PowerOn, nullptr,        hostsim_PowerOn};
+}  // namespace
+
+bool hostsim_AttachBus() {
+  return hostbus_Attach(&kDevice, 0xFFFF9200, 0xFFFF9217) && hostbus_Attach(&kDevice, HOSTSIM_DMA, HOSTSIM_DMA + 0xF);
+}
+
+void hostsim_PowerOn() {
+  SimCard* pl_Card = P().card;
+  hostsim_Reset();
+  P().card = pl_Card;
+  hostsim_AttachCpu();
 }
 
 bool hostsim_Owns(u32 a) {

@@ -1,6 +1,7 @@
 // General-purpose timer stand-in; see hosttimer.h.
 #include "hosttimer.h"
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 namespace {
@@ -9,6 +10,7 @@ struct Timer {
   u16 control = 0, compare = 0;
   u8 flags = 0;
   u32 event = 0;
+  u8 plain[HOSTTIMER_LAST - HOSTTIMER_BASE + 1] = {};
 };
 
 Timer& T() {
@@ -75,6 +77,34 @@ bool hosttimer_Owns(u32 a) {
          a == (HOSTTIMER_COUNTER | 1) || a == HOSTTIMER_COMPARE1 || a == (HOSTTIMER_COMPARE1 | 1) ||
          a == HOSTTIMER_FLAGS || a == HOSTTIMER_FLAGS - 1;
 }
+
+namespace {
+u8& Plain(u32 a) { return T().plain[(a - HOSTTIMER_BASE) % sizeof T().plain]; }
+
+u8 BusRead8(u32 a) { return hosttimer_Owns(a) ? hosttimer_Read8(a) : Plain(a); }
+void BusWrite8(u32 a, u8 v) {
+  if (hosttimer_Owns(a))
+    hosttimer_Write8(a, v);
+  else
+    Plain(a) = v;
+}
+u16 BusRead16(u32 a) {
+  return hosttimer_Owns(a) ? hosttimer_Read16(a) : static_cast<u16>(Plain(a) << 8 | Plain(a + 1));
+}
+void BusWrite16(u32 a, u16 v) {
+  if (hosttimer_Owns(a)) {
+    hosttimer_Write16(a, v);
+    return;
+  }
+  Plain(a) = static_cast<u8>(v >> 8);
+  Plain(a + 1) = static_cast<u8>(v);
+}
+
+const t_hostbus_Device kDevice{"timer", BusRead8, BusWrite8, BusRead16, BusWrite16,
+                               hosttimer_Reset, nullptr, hosttimer_Reset};
+}  // namespace
+
+bool hosttimer_AttachBus() { return hostbus_Attach(&kDevice, HOSTTIMER_BASE, HOSTTIMER_LAST); }
 
 u8 hosttimer_Read8(u32 a) {
   if (a == HOSTTIMER_FLAGS) return T().flags;

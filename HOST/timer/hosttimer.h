@@ -10,6 +10,8 @@
 //   0xFFFF891F flags (8 bits): bit 1 = compare 1 reached; written bits
 //     are kept (writing bit 1 as 0 clears it).
 //
+// The unit's other registers (0xFFFF8900..0xFFFF893F) are plain storage.
+//
 // When the counter reaches compare 1, flag bit 1 is set; while it and
 // control bit 3 are both set the timers' interrupt line 4 is requested.
 #pragma once
@@ -17,6 +19,7 @@
 #include "rtkgener.h"
 
 enum : u32 {
+  HOSTTIMER_BASE = 0xFFFF8900, HOSTTIMER_LAST = 0xFFFF893F,
   HOSTTIMER_CONTROL = 0xFFFF8902, HOSTTIMER_COUNTER = 0xFFFF890A,
   HOSTTIMER_COMPARE1 = 0xFFFF890E, HOSTTIMER_FLAGS = 0xFFFF891F,
 };
@@ -27,6 +30,11 @@ constexpr u64 HOSTTIMER_STEP_NS = 20000;
 
 // Reset state on the processor stand-in's clock (call after hostcpu_Reset).
 void hosttimer_Reset();
+// The unit's block on the register bus; power-on and warm reset are
+// hosttimer_Reset.
+bool hosttimer_AttachBus();
+
+// The modelled registers (the others are plain).
 
 bool hosttimer_Owns(u32 vp_Address);
 u8 hosttimer_Read8(u32 vp_Address);

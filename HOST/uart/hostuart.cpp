@@ -1,6 +1,7 @@
 // UART, DMA and UART-clock stand-in; see hostuart.h for the model.
 #include "hostuart.h"
 
+#include "hostbus.h"
 #include "hostcpu.h"
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -69,7 +71,7 @@ struct Uart {
 struct Model {
   Uart uart[HOSTUART_COUNT];
   Dma dma[HOSTUART_DMA_UNITS];
-  u16 cguc = 0, syscon = 0;
+  u16 cguc = 0;
   t_hostuart_Platform platform;
   std::function<void(u8, bool)> dtr_listener;
   u64 own_now = 0;
@@ -110,7 +112,6 @@ bool uart_address(u32 a, u8* n, u8* off) {
 bool dma_address(u32 a, u8* unit, u8* off) {
   if (a < HOSTUART_DMA_BASE || a >= HOSTUART_DMA_BASE + 0x10 * HOSTUART_DMA_UNITS) return false;
   *unit = static_cast<u8>((a - HOSTUART_DMA_BASE) / 0x10);
-  if (*unit == HOSTUART_DMA_SIM) return false;
   *off = static_cast<u8>((a - HOSTUART_DMA_BASE) % 0x10);
   return true;
 }
@@ -569,7 +570,38 @@ void hostuart_AttachCpu() {
 
 bool hostuart_Owns(u32 a) {
   u8 x, y;
-  return uart_address(a, &x, &y) || dma_address(a, &x, &y) || a == HOSTUART_CGUC || a == HOSTUART_SYSCON;
+  return uart_address(a, &x, &y) || dma_address(a, &x, &y) || a == HOSTUART_CGUC || a == HOSTUART_CGUC + 1;
+}
+
+namespace {
+const t_hostbus_Device kDevice{"uart",           hostuart_Read8, hostuart_Write8, hostuart_Read16,
+                               hostuart_Write16, hostuart_PowerOn, nullptr,       hostuart_PowerOn};
+}  // namespace
+
+bool hostuart_AttachBus() {
+  return hostbus_Attach(&kDevice, HOSTUART_UART0_BASE, HOSTUART_UART0_BASE + 0x1F) &&
+         hostbus_Attach(&kDevice, HOSTUART_UART1_BASE, HOSTUART_UART1_BASE + 0x1F) &&
+         hostbus_Attach(&kDevice, HOSTUART_DMA_BASE, HOSTUART_DMA_BASE + 0x10 * HOSTUART_DMA_UNITS - 1) &&
+         hostbus_Attach(&kDevice, HOSTUART_CGUC, HOSTUART_CGUC + 1);
+}
+
+void hostuart_PowerOn() {
+  Model& m = M();
+  for (Uart& u : m.uart) {
+    // A byte not yet fully received is still the peer's.
+    if (u.rx_on_line) u.rx_queue.push_front(u.rx_entry);
+    std::fill(std::begin(u.reg), std::end(u.reg), u8{0});
+    u.tx_on_line = u.tx_from_dma = u.tx_waiting = u.tx_next_dma = false;
+    u.tx_byte = u.tx_next = 0;
+    u.tx_done_at = u.rx_at = HOSTUART_NEVER;
+    u.rx_on_line = false;
+    u.rx_entry = 0;
+    u.rx_dma_mode = u.tx_dma_mode = false;
+  }
+  for (Dma& d : m.dma) d = Dma{};
+  m.cguc = 0;
+  m.event_now = HOSTUART_NEVER;
+  hostuart_AttachCpu();
 }
 
 u8 hostuart_Read8(u32 a) {
@@ -594,7 +626,6 @@ u16 hostuart_Read16(u32 a) {
   u8 unit, off;
   if (dma_address(a, &unit, &off)) return read_dma(unit, off);
   if (a == HOSTUART_CGUC) return M().cguc;
-  if (a == HOSTUART_SYSCON) return M().syscon;
   return 0;
 }
 
@@ -604,8 +635,6 @@ void hostuart_Write16(u32 a, u16 v) {
     write_dma(unit, off, v);
   } else if (a == HOSTUART_CGUC) {
     M().cguc = v;
-  } else if (a == HOSTUART_SYSCON) {
-    M().syscon = v;
   }
   notify_platform();
 }

@@ -19,10 +19,11 @@
 //     0x06 dmcount, 0x08/0x0A address high/low. dmcon: 0 transfer complete,
 //     1 half reached, 2 error, 3 transmission complete (cleared by writing 0),
 //     4 ring, 5-6 ring size (16, 64, 256, 1024), 9 run, 10 memory to UART.
-//     Units 0/1 serve UART0 transmit/receive, 2/3 UART1; unit 4 is the SIM
-//     interface's (HOST/sim) and not answered here; 5 is plain registers. The address registers advance while a unit runs.
+//     Units 0/1 serve UART0 transmit/receive, 2/3 UART1 (units 4 and 5 are
+//     the SIM interface's and the I2C controller's). The address registers
+//     advance while a unit runs.
 //   cguc 0xFFFF9512 (16-bit): bits 0-1 operating clock, 2-3 UART0 prescaler,
-//     4-5 UART1 prescaler. syscon 0xFFFF8002 (16-bit): plain register.
+//     4-5 UART1 prescaler.
 //
 // UART clock: base 26 MHz (operating clock 0, 1), 13 MHz (2), 6.5 MHz (3),
 // divided by 2^t with t = {1,2,3,4}[UART0 prescaler] or {0,0,1,4}[UART1
@@ -65,9 +66,8 @@ enum : u32 {
   HOSTUART_UART1_BASE = 0xFFFF9100,
   HOSTUART_DMA_BASE = 0xFFFF8200,
   HOSTUART_CGUC = 0xFFFF9512,
-  HOSTUART_SYSCON = 0xFFFF8002,
 };
-enum { HOSTUART_COUNT = 2, HOSTUART_DMA_UNITS = 6, HOSTUART_DMA_SIM = 4 };
+enum { HOSTUART_COUNT = 2, HOSTUART_DMA_UNITS = 4 };
 constexpr u64 HOSTUART_POLL_NS = 1000;
 constexpr u64 HOSTUART_NEVER = ~0ull;
 
@@ -90,6 +90,12 @@ struct t_hostuart_Platform {
 // Back to reset state: registers cleared (cguc 0), queues emptied, back ends
 // closed, platform hooks removed, own clock at 0.
 void hostuart_Reset();
+// The register bus: the UART blocks, DMA units 0-3 and cguc. Power-on and
+// warm reset clear the registers and what is on the lines inside the chip;
+// the back ends, what waits in them and the modem lines of the outside end
+// stay; then the stand-in runs on the processor (hostuart_AttachCpu).
+bool hostuart_AttachBus();
+void hostuart_PowerOn();
 void hostuart_SetPlatform(t_hostuart_Platform vp_Platform);
 // The platform of the processor stand-in: its clock and event queue, its
 // interrupt lines (the source numbers above) and its busy poll. Call after
@@ -98,7 +104,7 @@ void hostuart_SetPlatform(t_hostuart_Platform vp_Platform);
 // also wakes a real-time wait; hostuart_PollInput may still be called.
 void hostuart_AttachCpu();
 
-// Register bus (chip addresses above; others read 0 and ignore writes).
+// Register access (chip addresses above; others read 0 and ignore writes).
 bool hostuart_Owns(u32 vp_Address);
 u8 hostuart_Read8(u32 vp_Address);
 void hostuart_Write8(u32 vp_Address, u8 vp_Value);

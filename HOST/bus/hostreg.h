@@ -1,0 +1,16 @@
+// The firmware's register access: 8- and 16-bit reads and writes of chip
+// addresses on the register bus (hostbus.h says what answers), and a turn
+// of a busy-wait loop.
+#pragma once
+
+#include "rtkgener.h"
+
+u8 hostbus_Read8(u32 vp_Address);
+void hostbus_Write8(u32 vp_Address, u8 vp_Value);
+// vp_Address even; the byte at it is the high byte.
+u16 hostbus_Read16(u32 vp_Address);
+void hostbus_Write16(u32 vp_Address, u16 vp_Value);
+
+// One turn of a loop that waits on a device: the processor's clock moves by
+// one poll, and what became due meanwhile (device events, interrupts) runs.
+void hostbus_BusyPoll();
