@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
+fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"

@@ -1,13 +1,27 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
 FW_PACKAGES="cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
+# The GSM network that the tests labelled `network` run against (tools/netlab);
+# test.sh installs them. Where they are missing, those tests report skipped.
+FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2"
 
-fw_install_packages() {
-  local missing=""
-  for p in $FW_PACKAGES; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+# Prints those of the named packages that are not installed, one dpkg query for all.
+fw_missing_packages() {
+  local -A have=()
+  local status name p
+  while read -r status name; do
+    [ "$status" = ii ] && have[$name]=1
+  done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null)
+  for p in "$@"; do
+    [ -n "${have[$p]:-}" ] || echo "$p"
   done
+}
+
+# Installs what is missing of the named packages (default: FW_PACKAGES).
+fw_install_packages() {
+  local missing
+  missing=$(fw_missing_packages ${1:-$FW_PACKAGES} | tr '\n' ' ')
   [ -z "$missing" ] && return 0
-  echo "installing:$missing"
+  echo "installing: $missing"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq

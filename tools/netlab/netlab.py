@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""Test GSM network on loopback: a CS or GPRS network in a namespace of its own.
+
+    netlab.py start  --dir DIR [--mode cs|gprs] [--shim LIB] [--lifetime S]
+    netlab.py stop   --dir DIR [--tidy]
+    netlab.py run    --dir DIR [--name NAME] -- CMD ...   CMD in the namespace, NETLAB_* set
+    netlab.py vty    --dir DIR ELEMENT CMD ...            VTY commands on an element
+    netlab.py status --dir DIR
+
+DIR holds everything of one network: the namespace name (netns), one pid file per
+process group (pid/), the rendered configurations (cfg/), logs (log/), the capture
+of the loopback (air.pcap), the environment for tests (netlab.env), and, when the
+machine cannot run the network, the reason (skip). Exit code 77 means skipped.
+"""
+import argparse
+import ctypes
+import glob
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+import gsmtap
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEV_SHIM = os.path.join(HERE, "..", "..", "build", "dev", "tools", "netlab", "sctpshim", "libnetlab_sctpshim.so")
+SKIP = 77
+LOCAL = "127.0.0.1"
+
+START_LIMIT = 15.0       # an element's VTY accepts within this
+READY_LIMIT = 60.0       # A link, OML/RSL and the first SI3 within this, from the start
+TERM_LIMIT = 5.0         # process groups end within this after SIGTERM
+KILL_LIMIT = 3.0
+CAPTURE_LIMIT = 10.0
+POLL = 0.1
+DEFAULT_LIFETIME = 3600  # elements end by themselves after this many seconds
+
+
+class Element:
+    def __init__(self, name, program, package, vty, modes=("cs", "gprs"), sctp=False, extra=()):
+        self.name, self.program, self.package, self.vty = name, program, package, vty
+        self.modes, self.sctp, self.extra = modes, sctp, tuple(extra)
+
+
+# in start order
+ELEMENTS = [
+    Element("stp", "osmo-stp", "osmo-stp", 4239, sctp=True),
+    Element("hlr", "osmo-hlr", "osmo-hlr", 4258, extra=("-l", "hlr.db")),
+    Element("mgw", "osmo-mgw", "osmo-mgw", 4243),
+    Element("msc", "osmo-msc", "osmo-msc", 4254, sctp=True),
+    Element("sgsn", "osmo-sgsn", "osmo-sgsn", 4245, modes=("gprs",), sctp=True),
+    Element("bsc", "osmo-bsc", "osmo-bsc", 4242, sctp=True),
+    Element("bts", "osmo-bts-virtual", "osmo-bts", 4241),
+    Element("pcu", "osmo-pcu", "osmo-pcu", 4240, modes=("gprs",)),
+]
+BY_NAME = {e.name: e for e in ELEMENTS}
+STOP_FIRST = ("pcu", "bts")
+# what a run writes into its directory besides its records
+RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
+             "gsn_restart", "log", "cfg", "tests")
+
+TOOLS = [("ip", "iproute2"), ("timeout", "coreutils"), ("dumpcap", "tshark"), ("tshark", "tshark")]
+
+BSC_VARIANT = {
+    "cs": {"@BTS_TYPE@": "osmo-bts", "@TS7@": "TCH/F", "@GPRS@": "  gprs mode none"},
+    "gprs": {"@BTS_TYPE@": "nanobts", "@TS7@": "PDCH", "@GPRS@": "\n".join([
+        "  gprs mode gprs",
+        "  gprs routing area 0",
+        "  gprs network-control-order nc0",
+        "  gprs cell bvci 2",
+        "  gprs nsei 101",
+        "  gprs nsvc 0 nsvci 101",
+        "  gprs nsvc 0 local udp port 23001",
+        "  gprs nsvc 0 remote ip 127.0.0.1",
+        "  gprs nsvc 0 remote udp port 23000"])},
+}
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def say(msg):
+    print("netlab: " + msg, flush=True)
+
+
+def path(d, *parts):
+    return os.path.join(d, *parts)
+
+
+def read(p, default=None):
+    try:
+        with open(p) as f:
+            return f.read()
+    except FileNotFoundError:
+        return default
+
+
+def write(p, text):
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    tmp = p + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(text)
+    os.replace(tmp, p)
+
+
+def log_tail(d, name, lines=25):
+    text = read(path(d, "log", name + ".log"), "")
+    return "\n".join("  | " + l for l in text.splitlines()[-lines:]) or "  | (empty log)"
+
+
+# ---- processes: a group per element, recorded as "pid starttime"
+
+def proc_stat(pid):
+    """(state, pgrp, starttime) of a process, or None."""
+    s = read("/proc/%d/stat" % pid)
+    if s is None:
+        return None
+    f = s[s.rindex(")") + 2:].split()
+    return f[0], int(f[2]), int(f[19])
+
+
+def group_members(pgid):
+    """Live (not zombie) processes in process group pgid."""
+    out = []
+    for e in os.listdir("/proc"):
+        if e.isdigit():
+            try:
+                st = proc_stat(int(e))
+            except (OSError, ValueError, IndexError):
+                continue
+            if st and st[1] == pgid and st[0] != "Z":
+                out.append(int(e))
+    return out
+
+
+def group_is_ours(pid, start):
+    """The group led by pid is still the recorded one: its leader (maybe a zombie) has the
+    recorded start time, or the leader is gone and its pid, still held as the group's id,
+    cannot have been reused."""
+    st = proc_stat(pid)
+    if st is not None:
+        return st[2] == start
+    return bool(group_members(pid))
+
+
+def record_group(d, index, name, pid):
+    st = proc_stat(pid)
+    write(path(d, "pid", "%02d-%s" % (index, name)), "%d %d\n" % (pid, st[2] if st else 0))
+
+
+def recorded_groups(d):
+    """[(file, name, pid, start)] in start order."""
+    pdir = path(d, "pid")
+    out = []
+    for f in sorted(os.listdir(pdir)) if os.path.isdir(pdir) else []:
+        try:
+            pid, start = (int(x) for x in read(path(pdir, f), "").split()[:2])
+        except ValueError:
+            os.unlink(path(pdir, f))
+            continue
+        out.append((path(pdir, f), f.split("-", 1)[-1], pid, start))
+    return out
+
+
+def wait_groups_gone(pids, limit):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        reap()
+        pids = [p for p in pids if group_members(p)]
+        if not pids:
+            return []
+        time.sleep(POLL / 2)
+    return pids
+
+
+def reap():
+    try:
+        while os.waitpid(-1, os.WNOHANG)[0] > 0:
+            pass
+    except ChildProcessError:
+        pass
+
+
+def stop_groups(d):
+    """TERM to every recorded group, KILL to what is left after TERM_LIMIT: the BTS and PCU
+    first (a BTS whose BSC is gone lingers), then the other elements, then the capture.
+    Returns the names that would not end."""
+    groups = [g for g in reversed(recorded_groups(d)) if group_is_ours(g[2], g[3])]
+    stage = lambda g: 0 if g[1] in STOP_FIRST else 2 if g[1] == "capture" else 1
+    stuck = []
+    for batch in ([g for g in groups if stage(g) == s] for s in range(3)):
+        for _, _, pid, _ in batch:
+            try:
+                os.killpg(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        left = wait_groups_gone([g[2] for g in batch], TERM_LIMIT)
+        if left:
+            say("killing what did not end within %.0f s of SIGTERM: %s"
+                % (TERM_LIMIT, ", ".join(g[1] for g in batch if g[2] in left)))
+        for pid in left:
+            try:
+                os.killpg(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        left = wait_groups_gone(left, KILL_LIMIT)
+        stuck += [g[1] for g in batch if g[2] in left]
+    for f, _, _, _ in recorded_groups(d):
+        os.unlink(f)
+    return stuck
+
+
+# ---- namespace
+
+def ip(*args, check=True):
+    r = subprocess.run(["ip", *args], capture_output=True, text=True, timeout=10)
+    if check and r.returncode:
+        raise Failure("ip %s: %s" % (" ".join(args), (r.stderr or r.stdout).strip()))
+    return r
+
+
+def netns_exists(name):
+    return bool(name) and os.path.exists("/run/netns/" + name)
+
+
+def enter_netns(name):
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = os.open("/run/netns/" + name, os.O_RDONLY)
+    try:
+        if libc.setns(fd, 0x40000000) != 0:  # CLONE_NEWNET
+            raise Failure("setns %s: %s" % (name, os.strerror(ctypes.get_errno())))
+    finally:
+        os.close(fd)
+
+
+def kernel_has_sctp():
+    try:
+        socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_SCTP).close()
+        return True
+    except OSError:
+        return False
+
+
+def clear_leftovers(d):
+    """Ends what an earlier run in d left behind, by its records only."""
+    stuck = stop_groups(d)
+    if stuck:
+        raise Failure("left-over process groups will not end: " + ", ".join(stuck))
+    ns = (read(path(d, "netns")) or "").strip()
+    if netns_exists(ns):
+        ip("netns", "del", ns)
+        say("cleared left-over namespace " + ns)
+    if os.path.exists(path(d, "netns")):
+        os.unlink(path(d, "netns"))
+    remove_run_files(d)
+
+
+def remove_run_files(d):
+    """Everything a run leaves in d but its records (netns, pid/)."""
+    for pattern in RUN_FILES:
+        for f in glob.glob(path(d, pattern)):
+            if os.path.isdir(f) and not os.path.islink(f):
+                shutil.rmtree(f, ignore_errors=True)
+            else:
+                os.unlink(f)
+
+
+# ---- VTY
+
+class Vty:
+    """Telnet VTY of an element on 127.0.0.1, in enable mode."""
+
+    PROMPT = re.compile(r"[>#] $")
+
+    def __init__(self, port, timeout=5.0):
+        self.timeout = timeout
+        self.sock = socket.create_connection((LOCAL, port), timeout=timeout)
+        self._read()
+        self.command("enable")
+
+    def close(self):
+        self.sock.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _read(self):
+        buf, end = b"", time.monotonic() + self.timeout
+        while True:
+            if time.monotonic() > end:
+                raise Failure("VTY: no prompt within %.0f s" % self.timeout)
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                raise Failure("VTY: connection closed")
+            buf += chunk
+            text = re.sub(rb"\xff[\xfb-\xfe].|\xff[^\xfb-\xfe]", b"", buf).decode(errors="replace")
+            text = text.replace("\r", "")
+            if self.PROMPT.search(text):
+                return text
+
+    def command(self, cmd):
+        """Output of one command, without its echo and the prompt."""
+        self.sock.sendall(cmd.encode() + b"\n")
+        lines = self._read().split("\n")
+        return "\n".join(lines[1:-1])
+
+
+def vty_up(port):
+    try:
+        with socket.create_connection((LOCAL, port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
+# ---- start
+
+def missing_programs(mode):
+    out = []
+    for e in ELEMENTS:
+        if mode in e.modes and not shutil.which(e.program):
+            out.append("%s (package %s)" % (e.program, e.package))
+    for prog, pkg in TOOLS:
+        if not shutil.which(prog):
+            out.append("%s (package %s)" % (prog, pkg))
+    return out
+
+
+def render_configs(d, mode):
+    os.makedirs(path(d, "cfg"), exist_ok=True)
+    for e in ELEMENTS:
+        if mode not in e.modes:
+            continue
+        text = read(path(HERE, "cfg", e.name + ".cfg"))
+        if e.name == "bsc":
+            for k, v in BSC_VARIANT[mode].items():
+                text = text.replace(k, v)
+        write(path(d, "cfg", e.name + ".cfg"), text)
+    shutil.copy(path(HERE, "cfg", "subscribers"), path(d, "subscribers"))
+
+
+def subscribers(d):
+    """[(imsi, msisdn, algo, ki)] from the run's subscriber table."""
+    out = []
+    for line in read(path(d, "subscribers"), "").splitlines():
+        f = line.split("#", 1)[0].split()
+        if f:
+            if len(f) != 4 or not re.fullmatch(r"\d{15}", f[0]) or not re.fullmatch(r"\d{1,15}", f[1]) \
+                    or f[2] not in ("xor", "comp128v1", "comp128v2", "comp128v3") \
+                    or not re.fullmatch(r"[0-9a-f]{32}", f[3]):
+                raise Failure("bad subscriber line: " + line)
+            out.append(tuple(f))
+    return out
+
+
+def create_subscribers(d):
+    with Vty(BY_NAME["hlr"].vty) as v:
+        for imsi, msisdn, algo, ki in subscribers(d):
+            for cmd in ("subscriber imsi %s create" % imsi,
+                        "subscriber imsi %s update msisdn %s" % (imsi, msisdn),
+                        "subscriber imsi %s update aud2g %s ki %s" % (imsi, algo, ki)):
+                out = v.command(cmd)
+                if re.search(r"% *(Error|Unknown|Incomplete|Invalid|Cannot|Failed)", out, re.I):
+                    raise Failure("HLR: %s: %s" % (cmd.replace(ki, "<ki>"), out.strip()))
+            shown = v.command("subscriber imsi %s show" % imsi)
+            if "MSISDN: %s" % msisdn not in shown:
+                raise Failure("HLR: subscriber %s not created" % imsi)
+
+
+class Network:
+    def __init__(self, d, mode, shim, lifetime):
+        self.d, self.mode, self.shim, self.lifetime = d, mode, shim, lifetime
+        self.ns = "fwnet-%s-%d" % (mode, os.getpid())
+        self.procs = {}
+        self.t0 = time.monotonic()
+
+    def elapsed(self):
+        return time.monotonic() - self.t0
+
+    def spawn(self, index, name, argv):
+        os.makedirs(path(self.d, "log"), exist_ok=True)
+        cmd = ["timeout", "-k", "5", str(self.lifetime), "ip", "netns", "exec", self.ns, *argv]
+        with open(path(self.d, "log", name + ".log"), "wb") as log:
+            p = subprocess.Popen(cmd, cwd=self.d, stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=subprocess.STDOUT, start_new_session=True)
+        record_group(self.d, index, name, p.pid)
+        self.procs[name] = p
+        return p
+
+    def check_alive(self):
+        for name, p in self.procs.items():
+            if p.poll() is not None:
+                raise Failure("%s exited early (status %s) at %.1f s:\n%s"
+                              % (name, p.returncode, self.elapsed(), log_tail(self.d, name)))
+
+    def wait(self, what, cond, limit, culprit=None):
+        end = time.monotonic() + limit
+        while True:
+            self.check_alive()
+            if cond():
+                return
+            if time.monotonic() > end:
+                tail = "\n" + log_tail(self.d, culprit) if culprit else ""
+                raise Failure("%s: not within %.0f s%s" % (what, limit, tail))
+            time.sleep(POLL)
+
+    def create_netns(self):
+        write(path(self.d, "netns"), self.ns + "\n")
+        r = ip("netns", "add", self.ns, check=False)
+        if r.returncode:
+            os.unlink(path(self.d, "netns"))
+            raise Skip("cannot create a network namespace: " + (r.stderr or r.stdout).strip())
+        ip("-n", self.ns, "link", "set", "lo", "up")
+        ip("-n", self.ns, "link", "set", "lo", "multicast", "on")
+        ip("-n", self.ns, "route", "add", "224.0.0.0/4", "dev", "lo")
+        enter_netns(self.ns)
+
+    def start_capture(self):
+        pcap = path(self.d, "air.pcap")
+        self.spawn(0, "capture", ["dumpcap", "-q", "-P", "-i", "lo", "-a", "filesize:50000", "-w", pcap])
+        self.wait("capture on lo", lambda: os.path.exists(pcap) and os.path.getsize(pcap) > 0,
+                  CAPTURE_LIMIT, "capture")
+
+    def start_elements(self, sctp_shim):
+        for i, e in enumerate(ELEMENTS, 1):
+            if self.mode not in e.modes:
+                continue
+            argv = [e.program, "-c", path(self.d, "cfg", e.name + ".cfg"), *e.extra]
+            if e.sctp and sctp_shim:
+                argv = ["env", "LD_PRELOAD=" + sctp_shim, *argv]
+            self.spawn(i, e.name, argv)
+            self.wait(e.name + " VTY on port %d" % e.vty, lambda: vty_up(e.vty), START_LIMIT, e.name)
+            say("%s up at %.1f s" % (e.name, self.elapsed()))
+            if e.name == "hlr":
+                create_subscribers(self.d)
+            if e.name == "bsc":
+                self.dl = gsmtap.open_downlink()  # before the BTS starts, so the first SI3 is seen
+
+    def a_link_up(self):
+        log = read(path(self.d, "log", "bsc.log"), "")
+        return "RESET ACK from MSC" in log
+
+    def bts_up(self):
+        try:
+            with Vty(BY_NAME["bsc"].vty) as v:
+                oml, rsl = v.command("show bts 0"), v.command("show trx 0 0")
+        except (OSError, Failure):
+            return False
+        return "OML Link state: connected" in oml and "RSL State: connected" in rsl
+
+    def si3_seen(self):
+        b = gsmtap.receive(self.dl, time.monotonic() + POLL)
+        return b is not None and b.sub_type == gsmtap.BCCH and gsmtap.rr_type(b.payload) == gsmtap.MT_SI3
+
+    def start(self):
+        missing = missing_programs(self.mode)
+        if missing:
+            raise Skip("missing " + ", ".join(missing))
+        if os.geteuid() != 0:
+            raise Skip("network namespaces need root")
+        render_configs(self.d, self.mode)
+        self.create_netns()
+        sctp_shim = None
+        if not kernel_has_sctp():
+            if not self.shim or not os.path.exists(self.shim):
+                raise Failure("the kernel has no SCTP and no SCTP shim library was given (--shim)")
+            sctp_shim = self.shim
+        self.start_capture()
+        self.start_elements(sctp_shim)
+        left = lambda: max(1.0, READY_LIMIT - self.elapsed())
+        marks = {}
+        for what, cond, culprit in (("A link (BSSMAP RESET ACK)", self.a_link_up, "bsc"),
+                                    ("OML and RSL up", self.bts_up, "bts"),
+                                    ("first SI3 on the downlink", self.si3_seen, "bts")):
+            self.wait(what, cond, left(), culprit)
+            marks[what.split(" (")[0]] = self.elapsed()
+        self.dl.close()
+        self.write_env()
+        say("%s network ready in %.1f s (%s)%s" % (
+            self.mode, self.elapsed(), ", ".join("%s %.1f s" % kv for kv in marks.items()),
+            ", SCTP over TCP" if sctp_shim else ""))
+
+    def write_env(self):
+        env = {
+            "NETLAB_NS": self.ns, "NETLAB_MODE": self.mode, "NETLAB_DIR": self.d,
+            "NETLAB_DL_GROUP": gsmtap.DL_GROUP, "NETLAB_UL_GROUP": gsmtap.UL_GROUP,
+            "NETLAB_GSMTAP_PORT": gsmtap.PORT, "NETLAB_ARFCN": gsmtap.ARFCN,
+            "NETLAB_SUBSCRIBERS": path(self.d, "subscribers"),
+        }
+        for e in ELEMENTS:
+            if self.mode in e.modes:
+                env["NETLAB_VTY_" + e.name.upper()] = e.vty
+        write(path(self.d, "netlab.env"), "".join("%s=%s\n" % kv for kv in env.items()))
+
+
+def read_env(d):
+    env = {}
+    for line in (read(path(d, "netlab.env")) or "").splitlines():
+        k, _, v = line.partition("=")
+        if k:
+            env[k] = v
+    return env
+
+
+# ---- commands
+
+def cmd_start(a):
+    d = os.path.abspath(a.dir)
+    os.makedirs(d, exist_ok=True)
+    clear_leftovers(d)
+    net = Network(d, a.mode, a.shim and os.path.abspath(a.shim), a.lifetime)
+    try:
+        net.start()
+        return 0
+    except Skip as e:
+        reason = " ".join(str(e).split())
+        write(path(d, "skip"), reason + "\n")
+        print("SKIPPED: network tests: " + reason, flush=True)
+        stop_all(d)
+        return SKIP
+    except (Failure, OSError, subprocess.SubprocessError) as e:
+        say("start failed: %s" % e)
+        write(path(d, "failed"), "start\n")
+        stop_all(d)
+        say("logs and capture kept in " + d)
+        return 1
+
+
+def stop_all(d):
+    """Stops the recorded groups and the namespace; returns the problems."""
+    problems = ["would not end: " + n for n in stop_groups(d)]
+    ns = (read(path(d, "netns")) or "").strip()
+    if netns_exists(ns):
+        r = ip("netns", "del", ns, check=False)
+        if r.returncode:
+            problems.append("namespace %s: %s" % (ns, r.stderr.strip()))
+    if not problems and os.path.exists(path(d, "netns")):
+        os.unlink(path(d, "netns"))
+    if os.path.isdir(path(d, "pid")) and not os.listdir(path(d, "pid")):
+        os.rmdir(path(d, "pid"))
+    if os.path.exists(path(d, "netlab.env")):
+        os.unlink(path(d, "netlab.env"))
+    return problems
+
+
+def test_failed(d):
+    """A start failed, or a test failed or never finished."""
+    tdir = path(d, "tests")
+    states = os.listdir(tdir) if os.path.isdir(tdir) else []
+    return os.path.exists(path(d, "failed")) or any(not s.endswith(".passed") and not s.endswith(".skipped")
+                                                    for s in states)
+
+
+def cmd_stop(a):
+    d = os.path.abspath(a.dir)
+    t0 = time.monotonic()
+    skip = read(path(d, "skip"))
+    problems = stop_all(d)
+    if skip is not None and not problems:
+        print("SKIPPED: network tests: %s" % skip.strip(), flush=True)
+        return SKIP
+    if problems:
+        say("stop: " + "; ".join(problems))
+        return 1
+    say("stopped in %.1f s" % (time.monotonic() - t0))
+    if test_failed(d):
+        say("logs and capture kept in " + d)
+    elif a.tidy:
+        remove_run_files(d)
+    return 0
+
+
+def cmd_run(a):
+    d = os.path.abspath(a.dir)
+    skip = read(path(d, "skip"))
+    if skip is not None:
+        print("SKIPPED: network tests: %s" % skip.strip(), flush=True)
+        return SKIP
+    env = read_env(d)
+    if not netns_exists(env.get("NETLAB_NS")):
+        say("the network in %s is not running" % d)
+        return 1
+    if not a.cmd:
+        say("run: no command")
+        return 2
+    cmd = a.cmd[1:] if a.cmd[0] == "--" else a.cmd
+    name = a.name or os.path.basename(cmd[0])
+    state = path(d, "tests", name)
+    write(state + ".running", "")
+    p = subprocess.Popen(["ip", "netns", "exec", env["NETLAB_NS"], *cmd], env={**os.environ, **env})
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda s, _f: p.send_signal(s))
+    rc = p.wait()
+    result = "passed" if rc == 0 else "skipped" if rc == SKIP else "failed"
+    os.replace(state + ".running", state + "." + result)
+    return rc
+
+
+def cmd_vty(a):
+    d = os.path.abspath(a.dir)
+    env = read_env(d)
+    if not netns_exists(env.get("NETLAB_NS")):
+        say("the network in %s is not running" % d)
+        return 1
+    if a.element not in BY_NAME:
+        say("unknown element %s (one of %s)" % (a.element, ", ".join(BY_NAME)))
+        return 2
+    enter_netns(env["NETLAB_NS"])
+    with Vty(BY_NAME[a.element].vty) as v:
+        for c in a.commands:
+            print(v.command(c))
+    return 0
+
+
+def cmd_status(a):
+    d = os.path.abspath(a.dir)
+    env = read_env(d)
+    ns = (read(path(d, "netns")) or "").strip()
+    print("namespace %s: %s" % (ns or "-", "present" if netns_exists(ns) else "absent"))
+    for _, name, pid, start in recorded_groups(d):
+        print("%-8s pid %-7d %s" % (name, pid, "running" if group_is_ours(pid, start) else "gone"))
+    if env:
+        print("ready: " + path(d, "netlab.env"))
+    return 0
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="command", required=True)
+    p = sub.add_parser("start")
+    p.add_argument("--dir", required=True)
+    p.add_argument("--mode", choices=("cs", "gprs"), default="cs")
+    p.add_argument("--shim", default=DEV_SHIM,
+                   help="SCTP-over-TCP preload library, used when the kernel has no SCTP (default: the dev build's)")
+    p.add_argument("--lifetime", type=int, default=DEFAULT_LIFETIME)
+    p.set_defaults(fn=cmd_start)
+    p = sub.add_parser("stop")
+    p.add_argument("--dir", required=True)
+    p.add_argument("--tidy", action="store_true", help="remove logs and capture when no test failed")
+    p.set_defaults(fn=cmd_stop)
+    p = sub.add_parser("run")
+    p.add_argument("--dir", required=True)
+    p.add_argument("--name")
+    p.add_argument("cmd", nargs=argparse.REMAINDER)
+    p.set_defaults(fn=cmd_run)
+    p = sub.add_parser("vty")
+    p.add_argument("--dir", required=True)
+    p.add_argument("element")
+    p.add_argument("commands", nargs="+")
+    p.set_defaults(fn=cmd_vty)
+    p = sub.add_parser("status")
+    p.add_argument("--dir", required=True)
+    p.set_defaults(fn=cmd_status)
+    a = ap.parse_args(argv)
+    try:
+        return a.fn(a)
+    except Failure as e:
+        say(str(e))
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The network's process and namespace handling: left-overs cleared by their records only,
+an element that exits early or a wait that runs out fails the start. Needs root."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import netlab  # noqa: E402
+
+
+def alive(pid):
+    st = netlab.proc_stat(pid)
+    return st is not None and st[0] != "Z"
+
+
+class Control(unittest.TestCase):
+    def setUp(self):
+        self.d = tempfile.mkdtemp(prefix="netlab-test-")
+        self.procs = []
+
+    def tearDown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                os.killpg(p.pid, 9)
+            p.wait()
+        netlab.stop_all(self.d)
+        shutil.rmtree(self.d)
+
+    def group(self, *argv):
+        p = subprocess.Popen(argv or ["sleep", "60"], start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def test_leftovers_are_cleared_by_their_records_only(self):
+        ours = self.group("sh", "-c", "sleep 60 & sleep 60")
+        decoy = self.group()
+        time.sleep(0.2)
+        netlab.record_group(self.d, 1, "msc", ours.pid)
+        # a pid whose recorded start time is not the running process's: reused, not ours
+        netlab.write(netlab.path(self.d, "pid", "02-bsc"), "%d 1\n" % decoy.pid)
+        ns = "fwnet-test-%d" % os.getpid()
+        netlab.write(netlab.path(self.d, "netns"), ns + "\n")
+        netlab.ip("netns", "add", ns)
+        netlab.write(netlab.path(self.d, "log", "msc.log"), "old\n")
+
+        netlab.clear_leftovers(self.d)
+
+        ours.wait(timeout=5)
+        self.assertEqual(netlab.group_members(ours.pid), [], "whole group ended")
+        self.assertTrue(alive(decoy.pid), "unrecorded process left alone")
+        self.assertFalse(netlab.netns_exists(ns))
+        self.assertEqual(netlab.recorded_groups(self.d), [])
+        self.assertFalse(os.path.exists(netlab.path(self.d, "log")))
+
+    def test_element_that_exits_early_fails_with_its_log(self):
+        net = netlab.Network(self.d, "cs", None, 60)
+        net.create_netns()
+        net.spawn(1, "hlr", ["sh", "-c", "echo cannot open database >&2; exit 3"])
+        with self.assertRaises(netlab.Failure) as e:
+            net.wait("hlr VTY", lambda: False, 10, "hlr")
+        self.assertIn("hlr exited early (status 3)", str(e.exception))
+        self.assertIn("cannot open database", str(e.exception))
+        self.assertEqual(netlab.stop_all(self.d), [])
+        self.assertFalse(netlab.netns_exists(net.ns))
+
+    def test_wait_has_a_limit_and_stop_ends_a_stubborn_group(self):
+        net = netlab.Network(self.d, "cs", None, 60)
+        net.create_netns()
+        p = net.spawn(1, "bts", ["sh", "-c", "trap '' TERM; echo starting; while :; do sleep 0.1; done"])
+        t0 = time.monotonic()
+        with self.assertRaises(netlab.Failure) as e:
+            net.wait("OML up", lambda: False, 0.5, "bts")
+        self.assertLess(time.monotonic() - t0, 3)
+        self.assertIn("OML up: not within", str(e.exception))
+        self.assertIn("starting", str(e.exception))
+        self.assertEqual(netlab.stop_all(self.d), [])
+        self.assertIsNotNone(p.poll())
+        self.assertEqual(netlab.group_members(p.pid), [])
+
+
+if __name__ == "__main__":
+    if os.geteuid() != 0 or not shutil.which("ip"):
+        print("SKIPPED: network tests: namespaces need root and iproute2")
+        sys.exit(netlab.SKIP)
+    sys.exit(0 if unittest.main(exit=False).result.wasSuccessful() else 1)
