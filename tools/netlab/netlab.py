@@ -33,6 +33,7 @@ LOCAL = "127.0.0.1"
 
 START_LIMIT = 15.0       # an element's VTY accepts within this
 READY_LIMIT = 60.0       # A link, OML/RSL and the first SI3 within this, from the start
+TOTAL_LIMIT = 90.0       # the whole start within this, whatever each step allows
 TERM_LIMIT = 5.0         # process groups end within this after SIGTERM
 KILL_LIMIT = 3.0
 CAPTURE_LIMIT = 10.0
@@ -409,6 +410,7 @@ class Network:
                               % (name, p.returncode, self.elapsed(), log_tail(self.d, name)))
 
     def wait(self, what, cond, limit, culprit=None):
+        limit = max(0.0, min(limit, TOTAL_LIMIT - self.elapsed()))
         end = time.monotonic() + limit
         while True:
             self.check_alive()
@@ -482,12 +484,11 @@ class Network:
             sctp_shim = self.shim
         self.start_capture()
         self.start_elements(sctp_shim)
-        left = lambda: max(1.0, READY_LIMIT - self.elapsed())
         marks = {}
         for what, cond, culprit in (("A link (BSSMAP RESET ACK)", self.a_link_up, "bsc"),
                                     ("OML and RSL up", self.bts_up, "bts"),
                                     ("first SI3 on the downlink", self.si3_seen, "bts")):
-            self.wait(what, cond, left(), culprit)
+            self.wait(what, cond, READY_LIMIT - self.elapsed(), culprit)
             marks[what.split(" (")[0]] = self.elapsed()
         self.dl.close()
         self.write_env()
