@@ -520,11 +520,16 @@ def read_env(d):
 
 # ---- commands
 
+def interrupted(_sig, _frame):
+    raise Failure("terminated")
+
+
 def cmd_start(a):
     d = os.path.abspath(a.dir)
     os.makedirs(d, exist_ok=True)
     clear_leftovers(d)
     net = Network(d, a.mode, a.shim and os.path.abspath(a.shim), a.lifetime)
+    signal.signal(signal.SIGTERM, interrupted)
     try:
         net.start()
         return 0
@@ -534,8 +539,8 @@ def cmd_start(a):
         print("SKIPPED: network tests: " + reason, flush=True)
         stop_all(d)
         return SKIP
-    except (Failure, OSError, subprocess.SubprocessError) as e:
-        say("start failed: %s" % e)
+    except (Failure, OSError, subprocess.SubprocessError, KeyboardInterrupt) as e:
+        say("start failed: %s" % (e or "interrupted"))
         write(path(d, "failed"), "start\n")
         stop_all(d)
         say("logs and capture kept in " + d)
