@@ -421,6 +421,25 @@ class Network:
                 raise Failure("%s: not within %.0f s%s" % (what, limit, tail))
             time.sleep(POLL)
 
+    def wait_ready(self):
+        """Polls the readiness conditions together; returns when each first held."""
+        checks = [("A link", self.a_link_up, "bsc"), ("OML and RSL", self.bts_up, "bts"),
+                  ("first SI3", self.si3_seen, "bts")]
+        marks = {}
+
+        def all_held():
+            for what, cond, _ in checks:
+                if what not in marks and cond():
+                    marks[what] = self.elapsed()
+            return len(marks) == len(checks)
+
+        try:
+            self.wait("ready", all_held, READY_LIMIT - self.elapsed())
+        except Failure as e:
+            what, _, culprit = next(c for c in checks if c[0] not in marks)
+            raise Failure("%s not up (%s)\n%s" % (what, e, log_tail(self.d, culprit)))
+        return marks
+
     def create_netns(self):
         write(path(self.d, "netns"), self.ns + "\n")
         r = ip("netns", "add", self.ns, check=False)
@@ -484,12 +503,7 @@ class Network:
             sctp_shim = self.shim
         self.start_capture()
         self.start_elements(sctp_shim)
-        marks = {}
-        for what, cond, culprit in (("A link (BSSMAP RESET ACK)", self.a_link_up, "bsc"),
-                                    ("OML and RSL up", self.bts_up, "bts"),
-                                    ("first SI3 on the downlink", self.si3_seen, "bts")):
-            self.wait(what, cond, READY_LIMIT - self.elapsed(), culprit)
-            marks[what.split(" (")[0]] = self.elapsed()
+        marks = self.wait_ready()
         self.dl.close()
         self.write_env()
         say("%s network ready in %.1f s (%s)%s" % (
