@@ -8,7 +8,6 @@
 #include "din8absent.h"
 #include "dfd.h"
 #include "dmm.h"
-#include "rtk10start.h"
 #include "rtke.h"
 
 u32 v_din_IdleTurns;

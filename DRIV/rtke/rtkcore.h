@@ -345,3 +345,11 @@ void* RtkDeQueue(t_RtkQueue* pp_Queue);
 u8 RtkDeleteQueue(t_RtkQueue* pp_Queue, void* pp_Element);
 void* RtkTopQueue(t_RtkQueue* pp_Queue, void** pp_QueueEnv);
 void* RtkNextQueue(void** pp_QueueEnv);
+
+// ---- Start order (file 10) ------------------------------------------------
+
+// Order in which the tasks first ran since the kernel start: each task body
+// notes its task number when it starts.
+extern u8 a_rtk10_StartOrder[RTK_NB_TASK];
+extern u8 v_rtk10_NbStarted;
+void rtk10_NoteStart(u8 vp_Task);

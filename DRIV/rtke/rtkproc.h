@@ -166,18 +166,11 @@ typedef struct st_ProcessTaskSpecification {
   u8 v_ProcessNumberInTask;
 } t_ProcessTaskSpecification;
 
+// Filled from the system's task table at the kernel start.
 extern t_ProcessTaskSpecification s_ProcessImplementationTable[RTK_NB_PROCESS_IN_SYS];
-extern const t_ProcessTaskSpecification s_ProcessImplementationTable_const[RTK_NB_PROCESS_IN_SYS];
-
-extern const t_TaskDescriptor TaskDesc1, TaskDesc2, TaskDesc3, TaskDesc4, TaskDesc5, TaskDesc6,
-    TaskDesc7, TaskDesc8, TaskDesc9, TaskDesc10, TaskDesc11, TaskDesc12, TaskDesc13, TaskDesc14,
-    TaskDesc15, TaskDesc16, TaskDesc17, TaskDesc18, TaskDesc19, TaskDesc20, TaskDesc21,
-    TaskDesc22, TaskDesc23, TaskDesc24, TaskDesc25, TaskDesc26, TaskDesc27, TaskDesc28,
-    TaskDesc29, TaskDesc30, TaskDesc31, TaskDesc32, TaskDesc33;
 
 // ---------------------------------------------------------------- operations
 
-u16 Rtk06_1CreateRamProcessTable();
 u16 Rtk06_2ReplaceProcess(u8 vp_OldProcess, u8 vp_NewProcess);
 u8 Rtk06_3DetermineTaskNumber(u8 vp_ProcessName);
 

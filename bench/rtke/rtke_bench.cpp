@@ -69,7 +69,7 @@ void StartKernel() {
   Rtk8_InitTimers(a_TimDescTable);
   v_MbxMsgCountingEnabled = 1;
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
-  Rtk06_1CreateRamProcessTable();
+  rtktest_RouteProcesses();
   s_ProcessImplementationTable[PROC_A] = {&ks_DescA, 0};
   s_ProcessImplementationTable[PROC_B] = {&ks_DescB, 0};
   u8 vl_Instance;

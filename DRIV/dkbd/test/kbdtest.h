@@ -58,10 +58,12 @@ class KbdTest : public rtkmsgtest::KernelTest {
     StartTask(3, 150, [] { Recorder(3); });
     StartTask(5, 151, [] { Recorder(5); });
     StartTask(15, 152, [] { Recorder(15); });
+    rtktest_HostFunction(PROCESS_DKBD, dkb0_3TreatKeyAction);
+    rtktest_HostProcess(PROCESS_HKBD, a_hkbd_Idle);
     StartTask(11, 200, [] {
       hkbd0_1Initialization();
       dkb0_1InitKBD();
-      Rtk05_1RunProcess(&TaskDesc11);
+      Rtk05_1RunProcess(rtktest_TaskDescriptor(11));
     });
   }
 

@@ -37,11 +37,24 @@ std::vector<Seen> g_Seen;
   }
 }
 
+// The cyclic process as far as the start sequence needs it: it answers the
+// power-amplifier identity request with an empty answer.
+const t_OperationDescriptor* CycAnswer(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Request = pp_Object->u_ReceivedObj.p_MessageAddress;
+  auto* pl_Answer = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  pl_Answer->v_Length = sizeof(t_MsgHeader);
+  Rtk05_2SendMsgToProcess(pl_Request->s_Receiver, pl_Request->s_Transmitter, 0x0999, pl_Answer);
+  return nullptr;
+}
+const t_OperationDescriptor ka_Cyc[] = {{{CycAnswer}, nullptr, 0x0998}, {{nullptr}, nullptr, RTK_OP_DEFAULT}};
+
 class EnvTest : public ChipTest {
  protected:
   void SetUp() override {
     ChipTest::SetUp();
     g_Seen.clear();
+    rtktest_HostProcess(PROCESS_CYC, ka_Cyc);
+    rtktest_HostProcess(PROCESS_ENV, s_env_Init);
     for (u8 p : {PROCESS_CYC, PROCESS_ENV, PROCESS_HACD}) {
       u8 vl_Instance = 0;
       Rtk05_3CreateProcessInstance(p, &vl_Instance);
@@ -49,7 +62,7 @@ class EnvTest : public ChipTest {
     // FMM, MIS, CLK and ACC, EDP, HBAT, MEA.
     u8 vl_Prio = 150;
     for (u8 t : {12, 8, 11, 15, 17, 23}) StartTask(t, vl_Prio++, [t] { Recorder(t); });
-    StartTask(5, 200, [] { Rtk05_1RunProcess(&TaskDesc5); });
+    StartTask(5, 200, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(5)); });
   }
 
   static void ToEnv(u8 vp_From, t_OperationType vp_Op, std::vector<u8> vp_Body = {}) {
@@ -113,7 +126,7 @@ TEST_F(EnvTest, NormalPowerOnPassesTheSixAnswersInOrder) {
   EXPECT_EQ(Last(MOBI_FMM_INIT_PARAM_REQ).a_Body, Sections(0x1FFF7FFF));
   EXPECT_EQ(Count(MOBI_MIS_MEDIUM_MANAGER_INIT_REQ), 0u);
   ToEnv(PROCESS_FMM, MOBI_FMM_INIT_PARAM_CNF, Sections(0x1FFF7FFF));
-  // The amplifier identity comes from the placeholder at once.
+  // The amplifier identity comes from the cyclic process at once.
   EXPECT_EQ(Count(MOBI_MIS_MEDIUM_MANAGER_INIT_REQ), 1u);
   EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
   EXPECT_EQ(p_din_AddressDspResultInt, l1s60_0HandleResults);

@@ -8,7 +8,6 @@
 #include "hau9absent.h"
 #include "hostdsp.h"
 #include "kidhw.h"
-#include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -47,8 +46,9 @@ class HauTest : public KernelTest {
         RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
       }
     });
+    rtktest_HostProcess(PROCESS_HAU, s_hau_Idle);
     hau0_0InitProcess();
-    StartTask(TASK_HAU, 200, [] { Rtk05_1RunProcess(&TaskDesc5); });
+    StartTask(TASK_HAU, 200, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(TASK_HAU)); });
     BAI0_0InitCodecRegisters();
     Frame();
     hau_SetCallVolume(4);

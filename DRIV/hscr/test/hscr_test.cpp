@@ -9,7 +9,6 @@
 #include "hostlcd.h"
 #include "hsc.h"
 #include "hsc9absent.h"
-#include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -57,9 +56,10 @@ class HscTest : public KernelTest {
     lcd_SetWorkingScreen(0);
     FillScreen(0, DSC0_BLACK);
     FillScreen(1, DSC0_BLACK);
+    rtktest_HostProcess(PROCESS_HSC, s_lcd_IDLE);
     u8 vl_Instance = 0xFF;
     ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_HSC, &vl_Instance), RTK_OK);
-    StartTask(TASK_HSC, PRIO_HSC, [] { Rtk05_1RunProcess(&TaskDesc11); });
+    StartTask(TASK_HSC, PRIO_HSC, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(TASK_HSC)); });
   }
 
   static void FillScreen(u8 s, u16 c) { dsc0_FillBox(0, 0, 128, 128, c, 0, s); }

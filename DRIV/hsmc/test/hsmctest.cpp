@@ -4,7 +4,6 @@
 #include "hostcpu.h"
 #include "hen8absent.h"
 #include "hosttimer.h"
-#include "rtk06tasktab.h"
 
 namespace hsmctest {
 
@@ -147,9 +146,10 @@ void DriverTest::Insert(hostsim::SimProfile profile) {
 }
 
 void DriverTest::StartDriver() {
+  rtktest_HostProcess(PROCESS_HSMC, s_hsmc_Off);
   StartTask(8, HSMC_PRIO, [] {
     hsmc0_00Init();
-    Rtk05_1RunProcess(&TaskDesc8);
+    Rtk05_1RunProcess(rtktest_TaskDescriptor(8));
   });
   held_at_start = Held();
 }

@@ -12,7 +12,6 @@
 #include "hostcpu.h"
 #include "hosti2c.h"
 #include "hostpmic.h"
-#include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
 
 namespace hi2ctest {
@@ -52,8 +51,9 @@ class BusTest : public rtkmsgtest::KernelTest {
     hostcpu_ScheduleIn(FRAME_NS, FrameEvent, nullptr);
     // The environment's start selects the fast bit rate.
     hosti2c_Write8(HOSTI2C_CONTROL, 0x80);
+    rtktest_HostProcess(PROCESS_HI2C, s_hi2c_Idle);
     hi2c0_0InitProcess();
-    StartTask(21, 228, [] { Rtk05_1RunProcess(&TaskDesc21); });
+    StartTask(21, 228, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(21)); });
   }
 
   // Runs vp_Body as a task below the drivers and lets virtual time pass.

@@ -13,6 +13,7 @@ SECTIONS
     *MMS/*.a:*(.data .data.*)
     *SMP/*.a:*(.data .data.*)
     *TAT/*.a:*(.data .data.*)
+    *system/*.a:*(.data .data.*)
     __fw_data_end = .;
   }
 }
@@ -29,6 +30,7 @@ SECTIONS
     *MMS/*.a:*(.bss .bss.* COMMON)
     *SMP/*.a:*(.bss .bss.* COMMON)
     *TAT/*.a:*(.bss .bss.* COMMON)
+    *system/*.a:*(.bss .bss.* COMMON)
     __fw_bss_end = .;
   }
 }

@@ -12,9 +12,10 @@ class ChipTest : public BusTest {
  protected:
   void SetUp() override {
     BusTest::SetUp();
+    rtktest_HostProcess(PROCESS_HECI, s_heci_Idle);
     u8 vl_Instance = 0;
     Rtk05_3CreateProcessInstance(PROCESS_HECI, &vl_Instance);
-    StartTask(22, 225, [] { Rtk05_1RunProcess(&TaskDesc22); });
+    StartTask(22, 225, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(22)); });
   }
   // A client body in a task of its own (a finished test task cannot be
   // started again).

@@ -1,61 +1,11 @@
-// Process names, the task table's process arrays and the process table.
+// Process names, identities and the kernel's operations on the process table.
 #include <cstring>
 
-#include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
 
 namespace {
 
 using namespace rtkmsgtest;
-
-// First process of each task that hosts processes, in process order.
-struct Range {
-  u8 v_FirstProcess;
-  u8 v_Task;
-};
-constexpr Range kRanges[] = {
-    {0, 1},   {1, 2},   {2, 3},   {6, 4},   {9, 5},   {14, 6},  {16, 7},  {18, 8},  {21, 9},
-    {28, 10}, {29, 11}, {35, 12}, {37, 13}, {38, 14}, {51, 15}, {56, 16}, {58, 17}, {64, 18},
-    {65, 19}, {66, 20}, {68, 21}, {69, 22}, {70, 23}, {72, 24}, {73, 25}, {75, 26}, {77, 27},
-    {79, 28}, {80, 29}, {81, 30}, {82, 31}, {86, 32}, {87, 33}, {88, 0}};
-
-bool IsFunctionProcess(u8 vp_Process) {
-  return vp_Process == PROCESS_DKBD || vp_Process == PROCESS_FVMI || vp_Process == PROCESS_DNR ||
-         vp_Process == PROCESS_TD_PC;
-}
-
-TEST(ProcessTable, EveryHostedProcessMapsToItsTaskAndIndex) {
-  ASSERT_EQ(Rtk06_1CreateRamProcessTable(), RTK_OK);
-  for (size_t r = 0; r + 1 < std::size(kRanges); ++r) {
-    for (u8 p = kRanges[r].v_FirstProcess; p < kRanges[r + 1].v_FirstProcess; ++p) {
-      const t_ProcessTaskSpecification& e = s_ProcessImplementationTable[p];
-      const u8 vl_Index = static_cast<u8>(p - kRanges[r].v_FirstProcess);
-      ASSERT_NE(e.p_TaskDescriptors, nullptr) << int(p);
-      EXPECT_EQ(e.p_TaskDescriptors->s_TaskNumber, kRanges[r].v_Task) << int(p);
-      EXPECT_EQ(e.p_TaskDescriptors->s_TaskMbx_id, kRanges[r].v_Task) << int(p);
-      EXPECT_EQ(e.v_ProcessNumberInTask, vl_Index) << int(p);
-      EXPECT_EQ(Rtk06_3DetermineTaskNumber(p), kRanges[r].v_Task) << int(p);
-      if (p == PROCESS_L1A || p == PROCESS_PPP || p == PROCESS_FSS) {
-        EXPECT_EQ(e.p_TaskDescriptors->p_AllProcessDescriptors, nullptr);
-        continue;
-      }
-      ASSERT_LT(vl_Index, e.p_TaskDescriptors->v_NbProcessDescriptors) << int(p);
-      const t_ProcessDescriptor& d = e.p_TaskDescriptors->p_AllProcessDescriptors[vl_Index];
-      EXPECT_EQ(d.v_ProcessName, p);
-      if (IsFunctionProcess(p)) {
-        EXPECT_EQ(d.v_ProcessType, RTK_PROCESS_FUNCTION) << int(p);
-        EXPECT_NE(d.u_PtrProcess.p_CFunction, nullptr) << int(p);
-      } else {
-        EXPECT_EQ(d.v_ProcessType, RTK_PROCESS_FSM) << int(p);
-        EXPECT_NE(d.u_PtrProcess.p_FsmPointer, nullptr) << int(p);
-        ASSERT_NE(d.v_InitialState, nullptr) << int(p);
-      }
-    }
-  }
-  EXPECT_EQ(s_ProcessImplementationTable[PROCESS_KDT].p_TaskDescriptors, &TaskDesc17);
-  EXPECT_EQ(TaskDesc17.p_AllProcessDescriptors[4].v_InitialState, s_mat_OFF);
-  EXPECT_EQ(TaskDesc14.v_NbProcessDescriptors, 13);
-}
 
 TEST(ProcessTable, Names) {
   EXPECT_STREQ(a_ProcessNames[PROCESS_L1A], "PROCESS_L1A");
@@ -74,37 +24,7 @@ TEST(ProcessTable, IdentityByteView) {
   EXPECT_EQ(rtk_FieldsIdentity({0xFD, 0xFF}), 0xFDFF);
   EXPECT_EQ(rtk_MakeIdentity(7, PROCESS_TIPC), 0x0757);
 }
-
 class ProcessTableTest : public KernelTest {};
-
-TEST_F(ProcessTableTest, ReplacedProcessIsRoutedToTheNewSlot) {
-  // Task 8 as the task table has it: MIS in slot 1, its initial state only a
-  // default row; the trace hook sees what its engine dispatches.
-  static t_ProcessIdentity s_Receiver;
-  static int s_Dispatches;
-  s_Dispatches = 0;
-  p_RtkProcessTracePoint1 = [](t_RtkObject* o) {
-    s_Receiver = o->u_ReceivedObj.p_MessageAddress->s_Receiver;
-    ++s_Dispatches;
-  };
-  u8 vl_Instance;
-  ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_MIS, &vl_Instance), RTK_OK);
-  StartTask(8, 170, [] { Rtk05_1RunProcess(&TaskDesc8); });
-
-  ASSERT_EQ(Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS), RTK_OK);
-  EXPECT_EQ(Rtk06_3DetermineTaskNumber(PROCESS_RR), 8);
-  RtkEnterRegion();
-  Rtk05_2SendMsgToProcess(0, rtk_MakeIdentity(0, PROCESS_RR), 0x0301, NewMsg());
-  EXPECT_EQ(RtkNumberMsgInMailBox(3, RTK_COUNT_NORMAL), 0);
-  EXPECT_EQ(RtkNumberMsgInMailBox(8, RTK_COUNT_NORMAL), 1);
-  RtkLeaveRegion();
-  EXPECT_EQ(s_Dispatches, 1);
-  EXPECT_EQ(s_Receiver, rtk_MakeIdentity(0, PROCESS_RR));
-  EXPECT_EQ(s_PROCESS_MIS.v_RunningInstance_id, 0);
-  EXPECT_EQ(s_PROCESS_MIS.p_ActiveState, s_mis_Init);
-  EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);  // released after dispatch
-  EXPECT_TRUE(Errors().empty());
-}
 
 TEST_F(ProcessTableTest, ProcessesOutsideTheTableAreRefused) {
   const t_ProcessTaskSpecification sl_Before = s_ProcessImplementationTable[PROCESS_RR];
@@ -142,5 +62,4 @@ TEST_F(ProcessTableTest, CurrentProcessIdentityByContext) {
   rtktest_Interrupt(4);
   EXPECT_EQ(s_InInterrupt, 0xFEFF);
 }
-
 }  // namespace

@@ -1,6 +1,7 @@
 // Test set-up for mailboxes, the engine and timers, on the shared kernel
 // fixture: pools, timers, mailboxes and the process table as the kernel
-// start leaves them; the test itself is task 0.
+// start leaves them, on the fixture's descriptors (rtktest_RouteProcesses);
+// the test itself is task 0.
 #pragma once
 
 #include <functional>
@@ -35,8 +36,7 @@ class KernelTest : public RtkTest {
     Rtk8_InitTimers(a_TimDescTable);
     v_MbxMsgCountingEnabled = 1;
     for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
-    Rtk06_1CreateRamProcessTable();
-    rtktest_ForgetInstances();
+    rtktest_RouteProcesses();
     p_RtkProcessTracePoint1 = nullptr;
     p_RtkProcessTracePoint2 = nullptr;
   }

@@ -43,12 +43,12 @@ void hfdtest_Boot(const char* pp_Image) {
   ASSERT_EQ(Rtk50_0StartPools(), RTK_OK);
   Rtk8_InitTimers(a_TimDescTable);
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
-  Rtk06_1CreateRamProcessTable();
-  rtktest_ForgetInstances();
+  rtktest_RouteProcesses();
+  rtktest_HostProcess(PROCESS_FMM, s_FMM_Init);
   RtkInitSem(FMM_SEM_SYNCHRO_SAVE, 0, 1);
   u8 vl_Instance = 0xFF;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_FMM, &vl_Instance), RTK_OK);
-  ASSERT_EQ(rtktest_SpawnTask(FMM_TASK, 130, [] { Rtk05_1RunProcess(&TaskDesc12); }), RTK_OK);
+  ASSERT_EQ(rtktest_SpawnTask(FMM_TASK, 130, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(FMM_TASK)); }), RTK_OK);
   ASSERT_EQ(rtktest_SpawnTask(kCollectorTask, 200, Collector), RTK_OK);
 }
 

@@ -160,11 +160,6 @@ const t_rtk10_TaskRow a_rtk10_TaskTable[RTK_NB_TASK] = {
 const u8 a_rtk10_KernelInstances[RTK10_NB_KERNEL_INSTANCES] = {3,  9,  10, 16, 32, 33, 35, 46, 56, 57, 58,
                                                                60, 61, 62, 64, 69, 73, 74, 75, 76, 81};
 
-u8 a_rtk10_StartOrder[RTK_NB_TASK];
-u8 v_rtk10_NbStarted;
-void rtk10_NoteStart(u8 vp_Task) {
-  if (v_rtk10_NbStarted < RTK_NB_TASK) a_rtk10_StartOrder[v_rtk10_NbStarted++] = vp_Task;
-}
 
 u8* rtk10_StackLow(u8 vp_Task) { return a_rtk10_TaskTable[vp_Task].p_Array + HOSTCPU_PAGE; }
 u32 rtk10_StackBytes(u8 vp_Task) {

@@ -4,6 +4,15 @@
 
 #include "rtkproc.h"
 
+extern const t_TaskDescriptor TaskDesc1, TaskDesc2, TaskDesc3, TaskDesc4, TaskDesc5, TaskDesc6,
+    TaskDesc7, TaskDesc8, TaskDesc9, TaskDesc10, TaskDesc11, TaskDesc12, TaskDesc13, TaskDesc14,
+    TaskDesc15, TaskDesc16, TaskDesc17, TaskDesc18, TaskDesc19, TaskDesc20, TaskDesc21,
+    TaskDesc22, TaskDesc23, TaskDesc24, TaskDesc25, TaskDesc26, TaskDesc27, TaskDesc28,
+    TaskDesc29, TaskDesc30, TaskDesc31, TaskDesc32, TaskDesc33;
+extern const t_ProcessTaskSpecification s_ProcessImplementationTable_const[RTK_NB_PROCESS_IN_SYS];
+// Copies the constant process table into the kernel's RAM table.
+u16 Rtk06_1CreateRamProcessTable();
+
 // Initial states of the table-driven processes.
 extern const t_OperationDescriptor s_l2m_NULL[];
 extern const t_OperationDescriptor s_mac_WaitingInfos[];

@@ -44,10 +44,6 @@ extern const t_rtk10_TaskRow a_rtk10_TaskTable[RTK_NB_TASK];
 u8* rtk10_StackLow(u8 vp_Task);
 u32 rtk10_StackBytes(u8 vp_Task);
 
-// Order in which the tasks first ran since the kernel start.
-extern u8 a_rtk10_StartOrder[RTK_NB_TASK];
-extern u8 v_rtk10_NbStarted;
-void rtk10_NoteStart(u8 vp_Task);
 
 // Processes whose instance 0 the kernel start creates.
 enum { RTK10_NB_KERNEL_INSTANCES = 21 };
