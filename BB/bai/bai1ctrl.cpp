@@ -5,6 +5,7 @@
 #include "din3gd.h"
 #include "hau.h"
 #include "rtkcore.h"
+#include "rtke.h"
 #include "rtkmsg.h"
 #include "rtkpool.h"
 
@@ -140,13 +141,10 @@ void RecordCall(u32 vp_Caller) {
 }
 
 void SendEqualizerRequest(u8 vp_Mode) {
-  auto* pl_Msg = static_cast<t_MOBI_HAU_SET_EQUALIZER_REQ*>(
-      RtkGetMemory(sizeof(t_MOBI_HAU_SET_EQUALIZER_REQ)));
-  if (pl_Msg == nullptr) return;
-  pl_Msg->s_Header.v_Length = sizeof(t_MOBI_HAU_SET_EQUALIZER_REQ);
-  pl_Msg->v_Equalizer = vp_Mode;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_HAU), rtk_MakeIdentity(0, PROCESS_HAU),
-                          MOBI_HAU_SET_EQUALIZER_REQ, &pl_Msg->s_Header);
+  t_MOBI_HAU_SET_EQUALIZER_REQ sl_Req{};
+  sl_Req.v_Equalizer = vp_Mode;
+  const t_ProcessIdentity vl_Hau = rtk_MakeIdentity(0, PROCESS_HAU);
+  rtk_SendMsg(vl_Hau, vl_Hau, MOBI_HAU_SET_EQUALIZER_REQ, sl_Req);
 }
 
 u32 Bit(u16 vp_Image, u32 vp_Bit) { return (vp_Image >> vp_Bit) & 1; }

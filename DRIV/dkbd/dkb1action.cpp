@@ -1,8 +1,6 @@
 // Key-action process: one raw event per call, checked for alternating
 // presses and releases, the headset button debounced, then passed on to the
 // keyboard process.
-#include <cstring>
-
 #include "din3gd.h"
 #include "dkbd.h"
 #include "hen0data.h"
@@ -24,22 +22,20 @@ enum : s32 { HEADSET_CONFIRMATIONS = 6 };
 const t_ProcessIdentity kSelf = rtk_MakeIdentity(0, PROCESS_DKBD);
 
 void SendToHkbd(t_OperationType vp_Op, bool vp_WithCode, u8 vp_Code) {
-  const u16 vl_Length = vp_WithCode ? HKBD_MSG_LENGTH : sizeof(t_MsgHeader);
-  t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(vl_Length));
-  if (pl_Msg == nullptr) return;
-  std::memset(pl_Msg, 0, vl_Length);
-  pl_Msg->v_Length = vl_Length;
-  if (vp_WithCode) reinterpret_cast<t_hkbd_PhKeyPressedInd*>(pl_Msg)->v_KeyPressed = vp_Code;
-  Rtk05_2SendMsgToProcess(kSelf, rtk_MakeIdentity(0, PROCESS_HKBD), vp_Op, pl_Msg);
+  const t_ProcessIdentity vl_Hkbd = rtk_MakeIdentity(0, PROCESS_HKBD);
+  if (!vp_WithCode) {
+    rtk_SendMsg(kSelf, vl_Hkbd, vp_Op);
+    return;
+  }
+  t_hkbd_PhKeyPressedInd sl_Msg{};
+  sl_Msg.v_KeyPressed = vp_Code;
+  rtk_SendMsg(kSelf, vl_Hkbd, vp_Op, sl_Msg, HKBD_MSG_LENGTH);
 }
 
 void SendPartTest(u8 vp_Code) {
-  t_env_PartTestInLineInd* pl_Msg = static_cast<t_env_PartTestInLineInd*>(RtkGetMemory(HKBD_MSG_LENGTH));
-  if (pl_Msg == nullptr) return;
-  std::memset(static_cast<void*>(pl_Msg), 0, HKBD_MSG_LENGTH);
-  pl_Msg->s_Header.v_Length = HKBD_MSG_LENGTH;
-  pl_Msg->v_PartTest = vp_Code;
-  Rtk05_2SendMsgToProcess(kSelf, rtk_MakeIdentity(0, PROCESS_ENV), PART_TEST_IN_LINE_IND, &pl_Msg->s_Header);
+  t_env_PartTestInLineInd sl_Msg{};
+  sl_Msg.v_PartTest = vp_Code;
+  rtk_SendMsg(kSelf, rtk_MakeIdentity(0, PROCESS_ENV), PART_TEST_IN_LINE_IND, sl_Msg, HKBD_MSG_LENGTH);
 }
 
 void StartTimer(u16 vp_Op, u32 vp_Ticks, u32 vp_Precision) {

@@ -64,48 +64,34 @@ enum : u32 { PMU_SOURCE_ONKEY = 0x40, PMU_SOURCE_LOWBAT = 0x01 };
 // ---- Messages ---------------------------------------------------------------
 
 template <typename T>
-T* NewMsg() {
-  T* pl_Msg = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  if (pl_Msg == nullptr) return nullptr;
-  std::memset(static_cast<void*>(pl_Msg), 0, sizeof(T));
-  reinterpret_cast<t_MsgHeader*>(pl_Msg)->v_Length = sizeof(T);
-  return pl_Msg;
+void Send(u8 vp_Process, t_OperationType vp_Op, const T& vp_Body, t_ProcessIdentity vp_From = kEnv) {
+  rtk_SendMsg(vp_From, rtk_MakeIdentity(0, vp_Process), vp_Op, vp_Body);
 }
-template <typename T>
-void Send(u8 vp_Process, t_OperationType vp_Op, T* pp_Msg, t_ProcessIdentity vp_From = kEnv) {
-  if (pp_Msg == nullptr) return;
-  Rtk05_2SendMsgToProcess(vp_From, rtk_MakeIdentity(0, vp_Process), vp_Op,
-                          reinterpret_cast<t_MsgHeader*>(pp_Msg));
-}
-void SendEmpty(u8 vp_Process, t_OperationType vp_Op) { Send(vp_Process, vp_Op, NewMsg<t_MsgHeader>()); }
+void SendEmpty(u8 vp_Process, t_OperationType vp_Op) { Send(vp_Process, vp_Op, t_MsgHeader{}); }
 
 void SendStartMode(u8 vp_Mode) {
-  t_fmm_InitStartModeInd* pl_Msg = NewMsg<t_fmm_InitStartModeInd>();
-  if (pl_Msg != nullptr) pl_Msg->v_StartMode = vp_Mode;
-  Send(PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, pl_Msg);
+  t_fmm_InitStartModeInd sl_Msg{};
+  sl_Msg.v_StartMode = vp_Mode;
+  Send(PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, sl_Msg);
 }
 void SendParamReq(u32 vp_Sections) {
-  t_fmm_InitParamReq* pl_Msg = NewMsg<t_fmm_InitParamReq>();
-  if (pl_Msg != nullptr) pl_Msg->v_SectionTable = vp_Sections;
-  Send(PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, pl_Msg);
+  t_fmm_InitParamReq sl_Msg{};
+  sl_Msg.v_SectionTable = vp_Sections;
+  Send(PROCESS_FMM, MOBI_FMM_INIT_PARAM_REQ, sl_Msg);
 }
 void SendHbatInit(u8 vp_MobileStart, u8 vp_InitType) {
-  t_hbat_InitReq* pl_Msg = NewMsg<t_hbat_InitReq>();
-  if (pl_Msg != nullptr) {
-    pl_Msg->v_MobileStart = vp_MobileStart;
-    pl_Msg->v_InitType = vp_InitType;
-  }
-  Send(PROCESS_HBAT, MOBI_HBAT_INIT_REQ, pl_Msg);
+  t_hbat_InitReq sl_Msg{};
+  sl_Msg.v_MobileStart = vp_MobileStart;
+  sl_Msg.v_InitType = vp_InitType;
+  Send(PROCESS_HBAT, MOBI_HBAT_INIT_REQ, sl_Msg);
 }
 void SendStartCharge(u8 vp_MobileState) {
   const u8* pl_Features = hfd2_30ReadBlockNameInRamImage(BLOCK_FEATURES);
-  t_hbat_StartChargeReq* pl_Msg = NewMsg<t_hbat_StartChargeReq>();
-  if (pl_Msg != nullptr) {
-    pl_Msg->v_MobileState = vp_MobileState;
-    // v_hee_SetupCopyCat: bit 8 of the big-endian setup word.
-    pl_Msg->v_ChargerDetection = pl_Features != nullptr ? (pl_Features[2] & 1) : 0;
-  }
-  Send(PROCESS_HBAT, MOBI_HBAT_START_CHARGE_REQ, pl_Msg);
+  t_hbat_StartChargeReq sl_Msg{};
+  sl_Msg.v_MobileState = vp_MobileState;
+  // v_hee_SetupCopyCat: bit 8 of the big-endian setup word.
+  sl_Msg.v_ChargerDetection = pl_Features != nullptr ? (pl_Features[2] & 1) : 0;
+  Send(PROCESS_HBAT, MOBI_HBAT_START_CHARGE_REQ, sl_Msg);
 }
 
 void StartTimer(u16 vp_Op, u32 vp_Ticks, u32 vp_Precision) {
@@ -314,9 +300,9 @@ const t_OperationDescriptor* hen1_7MediumManagerReady(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen1_8ApplicationAreaReady(t_RtkObject*) {
-  t_fmm_ReadBlockNameReq* pl_Msg = NewMsg<t_fmm_ReadBlockNameReq>();
-  if (pl_Msg != nullptr) pl_Msg->v_BlockName = BLOCK_DEBUG_ERROR_INFO;
-  Send(PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, pl_Msg);
+  t_fmm_ReadBlockNameReq sl_Msg{};
+  sl_Msg.v_BlockName = BLOCK_DEBUG_ERROR_INFO;
+  Send(PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, sl_Msg);
   return nullptr;
 }
 
@@ -390,9 +376,9 @@ const t_OperationDescriptor* hen1_10BatteryReady(t_RtkObject* pp_Object) {
       return nullptr;
   }
 
-  t_clk_InitReq* pl_Clk = NewMsg<t_clk_InitReq>();
-  if (pl_Clk != nullptr) pl_Clk->v_Init = 1;
-  Send(PROCESS_CLK, CLK_INIT_REQ, pl_Clk);
+  t_clk_InitReq sl_Clk{};
+  sl_Clk.v_Init = 1;
+  Send(PROCESS_CLK, CLK_INIT_REQ, sl_Clk);
 
   const bool vl_Alarm = v_env_InitType == ENV_INIT_ALARM;
   if (vl_Alarm || !vl_On) {
@@ -459,15 +445,13 @@ void hen1_28InitPMUIntTreatment(u8 vp_StartCode) {
 }
 
 void hen1_25SendStartInd() {
-  t_env_StartInd* pl_Start = NewMsg<t_env_StartInd>();
-  if (pl_Start != nullptr) pl_Start->v_StartInfo = Tipc7_21GetStartType();
-  Send(PROCESS_ACC, MOBI_ENV_START_IND, pl_Start);
-  t_tatman_AccLev_Ind* pl_Level = NewMsg<t_tatman_AccLev_Ind>();
-  if (pl_Level != nullptr) {
-    const u8 vl_Level = AccessLevel();
-    pl_Level->v_AccLevel = vl_Level == ACCESS_ENGINEERING || vl_Level == ACCESS_FACTORY ? vl_Level : 2;
-  }
-  Send(PROCESS_EDP, TATMAN_ACC_LEV_IND, pl_Level, rtk_MakeIdentity(0, PROCESS_MAT));
+  t_env_StartInd sl_Start{};
+  sl_Start.v_StartInfo = Tipc7_21GetStartType();
+  Send(PROCESS_ACC, MOBI_ENV_START_IND, sl_Start);
+  t_tatman_AccLev_Ind sl_Level{};
+  const u8 vl_Level = AccessLevel();
+  sl_Level.v_AccLevel = vl_Level == ACCESS_ENGINEERING || vl_Level == ACCESS_FACTORY ? vl_Level : 2;
+  Send(PROCESS_EDP, TATMAN_ACC_LEV_IND, sl_Level, rtk_MakeIdentity(0, PROCESS_MAT));
 }
 
 // ---- Factory test and SSITT chains --------------------------------------------------------
@@ -494,16 +478,14 @@ const t_OperationDescriptor* hen1_12TatHardware(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen1_13TatApplicationAreaReady(t_RtkObject*) {
-  t_env_StartInd* pl_Start = NewMsg<t_env_StartInd>();
-  if (pl_Start != nullptr) pl_Start->v_StartInfo = Tipc7_21GetStartType();
-  Send(PROCESS_ACC, MOBI_ENV_START_IND, pl_Start);
+  t_env_StartInd sl_Start{};
+  sl_Start.v_StartInfo = Tipc7_21GetStartType();
+  Send(PROCESS_ACC, MOBI_ENV_START_IND, sl_Start);
   if (v_hen_LcdPresent) tat0_07TatModeDisplay();
-  t_tat_InitReq* pl_Tat = NewMsg<t_tat_InitReq>();
-  if (pl_Tat != nullptr) {
-    pl_Tat->v_Operation = TAT_ENV_TEST_ACTIVE;
-    pl_Tat->v_Value = 1;
-  }
-  Send(PROCESS_TAT, TAT_INIT_REQ, pl_Tat);
+  t_tat_InitReq sl_Tat{};
+  sl_Tat.v_Operation = TAT_ENV_TEST_ACTIVE;
+  sl_Tat.v_Value = 1;
+  Send(PROCESS_TAT, TAT_INIT_REQ, sl_Tat);
   tat1_02BackGroundLoop(10, 19);
   return nullptr;
 }

@@ -106,9 +106,6 @@ void hen3_31ShutDownPMUReq() {
     din3_0GeneralDefense(DIN_GD_BLOCKING, Tipc7_25GetBDCause());
     return;
   }
-  t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_Length = sizeof(t_MsgHeader);
   const t_ProcessIdentity vl_Env = rtk_MakeIdentity(0, PROCESS_ENV);
-  Rtk05_2SendMsgToProcess(vl_Env, vl_Env, HARI_ENV_SHUTDOWN_REQ, pl_Msg);
+  rtk_SendMsg(vl_Env, vl_Env, HARI_ENV_SHUTDOWN_REQ);
 }

@@ -8,6 +8,7 @@
 #include "hau0int.h"
 #include "hau9absent.h"
 #include "kidhw.h"
+#include "rtke.h"
 #include "rtkpool.h"
 #include "rtktimer.h"
 
@@ -52,12 +53,7 @@ void SaveFirstWord(u16 vp_Block, u32 vp_Word) {
 
 template <typename T>
 void SendToMmi(t_OperationType vp_Op, const T& vp_Body) {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  if (m == nullptr) return;
-  *m = vp_Body;
-  m->s_Header.v_Length = sizeof(T);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_HAU), rtk_MakeIdentity(0, PROCESS_MMI), vp_Op,
-                          &m->s_Header);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HAU), rtk_MakeIdentity(0, PROCESS_MMI), vp_Op, vp_Body);
 }
 
 }  // namespace
@@ -238,11 +234,8 @@ bool hau2_26CommunicationClosing() {
 }
 
 void hau4_6SendHwlReadyInd() {
-  auto* m = static_cast<t_MOBI_HAU_HWL_READY_IND*>(RtkGetMemory(sizeof(t_MOBI_HAU_HWL_READY_IND)));
-  if (m == nullptr) return;
-  m->s_Header.v_Length = sizeof *m;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_HAU), rtk_MakeIdentity(0, PROCESS_HAU),
-                          MOBI_HAU_HWL_READY_IND, &m->s_Header);
+  const t_ProcessIdentity vl_Hau = rtk_MakeIdentity(0, PROCESS_HAU);
+  rtk_SendMsg(vl_Hau, vl_Hau, MOBI_HAU_HWL_READY_IND, t_MOBI_HAU_HWL_READY_IND{});
 }
 
 t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
@@ -267,14 +260,10 @@ t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
       hau_SetCallVolume(v);
     }
     if (vp_Mode == 0 || vp_Mode == 2 || vp_Mode == 3) {
-      auto* m = static_cast<t_HAU_SET_VOLUME_REQ*>(RtkGetMemory(sizeof(t_HAU_SET_VOLUME_REQ)));
-      if (m != nullptr) {
-        m->s_Header.v_Length = sizeof *m;
-        m->v_Volume = v;
-        m->v_Session = HAU_COMMUNICATION;
-        Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HAU),
-                                HAU_SET_VOLUME_REQ, &m->s_Header);
-      }
+      t_HAU_SET_VOLUME_REQ sl_Req{};
+      sl_Req.v_Volume = v;
+      sl_Req.v_Session = HAU_COMMUNICATION;
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HAU), HAU_SET_VOLUME_REQ, sl_Req);
     }
   }
   return t_NewVolume{v, 10, v_hau_CurrentOrgan, vl_Error};
@@ -283,10 +272,8 @@ t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
 void hau2_25AudioE2PRead() {
   const u8* pl_Section = hfd2_30ReadBlockNameInRamImage(HAU_AUDIO_SECTION_BLOCK);
   if (pl_Section == nullptr) return;
-  auto* m = static_cast<t_Tipc_SlaveAudioParams_Read_Cnf*>(RtkGetMemory(sizeof(t_Tipc_SlaveAudioParams_Read_Cnf)));
-  if (m == nullptr) return;
-  m->s_Header.v_Length = sizeof *m;
-  memcpy(m->a_Params, pl_Section + HAU_AUDIO_SECTION_HEADER, HAU_SLAVE_AUDIO_PARAMS_BYTES);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_TIPC),
-                          MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF, &m->s_Header);
+  t_Tipc_SlaveAudioParams_Read_Cnf sl_Cnf{};
+  memcpy(sl_Cnf.a_Params, pl_Section + HAU_AUDIO_SECTION_HEADER, HAU_SLAVE_AUDIO_PARAMS_BYTES);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_TIPC), MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF,
+              sl_Cnf);
 }

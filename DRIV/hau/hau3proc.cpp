@@ -6,6 +6,7 @@
 #include "hau0int.h"
 #include "hostcpu.h"
 #include "kidhw.h"
+#include "rtke.h"
 #include "rtkpool.h"
 
 const t_OperationDescriptor* hau1_0SemOpenReq(t_RtkObject*);
@@ -92,13 +93,9 @@ const t_OperationDescriptor* hau3_14SemChangeAuriSelReq(t_RtkObject* pp_Object) 
     DSP9_11ToggleAuriSelVoiceClarity(static_cast<u8>(vl_Req));
     vl_Cnf = 1;
   }
-  auto* m = static_cast<t_MOBI_HAU_CHANGE_AURISEL_CNF*>(RtkGetMemory(sizeof(t_MOBI_HAU_CHANGE_AURISEL_CNF)));
-  if (m != nullptr) {
-    m->s_Header.v_Length = sizeof *m;
-    m->v_AuriSelCnf = vl_Cnf;
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_HAU), pl_Req->s_Transmitter, MOBI_HAU_CHANGE_AURISEL_CNF,
-                            &m->s_Header);
-  }
+  t_MOBI_HAU_CHANGE_AURISEL_CNF sl_Cnf{};
+  sl_Cnf.v_AuriSelCnf = vl_Cnf;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HAU), pl_Req->s_Transmitter, MOBI_HAU_CHANGE_AURISEL_CNF, sl_Cnf);
   return nullptr;
 }
 

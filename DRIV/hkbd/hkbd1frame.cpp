@@ -36,58 +36,47 @@ u8 CurrentDigit() { return s_hkbd_CurrentKey.s_hkbd_EdpKey.v_DigitValue; }
 bool KeyUsed() { return s_hkbd_CurrentKey.v_PhyCodeUsed < HKBD_MAX_KEY_USED_NBER; }
 
 // Messages with a body are 12 bytes long, header-only ones 8.
-template <typename T>
-T* NewMsg() {
+template <typename T = t_MsgHeader>
+void Send(u8 vp_Process, t_OperationType vp_Op, const T& vp_Body = T{}) {
   static_assert(sizeof(T) <= HKBD_MSG_LENGTH);
-  const u16 vl_Length = sizeof(T) == sizeof(t_MsgHeader) ? sizeof(t_MsgHeader) : HKBD_MSG_LENGTH;
-  T* pl_Msg = static_cast<T*>(RtkGetMemory(vl_Length));
-  if (pl_Msg == nullptr) return nullptr;
-  std::memset(static_cast<void*>(pl_Msg), 0, vl_Length);
-  reinterpret_cast<t_MsgHeader*>(pl_Msg)->v_Length = vl_Length;
-  return pl_Msg;
-}
-void Send(u8 vp_Process, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
-  if (pp_Msg != nullptr) Rtk05_2SendMsgToProcess(kSelf, rtk_MakeIdentity(0, vp_Process), vp_Op, pp_Msg);
+  const u16 vl_Length = sizeof(T) == sizeof(t_MsgHeader) ? u16{sizeof(t_MsgHeader)} : u16{HKBD_MSG_LENGTH};
+  rtk_SendMsg(kSelf, rtk_MakeIdentity(0, vp_Process), vp_Op, vp_Body, vl_Length);
 }
 
 void SendPressed(u8 vp_Process, u8 vp_Event, u8 vp_Digit) {
-  t_hkbd_KeyPressedInd* pl_Msg = NewMsg<t_hkbd_KeyPressedInd>();
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_KeyInfo = vp_Event;
-  pl_Msg->v_DigitValue = vp_Digit;
-  Send(vp_Process, MOBI_HKBD_KEY_PRESSED_IND, &pl_Msg->s_Header);
+  t_hkbd_KeyPressedInd sl_Msg{};
+  sl_Msg.v_KeyInfo = vp_Event;
+  sl_Msg.v_DigitValue = vp_Digit;
+  Send(vp_Process, MOBI_HKBD_KEY_PRESSED_IND, sl_Msg);
 }
 
 void SendInfo(u8 vp_Type) {
   if (!KeyUsed() || (CurrentEvent() == HKBD_EV_END && vp_Type == HKBD_LONG)) return;
-  t_hkbd_KeyInfoInd* pl_Msg = NewMsg<t_hkbd_KeyInfoInd>();
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_KeyInfo = CurrentEvent();
-  pl_Msg->v_TypeOfPress = vp_Type;
-  pl_Msg->v_DigitValue = CurrentDigit();
-  Send(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND, &pl_Msg->s_Header);
+  t_hkbd_KeyInfoInd sl_Msg{};
+  sl_Msg.v_KeyInfo = CurrentEvent();
+  sl_Msg.v_TypeOfPress = vp_Type;
+  sl_Msg.v_DigitValue = CurrentDigit();
+  Send(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND, sl_Msg);
 }
 
 // A press swallowed on the dark display has no release either.
 void SendRelease() {
   if (!KeyUsed() || ModeOf(CurrentEvent()) != 1 || !vl_previous_lcd_mode) return;
-  t_hkbd_KeyReleasedInd* pl_Msg = NewMsg<t_hkbd_KeyReleasedInd>();
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_KeyInfo = CurrentEvent();
-  pl_Msg->v_DigitValue = CurrentDigit();
-  Send(PROCESS_EDP, MOBI_HKBD_KEY_RELEASED_IND, &pl_Msg->s_Header);
+  t_hkbd_KeyReleasedInd sl_Msg{};
+  sl_Msg.v_KeyInfo = CurrentEvent();
+  sl_Msg.v_DigitValue = CurrentDigit();
+  Send(PROCESS_EDP, MOBI_HKBD_KEY_RELEASED_IND, sl_Msg);
 }
 
 // Key tracing for the AT interpreter.
 void hkbd1_16SendMsgToApplication(u8 vp_Type) {
   if (gv_IsKeyTraceOK != 1 && gv_IsKeyTraceOnOff != 1) return;
-  t_hkbd_KeyPressedToAtpInd* pl_Msg = NewMsg<t_hkbd_KeyPressedToAtpInd>();
-  if (pl_Msg == nullptr) return;
+  t_hkbd_KeyPressedToAtpInd sl_Msg{};
   const bool vl_None = CurrentEvent() == HKBD_EV_NONE;
-  pl_Msg->v_KeyInfo = vl_None ? CurrentDigit() : CurrentEvent();
-  pl_Msg->v_DigitValue = vl_None ? 0 : CurrentDigit();
-  pl_Msg->v_TypeOfPress = vp_Type;
-  Send(PROCESS_ATPCTM, MOBI_HKBD_KEY_PRESSED_TO_ATP_IND, &pl_Msg->s_Header);
+  sl_Msg.v_KeyInfo = vl_None ? CurrentDigit() : CurrentEvent();
+  sl_Msg.v_DigitValue = vl_None ? 0 : CurrentDigit();
+  sl_Msg.v_TypeOfPress = vp_Type;
+  Send(PROCESS_ATPCTM, MOBI_HKBD_KEY_PRESSED_TO_ATP_IND, sl_Msg);
 }
 
 // A watched process whose mailbox holds its limit or more.
@@ -148,7 +137,7 @@ void KeyFrame(u8 vp_PhyCode) {
     if (vl_Event != HKBD_EV_END && Overloaded()) {
       s_hkbd_CurrentKey.v_PhyCodeUsed = HKBD_MAX_KEY_USED_NBER;
     } else if (!DarkDisplayDelivers(vl_Event)) {
-      Send(PROCESS_MMI, MOBI_HKBD_NO_MEANING_KEY_IND, NewMsg<t_MsgHeader>());
+      Send(PROCESS_MMI, MOBI_HKBD_NO_MEANING_KEY_IND);
       vl_previous_lcd_mode = false;
     } else {
       RtkStopTimer(rtk_TimerIdentity(0, PROCESS_CYC, CYC_TIMER_CALL_LIGHT));
@@ -208,12 +197,10 @@ void hkbd1_15SendAutoAnswer() {
   const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(BLOCK_ACCESSORIES);
   if (pl_Block == nullptr || (pl_Block[3] & 0x07) != 1) return;
   SendPressed(PROCESS_EDP, HKBD_EV_SEND, 0);
-  t_hkbd_KeyInfoInd* pl_Msg = NewMsg<t_hkbd_KeyInfoInd>();
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_KeyInfo = HKBD_EV_SEND;
-  pl_Msg->v_TypeOfPress = HKBD_PRESS;
-  pl_Msg->v_DigitValue = 0;
-  Send(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND, &pl_Msg->s_Header);
+  t_hkbd_KeyInfoInd sl_Msg{};
+  sl_Msg.v_KeyInfo = HKBD_EV_SEND;
+  sl_Msg.v_TypeOfPress = HKBD_PRESS;
+  Send(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND, sl_Msg);
 }
 
 const t_OperationDescriptor* hkbd1_0StartKeyFrame(t_RtkObject* pp_Object) {

@@ -5,6 +5,7 @@
 #include "hostlcd.h"
 #include "hsc.h"
 #include "hsc9absent.h"
+#include "rtke.h"
 #include "rtkmsg.h"
 #include "rtkpool.h"
 
@@ -157,11 +158,9 @@ void dsc0_LcdCtrl(u16 vp_Ctrl, u16 vp_Sub) {
 }
 
 void dsc0_LcdCtrlReq(u16 vp_Ctrl, u16 vp_Temp) {
-  auto* pl_Msg = static_cast<t_MOBI_LCD_CTRL_REQ*>(RtkGetMemory(HSC_CTRL_REQ_LENGTH));
-  if (pl_Msg == nullptr) return;
-  pl_Msg->s_Header.v_Length = HSC_CTRL_REQ_LENGTH;
-  pl_Msg->v_ctrl = vp_Ctrl;
-  pl_Msg->v_temp = vp_Temp;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HSC),
-                          MOBI_LCD_CTRL_REQ, &pl_Msg->s_Header);
+  t_MOBI_LCD_CTRL_REQ sl_Req{};
+  sl_Req.v_ctrl = vp_Ctrl;
+  sl_Req.v_temp = vp_Temp;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HSC), MOBI_LCD_CTRL_REQ, sl_Req,
+              HSC_CTRL_REQ_LENGTH);
 }

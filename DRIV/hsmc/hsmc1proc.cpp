@@ -1,6 +1,7 @@
 // The HSMC process: variables, state tables and request handlers.
 #include "din3gd.h"
 #include "hsmcint.h"
+#include "rtke.h"
 #include "rtkmsg.h"
 #include "rtkpool.h"
 #include "rtktimer.h"
@@ -102,11 +103,7 @@ const t_OperationDescriptor* hsmc_CurrentState() {
   return s;
 }
 
-t_MsgHeader* hsmc_NewMsg(u16 vp_Length) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Length));
-  if (m) m->v_Length = vp_Length;
-  return m;
-}
+t_MsgHeader* hsmc_NewMsg(u16 vp_Length) { return rtk_NewMsg<t_MsgHeader>(vp_Length); }
 
 void hsmc_SendToUser(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   if (!pp_Msg) return;
@@ -147,8 +144,7 @@ void hsmc0_00Init() {
 }
 
 void hsi1_50SendTDAInitReq() {
-  t_MsgHeader* m = hsmc_NewMsg(sizeof(t_MsgHeader));
-  if (m) Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_SAP), rtk_MakeIdentity(0, PROCESS_HSMC), TDA_INIT_REQ, m);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SAP), rtk_MakeIdentity(0, PROCESS_HSMC), TDA_INIT_REQ);
 }
 
 // ---- Handlers ------------------------------------------------------------------
@@ -173,11 +169,7 @@ const t_OperationDescriptor* hsmc1_02SemInitReq(t_RtkObject* pp_Object) {
   }
   dsmc1_2ReadInterfaceStatus(DSMC_CHIP_IT_STATUS);
   dsmc2_3ChipEnable(DSMC_SRC_INSERTED | DSMC_SRC_EXTRACTED | DSMC_SRC_MUTE | DSMC_SRC_EARLY);
-  t_MsgHeader* m = hsmc_NewMsg(sizeof(t_MsgHeader));
-  if (m) {
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_HSMC), MsgOf(pp_Object)->s_Transmitter,
-                            TDA_CARD_PRESENCE_ACTIVE_IND, m);
-  }
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HSMC), MsgOf(pp_Object)->s_Transmitter, TDA_CARD_PRESENCE_ACTIVE_IND);
   return nullptr;
 }
 

@@ -299,13 +299,13 @@ void trcNonBlckErr(u32 vp_Code) {
 }
 
 void TATNonBlckErr(u32 vp_Code) {
-  t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 12));
-  if (!pl_Msg) return;
+  struct {
+    t_MsgHeader s_Header;
+    u8 a_Error[12];
+  } sl_Msg{};
   t_tra_TraceError sl_Error = {kidTra07_GetTime(), 0x0A, 0, DIN_GD_NON_BLOCKING, 0, vp_Code};
-  din3_EncodeTraceError(&sl_Error, reinterpret_cast<u8*>(pl_Msg + 1));
-  pl_Msg->v_Length = sizeof(t_MsgHeader) + 12;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_TD_SC), rtk_MakeIdentity(0, PROCESS_MIS),
-                          TRA_ERR_SEND_TO_PC, pl_Msg);
+  din3_EncodeTraceError(&sl_Error, sl_Msg.a_Error);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_TD_SC), rtk_MakeIdentity(0, PROCESS_MIS), TRA_ERR_SEND_TO_PC, sl_Msg);
 }
 
 void TATSndBlckErr(const t_CodeAll* pp_Record) {

@@ -15,11 +15,8 @@ bool v_din_KernelRunning;
 
 namespace {
 void SendStartRequest() {
-  t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
-  if (!pl_Msg) return;
-  pl_Msg->v_Length = sizeof(t_MsgHeader);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), rtk_MakeIdentity(0, PROCESS_ENV),
-                          v_din_EnvTypeMsg, pl_Msg);
+  const t_ProcessIdentity vl_Env = rtk_MakeIdentity(0, PROCESS_ENV);
+  rtk_SendMsg(vl_Env, vl_Env, v_din_EnvTypeMsg);
 }
 
 constexpr u8 ka_SsittRedirected[] = {PROCESS_RR,  PROCESS_MAC, PROCESS_TD_SC, PROCESS_SAP, PROCESS_CMR,

@@ -4,6 +4,7 @@
 #include "din3gd.h"
 #include "hi2c.h"
 #include "heci.h"
+#include "rtke.h"
 
 namespace {
 
@@ -42,28 +43,22 @@ u8 Read(u8* pp_Buffer, u16 vp_Length) {
   return vl_Status;
 }
 
+// Posts the request and waits on the caller's semaphore until HECI has
+// served it.
 template <typename T>
-T* NewRequest() {
-  T* pl_Req = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  if (pl_Req != nullptr) pl_Req->s_Header.v_Length = sizeof(T);
-  return pl_Req;
-}
-
-void Post(u8 vp_Semaphore, u8 vp_Process, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_Process), rtk_MakeIdentity(0, PROCESS_HECI), vp_Op,
-                          pp_Msg);
-  RtkSemConsume(vp_Semaphore);
+void Post(u8 vp_Semaphore, u8 vp_Process, t_OperationType vp_Op, const T& vp_Req) {
+  if (rtk_SendMsg(rtk_MakeIdentity(0, vp_Process), rtk_MakeIdentity(0, PROCESS_HECI), vp_Op, vp_Req))
+    RtkSemConsume(vp_Semaphore);
 }
 
 void RegisterRequest(t_OperationType vp_Op, u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8* pp_Buffer,
                      u8 vp_Count) {
-  auto* pl_Req = NewRequest<t_heci_Write_Req>();
-  if (pl_Req == nullptr) return;
-  pl_Req->p_Addr_Data = pp_Buffer;
-  pl_Req->v_Addr_Register = vp_Register;
-  pl_Req->v_NbData = vp_Count;
-  pl_Req->v_SemaphoreId = vp_Semaphore;
-  Post(vp_Semaphore, vp_Process, vp_Op, &pl_Req->s_Header);
+  t_heci_Write_Req sl_Req{};
+  sl_Req.p_Addr_Data = pp_Buffer;
+  sl_Req.v_Addr_Register = vp_Register;
+  sl_Req.v_NbData = vp_Count;
+  sl_Req.v_SemaphoreId = vp_Semaphore;
+  Post(vp_Semaphore, vp_Process, vp_Op, sl_Req);
 }
 
 void EnableChipLine() { din2_2EnableInterrupt(CHIP_LINE_SOURCE); }
@@ -96,29 +91,26 @@ void heci1_6WriteRegister(u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8* pp
 }
 
 void heci1_9ModifyBitRegister(u8 vp_Semaphore, u8 vp_Process, u8 vp_Register, u8 vp_Mask, u8 vp_Set) {
-  auto* pl_Req = NewRequest<t_heci_Modify_Bit_Req>();
-  if (pl_Req == nullptr) return;
-  pl_Req->v_Register = vp_Register;
-  pl_Req->v_NumBit = vp_Mask;
-  pl_Req->v_SemaphoreId = vp_Semaphore;
-  pl_Req->v_SetBit = vp_Set;
-  Post(vp_Semaphore, vp_Process, HECI_MODIFY_BIT_REQ, &pl_Req->s_Header);
+  t_heci_Modify_Bit_Req sl_Req{};
+  sl_Req.v_Register = vp_Register;
+  sl_Req.v_NumBit = vp_Mask;
+  sl_Req.v_SemaphoreId = vp_Semaphore;
+  sl_Req.v_SetBit = vp_Set;
+  Post(vp_Semaphore, vp_Process, HECI_MODIFY_BIT_REQ, sl_Req);
 }
 
 void heci0_1EnableInterrupt(u8 vp_Semaphore, u8 vp_Process, u32 vp_Sources) {
-  auto* pl_Req = NewRequest<t_heci_Enable_Req>();
-  if (pl_Req == nullptr) return;
-  pl_Req->v_InterruptsToEnable = vp_Sources;
-  pl_Req->v_SemaphoreId = vp_Semaphore;
-  Post(vp_Semaphore, vp_Process, HECI_ENABLE_REQ, &pl_Req->s_Header);
+  t_heci_Enable_Req sl_Req{};
+  sl_Req.v_InterruptsToEnable = vp_Sources;
+  sl_Req.v_SemaphoreId = vp_Semaphore;
+  Post(vp_Semaphore, vp_Process, HECI_ENABLE_REQ, sl_Req);
 }
 
 void heci0_2DisableInterrupt(u8 vp_Semaphore, u8 vp_Process, u32 vp_Sources) {
-  auto* pl_Req = NewRequest<t_heci_Disable_Req>();
-  if (pl_Req == nullptr) return;
-  pl_Req->v_InterruptsToDisable = vp_Sources;
-  pl_Req->v_SemaphoreId = vp_Semaphore;
-  Post(vp_Semaphore, vp_Process, HECI_DISABLE_REQ, &pl_Req->s_Header);
+  t_heci_Disable_Req sl_Req{};
+  sl_Req.v_InterruptsToDisable = vp_Sources;
+  sl_Req.v_SemaphoreId = vp_Semaphore;
+  Post(vp_Semaphore, vp_Process, HECI_DISABLE_REQ, sl_Req);
 }
 
 void heci0_30SetInterruptFunction(u8 vp_Semaphore, u8 vp_Process, u32 vp_Sources,

@@ -8,11 +8,8 @@ u8 v_hen_lowbat_interrupt;
 
 namespace {
 void SendToEnv(t_OperationType vp_Op) {
-  t_MsgHeader* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
-  if (pl_Msg == nullptr) return;
-  pl_Msg->v_Length = sizeof(t_MsgHeader);
   const t_ProcessIdentity vl_Env = rtk_MakeIdentity(0, PROCESS_ENV);
-  Rtk05_2SendMsgToProcess(vl_Env, vl_Env, vp_Op, pl_Msg);
+  rtk_SendMsg(vl_Env, vl_Env, vp_Op);
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "dfd.h"
 #include "din3gd.h"
 #include "hfd0proc.h"
+#include "rtke.h"
 #include "rtkmsg.h"
 #include "tffsal.h"
 
@@ -50,12 +51,7 @@ t_MsgHeader* Message(const t_RtkObject* pp_Object) { return pp_Object->u_Receive
 
 // ---- Services shared with the recovery and factory-test files -------------------
 
-void* hfd_NewMessage(u16 vp_Length) {
-  auto* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Length));
-  std::memset(pl_Msg, 0, vp_Length);
-  pl_Msg->v_Length = vp_Length;
-  return pl_Msg;
-}
+void* hfd_NewMessage(u16 vp_Length) { return rtk_NewMsg<t_MsgHeader>(vp_Length); }
 
 void hfd_Send(t_ProcessIdentity vp_To, t_OperationType vp_Op, void* pp_Msg) {
   Rtk05_2SendMsgToProcess(k_Fmm, vp_To, vp_Op, static_cast<t_MsgHeader*>(pp_Msg));

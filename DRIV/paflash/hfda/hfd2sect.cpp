@@ -4,6 +4,7 @@
 
 #include "din3gd.h"
 #include "hfd0int.h"
+#include "rtke.h"
 #include "rtkmsg.h"
 
 // ---- RAM images and FMM copies -------------------------------------------------
@@ -191,15 +192,14 @@ u8* SaveBlock(u16 v_BlockName, const u8* pp_Data, u8 vp_Synchronized) {
     Report(DIN_GD_BLOCKING, GD_SAVE_NO_FMM_COPY);
     return pl_Block;
   }
-  auto* pl_Req = static_cast<t_fmm_SaveBlockNameRamReq*>(RtkGetMemory(sizeof(t_fmm_SaveBlockNameRamReq)));
   u8* pl_Buffer = static_cast<u8*>(RtkGetMemory(rl_Row.v_BlockLength == 0 ? 1 : rl_Row.v_BlockLength));
   std::memcpy(pl_Buffer, pl_Block, rl_Row.v_BlockLength);
-  pl_Req->v_BlockName = v_BlockName;
-  pl_Req->v_Synchronized = vp_Synchronized;
-  pl_Req->v_Spare = 0;
-  pl_Req->p_DataToWrite = rtk_PtrToU32(pl_Buffer);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_FMM),
-                          MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, &pl_Req->s_Header);
+  t_fmm_SaveBlockNameRamReq sl_Req{};
+  sl_Req.v_BlockName = v_BlockName;
+  sl_Req.v_Synchronized = vp_Synchronized;
+  sl_Req.p_DataToWrite = rtk_PtrToU32(pl_Buffer);
+  const t_ProcessIdentity vl_Fmm = rtk_MakeIdentity(0, PROCESS_FMM);
+  rtk_SendMsg(vl_Fmm, vl_Fmm, MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ, sl_Req);
   return pl_Block;
 }
 }  // namespace
@@ -223,11 +223,10 @@ void hfd2_32WritePrepaidSection(u16 v_BlockNameSection) {
     Report(DIN_GD_BLOCKING, GD_PREPAID_NO_RAM);
     return;
   }
-  auto* pl_Req = static_cast<t_fmm_UpdateSectionReq*>(RtkGetMemory(sizeof(t_fmm_UpdateSectionReq)));
-  pl_Req->v_BlockNameSection = v_BlockNameSection;
-  pl_Req->v_Reply = 0;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_FMM),
-                          MOBI_FMM_UPDATE_SECTION_REQ, &pl_Req->s_Header);
+  t_fmm_UpdateSectionReq sl_Req{};
+  sl_Req.v_BlockNameSection = v_BlockNameSection;
+  const t_ProcessIdentity vl_Fmm = rtk_MakeIdentity(0, PROCESS_FMM);
+  rtk_SendMsg(vl_Fmm, vl_Fmm, MOBI_FMM_UPDATE_SECTION_REQ, sl_Req);
 }
 
 u8 hfd2_16TatGetSectionStatus(u8 vp_SectionPlusOne) {

@@ -1,7 +1,5 @@
 // The file-system requests as FMM's messages: the requester's side that
 // sends them, and the state-table handlers that FMM runs for them.
-#include <cstring>
-
 #include "rtke.h"
 #include "rtkmsg.h"
 #include "rtkpool.h"
@@ -23,11 +21,9 @@ const st_OperationDescriptor* p_htf_Resume;
 }  // namespace
 
 void tffsal_SendToFmm(u16 vp_Operation, t_TFFSData* pp_Request) {
-  auto* pl_Msg = static_cast<t_tffsal_FmmReq*>(RtkGetMemory(sizeof(t_tffsal_FmmReq)));
-  std::memset(static_cast<void*>(pl_Msg), 0, sizeof *pl_Msg);
-  pl_Msg->s_Header.v_Length = sizeof(t_tffsal_FmmReq);
-  pl_Msg->s_Data = *pp_Request;
-  Rtk05_2SendMsgToProcess(k_Fmm, k_Fmm, vp_Operation, &pl_Msg->s_Header);
+  t_tffsal_FmmReq sl_Msg{};
+  sl_Msg.s_Data = *pp_Request;
+  rtk_SendMsg(k_Fmm, k_Fmm, vp_Operation, sl_Msg);
 }
 
 const st_OperationDescriptor* htf0_1ReadPageReqFsm(t_RtkObject* pp_Object) {
