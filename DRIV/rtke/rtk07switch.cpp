@@ -1,4 +1,4 @@
-// Critical sections, the task switch, and the IRQ entry and exit.
+// The task switch, and the IRQ and FIQ entries.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,8 +8,6 @@ u32 Rtk_ImageInt;
 u8* p_Rtk_InterruptStackTop;
 
 namespace {
-
-constexpr u32 kMaskAll = HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
 
 HOSTCPU_STACK(InterruptStack, v_InterruptStackSize);
 t_hostcpu_Context gs_IrqContext;
@@ -21,23 +19,6 @@ void defaultFiqDispatcher() { hostcpu_RunLineHandler(hostcpu_ServedFiq()); }
 void (*gp_IrqDispatcher)() = defaultDispatcher;
 void (*gp_FiqDispatcher)() = defaultFiqDispatcher;
 void (*gp_StackJob)();
-
-u32 saveAndSet(u32 vp_Bits) {
-  u32 vl_Old = hostcpu_GetStatus();
-  // Every kernel call is a point where a due interrupt is taken.
-  if (vp_Bits & ~vl_Old) {
-    hostcpu_DeliveryPoint();
-    vl_Old = hostcpu_GetStatus();
-  }
-  hostcpu_LoadStatus(vl_Old | vp_Bits);
-  return vl_Old;
-}
-
-void restoreBits(u32 vp_Saved, u32 vp_Bits) {
-  hostcpu_SetStatus((hostcpu_GetStatus() & ~vp_Bits) | (vp_Saved & vp_Bits));
-}
-
-void clearBits(u32 vp_Bits) { hostcpu_SetStatus(hostcpu_GetStatus() & ~vp_Bits); }
 
 bool onInterruptStack() { return hostcpu_CurrentContext() == &gs_IrqContext; }
 
@@ -115,21 +96,6 @@ void task0Entry(void* pp_Task) {
 }
 
 }  // namespace
-
-// ---- Interrupt-mask primitives --------------------------------------------
-
-u32 mc_rtk_save_disable_int() { return saveAndSet(v_RtkSrIntDisableMask); }
-void mc_rtk_restore_int(u32 vp_Status) { restoreBits(vp_Status, v_RtkSrIntDisableMask); }
-void mc_rtk_enable_int() { clearBits(v_RtkSrIntDisableMask); }
-u32 mc_rtk_save_disable_all_int() { return saveAndSet(kMaskAll); }
-void mc_rtk_restore_all_int(u32 vp_Status) { restoreBits(vp_Status, kMaskAll); }
-u32 mc_rtk_save_disable_fiq() { return saveAndSet(HOSTCPU_FIQ_MASK); }
-void mc_rtk_restore_fiq(u32 vp_Status) { restoreBits(vp_Status, HOSTCPU_FIQ_MASK); }
-void mc_rtk_enable_fiq() { clearBits(HOSTCPU_FIQ_MASK); }
-u32 mc_rtk_save_disable_irq() { return saveAndSet(HOSTCPU_IRQ_MASK); }
-void mc_rtk_restore_irq(u32 vp_Status) { restoreBits(vp_Status, HOSTCPU_IRQ_MASK); }
-void mc_rtk_enable_irq() { clearBits(HOSTCPU_IRQ_MASK); }
-void mc_rtk_init_image_int() { Rtk_ImageInt = hostcpu_GetStatus() & ~kMaskAll; }
 
 // ---- Interrupt entry ------------------------------------------------------
 

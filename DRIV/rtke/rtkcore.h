@@ -99,18 +99,37 @@ t_RtkExcptHandler Rtk91_SetExcptHandler(t_RtkExcptHandler pp_Handler);
 constexpr u8 v_RtkSrIntDisableMask = 0x80;
 extern u32 Rtk_ImageInt;
 
-u32 mc_rtk_save_disable_int();
-void mc_rtk_restore_int(u32 vp_Status);
-void mc_rtk_enable_int();
-u32 mc_rtk_save_disable_all_int();
-void mc_rtk_restore_all_int(u32 vp_Status);
-u32 mc_rtk_save_disable_fiq();
-void mc_rtk_restore_fiq(u32 vp_Status);
-void mc_rtk_enable_fiq();
-u32 mc_rtk_save_disable_irq();
-void mc_rtk_restore_irq(u32 vp_Status);
-void mc_rtk_enable_irq();
-void mc_rtk_init_image_int();
+// Sets mask bits and returns the status before. Every kernel call is a
+// point where a due interrupt is taken: before bits that were clear are set.
+inline u32 rtk07_SaveAndSet(u32 vp_Bits) {
+  u32 vl_Old = hostcpu_GetStatus();
+  if (vp_Bits & ~vl_Old) {
+    hostcpu_DeliveryPoint();
+    vl_Old = hostcpu_GetStatus();
+  }
+  hostcpu_LoadStatus(vl_Old | vp_Bits);
+  return vl_Old;
+}
+// Gives mask bits back their saved state (clearing one is a delivery point).
+inline void rtk07_RestoreBits(u32 vp_Saved, u32 vp_Bits) {
+  hostcpu_SetStatus((hostcpu_GetStatus() & ~vp_Bits) | (vp_Saved & vp_Bits));
+}
+inline void rtk07_ClearBits(u32 vp_Bits) { hostcpu_SetStatus(hostcpu_GetStatus() & ~vp_Bits); }
+
+constexpr u32 RTK_MASK_ALL = HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
+
+inline u32 mc_rtk_save_disable_int() { return rtk07_SaveAndSet(v_RtkSrIntDisableMask); }
+inline void mc_rtk_restore_int(u32 vp_Status) { rtk07_RestoreBits(vp_Status, v_RtkSrIntDisableMask); }
+inline void mc_rtk_enable_int() { rtk07_ClearBits(v_RtkSrIntDisableMask); }
+inline u32 mc_rtk_save_disable_all_int() { return rtk07_SaveAndSet(RTK_MASK_ALL); }
+inline void mc_rtk_restore_all_int(u32 vp_Status) { rtk07_RestoreBits(vp_Status, RTK_MASK_ALL); }
+inline u32 mc_rtk_save_disable_fiq() { return rtk07_SaveAndSet(HOSTCPU_FIQ_MASK); }
+inline void mc_rtk_restore_fiq(u32 vp_Status) { rtk07_RestoreBits(vp_Status, HOSTCPU_FIQ_MASK); }
+inline void mc_rtk_enable_fiq() { rtk07_ClearBits(HOSTCPU_FIQ_MASK); }
+inline u32 mc_rtk_save_disable_irq() { return rtk07_SaveAndSet(HOSTCPU_IRQ_MASK); }
+inline void mc_rtk_restore_irq(u32 vp_Status) { rtk07_RestoreBits(vp_Status, HOSTCPU_IRQ_MASK); }
+inline void mc_rtk_enable_irq() { rtk07_ClearBits(HOSTCPU_IRQ_MASK); }
+inline void mc_rtk_init_image_int() { Rtk_ImageInt = hostcpu_GetStatus() & ~RTK_MASK_ALL; }
 
 // ---- Process identity (the byte view of a 16-bit identity) ----------------
 

@@ -1,11 +1,9 @@
 #include "rtkgener.h"
 
+#include <cstdio>
 #include <cstdlib>
 
-u32 rtk_PtrToU32(const void* pp_Ptr) {
-  uintptr_t vl_Address = reinterpret_cast<uintptr_t>(pp_Ptr);
-  if (vl_Address > 0xFFFFFFFFu) {
-    std::abort();
-  }
-  return static_cast<u32>(vl_Address);
+void rtk_AddressAbove4G(const void* pp_Ptr) {
+  std::fprintf(stderr, "rtk: address %p does not fit 32 bits\n", pp_Ptr);
+  std::abort();
 }

@@ -18,7 +18,12 @@ typedef int64_t s64;
 // Firmware RAM is static storage of a non-PIE program, so every firmware
 // address lies below 4 GiB. Returns 0 for a null pointer; an address that
 // does not fit is a fault of the build, reported by aborting.
-u32 rtk_PtrToU32(const void* pp_Ptr);
+[[noreturn]] void rtk_AddressAbove4G(const void* pp_Ptr);
+inline u32 rtk_PtrToU32(const void* pp_Ptr) {
+  const uintptr_t vl_Address = reinterpret_cast<uintptr_t>(pp_Ptr);
+  if (vl_Address > 0xFFFFFFFFu) [[unlikely]] rtk_AddressAbove4G(pp_Ptr);
+  return static_cast<u32>(vl_Address);
+}
 
 template <typename T = void>
 inline T* rtk_U32ToPtr(u32 vp_Address) {

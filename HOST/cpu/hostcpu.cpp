@@ -5,14 +5,11 @@
 #include <sys/mman.h>
 
 #include <boost/context/detail/fcontext.hpp>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -22,54 +19,157 @@
 
 namespace bctx = boost::context::detail;
 
+constinit t_hostcpu_Fast gs_hostcpu_Fast = {HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK, 0, 0, {0}, 0, nullptr};
+
 namespace {
 
 struct t_Line {
   t_hostcpu_Handler p_Handler;
   u8 v_Level;
   bool v_Fiq;
-  bool v_Enabled;
 };
-
-struct t_Event {
-  t_hostcpu_EventFn p_Fn;
-  void* p_Arg;
-  u32 v_Id;
-};
-
-using t_EventKey = std::pair<u64, u64>;  // time, sequence
 
 struct t_Cpu {
-  u32 v_Status = HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
-  u8 v_Level = 0;
-  u32 v_IrqDepth = 0;
-  u32 v_FiqDepth = 0;
-  u8 v_ServedIrq = 0xFF;
-  u8 v_ServedFiq = 0xFF;
-  bool v_Delivering = false;
-  t_Line a_Lines[HOSTCPU_NB_LINES] = {};
-  u32 v_Pending = 0;  // one bit per line
-  t_hostcpu_IrqVector p_IrqVector = nullptr;
-  t_hostcpu_Preempt p_Preempt = nullptr;
-  t_hostcpu_FiqVector p_FiqVector = nullptr;
+  u8 v_Level;
+  u8 v_ServedIrq;
+  u8 v_ServedFiq;
+  u32 v_IrqDepth;
+  u32 v_FiqDepth;
+  u32 v_Pending;  // one bit per line
+  u32 v_Enabled;  // one bit per line
+  t_Line a_Lines[HOSTCPU_NB_LINES];
+  t_hostcpu_IrqVector p_IrqVector;
+  t_hostcpu_Preempt p_Preempt;
+  t_hostcpu_FiqVector p_FiqVector;
 
-  u64 v_Now = 0;
-  u64 v_Sequence = 0;
-  u32 v_NextId = 1;
-  std::map<t_EventKey, t_Event> s_Events;
-  std::map<u32, t_EventKey> s_EventIds;
-
-  bool v_RealTime = false;
+  bool v_RealTime;
   std::chrono::steady_clock::time_point v_WallBase;
-  u64 v_VirtualBase = 0;
+  u64 v_VirtualBase;
 };
 
-t_Cpu& cpu() {
-  static t_Cpu s_Cpu;
-  return s_Cpu;
+constexpr t_Cpu kPowerOn = {0, 0xFF, 0xFF, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, false, {}, 0};
+constinit t_Cpu gs_Cpu = kPowerOn;
+
+t_hostcpu_Fast& fast() { return gs_hostcpu_Fast; }
+
+void updateArmed() { fast().v_Armed = gs_Cpu.v_Pending & gs_Cpu.v_Enabled; }
+
+// ---- Event queue ----------------------------------------------------------
+//
+// A binary heap, ordered by time and then by scheduling order, of slots in
+// a fixed array. An id holds its slot's number in the low bits and the
+// slot's use count above them. Freed slots are reused oldest first, and
+// never-used ones before any, so an id returns only after about 2^32 events.
+
+enum : u32 { SLOT_BITS = 12, SLOT_MASK = (1u << SLOT_BITS) - 1, USES_LIMIT = 1u << (32 - SLOT_BITS) };
+static_assert(HOSTCPU_MAX_EVENTS == 1u << SLOT_BITS);
+
+struct t_Event {
+  u64 v_Time;
+  u64 v_Order;
+  t_hostcpu_EventFn p_Fn;
+  void* p_Arg;
+  u32 v_Id;  // 0 while free
+  u32 v_HeapPos;
+};
+
+struct t_Queue {
+  t_Event a_Slots[HOSTCPU_MAX_EVENTS];
+  u32 a_Heap[HOSTCPU_MAX_EVENTS];  // slot numbers
+  u32 a_Free[HOSTCPU_MAX_EVENTS];  // ring of freed slot numbers, oldest first
+  u32 a_Uses[HOSTCPU_MAX_EVENTS];
+  u32 v_Size;
+  u32 v_FreeHead;
+  u32 v_FreeCount;
+  u32 v_Untouched;  // slots from here on were never used
+  u64 v_Order;
+};
+constinit t_Queue gs_Queue = {};
+
+bool earlier(const t_Event& a, const t_Event& b) {
+  return a.v_Time != b.v_Time ? a.v_Time < b.v_Time : a.v_Order < b.v_Order;
 }
 
-// Input posted from other threads.
+void heapPlace(u32 vp_Pos, u32 vp_Slot) {
+  gs_Queue.a_Heap[vp_Pos] = vp_Slot;
+  gs_Queue.a_Slots[vp_Slot].v_HeapPos = vp_Pos;
+}
+
+void siftUp(u32 vp_Pos) {
+  t_Queue& q = gs_Queue;
+  const u32 vl_Slot = q.a_Heap[vp_Pos];
+  while (vp_Pos > 0) {
+    const u32 vl_Parent = (vp_Pos - 1) / 2;
+    if (!earlier(q.a_Slots[vl_Slot], q.a_Slots[q.a_Heap[vl_Parent]])) break;
+    heapPlace(vp_Pos, q.a_Heap[vl_Parent]);
+    vp_Pos = vl_Parent;
+  }
+  heapPlace(vp_Pos, vl_Slot);
+}
+
+void siftDown(u32 vp_Pos) {
+  t_Queue& q = gs_Queue;
+  const u32 vl_Slot = q.a_Heap[vp_Pos];
+  for (;;) {
+    u32 vl_Child = 2 * vp_Pos + 1;
+    if (vl_Child >= q.v_Size) break;
+    if (vl_Child + 1 < q.v_Size && earlier(q.a_Slots[q.a_Heap[vl_Child + 1]], q.a_Slots[q.a_Heap[vl_Child]])) {
+      ++vl_Child;
+    }
+    if (!earlier(q.a_Slots[q.a_Heap[vl_Child]], q.a_Slots[vl_Slot])) break;
+    heapPlace(vp_Pos, q.a_Heap[vl_Child]);
+    vp_Pos = vl_Child;
+  }
+  heapPlace(vp_Pos, vl_Slot);
+}
+
+u32 takeSlot() {
+  t_Queue& q = gs_Queue;
+  u32 vl_Slot;
+  if (q.v_Untouched < HOSTCPU_MAX_EVENTS) {
+    vl_Slot = q.v_Untouched++;
+  } else if (q.v_FreeCount > 0) {
+    vl_Slot = q.a_Free[q.v_FreeHead];
+    q.v_FreeHead = (q.v_FreeHead + 1) & SLOT_MASK;
+    --q.v_FreeCount;
+  } else {
+    std::fprintf(stderr, "hostcpu: event queue full (%u events waiting)\n", HOSTCPU_MAX_EVENTS);
+    std::abort();
+  }
+  u32& rl_Uses = q.a_Uses[vl_Slot];
+  rl_Uses = rl_Uses + 1 < USES_LIMIT ? rl_Uses + 1 : 1;
+  q.a_Slots[vl_Slot].v_Id = rl_Uses << SLOT_BITS | vl_Slot;
+  return vl_Slot;
+}
+
+void freeSlot(u32 vp_Slot) {
+  t_Queue& q = gs_Queue;
+  q.a_Slots[vp_Slot].v_Id = 0;
+  q.a_Free[(q.v_FreeHead + q.v_FreeCount) & SLOT_MASK] = vp_Slot;
+  ++q.v_FreeCount;
+}
+
+// Takes the event at a heap position out of the queue.
+void unlink(u32 vp_Pos) {
+  t_Queue& q = gs_Queue;
+  freeSlot(q.a_Heap[vp_Pos]);
+  --q.v_Size;
+  if (vp_Pos == q.v_Size) return;
+  const u32 vl_Moved = q.a_Heap[q.v_Size];
+  heapPlace(vp_Pos, vl_Moved);
+  siftUp(vp_Pos);
+  siftDown(q.a_Slots[vl_Moved].v_HeapPos);
+}
+
+// Back to an empty queue; use counts stay, so ids given before stay stale.
+void clearQueue() {
+  t_Queue& q = gs_Queue;
+  while (q.v_Size > 0) freeSlot(q.a_Heap[--q.v_Size]);
+  q.v_Order = 0;
+}
+
+// ---- Posted input ---------------------------------------------------------
+
 std::mutex& postMutex() {
   static std::mutex s_Mutex;
   return s_Mutex;
@@ -78,34 +178,33 @@ std::condition_variable& postCond() {
   static std::condition_variable s_Cond;
   return s_Cond;
 }
-// Set while posted input waits: the delivery points test it without locking.
-std::atomic<bool> gv_Posted{false};
 
-std::vector<std::pair<t_hostcpu_EventFn, void*>>& postQueue() {
-  static std::vector<std::pair<t_hostcpu_EventFn, void*>> s_Queue;
+using t_PostQueue = std::vector<std::pair<t_hostcpu_EventFn, void*>>;
+t_PostQueue& postQueue() {
+  static t_PostQueue s_Queue;
   return s_Queue;
 }
 
-t_hostcpu_Context* gp_Current = nullptr;
-
-bool lineTakeable(const t_Line& l, const t_Cpu& c) {
-  if (!l.v_Enabled || l.v_Level <= c.v_Level) return false;
-  return l.v_Fiq ? !(c.v_Status & HOSTCPU_FIQ_MASK) : !(c.v_Status & HOSTCPU_IRQ_MASK);
+bool lineTakeable(u32 vp_Line) {
+  const t_Cpu& c = gs_Cpu;
+  const t_Line& l = c.a_Lines[vp_Line];
+  if (l.v_Level <= c.v_Level) return false;
+  return !(fast().v_Status & (l.v_Fiq ? HOSTCPU_FIQ_MASK : HOSTCPU_IRQ_MASK));
 }
 
 // Most urgent takeable line; an FIQ wins over an IRQ, then the level, then
 // the lower line number.
 int nextLine() {
-  t_Cpu& c = cpu();
+  const t_Cpu& c = gs_Cpu;
   int vl_Best = -1;
-  for (u32 vl_Bits = c.v_Pending; vl_Bits; vl_Bits &= vl_Bits - 1) {
+  for (u32 vl_Bits = fast().v_Armed; vl_Bits; vl_Bits &= vl_Bits - 1) {
     int i = __builtin_ctz(vl_Bits);
-    const t_Line& l = c.a_Lines[i];
-    if (!lineTakeable(l, c)) continue;
+    if (!lineTakeable(static_cast<u32>(i))) continue;
     if (vl_Best < 0) {
       vl_Best = i;
       continue;
     }
+    const t_Line& l = c.a_Lines[i];
     const t_Line& b = c.a_Lines[vl_Best];
     if ((l.v_Fiq && !b.v_Fiq) || (l.v_Fiq == b.v_Fiq && l.v_Level > b.v_Level)) vl_Best = i;
   }
@@ -113,12 +212,14 @@ int nextLine() {
 }
 
 void takeIrq(u8 vp_Line) {
-  t_Cpu& c = cpu();
-  u32 vl_Interrupted = c.v_Status;
+  t_Cpu& c = gs_Cpu;
+  u32 vl_Interrupted = fast().v_Status;
   u8 vl_OuterServed = c.v_ServedIrq;
-  c.v_Status |= HOSTCPU_IRQ_MASK;
+  fast().v_Status |= HOSTCPU_IRQ_MASK;
   c.v_Pending &= ~(1u << vp_Line);
+  updateArmed();
   ++c.v_IrqDepth;
+  ++fast().v_Serving;
   c.v_ServedIrq = vp_Line;
   u32 vl_Preempt = 0;
   if (c.p_IrqVector) {
@@ -128,19 +229,21 @@ void takeIrq(u8 vp_Line) {
   }
   c.v_ServedIrq = vl_OuterServed;
   --c.v_IrqDepth;
-  c.v_Status = (c.v_Status & ~(HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK)) | HOSTCPU_IRQ_MASK |
-               (vl_Interrupted & HOSTCPU_FIQ_MASK);
+  --fast().v_Serving;
+  fast().v_Status = HOSTCPU_IRQ_MASK | (vl_Interrupted & HOSTCPU_FIQ_MASK);
   if (vl_Preempt && c.p_Preempt) c.p_Preempt();
-  c.v_Status = vl_Interrupted;
+  fast().v_Status = vl_Interrupted;
 }
 
 void takeFiq(u8 vp_Line) {
-  t_Cpu& c = cpu();
-  u32 vl_Interrupted = c.v_Status;
+  t_Cpu& c = gs_Cpu;
+  u32 vl_Interrupted = fast().v_Status;
   u8 vl_OuterServed = c.v_ServedFiq;
-  c.v_Status |= HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
+  fast().v_Status |= HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
   c.v_Pending &= ~(1u << vp_Line);
+  updateArmed();
   ++c.v_FiqDepth;
+  ++fast().v_Serving;
   c.v_ServedFiq = vp_Line;
   if (c.p_FiqVector) {
     c.p_FiqVector();
@@ -149,44 +252,45 @@ void takeFiq(u8 vp_Line) {
   }
   c.v_ServedFiq = vl_OuterServed;
   --c.v_FiqDepth;
-  c.v_Status = vl_Interrupted;
+  --fast().v_Serving;
+  fast().v_Status = vl_Interrupted;
 }
 
 void drainPosted() {
-  std::vector<std::pair<t_hostcpu_EventFn, void*>> vl_Items;
+  t_PostQueue vl_Items;
   {
     std::lock_guard<std::mutex> vl_Lock(postMutex());
     vl_Items.swap(postQueue());
-    gv_Posted.store(false, std::memory_order_relaxed);
+    fast().v_Posted.store(0, std::memory_order_relaxed);
   }
   for (auto& it : vl_Items) it.first(it.second);
 }
 
-bool postedWaiting() { return gv_Posted.load(std::memory_order_acquire); }
+bool postedWaiting() { return fast().v_Posted.load(std::memory_order_relaxed) != 0; }
 
 // Runs every event due at or before vp_Until, in order.
 void runEventsUntil(u64 vp_Until) {
-  t_Cpu& c = cpu();
-  while (!c.s_Events.empty()) {
-    auto it = c.s_Events.begin();
-    if (it->first.first > vp_Until) break;
-    t_Event vl_Event = it->second;
-    if (it->first.first > c.v_Now) c.v_Now = it->first.first;
-    c.s_EventIds.erase(vl_Event.v_Id);
-    c.s_Events.erase(it);
-    vl_Event.p_Fn(vl_Event.p_Arg);
+  t_Queue& q = gs_Queue;
+  while (q.v_Size > 0) {
+    const t_Event& rl_Next = q.a_Slots[q.a_Heap[0]];
+    if (rl_Next.v_Time > vp_Until) break;
+    if (rl_Next.v_Time > fast().v_Now) fast().v_Now = rl_Next.v_Time;
+    const t_hostcpu_EventFn pl_Fn = rl_Next.p_Fn;
+    void* const pl_Arg = rl_Next.p_Arg;
+    unlink(0);
+    pl_Fn(pl_Arg);
   }
 }
 
 std::chrono::steady_clock::time_point wallFor(u64 vp_Time) {
-  t_Cpu& c = cpu();
+  t_Cpu& c = gs_Cpu;
   return c.v_WallBase + std::chrono::nanoseconds(vp_Time - c.v_VirtualBase);
 }
 
 // Real time: waits until the wall clock reaches vp_Time or input is posted.
 // Returns the virtual time reached.
 u64 paceTo(u64 vp_Time, bool vp_Forever) {
-  t_Cpu& c = cpu();
+  t_Cpu& c = gs_Cpu;
   std::unique_lock<std::mutex> vl_Lock(postMutex());
   if (vp_Forever) {
     postCond().wait(vl_Lock, [] { return !postQueue().empty(); });
@@ -198,7 +302,7 @@ u64 paceTo(u64 vp_Time, bool vp_Forever) {
                         .count();
   u64 vl_Reached = c.v_VirtualBase + static_cast<u64>(vl_Elapsed > 0 ? vl_Elapsed : 0);
   if (!vp_Forever && vl_Reached > vp_Time) vl_Reached = vp_Time;
-  return vl_Reached < c.v_Now ? c.v_Now : vl_Reached;
+  return vl_Reached < fast().v_Now ? fast().v_Now : vl_Reached;
 }
 
 #ifdef FW_ASAN
@@ -213,26 +317,31 @@ void threadStackBounds(void** pp_Low, size_t* pp_Size) {
 }
 #endif
 
-// Guard pages are made accessible again at exit, for the leak checker's
-// scan of static memory.
+// Guard pages stay protected once protected; under the sanitizer they are
+// made accessible again at exit, for the leak checker's scan of static
+// memory.
 std::vector<void*>& guardPages() {
   static std::vector<void*> s_Pages;
   return s_Pages;
 }
 
+#ifdef FW_ASAN
 void releaseGuardPages() {
   for (void* p : guardPages()) mprotect(p, HOSTCPU_PAGE, PROT_READ | PROT_WRITE);
 }
+#endif
 
 void protectGuardPage(void* pp_Page) {
+  for (void* p : guardPages()) {
+    if (p == pp_Page) return;
+  }
   if (mprotect(pp_Page, HOSTCPU_PAGE, PROT_NONE) != 0) {
     std::perror("hostcpu: guard page");
     std::abort();
   }
-  for (void* p : guardPages()) {
-    if (p == pp_Page) return;
-  }
+#ifdef FW_ASAN
   if (guardPages().empty()) std::atexit(releaseGuardPages);
+#endif
   guardPages().push_back(pp_Page);
 }
 
@@ -241,7 +350,7 @@ void contextEntry(bctx::transfer_t vp_From) {
 #ifdef FW_ASAN
   __sanitizer_finish_switch_fiber(nullptr, nullptr, nullptr);
 #endif
-  t_hostcpu_Context* pl_Self = gp_Current;
+  t_hostcpu_Context* pl_Self = fast().p_Current;
   pl_Self->p_Entry(pl_Self->p_Arg);
   std::fprintf(stderr, "hostcpu: a context entry returned\n");
   std::abort();
@@ -249,101 +358,95 @@ void contextEntry(bctx::transfer_t vp_From) {
 
 }  // namespace
 
-// ---- Status ---------------------------------------------------------------
-
-u32 hostcpu_GetStatus() { return cpu().v_Status; }
-
-u32 hostcpu_SetStatus(u32 vp_Status) {
-  t_Cpu& c = cpu();
-  u32 vl_Old = c.v_Status;
-  c.v_Status = vp_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
-  if (vl_Old & ~c.v_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK)) hostcpu_DeliveryPoint();
-  return vl_Old;
-}
-
-void hostcpu_LoadStatus(u32 vp_Status) {
-  cpu().v_Status = vp_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
-}
-
 // ---- Lines ----------------------------------------------------------------
 
 void hostcpu_ConfigureLine(u8 vp_Line, u8 vp_Level, bool vp_Fiq, t_hostcpu_Handler pp_Handler) {
   if (vp_Line >= HOSTCPU_NB_LINES) return;
-  cpu().a_Lines[vp_Line] = {pp_Handler, vp_Level, vp_Fiq, true};
-  cpu().v_Pending &= ~(1u << vp_Line);
+  gs_Cpu.a_Lines[vp_Line] = {pp_Handler, vp_Level, vp_Fiq};
+  gs_Cpu.v_Enabled |= 1u << vp_Line;
+  gs_Cpu.v_Pending &= ~(1u << vp_Line);
+  updateArmed();
 }
 
 void hostcpu_SetLineLevel(u8 vp_Line, u8 vp_Level) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().a_Lines[vp_Line].v_Level = vp_Level;
+  if (vp_Line < HOSTCPU_NB_LINES) gs_Cpu.a_Lines[vp_Line].v_Level = vp_Level;
 }
 
 void hostcpu_SetLineFiq(u8 vp_Line, bool vp_Fiq) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().a_Lines[vp_Line].v_Fiq = vp_Fiq;
+  if (vp_Line < HOSTCPU_NB_LINES) gs_Cpu.a_Lines[vp_Line].v_Fiq = vp_Fiq;
 }
 
 void hostcpu_EnableLine(u8 vp_Line, bool vp_On) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().a_Lines[vp_Line].v_Enabled = vp_On;
+  if (vp_Line >= HOSTCPU_NB_LINES) return;
+  if (vp_On) {
+    gs_Cpu.v_Enabled |= 1u << vp_Line;
+  } else {
+    gs_Cpu.v_Enabled &= ~(1u << vp_Line);
+  }
+  updateArmed();
 }
 
 u8 hostcpu_LineLevel(u8 vp_Line) {
-  return vp_Line < HOSTCPU_NB_LINES ? cpu().a_Lines[vp_Line].v_Level : 0;
+  return vp_Line < HOSTCPU_NB_LINES ? gs_Cpu.a_Lines[vp_Line].v_Level : 0;
 }
 
 bool hostcpu_LineIsFiq(u8 vp_Line) {
-  return vp_Line < HOSTCPU_NB_LINES && cpu().a_Lines[vp_Line].v_Fiq;
+  return vp_Line < HOSTCPU_NB_LINES && gs_Cpu.a_Lines[vp_Line].v_Fiq;
 }
 
 bool hostcpu_LineEnabled(u8 vp_Line) {
-  return vp_Line < HOSTCPU_NB_LINES && cpu().a_Lines[vp_Line].v_Enabled;
+  return vp_Line < HOSTCPU_NB_LINES && (gs_Cpu.v_Enabled >> vp_Line & 1u);
 }
 
 void hostcpu_RaiseLine(u8 vp_Line) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().v_Pending |= 1u << vp_Line;
+  if (vp_Line >= HOSTCPU_NB_LINES) return;
+  gs_Cpu.v_Pending |= 1u << vp_Line;
+  updateArmed();
 }
 
 void hostcpu_ClearLine(u8 vp_Line) {
-  if (vp_Line < HOSTCPU_NB_LINES) cpu().v_Pending &= ~(1u << vp_Line);
+  if (vp_Line >= HOSTCPU_NB_LINES) return;
+  gs_Cpu.v_Pending &= ~(1u << vp_Line);
+  updateArmed();
 }
 
 bool hostcpu_LinePending(u8 vp_Line) {
-  return vp_Line < HOSTCPU_NB_LINES && (cpu().v_Pending >> vp_Line & 1u);
+  return vp_Line < HOSTCPU_NB_LINES && (gs_Cpu.v_Pending >> vp_Line & 1u);
 }
 
-u8 hostcpu_GetLevel() { return cpu().v_Level; }
-void hostcpu_SetLevel(u8 vp_Level) { cpu().v_Level = vp_Level; }
+u8 hostcpu_GetLevel() { return gs_Cpu.v_Level; }
+void hostcpu_SetLevel(u8 vp_Level) { gs_Cpu.v_Level = vp_Level; }
 
 void hostcpu_SetIrqVector(t_hostcpu_IrqVector pp_Vector, t_hostcpu_Preempt pp_Preempt) {
-  cpu().p_IrqVector = pp_Vector;
-  cpu().p_Preempt = pp_Preempt;
+  gs_Cpu.p_IrqVector = pp_Vector;
+  gs_Cpu.p_Preempt = pp_Preempt;
 }
 
-void hostcpu_SetFiqVector(t_hostcpu_FiqVector pp_Vector) { cpu().p_FiqVector = pp_Vector; }
+void hostcpu_SetFiqVector(t_hostcpu_FiqVector pp_Vector) { gs_Cpu.p_FiqVector = pp_Vector; }
 
-u8 hostcpu_ServedIrq() { return cpu().v_ServedIrq; }
-u8 hostcpu_ServedFiq() { return cpu().v_ServedFiq; }
-bool hostcpu_InInterrupt() { return cpu().v_IrqDepth + cpu().v_FiqDepth > 0; }
-u32 hostcpu_IrqDepth() { return cpu().v_IrqDepth; }
+u8 hostcpu_ServedIrq() { return gs_Cpu.v_ServedIrq; }
+u8 hostcpu_ServedFiq() { return gs_Cpu.v_ServedFiq; }
+u32 hostcpu_IrqDepth() { return gs_Cpu.v_IrqDepth; }
 
 void hostcpu_RunLineHandler(u8 vp_Line) {
   if (vp_Line >= HOSTCPU_NB_LINES) return;
-  t_Cpu& c = cpu();
+  t_Cpu& c = gs_Cpu;
   t_Line& l = c.a_Lines[vp_Line];
   u8 vl_Level = c.v_Level;
   c.v_Level = l.v_Level;
   u32 vl_Unmask = l.v_Fiq ? HOSTCPU_FIQ_MASK : HOSTCPU_IRQ_MASK;
-  u32 vl_Status = hostcpu_SetStatus(c.v_Status & ~vl_Unmask);
+  u32 vl_Status = hostcpu_SetStatus(fast().v_Status & ~vl_Unmask);
   if (l.p_Handler) l.p_Handler(vp_Line);
   hostcpu_LoadStatus(vl_Status);
   c.v_Level = vl_Level;
 }
 
-void hostcpu_DeliveryPoint() {
-  t_Cpu& c = cpu();
+void hostcpu_DeliverDue() {
   if (postedWaiting()) drainPosted();
   for (;;) {
     int vl_Line = nextLine();
     if (vl_Line < 0) return;
-    if (c.a_Lines[vl_Line].v_Fiq) {
+    if (gs_Cpu.a_Lines[vl_Line].v_Fiq) {
       takeFiq(static_cast<u8>(vl_Line));
     } else {
       takeIrq(static_cast<u8>(vl_Line));
@@ -358,7 +461,7 @@ void hostcpu_InitThreadContext(t_hostcpu_Context* pp_Context) {
 #ifdef FW_ASAN
   threadStackBounds(&pp_Context->p_StackLow, &pp_Context->v_StackSize);
 #endif
-  gp_Current = pp_Context;
+  fast().p_Current = pp_Context;
 }
 
 void hostcpu_MakeContext(t_hostcpu_Context* pp_Context, u8* pp_StackLow, size_t vp_Size,
@@ -373,9 +476,9 @@ void hostcpu_MakeContext(t_hostcpu_Context* pp_Context, u8* pp_StackLow, size_t 
 }
 
 void hostcpu_Switch(t_hostcpu_Context* pp_To) {
-  t_hostcpu_Context* pl_From = gp_Current;
+  t_hostcpu_Context* pl_From = fast().p_Current;
   if (pl_From == pp_To) return;
-  gp_Current = pp_To;
+  fast().p_Current = pp_To;
 #ifdef FW_ASAN
   __sanitizer_start_switch_fiber(&pl_From->p_FakeStack, pp_To->p_StackLow, pp_To->v_StackSize);
 #endif
@@ -386,60 +489,69 @@ void hostcpu_Switch(t_hostcpu_Context* pp_To) {
 #endif
 }
 
-t_hostcpu_Context* hostcpu_CurrentContext() { return gp_Current; }
+size_t hostcpu_GuardPages(u8* pp_Low, u8* pp_High, u8** pp_Pages, size_t vp_Max) {
+  size_t n = 0;
+  for (void* p : guardPages()) {
+    u8* pl_Page = static_cast<u8*>(p);
+    if (pl_Page + HOSTCPU_PAGE <= pp_Low || pl_Page >= pp_High) continue;
+    if (n < vp_Max) pp_Pages[n] = pl_Page;
+    ++n;
+  }
+  return n;
+}
 
 // ---- Clock ----------------------------------------------------------------
 
-u64 hostcpu_Now() { return cpu().v_Now; }
-
 u32 hostcpu_ScheduleAt(u64 vp_Time, t_hostcpu_EventFn pp_Fn, void* pp_Arg) {
-  t_Cpu& c = cpu();
-  if (vp_Time < c.v_Now) vp_Time = c.v_Now;
-  u32 vl_Id = c.v_NextId++;
-  if (c.v_NextId == 0) c.v_NextId = 1;
-  t_EventKey vl_Key{vp_Time, c.v_Sequence++};
-  c.s_Events[vl_Key] = {pp_Fn, pp_Arg, vl_Id};
-  c.s_EventIds[vl_Id] = vl_Key;
-  return vl_Id;
+  t_Queue& q = gs_Queue;
+  const u32 vl_Slot = takeSlot();
+  t_Event& e = q.a_Slots[vl_Slot];
+  e.v_Time = vp_Time < fast().v_Now ? fast().v_Now : vp_Time;
+  e.v_Order = q.v_Order++;
+  e.p_Fn = pp_Fn;
+  e.p_Arg = pp_Arg;
+  heapPlace(q.v_Size++, vl_Slot);
+  siftUp(e.v_HeapPos);
+  return e.v_Id;
 }
 
 u32 hostcpu_ScheduleIn(u64 vp_Delay, t_hostcpu_EventFn pp_Fn, void* pp_Arg) {
-  return hostcpu_ScheduleAt(cpu().v_Now + vp_Delay, pp_Fn, pp_Arg);
+  return hostcpu_ScheduleAt(fast().v_Now + vp_Delay, pp_Fn, pp_Arg);
 }
 
 bool hostcpu_Cancel(u32 vp_Id) {
-  t_Cpu& c = cpu();
-  auto it = c.s_EventIds.find(vp_Id);
-  if (it == c.s_EventIds.end()) return false;
-  c.s_Events.erase(it->second);
-  c.s_EventIds.erase(it);
+  if (vp_Id == 0) return false;
+  const t_Event& e = gs_Queue.a_Slots[vp_Id & SLOT_MASK];
+  if (e.v_Id != vp_Id) return false;
+  unlink(e.v_HeapPos);
   return true;
 }
 
+u32 hostcpu_PendingEvents() { return gs_Queue.v_Size; }
+
 bool hostcpu_NextEventTime(u64* pp_Time) {
-  t_Cpu& c = cpu();
-  if (c.s_Events.empty()) return false;
-  *pp_Time = c.s_Events.begin()->first.first;
+  const t_Queue& q = gs_Queue;
+  if (q.v_Size == 0) return false;
+  *pp_Time = q.a_Slots[q.a_Heap[0]].v_Time;
   return true;
 }
 
 bool hostcpu_WaitForInterrupt() {
-  t_Cpu& c = cpu();
   if (postedWaiting()) drainPosted();
   if (nextLine() >= 0) {
-    hostcpu_DeliveryPoint();
+    hostcpu_DeliverDue();
     return true;
   }
   u64 vl_Next = 0;
   bool vl_HasEvent = hostcpu_NextEventTime(&vl_Next);
-  if (c.v_RealTime) {
+  if (gs_Cpu.v_RealTime) {
     u64 vl_Reached = paceTo(vl_Next, !vl_HasEvent);
-    if (vl_Reached > c.v_Now) c.v_Now = vl_Reached;
+    if (vl_Reached > fast().v_Now) fast().v_Now = vl_Reached;
     drainPosted();
-    runEventsUntil(c.v_Now);
+    runEventsUntil(fast().v_Now);
   } else {
     if (!vl_HasEvent) return false;
-    c.v_Now = vl_Next;
+    fast().v_Now = vl_Next;
     runEventsUntil(vl_Next);
   }
   hostcpu_DeliveryPoint();
@@ -447,40 +559,39 @@ bool hostcpu_WaitForInterrupt() {
 }
 
 void hostcpu_BusyPoll() {
-  t_Cpu& c = cpu();
-  u64 vl_Target = c.v_Now + HOSTCPU_POLL_NS;
-  if (c.v_RealTime) {
-    u64 vl_Reached = paceTo(vl_Target, false);
-    (void)vl_Reached;
-  }
-  c.v_Now = vl_Target;
+  u64 vl_Target = fast().v_Now + HOSTCPU_POLL_NS;
+  if (gs_Cpu.v_RealTime) paceTo(vl_Target, false);
+  fast().v_Now = vl_Target;
   runEventsUntil(vl_Target);
   hostcpu_DeliveryPoint();
 }
 
 void hostcpu_SetRealTime(bool vp_On) {
-  t_Cpu& c = cpu();
+  t_Cpu& c = gs_Cpu;
   c.v_RealTime = vp_On;
   c.v_WallBase = std::chrono::steady_clock::now();
-  c.v_VirtualBase = c.v_Now;
+  c.v_VirtualBase = fast().v_Now;
 }
 
-bool hostcpu_IsRealTime() { return cpu().v_RealTime; }
+bool hostcpu_IsRealTime() { return gs_Cpu.v_RealTime; }
 
 void hostcpu_Post(t_hostcpu_EventFn pp_Fn, void* pp_Arg) {
   {
     std::lock_guard<std::mutex> vl_Lock(postMutex());
     postQueue().emplace_back(pp_Fn, pp_Arg);
-    gv_Posted.store(true, std::memory_order_release);
+    fast().v_Posted.store(1, std::memory_order_relaxed);
   }
   postCond().notify_all();
 }
 
 void hostcpu_Reset() {
-  t_Cpu& c = cpu();
-  c.~t_Cpu();
-  new (&c) t_Cpu();
+  gs_Cpu = kPowerOn;
+  clearQueue();
+  fast().v_Status = HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
+  fast().v_Armed = 0;
+  fast().v_Serving = 0;
+  fast().v_Now = 0;
   std::lock_guard<std::mutex> vl_Lock(postMutex());
   postQueue().clear();
-  gv_Posted.store(false, std::memory_order_relaxed);
+  fast().v_Posted.store(0, std::memory_order_relaxed);
 }

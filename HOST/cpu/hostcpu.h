@@ -11,30 +11,67 @@
 //    in hostcpu_WaitForInterrupt and in hostcpu_BusyPoll.
 //  - Execution contexts: a context on a static stack with a guard page below
 //    it, and switching between contexts (Boost.Context fibers).
-//  - Virtual clock in nanoseconds with an ordered event queue. Time moves
-//    only in hostcpu_WaitForInterrupt (to the next event) and hostcpu_BusyPoll
-//    (a small fixed cost). In real-time mode the clock also waits for the
-//    wall clock before each jump, and wakes early on input posted from
-//    another thread.
+//  - Virtual clock in nanoseconds with an ordered event queue of fixed
+//    capacity. Time moves only in hostcpu_WaitForInterrupt (to the next
+//    event) and hostcpu_BusyPoll (a small fixed cost). In real-time mode the
+//    clock also waits for the wall clock before each jump, and wakes early
+//    on input posted from another thread.
 //
 // Everything here runs on the firmware thread, except hostcpu_Post.
+//
+// Masking, the clock reading and a delivery point with nothing due are
+// inline: a few loads, a test and a store on the state below.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "rtkgener.h"
+
+// ---- State the inline paths read ------------------------------------------
+
+struct t_hostcpu_Context;
+struct t_hostcpu_Fast {
+  u32 v_Status;                   // mask bits
+  u32 v_Armed;                    // lines pending and enabled, one bit each
+  u32 v_Serving;                  // IRQs and FIQs being served, nested
+  std::atomic<u32> v_Posted;      // input posted from another thread waits
+  u64 v_Now;                      // virtual clock, ns
+  t_hostcpu_Context* p_Current;   // running context
+};
+// Written only by this module's functions.
+extern t_hostcpu_Fast gs_hostcpu_Fast;
+
+// The work of a delivery point once a line is armed or input was posted.
+void hostcpu_DeliverDue();
+
+// Runs posted input and takes every interrupt that is due now (nothing
+// when masked).
+inline void hostcpu_DeliveryPoint() {
+  if (gs_hostcpu_Fast.v_Armed | gs_hostcpu_Fast.v_Posted.load(std::memory_order_relaxed)) {
+    hostcpu_DeliverDue();
+  }
+}
 
 // ---- Status word ----------------------------------------------------------
 
 enum : u32 { HOSTCPU_IRQ_MASK = 0x80, HOSTCPU_FIQ_MASK = 0x40 };
 
-u32 hostcpu_GetStatus();
+inline u32 hostcpu_GetStatus() { return gs_hostcpu_Fast.v_Status; }
 // Sets the mask bits (other bits are ignored) and returns the previous
 // status. Clearing a mask is a delivery point.
-u32 hostcpu_SetStatus(u32 vp_Status);
+inline u32 hostcpu_SetStatus(u32 vp_Status) {
+  const u32 vl_Old = gs_hostcpu_Fast.v_Status;
+  const u32 vl_New = vp_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+  gs_hostcpu_Fast.v_Status = vl_New;
+  if (vl_Old & ~vl_New) hostcpu_DeliveryPoint();
+  return vl_Old;
+}
 // As hostcpu_SetStatus, without delivering: for a context switch, where the
 // resumed code continues with its own status.
-void hostcpu_LoadStatus(u32 vp_Status);
+inline void hostcpu_LoadStatus(u32 vp_Status) {
+  gs_hostcpu_Fast.v_Status = vp_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+}
 
 // ---- Interrupt lines ------------------------------------------------------
 
@@ -76,7 +113,7 @@ void hostcpu_SetFiqVector(t_hostcpu_FiqVector pp_Vector);
 u8 hostcpu_ServedIrq();
 u8 hostcpu_ServedFiq();
 // True while an IRQ or FIQ is being served (interrupt mode).
-bool hostcpu_InInterrupt();
+inline bool hostcpu_InInterrupt() { return gs_hostcpu_Fast.v_Serving != 0; }
 // Nesting depth of IRQs being served.
 u32 hostcpu_IrqDepth();
 
@@ -84,9 +121,6 @@ u32 hostcpu_IrqDepth();
 // unmask its kind (so more urgent lines nest), call its handler, mask again
 // and restore the level.
 void hostcpu_RunLineHandler(u8 vp_Line);
-
-// Takes every interrupt that is due now (nothing when masked).
-void hostcpu_DeliveryPoint();
 
 // ---- Execution contexts ---------------------------------------------------
 
@@ -124,21 +158,32 @@ void hostcpu_MakeContext(t_hostcpu_Context* pp_Context, u8* pp_StackLow, size_t 
                          void (*pp_Entry)(void*), void* pp_Arg);
 // Suspends the current context and resumes (or starts) pp_To.
 void hostcpu_Switch(t_hostcpu_Context* pp_To);
-t_hostcpu_Context* hostcpu_CurrentContext();
+inline t_hostcpu_Context* hostcpu_CurrentContext() { return gs_hostcpu_Fast.p_Current; }
+// The guard pages (HOSTCPU_PAGE bytes each, inaccessible) that overlap
+// [pp_Low, pp_High), in no particular order: stores up to vp_Max of them
+// and returns how many there are.
+size_t hostcpu_GuardPages(u8* pp_Low, u8* pp_High, u8** pp_Pages, size_t vp_Max);
 
 // ---- Virtual clock --------------------------------------------------------
 
 typedef void (*t_hostcpu_EventFn)(void* pp_Arg);
 
 enum : u32 { HOSTCPU_POLL_NS = 1000 };  // cost of one busy poll
+// Events that may wait at once; one more is a fault of the model's user:
+// the process stops with a message saying so.
+enum : u32 { HOSTCPU_MAX_EVENTS = 4096 };
 
-u64 hostcpu_Now();
+inline u64 hostcpu_Now() { return gs_hostcpu_Fast.v_Now; }
 // Schedules pp_Fn(pp_Arg) at a virtual time (not before now); events due at
-// the same time run in the order they were scheduled. Returns its id (> 0).
+// the same time run in the order they were scheduled. Returns its id (> 0):
+// an id is not given again before about 2^32 more events.
 u32 hostcpu_ScheduleAt(u64 vp_Time, t_hostcpu_EventFn pp_Fn, void* pp_Arg);
 u32 hostcpu_ScheduleIn(u64 vp_Delay, t_hostcpu_EventFn pp_Fn, void* pp_Arg);
-// False when the event already ran or was cancelled.
+// False when the event already ran or was cancelled (also across
+// hostcpu_Reset).
 bool hostcpu_Cancel(u32 vp_Id);
+// Events waiting.
+u32 hostcpu_PendingEvents();
 // Time of the next event; false when there is none.
 bool hostcpu_NextEventTime(u64* pp_Time);
 

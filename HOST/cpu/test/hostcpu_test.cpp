@@ -1,8 +1,11 @@
 // The processor model at its boundary: clock, lines, masks, contexts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostcpu.h"
 
@@ -46,6 +49,110 @@ TEST_F(HostCpuTest, EventsInThePastRunAtNow) {
   u64 vl_At = 0;
   ASSERT_TRUE(hostcpu_NextEventTime(&vl_At));
   EXPECT_EQ(vl_At, 50u);
+}
+
+// ---- Event queue ----
+
+std::vector<u32> gv_Ran;
+void recordEvent(void* pp_Tag) { gv_Ran.push_back(static_cast<u32>(reinterpret_cast<uintptr_t>(pp_Tag))); }
+void* tag(u32 vp_N) { return reinterpret_cast<void*>(static_cast<uintptr_t>(vp_N)); }
+
+TEST_F(HostCpuTest, ManyEventsRunInTimeThenSchedulingOrderAndCancelledOnesNever) {
+  gv_Ran.clear();
+  // Times with many repeats, scheduled out of order; every third cancelled.
+  struct t_Planned {
+    u64 v_Time;
+    u32 v_Tag;
+    u32 v_Id;
+  };
+  std::vector<t_Planned> vl_Plan;
+  u32 vl_Seed = 12345;
+  for (u32 i = 0; i < 3000; ++i) {
+    vl_Seed = vl_Seed * 1103515245u + 12345u;
+    const u64 vl_Time = 1000 + (vl_Seed >> 16) % 200;
+    vl_Plan.push_back({vl_Time, i, hostcpu_ScheduleAt(vl_Time, recordEvent, tag(i))});
+  }
+  std::set<u32> vl_Ids;
+  for (const t_Planned& p : vl_Plan) vl_Ids.insert(p.v_Id);
+  EXPECT_EQ(vl_Ids.size(), vl_Plan.size());
+  EXPECT_EQ(vl_Ids.count(0), 0u);
+  std::vector<u32> vl_Expected;
+  for (const t_Planned& p : vl_Plan) {
+    if (p.v_Tag % 3 == 0) {
+      EXPECT_TRUE(hostcpu_Cancel(p.v_Id));
+      EXPECT_FALSE(hostcpu_Cancel(p.v_Id));
+    }
+  }
+  std::vector<t_Planned> vl_Kept;
+  for (const t_Planned& p : vl_Plan)
+    if (p.v_Tag % 3 != 0) vl_Kept.push_back(p);
+  std::stable_sort(vl_Kept.begin(), vl_Kept.end(),
+                   [](const t_Planned& a, const t_Planned& b) { return a.v_Time < b.v_Time; });
+  for (const t_Planned& p : vl_Kept) vl_Expected.push_back(p.v_Tag);
+  EXPECT_EQ(hostcpu_PendingEvents(), vl_Kept.size());
+
+  while (hostcpu_WaitForInterrupt()) {
+  }
+  EXPECT_EQ(gv_Ran, vl_Expected);
+  EXPECT_EQ(hostcpu_PendingEvents(), 0u);
+  for (const t_Planned& p : vl_Plan) EXPECT_FALSE(hostcpu_Cancel(p.v_Id));
+}
+
+void scheduleNowTwice(void*) {
+  gv_Ran.push_back(0);
+  hostcpu_ScheduleIn(0, recordEvent, tag(2));
+  hostcpu_ScheduleAt(hostcpu_Now() - 1, recordEvent, tag(3));  // the past is now
+}
+
+TEST_F(HostCpuTest, EventsScheduledForNowByAnEventRunInTheSameStep) {
+  gv_Ran.clear();
+  hostcpu_ScheduleAt(500, scheduleNowTwice, nullptr);
+  hostcpu_ScheduleAt(500, recordEvent, tag(1));
+  hostcpu_ScheduleAt(501, recordEvent, tag(4));
+  EXPECT_TRUE(hostcpu_WaitForInterrupt());
+  EXPECT_EQ(gv_Ran, (std::vector<u32>{0, 1, 2, 3}));
+  EXPECT_EQ(hostcpu_Now(), 500u);
+}
+
+TEST_F(HostCpuTest, AnIdThatRanOrWasCancelledStaysStaleWhileItsSlotIsReused) {
+  gv_Ran.clear();
+  const u32 vl_Ran = hostcpu_ScheduleAt(10, recordEvent, tag(1));
+  const u32 vl_Cancelled = hostcpu_ScheduleAt(20, recordEvent, tag(2));
+  ASSERT_TRUE(hostcpu_Cancel(vl_Cancelled));
+  ASSERT_TRUE(hostcpu_WaitForInterrupt());
+  // Every slot in use again, twice over.
+  for (u32 i = 0; i < 2 * HOSTCPU_MAX_EVENTS; ++i) {
+    const u32 vl_Id = hostcpu_ScheduleIn(5, recordEvent, tag(100));
+    EXPECT_NE(vl_Id, vl_Ran);
+    EXPECT_NE(vl_Id, vl_Cancelled);
+    if (i % 2 == 0) hostcpu_Cancel(vl_Id);
+    if (hostcpu_PendingEvents() == HOSTCPU_MAX_EVENTS / 2) {
+      EXPECT_FALSE(hostcpu_Cancel(vl_Ran));
+      EXPECT_FALSE(hostcpu_Cancel(vl_Cancelled));
+      while (hostcpu_WaitForInterrupt()) {
+      }
+    }
+  }
+  // A reset empties the queue; ids given before it stay stale.
+  const u32 vl_BeforeReset = hostcpu_ScheduleAt(30, recordEvent, tag(3));
+  hostcpu_Reset();
+  EXPECT_EQ(hostcpu_PendingEvents(), 0u);
+  const u32 vl_AfterReset = hostcpu_ScheduleAt(30, recordEvent, tag(4));
+  EXPECT_NE(vl_AfterReset, vl_BeforeReset);
+  EXPECT_FALSE(hostcpu_Cancel(vl_BeforeReset));
+  EXPECT_FALSE(hostcpu_Cancel(0));
+  EXPECT_TRUE(hostcpu_Cancel(vl_AfterReset));
+}
+
+TEST_F(HostCpuTest, AFullEventQueueStopsTheProcessSayingSo) {
+  u32 vl_Last = 0;
+  for (u32 i = 0; i < HOSTCPU_MAX_EVENTS; ++i) vl_Last = hostcpu_ScheduleAt(i, [](void*) {}, nullptr);
+  EXPECT_EQ(hostcpu_PendingEvents(), HOSTCPU_MAX_EVENTS);
+  EXPECT_DEATH(hostcpu_ScheduleAt(1, [](void*) {}, nullptr), "event queue full");
+  // A cancelled event gives its place back.
+  EXPECT_TRUE(hostcpu_Cancel(vl_Last));
+  EXPECT_NE(hostcpu_ScheduleAt(1, [](void*) {}, nullptr), 0u);
+  EXPECT_EQ(hostcpu_PendingEvents(), HOSTCPU_MAX_EVENTS);
 }
 
 TEST_F(HostCpuTest, BusyPollAdvancesAFixedCostAndRunsDueEvents) {
@@ -121,6 +228,56 @@ TEST_F(HostCpuTest, FiqIgnoresTheIrqMaskAndDisabledLinesWait) {
   EXPECT_EQ(gs_Log, "<4><5>");
 }
 
+TEST_F(HostCpuTest, UnmaskingTakesWhatWasRaisedWhileMaskedAndNothingElse) {
+  hostcpu_ConfigureLine(8, 4, false, lineHandler);
+  hostcpu_ConfigureLine(9, 4, true, lineHandler);
+  hostcpu_SetStatus(HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+  hostcpu_RaiseLine(8);
+  hostcpu_RaiseLine(9);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "");
+  // Unmasking the IRQ alone leaves the FIQ waiting; unmasking it takes it.
+  EXPECT_EQ(hostcpu_SetStatus(HOSTCPU_FIQ_MASK), HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
+  EXPECT_EQ(gs_Log, "<8>");
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "<8><9>");
+  // A mask set again and cleared with nothing pending takes nothing.
+  hostcpu_SetStatus(HOSTCPU_IRQ_MASK);
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "<8><9>");
+  // Loading a status never delivers, even when it unmasks.
+  hostcpu_LoadStatus(HOSTCPU_IRQ_MASK);
+  hostcpu_RaiseLine(8);
+  hostcpu_LoadStatus(0);
+  EXPECT_EQ(gs_Log, "<8><9>");
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<8><9><8>");
+}
+
+TEST_F(HostCpuTest, APendingLineHeldOffByTheLevelIsTakenOnceTheLevelDrops) {
+  hostcpu_ConfigureLine(10, 2, false, lineHandler);
+  hostcpu_SetLevel(5);
+  hostcpu_SetStatus(0);
+  hostcpu_RaiseLine(10);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "");
+  EXPECT_TRUE(hostcpu_LinePending(10));
+  hostcpu_SetLevel(0);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<10>");
+  // Cleared before the delivery point: never taken.
+  hostcpu_RaiseLine(10);
+  hostcpu_ClearLine(10);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "<10>");
+  // Configuring a line drops its request.
+  hostcpu_SetStatus(HOSTCPU_IRQ_MASK);
+  hostcpu_RaiseLine(10);
+  hostcpu_ConfigureLine(10, 2, false, lineHandler);
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "<10>");
+}
+
 void raiseLine6(void*) { hostcpu_RaiseLine(6); }
 
 TEST_F(HostCpuTest, WaitForInterruptDeliversTheEventsInterrupt) {
@@ -163,6 +320,17 @@ TEST_F(HostCpuTest, PostedInputRunsOnTheFirmwareThread) {
   vl_Other.join();
   EXPECT_EQ(gs_Log, "");
   EXPECT_TRUE(hostcpu_WaitForInterrupt() || true);
+  EXPECT_EQ(gs_Log, "a");
+}
+
+TEST_F(HostCpuTest, PostedInputRunsAtADeliveryPointWithNoLineArmed) {
+  static char a[] = "a";
+  hostcpu_SetStatus(0);
+  std::thread vl_Other([] { hostcpu_Post(logEvent, a); });
+  vl_Other.join();
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_Log, "a");
+  hostcpu_DeliveryPoint();
   EXPECT_EQ(gs_Log, "a");
 }
 
