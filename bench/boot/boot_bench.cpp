@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "dinhost.h"
 #include "harness.h"
 
 namespace {
@@ -17,6 +18,14 @@ void BM_BootToIdle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BootToIdle)->Unit(benchmark::kMillisecond);
+
+// Firmware RAM back to its power-on image, as every power-on does.
+void BM_RestoreRam(benchmark::State& state) {
+  harness::Handset h;  // keeps the power-on image
+  for (auto _ : state) dinhost_InitRam();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * dinhost_RamWindowSize());
+}
+BENCHMARK(BM_RestoreRam)->Unit(benchmark::kMicrosecond);
 
 // An idle handset: virtual seconds simulated per wall second.
 void BM_IdleStandby(benchmark::State& state) {

@@ -1,9 +1,11 @@
 // Firmware RAM: snapshot of the power-on contents and re-initialisation.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "dinhost.h"
+#include "hostcpu.h"
 
 #if FW_ASAN
 #include <sanitizer/asan_interface.h>
@@ -22,73 +24,55 @@ namespace {
 u8* gp_DataImage;
 u8* gp_BssImage;
 
-struct t_Range {
-  uintptr_t v_Low, v_High;
-};
-
-// Ranges of the process that cannot be read or written.
-int ClosedRanges(t_Range* pp_Out, int vp_Max) {
-  FILE* f = std::fopen("/proc/self/maps", "r");
-  if (!f) return 0;
-  int n = 0;
-  char al_Line[512];
-  while (n < vp_Max && std::fgets(al_Line, sizeof al_Line, f)) {
-    unsigned long lo, hi;
-    char al_Perm[8];
-    if (std::sscanf(al_Line, "%lx-%lx %7s", &lo, &hi, al_Perm) != 3) continue;
-    if (al_Perm[0] != 'r' || al_Perm[1] != 'w') pp_Out[n++] = {lo, hi};
+// Calls vp_Run(offset, length, open) for the runs of [pp_Low, pp_Low + n)
+// in address order; a run is closed where the processor model keeps a
+// guard page.
+template <typename F>
+void ForEachRun(u8* pp_Low, size_t n, F vp_Run) {
+  enum : size_t { MAX_GUARDS = 256 };
+  u8* al_Guards[MAX_GUARDS];
+  const size_t vl_Guards = hostcpu_GuardPages(pp_Low, pp_Low + n, al_Guards, MAX_GUARDS);
+  if (vl_Guards > MAX_GUARDS) {
+    std::fprintf(stderr, "dinram: %zu guard pages in firmware RAM\n", vl_Guards);
+    std::abort();
   }
-  std::fclose(f);
-  return n;
-}
-
-// Copies without the sanitizer's checks: the ranges hold redzones and
-// poisoned pool blocks.
-__attribute__((no_sanitize("address", "undefined"))) void RawCopy(volatile u8* pp_To, const u8* pp_From,
-                                                                   size_t n) {
-  for (size_t i = 0; i < n; ++i) pp_To[i] = pp_From[i];
-}
-__attribute__((no_sanitize("address", "undefined"))) void RawRead(u8* pp_To, const volatile u8* pp_From,
-                                                                   size_t n) {
-  for (size_t i = 0; i < n; ++i) pp_To[i] = pp_From[i];
-}
-
-void CopyOpen(u8* pp_To, const u8* pp_From, size_t n, const t_Range* pp_Closed, int vp_Closed,
-              bool vp_ToRam) {
-  uintptr_t vl_Ram = reinterpret_cast<uintptr_t>(vp_ToRam ? pp_To : pp_From);
+  std::sort(al_Guards, al_Guards + vl_Guards);
   size_t vl_Off = 0;
-  while (vl_Off < n) {
-    uintptr_t a = vl_Ram + vl_Off;
-    size_t vl_Run = n - vl_Off;
-    bool vl_Closed = false;
-    for (int i = 0; i < vp_Closed; ++i) {
-      if (a >= pp_Closed[i].v_Low && a < pp_Closed[i].v_High) {
-        vl_Closed = true;
-        vl_Run = pp_Closed[i].v_High - a < vl_Run ? pp_Closed[i].v_High - a : vl_Run;
-      } else if (pp_Closed[i].v_Low > a && pp_Closed[i].v_Low - a < vl_Run) {
-        vl_Run = pp_Closed[i].v_Low - a;
-      }
-    }
-    if (!vl_Closed) {
-      if (vp_ToRam)
-        RawCopy(pp_To + vl_Off, pp_From + vl_Off, vl_Run);
-      else
-        RawRead(pp_To + vl_Off, pp_From + vl_Off, vl_Run);
-    } else if (!vp_ToRam) {
-      std::memset(pp_To + vl_Off, 0, vl_Run);
-    }
-    vl_Off += vl_Run;
+  for (size_t i = 0; i < vl_Guards; ++i) {
+    const size_t vl_Low = al_Guards[i] > pp_Low ? static_cast<size_t>(al_Guards[i] - pp_Low) : 0;
+    const size_t vl_High = std::min(n, static_cast<size_t>(al_Guards[i] + HOSTCPU_PAGE - pp_Low));
+    if (vl_Low > vl_Off) vp_Run(vl_Off, vl_Low - vl_Off, true);
+    vp_Run(vl_Low, vl_High - vl_Low, false);
+    vl_Off = vl_High;
   }
+  if (n > vl_Off) vp_Run(vl_Off, n - vl_Off, true);
 }
 
 #if FW_ASAN
-// The sanitizer's marks at power-on (global redzones); a start restores
-// them, as fresh RAM carries no marks of the previous run.
+// Under the sanitizer, firmware RAM holds marks (global redzones, released
+// pool blocks, stack frames) that a block copy would report: reads and
+// clears go word by word past them, and a start unmarks, copies and puts
+// back the marks of power-on (fresh RAM carries none of the previous run).
+typedef u64 __attribute__((may_alias, aligned(1))) t_Word;
+
+__attribute__((no_sanitize("address", "undefined"))) void Copy(u8* pp_To, const u8* pp_From, size_t n) {
+  size_t i = 0;
+  for (; i + sizeof(t_Word) <= n; i += sizeof(t_Word))
+    *reinterpret_cast<t_Word*>(pp_To + i) = *reinterpret_cast<const t_Word*>(pp_From + i);
+  for (; i < n; ++i) pp_To[i] = pp_From[i];
+}
+
+__attribute__((no_sanitize("address", "undefined"))) void Zero(u8* pp_To, size_t n) {
+  size_t i = 0;
+  for (; i + sizeof(t_Word) <= n; i += sizeof(t_Word)) *reinterpret_cast<t_Word*>(pp_To + i) = 0;
+  for (; i < n; ++i) pp_To[i] = 0;
+}
+
 struct t_Poison {
   u8* p_Low;
   size_t v_Size;
 };
-std::vector<t_Poison>* gp_Poison;
+std::vector<t_Poison>* gp_PowerOnPoison;
 
 void KeepPoison(u8* pp_Low, size_t vp_Size) {
   u8* p = pp_Low;
@@ -98,17 +82,30 @@ void KeepPoison(u8* pp_Low, size_t vp_Size) {
     if (!q) break;
     u8* r = q;
     while (r < pl_End && __asan_address_is_poisoned(r)) ++r;
-    gp_Poison->push_back({q, static_cast<size_t>(r - q)});
+    gp_PowerOnPoison->push_back({q, static_cast<size_t>(r - q)});
     p = r;
   }
 }
 
-void RestorePoison(u8* pp_Low, size_t vp_Size) {
-  __asan_unpoison_memory_region(pp_Low, vp_Size);
-  for (const t_Poison& r : *gp_Poison)
-    if (r.p_Low >= pp_Low && r.p_Low < pp_Low + vp_Size) __asan_poison_memory_region(r.p_Low, r.v_Size);
+void RestorePoison(u8* pp_Low, size_t n) {
+  for (const t_Poison& r : *gp_PowerOnPoison)
+    if (r.p_Low >= pp_Low && r.p_Low < pp_Low + n) __asan_poison_memory_region(r.p_Low, r.v_Size);
 }
+#else
+void Copy(u8* pp_To, const u8* pp_From, size_t n) { std::memcpy(pp_To, pp_From, n); }
+void Zero(u8* pp_To, size_t n) { std::memset(pp_To, 0, n); }
 #endif
+
+// Reads firmware RAM; guard pages read as 0.
+void ReadRam(u8* pp_To, u8* pp_From, size_t n) {
+  ForEachRun(pp_From, n, [&](size_t o, size_t len, bool open) {
+    if (open) {
+      Copy(pp_To + o, pp_From + o, len);
+    } else {
+      std::memset(pp_To + o, 0, len);
+    }
+  });
+}
 
 size_t DataSize() { return __fw_data_start ? static_cast<size_t>(__fw_data_end - __fw_data_start) : 0; }
 size_t BssSize() { return __fw_bss_start ? static_cast<size_t>(__fw_bss_end - __fw_bss_start) : 0; }
@@ -119,29 +116,38 @@ bool dinhost_HasRam() { return __fw_data_start != nullptr && __fw_bss_start != n
 
 void dinhost_SnapshotRam() {
   if (gp_DataImage || !dinhost_HasRam()) return;
-  static t_Range sa_Closed[4096];
-  int n = ClosedRanges(sa_Closed, 4096);
   gp_DataImage = static_cast<u8*>(std::malloc(DataSize() + 1));
   gp_BssImage = static_cast<u8*>(std::malloc(BssSize() + 1));
-  CopyOpen(gp_DataImage, __fw_data_start, DataSize(), sa_Closed, n, false);
-  CopyOpen(gp_BssImage, __fw_bss_start, BssSize(), sa_Closed, n, false);
+  ReadRam(gp_DataImage, __fw_data_start, DataSize());
+  ReadRam(gp_BssImage, __fw_bss_start, BssSize());
 #if FW_ASAN
-  gp_Poison = new std::vector<t_Poison>;
-  KeepPoison(__fw_data_start, DataSize());
-  KeepPoison(__fw_bss_start, BssSize());
+  gp_PowerOnPoison = new std::vector<t_Poison>;
+  ForEachRun(__fw_data_start, DataSize(), [](size_t o, size_t len, bool open) {
+    if (open) KeepPoison(__fw_data_start + o, len);
+  });
+  ForEachRun(__fw_bss_start, BssSize(), [](size_t o, size_t len, bool open) {
+    if (open) KeepPoison(__fw_bss_start + o, len);
+  });
 #endif
 }
 
 void dinhost_InitRam() {
   if (!gp_DataImage) return;
-  static t_Range sa_Closed[4096];
-  int n = ClosedRanges(sa_Closed, 4096);
-  CopyOpen(__fw_data_start, gp_DataImage, DataSize(), sa_Closed, n, true);
-  CopyOpen(__fw_bss_start, gp_BssImage, BssSize(), sa_Closed, n, true);
+  for (int i = 0; i < 2; ++i) {
+    u8* pl_Ram = i == 0 ? __fw_data_start : __fw_bss_start;
+    const u8* pl_Image = i == 0 ? gp_DataImage : gp_BssImage;
+    const size_t n = i == 0 ? DataSize() : BssSize();
+    ForEachRun(pl_Ram, n, [&](size_t o, size_t len, bool open) {
+      if (!open) return;
 #if FW_ASAN
-  RestorePoison(__fw_data_start, DataSize());
-  RestorePoison(__fw_bss_start, BssSize());
+      __asan_unpoison_memory_region(pl_Ram + o, len);
 #endif
+      std::memcpy(pl_Ram + o, pl_Image + o, len);
+    });
+#if FW_ASAN
+    RestorePoison(pl_Ram, n);
+#endif
+  }
 }
 
 u32 dinhost_RamWindowSize() {
@@ -152,10 +158,8 @@ u32 dinhost_RamWindowSize() {
 
 void dinhost_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_IsSecret)(const void*),
                            u8 vp_Fill) {
-  static t_Range sa_Closed[4096];
-  int n = ClosedRanges(sa_Closed, 4096);
-  const u8* pl_From = __fw_data_start + vp_Offset;
-  CopyOpen(pp_Out, pl_From, vp_Length, sa_Closed, n, false);
+  u8* pl_From = __fw_data_start + vp_Offset;
+  ReadRam(pp_Out, pl_From, vp_Length);
   if (!pp_IsSecret) return;
   for (u32 i = 0; i < vp_Length; ++i)
     if (pp_IsSecret(pl_From + i)) pp_Out[i] = vp_Fill;
@@ -163,10 +167,7 @@ void dinhost_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_I
 
 void dinhost_ClearRange(u8* pp_Low, u8* pp_High) {
   if (!pp_Low || !pp_High || pp_High <= pp_Low) return;
-  static t_Range sa_Closed[4096];
-  int n = ClosedRanges(sa_Closed, 4096);
-  size_t vl_Size = static_cast<size_t>(pp_High - pp_Low);
-  u8* pl_Zero = static_cast<u8*>(std::calloc(vl_Size, 1));
-  CopyOpen(pp_Low, pl_Zero, vl_Size, sa_Closed, n, true);
-  std::free(pl_Zero);
+  ForEachRun(pp_Low, static_cast<size_t>(pp_High - pp_Low), [&](size_t o, size_t len, bool open) {
+    if (open) Zero(pp_Low + o, len);
+  });
 }
