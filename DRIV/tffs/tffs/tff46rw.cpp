@@ -129,9 +129,17 @@ s32 FlashRead(FILE_FFS* f, u8* pp_Buf, u32 vp_Len) {
   return static_cast<s32>(vl_Done);
 }
 
+static void ffs_ToEnd(FILE_FFS* f, FCOM_T& c) {
+  ffs_Unpin(f);
+  FlashPoint2End(&f->curr_ptr, &c);
+  if (c.size == 0) f->curr_ptr = {0, POS_END, 0};
+}
+
 // Writes bytes (zeros when pp_Buf is null) at the stream position, which
-// is a real sector, or POS_END. Result: bytes written (vp_Len when all).
-static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
+// is a real sector, or POS_END; with vp_AtEnd at the end of the file, found
+// once room is made (that may move sectors). Result: bytes written
+// (vp_Len when all).
+static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len, bool vp_AtEnd) {
   FlashGlob* v = Flash;
   FCOM_T& c = ffs_Comm(f);
   u32 sz = v->sect_sz;
@@ -140,6 +148,7 @@ static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
     ffs_Unpin(f);
     ffs_MakeRoomFor((vp_Len + sz - 1) / sz + 2);
   }
+  if (vp_AtEnd) ffs_ToEnd(f, c);
   u32 vl_Done = 0;
   while (vl_Done < vp_Len) {
     fpos_tFFS p = f->curr_ptr;
@@ -251,17 +260,17 @@ s32 FlashSeekPastEnd(u32 vp_Offset, FILE_FFS* f, int vp_Adjust) {
     return -1;
   }
   ffs_Unpin(f);
+  // Kept as a byte offset: the sector it names may move while the file grows.
   fpos_tFFS vl_Keep = f->curr_ptr;
-  FlashPoint2End(&f->curr_ptr, &c);
-  if (c.size == 0) f->curr_ptr = {0, POS_END, 0};
-  s32 r = ffs_WriteAt(f, nullptr, vp_Offset);
+  u32 vl_KeepAt = ffs_Offset(vl_Keep, c);
+  s32 r = ffs_WriteAt(f, nullptr, vp_Offset, true);
   if (r != static_cast<s32>(vp_Offset)) {
     ffs_Unpin(f);
     return -1;
   }
   if (!vp_Adjust) {
     ffs_Unpin(f);
-    f->curr_ptr = vl_Keep;
+    f->curr_ptr = vl_Keep.sector < POS_BEYOND ? ffs_Locate(c, vl_KeepAt) : vl_Keep;
     ffs_Normalize(f, c);
     ffs_Unpin(f);
   }
@@ -279,17 +288,13 @@ s32 FlashWrite(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len) {
     ffs_Fail(FFS_EACCES);
     return -1;
   }
-  if (f->flags & FFS_FCB_APPEND) {
-    ffs_Unpin(f);
-    FlashPoint2End(&f->curr_ptr, &c);
-    if (c.size == 0) f->curr_ptr = {0, POS_END, 0};
-  }
+  if (f->flags & FFS_FCB_APPEND) ffs_ToEnd(f, c);
   ffs_Normalize(f, c);
   if (f->curr_ptr.sector == POS_BEYOND) {
     u32 vl_Target = f->curr_ptr.sect_off * v->sect_sz + f->curr_ptr.offset;
     if (FlashSeekPastEnd(vl_Target - c.size, f, 1) != 0) return -1;
   }
-  s32 r = ffs_WriteAt(f, pp_Buf, vp_Len);
+  s32 r = ffs_WriteAt(f, pp_Buf, vp_Len, false);
   c.mod_time = c.ac_time = timeAL(nullptr);
   return r;
 }

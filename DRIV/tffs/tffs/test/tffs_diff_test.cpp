@@ -61,6 +61,15 @@ class FfsDiff : public ::testing::TestWithParam<u32> {
   }
   static int hostErr(int e) { return e == EBADF ? 13 : e; }
 
+  void closeAll() {
+    for (Fd& f : fds_) {
+      if (f.ffs < 0) continue;
+      ASSERT_EQ(ffsr_Close(f.ffs), 0);
+      close(f.host);
+      f.ffs = f.host = -1;
+    }
+  }
+
   void compareAll(const char* where) {
     for (const char* n : kNames) {
       std::string got, want;
@@ -87,10 +96,19 @@ TEST_P(FfsDiff, RandomSequence) {
   bool trace = std::getenv("FFSDIFF_TRACE") != nullptr;
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE(step);
-    u32 op = pick(100);
+    u32 op = pick(102);
     std::vector<size_t> open;
     for (size_t i = 0; i < fds_.size(); ++i) {
       if (fds_[i].ffs >= 0) open.push_back(i);
+    }
+    if (op >= 100) {
+      // Every record closed, then the volume mounted again from flash.
+      if (trace) printf("%d remount\n", step);
+      closeAll();
+      compareAll("before a remount");
+      ASSERT_EQ(ffsr_Remount(), 1);
+      compareAll("after a remount");
+      continue;
     }
     if (op < 18 || open.empty()) {
       std::string n = kNames[pick(4)];
@@ -184,11 +202,15 @@ TEST_P(FfsDiff, RandomSequence) {
         ASSERT_EQ(r, hr);
       }
     } else if (op < 90) {
-      if (d.acc == O_RDONLY_FFS) continue;
-      u32 len = pick(3000);
+      // Any record may set the length; growing by thousands of bytes moves
+      // the old last sector out of the cache.
+      u32 len = pick(3) == 0 ? pick(16000) : pick(3000);
       if (trace) printf("%d ftruncate %d %u\n", step, d.ffs, len);
       ASSERT_EQ(ffsr_Ftruncate(d.ffs, len), 0);
-      ASSERT_EQ(ftruncate(d.host, len), 0);
+      int w = ::open(("/proc/self/fd/" + std::to_string(d.host)).c_str(), O_WRONLY);
+      ASSERT_GE(w, 0);
+      ASSERT_EQ(ftruncate(w, len), 0);
+      close(w);
     } else if (op < 95) {
       std::string n = kNames[pick(4)];
       s32 r = ffsr_Unlink(n.c_str());
@@ -222,12 +244,7 @@ TEST_P(FfsDiff, RandomSequence) {
       }
     }
   }
-  for (Fd& f : fds_) {
-    if (f.ffs < 0) continue;
-    ASSERT_EQ(ffsr_Close(f.ffs), 0);
-    close(f.host);
-    f.ffs = f.host = -1;
-  }
+  closeAll();
   compareAll("after the sequence");
   ASSERT_EQ(ffsr_Remount(), 1);
   compareAll("after a remount");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ffsrig.h"
@@ -123,6 +124,49 @@ TEST_F(FfsFile, TruncateBelowReaderAndRemoveWhileOpen) {
   EXPECT_EQ(v->free_ent, freeEnt + 2);
   ASSERT_EQ(ffsr_Remount(), 1);
   EXPECT_EQ(ffsr_List(), "");
+}
+
+// Where two contents part: empty when equal.
+std::string Difference(const std::string& got, const std::string& want) {
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  if (i == got.size() && i == want.size()) return "";
+  char a_Buf[96];
+  std::snprintf(a_Buf, sizeof a_Buf, "sizes %zu and %zu, first difference at %zu: %02X for %02X", got.size(),
+                want.size(), i, i < got.size() ? u8(got[i]) : 0u, i < want.size() ? u8(want[i]) : 0u);
+  return a_Buf;
+}
+
+// Growing a file by thousands of bytes pushes its old last sector out of
+// the cache, which moves it; the extending record keeps its place.
+TEST_F(FfsFile, ExtensionThroughAnOpenRecordKeepsTheRecordOnItsFile) {
+  struct Case {
+    u32 acc;
+    u32 length;
+  };
+  for (const Case& k : {Case{O_RDWR_FFS, 3000}, Case{O_RDWR_FFS, 12045}, Case{O_RDONLY_FFS, 12045}}) {
+    SCOPED_TRACE(testing::Message() << "access " << k.acc << " length " << k.length);
+    int fd = ffsr_Open("f", O_CREAT_FFS | O_TRUNC_FFS | O_WRONLY_FFS);
+    ASSERT_EQ(ffsr_Write(fd, "A", 1), 1);
+    ASSERT_EQ(ffsr_Close(fd), 0);
+    fd = ffsr_Open("f", k.acc);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ffsr_Ftruncate(fd, k.length), 0);
+    std::string want = "A" + std::string(k.length - 1, '\0');
+    std::string got(171, 'x');
+    ASSERT_EQ(ffsr_Read(fd, got.data(), 171), 171);
+    EXPECT_EQ(Difference(got, want.substr(0, 171)), "");
+    if (k.acc == O_RDWR_FFS) {
+      ASSERT_EQ(ffsr_Write(fd, "BC", 2), 2);
+      want.replace(171, 2, "BC");
+    }
+    ASSERT_EQ(ffsr_Close(fd), 0);
+    ASSERT_TRUE(ffsr_ReadAll("f", &got));
+    EXPECT_EQ(Difference(got, want), "");
+    ASSERT_EQ(ffsr_Remount(), 1);
+    ASSERT_TRUE(ffsr_ReadAll("f", &got));
+    EXPECT_EQ(Difference(got, want), "") << "after a remount";
+  }
 }
 
 TEST_F(FfsFile, CloseOfAWrittenFileCommits) {
