@@ -180,13 +180,9 @@ s32 ffs_Rename(const char* pp_Old, const char* pp_New, FFSEnt* pp_OldDir, FFSEnt
     ffs_Fail(FFS_ENOENT);
     return -1;
   }
-  FFSEnt* x = find_file(pp_NewDir, pp_New);
-  if (x == e) return 0;
-  if (x != nullptr) {
-    if (x->type != FT_FILE || e->type != FT_FILE || x->entry.file.comm->entry.comm.open_links) {
-      ffs_Fail(FFS_EEXIST);
-      return -1;
-    }
+  if (find_file(pp_NewDir, pp_New) != nullptr) {
+    ffs_Fail(FFS_EEXIST);
+    return -1;
   }
   u32 vl_Old = static_cast<u32>(std::strlen(e->entry.dir.name));
   u32 vl_New = static_cast<u32>(std::strlen(pp_New));
@@ -203,7 +199,6 @@ s32 ffs_Rename(const char* pp_Old, const char* pp_New, FFSEnt* pp_OldDir, FFSEnt
   }
   std::memcpy(pl, pp_New, vl_New + 1);
   e->entry.dir.name = pl;
-  if (x != nullptr) ffs_DropName(x);
   ffs_UnlinkChild(e);
   FFSEnt* pl_From = e->type == FT_FILE ? e->entry.file.parent_dir : e->entry.dir.parent_dir;
   u32 vl_Own = e->type == FT_FILE ? 17 + 36 : 21 + 24;

@@ -53,12 +53,6 @@ class FfsDiff : public ::testing::TestWithParam<u32> {
     }
     return false;
   }
-  bool isOpen(const std::string& n) {
-    for (Fd& f : fds_) {
-      if (f.ffs >= 0 && f.name == n) return true;
-    }
-    return false;
-  }
   static int hostErr(int e) { return e == EBADF ? 13 : e; }
 
   void closeAll() {
@@ -226,15 +220,20 @@ TEST_P(FfsDiff, RandomSequence) {
       }
     } else {
       std::string a = kNames[pick(4)], b = kNames[pick(4)];
-      if (isOpen(b) && a != b) continue;  // replacing an open file is refused
       s32 r = ffsr_Rename(a.c_str(), b.c_str());
       if (trace) printf("%d rename %s %s -> %d\n", step, a.c_str(), b.c_str(), r);
+      if (hostSize(a) >= 0 && hostSize(b) >= 0) {
+        // An existing name is never replaced.
+        ASSERT_EQ(r, -1) << a << " -> " << b;
+        ASSERT_EQ(ffsr_Errno(), EEXIST);
+        continue;
+      }
       int hr = rename(path(a).c_str(), path(b).c_str());
       ASSERT_EQ(r, hr) << a << " -> " << b;
       if (hr < 0) {
         ASSERT_EQ(ffsr_Errno(), errno);
       }
-      if (hr == 0 && a != b) {
+      if (hr == 0) {
         for (Fd& f : fds_) {
           if (f.name == b) f.name.clear();
         }

@@ -169,6 +169,28 @@ TEST_F(FfsFile, ExtensionThroughAnOpenRecordKeepsTheRecordOnItsFile) {
   }
 }
 
+TEST_F(FfsFile, RenameOntoAnExistingNameIsRefused) {
+  for (const char* n : {"a", "b"}) {
+    int fd = ffsr_Open(n, O_CREAT_FFS | O_WRONLY_FFS);
+    ASSERT_EQ(ffsr_Write(fd, n, 1), 1);
+    ASSERT_EQ(ffsr_Close(fd), 0);
+  }
+  for (const char* n : {"b", "a"}) {
+    EXPECT_EQ(ffsr_Rename("a", n), -1) << n;
+    EXPECT_EQ(ffsr_Errno(), FFS_EEXIST) << n;
+  }
+  EXPECT_EQ(ffsr_Rename("missing", "b"), -1);
+  EXPECT_EQ(ffsr_Errno(), FFS_ENOENT);
+  EXPECT_EQ(ffsr_Rename("a", "c"), 0);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  EXPECT_EQ(ffsr_List(), "b;c;");
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("b", &got));
+  EXPECT_EQ(got, "b");
+  ASSERT_TRUE(ffsr_ReadAll("c", &got));
+  EXPECT_EQ(got, "a");
+}
+
 TEST_F(FfsFile, CloseOfAWrittenFileCommits) {
   int fd = ffsr_Open("c", O_CREAT_FFS | O_WRONLY_FFS);
   u32 seq = ffsr_Volume()->seq_num;

@@ -119,6 +119,7 @@ std::vector<Step> script() {
   gap("c", 300, 5);
   create("d", 256, 6);
   remove("c");
+  remove("b");
   rename("d", "b");
   // Rewrites that use up the free sectors and make the volume recycle.
   for (u32 i = 0; i < 24; ++i) {
