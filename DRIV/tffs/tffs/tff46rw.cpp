@@ -129,6 +129,19 @@ s32 FlashRead(FILE_FFS* f, u8* pp_Buf, u32 vp_Len) {
   return static_cast<s32>(vl_Done);
 }
 
+// Whether the sectors that vp_Len bytes from the position add to the file
+// all fit into the free quota of its directory.
+static bool ffs_QuotaAdmits(FILE_FFS* f, FCOM_T& c, u32 vp_Len) {
+  FlashGlob* v = Flash;
+  FFSEnt* d = f->handle->entry.file.parent_dir;
+  if (!v->quota_enabled || d == nullptr || d == FFS_REMOVED) return true;
+  u64 sz = v->sect_sz;
+  u64 vl_At = f->curr_ptr.sector == POS_END ? c.size : ffs_Offset(f->curr_ptr, c);
+  u64 vl_Have = (c.size + sz - 1) / sz;
+  u64 vl_Need = (vl_At + vp_Len + sz - 1) / sz;
+  return vl_Need <= vl_Have || (vl_Need - vl_Have) * sz <= d->entry.dir.free;
+}
+
 static void ffs_ToEnd(FILE_FFS* f, FCOM_T& c) {
   ffs_Unpin(f);
   FlashPoint2End(&f->curr_ptr, &c);
@@ -137,8 +150,9 @@ static void ffs_ToEnd(FILE_FFS* f, FCOM_T& c) {
 
 // Writes bytes (zeros when pp_Buf is null) at the stream position, which
 // is a real sector, or POS_END; with vp_AtEnd at the end of the file, found
-// once room is made (that may move sectors). Result: bytes written
-// (vp_Len when all).
+// once room is made (that may move sectors). Nothing is stored when the
+// quota cannot take all new sectors. Result: bytes written (vp_Len when
+// all).
 static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len, bool vp_AtEnd) {
   FlashGlob* v = Flash;
   FCOM_T& c = ffs_Comm(f);
@@ -149,6 +163,10 @@ static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len, bool vp_AtEnd)
     ffs_MakeRoomFor((vp_Len + sz - 1) / sz + 2);
   }
   if (vp_AtEnd) ffs_ToEnd(f, c);
+  if (!vl_Prealloc && !ffs_QuotaAdmits(f, c, vp_Len)) {
+    ffs_Fail(FFS_ENOMEM);
+    return 0;
+  }
   u32 vl_Done = 0;
   while (vl_Done < vp_Len) {
     fpos_tFFS p = f->curr_ptr;
@@ -159,13 +177,6 @@ static s32 ffs_WriteAt(FILE_FFS* f, const u8* pp_Buf, u32 vp_Len, bool vp_AtEnd)
       if (vl_Prealloc) {
         ffs_Fail(FFS_ENOSPC);
         return static_cast<s32>(vl_Done);
-      }
-      if (v->quota_enabled) {
-        FFSEnt* d = f->handle->entry.file.parent_dir;
-        if (d && d->entry.dir.free < sz) {
-          ffs_Fail(FFS_ENOMEM);
-          return static_cast<s32>(vl_Done);
-        }
       }
       if (FlashFrSect(&c) != 0) return static_cast<s32>(vl_Done);
       if (v->free_sect == v->last_free_sect || v->free_sect == ALL_ONES) {

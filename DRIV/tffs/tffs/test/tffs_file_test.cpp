@@ -191,6 +191,39 @@ TEST_F(FfsFile, RenameOntoAnExistingNameIsRefused) {
   EXPECT_EQ(got, "a");
 }
 
+// The sectors a write or an extension adds must all fit into the free
+// quota of the file's directory, or nothing is stored.
+TEST_F(FfsFile, GrowthBeyondTheQuotaIsRefusedBeforeAnythingIsStored) {
+  FlashGlob* v = ffsr_Volume();
+  ASSERT_TRUE(v->quota_enabled);
+  int fd = ffsr_Open("q", O_CREAT_FFS | O_RDWR_FFS);
+  ASSERT_EQ(ffsr_Write(fd, "0123456789", 10), 10);  // one sector
+  FDIR_T& root = FfsRootDir(v)->entry.dir;
+  root.max_q = root.used + 2 * 256;  // room for two more
+  root.free = 2 * 256;
+  std::string x(800, 'x');
+  struct Step {
+    bool truncate;
+    u32 length;
+    s32 result;
+    u32 size;
+  };
+  // A refused write answers the bytes written so far: none.
+  for (const Step& k : {Step{false, 800, 0, 10}, Step{true, 2000, -1, 10}, Step{false, 500, 500, 510}}) {
+    SCOPED_TRACE(testing::Message() << (k.truncate ? "ftruncate " : "write ") << k.length);
+    tffsal_SetErrno(0);
+    s32 r = k.truncate ? ffsr_Ftruncate(fd, k.length) : ffsr_Write(fd, x.data(), k.length);
+    EXPECT_EQ(r, k.result);
+    EXPECT_EQ(ffsr_Errno(), k.size == 10 ? FFS_ENOMEM : 0);
+    EXPECT_EQ(comm(fd).size, k.size);
+  }
+  EXPECT_EQ(root.free, 256u);
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("q", &got));
+  EXPECT_EQ(got, "0123456789" + x.substr(0, 500));
+}
+
 TEST_F(FfsFile, CloseOfAWrittenFileCommits) {
   int fd = ffsr_Open("c", O_CREAT_FFS | O_WRONLY_FFS);
   u32 seq = ffsr_Volume()->seq_num;
