@@ -143,8 +143,12 @@ void hfd2_9CleanUpInitSectorWithSectionUpdate(u8 vp_Sector, u8 vp_Section, const
 
 // Start-mode scan: sectors found, finished, assigned or formatted; chains walked.
 void hfd_ScanSectors();
-// Load of the requested sections and refill of the FMM copies.
+// Load of the requested sections and refill of their FMM copies. A section
+// already loaded since the last start indication is left as it is: its RAM
+// image and FMM copy hold what was saved since, which flash may not have yet.
 void hfd1_2InitParamSections(u32 vp_SectionTable);
+// Every section counts as not loaded (a new start begins).
+void hfd_ForgetLoadedSections();
 void hfd_RecordStatus(u8 vp_Section, u8 vp_Status);
 
 // Recovery compactions (job in s_FMM_Global); return the old sector.

@@ -482,7 +482,10 @@ const t_OperationDescriptor* hfd1_9SwitchOff(t_RtkObject*) {
   return s_FMM_SwitchOff;
 }
 
-const t_OperationDescriptor* hfd1_10RestartAfterSwitchOff(t_RtkObject*) { return s_FMM_Idle; }
+const t_OperationDescriptor* hfd1_10RestartAfterSwitchOff(t_RtkObject*) {
+  hfd_ForgetLoadedSections();
+  return s_FMM_Idle;
+}
 
 // ---- Unexpected objects ----------------------------------------------------------------------------
 

@@ -304,6 +304,7 @@ void WalkSector(u8 vp_Sector) {
 }  // namespace
 
 void hfd_ScanSectors() {
+  hfd_ForgetLoadedSections();
   for (t_hfd_Sector& rl_Sector : a_DefineSector) rl_Sector = {HFD_NO_SECTOR_ADDRESS, 0, 0};
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) a_ConvertRamFmmTable[s] = a_StateRamFmmTable[s];
   std::memset(a_FlashUpdateTable, 0, sizeof a_FlashUpdateTable);
@@ -406,13 +407,23 @@ void hfd_ScanSectors() {
 
 // ---- Load ------------------------------------------------------------------------------
 
+namespace {
+u32 v_hfd_LoadedSections;  // bit n: section n loaded since the start indication
+}  // namespace
+
+void hfd_ForgetLoadedSections() { v_hfd_LoadedSections = 0; }
+
 void hfd1_2InitParamSections(u32 vp_SectionTable) {
+  const u32 vl_Before = v_hfd_LoadedSections;
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
-    if (s != HEE_SECTION_UNUSED && (vp_SectionTable >> s & 1u) != 0) hfd2_0CheckValidityData(s);
+    const u32 vl_Bit = 1u << s;
+    if (s == HEE_SECTION_UNUSED || (vp_SectionTable & vl_Bit) == 0 || (vl_Before & vl_Bit) != 0) continue;
+    hfd2_0CheckValidityData(s);
+    v_hfd_LoadedSections |= vl_Bit;
   }
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
     u8* pl_Copy = a_ConvertRamFmmTable[s];
-    if (pl_Copy == nullptr) continue;
+    if (pl_Copy == nullptr || (vl_Before >> s & 1u) != 0) continue;
     u16 vl_Size = hfd_Size(s);
     if (hfd_HasRamImage(s)) {
       std::memcpy(pl_Copy, a_hee_Sections[s].p_RamImage, vl_Size);

@@ -161,6 +161,52 @@ TEST_F(PstoreTest, SavedBlockIsInRamAtOnceAndInFlash28TicksAfterTheLastSave) {
   EXPECT_EQ(a_FlashUpdateTable[15], 0);
 }
 
+// A load request after the start (the environment asks for the other
+// sections again on every confirmation of section 15) loads nothing a
+// second time: a block saved since stays in RAM and reaches flash.
+TEST_F(PstoreTest, ALoadRequestAfterTheStartKeepsWhatWasSavedSince) {
+  hfdtest_Start();
+  const std::vector<u8> user = {'u', 's', 'e', 'r'};
+  struct Saver {
+    const char* what;
+    void (*save)(const std::vector<u8>&);
+    bool in_ram;
+  };
+  const Saver savers[] = {
+      {"RAM image",
+       [](const std::vector<u8>& d) {
+         std::memcpy(s_hee_KbdParam + 8, d.data(), 4);
+         hfd2_31SaveBlockNameInRamImage(0x1000, s_hee_KbdParam);
+       },
+       true},
+      {"FMM copy",
+       [](const std::vector<u8>& d) {
+         t_fmm_SaveBlockNameReq save{};
+         save.v_BlockName = 0x1000;
+         std::memcpy(save.a_DataToWrite, Ram(16).data(), 40);
+         std::memcpy(save.a_DataToWrite + 8, d.data(), 4);
+         hfdtest_SendMsg(MOBI_FMM_SAVE_BLOCKNAME_REQ, save);
+       },
+       false},
+  };
+  u32 table = 0x1FFF7FFF;
+  for (const Saver& k : savers) {
+    std::vector<u8> data = user;
+    data[0] = static_cast<u8>(k.what[0]);
+    k.save(data);
+    hfdtest_Send(MOBI_FMM_INIT_PARAM_REQ, &table, 4);
+    if (k.in_ram) {
+      EXPECT_EQ(std::vector<u8>(s_hee_KbdParam + 8, s_hee_KbdParam + 12), data) << k.what;
+    }
+    hfdtest_Tick(29);
+    std::vector<u8> flash = FlashCopy(16);
+    EXPECT_EQ(std::vector<u8>(flash.begin() + 8, flash.begin() + 12), data) << k.what;
+  }
+  auto cnf = hfdtest_ReceivedOf(MOBI_FMM_INIT_PARAM_CNF);
+  ASSERT_EQ(cnf.size(), 4u);
+  EXPECT_EQ(cnf[3].As<t_fmm_InitParamCnf>().v_SectionTable, table);
+}
+
 TEST_F(PstoreTest, DamagedFlashCopyGetsItsStatusAndTheDefaults) {
   hfdtest_Start();
   struct Case {
