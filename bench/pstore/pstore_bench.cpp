@@ -30,14 +30,7 @@ std::vector<u8> SectionImage(u8 s, u8 seed) {
 // writes nothing.
 std::unique_ptr<harness::Handset> Started() {
   auto h = std::make_unique<harness::Handset>();
-  if (!h->PowerOn()) return nullptr;
-  h->Inject([] {
-    u8 mode = 0;
-    hfdtest_SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
-    u32 all = 0x1FFFFFFF;
-    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &all, 4);
-  });
-  h->RunUntil(hfdtest_FmmIdle, 5'000 * kMs);
+  if (!h->PowerOn() || !h->RunUntil(hfdtest_StoreStarted, 5'000 * kMs)) return nullptr;
   std::vector<u8> imei = SectionImage(1, 1);
   h->Inject([imei] { hfd2_31SaveBlockNameInRamImage(0x0100, imei.data()); });
   h->RunFor(400 * kMs);
@@ -97,7 +90,10 @@ void BM_LoadAllSections(benchmark::State& state) {
     state.SkipWithError("boot failed");
     return;
   }
-  for (auto _ : state) hfd1_2InitParamSections(0x1FFFFFFF);
+  for (auto _ : state) {
+    hfd_ForgetLoadedSections();
+    hfd1_2InitParamSections(0x1FFFFFFF);
+  }
 }
 BENCHMARK(BM_LoadAllSections)->Unit(benchmark::kMillisecond);
 

@@ -1,22 +1,23 @@
 // The parameter store's process on a running handset, as tests and
-// benchmarks drive it: requests sent as the environment, and its idle state.
+// benchmarks drive it: its idle state and the end of the start that
+// loads it.
 #pragma once
 
-#include <cstring>
-
+#include "hen.h"
 #include "hfd0int.h"
 #include "rtkmsg.h"
-
-inline void hfdtest_SendToFmm(t_OperationType op, const void* body, u16 length) {
-  auto* msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + length + 4)));
-  msg->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + length);
-  std::memcpy(msg + 1, body, length);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ENV), rtk_MakeIdentity(0, PROCESS_FMM), op, msg);
-}
 
 // Idle with nothing left in its mailbox.
 inline bool hfdtest_FmmIdle() {
   const st_OperationDescriptor* state = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_FMM, 0, &state);
   return state == s_FMM_Idle && RtkNumberMsgInMailBox(FMM_TASK, RTK_COUNT_NORMAL) == 0;
+}
+
+// The environment's start has had every section loaded, once, and gone on;
+// FMM is idle.
+inline bool hfdtest_StoreStarted() {
+  const st_OperationDescriptor* state = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ENV, 0, &state);
+  return state != s_env_Init && hfdtest_FmmIdle();
 }

@@ -28,17 +28,10 @@ constexpr u64 kMs = 1'000'000;
 using Bytes = std::vector<u8>;
 using Contents = std::map<u8, Bytes>;
 
-// Boots and has FMM scan and load every section, as a normal start does.
+// Boots; the environment's start has FMM scan and load every section.
 void BootAndLoad(harness::Handset& h) {
   ASSERT_TRUE(h.PowerOn());
-  h.Inject([] {
-    u8 mode = 0;
-    hfdtest_SendToFmm(MOBI_FMM_INIT_START_MODE_IND, &mode, 1);
-    u32 first = 0x00008000, rest = 0x1FFF7FFF;
-    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &first, 4);
-    hfdtest_SendToFmm(MOBI_FMM_INIT_PARAM_REQ, &rest, 4);
-  });
-  ASSERT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
+  ASSERT_TRUE(h.RunUntil(hfdtest_StoreStarted, 5'000 * kMs));
 }
 
 void Save(harness::Handset& h, u16 name, Bytes data) {
@@ -176,7 +169,9 @@ void WalkCuts(const std::string& base, const std::string& path, const Scenario& 
   u32 operations = *shared;
   munmap(shared, 4096);
   ASSERT_GT(operations, 0u);
-  if (w.fill) EXPECT_GT(operations, 2000u);  // a whole logical sector copied
+  if (w.fill) {
+    EXPECT_GT(operations, 2000u);  // a whole logical sector copied
+  }
 
   for (u32 cut = static_cast<u32>(w.shard); cut < operations; cut += static_cast<u32>(w.shards)) {
     ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, image.data(), window));
@@ -185,6 +180,8 @@ void WalkCuts(const std::string& base, const std::string& path, const Scenario& 
       h.RunUntil([&h] { return !h.Powered(); }, 3'000 * kMs);
       ASSERT_FALSE(h.Powered());
       BootAndLoad(h);
+      // The statuses are those of the one load of this start.
+      EXPECT_FALSE(h.HasGd(0x41016D02)) << "cut " << cut << ": a second start indication";
       Contents now = AllLoaded();
       for (const auto& [s, v] : now) {
         EXPECT_EQ(a_hfd_LoadStatus[s], HEE_STATUS_VALID) << "cut " << cut << " section " << int(s);
