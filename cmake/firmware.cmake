@@ -11,6 +11,10 @@
 #       A Google Benchmark executable, built only with FW_BENCH.
 #   fw_program(name SOURCES ... [DEPS ...])
 #       A program (the runner, developer tools).
+#   fw_check_host_use()
+#       After every module: firmware libraries link no stand-in but the
+#       register bus and the processor (and start-up the machine), and a
+#       test checks that firmware files include no other HOST header.
 
 set(FW_FIRMWARE_FLAGS -fno-exceptions -fno-rtti)
 
@@ -34,6 +38,12 @@ endfunction()
 
 function(fw_module name)
   cmake_parse_arguments(A "HOST" "" "SOURCES;DEPS" ${ARGN})
+  if(A_HOST)
+    set_property(GLOBAL APPEND PROPERTY FW_HOST_LIBS ${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY FW_FIRMWARE_LIBS ${name})
+    set_property(GLOBAL APPEND PROPERTY FW_FIRMWARE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   if(A_SOURCES)
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -77,4 +87,33 @@ function(fw_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# What firmware may use of the host: the register bus (hostbus), the
+# processor (hostcpu) and, for start-up's processor-dependent part (library
+# init), the machine that runs it (hostmachine).
+set(FW_HOST_ALLOWED hostbus hostcpu)
+
+function(fw_check_host_use)
+  get_property(host_libs GLOBAL PROPERTY FW_HOST_LIBS)
+  get_property(fw_libs GLOBAL PROPERTY FW_FIRMWARE_LIBS)
+  foreach(lib ${fw_libs})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(deps ${lib} LINK_LIBRARIES)
+    endif()
+    foreach(dep ${deps})
+      if(dep IN_LIST host_libs AND NOT dep IN_LIST FW_HOST_ALLOWED AND NOT (lib STREQUAL "init" AND dep STREQUAL "hostmachine"))
+        message(FATAL_ERROR "firmware library ${lib} links the host library ${dep}")
+      endif()
+    endforeach()
+  endforeach()
+  if(FW_TESTS)
+    get_property(dirs GLOBAL PROPERTY FW_FIRMWARE_DIRS)
+    add_test(NAME firmware_host_includes
+             COMMAND ${CMAKE_COMMAND} "-DDIRS=${dirs}" -DROOT=${CMAKE_SOURCE_DIR}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/checkhostincludes.cmake)
+  endif()
 endfunction()

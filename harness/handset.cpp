@@ -9,14 +9,15 @@
 #include "din6cpu.h"
 #include "din7idle.h"
 #include "din8absent.h"
-#include "dfd.h"
-#include "dinhost.h"
 #include "hostbus.h"
+#include "hostchip.h"
 #include "hostcpu.h"
 #include "hostdsp.h"
 #include "hosti2c.h"
+#include "hosticu.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
+#include "hostmachine.h"
 #include "hostnor.h"
 #include "hostpmic.h"
 #include "hostsim.h"
@@ -37,14 +38,12 @@ namespace {
 Handset* g_current;
 constexpr u64 kBootLimitNs = 30'000'000'000ull;
 
-void WatchdogWrite(u32 address, u16 value) { dinhost_Write16(address, value); }
-
 // The handset's devices, in power-on order: the power chip after the I2C
 // and SIM interfaces it is wired to.
 bool AttachDevices() {
-  return hostuart_AttachBus() && hosttimer_AttachBus() && hostsim_AttachBus() && hosti2c_AttachBus() &&
-         hostpmic_JoinBus() && hostkeypad_AttachBus() && hostlcd_AttachBus() && hostnor_AttachBus() &&
-         hostdsp_JoinBus();
+  return hostchip_AttachBus() && hosticu_AttachBus() && hostuart_AttachBus() && hosttimer_AttachBus() &&
+         hostsim_AttachBus() && hosti2c_AttachBus() && hostpmic_JoinBus() && hostkeypad_AttachBus() &&
+         hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus();
 }
 
 void ResetProcessor() {
@@ -76,10 +75,9 @@ Handset::Handset(Options options) : options_(std::move(options)) {
     std::abort();
   }
   dinhost_SnapshotRam();
-  dinhost_MachineInit();
-  dinhost_SetMachineEvent(OnMachineEvent);
-  dinhost_SetIdleHook(OnIdle);
-  dfd_SetRegisterWriteHook(WatchdogWrite);
+  hostmachine_Init();
+  hostmachine_SetIdleHook(OnIdle);
+  hostchip_OnWatchdog(OnWatchdog);
   hostnor_SetPowerCutHook(OnPowerCut);
 }
 
@@ -92,10 +90,7 @@ Handset::~Handset() {
 void Handset::ColdHardware() {
   ResetProcessor();
   hostbus_PowerOn();
-  hostpmic_SetSwitchOffListener([] { dinhost_PmuWrite(3, 1); });
-  dinhost_ResetRegisters(false);
-  dinhost_StopWatchdog();
-  dinhost_StartFrameTimer();
+  hostpmic_SetSwitchOffListener(OnSwitchOff);
 }
 
 bool Handset::PowerOn() {
@@ -107,7 +102,7 @@ bool Handset::PowerOn() {
   dinhost_ClearRange(__start_fw_protected, __stop_fw_protected);
   dinhost_ClearRange(__start_fw_secret, __stop_fw_secret);
   dinhost_ClearRange(__start_fw_noinit, __stop_fw_noinit);
-  dinhost_SetResetPointers(0, 0, 0);
+  hostmachine_SetResetPointers(0, 0, 0);
   if (options_.boot_answer >= 0) {
     static u8 s_answer;
     s_answer = static_cast<u8>(options_.boot_answer);
@@ -126,8 +121,6 @@ bool Handset::PowerOn() {
 void Handset::WarmReset() {
   ++resets_;
   hostbus_WarmReset(ResetProcessor);
-  dinhost_ResetRegisters(true);
-  dinhost_StartFrameTimer();
   SetStackPointers();
 }
 
@@ -136,7 +129,7 @@ void Handset::Drive(bool boot) {
   if (boot)
     SetStackPointers();
   else
-    dinhost_Resume();
+    hostmachine_Resume();
   while (powered_ && reset_pending_) {
     reset_pending_ = false;
     WarmReset();
@@ -179,25 +172,24 @@ bool Handset::HasGd(u32 code) const {
 void Handset::CutPowerAtFlashOp(u32 n) { hostnor_ArmPowerCut(n); }
 
 // ---- Machine callbacks (on the firmware's processor) ----------------------
-void Handset::OnMachineEvent(u8 event) {
+void Handset::OnSwitchOff() {
   Handset* h = g_current;
   if (!h) return;
-  if (event == DINHOST_EVENT_SWITCH_OFF) {
-    ++h->switch_offs_;
-    if (!h->options_.switch_off_takes_effect) return;
-    h->powered_ = false;
-    dinhost_StopFrameTimer();
-    dinhost_StopWatchdog();
-    dinhost_Yield();
-    return;
-  }
-  if (event == DINHOST_EVENT_WATCHDOG) {
-    volatile u8 here = 0;
-    u32 sp = rtk_PtrToU32(const_cast<u8*>(&here));
-    dinhost_SetResetPointers(sp, 0, sp);
-    h->reset_pending_ = true;
-    dinhost_Yield();
-  }
+  ++h->switch_offs_;
+  if (!h->options_.switch_off_takes_effect) return;
+  h->powered_ = false;
+  hostchip_Stop();
+  hostmachine_Yield();
+}
+
+void Handset::OnWatchdog() {
+  Handset* h = g_current;
+  if (!h) return;
+  volatile u8 here = 0;
+  u32 sp = rtk_PtrToU32(const_cast<u8*>(&here));
+  hostmachine_SetResetPointers(sp, 0, sp);
+  h->reset_pending_ = true;
+  hostmachine_Yield();
 }
 
 bool Handset::OnIdle() {
@@ -213,9 +205,8 @@ void Handset::OnPowerCut() {
   Handset* h = g_current;
   if (!h) return;
   h->powered_ = false;
-  dinhost_StopFrameTimer();
-  dinhost_StopWatchdog();
-  if (dinhost_InFirmware()) dinhost_Yield();
+  hostchip_Stop();
+  if (hostmachine_InFirmware()) hostmachine_Yield();
 }
 
 }  // namespace harness

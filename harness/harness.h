@@ -67,7 +67,8 @@ class Handset {
   bool RealTime() const { return options_.real_time; }
 
  private:
-  static void OnMachineEvent(u8 event);
+  static void OnSwitchOff();
+  static void OnWatchdog();
   static bool OnIdle();
   static void OnPowerCut();
   void Drive(bool boot);

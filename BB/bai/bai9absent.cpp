@@ -6,7 +6,7 @@
 
 #include "bai.h"
 #include "hau.h"
-#include "hostdsp.h"
+#include "hostreg.h"
 #include "rtkcore.h"
 
 __attribute__((weak)) u16 a_dsp_SciBuffer[DSP_SCI_HALFWORDS];
@@ -33,6 +33,37 @@ namespace {
 u32 g_FrameNumber;
 char g_TraceLine[96];
 
+// DSP host port: status, word from the DSP, word to the DSP.
+enum : u32 { PORT_STATUS = 0xFFFF8303, PORT_READ = 0xFFFF8306, PORT_WRITE = 0xFFFF830A };
+enum : u8 { PORT_WAITING = 0x02 };
+enum : u16 { MSG_BUFFER = 6, TYPE_READBACK = 0x82 };
+
+// The buffer message that hands a list of half-words to the DSP.
+void HandOver(const u16* pp_List, u32 vp_HalfWords, u16 vp_Kind) {
+  const u32 vl_Address = rtk_PtrToU32(pp_List);
+  const u16 al_Msg[] = {5, MSG_BUFFER, static_cast<u16>(vp_HalfWords << 3 | vp_Kind), static_cast<u16>(vl_Address >> 16),
+                        static_cast<u16>(vl_Address)};
+  for (u16 w : al_Msg) hostbus_Write16(PORT_WRITE, w);
+}
+
+// The next SCI read-back message waiting at the port: its identifier and
+// the value read; other messages are read and dropped.
+bool TakeReadBack(u16* pp_Tag, u16* pp_Value) {
+  while (hostbus_Read8(PORT_STATUS) & PORT_WAITING) {
+    const u16 vl_Head = hostbus_Read16(PORT_READ);
+    const u16 vl_Id = hostbus_Read16(PORT_READ);
+    if (vl_Head >> 8 == TYPE_READBACK) {
+      const u16 a = hostbus_Read16(PORT_READ);
+      const u16 b = hostbus_Read16(PORT_READ);
+      *pp_Tag = vl_Id;
+      *pp_Value = static_cast<u16>((a & 0xFF) << 8 | b >> 8);
+      return true;
+    }
+    for (u32 i = 2; i < (vl_Head & 0xFFu); ++i) hostbus_Read16(PORT_READ);
+  }
+  return false;
+}
+
 void RecordDspCall(u8 vp_Function, u16 vp_Arg1, u16 vp_Arg2) {
   a_bai_DspCalls[v_bai_DspCallCount % BAI_DSP_CALLS] = {vp_Function, vp_Arg1, vp_Arg2};
   ++v_bai_DspCallCount;
@@ -58,21 +89,21 @@ __attribute__((weak)) void bai_Trace(const char* fmt, ...) {
 __attribute__((weak)) const char* bai_LastTrace() { return g_TraceLine; }
 
 __attribute__((weak)) void l1s_AudioResults() {
-  t_hostdsp_Result sl_Result;
-  while (hostdsp_TakeResult(&sl_Result)) {
+  u16 vl_Tag, vl_Value;
+  while (TakeReadBack(&vl_Tag, &vl_Value)) {
     const u32 vl_Status = mc_rtk_save_disable_int();
-    if (sl_Result.v_Tag == BAI_OFF_TAG) {
+    if (vl_Tag == BAI_OFF_TAG) {
       v_dpw_SleepBitField &= ~BAI_SLEEP_AUDIO_OFF;
       if (v_dsp_Forbid_All_ADC > 0) --v_dsp_Forbid_All_ADC;
       mc_rtk_restore_int(vl_Status);
       hau4_6SendHwlReadyInd();
-    } else if (sl_Result.v_Tag >= 1 && sl_Result.v_Tag < BAI_OFF_TAG) {
-      const u8 vl_Channel = static_cast<u8>(sl_Result.v_Tag - 1);
+    } else if (vl_Tag >= 1 && vl_Tag < BAI_OFF_TAG) {
+      const u8 vl_Channel = static_cast<u8>(vl_Tag - 1);
       v_bai_ADCState &= ~(1u << vl_Channel | 1u << (5 + vl_Channel));
       v_bai_ADCasked_idle = false;
       if ((v_bai_ADCState & ~(1u << 4 | 1u << 9)) == 0) v_dpw_SleepBitField &= ~BAI_SLEEP_ADC;
       mc_rtk_restore_int(vl_Status);
-      p_BAI_ADC_RESULT(sl_Result.v_Value, vl_Channel);
+      p_BAI_ADC_RESULT(vl_Value, vl_Channel);
     } else {
       mc_rtk_restore_int(vl_Status);
     }
@@ -103,8 +134,8 @@ __attribute__((weak)) void l1s_AudioFrameWork() {
     bai_SendAdcRead(vl_Channel);
   }
   ++g_FrameNumber;
-  hostdsp_TakeSerialControl(a_dsp_SciBuffer, static_cast<u32>(p_dsp_SciBuffPtr - a_dsp_SciBuffer));
-  hostdsp_TakeCommands(a_dsp_TxBuffer, static_cast<u32>(p_dsp_TxBuffPtr - a_dsp_TxBuffer));
+  HandOver(a_dsp_SciBuffer, static_cast<u32>(p_dsp_SciBuffPtr - a_dsp_SciBuffer), 1);
+  HandOver(a_dsp_TxBuffer, static_cast<u32>(p_dsp_TxBuffPtr - a_dsp_TxBuffer), 0);
   p_dsp_SciBuffPtr = a_dsp_SciBuffer;
   p_dsp_TxBuffPtr = a_dsp_TxBuffer;
   mc_rtk_restore_int(vl_Status);

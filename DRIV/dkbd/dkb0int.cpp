@@ -5,7 +5,7 @@
 #include "din3gd.h"
 #include "hen0data.h"
 #include "hen8absent.h"
-#include "hostkeypad.h"
+#include "hostreg.h"
 #include "rtke.h"
 
 t_dkb_ItElement a_dkb_KbdItBuffer[DKB_IT_BUFFER];
@@ -31,8 +31,8 @@ enum : u8 { EVENT_KEY = 2 };  // event bit of the key-action process, in its own
 u8 v_dkb_EventBit;
 
 void ControlModify(u16 vp_Set, u16 vp_Clear) {
-  const u16 vl_Word = hostkeypad_Read16(DKB_REG_CONTROL);
-  hostkeypad_Write16(DKB_REG_CONTROL, static_cast<u16>((vl_Word & ~vp_Clear) | vp_Set));
+  const u16 vl_Word = hostbus_Read16(DKB_REG_CONTROL);
+  hostbus_Write16(DKB_REG_CONTROL, static_cast<u16>((vl_Word & ~vp_Clear) | vp_Set));
 }
 
 // The process's user events are the four bits of its place in the task.
@@ -70,7 +70,7 @@ void dkb0_1InitKBD() {
   ControlModify(0, 0x0800);
   din2_11DisableInterrupt(DKB_INT_MASK_1);
   v_dkb_Flags = static_cast<u8>(v_dkb_Flags & 0x07);
-  hostkeypad_Write8(DKB_REG_EVENT, 0);
+  hostbus_Write8(DKB_REG_EVENT, 0);
   v_dkb_WritePtrItBuf = 0;
   v_dkb_ReadPtrItBuf = 0;
   for (t_dkb_ItElement& e : a_dkb_KbdItBuffer) e = {0, DKB_VALUE_START};
@@ -91,14 +91,14 @@ void dkb0_1InitKBD() {
 void dkb0_2ConfigKBD() {
   const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(BLOCK_KBD);
   if (pl_Block == nullptr) return;
-  hostkeypad_Write8(DKB_REG_CONFIG, static_cast<u8>(pl_Block[KBD_HW_CONFIG_OFFSET] | 0x10));
+  hostbus_Write8(DKB_REG_CONFIG, static_cast<u8>(pl_Block[KBD_HW_CONFIG_OFFSET] | 0x10));
 }
 
 void dkb0_0Interrupt() {
   const u32 vl_Status = mc_rtk_save_disable_all_int();
-  const u8 vl_Action = hostkeypad_Read8(DKB_REG_EVENT);
-  const u8 vl_Code = hostkeypad_Read8(DKB_REG_CODE);
-  hostkeypad_Write8(DKB_REG_EVENT, 0);
+  const u8 vl_Action = hostbus_Read8(DKB_REG_EVENT);
+  const u8 vl_Code = hostbus_Read8(DKB_REG_CODE);
+  hostbus_Write8(DKB_REG_EVENT, 0);
   v_dkb_StdKeyBeingPressed = !(vl_Action == DKB_RELEASED || vl_Action == DKB_STROKE);
   if (!v_dkb_OnKeyBeingPressed) dkb0_4StoreKeyInRolledBuffer(vl_Action, vl_Code);
   mc_rtk_restore_all_int(vl_Status);

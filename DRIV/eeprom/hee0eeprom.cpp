@@ -7,6 +7,7 @@
 #include "hfda.h"
 #include "hi2c.h"
 #include "hi2chw.h"
+#include "kidhw.h"
 #include "rtke.h"
 
 u8 v_hee_I2CStatus;

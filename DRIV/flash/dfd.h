@@ -43,9 +43,6 @@ enum : u32 {
 // Watchdog reload: 0x3FFF written to the 16-bit register at 0xFFFF940A.
 enum : u32 { DFD_WATCHDOG_REGISTER = 0xFFFF940A };
 enum : u16 { DFD_WATCHDOG_RELOAD = 0x3FFF };
-// Register writes of the driver go through this hook (none: dropped).
-typedef void (*t_dfd_RegisterWrite)(u32 vp_Address, u16 vp_Value);
-void dfd_SetRegisterWriteHook(t_dfd_RegisterWrite pp_Hook);
 
 // Programs one word. 1 done (0xFFFF: at once, nothing changes); 2 failed,
 // or refused (outside the window, odd address, or a bit that would go from

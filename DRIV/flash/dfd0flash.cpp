@@ -10,8 +10,6 @@ __attribute__((weak)) u32 v_dpw_SleepBitField;
 
 namespace {
 
-t_dfd_RegisterWrite gp_dfd_RegisterWrite = nullptr;
-
 void dfd_SetSleepVeto(bool vp_On) {
   u32 vl_Status = mc_rtk_save_disable_int();
   if (vp_On) {
@@ -50,11 +48,7 @@ u8 dfd_PollProgram(u32 vp_Address, u16 vp_Value) {
 
 }  // namespace
 
-void dfd_SetRegisterWriteHook(t_dfd_RegisterWrite pp_Hook) { gp_dfd_RegisterWrite = pp_Hook; }
-
-void dfd_ReloadWatchdog() {
-  if (gp_dfd_RegisterWrite != nullptr) gp_dfd_RegisterWrite(DFD_WATCHDOG_REGISTER, DFD_WATCHDOG_RELOAD);
-}
+void dfd_ReloadWatchdog() { dfd_Write(DFD_WATCHDOG_REGISTER, DFD_WATCHDOG_RELOAD); }
 
 void dfd_IdleLoop(u32 vp_Turns) {
   for (u32 i = 0; i < vp_Turns; ++i) asm volatile("");

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "dfd.h"
-#include "hostnor.h"
+#include "hostreg.h"
 
-inline u16 dfd_Read(u32 vp_Address) { return hostnor_Read16(vp_Address); }
-inline void dfd_Write(u32 vp_Address, u16 vp_Value) { hostnor_Write16(vp_Address, vp_Value); }
+inline u16 dfd_Read(u32 vp_Address) { return hostbus_Read16(vp_Address); }
+inline void dfd_Write(u32 vp_Address, u16 vp_Value) { hostbus_Write16(vp_Address, vp_Value); }
 
 enum : u16 { DFD_DQ7 = 0x80, DFD_DQ6 = 0x40, DFD_DQ5 = 0x20 };
 enum : u32 {

@@ -4,7 +4,7 @@
 #include "bai9absent.h"
 #include "din3gd.h"
 #include "hau0int.h"
-#include "hostcpu.h"
+#include "hostreg.h"
 #include "kidhw.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -114,7 +114,7 @@ const t_OperationDescriptor* hau3_15SemChangeModeReq(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* hau2_24HAU_WATCHDOG_TIM(t_RtkObject*) {
   mc_rtk_save_disable_all_int();
   kid_HwWrite16(WATCHDOG_CONTROL, static_cast<u16>(kid_HwRead16(WATCHDOG_CONTROL) >> 3));
-  for (;;) hostcpu_BusyPoll();
+  for (;;) hostbus_BusyPoll();
 }
 
 const t_OperationDescriptor* hau1_3SemWrongMsgTreatment(t_RtkObject*) {

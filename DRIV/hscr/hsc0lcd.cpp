@@ -2,7 +2,7 @@
 // standby, contrast, boot pictures, production colour test, and the screen
 // transfer.
 #include "dscr.h"
-#include "hostlcd.h"
+#include "hostreg.h"
 #include "hsc.h"
 #include "hsc9absent.h"
 #include "rtke.h"
@@ -15,7 +15,7 @@ u16 v_dsc0_LcdCtrlStateSub;
 
 namespace {
 
-inline void hsc_BusWrite16(u32 vp_Address, u16 vp_Value) { hostlcd_Write16(vp_Address, vp_Value); }
+inline void hsc_BusWrite16(u32 vp_Address, u16 vp_Value) { hostbus_Write16(vp_Address, vp_Value); }
 
 enum : u16 { CMD_COL = 0x43, CMD_ROW = 0x42, CMD_CONTRAST = 0x2A, CONTRAST_BASE = 195 };
 enum : int { PANEL_OFFSET = 2, STANDBY_LOOP_TURNS = 6000 };

@@ -1,10 +1,8 @@
-// The chip registers the I2C driver touches: the controller and its DMA
-// unit are the I2C stand-in's; the rest of the chip is reached through the
-// kernel-interface drivers' register layer.
+// The chip registers the I2C driver touches: the controller, its DMA unit
+// and the interrupt control word.
 #pragma once
 
-#include "hosti2c.h"
-#include "kidhw.h"
+#include "hostreg.h"
 
 enum : u32 {
   HI2C_CONTROL = 0xFFFF8503,
@@ -20,19 +18,9 @@ enum : u8 {
   HI2C_CR_ENA = 0x40, HI2C_CR_STA = 0x20, HI2C_CR_STO = 0x10, HI2C_CR_SI = 0x08, HI2C_CR_AA = 0x04,
 };
 
-inline u8 hi2c_Rd8(u32 a) { return hosti2c_Owns(a) ? hosti2c_Read8(a) : kid_HwRead8(a); }
-inline void hi2c_Wr8(u32 a, u8 v) {
-  if (hosti2c_Owns(a))
-    hosti2c_Write8(a, v);
-  else
-    kid_HwWrite8(a, v);
-}
-inline u16 hi2c_Rd16(u32 a) { return hosti2c_Owns(a) ? hosti2c_Read16(a) : kid_HwRead16(a); }
-inline void hi2c_Wr16(u32 a, u16 v) {
-  if (hosti2c_Owns(a))
-    hosti2c_Write16(a, v);
-  else
-    kid_HwWrite16(a, v);
-}
+inline u8 hi2c_Rd8(u32 a) { return hostbus_Read8(a); }
+inline void hi2c_Wr8(u32 a, u8 v) { hostbus_Write8(a, v); }
+inline u16 hi2c_Rd16(u32 a) { return hostbus_Read16(a); }
+inline void hi2c_Wr16(u32 a, u16 v) { hostbus_Write16(a, v); }
 // One turn of a busy wait on the controller.
-inline void hi2c_PollTurn() { hosti2c_Poll(); }
+inline void hi2c_PollTurn() { hostbus_BusyPoll(); }

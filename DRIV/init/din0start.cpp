@@ -6,9 +6,9 @@
 #include "din1int.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "din6cpu.h"
 #include "din8absent.h"
 #include "dfd.h"
-#include "dinhost.h"
 #include "kid.h"
 #include "rtk10start.h"
 #include "rtke.h"
@@ -90,8 +90,9 @@ u32 RecordAddress(u32 vp_Base, u32 vp_Index) { return vp_Base + 4 + DIN_CRASH_RE
 void PutUart0(u8 vp_Byte) { UART0_putc(vp_Byte); }
 
 void LoopTurns(u32 vp_Turns) {
-  // One turn of a start-up wait loop; time passes so the PC can answer.
-  dinhost_Spend(vp_Turns);
+  // Turns of a start-up wait loop (a hundred cost one poll); time passes so
+  // the PC can answer.
+  for (u32 i = 0; i < vp_Turns; i += 100) hostbus_BusyPoll();
 }
 
 void SetProtectedFlag(u8 vp_Flag, bool vp_On) {
@@ -218,7 +219,7 @@ void din0_00Startup(u32 vp_SystemSp, u32 vp_FiqSp) {
   if (vl_Watchdog) {
     s_din_ResetPointers.v_SystemSp = vp_SystemSp;
     s_din_ResetPointers.v_FiqSp = vp_FiqSp;
-    s_din_ResetPointers.v_TaskSp = dinhost_ResetTaskSp();
+    s_din_ResetPointers.v_TaskSp = din6_ResetTaskSp();
     if (ErrorbyMacro == 0) din3_0GeneralDefense(DIN_GD_BLOCKING, DIN_GD_WATCHDOG_CODE);
     din0_SaveCrashRecord();
   } else {
@@ -249,7 +250,7 @@ bool din2_35InitStatusReceivedByte() {
 }
 
 u8 din0_Uart0ReadPolling() {
-  while (!(din5_Rd8(0xFFFF9003) & 0x01)) dinhost_Spend(100);
+  while (!(din5_Rd8(0xFFFF9003) & 0x01)) hostbus_BusyPoll();
   u8 vl_Byte = din5_Rd8(0xFFFF9013);
   din5_Wr8(0xFFFF9003, static_cast<u8>(din5_Rd8(0xFFFF9003) & ~0x01u));
   return vl_Byte;
@@ -428,7 +429,7 @@ void din0_9HardwareInit() {
 
 // ---- RAM ----------------------------------------------------------------
 void din2_0InitRam(u8 vp_Mode) {
-  dinhost_InitRam();
+  din6_InitRam();
   if (vp_Mode != 2) din3_ClearProtectedRam();
 }
 

@@ -6,7 +6,6 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "din8absent.h"
-#include "hostcpu.h"
 #include "kid.h"
 #include "rtke.h"
 

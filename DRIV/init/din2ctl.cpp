@@ -5,7 +5,6 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "din8absent.h"
-#include "hostcpu.h"
 #include "rtke.h"
 
 u8 din1_SourcePriority(u8 vp_Source) {
@@ -218,7 +217,7 @@ void din2_80BusyWait(u32 vp_N) {
   u32 vl_Reads = (5u - (din5_Rd16(DIN_REG_CGU) & 3u)) * vp_N * 5u;
   for (u32 i = 0; i < vl_Reads; ++i) {
     din5_Rd16(0xFFFF8906);
-    hostcpu_BusyPoll();
+    hostbus_BusyPoll();
   }
 }
 

@@ -2,10 +2,9 @@
 #include "din0start.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "din6cpu.h"
 #include "din7idle.h"
 #include "din8absent.h"
-#include "dinhost.h"
-#include "hostkeypad.h"
 #include "hsc.h"
 #include "kid.h"
 
@@ -52,12 +51,12 @@ u8 WaitForPc(u32 vp_Code) {
   u8 vl_Presses = 0;
   for (;;) {
     din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
-    u8 vl_Event = din5_Rd8(HOSTKEYPAD_EVENT);
+    u8 vl_Event = din5_Rd8(DIN_REG_KEY_EVENT);
     if (vl_Event != 0) {
-      u8 vl_Key = din5_Rd8(HOSTKEYPAD_CODE);
-      din5_Wr8(HOSTKEYPAD_EVENT, 0);
+      u8 vl_Key = din5_Rd8(DIN_REG_KEY_CODE);
+      din5_Wr8(DIN_REG_KEY_EVENT, 0);
       vl_Count = 99999;
-      if (vl_Key == DIN_DUMP_KEY && vl_Event != HOSTKEYPAD_RELEASED && ++vl_Presses >= 3) return 0;
+      if (vl_Key == DIN_DUMP_KEY && vl_Event != DIN_KEY_RELEASED && ++vl_Presses >= 3) return 0;
     }
     if (Uart0HasByte()) {
       u8 vl_Kind = Uart0TakeByte();
@@ -72,7 +71,7 @@ u8 WaitForPc(u32 vp_Code) {
       din5_Wr16(DIN_REG_WATCHDOG, 0x0800);
       vl_Count = 0;
     }
-    dinhost_Spend(1);
+    hostbus_BusyPoll();
   }
 }
 
@@ -109,7 +108,7 @@ void din3_RamDumpSession(u32 vp_Code) {
     return;
   }
   bool vl_Compressed = vl_Kind == 0xCD;
-  u32 vl_Length = dinhost_RamWindowSize();
+  u32 vl_Length = din6_RamWindowSize();
   SendWordAcknowledged(vl_Compressed ? vp_Code : kRamStart);
   SendWordAcknowledged(vl_Length);
   if (vl_Compressed) {
@@ -127,7 +126,7 @@ void din3_RamDumpSession(u32 vp_Code) {
   static u8 sa_Out[kBlockBytes / 4 * 5];
   for (u32 vl_Off = 0; vl_Off < vl_Length; vl_Off += kBlockBytes) {
     u32 vl_Bytes = vl_Length - vl_Off < kBlockBytes ? vl_Length - vl_Off : kBlockBytes;
-    dinhost_RamWindowRead(vl_Off, sa_Block, vl_Bytes, din3_IsSecret, DIN_SECRET_FILL);
+    din6_RamWindowRead(vl_Off, sa_Block, vl_Bytes, din3_IsSecret, DIN_SECRET_FILL);
     if (vl_Compressed) {
       u32 al_Words[kBlockBytes / 4];
       for (u32 i = 0; i < vl_Bytes / 4; ++i)

@@ -5,8 +5,8 @@
 #include "din0start.h"
 #include "din1int.h"
 #include "din5reg.h"
+#include "din6cpu.h"
 #include "din8absent.h"
-#include "dinhost.h"
 #include "dfd.h"
 #include "hfda.h"
 #include "kid.h"
@@ -214,7 +214,7 @@ void BlockingReport(u32 vp_Code) {
   // The switch-off did not take effect. With the kernel running, activity
   // stays stopped, nothing reloads the watchdog, and its reset saves the
   // crash record; during start-up the report returns to its caller.
-  if (v_din_KernelRunning) dinhost_Halt();
+  if (v_din_KernelRunning) din6_Halt();
 }
 
 }  // namespace

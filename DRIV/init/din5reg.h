@@ -1,8 +1,7 @@
 // Baseband chip registers used by start-up, interrupts and General Defense.
 #pragma once
 
-#include "dinhost.h"
-#include "kidhw.h"
+#include "hostreg.h"
 #include "rtkgener.h"
 
 enum : u32 {
@@ -20,7 +19,10 @@ enum : u32 {
   DIN_REG_WATCHDOG = 0xFFFF940Au,
   DIN_REG_FRAME_TIMER = 0xFFFF9602u,
   DIN_REG_CGU = 0xFFFF9512u,
+  DIN_REG_KEY_EVENT = 0xFFFF860Bu,  // keypad: action of the pending report
+  DIN_REG_KEY_CODE = 0xFFFF8607u,
 };
+enum : u8 { DIN_KEY_RELEASED = 2 };
 
 // Data-flash areas.
 enum : u32 {
@@ -33,20 +35,7 @@ enum : u32 {
   DIN_FLASH_CRASH_RECORDS = 0x7F8000u,
 };
 
-// The interrupt controller, UARTs, DMA units, clock fields, SIM interface
-// and timer compare are reached through the kernel-interface drivers'
-// register layer; the rest of the chip through its register bank.
-inline u16 din5_Rd16(u32 a) { return kid_HwOwns(a) ? kid_HwRead16(a) : dinhost_Read16(a); }
-inline void din5_Wr16(u32 a, u16 v) {
-  if (kid_HwOwns(a))
-    kid_HwWrite16(a, v);
-  else
-    dinhost_Write16(a, v);
-}
-inline u8 din5_Rd8(u32 a) { return kid_HwOwns(a) ? kid_HwRead8(a) : dinhost_Read8(a); }
-inline void din5_Wr8(u32 a, u8 v) {
-  if (kid_HwOwns(a))
-    kid_HwWrite8(a, v);
-  else
-    dinhost_Write8(a, v);
-}
+inline u16 din5_Rd16(u32 a) { return hostbus_Read16(a); }
+inline void din5_Wr16(u32 a, u16 v) { hostbus_Write16(a, v); }
+inline u8 din5_Rd8(u32 a) { return hostbus_Read8(a); }
+inline void din5_Wr8(u32 a, u8 v) { hostbus_Write8(a, v); }

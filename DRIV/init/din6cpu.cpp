@@ -5,8 +5,8 @@
 #include "din1int.h"
 #include "din3gd.h"
 #include "din5reg.h"
-#include "dinhost.h"
 #include "hostcpu.h"
+#include "hostmachine.h"
 #if FW_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
@@ -18,9 +18,9 @@ DIN_NOINIT_RAM u8 bottom_of_heap[16];
 
 namespace {
 void BootEntry(void*) {
-  din0_00Startup(dinhost_ResetSystemSp(), dinhost_ResetFiqSp());
+  din0_00Startup(hostmachine_ResetSystemSp(), hostmachine_ResetFiqSp());
   // The start never returns; should it, the machine gets the processor.
-  for (;;) dinhost_Yield();
+  for (;;) hostmachine_Yield();
 }
 
 void SetModeStacks() {
@@ -36,7 +36,7 @@ void SetStackPointers() {
 #endif
   hostcpu_MakeContext(&gs_din_BootContext, stack87 + HOSTCPU_PAGE, sizeof stack87 - HOSTCPU_PAGE,
                       BootEntry, nullptr);
-  dinhost_EnterFirmware(&gs_din_BootContext);
+  hostmachine_EnterFirmware(&gs_din_BootContext);
 }
 
 void SetStackPointers_AfterReconf() { SetModeStacks(); }
@@ -50,6 +50,15 @@ void InterruptHandler_FIQ() {
     return;
   }
   din1_23IntHandler_FIQ(vl_Source);
+}
+
+void din6_Idle() { hostmachine_Idle(); }
+void din6_Halt() { hostmachine_Halt(); }
+u32 din6_ResetTaskSp() { return hostmachine_ResetTaskSp(); }
+void din6_InitRam() { dinhost_InitRam(); }
+u32 din6_RamWindowSize() { return dinhost_RamWindowSize(); }
+void din6_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_IsSecret)(const void*), u8 vp_Fill) {
+  dinhost_RamWindowRead(vp_Offset, pp_Out, vp_Length, pp_IsSecret, vp_Fill);
 }
 
 u32 din6_0GetCPSR() {

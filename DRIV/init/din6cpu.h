@@ -18,11 +18,24 @@ enum : u8 {
 
 // Reset entry: starts the firmware on the start-up stack with the stack
 // pointers found at reset. Here it returns when the firmware gives the
-// processor back to the machine (see dinhost).
+// processor back to the machine (the harness or the runner).
 void SetStackPointers();
 void SetStackPointers_AfterReconf();
 void* __user_initial_stackheap();
 void InterruptHandler_FIQ();
+
+// The processor's idle state: returns after an interrupt (or when the
+// machine took the processor meanwhile).
+void din6_Idle();
+// The processor stops with interrupts masked until a reset takes it away.
+[[noreturn]] void din6_Halt();
+// Task stack pointer at the last reset.
+u32 din6_ResetTaskSp();
+// RAM: the power-on contents of the data back in place; the window a RAM
+// dump sends (offset 0 is the first firmware byte), secret bytes as vp_Fill.
+void din6_InitRam();
+u32 din6_RamWindowSize();
+void din6_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_IsSecret)(const void*), u8 vp_Fill);
 
 u32 din6_0GetCPSR();
 u32 din6_1GetSPSR();

@@ -5,6 +5,7 @@
 
 #include "din0start.h"
 #include "din5reg.h"
+#include "din6cpu.h"
 #include "din8absent.h"
 #include "dfd.h"
 #include "dmm.h"
@@ -43,7 +44,7 @@ void Task0() {
     din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
     ++v_din_IdleTurns;
     if (vl_Test)
-      dinhost_Idle();
+      din6_Idle();
     else
       dpw0_0BackgroundLoop();
   }

@@ -1,16 +1,15 @@
 // Chip registers as the UART, DMA, interrupt-controller and clock drivers
 // see them. A register is named by its chip address; reading and writing it
-// goes to the device behind that address.
+// goes to the device behind that address on the register bus.
 #pragma once
 
+#include "hostreg.h"
 #include "rtkgener.h"
 
-u8 kid_HwRead8(u32 vp_Address);
-void kid_HwWrite8(u32 vp_Address, u8 vp_Value);
-u16 kid_HwRead16(u32 vp_Address);
-void kid_HwWrite16(u32 vp_Address, u16 vp_Value);
-// True for the addresses that the functions above serve.
-bool kid_HwOwns(u32 vp_Address);
+inline u8 kid_HwRead8(u32 vp_Address) { return hostbus_Read8(vp_Address); }
+inline void kid_HwWrite8(u32 vp_Address, u8 vp_Value) { hostbus_Write8(vp_Address, vp_Value); }
+inline u16 kid_HwRead16(u32 vp_Address) { return hostbus_Read16(vp_Address); }
+inline void kid_HwWrite16(u32 vp_Address, u16 vp_Value) { hostbus_Write16(vp_Address, vp_Value); }
 
 template <typename T>
 class t_kidReg {

@@ -1,9 +1,9 @@
 // DSP stand-in, audio side.
 #include "hostdsp.h"
 
-#include "hostbus.h"
-
 #include <deque>
+
+#include "hostbus.h"
 
 namespace {
 
@@ -14,7 +14,10 @@ enum : u32 { READ_TRAILER = 0x0EA00009, READ_MASK = 0xFFFF0FFF, READ_BASE = 0x0C
 struct t_Dsp {
   std::vector<t_hostdsp_Block> a_Blocks;
   std::vector<t_hostdsp_Job> a_Jobs;
-  std::deque<t_hostdsp_Result> a_Results;
+  std::deque<u16> a_Out;  // words waiting at the port
+  u16 a_In[8];            // the message being written
+  u32 v_InCount;
+  u8 v_StatusKept;
   u16 a_Converter[8];
   u32 v_Faults;
 };
@@ -28,15 +31,77 @@ u16 Answer(u32 vp_ReadWord) {
   return g_Dsp.a_Converter[(vl_Field - 6) & 7];
 }
 
+void PostReadBack(u16 vp_Tag, u32 vp_ReadWord) {
+  const u32 vl_Serial = static_cast<u32>(Answer(vp_ReadWord)) << 8 | ((vp_ReadWord >> 12) & 0xF) << 4 | 9;
+  for (u16 w : {u16{HOSTDSP_READBACK_MSG}, vp_Tag, static_cast<u16>(vl_Serial >> 16), static_cast<u16>(vl_Serial)})
+    g_Dsp.a_Out.push_back(w);
+}
+
+enum : u32 { MAX_LIST = 0x4000 };  // half-words of one handed-over list
+
+void TakeMessage(const u16* m, u32 n) {
+  if (n != 5 || m[1] != HOSTDSP_BUFFER_MSG) {
+    ++g_Dsp.v_Faults;
+    return;
+  }
+  const u32 vl_Count = m[2] >> 3;
+  const u32 vl_Address = static_cast<u32>(m[3]) << 16 | m[4];
+  if (vl_Address == 0 || vl_Address % 2 != 0 || vl_Count > MAX_LIST || (m[2] & 7) > 1) {
+    ++g_Dsp.v_Faults;
+    return;
+  }
+  const u16* pl_List = rtk_U32ToPtr<const u16>(vl_Address);
+  if (m[2] & 1)
+    hostdsp_TakeSerialControl(pl_List, vl_Count);
+  else
+    hostdsp_TakeCommands(pl_List, vl_Count);
+}
+
+const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, hostdsp_Read16,
+                               hostdsp_Write16, hostdsp_Reset, nullptr,        hostdsp_Reset};
+
 }  // namespace
 
 void hostdsp_Reset() { g_Dsp = t_Dsp{}; }
 
-namespace {
-const t_hostbus_Device kDevice{"dsp", nullptr, nullptr, nullptr, nullptr, hostdsp_Reset, nullptr, hostdsp_Reset};
-}  // namespace
+bool hostdsp_AttachBus() { return hostbus_Attach(&kDevice, 0xFFFF8300, 0xFFFF830F); }
 
-bool hostdsp_JoinBus() { return hostbus_Join(&kDevice); }
+u8 hostdsp_Read8(u32 a) {
+  if (a == HOSTDSP_STATUS)
+    return static_cast<u8>(g_Dsp.v_StatusKept | HOSTDSP_TAKES | (g_Dsp.a_Out.empty() ? 0 : HOSTDSP_WAITING));
+  return static_cast<u8>(hostdsp_Read16(a & ~1u) >> ((a & 1) ? 0 : 8));
+}
+
+void hostdsp_Write8(u32 a, u8 v) {
+  if (a == HOSTDSP_STATUS) g_Dsp.v_StatusKept = static_cast<u8>(v & ~(HOSTDSP_TAKES | HOSTDSP_WAITING));
+}
+
+u16 hostdsp_Read16(u32 a) {
+  if (a == (HOSTDSP_STATUS & ~1u)) return hostdsp_Read8(HOSTDSP_STATUS);
+  if (a != HOSTDSP_READ || g_Dsp.a_Out.empty()) return 0;
+  const u16 w = g_Dsp.a_Out.front();
+  g_Dsp.a_Out.pop_front();
+  return w;
+}
+
+void hostdsp_Write16(u32 a, u16 v) {
+  if (a == (HOSTDSP_STATUS & ~1u)) {
+    hostdsp_Write8(HOSTDSP_STATUS, static_cast<u8>(v));
+    return;
+  }
+  if (a != HOSTDSP_WRITE) return;
+  // A first word of 0 or beyond what a modelled message holds starts no
+  // message: it is a fault on its own.
+  if (g_Dsp.v_InCount == 0 && (v == 0 || v > sizeof g_Dsp.a_In / sizeof g_Dsp.a_In[0])) {
+    ++g_Dsp.v_Faults;
+    return;
+  }
+  g_Dsp.a_In[g_Dsp.v_InCount++] = v;
+  if (g_Dsp.v_InCount == g_Dsp.a_In[0]) {
+    TakeMessage(g_Dsp.a_In, g_Dsp.v_InCount);
+    g_Dsp.v_InCount = 0;
+  }
+}
 
 void hostdsp_TakeSerialControl(const u16* p, u32 n) {
   u32 i = 0;
@@ -49,7 +114,7 @@ void hostdsp_TakeSerialControl(const u16* p, u32 n) {
       if (n - i < 8 || p[i + 2] != 6 || Word(p + i + 6) != READ_TRAILER) break;
       const u32 vl_Read = Word(p + i + 4);
       g_Dsp.a_Blocks.push_back({p[i + 1], true, {vl_Read, READ_TRAILER}});
-      g_Dsp.a_Results.push_back({p[i + 1], Answer(vl_Read)});
+      PostReadBack(p[i + 1], vl_Read);
       i += 8;
       continue;
     }
@@ -104,8 +169,10 @@ u32 hostdsp_Faults() { return g_Dsp.v_Faults; }
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value) { g_Dsp.a_Converter[vp_Channel & 7] = vp_Value; }
 
 bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result) {
-  if (g_Dsp.a_Results.empty()) return false;
-  *pp_Result = g_Dsp.a_Results.front();
-  g_Dsp.a_Results.pop_front();
+  std::deque<u16>& q = g_Dsp.a_Out;
+  if (q.size() < 4) return false;
+  const u32 vl_Serial = static_cast<u32>(q[2]) << 16 | q[3];
+  *pp_Result = {q[1], static_cast<u16>(vl_Serial >> 8)};
+  q.erase(q.begin(), q.begin() + 4);
   return true;
 }

@@ -8,6 +8,21 @@
 // read-back from a two-word write block). Memory-write job: {0x0100 + length, job
 // word, 0x00BC, address, 0, count, count values}. A buffer that does not
 // follow these forms is counted as a fault and the rest of it is dropped.
+//
+// Host port (register bus):
+//   0xFFFF8303 status (8 bits): bit 0 the port takes a word (always),
+//              bit 1 a word from the DSP waits; bits 2-7 keep what was
+//              written.
+//   0xFFFF8306 next word from the DSP (16 bits, read; 0 when none).
+//   0xFFFF830A next word to the DSP (16 bits, write).
+// A message to the DSP starts with its length in words (itself included).
+// The buffer message {5, 6, count << 3 | kind, address high, address low}
+// hands over count half-words at that 32-bit address: kind 1 a serial-
+// control list, 0 a job list. Other messages are not modelled: each counts
+// as a fault. The answer of a read-back block waits at the port as the
+// read-back message {0x8204, tag, a, b}: (a << 16 | b) is the value read
+// << 8, the read word's field (bits 15-12) << 4, and 9. The DSP-result
+// interrupt is not raised: the reader polls the status.
 #pragma once
 
 #include <vector>
@@ -29,9 +44,18 @@ struct t_hostdsp_Result {
   u16 v_Value;
 };
 
+enum : u32 { HOSTDSP_STATUS = 0xFFFF8303, HOSTDSP_READ = 0xFFFF8306, HOSTDSP_WRITE = 0xFFFF830A };
+enum : u8 { HOSTDSP_TAKES = 0x01, HOSTDSP_WAITING = 0x02 };
+enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_READBACK_MSG = 0x8204 };
+
 void hostdsp_Reset();
-// Joins the register bus; power-on and warm reset are hostdsp_Reset.
-bool hostdsp_JoinBus();
+// The host port (0xFFFF8300..0xFFFF830F) on the register bus; power-on
+// and warm reset are hostdsp_Reset.
+bool hostdsp_AttachBus();
+u8 hostdsp_Read8(u32 vp_Address);
+void hostdsp_Write8(u32 vp_Address, u8 vp_Value);
+u16 hostdsp_Read16(u32 vp_Address);
+void hostdsp_Write16(u32 vp_Address, u16 vp_Value);
 // One frame's buffers, by their used length in half-words.
 void hostdsp_TakeSerialControl(const u16* pp_Buffer, u32 vp_HalfWords);
 void hostdsp_TakeCommands(const u16* pp_Buffer, u32 vp_HalfWords);
@@ -45,5 +69,6 @@ u32 hostdsp_Faults();
 
 // Value read back for converter channel 0..7 (read word field (channel + 6) & 0xF).
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value);
-// Answers of read-back blocks, oldest first; false when none is left.
+// Answers of read-back blocks not yet read from the port, oldest first;
+// false when none is left.
 bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result);

@@ -228,10 +228,6 @@ bool hosti2c_AttachBus() {
   return hostbus_Attach(&kDevice, 0xFFFF8500, 0xFFFF850F) && hostbus_Attach(&kDevice, 0xFFFF8250, 0xFFFF825F);
 }
 
-bool hosti2c_Owns(u32 a) {
-  return (a >= 0xFFFF8500 && a <= 0xFFFF850F) || (a >= 0xFFFF8250 && a <= 0xFFFF825F);
-}
-
 u8 hosti2c_Read8(u32 a) {
   switch (a) {
     case HOSTI2C_CONTROL: return g.cr;

@@ -76,8 +76,7 @@ bool hosti2c_AttachBus();
 void hosti2c_Attach(u8 vp_Address, hosti2c_Slave* pp_Slave);
 void hosti2c_Detach(u8 vp_Address);
 
-// Register bus.
-bool hosti2c_Owns(u32 vp_Address);
+// Register access.
 u8 hosti2c_Read8(u32 vp_Address);
 void hosti2c_Write8(u32 vp_Address, u8 vp_Value);
 u16 hosti2c_Read16(u32 vp_Address);

@@ -88,11 +88,6 @@ bool hostkeypad_AttachBus() {
          hostbus_Attach(&kDevice, HOSTKEYPAD_CONTROL, HOSTKEYPAD_CONTROL + 1);
 }
 
-bool hostkeypad_Owns(u32 a) {
-  return a == HOSTKEYPAD_EVENT || a == HOSTKEYPAD_CODE || a == HOSTKEYPAD_CONFIG ||
-         a == HOSTKEYPAD_CONTROL || a == HOSTKEYPAD_CONTROL + 1;
-}
-
 u8 hostkeypad_Read8(u32 a) {
   switch (a) {
     case HOSTKEYPAD_EVENT: return g_Pad.q_Reports.empty() ? 0 : g_Pad.q_Reports.front().v_Action;

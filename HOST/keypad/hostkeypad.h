@@ -36,7 +36,6 @@ void hostkeypad_Reset();
 // hostkeypad_Reset.
 bool hostkeypad_AttachBus();
 
-bool hostkeypad_Owns(u32 vp_Address);
 u8 hostkeypad_Read8(u32 vp_Address);
 void hostkeypad_Write8(u32 vp_Address, u8 vp_Value);
 u16 hostkeypad_Read16(u32 vp_Address);

@@ -152,10 +152,6 @@ const t_hostbus_Device kDevice{"lcd", nullptr, nullptr, hostlcd_Read16, hostlcd_
 
 bool hostlcd_AttachBus() { return hostbus_Attach(&kDevice, HOSTLCD_CMD_PORT, HOSTLCD_DATA_PORT + 1); }
 
-bool hostlcd_Owns(u32 vp_Address) {
-  return vp_Address == HOSTLCD_CMD_PORT || vp_Address == HOSTLCD_DATA_PORT;
-}
-
 void hostlcd_Write16(u32 vp_Address, u16 vp_Value) {
   if (vp_Address == HOSTLCD_CMD_PORT) {
     CommandByte(static_cast<u8>(vp_Value));

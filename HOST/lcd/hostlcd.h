@@ -33,7 +33,6 @@ void hostlcd_Reset();
 // controller sits outside the processor: a warm reset leaves it as it is.
 bool hostlcd_AttachBus();
 
-bool hostlcd_Owns(u32 vp_Address);
 void hostlcd_Write16(u32 vp_Address, u16 vp_Value);
 u16 hostlcd_Read16(u32 vp_Address);  // the bus reads 0
 

@@ -264,8 +264,7 @@ void hostsim_OnAnswerTiming(std::function<void(u8)> vp_Listener);
 // The power chip has a card event: status bit 7 and the status interrupt.
 void hostsim_SetCardEvent();
 
-// Register bus (addresses above; others read 0 and ignore writes).
-bool hostsim_Owns(u32 vp_Address);
+// Register access (addresses above; others read 0 and ignore writes).
 u8 hostsim_Read8(u32 vp_Address);
 void hostsim_Write8(u32 vp_Address, u8 vp_Value);
 u16 hostsim_Read16(u32 vp_Address);

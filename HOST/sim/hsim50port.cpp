@@ -384,10 +384,6 @@ void hostsim_PowerOn() {
   hostsim_AttachCpu();
 }
 
-bool hostsim_Owns(u32 a) {
-  return (a >= 0xFFFF9200 && a < 0xFFFF9218) || (a >= HOSTSIM_DMA && a < HOSTSIM_DMA + 0x10);
-}
-
 u8 hostsim_Read8(u32 a) {
   if (Byte(a)) return static_cast<u8>(Read(a));
   return static_cast<u8>(Read(a & ~1u) >> ((a & 1) ? 0 : 8));

@@ -72,27 +72,27 @@ void Write(u32 a, u16 v) {
 
 void hosttimer_Reset() { T() = Timer{}; }
 
-bool hosttimer_Owns(u32 a) {
+namespace {
+bool Modelled(u32 a) {
   return a == HOSTTIMER_CONTROL || a == (HOSTTIMER_CONTROL | 1) || a == HOSTTIMER_COUNTER ||
          a == (HOSTTIMER_COUNTER | 1) || a == HOSTTIMER_COMPARE1 || a == (HOSTTIMER_COMPARE1 | 1) ||
          a == HOSTTIMER_FLAGS || a == HOSTTIMER_FLAGS - 1;
 }
 
-namespace {
 u8& Plain(u32 a) { return T().plain[(a - HOSTTIMER_BASE) % sizeof T().plain]; }
 
-u8 BusRead8(u32 a) { return hosttimer_Owns(a) ? hosttimer_Read8(a) : Plain(a); }
+u8 BusRead8(u32 a) { return Modelled(a) ? hosttimer_Read8(a) : Plain(a); }
 void BusWrite8(u32 a, u8 v) {
-  if (hosttimer_Owns(a))
+  if (Modelled(a))
     hosttimer_Write8(a, v);
   else
     Plain(a) = v;
 }
 u16 BusRead16(u32 a) {
-  return hosttimer_Owns(a) ? hosttimer_Read16(a) : static_cast<u16>(Plain(a) << 8 | Plain(a + 1));
+  return Modelled(a) ? hosttimer_Read16(a) : static_cast<u16>(Plain(a) << 8 | Plain(a + 1));
 }
 void BusWrite16(u32 a, u16 v) {
-  if (hosttimer_Owns(a)) {
+  if (Modelled(a)) {
     hosttimer_Write16(a, v);
     return;
   }

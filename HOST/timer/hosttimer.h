@@ -36,7 +36,6 @@ bool hosttimer_AttachBus();
 
 // The modelled registers (the others are plain).
 
-bool hosttimer_Owns(u32 vp_Address);
 u8 hosttimer_Read8(u32 vp_Address);
 void hosttimer_Write8(u32 vp_Address, u8 vp_Value);
 u16 hosttimer_Read16(u32 vp_Address);

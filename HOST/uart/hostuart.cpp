@@ -568,11 +568,6 @@ void hostuart_AttachCpu() {
   reader_refresh();
 }
 
-bool hostuart_Owns(u32 a) {
-  u8 x, y;
-  return uart_address(a, &x, &y) || dma_address(a, &x, &y) || a == HOSTUART_CGUC || a == HOSTUART_CGUC + 1;
-}
-
 namespace {
 const t_hostbus_Device kDevice{"uart",           hostuart_Read8, hostuart_Write8, hostuart_Read16,
                                hostuart_Write16, hostuart_PowerOn, nullptr,       hostuart_PowerOn};

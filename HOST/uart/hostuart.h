@@ -105,7 +105,6 @@ void hostuart_SetPlatform(t_hostuart_Platform vp_Platform);
 void hostuart_AttachCpu();
 
 // Register access (chip addresses above; others read 0 and ignore writes).
-bool hostuart_Owns(u32 vp_Address);
 u8 hostuart_Read8(u32 vp_Address);
 void hostuart_Write8(u32 vp_Address, u8 vp_Value);
 u16 hostuart_Read16(u32 vp_Address);

@@ -7,8 +7,8 @@
 #include "din1int.h"
 #include "din7idle.h"
 #include "din8absent.h"
-#include "dinhost.h"
 #include "harness.h"
+#include "hostchip.h"
 #include "hostcpu.h"
 #include "rtk06tasktab.h"
 #include "rtk10start.h"
@@ -53,10 +53,10 @@ TEST(Boot, KernelTickRunsOnEverySecondFrame) {
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
   h.RunFor(100'000'000);
-  u64 frames = dinhost_FrameCount();
+  u64 frames = hostchip_FrameCount();
   u32 ticks = Rtk80_14GetTickCounterValue();
   h.RunFor(1'000'000'000);
-  u64 more_frames = dinhost_FrameCount() - frames;
+  u64 more_frames = hostchip_FrameCount() - frames;
   u32 more_ticks = Rtk80_14GetTickCounterValue() - ticks;
   EXPECT_NEAR(double(more_frames), 1000.0 / 4.615, 2.0);
   EXPECT_NEAR(double(more_ticks), double(more_frames) / 2, 1.0);

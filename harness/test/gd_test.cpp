@@ -10,13 +10,13 @@
 #include "din7idle.h"
 #include "din8absent.h"
 #include "dmm.h"
-#include "dinhost.h"
 #include "harness.h"
 #include "hostcpu.h"
-#include "hostnor.h"
-#include "hostpmic.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
+#include "hostmachine.h"
+#include "hostnor.h"
+#include "hostpmic.h"
 #include "hostuart.h"
 #include <algorithm>
 #include "rtke.h"
@@ -118,7 +118,7 @@ TEST(GeneralDefense, WatchdogExpiryWithoutReportIsReportedAtRestart) {
   harness::Handset h(NoSwitchOff());
   ASSERT_TRUE(h.PowerOn());
   // A task that never gives the processor back starves the idle task.
-  h.Inject([] { dinhost_Halt(); });
+  h.Inject([] { hostmachine_Halt(); });
   ASSERT_TRUE(h.RunUntil([&] { return h.Resets() == 1 && v_din_IdleTurns > 0; }, 20'000'000'000ull));
   EXPECT_TRUE(h.HasGd(DIN_GD_WATCHDOG_CODE));
   u32 words[DIN_CRASH_RECORD_WORDS];
@@ -304,7 +304,7 @@ TEST(NonBlocking, InANormalStartSendsNoMessage) {
 
 namespace {
 
-void StuckInFrameInterrupt() { dinhost_Halt(); }
+void StuckInFrameInterrupt() { hostmachine_Halt(); }
 
 TEST(CrashRecords, AResetDuringAnInterruptIsFlaggedWithTheInterruptStack) {
   harness::Handset h(NoSwitchOff());

@@ -2,6 +2,7 @@
 // as layer 1 hands them over each frame.
 #include "bai.h"
 #include "bai9absent.h"
+#include "bustest.h"
 #include "din3gd.h"
 #include "hau.h"
 #include "hostdsp.h"
@@ -24,6 +25,8 @@ class BaiTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     hostdsp_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostdsp_AttachBus());
     din3_GdClearReports();
     l1s_AudioReset();
     v_dsp_JobId = 0x0042;

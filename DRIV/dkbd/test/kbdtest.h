@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bustest.h"
 #include "din3gd.h"
 #include "dkbd.h"
 #include "hen0data.h"
@@ -48,6 +49,8 @@ class KbdTest : public rtkmsgtest::KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     hostkeypad_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostkeypad_AttachBus());
     din3_GdClearReports();
     g_Seen.clear();
     g_Tick = 0;

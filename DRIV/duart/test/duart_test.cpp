@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bustest.h"
 #include "din1int.h"
 #include "din3gd.h"
 #include "hostcpu.h"
@@ -59,6 +60,8 @@ class Duart : public RtkTest {
     RtkTest::SetUp();
     hostuart_Reset();
     hostuart_AttachCpu();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostuart_AttachBus());
     ASSERT_EQ(Rtk50_0StartPools(), RTK_OK);
     ASSERT_EQ(RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1), RTK_OK);
     din3_GdClearReports();

@@ -18,6 +18,7 @@ class HeeTest : public BusTest {
   void SetUp() override {
     BusTest::SetUp();
     hosttimer_Reset();
+    ASSERT_TRUE(hosttimer_AttachBus());
     RtkInitSem(HEE_EEPROM_SEM, 1, 1);
     hosti2c_Attach(HEE_EEPROM_SLAVE, &eeprom);
     SetAddress(4, BATTERY_AT);

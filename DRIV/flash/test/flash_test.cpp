@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "din3gd.h"
+#include "hostbus.h"
 #include "hostcpu.h"
 #include "hostnor.h"
 
@@ -25,8 +26,10 @@ void advance(u64 vp_Ns) {
   while (hostcpu_Now() < vl_Target) ASSERT_TRUE(hostcpu_WaitForInterrupt());
 }
 
+// The watchdog register, as a device that records what is written to it.
 std::vector<std::pair<u32, u16>> g_RegisterWrites;
 void recordRegister(u32 a, u16 v) { g_RegisterWrites.emplace_back(a, v); }
+const t_hostbus_Device kWatchdog{"watchdog", nullptr, nullptr, nullptr, recordRegister, nullptr, nullptr, nullptr};
 
 class Dfd : public ::testing::Test {
  protected:
@@ -34,12 +37,13 @@ class Dfd : public ::testing::Test {
     ASSERT_TRUE(hostnor_PowerOn(nullptr));
     din3_GdClearReports();
     g_RegisterWrites.clear();
-    dfd_SetRegisterWriteHook(recordRegister);
+    ASSERT_TRUE(hostnor_AttachBus());
+    ASSERT_TRUE(hostbus_Attach(&kWatchdog, DFD_WATCHDOG_REGISTER, DFD_WATCHDOG_REGISTER + 1));
     v_dpw_SleepBitField = 0;
   }
   void TearDown() override {
     hostnor_PowerOff();
-    dfd_SetRegisterWriteHook(nullptr);
+    hostbus_Reset();
   }
 
   static u16 peek(u32 a) {

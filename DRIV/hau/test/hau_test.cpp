@@ -2,11 +2,13 @@
 // speech path through the audio interface, as the MMI and the DSP see them.
 #include "bai.h"
 #include "bai9absent.h"
+#include "bustest.h"
 #include "din3gd.h"
 #include "hau.h"
 #include "hau0int.h"
 #include "hau9absent.h"
 #include "hostdsp.h"
+#include "hostuart.h"
 #include "kidhw.h"
 #include "rtkmsgtest.h"
 
@@ -33,6 +35,8 @@ class HauTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     hostdsp_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostdsp_AttachBus() && hostuart_AttachBus());
     l1s_AudioReset();
     g_Mmi.clear();
     g_MelodyCalls.clear();

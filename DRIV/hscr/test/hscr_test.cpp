@@ -3,6 +3,7 @@
 // receive the command bytes of the lists.
 #include <cstring>
 
+#include "bustest.h"
 #include "din3gd.h"
 #include "dsc0mmi.h"
 #include "dscr.h"
@@ -47,6 +48,8 @@ class HscTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     hostlcd_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostlcd_AttachBus());
     din3_GdClearReports();
     ASSERT_EQ(RtkInitSem(HSC_SEMAPHORE, 1, 1), RTK_OK);
     MainLcdDisp_sema1_test_sw = 0;

@@ -1,8 +1,9 @@
 #include "hsmctest.h"
 
+#include "bustest.h"
 #include "din3gd.h"
-#include "hostcpu.h"
 #include "hen8absent.h"
+#include "hostcpu.h"
 #include "hosttimer.h"
 
 namespace hsmctest {
@@ -122,6 +123,8 @@ void DriverTest::SetUp() {
   hostsim_AttachCpu();
   hostsim_OnAnswerTiming(AnswerTiming);
   hosttimer_Reset();
+  bustest_AttachProcessor();
+  ASSERT_TRUE(hostsim_AttachBus() && hosttimer_AttachBus());
   dsmc2_0SetChipAccess(&kChip);
   rtktest_SetInterrupt(HOSTSIM_LINE_STATUS, 6, [] { dsmc0_0SIMStatInterrupt(); }, true);
   rtktest_SetInterrupt(HOSTSIM_LINE_DMA, 6, [] { dsmc0_1DMAStatInterrupt(); }, true);

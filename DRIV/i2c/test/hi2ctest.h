@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bustest.h"
 #include "din3gd.h"
 #include "hi2c.h"
 #include "hostcpu.h"
@@ -40,6 +41,8 @@ class BusTest : public rtkmsgtest::KernelTest {
     KernelTest::SetUp();
     hosti2c_Reset();
     hostpmic_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hosti2c_AttachBus());
     din3_GdClearReports();
     for (u8 s = 1; s < RTK_NB_SEM; ++s) RtkInitSem(s, 0, 1);
     rtktest_SetInterrupt(HOSTI2C_LINE_STATUS, 5, hi2c2_7InterruptTreatment);

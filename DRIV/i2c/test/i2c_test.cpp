@@ -201,6 +201,8 @@ class Hi2cPolledTest : public ::testing::Test {
     hostcpu_Reset();
     hosti2c_Reset();
     hostpmic_Reset();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hosti2c_AttachBus());
   }
 };
 

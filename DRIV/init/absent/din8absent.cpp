@@ -6,7 +6,7 @@
 #include "din1int.h"
 #include "din3gd.h"
 #include "din5reg.h"
-#include "dinhost.h"
+#include "din6cpu.h"
 #include "rtke.h"
 
 // ---- Layer 1 and DSP interface ---------------------------------------------
@@ -85,7 +85,7 @@ void lk4_13TimerInterrupt() {}
 DIN_PROTECTED_RAM u32 v_dpw_SleepBitField;
 u32 v_dpw_DSPSleep;
 u32 v_dpw_WakedUpTimeNew;
-void dpw0_0BackgroundLoop() { dinhost_Idle(); }
+void dpw0_0BackgroundLoop() { din6_Idle(); }
 void dpw0_12WakeUpTreatment() {}
 
 void hmel1_11SendMelodyParameters() {}

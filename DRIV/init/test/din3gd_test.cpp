@@ -4,15 +4,20 @@
 
 #include <vector>
 
+#include "bustest.h"
 #include "din3gd.h"
 #include "din8absent.h"
 #include "dinhost.h"
+#include "hostnor.h"
+#include "hostuart.h"
 
 namespace {
 
 class Gd : public ::testing::Test {
  protected:
   void SetUp() override {
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostuart_AttachBus() && hostnor_AttachBus());
     din3_ClearProtectedRam();
     din3_GdClearReports();
     RachFlagCount = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bustest.h"
 #include "hostcpu.h"
 #include "hostuart.h"
 #include "rtktest.h"
@@ -40,6 +41,8 @@ class Kid : public RtkTest {
     RtkTest::SetUp();
     hostuart_Reset();
     hostuart_AttachCpu();
+    bustest_AttachProcessor();
+    ASSERT_TRUE(hostuart_AttachBus());
     g_Done.clear();
     g_DoneStatus.clear();
     g_Errors.clear();
@@ -193,11 +196,6 @@ TEST_F(Kid, TypeRegisterSetBitIsStandard) {
   EXPECT_EQ(kid_HwRead16(0xFFFF812A), 0x77FD);
   EXPECT_EQ(ICU1_18GetInterruptType(11), FAST_INTERRUPT);
   EXPECT_EQ(ICU1_18GetInterruptType(10), STD_INTERRUPT);
-}
-
-TEST_F(Kid, RegisterLayerOwnsItsDevicesOnly) {
-  for (u32 a : {0xFFFF8100u, 0xFFFF812Au, 0xFFFF9003u, 0xFFFF9512u, 0xFFFF9200u, 0xFFFF890Eu}) EXPECT_TRUE(kid_HwOwns(a)) << std::hex << a;
-  for (u32 a : {0xFFFF8130u, 0xFFFF840Au, 0xFFFF9402u, 0xFFFF9602u}) EXPECT_FALSE(kid_HwOwns(a)) << std::hex << a;
 }
 
 TEST_F(Kid, InitWithImageQuietsTheController) {

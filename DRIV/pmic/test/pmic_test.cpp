@@ -214,6 +214,7 @@ TEST_F(HeciTest, ChipInterruptThroughTheSimInterface) {
   hostsim_Reset();
   hostsim_AttachCpu();
   hosttimer_Reset();
+  ASSERT_TRUE(hostsim_AttachBus() && hosttimer_AttachBus());
   hostpmic_ConnectSimSlot();
   rtktest_SetInterrupt(HOSTSIM_LINE_STATUS, 7, dsmc0_0SIMStatInterrupt, true);
   rtktest_SetInterrupt(HOSTTIMER_LINE, 3, din1_3TimerTreatment);

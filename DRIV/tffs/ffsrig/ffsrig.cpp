@@ -52,8 +52,7 @@ bool powerOn(const t_ffsr_Config& rp_Config) {
   unlink(g_Path.c_str());
   g_Nor = {};
   g_Nor.v_SectorEraseNs = rp_Config.v_EraseNs;
-  if (!hostnor_PowerOn(g_Path.c_str(), g_Nor)) return false;
-  return true;
+  return hostnor_PowerOn(g_Path.c_str(), g_Nor) && hostnor_AttachBus();
 }
 
 FFSEnt* root() { return FfsRootDir(g_Vol); }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
+#include "hostbus.h"
+
 namespace {
 
 class HostDspTest : public ::testing::Test {
@@ -64,6 +70,44 @@ TEST_F(HostDspTest, JobsAndMalformedBuffers) {
     EXPECT_TRUE(hostdsp_Blocks().empty());
     EXPECT_TRUE(hostdsp_Jobs().empty());
   }
+}
+
+// Lists handed over by address through the host port; answers read from it.
+u16 g_Sci[16];
+
+void WriteMessage(std::initializer_list<u16> words) {
+  for (u16 w : words) hostbus_Write16(HOSTDSP_WRITE, w);
+}
+
+TEST_F(HostDspTest, HostPortTakesListsByAddressAndAnswersWithReadBackMessages) {
+  hostbus_Reset();
+  ASSERT_TRUE(hostdsp_AttachBus());
+  const u16 list[] = {0x0208, 3, 6, 0x8002, 0x0CA0, 0x8009, 0x0EA0, 0x0009,  // read channel 2
+                      0x0206, 9, 3, 1, 0x0CA5, 0x0100};                      // one write
+  std::copy(std::begin(list), std::end(list), g_Sci);
+  hostdsp_SetConverter(2, 0x3FF);
+  EXPECT_EQ(hostbus_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES);
+  const u32 a = rtk_PtrToU32(g_Sci);
+  WriteMessage({5, HOSTDSP_BUFFER_MSG, 14 << 3 | 1, static_cast<u16>(a >> 16), static_cast<u16>(a)});
+  ASSERT_EQ(hostdsp_Blocks().size(), 2u);
+  EXPECT_EQ(hostdsp_Words(), (std::vector<u32>{0x0CA50100}));
+  EXPECT_EQ(hostbus_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES | HOSTDSP_WAITING);
+  // value 0x3FF << 8, the read word's field 8 << 4, 9
+  const u16 want[] = {HOSTDSP_READBACK_MSG, 3, 0x0003, 0xFF89};
+  for (u16 w : want) EXPECT_EQ(hostbus_Read16(HOSTDSP_READ), w);
+  EXPECT_EQ(hostbus_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES);
+  EXPECT_EQ(hostbus_Read16(HOSTDSP_READ), 0);
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+
+  // Messages it does not take: counted, and the next message is read whole.
+  WriteMessage({0});                                       // no length
+  WriteMessage({2, 2});                                    // sleep: not modelled
+  WriteMessage({5, HOSTDSP_BUFFER_MSG, 4 << 3 | 1, 0, 0});  // no address
+  EXPECT_EQ(hostdsp_Faults(), 3u);
+  WriteMessage({5, HOSTDSP_BUFFER_MSG, 6 << 3 | 1, static_cast<u16>(a >> 16), static_cast<u16>(a + 16)});
+  EXPECT_EQ(hostdsp_Faults(), 3u);
+  EXPECT_EQ(hostdsp_Blocks().size(), 3u);
+  hostbus_Reset();
 }
 
 }  // namespace

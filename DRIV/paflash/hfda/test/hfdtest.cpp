@@ -37,6 +37,7 @@ void hfdtest_Boot(const char* pp_Image) {
   t_hostnor_Config s_Config;
   s_Config.v_SectorEraseNs = 20'000'000;
   ASSERT_TRUE(hostnor_PowerOn(pp_Image, s_Config));
+  ASSERT_TRUE(hostnor_AttachBus());
   gs_Received.clear();
   din3_GdClearReports();
   rtktest_Setup();

@@ -22,6 +22,7 @@ class Tffsal : public RtkTest {
     TAT_Mode = 0;
     tffsal_SetFmmPost(nullptr);
     ASSERT_TRUE(hostnor_PowerOn(nullptr));
+    ASSERT_TRUE(hostnor_AttachBus());
   }
   void TearDown() override {
     tffsal_SetFmmPost(nullptr);

@@ -1,0 +1,109 @@
+// Plain chip registers, watchdog, reset status, frame timer; see hostchip.h.
+#include "hostchip.h"
+
+#include <cstring>
+
+#include "hostbus.h"
+#include "hostcpu.h"
+
+namespace {
+
+enum : u32 { BASE = 0xFFFF8000u, SIZE = 0x8000u };
+constexpr u64 kFrameNs = 60000000ull / 13ull;
+
+struct t_Chip {
+  u8 a_Bank[SIZE];
+  void (*p_OnWatchdog)();
+  u32 v_WatchdogEvent;
+  u32 v_WatchdogReloads;
+  bool v_WatchdogFired;
+  u32 v_FrameEvent;
+  u64 v_Frames;
+  u64 v_FrameOrigin;
+};
+t_Chip g;
+
+u8& Reg(u32 a) { return g.a_Bank[(a - BASE) % SIZE]; }
+
+void WatchdogExpired(void*) {
+  g.v_WatchdogEvent = 0;
+  g.v_WatchdogFired = true;
+  if (g.p_OnWatchdog) g.p_OnWatchdog();
+}
+
+void ReloadWatchdog(u16 vp_Value) {
+  ++g.v_WatchdogReloads;
+  if (g.v_WatchdogEvent) hostcpu_Cancel(g.v_WatchdogEvent);
+  g.v_WatchdogEvent = hostcpu_ScheduleIn(u64{vp_Value} * HOSTCHIP_WATCHDOG_NS_PER_UNIT, WatchdogExpired, nullptr);
+}
+
+void FrameTick(void*) {
+  ++g.v_Frames;
+  hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
+  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + (g.v_Frames + 1) * kFrameNs, FrameTick, nullptr);
+}
+
+// After the processor's reset: its events are gone.
+void Restart(bool vp_ByWatchdog) {
+  std::memset(g.a_Bank, 0, sizeof g.a_Bank);
+  g.v_WatchdogEvent = 0;
+  g.v_WatchdogFired = false;
+  if (vp_ByWatchdog) Reg(HOSTCHIP_RESET_STATUS + 1) = HOSTCHIP_RESET_BY_WATCHDOG;
+  g.v_Frames = 0;
+  g.v_FrameOrigin = hostcpu_Now();
+  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + kFrameNs, FrameTick, nullptr);
+}
+
+const t_hostbus_Device kDevice{"chip",           hostchip_Read8,    hostchip_Write8, hostchip_Read16,
+                               hostchip_Write16, hostchip_PowerOn, nullptr,         hostchip_WarmReset};
+
+struct t_Range {
+  u32 v_Low, v_High;
+};
+const t_Range kRanges[] = {
+    {0xFFFF8000, 0xFFFF80FF}, {0xFFFF8260, 0xFFFF82FF}, {0xFFFF8400, 0xFFFF8401}, {0xFFFF8404, 0xFFFF84FF},
+    {0xFFFF8700, 0xFFFF87FF}, {0xFFFF9400, 0xFFFF94FF}, {0xFFFF9500, 0xFFFF9511}, {0xFFFF9514, 0xFFFF95FF},
+    {0xFFFF9600, 0xFFFF96FF}, {0xFFFF9700, 0xFFFF97FF},
+};
+
+}  // namespace
+
+bool hostchip_AttachBus() {
+  for (const t_Range& r : kRanges)
+    if (!hostbus_Attach(&kDevice, r.v_Low, r.v_High)) return false;
+  return true;
+}
+
+void hostchip_PowerOn() { Restart(false); }
+
+void hostchip_ClearRegisters() {
+  std::memset(g.a_Bank, 0, sizeof g.a_Bank);
+  g.v_WatchdogEvent = g.v_FrameEvent = 0;
+  g.v_WatchdogFired = false;
+}
+
+void hostchip_WarmReset() { Restart(g.v_WatchdogFired); }
+
+u8 hostchip_Read8(u32 a) { return Reg(a); }
+
+void hostchip_Write8(u32 a, u8 v) { Reg(a) = v; }
+
+u16 hostchip_Read16(u32 a) { return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
+
+void hostchip_Write16(u32 a, u16 v) {
+  if (a == HOSTCHIP_WATCHDOG) ReloadWatchdog(v);
+  Reg(a) = static_cast<u8>(v >> 8);
+  Reg(a + 1) = static_cast<u8>(v);
+}
+
+void hostchip_OnWatchdog(void (*pp_Listener)()) { g.p_OnWatchdog = pp_Listener; }
+
+void hostchip_Stop() {
+  if (g.v_WatchdogEvent) hostcpu_Cancel(g.v_WatchdogEvent);
+  if (g.v_FrameEvent) hostcpu_Cancel(g.v_FrameEvent);
+  g.v_WatchdogEvent = g.v_FrameEvent = 0;
+}
+
+u32 hostchip_WatchdogReloads() { return g.v_WatchdogReloads; }
+
+u64 hostchip_FrameCount() { return g.v_Frames; }

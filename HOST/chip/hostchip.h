@@ -1,0 +1,62 @@
+// The baseband chip's plain peripheral registers, its watchdog, its reset
+// status and the TDMA frame timer, as the start-up, interrupt and error
+// code meet them. (The interrupt controller, UARTs, DMA units, timer unit
+// 0, SIM interface, I2C controller, keypad and DSP host port are stand-ins
+// of their own.)
+//
+// Registers: plain storage, 16-bit words big-endian (the byte at the even
+// address is the high byte), cleared at power-on and at a warm reset. The
+// chip owns these blocks of the register bus:
+//   0xFFFF8000..80FF  system and memory control (0xFFFF8002: memory control,
+//                     also the I2C interrupt control and the DMA units'
+//                     start step)
+//   0xFFFF8260..82FF  DMA units 6 and up
+//   0xFFFF8400..84FF  external lines and GPIO, but for 0xFFFF8402..8403
+//                     (the keypad controller's control word)
+//   0xFFFF8700..87FF  timer interrupt block
+//   0xFFFF9400..94FF  reset and watchdog:
+//     0xFFFF9402 reset status: bit 6 (of the low byte) = the last reset
+//                came from the watchdog
+//     0xFFFF940A watchdog: a 16-bit write of n reloads it; it expires
+//                n x HOSTCHIP_WATCHDOG_NS_PER_UNIT later
+//   0xFFFF9500..95FF  clock generation, but for cguc 0xFFFF9512..9513 (the
+//                     UART stand-in's)
+//   0xFFFF9600..96FF  frame timer block (0xFFFF9602 timebase, plain)
+//   0xFFFF9700..97FF  timer unit 1
+//
+// Frame timer: the TDMA frame interrupt (source 14) every 60/13 ms from
+// power-on or warm reset, on the processor's virtual clock.
+//
+// Power-on: registers cleared, reset status 0, watchdog stopped, frame
+// timer started. Warm reset: the same, but the reset status tells a reset
+// that followed the watchdog's expiry.
+#pragma once
+
+#include "rtkgener.h"
+
+enum : u32 {
+  HOSTCHIP_RESET_STATUS = 0xFFFF9402u,
+  HOSTCHIP_WATCHDOG = 0xFFFF940Au,
+  HOSTCHIP_WATCHDOG_NS_PER_UNIT = 250000,
+};
+enum : u8 { HOSTCHIP_FRAME_SOURCE = 14, HOSTCHIP_RESET_BY_WATCHDOG = 0x40 };
+
+bool hostchip_AttachBus();
+void hostchip_PowerOn();
+void hostchip_WarmReset();
+// Registers and reset status cleared, nothing started (for tests, after
+// the processor's reset).
+void hostchip_ClearRegisters();
+
+u8 hostchip_Read8(u32 vp_Address);
+void hostchip_Write8(u32 vp_Address, u8 vp_Value);
+u16 hostchip_Read16(u32 vp_Address);
+void hostchip_Write16(u32 vp_Address, u16 vp_Value);
+
+// Called on the firmware thread when the watchdog expires; the machine
+// (harness, runner) decides what follows.
+void hostchip_OnWatchdog(void (*pp_Listener)());
+// Stops the watchdog and the frame timer (the supply is cut).
+void hostchip_Stop();
+u32 hostchip_WatchdogReloads();
+u64 hostchip_FrameCount();

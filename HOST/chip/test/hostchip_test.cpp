@@ -1,0 +1,84 @@
+// Plain registers, watchdog, reset status and frame timer of the chip.
+#include "hostchip.h"
+
+#include <gtest/gtest.h>
+
+#include "hostbus.h"
+#include "hostcpu.h"
+
+namespace {
+
+u32 g_Expired;
+u32 g_Frames;
+
+class Chip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostcpu_Reset();
+    hostbus_Reset();
+    ASSERT_TRUE(hostchip_AttachBus());
+    g_Expired = g_Frames = 0;
+    hostchip_OnWatchdog([] { ++g_Expired; });
+    hostcpu_ConfigureLine(HOSTCHIP_FRAME_SOURCE, 3, false, [](u8) { ++g_Frames; });
+    hostcpu_SetStatus(0);
+    hostbus_PowerOn();
+  }
+  void TearDown() override {
+    hostchip_OnWatchdog(nullptr);
+    hostbus_Reset();
+  }
+  static void RunTo(u64 t) {
+    const u32 stop = hostcpu_ScheduleAt(t, [](void*) {}, nullptr);
+    while (hostcpu_Now() < t && hostcpu_WaitForInterrupt()) {
+    }
+    hostcpu_Cancel(stop);
+  }
+};
+
+TEST_F(Chip, PlainRegistersAreBigEndianWords) {
+  hostbus_Write16(0xFFFF840A, 0x1234);
+  EXPECT_EQ(hostbus_Read8(0xFFFF840A), 0x12);
+  EXPECT_EQ(hostbus_Read8(0xFFFF840B), 0x34);
+  hostbus_Write8(0xFFFF840B, 0x56);
+  EXPECT_EQ(hostbus_Read16(0xFFFF840A), 0x1256);
+  EXPECT_EQ(hostbus_FaultCount(), 0u);
+}
+
+TEST_F(Chip, WatchdogExpiresAfterItsReloadAndAReloadPostponesIt) {
+  hostbus_Write16(HOSTCHIP_WATCHDOG, 4);  // 1 ms
+  RunTo(900'000);
+  hostbus_Write16(HOSTCHIP_WATCHDOG, 4);
+  RunTo(1'800'000);
+  EXPECT_EQ(g_Expired, 0u);
+  RunTo(1'900'001);
+  EXPECT_EQ(g_Expired, 1u);
+  EXPECT_EQ(hostchip_WatchdogReloads(), 2u);
+  // A byte write is no reload.
+  hostbus_Write8(HOSTCHIP_WATCHDOG + 1, 4);
+  EXPECT_EQ(hostchip_WatchdogReloads(), 2u);
+}
+
+TEST_F(Chip, WarmResetClearsTheRegistersAndTellsAWatchdogReset) {
+  hostbus_Write16(0xFFFF80F0, 0xBEEF);
+  hostbus_WarmReset(hostcpu_Reset);
+  EXPECT_EQ(hostbus_Read16(0xFFFF80F0), 0);
+  EXPECT_EQ(hostbus_Read8(HOSTCHIP_RESET_STATUS + 1), 0);  // not after the watchdog
+  hostbus_Write16(HOSTCHIP_WATCHDOG, 1);
+  RunTo(300'000);
+  ASSERT_EQ(g_Expired, 1u);
+  hostbus_WarmReset(hostcpu_Reset);
+  EXPECT_EQ(hostbus_Read8(HOSTCHIP_RESET_STATUS + 1), HOSTCHIP_RESET_BY_WATCHDOG);
+  hostbus_PowerOn();
+  EXPECT_EQ(hostbus_Read8(HOSTCHIP_RESET_STATUS + 1), 0);
+}
+
+TEST_F(Chip, FrameInterruptEvery60Over13MsUntilStopped) {
+  RunTo(13 * 60'000'000ull / 13);  // 13 frames: 60 ms
+  EXPECT_EQ(g_Frames, 13u);
+  EXPECT_EQ(hostchip_FrameCount(), 13u);
+  hostchip_Stop();
+  RunTo(120'000'000);
+  EXPECT_EQ(g_Frames, 13u);
+}
+
+}  // namespace
