@@ -1,15 +1,18 @@
 // Firmware RAM: snapshot of the power-on contents and re-initialisation.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <vector>
 
 #include "dinhost.h"
 #include "hostcpu.h"
 
 #if FW_ASAN
 #include <sanitizer/asan_interface.h>
-#include <vector>
 #endif
 
 extern "C" {
@@ -20,9 +23,6 @@ extern u8 __fw_bss_end[] __attribute__((weak));
 }
 
 namespace {
-
-u8* gp_DataImage;
-u8* gp_BssImage;
 
 // Calls vp_Run(offset, length, open) for the runs of [pp_Low, pp_Low + n)
 // in address order; a run is closed where the processor model keeps a
@@ -68,6 +68,15 @@ __attribute__((no_sanitize("address", "undefined"))) void Zero(u8* pp_To, size_t
   for (; i < n; ++i) pp_To[i] = 0;
 }
 
+__attribute__((no_sanitize("address", "undefined"))) bool IsZero(const u8* pp_At, size_t n) {
+  size_t i = 0;
+  for (; i + sizeof(t_Word) <= n; i += sizeof(t_Word))
+    if (*reinterpret_cast<const t_Word*>(pp_At + i) != 0) return false;
+  for (; i < n; ++i)
+    if (pp_At[i] != 0) return false;
+  return true;
+}
+
 struct t_Poison {
   u8* p_Low;
   size_t v_Size;
@@ -94,6 +103,7 @@ void RestorePoison(u8* pp_Low, size_t n) {
 #else
 void Copy(u8* pp_To, const u8* pp_From, size_t n) { std::memcpy(pp_To, pp_From, n); }
 void Zero(u8* pp_To, size_t n) { std::memset(pp_To, 0, n); }
+bool IsZero(const u8* pp_At, size_t n) { return n == 0 || (pp_At[0] == 0 && std::memcmp(pp_At, pp_At + 1, n - 1) == 0); }
 #endif
 
 // Reads firmware RAM; guard pages read as 0.
@@ -107,6 +117,81 @@ void ReadRam(u8* pp_To, u8* pp_From, size_t n) {
   });
 }
 
+// ---- Power-on images ------------------------------------------------------
+//
+// A section's image keeps only the pages that held something at power-on,
+// in a zeroed buffer of the section's size; the others are zeros. Host
+// pages cost dearly the first time they are touched, so pages the host
+// never backed are neither read (they are zeros) nor written back (they
+// still are).
+
+struct t_Image {
+  u8* p_Ram;
+  size_t v_Size;
+  u8* p_Bytes;
+  std::vector<bool> s_Kept;  // by page, from the page holding p_Ram
+};
+t_Image gs_DataImage, gs_BssImage;
+
+uintptr_t PageBase(const u8* pp_At) { return reinterpret_cast<uintptr_t>(pp_At) & ~uintptr_t{HOSTCPU_PAGE - 1}; }
+
+// Calls vp_Chunk(offset, length, page) for the open runs of a section, cut
+// at page boundaries.
+template <typename F>
+void ForEachChunk(const t_Image& rp_Image, F vp_Chunk) {
+  const uintptr_t vl_Base = PageBase(rp_Image.p_Ram);
+  ForEachRun(rp_Image.p_Ram, rp_Image.v_Size, [&](size_t o, size_t len, bool open) {
+    if (!open) return;
+    while (len > 0) {
+      const uintptr_t vl_At = reinterpret_cast<uintptr_t>(rp_Image.p_Ram + o);
+      const size_t vl_Page = (vl_At - vl_Base) / HOSTCPU_PAGE;
+      const size_t vl_Len = std::min<size_t>(len, HOSTCPU_PAGE - (vl_At & (HOSTCPU_PAGE - 1)));
+      vp_Chunk(o, vl_Len, vl_Page);
+      o += vl_Len;
+      len -= vl_Len;
+    }
+  });
+}
+
+// By page of the section: whether the host has backed it.
+std::vector<u8> Backed(const t_Image& rp_Image) {
+  const uintptr_t vl_Base = PageBase(rp_Image.p_Ram);
+  const size_t vl_Bytes = reinterpret_cast<uintptr_t>(rp_Image.p_Ram + rp_Image.v_Size) - vl_Base;
+  std::vector<u8> vl_Backed((vl_Bytes + HOSTCPU_PAGE - 1) / HOSTCPU_PAGE, 1);
+  if (mincore(reinterpret_cast<void*>(vl_Base), vl_Bytes, vl_Backed.data()) != 0) vl_Backed.assign(vl_Backed.size(), 1);
+  return vl_Backed;
+}
+
+void Snapshot(t_Image* pp_Image, u8* pp_Ram, size_t n) {
+  pp_Image->p_Ram = pp_Ram;
+  pp_Image->v_Size = n;
+  pp_Image->p_Bytes = static_cast<u8*>(std::calloc(n + 1, 1));
+  const std::vector<u8> vl_Backed = Backed(*pp_Image);
+  pp_Image->s_Kept.assign(vl_Backed.size(), false);
+  ForEachChunk(*pp_Image, [&](size_t o, size_t len, size_t page) {
+    if (!(vl_Backed[page] & 1) || IsZero(pp_Ram + o, len)) return;
+    Copy(pp_Image->p_Bytes + o, pp_Ram + o, len);
+    pp_Image->s_Kept[page] = true;
+  });
+}
+
+// The section as the image has it; under the sanitizer, with its marks
+// removed first.
+void Restore(const t_Image& rp_Image) {
+  const std::vector<u8> vl_Backed = Backed(rp_Image);
+  ForEachChunk(rp_Image, [&](size_t o, size_t len, size_t page) {
+    u8* pl_Ram = rp_Image.p_Ram + o;
+#if FW_ASAN
+    __asan_unpoison_memory_region(pl_Ram, len);
+#endif
+    if (rp_Image.s_Kept[page]) {
+      std::memcpy(pl_Ram, rp_Image.p_Bytes + o, len);
+    } else if ((vl_Backed[page] & 1) && !IsZero(pl_Ram, len)) {
+      std::memset(pl_Ram, 0, len);
+    }
+  });
+}
+
 size_t DataSize() { return __fw_data_start ? static_cast<size_t>(__fw_data_end - __fw_data_start) : 0; }
 size_t BssSize() { return __fw_bss_start ? static_cast<size_t>(__fw_bss_end - __fw_bss_start) : 0; }
 
@@ -115,11 +200,9 @@ size_t BssSize() { return __fw_bss_start ? static_cast<size_t>(__fw_bss_end - __
 bool dinhost_HasRam() { return __fw_data_start != nullptr && __fw_bss_start != nullptr; }
 
 void dinhost_SnapshotRam() {
-  if (gp_DataImage || !dinhost_HasRam()) return;
-  gp_DataImage = static_cast<u8*>(std::malloc(DataSize() + 1));
-  gp_BssImage = static_cast<u8*>(std::malloc(BssSize() + 1));
-  ReadRam(gp_DataImage, __fw_data_start, DataSize());
-  ReadRam(gp_BssImage, __fw_bss_start, BssSize());
+  if (gs_DataImage.p_Bytes || !dinhost_HasRam()) return;
+  Snapshot(&gs_DataImage, __fw_data_start, DataSize());
+  Snapshot(&gs_BssImage, __fw_bss_start, BssSize());
 #if FW_ASAN
   gp_PowerOnPoison = new std::vector<t_Poison>;
   ForEachRun(__fw_data_start, DataSize(), [](size_t o, size_t len, bool open) {
@@ -132,22 +215,13 @@ void dinhost_SnapshotRam() {
 }
 
 void dinhost_InitRam() {
-  if (!gp_DataImage) return;
-  for (int i = 0; i < 2; ++i) {
-    u8* pl_Ram = i == 0 ? __fw_data_start : __fw_bss_start;
-    const u8* pl_Image = i == 0 ? gp_DataImage : gp_BssImage;
-    const size_t n = i == 0 ? DataSize() : BssSize();
-    ForEachRun(pl_Ram, n, [&](size_t o, size_t len, bool open) {
-      if (!open) return;
+  if (!gs_DataImage.p_Bytes) return;
+  Restore(gs_DataImage);
+  Restore(gs_BssImage);
 #if FW_ASAN
-      __asan_unpoison_memory_region(pl_Ram + o, len);
+  RestorePoison(__fw_data_start, DataSize());
+  RestorePoison(__fw_bss_start, BssSize());
 #endif
-      std::memcpy(pl_Ram + o, pl_Image + o, len);
-    });
-#if FW_ASAN
-    RestorePoison(pl_Ram, n);
-#endif
-  }
 }
 
 u32 dinhost_RamWindowSize() {
