@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "din0start.h"
-#include "din6cpu.h"
+#include "din0crash.h"
 #include "din7idle.h"
 #include "din8absent.h"
 #include "hostbus.h"

@@ -1,5 +1,5 @@
 // UART driver: open, configuration and close.
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "dua0int.h"
 #include "rtkcore.h"

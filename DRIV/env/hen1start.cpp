@@ -3,8 +3,8 @@
 // kind.
 #include <cstring>
 
-#include "din0start.h"
-#include "din1int.h"
+#include "din0state.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "din8absent.h"

@@ -3,7 +3,7 @@
 // synthesiser never plays in this system) until the MMI is linked.
 #pragma once
 
-#include "din0start.h"
+#include "din0state.h"
 #include "hfda.h"
 #include "rtkgener.h"
 

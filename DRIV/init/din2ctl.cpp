@@ -1,10 +1,8 @@
-// Interrupt controller operations, handler slots, polled power-chip write,
-// switch-off and busy waits.
-#include "din0start.h"
-#include "din1int.h"
+// Interrupt controller operations, handler slots, switch-off and busy waits.
+#include "din2ctl.h"
+
 #include "din3gd.h"
 #include "din5reg.h"
-#include "din8absent.h"
 #include "rtke.h"
 
 u8 din1_SourcePriority(u8 vp_Source) {
@@ -201,16 +199,7 @@ DIN_SET(din2_43SetUart1RxDmaInterruptFIQ, p_din_FIQ_RxUart1DmaInt, 43)
 DIN_RESTORE(din2_44RestoreUart1RxDmaInterruptFIQ, p_din_FIQ_RxUart1DmaInt, 44)
 DIN_RESET(din2_45ResetUart1RxDmaInterruptFIQTo, p_din_FIQ_RxUart1DmaInt)
 
-// ---- Power chip, switch-off, waits ---------------------------------------
-bool din2_31SetPMUWithPollingI2C(u8 vp_Register, u8 vp_Value) {
-  u8 al_Data[2] = {vp_Register, vp_Value};
-  for (int vl_Try = 1; vl_Try <= 4; ++vl_Try)
-    if (hi2c2_11WriteByPolling(0x12, 2, al_Data) == 1) return true;
-  din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D021F01);
-  hi2c2_11WriteByPolling(0x12, 2, al_Data);
-  return true;
-}
-
+// ---- Switch-off, waits ------------------------------------------------------
 void din2_32SwitchOff() { din5_Wr16(DIN_REG_RESET, static_cast<u16>(din5_Rd16(DIN_REG_RESET) | 0x20)); }
 
 void din2_80BusyWait(u32 vp_N) {

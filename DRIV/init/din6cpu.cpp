@@ -1,10 +1,9 @@
-// Reset entry, FIQ entry, mode stacks, register getters, raise hook.
+// The processor and the machine around it: the start on the mode stacks,
+// idle and halt, RAM, register getters and the floating-point raise hook.
 #include "din6cpu.h"
 
-#include "din0start.h"
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
-#include "din5reg.h"
 #include "hostcpu.h"
 #include "hostmachine.h"
 #if FW_ASAN
@@ -17,19 +16,17 @@ DIN_NOINIT_RAM t_hostcpu_Context gs_din_BootContext;
 DIN_NOINIT_RAM u8 bottom_of_heap[16];
 
 namespace {
+t_din6_Start gp_Start;
+
 void BootEntry(void*) {
-  din0_00Startup(hostmachine_ResetSystemSp(), hostmachine_ResetFiqSp());
+  gp_Start(hostmachine_ResetSystemSp(), hostmachine_ResetFiqSp());
   // The start never returns; should it, the machine gets the processor.
   for (;;) hostmachine_Yield();
 }
-
-void SetModeStacks() {
-  din5_Wr16(DIN_REG_MEMCTRL, 0x0130);
-}
 }  // namespace
 
-void SetStackPointers() {
-  SetModeStacks();
+void din6_StartOnModeStack(t_din6_Start pp_Start) {
+  gp_Start = pp_Start;
   hostcpu_LoadStatus(HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
 #if FW_ASAN
   ASAN_UNPOISON_MEMORY_REGION(stack87 + HOSTCPU_PAGE, sizeof stack87 - HOSTCPU_PAGE);
@@ -39,18 +36,7 @@ void SetStackPointers() {
   hostmachine_EnterFirmware(&gs_din_BootContext);
 }
 
-void SetStackPointers_AfterReconf() { SetModeStacks(); }
-
 void* __user_initial_stackheap() { return bottom_of_heap; }
-
-void InterruptHandler_FIQ() {
-  u8 vl_Source = din5_Rd8(DIN_REG_ICU_FIQ_SOURCE);
-  if (vl_Source == 1) {
-    if (p_din_AutobaudingInt) p_din_AutobaudingInt();
-    return;
-  }
-  din1_23IntHandler_FIQ(vl_Source);
-}
 
 void din6_Idle() { hostmachine_Idle(); }
 void din6_Halt() { hostmachine_Halt(); }

@@ -1,4 +1,5 @@
-// Reset entry, exception vectors, mode stacks and register getters.
+// Processor modes, mode stack sizes, the start on the mode stacks, idle,
+// halt and RAM, register getters and the raise hook.
 #pragma once
 
 #include "rtkgener.h"
@@ -16,13 +17,13 @@ enum : u8 {
   DIN_MODE_ABORT = 0x17, DIN_MODE_UNDEF = 0x1B, DIN_MODE_SYSTEM = 0x1F,
 };
 
-// Reset entry: starts the firmware on the start-up stack with the stack
-// pointers found at reset. Here it returns when the firmware gives the
-// processor back to the machine (the harness or the runner).
-void SetStackPointers();
-void SetStackPointers_AfterReconf();
+// Starts pp_Start on the system-mode part of the mode stack area with
+// interrupts masked and the stack pointers found at reset. Here it returns
+// when the firmware gives the processor back to the machine (the harness or
+// the runner).
+typedef void (*t_din6_Start)(u32 vp_SystemSp, u32 vp_FiqSp);
+void din6_StartOnModeStack(t_din6_Start pp_Start);
 void* __user_initial_stackheap();
-void InterruptHandler_FIQ();
 
 // The processor's idle state: returns after an interrupt (or when the
 // machine took the processor meanwhile).

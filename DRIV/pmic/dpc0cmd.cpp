@@ -4,7 +4,6 @@
 #include "hi2chw.h"
 #include "heci.h"
 
-__attribute__((weak)) u8 v_din_LcdState;
 // Setup word of the parameter store (bit 0: analog supply managed).
 __attribute__((weak)) u32 s_hee_Features1;
 

@@ -5,7 +5,7 @@
 // microphone bias through it.
 #pragma once
 
-#include "din0start.h"
+#include "din0state.h"
 #include "rtke.h"
 
 enum : u8 { HECI_SLAVE = 0x12, HECI_NB_SOURCES = 24 };
@@ -85,7 +85,6 @@ extern u16 v_dpw_AVDDSSONBitField;  // one bit per user of the analog supply
 extern u8 v_dpc_HAUMicBiasOn;
 extern u8 v_dpc_HACDAccDetOn;
 extern const u8 Dpc_MainLcdAATBacklightTab[6];
-extern u8 v_din_LcdState;
 
 void dpc_0InitZMT7702x(u8 vp_Process, u8 vp_Semaphore);
 void dpc_1ZMT7702xCommand(u8 vp_Register, u8 vp_Value);

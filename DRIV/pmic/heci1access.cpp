@@ -1,6 +1,6 @@
 // Register accesses over I2C and the synchronous services of the chip
 // interface.
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "hi2c.h"
 #include "heci.h"

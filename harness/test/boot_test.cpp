@@ -5,6 +5,7 @@
 
 #include "din0start.h"
 #include "din1int.h"
+#include "din0crash.h"
 #include "din7idle.h"
 #include "din8absent.h"
 #include "harness.h"

@@ -6,6 +6,8 @@
 
 #include "din0start.h"
 #include "din1int.h"
+#include "din0crash.h"
+#include "din3report.h"
 #include "din3gd.h"
 #include "din7idle.h"
 #include "din8absent.h"

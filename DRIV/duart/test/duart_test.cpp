@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bustest.h"
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "hostcpu.h"
 #include "hostuart.h"

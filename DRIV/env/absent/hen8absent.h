@@ -5,8 +5,8 @@
 #pragma once
 
 #include "bai.h"
-#include "din0start.h"
-#include "din1int.h"
+#include "din0state.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "din8absent.h"
 #include "dsmc.h"

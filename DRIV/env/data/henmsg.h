@@ -2,7 +2,7 @@
 // their bodies.
 #pragma once
 
-#include "din0start.h"  // the start requests
+#include "din0state.h"  // the start requests
 #include "rtkproc.h"
 
 // Received by ENV.

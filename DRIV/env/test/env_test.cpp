@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din5reg.h"
 #include "hecitest.h"
 #include "hen.h"

@@ -3,9 +3,7 @@
 // processes need, so that messages to them reach the default row.
 #include "din8absent.h"
 
-#include "din1int.h"
 #include "din3gd.h"
-#include "din5reg.h"
 #include "din6cpu.h"
 #include "rtke.h"
 

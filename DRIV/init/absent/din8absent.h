@@ -4,9 +4,6 @@
 // placeholder there.
 #pragma once
 
-#include "dkbd.h"
-#include "hi2c.h"
-#include "hkbd.h"
 #include "rtkgener.h"
 
 // Layer 1 and DSP interface.
@@ -64,11 +61,8 @@ extern u32 v_dpw_WakedUpTimeNew;
 void dpw0_0BackgroundLoop();
 void dpw0_12WakeUpTreatment();
 
-// Melody, keyboard, SIM interface.
+// Melody.
 void hmel1_11SendMelodyParameters();
-void dsmc0_0SIMStatInterrupt();
-void dsmc0_1DMAStatInterrupt();
-void dsmc0_2TimerInterrupt();
 
 // Supervisor router, generic file layer, IP stack, file system.
 void rap1_7Init();

@@ -200,12 +200,22 @@ TEST_F(HeciTest, AccessSemaphoreFollowsTheRunningTask) {
 
 }  // namespace
 
-#include "din1int.h"
 #include "dsmc.h"
 #include "hostsim.h"
 #include "hosttimer.h"
 
 namespace {
+
+// The SIM interface's timer channel, as the start-up's timer demultiplexer
+// hands it on: compare 1 reached with its interrupt enabled.
+void SimTimerLine() {
+  if ((hosttimer_Read8(HOSTTIMER_FLAGS) & HOSTTIMER_FLAG_COMPARE1) &&
+      (hosttimer_Read16(HOSTTIMER_CONTROL) & HOSTTIMER_CTL_COMPARE1)) {
+    hosttimer_Write16(HOSTTIMER_CONTROL,
+                      static_cast<u16>(hosttimer_Read16(HOSTTIMER_CONTROL) & ~HOSTTIMER_CTL_COMPARE1));
+    dsmc0_2TimerInterrupt();
+  }
+}
 
 // The chip's interrupt output reaches HECI through the SIM interface: the
 // slot's card-event status bit, the SIM interface's timer, event 0 of
@@ -217,7 +227,7 @@ TEST_F(HeciTest, ChipInterruptThroughTheSimInterface) {
   ASSERT_TRUE(hostsim_AttachBus() && hosttimer_AttachBus());
   hostpmic_ConnectSimSlot();
   rtktest_SetInterrupt(HOSTSIM_LINE_STATUS, 7, dsmc0_0SIMStatInterrupt, true);
-  rtktest_SetInterrupt(HOSTTIMER_LINE, 3, din1_3TimerTreatment);
+  rtktest_SetInterrupt(HOSTTIMER_LINE, 3, SimTimerLine);
   dsmc1_14InitTaskNumber();
   AsEnv([] {
     heci0_0InitReq(SEM, PROCESS_ENV);

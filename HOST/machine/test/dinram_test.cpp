@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "din7idle.h"
 #include "dinhost.h"
 #include "rtkcore.h"
 #include "rtkproc.h"
@@ -34,12 +33,12 @@ class FirmwareRamTest : public ::testing::Test {
 
 TEST_F(FirmwareRamTest, AStartRestoresDataAndClearsTheRestAroundGuardPages) {
   v_NbProcessInSys = 3;
-  v_din_IdleTurns = 77;
+  v_rtk10_NbStarted = 7;
   p_Stack[0] = 0x5A;
   p_Stack[Rtk07_InterruptStackBytes() - 1] = 0xA5;
   dinhost_InitRam();
   EXPECT_EQ(v_NbProcessInSys, RTK_NB_PROCESS_IN_SYS);
-  EXPECT_EQ(v_din_IdleTurns, 0u);
+  EXPECT_EQ(v_rtk10_NbStarted, 0);
   EXPECT_EQ(p_Stack[0], 0);
   EXPECT_EQ(p_Stack[Rtk07_InterruptStackBytes() - 1], 0);
 }

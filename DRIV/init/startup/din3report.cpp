@@ -1,9 +1,11 @@
-// General Defense: non-blocking trace, blocking stop with crash dump,
-// diagnostic areas in data flash, fatal cause to the master, switch-off.
-#include "din3gd.h"
+// General Defense's treatment of a report: non-blocking trace, blocking stop
+// with crash dump, diagnostic areas in data flash, fatal cause to the
+// master, switch-off.
+#include "din3report.h"
 
-#include "din0start.h"
+#include "din0crash.h"
 #include "din1int.h"
+#include "din4sys.h"
 #include "din5reg.h"
 #include "din6cpu.h"
 #include "din8absent.h"
@@ -12,48 +14,9 @@
 #include "kid.h"
 #include "rtke.h"
 
-// ---- Protected RAM ------------------------------------------------------
-DIN_PROTECTED_RAM u8 v_din_RamDumpOn;
-DIN_PROTECTED_RAM u8 ErrorInfoBufIndex;
-DIN_PROTECTED_RAM bool ErrorInfoBuffer_full;
-DIN_PROTECTED_RAM u16 v_dbg_Regs_GPIO;
-DIN_PROTECTED_RAM u16 v_din_Rtk_MemoryLengthRequired;
-DIN_PROTECTED_RAM u16 usMsgSeq;
-DIN_PROTECTED_RAM u32 v_master_BD;
-DIN_PROTECTED_RAM u32 v_din_ErrorCode;
-DIN_PROTECTED_RAM t_BufferAlreadySavedFlags v_din_BlockingTraceAlreadySaved;
-DIN_PROTECTED_RAM u32 v_din_RtkPoolErrorInfo;
-DIN_PROTECTED_RAM u32 v_din_FctProgCtrInfo;
-DIN_PROTECTED_RAM u32 v_din_LnkProgCtrInfo;
-DIN_PROTECTED_RAM u32 din3ErrorCode;
-DIN_PROTECTED_RAM u32 ErrorInfoBuf[DIN_ERROR_RING];
-DIN_PROTECTED_RAM u32 v_din_IllegalExceptionInfo;
-DIN_PROTECTED_RAM u32 v_hee_end_ptr;
-DIN_PROTECTED_RAM u8 v_din_NbGeneralDefense;
-
-extern "C" {
-extern u8 __start_fw_protected[] __attribute__((weak));
-extern u8 __stop_fw_protected[] __attribute__((weak));
-extern u8 __start_fw_secret[] __attribute__((weak));
-extern u8 __stop_fw_secret[] __attribute__((weak));
-}
-
 namespace {
 
-void ClearRange(u8* pp_Low, u8* pp_High) {
-  if (!pp_Low || !pp_High) return;
-  for (volatile u8* p = pp_Low; p < pp_High; ++p) *p = 0;
-}
-
-// Reports seen since the process started: kept across restarts.
-DIN_NOINIT_RAM t_din_GdReport ga_din_GdLog[DIN_GD_LOG_SIZE];
-DIN_NOINIT_RAM u32 gv_din_GdCount;
 u8 gv_din_BlockingDepth;
-
-void LogReport(u8 vp_Level, u32 vp_Code) {
-  ga_din_GdLog[gv_din_GdCount % DIN_GD_LOG_SIZE] = {vp_Level, vp_Code};
-  ++gv_din_GdCount;
-}
 
 // Running checksum of the dump frame being sent.
 void PutUart1(u8 vp_Byte) { UART1_putc(vp_Byte); }
@@ -219,16 +182,6 @@ void BlockingReport(u32 vp_Code) {
 
 }  // namespace
 
-void din3_ClearProtectedRam() {
-  ClearRange(__start_fw_protected, __stop_fw_protected);
-  ClearRange(__start_fw_secret, __stop_fw_secret);
-}
-
-bool din3_IsSecret(const void* pp_Address) {
-  const u8* p = static_cast<const u8*>(pp_Address);
-  return __start_fw_secret && p >= __start_fw_secret && p < __stop_fw_secret;
-}
-
 u32 din3_BuildFrame(u8 vp_Type, u16 vp_Receiver, u16 vp_Operation, const u8* pp_Body,
                     u16 vp_BodyLength, u8* pp_Out, u32 vp_OutSize) {
   u32 vl_MsgLength = 8u + vp_BodyLength;
@@ -317,34 +270,6 @@ void TATSndBlckErr(const t_CodeAll* pp_Record) {
   for (u32 i = 0; i < vl_Size; ++i) UART0_putc(al_Frame[i]);
 }
 
-void din3_0GeneralDefense(u8 vp_Level, u32 vp_Code) {
-  LogReport(vp_Level, vp_Code);
-  if (vp_Level == DIN_GD_BLOCKING) {
-    if (!ErrorInfoBuffer_full) {
-      ErrorInfoBuf[ErrorInfoBufIndex % DIN_ERROR_RING] = vp_Code;
-      if (++ErrorInfoBufIndex >= DIN_ERROR_RING) {
-        ErrorInfoBufIndex = 0;
-        ErrorInfoBuffer_full = true;
-      }
-    }
-    if (RachFlagCount != 0) vp_Code = DIN_GD_RACH_CODE;
-    v_dbg_Regs_GPIO = static_cast<u16>(din5_Rd16(DIN_REG_GPIO) & 0x07FF);
-  }
-  din3ErrorCode = vp_Code;
-  if (vp_Level != DIN_GD_BLOCKING) {
-    trcNonBlckErr(vp_Code);
-    if (v_din_TATInProgress() || v_din_SSITTInProgress()) TATNonBlckErr(vp_Code);
-    return;
-  }
-  // A blocking report raised inside another one (a failing switch-off
-  // write) is kept in the ring and the log only; so is every report of
-  // a module run on its own, without the start-up (module tests).
-  if (gv_din_BlockingDepth || !v_din_HandsetStarted) return;
-  ++gv_din_BlockingDepth;
-  BlockingReport(vp_Code);
-  --gv_din_BlockingDepth;
-}
-
 bool din3_BlockingInProgress() { return gv_din_BlockingDepth != 0; }
 
 void din3_2StopActivity() {
@@ -406,13 +331,21 @@ u32 din3_CompressBlock(const u32* pp_Words, u32 vp_Words, u8* pp_Out) {
   return static_cast<u32>(p - pp_Out);
 }
 
-u32 din3_GdReportCount() { return gv_din_GdCount; }
-
-t_din_GdReport din3_GdReport(u32 vp_Index) {
-  u32 vl_First = gv_din_GdCount > DIN_GD_LOG_SIZE ? gv_din_GdCount - DIN_GD_LOG_SIZE : 0;
-  u32 vl_At = vl_First + vp_Index;
-  if (vl_At >= gv_din_GdCount) return {0, 0};
-  return ga_din_GdLog[vl_At % DIN_GD_LOG_SIZE];
+void din3_TreatReport(u8 vp_Level, u32 vp_Code) {
+  if (vp_Level == DIN_GD_BLOCKING) {
+    if (RachFlagCount != 0) vp_Code = DIN_GD_RACH_CODE;
+    v_dbg_Regs_GPIO = static_cast<u16>(din5_Rd16(DIN_REG_GPIO) & 0x07FF);
+    din3ErrorCode = vp_Code;
+  }
+  if (vp_Level != DIN_GD_BLOCKING) {
+    trcNonBlckErr(vp_Code);
+    if (v_din_TATInProgress() || v_din_SSITTInProgress()) TATNonBlckErr(vp_Code);
+    return;
+  }
+  // A blocking report raised inside another one (a failing switch-off
+  // write) is kept in the ring and the log only.
+  if (gv_din_BlockingDepth || !v_din_HandsetStarted) return;
+  ++gv_din_BlockingDepth;
+  BlockingReport(vp_Code);
+  --gv_din_BlockingDepth;
 }
-
-void din3_GdClearReports() { gv_din_GdCount = 0; }

@@ -1,13 +1,12 @@
-// General Defense run as a module: codes, ring, frames, compression,
-// secret fields.
+// General Defense's treatment run as a module: the random-access code,
+// frames to the PC, dump compression.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "bustest.h"
-#include "din3gd.h"
+#include "din3report.h"
 #include "din8absent.h"
-#include "dinhost.h"
 #include "hostnor.h"
 #include "hostuart.h"
 
@@ -21,29 +20,10 @@ class Gd : public ::testing::Test {
     din3_ClearProtectedRam();
     din3_GdClearReports();
     RachFlagCount = 0;
+    p_din3_Treatment = din3_TreatReport;
   }
+  void TearDown() override { p_din3_Treatment = nullptr; }
 };
-
-TEST_F(Gd, KernelStatusBecomesAKernelCode) {
-  EXPECT_EQ(din4_RtkCode(0x12345678), 0x22561278u);
-  din4_1RtkException(1, 0x12345678);
-  din4_1RtkException(0, 0x09500289);
-  ASSERT_EQ(din3_GdReportCount(), 2u);
-  EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_BLOCKING);
-  EXPECT_EQ(din3_GdReport(0).v_Code, 0x22561278u);
-  EXPECT_EQ(din3_GdReport(1).v_Level, DIN_GD_NON_BLOCKING);
-  EXPECT_EQ(din3_GdReport(1).v_Code, 0x22020989u);
-}
-
-TEST_F(Gd, RingKeepsTheFirstTenBlockingCodes) {
-  for (u32 i = 0; i < 11; ++i) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D000000u + i);
-  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3D0000FFu);
-  EXPECT_TRUE(ErrorInfoBuffer_full);
-  EXPECT_EQ(ErrorInfoBufIndex, 0);
-  for (u32 i = 0; i < DIN_ERROR_RING; ++i) EXPECT_EQ(ErrorInfoBuf[i], 0x3D000000u + i);
-  EXPECT_EQ(din3_GdReportCount(), 12u);  // the eleventh is still reported
-  EXPECT_EQ(din3_GdReport(10).v_Code, 0x3D00000Au);
-}
 
 TEST_F(Gd, RandomAccessInProgressReplacesTheBlockingCode) {
   RachFlagCount = 1;
@@ -88,17 +68,6 @@ TEST(GdDump, CompressionRunsOfZerosAndOnes) {
   const std::vector<u8> expected = {0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x55, 0x00, 0x00, 0x00};
   EXPECT_EQ(std::vector<u8>(out.begin(), out.begin() + n), expected);
-}
-
-DIN_PROTECTED_SECRET u8 g_TestPin[8] = {'1', '2', '3', '4', 0, 0, 0, 0};
-u8 g_Plain[8] = {'1', '2', '3', '4', 0, 0, 0, 0};
-
-TEST(GdDump, SecretFieldsNeverLeaveInTheClear) {
-  EXPECT_TRUE(din3_IsSecret(&g_TestPin[3]));
-  EXPECT_FALSE(din3_IsSecret(&g_Plain[3]));
-  EXPECT_FALSE(din3_IsSecret(&ErrorInfoBuf[0]));
-  din3_ClearProtectedRam();
-  EXPECT_EQ(g_TestPin[0], 0);  // secrets are protected RAM too
 }
 
 }  // namespace

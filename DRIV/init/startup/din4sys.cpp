@@ -1,15 +1,11 @@
-// Kernel glue: the error hook and the system semaphores.
+// System semaphores and the pool check of a blocking report.
+#include "din4sys.h"
+
 #include <clocale>
 
-#include "din0start.h"
 #include "din3gd.h"
 #include "din8absent.h"
 #include "rtke.h"
-
-void din4_1RtkException(u8 vp_ErrorType, u32 vp_RtkErrorStatus) {
-  din3_0GeneralDefense(vp_ErrorType == 1 ? DIN_GD_BLOCKING : DIN_GD_NON_BLOCKING,
-                       din4_RtkCode(vp_RtkErrorStatus));
-}
 
 void din4_2InitSem() {
   for (u8 s = 0; s < DIN_NB_SEMAPHORES; ++s)

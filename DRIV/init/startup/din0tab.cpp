@@ -1,5 +1,5 @@
 // Initial values of the system semaphores (0xFF: not created here).
-#include "din0start.h"
+#include "din4sys.h"
 
 #define F 1
 #define T 0

@@ -3,7 +3,8 @@
 
 #include <clocale>
 
-#include "din0start.h"
+#include "din0crash.h"
+#include "din3gd.h"
 #include "din5reg.h"
 #include "din6cpu.h"
 #include "din8absent.h"

@@ -1,22 +1,10 @@
-// Interrupts: routing tables, wrappers, handler slots, controller
-// operations, frame treatment and illegal exceptions.
+// Interrupt controller operations, handler slots, illegal exceptions,
+// switch-off and busy waits.
 #pragma once
 
 #include "rtkgener.h"
 
 typedef void (*t_din_Routine)();
-
-enum : u8 { DIN_NB_SOURCES = 29, DIN_SRC_FRAME = 14, DIN_SRC_DSP_RESULT = 13 };
-
-// Routing tables (source -> wrapper).
-extern const t_din_Routine InterruptRoutTableIRQ[DIN_NB_SOURCES];
-extern const t_din_Routine InterruptRoutTableFIQ[DIN_NB_SOURCES];
-
-// Entries from the kernel's IRQ entry and the FIQ entry.
-void InterruptHandler_IRQ();
-void din1_23IntHandler_FIQ(u8 vp_Source);
-void din1_23terIntHandler_IRQ();
-void din1_23bisIntHandler_FIQ();
 
 // Controller operations.
 void din2_2EnableInterrupt(u16 vp_Mask);
@@ -111,12 +99,6 @@ void din2_45ResetUart1RxDmaInterruptFIQTo(t_din_Routine pp_Routine);
 // Puts every slot back to its power-on routine.
 void din2_InitSlots();
 
-// Frame interrupt and timers.
-extern u8 v_din1_RtkTick;
-void din1_1FrameInterrupt();
-void din1_1FrameTreatment();
-void din1_3TimerTreatment();
-
 // Illegal exceptions.
 enum { DIN_EXCEPTION_RECORD_SIZE = 72 };
 typedef struct st_din1_Exception {
@@ -142,7 +124,9 @@ void din1_0IllegalException(u32 vp_Mode, u32 vp_Lr);
 void din1_0bisIllegalExceptionPrefetchAbort(u32 vp_Lr);
 void din1_EncodeException(const t_din1_Exception* pp_Exception, u8* pp_Out);
 
-// Interrupt history in the DSP trace buffer.
-void din1_History(u16 vp_Marker);
-
 void din0_5NullProcedure();
+
+void din2_32SwitchOff();
+void din2_80BusyWait(u32 vp_N);
+void din2_79CheckRamFlash();
+void din2_81CallSavedOOLCCallback();

@@ -1,5 +1,6 @@
 // Interactive RAM dump to a PC on UART0 after a blocking report.
-#include "din0start.h"
+#include "din0crash.h"
+#include "din3report.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "din6cpu.h"

@@ -1,7 +1,7 @@
 // Built-in font of the RAM-dump screen: the 16 hexadecimal digits, 8 x 16
 // pixels; bytes 0..7 are the upper half, 8..15 the lower half, one byte per
 // pixel column, bit n = row n.
-#include "din3gd.h"
+#include "din3report.h"
 
 const u8 dinFont[16][16] = {
     {0x00, 0xF8, 0x06, 0x86, 0x66, 0xF8, 0x00, 0x00, 0x00, 0x1F, 0x66, 0x61, 0x60, 0x1F, 0x00, 0x00},  // 0

@@ -1,0 +1,25 @@
+// Start state that the drivers read: the start requests to the environment
+// process, the power-on cause, the result of the RAM test, the on/off flag
+// and the light state.
+#pragma once
+
+#include "rtkgener.h"
+
+// Operation types of the start requests to the environment process.
+enum : u16 {
+  HARI_ENV_INIT_ON_REQ = 0x0A02,
+  HARI_ENV_INIT_ERROR_REQ = 0x0A03,
+  HARI_ENV_INIT_RESTART_REQ = 0x0A04,
+  HARI_ENV_INIT_TAT_REQ = 0x0A05,
+  HARI_ENV_INIT_SSITT_REQ = 0x0A06,
+};
+
+extern u8 v_din_PowerOnCause;
+extern bool v_din_RamTestFailed;
+extern u8 Flip_On_Off_Flag;
+extern u8 v_din_BacklightOn;
+extern u8 v_din_LcdlightOn;
+extern u8 v_din_LcdState;
+
+bool din0_10BacklightState();
+u8 din0_11LcdlightState();
