@@ -1,12 +1,24 @@
 # Helpers shared by every module's CMakeLists.txt.
 #
-#   fw_module(name SOURCES a.cpp ... [DEPS lib ...] [HOST])
-#       A static library. Firmware modules build without exceptions and RTTI;
-#       HOST marks stand-ins and test support, which may use both.
-#   fw_test(name SOURCES t.cpp ... [DEPS lib ...] [TIMEOUT seconds])
+#   fw_module(name SOURCES a.cpp ... [DEPS lib ...] [PROCESSES NAME ...] [HOST])
+#       A static library named after its folder (host<folder> for the
+#       stand-ins in HOST/<folder>/). Firmware modules build without exceptions and
+#       RTTI; HOST marks stand-ins and test support, which may use both.
+#       PROCESSES names the processes (PROCESS_ without its prefix) whose
+#       state tables and init functions the module defines: they leave the
+#       system's list of processes at their default row.
+#   fw_placeholder(name SOURCES a.cpp ... [DEPS lib ...])
+#       In <owner>/placeholder/: the library `name` (the owner folder's name)
+#       while its owner is not built. It is compiled against the owner's
+#       header in <owner>/ and gives callers the least they need. Callers
+#       DEPS the owner's name; when the owner's own fw_module exists as well,
+#       configuration fails: the owner's module replaces its placeholder.
+#   fw_test(name SOURCES t.cpp ... [DEPS lib ...] [TIMEOUT seconds] [SPIES])
 #       A GoogleTest executable; each test runs in a process of its own.
 #       TIMEOUT (default 300) is per test: long walks on a loaded machine
-#       need more.
+#       need more. SPIES: the test's own definitions of functions and
+#       variables of the libraries it links (call counters, recorders) take
+#       the place of theirs.
 #   fw_bench(name SOURCES b.cpp ... [DEPS lib ...])
 #       A Google Benchmark executable, built only with FW_BENCH.
 #   fw_program(name SOURCES ... [DEPS ...])
@@ -36,7 +48,17 @@ function(fw_add_modules)
   endforeach()
 endfunction()
 
-function(fw_module name)
+# The name a library in the current folder must carry.
+function(fw_expected_name out host)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(host AND rel MATCHES "^HOST/[^/]+$")
+    set(folder host${folder})
+  endif()
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+function(fw_library name kind)
   cmake_parse_arguments(A "HOST" "" "SOURCES;DEPS" ${ARGN})
   if(A_HOST)
     set_property(GLOBAL APPEND PROPERTY FW_HOST_LIBS ${name})
@@ -56,8 +78,108 @@ function(fw_module name)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${A_DEPS})
   endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY FW_FOLDER_${name} ${rel})
+  set_property(GLOBAL PROPERTY FW_KIND_${name} ${kind})
   if(FW_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test/CMakeLists.txt)
     add_subdirectory(test)
+  endif()
+endfunction()
+
+function(fw_module name)
+  cmake_parse_arguments(A "HOST" "" "SOURCES;DEPS;PROCESSES" ${ARGN})
+  fw_expected_name(expected "${A_HOST}")
+  if(NOT name STREQUAL expected)
+    message(FATAL_ERROR "fw_module(${name}): a library carries its folder's name: ${expected}")
+  endif()
+  get_property(placeholder GLOBAL PROPERTY FW_FOLDER_${name})
+  if(placeholder)
+    message(FATAL_ERROR "fw_module(${name}): ${placeholder} stands in for it; "
+                        "a built module replaces its placeholder: delete that folder")
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(p ${A_PROCESSES})
+    set_property(GLOBAL APPEND PROPERTY FW_PROCESSES "${p}:${rel}:${name}")
+  endforeach()
+  set(host)
+  if(A_HOST)
+    set(host HOST)
+  endif()
+  fw_library(${name} module SOURCES ${A_SOURCES} DEPS ${A_DEPS} ${host})
+endfunction()
+
+function(fw_placeholder name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(here ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_filename_component(owner_dir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  get_filename_component(owner ${owner_dir} NAME)
+  if(NOT here STREQUAL "placeholder" OR NOT name STREQUAL owner)
+    message(FATAL_ERROR "fw_placeholder(${name}) sits in <owner>/placeholder/ and carries the owner's name")
+  endif()
+  if(TARGET ${name})
+    get_property(real GLOBAL PROPERTY FW_FOLDER_${name})
+    message(FATAL_ERROR "fw_placeholder(${name}): its owner is built in ${real}; "
+                        "a built module replaces its placeholder: delete this folder")
+  endif()
+  fw_library(${name} placeholder SOURCES ${A_SOURCES} DEPS ${A_DEPS})
+  target_include_directories(${name} PUBLIC ${owner_dir})
+endfunction()
+
+# Fails when the libraries' dependencies form a cycle: a library links what
+# it calls, never what calls it.
+function(fw_check_graph)
+  get_property(libs GLOBAL PROPERTY FW_LIBRARIES)
+  foreach(l ${libs})
+    get_target_property(deps ${l} INTERFACE_LINK_LIBRARIES)
+    set(out_${l})
+    foreach(d ${deps})
+      if(d IN_LIST libs)
+        list(APPEND out_${l} ${d})
+      endif()
+    endforeach()
+  endforeach()
+  # Peel off libraries whose dependencies are all peeled; what stays is on a
+  # cycle or above one.
+  set(left ${libs})
+  set(progress TRUE)
+  while(progress AND left)
+    set(progress FALSE)
+    set(next)
+    foreach(l ${left})
+      set(blocked FALSE)
+      foreach(d ${out_${l}})
+        if(d IN_LIST left)
+          set(blocked TRUE)
+          break()
+        endif()
+      endforeach()
+      if(blocked)
+        list(APPEND next ${l})
+      else()
+        set(progress TRUE)
+      endif()
+    endforeach()
+    set(left ${next})
+  endwhile()
+  if(left)
+    # Walk from one of them until a library repeats: that is a cycle.
+    list(GET left 0 at)
+    set(path)
+    while(NOT at IN_LIST path)
+      list(APPEND path ${at})
+      foreach(d ${out_${at}})
+        if(d IN_LIST left)
+          set(at ${d})
+          break()
+        endif()
+      endforeach()
+    endwhile()
+    list(FIND path ${at} first)
+    list(SUBLIST path ${first} -1 cycle)
+    list(APPEND cycle ${at})
+    list(JOIN cycle " -> " text)
+    message(FATAL_ERROR "Library dependencies form a cycle: ${text}")
   endif()
 endfunction()
 
@@ -65,12 +187,16 @@ function(fw_test name)
   if(NOT FW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SPIES" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(A_SPIES)
+    # The test's objects come first, so their definitions are the ones kept.
+    target_link_options(${name} PRIVATE -Wl,--allow-multiple-definition)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 

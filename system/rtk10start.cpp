@@ -3,21 +3,25 @@
 // task 0. Also the task table and the bodies of tasks 2 to 33.
 #include "rtk10start.h"
 
-#include "din4sys.h"
-#include "din3gd.h"
-#include "din7idle.h"
-#include "din8absent.h"
-#include "dkbd.h"
-#include "hi2c.h"
-#include "hkbd.h"
-#include "hostcpu.h"
 #if FW_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
+
 #include "din1int.h"
 #include "din2ctl.h"
+#include "din3gd.h"
+#include "din4sys.h"
+#include "din7idle.h"
+#include "dkbd.h"
+#include "hau.h"
+#include "hi2c.h"
+#include "hkbd.h"
+#include "hostcpu.h"
+#include "hsmc.h"
 #include "rtk06tasktab.h"
+#include "rtk10pending.h"
 #include "rtke.h"
+#include "trace.h"
 
 u8 v_Rtk_DebugLevel;
 u8 v_RtkNbTask;

@@ -1,6 +1,6 @@
 // State of the audio interface, the block writers, start-up and AFC reset.
 #include "bai.h"
-#include "bai9absent.h"
+#include "dsp.h"
 #include "din3gd.h"
 #include "rtkcore.h"
 

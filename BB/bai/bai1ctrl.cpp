@@ -1,9 +1,13 @@
 // Opening, re-levelling and closing the speech path; audio channel,
 // whisper gain and the factory test's codec set-up.
 #include "bai.h"
-#include "bai9absent.h"
+#include "dpw.h"
+#include "dsp.h"
+#include "l1s.h"
+#include "melody.h"
+#include "trace.h"
 #include "din3gd.h"
-#include "hau.h"
+#include "hau0data.h"
 #include "rtkcore.h"
 #include "rtke.h"
 #include "rtkmsg.h"
@@ -123,7 +127,7 @@ void ApplyCompressor(u8 vp_Mode, u8 vp_Level) {
   } else {
     v_dsp_update_compression = 1;
   }
-  if (vp_Mode == BAI_MODE_HEADSET) bai_Trace("compressor : AUDIO_HEADSET");
+  if (vp_Mode == BAI_MODE_HEADSET) tra1_3trace(PROCESS_HAU, "compressor : AUDIO_HEADSET");
 }
 
 void VolumeJob(u16 vp_Address, u8 vp_Volume) {
@@ -152,7 +156,7 @@ u32 Bit(u16 vp_Image, u32 vp_Bit) { return (vp_Image >> vp_Bit) & 1; }
 }  // namespace
 
 void BAI1_0CtrlSetAudioOnMode(u8 vp_mode, u8 vp_AudioRequested, u8 vp_level) {
-  bai_Trace("BAI1_0:(%d,%d,%d)", vp_mode, vp_AudioRequested, vp_level);
+  tra1_3trace(PROCESS_HAU, "BAI1_0:(%d,%d,%d)", vp_mode, vp_AudioRequested, vp_level);
   const u32 vl_Caller = rtk_PtrToU32(__builtin_return_address(0));
   const u32 vl_Status = mc_rtk_save_disable_int();
   RecordCall(vl_Caller);
@@ -280,7 +284,7 @@ void BAI1_0CtrlSetAudioOnMode(u8 vp_mode, u8 vp_AudioRequested, u8 vp_level) {
 }
 
 void BAI1_1CtrlSetAudioLevel(u8 vp_mode, u8 vp_level) {
-  bai_Trace("BAI1_1:(%d,%d)", vp_mode, vp_level);
+  tra1_3trace(PROCESS_HAU, "BAI1_1:(%d,%d)", vp_mode, vp_level);
   if (vp_mode == BAI_MODE_BLUETOOTH) vp_level = 4;
   const u32 vl_Status = mc_rtk_save_disable_int();
   if (vp_level != v_bai_level) {

@@ -1,7 +1,9 @@
 // Converter read requests: one outstanding read-back at a time, the others
 // queued for layer 1's frame routine.
 #include "bai.h"
-#include "bai9absent.h"
+#include "dpw.h"
+#include "dsp.h"
+#include "l1a.h"
 #include "rtkcore.h"
 
 u32 v_bai_ADCState;

@@ -2,9 +2,11 @@
 // events and the hardware initialisation.
 #include "dkbd.h"
 
+#include "din2ctl.h"
 #include "din3gd.h"
+#include "heci.h"
 #include "hen0data.h"
-#include "hen8absent.h"
+#include "hfda.h"
 #include "hostreg.h"
 #include "rtke.h"
 
@@ -67,6 +69,8 @@ void dkb0_4StoreKeyInRolledBuffer(u8 vp_Action, u8 vp_Code) {
 }
 
 void dkb0_1InitKBD() {
+  v_heci_InterruptTreatmentFunction[HECI_SRC_ONKEY_RELEASED] = dkb0_5ReleasedOnkeyInterrupt;
+  v_heci_InterruptTreatmentFunction[HECI_SRC_ONKEY_PRESSED] = dkb0_6PressedOnkeyInterrupt;
   ControlModify(0, 0x0800);
   din2_11DisableInterrupt(DKB_INT_MASK_1);
   v_dkb_Flags = static_cast<u8>(v_dkb_Flags & 0x07);

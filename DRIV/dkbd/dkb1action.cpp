@@ -1,10 +1,12 @@
 // Key-action process: one raw event per call, checked for alternating
 // presses and releases, the headset button debounced, then passed on to the
 // keyboard process.
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "dkbd.h"
 #include "hen0data.h"
-#include "hen8absent.h"
+#include "hacd.h"
+#include "hfda.h"
 #include "henmsg.h"
 #include "hkbd.h"
 #include "rtke.h"

@@ -3,10 +3,11 @@
 // switch-off timer and the chip shut-down.
 #include "din3gd.h"
 #include "din5reg.h"
+#include "dsmc.h"
 #include "heci.h"
 #include "hen.h"
 #include "hen1int.h"
-#include "hen8absent.h"
+#include "tipc.h"
 #include "hi2c.h"
 #include "rtke.h"
 

@@ -2,11 +2,8 @@
 
 #include "din3gd.h"
 #include "dfdbus.h"
+#include "dpw.h"
 #include "rtkcore.h"
-
-// The power-saving module owns the veto field; this weak definition lets the
-// driver link before it does.
-__attribute__((weak)) u32 v_dpw_SleepBitField;
 
 namespace {
 

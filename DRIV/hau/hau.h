@@ -2,25 +2,8 @@
 // volumes and the speech path. What its clients may send and call.
 #pragma once
 
+#include "hau0data.h"
 #include "rtkproc.h"
-
-// Audio types.
-enum : u8 { HAU_COMMUNICATION = 0, HAU_MELODY = 1, HAU_SPEECH_RECOGNITION = 2 };
-
-// Organs.
-enum : u8 {
-  HAU_ORGAN_BLUETOOTH = 0,
-  HAU_ORGAN_LINE_1 = 1,
-  HAU_ORGAN_EARPIECE = 2,
-  HAU_ORGAN_LINE_2 = 3,
-  HAU_ORGAN_HEADSET = 5,
-  HAU_ORGAN_HANDSFREE = 6,
-  HAU_ORGAN_DEFAULT = 9,
-  HAU_ORGAN_EARPIECE_2 = 10,
-  HAU_ORGAN_13 = 13,
-  HAU_ORGAN_14 = 14,
-  HAU_ORGAN_LOUDSPEAKER = 15,
-};
 
 // Operations.
 enum : t_OperationType {
@@ -30,7 +13,6 @@ enum : t_OperationType {
   MOBI_HAU_CLOSE_IND = 0x0D0B,
   MOBI_HAU_CHANGE_ORGAN_REQ = 0x0D10,
   MOBI_HAU_CHANGE_ORGAN_IND = 0x0D13,
-  MOBI_HAU_SET_EQUALIZER_REQ = 0x0D18,
   MOBI_HAU_SET_USER_MICRO_REQ = 0x0D20,
   MOBI_HAU_SET_DEFAULT_ORGAN_REQ = 0x0D28,
   MOBI_HAU_SET_DEFAULT_ORGAN_CNF = 0x0D29,
@@ -102,7 +84,6 @@ struct t_MOBI_HAU_CLOSE_REQ { t_MsgHeader s_Header; u8 v_AudioType; };
 struct t_MOBI_HAU_CLOSE_IND { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Organ; };
 struct t_MOBI_HAU_CHANGE_ORGAN_REQ { t_MsgHeader s_Header; u8 v_AudioType; u8 v_Organ; };
 struct t_MOBI_HAU_CHANGE_ORGAN_IND { t_MsgHeader s_Header; u8 v_Organ; };
-struct t_MOBI_HAU_SET_EQUALIZER_REQ { t_MsgHeader s_Header; u8 v_Equalizer; };
 struct t_MOBI_HAU_SET_USER_MICRO_REQ { t_MsgHeader s_Header; u8 v_UserMicroStatus; };
 struct t_MOBI_HAU_SET_DEFAULT_ORGAN_REQ { t_MsgHeader s_Header; u8 v_Organ; };
 struct t_MOBI_HAU_SET_DEFAULT_ORGAN_CNF { t_MsgHeader s_Header; u8 v_Organ; };
@@ -142,7 +123,6 @@ void hau2_25AudioE2PRead();
 
 void hau0_0InitProcess();
 t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level);
-bool hau2_26CommunicationClosing();
 void hau4_6SendHwlReadyInd();
 void hau4_1InitOpenConfig(u8 vp_Type, t_AudioConfig* pp_Config);
 void hau4_5NullProcedure(u8 vp_Code, u16* pp_Notes);
@@ -152,6 +132,3 @@ void hau3_6BaiCtrlSetAudioOff(u8 vp_Direction, u8 vp_Next);
 extern const t_OperationDescriptor s_hau_Idle[];
 extern const t_OperationDescriptor s_hau_Wait[];
 
-// Whisper mode, read by the interface.
-extern u8 v_Hau_Wisper_OnOff;
-extern u8 v_Hau_Wisper_TxPGA;

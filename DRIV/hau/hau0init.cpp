@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "bai.h"
-#include "bai9absent.h"
 #include "din3gd.h"
 #include "hau0int.h"
-#include "hau9absent.h"
+#include "din0state.h"
+#include "hfda.h"
 #include "kidhw.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -18,9 +18,9 @@ t_SavedCommConfig st_hau_CommConfig;
 t_SavedMelConfig st_hau_MelConfig;
 t_SavedSRConfig st_hau_SRConfig;
 t_RtkQueue s_ActiveSessionsList;
-u8 v_hau_ActiveSessions, v_hau_CurrentSession, v_hau_CommActive, v_hau_MelActive, v_hau_SRActive,
+u8 v_hau_ActiveSessions, v_hau_CommActive, v_hau_MelActive, v_hau_SRActive,
     v_hau_OneCommStarted, v_hau_MicroOn, v_hau_UnMuteOn, v_hau_AudioMute, v_hau_StatusBai,
-    v_hau_TimerRequest, v_hau_WaitForTimer, v_hau_WaitForHwlReady, v_hau_Send, v_hau_Mode,
+    v_hau_WaitForTimer, v_hau_WaitForHwlReady, v_hau_Send, v_hau_Mode,
     v_hau_BaiCmd, v_hau_Level, v_hau_AudioSwitchPath, v_hau_AudioAccessoryPlugged, v_hau_EqMode,
     v_Flagsetasnormal, v_hau1MelDuringCall, v_hau_ActiveMuteTimer, v_hau_ActiveMuteTimer1,
     v_hau_Yamaha_Current_Spk_Vol;
@@ -32,8 +32,6 @@ u8 v_hau_DefaultOrgan = HAU_ORGAN_EARPIECE;
 u8 v_hau_NextOrgan = HAU_ORGAN_EARPIECE;
 u8 v_hau_DSPFunctionToCall;
 u8 v_hau_LineOrigin;
-u8 v_Hau_Wisper_OnOff;
-u8 v_Hau_Wisper_TxPGA;
 
 namespace {
 
@@ -227,10 +225,6 @@ void hau4_1InitOpenConfig(u8 vp_Type, t_AudioConfig* pp_Config) {
       pp_Config->u_Config.s_SR = {nullptr, 0, 255, 2, 0};
       break;
   }
-}
-
-bool hau2_26CommunicationClosing() {
-  return v_hau_CurrentSession == HAU_COMMUNICATION && v_hau_TimerRequest == HAU_REQ_CLOSE;
 }
 
 void hau4_6SendHwlReadyInd() {

@@ -43,9 +43,9 @@ extern t_SavedCommConfig st_hau_CommConfig;
 extern t_SavedMelConfig st_hau_MelConfig;
 extern t_SavedSRConfig st_hau_SRConfig;
 extern t_RtkQueue s_ActiveSessionsList;
-extern u8 v_hau_ActiveSessions, v_hau_CurrentSession, v_hau_CommActive, v_hau_MelActive,
+extern u8 v_hau_ActiveSessions, v_hau_CommActive, v_hau_MelActive,
     v_hau_SRActive, v_hau_OneCommStarted, v_hau_MicroOn, v_hau_UnMuteOn, v_hau_AudioMute,
-    v_hau_StatusBai, v_hau_TimerRequest, v_hau_WaitForTimer, v_hau_WaitForHwlReady, v_hau_Send,
+    v_hau_StatusBai, v_hau_WaitForTimer, v_hau_WaitForHwlReady, v_hau_Send,
     v_hau_Mode, v_hau_BaiCmd, v_hau_Level, v_hau_AudioSwitchPath, v_hau_AudioAccessoryPlugged,
     v_hau_EqMode, v_Flagsetasnormal, v_hau1MelDuringCall, v_hau_ActiveMuteTimer,
     v_hau_ActiveMuteTimer1, v_hau_Yamaha_Current_Spk_Vol;
@@ -55,8 +55,6 @@ extern u8 v_hau_CurrentOrgan, v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_Nex
 extern u8 v_hau_DSPFunctionToCall;
 extern u8 v_hau_LineOrigin;  // what the line timer announces: 1 open, 2 change, 3 default
 
-// Timer requests.
-enum : u8 { HAU_REQ_CLOSE = 1, HAU_REQ_CHANGE_ORGAN = 2, HAU_REQ_DEFAULT_ORGAN = 3 };
 enum : u16 { HAU_BLOCK_SETTINGS = 0x0F01, HAU_BLOCK_HANDSFREE = 0x0F07 };
 enum : u32 { HAU_ACCESSORY_LINE = 0xFFFF900B };
 enum : u8 { HAU_ACCESSORY_LINE_BIT = 0x08 };

@@ -1,10 +1,10 @@
 // Sessions: opening, closing, muting, the interface's off confirmation,
 // the accessory line and the mute timers.
 #include "bai.h"
-#include "bai9absent.h"
 #include "din3gd.h"
 #include "hau0int.h"
-#include "hau9absent.h"
+#include "dsp.h"
+#include "look.h"
 #include "rtkpool.h"
 
 namespace {

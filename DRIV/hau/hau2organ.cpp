@@ -1,10 +1,10 @@
 // Organs: switching, the default organ, the hands-free timers, the
 // loudspeaker ramp and the audio switch path.
 #include "bai.h"
-#include "bai9absent.h"
 #include "din3gd.h"
 #include "hau0int.h"
-#include "hau9absent.h"
+#include "dsp.h"
+#include "look.h"
 
 namespace {
 

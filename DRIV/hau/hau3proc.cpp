@@ -1,7 +1,7 @@
 // Volume, equaliser, whisper, voice clarity, mode and reset requests, the
 // error rows and the state tables of the audio manager.
 #include "bai.h"
-#include "bai9absent.h"
+#include "dsp.h"
 #include "din3gd.h"
 #include "hau0int.h"
 #include "hostreg.h"

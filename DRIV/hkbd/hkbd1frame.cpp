@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "din3gd.h"
-#include "hen8absent.h"
+#include "din0state.h"
+#include "hfda.h"
+#include "look.h"
+#include "sms.h"
 #include "hkbd.h"
 #include "rtke.h"
 

@@ -1,5 +1,6 @@
 // The HSMC process: variables, state tables and request handlers.
 #include "din3gd.h"
+#include "heci.h"
 #include "hsmcint.h"
 #include "rtke.h"
 #include "rtkmsg.h"
@@ -136,11 +137,23 @@ void hsmc_Convert(u8* pp_Bytes, u16 vp_Count) {
 
 // ---- Start ---------------------------------------------------------------------
 
+namespace {
+const t_dsmc_DriverCalls ks_hsmc_DriverCalls = {hsmc1_17SendDelayedData, hsmc_CurrentInstruction};
+}  // namespace
+
 void hsmc0_00Init() {
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_HSMC, &id);
   dsmc1_14InitTaskNumber();
   v_hsmc_OwnTaskNbr = v_dsmc_InternalEventTaskNbr;
+  dsmc2_5SetDriverCalls(&ks_hsmc_DriverCalls);
+  t_heci_InterruptFct* t = v_heci_InterruptTreatmentFunction;
+  t[HECI_SRC_SIM_VCCERR] = hsmc2_24InterfaceVccerrError;
+  t[HECI_SRC_SIM_INSERT] = hsmc2_23InterfaceInsertError;
+  t[HECI_SRC_SIM_EXTRACT] = hsmc2_22InterfaceExtractError;
+  t[HECI_SRC_SIM_MUTE] = hsmc2_20InterfaceMuteError;
+  t[HECI_SRC_SIM_EARLY] = hsmc2_21InterfaceEarlyError;
+  t[HECI_SRC_SIM_READY] = hsmc2_25InterfaceSimReadyInd;
 }
 
 void hsi1_50SendTDAInitReq() {

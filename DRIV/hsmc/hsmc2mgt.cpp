@@ -1,5 +1,6 @@
 // End of exchanges, card events, confirmations and repetitions.
 #include "din3gd.h"
+#include "look.h"
 #include "hsmcint.h"
 #include "rtkpool.h"
 

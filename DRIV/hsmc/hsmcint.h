@@ -2,7 +2,6 @@
 #pragma once
 
 #include "dsmc.h"
-#include "hen8absent.h"
 #include "hsmc.h"
 
 struct t_hsmc_ATRInfo {

@@ -1,9 +1,8 @@
 // The HI2C process: requests, end of transfer, watchdog.
 #include "din3gd.h"
 #include "hi2c.h"
+#include "dpw.h"
 #include "hi2cint.h"
-
-__attribute__((weak)) u32 v_dpw_SleepBitField;
 
 u8 v_hi2c_TaskNumber;
 u8 v_hi2c_Direction;

@@ -1,11 +1,9 @@
 // Command layer on the chip interface: set-up, supplies, lights,
 // hands-free output and microphone bias.
-#include "din8absent.h"
+#include "dsp.h"
+#include "hfda.h"
 #include "hi2chw.h"
 #include "heci.h"
-
-// Setup word of the parameter store (bit 0: analog supply managed).
-__attribute__((weak)) u32 s_hee_Features1;
 
 u8 v_dpw_PMURegister = 0x6C;
 u16 v_dpw_AVDDSSONBitField;

@@ -73,6 +73,12 @@ void heci0_7CallInterruptTreatmentFunction(const u8* pp_Flags);
 void heci1_98NullProc();
 
 extern t_heci_InterruptFct v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES];
+// Sources whose treatment their driver puts in at its start.
+enum : u8 {
+  HECI_SRC_ONKEY_RELEASED = 4, HECI_SRC_ONKEY_PRESSED = 5,
+  HECI_SRC_SIM_VCCERR = 16, HECI_SRC_SIM_INSERT = 17, HECI_SRC_SIM_EXTRACT = 18,
+  HECI_SRC_SIM_MUTE = 19, HECI_SRC_SIM_EARLY = 20, HECI_SRC_SIM_READY = 21,
+};
 extern u8 v_heci_InterruptMaskRegisterCopy[3];
 extern u8 v_heci_OwnTaskNbr;
 

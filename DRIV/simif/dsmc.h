@@ -60,6 +60,17 @@ struct t_dsmc_ChipAccess {
   void (*p_Enable)(u8 vp_Semaphore, u8 vp_Process, u32 vp_Sources);
 };
 void dsmc2_0SetChipAccess(const t_dsmc_ChipAccess* pp_Access);
+
+// The card driver's routines that the interface calls from its interrupts,
+// installed by the driver at its start: the delayed transmission when its
+// timer is due, and the instruction of the command in progress (kept with
+// the registers at an error; 0 when none).
+struct t_dsmc_DriverCalls {
+  void (*p_SendDelayedData)();
+  u8 (*p_CurrentInstruction)();
+};
+void dsmc2_5SetDriverCalls(const t_dsmc_DriverCalls* pp_Calls);
+extern const t_dsmc_DriverCalls* p_dsmc_DriverCalls;
 u8 dsmc2_1ChipRead(u8 vp_Register);
 void dsmc2_2ChipWrite(u8 vp_Register, u8 vp_Value);
 void dsmc2_3ChipEnable(u32 vp_Sources);

@@ -2,7 +2,6 @@
 #include "din3gd.h"
 #include "dsmc.h"
 #include "dsmchw.h"
-#include "hsmc.h"
 #include "rtkcore.h"
 
 namespace {
@@ -40,7 +39,7 @@ void KeepRegisters() {
   v_dsmc_cguc = dsmc_Cguc;
   v_dsmc_pdcuc = dsmc_Pdcuc;
   v_dsmc_sleep = v_dpw_SleepBitField;
-  v_dsmc_InstructionCopy = hsmc_CurrentInstruction();
+  v_dsmc_InstructionCopy = p_dsmc_DriverCalls ? p_dsmc_DriverCalls->p_CurrentInstruction() : 0;
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ void dsmc0_2TimerInterrupt() {
   }
   if (v_dsmc_TimerSource & DSMC_TIMER_DELAYED_TX) {
     v_dsmc_TimerSource &= ~DSMC_TIMER_DELAYED_TX;
-    hsmc1_17SendDelayedData();
+    if (p_dsmc_DriverCalls) p_dsmc_DriverCalls->p_SendDelayedData();
   }
   mc_rtk_restore_all_int(s);
 }

@@ -1,12 +1,10 @@
 // SIM interface operations called by the SIM card driver.
 #include "dsmc.h"
 #include "dsmchw.h"
-#include "hsmc.h"
+#include "dpw.h"
 #include "kid.h"
 #include "rtkcore.h"
 #include "rtkproc.h"
-
-__attribute__((weak)) u32 v_dpw_SleepBitField;
 
 u8 v_dsmc_InterfaceControl = 0x08;
 u8 v_dsmc_PowerDownAuthorized = 1;
@@ -85,7 +83,6 @@ void dsmc1_0InitDriver() {
   dsmc_Control |= CTL_CLOCK;
   dsmc_Waiting = 30;
   dsmc1_14InitTaskNumber();
-  v_hsmc_OwnTaskNbr = v_dsmc_InternalEventTaskNbr;
 }
 
 u8 dsmc1_1InitInterface() {

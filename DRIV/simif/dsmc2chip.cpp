@@ -12,6 +12,9 @@ const t_dsmc_ChipAccess* p_Access = &kHeci;
 
 void dsmc2_0SetChipAccess(const t_dsmc_ChipAccess* pp_Access) { p_Access = pp_Access ? pp_Access : &kHeci; }
 
+const t_dsmc_DriverCalls* p_dsmc_DriverCalls;
+void dsmc2_5SetDriverCalls(const t_dsmc_DriverCalls* pp_Calls) { p_dsmc_DriverCalls = pp_Calls; }
+
 u8 dsmc2_1ChipRead(u8 vp_Register) {
   u8 v = 0;
   p_Access->p_Read(DSMC_SEM_CHIP, PROCESS_HSMC, vp_Register, &v, 1);

@@ -10,7 +10,6 @@
 #include "din3report.h"
 #include "din3gd.h"
 #include "din7idle.h"
-#include "din8absent.h"
 #include "dmm.h"
 #include "harness.h"
 #include "hostcpu.h"
@@ -22,6 +21,10 @@
 #include "hostuart.h"
 #include <algorithm>
 #include "rtke.h"
+
+// The fatal cause the master was told.
+u32 g_BDCause;
+void dpram_send_BDCause(u32 vp_Code) { g_BDCause = vp_Code; }
 
 namespace {
 
@@ -132,11 +135,12 @@ TEST(GeneralDefense, WatchdogExpiryWithoutReportIsReportedAtRestart) {
 
 TEST(GeneralDefense, BlockingReportSwitchesOffAndToldTheMaster) {
   harness::Handset h;
+  g_BDCause = 0;
   ASSERT_TRUE(h.PowerOn());
   h.Inject([] { din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D0A0B02); });
   h.RunFor(10'000'000'000ull);
   EXPECT_FALSE(h.Powered());
-  EXPECT_EQ(dpram_LastBDCause(), 0x3D0A0B02u);
+  EXPECT_EQ(g_BDCause, 0x3D0A0B02u);
   EXPECT_EQ(h.Resets(), 0u);
 }
 

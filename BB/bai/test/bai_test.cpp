@@ -1,8 +1,11 @@
 // The audio interface's words and jobs, read back through the DSP stand-in
 // as layer 1 hands them over each frame.
 #include "bai.h"
-#include "bai9absent.h"
+#include "baitest.h"
 #include "bustest.h"
+#include "dpw.h"
+#include "dsp.h"
+#include "l1a.h"
 #include "din3gd.h"
 #include "hau.h"
 #include "hostdsp.h"

@@ -11,7 +11,7 @@
 #include "din3gd.h"
 #include "dkbd.h"
 #include "hen0data.h"
-#include "hen8absent.h"
+#include "hfda.h"
 #include "henmsg.h"
 #include "hkbd.h"
 #include "hostcpu.h"

@@ -6,19 +6,24 @@
 
 #include "harness.h"
 #include "hen.h"
-#include "hen8absent.h"
 #include "rtke.h"
+#include "settings.h"
+
+// Starts of the settings module.
+u32 g_SettingsStarts;
+void set0_02init() { ++g_SettingsStarts; }
 
 namespace {
 
 TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
   harness::Handset h;
+  g_SettingsStarts = 0;
   ASSERT_TRUE(h.PowerOn());
   h.RunFor(3'000'000'000ull);
   const t_OperationDescriptor* pl_State = nullptr;
   ASSERT_EQ(Rtk05_13GetCurrentInstanceState(PROCESS_ENV, 0, &pl_State), RTK_OK);
   EXPECT_EQ(pl_State, s_env_OnUnplugged);
-  EXPECT_EQ(s_hen8_Calls.set0_02init, 1u);
+  EXPECT_EQ(g_SettingsStarts, 1u);
   EXPECT_EQ(v_env_StartCode, 0);
   EXPECT_TRUE(env_MobileFlag(ENV_MOBILE_ON));
   // The on-key and low-battery slots were already filled: two warnings only.

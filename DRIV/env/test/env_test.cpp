@@ -9,9 +9,24 @@
 #include "din5reg.h"
 #include "hecitest.h"
 #include "hen.h"
-#include "hen8absent.h"
+#include "dpw.h"
+#include "dsp.h"
+#include "hacd.h"
+#include "l1s.h"
+#include "look.h"
+#include "settings.h"
+#include "tatmain.h"
 #include "hfdfmm.h"
 #include "hostpmic.h"
+
+// Calls of the neighbours' services that the start sequence makes.
+struct t_Calls {
+  u32 DSP7_0InitAll, tat0_05TatConfiguration, tat0_07TatModeDisplay, tat1_02BackGroundLoop;
+} g_Calls;
+void DSP7_0InitAll(u32) { ++g_Calls.DSP7_0InitAll; }
+void tat0_05TatConfiguration() { ++g_Calls.tat0_05TatConfiguration; }
+void tat0_07TatModeDisplay() { ++g_Calls.tat0_07TatModeDisplay; }
+void tat1_02BackGroundLoop(u8, u8) { ++g_Calls.tat1_02BackGroundLoop; }
 
 namespace {
 
@@ -53,6 +68,7 @@ class EnvTest : public ChipTest {
   void SetUp() override {
     ChipTest::SetUp();
     g_Seen.clear();
+    g_Calls = {};
     rtktest_HostProcess(PROCESS_CYC, ka_Cyc);
     rtktest_HostProcess(PROCESS_ENV, s_env_Init);
     for (u8 p : {PROCESS_CYC, PROCESS_ENV, PROCESS_HACD}) {
@@ -131,7 +147,7 @@ TEST_F(EnvTest, NormalPowerOnPassesTheSixAnswersInOrder) {
   EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
   EXPECT_EQ(p_din_AddressDspResultInt, l1s60_0HandleResults);
   EXPECT_EQ(v_dpw_SleepBitField, 1u);
-  EXPECT_EQ(s_hen8_Calls.DSP7_0InitAll, 1u);
+  EXPECT_EQ(g_Calls.DSP7_0InitAll, 1u);
   ToEnv(PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_CNF);
   EXPECT_EQ(Last(MOBI_ENV_MEA_INIT_IND).v_To, PROCESS_MEA);
   ToEnv(PROCESS_MEA, MOBI_ENV_MEA_INIT_RSP);
@@ -259,14 +275,14 @@ TEST_F(EnvTest, FactoryTestStartWithoutDisplay) {
   EXPECT_EQ(Last(MOBI_FMM_INIT_START_MODE_IND).a_Body[0], 1);
   EXPECT_EQ(Last(MOBI_FMM_INIT_PARAM_REQ).a_Body, Sections(0x1FFFFFFF));
   ToEnv(PROCESS_FMM, MOBI_FMM_INIT_PARAM_CNF, Sections(0x1FFFFFFF));
-  EXPECT_EQ(s_hen8_Calls.tat0_05TatConfiguration, 1u);
+  EXPECT_EQ(g_Calls.tat0_05TatConfiguration, 1u);
   EXPECT_EQ(p_din_AddressFrameInt, tat1_06Idle);
   ToEnv(PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_CNF);
   ToEnv(PROCESS_MEA, MOBI_ENV_MEA_INIT_RSP);
   EXPECT_EQ(Count(MOBI_ENV_START_IND), 1u);
   EXPECT_EQ(Count(TAT_INIT_REQ), 1u);
-  EXPECT_EQ(s_hen8_Calls.tat0_07TatModeDisplay, 0u);
-  EXPECT_EQ(s_hen8_Calls.tat1_02BackGroundLoop, 1u);
+  EXPECT_EQ(g_Calls.tat0_07TatModeDisplay, 0u);
+  EXPECT_EQ(g_Calls.tat1_02BackGroundLoop, 1u);
   // Factory test active: the 30 s timer is stopped, so no default report.
   ToEnv(PROCESS_TAT, TAT_ENV_TEST_ACTIVE);
   rtktest_RunFor(31'000 * MS);

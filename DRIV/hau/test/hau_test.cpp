@@ -1,12 +1,13 @@
 // The audio manager on the kernel: sessions of a call, a melody and their
 // speech path through the audio interface, as the MMI and the DSP see them.
 #include "bai.h"
-#include "bai9absent.h"
+#include "baitest.h"
 #include "bustest.h"
+#include "dsp.h"
 #include "din3gd.h"
 #include "hau.h"
 #include "hau0int.h"
-#include "hau9absent.h"
+#include "hfda.h"
 #include "hostdsp.h"
 #include "hostuart.h"
 #include "kidhw.h"

@@ -1,6 +1,14 @@
 // The keyboard process: short, long and repeated presses, key modes, the
 // dark display, overload and the editor's configuration.
 #include "kbdtest.h"
+#include "look.h"
+#include "sms.h"
+
+// The MMI's answers to the keyboard: the idle screen and a call in progress.
+bool g_IdleMenu = true;
+bool g_InCall;
+bool CheckIdleMenu() { return g_IdleMenu; }
+bool CheckInCallState() { return g_InCall; }
 
 namespace {
 
@@ -11,6 +19,11 @@ enum : u8 { PHY_END = 1, PHY_STAR = 2, PHY_DIGIT_2 = 11, PHY_CLEAR = 16, PHY_SEN
 
 class HkbdTest : public KbdTest {
  protected:
+  void SetUp() override {
+    KbdTest::SetUp();
+    g_IdleMenu = true;
+    g_InCall = false;
+  }
   // The press types of the key infos the editor got, with their ticks.
   static std::vector<std::pair<u8, u32>> Infos() {
     std::vector<std::pair<u8, u32>> v;
@@ -84,14 +97,14 @@ TEST_F(HkbdTest, LongEndGivesNoLongInfo) {
 
 TEST_F(HkbdTest, DarkDisplayWithoutCallGivesOnlyNoMeaning) {
   v_din_LcdState = 0;
-  v_hen8_MmiIdleMenu = false;
+  g_IdleMenu = false;
   Configure(1, {HKBD_EV_DIGIT});
   Key(PHY_DIGIT_2, 120);
   Advance(130);
   EXPECT_TRUE(To(PROCESS_EDP).empty());
   EXPECT_EQ(OpsTo(PROCESS_MMI), (V{MOBI_HKBD_NO_MEANING_KEY_IND}));
   // On the idle screen digits pass.
-  v_hen8_MmiIdleMenu = true;
+  g_IdleMenu = true;
   Key(PHY_DIGIT_2, 2);
   Advance(4);
   EXPECT_EQ(To(PROCESS_EDP).size(), 3u);
@@ -100,7 +113,7 @@ TEST_F(HkbdTest, DarkDisplayWithoutCallGivesOnlyNoMeaning) {
   Key(PHY_SEND, 2);
   Advance(4);
   EXPECT_TRUE(To(PROCESS_EDP).empty());
-  v_hen8_MmiInCall = true;
+  g_InCall = true;
   Key(PHY_END, 2);
   Advance(4);
   EXPECT_EQ(To(PROCESS_EDP).size(), 2u);

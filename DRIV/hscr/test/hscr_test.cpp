@@ -9,7 +9,8 @@
 #include "dscr.h"
 #include "hostlcd.h"
 #include "hsc.h"
-#include "hsc9absent.h"
+#include "hen0data.h"
+#include "look.h"
 #include "rtkmsgtest.h"
 
 namespace {

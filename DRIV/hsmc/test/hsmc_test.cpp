@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "din3gd.h"
-#include "hen8absent.h"
+#include "dpw.h"
 #include "hostcpu.h"
 
 namespace {
@@ -265,7 +265,7 @@ class FailureTest : public CommandTest, public ::testing::WithParamInterface<Fai
 
 TEST_P(FailureTest, FailedCommandsAreRepeatedThenReported) {
   const FailureCase& c = GetParam();
-  v_hen8_MmiInCall = c.in_call;
+  g_InCall = c.in_call;
   const u32 before = card->Stats().commands;
   if (c.fail) {
     card->FailNextCommands(c.fail, c.sw);

@@ -2,9 +2,13 @@
 
 #include "bustest.h"
 #include "din3gd.h"
-#include "hen8absent.h"
 #include "hostcpu.h"
 #include "hosttimer.h"
+#include "look.h"
+
+// The MMI's answer to the card driver: a call in progress.
+bool g_InCall;
+bool CheckInCallState() { return g_InCall; }
 
 namespace hsmctest {
 
@@ -118,7 +122,7 @@ hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string
 void DriverTest::SetUp() {
   KernelTest::SetUp();
   g_Chip = Chip{};
-  v_hen8_MmiInCall = false;
+  g_InCall = false;
   hostsim_Reset();
   hostsim_AttachCpu();
   hostsim_OnAnswerTiming(AnswerTiming);

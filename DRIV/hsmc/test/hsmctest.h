@@ -13,6 +13,8 @@
 #include "hsmc.h"
 #include "rtkmsgtest.h"
 
+extern bool g_InCall;  // what the MMI answers when asked for a call
+
 namespace hsmctest {
 
 struct Received {

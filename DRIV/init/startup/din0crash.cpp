@@ -5,7 +5,7 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
-#include "din8absent.h"
+#include "look.h"
 #include "dfd.h"
 #include "hi2c.h"
 #include "kid.h"

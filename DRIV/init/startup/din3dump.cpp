@@ -5,7 +5,7 @@
 #include "din5reg.h"
 #include "din6cpu.h"
 #include "din7idle.h"
-#include "din8absent.h"
+#include "tipc.h"
 #include "hsc.h"
 #include "kid.h"
 

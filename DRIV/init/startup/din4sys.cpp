@@ -4,7 +4,7 @@
 #include <clocale>
 
 #include "din3gd.h"
-#include "din8absent.h"
+#include "tffs.h"
 #include "rtke.h"
 
 void din4_2InitSem() {

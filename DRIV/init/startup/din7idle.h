@@ -53,5 +53,4 @@ u32 dv60_34LCDNormalScreen(u32 x);
 u8 spg0_0AllocateNsapi();
 bool hfl0_7DataStorage();
 void hfl1_1MainFlashInfo(u16* pp_Manufacturer, u16* pp_Device);
-extern u16 v_mma_cell_identity[2];  // current and old cell identity
 u8 MC_SPN_GPRS_REVERT_MODE_IN_NMO3();

@@ -2,7 +2,7 @@
 // generator.
 #include <cstdlib>
 
-#include "din8absent.h"
+#include "rrm.h"
 
 namespace {
 u32 gv_din_Seed;

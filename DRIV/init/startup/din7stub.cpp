@@ -1,8 +1,7 @@
 // Stubs for modules that are not part of this system.
 #include "din7idle.h"
 #include "dfd.h"
-
-u16 v_mma_cell_identity[2];
+#include "mm.h"
 
 u32 dummy0_eotd(u32 x) { return x; }
 void cps0_01Init() {}

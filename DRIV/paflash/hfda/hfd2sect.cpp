@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hen0data.h"
 #include "hfd0int.h"
 #include "rtke.h"
+#include "settings.h"
 #include "rtkmsg.h"
 
 // ---- RAM images and FMM copies -------------------------------------------------
@@ -85,13 +87,6 @@ u8* a_ConvertRamFmmTable[HEE_NB_SECTIONS];
 u32 s_hee_InitStatus[2];
 u32 s_hee_InitStatusBis;
 u8 a_hfd_LoadStatus[HEE_NB_SECTIONS];
-
-// Owned by the settings application and the environment process; these
-// stand until they define them.
-__attribute__((weak)) u8 gv_MainContrastLevel;
-__attribute__((weak)) u8 gv_TextLanguage;
-__attribute__((weak)) u8 gv_SaveLanguage;
-__attribute__((weak)) u8 v_hen_PA_TypeSource2;
 
 namespace {
 

@@ -107,16 +107,14 @@ extern const std::array<u8, 6200> s_hee_DefaultEepromBaseBand;
 extern const std::array<u8, 320> s_hee_DefaultBatParam;
 extern const std::array<u8, 40> s_hee_DefaultKbdParam;
 
+// Setup values that callers read as variables; the store does not fill them
+// from their blocks yet (hfd9pending.cpp).
+extern u32 s_hee_Features1;     // setup word: bit 0 analog supply managed
+extern u8 v_hee_CRTP_SleepMode;  // settings: 1 charges switched off asleep
+
 // Load-status record: 2-bit fields from the top bit, named after sections.
 extern u32 s_hee_InitStatus[2];
 extern u32 s_hee_InitStatusBis;
-
-// Values of other subsystems that the settings defaults keep.
-extern u8 gv_MainContrastLevel;
-extern u8 gv_TextLanguage;
-extern u8 gv_SaveLanguage;
-// Power-amplifier variant of the radio default (set by the environment).
-extern u8 v_hen_PA_TypeSource2;
 
 typedef struct st_hee_Imei {
   u8 v_hee_Tac[3];

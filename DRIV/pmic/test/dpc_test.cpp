@@ -1,9 +1,9 @@
 // The command layer: chip set-up, supplies, lights and microphone bias.
 #include "hecitest.h"
 
-#include "din8absent.h"
+#include "dsp.h"
+#include "hfda.h"
 
-extern u32 s_hee_Features1;
 
 namespace {
 

@@ -37,7 +37,17 @@ enum : u32 { FFS_VOL_QUOTA = 1, FFS_VOL_RDONLY = 2, FFS_VOL_MOUNT = 4 };
 int FfsAddVol(const FfsVol* pp_Vol);
 
 // Module requests.
-enum : s32 { kFormat = 12, kUnformat = 13, kMount = 14, kVolName = 15 };
+enum : s32 { kInitMod = 0, kFormat = 12, kUnformat = 13, kMount = 14, kVolName = 15 };
+
+// The NOR driver modules: at kInitMod they add volume "app"
+// (dtf0_5mountVolume1) on the adaptation layer's NOR callbacks; other
+// requests are not theirs (0).
+s32 NorDriverModule(s32 vp_Req);
+s32 NorMbcDriverModule(s32 vp_Req);
+void dtf0_5mountVolume1();
+
+// Initialises the file system at the kernel start (pending: does nothing yet).
+void InitFFS();
 struct FlashGlob;
 // kInitMod: (); kFormat, kUnformat, kVolName: (name);
 // kMount: (name or null, where to store the name's address, quiet, lock).

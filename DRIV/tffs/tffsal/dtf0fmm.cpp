@@ -1,12 +1,11 @@
-// FMM side of the file-system flash requests: the NOR callbacks, the volume
-// description, and the handlers of the request messages.
+// FMM side of the file-system flash requests: the NOR callbacks and the
+// handlers of the request messages.
 #include <cstring>
 
 #include "dfd.h"
 #include "dfdbus.h"
 #include "din3gd.h"
 #include "rtke.h"
-#include "tffs.h"
 #include "tffsal.h"
 
 s32 dtf0_0write_byte(u32 vp_Addr, u8 vp_Value, void*) {
@@ -46,26 +45,6 @@ s32 dtf0_4page_erased(u32 vp_Addr, void*) {
     if (b != 0xFF) return 0;
   }
   return 1;
-}
-
-static FfsVol s_dtf_Vol;
-
-void dtf0_5mountVolume1() {
-  std::memset(&s_dtf_Vol, 0, sizeof s_dtf_Vol);
-  s_dtf_Vol.name = "app";
-  s_dtf_Vol.type = 2;
-  s_dtf_Vol.block_size = 65536;
-  s_dtf_Vol.page_size = 256;
-  s_dtf_Vol.num_blocks = 14;
-  s_dtf_Vol.mem_base = 0x6A0000;
-  s_dtf_Vol.vol = nullptr;
-  s_dtf_Vol.flags = 1;
-  s_dtf_Vol.driver.nor.write_byte = write_byte;
-  s_dtf_Vol.driver.nor.write_page = write_page;
-  s_dtf_Vol.driver.nor.page_erased = page_erased;
-  s_dtf_Vol.driver.nor.read_page = read_page;
-  s_dtf_Vol.driver.nor.erase_block = erase_block;
-  if (FfsAddVol(&s_dtf_Vol) != 0) din3_0GeneralDefense(DIN_GD_BLOCKING, DTF_GD_MOUNT);
 }
 
 // ---- Request handlers --------------------------------------------------------

@@ -3,7 +3,6 @@
 #include "dfd.h"
 #include "dfdbus.h"
 #include "rtke.h"
-#include "tffs.h"
 #include "tffsal.h"
 
 u32 TAT_Mode;
@@ -62,10 +61,3 @@ int page_erased(u32 vp_Addr, void* pp_Vol) {
 int erase_block(u32 vp_Addr, void* pp_Vol) {
   return tal_Request(MOBI_TFFS_ERASE_BLOCK_REQ, nullptr, vp_Addr, 0, pp_Vol);
 }
-
-s32 NorDriverModule(s32 vp_Req) {
-  if (vp_Req == kInitMod) dtf0_5mountVolume1();
-  return 0;
-}
-
-s32 NorMbcDriverModule(s32 vp_Req) { return NorDriverModule(vp_Req); }

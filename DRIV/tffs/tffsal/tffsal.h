@@ -138,11 +138,6 @@ int read_page(void* pp_Buffer, u32 vp_Addr, void* pp_Vol);
 int page_erased(u32 vp_Addr, void* pp_Vol);
 int erase_block(u32 vp_Addr, void* pp_Vol);
 
-// File-system module requests answered by the NOR driver modules.
-enum : s32 { kInitMod = 0 };
-s32 NorDriverModule(s32 vp_Req);
-s32 NorMbcDriverModule(s32 vp_Req);
-
 // ---- FMM side: NOR callbacks and request handlers -------------------------
 
 enum : u32 {
@@ -159,7 +154,6 @@ s32 dtf0_1write_page(void* pp_Source, u32 vp_Addr, void* pp_Vol);
 s32 dtf0_2read_page(void* pp_Dest, u32 vp_Addr, void* pp_Vol);
 s32 dtf0_3erase_block(u32 vp_Addr, void* pp_Vol);
 s32 dtf0_4page_erased(u32 vp_Addr, void* pp_Vol);
-void dtf0_5mountVolume1();
 
 // Handlers that FMM runs for the requests in its idle and TAT states.
 void htf0_1ReadPageReq(const t_TFFSData* pp_Req);

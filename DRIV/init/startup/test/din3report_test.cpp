@@ -6,7 +6,7 @@
 
 #include "bustest.h"
 #include "din3report.h"
-#include "din8absent.h"
+#include "dsp.h"
 #include "hostnor.h"
 #include "hostuart.h"
 

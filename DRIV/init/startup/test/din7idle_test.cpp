@@ -7,6 +7,7 @@
 #include "din3gd.h"
 #include "din6cpu.h"
 #include "din7idle.h"
+#include "mm.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+// Layer 1 and the DSP as the audio tests drive them until layer 1 exists:
+// the audio share of layer 1's frame routine and DSP-result routine, which
+// hand the buffers to the DSP stand-in and its answers back; a recorder of
+// the DSP audio calls; the last trace line. The test binaries that use it
+// are built with SPIES: these definitions take the place of the
+// placeholders'.
+#pragma once
+
+#include "rtkgener.h"
+
+// One frame of layer 1's audio share: closing countdown, deferred words,
+// the next converter read, hand-over of both buffers to the DSP stand-in;
+// the frame number (l1s7_1GetFramenum) advances.
+void l1s_AudioFrameWork();
+// The DSP's answers: the close's read-back and the converter results.
+void l1s_AudioResults();
+// Layer 1's DSP initialisation: buffers and converter state reset.
+void l1s_AudioReset();
+
+struct t_bai_DspCall {
+  u8 v_Function;  // 2, 4, 7, 8, 9 or 11 of the DSP9_ names
+  u16 v_Arg1;
+  u16 v_Arg2;
+};
+enum : u32 { BAI_DSP_CALLS = 64 };
+extern t_bai_DspCall a_bai_DspCalls[BAI_DSP_CALLS];  // the last 64, by count modulo 64
+extern u32 v_bai_DspCallCount;
+
+// The last line traced.
+const char* bai_LastTrace();

@@ -1,8 +1,0 @@
-#include "hen0data.h"
-
-#include "din3gd.h"
-
-// Kept across a software restart (protected RAM).
-DIN_PROTECTED_RAM t_env_MobileState s_env_MobileState;
-DIN_PROTECTED_RAM t_env_DeviceStatus s_env_DeviceStatus;
-u8 v_hen_HW_ModuleTest;

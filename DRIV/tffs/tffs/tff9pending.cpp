@@ -1,0 +1,5 @@
+// Pending: entry points of the file system that other modules call before
+// their Parts are built here.
+#include "tffs.h"
+
+void InitFFS() {}

@@ -1,0 +1,9 @@
+// The processor link until it is built: there is no master; every field of
+// the shared-memory record reads 0.
+#include "tipc.h"
+
+void dpram_send_BDCause(u32) {}
+u8 Tipc7_21GetStartType() { return 0; }
+u8 Tipc7_23GetRamumpOn() { return 0; }
+u32 Tipc7_25GetBDCause() { return 0; }
+void Tipc10_SetCalCheck() {}

@@ -1,0 +1,14 @@
+// MMI framework: its start cause, its screen and call states as the drivers
+// read them, the date kept for crash records, the LCD timer routine and the
+// synthesiser flag.
+#pragma once
+
+#include "rtkgener.h"
+
+extern u8 v_MMI_InitCause;  // 7 factory test, 4 and 2 other start kinds, 1 power-on
+extern u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
+extern u8 smafplaying2;  // the synthesiser plays
+void lk4_13TimerInterrupt();
+bool lk_IsAlarmOrTimeoutState();  // the screen is in its alarm or time-out state
+bool CheckInCallState();          // a call is in progress
+bool CheckIdleMenu();             // the idle screen is shown

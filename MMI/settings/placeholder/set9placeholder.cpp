@@ -1,0 +1,7 @@
+// The settings application until it is built.
+#include "settings.h"
+
+void set0_02init() {}
+u8 gv_MainContrastLevel;
+u8 gv_TextLanguage;
+u8 gv_SaveLanguage;

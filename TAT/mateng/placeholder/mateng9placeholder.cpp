@@ -1,0 +1,4 @@
+// The engineering mode until it is built: no LCD routines to install.
+#include "mateng.h"
+
+void mat73_03InitLCD() {}

@@ -1,0 +1,14 @@
+// Factory test: the RAM test of the start-up, the factory-test mode and its
+// background loops.
+#pragma once
+
+#include "rtkgener.h"
+
+void tatd1_00RamTest();
+bool tatd1_03RamTestChecking();  // true: RAM faulty
+void tat0_05TatConfiguration();
+void tat0_07TatModeDisplay();
+void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);
+void tat1_06Idle();  // frame routine in factory test
+void tat10_12BackGroundLoopInCustomerMode();
+extern void (*p_tatmain_BackgroundLoop)();
