@@ -13,9 +13,15 @@
 #       header in <owner>/ and gives callers the least they need. Callers
 #       DEPS the owner's name; when the owner's own fw_module exists as well,
 #       configuration fails: the owner's module replaces its placeholder.
-#   fw_test(name SOURCES t.cpp ... [DEPS lib ...] [TIMEOUT seconds] [SPIES])
-#       A GoogleTest executable; each test runs in a process of its own.
-#       TIMEOUT (default 300) is per test: long walks on a loaded machine
+#   fw_test(name SOURCES t.cpp ... [DEPS lib ...] [HOST] [SPLIT suite ...]
+#           [TIMEOUT seconds] [SPIES])
+#       A GoogleTest executable. It links the test-support library fixture,
+#       whose main() starts every test from power-on firmware RAM; HOST marks
+#       a stand-in's test, which has no firmware RAM and links only GoogleTest.
+#       CTest runs each test suite in one process (named binary/suite), each
+#       test of a SPLIT suite in its own, and binary/shuffled (label shuffle)
+#       runs all suites but the SPLIT ones in one process, shuffled.
+#       TIMEOUT (default 300) is per process: long walks on a loaded machine
 #       need more. SPIES: the test's own definitions of functions and
 #       variables of the libraries it links (call counters, recorders) take
 #       the place of theirs.
@@ -187,17 +193,33 @@ function(fw_test name)
   if(NOT FW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SPIES" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HOST;SPIES" "TIMEOUT" "SOURCES;DEPS;SPLIT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(A_HOST)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} fixture)
+  endif()
   if(A_SPIES)
     # The test's objects come first, so their definitions are the ones kept.
     target_link_options(${name} PRIVATE -Wl,--allow-multiple-definition)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # The list of tests is read from the binary once it is built.
+  set(tests ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  add_custom_command(OUTPUT ${tests}
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${tests}
+            -D DIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${A_TIMEOUT} "-DSPLIT=${A_SPLIT}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/fwtests.cmake
+    DEPENDS ${name} ${CMAKE_SOURCE_DIR}/cmake/fwtests.cmake VERBATIM)
+  add_custom_target(${name}_list ALL DEPENDS ${tests})
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${tests}\")\n  include(\"${tests}\")\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 function(fw_bench name)

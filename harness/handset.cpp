@@ -25,15 +25,6 @@
 #include "hosttimer.h"
 #include "hostuart.h"
 
-extern "C" {
-extern u8 __start_fw_protected[] __attribute__((weak));
-extern u8 __stop_fw_protected[] __attribute__((weak));
-extern u8 __start_fw_secret[] __attribute__((weak));
-extern u8 __stop_fw_secret[] __attribute__((weak));
-extern u8 __start_fw_noinit[] __attribute__((weak));
-extern u8 __stop_fw_noinit[] __attribute__((weak));
-}
-
 namespace harness {
 namespace {
 Handset* g_current;
@@ -99,10 +90,7 @@ bool Handset::PowerOn() {
   if (!hostnor_PowerOn(options_.image_path.c_str())) return false;
   ColdHardware();
   // Power-on RAM: nothing survives.
-  dinhost_InitRam();
-  dinhost_ClearRange(__start_fw_protected, __stop_fw_protected);
-  dinhost_ClearRange(__start_fw_secret, __stop_fw_secret);
-  dinhost_ClearRange(__start_fw_noinit, __stop_fw_noinit);
+  dinhost_PowerOnRam();
   hostmachine_SetResetPointers(0, 0, 0);
   if (options_.boot_answer >= 0) {
     static u8 s_answer;

@@ -10,6 +10,9 @@
 void dinhost_SnapshotRam();
 void dinhost_InitRam();
 bool dinhost_HasRam();
+// RAM as the power comes on: the power-on contents (the first call takes
+// the snapshot), protected, secret and never-cleared RAM all zero.
+void dinhost_PowerOnRam();
 // The RAM window a RAM dump sends: offset 0 is the first firmware byte.
 u32 dinhost_RamWindowSize();
 void dinhost_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_IsSecret)(const void*),

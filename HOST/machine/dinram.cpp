@@ -245,3 +245,20 @@ void dinhost_ClearRange(u8* pp_Low, u8* pp_High) {
     if (open) Zero(pp_Low + o, len);
   });
 }
+
+extern "C" {
+extern u8 __start_fw_protected[] __attribute__((weak));
+extern u8 __stop_fw_protected[] __attribute__((weak));
+extern u8 __start_fw_secret[] __attribute__((weak));
+extern u8 __stop_fw_secret[] __attribute__((weak));
+extern u8 __start_fw_noinit[] __attribute__((weak));
+extern u8 __stop_fw_noinit[] __attribute__((weak));
+}
+
+void dinhost_PowerOnRam() {
+  dinhost_SnapshotRam();
+  dinhost_InitRam();
+  dinhost_ClearRange(__start_fw_protected, __stop_fw_protected);
+  dinhost_ClearRange(__start_fw_secret, __stop_fw_secret);
+  dinhost_ClearRange(__start_fw_noinit, __stop_fw_noinit);
+}

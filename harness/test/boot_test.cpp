@@ -127,6 +127,9 @@ void FrameRoutine() {
 }
 
 TEST(Interrupts, FrameWrapperRunsTheSlotAtItsPriorityPlusOneWithIrqOpen) {
+  g_Level = 0xFF;
+  g_Status = 0xFFFFFFFF;
+  g_Calls = 0;
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
   // The start sequence's first parameter load busy-waits on the flash.

@@ -290,6 +290,7 @@ TEST_F(BaiTest, FullSerialControlBufferDropsTheBlock) {
 std::vector<std::pair<u16, u8>> g_Readings;
 
 TEST_F(BaiTest, ConverterReadsOneAtATime) {
+  g_Readings.clear();
   Started();
   p_BAI_ADC_RESULT = [](u16 v, u8 c) { g_Readings.push_back({v, c}); };
   hostdsp_SetConverter(2, 0x155);

@@ -26,6 +26,7 @@ u8 g_Out[3000];
 u8 g_In[1100];
 
 std::vector<std::string> g_Events;
+u8 g_NextTask;  // task of the next open or close
 void note(const char* e) { g_Events.emplace_back(e); }
 void cbTx0() { note("tx0"); }
 void cbTx1() { note("tx1"); }
@@ -66,6 +67,7 @@ class Duart : public RtkTest {
     ASSERT_EQ(RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1), RTK_OK);
     din3_GdClearReports();
     g_Events.clear();
+    g_NextTask = 10;
     v_UartAvailable[0] = v_UartAvailable[1] = true;
     v_dua_U1FEDefenseActivated = false;
     wrap(8, &p_din_Uart0StatInt, nullptr);
@@ -107,10 +109,7 @@ class Duart : public RtkTest {
     return c;
   }
   // Open and close run in a task (semaphore 51).
-  static u8 task() {
-    static u8 s_Next = 10;
-    return s_Next++;
-  }
+  static u8 task() { return g_NextTask++; }
   static t_duart_services* open(const t_duart_configuration& c) {
     t_duart_services* s = nullptr;
     const u8 id = task();

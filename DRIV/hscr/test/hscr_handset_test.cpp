@@ -27,6 +27,7 @@ void RequestTransfer(s16 x, s16 y, s16 w, s16 h) {
 TEST(HscHandset, DrawnRectangleReachesThePanelAndTheSnapshot) {
   const std::filesystem::path png =
       std::filesystem::temp_directory_path() / ("hsc_handset_" + std::to_string(::getpid()) + ".png");
+  hostlcd_Reset();  // a panel that has not shown this picture yet
   hostlcd_SnapshotOnChange(png.string(), false);
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());

@@ -50,6 +50,8 @@ const t_TaskDescriptor ks_Desc = {ka_Process, TASK, TASK, 1};
 class HeapTest : public KernelTest {};
 
 TEST_F(HeapTest, HotPathsTakeNothingFromTheHeap) {
+  gs_Ctx = {};
+  gv_Handled = 0;
   s_ProcessImplementationTable[PROCESS_FMM] = {&ks_Desc, 0};
   u8 vl_Instance;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_FMM, &vl_Instance), RTK_OK);

@@ -17,6 +17,9 @@ class HostLcdTest : public ::testing::Test {
   void SetUp() override {
     hostcpu_Reset();
     hostlcd_Reset();
+    // No hook or snapshot series of an earlier test.
+    hostlcd_SnapshotOnChange("", false);
+    v_Failures = hostlcd_SnapshotFailures();
   }
   static void Cmd(std::initializer_list<u8> bytes) {
     for (u8 b : bytes) hostlcd_Write16(HOSTLCD_CMD_PORT, b);
@@ -28,6 +31,9 @@ class HostLcdTest : public ::testing::Test {
   static void Window(int x0, int y0, int x1, int y1) {
     Cmd({0x43, u8(x0 + 2), u8(x1 + 2), 0x42, u8(y0 + 2), u8(y1 + 2)});
   }
+  // Snapshots that failed since the set-up.
+  u32 Failures() const { return hostlcd_SnapshotFailures() - v_Failures; }
+  u32 v_Failures = 0;
 };
 
 TEST_F(HostLcdTest, PixelsFillTheWindowRowByRowAndWrap) {
@@ -129,12 +135,12 @@ TEST_F(HostLcdTest, NumberedSnapshotsOnChange) {
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-0001.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-0002.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "screen-0003.png"));
-  EXPECT_EQ(hostlcd_SnapshotFailures(), 0u);
+  EXPECT_EQ(Failures(), 0u);
   hostlcd_SnapshotOnChange((dir / "missing" / "x.png").string(), false);
   Data(0x1234);
   while (hostcpu_WaitForInterrupt()) {
   }
-  EXPECT_EQ(hostlcd_SnapshotFailures(), 1u);
+  EXPECT_EQ(Failures(), 1u);
   std::filesystem::remove_all(dir);
 }
 

@@ -263,6 +263,8 @@ void DmaHandler(u8) {
 }
 
 TEST(SimPortOnCpu, InterruptsComeOnTheProcessorsClock) {
+  g_DmaInterrupts = 0;
+  for (u8& b : g_Buffer) b = 0;
   hostcpu_Reset();
   hostsim_Reset();
   hostsim_AttachCpu();
