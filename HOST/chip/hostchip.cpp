@@ -74,7 +74,10 @@ bool hostchip_AttachBus() {
   return true;
 }
 
-void hostchip_PowerOn() { Restart(false); }
+void hostchip_PowerOn() {
+  g.v_WatchdogReloads = 0;
+  Restart(false);
+}
 
 void hostchip_ClearRegisters() {
   std::memset(g.a_Bank, 0, sizeof g.a_Bank);

@@ -58,5 +58,6 @@ void hostchip_Write16(u32 vp_Address, u16 vp_Value);
 void hostchip_OnWatchdog(void (*pp_Listener)());
 // Stops the watchdog and the frame timer (the supply is cut).
 void hostchip_Stop();
+// 16-bit writes to the watchdog since power-on.
 u32 hostchip_WatchdogReloads();
 u64 hostchip_FrameCount();
