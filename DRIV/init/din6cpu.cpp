@@ -11,7 +11,7 @@
 #endif
 
 // The mode stack area; its system-mode part carries the start-up.
-DIN_NOINIT_RAM HOSTCPU_STACK(stack87, STACK_AREA_SIZE);
+HOSTCPU_STACK(stack87, STACK_AREA_SIZE) DIN_NOINIT_RAM;
 DIN_NOINIT_RAM t_hostcpu_Context gs_din_BootContext;
 DIN_NOINIT_RAM u8 bottom_of_heap[16];
 

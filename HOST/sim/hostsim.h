@@ -174,6 +174,18 @@ class SimCard {
   // 0x6F00, a technical problem), without running them.
   void FailNextCommands(u32 count, u16 sw);
 
+  // A card that answers from a script instead of its files (a fuzzer's
+  // card): at each turn the source gives the bytes to send (logical
+  // values, put on the line in the profile's convention); false, and the
+  // card stays silent until the next reset. Whatever the card sends, the
+  // terminal's bytes are taken as T=0 has them: a PPS request after the
+  // answer to reset, then a command header; when an answer ends with the
+  // command's INS (or INS XOR FF) the card takes the rest of its data (or
+  // one byte) and then has its Data turn. A PPS answer that echoes the
+  // request's PPS1 switches the card to that speed.
+  enum class Turn : u8 { Atr, Pps, Header, Data };
+  void SetScript(std::function<bool(Turn turn, std::vector<u8>& out)> source);
+
   const SimStats& Stats() const;
   // The stored contents as they are now (files and codes change with updates).
   const SimProfile& Profile() const;

@@ -50,6 +50,8 @@ struct SimCard::Impl {
   u8 pps[6] = {};
   u32 ppsCount = 0, ppsLength = 0;
 
+  std::function<bool(Turn, std::vector<u8>&)> script;
+
   u32 corrupt = 0, refuse = 0, nulls = 0, failures = 0;
   u16 failSw = 0;
   bool ackEach = false;
@@ -118,6 +120,56 @@ struct SimCard::Impl {
     Send(v, Rx::Header);
   }
 
+  // The script's answer at a turn of a command: the data the terminal
+  // still has are awaited when the answer ends with a procedure byte.
+  void Scripted(Turn turn) {
+    std::vector<u8> v;
+    if (!script(turn, v)) {
+      Session();
+      lost = true;
+      return;
+    }
+    const u32 p3 = hdr[4];
+    const u8 last = v.empty() ? 0 : v.back();
+    Rx then = Rx::Header;
+    if (!v.empty() && inCount < p3 && (last == hdr[1] || last == static_cast<u8>(hdr[1] ^ 0xFF))) {
+      inExpected = last == hdr[1] ? p3 : inCount + 1;
+      then = Rx::Data;
+    } else {
+      inCount = 0;
+    }
+    if (v.empty()) {
+      rx = then;
+      return;
+    }
+    Send(v, then);
+  }
+
+  // The script's answer to a PPS request: the speed follows an echoed PPS1.
+  void ScriptedPps() {
+    std::vector<u8> v;
+    if (!script(Turn::Pps, v)) {
+      Session();
+      lost = true;
+      return;
+    }
+    nextF = 372;
+    nextD = 1;
+    if (v.size() >= 3 && (pps[1] & 0x10) && (v[1] & 0x10) && v[2] == pps[2] && FactorF(v[2]) &&
+        FactorD(v[2])) {
+      nextF = FactorF(v[2]);
+      nextD = FactorD(v[2]);
+    }
+    if (v.empty()) {
+      f = nextF;
+      d = nextD;
+      nextF = nextD = 0;
+      rx = Rx::Header;
+      return;
+    }
+    Send(v, Rx::Header);
+  }
+
   bool SpeedSupported(u8 fd) const {
     if (FactorF(fd) == 0 || FactorD(fd) == 0) return false;
     if (fd == 0x11 || fd == 0x01) return true;
@@ -131,6 +183,10 @@ struct SimCard::Impl {
     if (x != 0 || (pps0 & 0x80) || (pps0 & 0x0F) != 0) {
       lost = true;  // an erroneous request gets no answer
       rx = Rx::Nothing;
+      return;
+    }
+    if (script) {
+      ScriptedPps();
       return;
     }
     std::vector<u8> r{0xFF, 0x00};
@@ -166,7 +222,10 @@ struct SimCard::Impl {
         if (hdrCount == 5) {
           hdrCount = 0;
           ++stats.commands;
-          if (failures > 0) {
+          inCount = 0;
+          if (script) {
+            Scripted(Turn::Header);
+          } else if (failures > 0) {
             --failures;
             SimAnswer a;
             a.sw = failSw;
@@ -183,7 +242,9 @@ struct SimCard::Impl {
         return;
       case Rx::Data:
         in[inCount++] = v;
-        if (inCount == inExpected) {
+        if (script) {
+          if (inCount == inExpected) Scripted(Turn::Data);
+        } else if (inCount == inExpected) {
           Answer(app.Body(hdr, in));
         } else if (ackEach) {
           std::vector<u8> ack;
@@ -231,7 +292,18 @@ void SimCard::ReleaseReset(u64 cycle) {
   c.anyChar = false;
   if (!c.supplyOk || c.mute || !c.clockOn) return;
   ++c.stats.answersToReset;
-  c.out.assign(c.p.atr.begin(), c.p.atr.end());
+  if (c.script) {
+    std::vector<u8> v;
+    if (!c.script(Turn::Atr, v)) {
+      c.lost = true;
+      return;
+    }
+    const char* why = nullptr;
+    if (!ParseAtr(v, c.atr, why)) c.atr = AtrInfo{};
+    c.out.assign(v.begin(), v.end());
+  } else {
+    c.out.assign(c.p.atr.begin(), c.p.atr.end());
+  }
   c.headStart = cycle + c.p.atrDelay;
   c.headRepeats = 0;
   c.headCorrupt = c.TakeCorrupt();
@@ -374,6 +446,7 @@ void SimCard::CorruptNextSent(u32 count) {
   if (!m->out.empty() && !m->headCorrupt) m->headCorrupt = m->TakeCorrupt();
 }
 void SimCard::RefuseNextReceived(u32 count) { m->refuse = count; }
+void SimCard::SetScript(std::function<bool(Turn, std::vector<u8>&)> source) { m->script = std::move(source); }
 void SimCard::SetNullBytes(u32 count) { m->nulls = count; }
 void SimCard::SetAckEachByte(bool each) { m->ackEach = each; }
 void SimCard::FailNextCommands(u32 count, u16 sw) {

@@ -119,8 +119,7 @@ hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string
   return p;
 }
 
-void DriverTest::SetUp() {
-  KernelTest::SetUp();
+void Driver::Attach() {
   g_Chip = Chip{};
   g_InCall = false;
   hostsim_Reset();
@@ -128,7 +127,8 @@ void DriverTest::SetUp() {
   hostsim_OnAnswerTiming(AnswerTiming);
   hosttimer_Reset();
   bustest_AttachProcessor();
-  ASSERT_TRUE(hostsim_AttachBus() && hosttimer_AttachBus());
+  hostsim_AttachBus();
+  hosttimer_AttachBus();
   dsmc2_0SetChipAccess(&kChip);
   rtktest_SetInterrupt(HOSTSIM_LINE_STATUS, 6, [] { dsmc0_0SIMStatInterrupt(); }, true);
   rtktest_SetInterrupt(HOSTSIM_LINE_DMA, 6, [] { dsmc0_1DMAStatInterrupt(); }, true);
@@ -137,53 +137,53 @@ void DriverTest::SetUp() {
   hostcpu_ScheduleIn(kTickNs, Frame, nullptr);
   g_Got = &got;
   s_ProcessImplementationTable[PROCESS_SAP] = {&g_SapDesc, 0};
-  StartTask(SAP_TASK, SAP_PRIO, [] { Rtk05_1RunProcess(&g_SapDesc); });
+  rtktest_SpawnTask(SAP_TASK, SAP_PRIO, [] { Rtk05_1RunProcess(&g_SapDesc); });
   din3_GdClearReports();
 }
 
-void DriverTest::TearDown() {
+void Driver::Detach() {
   g_Got = nullptr;
   dsmc2_0SetChipAccess(nullptr);
   hostsim_Reset();
 }
 
-void DriverTest::Insert(hostsim::SimProfile profile) {
+void Driver::Insert(hostsim::SimProfile profile) {
   card = std::make_unique<hostsim::SimCard>(std::move(profile));
   hostsim_InsertCard(card.get());
 }
 
-void DriverTest::StartDriver() {
+void Driver::StartDriver() {
   rtktest_HostProcess(PROCESS_HSMC, s_hsmc_Off);
-  StartTask(8, HSMC_PRIO, [] {
+  rtktest_SpawnTask(8, HSMC_PRIO, [] {
     hsmc0_00Init();
     Rtk05_1RunProcess(rtktest_TaskDescriptor(8));
   });
   held_at_start = Held();
 }
 
-void DriverTest::Send(t_OperationType op, const std::vector<u8>& body, t_ProcessIdentity from) {
+void Driver::Send(t_OperationType op, const std::vector<u8>& body, t_ProcessIdentity from) {
   mark = got.size();
   const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
-  ASSERT_NE(m, nullptr);
+  if (!m) return;
   m->v_Length = len;
   std::copy(body.begin(), body.end(), reinterpret_cast<u8*>(m + 1));
   Rtk05_2SendMsgToProcess(from, rtk_MakeIdentity(0, PROCESS_HSMC), op, m);
 }
 
-void DriverTest::Command(u8 cla, u8 ins, u8 p1, u8 p2, u8 p3) {
+void Driver::Command(u8 cla, u8 ins, u8 p1, u8 p2, u8 p3) {
   Send(TDA_REQ_DATA_FROM_CARD_REQ, {cla, ins, p1, p2, p3});
 }
 
-void DriverTest::Command(u8 cla, u8 ins, u8 p1, u8 p2, const std::vector<u8>& data) {
+void Driver::Command(u8 cla, u8 ins, u8 p1, u8 p2, const std::vector<u8>& data) {
   std::vector<u8> body = {cla, ins, p1, p2, static_cast<u8>(data.size()), 0, 0, 0};
   body.insert(body.end(), data.begin(), data.end());
   Send(TDA_SEND_DATA_TO_CARD_REQ, body);
 }
 
-void DriverTest::Run(u64 ns) { rtktest_RunFor(ns); }
+void Driver::Run(u64 ns) { rtktest_RunFor(ns); }
 
-bool DriverTest::Await(t_OperationType op, u64 max_ns) {
+bool Driver::Await(t_OperationType op, u64 max_ns) {
   const size_t seen = mark;
   const u64 end = hostcpu_Now() + max_ns;
   while (hostcpu_Now() < end) {
@@ -200,19 +200,19 @@ bool DriverTest::Await(t_OperationType op, u64 max_ns) {
   return false;
 }
 
-std::vector<u8> DriverTest::Exchange(u8 cla, u8 ins, u8 p1, u8 p2, u8 p3) {
+std::vector<u8> Driver::Exchange(u8 cla, u8 ins, u8 p1, u8 p2, u8 p3) {
   Command(cla, ins, p1, p2, p3);
   if (!Await(TDA_ANSWER_FROM_CARD_CNF)) return {};
   return Last().body;
 }
 
-std::vector<u8> DriverTest::Exchange(u8 cla, u8 ins, u8 p1, u8 p2, const std::vector<u8>& data) {
+std::vector<u8> Driver::Exchange(u8 cla, u8 ins, u8 p1, u8 p2, const std::vector<u8>& data) {
   Command(cla, ins, p1, p2, data);
   if (!Await(TDA_ANSWER_FROM_CARD_CNF)) return {};
   return Last().body;
 }
 
-bool DriverTest::PowerUp(u8 type) {
+bool Driver::PowerUp(u8 type) {
   StartDriver();
   Init();
   if (!Await(TDA_CARD_PRESENCE_ACTIVE_IND)) return false;
@@ -220,19 +220,19 @@ bool DriverTest::PowerUp(u8 type) {
   return Await(TDA_RESET_CARD_CNF);
 }
 
-bool DriverTest::HasGd(u32 code) {
+bool Driver::HasGd(u32 code) {
   for (u32 i = 0; i < din3_GdReportCount(); ++i)
     if (din3_GdReport(i).v_Code == code) return true;
   return false;
 }
 
-const t_OperationDescriptor* DriverTest::State() {
+const t_OperationDescriptor* Driver::State() {
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_HSMC, 0, &s);
   return s;
 }
 
-u16 DriverTest::Held() {
+u16 Driver::Held() {
   u16 n = 0;
   for (const t_RtkPoolDesc& d : a_PoolDescTable) n = static_cast<u16>(n + d.v_NeededClusters);
   return n;

@@ -36,10 +36,13 @@ extern Chip g_Chip;
 // The default card, with "from" lines of its profile replaced by "to".
 hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string>>& edits = {});
 
-class DriverTest : public rtkmsgtest::KernelTest {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+// The driver's rig on a kernel already set up: the card slot, timer
+// compare, power chip and interrupts, and task 30 for SIM access. The test
+// fixture below is it in a test; a fuzz target uses it alone.
+class Driver {
+ public:
+  void Attach();
+  void Detach();
 
   void Insert(hostsim::SimProfile profile);
   // Starts task 8 with the driver (and its two neighbours' placeholders).
@@ -78,6 +81,15 @@ class DriverTest : public rtkmsgtest::KernelTest {
   std::vector<Received> got;
   size_t mark = 0;
   int held_at_start = 0;  // Await looks at what arrived from here on
+};
+
+class DriverTest : public rtkmsgtest::KernelTest, public Driver {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    Attach();
+  }
+  void TearDown() override { Detach(); }
 };
 
 }  // namespace hsmctest

@@ -304,5 +304,44 @@ TEST_F(SimCardTest, UpdatesOutliveAPowerCycleAndSessionsDoNot) {
   EXPECT_EQ(card.Profile().files.size(), DefaultProfile().files.size());
 }
 
+TEST(SimCardScript, AnswersFromTheScriptAndFallsSilentWhenItEnds) {
+  SimProfile p = DefaultProfile();
+  p.convention = Convention::Inverse;
+  SimCard card(p);
+  std::vector<std::pair<SimCard::Turn, Bytes>> script = {
+      {SimCard::Turn::Atr, {0x3F, 0x10, 0x94}},
+      {SimCard::Turn::Pps, {0xFF, 0x10, 0x94, 0x7B}},
+      {SimCard::Turn::Header, {0x60, 0xD6}},  // NULL, then ACK: the data follow
+      {SimCard::Turn::Data, {0x91}},          // SW1 only: the card stops mid-answer
+  };
+  std::vector<SimCard::Turn> turns;
+  size_t next = 0;
+  card.SetScript([&](SimCard::Turn turn, std::vector<u8>& out) {
+    turns.push_back(turn);
+    if (next == script.size()) return false;
+    out = script[next++].second;
+    return true;
+  });
+  Terminal t(card, Convention::Inverse);
+  t.Activate();
+  EXPECT_EQ(t.ReadAll(), (Bytes{0x3F, 0x10, 0x94}));
+  t.Send({0xFF, 0x10, 0x94, 0x7B});
+  EXPECT_EQ(t.ReadAll(), (Bytes{0xFF, 0x10, 0x94, 0x7B}));
+  EXPECT_EQ(card.EtuCycles(), 64u);  // PPS1 echoed
+  t.etu = 64;
+  t.Send({0xA0, 0xD6, 0x00, 0x00, 0x02});
+  EXPECT_EQ(t.ReadAll(), (Bytes{0x60, 0xD6}));
+  t.Send({0x01});
+  EXPECT_FALSE(t.CardSending());  // one more byte awaited
+  t.Send({0x02});
+  EXPECT_EQ(t.ReadAll(), (Bytes{0x91}));
+  t.Send({0xA0, 0xF2, 0x00, 0x00, 0x16});
+  EXPECT_FALSE(t.CardSending());
+  EXPECT_EQ(turns, (std::vector<SimCard::Turn>{SimCard::Turn::Atr, SimCard::Turn::Pps, SimCard::Turn::Header,
+                                               SimCard::Turn::Data, SimCard::Turn::Header}));
+  EXPECT_EQ(card.Stats().speedMismatches, 0u);
+  EXPECT_EQ(card.Stats().collisions, 0u);
+}
+
 }  // namespace
 }  // namespace hostsim::test

@@ -1,0 +1,48 @@
+# Fuzz targets: every parser of outside bytes has one, in a fuzz/ folder
+# beside its module's test/ (added by fw_module when FW_FUZZ is on, that is
+# in the fuzz preset: clang, libFuzzer, AddressSanitizer and UBSan).
+#
+#   fw_fuzz(name SOURCES f.cpp ... [DEPS lib ...] [CORPUS dir] [DICT file])
+#       A libFuzzer executable. f.cpp defines LLVMFuzzerTestOneInput and
+#       drives the module the way outside bytes reach it, each input from
+#       the same starting state. CORPUS (default corpus/) holds the seeds:
+#       real examples from the module's tests and every input that once
+#       failed. DICT (default name.dict, when there is one) lists the
+#       format's tokens.
+#       CTest test fuzz.name (label fuzz): the corpus, then a bounded run
+#       (FW_FUZZ_RUNS inputs or FW_FUZZ_SECONDS, whichever ends first, fixed
+#       seed). A crash, a hang over 1 s, a leak or a sanitizer report fails
+#       it and prints the input as hex. Long runs: tools/fuzz.sh name.
+
+set(FW_FUZZ_RUNS 20000 CACHE STRING "Inputs of a fuzz target's CTest run")
+set(FW_FUZZ_SECONDS 30 CACHE STRING "Time limit of a fuzz target's CTest run")
+
+function(fw_fuzz name)
+  if(NOT FW_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS;DICT" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_CORPUS)
+    set(A_CORPUS corpus)
+  endif()
+  get_filename_component(corpus ${A_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzz target ${name}: no seed corpus ${corpus}")
+  endif()
+  set(dict "")
+  if(A_DICT)
+    get_filename_component(dict ${A_DICT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  elseif(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+    set(dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Where tools/fuzz.sh finds the target's corpus and dictionary.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.env
+       CONTENT "bin=$<TARGET_FILE:${name}>\ncorpus=${corpus}\ndict=${dict}\n")
+  add_test(NAME fuzz.${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzzrun.sh $<TARGET_FILE:${name}> ${corpus} "${dict}"
+                   ${FW_FUZZ_RUNS} ${FW_FUZZ_SECONDS})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
