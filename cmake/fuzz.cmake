@@ -36,7 +36,7 @@ function(fw_fuzz name)
     set(dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} fuzzkit)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # Where tools/fuzz.sh finds the target's corpus and dictionary.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.env

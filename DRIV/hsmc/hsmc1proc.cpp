@@ -73,6 +73,9 @@ const t_OperationDescriptor* StartCommand(t_RtkObject* pp_Object, u8 vp_Directio
     hsmc_Report(DIN_GD_NON_BLOCKING, 0x39FF0000u | m->v_OperationType);
     return s_hsmc_Ready;
   }
+  // A command still waiting for its repetition gives way to this one.
+  hsmc_StopTimer(HSMC_TIMER_RESTART_CMD);
+  hsmc_ReleaseMsg(&p_hsmc_ReceivedMessage);
   RtkLinkMemory(m);
   p_hsmc_ReceivedMessage = m;
   if (vp_Direction && body[0] == 0xA0 && body[1] == 0x88) {

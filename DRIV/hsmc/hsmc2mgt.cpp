@@ -43,7 +43,11 @@ void hsmc2_15DeactivateCard() { dsmc1_16DeactivateCard(); }
 void hsmc2_14ReleasePhaseBuffers() {
   hsmc_Release(&p_hsmc_ReceptionBuffer);
   hsmc_Release(&p_hsmc_PPSBlock);
-  if (v_hsmc_CurrentPhase == HSMC_PHASE_COMMAND) hsmc_ReleaseMsg(&p_hsmc_ReceivedMessage);
+  if (v_hsmc_CurrentPhase == HSMC_PHASE_COMMAND) {
+    // No repetition of a command that is gone.
+    hsmc_StopTimer(HSMC_TIMER_RESTART_CMD);
+    hsmc_ReleaseMsg(&p_hsmc_ReceivedMessage);
+  }
 }
 
 void hsmc2_07SendResetCnf() {

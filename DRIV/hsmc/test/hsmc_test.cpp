@@ -249,6 +249,21 @@ TEST_F(CommandTest, ParityErrorsAreRepeatedUntilTheThirdOnOneCharacter) {
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
+TEST_F(CommandTest, ACommandWhileARepetitionWaitsReplacesIt) {
+  EXPECT_EQ(Select(0x7F20), (Bytes{0x9F, 0x16}));
+  card->FailNextCommands(1, 0x1234);  // bad procedure byte: repeated in 1.5 s
+  Command(0xA0, 0xA4, 0, 0, Bytes{0x6F, 0x07});
+  Run(500'000'000);
+  ASSERT_EQ(State(), s_hsmc_Ready);
+  const u32 before = card->Stats().commands;
+  EXPECT_EQ(Select(0x7F20), (Bytes{0x9F, 0x16}));
+  Run(3'000'000'000ull);
+  EXPECT_EQ(card->Stats().commands - before, 1u);  // the first one is not sent again
+  EXPECT_EQ(got.size(), mark);
+  EXPECT_EQ(State(), s_hsmc_Ready);
+  EXPECT_EQ(HeldBlocks(), 0);
+}
+
 struct FailureCase {
   const char* name;
   u32 fail;       // commands answered with the status words below, or mute

@@ -85,6 +85,7 @@ class Driver {
 
 class DriverTest : public rtkmsgtest::KernelTest, public Driver {
  protected:
+  using Driver::Run;
   void SetUp() override {
     KernelTest::SetUp();
     Attach();
