@@ -16,6 +16,9 @@
 #ifdef FW_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
+#ifdef FW_FUZZ
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace bctx = boost::context::detail;
 
@@ -325,7 +328,7 @@ std::vector<void*>& guardPages() {
   return s_Pages;
 }
 
-#ifdef FW_ASAN
+#if defined(FW_ASAN) && !defined(FW_FUZZ)
 void releaseGuardPages() {
   for (void* p : guardPages()) mprotect(p, HOSTCPU_PAGE, PROT_READ | PROT_WRITE);
 }
@@ -335,12 +338,18 @@ void protectGuardPage(void* pp_Page) {
   for (void* p : guardPages()) {
     if (p == pp_Page) return;
   }
+#ifdef FW_FUZZ
+  // The fuzzer's leak checks scan static memory while the run goes on: the
+  // page is poisoned for the sanitizer instead, which reports any access.
+  ASAN_POISON_MEMORY_REGION(pp_Page, HOSTCPU_PAGE);
+#else
   if (mprotect(pp_Page, HOSTCPU_PAGE, PROT_NONE) != 0) {
     std::perror("hostcpu: guard page");
     std::abort();
   }
 #ifdef FW_ASAN
   if (guardPages().empty()) std::atexit(releaseGuardPages);
+#endif
 #endif
   guardPages().push_back(pp_Page);
 }
