@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the dev preset (sanitizers on) and runs every test.
+# Installs what is missing, builds the dev preset (sanitizers on) and runs every test,
+# then each fuzz target briefly (fuzz preset, label fuzz).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
+fw_install_packages "$FW_FUZZ_PACKAGES"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=$(nproc)
 cmake --preset dev >/dev/null
@@ -11,4 +13,7 @@ cmake --build --preset dev -j "$jobs"
 # The benchmarks must keep building; they are run by hand, never as tests.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 ctest --preset dev -j "$jobs" "$@"
+ctest --preset fuzz -j "$jobs" "$@"

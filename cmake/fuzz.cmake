@@ -15,7 +15,7 @@
 #       it and prints the input as hex. Long runs: tools/fuzz.sh name.
 
 set(FW_FUZZ_RUNS 20000 CACHE STRING "Inputs of a fuzz target's CTest run")
-set(FW_FUZZ_SECONDS 30 CACHE STRING "Time limit of a fuzz target's CTest run")
+set(FW_FUZZ_SECONDS 5 CACHE STRING "Time limit of a fuzz target's CTest run")
 
 function(fw_fuzz name)
   if(NOT FW_FUZZ)
