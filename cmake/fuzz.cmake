@@ -2,7 +2,8 @@
 # beside its module's test/ (added by fw_module when FW_FUZZ is on, that is
 # in the fuzz preset: clang, libFuzzer, AddressSanitizer and UBSan).
 #
-#   fw_fuzz(name SOURCES f.cpp ... [DEPS lib ...] [CORPUS dir] [DICT file])
+#   fw_fuzz(name SOURCES f.cpp ... [DEPS lib ...] [CORPUS dir] [DICT file]
+#           [INPUT_TIMEOUT seconds])
 #       A libFuzzer executable. f.cpp defines LLVMFuzzerTestOneInput and
 #       drives the module the way outside bytes reach it, each input from
 #       the same starting state. CORPUS (default corpus/) holds the seeds:
@@ -11,8 +12,10 @@
 #       format's tokens.
 #       CTest test fuzz.name (label fuzz): the corpus, then a bounded run
 #       (FW_FUZZ_RUNS inputs or FW_FUZZ_SECONDS, whichever ends first, fixed
-#       seed). A crash, a hang over 1 s, a leak or a sanitizer report fails
-#       it and prints the input as hex. Long runs: tools/fuzz.sh name.
+#       seed). A crash, a hang over 1 s (INPUT_TIMEOUT, for targets whose
+#       sound inputs take longer, such as a whole flash format), a leak or a
+#       sanitizer report fails it and prints the input as hex. Long runs:
+#       tools/fuzz.sh name.
 
 set(FW_FUZZ_RUNS 20000 CACHE STRING "Inputs of a fuzz target's CTest run")
 set(FW_FUZZ_SECONDS 5 CACHE STRING "Time limit of a fuzz target's CTest run")
@@ -21,7 +24,10 @@ function(fw_fuzz name)
   if(NOT FW_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "CORPUS;DICT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;DICT;INPUT_TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_INPUT_TIMEOUT)
+    set(A_INPUT_TIMEOUT 1)
+  endif()
   if(NOT A_CORPUS)
     set(A_CORPUS corpus)
   endif()
@@ -40,9 +46,9 @@ function(fw_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # Where tools/fuzz.sh finds the target's corpus and dictionary.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.env
-       CONTENT "bin=$<TARGET_FILE:${name}>\ncorpus=${corpus}\ndict=${dict}\n")
+       CONTENT "bin=$<TARGET_FILE:${name}>\ncorpus=${corpus}\ndict=${dict}\ntimeout=${A_INPUT_TIMEOUT}\n")
   add_test(NAME fuzz.${name}
            COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzzrun.sh $<TARGET_FILE:${name}> ${corpus} "${dict}"
-                   ${FW_FUZZ_RUNS} ${FW_FUZZ_SECONDS})
+                   ${FW_FUZZ_RUNS} ${FW_FUZZ_SECONDS} ${A_INPUT_TIMEOUT})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

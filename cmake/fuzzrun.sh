@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A fuzz target's CTest run: its seed corpus, then a bounded run with a
 # fixed seed. A failing input is printed as hex.
-#   fuzzrun.sh BINARY CORPUS DICT RUNS SECONDS
+#   fuzzrun.sh BINARY CORPUS DICT RUNS SECONDS INPUT_TIMEOUT
 set -u
-bin=$1 seeds=$2 dict=$3 runs=$4 seconds=$5
+bin=$1 seeds=$2 dict=$3 runs=$4 seconds=$5 timeout=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/new"
-args=(-seed=1 -runs="$runs" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2560
+args=(-seed=1 -runs="$runs" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2560
       -artifact_prefix="$work/" -print_final_stats=1)
 [ -n "$dict" ] && args+=(-dict="$dict")
 # New entries go to the scratch folder, never into the tree.

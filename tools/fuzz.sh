@@ -21,10 +21,11 @@ cmake --build --preset fuzz -j "$jobs" --target "$target"
 env=build/fuzz/fuzz/$target.env
 [ -f "$env" ] || { echo "no fuzz target $target (tools/fuzz.sh --list)"; exit 2; }
 bin=$(sed -n 's/^bin=//p' "$env") corpus=$(sed -n 's/^corpus=//p' "$env") dict=$(sed -n 's/^dict=//p' "$env")
+timeout=$(sed -n 's/^timeout=//p' "$env")
 run=build/fuzz/fuzz/$target.run
 mkdir -p "$run/new"
 args=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
-      -max_total_time=$((minutes * 60)) -timeout=1 -rss_limit_mb=2560 -artifact_prefix="$run/")
+      -max_total_time=$((minutes * 60)) -timeout="$timeout" -rss_limit_mb=2560 -artifact_prefix="$run/")
 [ -n "$dict" ] && args+=(-dict="$dict")
 echo "fuzzing $target for $minutes min on $jobs cores; log in $run/log"
 start=$(date +%s)

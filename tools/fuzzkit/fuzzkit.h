@@ -71,8 +71,13 @@ std::vector<u8> SparseEncode(const SparseImage& rp_Shape, const std::vector<u8>&
 
 // Seeds written by a target itself: when FUZZ_WRITE_SEEDS names a folder,
 // pp_Write is run (it calls WriteSeed for each seed) and the program ends.
-// For LLVMFuzzerInitialize of targets whose seeds are built by the module.
+// FUZZ_SEEDS(fn) at file level makes that the target's initialisation.
 void WriteSeedsIfAsked(const std::function<void()>& pp_Write);
 void WriteSeed(const std::string& rp_Name, const std::vector<u8>& rp_Bytes);
+#define FUZZ_SEEDS(fn)                                  \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {  \
+    ::fuzzkit::WriteSeedsIfAsked(fn);                   \
+    return 0;                                           \
+  }
 
 }  // namespace fuzzkit

@@ -9,9 +9,8 @@
 
 #include "bustest.h"
 #include "din1int.h"
-#include "din3gd.h"
 #include "duart.h"
-#include "fuzzkit.h"
+#include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hostuart.h"
 #include "rtkpool.h"
@@ -162,9 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rtktest_RunFor(100 * hostuart_CharTimeNs(uart));
   InTask([&] { dua1Init_2Close(s); });
   FUZZ_CHECK(v_UartAvailable[uart], "the UART stays taken after its close");
-  for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
-  }
+  fuzzkit_CheckNoBlockingReport();
   hostuart_Reset();
   return 0;
 }

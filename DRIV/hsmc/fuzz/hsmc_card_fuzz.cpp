@@ -5,9 +5,8 @@
 // then one answer per turn of the card (a length byte, 255 adding the next
 // byte, then the bytes); when the input ends the card stops mid-answer and
 // stays silent.
-#include "din3gd.h"
 #include "dinhost.h"
-#include "fuzzkit.h"
+#include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hsmctest.h"
 
@@ -93,10 +92,7 @@ bool Settle(Driver& d, u64 max_ns = 3'000'000'000ull) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzkit::WriteSeedsIfAsked(WriteSeeds);
-  return 0;
-}
+FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
@@ -145,9 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   d.Run(1'000'000'000ull);
 
-  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
-  }
+  fuzzkit_CheckNoBlockingReport();
   for (const hsmctest::Received& r : d.got) {
     if (r.op == TDA_ANSWER_FROM_CARD_CNF) {
       FUZZ_CHECK(r.body.size() >= 2 && r.body.size() <= 256 + 2, "answer without status words or too long");

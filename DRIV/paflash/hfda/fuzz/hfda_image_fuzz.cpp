@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dinhost.h"
-#include "fuzzkit.h"
+#include "fuzzgd.h"
 #include "hfd0int.h"
 #include "hfdtest.h"
 
@@ -65,10 +65,7 @@ void WriteSeeds() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzkit::WriteSeedsIfAsked(WriteSeeds);
-  return 0;
-}
+FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
@@ -86,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Start(nullptr);
   const u8* back = hfd2_30ReadBlockNameInRamImage(kBlock);
   FUZZ_CHECK(back && std::memcmp(back + 9, saved, 4) == 0, "a saved block lost over a power cycle");
-  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
-  }
+  fuzzkit_CheckNoBlockingReport();
   return 0;
 }

@@ -5,9 +5,8 @@
 // Input: the volume's 14 sectors as sparse records (fuzzkit.h).
 #include <string>
 
-#include "din3gd.h"
 #include "ffsrig.h"
-#include "fuzzkit.h"
+#include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hostnor.h"
 #include "rtkpool.h"
@@ -111,10 +110,7 @@ void WriteSeeds() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzkit::WriteSeedsIfAsked(WriteSeeds);
-  return 0;
-}
+FUZZ_SEEDS(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
@@ -139,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   entries = 0;
   Walk(FfsRootDir(ffsr_Volume()), 0, &entries);
-  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
-  }
+  fuzzkit_CheckNoBlockingReport();
   ffsr_Remount(false);
   return 0;
 }

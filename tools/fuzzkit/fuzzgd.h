@@ -1,0 +1,12 @@
+// The check every firmware target makes at the end of an input: bad input
+// gets an error result, never a blocking General Defense report.
+#pragma once
+
+#include "din3gd.h"
+#include "fuzzkit.h"
+
+inline void fuzzkit_CheckNoBlockingReport() {
+  for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
+    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
+  }
+}
