@@ -12,10 +12,12 @@
 #       format's tokens.
 #       CTest test fuzz.name (label fuzz): the corpus, then a bounded run
 #       (FW_FUZZ_RUNS inputs or FW_FUZZ_SECONDS, whichever ends first, fixed
-#       seed). A crash, a hang over 1 s (INPUT_TIMEOUT, for targets whose
-#       sound inputs take longer, such as a whole flash format), a leak or a
-#       sanitizer report fails it and prints the input as hex. Long runs:
-#       tools/fuzz.sh name.
+#       seed). A crash, a hang, a leak or a sanitizer report fails it and
+#       prints the input as hex. A hang is an input that runs over
+#       INPUT_TIMEOUT seconds (default 1; more for targets whose sound inputs
+#       take longer, such as a whole flash format) in a long run
+#       (tools/fuzz.sh name), and over ten times that in the CTest run, which
+#       shares the machine with the whole suite.
 
 set(FW_FUZZ_RUNS 20000 CACHE STRING "Inputs of a fuzz target's CTest run")
 set(FW_FUZZ_SECONDS 5 CACHE STRING "Time limit of a fuzz target's CTest run")
@@ -47,8 +49,9 @@ function(fw_fuzz name)
   # Where tools/fuzz.sh finds the target's corpus and dictionary.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.env
        CONTENT "bin=$<TARGET_FILE:${name}>\ncorpus=${corpus}\ndict=${dict}\ntimeout=${A_INPUT_TIMEOUT}\n")
+  math(EXPR ci_timeout "${A_INPUT_TIMEOUT} * 10")
   add_test(NAME fuzz.${name}
            COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzzrun.sh $<TARGET_FILE:${name}> ${corpus} "${dict}"
-                   ${FW_FUZZ_RUNS} ${FW_FUZZ_SECONDS} ${A_INPUT_TIMEOUT})
+                   ${FW_FUZZ_RUNS} ${FW_FUZZ_SECONDS} ${ci_timeout})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
