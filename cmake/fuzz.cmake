@@ -3,7 +3,7 @@
 # in the fuzz preset: clang, libFuzzer, AddressSanitizer and UBSan).
 #
 #   fw_fuzz(name SOURCES f.cpp ... [DEPS lib ...] [CORPUS dir] [DICT file]
-#           [INPUT_TIMEOUT seconds])
+#           [INPUT_TIMEOUT seconds] [SPIES])
 #       A libFuzzer executable. f.cpp defines LLVMFuzzerTestOneInput and
 #       drives the module the way outside bytes reach it, each input from
 #       the same starting state. CORPUS (default corpus/) holds the seeds:
@@ -17,7 +17,8 @@
 #       INPUT_TIMEOUT seconds (default 1; more for targets whose sound inputs
 #       take longer, such as a whole flash format) in a long run
 #       (tools/fuzz.sh name), and over ten times that in the CTest run, which
-#       shares the machine with the whole suite.
+#       shares the machine with the whole suite. SPIES as for fw_test (a
+#       target built on a test fixture that has them).
 
 set(FW_FUZZ_RUNS 20000 CACHE STRING "Inputs of a fuzz target's CTest run")
 set(FW_FUZZ_SECONDS 5 CACHE STRING "Time limit of a fuzz target's CTest run")
@@ -26,7 +27,7 @@ function(fw_fuzz name)
   if(NOT FW_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "CORPUS;DICT;INPUT_TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SPIES" "CORPUS;DICT;INPUT_TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_INPUT_TIMEOUT)
     set(A_INPUT_TIMEOUT 1)
   endif()
@@ -46,6 +47,9 @@ function(fw_fuzz name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} fuzzkit)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(A_SPIES)
+    target_link_options(${name} PRIVATE -Wl,--allow-multiple-definition)
+  endif()
   # Where tools/fuzz.sh finds the target's corpus and dictionary.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.env
        CONTENT "bin=$<TARGET_FILE:${name}>\ncorpus=${corpus}\ndict=${dict}\ntimeout=${A_INPUT_TIMEOUT}\n")

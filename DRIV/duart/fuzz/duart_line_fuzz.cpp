@@ -8,7 +8,7 @@
 // time for N characters, 3 a read, 4 the peer's CTS toggled.
 
 #include "bustest.h"
-#include "din1int.h"
+#include "din2ctl.h"
 #include "duart.h"
 #include "fuzzgd.h"
 #include "hostcpu.h"
