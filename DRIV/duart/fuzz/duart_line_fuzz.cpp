@@ -10,6 +10,7 @@
 #include "bustest.h"
 #include "din2ctl.h"
 #include "duart.h"
+#include "fixture.h"
 #include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hostuart.h"
@@ -55,6 +56,7 @@ void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
 }
 
 void Platform() {
+  fixture_PowerOn();
   rtktest_Setup();
   hostuart_Reset();
   hostuart_AttachCpu();

@@ -5,7 +5,7 @@
 // then one answer per turn of the card (a length byte, 255 adding the next
 // byte, then the bytes); when the input ends the card stops mid-answer and
 // stays silent.
-#include "dinhost.h"
+#include "fixture.h"
 #include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hsmctest.h"
@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   const u8 options = in.Byte();
 
-  dinhost_SnapshotRam();
-  dinhost_InitRam();
+  fixture_PowerOn();
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   Driver d;
   d.Attach();

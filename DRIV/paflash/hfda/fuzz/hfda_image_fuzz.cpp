@@ -5,7 +5,7 @@
 // Input: the store's five sectors as sparse records (fuzzkit.h).
 #include <cstring>
 
-#include "dinhost.h"
+#include "fixture.h"
 #include "fuzzgd.h"
 #include "hfd0int.h"
 #include "hfdtest.h"
@@ -25,8 +25,7 @@ const t_hfdtest_Image& Image() {
 // as the last run left them), then the start and its loads.
 void Start(const std::vector<u8>* pp_Sectors) {
   hostnor_PowerOff();
-  dinhost_SnapshotRam();
-  dinhost_InitRam();
+  fixture_PowerOn();
   hfdtest_Boot(Image().v_Path.c_str());
   if (pp_Sectors) hfdtest_Poke(kBase, *pp_Sectors);
   hfdtest_Start();

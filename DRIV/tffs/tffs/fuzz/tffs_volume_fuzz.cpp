@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ffsrig.h"
+#include "fixture.h"
 #include "fuzzgd.h"
 #include "hostcpu.h"
 #include "hostnor.h"
@@ -25,6 +26,7 @@ constexpr int kMaxEntries = 4096;
 bool Boot() {
   static const bool powered = hostnor_PowerOn(nullptr) && hostnor_AttachBus();
   if (!powered) return false;
+  fixture_PowerOn();
   rtktest_StartCore(ExcptHandler);
   if (Rtk50_0StartPools() != RTK_OK) return false;
   hostcpu_SetStatus(0);
