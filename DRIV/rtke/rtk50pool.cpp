@@ -16,6 +16,9 @@ namespace {
 // Where each pool's clusters start and how far apart they lie.
 u8* a_rtk50_PoolStart[RTK_NB_POOL];
 u32 a_rtk50_PoolStride[RTK_NB_POOL];
+// ceil(2^64 / stride): an offset below 2^32 is a multiple of the stride when
+// offset * this, modulo 2^64, is below this.
+u64 a_rtk50_StrideMultiple[RTK_NB_POOL];
 
 u32 rtk50_SlotBytes(u8 vp_Pool) { return a_rtk50_PoolStride[vp_Pool] - static_cast<u32>(sizeof(t_RtkCluster)); }
 
@@ -99,7 +102,8 @@ bool rtk50_IsStaticCluster(const t_RtkCluster* pp_Cluster) {
   if (!rtk50_Within(pl_Header, pl_Start, pl_Start + (a_PoolDescTable[vl_Pool].v_NbCluster - 1) * vl_Stride)) {
     return false;
   }
-  return (pl_Header - pl_Start) % vl_Stride == 0;
+  const u64 vl_Offset = static_cast<u64>(pl_Header - pl_Start);
+  return vl_Offset * a_rtk50_StrideMultiple[vl_Pool] < a_rtk50_StrideMultiple[vl_Pool];
 }
 
 // ---- Start-up -------------------------------------------------------------
@@ -126,6 +130,7 @@ u8 Rtk50_0InitPools(const t_RtkInitPool* pp_Pools, const t_RtkInitDynPool* pp_Dy
                 0xFFFF, 0, 0, 0};
     a_rtk50_PoolStart[vl_Pool] = sl_Decl.p_PtrOfPool;
     a_rtk50_PoolStride[vl_Pool] = vl_Stride;
+    a_rtk50_StrideMultiple[vl_Pool] = ~u64{0} / vl_Stride + 1;
     // Chained from the last cluster back, so the free list is in address order.
     for (u32 vl_Index = sl_Decl.v_NbOfCluster; vl_Index-- > 0;) {
       u8* pl_At = sl_Decl.p_PtrOfPool + vl_Index * vl_Stride;

@@ -484,20 +484,6 @@ void hostcpu_MakeContext(t_hostcpu_Context* pp_Context, u8* pp_StackLow, size_t 
   pp_Context->p_Ctx = bctx::make_fcontext(pp_StackLow + vp_Size, vp_Size, contextEntry);
 }
 
-void hostcpu_Switch(t_hostcpu_Context* pp_To) {
-  t_hostcpu_Context* pl_From = fast().p_Current;
-  if (pl_From == pp_To) return;
-  fast().p_Current = pp_To;
-#ifdef FW_ASAN
-  __sanitizer_start_switch_fiber(&pl_From->p_FakeStack, pp_To->p_StackLow, pp_To->v_StackSize);
-#endif
-  bctx::transfer_t vl_Back = bctx::jump_fcontext(pp_To->p_Ctx, pl_From);
-  static_cast<t_hostcpu_Context*>(vl_Back.data)->p_Ctx = vl_Back.fctx;
-#ifdef FW_ASAN
-  __sanitizer_finish_switch_fiber(pl_From->p_FakeStack, nullptr, nullptr);
-#endif
-}
-
 size_t hostcpu_GuardPages(u8* pp_Low, u8* pp_High, u8** pp_Pages, size_t vp_Max) {
   size_t n = 0;
   for (void* p : guardPages()) {

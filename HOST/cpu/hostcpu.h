@@ -26,6 +26,12 @@
 #include <atomic>
 #include <cstddef>
 
+#include <boost/context/detail/fcontext.hpp>
+
+#ifdef FW_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "rtkgener.h"
 
 // ---- State the inline paths read ------------------------------------------
@@ -157,7 +163,20 @@ void hostcpu_InitThreadContext(t_hostcpu_Context* pp_Context);
 void hostcpu_MakeContext(t_hostcpu_Context* pp_Context, u8* pp_StackLow, size_t vp_Size,
                          void (*pp_Entry)(void*), void* pp_Arg);
 // Suspends the current context and resumes (or starts) pp_To.
-void hostcpu_Switch(t_hostcpu_Context* pp_To);
+inline void hostcpu_Switch(t_hostcpu_Context* pp_To) {
+  namespace bctx = boost::context::detail;
+  t_hostcpu_Context* pl_From = gs_hostcpu_Fast.p_Current;
+  if (pl_From == pp_To) return;
+  gs_hostcpu_Fast.p_Current = pp_To;
+#ifdef FW_ASAN
+  __sanitizer_start_switch_fiber(&pl_From->p_FakeStack, pp_To->p_StackLow, pp_To->v_StackSize);
+#endif
+  bctx::transfer_t vl_Back = bctx::jump_fcontext(pp_To->p_Ctx, pl_From);
+  static_cast<t_hostcpu_Context*>(vl_Back.data)->p_Ctx = vl_Back.fctx;
+#ifdef FW_ASAN
+  __sanitizer_finish_switch_fiber(pl_From->p_FakeStack, nullptr, nullptr);
+#endif
+}
 inline t_hostcpu_Context* hostcpu_CurrentContext() { return gs_hostcpu_Fast.p_Current; }
 // The guard pages (HOSTCPU_PAGE bytes each, inaccessible) that overlap
 // [pp_Low, pp_High), in no particular order: stores up to vp_Max of them
