@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the dev preset (sanitizers on) and runs every test,
 # then each fuzz target briefly (fuzz preset, label fuzz).
+# JOBS=n limits the builds and the tests to n jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
 fw_install_packages "$FW_FUZZ_PACKAGES"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 # The benchmarks must keep building; they are run by hand, never as tests.

@@ -29,3 +29,14 @@ fw_install_packages() {
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
 }
+
+# As fw_install_packages, skipped while the stamp file is newer than the
+# package database and this list (a start with nothing to do stays quick).
+fw_install_packages_stamped() {
+  local stamp=$1; shift
+  if [ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ]; then
+    return 0
+  fi
+  fw_install_packages "$@"
+  mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+}

@@ -87,7 +87,9 @@ void Handset::ColdHardware() {
 
 bool Handset::PowerOn() {
   if (hostnor_IsPowered()) hostnor_PowerOff();
-  if (!hostnor_PowerOn(options_.image_path.c_str())) return false;
+  t_hostnor_Config nor;
+  nor.v_ReadOnly = options_.image_read_only;
+  if (!hostnor_PowerOn(options_.image_path.c_str(), nor)) return false;
   ColdHardware();
   // Power-on RAM: nothing survives.
   dinhost_PowerOnRam();
@@ -186,8 +188,11 @@ bool Handset::OnIdle() {
   if (!h) return false;
   if (h->condition_ && h->condition_()) return true;
   u64 next = 0;
-  if (!hostcpu_NextEventTime(&next)) return true;
-  return next > h->deadline_;
+  if (hostcpu_NextEventTime(&next) && next <= h->deadline_) return false;
+  // Nothing happens before the deadline: the clock moves there (in real
+  // time, as the wall clock does).
+  hostcpu_IdleUntil(h->deadline_);
+  return true;
 }
 
 void Handset::OnPowerCut() {

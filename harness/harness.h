@@ -14,6 +14,8 @@ struct Options {
   // Flash image file; empty: a fresh image in a temporary file, removed at
   // the end. The image is kept across power cycles of one Handset.
   std::string image_path;
+  // The image is never written: what the handset stores stays in memory.
+  bool image_read_only = false;
   // Byte a PC answers to the boot prompt (none: a normal start).
   int boot_answer = -1;
   // Virtual time after power-on at which that byte arrives.

@@ -86,7 +86,7 @@ const t_OperationDescriptor* hen3_01EnvSwoffTim(t_RtkObject*) {
 
 void hen3_30ShutDownPMU() {
   const bool vl_InEnvTask = RtkCurrentTask() == Rtk06_3DetermineTaskNumber(PROCESS_ENV);
-  const u8 vl_Sem = vl_InEnvTask ? ENV_SEMAPHORE : SEM_LINK;
+  const u8 vl_Sem = vl_InEnvTask ? u8{ENV_SEMAPHORE} : u8{SEM_LINK};
   const u8 vl_Process = vl_InEnvTask ? PROCESS_ENV : PROCESS_TIPC;
   const u8 al_Data[2] = {CHIP_SWITCH_OFF_REGISTER, 1};
   u8 vl_Status = 0;

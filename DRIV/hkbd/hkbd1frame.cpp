@@ -127,7 +127,7 @@ void KeyFrame(u8 vp_PhyCode) {
   if (ForbidKeyImageNavi) return;
   s_hkbd_CurrentKey.v_PhyCodeReceived = vp_PhyCode;
   s_hkbd_CurrentKey.v_PhyCodeUsed =
-      vp_PhyCode < NO_CODE ? s_hee_DefaultKbdParam[KBD_CONF_OFFSET + vp_PhyCode] : HKBD_MAX_KEY_USED_NBER;
+      vp_PhyCode < NO_CODE ? s_hee_DefaultKbdParam[KBD_CONF_OFFSET + vp_PhyCode] : u8{HKBD_MAX_KEY_USED_NBER};
   if (s_hkbd_CurrentKey.v_PhyCodeUsed > HKBD_MAX_KEY_USED_NBER) {
     s_hkbd_CurrentKey.v_PhyCodeUsed = HKBD_MAX_KEY_USED_NBER;
   }

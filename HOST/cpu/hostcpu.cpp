@@ -294,6 +294,10 @@ std::chrono::steady_clock::time_point wallFor(u64 vp_Time) {
 // Returns the virtual time reached.
 u64 paceTo(u64 vp_Time, bool vp_Forever) {
   t_Cpu& c = gs_Cpu;
+  // Behind the wall clock already (a busy poll, mostly): no wait.
+  if (!vp_Forever && !postedWaiting() && std::chrono::steady_clock::now() >= wallFor(vp_Time)) {
+    return vp_Time < fast().v_Now ? fast().v_Now : vp_Time;
+  }
   std::unique_lock<std::mutex> vl_Lock(postMutex());
   if (vp_Forever) {
     postCond().wait(vl_Lock, [] { return !postQueue().empty(); });
@@ -559,6 +563,13 @@ void hostcpu_BusyPoll() {
   fast().v_Now = vl_Target;
   runEventsUntil(vl_Target);
   hostcpu_DeliveryPoint();
+}
+
+void hostcpu_IdleUntil(u64 vp_Time) {
+  u64 vl_Next = 0;
+  if (hostcpu_NextEventTime(&vl_Next) && vl_Next < vp_Time) vp_Time = vl_Next;
+  if (vp_Time <= fast().v_Now) return;
+  fast().v_Now = gs_Cpu.v_RealTime ? paceTo(vp_Time, false) : vp_Time;
 }
 
 void hostcpu_SetRealTime(bool vp_On) {

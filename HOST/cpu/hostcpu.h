@@ -215,6 +215,11 @@ bool hostcpu_WaitForInterrupt();
 // A device register poll: the clock advances by HOSTCPU_POLL_NS, events due
 // by then run, and due interrupts are taken.
 void hostcpu_BusyPoll();
+// The idle processor with nothing due before vp_Time (or the next event,
+// when that is earlier): the clock moves there. In real-time mode it first
+// waits for the wall clock, and stops early, where it got to, when input is
+// posted. Runs no event and takes no interrupt.
+void hostcpu_IdleUntil(u64 vp_Time);
 
 // Real-time mode: the clock never runs ahead of the wall clock.
 void hostcpu_SetRealTime(bool vp_On);

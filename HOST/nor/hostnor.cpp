@@ -4,12 +4,15 @@
 #include "hostcpu.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bitset>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -409,8 +412,10 @@ void command(u32 vp_Address, u16 vp_Value) {
 
 bool hostnor_PowerOn(const char* pp_ImagePath, const t_hostnor_Config& rp_Config) {
   if (g_Chip.v_Powered) hostnor_PowerOff();
-  int vl_Fd = pp_ImagePath != nullptr ? open(pp_ImagePath, O_RDWR | O_CREAT | O_CLOEXEC, 0644)
-                                      : memfd_create("hostnor", MFD_CLOEXEC);
+  const bool vl_ReadOnly = rp_Config.v_ReadOnly && pp_ImagePath != nullptr;
+  int vl_Fd = pp_ImagePath == nullptr ? memfd_create("hostnor", MFD_CLOEXEC)
+              : vl_ReadOnly           ? open(pp_ImagePath, O_RDONLY | O_CLOEXEC)
+                                      : open(pp_ImagePath, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (vl_Fd < 0) return false;
   struct stat vl_Stat;
   if (fstat(vl_Fd, &vl_Stat) != 0) {
@@ -418,12 +423,12 @@ bool hostnor_PowerOn(const char* pp_ImagePath, const t_hostnor_Config& rp_Config
     return false;
   }
   bool vl_Fresh = vl_Stat.st_size == 0;
-  if ((!vl_Fresh && vl_Stat.st_size != HOSTNOR_SIZE) ||
-      (vl_Fresh && ftruncate(vl_Fd, HOSTNOR_SIZE) != 0)) {
+  if (!S_ISREG(vl_Stat.st_mode) || (!vl_Fresh && vl_Stat.st_size != HOSTNOR_SIZE) ||
+      (vl_Fresh && (vl_ReadOnly || ftruncate(vl_Fd, HOSTNOR_SIZE) != 0))) {
     close(vl_Fd);
     return false;
   }
-  void* p = mmap(nullptr, HOSTNOR_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, vl_Fd, 0);
+  void* p = mmap(nullptr, HOSTNOR_SIZE, PROT_READ | PROT_WRITE, vl_ReadOnly ? MAP_PRIVATE : MAP_SHARED, vl_Fd, 0);
   if (p == MAP_FAILED) {
     close(vl_Fd);
     return false;
@@ -437,6 +442,41 @@ bool hostnor_PowerOn(const char* pp_ImagePath, const t_hostnor_Config& rp_Config
   g_Chip.s_Config = rp_Config;
   g_Chip.a_Locked.set();
   g_Chip.v_Powered = true;
+  return true;
+}
+
+bool hostnor_ClaimImage(const char* pp_Path, bool vp_ReadOnly, std::string* pp_Why) {
+  const std::string vl_Path = pp_Path;
+  auto fail = [&](const std::string& why) {
+    *pp_Why = vl_Path + ": " + why;
+    return false;
+  };
+  struct stat vl_Stat;
+  int vl_Fd = -1;
+  if (stat(pp_Path, &vl_Stat) != 0) {
+    if (errno != ENOENT || vp_ReadOnly) return fail(std::strerror(errno));
+    vl_Fd = open(pp_Path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (vl_Fd < 0) return fail(std::string("cannot create: ") + std::strerror(errno));
+  } else {
+    if (S_ISDIR(vl_Stat.st_mode)) return fail("is a directory");
+    if (!S_ISREG(vl_Stat.st_mode)) return fail("is not a regular file");
+    if (vl_Stat.st_size != 0 && vl_Stat.st_size != HOSTNOR_SIZE) {
+      return fail("has " + std::to_string(vl_Stat.st_size) + " bytes; a flash image has " +
+                  std::to_string(HOSTNOR_SIZE) + " (8 MiB)");
+    }
+    if (vl_Stat.st_size == 0 && vp_ReadOnly) return fail("is empty: there is nothing to run read-only");
+    if (!vp_ReadOnly && (vl_Stat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return fail("is read-only");
+    }
+    vl_Fd = open(pp_Path, (vp_ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (vl_Fd < 0) return fail(std::strerror(errno));
+  }
+  if (flock(vl_Fd, LOCK_EX | LOCK_NB) != 0) {
+    const int vl_Error = errno;
+    close(vl_Fd);
+    return fail(vl_Error == EWOULDBLOCK ? "is in use by another runner" : std::strerror(vl_Error));
+  }
+  // Held, with the lock, until the process ends.
   return true;
 }
 

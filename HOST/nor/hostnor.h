@@ -44,6 +44,8 @@
 // (reads give 0x0000, writes are dropped) until hostnor_PowerOn again.
 #pragma once
 
+#include <string>
+
 #include "rtkgener.h"
 
 enum : u32 {
@@ -54,6 +56,7 @@ enum : u32 {
 };
 
 struct t_hostnor_Config {
+  bool v_ReadOnly = false;  // the file is never written (changes stay in memory)
   u64 v_WordProgramNs = 10'000;
   u64 v_SectorEraseNs = 700'000'000;
   u64 v_ProtectedProgramNs = 1'000;   // busy time of a refused program (embedded)
@@ -62,11 +65,19 @@ struct t_hostnor_Config {
   u16 v_DeviceId = 0x227E;
 };
 
-// Opens the image file (created all 0xFF when missing) and powers the chip
-// on: read-array mode, data sectors locked, nothing running. A null path
-// gives a fresh image in an unnamed file. False (and the chip stays off)
-// when the file cannot be opened or has a size other than HOSTNOR_SIZE.
+// Opens the image file (created all 0xFF when missing or empty) and powers
+// the chip on: read-array mode, data sectors locked, nothing running. A null
+// path gives a fresh image in an unnamed file. False (and the chip stays
+// off) when the file cannot be opened or has a size other than HOSTNOR_SIZE.
 bool hostnor_PowerOn(const char* pp_ImagePath, const t_hostnor_Config& rp_Config = {});
+
+// Checks an image file before the first power-on and claims it for this
+// process: a regular file of HOSTNOR_SIZE bytes, or a missing (created) or
+// empty one unless vp_ReadOnly; readable, and writable by its mode (also
+// for root) unless vp_ReadOnly. The claim is an exclusive lock (flock) held
+// until the process ends: a second claim of the file, from any process,
+// is refused. False with the reason in *pp_Why ("... is a directory").
+bool hostnor_ClaimImage(const char* pp_Path, bool vp_ReadOnly, std::string* pp_Why);
 // Orderly power off: an operation still running is interrupted like a cut.
 void hostnor_PowerOff();
 bool hostnor_IsPowered();

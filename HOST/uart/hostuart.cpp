@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -303,6 +305,11 @@ void rx_arrive(u8 n) {
 void flush_output(u8 n) {
   Uart& u = M().uart[n];
   if (u.out.empty()) return;
+  if (u.backend == Backend::Tcp && u.fd < 0) {
+    // Kept for the next peer, as a pty keeps it.
+    if (u.out.size() > HOSTUART_TCP_HELD) u.out.erase(u.out.begin(), u.out.end() - HOSTUART_TCP_HELD);
+    return;
+  }
   if (u.backend == Backend::File && u.file) {
     fwrite(u.out.data(), 1, u.out.size(), u.file);
     fflush(u.file);
@@ -327,6 +334,7 @@ void close_backend(u8 n) {
   if (u.listen_fd >= 0) close(u.listen_fd);
   if (u.slave_fd >= 0) close(u.slave_fd);
   if (u.file) fclose(u.file);
+  u.out.clear();
   u.fd = u.listen_fd = u.slave_fd = -1;
   u.file = nullptr;
   u.backend = Backend::Test;
@@ -682,6 +690,17 @@ void hostuart_RunUntil(u64 vp_Time) {
 
 u64 hostuart_CharTimeNs(u8 vp_Uart) { return char_time(vp_Uart); }
 
+namespace {
+std::string g_AttachError;
+
+bool attachFailed(const std::string& what, int error) {
+  g_AttachError = what + ": " + std::strerror(error);
+  return false;
+}
+}  // namespace
+
+const std::string& hostuart_AttachError() { return g_AttachError; }
+
 bool hostuart_AttachTest(u8 n) {
   if (n >= HOSTUART_COUNT) return false;
   close_backend(n);
@@ -693,16 +712,18 @@ bool hostuart_AttachPty(u8 n, std::string* pp_Path) {
   if (n >= HOSTUART_COUNT) return false;
   close_backend(n);
   const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return attachFailed("cannot open a pseudo-terminal", errno);
   if (grantpt(fd) != 0 || unlockpt(fd) != 0) {
+    const int e = errno;
     close(fd);
-    return false;
+    return attachFailed("cannot open a pseudo-terminal", e);
   }
   const char* name = ptsname(fd);
   const int slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
   if (slave < 0) {
+    const int e = errno;
     close(fd);
-    return false;
+    return attachFailed(std::string("cannot open ") + (name ? name : "the pseudo-terminal"), e);
   }
   termios tio{};
   tcgetattr(slave, &tio);
@@ -721,8 +742,9 @@ bool hostuart_AttachPty(u8 n, std::string* pp_Path) {
 bool hostuart_AttachTcp(u8 n, u16 vp_Port, u16* pp_Port) {
   if (n >= HOSTUART_COUNT) return false;
   close_backend(n);
+  const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(vp_Port);
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
+  if (s < 0) return attachFailed(where, errno);
   const int one = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in sa{};
@@ -732,8 +754,9 @@ bool hostuart_AttachTcp(u8 n, u16 vp_Port, u16* pp_Port) {
   socklen_t len = sizeof sa;
   if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(s, 1) != 0 ||
       getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    const int e = errno;
     close(s);
-    return false;
+    return attachFailed(where, e);
   }
   Uart& u = M().uart[n];
   u.backend = Backend::Tcp;
@@ -746,14 +769,20 @@ bool hostuart_AttachTcp(u8 n, u16 vp_Port, u16* pp_Port) {
 bool hostuart_AttachFile(u8 n, const char* pp_Output, const char* pp_Input) {
   if (n >= HOSTUART_COUNT) return false;
   close_backend(n);
+  struct stat st;
+  // A file nobody may write (root could open it all the same).
+  if (pp_Output && stat(pp_Output, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return attachFailed(pp_Output, EACCES);
+  }
   FILE* out = pp_Output ? fopen(pp_Output, "ab") : nullptr;
-  if (pp_Output && !out) return false;
+  if (pp_Output && !out) return attachFailed(pp_Output, errno);
   std::vector<u8> input;
   if (pp_Input) {
     FILE* in = fopen(pp_Input, "rb");
     if (!in) {
+      const int e = errno;
       if (out) fclose(out);
-      return false;
+      return attachFailed(pp_Input, e);
     }
     u8 buf[4096];
     size_t r;
@@ -770,6 +799,42 @@ bool hostuart_AttachFile(u8 n, const char* pp_Output, const char* pp_Input) {
   return true;
 }
 
+bool hostuart_WaitPeer(u8 n, const std::atomic<bool>* pp_Stop) {
+  if (n >= HOSTUART_COUNT) return false;
+  Uart& u = M().uart[n];
+  if (u.backend == Backend::Tcp) {
+    while (u.fd < 0) {
+      if (pp_Stop && *pp_Stop) return false;
+      pollfd p{u.listen_fd, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) hostuart_PollInput();
+    }
+    return true;
+  }
+  if (u.backend != Backend::Pty) return false;
+  // Without our own terminal side open, the master hangs up until a peer
+  // opens it.
+  const std::string name = ptsname(u.fd) ? ptsname(u.fd) : "";
+  if (u.slave_fd >= 0) close(u.slave_fd);
+  u.slave_fd = -1;
+  bool peer = false;
+  while (!(pp_Stop && *pp_Stop)) {
+    pollfd p{u.fd, POLLIN, 0};
+    if (poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) {
+      peer = true;
+      break;
+    }
+    usleep(50'000);
+  }
+  u.slave_fd = name.empty() ? -1 : open(name.c_str(), O_RDWR | O_NOCTTY);
+  if (u.slave_fd >= 0) {
+    termios tio{};
+    tcgetattr(u.slave_fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(u.slave_fd, TCSANOW, &tio);
+  }
+  return peer;
+}
+
 bool hostuart_PollInput() {
   bool any = false;
   for (u8 n = 0; n < HOSTUART_COUNT; ++n) {
@@ -779,6 +844,7 @@ bool hostuart_PollInput() {
       if (c >= 0) {
         u.fd = c;
         set_dtr(n, true);
+        flush_output(n);
       }
     }
     if (u.fd < 0) continue;

@@ -54,6 +54,7 @@
 // uscon1 is a poll and costs HOSTUART_POLL_NS.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -70,6 +71,7 @@ enum : u32 {
 enum { HOSTUART_COUNT = 2, HOSTUART_DMA_UNITS = 4 };
 constexpr u64 HOSTUART_POLL_NS = 1000;
 constexpr u64 HOSTUART_NEVER = ~0ull;
+constexpr size_t HOSTUART_TCP_HELD = 64 * 1024;
 
 // Interrupt sources of UART n (index 0 status, 1 transmit, 2 receive,
 // 3 transmit DMA, 4 receive DMA).
@@ -126,11 +128,18 @@ bool hostuart_AttachTest(u8 vp_Uart);
 // Pseudo-terminal in raw mode; *pp_Path gets the name of its terminal side.
 bool hostuart_AttachPty(u8 vp_Uart, std::string* pp_Path);
 // Listens on 127.0.0.1 (vp_Port 0 = any free port, returned in *pp_Port);
-// one peer at a time; bytes sent with no peer connected are dropped.
+// one peer at a time; bytes sent with no peer connected wait for the next
+// one (as on a pty: at most HOSTUART_TCP_HELD, the oldest are dropped).
 bool hostuart_AttachTcp(u8 vp_Uart, u16 vp_Port, u16* pp_Port);
 // Bytes sent are appended to the output file; the input file, when given,
 // is queued as received bytes.
 bool hostuart_AttachFile(u8 vp_Uart, const char* pp_Output, const char* pp_Input);
+// Why the last attach failed: what was being opened and the system's reason.
+const std::string& hostuart_AttachError();
+// Blocks until a peer is on a pty or TCP back end (its terminal opened, a
+// client connected) or *pp_Stop becomes true; false then, or when the
+// back end is neither.
+bool hostuart_WaitPeer(u8 vp_Uart, const std::atomic<bool>* pp_Stop);
 // Reads what the pty, TCP and file back ends have received (never blocks).
 bool hostuart_PollInput();
 // Descriptors a real-time wait should watch for input.

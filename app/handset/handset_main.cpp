@@ -1,124 +1,176 @@
 // The runner: boots the firmware with its stand-ins and connects the
 // outside world.
-#include <getopt.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "harness.h"
-#include "hostcpu.h"
+#include "hfda.h"
 #include "hostlcd.h"
+#include "hostnor.h"
 #include "hostuart.h"
+#include "runopts.h"
 
 namespace {
+
+using runner::RunOptions;
+using runner::UartSpec;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
-void Usage(const char* argv0) {
-  std::printf(
-      "usage: %s [options]\n"
-      "Boots the handset's baseband firmware with its host stand-ins.\n\n"
-      "  --image PATH        flash image file (created fresh when missing;\n"
-      "                      default [build/]handset-flash.img)\n"
-      "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
-      "  --uart1 KIND        trace UART: file:OUT (default [build/]handset-trace.bin),\n"
-      "                      pty, tcp:PORT, none\n"
-      "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
-      "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
-      "                      (default [build/]handset-screen.png); none: no snapshot\n"
-      "  --fast              clock as fast as possible (default: real time)\n"
-      "  --seconds N         stop after N virtual seconds (default: run until\n"
-      "                      interrupted)\n"
-      "  --help              this text\n",
-      argv0);
+const char* UartName(u8 uart) { return uart == 0 ? "UART0 (PC)" : "UART1 (trace)"; }
+
+bool Attach(u8 uart, const UartSpec& spec) {
+  bool ok = true;
+  switch (spec.kind) {
+    case UartSpec::kNone:
+      return true;
+    case UartSpec::kPty: {
+      std::string path;
+      ok = hostuart_AttachPty(uart, &path);
+      if (ok) std::printf("%s on %s\n", UartName(uart), path.c_str());
+      break;
+    }
+    case UartSpec::kTcp: {
+      u16 port = 0;
+      ok = hostuart_AttachTcp(uart, spec.port, &port);
+      if (ok) std::printf("%s on 127.0.0.1:%u\n", UartName(uart), port);
+      break;
+    }
+    case UartSpec::kFile:
+      ok = hostuart_AttachFile(uart, spec.output.c_str(), spec.input.empty() ? nullptr : spec.input.c_str());
+      if (ok) {
+        std::printf("%s to %s%s%s\n", UartName(uart), spec.output.c_str(), spec.input.empty() ? "" : " from ",
+                    spec.input.c_str());
+      }
+      break;
+  }
+  if (!ok) std::fprintf(stderr, "cannot attach %s: %s\n", UartName(uart), hostuart_AttachError().c_str());
+  return ok;
 }
 
-bool Attach(u8 uart, const std::string& kind) {
-  if (kind == "none") return true;
-  if (kind == "pty") {
-    std::string path;
-    if (!hostuart_AttachPty(uart, &path)) return false;
-    std::printf("UART%u on %s\n", uart, path.c_str());
-    return true;
+// The snapshot path can be written: an existing file stays as it is, a new
+// one is removed again.
+bool ScreenWritable(const std::string& path) {
+  struct stat st;
+  const bool existed = stat(path.c_str(), &st) == 0;
+  if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+    std::fprintf(stderr, "--screen: %s: %s\n", path.c_str(), S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(EACCES));
+    return false;
   }
-  if (kind.rfind("tcp:", 0) == 0) {
-    u16 port = 0;
-    if (!hostuart_AttachTcp(uart, static_cast<u16>(std::atoi(kind.c_str() + 4)), &port)) return false;
-    std::printf("UART%u on 127.0.0.1:%u\n", uart, port);
-    return true;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::fprintf(stderr, "--screen: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
   }
-  if (kind.rfind("file:", 0) == 0) {
-    std::string rest = kind.substr(5);
-    size_t colon = rest.find(':');
-    std::string out = rest.substr(0, colon);
-    std::string in = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    if (!hostuart_AttachFile(uart, out.c_str(), in.empty() ? nullptr : in.c_str())) return false;
-    std::printf("UART%u to %s%s%s\n", uart, out.c_str(), in.empty() ? "" : " from ", in.c_str());
-    return true;
+  close(fd);
+  if (!existed) unlink(path.c_str());
+  return true;
+}
+
+// What the parameter store found, once the start has loaded it; true then.
+bool ReportStores() {
+  if (v_hfd_LoadedSections == 0) return false;
+  // A section never saved is absent from a sound store too.
+  u32 valid = 0, damaged = 0;
+  for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
+    if (!(v_hfd_LoadedSections >> s & 1u)) continue;
+    const u8 status = hfd2_16TatGetSectionStatus(static_cast<u8>(s + 1));
+    if (status == HEE_STATUS_VALID) ++valid;
+    if (status == HEE_STATUS_CHECKSUM || status == HEE_STATUS_VERSION_OR_SIZE) ++damaged;
   }
-  return false;
+  if (valid == 0) {
+    std::printf("no valid parameter store found: defaults installed\n");
+  } else if (damaged > 0) {
+    std::printf("parameter store: %u damaged sections recovered with their defaults\n", damaged);
+  }
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Files go to build/ when there is one (the repository's), else here.
-  struct stat st;
-  const std::string dir = stat("build", &st) == 0 && S_ISDIR(st.st_mode) ? "build/" : "";
-  harness::Options options;
-  options.image_path = dir + "handset-flash.img";
-  std::string uart0 = "pty", uart1 = "file:" + dir + "handset-trace.bin";
-  std::string screen = dir + "handset-screen.png";
-  bool fast = false;
-  double seconds = 0;
-  static const option kLong[] = {{"image", required_argument, nullptr, 'i'},
-                                 {"uart0", required_argument, nullptr, '0'},
-                                 {"uart1", required_argument, nullptr, '1'},
-                                 {"boot-answer", required_argument, nullptr, 'b'},
-                                 {"screen", required_argument, nullptr, 'p'},
-                                 {"fast", no_argument, nullptr, 'f'},
-                                 {"seconds", required_argument, nullptr, 's'},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {nullptr, 0, nullptr, 0}};
-  int c;
-  while ((c = getopt_long(argc, argv, "h", kLong, nullptr)) != -1) {
-    switch (c) {
-      case 'i': options.image_path = optarg; break;
-      case '0': uart0 = optarg; break;
-      case '1': uart1 = optarg; break;
-      case 'b': options.boot_answer = static_cast<int>(std::strtol(optarg, nullptr, 16) & 0xFF); break;
-      case 'p': screen = optarg; break;
-      case 'f': fast = true; break;
-      case 's': seconds = std::atof(optarg); break;
-      case 'h': Usage(argv[0]); return 0;
-      default: Usage(argv[0]); return 2;
-    }
+  RunOptions o;
+  std::string error;
+  switch (runner::ParseRunOptions(argc, argv, &o, &error)) {
+    case runner::ParseOutcome::kHelp:
+      std::fputs(runner::Usage(argv[0]).c_str(), stdout);
+      return 0;
+    case runner::ParseOutcome::kError:
+      std::fprintf(stderr, "%s\n\n%s", error.c_str(), runner::Usage(argv[0]).c_str());
+      return 2;
+    case runner::ParseOutcome::kRun:
+      break;
   }
-  signal(SIGINT, OnSignal);
-  signal(SIGTERM, OnSignal);
-  harness::Handset handset(options);
-  if (!Attach(0, uart0) || !Attach(1, uart1)) {
-    std::fprintf(stderr, "cannot attach the UARTs (%s, %s)\n", uart0.c_str(), uart1.c_str());
+  // Default files go to the directory run.sh names (the repository's
+  // build/), else to build/ when there is one here, else here.
+  std::string dir;
+  if (const char* env = std::getenv("HANDSET_FILES_DIR"); env && *env) {
+    dir = std::string(env) + "/";
+  } else {
+    struct stat st;
+    if (stat("build", &st) == 0 && S_ISDIR(st.st_mode)) dir = "build/";
+  }
+  if (o.image.empty()) o.image = dir + "handset-flash.img";
+  if (o.screen.empty()) o.screen = dir + "handset-screen.png";
+  if (o.screen == "none") o.screen.clear();
+
+  if (!hostnor_ClaimImage(o.image.c_str(), o.read_only, &error)) {
+    std::fprintf(stderr, "flash image %s%s\n", error.c_str(),
+                 error.find("read-only") != std::string::npos ? " (--read-only runs it without writing it)" : "");
     return 1;
   }
-  if (screen != "none") hostlcd_SnapshotOnChange(screen, false);
-  options.real_time = !fast;
+  if (!o.screen.empty() && !ScreenWritable(o.screen)) return 1;
+
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  harness::Options options;
+  options.image_path = o.image;
+  options.image_read_only = o.read_only;
+  options.boot_answer = o.boot_answer;
+  options.real_time = !o.fast;
+  harness::Handset handset(options);
+  if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
+  if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
+  std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");
+  if (o.wait_pc) {
+    std::printf("waiting for a PC on UART0\n");
+    std::fflush(stdout);
+    if (!hostuart_WaitPeer(0, &g_stop)) return 1;
+  }
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
-  std::printf("handset running (%s clock)\n", fast ? "fast" : "real-time");
+  std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
+  bool stores = ReportStores();
   const u64 step = 100'000'000ull;
-  u64 end = seconds > 0 ? handset.Now() + static_cast<u64>(seconds * 1e9) : ~0ull;
+  const u64 end = o.has_seconds ? o.seconds_ns : ~0ull;
+  bool drawn = false;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
-    handset.RunFor(step);
+    handset.RunFor(end - handset.Now() < step ? end - handset.Now() : step);
+    if (!stores) stores = ReportStores();
+    if (!drawn && !o.screen.empty() && hostlcd_ChangeCount() > 0) {
+      drawn = true;
+      if (hostlcd_SnapshotFailures() > 0) {
+        std::printf("screen: first frame drawn, but %s could not be written\n", o.screen.c_str());
+      } else {
+        std::printf("screen: first frame drawn to %s\n", o.screen.c_str());
+      }
+      std::fflush(stdout);
+    }
   }
   std::printf("handset stopped at %.3f s virtual%s\n", handset.Now() / 1e9,
               handset.Powered() ? "" : " (switched off)");

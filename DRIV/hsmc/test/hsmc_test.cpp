@@ -426,7 +426,9 @@ TEST_P(CardEventTest, CardEventsWhileReadyDeactivateTheCard) {
   EXPECT_FALSE(hostsim_Active());
   const bool sent = Await(TDA_ERROR_IND, 1'000'000);
   EXPECT_EQ(sent, c.error_type != 0);
-  if (sent) EXPECT_EQ(Last().body[0], c.error_type);
+  if (sent) {
+    EXPECT_EQ(Last().body[0], c.error_type);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

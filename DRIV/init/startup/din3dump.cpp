@@ -92,7 +92,7 @@ void din3_DrawCode(u32 vp_Code, u16 vp_Colour) {
       for (u32 vl_Col = 0; vl_Col < 8; ++vl_Col) {
         u8 vl_Bits = pl_Glyph[vl_Row < 8 ? vl_Col : 8 + vl_Col];
         bool vl_On = (vl_Bits >> (vl_Row & 7u)) & 1u;
-        LCDWriteDatCl(vl_On ? vp_Colour : DIN_DUMP_WHITE);
+        LCDWriteDatCl(vl_On ? vp_Colour : u16{DIN_DUMP_WHITE});
       }
   }
 }

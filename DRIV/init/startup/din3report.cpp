@@ -32,11 +32,6 @@ void SendFrame(u16 vp_Operation, const u8* pp_Body, u16 vp_Length) {
   usMsgSeq = static_cast<u16>(usMsgSeq + 1);
 }
 
-u32 FrameNumber() {
-  if (!p_dsp_CtxTimeTraceAppliPtr) return 0;
-  return 51u * p_dsp_CtxTimeTraceAppliPtr->Div51 + static_cast<u32>(p_dsp_CtxTimeTraceAppliPtr->Mod51);
-}
-
 void AppendDspTrace(u16 vp_Word) {
   u16* pl_End = v_dsp_PhysicalTrace + DSP_TRACE_WORDS;
   if (!p_TRA_BuffPtr || p_TRA_BuffPtr < v_dsp_PhysicalTrace || p_TRA_BuffPtr >= pl_End)

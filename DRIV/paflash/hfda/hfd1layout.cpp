@@ -407,9 +407,7 @@ void hfd_ScanSectors() {
 
 // ---- Load ------------------------------------------------------------------------------
 
-namespace {
-u32 v_hfd_LoadedSections;  // bit n: section n loaded since the start indication
-}  // namespace
+u32 v_hfd_LoadedSections;
 
 void hfd_ForgetLoadedSections() { v_hfd_LoadedSections = 0; }
 

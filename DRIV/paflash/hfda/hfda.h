@@ -132,6 +132,8 @@ u32 hfd2_29BlockNameOffset(u16 v_BlockName);
 u32 hfd2_15ConversionSection(u8 vp_Section);
 u8 hfd2_5ComputesChecksum(const u8* pp_Address, u32 vp_Length);
 u8 hfd2_16TatGetSectionStatus(u8 vp_SectionPlusOne);
+// Bit n: section n loaded since the start indication.
+extern u32 v_hfd_LoadedSections;
 void hfd2_32WritePrepaidSection(u16 v_BlockNameSection);
 u8 hfd2_80IsCalSectionDefaultValue(u8 vp_Which);
 u8* hfd2_81ReadSlaveHWVersion();

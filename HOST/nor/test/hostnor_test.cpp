@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -402,6 +403,114 @@ TEST_F(HostNor, InjectedFailureShowsDq5UntilReset) {
   program(kParam + 2, 0x0000);
   waitToggle(kParam);
   EXPECT_EQ(hostnor_Read16(kParam + 2), 0x0000);
+}
+
+// ---- Claiming an image ------------------------------------------------------
+
+class ImageClaim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char vl_Dir[] = "/tmp/hostnor_claimXXXXXX";
+    ASSERT_NE(mkdtemp(vl_Dir), nullptr);
+    m_Dir = vl_Dir;
+  }
+  void TearDown() override {
+    for (const std::string& f : m_Files) {
+      chmod(f.c_str(), 0644);
+      unlink(f.c_str());
+      rmdir(f.c_str());
+    }
+    rmdir(m_Dir.c_str());
+  }
+  // A file of that size and mode in the test's directory.
+  std::string file(const char* vp_Name, long vp_Size, mode_t vp_Mode = 0644) {
+    std::string vl_Path = m_Dir + "/" + vp_Name;
+    FILE* f = fopen(vl_Path.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+      if (vp_Size > 0) {
+        fseek(f, vp_Size - 1, SEEK_SET);
+        fputc(0xFF, f);
+      }
+      fclose(f);
+    }
+    chmod(vl_Path.c_str(), vp_Mode);
+    m_Files.push_back(vl_Path);
+    return vl_Path;
+  }
+  std::string m_Dir;
+  std::vector<std::string> m_Files;
+};
+
+TEST_F(ImageClaim, WhatCannotBeAnImageIsRefusedWithTheReasonAndLeftAsItWas) {
+  const std::string vl_Dir = m_Dir + "/sub";
+  mkdir(vl_Dir.c_str(), 0755);
+  m_Files.push_back(vl_Dir);
+  struct Case {
+    std::string path;
+    bool read_only;
+    const char* reason;
+  } const k_Cases[] = {
+      {file("short.img", HOSTNOR_SIZE - 2), false, "has 8388606 bytes"},
+      {file("long.img", 2 * HOSTNOR_SIZE), false, "has 16777216 bytes"},
+      {vl_Dir, false, "is a directory"},
+      {"/dev/null", false, "is not a regular file"},
+      {m_Dir + "/missing/flash.img", false, "cannot create: No such file or directory"},
+      {m_Dir + "/absent.img", true, "No such file or directory"},
+      {file("empty.img", 0), true, "is empty"},
+      // Refused by its mode, also for root.
+      {file("ro.img", HOSTNOR_SIZE, 0444), false, "is read-only"},
+  };
+  for (const Case& c : k_Cases) {
+    std::string vl_Why;
+    struct stat vl_Before {};
+    const bool vl_Existed = stat(c.path.c_str(), &vl_Before) == 0;
+    EXPECT_FALSE(hostnor_ClaimImage(c.path.c_str(), c.read_only, &vl_Why)) << c.path;
+    EXPECT_NE(vl_Why.find(c.path + ": " + c.reason), std::string::npos) << vl_Why;
+    struct stat vl_After {};
+    EXPECT_EQ(stat(c.path.c_str(), &vl_After) == 0, vl_Existed) << c.path;
+    if (vl_Existed && S_ISREG(vl_Before.st_mode)) {
+      EXPECT_EQ(vl_After.st_size, vl_Before.st_size) << c.path;
+    }
+  }
+}
+
+TEST_F(ImageClaim, ReadOnlyImageRunsWithoutItsFileEverChanging) {
+  const std::string vl_Path = file("ro.img", HOSTNOR_SIZE, 0444);
+  std::string vl_Why;
+  ASSERT_TRUE(hostnor_ClaimImage(vl_Path.c_str(), true, &vl_Why)) << vl_Why;
+  t_hostnor_Config vl_Config;
+  vl_Config.v_ReadOnly = true;
+  ASSERT_TRUE(hostnor_PowerOn(vl_Path.c_str(), vl_Config));
+  const u8 k_Value[2] = {0xAB, 0xCD};
+  ASSERT_TRUE(hostnor_Poke(kParam, k_Value, 2));
+  u8 vl_Seen[2] = {};
+  ASSERT_TRUE(hostnor_Peek(kParam, vl_Seen, 2));
+  EXPECT_EQ(vl_Seen[0], 0xAB);  // the handset sees its change
+  hostnor_PowerOff();
+  FILE* f = fopen(vl_Path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  fseek(f, kParam, SEEK_SET);
+  EXPECT_EQ(fgetc(f), 0x00);  // the file does not
+  fclose(f);
+}
+
+TEST_F(ImageClaim, AMissingImageIsCreatedAndASecondClaimIsRefusedFromAnyProcess) {
+  const std::string vl_Path = m_Dir + "/fresh.img";
+  m_Files.push_back(vl_Path);
+  std::string vl_Why;
+  ASSERT_TRUE(hostnor_ClaimImage(vl_Path.c_str(), false, &vl_Why)) << vl_Why;
+  EXPECT_FALSE(hostnor_ClaimImage(vl_Path.c_str(), false, &vl_Why));
+  EXPECT_EQ(vl_Why, vl_Path + ": is in use by another runner");
+  const pid_t vl_Child = fork();
+  ASSERT_GE(vl_Child, 0);
+  if (vl_Child == 0) {
+    std::string vl_ChildWhy;
+    _exit(hostnor_ClaimImage(vl_Path.c_str(), true, &vl_ChildWhy) ? 1 : 0);
+  }
+  int vl_Status = 0;
+  ASSERT_EQ(waitpid(vl_Child, &vl_Status, 0), vl_Child);
+  EXPECT_TRUE(WIFEXITED(vl_Status) && WEXITSTATUS(vl_Status) == 0) << "the other process got the image";
 }
 
 }  // namespace

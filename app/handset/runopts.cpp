@@ -1,0 +1,181 @@
+#include "runopts.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace runner {
+namespace {
+
+constexpr double kMaxSeconds = 1.5e10;  // ns still fit in 64 bits
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string Bad(const std::string& name, const std::string& value, const char* why) {
+  return name + ": '" + value + "' " + why;
+}
+
+}  // namespace
+
+bool ParseSeconds(const std::string& text, u64* ns) {
+  if (text.empty() || std::strchr("+-", text[0]) != nullptr || std::isspace(static_cast<unsigned char>(text[0]))) {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v < 0 || v > kMaxSeconds) {
+    return false;
+  }
+  *ns = static_cast<u64>(std::llround(v * 1e9));
+  return true;
+}
+
+bool ParseHexByte(const std::string& text, u8* byte) {
+  if (text.empty() || text.size() > 2) return false;
+  for (char c : text)
+    if (!IsHexDigit(c)) return false;
+  *byte = static_cast<u8>(std::strtoul(text.c_str(), nullptr, 16));
+  return true;
+}
+
+bool ParsePort(const std::string& text, u16* port) {
+  if (!IsDigits(text) || text.size() > 5) return false;
+  const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
+  if (v < 1 || v > 65535) return false;
+  *port = static_cast<u16>(v);
+  return true;
+}
+
+bool ParseUart(const std::string& text, UartSpec* spec) {
+  UartSpec s;
+  if (text == "none") {
+    s.kind = UartSpec::kNone;
+  } else if (text == "pty") {
+    s.kind = UartSpec::kPty;
+  } else if (text.rfind("tcp:", 0) == 0) {
+    s.kind = UartSpec::kTcp;
+    if (!ParsePort(text.substr(4), &s.port)) return false;
+  } else if (text.rfind("file:", 0) == 0) {
+    s.kind = UartSpec::kFile;
+    const std::string rest = text.substr(5);
+    const size_t colon = rest.find(':');
+    s.output = rest.substr(0, colon);
+    if (colon != std::string::npos) {
+      s.input = rest.substr(colon + 1);
+      if (s.input.empty()) return false;
+    }
+    if (s.output.empty()) return false;
+  } else {
+    return false;
+  }
+  *spec = s;
+  return true;
+}
+
+ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error) {
+  RunOptions o = *options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_value = false;
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_value = true;
+    }
+    auto flag = [&](bool* target) {
+      if (has_value) {
+        *error = arg + " takes no value";
+        return false;
+      }
+      *target = true;
+      return true;
+    };
+    auto take = [&]() {
+      if (has_value) return true;
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      return ParseOutcome::kHelp;
+    } else if (arg == "--fast") {
+      if (!flag(&o.fast)) return ParseOutcome::kError;
+    } else if (arg == "--wait-pc") {
+      if (!flag(&o.wait_pc)) return ParseOutcome::kError;
+    } else if (arg == "--read-only") {
+      if (!flag(&o.read_only)) return ParseOutcome::kError;
+    } else if (arg == "--image" || arg == "--screen") {
+      if (!take()) return ParseOutcome::kError;
+      if (value.empty()) {
+        *error = arg + ": a path is needed";
+        return ParseOutcome::kError;
+      }
+      (arg == "--image" ? o.image : o.screen) = value;
+    } else if (arg == "--uart0" || arg == "--uart1") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseUart(value, arg == "--uart0" ? &o.uart0 : &o.uart1)) {
+        *error = Bad(arg, value, "is not none, pty, tcp:PORT (1-65535) or file:OUT[:IN]");
+        return ParseOutcome::kError;
+      }
+    } else if (arg == "--boot-answer") {
+      if (!take()) return ParseOutcome::kError;
+      u8 byte = 0;
+      if (!ParseHexByte(value, &byte)) {
+        *error = Bad(arg, value, "is not one byte in hex (for example a0)");
+        return ParseOutcome::kError;
+      }
+      o.boot_answer = byte;
+    } else if (arg == "--seconds") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseSeconds(value, &o.seconds_ns)) {
+        *error = Bad(arg, value, "is not a number of seconds (0 or more, finite)");
+        return ParseOutcome::kError;
+      }
+      o.has_seconds = true;
+    } else {
+      *error = "unknown switch '" + std::string(argv[i]) + "'";
+      return ParseOutcome::kError;
+    }
+  }
+  if (o.wait_pc && o.uart0.kind != UartSpec::kPty && o.uart0.kind != UartSpec::kTcp) {
+    *error = "--wait-pc: UART0 must be pty or tcp:PORT";
+    return ParseOutcome::kError;
+  }
+  *options = o;
+  return ParseOutcome::kRun;
+}
+
+std::string Usage(const char* program) {
+  return std::string("usage: ") + program +
+         " [options]\n"
+         "Boots the handset's baseband firmware with its host stand-ins.\n\n"
+         "  --image PATH        flash image file, 8 MiB (created fresh when missing;\n"
+         "                      default [build/]handset-flash.img); one runner per image\n"
+         "  --read-only         use the image without ever writing it\n"
+         "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
+         "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
+         "  --wait-pc           power on once a PC has opened UART0 (pty or tcp)\n"
+         "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
+         "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
+         "                      (default [build/]handset-screen.png); none: no snapshot\n"
+         "  --fast              clock as fast as possible (default: real time)\n"
+         "  --seconds N         stop when the virtual clock reaches N seconds after\n"
+         "                      power-on (default: run until interrupted)\n"
+         "  --help              this text\n";
+}
+
+}  // namespace runner

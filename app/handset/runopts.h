@@ -1,0 +1,56 @@
+// The runner's switches: parsed whole, checked, and named in every error.
+//
+//   RunOptions o;
+//   std::string error;
+//   switch (ParseRunOptions(argc, argv, &o, &error)) {
+//     case ParseOutcome::kRun: ...
+//     case ParseOutcome::kHelp: ...             // --help
+//     case ParseOutcome::kError: puts(error);   // "--seconds: 'abc' is not a number of seconds"
+//   }
+#pragma once
+
+#include <string>
+
+#include "rtkgener.h"
+
+namespace runner {
+
+// An outside end of a UART.
+struct UartSpec {
+  enum Kind { kNone, kPty, kTcp, kFile } kind = kNone;
+  u16 port = 0;        // kTcp
+  std::string output;  // kFile
+  std::string input;   // kFile, optional
+};
+
+struct RunOptions {
+  std::string image;       // empty: the default image
+  bool read_only = false;  // the image is never written
+  UartSpec uart0{UartSpec::kPty, 0, {}, {}};
+  UartSpec uart1{UartSpec::kNone, 0, {}, {}};
+  std::string screen;      // empty: the default; "none": no snapshot
+  int boot_answer = -1;    // byte answered to the boot prompt, or none
+  bool wait_pc = false;    // power on once a PC is on UART0
+  bool fast = false;
+  bool has_seconds = false;
+  u64 seconds_ns = 0;      // stop when the virtual clock reaches it
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error);
+
+// Whole-value parsers (false on anything else).
+// Seconds: finite, not negative, at most about 500 years.
+bool ParseSeconds(const std::string& text, u64* ns);
+// One byte in hex: one or two hex digits.
+bool ParseHexByte(const std::string& text, u8* byte);
+// A TCP port, 1..65535.
+bool ParsePort(const std::string& text, u16* port);
+// none, pty, tcp:PORT, file:OUT[:IN].
+bool ParseUart(const std::string& text, UartSpec* spec);
+
+// The usage text.
+std::string Usage(const char* program);
+
+}  // namespace runner

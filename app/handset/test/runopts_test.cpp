@@ -1,0 +1,90 @@
+#include "runopts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using runner::ParseOutcome;
+using runner::RunOptions;
+using runner::UartSpec;
+
+ParseOutcome Parse(std::vector<const char*> args, RunOptions* o, std::string* error) {
+  args.insert(args.begin(), "handset");
+  return runner::ParseRunOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  } const k_Cases[] = {
+      {{"--seconds", "-1"}, "--seconds: '-1'"},
+      {{"--seconds", "abc"}, "--seconds: 'abc'"},
+      {{"--seconds", "1e400"}, "--seconds: '1e400'"},
+      {{"--seconds", "inf"}, "--seconds: 'inf'"},
+      {{"--seconds", "nan"}, "--seconds: 'nan'"},
+      {{"--seconds", "5s"}, "--seconds: '5s'"},
+      {{"--seconds", ""}, "--seconds: ''"},
+      {{"--seconds=1e11"}, "--seconds: '1e11'"},
+      {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
+      {{"--boot-answer", "1ff"}, "--boot-answer: '1ff'"},
+      {{"--boot-answer", "-1"}, "--boot-answer: '-1'"},
+      {{"--boot-answer", "0x"}, "--boot-answer: '0x'"},
+      {{"--uart0", "tcp:99999"}, "--uart0: 'tcp:99999'"},
+      {{"--uart0", "tcp:65536"}, "--uart0: 'tcp:65536'"},
+      {{"--uart0", "tcp:abc"}, "--uart0: 'tcp:abc'"},
+      {{"--uart0", "tcp:0"}, "--uart0: 'tcp:0'"},
+      {{"--uart0", "tcp:-5"}, "--uart0: 'tcp:-5'"},
+      {{"--uart0", "tcp:"}, "--uart0: 'tcp:'"},
+      {{"--uart1", "file:"}, "--uart1: 'file:'"},
+      {{"--uart1", "file:out:"}, "--uart1: 'file:out:'"},
+      {{"--uart1", "serial"}, "--uart1: 'serial'"},
+      {{"--seconds"}, "--seconds needs a value"},
+      {{"--fast=1"}, "--fast takes no value"},
+      {{"--image", ""}, "--image: a path is needed"},
+      {{"--colour"}, "unknown switch '--colour'"},
+      {{"extra"}, "unknown switch 'extra'"},
+      {{"--wait-pc", "--uart0", "none"}, "--wait-pc: UART0 must be pty or tcp:PORT"},
+  };
+  for (const Case& c : k_Cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, &o, &error), ParseOutcome::kError) << c.error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(RunOptions, GoodValuesAreTakenWhole) {
+  RunOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
+                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none"},
+                  &o, &error),
+            ParseOutcome::kRun)
+      << error;
+  EXPECT_TRUE(o.has_seconds);
+  EXPECT_EQ(o.seconds_ns, 2'500'000'000u);
+  EXPECT_EQ(o.boot_answer, 0xA0);
+  EXPECT_EQ(o.uart0.kind, UartSpec::kTcp);
+  EXPECT_EQ(o.uart0.port, 65535);
+  EXPECT_EQ(o.uart1.kind, UartSpec::kFile);
+  EXPECT_EQ(o.uart1.output, "t.bin");
+  EXPECT_EQ(o.uart1.input, "in.bin");
+  EXPECT_EQ(o.image, "x.img");
+  EXPECT_TRUE(o.read_only && o.fast && o.wait_pc);
+  EXPECT_EQ(o.screen, "none");
+
+  RunOptions d;
+  ASSERT_EQ(Parse({"--seconds", "0", "--boot-answer", "5", "--uart0", "tcp:1"}, &d, &error), ParseOutcome::kRun);
+  EXPECT_EQ(d.seconds_ns, 0u);
+  EXPECT_EQ(d.boot_answer, 0x05);
+  EXPECT_EQ(d.uart0.port, 1);
+  EXPECT_EQ(d.uart1.kind, UartSpec::kNone);  // no trace is sent yet
+  EXPECT_FALSE(d.fast);                      // real time unless asked
+  EXPECT_EQ(Parse({"--seconds", "1", "--help"}, &d, &error), ParseOutcome::kHelp);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Real time: the virtual clock never runs ahead of the wall clock. Checked
+// one way only, so a slow machine cannot fail it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "harness.h"
+
+namespace {
+
+TEST(RealTime, VirtualTimeNeverRunsAheadOfTheWallClock) {
+  harness::Options options;
+  options.real_time = true;
+  harness::Handset h(options);
+  const auto start = std::chrono::steady_clock::now();
+  auto wall_ns = [&] {
+    return static_cast<u64>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  };
+  ASSERT_TRUE(h.PowerOn());
+  EXPECT_LE(h.Now(), wall_ns());
+  // Idle for a while, in steps as the runner goes.
+  for (int i = 0; i < 4; ++i) {
+    h.RunFor(50'000'000);
+    EXPECT_LE(h.Now(), wall_ns()) << "step " << i;
+  }
+  EXPECT_GT(h.Now(), 0u);
+}
+
+// A run for a duration of an idle handset ends at that virtual time, not
+// at the last event before it, so the runner's --seconds stops where it was
+// asked.
+TEST(RunFor, EndsExactlyAtItsDeadline) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(2'000'000'000);  // the start's own work done
+  for (u64 step : {1ull, 999ull, 123'456'789ull}) {
+    const u64 before = h.Now();
+    h.RunFor(step);
+    EXPECT_EQ(h.Now(), before + step);
+  }
+}
+
+}  // namespace
