@@ -23,6 +23,11 @@ const char* GetSWVername();
 const char* GetBuildSoftwareVersion();
 u16 GetDSPFWMVersion();
 
+// Random numbers for firmware callers: once after a seed its value, else
+// RR's generator (0 to 255).
+void din7_01Srand(u32 vp_Seed);
+u16 din7_02Rand();
+
 // Stubs for modules that are not part of this system.
 u32 dummy0_eotd(u32 x);
 void cps0_01Init();

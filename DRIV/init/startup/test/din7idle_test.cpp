@@ -20,13 +20,12 @@ TEST(Idle, IdentificationTexts) {
 }
 
 TEST(Idle, SeededRandomOnceThenRadioResourceGenerator) {
-  srand(0);
-  EXPECT_EQ(rand(), 53);
-  int next = rand();
-  EXPECT_GE(next, 0);
+  din7_01Srand(0);
+  EXPECT_EQ(din7_02Rand(), 53);
+  const u16 next = din7_02Rand();
   EXPECT_LE(next, 255);
-  srand(7);
-  EXPECT_EQ(rand(), int((321280u * 7u + 1580288u) / 29282u));
+  din7_01Srand(7);
+  EXPECT_EQ(din7_02Rand(), (321280u * 7u + 1580288u) / 29282u);
 }
 
 TEST(Idle, RevertModeStubReadsTheCellIdentityWord) {

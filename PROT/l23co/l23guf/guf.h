@@ -1,0 +1,132 @@
+// Layer-3 common library: the CAPI parameter-list coder shared by the
+// supervisors and the stack, and the mobile station's own parameters
+// (IMEI, classmarks, bands, codec switches, home PLMN) for RR, MM and GMM.
+// Plain functions over the caller's data, run in the caller's task.
+#pragma once
+
+#include "rtkproc.h"
+
+// ---------------------------------------------------------------- CAPI
+
+// Interfaces: index, and the high byte of their operation types.
+enum : u8 { CAPI_CALL = 0, CAPI_REG = 1, CAPI_SMS = 2, CAPI_SS = 3, CAPI_RMI = 4, NUMBER_OF_CAPI_INTERFACE = 5 };
+extern const u8 a_guf_CapiInterfaceId[NUMBER_OF_CAPI_INTERFACE];  // 0x16, 0x10, 0x18, 0x17, 0x03
+extern const u8 a_guf_MaxNbMsg[NUMBER_OF_CAPI_INTERFACE];         // 27, 15, 6, 5, 10
+
+enum : t_OperationType {
+  CAPI_CALL_ALERT_REQ = 0x1600, CAPI_CALL_SETUP_REQ = 0x1610, CAPI_CALL_SETUP_EMERGENCY_REQ = 0x1618,
+  CAPI_CALL_SETUP_CNF = 0x1611, CAPI_CALL_SETUP_IND = 0x1613, CAPI_CALL_CONNECT_RSP = 0x1634,
+  CAPI_CALL_CONNECT_ACTIVE_IND = 0x163B, CAPI_CALL_DISCONNECT_REQ = 0x1640, CAPI_CALL_DISCONNECT_CNF = 0x1641,
+  CAPI_CALL_DISCONNECT_IND = 0x1643, CAPI_CALL_DTMF_START_REQ = 0x1648, CAPI_CALL_DTMF_STOP_REQ = 0x1650,
+  CAPI_CALL_DTMF_SEND_REQ = 0x1658, CAPI_CALL_DTMF_SEND_FINISH_IND = 0x1663, CAPI_CALL_HOLD_REQ = 0x1668,
+  CAPI_CALL_HOLD_CNF = 0x1669, CAPI_CALL_INFO_REQ = 0x1670, CAPI_CALL_INFO_IND = 0x1673,
+  CAPI_CALL_LISTEN_REQ = 0x1678, CAPI_CALL_CDUR_RESUME_IND = 0x1693, CAPI_CALL_RETRIEVE_REQ = 0x1680,
+  CAPI_CALL_RETRIEVE_CNF = 0x1681, CAPI_CALL_SETUP_RSP = 0x1614, CAPI_CALL_CDUR_SUSPEND_IND = 0x168B,
+
+  CAPI_REG_AVAIL_PLMN_REQ = 0x1000, CAPI_REG_AVAIL_PLMN_CNF = 0x1001, CAPI_REG_UPD_SEL_PLMN_REQ = 0x1020,
+  CAPI_REG_DEREGISTRATION_REQ = 0x1008, CAPI_REG_DEREGISTRATION_CNF = 0x1009,
+  CAPI_REG_REGISTRATION_REQ = 0x1010, CAPI_REG_SET_PLMN_MODE_REQ = 0x1018,
+  CAPI_REG_SET_PLMN_MODE_CNF = 0x1019, CAPI_REG_START_IND = 0x102B, CAPI_REG_STATE_IND = 0x1033,
+  CAPI_REG_AVAIL_PLMN_ABORT_REQ = 0x1038, CAPI_REG_SIM_ERROR_IND = 0x1043,
+  CAPI_REG_SIM_REFRESH_PARTIAL_REQ = 0x1058, CAPI_REG_HPLMN_STATE_IND = 0x1063,
+  CAPI_REG_SIM_REFRESH_REQ = 0x1048, CAPI_REG_GO_BACK_LAST_PLMN_REQ = 0x1050,
+
+  CAPI_SMS_TRANSMIT_REQ = 0x1800, CAPI_SMS_TRANSMIT_CNF = 0x1801, CAPI_SMS_RECEIVE_IND = 0x180B,
+  CAPI_SMS_RECEIVE_RSP = 0x180C, CAPI_SMS_MEMORY_AVAIL_REQ = 0x1810, CAPI_SMS_MEMORY_AVAIL_CNF = 0x1811,
+
+  CAPI_SS_CLEAR_REQ = 0x1708, CAPI_SS_FACILITY_REQ = 0x1700, CAPI_SS_FACILITY_CNF = 0x1701,
+  CAPI_SS_FACILITY_IND = 0x1703, CAPI_SS_FACILITY_RSP = 0x1704, CAPI_SS_FACILITY_COMPLETE_IND = 0x1713,
+
+  CAPI_RMI_FIELD_STRENGTH_IND = 0x0303, CAPI_RMI_SMSCB_LISTEN_REQ = 0x0308,
+  CAPI_RMI_SMSCB_RESEND_PAGES_REQ = 0x0310, CAPI_RMI_SMSCB_DATA_IND = 0x031B,
+  CAPI_RMI_NET_MEASURE_INF_REQ = 0x0320, CAPI_RMI_NET_MEASURE_INF_CNF = 0x0321,
+  CAPI_RMI_TIMING_ADVANCE_REQ = 0x0328, CAPI_RMI_TIMING_ADVANCE_CNF = 0x0329,
+  CAPI_RMI_NMO_CHANGE_IND = 0x033B, CAPI_RMI_CIPHER_IND = 0x0333,
+};
+
+// Parameter kinds (2 bits each in the description tables).
+enum : u8 { CAPI_KIND_U8 = 0, CAPI_KIND_U16 = 1, CAPI_KIND_U32 = 2, CAPI_KIND_VAR = 3 };
+enum : u8 { CAPI_VAR_ABSENT = 0, CAPI_VAR_LONG = 255 };  // length byte values
+enum : u8 { CAPI_MAX_PARAMETERS = 15 };
+
+// Cause selectors of the cause pair.
+enum : u8 {
+  CAPI_CAUSE_NONE = 0, CAPI_CAUSE_LOCAL = 0x41, CAPI_CAUSE_MM = 0x42, CAPI_CAUSE_CC = 0x43,
+  CAPI_CAUSE_RP = 0x45, CAPI_CAUSE_CP = 0x46, CAPI_CAUSE_NETWORK = 0x49,
+};
+
+// One byte of a TypeField table: four 2-bit kinds, the first in bits 7-6.
+typedef u8 t_CapiMessageDecode;
+
+// Decoder output: where each parameter lies in the message (a variable
+// parameter at its length byte; null when absent) and how many there are.
+typedef struct st_capi_decode_table {
+  const u8* a_ParamLocateTable[CAPI_MAX_PARAMETERS];
+  u16 v_MsgDecodeLen;
+} T_capi_decode_table;
+
+// Per-interface description tables, indexed by interface.
+extern const u16* const a_guf_CheckCapiMsg[NUMBER_OF_CAPI_INTERFACE];                // EventId
+extern const u8* const a_guf_CapiMsgOffsetLookup[NUMBER_OF_CAPI_INTERFACE];          // CapiMsg
+extern const t_CapiMessageDecode* const a_guf_CapiMessageDecode[NUMBER_OF_CAPI_INTERFACE];  // TypeField
+// Operation types described per interface (a_guf_MaxNbMsg of them decode).
+extern const u8 a_guf_NbDescribedMsg[NUMBER_OF_CAPI_INTERFACE];
+
+// Finds the interface (op >> 8) and the message number of op among its
+// decodable messages.
+bool guf3_2CapiGetEvent(t_OperationType vp_Op, u8* pp_MsgIndex, u8* pp_IfIndex);
+// Locates the parameters of a received CAPI message. False, with the table
+// left as it was, for an operation type outside the decodable ones (level 1
+// 0x2C030101) or a list that runs past the message's v_Length (level 2
+// 0x2C030102).
+bool guf3_1CapiDecodeMsg(t_OperationType vp_Op, const t_MsgHeader* pp_Msg, T_capi_decode_table* pp_Table);
+// Parameter n, or null when n is beyond the list or the parameter is absent.
+const u8* guf3_3CapiGetParameter(u16 vp_N, const T_capi_decode_table* pp_Table);
+// Size of variable parameter n with its length bytes (L + 1, or N + 3 for
+// a 16-bit length); 0 when absent.
+u16 guf3_4CapiGetParameterLen(u16 vp_N, const T_capi_decode_table* pp_Table);
+
+// ---------------------------------------------------------------- MS parameters
+
+// PLMN in the 04.08 layout: mcc[0] = MCC2 << 4 | MCC1, mcc[1] = MNC3 << 4 |
+// MCC3 (MNC3 0xF for a two-digit MNC), mnc = MNC2 << 4 | MNC1.
+typedef struct st_plmn_selected {
+  u8 mcc[2];
+  u8 mnc;
+} T_plmn_selected;
+
+extern T_plmn_selected s_guf_HomePlmn;
+extern T_plmn_selected s_guf_ActingHplmn;  // valid when no byte is 0xFF
+
+// Band codes of RR (v_rrm_FreqBandInUse).
+enum : u8 { GUF_BAND_PGSM = 1, GUF_BAND_EGSM = 2, GUF_BAND_DCS = 4, GUF_BAND_PCS = 8, GUF_BAND_850 = 16 };
+// guf5_7ReadBandCapability bits.
+enum : u8 { GUF_CAP_DCS = 0x01, GUF_CAP_PGSM = 0x02, GUF_CAP_EGSM = 0x04, GUF_CAP_PCS = 0x08, GUF_CAP_850 = 0x10 };
+enum : u8 { GUF_IMEISV = 3 };
+enum : u8 { GUF_CLASSMARK3_SIZE = 14 };
+
+// Mobile identity as LV: the IMEISV for type 3, else the IMEI.
+void guf5_1ReadImei(u8* pp_Out, u8 vp_Type);
+void guf5_2ReadClassmark1(u8* pp_Out, u8 vp_Band);
+// LV: length 3 and the three octets.
+void guf5_3ReadClassmark2(u8* pp_Out, u8 vp_Band);
+// TLV (IEI 0x20) into a 14-byte buffer.
+void guf5_6ReadClassmark3(u8* pp_Out);
+u8 guf5_7ReadBandCapability();
+bool guf5_8GetEfrState();
+u8 guf5_9GetHrState();
+u8 guf5_10GetHrPriority();
+u8 guf5_11GetPlmnSlowDisplay();
+u8 guf5_12GetAmrState();
+// Band in use as reported to the supervisors (0 to 3).
+u8 guf5_10GetCurrentFreqBand();
+// Home PLMN from the IMSI (mobile-identity layout), or the acting HPLMN.
+void guf5_5StHomePlmn(const u8* pp_Imsi, T_plmn_selected* pp_Out);
+void guf5_19SetActingHplmn(const T_plmn_selected* pp_Plmn);
+bool guf5_4HomePlmn(const T_plmn_selected* pp_Plmn);
+// a: the network's PLMN, b: the stored one.
+bool guf5_20IsSamePlmn(const T_plmn_selected* pp_A, const T_plmn_selected* pp_B);
+bool guf5_13CmpPlmn(const T_plmn_selected* pp_A, const T_plmn_selected* pp_B);
+// ORs the low nbits (1..32) of value into buf at bit pos (bit 0 = top bit
+// of byte 0); pos + nbits, or 0 without writing past size bytes.
+s32 guf5_12Put1to32Bits(u8* pp_Buf, u32 vp_Pos, u32 vp_Value, u32 vp_NbBits, u32 vp_Size);

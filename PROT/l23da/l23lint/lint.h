@@ -1,0 +1,11 @@
+// GPRS common library: stored GPRS data and SIM mode, as the protocol
+// stack calls it.
+#pragma once
+
+#include "rtkgener.h"
+
+// Last serving cell (0xFFFF: none).
+void lint02_04SetLastServingCell(u16 vp_Arfcn);
+u16 lint02_05ReadLastServingCell();
+// The SIM mode recorded at registration has a bit of the mask.
+bool lint04_02IsSimMode(u8 vp_Mask);

@@ -1,0 +1,11 @@
+// Placeholder until the library is built: the last serving cell is kept in
+// RAM only, and no SIM mode is recorded.
+#include "lint.h"
+
+namespace {
+u16 gv_lint_LastServingCell = 0xFFFF;
+}
+
+void lint02_04SetLastServingCell(u16 vp_Arfcn) { gv_lint_LastServingCell = vp_Arfcn; }
+u16 lint02_05ReadLastServingCell() { return gv_lint_LastServingCell; }
+bool lint04_02IsSimMode(u8) { return false; }

@@ -1,0 +1,69 @@
+// The fallback rows that every RR state ends in, and the lists of inputs
+// that states defer until their next change of state.
+#include <iterator>
+
+#include "hkbd.h"
+#include "rrm0int.h"
+#include "rrm99pending.h"
+
+#define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
+#define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
+#define ROW_RESULT(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}
+#define TIMER(id) rrm_TimerOp(id)
+
+const t_OperationType s_rrm_SaveInputTable1a[] = {RR_DATA_REQ, RR_ESTABLISH_REQ, RR_ABORT_REQ, RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable1b[] = {RR_DATA_REQ, RR_ESTABLISH_REQ, RR_ABORT_REQ, RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable2[] = {RR_DATA_REQ, RR_ESTABLISH_REQ, DL_UNIT_DATA_IND, RR_ABORT_REQ,
+                                                 RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable3[] = {RR_GET_HPLMN_REQ, RR_GET_PLMN_REQ, RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable4[] = {RR_ABORT_REQ, RR_ESTABLISH_REQ, RR_DATA_REQ,
+                                                 RAM_STOP_MAC_PROCEDURE_IND, RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable5[] = {
+    RR_ESTABLISH_REQ,      RR_GET_HPLMN_REQ, RR_GET_PLMN_REQ,       TIMER(T_RRM_PLMN_REQ),
+    RR_GET_PLMN_ABORT_REQ, PH_POWER_IND,     TIMER(T_RRM_POWER_REQ), RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable6b[] = {RR_ESTABLISH_REQ, RTK_OP_LIST_END};
+const t_OperationType s_rrm_SaveInputTable7[] = {
+    RR_GET_HPLMN_REQ, RR_GET_PLMN_REQ,        TIMER(T_RRM_PLMN_REQ), RR_GET_PLMN_ABORT_REQ,
+    PH_POWER_IND,     TIMER(T_RRM_POWER_REQ), RTK_OP_LIST_END};
+
+const t_OperationDescriptor s_rrm_Common[] = {
+    ROW(TIMER(T_RRM_FORB_LAI), rr62_03ResetForbidenLaiListAndRestartTimer),
+    ROW(RR_RESET_FORBIDDEN_LAI_REQ, rr62_03ResetForbidenLaiListAndRestartTimer),
+    ROW(TIMER(T_RRM_DECODE_FULL_BCCH), rr01_11All_T_RRM_DECODE_FULL_BCCH),
+    ROW_RESULT(PH_POWER_IND, rr01_13All_MPH_POWER_IND),
+    ROW(MOBI_ENV_PLUG_IN_IND, rr01_06All_CAPI_BAT_INFO_IND),
+    ROW(MOBI_ENV_PLUG_OUT_IND, rr01_06All_CAPI_BAT_INFO_IND),
+    ROW_TO(RR_DEACT_REQ, rr01_04All_RR_DEACT_REQ, s_rrm_Null),
+    ROW(MOBI_HKBD_KEY_PRESSED_IND, rr01_02All_RR_TDA_KBD_IND),
+    ROW(MOBI_HKBD_FOLDER_OPEN_DETECTION_IND, rr01_02All_RR_TDA_KBD_IND),
+    ROW_RESULT(PH_SYNC_ERROR_IND, rr01_08All_MPH_SYNC_ERROR_IND),
+    ROW_RESULT(PH_ERROR_IND, rr01_09All_MPH_ERROR_IND),
+    ROW(RR_NEW_LA_PARAM_REQ, rr01_03All_RR_NEW_LA_PARAM_REQ),
+    ROW_RESULT(PH_BSIC_IND, rr01_10All_MPH_BSIC_IND),
+    ROW(CAPI_RMI_SMSCB_LISTEN_REQ, rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ),
+    ROW(CAPI_RMI_SMSCB_RESEND_PAGES_REQ, rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ),
+    ROW(CAPI_RMI_TIMING_ADVANCE_REQ, rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ),
+    ROW(TIMER(T3122), rr01_15All_T3122_EXPIRED),
+    ROW(TIMER(T3142), rr01_16All_T3142_EXPIRED),
+    ROW(RR_GPRS_STATE_REQ, rr01_17All_RR_GPRS_STATE_REQ),
+    ROW(RR_NEW_GPRS_PARAM_REQ, rr01_18All_RR_NEW_GPRS_PARAM_REQ),
+    ROW_RESULT(PH_PACK_ERROR_IND, rr01_19All_PH_PACK_ERROR_IND),
+    ROW(RAM_MAC_IS_READY_IND, rr01_20All_RAM_MAC_IS_READY_IND),
+    ROW(TIMER(T_NON_DRX), rr01_21All_T_NON_DRX_EXPIRED),
+    ROW(RR_ATTACH_BEGIN_REQ, rr01_22All_RR_ATTACH_BEGIN_REQ),
+    ROW(RR_ATTACH_END_REQ, rr01_23All_RR_ATTACH_END_REQ),
+    ROW_RESULT(RR_ACT_RSP, rr01_24All_RR_ACT_RSP),
+    ROW_RESULT(TIMER(T3134), rr01_25All_T3134_EXPIRED),
+    ROW(RAM_SEND_CTRL_BLOCK_REJ, rr01_26All_RAM_SEND_CTRL_BLOCK_REJ),
+    ROW(PH_PACK_PAGE_MODE_IND, rr01_29All_PH_PACK_PAGE_MODE_IND),
+    ROW(RLM_DW_FORWARD_PRACH_IND, rr01_30All_RLM_DW_FORWARD_PRACH_IND),
+    ROW(RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND, rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND),
+    ROW_RESULT(TIMER(T_RRM_PSI_1_13_TO_BE_DECODED), rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED),
+    ROW_RESULT(TIMER(T_PSI_1_13), rr01_28All_T_PSI_1_13_EXPIRED),
+    ROW_RESULT(TIMER(T_RRM_EXIT_CAMPED_CELL), rr01_32All_T_RRM_EXIT_CAMPED_CELL),
+    ROW(TIMER(T3176), rr31_11I51_T3176_EXPIRED),
+    ROW_RESULT(TIMER(T_RRM_WAITING_FOR_SI13), rr01_34All_T_RRM_WAITING_FOR_SI13),
+    ROW(PH_PAGE_MODE_IND, rr01_35All_PH_PAGE_MODE_IND),
+    ROW(RTK_OP_DEFAULT, rr01_12All_OTHERWISE_EVENT),
+};
+static_assert(std::size(s_rrm_Common) == 38);
