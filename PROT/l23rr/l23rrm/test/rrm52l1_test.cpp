@@ -153,7 +153,8 @@ TEST_F(L1, FullCampaignSweepsTheBandGroups) {
   // The next group.
   v_rrm_FreqBandReq.index = 1;
   rrm52_42CreNextPowerReq(1);
-  EXPECT_EQ(Bytes(Request(PH_POWER_REQ).begin(), Request(PH_POWER_REQ).begin() + 4), (Bytes{1, 16, 0, 0}));
+  const Bytes next = Request(PH_POWER_REQ);
+  EXPECT_EQ(Bytes(next.begin(), next.begin() + 4), (Bytes{1, 16, 0, 0}));
   // No band at all.
   v_rrm_PowerCampaignOccur = 0;
   v_rrm_ConfigFreqBand = 0x01;
