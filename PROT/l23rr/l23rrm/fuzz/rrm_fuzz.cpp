@@ -1,0 +1,83 @@
+// RR's readers of what reaches it from below and from MM: the first octet
+// chooses the primitive, the rest is its body, cut or padded with zeros to
+// the size the sender always gives. A few known cells and a stored
+// identity are in place; RR's RAM starts as loaded for every input.
+#include <cstring>
+#include <vector>
+
+#include "din3gd.h"
+#include "rrm0int.h"
+
+extern "C" {
+extern u8 __start_fw_rrm_ram[];
+extern u8 __stop_fw_rrm_ram[];
+}
+
+namespace {
+
+const std::vector<u8> g_LoadImage(__start_fw_rrm_ram, __stop_fw_rrm_ram);
+
+struct t_Entry {
+  t_OperationType v_Op;
+  u16 v_Size;
+};
+const t_Entry ka_Entries[] = {
+    {PH_CCCH_IND, sizeof(Ph_CcchInd_t)},         {PH_IDLE_MEASURE_IND, sizeof(Ph_IdleMeasInd_t)},
+    {PH_DEDI_MEASURE_IND, sizeof(Ph_DediMeasInd_t)}, {PH_BSIC_IND, sizeof(Ph_BsicInd_t)},
+    {RR_ACT_REQ, sizeof(T_rr_act_req)},           {PH_DEDICATED_CNF, sizeof(Ph_DedicatedCnf_t)},
+    {PH_ALOHA_IND, sizeof(Ph_AlohaInd_t)},
+};
+
+void Cells() {
+  for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
+  for (u8 i = 0; i < 5; ++i) {
+    a_rrm_CellList[i].bcch_arfcn = static_cast<u16>(10 * (i + 1));
+    a_rrm_CellList[i].rx_level = static_cast<u8>(20 + i);
+    rrm_SetCtxStatus(&a_rrm_CellList[i], i == 0 ? RRM_CTX_SERVING : i < 3 ? RRM_CTX_NEAR : RRM_CTX_FAR);
+  }
+  p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+  v_rrm_ConfigFreqBand = 0x01 | 0x02 | 0x08;
+  T_ms_identity& ms = v_rrm_MsIdentity;
+  ms.imsi_length = 8;
+  const u8 imsi[8] = {0x09, 0x10, 0x10, 0, 0, 0, 0, 0x10};
+  std::memcpy(ms.imsi, imsi, 8);
+  ms.tmsi_valid = ms.ptmsi_flag = ms.old_ptmsi_flag = 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  std::memcpy(__start_fw_rrm_ram, g_LoadImage.data(), g_LoadImage.size());
+  Cells();
+  const t_Entry& e = ka_Entries[data[0] % std::size(ka_Entries)];
+  std::vector<u8> raw(sizeof(t_MsgHeader) + e.v_Size, 0);
+  std::memcpy(raw.data() + sizeof(t_MsgHeader), data + 1, std::min<size_t>(size - 1, e.v_Size));
+  auto* m = reinterpret_cast<T_FsmMsg*>(raw.data());
+  m->v_Length = static_cast<u16>(raw.size());
+  m->v_OperationType = e.v_Op;
+  p_rrm_InFsmMsgPtr = m;
+  switch (e.v_Op) {
+    case PH_CCCH_IND:
+      if (!rrm52_03BadFrameCcchInd() && rrm52_05CcchMsgCorrect()) {
+        const u8* d = rrm_BodyAs<Ph_CcchInd_t>(m)->Data;
+        u8 vl_Ptmsi = 0;
+        if (d[2] == 0x21) rrm60_01CompareImsi(d + 4, &vl_Ptmsi);
+      }
+      rrm60_14C1Positive();
+      break;
+    case PH_IDLE_MEASURE_IND: rrm52_28StoreIdleMeasure(); break;
+    case PH_DEDI_MEASURE_IND: rrm60_41UpdateCellMeasures(); break;
+    case PH_BSIC_IND:
+      rrm52_02BadFrameBsic();
+      rrm52_30BsicUnchanged();
+      rrm52_27StoreBsicData();
+      break;
+    case RR_ACT_REQ: rrm54_18NewPlmn(); break;
+    case PH_DEDICATED_CNF: rrm52_22DedicatedOk(); break;
+    default: rrm52_29StoreRandomAccessData(); break;
+  }
+  din3_GdClearReports();
+  return 0;
+}
