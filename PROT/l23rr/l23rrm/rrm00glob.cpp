@@ -55,7 +55,8 @@ RRM_RAM T_cell_trace a_rrm_NearCellList[RRM_NEAR_DISPLAY];
 RRM_RAM u16 v_rrm_CampedCellArfcn;
 RRM_RAM u8 v_rrm_CampedCellRx;
 RRM_RAM s16 v_rrm_CampedCellC1;
-RRM_RAM T_rrm_FalseNearInfo a_rrm_FalseNearInfo[RRM_FALSE_NEAR];
+RRM_RAM T_rrm_FalseNearInfo a_rrm_FalseNearInfo[RRM_FALSE_NEAR] = {
+    {RRM_ARFCN_NONE, 0, nullptr}, {RRM_ARFCN_NONE, 0, nullptr}, {RRM_ARFCN_NONE, 0, nullptr}, {RRM_ARFCN_NONE, 0, nullptr}};
 RRM_RAM u8 a_rrm_ForbidenLaiList[RRM_FORB_LAI][5];
 RRM_RAM T_rrm_PlmnList s_rrm_PlmnList;
 RRM_RAM T_rrm_PlmnList s_rrm_VisiblePlmnList;

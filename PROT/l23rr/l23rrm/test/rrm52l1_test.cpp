@@ -354,6 +354,13 @@ TEST_F(L1, SmallRequests) {
     build();
     EXPECT_TRUE(Request(op).empty());
   }
+  rrm52_31CreSysDecodeReq();
+  EXPECT_EQ(Request(PH_SYS_DECODE_REQ), (Bytes{1, 0xFF, 0xFF, 0xFF}));
+  a_rrm_CampedSysinfo[RRM_SLOT_SI2][3] = 0x20;  // SI 2bis announced
+  p_rrm_CampedCellPtr = AddCell(20);
+  p_rrm_CampedCellPtr->si2terind = 1;           // SI 2ter too, multiband
+  rrm52_31CreSysDecodeReq();
+  EXPECT_EQ(Request(PH_SYS_DECODE_REQ)[0], 7);
   rrm52_07CreConnectReq(0x0101);
   Run();
   EXPECT_EQ(Last().op, DL_CONNECT_REQ);

@@ -545,4 +545,75 @@ TEST_F(CellDb, AccessCauseForAnswersToPaging) {
   rtk_PutBe32(s_hee_SetupParam + 16, 0);
 }
 
+TEST_F(CellDb, MarksFromLayerOneIndications) {
+  T_cell_info* a = AddCell(10);
+  T_cell_info* b = AddCell(20);
+  // A BSIC found during selection: the cell is searched and camped on.
+  Received(PH_BSIC_IND, Cat({Be16(20), {0xC7, 0}}));
+  rrm60_13AddCellInWhiteList();
+  EXPECT_EQ(b->bsic, 0x07);
+  EXPECT_EQ(p_rrm_CampedCellPtr, b);
+  EXPECT_EQ(p_rrm_SearchedCellPtr, b);
+  rrm60_35SetFlag(3);
+  EXPECT_TRUE(b->flags & RRM_CELL_TRIED);
+  b->rxlev_access_min = 0x42;
+  rrm60_35SetFlag(2);
+  EXPECT_EQ(b->rxlev_access_min, 0x82);
+  Received(PH_BSIC_IND, Cat({Be16(30), {0x07, 0}}));
+  rrm60_13AddCellInWhiteList();
+  EXPECT_TRUE(HasGd(0x0C3C0D00));
+  rrm60_35SetFlag(3);
+  EXPECT_TRUE(HasGd(0x0C3C2300));
+  // SI3 or SI4 of a cell whose C1 is not acceptable.
+  Bytes si3(28, 0);
+  si3[4] = 0x1B;
+  si3[27] = 10;
+  Received(PH_CCCH_IND, si3);
+  EXPECT_FALSE(rrm60_14C1Positive());
+  a->flags = 0;
+  EXPECT_TRUE(rrm60_14C1Positive());
+  si3[27] = 99;
+  Received(PH_CCCH_IND, si3);
+  EXPECT_TRUE(rrm60_14C1Positive());
+  EXPECT_TRUE(HasGd(0x0C3C0E00));
+  // The camped cell is in the measurement context when it is a BA cell.
+  s_rrm_DedicatedBaCells.rf_nei_cell_channels[0] = 20;
+  rrm60_16CampedCellL1StatusChgd();
+  EXPECT_EQ(rrm_CtxStatus(b), RRM_CTX_SERVING);
+  s_rrm_DedicatedBaCells.rf_nei_cell_channels[0] = RRM_ARFCN_NONE;
+  rrm60_16CampedCellL1StatusChgd();
+  EXPECT_EQ(rrm_CtxStatus(b), RRM_CTX_NONE);
+  b->GprsReselParamUpdatedI51Flag = 1;
+  rrm60_57ResetGprsReselParamUpdatedI51Flags();
+  EXPECT_EQ(b->GprsReselParamUpdatedI51Flag, 0);
+}
+
+TEST_F(CellDb, CellsOfOtherPlmnsUnderExamination) {
+  u8 index = 9;
+  for (u16 arfcn : {10, 20, 30, 40}) EXPECT_TRUE(rrm51_31AddArfcnInFalseNearInfo(arfcn, &index));
+  EXPECT_EQ(index, 3);
+  EXPECT_TRUE(rrm51_30IsArfcnInFalseNearInfo(20, &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(rrm51_31AddArfcnInFalseNearInfo(50, &index));
+  EXPECT_TRUE(HasGd(0x0C331F00));
+  EXPECT_FALSE(rrm51_30IsArfcnInFalseNearInfo(50, &index));
+}
+
+TEST_F(CellDb, ReestablishmentTriesOnlyPermittedColourCodes) {
+  T_cell_info* a = AddCell(10, 20);
+  T_cell_info* b = AddCell(20, 40);
+  AddCell(30, 30)->bsic = 0xC0 | 2 << 3;  // not synchronised
+  a->bsic = 1 << 3;                      // NCC 1
+  b->bsic = 2 << 3;                      // NCC 2
+  a->flags = b->flags = RRM_CELL_TRIED;
+  v_rrm_PlmnsPermitted = 0x02;  // NCC 1 only
+  v_rrm_ReceivedSysinfoFlags = 0x0F;
+  rrm60_25InitReestablishment();
+  EXPECT_EQ(Arfcns(), (std::vector<u16>{20, 30, 10}));
+  EXPECT_TRUE(rrm60_30SearchCellInList(20)->flags & RRM_CELL_TRIED);
+  EXPECT_FALSE(rrm60_30SearchCellInList(10)->flags & RRM_CELL_TRIED);
+  EXPECT_FALSE(rrm60_30SearchCellInList(30)->flags & RRM_CELL_TRIED);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0);
+}
+
 }  // namespace
