@@ -58,6 +58,16 @@ void rrm51_05PutReceivedMessage(u16 vp_Dest, t_OperationType vp_Op);
 void rrm51_29PutReceivedEstablishReqToL2();
 void rrm51_13SendKeptMessage(t_OperationType vp_Op);
 void rrm51_02DeallocStoredMessage();
+// A message of body T to build for a destination word, 0xFF-filled.
+template <typename T>
+T* rrm_Build(t_OperationType vp_Op, u16 vp_Dest) {
+  rrm50_01AllocMsgBuffer(sizeof(T));
+  v_rrm_DestProcess = vp_Dest;
+  v_rrm_OpType = vp_Op;
+  return reinterpret_cast<T*>(reinterpret_cast<u8*>(p_rrm_OutFsmMsgPtr) + sizeof(t_MsgHeader));
+}
+// Sends a message without body.
+void rrm_SendEmpty(t_OperationType vp_Op, u16 vp_Dest);
 
 // ---------------------------------------------------------------- flags
 

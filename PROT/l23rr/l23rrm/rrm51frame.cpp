@@ -114,6 +114,13 @@ void rrm51_04PutMessageBuffer() {
   Send(pl_Msg, v_rrm_DestProcess);
 }
 
+void rrm_SendEmpty(t_OperationType vp_Op, u16 vp_Dest) {
+  rrm50_01AllocMsgBuffer(0);
+  v_rrm_DestProcess = vp_Dest;
+  v_rrm_OpType = vp_Op;
+  rrm51_04PutMessageBuffer();
+}
+
 void rrm51_05PutReceivedMessage(u16 vp_Dest, t_OperationType vp_Op) {
   const u16 vl_Length = p_rrm_InFsmMsgPtr->v_Length;
   auto* pl_Msg = static_cast<T_FsmMsg*>(RtkGetMemory(vl_Length));

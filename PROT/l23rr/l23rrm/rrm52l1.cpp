@@ -27,18 +27,10 @@ enum : u8 { CCCH_COMBINED = 1, BS_AG_BLKS_RES_MAX_COMBINED = 2 };
 
 template <typename T>
 T* Build(t_OperationType vp_Op) {
-  rrm50_01AllocMsgBuffer(sizeof(T));
-  v_rrm_DestProcess = RRM_DEST_L1;
-  v_rrm_OpType = vp_Op;
-  return rrm_BodyAs<T>(p_rrm_OutFsmMsgPtr);
+  return rrm_Build<T>(vp_Op, RRM_DEST_L1);
 }
 
-void SendEmpty(t_OperationType vp_Op) {
-  rrm50_01AllocMsgBuffer(0);
-  v_rrm_DestProcess = RRM_DEST_L1;
-  v_rrm_OpType = vp_Op;
-  rrm51_04PutMessageBuffer();
-}
+void SendEmpty(t_OperationType vp_Op) { rrm_SendEmpty(vp_Op, RRM_DEST_L1); }
 
 T_radio_freq_no CampedArfcn() {
   return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_NONE;

@@ -17,18 +17,10 @@ enum : u16 { RANDOM_MODULUS = 29282 };
 
 template <typename T>
 T* Build(t_OperationType vp_Op, u16 vp_Dest = RRM_DEST_MM) {
-  rrm50_01AllocMsgBuffer(sizeof(T));
-  v_rrm_DestProcess = vp_Dest;
-  v_rrm_OpType = vp_Op;
-  return rrm_BodyAs<T>(p_rrm_OutFsmMsgPtr);
+  return rrm_Build<T>(vp_Op, vp_Dest);
 }
 
-void SendEmpty(t_OperationType vp_Op) {
-  rrm50_01AllocMsgBuffer(0);
-  v_rrm_DestProcess = RRM_DEST_MM;
-  v_rrm_OpType = vp_Op;
-  rrm51_04PutMessageBuffer();
-}
+void SendEmpty(t_OperationType vp_Op) { rrm_SendEmpty(vp_Op, RRM_DEST_MM); }
 
 bool Camped() {
   return v_rrm_CampedStatus == RRM_CAMPED_NORMAL || v_rrm_CampedStatus == RRM_CAMPED_ANY ||
