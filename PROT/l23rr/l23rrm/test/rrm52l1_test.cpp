@@ -535,4 +535,29 @@ TEST_F(L1, IndicationsAreCheckedAgainstTheExpectedCarrier) {
   EXPECT_FALSE(rrm52_24IndMessageValid(8, PH_ERROR_IND));
 }
 
+TEST_F(L1, CampaignKeepingSynchronisationSortsOutUnknownCells) {
+  T_cell_info* camped = AddCell(10);
+  T_cell_info* near = AddCell(20);
+  rrm_SetCtxStatus(near, RRM_CTX_NEAR);
+  T_cell_info* other = AddCell(30);
+  other->rxlev_access_min |= RRM_RXLEV_PLMN_SEARCH;
+  p_rrm_CampedCellPtr = camped;
+  // Camped: an unknown cell outside the context becomes a far cell.
+  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+  rrm52_18CrePowerReq(1);
+  EXPECT_EQ(Request(PH_POWER_REQ)[0], 1);
+  EXPECT_EQ(rrm_CtxStatus(rrm60_30SearchCellInList(30)), RRM_CTX_FAR);
+  EXPECT_EQ(rrm60_30SearchCellInList(30)->rxlev_access_min & RRM_RXLEV_PLMN_SEARCH, 0);
+  EXPECT_TRUE(HasGd(0x0C341202));
+  // Not camped: it leaves the list; the camped and near rows stay.
+  rrm_SetCtxStatus(rrm60_30SearchCellInList(30), RRM_CTX_NONE);
+  v_rrm_PowerCampaignOccur = 0;
+  v_rrm_CampedStatus = RRM_CAMPED_ANY;
+  rrm52_18CrePowerReq(1);
+  Run();
+  EXPECT_EQ(rrm60_30SearchCellInList(30)->bcch_arfcn, RRM_ARFCN_NONE);
+  EXPECT_EQ(rrm60_30SearchCellInList(20)->bcch_arfcn, 20);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 10);
+}
+
 }  // namespace
