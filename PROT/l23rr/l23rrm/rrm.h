@@ -195,7 +195,6 @@ static_assert(sizeof(T_rr_new_la_param_req) == 19 && sizeof(T_rr_new_gprs_param_
 
 // ---------------------------------------------------------------- process
 
-extern t_FsmCtx s_PROCESS_RR;
 extern const t_OperationDescriptor s_rrm_Null[];
 
 // Debug number of RR's active state (255 for a state without one).

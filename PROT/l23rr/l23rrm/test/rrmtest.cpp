@@ -4,7 +4,7 @@
 
 #include "hkbd.h"
 #include "lint.h"
-#include "rtk06tasktab.h"
+#include "rtktestcore.h"
 
 extern "C" {
 extern u8 __start_fw_rrm_ram[];
@@ -67,11 +67,12 @@ void RrTest::SetUp() {
   for (u8 p : {PROCESS_MM, PROCESS_GMM, PROCESS_L2M, PROCESS_SPP, PROCESS_SPN}) {
     s_ProcessImplementationTable[p] = {&g_Desc, 0};
   }
+  rtktest_HostProcess(PROCESS_RR, s_rrm_Null);
   ASSERT_EQ(Rtk06_2ReplaceProcess(PROCESS_L1A, PROCESS_MM), RTK_OK);
   u8 vl_Instance = 0;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_RR, &vl_Instance), RTK_OK);
   StartTask(NEIGHBOURS_TASK, NEIGHBOURS_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
-  StartTask(3, RR_PRIO, [] { Rtk05_1RunProcess(&TaskDesc3); });
+  StartTask(3, RR_PRIO, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(3)); });
 }
 
 void RrTest::TearDown() {
@@ -80,8 +81,9 @@ void RrTest::TearDown() {
 }
 
 void RrTest::SetState(const t_OperationDescriptor* pp_State) {
-  s_PROCESS_RR.p_InstanceCtxTop->p_ActiveState = pp_State;
-  s_PROCESS_RR.p_ActiveState = pp_State;
+  t_FsmCtx& rl_Rr = ga_rtktest_Contexts[PROCESS_RR];
+  rl_Rr.p_InstanceCtxTop->p_ActiveState = pp_State;
+  rl_Rr.p_ActiveState = pp_State;
 }
 
 const t_OperationDescriptor* RrTest::State() {

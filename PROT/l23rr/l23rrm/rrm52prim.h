@@ -6,7 +6,8 @@
 // each field at its natural alignment, every record (nested ones too) a
 // multiple of 4 bytes. A 16- or 32-bit field is an octet array, high octet
 // first (rtk_GetBe16 / rtk_PutBe16); the sender allocates the header and
-// the body of the one primitive it sends.
+// the body of the one primitive it sends. RR keeps them here until the
+// layer-1 task's module publishes them.
 #pragma once
 
 #include "rtkproc.h"
