@@ -142,6 +142,9 @@ enum : u8 {
   T_RRM_WAITING_FOR_SI13 = 28, RRM_NB_TIMERS = 29,
 };
 typedef u8 t_rrm_timer_event;
+// Bit of the keyboard driver's v_hdkb_u8Flags set while a power-request
+// timer runs.
+enum : u8 { RRM_HDKB_CAMPAIGN = 0x01 };
 // Expiry operation type of timer id.
 constexpr t_OperationType rrm_TimerOp(u8 vp_Id) { return static_cast<t_OperationType>(0x0306 + 8 * vp_Id); }
 

@@ -18,7 +18,6 @@ enum : u32 {
   GD_NO_FALSE_NEAR = 0x0C331F00,
 };
 
-enum : u8 { HDKB_RR_CAMPAIGN = 0x01 };
 enum : u8 { OWN_PROCESS = PROCESS_RR };
 enum : u16 { ESTABLISH_MAX_OCTETS = 245 };
 
@@ -49,7 +48,7 @@ void ClearPowerReqMarks() {
   rrm_ClearFlag(RRM_EMI_GUARD_TIMER_RUNNING);
   v_rrm_TimerPowerReqRunning = 0;
   v_rrm_EmiGuardPowerReqRunning = 0;
-  v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags & ~HDKB_RR_CAMPAIGN);
+  v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags & ~RRM_HDKB_CAMPAIGN);
 }
 
 // Duration of a timer whose duration is computed when it starts.
@@ -223,7 +222,7 @@ void rrm51_09StartTimer(t_rrm_timer_event vp_TimerEvent) {
   if (a_rrm_TimerFlag[vp_TimerEvent] != nullptr) *a_rrm_TimerFlag[vp_TimerEvent] = 1;
   switch (vp_TimerEvent) {
     case T_RRM_POWER_REQ_EMI:
-    case T_RRM_POWER_REQ: v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | HDKB_RR_CAMPAIGN); break;
+    case T_RRM_POWER_REQ: v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | RRM_HDKB_CAMPAIGN); break;
     case T_RRM_DECODE_FULL_BCCH: rrm_ClearFlag(RRM_DECODE_FULL_BCCH); break;
     case T_RRM_WAITING_FOR_SI13: v_rrm_TimeToWaitForSi13Expired = 0; break;
     default: break;

@@ -22,7 +22,6 @@ enum : u32 {
   GD_PAGING_BLOCKS = 0x0C342500,
   GD_CCCH_CONF = 0x0C342600,
 };
-enum : u8 { HDKB_RR_CAMPAIGN = 0x01 };
 enum : u8 { CCCH_COMBINED = 1, BS_AG_BLKS_RES_MAX_COMBINED = 2 };
 
 template <typename T>
@@ -409,7 +408,7 @@ void rrm52_11CreIdleReq(t_rrm_idle_mode vp_IdleMode) {
       v_rrm_ReattemptDelaySubTick = 0;
       rrm51_10StopTimer(T_PSI_1_13);
       rrm51_10StopTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
-      v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | HDKB_RR_CAMPAIGN);
+      v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | RRM_HDKB_CAMPAIGN);
       break;
     case RRM_IDLE_NORMAL:
       rrm80_23ConvertReselParamfromI52toI51();

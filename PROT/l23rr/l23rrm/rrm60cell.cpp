@@ -19,7 +19,6 @@ enum : u32 {
   GD_SET_FLAG = 0x0C3C2300,
   GD_NEAR_NO_PARAM = 0x0C3C2C00,
 };
-enum : u8 { HDKB_RR_CAMPAIGN = 0x01 };
 
 // Failure counters within `counters`.
 struct t_Counter {
@@ -337,7 +336,7 @@ void rrm60_43ResetEmIdleDelays() {
     rl_Cell.timer_counters = 0;
     if (rrm_DelayLevel(&rl_Cell) > 2) rrm_SetDelayLevel(&rl_Cell, 2);
   }
-  v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | HDKB_RR_CAMPAIGN);
+  v_hdkb_u8Flags = static_cast<u8>(v_hdkb_u8Flags | RRM_HDKB_CAMPAIGN);
 }
 
 // ---------------------------------------------------------------- measurements
