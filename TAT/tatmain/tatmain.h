@@ -12,3 +12,6 @@ void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);
 void tat1_06Idle();  // frame routine in factory test
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
+// Software version word of the factory test: its low byte holds the two
+// digits of the software version number, the first in the high nibble.
+extern u32 v_hm_FtaSoftwareVersion;

@@ -98,6 +98,11 @@ typedef struct st_plmn_selected {
 extern T_plmn_selected s_guf_HomePlmn;
 extern T_plmn_selected s_guf_ActingHplmn;  // valid when no byte is 0xFF
 
+// RR's bands, written by RR and read by the library, MM and GMM; they
+// live here, below RR.
+extern u8 v_rrm_BandIndicator;  // 0: ARFCNs 512-810 are DCS 1800, 1: PCS 1900
+extern u8 v_rrm_FreqBandInUse;  // band code of the camped cell
+
 // Band codes of RR (v_rrm_FreqBandInUse).
 enum : u8 { GUF_BAND_PGSM = 1, GUF_BAND_EGSM = 2, GUF_BAND_DCS = 4, GUF_BAND_PCS = 8, GUF_BAND_850 = 16 };
 // guf5_7ReadBandCapability bits.

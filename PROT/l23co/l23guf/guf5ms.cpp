@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "guf.h"
-#include "gufint.h"
 #include "hfda.h"
-#include "rrm.h"
+#include "tatmain.h"
 
+u8 v_rrm_BandIndicator;
+u8 v_rrm_FreqBandInUse;
 T_plmn_selected s_guf_HomePlmn;
 T_plmn_selected s_guf_ActingHplmn = {{0xFF, 0xFF}, 0xFF};
 

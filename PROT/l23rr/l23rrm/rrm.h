@@ -204,6 +204,3 @@ bool rrm51_15SimTestCard();
 // RR's random number in 0..n.
 u16 rrm54_30GenerateRandomNumber(u16 vp_N);
 
-// Read by the common library, MM and GMM.
-extern u8 v_rrm_BandIndicator;  // 0: ARFCNs 512-810 are DCS 1800, 1: PCS 1900
-extern u8 v_rrm_FreqBandInUse;  // band code of the camped cell

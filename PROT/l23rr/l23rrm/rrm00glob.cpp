@@ -163,5 +163,3 @@ RRM_RAM u8 v_rrm_CellChInProgress;
 RRM_RAM u8 v_rrm_CauseOfPccoFailure;
 RRM_RAM u8 a_rrm_MsAccessControlClass[2];
 RRM_RAM T_rrm_PsiRcvFlags s_rrm_PsiRcvFlags;
-RRM_RAM u8 v_rrm_BandIndicator;
-RRM_RAM u8 v_rrm_FreqBandInUse;

@@ -10,3 +10,4 @@ void tat1_02BackGroundLoop(u8, u8) {}
 void tat1_06Idle() {}
 void tat10_12BackGroundLoopInCustomerMode() {}
 void (*p_tatmain_BackgroundLoop)();
+u32 v_hm_FtaSoftwareVersion = 0x01;

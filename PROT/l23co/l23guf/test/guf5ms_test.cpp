@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "guf.h"
-#include "gufint.h"
 #include "hfda.h"
-#include "rrm.h"
+#include "tatmain.h"
 
 namespace {
 

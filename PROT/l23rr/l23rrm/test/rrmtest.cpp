@@ -59,6 +59,8 @@ void RrTest::SetUp() {
   KernelTest::SetUp();
   std::memcpy(__start_fw_rrm_ram, g_LoadImage.data(), g_LoadImage.size());
   s_guf_HomePlmn = {};
+  v_rrm_BandIndicator = 0;
+  v_rrm_FreqBandInUse = 0;
   s_guf_ActingHplmn = {{0xFF, 0xFF}, 0xFF};
   v_hdkb_u8Flags = 0;
   lint02_04SetLastServingCell(0xFFFF);

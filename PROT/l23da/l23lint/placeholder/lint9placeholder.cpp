@@ -1,5 +1,5 @@
-// Placeholder until the library is built: the last serving cell is kept in
-// RAM only, and no SIM mode is recorded.
+// The GPRS common library until it is built: the last serving cell is kept
+// in RAM only, and no SIM mode is recorded.
 #include "lint.h"
 
 namespace {
