@@ -10,9 +10,6 @@
 #include "rrm.h"
 #include "rtke.h"
 
-// RR's RAM lies in one section (rrm00glob.cpp).
-#define RRM_RAM __attribute__((section("fw_rrm_ram"), used))
-
 // ---------------------------------------------------------------- messages
 
 typedef t_MsgHeader T_FsmMsg;  // a header followed by the body bytes

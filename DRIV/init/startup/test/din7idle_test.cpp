@@ -20,6 +20,9 @@ TEST(Idle, IdentificationTexts) {
 }
 
 TEST(Idle, SeededRandomOnceThenRadioResourceGenerator) {
+  // Unseeded, RR's generator from its power-on seed 0: 6173, then 22840.
+  EXPECT_EQ(din7_02Rand(), 256u * 6173u / 29282u);
+  EXPECT_EQ(din7_02Rand(), 256u * 22840u / 29282u);
   din7_01Srand(0);
   EXPECT_EQ(din7_02Rand(), 53);
   const u16 next = din7_02Rand();

@@ -1,21 +1,15 @@
 // RR's readers of what reaches it from below and from MM: the first octet
 // chooses the primitive, the rest is its body, cut or padded with zeros to
 // the size the sender always gives. A few known cells and a stored
-// identity are in place; RR's RAM starts as loaded for every input.
+// identity are in place; the firmware's RAM is at power-on for every input.
 #include <cstring>
 #include <vector>
 
 #include "din3gd.h"
+#include "dinhost.h"
 #include "rrm0int.h"
 
-extern "C" {
-extern u8 __start_fw_rrm_ram[];
-extern u8 __stop_fw_rrm_ram[];
-}
-
 namespace {
-
-const std::vector<u8> g_LoadImage(__start_fw_rrm_ram, __stop_fw_rrm_ram);
 
 struct t_Entry {
   t_OperationType v_Op;
@@ -49,7 +43,7 @@ void Cells() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  std::memcpy(__start_fw_rrm_ram, g_LoadImage.data(), g_LoadImage.size());
+  dinhost_PowerOnRam();
   Cells();
   const t_Entry& e = ka_Entries[data[0] % std::size(ka_Entries)];
   std::vector<u8> raw(sizeof(t_MsgHeader) + e.v_Size, 0);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <set>
 
-#include "din7idle.h"
 #include "lint.h"
 #include "rrmtest.h"
 
@@ -318,9 +317,6 @@ TEST_F(Sap, RandomNumbers) {
     EXPECT_EQ(v_rrm_RandomSeed, seed);
   }
   for (int i = 0; i < 1000; ++i) EXPECT_LE(rrm54_30GenerateRandomNumber(9), 9);
-  // The system's random numbers come from the same generator.
-  v_rrm_RandomSeed = 1;
-  EXPECT_EQ(din7_02Rand(), 256u * 7428u / 29282u);
 }
 
 TEST_F(Sap, ActivationRequestDecidesWhetherThePlmnIsNew) {

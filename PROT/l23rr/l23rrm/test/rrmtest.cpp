@@ -6,19 +6,11 @@
 #include "lint.h"
 #include "rtktestcore.h"
 
-extern "C" {
-extern u8 __start_fw_rrm_ram[];
-extern u8 __stop_fw_rrm_ram[];
-}
-
 namespace rrmtest {
 
 namespace {
 
 enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 90, RR_PRIO = 220 };
-
-// RR's RAM as loaded, taken before any test runs.
-const std::vector<u8> g_LoadImage(__start_fw_rrm_ram, __stop_fw_rrm_ram);
 
 std::vector<rrmtest::Received>* g_Got;
 
@@ -57,7 +49,6 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 void RrTest::SetUp() {
   KernelTest::SetUp();
-  std::memcpy(__start_fw_rrm_ram, g_LoadImage.data(), g_LoadImage.size());
   s_guf_HomePlmn = {};
   v_rrm_BandIndicator = 0;
   v_rrm_FreqBandInUse = 0;
