@@ -1,8 +1,37 @@
-// Layer 1's task: its loop and its mode.
+// The layer-1 task (PROCESS_L1A, task 1) as others use it: its body, its
+// mode, the GSM frame arithmetic shared by the whole of layer 1, LAPDm's
+// downlink hook and the engineering cell lock. Its primitives are in
+// l1aprim.h.
 #pragma once
 
-#include "rtkgener.h"
+#include "l1aprim.h"
+#include "l1smsg.h"
 
-// Task 1's loop, entered at the end of its body; never returns.
-void l1a0_2AsynchTask();
-extern u8 v_l1a_Mode;  // power saving and converter reads test modes 0, 1, 2 and 5
+// Body of task 1; never returns.
+[[noreturn]] void l1a0_2AsynchTask();
+
+// Layer-1 mode: 0 W null, 1 S synchronising, 2 I idle, 3 F full CCCH,
+// 4 D dedicated, 5 PI packet idle, 6 PF packet access, 7 PT packet transfer.
+enum : u8 { L1A_W = 0, L1A_S = 1, L1A_I = 2, L1A_F = 3, L1A_D = 4, L1A_PI = 5, L1A_PF = 6, L1A_PT = 7 };
+extern u8 v_l1a_Mode;
+
+// Engineering cell lock (0 = none); kept across a restart.
+extern u16 v_l1a_LockedCell;
+
+// LAPDm's downlink hook: the instance (0 SAPI 0, 1 SAPI 3) that receives
+// a frame, 255 to drop it. Until LAPDm registers it, l1a2_37NullInit.
+typedef u8 (*t_l1s_CalcInstance)(Ph_DataInd_t* pp_Frame);
+extern t_l1s_CalcInstance p_l1s_CalcInstance;
+u8 l1a2_37NullInit(Ph_DataInd_t* pp_Frame);
+
+// ---- Frame arithmetic modulo 42432 ---------------------------------------------
+// A value of 42432 or more where one modulo 42432 is expected is a blocking
+// report of the function (serial 0 for the first argument, 1 for the second).
+
+void l1a2_22SetGsmTime(t_gsm_time* pp_Time);                 // serving time + 5 frames
+void l1a2_24AddToGsmTime(t_gsm_time* pp_Time, u16 vp_Frames);
+void l1a2_23SubFromGsmTime(t_gsm_time* pp_Time, u16 vp_Frames);
+u16 l1a2_25T1MinusT2Mod42432(u16 vp_T1, u16 vp_T2);
+u16 l1a2_26T1PlusT2Mod42432(u16 vp_T1, u16 vp_T2);
+// 1 when t1 comes before t2 by at most 20000 frames.
+u16 l1a2_27T1LowerT2Mod42432(u16 vp_T1, u16 vp_T2);

@@ -1,0 +1,27 @@
+// The synchronous part's state and engineering records, and its start.
+#include "din3gd.h"
+#include "l1s.h"
+#include "l1s9pending.h"
+#include "l1t.h"
+
+t_seq_global s_l1s_Gl;
+t_l1s_Local s_l1s_Lo;
+u8 v_l1s_FirstSynchro;
+u8 v_l1s_RandInit;
+t_l1s_Ftm s_l1s_Ftm;
+DIN_PROTECTED_RAM t_l1s_Dbg s_l1s_Dbg;
+
+void l1s7_0InitGlobal() {
+  s_l1s_Gl = {};
+  for (u8 q = 0; q < L1S_NB_FIFO; ++q) {
+    s_l1s_Fifo[q].count = 0;
+    s_l1s_Gl.queue_idx[q] = 0;
+  }
+  l1s19_3InitFifos();
+  for (u16& vl_Freq : s_l1s_Gl.BaFreq) vl_Freq = 0xFFFF;
+  s_l1s_Gl.PowerCnfMsgUsed = 0;
+  s_l1s_Gl.mode = 0;
+  s_l1s_Gl.neigh_power = 4095;
+  s_l1s_Dbg.NbReselection = 0;
+  p_l1t_FrameNumber = &s_l1s_Gl.fn;
+}

@@ -1,0 +1,61 @@
+#include "l1stest.h"
+
+#include "din3gd.h"
+#include "rtk06tasktab.h"
+
+namespace l1test {
+
+namespace {
+
+enum : u8 { RECORD_TASK = 30, RECORD_PRIO = 90, MAX_RECORDED = 4 };
+
+std::vector<Received>* g_Got;
+
+const t_OperationDescriptor* Recorder(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_Got) return nullptr;
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Got->push_back({m->s_Receiver, m->s_Transmitter, m->v_OperationType, std::vector<u8>(b, b + m->v_Length)});
+  return nullptr;
+}
+
+t_ProcessDescriptor g_Processes[MAX_RECORDED];
+t_TaskDescriptor g_Desc;
+
+}  // namespace
+
+void L1Test::SetUp() {
+  KernelTest::SetUp();
+  din3_GdClearReports();
+  g_Got = &got;
+}
+
+void L1Test::TearDown() { g_Got = nullptr; }
+
+void L1Test::Record(std::initializer_list<u8> pp_Processes) {
+  u8 n = 0;
+  for (u8 vl_Name : pp_Processes) {
+    if (n == MAX_RECORDED) break;
+    g_Processes[n] = {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, vl_Name};
+    s_ProcessImplementationTable[vl_Name] = {&g_Desc, n};
+    ++n;
+  }
+  g_Desc = {g_Processes, RECORD_TASK, RECORD_TASK, n};
+  StartTask(RECORD_TASK, RECORD_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
+}
+
+bool L1Test::HasGd(u8 vp_Level, u32 vp_Code) {
+  for (u32 i = 0; i < din3_GdReportCount(); ++i)
+    if (din3_GdReport(i).v_Code == vp_Code && din3_GdReport(i).v_Level == vp_Level) return true;
+  return false;
+}
+
+u32 L1Test::GdCount() { return din3_GdReportCount(); }
+
+u32 L1Test::Held() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+}  // namespace l1test

@@ -1,0 +1,49 @@
+// Layer-1 test fixture on the kernel: chosen process names are served by a
+// recording test task (task 30), so what layer 1 sends them can be read
+// back; General Defense reports and pool use are at hand.
+//
+//   class MyTest : public l1test::L1Test {};
+//   TEST_F(MyTest, X) {
+//     Record({PROCESS_L1A});        // the task's place: reports land in got
+//     l1s9_15SendErrorInd(7);
+//     ASSERT_EQ(got.size(), 1u);
+//     EXPECT_EQ(got[0].As<t_l1s_Msg>().error_ind.error, 7);
+//   }
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "din3gd.h"
+#include "rtkmsgtest.h"
+
+namespace l1test {
+
+struct Received {
+  t_ProcessIdentity to;
+  t_ProcessIdentity from;
+  t_OperationType op;
+  std::vector<u8> bytes;  // the whole message, header included
+  template <typename T>
+  T As() const {
+    T v{};
+    std::memcpy(&v, bytes.data(), std::min(sizeof v, bytes.size()));
+    return v;
+  }
+};
+
+class L1Test : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The named processes (at most 4) become the recording test task's.
+  void Record(std::initializer_list<u8> pp_Processes);
+  static bool HasGd(u8 vp_Level, u32 vp_Code);
+  static u32 GdCount();
+  // Pool blocks held now.
+  static u32 Held();
+  std::vector<Received> got;
+};
+
+}  // namespace l1test

@@ -1,0 +1,80 @@
+// Layer-1 play-back journal: a cyclic byte stream of records in the
+// play-back area of the physical trace, so that a run can be rebuilt after
+// a failure. Each record is a type byte and its data (multi-byte values
+// big-endian); a 0 byte after the newest record marks the end. The 17-byte
+// start record at the area's start is never overwritten.
+//
+//   type 1     a message: its kernel header big-endian (length, transmitter,
+//              receiver, operation type), then the rest of the message as
+//              it lies in memory, v_Length bytes in all
+//   type 2, 3  frame interrupt: frame number (4 bytes) [, frames slept (2)]
+//   type 4, 5  DSP result queue / task timer identity (1 byte)
+//   type 6     defence: the four bytes of the General Defense code that follows
+//   type 7     start: eight 16-bit values 0, 89, 1, 3, 9, 6, 7, 2
+#pragma once
+
+#include "rtkgener.h"
+
+enum : u32 {
+  L1T_AREA_OFFSET = 16384,  // the play-back area behind the hardware-layer trace
+  L1T_AREA_BYTES = 32768,
+  L1T_START_RECORD = 17,
+};
+
+// Record types.
+enum : u8 {
+  L1T_END = 0,
+  L1T_MSG = 1,
+  L1T_FI_SLEEP = 2,
+  L1T_FI = 3,
+  L1T_DSP_RESULT = 4,
+  L1T_TIMER = 5,
+  L1T_DEFENSE = 6,
+  L1T_INIT = 7,
+};
+
+// Trace mask bits; defence and start records are written whatever the mask.
+enum : u16 {
+  L1T_BIT_DSP_CMD = 1u << 0,
+  L1T_BIT_DSP_READ = 1u << 1,
+  L1T_BIT_MP_REPORT = 1u << 2,
+  L1T_BIT_FIFO = 1u << 3,
+  L1T_BIT_OTHER_MSG = 1u << 4,
+  L1T_BIT_SENT = 1u << 5,
+  L1T_BIT_FI = 1u << 7,
+  L1T_BIT_TIMER = 1u << 9,
+  L1T_BIT_DSP_RESULT = 1u << 10,
+};
+
+extern u8* p_l1t_playback;                // write position
+extern u16 v_l1t_SetupTrace;              // trace mask, 0xFFFF at start
+extern u16 v_l1t_FrameInterruptInSleep;   // frames the last frame interrupt stands for
+// Frame number read by the frame-interrupt record (the synchronous part's
+// counter once it runs).
+extern const s32* p_l1t_FrameNumber;
+
+// First and one-past-last byte of the play-back area.
+u8* l1t_AreaStart();
+u8* l1t_AreaEnd();
+
+// Appends a record of vp_Type with vp_Bytes from pp_Msg (none copied when
+// null). For L1T_MSG the kernel header is written big-endian.
+void l1t0_0PlayBack(u8 vp_Type, u16 vp_Bytes, const void* pp_Msg);
+// A message record when vp_Bit is set in the mask.
+void l1t_PlayBackMsg(u16 vp_Bit, const void* pp_Msg);
+void l1t0_1PlayBackFi();
+void l1t0_2PlayBackShort(u8 vp_Type, u16 vp_Id);   // DSP-result interrupt
+void l1t0_3PlaybackSaveNbSleepFrames();
+void l1t0_4InitTrace();
+void l1t0_8PlayBackShort1(u8 vp_Type, u16 vp_Id);  // layer-1 task
+void l1t0_10Defense(u8 vp_ModuleNumber, u8 vp_FileNumber, u8 vp_ProcedureNumber, u8 vp_ErrorCode);
+void l1t0_11CheckTraceCyclic(u32 vp_Offset);
+
+// A General Defense report of layer 1, preceded by its defence record.
+void l1t_GeneralDefense(u8 vp_Level, u32 vp_Code);
+
+// Masks the frame interrupt by raising the interrupt controller's level to
+// the frame priority + 1 (only when not already above it); returns the
+// level to restore. The DSP-result interrupt stays enabled.
+u8 l1t_MaskFrameInt();
+void l1t_RestoreFrameInt(u8 vp_Level);
