@@ -58,6 +58,7 @@ void Handle(Msg_t* pp_Msg) {
 // The serving time of an MP_ report.
 void ReportTime(const Msg_t* pp_Msg) {
   const t_OperationType vl_Op = OpOf(pp_Msg);
+  if (pp_Msg->Header.v_Length < sizeof(t_l1s_Header) + sizeof(t_default)) return;  // no frame to take
   const u16 vl_Frame = reinterpret_cast<const t_l1s_Msg*>(pp_Msg)->def.exec_time.tdma_frame;
   if (v_l1a_WaitMsg != 0) {
     if (v_l1a_WaitMsg != vl_Op) return;

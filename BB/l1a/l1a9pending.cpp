@@ -44,8 +44,6 @@ void l1a1_16SysDecodeReq(Msg_t* pp_Msg) { Record("l1a1_16SysDecodeReq", Op(pp_Ms
 void l1a1_47Ha2dReadCnf(Msg_t* pp_Msg) { Record("l1a1_47Ha2dReadCnf", Op(pp_Msg)); }
 void l1a3_1GSMCtrl(Msg_t* pp_Msg) { Record("l1a3_1GSMCtrl", Op(pp_Msg)); }
 void l1a10_0GPRSCtrl(Msg_t* pp_Msg) { Record("l1a10_0GPRSCtrl", Op(pp_Msg)); }
-void l1a7_0CheckGPRSMsg(Msg_t* pp_Msg) { Record("l1a7_0CheckGPRSMsg", Op(pp_Msg)); }
-void l1a7_1Protocol(Msg_t* pp_Msg) { Record("l1a7_1Protocol", Op(pp_Msg)); }
 void l1a8_29FullCcchReq(Msg_t* pp_Msg) { Record("l1a8_29FullCcchReq", Op(pp_Msg)); }
 void l1a8_28PagingModeInd(Msg_t* pp_Msg) { Record("l1a8_28PagingModeInd", Op(pp_Msg)); }
 void l1a1_18Aloha51Ind(t_l1s_Msg* pp_Msg) { Record("l1a1_18Aloha51Ind", Op(pp_Msg)); }
@@ -63,3 +61,6 @@ void l1a9_2DeleteAllCell() {
   Record("l1a9_2DeleteAllCell", 0);
   l1a2_4DeleteNeighb();
 }
+// Run for every message: they record nothing.
+void l1a7_0CheckGPRSMsg(Msg_t*) {}
+void l1a7_1Protocol(Msg_t*) {}

@@ -1,0 +1,44 @@
+#include "l1atest.h"
+
+namespace l1atest {
+
+void L1aTest::SetUp() {
+  L1Test::SetUp();
+  Record({PROCESS_RR, PROCESS_L2M, PROCESS_ENV});
+  calls_seen = v_l1a_PendingCallCount;
+}
+
+std::vector<std::string> L1aTest::Calls() {
+  std::vector<std::string> v;
+  for (; calls_seen < v_l1a_PendingCallCount; ++calls_seen)
+    v.emplace_back(a_l1a_PendingCalls[calls_seen % L1A_PENDING_CALLS].p_Name);
+  return v;
+}
+
+void TaskTest::SetUp() {
+  L1aTest::SetUp();
+  StartTask(1, 240, [] { l1a0_2AsynchTask(); });
+  calls_seen = v_l1a_PendingCallCount;
+  din3_GdClearReports();
+}
+
+void TaskTest::SendBare(t_OperationType vp_Op, u8 vp_From) {
+  auto* m = static_cast<Msg_t*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  m->Header.v_OperationType = vp_Op;
+  Mail(m, vp_From);
+}
+
+void TaskTest::Mail(Msg_t* pp_Msg, u8 vp_From) {
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_L1A),
+                          pp_Msg->Header.v_OperationType, &pp_Msg->Header);
+}
+
+void TaskTest::PostModeOrder(t_OperationType vp_Op) { l1a2_16FifoSend(l1a2_17FifoAlloc(vp_Op)); }
+
+std::vector<l1test::Received> TaskTest::Sent() {
+  std::vector<l1test::Received> v(got.begin() + static_cast<long>(got_seen), got.end());
+  got_seen = got.size();
+  return v;
+}
+
+}  // namespace l1atest
