@@ -252,19 +252,8 @@ struct t_mode_SDCCH_req {
   u8 FreqBand;
   u8 gprs_access;
 };
-struct t_mode_TCH_req {
-  t_exec_time exec_time;
-  t_gsm_time gsm_time;
-  t_access_bursts access_bursts;
-  t_chan_desc chan_desc;
-  t_ciphering ciphering;
-  t_ta_power ta_power;
-  t_ma ma;
-  u16 c0_arfcn;
-  s16 agc;
-  u16 rlc;
-  u8 FreqBand;
-  u8 gprs_access;
+// The traffic order: the SDCCH order's fields and the multi-rate configuration.
+struct t_mode_TCH_req : t_mode_SDCCH_req {
   u16 amr_config[3];
   u8 config_action;  // 1 load, 2 restore, 3 none
 };
