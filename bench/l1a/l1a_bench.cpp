@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bustest.h"
 #include "l1aint.h"
 #include "l1t.h"
 #include "rtkpool.h"
@@ -21,6 +22,7 @@ void ReportError(u32 vp_Blocking, u32 vp_Code) {
 
 void Start() {
   rtktest_StartCore(ReportError);
+  bustest_AttachProcessor();
   Rtk50_0StartPools();
   hostcpu_SetStatus(0);
   l1a0_6Start();

@@ -1,7 +1,8 @@
 #include "l1stest.h"
 
+#include "bustest.h"
 #include "din3gd.h"
-#include "rtk06tasktab.h"
+#include "rtkproc.h"
 
 namespace l1test {
 
@@ -26,6 +27,7 @@ t_TaskDescriptor g_Desc;
 
 void L1Test::SetUp() {
   KernelTest::SetUp();
+  bustest_AttachProcessor();
   din3_GdClearReports();
   g_Got = &got;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bustest.h"
 #include "din1int.h"
 #include "din3gd.h"
 #include "din5reg.h"
@@ -18,6 +19,7 @@ class Journal : public RtkTest {
  protected:
   void SetUp() override {
     RtkTest::SetUp();
+    bustest_AttachProcessor();
     din3_GdClearReports();
     std::memset(l1t_AreaStart(), 0xEE, L1T_AREA_BYTES);
     v_l1t_SetupTrace = 0xFFFF;
