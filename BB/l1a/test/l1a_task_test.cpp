@@ -157,4 +157,40 @@ TEST_F(Loop, ATimerWithoutItsKeptMessageIsReported) {
   EXPECT_EQ(Calls(), Names{});
 }
 
+TEST_F(Loop, TheJournalHoldsWhatTheTaskReceivedAndSentUnderItsMaskBits) {
+  using R = l1test::JournalRecord;
+  const R request{L1T_MSG, PH_CIPHERING_REQ, {}}, report{L1T_MSG, MP_test_cnf, {}},
+      sent{L1T_MSG, PH_TEST_MODE_CNF, {}}, timer{L1T_TIMER, 1, {}}, defence{L1T_DEFENSE, 0x1B000200, {}};
+  struct Case {
+    u16 mask;
+    std::vector<R> want;
+  };
+  const Case cases[] = {
+      {0xFFFF, {request, report, sent, timer, defence}},
+      {L1T_BIT_MP_REPORT, {report, defence}},
+      {L1T_BIT_OTHER_MSG | L1T_BIT_SENT, {request, sent, defence}},
+      {L1T_BIT_TIMER, {timer, defence}},
+      {0, {defence}},
+  };
+  v_l1a_Mode = L1A_D;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    l1t0_4InitTrace();
+    v_l1t_SetupTrace = c.mask;
+    SendReq(PH_CIPHERING_REQ, Ph_CipheringReq_t{});
+    SendBare(0x0812);  // the ADC family is never journalled
+    l1s9_1SendCnfMsg(MP_test_cnf);
+    RtkStartTimer(1, 1, 1, RTK_TIMER_ONE_SHOT, 0);
+    Tick(2);
+    const auto got = l1test::Journal();
+    EXPECT_EQ(got, c.want);
+    for (const R& r : got) {
+      if (r.type != L1T_MSG) continue;
+      const u16 receiver = static_cast<u16>(r.data[4] << 8 | r.data[5]);  // header big-endian
+      EXPECT_EQ(receiver, rtk_MakeIdentity(0, r.key == PH_TEST_MODE_CNF ? PROCESS_RR : PROCESS_L1A)) << r.key;
+    }
+  }
+  v_l1t_SetupTrace = 0xFFFF;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "l1s.h"
 #include "l1stest.h"
+#include "l1t.h"
 
 namespace {
 
@@ -88,6 +89,33 @@ TEST_F(Lapdm, OnAnSdcchTheSacchCarriesOnlySapi0) {
   EXPECT_EQ(Tag(l1s9_17CheckSacchQueue()), 10);
   EXPECT_EQ(l1_AssocSapi0Buffer, nullptr);
   EXPECT_EQ(l1s9_17CheckSacchQueue(), nullptr);
+}
+
+TEST_F(Lapdm, TakenFramesAreJournalledWithTheirChannelUnderTheOtherMessagesBit) {
+  s_l1s_Gl.mode = 5;
+  for (u16 mask : {u16{0xFFFF}, u16(0xFFFF & ~L1T_BIT_OTHER_MSG)}) {
+    SCOPED_TRACE(mask);
+    l1t0_4InitTrace();
+    v_l1t_SetupTrace = mask;
+    RtkQueueEnv(&sapi0, Frame(7));
+    l1_AssocSapi0Buffer = Frame(8);
+    l1s9_16CheckServCellQueue();
+    l1s9_17CheckSacchQueue();
+    const auto got = l1test::Journal();
+    if (!(mask & L1T_BIT_OTHER_MSG)) {
+      EXPECT_TRUE(got.empty());
+      continue;
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].key, MP_tx_DCCH_req);
+    EXPECT_EQ(got[1].key, MP_tx_SACCH_req);
+    for (size_t i = 0; i < 2; ++i) {
+      const auto& d = got[i].data;
+      ASSERT_EQ(d.size(), sizeof(t_l1s_Header) + sizeof(t_tx_DCCH_req));
+      EXPECT_EQ(d[sizeof(t_l1s_Header)], 7 + i);  // the frame's first byte
+    }
+  }
+  v_l1t_SetupTrace = 0xFFFF;
 }
 
 TEST_F(Lapdm, AFrameSentBeforeLapdmRegisteredIsReported) {

@@ -2,6 +2,7 @@
 
 #include "bustest.h"
 #include "din3gd.h"
+#include "l1t.h"
 #include "rtkproc.h"
 
 namespace l1test {
@@ -44,6 +45,38 @@ void L1Test::Record(std::initializer_list<u8> pp_Processes) {
   }
   g_Desc = {g_Processes, RECORD_TASK, RECORD_TASK, n};
   StartTask(RECORD_TASK, RECORD_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
+}
+
+std::vector<JournalRecord> Journal() {
+  std::vector<JournalRecord> v;
+  const u8* p = l1t_AreaStart() + L1T_START_RECORD;
+  auto be = [](const u8* q, u32 n) {
+    u32 x = 0;
+    for (u32 i = 0; i < n; ++i) x = x << 8 | q[i];
+    return x;
+  };
+  while (p < p_l1t_playback && *p != L1T_END) {
+    const u8 type = *p++;
+    u32 bytes = 0, key = 0;
+    switch (type) {
+      case L1T_MSG: bytes = be(p, 2), key = be(p + 6, 2); break;
+      case L1T_FI_SLEEP: bytes = 6, key = be(p, 4); break;
+      case L1T_FI: bytes = 4, key = be(p, 4); break;
+      case L1T_DSP_RESULT:
+      case L1T_TIMER: bytes = 1, key = *p; break;
+      case L1T_DEFENSE: bytes = 4, key = be(p, 4); break;
+      default: ADD_FAILURE() << "record type " << int(type); return v;
+    }
+    if (p + bytes > p_l1t_playback) {
+      ADD_FAILURE() << "record of type " << int(type) << " runs past the write position";
+      return v;
+    }
+    v.push_back({type, key, std::vector<u8>(p, p + bytes)});
+    p += bytes;
+  }
+  EXPECT_EQ(p, p_l1t_playback);
+  EXPECT_EQ(*p_l1t_playback, L1T_END);
+  return v;
 }
 
 bool L1Test::HasGd(u8 vp_Level, u32 vp_Code) {

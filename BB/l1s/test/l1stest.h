@@ -33,6 +33,19 @@ struct Received {
   }
 };
 
+// A record of the play-back journal: its type and what names it (the
+// operation type of a message, the identity of a short record, the code of
+// a defence record, the frame of a frame interrupt), and its data.
+struct JournalRecord {
+  u8 type;
+  u32 key;
+  std::vector<u8> data;
+  bool operator==(const JournalRecord& o) const { return type == o.type && key == o.key; }
+};
+// The records behind the start record up to the end marker; a record that
+// runs past the write position fails the test.
+std::vector<JournalRecord> Journal();
+
 class L1Test : public rtkmsgtest::KernelTest {
  protected:
   void SetUp() override;
