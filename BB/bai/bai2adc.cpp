@@ -3,7 +3,7 @@
 #include "bai.h"
 #include "dpw.h"
 #include "dsp.h"
-#include "l1a.h"
+#include "l1aprim.h"
 #include "rtkcore.h"
 
 u32 v_bai_ADCState;

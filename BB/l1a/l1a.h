@@ -1,7 +1,7 @@
-// The layer-1 task (PROCESS_L1A, task 1) as others use it: its body, its
-// mode, the GSM frame arithmetic shared by the whole of layer 1, LAPDm's
-// downlink hook and the engineering cell lock. Its primitives are in
-// l1aprim.h.
+// The layer-1 task (PROCESS_L1A, task 1) as others use it: its body, the
+// GSM frame arithmetic shared by the whole of layer 1, LAPDm's
+// downlink hook and the engineering cell lock. Its mode and primitives are
+// in l1aprim.h.
 #pragma once
 
 #include "l1aprim.h"
@@ -9,11 +9,6 @@
 
 // Body of task 1; never returns.
 [[noreturn]] void l1a0_2AsynchTask();
-
-// Layer-1 mode: 0 W null, 1 S synchronising, 2 I idle, 3 F full CCCH,
-// 4 D dedicated, 5 PI packet idle, 6 PF packet access, 7 PT packet transfer.
-enum : u8 { L1A_W = 0, L1A_S = 1, L1A_I = 2, L1A_F = 3, L1A_D = 4, L1A_PI = 5, L1A_PF = 6, L1A_PT = 7 };
-extern u8 v_l1a_Mode;
 
 // Engineering cell lock (0 = none); kept across a restart.
 extern u16 v_l1a_LockedCell;

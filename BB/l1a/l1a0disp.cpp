@@ -1,10 +1,10 @@
 // Mode check, circuit-switched dispatch and the sequencer switch.
 #include <cstring>
 
+#include "bai.h"
 #include "din3gd.h"
 #include "l1a9pending.h"
 #include "l1aint.h"
-#include "l1aneed.h"
 #include "l1t.h"
 
 namespace {

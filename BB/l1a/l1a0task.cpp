@@ -1,12 +1,13 @@
 // The layer-1 task: start, loop with the deferred-message ring, special
 // messages and timers.
 #include "din3gd.h"
+#include "dpw.h"
 #include "l1a9pending.h"
 #include "l1aint.h"
-#include "l1aneed.h"
 #include "l1t.h"
+#include "trace.h"
+#include "upvi.h"
 
-u8 v_l1a_Mode;
 u8 v_l1a_OldMode;
 u8 v_l1a_PreviousMode;
 t_OperationType v_l1a_WaitMsg;

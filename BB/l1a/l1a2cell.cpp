@@ -5,8 +5,8 @@
 #include "din3gd.h"
 #include "l1a9pending.h"
 #include "l1aint.h"
-#include "l1aneed.h"
 #include "l1t.h"
+#include "upvi.h"
 
 u8 v_l1a_PoolCtxCell, v_l1a_PoolCtxNear, v_l1a_PoolCtxMain;
 t_l1a_CtxCell* p_l1a_MainCell;

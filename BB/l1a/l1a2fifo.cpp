@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "dpw.h"
 #include "l1aint.h"
-#include "l1aneed.h"
 #include "l1t.h"
+#include "trace.h"
+#include "upvi.h"
 
 u8 vl_l1a_MsgId;
 t_l1s_CalcInstance p_l1s_CalcInstance = l1a2_37NullInit;

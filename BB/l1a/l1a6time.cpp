@@ -1,6 +1,6 @@
 // Serving-cell time and the timing of the other cells relative to it.
 #include "l1aint.h"
-#include "l1aneed.h"
+#include "trace.h"
 
 u16 v_l1a_RefTime;
 

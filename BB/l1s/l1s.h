@@ -113,6 +113,12 @@ extern t_l1s_Local s_l1s_Lo;
 extern u8 v_l1s_FirstSynchro;  // set until the first frequency burst after null mode
 extern u8 v_l1s_RandInit;
 
+// The frame and DSP-result routines that the environment installs in the
+// interrupt slots, and the absolute frame number.
+void l1s58_9TdmaInterrupt();
+void l1s60_0HandleResults();
+u32 l1s7_1GetFramenum();
+
 // ---- Task-to-interrupt FIFOs --------------------------------------------------
 
 // One slot per FIFO: the order in its static buffer, count non-zero

@@ -25,3 +25,5 @@ void l1s7_0InitGlobal() {
   s_l1s_Dbg.NbReselection = 0;
   p_l1t_FrameNumber = &s_l1s_Gl.fn;
 }
+
+u32 l1s7_1GetFramenum() { return static_cast<u32>(s_l1s_Gl.fn); }

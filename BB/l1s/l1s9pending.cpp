@@ -24,3 +24,7 @@ void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatP
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
+// The frame's control loop and the DSP results come with the synchronous
+// core: the interrupt slots run these until then.
+void l1s58_9TdmaInterrupt() {}
+void l1s60_0HandleResults() {}

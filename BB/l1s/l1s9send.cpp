@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "dsp.h"
 #include "l1s.h"
 #include "l1s9pending.h"
-#include "l1sneed.h"
 #include "l1t.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Play-back journal writers.
 #include <cstring>
 
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "l1t.h"
-#include "l1tneed.h"
+#include "dpw.h"
+#include "dsp.h"
 #include "rtke.h"
 
 namespace {

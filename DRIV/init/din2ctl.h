@@ -14,6 +14,8 @@ void din2_55ModifyInterruptType(u16 vp_Mask, u8 vp_Type);
 void din2_64ModifyInterruptLevel(u8 vp_Source, u8 vp_Level);
 u8 din2_56SaveLevelAndMaskInterrupt(u8 vp_Mask);
 void din2_57RestoreInterruptMaskLevel(u8 vp_Level);
+// Interrupt sources of the frame and of the DSP results.
+enum : u8 { DIN_SRC_FRAME = 14, DIN_SRC_DSP_RESULT = 13 };
 u8 din1_SourcePriority(u8 vp_Source);  // 3-bit priority field of a source
 
 // Handler slots.

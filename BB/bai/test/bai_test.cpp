@@ -5,7 +5,7 @@
 #include "bustest.h"
 #include "dpw.h"
 #include "dsp.h"
-#include "l1a.h"
+#include "l1aprim.h"
 #include "din3gd.h"
 #include "hau.h"
 #include "hostdsp.h"

@@ -8,7 +8,7 @@
 #include "dsp.h"
 #include "hau.h"
 #include "hostreg.h"
-#include "l1a.h"
+#include "l1aprim.h"
 #include "rtkcore.h"
 
 t_bai_DspCall a_bai_DspCalls[BAI_DSP_CALLS];

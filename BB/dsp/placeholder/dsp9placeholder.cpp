@@ -21,6 +21,7 @@ u8 v_dsp_stop_compression;
 u8 v_dsp_Forbid_All_ADC;
 u8 v_dsp_waitframe;
 u32 v_dsp_CAFC_value;
+t_DspResult a_Dsp_JobResult[DSP_NB_QUEUES];
 
 void DSP0_3Send() {}
 void DSP0_4ResultTreatment() {}

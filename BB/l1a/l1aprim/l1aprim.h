@@ -1,11 +1,18 @@
-// Layer-1 service primitives of the circuit-switched part: the PH_ family
-// between RR (3), LAPDm (1) and the layer-1 task (0), and the two
-// L1C_INIT_TAT_ messages with the environment (10). A primitive is a
+// Layer 1 as the stack sees it: its mode, and the service primitives of the
+// circuit-switched part, the PH_ family between RR (3), LAPDm (1) and the
+// layer-1 task (0), and the two L1C_INIT_TAT_ messages with the
+// environment (10). A primitive is a
 // kernel message: the header and the body of that one primitive, which
 // its sender allocates (sizeof(t_MsgHeader) + sizeof(body)).
 #pragma once
 
 #include "rtkproc.h"
+
+// Layer-1 mode: 0 W null, 1 S synchronising, 2 I idle, 3 F full CCCH,
+// 4 D dedicated, 5 PI packet idle, 6 PF packet access, 7 PT packet transfer.
+// Set by the layer-1 task; the audio interface and power saving read it.
+enum : u8 { L1A_W = 0, L1A_S = 1, L1A_I = 2, L1A_F = 3, L1A_D = 4, L1A_PI = 5, L1A_PF = 6, L1A_PT = 7 };
+inline u8 v_l1a_Mode;
 
 // Operation types: plain primitive numbers.
 enum : t_OperationType {

@@ -1,7 +1,7 @@
 // Frame arithmetic, serving time and cell timing, cell records and lists.
 #include <gtest/gtest.h>
 
-#include "l1aneed.h"
+#include "dpw.h"
 #include "l1atest.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "din3gd.h"
-#include "l1aneed.h"
+#include "dpw.h"
 #include "l1atest.h"
 
 extern u32 v_dsp_CAFC_value;

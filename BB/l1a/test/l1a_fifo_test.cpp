@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "din5reg.h"
-#include "l1aneed.h"
+#include "dpw.h"
 #include "l1atest.h"
 #include "l1t.h"
 

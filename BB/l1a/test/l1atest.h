@@ -18,6 +18,18 @@
 #include "l1aint.h"
 #include "l1stest.h"
 
+// What the task asked of power saving and trace (the test's own
+// definitions of dpw0_1SetSleepTime and tra1_2TraceApplOutput).
+struct t_l1a_NeedLog {
+  u32 v_SleepCalls;
+  u16 v_LastSleep;
+  u32 v_TraceCalls;
+  u8 v_LastTraceCode;
+  s16 v_LastTraceSize;
+  u8 a_LastTrace[32];
+};
+extern t_l1a_NeedLog s_l1a_NeedLog;
+
 namespace l1atest {
 
 // Kernel and recording processes, the task not started.

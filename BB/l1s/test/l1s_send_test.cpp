@@ -1,9 +1,9 @@
 // Reports of the synchronous part as the task receives them.
 #include <gtest/gtest.h>
 
+#include "dsp.h"
 #include "l1s.h"
 #include "l1s9pending.h"
-#include "l1sneed.h"
 #include "l1stest.h"
 
 namespace {

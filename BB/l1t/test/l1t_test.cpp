@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "bustest.h"
-#include "din1int.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "dpw.h"
 #include "l1t.h"
-#include "l1tneed.h"
+#include "rtkproc.h"
 #include "rtktest.h"
 
 namespace {

@@ -12,4 +12,13 @@ u8 v_dpw_DSPSleep;
 DIN_PROTECTED_RAM u32 v_dpw_WakedUpTimeNew;
 
 void dpw0_0BackgroundLoop() { din6_Idle(); }
+// The sleep it asks for is kept; no frame is slept.
+void dpw0_1SetSleepTime(u16 vp_AskedSleepTime) {
+  if (vp_AskedSleepTime == 0) {
+    v_dpw_AskedSleepTime = 0xFFFF;
+    return;
+  }
+  v_dpw_FrameInterruptInSleep = 1;
+  if (vp_AskedSleepTime >= 2) v_dpw_AskedSleepTime = static_cast<u16>(vp_AskedSleepTime - 1);
+}
 void dpw0_12WakeUpTreatment() {}

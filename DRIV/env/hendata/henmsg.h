@@ -3,6 +3,7 @@
 #pragma once
 
 #include "din0state.h"  // the start requests
+#include "l1aprim.h"    // L1C_INIT_TAT_CNF
 #include "rtkproc.h"
 
 // Received by ENV.
@@ -27,7 +28,6 @@ enum : t_OperationType {
   MOBI_HBAT_INIT_CNF = 0x3A01,
   MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x64A1,
   TAT_ENV_TEST_ACTIVE = 0x3C11,
-  L1C_INIT_TAT_CNF = 0x0002,
   APPI_ENV_KVRPL_SYNC_IND = 0x7C03,
 };
 

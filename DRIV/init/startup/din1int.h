@@ -4,7 +4,7 @@
 
 #include "din2ctl.h"
 
-enum : u8 { DIN_NB_SOURCES = 29, DIN_SRC_FRAME = 14, DIN_SRC_DSP_RESULT = 13 };
+enum : u8 { DIN_NB_SOURCES = 29 };
 
 // Routing tables (source -> wrapper).
 extern const t_din_Routine InterruptRoutTableIRQ[DIN_NB_SOURCES];

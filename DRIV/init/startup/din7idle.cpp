@@ -14,7 +14,6 @@
 #include "rapi.h"
 #include "dfd.h"
 #include "dmm.h"
-#include "l1a.h"
 #include "rtke.h"
 
 u32 v_din_IdleTurns;

@@ -19,4 +19,5 @@ u32 kidTra07_GetTime() {
 
 void tra0_7TraceSysP1(st_RtkObject*) {}
 void tra0_6TraceSysP2(st_MsgHeader*) {}
+void tra1_2TraceApplOutput(u8, u8, u8, u8*, s16, void*) {}
 void tra1_3trace(u8, const char*, ...) {}
