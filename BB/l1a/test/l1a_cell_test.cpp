@@ -22,7 +22,9 @@ TEST_F(Time, LowerIsBeforeByAtMost20000FramesOnTheCycle) {
     din3_GdClearReports();
     EXPECT_EQ(l1a2_27T1LowerT2Mod42432(c.t1, c.t2), c.lower) << c.t1 << " " << c.t2;
     EXPECT_EQ(GdCount(), c.report ? 1u : 0u) << c.t1 << " " << c.t2;
-    if (c.report) EXPECT_TRUE(HasGd(2, c.report));
+    if (c.report) {
+      EXPECT_TRUE(HasGd(2, c.report));
+    }
   }
 }
 
@@ -293,7 +295,9 @@ TEST_F(Cells, MobileAllocationsOfOneBandAndUpTo64Channels) {
     EXPECT_EQ(l1a2_12DecodeMobAlloc(c.n, list, c.band, ma, &nb), c.ok);
     EXPECT_EQ(nb, c.ok ? c.n : 0);
     EXPECT_EQ(ma[0], c.ok ? 1 : 0xEEEE);
-    if (c.code) EXPECT_TRUE(HasGd(1, c.code));
+    if (c.code) {
+      EXPECT_TRUE(HasGd(1, c.code));
+    }
   }
 }
 

@@ -47,7 +47,9 @@ TEST_F(L1aTest, EachCheckedMessageIsAllowedOnlyInItsModes) {
     const bool ok = l1a0_0CheckMsg(reinterpret_cast<Msg_t*>(&m));
     EXPECT_EQ(ok, c.code == 0) << c.op << " in mode " << int(c.mode);
     EXPECT_EQ(GdCount(), c.code ? 1u : 0u) << c.op;
-    if (c.code) EXPECT_TRUE(HasGd(1, c.code)) << std::hex << c.code;
+    if (c.code) {
+      EXPECT_TRUE(HasGd(1, c.code)) << std::hex << c.code;
+    }
   }
 }
 

@@ -152,7 +152,9 @@ TEST_F(Loop, ATimerWithoutItsKeptMessageIsReported) {
     RtkStartTimer(c.id, 1, 1, RTK_TIMER_ONE_SHOT, 0);
     Tick(2);
     EXPECT_TRUE(HasGd(1, c.code)) << c.id;
-    if (c.id >= 3) EXPECT_EQ(l1a_PackTimerCtx(static_cast<u8>(c.id))->Event, 1);
+    if (c.id >= 3) {
+      EXPECT_EQ(l1a_PackTimerCtx(static_cast<u8>(c.id))->Event, 1);
+    }
   }
   EXPECT_EQ(Calls(), Names{});
 }

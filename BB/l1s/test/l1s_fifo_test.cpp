@@ -26,7 +26,9 @@ TEST(MsgConvert, EveryTypeHasItsQueueAndAtLeastItsHeader) {
     SCOPED_TRACE(i);
     EXPECT_EQ(a_l1s_MsgConvert[i].queue, ListedQueue(MP_FIRST + i));
     EXPECT_GE(a_l1s_MsgConvert[i].length, sizeof(t_l1s_Header));
-    if (a_l1s_MsgConvert[i].queue < L1S_NB_FIFO) EXPECT_LE(a_l1s_MsgConvert[i].length, sizeof(t_req));
+    if (a_l1s_MsgConvert[i].queue < L1S_NB_FIFO) {
+      EXPECT_LE(a_l1s_MsgConvert[i].length, sizeof(t_req));
+    }
   }
   EXPECT_EQ(l1s_MsgLength(MP_power_req), 12 + 4 + 2 + 185 * 4);
   EXPECT_EQ(l1s_MsgLength(MP_temp_meas_cnf), 20);
@@ -96,7 +98,9 @@ TEST_F(Fifo, OrdersAreTakenUpTo509FramesAheadAndLateOnesAnsweredOrReported) {
       EXPECT_TRUE(got.empty());
     }
     EXPECT_EQ(GdCount(), c.gd ? 1u : 0u);
-    if (c.gd) EXPECT_TRUE(HasGd(1, c.gd));
+    if (c.gd) {
+      EXPECT_TRUE(HasGd(1, c.gd));
+    }
   }
 }
 
