@@ -132,7 +132,12 @@ function(fw_placeholder name)
                         "a built module replaces its placeholder: delete this folder")
   endif()
   fw_library(${name} placeholder SOURCES ${A_SOURCES} DEPS ${A_DEPS})
-  target_include_directories(${name} PUBLIC ${owner_dir})
+  if(A_SOURCES)
+    target_include_directories(${name} PUBLIC ${owner_dir})
+  else()
+    # Only the owner's header: message layouts and constants.
+    target_include_directories(${name} INTERFACE ${owner_dir})
+  endif()
 endfunction()
 
 # Fails when the libraries' dependencies form a cycle: a library links what

@@ -50,7 +50,6 @@ RTK_PENDING_SMM(void smm1_0InitProcess() { Create(PROCESS_SMM); })
 RTK_PENDING_SPG(void spg0_01InitInstance() { Create(PROCESS_SPG); })
 RTK_PENDING_DCM(void dcm0_0InitProcess() { Create(PROCESS_DCM); })
 RTK_PENDING_DNR(void dnr0_0Init() {})
-void upv5_11InitUCSHashTable() {}
 RTK_PENDING_MMI(void lk0_0InitLook() { Create(PROCESS_MMI); })
 RTK_PENDING_ATP_PS(void atp1_100InitInstance() { Create(PROCESS_ATP_PS); })
 RTK_PENDING_ATPCTM(void atpctm1_0InitInstance() { Create(PROCESS_ATPCTM); })

@@ -17,7 +17,6 @@ void dsm0_01Init(); void acc1_100InitInstance();
 void spe1_100InitInstance(); void spm0_0InitProcess(); void spb0_0InitProcess(); void spp0_0InitProcess();
 void spd0_0InitInstance(); void sps1_0InitProcess(); void spn0_0Init(); void spc0_0Init();
 void smm1_0InitProcess(); void spg0_01InitInstance(); void dcm0_0InitProcess(); void dnr0_0Init();
-void upv5_11InitUCSHashTable();
 void lk0_0InitLook(); void atp1_100InitInstance(); void atpctm1_0InitInstance(); void stk0_0InitProcess();
 void edp0_0Init();
 void tra12_0InitTraceModule();

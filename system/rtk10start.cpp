@@ -22,6 +22,7 @@
 #include "rtk10pending.h"
 #include "rtke.h"
 #include "trace.h"
+#include "upvi.h"
 
 u8 v_Rtk_DebugLevel;
 u8 v_RtkNbTask;

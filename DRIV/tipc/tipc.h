@@ -1,5 +1,5 @@
-// Inter-processor link: the fatal cause for the master and what the master
-// wrote into the shared-memory record.
+// Inter-processor link: the fatal cause for the master, what the master
+// wrote into the shared-memory record, and the shared security record.
 #pragma once
 
 #include "rtkgener.h"
@@ -13,3 +13,42 @@ u32 Tipc7_25GetBDCause();    // bytes 20-23: the master's fatal cause
 // Byte 120 of the settings shared memory: calibration section 3 still holds
 // its defaults.
 void Tipc10_SetCalCheck();
+
+// A SIM file row as the master reads it: file id high byte first, then one
+// byte per status field.
+typedef struct st_Dpram_FileStatus {
+  u8 a_FileId[2];
+  u8 v_Activation;
+  u8 v_Invalidation;
+  u8 v_InvBit3;
+  u8 v_Rfu;
+  u8 v_MandatoryFile;
+  u8 v_AccessRead;
+  u8 v_AccessWrite;
+  u8 a_Reserved[3];
+} t_Dpram_FileStatus;
+static_assert(sizeof(t_Dpram_FileStatus) == 12);
+
+// The shared security record (80 bytes in the dual-port RAM).
+typedef struct st_tipc_SecInitSharedMemory {
+  char a_name[20];
+  u8 v_Reserved20;
+  u8 gv_Pin1Status_Master;
+  u8 gv_Puk1Status_Master;
+  u8 gv_ReceivedCheckEndInd;
+  u8 a_Reserved24[4];
+  u8 gv_Pin1Status_Slave;
+  u8 gv_Puk1Status_Slave;
+  u8 gv_Pin2Status_Slave;
+  u8 gv_Puk2Status_Slave;
+  u8 a_Reserved32[12];
+  t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexFDN;
+  t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexSDN;
+  t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexCHV1;
+} tipc_SecInitSharedMemory_t;
+static_assert(sizeof(tipc_SecInitSharedMemory_t) == 80);
+
+extern tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory;
+
+// Tells the master whether a SIM is present (1) or not (0).
+void dpram_send_SIM_NO(u8 vp_Present);

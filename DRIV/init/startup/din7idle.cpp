@@ -14,6 +14,7 @@
 #include "rapi.h"
 #include "dfd.h"
 #include "dmm.h"
+#include "rapi.h"
 #include "rtke.h"
 
 u32 v_din_IdleTurns;

@@ -7,3 +7,11 @@ u8 Tipc7_21GetStartType() { return 0; }
 u8 Tipc7_23GetRamumpOn() { return 0; }
 u32 Tipc7_25GetBDCause() { return 0; }
 void Tipc10_SetCalCheck() {}
+
+// The shared security record, in RAM of its own until the link maps it.
+namespace {
+tipc_SecInitSharedMemory_t gs_SecInitSharedMemory;
+}  // namespace
+tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory = &gs_SecInitSharedMemory;
+
+void dpram_send_SIM_NO(u8) {}

@@ -1,0 +1,4 @@
+// The network supervisor until it is built: no network visited.
+#include "spvneti.h"
+
+u16 spn1_141GetVisitedMcc() { return 0xFFFF; }
