@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "din3gd.h"
+#include "fixture.h"
+#include "fuzzgd.h"
 #include "guf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 0xFFFF - sizeof(t_MsgHeader)) return 0;
+  fixture_PowerOn();
   u8 vl_Pick = data[0] % (27 + 15 + 6 + 5 + 10), vl_Interface = 0;
   while (vl_Pick >= a_guf_MaxNbMsg[vl_Interface]) vl_Pick = static_cast<u8>(vl_Pick - a_guf_MaxNbMsg[vl_Interface++]);
   const t_OperationType op = a_guf_CheckCapiMsg[vl_Interface][vl_Pick];
@@ -33,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (p < raw.data() + sizeof h || p + vl_Size > raw.data() + raw.size()) std::abort();
     }
   }
-  din3_GdClearReports();
+  fuzzkit_CheckNoBlockingReport();
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "din3gd.h"
-#include "dinhost.h"
+#include "fixture.h"
+#include "fuzzgd.h"
 #include "rrm0int.h"
 
 namespace {
@@ -43,7 +43,7 @@ void Cells() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  dinhost_PowerOnRam();
+  fixture_PowerOn();
   Cells();
   const t_Entry& e = ka_Entries[data[0] % std::size(ka_Entries)];
   std::vector<u8> raw(sizeof(t_MsgHeader) + e.v_Size, 0);
@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case PH_DEDICATED_CNF: rrm52_22DedicatedOk(); break;
     default: rrm52_29StoreRandomAccessData(); break;
   }
-  din3_GdClearReports();
+  fuzzkit_CheckNoBlockingReport();
   return 0;
 }
