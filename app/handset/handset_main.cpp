@@ -22,35 +22,35 @@
 namespace {
 
 using runner::RunOptions;
-using runner::UartSpec;
+using runner::UartTarget;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
 const char* UartName(u8 uart) { return uart == 0 ? "UART0 (PC)" : "UART1 (trace)"; }
 
-bool Attach(u8 uart, const UartSpec& spec) {
+bool Attach(u8 uart, const UartTarget& target) {
   bool ok = true;
-  switch (spec.kind) {
-    case UartSpec::kNone:
+  switch (target.kind) {
+    case UartTarget::kNone:
       return true;
-    case UartSpec::kPty: {
+    case UartTarget::kPty: {
       std::string path;
       ok = hostuart_AttachPty(uart, &path);
       if (ok) std::printf("%s on %s\n", UartName(uart), path.c_str());
       break;
     }
-    case UartSpec::kTcp: {
+    case UartTarget::kTcp: {
       u16 port = 0;
-      ok = hostuart_AttachTcp(uart, spec.port, &port);
+      ok = hostuart_AttachTcp(uart, target.port, &port);
       if (ok) std::printf("%s on 127.0.0.1:%u\n", UartName(uart), port);
       break;
     }
-    case UartSpec::kFile:
-      ok = hostuart_AttachFile(uart, spec.output.c_str(), spec.input.empty() ? nullptr : spec.input.c_str());
+    case UartTarget::kFile:
+      ok = hostuart_AttachFile(uart, target.output.c_str(), target.input.empty() ? nullptr : target.input.c_str());
       if (ok) {
-        std::printf("%s to %s%s%s\n", UartName(uart), spec.output.c_str(), spec.input.empty() ? "" : " from ",
-                    spec.input.c_str());
+        std::printf("%s to %s%s%s\n", UartName(uart), target.output.c_str(), target.input.empty() ? "" : " from ",
+                    target.input.c_str());
       }
       break;
   }

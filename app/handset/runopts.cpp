@@ -55,17 +55,17 @@ bool ParsePort(const std::string& text, u16* port) {
   return true;
 }
 
-bool ParseUart(const std::string& text, UartSpec* spec) {
-  UartSpec s;
+bool ParseUart(const std::string& text, UartTarget* target) {
+  UartTarget s;
   if (text == "none") {
-    s.kind = UartSpec::kNone;
+    s.kind = UartTarget::kNone;
   } else if (text == "pty") {
-    s.kind = UartSpec::kPty;
+    s.kind = UartTarget::kPty;
   } else if (text.rfind("tcp:", 0) == 0) {
-    s.kind = UartSpec::kTcp;
+    s.kind = UartTarget::kTcp;
     if (!ParsePort(text.substr(4), &s.port)) return false;
   } else if (text.rfind("file:", 0) == 0) {
-    s.kind = UartSpec::kFile;
+    s.kind = UartTarget::kFile;
     const std::string rest = text.substr(5);
     const size_t colon = rest.find(':');
     s.output = rest.substr(0, colon);
@@ -77,7 +77,7 @@ bool ParseUart(const std::string& text, UartSpec* spec) {
   } else {
     return false;
   }
-  *spec = s;
+  *target = s;
   return true;
 }
 
@@ -151,7 +151,7 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       return ParseOutcome::kError;
     }
   }
-  if (o.wait_pc && o.uart0.kind != UartSpec::kPty && o.uart0.kind != UartSpec::kTcp) {
+  if (o.wait_pc && o.uart0.kind != UartTarget::kPty && o.uart0.kind != UartTarget::kTcp) {
     *error = "--wait-pc: UART0 must be pty or tcp:PORT";
     return ParseOutcome::kError;
   }

@@ -16,7 +16,7 @@
 namespace runner {
 
 // An outside end of a UART.
-struct UartSpec {
+struct UartTarget {
   enum Kind { kNone, kPty, kTcp, kFile } kind = kNone;
   u16 port = 0;        // kTcp
   std::string output;  // kFile
@@ -26,8 +26,8 @@ struct UartSpec {
 struct RunOptions {
   std::string image;       // empty: the default image
   bool read_only = false;  // the image is never written
-  UartSpec uart0{UartSpec::kPty, 0, {}, {}};
-  UartSpec uart1{UartSpec::kNone, 0, {}, {}};
+  UartTarget uart0{UartTarget::kPty, 0, {}, {}};
+  UartTarget uart1{UartTarget::kNone, 0, {}, {}};
   std::string screen;      // empty: the default; "none": no snapshot
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
@@ -48,7 +48,7 @@ bool ParseHexByte(const std::string& text, u8* byte);
 // A TCP port, 1..65535.
 bool ParsePort(const std::string& text, u16* port);
 // none, pty, tcp:PORT, file:OUT[:IN].
-bool ParseUart(const std::string& text, UartSpec* spec);
+bool ParseUart(const std::string& text, UartTarget* target);
 
 // The usage text.
 std::string Usage(const char* program);

@@ -9,7 +9,7 @@ namespace {
 
 using runner::ParseOutcome;
 using runner::RunOptions;
-using runner::UartSpec;
+using runner::UartTarget;
 
 ParseOutcome Parse(std::vector<const char*> args, RunOptions* o, std::string* error) {
   args.insert(args.begin(), "handset");
@@ -68,9 +68,9 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_TRUE(o.has_seconds);
   EXPECT_EQ(o.seconds_ns, 2'500'000'000u);
   EXPECT_EQ(o.boot_answer, 0xA0);
-  EXPECT_EQ(o.uart0.kind, UartSpec::kTcp);
+  EXPECT_EQ(o.uart0.kind, UartTarget::kTcp);
   EXPECT_EQ(o.uart0.port, 65535);
-  EXPECT_EQ(o.uart1.kind, UartSpec::kFile);
+  EXPECT_EQ(o.uart1.kind, UartTarget::kFile);
   EXPECT_EQ(o.uart1.output, "t.bin");
   EXPECT_EQ(o.uart1.input, "in.bin");
   EXPECT_EQ(o.image, "x.img");
@@ -82,7 +82,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(d.seconds_ns, 0u);
   EXPECT_EQ(d.boot_answer, 0x05);
   EXPECT_EQ(d.uart0.port, 1);
-  EXPECT_EQ(d.uart1.kind, UartSpec::kNone);  // no trace is sent yet
+  EXPECT_EQ(d.uart1.kind, UartTarget::kNone);  // no trace is sent yet
   EXPECT_FALSE(d.fast);                      // real time unless asked
   EXPECT_EQ(Parse({"--seconds", "1", "--help"}, &d, &error), ParseOutcome::kHelp);
 }
