@@ -6,6 +6,7 @@
 // it once a built module owns the process.
 #include <cstring>
 
+#include "gfl.h"
 #include "rtk06built.h"
 #include "rtk06tasktab.h"
 #include "rtke.h"
@@ -35,6 +36,15 @@ const t_Answer ka_Answers[] = {
     Rtk05_2SendMsgToProcess(pl_Request->s_Receiver, pl_Request->s_Transmitter, a.v_Answer, pl_Msg);
   }
   return nullptr;
+}
+}  // namespace
+
+namespace {
+// The application area (MEA) mounts volume "app" (formatted first when it
+// cannot be mounted) before it answers.
+[[maybe_unused]] const t_OperationDescriptor* MountApp(t_RtkObject* pp_Object) {
+  if (gfl06_02Mountflash("app") != 0 && gfl06_01Formatvol("app") == 0) gfl06_02Mountflash("app");
+  return Answer(pp_Object);
 }
 }  // namespace
 
@@ -99,7 +109,8 @@ RTK_PENDING_PPPS(RTK_DEFAULT_ONLY(s_ppp_LinkDead);)
 RTK_PENDING_DSL(RTK_DEFAULT_ONLY(s_dsl_Idle);)
 RTK_PENDING_SL3(RTK_DEFAULT_ONLY(s_sl3_IDLE);)
 RTK_PENDING_SPA(RTK_DEFAULT_ONLY(a_spa_Ready);)
-RTK_PENDING_MEA(RTK_ANSWERS(ar_mea_Init, 0x0A26);)
+RTK_PENDING_MEA(const t_OperationDescriptor ar_mea_Init[] = {{{MountApp}, nullptr, 0x0A26},
+                                                             {{nullptr}, nullptr, RTK_OP_DEFAULT}};)
 RTK_PENDING_ADD_PROC_CUST1(RTK_DEFAULT_ONLY(a_cust1_Init);)
 RTK_PENDING_ADD_PROC_CUST2(RTK_DEFAULT_ONLY(a_cust2_Init);)
 RTK_PENDING_ADD_PROC_CUST3(RTK_DEFAULT_ONLY(a_cust3_Init);)

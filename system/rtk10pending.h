@@ -26,6 +26,6 @@ void spa0_0InitInstance(); void mea0_0InitInstance();
 void mmsctr0_0Init(); void mmspci0_0Init();
 void mmsmedia0_0Init();
 void mmssm_0InitInstance();
-void imc1_10CreateInstance(); void smo2_00InitInstance(); void smb0_0InitInstance(); void gc0_01InitInstance();
+void imc1_10CreateInstance(); void smo2_00InitInstance(); void smb0_0InitInstance();
 void mmsnet0_0Init();
 void Tipc0_01Init();

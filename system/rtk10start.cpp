@@ -21,6 +21,7 @@
 #include "rtk06tasktab.h"
 #include "rtk10pending.h"
 #include "rtke.h"
+#include "gc.h"
 #include "trace.h"
 #include "upvi.h"
 

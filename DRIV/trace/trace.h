@@ -21,6 +21,7 @@ extern u8 v_E2pInitialised;   // the parameters have been loaded
 // Trace process: the kernel's dispatch hooks and the application record.
 void tra0_7TraceSysP1(st_RtkObject* pp_Object);
 void tra0_6TraceSysP2(st_MsgHeader* pp_Message);
-// An application trace record of a process: a code and vp_Size bytes.
+// An application trace record of a process: a code and vp_Size bytes; code
+// 255 with a text traces the text up to its first 0x04 or zero byte.
 void tra1_2TraceApplOutput(u8 vp_Process, u8 vp_Instance, u8 vp_Code, u8* pp_String, s16 vp_Size, void* pp_Data);
 void tra1_3trace(u8 vp_Process, const char* pp_Format, ...) __attribute__((format(printf, 2, 3)));

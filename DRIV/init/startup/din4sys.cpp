@@ -6,6 +6,7 @@
 #include "din3gd.h"
 #include "tffs.h"
 #include "rtke.h"
+#include "tffs.h"
 
 void din4_2InitSem() {
   for (u8 s = 0; s < DIN_NB_SEMAPHORES; ++s)

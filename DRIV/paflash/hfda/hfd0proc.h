@@ -31,4 +31,5 @@ t_hfd_Handler hfd1_1InitStartMode, hfd1_2InitParam, hfd1_50SaveBlockNameRamFmm, 
     hfd1_0ErrorSwitchOff, hfd5_0TatStatusSection, hfd5_1TatRead, hfd5_2TatSave, hfd5_3TatReadBlockName,
     hfd5_4TatSaveBlockName, hfd5_5TatUpdateSection, hfd5_7TatResetSection,
     hfd5_9TimerTatEraseOldSavingSector, hfd5_8TimerTatCleanSectorWithSection,
-    hfd5_10TimerTatCleanUpSectorError;
+    hfd5_10TimerTatCleanUpSectorError, hfd2_70ResetSectionsInFlash, hfd2_71ResetFlashSettingsForSAV,
+    hfd2_73E2pSectionsResetInFlash, hfd2_731MCE2pSectionCustomResetInFlash;

@@ -40,6 +40,10 @@ const t_OperationDescriptor s_FMM_Idle[] = {
     ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),
     ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReqFsm),
     ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_5EraseCheckReqFsm),
+    ROW(MOBI_FMM_RESET_SECTION_IN_FLASH_IND, hfd2_70ResetSectionsInFlash),
+    ROW(MOBI_FMM_RESET_SAV_SECTION_IN_FLASH_IND, hfd2_71ResetFlashSettingsForSAV),
+    ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash),
+    ROW(FMM_TIMER_E2P_RESET, hfd2_731MCE2pSectionCustomResetInFlash),
     DEFAULT(hfd1_0ErrorIdle),
 };
 
@@ -73,6 +77,8 @@ const t_OperationDescriptor s_FMM_Tat[] = {
     ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),
     ROW(MOBI_TFFS_ERASE_BLOCK_REQ, htf0_4EraseBlockReqFsm),
     ROW(MOBI_TFFS_PAGE_ERASE_CHK_REQ, htf0_5EraseCheckReqFsm),
+    ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash),
+    ROW(FMM_TIMER_E2P_RESET, hfd2_731MCE2pSectionCustomResetInFlash),
     {{.p_OpTypeToMemorize = k_TatDeferred}, nullptr, RTK_OP_SAVE},
     DEFAULT(hfd1_0ErrorTat),
 };

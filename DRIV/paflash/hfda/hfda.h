@@ -150,3 +150,38 @@ void hfd2_11SpecialRAMDefault(u8 vp_Section);
 void hfd2_110SpecialRAMFMMDefault(u8 vp_Section);
 void hfd2_20CopyDefaultHeaderSection(u8 vp_Section);
 u8 hfd2_14SpecialEEPROMDefault(u8 vp_Section, u32 vp_FlashAddress);
+
+// ---- Section resets ----------------------------------------------------------
+// The calls run in the caller's task; the section work runs in FMM and ends
+// with a blocking report that restarts the handset on the reset data.
+
+enum : u8 {
+  HFD_RESET_FULL = 1, HFD_RESET_CUSTOMER = 2, HFD_RESET_WAP = 3, HFD_RESET_MMS = 7,
+  HFD_RESET_CONNECTIVITY = 8, HFD_RESET_SERVICE = 9, HFD_RESET_MULTIMEDIA = 11, HFD_RESET_MASS = 12,
+};
+enum : u32 {
+  HFD_GD_RESET_SECTIONS = 0x410246A7,
+  HFD_GD_RESET_FULL = 0x410249A9,
+  HFD_GD_RESET_CUSTOMER = 0x410249AE,
+  HFD_GD_RESET_WAP = 0x410249AF,
+  HFD_GD_RESET_MMS = 0x410249B2,
+  HFD_GD_RESET_CONNECTIVITY = 0x410249B3,
+  HFD_GD_RESET_SERVICE = 0x410249B4,
+  HFD_GD_RESET_MULTIMEDIA = 0x410249B6,
+  HFD_GD_RESET_OTHER = 0x410249FF,
+  HFD_GD_SMPB_REMOVE = 0x41024970,
+};
+enum : u32 { HFD_NB_SMPB_DIRS = 10 };
+extern const char a_hfd_SmpbDirs[HFD_NB_SMPB_DIRS][30];
+extern const u16 FullResetRegion[], CustomResetRegion[], WapResetRegion[];
+extern u8 v_fmm_ResetType;
+
+void hfd2_700MCResetSectionsInFlash();
+void hfd2_710MCResetFlashSettingsForSAV();
+void hfd2_730MCE2pSectionResetInFlash(u8 vp_Type);
+// Every file (not the folders) of the ten phone-book record directories.
+void hfd2_800Delete_SmpbOnTffsAppVol();
+// Their total size, each file rounded up to 256 bytes; -1 when one cannot
+// be examined or closed.
+s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol();
+bool IsDefaultWapSettings();

@@ -2,6 +2,8 @@
 // files of the flash file system.
 #pragma once
 
+#include <cstdarg>
+
 #include "tffs.h"
 
 enum : u16 {
@@ -201,6 +203,7 @@ struct FlashGlob {
   u8 unmount_on;
   u8 dummy1;
   u8 quota_enabled;
+  u8 quota_stale;  // a use changed: free figures are recomputed before they are read
   u32 flags;
   // Changes of sector states that the newest control information on flash
   // does not know yet (changed on every such change, saved at every write).
@@ -307,6 +310,14 @@ void ffs_UnlinkChild(FFSEnt* e);
 void ffs_LinkChild(FFSEnt* dir, FFSEnt* e);
 // Quota use of a directory and its ancestors changes by vp_Bytes.
 void ffs_Charge(FFSEnt* dir, s64 vp_Bytes);
+// A reserve joins (or leaves) the reserves below of the ancestors up to the
+// nearest reserving one.
+void ffs_ChargeReserve(FFSEnt* dir, s64 vp_Bytes);
+// What the directory's subtree may still use (state recomputed if stale).
+u32 ffs_DirFree(FFSEnt* dir);
+void ffs_QuotaRecompute();
+// The quota of the nearest directory upwards that has one, 0 when none.
+u32 ffs_QuotaOf(FFSEnt* dir);
 
 // File operations.
 s32 FlashRead(FILE_FFS* stream, u8* buf, u32 len);
@@ -319,3 +330,45 @@ s32 ffs_Flush(FILE_FFS* stream);
 s32 ffs_Unpin(FILE_FFS* stream);
 s32 ffs_Remove(const char* name, FFSEnt* dir);
 s32 ffs_Rename(const char* old_name, const char* new_name, FFSEnt* old_dir, FFSEnt* new_dir);
+
+// Mounted volumes in mount order.
+struct HeadEntry {
+  FileSys* head;
+  FileSys* tail;
+};
+extern HeadEntry MountedListFFS;
+
+// Paths and directories.
+extern const char* FSPathFFS;  // parse position of the path being resolved
+// Length of the first component: 0 when it is the last (then *pp_Incr is its
+// length with trailing '/'), else its length (*pp_Incr with the '/' after it).
+u32 IsLastFFS(const char* pp_Name, u32* pp_Incr);
+void ffs_BindPath(FILE_FFS* f);
+// Directory records refuse transfers with error 21.
+void ffs_DirTransfers(FILE_FFS* f);
+FFSEnt* ffs_ParentOf(FFSEnt* e);
+// A child by name with vp_Perms on d: 0, or -1 (22 name ending in '/', 2 missing).
+s32 ffs_FindName(FFSEnt* d, const char* pp_Name, int vp_Perms, FFSEnt** pp_Entry);
+void statistics(struct tffs::stat* pp_Buf, FFSEnt* e);
+s32 ffs_Search(FILE_FFS* f, int vp_Lookup, int vp_AtCwd, FFSEnt** pp_Out);
+s32 ffs_OpenDir(FFSEnt* d, FILE_FFS* f);
+s32 close_dir(FILE_FFS* f);
+// Streams positioned on an entry about to leave its list step back.
+void ffs_MoveStreams(FFSEnt* e);
+void ffs_CwdDec(FFSEnt* d);
+void ffs_LeaveCwd();
+s32 get_path(char* pp_Buf, u32 vp_Max, FFSEnt* d, int vp_Trailing, char** pp_Out);
+u32 unique_fileno();
+FFSEnt* scan_for_fid(FlashGlob* v, u32 vp_Fid);
+
+// Request groups of the dispatcher.
+s32 ffs_Fsearch(FILE_FFS* f, va_list ap);
+bool ffs_DirIoctl(FILE_FFS* f, s32 vp_Code, va_list ap, s32* pp_Result);
+bool ffs_UnlockedIoctl(s32 vp_Code, va_list ap, s32* pp_Result);
+s32 ffs_GetcwdRequest(FlashGlob* v, va_list ap);
+s32 ffs_GetNameRequest(FlashGlob* v, va_list ap);
+// Volume requests made with a null stream (volume first); false when the
+// code is none of them.
+bool ffs_VolumeIoctl(s32 vp_Code, va_list ap, s32* pp_Result);
+s32 close_file(FILE_FFS* f);
+bool ffs_Owns(FFSEnt* e);  // the caller owns the entry

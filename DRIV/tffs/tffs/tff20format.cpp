@@ -464,6 +464,7 @@ s32 FlashWrCtrl(int vp_Adjust) {
   if (v->write_ctrl(kFfsVersion, 4) || wr32(v->free_ctrl_sect) || wr8(v->quota_enabled)) {
     return -1;
   }
+  if (v->quota_stale) ffs_QuotaRecompute();
   for (FFSEnts* t = v->files_tbl; t; t = t->next_tbl) {
     for (FFSEnt& e : t->tbl) {
       if (ffs_WriteEntry(&e) != 0) return -1;

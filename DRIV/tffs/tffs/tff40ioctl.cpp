@@ -5,13 +5,13 @@
 
 #include "tff0glob.h"
 
-FILE_FFS FilesFFS[FFS_MAX_FILES];
+FILE_FFS FilesFFS[FFS_MAX_FILES + 1];
 
 static FCOM_T& ffs_Comm(FILE_FFS* f) { return f->handle->entry.file.comm->entry.comm; }
 
 static void set_file(FILE_FFS* f, FFSEnt* e, int vp_SetStream) {
   f->handle = e;
-  f->ioctl = FlashIoctl;
+  ffs_BindPath(f);
   f->volume = Flash;
   f->read = FlashRead;
   f->write = FlashWrite;
@@ -59,14 +59,16 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
     ffs_Fail(FFS_ENAMETOOLONG);
     return nullptr;
   }
+  if (CheckPermFFS(&d->entry.dir.comm->entry.comm, FFS_PERM_SEARCH) != 0) return nullptr;
   FFSEnt* e = find_file(d, pp_Name);
   if (e == nullptr) {
     if (!(vp_Oflag & O_CREAT_FFS)) {
       ffs_Fail(FFS_ENOENT);
       return nullptr;
     }
+    if (CheckPermFFS(&d->entry.dir.comm->entry.comm, FFS_PERM_WRITE) != 0) return nullptr;
     u32 vl_Need = static_cast<u32>(vl_Len) + 53;
-    if (v->quota_enabled && d->entry.dir.free < vl_Need) {
+    if (v->quota_enabled && ffs_DirFree(d) < vl_Need) {
       ffs_Fail(FFS_ENOMEM);
       return nullptr;
     }
@@ -96,10 +98,9 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
     cc.links = 1;
     cc.open_links = 1;
     cc.mod_time = cc.ac_time = timeAL(nullptr);
-    cc.filenoFFS = v->fileno_gen;
-    if (v->fileno_gen < (1u << 20)) ++v->fileno_gen;
-    FsGetId(&cc.user_id, &cc.group_id);
-    cc.mode = static_cast<u16>(0x8000 | (vp_Mode & 0x1FF));
+    cc.filenoFFS = v->fileno_gen < (1u << 20) ? v->fileno_gen++ : unique_fileno();
+    cc.mode = 0x8000;
+    SetPermFFS(&cc, static_cast<u16>(vp_Mode));
     l->entry.file.comm = c;
     set_file(f, l, 1);
     set_fmode(f, vp_Oflag);
@@ -120,15 +121,14 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
       ffs_Fail(FFS_EISDIR);
       return nullptr;
     }
-    *f = {};
-    f->handle = e;
-    f->ioctl = FlashIoctl;
-    f->volume = v;
-    f->flags = FFS_FCB_DIR;
-    f->curr_ptr = f->old_ptr = {0, POS_END, 0};
-    return f;
+    return ffs_OpenDir(e, f) == 0 ? f : nullptr;
   }
   FCOM_T& c = e->entry.file.comm->entry.comm;
+  u32 vl_Acc = vp_Oflag & 3;
+  int vl_Perm = vl_Acc == O_WRONLY_FFS ? FFS_PERM_WRITE
+                : vl_Acc == O_RDWR_FFS ? FFS_PERM_READ | FFS_PERM_WRITE
+                                       : FFS_PERM_READ;
+  if (CheckPermFFS(&c, vl_Perm) != 0) return nullptr;
   if (c.open_links == 0) c.open_mode = 0;
   bool vl_Record = true;
   if (c.open_mode & (OM_WRITE | OM_APPEND)) {
@@ -152,10 +152,10 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
   return f;
 }
 
-static s32 close_file(FILE_FFS* f) {
+s32 close_file(FILE_FFS* f) {
   FlashGlob* v = Flash;
   if (f->flags & FFS_FCB_DIR) {
-    *f = {};
+    if (f->handle) close_dir(f);
     return 0;
   }
   FreeSector(&f->cached, &v->cache);
@@ -194,7 +194,8 @@ static s32 close_file(FILE_FFS* f) {
   } else if (e->entry.file.file == f) {
     c.open_mode &= static_cast<u8>(~(OM_WRITE | OM_APPEND));
     e->entry.file.file = nullptr;
-    for (FILE_FFS& o : FilesFFS) {
+    for (u32 i = 0; i < FFS_MAX_FILES; ++i) {
+      FILE_FFS& o = FilesFFS[i];
       if (o.ioctl == FlashIoctl && o.handle == e) {
         e->entry.file.file = &o;
         break;
@@ -232,7 +233,7 @@ static s32 ffs_Creatn(FILE_FFS* f, const char* pp_Name, u32 vp_Mode, u32 vp_Size
   FCOM_T& c = ffs_Comm(f);
   c.mode |= FFS_MODE_PREALLOC;
   u32 n = (vp_Size + v->sect_sz - 1) / v->sect_sz;
-  bool vl_Failed = v->quota_enabled && d->entry.dir.free < n * v->sect_sz;
+  bool vl_Failed = v->quota_enabled && ffs_DirFree(d) < n * v->sect_sz;
   if (vl_Failed) ffs_Fail(FFS_ENOMEM);
   for (u32 i = 0; i < n && !vl_Failed; ++i) {
     if (FlashFrSect(&c) != 0 || v->free_sect == v->last_free_sect) {
@@ -275,21 +276,19 @@ static s32 ffs_Creatn(FILE_FFS* f, const char* pp_Name, u32 vp_Mode, u32 vp_Size
   return FlashSync(v->do_sync);
 }
 
-static void ffs_Stat(FFSEnt* e, FfsStat* st) {
-  FFSEnt* ce = e->type == FT_FILE ? e->entry.file.comm : e->entry.dir.comm;
-  FCOM_T& c = ce->entry.comm;
-  st->size = c.size;
-  st->mode = c.mode;
-  st->ino = c.filenoFFS;
-  st->nlink = c.links;
-  st->mtime = c.mod_time;
-  st->atime = c.ac_time;
-}
-
 s32 FlashIoctl(FILE_FFS* stream, s32 code, ...) {
   va_list ap;
   va_start(ap, code);
   s32 r = -1;
+  if (stream == nullptr && ffs_VolumeIoctl(code, ap, &r)) {
+    va_end(ap);
+    return r;
+  }
+  if (code == FFS_FSEARCH) {
+    r = ffs_Fsearch(stream, ap);
+    va_end(ap);
+    return r;
+  }
   FlashGlob* v = stream && stream->volume ? stream->volume : Flash;
   Flash = v;
   bool vl_IsFile = stream && (stream->flags & FFS_FCB_FILE) && stream->handle;
@@ -375,8 +374,12 @@ s32 FlashIoctl(FILE_FFS* stream, s32 code, ...) {
       r = ffs_Seek(stream, 0, 1);
       break;
     case FFS_FSTAT: {
-      FfsStat* st = va_arg(ap, FfsStat*);
-      ffs_Stat(stream->handle, st);
+      struct tffs::stat* st = va_arg(ap, struct tffs::stat*);
+      if (stream == nullptr || stream->handle == nullptr) {
+        ffs_Fail(FFS_EBADF);
+        break;
+      }
+      statistics(st, stream->handle);
       r = 0;
       break;
     }
@@ -443,7 +446,7 @@ s32 FlashIoctl(FILE_FFS* stream, s32 code, ...) {
     }
     case FFS_TMPFILE:
     default:
-      ffs_Fail(FFS_EINVAL);
+      if (!ffs_DirIoctl(stream, code, ap, &r)) ffs_Fail(FFS_EINVAL);
       break;
   }
   va_end(ap);

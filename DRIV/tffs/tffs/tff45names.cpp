@@ -1,6 +1,7 @@
 // Entry tables, child lists, and the name requests that the file
 // operations need: remove and rename.
 #include <cstring>
+#include <utility>
 
 #include "tff0glob.h"
 
@@ -61,17 +62,6 @@ void FlashGarbageCollect() {
   }
 }
 
-void ffs_Charge(FFSEnt* d, s64 vp_Bytes) {
-  if (!Flash->quota_enabled) return;
-  for (u32 vl_Guard = 0; d && d != FFS_REMOVED && vl_Guard < 256; ++vl_Guard) {
-    FDIR_T& r = d->entry.dir;
-    s64 u = s64{r.used} + vp_Bytes;
-    r.used = u > 0 ? static_cast<u32>(u) : 0;
-    r.free = r.max_q > r.used ? r.max_q - r.used : 0;
-    d = r.parent_dir;
-  }
-}
-
 void ffs_FreeName(FFSEnt* e) { smmDealloc(Flash->smm, &e->entry.dir.name); }
 
 FFSEnt* find_file(FFSEnt* d, const char* pp_Name) {
@@ -97,6 +87,7 @@ void ffs_LinkChild(FFSEnt* d, FFSEnt* e) {
 }
 
 void ffs_UnlinkChild(FFSEnt* e) {
+  ffs_MoveStreams(e);
   FFSEnt* d = e->type == FT_FILE ? e->entry.file.parent_dir : e->entry.dir.parent_dir;
   FFSEnt* n = e->entry.dir.next;
   FFSEnt* p = e->entry.dir.prev;
@@ -107,6 +98,13 @@ void ffs_UnlinkChild(FFSEnt* e) {
   }
   if (n) n->entry.dir.prev = p;
   e->entry.dir.next = e->entry.dir.prev = nullptr;
+}
+
+bool ffs_Owns(FFSEnt* e) {
+  FFSEnt* c = e->type == FT_DIR ? e->entry.dir.comm : e->entry.file.comm;
+  u16 vl_User, vl_Group;
+  FsGetId(&vl_User, &vl_Group);
+  return c->entry.comm.user_id == vl_User;
 }
 
 static s32 ffs_Name(const char* pp_Name) {
@@ -153,13 +151,14 @@ s32 ffs_Remove(const char* pp_Name, FFSEnt* d) {
     return -1;
   }
   if (ffs_Name(pp_Name) != 0) return -1;
-  FFSEnt* e = find_file(d, pp_Name);
-  if (e == nullptr) {
-    ffs_Fail(FFS_ENOENT);
-    return -1;
-  }
+  FFSEnt* e = nullptr;
+  if (ffs_FindName(d, pp_Name, FFS_PERM_SEARCH | FFS_PERM_WRITE, &e) != 0) return -1;
   if (e->type != FT_FILE) {
     ffs_Fail(FFS_EISDIR);
+    return -1;
+  }
+  if (!ffs_Owns(e)) {
+    ffs_Fail(FFS_EPERM);
     return -1;
   }
   ffs_DropName(e);
@@ -168,44 +167,130 @@ s32 ffs_Remove(const char* pp_Name, FFSEnt* d) {
   return FlashSync(v->do_sync);
 }
 
+// Bytes a name and what hangs below it are charged to its ancestors.
+static u32 ffs_Amount(FFSEnt* e, u32 vp_NameLen) {
+  FlashGlob* v = Flash;
+  if (e->type == FT_DIR) return vp_NameLen + e->entry.dir.used + 81;
+  const FCOM_T& c = e->entry.file.comm->entry.comm;
+  u32 vl_Sects = (c.size + v->sect_sz - 1) / v->sect_sz;
+  return vp_NameLen + vl_Sects * v->sect_sz + 53;
+}
+
+static void ffs_Place(FFSEnt* e, FFSEnt* d, s64 vp_Amount) {
+  ffs_LinkChild(d, e);
+  ffs_Charge(d, vp_Amount);
+  if (e->type == FT_DIR) ffs_ChargeReserve(d, e->entry.dir.min_q);
+}
+
+static void ffs_Unplace(FFSEnt* e, s64 vp_Amount) {
+  FFSEnt* d = ffs_ParentOf(e);
+  ffs_UnlinkChild(e);
+  ffs_Charge(d, -vp_Amount);
+  if (e->type == FT_DIR) ffs_ChargeReserve(d, -s64{e->entry.dir.min_q});
+}
+
+// Whether the new directory admits a moved entry of vp_Amount bytes; the
+// error number is set when it does not.
+static bool ffs_Admits(FFSEnt* e, FFSEnt* nd, u64 vp_Amount) {
+  if (!Flash->quota_enabled) return true;
+  const FDIR_T& t = nd->entry.dir;
+  if (e->type == FT_DIR) {
+    const FDIR_T& s = e->entry.dir;
+    if ((s.min_q != 0 && t.min_q != 0 && u64{t.min_q} < u64{t.res_below} + s.min_q) ||
+        (s.max_q != 0 && t.max_q != 0 && t.max_q < s.max_q)) {
+      ffs_Fail(FFS_EINVAL);
+      return false;
+    }
+    vp_Amount += s.min_q;
+  }
+  if (ffs_DirFree(nd) < vp_Amount) {
+    ffs_Fail(FFS_ENOMEM);
+    return false;
+  }
+  return true;
+}
+
 s32 ffs_Rename(const char* pp_Old, const char* pp_New, FFSEnt* pp_OldDir, FFSEnt* pp_NewDir) {
   FlashGlob* v = Flash;
   if (v->flags & FL_RDONLY) {
     ffs_Fail(FFS_EROFS);
     return -1;
   }
-  if (ffs_Name(pp_Old) != 0 || ffs_Name(pp_New) != 0) return -1;
-  FFSEnt* e = find_file(pp_OldDir, pp_Old);
-  if (e == nullptr) {
-    ffs_Fail(FFS_ENOENT);
+  char a_Old[256], a_New[256];
+  for (auto [pl_In, pl_Out] : {std::pair{pp_Old, a_Old}, std::pair{pp_New, a_New}}) {
+    size_t n = pl_In ? std::strlen(pl_In) : 0;
+    while (n > 0 && pl_In[n - 1] == '/') --n;
+    if (n > 255) {
+      ffs_Fail(FFS_ENAMETOOLONG);
+      return -1;
+    }
+    if (n) std::memcpy(pl_Out, pl_In, n);
+    pl_Out[n] = '\0';
+  }
+  if ((a_Old[0] != '\0' && ffs_Name(a_Old) != 0) || ffs_Name(a_New) != 0) return -1;
+  if (CheckPermFFS(&pp_OldDir->entry.dir.comm->entry.comm, FFS_PERM_SEARCH) != 0 ||
+      CheckPermFFS(&pp_NewDir->entry.dir.comm->entry.comm, FFS_PERM_SEARCH) != 0) {
     return -1;
   }
-  if (find_file(pp_NewDir, pp_New) != nullptr) {
+  FFSEnt* e = a_Old[0] == '\0' ? pp_OldDir : find_file(pp_OldDir, a_Old);
+  if (e == nullptr || e == ffs_Root()) {
+    ffs_Fail(e == nullptr ? FFS_ENOENT : FFS_EINVAL);
+    return -1;
+  }
+  if (!ffs_Owns(e)) {
+    ffs_Fail(FFS_EPERM);
+    return -1;
+  }
+  if (find_file(pp_NewDir, a_New) != nullptr) {
     ffs_Fail(FFS_EEXIST);
     return -1;
   }
-  u32 vl_Old = static_cast<u32>(std::strlen(e->entry.dir.name));
-  u32 vl_New = static_cast<u32>(std::strlen(pp_New));
-  char a_Keep[256];
-  std::memcpy(a_Keep, e->entry.dir.name, vl_Old + 1);
-  ffs_FreeName(e);
-  char* pl = static_cast<char*>(smmAlloc(v->smm, &e->entry.dir.name, vl_New + 1));
-  if (pl == nullptr) {
-    pl = static_cast<char*>(smmAlloc(v->smm, &e->entry.dir.name, vl_Old + 1));
-    if (pl) std::memcpy(pl, a_Keep, vl_Old + 1);
-    e->entry.dir.name = pl;
-    ffs_Fail(FFS_ENOMEM);
-    return -1;
+  if (CheckPermFFS(&pp_NewDir->entry.dir.comm->entry.comm, FFS_PERM_WRITE) != 0) return -1;
+  if (e->type == FT_DIR) {
+    for (FFSEnt* d = pp_NewDir; d && d != FFS_REMOVED; d = d->entry.dir.parent_dir) {
+      if (d == e) {
+        ffs_Fail(FFS_EINVAL);
+        return -1;
+      }
+    }
   }
-  std::memcpy(pl, pp_New, vl_New + 1);
-  e->entry.dir.name = pl;
-  ffs_UnlinkChild(e);
-  FFSEnt* pl_From = e->type == FT_FILE ? e->entry.file.parent_dir : e->entry.dir.parent_dir;
-  u32 vl_Own = e->type == FT_FILE ? 17 + 36 : 21 + 24;
-  ffs_Charge(pl_From, -s64{vl_Old + vl_Own});
-  ffs_LinkChild(pp_NewDir, e);
-  ffs_Charge(pp_NewDir, s64{vl_New} + vl_Own);
-  v->tbls_size = v->tbls_size - vl_Old + vl_New;
+  FFSEnt* pl_From = ffs_ParentOf(e);
+  u32 vl_Old = static_cast<u32>(std::strlen(e->entry.dir.name));
+  u32 vl_New = static_cast<u32>(std::strlen(a_New));
+  s64 vl_Diff = s64{vl_New} - vl_Old;
+  bool vl_Moves = pl_From != pp_NewDir;
+  u32 vl_Amount = ffs_Amount(e, vl_Old);
+  if (!vl_Moves) {
+    if (v->quota_enabled && vl_Diff > 0 && ffs_DirFree(pp_NewDir) < static_cast<u64>(vl_Diff)) {
+      ffs_Fail(FFS_ENOMEM);
+      return -1;
+    }
+  } else {
+    ffs_Unplace(e, vl_Amount);
+    if (!ffs_Admits(e, pp_NewDir, static_cast<u64>(s64{vl_Amount} + vl_Diff))) {
+      ffs_Place(e, pl_From, vl_Amount);
+      return -1;
+    }
+  }
+  if (vl_Diff != 0 || std::strcmp(a_Old, a_New) != 0) {
+    ffs_FreeName(e);
+    char* pl = static_cast<char*>(smmAlloc(v->smm, &e->entry.dir.name, vl_New + 1));
+    const char* pl_Name = pl ? a_New : a_Old;
+    if (pl == nullptr) pl = static_cast<char*>(smmAlloc(v->smm, &e->entry.dir.name, vl_Old + 1));
+    if (pl) std::memcpy(pl, pl_Name, std::strlen(pl_Name) + 1);
+    e->entry.dir.name = pl;
+    if (pl_Name == a_Old) {
+      if (vl_Moves) ffs_Place(e, pl_From, vl_Amount);
+      ffs_Fail(FFS_ENOMEM);
+      return -1;
+    }
+  }
+  if (vl_Moves) {
+    ffs_Place(e, pp_NewDir, s64{vl_Amount} + vl_Diff);
+  } else {
+    ffs_Charge(pp_NewDir, vl_Diff);
+  }
+  v->tbls_size = static_cast<u32>(s64{v->tbls_size} + vl_Diff);
   ffs_Changed();
   return FlashSync(v->do_sync);
 }

@@ -139,7 +139,7 @@ static bool ffs_QuotaAdmits(FILE_FFS* f, FCOM_T& c, u32 vp_Len) {
   u64 vl_At = f->curr_ptr.sector == POS_END ? c.size : ffs_Offset(f->curr_ptr, c);
   u64 vl_Have = (c.size + sz - 1) / sz;
   u64 vl_Need = (vl_At + vp_Len + sz - 1) / sz;
-  return vl_Need <= vl_Have || (vl_Need - vl_Have) * sz <= d->entry.dir.free;
+  return vl_Need <= vl_Have || (vl_Need - vl_Have) * sz <= ffs_DirFree(d);
 }
 
 static void ffs_ToEnd(FILE_FFS* f, FCOM_T& c) {

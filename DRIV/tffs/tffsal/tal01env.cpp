@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "rtkcore.h"
 #include "rtke.h"
 #include "tffsal.h"
 
@@ -79,12 +80,16 @@ SEM semCreate(const char* ap_Name, s32 vp_Count, s32 vp_Mode) {
   return 255;
 }
 
+// While the kernel start runs nothing else does, and the kernel takes no
+// blocking call: the file system's start (volumes added) runs unlocked.
 int semPend(SEM vp_SemId, s32) {
-  RtkSemConsume(vp_SemId);
+  if (v_RtkInitFlag == 0) RtkSemConsume(vp_SemId);
   return 0;
 }
 
-void semPost(SEM vp_SemId) { RtkSemProduce(vp_SemId); }
+void semPost(SEM vp_SemId) {
+  if (v_RtkInitFlag == 0) RtkSemProduce(vp_SemId);
+}
 
 void semDelete(SEM) {}
 

@@ -26,16 +26,25 @@ s32 tffsal_Errno();
 
 // Error numbers.
 enum : s32 {
+  FFS_EPERM = 1,
   FFS_ENOENT = 2,
   FFS_EIO = 5,
   FFS_EINVAL_STRUCT = 6,
+  FFS_ENXIO = 6,
+  FFS_EBADF = 9,
   FFS_ENOMEM = 12,
   FFS_EACCES = 13,
+  FFS_EFAULT = 14,
+  FFS_EBUSY = 16,
   FFS_EEXIST = 17,
+  FFS_EXDEV = 18,
+  FFS_ENOTDIR = 20,
   FFS_EISDIR = 21,
   FFS_EINVAL = 22,
+  FFS_EMFILE = 24,
   FFS_ENOSPC = 28,
   FFS_EROFS = 30,
+  FFS_ERANGE = 34,
   FFS_ENAMETOOLONG = 38,
 };
 

@@ -217,7 +217,7 @@ TEST_F(FfsFile, GrowthBeyondTheQuotaIsRefusedBeforeAnythingIsStored) {
     EXPECT_EQ(ffsr_Errno(), k.size == 10 ? FFS_ENOMEM : 0);
     EXPECT_EQ(comm(fd).size, k.size);
   }
-  EXPECT_EQ(root.free, 256u);
+  EXPECT_EQ(ffs_DirFree(FfsRootDir(v)), 256u);
   ASSERT_EQ(ffsr_Close(fd), 0);
   std::string got;
   ASSERT_TRUE(ffsr_ReadAll("q", &got));
