@@ -16,6 +16,7 @@ namespace {
 constexpr u64 kArrayBytes = u64{HOSTNAND_PAGES} * HOSTNAND_PAGE_BYTES;
 constexpr u64 kImageBytes = kArrayBytes + HOSTNAND_UID_BYTES;
 constexpr u64 kResetNs = 5'000;
+constexpr u16 kDeadRead = 0x00C1;  // ready and failed: waits on a dead device end at once
 
 enum class Mode { Idle, Address, Read, Program, Erase, Status, Id };
 enum : u8 { ST_FAIL = 0x01, ST_READY = 0x40, ST_NOT_PROTECTED = 0x80 };
@@ -329,7 +330,7 @@ u16 readData() {
     case Mode::Status:
       if (busy()) {
         hostcpu_BusyPoll();
-        if (!g_Dev.v_Powered) return 0x0000;
+        if (!g_Dev.v_Powered) return kDeadRead;
       }
       return static_cast<u16>(ST_NOT_PROTECTED | (busy() ? 0 : ST_READY) | (d.v_Failed ? ST_FAIL : 0));
     case Mode::Id:
@@ -407,7 +408,7 @@ u16 hostnand_Read16(u32 vp_Address) {
   Device& d = g_Dev;
   if (!d.v_Powered) {
     ++d.v_Refused;
-    return 0x0000;
+    return kDeadRead;
   }
   switch (vp_Address) {
     case HOSTNAND_DATA:

@@ -61,7 +61,9 @@
 // the block partly set), bit flips (stored, or shown on the next read of a
 // page only), and a power cut during the Nth program or erase from now:
 // the operation is left partly done and every later access is refused
-// (reads give 0x0000) until hostnand_PowerOn again.
+// until hostnand_PowerOn again: writes are dropped and reads give 0x00C1,
+// which a status read takes as ready and failed, so that firmware still
+// running after the cut in a test ends its waits at once.
 //
 // Timing runs in the processor's virtual clock: the device is busy until
 // the clock, moved by the firmware's busy polls, reaches the end of the

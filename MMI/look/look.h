@@ -12,3 +12,7 @@ void lk4_13TimerInterrupt();
 bool lk_IsAlarmOrTimeoutState();  // the screen is in its alarm or time-out state
 bool CheckInCallState();          // a call is in progress
 bool CheckIdleMenu();             // the idle screen is shown
+// The current date and time packed for file entries: hour in bits 0-4,
+// minute from bit 5, years since 1980 from bit 16, month from bit 22, day
+// from bit 27; 0 when the clock holds an impossible value.
+u32 RtcGetDateNTime32Bit();

@@ -8,22 +8,21 @@
 
 // ---- Device ---------------------------------------------------------------
 
-enum : u32 {
-  FDM_PAGE_DATA = 512,
-  FDM_PAGE_SPARE = 16,
-  FDM_PAGE_BYTES = 528,
-  FDM_XID_BYTES = 20,
-  FDM_BUS_DATA = 0x04000000,
-  FDM_BUS_COMMAND = 0x04000004,
-  FDM_BUS_ADDRESS = 0x04000008,
-  FDM_BUS_ECC01 = 0x0400000C,  // the controller's ECC of the page just streamed
-  FDM_BUS_ECC2 = 0x0400000E,
-  FDM_BUS_ECC_CONTROL = 0x04000010,  // 1: a whole-page program gets the ECC
-  FDM_NUM_DRIVES = 1,
-};
+constexpr u32 FDM_PAGE_DATA = 512;
+constexpr u32 FDM_PAGE_SPARE = 16;
+constexpr u32 FDM_PAGE_BYTES = 528;
+constexpr u32 FDM_XID_BYTES = 20;
+constexpr u32 FDM_BUS_DATA = 0x04000000;
+constexpr u32 FDM_BUS_COMMAND = 0x04000004;
+constexpr u32 FDM_BUS_ADDRESS = 0x04000008;
+constexpr u32 FDM_BUS_ECC01 = 0x0400000C;  // the controller's ECC of the page just streamed
+constexpr u32 FDM_BUS_ECC2 = 0x0400000E;
+constexpr u32 FDM_BUS_ECC_CONTROL = 0x04000010;  // 1: a whole-page program gets the ECC
+constexpr u32 FDM_NUM_DRIVES = 1;
 
 // Expected identity of the device fitted.
-enum : u8 { FDM_MAKER_CODE = 0xEC, FDM_DEVICE_CODE = 0x55 };
+constexpr u8 FDM_MAKER_CODE = 0xEC;
+constexpr u8 FDM_DEVICE_CODE = 0x55;
 
 struct FM_DEFINE_T {
   u32 BLOCK_SIZE;
@@ -94,19 +93,17 @@ extern s32 fm_open[FDM_NUM_DRIVES];
 
 // ---- Bad-block manager ----------------------------------------------------
 
-enum : u16 {
-  GBBM_BLKS_PER_DEVICE = 2048,
-  GBBM_BLKS_RESERVED = 40,
-  GBBM_BLKS_OFFERED = GBBM_BLKS_PER_DEVICE - GBBM_BLKS_RESERVED,
-  GBBM_MAP_ENTRIES = 127,
-  GBBM_USABLE_ENTRIES = 37,
-  GBBM_FREE = 0xFFFF,
-  // Map page markers.
-  GBBM_MARK_FE = 0xFEFE,
-  GBBM_MARK_FD = 0xFDFE,
-  GBBM_MARK_WRITE_FAIL = 0xAF00,
-  GBBM_MARK_ERASE_FAIL = 0xBF00,
-};
+constexpr u16 GBBM_BLKS_PER_DEVICE = 2048;
+constexpr u16 GBBM_BLKS_RESERVED = 40;
+constexpr u16 GBBM_BLKS_OFFERED = GBBM_BLKS_PER_DEVICE - GBBM_BLKS_RESERVED;
+constexpr u16 GBBM_MAP_ENTRIES = 127;
+constexpr u16 GBBM_USABLE_ENTRIES = 37;
+constexpr u16 GBBM_FREE = 0xFFFF;
+// Map page markers.
+constexpr u16 GBBM_MARK_FE = 0xFEFE;
+constexpr u16 GBBM_MARK_FD = 0xFDFE;
+constexpr u16 GBBM_MARK_WRITE_FAIL = 0xAF00;
+constexpr u16 GBBM_MARK_ERASE_FAIL = 0xBF00;
 
 struct BLKMAPFIELD {
   u16 LogBlk;  // GBBM_FREE: entry free

@@ -143,7 +143,7 @@ TEST_F(HostNand, PowerCutLeavesTheOperationPartlyDoneAndRefusesAccess) {
   program(33, 0, std::vector<u8>(512, 0x00));  // cut
   EXPECT_EQ(cuts, 1);
   EXPECT_FALSE(hostnand_IsPowered());
-  EXPECT_EQ(hostnand_Read16(HOSTNAND_DATA), 0x0000);
+  EXPECT_EQ(hostnand_Read16(HOSTNAND_DATA), 0x00C1);
   EXPECT_GT(hostnand_RefusedAccessCount(), 0u);
   hostnand_SetPowerCutHook(nullptr);
 }

@@ -1,4 +1,5 @@
-// The MMI until it is built: idle, no call, no alarm; the date reads 0.
+// The MMI until it is built: idle, no call, no alarm; the date reads 0
+// and the file-entry time stamp is 0 (no clock yet).
 #include "look.h"
 
 u8 v_MMI_InitCause;
@@ -8,3 +9,4 @@ void lk4_13TimerInterrupt() {}
 bool lk_IsAlarmOrTimeoutState() { return false; }
 bool CheckInCallState() { return false; }
 bool CheckIdleMenu() { return true; }
+u32 RtcGetDateNTime32Bit() { return 0; }
