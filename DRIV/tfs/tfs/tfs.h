@@ -3,7 +3,7 @@
 // and wear levelling, and the FAT-style file system on it (ffs).
 #pragma once
 
-#include "rtkgener.h"
+#include "tfs0code.h"
 
 // ---- Translation layer ----------------------------------------------------
 
@@ -62,33 +62,6 @@ s32 ffsNotUsedArea(u32* pp_Sectorno, u32* pp_OnFlashFatCache);
 
 // ---- File system ----------------------------------------------------------
 
-enum FS_ErrorCode : s32 {
-  FFS_SUCCESS = 0,
-  FFS_MOUNTED = 1,
-  FFS_NOTMOUNTED = 2,
-  FFS_MEDIAERR = 3,
-  FFS_FORMATERR = 4,
-  FFS_MEMORYERR = 5,
-  FFS_ECCERR = 6,
-  FFS_FULL = 7,
-  FFS_INVALIDFID = 8,
-  FFS_NOTOPENED = 9,
-  FFS_MAXOPEN = 10,
-  FFS_NOTFOUND = 11,
-  FFS_POSITIONERR = 12,
-  FFS_PERMISSIONERR = 13,
-  FFS_FILEEXIST = 14,
-  FFS_INVALIDPATH = 15,
-  FFS_DIRBUSY = 16,
-  FFS_ALIGNMENTERR = 17,
-  FFS_MAXFILE = 18,
-  FFS_MAXDIR = 19,
-  FFS_PANIC = 20,
-  FFS_ERROR = 21,
-  FFS_BUFFER_FULL = 22,
-  FFS_ALMOST_FULL = 23,
-  NUM_OF_FS_ERR = 24,
-};
 
 enum FS_Attb : u32 {
   FM_NORMAL = 0,
@@ -150,15 +123,5 @@ s32 ffsPwd(char* pathbuf);
 s32 ffsSeekFile(s32 fid, s32 position, s32 offset, u32* new_ptr);
 // Through the generic file layer.
 s32 ffsChangeFileAttr(const char* name, u32 flag);
+// pp_DirPtr: an open stream of the generic layer (t_gfl_DIR).
 s32 ffsGetNumOfFiles(void* pp_DirPtr, u16* fileCount, u8 v_ApplicationId);
-
-// What the two entry points above need of the generic file layer, until
-// that layer is on main.
-struct t_tfs_Generic {
-  s32 (*p_Chmod)(const char* pp_Path, u32 vp_Mode);       // 0 or -1
-  bool (*p_Readdir)(void* pp_Dir, char* pp_Name, u32 vp_Size);  // false at the end
-  s32 (*p_Stat)(const char* pp_Path);                     // 0 or -1
-  s32 (*p_Errno)();
-  const char* (*p_AppDir)(u8 vp_ApplicationId);
-};
-extern t_tfs_Generic tfs_Generic;

@@ -4,7 +4,6 @@
 
 #include "fdm.h"
 #include "tfs0ftl.h"
-#include "trace.h"
 
 namespace {
 
@@ -116,11 +115,6 @@ bool ftl_SeqSound(const u8* p) {
   return get16(p, kSeqSum) == ftl_SeqChecksum(s);
 }
 
-void ftl_Trace(const char* pp_Text) {
-  char vl_Buf[400] = {};
-  std::strncpy(vl_Buf, pp_Text, sizeof vl_Buf - 1);
-  tra1_2TraceApplOutput(51, 0, 0xFF, reinterpret_cast<u8*>(vl_Buf), static_cast<s16>(sizeof vl_Buf), nullptr);
-}
 
 namespace {
 

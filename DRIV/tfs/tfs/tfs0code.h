@@ -1,0 +1,32 @@
+// Result codes of the NAND file system.
+#pragma once
+
+#include "rtkgener.h"
+
+enum FS_ErrorCode : s32 {
+  FFS_SUCCESS = 0,
+  FFS_MOUNTED = 1,
+  FFS_NOTMOUNTED = 2,
+  FFS_MEDIAERR = 3,
+  FFS_FORMATERR = 4,
+  FFS_MEMORYERR = 5,
+  FFS_ECCERR = 6,
+  FFS_FULL = 7,
+  FFS_INVALIDFID = 8,
+  FFS_NOTOPENED = 9,
+  FFS_MAXOPEN = 10,
+  FFS_NOTFOUND = 11,
+  FFS_POSITIONERR = 12,
+  FFS_PERMISSIONERR = 13,
+  FFS_FILEEXIST = 14,
+  FFS_INVALIDPATH = 15,
+  FFS_DIRBUSY = 16,
+  FFS_ALIGNMENTERR = 17,
+  FFS_MAXFILE = 18,
+  FFS_MAXDIR = 19,
+  FFS_PANIC = 20,
+  FFS_ERROR = 21,
+  FFS_BUFFER_FULL = 22,
+  FFS_ALMOST_FULL = 23,
+  NUM_OF_FS_ERR = 24,
+};
