@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "fdm.h"
-#include "fixture.h"
 #include "fuzzkit.h"
-#include "hostnand.h"
+#include "../test/nandrig.h"
 #include "tfs0ftl.h"
 
 namespace {
@@ -19,39 +18,7 @@ namespace {
 constexpr u32 kBlocks[] = {0, 1, 2, 3, 4, 5, 2005, 2006, 2007};
 constexpr fuzzkit::SparseImage kShape = {528, 9 * 32};
 
-std::vector<std::pair<u32, std::vector<u8>>> g_Formatted;
-
-t_hostnand_Config Fast() {
-  t_hostnand_Config c;
-  c.v_ReadNs = 1'000;
-  c.v_ProgramNs = 3'000;
-  c.v_EraseNs = 10'000;
-  return c;
-}
-
-// A formatted device, as the format left it (the format runs once).
-bool Boot() {
-  fixture_PowerOn();
-  if (!hostnand_PowerOn(nullptr, Fast()) || !hostnand_AttachBus()) return false;
-  if (g_Formatted.empty()) {
-    hostnand_Prepare();
-    if (ftl_format(0) != FTL_OK) return false;
-    std::vector<u8> a(528);
-    for (u32 p = 0; p < HOSTNAND_PAGES; ++p) {
-      hostnand_Peek(p, 0, a.data(), 528);
-      for (u8 b : a) {
-        if (b != 0xFF) {
-          g_Formatted.emplace_back(p, a);
-          break;
-        }
-      }
-    }
-    fixture_PowerOn();
-    return true;
-  }
-  for (const auto& [p, a] : g_Formatted) hostnand_Poke(p, 0, a.data(), 528);
-  return true;
-}
+bool Boot() { return nandrig_Fresh(); }
 
 void Load(fuzzkit::Input& in) {
   const u8 options = in.Byte();

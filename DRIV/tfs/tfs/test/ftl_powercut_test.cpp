@@ -85,7 +85,7 @@ class FtlPowerCut : public ::testing::Test {
 
 TEST_F(FtlPowerCut, EveryCommittedTransactionIsWholeAfterACutAtEveryOperation) {
   const std::vector<Tr> run = Transactions();
-  nandrig_Fresh();
+  ASSERT_TRUE(nandrig_Fresh());
   ASSERT_EQ(ftl_open(0), FTL_OK);
   const u32 ops0 = hostnand_ProgramCount() + hostnand_EraseCount();
   ASSERT_EQ(Play(run), run.size());
@@ -97,12 +97,12 @@ TEST_F(FtlPowerCut, EveryCommittedTransactionIsWholeAfterACutAtEveryOperation) {
 
   for (u32 cut = 0; cut < ops; ++cut) {
     SCOPED_TRACE(cut);
-    nandrig_Fresh();
+    ASSERT_TRUE(nandrig_Fresh());
     ASSERT_EQ(ftl_open(0), FTL_OK);
     hostnand_ArmPowerCut(cut, cut * 7 + 1);
     const size_t committed = Play(run);
     ASSERT_FALSE(hostnand_IsPowered());
-    nandrig_Reboot();
+    ASSERT_TRUE(nandrig_Reboot());
     ASSERT_EQ(ftl_open(0), FTL_OK);
     const bool whole = Matches(StateAfter(run, committed)) ||
                        (committed < run.size() && Matches(StateAfter(run, committed + 1)));
@@ -111,7 +111,7 @@ TEST_F(FtlPowerCut, EveryCommittedTransactionIsWholeAfterACutAtEveryOperation) {
     ASSERT_EQ(ftl_begin_tr(0, 1), FTL_OK);
     ASSERT_EQ(ftl_write(0, 5 * 32, sector(999).data()), FTL_OK);
     ASSERT_EQ(ftl_commit_tr(0), FTL_OK);
-    nandrig_Reboot();
+    ASSERT_TRUE(nandrig_Reboot());
     ASSERT_EQ(ftl_open(0), FTL_OK);
     std::vector<u8> b(512);
     ftl_read(0, 5 * 32, b.data());

@@ -42,7 +42,7 @@ class Ftl : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Traces.clear();
-    nandrig_Fresh();
+    ASSERT_TRUE(nandrig_Fresh());
   }
   void TearDown() override {
     hostnand_PowerOff();
@@ -50,7 +50,7 @@ class Ftl : public ::testing::Test {
   }
   void open() { ASSERT_EQ(ftl_open(0), FTL_OK); }
   void reopen() {
-    nandrig_Reboot();
+    ASSERT_TRUE(nandrig_Reboot());
     ASSERT_EQ(ftl_open(0), FTL_OK);
   }
   // One transaction writing sector -> tag.
@@ -326,7 +326,7 @@ TEST_F(Ftl, DamagedMapAndConfigurationValuesAreRefused) {
     std::memcpy(&c[518], e, 3);
     hostnand_Poke(b * 32, 0, c.data(), 528);
   }
-  nandrig_Reboot();
+  ASSERT_TRUE(nandrig_Reboot());
   EXPECT_EQ(ftl_open(0), FTL_NO_MAP);
 }
 
