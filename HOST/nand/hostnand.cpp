@@ -244,6 +244,14 @@ void addressCycle(u8 vp_Byte) {
   }
 }
 
+// A command whose address cycles follow.
+void expectAddress(Mode vp_Mode, u8 vp_Command) {
+  g_Dev.e_Mode = vp_Mode;
+  g_Dev.v_Command = vp_Command;
+  g_Dev.v_Cycles = 0;
+  g_Dev.v_AddrOpen = true;
+}
+
 void command(u8 vp_Command) {
   Device& d = g_Dev;
   if (vp_Command != 0x70 && vp_Command != 0xFF && busy()) ++d.v_Faults;
@@ -260,17 +268,11 @@ void command(u8 vp_Command) {
       d.v_Pointer = vp_Command == 0x00 ? 0 : vp_Command == 0x01 ? 256 : 512;
       d.v_OneShotB = vp_Command == 0x01;
       // A stream being read goes on until the next address starts another.
-      if (d.e_Mode != Mode::Read) d.e_Mode = Mode::Address;
-      d.v_Command = 0x00;
-      d.v_Cycles = 0;
-      d.v_AddrOpen = true;
+      expectAddress(d.e_Mode == Mode::Read ? Mode::Read : Mode::Address, 0x00);
       return;
     case 0x80:
       std::memset(d.a_Register, 0xFF, HOSTNAND_PAGE_BYTES);
-      d.e_Mode = Mode::Program;
-      d.v_Command = 0x80;
-      d.v_Cycles = 0;
-      d.v_AddrOpen = true;
+      expectAddress(Mode::Program, 0x80);
       d.v_LoadInOrder = true;
       return;
     case 0x10:
@@ -286,10 +288,7 @@ void command(u8 vp_Command) {
       finishProgram();
       return;
     case 0x60:
-      d.e_Mode = Mode::Erase;
-      d.v_Command = 0x60;
-      d.v_Cycles = 0;
-      d.v_AddrOpen = true;
+      expectAddress(Mode::Erase, 0x60);
       return;
     case 0xD0:
       if (d.e_Mode != Mode::Erase || d.v_Cycles < 2) {
@@ -303,10 +302,7 @@ void command(u8 vp_Command) {
       d.e_Mode = Mode::Status;
       return;
     case 0x90:
-      d.e_Mode = Mode::Address;
-      d.v_Command = 0x90;
-      d.v_Cycles = 0;
-      d.v_AddrOpen = true;
+      expectAddress(Mode::Address, 0x90);
       return;
     case 0x30:
       d.v_UidStep = 1;

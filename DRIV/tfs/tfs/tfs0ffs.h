@@ -118,6 +118,28 @@ struct BCACHE {
   u32 flag;
 };
 
+// Circular doubly linked lists with a head (FAT cache, sector cache): the
+// most recently used entry follows the head.
+template <typename T>
+void listout(T* e) {
+  e->prev->next = e->next;
+  e->next->prev = e->prev;
+}
+template <typename T>
+void push_to_mru(T* e, T* head) {
+  e->next = head->next;
+  e->prev = head;
+  head->next->prev = e;
+  head->next = e;
+}
+template <typename T>
+void push_to_lru(T* e, T* head) {
+  e->prev = head->prev;
+  e->next = head;
+  head->prev->next = e;
+  head->prev = e;
+}
+
 extern ffs_vol_init_data_T ffs_vol_init_data[1];
 extern s32 fs_curdrv;
 extern FS_STRUCT_T fs_struct[1];

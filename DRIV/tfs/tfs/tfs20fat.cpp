@@ -69,17 +69,6 @@ void ffs_DecodeFat(const u8* p, FAT_SECTOR_T* f) {
 
 namespace {
 
-void listout(FAT_CACHE_T* e) {
-  e->prev->next = e->next;
-  e->next->prev = e->prev;
-}
-void push_to_mru(FAT_CACHE_T* e, FAT_CACHE_T* head) {
-  e->next = head->next;
-  e->prev = head;
-  head->next->prev = e;
-  head->next = e;
-}
-
 u32 dcacheSector(u32 vp_Slot) { return br->fat_disk_cache_start * br->sectors_in_cluster + vp_Slot; }
 
 }  // namespace

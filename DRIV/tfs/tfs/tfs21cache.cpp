@@ -17,22 +17,6 @@ namespace {
 u8 cacheblk[FFS_BCACHE][FFS_SECTOR];
 u8 s_Copy[FFS_SECTOR];
 
-void listout(BCACHE* b) {
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
-}
-void push_to_mru(BCACHE* b, BCACHE* head) {
-  b->next = head->next;
-  b->prev = head;
-  head->next->prev = b;
-  head->next = b;
-}
-void push_to_lru(BCACHE* b, BCACHE* head) {
-  b->prev = head->prev;
-  b->next = head;
-  head->prev->next = b;
-  head->prev = b;
-}
 void move_to_mru(BCACHE* b) {
   listout(b);
   push_to_mru(b, &cachelru);
