@@ -100,6 +100,10 @@ bool Handset::PowerOn() {
     hostcpu_ScheduleIn(options_.boot_answer_delay_ns, [](void*) { hostuart_TestSend(0, &s_answer, 1); },
                        nullptr);
   }
+  if (options_.sim_card != nullptr) {
+    hostsim_InsertCard(options_.sim_card);
+    hostpmic_ConnectSimSlot();
+  }
   if (options_.before_boot) options_.before_boot();
   powered_ = true;
   deadline_ = hostcpu_Now() + kBootLimitNs;

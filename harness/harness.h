@@ -8,6 +8,10 @@
 #include "din3gd.h"
 #include "rtkgener.h"
 
+namespace hostsim {
+class SimCard;
+}
+
 namespace harness {
 
 struct Options {
@@ -28,6 +32,9 @@ struct Options {
   // Runs after the stand-ins' power-on and before the reset entry (to set
   // up a stand-in's behaviour for the start).
   std::function<void()> before_boot;
+  // The card in the SIM slot at every power-on (none: the slot is empty).
+  // It stays the caller's.
+  hostsim::SimCard* sim_card = nullptr;
 };
 
 class Handset {

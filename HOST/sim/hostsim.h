@@ -20,10 +20,13 @@
 // a parity error; ToLine() and FromLine() convert.
 #pragma once
 
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rtkgener.h"
@@ -82,6 +85,13 @@ struct SimFile {
   std::vector<u8> data;
 };
 
+// The answer of the card to one ENVELOPE: status words, and the response
+// data that a GET RESPONSE then gives (after 9F xx or 9E xx).
+struct SimEnvelopeAnswer {
+  u16 sw = 0x9000;
+  std::vector<u8> data;
+};
+
 struct SimProfile {
   Convention convention = Convention::Direct;
   std::vector<u8> atr;  // logical byte values, TS first
@@ -92,6 +102,17 @@ struct SimProfile {
   SimCode chv1, unblock1, chv2, unblock2;
   bool chv1Disabled = false;
   std::vector<SimFile> files;  // files[0] is the MF
+
+  // Behaviour.
+  u8 phase = 2;                    // 1: SEEK type 2 (P2 1x) answered 6B00
+  bool forgetsSelection = false;   // STATUS always names the MF
+  u8 retries = 0;                  // 92 0N after an update that ran (0: 90 00)
+  // Toolkit: proactive commands announced by 91 xx and served by FETCH;
+  // the answers of the next envelopes (90 00 when none is left).
+  std::deque<std::vector<u8>> proactive;
+  std::deque<SimEnvelopeAnswer> envelopeAnswers;
+  // What the terminal sent (kept across PowerOff).
+  std::vector<std::vector<u8>> terminalProfiles, envelopes, terminalResponses;
 };
 
 struct ProfileError {
@@ -105,6 +126,11 @@ bool LoadProfile(const std::string& path, SimProfile& out, ProfileError& err);
 // The card the runner uses when no profile is given.
 std::string_view DefaultProfileText();
 SimProfile DefaultProfile();
+// The default card with lines of its profile text replaced (from -> to, the
+// first place each); false when a `from` is missing or the text does not
+// parse (`err` says why).
+bool DefaultProfileWith(const std::vector<std::pair<std::string, std::string>>& edits, SimProfile& out,
+                        ProfileError& err);
 
 // The test algorithm of 2G test cards: XDOUT = Ki XOR RAND; SRES = the four
 // 4-byte words of XDOUT XORed together; Kc = XDOUT[0..7].
@@ -174,6 +200,20 @@ class SimCard {
   // 0x6F00, a technical problem), without running them.
   void FailNextCommands(u32 count, u16 sw);
 
+  // One command at the APDU level, without the line: the header, the
+  // command data (when the command takes data) and the answer (response
+  // data, SW1, SW2). The card must be powered and out of reset.
+  std::vector<u8> Exchange(const u8 header[5], const std::vector<u8>& data = {});
+
+  // Every command the card completes: header, command data, response data
+  // and status words (the codes of CHV commands as sent).
+  struct Apdu {
+    u8 header[5];
+    std::vector<u8> command, response;
+    u16 sw;
+  };
+  void OnApdu(std::function<void(const Apdu&)> listener);
+
   // A card that answers from a script instead of its files (a fuzzer's
   // card): at each turn the source gives the bytes to send (logical
   // values, put on the line in the profile's convention); false, and the
@@ -187,6 +227,10 @@ class SimCard {
   void SetScript(std::function<bool(Turn turn, std::vector<u8>& out)> source);
 
   const SimStats& Stats() const;
+  // Toolkit behaviour on demand: one more proactive command pending, the
+  // answer of the next envelope not yet scripted.
+  void QueueProactive(std::vector<u8> command);
+  void QueueEnvelopeAnswer(SimEnvelopeAnswer answer);
   // The stored contents as they are now (files and codes change with updates).
   const SimProfile& Profile() const;
 
@@ -194,6 +238,32 @@ class SimCard {
 
  private:
   std::unique_ptr<Impl> m;
+};
+
+// ---- APDU capture ------------------------------------------------------------
+//
+// Every APDU the card completes as a GSMTAP SIM record (version 2, type 4)
+// in a pcap file: Ethernet, IPv4 127.0.0.1 -> 127.0.0.1, UDP to port 4729,
+// then the GSMTAP header and the APDU (header, command data, response data,
+// SW1 SW2). The data of CHV commands are written as 0xFF: no code reaches
+// the file.
+class ApduPcap {
+ public:
+  ApduPcap() = default;
+  ~ApduPcap();
+  ApduPcap(const ApduPcap&) = delete;
+  ApduPcap& operator=(const ApduPcap&) = delete;
+  // Creates the file (false with the system's reason in `error`).
+  bool Open(const std::string& path, std::string& error);
+  // Starts recording the card's APDUs with timestamps from `now_ns`.
+  void Attach(SimCard& card, std::function<u64()> now_ns);
+  void Write(const SimCard::Apdu& apdu, u64 time_ns);
+  u32 Records() const { return records_; }
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  u32 records_ = 0;
 };
 
 }  // namespace hostsim

@@ -43,9 +43,9 @@ class SimApp {
   // Forgets the session: selection, record pointer, codes presented.
   void Reset();
   // A command header (CLA INS P1 P2 P3).
-  SimAnswer Header(const u8 h[5]);
+  SimAnswer Header(const u8 h[5]) { return Pending(HeaderOf(h)); }
   // The data of a command whose header asked for it.
-  SimAnswer Body(const u8 h[5], const u8* data);
+  SimAnswer Body(const u8 h[5], const u8* data) { return Pending(BodyOf(h, data)); }
 
  private:
   SimProfile& p;
@@ -58,6 +58,13 @@ class SimApp {
   // What kind of EF a command works on.
   enum class Need : u8 { Transparent, Records, Linear, Cyclic };
 
+  SimAnswer HeaderOf(const u8 h[5]);
+  SimAnswer BodyOf(const u8 h[5], const u8* data);
+  // 90 00 becomes 91 xx while a proactive command is pending.
+  SimAnswer Pending(SimAnswer a) const;
+  SimAnswer Fetch(u16 le);
+  u16 Updated() const;
+  SimAnswer Envelope(const u8* data, u8 length);
   SimAnswer Select(const u8* data);
   SimAnswer Seek(const u8 h[5], const u8* pattern);
   SimAnswer Increase(const u8* add);

@@ -1,4 +1,6 @@
 // Contacts and the T=0 character level of the card.
+#include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "hsim0internal.h"
@@ -51,6 +53,7 @@ struct SimCard::Impl {
   u32 ppsCount = 0, ppsLength = 0;
 
   std::function<bool(Turn, std::vector<u8>&)> script;
+  std::function<void(const Apdu&)> apduListener;
 
   u32 corrupt = 0, refuse = 0, nulls = 0, failures = 0;
   u16 failSw = 0;
@@ -100,8 +103,30 @@ struct SimCard::Impl {
     v.push_back(b);
   }
 
+  void Log(const u8* data, u32 count, const SimAnswer& a) {
+    if (!apduListener) return;
+    Apdu r;
+    std::memcpy(r.header, hdr, 5);
+    r.command.assign(data, data + count);
+    r.response = a.out;
+    r.sw = a.sw;
+    apduListener(r);
+  }
+
+  // A command's end: a failure asked for, or the application's answer.
+  SimAnswer Run(bool body) {
+    if (!body && failures > 0) {
+      --failures;
+      SimAnswer a;
+      a.sw = failSw;
+      return a;
+    }
+    return body ? app.Body(hdr, in) : app.Header(hdr);
+  }
+
   void Answer(const SimAnswer& a) {
     std::vector<u8> v;
+    if (!a.dataIn) Log(in, inCount == inExpected ? inExpected : 0, a);
     if (a.dataIn) {
       inExpected = a.dataIn;
       inCount = 0;
@@ -225,13 +250,8 @@ struct SimCard::Impl {
           inCount = 0;
           if (script) {
             Scripted(Turn::Header);
-          } else if (failures > 0) {
-            --failures;
-            SimAnswer a;
-            a.sw = failSw;
-            Answer(a);
           } else {
-            Answer(app.Header(hdr));
+            Answer(Run(false));
           }
         }
         return;
@@ -245,7 +265,7 @@ struct SimCard::Impl {
         if (script) {
           if (inCount == inExpected) Scripted(Turn::Data);
         } else if (inCount == inExpected) {
-          Answer(app.Body(hdr, in));
+          Answer(Run(true));
         } else if (ackEach) {
           std::vector<u8> ack;
           Procedure(ack, static_cast<u8>(hdr[1] ^ 0xFF));
@@ -456,5 +476,28 @@ void SimCard::FailNextCommands(u32 count, u16 sw) {
 
 const SimStats& SimCard::Stats() const { return m->stats; }
 const SimProfile& SimCard::Profile() const { return m->p; }
+
+std::vector<u8> SimCard::Exchange(const u8 header[5], const std::vector<u8>& data) {
+  Impl& c = *m;
+  std::memcpy(c.hdr, header, 5);
+  c.inCount = c.inExpected = 0;
+  ++c.stats.commands;
+  SimAnswer a = c.Run(false);
+  if (a.dataIn) {
+    std::memset(c.in, 0, sizeof c.in);
+    c.inCount = c.inExpected = std::min<u32>(a.dataIn, sizeof c.in);
+    std::memcpy(c.in, data.data(), std::min<size_t>(data.size(), c.inExpected));
+    a = c.Run(true);
+  }
+  c.Log(c.in, c.inCount, a);
+  std::vector<u8> out = a.out;
+  out.push_back(static_cast<u8>(a.sw >> 8));
+  out.push_back(static_cast<u8>(a.sw));
+  return out;
+}
+
+void SimCard::OnApdu(std::function<void(const Apdu&)> listener) { m->apduListener = std::move(listener); }
+void SimCard::QueueProactive(std::vector<u8> command) { m->p.proactive.push_back(std::move(command)); }
+void SimCard::QueueEnvelopeAnswer(SimEnvelopeAnswer answer) { m->p.envelopeAnswers.push_back(std::move(answer)); }
 
 }  // namespace hostsim

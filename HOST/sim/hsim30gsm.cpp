@@ -12,7 +12,8 @@ enum : u8 {
   kSelect = 0xA4, kStatus = 0xF2, kReadBinary = 0xB0, kUpdateBinary = 0xD6,
   kReadRecord = 0xB2, kUpdateRecord = 0xDC, kSeek = 0xA2, kIncrease = 0x32,
   kVerify = 0x20, kChange = 0x24, kDisable = 0x26, kEnable = 0x28, kUnblock = 0x2C,
-  kRunGsm = 0x88, kGetResponse = 0xC0,
+  kRunGsm = 0x88, kGetResponse = 0xC0, kInvalidate = 0x04, kRehabilitate = 0x44,
+  kTerminalProfile = 0x10, kEnvelope = 0xC2, kFetch = 0x12, kTerminalResponse = 0x14,
 };
 
 const u16 kDfGsm = 0x7F20;
@@ -175,7 +176,7 @@ u16 SimApp::MoveRecord(u8 mode, u8 p1, bool cyclic, int& target) const {
   }
 }
 
-SimAnswer SimApp::Header(const u8 h[5]) {
+SimAnswer SimApp::HeaderOf(const u8 h[5]) {
   const u8 ins = h[1], p1 = h[2], p2 = h[3], p3 = h[4];
   if (h[0] != 0xA0) return Sw(0x6E00);
   if (ins != kGetResponse) response.clear();
@@ -188,7 +189,7 @@ SimAnswer SimApp::Header(const u8 h[5]) {
       return DataIn(2);
     case kStatus: {
       if (!p12zero) return Sw(0x6B00);
-      std::vector<u8> r = DfResponse(curDf);
+      std::vector<u8> r = DfResponse(p.forgetsSelection ? 0 : curDf);
       if (le > r.size()) return WrongLength(static_cast<u32>(r.size()));
       r.resize(le);
       SimAnswer a;
@@ -238,6 +239,7 @@ SimAnswer SimApp::Header(const u8 h[5]) {
     case kSeek: {
       if (u16 sw = CheckEf(&SimFile::read, Need::Linear)) return Sw(sw);
       if (p1 != 0 || (p2 >> 4) > 1 || (p2 & 0x0F) > 3) return Sw(0x6B00);
+      if (p.phase == 1 && (p2 >> 4) == 1) return Sw(0x6B00);  // no type 2 before phase 2
       const u8 len = p.files[curEf].recordLength;
       if (p3 == 0 || p3 > len) return WrongLength(len);
       return DataIn(p3);
@@ -270,6 +272,26 @@ SimAnswer SimApp::Header(const u8 h[5]) {
       if (!Granted(kChv1)) return Sw(0x9804);
       return DataIn(16);
     }
+    case kInvalidate:
+    case kRehabilitate: {
+      if (!p12zero) return Sw(0x6B00);
+      if (p3 != 0) return WrongLength(0);
+      if (curEf < 0) return Sw(0x9400);
+      SimFile& e = p.files[curEf];
+      if (!Granted(ins == kInvalidate ? e.invalidate : e.rehabilitate)) return Sw(0x9804);
+      if (ins == kInvalidate) e.status = static_cast<u8>(e.status & ~0x01);
+      else e.status = static_cast<u8>(e.status | 0x01);
+      return Sw(0x9000);
+    }
+    case kTerminalProfile:
+    case kEnvelope:
+    case kTerminalResponse:
+      if (!p12zero) return Sw(0x6B00);
+      if (p3 == 0) return WrongLength(1);
+      return DataIn(p3);
+    case kFetch:
+      if (!p12zero) return Sw(0x6B00);
+      return Fetch(le);
     case kGetResponse: {
       if (!p12zero) return Sw(0x6B00);
       if (response.empty()) return Sw(0x6F00);
@@ -284,7 +306,7 @@ SimAnswer SimApp::Header(const u8 h[5]) {
   }
 }
 
-SimAnswer SimApp::Body(const u8 h[5], const u8* data) {
+SimAnswer SimApp::BodyOf(const u8 h[5], const u8* data) {
   const u8 ins = h[1], p1 = h[2], p2 = h[3], p3 = h[4];
   switch (ins) {
     case kSelect:
@@ -292,8 +314,16 @@ SimAnswer SimApp::Body(const u8 h[5], const u8* data) {
     case kUpdateBinary: {
       SimFile& e = p.files[curEf];
       std::memcpy(&e.data[static_cast<u32>(p1) << 8 | p2], data, p3);
-      return Sw(0x9000);
+      return Sw(Updated());
     }
+    case kTerminalProfile:
+      p.terminalProfiles.emplace_back(data, data + p3);
+      return Sw(0x9000);
+    case kTerminalResponse:
+      p.terminalResponses.emplace_back(data, data + p3);
+      return Sw(0x9000);
+    case kEnvelope:
+      return Envelope(data, p3);
     case kUpdateRecord: {
       SimFile& e = p.files[curEf];
       const size_t len = e.recordLength;
@@ -301,13 +331,13 @@ SimAnswer SimApp::Body(const u8 h[5], const u8* data) {
         std::memmove(&e.data[len], &e.data[0], e.data.size() - len);
         std::memcpy(&e.data[0], data, len);
         record = 1;
-        return Sw(0x9000);
+        return Sw(Updated());
       }
       int target = 0;
       MoveRecord(p2, p1, false, target);  // checked with the header
       std::memcpy(&e.data[(target - 1) * len], data, len);
       if (p2 != 0x04) record = target;
-      return Sw(0x9000);
+      return Sw(Updated());
     }
     case kSeek:
       return Seek(h, data);
@@ -327,6 +357,34 @@ SimAnswer SimApp::Body(const u8 h[5], const u8* data) {
     default:
       return Sw(0x6F00);
   }
+}
+
+// The status words of an update that ran: 92 0N after N retries.
+u16 SimApp::Updated() const { return static_cast<u16>(p.retries ? 0x9200 | (p.retries & 0x0F) : 0x9000); }
+
+SimAnswer SimApp::Pending(SimAnswer a) const {
+  if (a.dataIn == 0 && a.sw == 0x9000 && !p.proactive.empty())
+    a.sw = static_cast<u16>(0x9100 | (p.proactive.front().size() & 0xFF));
+  return a;
+}
+
+SimAnswer SimApp::Fetch(u16 le) {
+  if (p.proactive.empty()) return Sw(0x6F00);
+  const std::vector<u8>& c = p.proactive.front();
+  if (le != c.size()) return WrongLength(static_cast<u32>(c.size()));
+  SimAnswer a;
+  a.out = c;
+  p.proactive.pop_front();
+  return a;
+}
+
+SimAnswer SimApp::Envelope(const u8* data, u8 length) {
+  p.envelopes.emplace_back(data, data + length);
+  if (p.envelopeAnswers.empty()) return Sw(0x9000);
+  SimEnvelopeAnswer e = std::move(p.envelopeAnswers.front());
+  p.envelopeAnswers.pop_front();
+  if (!e.data.empty()) response = std::move(e.data);
+  return Sw(e.sw);
 }
 
 SimAnswer SimApp::Select(const u8* data) {

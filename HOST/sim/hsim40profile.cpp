@@ -346,7 +346,44 @@ bool Parser::Line() {
   if (k == "unblock1" || k == "unblock2") {
     return Once(k) && Code(k == "unblock1" ? p.unblock1 : p.unblock2, 10);
   }
+  if (k == "proactive") {
+    std::vector<u8> v;
+    if (!Args(1, 256) || !Bytes(1, v)) return false;
+    if (v.empty() || v.size() > 255) return Fail("a proactive command has 1 to 255 bytes");
+    p.proactive.push_back(std::move(v));
+    return true;
+  }
+  if (k == "envelope") {
+    // envelope SW [response data]
+    SimEnvelopeAnswer a;
+    std::vector<u8> sw;
+    if (!Args(1, 257) || !Bytes(1, sw)) return false;
+    if (sw.size() < 2) return Fail("envelope starts with its two status words");
+    a.sw = static_cast<u16>(sw[0] << 8 | sw[1]);
+    a.data.assign(sw.begin() + 2, sw.end());
+    if (a.data.size() > 256) return Fail("envelope response data above 256 bytes");
+    p.envelopeAnswers.push_back(std::move(a));
+    return true;
+  }
   if (!Once(k)) return false;
+  if (k == "phase") {
+    u32 n = 0;
+    if (!Args(1, 1) || !Number(t[1].text, 3, n, "phase")) return false;
+    if (n < 1) return Fail("phase is 1, 2 or 3");
+    p.phase = static_cast<u8>(n);
+    return true;
+  }
+  if (k == "forgets-selection") {
+    if (!Args(0, 0)) return false;
+    p.forgetsSelection = true;
+    return true;
+  }
+  if (k == "retries") {
+    u32 n = 0;
+    if (!Args(1, 1) || !Number(t[1].text, 15, n, "retries")) return false;
+    p.retries = static_cast<u8>(n);
+    return true;
+  }
   if (k == "convention") {
     if (!Args(1, 1)) return false;
     if (t[1].text == "direct") p.convention = Convention::Direct;
@@ -461,6 +498,20 @@ bool LoadProfile(const std::string& path, SimProfile& out, ProfileError& err) {
       err = {0, path + " is larger than 4 MiB"};
       return false;
     }
+  }
+  return ParseProfile(text, out, err);
+}
+
+bool DefaultProfileWith(const std::vector<std::pair<std::string, std::string>>& edits, SimProfile& out,
+                        ProfileError& err) {
+  std::string text(DefaultProfileText());
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+      err = {0, "the default profile has no '" + from + "'"};
+      return false;
+    }
+    text.replace(at, from.size(), to);
   }
   return ParseProfile(text, out, err);
 }

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "harness.h"
+#include "hostcpu.h"
 #include "hfda.h"
 #include "hostlcd.h"
 #include "hostnor.h"
+#include "hostsim.h"
 #include "hostuart.h"
 #include "runopts.h"
 
@@ -132,9 +135,31 @@ int main(int argc, char** argv) {
   }
   if (!o.screen.empty() && !ScreenWritable(o.screen)) return 1;
 
+  // The card in the slot, and the capture of its APDUs.
+  std::unique_ptr<hostsim::SimCard> card;
+  if (o.sim != "none") {
+    hostsim::SimProfile profile = hostsim::DefaultProfile();
+    hostsim::ProfileError perr;
+    if (!o.sim.empty() && !hostsim::LoadProfile(o.sim, profile, perr)) {
+      const std::string where = perr.line ? o.sim + ":" + std::to_string(perr.line) + ": " : "";
+      std::fprintf(stderr, "--sim: %s%s\n", where.c_str(), perr.text.c_str());
+      return 1;
+    }
+    card = std::make_unique<hostsim::SimCard>(std::move(profile));
+  }
+  hostsim::ApduPcap pcap;
+  if (!o.sim_pcap.empty()) {
+    if (!pcap.Open(o.sim_pcap, error)) {
+      std::fprintf(stderr, "--sim-pcap: %s: %s\n", o.sim_pcap.c_str(), error.c_str());
+      return 1;
+    }
+    if (card) pcap.Attach(*card, [] { return hostcpu_Now(); });
+  }
+
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
+  options.sim_card = card.get();
   options.image_path = o.image;
   options.image_read_only = o.read_only;
   options.boot_answer = o.boot_answer;

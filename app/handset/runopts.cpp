@@ -118,13 +118,13 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       if (!flag(&o.wait_pc)) return ParseOutcome::kError;
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
-    } else if (arg == "--image" || arg == "--screen") {
+    } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap") {
       if (!take()) return ParseOutcome::kError;
       if (value.empty()) {
         *error = arg + ": a path is needed";
         return ParseOutcome::kError;
       }
-      (arg == "--image" ? o.image : o.screen) = value;
+      (arg == "--image" ? o.image : arg == "--screen" ? o.screen : arg == "--sim" ? o.sim : o.sim_pcap) = value;
     } else if (arg == "--uart0" || arg == "--uart1") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseUart(value, arg == "--uart0" ? &o.uart0 : &o.uart1)) {
@@ -172,6 +172,10 @@ std::string Usage(const char* program) {
          "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
          "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
          "                      (default [build/]handset-screen.png); none: no snapshot\n"
+         "  --sim PROFILE       SIM card from a card profile file (HOST/sim/README.md);\n"
+         "                      default: the built-in test card; none: no card\n"
+         "  --sim-pcap PATH     every APDU with its status words as a GSMTAP SIM\n"
+         "                      record in a pcap file (CHV codes written as FF)\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"

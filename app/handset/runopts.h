@@ -29,6 +29,8 @@ struct RunOptions {
   UartTarget uart0{UartTarget::kPty, 0, {}, {}};
   UartTarget uart1{UartTarget::kNone, 0, {}, {}};
   std::string screen;      // empty: the default; "none": no snapshot
+  std::string sim;         // card profile file; empty: the default card; "none": no card
+  std::string sim_pcap;    // every APDU as a GSMTAP SIM record; empty: none
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
   bool fast = false;

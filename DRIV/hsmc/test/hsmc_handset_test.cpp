@@ -55,6 +55,15 @@ class HandsetSimTest : public ::testing::Test {
     // The environment's start enables the timer and SIM sources; then the
     // driver's start request, observed from here on.
     ASSERT_TRUE(handset->RunUntil([] { return hostcpu_LineEnabled(HOSTSIM_LINE_STATUS); }, 30'000'000'000ull));
+    // SIM access has the card from the start: once it is done, the card is
+    // switched off, and what the driver sends SIM access goes to a process
+    // that takes nothing (the test plays SIM access).
+    handset->RunFor(3'000'000'000ull);
+    handset->Inject([] {
+      Rtk06_2ReplaceProcess(PROCESS_SAP, PROCESS_MIS);
+      SendAsSap(TDA_DISCONNECT_CARD_REQ, {});
+    });
+    handset->RunFor(100'000'000ull);
     handset->Inject([] { hsi1_50SendTDAInitReq(); });
     g_Previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;

@@ -107,15 +107,9 @@ void Frame(void*) {
 }  // namespace
 
 hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string>>& edits) {
-  std::string text(hostsim::DefaultProfileText());
-  for (const auto& [from, to] : edits) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
   hostsim::SimProfile p;
   hostsim::ProfileError err;
-  EXPECT_TRUE(hostsim::ParseProfile(text, p, err)) << err.line << ": " << err.text;
+  EXPECT_TRUE(hostsim::DefaultProfileWith(edits, p, err)) << err.line << ": " << err.text;
   return p;
 }
 

@@ -247,7 +247,8 @@ TEST_F(SimCardTest, MalformedCommands) {
   } cases[] = {
       {{0x00, 0xA4, 0x00, 0x00, 0x02}, 0x6E00},  // class
       {{0xFF, 0xA4, 0x00, 0x00, 0x02}, 0x6E00},  // PPSS after the first exchange
-      {{0xA0, 0x12, 0x00, 0x00, 0x00}, 0x6D00},  // FETCH: no toolkit
+      {{0xA0, 0x12, 0x00, 0x00, 0x00}, 0x6F00},  // FETCH: nothing pending
+      {{0xA0, 0x16, 0x00, 0x00, 0x00}, 0x6D00},
       {{0xA0, 0x61, 0x00, 0x00, 0x00}, 0x6D00},
       {{0xA0, 0xA4, 0x01, 0x00, 0x02}, 0x6B00},
       {{0xA0, 0xA4, 0x00, 0x00, 0x03}, 0x6702},
@@ -341,6 +342,91 @@ TEST(SimCardScript, AnswersFromTheScriptAndFallsSilentWhenItEnds) {
                                                SimCard::Turn::Data, SimCard::Turn::Header}));
   EXPECT_EQ(card.Stats().speedMismatches, 0u);
   EXPECT_EQ(card.Stats().collisions, 0u);
+}
+
+}  // namespace
+}  // namespace hostsim::test
+
+namespace hostsim::test {
+namespace {
+
+// The toolkit's commands, invalidation and the behaviours of a profile, at
+// the APDU level; and the same APDUs as the line carries them.
+class SimAppTest : public testing::Test {
+ protected:
+  static SimProfile Parse(const std::string& extra) {
+    SimProfile p;
+    ProfileError e;
+    EXPECT_TRUE(ParseProfile(std::string(DefaultProfileText()) + extra, p, e)) << e.line << ": " << e.text;
+    return p;
+  }
+  static Bytes X(SimCard& c, Bytes h, const Bytes& data = {}) { return c.Exchange(h.data(), data); }
+  static const SimFile& File(const SimCard& c, u16 id) {
+    for (const SimFile& f : c.Profile().files)
+      if (f.id == id) return f;
+    return c.Profile().files[0];
+  }
+};
+
+TEST_F(SimAppTest, ToolkitCommandsAndTheirRecords) {
+  SimCard c(Parse("envelope 9F02 0102\nenvelope 9300\n"));
+  std::vector<SimCard::Apdu> seen;
+  c.OnApdu([&](const SimCard::Apdu& a) { seen.push_back(a); });
+  EXPECT_EQ(X(c, {0xA0, 0x10, 0, 0, 3}, {1, 2, 3}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD3, 0}), (Bytes{0x9F, 0x02}));
+  EXPECT_EQ(X(c, {0xA0, 0xC0, 0, 0, 2}), (Bytes{1, 2, 0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 1}, {0xD3}), (Bytes{0x93, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 1}, {0xD4}), (Bytes{0x90, 0x00}));
+  c.QueueProactive({0xD0, 0x01, 0x81});
+  EXPECT_EQ(X(c, {0xA0, 0x14, 0, 0, 2}, {0x81, 0x03}), (Bytes{0x91, 0x03}));
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 2}), (Bytes{0x67, 0x03}));
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 3}), (Bytes{0xD0, 0x01, 0x81, 0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 3}), (Bytes{0x6F, 0x00}));
+  EXPECT_EQ(c.Profile().terminalProfiles, (std::vector<Bytes>{{1, 2, 3}}));
+  EXPECT_EQ(c.Profile().envelopes.size(), 3u);
+  EXPECT_EQ(c.Profile().terminalResponses, (std::vector<Bytes>{{0x81, 0x03}}));
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(seen[1].command, (Bytes{0xD3, 0}));
+  EXPECT_EQ(seen[2].response, (Bytes{1, 2}));
+  EXPECT_EQ(seen[2].sw, 0x9000);
+}
+
+TEST_F(SimAppTest, InvalidateRehabilitateAndTheProfileBehaviours) {
+  SimCard c(Parse("phase 1\nforgets-selection\nretries 2\n"));
+  const Bytes sel = {0xA0, 0xA4, 0, 0, 2};
+  X(c, sel, {0x7F, 0x10});
+  X(c, sel, {0x6F, 0x3A});
+  EXPECT_EQ(X(c, {0xA0, 0x04, 0, 0, 0}), (Bytes{0x98, 0x04}));  // ADM
+  EXPECT_EQ(X(c, {0xA0, 0x20, 0, 1, 8}, {'1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xA2, 0, 0x10, 1}, {0xFF}), (Bytes{0x6B, 0x00}));  // no type 2 on phase 1
+  EXPECT_EQ(X(c, {0xA0, 0xA2, 0, 0x00, 1}, {0xFF}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xDC, 1, 4, 30}, Bytes(30, 0x41)), (Bytes{0x92, 0x02}));
+  const Bytes status = X(c, {0xA0, 0xF2, 0, 0, 0x16});
+  EXPECT_EQ(status[4], 0x3F);  // the MF, whatever was selected
+  EXPECT_EQ(status[5], 0x00);
+  SimProfile adm = Parse("");
+  for (SimFile& f : adm.files)
+    if (f.id == 0x6F3A) f.invalidate = f.rehabilitate = kAlw;
+  SimCard d(adm);
+  X(d, sel, {0x7F, 0x10});
+  X(d, sel, {0x6F, 0x3A});
+  EXPECT_EQ(X(d, {0xA0, 0x04, 0, 0, 0}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(File(d, 0x6F3A).status & 0x01, 0);
+  EXPECT_EQ(X(d, {0xA0, 0x44, 0, 0, 0}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(File(d, 0x6F3A).status & 0x01, 1);
+}
+
+TEST_F(SimAppTest, NewProfileStatementsAreChecked) {
+  const char* bad[] = {"phase 0\n", "phase 4\n", "retries 16\n", "forgets-selection yes\n", "envelope 90\n",
+                       "proactive\n", "envelope 9000 " /* + 257 bytes */};
+  for (const char* b : bad) {
+    std::string text = std::string(DefaultProfileText()) + b;
+    if (std::string(b) == "envelope 9000 ") text += std::string(514, 'A') + "\n";
+    SimProfile p;
+    ProfileError e;
+    EXPECT_FALSE(ParseProfile(text, p, e)) << b;
+    EXPECT_NE(e.line, 0u) << b;
+  }
 }
 
 }  // namespace

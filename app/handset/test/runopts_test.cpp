@@ -45,6 +45,8 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--seconds"}, "--seconds needs a value"},
       {{"--fast=1"}, "--fast takes no value"},
       {{"--image", ""}, "--image: a path is needed"},
+      {{"--sim-pcap", ""}, "--sim-pcap: a path is needed"},
+      {{"--sim"}, "--sim needs a value"},
       {{"--colour"}, "unknown switch '--colour'"},
       {{"extra"}, "unknown switch 'extra'"},
       {{"--wait-pc", "--uart0", "none"}, "--wait-pc: UART0 must be pty or tcp:PORT"},
@@ -61,7 +63,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   RunOptions o;
   std::string error;
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
-                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none"},
+                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none", "--sim", "none",
+                   "--sim-pcap=apdus.pcap"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -76,6 +79,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.image, "x.img");
   EXPECT_TRUE(o.read_only && o.fast && o.wait_pc);
   EXPECT_EQ(o.screen, "none");
+  EXPECT_EQ(o.sim, "none");
+  EXPECT_EQ(o.sim_pcap, "apdus.pcap");
 
   RunOptions d;
   ASSERT_EQ(Parse({"--seconds", "0", "--boot-answer", "5", "--uart0", "tcp:1"}, &d, &error), ParseOutcome::kRun);
