@@ -20,7 +20,10 @@ enum : u32 { FFS_NB_SLOTS = 8, FFS_MAX_ADDED = 16 };
 enum : u8 { FT_FREE = 0, FT_DIR = 1, FT_COMM = 2, FT_FILE = 3 };
 enum : u16 { FFS_MODE_PREALLOC = 0x2000 };
 enum : u8 { OM_WRITE = 0x01, OM_READ = 0x02, OM_APPEND = 0x08 };
-enum : u32 { FL_DRIVER_FAILED = 1, FL_RDONLY = 2, FL_EXACT = 4 };
+// FL_UNVERIFIED: the mount took the free sectors on the exact marker's word,
+// without reading them; each is checked for erasure before it is written.
+// FL_RESCAN: one of them held data; the next mount must read them all.
+enum : u32 { FL_DRIVER_FAILED = 1, FL_RDONLY = 2, FL_EXACT = 4, FL_UNVERIFIED = 8, FL_RESCAN = 16 };
 extern const char kFfsVersion[4];  // "TA12"
 
 struct FFSEnt;

@@ -57,15 +57,37 @@ static u32 ffs_SectAddr(u32 vp_Sect) { return Flash->mem_base + vp_Sect * Flash-
 
 // ---- Volume operations -------------------------------------------------------------
 
-s32 FsNorSbcWriteSect(void* pp_Buffer, u32 vp_Sect, s32 vp_Kind) {
-  if (vp_Kind == -1 && (Flash->flags & FL_EXACT)) {
-    int r = ffs_DrvWriteByte(ffs_SectAddr(Flash->last_ctrl_sect) + Flash->sect_sz - 1, 0);
-    if (r != 0) {
-      ffs_DriverFailed(r);
-      return -1;
-    }
-    Flash->flags &= ~FL_EXACT;
+// Clears the exact marker of the control information: the next mount reads
+// the free sectors instead of trusting the free list.
+static s32 ffs_ClearExact() {
+  if (!(Flash->flags & FL_EXACT)) return 0;
+  int r = ffs_DrvWriteByte(ffs_SectAddr(Flash->last_ctrl_sect) + Flash->sect_sz - 1, 0);
+  if (r != 0) {
+    ffs_DriverFailed(r);
+    return -1;
   }
+  Flash->flags &= ~FL_EXACT;
+  return 0;
+}
+
+// A free data sector that the mount did not read may hold data (a volume
+// left so by a fault or another writer): refuse it with FFS_EIO before the
+// driver programs over it; until the next mount, no control information is
+// left exact, so that mount reads the free sectors. Control sectors are
+// written over compatible bits on purpose and are not checked.
+static s32 ffs_CheckUnverified(u32 vp_Sect) {
+  if (!(Flash->flags & FL_UNVERIFIED)) return 0;
+  int vl_Empty = 0;
+  if (FsNorEmptySect(vp_Sect, &vl_Empty) != 0) return -1;
+  if (vl_Empty) return 0;
+  Flash->flags |= FL_RESCAN;
+  if (ffs_ClearExact() != 0) return -1;
+  ffs_Fail(FFS_EIO);
+  return -1;
+}
+
+s32 FsNorSbcWriteSect(void* pp_Buffer, u32 vp_Sect, s32 vp_Kind) {
+  if (vp_Kind == -1 && (ffs_ClearExact() != 0 || ffs_CheckUnverified(vp_Sect) != 0)) return -1;
   u8* pl_Buf = static_cast<u8*>(pp_Buffer);
   for (u32 p = 0; p < Flash->pages_per_sect; ++p) {
     if (ffs_DrvWritePage(pl_Buf + p * Flash->page_size,
@@ -395,14 +417,7 @@ s32 FlashWrCtrl(int vp_Adjust) {
     return -1;
   }
   if (v->frst_ctrl_sect != ALL_ONES) {
-    if (v->type == 2 && (v->flags & FL_EXACT)) {
-      int r = ffs_DrvWriteByte(ffs_SectAddr(v->last_ctrl_sect) + v->sect_sz - 1, 0);
-      if (r != 0) {
-        ffs_DriverFailed(r);
-        return -1;
-      }
-      v->flags &= ~FL_EXACT;
-    }
+    if (v->type == 2 && ffs_ClearExact() != 0) return -1;
     ffs_Changed();
     u32 s = v->frst_ctrl_sect;
     for (u32 vl_Guard = 0; s < v->num_sects && vl_Guard <= v->num_sects; ++vl_Guard) {
@@ -473,6 +488,7 @@ s32 FlashWrCtrl(int vp_Adjust) {
   if (ffs_Lists(true) == ALL_ONES) return -1;
   if (v->write_ctrl(nullptr, 0) != 0) return -1;
   if (mark_ctrl_info(v->frst_ctrl_sect) != 0) return -1;
+  if ((v->flags & FL_RESCAN) && ffs_ClearExact() != 0) return -1;
   v->sync_deferred = 0;
   v->wr_ctrl = 1;
   v->v_ChangesAtCtrl = v->v_Changes;

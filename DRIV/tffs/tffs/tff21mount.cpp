@@ -500,6 +500,7 @@ s32 check_flash(int* pp_Erased, int vp_ExactCapable) {
   FlashCountAndChoose(0);
   u32 vl_FirstWritten = ALL_ONES;
   if (v->flags & FL_EXACT) {
+    v->flags |= FL_UNVERIFIED;
     v->free_sects = 0;
     for (u32 s = v->free_sect; s < v->num_sects; s = v->sect_tbl[s].next) {
       ++v->free_sects;
@@ -805,7 +806,7 @@ static FlashGlob* ffs_Mount(FlashGlob* v, int vp_Quiet) {
   v->set_blocks = 1;
   v->do_sync = 1;
   v->sync_deferred = v->unmount_on = 0;
-  v->flags &= ~(FL_DRIVER_FAILED | FL_EXACT);
+  v->flags &= ~(FL_DRIVER_FAILED | FL_EXACT | FL_UNVERIFIED | FL_RESCAN);
   v->files_tbl = nullptr;
   if (FlashRdCtrl(vp_Quiet) != 0) {
     free_vol();

@@ -6,6 +6,7 @@
 
 #include "ffsrig.h"
 #include "hostnor.h"
+#include "din3gd.h"
 #include "hostcpu.h"
 #include "tff0glob.h"
 
@@ -236,6 +237,54 @@ TEST_F(FfsFormat, CheckingControlWriterProgramsOnlyOverCompatibleBits) {
   EXPECT_EQ(peek(vl_Addr, 5), fewer);
   p_ffs_CheckSect = nullptr;
   FfsUnlockVolume(v);
+}
+
+}  // namespace
+
+namespace {
+
+// A clean volume whose next free sector holds data, as a fault or another
+// writer can leave it: the mount trusts the free list, the write finds the
+// sector in use and fails with EIO instead of programming over it, and the
+// next mount reads the free sectors and writes elsewhere.
+TEST_F(FfsFormat, WriteIntoAFreeSectorThatHoldsDataFailsAndTheNextMountSkipsIt) {
+  std::string keep(700, 'k');
+  int fd = ffsr_Open("keep", O_CREAT_FFS | O_WRONLY_FFS);
+  ASSERT_EQ(ffsr_Write(fd, keep.data(), 700), 700);
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  FlashGlob* v = ffsr_Volume();
+  ASSERT_TRUE(v->flags & FL_EXACT);
+  const u8 junk[4] = {0x12, 0x34, 0x56, 0x78};
+  ASSERT_TRUE(hostnor_Poke(v->mem_base + v->free_sect * v->sect_sz + 8, junk, sizeof junk));
+  const size_t reports = din3_GdReportCount();
+
+  const std::string text(3000, 'n');
+  fd = ffsr_Open("new", O_CREAT_FFS | O_RDWR_FFS | O_TRUNC_FFS);
+  bool written = fd >= 0 && ffsr_Write(fd, text.data(), 3000) == 3000;
+  written = fd >= 0 && ffsr_Close(fd) == 0 && written;
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ffsr_Errno(), FFS_EIO);
+  for (size_t i = reports; i < din3_GdReportCount(); ++i) {
+    EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING);
+  }
+
+  // A clean unmount leaves no exact control information: the mount reads
+  // the free sectors and the one in use becomes dirty.
+  ASSERT_EQ(tffs::unmount("app"), 0);
+  ASSERT_EQ(ffsr_Remount(false), 1);
+  v = ffsr_Volume();
+  EXPECT_FALSE(v->flags & FL_UNVERIFIED);
+  fd = ffsr_Open("new", O_CREAT_FFS | O_RDWR_FFS | O_TRUNC_FFS);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ffsr_Write(fd, text.data(), 3000), 3000);
+  ASSERT_EQ(ffsr_Close(fd), 0);
+  ASSERT_EQ(ffsr_Remount(), 1);
+  std::string got;
+  ASSERT_TRUE(ffsr_ReadAll("new", &got));
+  EXPECT_EQ(got, text);
+  ASSERT_TRUE(ffsr_ReadAll("keep", &got));
+  EXPECT_EQ(got, keep);
 }
 
 }  // namespace
