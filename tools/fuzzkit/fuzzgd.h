@@ -2,11 +2,15 @@
 // gets an error result, never a blocking General Defense report.
 #pragma once
 
+#include <cstdio>
+
 #include "din3gd.h"
 #include "fuzzkit.h"
 
 inline void fuzzkit_CheckNoBlockingReport() {
   for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
+    const t_din_GdReport r = din3_GdReport(i);
+    if (r.v_Level == DIN_GD_BLOCKING) std::fprintf(stderr, "report 0x%08X\n", static_cast<unsigned>(r.v_Code));
+    FUZZ_CHECK(r.v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
   }
 }

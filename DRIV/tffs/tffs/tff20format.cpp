@@ -70,11 +70,11 @@ static s32 ffs_ClearExact() {
   return 0;
 }
 
-// A free data sector that the mount did not read may hold data (a volume
-// left so by a fault or another writer): refuse it with FFS_EIO before the
-// driver programs over it; until the next mount, no control information is
-// left exact, so that mount reads the free sectors. Control sectors are
-// written over compatible bits on purpose and are not checked.
+// A free sector that the mount did not read may hold data (a volume left so
+// by a fault or another writer): refuse it with FFS_EIO before the driver
+// programs over it; until the next mount, no control information is left
+// exact, so that mount reads the free sectors. The checking control writer
+// programs over compatible bits on purpose and is not checked.
 static s32 ffs_CheckUnverified(u32 vp_Sect) {
   if (!(Flash->flags & FL_UNVERIFIED)) return 0;
   int vl_Empty = 0;
@@ -197,6 +197,7 @@ FFSEnt* FlashConvertToPtr(u32 vp_Ref) {
 // ---- Control stream writing -------------------------------------------------------
 
 static s32 FlashWriteCtrlSect() {
+  if (ffs_CheckUnverified(Flash->ctrl_sect) != 0) return -1;
   return Flash->write_sector(Flash->tmp_sect, Flash->ctrl_sect, 0xFFFF);
 }
 
@@ -261,7 +262,7 @@ static s32 write_over_ctrl() {
   for (u32 i = 0; i + 4 <= v->sect_sz; i += 4) {
     if ((rtk_GetBe32(v->tmp_sect + i) & ~rtk_GetBe32(pl_Old + i)) != 0) return -1;
   }
-  return FlashWriteCtrlSect();
+  return v->write_sector(v->tmp_sect, v->ctrl_sect, 0xFFFF);
 }
 
 s32 FsNorSbcCheckCtrl(const void* pp_Bytes, u32 vp_Count) {
