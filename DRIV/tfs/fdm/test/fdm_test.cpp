@@ -230,6 +230,19 @@ TEST_F(Fdm, ReplacementsEndWithThePoolOrTheEntries) {
   EXPECT_EQ(FDM_Erase(0, 200), FDM_ERASE_FAIL);
 }
 
+TEST_F(Fdm, AJournalAtItsLastAgeTakesNoFurtherReplacement) {
+  // Age 0 never wins at a load: a page after age 0xFFFF would lose the map.
+  mapPage(kMap0 * 32 + 0, 0xFEFE, 0xFFFF, {{9, 2011}});
+  ASSERT_EQ(FDM_Open(0), FDM_OK);
+  u8 b[512] = {};
+  hostnand_SetBlockWorn(20, true);
+  EXPECT_EQ(FDM_Write_Data(b, 0, 20, 0), FDM_WRITE_FAIL);
+  EXPECT_EQ(GBBM_GetPhyBlkNum(0, 20), 20);
+  FDM_Close(0);
+  ASSERT_EQ(FDM_Open(0), FDM_OK);
+  EXPECT_EQ(GBBM_GetPhyBlkNum(0, 9), 2011);  // the map is still there
+}
+
 TEST_F(Fdm, JournalWrapsToTheOtherMapBlockErasedFirst) {
   open();
   // Junk in the other map block must not survive.
