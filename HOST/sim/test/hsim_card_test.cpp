@@ -1,4 +1,6 @@
 // GSM 11.11 commands through T=0 exchanges with the default card.
+#include <cstdio>
+
 #include "hsim_terminal.h"
 
 namespace hostsim::test {
@@ -414,6 +416,33 @@ TEST_F(SimAppTest, InvalidateRehabilitateAndTheProfileBehaviours) {
   EXPECT_EQ(File(d, 0x6F3A).status & 0x01, 0);
   EXPECT_EQ(X(d, {0xA0, 0x44, 0, 0, 0}), (Bytes{0x90, 0x00}));
   EXPECT_EQ(File(d, 0x6F3A).status & 0x01, 1);
+}
+
+TEST_F(SimAppTest, PcapRecordsApdusWithoutTheirCodes) {
+  const std::string path = testing::TempDir() + "sim-apdus.pcap";
+  ApduPcap pcap;
+  std::string error;
+  ASSERT_TRUE(pcap.Open(path, error)) << error;
+  SimCard c(DefaultProfile());
+  pcap.Attach(c, [] { return u64{1'500'000'000}; });
+  X(c, {0xA0, 0x20, 0, 1, 8}, {'1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF});
+  X(c, {0xA0, 0xF2, 0, 0, 0x16});
+  pcap.Close();
+  EXPECT_EQ(pcap.Records(), 2u);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes all(4096);
+  all.resize(std::fread(all.data(), 1, all.size(), f));
+  std::fclose(f);
+  ASSERT_GT(all.size(), 24u + 16u + 42u + 15u);
+  // First record: pcap header 16, Ethernet 14, IPv4 20, UDP 8, GSMTAP 16.
+  const size_t apdu = 24 + 16 + 14 + 20 + 8 + 16;
+  EXPECT_EQ(all[24], 1);  // 1.5 s
+  EXPECT_EQ(all[apdu - 16], 2);  // GSMTAP version
+  EXPECT_EQ(all[apdu - 14], 4);  // SIM
+  EXPECT_EQ(Bytes(all.begin() + apdu, all.begin() + apdu + 15),
+            (Bytes{0xA0, 0x20, 0, 1, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x90, 0x00}));
+  std::remove(path.c_str());
 }
 
 TEST_F(SimAppTest, NewProfileStatementsAreChecked) {

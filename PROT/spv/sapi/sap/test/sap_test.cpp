@@ -117,6 +117,16 @@ TEST_F(SapTest, ActivationOtherThanResetZeroOrOneIsRefused) {
   EXPECT_EQ(State(), s_sap_Ready);
 }
 
+TEST_F(SapTest, InvalidActivationLeavesACardThatIsUp) {
+  Up();
+  Send(MOBI_SAP_ACTIVATE_CARD_REQ, {7});
+  ASSERT_NE(Last(MOBI_SAP_ACTIVATE_CARD_ERR), nullptr);
+  EXPECT_EQ(Last(MOBI_SAP_ACTIVATE_CARD_ERR)->body(1), 0x49);
+  EXPECT_EQ(State(), s_sap_Ready);
+  EXPECT_TRUE(sap_Flag(SAP_SIM_CARD_OK));
+  EXPECT_TRUE(ResetTypes().empty());
+}
+
 TEST_F(SapTest, CardThatFindsNoDfGsmIsSwitchedOff) {
   std::string text(hostsim::DefaultProfileText());
   for (size_t at; (at = text.find("7F20")) != std::string::npos;) text.replace(at, 4, "7F30");
@@ -562,6 +572,21 @@ TEST_F(SapTest, SlowSpeedResetForWaitingAndParityErrorsAtStart) {
   DriverError(HSMC_ERR_WAITING, 0);  // six answers since the reset: no retry
   EXPECT_EQ(State(), s_sap_CardOff);
   EXPECT_NE(Last(MOBI_SAP_SIM_CARD_OUT_IND), nullptr);
+}
+
+TEST_F(SapTest, WaitingErrorOnATerminalProfileIsItsError) {
+  Up();
+  hold = true;
+  std::vector<u8> profile = {16};
+  profile.resize(17, 0xFF);
+  Send(MOBI_SAP_TERMINAL_PROFILE_REQ, profile, PROCESS_ACC);
+  DriverError(HSMC_ERR_WAITING);
+  const Msg* e = Last(MOBI_SAP_TERMINAL_PROFILE_ERR);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->to, rtk_MakeIdentity(0, PROCESS_ACC));
+  EXPECT_EQ(e->body(1), SAP_CAUSE_TERMINAL_PROFILE);
+  EXPECT_EQ(State(), s_sap_Ready);
+  EXPECT_EQ(Last(MOBI_SAP_SIM_CARD_OUT_IND), nullptr);
 }
 
 TEST_F(SapTest, HardFailureBeforeTheCardIsUpIsCardOut) {
