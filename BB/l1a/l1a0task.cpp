@@ -2,6 +2,7 @@
 // messages and timers.
 #include "din3gd.h"
 #include "dpw.h"
+#include "ha2d.h"
 #include "l1a9pending.h"
 #include "l1aint.h"
 #include "l1t.h"
@@ -33,8 +34,6 @@ DIN_PROTECTED_RAM u16 v_l1a_LockedCell;
 
 namespace {
 
-enum : u16 { MOBI_HA2D_READ_CNF = 0x0809, MOBI_HA2D_READ_ERR = 0x0812 };
-enum : u8 { ADC_FAMILY = 0x08 };
 constexpr u8 kv_Task = 1;
 
 // Report of the loop: 0x1B0002ss.
@@ -147,7 +146,7 @@ void Round() {
       Handle(pl_Msg);
       return;
     }
-    if ((vl_Op >> 8) != ADC_FAMILY) l1t_PlayBackMsg(L1T_BIT_OTHER_MSG, pl_Msg);
+    if ((vl_Op >> 8) != HA2D_FAMILY) l1t_PlayBackMsg(L1T_BIT_OTHER_MSG, pl_Msg);
     if (l1a0_3HandleSpecialMsg(pl_Msg)) {
       upv0_22FreeBuffer(reinterpret_cast<void**>(&pl_Msg));
       return;

@@ -83,23 +83,38 @@ void ForgetKept(t_l1a_Reestab* pp_Kept) {
   ReleaseCtx(&pp_Kept->Ctx);
 }
 
-// Walks a list; pp_Fn may take the current record out.
-template <typename F>
-void ForEach(t_RtkQueueEnv* pp_List, F pp_Fn) {
-  void* pl_Env = nullptr;
-  void* pl_Item = RtkTopQueueEnv(pp_List, &pl_Env);
-  while (pl_Item) {
-    void* pl_NextEnv = pl_Env;
-    void* pl_Next = RtkNextQueueEnv(&pl_NextEnv);
-    pp_Fn(static_cast<t_l1a_CtxCell*>(pl_Item));
-    pl_Item = pl_Next;
-    pl_Env = pl_NextEnv;
-  }
-}
-
 bool IsServing(u16 vp_Arfcn) { return p_l1a_MainCell && p_l1a_MainCell->BcchFreq == vp_Arfcn; }
 
 }  // namespace
+
+t_l1a_CtxCell* l1a_NewCell(u16 vp_Arfcn, u8 vp_Action, bool vp_Near) {
+  t_l1a_CtxCell* pl_Cell = NewCell(vp_Arfcn, vp_Action);
+  if (!pl_Cell || !vp_Near) return pl_Cell;
+  pl_Cell->Near = NewRecord<t_l1a_CtxNear>(v_l1a_PoolCtxNear);
+  if (!pl_Cell->Near) Release(&pl_Cell);
+  return pl_Cell;
+}
+
+void l1a_DropCell(t_l1a_CtxCell* pp_Cell) { DropCell(pp_Cell); }
+
+void l1a_ReleaseNear(t_l1a_CtxCell* pp_Cell) { Release(&pp_Cell->Near); }
+
+t_l1a_CtxMain* l1a_NewMainCtx() {
+  auto* pl_Ctx = NewRecord<t_l1a_CtxMain>(v_l1a_PoolCtxMain);
+  if (!pl_Ctx) return nullptr;
+  pl_Ctx->p_Packet = NewRecord<t_l1a_CtxMainPacket>(L1A_POOL_PACKET);
+  if (!pl_Ctx->p_Packet) Release(&pl_Ctx);
+  return pl_Ctx;
+}
+
+void l1a_ReleaseCtx(t_l1a_CtxMain** pp_Ctx) { ReleaseCtx(pp_Ctx); }
+
+void l1a_ForgetNewMainCtx() {
+  if (p_l1a_NewMainCtx != p_l1a_MainCtx && p_l1a_NewMainCtx != s_Reestab.Ctx &&
+      p_l1a_NewMainCtx != s_ReestabPacketIdle.Ctx)
+    ReleaseCtx(&p_l1a_NewMainCtx);
+  p_l1a_NewMainCtx = nullptr;
+}
 
 void l1a2_28InitBestPoolNumbers() {
   v_l1a_PoolCtxCell = L1A_POOL_CELL;
@@ -203,13 +218,13 @@ void l1a2_8CellDeletion(u16 vp_Arfcn) {
 }
 
 void l1a2_4DeleteNeighb() {
-  ForEach(&s_l1a_SyncCellList, [](t_l1a_CtxCell* c) {
+  l1a_ForEachCell(&s_l1a_SyncCellList, [](t_l1a_CtxCell* c) {
     if (c != p_l1a_MainCell && c->CellAction != L1A_EXT_MEAS) DropCell(c);
   });
-  ForEach(&s_l1a_WaitSyncCellList, [](t_l1a_CtxCell* c) {
+  l1a_ForEachCell(&s_l1a_WaitSyncCellList, [](t_l1a_CtxCell* c) {
     if (c != p_l1a_MainCell) DropCell(c);
   });
-  ForEach(&s_l1a_DeletedCellList, [](t_l1a_CtxCell* c) { DropCell(c); });
+  l1a_ForEachCell(&s_l1a_DeletedCellList, [](t_l1a_CtxCell* c) { DropCell(c); });
   for (u16& vl_Entry : a_l1a_MonCellArray) vl_Entry = FREE;
 }
 
@@ -228,6 +243,7 @@ t_l1a_CtxCell* l1a2_9NextSynchro() {
 }
 
 void l1a2_0Init() {
+  l1a_ForgetNewMainCtx();
   l1a9_2DeleteAllCell();
   t_l1a_CtxCell* pl_Serving = p_l1a_MainCell;
   p_l1a_MainCell = nullptr;

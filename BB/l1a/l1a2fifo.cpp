@@ -49,6 +49,12 @@ t_req* l1a2_17FifoAlloc(t_OperationType vp_Op) {
   return pl_Order;
 }
 
+t_req* l1a_NewOrder(t_OperationType vp_Op) {
+  t_req* pl_Order = l1a2_17FifoAlloc(vp_Op);
+  std::memset(reinterpret_cast<u8*>(pl_Order) + sizeof(t_l1s_Header), 0, sizeof(t_req) - sizeof(t_l1s_Header));
+  return pl_Order;
+}
+
 void l1a2_16FifoSend(t_req* pp_Order) {
   const u8 vl_Queue = pp_Order->s_Header.v_queue_id;
   if (vl_Queue >= L1S_NB_FIFO) return;

@@ -1,43 +1,15 @@
-// Operations of the layer-1 task that are not built yet: the circuit-switched
-// request and indication handlers, the control sequencers and the packet
-// check, dispatch and timers. Each placeholder in l1a9pending.cpp only
+// Operations of the layer-1 task that are not built yet: the packet-mode
+// sequencer, check, dispatch, timers and requests. Each placeholder in l1a9pending.cpp only
 // records that it ran; building one removes it there.
 #pragma once
 
 #include "l1aint.h"
 
-// Circuit-switched requests and indications.
-void l1a1_0InitReq();
-void l1a1_1IdleReq(Msg_t* pp_Msg);
-void l1a1_2MultiCtxReq(Msg_t* pp_Msg);
-void l1a1_3SmscbReadReq(Msg_t* pp_Msg);
-void l1a1_4SmscbSkipReq();
-void l1a1_5SmscbStopReq();
-void l1a1_6FullCcchReq(Msg_t* pp_Msg);
-void l1a1_7StopRachReq();
-void l1a1_8DedicatedReq(Msg_t* pp_Msg);
-void l1a1_9ReestabReq();
-void l1a1_10HoEndReq(Msg_t* pp_Msg);
-void l1a1_11ModChannelReq(Msg_t* pp_Msg);
-void l1a1_12ModAllocReq(Msg_t* pp_Msg);
-void l1a1_13CipheringReq(Msg_t* pp_Msg);
-void l1a1_14ModSysinfoReq(Msg_t* pp_Msg);
-void l1a1_15TestModeReq(Msg_t* pp_Msg);
-void l1a1_16SysDecodeReq(Msg_t* pp_Msg);
-void l1a1_28ProdFastPowerReq();
-void l1a1_46Ha2dReadReq();
-void l1a1_47Ha2dReadCnf(Msg_t* pp_Msg);
-void l1a1_18Aloha51Ind(t_l1s_Msg* pp_Msg);
-void l1a1_19ModeTchCnf(t_l1s_Msg* pp_Msg);
-void l1a1_20IdleMeasInd(t_l1s_Msg* pp_Msg);
-void l1a1_21CcchInd(t_l1s_Msg* pp_Msg);
-void l1a1_22RxSacchInd(t_l1s_Msg* pp_Msg);
-void l1a1_23RxCbchInd(t_l1s_Msg* pp_Msg);
-void l1a1_27PagingModeInd();
-void l1a1_24CreateModeIdleReq(t_exec_time* pp_ExecTime, t_gsm_time* pp_GsmTime, s16 vp_Agc, bool vp_DecodeImmediately);
+// Packet-mode helpers of the circuit-switched handlers.
+void l1a9_44ProduceLLCSem();
+void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action);
 
 // Control sequencers.
-void l1a3_1GSMCtrl(Msg_t* pp_Msg);
 void l1a10_0GPRSCtrl(Msg_t* pp_Msg);
 void l1a10_20InitGprsToGsmMode();
 void l1a10_21InitGsmToGprsMode();

@@ -242,3 +242,191 @@ void l1a2_21SendL2Msg(Msg_t* pp_Msg, t_OperationType vp_Op);
 Msg_t* l1a2_41BuildCnfMsg(u8 vp_Crt);
 // A primitive of vp_Bytes body bytes, zeroed; null when the pools are exhausted.
 Msg_t* l1a_NewPrimitive(u16 vp_Bytes);
+// The order buffer of vp_Op's FIFO with its body zeroed (l1a2_17FifoAlloc).
+t_req* l1a_NewOrder(t_OperationType vp_Op);
+
+// ---- Records of the cell lists ------------------------------------------------------
+
+// A cell record (with a zeroed near record when vp_Near), in no list; null
+// when a pool is exhausted.
+t_l1a_CtxCell* l1a_NewCell(u16 vp_Arfcn, u8 vp_Action, bool vp_Near);
+// Takes a record out of every list and releases it with its near record.
+void l1a_DropCell(t_l1a_CtxCell* pp_Cell);
+void l1a_ReleaseNear(t_l1a_CtxCell* pp_Cell);
+// A zeroed serving-channel context with its packet part; null when a pool
+// is exhausted.
+t_l1a_CtxMain* l1a_NewMainCtx();
+void l1a_ReleaseCtx(t_l1a_CtxMain** pp_Ctx);
+// Calls pp_Fn for every record of a list; pp_Fn may take its record out.
+template <typename F>
+void l1a_ForEachCell(t_RtkQueueEnv* pp_List, F pp_Fn) {
+  void* pl_Env = nullptr;
+  void* pl_Item = RtkTopQueueEnv(pp_List, &pl_Env);
+  while (pl_Item) {
+    void* pl_NextEnv = pl_Env;
+    void* pl_Next = RtkNextQueueEnv(&pl_NextEnv);
+    pp_Fn(static_cast<t_l1a_CtxCell*>(pl_Item));
+    pl_Item = pl_Next;
+    pl_Env = pl_NextEnv;
+  }
+}
+
+// ---- Circuit-switched requests and indications -------------------------------------
+
+extern s32 vl_l1a_MobileTimeDiff;
+
+void l1a1_0InitReq();
+void l1a1_1IdleReq(Msg_t* pp_Msg);
+void l1a1_2MultiCtxReq(Msg_t* pp_Msg);
+void l1a1_3SmscbReadReq(Msg_t* pp_Msg);
+void l1a1_4SmscbSkipReq();
+void l1a1_5SmscbStopReq();
+void l1a1_6FullCcchReq(Msg_t* pp_Msg);
+void l1a1_7StopRachReq();
+void l1a1_8DedicatedReq(Msg_t* pp_Msg);
+void l1a1_9ReestabReq();
+void l1a1_10HoEndReq(Msg_t* pp_Msg);
+void l1a1_11ModChannelReq(Msg_t* pp_Msg);
+void l1a1_12ModAllocReq(Msg_t* pp_Msg);
+void l1a1_13CipheringReq(Msg_t* pp_Msg);
+void l1a1_14ModSysinfoReq(Msg_t* pp_Msg);
+void l1a1_15TestModeReq(Msg_t* pp_Msg);
+void l1a1_16SysDecodeReq(Msg_t* pp_Msg);
+void l1a1_28ProdFastPowerReq();
+void l1a1_46Ha2dReadReq();
+void l1a1_47Ha2dReadCnf(Msg_t* pp_Msg);
+void l1a1_24CreateModeIdleReq(t_exec_time* pp_ExecTime, t_gsm_time* pp_GsmTime, s16 vp_Agc, bool vp_DecodeImmediately);
+void l1a1_25CreateModeTchReq(t_l1a_CtxMain* vp_NewMainCtxPtr, t_l1a_CtxCell* vp_NewMainCellPtr, u16 vp_Delay,
+                             u16 vp_RrMessage);
+void l1a1_26CreateFreqRedefReq(t_l1a_CtxMain* vp_NewMainCtxPtr, t_l1a_CtxCell* vp_NewMainCellPtr, u16 vp_StartTime);
+void l1a1_29CreateNewBaReq();
+void l1a1_30CreateChanModeReq();
+void l1a1_18Aloha51Ind(t_l1s_Msg* pp_Msg);
+void l1a1_19ModeTchCnf(t_l1s_Msg* pp_Msg);
+void l1a1_20IdleMeasInd(t_l1s_Msg* pp_Msg);
+void l1a1_21CcchInd(t_l1s_Msg* pp_Msg);
+void l1a1_22RxSacchInd(t_l1s_Msg* pp_Msg);
+void l1a1_23RxCbchInd(t_l1s_Msg* pp_Msg);
+void l1a1_27PagingModeInd();
+// PH_DEDICATED_CNF with Crt and, when given, the channel's first values.
+void l1a1_SendDedicatedCnf(u8 vp_Crt, const t_mode_SDCCH_cnf* pp_Report);
+// Releases a dedicated context that is neither serving nor kept.
+void l1a_ForgetNewMainCtx();
+// RX level 0..63 of a level in half dB; 510 gives 255.
+u8 l1a1_RxLev(s16 vp_HalfDb);
+
+// Block shifts of the SDCCH sub-channels in the 51-multiframe.
+extern const u8 a_l1a_Sdcch4Shift[4];
+extern const u8 a_l1a_Sdcch8Shift[8];
+// Frames a traffic start moves on, by position modulo 13 (full rate).
+extern const u8 a_l1a_TchFullAdvance[13];
+
+// ---- GSM control sequencer and neighbour synchronisation ----------------------------
+
+enum : u8 {
+  L1A_ACT_FCH = 0, L1A_ACT_FREQ_EST = 1, L1A_ACT_SCH = 2, L1A_ACT_POWER = 3, L1A_ACT_SCH_RECNF = 4,
+  L1A_ACT_BCCH = 5, L1A_ACT_SENT = 6, L1A_ACT_START = 128, L1A_ACT_RECNF = 129, L1A_ACT_RECNF_BCCH = 130,
+  L1A_ACT_READ_BCCH = 131, L1A_ACT_REPLAN = 132, L1A_ACT_NONE = 134, L1A_ACT_SYNC_DONE = 135,
+  L1A_ACT_SYNC_FAILED = 136, L1A_ACT_POWER_DONE = 137,
+};
+enum : u8 {
+  L1A_SYNC_FCH = 0, L1A_SYNC_FREQ_EST1 = 12, L1A_SYNC_FREQ_EST2 = 13, L1A_SYNC_SCH = 14, L1A_SYNC_BCCH = 15,
+  L1A_SYNC_RECNF = 16, L1A_SYNC_RECNF_BCCH = 17, L1A_SYNC_DONE = 18,
+};
+enum : u8 { L1A_PRIO_MAX = 5, L1A_PRIO_SLOTS = 10 };
+
+extern t_l1a_CtxCell* p_l1a_UserOfL1s;
+extern t_l1a_CtxCell* p_l1a_PrioArray[L1A_PRIO_SLOTS];
+extern u16 v_l1a_MinExecTime;
+extern u16 v_l1a_OutOfDateExecTime;
+extern t_l1a_CtxCell* p_l1a_PowerReady;
+extern t_l1a_CtxCell* p_l1a_SyncFailed;
+extern t_l1a_CtxCell* p_l1a_SyncFinished;
+extern u8 v_l1a_SacchIndCnt;
+extern s16 v_l1a_Agc;
+extern u8 v_l1a_RandomInit;
+
+void l1a3_1GSMCtrl(Msg_t* pp_Msg);
+void l1a3_2CtrlSync(t_l1a_CtxCell* pp_Cell);
+void l1a3_5InitPrioArray();
+void l1a3_6UpdPrioArray(t_l1a_CtxCell* pp_Cell);
+t_l1a_CtxCell* l1a3_7EvalPrioArray();
+void l1a3_8CellInitialize(t_l1a_CtxCell* pp_Cell);
+t_l1a_CtxCell* l1a3_9CreatePowerCell();
+void l1a3_10StopPlmnPowerReq();
+void l1a3_11InitMainCellSeq();
+
+void l1a4_0SeqNcell(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a4_1FchSearchOrder(t_l1a_CtxCell* pp_Cell);
+void l1a4_2NextFchSearchOrder(t_exec_time sp_ExecTime, t_l1a_CtxCell* pp_Cell);
+void l1a4_3FreqEstOrder(t_exec_time sp_ExecTime, t_l1a_CtxCell* pp_Cell);
+void l1a4_4SchSearchOrder(t_exec_time sp_ExecTime, t_l1a_CtxCell* pp_Cell);
+void l1a4_5BcchSearchOrder(t_l1a_CtxCell* pp_Cell);
+void l1a4_6SchReCnfOrder(t_l1a_CtxCell* pp_Cell, u8 vp_AfterFailure);
+void l1a4_9ReSched(t_l1a_CtxCell* pp_Cell);
+void l1a4_10SendSyncErrorInd(t_l1a_CtxCell* pp_Cell);
+void l1a4_11SendBsicInd(t_l1a_CtxCell* pp_Cell, u8 vp_Bfi);
+void l1a4_12SendCcchInd(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell, u8 vp_Bfi);
+void l1a4_13HPLMNBcchSearchOrder(t_l1a_CtxCell* pp_Cell);
+
+// ---- Power campaigns ------------------------------------------------------------------
+
+struct power_campaign_t {
+  Msg_t* PtrIndMsg;
+  Ph_PowerInd_t* PtrPowerInd;
+  t_agc_arfcn* TabAgcArfcn;
+  s16* TabPower;
+};
+struct band_feature_t {
+  u16 TabOffset;
+  u16 NbFreqAllBand;
+  u16 NbFreq;  // of the current chunk, at most 185
+  u8 FreqBand;  // 255 for an explicit list
+  u8 NbAgc;
+  u8 Schedule;
+  u8 MaxAgcAttempts;
+  u16 NrPwrLastBand;
+};
+// Two band groups: the second starts PH_POWER_ENTRIES entries on.
+enum : u16 { L1A_POWER_TABLE = 2 * PH_POWER_ENTRIES };
+extern power_campaign_t* p_l1a_PowCamp;
+extern power_campaign_t s_l1a_PowCamp;
+extern t_agc_arfcn s_l1a_TabAgcArfcn[L1A_POWER_TABLE];
+extern s16 a_l1a_TabPower[L1A_POWER_TABLE];
+extern band_feature_t s_band_feature;
+
+// Carrier ranges of a band (first, last; a second range or {0xFFFF, 0}).
+struct t_l1a_BandRange {
+  u8 v_Band;
+  u16 v_Count;
+  u16 v_First1, v_Last1, v_First2, v_Last2;
+};
+extern const t_l1a_BandRange a_l1a_BandRanges[5];
+
+void l1a5_0SeqPower(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+// False (after its blocking report) when the kept request cannot be measured.
+bool l1a5_1InitSeqPow();
+u8 l1a5_2SeqPowSend(t_l1a_CtxCell* pp_Cell);
+u8 l1a5_3SeqPowTreat(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a5_4ReSchedOrder(t_l1a_CtxCell* pp_Cell);
+void l1a5_6SendPowerInd();
+// Appends the carriers vp_ValMin..vp_ValMax (or, with pp_TabBaList, the
+// vp_ValMax carriers of that list); returns how many.
+u16 l1a5_7CreateFreqTab(t_agc_arfcn* pp_TabAgcArfcn, s16* pp_TabPower, u16 vp_ValMin, u16 vp_ValMax,
+                        const u16* pp_TabBaList);
+void l1a5_8EndPowCamp();
+bool l1a5_9AgcSearchCnf(const s16* pp_Levels);
+bool l1a5_10PwrMeasCnf(const s16* pp_Levels);
+void l1a5_11CreatePowerOrder(t_l1a_CtxCell* pp_Cell, u8 vp_Action);
+
+// ---- GSM order scheduler -----------------------------------------------------------------
+
+enum : u16 { L1A_NO_FRAME = 0xFFFF };
+extern const u16 va_l1a_NcOffsetTable[51];
+
+void l1a6_0Schedule(t_exec_time* pp_O_exec_time, u8 vp_I_action, t_l1a_CtxCell* pp_I_ctx, t_exec_time sp_I_exec_time);
+void l1a6_1SchedIdle(t_exec_time* pp_O_exec_time, u8 vp_I_action, t_l1a_CtxNear* pp_I_near,
+                     t_exec_time sp_I_exec_time);
+void l1a6_2SchedSdcch(t_exec_time* pp_O_exec_time, u8 vp_I_action, t_l1a_CtxNear* pp_I_near);
+void l1a6_3SchedTch(t_exec_time* pp_O_exec_time, u8 vp_I_action, t_l1a_CtxNear* pp_I_near,
+                    t_exec_time sp_I_exec_time);

@@ -15,6 +15,10 @@
 // 9 and above the traffic channels.
 enum : u8 { L1S_MODE_FIRST_TCH = 9 };
 
+// SACCH shifts of the SDCCH/4 and SDCCH/8 sub-channels in the 102-frame cycle.
+inline constexpr u8 a_l1s_Sacch4Shift[4] = {60, 56, 9, 5};
+inline constexpr u8 a_l1s_Sacch8Shift[8] = {70, 66, 62, 58, 19, 15, 11, 7};
+
 struct t_c_algo {
   u32 cn_calculation_preempt;
   u32 inv_forget_factor;

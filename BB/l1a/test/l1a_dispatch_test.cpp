@@ -64,8 +64,8 @@ TEST_F(L1aTest, TheSequencerOfTheModeFamilyRunsAfterItsInitialisation) {
     v_l1a_Mode = mode;
     l1a3_0SeqCtrl(msg);
   }
-  EXPECT_EQ(Calls(), (Names{"l1a3_1GSMCtrl", "l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl", "l1a10_0GPRSCtrl",
-                            "l1a10_20InitGprsToGsmMode", "l1a3_1GSMCtrl", "l1a3_1GSMCtrl"}));
+  EXPECT_EQ(Calls(), (Names{"l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl", "l1a10_0GPRSCtrl",
+                            "l1a10_20InitGprsToGsmMode"}));
   v_l1a_Mode = 8;
   l1a3_0SeqCtrl(msg);
   EXPECT_TRUE(HasGd(1, 0x1B030000));
@@ -79,8 +79,17 @@ class Dispatch : public TaskTest {
   void Synchronise(u16 arfcn) {
     SendReq(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{arfcn});
     l1s9_1SendCnfMsg(MP_mode_null_cnf);
+    s_l1s_Fifo[L1S_Q_NCELL].count = 0;  // the frequency-burst search, never answered
     Calls();
     Sent();
+  }
+  // Takes a mode order and confirms it.
+  static void Drain() {
+    if (!s_l1s_Fifo[L1S_Q_MODE].count) return;
+    s_l1s_Fifo[L1S_Q_MODE].count = 0;
+    s_l1s_Fifo[L1S_Q_NCELL].count = 0;
+    l1s9_1SendCnfMsg(static_cast<t_OperationType>(s_l1s_Fifo[L1S_Q_MODE].buf->s_Header.s_FsmHeader.v_OperationType + 1));
+    s_l1s_Fifo[L1S_Q_NCELL].count = 0;
   }
 };
 
@@ -88,7 +97,8 @@ TEST_F(Dispatch, AKeptBcchRequestGivesTheNullModeThenSynchronisation) {
   SendReq(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{62});
   EXPECT_EQ(Calls(), (Names{"l1a7_2StopPackIdle52Timer", "l1a7_3StopPackTransferTimer",
                             "l1a7_4StopPackDlSingleBlockTimer", "l1a7_5StopPackUlSingleBlockTimer",
-                            "l1a8_34DeleteRepeatAllocCnf", "l1a1_0InitReq", "l1a3_1GSMCtrl"}));
+                            "l1a8_34DeleteRepeatAllocCnf", "l1a9_44ProduceLLCSem"}));
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].buf->s_Header.s_FsmHeader.v_OperationType, MP_mode_null_req);
   EXPECT_EQ(s_l1s_Dbg.NbIsBcchReq, 1);
   v_l1a_Mode = L1A_I;
   l1s9_1SendCnfMsg(MP_mode_null_cnf);
@@ -96,8 +106,10 @@ TEST_F(Dispatch, AKeptBcchRequestGivesTheNullModeThenSynchronisation) {
   EXPECT_EQ(v_l1a_OldMode, L1A_W);
   ASSERT_NE(p_l1a_MainCell, nullptr);
   EXPECT_EQ(p_l1a_MainCell->BcchFreq, 62);
-  EXPECT_EQ(p_l1a_MainCell->Near, nullptr);
   EXPECT_EQ(l1a2_42FindCellNear(&s_l1a_WaitSyncCellList, 62), p_l1a_MainCell);
+  // Taken into synchronisation: its frequency-burst search is ordered.
+  ASSERT_NE(p_l1a_MainCell->Near, nullptr);
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_NCELL].buf->s_Header.s_FsmHeader.v_OperationType, MP_rx_FCH_req);
   ASSERT_NE(p_l1a_MainCtx, nullptr);
   EXPECT_NE(p_l1a_MainCtx->p_Packet, nullptr);
 }
@@ -111,8 +123,11 @@ TEST_F(Dispatch, RequestsCountEventsAndNameTheLastOne) {
   for (Case c : {Case{PH_REESTAB_REQ, L1A_EV_REE}, Case{PH_MOD_SYSINFO_REQ, L1A_EV_MSI},
                  Case{PH_MOD_CHANNEL_REQ, L1A_EV_MCH}, Case{PH_MOD_ALLOC_REQ, L1A_EV_MA},
                  Case{PH_TEST_MODE_REQ, L1A_EV_TST}, Case{PH_POWER_REQ, L1A_EV_PWC}}) {
-    SendReq(c.op, Ph_PowerReq_t{1, 0, 0, {}});
+    Body_t body{};  // every request's size
+    body.Ph_PowerReq = {1, 0, 0, {}};
+    SendReq(c.op, body);
     EXPECT_EQ(s_l1a_Dbg.LastEvent, c.event) << c.op;
+    Drain();
   }
   for (int i = 0; i < 5; ++i) SendReq(PH_CIPHERING_REQ, Ph_CipheringReq_t{});
   EXPECT_EQ(s_l1a_Dbg.EventCounter, 1);  // eleven requests: 0 to 9, then 0, 1
@@ -125,33 +140,44 @@ TEST_F(Dispatch, PowerRequests) {
   SendReq(PH_POWER_REQ, Ph_PowerReq_t{1, 4, 3, {}});
   EXPECT_TRUE(HasGd(1, 0x1B000100));
   EXPECT_EQ(p_l1a_PhPowerReq, nullptr);
+  din3_GdClearReports();
 
-  // A campaign while camped is left to the sequencer.
+  // A campaign while camped is left to the sequencer: its first chunk.
   SendReq(PH_POWER_REQ, Ph_PowerReq_t{2, 4, 0, {}});
   EXPECT_NE(p_l1a_PhPowerReq, nullptr);
   EXPECT_EQ(p_l1a_RRMessage, nullptr);
-  EXPECT_EQ(Calls(), (Names{"l1a3_1GSMCtrl", "l1a3_1GSMCtrl"}));
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].count, 0);
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_NCELL].buf->s_Header.s_FsmHeader.v_OperationType, MP_power_req);
+  s_l1s_Fifo[L1S_Q_NCELL].count = 0;
 
   // Every fifth full campaign in a row resets the frequency correction.
   v_dsp_CAFC_value = 0xA5A5;
+  Calls();
   for (int i = 1; i <= 5; ++i) {
     SendReq(PH_POWER_REQ, Ph_PowerReq_t{0, 4, 0, {}});
+    EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].buf->s_Header.s_FsmHeader.v_OperationType, MP_mode_null_req);
     EXPECT_EQ(v_dsp_CAFC_value != 0xA5A5, i == 5) << i;
+    Drain();
   }
   EXPECT_EQ(v_l1a_NbPowerReq, 0);
   EXPECT_EQ(s_l1s_Dbg.NbPowerReq, 5);
-  EXPECT_NE(p_l1a_RRMessage, nullptr);
   const Names calls = Calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "l1a1_0InitReq"), 5);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "l1a9_44ProduceLLCSem"), 5);
   SendReq(PH_POWER_REQ, Ph_PowerReq_t{0, 4, 0, {}});
+  Drain();
   l1s9_1SendCnfMsg(MP_mode_idle_cnf);
   EXPECT_EQ(v_l1a_NbPowerReq, 0);  // camping breaks the row
+  EXPECT_EQ(p_l1a_PowCamp, nullptr);
+  EXPECT_EQ(GdCount(), 0u);
 
   // With a factory-test cell the answer is immediate.
   s_l1a_FastPwrReq.CellArfcn = 10;
-  Calls();
+  Sent();
   SendReq(PH_POWER_REQ, Ph_PowerReq_t{0, 4, 0, {}});
-  EXPECT_EQ(Calls(), (Names{"l1a1_28ProdFastPowerReq", "l1a3_1GSMCtrl"}));
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].op, PH_POWER_IND);
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].count, 0);
 }
 
 TEST_F(Dispatch, ErrorReportsBecomeIndicationsToRr) {
@@ -163,7 +189,7 @@ TEST_F(Dispatch, ErrorReportsBecomeIndicationsToRr) {
     u8 value;            // ErrorType, or ChanType of the CCCH indication
   };
   for (Case c : {Case{L1A_I, 2, PH_ERROR_IND, 17}, Case{L1A_D, 3, PH_ERROR_IND, 16}, Case{L1A_I, 6, PH_CCCH_IND, 2},
-                 Case{L1A_I, 7, 0, 0}}) {
+                 Case{L1A_D, 12, 0, 0}}) {
     v_l1a_Mode = c.mode;
     l1s9_15SendErrorInd(c.error);
     const auto sent = Sent();
@@ -200,15 +226,26 @@ TEST_F(Dispatch, TheTestLoopConfirmationAndThePagingMode) {
   s_l1s_Gl.fn_mod42432 = 321;
   l1s9_13SendMpPagingModeInd(2);
   EXPECT_EQ(p_l1a_MainCtx->PagingMode, 2);
-  EXPECT_EQ(Calls(), (Names{"l1a1_27PagingModeInd", "l1a1_24CreateModeIdleReq", "l1a3_1GSMCtrl"}));
-  EXPECT_EQ(a_l1a_PendingCalls[(v_l1a_PendingCallCount - 2) % L1A_PENDING_CALLS].v_Arg, 321u);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].op, PH_PAGE_MODE_IND);
+  EXPECT_EQ(sent[0].As<Msg_t>().Body.Ph_PageModeInd.PageMode, 2);
+  // Idle mode again at the report's frame, with the new paging mode.
+  const t_req& order = *s_l1s_Fifo[L1S_Q_MODE].buf;
+  EXPECT_EQ(order.s_Header.s_FsmHeader.v_OperationType, MP_mode_idle_req);
+  EXPECT_EQ(order.mode_idle_req.exec_time.tdma_frame, 321);
+  EXPECT_EQ(order.mode_idle_req.paging_param.paging_mode, 2);
+  EXPECT_EQ(order.mode_idle_req.agc_arfcn.agc, 4095);
+  s_l1s_Fifo[L1S_Q_MODE].count = 0;
+  l1s9_1SendCnfMsg(MP_mode_idle_cnf);
   p_l1a_MainCtx->PagingMode = 4;  // kept as it is
   l1s9_13SendMpPagingModeInd(1);
   EXPECT_EQ(p_l1a_MainCtx->PagingMode, 4);
+  EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].count, 0);
   v_l1a_Mode = L1A_PI;
+  Calls();
   l1s9_13SendMpPagingModeInd(1);
-  EXPECT_EQ(Calls(), (Names{"l1a3_1GSMCtrl", "l1a8_28PagingModeInd", "l1a10_21InitGsmToGprsMode",
-                            "l1a10_0GPRSCtrl"}));
+  EXPECT_EQ(Calls(), (Names{"l1a8_28PagingModeInd", "l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl"}));
 }
 
 u8 g_Instance;

@@ -1,8 +1,8 @@
 // The layer-1 task in task 1 on the kernel, with test processes in the
-// places of RR (3), LAPDm (1) and the environment (10) that record what
-// the task sends them. The test body plays RR and the synchronous part:
-// it mails requests and calls the report senders; every send runs the
-// task at once, since it is more urgent than the test.
+// places of RR (3), LAPDm (1), the environment (10) and the ADC driver (8)
+// that record what the task sends them. The test body plays RR and the
+// synchronous part: it mails requests and calls the report senders; every
+// send runs the task at once, since it is more urgent than the test.
 //
 //   class MyTest : public l1atest::TaskTest {};
 //   TEST_F(MyTest, X) {
