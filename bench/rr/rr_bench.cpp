@@ -1,6 +1,15 @@
 // CAPI decoding of the message with the most parameters of each interface,
-// and the cell list of RR at its full 37 rows: search, insert, sorts.
+// the cell list of RR at its full 37 rows: search, insert, sorts; RR's
+// frequency-list decoder per format (beside libosmocore's where it is
+// built in), a full power indication into the power-level list with the
+// ranking of the strongest carriers, and the idle report with its context
+// update.
 #include <benchmark/benchmark.h>
+#ifdef RR_BENCH_OSMO
+extern "C" {
+#include <osmocom/gsm/gsm48_ie.h>
+}
+#endif
 
 #include <cstring>
 #include <vector>
@@ -132,6 +141,130 @@ void CellSortByC2(benchmark::State& state) {
   }
 }
 BENCHMARK(CellSortByC2);
+
+
+// ---------------------------------------------------------------- frequency lists
+
+struct t_Element {
+  const char* name;
+  std::vector<u8> ie;
+};
+// 16-octet elements as SI1 and SI2 carry them, each with as many
+// frequencies as its format holds there.
+const t_Element ka_Elements[] = {
+    {"bit map 0", {0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {"range 1024", {0x86, 0x67, 0x97, 0x62, 0xE5, 0x92, 0x5B, 0xBA, 0x74, 0x71, 0xB3, 0x55, 0xD3, 0x16, 0x99, 0x29}},
+    {"range 512", {0x89, 0xF4, 0x3F, 0x9B, 0x4C, 0x8E, 0x2D, 0x5A, 0x37, 0x21, 0x66, 0x1C, 0x4B, 0x0F, 0x55, 0x33}},
+    {"range 256", {0x8B, 0x10, 0x3F, 0x5E, 0x4C, 0x8E, 0x2D, 0x5A, 0x37, 0x21, 0x66, 0x1C, 0x4B, 0x0F, 0x55, 0x33}},
+    {"range 128", {0x8D, 0x10, 0x3F, 0x5E, 0x4C, 0x8E, 0x2D, 0x5A, 0x37, 0x21, 0x66, 0x1C, 0x4B, 0x0F, 0x55, 0x33}},
+    {"variable bit map", {0x8E, 0x20, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+};
+
+u16 Decode(const t_Element& e, T_radio_freq_no* l) {
+  std::fill(l, l + 256, RRM_ARFCN_NONE);
+  rrm57_22DecodeFreqList(e.ie.data(), static_cast<u8>(e.ie.size()), l, 255, 0, 0, 0);
+  u16 n = 0;
+  while (n < 255 && l[n] != RRM_ARFCN_NONE) ++n;
+  return n;
+}
+
+void FreqListDecode(benchmark::State& state) {
+  v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+  const t_Element& e = ka_Elements[state.range(0)];
+  T_radio_freq_no l[256];
+  const u16 n = Decode(e, l);
+  for (auto _ : state) {
+    rrm57_22DecodeFreqList(e.ie.data(), static_cast<u8>(e.ie.size()), l, 255, 0, 0, 0);
+    benchmark::DoNotOptimize(l);
+  }
+  state.counters["ns_per_element"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations() * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(e.name) + ", " + std::to_string(n) + " ARFCNs");
+}
+BENCHMARK(FreqListDecode)->DenseRange(0, 5)->ArgName("format");
+
+#ifdef RR_BENCH_OSMO
+void FreqListDecodeOsmo(benchmark::State& state) {
+  v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+  const t_Element& e = ka_Elements[state.range(0)];
+  T_radio_freq_no l[256];
+  const u16 n = Decode(e, l);
+  std::vector<u8> ie = e.ie;
+  static gsm_sysinfo_freq f[1024];
+  for (auto _ : state) {
+    gsm48_decode_freq_list(f, ie.data(), static_cast<u8>(ie.size()), 0xCE, 1);
+    benchmark::DoNotOptimize(f);
+  }
+  state.counters["ns_per_element"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations() * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(e.name) + " (libosmocore)");
+}
+BENCHMARK(FreqListDecodeOsmo)->DenseRange(0, 5)->ArgName("format");
+#endif
+
+// ---------------------------------------------------------------- power levels
+
+// A full PH_POWER_IND (548 carriers of GSM 900 and DCS) into the table,
+// then the ranking: the strongest carriers taken one after the other, as
+// the selection examines them, until the band limits end it.
+void PowerIndAndRanking(benchmark::State& state) {
+  v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+  v_rrm_CampedStatus = RRM_NOT_CAMPED;
+  for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
+  T_radio_freq_no arfcn[548];
+  u8 level[548];
+  for (u16 i = 0; i < 548; ++i) {
+    arfcn[i] = i < 174 ? static_cast<T_radio_freq_no>(i <= 124 ? i : i + 850) : static_cast<T_radio_freq_no>(512 + i - 174);
+    level[i] = static_cast<u8>((i * 29) % 64);
+  }
+  u32 taken = 0;
+  for (auto _ : state) {
+    std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+    v_rrm_searched_cells_900 = v_rrm_searched_cells_1800 = 0;
+    for (u16 i = 0; i < 548; ++i) rrm51_34PutRxlevInLevelList(arfcn[i], level[i], RRM_LEVEL_FROM_CAMPAIGN);
+    u8 l = 0;
+    taken = 0;
+    while (rrm51_32GetNextHighestCell(0, 2, &l, false) != RRM_ARFCN_NONE) ++taken;
+  }
+  state.SetLabel(std::to_string(taken) + " carriers ranked");
+}
+BENCHMARK(PowerIndAndRanking);
+
+// One idle report of the serving cell and 6 near and 10 far cells, and the
+// context update that follows it; the levels keep the context as it is, as
+// most reports do, so no request goes out.
+void IdleReportAndContextUpdate(benchmark::State& state) {
+  v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+  v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
+  for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
+  for (u8 i = 0; i < 17; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    c.bcch_arfcn = static_cast<T_radio_freq_no>(10 + i);
+    c.rx_level = static_cast<u8>(i == 0 ? 50 : i <= 6 ? 40 : 20);
+    rrm_SetCtxStatus(&c, i == 0 ? RRM_CTX_SERVING : i <= 6 ? RRM_CTX_NEAR : RRM_CTX_FAR);
+    rrm_SetSyncStatus(&c, RRM_SYNC_OK);
+  }
+  p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  alignas(8) u8 al_Msg[sizeof(t_MsgHeader) + sizeof(Ph_IdleMeasInd_t)] = {};
+  auto* m = reinterpret_cast<T_FsmMsg*>(al_Msg);
+  m->v_Length = sizeof al_Msg;
+  m->v_OperationType = PH_IDLE_MEASURE_IND;
+  auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
+  rtk_PutBe16(b->Serving.Arfcn, 10);
+  b->Serving.RxLev = 50;
+  b->NbMeas = 16;
+  for (u8 i = 0; i < 16; ++i) {
+    rtk_PutBe16(b->Meas[i].Arfcn, static_cast<u16>(11 + i));
+    b->Meas[i].RxLev = static_cast<u8>(i < 6 ? 40 : 20);
+  }
+  p_rrm_InFsmMsgPtr = m;
+  for (auto _ : state) {
+    rrm52_28StoreIdleMeasure();
+    rrm63_02CreMultiCtxReq(6);
+  }
+}
+BENCHMARK(IdleReportAndContextUpdate);
 
 }  // namespace
 

@@ -595,13 +595,201 @@ extern T_rrm_PsiRcvFlags s_rrm_PsiRcvFlags;
 // The free-running 16-bit counter of the hardware timer.
 u16 rrm_FreeRunningCounter();
 
-// ---------------------------------------------------------------- other RR files
+// ---------------------------------------------------------------- idle core
 
-// Functions of the RR parts still to come (rrm99pending.cpp).
+// The row of an ARFCN in the cell list, or null.
+inline T_cell_info* rrm_FindCell(T_radio_freq_no vp_Arfcn) {
+  if (vp_Arfcn == RRM_ARFCN_NONE) return nullptr;
+  for (u8 i = 0; i < RRM_MAX_NEIGHBORS && a_rrm_CellList[i].bcch_arfcn != RRM_ARFCN_NONE; ++i)
+    if (a_rrm_CellList[i].bcch_arfcn == vp_Arfcn) return &a_rrm_CellList[i];
+  return nullptr;
+}
+
+// v_rrm_ConfigFreqBand.
+enum : u8 {
+  RRM_BAND_MULTI = 0x01, RRM_BAND_EGSM = 0x02, RRM_BAND_PGSM = 0x04, RRM_BAND_DCS = 0x08, RRM_BAND_PCS = 0x10,
+  RRM_BAND_850 = 0x20,
+};
+extern u8 v_rrm_FreqBandInCell;  // band code of the cell being evaluated
+extern u16 v_rrm_MaxNumberOfBaRfCh;
+extern const u8 a_rrm_NomMaxOutputPower_900_850_400[5], a_rrm_NomMaxOutputPower_1800[3],
+    a_rrm_NomMaxOutputPower_1900[3];
+
+// Power-level list entries: status in bits 7-6.
+enum : u8 {
+  RRM_PWR_NEW = 0x00, RRM_PWR_DELAYED = 0x40, RRM_PWR_EXAMINED = 0x80, RRM_PWR_KNOWN = 0xC0,
+  RRM_PWR_STATUS_MASK = 0xC0, RRM_PWR_LEVEL_MASK = 0x3F,
+};
+// Statuses of rrm51_36SetPowerLevListSearchStatus; sources of levels.
+enum : u8 { RRM_SEARCH_EXAMINED = 1, RRM_SEARCH_KNOWN = 2, RRM_SEARCH_DELAYED = 4 };
+enum : u8 { RRM_LEVEL_FROM_CAMPAIGN = 3, RRM_LEVEL_FROM_IDLE = 4 };
+
+void rrm60_55UpdateSupportedBands();
+void rrm60_52InitSupportedFreqBand();
+void rrm60_56InitPlmnBandIndList();
+// Band of the entry (2 GSM 900, 4 DCS, 8 PCS, 16 GSM 850; 0 refused); the
+// ARFCN becomes the entry's index.
+u8 rrm51_38ValidateArfcn(T_radio_freq_no* pp_Arfcn);
+void rrm51_33SetPCS1900Bit(T_radio_freq_no* pp_Arfcn);
+bool rrm51_40IsMobileInUSA();
+void rrm51_34PutRxlevInLevelList(T_radio_freq_no vp_Arfcn, u8 vp_Level, u8 vp_Source);
+u8 rrm51_35GetRxLevFromLevelList(T_radio_freq_no vp_Arfcn);
+void rrm51_43UpdateNonGsmCellReattemptDelay();
+// The strongest carrier not yet examined (65535 and level 255 for none);
+// unless vp_Peek it becomes examined.
+T_radio_freq_no rrm51_32GetNextHighestCell(u8 vp_Mode, u8 vp_MinLevel, u8* pp_Level, bool vp_Peek);
+u8 rrm51_24PowerLevelToNominalPower(u8 vp_Level);
+u8 rrm51_25MaxOutputRFPower();
+
+// Frequency lists.
+enum : u8 { RRM_W_MAX = 224 };  // W values of the 448-byte work area
+// BA header states of the bis and ter parts.
+enum : u8 { RRM_PART_ANNOUNCED = 0, RRM_PART_RECEIVED = 1, RRM_PART_ABSENT = 2 };
+// Results of rrm57_33ProcessBaListInfo.
+enum : u8 { RRM_BA_UNCHANGED = 0, RRM_BA_INCOMPLETE = 1, RRM_BA_NEW_LIST = 2 };
+extern u8 v_rrm_BaLength;
+enum : u8 { RRM_PLMN_BAND_IND = 20 };
+typedef struct st_rrm_PlmnBandIndList {
+  u8 plmn[RRM_PLMN_BAND_IND][4];  // three PLMN octets and a spare; 0 0 0: free
+  u8 bandInd[RRM_PLMN_BAND_IND];
+  u8 next;
+} T_rrm_PlmnBandIndList;
+extern T_rrm_PlmnBandIndList s_rrm_PlmnBandIndList;
+
+// One frequency element (its format octet first) into a list of vp_Max
+// entries; the end mark follows when the list is shorter.
+void rrm57_22DecodeFreqList(const u8* pp_Source, u8 vp_SourceSize, T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_IeType,
+                            u8 vp_FreqBand, u8 vp_BandIndicator);
+u8 rrm57_02CnvFreqBitPattToFreqList(const u8* pp_Source, T_radio_freq_no* pp_List, u8 vp_Max);
+void rrm57_47DecodeFreqListOnly(const u8* pp_Source, u8 vp_SourceSize, T_radio_freq_no* pp_List, u8 vp_Max,
+                                u8 vp_IeType, u8 vp_FreqBand);
+void rrm57_51Handle1900Freqs(T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_FreqBand, u8 vp_BandIndicator);
+void rrm57_28DecodeAndAddFreqList(const u8* pp_Source, u8 vp_SourceSize, T_radio_freq_no* pp_List, u8 vp_Max,
+                                  u8 vp_IeType);
+void rrm57_39RemoveDuplicatesFromBaList(T_radio_freq_no* pp_BaList);
+u8 rrm57_53RemoveUnsupportedARFCNs(T_radio_freq_no* pp_List, u8 vp_Max);
+// pp_OldSysInfo: the slot from the message type on (byte 2 of the slot for
+// the SI5 family), pp_NewSysInfo the message from the same octet.
+u8 rrm57_33ProcessBaListInfo(u8* pp_OldSysInfo, const u8* pp_NewSysInfo, u8 vp_SysInfoLength,
+                             T_neighbor_cell_data* sp_BaList, u8 vp_SysInfoType);
+u8 rrm64_01SearchArfcnInBa(T_radio_freq_no vp_Arfcn, const T_radio_freq_no* pp_BaNeiCellsPtr);
+void rrm64_09UpdatePlmnBandIndList(const T_plmn_selected* pp_Plmn, u8 vp_BandIndicator);
+
+// System information: message types, received flags, store kinds.
+enum : u8 {
+  RRM_MT_SI13 = 0x00, RRM_MT_SI2BIS = 0x02, RRM_MT_SI2TER = 0x03, RRM_MT_SI5BIS = 0x05, RRM_MT_SI5TER = 0x06,
+  RRM_MT_SI8 = 0x18, RRM_MT_SI1 = 0x19, RRM_MT_SI2 = 0x1A, RRM_MT_SI3 = 0x1B, RRM_MT_SI4 = 0x1C,
+  RRM_MT_SI5 = 0x1D, RRM_MT_SI6 = 0x1E, RRM_MT_SI7 = 0x1F,
+};
+enum : u16 {
+  RRM_SI_FLAG_SI1 = 0x0001, RRM_SI_FLAG_SI2 = 0x0002, RRM_SI_FLAG_SI3 = 0x0004, RRM_SI_FLAG_SI4 = 0x0008,
+  RRM_SI_FLAG_SI2BIS = 0x0010, RRM_SI_FLAG_SI2BIS_ANNOUNCED = 0x0020, RRM_SI_FLAG_SI2TER = 0x0040,
+  RRM_SI_FLAG_SI2TER_ANNOUNCED = 0x0080, RRM_SI_FLAG_SI13 = 0x0100,
+};
+enum : u8 { RRM_STORE_CAMPED = 1, RRM_STORE_EVALUATED = 0 };
+extern u8 v_rrm_LaParamChanged, v_rrm_PagingParamChanged, v_rrm_CcchConfChanged;
+extern u8 v_rrm_AccessControlClass[2];  // barred classes of the serving cell
+extern Ph_CcchInd_t a_rrm_TargetSysinfoInCcchInd[RRM_SI_SLOTS];
+extern Ph_CcchInd_t a_rrm_TargetSI13InCchInd;
+extern u16 v_rrm_TargetSysinfoFlags;
+
+// Rest octets (vp_Size octets; bits past them read as padding).
+u8 rrm57_32DecodeSiRestOctets(const u8* pp_SiRestOctets, u8 vp_Size, T_cell_info* pp_Cell, u8 vp_SysInfoType);
+void rrm57_09StoreSysinfo(u8 vp_StoreType, u8 vp_UpdType);
+void rrm57_49StoreTargetSysinfo(const Ph_CcchInd_t* pp_Ind);
+void rrm57_48UpdateCampedSysinfo();
+// The 23-octet blocks of the BCCH.
+bool rrm57_18UpdateSysinfo1(const u8* pp_Block);
+bool rrm57_11Sysinfo1Changed(const u8* pp_Block);
+void rrm57_52DecodeSi1CellChanDesc();
+bool rrm57_13Sysinfo3Changed(const u8* pp_Block);
+bool rrm57_14Sysinfo4Changed(const u8* pp_Block);
+bool rrm57_12Sysinfo2Changed(const u8* pp_Block);
+bool rrm57_19UpdateSysinfo2(const u8* pp_Block);
+void rrm57_31UpdateSysinfo7_8(const u8* pp_Block);
+void rrm57_40UpdateSysinfo13(const u8* pp_Block);
+// The SACCH messages, as a DL_UNIT_DATA_IND body.
+bool rrm57_15Sysinfo5Changed(const T_l3_message* pp_Msg);
+u8 rrm57_16Sysinfo6Changed(const T_l3_message* pp_Msg);
+bool rrm57_17SysinfoCompleted();
+bool rrm57_01CheckBcchData();
+bool rrm57_03IdleReqParamChanged(u8 vp_IdleMode);
+bool rrm57_08SelectedPlmn();
+
+// Idle criteria. Access-class bits of octet 0 (octet 1: classes 7..0).
+enum : u8 {
+  RRM_ACC_15 = 0x80, RRM_ACC_14 = 0x40, RRM_ACC_13 = 0x20, RRM_ACC_12 = 0x10, RRM_ACC_11 = 0x08, RRM_ACC_EC = 0x04,
+  RRM_ACC_8_9 = 0x03,
+};
+extern u8 v_rrm_GprsParamRecdInPmo;
+void rrm58_36OverwriteC1ByC2(T_cell_info* pp_Cell);
+u8 rrm58_01AccessAllowed();
+bool rrm58_10EmergencyCallAllowed(const T_cell_info* pp_Cell);
+bool rrm58_26NormalOrECAllowed();
+bool rrm58_42Acc11To15Allowed(u8 vp_Kind);
+bool rrm58_46IsHPLMNCountry(const T_cell_info* pp_Cell);
+u8 rrm58_20CellNotBarred();
+bool rrm58_22CellSelecPlmnNotBarred();
+bool rrm58_21CellSelecPlmnAvailable();
+bool rrm58_34CellLowPriority();
+bool rrm58_37CellTestMode();
+bool rrm58_38HomePlmn();
+bool rrm58_39Acc15Barred();
+bool rrm58_08CampedLai(const u8* pp_A, const u8* pp_B);
+bool rrm58_24FieldStrengthIndNeeded(u8 vp_Level);
+
+// Measurement context: the change record of one update.
+enum : u8 { RRM_CTX_NEAR_MAX = 6, RRM_CTX_FAR_MAX = 33, RRM_CTX_DELETE_MAX = 33 };
+typedef struct st_rrm_Context {
+  u8 NearCellCount, FarCellCount, DeleteCellCount;
+  CtxInfo_t NearCells[RRM_CTX_NEAR_MAX];
+  CtxInfo_t FarCells[RRM_CTX_FAR_MAX];
+  CtxInfo_t DeleteCells[RRM_CTX_DELETE_MAX];
+} t_rrm_Context;
+typedef struct st_rrm_ArfcnTrace {
+  u8 v_Ctx;  // event code of the last context update
+} T_rrm_ArfcnTrace;
+enum : u16 { RRM_CELL_LIST_TRACE = 392 };
+extern u8 v_rrm_MaxNearCellsCurrentPlmn;
+extern u32 v_rrm_NbNearCellCreationNew;
+extern T_rrm_ArfcnTrace v_rrm_ArfcnTrace;
+extern u8 v_rrm_CellListTrace[RRM_CELL_LIST_TRACE];
+
+// The update of an event (codes 0 to 19); 1 only for a PLMN search started.
+u8 rrm63_02CreMultiCtxReq(u8 vp_CtxType);
+void rrm63_30CreMultiCtxReq(t_rrm_Context* pp_Record);
+void rrm63_33SetContextFlag(T_cell_info* pp_Cell, u8 vp_Flag);
+u8 rrm63_38GetContextCellType(const T_cell_info* pp_Cell);
+bool rrm63_39IsNearCell(const T_cell_info* pp_Cell);
+bool rrm63_40IsFarCell(const T_cell_info* pp_Cell);
+bool rrm63_41IsPlmnSearchCell(const T_cell_info* pp_Cell);
+u8 rrm63_52GetContextSize();
+u8 rrm63_70NoOfNearCells();
+u8 rrm63_44GetCellListSize();
+u8 rrm63_37GetSizeTrueNearContext();
+T_cell_info* rrm63_63FindLowestLevelCellInList();
+bool rrm63_71IsCellInContext(const t_rrm_Context* pp_Record, T_radio_freq_no vp_Arfcn);
+bool rrm63_34CreateNearCell(u8 vp_Type, t_rrm_Context* pp_Record, T_cell_info* pp_Cell, u8 vp_Action);
+bool rrm63_35CreateFarCell(t_rrm_Context* pp_Record, T_cell_info* pp_Cell, u8 vp_Action);
+void rrm63_36RemoveFromContext(t_rrm_Context* pp_Record, T_cell_info* pp_Cell, u8 vp_Type);
+T_cell_info* rrm63_67InitCellListPointer(T_radio_freq_no vp_Arfcn);
+u8 rrm63_66GetNearCellFromPowerLevelList(t_rrm_Context* pp_Record, u8 vp_MinLevel, u8 vp_Type, T_cell_info* pp_Cell);
+void rrm63_42SynchCellListWithPowerInd();
+void rrm63_43StoreLevel(T_cell_info* pp_Cell, u8 vp_Level);
+void rrm63_53RemoveExcessFarCells(t_rrm_Context* pp_Record, u8 vp_Size, u8 vp_PlmnCells);
+void rrm63_50SynchCellListWithBA(t_rrm_Context* pp_Record, const T_radio_freq_no* pp_Ba, bool vp_PlmnSearch,
+                                 bool vp_Add);
+void rrm63_31CreateIdleContext(t_rrm_Context* pp_Record);
+void rrm63_32CreateEmIdleContext(t_rrm_Context* pp_Record);
+u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* pp_Record);
+u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Record, u8 vp_Kind);
+void rrm63_61SwapCells(t_rrm_Context* pp_Record, u8 vp_Kind);
+void rrm63_49MoveExcessNearCellsToFar(t_rrm_Context* pp_Record);
+void rrm63_57UpdExistingCtxAfterReselect(t_rrm_Context* pp_Record);
+
+// Frequency lists, bands, power levels, system information, criteria.
 u8 rrm64_06ArfcnInWhichBand(T_radio_freq_no vp_Arfcn);
 void rrm57_34SortListByIncreasingArfcnOrder(T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_Start);
-void rrm57_22DecodeFreqList(const u8* pp_Source, u8 vp_SourceSize, T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_IeType,
-                          u8 vp_FreqBand, u8 vp_BandIndicator);
 void rrm57_10StoreSysinfo2();
 bool rrm64_10SearchPlmnInPlmnBandIndList(const T_plmn_selected* pp_Plmn, u8* pp_BandIndicator);
 bool rrm60_53IsSysInfoBisSupported();
@@ -613,6 +801,12 @@ void rrm51_39ResetAlreadySearched(T_radio_freq_no vp_Arfcn);
 bool rrm51_44IsNonGsmCell(T_radio_freq_no vp_Arfcn);
 bool rrm51_42IsKnownPlmnCell(T_radio_freq_no vp_Arfcn);
 void rrm51_41ResetAllPowerLevListSearchStatus(u8 vp_Mask);
+void rrm58_07CalculateC1(T_cell_info* pp_Cell);
+void rrm63_71CellListTrace();
+
+// ---------------------------------------------------------------- other RR files
+
+// Functions of the RR parts still to come (rrm99pending.cpp).
 void rrm64_03AddPlmnInPlmnList(const T_cell_info* pp_Cell);
 void rrm64_12AddVisiblePlmnInPlmnList(const T_cell_info* pp_Cell);
 bool rrm64_04CrNormalPriorityCell(const T_cell_info* pp_Cell);
@@ -622,8 +816,6 @@ void rrm72_03CreDwUpdateRetryBit();
 bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 void rrm59_15ResetRrCcoData();
 bool rrm59_16IsRrCcoReturnToOldCell();
-void rrm58_07CalculateC1(T_cell_info* pp_Cell);
-void rrm63_71CellListTrace();
 void rrm80_23ConvertReselParamfromI52toI51();
 // Resets the GPRS reselection parameters received in I51 and in a packet
 // measurement order.
@@ -639,3 +831,10 @@ void rrm71_03CrePackIdle52Req(u8 vp_Mode, u8 vp_StartPsi1);
 void rrm70_01CreMacProcedureAllowedReq();
 void rrm55_04SendCiphIndToMMI(u8 vp_State);
 bool rrm61_01SmscbReqToListen();
+void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Kind);
+void rrm80_20NMOChangeIndNeeded(u8 vp_Kind);
+bool rrm40_91CanL1HandleDecodeReq();
+bool rrm71_09CrePackSiDecodeReq(u16 vp_Position, u8 vp_Repeated);
+void rrm40_74ProcessSi4RestOctets(const u8* pp_Block);
+bool rrm85_01Csn1InitMsgDecode(u8 vp_Kind, const u8* pp_Data, u8 vp_Size);
+s16 rrm81_17GetGprsReselectOffset(u8 vp_Code);

@@ -48,3 +48,8 @@ const char a_rrm_ftm_StateString[RRM_NB_MNEMONICS][5] = {
     "R---", "RNul", "RIdl", "RAht", "RAss", "RAsf", "RAsy", "RCch", "REmi", "REs0", "REs3", "RGap", "RHof",
     "RLro", "RLrt", "RNro", "RNrt", "RSel", "RSyn", "RWae", "RWl0", "RWl3", "RI51", "RI52", "RPtr", "RPsa",
 };
+
+// Nominal maximum output power (dBm) per power class.
+const u8 a_rrm_NomMaxOutputPower_900_850_400[5] = {0, 39, 37, 33, 29};
+const u8 a_rrm_NomMaxOutputPower_1800[3] = {30, 24, 36};
+const u8 a_rrm_NomMaxOutputPower_1900[3] = {30, 24, 33};

@@ -86,71 +86,7 @@ RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
 RRM_PENDING(rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
 
-// ---------------------------------------------------------------- frequencies and bands
-
-// The band code of an ARFCN for the configured bands.
-u8 rrm64_06ArfcnInWhichBand(T_radio_freq_no vp_Arfcn) {
-  const u8 b = v_rrm_ConfigFreqBand;
-  const u16 a = static_cast<u16>(vp_Arfcn & 0x7FFF);
-  if (b & 0x01) {
-    if ((b & 0x10) && (vp_Arfcn & RRM_ARFCN_PCS) && a >= 512 && a <= 810) return 8;
-    if ((b & 0x20) && a >= 128 && a <= 251) return 16;
-    if ((b & 0x02) && (a <= 124 || (a >= 975 && a <= 1023))) return 2;
-    if ((b & 0x08) && a >= 512 && a <= 885) return 4;
-    if ((b & 0x04) && a >= 1 && a <= 124) return 1;
-    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x0C400603);
-    return 0;
-  }
-  if (b & 0x08) return 4;
-  if (b & 0x10) return 8;
-  if (b & 0x20) return 16;
-  if (b & 0x04) return 1;
-  if (b & 0x02) return 2;
-  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x0C400602);
-  return 0;
-}
-
-// Increasing order up to the end mark.
-void rrm57_34SortListByIncreasingArfcnOrder(T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_Start) {
-  const bool vl_Masked = (v_rrm_ConfigFreqBand & 0x03) != 0;
-  auto key = [vl_Masked](T_radio_freq_no a) -> u32 {
-    if (!vl_Masked) return a;
-    const u32 k = a & 0x7FFF;
-    return k == 0 ? 0x10000 : k;
-  };
-  u8 vl_End = vp_Start;
-  while (vl_End < vp_Max && pp_List[vl_End] != RRM_ARFCN_NONE) ++vl_End;
-  for (u8 i = vp_Start; i + 1 < vl_End; ++i) {
-    for (u8 j = vp_Start; j + 1 < vl_End - (i - vp_Start); ++j) {
-      if (key(pp_List[j]) > key(pp_List[j + 1])) std::swap(pp_List[j], pp_List[j + 1]);
-    }
-  }
-}
-
-// Bit map 0 only; other formats decode nothing yet.
-void rrm57_22DecodeFreqList(const u8* pp_Source, u8 vp_SourceSize, T_radio_freq_no* pp_List, u8 vp_Max, u8,
-                            u8, u8) {
-  if (vp_SourceSize == 16 && (pp_Source[0] & 0xC0) == 0) rrm60_06CreateRfList(pp_Source, pp_List, vp_Max);
-}
-
-void rrm57_10StoreSysinfo2() {}
-
-bool rrm64_10SearchPlmnInPlmnBandIndList(const T_plmn_selected*, u8* pp_BandIndicator) {
-  *pp_BandIndicator = (v_rrm_ConfigFreqBand & 0x10) ? 1 : 0;
-  return false;
-}
-
-bool rrm60_53IsSysInfoBisSupported() { return (v_rrm_ConfigFreqBand & 0x3B) != 0; }
-bool rrm60_54IsSysInfoTerSupported() { return (v_rrm_ConfigFreqBand & 0x01) != 0; }
-
-// ---------------------------------------------------------------- power levels, PLMN lists
-
-void rrm51_36SetPowerLevListSearchStatus(T_radio_freq_no, u8) {}
-bool rrm51_37IsAlreadySearched(T_radio_freq_no) { return false; }
-bool rrm51_42IsKnownPlmnCell(T_radio_freq_no) { return false; }
-void rrm51_39ResetAlreadySearched(T_radio_freq_no) {}
-bool rrm51_44IsNonGsmCell(T_radio_freq_no) { return false; }
-void rrm51_41ResetAllPowerLevListSearchStatus(u8) {}
+// ---------------------------------------------------------------- PLMN lists
 
 namespace {
 void AddPlmn(T_rrm_PlmnList& rp_List, const T_cell_info* pp_Cell) {
@@ -187,14 +123,20 @@ void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 void rrm59_15ResetRrCcoData() {}
 bool rrm59_16IsRrCcoReturnToOldCell() { return false; }
-void rrm59_11RachData(const u8*) {}
-void rrm58_07CalculateC1(T_cell_info*) {}
-void rrm63_71CellListTrace() {}
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 void rrm56_18ConvStartingTime(const u8*) {}
 void rrm55_04SendCiphIndToMMI(u8) {}
 bool rrm61_01SmscbReqToListen() { return false; }
+void rrm40_85GetSI2ter2bisIfPresent(u8) {}
+void rrm80_20NMOChangeIndNeeded(u8) {}
+bool rrm40_91CanL1HandleDecodeReq() { return false; }
+bool rrm71_09CrePackSiDecodeReq(u16, u8) { return false; }
+void rrm40_74ProcessSi4RestOctets(const u8*) {}
+// No CSN.1 decoder yet: every decoding fails.
+bool rrm85_01Csn1InitMsgDecode(u8, const u8*, u8) { return false; }
+// No GPRS reselection offsets yet.
+s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
 
 // No multirate configuration: the default words.
 void rrm56_67ConvMultiRateConfiguration(u16* pp_AmrConf, const u8*) {
