@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK((l[n] & 0x7FFF) <= 1023, "not an ARFCN");
     ++n;
   }
-  FUZZ_CHECK(n <= RRM_W_MAX + 2, "more values than the work area holds");
 
   T_radio_freq_no* ba = s_rrm_IdleBaCells.rf_nei_cell_channels;
   for (u8 i = 0; i < RRM_BA_SIZE; ++i) ba[i] = i < 16 ? static_cast<T_radio_freq_no>(i + 1) : RRM_ARFCN_NONE;

@@ -3,7 +3,9 @@
 // evaluation, an SI5 or SI6 from the SACCH (with the length octet the
 // block gives), a target-cell block moved into the camped store. The
 // camped cell, two neighbours and a multiband handset are in place; RAM is
-// at power-on for every input.
+// at power-on for every input. The first byte chooses the camped status
+// among those that send nothing to layer 1 (the target has no kernel: the
+// request to read the BCCH again is the module tests').
 #include <cstring>
 #include <vector>
 
@@ -14,7 +16,7 @@
 
 namespace {
 
-void Cells() {
+void Cells(u8 vp_Status) {
   for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
   const T_radio_freq_no ka_Arfcn[] = {871, 20, 600};
   for (u8 i = 0; i < 3; ++i) {
@@ -22,7 +24,8 @@ void Cells() {
     a_rrm_CellList[i].rx_level = static_cast<u8>(30 + i);
   }
   p_rrm_CampedCellPtr = &a_rrm_CellList[0];
-  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+  const u8 ka_Status[] = {RRM_NOT_CAMPED, RRM_DEDICATED, RRM_PACKET_IDLE_CCCH, RRM_PACKET_IDLE_PCCCH};
+  v_rrm_CampedStatus = ka_Status[vp_Status & 3];
   v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS | RRM_BAND_PCS;
 }
 
@@ -31,7 +34,7 @@ void Cells() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   fixture_PowerOn();
-  Cells();
+  Cells(in.Byte());
   std::vector<u8> raw(sizeof(t_MsgHeader) + sizeof(Ph_CcchInd_t), 0);
   auto* m = reinterpret_cast<T_FsmMsg*>(raw.data());
   m->v_Length = static_cast<u16>(raw.size());
