@@ -786,6 +786,8 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* pp_Record, u8 vp_Kind);
 void rrm63_61SwapCells(t_rrm_Context* pp_Record, u8 vp_Kind);
 void rrm63_49MoveExcessNearCellsToFar(t_rrm_Context* pp_Record);
 void rrm63_57UpdExistingCtxAfterReselect(t_rrm_Context* pp_Record);
+// Has a cell change's target cell synchronised: 1 when it was near or far.
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Cell);
 
 // Frequency lists, bands, power levels, system information, criteria.
 u8 rrm64_06ArfcnInWhichBand(T_radio_freq_no vp_Arfcn);

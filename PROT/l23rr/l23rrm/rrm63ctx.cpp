@@ -761,6 +761,8 @@ void rrm63_32CreateEmIdleContext(t_rrm_Context* r) {
 
 namespace {
 
+void FewNearCells(const t_rrm_Context* r, u32 vp_Gd);
+
 void NonGsmBaResets() {
   for (u8 i = 0; i < RRM_BA_SIZE - 1 && s_rrm_IdleBaCells.rf_nei_cell_channels[i] != RRM_ARFCN_NONE; ++i) {
     T_radio_freq_no a = s_rrm_IdleBaCells.rf_nei_cell_channels[i];
@@ -938,19 +940,7 @@ void rrm63_11UpdCtxEmiPowerInd(t_rrm_Context* r) {
   const u8 vl_Size = rrm63_52GetContextSize();
   if (vl_Size + vl_Plmn > CTX_FULL) rrm63_53RemoveExcessFarCells(r, vl_Size, vl_Plmn);
   rrm63_30CreMultiCtxReq(r);
-  vl_Near = rrm63_70NoOfNearCells();
-  if (vl_Near > TRUE_NEAR) return;
-  if (r->NearCellCount == 0 && rrm_Flag(RRM_ALL_PLMNS_SEARCH)) {
-    rrm51_10StopTimer(T_RRM_PLMN_REQ);
-    rrm60_49CrePlmnList();
-    rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
-    rrm54_08CreRrGetPlmnCnf();
-  }
-  rrm51_10StopTimer(T_RRM_POWER_REQ);
-  rrm_SetFlag(RRM_EMI_GUARD_TIMER_RUNNING);
-  rrm51_09StartTimer(T_RRM_POWER_REQ_EMI);
-  rrm_ClearFlag(RRM_EMI_GUARD_TIMER_RUNNING);
-  Gd(0x0C3F0B0A + vl_Near);
+  FewNearCells(r, 0x0C3F0B0A);
 }
 
 void rrm63_03UpdCtxHandoOnNewServCell(t_rrm_Context* r) {
@@ -1068,7 +1058,179 @@ void rrm63_06UpdCtxStopPlmnSearch(t_rrm_Context* r, u8 vp_Cause) {
   }
 }
 
+// Near cells with a valid BSIC beyond the first two leave.
+void rrm63_55RemoveExcessNearCells(t_rrm_Context* r) {
+  u8 n = 0;
+  for (u8 i = 0; i < Rows(); ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (!rrm63_39IsNearCell(c) || rrm_SyncStatus(c) != RRM_SYNC_OK || ++n <= TRUE_NEAR) continue;
+    if (c->bcch_arfcn == v_rrm_LastIdleCampedArfcn) {
+      MakeFar(r, c);
+    } else {
+      rrm63_36RemoveFromContext(r, c, 4);
+    }
+    rrm_SetSyncStatus(c, RRM_SYNC_LOST);
+    rrm60_33SetCellDelay(c);
+  }
+}
+
+// With at most two near cells after a limited-service update: the PLMN
+// list answer, and the next campaign paced by the guard timer.
+void FewNearCells(const t_rrm_Context* r, u32 vp_Gd) {
+  const u8 vl_Near = rrm63_70NoOfNearCells();
+  if (vl_Near > TRUE_NEAR) return;
+  if (r->NearCellCount == 0 && rrm_Flag(RRM_ALL_PLMNS_SEARCH)) {
+    rrm51_10StopTimer(T_RRM_PLMN_REQ);
+    rrm60_49CrePlmnList();
+    rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+    rrm54_08CreRrGetPlmnCnf();
+  }
+  rrm51_10StopTimer(T_RRM_POWER_REQ);
+  rrm_SetFlag(RRM_EMI_GUARD_TIMER_RUNNING);
+  rrm51_09StartTimer(T_RRM_POWER_REQ_EMI);
+  rrm_ClearFlag(RRM_EMI_GUARD_TIMER_RUNNING);
+  Gd(vp_Gd + vl_Near);
+}
+
+void rrm63_08UpdCtxReselectToEmi(t_rrm_Context* r) {
+  if (v_rrm_CellReselectReason == 4) {
+    rrm60_38SortCellListByLevel();
+  } else {
+    rrm60_37SortCellListByC1();
+  }
+  if (v_rrm_IsBcchSent) {
+    if (p_rrm_CampedCellPtr != nullptr) rrm63_35CreateFarCell(r, p_rrm_CampedCellPtr, 0);
+    u8 vl_Near = 0;
+    for (u8 i = 0; i < Rows(); ++i) {
+      T_cell_info* c = &a_rrm_CellList[i];
+      if (IsCamped(c)) continue;
+      if (c->rx_level >= 2 && vl_Near < v_rrm_MaxNearCellsCurrentPlmn && (rrm63_39IsNearCell(c) || MakeNear(r, c, 1))) {
+        ++vl_Near;
+      } else if (c->bcch_arfcn == v_rrm_LastIdleCampedArfcn) {
+        if (!rrm63_40IsFarCell(c)) MakeFar(r, c);
+      } else if (rrm63_38GetContextCellType(c) != TYPE_OUTSIDE) {
+        rrm63_36RemoveFromContext(r, c, 4);
+      }
+    }
+    while (vl_Near < RRM_CTX_NEAR_MAX && rrm63_66GetNearCellFromPowerLevelList(r, 2, 1, nullptr)) ++vl_Near;
+  } else {
+    rrm63_55RemoveExcessNearCells(r);
+  }
+  rrm63_30CreMultiCtxReq(r);
+  v_rrm_IsBcchSent = 0;
+  NonGsmBaResets();
+  FewNearCells(r, 0x0C3F080A);
+}
+
+// C1 of the k-th near row with a valid BSIC, in list order; -100 without.
+s16 rrm63_48GetMinC1(u8 k) {
+  u8 n = 0;
+  for (u8 i = 0; i < Rows(); ++i) {
+    const T_cell_info* c = &a_rrm_CellList[i];
+    if (rrm63_39IsNearCell(c) && rrm_SyncStatus(c) == RRM_SYNC_OK && ++n == k) return c->c1;
+  }
+  return RRM_C1_NONE;
+}
+
+void rrm63_58UpdateEmiFalseNearContext(t_rrm_Context* r, T_cell_info* pp_Old, T_cell_info* pp_New) {
+  if (pp_Old->bcch_arfcn == v_rrm_LastIdleCampedArfcn) {
+    if (!rrm63_40IsFarCell(pp_Old)) MakeFar(r, pp_Old);
+  } else {
+    rrm63_36RemoveFromContext(r, pp_Old, 4);
+  }
+  rrm_SetSyncStatus(pp_Old, RRM_SYNC_LOST);
+  if (rrm60_31SelectedPlmn(pp_Old->lai)) {
+    pp_Old->timer_counters = 60;
+    rrm_SetDelayLevel(pp_Old, 0);
+  } else {
+    pp_Old->timer_counters = 1200;
+    rrm_SetDelayLevel(pp_Old, 4);
+  }
+  T_cell_info* c = pp_New;
+  if (c == nullptr) {
+    for (u8 i = 0; i < Rows(); ++i) {
+      T_cell_info* x = &a_rrm_CellList[i];
+      if (IsCamped(x) || rrm_CtxStatus(x) == RRM_CTX_NEAR || PlmnDecoded(x) || !(x->flags & RRM_CELL_FAR_STRONG) ||
+          x->rx_level < 1) {
+        continue;
+      }
+      if (c == nullptr || x->rx_level >= c->rx_level) c = x;
+    }
+  }
+  if (c == nullptr) {
+    rrm63_66GetNearCellFromPowerLevelList(r, 2, 1, nullptr);
+    return;
+  }
+  MakeNear(r, c, 1);
+}
+
+void rrm63_12UpdCtxEmiChangeNearCell(t_rrm_Context* r) {
+  const T_radio_freq_no vl_X = rrm51_16GiveArfcnInMessage(p_rrm_InFsmMsgPtr->v_OperationType);
+  if (rrm_FindCell(vl_X) == nullptr) {
+    Gd(GD_BAD_NEAR_UNLISTED);
+    return;
+  }
+  rrm60_37SortCellListByC1();
+  T_cell_info* x = rrm_FindCell(vl_X);
+  const s16 vl_Threshold = static_cast<s16>(rrm63_48GetMinC1(TRUE_NEAR) + 5);
+  u8 n = 0;
+  bool vl_Found = false;
+  T_cell_info* pl_Lowest = nullptr;
+  T_cell_info* pl_Candidate = nullptr;
+  for (u8 i = 0; i < Rows(); ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (rrm63_39IsNearCell(c)) {
+      if (rrm_SyncStatus(c) != RRM_SYNC_OK) continue;
+      ++n;
+      if (PlmnDecoded(c) && (pl_Lowest == nullptr || c->c1 < pl_Lowest->c1)) pl_Lowest = c;
+      if (c == x && n <= TRUE_NEAR) vl_Found = true;
+      continue;
+    }
+    if (IsCamped(c) || n >= TRUE_NEAR || !PlmnDecoded(c) || (c->flags & RRM_CELL_C1_NOT_OK) || c->c1 <= vl_Threshold) continue;
+    c->timer_counters = 0;
+    rrm_SetDelayLevel(c, 2);
+    if (pl_Candidate == nullptr) pl_Candidate = c;
+  }
+  if (!vl_Found) {
+    rrm63_58UpdateEmiFalseNearContext(r, x, n < TRUE_NEAR ? pl_Candidate : nullptr);
+  } else if (n > TRUE_NEAR && pl_Lowest != nullptr) {
+    rrm63_58UpdateEmiFalseNearContext(r, pl_Lowest, nullptr);
+  } else if (rrm63_39IsNearCell(x) && (x->flags & RRM_CELL_BAR_ACCESS) && !x->cell_bar_qualify) {
+    rrm63_58UpdateEmiFalseNearContext(r, x, nullptr);
+  }
+  rrm63_30CreMultiCtxReq(r);
+}
+
 }  // namespace
+
+u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Cell) {
+  t_rrm_Context r{};
+  u8 vl_Result = 1;
+  switch (rrm63_38GetContextCellType(pp_Cell)) {
+    case TYPE_FAR: {
+      u8 n = 0;
+      T_cell_info* pl_Last = nullptr;
+      for (u8 i = 0; i < Rows(); ++i) {
+        T_cell_info* c = &a_rrm_CellList[i];
+        if (c != pp_Cell && rrm63_39IsNearCell(c)) {
+          ++n;
+          pl_Last = c;
+        }
+      }
+      if (n >= 7 && pl_Last != nullptr) {
+        MakeFar(&r, pl_Last);
+        ReadBsicAgain(pl_Last);
+      }
+      MakeNear(&r, pp_Cell, 1);
+      break;
+    }
+    case TYPE_NEAR2: MakeNear(&r, pp_Cell, 1); break;
+    case TYPE_NEAR: break;
+    default: vl_Result = 0; break;
+  }
+  rrm63_30CreMultiCtxReq(&r);
+  return vl_Result;
+}
 
 u8 rrm63_02CreMultiCtxReq(u8 vp_CtxType) {
   t_rrm_Context r{};
@@ -1077,6 +1239,8 @@ u8 rrm63_02CreMultiCtxReq(u8 vp_CtxType) {
     case 0: case 15: rrm63_07UpdCtxBadNearCell(&r); break;
     case 1: rrm63_01UpdCtxSelToIdle(&r); break;
     case 2: rrm63_02UpdCtxSelToEmi(&r); break;
+    case 4: rrm63_08UpdCtxReselectToEmi(&r); break;
+    case 10: rrm63_12UpdCtxEmiChangeNearCell(&r); break;
     case 3:
       if (PlmnSearch()) {
         rrm63_10UpdCtxReselectToGap(&r);

@@ -159,7 +159,7 @@ TEST_F(Ctx, PlmnSearchStartWantsFewerNearCells) {
 }
 
 TEST_F(Ctx, EventTableAndFullList) {
-  for (u8 code : {4, 10, 20, 255}) {
+  for (u8 code : {20, 21, 255}) {
     din3_GdClearReports();
     EXPECT_EQ(rrm63_02CreMultiCtxReq(code), 0);
     EXPECT_TRUE(HasGd(0x0C3F4200u | code)) << int(code);
@@ -177,6 +177,38 @@ TEST_F(Ctx, EventTableAndFullList) {
   // With a row outside the context whose PLMN is not decoded, that row.
   rrm_SetCtxStatus(&a_rrm_CellList[5], RRM_CTX_NONE);
   EXPECT_EQ(rrm63_67InitCellListPointer(500), &a_rrm_CellList[5]);
+}
+
+TEST_F(Ctx, LimitedServiceKeepsTwoNearCells) {
+  v_rrm_CampedStatus = RRM_CAMPED_ANY;
+  v_rrm_LastIdleCampedArfcn = 23;
+  p_rrm_CampedCellPtr = Row(20, 40, RRM_CTX_NONE);
+  for (u16 a = 21; a <= 24; ++a) Row(a, static_cast<u8>(50 - a), RRM_CTX_NEAR);
+  // Reselection without a BCCH reading: near cells beyond the first two
+  // leave; the last idle camped cell stays as a far cell.
+  v_rrm_CellReselectReason = 4;
+  v_rrm_IsBcchSent = 0;
+  rrm63_02CreMultiCtxReq(4);
+  EXPECT_EQ(Entries(), (E{{24, 5}, {23, 4}}));
+  EXPECT_EQ(rrm63_70NoOfNearCells(), 2);
+  EXPECT_TRUE(HasGd(0x0C3F080C));  // two near cells left
+  // A better near cell for a cell without a row: nothing is exchanged.
+  got.clear();
+  Received(PH_BSIC_IND, {0x01, 0xF4, 0x07, 0x00});
+  rrm63_02CreMultiCtxReq(10);
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(HasGd(0x0C3F0701));
+  // For a near cell that is not among the two best: exchanged for the
+  // strongest undecoded cell whose level rose.
+  T_cell_info* rise = Row(30, 35, RRM_CTX_NONE);
+  rise->flags |= RRM_CELL_FAR_STRONG;
+  rrm_SetSyncStatus(rrm_FindCell(21), RRM_SYNC_LOST);
+  rrm_SetSyncStatus(rrm_FindCell(22), RRM_SYNC_LOST);
+  rrm_FindCell(22)->c1 = 50;
+  Received(PH_BSIC_IND, {0x00, 22, 0x07, 0x00});
+  rrm63_02CreMultiCtxReq(10);
+  EXPECT_EQ(Entries(), (E{{22, 5}, {30, 1}}));
+  EXPECT_EQ(rrm_FindCell(22)->timer_counters, 1200);
 }
 
 }  // namespace
