@@ -1,13 +1,20 @@
-// The frequency-list decoder against libosmocore (a black box): random
-// ARFCN sets range-coded by its encoder decode to the same set with both
-// decoders, and random bit-map elements give the same sets.
+// The frequency-list decoder against libosmocore and tshark (black boxes):
+// random ARFCN sets range-coded by libosmocore's encoder decode to the same
+// set with both decoders, random bit-map elements give the same sets, and
+// the same elements in SI1, SI2 and SI2ter blocks as GSMTAP (through
+// text2pcap) give the ARFCN lists tshark prints.
 extern "C" {
 #include <osmocom/gsm/gsm48_arfcn_range_encode.h>
 #include <osmocom/gsm/gsm48_ie.h>
 }
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "rrmtest.h"
 
@@ -95,6 +102,78 @@ TEST_F(FreqPeer, RandomBitMaps) {
     ie[0] = static_cast<u8>(variable ? 0x8E | (ie[0] & 0x01) : ie[0] & 0x0F);
     ASSERT_EQ(Ours(ie, 0), Theirs(ie, 0xCE)) << (variable ? "variable bit map #" : "bit map 0 #") << n;
   }
+}
+
+// The output of a shell command; empty when it cannot run.
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
+  if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "tshark or text2pcap not installed";
+  }
+  std::mt19937 rng(20262);
+  struct Block {
+    u8 type;  // SI1, SI2 or SI2ter
+    std::set<u16> ours;
+  };
+  std::vector<Block> blocks;
+  std::ostringstream text;
+  const u8 types[] = {RRM_MT_SI1, RRM_MT_SI2, RRM_MT_SI2TER};
+  for (int n = 0; blocks.size() < 300 && n < 3000; ++n) {
+    Bytes ie;
+    if (n % 4 == 3) {  // bit map 0, full or sparse
+      ie.assign(16, 0);
+      for (u8& b : ie) b = static_cast<u8>(std::uniform_int_distribution<int>(0, 255)(rng) & (n % 8 == 3 ? 0x11 : 0xFF));
+      ie[0] &= 0x0F;
+    } else {
+      const int span = n % 3 == 0 ? 1023 : n % 3 == 1 ? 400 : 120;
+      const int base = std::uniform_int_distribution<int>(0, 1023 - span)(rng);
+      std::set<u16> want;
+      const int count = std::uniform_int_distribution<int>(1, 10)(rng);
+      while (static_cast<int>(want.size()) < count) want.insert(static_cast<u16>(base + std::uniform_int_distribution<int>(0, span)(rng)));
+      ie = Encode(std::vector<int>(want.begin(), want.end()));
+      if (ie.empty()) continue;
+    }
+    const u8 type = types[blocks.size() % 3];
+    if (type == RRM_MT_SI2TER) ie[0] = static_cast<u8>(ie[0] | 0x40);  // multiband reporting 1
+    if (type == RRM_MT_SI2) ie[0] = static_cast<u8>(ie[0] & ~0x30);  // EXT-IND, BA-IND 0
+    Bytes block = Cat({{0x59, 0x06, type}, ie});
+    if (type == RRM_MT_SI2) block.push_back(0xFF);
+    while (block.size() < 23) block.push_back(type == RRM_MT_SI2TER ? 0x2B : 0x00);
+    if (type != RRM_MT_SI2TER) block[block.size() - 4] = 0xE5;  // RACH control
+    blocks.push_back({type, Ours(ie, type == RRM_MT_SI2TER ? 1 : 0)});
+    // GSMTAP v2, Um, ARFCN 871, BCCH, then the block.
+    const Bytes tap = {0x02, 0x04, 0x01, 0x00, 0x03, 0x67, 0x3f, 0x3f, 0, 0, 0x2b, 0x70, 0x01, 0, 0, 0};
+    text << "0000";
+    for (u8 b : Cat({tap, block})) text << ' ' << std::hex << (b < 16 ? "0" : "") << int(b);
+    text << "\n\n";
+  }
+  ASSERT_EQ(blocks.size(), 300u);
+  const std::string dir = testing::TempDir();
+  const std::string txt = dir + "rrm_freq.txt", pcap = dir + "rrm_freq.pcap";
+  std::ofstream(txt) << text.str();
+  ASSERT_EQ(std::system(("text2pcap -q -u 4729,4729 " + txt + " " + pcap).c_str()), 0);
+  std::istringstream out(Shell("tshark -r " + pcap + " -V 2>/dev/null"));
+  std::vector<std::set<u16>> theirs;
+  for (std::string line; std::getline(out, line);) {
+    const size_t at = line.find("List of ARFCNs =");
+    if (at == std::string::npos) continue;
+    std::istringstream nums(line.substr(at + 16));
+    std::set<u16> s;
+    for (u16 a; nums >> a;) s.insert(a);
+    theirs.push_back(s);
+  }
+  ASSERT_EQ(theirs.size(), blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].ours, theirs[i]) << "block " << i << " type " << int(blocks[i].type);
 }
 
 TEST_F(FreqPeer, KnownVectors) {
