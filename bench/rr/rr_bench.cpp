@@ -177,8 +177,8 @@ void FreqListDecode(benchmark::State& state) {
     rrm57_22DecodeFreqList(e.ie.data(), static_cast<u8>(e.ie.size()), l, 255, 0, 0, 0);
     benchmark::DoNotOptimize(l);
   }
-  state.counters["ns_per_element"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations() * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_element"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(std::string(e.name) + ", " + std::to_string(n) + " ARFCNs");
 }
 BENCHMARK(FreqListDecode)->DenseRange(0, 5)->ArgName("format");
@@ -195,8 +195,8 @@ void FreqListDecodeOsmo(benchmark::State& state) {
     gsm48_decode_freq_list(f, ie.data(), static_cast<u8>(ie.size()), 0xCE, 1);
     benchmark::DoNotOptimize(f);
   }
-  state.counters["ns_per_element"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations() * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_element"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(std::string(e.name) + " (libosmocore)");
 }
 BENCHMARK(FreqListDecodeOsmo)->DenseRange(0, 5)->ArgName("format");

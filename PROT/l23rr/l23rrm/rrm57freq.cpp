@@ -222,9 +222,14 @@ void rrm57_34SortListByIncreasingArfcnOrder(T_radio_freq_no* pp_List, u8 vp_Max,
   u8 vl_End = vp_Start;
   while (vl_End < vp_Max && pp_List[vl_End] != RRM_ARFCN_NONE) ++vl_End;
   for (u8 vl_Last = vl_End; vl_Last > vp_Start + 1; --vl_Last) {
+    bool vl_Swapped = false;
     for (u8 j = vp_Start; j + 1 < vl_Last; ++j) {
-      if (key(pp_List[j]) > key(pp_List[j + 1])) std::swap(pp_List[j], pp_List[j + 1]);
+      if (key(pp_List[j]) > key(pp_List[j + 1])) {
+        std::swap(pp_List[j], pp_List[j + 1]);
+        vl_Swapped = true;
+      }
     }
+    if (!vl_Swapped) break;
   }
 }
 
