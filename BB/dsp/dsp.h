@@ -1,6 +1,7 @@
 // DSP interface: the command and serial-control buffers that layer 1 hands
-// to the DSP each frame, the DSP trace RAM, the DSP's initialisation and
-// result treatment, and the audio commands.
+// to the DSP each frame, the result slots, the host port and its
+// hardware-layer (HWL) trace, the DSP's initialisation and result
+// treatment, and the audio commands.
 #pragma once
 
 #include "rtkgener.h"
@@ -21,14 +22,20 @@ extern const u16 v_dsp_fwm_version;
 extern t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr;  // may be null
 extern u8 RachFlagCount;                        // non-zero during a random access
 
-// Serial-control and command buffers; layer 1 resets the pointers each
-// frame and hands the contents to the DSP.
+// Serial-control and command buffers, two halves each: v_dsp_DownBuffer
+// names the half filled in this frame, the DSP reads the other. Words 0-9
+// of a command half are the ramp slot; jobs are appended from word 10.
 enum : int { DSP_SCI_HALFWORDS = 94, DSP_TX_HALFWORDS = 470 };
+enum : u16 { DSP_TX_HALF = 235, DSP_SCI_HALF = 47, DSP_RAMP_SLOT = 10 };
 extern u16 a_dsp_SciBuffer[DSP_SCI_HALFWORDS];
 extern u16 a_dsp_TxBuffer[DSP_TX_HALFWORDS];
 extern u16* p_dsp_SciBuffPtr;
 extern u16* p_dsp_TxBuffPtr;
 extern u16 v_dsp_JobId;
+extern u16 v_dsp_CtrlxCounter;  // job sequence, + 0x100 per new job word
+extern u8 v_dsp_DownBuffer;     // 0 or 1
+extern u8 v_dsp_NewRampSent;    // ramp-slot words in use (6 or 0)
+extern u16 v_dsp_NextPdtchExecTime;  // frame of the next packet-transfer start
 extern u8 v_dsp_DAI;
 extern u16 v_dsp_AudioFeature_control;
 extern const u16* p_dsp_tab_compression;
@@ -83,6 +90,114 @@ union t_DspResult {
 };
 enum : u8 { DSP_NB_QUEUES = 10 };
 extern t_DspResult a_Dsp_JobResult[DSP_NB_QUEUES];
+extern u16* a_dsp_PtrJobResult[DSP_NB_QUEUES];  // write position in each slot
+extern u16 a_Dsp_ProcId[DSP_NB_QUEUES];         // procedure id of each queue's last result
+extern u8 v_dsp_QueueId;  // queue of the message being handled
+extern u16 v_dsp_MsgId;
+extern u8 v_dsp_MsgLen;
+
+// Parameter records of the DSP jobs that the synchronous part's core
+// orders; the builders fill ProcId and QueueType (one queue per nibble)
+// of the jobs that have a result.
+struct t_dsp_RxParam {
+  u16 ProcId;
+  u16 QueueType;
+  s16 Start;
+  u16 Freq;
+  u8 Tsc;
+  u8 BurstNumber;
+  s16 Agc;
+  u8 CmiBuffId;
+  bool SchImmediate;
+  u8 Taf;
+  bool CCH_decoder;
+  bool CCH_compare;
+  bool Copy_CCH_CMI_BUFF;
+  u8 EndReportingPeriod;
+  u8 Facch_dec_pos;
+  u8 FreqBand;
+};
+struct t_dsp_CtrlSetPower {
+  u8 PwrInd[8];
+  u8 TS_nb;
+  u8 FreqBand;
+};
+struct t_dsp_StartTch {
+  u16 ProcId;
+  u16 QueueType;
+  u8 TchMode;
+  u8 Speech_codec;
+  u8 TestMode;
+  u8 TchType;
+  u16 DecodeTchId;
+  u16 AMRConfigParams[3];
+  u8 ConfigType;
+};
+struct t_dsp_StopTch {
+  u8 TchType;
+  u8 SaveConfig;
+};
+struct t_dsp_CipherInit {
+  u16 CipherKey[4];  // the 8 key bytes
+  u16 T1;
+  u8 T2;
+  u8 T3;
+  u8 CipheringFlag;
+};
+
+// ---- Host port ----------------------------------------------------------------------
+
+// Registers: status (bit 0 the port takes a word, bit 1 a word from the
+// DSP waits), word from the DSP, word to the DSP, and the timebase counter
+// (position in the TDMA frame, 20,000 ticks) used as a time stamp.
+enum : u32 {
+  DSP_PORT_STATUS = 0xFFFF8303,
+  DSP_PORT_READ = 0xFFFF8306,
+  DSP_PORT_WRITE = 0xFFFF830A,
+  DSP_TIMEBASE = 0xFFFF9602,
+};
+enum : u8 { DSP_PORT_TAKES = 0x01, DSP_PORT_WAITING = 0x02 };
+enum : u32 { DSP_WRITE_POLLS = 200, DSP_READ_POLLS = 250, DSP_DRAIN_WORDS = 50 };
+// Error code bases of the port's users (module 0x19, file, function); the
+// handshakes add serial 0x30 (write) or 0xF6 (read).
+enum : u32 { DSP_CODE_SEND = 0x19000300, DSP_CODE_RESULT = 0x19000400, DSP_CODE_RESET = 0x19000500 };
+
+// Writes one word: up to 200 polls for a free port; then the DSP side is
+// drained into the trace (at most 50 words), the trace committed and the
+// blocking report vp_Code | 0x30 raised; polling starts again if it returns.
+void dsp0_WriteWord(u16 vp_Word, u32 vp_Code);
+// Reads one word: up to 250 polls; then the uncommitted trace words get
+// their 0xBD header, the trace is committed and the blocking report
+// vp_Code | 0xF6 raised; polling starts again if it returns.
+u16 dsp0_ReadWord(u32 vp_Code);
+// A fresh job word: the sequence + 0x100 in the high byte, vp_Low below;
+// stored in v_dsp_JobId.
+u16 dsp0_NewJobWord(u8 vp_Low);
+
+// ---- HWL trace ------------------------------------------------------------------------
+
+// The first DSP_HWL_WORDS words of v_dsp_PhysicalTrace. p_TRA_BuffPtr is
+// the committed end; the port handshakes record behind it and commit.
+enum : u32 { DSP_HWL_WORDS = 8192, DSP_HWL_WRAP = 7942 };
+enum : u16 { DSP_HWL_WRAP_MARK = 0x8601, DSP_HWL_TIMEOUT = 0xBD00 };
+extern u16 v_dsp_TraceUncommitted;  // words recorded behind p_TRA_BuffPtr
+// Records a word behind the committed end (dropped at the area's end).
+void dsp0_TraceWord(u16 vp_Word);
+void dsp0_CommitTrace();
+// Wrap check: from word 7942 on, the marker 0x8601 is written there and the
+// trace restarts at the area's start; true when it wrapped (the caller
+// then opens with a context record).
+bool dsp0_CheckTraceWrap();
+
+// Frame time of the synchronous part, as registered by DSP0_1CtxTime.
+extern t_dsp_Time* p_TRA_CtxTimePtr;
+extern s8 v_dsp_CtxMod51;
+extern u16 v_dsp_CtxDiv51;
+extern u16 v_dsp_CtxMod42432;
+void DSP0_1CtxTime(t_dsp_Time* pp_time);
+// Resets the DSP through the port (data word 0x00CD at DSP address
+// 0x059B) with a fresh job word of low byte 0xA7 that is not sent.
+void DSP0_5MakeReset();
 
 void DSP0_3Send();
 void DSP0_4ResultTreatment();

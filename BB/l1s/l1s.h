@@ -4,16 +4,77 @@
 // engineering records. Runs in the frame and DSP-result interrupts.
 #pragma once
 
+#include "dsp.h"
 #include "l1aprim.h"
 #include "l1smsg.h"
 #include "rtke.h"
 
 // ---- Global state -------------------------------------------------------------
 
-// Modes of the synchronous part used here (the full list belongs to the
-// control loop): 2 to 4 the GSM idle modes, 5 to 8 the SDCCH modes,
-// 9 and above the traffic channels.
-enum : u8 { L1S_MODE_FIRST_TCH = 9 };
+// Modes of the synchronous part.
+enum : u8 {
+  L1S_MODE_NONE = 0,
+  L1S_MODE_NULL = 1,
+  L1S_MODE_IDLE = 2,
+  L1S_MODE_IDLE_ALL_CCCH = 3,
+  L1S_MODE_FULL_CCCH = 4,
+  L1S_MODE_SDCCH = 6,
+  L1S_MODE_SDCCH_REQ = 7,
+  L1S_MODE_SDCCH_ENTER = 8,
+  L1S_MODE_TCH_F = 9,
+  L1S_MODE_TCH_F_HO = 11,
+  L1S_MODE_TCH_REQ = 12,
+  L1S_MODE_TCH_ENTER = 13,
+  L1S_MODE_TCH_TEST_END = 14,
+  L1S_MODE_TCH_STOP = 15,
+  L1S_MODE_TCH_STOPPED = 16,
+  L1S_MODE_TCH_H_HO = 18,
+  L1S_MODE_TCH_H = 19,
+  L1S_MODE_TCH_H_HO_LOOP_WAIT = 20,
+  L1S_MODE_TCH_H_LOOP_WAIT = 21,
+  L1S_MODE_TCH_F_LOOP_WAIT = 22,
+  L1S_MODE_TCH_F_HO_LOOP_WAIT = 23,
+  L1S_MODE_PACK_IDLE_51 = 24,
+  L1S_MODE_PACK_IDLE_52 = 25,
+  L1S_MODE_PACK_IDLE_52_REQ = 26,
+  L1S_MODE_PACK_IDLE_52_INIT = 27,
+  L1S_MODE_PACK_CCCH_REORG = 28,
+  L1S_MODE_PACK_IDLE_52_REORG_REQ = 29,
+  L1S_MODE_PACK_IDLE_52_REORG_INIT = 30,
+  L1S_MODE_PACK_IDLE_52_REORG = 31,
+  L1S_MODE_PACK_CCCH = 32,
+  L1S_MODE_PACK_PCCCH = 33,
+  L1S_MODE_TRANSFER = 34,
+  L1S_MODE_TRANSFER_REQ = 35,
+  L1S_MODE_TRANSFER_FAST_REQ = 36,
+  L1S_MODE_TRANSFER_FAST_INIT = 37,
+  L1S_MODE_TRANSFER_CNF = 38,
+  L1S_MODE_TRANSFER_STOP = 39,
+  L1S_MODE_TRANSFER_STOPPED = 40,
+  L1S_NB_MODES = 41,
+  L1S_MODE_FIRST_TCH = L1S_MODE_TCH_F,
+};
+
+// Expect lists: one ring of 25 codes per DSP result queue, and a companion
+// ring of the orders' procedure ids.
+typedef u16 t_expect_code;
+enum : u16 {
+  L1S_RING = 25,
+  L1S_RING_REWIND = 19,  // a write position from this entry on rewinds at frame end
+  L1S_NB_RINGS = DSP_NB_QUEUES,
+  L1S_CODE_CANCELLED = 183,
+  L1S_CODE_IGNORE = 183,  // added to a code that is to be ignored
+  L1S_CODE_REPLACED = 271,
+};
+enum : s16 { L1S_NOTHING_PLANNED = 0x7FFF };
+
+// Packet hopping list (allocated from the kernel pools).
+struct t_ma_list {
+  u16 nb_freq;
+  u16 twoNbinLessOne;
+  u16 arfcn[L1_MA_MAX];
+};
+enum : u16 { L1S_MA_TABLE = 266, L1S_NB_MA_LISTS = 35 };
 
 // SACCH shifts of the SDCCH/4 and SDCCH/8 sub-channels in the 102-frame cycle.
 inline constexpr u8 a_l1s_Sacch4Shift[4] = {60, 56, 9, 5};
@@ -57,6 +118,12 @@ struct t_seq_global {
   u8 ncell_BCCH_active;
   u8 ncell_SCH_active;
   u8 QueueType;  // DSP result queue being treated
+  t_expect_code ret[L1S_NB_RINGS * L1S_RING];
+  t_expect_code* wret[L1S_NB_RINGS];
+  t_expect_code* rret[L1S_NB_RINGS];
+  u16 debug[L1S_NB_RINGS * L1S_RING];  // ProcId of each expectation
+  u16* wdebug[L1S_NB_RINGS];
+  u16* rdebug[L1S_NB_RINGS];
   t_req* ncell_msg;            // neighbour order being executed
   t_req* high_prio_ncell_msg;  // pre-emptive order being executed
   u16 neigh_fn;
@@ -78,6 +145,27 @@ struct t_seq_global {
   u8 dsp_rate_group;  // PBCCH block being read: 0 high rate, 1 low rate, 2 PSI1
   u8 search_hr_cnt;
   u8 search_lr_cnt;
+  // Serving cell of the dedicated channel.
+  s16 c0_agc;
+  s16 cn_agc;
+  u8 FreqBand;
+  t_ciphering ciphering;
+  // Hopping of the dedicated channel, and the packet hopping lists.
+  u16 (*calc_freq)();
+  u8 maio;
+  u8 hsn;
+  u8 ma_length;
+  u8 cyc_hop_idx;
+  u16 twoNbinLessOne;
+  u16 ma[L1S_MA_TABLE];  // dedicated: frequencies; packet: indices
+  u8 ma_is_index;        // ma holds the packet index table for ma_length
+  t_ma_list* ma_list[L1S_NB_MA_LISTS];
+  // Link supervision.
+  u8 bfi;
+  u16 dsc;
+  u16 dsc_act;
+  t_psi_to_decode psi_to_decode;
+  u16 ext_int_arfcn;
 };
 extern t_seq_global s_l1s_Gl;
 
@@ -102,26 +190,150 @@ struct t_ded_local {
   u8 in_SACCH[PH_L2_FRAME];
   u8 bfi_SACCH;
   u16 DecodeTchId;
+  u8 ta_ordered, ta_act, ta_qb;  // 127 ordered = none
+  u8 txpwr_ordered, txpwr_act, txpwr_previous;
+  u8 rlc, rlc_act;  // radio-link timeout and running counter
+  t_access_bursts access_bursts;
+  u8 access_bursts_sent;
+  u8 fch_frame;
+  u16 old_cell_fn;
+  u8 gprs_access;
+  u8 tch_transition_mode;
+  u8 SACCH_toggle;
+  u16 change_sync;
 };
-// GSM idle locals.
+// Slots of the idle schedules: frames to each planned activity.
+enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5 };
+// GSM idle locals (also packet idle on the 51-multiframe and the CCCH modes).
 struct t_IDLE_local {
   u8 cbch_last_slot;  // CBCH slot of the message being read
+  s16 Sleep[L1S_NB_SLEEP];  // 0x7FFF = nothing planned
+  s16 Periode[L1S_NB_SLEEP];
+  s16 OldSleepCounter;
+  u8 Action;
+  u8 NeighAction;
+  u8 Burst;
+  u8 AwakeCounter;
+  u8 paging_action;
+  u8 NbNeighPower;
+  s16 NeighPower[L1_BA_MAX][L1S_NEIGH_POWERS];
+  t_agc_arfcn* PtrMeasuresLeft;
+  u8 NbMeasuresLeft;
+  s16* PtrCnfMeasures;
+};
+// Packet idle on the 52-multiframe: the fields the mode queue drives.
+struct t_pack_idle_52_local {
+  s16 Sleep[L1S_NB_SLEEP];
+  s16 OldSleepCounter;
+  u8 Action;
+  u8 NeighAction;
+  u8 HighNeighAction;
+  u8 AwakeCounter;
+  u8 burst0_seen;
 };
 // Mode-local state of the synchronous part.
 union t_l1s_Local {
   t_IDLE_local idle;
   t_ded_local ded;
+  t_pack_idle_52_local pack_idle_52;
 };
 extern t_l1s_Local s_l1s_Lo;
 
 extern u8 v_l1s_FirstSynchro;  // set until the first frequency burst after null mode
 extern u8 v_l1s_RandInit;
 
+// DSP orders of the synchronous part's own channel, its neighbour jobs and
+// its dedicated-mode controls.
+extern t_dsp_RxParam s_l1s_Out;
+extern t_dsp_RxParam s_l1s_Neigh;
+extern t_dsp_CtrlSetPower s_l1s_SetPwr;
+extern t_dsp_StartTch s_l1s_InitTch;
+extern t_dsp_StopTch s_l1s_StopTch;
+extern t_dsp_CipherInit s_l1s_CipherInit;
+extern t_dsp_Time s_l1s_CtxTime;
+
+// Traffic-channel test loops and multi-rate configuration.
+extern u8 v_l1s_current_test_mode;
+extern u8 v_l1s_wait_before_tchloop;
+extern u8 v_l1s_load_amr_config;
+extern u8 v_l1s_save_amr_config;
+extern u16 a_l1s_amr_config[3];
+
+// ---- Frame interrupt and control loop ----------------------------------------------
+
 // The frame and DSP-result routines that the environment installs in the
 // interrupt slots, and the absolute frame number.
 void l1s58_9TdmaInterrupt();
 void l1s60_0HandleResults();
 u32 l1s7_1GetFramenum();
+void l1s58_8ControlLoop();
+// Advances the frame counters by the frames since the last frame interrupt.
+void l1s56_0NewFrame();
+// t1, t2, t3 from fn and fn_mod42432.
+void l1s6_14SetT123();
+// Counts down the test-loop delay; at 0 the loop is closed. Returns the count.
+s16 l1s8_7WaitBeforeTchLoop();
+
+// ---- Expect lists -------------------------------------------------------------------
+
+void l1s56_17L1sExpect(int X, t_dsp_RxParam* S);
+void l1s66_14L1sExpect_N(int X, t_dsp_RxParam* S, int N);
+// Next code of ring s_l1s_Gl.QueueType (DSP-result side).
+u16 l1s60_1GetExpectCode();
+void l1s58_10CheckWraparound();
+// True when no ring holds a pending code other than 183.
+bool l1s6_18CheckExpectedCodeArray();
+void l1s8_2ModeIgnDspRead();
+void l1s8_13SelectIgnDspRead(t_expect_code vp_DspRead1, t_expect_code vp_DspRead2);
+// Replaces the pending codes vp_Low..vp_High and vp_Low + 183..vp_High + 183
+// by vp_By.
+void l1s8_ReplaceDspRead(t_expect_code vp_Low, t_expect_code vp_High, t_expect_code vp_By);
+s16 l1s55_0AdjustAgc(s16 measured, s16 current, s16 step);
+s16 l1s56_21RestrictHalfDbPower(s16 power);
+
+// ---- Hopping ------------------------------------------------------------------------
+
+extern const u8 a_l1s_RnTable[114];
+void l1s8_0HoppingInit(const t_ma* ma);
+u16 l1s6_8CalcNormal();
+u16 l1s6_9CalcCycHop();
+u16 l1s6_10CalcPermHop();
+u16 l1s66_19CalcArfcn(const t_ma_list* list, u8 maio, u8 hsn);
+// 2^NBIN - 1 of N hopping frequencies.
+u16 l1s6_TwoNbinLessOne(u16 vp_N);
+
+// ---- Link supervision -------------------------------------------------------------
+
+extern const u16 a_l1s_GmskGsmTxPowerMin[5];
+extern const u16 a_l1s_GmskDcsTxPowerMin[5];
+extern const u16 a_l1s_GmskPcsTxPowerMin[5];
+void l1s6_1TaHandling();
+void l1s6_2TxPwrHandling();
+void l1s6_26CheckGmskTxPowerRange(u8* pp_TxPower, u8 vp_FreqBand);
+void l1s6_6RlcHandling();
+void l1s6_7DscHandling();
+u8 l1s6_22CalcBer2Rxqual(u16 vp_Ber, u8 vp_NbOfMeas);
+s16 l1s6_11GetAgc(u16 vp_Arfcn);
+void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
+void l1s66_8AddPowerLevelForBlVar(s16 vp_level, u8 vl_c0_flag, u8 vl_idx_rx_slot);
+void l1s66_9CalculateBlVar(u8 vl_idx_rx_slot);
+
+// ---- Mode queue, mode stack, neighbour queues -----------------------------------------
+
+void l1s58_5CheckModeQueue();
+void l1s16_26PushAndSetMode(u32 NewMode);
+void l1s16_27PopMode(u8 abort);
+void l1s16_28UpdateMode();
+bool l1s16_37CheckModeNested();
+bool l1s8_6CheckNcellQueue();
+bool l1s58_14CheckHighPrioNcellQueue();
+void l1s8_1InitDedicated();
+void l1s8_3UpdBaIdle();
+void l1s8_4UpdBaDed();
+void l1s8_11InitHoEnd();
+void l1s8_12StopDspFchSearch();
+// Band code of an ARFCN: 8 PCS (bit 15), 4 DCS, 0x10 GSM 850, else 2.
+u8 l1s8_FreqBand(u16 vp_Arfcn);
 
 // ---- Task-to-interrupt FIFOs --------------------------------------------------
 

@@ -18,11 +18,20 @@ void l1s7_0InitGlobal() {
     s_l1s_Gl.queue_idx[q] = 0;
   }
   l1s19_3InitFifos();
+  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
+    s_l1s_Gl.wret[q] = s_l1s_Gl.rret[q] = s_l1s_Gl.ret + q * L1S_RING;
+    s_l1s_Gl.wdebug[q] = s_l1s_Gl.rdebug[q] = s_l1s_Gl.debug + q * L1S_RING;
+  }
+  for (t_expect_code& vl_Code : s_l1s_Gl.ret) vl_Code = 0xFFFF;
   for (u16& vl_Freq : s_l1s_Gl.BaFreq) vl_Freq = 0xFFFF;
   s_l1s_Gl.PowerCnfMsgUsed = 0;
-  s_l1s_Gl.mode = 0;
+  s_l1s_Gl.mode = L1S_MODE_NONE;
   s_l1s_Gl.neigh_power = 4095;
+  s_l1s_CtxTime = {};
+  dsp0_1CtxTime(&s_l1s_CtxTime);
   s_l1s_Dbg.NbReselection = 0;
+  s_l1s_Gl.psi_to_decode.psi_to_decode = 3;
+  s_l1s_Gl.ext_int_arfcn = 0xFFFF;
   p_l1t_FrameNumber = &s_l1s_Gl.fn;
 }
 

@@ -1,30 +1,72 @@
 // Placeholders of the operations listed in l1s9pending.h: each records its
-// call and does nothing more.
+// call (l1t_RecordPending) and does nothing more.
 #include "l1s9pending.h"
 
-t_l1s_PendingCall a_l1s_PendingCalls[L1S_PENDING_CALLS];
-u32 v_l1s_PendingCallCount;
+#include "l1t.h"
 
 namespace {
-void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) {
-  a_l1s_PendingCalls[v_l1s_PendingCallCount % L1S_PENDING_CALLS] = {pp_Name, vp_Arg1, vp_Arg2};
-  ++v_l1s_PendingCallCount;
-}
+void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
 void l1s6_24TempMeasResult(s32 vp_MeasuredTemp) { Record("l1s6_24TempMeasResult", vp_MeasuredTemp); }
-void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc) { Record("l1s6_12PutAgc", vp_Arfcn, vp_Agc); }
-// No RXQUAL class until the conversion is built.
-u8 l1s6_22CalcBer2Rxqual(u16 vp_Ber, u8 vp_NbOfMeas) {
-  Record("l1s6_22CalcBer2Rxqual", vp_Ber, vp_NbOfMeas);
-  return 255;
-}
 void l1s5_1TreatIdleMeasures(t_meas_ind*) { Record("l1s5_1TreatIdleMeasures"); }
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
-// The frame's control loop and the DSP results come with the synchronous
-// core: the interrupt slots run these until then.
-void l1s58_9TdmaInterrupt() {}
+
+void l1s1_7IdleSeq() { Record("l1s1_7IdleSeq"); }
+void l1s2_4IdleAllCchSeq() { Record("l1s2_4IdleAllCchSeq"); }
+void l1s3_7SdcchSeq() { Record("l1s3_7SdcchSeq"); }
+void l1s3_6SdcchEnterSeq() { Record("l1s3_6SdcchEnterSeq"); }
+void l1s4_11TchSeq() { Record("l1s4_11TchSeq"); }
+void l1s4_10TchHandoverSeq() { Record("l1s4_10TchHandoverSeq"); }
+void l1s4_7TchEnterSeq() { Record("l1s4_7TchEnterSeq"); }
+void l1s4_4TchIncFrameNr() { Record("l1s4_4TchIncFrameNr"); }
+void l1s4_19TestModeEnd() { Record("l1s4_19TestModeEnd"); }
+void l1s4_15HrHandoverSeq() { Record("l1s4_15HrHandoverSeq"); }
+void l1s4_14HrSeq() { Record("l1s4_14HrSeq"); }
+void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
+void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }
+void l1s12_29IdleInitPart2() { Record("l1s12_29IdleInitPart2"); }
+void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
+void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
+void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
+void l1s15_0TranInit() { Record("l1s15_0TranInit"); }
+void l1s65_41TranInitFast() { Record("l1s65_41TranInitFast"); }
+void l1s_TransferCnf() { Record("l1s_TransferCnf"); }
+void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
+void l1s1_19UpdPagingAtWrapAround() { Record("l1s1_19UpdPagingAtWrapAround"); }
+void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
+void l1s1_16AbortDspDrxMode() { Record("l1s1_16AbortDspDrxMode"); }
+void l1s1_0IdleBuildMinSleepTime() { Record("l1s1_0IdleBuildMinSleepTime"); }
+void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
+void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
+void l1s1_21StopPlmnPowerReq() { Record("l1s1_21StopPlmnPowerReq"); }
+void l1s0_1NullInit() { Record("l1s0_1NullInit"); }
+void l1s1_3IdleInit() { Record("l1s1_3IdleInit"); }
+void l1s2_0FullCcchInit() { Record("l1s2_0FullCcchInit"); }
+void l1s3_5SdcchInit() { Record("l1s3_5SdcchInit"); }
+void l1s4_6TchInit() { Record("l1s4_6TchInit"); }
+void l1s4_23SetDspSpeechCodec() { Record("l1s4_23SetDspSpeechCodec"); }
+void l1s2_7OnStopRachReq() { Record("l1s2_7OnStopRachReq"); }
+void l1s6_27ComputeNbMonitoring() { Record("l1s6_27ComputeNbMonitoring"); }
+void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
+void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }
+void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s11_RebasePagingAtWrap", X, vp_Slept); }
+void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s12_RebasePagingAtWrap", X, vp_Slept); }
+void l1s1_5IdleCbchRead(t_CBCH_read_req*) { Record("l1s1_5IdleCbchRead"); }
+void l1s11_5IdleCbchRead(t_CBCH_read_req*) { Record("l1s11_5IdleCbchRead"); }
+void l1s1_6IdleCbchSkipStop(t_CBCH_skip_stop_req*) { Record("l1s1_6IdleCbchSkipStop"); }
+void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req*) { Record("l1s11_6IdleCbchSkipStop"); }
+void l1s1_2IdleSetBcch(t_sysinfo_data*) { Record("l1s1_2IdleSetBcch"); }
+void l1s8_16GprsModeQueueMessage(t_req* msg) {
+  Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
+}
+// No high-priority neighbour request is taken until the packet modes run.
+bool l1s58_14CheckHighPrioNcellQueue() {
+  Record("l1s58_14CheckHighPrioNcellQueue");
+  return false;
+}
+// The DSP results are read by the result handling when it is built.
 void l1s60_0HandleResults() {}

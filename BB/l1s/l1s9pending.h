@@ -1,25 +1,76 @@
-// Operations of the synchronous part that are not built yet: temperature
-// and AGC handling, measurement averaging and the RLC/MAC queues. Each
-// placeholder in l1s9pending.cpp records that it ran; building one removes
-// it there.
+// Operations of the synchronous part that are not built yet: the modes'
+// sequences and inits, the idle schedulers' hooks, the packet rows of the
+// mode queue, temperature handling, measurement averaging and the RLC/MAC
+// queues. Each placeholder in l1s9pending.cpp records that it ran
+// (l1t_RecordPending); building one removes it there.
 #pragma once
 
 #include "l1s.h"
 
+// Temperature, measurements, RLC/MAC queues.
 void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
-void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
-u8 l1s6_22CalcBer2Rxqual(u16 vp_Ber, u8 vp_NbOfMeas);
 void l1s5_1TreatIdleMeasures(t_meas_ind* pp_Message);
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
 void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
 void l1s19_3InitFifos();
 
-struct t_l1s_PendingCall {
-  const char* p_Name;
-  s32 v_Arg1;
-  s32 v_Arg2;
-};
-enum : u32 { L1S_PENDING_CALLS = 32 };
-extern t_l1s_PendingCall a_l1s_PendingCalls[L1S_PENDING_CALLS];
-extern u32 v_l1s_PendingCallCount;
+// l1s60_0HandleResults (l1s.h) is a placeholder too: the GSM result handling.
+
+// Per-frame sequences of the modes (control loop, step 9).
+void l1s1_7IdleSeq();
+void l1s2_4IdleAllCchSeq();
+void l1s3_7SdcchSeq();
+void l1s3_6SdcchEnterSeq();
+void l1s4_11TchSeq();
+void l1s4_10TchHandoverSeq();
+void l1s4_7TchEnterSeq();
+void l1s4_4TchIncFrameNr();
+void l1s4_19TestModeEnd();
+void l1s4_15HrHandoverSeq();
+void l1s4_14HrSeq();
+void l1s11_7IdleSeq();
+void l1s12_7IdleSeq();
+void l1s12_29IdleInitPart2();
+void l1s14_4PackFullCcchSeq();
+void l1s13_1PackFullPccchSeq();
+void l1s65_10TranSeq();
+void l1s15_0TranInit();
+void l1s65_41TranInitFast();
+// Transfer confirmation (modes 37, 38) and the release of the transfer's
+// received blocks (mode 39).
+void l1s_TransferCnf();
+void l1s_TransferReleaseRxBlocks();
+
+// Paging schedules at the hyperframe wrap: GSM idle, and the packet idle
+// schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept
+// after a multi-frame advance); the PBCCH schedule after such an advance.
+void l1s1_19UpdPagingAtWrapAround();
+void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept);
+void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
+void l1s16_ResyncPbcchAtWrap();
+
+// Mode inits and idle hooks of the mode queue.
+void l1s1_16AbortDspDrxMode();
+void l1s1_0IdleBuildMinSleepTime();
+void l1s11_0IdleBuildMinSleepTime();
+void l1s12_0IdleBuildMinSleepTime();
+void l1s1_21StopPlmnPowerReq();
+void l1s0_1NullInit();
+void l1s1_3IdleInit();
+void l1s2_0FullCcchInit();
+void l1s3_5SdcchInit();
+void l1s4_6TchInit();
+void l1s4_23SetDspSpeechCodec();
+void l1s1_5IdleCbchRead(t_CBCH_read_req* pp_Req);
+void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
+void l1s1_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
+void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
+void l1s2_7OnStopRachReq();
+void l1s1_2IdleSetBcch(t_sysinfo_data* pp_SysData);
+void l1s6_27ComputeNbMonitoring();
+void l1s16_36UpdateOldSleepCounters();
+// The packet rows of the mode queue (its execution step and the packet
+// requests), the packet BA update and the high-priority neighbour queue.
+void l1s8_16GprsModeQueueMessage(t_req* msg);
+void l1s8_15GprsUpdBaGprs();

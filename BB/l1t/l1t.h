@@ -13,6 +13,7 @@
 //   type 7     start: eight 16-bit values 0, 89, 1, 3, 9, 6, 7, 2
 #pragma once
 
+#include "dsp.h"
 #include "rtkgener.h"
 
 enum : u32 {
@@ -78,3 +79,31 @@ void l1t_GeneralDefense(u8 vp_Level, u32 vp_Code);
 // level to restore. The DSP-result interrupt stays enabled.
 u8 l1t_MaskFrameInt();
 void l1t_RestoreFrameInt(u8 vp_Level);
+
+// ---- Traced DSP calls ---------------------------------------------------------------
+
+// Forward only.
+void dsp0_1CtxTime(t_dsp_Time* pp_time);
+void dsp0_3Send();
+// Not built yet: each records its call and orders nothing.
+void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* pp_Param);
+void dsp6_0CtrlStartTch(t_dsp_StartTch* pp_Param);
+void dsp6_1CtrlStopTch(t_dsp_StopTch* pp_Param);
+void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Param);
+void dsp6_7CtrlStopPDTCH(u8 vp_pdtch_type);
+void dsp7_1CtrlUseDtx(bool vp_UseDtx);
+void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* pp_Param);
+void dsp7_3CtrlAdjustToi(s16 vp_Delta);
+void dsp7_8CtrlCipherInit(t_dsp_CipherInit* pp_Param);
+
+// The placeholders of layer 1's synchronous side (these and those of the
+// synchronous part) record their calls here, the last 64 by count.
+struct t_l1t_PendingCall {
+  const char* p_Name;
+  s32 v_Arg1;
+  s32 v_Arg2;
+};
+enum : u32 { L1T_PENDING_CALLS = 64 };
+extern t_l1t_PendingCall a_l1t_PendingCalls[L1T_PENDING_CALLS];
+extern u32 v_l1t_PendingCallCount;
+void l1t_RecordPending(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0);

@@ -20,6 +20,9 @@ struct t_Chip {
   u32 v_FrameEvent;
   u64 v_Frames;
   u64 v_FrameOrigin;
+  u16 a_Script[16];
+  u32 v_ScriptCount;
+  u32 v_ScriptNext;
 };
 t_Chip g;
 
@@ -50,8 +53,15 @@ void Restart(bool vp_ByWatchdog) {
   g.v_WatchdogFired = false;
   if (vp_ByWatchdog) Reg(HOSTCHIP_RESET_STATUS + 1) = HOSTCHIP_RESET_BY_WATCHDOG;
   g.v_Frames = 0;
+  g.v_ScriptCount = g.v_ScriptNext = 0;
   g.v_FrameOrigin = hostcpu_Now();
   g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + kFrameNs, FrameTick, nullptr);
+}
+
+u16 Timebase() {
+  if (g.v_ScriptNext < g.v_ScriptCount) return g.a_Script[g.v_ScriptNext++];
+  const u64 vl_Into = (hostcpu_Now() - g.v_FrameOrigin) % kFrameNs;
+  return static_cast<u16>(vl_Into * HOSTCHIP_TIMEBASE_TICKS / kFrameNs);
 }
 
 const t_hostbus_Device kDevice{"chip",           hostchip_Read8,    hostchip_Write8, hostchip_Read16,
@@ -83,15 +93,21 @@ void hostchip_ClearRegisters() {
   std::memset(g.a_Bank, 0, sizeof g.a_Bank);
   g.v_WatchdogEvent = g.v_FrameEvent = 0;
   g.v_WatchdogFired = false;
+  g.v_ScriptCount = g.v_ScriptNext = 0;
 }
 
 void hostchip_WarmReset() { Restart(g.v_WatchdogFired); }
 
-u8 hostchip_Read8(u32 a) { return Reg(a); }
+u8 hostchip_Read8(u32 a) {
+  if ((a & ~1u) == HOSTCHIP_TIMEBASE) return static_cast<u8>(hostchip_Read16(HOSTCHIP_TIMEBASE) >> (a & 1 ? 0 : 8));
+  return Reg(a);
+}
 
 void hostchip_Write8(u32 a, u8 v) { Reg(a) = v; }
 
-u16 hostchip_Read16(u32 a) { return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
+u16 hostchip_Read16(u32 a) {
+  if (a == HOSTCHIP_TIMEBASE) return Timebase();
+  return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
 
 void hostchip_Write16(u32 a, u16 v) {
   if (a == HOSTCHIP_WATCHDOG) ReloadWatchdog(v);
@@ -110,3 +126,9 @@ void hostchip_Stop() {
 u32 hostchip_WatchdogReloads() { return g.v_WatchdogReloads; }
 
 u64 hostchip_FrameCount() { return g.v_Frames; }
+
+void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count) {
+  g.v_ScriptCount = vp_Count < 16 ? vp_Count : 16;
+  for (u32 i = 0; i < g.v_ScriptCount; ++i) g.a_Script[i] = pp_Values[i];
+  g.v_ScriptNext = 0;
+}

@@ -21,7 +21,9 @@
 //                n x HOSTCHIP_WATCHDOG_NS_PER_UNIT later
 //   0xFFFF9500..95FF  clock generation, but for cguc 0xFFFF9512..9513 (the
 //                     UART stand-in's)
-//   0xFFFF9600..96FF  frame timer block (0xFFFF9602 timebase, plain)
+//   0xFFFF9600..96FF  frame timer block (0xFFFF9602 timebase, read-only:
+//                     the position in the current frame on the virtual
+//                     clock, 0 to 19,999 ticks, or the scripted values)
 //   0xFFFF9700..97FF  timer unit 1
 //
 // Frame timer: the TDMA frame interrupt (source 14) every 60/13 ms from
@@ -39,6 +41,7 @@ enum : u32 {
   HOSTCHIP_WATCHDOG = 0xFFFF940Au,
   HOSTCHIP_WATCHDOG_NS_PER_UNIT = 250000,
 };
+enum : u32 { HOSTCHIP_TIMEBASE = 0xFFFF9602u, HOSTCHIP_TIMEBASE_TICKS = 20000 };
 enum : u8 { HOSTCHIP_FRAME_SOURCE = 14, HOSTCHIP_RESET_BY_WATCHDOG = 0x40 };
 
 bool hostchip_AttachBus();
@@ -61,3 +64,6 @@ void hostchip_Stop();
 // 16-bit writes to the watchdog since power-on.
 u32 hostchip_WatchdogReloads();
 u64 hostchip_FrameCount();
+// The next reads of the timebase return these values, in order; then it
+// follows the clock again. (Firmware code takes no virtual time.)
+void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count);

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "hostbus.h"
+#include "hostcpu.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ struct t_Dsp {
   u8 v_StatusKept;
   u16 a_Converter[8];
   u32 v_Faults;
+  std::vector<u16> a_Written;
+  std::vector<t_hostdsp_DataWrite> a_DataWrites;
+  u32 v_Hold;
+  u32 v_Silent;
+  u32 v_StatusReads;
 };
 t_Dsp g_Dsp;
 
@@ -33,13 +39,16 @@ u16 Answer(u32 vp_ReadWord) {
 
 void PostReadBack(u16 vp_Tag, u32 vp_ReadWord) {
   const u32 vl_Serial = static_cast<u32>(Answer(vp_ReadWord)) << 8 | ((vp_ReadWord >> 12) & 0xF) << 4 | 9;
-  for (u16 w : {u16{HOSTDSP_READBACK_MSG}, vp_Tag, static_cast<u16>(vl_Serial >> 16), static_cast<u16>(vl_Serial)})
-    g_Dsp.a_Out.push_back(w);
+  hostdsp_Queue({u16{HOSTDSP_READBACK_MSG}, vp_Tag, static_cast<u16>(vl_Serial >> 16), static_cast<u16>(vl_Serial)});
 }
 
 enum : u32 { MAX_LIST = 0x4000 };  // half-words of one handed-over list
 
 void TakeMessage(const u16* m, u32 n) {
+  if (n == 4 && m[1] == HOSTDSP_DATA_MSG) {
+    g_Dsp.a_DataWrites.push_back({m[2], m[3]});
+    return;
+  }
   if (n != 5 || m[1] != HOSTDSP_BUFFER_MSG) {
     ++g_Dsp.v_Faults;
     return;
@@ -67,8 +76,19 @@ void hostdsp_Reset() { g_Dsp = t_Dsp{}; }
 bool hostdsp_AttachBus() { return hostbus_Attach(&kDevice, 0xFFFF8300, 0xFFFF830F); }
 
 u8 hostdsp_Read8(u32 a) {
-  if (a == HOSTDSP_STATUS)
-    return static_cast<u8>(g_Dsp.v_StatusKept | HOSTDSP_TAKES | (g_Dsp.a_Out.empty() ? 0 : HOSTDSP_WAITING));
+  if (a == HOSTDSP_STATUS) {
+    ++g_Dsp.v_StatusReads;
+    u8 vl_Status = g_Dsp.v_StatusKept;
+    if (g_Dsp.v_Hold > 0)
+      --g_Dsp.v_Hold;
+    else
+      vl_Status |= HOSTDSP_TAKES;
+    if (g_Dsp.v_Silent > 0)
+      --g_Dsp.v_Silent;
+    else if (!g_Dsp.a_Out.empty())
+      vl_Status |= HOSTDSP_WAITING;
+    return vl_Status;
+  }
   return static_cast<u8>(hostdsp_Read16(a & ~1u) >> ((a & 1) ? 0 : 8));
 }
 
@@ -90,6 +110,7 @@ void hostdsp_Write16(u32 a, u16 v) {
     return;
   }
   if (a != HOSTDSP_WRITE) return;
+  g_Dsp.a_Written.push_back(v);
   // A first word of 0 or beyond what a modelled message holds starts no
   // message: it is a fault on its own.
   if (g_Dsp.v_InCount == 0 && (v == 0 || v > sizeof g_Dsp.a_In / sizeof g_Dsp.a_In[0])) {
@@ -176,3 +197,25 @@ bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result) {
   q.erase(q.begin(), q.begin() + 4);
   return true;
 }
+
+void hostdsp_Queue(const std::vector<u16>& pp_Words) {
+  const bool vl_WasEmpty = g_Dsp.a_Out.empty();
+  g_Dsp.a_Out.insert(g_Dsp.a_Out.end(), pp_Words.begin(), pp_Words.end());
+  if (vl_WasEmpty && !g_Dsp.a_Out.empty()) hostcpu_RaiseLine(HOSTDSP_RESULT_SOURCE);
+}
+
+u32 hostdsp_Waiting() { return static_cast<u32>(g_Dsp.a_Out.size()); }
+
+std::vector<u16> hostdsp_Written() {
+  std::vector<u16> v;
+  v.swap(g_Dsp.a_Written);
+  return v;
+}
+
+const std::vector<t_hostdsp_DataWrite>& hostdsp_DataWrites() { return g_Dsp.a_DataWrites; }
+
+void hostdsp_HoldPort(u32 vp_Reads) { g_Dsp.v_Hold = vp_Reads; }
+
+void hostdsp_FallSilent(u32 vp_Reads) { g_Dsp.v_Silent = vp_Reads; }
+
+u32 hostdsp_StatusReads() { return g_Dsp.v_StatusReads; }

@@ -1,4 +1,4 @@
-// DSP stand-in, at this stage only the audio side: it takes the
+// DSP stand-in: the host port with a scripted peer, and the audio side: it takes the
 // serial-control blocks and memory-write jobs that layer 1 hands over each
 // frame, records them, and answers read-back blocks with converter values.
 //
@@ -21,8 +21,14 @@
 // control list, 0 a job list. Other messages are not modelled: each counts
 // as a fault. The answer of a read-back block waits at the port as the
 // read-back message {0x8204, tag, a, b}: (a << 16 | b) is the value read
-// << 8, the read word's field (bits 15-12) << 4, and 9. The DSP-result
-// interrupt is not raised: the reader polls the status.
+// << 8, the read word's field (bits 15-12) << 4, and 9. The data-word
+// write message {4, 3, DSP address, value} is recorded.
+//
+// Scripted peer: tests queue the DSP's words (hostdsp_Queue), read every
+// word written (hostdsp_Written), hold the port (bit 0 clear) or fall
+// silent (bit 1 clear while words wait) for a number of status reads.
+// Whenever words start to wait the DSP-result interrupt (source 13) is
+// raised.
 #pragma once
 
 #include <vector>
@@ -46,7 +52,8 @@ struct t_hostdsp_Result {
 
 enum : u32 { HOSTDSP_STATUS = 0xFFFF8303, HOSTDSP_READ = 0xFFFF8306, HOSTDSP_WRITE = 0xFFFF830A };
 enum : u8 { HOSTDSP_TAKES = 0x01, HOSTDSP_WAITING = 0x02 };
-enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_READBACK_MSG = 0x8204 };
+enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_DATA_MSG = 3, HOSTDSP_READBACK_MSG = 0x8204 };
+enum : u8 { HOSTDSP_RESULT_SOURCE = 13 };
 
 void hostdsp_Reset();
 // The host port (0xFFFF8300..0xFFFF830F) on the register bus; power-on
@@ -69,6 +76,23 @@ u32 hostdsp_Faults();
 
 // Value read back for converter channel 0..7 (read word field (channel + 6) & 0xF).
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value);
+// The DSP's words, in order, behind those already waiting.
+void hostdsp_Queue(const std::vector<u16>& pp_Words);
+u32 hostdsp_Waiting();
+// Every word written to the port since the last call, in order.
+std::vector<u16> hostdsp_Written();
+// Data-word writes {address, value}, in order.
+struct t_hostdsp_DataWrite {
+  u16 v_Address;
+  u16 v_Value;
+};
+const std::vector<t_hostdsp_DataWrite>& hostdsp_DataWrites();
+// The next vp_Reads status reads show the port busy (bit 0 clear) /
+// no word waiting (bit 1 clear).
+void hostdsp_HoldPort(u32 vp_Reads);
+void hostdsp_FallSilent(u32 vp_Reads);
+u32 hostdsp_StatusReads();
+
 // Answers of read-back blocks not yet read from the port, oldest first;
 // false when none is left.
 bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result);

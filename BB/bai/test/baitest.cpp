@@ -8,6 +8,7 @@
 #include "dsp.h"
 #include "hau.h"
 #include "hostreg.h"
+#include "l1s.h"
 #include "l1aprim.h"
 #include "rtkcore.h"
 
@@ -16,7 +17,6 @@ u32 v_bai_DspCallCount;
 
 namespace {
 
-u32 g_FrameNumber;
 char g_TraceLine[96];
 
 // DSP host port: status, word from the DSP, word to the DSP.
@@ -63,7 +63,6 @@ void DSP9_7CtrlChangeDSPAudioTimeslot(u8 s) { RecordDspCall(7, s, 0); }
 void DSP9_8CtrlSetAudioFeatures(u8 m, u8 l) { RecordDspCall(8, m, l); }
 void DSP9_9CtrlChangeDSPAudioClockMode(u8 m) { RecordDspCall(9, m, 0); }
 void DSP9_11ToggleAuriSelVoiceClarity(u8 on) { RecordDspCall(11, on, 0); }
-u32 l1s7_1GetFramenum() { return g_FrameNumber; }
 
 void tra1_3trace(u8, const char* fmt, ...) {
   va_list ap;
@@ -118,7 +117,7 @@ void l1s_AudioFrameWork() {
       bai_AdcQueuePop(&vl_Channel)) {
     bai_SendAdcRead(vl_Channel);
   }
-  ++g_FrameNumber;
+  ++s_l1s_Gl.fn;
   HandOver(a_dsp_SciBuffer, static_cast<u32>(p_dsp_SciBuffPtr - a_dsp_SciBuffer), 1);
   HandOver(a_dsp_TxBuffer, static_cast<u32>(p_dsp_TxBuffPtr - a_dsp_TxBuffer), 0);
   p_dsp_SciBuffPtr = a_dsp_SciBuffer;
@@ -136,6 +135,6 @@ void l1s_AudioReset() {
   v_bai_ADC_In_Burst_Asked = false;
   v_dsp_Forbid_All_ADC = 0;
   v_bai_DspCallCount = 0;
-  g_FrameNumber = 0;
+  s_l1s_Gl.fn = 0;
   g_TraceLine[0] = 0;
 }

@@ -10,7 +10,7 @@
 
 // One frame of layer 1's audio share: closing countdown, deferred words,
 // the next converter read, hand-over of both buffers to the DSP stand-in;
-// the frame number (l1s7_1GetFramenum) advances.
+// the synchronous part's frame number advances.
 void l1s_AudioFrameWork();
 // The DSP's answers: the close's read-back and the converter results.
 void l1s_AudioResults();

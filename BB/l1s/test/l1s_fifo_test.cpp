@@ -4,6 +4,7 @@
 #include "l1s.h"
 #include "l1s9pending.h"
 #include "l1stest.h"
+#include "l1t.h"
 
 namespace {
 
@@ -149,21 +150,19 @@ TEST_F(Fifo, AfterALateOrderTheOtherQueuesWaitAFrame) {
 TEST_F(Fifo, TheTemperatureQueueHandsOnlyATemperatureOn) {
   t_req& r = Post(3, MP_temp_meas_cnf, 0);
   r.temp_meas_cnf.temperature = 25123456;
-  const u32 calls = v_l1s_PendingCallCount;
+  l1test::Calls();
   l1s9_46CheckTempMeasQueue();
   EXPECT_EQ(s_l1s_Fifo[3].count, 0);
-  ASSERT_EQ(v_l1s_PendingCallCount, calls + 1);
-  const t_l1s_PendingCall& c = a_l1s_PendingCalls[calls % L1S_PENDING_CALLS];
-  EXPECT_STREQ(c.p_Name, "l1s6_24TempMeasResult");
-  EXPECT_EQ(c.v_Arg1, 25123456);
+  ASSERT_EQ(l1test::Calls(), std::vector<std::string>{"l1s6_24TempMeasResult"});
+  EXPECT_EQ(a_l1t_PendingCalls[(v_l1t_PendingCallCount - 1) % L1T_PENDING_CALLS].v_Arg1, 25123456);
 
   l1s9_46CheckTempMeasQueue();  // empty: nothing
-  EXPECT_EQ(v_l1s_PendingCallCount, calls + 1);
+  EXPECT_TRUE(l1test::Calls().empty());
 
   Post(3, MP_test_req, 0);
   l1s9_46CheckTempMeasQueue();
   EXPECT_TRUE(HasGd(1, 0x13092E00));
-  EXPECT_EQ(v_l1s_PendingCallCount, calls + 1);
+  EXPECT_TRUE(l1test::Calls().empty());
 }
 
 }  // namespace

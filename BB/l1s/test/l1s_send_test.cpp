@@ -75,7 +75,9 @@ TEST_F(Send, BurstConfirmationsCarryTheGainAndStoreIt) {
   s_l1s_Gl.neigh_qb = 0x1234;
   s_l1s_Gl.neigh_power = static_cast<u16>(-150);
   v_l1s_FirstSynchro = 1;
-  const u32 calls = v_l1s_PendingCallCount;
+  s_l1s_Gl.BaFreq[0] = 61;
+  s_l1s_Gl.BaFreq[1] = 62;
+  s_l1s_Gl.ba_indexMax = 2;
   l1s9_4SendMpRxFchCnf();
   t_l1s_Msg m = Last();
   EXPECT_EQ(m.FCH_cnf.exec_time.tdma_frame, 42500 % 42432);
@@ -84,17 +86,14 @@ TEST_F(Send, BurstConfirmationsCarryTheGainAndStoreIt) {
   EXPECT_EQ(m.s_Header.v_message_id, 9);
   EXPECT_EQ(v_l1s_FirstSynchro, 0);
   EXPECT_EQ(v_l1s_RandInit, 0x34);
-  ASSERT_EQ(v_l1s_PendingCallCount, calls + 1);
-  EXPECT_STREQ(a_l1s_PendingCalls[calls % L1S_PENDING_CALLS].p_Name, "l1s6_12PutAgc");
-  EXPECT_EQ(a_l1s_PendingCalls[calls % L1S_PENDING_CALLS].v_Arg1, 62);
-  EXPECT_EQ(a_l1s_PendingCalls[calls % L1S_PENDING_CALLS].v_Arg2, -150);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[1], -150);  // the gain is kept for its carrier
   EXPECT_EQ(s_l1s_Gl.neigh_power, 4095);
 
   s_l1s_Gl.neigh_qb = 0x55;
   l1s9_4SendMpRxFchCnf();  // not the first any more; no gain to store
   EXPECT_EQ(v_l1s_RandInit, 0x34);
   EXPECT_EQ(Last().FCH_cnf.power, 4095);
-  EXPECT_EQ(v_l1s_PendingCallCount, calls + 1);
+  EXPECT_EQ(s_l1s_Gl.BaAgc[1], -150);
 }
 
 TEST_F(Send, ModeConfirmationsGiveTheirFrameAndFirstValues) {

@@ -2,6 +2,8 @@
 
 #include "bustest.h"
 #include "din3gd.h"
+#include <algorithm>
+
 #include "l1t.h"
 #include "rtkproc.h"
 
@@ -12,6 +14,7 @@ namespace {
 enum : u8 { RECORD_TASK = 30, RECORD_PRIO = 90, MAX_RECORDED = 4 };
 
 std::vector<Received>* g_Got;
+u32 g_Mark;
 
 const t_OperationDescriptor* Recorder(t_RtkObject* pp_Object) {
   if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE || !g_Got) return nullptr;
@@ -31,6 +34,17 @@ void L1Test::SetUp() {
   bustest_AttachProcessor();
   din3_GdClearReports();
   g_Got = &got;
+  g_Mark = v_l1t_PendingCallCount;
+}
+
+bool Has(const std::vector<std::string>& pp_Calls, const char* pp_Name) {
+  return std::find(pp_Calls.begin(), pp_Calls.end(), pp_Name) != pp_Calls.end();
+}
+
+std::vector<std::string> Calls() {
+  std::vector<std::string> v;
+  for (; g_Mark < v_l1t_PendingCallCount; ++g_Mark) v.emplace_back(a_l1t_PendingCalls[g_Mark % L1T_PENDING_CALLS].p_Name);
+  return v;
 }
 
 void L1Test::TearDown() { g_Got = nullptr; }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "din3gd.h"
@@ -42,6 +43,12 @@ struct JournalRecord {
   std::vector<u8> data;
   bool operator==(const JournalRecord& o) const { return type == o.type && key == o.key; }
 };
+// Names of the placeholders (the synchronous part's and the traced DSP
+// calls) that ran since the previous call; the first call after SetUp
+// gives those since SetUp.
+std::vector<std::string> Calls();
+bool Has(const std::vector<std::string>& pp_Calls, const char* pp_Name);
+
 // The records behind the start record up to the end marker; a record that
 // runs past the write position fails the test.
 std::vector<JournalRecord> Journal();
@@ -57,6 +64,15 @@ class L1Test : public rtkmsgtest::KernelTest {
   // Pool blocks held now.
   static u32 Held();
   std::vector<Received> got;
+};
+
+// The synchronous part from its start-up state, the DSP stand-in on the
+// bus, the journal started, one frame per frame interrupt.
+class L1sTest : public L1Test {
+ protected:
+  void SetUp() override;
+  // Frame counters at the absolute frame vp_Fn.
+  static void At(s32 vp_Fn);
 };
 
 }  // namespace l1test

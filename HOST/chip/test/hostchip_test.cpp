@@ -81,4 +81,22 @@ TEST_F(Chip, FrameInterruptEvery60Over13MsUntilStopped) {
   EXPECT_EQ(g_Frames, 13u);
 }
 
+TEST_F(Chip, TimebaseIsThePositionInTheFrameOrItsScript) {
+  const u64 frame = 60000000ull / 13ull;
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 0);
+  RunTo(frame / 4);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 5000);
+  RunTo(frame + frame / 2);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 10000);
+  RunTo(2 * frame - 1);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 19999);
+  const u16 script[] = {17400, 1828};
+  hostchip_ScriptTimebase(script, 2);
+  EXPECT_EQ(hostbus_Read8(HOSTCHIP_TIMEBASE), 17400 >> 8);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 1828);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 19999);  // the clock again
+  hostbus_Write16(HOSTCHIP_TIMEBASE, 7);                // read-only
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 19999);
+}
+
 }  // namespace

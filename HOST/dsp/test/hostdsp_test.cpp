@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "hostbus.h"
+#include "hostcpu.h"
 
 namespace {
 
@@ -108,6 +109,35 @@ TEST_F(HostDspTest, HostPortTakesListsByAddressAndAnswersWithReadBackMessages) {
   EXPECT_EQ(hostdsp_Faults(), 3u);
   EXPECT_EQ(hostdsp_Blocks().size(), 3u);
   hostbus_Reset();
+}
+
+TEST_F(HostDspTest, ScriptedPeerQueuesHoldsFallsSilentAndRecords) {
+  hostcpu_Reset();
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES);
+  hostdsp_Queue({0x0204, 0x1234});
+  EXPECT_TRUE(hostcpu_LinePending(HOSTDSP_RESULT_SOURCE));
+  hostcpu_ClearLine(HOSTDSP_RESULT_SOURCE);
+  hostdsp_Queue({0x5678});  // words already waited: no new interrupt
+  EXPECT_FALSE(hostcpu_LinePending(HOSTDSP_RESULT_SOURCE));
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES | HOSTDSP_WAITING);
+
+  hostdsp_HoldPort(2);
+  hostdsp_FallSilent(3);
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), 0);
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), 0);
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES);
+  EXPECT_EQ(hostdsp_Read8(HOSTDSP_STATUS), HOSTDSP_TAKES | HOSTDSP_WAITING);
+  EXPECT_EQ(hostdsp_StatusReads(), 6u);
+
+  EXPECT_EQ(hostdsp_Read16(HOSTDSP_READ), 0x0204);
+  EXPECT_EQ(hostdsp_Waiting(), 2u);
+  for (u16 w : {4, 3, 0x059B, 0x00CD}) hostdsp_Write16(HOSTDSP_WRITE, w);
+  EXPECT_EQ(hostdsp_Written(), (std::vector<u16>{4, 3, 0x059B, 0x00CD}));
+  EXPECT_TRUE(hostdsp_Written().empty());
+  ASSERT_EQ(hostdsp_DataWrites().size(), 1u);
+  EXPECT_EQ(hostdsp_DataWrites()[0].v_Address, 0x059B);
+  EXPECT_EQ(hostdsp_DataWrites()[0].v_Value, 0x00CD);
+  EXPECT_EQ(hostdsp_Faults(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// The frame interrupt: its statistics, the frame counters, sleeps and the
+// per-mode action of the control loop.
+#include <gtest/gtest.h>
+
+#include "dpw.h"
+#include "hostchip.h"
+#include "l1s.h"
+#include "l1stest.h"
+#include "l1t.h"
+
+namespace {
+
+using l1test::Calls;
+using l1test::Has;
+
+class Loop : public l1test::L1sTest {
+ protected:
+  void SetUp() override {
+    L1sTest::SetUp();
+    Record({PROCESS_L1A});
+  }
+};
+
+TEST_F(Loop, TheFrameInterruptKeepsItsWorstTimes) {
+  struct Case {
+    u16 entry, exit;
+    u32 length;
+  };
+  const Case cases[] = {{100, 400, 300}, {5000, 5000, 20000}, {19000, 1000, 2000}, {200, 300, 100}};
+  for (const Case& c : cases) {
+    const u16 script[] = {c.entry, c.exit};
+    hostchip_ScriptTimebase(script, 2);
+    l1s58_9TdmaInterrupt();
+    EXPECT_EQ(s_l1s_Dbg.FI_L1_Entry, c.entry);
+    EXPECT_EQ(s_l1s_Dbg.FI_L1_Exit, c.exit);
+    EXPECT_EQ(s_l1s_Dbg.FI_L1_Length, c.length) << c.entry << " " << c.exit;
+  }
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_MaxEntry, 19000u);
+  EXPECT_EQ(s_l1s_Dbg.Dbg1, 19000);
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_MaxExit, 5000u);
+  EXPECT_EQ(s_l1s_Dbg.Dbg2, 5000);
+  EXPECT_EQ(s_l1s_Dbg.FI_L1_MaxLength, 20000u);
+  EXPECT_EQ(s_l1s_Dbg.Dbg3, 20000);
+}
+
+TEST_F(Loop, FramesCountT1T2T3AndWrapAtTheHyperframe) {
+  At(1200);
+  for (int i = 0; i < 3000; ++i) {
+    l1s56_0NewFrame();
+    const s32 fn = 1201 + i;
+    ASSERT_EQ(s_l1s_Gl.fn, fn);
+    ASSERT_EQ(s_l1s_Gl.t1, fn / 1326);
+    ASSERT_EQ(s_l1s_Gl.t2, fn % 26);
+    ASSERT_EQ(s_l1s_Gl.t3, fn % 51);
+  }
+  EXPECT_EQ(v_dsp_CtxMod51, s_l1s_Gl.t3);
+  EXPECT_EQ(v_dsp_CtxDiv51, s_l1s_Gl.fn / 51);
+  EXPECT_EQ(v_dsp_CtxMod42432, s_l1s_Gl.fn_mod42432);
+
+  At(L1_HYPERFRAME - 1);
+  Calls();
+  l1s56_0NewFrame();
+  EXPECT_EQ(s_l1s_Gl.fn, 0);
+  EXPECT_EQ(s_l1s_Gl.fn_mod42432, 0);
+  EXPECT_EQ(s_l1s_Gl.t1, 0);
+  EXPECT_EQ(s_l1s_Gl.t2, 0);
+  EXPECT_EQ(s_l1s_Gl.t3, 0);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s1_19UpdPagingAtWrapAround"});
+}
+
+TEST_F(Loop, ASleepAdvancesByItsFramesAcrossTheWrap) {
+  At(L1_HYPERFRAME - 7);
+  s_l1s_Gl.SleepCounter = 12;
+  s_l1s_Dbg.FramesAfterWakeUp = 9;
+  v_dpw_FrameInterruptInSleep = 10;
+  s_l1s_Gl.psi_to_decode.psi_to_decode = 1;  // a PBCCH schedule to re-synchronise
+  Calls();
+  l1s56_0NewFrame();
+  EXPECT_EQ(s_l1s_Gl.fn, 3);
+  EXPECT_EQ(s_l1s_Gl.fn_mod42432, 3);
+  EXPECT_EQ(s_l1s_Gl.t1, 0);
+  EXPECT_EQ(s_l1s_Gl.t2, 3);
+  EXPECT_EQ(s_l1s_Gl.t3, 3);
+  EXPECT_EQ(s_l1s_Gl.SleepCounter, 2);
+  EXPECT_EQ(s_l1s_Dbg.FramesAfterWakeUp, 0);
+  EXPECT_EQ(v_dpw_FrameInterruptInSleep, 1);  // the sleep driver is back at one frame
+  EXPECT_EQ(v_l1t_FrameInterruptInSleep, 10);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"l1s1_19UpdPagingAtWrapAround", "l1s16_ResyncPbcchAtWrap"}));
+  EXPECT_EQ(GdCount(), 0u);
+
+  At(1000);  // within the hyperframe: no re-basing
+  v_dpw_FrameInterruptInSleep = 100;
+  s_l1s_Gl.SleepCounter = 100;
+  l1s56_0NewFrame();
+  EXPECT_EQ(s_l1s_Gl.fn, 1100);
+  EXPECT_EQ(s_l1s_Gl.t3, 1100 % 51);
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(Loop, SleepingPastTheWakeUpIsReportedAfterItsDefenceRecord) {
+  At(500);
+  s_l1s_Gl.SleepCounter = 3;
+  v_dpw_FrameInterruptInSleep = 5;
+  l1s56_0NewFrame();
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13380000));
+  bool defence = false;
+  for (const l1test::JournalRecord& r : l1test::Journal()) defence |= r.type == L1T_DEFENSE && r.key == 0x13380000;
+  EXPECT_TRUE(defence);
+}
+
+TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
+  struct Case {
+    u8 mode, next;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {L1S_MODE_NONE, L1S_MODE_NONE, {}},
+      {L1S_MODE_IDLE, L1S_MODE_IDLE, {"l1s1_7IdleSeq"}},
+      {L1S_MODE_SDCCH_REQ, L1S_MODE_SDCCH_ENTER, {}},
+      {L1S_MODE_TCH_REQ, L1S_MODE_TCH_ENTER, {}},
+      {L1S_MODE_TCH_ENTER, L1S_MODE_TCH_ENTER, {"l1s4_7TchEnterSeq", "l1s4_4TchIncFrameNr"}},
+      {L1S_MODE_TCH_TEST_END, L1S_MODE_TCH_STOP, {"l1s4_19TestModeEnd"}},
+      {L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, {"dsp6_1CtrlStopTch"}},
+      {L1S_MODE_TCH_STOPPED, L1S_MODE_TCH_STOPPED, {}},
+      {L1S_MODE_PACK_IDLE_52_REQ, L1S_MODE_PACK_IDLE_52_INIT, {}},
+      {L1S_MODE_PACK_IDLE_52_INIT, L1S_MODE_PACK_IDLE_52, {"l1s12_29IdleInitPart2", "l1s12_7IdleSeq"}},
+      {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
+       {"l1s12_29IdleInitPart2", "l1s13_1PackFullPccchSeq"}},
+      {L1S_MODE_TRANSFER_REQ, L1S_MODE_TRANSFER_CNF, {"l1s15_0TranInit"}},
+      {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {"l1s65_10TranSeq"}},
+      {L1S_MODE_TRANSFER_FAST_INIT, L1S_MODE_TRANSFER,
+       {"l1s65_41TranInitFast", "l1s_TransferCnf", "l1s65_10TranSeq"}},
+      {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH", "l1s_TransferReleaseRxBlocks"}},
+      {10, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.mode});
+    s_l1s_Gl.mode = c.mode;
+    s_l1s_Gl.TestMode = 4;
+    v_l1s_save_amr_config = 1;
+    Calls();
+    l1s58_8ControlLoop();
+    EXPECT_EQ(s_l1s_Gl.mode, c.next);
+    EXPECT_EQ(Calls(), c.calls);
+    if (c.mode == L1S_MODE_TCH_STOP) {
+      EXPECT_EQ(a_l1t_PendingCalls[(v_l1t_PendingCallCount - 1) % L1T_PENDING_CALLS].v_Arg2, 1);  // SaveConfig
+    }
+    if (c.mode == L1S_MODE_TRANSFER_STOP) {
+      EXPECT_EQ(s_l1s_Gl.TestMode, 0);
+    }
+  }
+}
+
+TEST_F(Loop, EachFrameCountsDownTheRandomAccessFlagAndClearsTheNeighbourReads) {
+  RachFlagCount = 2;
+  s_l1s_Gl.ncell_BCCH_active = s_l1s_Gl.ncell_SCH_active = 1;
+  l1s58_8ControlLoop();
+  EXPECT_EQ(RachFlagCount, 1);
+  EXPECT_EQ(s_l1s_Gl.ncell_BCCH_active, 0);
+  EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0);
+  l1s58_8ControlLoop();
+  l1s58_8ControlLoop();
+  EXPECT_EQ(RachFlagCount, 0);
+  EXPECT_EQ(s_l1s_Gl.fn, 3);
+}
+
+TEST_F(Loop, ATestLoopClosesSevenFramesAfterTchEntry) {
+  s_l1s_Gl.mode = L1S_MODE_TCH_F_LOOP_WAIT;
+  v_l1s_wait_before_tchloop = 2;
+  v_l1s_current_test_mode = 5;
+  l1s58_8ControlLoop();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F_LOOP_WAIT);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 0);
+  Calls();
+  l1s58_8ControlLoop();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F);
+  EXPECT_EQ(s_l1s_Gl.TestMode, 5);
+  EXPECT_EQ(s_l1s_InitTch.TestMode, 5);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"dsp6_0CtrlStartTch", "l1s4_11TchSeq"}));
+}
+
+TEST_F(Loop, TheHandoverEndsWhenTheFourAccessBurstsAreOut) {
+  t_ded_local& d = s_l1s_Lo.ded;
+  s_l1s_Gl.mode = L1S_MODE_TCH_F_HO;
+  d.access_bursts.type = 1;
+  d.access_bursts_sent = 3;
+  l1s58_8ControlLoop();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F_HO);
+  EXPECT_TRUE(Has(Calls(), "l1s4_10TchHandoverSeq"));
+
+  d.access_bursts_sent = 4;
+  d.txpwr_ordered = 7;
+  s_l1s_Gl.chan_desc.mode = 2;
+  s_l1s_Gl.chan_desc.dtx = 1;
+  s_l1s_Gl.FreqBand = 4;
+  l1s58_8ControlLoop();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F);
+  EXPECT_EQ(d.access_bursts.type, 0);
+  const std::vector<std::string> c = Calls();
+  EXPECT_TRUE(Has(c, "dsp7_1CtrlUseDtx") && Has(c, "dsp7_2CtrlSetTxPower") && Has(c, "l1s4_11TchSeq"));
+  EXPECT_EQ(s_l1s_SetPwr.PwrInd[0], 7);
+  EXPECT_EQ(s_l1s_SetPwr.TS_nb, 1);
+  EXPECT_EQ(s_l1s_SetPwr.FreqBand, 4);
+
+  s_l1s_Gl.mode = L1S_MODE_TCH_H_HO;
+  d.access_bursts.type = 1;
+  l1s58_8ControlLoop();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_H);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s4_14HrSeq"});
+}
+
+}  // namespace
