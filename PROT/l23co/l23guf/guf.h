@@ -135,3 +135,119 @@ bool guf5_13CmpPlmn(const T_plmn_selected* pp_A, const T_plmn_selected* pp_B);
 // ORs the low nbits (1..32) of value into buf at bit pos (bit 0 = top bit
 // of byte 0); pos + nbits, or 0 without writing past size bytes.
 s32 guf5_12Put1to32Bits(u8* pp_Buf, u32 vp_Pos, u32 vp_Value, u32 vp_NbBits, u32 vp_Size);
+
+// ---------------------------------------------------------------- layer-3 decoder
+
+// Checks a downlink CC (PD 3), SS (11) or MM (5) message in place against
+// its description: removes incorrect or unrecognised optional IEs, records
+// where each known IE lies and gives a verdict. The state is global; one
+// message is decoded at a time (tasks 7 and 9 only).
+
+// IE formats (bits 0-2 of v_PresFormat) and presence (bits 3-4).
+enum : u8 { GUF_V = 1, GUF_LV = 3, GUF_T = 4, GUF_TV = 5, GUF_TLV = 7, GUF_FORMAT_MASK = 0x07 };
+enum : u8 { GUF_M = 0x00, GUF_O = 0x08, GUF_R = 0x10, GUF_PRESENCE_MASK = 0x18 };
+// Evaluators of a_guf_CheckIeFunc.
+enum : u8 {
+  F_NO_CHECK, F_CC_BC, F_CC_CAUSE, F_CC_CSTATE, F_CC_CDNBR, F_CC_CGNBR, F_CC_SUBADD, F_CC_LLC, F_CC_KEYFAC,
+  F_CC_HLC, F_CC_NOTIF, F_CC_PROGR, F_CC_SIGNAL, F_CC_UUS, F_CC_REPIND, F_CC_CONLEV, F_MM_MIDENT, F_MM_ITYPE,
+  F_MM_CKSN, GUF_NB_CHECK_FUNC
+};
+// Verdicts.
+enum : u8 { GUF_MSG_OK = 0, GUF_MSG_OPTIONAL_REMOVED = 1, GUF_MSG_MANDATORY_ERROR = 2, GUF_MSG_REPEAT_ERROR = 3 };
+enum : u8 { GUF_NB_MSG_TYPES = 37, GUF_NB_IE_DESCRIPTIONS = 85, GUF_NB_IE_SLOTS = 23, GUF_NONE = 255 };
+enum : u8 { GUF_CC_SLOTS = 23, GUF_SS_SLOTS = 3, GUF_MM_SLOTS = 8 };
+
+typedef struct st_guf_MSG_Info {
+  u8 v_MsgType;
+  u8 v_StartParam;  // first and last row in a_guf_MessageContent; 255: no IE
+  u8 v_EndParam;
+  u8 v_Pad;
+} T_guf_MSG_Info;
+
+typedef struct st_guf_IEI_Info {
+  u8 v_IEI;  // type-1 IEs: the IEI nibble; MM V fields: pseudo-IEI 0xF0-0xF4
+  u8 v_PresFormat;
+  u8 v_Length;  // half-octets; 0: from the length octet
+  u8 v_Function;
+} T_guf_IEI_Info;
+
+// Octet offsets from the PD octet; for V and LV IEs the octet before the IE.
+typedef struct st_guf_IeOffsetRep {
+  u8 v_IE_repeat_ind;
+  u8 v_IE_offset;
+  u8 v_IE_repeat;
+} T_guf_IeOffsetRep;
+
+// An evaluator: 1 when the IE content is incorrect.
+typedef u8 (*t_guf_CheckIeFunc)(const u8* pp_Ie);
+
+extern const T_guf_MSG_Info a_guf_MessageType[GUF_NB_MSG_TYPES];
+extern const T_guf_IEI_Info a_guf_MessageContent[GUF_NB_IE_DESCRIPTIONS];
+extern const u8 a_guf_cm_MMCC_IEI_loc_lookup_table[GUF_CC_SLOTS];
+extern const u8 a_guf_sse_MMSS_IEI_loc_lookup_table[GUF_SS_SLOTS];
+extern const u8 a_guf_mma_MM_IEI_loc_lookup_table[GUF_MM_SLOTS];
+extern const t_guf_CheckIeFunc a_guf_CheckIeFunc[GUF_NB_CHECK_FUNC];
+
+extern T_guf_IeOffsetRep a_guf_IEI_offset_table[GUF_NB_IE_SLOTS];
+extern u8 sdl_base_offset;
+extern u8 v_guf_CheckMsgResult;
+extern u8 v_guf_MsgLength;
+
+// Decodes the message (PD/TI octet first) of *pp_Length octets; writes the
+// possibly reduced length back.
+void guf2_30DecodeL3Msg(u8* pp_Msg, u8* pp_Length);
+bool guf2_6IEPosition(u8 vp_Slot);
+bool guf2_8RepeatIndPosition(u8 vp_Slot);
+bool guf2_9RepeatIEPosition(u8 vp_Slot);
+void guf2_15ResetTheIETable();
+u8 guf2_04SearchMsgType(u8 vp_Type, u8 vp_First, u8 vp_Last);
+u8 guf2_03SearchLookup(u8 vp_Iei, const u8* pp_Table, u8 vp_Count);
+u8 guf2_40Eval(const u8* pp_Ie);
+// In the description rows first..last, the expected IEI comes before the
+// found one (the found IE belongs further on).
+bool guf2_20InTheIETable(const u8* pp_Msg, u8 vp_Expected, u8 vp_Found, u8 vp_First, u8 vp_Last);
+// Checks the octets after the last described IE, from octet on.
+void guf2_26TestMessageEnd(const u8* pp_Msg, u8 vp_Octet);
+
+// The CM router's diagnostic octets for the next Cause IE that CC builds
+// (appended by the decoder for CC messages), and the last cause value.
+enum : u8 { CM_DIAG_MAX = 27 };
+extern u8 a_cm_cause_oct5_diag[CM_DIAG_MAX];
+extern u8 v_cm_act_diag_counter;
+extern u8 v_cm_cause_oct4_cause_value;
+
+// ---------------------------------------------------------------- IE evaluators
+
+// CC's fields written by its evaluators for the message being handled.
+extern u8 v_cc_bear_cap_oct3_ext, v_cc_bear_cap_oct3_transfer_mode, v_cc_bear_cap_oct3_info_tra_cap;
+extern u8 v_cc_cause_oct4_cause_value;
+extern u8 v_cc_progr_indicat_oct3_ext, v_cc_progr_indicat_oct3_location, v_cc_progr_indicat_oct3_cod_std,
+    v_cc_progr_indicat_oct4_ext, v_cc_progr_indicat_oct4_progr_descr;
+extern bool v_cc_progr_indicat_IE_received;
+extern u16 v_cc_actual_octet;
+extern u8 v_cc_info_element_start;
+// Call state value of the last STATUS received (the peer's state), kept
+// apart from CC's own state.
+extern u8 v_cc_received_call_state;
+
+void cc24_18InitProgIndData();
+void cc24_25InitLocalData();
+u8 cc24_02EvalBearerCapab(const u8* pp_Ie);
+u8 cc24_03EvalCause(const u8* pp_Ie);
+u8 cc24_04EvalCallState(const u8* pp_Ie);
+u8 cc24_05EvalCdPtyBcdNbr(const u8* pp_Ie);
+u8 cc24_06EvalCgPtyBcdNbr(const u8* pp_Ie);
+u8 cc24_07EvalPtySubadd(const u8* pp_Ie);
+u8 cc24_08EvalRepeatInd(const u8* pp_Ie);
+u8 cc24_09EvalLowLayerComp(const u8* pp_Ie);
+u8 cc24_10EvalKeypadFacility(const u8* pp_Ie);
+u8 cc24_11EvalHighLayerComp(const u8* pp_Ie);
+u8 cc24_12EvalNotifIndicat(const u8* pp_Ie);
+u8 cc24_13EvalProgIndicat(const u8* pp_Ie);
+u8 cc24_14EvalSignal(const u8* pp_Ie);
+u8 cc24_15EvalUserUser(const u8* pp_Ie);
+u8 cc24_62EvalCongestionLevel(const u8* pp_Ie);
+// MM's evaluators (they sit here, beside the table that calls them).
+u8 mma3_37EvalMobileIdentity(const u8* pp_Ie);
+u8 mma3_38EvalIdentityType(const u8* pp_Ie);
+u8 mma3_39EvalCiphKeySequenceNb(const u8* pp_Ie);
