@@ -1,8 +1,44 @@
-// Mobility management: the cell identity that the revert-mode stub reads.
+// Mobility management, process MM (16, task 7): what other modules may
+// call, the primitives it exchanges with the CM router and GMM, and the
+// MM data that others read.
 #pragma once
 
-#include "rtkgener.h"
+#include "rtkproc.h"
 
 // The current cell identity followed by the old one, read together as one
-// 32-bit word.
+// 32-bit word by the revert-mode stub.
 extern u16 v_mma_cell_identity[2];
+
+extern const t_OperationDescriptor s_mm_Initial[];
+
+// MM-CM primitives (CM router <-> MM).
+enum : t_OperationType {
+  MMCM_DATA_REQ = 0x1068, MMCM_DATA_IND = 0x106B, MMCM_EST_EM_REQ = 0x1070, MMCM_EST_REQ = 0x1078,
+  MMCM_EST_CNF = 0x1079, MMCM_EST_IND = 0x107B, MMCM_REEST_REQ = 0x1080, MMCM_REEST_CNF = 0x1081,
+  MMCM_REL_REQ = 0x1088, MMCM_REL_IND = 0x108B, MMCM_ERR_IND = 0x1093, MMCM_SYNC_IND = 0x109B,
+  MMCM_CS_CONNECTION_REL_IND = 0x10A3,
+};
+// MM-GMM primitives.
+enum : t_OperationType {
+  MMGM_ATTACH_REQ = 0x1130, MMGM_CELL_IND = 0x113B, MMGM_NO_CELL_IND = 0x115B, MMGM_DETACH_REQ = 0x1148,
+  MMGM_LAU_REQ = 0x1150, MMGM_SUSPEND_REQ = 0x1160, MMGM_RESUME_REQ = 0x1168,
+  MMGM_FORCE_TO_UPDATE_IND = 0x117B, MMGM_COMBINED_PROC_IND = 0x1143, MMGM_DETACH_CNF = 0x1149,
+  MMGM_DETACH_IND = 0x114B, MMGM_LAU_CNF = 0x1151, MMGM_LAU_IND = 0x1153, MMGM_LAU_REJ = 0x1155,
+  MMGM_T3312_WHILE_NO_CELL_IND = 0x1173,
+};
+
+// Engineering index of MM's current state (0 for a state without one).
+u8 mma3_50GetMMCurrentStateByInt();
+u8 mma99_06GetMMStateIndex();
+
+// Builders and the sender that the environment's in-line test uses: an
+// 8-byte message without body, an RR activation of the kind (0 to 8), and
+// the send of the message built to a process.
+void mma4_01CreateEmptyMsgBuf();
+void mma4_03CreateRrActMsg(u8 vp_Kind);
+void mma7_01PmbP0(u8 vp_Process, t_OperationType vp_Op);
+
+// Shared with the network supervisor, the SIM toolkit and GMM.
+extern u8 v_mma_ChkDelaySwitchClassCnf;
+extern u8 v_mma_ChkStkRefreshStart;  // set: MM and GMM write nothing to the SIM
+extern u8 v_mma_GprsServiceStarted;  // set by GMM

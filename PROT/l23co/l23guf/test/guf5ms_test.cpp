@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "guf.h"
+#include "l3dissect.h"
 #include "hfda.h"
 #include "tatmain.h"
 
@@ -183,53 +184,8 @@ TEST_F(Ms, BitWriterStopsAtTheBufferEnd) {
 
 // ---- the same octets in real messages, read by a packet dissector --------
 
-// One uplink SDCCH block as GSMTAP, its layer-3 message in the LAPDm I
-// frame of send sequence number vp_Ns.
-std::string GsmtapLine(const Bytes& l3, u8 vp_Ns) {
-  Bytes frame = {0x01, static_cast<u8>(vp_Ns << 1 & 0x0E), static_cast<u8>(l3.size() << 2 | 1)};
-  frame.insert(frame.end(), l3.begin(), l3.end());
-  frame.resize(23, 0x2B);
-  Bytes p = {2, 4, 1, 0, 0x40, 10, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
-  p.insert(p.end(), frame.begin(), frame.end());
-  std::string line = "000000";
-  char hex[4];
-  for (u8 b : p) {
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    line += hex;
-  }
-  return line + "\n";
-}
-
-// The dissector's view of each message, one frame each.
-std::vector<std::string> Dissect(const std::vector<Bytes>& messages) {
-  const auto dir = std::filesystem::temp_directory_path() / ("guf_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string txt = (dir / "air.txt").string(), pcap = (dir / "air.pcap").string();
-  {
-    std::ofstream f(txt);
-    for (size_t i = 0; i < messages.size(); ++i) f << GsmtapLine(messages[i], static_cast<u8>(i));
-  }
-  const std::string cmd = "(text2pcap -q -u 1000,4729 " + txt + " " + pcap + " && tshark -r " + pcap + " -V) 2>&1";
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
-  }
-  std::filesystem::remove_all(dir);
-  std::vector<std::string> frames;
-  for (size_t at = out.find("Frame "); at != std::string::npos;) {
-    const size_t next = out.find("\nFrame ", at + 1);
-    frames.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next == std::string::npos ? next : next + 1;
-  }
-  return frames;
-}
-
-bool Tools() { return std::system("command -v tshark >/dev/null && command -v text2pcap >/dev/null") == 0; }
-
 TEST_F(Ms, DissectorReadsIdentitiesAndClassmarks) {
-  if (!Tools()) GTEST_SKIP() << "tshark and text2pcap are not installed";
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark and text2pcap are not installed";
   Features(PGSM | EGSM | DCS | UCS2);
   struct Row {
     Bytes l3;
@@ -255,7 +211,7 @@ TEST_F(Ms, DissectorReadsIdentitiesAndClassmarks) {
   };
   std::vector<Bytes> messages;
   for (const Row& r : rows) messages.push_back(r.l3);
-  const std::vector<std::string> frames = Dissect(messages);
+  const std::vector<std::string> frames = fixture_DissectUplink(messages);
   ASSERT_EQ(frames.size(), std::size(rows));
   for (size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].find("Malformed"), std::string::npos) << frames[i];

@@ -1,4 +1,0 @@
-// Mobility management until it is built: no cell.
-#include "mm.h"
-
-u16 v_mma_cell_identity[2];
