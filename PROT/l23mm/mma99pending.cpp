@@ -192,75 +192,36 @@ MMA_PENDING(mma35_13MmGmCombinedProcInd)
 MMA_PENDING(mma35_14CapiRegRegistrationReq)
 
 // Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma34_08MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
-
-// Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma18_12MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
-
-// Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma19_12MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
-
-// Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma20_10MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
-
-// Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma21_15MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
-
-// Of its work so far: a refresh waiting for GMM's local detach goes on.
-MMA_HANDLER(mma30_15MmGmDetachCnf) {
-  mma_Take(pp_Object);
-  return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr;
-}
+#define MMA_PENDING_DETACH_CNF(name)                                                  \
+  MMA_HANDLER(name) {                                                                 \
+    mma_Take(pp_Object);                                                              \
+    return v_mma_ChkRefreshPending != 0 ? mma11_13RefreshRegistration() : nullptr; \
+  }
+MMA_PENDING_DETACH_CNF(mma18_12MmGmDetachCnf)
+MMA_PENDING_DETACH_CNF(mma19_12MmGmDetachCnf)
+MMA_PENDING_DETACH_CNF(mma20_10MmGmDetachCnf)
+MMA_PENDING_DETACH_CNF(mma21_15MmGmDetachCnf)
+MMA_PENDING_DETACH_CNF(mma30_15MmGmDetachCnf)
+MMA_PENDING_DETACH_CNF(mma34_08MmGmDetachCnf)
 
 // Of its work so far: a refresh kept during the connection is replayed.
-MMA_HANDLER(mma17_03RrActInd) {
-  mma_Take(pp_Object);
-  mma_ResendKeptRefresh();
-  return nullptr;
-}
-
-// Of its work so far: a refresh kept during the connection is replayed.
-MMA_HANDLER(mma17_05RrActRej) {
-  mma_Take(pp_Object);
-  mma_ResendKeptRefresh();
-  return nullptr;
-}
+#define MMA_PENDING_REPLAY(name) \
+  MMA_HANDLER(name) {            \
+    mma_Take(pp_Object);         \
+    mma_ResendKeptRefresh();     \
+    return nullptr;              \
+  }
+MMA_PENDING_REPLAY(mma17_03RrActInd)
+MMA_PENDING_REPLAY(mma17_05RrActRej)
 
 // Of its work so far: the received message is checked, MM STATUS answers a
 // refused one.
-MMA_HANDLER(mma15_01RrDataInd) {
-  mma_Take(pp_Object);
-  mma_CheckReceivedMessage();
-  return nullptr;
-}
-
-// Of its work so far: the received message is checked, MM STATUS answers a
-// refused one.
-MMA_HANDLER(mma16_02RrDataInd) {
-  mma_Take(pp_Object);
-  mma_CheckReceivedMessage();
-  return nullptr;
-}
-
-// Of its work so far: the received message is checked, MM STATUS answers a
-// refused one.
-MMA_HANDLER(mma17_01RrDataInd) {
-  mma_Take(pp_Object);
-  mma_CheckReceivedMessage();
-  return nullptr;
-}
+#define MMA_PENDING_DATA_IND(name) \
+  MMA_HANDLER(name) {              \
+    mma_Take(pp_Object);           \
+    mma_CheckReceivedMessage();    \
+    return nullptr;                \
+  }
+MMA_PENDING_DATA_IND(mma15_01RrDataInd)
+MMA_PENDING_DATA_IND(mma16_02RrDataInd)
+MMA_PENDING_DATA_IND(mma17_01RrDataInd)
