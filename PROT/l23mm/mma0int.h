@@ -23,12 +23,10 @@ inline u16 mma_BodyLength(const T_FsmMsg* pp_Msg) {
   return pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
 }
 
-// SIM access (process 20).
-enum : t_OperationType {
-  MOBI_SAP_RUN_GSM_ALGO_REQ = 0x14C0, MOBI_SAP_RUN_GSM_ALGO_CNF = 0x14C1, MOBI_SAP_RUN_GSM_ALGO_ERR = 0x14C2,
-  MOBI_SAP_BINARY_READ_CNF = 0x14C9, MOBI_SAP_BINARY_READ_ERR = 0x14CA, MOBI_SAP_BINARY_UPDATE_CNF = 0x14D1,
-  MOBI_SAP_BINARY_UPDATE_ERR = 0x14D2,
-};
+// SIM access (process 20): its MOBI_SAP_ messages, and the algorithm's
+// failure that MM receives.
+#include "sapi.h"
+enum : t_OperationType { MOBI_SAP_RUN_GSM_ALGO_ERR = 0x14C2 };
 
 extern T_FsmMsg* p_mma_InFsmMsgPtr;
 extern T_FsmMsg* p_mma_OutFsmMsgPtr;
