@@ -59,6 +59,7 @@ u8 v_mma_UpdSelPlmnNb;
 t_InfoCell t_CurrentCampedCell;
 T_FsmMsg* p_mma_KeptPartialRefresh;
 u8 v_mma_PartialRefreshBits, v_mma_PartialRefreshOwn;
+u8 v_mma_ReadIndexId;
 const t_OperationDescriptor* p_mma_StateBeforePartialRead;
 u8 v_mma_SavedCallType;
 

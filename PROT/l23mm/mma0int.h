@@ -125,6 +125,7 @@ extern t_InfoCell t_CurrentCampedCell;
 // A partial-refresh request kept until the connection ends.
 extern T_FsmMsg* p_mma_KeptPartialRefresh;
 extern u8 v_mma_PartialRefreshBits, v_mma_PartialRefreshOwn;
+extern u8 v_mma_ReadIndexId;  // the file of the last read request
 extern const t_OperationDescriptor* p_mma_StateBeforePartialRead;
 
 // PLMN and LAI helpers.

@@ -23,8 +23,8 @@ enum : u16 { WRITE_ACCESS = 0x8000 };
 // The data of the read answer being handled, bounded by the message.
 const u8* ReadData(u16* pp_Length) {
   const u16 vl_Body = mma_BodyLength(p_mma_InFsmMsgPtr);
-  const auto* pl_Cnf = reinterpret_cast<const t_sap_BinaryUpdReq*>(p_mma_InFsmMsgPtr);
-  constexpr u16 kHead = offsetof(t_sap_BinaryUpdReq, a_BinaryData) - sizeof(t_MsgHeader);
+  const auto* pl_Cnf = reinterpret_cast<const t_sap_BinaryReadCnf*>(p_mma_InFsmMsgPtr);
+  constexpr u16 kHead = offsetof(t_sap_BinaryReadCnf, a_BinaryData) - sizeof(t_MsgHeader);
   if (vl_Body < kHead) {
     *pp_Length = 0;
     return nullptr;
@@ -34,7 +34,10 @@ const u8* ReadData(u16* pp_Length) {
   return pl_Cnf->a_BinaryData;
 }
 
-u8 IndexIdOfInput() { return mma_BodyLength(p_mma_InFsmMsgPtr) >= 1 ? mma_Body(p_mma_InFsmMsgPtr)[0] : 0; }
+bool NamesFile() { return mma_BodyLength(p_mma_InFsmMsgPtr) >= 1; }
+u8 IndexIdOfInput() { return NamesFile() ? mma_Body(p_mma_InFsmMsgPtr)[0] : 0; }
+// A read answer too short to name its file is a read error of the file asked for.
+u8 IndexIdOfReadAnswer() { return NamesFile() ? IndexIdOfInput() : v_mma_ReadIndexId; }
 
 bool ManualPlmnSet() { return mma_PlmnSet(s_mma_ManualPlmn); }
 bool ReconfToOtherPlmn() {
@@ -185,6 +188,7 @@ void mma_DefaultFplmn() {
 }
 
 void mma6_08CreateBinaryReadReq(u8 vp_IndexId) {
+  v_mma_ReadIndexId = vp_IndexId;
   mma_NewMsg(1)[0] = vp_IndexId;
   mma7_02PmbP1(PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ);
 }
@@ -392,7 +396,7 @@ const t_OperationDescriptor* ReadFailed(u8 vp_IndexId) {
 
 MMA_HANDLER(mma31_05MobiSapBinaryReadCnf) {
   mma_Take(pp_Object);
-  const u8 vl_Id = IndexIdOfInput();
+  const u8 vl_Id = IndexIdOfReadAnswer();
   u16 vl_Length = 0;
   const u8* pl_D = ReadData(&vl_Length);
   if (NextFile(vl_Id) == 0 && vl_Id != MMA_EF_HPLMN) {
@@ -410,11 +414,15 @@ MMA_HANDLER(mma31_05MobiSapBinaryReadCnf) {
 
 MMA_HANDLER(mma10_13MobiSapBinaryReadErr) {
   mma_Take(pp_Object);
-  return ReadFailed(IndexIdOfInput());
+  return ReadFailed(IndexIdOfReadAnswer());
 }
 
 MMA_HANDLER(mma10_22MobiSapBinaryUpdErr) {
   mma_Take(pp_Object);
+  if (!NamesFile()) {  // nothing to forward: MM's state does not change either way
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_UPD_ERR_FILE);
+    return nullptr;
+  }
   const u8 vl_Id = IndexIdOfInput();
   switch (vl_Id) {
     case MMA_EF_RAND: case MMA_EF_KC: case MMA_EF_BCCH: case MMA_EF_FPLMN: case MMA_EF_LOCI: ForwardSimError(); break;
@@ -475,7 +483,7 @@ MMA_HANDLER(mma10_32CapiRegSimRefreshPartialReq) {
 
 MMA_HANDLER(mma37_01MobiSapBinaryReadCnf) {
   mma_Take(pp_Object);
-  const u8 vl_Id = IndexIdOfInput();
+  const u8 vl_Id = IndexIdOfReadAnswer();
   u16 vl_Length = 0;
   const u8* pl_D = ReadData(&vl_Length);
   if (vl_Id == MMA_EF_HPLMN) {
@@ -496,7 +504,7 @@ MMA_HANDLER(mma37_01MobiSapBinaryReadCnf) {
 
 MMA_HANDLER(mma37_02MobiSapBinaryReadErr) {
   mma_Take(pp_Object);
-  const u8 vl_Id = IndexIdOfInput();
+  const u8 vl_Id = IndexIdOfReadAnswer();
   if (vl_Id != MMA_EF_HPLMN && vl_Id != MMA_EF_ACTING_HPLMN && vl_Id != MMA_EF_FPLMN) {
     din3_0GeneralDefense(DIN_GD_BLOCKING, GD_PARTIAL_READ_ERR | vl_Id);
     return nullptr;

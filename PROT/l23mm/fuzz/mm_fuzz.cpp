@@ -5,7 +5,6 @@
 // RAM and the kernel start afresh for every input.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "fixture.h"
 #include "fuzzgd.h"
@@ -42,9 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!rtkmsgtest::StartKernel()) std::abort();
   Context();
   const u8 vl_Pick = data[0] % 5;
-  std::vector<u8> raw(sizeof(t_MsgHeader) + size - 1 + 4, 0);
-  std::memcpy(raw.data() + sizeof(t_MsgHeader), data + 1, size - 1);
-  auto* m = reinterpret_cast<T_FsmMsg*>(raw.data());
+  // From the pools, as the kernel delivers it: MM may pass it on.
+  const size_t vl_Bytes = sizeof(t_MsgHeader) + size - 1 + 4;
+  auto* raw = static_cast<u8*>(RtkGetMemory(static_cast<u16>(vl_Bytes)));
+  if (raw == nullptr) std::abort();
+  std::memset(raw, 0, vl_Bytes);
+  std::memcpy(raw + sizeof(t_MsgHeader), data + 1, size - 1);
+  auto* m = reinterpret_cast<T_FsmMsg*>(raw);
   m->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + size - 1);
   m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SAP);
   p_mma_InFsmMsgPtr = m;
@@ -64,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(mma_L3Length() <= vl_Before, "the checked message grew");
       break;
     }
-    case 1:  // a SIM file's read answer, IndexId in its first octet
+    case 1: {  // the answer to a SIM file's read, its IndexId in its first octet
+      const u8 vl_File = kFiles[size > 1 ? data[1] % std::size(kFiles) : 0];
+      mma6_08CreateBinaryReadReq(vl_File);
       m->v_OperationType = MOBI_SAP_BINARY_READ_CNF;
-      if (size > 1) raw[sizeof(t_MsgHeader)] = kFiles[data[1] % std::size(kFiles)];
+      if (size > 1) raw[sizeof(t_MsgHeader)] = vl_File;
       mma31_05MobiSapBinaryReadCnf(&o);
       FUZZ_CHECK(v_mma_ForbPlmnNb <= MMA_FORB_PLMN_MAX && v_mma_NbOfElementsInPlmnList <= MMA_PLMN_LIST_MAX,
                  "a list beyond its size");
@@ -74,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "preferred PLMNs or search period beyond their bounds");
       mma10_05UpdSimIfPresent();
       break;
+    }
     case 2:
       m->v_OperationType = MOBI_SAP_RUN_GSM_ALGO_CNF;
       mma10_14MobiSapRunGsmAlgoCnf(&o);

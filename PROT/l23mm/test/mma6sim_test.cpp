@@ -64,6 +64,19 @@ TEST_F(MmSim, StartUpReadSequence) {
   EXPECT_TRUE(Of(MOBI_SAP_BINARY_UPDATE_REQ).empty());
 }
 
+// An answer too short to name its file is a read error of the file asked
+// for: the sequence goes on with its default.
+TEST_F(MmSim, AnswerWithoutHeaderIsAReadErrorOfTheFileAsked) {
+  bare = 57;
+  Register(kImsi);
+  EXPECT_EQ(Reads(), (std::vector<u8>{54, 55, 69, 57, 51, 56, 27, 52}));
+  EXPECT_EQ(Bytes(a_mma_Lai, a_mma_Lai + 5), kHomeNoLai);
+  EXPECT_EQ(v_mma_UpdateStatus, MMA_NOT_UPDATED);
+  EXPECT_EQ(Of(RR_ACT_REQ).size(), 1u);
+  EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  EXPECT_FALSE(HasGd(0x0D1F0500, DIN_GD_BLOCKING));
+}
+
 TEST_F(MmSim, FilesThatCannotBeReadTakeDefaults) {
   Accessible(54, false);
   Accessible(69, false);

@@ -34,8 +34,12 @@ void Answer(t_OperationType op, const Bytes& body) {
   Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, PROCESS_SAP, PROCESS_MM));
 }
 
-void SimAccess(const Received& r, const std::map<u8, Bytes>& card) {
+void SimAccess(const Received& r, const std::map<u8, Bytes>& card, u8 bare) {
   if (r.op == MOBI_SAP_BINARY_READ_REQ && !r.body.empty()) {
+    if (r.body[0] == bare) {
+      Answer(MOBI_SAP_BINARY_READ_CNF, {});
+      return;
+    }
     const auto it = card.find(r.body[0]);
     if (it == card.end()) {
       Answer(MOBI_SAP_BINARY_READ_ERR, {r.body[0], SAP_CAUSE_STATUS_WORDS, 0x94, 0x04});
@@ -65,7 +69,7 @@ const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
   const u8* b = reinterpret_cast<const u8*>(m + 1);
   const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
   g_Test->got.push_back({m->v_OperationType, m->s_Transmitter, m->s_Receiver, Bytes(b, b + n)});
-  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_SAP) SimAccess(g_Test->got.back(), g_Test->card);
+  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_SAP) SimAccess(g_Test->got.back(), g_Test->card, g_Test->bare);
   return nullptr;
 }
 

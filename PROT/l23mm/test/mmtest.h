@@ -68,6 +68,7 @@ class MmTest : public rtkmsgtest::KernelTest {
  public:
   std::vector<Received> got;
   std::map<u8, Bytes> card;
+  u8 bare = 0;  // a file whose read answer comes without IndexId, length or data
 
  private:
   std::vector<T_FsmMsg*> kept_;
