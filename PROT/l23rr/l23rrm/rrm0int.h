@@ -42,6 +42,16 @@ extern T_FsmMsg* p_rrm_OutFsmMsgPtr;
 extern u16 v_rrm_DestProcess;  // bits 0-7 process, 8-14 instance, 15 priority
 extern u16 v_rrm_OpType;
 
+// N(SD) of the next MM or CM message sent on SAPI 0.
+extern u8 v_rrm_SendStateVariable;
+// The initial message goes with N(SD) 0 (cleared in its message-type octet,
+// pp_L3 the layer-3 message of vp_Length octets); the next one with 1.
+void rrm53_ClearSendState(u8* pp_L3, u8 vp_Length);
+// Prepares MM's RR_DATA_REQ (the received message) for DL_DATA_REQ: on
+// SAPI 0 writes N(SD) into bit 0x40 of the message-type octet and toggles
+// it, result 0; on SAPI 3 result 256 (the destination word less one).
+u16 rrm53_12PreDlDataReq();
+
 extern T_FsmMsg* p_rrm_KeptPagMessagePtr;
 extern T_FsmMsg* p_rrm_KeptEstabMessagePtr;
 extern T_FsmMsg* p_rrm_Layer3MessagePtr;
