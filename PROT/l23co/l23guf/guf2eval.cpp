@@ -18,6 +18,7 @@ u8 v_cc_received_call_state;
 namespace {
 
 enum : u8 { INCORRECT = 1, ACCEPTABLE = 0 };
+enum : u8 { MI_IMEISV = 3 };  // identity type
 
 bool In(u8 vp_Value, std::initializer_list<u8> pp_Set) {
   for (u8 v : pp_Set) {
@@ -193,7 +194,7 @@ u8 cc24_09EvalLowLayerComp(const u8* pp_Ie) {
   x = o.Take();  // octet 7, layer 3
   const u8 vl_L3 = Bits(x, 1, 5);
   if (vl_L3 == 2 || (vl_L3 >= 6 && vl_L3 <= 10)) return INCORRECT;
-  return Bits(x, 6, 2) != 2 ? INCORRECT : vl_Bad;
+  return Bits(x, 6, 2) != 2 ? u8{INCORRECT} : vl_Bad;
 }
 
 u8 cc24_10EvalKeypadFacility(const u8* pp_Ie) {
@@ -255,7 +256,8 @@ u8 mma3_37EvalMobileIdentity(const u8* pp_Ie) {
   const u8 vl_Type = Bits(vl_O, 1, 3);
   if (vl_Type > 4) return INCORRECT;
   if (vl_Type == 4) return (vl_O >> 4) != 0x0F ? INCORRECT : ACCEPTABLE;
-  if (vl_Type >= 1 && Bits(vl_O, 4, 1) == 0) return INCORRECT;  // even number of digits
+  // IMSI and IMEI have an odd number of digits; an IMEISV has 16.
+  if (vl_Type >= 1 && vl_Type != MI_IMEISV && Bits(vl_O, 4, 1) == 0) return INCORRECT;
   return ACCEPTABLE;
 }
 

@@ -30,7 +30,7 @@ class Decoder : public ::testing::Test {
     return v_guf_CheckMsgResult;
   }
   static Bytes Diag() { return Bytes(a_cm_cause_oct5_diag, a_cm_cause_oct5_diag + v_cm_act_diag_counter); }
-  static u8 Offset(u8 slot) { return guf2_6IEPosition(slot) ? sdl_base_offset : GUF_NONE; }
+  static u8 Offset(u8 slot) { return guf2_6IEPosition(slot) ? sdl_base_offset : u8{GUF_NONE}; }
 };
 
 TEST_F(Decoder, VerdictsAndWhatIsTakenOut) {
@@ -195,6 +195,8 @@ TEST(Evaluators, ValueSets) {
       {"TMSI without its filler", mma3_37EvalMobileIdentity, {0x05, 0x04, 0xA4, 0xBE, 0xDC, 0x93}, 1},
       {"IMSI, odd", mma3_37EvalMobileIdentity, {0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10}, 0},
       {"IMSI, even", mma3_37EvalMobileIdentity, {0x08, 0x01, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10}, 1},
+      {"IMEISV, 16 digits", mma3_37EvalMobileIdentity, {0x09, 0x33, 0x65, 0x21, 0x43, 0x65, 0x87, 0x09, 0x11, 0xF2}, 0},
+      {"IMEI, even", mma3_37EvalMobileIdentity, {0x08, 0x32, 0x65, 0x21, 0x43, 0x65, 0x87, 0x09, 0x01}, 1},
       {"identity type 5", mma3_37EvalMobileIdentity, {0x01, 0x0D}, 1},
       {"identity type request 3", mma3_38EvalIdentityType, {0x03}, 0},
       {"identity type request 0", mma3_38EvalIdentityType, {0x00}, 1},
