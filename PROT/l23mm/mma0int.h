@@ -23,10 +23,8 @@ inline u16 mma_BodyLength(const T_FsmMsg* pp_Msg) {
   return pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
 }
 
-// SIM access (process 20): its MOBI_SAP_ messages, and the algorithm's
-// failure that MM receives.
+// SIM access (process 20): its MOBI_SAP_ messages.
 #include "sapi.h"
-enum : t_OperationType { MOBI_SAP_RUN_GSM_ALGO_ERR = 0x14C2 };
 
 extern T_FsmMsg* p_mma_InFsmMsgPtr;
 extern T_FsmMsg* p_mma_OutFsmMsgPtr;
