@@ -53,7 +53,7 @@ void mma2_05StartTimer(t_OperationType vp_Op) {
       if (v_mma_TimerHplmn == 0) return;
       Start(vp_Op, Decihours(v_mma_TimerHplmn) + MMA_LONG_PRECISION, MMA_LONG_PRECISION);
       break;
-    case TMMA_FORB_LAI: Start(vp_Op, FORB_LAI_TICKS + MMA_LONG_PRECISION, MMA_LONG_PRECISION); break;
+    case TMMA_FORB_LAI: Start(vp_Op, u32{FORB_LAI_TICKS} + MMA_LONG_PRECISION, MMA_LONG_PRECISION); break;
     case T3213:
       // At most two retries per update; the flag is set in any case.
       if (v_mma_T3213Counter == 1 || v_mma_T3213Counter == 2) {

@@ -109,7 +109,7 @@ u8 mma_L3Length() {
   if (vl_Body < offsetof(T_l3_message, msg)) return 0;
   const u8 vl_Stated = mma_BodyAs<T_l3_message>(p_mma_InFsmMsgPtr)->length;
   const u16 vl_Room = static_cast<u16>(vl_Body - offsetof(T_l3_message, msg));
-  return vl_Stated <= vl_Room ? vl_Stated : static_cast<u8>(vl_Room > L3_MAX ? L3_MAX : vl_Room);
+  return vl_Stated <= vl_Room ? vl_Stated : static_cast<u8>(vl_Room > L3_MAX ? u16{L3_MAX} : vl_Room);
 }
 
 u8 mma3_05MessageType() { return mma_L3Length() >= 2 ? mma_L3()[1] & 0x3F : 0; }
@@ -227,7 +227,7 @@ void mma4_05CreateRrDataMsg(u8 vp_Kind) {
   if (vp_Kind == 2) {
     // A CM message: the body of the MMCM_DATA_REQ as it is.
     const u16 vl_Len = mma_BodyLength(p_mma_InFsmMsgPtr);
-    const u8 vl_L3 = static_cast<u8>(vl_Len > L3_MAX ? L3_MAX : vl_Len);
+    const u8 vl_L3 = static_cast<u8>(vl_Len > L3_MAX ? u16{L3_MAX} : vl_Len);
     auto* pl_Req = reinterpret_cast<T_rr_data_req*>(mma_NewMsg(static_cast<u16>(offsetof(T_l3_message, msg) + vl_L3)));
     std::memcpy(pl_Req->msg, mma_Body(p_mma_InFsmMsgPtr), vl_L3);
     pl_Req->length = vl_L3;

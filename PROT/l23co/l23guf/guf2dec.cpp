@@ -40,7 +40,7 @@ void SetPos(u8 vp_Octet) { gv_guf_ie_start = static_cast<u16>(vp_Octet * 2); }
 
 u8 Evaluate(u8 vp_K, const u8* pp_Ie) {
   const u8 vl_F = a_guf_MessageContent[vp_K].v_Function;
-  return a_guf_CheckIeFunc[vl_F < GUF_NB_CHECK_FUNC ? vl_F : F_NO_CHECK](pp_Ie);
+  return a_guf_CheckIeFunc[vl_F < GUF_NB_CHECK_FUNC ? vl_F : u8{F_NO_CHECK}](pp_Ie);
 }
 
 // The row matches an IEI octet found in the message.
