@@ -5,6 +5,24 @@
 #include "rtkgener.h"
 
 extern u32 v_dpw_SleepBitField;  // in protected RAM
+
+// Bits of the veto field.
+enum t_SleepFlags : u32 {
+  DPW_FIRST_CALIBRATION = 1u << 0,
+  DPW_CALIBRATION_IN_PROGRESS = 1u << 1,
+  DPW_CALIBRATION_MUST_BE_DONE = 1u << 2,
+  DPW_CALI_LAUNCHED_OR_TESTED_OK = 1u << 3,
+  DPW_MELODY_DSP_IN_PROGRESS = 1u << 5,
+  DPW_SIM = 1u << 10,
+  DPW_SPEECH = 1u << 11,
+  DPW_UART1_USED = 1u << 17,
+  DPW_UART1_TX = 1u << 18,
+  DPW_UART1_RX = 1u << 19,
+  DPW_PCM = 1u << 29,
+  DPW_STOP_LOOP = 0x00103000u,   // the background loop returns at once
+  DPW_NO_SLEEP = 0xE46EC580u,    // neither deep sleep nor clock halt
+  DPW_NO_DEEP_SLEEP = 0xDFFFFFF4u,
+};
 extern u16 v_dpw_FrameInterruptInSleep;
 extern u16 v_dpw_AskedSleepTime;  // 0xFFFF none, 0xFFFE switched off
 extern u8 v_dpw_DSPSleep;  // 0 asleep, 1 running, 2 just restarted, 3 restarted a frame ago

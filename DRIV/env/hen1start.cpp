@@ -285,6 +285,7 @@ const t_OperationDescriptor* hen1_5ParamLoaded(t_RtkObject* pp_Object) {
     SendEmpty(PROCESS_CYC, CYC_READ_PA_IDENT_REQ);
   }
   v_E2pInitialised = 1;
+  p_tra_TraceParam = s_hee_Trace;
   const u8* pl_Tx = hfd2_30ReadBlockNameInRamImage(BLOCK_UART1_TX);
   kidTraceEnable = pl_Tx != nullptr && pl_Tx[0] == 0 ? 1 : 0;
   return nullptr;

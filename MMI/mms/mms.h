@@ -5,3 +5,9 @@
 #include "rtkgener.h"
 
 extern u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
+
+// Protocol trace filter of the trace process: switch and process list.
+enum : u8 { MMS_PROCESS_FILTER = 23 };
+extern bool gv_ProtoSysTraOn;
+extern u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
+extern u8 gv_ProcessFilterSize;

@@ -22,6 +22,13 @@ DIN_PROTECTED_RAM u32 v_hee_end_ptr;
 DIN_PROTECTED_RAM u8 v_din_NbGeneralDefense;
 DIN_PROTECTED_RAM u8 s_din_InitStatus[4];
 
+u8 v_HistoryMsgIdx;
+u32 v_HistoryFrame[DIN_HISTORY];
+u32 v_HistoryTxRx[DIN_HISTORY];
+u32 v_HistoryTypeLen[DIN_HISTORY];
+u32 v_HistoryMsgPtr[DIN_HISTORY];
+u8 v_din_FrameChecksum;
+
 DIN_NOINIT_RAM t_din3_Treatment p_din3_Treatment;
 
 extern "C" {

@@ -65,6 +65,16 @@ extern u32 v_din_IllegalExceptionInfo;
 extern u32 v_hee_end_ptr;
 extern u8 v_din_NbGeneralDefense;
 
+// Message history (written by the trace hooks, saved by a blocking report)
+// and the running checksum of a crash-dump frame.
+enum { DIN_HISTORY = 64 };
+extern u8 v_HistoryMsgIdx;
+extern u32 v_HistoryFrame[DIN_HISTORY];
+extern u32 v_HistoryTxRx[DIN_HISTORY];
+extern u32 v_HistoryTypeLen[DIN_HISTORY];
+extern u32 v_HistoryMsgPtr[DIN_HISTORY];
+extern u8 v_din_FrameChecksum;
+
 // Protected start-mode flags: byte 0 from the most significant bit: 2
 // unused, TatFlowControlActivated, CCENTER, MTX, TATCom, TAT, SSITT.
 extern u8 s_din_InitStatus[4];

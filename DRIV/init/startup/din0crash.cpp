@@ -20,13 +20,7 @@ DIN_NOINIT_RAM u8 v_din_TraceOnUart0;
 u8 ErrorbyMacro;
 u8 IsSaveHistory;
 DIN_NOINIT_RAM bool v_din_HandsetStarted;
-u8 v_din_FrameChecksum;
 
-u8 v_HistoryMsgIdx;
-u32 v_HistoryFrame[DIN_HISTORY];
-u32 v_HistoryTxRx[DIN_HISTORY];
-u32 v_HistoryTypeLen[DIN_HISTORY];
-u32 v_HistoryMsgPtr[DIN_HISTORY];
 u32 v_HistoryFintTaskIndex;
 FintDebugInfo v_HistoryFintTask[DIN_FINT_HISTORY];
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "din0state.h"
+#include "din3gd.h"
 
 extern u8 v_din_InitStatus;
 extern u8 v_din_InitMode;
@@ -14,16 +15,11 @@ extern u8 ErrorbyMacro;
 extern u8 IsSaveHistory;
 
 // Message history of the previous run.
-enum { DIN_HISTORY = 64, DIN_FINT_HISTORY = 2047 };
+enum { DIN_FINT_HISTORY = 2047 };
 typedef struct st_FintDebugInfo {
   u8 v_TaskId;
   u32 p_LR;
 } FintDebugInfo;
-extern u8 v_HistoryMsgIdx;
-extern u32 v_HistoryFrame[DIN_HISTORY];
-extern u32 v_HistoryTxRx[DIN_HISTORY];
-extern u32 v_HistoryTypeLen[DIN_HISTORY];
-extern u32 v_HistoryMsgPtr[DIN_HISTORY];
 extern u32 v_HistoryFintTaskIndex;
 extern FintDebugInfo v_HistoryFintTask[DIN_FINT_HISTORY];
 
@@ -51,7 +47,6 @@ u32 din0_InterruptStackTop();
 bool din2_31SetPMUWithPollingI2C(u8 vp_Register, u8 vp_Value);
 void din2_12SendRamErrorToPc(u8 vp_A, u8 vp_B);
 void din2_14SendByteToPC_ChecksumManagement(u8 vp_Byte);
-extern u8 v_din_FrameChecksum;
 
 // Pieces shared with General Defense.
 void din0_SaveCrashRecord();

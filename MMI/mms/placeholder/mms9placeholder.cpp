@@ -1,4 +1,8 @@
-// The messaging applications until they are built: the counters alone.
+// The messaging applications until they are built: the counters and the
+// protocol trace filter, off.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
+bool gv_ProtoSysTraOn;
+u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
+u8 gv_ProcessFilterSize;
