@@ -158,7 +158,8 @@ void kidTra00_Init() {
 u16 kidTra01_GetMsgSeq() { return 0; }
 
 void* kidTra01_AllocateBuffer(u16 vp_Length) {
-  if (vp_Length == 0 || (v_E2pInitialised && !kidTraceEnable)) return nullptr;
+  // Nothing before kidTra00_Init: UART1 is not set up and the ring is cleared there.
+  if (!pTraceBufferBase || vp_Length == 0 || (v_E2pInitialised && !kidTraceEnable)) return nullptr;
   const u32 vl_Need = vp_Length + FRAME_EXTRA;
   const u32 s = SC1_11SuspendInterrupts();
   const u32 W = TraceWriteIndex, R = TraceReadIndex;

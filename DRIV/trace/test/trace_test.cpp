@@ -2,6 +2,7 @@
 // report, batches, the PC's requests through the receive path, the hooks'
 // records and the control table.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,9 @@ TEST_F(Transport, RefusedRequestsAreNotCountedAsLost) {
   EXPECT_EQ(tTraLostMsg.ulNrOfLostMsg, 0);
   v_E2pInitialised = 0;  // before the parameters: traced
   EXPECT_NE(kidTra01_AllocateBuffer(20), nullptr);
+  pTraceBufferBase = nullptr;  // before the transport's initialisation: nothing
+  EXPECT_EQ(kidTra01_AllocateBuffer(20), nullptr);
+  EXPECT_EQ(tTraLostMsg.ulNrOfLostMsg, 0);
 }
 
 // The line is busy with the first record while the ring fills: two records
@@ -409,7 +413,8 @@ TEST_F(Hooks, PackedTableHasTheEvenProcessInTheHighNibble) {
 namespace {
 
 std::string Decode(const std::vector<u8>& vp_Bytes, int* pp_Exit) {
-  const std::string file = ::testing::TempDir() + "trace_decoder_input.bin";
+  // One file per process: the suite and the shuffled run may decode at once.
+  const std::string file = ::testing::TempDir() + "trace_decoder_input." + std::to_string(getpid()) + ".bin";
   FILE* f = std::fopen(file.c_str(), "wb");
   std::fwrite(vp_Bytes.data(), 1, vp_Bytes.size(), f);
   std::fclose(f);
@@ -421,6 +426,7 @@ std::string Decode(const std::vector<u8>& vp_Bytes, int* pp_Exit) {
   char buf[512];
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   *pp_Exit = WEXITSTATUS(pclose(p));
+  std::remove(file.c_str());
   return out;
 }
 
