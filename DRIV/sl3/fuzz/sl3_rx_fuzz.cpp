@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } m{};
         m.r.v_ObjectType = 6;
         m.r.v_Length = static_cast<u16>(d.size());
-        std::memcpy(m.d, d.data(), d.size());
+        if (!d.empty()) std::memcpy(m.d, d.data(), d.size());
         ToSl3(MOBI_DRV_DATA_REQ, m, static_cast<u16>(sizeof(t_drv_DataReq) + d.size()));
         break;
       }
