@@ -4,7 +4,7 @@
 
 #include "hkbd.h"
 #include "rrm0int.h"
-#include "rrm99pending.h"
+#include "rrm02camp.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}

@@ -816,12 +816,16 @@ void rrm51_41ResetAllPowerLevListSearchStatus(u8 vp_Mask);
 void rrm58_07CalculateC1(T_cell_info* pp_Cell);
 void rrm63_71CellListTrace();
 
-// ---------------------------------------------------------------- other RR files
+// ---------------------------------------------------------------- camping (rrm02camp.h)
 
-// Functions of the RR parts still to come (rrm99pending.cpp).
 void rrm64_03AddPlmnInPlmnList(const T_cell_info* pp_Cell);
 void rrm64_12AddVisiblePlmnInPlmnList(const T_cell_info* pp_Cell);
 bool rrm64_04CrNormalPriorityCell(const T_cell_info* pp_Cell);
+void rrm55_04SendCiphIndToMMI(u8 vp_State);
+
+// ---------------------------------------------------------------- other RR files
+
+// Functions of the RR parts still to come (rrm99pending.cpp).
 bool rrm40_09GprsSupported();
 void rrm72_02CreDwUpdateConfigReq();
 void rrm72_03CreDwUpdateRetryBit();
@@ -841,7 +845,6 @@ u8 rrm83_ExtReportPeriodCode();
 void rrm71_02CrePackIdle51Req(u8 vp_Mode);
 void rrm71_03CrePackIdle52Req(u8 vp_Mode, u8 vp_StartPsi1);
 void rrm70_01CreMacProcedureAllowedReq();
-void rrm55_04SendCiphIndToMMI(u8 vp_State);
 bool rrm61_01SmscbReqToListen();
 void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Kind);
 void rrm80_20NMOChangeIndNeeded(u8 vp_Kind);

@@ -17,13 +17,7 @@
 
 // ---------------------------------------------------------------- states
 
-RRM_STATE(s_rrm_Null);
-RRM_STATE(s_rrm_Sel);
 RRM_STATE_SAVE(s_rrm_Syn, s_rrm_SaveInputTable2);
-RRM_STATE(s_rrm_Idl);
-RRM_STATE(s_rrm_Emi);
-RRM_STATE_SAVE(s_rrm_Cch, s_rrm_SaveInputTable5);
-RRM_STATE(s_rrm_Gap);
 RRM_STATE_SAVE(s_rrm_Wae, s_rrm_SaveInputTable6b);
 RRM_STATE_SAVE(s_rrm_Wl0, s_rrm_SaveInputTable4);
 RRM_STATE(s_rrm_Wl3);
@@ -52,63 +46,44 @@ RRM_STATE(s_rrm_PtrTestMode);
     return nullptr;       \
   }
 
-RRM_PENDING(rr01_02All_RR_TDA_KBD_IND)
-RRM_PENDING(rr01_03All_RR_NEW_LA_PARAM_REQ)
-RRM_PENDING(rr01_04All_RR_DEACT_REQ)
-RRM_PENDING(rr01_06All_CAPI_BAT_INFO_IND)
 RRM_PENDING(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ)
-RRM_PENDING(rr01_08All_MPH_SYNC_ERROR_IND)
-RRM_PENDING(rr01_09All_MPH_ERROR_IND)
-RRM_PENDING(rr01_10All_MPH_BSIC_IND)
-RRM_PENDING(rr01_11All_T_RRM_DECODE_FULL_BCCH)
-RRM_PENDING(rr01_13All_MPH_POWER_IND)
-RRM_PENDING(rr01_15All_T3122_EXPIRED)
-RRM_PENDING(rr01_16All_T3142_EXPIRED)
 RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
-RRM_PENDING(rr01_18All_RR_NEW_GPRS_PARAM_REQ)
 RRM_PENDING(rr01_19All_PH_PACK_ERROR_IND)
 RRM_PENDING(rr01_20All_RAM_MAC_IS_READY_IND)
 RRM_PENDING(rr01_21All_T_NON_DRX_EXPIRED)
-RRM_PENDING(rr01_22All_RR_ATTACH_BEGIN_REQ)
-RRM_PENDING(rr01_23All_RR_ATTACH_END_REQ)
-RRM_PENDING(rr01_24All_RR_ACT_RSP)
-RRM_PENDING(rr01_25All_T3134_EXPIRED)
 RRM_PENDING(rr01_26All_RAM_SEND_CTRL_BLOCK_REJ)
 RRM_PENDING(rr01_28All_T_PSI_1_13_EXPIRED)
-RRM_PENDING(rr01_29All_PH_PACK_PAGE_MODE_IND)
 RRM_PENDING(rr01_30All_RLM_DW_FORWARD_PRACH_IND)
 RRM_PENDING(rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND)
 RRM_PENDING(rr01_32All_T_RRM_EXIT_CAMPED_CELL)
 RRM_PENDING(rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED)
-RRM_PENDING(rr01_34All_T_RRM_WAITING_FOR_SI13)
-RRM_PENDING(rr01_35All_PH_PAGE_MODE_IND)
 RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
-RRM_PENDING(rr01_51All_CAPI_RMI_TIMING_ADVANCE_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
+RRM_PENDING(rr15_08Idl_MPH_SMSCB_DATA_IND)
+RRM_PENDING(rr29_08Psa_RAM_START_MAC_PROCEDURE_IND)
+RRM_PENDING(rr29_09Psa_T3178_EXPIRED)
+RRM_PENDING(rr31_02I51_PH_PACK_EXT_MEAS_CNF)
+RRM_PENDING(rr31_03I51_PH_PACK_MEAS_IND)
+RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
+RRM_PENDING(rr31_10I51_T3174_EXPIRED)
+RRM_PENDING(rr31_12I51_T3178_EXPIRED)
+RRM_PENDING(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND)
+RRM_PENDING(rr41_03All_T_RRM_ABNORMAL_RESEL)
+RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
+RRM_PENDING(rr13_12Gap_PH_PACK_PBCCH_IND)
+RRM_PENDING(rr13_13Gap_RLM_DW_FORWARD_PSI_IND)
+RRM_PENDING(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND)
+RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
+RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
+RRM_PENDING(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND)
+RRM_PENDING(rr31_13I51_RR_ESTABLISH_REQ)
 
-// ---------------------------------------------------------------- PLMN lists
-
-namespace {
-void AddPlmn(T_rrm_PlmnList& rp_List, const T_cell_info* pp_Cell) {
-  for (u8 i = 0; i < rp_List.Number; ++i) {
-    if (std::memcmp(&rp_List.Plmn[i], pp_Cell->lai, 3) == 0) return;
-  }
-  if (rp_List.Number >= RR_PLMN_LIST_MAX) return;
-  const u8 n = rp_List.Number++;
-  std::memcpy(&rp_List.Plmn[n], pp_Cell->lai, 3);
-  rp_List.Plmn[n].CellInfo = 0;
-  rp_List.Rxlevel[n] = pp_Cell->rx_level;
-  rp_List.arfcn[n] = pp_Cell->bcch_arfcn;
-  rp_List.info[n] = pp_Cell->cell_bar_qualify;
-  rp_List.lac[n] = rtk_GetBe16(pp_Cell->lai + 3);
+// The access states answer a home-PLMN search with a refusal.
+RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
+  (void)pp_Object;
+  rrm54_26CreRrGetHplmnRej();
+  return nullptr;
 }
-}  // namespace
-
-// The cell's PLMN with its level, carrier and LAC, when not listed yet.
-void rrm64_03AddPlmnInPlmnList(const T_cell_info* pp_Cell) { AddPlmn(s_rrm_PlmnList, pp_Cell); }
-void rrm64_12AddVisiblePlmnInPlmnList(const T_cell_info* pp_Cell) { AddPlmn(s_rrm_VisiblePlmnList, pp_Cell); }
-// Normal priority: CELL_BAR_QUALIFY clear.
-bool rrm64_04CrNormalPriorityCell(const T_cell_info* pp_Cell) { return pp_Cell->cell_bar_qualify == 0; }
 
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
@@ -126,7 +101,6 @@ bool rrm59_16IsRrCcoReturnToOldCell() { return false; }
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 void rrm56_18ConvStartingTime(const u8*) {}
-void rrm55_04SendCiphIndToMMI(u8) {}
 bool rrm61_01SmscbReqToListen() { return false; }
 void rrm40_85GetSI2ter2bisIfPresent(u8) {}
 void rrm80_20NMOChangeIndNeeded(u8) {}
@@ -149,3 +123,31 @@ void rrm56_67ConvMultiRateConfiguration(u16* pp_AmrConf, const u8*) {
 u16 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code < 8 ? static_cast<u16>(60u << vp_Code) : 0; }
 // Without a measurement order or PSI5 the default period code.
 u8 rrm83_ExtReportPeriodCode() { return 5; }
+
+// ---------------------------------------------------------------- camping's later parts
+
+void rrm83_04SetMeasModeForNewCell() {}
+void rrm83_15StoreSyncResults(u8) {}
+void rrm83_StopExtMeasMode1() {}
+void rrm40_18ResetPsiRcvFlags() {}
+// No GPRS candidate choice yet: none.
+u8 rrm81_15ReselectCellLeftGprs() { return 0; }
+void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0() {}
+void rrm81_26SendReadNearBcchReq() {}
+const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
+const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
+void rrm70_04CreStartMacProcedureErr(u8) {}
+void rrm70_05CreAbortMacProcedureReq(u8) {}
+void rrm72_01CreUpUpdateConfigReq() {}
+// No access procedure yet: no paging is being answered.
+bool rrm59_07PagingPerformed() { return false; }
+// No CCCH message matching yet: no paging is for the handset.
+bool rrm56_30OurPaging() { return false; }
+bool rrm42_05OurPagingIsForCircuit() { return true; }
+bool rrm42_06OurPagingContainsPtmsi() { return false; }
+void rrm61_16CbchChanged() {}
+void rrm61_10ResetSmscbFlags(u8) {}
+void rrm61_03CreSmscbReadReq(u8) {}
+void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
+const t_OperationDescriptor* rrm_DedicatedErrorInd(u8) { return nullptr; }
+void rrm_DedicatedDeactivation() {}

@@ -175,7 +175,7 @@ TEST_F(RrFrame, ReceivedMessageIsForwardedAsACopy) {
 }
 
 TEST_F(RrFrame, KeptPagingComesBackOnceAsAPlainCcchIndication) {
-  SetState(s_rrm_Idl);
+  SetState(s_rrm_Es0);
   T_FsmMsg* kept = Received(PH_CCCH_IND, Bytes(28, 0x2B));
   RtkLinkMemory(kept);
   p_rrm_KeptPagMessagePtr = kept;
@@ -187,7 +187,7 @@ TEST_F(RrFrame, KeptPagingComesBackOnceAsAPlainCcchIndication) {
   p_rrm_OutFsmMsgPtr = nullptr;
   Run();
   // RR handles it as any PH_CCCH_IND of its state: here the default row.
-  EXPECT_TRUE(HasGd(0x0C8C0007));
+  EXPECT_TRUE(HasGd(0x0C880007));
   rrm51_13SendKeptMessage(PH_CCCH_IND);
   rrm51_13SendKeptMessage(0x1234);
   Run();
