@@ -48,16 +48,27 @@ void statusIt() {
   }
 }
 
+// Re-arming drops a match already seen. When that leaves the status
+// interrupt nothing to serve, its pending request goes too: served, it
+// would find no cause and stop the handset.
+template <u8 N>
+void rearm(u8 vp_Seen, u8 vp_On) {
+  const t_UART& u = dua_Regs(N);
+  const u32 st = mc_rtk_save_disable_int();
+  u.uscon4 = static_cast<u8>((u.uscon4 & ~vp_Seen) | vp_On);
+  if (!(u.uscon4 & (DUA_MATCH_SEEN | DUA_ALT_SEEN)) && !(u.uscon2 & (DUA_ERR5 | DUA_ERR6 | DUA_ERR7)))
+    kid_Icu.ipir = static_cast<u16>(~(1u << dua_Source(N, DUA_SRC_STAT)));
+  mc_rtk_restore_int(st);
+}
+
 template <u8 N>
 void activateMatching() {
-  const t_UART& u = dua_Regs(N);
-  u.uscon4 = static_cast<u8>((u.uscon4 & ~DUA_MATCH_SEEN) | DUA_MATCH_ON);
+  rearm<N>(DUA_MATCH_SEEN, DUA_MATCH_ON);
 }
 
 template <u8 N>
 void activateAltMatching() {
-  const t_UART& u = dua_Regs(N);
-  u.uscon4 = static_cast<u8>((u.uscon4 & ~DUA_ALT_SEEN) | DUA_ALT_ON);
+  rearm<N>(DUA_ALT_SEEN, DUA_ALT_ON);
 }
 
 u8 inputGetUart0(t_duart_IO_Identifier vp_Line) {

@@ -396,6 +396,32 @@ TEST_F(Duart, MatchCharactersAndLineErrors) {
   EXPECT_EQ(gdCount(0x2B040F03, DIN_GD_BLOCKING), 1u);
 }
 
+// A read that ends on the match character re-arms matching from its
+// callback before the status interrupt runs: the match it drops leaves no
+// status interrupt without a cause behind, and the next match is served.
+t_duart_services* g_Rearmed;
+void cbRxRearm() {
+  note("rxirq0");
+  dua4Misc_1ActivateMatching(g_Rearmed);
+}
+
+TEST_F(Duart, RearmingFromTheReadCallbackDropsTheMatchItClears) {
+  t_duart_configuration c = config(UART0);
+  c.v_RxMode.v_RxModeParameter.v_CallBacks = {cbRxFiq0, cbRxRearm, nullptr, cbRxIrq1};
+  g_Rearmed = open(c);
+  dua4Misc_1ActivateMatching(g_Rearmed);
+  dua2Rx_2Read(g_Rearmed, 1, g_In);
+  hostuart_TestSend(0, "\xAA");
+  chars(0, 1);
+  EXPECT_EQ(g_Events, std::vector<std::string>{"rxirq0"});
+  EXPECT_EQ(gdCount(0x2B040A03, DIN_GD_BLOCKING), 0u);
+  dua2Rx_2Read(g_Rearmed, 2, g_In);
+  hostuart_TestSend(0, "\xAA\x55");
+  chars(0, 2);
+  EXPECT_EQ(g_Events, (std::vector<std::string>{"rxirq0", "match0", "rxirq0"}));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
 TEST_F(Duart, InterruptAndPollingModes) {
   t_duart_configuration c = config(UART1);
   c.v_RxMode.v_Mode = IT;
