@@ -41,7 +41,8 @@ typedef struct st_tipc_SecInitSharedMemory {
   u8 gv_Puk1Status_Slave;
   u8 gv_Pin2Status_Slave;
   u8 gv_Puk2Status_Slave;
-  u8 a_Reserved32[12];
+  char a_spe_ReconfValue[9];  // the remembered CHV1
+  u8 a_Reserved41[3];
   t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexFDN;
   t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexSDN;
   t_Dpram_FileStatus a_upv_StatusOfFile_Slave_IndexCHV1;
@@ -52,3 +53,13 @@ extern tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory;
 
 // Tells the master whether a SIM is present (1) or not (0).
 void dpram_send_SIM_NO(u8 vp_Present);
+
+// The SIM start-up's news for the master: the IMSI has been read (1) or
+// not; the MCC and MNC of the stored IMSI taken over; the IMSI not yet
+// written (at the SIM phase).
+void tipc_19Set_SlaveIMSI_Read(u8 vp_Flag);
+void tipc_04GetSlaveImsiMccMnc();
+bool tipc_20_SetSlaveImsiWriteFalse();
+// The link keeps the remembered CHV1 of the shared security record for
+// the master.
+void Set_SaveReconfValue();

@@ -15,3 +15,7 @@ tipc_SecInitSharedMemory_t gs_SecInitSharedMemory;
 tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory = &gs_SecInitSharedMemory;
 
 void dpram_send_SIM_NO(u8) {}
+void tipc_19Set_SlaveIMSI_Read(u8) {}
+void tipc_04GetSlaveImsiMccMnc() {}
+bool tipc_20_SetSlaveImsiWriteFalse() { return false; }
+void Set_SaveReconfValue() {}

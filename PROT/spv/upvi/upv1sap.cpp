@@ -296,7 +296,7 @@ bool upv1_18SimAllowedRecordUpdReq(u8 vp_Process, u8 vp_IndexId, u8 vp_Record, u
 // ---------------------------------------------------------------- table updates
 
 void upv1_20FileStatusUpdate(const u8* pp_Data, u8 vp_IndexId, u16 vp_Length) {
-  if (vp_IndexId == 0 || vp_IndexId > LAST_EF) return;
+  if (vp_IndexId > LAST_EF) return;
   t_upv_FileStatus& rl_Row = a_upv_StatusOfFile[vp_IndexId];
   if (vp_IndexId <= LAST_DIRECTORY) {
     if (rl_Row.v_Activation != UPV_STATUS_UNKNOWN) return;
@@ -306,7 +306,7 @@ void upv1_20FileStatusUpdate(const u8* pp_Data, u8 vp_IndexId, u16 vp_Length) {
     } else {
       rl_Row.v_Activation = UPV_STATUS_NO;
       rl_Row.v_Invalidation = UPV_STATUS_NO;
-      upv1_7ServicesInit(vp_IndexId, UPV_STATUS_NO);
+      if (vp_IndexId != 0) upv1_7ServicesInit(vp_IndexId, UPV_STATUS_NO);
     }
     return;
   }

@@ -2,3 +2,4 @@
 #include "mateng.h"
 
 void mat73_03InitLCD() {}
+u8 mat73_05StartAutotestMode(u8) { return 0; }

@@ -17,7 +17,7 @@ namespace {
 
 enum : u8 { MODULE_SMM = 109, INDEX_KC_GPRS = 35, INDEX_LOCI_GPRS = 36, REPORT_START_UP = 255 };
 enum : u32 { GD_NO_ROW = 0x6D016400, GD_NO_OWNER = 0x6D016500, GD_RECORD = 0x6D016700 };
-enum : u16 { SMM_CNF_SIZE = 268, SPV_NEW_SIM_CARD_IN_IND = 0x227B };
+enum : u16 { SMM_CNF_SIZE = 268 };
 
 // The EF LP update waiting for the SIM's answer.
 t_sap_BinaryUpdReq* p_smm_KeptLpUpdate;

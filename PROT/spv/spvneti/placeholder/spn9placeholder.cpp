@@ -2,3 +2,4 @@
 #include "spvneti.h"
 
 u16 spn1_141GetVisitedMcc() { return 0xFFFF; }
+u8 v_spn_CurrRegState;

@@ -127,11 +127,13 @@ TEST_F(FileTableTest, MissingFilesAndDirectories) {
   // No directory 5F30 (row 7): its EF goes.
   upv1_20FileStatusUpdate(nullptr, 7, 0);
   EXPECT_EQ(Row(69).v_Activation, 1);
-  // The MF and the service rows are not SELECT answers.
+  // The MF is recorded like a directory (SIM access then passes it without
+  // GET RESPONSE); the service rows are not SELECT answers.
   Row(70).v_Activation = 2;
-  upv1_20FileStatusUpdate(nullptr, 0, 0);
+  upv1_20FileStatusUpdate(Bytes(22, 0).data(), 0, 22);
   upv1_20FileStatusUpdate(nullptr, 70, 0);
-  EXPECT_EQ(Row(0).v_Activation, 0);
+  EXPECT_EQ(Row(0).v_Activation, 2);
+  EXPECT_EQ(Row(0).v_Invalidation, 2);
   EXPECT_EQ(Row(70).v_Activation, 2);
 }
 

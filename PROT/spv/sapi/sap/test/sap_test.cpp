@@ -229,10 +229,10 @@ TEST_F(SapTest, KnownDirectoryIsPassedWithoutGetResponse) {
   EXPECT_EQ(SelectedId(0), 0x7F10);
   EXPECT_EQ(CountIns(0xC0), 2u);
   Clear();
-  Send(MOBI_SAP_BINARY_READ_REQ, {IMSI});  // the MF's status is never kept; DF GSM's is
+  Send(MOBI_SAP_BINARY_READ_REQ, {IMSI});  // the MF's and DF GSM's status are kept
   std::vector<u8> ins;
   for (const Command& c : commands) ins.push_back(c.ins);
-  EXPECT_EQ(ins, (std::vector<u8>{0xA4, 0xC0, 0xA4, 0xA4, 0xC0, 0xB0}));
+  EXPECT_EQ(ins, (std::vector<u8>{0xA4, 0xA4, 0xA4, 0xC0, 0xB0}));
   EXPECT_EQ(SelectedId(1), 0x7F20);
   EXPECT_NE(Last(MOBI_SAP_BINARY_READ_CNF), nullptr);
 }
