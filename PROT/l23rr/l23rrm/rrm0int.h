@@ -851,5 +851,4 @@ void rrm80_20NMOChangeIndNeeded(u8 vp_Kind);
 bool rrm40_91CanL1HandleDecodeReq();
 bool rrm71_09CrePackSiDecodeReq(u16 vp_Position, u8 vp_Repeated);
 void rrm40_74ProcessSi4RestOctets(const u8* pp_Block);
-bool rrm85_01Csn1InitMsgDecode(u8 vp_Kind, const u8* pp_Data, u8 vp_Size);
 s16 rrm81_17GetGprsReselectOffset(u8 vp_Code);

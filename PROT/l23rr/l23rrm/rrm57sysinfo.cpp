@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rrm0int.h"
+#include "rrm85csn1.h"
 
 u8 v_rrm_LaParamChanged, v_rrm_PagingParamChanged, v_rrm_CcchConfChanged;
 u8 v_rrm_AccessControlClass[2];
@@ -395,10 +396,8 @@ void rrm57_31UpdateSysinfo7_8(const u8* pp_Block) {
   rrm57_32DecodeSiRestOctets(pp_Block + 3, RRM_SI_SIZE - 3, p_rrm_CampedCellPtr, pp_Block[2]);
 }
 
-// The rest octets need the CSN.1 decoder: while it fails, nothing of SI13
-// changes.
 void rrm57_40UpdateSysinfo13(const u8* pp_Block) {
-  if (!rrm85_01Csn1InitMsgDecode(9, pp_Block, RRM_SI_SIZE)) return;
+  if (rrm85_01Csn1InitMsgDecode(RRM_CSN_SI13, pp_Block + 3, RRM_SI_SIZE - 3) != 0) return;
   v_rrm_ReceivedSysinfoFlags |= RRM_SI_FLAG_SI13;
   v_rrm_PSI_1_13_RECEIPT = 1;
   rrm51_10StopTimer(T_RRM_WAITING_FOR_SI13);

@@ -107,8 +107,6 @@ void rrm80_20NMOChangeIndNeeded(u8) {}
 bool rrm40_91CanL1HandleDecodeReq() { return false; }
 bool rrm71_09CrePackSiDecodeReq(u16, u8) { return false; }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
-// No CSN.1 decoder yet: every decoding fails.
-bool rrm85_01Csn1InitMsgDecode(u8, const u8*, u8) { return false; }
 // No GPRS reselection offsets yet.
 s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
 

@@ -1,5 +1,5 @@
 // System information store: the live cell's SI3, change groups, rest
-// octets, the SACCH messages, a cell without SI1, SI13 without its decoder,
+// octets, the SACCH messages, a cell without SI1, SI13 without rest octets,
 // and the target cell's store.
 #include <cstring>
 
@@ -180,13 +180,13 @@ TEST_F(Sysinfo, CellWithoutSi1AndCompleteness) {
   bis[2] = RRM_MT_SI2BIS;
   Store(bis);
   EXPECT_TRUE(rrm57_17SysinfoCompleted());
-  // SI13 needs the CSN.1 decoder: nothing of it is taken.
+  // An SI13 without rest octets is taken as received.
   Bytes si13(23, 0x2B);
   si13[1] = 0x06;
   si13[2] = RRM_MT_SI13;
   const u16 before = v_rrm_ReceivedSysinfoFlags;
   Store(si13);
-  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, before);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, before | RRM_SI_FLAG_SI13);
   // A cell not in the list stores nothing.
   Store(kLiveSi3, RRM_STORE_CAMPED, 1, 600);
   EXPECT_EQ(p_rrm_CampedCellPtr, cell);
