@@ -8,6 +8,7 @@
 #include <set>
 
 #include "hfda.h"
+#include "lint.h"
 #include "rrm02camp.h"
 #include "rrmtest.h"
 
@@ -21,6 +22,10 @@ struct VCell {
   u16 cell_id;
   std::vector<u16> neighbours;
   bool off = false;
+  u8 mnc = 0x10;
+  bool barred = false, cbq = false;
+  bool bad = false;   // every block arrives damaged
+  bool mute = false;  // synchronises, then sends nothing
 };
 
 // A variable bit map neighbour description of 16 octets.
@@ -39,15 +44,19 @@ Bytes Ncd(std::vector<u16> list) {
   return o;
 }
 
-Bytes Si1() { return Cat({{0x55, 0x06, 0x19}, Bytes(16, 0), {0xE5, 0x04, 0x00, 0x2B}}); }
-Bytes Si2(const VCell& c) { return Cat({{0x59, 0x06, 0x1A}, Ncd(c.neighbours), {0xFF, 0xE5, 0x04, 0x00}}); }
-Bytes Lai(const VCell& c) { return {0x00, 0xF1, 0x10, 0x00, c.lac}; }
+u8 Rach(const VCell& c) { return c.barred ? 0xE7 : 0xE5; }
+Bytes Si1(const VCell& c) { return Cat({{0x55, 0x06, 0x19}, Bytes(16, 0), {Rach(c), 0x04, 0x00, 0x2B}}); }
+Bytes Si2(const VCell& c) { return Cat({{0x59, 0x06, 0x1A}, Ncd(c.neighbours), {0xFF, Rach(c), 0x04, 0x00}}); }
+Bytes Lai(const VCell& c) { return {0x00, 0xF1, c.mnc, 0x00, c.lac}; }
+// CELL_BAR_QUALIFY comes with the optional selection parameters.
 Bytes Si3(const VCell& c) {
-  return Cat({{0x49, 0x06, 0x1B}, Be16(c.cell_id), Lai(c), {0xC9, 0x03, 0x05, 0x27, 0x47, 0x40, 0xE5, 0x04, 0x00},
-              {0x2B, 0x2B, 0x2B, 0x2B}});
+  const Bytes rest = c.cbq ? Bytes{0xC0, 0x00, 0x2B, 0x2B} : Bytes{0x2B, 0x2B, 0x2B, 0x2B};
+  return Cat({{0x49, 0x06, 0x1B}, Be16(c.cell_id), Lai(c), {0xC9, 0x03, 0x05, 0x27, 0x47, 0x40, Rach(c), 0x04, 0x00},
+              rest});
 }
 Bytes Si4(const VCell& c) {
-  return Cat({{0x31, 0x06, 0x1C}, Lai(c), {0x47, 0x40, 0xE5, 0x04, 0x00}, Bytes(10, 0x2B)});
+  const Bytes rest = c.cbq ? Cat({{0xC0, 0x00}, Bytes(8, 0x2B)}) : Bytes(10, 0x2B);
+  return Cat({{0x31, 0x06, 0x1C}, Lai(c), {0x47, 0x40, Rach(c), 0x04, 0x00}, rest});
 }
 
 class Scene : public RrTest {
@@ -63,10 +72,13 @@ class Scene : public RrTest {
       if (c.arfcn == arfcn && !c.off) return &c;
     return nullptr;
   }
-  void Ccch(const VCell& c, const Bytes& block) { Inject(PH_CCCH_IND, Cat({{2, 0}, block, {0}, Be16(c.arfcn)})); }
+  void Ccch(const VCell& c, const Bytes& block) {
+    Inject(PH_CCCH_IND, Cat({{2, 0}, block, {static_cast<u8>(c.bad ? 1 : 0)}, Be16(c.arfcn)}));
+  }
   void Bcch(const VCell& c, bool si12 = true) {
+    if (c.mute) return;
     if (si12) {
-      Ccch(c, Si1());
+      Ccch(c, Si1(c));
       Ccch(c, Si2(c));
     }
     Ccch(c, Si3(c));
@@ -172,6 +184,195 @@ TEST_F(Scene, OneSuitableCellAmongNoiseIsCampedOn) {
   EXPECT_EQ(b.att, 1);
   EXPECT_EQ(b.t3212, 5);
   EXPECT_EQ(Bytes(b.neighbor_cell, b.neighbor_cell + 16), Ncd({871, 875}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+// Camped on 871 with 875 of the same LA as its near cell.
+class Camped : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    cells = {{871, 40, 63, 1, 0x1B39, {871, 875}}, {875, 20, 21, 1, 0x0875, {871, 875}}};
+    SetState(s_rrm_Null);
+    ActReq();
+    ASSERT_EQ(State(), s_rrm_Idl);
+    ASSERT_EQ(idle, 871);
+    ASSERT_TRUE(read.count(875));
+    got.clear();
+    seen = 0;
+  }
+  T_rr_act_ind LastActInd() {
+    T_rr_act_ind b{};
+    const auto ind = Of(RR_ACT_IND);
+    if (ind.empty() || ind.back().body.size() != sizeof b) {
+      ADD_FAILURE() << "no RR_ACT_IND";
+      return b;
+    }
+    std::memcpy(&b, ind.back().body.data(), sizeof b);
+    return b;
+  }
+};
+
+TEST_F(Camped, BetterNeighbourIsTakenAtTheSecondReportThatShowsIt) {
+  Find(875)->level = 63;
+  int better = 0, changed = 0;
+  for (int report = 1; report <= 6 && changed == 0; ++report) {
+    Measure();
+    const T_cell_info* n = rrm_FindCell(875);
+    if (better == 0 && n != nullptr && (n->flags & RRM_CELL_BETTER)) better = report;
+    if (!Of(RR_ACT_IND).empty()) changed = report;
+  }
+  ASSERT_NE(better, 0);
+  EXPECT_EQ(changed, better + 1);
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(idle, 875);
+  EXPECT_EQ(rtk_GetBe16(LastActInd().cell_identity), 0x0875);
+}
+
+TEST_F(Camped, ServingCellSwitchedOffIsLeftForItsNeighbour) {
+  Find(871)->off = true;
+  Inject(PH_ERROR_IND, {17, 0, 0, 0});
+  Serve();
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(idle, 875);
+  EXPECT_EQ(rtk_GetBe16(LastActInd().cell_identity), 0x0875);
+}
+
+TEST_F(Camped, PlmnListSearchAnswersWithTheCampedPlmn) {
+  Inject(RR_GET_PLMN_REQ, {}, PROCESS_MM);
+  Serve();
+  for (int i = 0; i < 10 && Of(RR_GET_PLMN_CNF).empty(); ++i) {
+    Ticks(500);
+    Run();
+    Serve();
+  }
+  const auto cnf = Of(RR_GET_PLMN_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(State(), s_rrm_Idl);
+  T_rr_get_plmn_cnf b;
+  std::memcpy(&b, cnf[0].body.data(), sizeof b);
+  EXPECT_EQ(Bytes(b.possible_plmn[0].mcc, b.possible_plmn[0].mcc + 3), (Bytes{0x00, 0xF1, 0x10}));
+  EXPECT_EQ(rtk_GetBe16(b.possible_plmn[0].a_Lac), 1);
+}
+
+TEST_F(Camped, DeactivationStopsLayer1) {
+  Inject(RR_DEACT_REQ, {}, PROCESS_MM);
+  EXPECT_EQ(State(), s_rrm_Null);
+  EXPECT_EQ(Of(PH_INIT_REQ).size(), 1u);
+  const auto fs = Of(CAPI_RMI_FIELD_STRENGTH_IND);
+  ASSERT_FALSE(fs.empty());
+  EXPECT_EQ(fs.back().body, Bytes{0});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+class Selection : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    SetState(s_rrm_Null);
+  }
+  // Operation types RR sent to layer 1, in order.
+  std::vector<t_OperationType> ToL1() const {
+    std::vector<t_OperationType> v;
+    for (const rrmtest::Received& r : got)
+      if (r.to == rtk_MakeIdentity(0, PROCESS_L1A)) v.push_back(r.op);
+    return v;
+  }
+};
+
+TEST_F(Selection, LastServingCellIsReadFirstAndItsFailureStartsACampaign) {
+  cells = {{871, 40, 63, 1, 0x1B39, {871}}};
+  cells[0].bad = true;
+  lint02_04SetLastServingCell(871);
+  T_rr_act_req r{};
+  r.sel_plmn = {{0x00, 0xF1}, 0x10};
+  r.ms_mode = 1;
+  r.reconf = 1;
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  Inject(RR_ACT_REQ, Bytes(p, p + sizeof r), PROCESS_MM);
+  ASSERT_EQ(ToL1(), (std::vector<t_OperationType>{PH_IS_BCCH_REQ}));
+  EXPECT_EQ(rtk_GetBe16(got[0].body.data()), 871);
+  Bsic(cells[0]);
+  for (int i = 0; i < 3; ++i) Ccch(cells[0], Si3(cells[0]));
+  // The third bad block: a fresh campaign, the carrier not black-listed.
+  EXPECT_EQ(ToL1().back(), PH_POWER_REQ);
+  EXPECT_FALSE(rrm_Flag(RRM_RECONF));
+  EXPECT_FALSE(rrm51_37IsAlreadySearched(871));
+}
+
+TEST_F(Selection, BarredLowPriorityCellIsTakenOnceTheOthersAreExamined) {
+  cells = {{871, 50, 63, 1, 0x1B39, {871}}};
+  cells[0].barred = cells[0].cbq = true;
+  noise = {{512, 30}, {600, 28}, {20, 25}};
+  ActReq();
+  const auto bcch = Of(PH_IS_BCCH_REQ);
+  ASSERT_GE(bcch.size(), 5u);
+  EXPECT_EQ(rtk_GetBe16(bcch[0].body.data()), 871);  // the strongest, skipped
+  EXPECT_EQ(rtk_GetBe16(bcch.back().body.data()), 871);
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(Of(RR_ACT_CNF).size(), 1u);
+}
+
+TEST_F(Selection, OnlyOtherPlmnsGiveLimitedServiceWithTheirList) {
+  cells = {{871, 40, 63, 1, 0x1B39, {871}}};
+  cells[0].mnc = 0x20;
+  ActReq();
+  EXPECT_EQ(State(), s_rrm_Emi);
+  const auto rej = Of(RR_ACT_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  T_rr_act_rej b;
+  std::memcpy(&b, rej[0].body.data(), sizeof b);
+  EXPECT_EQ(Bytes(b.possible_plmn[0].mcc, b.possible_plmn[0].mcc + 3), (Bytes{0x00, 0xF1, 0x20}));
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_ANY);
+}
+
+TEST_F(Selection, NothingFoundRejectsWithoutListAndWaitsForTheNextCampaign) {
+  noise = {{512, 30}, {600, 28}};
+  ActReq();
+  EXPECT_EQ(State(), s_rrm_Sel);
+  const auto rej = Of(RR_ACT_REJ);
+  ASSERT_EQ(rej.size(), 1u);
+  EXPECT_EQ(rej[0].body[0], 0);  // no PLMN listed
+  EXPECT_EQ(ToL1().back(), PH_INIT_REQ);
+  EXPECT_TRUE(v_rrm_TimerPowerReqRunning);
+  const size_t before = Of(PH_POWER_REQ).size();
+  for (int i = 0; i < 40 && Of(PH_POWER_REQ).size() == before; ++i) Ticks(100);
+  Run();
+  EXPECT_EQ(Of(PH_POWER_REQ).size(), before + 1);
+}
+
+TEST_F(Selection, BcchNotReadInTimeBlackListsTheCarrier) {
+  cells = {{871, 50, 63, 1, 0x1B39, {871}}, {880, 40, 62, 1, 0x0880, {880}}};
+  cells[0].mute = true;
+  ActReq();
+  ASSERT_EQ(State(), s_rrm_Sel);
+  for (int i = 0; i < 20 && !HasGd(0x0C040B00); ++i) Ticks(100);
+  Run();
+  Serve();
+  EXPECT_TRUE(HasGd(0x0C040B00));
+  EXPECT_EQ(rrm_FindCell(871), nullptr);
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(idle, 880);
+}
+
+TEST_F(Selection, UnexpectedRrMessageIsReported) {
+  cells = {{871, 50, 63, 1, 0x1B39, {871}}};
+  cells[0].mute = true;
+  ActReq();
+  Ccch(cells[0], Cat({{0x01, 0x06, 0x0D}, Bytes(20, 0x2B)}));
+  EXPECT_TRUE(HasGd(0x0C04030D));
+  Ccch(cells[0], Cat({{0x01, 0x06, 0x21}, Bytes(20, 0x2B)}));
+  EXPECT_FALSE(HasGd(0x0C040321));
 }
 
 }  // namespace
