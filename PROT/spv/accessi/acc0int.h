@@ -1,6 +1,8 @@
 // What the parts of ACC share: its tables, its variables and its helpers.
 #pragma once
 
+#include <cstring>
+
 #include "accessi.h"
 
 // ---------------------------------------------------------------- tables (acc0tab.cpp)
@@ -103,6 +105,14 @@ typedef const t_OperationDescriptor* t_acc_Handler(t_RtkObject* pp_Object);
 // ---------------------------------------------------------------- helpers
 
 t_MsgHeader* acc_Msg(t_RtkObject* pp_Object);
+// A received message as its record: zeros past a short message's end, a
+// long one cut.
+template <typename T>
+T acc_Body(const t_MsgHeader* pp_Msg) {
+  T v{};
+  std::memcpy(static_cast<void*>(&v), pp_Msg, pp_Msg->v_Length < sizeof v ? pp_Msg->v_Length : sizeof v);
+  return v;
+}
 // Sends from ACC to a process; the body after the header.
 void acc_Send(u8 vp_Process, t_OperationType vp_Op, t_MsgHeader* pp_Msg);
 void acc_SendByte(u8 vp_Process, t_OperationType vp_Op, u8 vp_Value);

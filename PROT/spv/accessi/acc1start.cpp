@@ -177,7 +177,7 @@ bool acc1_111WouldDeregister(u8 vp_State) { return NetworkOrder(vp_State) == 2; 
 
 const t_OperationDescriptor* acc1_1StartupCause(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
-  const u8 vl_Cause = m->v_Length > sizeof(t_MsgHeader) ? reinterpret_cast<const t_acc_EnvStartInd*>(m)->v_StartInfo : 0;
+  const u8 vl_Cause = acc_Body<t_acc_EnvStartInd>(m).v_StartInfo;
   tipc_SecInitSharedMemory_t* pl_Shared = p_TipcSecInitSharedMemory;
   if (pl_Shared != nullptr) {
     pl_Shared->gv_Pin1Status_Slave = 0;
@@ -260,8 +260,7 @@ void ExtractFileEnqData(t_RtkObject* pp_Object) {
   const u8 l = static_cast<u8>(v_acc_CurrentFileList);
   u8 vl_Index = 255, vl_Records = 0, vl_Length = 0;
   if (m->v_OperationType == MOBI_SAP_FILE_ENQUIRE_CNF) {
-    t_sap_FileEnquireCnf c{};
-    std::memcpy(&c, m, m->v_Length < sizeof c ? m->v_Length : sizeof c);
+    const auto c = acc_Body<t_sap_FileEnquireCnf>(m);
     vl_Index = c.v_IndexId;
     const u16 vl_InfoLength = c.v_LengthInfo < sizeof c.a_FileInfo ? c.v_LengthInfo : sizeof c.a_FileInfo;
     const u16 vl_Count = upv0_101GetNumberOfRecords(c.a_FileInfo, vl_InfoLength);
@@ -272,8 +271,7 @@ void ExtractFileEnqData(t_RtkObject* pp_Object) {
       if (vl_Size != LOCIGPRS_SIZE) a_upv_StatusOfFile[ACC_EF_LOCIGPRS].v_Activation = UPV_STATUS_NO;
     }
   } else {
-    t_sap_MobiErr e{};
-    std::memcpy(&e, m, m->v_Length < sizeof e ? m->v_Length : sizeof e);
+    const auto e = acc_Body<t_sap_MobiErr>(m);
     vl_Index = e.v_IndexId;
     const u8 vl_Cause = upv0_90DecodeSimErrorCause(m);
     if (vl_Cause != FILE_NOT_FOUND) acc2_102SendErrorToMmi(ACC_REPORT_MMI, e.v_CauseSelect, vl_Cause, e.v_Sw1, e.v_Sw2);
@@ -420,8 +418,7 @@ const t_OperationDescriptor* WaitOrBlock() {
 
 const t_OperationDescriptor* acc1_12Chv1Status(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
-  s_acc_PinStatus = t_acc_PinStatusCnf{};
-  std::memcpy(&s_acc_PinStatus, m, m->v_Length < sizeof s_acc_PinStatus ? m->v_Length : sizeof s_acc_PinStatus);
+  s_acc_PinStatus = acc_Body<t_acc_PinStatusCnf>(m);
   const u8 vl_Chv1 = s_acc_PinStatus.a_PinList[0].v_PinStatus;
   if (vl_Chv1 == ACC_PIN_DISABLED || vl_Chv1 == ACC_PIN_NOT_SUPPORTED || s_upv_SimAccessRights.v_Chv1Status) {
     PinStatusToMmi();
@@ -471,9 +468,9 @@ const t_OperationDescriptor* PhaseDone() {
 const t_OperationDescriptor* acc1_102SimPhaseAutoma(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
   u8 vl_Phase = 0;
-  if (m->v_OperationType == MOBI_SAP_BINARY_READ_CNF && m->v_Length > offsetof(t_sap_BinaryReadCnf, a_BinaryData)) {
-    const auto* c = reinterpret_cast<const t_sap_BinaryReadCnf*>(m);
-    if (c->v_LengthData >= 1) vl_Phase = c->a_BinaryData[0];
+  if (m->v_OperationType == MOBI_SAP_BINARY_READ_CNF) {
+    const auto c = acc_Body<t_sap_BinaryReadCnf>(m);
+    if (c.v_LengthData >= 1) vl_Phase = c.a_BinaryData[0];
   }
   if (vl_Phase < 2 && v_upv_SimPhase >= 2) acc2_21SetChv2(false);
   v_upv_SimPhase = vl_Phase;
@@ -494,8 +491,7 @@ const t_OperationDescriptor* acc1_103TerminalProfileCnf(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* acc1_104TerminalProfileErr(t_RtkObject* pp_Object) {
-  const auto* e = reinterpret_cast<const t_sap_MobiErr*>(acc_Msg(pp_Object));
-  if (e->v_CauseSelect == SAP_CAUSE_TERMINAL_PROFILE && !v_ProfileRetried) {
+  if (acc_Body<t_sap_MobiErr>(acc_Msg(pp_Object)).v_CauseSelect == SAP_CAUSE_TERMINAL_PROFILE && !v_ProfileRetried) {
     v_ProfileRetried = true;
     v_acc_TermProfReset = 1;
     acc_SendByte(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, 0);
@@ -516,14 +512,21 @@ const t_OperationDescriptor* acc1_105TerminalSupportAnswer(t_RtkObject* pp_Objec
 
 // ---------------------------------------------------------------- EF AD
 
+namespace {
+// A SIM error on a file the start-up cannot do without.
+const t_OperationDescriptor* SimErrorBlocks(const t_MsgHeader* pp_Msg) {
+  const auto e = acc_Body<t_sap_MobiErr>(pp_Msg);
+  return acc2_103BlockingError(e.v_CauseSelect, upv0_90DecodeSimErrorCause(pp_Msg), e.v_Sw1, e.v_Sw2);
+}
+}  // namespace
+
 const t_OperationDescriptor* acc1_20AdministrativeData(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
   if (m->v_OperationType != MOBI_SAP_BINARY_READ_CNF) {
-    const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
-    return acc2_103BlockingError(e->v_CauseSelect, upv0_90DecodeSimErrorCause(m), e->v_Sw1, e->v_Sw2);
+    return SimErrorBlocks(m);
   }
-  const auto* c = reinterpret_cast<const t_sap_BinaryReadCnf*>(m);
-  const u8 vl_Mode = c->v_LengthData >= 1 ? c->a_BinaryData[0] : 0;
+  const auto c = acc_Body<t_sap_BinaryReadCnf>(m);
+  const u8 vl_Mode = c.v_LengthData >= 1 ? c.a_BinaryData[0] : 0;
   switch (vl_Mode) {
     case 0:
     case 1:
@@ -531,7 +534,7 @@ const t_OperationDescriptor* acc1_20AdministrativeData(t_RtkObject* pp_Object) {
     case ACC_SIM_CELL_TEST: v_acc_SimCardType = ACC_SIM_CELL_TEST; break;
     default: {
       const u8 vl_Type = mat73_05StartAutotestMode(68);
-      v_acc_SimCardType = vl_Type == 0x33 && (vl_Mode == 0x80 || vl_Mode == 0x81) ? ACC_SIM_TYPE_APPROVAL : vl_Type;
+      v_acc_SimCardType = vl_Type == 0x33 && (vl_Mode == 0x80 || vl_Mode == 0x81) ? u8{ACC_SIM_TYPE_APPROVAL} : vl_Type;
       break;
     }
   }
@@ -546,13 +549,13 @@ const t_OperationDescriptor* acc1_22SstFileUpdated(t_RtkObject* pp_Object) {
   const u8 vl_Entry = s_acc_IntValues.v_SstInfoIdx & 1;
   const t_acc_SstFileInfo& rl_Info = a_acc_SstFileInfo[vl_Entry];
   if (m->v_OperationType == MOBI_SAP_BINARY_READ_CNF) {
-    const auto* c = reinterpret_cast<const t_sap_BinaryReadCnf*>(m);
-    const u16 vl_Length = c->v_LengthData < sizeof c->a_BinaryData ? c->v_LengthData : sizeof c->a_BinaryData;
-    upv1_6SmcSvcSetup(rl_Info.v_SstFileIndex, c->a_BinaryData, vl_Length);
+    const auto c = acc_Body<t_sap_BinaryReadCnf>(m);
+    const u16 vl_Length = c.v_LengthData < sizeof c.a_BinaryData ? c.v_LengthData : sizeof c.a_BinaryData;
+    upv1_6SmcSvcSetup(rl_Info.v_SstFileIndex, c.a_BinaryData, vl_Length);
   } else {
-    const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
+    const auto e = acc_Body<t_sap_MobiErr>(m);
     const u8 vl_Cause = upv0_90DecodeSimErrorCause(m);
-    if (vl_Cause != FILE_NOT_FOUND) acc2_102SendErrorToMmi(ACC_REPORT_MMI, e->v_CauseSelect, vl_Cause, e->v_Sw1, e->v_Sw2);
+    if (vl_Cause != FILE_NOT_FOUND) acc2_102SendErrorToMmi(ACC_REPORT_MMI, e.v_CauseSelect, vl_Cause, e.v_Sw1, e.v_Sw2);
     upv1_6SmcSvcSetup(rl_Info.v_SstFileIndex, nullptr, 0);
   }
   for (u8 i = 0; i < ACC_NB_SST_FILES && rl_Info.a_SstFileList[i] != 255; ++i) {
@@ -604,9 +607,7 @@ const t_OperationDescriptor* acc1_28RehabilitateCnf(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* acc1_29RehabilitateErr(t_RtkObject* pp_Object) {
-  const t_MsgHeader* m = acc_Msg(pp_Object);
-  const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
-  return acc2_103BlockingError(e->v_CauseSelect, upv0_90DecodeSimErrorCause(m), e->v_Sw1, e->v_Sw2);
+  return SimErrorBlocks(acc_Msg(pp_Object));
 }
 
 namespace {
@@ -629,16 +630,15 @@ void ResetBlockToDefault(u16 vp_Block) {
 const t_OperationDescriptor* acc1_30ImsiReading(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
   if (m->v_OperationType != MOBI_SAP_BINARY_READ_CNF) {
-    const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
-    return acc2_103BlockingError(e->v_CauseSelect, upv0_90DecodeSimErrorCause(m), e->v_Sw1, e->v_Sw2);
+    return SimErrorBlocks(m);
   }
   acc_SetListComplete(ACC_LIST_IMSI, true);
   v_acc_ImsiLociFlag = 0;
-  const auto* c = reinterpret_cast<const t_sap_BinaryReadCnf*>(m);
+  const auto c = acc_Body<t_sap_BinaryReadCnf>(m);
   u8 al_Imsi[IMSI_BYTES];
   std::memset(al_Imsi, 0xFF, sizeof al_Imsi);
-  const u16 vl_DataLength = c->v_LengthData;
-  std::memcpy(al_Imsi, c->a_BinaryData, vl_DataLength < IMSI_BYTES ? vl_DataLength : IMSI_BYTES);
+  const u16 vl_DataLength = c.v_LengthData;
+  std::memcpy(al_Imsi, c.a_BinaryData, vl_DataLength < IMSI_BYTES ? vl_DataLength : u16{IMSI_BYTES});
   bool vl_Zero = true, vl_Ones = true;
   for (u16 i = 0; i < vl_DataLength && i < IMSI_BYTES; ++i) {
     vl_Zero = vl_Zero && al_Imsi[i] == 0;
@@ -685,13 +685,11 @@ const t_OperationDescriptor* acc1_114InitSpv(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
   u8 vl_InitId, vl_Next;
   if (m->v_OperationType == SPV_START_INIT_CNF) {
-    t_acc_SpvStartInitCnf c{};
-    std::memcpy(&c, m, m->v_Length < sizeof c ? m->v_Length : sizeof c);
+    const auto c = acc_Body<t_acc_SpvStartInitCnf>(m);
     vl_InitId = c.v_InitId;
     vl_Next = c.v_NextInitId;
   } else {
-    t_acc_SpvStartInitErr e{};
-    std::memcpy(&e, m, m->v_Length < sizeof e ? m->v_Length : sizeof e);
+    const auto e = acc_Body<t_acc_SpvStartInitErr>(m);
     vl_InitId = e.v_InitId;
     vl_Next = e.v_NextInitId;
     if (!(e.v_CauseSelect == ACC_CAUSE_SELECT_SIM && e.v_Cause == FILE_NOT_FOUND)) {

@@ -42,11 +42,11 @@ const t_OperationDescriptor* CurrentState() {
 u8 acc2_101ForwSimError(u8 vp_Process, t_MsgHeader* pp_SimError, u8 vp_Report) {
   const u8 vl_Cause = upv0_90DecodeSimErrorCause(pp_SimError);
   t_acc_SpvSimErrorInd sl_Ind{};
-  if (pp_SimError != nullptr && pp_SimError->v_Length >= sizeof(t_sap_MobiErr)) {
-    const auto* e = reinterpret_cast<const t_sap_MobiErr*>(pp_SimError);
-    sl_Ind.v_CauseSelect = e->v_CauseSelect;
-    sl_Ind.v_Sw1 = e->v_Sw1;
-    sl_Ind.v_Sw2 = e->v_Sw2;
+  if (pp_SimError != nullptr) {
+    const auto e = acc_Body<t_sap_MobiErr>(pp_SimError);
+    sl_Ind.v_CauseSelect = e.v_CauseSelect;
+    sl_Ind.v_Sw1 = e.v_Sw1;
+    sl_Ind.v_Sw2 = e.v_Sw2;
   }
   sl_Ind.v_Cause = vl_Cause;
   sl_Ind.v_Report = vp_Report;
@@ -69,11 +69,11 @@ void acc2_102SendErrorToMmi(u8 vp_Flag, u8 vp_CauseSelect, u8 vp_Cause, u8 vp_Sw
 
 // ---------------------------------------------------------------- CHV state
 
-void acc4_120SvcSendingReq(u8 vp_Count, ...) {
+void acc4_120SvcSendingReq(int vp_Count, ...) {
   u8 al_Conditions[4] = {255, 255, 255, 255};
   va_list vl_Args;
   va_start(vl_Args, vp_Count);
-  for (u8 i = 0; i < vp_Count && i < 4; ++i) al_Conditions[i] = static_cast<u8>(va_arg(vl_Args, int));
+  for (int i = 0; i < vp_Count && i < 4; ++i) al_Conditions[i] = static_cast<u8>(va_arg(vl_Args, int));
   va_end(vl_Args);
   auto Matches = [&](u8 c) {
     for (u8 x : al_Conditions)
@@ -182,16 +182,14 @@ const t_OperationDescriptor* acc2_2SemSimError(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = acc_Msg(pp_Object);
   u8 vl_Select, vl_Cause, vl_Report, vl_Sw1, vl_Sw2;
   if (m->v_OperationType == MOBI_SAP_ERROR_IND) {
-    t_sap_MobiErr e{};
-    std::memcpy(&e, m, m->v_Length < sizeof e ? m->v_Length : sizeof e);
+    const auto e = acc_Body<t_sap_MobiErr>(m);
     vl_Select = e.v_CauseSelect;
     vl_Cause = upv0_90DecodeSimErrorCause(m);
     vl_Report = ACC_REPORT_MMI;
     vl_Sw1 = e.v_Sw1;
     vl_Sw2 = e.v_Sw2;
   } else {
-    t_acc_SpvSimErrorInd e{};
-    std::memcpy(&e, m, m->v_Length < sizeof e ? m->v_Length : sizeof e);
+    const auto e = acc_Body<t_acc_SpvSimErrorInd>(m);
     vl_Select = e.v_CauseSelect;
     vl_Cause = e.v_Cause;
     vl_Report = e.v_Report;
@@ -226,12 +224,12 @@ const t_OperationDescriptor* acc2_4SwitchOffRsp(t_RtkObject*) {
 // ---------------------------------------------------------------- PIN events
 
 const t_OperationDescriptor* acc2_30PinVerifyInd(t_RtkObject* pp_Object) {
-  if (reinterpret_cast<const t_acc_OneByte*>(acc_Msg(pp_Object))->v_Value == ACC_CHV2) acc2_21SetChv2(true);
+  if (acc_Body<t_acc_OneByte>(acc_Msg(pp_Object)).v_Value == ACC_CHV2) acc2_21SetChv2(true);
   return nullptr;
 }
 
 const t_OperationDescriptor* acc2_31PinBlockedInd(t_RtkObject* pp_Object) {
-  if (reinterpret_cast<const t_acc_OneByte*>(acc_Msg(pp_Object))->v_Value == ACC_CHV2) acc2_21SetChv2(false);
+  if (acc_Body<t_acc_OneByte>(acc_Msg(pp_Object)).v_Value == ACC_CHV2) acc2_21SetChv2(false);
   return nullptr;
 }
 
@@ -296,9 +294,7 @@ const t_OperationDescriptor* acc2_44DeactivateCardCnf(t_RtkObject*) {
 // ---------------------------------------------------------------- registration answers, relays
 
 const t_OperationDescriptor* acc1_3ModeAutoTest(t_RtkObject* pp_Object) {
-  t_acc_CauseMsg c{};
-  const t_MsgHeader* m = acc_Msg(pp_Object);
-  std::memcpy(&c, m, m->v_Length < sizeof c ? m->v_Length : sizeof c);
+  const auto c = acc_Body<t_acc_CauseMsg>(acc_Msg(pp_Object));
   if (s_acc_IntValues.v_AutoHangOn) {
     s_acc_IntValues.v_AutoHangOn = 0;
     t_acc_CauseRsp sl_Rsp{};
@@ -342,11 +338,8 @@ bool Contains(const char* pp_Text, size_t vp_Size, const char* pp_Chars) {
 
 // The request kept, zero-filled to its record.
 t_upv_CheckRestrictionReq Request() {
-  t_upv_CheckRestrictionReq r{};
-  if (p_acc_Restriction != nullptr)
-    std::memcpy(&r, p_acc_Restriction,
-                p_acc_Restriction->v_Length < sizeof r ? p_acc_Restriction->v_Length : sizeof r);
-  return r;
+  return p_acc_Restriction != nullptr ? acc_Body<t_upv_CheckRestrictionReq>(p_acc_Restriction)
+                                      : t_upv_CheckRestrictionReq{};
 }
 
 void Answer(t_OperationType vp_Op, const t_MsgHeader* pp_Msg) {
@@ -461,8 +454,7 @@ const t_OperationDescriptor* acc4_12CheckRefused(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* acc4_13CtrlBySimRsp(t_RtkObject* pp_Object) {
   t_MsgHeader* m = acc_Msg(pp_Object);
-  t_upv_CheckRestrictionCnf c{};
-  std::memcpy(&c, m, m->v_Length < sizeof c ? m->v_Length : sizeof c);
+  auto c = acc_Body<t_upv_CheckRestrictionCnf>(m);
   c.s_Header.s_FsmHeader.v_Length = m->v_Length > sizeof c ? static_cast<u16>(sizeof c) : m->v_Length;
   c.v_PhoneNumLenMin = v_acc_LimitedLength;
   Answer(SPV_CHECK_RESTRICTION_CNF, &c.s_Header.s_FsmHeader);

@@ -18,7 +18,7 @@ enum : u8 { FLAG_STARTUP_FILE = 0x80, FLAG_CSP = 0x02, FLAG_HPLMN = 0x04, FLAG_6
 enum : u8 { CAUSE_SELECT_OK = 2, CAUSE_OK = 2 };
 
 // The files of the running re-initialisation (bit 7 set: added by ACC).
-u8 a_Files[STORED_FILES + ACC_NB_INIT_SIM_FILES + 1];
+u8 a_Files[u32{STORED_FILES} + ACC_NB_INIT_SIM_FILES + 1];
 u8 v_NbFiles;
 // Waiting for the deregistration of a SIM reset.
 bool v_ResetDeregWaited;
@@ -52,7 +52,7 @@ void GetInitIndexTable() {
   v_acc_Cause = CAUSE_OK;
   s_acc_IntValues.v_NbFilesExceeded = 0;
   if (Listed(UPV_EF_SST) && !Listed(UPV_EF_ADN)) {
-    Add(UPV_EF_ADN | ACC_ADDED_BY_ACC);
+    Add(u8{UPV_EF_ADN} | u8{ACC_ADDED_BY_ACC});
     s_acc_IntValues.v_NbFilesExceeded = 1;
   }
   u64 vl_Steps = 0;
@@ -85,9 +85,7 @@ void SetFilesFrom(const u8* pp_Files, u8 vp_Count, u8 vp_Max) {
 }  // namespace
 
 const t_OperationDescriptor* acc5_2RefreshFiles(t_RtkObject* pp_Object) {
-  t_acc_AppiRefreshReq r{};
-  const t_MsgHeader* m = acc_Msg(pp_Object);
-  std::memcpy(&r, m, m->v_Length < sizeof r ? m->v_Length : sizeof r);
+  const auto r = acc_Body<t_acc_AppiRefreshReq>(acc_Msg(pp_Object));
   v_acc_FlagRefresh = 1;
   v_acc_FileRefreshed = 0;
   SetFilesFrom(r.a_IndexId, r.v_NumFiles, ACC_REFRESH_FILES);
@@ -130,9 +128,7 @@ const t_OperationDescriptor* acc5_2RefreshFiles(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* acc5_3SmsStored(t_RtkObject* pp_Object) {
-  t_acc_SpvSmsStoredInd r{};
-  const t_MsgHeader* m = acc_Msg(pp_Object);
-  std::memcpy(&r, m, m->v_Length < sizeof r ? m->v_Length : sizeof r);
+  const auto r = acc_Body<t_acc_SpvSmsStoredInd>(acc_Msg(pp_Object));
   SetFilesFrom(r.a_IndexId, r.v_NumFiles, ACC_SMS_STORED_FILES);
   const u8 vl_Select = v_acc_CauseSelect, vl_Cause = v_acc_Cause;
   GetInitIndexTable();
@@ -204,11 +200,11 @@ const t_OperationDescriptor* acc5_13ActivateCnf(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* acc5_14ActivateErr(t_RtkObject* pp_Object) {
-  const auto* e = reinterpret_cast<const t_sap_MobiErr*>(acc_Msg(pp_Object));
+  const auto e = acc_Body<t_sap_MobiErr>(acc_Msg(pp_Object));
   if (!v_acc_TermProfReset) {
     t_acc_CauseMsg* pl_Err = rtk_NewMsg<t_acc_CauseMsg>(sizeof(t_upv_AppiMsgHeader) + 4);
     if (pl_Err != nullptr) {
-      pl_Err->v_CauseSelect = e->v_CauseSelect;
+      pl_Err->v_CauseSelect = e.v_CauseSelect;
       pl_Err->v_Cause = upv0_90DecodeSimErrorCause(acc_Msg(pp_Object));
       rap1_01SendAppiMessage(PROCESS_ACC, 0, s_acc_ProcessId.v_ProcessName, s_acc_ProcessId.v_ProcessInst,
                              APPI_ACC_RESET_ERR, &pl_Err->s_Header.s_FsmHeader);

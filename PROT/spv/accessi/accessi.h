@@ -286,7 +286,7 @@ u8 acc3_21GetStartupCause();
 // Sends SPV_NEW_STATUS_IND once to every supervisor (but ACC) that owns a
 // file whose step is done and whose read or write condition is one of the
 // given ones.
-void acc4_120SvcSendingReq(u8 vp_Count, ...);
+void acc4_120SvcSendingReq(int vp_Count, ...);
 
 // ---------------------------------------------------------------- the process
 
