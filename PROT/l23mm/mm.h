@@ -38,6 +38,17 @@ void mma4_01CreateEmptyMsgBuf();
 void mma4_03CreateRrActMsg(u8 vp_Kind);
 void mma7_01PmbP0(u8 vp_Process, t_OperationType vp_Op);
 
+// Routing area: LAI (MCC/MNC in three octets, LAC), RAC.
+typedef struct st_Rai {
+  u8 a_Lai[5];
+  u8 v_Rac;
+} t_Rai;
+
+// MM's identities and forbidden location areas, read by GMM.
+extern u8 a_mma_Imsi[8], v_mma_ImsiLen;  // mobile identity value of the IMSI
+extern u8 a_mma_Tmsi[4], v_mma_TmsiLen;
+extern u8 a_mma_LaiNotAllowed[15][5];
+
 // Shared with the network supervisor, the SIM toolkit and GMM.
 extern u8 v_mma_ChkDelaySwitchClassCnf;
 extern u8 v_mma_ChkStkRefreshStart;  // set: MM and GMM write nothing to the SIM

@@ -52,11 +52,8 @@ enum : u8 { MMA_PREF = 0x80, MMA_POSS = 0x40, MMA_FORB_MASK = 0x30, MMA_FORB_SHI
 enum : u8 { MMA_NOT_FORB = 0, MMA_FORB = 1, MMA_TMP_FORB = 2 };
 enum : u8 { MMA_PLMN_LIST_MAX = 104, MMA_PREFERRED_MAX = 85, MMA_FORB_PLMN_MAX = 8, MMA_FORB_PLMN_ON_SIM = 4,
             MMA_TMP_FORB_MAX = 5, MMA_FORB_LAI_MAX = 15, MMA_LAI = 5, MMA_BA = 16 };
+static_assert(sizeof a_mma_LaiNotAllowed == MMA_FORB_LAI_MAX * MMA_LAI);
 
-typedef struct st_Rai {
-  u8 a_Lai[MMA_LAI];
-  u8 v_Rac;
-} t_Rai;
 
 // Stored limited-service cell: an RR_ACT_REJ body and whether it changed.
 typedef struct st_InfoCell {
@@ -71,8 +68,6 @@ enum : u8 { MMA_UPDATED = 0, MMA_NOT_UPDATED = 1, MMA_PLMN_NOT_ALLOWED = 2, MMA_
 enum : u8 { MMA_SRV_NONE = 0, MMA_SRV_GPRS = 1, MMA_SRV_GSM = 2, MMA_SRV_GSM_GPRS_REFUSED = 3, MMA_SRV_BOTH = 4,
             MMA_SRV_BOTH_GPRS_PREF = 5, MMA_SRV_NOT_YET = 6 };
 
-extern u8 a_mma_Imsi[8], v_mma_ImsiLen;
-extern u8 a_mma_Tmsi[4], v_mma_TmsiLen;
 extern u8 a_mma_Lai[MMA_LAI], a_mma_OldLai[MMA_LAI], a_mma_LaiLastLuAccepted[MMA_LAI], a_mma_LaiForLu[MMA_LAI],
     a_mma_LaiForSim[MMA_LAI], a_mma_LaiOnSim[MMA_LAI], a_mma_LaiOfRegStateInd[MMA_LAI];
 extern t_Rai s_mma_Rai;
@@ -112,7 +107,6 @@ extern T_plmn_selected a_mma_ForbPlmn[MMA_FORB_PLMN_MAX];
 extern u8 v_mma_ForbPlmnNb;
 extern T_plmn_selected a_mma_TmpForbPlmn[MMA_TMP_FORB_MAX];
 extern u8 v_mma_TmpForbPlmnNb;
-extern u8 a_mma_LaiNotAllowed[MMA_FORB_LAI_MAX][MMA_LAI];
 extern T_plmn_list a_mma_PlmnList[MMA_PLMN_LIST_MAX];
 extern u8 v_mma_NbOfElementsInPlmnList, v_mma_NbOfPreferedPlmn;
 extern u8 a_mma_LacList[MMA_PLMN_LIST_MAX][2];

@@ -27,3 +27,10 @@ s32 lint03_04Put1to32Bits(u8* pp_Buf, s32 vp_BitPos, u32 vp_Value, u32 vp_NbOfBi
 // Completes the octet of vp_BitPos with the low bits of the spare pattern
 // 0x2B and sets every following octet up to vp_BufSize to 0x2B.
 void lint03_05PadRemainingBits(s32 vp_BitPos, u8* pp_Buf, u32 vp_BufSize);
+// GPRS capability elements of the Attach and Routing area update requests:
+// the value octets into pp_Value (room for 64) and their count.
+void lint01_01MsNeCapa(u8* pp_Value, u8* pp_Length, void* pp_Work);
+void lint01_02MsRaCapa(u8* pp_Value, u8* pp_Length, void* pp_Work);
+void lint01_03MsDRXParameter(u8* pp_Value, u8* pp_Length, void* pp_Work);
+// The GPRS frame traces are on.
+bool lint01_04Trace();

@@ -1,6 +1,10 @@
 // The GPRS common library until it is built: the last serving cell is kept
-// in RAM only, and the SIM mode is not recorded: no mode bit is ever set;
-// the CSN.1 bit reader and writer are complete.
+// in RAM only, the SIM mode is not recorded: no mode bit is ever set; the
+// capability elements are fixed ones of a GPRS class B handset on GSM 900
+// and DCS 1800 (multislot class 10), and the frame traces are on; the CSN.1
+// bit reader and writer are complete.
+#include <cstring>
+
 #include "lint.h"
 
 namespace {
@@ -57,3 +61,27 @@ void lint03_05PadRemainingBits(s32 vp_BitPos, u8* pp_Buf, u32 vp_BufSize) {
   }
   for (; vl_Octet < vp_BufSize; ++vl_Octet) pp_Buf[vl_Octet] = LINT_SPARE;
 }
+namespace {
+void Fill(u8* pp_Value, u8* pp_Length, const u8* pp_Octets, u8 vp_Count) {
+  std::memcpy(pp_Value, pp_Octets, vp_Count);
+  *pp_Length = vp_Count;
+}
+}  // namespace
+
+// Network capability: GEA/1, SMS over GPRS and over dedicated channels.
+void lint01_01MsNeCapa(u8* pp_Value, u8* pp_Length, void*) {
+  static const u8 k[] = {0xE4, 0x00};
+  Fill(pp_Value, pp_Length, k, sizeof k);
+}
+// Radio access capability: E-GSM 900 (power class 4, GPRS multislot class
+// 10) and DCS 1800 (power class 1).
+void lint01_02MsRaCapa(u8* pp_Value, u8* pp_Length, void*) {
+  static const u8 k[] = {0x12, 0x51, 0x15, 0x44, 0xC4, 0x94, 0x00};
+  Fill(pp_Value, pp_Length, k, sizeof k);
+}
+// DRX: split paging cycle 0x0A, split on CCCH, non-DRX timer 0.
+void lint01_03MsDRXParameter(u8* pp_Value, u8* pp_Length, void*) {
+  static const u8 k[] = {0x0A, 0x08};
+  Fill(pp_Value, pp_Length, k, sizeof k);
+}
+bool lint01_04Trace() { return true; }

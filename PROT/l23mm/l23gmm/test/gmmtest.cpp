@@ -1,0 +1,214 @@
+#include "gmmtest.h"
+
+#include <cstring>
+
+#include <algorithm>
+
+#include "dmm.h"
+#include "rtktestcore.h"
+#include "sm.h"
+
+namespace gmmtest {
+
+namespace {
+
+enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 190, GMM_PRIO = 180 };
+
+GmmTest* g_Test;
+
+T_FsmMsg* NewMessage(t_OperationType op, const Bytes& body, u8 from, u8 to) {
+  const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
+  auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(len));
+  m->v_Length = len;
+  m->v_OperationType = op;
+  m->s_Transmitter = rtk_MakeIdentity(0, from);
+  m->s_Receiver = rtk_MakeIdentity(0, to);
+  if (!body.empty()) std::memcpy(gmm_Body(m), body.data(), body.size());
+  return m;
+}
+
+void Answer(t_OperationType op, const Bytes& body, u8 from) {
+  Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, from, PROCESS_GMM));
+}
+
+void Smm(const Received& r, std::map<u8, Bytes>& card) {
+  if (r.body.empty()) return;
+  const u8 index = r.body[0];
+  const auto it = card.find(index);
+  if (r.op == MOBI_SMM_BINARY_READ_REQ) {
+    if (it == card.end()) {
+      Answer(MOBI_SAP_BINARY_READ_ERR, {index, SAP_CAUSE_STATUS_WORDS, 0x94, 0x04}, PROCESS_SMM);
+      return;
+    }
+    Bytes b = {index, 0, 0, 0};
+    const u16 n = static_cast<u16>(it->second.size());
+    std::memcpy(&b[2], &n, 2);
+    b.insert(b.end(), it->second.begin(), it->second.end());
+    Answer(MOBI_SMM_BINARY_READ_CNF, b, PROCESS_SMM);
+  } else if (r.op == MOBI_SMM_BINARY_UPDATE_REQ && r.body.size() >= 4) {
+    if (it == card.end()) {
+      Answer(MOBI_SAP_BINARY_UPDATE_ERR, {index, SAP_CAUSE_STATUS_WORDS, 0x94, 0x04}, PROCESS_SMM);
+      return;
+    }
+    u16 n = 0;
+    std::memcpy(&n, &r.body[2], 2);
+    it->second.assign(r.body.begin() + 4, r.body.begin() + 4 + std::min<size_t>(n, r.body.size() - 4));
+    Answer(MOBI_SMM_BINARY_UPDATE_CNF, {index}, PROCESS_SMM);
+  }
+}
+
+// LLC: the frame's message recorded, LLC's calls into GMM, the frame released.
+void Llc(const T_FsmMsg* m, Received& r, bool confirms) {
+  if (m->v_OperationType == LLM_SUSPEND_REQ) {
+    Answer(LLM_SUSPEND_CNF, r.body, PROCESS_LLM);
+    return;
+  }
+  if (m->v_OperationType != LLM_UNITDATA_REQ) return;
+  const auto* req = reinterpret_cast<const t_llm_UnitDataReq*>(m + 1);
+  u8* f = req->p_FramePtr;
+  r.frame.assign(f + f[GMM_FRAME_OFFSET], f + f[GMM_FRAME_OFFSET] + req->v_L3PDULgth);
+  if (confirms) {
+    gmm41_05ReStartT3314IfRunning();
+    gmm41_06StartGMMrequestTimer(f[GMM_FRAME_TI], f[GMM_FRAME_PD], f[GMM_FRAME_MT], 0);
+  }
+  dmm0_5ReleaseMemory(f);
+}
+
+const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
+  if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Test == nullptr) return nullptr;
+  const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
+  const u8* b = reinterpret_cast<const u8*>(m + 1);
+  const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
+  g_Test->got.push_back({m->v_OperationType, m->s_Receiver, Bytes(b, b + n), {}});
+  switch (rtk_IdentityProcess(m->s_Receiver)) {
+    case PROCESS_SMM: Smm(g_Test->got.back(), g_Test->card); break;
+    case PROCESS_LLM: Llc(m, g_Test->got.back(), g_Test->llc_confirms); break;
+    default: break;
+  }
+  return nullptr;
+}
+
+const t_ProcessDescriptor g_Processes[] = {
+    {{.p_CFunction = Neighbours}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_RR},
+};
+const t_TaskDescriptor g_Desc = {g_Processes, NEIGHBOURS_TASK, NEIGHBOURS_TASK, 1};
+
+}  // namespace
+
+SmrCalls smr;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+void HoldImsi() {
+  const u8 imsi[8] = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::memcpy(a_mma_Imsi, imsi, 8);
+  v_mma_ImsiLen = 8;
+  std::memset(a_mma_Tmsi, 0xFF, 4);
+}
+
+void GmmTest::SetUp() {
+  KernelTest::SetUp();
+  smr = {};
+  din3_GdClearReports();
+  dmm0_0Init();
+  g_Test = this;
+  for (u8 p : {PROCESS_MAC, PROCESS_RR, PROCESS_LLM, PROCESS_MM, PROCESS_SAP, PROCESS_CMR, PROCESS_SMR, PROCESS_SPN,
+               PROCESS_SMM})
+    s_ProcessImplementationTable[p] = {&g_Desc, 0};
+  rtktest_HostProcess(PROCESS_GMM, s_gmm_Null);
+  gmm44_08InitGmmBirth();
+  gmm45_01ContextInit();
+  HoldImsi();
+  StartTask(NEIGHBOURS_TASK, NEIGHBOURS_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
+  StartTask(7, GMM_PRIO, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(7)); });
+}
+
+void GmmTest::TearDown() {
+  g_Test = nullptr;
+  for (T_FsmMsg* m : kept_) RtkReleaseMemory(m);
+}
+
+void GmmTest::SetState(const t_OperationDescriptor* pp_State) {
+  t_FsmCtx& rl_Gmm = ga_rtktest_Contexts[PROCESS_GMM];
+  rl_Gmm.p_InstanceCtxTop->p_ActiveState = pp_State;
+  rl_Gmm.p_ActiveState = pp_State;
+}
+
+const t_OperationDescriptor* GmmTest::State() {
+  const t_OperationDescriptor* s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_GMM, 0, &s);
+  return s;
+}
+
+void GmmTest::Inject(t_OperationType op, const Bytes& body, u8 from) {
+  Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, from, PROCESS_GMM));
+  Run();
+}
+
+void GmmTest::Expire(t_OperationType vp_Timer) {
+  RtkStartTimer(rtk_TimerIdentity(0, PROCESS_GMM, vp_Timer), 7, 1, RTK_TIMER_ONE_SHOT, 0);
+  Ticks(2);
+  Run();
+}
+
+void* GmmTest::InjectFrame(const Bytes& l3, u8 ciphering) {
+  auto* f = static_cast<u8*>(dmm0_9GetMemory(RTK_FIRST_DYN_POOL, 0, 3 + l3.size() + 1));
+  std::memset(f, 0, 3);
+  std::memcpy(f + 3, l3.data(), l3.size());
+  Bytes body(offsetof(t_llm_UnitDataInd, v_FrameTrace), 0);
+  t_llm_UnitDataInd ind{};
+  ind.p_FramePtr = f;
+  ind.v_L3PDULgth = static_cast<u16>(l3.size());
+  ind.v_PDUOffset = 3;
+  ind.v_Ciphering = ciphering;
+  std::memcpy(body.data(), &ind, body.size());
+  Inject(LLM_UNITDATA_IND, body, PROCESS_LLM);
+  return f;
+}
+
+T_FsmMsg* GmmTest::Input(t_OperationType op, const Bytes& body, u8 from) {
+  T_FsmMsg* m = NewMessage(op, body, from, PROCESS_GMM);
+  kept_.push_back(m);
+  p_gmm_InFsmMsgPtr = m;
+  return m;
+}
+
+std::vector<Received> GmmTest::Of(t_OperationType op) const {
+  std::vector<Received> v;
+  for (const Received& r : got)
+    if (r.op == op) v.push_back(r);
+  return v;
+}
+
+Bytes GmmTest::Last(t_OperationType op) const {
+  const std::vector<Received> v = Of(op);
+  return v.empty() ? Bytes() : v.back().body;
+}
+
+std::vector<Bytes> GmmTest::Frames() const {
+  std::vector<Bytes> v;
+  for (const Received& r : Of(LLM_UNITDATA_REQ)) v.push_back(r.frame);
+  return v;
+}
+
+bool GmmTest::HasGd(u32 code, u8 level) {
+  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
+    const t_din_GdReport r = din3_GdReport(i);
+    if (r.v_Code == code && r.v_Level == level) return true;
+  }
+  return false;
+}
+
+}  // namespace gmmtest
+
+void smr2_12DataCnf(u8 vp_Ti, u8 vp_Pd, u8 vp_Mt) { gmmtest::smr.data_cnf.push_back({vp_Ti, vp_Pd, vp_Mt}); }
+bool smr2_16StoreSmEntity(u8 vp_Ti, u8, u8) {
+  if (gmmtest::smr.hold) gmmtest::smr.stored.push_back(vp_Ti);
+  return gmmtest::smr.hold;
+}
+void smr2_17SetPdpActReqRau() { gmmtest::smr.held = true; }
+bool smr2_18IsSetPdpActReqRau() { return gmmtest::smr.held; }
