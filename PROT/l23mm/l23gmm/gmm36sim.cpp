@@ -61,6 +61,16 @@ T_plmn_selected HomePlmn() {
 
 const t_OperationDescriptor* AfterRead() { return v_gmm_SapReq == 0 ? s_gmm_DeregNoCellAvailable : nullptr; }
 
+// An answer too short to name its file ends the reading: the files still
+// outstanding take their defaults.
+const t_OperationDescriptor* NamelessAnswer(u32 vp_GdCode) {
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_GdCode);
+  if ((v_gmm_SapReq & GMM_SAP_KC) != 0) gmm44_03SetDefaultKcGprs();
+  if ((v_gmm_SapReq & GMM_SAP_LOCI) != 0) gmm44_02SetDefaultLociGprs();
+  v_gmm_SapReq &= static_cast<u8>(~(GMM_SAP_KC | GMM_SAP_LOCI));
+  return AfterRead();
+}
+
 }  // namespace
 
 t_Rai gmm_LociRai() {
@@ -235,6 +245,7 @@ bool gmm44_01ForbiddenLaiList(const u8* pp_Lai) {
 
 GMM_HANDLER(gmm02_04MobiSapBinaryReadCnf) {
   gmm_Take(pp_Object);
+  if (gmm_BodyLength(p_gmm_InFsmMsgPtr) < 1) return NamelessAnswer(GD_READ_CNF_INDEX);
   const u8 vl_Index = IndexOfInput();
   if (!Known(vl_Index)) {
     din3_0GeneralDefense(DIN_GD_BLOCKING, GD_READ_CNF_INDEX | vl_Index);
@@ -252,6 +263,7 @@ GMM_HANDLER(gmm02_04MobiSapBinaryReadCnf) {
 
 GMM_HANDLER(gmm02_05MobiSapBinaryReadErr) {
   gmm_Take(pp_Object);
+  if (gmm_BodyLength(p_gmm_InFsmMsgPtr) < 1) return NamelessAnswer(GD_READ_ERR_INDEX);
   const u8 vl_Index = IndexOfInput();
   if (!Known(vl_Index)) {
     din3_0GeneralDefense(DIN_GD_BLOCKING, GD_READ_ERR_INDEX | vl_Index);

@@ -56,6 +56,19 @@ TEST_F(GmmSim, UnreadableFilesTakeDefaults) {
   EXPECT_EQ(State(), s_gmm_DeregNoCellAvailable);
 }
 
+// An answer that names no file ends the reading with the defaults of the
+// files still outstanding, instead of an impossible-case report.
+TEST_F(GmmSim, ReadAnswerWithoutIndexEndsTheReading) {
+  card[35] = {1, 2, 3, 4, 5, 6, 7, 8, 2};
+  SetState(s_gmm_DeregSimReading);
+  v_gmm_SapReq = GMM_SAP_LOCI;
+  Inject(MOBI_SMM_BINARY_READ_CNF, {}, PROCESS_SMM);
+  EXPECT_EQ(State(), s_gmm_DeregNoCellAvailable);
+  EXPECT_EQ(v_gmm_GprsUpdateStatus, GMM_GU2);
+  EXPECT_EQ(s_gmm_Rai.v_Rac, 0xFF);
+  EXPECT_FALSE(HasGd(0xD3020400, DIN_GD_BLOCKING));
+}
+
 TEST_F(GmmSim, ReadAnswerForAnotherIndexIsAnImpossibleCase) {
   SetState(s_gmm_DeregSimReading);
   Inject(MOBI_SMM_BINARY_READ_CNF, {40, 0, 0, 0}, PROCESS_SMM);
