@@ -44,6 +44,16 @@ TEST_F(GmmSim, FilesReadIntoTheContext) {
   EXPECT_TRUE(Of(MOBI_SMM_BINARY_UPDATE_REQ).empty());
 }
 
+// A status octet the card should not hold counts as not updated.
+TEST_F(GmmSim, UnknownUpdateStatusCountsAsNotUpdated) {
+  card[35] = Bytes(9, 0);
+  card[36] = kLoci;
+  card[36][13] = 7;
+  ReadBoth();
+  EXPECT_EQ(v_gmm_GprsUpdateStatus, GMM_GU2);
+  EXPECT_EQ(s_gmm_SapGloci.v_RaUpdateStatus, GMM_GU2);
+}
+
 // Read errors and short records: the defaults, the home PLMN of the IMSI.
 TEST_F(GmmSim, UnreadableFilesTakeDefaults) {
   card[36] = Bytes(kLoci.begin(), kLoci.begin() + 13);  // short: a read error

@@ -2,6 +2,9 @@
 // LLC's calls on every frame, READY and standby, and the pauses.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "gmmtest.h"
 
 namespace {
@@ -150,6 +153,29 @@ TEST_F(GmmTimers, ReadyTimerExpiryGoesToStandby) {
   gmm41_03StopTimer(T3312);
   Expire(T3314);
   EXPECT_EQ(v_gmm_T3312Running, 0);  // not used there
+}
+
+// LLC's trace of a received frame: from the LLC header on, never more than
+// the area reserved, nor from before the buffer.
+TEST_F(GmmTimers, TraceOfAReceivedFrameStaysInItsArea) {
+  u8 frame[8] = {0xA1, 0xA2, 0xA3, 0x08, 0x20, 0x60, 0, 0};
+  struct {
+    t_llm_UnitDataInd ind;
+    u8 room[8];
+  } prim;
+  std::memset(&prim, 0xEE, sizeof prim);
+  prim.ind.p_FramePtr = frame;
+  prim.ind.v_PDUOffset = 3;
+  const u16 n = gmm44_04GetTraceLength(LLM_UNITDATA_IND, 3);
+  ASSERT_EQ(n, 3);
+  const u8* trace = reinterpret_cast<const u8*>(&prim.ind) + offsetof(t_llm_UnitDataInd, v_FrameTrace);
+  gmm44_05Trace(LLM_UNITDATA_IND, &prim.ind, 3);
+  EXPECT_EQ(Bytes(trace, trace + 3), (Bytes{0xA1, 0xA2, 0xA3}));
+  EXPECT_EQ(trace[3], 0xEE);
+  prim.ind.p_FramePtr = frame + 3;
+  prim.ind.v_PDUOffset = 0;
+  gmm44_05Trace(LLM_UNITDATA_IND, &prim.ind, 3);
+  EXPECT_EQ(Bytes(trace, trace + 3), (Bytes{0x08, 0x20, 0x60}));
 }
 
 // A pause defers every input; at its end the work goes on and the inputs
