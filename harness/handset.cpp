@@ -33,9 +33,12 @@ constexpr u64 kBootLimitNs = 30'000'000'000ull;
 // The handset's devices, in power-on order: the power chip after the I2C
 // and SIM interfaces it is wired to.
 bool AttachDevices() {
-  return hostchip_AttachBus() && hosticu_AttachBus() && hostuart_AttachBus() && hosttimer_AttachBus() &&
-         hostsim_AttachBus() && hosti2c_AttachBus() && hostpmic_JoinBus() && hostkeypad_AttachBus() &&
-         hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus();
+  if (!(hostchip_AttachBus() && hosticu_AttachBus() && hostuart_AttachBus() && hosttimer_AttachBus() &&
+        hostsim_AttachBus() && hosti2c_AttachBus() && hostpmic_JoinBus() && hostkeypad_AttachBus() &&
+        hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus()))
+    return false;
+  hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
+  return true;
 }
 
 void ResetProcessor() {

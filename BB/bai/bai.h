@@ -4,6 +4,7 @@
 // interrupt; each works with interrupts masked.
 #pragma once
 
+#include "dsp.h"
 #include "rtkgener.h"
 
 // Interface modes.
@@ -34,7 +35,7 @@ constexpr u32 bai_AfcWord(u16 vp_Value) { return 0x0CA00029u | static_cast<u32>(
 enum : u32 { BAI_READ_TRAILER = 0x0EA00009, BAI_OFF_READ_WORD = 0x0CA0C509 };
 enum : u16 { BAI_OFF_TAG = 5, BAI_STARTUP_JOB = 0x1234 };
 enum : u16 { BAI_RXVOL_ADDRESS = 0xB121, BAI_TXVOL_BT_ADDRESS = 0xB122, BAI_ASVC_ADDRESS = 0xB097 };
-enum : int { BAI_SCRATCH_HALFWORDS = 40, BAI_LATER_HALFWORDS = 10, BAI_RXVOL_LEVELS = 21,
+enum : int { BAI_SCRATCH_HALFWORDS = 40, BAI_RXVOL_LEVELS = 21,
              BAI_ASVC_LEVELS = 7, BAI_COMPRESSION_ENTRIES = 63 };
 enum : u32 { BAI_SLEEP_AUDIO_OFF = 1u << 26, BAI_SLEEP_ADC = 1u << 4 };
 
@@ -81,30 +82,17 @@ struct st_bai_ZMTReg {
 
 extern const u16 a_bai_CompressionTable[BAI_COMPRESSION_ENTRIES];
 
-// State.
-extern u8 v_bai_AudioMode;
-extern u8 v_bai_level;
+// State (the ADC bookkeeping and the deferred words shared with layer 1 are
+// declared with the DSP interface).
 extern u16 v_bai_AudioManage_state;
 extern u8 v_bai_AudioTXPGA_gain, v_bai_AudioRXPGA_gain, v_bai_AudioAnalog_gain;
 extern u8 vl_bai_AnalogGainOld;
 extern u8 v_bai_temp_off_earp;
-extern u16 a_bai_later_tab[BAI_LATER_HALFWORDS];
-extern u8 v_bai_nb_sci_later;
-extern u8 v_bai_nb_wait_frame;
-extern u8 v_bai_AudioClosingRequest;
-extern u8 v_bai_save_AudioRequested;
 extern st_bai_ZMTReg s_bai_ZMT7740Reg;
 extern u32 BAI_fn_save_buff[10];
 extern u32 BAI_lr_buffer[10];
 extern u8 BAI_fn_save_buf_cnt;
 extern u8 BAI_fn_save_buf_cnt_full;
-extern u32 v_bai_ADCState;
-extern u32 v_bai_ADC_fifo2send;
-extern u8 v_bai_ADC_nb2send;
-extern bool v_bai_ADCasked_idle;
-extern bool v_bai_ADC_In_Burst_Asked;
-typedef void (*t_bai_AdcResult)(u16 vp_Value, u8 vp_Channel);
-extern t_bai_AdcResult p_BAI_ADC_RESULT;
 
 // Image bits.
 enum : u16 {

@@ -6,17 +6,10 @@
 
 t_bai_AudioParams s_bai_AudioParams = s_bai_DefaultAudioParams;
 
-u8 v_bai_AudioMode = BAI_MODE_STARTUP;
-u8 v_bai_level;
 u16 v_bai_AudioManage_state;
 u8 v_bai_AudioTXPGA_gain, v_bai_AudioRXPGA_gain, v_bai_AudioAnalog_gain;
 u8 vl_bai_AnalogGainOld;
 u8 v_bai_temp_off_earp;
-u16 a_bai_later_tab[BAI_LATER_HALFWORDS];
-u8 v_bai_nb_sci_later;
-u8 v_bai_nb_wait_frame;
-u8 v_bai_AudioClosingRequest;
-u8 v_bai_save_AudioRequested;
 st_bai_ZMTReg s_bai_ZMT7740Reg;
 u32 BAI_fn_save_buff[10];
 u32 BAI_lr_buffer[10];
@@ -28,15 +21,17 @@ namespace {
 enum : u16 { BLOCK_WRITE = 0x0200, BLOCK_READ = 0x0208, READ_MARK = 0x8002 };
 enum : u16 { JOB_BASE = 0x0100, JOB_WRITE = 0x00BC, JOB_HEADER = 6 };
 
-// The buffers belong to layer 1, which empties them every frame; a block
-// that no longer fits is dropped and reported rather than written beyond.
+// The buffers belong to layer 1, which hands one half of each to the DSP
+// every frame; a block that no longer fits the half being filled is dropped
+// and reported rather than written beyond (the command half keeps its
+// end-of-list word free).
 bool Fits(const u16* pp_Ptr, const u16* pp_Buffer, u32 vp_Size, u32 vp_HalfWords, u32 vp_Code) {
   if (pp_Ptr >= pp_Buffer && pp_Ptr + vp_HalfWords <= pp_Buffer + vp_Size) return true;
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
   return false;
 }
 bool SciFits(u32 vp_HalfWords) {
-  return Fits(p_dsp_SciBuffPtr, a_dsp_SciBuffer, DSP_SCI_HALFWORDS, vp_HalfWords, BAI_GD_SCI_FULL);
+  return Fits(p_dsp_SciBuffPtr, dsp_SciHalf(), DSP_SCI_HALF, vp_HalfWords, BAI_GD_SCI_FULL);
 }
 
 void PutWord(u16* p, u32 vp_Word) {
@@ -71,7 +66,7 @@ void bai_WriteReadBack(u16 vp_Tag, u32 vp_ReadWord) {
 }
 
 void bai_WriteJob(u16 vp_Address, const u16* pp_Values, u16 vp_Count) {
-  if (!Fits(p_dsp_TxBuffPtr, a_dsp_TxBuffer, DSP_TX_HALFWORDS, JOB_HEADER + vp_Count, BAI_GD_TX_FULL)) return;
+  if (!Fits(p_dsp_TxBuffPtr, dsp_TxHalf(), DSP_TX_HALF - 1, JOB_HEADER + vp_Count, BAI_GD_TX_FULL)) return;
   u16* p = p_dsp_TxBuffPtr;
   p[0] = static_cast<u16>(JOB_BASE + JOB_HEADER + vp_Count);
   p[1] = v_dsp_JobId;

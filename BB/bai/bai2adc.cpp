@@ -6,12 +6,6 @@
 #include "l1aprim.h"
 #include "rtkcore.h"
 
-u32 v_bai_ADCState;
-u32 v_bai_ADC_fifo2send;
-u8 v_bai_ADC_nb2send;
-bool v_bai_ADCasked_idle;
-bool v_bai_ADC_In_Burst_Asked;
-t_bai_AdcResult p_BAI_ADC_RESULT = BAI0_1NullProcedure;
 
 namespace {
 

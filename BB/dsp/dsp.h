@@ -4,6 +4,8 @@
 // treatment, and the audio commands.
 #pragma once
 
+#include <initializer_list>
+
 #include "rtkgener.h"
 
 // Layer 1's time record; the trace frame number is 51 x Div51 + Mod51.
@@ -184,6 +186,10 @@ extern u16 v_dsp_TraceUncommitted;  // words recorded behind p_TRA_BuffPtr
 // Records a word behind the committed end (dropped at the area's end).
 void dsp0_TraceWord(u16 vp_Word);
 void dsp0_CommitTrace();
+// Closes the uncommitted words with their 0xBD header and commits them.
+void dsp0_CloseTrace();
+// The frame's context record 0x990D.
+void dsp_ContextRecord();
 // Wrap check: from word 7942 on, the marker 0x8601 is written there and the
 // trace restarts at the area's start; true when it wrapped (the caller
 // then opens with a context record).
@@ -199,12 +205,140 @@ void DSP0_1CtxTime(t_dsp_Time* pp_time);
 // 0x059B) with a fresh job word of low byte 0xA7 that is not sent.
 void DSP0_5MakeReset();
 
+// ---- Appending to the lists ----------------------------------------------------------
+
+// Room for vp_Words at the write pointer of the current half (the command
+// half keeps its end-of-list word free): the words' place, the pointer
+// moved past them; null when they would pass the half, which is reported
+// as the transfer reports it (blocking 0x19000301 / 0x19000302) and
+// nothing is written.
+u16* dsp_TxAppend(u32 vp_Words);
+u16* dsp_SciAppend(u32 vp_Words);
+// Appends one job of the given words.
+void dsp_TxJob(std::initializer_list<u16> pp_Words);
+// A serial word as two words, high half first; the place behind them.
+u16* dsp_PutSerial(u16* pp_At, u32 vp_Word);
+// Command half being filled: its first word.
+u16* dsp_TxHalf();
+u16* dsp_SciHalf();
+
+// ---- Consumers above the DSP interface ------------------------------------------------
+
+// The audio interface, audio manager, melody driver, environment and trace
+// sit above this module; their owners install their entries at start (the
+// environment's start sequence, before the DSP boots). A null entry is not
+// called.
+struct t_dsp_Consumers {
+  void (*p_HwlReadyInd)();       // hau4_6SendHwlReadyInd
+  void (*p_SwitchOffAVDDSS)();   // hen7_08SwitchOffAVDDSS
+  void (*p_MelodyEnding)();      // hmel1_38MelodyEndingTreatment(v_mel_buffer_audio, 1)
+  void (*p_NotePlayed)();        // hmel1_34AckNotePlayed(v_mel_buffer_audio)
+  void (*p_AudioOffBis)(u8);     // BAI1_2CtrlSetAudioOFFBis
+  void (*p_InitCodecRegisters)();  // BAI0_0InitCodecRegisters
+  void (*p_ResetAFC)();          // BAI3_2ResetAFC
+  void (*p_TraceApplOutput)(u8 vp_Process, u8 vp_Instance, u8 vp_Code, u8* pp_String, s16 vp_Size,
+                            void* pp_Data);  // tra1_2TraceApplOutput
+  u16 (*p_GprsTxFreq)();         // l1s8_20GprsTxFreq: the packet transmit channel
+};
+extern t_dsp_Consumers s_dsp_Consumers;
+void dsp_ResetAfc();
+
+// ---- Shared with the audio interface --------------------------------------------------
+
+// ADC bookkeeping: channels (3 bits each, first in bits 0-2) waiting to be
+// started and started by a radio job waiting for their result; bit c of
+// the state closes channel c after its next result, bit c + 5 delivers it.
+extern u32 v_bai_ADCState;
+extern u32 v_bai_ADC_fifo2send;
+extern u8 v_bai_ADC_nb2send;
+extern u32 v_bai_ADC_fifo2read;
+extern u8 v_bai_ADC_nb2read;
+extern u8 v_bai_SciCode;
+extern bool v_bai_ADCasked_idle;
+extern bool v_bai_ADC_In_Burst_Asked;
+typedef void (*t_bai_AdcResult)(u16 vp_Value, u8 vp_Channel);
+extern t_bai_AdcResult p_BAI_ADC_RESULT;
+enum : int { BAI_LATER_HALFWORDS = 10 };
+extern u16 a_bai_later_tab[BAI_LATER_HALFWORDS];
+extern u8 v_bai_nb_sci_later;
+extern u8 v_bai_nb_wait_frame;
+extern u8 v_bai_AudioClosingRequest;
+extern u8 v_bai_save_AudioRequested;
+struct t_bai_Drop_ADC {
+  u8 v_Channel;
+  u8 v_PaLevel;
+};
+extern t_bai_Drop_ADC s_bai_Drop_ADC_Current;
+extern u8 v_bai_AudioMode;  // the accessory path in use (10 at start)
+extern u8 v_bai_level;      // volume level, index into the 21-entry tables
+
+// ---- End-of-frame transfer ------------------------------------------------------------
+
+struct t_dsp_PdchDesc {
+  u16 Mode;  // 0 none, 16 full PCCCH reception
+  u16 USF;
+  u16 TS_USFNb;
+};
+extern u8 v_dsp_RFinit_frames;
+extern u8 v_dsp_NewGprsFrame;
+extern t_dsp_PdchDesc v_dsp_PdchDes;
+extern u8 v_dsp_PdtchExecTimer;
+extern u8 v_dsp_CondRach;
+extern u8 v_dsp_Rachwaitframe;
+extern s8 v_dsp_LlcTiming;
+extern u16 v_dsp_LlcSemProduce;
+extern u8 v_dsp_SearchFch;
+extern u8 v_dsp_download;
+extern u8 v_dsp_Download_Type;
+extern u8 v_dsp_download_param_lenght;
+extern u16 a_dsp_download_parameters[8];
+extern u32 v_dsp_DSPFeaturesConfig;
+extern u8 v_dsp_USF_Mand_RxAlloc;
+// Closes the frame's lists, hands them to the DSP and switches halves.
 void DSP0_3Send();
+
+// ---- Result treatment -----------------------------------------------------------------
+
+extern u16 v_dsp_ProcId;
+extern u16 v_dsp_InfoId;
+extern u16 v_dsp_blocking;
+extern bool v_dsp_First_Time;
+extern s16 v_dsp_ToneCounter;
+extern bool v_dsp_ToneActive;
+extern u16 v_dsp_ADC;
+extern u16 v_dsp_BBIRegisterValue;
+extern bool v_dsp_Forbid_Other_ADC_Reading;
+extern u16 v_dsp_ReadRegisterValue;
+extern u16 v_dsp_ReadRegisterNumber;
+extern bool v_dsp_ReadRegisterAck;
+extern u16 v_dsp_AudioFeatureAckStatus;
+extern u8 v_dsp_current_codec;
+extern u16 v_hm_ProductSoftwareVersion;
+struct t_dsp_c_i_amr {
+  u16 t2, C0, I0, unused0, C1, I1, unused1, C2, I2, unused2, C3, I3, Unused3;
+};
+extern t_dsp_c_i_amr s_dsp_c_i_amr;
+extern void (*p_dsp_AddressADCReturn)();
+enum : u16 { DSP_VERSION = 0x0C05 };
+// Semaphores: LLC frame done, LLC held during a call set-up.
+enum : u8 { DSP_SEM_LLC_DONE = 52, DSP_SEM_LLC_HELD = 53, DSP_SEM_TONE_STOP = 71 };
+// Reads and routes every waiting DSP message (the DSP-result interrupt).
 void DSP0_4ResultTreatment();
+// Immediate fault report to the DSP: the fault number at DSP address 0x05BB.
+void DSP8_23MpFatal(u8 vp_Type, u16 vp_Fault);
+
+// ---- Boot, download, host-port commands -----------------------------------------------
+
 void DSP7_0InitAll(u32 vp_Mode);
 void DSP7_11DumpFirmwareToRam();
+// The lists' and slots' start state: both pointers at half 0, every slot's
+// write position at its start, the HWL trace area filled with 0xA5A5 and
+// restarted, no packet frame.
+void dsp_StartState();
 
 void DSP9_2MutingAudio(u8 vp_mute_condition, u8 vp_direction);
+void DSP9_3CtrlInitAudioFeatures();
+void DSP9_5CtrlActivateAudioFeatures();
 void DSP9_4CtrlChangeEqualizer(u16 vp_value);
 void DSP9_7CtrlChangeDSPAudioTimeslot(u8 vp_slot);
 void DSP9_8CtrlSetAudioFeatures(u8 vp_mode, u8 vp_level);

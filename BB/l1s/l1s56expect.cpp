@@ -59,6 +59,11 @@ u16 l1s60_1GetExpectCode() {
     return 0;
   }
   for (;;) {
+    // A rewind's 0 behind the last entry read sends the reader back too.
+    if (g.rret[q] != g.wret[q] && (g.rret[q] >= RingStart(q) + L1S_RING || *g.rret[q] == 0)) {
+      g.rret[q] = RingStart(q);
+      g.rdebug[q] = DebugStart(q);
+    }
     if (g.rret[q] == g.wret[q]) {
       l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133C0101);
       return 0;
@@ -83,7 +88,11 @@ void l1s58_10CheckWraparound() {
   for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
     const long vl_Pos = g.wret[q] - RingStart(q);
     if (vl_Pos > L1S_RING - 1) l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0A01);
-    if (vl_Pos >= L1S_RING_REWIND) {
+    // Rewinding onto an unread entry at the ring's start would make every
+    // pending entry look read: the write position then stays until the
+    // reader has left the start.
+    const bool vl_UnreadAtStart = g.rret[q] == RingStart(q) && g.rret[q] != g.wret[q];
+    if (vl_Pos >= L1S_RING_REWIND && !vl_UnreadAtStart) {
       if (vl_Pos < L1S_RING) *g.wret[q] = 0;
       g.wret[q] = RingStart(q);
       g.wdebug[q] = DebugStart(q);

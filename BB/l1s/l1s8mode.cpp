@@ -556,6 +556,11 @@ void l1s8_12StopDspFchSearch() {
   l1s8_13SelectIgnDspRead(114, 118);
 }
 
+namespace {
+// The timing advance applied: at most 63 (252 quarter bits in a byte).
+u8 LimitTa(u8 vp_Ta) { return vp_Ta > 63 ? u8{63} : vp_Ta; }
+}  // namespace
+
 void l1s8_1InitDedicated() {
   t_seq_global& g = s_l1s_Gl;
   t_ded_local& d = s_l1s_Lo.ded;
@@ -578,8 +583,9 @@ void l1s8_1InitDedicated() {
   g.FreqBand = r.FreqBand;
   if (!vl_SameCell) {
     d.rlc = d.rlc_act = static_cast<u8>(r.rlc);
-    d.ta_act = d.ta_ordered = r.ta_power.ta;
-    d.ta_qb = static_cast<u8>(4 * r.ta_power.ta);
+    d.ta_ordered = r.ta_power.ta;
+    d.ta_act = LimitTa(r.ta_power.ta);
+    d.ta_qb = static_cast<u8>(4 * d.ta_act);
     u8 vl_Power = r.ta_power.power;
     l1s6_26CheckGmskTxPowerRange(&vl_Power, r.FreqBand);
     d.txpwr_ordered = d.txpwr_act = d.txpwr_previous = vl_Power;
@@ -622,8 +628,9 @@ void l1s8_1InitDedicated() {
 void l1s8_11InitHoEnd() {
   t_ded_local& d = s_l1s_Lo.ded;
   const u8 vl_Ta = s_l1s_Fifo[L1S_Q_MODE].buf->HO_end_req.ta;
-  d.ta_act = d.ta_ordered = vl_Ta;
-  d.ta_qb = static_cast<u8>(4 * vl_Ta);
+  d.ta_ordered = vl_Ta;
+  d.ta_act = LimitTa(vl_Ta);
+  d.ta_qb = static_cast<u8>(4 * d.ta_act);
   SendTxPower(d.txpwr_ordered);
   if (s_l1s_Gl.chan_desc.mode == 2) dsp7_1CtrlUseDtx(s_l1s_Gl.chan_desc.dtx != 0);
   l1s9_1SendCnfMsg(MP_HO_end_cnf);

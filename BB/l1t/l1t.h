@@ -14,6 +14,7 @@
 #pragma once
 
 #include "dsp.h"
+#include "dspcmd.h"
 #include "rtkgener.h"
 
 enum : u32 {
@@ -82,19 +83,49 @@ void l1t_RestoreFrameInt(u8 vp_Level);
 
 // ---- Traced DSP calls ---------------------------------------------------------------
 
-// Forward only.
-void dsp0_1CtxTime(t_dsp_Time* pp_time);
-void dsp0_3Send();
-// Not built yet: each records its call and orders nothing.
-void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* pp_Param);
-void dsp6_0CtrlStartTch(t_dsp_StartTch* pp_Param);
-void dsp6_1CtrlStopTch(t_dsp_StopTch* pp_Param);
-void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* pp_Param);
-void dsp6_7CtrlStopPDTCH(u8 vp_pdtch_type);
-void dsp7_1CtrlUseDtx(bool vp_UseDtx);
-void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* pp_Param);
-void dsp7_3CtrlAdjustToi(s16 vp_Delta);
-void dsp7_8CtrlCipherInit(t_dsp_CipherInit* pp_Param);
+// Each calls the DSP operation of the same name (upper-case prefix) and,
+// when its class is on (bit 0 commands, bit 1 reads), records its argument
+// after the call as a record of the listed type and length.
+void dsp0_1CtxTime(t_dsp_Time* pp_time);  // forward only
+void dsp0_3Send();                        // forward only
+void dsp1_0CtrlPowerMeasure(t_dsp_RxParam* p);                 // 0x10, 24
+void dsp1_4CtrlInterferenceMeasure(t_dsp_InterfParam* p);      // 0x12, 16
+void dsp1_6CtrlInsertDummyPattern(t_dsp_DummyParam* p);        // 0x13, 4
+void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* p);                // 0x14, 24
+void dsp2_1CtrlStartSearchFch(t_dsp_RxParam* p);               // 0x15, 24
+void dsp2_2CtrlContSearchFch(t_dsp_RxParam* p);                // 0x16, 24
+void dsp2_4CtrlMeasureFreq(t_dsp_RxParam* p);                  // 0x17, 24
+void dsp2_6CtrlRxSch(t_dsp_RxParam* p);                        // 0x18, 24
+void dsp3_0CtrlTxRach(t_dsp_TxRachParam* p);                   // 0x1A, 12
+void dsp5_0CtrlEncodeCch(u8* pp_Block);                        // 0x1B, 24
+void dsp5_1CtrlRxNormalBurst(t_dsp_RxParam* p);                // 0x1C, 24
+void dsp5_2CtrlTxNormalBurst(t_dsp_TxParam* p);                // 0x1D, 16
+void dsp5_3CtrlAllowDRX(t_dsp_AllowDRX* p);                    // 0x1E, 4
+void dsp5_7CtrlTrigDecodeRxBlock(u8 vp_ahs_scn);               // 0x1F, 1
+void dsp5_9CtrlResetCchBuff();                                 // 0x20, 0 (read class)
+void dsp5_10CtrlRxNormalBurstIdle52(t_dsp_RxParam* p);         // 0x21, 24
+void dsp6_0CtrlStartTch(t_dsp_StartTch* p);                    // 0x22, 20
+void dsp6_1CtrlStopTch(t_dsp_StopTch* p);                      // 0x23, 4
+void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* p);           // 0x24, 20
+void dsp6_4CtrlEncodeFacch(u8* pp_Block);                      // 0x25, 24
+void dsp6_6CtrlStartPDTCH(t_dsp_StartPacketTransfer* p);       // 0x26, 16
+void dsp6_7CtrlStopPDTCH(u8 vp_pdtch_type);                    // 0x27, 1
+void dsp6_8CtrlStartFullPCCCH(t_dsp_StartPacketTransfer* p);   // 0x28, 16
+void dsp7_1CtrlUseDtx(bool vp_UseDtx);                         // 0x2A, 1
+void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* p);              // 0x2B, 12
+void dsp7_3CtrlAdjustToi(s16 vp_Delta);                        // 0x2C, 2 (big-endian)
+void dsp7_4CtrlAdjustFoi(t_dsp_CtrlAdjustFoi* p);              // 0x2D, 4
+void dsp7_8CtrlCipherInit(t_dsp_CipherInit* p);                // 0x2F, 16
+void dsp1_1ReadPowerMeasure(t_dsp_PwResult* r);                // 0x40, 4
+void dsp1_5ReadInterferenceMeasure(t_dsp_InterfResult* r);     // 0x41, 16
+void dsp2_3ReadSearchFch(t_dsp_SearchFch* r);                  // 0x42, 4
+void dsp2_5ReadRxSchImmediate(t_dsp_RxSchImmediate* r);        // 0x43, 16
+void dsp2_7ReadRxSch(t_dsp_RxSch* r);                          // 0x44, 24
+void dsp2_10ReadMeasureFreq(t_dsp_MeasureFreq* r);             // 0x46, 4: records only
+void dsp5_4ReadRx_NB_Info(t_dsp_Rx_NB_Info* r);                // 0x48, 12
+void dsp5_5ReadRx_NB_Decode(t_dsp_Rx_NB_Decode* r);            // 0x49, 40
+bool dsp5_6ReadDtxUsed();                                      // 0x4A, 1
+void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* r);                  // 0x4B, 88
 
 // The placeholders of layer 1's synchronous side (these and those of the
 // synchronous part) record their calls here, the last 64 by count.

@@ -27,6 +27,8 @@ extern u16 v_dpw_FrameInterruptInSleep;
 extern u16 v_dpw_AskedSleepTime;  // 0xFFFF none, 0xFFFE switched off
 extern u8 v_dpw_DSPSleep;  // 0 asleep, 1 running, 2 just restarted, 3 restarted a frame ago
 extern u32 v_dpw_WakedUpTimeNew;  // in protected RAM
+extern u8 v_dpw_StopSleepExit;    // 1 after a deep-sleep stop mode: the transceiver is re-programmed
+extern s16 v_dpw_SumDeltaFoi;     // frequency corrections since the last sleep-clock calibration
 
 // Layer 1's request: 0 stay awake, 1 a frame at a time, n >= 2 sleep n - 1
 // frames.

@@ -11,6 +11,8 @@
 #include "dpw.h"
 #include "dsl.h"
 #include "dsp.h"
+#include "dspcal.h"
+#include "hau.h"
 #include "hacd.h"
 #include "l1s.h"
 #include "look.h"
@@ -135,9 +137,24 @@ void SetMobileState(bool vp_On, bool vp_Plugged, bool vp_Alarm) {
   env_SetMobileFlag(ENV_MOBILE_ALARM, vp_Alarm);
 }
 
+// What the DSP interface calls above itself and reads of the parameter store.
+void InstallDspLinks() {
+  s_dsp_Consumers.p_HwlReadyInd = hau4_6SendHwlReadyInd;
+  s_dsp_Consumers.p_AudioOffBis = BAI1_2CtrlSetAudioOFFBis;
+  s_dsp_Consumers.p_InitCodecRegisters = BAI0_0InitCodecRegisters;
+  s_dsp_Consumers.p_ResetAFC = BAI3_2ResetAFC;
+  s_dsp_Consumers.p_TraceApplOutput = tra1_2TraceApplOutput;
+  s_dsp_Store.p_Radio = s_hee_EepromBaseBand;
+  s_dsp_Store.p_RadioDefault = s_hee_DefaultEepromBaseBand.data();
+  s_dsp_Store.p_RadioPattern = s_hee_DefaultRadioPattern.data();
+  s_dsp_Store.p_InitStatus = s_hee_InitStatus;
+  s_dsp_Store.p_ReadBlock = hfd2_30ReadBlockNameInRamImage;
+}
+
 // DSP, analog supply and the audio converter levels.
 void DspAndAudio() {
   Watchdog();
+  InstallDspLinks();
   DSP7_0InitAll(0);
   dpc_2AVDDSSON(PROCESS_ENV, ENV_SEMAPHORE, 0x10);
   for (u8 vl_Channel = 0; vl_Channel < 4; ++vl_Channel) BAI2_0ReadADCLevel(vl_Channel, PROCESS_ENV);

@@ -14,6 +14,7 @@ constexpr u64 kFrameNs = 60000000ull / 13ull;
 struct t_Chip {
   u8 a_Bank[SIZE];
   void (*p_OnWatchdog)();
+  void (*p_OnGpio)(u16, u16);
   u32 v_WatchdogEvent;
   u32 v_WatchdogReloads;
   bool v_WatchdogFired;
@@ -103,7 +104,11 @@ u8 hostchip_Read8(u32 a) {
   return Reg(a);
 }
 
-void hostchip_Write8(u32 a, u8 v) { Reg(a) = v; }
+void hostchip_Write8(u32 a, u8 v) {
+  const u16 vl_Old = (a & ~1u) == HOSTCHIP_GPIO ? hostchip_Read16(HOSTCHIP_GPIO) : 0;
+  Reg(a) = v;
+  if ((a & ~1u) == HOSTCHIP_GPIO && g.p_OnGpio) g.p_OnGpio(vl_Old, hostchip_Read16(HOSTCHIP_GPIO));
+}
 
 u16 hostchip_Read16(u32 a) {
   if (a == HOSTCHIP_TIMEBASE) return Timebase();
@@ -111,9 +116,13 @@ u16 hostchip_Read16(u32 a) {
 
 void hostchip_Write16(u32 a, u16 v) {
   if (a == HOSTCHIP_WATCHDOG) ReloadWatchdog(v);
+  const u16 vl_Old = a == HOSTCHIP_GPIO ? hostchip_Read16(a) : 0;
   Reg(a) = static_cast<u8>(v >> 8);
   Reg(a + 1) = static_cast<u8>(v);
+  if (a == HOSTCHIP_GPIO && g.p_OnGpio) g.p_OnGpio(vl_Old, v);
 }
+
+void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New)) { g.p_OnGpio = pp_Listener; }
 
 void hostchip_OnWatchdog(void (*pp_Listener)()) { g.p_OnWatchdog = pp_Listener; }
 

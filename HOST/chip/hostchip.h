@@ -59,6 +59,10 @@ void hostchip_Write16(u32 vp_Address, u16 vp_Value);
 // Called on the firmware thread when the watchdog expires; the machine
 // (harness, runner) decides what follows.
 void hostchip_OnWatchdog(void (*pp_Listener)());
+// Called after every write of the GPIO register 0xFFFF840A (whose bit 11
+// holds the DSP in reset while clear), with its value before and after.
+enum : u32 { HOSTCHIP_GPIO = 0xFFFF840Au };
+void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New));
 // Stops the watchdog and the frame timer (the supply is cut).
 void hostchip_Stop();
 // 16-bit writes to the watchdog since power-on.

@@ -2,6 +2,7 @@
 #include "hostdsp.h"
 
 #include <deque>
+#include <string>
 
 #include "hostbus.h"
 #include "hostcpu.h"
@@ -12,11 +13,31 @@ enum : u16 { BLOCK_WRITE = 0x0200, BLOCK_READ = 0x0208, JOB_BASE = 0x0100, JOB_W
 enum : u16 { READ_MARK = 0x8002 };
 enum : u32 { READ_TRAILER = 0x0EA00009, READ_MASK = 0xFFFF0FFF, READ_BASE = 0x0CA00009 };
 
+// Boot states: the boot ROM's loader commands, the loader's firmware
+// download, halted until a reset, the ASI words after that reset, the ROM
+// again until the program starts, the running program's messages.
+enum t_Boot : u8 { BOOT_ROM, BOOT_FIRMWARE, BOOT_HALTED, BOOT_ASI, BOOT_ROM2, BOOT_RUNNING };
+enum : u16 { ROM_STATUS = 11, ROM_WRITE = 1, ROM_EXECUTE = 3, ROM_READ = 6, ROM_ANSWER = 0x26, LOADER_AT = 0xDC00 };
+enum : u32 { LOADER_WORDS = 77, FIRMWARE_WORDS = 3076, ASI_WORDS = 954 };
+
 struct t_Dsp {
+  t_Boot v_Boot = BOOT_RUNNING;
+  bool v_LoaderLoaded;
+  bool v_FirmwareLoaded;
+  std::vector<u16> a_Rom;  // the ROM command being written
+  u32 v_Counted;           // words of the firmware or ASI phase taken
+  std::vector<u16> a_ResetMsg = {0xFF03, 0x0000, 0x0001};
+  u32 v_Patches;
+  std::vector<std::string> a_BootLog;
   std::vector<t_hostdsp_Block> a_Blocks;
   std::vector<t_hostdsp_Job> a_Jobs;
+  std::vector<std::vector<u16>> a_JobList;
+  std::vector<u32> a_SerialWords;
+  u32 v_Lists;
+  u32 v_Sleeps;
+  u16 v_Version = HOSTDSP_VERSION;
   std::deque<u16> a_Out;  // words waiting at the port
-  u16 a_In[8];            // the message being written
+  u16 a_In[256];          // the message being written
   u32 v_InCount;
   u8 v_StatusKept;
   u16 a_Converter[8];
@@ -31,6 +52,13 @@ t_Dsp g_Dsp;
 
 u32 Word(const u16* p) { return static_cast<u32>(p[0]) << 16 | p[1]; }
 
+// The records are for tests; a long run keeps only the newest of them.
+enum : size_t { RECORDS_KEPT = 1u << 16 };
+template <typename T>
+void Keep(std::vector<T>& v) {
+  if (v.size() >= 2 * RECORDS_KEPT) v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(RECORDS_KEPT));
+}
+
 u16 Answer(u32 vp_ReadWord) {
   if ((vp_ReadWord & READ_MASK) != READ_BASE) return 0;  // the audio-off check reads 0
   const u8 vl_Field = static_cast<u8>((vp_ReadWord >> 12) & 0xF);
@@ -44,9 +72,62 @@ void PostReadBack(u16 vp_Tag, u32 vp_ReadWord) {
 
 enum : u32 { MAX_LIST = 0x4000 };  // half-words of one handed-over list
 
+enum : u16 { END_OF_LIST = 0x2101 };
+
+// Acknowledges a job whose job word asks for it (result kind 5): the job
+// word and the job's word 2; the boot job 0x00A8 also carries the program's
+// version.
+void Acknowledge(const u16* j) {
+  if ((j[1] & 0xE0) != 0xA0 || (j[0] & 0xFF) < 3) return;
+  if (j[2] == HOSTDSP_VERSION_JOB)
+    hostdsp_Queue({0x8104, j[1], j[2], g_Dsp.v_Version});
+  else
+    hostdsp_Queue({0x8103, j[1], j[2]});
+}
+
+// A job's layout by its family: true when it holds together.
+bool JobFits(const u16* j, u32 n) {
+  switch (j[0] >> 8) {
+    case 0x01:
+      if (n >= 6 && j[2] == JOB_WRITE) return n == 6u + j[5];
+      return n >= 3;
+    case 0x11: return n >= 5;  // procedure, timing, RF words
+    case 0x31: return n >= 4;
+    case 0x41: return n >= 4;
+    default: return false;
+  }
+}
+
+void TakeJob(const u16* j, u32 n) {
+  Keep(g_Dsp.a_JobList);
+  Keep(g_Dsp.a_Jobs);
+  g_Dsp.a_JobList.emplace_back(j, j + n);
+  if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
+    g_Dsp.a_Jobs.push_back({j[1], j[3], std::vector<u16>(j + 6, j + n)});
+  Acknowledge(j);
+}
+
 void TakeMessage(const u16* m, u32 n) {
   if (n == 4 && m[1] == HOSTDSP_DATA_MSG) {
+    Keep(g_Dsp.a_DataWrites);
     g_Dsp.a_DataWrites.push_back({m[2], m[3]});
+    return;
+  }
+  if (n == 4 && m[1] == HOSTDSP_SERIAL_MSG) {
+    Keep(g_Dsp.a_SerialWords);
+    g_Dsp.a_SerialWords.push_back(Word(m + 2));
+    return;
+  }
+  if (n == 2 && m[1] == HOSTDSP_SLEEP_MSG) {
+    ++g_Dsp.v_Sleeps;
+    return;
+  }
+  // An immediate job: its code byte is never 0.
+  if (n >= 3 && (m[1] >> 8) != 0 && (m[1] & 0xFF) == n - 1) {
+    if (JobFits(m + 1, n - 1))
+      TakeJob(m + 1, n - 1);
+    else
+      ++g_Dsp.v_Faults;
     return;
   }
   if (n != 5 || m[1] != HOSTDSP_BUFFER_MSG) {
@@ -64,6 +145,93 @@ void TakeMessage(const u16* m, u32 n) {
     hostdsp_TakeSerialControl(pl_List, vl_Count);
   else
     hostdsp_TakeCommands(pl_List, vl_Count);
+}
+
+void BootFault(const char* pp_What) {
+  ++g_Dsp.v_Faults;
+  g_Dsp.a_BootLog.push_back(std::string("fault: ") + pp_What);
+}
+
+// One word while the DSP is not running its program.
+void BootWord(u16 v) {
+  t_Dsp& d = g_Dsp;
+  switch (d.v_Boot) {
+    case BOOT_FIRMWARE:
+      // 0x00FA, 0x0602, then the firmware's words.
+      if ((d.v_Counted == 0 && v != 0x00FA) || (d.v_Counted == 1 && v != 0x0602)) BootFault("firmware head");
+      if (++d.v_Counted == FIRMWARE_WORDS + 2) {
+        d.v_FirmwareLoaded = true;
+        d.v_Boot = BOOT_HALTED;
+        d.a_BootLog.push_back("firmware");
+        hostdsp_Queue({0x0000, 0xFFFF});
+      }
+      return;
+    case BOOT_HALTED: BootFault("word while halted"); return;
+    case BOOT_ASI:
+      if (++d.v_Counted == ASI_WORDS) {
+        d.v_Boot = BOOT_ROM2;
+        d.a_BootLog.push_back("asi");
+      }
+      return;
+    default: break;
+  }
+  std::vector<u16>& c = d.a_Rom;
+  c.push_back(v);
+  switch (c[0]) {
+    case ROM_STATUS:
+      hostdsp_Queue({ROM_ANSWER});
+      c.clear();
+      return;
+    case ROM_WRITE:
+      if (c.size() < 3 || c.size() < 3u + c[2]) return;
+      if (d.v_Boot == BOOT_ROM && c[1] == LOADER_AT && c[2] == LOADER_WORDS) {
+        d.v_LoaderLoaded = true;
+        d.a_BootLog.push_back("loader");
+      } else {
+        BootFault("block");
+      }
+      c.clear();
+      return;
+    case ROM_EXECUTE:
+      if (c.size() < 2) return;
+      if (d.v_Boot == BOOT_ROM && c[1] == LOADER_AT && d.v_LoaderLoaded) {
+        d.v_Boot = BOOT_FIRMWARE;
+        d.v_Counted = 0;
+        hostdsp_Queue({0x0000, 0xFFFF});
+      } else if (d.v_Boot == BOOT_ROM2 && c[1] == 0) {
+        d.v_Boot = BOOT_RUNNING;
+        d.a_BootLog.push_back("running");
+        hostdsp_Queue(d.a_ResetMsg);
+      } else {
+        BootFault("execute");
+      }
+      c.clear();
+      return;
+    case ROM_READ:
+      if (c.size() < 3) return;
+      hostdsp_Queue(std::vector<u16>(c[2], 0));
+      c.clear();
+      return;
+    default:
+      BootFault("command");
+      c.clear();
+      return;
+  }
+}
+
+// A program-memory patch {0, 0, count, address, count words}.
+bool Patch(u16 v) {
+  t_Dsp& d = g_Dsp;
+  if (d.v_InCount == 0 && v != 0) return false;
+  d.a_In[d.v_InCount++] = v;
+  if (d.v_InCount >= 4 && d.v_InCount == 4u + d.a_In[2]) {
+    ++d.v_Patches;
+    d.v_InCount = 0;
+  } else if (d.v_InCount >= sizeof d.a_In / sizeof d.a_In[0]) {
+    BootFault("patch");
+    d.v_InCount = 0;
+  }
+  return true;
 }
 
 const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, hostdsp_Read16,
@@ -110,7 +278,16 @@ void hostdsp_Write16(u32 a, u16 v) {
     return;
   }
   if (a != HOSTDSP_WRITE) return;
+  Keep(g_Dsp.a_Written);
   g_Dsp.a_Written.push_back(v);
+  if (g_Dsp.v_Boot != BOOT_RUNNING) {
+    BootWord(v);
+    return;
+  }
+  if (g_Dsp.v_InCount == 0 ? v == 0 : g_Dsp.a_In[0] == 0) {
+    Patch(v);
+    return;
+  }
   // A first word of 0 or beyond what a modelled message holds starts no
   // message: it is a fault on its own.
   if (g_Dsp.v_InCount == 0 && (v == 0 || v > sizeof g_Dsp.a_In / sizeof g_Dsp.a_In[0])) {
@@ -134,6 +311,7 @@ void hostdsp_TakeSerialControl(const u16* p, u32 n) {
     if (h0 == BLOCK_READ && p[i + 3] == READ_MARK) {
       if (n - i < 8 || p[i + 2] != 6 || Word(p + i + 6) != READ_TRAILER) break;
       const u32 vl_Read = Word(p + i + 4);
+      Keep(g_Dsp.a_Blocks);
       g_Dsp.a_Blocks.push_back({p[i + 1], true, {vl_Read, READ_TRAILER}});
       PostReadBack(p[i + 1], vl_Read);
       i += 8;
@@ -147,6 +325,7 @@ void hostdsp_TakeSerialControl(const u16* p, u32 n) {
     }
     t_hostdsp_Block b{p[i + 1], false, {}};
     for (u32 k = 0; k < vl_Data; k += 2) b.a_Words.push_back(Word(p + i + 4 + k));
+    Keep(g_Dsp.a_Blocks);
     g_Dsp.a_Blocks.push_back(std::move(b));
     i += 4 + vl_Data;
   }
@@ -154,20 +333,23 @@ void hostdsp_TakeSerialControl(const u16* p, u32 n) {
 }
 
 void hostdsp_TakeCommands(const u16* p, u32 n) {
+  ++g_Dsp.v_Lists;
   u32 i = 0;
-  while (i < n) {
-    if (n - i < 6) break;
-    const u32 vl_Length = p[i] - static_cast<u32>(JOB_BASE);
-    const u16 vl_Count = p[i + 5];
-    if (p[i] < JOB_BASE || vl_Length != 6u + vl_Count || vl_Length > n - i || p[i + 2] != JOB_WRITE ||
-        p[i + 4] != 0) {
-      break;
-    }
-    g_Dsp.a_Jobs.push_back({p[i + 1], p[i + 3], std::vector<u16>(p + i + 6, p + i + 6 + vl_Count)});
+  while (i < n && p[i] != END_OF_LIST) {
+    const u32 vl_Length = p[i] & 0xFF;
+    if (vl_Length < 2 || vl_Length > n - i || !JobFits(p + i, vl_Length)) break;
+    TakeJob(p + i, vl_Length);
     i += vl_Length;
   }
-  if (i < n) ++g_Dsp.v_Faults;
+  // The list ends with its end-of-list word and nothing behind it.
+  if (i + 1 != n || p[i] != END_OF_LIST) ++g_Dsp.v_Faults;
 }
+
+const std::vector<std::vector<u16>>& hostdsp_JobList() { return g_Dsp.a_JobList; }
+u32 hostdsp_Lists() { return g_Dsp.v_Lists; }
+const std::vector<u32>& hostdsp_SerialWords() { return g_Dsp.a_SerialWords; }
+u32 hostdsp_Sleeps() { return g_Dsp.v_Sleeps; }
+void hostdsp_SetVersion(u16 vp_Version) { g_Dsp.v_Version = vp_Version; }
 
 const std::vector<t_hostdsp_Block>& hostdsp_Blocks() { return g_Dsp.a_Blocks; }
 
@@ -183,6 +365,8 @@ const std::vector<t_hostdsp_Job>& hostdsp_Jobs() { return g_Dsp.a_Jobs; }
 void hostdsp_ClearRecords() {
   g_Dsp.a_Blocks.clear();
   g_Dsp.a_Jobs.clear();
+  g_Dsp.a_JobList.clear();
+  g_Dsp.a_SerialWords.clear();
 }
 
 u32 hostdsp_Faults() { return g_Dsp.v_Faults; }
@@ -219,3 +403,22 @@ void hostdsp_HoldPort(u32 vp_Reads) { g_Dsp.v_Hold = vp_Reads; }
 void hostdsp_FallSilent(u32 vp_Reads) { g_Dsp.v_Silent = vp_Reads; }
 
 u32 hostdsp_StatusReads() { return g_Dsp.v_StatusReads; }
+
+void hostdsp_GpioWritten(u16 vp_Old, u16 vp_New) {
+  // The DSP runs again when its reset line (bit 11) is released.
+  if ((vp_Old & 0x0800) || !(vp_New & 0x0800)) return;
+  t_Dsp& d = g_Dsp;
+  d.a_Rom.clear();
+  d.v_InCount = 0;
+  d.v_Counted = 0;
+  d.a_Out.clear();
+  d.v_Boot = d.v_FirmwareLoaded ? BOOT_ASI : BOOT_ROM;
+  d.v_FirmwareLoaded = false;
+  d.v_LoaderLoaded = false;
+  d.a_BootLog.push_back("reset");
+}
+
+void hostdsp_SetResetMessage(const std::vector<u16>& pp_Words) { g_Dsp.a_ResetMsg = pp_Words; }
+const std::vector<std::string>& hostdsp_BootLog() { return g_Dsp.a_BootLog; }
+u32 hostdsp_Patches() { return g_Dsp.v_Patches; }
+bool hostdsp_Running() { return g_Dsp.v_Boot == BOOT_RUNNING; }

@@ -18,11 +18,28 @@
 // A message to the DSP starts with its length in words (itself included).
 // The buffer message {5, 6, count << 3 | kind, address high, address low}
 // hands over count half-words at that 32-bit address: kind 1 a serial-
-// control list, 0 a job list. Other messages are not modelled: each counts
-// as a fault. The answer of a read-back block waits at the port as the
+// control list, 0 a job list. A job list is a run of jobs {code << 8 |
+// length, job word, ...} closed by the end-of-list word 0x2101; each job
+// is checked against its family's layout, recorded, and acknowledged
+// ({0x8103, job word, word 2}) when its job word asks (bits 7-5 = 5); the
+// boot job 0x00A8 is acknowledged with the program's version as a fourth
+// word. Also taken: the serial-word message {4, 4, high, low}, the sleep
+// message {2, 2} and an immediate job {n + 1, the job's n words}. Anything
+// else counts as a fault. The answer of a read-back block waits at the port as the
 // read-back message {0x8204, tag, a, b}: (a << 16 | b) is the value read
 // << 8, the read word's field (bits 15-12) << 4, and 9. The data-word
 // write message {4, 3, DSP address, value} is recorded.
+//
+// Boot: after hostdsp_Reset the program runs. Its reset line (bit 11 of
+// the chip's register 0xFFFF840A, which the chip reports through
+// hostdsp_GpioWritten) restarts the boot ROM: status query 11 (answer
+// 0x26), block write {1, address, count, words} of the 77-word loader at
+// 0xDC00, execute {3, 0xDC00} (answer 0, 0xFFFF); the loader then takes
+// 0x00FA, 0x0602 and the 3076 firmware words (answer 0, 0xFFFF) and halts.
+// The next reset starts the firmware: the 954 ASI words, the status query,
+// execute {3, 0}; the program runs and sends its reset message {0xFF03, 0,
+// 1}. A running program also takes patches {0, 0, count, address, words}.
+// Words out of this order are faults, named in the boot log.
 //
 // Scripted peer: tests queue the DSP's words (hostdsp_Queue), read every
 // word written (hostdsp_Written), hold the port (bit 0 clear) or fall
@@ -31,6 +48,7 @@
 // raised.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "rtkgener.h"
@@ -52,7 +70,9 @@ struct t_hostdsp_Result {
 
 enum : u32 { HOSTDSP_STATUS = 0xFFFF8303, HOSTDSP_READ = 0xFFFF8306, HOSTDSP_WRITE = 0xFFFF830A };
 enum : u8 { HOSTDSP_TAKES = 0x01, HOSTDSP_WAITING = 0x02 };
-enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_DATA_MSG = 3, HOSTDSP_READBACK_MSG = 0x8204 };
+enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_DATA_MSG = 3, HOSTDSP_SERIAL_MSG = 4, HOSTDSP_SLEEP_MSG = 2,
+             HOSTDSP_READBACK_MSG = 0x8204 };
+enum : u16 { HOSTDSP_VERSION = 0x0C05, HOSTDSP_VERSION_JOB = 0x00A8 };
 enum : u8 { HOSTDSP_RESULT_SOURCE = 13 };
 
 void hostdsp_Reset();
@@ -70,7 +90,15 @@ void hostdsp_TakeCommands(const u16* pp_Buffer, u32 vp_HalfWords);
 const std::vector<t_hostdsp_Block>& hostdsp_Blocks();
 // Words of the write blocks, in order.
 std::vector<u32> hostdsp_Words();
-const std::vector<t_hostdsp_Job>& hostdsp_Jobs();
+const std::vector<t_hostdsp_Job>& hostdsp_Jobs();  // memory-write jobs
+// Every job of the job lists and immediate-job messages, in order; the
+// number of job lists taken.
+const std::vector<std::vector<u16>>& hostdsp_JobList();
+u32 hostdsp_Lists();
+const std::vector<u32>& hostdsp_SerialWords();  // serial-word messages
+u32 hostdsp_Sleeps();
+// The version the boot job's acknowledgement carries (0x0C05 at reset).
+void hostdsp_SetVersion(u16 vp_Version);
 void hostdsp_ClearRecords();
 u32 hostdsp_Faults();
 
@@ -92,6 +120,14 @@ const std::vector<t_hostdsp_DataWrite>& hostdsp_DataWrites();
 void hostdsp_HoldPort(u32 vp_Reads);
 void hostdsp_FallSilent(u32 vp_Reads);
 u32 hostdsp_StatusReads();
+
+// Boot: the reset line's writes, the reset message the program sends,
+// what happened (loader, firmware, reset, asi, running, faults), patches.
+void hostdsp_GpioWritten(u16 vp_Old, u16 vp_New);
+void hostdsp_SetResetMessage(const std::vector<u16>& pp_Words);
+const std::vector<std::string>& hostdsp_BootLog();
+u32 hostdsp_Patches();
+bool hostdsp_Running();
 
 // Answers of read-back blocks not yet read from the port, oldest first;
 // false when none is left.

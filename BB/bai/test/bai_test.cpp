@@ -36,7 +36,7 @@ class BaiTest : public KernelTest {
   }
   // One frame of layer 1; returns what reached the DSP in it.
   static void Frame() { l1s_AudioFrameWork(); }
-  static Half SciUsed() { return Half(a_dsp_SciBuffer, p_dsp_SciBuffPtr); }
+  static Half SciUsed() { return Half(dsp_SciHalf(), p_dsp_SciBuffPtr); }
   static std::vector<Job> Jobs() {
     std::vector<Job> v;
     for (const t_hostdsp_Job& j : hostdsp_Jobs()) v.push_back({j.v_Address, j.a_Values});
@@ -254,14 +254,17 @@ TEST_F(BaiTest, DeferredTableHoldsFiveWords) {
 
 TEST_F(BaiTest, ChannelWhisperAndFactoryTestWords) {
   Started();
+  // A frame between the calls: one frame's serial-control half holds 47 words.
   BAI1_4CtrlSetAudioChannel(0x23);
   BAI1_9CtrlSetTxPGA(HAU_ORGAN_HEADSET, 1);
   EXPECT_EQ(v_Hau_Wisper_TxPGA, 0x20);
   BAI1_9CtrlSetTxPGA(HAU_ORGAN_HEADSET, 0);
   EXPECT_EQ(v_Hau_Wisper_TxPGA, 0x3F);
+  Frame();
   const t_bai_TATAudioParam tat = {1, 2, 3, 4, 0x11, 0x12, 0x13, 0x14, 0x15, 2};
   BAI1_6TATSetAudioON(&tat);
   EXPECT_EQ(v_bai_AudioManage_state & 0xC000, 0xC000);
+  Frame();
   BAI1_7TATSetAudioOFF();
   EXPECT_EQ(v_bai_AudioManage_state & 0xC000, 0);
   BAI1_10TATSwitchAmpCtrl(true);
@@ -276,14 +279,14 @@ TEST_F(BaiTest, ChannelWhisperAndFactoryTestWords) {
 
 TEST_F(BaiTest, FullSerialControlBufferDropsTheBlock) {
   Started();
-  // 11 channel selections (8 half-words each) fill 88 of 94 half-words.
-  for (int i = 0; i < 11; ++i) BAI1_4CtrlSetAudioChannel(static_cast<u8>(i));
+  // 5 channel selections (8 half-words each) fill 40 of the half's 47.
+  for (int i = 0; i < 5; ++i) BAI1_4CtrlSetAudioChannel(static_cast<u8>(i));
   EXPECT_TRUE(Gd(DIN_GD_NON_BLOCKING).empty());
   BAI1_4CtrlSetAudioChannel(0x55);
   EXPECT_EQ(Gd(DIN_GD_NON_BLOCKING), std::vector<u32>{BAI_GD_SCI_FULL});
-  EXPECT_EQ(p_dsp_SciBuffPtr, a_dsp_SciBuffer + 88);
+  EXPECT_EQ(p_dsp_SciBuffPtr, dsp_SciHalf() + 40);
   Frame();
-  EXPECT_EQ(hostdsp_Words().size(), 22u);
+  EXPECT_EQ(hostdsp_Words().size(), 10u);
   EXPECT_EQ(hostdsp_Faults(), 0u);
 }
 
@@ -304,9 +307,9 @@ TEST_F(BaiTest, ConverterReadsOneAtATime) {
   BAI2_0ReadADCLevel(2, 0);  // the driver's read of channel 2 is out: only recorded
   EXPECT_EQ(v_bai_ADCState, 1u << 2 | 1u << 7 | 1u << 8);
   Frame();
-  l1s_AudioResults();  // channel 2 answered
-  EXPECT_EQ(g_Readings, (std::vector<std::pair<u16, u8>>{{0x155, 2}}));
-  EXPECT_EQ(v_bai_ADCState, 1u << 8);
+  l1s_AudioResults();  // channel 2 answered: the environment's request (bit 2) takes it
+  EXPECT_TRUE(g_Readings.empty());
+  EXPECT_EQ(v_bai_ADCState, 1u << 7 | 1u << 8);
   // A new request sends the queued channel first and takes its place.
   BAI2_0ReadADCLevel(1, 1);
   EXPECT_EQ(v_bai_ADC_nb2send, 1);
@@ -316,10 +319,10 @@ TEST_F(BaiTest, ConverterReadsOneAtATime) {
   EXPECT_EQ(hostdsp_Blocks().back().v_JobWord, 4);  // channel 3
   Frame();  // channel 3 answered; channel 1 goes out
   Frame();  // channel 1 answered
-  EXPECT_EQ(g_Readings.size(), 3u);
-  EXPECT_EQ(g_Readings[2], (std::pair<u16, u8>{0x377, 1}));
-  EXPECT_EQ(v_bai_ADCState, 0u);
-  EXPECT_FALSE(v_dpw_SleepBitField & BAI_SLEEP_ADC);
+  EXPECT_EQ(g_Readings, (std::vector<std::pair<u16, u8>>{{0x266, 3}, {0x377, 1}}));
+  // The driver's channel-2 request waits for the next reading of channel 2.
+  EXPECT_EQ(v_bai_ADCState, 1u << 7);
+  EXPECT_TRUE(v_dpw_SleepBitField & BAI_SLEEP_ADC);
   // Channel 4 is read during a burst, never by a read-back.
   hostdsp_ClearRecords();
   BAI2_0ReadADCLevel(4, 0);

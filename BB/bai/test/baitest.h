@@ -1,20 +1,20 @@
-// Layer 1 and the DSP as the audio tests drive them until layer 1 exists:
-// the audio share of layer 1's frame routine and DSP-result routine, which
-// hand the buffers to the DSP stand-in and its answers back; a recorder of
-// the DSP audio calls; the last trace line. The test binaries that use it
-// are built with SPIES: these definitions take the place of the
-// placeholders'.
+// Layer 1 and the DSP as the audio tests drive them: the DSP interface's
+// end-of-frame transfer and result treatment between the audio interface
+// and the DSP stand-in; a recorder of the DSP audio calls; the last trace
+// line. The test binaries that use it are built with SPIES: these
+// definitions take the place of the placeholders'.
 #pragma once
 
 #include "rtkgener.h"
 
-// One frame of layer 1's audio share: closing countdown, deferred words,
-// the next converter read, hand-over of both buffers to the DSP stand-in;
-// the synchronous part's frame number advances.
+// One frame: the DSP's waiting answers, then the end-of-frame transfer
+// (closing countdown, deferred words, the next converter read, both lists
+// to the DSP stand-in); the synchronous part's frame number advances.
 void l1s_AudioFrameWork();
-// The DSP's answers: the close's read-back and the converter results.
+// The DSP's answers (the result treatment).
 void l1s_AudioResults();
-// Layer 1's DSP initialisation: buffers and converter state reset.
+// The lists' start state, the converter state cleared, the audio
+// interface and manager installed as the DSP interface's consumers.
 void l1s_AudioReset();
 
 struct t_bai_DspCall {

@@ -18,7 +18,8 @@ class DspPort : public ::testing::Test {
     hostdsp_Reset();
     ASSERT_TRUE(hostdsp_AttachBus());
     din3_GdClearReports();
-    DSP7_0InitAll(0);
+    DSP7_0InitAll(2);
+    dsp_StartState();
   }
   // Committed trace words from the start.
   static std::vector<u16> Trace() { return std::vector<u16>(v_dsp_PhysicalTrace, p_TRA_BuffPtr); }

@@ -44,6 +44,19 @@ TEST_F(Expect, CodesAreReadInOrderPerQueueAndAResultWithNothingExpectedIsReporte
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x133C0101));
 }
 
+TEST_F(Expect, NineteenEntriesOfOneFrameSurviveTheRewind) {
+  for (int i = 1; i <= 19; ++i) Add(6, {i});
+  l1s58_10CheckWraparound();  // nothing read yet: no rewind
+  EXPECT_EQ(WritePos(6), 19);
+  for (int i = 1; i <= 10; ++i) ASSERT_EQ(Read(6), i);
+  l1s58_10CheckWraparound();  // the reader has moved on: rewind
+  EXPECT_EQ(WritePos(6), 0);
+  Add(6, {30});
+  for (int i = 11; i <= 19; ++i) ASSERT_EQ(Read(6), i);
+  EXPECT_EQ(Read(6), 30);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 TEST_F(Expect, ARingThatEndsAFrameAtEntry19RewindsAndItsReaderFollows) {
   for (int i = 1; i <= 10; ++i) Add(2, {i});  // a first frame
   l1s58_10CheckWraparound();
@@ -72,7 +85,7 @@ TEST_F(Expect, AFullRingIsReportedAndNothingIsWrittenOutsideIt) {
   l1s58_10CheckWraparound();
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x133A0A01));
   EXPECT_EQ(s_l1s_Gl.ret[2 * L1S_RING], 0xFFFF);
-  EXPECT_EQ(WritePos(1), 0);
+  EXPECT_EQ(WritePos(1), 25);  // nothing read yet: the entries are kept
 }
 
 TEST_F(Expect, CancelledEntriesAreSkippedAndCountAsEmpty) {

@@ -28,8 +28,8 @@ TEST_F(Loop, TheFrameInterruptKeepsItsWorstTimes) {
   };
   const Case cases[] = {{100, 400, 300}, {5000, 5000, 20000}, {19000, 1000, 2000}, {200, 300, 100}};
   for (const Case& c : cases) {
-    const u16 script[] = {c.entry, c.exit};
-    hostchip_ScriptTimebase(script, 2);
+    const u16 script[] = {c.entry, 0, c.exit};  // the transfer stamps its job list in between
+    hostchip_ScriptTimebase(script, 3);
     l1s58_9TdmaInterrupt();
     EXPECT_EQ(s_l1s_Dbg.FI_L1_Entry, c.entry);
     EXPECT_EQ(s_l1s_Dbg.FI_L1_Exit, c.exit);

@@ -228,6 +228,30 @@ TEST_F(Mode, DedicatedOrdersSetTheChannel) {
   EXPECT_EQ(Sent(), (std::vector<t_OperationType>{MP_mod_sysinfo_cnf, MP_chan_mode_cnf}));
 }
 
+TEST_F(Mode, TheDedicatedInitAndTheHandoverEndLimitTheTimingAdvance) {
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  t_mode_SDCCH_req& s = Post(MP_mode_SDCCH_req, s_l1s_Gl.fn_mod42432).mode_SDCCH_req;
+  s.chan_desc = {4, 1, 0, 0, 0, 6};
+  s.ta_power = {70, 25};  // beyond 63: 280 quarter bits would not fit the byte
+  s.ma.length = 1;
+  s.ma.ma[0] = 62;
+  s.c0_arfcn = 62;
+  s.agc = 4095;
+  s.rlc = 32;
+  s.FreqBand = 2;
+  l1s58_5CheckModeQueue();
+  const t_ded_local& d = s_l1s_Lo.ded;
+  EXPECT_EQ(d.ta_ordered, 70);
+  EXPECT_EQ(d.ta_act, 63);
+  EXPECT_EQ(d.ta_qb, 252);
+  s_l1s_Gl.mode = L1S_MODE_TCH_F;
+  s_l1s_Gl.chan_desc = {1, 2, 2, 0, 0, 5};
+  Post(MP_HO_end_req).HO_end_req.ta = 200;
+  l1s58_5CheckModeQueue();
+  EXPECT_EQ(d.ta_act, 63);
+  EXPECT_EQ(d.ta_qb, 252);
+}
+
 TEST_F(Mode, TheDedicatedInitTakesTheOrdersChannelAndTime) {
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   s_l1s_Gl.c0_agc = -100;

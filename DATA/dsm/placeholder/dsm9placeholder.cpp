@@ -1,9 +1,11 @@
 // The data services manager until it is built: there is never a data call,
-// so pausing and resuming do nothing and a channel is refused only in the
-// test-card case.
+// so pausing and resuming do nothing, a channel is refused only in the
+// test-card case, and the DSP's data events do nothing.
 #include "dsm.h"
 
 u8 v_dsm_TestSimCard;
+u8 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_BYTES];
+u8 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_BYTES];
 
 void dsm1_03PauseReq() {}
 void dsm1_04ResumeReq() {}
@@ -11,3 +13,6 @@ void dsm1_04ResumeReq() {}
 u8 dsm1_05ModifyReq(u8, u8 vp_ChannelMode) {
   return v_dsm_TestSimCard == 1 && (vp_ChannelMode == 0x0B || vp_ChannelMode == 0x13) ? 0 : 1;
 }
+
+void dsm4_01UplinkData() {}
+void dsm4_02DownlinkData() {}

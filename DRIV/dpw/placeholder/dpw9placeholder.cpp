@@ -10,6 +10,8 @@ u16 v_dpw_FrameInterruptInSleep;
 u16 v_dpw_AskedSleepTime;
 u8 v_dpw_DSPSleep;
 DIN_PROTECTED_RAM u32 v_dpw_WakedUpTimeNew;
+u8 v_dpw_StopSleepExit;
+s16 v_dpw_SumDeltaFoi;
 
 void dpw0_0BackgroundLoop() { din6_Idle(); }
 // The sleep it asks for is kept; no frame is slept.

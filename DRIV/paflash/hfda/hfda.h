@@ -104,6 +104,7 @@ extern u8 s_hee_CallRecordParam[3248];
 
 // Default images.
 extern const std::array<u8, 6200> s_hee_DefaultEepromBaseBand;
+extern const std::array<u8, 124> s_hee_DefaultRadioPattern;
 extern const std::array<u8, 320> s_hee_DefaultBatParam;
 extern const std::array<u8, 40> s_hee_DefaultKbdParam;
 

@@ -41,13 +41,19 @@ TEST_F(HostDspTest, WriteAndReadBackBlocks) {
 }
 
 TEST_F(HostDspTest, JobsAndMalformedBuffers) {
-  const u16 jobs[] = {0x0107, 9, 0x00BC, 0xB121, 0, 1, 0x1401,
-                      0x0108, 9, 0x00BC, 0xB097, 0, 2, 0x200, 6};
-  hostdsp_TakeCommands(jobs, 15);
+  const u16 jobs[] = {0x0107, 9,      0x00BC, 0xB121, 0, 1, 0x1401,           // memory write
+                      0x0108, 0x12A7, 0x00BC, 0xB097, 0, 2, 0x200,  6,       // acknowledged
+                      0x1105, 0x1300, 0x80C8, 100,    2,                      // radio job
+                      0x4104, 0x1403, 0xB444, 2,      0x2101};
+  hostdsp_TakeCommands(jobs, static_cast<u32>(std::size(jobs)));
   ASSERT_EQ(hostdsp_Jobs().size(), 2u);
   EXPECT_EQ(hostdsp_Jobs()[0].v_Address, 0xB121);
   EXPECT_EQ(hostdsp_Jobs()[1].a_Values, (std::vector<u16>{0x200, 6}));
+  ASSERT_EQ(hostdsp_JobList().size(), 4u);
+  EXPECT_EQ(hostdsp_JobList()[2], (std::vector<u16>{0x1105, 0x1300, 0x80C8, 100, 2}));
   EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_EQ(hostdsp_Waiting(), 3u);  // the acknowledgement {0x8103, job word, word 2}
+  for (u16 w : {0x8103, 0x12A7, 0x00BC}) EXPECT_EQ(hostdsp_Read16(HOSTDSP_READ), w);
 
   struct Bad {
     std::vector<u16> buf;
@@ -57,8 +63,11 @@ TEST_F(HostDspTest, JobsAndMalformedBuffers) {
       {{0x0208, 1, 6, 2, 0x0CA5, 0x0100}, true},                 // shorter than announced
       {{0x0208, 1, 5, 2, 0x0CA5, 0x0100, 0x0CA4, 0x01C9}, true},  // wrong word count field
       {{0x0208, 1, 6, 0x8002, 0x0CA0, 0x8009, 0, 0}, true},       // no trailer
-      {{0x0107, 9, 0x00BC, 0xB121, 0, 2, 0x1401}, false},         // count beyond the length
+      {{0x0107, 9, 0x00BC, 0xB121, 0, 2, 0x1401, 0x2101}, false},  // count beyond the length
       {{0x0107, 9}, false},
+      {{0x0104, 9, 0x0080, 3}, false},                              // no end-of-list word
+      {{0x2101, 0x0104}, false},                                    // words behind it
+      {{0x5104, 9, 0x0080, 3, 0x2101}, false},                      // unknown family
   };
   for (const Bad& b : bad) {
     hostdsp_Reset();
@@ -101,12 +110,17 @@ TEST_F(HostDspTest, HostPortTakesListsByAddressAndAnswersWithReadBackMessages) {
   EXPECT_EQ(hostdsp_Faults(), 0u);
 
   // Messages it does not take: counted, and the next message is read whole.
-  WriteMessage({0});                                       // no length
-  WriteMessage({2, 2});                                    // sleep: not modelled
+  WriteMessage({0, 0, 2, 0xB562, 0xF94C, 0xF94F});         // a patch
+  WriteMessage({3, 0x1234, 0});                            // neither a command nor a job
+  WriteMessage({2, 2});                                    // sleep
+  WriteMessage({4, HOSTDSP_SERIAL_MSG, 0x0460, 0x4004});   // one serial word
   WriteMessage({5, HOSTDSP_BUFFER_MSG, 4 << 3 | 1, 0, 0});  // no address
-  EXPECT_EQ(hostdsp_Faults(), 3u);
+  EXPECT_EQ(hostdsp_Faults(), 2u);
+  EXPECT_EQ(hostdsp_Patches(), 1u);
+  EXPECT_EQ(hostdsp_Sleeps(), 1u);
+  EXPECT_EQ(hostdsp_SerialWords(), std::vector<u32>{0x04604004});
   WriteMessage({5, HOSTDSP_BUFFER_MSG, 6 << 3 | 1, static_cast<u16>(a >> 16), static_cast<u16>(a + 16)});
-  EXPECT_EQ(hostdsp_Faults(), 3u);
+  EXPECT_EQ(hostdsp_Faults(), 2u);
   EXPECT_EQ(hostdsp_Blocks().size(), 3u);
   hostbus_Reset();
 }

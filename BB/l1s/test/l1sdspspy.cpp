@@ -1,22 +1,10 @@
-// Traced DSP calls: the forwarding ones, and placeholders of those whose
-// DSP command builders are not built yet (each records its call and the
-// fields that decide the order).
+// The traced DSP calls of the synchronous part's orders, recorded by name
+// with the fields that decide them (the builders have tests of their own).
 #include "l1t.h"
-
-t_l1t_PendingCall a_l1t_PendingCalls[L1T_PENDING_CALLS];
-u32 v_l1t_PendingCallCount;
-
-void l1t_RecordPending(const char* pp_Name, s32 vp_Arg1, s32 vp_Arg2) {
-  a_l1t_PendingCalls[v_l1t_PendingCallCount % L1T_PENDING_CALLS] = {pp_Name, vp_Arg1, vp_Arg2};
-  ++v_l1t_PendingCallCount;
-}
 
 namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
-
-void dsp0_1CtxTime(t_dsp_Time* pp_time) { DSP0_1CtxTime(pp_time); }
-void dsp0_3Send() { DSP0_3Send(); }
 
 void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* p) { Record("dsp2_0CtrlStopSearchFch", p->Start, p->Freq); }
 void dsp6_0CtrlStartTch(t_dsp_StartTch* p) { Record("dsp6_0CtrlStartTch", p->TestMode, p->TchType); }
