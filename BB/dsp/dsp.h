@@ -239,6 +239,7 @@ struct t_dsp_Consumers {
   void (*p_TraceApplOutput)(u8 vp_Process, u8 vp_Instance, u8 vp_Code, u8* pp_String, s16 vp_Size,
                             void* pp_Data);  // tra1_2TraceApplOutput
   u16 (*p_GprsTxFreq)();         // l1s8_20GprsTxFreq: the packet transmit channel
+  const u8* p_CsCallPending;     // v_l1a_CsCallPending: a circuit-switched access runs
 };
 extern t_dsp_Consumers s_dsp_Consumers;
 void dsp_ResetAfc();

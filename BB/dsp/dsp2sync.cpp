@@ -218,6 +218,7 @@ void DSP2_3ReadSearchFch(t_dsp_SearchFch* r) {
     return;
   }
   r->fb_TDMA_toi = static_cast<u16>(r->fb_TDMA_toi * 4);
+  r->fb_found = r->fb_found != 0 ? 1 : 0;
   v_dsp_fchfound = r->fb_found;
 }
 

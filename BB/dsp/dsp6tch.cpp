@@ -309,6 +309,8 @@ void DSP6_5ReadDecodeTch(t_dsp_DecodeTch* r) {
 
 void DSP6_6CtrlStartPDTCH(t_dsp_StartPacketTransfer* p) {
   if (v_dsp_NextPdtchExecTime < 0xFFFF) v_dsp_PdtchExecTimer = 2;
+  if (s_dsp_Consumers.p_CsCallPending && *s_dsp_Consumers.p_CsCallPending)
+    din3_0GeneralDefense(DIN_GD_BLOCKING, 0x19060601);
   if ((v_dsp_PdchDes.Mode & 0xF) == 0) {
     CodecReset(1);
     v_dsp_JobId = dsp0_NewJobWord(0x03);

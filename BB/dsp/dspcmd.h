@@ -59,7 +59,7 @@ struct t_dsp_TxRachParam {
 };
 struct t_dsp_SearchFch {
   u8 Flag;
-  bool fb_found;
+  u8 fb_found;  // the DSP's byte; 0 or 1 once read
   u16 fb_TDMA_toi;
 };
 struct t_dsp_TxParam {

@@ -189,6 +189,7 @@ void l1a0_6Start() {
   v_l1a_Mode = v_l1a_OldMode = v_l1a_PreviousMode = L1A_W;
   s_l1a_TimerListCtx = {};
   v_l1a_CsCallPending = 0;
+  s_dsp_Consumers.p_CsCallPending = &v_l1a_CsCallPending;
   v_l1a_WaitMsg = 0;
   v_l1a_QbOffset = 0;
   v_l1a_NbPowerReq = 0;

@@ -1,4 +1,7 @@
 // The command builders' jobs word by word and their readers' conversions.
+#include <cstring>
+
+#include "din3gd.h"
 #include "dpw.h"
 #include "dspcmd.h"
 #include "dsprf.h"
@@ -288,6 +291,16 @@ TEST_F(DspCmd, TrafficChannelStartStopAndResults) {
 }
 
 TEST_F(DspCmd, SynchronisationBurstResults) {
+  // The found byte is the DSP's: any non-zero value is found.
+  const u16 al_Fch[2] = {0x7880, 100};  // Flag 0x80, found 0x78
+  t_dsp_SearchFch f;
+  std::memcpy(&f, al_Fch, sizeof f);
+  v_dsp_fchfound = 0;
+  DSP2_3ReadSearchFch(&f);
+  EXPECT_EQ(f.fb_found, 1);
+  EXPECT_EQ(v_dsp_fchfound, 1);
+  EXPECT_EQ(f.fb_TDMA_toi, 400);
+
   t_dsp_RxSch r{};
   r.Toi = 50;
   r.FoiRe = 449;
@@ -314,6 +327,26 @@ TEST_F(DspCmd, SynchronisationBurstResults) {
   EXPECT_EQ(n.PowerMeasure, -202);  // -804, then -808 by the remainder rule, / 4
   EXPECT_EQ(n.Data[0], 2);
   EXPECT_EQ(n.Data[1], 1);
+}
+
+TEST_F(DspCmd, PacketTransferStartReportsAPendingCircuitSwitchedCall) {
+  struct Case {
+    bool hooked;
+    u8 pending;
+    std::vector<u32> reports;
+  };
+  for (const Case& c : {Case{false, 1, {}}, Case{true, 0, {}}, Case{true, 1, {0x19060601}}}) {
+    Restart();
+    din3_GdClearReports();
+    u8 vl_Pending = c.pending;
+    s_dsp_Consumers.p_CsCallPending = c.hooked ? &vl_Pending : nullptr;
+    t_dsp_StartPacketTransfer p{};
+    p.TransferMode = 1;
+    DSP6_6CtrlStartPDTCH(&p);
+    EXPECT_EQ(Reports(), c.reports) << c.hooked << " " << int{c.pending};
+    EXPECT_FALSE(Jobs().empty());  // the start goes on
+    s_dsp_Consumers.p_CsCallPending = nullptr;
+  }
 }
 
 }  // namespace
