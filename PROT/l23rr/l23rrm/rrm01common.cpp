@@ -515,11 +515,11 @@ RRM_HANDLER(rr01_24All_RR_ACT_RSP) {
   const bool vl_PacketIdle = v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH;
   if (!(s == s_rrm_I51 || s == s_rrm_I52 || (s == s_rrm_Gap && vl_PacketIdle))) return nullptr;
   if (v_rrm_T3134Running || v_rrm_T3174Running) {
-    if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq();
+    if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq(1);
     v_rrm_SendMacProcedureAllowed = 0;
     return nullptr;
   }
-  if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq();
+  if (v_rrm_MsMode != 1) rrm70_01CreMacProcedureAllowedReq(1);
   return nullptr;
 }
 
@@ -543,7 +543,7 @@ RRM_HANDLER(rr01_15All_T3122_EXPIRED) {
 RRM_HANDLER(rr01_16All_T3142_EXPIRED) {
   rrm_Take(pp_Object);
   v_rrm_T3142Running = 0;
-  if (v_rrm_MsMode != 1 && !v_rrm_T3146Running) rrm70_01CreMacProcedureAllowedReq();
+  if (v_rrm_MsMode != 1 && !v_rrm_T3146Running) rrm70_01CreMacProcedureAllowedReq(0);
   return nullptr;
 }
 

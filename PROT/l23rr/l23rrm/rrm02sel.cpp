@@ -380,7 +380,7 @@ const t_OperationDescriptor* rr02_18Sel_IdleMode(u8 vp_Mode) {
       if (p_rrm_CampedCellPtr != nullptr) v_rrm_LastCampedArfcn = p_rrm_CampedCellPtr->bcch_arfcn;
       if (vp_Mode != RRM_MODE_CCCH) return s_rrm_Idl;
       if (v_rrm_MsMode != 1) {
-        rrm70_01CreMacProcedureAllowedReq();
+        rrm70_01CreMacProcedureAllowedReq(0);
         v_rrm_SendMacProcedureAllowed = 0;
       }
       return s_rrm_I51;
@@ -436,7 +436,7 @@ const t_OperationDescriptor* rr02_17Gap_IdleMode() {
   rrm54_25CreRrGetHplmnCnf();
   rr02_10SmscbToListen();
   if (vl_Mode == RRM_MODE_CCCH && v_rrm_MsMode != 1) {
-    rrm70_01CreMacProcedureAllowedReq();
+    rrm70_01CreMacProcedureAllowedReq(0);
     v_rrm_SendMacProcedureAllowed = 0;
   }
   return pl_Next;

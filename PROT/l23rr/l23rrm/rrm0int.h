@@ -823,13 +823,22 @@ void rrm64_12AddVisiblePlmnInPlmnList(const T_cell_info* pp_Cell);
 bool rrm64_04CrNormalPriorityCell(const T_cell_info* pp_Cell);
 void rrm55_04SendCiphIndToMMI(u8 vp_State);
 
+// ---------------------------------------------------------------- GPRS (rrm40gprs.h)
+
+void rrm70_01CreMacProcedureAllowedReq(u8 vp_NextMacProcResult);
+void rrm71_02CrePackIdle51Req(u8 vp_I51Mode);
+void rrm71_03CrePackIdle52Req(u8 vp_I52Mode, u8 vp_StartPsi1);
+bool rrm71_09CrePackSiDecodeReq(u8 vp_SiDecodingMode, u16 vp_SiToDecode);
+void rrm72_02CreDwUpdateConfigReq();
+void rrm72_03CreDwUpdateRetryBit();
+bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
+bool rrm40_91CanL1HandleDecodeReq();
+void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Kind);
+
 // ---------------------------------------------------------------- other RR files
 
 // Functions of the RR parts still to come (rrm99pending.cpp).
 bool rrm40_09GprsSupported();
-void rrm72_02CreDwUpdateConfigReq();
-void rrm72_03CreDwUpdateRetryBit();
-bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 void rrm59_15ResetRrCcoData();
 bool rrm59_16IsRrCcoReturnToOldCell();
 void rrm80_23ConvertReselParamfromI52toI51();
@@ -842,13 +851,7 @@ bool rrm42_18AccessIsForRrConnection();
 bool rrm42_12AccessIsForUlTbf();
 u16 rrm83_20InitExtReportTimer(u8 vp_Code);
 u8 rrm83_ExtReportPeriodCode();
-void rrm71_02CrePackIdle51Req(u8 vp_Mode);
-void rrm71_03CrePackIdle52Req(u8 vp_Mode, u8 vp_StartPsi1);
-void rrm70_01CreMacProcedureAllowedReq();
 bool rrm61_01SmscbReqToListen();
-void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Kind);
 void rrm80_20NMOChangeIndNeeded(u8 vp_Kind);
-bool rrm40_91CanL1HandleDecodeReq();
-bool rrm71_09CrePackSiDecodeReq(u16 vp_Position, u8 vp_Repeated);
 void rrm40_74ProcessSi4RestOctets(const u8* pp_Block);
 s16 rrm81_17GetGprsReselectOffset(u8 vp_Code);

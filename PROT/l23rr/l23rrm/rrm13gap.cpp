@@ -387,7 +387,7 @@ RRM_HANDLER(rr13_08Gap_RR_GET_PLMN_ABORT_REQ) {
       return s_rrm_Emi;
     case RRM_PACKET_IDLE_CCCH: case RRM_PACKET_IDLE_PCCCH:
       rrm63_02CreMultiCtxReq(17);
-      rrm70_01CreMacProcedureAllowedReq();
+      rrm70_01CreMacProcedureAllowedReq(0);
       return v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH ? s_rrm_I51 : s_rrm_I52;
     default:
       Gd(GD_ABORT_STATUS);

@@ -309,7 +309,7 @@ void rrm54_08CreRrGetPlmnCnf() {
   }
   rrm51_04PutMessageBuffer();
   if (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH) {
-    rrm70_01CreMacProcedureAllowedReq();
+    rrm70_01CreMacProcedureAllowedReq(0);
   }
 }
 
@@ -317,7 +317,7 @@ void rrm54_09CreRrGetPlmnRej() {
   SendEmpty(RR_GET_PLMN_REJ);
   if ((v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH) &&
       rrm_ActiveState() != s_rrm_Ptr) {
-    rrm70_01CreMacProcedureAllowedReq();
+    rrm70_01CreMacProcedureAllowedReq(0);
   }
 }
 

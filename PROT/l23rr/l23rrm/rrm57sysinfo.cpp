@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "rrm0int.h"
-#include "rrm85csn1.h"
+#include "rrm40gprs.h"
 
 u8 v_rrm_LaParamChanged, v_rrm_PagingParamChanged, v_rrm_CcchConfChanged;
 u8 v_rrm_AccessControlClass[2];
@@ -175,7 +175,7 @@ u8 rrm57_32DecodeSiRestOctets(const u8* pp_SiRestOctets, u8 vp_Size, T_cell_info
     if (vl_Moved && pp_Cell == p_rrm_CampedCellPtr && v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH &&
         rrm_ActiveState() != s_rrm_Cch && rrm_ActiveState() != s_rrm_Wae && v_rrm_MsMode != 1 &&
         rrm40_91CanL1HandleDecodeReq()) {
-      if (!rrm71_09CrePackSiDecodeReq(vl_Position ? 1024 : 512, v_rrm_PSI_1_13_RECEIPT)) vl_Result = 0;
+      if (!rrm71_09CrePackSiDecodeReq(v_rrm_PSI_1_13_RECEIPT ? 0 : 1, vl_Position ? 0x400 : 0x200)) vl_Result = 0;
     }
   }
   return vl_Result;
@@ -398,7 +398,42 @@ void rrm57_31UpdateSysinfo7_8(const u8* pp_Block) {
 
 void rrm57_40UpdateSysinfo13(const u8* pp_Block) {
   if (rrm85_01Csn1InitMsgDecode(RRM_CSN_SI13, pp_Block + 3, RRM_SI_SIZE - 3) != 0) return;
+  const t_SI13RestOctetMsgType m = s_rrm_PakDLinkMsg.s_SI13RestOctetMsg;
+  T_cell_info* c = p_rrm_CampedCellPtr;
+  if (m.PageMode) {
+    v_rrm_BcchChangeMark = m.BcchChangeMark;
+    v_rrm_SiChangeField = m.SiChangeField;
+    if (m.Si13ChangeFlag) {
+      rrm57_46StoreGprsMobileAllocation(&m.s_ChgMarkGprsMAStructType.s_GprsMobileAllocation,
+                                        m.s_ChgMarkGprsMAStructType.Si13ChangeMark);
+    }
+    if (c != nullptr) c->PbcchPresentFlag = m.PbcchPresentFlag & 1;
+    if (m.PbcchPresentFlag) {
+      v_rrm_Rac = v_rrm_SpgcCcchSup = v_rrm_PriorityAccessThr = v_rrm_NetworkContolOrder = 255;
+      v_rrm_Psi1RepeatPeriod = m.u_PbcchPresence.s_PbcchPresent.PsiRepeatPeriod;
+      if (c != nullptr) c->psi1_repeat_period = v_rrm_Psi1RepeatPeriod;
+      rrm57_45StorePbcchDescription(&m.u_PbcchPresence.s_PbcchPresent.s_PbcchDescription);
+    } else {
+      const auto& n = m.u_PbcchPresence.s_PbcchNotPresent;
+      const u8 vl_OldOrder = v_rrm_NetworkContolOrder, vl_OldAck = v_rrm_ControlAckType, vl_OldCv = v_rrm_BsCvMax;
+      v_rrm_Rac = n.Rac;
+      v_rrm_PriorityAccessThr = n.PriorityAccessThr;
+      v_rrm_NetworkContolOrder = n.NetworkControlOrder;
+      v_rrm_SpgcCcchSup = 0;
+      rrm57_43StoreGrpsCellOptions(&n.s_GprsCellOptions);
+      rrm57_44StoreGprsPwrCtrlParameters(&n.s_GprsPowerControlParams);
+      if (vl_OldOrder != v_rrm_NetworkContolOrder) rrm83_26CheckMeasurementOrder();
+      if ((vl_OldAck != v_rrm_ControlAckType || vl_OldCv != v_rrm_BsCvMax) && v_rrm_MsMode != 1 && rrm40_09GprsSupported()) {
+        rrm72_02CreDwUpdateConfigReq();
+      }
+    }
+  }
+  std::memcpy(s_rrm_SysInfoBit.a_SiPsi13, pp_Block, RRM_SI_SIZE);
   v_rrm_ReceivedSysinfoFlags |= RRM_SI_FLAG_SI13;
+  if (!rrm54_19NoPlmnReq()) {
+    rrm51_09StartTimer(T_PSI_1_13);
+    rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+  }
   v_rrm_PSI_1_13_RECEIPT = 1;
   rrm51_10StopTimer(T_RRM_WAITING_FOR_SI13);
 }

@@ -104,10 +104,15 @@ void rrm87_16GetPccchOrganizationParameters(t_PccchOrgParamsType* pp_Org) {
   pp_Org->BsPrachBlks = Get8(4);
 }
 
+// ALPHA, T_AVG_W and T_AVG_T, which both power control structs begin with.
+void rrm87_Averaging(u8* pp_Alpha, u8* pp_TAvgW, u8* pp_TAvgT) {
+  *pp_Alpha = Get8(4);
+  *pp_TAvgW = Get8(5);
+  *pp_TAvgT = Get8(5);
+}
+
 void rrm87_17GetGlobalPowerControlParameters(t_GlobalPowerControlParamsType* pp_Pc) {
-  pp_Pc->Alpha = Get8(4);
-  pp_Pc->TAvgW = Get8(5);
-  pp_Pc->TAvgT = Get8(5);
+  rrm87_Averaging(&pp_Pc->Alpha, &pp_Pc->TAvgW, &pp_Pc->TAvgT);
   pp_Pc->Pb = Get8(4);
   pp_Pc->PcMeasChan = Get8(1);
   pp_Pc->IntMeasChanListAvail = Get8(1);
@@ -115,9 +120,7 @@ void rrm87_17GetGlobalPowerControlParameters(t_GlobalPowerControlParamsType* pp_
 }
 
 void rrm87_40GetGprsPowerControlParams(t_GprsPowerControlParamsType* pp_Pc) {
-  pp_Pc->Alpha = Get8(4);
-  pp_Pc->TAvgW = Get8(5);
-  pp_Pc->TAvgT = Get8(5);
+  rrm87_Averaging(&pp_Pc->Alpha, &pp_Pc->TAvgW, &pp_Pc->TAvgT);
   pp_Pc->PcMeasChan = Get8(1);
   pp_Pc->NAvgI = Get8(4);
 }

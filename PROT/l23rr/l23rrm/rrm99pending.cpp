@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "rrm0int.h"
+#include "rrm40gprs.h"
 #include "rrm99pending.h"
 
 #define SAVE(list) {{.p_OpTypeToMemorize = list}, nullptr, RTK_OP_SAVE}
@@ -88,12 +89,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
 bool rrm40_09GprsSupported() { return false; }
-void rrm72_02CreDwUpdateConfigReq() {}
-void rrm72_03CreDwUpdateRetryBit() {}
-void rrm70_01CreMacProcedureAllowedReq() {}
-void rrm71_02CrePackIdle51Req(u8) {}
-void rrm71_03CrePackIdle52Req(u8, u8) {}
-bool rrm80_11IsNetworkCtrlOrder(u8) { return false; }
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 void rrm59_15ResetRrCcoData() {}
@@ -102,10 +97,7 @@ bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 void rrm56_18ConvStartingTime(const u8*) {}
 bool rrm61_01SmscbReqToListen() { return false; }
-void rrm40_85GetSI2ter2bisIfPresent(u8) {}
 void rrm80_20NMOChangeIndNeeded(u8) {}
-bool rrm40_91CanL1HandleDecodeReq() { return false; }
-bool rrm71_09CrePackSiDecodeReq(u16, u8) { return false; }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 // No GPRS reselection offsets yet.
 s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
@@ -127,16 +119,12 @@ u8 rrm83_ExtReportPeriodCode() { return 5; }
 void rrm83_04SetMeasModeForNewCell() {}
 void rrm83_15StoreSyncResults(u8) {}
 void rrm83_StopExtMeasMode1() {}
-void rrm40_18ResetPsiRcvFlags() {}
 // No GPRS candidate choice yet: none.
 u8 rrm81_15ReselectCellLeftGprs() { return 0; }
 void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0() {}
 void rrm81_26SendReadNearBcchReq() {}
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
-void rrm70_04CreStartMacProcedureErr(u8) {}
-void rrm70_05CreAbortMacProcedureReq(u8) {}
-void rrm72_01CreUpUpdateConfigReq() {}
 // No access procedure yet: no paging is being answered.
 bool rrm59_07PagingPerformed() { return false; }
 // No CCCH message matching yet: no paging is for the handset.
@@ -149,3 +137,13 @@ void rrm61_03CreSmscbReadReq(u8) {}
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 const t_OperationDescriptor* rrm_DedicatedErrorInd(u8) { return nullptr; }
 void rrm_DedicatedDeactivation() {}
+
+// ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
+
+void rrm83_26CheckMeasurementOrder() {}
+void rrm83_29UpdateBaListPmoPcco() {}
+void rrm83_30UpdateCellListPmoPcco() {}
+// No GPRS C1 yet: the cell's C1 flag stands as computed before.
+void rrm81_04CalculateC1Only(T_cell_info*) {}
+// No cell change order yet: no cell is its target.
+bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }

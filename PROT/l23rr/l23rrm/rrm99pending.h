@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rrm0int.h"
+#include "rrm40gprs.h"
 
 #define RRM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
@@ -43,15 +44,11 @@ RRM_HANDLER(rr31_13I51_RR_ESTABLISH_REQ);
 void rrm83_04SetMeasModeForNewCell();
 void rrm83_15StoreSyncResults(u8 vp_Kind);
 void rrm83_StopExtMeasMode1();
-void rrm40_18ResetPsiRcvFlags();
 u8 rrm81_15ReselectCellLeftGprs();
 void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
 void rrm81_26SendReadNearBcchReq();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
-void rrm70_04CreStartMacProcedureErr(u8 vp_Error);
-void rrm70_05CreAbortMacProcedureReq(u8 vp_Cause);
-void rrm72_01CreUpUpdateConfigReq();
 bool rrm59_07PagingPerformed();
 bool rrm56_30OurPaging();
 bool rrm42_05OurPagingIsForCircuit();

@@ -104,18 +104,6 @@ TEST_F(FreqPeer, RandomBitMaps) {
   }
 }
 
-// The output of a shell command; empty when it cannot run.
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
   if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "tshark or text2pcap not installed";

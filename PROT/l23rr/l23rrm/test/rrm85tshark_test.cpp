@@ -25,17 +25,6 @@ struct Vector {
   Fields want;   // tshark field names (after the protocol prefix) and values, in order
 };
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // Every field of each packet of a capture, in order: name and shown value.
 std::vector<std::vector<std::pair<std::string, std::string>>> Dissect(const std::vector<Bytes>& blocks,
                                                                      const std::string& t2p, const std::string& opts,

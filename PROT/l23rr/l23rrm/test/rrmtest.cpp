@@ -1,5 +1,6 @@
 #include "rrmtest.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "hkbd.h"
@@ -41,6 +42,17 @@ T_FsmMsg* NewMessage(t_OperationType op, const Bytes& body, u8 from) {
 
 }  // namespace
 
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -57,7 +69,7 @@ void RrTest::SetUp() {
   lint02_04SetLastServingCell(0xFFFF);
   din3_GdClearReports();
   g_Got = &got;
-  for (u8 p : {PROCESS_MM, PROCESS_GMM, PROCESS_L2M, PROCESS_SPP, PROCESS_SPN}) {
+  for (u8 p : {PROCESS_MM, PROCESS_GMM, PROCESS_L2M, PROCESS_SPP, PROCESS_SPN, PROCESS_MAC, PROCESS_RLU, PROCESS_RLD}) {
     s_ProcessImplementationTable[p] = {&g_Desc, 0};
   }
   rtktest_HostProcess(PROCESS_RR, s_rrm_Null);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "rrm0int.h"
@@ -35,6 +36,8 @@ struct Received {
 // The big-endian octets of a 16-bit value.
 inline Bytes Be16(u16 v) { return {static_cast<u8>(v >> 8), static_cast<u8>(v)}; }
 Bytes Cat(std::initializer_list<Bytes> parts);
+// The output of a shell command; empty when it cannot run.
+std::string Shell(const std::string& cmd);
 
 class RrTest : public rtkmsgtest::KernelTest {
  protected:

@@ -1,0 +1,334 @@
+// RR's GPRS data: the raw packet system information and its acquisition
+// state, the working variables stored from it, the MAC and RLC primitives
+// RR sends, the packet layer-1 requests and the GPRS idle helpers.
+#pragma once
+
+#include "rrm0int.h"
+#include "rrm71prim.h"
+#include "rrm85csn1.h"
+
+// ---------------------------------------------------------------- raw store and acquisition
+
+enum : u8 { RRM_PSI_SIZE = 23, RRM_PSI2_INST = 8, RRM_PSI3BIS_INST = 16, RRM_PSI45_INST = 8 };
+typedef struct st_GprsSysInfoBit {
+  u8 a_Psi1[RRM_PSI_SIZE];
+  u8 a_Psi2[RRM_PSI2_INST][RRM_PSI_SIZE];
+  u8 a_Psi3[RRM_PSI_SIZE];
+  u8 a_Psi3bis[RRM_PSI3BIS_INST][RRM_PSI_SIZE];
+  u8 a_Psi4[RRM_PSI45_INST][RRM_PSI_SIZE];
+  u8 a_Psi5[RRM_PSI45_INST][RRM_PSI_SIZE];
+  u8 a_SiPsi13[RRM_PSI_SIZE];  // PSI13, or SI13 with its rest octets from octet 3
+  u8 Psi2BitMap, Psi2ChangeMark, Psi2Count, Psi3Rcv;
+  u16 Psi3bisBitMap;
+  u8 Psi2NumRcv, Psi3ChangeMark, Psi3bisCount, Psi3bisNumRcv;
+  u8 Psi4BitMap, Psi4ChangeMark, Psi4Count, Psi4NumRcv;
+  u8 Psi5BitMap, Psi5ChangeMark, Psi5Count, Psi5NumRcv;
+  u8 PSI2_RateGroup[RRM_PSI2_INST], PSI2_RateIndex[RRM_PSI2_INST];
+  u8 PSI3_RateGroup, PSI3_RateIndex;
+  u8 PSI3bis_RateGroup[RRM_PSI3BIS_INST], PSI3bis_RateIndex[RRM_PSI3BIS_INST];
+  u8 PSI4_RateGroup[RRM_PSI45_INST], PSI4_RateIndex[RRM_PSI45_INST];
+  u8 PSI5_RateGroup[RRM_PSI45_INST], PSI5_RateIndex[RRM_PSI45_INST];
+} t_GprsSysInfoBit;
+extern t_GprsSysInfoBit s_rrm_SysInfoBit, s_rrm_SysInfoBit_old;
+
+// s_rrm_PsiRcvFlags (rrm0int.h) and the partial-acquisition marks.
+extern T_rrm_PsiRcvFlags v_rrm_PartialAcq, v_rrm_PsiRcvFlags_old;
+
+// v_rrm_AcqInProgress.
+enum : u8 {
+  RRM_ACQ_NONE = 0, RRM_ACQ_PSI = 1, RRM_ACQ_PSI_COMPLETE = 2, RRM_ACQ_SI_COMPLETE = 3, RRM_ACQ_SI_PARTIAL = 4,
+  RRM_ACQ_SI2 = 5,
+};
+extern u8 v_rrm_AcqInProgress;
+extern u8 a_rrm_LrBitMap[8], a_rrm_HrBitMap[2];
+extern u8 v_rrm_PsiOnPbcch;  // 2 SI on BCCH, 3 PSIs of an acquisition, 4 the periodic PSI1/PSI13
+extern u8 v_rrm_PbcchChangeMark, v_rrm_SiChangeField, v_rrm_SendMacProcedureAllowed;
+
+// Message types of PSIs (six bits).
+enum : u8 {
+  RRM_PMT_PSI1 = 0x31, RRM_PMT_PSI2 = 0x32, RRM_PMT_PSI3 = 0x33, RRM_PMT_PSI3BIS = 0x34, RRM_PMT_PSI4 = 0x35,
+  RRM_PMT_PSI5 = 0x36, RRM_PMT_PSI13 = 0x37,
+};
+
+void rrm40_25SetAcqFlag(u8 vp_Flag);
+void rrm40_18ResetPsiRcvFlags();
+void rrm40_88ResetLrHrBitMap();
+void rrm40_62InitPartialAck();
+bool rrm40_17PsiCompleteAcqFinished();
+// Records one PSI (its text from the message-type octet) with the rate
+// group and position it came with; false when it is not recorded.
+bool rrm40_15SavePsi(const u8* pp_Text, u8 vp_Size, u8 vp_Group, u8 vp_RateIndex);
+// The message type of a PBCCH block behind its MAC header, the header's
+// length, and the type of a forwarded PSI.
+u8 rrm40_56GetMessageType(const u8* pp_Block);
+u8 rrm40_HeaderLength(const u8* pp_Block);
+u8 rrm40_86GetMessageTypeForwardedPsi(const u8* pp_Text);
+bool rrm40_20Psi1Rcv(u8 vp_Type);
+u8 rrm40_21BsPccRel();
+void rrm40_82UpdatePsiRcvFlags();
+bool rrm40_57PbcchChMkIncMoreOne(u8 vp_New);
+bool rrm40_58PbcchChMkIncOne(u8 vp_New);
+void rrm40_94UpdateIndexGroup(u8 vp_Kind);
+void rrm40_59PrepareforPartialAcq();
+void rrm40_77PrepareforCompleteAcq();
+// A block of a type being re-acquired: recorded, and the sets it completes
+// stored again (bits 0x02 PSI2, 0x04 PSI3, 0x08 PSI4, 0x10 PSI5).
+u8 rrm40_60ProcessPartialAcq(const u8* pp_Text, u8 vp_Size, u8 vp_Group, u8 vp_RateIndex);
+void rrm40_67CpyOldPsiInfo();
+void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
+// Layer 1 can take a decoding order: not in transfer before it entered it.
+bool rrm40_91CanL1HandleDecodeReq();
+extern u8 v_rrm_L1aNotYetInPtr;
+// The stored SI4 announces SI7 and SI8.
+bool rrm40_27Si7And8Present();
+
+// SI13 and PSI13 in GPRS states.
+bool rrm40_12BcchChMkIncOne(u8 vp_Received);
+bool rrm40_11BcchChMkIncMoreOne(u8 vp_Received, u8 vp_SiChangeField);
+bool rrm40_89CheckSiPsi13HasChanged(u8 vp_Kind);
+bool rrm40_92MmParametersChanged(u8 vp_Kind);
+bool rrm40_64PbcchChgOrActivated();
+void rrm40_14PartialSiAcq();
+void rrm40_69PrepareSiAcquisition();
+
+// ---------------------------------------------------------------- stored working variables
+
+typedef struct st_rrm_GprsI52Flags {
+  u8 v_MeasOrder, v_PsiStatusInd, v_IntMeasChListAvail;
+} t_rrm_GprsI52Flags;
+extern u8 v_rrm_PartialChangeField, v_rrm_Psi1RepeatPeriod, v_rrm_PsiCountLr, v_rrm_PsiCountHr;
+extern t_rrm_GprsI52Flags v_rrm_GprsI52Flags;
+extern u8 v_rrm_PrachS, v_rrm_PrachTxInt, v_rrm_PrachMaxRetrans[4], v_rrm_PrachPersistenceLevel[4];
+extern u8 v_rrm_BsPbcchBlks, v_rrm_BsPagBlksRes, v_rrm_BsPrachBlks;
+extern u8 v_rrm_Alpha, v_rrm_TavgW, v_rrm_TavgT, v_rrm_Pb, v_rrm_PcMeasChan, v_rrm_NavgI;
+extern u8 v_rrm_Si13ChangeMark, v_rrm_NetworkContolOrder, v_rrm_Tsc, v_rrm_ArfcnFlag, v_rrm_MAOI;
+extern u16 v_rrm_ARFCN;
+extern u8 v_rrm_OldNMO, v_rrm_T3168, v_rrm_T3192, v_rrm_DrxTimerMax, v_rrm_AccessBurstType, v_rrm_ControlAckType,
+    v_rrm_BsCvMax, v_rrm_PanValsFlag, v_rrm_PanDec, v_rrm_PanInc, v_rrm_PanMax;
+extern u8 v_rrm_GprsCellReselectHysteresis, v_rrm_C31Hyst, v_rrm_C32Qual, v_rrm_TResel, v_rrm_RaReselHysteresis;
+
+enum : u8 { RRM_RFL_MAX = 4, RRM_CA_RFL_MAX = 4, RRM_MA_MAX = 7, RRM_MA_TABLE = 8, RRM_MA_FREQS = 64 };
+typedef struct st_rrm_Rfl {
+  u8 NumEntries;
+  struct {
+    u8 RflNumber, RflContLen;
+    u8 RflContents[RRM_RFL_CONTENTS];
+  } S_Rfl[RRM_RFL_MAX];
+} t_rrm_Rfl;
+typedef struct st_rrm_Cellallocation {
+  u8 NumEntries;
+  u8 Rfl_Number[RRM_CA_RFL_MAX];
+} t_rrm_Cellallocation;
+typedef struct st_rrm_Ma {
+  u8 NumEntries;
+  struct {
+    u8 MaNumber;
+    t_GprsMobileAllocationType S_GprsIe;
+  } S_Ma[RRM_MA_MAX];
+} t_rrm_Ma;
+typedef struct st_GprsMATable {
+  u8 NumEntries;
+  struct {
+    u8 MaNumber, HSN, NbFreq;
+    u16 FreqList[RRM_MA_FREQS];
+  } s_Ma[RRM_MA_MAX];
+} t_GprsMATable;
+enum : u8 { RRM_MA_SI13 = 14, RRM_PCCCH_MAX = 16 };
+typedef struct st_PccchDescList {
+  u8 NumEntries;
+  struct {
+    u8 Type;  // 0 fixed, 1 hopping
+    union {
+      struct {
+        u8 Tsc, TimeSlot;
+        u16 Arfcn;
+      } s_Fixed;
+      struct {
+        u8 Tsc, MaNumber, Maio, TimeSlot;
+      } s_Hop;
+    } s_PccchElem;
+  } s_PccchList[RRM_PCCCH_MAX];
+} t_PccchDescList;
+enum : u8 { RRM_PSI4_LIST = 32, RRM_EXT_FREQS = 32 };
+typedef struct st_rrm_Psi4Msg {
+  u8 ChannelListLength;
+  struct {
+    u8 ArfcnFlag, TimeslotAlloc;
+    union {
+      u16 Arfcn;
+      struct {
+        u8 MaNumber, Maio;
+      } s_Ma;
+    } u;
+  } s_rrm_ChannelListStruct[RRM_PSI4_LIST];
+} t_rrm_Psi4Msg;
+typedef struct st_rrm_NcParamStruct {
+  u8 NcRepPerValid, NcRepPeriodT, NcRepPeriodI, NcOrder, NcNonDrxPeriod;
+} t_rrm_NcParamStruct;
+typedef struct st_rrm_ExtParamStruct {
+  u8 ExtMeasOrder, ExtRepTypeFlag, ExtRepType, ExtRepPeriodFlag, ExtRepPeriod, NumExtFreq;
+  union {
+    u8 NccPermitted;
+    struct {
+      u8 IntFreqFlag, IntFreq;
+    } s_Int;
+  } u;
+  u16 ExtFreqList[RRM_EXT_FREQS];
+} t_rrm_ExtParamStruct;
+typedef struct st_rrm_Psi5Msg {
+  u8 Psi5ChangeMark, NcMeasFlag, ExtMeasFlag;
+  t_rrm_NcParamStruct s_rrm_NcParamStruct;
+  t_rrm_ExtParamStruct s_rrm_ExtParamStruct;
+} t_rrm_Psi5Msg;
+
+extern t_rrm_Rfl v_rrm_Rfl;
+extern t_rrm_Cellallocation v_rrm_Cellallocation;
+extern t_rrm_Ma v_rrm_Ma;
+extern t_GprsMATable s_rrm_GprsMATable;
+extern t_PccchDescList s_rrm_PccchDesc;
+extern t_rrm_Psi4Msg s_rrm_Psi4Msg;
+extern t_rrm_Psi5Msg s_rrm_Psi5Msg;
+// NC parameters in force, and the extended parameters of a measurement order.
+extern t_rrm_NcParamStruct s_rrm_NcParamStruct;
+extern t_rrm_ExtParamStruct s_rrm_PackMeasOrder;
+extern T_cell_info* p_rrm_PrevFreqPtr;
+
+void rrm40_30StorePsi1();
+void rrm40_31StorePsi2();
+void rrm40_32StorePsi3();
+void rrm40_33StorePsi3bis();
+void rrm40_34StorePsi4();
+void rrm40_35StorePsi5();
+void rrm40_65SavePsi13();
+void rrm40_37StorePrachControlParams();
+void rrm40_28UpdateMa();
+void rrm40_76StoreGprsMobileAllocation(const t_GprsMobileAllocationType* pp_Ma, u8 vp_Si13ChangeMark);
+void rrm40_19UpdateGlobalData();
+void rrm40_53UpdateBalist();
+void rrm40_54UpdateCellInfo();
+u8 rrm40_26CellSuitable(T_radio_freq_no vp_Arfcn);
+void rrm57_43StoreGrpsCellOptions(const t_GprsCellOptionsType* pp_Opt);
+void rrm57_44StoreGprsPwrCtrlParameters(const t_GprsPowerControlParamsType* pp_Pc);
+void rrm57_45StorePbcchDescription(const t_PbcchDescriptionType* pp_Desc);
+void rrm57_46StoreGprsMobileAllocation(const t_GprsMobileAllocationType* pp_Ma, u8 vp_Si13ChangeMark);
+// Emptying the tables the PSI2 instances fill.
+void rrm40_ClearPsi2Tables();
+
+// Of the RR parts still to come (rrm99pending.cpp): measurement orders,
+// GPRS reselection, the cell change order.
+void rrm83_26CheckMeasurementOrder();
+void rrm83_29UpdateBaListPmoPcco();
+void rrm83_30UpdateCellListPmoPcco();
+void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
+// During a reselection for a cell change order: the RR order is active, or
+// the cell's BSIC is the PCCO target's.
+bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
+
+// ---------------------------------------------------------------- MAC and RLC
+
+enum : t_OperationType {
+  RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ = 0x0217, RAM_MAC_PROCEDURE_ALLOWED_REQ = 0x0268,
+  RAM_ABORT_MAC_PROCEDURE_REQ = 0x0270, RAM_SEND_CTRL_BLOCK_REQ = 0x0278, RAM_UPDATE_SI_REQ = 0x0280,
+  RAM_START_MAC_PROCEDURE_ERR = 0x0292, RAM_START_MAC_PROCEDURE_IND = 0x0293, RAM_STOP_MAC_PROCEDURE_RSP = 0x029C,
+  RAM_PDCH_ASSIGN_FOR_DW_REQ = 0x02C0, RLM_UP_UPDATE_CONFIG_REQ = 0x0630, RLM_UPDATE_RETRY_BIT_REQ = 0x0700,
+  RLM_DW_UPDATE_CONFIG_REQ = 0x0710, RLM_DW_FORWARD_PSI_IND = 0x0733,
+};
+// Receivers' destination words.
+constexpr u16 RRM_DEST_MAC = PROCESS_MAC, RRM_DEST_RLU = PROCESS_RLU, RRM_DEST_RLD = PROCESS_RLD;
+
+// Bodies (byte records; 16-bit fields high octet first).
+typedef struct st_mac_RamMacProcedureAllowedReq {
+  u8 v_BcchArfcn[2];
+  u8 v_NextMacProcResult;
+  u8 v_Pad;
+} t_mac_RamMacProcedureAllowedReq;
+typedef struct st_mac_RamSendCtrlBlockReq {
+  u8 a_CtrlBlock[RRM_CTRL_BLOCK];
+  u8 v_Pad;
+} t_mac_RamSendCtrlBlockReq;
+typedef struct st_mac_RamUpdateSiReq {
+  u8 a_CellChannelDesc[16];
+  u8 v_Pmax;
+  u8 v_PmaxOrCellDesc;
+  u8 v_Pad[2];
+} t_mac_RamUpdateSiReq;
+typedef struct st_mac_RamStartMacProcedureErr {
+  u8 v_MacProcedureType, v_ErrCause;
+  u8 v_Pad[2];
+} t_mac_RamStartMacProcedureErr;
+// Pointers travel as 32-bit addresses (rtk_PtrToU32), high octet first.
+typedef struct st_mac_RamImmediateAssignForDwReq {
+  u8 p_ImmediateAssignment1[4];
+  u8 p_ImmediateAssignment2[4];
+} t_mac_RamImmediateAssignForDwReq;
+typedef struct st_mac_RamPdchAssignReq {
+  u8 p_PdchAssignment[4];
+} t_mac_RamPdchAssignReq;
+typedef struct st_rlu_RlmUpUpdateConfigReq {
+  u8 a_Tlli[4];
+} t_rlu_RlmUpUpdateConfigReq;
+typedef struct st_rld_RlmDwUpdateConfigReq {
+  u8 a_Tlli[4], a_Ptmsi[4], a_Tmsi[4], a_Imsi[9];
+  u8 v_BsCvMax, v_CtrlAck, v_DrxMode;
+  u8 v_DrxPeriod[2];
+  u8 v_Pad[2];
+} t_rld_RlmDwUpdateConfigReq;
+typedef struct st_rld_RlmUpdateRetryBit {
+  u8 v_RetryBit;
+  u8 v_Pad[3];
+} t_rld_RlmUpdateRetryBit;
+static_assert(sizeof(t_mac_RamSendCtrlBlockReq) == 24 && sizeof(t_mac_RamUpdateSiReq) == 20);
+static_assert(sizeof(t_mac_RamImmediateAssignForDwReq) == 8 && sizeof(t_rld_RlmDwUpdateConfigReq) == 28);
+typedef struct st_rld_ForwardPsiInd {
+  u8 a_PacketSystemInformation[22];
+} t_rld_ForwardPsiInd;
+
+extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_AbortCause, v_rrm_MacIsReady,
+    v_rrm_PmaxOrCellDesc, v_rrm_NonDrxFlags;
+extern Ph_CcchInd_t v_rrm_FirstPartDlTbfIa, v_rrm_FirstPartUlTbfIa;
+
+void rrm70_01CreMacProcedureAllowedReq(u8 vp_NextMacProcResult);
+void rrm70_02CrePdchAssignForDwReq();
+void rrm70_03CreSendCtrlBlockReq();
+void rrm70_04CreStartMacProcedureErr(u8 vp_ErrCause);
+bool rrm70_05CreAbortMacProcedureReq(u8 vp_AbortCause);
+void rrm70_06CreStopMacProcedureRsp();
+void rrm70_07CreImmediateAssignForDwReq(u8 vp_ReceivedInTwoMessages);
+void rrm70_09CreStartMacProcedureRsp(u8 vp_ResponseType);
+void rrm70_11CreUpdateSiReq();
+void rrm70_12CreUpdatePersistenceLevelReq(u8* pp_OldPersistenceLevel, u8* pp_PersistenceLevel);
+void rrm72_01CreUpUpdateConfigReq();
+void rrm72_02CreDwUpdateConfigReq();
+void rrm72_03CreDwUpdateRetryBit();
+
+// ---------------------------------------------------------------- packet layer 1 and GPRS idle helpers
+
+extern u16 v_rrm_sysinfo_Flags;
+extern u8 v_rrm_SendNcReport, v_rrm_ExtMeasFreqRequested, v_rrm_BsicForExtMeasRecd;
+extern u16 v_rrm_OldCellArfcn;
+typedef struct st_rrm_SyncResult {
+  u8 FreqIndex;
+} t_rrm_SyncResult;
+extern t_rrm_SyncResult s_rrm_SyncResult[6];
+extern const u16 v_rrm_BlkPagePccch[11][11];
+extern const u16 a_rrm_SplitPgCycle[34];
+
+void rrm71_01CrePackExtMeasReq();
+void rrm71_02CrePackIdle51Req(u8 vp_I51Mode);
+void rrm71_03CrePackIdle52Req(u8 vp_I52Mode, u8 vp_StartPsi1);
+void rrm71_04CrePackIntMeasReq();
+void rrm71_05CrePackNc12MeasReq();
+void rrm71_06CrePackPsiDecodeReq(u8 vp_PsiDecodingMode, u8 vp_PsiToDecode);
+void rrm71_07CrePackReadNearBcchReq(u16 vp_SiToDecode);
+void rrm71_08CrePackSchReq();
+bool rrm71_09CrePackSiDecodeReq(u8 vp_SiDecodingMode, u16 vp_SiToDecode);
+void rrm71_10CrePackReestablishReq();
+
+bool rrm80_01IsGmmState(u8 vp_State);
+u16 rrm80_08CalculateM(u8 vp_Channel);
+u8 rrm80_09CalulateKC(u8 vp_Channel);
+u16 rrm80_10CalculateImsiMod1000();
+bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
+u16 rrm80_15SplitPgCycle(u8 vp_Code);
+// The PCCCH block table's row for the stored PCCCH organisation.
+u8 rrm80_PccchRow();

@@ -1,0 +1,138 @@
+// Layer-1 service primitives of the packet part that RR exchanges with the
+// layer-1 task: operation types and bodies, laid out as rrm52prim.h says
+// (natural alignment, records padded to 4 bytes, 16-bit fields as two
+// octets high first). RR keeps them here until the layer-1 task's module
+// publishes them.
+#pragma once
+
+#include "rrm52prim.h"
+
+enum : t_OperationType {
+  PH_PACK_EXT_MEAS_REQ = 0x3D,
+  PH_PACK_EXT_MEAS_CNF = 0x3E,
+  PH_PACK_IDLE_51_REQ = 0x3F,
+  PH_PACK_IDLE_52_REQ = 0x41,
+  PH_PACK_INT_MEAS_REQ = 0x43,
+  PH_PACK_MEAS_IND = 0x45,
+  PH_PACK_NC12_MEAS_REQ = 0x46,
+  PH_PACK_NC12_MEAS_IND = 0x48,
+  PH_PACK_PSI_DECODE_REQ = 0x4B,
+  PH_PACK_READ_NEAR_BCCH_REQ = 0x4D,
+  PH_PACK_REESTAB_REQ = 0x4F,
+  PH_PACK_REESTAB_CNF = 0x50,
+  PH_PACK_SCH_REQ = 0x51,
+  PH_PACK_SI_DECODE_REQ = 0x53,
+};
+
+typedef struct t_l1a_CcchDesc {
+  u8 BsAgBlkRes, CchCnfGrp, BsPaMfrms;
+  u8 v_Pad;
+} t_l1a_CcchDesc;
+typedef struct t_l1a_NormalPagingParam {
+  u8 NoMulti51Pch, IdxBlocPch;
+  u8 v_Pad[2];
+} t_l1a_NormalPagingParam;
+enum : u8 { L1_PAGING_WORDS = 64 };
+typedef struct t_l1a_SplitPagingParam {
+  u8 PagingBitMap[L1_PAGING_WORDS][2];
+  u8 Split_PG_Cycle[2];
+  u8 v_Pad[2];
+} t_l1a_SplitPagingParam;
+typedef struct t_l1a_GlobalPowerControlParam {
+  u8 Alpha, T_AVG_W, T_AVG_T, Pb, PC_MeasChan, N_AVG_I;
+  u8 v_Pad[2];
+} t_l1a_GlobalPowerControlParam;
+typedef struct t_l1a_SI_Decoding {
+  u8 SI_ToDecode[2];
+  u8 SI_DecodingMode;
+  u8 v_Pad;
+} t_l1a_SI_Decoding;
+typedef struct t_l1a_NC_MeasParam {
+  u8 NC_Mode, NC_ReportingPeriod_I, NC_ReportingPeriod_T;
+  u8 v_Pad;
+} t_l1a_NC_MeasParam;
+typedef struct t_l1a_PCCCH_Org {
+  u8 BS_PBCCH_BLKS, BS_PAG_BLKS_RES, BS_PRACH_BLKS;
+  u8 v_Pad;
+} t_l1a_PCCCH_Org;
+typedef struct t_l1a_PSI_Param {
+  u8 PSI1_RepeatPeriod, PSI_Count_HR, PSI_Count_LR;
+  u8 v_Pad;
+} t_l1a_PSI_Param;
+typedef struct t_l1a_PSI_Decoding {
+  u8 PSI_DecodingMode, PSI_ToDecode;
+  u8 PSI_HR_BitMap[2];
+  u8 PSI_LR_BitMap[4][2];
+} t_l1a_PSI_Decoding;
+typedef struct t_l1a_FreqAlloc {
+  u8 Maio, Hsn, FreqBand, NbFreq;
+  u8 MA[L1_MA_SIZE][2];
+} t_l1a_FreqAlloc;
+
+typedef struct t_l1a_Ph_PackIdle51Req {
+  u8 Arfcn[2];
+  u8 PagingAction;
+  t_l1a_CcchDesc CCCH_Desc;
+  t_l1a_NormalPagingParam NormalPagingParam;
+  u8 v_Pad11;
+  t_l1a_SplitPagingParam SplitPagingParam;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  t_l1a_SI_Decoding SI_Decoding;
+  t_l1a_NC_MeasParam NC_MeasParam;
+} t_l1a_Ph_PackIdle51Req;
+typedef struct t_l1a_Ph_PackIdle52Req {
+  u8 Arfcn[2];
+  u8 PagingAction;
+  u8 Start_PSI1;
+  t_l1a_CcchDesc CCCH_Desc;
+  t_l1a_NormalPagingParam NormalPagingParam;
+  t_l1a_PCCCH_Org PCCCH_Org;
+  t_l1a_SplitPagingParam SplitPagingParam;
+  t_l1a_PSI_Param PSI_Param;
+  t_l1a_PSI_Decoding PSI_Decoding;
+  u8 TimeSlot_PBCCH, Tsc_PBCCH, TimeSlot_PCCCH, Tsc_PCCCH;
+  t_l1a_FreqAlloc FreqAlloc_PBCCH;
+  t_l1a_FreqAlloc FreqAlloc_PCCCH;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  t_l1a_NC_MeasParam NC_MeasParam;
+} t_l1a_Ph_PackIdle52Req;
+typedef struct t_l1a_Ph_PackPsiDecodeReq {
+  t_l1a_PSI_Decoding PSI_Decoding;
+} t_l1a_Ph_PackPsiDecodeReq;
+typedef struct t_l1a_Ph_PackSiDecodeReq {
+  t_l1a_SI_Decoding SI_Decoding;
+} t_l1a_Ph_PackSiDecodeReq;
+typedef struct t_l1a_Ph_PackReadNearBcchReq {
+  u8 Arfcn[2];
+  u8 SI_ToDecode[2];
+} t_l1a_Ph_PackReadNearBcchReq;
+typedef struct t_l1a_Ph_PackSchReq {
+  u8 ArfcnList_SCH[6][2];
+  u8 NbMeas_SCH;
+  u8 v_Pad[3];
+} t_l1a_Ph_PackSchReq;
+typedef struct t_l1a_Ph_PackExtMeasReq {
+  u8 IntArfcn_EM[2];
+  u8 NbMeas_EM;
+  u8 v_Pad;
+  u8 ArfcnList_EM[32][2];
+} t_l1a_Ph_PackExtMeasReq;
+typedef struct t_l1a_Ph_PackIntMeasReq {
+  u8 IntMode, N_AVG_I;
+  u8 IntChanId, TimeslotAllocation;
+  t_l1a_FreqAlloc FreqAlloc;
+  u8 v_Pad[4];
+} t_l1a_Ph_PackIntMeasReq;
+typedef struct t_l1a_Ph_PackNc12MeasReq {
+  t_l1a_NC_MeasParam NC_MeasParam;
+} t_l1a_Ph_PackNc12MeasReq;
+typedef struct t_l1a_Ph_PackPbcchInd {
+  u8 Data[23];
+  u8 Bfi, RateGroup, RateGroupIndex;
+  u8 Arfcn[2];
+} t_l1a_Ph_PackPbcchInd;
+
+static_assert(sizeof(t_l1a_Ph_PackIdle51Req) == 160 && sizeof(t_l1a_Ph_PackIdle52Req) == 444);
+static_assert(sizeof(t_l1a_Ph_PackIntMeasReq) == 140 && sizeof(t_l1a_Ph_PackExtMeasReq) == 68);
+static_assert(sizeof(t_l1a_Ph_PackSchReq) == 16 && sizeof(t_l1a_PSI_Decoding) == 12);
+static_assert(sizeof(t_l1a_Ph_PackPbcchInd) == 28);

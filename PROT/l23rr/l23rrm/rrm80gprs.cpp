@@ -1,0 +1,76 @@
+// GPRS idle helpers used to build layer-1 requests: paging parameters of
+// CCCH and PCCCH (M, KC, IMSI mod 1000, split paging cycle), the GMM state
+// and the network control order.
+#include "rrm40gprs.h"
+
+namespace {
+enum : u8 { RRM_PCCCH = 2 };
+constexpr u32 GD_M_NO_BLOCKS = 0x0C500801, GD_PCCCH_ROW = 0x0C505001;
+constexpr u8 RRM_PCCCH_ROWS = 11;
+}  // namespace
+
+bool rrm80_01IsGmmState(u8 vp_State) { return v_rrm_GmmState == vp_State; }
+
+// Paging groups of the cycle. A PSI1 or SI3 that leaves no paging block
+// (its difference not above 0) is reported and taken as one block per
+// multiframe.
+u16 rrm80_08CalculateM(u8 vp_Channel) {
+  s16 vl_Diff;
+  if (vp_Channel == RRM_PCCCH) {
+    vl_Diff = static_cast<s16>(12 - v_rrm_BsPagBlksRes - v_rrm_BsPbcchBlks);
+  } else {
+    vl_Diff = static_cast<s16>((v_rrm_CcchConf == 1 ? 3 : 9) - v_rrm_BsAgBlksRes);
+  }
+  if (vl_Diff <= 0) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_M_NO_BLOCKS);
+    vl_Diff = 1;
+  }
+  return static_cast<u16>(vl_Diff * 64);
+}
+
+u8 rrm80_09CalulateKC(u8 vp_Channel) {
+  if (vp_Channel == RRM_PCCCH) {
+    u8 vl_Count = 0;
+    for (u8 i = 0; i < s_rrm_PccchDesc.NumEntries && i < RRM_PCCCH_MAX; ++i) {
+      const auto& e = s_rrm_PccchDesc.s_PccchList[i];
+      const u8 vl_Ts = e.Type == 0 ? e.s_PccchElem.s_Fixed.TimeSlot : e.s_PccchElem.s_Hop.TimeSlot;
+      vl_Count = static_cast<u8>(vl_Count + __builtin_popcount(vl_Ts));
+    }
+    return vl_Count;
+  }
+  switch (v_rrm_CcchConf) {
+    case 0: case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case 6: return 4;
+    default: return 0;
+  }
+}
+
+u16 rrm80_10CalculateImsiMod1000() {
+  const T_ms_identity& m = v_rrm_MsIdentity;
+  const u8 n = m.imsi_length;
+  if (n < 2 || n > sizeof m.imsi) return 0;
+  const u8 vl_Last = m.imsi[n - 1], vl_Before = m.imsi[n - 2];
+  if (m.imsi[0] & 0x08) return static_cast<u16>(100 * (vl_Before >> 4) + 10 * (vl_Last & 0x0F) + (vl_Last >> 4));
+  return static_cast<u16>(100 * (vl_Before & 0x0F) + 10 * (vl_Before >> 4) + (vl_Last & 0x0F));
+}
+
+bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order) { return s_rrm_NcParamStruct.NcOrder == vp_Order; }
+
+u16 rrm80_15SplitPgCycle(u8 vp_Code) {
+  if (vp_Code == 0) return 704;
+  if (vp_Code <= 64) return vp_Code;
+  if (vp_Code <= 98) return a_rrm_SplitPgCycle[vp_Code - 65];
+  return 1;
+}
+
+u8 rrm80_PccchRow() {
+  const s16 vl_Row = static_cast<s16>(v_rrm_BsPbcchBlks + v_rrm_BsPagBlksRes - 1);
+  if (vl_Row < 0) return 0;
+  if (vl_Row >= RRM_PCCCH_ROWS) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_PCCCH_ROW);
+    return RRM_PCCCH_ROWS - 1;
+  }
+  return static_cast<u8>(vl_Row);
+}
