@@ -2,10 +2,10 @@
 // then 23 octets: a BCCH block of the camped cell or of a cell under
 // evaluation, an SI5 or SI6 from the SACCH (with the length octet the
 // block gives), a target-cell block moved into the camped store. The
-// camped cell, two neighbours and a multiband handset are in place; RAM is
-// at power-on for every input. The first byte chooses the camped status
-// among those that send nothing to layer 1 (the target has no kernel: the
-// request to read the BCCH again is the module tests').
+// camped cell, two neighbours and a multiband handset are in place; RAM and
+// the kernel start afresh for every input. The first byte chooses the
+// camped status; requests to layer 1 are sent to no one.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "fuzzgd.h"
 #include "fuzzkit.h"
 #include "rrm0int.h"
+#include "rtkmsgtest.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void Cells(u8 vp_Status) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   fixture_PowerOn();
+  if (!rtkmsgtest::StartKernel()) std::abort();
   Cells(in.Byte());
   std::vector<u8> raw(sizeof(t_MsgHeader) + sizeof(Ph_CcchInd_t), 0);
   auto* m = reinterpret_cast<T_FsmMsg*>(raw.data());
