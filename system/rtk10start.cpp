@@ -3,10 +3,6 @@
 // task 0. Also the task table and the bodies of tasks 2 to 33.
 #include "rtk10start.h"
 
-#if FW_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "din1int.h"
 #include "din2ctl.h"
 #include "din3gd.h"
@@ -200,11 +196,7 @@ u8 RtkInitKernel(t_rtk_KernelInit* pp_PtrInitTable) {
 
 namespace {
 void PrepareStack(u8* pp_Low, u32 vp_Bytes) {
-#if FW_ASAN
-  // Frames of a previous run leave their marks on a reused stack.
-  ASAN_UNPOISON_MEMORY_REGION(pp_Low, vp_Bytes);
-#endif
-  for (u32 i = 1; i < vp_Bytes; ++i) pp_Low[i] = 0;
+  Rtk_ClearArea(pp_Low, vp_Bytes);
   pp_Low[0] = 0x55;
 }
 

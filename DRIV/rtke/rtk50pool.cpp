@@ -109,8 +109,7 @@ bool rtk50_IsStaticCluster(const t_RtkCluster* pp_Cluster) {
 // ---- Start-up -------------------------------------------------------------
 
 void Rtk50_0BuildPoolDeclarations(t_RtkInitPool* pp_Pools, t_RtkInitDynPool* pp_DynPools) {
-  RTK_UNPOISON(Pool, sizeof Pool);
-  std::memset(Pool, 0, sizeof Pool);
+  Rtk_ClearArea(Pool, sizeof Pool);
   u8* pl_At = Pool;
   for (u8 vl_Pool = 0; vl_Pool < RTK_NB_POOL; ++vl_Pool) {
     pp_Pools[vl_Pool] = {pl_At, a_rtk_PoolTab[vl_Pool].v_Length, a_rtk_PoolTab[vl_Pool].v_NbCluster};

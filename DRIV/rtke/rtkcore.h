@@ -225,6 +225,10 @@ extern u8 v_RtkInitFlag;      // 1 while the kernel start runs
 
 // Interrupt stack: declared for 1100 target bytes, host size behind a
 // guard page; its lowest byte is the guard byte.
+// Zeroes vp_Bytes from pp_Low and makes them addressable. Words already
+// zero are not written, so a fresh RAM's pages stay untouched.
+void Rtk_ClearArea(u8* pp_Low, u32 vp_Bytes);
+
 constexpr u32 v_InterruptStackSize = 1100;
 extern u8* p_Rtk_InterruptStackTop;
 u8* Rtk07_InterruptStackLow();

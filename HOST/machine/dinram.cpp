@@ -182,10 +182,11 @@ void Restore(const t_Image& rp_Image) {
   ForEachChunk(rp_Image, [&](size_t o, size_t len, size_t page) {
     u8* pl_Ram = rp_Image.p_Ram + o;
 #if FW_ASAN
-    __asan_unpoison_memory_region(pl_Ram, len);
+    if (__asan_region_is_poisoned(pl_Ram, len)) __asan_unpoison_memory_region(pl_Ram, len);
 #endif
+    // A page written by no one since the image stays shared and untouched.
     if (rp_Image.s_Kept[page]) {
-      std::memcpy(pl_Ram, rp_Image.p_Bytes + o, len);
+      if (std::memcmp(pl_Ram, rp_Image.p_Bytes + o, len) != 0) std::memcpy(pl_Ram, rp_Image.p_Bytes + o, len);
     } else if ((vl_Backed[page] & 1) && !IsZero(pl_Ram, len)) {
       std::memset(pl_Ram, 0, len);
     }
