@@ -16,3 +16,9 @@ bool CheckIdleMenu();             // the idle screen is shown
 // minute from bit 5, years since 1980 from bit 16, month from bit 22, day
 // from bit 27; 0 when the clock holds an impossible value.
 u32 RtcGetDateNTime32Bit();
+// Texts by language: the number of text languages, and for each its entry
+// in the language-name table (1 English).
+u8 lk_GetNbTextLang();
+extern const u8 kit_text_LangIndex[];
+// The text fits one line of 128 pixels in font 4.
+bool chk_oneline_plmn_display(const char* pp_Text);

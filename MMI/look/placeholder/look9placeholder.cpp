@@ -1,5 +1,6 @@
 // The MMI until it is built: idle, no call, no alarm; the date reads 0
-// and the file-entry time stamp is 0 (no clock yet).
+// and the file-entry time stamp is 0 (no clock yet); English and Chinese texts;
+// every operator name fits one line.
 #include "look.h"
 
 u8 v_MMI_InitCause;
@@ -10,3 +11,6 @@ bool lk_IsAlarmOrTimeoutState() { return false; }
 bool CheckInCallState() { return false; }
 bool CheckIdleMenu() { return true; }
 u32 RtcGetDateNTime32Bit() { return 0; }
+u8 lk_GetNbTextLang() { return 2; }
+const u8 kit_text_LangIndex[] = {1, 34};
+bool chk_oneline_plmn_display(const char*) { return true; }

@@ -1,5 +1,5 @@
-// Session management: the SM router's functions that GMM calls in its own
-// task, and SM's trace of its frames.
+// Session management: the SM router's functions that GMM and the network
+// supervisor call in their own tasks, and SM's trace of its frames.
 #pragma once
 
 #include "rtkproc.h"
@@ -12,6 +12,9 @@ void smr2_17SetPdpActReqRau();
 bool smr2_18IsSetPdpActReqRau();
 // The held request is sent again soon (end of the update).
 void smr2_15RestartT3380(u8 vp_Ti);
+
+// 1 when at least one PDP context is active, else 0.
+u8 smr2_11IsPdpCtxActive();
 
 // Trace octets to reserve in an MMSM_UNITDATA_REQ or _IND, and their copy.
 u16 sm5_05GetTraceLength(t_OperationType vp_Op, u16 vp_Length);

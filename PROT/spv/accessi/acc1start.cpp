@@ -662,8 +662,10 @@ const t_OperationDescriptor* acc1_30ImsiReading(t_RtkObject* pp_Object) {
   }
   tipc_04GetSlaveImsiMccMnc();
   tipc_19Set_SlaveIMSI_Read(1);
+  s_upv_SpvState.v_ImsiValid = true;
   if (vl_New && !s_acc_IntValues.v_NewSimCard) {
     s_acc_IntValues.v_NewSimCard = 1;
+    s_upv_SpvState.v_NewSimCard = true;
     acc_ToMmiEmpty(APPI_ACC_NEW_SIM_CARD_IN_IND);
     acc_SendEmpty(PROCESS_SPD, SPV_NEW_SIM_CARD_IN_IND);
     acc_SendEmpty(PROCESS_SMM, SPV_NEW_SIM_CARD_IN_IND);

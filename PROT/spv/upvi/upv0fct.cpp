@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hfda.h"
 #include "sapi.h"
 #include "upvi.h"
 
@@ -328,4 +329,20 @@ void upv0_91DecodLanguage(u16* pp_SimLanguage, u8* pp_UserLanguage, u8 vp_Origin
     *pp_SimLanguage = 0xFFFF;
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_LANGUAGE_ABSENT);
   }
+}
+
+u32 upv0_BlockWord(u16 vp_Block, u8 vp_Index) {
+  const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return pl_Block != nullptr ? rtk_GetBe32(pl_Block + 4 * vp_Index) : 0;
+}
+
+bool upv0_SaveBlockBits(u16 vp_Block, u8 vp_Index, u32 vp_Mask, u32 vp_Value) {
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  if (pl_Block == nullptr) return false;
+  const u32 vl_Old = rtk_GetBe32(pl_Block + 4 * vp_Index);
+  const u32 vl_New = (vl_Old & ~vp_Mask) | (vp_Value & vp_Mask);
+  if (vl_New == vl_Old) return false;
+  rtk_PutBe32(pl_Block + 4 * vp_Index, vl_New);
+  hfd2_31SaveBlockNameInRamImage(vp_Block, pl_Block);
+  return true;
 }

@@ -56,6 +56,7 @@ t_upv_FileStatus a_upv_StatusOfFile[UPV_NB_FILES] = {
 u8 v_upv_SimPhase = 2;
 u8 v_upv_PhaseCPHS;
 t_upv_SimAccessRights s_upv_SimAccessRights;
+t_upv_SpvState s_upv_SpvState;
 
 namespace {
 

@@ -10,6 +10,8 @@
 // module byte 0x66; level 1 only for an argument that callers exclude.
 #pragma once
 
+#include <cstring>
+
 #include "rtke.h"
 
 // ---------------------------------------------------------------- operation types
@@ -367,6 +369,25 @@ typedef union un_upv_AppiCommands {
 
 // ================================================================ upv0: conventions
 
+// A received message copied into its whole record: the bytes a short
+// message lacks read as 0, a longer one is cut to the record.
+template <typename T>
+T upv_Body(const t_MsgHeader* pp_Msg) {
+  T v{};
+  std::memcpy(static_cast<void*>(&v), pp_Msg, pp_Msg->v_Length < sizeof v ? pp_Msg->v_Length : sizeof v);
+  return v;
+}
+
+// The supervisors' shared state, one flag each:
+// the IMSI is valid, the SIM's CSP offers the alternate line, the IMSI
+// differs from the stored one.
+typedef struct st_upv_SpvState {
+  bool v_ImsiValid;
+  bool v_Als;
+  bool v_NewSimCard;
+} t_upv_SpvState;
+extern t_upv_SpvState s_upv_SpvState;
+
 // Messages and processes.
 // A message of 8 + n bytes (n taken modulo 256) whose body bytes are the n
 // further arguments, each cut to one byte; v_Length is set, the rest of the
@@ -401,6 +422,12 @@ inline void upv0_22FreeBuffer(T** pp_Pointer) {
 }
 // Re-entrant tokenizer: a null s continues from *pp_SavePtr.
 char* upv0_100StrTok_r(char* pp_String, const char* pp_Delimiters, char** pp_SavePtr);
+
+// Parameter blocks: big-endian word n of a block (0 when it has no RAM
+// image), and the bits of vp_Mask in it set to vp_Value with the block
+// saved when they change (true then).
+u32 upv0_BlockWord(u16 vp_Block, u8 vp_Index);
+bool upv0_SaveBlockBits(u16 vp_Block, u8 vp_Index, u32 vp_Mask, u32 vp_Value);
 
 // Text: SIM GSM formats <-> PCC. In PCC the at sign is 0x80 and each GSM
 // extension character is one byte of its own (a_upv_ExtensionTable1).

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hfda.h"
+#include "hfdfmm.h"
 #include "rapi.h"
 #include "rapparam.h"
 #include "spvcomi.h"
@@ -28,6 +30,8 @@ const t_OperationDescriptor* Record(t_RtkObject* pp_Object) {
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Test->got.push_back({m->s_Receiver, m->s_Transmitter, m->v_OperationType, m, std::vector<u8>(b, b + m->v_Length)});
   if (g_Test->on_receive) g_Test->on_receive(m);
+  if (m->v_OperationType == MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ && m->v_Length >= sizeof(t_fmm_SaveBlockNameRamReq))
+    RtkReleaseMemory(rtk_U32ToPtr(reinterpret_cast<t_fmm_SaveBlockNameRamReq*>(m)->p_DataToWrite));
   return nullptr;
 }
 
@@ -100,6 +104,102 @@ int SpvTest::Held() const {
   int n = 0;
   for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
   return n - held_at_start;
+}
+
+void SpvTest::Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, std::vector<u8> vp_Body) {
+  const u16 vl_Length = static_cast<u16>(sizeof(t_MsgHeader) + vp_Body.size());
+  t_MsgHeader* m = static_cast<t_MsgHeader*>(RtkGetMemory(vl_Length));
+  m->v_Length = vl_Length;
+  if (!vp_Body.empty()) std::memcpy(m + 1, vp_Body.data(), vp_Body.size());
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, vp_To), vp_Op, m);
+}
+
+void SpvTest::Appi(u8 vp_From, u8 vp_To, t_OperationType vp_Op, std::vector<u8> vp_Body) {
+  vp_Body.insert(vp_Body.begin(), 4, 0);
+  Send(vp_From, vp_To, vp_Op, std::move(vp_Body));
+}
+
+const Received* SpvTest::Last(u8 vp_Process, t_OperationType vp_Op) const {
+  for (auto i = got.rbegin(); i != got.rend(); ++i)
+    if (i->op == vp_Op && i->process() == vp_Process) return &*i;
+  return nullptr;
+}
+
+size_t SpvTest::Count(u8 vp_Process, t_OperationType vp_Op) const {
+  size_t n = 0;
+  for (const Received& r : got) n += r.op == vp_Op && r.process() == vp_Process;
+  return n;
+}
+
+namespace {
+enum : u8 { PROCESS_TASK = 14, PROCESS_PRIO = 100 };
+}
+
+void SpvProcessTest::SetUp() {
+  SpvTest::SetUp();
+  s_upv_SimAccessRights = {UPV_SIM_ACCESS_NORMAL, 1, 0};
+  s_upv_SpvState = {};
+  rtktest_HostProcess(process, initial);
+  StartTask(PROCESS_TASK, PROCESS_PRIO, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(PROCESS_TASK)); });
+  InitProcess();
+  held_base = Held();
+}
+
+void SpvProcessTest::TearDown() {
+  EXPECT_EQ(Held(), held_base);
+  SpvTest::TearDown();
+}
+
+void SpvProcessTest::ReadCnf(u8 vp_IndexId, const Bytes& vp_Data, u8 vp_From) const {
+  Bytes b{vp_IndexId, 0, static_cast<u8>(vp_Data.size()), static_cast<u8>(vp_Data.size() >> 8)};
+  b.insert(b.end(), vp_Data.begin(), vp_Data.end());
+  const t_OperationType vl_Op = vp_From == PROCESS_SAP ? t_OperationType{0x14C9} : t_OperationType{0x2FC9};
+  Send(vp_From, process, vl_Op, b);
+}
+
+void SpvProcessTest::UpdateCnf(u8 vp_IndexId, u8 vp_From) const {
+  Send(vp_From, process, vp_From == PROCESS_SAP ? t_OperationType{0x14D1} : t_OperationType{0x2FD1}, {vp_IndexId});
+}
+
+void SpvProcessTest::RecordCnf(u8 vp_IndexId, u8 vp_Record, const Bytes& vp_Data) const {
+  Bytes b{vp_IndexId, vp_Record, static_cast<u8>(vp_Data.size())};
+  b.insert(b.end(), vp_Data.begin(), vp_Data.end());
+  Send(PROCESS_SAP, process, 0x14B1, b);
+}
+
+void SpvProcessTest::SimErr(t_OperationType vp_Op, u8 vp_IndexId, u8 vp_Sw1, u8 vp_Sw2) const {
+  Send(PROCESS_SAP, process, vp_Op, {vp_IndexId, 0x47, vp_Sw1, vp_Sw2});
+}
+
+void SpvProcessTest::Offer(u8 vp_IndexId, bool vp_Offered) {
+  t_upv_FileStatus& r = a_upv_StatusOfFile[vp_IndexId];
+  r.v_Activation = vp_Offered ? UPV_STATUS_YES : UPV_STATUS_NO;
+  r.v_Invalidation = UPV_STATUS_YES;
+  r.v_AccessRead = UPV_AC_CHV1;
+  r.v_AccessWrite = UPV_AC_CHV1;
+}
+
+void SpvProcessTest::Block(u16 vp_Block, const Bytes& vp_Bytes) {
+  u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  std::memcpy(p, vp_Bytes.data(), vp_Bytes.size());
+}
+
+SpvProcessTest::Bytes SpvProcessTest::Stored(u16 vp_Block, size_t vp_Count) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return Bytes(p, p + vp_Count);
+}
+
+const t_OperationDescriptor* SpvProcessTest::State() const {
+  const t_OperationDescriptor* s = nullptr;
+  Rtk05_13GetCurrentInstanceState(process, 0, &s);
+  return s;
+}
+
+SpvProcessTest::Bytes SpvProcessTest::Requested(t_OperationType vp_Op) const {
+  for (auto i = got.rbegin(); i != got.rend(); ++i)
+    if ((i->op & 0xFF) == (vp_Op & 0xFF) && (i->process() == PROCESS_SAP || i->process() == PROCESS_SMM))
+      return Bytes(i->bytes.begin() + sizeof(t_MsgHeader), i->bytes.end());
+  return {};
 }
 
 }  // namespace spvtest
