@@ -53,3 +53,6 @@ extern u8 a_mma_LaiNotAllowed[15][5];
 extern u8 v_mma_ChkDelaySwitchClassCnf;
 extern u8 v_mma_ChkStkRefreshStart;  // set: MM and GMM write nothing to the SIM
 extern u8 v_mma_GprsServiceStarted;  // set by GMM
+extern u8 v_mma_ManualRegistration;  // read by GMM
+// MM's engineering record of GMM's authentication, written by GMM.
+extern u8 v_mma_tat_Gmm_Rand_Requested, v_mma_tat_gmm_SentAcRefNumber, v_mma_tat_WhereAuthFailureComeFrom;

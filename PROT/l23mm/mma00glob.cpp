@@ -27,6 +27,7 @@ u8 a_mma_CiphKey[8], v_mma_CiphKeySeq, a_mma_CiphKeyOnSim[8], v_mma_CiphKeySeqOn
 u8 a_mma_TmsiOnSim[4], v_mma_TmsiLenOnSim, v_mma_UpdateStatusOnSim, v_mma_LocupdTime_on_sim;
 u8 a_mma_Sres[4];
 u8 s_mma_tat_mm_Rand[16];
+u8 v_mma_tat_Gmm_Rand_Requested, v_mma_tat_gmm_SentAcRefNumber, v_mma_tat_WhereAuthFailureComeFrom;
 
 u8 v_mma_UpdateStatus, v_mma_LocupdTime, v_mma_AttemptCounter, v_mma_T3213Counter,
    v_mma_LocUpdType, v_mma_LuRejCause, v_mma_GprsRejCause, v_mma_RegMode, v_mma_LastRegMode,

@@ -1,11 +1,12 @@
 // GMM's working context: the globals every GMM file shares, the message
 // traffic of a handler, the state tables, and the functions of the GMM
-// files. Handlers of the procedures still to come are in gmm99pending.h.
+// files. The state tables' handlers are listed in gmm1rows.h.
 #pragma once
 
 #include "din3gd.h"
 #include "gmm.h"
 #include "guf.h"
+#include "lint.h"
 #include "llc.h"
 #include "rrm.h"
 #include "rtke.h"
@@ -24,8 +25,14 @@ inline u16 gmm_BodyLength(const T_FsmMsg* pp_Msg) {
   return pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
 }
 
-// RLC downlink's packet paging received on PCCCH.
-enum : t_OperationType { RR_PCCCH_PACKET_PAGING_IND = 0x075B };
+// RLC downlink's packet paging received on PCCCH (body: identity type),
+// and MAC's test mode request.
+enum : t_OperationType { RR_PCCCH_PACKET_PAGING_IND = 0x075B, RAG_TEST_MODE_REQ = 0x02C8 };
+typedef struct st_rag_TestModeReq {
+  u16 v_NbPdu;
+  u8 v_DwTimeslotOffset;
+  u8 v_TestModeType;
+} t_rag_TestModeReq;
 
 extern T_FsmMsg* p_gmm_InFsmMsgPtr;
 
@@ -254,6 +261,10 @@ bool gmm34_98ReceiveFrame(u32 vp_GdCode, bool vp_SmToSmr, t_gmm_Decoded* pp_Out,
 // A received frame in a state that reads none: released unread, or, with
 // vp_SmToSmr, an SM frame passed to SMR and any other released.
 void gmm34_97ReleaseFrame(bool vp_SmToSmr);
+// 1 when the received frame came ciphered.
+u8 gmm34_94ReceivedCiphered();
+// The received frame's message when it is of the test protocol (PD 15).
+bool gmm34_95TestFrame(const u8** pp_L3, u16* pp_Length);
 // A decoded message the state does not handle: GMM status 97.
 void gmm34_96NotHandled();
 // TLLI kinds.
@@ -319,3 +330,103 @@ bool gmm44_01ForbiddenLaiList(const u8* pp_Lai);
 const t_OperationDescriptor* gmm44_06RetrieveStoredCellIdentity();
 // The LOCIGPRS RAI as a t_Rai.
 t_Rai gmm_LociRai();
+
+// ---------------------------------------------------------------- procedures
+
+// Message types of the network's GMM messages.
+enum : u8 { GMM_MT_ATTACH_ACC = 0x02, GMM_MT_ATTACH_REJ = 0x04, GMM_MT_DETACH_REQ = 0x05, GMM_MT_DETACH_ACC = 0x06,
+            GMM_MT_UPDATE_ACC = 0x09, GMM_MT_UPDATE_REJ = 0x0B, GMM_MT_PTMSI_CMD = 0x10, GMM_MT_AUTH_REQ = 0x12,
+            GMM_MT_AUTH_REJ = 0x14, GMM_MT_IDENTITY_REQ = 0x15 };
+enum : u8 { GMM_CLASS_INTERNAL = 1, GMM_CLASS_NETWORK = 2 };
+enum : u8 { GMM_REG_ATTACHED = 4, GMM_REG_RETRYING = 5, GMM_REG_DETACHED = 6, GMM_REG_NO_SERVICE = 7 };
+enum : u8 { GMM_CAPI_GMM = 65, GMM_CAPI_NETWORK = 66 };
+enum : u8 { GMM_RETRY_LIMIT = 5, GMM_PAUSE_REJECT = 13, GMM_PAUSE_UPDATE = 33 };
+
+// Common procedures (gmm49com). vp_GdCode: the received-frame code of the
+// handler (0xD3 file function 00).
+void gmm36_05SendMobiSapRunGsmAlgoReq(u8 vp_AcNumber);
+void gmm39_01SendMacRagTestModeReq(const u8* pp_Pdu, u16 vp_Length);
+// The force-to-standby value of a received request: applied by the rule of
+// the state in RegNormalService and RegAttemptingToUpdateMm, else stored.
+void gmm49_01ForceToStandby(u8 vp_ForceToStandby);
+void gmm49_02IdentityReq(const t_gmm_Decoded& rp_Msg);
+void gmm49_03AuthCiphReq(const t_gmm_Decoded& rp_Msg);
+const t_OperationDescriptor* gmm49_04AuthCiphRej(u32 vp_GdCode);
+void gmm49_05PtmsiReallocation(const t_gmm_Decoded& rp_Msg);
+void gmm49_06RepeatedAttachAccept(const t_gmm_Decoded& rp_Msg);
+void gmm49_07RepeatedUpdateAccept(const t_gmm_Decoded& rp_Msg);
+// Packet paging in the states that read it: the next state (null: stay).
+const t_OperationDescriptor* gmm49_08Paging(u32 vp_GdCode);
+// A frame of the test protocol in RegNormalService: true when it was one
+// (then handled and released).
+bool gmm49_09TestMode(u32 vp_GdCode);
+void gmm49_10AlgoCnf();
+void gmm49_11AlgoErr();
+// The messages every reading state answers alike (identity, A&C request and
+// reject): true when rp_Msg was one; *pp_Next then holds the next state.
+bool gmm49_12Common(const t_gmm_Decoded& rp_Msg, u32 vp_GdCode, const t_OperationDescriptor** pp_Next);
+
+// TLLI and counters (gmm46att).
+void gmm46_UnassignTlli();
+void gmm46_ResetCounters();
+// The local TLLI of the P-TMSI announced to LLC and RR.
+void gmm46_AnnounceLocalTlli();
+// Takes a received P-TMSI and signature (accepts): true when a P-TMSI came.
+bool gmm46_TakePtmsi(const t_gmm_Decoded& rp_Msg);
+// Cell, RAI and new-camped-cell value lost.
+void gmm46_CellLost();
+// MM's cell indication and attach request of the input (null when short).
+const t_mmgm_CellInd* gmm46_CellIndOfInput();
+const t_mmgm_AttachReq* gmm46_AttachReqOfInput();
+u16 gmm46_CellId(const t_mmgm_CellInd& rp_Ind);
+void gmm46_01UpdateLocalisationData(const t_mmgm_CellInd* pp_mmgm_CellInd);
+void gmm46_02UpdateMmGmAttachReqAttCnt(const t_mmgm_AttachReq* pp_AttachReq);
+void gmm46_07UpdateMmGmAttachReq(const t_mmgm_AttachReq* pp_AttachReq);
+bool gmm44_12TestIgnoreCellInd(const t_mmgm_CellInd* pp_mmgm_CellInd);
+bool gmm44_13TestFailedCellInd(const t_mmgm_CellInd* pp_mmgm_CellInd);
+// The evaluation of a cell indication: forbidden (marked), ignored (value
+// stored, RR answered), a failed reselection, or accepted (taken, the state
+// stored). Without vp_IgnoreTest neither ignore nor failure is tested.
+enum : u8 { GMM_CELL_FORBIDDEN, GMM_CELL_IGNORED, GMM_CELL_FAILED, GMM_CELL_ACCEPTED };
+u8 gmm46_EvaluateCell(const t_mmgm_CellInd& rp_Ind, bool vp_IgnoreTest);
+// Another cell than the one held before an accepted indication.
+bool gmm46_AnotherCell(const t_mmgm_CellInd& rp_Ind);
+// Cause class 2 with a GMM cause from 48 to 63.
+bool gmm46_RetryCause();
+// RR_ACT_RSP with the indication's cell and RAI, or the current ones.
+void gmm46_ActRspIndication(const t_mmgm_CellInd& rp_Ind);
+void gmm46_ActRspCurrent();
+// Cell 0xFFFF and the RAI reset.
+void gmm46_ForbiddenCellReset();
+// The Attach request of the requested service: RegAttachInitiated.
+const t_OperationDescriptor* gmm46_StartAttach();
+
+// Routing-area update (gmm48rau).
+void gmm46_03ReattemptRAU(u8 vp_UpdateType);
+void gmm46_06ReattemptRAUReset(u8 vp_UpdateType);
+void gmm46_10ReattemptRAUIncrement(u8 vp_UpdateType);
+void gmm46_04UpdateMmGmCellInd(const t_mmgm_CellInd* pp_mmgm_CellInd, u8 vp_triggProc);
+// The retry type rule, with the T3302 exception never, always, or under
+// the rule's first condition.
+enum : u8 { GMM_T3302_NONE, GMM_T3302_ALWAYS, GMM_T3302_STEP1 };
+u8 gmm46_RetryType(u8 vp_Exception);
+
+// Detach (gmm47det).
+void gmm47_02ResetGU3IfNecessary();
+const t_OperationDescriptor* gmm47_01DealMmGmDetachReq(const t_mmgm_DetachReq* pp_DetachReq);
+const t_OperationDescriptor* gmm47_03AnalyseDereg();
+const t_OperationDescriptor* gmm47_04AnalyseDeregBeforeFirstTx(u8 vp_ProcPending);
+// Implicit detach on a paging with the IMSI, in the state that got it.
+const t_OperationDescriptor* gmm47_05ImplicitDetach();
+// The postponed detach's fields restored; a detach postponed; and an update
+// ended by the postponed detach (its next state).
+void gmm47_06RunPostponedDetach();
+void gmm47_07PostponeDetach();
+const t_OperationDescriptor* gmm47_08PostponedDetachEndsUpdate();
+// A Detach request from the network in RegNormalService,
+// RegAttemptingToUpdateMm, RegImsiDetachInitiated or the update.
+const t_OperationDescriptor* gmm47_10NetworkDetach(const t_gmm_Decoded& rp_Msg);
+// TExtinction's end in Null: the power-off detach finished.
+void gmm47_09PowerOffCompleted();
+// A LAU answer given during T3311 re-posted.
+void gmm46_RePost();

@@ -2,7 +2,6 @@
 // index and defence number.
 #include "gmm0int.h"
 #include "gmm1rows.h"
-#include "gmm99pending.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}

@@ -290,6 +290,21 @@ bool Readable(const u8* pp_Frame) {
 
 }  // namespace
 
+u8 gmm34_94ReceivedCiphered() {
+  const t_llm_UnitDataInd* pl_Ind = UnitData();
+  return pl_Ind != nullptr && pl_Ind->v_Ciphering == 0 ? u8{1} : u8{0};
+}
+
+bool gmm34_95TestFrame(const u8** pp_L3, u16* pp_Length) {
+  const t_llm_UnitDataInd* pl_Ind = UnitData();
+  if (pl_Ind == nullptr || !Readable(pl_Ind->p_FramePtr) || pl_Ind->v_L3PDULgth < 2) return false;
+  const u8* pl_L3 = pl_Ind->p_FramePtr + pl_Ind->v_PDUOffset;
+  if ((pl_L3[0] & 0x0F) != GMM_PD_TEST) return false;
+  *pp_L3 = pl_L3;
+  *pp_Length = pl_Ind->v_L3PDULgth;
+  return true;
+}
+
 void gmm34_97ReleaseFrame(bool vp_SmToSmr) {
   const t_llm_UnitDataInd* pl_Ind = UnitData();
   if (pl_Ind == nullptr || !Readable(pl_Ind->p_FramePtr)) return;

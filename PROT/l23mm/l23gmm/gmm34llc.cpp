@@ -329,6 +329,8 @@ void gmm34_12SendLlmUnitDataSM(u8* pp_SmPduPtr, u16 vp_SmPduLength) {
 void gmm34_13SendLlmUnitDataPtmsiReallocationCmpl() { Send(Pdu(MT_PTMSI_CMPL), 20, true); }
 
 void gmm34_15SendLlmUnitDataAuthCiphResp(u8 vp_AuthenticationRequested, u8 vp_AcNumber) {
+  v_mma_tat_Gmm_Rand_Requested = vp_AuthenticationRequested;
+  v_mma_tat_gmm_SentAcRefNumber = vp_AcNumber;
   Pdu sl_Pdu(MT_AUTH_RESP);
   sl_Pdu.Put(vp_AcNumber);
   if (vp_AuthenticationRequested == 1) sl_Pdu.Put(IEI_SRES).Put(a_gmm_SresGprs, 4);

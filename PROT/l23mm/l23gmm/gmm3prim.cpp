@@ -7,7 +7,6 @@
 #include "dmm.h"
 #include "gmm0int.h"
 #include "gmm1rows.h"
-#include "gmm99pending.h"
 #include "sm.h"
 
 namespace {

@@ -9,9 +9,6 @@
 
 namespace mmtest {
 
-const u8 kKi[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                    0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
-
 namespace {
 
 enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 90, MM_PRIO = 200 };
@@ -19,16 +16,7 @@ const u8 kMmFiles[] = {27, 51, 52, 54, 55, 56, 57, 69};
 
 MmTest* g_Test;
 
-T_FsmMsg* NewMessage(t_OperationType op, const Bytes& body, u8 from, u8 to) {
-  const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
-  auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(len));
-  m->v_Length = len;
-  m->v_OperationType = op;
-  m->s_Transmitter = rtk_MakeIdentity(0, from);
-  m->s_Receiver = rtk_MakeIdentity(0, to);
-  if (!body.empty()) std::memcpy(mma_Body(m), body.data(), body.size());
-  return m;
-}
+using l3proctest::NewMessage;
 
 void Answer(t_OperationType op, const Bytes& body) {
   Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, PROCESS_SAP, PROCESS_MM));
@@ -52,14 +40,7 @@ void SimAccess(const Received& r, const std::map<u8, Bytes>& card, u8 bare) {
     b.insert(b.end(), it->second.begin(), it->second.end());
     Answer(MOBI_SAP_BINARY_READ_CNF, b);
   } else if (r.op == MOBI_SAP_RUN_GSM_ALGO_REQ && r.body.size() >= 17) {
-    u8 sres[4], kc[8];
-    XorFold(kKi, &r.body[1], sres, kc);
-    Bytes b = {r.body[0]};
-    b.insert(b.end(), sres, sres + 4);
-    b.insert(b.end(), kc, kc + 8);
-    b.push_back(r.body.size() > 17 ? r.body[17] : 0);
-    b.push_back(r.body.size() > 18 ? r.body[18] : 0);
-    Answer(MOBI_SAP_RUN_GSM_ALGO_CNF, b);
+    Answer(MOBI_SAP_RUN_GSM_ALGO_CNF, l3proctest::RunGsmAlgo(r.body, 2));
   }
 }
 
@@ -79,19 +60,6 @@ const t_ProcessDescriptor g_Processes[] = {
 const t_TaskDescriptor g_Desc = {g_Processes, NEIGHBOURS_TASK, NEIGHBOURS_TASK, 1};
 
 }  // namespace
-
-void XorFold(const u8* pp_Ki, const u8* pp_Rand, u8* pp_Sres, u8* pp_Kc) {
-  u8 x[16];
-  for (u8 i = 0; i < 16; ++i) x[i] = static_cast<u8>(pp_Ki[i] ^ pp_Rand[i]);
-  for (u8 i = 0; i < 4; ++i) pp_Sres[i] = static_cast<u8>(x[i] ^ x[4 + i] ^ x[8 + i] ^ x[12 + i]);
-  std::memcpy(pp_Kc, x, 8);
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes Var(const Bytes& v) { return Cat({{static_cast<u8>(v.size())}, v}); }
 
@@ -125,18 +93,6 @@ void MmTest::Accessible(u8 vp_IndexId, bool vp_Yes) {
   r.v_AccessWrite = UPV_AC_CHV1;
 }
 
-void MmTest::SetState(const t_OperationDescriptor* pp_State) {
-  t_FsmCtx& rl_Mm = ga_rtktest_Contexts[PROCESS_MM];
-  rl_Mm.p_InstanceCtxTop->p_ActiveState = pp_State;
-  rl_Mm.p_ActiveState = pp_State;
-}
-
-const t_OperationDescriptor* MmTest::State() {
-  const t_OperationDescriptor* s = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MM, 0, &s);
-  return s;
-}
-
 void MmTest::Inject(t_OperationType op, const Bytes& body, u8 from) {
   Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, from, PROCESS_MM));
   Run();
@@ -155,18 +111,6 @@ void MmTest::Register(const Bytes& imsi, u8 allowed, u8 mode, const Bytes& manua
   Inject(CAPI_REG_REGISTRATION_REQ, Cat({{allowed, mode, 2, 0, 0}, Var(imsi), Var(manual)}));
 }
 
-std::vector<Received> MmTest::Of(t_OperationType op) const {
-  std::vector<Received> v;
-  for (const Received& r : got)
-    if (r.op == op) v.push_back(r);
-  return v;
-}
-
-Bytes MmTest::Last(t_OperationType op) const {
-  const std::vector<Received> v = Of(op);
-  return v.empty() ? Bytes() : v.back().body;
-}
-
 T_rr_act_req MmTest::LastAct() const {
   T_rr_act_req r{};
   const Bytes b = Last(RR_ACT_REQ);
@@ -178,14 +122,6 @@ std::vector<u8> MmTest::Reads() const {
   std::vector<u8> v;
   for (const Received& r : Of(MOBI_SAP_BINARY_READ_REQ)) v.push_back(r.body.at(0));
   return v;
-}
-
-bool MmTest::HasGd(u32 code, u8 level) {
-  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
-    const t_din_GdReport r = din3_GdReport(i);
-    if (r.v_Code == code && r.v_Level == level) return true;
-  }
-  return false;
 }
 
 u32 MmTest::GdCount() { return din3_GdReportCount(); }

@@ -17,12 +17,16 @@
 #include <map>
 #include <vector>
 
+#include "l3proctest.h"
 #include "mma0int.h"
 #include "rtkmsgtest.h"
 
 namespace mmtest {
 
-using Bytes = std::vector<u8>;
+using l3proctest::Bytes;
+using l3proctest::Cat;
+using l3proctest::kKi;
+using l3proctest::XorFold;
 
 struct Received {
   t_OperationType op;
@@ -30,7 +34,6 @@ struct Received {
   Bytes body;
 };
 
-Bytes Cat(std::initializer_list<Bytes> parts);
 // A CAPI variable parameter: its length byte and octets.
 Bytes Var(const Bytes& v);
 
@@ -39,8 +42,8 @@ class MmTest : public rtkmsgtest::KernelTest {
   void SetUp() override;
   void TearDown() override;
 
-  static void SetState(const t_OperationDescriptor* pp_State);
-  static const t_OperationDescriptor* State();
+  static void SetState(const t_OperationDescriptor* pp_State) { l3proctest::SetState(PROCESS_MM, pp_State); }
+  static const t_OperationDescriptor* State() { return l3proctest::StateOf(PROCESS_MM); }
 
   // A message to MM, handled before the call returns.
   void Inject(t_OperationType op, const Bytes& body, u8 from = PROCESS_SPN);
@@ -55,14 +58,14 @@ class MmTest : public rtkmsgtest::KernelTest {
   // Sets MM's file accessible or not for SIM access.
   static void Accessible(u8 vp_IndexId, bool vp_Yes);
 
-  std::vector<Received> Of(t_OperationType op) const;
+  std::vector<Received> Of(t_OperationType op) const { return l3proctest::Of(got, op); }
   // Body of the last message of op received (empty when none).
-  Bytes Last(t_OperationType op) const;
+  Bytes Last(t_OperationType op) const { return l3proctest::Last(got, op); }
   // The last RR_ACT_REQ received.
   T_rr_act_req LastAct() const;
   // IndexIds of the binary reads asked, in order.
   std::vector<u8> Reads() const;
-  static bool HasGd(u32 code, u8 level = DIN_GD_NON_BLOCKING);
+  static bool HasGd(u32 code, u8 level = DIN_GD_NON_BLOCKING) { return l3proctest::HasGd(code, level); }
   static u32 GdCount();
 
  public:
@@ -73,10 +76,5 @@ class MmTest : public rtkmsgtest::KernelTest {
  private:
   std::vector<T_FsmMsg*> kept_;
 };
-
-// Kc and SRES of the stand-in's algorithm: RAND XOR Ki; SRES is the XOR of
-// its four words, Kc its first eight octets.
-void XorFold(const u8* pp_Ki, const u8* pp_Rand, u8* pp_Sres, u8* pp_Kc);
-extern const u8 kKi[16];
 
 }  // namespace mmtest

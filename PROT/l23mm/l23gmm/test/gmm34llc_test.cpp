@@ -286,3 +286,125 @@ TEST_F(GmmMessages, DissectorReadsEveryMessageBuilt) {
 }
 
 }  // namespace
+
+// Network messages read field by field by tshark and by GMM's decoder.
+TEST_F(GmmMessages, DissectorAndDecoderReadNetworkMessagesAlike) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  using Want = std::vector<std::pair<std::string, std::string>>;
+  const auto u = [](u32 v) { return std::to_string(v); };
+  const auto tmsi = [](const u8* p) { return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3]; };
+  const auto rand = [](const u8* p) {
+    std::string s;
+    char h[4];
+    for (int i = 0; i < 16; ++i) {
+      std::snprintf(h, sizeof h, i == 0 ? "%02x" : ":%02x", p[i]);
+      s += h;
+    }
+    return s;
+  };
+  // tshark shows a GPRS Timer as its unit and value.
+  const auto timer = [&](u8 t) { return Want{{"gsm_a.gm.gmm.gprs_timer_unit", u(t >> 5)}, {"gsm_a.gm.gmm.gprs_timer_value", u(t & 0x1F)}}; };
+  const Bytes kRand = {0x2C, 0xFA, 0x49, 0x83, 0xFE, 0x23, 0x8C, 0xF2, 0xA9, 0xCD, 0xC4, 0x88, 0x75, 0x6D, 0x6C, 0xB9};
+  const std::vector<Bytes> vectors = {
+      // Attach accept: combined, force to standby, signature, READY timer, P-TMSI, MS identity, cause.
+      {0x08, 0x02, 0x13, 0x49, 0x04, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x19, 0xAA, 0xBB, 0xCC, 0x17, 0x16,
+       0x18, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78, 0x23, 0x05, 0xF4, 0x87, 0x65, 0x43, 0x21, 0x25, 0x10},
+      // Routing area update accept: P-TMSI, MS identity, receive N-PDU number list.
+      {0x08, 0x09, 0x01, 0x21, 0x00, 0xF1, 0x10, 0x00, 0x02, 0x07, 0x18, 0x05, 0xF4, 0x01, 0x02, 0x03, 0x04,
+       0x23, 0x05, 0xF4, 0x0A, 0x0B, 0x0C, 0x0D, 0x26, 0x04, 0x00, 0xAB, 0x1F, 0x2C},
+      Cat({{0x08, 0x12, 0x11, 0x30, 0x21}, kRand, {0x83}}),  // A&C request: GEA/1, IMEISV, RAND, CKSN 3
+      {0x08, 0x15, 0x12},                                    // Identity request: IMEI, force to standby
+      {0x08, 0x05, 0x11, 0x25, 0x07},                        // Detach request: re-attach required, cause 7
+      {0x08, 0x05, 0x02},                                    // Detach request: re-attach not required
+      {0x08, 0x04, 0x0B},                                    // Attach reject
+      {0x08, 0x0B, 0x11, 0x01},                              // Routing area update reject
+      // P-TMSI reallocation command with signature.
+      {0x08, 0x10, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x01, 0x19, 0x01,
+       0x02, 0x03},
+  };
+  std::vector<Want> wants;
+  for (const Bytes& v : vectors) {
+    t_gmm_Decoded d;
+    ASSERT_EQ(gmm34_99DecodeLlmUnitDataInd(v.data(), static_cast<u16>(v.size()), &d), GMM_DEC_OK);
+    const std::string lac = u(u32{d.s_Rai.a_Lai[3]} << 8 | d.s_Rai.a_Lai[4]);
+    const Want rai = {{"gsm_a.lac", lac}, {"gsm_a.gm.gmm.rac", u(d.s_Rai.v_Rac)}};
+    Want w = {{"gsm_a.dtap.msg_gmm_type", u(d.v_MsgTyp)}};
+    switch (d.v_MsgTyp) {
+      case 0x02:
+        w.insert(w.end(), {{"gsm_a.gm.gmm.res_of_attach", u(d.v_AttachResult)},
+                           {"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)}});
+        for (const auto& f : timer(d.v_T3312Value)) w.push_back(f);
+        w.push_back({"gsm_a.gm.radio_priority_pdp", u(d.v_RpSms)});
+        w.insert(w.end(), rai.begin(), rai.end());
+        w.push_back({"gsm_a.gm.gmm.ptmsi_sig",
+                     u(u32{d.a_PtmsiSignature[0]} << 16 | d.a_PtmsiSignature[1] << 8 | d.a_PtmsiSignature[2])});
+        for (const auto& f : timer(d.v_T3314Value)) w.push_back(f);
+        w.insert(w.end(), {{"3gpp.tmsi", u(tmsi(d.a_Ptmsi + 1))},
+                           {"3gpp.tmsi", u(tmsi(d.a_Tmsi + 1))},
+                           {"gsm_a.gm.gmm.cause", u(d.v_Cause)}});
+        break;
+      case 0x09:
+        w.insert(w.end(), {{"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)},
+                           {"gsm_a.gm.gmm.update_result", u(d.v_UpdateResult)}});
+        for (const auto& f : timer(d.v_T3312Value)) w.push_back(f);
+        w.insert(w.end(), rai.begin(), rai.end());
+        w.insert(w.end(), {{"3gpp.tmsi", u(tmsi(d.a_Ptmsi + 1))},
+                           {"3gpp.tmsi", u(tmsi(d.a_Tmsi + 1))},
+                           {"gsm_a.gm.elem_id", u(0x26)},
+                           {"gsm_a.len", u(d.a_NpduNumberList[0])}});
+        break;
+      case 0x12:
+        w.insert(w.end(), {{"gsm_a.gm.gmm.type_of_ciph_alg", u(d.v_CipherAlgo)},
+                           {"gsm_a.gm.gmm.imeisv_req", u(d.v_ImeisvReq)},
+                           {"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)},
+                           {"gsm_a.gm.gmm.ac_ref_nr", u(d.v_AcNumber)},
+                           {"gsm_a.dtap.rand", rand(d.a_Rand)},
+                           {"gsm_a.key_seq", u(d.v_Cksn)}});
+        break;
+      case 0x15:
+        w.insert(w.end(), {{"gsm_a.gm.gmm.type_of_identity", u(d.v_IdentityType)},
+                           {"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)}});
+        break;
+      case 0x05: {
+        // The decoder's types: 3 re-attach required (coded 1), 1 not required (2), 2 IMSI detach (3).
+        const u8 coded = d.v_DetachType == 3 ? 1 : d.v_DetachType == 2 ? 3 : 2;
+        w.insert(w.end(), {{"gsm_a.gm.gmm.type_of_detach", u(coded)},
+                           {"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)}});
+        if (d.v_Flag_Cause != 0) w.push_back({"gsm_a.gm.gmm.cause", u(d.v_Cause)});
+        break;
+      }
+      case 0x04: w.push_back({"gsm_a.gm.gmm.cause", u(d.v_Cause)}); break;
+      case 0x0B:
+        w.insert(w.end(), {{"gsm_a.gm.gmm.cause", u(d.v_Cause)},
+                           {"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)}});
+        break;
+      case 0x10:
+        w.push_back({"3gpp.tmsi", u(tmsi(d.a_Ptmsi + 1))});
+        w.insert(w.end(), rai.begin(), rai.end());
+        w.insert(w.end(), {{"gsm_a.gm.gmm.force_to_standby", u(d.v_ForceToStandby)},
+                           {"gsm_a.gm.gmm.ptmsi_sig",
+                            u(u32{d.a_PtmsiSignature[0]} << 16 | d.a_PtmsiSignature[1] << 8 | d.a_PtmsiSignature[2])}});
+        break;
+      default: FAIL() << "vector of type " << int(d.v_MsgTyp);
+    }
+    wants.push_back(w);
+  }
+  const std::vector<fixture_Fields> got = fixture_DissectDtapFields(vectors);
+  ASSERT_EQ(got.size(), vectors.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    size_t at = 0;
+    for (const auto& [name, value] : wants[i]) {
+      while (at < got[i].size() && got[i][at].first != name) ++at;
+      ASSERT_LT(at, got[i].size()) << "vector " << i << ": tshark shows no " << name << " where GMM read " << value;
+      const std::string& shown = got[i][at].second;
+      const bool number = !shown.empty() && shown.find(':') == std::string::npos;
+      if (number) {
+        EXPECT_EQ(std::strtoul(shown.c_str(), nullptr, 0), std::stoul(value)) << "vector " << i << " " << name;
+      } else {
+        EXPECT_EQ(shown, value) << "vector " << i << " " << name;
+      }
+      ++at;
+    }
+    for (const auto& f : got[i]) EXPECT_EQ(f.first.find("_ws.malformed"), std::string::npos) << "vector " << i;
+  }
+}

@@ -16,16 +16,7 @@ enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 190, GMM_PRIO = 180 };
 
 GmmTest* g_Test;
 
-T_FsmMsg* NewMessage(t_OperationType op, const Bytes& body, u8 from, u8 to) {
-  const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
-  auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(len));
-  m->v_Length = len;
-  m->v_OperationType = op;
-  m->s_Transmitter = rtk_MakeIdentity(0, from);
-  m->s_Receiver = rtk_MakeIdentity(0, to);
-  if (!body.empty()) std::memcpy(gmm_Body(m), body.data(), body.size());
-  return m;
-}
+using l3proctest::NewMessage;
 
 void Answer(t_OperationType op, const Bytes& body, u8 from) {
   Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, from, PROCESS_GMM));
@@ -57,6 +48,22 @@ void Smm(const Received& r, std::map<u8, Bytes>& card) {
   }
 }
 
+// SIM access: RUN GSM ALGORITHM by the card's algorithm, reference and
+// CKSN echoed; or held, or an error.
+void SimAccess(const Received& r, GmmTest& t) {
+  if (r.op != MOBI_SAP_RUN_GSM_ALGO_REQ || r.body.size() < 17) return;
+  if (t.sap_fails) {
+    Answer(MOBI_SAP_RUN_GSM_ALGO_ERR, {r.body[0], SAP_CAUSE_STATUS_WORDS, 0x98, 0x62}, PROCESS_SAP);
+    return;
+  }
+  const Bytes b = l3proctest::RunGsmAlgo(r.body, 2);
+  if (t.sap_holds) {
+    t.sap_held.push_back(b);
+  } else {
+    Answer(MOBI_SAP_RUN_GSM_ALGO_CNF, b, PROCESS_SAP);
+  }
+}
+
 // LLC: the frame's message recorded, LLC's calls into GMM, the frame released.
 void Llc(const T_FsmMsg* m, Received& r, bool confirms) {
   if (m->v_OperationType == LLM_SUSPEND_REQ) {
@@ -83,6 +90,7 @@ const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
   switch (rtk_IdentityProcess(m->s_Receiver)) {
     case PROCESS_SMM: Smm(g_Test->got.back(), g_Test->card); break;
     case PROCESS_LLM: Llc(m, g_Test->got.back(), g_Test->llc_confirms); break;
+    case PROCESS_SAP: SimAccess(g_Test->got.back(), *g_Test); break;
     default: break;
   }
   return nullptr;
@@ -96,12 +104,6 @@ const t_TaskDescriptor g_Desc = {g_Processes, NEIGHBOURS_TASK, NEIGHBOURS_TASK, 
 }  // namespace
 
 SmrCalls smr;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 void HoldImsi() {
   const u8 imsi[8] = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
@@ -132,18 +134,6 @@ void GmmTest::TearDown() {
   for (T_FsmMsg* m : kept_) RtkReleaseMemory(m);
 }
 
-void GmmTest::SetState(const t_OperationDescriptor* pp_State) {
-  t_FsmCtx& rl_Gmm = ga_rtktest_Contexts[PROCESS_GMM];
-  rl_Gmm.p_InstanceCtxTop->p_ActiveState = pp_State;
-  rl_Gmm.p_ActiveState = pp_State;
-}
-
-const t_OperationDescriptor* GmmTest::State() {
-  const t_OperationDescriptor* s = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_GMM, 0, &s);
-  return s;
-}
-
 void GmmTest::Inject(t_OperationType op, const Bytes& body, u8 from) {
   Rtk05_10SendFilledMsgToProcess(NewMessage(op, body, from, PROCESS_GMM));
   Run();
@@ -170,6 +160,18 @@ void* GmmTest::InjectFrame(const Bytes& l3, u8 ciphering) {
   return f;
 }
 
+void GmmTest::Reset() {
+  for (t_OperationType t : {T3302, T3310, T3311, T3312, T3314, T3321, T3330, TEXTINCTION}) gmm41_03StopTimer(t);
+  gmm45_01ContextInit();
+  std::memset(a_gmm_ForbiddenPlmnList, 0, sizeof a_gmm_ForbiddenPlmnList);
+}
+
+void GmmTest::AnswerHeldAlgorithms() {
+  for (const Bytes& b : sap_held) Answer(MOBI_SAP_RUN_GSM_ALGO_CNF, b, PROCESS_SAP);
+  sap_held.clear();
+  Run();
+}
+
 T_FsmMsg* GmmTest::Input(t_OperationType op, const Bytes& body, u8 from) {
   T_FsmMsg* m = NewMessage(op, body, from, PROCESS_GMM);
   kept_.push_back(m);
@@ -177,30 +179,10 @@ T_FsmMsg* GmmTest::Input(t_OperationType op, const Bytes& body, u8 from) {
   return m;
 }
 
-std::vector<Received> GmmTest::Of(t_OperationType op) const {
-  std::vector<Received> v;
-  for (const Received& r : got)
-    if (r.op == op) v.push_back(r);
-  return v;
-}
-
-Bytes GmmTest::Last(t_OperationType op) const {
-  const std::vector<Received> v = Of(op);
-  return v.empty() ? Bytes() : v.back().body;
-}
-
 std::vector<Bytes> GmmTest::Frames() const {
   std::vector<Bytes> v;
   for (const Received& r : Of(LLM_UNITDATA_REQ)) v.push_back(r.frame);
   return v;
-}
-
-bool GmmTest::HasGd(u32 code, u8 level) {
-  for (u32 i = 0; i < din3_GdReportCount(); ++i) {
-    const t_din_GdReport r = din3_GdReport(i);
-    if (r.v_Code == code && r.v_Level == level) return true;
-  }
-  return false;
 }
 
 }  // namespace gmmtest

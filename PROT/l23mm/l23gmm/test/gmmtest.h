@@ -6,7 +6,9 @@
 // frame GMM sends calls gmm41_05 and gmm41_06 with octets 9 to 11 as LLC
 // does, then releases it; SMM answers reads and writes from a card image
 // of KcGPRS (35) and LOCIGPRS (36) (an absent file answers with the SIM
-// access error).
+// access error); SIM access runs the test card's algorithm (the XOR fold of
+// Ki 000102...0F and RAND) and echoes the reference and CKSN, or holds its
+// answers, or answers with an error.
 //
 //   class MyTest : public gmmtest::GmmTest {};
 //   TEST_F(MyTest, X) {
@@ -22,12 +24,13 @@
 #include <vector>
 
 #include "gmm0int.h"
+#include "l3proctest.h"
 #include "rtkmsgtest.h"
 
 namespace gmmtest {
 
-using Bytes = std::vector<u8>;
-Bytes Cat(std::initializer_list<Bytes> parts);
+using l3proctest::Bytes;
+using l3proctest::Cat;
 
 struct Received {
   t_OperationType op;
@@ -41,8 +44,10 @@ class GmmTest : public rtkmsgtest::KernelTest {
   void SetUp() override;
   void TearDown() override;
 
-  static void SetState(const t_OperationDescriptor* pp_State);
-  static const t_OperationDescriptor* State();
+  // GMM's context and timers as after a context reset, no PLMN forbidden.
+  static void Reset();
+  static void SetState(const t_OperationDescriptor* pp_State) { l3proctest::SetState(PROCESS_GMM, pp_State); }
+  static const t_OperationDescriptor* State() { return l3proctest::StateOf(PROCESS_GMM); }
 
   // A message to GMM, handled before the call returns.
   void Inject(t_OperationType op, const Bytes& body, u8 from);
@@ -56,16 +61,22 @@ class GmmTest : public rtkmsgtest::KernelTest {
   static void Run() { rtktest_RunFor(1'000'000); }
   static void Ticks(u32 n) { Tick(n); }
 
-  std::vector<Received> Of(t_OperationType op) const;
-  Bytes Last(t_OperationType op) const;
+  std::vector<Received> Of(t_OperationType op) const { return l3proctest::Of(got, op); }
+  Bytes Last(t_OperationType op) const { return l3proctest::Last(got, op); }
   // The GMM messages sent to LLC, in order.
   std::vector<Bytes> Frames() const;
-  static bool HasGd(u32 code, u8 level = DIN_GD_NON_BLOCKING);
+  static bool HasGd(u32 code, u8 level = DIN_GD_NON_BLOCKING) { return l3proctest::HasGd(code, level); }
+  // SIM access's answers to RUN GSM ALGORITHM held back until this call,
+  // then sent in order.
+  void AnswerHeldAlgorithms();
 
  public:
   std::vector<Received> got;
   std::map<u8, Bytes> card;
   bool llc_confirms = true;  // LLC reports each GMM frame as sent
+  bool sap_holds = false;    // SIM access holds its algorithm answers
+  bool sap_fails = false;    // SIM access answers the algorithm with an error
+  std::vector<Bytes> sap_held;
 
  private:
   std::vector<T_FsmMsg*> kept_;
