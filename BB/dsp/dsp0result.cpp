@@ -4,7 +4,7 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dsm.h"
 #include "dsp.h"
 #include "hostreg.h"

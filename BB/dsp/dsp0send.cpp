@@ -2,7 +2,7 @@
 // deferred audio words and the packet-frame control jobs, records the frame
 // in the HWL trace, hands both lists to the DSP and switches halves.
 #include "din3gd.h"
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dsp.h"
 #include "dsprf.h"
 #include "hostreg.h"

@@ -2,7 +2,7 @@
 // reduction, timing and frequency corrections, the DC-offset measurement,
 // the cipher setting, the speech channel's control words and the radio FIFO.
 #include "din3gd.h"
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dspcal.h"
 #include "dspcmd.h"
 #include "dsprf.h"

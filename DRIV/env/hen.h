@@ -15,7 +15,6 @@ enum : u8 {
 extern u8 v_env_InitType;
 // Start code chosen at the end of the sequence (0x42: charging switched off).
 extern u8 v_env_StartCode;
-extern u8 v_env_PhaseSwitchoff;
 extern u8 v_env_OnkeyInhibition;
 extern u8 v_hen_PowerOn_OffPlugged;
 extern u8 v_hen_LcdPresent;
@@ -28,6 +27,9 @@ extern u8 v_hen_DBGLastErrorIndex;
 extern u8 v_hen_DefenseSaveMode;
 extern u8 v_hen_PWROFFbyMaster;
 extern u8 MelodyLevel[6];
+// False and the last radio temperature in degrees once one was measured,
+// else true.
+bool hen7_71ReturnRadioTemperatureInDegree(s32* pp_Degrees);
 extern u8 PowerMelodyLevel[6];
 extern u8 EarMelodyVol[6];
 

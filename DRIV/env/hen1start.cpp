@@ -35,7 +35,6 @@
 
 u8 v_env_InitType;
 u8 v_env_StartCode;
-u8 v_env_PhaseSwitchoff;
 u8 v_env_OnkeyInhibition;
 u8 v_hen_PowerOn_OffPlugged;
 u8 v_hen_LcdPresent;
@@ -174,6 +173,7 @@ void PowerSavingNormal(bool vp_KeepRestartBit) {
 void InstallFrameHandlers() {
   const bool vl_Layer1 = (env_MobileFlag(ENV_MOBILE_ON) || !env_MobileFlag(ENV_MOBILE_PLUGGED)) &&
                          v_env_InitType != ENV_INIT_ALARM;
+  p_dpw_Layer1FrameRoutine = l1s58_9TdmaInterrupt;
   din2_8ResetFrameIntTo(vl_Layer1 ? l1s58_9TdmaInterrupt : DSP0_3Send);
   din2_9ResetDspResultIntTo(l1s60_0HandleResults);
   din2_2EnableInterrupt(ICU_FRAME_AND_DSP);

@@ -109,6 +109,8 @@ void SlotReset(t_din_Routine* pp_Slot, t_din_Routine* pp_Saved, t_din_Routine pp
 }
 }  // namespace
 
+u8 v_din1_RtkTick;
+
 #define DIN_SLOT(slot, init) \
   t_din_Routine slot = init; \
   t_din_Routine slot##Saved = nullptr;

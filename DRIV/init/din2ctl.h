@@ -43,6 +43,9 @@ extern t_din_Routine p_din_FIQ_RxUart1Int, p_din_FIQ_RxUart1IntSaved;
 extern t_din_Routine p_din_FIQ_RxUart1DmaInt, p_din_FIQ_RxUart1DmaIntSaved;
 extern t_din_Routine p_din_AutobaudingInt;
 
+// Frames of the kernel tick in progress (0 or 1).
+extern u8 v_din1_RtkTick;
+
 void din2_6SetFrameInt(t_din_Routine pp_Routine);
 void din2_7RestoreFrameInt();
 void din2_8ResetFrameIntTo(t_din_Routine pp_Routine);

@@ -28,6 +28,9 @@ void* __user_initial_stackheap();
 // The processor's idle state: returns after an interrupt (or when the
 // machine took the processor meanwhile).
 void din6_Idle();
+// True while an interrupt request of an enabled line waits, whatever the
+// level and masks hold off (what ends a stopped clock).
+bool din6_InterruptRequested();
 // The processor stops with interrupts masked until a reset takes it away.
 [[noreturn]] void din6_Halt();
 // Task stack pointer at the last reset.

@@ -24,6 +24,8 @@ struct t_Chip {
   u16 a_Script[16];
   u32 v_ScriptCount;
   u32 v_ScriptNext;
+  bool v_DeepSleep;
+  t_hostchip_Sleep s_Sleep;
 };
 t_Chip g;
 
@@ -41,9 +43,46 @@ void ReloadWatchdog(u16 vp_Value) {
   g.v_WatchdogEvent = hostcpu_ScheduleIn(u64{vp_Value} * HOSTCHIP_WATCHDOG_NS_PER_UNIT, WatchdogExpired, nullptr);
 }
 
+u16 Word(u32 a) { return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
+void SetWord(u32 a, u16 v) {
+  Reg(a) = static_cast<u8>(v >> 8);
+  Reg(a + 1) = static_cast<u8>(v);
+}
+u32 CounterInUse() { return Word(HOSTCHIP_SLEEP_LONG) ? HOSTCHIP_SLEEP_LONG : HOSTCHIP_SLEEP_SHORT; }
+
+void WakeUp() {
+  g.v_DeepSleep = false;
+  hostcpu_RaiseLine(HOSTCHIP_WAKEUP_SOURCE);
+}
+
+// A frame in deep sleep: no interrupt, one frame off the counter.
+bool SleptFrame() {
+  if (!g.v_DeepSleep) return false;
+  const u32 vl_Counter = CounterInUse();
+  const u16 vl_Left = static_cast<u16>(Word(vl_Counter) - 1);
+  SetWord(vl_Counter, vl_Left);
+  ++g.s_Sleep.v_FramesSlept;
+  if (vl_Left == 0) WakeUp();
+  return true;
+}
+
+void ClockControl(u16 vp_Old, u16 vp_New) {
+  const bool vl_Was = vp_Old & HOSTCHIP_CLOCK_STOP, vl_Is = vp_New & HOSTCHIP_CLOCK_STOP;
+  if (!vl_Was && vl_Is) {
+    if (Word(HOSTCHIP_SLEEP_LONG) || Word(HOSTCHIP_SLEEP_SHORT)) {
+      g.v_DeepSleep = true;
+      ++g.s_Sleep.v_DeepSleeps;
+    } else {
+      ++g.s_Sleep.v_Halts;
+    }
+  } else if (vl_Was && !vl_Is && g.v_DeepSleep) {
+    WakeUp();
+  }
+}
+
 void FrameTick(void*) {
   ++g.v_Frames;
-  hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
+  if (!SleptFrame()) hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
   g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + (g.v_Frames + 1) * kFrameNs, FrameTick, nullptr);
 }
 
@@ -55,6 +94,7 @@ void Restart(bool vp_ByWatchdog) {
   if (vp_ByWatchdog) Reg(HOSTCHIP_RESET_STATUS + 1) = HOSTCHIP_RESET_BY_WATCHDOG;
   g.v_Frames = 0;
   g.v_ScriptCount = g.v_ScriptNext = 0;
+  g.v_DeepSleep = false;
   g.v_FrameOrigin = hostcpu_Now();
   g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + kFrameNs, FrameTick, nullptr);
 }
@@ -73,7 +113,7 @@ struct t_Range {
 };
 const t_Range kRanges[] = {
     {0xFFFF8000, 0xFFFF80FF}, {0xFFFF8260, 0xFFFF82FF}, {0xFFFF8400, 0xFFFF8401}, {0xFFFF8404, 0xFFFF84FF},
-    {0xFFFF8700, 0xFFFF87FF}, {0xFFFF9400, 0xFFFF94FF}, {0xFFFF9500, 0xFFFF9511}, {0xFFFF9514, 0xFFFF95FF},
+    {0xFFFF8700, 0xFFFF87FF}, {0xFFFF9300, 0xFFFF93FF}, {0xFFFF9400, 0xFFFF94FF}, {0xFFFF9500, 0xFFFF9511}, {0xFFFF9514, 0xFFFF95FF},
     {0xFFFF9600, 0xFFFF96FF}, {0xFFFF9700, 0xFFFF97FF},
 };
 
@@ -87,6 +127,7 @@ bool hostchip_AttachBus() {
 
 void hostchip_PowerOn() {
   g.v_WatchdogReloads = 0;
+  g.s_Sleep = t_hostchip_Sleep{};
   Restart(false);
 }
 
@@ -95,6 +136,7 @@ void hostchip_ClearRegisters() {
   g.v_WatchdogEvent = g.v_FrameEvent = 0;
   g.v_WatchdogFired = false;
   g.v_ScriptCount = g.v_ScriptNext = 0;
+  g.v_DeepSleep = false;
 }
 
 void hostchip_WarmReset() { Restart(g.v_WatchdogFired); }
@@ -105,21 +147,23 @@ u8 hostchip_Read8(u32 a) {
 }
 
 void hostchip_Write8(u32 a, u8 v) {
-  const u16 vl_Old = (a & ~1u) == HOSTCHIP_GPIO ? hostchip_Read16(HOSTCHIP_GPIO) : 0;
+  const u16 vl_OldGpio = Word(HOSTCHIP_GPIO), vl_OldClock = Word(HOSTCHIP_CLOCK_CONTROL);
   Reg(a) = v;
-  if ((a & ~1u) == HOSTCHIP_GPIO && g.p_OnGpio) g.p_OnGpio(vl_Old, hostchip_Read16(HOSTCHIP_GPIO));
+  if ((a & ~1u) == HOSTCHIP_GPIO && g.p_OnGpio) g.p_OnGpio(vl_OldGpio, Word(HOSTCHIP_GPIO));
+  if ((a & ~1u) == HOSTCHIP_CLOCK_CONTROL) ClockControl(vl_OldClock, Word(HOSTCHIP_CLOCK_CONTROL));
 }
 
 u16 hostchip_Read16(u32 a) {
   if (a == HOSTCHIP_TIMEBASE) return Timebase();
-  return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
+  return Word(a);
+}
 
 void hostchip_Write16(u32 a, u16 v) {
   if (a == HOSTCHIP_WATCHDOG) ReloadWatchdog(v);
-  const u16 vl_Old = a == HOSTCHIP_GPIO ? hostchip_Read16(a) : 0;
-  Reg(a) = static_cast<u8>(v >> 8);
-  Reg(a + 1) = static_cast<u8>(v);
+  const u16 vl_Old = Word(a);
+  SetWord(a, v);
   if (a == HOSTCHIP_GPIO && g.p_OnGpio) g.p_OnGpio(vl_Old, v);
+  if (a == HOSTCHIP_CLOCK_CONTROL) ClockControl(vl_Old, v);
 }
 
 void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New)) { g.p_OnGpio = pp_Listener; }
@@ -135,6 +179,9 @@ void hostchip_Stop() {
 u32 hostchip_WatchdogReloads() { return g.v_WatchdogReloads; }
 
 u64 hostchip_FrameCount() { return g.v_Frames; }
+
+t_hostchip_Sleep hostchip_SleepFigures() { return g.s_Sleep; }
+bool hostchip_InDeepSleep() { return g.v_DeepSleep; }
 
 void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count) {
   g.v_ScriptCount = vp_Count < 16 ? vp_Count : 16;

@@ -19,8 +19,11 @@
 //                came from the watchdog
 //     0xFFFF940A watchdog: a 16-bit write of n reloads it; it expires
 //                n x HOSTCHIP_WATCHDOG_NS_PER_UNIT later
+//   0xFFFF9300..93FF  sleep counters: 0xFFFF9302 long, 0xFFFF9306 short
+//                     (16 bits, frames; read back the frames left)
 //   0xFFFF9500..95FF  clock generation, but for cguc 0xFFFF9512..9513 (the
-//                     UART stand-in's)
+//                     UART stand-in's); 0xFFFF9502 bit 10 stops the
+//                     processor's clock (see below)
 //   0xFFFF9600..96FF  frame timer block (0xFFFF9602 timebase, read-only:
 //                     the position in the current frame on the virtual
 //                     clock, 0 to 19,999 ticks, or the scripted values)
@@ -28,6 +31,14 @@
 //
 // Frame timer: the TDMA frame interrupt (source 14) every 60/13 ms from
 // power-on or warm reset, on the processor's virtual clock.
+//
+// Sleep: setting bit 10 of 0xFFFF9502 with a sleep counter above 0 puts
+// the chip in deep sleep: frames pass without their interrupt, each takes
+// one from the counter in use (the long one when both are loaded), and at
+// 0 the wake-up interrupt (FIQ source 15) ends the sleep. Clearing bit 10
+// first (the processor woke for another request) ends it the same way,
+// with the frames left in the counter. Bit 10 without a counter is a clock
+// halt only: the bit is kept and nothing else changes.
 //
 // Power-on: registers cleared, reset status 0, watchdog stopped, frame
 // timer started. Warm reset: the same, but the reset status tells a reset
@@ -43,6 +54,13 @@ enum : u32 {
 };
 enum : u32 { HOSTCHIP_TIMEBASE = 0xFFFF9602u, HOSTCHIP_TIMEBASE_TICKS = 20000 };
 enum : u8 { HOSTCHIP_FRAME_SOURCE = 14, HOSTCHIP_RESET_BY_WATCHDOG = 0x40 };
+enum : u32 {
+  HOSTCHIP_SLEEP_LONG = 0xFFFF9302u,
+  HOSTCHIP_SLEEP_SHORT = 0xFFFF9306u,
+  HOSTCHIP_CLOCK_CONTROL = 0xFFFF9502u,
+};
+enum : u16 { HOSTCHIP_CLOCK_STOP = 0x0400 };
+enum : u8 { HOSTCHIP_WAKEUP_SOURCE = 15 };
 
 bool hostchip_AttachBus();
 void hostchip_PowerOn();
@@ -68,6 +86,15 @@ void hostchip_Stop();
 // 16-bit writes to the watchdog since power-on.
 u32 hostchip_WatchdogReloads();
 u64 hostchip_FrameCount();
+// Sleep figures since power-on: deep sleeps entered, frames passed in deep
+// sleep, writes of bit 10 that only halted the clock.
+struct t_hostchip_Sleep {
+  u32 v_DeepSleeps;
+  u64 v_FramesSlept;
+  u32 v_Halts;
+};
+t_hostchip_Sleep hostchip_SleepFigures();
+bool hostchip_InDeepSleep();
 // The next reads of the timebase return these values, in order; then it
 // follows the clock again. (Firmware code takes no virtual time.)
 void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count);

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "din3gd.h"
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dspcmd.h"
 #include "dsprf.h"
 #include "dsptest.h"

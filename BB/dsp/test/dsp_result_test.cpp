@@ -3,7 +3,7 @@
 #include <string>
 
 #include "din3gd.h"
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dsptest.h"
 #include "hostdsp.h"
 

@@ -2,7 +2,7 @@
 // the half switch, the ramp slot and the per-frame countdowns.
 #include <algorithm>
 
-#include "dpw.h"
+#include "dpwdata.h"
 #include "dsprf.h"
 #include "dsptest.h"
 #include "hostdsp.h"

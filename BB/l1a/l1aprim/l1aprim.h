@@ -13,6 +13,9 @@
 // Set by the layer-1 task; the audio interface and power saving read it.
 enum : u8 { L1A_W = 0, L1A_S = 1, L1A_I = 2, L1A_F = 3, L1A_D = 4, L1A_PI = 5, L1A_PF = 6, L1A_PT = 7 };
 inline u8 v_l1a_Mode;
+// 1 once the frequency correction has settled; power saving calibrates
+// the 32 kHz clock only then.
+inline u8 v_l1s_FoiStabilized;
 
 // Operation types: plain primitive numbers.
 enum : t_OperationType {

@@ -35,6 +35,13 @@ enum : u8 {
 };
 
 extern t_env_MobileState s_env_MobileState;
+extern u8 v_env_PhaseSwitchoff;  // 1 while switching off
+
+// Radio temperature in degrees, kept by the cyclic process's measurements.
+extern s32 v_hen_RadioTempDegree;
+extern bool v_hen_RadioTempMeasured;
+// False and the last radio temperature once one was measured, else true.
+bool hen7_71ReturnRadioTemperatureInDegree(s32* pp_Degrees);
 extern t_env_DeviceStatus s_env_DeviceStatus;
 
 inline bool env_MobileFlag(u8 vp_Mask) { return (s_env_MobileState.v_Bits & vp_Mask) != 0; }

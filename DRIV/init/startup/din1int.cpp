@@ -14,7 +14,6 @@
 #include "kid.h"
 #include "rtke.h"
 
-u8 v_din1_RtkTick;
 
 void din1_History(u16 vp_Marker) {
   u16* pl_End = v_dsp_PhysicalTrace + DSP_TRACE_WORDS;

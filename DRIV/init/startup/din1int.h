@@ -19,7 +19,6 @@ void din1_23bisIntHandler_FIQ();
 void InterruptHandler_FIQ();
 
 // Frame interrupt and timers.
-extern u8 v_din1_RtkTick;
 void din1_1FrameInterrupt();
 void din1_1FrameTreatment();
 void din1_3TimerTreatment();

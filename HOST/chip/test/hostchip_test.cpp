@@ -99,4 +99,42 @@ TEST_F(Chip, TimebaseIsThePositionInTheFrameOrItsScript) {
   EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 19999);
 }
 
+// Deep sleep: the frames pass without their interrupt until the counter
+// runs out (wake-up line 15), or until bit 10 is cleared early; bit 10
+// without a counter only halts.
+TEST_F(Chip, DeepSleepCountsFramesDownAndWakesOnLine15) {
+  const u64 frame = 60000000ull / 13ull;
+  u32 wakeups = 0;
+  static u32* s_Wakeups;
+  s_Wakeups = &wakeups;
+  hostcpu_ConfigureLine(HOSTCHIP_WAKEUP_SOURCE, 7, true, [](u8) { ++*s_Wakeups; });
+  hostbus_Write16(HOSTCHIP_SLEEP_SHORT, 3);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  EXPECT_TRUE(hostchip_InDeepSleep());
+  RunTo(3 * frame + 10);
+  EXPECT_EQ(g_Frames, 0u);
+  EXPECT_EQ(wakeups, 1u);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_SLEEP_SHORT), 0);
+  EXPECT_FALSE(hostchip_InDeepSleep());
+  RunTo(4 * frame + 10);
+  EXPECT_EQ(g_Frames, 1u);  // frames interrupt again
+  // Woken early: the frames left stay in the counter.
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, 0);
+  hostbus_Write16(HOSTCHIP_SLEEP_LONG, 10);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  RunTo(6 * frame + 10);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, 0);
+  EXPECT_TRUE(hostcpu_LinePending(HOSTCHIP_WAKEUP_SOURCE));
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_SLEEP_LONG), 8);
+  hostbus_Write16(HOSTCHIP_SLEEP_LONG, 0);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);  // a halt
+  RunTo(7 * frame + 10);
+  EXPECT_EQ(wakeups, 2u);
+  EXPECT_EQ(g_Frames, 2u);
+  const t_hostchip_Sleep f = hostchip_SleepFigures();
+  EXPECT_EQ(f.v_DeepSleeps, 2u);
+  EXPECT_EQ(f.v_FramesSlept, 5u);
+  EXPECT_EQ(f.v_Halts, 1u);
+}
+
 }  // namespace
