@@ -337,6 +337,13 @@ void DSP7_11DumpFirmwareToRam();
 // restarted, no packet frame.
 void dsp_StartState();
 
+// The tone generator plays the ring of vp_notes_buff_count note
+// descriptors at pp_notes_desc_buff (they stay valid while it plays):
+// each sounds ack_tone (bits 14-0) x 20 ms, bit 15 asks for an
+// acknowledgement (indication 0x1002), ack_tone 0 ends the tone
+// (indication 0x1001).
+void DSP9_0CtrlStartTone(u8 vp_notes_buff_count, u16* pp_notes_desc_buff);
+void DSP9_1CtrlStopTone();
 void DSP9_2MutingAudio(u8 vp_mute_condition, u8 vp_direction);
 void DSP9_3CtrlInitAudioFeatures();
 void DSP9_5CtrlActivateAudioFeatures();

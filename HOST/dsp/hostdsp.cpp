@@ -6,6 +6,7 @@
 
 #include "hostbus.h"
 #include "hostcpu.h"
+#include "hostdsp9int.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void TakeJob(const u16* j, u32 n) {
   Keep(g_Dsp.a_JobList);
   Keep(g_Dsp.a_Jobs);
   g_Dsp.a_JobList.emplace_back(j, j + n);
+  hostdsp9_ToneJob(j, n);
   if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
     g_Dsp.a_Jobs.push_back({j[1], j[3], std::vector<u16>(j + 6, j + n)});
   Acknowledge(j);
@@ -239,7 +241,10 @@ const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, h
 
 }  // namespace
 
-void hostdsp_Reset() { g_Dsp = t_Dsp{}; }
+void hostdsp_Reset() {
+  g_Dsp = t_Dsp{};
+  hostdsp9_ToneReset();
+}
 
 bool hostdsp_AttachBus() { return hostbus_Attach(&kDevice, 0xFFFF8300, 0xFFFF830F); }
 

@@ -132,3 +132,21 @@ bool hostdsp_Running();
 // Answers of read-back blocks not yet read from the port, oldest first;
 // false when none is left.
 bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result);
+
+// Tone generator. The start job {0x4108, job word, 0xB43F, 8, 0xFFF6,
+// count, address high, address low} plays the ring of count 16-word note
+// descriptors at that address (ARM memory) in virtual time: each slot is
+// read when it begins and sounds ack_tone (word 15, bits 14-0) x 20 ms;
+// after a slot with bit 15 set the indication {0xC004, 7, 0x1002, 0}
+// waits at the port; a slot of ack_tone 0 ends the tone with {0xC004, 7,
+// 0x1001, 0}, as does the stop job {0x4104, job word, 0xB43F, 2}. Each
+// slot's partial k (0..2) is cos and sin coefficients at words 3 + 4k and
+// 4 + 4k, amplitude at word 6 + 4k; the audio is their sum at 8 kHz.
+struct t_hostdsp_ToneSlot {
+  u16 a_Words[16];
+  u8 v_Slot;
+};
+bool hostdsp_TonePlaying();
+u64 hostdsp_ToneStarts();
+const std::vector<t_hostdsp_ToneSlot>& hostdsp_ToneSlots();  // as played
+const std::vector<s16>& hostdsp_ToneAudio();

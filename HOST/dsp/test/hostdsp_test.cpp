@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 
@@ -155,3 +156,90 @@ TEST_F(HostDspTest, ScriptedPeerQueuesHoldsFallsSilentAndRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The indications waiting at the port (0xC004 messages: their ids); the
+// jobs' acknowledgements are read past.
+std::vector<u16> Indications() {
+  std::vector<u16> w, v;
+  while (hostdsp_Waiting()) w.push_back(hostdsp_Read16(HOSTDSP_READ));
+  for (size_t i = 0; i < w.size(); i += std::max<size_t>(1, w[i] & 0xFF))
+    if (w[i] == 0xC004 && i + 2 < w.size()) v.push_back(w[i + 2]);
+  return v;
+}
+
+struct ToneRing {
+  u16 slots[10][16] = {};
+  void Note(u32 i, s16 c, s16 s, u16 ampl, u16 ack) {
+    u16* w = slots[i];
+    std::fill(w, w + 16, 0);
+    w[3] = static_cast<u16>(c), w[4] = static_cast<u16>(s), w[6] = ampl;
+    w[7] = w[11] = 32767;
+    w[15] = ack;
+  }
+  void Start() {
+    const u32 a = rtk_PtrToU32(slots);
+    const u16 list[] = {0x4108, 0x01A7, 0xB43F, 8, 0xFFF6, 10, static_cast<u16>(a >> 16), static_cast<u16>(a), 0x2101};
+    hostdsp_TakeCommands(list, static_cast<u32>(std::size(list)));
+  }
+};
+// Static: the DSP reads ARM memory by 32-bit address.
+ToneRing g_Ring;
+
+}  // namespace
+
+// Twelve 100 ms notes of 425 Hz on the ten-slot ring: acknowledgements after
+// slots 4 and 9, the five slots played refilled on the first, the end at
+// the slot of ack_tone 0; the audio has the note's frequency.
+TEST_F(HostDspTest, ToneGeneratorPlaysTheRingAcknowledgesRefillsAndEnds) {
+  hostcpu_Reset();
+  ToneRing& r = g_Ring;
+  const s16 c = static_cast<s16>(std::lround(32767 * std::cos(2 * M_PI * 425 / 8000)));
+  const s16 s = static_cast<s16>(std::lround(32767 * std::sin(2 * M_PI * 425 / 8000)));
+  for (u32 i = 0; i < 10; ++i) r.Note(i, c, s, 8000, static_cast<u16>(5 | (i == 4 || i == 9 ? 0x8000 : 0)));
+  r.Start();
+  std::vector<std::pair<u64, u16>> ind;
+  while (hostcpu_WaitForInterrupt()) {
+    for (u16 id : Indications()) {
+      ind.push_back({hostcpu_Now(), id});
+      if (id == 0x1002 && ind.size() == 1) {
+        r.Note(0, c, s, 8000, 5);
+        r.Note(1, c, s, 8000, 5);
+        r.Note(2, c, s, 8000, 0);
+      }
+    }
+  }
+  ASSERT_EQ(ind.size(), 3u);
+  EXPECT_EQ(ind[0], (std::pair<u64, u16>{500'000'000ull, 0x1002}));
+  EXPECT_EQ(ind[1], (std::pair<u64, u16>{1'000'000'000ull, 0x1002}));
+  EXPECT_EQ(ind[2], (std::pair<u64, u16>{1'200'000'000ull, 0x1001}));
+  std::vector<u8> order;
+  for (const t_hostdsp_ToneSlot& p : hostdsp_ToneSlots()) order.push_back(p.v_Slot);
+  EXPECT_EQ(order, (std::vector<u8>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}));
+  EXPECT_FALSE(hostdsp_TonePlaying());
+  const std::vector<s16>& a = hostdsp_ToneAudio();
+  ASSERT_EQ(a.size(), 12u * 800u);
+  u32 crossings = 0;
+  for (size_t i = 1; i < 8000; ++i) crossings += (a[i - 1] < 0) != (a[i] < 0);
+  EXPECT_NEAR(crossings, 850, 4);  // one second of 425 Hz
+}
+
+// The stop job ends a playing tone with the end indication; a start job
+// without a ring plays nothing.
+TEST_F(HostDspTest, ToneGeneratorStopsOnTheStopJob) {
+  hostcpu_Reset();
+  ToneRing& r = g_Ring;
+  for (u32 i = 0; i < 10; ++i) r.Note(i, 32767, 0, 0, 50);
+  r.Start();
+  hostcpu_WaitForInterrupt();
+  EXPECT_TRUE(hostdsp_TonePlaying());
+  const u16 stop[] = {0x4104, 0x02A7, 0xB43F, 2, 0x2101};
+  hostdsp_TakeCommands(stop, 5);
+  EXPECT_FALSE(hostdsp_TonePlaying());
+  EXPECT_EQ(Indications(), std::vector<u16>{0x1001});
+  const u16 none[] = {0x4108, 0x03A7, 0xB43F, 8, 0xFFF6, 10, 0, 0, 0x2101};
+  hostdsp_TakeCommands(none, 9);
+  EXPECT_FALSE(hostdsp_TonePlaying());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+}
