@@ -280,7 +280,7 @@ const t_OperationDescriptor* rr02_03InitCellRes(u8 vp_Reason) {
         rr09_06StartReSelection();
         return s_rrm_Cch;
       }
-      rrm71_03CrePackIdle52Req(s_rrm_PsiRcvFlags.Psi1 & 0x80 ? 1 : 3, s_rrm_PsiRcvFlags.Psi1 & 0x80 ? 0 : 1);
+      rrm71_03CrePackIdle52Req(s_rrm_PsiRcvFlags.Psi1 ? 1 : 3, s_rrm_PsiRcvFlags.Psi1 ? 0 : 1);
       return s_rrm_Psa;
     }
     case RRM_CR_GPRS_EXCLUDE:

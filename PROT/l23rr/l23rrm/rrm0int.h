@@ -834,11 +834,12 @@ void rrm72_03CreDwUpdateRetryBit();
 bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 bool rrm40_91CanL1HandleDecodeReq();
 void rrm40_85GetSI2ter2bisIfPresent(u8 vp_Kind);
+// The camped cell offers GPRS: an SI3, SI4, SI7 or SI8 indicator, or SI13.
+bool rrm40_09GprsSupported();
 
 // ---------------------------------------------------------------- other RR files
 
 // Functions of the RR parts still to come (rrm99pending.cpp).
-bool rrm40_09GprsSupported();
 void rrm59_15ResetRrCcoData();
 bool rrm59_16IsRrCcoReturnToOldCell();
 void rrm80_23ConvertReselParamfromI52toI51();

@@ -76,11 +76,36 @@ void rrm40_77PrepareforCompleteAcq();
 u8 rrm40_60ProcessPartialAcq(const u8* pp_Text, u8 vp_Size, u8 vp_Group, u8 vp_RateIndex);
 void rrm40_67CpyOldPsiInfo();
 void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
+// PSI1 or PSI13 received: its supervision timers restart.
+void rrm40_StartPsiTimers();
+// PSI1 announced a PSI4 or PSI5 set not yet complete.
+bool rrm40_Psi45Pending();
+// Layer 1 reads the PSI4/PSI5 sets still missing (marked for a partial
+// acquisition), or only the periodic PSIs.
+void rrm40_Idle52ForMissingPsi45();
 // Layer 1 can take a decoding order: not in transfer before it entered it.
 bool rrm40_91CanL1HandleDecodeReq();
 extern u8 v_rrm_L1aNotYetInPtr;
 // The stored SI4 announces SI7 and SI8.
 bool rrm40_27Si7And8Present();
+
+// PSIs in the packet states: a PBCCH block (MAC header first) in Psa and
+// while camped (I52, Gap), a PSI RLC forwarded (message octet first), and
+// a BCCH block of the camped cell in I51 (RR's received PH_CCCH_IND). Each
+// gives the next state, or null to stay.
+const t_OperationDescriptor* rrm40_04PsaHandlePSI(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
+const t_OperationDescriptor* rrm40_80PsaHandleForwardedPsi(const u8* pp_Text);
+const t_OperationDescriptor* rrm40_03I52HandlePSI(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
+const t_OperationDescriptor* rrm40_73HandleForwardedPsi(const u8* pp_Text);
+const t_OperationDescriptor* rrm40_01I51HandleSI();
+// Rows of Psa and Gap.
+const t_OperationDescriptor* rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_05Psa_RR_ACT_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_06Psa_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_09Psa_T3178_EXPIRED(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr13_13Gap_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
 
 // SI13 and PSI13 in GPRS states.
 bool rrm40_12BcchChMkIncOne(u8 vp_Received);
@@ -223,6 +248,9 @@ void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
+// PSI4's interference channels and PSI5's measurement order applied.
+void rr44_01ProcessPSI4();
+void rr44_02ProcessPSI5();
 
 // ---------------------------------------------------------------- MAC and RLC
 

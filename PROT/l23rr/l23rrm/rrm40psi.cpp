@@ -375,7 +375,10 @@ u8 rrm40_60ProcessPartialAcq(const u8* pp_Text, u8 vp_Size, u8 vp_Group, u8 vp_R
     }
     rrm40_28UpdateMa();
     rrm40_ClearPsi2Tables();
-    if (vl_Rac != v_rrm_Rac || vl_Att != v_rrm_Attach) rrm54_04CreRrActInd();
+    if (vl_Rac != v_rrm_Rac || vl_Att != v_rrm_Attach) {
+      rrm54_04CreRrActInd();
+      rrm51_04PutMessageBuffer();
+    }
     vl_Done |= 0x02;
   }
   if (p.Psi3 && !vl_Before.Psi3 && s_rrm_PsiRcvFlags.Psi3) {
@@ -420,4 +423,27 @@ void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo() {
   }
   if (v_rrm_PartialAcq.Psi4) missing(s.PSI4_RateGroup, s.PSI4_RateIndex, s.Psi4BitMap, s.Psi4Count, RRM_PSI45_INST);
   if (v_rrm_PartialAcq.Psi5) missing(s.PSI5_RateGroup, s.PSI5_RateIndex, s.Psi5BitMap, s.Psi5Count, RRM_PSI45_INST);
+}
+
+void rrm40_StartPsiTimers() {
+  rrm51_09StartTimer(T_PSI_1_13);
+  rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+  v_rrm_PSI_1_13_RECEIPT = 1;
+}
+
+bool rrm40_Psi45Pending() {
+  const T_rrm_PsiRcvFlags& f = s_rrm_PsiRcvFlags;
+  return (f.Psi4ToBeRcv && !f.Psi4) || (f.Psi5ToBeRcv && !f.Psi5);
+}
+
+void rrm40_Idle52ForMissingPsi45() {
+  if (!rrm40_Psi45Pending()) {
+    rrm71_03CrePackIdle52Req(2, 1);
+    return;
+  }
+  const T_rrm_PsiRcvFlags& f = s_rrm_PsiRcvFlags;
+  rrm40_25SetAcqFlag(RRM_ACQ_PSI);
+  v_rrm_PartialAcq.Psi4 = f.Psi4ToBeRcv && !f.Psi4;
+  v_rrm_PartialAcq.Psi5 = f.Psi5ToBeRcv && !f.Psi5;
+  rrm71_03CrePackIdle52Req(2, 2);
 }

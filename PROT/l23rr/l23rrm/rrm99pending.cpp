@@ -35,7 +35,6 @@ RRM_STATE_SAVE(s_rrm_Nro, s_rrm_SaveInputTable3);
 RRM_STATE_SAVE(s_rrm_Nrt, s_rrm_SaveInputTable3);
 RRM_STATE(s_rrm_I51);
 RRM_STATE(s_rrm_I52);
-RRM_STATE_SAVE(s_rrm_Psa, s_rrm_SaveInputTable7);
 RRM_STATE(s_rrm_Ptr);
 RRM_STATE(s_rrm_PtrTestMode);
 
@@ -62,7 +61,9 @@ RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
 RRM_PENDING(rr15_08Idl_MPH_SMSCB_DATA_IND)
 RRM_PENDING(rr29_08Psa_RAM_START_MAC_PROCEDURE_IND)
-RRM_PENDING(rr29_09Psa_T3178_EXPIRED)
+RRM_PENDING(rr29_01Psa_MPH_CCCH_IND)
+RRM_PENDING(rr29_10Psa_PH_PACK_REESTAB_CNF)
+RRM_PENDING(rr32_04I52_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr31_02I51_PH_PACK_EXT_MEAS_CNF)
 RRM_PENDING(rr31_03I51_PH_PACK_MEAS_IND)
 RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
@@ -71,8 +72,6 @@ RRM_PENDING(rr31_12I51_T3178_EXPIRED)
 RRM_PENDING(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND)
 RRM_PENDING(rr41_03All_T_RRM_ABNORMAL_RESEL)
 RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
-RRM_PENDING(rr13_12Gap_PH_PACK_PBCCH_IND)
-RRM_PENDING(rr13_13Gap_RLM_DW_FORWARD_PSI_IND)
 RRM_PENDING(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND)
 RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
@@ -88,7 +87,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
-bool rrm40_09GprsSupported() { return false; }
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 void rrm59_15ResetRrCcoData() {}
@@ -147,3 +145,6 @@ void rrm83_30UpdateCellListPmoPcco() {}
 void rrm81_04CalculateC1Only(T_cell_info*) {}
 // No cell change order yet: no cell is its target.
 bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }
+// No PSI4 interference or PSI5 measurement order is applied yet.
+void rr44_01ProcessPSI4() {}
+void rr44_02ProcessPSI5() {}
