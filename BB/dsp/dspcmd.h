@@ -44,6 +44,8 @@ extern u16 v_dsp_TchIdCounter;
 extern u8 v_dsp_Data_Config;
 extern u8 v_dsp_StopMelPending, v_dsp_AdvMute_hando_activated, v_dsp_WaitForAECAudioInit, v_dsp_Tchloop_Mute;
 extern u8 v_dsp_Full_PCCCH_Download;
+// Handover countdown: set by RR and LAPDm, counted down by the audio control.
+extern u8 v_dsp_hando_inprogress;
 
 // ---- Records ------------------------------------------------------------------------------
 

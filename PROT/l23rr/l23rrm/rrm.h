@@ -7,6 +7,7 @@
 #pragma once
 
 #include "guf.h"
+#include "l2m.h"
 #include "rtkproc.h"
 
 // ---------------------------------------------------------------- RR_ primitives
@@ -70,12 +71,7 @@ typedef struct st_imsi {
   u8 imsi_con[8];  // as in EF IMSI, without its length octet
 } T_imsi;
 
-enum : u8 { RR_L3_MSG_MAX = 251 };
-typedef struct st_l3_message {
-  u8 sapi;  // 0 or 3
-  u8 length;
-  u8 msg[RR_L3_MSG_MAX];
-} T_l3_message;
+enum : u8 { RR_L3_MSG_MAX = L2M_MSG_MAX };
 
 // From MM or GMM.
 typedef struct st_rr_act_req {

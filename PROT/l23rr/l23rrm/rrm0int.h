@@ -20,8 +20,6 @@ inline T* rrm_BodyAs(T_FsmMsg* pp_Msg) {
   return reinterpret_cast<T*>(rrm_Body(pp_Msg));
 }
 
-// LAPDm's primitives that RR builds here.
-enum : t_OperationType { DL_CONNECT_REQ = 0x0100, DL_DATA_REQ = 0x0138, DL_UNIT_DATA_IND = 0x0133 };
 // Inputs of the fallback rows from other families.
 enum : t_OperationType {
   MOBI_ENV_PLUG_IN_IND = 0x0A0E,
@@ -51,6 +49,9 @@ void rrm53_ClearSendState(u8* pp_L3, u8 vp_Length);
 // SAPI 0 writes N(SD) into bit 0x40 of the message-type octet and toggles
 // it, result 0; on SAPI 3 result 256 (the destination word less one).
 u16 rrm53_12PreDlDataReq();
+// Sends MM's RR_DATA_REQ (the received message) to LAPDm as DL_DATA_REQ
+// on its SAPI, prepared as above.
+void rrm53_SendDlDataReq();
 
 extern T_FsmMsg* p_rrm_KeptPagMessagePtr;
 extern T_FsmMsg* p_rrm_KeptEstabMessagePtr;

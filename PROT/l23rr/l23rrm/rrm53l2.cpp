@@ -23,3 +23,8 @@ u16 rrm53_12PreDlDataReq() {
   v_rrm_SendStateVariable ^= 1;
   return DEST_SAPI_0;
 }
+
+void rrm53_SendDlDataReq() {
+  const u16 vl_Dest = rrm53_12PreDlDataReq();
+  rrm51_05PutReceivedMessage(static_cast<u16>(vl_Dest + PROCESS_L2M), DL_DATA_REQ);
+}

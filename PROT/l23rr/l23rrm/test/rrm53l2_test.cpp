@@ -44,4 +44,20 @@ TEST_F(SendSequence, SapiThreeAndShortRequestsKeepTheirOctets) {
   EXPECT_EQ(v_rrm_SendStateVariable, 0);
 }
 
+// MM's messages go to LAPDm's instance of their SAPI as DL_DATA_REQ.
+TEST_F(SendSequence, DataRequestsGoToTheirSapi) {
+  v_rrm_SendStateVariable = 1;
+  Received(RR_DATA_REQ, {0, 2, 0x05, 0x14}, PROCESS_MM);
+  rrm53_SendDlDataReq();
+  Received(RR_DATA_REQ, {3, 2, 0x09, 0x01}, PROCESS_MM);
+  rrm53_SendDlDataReq();
+  Run();
+  const auto sent = Of(DL_DATA_REQ);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].to, rtk_MakeIdentity(0, PROCESS_L2M));
+  EXPECT_EQ(sent[0].body, (Bytes{0, 2, 0x05, 0x54}));
+  EXPECT_EQ(sent[1].to, rtk_MakeIdentity(1, PROCESS_L2M));
+  EXPECT_EQ(sent[1].body, (Bytes{3, 2, 0x09, 0x01}));
+}
+
 }  // namespace
