@@ -857,3 +857,55 @@ bool rrm61_01SmscbReqToListen();
 void rrm80_20NMOChangeIndNeeded(u8 vp_Kind);
 void rrm40_74ProcessSi4RestOctets(const u8* pp_Block);
 s16 rrm81_17GetGprsReselectOffset(u8 vp_Code);
+
+// ---------------------------------------------------------------- RR messages
+
+extern u8 v_rrm_StatusToBeSend, v_rrm_PagingForPacket, v_rrm_LastEstabChannelType, v_rrm_Mm_Procedure;
+// The layer-3 message of the DL_DATA_IND or DL_UNIT_DATA_IND in hand and
+// its length L, bounded by the message block.
+const u8* rrm56_DcchMessage(u8* pp_Length);
+// The network's dedicated message examined: 1 accepted, 0 rejected with
+// v_rrm_RrCause (and v_rrm_StatusToBeSend when RR STATUS answers it).
+u8 rrm56_27DcchMsgCorrect();
+// An accepted assignment, handover or PDCH assignment brings the frequency
+// information it needs: 1, else 0 with the cause.
+u8 rrm56_12ChannelInfoComplete();
+// Element checks: false with v_rrm_RrCause set.
+bool rrm56_01ExamineCellChannelDesc(u8 vp_CChd);
+bool rrm56_02ExamineCellDesc(const u8* pp_Ie);
+bool rrm56_03ExamineChannelDesc(const u8* pp_Ie);
+bool rrm56_04ExamineChannelMode(u8 vp_Mode);
+bool rrm56_06ExamineMobileAllocation(const u8* pp_MobAllocIE, const u8* pp_CellChanDescIE);
+bool rrm56_07ExamineRrCause(u8 vp_Cause);
+bool rrm56_41ExamineFreqShortList(const u8* pp_Ie);
+bool rrm56_42ExamineFreqList(const u8* pp_Ie);
+bool rrm56_46ExamineFreqChannelSeq(const u8* pp_Ie);
+bool rrm56_47ExamineChannelDescBefore(const u8* pp_Ie);
+bool rrm56_48ExamineCiphering(u8 vp_Setting);
+bool rrm56_49ExamineTimingAdvance(u8 vp_Ta);
+bool rrm56_61ArfcnIsAllowed(T_radio_freq_no vp_Arfcn);
+bool rrm56_66ExamineMultiRateConfiguration(const u8* pp_Ie);
+bool rrm56_72CheckAllFreqInSameBand(const T_radio_freq_no* pp_List, u8 vp_Max);
+// Conversions into s_rrm_Assign's records.
+void rrm56_14ConvChannelDescription(const u8* pp_Ie, T_channel_desc* pp_Out);
+void rrm56_17ConvMobileAllocation(u8 vp_Length, const u8* pp_Bits, T_mobile_alloc* pp_Out);
+// RR's messages to LAPDm SAPI 0.
+void rrm56_19CreAssignFailure();
+void rrm56_20CreChannelModeModifyAck(u8 vp_Type);
+void rrm56_21CreCipherModeComplete();
+void rrm56_22CreHandoverFailure();
+void rrm56_23CreMeasReport(const Ph_DediMeasInd_t* pp_Meas);
+void rrm56_24CrePagingResponseMsg();
+void rrm56_25CreRrStatus(u8 vp_Cause);
+void rrm56_26CreTestModeCnf();
+void rrm56_52CreClassmarkChangeMessage();
+// Channel request contents from MM's RR_ESTABLISH_REQ in hand.
+void rrm56_56SaveEstablishReasonFromMM();
+// The CCCH indication in hand: a paging for the handset (channel needed in
+// s_rrm_Assign, v_rrm_PagingForPacket), an assignment or reject for one of
+// its channel requests.
+bool rrm56_30OurPaging();
+bool rrm56_28ImmediateAssignForUs();
+void rrm56_55SaveImmAssCmdMessage(const u8* pp_Msg, u8 vp_IndexChanDesc, u8 vp_IndexTimAdv);
+bool rrm59_01CheckComplete();
+bool rrm59_02CompareReqReference(const u8* pp_Reference);

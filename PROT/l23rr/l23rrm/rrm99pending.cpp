@@ -93,19 +93,11 @@ void rrm59_15ResetRrCcoData() {}
 bool rrm59_16IsRrCcoReturnToOldCell() { return false; }
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
-void rrm56_18ConvStartingTime(const u8*) {}
 bool rrm61_01SmscbReqToListen() { return false; }
 void rrm80_20NMOChangeIndNeeded(u8) {}
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 // No GPRS reselection offsets yet.
 s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
-
-// No multirate configuration: the default words.
-void rrm56_67ConvMultiRateConfiguration(u16* pp_AmrConf, const u8*) {
-  pp_AmrConf[0] = 0;
-  pp_AmrConf[1] = 0xFFFF;
-  pp_AmrConf[2] = 0xFFFF;
-}
 
 // Extended reporting period: 60 x 2^code seconds, 0 for 8 and above.
 u16 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code < 8 ? static_cast<u16>(60u << vp_Code) : 0; }
@@ -125,8 +117,6 @@ const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; 
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 // No access procedure yet: no paging is being answered.
 bool rrm59_07PagingPerformed() { return false; }
-// No CCCH message matching yet: no paging is for the handset.
-bool rrm56_30OurPaging() { return false; }
 bool rrm42_05OurPagingIsForCircuit() { return true; }
 bool rrm42_06OurPagingContainsPtmsi() { return false; }
 void rrm61_16CbchChanged() {}

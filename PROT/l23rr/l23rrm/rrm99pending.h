@@ -50,7 +50,6 @@ void rrm81_26SendReadNearBcchReq();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 bool rrm59_07PagingPerformed();
-bool rrm56_30OurPaging();
 bool rrm42_05OurPagingIsForCircuit();
 bool rrm42_06OurPagingContainsPtmsi();
 void rrm61_16CbchChanged();

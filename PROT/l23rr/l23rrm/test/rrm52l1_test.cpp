@@ -298,13 +298,18 @@ TEST_F(L1, DedicatedRequestForAHandoverOnAHoppingChannel) {
 
 TEST_F(L1, FrequencyRedefinitionOnlyForItsCause) {
   Camp(20, 1, 1, 3, kKitImsi);
-  Received(0x0131, Bytes(12, 0), PROCESS_L2M);
+  // The message's starting time (at the offset its octet 7 names): T1' 0,
+  // T3 10, T2 5.
+  Bytes m(12, 0);
+  m[7] = 8;
+  m[8] = 0x01;
+  m[9] = 0x45;
+  Received(0x0131, m, PROCESS_L2M);
   v_rrm_RrCause = 0;
   EXPECT_FALSE(rrm52_14CreModeAllocReq(1));
   Run();
   EXPECT_TRUE(Of(PH_MOD_ALLOC_REQ).empty());
   v_rrm_RrCause = 10;
-  s_rrm_Assign.starting_time = {1, 0, 10, 5};
   EXPECT_TRUE(rrm52_14CreModeAllocReq(1));
   const Bytes b = Request(PH_MOD_ALLOC_REQ);
   EXPECT_EQ(b.size(), 136u);
