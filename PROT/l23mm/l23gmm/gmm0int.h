@@ -365,6 +365,11 @@ void gmm49_11AlgoErr();
 // The messages every reading state answers alike (identity, A&C request and
 // reject): true when rp_Msg was one; *pp_Next then holds the next state.
 bool gmm49_12Common(const t_gmm_Decoded& rp_Msg, u32 vp_GdCode, const t_OperationDescriptor** pp_Next);
+// A received frame in a reading state: taken, checked and decoded, SM's
+// passed on where vp_SmToSmr, the common messages answered. True when a
+// GMM message remains for the state; else *pp_Next is the next state.
+bool gmm49_13Receive(t_RtkObject* pp_Object, u32 vp_GdCode, bool vp_SmToSmr, t_gmm_Decoded* pp_Msg,
+                     const t_OperationDescriptor** pp_Next);
 
 // TLLI and counters (gmm46att).
 void gmm46_UnassignTlli();
@@ -375,6 +380,20 @@ void gmm46_AnnounceLocalTlli();
 bool gmm46_TakePtmsi(const t_gmm_Decoded& rp_Msg);
 // Cell, RAI and new-camped-cell value lost.
 void gmm46_CellLost();
+// No cell: cell, RAI and new-camped-cell value lost, then the steps asked:
+// a LAU answer re-posted, flags cleared, CAPI_REG_STATE_IND (7, 65, 51).
+enum : u8 { GMM_NOCELL_REPOST = 1, GMM_NOCELL_CLEAR_LLF = 2, GMM_NOCELL_CLEAR_FORBIDDEN = 4, GMM_NOCELL_REPORT = 8 };
+void gmm46_NoCell(u8 vp_Steps);
+#define GMM_NO_CELL(name, steps) \
+  GMM_HANDLER(name) {            \
+    gmm_Take(pp_Object);         \
+    gmm46_NoCell(steps);         \
+    return nullptr;              \
+  }
+// LLC's lower-layer failure during a procedure (the input): false for a
+// status other than 0 and 1; else LLC flushed, the procedure's timer stopped
+// and its expiry counter cleared, cause class 1 cause 3, *pp_Status set.
+bool gmm46_LowerLayerFailure(t_OperationType vp_Timer, u8* pp_ExpiryCounter, u8* pp_Status);
 // MM's cell indication and attach request of the input (null when short).
 const t_mmgm_CellInd* gmm46_CellIndOfInput();
 const t_mmgm_AttachReq* gmm46_AttachReqOfInput();

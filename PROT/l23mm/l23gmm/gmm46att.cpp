@@ -47,6 +47,27 @@ void gmm46_CellLost() {
   v_gmm_NewCampedCell = 0;
 }
 
+bool gmm46_LowerLayerFailure(t_OperationType vp_Timer, u8* pp_ExpiryCounter, u8* pp_Status) {
+  if (gmm_BodyLength(p_gmm_InFsmMsgPtr) < sizeof(t_llm_StatusInd)) return false;
+  *pp_Status = gmm_BodyAs<const t_llm_StatusInd>(p_gmm_InFsmMsgPtr)->v_LLMStatus;
+  if (*pp_Status > 1) return false;
+  gmm34_17SendLlmFlushBufferReq();
+  gmm41_03StopTimer(vp_Timer);
+  *pp_ExpiryCounter = 0;
+  v_gmm_CauseSelect = GMM_CLASS_INTERNAL;
+  v_gmm_Cause = 3;
+  v_gmm_LowerLayerFailure = 1;
+  return true;
+}
+
+void gmm46_NoCell(u8 vp_Steps) {
+  if ((vp_Steps & GMM_NOCELL_REPOST) != 0) gmm46_RePost();
+  gmm46_CellLost();
+  if ((vp_Steps & GMM_NOCELL_CLEAR_LLF) != 0) v_gmm_LowerLayerFailure = 0;
+  if ((vp_Steps & GMM_NOCELL_CLEAR_FORBIDDEN) != 0) v_gmm_LaiForbidden = 0;
+  if ((vp_Steps & GMM_NOCELL_REPORT) != 0) gmm31_02SendCapiRegStateInd(GMM_REG_NO_SERVICE, GMM_CAPI_GMM, 51);
+}
+
 // ---------------------------------------------------------------- cells
 
 u16 gmm46_CellId(const t_mmgm_CellInd& rp_Ind) {
@@ -426,26 +447,13 @@ GMM_HANDLER(gmm05_03MmGmNoCellInd) {
 
 GMM_HANDLER(gmm06_04MmGmNoCellInd) {
   gmm_Take(pp_Object);
-  StopRetries();
-  gmm46_CellLost();
-  NoService(CAUSE_LOWER_LAYER);
+  gmm41_03StopTimer(T3302);
+  gmm41_03StopTimer(T3311);
+  gmm46_NoCell(GMM_NOCELL_REPOST | GMM_NOCELL_REPORT);
   return nullptr;
 }
-
-GMM_HANDLER(gmm07_04MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  v_gmm_LowerLayerFailure = 0;
-  NoService(CAUSE_LOWER_LAYER);
-  return nullptr;
-}
-
-GMM_HANDLER(gmm08_02MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  v_gmm_LowerLayerFailure = v_gmm_LaiForbidden = 0;
-  return nullptr;
-}
+GMM_NO_CELL(gmm07_04MmGmNoCellInd, GMM_NOCELL_CLEAR_LLF | GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm08_02MmGmNoCellInd, GMM_NOCELL_CLEAR_LLF | GMM_NOCELL_CLEAR_FORBIDDEN)
 
 // Suspension and resumption.
 GMM_HANDLER(gmm06_06MmGmSuspendReq) {
@@ -762,15 +770,8 @@ GMM_HANDLER(gmm11_06MmGmSuspendReq) {
 
 GMM_HANDLER(gmm11_11LlmStatusInd) {
   gmm_Take(pp_Object);
-  if (gmm_BodyLength(p_gmm_InFsmMsgPtr) < sizeof(t_llm_StatusInd)) return nullptr;
-  const u8 vl_Status = gmm_BodyAs<const t_llm_StatusInd>(p_gmm_InFsmMsgPtr)->v_LLMStatus;
-  if (vl_Status > 1) return nullptr;
-  gmm34_17SendLlmFlushBufferReq();
-  gmm41_03StopTimer(T3310);
-  v_gmm_T3310ExpiredCounter = 0;
-  v_gmm_CauseSelect = GMM_CLASS_INTERNAL;
-  v_gmm_Cause = 3;
-  v_gmm_LowerLayerFailure = 1;
+  u8 vl_Status = 0;
+  if (!gmm46_LowerLayerFailure(T3310, &v_gmm_T3310ExpiredCounter, &vl_Status)) return nullptr;
   if (vl_Status == 1) {
     gmm31_02SendCapiRegStateInd(GMM_REG_RETRYING, GMM_CAPI_GMM, CAUSE_LOWER_LAYER);
     AttachEnds();
@@ -797,12 +798,9 @@ GMM_HANDLER(gmm11_15T3310Expired) {
 }
 
 GMM_HANDLER(gmm11_12LlmUnitDataInd) {
-  gmm_Take(pp_Object);
   t_gmm_Decoded m;
-  u8 vl_Result = 0;
-  if (!gmm34_98ReceiveFrame(GD_FRAME_11, false, &m, &vl_Result)) return nullptr;
   const t_OperationDescriptor* pl_Next = nullptr;
-  if (gmm49_12Common(m, GD_FRAME_11, &pl_Next)) return pl_Next;
+  if (!gmm49_13Receive(pp_Object, GD_FRAME_11, false, &m, &pl_Next)) return pl_Next;
   switch (m.v_MsgTyp) {
     case GMM_MT_ATTACH_ACC: return AttachAccept(m);
     case GMM_MT_ATTACH_REJ: return AttachReject(m);

@@ -699,12 +699,9 @@ const t_OperationDescriptor* DetachEndsLocally() {
 }  // namespace
 
 GMM_HANDLER(gmm09_14LlmUnitDataInd) {
-  gmm_Take(pp_Object);
   t_gmm_Decoded m;
-  u8 vl_Result = 0;
-  if (!gmm34_98ReceiveFrame(GD_FRAME_09, false, &m, &vl_Result)) return nullptr;
   const t_OperationDescriptor* pl_Next = nullptr;
-  if (gmm49_12Common(m, GD_FRAME_09, &pl_Next)) return pl_Next;
+  if (!gmm49_13Receive(pp_Object, GD_FRAME_09, false, &m, &pl_Next)) return pl_Next;
   switch (m.v_MsgTyp) {
     case GMM_MT_DETACH_ACC:
       gmm41_03StopTimer(T3321);
@@ -817,12 +814,9 @@ const t_OperationDescriptor* ImsiDetachEnds() {
 }  // namespace
 
 GMM_HANDLER(gmm13_13LlmUnitDataInd) {
-  gmm_Take(pp_Object);
   t_gmm_Decoded m;
-  u8 vl_Result = 0;
-  if (!gmm34_98ReceiveFrame(GD_FRAME_13, true, &m, &vl_Result)) return nullptr;
   const t_OperationDescriptor* pl_Next = nullptr;
-  if (gmm49_12Common(m, GD_FRAME_13, &pl_Next)) return pl_Next;
+  if (!gmm49_13Receive(pp_Object, GD_FRAME_13, true, &m, &pl_Next)) return pl_Next;
   switch (m.v_MsgTyp) {
     case GMM_MT_DETACH_ACC:
       gmm41_03StopTimer(T3321);
@@ -883,12 +877,7 @@ GMM_HANDLER(gmm13_03MmGmCellInd) {
   return nullptr;
 }
 
-GMM_HANDLER(gmm13_04MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  gmm31_02SendCapiRegStateInd(GMM_REG_NO_SERVICE, GMM_CAPI_GMM, CAUSE_NO_CELL);
-  return nullptr;
-}
+GMM_NO_CELL(gmm13_04MmGmNoCellInd, GMM_NOCELL_REPORT)
 
 GMM_HANDLER(gmm13_06MmGmSuspendReq) {
   gmm_Take(pp_Object);

@@ -245,12 +245,9 @@ u8 gmm46_RetryType(u8 vp_Exception) {
 // ---------------------------------------------------------------- RoutingAreaUpdatingInitiated
 
 GMM_HANDLER(gmm20_15LlmUnitDataInd) {
-  gmm_Take(pp_Object);
   t_gmm_Decoded m;
-  u8 vl_Result = 0;
-  if (!gmm34_98ReceiveFrame(GD_FRAME_20, true, &m, &vl_Result)) return nullptr;
   const t_OperationDescriptor* pl_Next = nullptr;
-  if (gmm49_12Common(m, GD_FRAME_20, &pl_Next)) return pl_Next;
+  if (!gmm49_13Receive(pp_Object, GD_FRAME_20, true, &m, &pl_Next)) return pl_Next;
   switch (m.v_MsgTyp) {
     case GMM_MT_UPDATE_ACC: return UpdateAccept(m);
     case GMM_MT_UPDATE_REJ: return UpdateReject(m);
@@ -300,15 +297,8 @@ GMM_HANDLER(gmm20_18T3330Expired) {
 
 GMM_HANDLER(gmm20_13LlmStatusInd) {
   gmm_Take(pp_Object);
-  if (gmm_BodyLength(p_gmm_InFsmMsgPtr) < sizeof(t_llm_StatusInd)) return nullptr;
-  const u8 vl_Status = gmm_BodyAs<const t_llm_StatusInd>(p_gmm_InFsmMsgPtr)->v_LLMStatus;
-  if (vl_Status > 1) return nullptr;
-  gmm34_17SendLlmFlushBufferReq();
-  gmm41_03StopTimer(T3330);
-  v_gmm_T3330ExpiredCounter = 0;
-  v_gmm_CauseSelect = GMM_CLASS_INTERNAL;
-  v_gmm_Cause = 3;
-  v_gmm_LowerLayerFailure = 1;
+  u8 vl_Status = 0;
+  if (!gmm46_LowerLayerFailure(T3330, &v_gmm_T3330ExpiredCounter, &vl_Status)) return nullptr;
   if (Postponed()) return gmm47_08PostponedDetachEndsUpdate();
   if (vl_Status == 1) {
     gmm31_02SendCapiRegStateInd(GMM_REG_RETRYING, GMM_CAPI_GMM, CAUSE_LOWER_LAYER);

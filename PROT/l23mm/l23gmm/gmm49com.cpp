@@ -213,6 +213,15 @@ bool gmm49_12Common(const t_gmm_Decoded& rp_Msg, u32 vp_GdCode, const t_Operatio
   }
 }
 
+bool gmm49_13Receive(t_RtkObject* pp_Object, u32 vp_GdCode, bool vp_SmToSmr, t_gmm_Decoded* pp_Msg,
+                     const t_OperationDescriptor** pp_Next) {
+  gmm_Take(pp_Object);
+  *pp_Next = nullptr;
+  u8 vl_Result = 0;
+  if (!gmm34_98ReceiveFrame(vp_GdCode, vp_SmToSmr, pp_Msg, &vl_Result)) return false;
+  return !gmm49_12Common(*pp_Msg, vp_GdCode, pp_Next);
+}
+
 bool gmm49_09TestMode(u32 vp_GdCode) {
   const u8* pl_L3 = nullptr;
   u16 vl_Length = 0;

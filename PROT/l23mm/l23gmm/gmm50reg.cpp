@@ -9,12 +9,10 @@ namespace {
 enum : u32 { GD_FRAME_12 = 0xD30C0D00, GD_FRAME_14 = 0xD30E0C00 };
 
 // RegNormalService and RegAttemptingToUpdateMm read alike.
-const t_OperationDescriptor* Registered(u32 vp_GdCode) {
+const t_OperationDescriptor* Registered(t_RtkObject* pp_Object, u32 vp_GdCode) {
   t_gmm_Decoded m;
-  u8 vl_Result = 0;
-  if (!gmm34_98ReceiveFrame(vp_GdCode, true, &m, &vl_Result)) return nullptr;
   const t_OperationDescriptor* pl_Next = nullptr;
-  if (gmm49_12Common(m, vp_GdCode, &pl_Next)) return pl_Next;
+  if (!gmm49_13Receive(pp_Object, vp_GdCode, true, &m, &pl_Next)) return pl_Next;
   switch (m.v_MsgTyp) {
     case GMM_MT_PTMSI_CMD: gmm49_05PtmsiReallocation(m); return nullptr;
     case GMM_MT_ATTACH_ACC: gmm49_06RepeatedAttachAccept(m); return nullptr;
@@ -29,13 +27,10 @@ const t_OperationDescriptor* Registered(u32 vp_GdCode) {
 GMM_HANDLER(gmm12_13LlmUnitDataInd) {
   gmm_Take(pp_Object);
   if (gmm49_09TestMode(GD_FRAME_12)) return nullptr;
-  return Registered(GD_FRAME_12);
+  return Registered(pp_Object, GD_FRAME_12);
 }
 
-GMM_HANDLER(gmm14_12LlmUnitDataInd) {
-  gmm_Take(pp_Object);
-  return Registered(GD_FRAME_14);
-}
+GMM_HANDLER(gmm14_12LlmUnitDataInd) { return Registered(pp_Object, GD_FRAME_14); }
 
 // Packet paging, with the handler's code for an unknown identity type.
 #define GMM_PAGING(name, code)     \
@@ -274,50 +269,16 @@ GMM_HANDLER(gmm19_01MmGmCellInd) {
 
 // ---------------------------------------------------------------- no cell
 
-GMM_HANDLER(gmm12_04MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  NoService(CAUSE_LOWER_LAYER);
-  return nullptr;
-}
-
-#define GMM_NO_CELL_RETRYING(name) \
-  GMM_HANDLER(name) {              \
-    gmm_Take(pp_Object);           \
-    gmm46_RePost();                \
-    gmm46_CellLost();              \
-    NoService(CAUSE_LOWER_LAYER);  \
-    return nullptr;                \
-  }
-GMM_NO_CELL_RETRYING(gmm14_03MmGmNoCellInd)
-GMM_NO_CELL_RETRYING(gmm17_04MmGmNoCellInd)
+GMM_NO_CELL(gmm12_04MmGmNoCellInd, GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm14_03MmGmNoCellInd, GMM_NOCELL_REPOST | GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm17_04MmGmNoCellInd, GMM_NOCELL_REPOST | GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm16_04MmGmNoCellInd, GMM_NOCELL_CLEAR_FORBIDDEN | GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm18_04MmGmNoCellInd, GMM_NOCELL_CLEAR_LLF | GMM_NOCELL_REPORT)
+GMM_NO_CELL(gmm19_02MmGmNoCellInd, GMM_NOCELL_CLEAR_LLF | GMM_NOCELL_CLEAR_FORBIDDEN)
 
 GMM_HANDLER(gmm15_04MmGmNoCellInd) {
   gmm_Take(pp_Object);
   v_gmm_NewCampedCell = 0;
-  return nullptr;
-}
-
-GMM_HANDLER(gmm16_04MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  v_gmm_LaiForbidden = 0;
-  NoService(CAUSE_LOWER_LAYER);
-  return nullptr;
-}
-
-GMM_HANDLER(gmm18_04MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  v_gmm_LowerLayerFailure = 0;
-  NoService(CAUSE_LOWER_LAYER);
-  return nullptr;
-}
-
-GMM_HANDLER(gmm19_02MmGmNoCellInd) {
-  gmm_Take(pp_Object);
-  gmm46_CellLost();
-  v_gmm_LowerLayerFailure = v_gmm_LaiForbidden = 0;
   return nullptr;
 }
 

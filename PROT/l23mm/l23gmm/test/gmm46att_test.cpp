@@ -11,10 +11,6 @@ namespace {
 
 using namespace gmmtest;
 
-const Bytes kRai = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x05};
-const Bytes kOtherRai = {0x00, 0xF1, 0x10, 0x00, 0x02, 0x07};
-const Bytes kLoci = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0xEF, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x00};
-
 class GmmAttach : public GmmTest {
  protected:
   void SetUp() override {
@@ -22,11 +18,6 @@ class GmmAttach : public GmmTest {
     card[35] = {1, 2, 3, 4, 5, 6, 7, 8, 3};
     card[36] = kLoci;
   }
-  // MMGM_CELL_IND: RAI, cell, T3212, new-camped-cell value, mode.
-  static Bytes Cell(const Bytes& rai, u16 cell = 1, u8 nmo = GMM_NMO_I, u8 camped = 1, u8 t3212 = 10) {
-    return Cat({rai, {0, 0, static_cast<u8>(cell >> 8), static_cast<u8>(cell), t3212, camped, nmo, 0}});
-  }
-  void CellInd(const Bytes& body) { Inject(MMGM_CELL_IND, body, PROCESS_MM); }
   // GMM attaching in RegAttachInitiated on the cell of kRai, the request
   // sent and confirmed: service 0 GPRS, 2 combined.
   void Attaching(u8 service, u8 nmo = GMM_NMO_I) {
@@ -40,12 +31,6 @@ class GmmAttach : public GmmTest {
     ASSERT_EQ(State(), s_gmm_RegAttachInitiated);
     ASSERT_EQ(v_gmm_T3310Running, 1);
     got.clear();
-  }
-  // CAPI_REG_STATE_IND's (state, class, cause) in order.
-  std::vector<Bytes> RegStates() const {
-    std::vector<Bytes> v;
-    for (const Received& r : Of(CAPI_REG_STATE_IND)) v.push_back({r.body[2], r.body[0], r.body[1]});
-    return v;
   }
   static Bytes Accept(u8 result, const Bytes& rai, const Bytes& options) {
     return Cat({{0x08, 0x02, result, 0x49, 0x04}, rai, options});

@@ -12,8 +12,6 @@ namespace {
 
 using namespace gmmtest;
 
-const Bytes kLoci = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0xEF, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x00};
-
 class GmmDetach : public GmmTest {
  protected:
   void SetUp() override {
@@ -22,25 +20,7 @@ class GmmDetach : public GmmTest {
     card[36] = kLoci;
     Registered(0);
   }
-  // Attached on the cell of LOCIGPRS's RAI: kind 0 GPRS, 2 combined.
-  static void Registered(u8 kind, u8 nmo = GMM_NMO_I) {
-    Reset();
-    std::memcpy(&s_gmm_SapGloci, kLoci.data(), 14);
-    s_gmm_Ptmsi = {{0xF4, 0x12, 0x34, 0x56, 0x78}};
-    s_gmm_Rai = {{0x00, 0xF1, 0x10, 0x00, 0x01}, 0x05};
-    v_gmm_CellIdentity = 1;
-    v_gmm_Nmo = nmo;
-    v_gmm_GprsUpdateStatus = GMM_GU1;
-    v_gmm_Tlli = gmm_TlliOf(s_gmm_Ptmsi, true);
-    v_gmm_ReqService = v_gmm_AttachType = kind;
-    SetState(s_gmm_RegNormalService);
-  }
   void Detach(u8 type, u8 cls = 0, u8 cause = 0) { Inject(MMGM_DETACH_REQ, {type, cls, cause}, PROCESS_MM); }
-  std::vector<Bytes> RegStates() const {
-    std::vector<Bytes> v;
-    for (const Received& r : Of(CAPI_REG_STATE_IND)) v.push_back({r.body[2], r.body[0], r.body[1]});
-    return v;
-  }
 };
 
 TEST_F(GmmDetach, PowerOffSendsTheDetachAndEndsOnTExtinction) {

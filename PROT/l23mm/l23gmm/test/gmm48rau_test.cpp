@@ -13,9 +13,7 @@ namespace {
 
 using namespace gmmtest;
 
-const Bytes kRai = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x05};
 const Bytes kNewRai = {0x00, 0xF1, 0x10, 0x00, 0x02, 0x07};
-const Bytes kLoci = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0xEF, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x00};
 
 class GmmUpdate : public GmmTest {
  protected:
@@ -25,23 +23,6 @@ class GmmUpdate : public GmmTest {
     card[36] = kLoci;
     Registered(0);
   }
-  static void Registered(u8 kind, u8 nmo = GMM_NMO_I) {
-    Reset();
-    std::memcpy(&s_gmm_SapGloci, kLoci.data(), 14);
-    s_gmm_Ptmsi = {{0xF4, 0x12, 0x34, 0x56, 0x78}};
-    s_gmm_Rai = {{0x00, 0xF1, 0x10, 0x00, 0x01}, 0x05};
-    v_gmm_CellIdentity = 1;
-    v_gmm_Nmo = v_gmm_StoredNmo = nmo;
-    v_gmm_T3302Timeout = 10;
-    v_gmm_GprsUpdateStatus = GMM_GU1;
-    v_gmm_Tlli = gmm_TlliOf(s_gmm_Ptmsi, true);
-    v_gmm_ReqService = v_gmm_AttachType = kind;
-    SetState(s_gmm_RegNormalService);
-  }
-  static Bytes Cell(const Bytes& rai, u16 cell = 1, u8 nmo = GMM_NMO_I, u8 camped = 1) {
-    return Cat({rai, {0, 0, static_cast<u8>(cell >> 8), static_cast<u8>(cell), 10, camped, nmo, 0}});
-  }
-  void CellInd(const Bytes& body) { Inject(MMGM_CELL_IND, body, PROCESS_MM); }
   // An update of the given kind running in the RA of kRai after a new cell.
   void Updating(u8 kind) {
     Registered(kind);
@@ -53,11 +34,6 @@ class GmmUpdate : public GmmTest {
   }
   static Bytes Accept(u8 result, const Bytes& options, const Bytes& rai = kRai) {
     return Cat({{0x08, 0x09, static_cast<u8>(result << 4), 0x49}, rai, options});
-  }
-  std::vector<Bytes> RegStates() const {
-    std::vector<Bytes> v;
-    for (const Received& r : Of(CAPI_REG_STATE_IND)) v.push_back({r.body[2], r.body[0], r.body[1]});
-    return v;
   }
   std::vector<u8> UpdateTypes() const {
     std::vector<u8> v;

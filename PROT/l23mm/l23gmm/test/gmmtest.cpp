@@ -104,6 +104,9 @@ const t_TaskDescriptor g_Desc = {g_Processes, NEIGHBOURS_TASK, NEIGHBOURS_TASK, 
 }  // namespace
 
 SmrCalls smr;
+const Bytes kRai = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x05};
+const Bytes kOtherRai = {0x00, 0xF1, 0x10, 0x00, 0x02, 0x07};
+const Bytes kLoci = {0x12, 0x34, 0x56, 0x78, 0xAB, 0xCD, 0xEF, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 0x00};
 
 void HoldImsi() {
   const u8 imsi[8] = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
@@ -164,6 +167,31 @@ void GmmTest::Reset() {
   for (t_OperationType t : {T3302, T3310, T3311, T3312, T3314, T3321, T3330, TEXTINCTION}) gmm41_03StopTimer(t);
   gmm45_01ContextInit();
   std::memset(a_gmm_ForbiddenPlmnList, 0, sizeof a_gmm_ForbiddenPlmnList);
+}
+
+void GmmTest::Registered(u8 kind, u8 nmo) {
+  Reset();
+  std::memcpy(&s_gmm_SapGloci, kLoci.data(), 14);
+  s_gmm_Ptmsi = {{0xF4, 0x12, 0x34, 0x56, 0x78}};
+  std::memcpy(s_gmm_Rai.a_Lai, kRai.data(), 5);
+  s_gmm_Rai.v_Rac = kRai[5];
+  v_gmm_CellIdentity = 1;
+  v_gmm_Nmo = v_gmm_StoredNmo = nmo;
+  v_gmm_T3302Timeout = 10;
+  v_gmm_GprsUpdateStatus = GMM_GU1;
+  v_gmm_Tlli = gmm_TlliOf(s_gmm_Ptmsi, true);
+  v_gmm_ReqService = v_gmm_AttachType = kind;
+  SetState(s_gmm_RegNormalService);
+}
+
+Bytes GmmTest::Cell(const Bytes& rai, u16 cell, u8 nmo, u8 camped, u8 t3212) {
+  return Cat({rai, {0, 0, static_cast<u8>(cell >> 8), static_cast<u8>(cell), t3212, camped, nmo, 0}});
+}
+
+std::vector<Bytes> GmmTest::RegStates() const {
+  std::vector<Bytes> v;
+  for (const Received& r : Of(CAPI_REG_STATE_IND)) v.push_back({r.body[2], r.body[0], r.body[1]});
+  return v;
 }
 
 void GmmTest::AnswerHeldAlgorithms() {

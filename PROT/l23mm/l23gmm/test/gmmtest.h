@@ -66,6 +66,14 @@ class GmmTest : public rtkmsgtest::KernelTest {
   // The GMM messages sent to LLC, in order.
   std::vector<Bytes> Frames() const;
   static bool HasGd(u32 code, u8 level = DIN_GD_NON_BLOCKING) { return l3proctest::HasGd(code, level); }
+  // GMM attached in RegNormalService on cell 1 of kRai, as LOCIGPRS holds
+  // it (P-TMSI 12345678), after a reset: kind 0 GPRS, 2 combined.
+  static void Registered(u8 kind, u8 nmo = GMM_NMO_I);
+  // MMGM_CELL_IND's body: RAI, cell, mode, new-camped-cell value, T3212.
+  static Bytes Cell(const Bytes& rai, u16 cell = 1, u8 nmo = GMM_NMO_I, u8 camped = 1, u8 t3212 = 10);
+  void CellInd(const Bytes& body) { Inject(MMGM_CELL_IND, body, PROCESS_MM); }
+  // CAPI_REG_STATE_IND's (state, class, cause), in order.
+  std::vector<Bytes> RegStates() const;
   // SIM access's answers to RUN GSM ALGORITHM held back until this call,
   // then sent in order.
   void AnswerHeldAlgorithms();
@@ -81,6 +89,9 @@ class GmmTest : public rtkmsgtest::KernelTest {
  private:
   std::vector<T_FsmMsg*> kept_;
 };
+
+// The registered RAI, another one, and LOCIGPRS with the registered RAI.
+extern const Bytes kRai, kOtherRai, kLoci;
 
 // The home PLMN 001/01 IMSI 001010000000001 as MM holds it.
 void HoldImsi();
