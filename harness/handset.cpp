@@ -14,6 +14,7 @@
 #include "hostchip.h"
 #include "hostcpu.h"
 #include "hostdsp.h"
+#include "hostdspair.h"
 #include "hosti2c.h"
 #include "hosticu.h"
 #include "hostkeypad.h"
@@ -38,6 +39,8 @@ bool AttachDevices() {
         hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus()))
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
+  hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
+  hostdsp_SetAir(hostair_Cells());
   return true;
 }
 
@@ -69,6 +72,13 @@ Handset::Handset(Options options) : options_(std::move(options)) {
     std::fprintf(stderr, "harness: a device could not be attached to the register bus\n");
     std::abort();
   }
+  hostair_ResetCells();
+  for (const t_air_Cell& c : options_.cells) hostair_AddCell(c);
+  std::string error;
+  if (!options_.gsmtap_pcap.empty() && !hostair_OpenPcap(options_.gsmtap_pcap, &error)) {
+    std::fprintf(stderr, "harness: %s: %s\n", options_.gsmtap_pcap.c_str(), error.c_str());
+    std::abort();
+  }
   dinhost_SnapshotRam();
   hostmachine_Init();
   hostmachine_SetIdleHook(OnIdle);
@@ -79,6 +89,7 @@ Handset::Handset(Options options) : options_(std::move(options)) {
 Handset::~Handset() {
   if (hostnor_IsPowered()) hostnor_PowerOff();
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  if (!options_.gsmtap_pcap.empty()) hostair_ClosePcap();
   g_current = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "din3gd.h"
+#include "hostair.h"
 #include "rtkgener.h"
 
 namespace hostsim {
@@ -35,6 +36,11 @@ struct Options {
   // The card in the SIM slot at every power-on (none: the slot is empty).
   // It stays the caller's.
   hostsim::SimCard* sim_card = nullptr;
+  // The cells on the air (the DSP stand-in's virtual cells); tests change
+  // them while running through hostair_Cell.
+  std::vector<t_air_Cell> cells = {hostair_DefaultCell()};
+  // Every block delivered to layer 1 as GSMTAP in this pcap file (empty: none).
+  std::string gsmtap_pcap;
 };
 
 class Handset {

@@ -15,6 +15,7 @@ struct t_Chip {
   u8 a_Bank[SIZE];
   void (*p_OnWatchdog)();
   void (*p_OnGpio)(u16, u16);
+  void (*p_OnFrame)(u64);
   u32 v_WatchdogEvent;
   u32 v_WatchdogReloads;
   bool v_WatchdogFired;
@@ -82,6 +83,7 @@ void ClockControl(u16 vp_Old, u16 vp_New) {
 
 void FrameTick(void*) {
   ++g.v_Frames;
+  if (g.p_OnFrame) g.p_OnFrame(g.v_Frames);
   if (!SleptFrame()) hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
   g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + (g.v_Frames + 1) * kFrameNs, FrameTick, nullptr);
 }
@@ -167,6 +169,7 @@ void hostchip_Write16(u32 a, u16 v) {
 }
 
 void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New)) { g.p_OnGpio = pp_Listener; }
+void hostchip_OnFrame(void (*pp_Listener)(u64 vp_Frame)) { g.p_OnFrame = pp_Listener; }
 
 void hostchip_OnWatchdog(void (*pp_Listener)()) { g.p_OnWatchdog = pp_Listener; }
 

@@ -81,6 +81,9 @@ void hostchip_OnWatchdog(void (*pp_Listener)());
 // holds the DSP in reset while clear), with its value before and after.
 enum : u32 { HOSTCHIP_GPIO = 0xFFFF840Au };
 void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New));
+// Called at every frame tick with the new frame count, before the frame
+// interrupt is raised (the DSP's frame clock).
+void hostchip_OnFrame(void (*pp_Listener)(u64 vp_Frame));
 // Stops the watchdog and the frame timer (the supply is cut).
 void hostchip_Stop();
 // 16-bit writes to the watchdog since power-on.

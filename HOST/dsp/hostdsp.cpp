@@ -7,6 +7,7 @@
 #include "hostbus.h"
 #include "hostcpu.h"
 #include "hostdsp9int.h"
+#include "hostdspair.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void TakeJob(const u16* j, u32 n) {
   Keep(g_Dsp.a_Jobs);
   g_Dsp.a_JobList.emplace_back(j, j + n);
   hostdsp9_ToneJob(j, n);
+  hostdsp_RadioJob(j, n);
   if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
     g_Dsp.a_Jobs.push_back({j[1], j[3], std::vector<u16>(j + 6, j + n)});
   Acknowledge(j);
@@ -244,6 +246,7 @@ const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, h
 void hostdsp_Reset() {
   g_Dsp = t_Dsp{};
   hostdsp9_ToneReset();
+  hostdsp_RadioReset();
 }
 
 bool hostdsp_AttachBus() { return hostbus_Attach(&kDevice, 0xFFFF8300, 0xFFFF830F); }

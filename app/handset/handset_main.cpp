@@ -156,9 +156,21 @@ int main(int argc, char** argv) {
     if (card) pcap.Attach(*card, [] { return hostcpu_Now(); });
   }
 
+  // The cells on the air, and the copy of their blocks.
+  std::vector<t_air_Cell> cells = {hostair_DefaultCell()};
+  if (!o.cells.empty() && !hostair_LoadCells(o.cells, &cells, &error)) {
+    std::fprintf(stderr, "--cells: %s\n", error.c_str());
+    return 1;
+  }
+  if (!o.gsmtap_pcap.empty() && !hostair_OpenPcap(o.gsmtap_pcap, &error)) {
+    std::fprintf(stderr, "--gsmtap-pcap: %s: %s\n", o.gsmtap_pcap.c_str(), error.c_str());
+    return 1;
+  }
+
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
+  options.cells = cells;
   options.sim_card = card.get();
   options.image_path = o.image;
   options.image_read_only = o.read_only;

@@ -118,13 +118,19 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       if (!flag(&o.wait_pc)) return ParseOutcome::kError;
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
-    } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap") {
+    } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap" || arg == "--cells" ||
+               arg == "--gsmtap-pcap") {
       if (!take()) return ParseOutcome::kError;
       if (value.empty()) {
         *error = arg + ": a path is needed";
         return ParseOutcome::kError;
       }
-      (arg == "--image" ? o.image : arg == "--screen" ? o.screen : arg == "--sim" ? o.sim : o.sim_pcap) = value;
+      (arg == "--image"         ? o.image
+       : arg == "--screen"      ? o.screen
+       : arg == "--sim"         ? o.sim
+       : arg == "--sim-pcap"    ? o.sim_pcap
+       : arg == "--cells"       ? o.cells
+                                : o.gsmtap_pcap) = value;
     } else if (arg == "--uart0" || arg == "--uart1") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseUart(value, arg == "--uart0" ? &o.uart0 : &o.uart1)) {
@@ -176,6 +182,9 @@ std::string Usage(const char* program) {
          "                      default: the built-in test card; none: no card\n"
          "  --sim-pcap PATH     every APDU with its status words as a GSMTAP SIM\n"
          "                      record in a pcap file (CHV codes written as FF)\n"
+         "  --cells PATH        the cells on the air, from a cell description file\n"
+         "                      (HOST/air/hostair.h); default: one DCS 1800 cell\n"
+         "  --gsmtap-pcap PATH  every block delivered to layer 1 as GSMTAP in a pcap file\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"

@@ -31,6 +31,8 @@ struct RunOptions {
   std::string screen;      // empty: the default; "none": no snapshot
   std::string sim;         // card profile file; empty: the default card; "none": no card
   std::string sim_pcap;    // every APDU as a GSMTAP SIM record; empty: none
+  std::string cells;       // cell description file; empty: the default cell
+  std::string gsmtap_pcap; // every block on the air as GSMTAP; empty: none
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
   bool fast = false;

@@ -46,6 +46,8 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--fast=1"}, "--fast takes no value"},
       {{"--image", ""}, "--image: a path is needed"},
       {{"--sim-pcap", ""}, "--sim-pcap: a path is needed"},
+      {{"--cells", ""}, "--cells: a path is needed"},
+      {{"--gsmtap-pcap"}, "--gsmtap-pcap needs a value"},
       {{"--sim"}, "--sim needs a value"},
       {{"--colour"}, "unknown switch '--colour'"},
       {{"extra"}, "unknown switch 'extra'"},
@@ -64,7 +66,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   std::string error;
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none", "--sim", "none",
-                   "--sim-pcap=apdus.pcap"},
+                   "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -81,6 +83,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.screen, "none");
   EXPECT_EQ(o.sim, "none");
   EXPECT_EQ(o.sim_pcap, "apdus.pcap");
+  EXPECT_EQ(o.cells, "two.cells");
+  EXPECT_EQ(o.gsmtap_pcap, "air.pcap");
 
   RunOptions d;
   ASSERT_EQ(Parse({"--seconds", "0", "--boot-answer", "5", "--uart0", "tcp:1"}, &d, &error), ParseOutcome::kRun);

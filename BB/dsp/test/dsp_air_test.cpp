@@ -1,0 +1,239 @@
+// The DSP interface against the DSP stand-in's virtual cells: jobs built by
+// the builders run a frame after their hand-over, and the readers turn the
+// stand-in's results back into the cell's level, BSIC, frame number,
+// timing and blocks.
+#include <cstring>
+
+#include "din2ctl.h"
+#include "dspcmd.h"
+#include "dsptest.h"
+#include "hostair.h"
+#include "hostdsp.h"
+#include "hostdspair.h"
+
+namespace {
+
+struct Result {
+  u8 queue;
+  u16 proc;
+  u16 msg;
+  t_DspResult slot;
+};
+std::vector<Result> g_Results;
+void Keep() {
+  g_Results.push_back({v_dsp_QueueId, a_Dsp_ProcId[v_dsp_QueueId], v_dsp_MsgId, a_Dsp_JobResult[v_dsp_QueueId]});
+}
+
+// The cell frame where a search or an SCH job meets the given kind.
+constexpr u32 kSchFn = 1326 * 7 + 26 * 0 + 51 * 3 + 11;  // T1 7, T3 11
+
+class DspAir : public dsptest::DspTest {
+ protected:
+  void SetUp() override {
+    DspTest::SetUp();
+    din2_9ResetDspResultIntTo(Keep);
+    g_Results.clear();
+    hostair_ResetCells();
+    hostdsp_SetAir(hostair_Cells());
+    hostdsp_ClearRadioJobs();
+    frame_ = 100;
+    cell_ = hostair_DefaultCell();
+    cell_.v_FnOffset = static_cast<s32>(kSchFn) - static_cast<s32>(frame_ + 1);  // SCH in the next frame
+  }
+  void TearDown() override {
+    hostdsp_SetAir(nullptr);
+    DspTest::TearDown();
+  }
+  // Ends frame_: the list goes over, runs in frame_ + 1 and its results
+  // are read before the next frame.
+  void Frame() {
+    DSP0_3Send();
+    ++frame_;
+    hostdsp_FrameStart(frame_);
+    waiting_ = hostdsp_Waiting();
+    hostdsp_FrameEnd();
+    DSP0_4ResultTreatment();
+  }
+  static t_dsp_RxParam Rx(u16 freq, s16 start) {
+    t_dsp_RxParam p{};
+    p.Freq = freq;
+    p.Start = start;
+    p.Agc = -120;
+    return p;
+  }
+  template <typename T>
+  static T View(const Result& r) {
+    T t;
+    std::memcpy(&t, r.slot.words, sizeof t);
+    return t;
+  }
+  u64 frame_;
+  u32 waiting_ = 0;
+  t_air_Cell cell_;
+};
+
+TEST_F(DspAir, PowerReadsTheCellsLevelAndNoiseElsewhereAfterTheFrameItRanIn) {
+  hostair_AddCell(cell_);
+  for (u16 f : {u16{871}, u16{700}}) {
+    t_dsp_RxParam p = Rx(f, 0);
+    DSP1_0CtrlPowerMeasure(&p);
+  }
+  Frame();
+  EXPECT_EQ(waiting_, 0u);  // nothing before the frame's end
+  ASSERT_EQ(g_Results.size(), 2u);
+  s16 al_Level[2];
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(g_Results[i].proc, 0x402C);
+    v_dsp_QueueId = g_Results[i].queue;
+    a_Dsp_JobResult[v_dsp_QueueId] = g_Results[i].slot;
+    t_dsp_PwResult r;
+    DSP1_1ReadPowerMeasure(&r);
+    al_Level[i] = r.PowerValue;
+  }
+  EXPECT_EQ(al_Level[0], -60 * 8);
+  EXPECT_EQ(al_Level[1], -110 * 8 - 16);  // the weak-signal correction
+  const std::vector<t_hostdsp_RadioJob>& j = hostdsp_RadioJobs();
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0].v_Frame, frame_);
+  EXPECT_EQ(j[0].v_Carrier, 871);
+  EXPECT_EQ(j[0].v_Cell, 0);
+  EXPECT_EQ(j[0].v_CellFn, kSchFn);
+  EXPECT_EQ(j[1].v_Cell, 0xFFFF);
+}
+
+TEST_F(DspAir, SchGivesTheCellsBsicFrameNumberAndTimingError) {
+  struct Case {
+    s32 qb;      // the cell's offset
+    s16 toi;     // what the reader gives
+    bool found;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{40, -40, true}, Case{-100, 100, true}, Case{2500, 0, false}}) {
+    hostair_ResetCells();
+    g_Results.clear();
+    cell_.v_QbOffset = c.qb;
+    cell_.v_FnOffset = static_cast<s32>(kSchFn) - static_cast<s32>(frame_ + 1);
+    hostair_AddCell(cell_);
+    t_dsp_RxParam p = Rx(871, 0);
+    DSP2_6CtrlRxSch(&p);
+    Frame();
+    ASSERT_EQ(g_Results.size(), 1u) << c.qb;
+    t_dsp_RxSch r = View<t_dsp_RxSch>(g_Results[0]);
+    DSP2_7ReadRxSch(&r);
+    EXPECT_EQ(r.Bfi, c.found ? 0 : 1) << c.qb;
+    if (!c.found) continue;
+    EXPECT_GT(r.Snr, 2);
+    EXPECT_EQ(r.Toi, c.toi);
+    EXPECT_EQ(r.Bsic, 63);
+    EXPECT_EQ(r.T1, 7);
+    EXPECT_EQ(r.T2, kSchFn % 26);
+    EXPECT_EQ(r.T3P, 1);
+  }
+}
+
+TEST_F(DspAir, FcchSearchFindsTheBurstItsPositionAndTheNextSch) {
+  cell_.v_FnOffset = 37;  // any offset
+  cell_.v_QbOffset = 1234;
+  cell_.v_Bsic = 21;
+  hostair_AddCell(cell_);
+  t_dsp_RxParam p = Rx(871, 0);
+  p.SchImmediate = true;
+  DSP2_1CtrlStartSearchFch(&p);
+  const u64 vl_First = frame_ + 1;
+  for (int i = 0; i < 12 && g_Results.empty(); ++i) {
+    if (i > 0) DSP2_2CtrlContSearchFch(&p);
+    Frame();
+  }
+  ASSERT_EQ(g_Results.size(), 1u);
+  t_dsp_SearchFch f = View<t_dsp_SearchFch>(g_Results[0]);
+  DSP2_3ReadSearchFch(&f);
+  ASSERT_EQ(f.fb_found, 1);
+  const u32 x = f.fb_TDMA_toi + 1875u;
+  // x lands on the first bit of an FCCH burst of the cell.
+  const s64 vl_At = static_cast<s64>(vl_First) * 5000 + x;
+  const u32 vl_Fn = hostair_CellFn(cell_, vl_At);
+  EXPECT_EQ(vl_Fn % 51 % 10, 0u);
+  EXPECT_NE(vl_Fn % 51, 50u);
+  EXPECT_LT((vl_At + 1234) % 5000, 4);  // timeslot 0 of the cell
+
+  g_Results.clear();
+  Frame();  // the SCH right after it
+  ASSERT_EQ(g_Results.size(), 1u);
+  t_dsp_RxSchImmediate s = View<t_dsp_RxSchImmediate>(g_Results[0]);
+  DSP2_5ReadRxSchImmediate(&s);
+  EXPECT_EQ(s.Bfi, 0);
+  EXPECT_EQ(s.Bsic, 21);
+  EXPECT_EQ(s.Toi, 0);
+  EXPECT_EQ(s.T3P, (vl_Fn % 51) / 10);
+
+  // On noise the search ends at its stop without finding anything.
+  g_Results.clear();
+  t_dsp_RxParam n = Rx(700, 0);
+  DSP2_1CtrlStartSearchFch(&n);
+  Frame();
+  DSP2_0CtrlStopSearchFch(&n);
+  Frame();
+  ASSERT_EQ(g_Results.size(), 1u);
+  EXPECT_EQ(g_Results[0].proc, 0x404C);
+  f = View<t_dsp_SearchFch>(g_Results[0]);
+  DSP2_3ReadSearchFch(&f);
+  EXPECT_EQ(f.fb_found, 0);
+}
+
+TEST_F(DspAir, BlocksDecodeAtTheirLastBurstAndFailOnNoiseOrErrors) {
+  const u32 vl_Bcch = 51 * 8 * 3 + 51 * 2 + 2;  // TC 2: SI3, first burst
+  cell_.v_FnOffset = static_cast<s32>(vl_Bcch) - static_cast<s32>(frame_ + 1);
+  struct Case {
+    u16 freq;
+    u16 errors;
+    u8 bfi;
+  };
+  for (const Case& c : {Case{871, 0, 0}, Case{700, 0, 1}, Case{871, 1000, 1}}) {
+    hostair_ResetCells();
+    cell_.v_ErrorsPer1000 = c.errors;
+    hostair_AddCell(cell_);
+    g_Results.clear();
+    for (u8 b = 0; b < 4; ++b) {
+      t_dsp_RxParam p = Rx(c.freq, 0);
+      p.BurstNumber = b;
+      p.CCH_decoder = b == 3;
+      DSP5_1CtrlRxNormalBurst(&p);
+      Frame();
+    }
+    ASSERT_EQ(g_Results.size(), 4u);
+    t_dsp_Rx_NB_Info i = View<t_dsp_Rx_NB_Info>(g_Results[0]);
+    DSP5_4ReadRx_NB_Info(&i);
+    EXPECT_EQ(i.Toi, 0);
+    t_dsp_Rx_NB_Decode d = View<t_dsp_Rx_NB_Decode>(g_Results[3]);
+    DSP5_5ReadRx_NB_Decode(&d);
+    EXPECT_EQ(d.Bfi, c.bfi) << c.freq << " " << c.errors;
+    if (c.bfi == 0) {
+      EXPECT_EQ(std::vector<u8>(d.Data, d.Data + 23), cell_.a_Bcch[2]);
+      EXPECT_EQ(d.PowerMeasure, -60 * 2);
+    }
+  }
+}
+
+TEST_F(DspAir, TheToiMessageMovesTheTimeBase) {
+  cell_.v_QbOffset = -30;  // the cell's bursts come 30 qb late
+  hostair_AddCell(cell_);
+  t_dsp_RxParam p = Rx(871, 0);
+  DSP2_6CtrlRxSch(&p);
+  Frame();
+  ASSERT_EQ(g_Results.size(), 1u);
+  t_dsp_RxSch r = View<t_dsp_RxSch>(g_Results[0]);
+  DSP2_7ReadRxSch(&r);
+  EXPECT_EQ(r.Toi, 30);
+  DSP7_3CtrlAdjustToi(r.Toi);
+  EXPECT_EQ(hostdsp_TimeShift(), 30);
+  g_Results.clear();
+  // The next SCH burst, 51 frames on, in the next frame.
+  hostair_Cell(0)->v_FnOffset = static_cast<s32>(kSchFn + 51) - static_cast<s32>(frame_ + 1);
+  DSP2_6CtrlRxSch(&p);
+  Frame();
+  ASSERT_EQ(g_Results.size(), 1u);
+  r = View<t_dsp_RxSch>(g_Results[0]);
+  DSP2_7ReadRxSch(&r);
+  EXPECT_EQ(r.Toi, 0);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The air as the DSP stand-in sees it: one small interface (Air) between
+// HOST/dsp and the world, and its first implementation, virtual cells in
+// virtual time.
+//
+// Time is the handset's: quarter bits (qb) since the start of the
+// handset's frame 0, 5000 qb a frame, 625 a timeslot. A cell keeps its own
+// frame clock: cell qb = handset qb + qb offset + drift, cell frame = cell
+// qb / 5000 + frame offset (modulo 2,715,648).
+//
+//   hostair_ResetCells();
+//   t_air_Cell c = hostair_DefaultCell();   // DCS 871, BSIC 63, 001-01
+//   c.v_FnOffset = 1000;
+//   hostair_AddCell(c);                     // its index, 0
+//   hostdsp_SetAir(hostair_Cells());        // the DSP stand-in receives them
+//   ...
+//   hostair_Page(0, fn, block);             // a paging block at a frame
+//   hostair_Cell(0)->v_On = false;          // the cell falls silent
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "rtkgener.h"
+
+enum : u32 { AIR_QB_FRAME = 5000, AIR_QB_SLOT = 625, AIR_HYPERFRAME = 2715648, AIR_BLOCK = 23 };
+enum : u16 { AIR_PCS = 0x8000 };  // carrier flag: a PCS 1900 channel number
+enum : s16 { AIR_NOISE_DBM = -110 };
+
+// What a burst carries.
+enum t_air_Kind : u8 { AIR_NOTHING, AIR_FCCH, AIR_SCH, AIR_NORMAL, AIR_DUMMY };
+
+// GSMTAP sub-types of the blocks; every CCCH block goes as PCH, as the
+// test network's cell sends them.
+enum : u8 { AIR_SUB_BCCH = 1, AIR_SUB_CCCH = 5, AIR_SUB_SDCCH4 = 7, AIR_SUB_CBCH51 = 10, AIR_SUB_SACCH4 = 0x87 };
+
+// One received timeslot: the burst nearest to the time asked for.
+struct t_air_Rx {
+  t_air_Kind v_Kind;
+  s16 v_LevelDbm;   // received level (the noise floor without a cell)
+  u8 v_Bsic;
+  u32 v_Fn;         // the cell's frame number of the burst
+  u8 v_Tn;
+  s64 v_StartQb;    // handset time at which the burst starts
+  s16 v_FreqHz;     // the cell's frequency offset
+  // Normal bursts of a block: its burst index, the block (first frame vp_BlockFn), its type.
+  u8 v_Burst;
+  u32 v_BlockFn;
+  u8 v_Sub;
+  bool v_BlockError;
+  bool v_EarlyDecode;  // the cell's blocks decode from their second burst on
+  u8 a_Block[AIR_BLOCK];
+  u16 v_Cell;       // index of the cell (0xFFFF: none)
+};
+
+class Air {
+ public:
+  virtual ~Air() = default;
+  // What the carrier (channel number, AIR_PCS for PCS) carries in the
+  // timeslot nearest to handset time vp_Qb.
+  virtual t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) = 0;
+};
+
+// ---- Virtual cells -------------------------------------------------------------
+
+struct t_air_Cell {
+  u16 v_Carrier;       // channel number, | AIR_PCS for PCS 1900
+  s16 v_LevelDbm;      // -120 .. -10
+  u8 v_Bsic;           // 0 .. 63
+  s32 v_FnOffset;      // cell frame - handset frame
+  s32 v_QbOffset;      // cell qb - handset qb within the frame
+  s32 v_DriftQb;       // qb the cell's clock gains every 1000 frames
+  s16 v_FreqHz;        // frequency offset
+  bool v_On;
+  bool v_Combined;     // CCCH with SDCCH/4 on timeslot 0
+  u8 v_BsAgBlksRes;    // CCCH blocks reserved for access grants
+  u8 v_PageMode;       // page mode of the empty paging blocks (0 .. 3)
+  bool v_Cbch;         // CBCH on SDCCH/4 sub-channel 2 (combined cells)
+  bool v_EarlyDecode;
+  u32 v_ErrorSeed;
+  u16 v_ErrorsPer1000;  // blocks received in error
+  // BCCH blocks by TC = (FN / 51) mod 8, normal and extended; empty: not sent.
+  std::array<std::vector<u8>, 8> a_Bcch;
+  std::array<std::vector<u8>, 8> a_BcchExt;
+  // Scripted CCCH blocks by the cell frame of their first burst.
+  std::vector<std::pair<u32, std::vector<u8>>> a_Ccch;
+  // CBCH messages, 88 octets each, sent in turn in TC 0 to 3.
+  std::vector<std::vector<u8>> a_CbchMessages;
+};
+
+// A DCS 1800 cell on channel 871, BSIC 63, level -60 dBm, LAI 001-01-1,
+// cell identity 6969, combined CCCH, SI 1/2/3/4 as a small network sends them.
+t_air_Cell hostair_DefaultCell();
+void hostair_ResetCells();
+u16 hostair_AddCell(const t_air_Cell& rp_Cell);
+t_air_Cell* hostair_Cell(u16 vp_Index);  // null when there is none
+u16 hostair_CellCount();
+// A CCCH block of cell vp_Cell at its frame vp_Fn (the block's first burst).
+void hostair_Page(u16 vp_Cell, u32 vp_Fn, const std::vector<u8>& rp_Block);
+Air* hostair_Cells();
+
+// ---- Cell description files ------------------------------------------------
+// One setting or block a line; '#' starts a comment line:
+//   cell arfcn=871 pcs=0 level=-60 bsic=63 fn=0 qb=0 drift=0 freq=0 combined=1
+//        agblk=1 pagemode=0 cbch=0 early=0 errors=0 seed=0 on=1
+//   si tc=2 49 06 1b ...        a normal BCCH block (1 to 23 octets, hex) of TC 0..7
+//   siext tc=2 ...              an extended BCCH block
+//   page fn=1234 15 06 21 ...   a CCCH block at the cell frame of its first burst
+//   cbch 01 02 ... (88 octets)  a CBCH message
+// A cell line starts from the default cell and names only what differs;
+// the other lines belong to the cell above them. A bad line is refused
+// with its number and the reason ("line 3: bsic out of range 0..63"), and
+// nothing is loaded.
+bool hostair_ParseCells(const std::string& rp_Text, std::vector<t_air_Cell>* pp_Cells, std::string* pp_Error);
+bool hostair_LoadCells(const std::string& rp_Path, std::vector<t_air_Cell>* pp_Cells, std::string* pp_Error);
+
+// ---- GSMTAP copy ---------------------------------------------------------------
+// Blocks as GSMTAP version 2, type 1 (Um), UDP 127.0.0.1:4729 in a pcap
+// file: timeslot, channel (0x8000 PCS, 0x4000 uplink), level, the frame of
+// the block's first burst, the sub-type.
+bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
+void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
+                       bool vp_Uplink, u64 vp_TimeNs);
+void hostair_ClosePcap();
+
+// The cell's frame and quarter bit at handset time vp_Qb.
+u32 hostair_CellFn(const t_air_Cell& rp_Cell, s64 vp_Qb);
+// The channel that timeslot 0 of the cell carries at cell frame vp_Fn: its
+// kind, block type and the block's first frame.
+struct t_air_Slot {
+  t_air_Kind v_Kind;
+  u8 v_Sub;
+  u8 v_Burst;
+  u32 v_BlockFn;
+};
+t_air_Slot hostair_Ts0(const t_air_Cell& rp_Cell, u32 vp_Fn);
+// The 23 octets a cell sends in a block; false when it sends none there.
+bool hostair_Block(const t_air_Cell& rp_Cell, const t_air_Slot& rp_Slot, u8* pp_Block);

@@ -1,0 +1,341 @@
+// DSP stand-in, radio side; see hostdspair.h.
+#include "hostdspair.h"
+
+#include "hostcpu.h"
+#include "hostdsp.h"
+
+namespace {
+
+enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 0x4044, FCH_CONT = 0x4048,
+             FCH_STOP = 0x404C, SCH = 0x4040, NB = 0x4038, NB_CMI = 0x403C, TOI_JOB = 0x3105, TOI_PROC = 0x800C,
+             DRX_JOB = 0x0104 };
+enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
+enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_SCH_IMMEDIATE = 0x2000 };
+constexpr u64 kFrameNs = 60000000ull / 13ull;
+enum : u64 { RESULT_LEAD_NS = 20000 };
+enum : size_t { JOBS_KEPT = 1u << 16 };
+
+struct t_Job {
+  std::vector<u16> w;
+};
+struct t_Search {
+  bool v_Active;
+  s64 v_Origin;  // qb of the start of the search's first frame
+  s64 v_From;    // scanned up to here
+  u16 v_Carrier;
+  bool v_Immediate;
+  u16 v_JobWord;
+  u16 v_ProcId;
+  bool v_SchNext;  // an SCH result is due in the next frame
+  s64 v_SchAt;
+};
+
+struct t_Radio {
+  Air* p_Air;
+  u64 v_Frame;
+  bool v_FrameKnown;
+  s32 v_Shift;
+  std::vector<t_Job> a_Pending;  // handed over in this frame
+  std::vector<t_Job> a_Running;  // running in this frame
+  std::vector<u16> a_Results;    // words for the port at the frame's end
+  std::vector<t_hostdsp_RadioJob> a_Record;
+  t_Search s_Search;
+  bool v_Drx;
+  u16 v_EarlyCarrier;
+  u32 v_EarlyBlock;
+  bool v_EarlyDone;
+  u32 v_EndEvent;
+  t_hostdsp_Tap p_Tap;
+};
+t_Radio g;
+
+s64 FrameQb(u64 vp_Frame) { return static_cast<s64>(vp_Frame) * AIR_QB_FRAME + g.v_Shift; }
+
+// The carrier of the receive block: R05 then R21 (channel in bits 6-15,
+// PCS in bit 16), each as two words.
+bool Carrier(const std::vector<u16>& j, u16* pp_Carrier) {
+  for (size_t i = 3; i + 3 < j.size(); ++i)
+    if ((j[i] & 0xFFE0) == 0x0060 && (j[i + 1] & 0x7F) == 0x05 && (j[i + 2] & 0xFFFE) == 0x0060 &&
+        (j[i + 3] & 0x3F) == 0x21) {
+      *pp_Carrier = static_cast<u16>((j[i + 3] >> 6) | ((j[i + 2] & 1) ? AIR_PCS : 0));
+      return true;
+    }
+  return false;
+}
+
+// The word of the job's window start, and the offset the builder gave it.
+bool StartOf(u16 vp_Proc, const std::vector<u16>& j, s16* pp_Start) {
+  u32 at;
+  s32 d = 0;
+  switch (vp_Proc) {
+    case POWER:
+    case FREQ: at = 8; break;
+    case INTERF: at = 9; break;
+    case DC: at = 7; break;
+    case FCH: at = 12; break;
+    case FCH_CONT:
+    case FCH_STOP:
+      at = 3;
+      d = -344;
+      break;
+    case SCH:
+      at = 7;
+      d = 34;
+      break;
+    case NB: at = 12; break;
+    case NB_CMI: at = 13; break;
+    default: return false;
+  }
+  if (at >= j.size()) return false;
+  // A 14-bit field: the builders keep Start - 34 and the like to 14 bits.
+  s32 v = j[at] & 0x3FFF;
+  if (v >= 0x2000) v -= 0x4000;
+  *pp_Start = static_cast<s16>(v + d);
+  return true;
+}
+
+t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) {
+  if (g.p_Air) return g.p_Air->Receive(vp_Carrier, vp_Qb);
+  t_air_Rx r{};
+  r.v_LevelDbm = AIR_NOISE_DBM;
+  r.v_Cell = 0xFFFF;
+  r.v_StartQb = vp_Qb;
+  return r;
+}
+
+void Post(u16 vp_JobWord, u16 vp_Proc, std::initializer_list<u16> pp_Data, const u16* pp_More = nullptr,
+          u32 vp_More = 0) {
+  std::vector<u16>& o = g.a_Results;
+  o.push_back(static_cast<u16>(0x8100 | (3 + pp_Data.size() + vp_More)));
+  o.push_back(vp_JobWord);
+  o.push_back(vp_Proc);
+  o.insert(o.end(), pp_Data.begin(), pp_Data.end());
+  if (pp_More) o.insert(o.end(), pp_More, pp_More + vp_More);
+}
+
+u16 Level8(const t_air_Rx& r) { return static_cast<u16>(static_cast<s16>(r.v_LevelDbm * 8)); }
+u16 Snr(const t_air_Rx& r) { return r.v_Cell == 0xFFFF ? 0 : SNR_CELL; }
+u16 FoiIm(const t_air_Rx& r) { return static_cast<u16>(static_cast<s16>(r.v_FreqHz * FOI_RE / 869)); }
+
+// SCH data words as the SCH reader takes them apart.
+void SchData(u8 vp_Bsic, u32 vp_Fn, u16* d) {
+  const u32 t1 = vp_Fn / (26 * 51), t2 = vp_Fn % 26, t3 = vp_Fn % 51, t3p = (t3 - 1) / 10;
+  d[0] = static_cast<u16>(((t1 >> 1) & 0xFF) << 8 | (vp_Bsic & 0x3F) << 2 | ((t1 >> 9) & 3));
+  d[1] = static_cast<u16>((t1 & 1) << 7 | t2 << 2 | ((t3p >> 1) & 3) | (t3p & 1) << 8);
+}
+
+void Record(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, s16 vp_Start, u8 vp_Burst, const t_air_Rx& r,
+            bool vp_Tx) {
+  if (g.a_Record.size() >= 2 * JOBS_KEPT)
+    g.a_Record.erase(g.a_Record.begin(), g.a_Record.begin() + static_cast<std::ptrdiff_t>(JOBS_KEPT));
+  g.a_Record.push_back({g.v_Frame, vp_Proc, j[1], vp_Carrier, vp_Start, vp_Burst, r.v_Cell, r.v_Fn, r.v_Tn,
+                        r.v_Kind, vp_Tx});
+}
+
+// FCCH search over [from, to): the first FCCH burst that starts there and
+// lies at least 1875 qb into the search.
+bool ScanFcch(s64 vp_To, s64* pp_At) {
+  t_Search& s = g.s_Search;
+  for (s64 t = s.v_From; t < vp_To; t += AIR_QB_SLOT) {
+    const t_air_Rx r = Receive(s.v_Carrier, t);
+    if (r.v_Kind == AIR_FCCH && r.v_StartQb >= s.v_From && r.v_StartQb < vp_To &&
+        r.v_StartQb - s.v_Origin >= 1875) {
+      *pp_At = r.v_StartQb;
+      return true;
+    }
+  }
+  s.v_From = vp_To;
+  return false;
+}
+
+void Search(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, s16 vp_Start) {
+  t_Search& s = g.s_Search;
+  const s64 vl_Frame = FrameQb(g.v_Frame);
+  if (vp_Proc == FCH) {
+    s = {};
+    s.v_Active = true;
+    s.v_Origin = vl_Frame;
+    s.v_From = vl_Frame + vp_Start;
+    s.v_Carrier = vp_Carrier;
+    s.v_Immediate = j.size() > 7 && (j[7] & CW_SCH_IMMEDIATE);
+  }
+  if (!s.v_Active) return;
+  s.v_JobWord = j[1];
+  s.v_ProcId = vp_Proc;
+  const s64 vl_To = vp_Proc == FCH_STOP ? vl_Frame + vp_Start : vl_Frame + AIR_QB_FRAME;
+  s64 at;
+  if (ScanFcch(vl_To, &at)) {
+    const s64 x = at - s.v_Origin;
+    // In bits, rounded up: 4 x toi + 1875 falls inside the burst.
+    Post(j[1], vp_Proc, {static_cast<u16>(0x0180), static_cast<u16>((x - 1875 + 3) / 4)});
+    s.v_Active = false;
+    s.v_SchNext = s.v_Immediate;
+    s.v_SchAt = at + AIR_QB_FRAME;
+  } else if (vp_Proc == FCH_STOP) {
+    Post(j[1], vp_Proc, {0x0080, 0});
+    s.v_Active = false;
+  }
+}
+
+void SchImmediate() {
+  t_Search& s = g.s_Search;
+  if (!s.v_SchNext) return;
+  s.v_SchNext = false;
+  const t_air_Rx r = Receive(s.v_Carrier, s.v_SchAt);
+  u16 d[2] = {0, 0};
+  const bool ok = r.v_Kind == AIR_SCH;
+  if (ok) SchData(r.v_Bsic, r.v_Fn, d);
+  Post(s.v_JobWord, s.v_ProcId,
+       {Snr(r), static_cast<u16>(r.v_StartQb - s.v_SchAt + 46), static_cast<u16>(ok ? 0 : 1), d[0], d[1]});
+}
+
+void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r, s64 vp_Window) {
+  const u32 vl_CwAt = vp_Proc == NB ? 9 : 10;
+  const u16 cw = vl_CwAt < j.size() ? j[vl_CwAt] : 0;
+  const bool vl_Cell = r.v_Cell != 0xFFFF;
+  if (g.v_EarlyDone && vl_Cell && r.v_Kind == AIR_NORMAL && g.v_EarlyCarrier == vp_Carrier &&
+      g.v_EarlyBlock == r.v_BlockFn)
+    return;  // the block was decoded early: its remaining bursts give nothing
+  const u16 al_Info[5] = {Level8(r), Snr(r), static_cast<u16>(r.v_StartQb - vp_Window + 12), FOI_RE, FoiIm(r)};
+  if (!(cw & (CW_DECODE | CW_COMPARE))) {
+    Post(j[1], vp_Proc, {}, al_Info, 5);
+    return;
+  }
+  u16 d[19] = {};
+  for (u32 i = 0; i < 5; ++i) d[i] = al_Info[i];
+  const bool vl_Last = r.v_Burst == 3, vl_Early = r.v_EarlyDecode && r.v_Burst >= 1 && r.v_Burst < 3;
+  const bool ok = vl_Cell && r.v_Kind == AIR_NORMAL && !r.v_BlockError && (vl_Last || vl_Early);
+  d[6] = ok ? 0 : 0x0100;
+  if (ok) {
+    for (u32 i = 0; i < 12; ++i) {
+      const u8 lo = 2 * i + 1 < AIR_BLOCK ? r.a_Block[2 * i + 1] : 0;
+      d[7 + i] = static_cast<u16>(r.a_Block[2 * i] << 8 | lo);
+    }
+    hostair_PcapBlock(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block, static_cast<s8>(r.v_LevelDbm), false,
+                      hostcpu_Now());
+    if (g.p_Tap) g.p_Tap(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block);
+    if (vl_Early && g.v_Drx) {
+      g.v_EarlyDone = true;
+      g.v_EarlyCarrier = vp_Carrier;
+      g.v_EarlyBlock = r.v_BlockFn;
+    }
+  }
+  Post(j[1], vp_Proc, {}, d, 19);
+}
+
+void Run(const std::vector<u16>& j) {
+  const u16 vl_Proc = j[2];
+  if (j[0] >> 8 != RADIO) return;
+  u16 vl_Carrier = 0;
+  const bool vl_HasCarrier = Carrier(j, &vl_Carrier);
+  s16 vl_Start = 0;
+  if (!StartOf(vl_Proc, j, &vl_Start)) {
+    if ((vl_Proc & 0xF000) == 0x6000) {
+      t_air_Rx r{};
+      r.v_Cell = 0xFFFF;
+      Record(vl_Proc, j, vl_Carrier, 0, 0, r, true);
+    }
+    return;
+  }
+  const s64 vl_Window = FrameQb(g.v_Frame) + vl_Start;
+  const t_air_Rx r = vl_HasCarrier ? Receive(vl_Carrier, vl_Window) : Receive(0xFFFF, vl_Window);
+  const u32 vl_CwAt = vl_Proc == NB ? 9 : vl_Proc == NB_CMI ? 10 : 0;
+  const u8 vl_Burst = vl_CwAt && vl_CwAt < j.size() ? static_cast<u8>((j[vl_CwAt] >> CW_BURST_SHIFT) & 3) : 0;
+  Record(vl_Proc, j, vl_Carrier, vl_Start, vl_Burst, r, false);
+  if (j[1] & 0xE0) return;  // an acknowledged job: the port side answered it
+  switch (vl_Proc) {
+    case POWER: Post(j[1], vl_Proc, {Level8(r)}); break;
+    case INTERF: {
+      std::vector<u16> v;
+      for (u32 k = 0; k < (j[1] >> 8u); ++k) v.push_back(Level8(Receive(vl_Carrier, vl_Window + k * AIR_QB_SLOT)));
+      Post(j[1], vl_Proc, {}, v.data(), static_cast<u32>(v.size()));
+      break;
+    }
+    case DC: Post(j[1], vl_Proc, {0, 0, 0, 0}); break;
+    case FREQ: {
+      const bool vl_Found = r.v_Kind == AIR_FCCH;
+      Post(j[1], vl_Proc, {static_cast<u16>(vl_Found ? 1 : 0), vl_Found ? FoiIm(r) : u16{0}});
+      break;
+    }
+    case FCH:
+    case FCH_CONT:
+    case FCH_STOP: Search(vl_Proc, j, vl_Carrier, vl_Start); break;
+    case SCH: {
+      u16 d[2] = {0, 0};
+      const s64 vl_Error = r.v_StartQb - vl_Window;
+      constexpr s64 vl_Half = AIR_QB_SLOT / 2;
+      const bool ok = r.v_Kind == AIR_SCH && vl_Error > -vl_Half && vl_Error < vl_Half;
+      if (ok) SchData(r.v_Bsic, r.v_Fn, d);
+      Post(j[1], vl_Proc,
+           {ok ? Snr(r) : u16{0}, static_cast<u16>(vl_Error + 46), FOI_RE, FoiIm(r), static_cast<u16>(ok ? 0 : 1), d[0],
+            d[1]});
+      break;
+    }
+    case NB:
+    case NB_CMI: NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window); break;
+    default: break;
+  }
+}
+
+void EndEvent(void*) {
+  g.v_EndEvent = 0;
+  hostdsp_FrameEnd();
+}
+
+}  // namespace
+
+void hostdsp_SetAir(Air* pp_Air) { g.p_Air = pp_Air; }
+
+void hostdsp_RadioReset() {
+  if (g.v_EndEvent) hostcpu_Cancel(g.v_EndEvent);
+  Air* const pl_Air = g.p_Air;
+  const t_hostdsp_Tap pl_Tap = g.p_Tap;
+  g = t_Radio{};
+  g.p_Air = pl_Air;
+  g.p_Tap = pl_Tap;
+}
+
+void hostdsp_RadioJob(const u16* p, u32 n) {
+  if (n < 3) return;
+  if (p[0] == TOI_JOB && p[2] == TOI_PROC && n >= 5) {
+    g.v_Shift += static_cast<s16>(p[4]);
+    return;
+  }
+  if (p[0] == DRX_JOB && (p[2] & 0xF000) == 0 && (p[2] & 0x20)) {
+    g.v_Drx = p[3] & 1;
+    return;
+  }
+  if (p[0] >> 8 != RADIO) return;
+  if (g.a_Pending.size() >= 256) g.a_Pending.erase(g.a_Pending.begin());
+  g.a_Pending.push_back({std::vector<u16>(p, p + n)});
+}
+
+void hostdsp_FrameStart(u64 vp_Frame) {
+  if (g.v_EndEvent) {  // the last frame's results are still due
+    hostcpu_Cancel(g.v_EndEvent);
+    hostdsp_FrameEnd();
+  }
+  g.v_Frame = vp_Frame;
+  g.v_FrameKnown = true;
+  g.a_Running.swap(g.a_Pending);
+  g.a_Pending.clear();
+  SchImmediate();
+  for (const t_Job& j : g.a_Running) Run(j.w);
+  g.a_Running.clear();
+  if (!g.a_Results.empty()) g.v_EndEvent = hostcpu_ScheduleIn(kFrameNs - RESULT_LEAD_NS, EndEvent, nullptr);
+}
+
+void hostdsp_FrameEnd() {
+  if (g.v_EndEvent) {
+    hostcpu_Cancel(g.v_EndEvent);
+    g.v_EndEvent = 0;
+  }
+  if (g.a_Results.empty()) return;
+  hostdsp_Queue(g.a_Results);
+  g.a_Results.clear();
+}
+
+const std::vector<t_hostdsp_RadioJob>& hostdsp_RadioJobs() { return g.a_Record; }
+void hostdsp_ClearRadioJobs() { g.a_Record.clear(); }
+s32 hostdsp_TimeShift() { return g.v_Shift; }
+void hostdsp_SetTap(t_hostdsp_Tap pp_Tap) { g.p_Tap = pp_Tap; }

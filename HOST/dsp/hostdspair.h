@@ -1,0 +1,76 @@
+// DSP stand-in, radio side: the receive jobs of each handed-over list are
+// turned into the results a DSP would report for what the Air carries.
+//
+// Timing: the list handed over during frame N (the frame interrupt's
+// transfer) runs in frame N + 1. At the start of frame N + 1
+// (hostdsp_FrameStart, called by the chip's frame timer before the frame
+// interrupt) each job is placed on the air at frame N + 1, its Start (qb in
+// the frame) and the DSP's time base, which the TOI message {6, 0x3105,
+// job word, 0x800C, 1, delta} moves by delta qb; its results reach the port
+// before the frame interrupt of N + 2 (hostdsp_FrameEnd, on the virtual
+// clock 20 us before it), in job order. A result message is {0x81 << 8 |
+// n, job word, ProcId, n - 3 data words}.
+//
+// Results by ProcId (word 2 of the job):
+//   0x402C power: the carrier's level, 8 x dBm.
+//   0x4034 interference: k levels, k = the job word's high byte.
+//   0x4028 DC offset: four zero words.
+//   0x4024 frequency: FbQual (1 when the window holds an FCCH burst), Foi.
+//   0x4044 / 0x4048 / 0x404C FCCH search start / continue / stop: the
+//     search runs from the start's window; one result {0x80 | found << 8,
+//     toi} in the frame where an FCCH burst starts, with 4 x toi + 1875 in
+//     the burst's first 4 qb, counted from the start of the search's first
+//     frame (the burst starts at least 1875 qb into the search), or not
+//     found at the stop; with SCH_Immediate (control word bit 13) the next
+//     frame adds {Snr, Toi + 46, Bfi, SCH data 2 words}.
+//   0x4040 SCH: {Snr, Toi + 46, FoiRe, FoiIm, Bfi, data 2 words}, data as
+//     the SCH reader takes it (BSIC, T1, T2, T3').
+//   0x4038 / 0x403C normal burst: the info layout {Power, Snr, Toi + 12,
+//     FoiRe, FoiIm}; with CCH_decoder or CCH_compare in the control word the
+//     decode layout adds {RxQual, CS_info | Bfi << 8, 12 data words}: the
+//     block decodes at its last burst (or from its second with the cell's
+//     early decoding); a block the cell does not send, noise or an error
+//     gives Bfi 1. Data word i holds octets 2i (bits 8-15) and 2i + 1, the
+//     order the reader's per-word swap turns into the block on this host.
+//     After an early decode while the DRX job {0x0104, job word, 0x20 |
+//     STC, 1} is in force the block's later bursts give nothing.
+// Snr is 8 on a cell, 0 on noise; Toi is the burst's start less the
+// window's, FoiIm the cell's frequency offset x FoiRe / 869 (FoiRe 1000).
+#pragma once
+
+#include <vector>
+
+#include "hostair.h"
+#include "rtkgener.h"
+
+struct t_hostdsp_RadioJob {
+  u64 v_Frame;      // handset frame in which it ran
+  u16 v_ProcId;
+  u16 v_JobWord;
+  u16 v_Carrier;    // channel number, | AIR_PCS
+  s16 v_Start;      // qb in the frame
+  u8 v_Burst;       // burst number of the control word
+  u16 v_Cell;       // cell hit (0xFFFF: none)
+  u32 v_CellFn;     // the cell's frame and timeslot at the window
+  u8 v_CellTn;
+  t_air_Kind v_Kind;  // what the window held
+  bool v_Tx;        // a transmit job (recorded only)
+};
+
+// The air the DSP receives; null: every carrier reads as noise.
+void hostdsp_SetAir(Air* pp_Air);
+void hostdsp_FrameStart(u64 vp_Frame);
+void hostdsp_FrameEnd();
+// Receive and transmit jobs as they ran, oldest first (a long run keeps the newest).
+const std::vector<t_hostdsp_RadioJob>& hostdsp_RadioJobs();
+void hostdsp_ClearRadioJobs();
+s32 hostdsp_TimeShift();  // qb the TOI messages have moved the time base
+// Every block decoded for layer 1: carrier, timeslot, the block's first
+// frame (the cell's), its GSMTAP sub-type and 23 octets. Each also goes to
+// the GSMTAP copy when one is open (hostair_OpenPcap).
+typedef void (*t_hostdsp_Tap)(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block);
+void hostdsp_SetTap(t_hostdsp_Tap pp_Tap);
+
+// Called by the port side for each job it takes (list or immediate job).
+void hostdsp_RadioJob(const u16* pp_Job, u32 vp_Words);
+void hostdsp_RadioReset();
