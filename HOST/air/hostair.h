@@ -32,7 +32,7 @@ enum t_air_Kind : u8 { AIR_NOTHING, AIR_FCCH, AIR_SCH, AIR_NORMAL, AIR_DUMMY };
 
 // GSMTAP sub-types of the blocks; every CCCH block goes as PCH, as the
 // test network's cell sends them.
-enum : u8 { AIR_SUB_BCCH = 1, AIR_SUB_CCCH = 5, AIR_SUB_SDCCH4 = 7, AIR_SUB_CBCH51 = 10, AIR_SUB_SACCH4 = 0x87 };
+enum : u8 { AIR_SUB_BCCH = 1, AIR_SUB_CCCH = 5, AIR_SUB_SDCCH4 = 7, AIR_SUB_CBCH51 = 0x0F, AIR_SUB_SACCH4 = 0x87 };
 
 // One received timeslot: the burst nearest to the time asked for.
 struct t_air_Rx {

@@ -301,7 +301,7 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
     g.v_Shift += static_cast<s16>(p[4]);
     return;
   }
-  if (p[0] == DRX_JOB && (p[2] & 0xF000) == 0 && (p[2] & 0x20)) {
+  if (p[0] == DRX_JOB && n >= 4 && (p[2] & 0x20)) {
     g.v_Drx = p[3] & 1;
     return;
   }

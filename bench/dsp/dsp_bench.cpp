@@ -9,7 +9,9 @@
 #include "bustest.h"
 #include "din2ctl.h"
 #include "dspcmd.h"
+#include "hostair.h"
 #include "hostdsp.h"
+#include "hostdspair.h"
 #include "rtktestcore.h"
 
 namespace {
@@ -96,6 +98,39 @@ void BM_NormalBurstReceiveJob(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NormalBurstReceiveJob);
+
+// The DSP stand-in's cost of one camped-idle frame on the default cell: a
+// CCCH burst with its decode and four power measurements taken, run and
+// answered (items: result messages).
+void BM_StandInIdleFrame(benchmark::State& state) {
+  Start();
+  hostair_ResetCells();
+  hostair_AddCell(hostair_DefaultCell());
+  hostdsp_SetAir(hostair_Cells());
+  t_dsp_RxParam nb = Rx(871, 0);
+  nb.BurstNumber = 3;
+  nb.CCH_decoder = true;
+  DSP5_1CtrlRxNormalBurst(&nb);
+  for (u16 k = 0; k < 4; ++k) {
+    t_dsp_RxParam pm = Rx(static_cast<u16>(512 + 7 * k), static_cast<s16>(1400 + 625 * k));
+    DSP1_0CtrlPowerMeasure(&pm);
+  }
+  *p_dsp_TxBuffPtr++ = 0x2101;
+  const std::vector<u16> list(static_cast<const u16*>(dsp_TxHalf() + DSP_RAMP_SLOT),
+                              static_cast<const u16*>(p_dsp_TxBuffPtr));
+  u64 frame = 0;
+  for (auto _ : state) {
+    hostdsp_TakeCommands(list.data(), static_cast<u32>(list.size()));
+    hostdsp_FrameStart(++frame * 51 + 9);  // a CCCH block's last burst each time
+    hostdsp_FrameEnd();
+    while (hostdsp_Waiting()) hostdsp_Read16(HOSTDSP_READ);
+    Forget(static_cast<u32>(frame));
+    if ((frame & 1023) == 0) hostdsp_ClearRadioJobs();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 5);
+  hostdsp_SetAir(nullptr);
+}
+BENCHMARK(BM_StandInIdleFrame);
 
 }  // namespace
 

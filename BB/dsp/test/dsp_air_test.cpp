@@ -213,6 +213,28 @@ TEST_F(DspAir, BlocksDecodeAtTheirLastBurstAndFailOnNoiseOrErrors) {
   }
 }
 
+TEST_F(DspAir, EarlyDecodingEndsTheBlockUnderDrx) {
+  const u32 vl_Ccch = 51 * 40 + 12;  // a paging block, first burst
+  cell_.v_FnOffset = static_cast<s32>(vl_Ccch) - static_cast<s32>(frame_ + 1);
+  cell_.v_EarlyDecode = true;
+  hostair_AddCell(cell_);
+  t_dsp_AllowDRX drx{0x1003, 1};
+  DSP5_3CtrlAllowDRX(&drx);
+  for (u8 b = 0; b < 4; ++b) {
+    t_dsp_RxParam p = Rx(871, 0);
+    p.BurstNumber = b;
+    p.CCH_decoder = b >= 1;
+    DSP5_1CtrlRxNormalBurst(&p);
+    Frame();
+  }
+  // Burst 0 (info) and burst 1 (decoded early); bursts 2 and 3 give nothing.
+  ASSERT_EQ(g_Results.size(), 2u);
+  t_dsp_Rx_NB_Decode d = View<t_dsp_Rx_NB_Decode>(g_Results[1]);
+  DSP5_5ReadRx_NB_Decode(&d);
+  EXPECT_EQ(d.Bfi, 0);
+  EXPECT_EQ((std::vector<u8>(d.Data, d.Data + 6)), (std::vector<u8>{0x15, 0x06, 0x21, 0x00, 0x01, 0xF0}));
+}
+
 TEST_F(DspAir, TheToiMessageMovesTheTimeBase) {
   cell_.v_QbOffset = -30;  // the cell's bursts come 30 qb late
   hostair_AddCell(cell_);
