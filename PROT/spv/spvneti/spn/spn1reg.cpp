@@ -518,10 +518,11 @@ SPN_HANDLER(spn1_24RegStateInd) {
   if (const u8* c = guf3_3CapiGetParameter(4, &sl_Table)) v_spn_CellIdentity = rtk_GetBe16(c);
   if (vl_Real) {
     const u8* l = guf3_3CapiGetParameter(5, &sl_Table);
-    // {length, kind, PLMN (3), LAC (2)}: used only whole.
-    if (l != nullptr && l[0] >= 6) {
-      upv3_50GetPlmnElements(PLMN_SIZE, l + 2, &v_spn_VisitedMcc, &v_spn_VisitedMnc);
-      v_spn_LacIdentity = rtk_GetBe16(l + 5);
+    // {kind, PLMN (3), LAC (2)} after its length, short or long: used only whole.
+    const u8* e = l != nullptr ? l + (l[0] == CAPI_VAR_LONG ? 3 : 1) : nullptr;
+    if (e != nullptr && guf3_4CapiGetParameterLen(5, &sl_Table) >= (e - l) + 6) {
+      upv3_50GetPlmnElements(PLMN_SIZE, e + 1, &v_spn_VisitedMcc, &v_spn_VisitedMnc);
+      v_spn_LacIdentity = rtk_GetBe16(e + 4);
     } else if ((!vl_Gprs && v_spn_CurrGprsState != SPN_GPRS_ATTACHED) ||
                (vl_Gprs && v_spn_CurrRegState != ACC_REG_NORMAL)) {
       ClearVisited();

@@ -188,6 +188,13 @@ TEST_F(SpnTest, StateReportsReachTheToolkitAccAndTheApplications) {
   ToProc(CAPI_REG_STATE_IND, {0, 0, ACC_REG_NORMAL, 1, 0, 0x2A, 4, 1, 0x00, 0xF1, 0x10}, PROCESS_MM);
   EXPECT_EQ(v_spn_VisitedMcc, 0x62F2);
   EXPECT_EQ(v_spn_CurrRegState, ACC_REG_NORMAL);
+  // In the long form too: a short one is not read, a whole one is.
+  ToProc(CAPI_REG_STATE_IND, {0, 0, ACC_REG_NORMAL, 1, 0, 0x2A, 0xFF, 0, 3, 1, 0x00, 0xF1}, PROCESS_MM);
+  EXPECT_EQ(v_spn_VisitedMcc, 0x62F2);
+  ToProc(CAPI_REG_STATE_IND, {0, 0, ACC_REG_NORMAL, 1, 0, 0x2A, 0xFF, 0, 6, 1, 0x00, 0xF1, 0x10, 0x43, 0x21},
+         PROCESS_MM);
+  EXPECT_EQ(v_spn_VisitedMcc, 0x00F1);
+  EXPECT_EQ(v_spn_LacIdentity, 0x4321);
 }
 
 TEST_F(SpnTest, DefaultPlmnAndRoaming) {
