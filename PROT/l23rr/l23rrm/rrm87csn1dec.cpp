@@ -50,6 +50,17 @@ T* Slot(T* pp_Array, u8 vp_Count, u8 vp_Capacity, T& rp_Scratch, u8 vp_Function)
   return &rp_Scratch;
 }
 
+// Reads one more entry of a bounded list with vp_Read: into the next free
+// entry, then counted, or past a full list into a scratch entry that keeps
+// the bits after it aligned.
+template <typename T, typename N, typename F>
+void ReadEntry(T* pp_Array, N& rp_Count, u8 vp_Capacity, u8 vp_Function, F vp_Read) {
+  T vl_Scratch;
+  T* e = Slot(pp_Array, static_cast<u8>(rp_Count), vp_Capacity, vl_Scratch, vp_Function);
+  vp_Read(e);
+  if (e != &vl_Scratch) ++rp_Count;
+}
+
 void SkipTypeAndRead(u8* pp_PageMode) {
   Skip(6);
   *pp_PageMode = Get8(2);
@@ -394,12 +405,7 @@ void rrm87_03ManCsn1DecodePsi2() {
   if (m.CellIdentificationFlag) rrm87_18CellIdentification(&m.s_CellIdentity);
   m.NonGprsCellOptionsFlag = Flag();
   if (m.NonGprsCellOptionsFlag) rrm87_19NonGprsCellOptions(&m.s_NonGprsCellOptions);
-  while (More()) {
-    t_ReferenceFrequencyListType vl_Scratch;
-    t_ReferenceFrequencyListType* r = Slot(m.s_ReferenceFrequencyList, m.RefFreqLen, RRM_RFL_LISTS, vl_Scratch, 3);
-    rrm87_20ReferenceFrequency(r);
-    if (r != &vl_Scratch) ++m.RefFreqLen;
-  }
+  while (More()) ReadEntry(m.s_ReferenceFrequencyList, m.RefFreqLen, RRM_RFL_LISTS, 3, rrm87_20ReferenceFrequency);
   while (More()) {
     const u8 vl_Rfl = Get8(4);
     if (m.CellAllocLen < RRM_CA_RFLS) {
@@ -410,19 +416,13 @@ void rrm87_03ManCsn1DecodePsi2() {
   }
   v_rrm_MAIndex = 0;
   while (More()) {
-    t_GprsMobileAllocationListType vl_Scratch;
-    t_GprsMobileAllocationListType* a = Slot(m.s_GprsMobileAllocationList, v_rrm_MAIndex, RRM_PSI2_MAS, vl_Scratch, 3);
-    a->MaNumber = Get8(4);
-    rrm87_22GPRSMobileAllocationie(&a->s_GprsMobileAllocation);
-    if (a != &vl_Scratch) ++v_rrm_MAIndex;
+    ReadEntry(m.s_GprsMobileAllocationList, v_rrm_MAIndex, RRM_PSI2_MAS, 3, [](t_GprsMobileAllocationListType* a) {
+      a->MaNumber = Get8(4);
+      rrm87_22GPRSMobileAllocationie(&a->s_GprsMobileAllocation);
+    });
   }
   m.GprsMALen = v_rrm_MAIndex;
-  while (More()) {
-    t_PccchDescriptionListType vl_Scratch;
-    t_PccchDescriptionListType* d = Slot(m.s_PccchDescriptionList, m.PccchDescLen, RRM_PCCCH_DESCS, vl_Scratch, 3);
-    rrm87_25PCCCHDescription(d);
-    if (d != &vl_Scratch) ++m.PccchDescLen;
-  }
+  while (More()) ReadEntry(m.s_PccchDescriptionList, m.PccchDescLen, RRM_PCCCH_DESCS, 3, rrm87_25PCCCHDescription);
 }
 
 void rrm87_04ManCsn1DecodePsi3() {
@@ -521,12 +521,7 @@ void rrm87_05ManCsn1DecodePsi3bis() {
   v_rrm_Csn1NeiCellIndex = -1;
   v_rrm_FirstStartFreqFlag = 1;
   while (More()) rrm87_34GetNeighbourCellStruct(m.s_NeiCellParams, &m.NeiCellLen, RRM_PSI3BIS_CELLS);
-  while (More()) {
-    t_NeiCellParams2Type vl_Scratch;
-    t_NeiCellParams2Type* e = Slot(m.s_NeiCellParams2, m.NeiCell2Len, RRM_NEI2_ENTRIES, vl_Scratch, 5);
-    rrm87_36GetNeiCellParams2(e);
-    if (e != &vl_Scratch) ++m.NeiCell2Len;
-  }
+  while (More()) ReadEntry(m.s_NeiCellParams2, m.NeiCell2Len, RRM_NEI2_ENTRIES, 5, rrm87_36GetNeiCellParams2);
 }
 
 void rrm87_06ManCsn1DecodePsi4() {
@@ -536,18 +531,17 @@ void rrm87_06ManCsn1DecodePsi4() {
   m.Psi4Index = Get8(3);
   m.Psi4Count = Get8(3);
   do {
-    t_ChannelListType vl_Scratch;
-    t_ChannelListType* c = Slot(m.s_Psi4ChannelList, m.ChannelListLen, RRM_PSI4_CHANNELS, vl_Scratch, 6);
-    if (!Flag()) {
-      c->ArfcnMaioFlag = RRM_ARFCN_GIVEN;
-      c->u_ArfcnMaioDesc.Arfcn = Get16(10);
-    } else {
-      c->ArfcnMaioFlag = RRM_MAIO_GIVEN;
-      c->u_ArfcnMaioDesc.u_MaioDesc.MaNumber = Get8(4);
-      c->u_ArfcnMaioDesc.u_MaioDesc.Maio = Get8(6);
-    }
-    c->TimeSlotAllocation = Get8(8);
-    if (c != &vl_Scratch) ++m.ChannelListLen;
+    ReadEntry(m.s_Psi4ChannelList, m.ChannelListLen, RRM_PSI4_CHANNELS, 6, [](t_ChannelListType* c) {
+      if (!Flag()) {
+        c->ArfcnMaioFlag = RRM_ARFCN_GIVEN;
+        c->u_ArfcnMaioDesc.Arfcn = Get16(10);
+      } else {
+        c->ArfcnMaioFlag = RRM_MAIO_GIVEN;
+        c->u_ArfcnMaioDesc.u_MaioDesc.MaNumber = Get8(4);
+        c->u_ArfcnMaioDesc.u_MaioDesc.Maio = Get8(6);
+      }
+      c->TimeSlotAllocation = Get8(8);
+    });
   } while (More());
 }
 
