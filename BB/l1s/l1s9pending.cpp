@@ -8,7 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp) { Record("l1s6_24TempMeasResult", vp_MeasuredTemp); }
 void l1s5_1TreatIdleMeasures(t_meas_ind*) { Record("l1s5_1TreatIdleMeasures"); }
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }

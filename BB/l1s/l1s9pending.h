@@ -7,8 +7,7 @@
 
 #include "l1s.h"
 
-// Temperature, measurements, RLC/MAC queues.
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+// Measurements, RLC/MAC queues.
 void l1s5_1TreatIdleMeasures(t_meas_ind* pp_Message);
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
