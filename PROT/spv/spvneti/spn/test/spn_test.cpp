@@ -723,6 +723,16 @@ TEST_F(HomezoneTest, ReadErrorsAndAShortFile) {
   EXPECT_EQ(State(), a_spn_Idle);
   EXPECT_EQ(Ind().v_Line1ZonalIndicator, SPN_ZONE_HOME);
   EXPECT_STREQ(Ind().a_Line1ZonalLabel, "B");
+  // A cache holds 21 records, whatever the file has.
+  Appi(PROCESS_ACC, PROCESS_SPN, SPV_LIST_INFO_IND, {1, CACHE0, 30, 4});
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{1, 1, 1, 1, "A"}}));
+  for (u8 r = 1; r <= 21; ++r) {
+    ASSERT_EQ(Requested(MOBI_SAP_RECORD_READ_REQ), (Bytes{CACHE0, r}));
+    RecordCnf(CACHE0, r, {0xFF, 0xFF, 0xFF, 0xFF});
+  }
+  EXPECT_EQ(State(), a_spn_Idle);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_RECORD_READ_REQ), 21u + 3u);
   // A file shorter than its first zone: no zone at all.
   Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
   ReadCnf(SPN_EF_HZ, File({{1, 1, 1, 1, "A"}}, 18 + 24));
