@@ -1,7 +1,12 @@
 // The melody process with the audio manager in task 5, the DSP interface
 // and the DSP stand-in's tone generator, frame by frame in virtual time:
 // what is played, slot by slot, and what the MMI sees.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "bai.h"
 #include "baitest.h"
@@ -237,6 +242,60 @@ TEST_F(MelTest, SessionCloseCodeStartsNoTone) {
   EXPECT_FALSE(v_dsp_ToneActive);
   hmel_SessionTone(10, &s_mel_notes_buf[0].ampl_input);
   EXPECT_TRUE(v_dsp_ToneActive);
+}
+
+// A program's whole output; empty when it could not run.
+std::string Output(const std::string& vp_Command) {
+  std::string out;
+  if (FILE* f = popen((vp_Command + " 2>&1").c_str(), "r")) {
+    char b[256];
+    while (size_t n = fread(b, 1, sizeof b, f)) out.append(b, n);
+    pclose(f);
+  }
+  return out;
+}
+
+// 8 kHz mono 16-bit WAV of the audio the tone generator rendered from a sample on.
+void WriteWav(const std::string& vp_Path, size_t vp_From) {
+  const std::vector<s16>& a = hostdsp_ToneAudio();
+  const u32 n = static_cast<u32>(a.size() - vp_From) * 2;
+  std::ofstream f(vp_Path, std::ios::binary);
+  auto le = [&f](u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
+  };
+  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
+  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
+  for (size_t i = vp_From; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
+}
+
+TEST_F(MelTest, KeyTonesDecodeWithRealProgramsAndNoteOneIs425Hz) {
+  if (Output("command -v sox && command -v multimon-ng").find("multimon-ng") == std::string::npos)
+    GTEST_SKIP() << "sox or multimon-ng is not installed";
+  const std::string base = "/tmp/melody_test_" + std::to_string(getpid());
+  for (u8 id = HMEL_ID_DTMF_1; id <= HMEL_ID_DTMF_HASH; ++id) {
+    hmel1_20SendStartMessage(id, 2, 2, 0, 0, 0);
+    Seconds(0.3);
+  }
+  WriteWav(base + ".wav", 0);
+  const std::string decoded = Output("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
+                                     ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw");
+  std::string digits;
+  for (size_t at = decoded.find("DTMF: "); at != std::string::npos; at = decoded.find("DTMF: ", at + 6))
+    digits += decoded[at + 6];
+  EXPECT_EQ(digits, "1234567890*#") << decoded;
+
+  const size_t vl_From = hostdsp_ToneAudio().size();
+  hmel1_20SendStartMessage(HMEL_ID_BUSY, 2, 2, 0, 0, 0);
+  Seconds(0.4);  // the first 500 ms tone sounds
+  hmel1_21SendStopMessage(0, 0);
+  Seconds(0.1);
+  WriteWav(base + ".wav", vl_From);
+  const std::string stat = Output("sox " + base + ".wav -n trim 0.15 0.2 stat");
+  const size_t at = stat.find("Rough   frequency:");
+  ASSERT_NE(at, std::string::npos) << stat;
+  EXPECT_NEAR(std::stod(stat.substr(at + 18)), 425, 15) << stat;
+  std::remove((base + ".wav").c_str());
+  std::remove((base + ".raw").c_str());
 }
 
 TEST(MelLevels, SessionVolumeAndNoteTable) {
