@@ -153,8 +153,8 @@ void hmel1_38MelodyEndingTreatment(t_hmel_melo* pp_Inst, u8 vp_Reason);
 void hmel1_4IncreaseVolume(t_hmel_melo* pp_Inst);
 // The melody session's DSP function for the audio manager.
 void hmel_SessionTone(u8 vp_Code, u16* pp_Notes);
-// Empties a queue of waiting requests.
-void hmel_EmptyQueue(t_RtkQueue* pp_Queue);
+// Empties a queue of waiting requests, each reported when asked.
+void hmel_EmptyQueue(t_RtkQueue* pp_Queue, bool vp_Report = false);
 // Sends the next waiting request (finite queue first) to the instance.
 void hmel_SendNextWaiting(t_hmel_melo* pp_Inst);
 

@@ -63,7 +63,7 @@ void InitInstance(u8 vp_Instance) {
 u8 RequestType(const t_hm_StartMelodyReq& r) {
   if (r.v_STKMark == 1) return HMEL_TYPE_FINITE;
   if (r.v_MelodyId == HMEL_ID_USER) return r.v_Type;
-  return r.v_MelodyId < HMEL_NB_MELODIES ? a_hmel_MelodyDescriber[r.v_MelodyId].v_hmel_MelodyType : HMEL_TYPE_FINITE;
+  return r.v_MelodyId < HMEL_NB_MELODIES ? a_hmel_MelodyDescriber[r.v_MelodyId].v_hmel_MelodyType : u8{HMEL_TYPE_FINITE};
 }
 
 // A copy of the request in a block of its own, to wait in a queue.
@@ -73,18 +73,6 @@ void Enqueue(t_RtkQueue* pp_Queue, const t_hm_StartMelodyReq& r) {
   *pl_Copy = r;
   pl_Copy->s_Header.v_Length = sizeof(t_hm_StartMelodyReq);
   RtkQueue(pp_Queue, pl_Copy);
-}
-
-void EmptyQueueReporting(t_RtkQueue* pp_Queue) {
-  while (void* p = RtkDeQueue(pp_Queue)) {
-    hmel_ReportL2(HMEL_GD_QUEUE_DROPPED);
-    auto* r = static_cast<t_hm_StartMelodyReq*>(p);
-    if (r->v_MelodyId == HMEL_ID_USER && r->p_EditBuffAddr != nullptr && r->p_EditBuffAddr == p_hm_UserMelClusterAddr) {
-      RtkReleaseMemory(r->p_EditBuffAddr);
-      p_hm_UserMelClusterAddr = nullptr;
-    }
-    RtkReleaseMemory(p);
-  }
 }
 
 // hmel1_36TreatMelodyRequest
@@ -136,7 +124,7 @@ const t_OperationDescriptor* Arbitrate(t_hmel_melo* pp_Inst, const t_hm_StartMel
     } else if (r.v_Priority == PRIORITY_PREEMPT) {
       hmel_ReportL2(HMEL_GD_PRIORITY_3);
       hmel_ReportL2(HMEL_GD_PRIORITY_3_STOP);
-      EmptyQueueReporting(&pp_Inst->p_hm_FiniteMelodyQueue);
+      hmel_EmptyQueue(&pp_Inst->p_hm_FiniteMelodyQueue, true);
       Enqueue(&pp_Inst->p_hm_FiniteMelodyQueue, r);
       StopCurrent(pp_Inst);
     }
@@ -162,7 +150,7 @@ const t_OperationDescriptor* Arbitrate(t_hmel_melo* pp_Inst, const t_hm_StartMel
     }
     Enqueue(&pp_Inst->p_hm_InfiniteMelodyQueue, sl_Resume);
   }
-  if (r.v_Priority == PRIORITY_PREEMPT) EmptyQueueReporting(&pp_Inst->p_hm_FiniteMelodyQueue);
+  if (r.v_Priority == PRIORITY_PREEMPT) hmel_EmptyQueue(&pp_Inst->p_hm_FiniteMelodyQueue, true);
   Enqueue(&pp_Inst->p_hm_FiniteMelodyQueue, r);
   if (!vl_StopUnderWay) StopCurrent(pp_Inst);
   return nullptr;
@@ -333,8 +321,9 @@ bool hmel_TimerRunning(u8 vp_Instance, t_OperationType vp_Op) {
 
 void hmel_ReportL2(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 
-void hmel_EmptyQueue(t_RtkQueue* pp_Queue) {
+void hmel_EmptyQueue(t_RtkQueue* pp_Queue, bool vp_Report) {
   while (void* p = RtkDeQueue(pp_Queue)) {
+    if (vp_Report) hmel_ReportL2(HMEL_GD_QUEUE_DROPPED);
     auto* r = static_cast<t_hm_StartMelodyReq*>(p);
     if (r->v_MelodyId == HMEL_ID_USER && r->p_EditBuffAddr != nullptr) {
       if (r->p_EditBuffAddr == p_hm_UserMelClusterAddr) {
