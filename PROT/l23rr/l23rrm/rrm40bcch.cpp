@@ -246,7 +246,7 @@ const t_OperationDescriptor* rrm40_01I51HandleSI() {
   const u8 t = d[2];
   if (!rrm52_24IndMessageValid(1, PH_CCCH_IND)) {
     if (rrm52_24IndMessageValid(2, PH_CCCH_IND)) rrm57_09StoreSysinfo(RRM_STORE_EVALUATED, 2);
-    return nullptr;
+    return rrm40_TargetBlock() ? rrm40_81ProcessNearCellInformation(1) : nullptr;
   }
   switch (t) {
     case RRM_MT_SI13: return Si13(d);
@@ -278,6 +278,10 @@ const t_OperationDescriptor* rrm40_01I51HandleSI() {
 const t_OperationDescriptor* rrm40_08PtrHandleSI() {
   const u8* d = Ccch()->Data;
   if (rrm52_24IndMessageValid(1, PH_CCCH_IND)) return PtrSi(d[2], d);
+  if (rrm40_TargetBlock()) {
+    rrm57_09StoreSysinfo(2, 2);
+    return rrm40_81ProcessNearCellInformation(3);
+  }
   if (rrm52_24IndMessageValid(2, PH_CCCH_IND)) rrm57_09StoreSysinfo(RRM_STORE_EVALUATED, 2);
   return nullptr;
 }

@@ -110,6 +110,12 @@ const t_OperationDescriptor* rrm40_01I51HandleSI();
 const t_OperationDescriptor* rrm40_07PtrHandlePSI(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
 const t_OperationDescriptor* rrm40_87PtrHandleForwardedPsi(const u8* pp_Text);
 const t_OperationDescriptor* rrm40_08PtrHandleSI();
+// System information of the reselection target (origin 1 I51, 2 I52,
+// 3 Ptr, 4 Gap): the next state, or null to stay. A CCCH block is the
+// target's while a reselection runs; in I52 every block is a neighbour's.
+bool rrm40_TargetBlock();
+const t_OperationDescriptor* rrm40_81ProcessNearCellInformation(u8 vp_Origin);
+const t_OperationDescriptor* rrm40_02I52HandleNearSI();
 // MAC's abort confirmed in transfer: a released or changed PBCCH ends in a
 // reselection; other causes keep the state (null).
 const t_OperationDescriptor* rrm40_63AbortMacduringPtr(u8 vp_Cause);
