@@ -199,15 +199,14 @@ RRM_HANDLER(rr29_05Psa_RR_ACT_REQ) {
   return nullptr;
 }
 
-RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
-  rrm_Take(pp_Object);
+const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd) {
   if (v_rrm_Abort == 2) v_rrm_Abort = 0;
   if (v_rrm_Abort == 1) {
     v_rrm_Abort = 0;
     return nullptr;
   }
   if (v_rrm_MsMode == MS_GPRS_ONLY) {
-    Gd(GD_PSA_GPRS_ONLY);
+    Gd(vp_GprsOnlyGd);
     return nullptr;
   }
   const auto* e = rrm_BodyAs<const T_rr_establish_req>(p_rrm_InFsmMsgPtr);
@@ -221,10 +220,19 @@ RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
     rrm54_10CreRrRelInd(e->sapi, REASON_NO_ACCESS);
     return nullptr;
   }
-  rrm40_25SetAcqFlag(RRM_ACQ_NONE);
+  if (rrm_ActiveState() == s_rrm_I51) {
+    if (v_rrm_CellReselectReason != RRM_CR_NONE) rrm81_19StopCellReselection();
+  } else {
+    rrm40_25SetAcqFlag(RRM_ACQ_NONE);
+  }
   rrm54_22StoreRrData();
   rrm52_09CreFullCcchReq();
   return s_rrm_Wae;
+}
+
+RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
+  rrm_Take(pp_Object);
+  return rrm29_EstablishInPacketIdle(GD_PSA_GPRS_ONLY);
 }
 
 RRM_HANDLER(rr29_09Psa_T3178_EXPIRED) {

@@ -148,6 +148,15 @@ const t_OperationDescriptor* rr29_06Psa_RR_ESTABLISH_REQ(t_RtkObject* pp_Object)
 const t_OperationDescriptor* rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_09Psa_T3178_EXPIRED(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object);
+// An establishment in packet idle (Psa, I51, I52): the access on CCCH, or
+// a refusal; MS mode 2 reports vp_GprsOnlyGd.
+const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
+// Rows of I52.
+const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_09I52_RR_ACT_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_12I52_RLM_DW_OLD_TLLI_INVALID_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr13_13Gap_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
 
 // SI13 and PSI13 in GPRS states. The SI messages awaited in

@@ -212,13 +212,10 @@ TEST_F(PsiStates, PsaBackOnTheOldCellCampsOnItsKeptPsis) {
 
 TEST_F(PsiStates, PsaCcchBlocksOfOtherCells) {
   SetState(s_rrm_Psa);
-  Bytes d = {0x2D, 0x06, 0x3E};  // not an RR message of the CCCH
-  d.resize(23, 0x2B);
-  Inject(PH_CCCH_IND, Cat({{2, 0}, d, {0}, Be16(20)}));
+  Inject(PH_CCCH_IND, Psi::Ccch({0x2D, 0x06, 0x3E}, 20));  // not an RR message of the CCCH
   EXPECT_TRUE(HasGd(0x0C1D013E));
   // Without a PLMN search the system information of other cells is passed over.
-  d[2] = RRM_MT_SI3;
-  Inject(PH_CCCH_IND, Cat({{2, 0}, d, {0}, Be16(20)}));
+  Inject(PH_CCCH_IND, Psi::Ccch(Psi::Si(RRM_MT_SI3), 20));
   EXPECT_EQ(State(), s_rrm_Psa);
   EXPECT_TRUE(got.empty());
 }
@@ -300,6 +297,62 @@ TEST_F(PsiCamped, GapTakesPbcchAndForwardedPsis) {
   Inject(RLM_DW_FORWARD_PSI_IND, Psi::Psi1(0, 2, 0, 1), PROCESS_RLD);
   EXPECT_TRUE(got.empty());
   rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+// I52's own rows, reached through RR's state table.
+class I52Rows : public PsiCamped {
+ protected:
+  void ActReq(u8 mode) {
+    T_rr_act_req a{};
+    a.ms_mode = mode;
+    a.sel_plmn = s_rrm_SelectedPlmn;
+    Inject(RR_ACT_REQ, Bytes(reinterpret_cast<const u8*>(&a), reinterpret_cast<const u8*>(&a) + sizeof a), PROCESS_MM);
+  }
+};
+
+TEST_F(I52Rows, BroadcastAndRlcIndicationsReachTheirHandlers) {
+  SetState(s_rrm_I52);
+  Pbcch(Psi::Psi1(0, 4, 0, 1));  // one step, PSI4 changed
+  EXPECT_TRUE(v_rrm_PartialAcq.Psi4);
+  EXPECT_EQ(State(), s_rrm_I52);
+  v_rrm_MsIdentity.old_tlli_flag = v_rrm_MsIdentity.old_ptmsi_flag = 1;
+  Inject(0x070A /* RLM_DW_OLD_TLLI_INVALID_IND */, {}, PROCESS_RLD);
+  EXPECT_EQ(v_rrm_MsIdentity.old_tlli_flag, 0);
+  EXPECT_EQ(v_rrm_MsIdentity.old_ptmsi_flag, 0);
+  // A neighbour's SI3 on CCCH is stored for it.
+  T_cell_info* n = AddCell(30, 35);
+  rrm_SetCtxStatus(n, RRM_CTX_NEAR);
+  Bytes si3 = Psi::Si(RRM_MT_SI3);
+  si3[9] = 0x07;
+  Inject(PH_CCCH_IND, Psi::Ccch(si3, 30));
+  EXPECT_EQ(rrm_FindCell(30)->lai[4], 0x07);
+  EXPECT_EQ(State(), s_rrm_I52);
+  // Downlink signalling failure: reselection with cause 6.
+  Inject(0x073B /* RLM_DW_MAX_BAD_FRAME_IND */, {}, PROCESS_RLD);
+  EXPECT_NE(State(), s_rrm_I52);
+}
+
+TEST_F(I52Rows, MmRequests) {
+  SetState(s_rrm_I52);
+  ActReq(3);  // unchanged
+  EXPECT_EQ(Of(RR_ACT_CNF).size(), 1u);
+  EXPECT_EQ(v_rrm_ModeChangeInActReq, 1);
+  EXPECT_EQ(State(), s_rrm_I52);
+  v_rrm_MsMode = 2;
+  Inject(RR_ESTABLISH_REQ, {0, 2, 0x05, 0x08}, PROCESS_MM);
+  EXPECT_TRUE(HasGd(0x0C200800));
+  EXPECT_EQ(State(), s_rrm_I52);
+  // GSM only: the PBCCH cell is left (cause 18).
+  v_rrm_T3134Running = 0;
+  ActReq(1);
+  EXPECT_EQ(v_rrm_MsMode, 1);
+  EXPECT_NE(State(), s_rrm_I52);
 }
 
 }  // namespace

@@ -16,24 +16,16 @@ class BcchInI51 : public RrTest {
     ClearCells();
     cell = AddCell(871, 40);
     p_rrm_CampedCellPtr = cell;
-    cell->Si13PositionKnownFlag = 1;
-    cell->si13_location = 0;
-    cell->Si3GprsIndicatorFlag = 1;
+    Psi::CcchGprsCell(cell);
     v_rrm_MsMode = 3;
-    v_rrm_AcqInProgress = 0;
-    v_rrm_sysinfo_Flags = 0;
-    v_rrm_BcchChangeMark = 1;
     v_rrm_SendMacProcedureAllowed = 0;
     v_rrm_CellReselectReason = RRM_CR_NONE;
     v_rrm_ReceivedSysinfoFlags = RRM_SI_FLAG_SI13;
-    std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
     SetState(s_rrm_I51);
   }
   // A BCCH block of the camped cell: 23 octets, no error, the carrier.
   const t_OperationDescriptor* Bcch(const Bytes& block) {
-    Bytes d = block;
-    d.resize(23, 0x2B);
-    Received(PH_CCCH_IND, Cat({{2, 0}, d, {0}, Be16(871)}));
+    Received(PH_CCCH_IND, Psi::Ccch(block));
     const t_OperationDescriptor* next = rrm40_01I51HandleSI();
     Run();
     return next;

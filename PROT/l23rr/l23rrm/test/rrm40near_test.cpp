@@ -31,9 +31,7 @@ class TargetCell : public PsiCamped {
   }
   // A BCCH block of a carrier at a position of the BCCH cycle.
   const t_OperationDescriptor* Near(const Bytes& block, u8 scn = 2, T_radio_freq_no arfcn = kTarget, u8 origin = 2) {
-    Bytes d = block;
-    d.resize(23, 0x2B);
-    Received(PH_CCCH_IND, Cat({{scn, 0}, d, {0}, Be16(arfcn)}));
+    Received(PH_CCCH_IND, Psi::Ccch(block, arfcn, scn));
     const t_OperationDescriptor* next =
         origin == 2 ? rrm40_02I52HandleNearSI() : rrm40_81ProcessNearCellInformation(origin);
     Run();

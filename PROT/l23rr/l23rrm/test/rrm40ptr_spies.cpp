@@ -173,24 +173,15 @@ class BcchInTransfer : public PsiInTransfer {
  protected:
   void SetUp() override {
     PsiInTransfer::SetUp();
-    cell->PbcchPresentFlag = 0;
-    cell->Si13PositionKnownFlag = 1;
-    cell->si13_location = 0;
-    cell->Si3GprsIndicatorFlag = 1;
+    Psi::CcchGprsCell(cell);
     cell->ms_txpwr_max_cch = 5;
-    v_rrm_BcchChangeMark = 1;
-    v_rrm_AcqInProgress = 0;
-    v_rrm_sysinfo_Flags = 0;
     v_rrm_PmaxOrCellDesc = 0;
     v_rrm_SysInfo_3_ChangedDuringPtr = 0;
     v_rrm_PSI_1_13_RECEIPT = 1;
-    std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
     std::memset(s_rrm_SysInfoBit.a_SiPsi13, 0, RRM_PSI_SIZE);
   }
   const t_OperationDescriptor* Bcch(const Bytes& block) {
-    Bytes d = block;
-    d.resize(23, 0x2B);
-    Received(PH_CCCH_IND, Cat({{2, 0}, d, {0}, Be16(871)}));
+    Received(PH_CCCH_IND, Psi::Ccch(block));
     const t_OperationDescriptor* next = rrm40_08PtrHandleSI();
     Run();
     return next;

@@ -11,6 +11,8 @@
 //   }
 #pragma once
 
+#include <cstring>
+
 #include "rrm02camp.h"
 #include "rrm40gprs.h"
 #include "rrmcsn1.h"
@@ -81,6 +83,25 @@ struct Psi {
     b.Put(1, 2).Put(3, 3).Put(2, 3).Put(3, 3).Put(0, 1).Put(1, 1).Put(15, 4).Put(0, 1).Put(0, 1);
     b.Put(0, 4).Put(16, 5).Put(16, 5).Put(0, 1).Put(8, 4);
     return b.Block(22);
+  }
+  // The body of a PH_CCCH_IND: a BCCH block of a carrier, read at a
+  // position of the BCCH cycle, without error.
+  static Bytes Ccch(const Bytes& block, T_radio_freq_no arfcn = 871, u8 scn = 2) {
+    Bytes d = block;
+    d.resize(23, 0x2B);
+    return Cat({{scn, 0}, d, {0}, Be16(arfcn)});
+  }
+  // A camped GPRS cell without PBCCH whose SI13 is on the normal BCCH, with
+  // BCCH_CHANGE_MARK 1 and nothing being read again.
+  static void CcchGprsCell(T_cell_info* c) {
+    c->PbcchPresentFlag = 0;
+    c->Si13PositionKnownFlag = 1;
+    c->si13_location = 0;
+    c->Si3GprsIndicatorFlag = 1;
+    v_rrm_BcchChangeMark = 1;
+    v_rrm_AcqInProgress = 0;
+    v_rrm_sysinfo_Flags = 0;
+    std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
   }
   // PSI13 announcing a PBCCH on ARFCN 700, TN 3, TSC 5.
   static Bytes Psi13Pbcch(u16 arfcn = 700) {
