@@ -10,18 +10,20 @@ namespace airrr {
 
 namespace {
 
-void InHand(std::initializer_list<u8> vp_L3) {
-  const u16 n = static_cast<u16>(sizeof(t_MsgHeader) + 2 + vp_L3.size());
+void InHand(const u8* pp_L3, u8 vp_Length) {
+  const u16 n = static_cast<u16>(sizeof(t_MsgHeader) + 2 + vp_Length);
   auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(n));
   m->v_Length = n;
   m->v_OperationType = DL_DATA_IND;
   u8* b = rrm_Body(m);
   b[0] = 0;
-  b[1] = static_cast<u8>(vp_L3.size());
-  std::copy(vp_L3.begin(), vp_L3.end(), b + 2);
+  b[1] = vp_Length;
+  std::memcpy(b + 2, pp_L3, vp_Length);
   Stop();
   p_rrm_InFsmMsgPtr = m;
 }
+
+void InHand(std::initializer_list<u8> vp_L3) { InHand(vp_L3.begin(), static_cast<u8>(vp_L3.size())); }
 
 }  // namespace
 
@@ -91,6 +93,17 @@ void MeasurementReport(bool valid) {
   rtk_PutBe16(m.MeasNear[0].Arfcn, 30);
   m.MeasNear[0].RxLev = 33;
   rrm56_23CreMeasReport(&m);
+}
+
+}  // namespace airrr
+
+namespace airrr {
+
+int Examine(const unsigned char* l3, int length, int* cause) {
+  InHand(l3, static_cast<u8>(length));
+  const int vl_Accepted = rrm56_27DcchMsgCorrect();
+  *cause = v_rrm_RrCause;
+  return vl_Accepted;
 }
 
 }  // namespace airrr

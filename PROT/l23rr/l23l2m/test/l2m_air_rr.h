@@ -20,5 +20,8 @@ void Send(Message m);
 // Levels 40 and 38, qualities 2 and 3, the cell 30 at level 33; or a
 // measurement without a valid sub level.
 void MeasurementReport(bool valid);
+// RR's examination of a dedicated message (from its discriminator): 1
+// accepted, 0 rejected; the cause.
+int Examine(const unsigned char* l3, int length, int* cause);
 
 }  // namespace airrr
