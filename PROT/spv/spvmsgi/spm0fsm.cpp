@@ -98,6 +98,14 @@ void spm_ReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_RpUserData, u8 
   spm_SendCapi(CAPI_SMS_RECEIVE_RSP, al_Params, static_cast<u16>(3 + vp_Length));
 }
 
+u16 spm_RecordData(const t_MsgHeader* pp_Msg, const u8** pp_Data) {
+  const u8* b = reinterpret_cast<const u8*>(pp_Msg);
+  constexpr u16 k_Data = offsetof(t_sap_RecordReadCnf, a_RecordData);
+  *pp_Data = b + k_Data;
+  if (pp_Msg->v_Length <= k_Data) return 0;
+  return std::min<u16>(b[offsetof(t_sap_RecordReadCnf, v_LengthOfRecord)], static_cast<u16>(pp_Msg->v_Length - k_Data));
+}
+
 t_spm_SimCause spm_SimCause(const t_MsgHeader* pp_Error) {
   const auto e = upv_Body<t_sap_MobiErr>(pp_Error);
   return {e.v_CauseSelect, upv0_90DecodeSimErrorCause(pp_Error)};

@@ -179,6 +179,8 @@ void spm_Straight(u8 vp_Process, t_OperationType vp_Op, const T& rp_Body) {
 void spm_SendCapi(t_OperationType vp_Op, const u8* pp_Params, u16 vp_Length);
 // CAPI_SMS_RECEIVE_RSP with an optional RP user data.
 void spm_ReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_RpUserData = nullptr, u8 vp_Length = 0);
+// The data of a record-read answer, cut to what the message holds; its length.
+u16 spm_RecordData(const t_MsgHeader* pp_Msg, const u8** pp_Data);
 // A SIM error: {cause select, cause}.
 struct t_spm_SimCause {
   u8 v_CauseSelect, v_Cause;

@@ -66,17 +66,12 @@ struct t_Record {
   const u8* p_Data;
 };
 t_Record RecordOf(const t_MsgHeader* m) {
-  const u8* b = reinterpret_cast<const u8*>(m);
-  const u16 vl_Held = m->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(m->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
-  const u8 vl_Said = m->v_Length > offsetof(t_sap_RecordReadCnf, v_LengthOfRecord)
-                         ? b[offsetof(t_sap_RecordReadCnf, v_LengthOfRecord)]
-                         : u8{0};
+  const u8* d = nullptr;
+  const u16 n = spm_RecordData(m, &d);
   const u8 vl_Record = m->v_Length > offsetof(t_sap_RecordReadCnf, v_RecordNumber)
-                           ? b[offsetof(t_sap_RecordReadCnf, v_RecordNumber)]
+                           ? reinterpret_cast<const u8*>(m)[offsetof(t_sap_RecordReadCnf, v_RecordNumber)]
                            : u8{0};
-  return {vl_Record, std::min<u16>(vl_Said, vl_Held), b + offsetof(t_sap_RecordReadCnf, a_RecordData)};
+  return {vl_Record, n, d};
 }
 
 // A binary-read answer's data, cut to what the message holds.

@@ -181,13 +181,10 @@ void Refresh() {
 
 // A record read: the raw record of the answer, 0xFF after it.
 u16 RawOf(const t_MsgHeader* m) {
-  const auto c = upv_Body<t_sap_RecordReadCnf>(m);
-  const u16 vl_Held = m->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(m->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
-  const u16 n = std::min<u16>({c.v_LengthOfRecord, vl_Held, SPM_RECORD_LENGTH});
+  const u8* d = nullptr;
+  const u16 n = std::min<u16>(spm_RecordData(m, &d), SPM_RECORD_LENGTH);
   std::memset(a_Raw, 0xFF, sizeof a_Raw);
-  std::memcpy(a_Raw, c.a_RecordData, n);
+  std::memcpy(a_Raw, d, n);
   return n;
 }
 
@@ -617,12 +614,10 @@ const t_OperationDescriptor* spm1_27SimRecordReadCnfSmsp(t_RtkObject* pp_Object)
   const t_MsgHeader* m = spm_Msg(pp_Object);
   if (g_spm.v_CurrentAction == SPM_ACT_SEND_PDU || g_spm.v_CurrentAction == SPM_ACT_SEND)
     return spm1_65DefaultRecordForPdu(m, false);
-  const auto c = upv_Body<t_sap_RecordReadCnf>(m);
-  const u16 vl_Held = m->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(m->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
+  const u8* d = nullptr;
+  const u16 n = spm_RecordData(m, &d);
   t_spm_Smsp sl_Smsp;
-  spm2_6DecodeSmsp(c.a_RecordData, std::min<u16>(c.v_LengthOfRecord, vl_Held), &sl_Smsp);
+  spm2_6DecodeSmsp(d, n, &sl_Smsp);
   if (g_spm.v_CurrentAction == SPM_ACT_SEARCH_PARAM) {
     t_spm_AppiSmsp a{};
     a.v_PosInSim = g_spm.v_PosInSim;

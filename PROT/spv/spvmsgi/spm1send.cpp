@@ -233,12 +233,10 @@ const t_OperationDescriptor* spm1_65DefaultRecordForPdu(const t_MsgHeader* pp_Ms
     else SendErr(c.v_CauseSelect, c.v_Cause);
     return spm2_120GetBack();
   }
-  const auto c = upv_Body<t_sap_RecordReadCnf>(pp_Msg);
-  const u16 vl_Held = pp_Msg->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(pp_Msg->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
+  const u8* d = nullptr;
+  const u16 n = spm_RecordData(pp_Msg, &d);
   t_spm_Smsp sl_Smsp;
-  spm2_6DecodeSmsp(c.a_RecordData, std::min<u16>(c.v_LengthOfRecord, vl_Held), &sl_Smsp);
+  spm2_6DecodeSmsp(d, n, &sl_Smsp);
   if ((sl_Smsp.s_ParamIndicators & SPM_PI_SCA) || sl_Smsp.s_ServCentAdd.a_PhoneNumber[0] == 0) {
     PduErr(SPM_CAUSE_SELECT, SPM_CAUSE_NO_SCA);
     return spm2_120GetBack();

@@ -264,8 +264,13 @@ struct Writer {
 
 void UserDataOut(Writer& w, u8 vp_Alphabet, const char* pp_Raw) {
   const u8 vl_Udl = static_cast<u8>(pp_Raw[0]);
+  const u16 vl_Octets = spm4_010UdOctets(vp_Alphabet, vl_Udl);
+  // User data that the record cannot hold is not cut: the message does not encode.
+  if (vl_Octets > SPM_UD_MAX - 1) {
+    w.ok = false;
+    return;
+  }
   w.Byte(vl_Udl);
-  const u16 vl_Octets = std::min<u16>(spm4_010UdOctets(vp_Alphabet, vl_Udl), SPM_UD_MAX - 1);
   w.Bytes(reinterpret_cast<const u8*>(pp_Raw) + 1, vl_Octets);
 }
 

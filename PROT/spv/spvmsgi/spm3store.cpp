@@ -529,12 +529,9 @@ const t_OperationDescriptor* spm1_13SimRecordUpdateCnfSms(t_RtkObject* pp_Object
 
 const t_OperationDescriptor* spm1_18SimRecordReadCnfSms(t_RtkObject* pp_Object) {
   if (g_spm.v_CurrentAction != SPM_ACT_RECEIVE) return spm1_93SmsAnswerForRequest(spm_Msg(pp_Object), true);
-  const t_MsgHeader* m = spm_Msg(pp_Object);
-  const auto c = upv_Body<t_sap_RecordReadCnf>(m);
-  const u16 vl_Held = m->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(m->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
-  return Stored(c.a_RecordData, std::min<u16>(c.v_LengthOfRecord, vl_Held));
+  const u8* d = nullptr;
+  const u16 n = spm_RecordData(spm_Msg(pp_Object), &d);
+  return Stored(d, n);
 }
 
 // ---------------------------------------------------------------- waiting indications
@@ -619,8 +616,6 @@ const t_OperationDescriptor* spm1_21PpDownloadRsp(t_RtkObject* pp_Object) {
     std::memcpy(&a, reinterpret_cast<const u8*>(m) + vl_At, std::min<u16>(vl_Held, sizeof a));
     a.v_LengthAck = static_cast<u8>(std::min<u16>({a.v_LengthAck, sizeof a.a_DataAck, static_cast<u16>(vl_Held - 1)}));
   }
-  const t_spm_DeliverMessageTPDU& d = s_spm_SmsReceived.u_SmsTPDU.s_Deliver;
-  (void)d;
   u8 al_Tpdu[6 + sizeof a.a_DataAck];
   u8 n = 0;
   al_Tpdu[n++] = 0x00;

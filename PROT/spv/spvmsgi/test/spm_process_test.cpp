@@ -462,6 +462,7 @@ TEST_F(SpmTest, SendingChecks) {
       {"no destination", [] { Bytes b = SendBody(0); b[36] = 0; return b; }(), 0, 6, 0},
       {"no SC", [] { Bytes b = SendBody(0); b[10] = 0; return b; }(), 0, 94, 0},
       {"alphabet 3", [] { Bytes b = SendBody(0); b[32 + 28] = 3; return b; }(), 0, 6, 0},
+      {"user data beyond the message", [] { Bytes b = SendBody(0); b[32 + 28] = 1; b[32 + 68] = 200; return b; }(), 0, 6, 0},
   };
   for (const auto& c : k_Cases) {
     Ready();
