@@ -538,7 +538,7 @@ void spm2_6DecodeSmsp(const u8* pp_Record, u16 vp_Length, t_spm_Smsp* pp_Smsp) {
   u8 r[255 + SPM_SMSP_FIXED];
   std::memset(r, 0xFF, sizeof r);
   const u8 Y = v_spm_SmspAlphaIdLength;
-  std::memcpy(r, pp_Record, std::min<u16>(vp_Length, static_cast<u16>(Y + SPM_SMSP_FIXED)));
+  if (vp_Length > 0) std::memcpy(r, pp_Record, std::min<u16>(vp_Length, static_cast<u16>(Y + SPM_SMSP_FIXED)));
   std::memset(pp_Smsp, 0, sizeof *pp_Smsp);
   std::memset(&pp_Smsp->u_VP, 0xFF, sizeof pp_Smsp->u_VP);
   if (Y > 0 && r[0] >= UPV_UCS2_80 && r[0] <= UPV_UCS2_82) {

@@ -45,6 +45,7 @@ void Header(const std::vector<u8>& b) {
 }
 
 void Pdu(const std::vector<u8>& b) {
+  if (b.empty()) return;
   u8 pdu[SPM_PDU_MAX];
   std::memset(pdu, 0xFF, sizeof pdu);
   std::memcpy(pdu, b.data(), std::min<size_t>(b.size(), sizeof pdu));
