@@ -76,6 +76,15 @@ void spd_Error(const t_upv_RcvObject& rp_Rcv, u8 vp_CauseSelect, u8 vp_Cause, co
   spd_Reply(rp_Rcv, upv_OpWithKind(rp_Rcv.v_OperationType, UPV_ERR), &m->s_FsmHeader, vl_Length);
 }
 
+void spd_RecordErr(const t_upv_RcvObject& rp_Rcv, u16 vp_Code, u8 vp_Record, u8 vp_CauseSelect, u8 vp_Cause) {
+  t_spd_AppiRecordErr e{};
+  e.v_CauseSelect = vp_CauseSelect;
+  e.v_Cause = vp_Cause;
+  e.v_ListTypeOnAppi = vp_Code;
+  e.v_RecordIdPhysical = vp_Record;
+  spd_ReplyBody(rp_Rcv, upv_OpWithKind(rp_Rcv.v_OperationType, UPV_ERR), e);
+}
+
 void spd5_40SendMsgEndInit(u8 vp_InitId) {
   if (s_spd_InitConfig.v_Confirm != ACC_CONFIRMATION) return;
   t_acc_SpvStartInitCnf c{};
@@ -236,7 +245,7 @@ const t_OperationDescriptor a_spd_Common[] = {
     ROW(spd1_31CompMethodUpdReq, APPI_DIR_COMPAR_METHOD_UPD_REQ),
     ROW(spd1_32ActivationReq, APPI_DIR_ACTIVATION_REQ),
     STAY(spd1_4NewSimCardInd, SPV_NEW_SIM_CARD_IN_IND),
-    STAY(spd1_3ListInfoInd, SPV_LIST_INFO_IND),
+    ROW(spd1_3ListInfoInd, SPV_LIST_INFO_IND),
     STAY(spd1_40ADNListReq, APPI_DIR_LIST_DATA_READ_REQ),
     STAY(spd1_0DefaultCase, RTK_OP_DEFAULT),
 };

@@ -181,6 +181,8 @@ void spd_ToMmiBody(t_OperationType vp_Op, const T& rp_Body) {
 // The stored request's ERR with {cause select, cause} and the given bytes.
 void spd_Error(const t_upv_RcvObject& rp_Rcv, u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_Tail = nullptr,
                u16 vp_TailLength = 0);
+// Save and delete ERR {cause select, cause, list code, record}.
+void spd_RecordErr(const t_upv_RcvObject& rp_Rcv, u16 vp_Code, u8 vp_Record, u8 vp_CauseSelect, u8 vp_Cause);
 // Start-up step answers to the stored ACC request.
 void spd5_40SendMsgEndInit(u8 vp_InitId);
 void spd_SendInitErr(u8 vp_InitId, u8 vp_CauseSelect, u8 vp_Cause);
@@ -195,6 +197,8 @@ const t_OperationDescriptor* spd_State();
 // ---------------------------------------------------------------- init (spd2init.cpp)
 
 void spd4_01RamSplitAlgo();
+// A list's counters read again from its cached records.
+void spd_Recount(u8 vp_List);
 // Starts reading a list (the start-up context set); the next state.
 const t_OperationDescriptor* spd_StartListRead(u8 vp_List);
 bool spd_RecordEmpty(u8 vp_List, const u8* pp_Record, u8 vp_Length);

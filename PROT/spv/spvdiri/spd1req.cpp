@@ -121,15 +121,6 @@ const t_OperationDescriptor* Read(t_RtkObject* pp_Object, int vp_Step) {
 
 // ---------------------------------------------------------------- save and delete
 
-void RecordErr(const t_upv_RcvObject& rp_Rcv, u16 vp_Code, u8 vp_Record, u8 vp_CauseSelect, u8 vp_Cause) {
-  t_spd_AppiRecordErr e{};
-  e.v_CauseSelect = vp_CauseSelect;
-  e.v_Cause = vp_Cause;
-  e.v_ListTypeOnAppi = vp_Code;
-  e.v_RecordIdPhysical = vp_Record;
-  spd_ReplyBody(rp_Rcv, upv_OpWithKind(rp_Rcv.v_OperationType, UPV_ERR), e);
-}
-
 bool NameEmpty(const t_spd_RecordAppi& rp_Record) {
   const u8 b0 = static_cast<u8>(rp_Record.a_Name[0]);
   if (rp_Record.v_Alphabet == UPV_ALPHABET_UCS2 && b0 == 0x80) return rp_Record.a_Name[1] == 0;
@@ -149,29 +140,29 @@ SPD_HANDLER(spd1_11SaveReq) {
   const u16 vl_Code = q.v_ListTypeOnAppi;
   const u8 vl_Asked = q.v_RecordIdPhysical;
   if (v_spd_AppiReq != SPD_REQ_NONE) {
-    RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
+    spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
     return nullptr;
   }
   u8 vl_Cause = spd4_32TestRequestCorrect(SPD_REQ_SAVE, vl_Code, vl_Asked, SPD_RESEARCH_RECORD, nullptr);
   if (vl_Cause == SPD_ACCEPTED && NameEmpty(q.s_Record) && q.s_Record.s_PhoneNum.a_PhoneNumber[0] == 0)
     vl_Cause = SPD_ERR_INCONSISTENT;
   if (vl_Cause != SPD_ACCEPTED) {
-    RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, vl_Cause);
+    spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   t_spd_Found f{};
   const u16 vl_Record = spd4_02ManageResearch(SPD_REQ_SAVE, vl_Code, vl_Asked, SPD_RESEARCH_RECORD, 0, nullptr, &f);
   if (vl_Record == 0 || vl_Record == 0xFFFF) {
-    RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_FULL);
+    spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_FULL);
     return nullptr;
   }
   if (f.v_List == SPD_NO_LIST || !spd_IsSortable(f.v_List)) {
-    RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_INCONSISTENT);
+    spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, SPD_ERR_INCONSISTENT);
     return nullptr;
   }
   vl_Cause = upv1_13TestAllAccessFiles(UPV_ACCESS_WRITE | ar_spd_ListTypeToIndexId[f.v_List]);
   if (!upv_AccessGranted(vl_Cause)) {
-    RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, vl_Cause);
+    spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   t_upv_RcvObject vl_Kept = r;
@@ -184,7 +175,7 @@ SPD_HANDLER(spd1_6DeleteReq) {
   const auto q = upv_Body<t_spd_AppiDeleteReq>(spd_Msg(pp_Object));
   const u16 vl_Code = q.v_ListTypeOnAppi;
   if (v_spd_AppiReq != SPD_REQ_NONE) {
-    RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
+    spd_RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
     return nullptr;
   }
   const u8 l = spd_ListOfCode(vl_Code);
@@ -192,19 +183,19 @@ SPD_HANDLER(spd1_6DeleteReq) {
                                  : spd4_32TestRequestCorrect(SPD_REQ_DELETE, vl_Code, q.v_RecordIdPhysical,
                                                              SPD_RESEARCH_RECORD, nullptr);
   if (vl_Cause != SPD_ACCEPTED) {
-    RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, vl_Cause);
+    spd_RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   t_spd_Found f{};
   const u16 vl_Record =
       spd4_02ManageResearch(SPD_REQ_DELETE, vl_Code, q.v_RecordIdPhysical, SPD_RESEARCH_RECORD, 0, nullptr, &f);
   if (vl_Record == 0 || vl_Record == 0xFFFF || !spd_IsSortable(f.v_List)) {
-    RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, SPD_ERR_INCONSISTENT);
+    spd_RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, SPD_ERR_INCONSISTENT);
     return nullptr;
   }
   vl_Cause = upv1_13TestAllAccessFiles(UPV_ACCESS_WRITE | ar_spd_ListTypeToIndexId[f.v_List]);
   if (!upv_AccessGranted(vl_Cause)) {
-    RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, vl_Cause);
+    spd_RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   s_spd_AppiRcvObject = r;
@@ -434,6 +425,16 @@ u8 MethodCheck(u8 vp_Record, bool vp_Write) {
   if (c.v_InitFlag != SPD_STATE_P) return c.v_InitFlag;
   return SPD_ACCEPTED;
 }
+
+void MethodErr(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiComparMethod& rp_Req, u8 vp_Cause) {
+  t_spd_AppiComparMethodErr e{};
+  e.v_CauseSelect = SPD_CAUSE_SELECT;
+  e.v_Cause = vp_Cause;
+  e.v_BdnRecord = rp_Req.v_BdnRecord;
+  e.v_ComparisonMethod = rp_Req.v_ComparisonMethod;
+  // The read's ERR carries the method as 0.
+  spd_ReplyBody(rp_Rcv, upv_OpWithKind(rp_Rcv.v_OperationType, UPV_ERR), e);
+}
 }  // namespace
 
 SPD_HANDLER(spd1_30CompMethodReadReq) {
@@ -441,11 +442,7 @@ SPD_HANDLER(spd1_30CompMethodReadReq) {
   const auto q = upv_Body<t_spd_AppiComparMethod>(spd_Msg(pp_Object));
   const u8 vl_Cause = MethodCheck(q.v_BdnRecord, false);
   if (vl_Cause != SPD_ACCEPTED) {
-    t_spd_AppiComparMethodErr e{};
-    e.v_CauseSelect = SPD_CAUSE_SELECT;
-    e.v_Cause = vl_Cause;
-    e.v_BdnRecord = q.v_BdnRecord;
-    spd_ReplyBody(r, APPI_DIR_COMPAR_METHOD_READ_ERR, e);
+    MethodErr(r, {{}, q.v_BdnRecord, 0}, vl_Cause);
     return nullptr;
   }
   t_spd_AppiComparMethod c{};
@@ -460,12 +457,7 @@ SPD_HANDLER(spd1_31CompMethodUpdReq) {
   const auto q = upv_Body<t_spd_AppiComparMethod>(spd_Msg(pp_Object));
   const u8 vl_Cause = MethodCheck(q.v_BdnRecord, true);
   if (vl_Cause != SPD_ACCEPTED) {
-    t_spd_AppiComparMethodErr e{};
-    e.v_CauseSelect = SPD_CAUSE_SELECT;
-    e.v_Cause = vl_Cause;
-    e.v_BdnRecord = q.v_BdnRecord;
-    e.v_ComparisonMethod = q.v_ComparisonMethod;
-    spd_ReplyBody(r, APPI_DIR_COMPAR_METHOD_UPD_ERR, e);
+    MethodErr(r, q, vl_Cause);
     return nullptr;
   }
   a_spd_ArrayComparisonMethod[q.v_BdnRecord - 1] = q.v_ComparisonMethod;

@@ -119,22 +119,6 @@ void SetAddresses(const t_Layout& rp_Layout) {
   gv_EXT4MaxRecord = rp_Layout.a_Visible[SPD_EXT4];
 }
 
-// Counters of a cached list read again from its records.
-void Recount(u8 vp_List) {
-  t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
-  c.v_NbFull = c.v_NbUCS2 = c.v_FirstFreeInList = c.v_FirstInList = c.v_LastInList = 0;
-  for (u8 i = 0; i < c.v_VisibleSize; ++i) {
-    if (spd4_35SimRecordEmpty(vp_List, i)) {
-      if (c.v_FirstFreeInList == 0) c.v_FirstFreeInList = static_cast<u8>(i + 1);
-      continue;
-    }
-    ++c.v_NbFull;
-    if (c.v_FirstInList == 0) c.v_FirstInList = static_cast<u8>(i + 1);
-    c.v_LastInList = static_cast<u8>(i + 1);
-    if (spd_IsSortable(vp_List) && spd_NameInfo(*spd_Ram(vp_List, i)) == SPD_NAMEINFO_LARGE) ++c.v_NbUCS2;
-  }
-}
-
 // A new layout over the old one: regions keep their content (as much as
 // fits), those moving down first in address order, then those moving up.
 void Relayout(const t_Layout& rp_New) {
@@ -166,7 +150,7 @@ void Relayout(const t_Layout& rp_New) {
   for (u8 r = NB_REGIONS; r-- > 0;)
     if (al_New[r] >= al_Old[r]) Move(r);
   for (u8 l = 0; l < SPD_CLIST; ++l)
-    if (a_spd_ListConfig[l].v_InitFlag == SPD_STATE_P) Recount(l);
+    if (a_spd_ListConfig[l].v_InitFlag == SPD_STATE_P) spd_Recount(l);
 }
 
 }  // namespace

@@ -30,13 +30,8 @@ t_Pending s_spd_Pending;
 u8 IndexOf(u8 vp_List) { return ar_spd_ListTypeToIndexId[vp_List]; }
 
 void Answer(u8 vp_CauseSelect, u8 vp_Cause) {
-  t_spd_AppiRecordErr e{};
-  e.v_CauseSelect = vp_CauseSelect;
-  e.v_Cause = vp_Cause;
-  e.v_ListTypeOnAppi = v_spd_AppiReq == SPD_REQ_SAVE ? s_spd_Pending.s_Save.v_ListTypeOnAppi
-                                                       : ar_spd_SpvDirListToAppiList[s_spd_Pending.v_List];
-  e.v_RecordIdPhysical = s_spd_Pending.v_Record;
-  spd_ReplyBody(s_spd_AppiRcvObject, upv_OpWithKind(s_spd_AppiRcvObject.v_OperationType, UPV_ERR), e);
+  spd_RecordErr(s_spd_AppiRcvObject, s_spd_Pending.s_Save.v_ListTypeOnAppi, s_spd_Pending.v_Record, vp_CauseSelect,
+                vp_Cause);
 }
 
 const t_OperationDescriptor* Done() {
@@ -94,12 +89,7 @@ const t_OperationDescriptor* spd_SaveMain(const t_spd_AppiSaveReq& rp_Req, u8 vp
   t_Pending& p = s_spd_Pending;
   const t_upv_RcvObject vl_Rcv = s_spd_AppiRcvObject;
   auto Refuse = [&](u8 vp_Select, u8 vp_Cause) {
-    t_spd_AppiRecordErr e{};
-    e.v_CauseSelect = vp_Select;
-    e.v_Cause = vp_Cause;
-    e.v_ListTypeOnAppi = rp_Req.v_ListTypeOnAppi;
-    e.v_RecordIdPhysical = rp_Req.v_RecordIdPhysical;
-    spd_ReplyBody(vl_Rcv, APPI_DIR_SAVE_ERR, e);
+    spd_RecordErr(vl_Rcv, rp_Req.v_ListTypeOnAppi, rp_Req.v_RecordIdPhysical, vp_Select, vp_Cause);
     return nullptr;
   };
   t_spd_Split s;
@@ -200,7 +190,9 @@ void ClearSatellite(u8 vp_List, u8 vp_Id) {
     std::memset(spd_Record(vp_List, static_cast<u8>(vp_Id - 1)), 0xFF, ka_spd_RamRecordSize[vp_List]);
 }
 
-void Recount(u8 vp_List) {
+}  // namespace
+
+void spd_Recount(u8 vp_List) {
   t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
   c.v_NbFull = c.v_NbUCS2 = c.v_FirstFreeInList = c.v_FirstInList = c.v_LastInList = 0;
   for (u8 i = 0; i < c.v_VisibleSize; ++i) {
@@ -211,9 +203,11 @@ void Recount(u8 vp_List) {
     ++c.v_NbFull;
     if (c.v_FirstInList == 0) c.v_FirstInList = static_cast<u8>(i + 1);
     c.v_LastInList = static_cast<u8>(i + 1);
-    if (spd_NameInfo(*spd_Ram(vp_List, i)) == SPD_NAMEINFO_LARGE) ++c.v_NbUCS2;
+    if (spd_IsSortable(vp_List) && spd_NameInfo(*spd_Ram(vp_List, i)) == SPD_NAMEINFO_LARGE) ++c.v_NbUCS2;
   }
 }
+
+namespace {
 
 const t_OperationDescriptor* SaveConfirmed() {
   t_Pending& p = s_spd_Pending;
@@ -234,7 +228,7 @@ const t_OperationDescriptor* SaveConfirmed() {
     spd_NumberSubsetAdd(l, vl_Index);
   }
   spd4_60Sorting();
-  Recount(l);
+  spd_Recount(l);
   t_spd_AppiSaveCnf k{};
   k.v_ListTypeOnAppi = p.s_Save.v_ListTypeOnAppi;
   k.v_RecordIdPhysical = p.v_Record;
@@ -259,7 +253,7 @@ const t_OperationDescriptor* DeleteConfirmed() {
   }
   std::memset(spd_Ram(l, vl_Index), 0xFF, sizeof(t_spd_RecordRAM));
   spd4_60Sorting();
-  Recount(l);
+  spd_Recount(l);
   t_spd_AppiDeleteCnf k{};
   k.v_ListTypeOnAppi = p.s_Save.v_ListTypeOnAppi;
   k.v_RecordIdPhysical = p.v_Record;

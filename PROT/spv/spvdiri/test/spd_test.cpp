@@ -623,3 +623,77 @@ TEST_F(SpdTest, BdnSaveKeepsItsComparisonMethod) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- bad SIM data
+
+TEST_F(SpdTest, BadRecordsAreReadSafely) {
+  auto With = [](Bytes r, size_t at, std::initializer_list<u8> b) {
+    std::copy(b.begin(), b.end(), r.begin() + static_cast<long>(at));
+    return r;
+  };
+  const Bytes vl_Long = Adn("Long", "01234567890123456789", 14, 0xFF, 1);
+  struct Case {
+    const char* what;
+    Bytes adn, ext1;
+    bool empty;
+    std::string number;
+    u8 valid;
+  } cases[] = {
+      {"answer shorter than the record", Bytes(vl_Long.begin(), vl_Long.begin() + 20), {}, true, "", 0},
+      {"BCD length beyond the record", With(Adn("A", "12345"), 14, {0xFE}), {}, false, "12345", 0},
+      {"extension link 0", With(vl_Long, 27, {0}), Ext("5"), false, "01234567890123456789", 8},
+      {"extension link beyond the list", With(vl_Long, 27, {9}), Ext("5"), false, "01234567890123456789", 8},
+      {"extension data length 0xFF", vl_Long, With(Ext("5"), 1, {0xFF}), false, "01234567890123456789", 0},
+      {"extension data length 20", vl_Long, With(Ext("5"), 1, {20}), false, "012345678901234567895", 0},
+      {"CCP link beyond the list", With(Adn("C", "1"), 26, {7}), {}, false, "1", 4},
+      {"UCS2 81 name with count 255", With(Adn("", "1"), 0, {0x81, 0xFF, 0x10}), {}, false, "1", 0},
+      {"UCS2 80 name of one byte", With(Adn("", "1"), 0, {0x80, 0x41, 0xFF}), {}, false, "1", 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Start({{UPV_EF_ADN, 1, 28}, {EF_EXT1, 1, 13}, {EF_CCP, 1, 14}});
+    Load(SPD_CCP, {});
+    Load(SPD_EXT1, {c.ext1});
+    Load(SPD_ADN, {c.adn});
+    got.clear();
+    Read(SPD_CODE_ADN, 1);
+    if (c.empty) {
+      EXPECT_EQ(LastCause(APPI_DIR_READ_ERR), SPD_ERR_EMPTY) << c.what;
+    } else {
+      ASSERT_NE(Last(PROCESS_MMI, APPI_DIR_READ_CNF), nullptr) << c.what;
+      EXPECT_EQ(Number(ReadCnf()), c.number) << c.what;
+      EXPECT_EQ(ReadCnf().v_RecordValid, c.valid) << c.what;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(SpdTest, BadInformationNumbersAndListSizes) {
+  // An alpha length beyond the record, a number without room.
+  Start({{44, 2, 16}});
+  Load(SPD_INFNB, {{200, 0x01, 'A', 'B', 'C', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x05},
+                   {2, 0x02, 'X', 'Y', 6, 0x81, 0x21, 0x43, 0x65, 0x87, 0x09, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}});
+  Read(SPD_CODE_INFNB, 0, 23);
+  EXPECT_EQ(ReadCnf().v_InfNb_NumberType, 0);
+  EXPECT_EQ(Name(ReadCnf()).substr(0, 3), "ABC");
+  Read(SPD_CODE_INFNB, 1, 26);
+  EXPECT_EQ(Number(ReadCnf()), "1234567890");
+  // Every list at its largest: the cache still holds the layout.
+  std::vector<spdtest::File> all;
+  for (u8 l = 0; l < SPD_CLIST; ++l) all.push_back({ar_spd_ListTypeToIndexId[l], 255, 255});
+  ListInfo(all);
+  u32 vl_End = 0;
+  for (u8 l = 0; l < SPD_CLIST; ++l) {
+    const t_spd_ListConfig& k = a_spd_ListConfig[l];
+    vl_End = std::max<u32>(vl_End, static_cast<u32>(k.p_RamAddress - a_spd_Phonebook) +
+                                       k.v_VisibleSize * ka_spd_RamRecordSize[l]);
+    EXPECT_EQ(k.v_NameLength, spd_IsMain(l) ? 20 : 255) << int(l);
+  }
+  EXPECT_LE(vl_End, SPD_CACHE_SIZE);
+  EXPECT_EQ(a_spd_ListConfig[SPD_SDN].v_VisibleSize, 255);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_VisibleSize, a_spd_ListConfig[SPD_FDN].v_VisibleSize);
+}
+
+}  // namespace

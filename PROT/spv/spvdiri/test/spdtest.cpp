@@ -104,7 +104,7 @@ int SpdTest::Load(u8 vp_List, const std::vector<Bytes>& vp_Records, bool vp_Conf
     const Bytes q = Requested(MOBI_SAP_RECORD_READ_REQ);
     if (q.size() < 2 || q[0] != id) break;
     Bytes d = q[1] <= vp_Records.size() ? vp_Records[q[1] - 1] : Bytes{};
-    d.resize(Length(id), 0xFF);
+    if (d.empty()) d.assign(Length(id), 0xFF);
     RecordCnf(id, q[1], d);
     ++n;
   }

@@ -50,7 +50,8 @@ class SpdTest : public spvtest::SpvProcessTest {
   // Files offered, the list information and the order table: SPD ready.
   void Start(const std::vector<File>& vp_Files);
   // The list's start-up step, each record read answered from vp_Records
-  // (0xFF beyond); returns the records read.
+  // as given (an empty one, or one beyond, all 0xFF); returns the records
+  // read.
   int Load(u8 vp_List, const std::vector<Bytes>& vp_Records, bool vp_Confirm = true);
   // Requests from the MMI.
   void Read(u16 vp_Code, u16 vp_Record, u8 vp_Type = 11, const std::string& vp_String = {},
