@@ -23,11 +23,9 @@
 namespace {
 
 using spvrig::Bytes;
+using spvrig::Event;
+using spvrig::Put;
 
-struct Event {
-  u8 from;
-  t_OperationType op;
-};
 constexpr Event ka_Events[] = {
     {PROCESS_ACC, SPV_LIST_INFO_IND},         {PROCESS_ACC, SPV_NEW_STATUS_IND},
     {PROCESS_ACC, SPV_NEW_SIM_CARD_IN_IND},   {PROCESS_ACC, SPV_DIR_RESTRICT_MODE_CHG_IND},
@@ -42,13 +40,6 @@ constexpr Event ka_Events[] = {
     {PROCESS_SAP, MOBI_SAP_RECORD_UPDATE_CNF},
 };
 constexpr u8 ka_Files[] = {11, 12, 15, 46, 17, 44, 21, 14, 18, 19, 20, 22};
-
-void Put(Bytes& s, u8 kind, const Bytes& head, const Bytes& chunk) {
-  s.push_back(kind);
-  s.insert(s.end(), head.begin(), head.end());
-  if (kind == 0 || kind == 2 || kind == 4) s.push_back(static_cast<u8>(chunk.size()));
-  s.insert(s.end(), chunk.begin(), chunk.end());
-}
 
 Bytes Record(const char* pp_Name, Bytes vp_Number, u8 vp_Ext = 0xFF) {
   Bytes r(6, 0xFF);
@@ -87,7 +78,7 @@ void WriteSeeds() {
                         0xFF, 0xFF, 0xFF, 0xFF});
   Put(inf, 0, {0, 20}, Bytes(20, 0xFF));
   Put(inf, 2, {5}, {0x40, 0, 1, 0, 26, 4});
-  Put(inf, 4, {}, {15, 1, 0xFF, 0xFF, 16, 1, 0xFF, 0xFF});
+  Put(inf, 4, {8}, {15, 1, 0xFF, 0xFF, 16, 1, 0xFF, 0xFF});  // the chunk's length in the head
   fuzzkit::WriteSeed("infnb-clist", inf);
 }
 
