@@ -187,7 +187,7 @@ struct t_spm_SimCause {
 };
 t_spm_SimCause spm_SimCause(const t_MsgHeader* pp_Error);
 
-// Services (Part 7.141 table) and their usability.
+// Services and their usability.
 u8 spm2_4GetServiceStatus(u8 vp_Service);
 bool spm_Usable(u8 vp_Service);
 void spm_ServicesInd(const t_spm_Smsp* pp_Smsp = nullptr);

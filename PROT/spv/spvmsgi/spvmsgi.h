@@ -499,7 +499,7 @@ u8 spm2_10DecodeTPDUAddress(const u8* pp_Address, u16 vp_Length, t_upv_ShortPhon
 u8 spm2_38EncodeTPDUAddress(const t_upv_ShortPhoneNumber* pp_Number, u8* pp_Out);
 u8 spm2_46NbBytesForDecodedTPDUAdd(const t_upv_ShortPhoneNumber* pp_Number);
 u8 spm2_47NbBytesForEncodedTPDUAdd(u8 vp_NbSemiOctets);
-// SC addresses (length byte, type, BCD), as in Part 7.104; 0: none.
+// SC addresses (length byte, type, BCD); 0: none.
 u8 spm2_14DecodeScAddress(const u8* pp_Address, u16 vp_Length, t_upv_ShortPhoneNumber* pp_Number);
 u8 spm2_44EncodeScAddress(const t_upv_ShortPhoneNumber* pp_Number, u8* pp_Out);
 
