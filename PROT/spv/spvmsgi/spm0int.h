@@ -127,6 +127,10 @@ typedef struct st_spm_Data {
   u8 v_StepRestartConfirmation;
   u16 a_SmsStatusPosList[12];
   bool v_DefaultWasFree;
+  // A deletion that walks the parts of a concatenated message: the asked
+  // position (0 before the first confirmation), the index entry and list.
+  u8 v_DeleteAskedPos, v_DeleteEntry;
+  bool v_DeleteOutbox;
 } t_spm_Data;
 extern t_spm_Data g_spm;
 

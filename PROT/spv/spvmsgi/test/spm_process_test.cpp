@@ -583,6 +583,30 @@ TEST_F(SpmTest, DeleteAndSave) {
   EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_TO_BE_SENT);
 }
 
+// Records 1, 3 and 4 (and a part in phone memory) make one message; record
+// 2 is another. The AT process deletes every part of the message; others
+// delete the part they name.
+class SpmDeleteTest : public SpmTest, public ::testing::WithParamInterface<u8> {};
+
+TEST_P(SpmDeleteTest, DeletingAPartOfAConcatenatedMessage) {
+  const u8 from = GetParam();
+  const bool at = from == PROCESS_ATPCTM;
+  Ready(8);
+  for (int i = 0; i < 4; ++i) Receive(Deliver(0x00, 0x00, Text("part")));
+  g_Steer.concat_sim = {3, 1, 4};
+  g_Steer.concat_in_phone = true;
+  AppiToProc(APPI_SMS_DELETE_MSG_REQ, {3}, from);
+  EXPECT_EQ(Count(from, APPI_SMS_DELETE_MSG_CNF), 1u);
+  EXPECT_EQ(Last(from, APPI_SMS_DELETE_MSG_CNF)->appi(0), 3);
+  for (const u8 n : {1, 3, 4}) EXPECT_EQ(card.sms[n - 1][0] == SPM_FREE, at || n == 3) << "record " << int{n};
+  EXPECT_EQ(card.sms[1][0], 3);
+  EXPECT_EQ(g_Steer.phone_parts_deleted, at);
+  EXPECT_EQ(g_Steer.entry_deleted, at);
+  EXPECT_EQ(g_spm.v_NbFreeSmsRecords, at ? 7 : 5);
+  EXPECT_EQ(a_spm_RecordImage[0].v_Status, at ? SPM_FREE : SPM_TO_BE_READ);
+}
+INSTANTIATE_TEST_SUITE_P(Requesters, SpmDeleteTest, ::testing::Values(PROCESS_ATPCTM, PROCESS_MMI));
+
 TEST_F(SpmTest, Parameters) {
   Ready();
   AppiToProc(APPI_SMS_READ_NEXT_PARAM_REQ, {2});
