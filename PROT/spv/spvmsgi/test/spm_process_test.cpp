@@ -294,6 +294,87 @@ TEST_F(SpmTest, RefusalsOfAReceivedMessage) {
   EXPECT_EQ(card.smss[1], 0xFF);
 }
 
+// The card's IMSI is of 001-01; operator A is 001-01 and B 001-02 unless
+// a case moves them.
+class SpmOperatorTest : public SpmTest {
+ protected:
+  void SetUp() override {
+    SpmTest::SetUp();
+    Block(0x0F4B, {0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98});
+    s_spm_OperatorDownloads = {0x00F1, 0x10, "+3361", 0x00F1, 0x10, "MBOXU"};
+    Ready();
+  }
+  void TearDown() override {
+    s_spm_OperatorDownloads = {};
+    SpmTest::TearDown();
+  }
+  Bytes Refreshed() const {
+    const auto* i = Last(PROCESS_ACC, SPV_SMS_STORED_IND);
+    return i == nullptr ? Bytes{} : i->appi(2, i->appi(1));
+  }
+};
+
+const Bytes k_AlphaOa = {0x04, 0xD0, 0x41, 0x21};  // "AB"
+
+TEST_F(SpmOperatorTest, DownloadsChangeTheRefreshList) {
+  struct {
+    const char* name;
+    Bytes msg;
+    u16 mnc_a, mnc_b;
+    Bytes refreshed;
+  } const k_Cases[] = {
+      {"A", Deliver(0x41, 0xF6, {2, 0x01, 0x02}), 0x10, 0x10, {11, 12, 17}},
+      {"A, SIM of another operator", Deliver(0x41, 0xF6, {2, 0x01, 0x02}), 0x20, 0x10, {0x8B, 38, 37}},
+      {"A, other originator", Deliver(0x41, 0xF6, {2, 0x01, 0x02}, 0x04, {0x04, 0x91, 0x33, 0x17}), 0x10, 0x10,
+       {0x8B, 38, 37}},
+      {"B's keyword, not alphanumeric", Deliver(0x00, 0x00, Text("MBOXU")), 0x10, 0x10, {0x8B, 38, 37}},
+      {"B's sender, other text", Deliver(0x00, 0x00, Text("MBOX"), 0x04, k_AlphaOa), 0x10, 0x10, {0x8B, 38, 37}},
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.name);
+    s_spm_OperatorDownloads.v_MncA = c.mnc_a;
+    s_spm_OperatorDownloads.v_MncB = c.mnc_b;
+    got.clear();
+    Receive(c.msg);
+    EXPECT_EQ(Refreshed(), c.refreshed);
+    EXPECT_EQ(LastRsp().cause_select, 0);
+    EXPECT_NE(Ind(), nullptr);
+  }
+}
+
+TEST_F(SpmOperatorTest, DownloadBIsErasedOnceStored) {
+  for (const u8 dcs : {0x00, 0xF2}) {
+    SCOPED_TRACE(int{dcs});
+    got.clear();
+    Receive(Deliver(0x00, dcs, Text("MBOXU"), 0x04, k_AlphaOa));
+    EXPECT_EQ(Refreshed(), (Bytes{46}));
+    EXPECT_EQ(Writes(SPM_EF_SMS), 2);
+    EXPECT_EQ(card.sms[0][0], SPM_FREE);
+    EXPECT_EQ(LastRsp().cause_select, 0);
+    EXPECT_EQ(Ind(), nullptr);
+    EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_FREE);
+    EXPECT_EQ(g_spm.v_NbFreeSmsRecords, 10);
+    EXPECT_EQ(State(), a_spm_InitWithSmsPpMtAndIdle);
+  }
+}
+
+TEST_F(SpmOperatorTest, WriteErrorOfDownloadAIsReportedToTheStartUp) {
+  for (const bool a : {true, false}) {
+    SCOPED_TRACE(a);
+    s_spm_OperatorDownloads.v_MncA = a ? 0x10 : 0x20;
+    card.refuse.insert({SAP_PRIM_RECORD_UPDATE, SPM_EF_SMS});
+    got.clear();
+    Receive(Deliver(0x41, 0xF6, {2, 0x01, 0x02}));
+    EXPECT_EQ(LastRsp().cause_select, SPM_RP_ERROR);
+    EXPECT_EQ(LastRsp().cause, SPM_RP_PROTOCOL_ERROR);
+    const auto* e = Last(PROCESS_ACC, SPV_SIM_ERROR_IND);
+    ASSERT_NE(e, nullptr);
+    if (a) EXPECT_EQ(e->appi(0, 5), (Bytes{0x47, 16, 0xFF, 0x94, 0x04}));
+    else EXPECT_NE(e->appi(1), 16);
+    EXPECT_FALSE(g_spm.v_OperatorDownloadA);
+  }
+}
+
 TEST_F(SpmTest, ClassTwoIsReadBackFromTheCard) {
   Ready();
   card.rewrite_class2 = true;
