@@ -88,7 +88,8 @@ TEST_F(SpmTest, FileSizesFromTheList) {
     u8 sms, smsr;
     u8 want_sms, want_smsr;
     bool one_by_one;
-  } const k_Cases[] = {{150, 150, 100, 100, true}, {10, 20, 10, 10, false}, {100, 100, 100, 100, false}};
+  } const k_Cases[] = {
+      {150, 150, 100, 100, true}, {10, 20, 10, 10, false}, {100, 100, 100, 100, false}, {10, 150, 10, 10, false}};
   for (const auto& c : k_Cases) {
     AppiToProc(SPV_LIST_INFO_IND, {3, SPM_EF_SMS, c.sms, 176, SPM_EF_SMSR, c.smsr, 30, SPM_EF_SMSP, 60, 40},
                PROCESS_ACC);
