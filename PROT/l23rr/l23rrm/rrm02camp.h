@@ -18,6 +18,8 @@ extern u16 v_rrm_OldCellArfcn;
 extern u16 v_rrm_NbNetworkLossNew;
 extern u8 v_rrm_SendMacProcedureAllowed, v_rrm_CellChAfterMacAbort, v_rrm_L1OnNewChannel, v_rrm_ReestabOngoing;
 extern u8 v_rrm_MacIsReady, v_rrm_CellChangeFailureReportPending;
+// MAC has been given the PDCH assignment; the action of MAC's last stop.
+extern u8 v_rrm_NotifiedMacPdchAssign, v_rrm_Action;
 extern u8 v_rrm_PrachPersistenceLevel[4];
 extern u8 a_LastStoredLaiFromPsParamReq[5];
 extern u8 v_rrm_LastStoredRacFromPsParamReq;

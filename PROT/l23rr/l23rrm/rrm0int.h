@@ -52,6 +52,12 @@ u16 rrm53_12PreDlDataReq();
 // Sends MM's RR_DATA_REQ (the received message) to LAPDm as DL_DATA_REQ
 // on its SAPI, prepared as above.
 void rrm53_SendDlDataReq();
+// DL_RELEASE_REQ on SAPI 0 or 3: mode 1 local end release, 0 normal.
+void rrm53_03CreDlReleaseReq(u8 vp_Mode, u8 vp_Sapi);
+// DL_SUSPEND_REQ on SAPI 0.
+void rrm53_05CreDlSuspendReq();
+// MDL_RELEASE_REQ on SAPI 3 when the argument is not 0, else on SAPI 0.
+void rrm53_06CreMdlReleaseReq(u8 vp_Sapi3);
 
 extern T_FsmMsg* p_rrm_KeptPagMessagePtr;
 extern T_FsmMsg* p_rrm_KeptEstabMessagePtr;
@@ -854,6 +860,12 @@ bool rrm40_09GprsSupported();
 // ---------------------------------------------------------------- other RR files
 
 // Functions of the RR parts still to come (rrm99pending.cpp).
+// The current BSIC indication is for the cell change order's target.
+bool rrm59_12IsBsicIndOnRrCcoTargetCell();
+// The order's target has no pending count and a good BSIC (0x0C3B0D00 when
+// it is not in the cell list).
+bool rrm59_13IsRrCcoTargetCellSynchronised();
+bool rrm59_14IsRrCcoActive();
 void rrm59_15ResetRrCcoData();
 bool rrm59_16IsRrCcoReturnToOldCell();
 void rrm80_23ConvertReselParamfromI52toI51();

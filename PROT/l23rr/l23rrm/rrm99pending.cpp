@@ -86,8 +86,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
-void rrm59_15ResetRrCcoData() {}
-bool rrm59_16IsRrCcoReturnToOldCell() { return false; }
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
@@ -120,8 +118,6 @@ void rrm61_16CbchChanged() {}
 void rrm61_10ResetSmscbFlags(u8) {}
 void rrm61_03CreSmscbReadReq(u8) {}
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
-const t_OperationDescriptor* rrm_DedicatedErrorInd(u8) { return nullptr; }
-void rrm_DedicatedDeactivation() {}
 
 // ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
 

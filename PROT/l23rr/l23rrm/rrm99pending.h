@@ -54,6 +54,3 @@ void rrm61_16CbchChanged();
 void rrm61_10ResetSmscbFlags(u8 vp_Kind);
 void rrm61_03CreSmscbReadReq(u8 vp_Kind);
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
-// Layer-1 errors and deactivation in the dedicated states.
-const t_OperationDescriptor* rrm_DedicatedErrorInd(u8 vp_Type);
-void rrm_DedicatedDeactivation();
