@@ -1,5 +1,6 @@
-// The common rows in the access and dedicated states: layer-1 errors,
-// deactivation, and a cell change order's target found by its BSIC.
+// The common rows in the access and dedicated states (layer-1 errors,
+// deactivation, a cell change order's target found by its BSIC) and the
+// state Syn.
 #include <cstring>
 
 #include "rrm02camp.h"
@@ -229,3 +230,149 @@ TEST_F(Dedicated, CellChangeOrderTargetFoundInSynStartsItsReselection) {
 }
 
 }  // namespace
+
+// Syn: a synchronised handover or cell change order onto a TCH/F.
+class Syn : public Dedicated {
+ protected:
+  void SetUp() override {
+    Dedicated::SetUp();
+    SetState(s_rrm_Syn);
+    s_rrm_Assign.channel_description.channel_type = 1;
+    s_rrm_Assign.channel_mode = 1;
+    s_rrm_Assign.rot = 0;
+    s_rrm_Assign.ciph_mode = RRM_CIPH_KEEP;
+    v_rrm_LastEstabChannelType = 3;  // SDCCH/4
+    v_rrm_LastChannelTypeConnected = 3;
+    v_rrm_LastChannelModeConnected = 0;
+    v_rrm_HandoverArfcn = 880;
+    v_rrm_T3134Running = 0;
+    v_rrm_StatusToBeSend = 0;
+    s_rrm_RrCellChangeOrder = {RRM_ARFCN_NONE, 0, 0, 255};
+  }
+  // PH_DEDICATED_CNF: result and raw observed time difference.
+  void DedicatedCnf(u8 crt, u32 diff = 0) {
+    Inject(PH_DEDICATED_CNF, Cat({{crt, 0, 0, 0}, Be16(static_cast<u16>(diff >> 16)), Be16(static_cast<u16>(diff))}));
+  }
+};
+
+TEST_F(Syn, SuspendedLinkMovesLayerOneOrEndsTheCellChangeOrder) {
+  Inject(DL_SUSPEND_CNF, {0});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].op, PH_DEDICATED_REQ);
+  EXPECT_EQ(State(), s_rrm_Syn);
+
+  // Under T3134 MM is told, and a synchronised target is reselected.
+  T_cell_info* t = AddCell(880, 40, 20);
+  rrm_SetSyncStatus(t, RRM_SYNC_OK);
+  s_rrm_RrCellChangeOrder = {880, 1, 0, 255};
+  for (bool synchronised : {false, true}) {
+    got.clear();
+    SetState(s_rrm_Syn);
+    v_rrm_T3134Running = 1;
+    t->counters = synchronised ? 0 : 1;
+    p_rrm_TargetCellPtr = nullptr;
+    Inject(DL_SUSPEND_CNF, {0});
+    const auto rel = Of(RR_RELEASE_IND);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(rel[0].body[1], 2);
+    EXPECT_TRUE(Of(PH_DEDICATED_REQ).empty());
+    EXPECT_EQ(p_rrm_TargetCellPtr == t, synchronised);
+    EXPECT_EQ(State() != s_rrm_Syn, synchronised);
+  }
+}
+
+TEST_F(Syn, NewChannelTakenOrRefused) {
+  const Bytes complete = {0x30, 3, 0x06, 0x2C, 0};
+  const Bytes back = {0x20, 3, 0x06, 0x28, 0};  // on the SDCCH last established
+  struct Row {
+    const char* what;
+    u8 crt, ciph, old_cell;
+    t_OperationType op;  // to LAPDm
+    Bytes body;
+    const t_OperationDescriptor* next;
+    bool ciph_ind;
+  };
+  const Row rows[] = {
+      {"taken", 0, RRM_CIPH_KEEP, 0, DL_RESUME_REQ, complete, s_rrm_Syn, false},
+      {"taken, ciphering started", 0, RRM_CIPH_START, 0, DL_RESUME_REQ, complete, s_rrm_Syn, true},
+      {"taken, back on the old cell", 0, RRM_CIPH_KEEP, 1, DL_RECONNECT_REQ, back, s_rrm_Hof, false},
+      {"refused", 5, RRM_CIPH_KEEP, 0, DL_RECONNECT_REQ, {0x20, 3, 0x06, 0x28, 3}, s_rrm_Hof, false},
+      {"timing advance out of range", 2, RRM_CIPH_KEEP, 0, DL_RECONNECT_REQ, {0x20, 3, 0x06, 0x28, 8}, s_rrm_Hof,
+       false},
+      {"refused on the old cell", 5, RRM_CIPH_KEEP, 1, DL_RELEASE_REQ, {0, 1}, s_rrm_Lro, false},
+  };
+  for (const Row& r : rows) {
+    got.clear();
+    ClearCells();
+    din3_GdClearReports();
+    SetState(s_rrm_Syn);
+    v_rrm_L1OnNewChannel = 0;
+    v_rrm_RrCause = 0;
+    s_rrm_Assign.channel_description.channel_type = 1;
+    s_rrm_Assign.ciph_mode = r.ciph;
+    s_rrm_RrCellChangeOrder = {r.old_cell ? u16{880} : RRM_ARFCN_NONE, r.old_cell, r.old_cell, 255};
+    DedicatedCnf(r.crt);
+    const auto l2 = Of(r.op);
+    ASSERT_EQ(l2.size(), 1u) << r.what;
+    EXPECT_EQ(l2[0].body, r.body) << r.what;
+    EXPECT_EQ(State(), r.next) << r.what;
+    EXPECT_EQ(Of(CAPI_RMI_CIPHER_IND).size(), r.ciph_ind ? 1u : 0u) << r.what;
+    // The new cell is made a row of the list when it was not one.
+    const T_cell_info* c = rrm_FindCell(880);
+    if (r.crt == 0 && !r.old_cell) {
+      EXPECT_EQ(v_rrm_L1OnNewChannel, 1) << r.what;
+      ASSERT_NE(c, nullptr) << r.what;
+      EXPECT_EQ(rrm_CtxStatus(c), RRM_CTX_FAR) << r.what;
+      EXPECT_TRUE(HasGd(0x0C3B0300)) << r.what;
+    } else if (r.crt == 5 && !r.old_cell) {
+      ASSERT_NE(c, nullptr) << r.what;
+      EXPECT_EQ(rrm_CtxStatus(c), RRM_CTX_NEAR) << r.what;
+      EXPECT_TRUE(HasGd(0x0C150200)) << r.what;
+    } else {
+      EXPECT_EQ(c, nullptr) << r.what;
+    }
+    if (r.next == s_rrm_Lro) {
+      EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, 0) << r.what;
+      EXPECT_EQ(s_rrm_RrCellChangeOrder.arfcn, RRM_ARFCN_NONE) << r.what;
+    }
+    if (r.op == DL_RECONNECT_REQ) {
+      EXPECT_EQ(s_rrm_Assign.channel_description.channel_type, 3) << r.what;
+    }
+  }
+}
+
+TEST_F(Syn, HandoverCompleteCarriesTheObservedTimeDifferenceWhenAsked) {
+  AddCell(880, 40, 20);
+  s_rrm_Assign.rot = 1;
+  DedicatedCnf(0, 0x00012345);  // 0x91A28 once scaled
+  const auto r = Of(DL_RESUME_REQ);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].body, (Bytes{0x30, 8, 0x06, 0x2C, 0, 0x77, 3, 0x09, 0x1A, 0x28}));
+}
+
+TEST_F(Syn, LayerTwoAnswersOnSapi0EndTheChange) {
+  v_rrm_StatusToBeSend = 1;
+  v_rrm_RrCause = 97;
+  Inject(DL_RESUME_CNF, {0});
+  EXPECT_EQ(State(), s_rrm_Es0);
+  EXPECT_EQ(v_rrm_LastChannelTypeConnected, 1);
+  const auto status = Of(DL_DATA_REQ);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0].body, (Bytes{0, 3, 0x06, 0x12, 97}));
+
+  SetState(s_rrm_Syn);
+  Inject(MDL_ERROR_IND, {0, 1});
+  EXPECT_EQ(Of(PH_REESTAB_REQ).size(), 1u);
+  EXPECT_EQ(State(), s_rrm_Hof);
+
+  // SAPI 3's answers are reported and change nothing.
+  for (t_OperationType op : {DL_RESUME_CNF, MDL_ERROR_IND}) {
+    got.clear();
+    SetState(s_rrm_Syn);
+    Inject(op, {3, 1});
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(State(), s_rrm_Syn);
+  }
+  EXPECT_TRUE(HasGd(0x0C150300));
+  EXPECT_TRUE(HasGd(0x0C150400));
+}
