@@ -18,7 +18,6 @@ void l1s19_3InitFifos();
 // l1s60_0HandleResults (l1s.h) is a placeholder too: the GSM result handling.
 
 // Per-frame sequences of the modes (control loop, step 9).
-void l1s1_7IdleSeq();
 void l1s2_4IdleAllCchSeq();
 void l1s3_7SdcchSeq();
 void l1s3_6SdcchEnterSeq();
@@ -42,35 +41,33 @@ void l1s65_41TranInitFast();
 void l1s_TransferCnf();
 void l1s_TransferReleaseRxBlocks();
 
-// Paging schedules at the hyperframe wrap: GSM idle, and the packet idle
+// Paging schedules at the hyperframe wrap: the packet idle
 // schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept
 // after a multi-frame advance); the PBCCH schedule after such an advance.
-void l1s1_19UpdPagingAtWrapAround();
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s16_ResyncPbcchAtWrap();
 
 // Mode inits and idle hooks of the mode queue.
-void l1s1_16AbortDspDrxMode();
-void l1s1_0IdleBuildMinSleepTime();
 void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
-void l1s1_21StopPlmnPowerReq();
-void l1s0_1NullInit();
-void l1s1_3IdleInit();
 void l1s2_0FullCcchInit();
 void l1s3_5SdcchInit();
 void l1s4_6TchInit();
 void l1s4_23SetDspSpeechCodec();
-void l1s1_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
-void l1s1_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
 void l1s2_7OnStopRachReq();
-void l1s1_2IdleSetBcch(t_sysinfo_data* pp_SysData);
-void l1s6_27ComputeNbMonitoring();
 void l1s16_36UpdateOldSleepCounters();
 // The packet rows of the mode queue (its execution step and the packet
 // requests), the packet BA update and the high-priority neighbour queue.
 void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s8_15GprsUpdBaGprs();
+// Timing and frequency tracking of the serving cell.
+void l1s6_16SetNewScellTime(const t_req* idle_msg);
+void l1s6_19ToiHandlingSleepMode();
+void l1s6_4FoiHandling();
+void l1s6_23TempMeasOrder();
+void l1s6_13FoiReset(u8 FoiMode);
+// Cyclic hopping index of the CBCH's carrier.
+void l1s3_2UpdCycHopIdx();
