@@ -83,18 +83,26 @@ bool ScreenWritable(const std::string& path) {
 // What the parameter store found, once the start has loaded it; true then.
 bool ReportStores() {
   if (v_hfd_LoadedSections == 0) return false;
-  // A section never saved is absent from a sound store too.
+  // A section never saved is absent from a sound store too. The IMEI section's
+  // built-in default never matches its version, so until the IMEI is written it
+  // reads as damaged at every start: that is reported apart.
+  constexpr u8 k_ImeiSection = 1;
   u32 valid = 0, damaged = 0;
+  bool imei_missing = false;
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
     if (!(v_hfd_LoadedSections >> s & 1u)) continue;
     const u8 status = hfd2_16TatGetSectionStatus(static_cast<u8>(s + 1));
     if (status == HEE_STATUS_VALID) ++valid;
-    if (status == HEE_STATUS_CHECKSUM || status == HEE_STATUS_VERSION_OR_SIZE) ++damaged;
+    if (status == HEE_STATUS_CHECKSUM || status == HEE_STATUS_VERSION_OR_SIZE) {
+      if (s == k_ImeiSection) imei_missing = true;
+      else ++damaged;
+    }
   }
   if (valid == 0) {
     std::printf("no valid parameter store found: defaults installed\n");
-  } else if (damaged > 0) {
-    std::printf("parameter store: %u damaged sections recovered with their defaults\n", damaged);
+  } else {
+    if (damaged > 0) std::printf("parameter store: %u damaged sections recovered with their defaults\n", damaged);
+    if (imei_missing) std::printf("parameter store: no IMEI written\n");
   }
   std::fflush(stdout);
   return true;

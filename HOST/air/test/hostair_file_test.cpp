@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "hostair.h"
 #include "netlab.h"
@@ -88,7 +89,7 @@ TEST(HostAirFile, ABadLineIsRefusedWithItsNumberAndNothingIsLoaded) {
 }
 
 TEST(HostAirFile, TheGsmtapCopyHoldsEachBlockAsTheNetworkSendsIt) {
-  const std::string path = ::testing::TempDir() + "hostair_air.pcap";
+  const std::string path = ::testing::TempDir() + "hostair_air." + std::to_string(getpid()) + ".pcap";
   std::string error;
   ASSERT_TRUE(hostair_OpenPcap(path, &error)) << error;
   const std::vector<u8> si3 = hostair_DefaultCell().a_Bcch[2];

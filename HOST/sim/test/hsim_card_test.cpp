@@ -1,5 +1,6 @@
 // GSM 11.11 commands through T=0 exchanges with the default card.
 #include <cstdio>
+#include <unistd.h>
 
 #include "hsim_terminal.h"
 
@@ -419,7 +420,7 @@ TEST_F(SimAppTest, InvalidateRehabilitateAndTheProfileBehaviours) {
 }
 
 TEST_F(SimAppTest, PcapRecordsApdusWithoutTheirCodes) {
-  const std::string path = testing::TempDir() + "sim-apdus.pcap";
+  const std::string path = testing::TempDir() + "sim-apdus." + std::to_string(getpid()) + ".pcap";
   ApduPcap pcap;
   std::string error;
   ASSERT_TRUE(pcap.Open(path, error)) << error;

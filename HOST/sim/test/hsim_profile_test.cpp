@@ -1,6 +1,7 @@
 // Card profile text: what it builds and how it refuses bad input.
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 #include "hsim_terminal.h"
 
@@ -136,7 +137,7 @@ TEST(SimProfile, SizeLimits) {
 }
 
 TEST(SimProfile, LoadsFromAFile) {
-  const std::string path = testing::TempDir() + "hsim_profile.txt";
+  const std::string path = testing::TempDir() + "hsim_profile." + std::to_string(getpid()) + ".txt";
   {
     std::ofstream f(path);
     f << "ki 000102030405060708090a0b0c0d0e0f\nbogus\n";

@@ -109,17 +109,6 @@ void spp_EndOfInit(u8 vp_InitId) {
                        vp_InitId);
 }
 
-t_spp_Data spp_ReadData(const t_MsgHeader* pp_Msg) {
-  const auto c = upv_Body<t_sap_BinaryReadCnf>(pp_Msg);
-  t_spp_Data d{};
-  const u16 vl_Held = pp_Msg->v_Length > offsetof(t_sap_BinaryReadCnf, a_BinaryData)
-                          ? static_cast<u16>(pp_Msg->v_Length - offsetof(t_sap_BinaryReadCnf, a_BinaryData))
-                          : u16{0};
-  d.v_Length = std::min<u16>({c.v_LengthData, vl_Held, u16{sizeof d.a_Data}});
-  std::memcpy(d.a_Data, c.a_BinaryData, d.v_Length);
-  return d;
-}
-
 // ---------------------------------------------------------------- battery, field, ciphering
 
 const t_OperationDescriptor* spp2_1BatStatusInd(t_RtkObject* pp_Object) {
@@ -228,14 +217,17 @@ const t_OperationDescriptor* spp4_1NetMeasureReq(t_RtkObject* pp_Object) {
 }
 
 namespace {
-// A variable parameter of at most vp_Max bytes after its first: length L - 1.
+// A variable parameter's contents after their first byte, at most vp_Max
+// bytes (short or long length form).
 void CopyParameter(const T_capi_decode_table& rp_Table, u16 n, u8* pp_Length, u8* pp_Contents, u8 vp_Max) {
   const u8* p = guf3_3CapiGetParameter(n, &rp_Table);
-  const u8 vl_Length = p != nullptr ? p[0] : 0;
+  const u16 vl_Size = guf3_4CapiGetParameterLen(n, &rp_Table);
   *pp_Length = 0;
-  if (vl_Length == 0) return;
-  *pp_Length = std::min<u8>(static_cast<u8>(vl_Length - 1), vp_Max);
-  std::memcpy(pp_Contents, p + 2, *pp_Length);
+  if (p == nullptr) return;
+  const u16 vl_Skipped = p[0] == CAPI_VAR_LONG ? 4 : 2;  // length bytes and the first byte
+  if (vl_Size <= vl_Skipped) return;
+  *pp_Length = static_cast<u8>(std::min<u16>(vl_Size - vl_Skipped, vp_Max));
+  std::memcpy(pp_Contents, p + vl_Skipped, *pp_Length);
 }
 }  // namespace
 

@@ -31,12 +31,6 @@ void spp_ServicesInd(u8 vp_CspCode = SPP_NO_CODE);
 // The step answer for the stored step request.
 void spp_EndOfInit(u8 vp_InitId);
 
-// The data of a read answer, its length cut to what the message holds.
-struct t_spp_Data {
-  u16 v_Length;
-  u8 a_Data[256];
-};
-t_spp_Data spp_ReadData(const t_MsgHeader* pp_Msg);
 
 // SIM file handlers (spp1sim.cpp).
 const t_OperationDescriptor* spp6_9LPStartInitReq(t_RtkObject* pp_Object);

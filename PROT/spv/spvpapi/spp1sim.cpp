@@ -45,7 +45,7 @@ void SetActiveLine(u32 vp_Line) { upv0_SaveBlockBits(BLOCK_SETTINGS, 0, ACTIVE_L
 
 // The (group, services) pairs of the file up to a group 255.
 template <typename F>
-void WalkCsp(const t_spp_Data& rp_Data, F f) {
+void WalkCsp(const t_upv_SimData& rp_Data, F f) {
   for (u16 i = 0; i + 1 < rp_Data.v_Length; i += 2) {
     if (rp_Data.a_Data[i] == CSP_END) break;
     f(rp_Data.a_Data[i], rp_Data.a_Data[i + 1]);
@@ -138,7 +138,7 @@ const t_OperationDescriptor* spp3_3CspStartInitReq(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* spp3_4CspInitSimBinaryReadCnf(t_RtkObject* pp_Object) {
-  const t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   bool vl_Als = false;
   WalkCsp(d, [&](u8 vp_Group, u8 vp_Services) {
     if (vp_Group == CSP_GROUP_ALS) vl_Als = (vp_Services & CSP_BIT8) != 0;
@@ -175,7 +175,7 @@ const t_OperationDescriptor* spp3_2ReadCspAnswer(t_RtkObject* pp_Object) {
     ForwardError(pp_Object);
     return a_spp_Idle;
   }
-  const t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   t_spp_ReadCspCnf c{};
   c.v_NumberOfServiceGroupeCode = static_cast<u8>(std::min<u16>(d.v_Length / 2, 255));
   WalkCsp(d, [&](u8 vp_Group, u8 vp_Services) {
@@ -244,7 +244,7 @@ const t_OperationDescriptor* spp6_2ReadLanguageData(t_RtkObject* pp_Object) {
     SendLanguageCnf(&vl_English, 1);
     return a_spp_Idle;
   }
-  const t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   gv_LPsize = static_cast<u8>(std::min<u16>(d.v_Length, 255));
   std::memcpy(g_LPcopy, d.a_Data, gv_LPsize);
   gp_LPdata = g_LPcopy;
@@ -268,7 +268,7 @@ const t_OperationDescriptor* spp6_3SaveLanguageReq(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* spp6_4SaveLanguageData(t_RtkObject* pp_Object) {
-  t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   const u8 vl_Length = static_cast<u8>(std::min<u16>(d.v_Length, 255));
   for (u8 i = 0; i < g_SaveReq.v_NumberOfLanguages; ++i)
     spp6_102UpdLanguagePriority(vl_Length, d.a_Data, g_SaveReq.a_ListOfPreferedLanguages[i], i);
@@ -309,7 +309,7 @@ const t_OperationDescriptor* spp7_2ReadPuctAnswer(t_RtkObject* pp_Object) {
     ForwardError(pp_Object);
     return a_spp_Idle;
   }
-  const t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   spp_ReplyBody(s_spp_RcvObject, APPI_PAP_READ_PUCT_CNF, PuctRecord(d.a_Data));
   return a_spp_Idle;
 }
@@ -340,7 +340,7 @@ const t_OperationDescriptor* spp7_3SavePuctReq(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* spp7_4SavePuctData(t_RtkObject* pp_Object) {
-  t_spp_Data d = spp_ReadData(Msg(pp_Object));
+  t_upv_SimData d = upv_BinaryReadData(Msg(pp_Object));
   if (s_spp_SaveStatus.v_SaveCC) std::memcpy(d.a_Data, a_spp_PUCT, 3);
   if (s_spp_SaveStatus.v_SavePU) std::memcpy(d.a_Data + 3, a_spp_PUCT + 3, 2);
   s_spp_SaveStatus = {};

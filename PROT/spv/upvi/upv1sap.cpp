@@ -262,6 +262,31 @@ void upv1_2SimBinaryUpdReq(u8 vp_ProcessTx, u8 vp_ProcessRx, t_OperationType vp_
   Send(vp_ProcessTx, 0, vp_ProcessRx, vp_Op, &pl_Msg->s_Header);
 }
 
+namespace {
+// The bytes of a message from vp_Offset on.
+u16 HeldFrom(const t_MsgHeader* pp_Msg, size_t vp_Offset) {
+  return pp_Msg->v_Length > vp_Offset ? static_cast<u16>(pp_Msg->v_Length - vp_Offset) : u16{0};
+}
+}  // namespace
+
+t_upv_SimData upv_BinaryReadData(const t_MsgHeader* pp_Msg) {
+  const auto c = upv_Body<t_sap_BinaryReadCnf>(pp_Msg);
+  t_upv_SimData d{};
+  d.v_Length = std::min<u16>({c.v_LengthData, HeldFrom(pp_Msg, offsetof(t_sap_BinaryReadCnf, a_BinaryData)),
+                              u16{sizeof d.a_Data}});
+  std::memcpy(d.a_Data, c.a_BinaryData, d.v_Length);
+  return d;
+}
+
+t_upv_SimData upv_RecordReadData(const t_MsgHeader* pp_Msg) {
+  const auto c = upv_Body<t_sap_RecordReadCnf>(pp_Msg);
+  t_upv_SimData d{};
+  d.v_RecordNumber = c.v_RecordNumber;
+  d.v_Length = std::min<u16>(c.v_LengthOfRecord, HeldFrom(pp_Msg, offsetof(t_sap_RecordReadCnf, a_RecordData)));
+  std::memcpy(d.a_Data, c.a_RecordData, d.v_Length);
+  return d;
+}
+
 bool upv1_15SimAllowedBinaryReadReq(u8 vp_Process, u8 vp_IndexId) {
   u8 vl_Serving = PROCESS_SAP;
   if (!upv_AccessGranted(upv1_9TestSimAccessFile(vp_IndexId, &vl_Serving))) return false;

@@ -590,6 +590,17 @@ bool upv1_17SimAllowedRecordReadReq(u8 vp_Process, u8 vp_IndexId, u8 vp_Record);
 bool upv1_18SimAllowedRecordUpdReq(u8 vp_Process, u8 vp_IndexId, u8 vp_Record, u16 vp_Length, const u8* pp_Data,
                                    u8 vp_RecordLength);
 
+// The data of a SIM read answer (MOBI_SAP_BINARY_READ_CNF or
+// MOBI_SAP_RECORD_READ_CNF, from SIM access or SMM), its length cut to
+// what the answer declares and what the message holds.
+typedef struct st_upv_SimData {
+  u16 v_Length;
+  u8 v_RecordNumber;  // record reads
+  u8 a_Data[256];
+} t_upv_SimData;
+t_upv_SimData upv_BinaryReadData(const t_MsgHeader* pp_Msg);
+t_upv_SimData upv_RecordReadData(const t_MsgHeader* pp_Msg);
+
 // Records a SELECT answer of vp_Length bytes (null: not found). Bytes that
 // the answer lacks count as 0.
 void upv1_20FileStatusUpdate(const u8* pp_Data, u8 vp_IndexId, u16 vp_Length);

@@ -15,6 +15,7 @@ extern "C" {
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "rrmtest.h"
 
@@ -146,7 +147,7 @@ TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
     text << "\n\n";
   }
   ASSERT_EQ(blocks.size(), 300u);
-  const std::string dir = testing::TempDir();
+  const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
   const std::string txt = dir + "rrm_freq.txt", pcap = dir + "rrm_freq.pcap";
   std::ofstream(txt) << text.str();
   ASSERT_EQ(std::system(("text2pcap -q -u 4729,4729 " + txt + " " + pcap).c_str()), 0);

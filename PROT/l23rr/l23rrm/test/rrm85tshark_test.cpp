@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <unistd.h>
 
 #include "rrm85csn1.h"
 #include "rrmcsn1.h"
@@ -35,7 +36,7 @@ std::vector<std::vector<std::pair<std::string, std::string>>> Dissect(const std:
     for (u8 o : b) text << ' ' << std::hex << (o < 16 ? "0" : "") << int(o);
     text << "\n\n";
   }
-  const std::string dir = testing::TempDir();
+  const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
   const std::string txt = dir + "rrm_csn1_" + tag + ".txt", pcap = dir + "rrm_csn1_" + tag + ".pcap";
   std::ofstream(txt) << text.str();
   if (std::system(("text2pcap -q " + t2p + " " + txt + " " + pcap).c_str()) != 0) return {};

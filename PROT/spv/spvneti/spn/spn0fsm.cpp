@@ -67,17 +67,6 @@ void spn_IncorrectInit(bool vp_Confirm, u8 vp_InitId, t_MsgHeader* pp_SimError) 
                              pp_SimError);
 }
 
-t_spn_Data spn_ReadData(const t_MsgHeader* pp_Msg) {
-  const auto c = upv_Body<t_sap_BinaryReadCnf>(pp_Msg);
-  t_spn_Data d{};
-  const u16 vl_Held = pp_Msg->v_Length > offsetof(t_sap_BinaryReadCnf, a_BinaryData)
-                          ? static_cast<u16>(pp_Msg->v_Length - offsetof(t_sap_BinaryReadCnf, a_BinaryData))
-                          : u16{0};
-  d.v_Length = std::min<u16>({c.v_LengthData, vl_Held, u16{sizeof d.a_Data}});
-  std::memcpy(d.a_Data, c.a_BinaryData, d.v_Length);
-  return d;
-}
-
 // ---------------------------------------------------------------- state tables
 
 namespace {

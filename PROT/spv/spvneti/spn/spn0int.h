@@ -72,12 +72,6 @@ void spn_Error(const t_upv_RcvObject& rp_Rcv, u8 vp_CauseSelect, u8 vp_Cause);
 // Step answers for the requester kept in s_spn_CurrCtxt.
 void spn_EndOfInit(bool vp_Confirm, u8 vp_InitId);
 void spn_IncorrectInit(bool vp_Confirm, u8 vp_InitId, t_MsgHeader* pp_SimError);
-// The data of a binary read answer, its length cut to what the message holds.
-struct t_spn_Data {
-  u16 v_Length;
-  u8 a_Data[256];
-};
-t_spn_Data spn_ReadData(const t_MsgHeader* pp_Msg);
 
 // ---------------------------------------------------------------- registration (spn1reg.cpp)
 

@@ -92,23 +92,6 @@ void ToSelf(t_OperationType vp_Op, u8 vp_InitId, u8 vp_Confirmation) {
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_SPN), vp_Op, r);
 }
 
-// A record read answer: its data, cut to what the message holds.
-struct t_Record {
-  u8 v_Number, v_Length;
-  u8 a_Data[255];
-};
-t_Record RecordOf(const t_MsgHeader* pp_Msg) {
-  const auto c = upv_Body<t_sap_RecordReadCnf>(pp_Msg);
-  t_Record r{};
-  const u16 vl_Held = pp_Msg->v_Length > offsetof(t_sap_RecordReadCnf, a_RecordData)
-                          ? static_cast<u16>(pp_Msg->v_Length - offsetof(t_sap_RecordReadCnf, a_RecordData))
-                          : u16{0};
-  r.v_Number = c.v_RecordNumber;
-  r.v_Length = static_cast<u8>(std::min<u16>(c.v_LengthOfRecord, vl_Held));
-  std::memcpy(r.a_Data, c.a_RecordData, r.v_Length);
-  return r;
-}
-
 // A two-digit MNC word x as x << 8 | 0xF0.
 u16 Normalised(u16 vp_Mnc) { return (vp_Mnc >> 8) == 0 ? static_cast<u16>(vp_Mnc << 8 | 0xF0) : vp_Mnc; }
 
@@ -320,7 +303,7 @@ SPN_HANDLER(spn1_12StartInitSpnReq) {
 }
 
 SPN_HANDLER(spn1_13ReadSpName) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   ClearSpn();
   if (d.v_Length > 0) {
     s_spn_SpnInfo.v_Coding = DecodeAlpha(d.a_Data + 1, static_cast<u16>(d.v_Length - 1), s_spn_SpnInfo.a_SpName);
@@ -356,7 +339,7 @@ SPN_HANDLER(spn1_2StartInitOnsfReq) {
 }
 
 SPN_HANDLER(spn1_15ReadOnsFile) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   bool vl_Zero = true;
   for (u16 i = 0; i < std::min<u16>(d.v_Length, NAME_SIZE); ++i) vl_Zero = vl_Zero && d.a_Data[i] == 0;
   if (d.v_Length == 0 || vl_Zero) return ReadShortOrEnd();
@@ -380,7 +363,7 @@ SPN_HANDLER(spn1_16BadOnsFile) {
 }
 
 SPN_HANDLER(spn1_17ReadOnsfFile) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   if (d.v_Length == 0) {
     ClearOnsf();
   } else {
@@ -407,7 +390,7 @@ SPN_HANDLER(spn1_74StartInitActingHplmnReq) {
 }
 
 SPN_HANDLER(spn1_75ActingHplmnInitSimBinaryReadCnf) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   v_spn_ActingHplmnMccValue = v_spn_ActingHplmnMncValue = SPN_NO_PLMN;
   if (d.v_Length >= PLMN_SIZE)
     upv3_50GetPlmnElements(PLMN_SIZE, d.a_Data, &v_spn_ActingHplmnMccValue, &v_spn_ActingHplmnMncValue);
@@ -440,7 +423,7 @@ SPN_HANDLER(spn1_77StartInitOplReq) {
 }
 
 SPN_HANDLER(spn1_78OplSimRecordReadCnf) {
-  const t_Record r = RecordOf(spn_Msg(pp_Object));
+  const t_upv_SimData r = upv_RecordReadData(spn_Msg(pp_Object));
   const u8* b = r.a_Data;
   const bool vl_End = r.v_Length < OPL_RECORD || b[0] == 0xFF || b[1] == 0xFF || b[2] == 0xFF;
   if (!vl_End) {
@@ -491,7 +474,7 @@ SPN_HANDLER(spn1_80StartInitPnnReq) {
 }
 
 SPN_HANDLER(spn1_81PnnSimRecordReadCnf) {
-  const t_Record r = RecordOf(spn_Msg(pp_Object));
+  const t_upv_SimData r = upv_RecordReadData(spn_Msg(pp_Object));
   t_spn_PnnName sl_Name{};
   ClearPnnName(sl_Name);
   // The full name: tag 0x43, then the network name from its length octet.

@@ -88,7 +88,7 @@ SPN_HANDLER(spn1_10StartInitReq) {
 }
 
 SPN_HANDLER(spn1_52PlmnInitSimBinaryReadCnf) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   v_spn_LengthPlmnSel = static_cast<u8>(std::min<u16>(d.v_Length / PLMN_SIZE, 254));
   SendSelPlmn(d.a_Data, v_spn_LengthPlmnSel);
   spn_EndOfInit(g_ConfPlmnSel, SPN_INIT_PLMNSEL);
@@ -115,7 +115,7 @@ SPN_HANDLER(spn1_25GetPlmnListReq) {
 }
 
 SPN_HANDLER(spn1_26SimBinaryReadCnf) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   v_spn_LengthPlmnSel = static_cast<u8>(std::min<u16>(d.v_Length / PLMN_SIZE, 254));
   g_ListCnf = {};
   g_ListCnf.v_MaxNbPlmn = std::min<u8>(v_spn_LengthPlmnSel, SPN_MAX_PLMN);
@@ -132,7 +132,7 @@ SPN_HANDLER(spn1_26SimBinaryReadCnf) {
 }
 
 SPN_HANDLER(spn1_30ReadFplmnFile) {
-  const t_spn_Data d = spn_ReadData(spn_Msg(pp_Object));
+  const t_upv_SimData d = upv_BinaryReadData(spn_Msg(pp_Object));
   for (u8 f = 0; f < NB_FPLMN && (f + 1) * PLMN_SIZE <= d.v_Length; ++f) {
     u16 vl_Mcc = 0, vl_Mnc = 0;
     upv3_50GetPlmnElements(PLMN_SIZE, d.a_Data + f * PLMN_SIZE, &vl_Mcc, &vl_Mnc);

@@ -22,11 +22,10 @@
 namespace {
 
 using spvrig::Bytes;
+using spvrig::Event;
+using spvrig::Put;
+using spvrig::StepOp;
 
-struct Event {
-  u8 from;
-  t_OperationType op;
-};
 constexpr Event ka_Events[] = {
     {PROCESS_ENV, MOBI_ENV_BAT_STATUS_IND},        {PROCESS_ENV, MOBI_ENV_PLUG_IN_IND},
     {PROCESS_ENV, MOBI_ENV_PLUG_OUT_IND},          {PROCESS_ENV, MOBI_ENV_SWITCHOFF_IND},
@@ -39,19 +38,9 @@ constexpr Event ka_Events[] = {
     {PROCESS_MMI, APPI_PAP_BAT_FIELD_STATUS_REQ},  {PROCESS_MMI, APPI_PAP_SERVICES_REQ},
     {PROCESS_MMI, APPI_PAP_CONNECTION_STATUS_REQ}, {PROCESS_ACC, APPI_ACC_PIN_CHECK_END_IND},
 };
-constexpr struct {
-  t_OperationType op;
-  u8 init_id;
-} ka_Steps[] = {{SPV_PAP_START_INIT_LP_REQ, SPP_INIT_LP},
-                {SPV_PAP_START_INIT_CSP_REQ, SPP_INIT_CSP},
-                {SPV_PAP_START_INIT_PUCT_REQ, SPP_INIT_PUCT}};
-
-void Put(Bytes& s, u8 kind, const Bytes& head, const Bytes& chunk) {
-  s.push_back(kind);
-  s.insert(s.end(), head.begin(), head.end());
-  if (kind == 0 || kind == 2) s.push_back(static_cast<u8>(chunk.size()));
-  s.insert(s.end(), chunk.begin(), chunk.end());
-}
+constexpr StepOp ka_Steps[] = {{SPV_PAP_START_INIT_LP_REQ, SPP_INIT_LP},
+                               {SPV_PAP_START_INIT_CSP_REQ, SPP_INIT_CSP},
+                               {SPV_PAP_START_INIT_PUCT_REQ, SPP_INIT_PUCT}};
 
 // Seeds: the CSP step with ALS and a PLMN-mode group, a language save into
 // a file of four codes, a PUCT read and a measurement answer.
@@ -89,22 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   spp0_0InitProcess();
   din3_GdClearReports();
   spvrig::Send(PROCESS_ACC, PROCESS_SPP, SPV_PAP_START_INIT_FIELDLEV_REQ, {0, 0, 0, 0, SPP_INIT_FIELDLEV, 0});
-  for (int steps = 0; !in.Empty() && steps < 300; ++steps) {
-    switch (in.Byte() % 4) {
-      case 0: spvrig::AnswerSim(PROCESS_SPP, in); break;
-      case 1: spvrig::RefuseSim(PROCESS_SPP, in); break;
-      case 2: {
-        const Event& e = ka_Events[in.Byte() % std::size(ka_Events)];
-        spvrig::Send(e.from, PROCESS_SPP, e.op, in.Chunk());
-        break;
-      }
-      default: {
-        const auto& s = ka_Steps[in.Byte() % std::size(ka_Steps)];
-        spvrig::Send(PROCESS_ACC, PROCESS_SPP, s.op, {0, 0, 0, 0, s.init_id, ACC_CONFIRMATION});
-        break;
-      }
-    }
-  }
+  spvrig::Run(PROCESS_SPP, in, ka_Events, ka_Steps);
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_SPP, 0, &s);
   FUZZ_CHECK(s != nullptr, "SPP has a state");

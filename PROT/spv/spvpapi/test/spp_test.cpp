@@ -153,6 +153,12 @@ TEST_F(SppStatusTest, MeasurementsSkipTheFirstByteAndKeepTheirRoom) {
   AppiToSpp(APPI_PAP_NET_MEASURE_INF_REQ);
   ToSpp(CAPI_RMI_NET_MEASURE_INF_CNF, {30, 1, 2}, PROCESS_RR);
   EXPECT_EQ(Last(PROCESS_MMI, APPI_PAP_NET_MEASURE_INF_CNF)->appi(0), 0);
+  // The long length form: its 16-bit length bounds the copy, not 255.
+  AppiToSpp(APPI_PAP_NET_MEASURE_INF_REQ);
+  ToSpp(CAPI_RMI_NET_MEASURE_INF_CNF, {255, 0, 3, 9, 5, 6, 0}, PROCESS_RR);
+  const Received* l = Last(PROCESS_MMI, APPI_PAP_NET_MEASURE_INF_CNF);
+  EXPECT_EQ(l->appi(0), 2);
+  EXPECT_EQ(l->appi(1, 3), (Bytes{5, 6, 0}));
   AppiToSpp(APPI_PAP_TIMING_ADVANCE_REQ);
   ASSERT_NE(Last(PROCESS_RR, CAPI_RMI_TIMING_ADVANCE_REQ), nullptr);
   ToSpp(CAPI_RMI_TIMING_ADVANCE_CNF, {2, 17}, PROCESS_RR);

@@ -7,11 +7,14 @@
 //   spp0_0InitProcess();
 //   spvrig::Send(PROCESS_ENV, PROCESS_SPP, MOBI_ENV_SWITCHOFF_IND, {1});
 //   spvrig::AnswerSim(PROCESS_SPP, in);   // the oldest request, from the input
+//   spvrig::Run(PROCESS_SPP, in, ka_Events, ka_Steps);  // or the whole input
 #pragma once
 
 #include <deque>
+#include <span>
 #include <vector>
 
+#include "accessi.h"
 #include "fixture.h"
 #include "fuzzkit.h"
 #include "hfdfmm.h"
@@ -108,6 +111,57 @@ inline void RefuseSim(u8 vp_To, fuzzkit::Input& in) {
   const Pending p = g_Sim.front();
   g_Sim.pop_front();
   Send(PROCESS_SAP, vp_To, static_cast<t_OperationType>(0x1400 | ((p.op + 2) & 0xFF)), {p.index, b[0], b[1], b[2]});
+}
+
+// What a target sends its process: a message from a sender, and a
+// start-up step.
+struct Event {
+  u8 from;
+  t_OperationType op;
+};
+struct StepOp {
+  t_OperationType op;
+  u8 init_id;
+};
+
+// A step request from ACC, confirmation asked.
+inline Bytes StepBody(const StepOp& rp_Step) { return {0, 0, 0, 0, rp_Step.init_id, ACC_CONFIRMATION}; }
+
+// A seed record: the kind byte, its head bytes, and for kinds 0 and 2 the
+// chunk's length before the chunk.
+inline void Put(Bytes& s, u8 vp_Kind, const Bytes& vp_Head, const Bytes& vp_Chunk) {
+  s.push_back(vp_Kind);
+  s.insert(s.end(), vp_Head.begin(), vp_Head.end());
+  if (vp_Kind == 0 || vp_Kind == 2) s.push_back(static_cast<u8>(vp_Chunk.size()));
+  s.insert(s.end(), vp_Chunk.begin(), vp_Chunk.end());
+}
+
+// The input as records of a kind byte and its bytes (kind modulo 4), at
+// most 300:
+//   0 the oldest pending SIM request answered (AnswerSim);
+//   1 the oldest pending SIM request refused (RefuseSim);
+//   2 a message to the process: a selector byte into vp_Events, then a
+//     chunk (the body after the kernel header);
+//   3 a start-up step: a selector byte into vp_Steps; its body from
+//     pp_StepBody.
+inline void Run(u8 vp_To, fuzzkit::Input& in, std::span<const Event> vp_Events, std::span<const StepOp> vp_Steps,
+                Bytes (*pp_StepBody)(const StepOp&) = StepBody) {
+  for (int steps = 0; !in.Empty() && steps < 300; ++steps) {
+    switch (in.Byte() % 4) {
+      case 0: AnswerSim(vp_To, in); break;
+      case 1: RefuseSim(vp_To, in); break;
+      case 2: {
+        const Event& e = vp_Events[in.Byte() % vp_Events.size()];
+        Send(e.from, vp_To, e.op, in.Chunk());
+        break;
+      }
+      default: {
+        const StepOp& s = vp_Steps[in.Byte() % vp_Steps.size()];
+        Send(PROCESS_ACC, vp_To, s.op, pp_StepBody(s));
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace spvrig

@@ -1,6 +1,8 @@
 // The SIM file table: initial rows, SELECT answers, the service table and
 // CPHS information, the access tests and the requests they guard, and the
 // copy of three rows for the master.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <set>
 
@@ -368,6 +370,38 @@ TEST_F(FileTableTest, PlainRequestsBoundTheirCopies) {
   const t_sap_BinaryUpdReq* u = reinterpret_cast<const t_sap_BinaryUpdReq*>(got[1].bytes.data());
   EXPECT_EQ(u->v_LengthData, 255);
   EXPECT_EQ(u->a_BinaryData[254], 0x77);
+}
+
+// Read answers: the data is cut to the declared length and to what the
+// message holds, whichever is shorter.
+TEST_F(FileTableTest, ReadAnswerDataStaysInsideTheMessage) {
+  struct Case {
+    u16 declared, held, want;
+  } cases[] = {{4, 4, 4}, {2, 6, 2}, {200, 5, 5}, {0xFFFF, 300, 256}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    t_sap_BinaryReadCnf b{};
+    b.v_LengthData = c.declared;
+    for (u16 i = 0; i < sizeof b.a_BinaryData; ++i) b.a_BinaryData[i] = static_cast<u8>(i + 1);
+    b.s_Header.v_Length = static_cast<u16>(std::min<size_t>(offsetof(t_sap_BinaryReadCnf, a_BinaryData) + c.held, sizeof b));
+    const t_upv_SimData d = upv_BinaryReadData(&b.s_Header);
+    EXPECT_EQ(d.v_Length, c.want) << c.declared << " " << c.held;
+    if (d.v_Length != 0) {
+      EXPECT_EQ(d.a_Data[d.v_Length - 1], static_cast<u8>(d.v_Length));
+    }
+    if (d.v_Length < sizeof d.a_Data) {
+      EXPECT_EQ(d.a_Data[d.v_Length], 0) << "nothing past it";
+    }
+
+    t_sap_RecordReadCnf r{};
+    r.v_RecordNumber = 7;
+    r.v_LengthOfRecord = static_cast<u8>(std::min<u16>(c.declared, 255));
+    std::memset(r.a_RecordData, 0x44, sizeof r.a_RecordData);
+    r.s_Header.v_Length = static_cast<u16>(std::min<size_t>(offsetof(t_sap_RecordReadCnf, a_RecordData) + c.held, sizeof r));
+    const t_upv_SimData e = upv_RecordReadData(&r.s_Header);
+    EXPECT_EQ(e.v_RecordNumber, 7);
+    EXPECT_EQ(e.v_Length, std::min<u16>({r.v_LengthOfRecord, c.held, 255}));
+    EXPECT_EQ(e.a_Data[e.v_Length], 0);
+  }
 }
 
 TEST_F(FileTableTest, MasterCopyOfFdnSdnAndChv1Rows) {

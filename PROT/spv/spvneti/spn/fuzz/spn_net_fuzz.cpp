@@ -20,11 +20,10 @@
 namespace {
 
 using spvrig::Bytes;
+using spvrig::Event;
+using spvrig::Put;
+using spvrig::StepOp;
 
-struct Event {
-  u8 from;
-  t_OperationType op;
-};
 constexpr Event ka_Events[] = {
     {PROCESS_MM, CAPI_REG_STATE_IND},           {PROCESS_MM, CAPI_REG_SET_PLMN_MODE_CNF},
     {PROCESS_MM, CAPI_REG_START_IND},           {PROCESS_MM, CAPI_REG_AVAIL_PLMN_CNF},
@@ -39,25 +38,22 @@ constexpr Event ka_Events[] = {
     {PROCESS_MMI, APPI_NET_GET_PNN_LIST_REQ},   {PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_REQ},
     {PROCESS_MMI, APPI_NET_SERVICES_REQ},       {PROCESS_MMI, APPI_NET_CANCEL_MANUAL_REGISTER_REQ},
 };
-constexpr struct {
-  t_OperationType op;
-  u8 init_id;
-} ka_Steps[] = {
+constexpr StepOp ka_Steps[] = {
     {SPV_NET_START_INIT_PLMNLIST_REQ, SPN_INIT_PLMNSEL}, {SPV_NET_START_INIT_SPN_REQ, SPN_INIT_SPN},
     {SPV_NET_START_INIT_ONSF_REQ, SPN_INIT_ONSF},       {SPV_NET_START_INIT_APLMN_REQ, SPN_INIT_APLMN},
     {SPV_NET_START_INIT_OPL_REQ, SPN_INIT_OPL},         {SPV_NET_START_INIT_PNN_REQ, SPN_INIT_PNN},
     {SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ},   {SPV_NET_REGISTRATION_REQ, ACC_REG_NORMAL},
 };
 
-void Put(Bytes& s, u8 kind, const Bytes& head, const Bytes& chunk) {
-  s.push_back(kind);
-  s.insert(s.end(), head.begin(), head.end());
-  if (kind == 0 || kind == 2) s.push_back(static_cast<u8>(chunk.size()));
-  s.insert(s.end(), chunk.begin(), chunk.end());
+// A registration request is a step with a state, card type and phase.
+Bytes StepOrRegistration(const StepOp& rp_Step) {
+  if (rp_Step.op == SPV_NET_REGISTRATION_REQ) return {0, 0, 0, 0, rp_Step.init_id, 0, 2, 0, 0};
+  return spvrig::StepBody(rp_Step);
 }
 
 // Seeds: registration with a state report of the test network, the file
 // list then OPL and PNN records, and the PLMN list with forbidden entries.
+
 void WriteSeeds() {
   Bytes reg;
   Put(reg, 3, {7}, {});
@@ -96,24 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   spn0_0Init();
   din3_GdClearReports();
   spvrig::Send(PROCESS_ACC, PROCESS_SPN, SPV_NET_START_INIT_DATA_REQ, {0, 0, 0, 0, SPN_INIT_DATA, 0});
-  for (int steps = 0; !in.Empty() && steps < 300; ++steps) {
-    switch (in.Byte() % 4) {
-      case 0: spvrig::AnswerSim(PROCESS_SPN, in); break;
-      case 1: spvrig::RefuseSim(PROCESS_SPN, in); break;
-      case 2: {
-        const Event& e = ka_Events[in.Byte() % std::size(ka_Events)];
-        spvrig::Send(e.from, PROCESS_SPN, e.op, in.Chunk());
-        break;
-      }
-      default: {
-        const auto& s = ka_Steps[in.Byte() % std::size(ka_Steps)];
-        const Bytes b = s.op == SPV_NET_REGISTRATION_REQ ? Bytes{0, 0, 0, 0, s.init_id, 0, 2, 0, 0}
-                                                         : Bytes{0, 0, 0, 0, s.init_id, ACC_CONFIRMATION};
-        spvrig::Send(PROCESS_ACC, PROCESS_SPN, s.op, b);
-        break;
-      }
-    }
-  }
+  spvrig::Run(PROCESS_SPN, in, ka_Events, ka_Steps, StepOrRegistration);
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_SPN, 0, &s);
   FUZZ_CHECK(s != nullptr, "SPN has a state");
