@@ -47,23 +47,23 @@ void BlockEnd() {
   l1s1_0IdleBuildMinSleepTime();
 }
 
-void EndOwnBlock(bool vp_Early) {
+// End of a paging block: its countdown moves on by vp_Advance.
+void EndPagingBlock(bool vp_Early, s16 vp_Advance) {
   t_IDLE_local& i = s_l1s_Lo.idle;
   l1s1_15DspAllowDrx(0);
   i.Burst = 0;
   i.AwakeCounter = vp_Early ? AWAKE_AFTER_EARLY_END : AWAKE_AFTER_BLOCK;
-  i.Sleep[L1S_SLOT_PAGING] = static_cast<s16>(i.Sleep[L1S_SLOT_PAGING] + i.Periode[L1S_SLOT_PAGING]);
+  i.Sleep[L1S_SLOT_PAGING] = static_cast<s16>(i.Sleep[L1S_SLOT_PAGING] + vp_Advance);
   BlockEnd();
 }
 
+void EndOwnBlock(bool vp_Early) { EndPagingBlock(vp_Early, s_l1s_Lo.idle.Periode[L1S_SLOT_PAGING]); }
+
+// After the extended block the own block comes next.
 void EndExtendedBlock(bool vp_Early) {
   t_IDLE_local& i = s_l1s_Lo.idle;
-  l1s1_15DspAllowDrx(0);
-  i.Burst = 0;
-  i.AwakeCounter = vp_Early ? AWAKE_AFTER_EARLY_END : AWAKE_AFTER_BLOCK;
-  i.Sleep[L1S_SLOT_PAGING] = static_cast<s16>(i.Sleep[L1S_SLOT_PAGING] + i.dist_ext_to_normpag);
   i.PagingAction = static_cast<u8>(i.PagingAction - 4);
-  BlockEnd();
+  EndPagingBlock(vp_Early, i.dist_ext_to_normpag);
 }
 
 void BaMeasurements(u8 vp_Which) {
