@@ -63,5 +63,12 @@ void l1s6_4FoiHandling() { Record("l1s6_4FoiHandling"); }
 void l1s6_23TempMeasOrder() { Record("l1s6_23TempMeasOrder"); }
 void l1s6_13FoiReset(u8 FoiMode) { Record("l1s6_13FoiReset", FoiMode); }
 void l1s3_2UpdCycHopIdx() { Record("l1s3_2UpdCycHopIdx"); }
-// The DSP results are read by the result handling when it is built.
-void l1s60_0HandleResults() {}
+// The DSP results are read by the result handling when it is built; until
+// then what the orders expect is taken as answered, so the expect lists
+// do not run over.
+void l1s60_0HandleResults() {
+  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
+    s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
+    s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
+  }
+}
