@@ -44,6 +44,8 @@ struct t_Dsp {
   u8 v_StatusKept;
   u16 a_Converter[8];
   u32 v_Faults;
+  u16 v_Fatal;
+  std::vector<u32> a_ChipWords[HOSTDSP_CHIPS];
   std::vector<u16> a_Written;
   std::vector<t_hostdsp_DataWrite> a_DataWrites;
   u32 v_Hold;
@@ -72,9 +74,29 @@ void PostReadBack(u16 vp_Tag, u32 vp_ReadWord) {
   hostdsp_Queue({u16{HOSTDSP_READBACK_MSG}, vp_Tag, static_cast<u16>(vl_Serial >> 16), static_cast<u16>(vl_Serial)});
 }
 
-enum : u32 { MAX_LIST = 0x4000 };  // half-words of one handed-over list
+enum : u32 { MAX_LIST = 0x4000 };  // half-words a buffer message can name
+enum : u32 { JOB_LIST_MAX = 235, SCI_LIST_MAX = 47 };
 
-enum : u16 { END_OF_LIST = 0x2101 };
+enum : u16 { END_OF_LIST = 0x2101, RAMP_JOB = 0x3106, RAMP_SEL = 0x8004, PACKET_JOB = 0x3104, PACKET_SEL = 0x8008 };
+
+// A violation: counted, and reported as the program would, with its fatal
+// message {0xFF03, job word, code}.
+void Fatal(u16 vp_Code, u16 vp_JobWord = 0) {
+  ++g_Dsp.v_Faults;
+  g_Dsp.v_Fatal = vp_Code;
+  hostdsp_Queue({HOSTDSP_FATAL_MSG, vp_JobWord, vp_Code});
+}
+
+// The chip a serial word goes to, by bits 23-20 of its 24-bit word.
+void KeepSerial(u32 vp_Word) {
+  const u8 vl_Chip = static_cast<u8>((vp_Word >> 20) & 0xF);
+  std::vector<u32>* pl_Words = vl_Chip == 0x6   ? &g_Dsp.a_ChipWords[HOSTDSP_TRANSCEIVER]
+                               : vl_Chip == 0xA ? &g_Dsp.a_ChipWords[HOSTDSP_CODEC]
+                                                : nullptr;
+  if (!pl_Words) return;
+  Keep(*pl_Words);
+  pl_Words->push_back(vp_Word);
+}
 
 // Acknowledges a job whose job word asks for it (result kind 5): the job
 // word and the job's word 2; the boot job 0x00A8 also carries the program's
@@ -100,6 +122,28 @@ bool JobFits(const u16* j, u32 n) {
   }
 }
 
+// What is wrong with a job list (0: nothing), and the job word of the job
+// at fault.
+u16 ListFault(const u16* p, u32 n, u16* pp_JobWord) {
+  if (n > JOB_LIST_MAX) return HOSTDSP_FATAL_LIST_LENGTH;
+  u32 i = 0;
+  while (i < n && p[i] != END_OF_LIST) {
+    const u32 vl_Length = p[i] & 0xFF;
+    if (vl_Length < 2 || vl_Length > n - i) return HOSTDSP_FATAL_LIST;
+    *pp_JobWord = p[i + 1];
+    if (!JobFits(p + i, vl_Length)) return HOSTDSP_FATAL_LAYOUT;
+    // The ramp slot: a ramp job only at the list's head, the packet
+    // control job only right behind it.
+    const bool vl_Ramp = p[i] == RAMP_JOB && vl_Length > 2 && p[i + 2] == RAMP_SEL;
+    const bool vl_Packet = p[i] == PACKET_JOB && vl_Length > 2 && p[i + 2] == PACKET_SEL;
+    if ((vl_Ramp && i != 0) || (vl_Packet && (i != 6 || p[0] != RAMP_JOB))) return HOSTDSP_FATAL_RAMP;
+    i += vl_Length;
+  }
+  // The list ends with its end-of-list word and nothing behind it.
+  *pp_JobWord = 0;
+  return i + 1 == n && p[i] == END_OF_LIST ? 0 : HOSTDSP_FATAL_LIST;
+}
+
 void TakeJob(const u16* j, u32 n) {
   Keep(g_Dsp.a_JobList);
   Keep(g_Dsp.a_Jobs);
@@ -120,6 +164,7 @@ void TakeMessage(const u16* m, u32 n) {
   if (n == 4 && m[1] == HOSTDSP_SERIAL_MSG) {
     Keep(g_Dsp.a_SerialWords);
     g_Dsp.a_SerialWords.push_back(Word(m + 2));
+    KeepSerial(Word(m + 2));
     return;
   }
   if (n == 2 && m[1] == HOSTDSP_SLEEP_MSG) {
@@ -131,17 +176,17 @@ void TakeMessage(const u16* m, u32 n) {
     if (JobFits(m + 1, n - 1))
       TakeJob(m + 1, n - 1);
     else
-      ++g_Dsp.v_Faults;
+      Fatal(HOSTDSP_FATAL_LAYOUT, m[2]);
     return;
   }
   if (n != 5 || m[1] != HOSTDSP_BUFFER_MSG) {
-    ++g_Dsp.v_Faults;
+    Fatal(HOSTDSP_FATAL_MESSAGE);
     return;
   }
   const u32 vl_Count = m[2] >> 3;
   const u32 vl_Address = static_cast<u32>(m[3]) << 16 | m[4];
   if (vl_Address == 0 || vl_Address % 2 != 0 || vl_Count > MAX_LIST || (m[2] & 7) > 1) {
-    ++g_Dsp.v_Faults;
+    Fatal(HOSTDSP_FATAL_MESSAGE);
     return;
   }
   const u16* pl_List = rtk_U32ToPtr<const u16>(vl_Address);
@@ -238,6 +283,46 @@ bool Patch(u16 v) {
   return true;
 }
 
+// Walks an SCI list: the words it holds in order, or false at a block that
+// does not follow its form. With vp_Take the blocks are recorded and
+// read-backs answered.
+bool WalkSci(const u16* p, u32 n, bool vp_Take, u16* pp_Tag) {
+  u32 i = 0;
+  while (i < n) {
+    *pp_Tag = i + 1 < n ? p[i + 1] : 0;
+    if (n - i < 4) return false;
+    const u16 h0 = p[i];
+    // A two-word write block has the same first half-word as a read-back;
+    // the fourth tells them apart.
+    if (h0 == BLOCK_READ && p[i + 3] == READ_MARK) {
+      if (n - i < 8 || p[i + 2] != 6 || Word(p + i + 6) != READ_TRAILER) return false;
+      if (vp_Take) {
+        const u32 vl_Read = Word(p + i + 4);
+        Keep(g_Dsp.a_Blocks);
+        g_Dsp.a_Blocks.push_back({p[i + 1], true, {vl_Read, READ_TRAILER}});
+        PostReadBack(p[i + 1], vl_Read);
+      }
+      i += 8;
+      continue;
+    }
+    if (h0 < BLOCK_WRITE + 4 || h0 > BLOCK_WRITE + 0xFF) return false;
+    const u32 vl_Data = h0 - BLOCK_WRITE - 4u;
+    if (vl_Data % 2 != 0 || vl_Data > n - i - 4 || p[i + 3] != vl_Data / 2 || p[i + 2] != 3 * (vl_Data / 2))
+      return false;
+    if (vp_Take) {
+      t_hostdsp_Block b{p[i + 1], false, {}};
+      for (u32 k = 0; k < vl_Data; k += 2) {
+        b.a_Words.push_back(Word(p + i + 4 + k));
+        KeepSerial(b.a_Words.back());
+      }
+      Keep(g_Dsp.a_Blocks);
+      g_Dsp.a_Blocks.push_back(std::move(b));
+    }
+    i += 4 + vl_Data;
+  }
+  return true;
+}
+
 const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, hostdsp_Read16,
                                hostdsp_Write16, hostdsp_Reset, nullptr,        hostdsp_Reset};
 
@@ -299,7 +384,7 @@ void hostdsp_Write16(u32 a, u16 v) {
   // A first word of 0 or beyond what a modelled message holds starts no
   // message: it is a fault on its own.
   if (g_Dsp.v_InCount == 0 && (v == 0 || v > sizeof g_Dsp.a_In / sizeof g_Dsp.a_In[0])) {
-    ++g_Dsp.v_Faults;
+    Fatal(HOSTDSP_FATAL_MESSAGE);
     return;
   }
   g_Dsp.a_In[g_Dsp.v_InCount++] = v;
@@ -310,47 +395,24 @@ void hostdsp_Write16(u32 a, u16 v) {
 }
 
 void hostdsp_TakeSerialControl(const u16* p, u32 n) {
-  u32 i = 0;
-  while (i < n) {
-    if (n - i < 4) break;
-    const u16 h0 = p[i];
-    // A two-word write block has the same first half-word as a read-back;
-    // the fourth tells them apart.
-    if (h0 == BLOCK_READ && p[i + 3] == READ_MARK) {
-      if (n - i < 8 || p[i + 2] != 6 || Word(p + i + 6) != READ_TRAILER) break;
-      const u32 vl_Read = Word(p + i + 4);
-      Keep(g_Dsp.a_Blocks);
-      g_Dsp.a_Blocks.push_back({p[i + 1], true, {vl_Read, READ_TRAILER}});
-      PostReadBack(p[i + 1], vl_Read);
-      i += 8;
-      continue;
-    }
-    if (h0 < BLOCK_WRITE + 4 || h0 > BLOCK_WRITE + 0xFF) break;
-    const u32 vl_Data = h0 - BLOCK_WRITE - 4u;
-    if (vl_Data % 2 != 0 || vl_Data > n - i - 4 || p[i + 3] != vl_Data / 2 ||
-        p[i + 2] != 3 * (vl_Data / 2)) {
-      break;
-    }
-    t_hostdsp_Block b{p[i + 1], false, {}};
-    for (u32 k = 0; k < vl_Data; k += 2) b.a_Words.push_back(Word(p + i + 4 + k));
-    Keep(g_Dsp.a_Blocks);
-    g_Dsp.a_Blocks.push_back(std::move(b));
-    i += 4 + vl_Data;
-  }
-  if (i < n) ++g_Dsp.v_Faults;
+  u16 vl_Tag = 0;
+  if (n > SCI_LIST_MAX)
+    Fatal(HOSTDSP_FATAL_SCI_LENGTH);
+  else if (!WalkSci(p, n, false, &vl_Tag))
+    Fatal(HOSTDSP_FATAL_SCI, vl_Tag);
+  else
+    WalkSci(p, n, true, &vl_Tag);
 }
 
 void hostdsp_TakeCommands(const u16* p, u32 n) {
   ++g_Dsp.v_Lists;
-  u32 i = 0;
-  while (i < n && p[i] != END_OF_LIST) {
-    const u32 vl_Length = p[i] & 0xFF;
-    if (vl_Length < 2 || vl_Length > n - i || !JobFits(p + i, vl_Length)) break;
-    TakeJob(p + i, vl_Length);
-    i += vl_Length;
+  u16 vl_JobWord = 0;
+  const u16 vl_Fault = ListFault(p, n, &vl_JobWord);
+  if (vl_Fault) {
+    Fatal(vl_Fault, vl_JobWord);
+    return;
   }
-  // The list ends with its end-of-list word and nothing behind it.
-  if (i + 1 != n || p[i] != END_OF_LIST) ++g_Dsp.v_Faults;
+  for (u32 i = 0; p[i] != END_OF_LIST; i += p[i] & 0xFF) TakeJob(p + i, p[i] & 0xFF);
 }
 
 const std::vector<std::vector<u16>>& hostdsp_JobList() { return g_Dsp.a_JobList; }
@@ -375,9 +437,12 @@ void hostdsp_ClearRecords() {
   g_Dsp.a_Jobs.clear();
   g_Dsp.a_JobList.clear();
   g_Dsp.a_SerialWords.clear();
+  for (std::vector<u32>& w : g_Dsp.a_ChipWords) w.clear();
 }
 
 u32 hostdsp_Faults() { return g_Dsp.v_Faults; }
+u16 hostdsp_LastFatal() { return g_Dsp.v_Fatal; }
+const std::vector<u32>& hostdsp_ChipWords(t_hostdsp_Chip vp_Chip) { return g_Dsp.a_ChipWords[vp_Chip]; }
 
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value) { g_Dsp.a_Converter[vp_Channel & 7] = vp_Value; }
 

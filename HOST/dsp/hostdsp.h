@@ -6,8 +6,23 @@
 // half-words of words, high half first}; read-back block: {0x0208, tag, 6,
 // 0x8002, read word, 0x0EA00009} (the fourth half-word tells a
 // read-back from a two-word write block). Memory-write job: {0x0100 + length, job
-// word, 0x00BC, address, 0, count, count values}. A buffer that does not
-// follow these forms is counted as a fault and the rest of it is dropped.
+// word, 0x00BC, address, 0, count, count values}. The serial words of the
+// write blocks and of serial-word messages are also kept per chip, by bits
+// 23-20 of the chip's word: 6 the transceiver, 0xA the codec.
+//
+// Violations are answered as the program does: the list or message is not
+// taken at all, the fault is counted, and the fatal message {0xFF03, job
+// word or 0, code} waits at the port (the firmware reports it as General
+// Defense 0x19000400 | code). Codes:
+//   1 job list: a job running past the list, no end-of-list word, words behind it
+//   2 job list longer than 235 words
+//   3 a job that does not fit its family's layout (in a list or immediate)
+//   4 ramp slot: the ramp job {0x3106, ., 0x8004} not at the list's head, or
+//     the packet control job {0x3104, ., 0x8008} not right behind it
+//   5 SCI list longer than 47 words
+//   6 an SCI block that does not follow its form
+//   7 a host-port message the program does not take
+// Boot-time faults are only counted and logged.
 //
 // Host port (register bus):
 //   0xFFFF8303 status (8 bits): bit 0 the port takes a word (always),
@@ -25,7 +40,7 @@
 // boot job 0x00A8 is acknowledged with the program's version as a fourth
 // word. Also taken: the serial-word message {4, 4, high, low}, the sleep
 // message {2, 2} and an immediate job {n + 1, the job's n words}. Anything
-// else counts as a fault. The answer of a read-back block waits at the port as the
+// else is a violation (code 7). The answer of a read-back block waits at the port as the
 // read-back message {0x8204, tag, a, b}: (a << 16 | b) is the value read
 // << 8, the read word's field (bits 15-12) << 4, and 9. The data-word
 // write message {4, 3, DSP address, value} is recorded.
@@ -72,7 +87,10 @@ enum : u32 { HOSTDSP_STATUS = 0xFFFF8303, HOSTDSP_READ = 0xFFFF8306, HOSTDSP_WRI
 enum : u8 { HOSTDSP_TAKES = 0x01, HOSTDSP_WAITING = 0x02 };
 enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_DATA_MSG = 3, HOSTDSP_SERIAL_MSG = 4, HOSTDSP_SLEEP_MSG = 2,
              HOSTDSP_READBACK_MSG = 0x8204 };
-enum : u16 { HOSTDSP_VERSION = 0x0C05, HOSTDSP_VERSION_JOB = 0x00A8 };
+enum : u16 { HOSTDSP_VERSION = 0x0C05, HOSTDSP_VERSION_JOB = 0x00A8, HOSTDSP_FATAL_MSG = 0xFF03 };
+enum : u16 { HOSTDSP_FATAL_LIST = 1, HOSTDSP_FATAL_LIST_LENGTH, HOSTDSP_FATAL_LAYOUT, HOSTDSP_FATAL_RAMP,
+             HOSTDSP_FATAL_SCI_LENGTH, HOSTDSP_FATAL_SCI, HOSTDSP_FATAL_MESSAGE };
+enum t_hostdsp_Chip : u8 { HOSTDSP_TRANSCEIVER, HOSTDSP_CODEC, HOSTDSP_CHIPS };
 enum : u8 { HOSTDSP_RESULT_SOURCE = 13 };
 
 void hostdsp_Reset();
@@ -96,11 +114,14 @@ const std::vector<t_hostdsp_Job>& hostdsp_Jobs();  // memory-write jobs
 const std::vector<std::vector<u16>>& hostdsp_JobList();
 u32 hostdsp_Lists();
 const std::vector<u32>& hostdsp_SerialWords();  // serial-word messages
+// Serial words sent to one chip (SCI write blocks and serial-word messages), in order.
+const std::vector<u32>& hostdsp_ChipWords(t_hostdsp_Chip vp_Chip);
 u32 hostdsp_Sleeps();
 // The version the boot job's acknowledgement carries (0x0C05 at reset).
 void hostdsp_SetVersion(u16 vp_Version);
 void hostdsp_ClearRecords();
 u32 hostdsp_Faults();
+u16 hostdsp_LastFatal();  // code of the last fatal message (0: none)
 
 // Value read back for converter channel 0..7 (read word field (channel + 6) & 0xF).
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value);

@@ -1,6 +1,8 @@
 // DSP stand-in, radio side; see hostdspair.h.
 #include "hostdspair.h"
 
+#include <cstring>
+
 #include "hostcpu.h"
 #include "hostdsp.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 0x4044, FCH_CONT = 0x4048,
              FCH_STOP = 0x404C, SCH = 0x4040, NB = 0x4038, NB_CMI = 0x403C, TOI_JOB = 0x3105, TOI_PROC = 0x800C,
-             DRX_JOB = 0x0104 };
+             DRX_JOB = 0x0104, ENCODE_JOB = 0x010F, ENCODE_SEL = 0x005C, TX_NB = 0x606C };
 enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
 enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_SCH_IMMEDIATE = 0x2000 };
 constexpr u64 kFrameNs = 60000000ull / 13ull;
@@ -46,21 +48,41 @@ struct t_Radio {
   bool v_EarlyDone;
   u32 v_EndEvent;
   t_hostdsp_Tap p_Tap;
+  u8 a_Uplink[AIR_BLOCK];  // the last block handed to the encoder
+  u16 v_AfcCentre = HOSTDSP_AFC_CENTRE;
+  u16 a_AfcStep[4];
 };
 t_Radio g;
 
 s64 FrameQb(u64 vp_Frame) { return static_cast<s64>(vp_Frame) * AIR_QB_FRAME + g.v_Shift; }
 
-// The carrier of the receive block: R05 then R21 (channel in bits 6-15,
-// PCS in bit 16), each as two words.
-bool Carrier(const std::vector<u16>& j, u16* pp_Carrier) {
+// The carrier and AFC value of the job's RF block: R21 (channel in bits
+// 6-15, PCS in bit 16) and R22 behind it (AFC value in bits 6-18), each as
+// two words.
+bool Carrier(const std::vector<u16>& j, u16* pp_Carrier, u16* pp_Afc) {
   for (size_t i = 3; i + 3 < j.size(); ++i)
-    if ((j[i] & 0xFFE0) == 0x0060 && (j[i + 1] & 0x7F) == 0x05 && (j[i + 2] & 0xFFFE) == 0x0060 &&
-        (j[i + 3] & 0x3F) == 0x21) {
-      *pp_Carrier = static_cast<u16>((j[i + 3] >> 6) | ((j[i + 2] & 1) ? AIR_PCS : 0));
+    if ((j[i] & 0xFFFE) == 0x0060 && (j[i + 1] & 0x3F) == 0x21 && (j[i + 2] & 0xFFF8) == 0x0060 &&
+        (j[i + 3] & 0x3F) == 0x22) {
+      *pp_Carrier = static_cast<u16>((j[i + 1] >> 6) | ((j[i] & 1) ? AIR_PCS : 0));
+      *pp_Afc = static_cast<u16>((j[i + 2] & 7) << 10 | j[i + 3] >> 6);
       return true;
     }
   return false;
+}
+
+// Band of a carrier as the calibration counts them: GSM, DCS, PCS, GSM 850.
+u8 BandOf(u16 vp_Carrier) {
+  if (vp_Carrier & AIR_PCS) return 2;
+  if (vp_Carrier >= 512 && vp_Carrier <= 885) return 1;
+  if (vp_Carrier >= 128 && vp_Carrier <= 251) return 3;
+  return 0;
+}
+
+// Hz the crystal has been pulled by the AFC value on this carrier.
+s32 PulledHz(u16 vp_Carrier, u16 vp_Afc) {
+  const u16 vl_Step = g.a_AfcStep[BandOf(vp_Carrier)];
+  if (vl_Step == 0) return 0;
+  return (static_cast<s32>(vp_Afc) - g.v_AfcCentre) * 65536 / vl_Step;
 }
 
 // The word of the job's window start, and the offset the builder gave it.
@@ -115,7 +137,9 @@ void Post(u16 vp_JobWord, u16 vp_Proc, std::initializer_list<u16> pp_Data, const
 
 u16 Level8(const t_air_Rx& r) { return static_cast<u16>(static_cast<s16>(r.v_LevelDbm * 8)); }
 u16 Snr(const t_air_Rx& r) { return r.v_Cell == 0xFFFF ? 0 : SNR_CELL; }
-u16 FoiIm(const t_air_Rx& r) { return static_cast<u16>(static_cast<s16>(r.v_FreqHz * FOI_RE / 869)); }
+// The frequency error of the burst: the cell's offset less the AFC's pull.
+s32 FoiHz(const t_air_Rx& r, s32 vp_Pulled) { return r.v_Cell == 0xFFFF ? 0 : r.v_FreqHz - vp_Pulled; }
+u16 FoiIm(s32 vp_Hz) { return static_cast<u16>(static_cast<s16>(vp_Hz * FOI_RE / 869)); }
 
 // SCH data words as the SCH reader takes them apart.
 void SchData(u8 vp_Bsic, u32 vp_Fn, u16* d) {
@@ -124,12 +148,35 @@ void SchData(u8 vp_Bsic, u32 vp_Fn, u16* d) {
   d[1] = static_cast<u16>((t1 & 1) << 7 | t2 << 2 | ((t3p >> 1) & 3) | (t3p & 1) << 8);
 }
 
-void Record(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, s16 vp_Start, u8 vp_Burst, const t_air_Rx& r,
-            bool vp_Tx) {
+t_hostdsp_RadioJob& Record(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, s16 vp_Start, u8 vp_Burst,
+                           const t_air_Rx& r, bool vp_Tx) {
   if (g.a_Record.size() >= 2 * JOBS_KEPT)
     g.a_Record.erase(g.a_Record.begin(), g.a_Record.begin() + static_cast<std::ptrdiff_t>(JOBS_KEPT));
   g.a_Record.push_back({g.v_Frame, vp_Proc, j[1], vp_Carrier, vp_Start, vp_Burst, r.v_Cell, r.v_Fn, r.v_Tn,
-                        r.v_Kind, vp_Tx});
+                        r.v_Kind, vp_Tx, 0, {}});
+  return g.a_Record.back();
+}
+
+// A transmit job: access burst (its data word; one word more when its
+// procedure has bit 12) or normal burst (control word at word 5, the block
+// last handed to the encoder), with the transmit start word.
+void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
+  t_air_Rx r{};
+  r.v_Cell = 0xFFFF;
+  const bool vl_Normal = vp_Proc == TX_NB;
+  const u32 c = (vp_Proc >> 12) & 1;
+  const u32 vl_StartAt = vl_Normal ? 8 : 6 + c;
+  const u8 vl_Burst = vl_Normal && j.size() > 5 ? static_cast<u8>((j[5] >> CW_BURST_SHIFT) & 3) : 0;
+  const s16 vl_Start = vl_StartAt < j.size() ? static_cast<s16>(j[vl_StartAt] & 0x3FFF) : 0;
+  t_hostdsp_RadioJob& t = Record(vp_Proc, j, vp_Carrier, vl_Start, vl_Burst, r, true);
+  if (vl_Normal) {
+    std::memcpy(t.a_Data, g.a_Uplink, AIR_BLOCK);
+    t.v_DataLength = AIR_BLOCK;
+  } else if (4 + c < j.size()) {
+    t.a_Data[0] = static_cast<u8>(j[4 + c] >> 8);
+    t.a_Data[1] = static_cast<u8>(j[4 + c]);
+    t.v_DataLength = 2;
+  }
 }
 
 // FCCH search over [from, to): the first FCCH burst that starts there and
@@ -189,14 +236,16 @@ void SchImmediate() {
        {Snr(r), static_cast<u16>(r.v_StartQb - s.v_SchAt + 46), static_cast<u16>(ok ? 0 : 1), d[0], d[1]});
 }
 
-void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r, s64 vp_Window) {
+void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r, s64 vp_Window,
+                 s32 vp_Foi) {
   const u32 vl_CwAt = vp_Proc == NB ? 9 : 10;
   const u16 cw = vl_CwAt < j.size() ? j[vl_CwAt] : 0;
   const bool vl_Cell = r.v_Cell != 0xFFFF;
   if (g.v_EarlyDone && vl_Cell && r.v_Kind == AIR_NORMAL && g.v_EarlyCarrier == vp_Carrier &&
       g.v_EarlyBlock == r.v_BlockFn)
     return;  // the block was decoded early: its remaining bursts give nothing
-  const u16 al_Info[5] = {Level8(r), Snr(r), static_cast<u16>(r.v_StartQb - vp_Window + 12), FOI_RE, FoiIm(r)};
+  const u16 al_Info[5] = {Level8(r), Snr(r), static_cast<u16>(r.v_StartQb - vp_Window + 12), FOI_RE,
+                          FoiIm(vp_Foi)};
   if (!(cw & (CW_DECODE | CW_COMPARE))) {
     Post(j[1], vp_Proc, {}, al_Info, 5);
     return;
@@ -226,19 +275,16 @@ void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t
 void Run(const std::vector<u16>& j) {
   const u16 vl_Proc = j[2];
   if (j[0] >> 8 != RADIO) return;
-  u16 vl_Carrier = 0;
-  const bool vl_HasCarrier = Carrier(j, &vl_Carrier);
+  u16 vl_Carrier = 0, vl_Afc = g.v_AfcCentre;
+  const bool vl_HasCarrier = Carrier(j, &vl_Carrier, &vl_Afc);
   s16 vl_Start = 0;
   if (!StartOf(vl_Proc, j, &vl_Start)) {
-    if ((vl_Proc & 0xF000) == 0x6000) {
-      t_air_Rx r{};
-      r.v_Cell = 0xFFFF;
-      Record(vl_Proc, j, vl_Carrier, 0, 0, r, true);
-    }
+    if ((vl_Proc & 0xE000) == 0x6000) Transmit(vl_Proc, j, vl_Carrier);
     return;
   }
   const s64 vl_Window = FrameQb(g.v_Frame) + vl_Start;
   const t_air_Rx r = vl_HasCarrier ? Receive(vl_Carrier, vl_Window) : Receive(0xFFFF, vl_Window);
+  const s32 vl_Foi = FoiHz(r, PulledHz(vl_Carrier, vl_Afc));
   const u32 vl_CwAt = vl_Proc == NB ? 9 : vl_Proc == NB_CMI ? 10 : 0;
   const u8 vl_Burst = vl_CwAt && vl_CwAt < j.size() ? static_cast<u8>((j[vl_CwAt] >> CW_BURST_SHIFT) & 3) : 0;
   Record(vl_Proc, j, vl_Carrier, vl_Start, vl_Burst, r, false);
@@ -254,7 +300,7 @@ void Run(const std::vector<u16>& j) {
     case DC: Post(j[1], vl_Proc, {0, 0, 0, 0}); break;
     case FREQ: {
       const bool vl_Found = r.v_Kind == AIR_FCCH;
-      Post(j[1], vl_Proc, {static_cast<u16>(vl_Found ? 1 : 0), vl_Found ? FoiIm(r) : u16{0}});
+      Post(j[1], vl_Proc, {static_cast<u16>(vl_Found ? 1 : 0), static_cast<u16>(vl_Found ? vl_Foi : 0)});
       break;
     }
     case FCH:
@@ -267,12 +313,12 @@ void Run(const std::vector<u16>& j) {
       const bool ok = r.v_Kind == AIR_SCH && vl_Error > -vl_Half && vl_Error < vl_Half;
       if (ok) SchData(r.v_Bsic, r.v_Fn, d);
       Post(j[1], vl_Proc,
-           {ok ? Snr(r) : u16{0}, static_cast<u16>(vl_Error + 46), FOI_RE, FoiIm(r), static_cast<u16>(ok ? 0 : 1), d[0],
-            d[1]});
+           {ok ? Snr(r) : u16{0}, static_cast<u16>(vl_Error + 46), FOI_RE, FoiIm(vl_Foi), static_cast<u16>(ok ? 0 : 1),
+            d[0], d[1]});
       break;
     }
     case NB:
-    case NB_CMI: NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window); break;
+    case NB_CMI: NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi); break;
     default: break;
   }
 }
@@ -290,9 +336,13 @@ void hostdsp_RadioReset() {
   if (g.v_EndEvent) hostcpu_Cancel(g.v_EndEvent);
   Air* const pl_Air = g.p_Air;
   const t_hostdsp_Tap pl_Tap = g.p_Tap;
+  const u16 vl_Centre = g.v_AfcCentre;
+  u16 al_Steps[4];
+  std::memcpy(al_Steps, g.a_AfcStep, sizeof al_Steps);
   g = t_Radio{};
   g.p_Air = pl_Air;
   g.p_Tap = pl_Tap;
+  hostdsp_SetAfc(vl_Centre, al_Steps);
 }
 
 void hostdsp_RadioJob(const u16* p, u32 n) {
@@ -303,6 +353,15 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
   }
   if (p[0] == DRX_JOB && n >= 4 && (p[2] & 0x20)) {
     g.v_Drx = p[3] & 1;
+    return;
+  }
+  if (p[0] == ENCODE_JOB && n == 15 && p[2] == ENCODE_SEL) {
+    // Eleven byte pairs, first byte in bits 0-7, then the 23rd byte.
+    for (u32 i = 0; i < 11; ++i) {
+      g.a_Uplink[2 * i] = static_cast<u8>(p[3 + i]);
+      g.a_Uplink[2 * i + 1] = static_cast<u8>(p[3 + i] >> 8);
+    }
+    g.a_Uplink[22] = static_cast<u8>(p[14]);
     return;
   }
   if (p[0] >> 8 != RADIO) return;
@@ -339,3 +398,7 @@ const std::vector<t_hostdsp_RadioJob>& hostdsp_RadioJobs() { return g.a_Record; 
 void hostdsp_ClearRadioJobs() { g.a_Record.clear(); }
 s32 hostdsp_TimeShift() { return g.v_Shift; }
 void hostdsp_SetTap(t_hostdsp_Tap pp_Tap) { g.p_Tap = pp_Tap; }
+void hostdsp_SetAfc(u16 vp_Centre, const u16 (&rp_Steps)[4]) {
+  g.v_AfcCentre = vp_Centre;
+  std::memcpy(g.a_AfcStep, rp_Steps, sizeof g.a_AfcStep);
+}

@@ -35,7 +35,17 @@
 //     After an early decode while the DRX job {0x0104, job word, 0x20 |
 //     STC, 1} is in force the block's later bursts give nothing.
 // Snr is 8 on a cell, 0 on noise; Toi is the burst's start less the
-// window's, FoiIm the cell's frequency offset x FoiRe / 869 (FoiRe 1000).
+// window's, FoiIm the frequency error x FoiRe / 869 (FoiRe 1000), and the
+// frequency job's Foi the error in Hz. The error is the cell's offset less
+// the crystal's pull: the AFC value of the job's R22 word, less the
+// centre, times 65,536 / the DAC step of the carrier's band (no pull while
+// the step is 0; see hostdsp_SetAfc).
+//
+// Transmit jobs (procedures 0x6000 to 0x7FFF) are recorded with their
+// carrier, frame, transmit start word and data: the access burst's data
+// word (2 octets), or for a normal burst the 23 octets of the last CCH
+// encoder job {0x010F, job word, 0x005C, 11 byte pairs (first byte in bits
+// 0-7), the 23rd byte}.
 #pragma once
 
 #include <vector>
@@ -48,14 +58,22 @@ struct t_hostdsp_RadioJob {
   u16 v_ProcId;
   u16 v_JobWord;
   u16 v_Carrier;    // channel number, | AIR_PCS
-  s16 v_Start;      // qb in the frame
+  s16 v_Start;      // qb in the frame (transmit: the transmit start word)
   u8 v_Burst;       // burst number of the control word
   u16 v_Cell;       // cell hit (0xFFFF: none)
   u32 v_CellFn;     // the cell's frame and timeslot at the window
   u8 v_CellTn;
   t_air_Kind v_Kind;  // what the window held
   bool v_Tx;        // a transmit job (recorded only)
+  u8 v_DataLength;  // transmit data: 2 (access burst) or 23 octets
+  u8 a_Data[AIR_BLOCK];
 };
+
+// The crystal's pull: the AFC value at which it is on frequency and the
+// DAC step per band (GSM, DCS, PCS, GSM 850) as the calibration gives it;
+// kept over resets. At start: centre 0x0A3C, steps 0 (no pull).
+enum : u16 { HOSTDSP_AFC_CENTRE = 0x0A3C };
+void hostdsp_SetAfc(u16 vp_Centre, const u16 (&rp_Steps)[4]);
 
 // The air the DSP receives; null: every carrier reads as noise.
 void hostdsp_SetAir(Air* pp_Air);

@@ -6,6 +6,7 @@
 
 #include "din2ctl.h"
 #include "dspcmd.h"
+#include "dsprf.h"
 #include "dsptest.h"
 #include "hostair.h"
 #include "hostdsp.h"
@@ -256,6 +257,77 @@ TEST_F(DspAir, TheToiMessageMovesTheTimeBase) {
   r = View<t_dsp_RxSch>(g_Results[0]);
   DSP2_7ReadRxSch(&r);
   EXPECT_EQ(r.Toi, 0);
+}
+
+TEST_F(DspAir, TheFrequencyErrorIsTheCellsOffsetLessTheAfcPull) {
+  // A DAC step of 655 on DCS: 100 Hz a DAC unit.
+  dsptest::Cal().Put16(HEE_GENERIC + HEE_G_FOI_STEP + 2 * HEE_BAND_DCS, 655);
+  hostdsp_SetAfc(0x0A3C, {0, 655, 0, 0});
+  cell_.v_FreqHz = 250;
+  hostair_AddCell(cell_);
+  struct Case {
+    s16 corrected;  // Hz asked of the AFC before the burst
+    s16 foi;        // error the normal burst's FOI gives
+  };
+  v_dsp_CAFC_value = 0x0A3C;
+  for (const Case& c : {Case{0, 250}, Case{200, 50}, Case{-100, 150}}) {
+    t_dsp_CtrlAdjustFoi a{c.corrected, PA_BAND_DCS};
+    DSP7_4CtrlAdjustFoi(&a);
+    g_Results.clear();
+    t_dsp_RxParam p = Rx(871, 0);
+    DSP5_1CtrlRxNormalBurst(&p);
+    Frame();
+    ASSERT_EQ(g_Results.size(), 1u);
+    t_dsp_Rx_NB_Info i = View<t_dsp_Rx_NB_Info>(g_Results[0]);
+    DSP5_4ReadRx_NB_Info(&i);
+    EXPECT_NEAR(869 * i.Foi_Im / i.Foi_Re, c.foi, 1) << c.corrected;
+  }
+  hostdsp_SetAfc(0x0A3C, {0, 0, 0, 0});
+}
+
+TEST_F(DspAir, TransmitJobsAreRecordedWithCarrierFrameAndData) {
+  u8 al_Block[23];
+  for (u8 i = 0; i < 23; ++i) al_Block[i] = static_cast<u8>(0x40 + i);
+  DSP5_0CtrlEncodeCch(al_Block);
+  t_dsp_TxParam t{};
+  t.Freq = 700;
+  t.Start = 100;
+  t.BurstNumber = 2;
+  DSP5_2CtrlTxNormalBurst(&t);
+  Frame();
+  t_dsp_TxRachParam r{};
+  r.Freq = 871;
+  r.Bsic = 63;
+  r.RachData = 0x2A5;
+  DSP3_0CtrlTxRach(&r);
+  Frame();
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  std::vector<t_hostdsp_RadioJob> tx;
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
+    if (j.v_Tx) tx.push_back(j);
+  ASSERT_EQ(tx.size(), 2u);
+  EXPECT_EQ(tx[0].v_Frame, frame_ - 1);
+  EXPECT_EQ(tx[0].v_Carrier, 700);
+  EXPECT_EQ(tx[0].v_Burst, 2);
+  EXPECT_EQ(std::vector<u8>(tx[0].a_Data, tx[0].a_Data + tx[0].v_DataLength),
+            std::vector<u8>(al_Block, al_Block + 23));
+  EXPECT_EQ(tx[1].v_Frame, frame_);
+  EXPECT_EQ(tx[1].v_Carrier, 871);
+  EXPECT_EQ(tx[1].v_DataLength, 2);
+  EXPECT_EQ(tx[1].a_Data[0] << 8 | tx[1].a_Data[1], 0x2A5);
+}
+
+// A list the DSP refuses is answered with its fatal message, which the
+// result treatment reports as General Defense 0x19000400 | code.
+TEST_F(DspAir, AViolationReachesGeneralDefenseWithTheDspsCode) {
+  u16* w = dsp_TxAppend(4);
+  ASSERT_NE(w, nullptr);
+  const u16 al_Bad[4] = {0x5104, 0x0100, 0x4000, 0};  // a family the DSP does not know
+  std::memcpy(w, al_Bad, sizeof al_Bad);
+  Frame();
+  EXPECT_EQ(hostdsp_LastFatal(), HOSTDSP_FATAL_LAYOUT);
+  EXPECT_EQ(Reports(), std::vector<u32>{0x19000400u | HOSTDSP_FATAL_LAYOUT});
 }
 
 }  // namespace

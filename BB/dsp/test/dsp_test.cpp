@@ -64,7 +64,7 @@ TEST_F(DspPort, ADrainStopsAfter50Words) {
   hostdsp_HoldPort(200 + 1 + 50 * 3);
   dsp0_WriteWord(0x5555, DSP_CODE_SEND);
   EXPECT_EQ(Reports(), std::vector<u32>{0x19000330});
-  EXPECT_EQ(hostdsp_Waiting(), 10u);
+  EXPECT_EQ(hostdsp_Waiting(), 10u + 3u);  // and the DSP's fatal answer to the stray word
   const std::vector<u16> t = Trace();
   ASSERT_EQ(t.size(), 1u + 100u + 1u);
   EXPECT_EQ(t.back(), 0);  // no budget left

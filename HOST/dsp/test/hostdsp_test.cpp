@@ -59,16 +59,23 @@ TEST_F(HostDspTest, JobsAndMalformedBuffers) {
   struct Bad {
     std::vector<u16> buf;
     bool serial;
+    u16 code;
   };
+  std::vector<u16> vl_Long(236, 0x2101);
   const Bad bad[] = {
-      {{0x0208, 1, 6, 2, 0x0CA5, 0x0100}, true},                 // shorter than announced
-      {{0x0208, 1, 5, 2, 0x0CA5, 0x0100, 0x0CA4, 0x01C9}, true},  // wrong word count field
-      {{0x0208, 1, 6, 0x8002, 0x0CA0, 0x8009, 0, 0}, true},       // no trailer
-      {{0x0107, 9, 0x00BC, 0xB121, 0, 2, 0x1401, 0x2101}, false},  // count beyond the length
-      {{0x0107, 9}, false},
-      {{0x0104, 9, 0x0080, 3}, false},                              // no end-of-list word
-      {{0x2101, 0x0104}, false},                                    // words behind it
-      {{0x5104, 9, 0x0080, 3, 0x2101}, false},                      // unknown family
+      {{0x0208, 1, 6, 2, 0x0CA5, 0x0100}, true, HOSTDSP_FATAL_SCI},                 // shorter than announced
+      {{0x0208, 1, 5, 2, 0x0CA5, 0x0100, 0x0CA4, 0x01C9}, true, HOSTDSP_FATAL_SCI},  // wrong word count field
+      {{0x0208, 1, 6, 0x8002, 0x0CA0, 0x8009, 0, 0}, true, HOSTDSP_FATAL_SCI},       // no trailer
+      {std::vector<u16>(48, 0x0204), true, HOSTDSP_FATAL_SCI_LENGTH},
+      {{0x0107, 9, 0x00BC, 0xB121, 0, 2, 0x1401, 0x2101}, false, HOSTDSP_FATAL_LAYOUT},  // count beyond the length
+      {{0x0107, 9}, false, HOSTDSP_FATAL_LIST},
+      {{0x0104, 9, 0x0080, 3}, false, HOSTDSP_FATAL_LIST},  // no end-of-list word
+      {{0x2101, 0x0104}, false, HOSTDSP_FATAL_LIST},        // words behind it
+      {{0x5104, 9, 0x0080, 3, 0x2101}, false, HOSTDSP_FATAL_LAYOUT},  // unknown family
+      {vl_Long, false, HOSTDSP_FATAL_LIST_LENGTH},
+      // A ramp job behind another job, a packet control job without the ramp.
+      {{0x0104, 9, 0x0080, 3, 0x3106, 7, 0x8004, 0, 0, 0x0200, 0x2101}, false, HOSTDSP_FATAL_RAMP},
+      {{0x0104, 9, 0x0080, 3, 0x0103, 9, 0, 0x3104, 7, 0x8008, 0xF8BA, 0x2101}, false, HOSTDSP_FATAL_RAMP},
   };
   for (const Bad& b : bad) {
     hostdsp_Reset();
@@ -77,10 +84,36 @@ TEST_F(HostDspTest, JobsAndMalformedBuffers) {
     } else {
       hostdsp_TakeCommands(b.buf.data(), static_cast<u32>(b.buf.size()));
     }
-    EXPECT_EQ(hostdsp_Faults(), 1u);
+    EXPECT_EQ(hostdsp_Faults(), 1u) << b.code;
+    EXPECT_EQ(hostdsp_LastFatal(), b.code);
+    // Nothing of it was taken; the fatal message waits at the port.
     EXPECT_TRUE(hostdsp_Blocks().empty());
-    EXPECT_TRUE(hostdsp_Jobs().empty());
+    EXPECT_TRUE(hostdsp_JobList().empty()) << b.code;
+    ASSERT_EQ(hostdsp_Waiting(), 3u);
+    EXPECT_EQ(hostdsp_Read16(HOSTDSP_READ), HOSTDSP_FATAL_MSG);
+    hostdsp_Read16(HOSTDSP_READ);
+    EXPECT_EQ(hostdsp_Read16(HOSTDSP_READ), b.code);
   }
+
+  // The ramp slot as the transfer fills it: ramp job at the head, the
+  // packet control job behind it.
+  hostdsp_Reset();
+  const u16 ramp[] = {0x3106, 0x0107, 0x8004, 0, 0, 0x0200, 0x3104, 0x0107, 0x8008, 0xF8BA, 0x2101};
+  hostdsp_TakeCommands(ramp, static_cast<u32>(std::size(ramp)));
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_EQ(hostdsp_JobList().size(), 2u);
+}
+
+TEST_F(HostDspTest, SerialWordsAreKeptPerChip) {
+  const u16 sci[] = {0x020C, 9, 12, 4, 0x0C60, 0xB020, 0x0CA5, 0x0100, 0x0C62, 0x0308, 0x0CA4, 0x01C9};
+  hostdsp_TakeSerialControl(sci, static_cast<u32>(std::size(sci)));
+  hostdsp_Write16(HOSTDSP_WRITE, 4);
+  hostdsp_Write16(HOSTDSP_WRITE, HOSTDSP_SERIAL_MSG);
+  hostdsp_Write16(HOSTDSP_WRITE, 0x0460);
+  hostdsp_Write16(HOSTDSP_WRITE, 0x4004);
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_EQ(hostdsp_ChipWords(HOSTDSP_TRANSCEIVER), (std::vector<u32>{0x0C60B020, 0x0C620308, 0x04604004}));
+  EXPECT_EQ(hostdsp_ChipWords(HOSTDSP_CODEC), (std::vector<u32>{0x0CA50100, 0x0CA401C9}));
 }
 
 // Lists handed over by address through the host port; answers read from it.

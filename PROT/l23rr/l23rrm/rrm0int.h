@@ -498,7 +498,17 @@ typedef struct st_assign_data {
   u8 pdch_type;
   u16 amr_configuration[3];
 } T_assign_data;
-extern T_assign_data s_rrm_Assign;
+extern T_assign_data s_rrm_Assign, s_rrm_AssignBackup;
+extern u8 v_rrm_LastChannelTypeConnected, v_rrm_LastChannelModeConnected;
+extern u8 v_rrm_ftm_EventCounter, v_rrm_ftm_TypeOfAssignment;
+
+typedef struct st_rr_cell_change_order {
+  T_radio_freq_no arfcn;  // 0xFFFF: none
+  u8 active;
+  u8 returnToOldCell;
+  u8 ncMode;  // 255: none
+} T_rr_cell_change_order;
+extern T_rr_cell_change_order s_rrm_RrCellChangeOrder;
 
 typedef struct st_access_data {
   u8 establish_reason;
@@ -799,6 +809,9 @@ void rrm63_49MoveExcessNearCellsToFar(t_rrm_Context* pp_Record);
 void rrm63_57UpdExistingCtxAfterReselect(t_rrm_Context* pp_Record);
 // Has a cell change's target cell synchronised: 1 when it was near or far.
 u8 rrm63_14UpdCtxSynchCellChangeTargetCell(T_cell_info* pp_Cell);
+// The multiband-reporting value of the stored SI2ter/SI5ter when a valid BA
+// list uses it, else 0.
+u8 rrm63_MultibandReporting();
 
 // Frequency lists, bands, power levels, system information, criteria.
 u8 rrm64_06ArfcnInWhichBand(T_radio_freq_no vp_Arfcn);
@@ -850,6 +863,10 @@ void rrm80_ResetGprsReselParams();
 void rrm56_67ConvMultiRateConfiguration(u16* pp_AmrConf, const u8* pp_Ie);
 void rrm56_18ConvStartingTime(const u8* pp_Ie);
 bool rrm42_18AccessIsForRrConnection();
+// Packet page indications (1 = for GPRS) of a paging request of type 1
+// (identities 1 and 2) and type 2 (identity 3), from its 23 octets.
+void rrm42_10Csn1DecodePagingReq1(const u8* pp_Msg, u8* pp_Ind1, u8* pp_Ind2);
+void rrm42_11Csn1DecodePagingReq2(const u8* pp_Msg, u8* pp_Ind3);
 bool rrm42_12AccessIsForUlTbf();
 u16 rrm83_20InitExtReportTimer(u8 vp_Code);
 u8 rrm83_ExtReportPeriodCode();
@@ -889,6 +906,29 @@ bool rrm56_72CheckAllFreqInSameBand(const T_radio_freq_no* pp_List, u8 vp_Max);
 // Conversions into s_rrm_Assign's records.
 void rrm56_14ConvChannelDescription(const u8* pp_Ie, T_channel_desc* pp_Out);
 void rrm56_17ConvMobileAllocation(u8 vp_Length, const u8* pp_Bits, T_mobile_alloc* pp_Out);
+void rrm56_43ConvFreqListToMobileAllocation(const u8* pp_Value, u8 vp_Length, T_mobile_alloc* pp_Out);
+void rrm56_16ConvFreqSequence(const u8* pp_Value, T_mobile_alloc* pp_Out);
+// The before-time channel of a command with a starting time: the after-time
+// description and allocation where the message gives none of its own.
+void rrm56_54UpdateChannelBeforeTime(bool vp_FreqListBeforePresent, bool vp_ChannelBeforePresent);
+// The cell allocation of a cell-channel description (16 octets) into
+// pp_Out, which holds RRM_CA_SIZE entries set to the end mark; the count.
+u8 rrm56_CellAllocation(const u8* pp_Value, T_radio_freq_no* pp_Out);
+// Savers of accepted messages (the message in hand); s_rrm_Assign and the
+// cell allocation are backed up first, except for frequency redefinition
+// and channel mode modify.
+void rrm56_32SaveAssCmdMessage();
+void rrm56_35SaveHandoverCmdMessage();
+void rrm56_34SaveFreqRedefMessage();
+void rrm56_33SaveChnModeModifyMessage();
+void rrm56_63SavePdchAssCmdMessage();
+// False when the target cell cannot be used.
+bool rrm56_64SaveRrCellChangeOrderCmdMessage();
+// Keeps the message in hand in p_rrm_Layer3MessagePtr.
+void rrm56_36SaveLayer3Message();
+// The saved handover is synchronised (indications 1, 2, 3); empties the
+// idle BA list.
+bool rrm56_37SyncHandover();
 // RR's messages to LAPDm SAPI 0.
 void rrm56_19CreAssignFailure();
 void rrm56_20CreChannelModeModifyAck(u8 vp_Type);

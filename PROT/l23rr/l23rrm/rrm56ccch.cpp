@@ -51,13 +51,17 @@ bool rrm56_30OurPaging() {
   v_rrm_PagingForPacket = 0;
   switch (d[2]) {
     case PAGING_1: {
+      u8 vl_Packet1 = 0, vl_Packet2 = 0;
+      rrm42_10Csn1DecodePagingReq1(d, &vl_Packet1, &vl_Packet2);
       if (IdentityForUs(d, 4)) {
         ChannelNeeded(d[3] >> 4);
+        v_rrm_PagingForPacket |= vl_Packet1;
         return true;
       }
       const u32 vl_Second = 5u + d[4];
       if (vl_Second + 1 < BLOCK && d[vl_Second] == IEI_MOBILE_ID && IdentityForUs(d, static_cast<u8>(vl_Second + 1))) {
         ChannelNeeded(d[3] >> 6);
+        v_rrm_PagingForPacket |= vl_Packet2;
         return true;
       }
       return false;
@@ -72,6 +76,9 @@ bool rrm56_30OurPaging() {
       if (d[12] == IEI_MOBILE_ID && IdentityForUs(d, 13)) {
         const u32 vl_Rest = 14u + d[13];
         ChannelNeeded(vl_Rest < BLOCK ? RestChannelNeeded(d[vl_Rest], 5) : 0);
+        u8 vl_Packet3 = 0;
+        rrm42_11Csn1DecodePagingReq2(d, &vl_Packet3);
+        v_rrm_PagingForPacket |= vl_Packet3;
         return true;
       }
       return false;

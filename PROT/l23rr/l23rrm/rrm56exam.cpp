@@ -137,14 +137,11 @@ namespace {
 u8 CellAllocation(const u8* pp_CellChanDesc, T_radio_freq_no* pp_Ca) {
   if (pp_CellChanDesc == nullptr) {
     std::memcpy(pp_Ca, s_rrm_CellChannelDesc.rf_cell_channels, sizeof s_rrm_CellChannelDesc.rf_cell_channels);
-  } else if (OnlyPgsm()) {
-    rrm57_02CnvFreqBitPattToFreqList(pp_CellChanDesc, pp_Ca, RRM_CA_SIZE);
-  } else {
-    rrm57_22DecodeFreqList(pp_CellChanDesc, 16, pp_Ca, RRM_CA_SIZE, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
+    u8 n = 0;
+    while (n < RRM_CA_SIZE && pp_Ca[n] != RRM_ARFCN_NONE) ++n;
+    return n;
   }
-  u8 n = 0;
-  while (n < RRM_CA_SIZE && pp_Ca[n] != RRM_ARFCN_NONE) ++n;
-  return n;
+  return rrm56_CellAllocation(pp_CellChanDesc, pp_Ca);
 }
 
 // Frequencies of a mobile allocation (vp_Length octets of bits).
@@ -159,6 +156,17 @@ u8 SelectAllocation(u8 vp_Length, const u8* pp_Bits, const T_radio_freq_no* pp_C
 }
 
 }  // namespace
+
+u8 rrm56_CellAllocation(const u8* pp_Value, T_radio_freq_no* pp_Out) {
+  if (OnlyPgsm()) {
+    rrm57_02CnvFreqBitPattToFreqList(pp_Value, pp_Out, RRM_CA_SIZE - 1);
+  } else {
+    rrm57_22DecodeFreqList(pp_Value, 16, pp_Out, RRM_CA_SIZE - 1, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
+  }
+  u8 n = 0;
+  while (n < RRM_CA_SIZE && pp_Out[n] != RRM_ARFCN_NONE) ++n;
+  return n;
+}
 
 bool rrm56_06ExamineMobileAllocation(const u8* pp_MobAllocIE, const u8* pp_CellChanDescIE) {
   if (pp_MobAllocIE[0] > 8) return Reject(CAUSE_FREQUENCY);
@@ -348,6 +356,7 @@ void ChannelElements(t_Exam& e, bool vp_Handover, std::initializer_list<u8> k) {
   if ((ie = Take(e, 0x19, k)) != nullptr) before(rrm56_42ExamineFreqList(ie + 1));
   if ((ie = Take(e, 0x1C, k)) != nullptr && e.start_time) {
     Check(e, rrm56_47ExamineChannelDescBefore(ie + 1));
+    s_rrm_Assign.before_channel_present = 1;
   }
   Take(e, 0x1D, k);
   const bool vl_SeqBands = vp_Handover ? Configured(RRM_BAND_EGSM | RRM_BAND_PGSM | RRM_BAND_850)
@@ -407,6 +416,15 @@ void FinalScan(t_Exam& e) {
     }
     e.p = static_cast<u8>(e.p + n);
   }
+}
+
+// A command without a starting time or before-time channel of its own
+// keeps none of an earlier one.
+void ResetTimes() {
+  s_rrm_Assign.starting_time.start_time_present = 0;
+  s_rrm_Assign.before_channel_desc.channel_type = 0xFF;
+  s_rrm_Assign.before_channel_desc.hopping_chan = 0;
+  s_rrm_Assign.before_channel_present = 0;
 }
 
 struct t_Minimum {
@@ -477,15 +495,14 @@ u8 rrm56_27DcchMsgCorrect() {
       break;
     }
     case ASSIGNMENT:
-      s_rrm_Assign.starting_time.start_time_present = 0;
-      s_rrm_Assign.before_channel_desc.channel_type = 0xFF;
-      s_rrm_Assign.before_channel_present = 0;
+      ResetTimes();
       s_rrm_Assign.pdch_type = 3;
       Check(e, rrm56_03ExamineChannelDesc(m + 2));
       e.p = 6;
       ChannelElements(e, false, {0x05, 0x62, 0x63, 0x64, 0x66, 0x72, 0x7C, 0x19, 0x1C, 0x1D, 0x1E, 0x21, 0x90, 0x03});
       break;
     case HANDOVER:
+      ResetTimes();
       Check(e, rrm56_02ExamineCellDesc(m + 2));
       Check(e, e.valid && rrm56_03ExamineChannelDesc(m + 4));
       e.p = 9;

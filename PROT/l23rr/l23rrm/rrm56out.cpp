@@ -193,6 +193,22 @@ u8 BaIndex(T_radio_freq_no vp_Arfcn) {
   return 255;
 }
 
+// The serving BCCH among the far measurements, put before the first
+// candidate whose level is not above it, or last when there is room.
+void InsertServing(const Ph_DediMeasInd_t* pp_Meas, Measure_t* pp_List, u8* pp_Count) {
+  const u8 vl_Far = std::min<u8>(pp_Meas->NbMeasFar, L1_BA_SIZE);
+  for (u8 f = 0; f < vl_Far; ++f) {
+    if (rtk_GetBe16(pp_Meas->MeasFar[f].Arfcn) != p_rrm_CampedCellPtr->bcch_arfcn) continue;
+    u8 at = 0;
+    while (at < *pp_Count && pp_List[at].RxLev > pp_Meas->MeasFar[f].RxLev) ++at;
+    if (at == *pp_Count && at >= NEIGHBOURS_MAX) return;
+    std::copy_backward(pp_List + at, pp_List + *pp_Count, pp_List + *pp_Count + 1);
+    pp_List[at] = pp_Meas->MeasFar[f];
+    ++*pp_Count;
+    return;
+  }
+}
+
 }  // namespace
 
 void rrm56_23CreMeasReport(const Ph_DediMeasInd_t* pp_Meas) {
@@ -221,14 +237,28 @@ void rrm56_23CreMeasReport(const Ph_DediMeasInd_t* pp_Meas) {
     rrm51_04PutMessageBuffer();
     return;
   }
-  // Near cells by decreasing level.
+  // Near cells by decreasing level; the serving BCCH, measured among the
+  // far cells, takes its place in that order.
   const u8 vl_Near = std::min<u8>(pp_Meas->NbMeasNear, 6);
-  Measure_t al_Sorted[6];
+  Measure_t al_Sorted[7];
   std::copy(pp_Meas->MeasNear, pp_Meas->MeasNear + vl_Near, al_Sorted);
   std::stable_sort(al_Sorted, al_Sorted + vl_Near, [](const Measure_t& a, const Measure_t& b) { return a.RxLev > b.RxLev; });
-  u8 vl_Count = 0;
+  u8 vl_Candidates = vl_Near;
+  const T_cell_info* pl_SkipUntilOtherBands = nullptr;
+  u8 vl_Multiband = 0;
+  if (p_rrm_CampedCellPtr != nullptr && rrm_CtxStatus(p_rrm_CampedCellPtr) == RRM_CTX_SERVING) {
+    InsertServing(pp_Meas, al_Sorted, &vl_Candidates);
+    if (v_rrm_ConfigFreqBand & RRM_BAND_MULTI) {
+      vl_Multiband = rrm63_MultibandReporting();
+      T_cell_info* pl_Lowest = nullptr;
+      if (vl_Multiband != 0) pl_SkipUntilOtherBands = rrm60_50FindLowestLevelNearCell(&pl_Lowest, 1);
+    }
+  }
+  const u8 vl_ServingBand =
+      p_rrm_CampedCellPtr != nullptr ? rrm64_06ArfcnInWhichBand(p_rrm_CampedCellPtr->bcch_arfcn) : 0;
+  u8 vl_Count = 0, vl_OtherBands = 0;
   u32 vl_Cells = 26;
-  for (u8 i = 0; i < vl_Near && vl_Count < NEIGHBOURS_MAX; ++i) {
+  for (u8 i = 0; i < vl_Candidates && vl_Count < NEIGHBOURS_MAX; ++i) {
     const T_radio_freq_no vl_Arfcn = rtk_GetBe16(al_Sorted[i].Arfcn);
     const u8 vl_Index = BaIndex(vl_Arfcn);
     const T_cell_info* c = rrm_FindCell(vl_Arfcn);
@@ -236,6 +266,9 @@ void rrm56_23CreMeasReport(const Ph_DediMeasInd_t* pp_Meas) {
       continue;
     }
     if (!(v_rrm_PlmnsPermitted >> ((c->bsic >> 3) & 7) & 1)) continue;
+    // Room for the other bands' cells the network asked for.
+    if (c == pl_SkipUntilOtherBands && vl_OtherBands < vl_Multiband) continue;
+    if (rrm64_06ArfcnInWhichBand(c->bcch_arfcn) != vl_ServingBand) ++vl_OtherBands;
     PutBits(r, vl_Cells, al_Sorted[i].RxLev & 0x3F, 6);
     PutBits(r, vl_Cells, vl_Index, 5);
     PutBits(r, vl_Cells, c->bsic & 0x3F, 6);

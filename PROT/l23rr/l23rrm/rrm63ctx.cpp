@@ -97,8 +97,9 @@ u8 CountPlmnSearchOutside(u8 vp_Max) {
   return n;
 }
 
-// The multiband-reporting value when it applies, else 0.
-u8 MultibandReporting() {
+}  // namespace
+
+u8 rrm63_MultibandReporting() {
   const bool vl_Ded = (s_rrm_DedicatedBaCells.v_Header & (RRM_BA_VALIDITY | RRM_BA_STATE_SI)) ==
                       (RRM_BA_VALIDITY | RRM_BA_STATE_SI);
   const bool vl_Idle = (s_rrm_IdleBaCells.v_Header & RRM_BA_VALIDITY) && p_rrm_CampedCellPtr != nullptr &&
@@ -106,8 +107,6 @@ u8 MultibandReporting() {
   if (!vl_Ded && !vl_Idle) return 0;
   return a_rrm_CampedSysinfo[RRM_SLOT_SI2TER][3] >> 5 & 3;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- kinds
 
@@ -554,7 +553,7 @@ void rrm63_31CreateIdleContext(t_rrm_Context* r) {
 }
 
 u8 rrm63_62EnsureMultibandReporting(t_rrm_Context* r) {
-  const u8 vl_Wanted = MultibandReporting();
+  const u8 vl_Wanted = rrm63_MultibandReporting();
   if (vl_Wanted == 0 || p_rrm_CampedCellPtr == nullptr) return 0;
   const u8 vl_Band = rrm64_06ArfcnInWhichBand(p_rrm_CampedCellPtr->bcch_arfcn);
   u8 vl_Other = 0, vl_All = 0, vl_Added = 0;
@@ -614,7 +613,7 @@ u8 rrm63_59SynchNearCtxWithUpdCellList(t_rrm_Context* r, u8 vp_Kind) {
 }
 
 void rrm63_61SwapCells(t_rrm_Context* r, u8 vp_Kind) {
-  const bool vl_BandWise = vp_Kind == 0 && rrm60_54IsSysInfoTerSupported() && MultibandReporting() != 0;
+  const bool vl_BandWise = vp_Kind == 0 && rrm60_54IsSysInfoTerSupported() && rrm63_MultibandReporting() != 0;
   const u8 vl_Serving = p_rrm_CampedCellPtr != nullptr ? rrm64_06ArfcnInWhichBand(p_rrm_CampedCellPtr->bcch_arfcn) : 0;
   while (r->NearCellCount + r->FarCellCount + r->DeleteCellCount < 64) {
     T_cell_info* f = nullptr;

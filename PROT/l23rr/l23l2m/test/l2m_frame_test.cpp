@@ -165,26 +165,33 @@ TEST_F(Frames, AnUntakenRrResponseIsReplacedByTheNextIFrame) {
   EXPECT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x42}));
 }
 
-TEST_F(Frames, The24thExpiryOnSdcchIsReported) {
-  Establish();
-  Request(DL_DATA_REQ, {0, 2, 0x05, 0x08});
-  EXPECT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x00}));
-  int repeats = 0;
-  for (int expiry = 1; expiry <= 24; ++expiry) {
-    Ticks(25);
-    const Bytes f = Transmit();
-    if (expiry < 24) {
-      ASSERT_EQ(Head(f, 2), (Bytes{0x01, 0x10})) << expiry;  // P 1
-      ++repeats;
-      ASSERT_TRUE(got.empty()) << expiry;
-    } else {
-      EXPECT_TRUE(f.empty());
+TEST_F(Frames, TheExpiryAfterN200RepeatsIsReported) {
+  struct Case {
+    u8 chan, n200;
+  } cases[] = {{L2M_SDCCH, 23}, {L2M_FACCH_F, 34}, {L2M_FACCH_H, 29}};
+  for (const Case& c : cases) {
+    Establish(c.chan);
+    Request(DL_DATA_REQ, {0, 2, 0x05, 0x08});
+    ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x00}));
+    int repeats = 0;
+    for (int expiry = 1; expiry <= c.n200 + 1; ++expiry) {
+      Ticks(25);
+      const Bytes f = Transmit();
+      if (expiry <= c.n200) {
+        ASSERT_EQ(Head(f, 2), (Bytes{0x01, 0x10})) << int(c.chan) << " " << expiry;  // P 1
+        ++repeats;
+        ASSERT_TRUE(got.empty()) << int(c.chan) << " " << expiry;
+      } else {
+        EXPECT_TRUE(f.empty());
+      }
     }
+    EXPECT_EQ(repeats, c.n200);
+    ASSERT_EQ(Ops(), (std::vector<t_OperationType>{MDL_ERROR_IND})) << int(c.chan);
+    EXPECT_EQ(Last().body, (Bytes{0, 1}));
+    EXPECT_EQ(State(), s_l2m_MFES);
+    Request(DL_RELEASE_REQ, {0, 1});
+    got.clear();
   }
-  EXPECT_EQ(repeats, 23);
-  ASSERT_EQ(Ops(), (std::vector<t_OperationType>{MDL_ERROR_IND}));
-  EXPECT_EQ(Last().body, (Bytes{0, 1}));
-  EXPECT_EQ(State(), s_l2m_MFES);
 }
 
 TEST_F(Frames, AnExpiryOfAnEarlierSlotIsIgnored) {

@@ -100,19 +100,27 @@ TEST_F(Link, SixExpiriesInEstablishmentReleaseTheLink) {
 
 TEST_F(Link, T200RunsHalfTheFramesInTicksFromTransmission) {
   struct Case {
-    u8 chan;
-    u32 ticks;  // SAPI 0: 48 frames on SDCCH, 36 on FACCH/F
-  } cases[] = {{L2M_SDCCH, 24}, {L2M_FACCH_F, 18}};
+    u8 chan, instance;
+    u32 ticks;  // frames / 2, rounded up
+  } cases[] = {
+      {L2M_SDCCH, 0, 24},     // 48 frames
+      {L2M_FACCH_F, 0, 18},   // 36
+      {L2M_SACCH, 0, 108},    // 215
+      {L2M_SACCH, 1, 147},    // 293 on SAPI 3
+  };
   for (const Case& c : cases) {
-    Connect();
-    Request(DL_ESTABLISH_REQ, {static_cast<u8>(c.chan << 4), 0});
-    Ticks(100);
-    EXPECT_TRUE(Head(Transmit(), 2) == (Bytes{0x01, 0x3F}));  // nothing ran before it was sent
+    const u8 sapi = c.instance == 1 ? 3 : 0;
+    const Bytes sabm{static_cast<u8>(sapi << 2 | 1), 0x3F};
+    auto send = [&] { return Head(Transmit(), 2); };
+    Connect(c.instance);
+    Request(DL_ESTABLISH_REQ, {static_cast<u8>(c.chan << 4 | sapi), 0}, c.instance);
+    Ticks(200);
+    EXPECT_EQ(send(), sabm) << int(c.chan);  // nothing ran before it was sent
     Ticks(c.ticks);
-    EXPECT_TRUE(Transmit().empty());
+    EXPECT_TRUE(send().empty()) << int(c.chan);
     Ticks(1);
-    EXPECT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x3F}));
-    Request(DL_RELEASE_REQ, {0, 1});
+    EXPECT_EQ(send(), sabm) << int(c.chan);
+    Request(DL_RELEASE_REQ, {sapi, 1}, c.instance);
   }
 }
 

@@ -1,7 +1,8 @@
 // RR's readers of the network's messages: a CCCH block matched against the
 // handset's identities and channel requests, and a dedicated message
-// examined and answered. Input: a selector byte, band and setting bits,
-// then the message bytes (up to 23 for the CCCH, 251 for a dedicated one).
+// examined and, when accepted, saved. Input: a selector byte, band and
+// setting bits, then the message bytes (up to 23 for the CCCH, 251 for a
+// dedicated one).
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,24 @@ void WriteSeeds() {
                                   0x0D, 0x0E, 0x0F, 0x72, 0x01, 0x05});
 }
 
+// The saver of an accepted message.
+void Save() {
+  u8 l = 0;
+  switch (rrm56_DcchMessage(&l)[1]) {
+    case 0x2E: rrm56_32SaveAssCmdMessage(); break;
+    case 0x2B: rrm56_35SaveHandoverCmdMessage(); break;
+    case 0x14: rrm56_34SaveFreqRedefMessage(); break;
+    case 0x10: rrm56_33SaveChnModeModifyMessage(); break;
+    case 0x08: rrm56_64SaveRrCellChangeOrderCmdMessage(); break;
+    case 0x23:
+      rrm56_63SavePdchAssCmdMessage();
+      RtkReleaseMemory(p_rrm_PdchAssignMsgPtr);
+      p_rrm_PdchAssignMsgPtr = nullptr;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 FUZZ_SEEDS(WriteSeeds)
@@ -81,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes body{0, vl_Claim};
     body.insert(body.end(), m.begin(), m.end());
     p_rrm_InFsmMsgPtr = Message(0x013B, body);
-    if (p_rrm_InFsmMsgPtr != nullptr) {
-      rrm56_27DcchMsgCorrect();
+    if (p_rrm_InFsmMsgPtr != nullptr && rrm56_27DcchMsgCorrect()) {
       rrm56_12ChannelInfoComplete();
+      Save();
     }
   } else {
     Bytes block{1, 0};

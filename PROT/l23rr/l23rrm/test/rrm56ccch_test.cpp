@@ -48,6 +48,12 @@ TEST_F(Ccch, PagingsAreMatchedAgainstEveryIdentity) {
       {"type 1, IMSI", Cat({{0x06, 0x21, 0x10, 8}, kImsi}), true, 1, 0},
       {"type 1, second identity", Cat({{0x06, 0x21, 0x90}, Tmsi(kOther), {0x17}, Tmsi(kTmsi)}), true, 2, 0},
       {"type 1, P-TMSI", Cat({{0x06, 0x21, 0x30}, Tmsi(kPtmsi)}), true, 3, 1},
+      // Rest octets: packet page indications after the optional parts.
+      {"type 1, indication 1", Cat({{0x06, 0x21, 0x10, 8}, kImsi, {0x23}}), true, 1, 1},
+      {"type 1, optional part first", Cat({{0x06, 0x21, 0x10, 8}, kImsi, {0x8A}}), true, 1, 1},
+      {"type 1, indication 2", Cat({{0x06, 0x21, 0x90}, Tmsi(kOther), {0x17}, Tmsi(kTmsi), {0x2F}}), true, 2, 1},
+      {"type 1, indication 1 only", Cat({{0x06, 0x21, 0x90}, Tmsi(kOther), {0x17}, Tmsi(kTmsi), {0x23}}), true, 2, 0},
+      {"type 2, indication 3", Cat({{0x06, 0x22, 0x00}, kOther, kOther, {0x17, 8}, kImsi, {0xCA}}), true, 2, 1},
       {"type 1, another", Cat({{0x06, 0x21, 0x00}, Tmsi(kOther)}), false, 0, 0},
       {"type 2, second TMSI", Cat({{0x06, 0x22, 0xB0}, kOther, kTmsi}), true, 2, 0},
       {"type 2, P-TMSI", Cat({{0x06, 0x22, 0x10}, kPtmsi, kOther}), true, 1, 1},

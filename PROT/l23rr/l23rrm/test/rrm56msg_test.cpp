@@ -135,6 +135,141 @@ TEST_F(Dcch, StartingTimeConversion) {
   EXPECT_EQ(s_rrm_Assign.starting_time.n26, 7);
 }
 
+// ---------------------------------------------------------------- savers
+
+class Save : public Dcch {
+ protected:
+  // Examines the message, which must pass, then leaves it in hand.
+  void Accept(const Bytes& m) { ASSERT_EQ(Examine(m).accepted, 1) << int(v_rrm_RrCause); }
+  static std::vector<u16> Arfcns(const T_mobile_alloc& a) { return {a.rf_chan_no, a.rf_chan_no + a.rf_chan_cnt}; }
+};
+
+// Hopping on MAIO 1, HSN 5 (TCH/F, timeslot 2, TSC 3); a cell-channel
+// description (bit map 0) of ARFCNs 2, 3 and 4.
+const Bytes kHopping{0x0A, 0x70, 0x45};
+const Bytes kCellChannels = Cat({{0x62}, Bytes(15, 0), {0x0E}});
+
+TEST_F(Save, AssignmentTakesItsElementsAndKeepsTheOldChannel) {
+  s_rrm_Assign.channel_description.channel_type = 4;
+  s_rrm_Assign.channel_description.arfcn = 871;
+  s_rrm_Assign.channel_mode = 0;
+  const u8 events = v_rrm_ftm_EventCounter;
+  // Mode speech 1, MA {2, 4}, starting time, MA before time {3}.
+  Accept(Cat({{0x06, 0x2E}, kHopping, {0x05}, kCellChannels,
+              {0x63, 0x01, 0x72, 0x01, 0x05, 0x7C, 0x4D, 0xA7, 0x21, 0x01, 0x02}}));
+  rrm56_32SaveAssCmdMessage();
+  const T_assign_data& a = s_rrm_Assign;
+  EXPECT_EQ(s_rrm_AssignBackup.channel_description.arfcn, 871);
+  EXPECT_EQ(v_rrm_LastChannelTypeConnected, 4);
+  EXPECT_EQ(a.channel_description.hopping_chan, 1);
+  EXPECT_EQ(a.channel_description.maio, 1);
+  EXPECT_EQ(a.channel_description.hsn, 5);
+  EXPECT_EQ(a.channel_description.channel_type, 1);
+  EXPECT_EQ(a.txpwr, 5);
+  EXPECT_EQ(a.channel_mode, 1);
+  EXPECT_EQ(a.sync_ind, 4);
+  EXPECT_EQ(a.ciph_mode, RRM_CIPH_KEEP);
+  EXPECT_EQ(std::vector<u16>(s_rrm_CellChannelDesc.rf_cell_channels, s_rrm_CellChannelDesc.rf_cell_channels + 4),
+            (std::vector<u16>{2, 3, 4, RRM_ARFCN_NONE}));
+  EXPECT_EQ(Arfcns(a.ma), (std::vector<u16>{2, 4}));
+  EXPECT_EQ(a.starting_time.start_time_present, 1);
+  EXPECT_EQ(a.starting_time.n51, 45);
+  // The before-time channel is the after-time one on its own allocation.
+  EXPECT_EQ(a.before_channel_present, 1);
+  EXPECT_EQ(a.before_channel_desc.maio, 1);
+  EXPECT_EQ(Arfcns(a.before_ma), (std::vector<u16>{3}));
+  EXPECT_EQ(a.amr_configuration[0], 0);
+  EXPECT_EQ(a.amr_configuration[1], 0xFFFF);
+  EXPECT_EQ(v_rrm_ftm_EventCounter, u8(events + 1));
+  EXPECT_EQ(v_rrm_ftm_TypeOfAssignment, 0);
+}
+
+TEST_F(Save, HandoverTakesTheTargetAndForgetsTheOldCellsLists) {
+  s_rrm_Assign.channel_description.channel_type = 4;  // from an SDCCH
+  s_rrm_Assign.starting_time.start_time_present = 1;   // of an earlier command
+  s_rrm_DedicatedBaCells.v_Header = RRM_BA_VALIDITY | RRM_BA_STATE_SI;
+  s_rrm_IdleBaCells.v_Header = RRM_BA_VALIDITY | RRM_BA_STATE_SI;
+  s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 30;
+  // Cell: BSIC 0x0B, ARFCN 30; reference 0x42; access type 1, power 5;
+  // synchronisation: pre-synchronised (1), ROT; speech 1; TA 10.
+  Accept(Cat({{0x06, 0x2B, 0x0B, 0x1E}, kTchF, {0x42, 0x85, 0xD5, 0x63, 0x01, 0x7D, 0x0A}}));
+  rrm56_35SaveHandoverCmdMessage();
+  const T_assign_data& a = s_rrm_Assign;
+  EXPECT_EQ(v_rrm_HandoverArfcn, 30);
+  EXPECT_EQ(a.channel_description.arfcn, 20);
+  EXPECT_EQ(a.ho_access, 0x42);
+  EXPECT_EQ(a.txpwr, 5);
+  EXPECT_EQ(a.atc, 1);
+  EXPECT_EQ(a.sync_ind, 1);
+  EXPECT_EQ(a.rot, 1);
+  EXPECT_EQ(a.nci, 0);
+  EXPECT_EQ(a.timing_advance, 10);
+  EXPECT_EQ(a.channel_mode, 1);
+  EXPECT_EQ(v_rrm_SyncIndType, 1);  // signalling to traffic channel
+  EXPECT_EQ(a.starting_time.start_time_present, 0);
+  EXPECT_EQ(s_rrm_DedicatedBaCells.v_Header & (RRM_BA_VALIDITY | RRM_BA_STATE_SI), 0);
+  EXPECT_TRUE(rrm56_37SyncHandover());
+  EXPECT_EQ(s_rrm_IdleBaCells.v_Header, 0);
+  EXPECT_EQ(s_rrm_IdleBaCells.rf_nei_cell_channels[0], RRM_ARFCN_NONE);
+  s_rrm_Assign.sync_ind = 0;
+  EXPECT_FALSE(rrm56_37SyncHandover());
+}
+
+TEST_F(Save, FrequencyRedefinitionAndModeModifyChangeTheChannelInPlace) {
+  s_rrm_AssignBackup = {};
+  Accept(Cat({{0x06, 0x14}, kHopping, {0x01, 0x03, 0x4D, 0xA7}, kCellChannels}));
+  rrm56_34SaveFreqRedefMessage();
+  EXPECT_EQ(Arfcns(s_rrm_Assign.ma), (std::vector<u16>{2, 3}));
+  EXPECT_EQ(s_rrm_Assign.channel_description.hsn, 5);
+  EXPECT_EQ(s_rrm_Assign.starting_time.n32, 9);
+  EXPECT_EQ(s_rrm_AssignBackup.channel_description.hsn, 0);  // no backup
+
+  // AMR with one mode (4.75) on TCH/F.
+  Accept(Cat({{0x06, 0x10}, kTchF, {0x41, 0x03, 0x02, 0x20, 0x01}}));
+  rrm56_33SaveChnModeModifyMessage();
+  EXPECT_EQ(s_rrm_Assign.channel_mode, 0x41);
+  EXPECT_EQ(s_rrm_Assign.amr_configuration[0], 0x2001);
+  EXPECT_EQ(s_rrm_Assign.amr_configuration[1], 0xFFFF);
+  EXPECT_EQ(s_rrm_Assign.channel_description.hopping_chan, 0);
+  EXPECT_EQ(v_rrm_ftm_TypeOfAssignment, 2);
+  // Back to speech 1: the configuration returns to its default.
+  Accept(Cat({{0x06, 0x10}, kTchF, {0x01}}));
+  rrm56_33SaveChnModeModifyMessage();
+  EXPECT_EQ(s_rrm_Assign.amr_configuration[0], 0);
+}
+
+TEST_F(Save, CellChangeOrderNeedsAKnownTargetAndPdchAssignmentIsKept) {
+  ClearCells();
+  T_cell_info* c = AddCell(30);
+  c->bsic = 0x0B;
+  rrm_SetCtxStatus(c, RRM_CTX_NONE);
+  const Bytes order{0x06, 0x08, 0x0B, 0x1E, 0x02};  // BSIC 0x0B, ARFCN 30, NC mode 2
+  struct Case {
+    u8 bsic, status;
+    bool taken;
+  } cases[] = {{0x0B, RRM_CTX_NONE, false}, {0x0C, RRM_CTX_NEAR, false}, {0x0B, RRM_CTX_NEAR, true}};
+  for (const Case& k : cases) {
+    c->bsic = k.bsic;
+    rrm_SetCtxStatus(c, k.status);
+    s_rrm_RrCellChangeOrder.arfcn = RRM_ARFCN_NONE;
+    Accept(order);
+    EXPECT_EQ(rrm56_64SaveRrCellChangeOrderCmdMessage(), k.taken);
+    EXPECT_EQ(s_rrm_RrCellChangeOrder.arfcn, k.taken ? 30 : RRM_ARFCN_NONE);
+  }
+  EXPECT_EQ(s_rrm_RrCellChangeOrder.ncMode, 2);
+
+  // PDCH assignment: the message is held; an impossible type is reported.
+  Accept(Cat({{0x06, 0x23}, kTchF, {0x22, 0x01, 0x00}}));
+  rrm56_63SavePdchAssCmdMessage();
+  EXPECT_EQ(p_rrm_PdchAssignMsgPtr, p_rrm_InFsmMsgPtr);
+  EXPECT_FALSE(HasGd(0x0C383F01));
+  s_rrm_Assign.pdch_type = 3;
+  rrm56_63SavePdchAssCmdMessage();
+  EXPECT_TRUE(HasGd(0x0C383F03));
+  RtkReleaseMemory(p_rrm_PdchAssignMsgPtr);
+  p_rrm_PdchAssignMsgPtr = nullptr;
+}
+
 // ---------------------------------------------------------------- RR's messages
 
 class Uplink : public Dcch {
@@ -286,6 +421,62 @@ TEST_F(Uplink, MeasurementReports) {
   EXPECT_EQ(r[7], 0x80 | 30);
   EXPECT_EQ(r[8], 2 << 3 | 0x0B >> 3);
   EXPECT_EQ(r[9] >> 5, 0x0B & 7);
+}
+
+// The neighbours of a sent report: ARFCNs by BCCH-FREQ-NCELL in the list.
+std::vector<u16> Reported(const Bytes& r, const T_radio_freq_no* ba) {
+  auto bits = [&](u32 at, u32 n) {
+    u32 v = 0;
+    for (u32 i = 0; i < n; ++i) v = v << 1 | (r[4 + (at + i) / 8] >> (7 - (at + i) % 8) & 1);
+    return v;
+  };
+  std::vector<u16> out;
+  const u32 n = bits(23, 3);
+  for (u32 k = 0; k < n; ++k) out.push_back(ba[bits(26 + 17 * k + 6, 5)]);
+  return out;
+}
+
+// The serving BCCH is reported among the neighbours by its level; with
+// multiband reporting the weakest near cell of the serving band gives way
+// to the cells of other bands.
+TEST_F(Uplink, MeasurementReportsPlaceTheServingCellAndOtherBands) {
+  s_rrm_DedicatedBaCells.v_Header = RRM_BA_VALIDITY | RRM_BA_STATE_SI;
+  T_radio_freq_no* ba = s_rrm_UnfilteredDedicatedBaCells.rf_nei_cell_channels;
+  std::memset(ba, 0xFF, RRM_BA_SIZE * sizeof *ba);
+  const u16 arfcns[] = {10, 20, 30, 600};
+  ClearCells();
+  for (int i = 0; i < 4; ++i) {
+    ba[i] = arfcns[i];
+    T_cell_info* c = AddCell(arfcns[i], static_cast<u8>(40 - 10 * i));
+    c->bsic = 0x08;  // NCC 1
+    rrm_SetCtxStatus(c, i == 0 ? RRM_CTX_SERVING : RRM_CTX_NEAR);
+  }
+  p_rrm_CampedCellPtr = rrm_FindCell(10);
+  v_rrm_PlmnsPermitted = 0x02;
+  Ph_DediMeasInd_t m{};
+  m.RxLevSub = 38;
+  m.NbMeasNear = 3;
+  const u8 levels[] = {50, 25, 10};  // 20, 30, 600
+  for (int i = 0; i < 3; ++i) {
+    rtk_PutBe16(m.MeasNear[i].Arfcn, arfcns[i + 1]);
+    m.MeasNear[i].RxLev = levels[i];
+  }
+  m.NbMeasFar = 2;
+  rtk_PutBe16(m.MeasFar[0].Arfcn, 700);
+  rtk_PutBe16(m.MeasFar[1].Arfcn, 10);
+  m.MeasFar[1].RxLev = 35;
+  struct Case {
+    u8 multiband;  // bits 6..5 of the stored SI5ter description
+    std::vector<u16> reported;
+  } cases[] = {
+      {0, {20, 10, 30, 600}},
+      {1, {20, 10, 600}},  // 30, the weakest of the serving band, gives way
+  };
+  for (const Case& c : cases) {
+    a_rrm_CampedSysinfo[RRM_SLOT_SI2TER][3] = static_cast<u8>(c.multiband << 5);
+    rrm56_23CreMeasReport(&m);
+    EXPECT_EQ(Reported(Sent(DL_UNIT_DATA_REQ), ba), c.reported) << int(c.multiband);
+  }
 }
 
 }  // namespace
