@@ -23,6 +23,7 @@
 #include "hostnor.h"
 #include "hostpmic.h"
 #include "hostsim.h"
+#include "hostt9.h"
 #include "hosttimer.h"
 #include "hostuart.h"
 
@@ -107,6 +108,8 @@ bool Handset::PowerOn() {
   ColdHardware();
   // Power-on RAM: nothing survives.
   dinhost_PowerOnRam();
+  hostt9::Install();
+  hostt9::Reset();
   hostmachine_SetResetPointers(0, 0, 0);
   if (options_.boot_answer >= 0) {
     static u8 s_answer;

@@ -64,6 +64,9 @@ struct t_bai_AudioParams {
   u16 a_bai_AS_ASVC_gain_lin_max_earcarkit[BAI_ASVC_LEVELS];
   u16 v_bai_FoiInit;
   u16 v_pa_TxBIEN0_Default;
+  // The key and network tones' level per organ, as an index of the melody's
+  // tone gains (0..24).
+  u8 a_bai_DTMF_normal, a_bai_DTMF_headset, a_bai_DTMF_carkit, a_bai_DTMF_earcarkit, a_bai_DTMF_loudspk;
 };
 extern t_bai_AudioParams s_bai_AudioParams;
 extern const t_bai_AudioParams s_bai_DefaultAudioParams;

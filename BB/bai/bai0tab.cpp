@@ -45,5 +45,10 @@ const t_bai_AudioParams s_bai_DefaultAudioParams = {
     .a_bai_AS_ASVC_gain_lin_max_earcarkit = {0x080, 0x0A0, 0x0C0, 0x0E0, 0x100, 0x120, 0x140},
     .v_bai_FoiInit = 0x8A3C,
     .v_pa_TxBIEN0_Default = 0x0A5C,
+    .a_bai_DTMF_normal = 14,
+    .a_bai_DTMF_headset = 8,
+    .a_bai_DTMF_carkit = 14,
+    .a_bai_DTMF_earcarkit = 11,
+    .a_bai_DTMF_loudspk = 16,
 };
 #undef RXVOL

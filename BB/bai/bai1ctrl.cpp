@@ -4,7 +4,7 @@
 #include "dpw.h"
 #include "dsp.h"
 #include "l1s.h"
-#include "melody.h"
+#include "meldata.h"
 #include "trace.h"
 #include "din3gd.h"
 #include "hau0data.h"

@@ -22,7 +22,10 @@
 //   1208  s_Dcxo_Afc_Param (16)
 //   1224  s_pa_Hamming_Parameters: per band six shapes of 16 u16 (up high, up low, down
 //         high, down low, middle up, middle down), 192 bytes a band
-//   1992  end of the used part
+//   1992  a_rf_XtalEstimation: the crystal's offset (ppb, s16) from -30.0 to +95.0 degrees
+//         Celsius in tenths, 1251 entries
+//   4494  v_rf_Temp_Meas_Error (s16, tenths of a degree)
+//   4496  end of the used part
 // The default image holds the same header, receive and generic parts, then
 // s_Generic, s_TransceiverParam, s_Dcxo_Afc_Param, and the two amplifier sets
 // {s_pa1_Tx, s_pa1_Hamming_Parameters}, {s_pa2_Tx, s_pa2_Hamming_Parameters}.
@@ -51,6 +54,9 @@ enum : u32 {
   HEE_HAMMING = 1224,
   HEE_HAMMING_SIZE = 768,
   HEE_RADIO_USED = 1992,
+  HEE_XTAL = 1992,
+  HEE_XTAL_ENTRIES = 1251,
+  HEE_TEMP_ERROR = 4494,
   // Default image.
   HEE_DEF_GENERIC = 277,
   HEE_DEF_PA1_TX = 354,
@@ -148,12 +154,15 @@ struct t_hee_RadioView {
   s32 TempBound(u32 i) const { return static_cast<s32>(rtk_GetBe32(p + HEE_GENERIC + HEE_G_TEMP_BOUND + 4 * i)); }
   u16 Trx16(u32 vp_Field) const { return rtk_GetBe16(p + HEE_TRX + vp_Field); }
   u8 Trx8(u32 vp_Field) const { return p[HEE_TRX + vp_Field]; }
+  s16 Xtal(u32 i) const { return static_cast<s16>(rtk_GetBe16(p + HEE_XTAL + 2 * i)); }
+  s16 TempMeasError() const { return static_cast<s16>(rtk_GetBe16(p + HEE_TEMP_ERROR)); }
   // Shape s (0..5) of band b: 16 words.
   const u8* Shape(u8 b, u32 s) const { return p + HEE_HAMMING + 192 * b + 32 * s; }
 };
 
 static_assert(u32{HEE_DEF_PA2_TX} + HEE_DEF_SET_SIZE <= u32{HEE_RADIO_DEFAULT_BYTES} &&
-              u32{HEE_RADIO_USED} <= u32{HEE_RADIO_BYTES});
+              u32{HEE_RADIO_USED} <= u32{HEE_RADIO_BYTES} &&
+              u32{HEE_XTAL} + 2 * HEE_XTAL_ENTRIES == u32{HEE_TEMP_ERROR} && u32{HEE_TEMP_ERROR} + 2 <= u32{HEE_RADIO_BYTES});
 
 // Word i of a stored shape or table.
 inline u16 hee_Word(const u8* pp_Table, u32 i) { return rtk_GetBe16(pp_Table + 2 * i); }

@@ -119,6 +119,10 @@ struct t_seq_global {
   u8 ncell_BCCH_active;
   u8 ncell_SCH_active;
   u8 QueueType;  // DSP result queue being treated
+  u16 toi_count;  // serving-cell TOI samples since the last evaluation
+  s16 toi_sum;
+  u8 InitialSynchroFlag;  // the first SCH attempt failed in null mode
+  u16 split_pg_cycle;     // packet idle's split paging cycle
   t_expect_code ret[L1S_NB_RINGS * L1S_RING];
   t_expect_code* wret[L1S_NB_RINGS];
   t_expect_code* rret[L1S_NB_RINGS];
@@ -260,6 +264,7 @@ struct t_IDLE_local {
 };
 // Packet idle on the 52-multiframe: the fields the mode queue drives.
 struct t_pack_idle_52_local {
+  u8 paging_action;
   s16 Sleep[L1S_NB_SLEEP];
   s16 OldSleepCounter;
   u8 Action;
@@ -354,6 +359,78 @@ s16 l1s6_11GetAgc(u16 vp_Arfcn);
 void l1s6_12PutAgc(u16 vp_Arfcn, s16 vp_Agc);
 void l1s66_8AddPowerLevelForBlVar(s16 vp_level, u8 vl_c0_flag, u8 vl_idx_rx_slot);
 void l1s66_9CalculateBlVar(u8 vl_idx_rx_slot);
+
+// ---- Timing and frequency tracking ------------------------------------------------
+
+struct t_l1s_Afc {
+  u32 LastFn, OldFn, NewFn;
+  s32 SumFoiIm, SumFoiRe;  // the serving bursts' FOI since the last step
+  u16 DeltaFn, FoiNb;
+  s16 OldFoi, NewFoi, DeltaFoi;  // ppb
+  s16 FoiCorrection, HzFoi;      // Hz
+  s16 PpmFoi, FoiSlope;          // ppb, ppb per 43.4 frames
+  u8 FoiMode;  // 0 idle and access, 1 dedicated and transfer
+  u8 NbCtrlCycles, FirstFoiComputation, IntTarget, ShortPeriodCount, ShortPeriodDuration;
+};
+struct t_l1s_Xtal {
+  u32 StartFn;  // 0xFFFFFFFF once three frames have passed
+  u32 OldFn, NewFn;
+  u16 DeltaFn;
+  s16 OldFoi, NewFoi, DeltaFoi;  // crystal curve at the last two temperatures, ppb
+  s16 CurrentFoi, ResidualFoi;   // Hz
+  s16 FoiSlope;
+  s16 Temperature;  // tenths of a degree
+  u8 TempInfoAvailable, IntPeriod, IntTarget, IntCount, FirstFoiEstimation, DriftCompensation;
+  u8 EstimationDone[2];
+  u8 EstimationWrToggle, EstimationRdToggle;
+};
+struct t_l1s_ToiTrace {
+  s16 ToiGap, ToiCorrection;
+};
+struct t_l1s_AfcTrace {
+  s16 DeltaF, FoiCorrection, XtalDeltaF, XtalFoiCor, ResidualFoi, Temperature;
+  u8 EstimationDone[2];
+  u8 EstimationWrToggle, EstimationRdToggle;
+};
+struct t_l1s_AfcDisplay {
+  s16 DeltaF;
+  u16 NbAfcCorr;
+  s16 AdjustFoi, CumFoi;
+};
+extern t_l1s_Afc s_l1s_Afc;
+extern t_l1s_Xtal s_l1s_Xtal;
+extern t_l1s_ToiTrace s_l1s_ToiTrace;
+extern t_l1s_AfcTrace s_l1s_AfcTrace;
+extern t_l1s_AfcDisplay s_l1s_AfcDisplay;
+extern t_dsp_CtrlAdjustFoi s_l1s_Foi;
+// By FoiMode: drift limit (ppb), initial and least temperature period (frames).
+extern const u8 a_l1s_XtalFoiLimit[2];
+extern const u16 a_l1s_SeqFoiTinit[2];
+extern const u16 a_l1s_SeqFoiPeriodMin[2];
+
+// TOI evaluation at the end of a measurement period (time base moved by
+// one qb when the mean is 2 or more away); in the idle modes with DSP
+// sleep also the sleep clock's re-calibration request.
+void l1s6_3ToiHandling();
+void l1s6_19ToiHandlingSleepMode();
+// One AFC step per base period; restart of both loops when a mode starts.
+void l1s6_4FoiHandling();
+void l1s6_13FoiReset(u8 FoiMode);
+// Base periods counted towards the next temperature; the temperature
+// (micro-degrees) and the crystal estimation it runs.
+void l1s6_23TempMeasOrder();
+void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+void l1s6_45XtalDriftEstimation();
+// Temperature interval in base periods for a drift slope.
+u8 l1s6_46ComputeXtalIntPeriod(s16 vp_Slope);
+// The correction (Hz) whole DAC steps realise for vp_Foi; Hz of one step.
+s16 l1s6_47DacAfcCorrection(s16 vp_Foi, u8 vp_FreqBand);
+s16 l1s6_48CapBankResolution(s16 vp_FreqBand);
+u8 l1s6_49ComputeShortPeriodDuration();
+// The AFC trace record (16 bytes, code 2).
+void l1s6_TraceAfc();
+// Frame counters to a new serving cell's time (a t_mode_idle_req).
+void l1s6_16SetNewScellTime(const t_req* idle_msg);
 
 // ---- Mode queue, mode stack, neighbour queues -----------------------------------------
 

@@ -1,4 +1,4 @@
-// Constant tables of hopping and link supervision.
+// Constant tables of hopping, link supervision and tracking.
 #include "l1s.h"
 
 // Pseudo-random hopping table (GSM 05.02, 6.2.3).
@@ -15,3 +15,8 @@ const u8 a_l1s_RnTable[114] = {
 const u16 a_l1s_GmskGsmTxPowerMin[5] = {2, 2, 3, 5, 7};
 const u16 a_l1s_GmskDcsTxPowerMin[5] = {0, 3, 29, 29, 29};
 const u16 a_l1s_GmskPcsTxPowerMin[5] = {0, 3, 30, 30, 30};
+
+// Tracking by FoiMode (idle, dedicated).
+const u8 a_l1s_XtalFoiLimit[2] = {20, 6};
+const u16 a_l1s_SeqFoiTinit[2] = {51, 208};
+const u16 a_l1s_SeqFoiPeriodMin[2] = {1300, 412};

@@ -8,7 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp) { Record("l1s6_24TempMeasResult", vp_MeasuredTemp); }
 void l1s5_1TreatIdleMeasures(t_meas_ind*) { Record("l1s5_1TreatIdleMeasures"); }
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
@@ -57,11 +56,6 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   Record("l1s58_14CheckHighPrioNcellQueue");
   return false;
 }
-void l1s6_16SetNewScellTime(const t_req*) { Record("l1s6_16SetNewScellTime"); }
-void l1s6_19ToiHandlingSleepMode() { Record("l1s6_19ToiHandlingSleepMode"); }
-void l1s6_4FoiHandling() { Record("l1s6_4FoiHandling"); }
-void l1s6_23TempMeasOrder() { Record("l1s6_23TempMeasOrder"); }
-void l1s6_13FoiReset(u8 FoiMode) { Record("l1s6_13FoiReset", FoiMode); }
 void l1s3_2UpdCycHopIdx() { Record("l1s3_2UpdCycHopIdx"); }
 // The DSP results are read by the result handling when it is built; until
 // then what the orders expect is taken as answered, so the expect lists

@@ -1,14 +1,13 @@
 // Operations of the synchronous part that are not built yet: the modes'
 // sequences and inits, the idle schedulers' hooks, the packet rows of the
-// mode queue, temperature handling, measurement averaging and the RLC/MAC
+// mode queue, measurement averaging and the RLC/MAC
 // queues. Each placeholder in l1s9pending.cpp records that it ran
 // (l1t_RecordPending); building one removes it there.
 #pragma once
 
 #include "l1s.h"
 
-// Temperature, measurements, RLC/MAC queues.
-void l1s6_24TempMeasResult(s32 vp_MeasuredTemp);
+// Measurements, RLC/MAC queues.
 void l1s5_1TreatIdleMeasures(t_meas_ind* pp_Message);
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
@@ -63,11 +62,5 @@ void l1s16_36UpdateOldSleepCounters();
 // requests), the packet BA update and the high-priority neighbour queue.
 void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s8_15GprsUpdBaGprs();
-// Timing and frequency tracking of the serving cell.
-void l1s6_16SetNewScellTime(const t_req* idle_msg);
-void l1s6_19ToiHandlingSleepMode();
-void l1s6_4FoiHandling();
-void l1s6_23TempMeasOrder();
-void l1s6_13FoiReset(u8 FoiMode);
 // Cyclic hopping index of the CBCH's carrier.
 void l1s3_2UpdCycHopIdx();

@@ -26,12 +26,9 @@ extern u8 v_hen_DBGNumberOfErrors;
 extern u8 v_hen_DBGLastErrorIndex;
 extern u8 v_hen_DefenseSaveMode;
 extern u8 v_hen_PWROFFbyMaster;
-extern u8 MelodyLevel[6];
 // False and the last radio temperature in degrees once one was measured,
 // else true.
 bool hen7_71ReturnRadioTemperatureInDegree(s32* pp_Degrees);
-extern u8 PowerMelodyLevel[6];
-extern u8 EarMelodyVol[6];
 
 // Chip accesses of ENV: semaphore 34, ENV as requester.
 enum : u8 { ENV_SEMAPHORE = 34 };

@@ -45,9 +45,6 @@ u8 v_hen_AccessLevel;
 u8 v_hen_DBGNumberOfErrors;
 u8 v_hen_DBGLastErrorIndex;
 u8 v_hen_DefenseSaveMode;
-u8 MelodyLevel[6];
-u8 PowerMelodyLevel[6];
-u8 EarMelodyVol[6];
 
 namespace {
 

@@ -121,6 +121,9 @@ struct t_Tipc_SlaveAudioParams_Read_Cnf {
 static_assert(sizeof(t_Tipc_SlaveAudioParams_Read_Cnf) == 618);
 void hau2_25AudioE2PRead();
 
+// The organ the audio path is on (the melody's tone level depends on it).
+extern u8 v_hau_CurrentOrgan;
+
 void hau0_0InitProcess();
 t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level);
 void hau4_6SendHwlReadyInd();

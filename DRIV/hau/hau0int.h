@@ -51,7 +51,7 @@ extern u8 v_hau_ActiveSessions, v_hau_CommActive, v_hau_MelActive,
     v_hau_ActiveMuteTimer1, v_hau_Yamaha_Current_Spk_Vol;
 extern u16 v_hau_EqValue;
 extern bool v_hau_EqSent;
-extern u8 v_hau_CurrentOrgan, v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_NextOrgan;
+extern u8 v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_NextOrgan;
 extern u8 v_hau_DSPFunctionToCall;
 extern u8 v_hau_LineOrigin;  // what the line timer announces: 1 open, 2 change, 3 default
 

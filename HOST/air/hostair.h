@@ -99,6 +99,60 @@ u16 hostair_CellCount();
 void hostair_Page(u16 vp_Cell, u32 vp_Fn, const std::vector<u8>& rp_Block);
 Air* hostair_Cells();
 
+// ---- Virtual Um ----------------------------------------------------------------
+// The downlink of a network's virtual air interface: GSMTAP datagrams
+// (version 2, type 1 Um, header length in 32-bit words at octet 1, the
+// timeslot at octet 3, the channel at 4-5 with 0x8000 PCS and 0x4000
+// uplink, the frame of the block's first burst at 8-11, the sub-type at 12,
+// then the 23-octet block). A block decodes at its last burst; where
+// nothing was sent a burst reads as nothing. FCCH and SCH, which the
+// datagrams do not carry, are synthesised on timeslot 0 of a configured
+// carrier from the network's frame number and the configured BSIC; levels
+// are configured too (the datagrams carry 63). The network's frame is the
+// handset's plus the lock offset (SetFnOffset). Datagrams that are short,
+// of another version or type, on a carrier not configured (or a timeslot
+// beyond 7) or with the uplink flag are dropped and counted.
+//
+//   VirtualUm um;
+//   um.Configure({{871, 63, -60}});
+//   um.Take(datagram, length);          // each downlink datagram
+//   hostdsp_SetAir(&um);
+struct t_air_VumCarrier {
+  u16 v_Carrier;  // channel number, | AIR_PCS for PCS 1900
+  u8 v_Bsic;
+  s16 v_LevelDbm;
+};
+enum t_air_VumDrop : u8 { AIR_VUM_SHORT, AIR_VUM_VERSION, AIR_VUM_TYPE, AIR_VUM_CARRIER, AIR_VUM_UPLINK,
+                          AIR_VUM_DROPS, AIR_VUM_TAKEN = AIR_VUM_DROPS };
+struct t_air_VumBlock {
+  bool v_Used;
+  u16 v_Carrier;
+  u8 v_Tn;
+  u32 v_Fn;
+  u8 v_Sub;
+  u8 a_Block[AIR_BLOCK];
+};
+class VirtualUm : public Air {
+ public:
+  void Configure(const std::vector<t_air_VumCarrier>& rp_Carriers);
+  // Forgets the blocks and the drop counts.
+  void Clear();
+  // One datagram (the UDP payload): AIR_VUM_TAKEN, or why it was dropped.
+  t_air_VumDrop Take(const u8* pp_Datagram, size_t vp_Length);
+  u32 Dropped(t_air_VumDrop vp_Why) const;
+  void SetFnOffset(s32 vp_Offset) { v_FnOffset = vp_Offset; }
+  t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) override;
+
+ private:
+  enum : u32 { VUM_BLOCKS = 64 };  // the newest blocks, about a second of a busy carrier
+  const t_air_VumCarrier* Find(u16 vp_Carrier) const;
+  std::vector<t_air_VumCarrier> a_Carriers;
+  t_air_VumBlock a_Blocks[VUM_BLOCKS] = {};
+  u32 v_Next = 0;
+  u32 a_Drops[AIR_VUM_DROPS] = {};
+  s32 v_FnOffset = 0;
+};
+
 // ---- Cell description files ------------------------------------------------
 // One setting or block a line; '#' starts a comment line:
 //   cell arfcn=871 pcs=0 level=-60 bsic=63 fn=0 qb=0 drift=0 freq=0 combined=1

@@ -280,6 +280,11 @@ void hostpmic_SetRtcCounter(u32 v) { SetCounter(v); }
 u8 hostpmic_SimSupply() { return c.simSupply; }
 void hostpmic_SetSimSupplyListener(void (*pp)(u8)) { c.simListener = pp; }
 
+void hostpmic_SetSimPresence(bool vp_Present) {
+  c.simCard = vp_Present;
+  UpdateSim();
+}
+
 void hostpmic_SetSimCardPresent(bool vp_Present) {
   if (vp_Present == c.simCard) return;
   c.simCard = vp_Present;

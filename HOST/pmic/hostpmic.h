@@ -90,6 +90,9 @@ void hostpmic_SetRtcCounter(u32 vp_Seconds);
 u8 hostpmic_SimSupply();
 void hostpmic_SetSimSupplyListener(void (*pp_Listener)(u8 vp_Supply));
 void hostpmic_SetSimCardPresent(bool vp_Present);
+// The presence line as the slot is when the chip is wired to it, without a
+// source raised.
+void hostpmic_SetSimPresence(bool vp_Present);
 
 // Wires the chip to the processor's SIM slot stand-in: the SIM supply
 // activates and deactivates the card (3 V class B, 1.8 V class C) and
@@ -97,7 +100,8 @@ void hostpmic_SetSimCardPresent(bool vp_Present);
 // or 19; the chip's interrupt output, when asserted, sets the slot's
 // card-event status bit and its status interrupt (the chip's interrupt
 // reaches the processor through the SIM interface). Replaces the supply and
-// interrupt listeners.
+// interrupt listeners. The presence line then shows whether a card is in
+// the slot.
 void hostpmic_ConnectSimSlot();
 
 // Switch-off: register 3 written with bit 0 set (the listener is told of

@@ -23,6 +23,7 @@ void OnInt(bool vp_Asserted) {
 }  // namespace
 
 void hostpmic_ConnectSimSlot() {
+  hostpmic_SetSimPresence(hostsim_Card() != nullptr);
   hostpmic_SetSimSupplyListener(OnSupply);
   hostpmic_SetIntListener(OnInt);
   hostsim_OnAnswerTiming([](u8 vp_What) {

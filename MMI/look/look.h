@@ -8,6 +8,13 @@
 extern u8 v_MMI_InitCause;  // 7 factory test, 4 and 2 other start kinds, 1 power-on
 extern u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 extern u8 smafplaying2;  // the synthesiser plays
+// What the melody functions read: quiet mode, the flag word (bit 2: no
+// fixed polyphonic melodies), the synthesiser's flags.
+extern u8 mmi_quiet_mode_onoff;
+u16 GetLookFlag();
+extern u8 gv_incomingMelody_Playing;  // 1 while an incoming-call ring is being started
+extern u8 FolderCloseId;              // non-zero: an incoming ring starts at its full level
+extern u8 Flag_For_Yamaha_Play_Continue;
 void lk4_13TimerInterrupt();
 bool lk_IsAlarmOrTimeoutState();  // the screen is in its alarm or time-out state
 bool CheckInCallState();          // a call is in progress

@@ -11,3 +11,6 @@ enum : u8 { MMS_PROCESS_FILTER = 23 };
 extern bool gv_ProtoSysTraOn;
 extern u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
 extern u8 gv_ProcessFilterSize;
+
+// 0 when MMS uses the WAP stack, else HTTP through the MMS network process.
+u8 mmsnet3_6UtilGetTransportProtocol();

@@ -1,5 +1,62 @@
-// SMS and EMS application: the image flag that the keyboard reads.
+// SMS and EMS application: the image flag that the keyboard reads, the
+// message index that the SMS supervisor fills, and the user-data header
+// decoder.
 #pragma once
+
+#include "rtkgener.h"
 
 // 1 while an image is being loaded for display: every key is ignored.
 extern bool ForbidKeyImageNavi;
+
+// ---------------------------------------------------------------- message index
+
+// The SMS supervisor fills the module's message index: cleared before EF
+// SMS is read (first: EF SMSR not started yet), one entry per stored
+// message (location 0 = SIM).
+void sms3_67InitMenuTable(bool vp_First);
+void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_RecordImage, u8 vp_Position, u8 vp_Location);
+// The index is ready; until then received messages are refused.
+bool sms3_72InitDone();
+// Index upkeep after a deletion (outbox: the entry is in the outbox).
+u8 sms3_66GetMenuIndexByAbsPosLocationListType(u8 vp_Position, u8 vp_Location, bool vp_Outbox);
+bool sms3_70IsConcatenatedMsg(u8 vp_Entry, bool vp_Outbox);
+void sms3_73DeleteIndexListbyAbsPos(u8 vp_Entry, bool vp_Outbox, u8 vp_Position, u8 vp_Location);
+bool sms3_69CheckAllConcMsgDeleted(u8 vp_Entry, bool vp_Outbox);
+// The next SIM position of the entry, 0xFFFF when none is left.
+u16 sms3_43GetSimAbsPos(u8 vp_Entry, bool vp_Outbox);
+void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox);
+void sms3_02SmsDeleteMsgFromMenuTable(u8 vp_Entry, bool vp_Outbox);
+void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
+// Memory-full flags and the new-message indicator after the store changed.
+void sms2_54UpdateLookFlag(u8 vp_Flag);
+void sms2_57CtrlMsgIcon();
+// SIM records in use according to the index; no phone-memory slot free.
+u8 sms2_21GetTotalNumOfSimUsedRecord();
+bool sms2_5IsMeMemoryFull();
+
+// ---------------------------------------------------------------- received messages
+
+// The originator is in the user's number filter.
+bool sms2_90IsFilteringNumber(const char* pp_Number);
+// A call-back URL message (kept in phone memory).
+bool sms5_13CheckCallbackUrl(const char* pp_UserData, u8 vp_Alphabet);
+
+// A user-data header decoded: concatenation and application ports (8 or
+// 16 bit), the special-SMS indication (kept for the voice-mail type only),
+// and the WCMP flag.
+typedef struct st_SmsUdhDecode {
+  bool v_ConcatPresent;
+  u16 v_ConcatRef;
+  u8 v_ConcatTotal;
+  u8 v_ConcatSeq;
+  bool v_PortPresent;
+  u16 v_PortSource;
+  u16 v_PortDestination;
+  bool v_SpecialPresent;
+  u8 v_SpecialType;   // the indication octet (bit 7: store), 0 unless voice mail
+  u8 v_SpecialCount;  // 0 unless voice mail
+  bool v_Wcmp;
+} t_SmsUdhDecode;
+// pp_Header: the UDHL octet and the UDHL octets after it, all readable.
+// False when an element runs past the header (what was found is kept).
+bool sms2_34DecodeSmsUdh(t_SmsUdhDecode* pp_Decoded, const u8* pp_Header);

@@ -6,3 +6,36 @@
 // UCS-2 to 8 bits (the low byte of each character), stopping at 0, 0xFFFF
 // or vp_Max characters; adds no terminator.
 void ConvUcs2AscT9(const u16* pp_Ucs2, char* pp_Out, u32 vp_Max);
+
+// 1 when a UCS2 string (big-endian, vp_Count bytes) holds a character that
+// needs the large font (0x0E00-0x0E70, 0x3000-0x303F, 0x4E00-0x9FAF), else
+// 0; a null string or a count of 0 is reported and gives 2.
+u8 str08_Ucs2StringNeedZoom(const u8* pp_Text, u16 vp_Count);
+
+// The predictive-text kit's pinyin field: its database number and, after
+// a pinyin event, the spelling (letters and one-byte codes from 0x80, ended
+// by 0).
+typedef struct st_T9FieldInfo {
+  u16 v_LdbNumber;
+  const u8* p_Result;
+} T9FieldInfo;
+typedef struct st_T9Event {
+  u8 v_Code;
+  const u16* p_Char;
+} T9Event;
+enum : u8 { T9_EVT_SELECT_LDB = 1, T9_EVT_PINYIN = 0x41 };
+enum : u8 { T9_SUCCESS = 0, T9_WRONG_LDB = 7, T9_NOT_INITIALISED = 8, T9_NO_KIT = 0xFF };
+// The kit's entries, installed by whoever supplies the kit (null: none).
+typedef struct st_T9Kit {
+  u8 (*T9HandleEvent)(T9FieldInfo* pp_Field, T9Event* pp_Event);
+  int (*AllocateT9forPinyin)(u16 vp_TextBuffer);
+  int (*AllocateT9ChineseforPinyin)(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
+} t_T9Kit;
+extern const t_T9Kit* p_txt_T9Kit;
+// Without a kit: T9_NO_KIT and 0.
+u8 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
+int AllocateT9forPinyin(u16 vp_TextBuffer);
+int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
+// The current pinyin field (null: none yet).
+T9FieldInfo* T9GetFieldInfoPinyin();
+void SetT9FieldInfoPinyin(T9FieldInfo* pp_Field);

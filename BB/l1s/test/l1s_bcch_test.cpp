@@ -141,7 +141,7 @@ TEST_F(Bcch, CbchBlockBehindABcchBlockIsReportedBad) {
   Run(600 - 204);
   EXPECT_EQ(BcchBlocks(g_Orders).back(), 567);
   ASSERT_EQ(Sent(MP_rx_CBCH_ind), 1u);
-  const t_l1s_Msg m = got.back().As<t_l1s_Msg>();
+  const t_l1s_Msg m = Last(MP_rx_CBCH_ind);
   EXPECT_EQ(m.CBCH_ind.bfi, 1);
   EXPECT_EQ(s_l1s_Lo.idle.cbch_block, 0);
   EXPECT_EQ(s_l1s_Lo.idle.Sleep[2] - l1s1_Elapsed() + s_l1s_Gl.fn, 824);
@@ -178,7 +178,7 @@ TEST_F(Bcch, NeighbourBcchJustBeforeThePagingBlockDependsOnItsPosition) {
     if (qb == 3750) {
       EXPECT_TRUE(n.empty());
       ASSERT_EQ(Sent(MP_error_ind), 1u);
-      EXPECT_EQ(got.back().As<t_l1s_Msg>().error_ind.error, 11);
+      EXPECT_EQ(Last(MP_error_ind).error_ind.error, 11);
     } else {
       ASSERT_EQ(n.size(), 4u);
       EXPECT_EQ(n[0].fn, 206);

@@ -153,8 +153,8 @@ TEST_F(Fifo, TheTemperatureQueueHandsOnlyATemperatureOn) {
   l1test::Calls();
   l1s9_46CheckTempMeasQueue();
   EXPECT_EQ(s_l1s_Fifo[3].count, 0);
-  ASSERT_EQ(l1test::Calls(), std::vector<std::string>{"l1s6_24TempMeasResult"});
-  EXPECT_EQ(a_l1t_PendingCalls[(v_l1t_PendingCallCount - 1) % L1T_PENDING_CALLS].v_Arg1, 25123456);
+  EXPECT_EQ(s_l1s_Xtal.Temperature, 251);
+  EXPECT_EQ(s_l1s_Xtal.TempInfoAvailable, 1);
 
   l1s9_46CheckTempMeasQueue();  // empty: nothing
   EXPECT_TRUE(l1test::Calls().empty());

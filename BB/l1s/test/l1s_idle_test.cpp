@@ -111,13 +111,8 @@ TEST_F(Idle, PagingBurstsCarryTheirFlagsAndTheDrxOrdersFrameTheBlock) {
   Camp({.bs_pa_frms = 2, .paging_index = 2, .paging_mfrm_index = 1});
   Run(66);
   Take();
-  l1test::Calls();
   Run(1);
   std::vector<Order> v = Take();
-  std::vector<std::string> calls = l1test::Calls();
-  EXPECT_TRUE(l1test::Has(calls, "l1s6_19ToiHandlingSleepMode"));
-  EXPECT_TRUE(l1test::Has(calls, "l1s6_23TempMeasOrder"));
-  EXPECT_TRUE(l1test::Has(calls, "l1s6_4FoiHandling"));
   ASSERT_GE(v.size(), 2u);
   EXPECT_EQ(v[0].name, "drx");
   EXPECT_EQ(v[0].drx.DRX_Mode, 1);
@@ -287,9 +282,9 @@ TEST_F(Idle, PageModesSwitchExtendedPagingAndReportReorganisation) {
   Page(2);
   Page(2);
   ASSERT_EQ(Sent(MP_paging_mode_ind), 1u);
-  EXPECT_EQ(got.back().As<t_l1s_Msg>().paging_mode_ind.mode, 2);
+  EXPECT_EQ(Last(MP_paging_mode_ind).paging_mode_ind.mode, 2);
   Page(1);  // reorganisation to extended: reported, the schedule kept
-  EXPECT_EQ(got.back().As<t_l1s_Msg>().paging_mode_ind.mode, 1);
+  EXPECT_EQ(Last(MP_paging_mode_ind).paging_mode_ind.mode, 1);
   EXPECT_EQ(s_l1s_Lo.idle.PagingAction, 4);
   Page(0);
   EXPECT_EQ(s_l1s_Lo.idle.PagingMode, 0);
@@ -360,7 +355,7 @@ TEST_F(Idle, SchedulerReportsWhatCannotBe) {
   got.clear();
   l1s1_0IdleBuildMinSleepTime();
   ASSERT_EQ(Sent(MP_error_ind), 1u);
-  EXPECT_EQ(got.back().As<t_l1s_Msg>().error_ind.error, 11);
+  EXPECT_EQ(Last(MP_error_ind).error_ind.error, 11);
   EXPECT_EQ(s_l1s_Lo.idle.Sleep[3], 0x7FFF);
   s_l1s_Gl.SleepCounter = 0;
   s_l1s_Lo.idle.Action = 38;

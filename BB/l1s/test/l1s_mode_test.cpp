@@ -55,7 +55,8 @@ TEST_F(Mode, LeavingATchPassesTheStopModesBeforeTheIdleInit) {
   l1s58_8ControlLoop();
   EXPECT_FALSE(Waiting());
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
-  EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_mode_idle_cnf});
+  // The idle init restarts tracking, which asks for a temperature at once.
+  EXPECT_EQ(Sent(), (std::vector<t_OperationType>{MP_temp_meas_req, MP_mode_idle_cnf}));
 
   // With a test loop the loop ends first.
   s_l1s_Gl.mode = L1S_MODE_TCH_H;

@@ -15,3 +15,4 @@ void dsp7_1CtrlUseDtx(bool vp_UseDtx) { Record("dsp7_1CtrlUseDtx", vp_UseDtx); }
 void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* p) { Record("dsp7_2CtrlSetTxPower", p->PwrInd[0], p->FreqBand); }
 void dsp7_3CtrlAdjustToi(s16 vp_Delta) { Record("dsp7_3CtrlAdjustToi", vp_Delta); }
 void dsp7_8CtrlCipherInit(t_dsp_CipherInit* p) { Record("dsp7_8CtrlCipherInit", p->CipheringFlag, p->T1); }
+void dsp7_4CtrlAdjustFoi(t_dsp_CtrlAdjustFoi* p) { Record("dsp7_4CtrlAdjustFoi", p->Foi, p->FreqBand); }

@@ -104,6 +104,12 @@ std::vector<Order> IdleTest::Take() {
   return v;
 }
 
+t_l1s_Msg IdleTest::Last(t_OperationType vp_Op) const {
+  for (auto it = got.rbegin(); it != got.rend(); ++it)
+    if (it->op == vp_Op) return it->As<t_l1s_Msg>();
+  return t_l1s_Msg{};
+}
+
 void IdleTest::Neighbour(t_OperationType vp_Op, u16 vp_Frame, t_req& pp_Body) {
   a_l1s_BufNcell = pp_Body;
   a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = vp_Op;

@@ -63,6 +63,9 @@ class IdleTest : public L1sTest {
   std::vector<Order> Take();
   // The neighbour FIFO holds vp_Req (exec frame vp_Frame) for the sequencer.
   void Neighbour(t_OperationType vp_Op, u16 vp_Frame, t_req& pp_Body);
+  // The last report of type vp_Op received (a zero message if none); other
+  // reports, such as temperature requests, may come after it.
+  t_l1s_Msg Last(t_OperationType vp_Op) const;
   u32 seen = 0;
 };
 

@@ -6,6 +6,9 @@
 DIN_PROTECTED_RAM t_env_MobileState s_env_MobileState;
 DIN_PROTECTED_RAM t_env_DeviceStatus s_env_DeviceStatus;
 u8 v_hen_HW_ModuleTest;
+u8 MelodyLevel[6];
+u8 PowerMelodyLevel[6];
+u8 EarMelodyVol[6];
 u8 v_hen_PA_TypeSource2;
 u8 v_env_PhaseSwitchoff;
 s32 v_hen_RadioTempDegree;

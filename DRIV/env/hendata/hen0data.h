@@ -67,3 +67,9 @@ void hen0_3IndicateOnkeyPressed();
 void hen0_8LowBat_Interrupt();
 void hen0_4Onkey_HL_Interrupt();
 extern u8 v_hen_lowbat_interrupt;
+
+// The synthesiser's volume tables, filled from the settings at the start
+// and read by the melody functions.
+extern u8 MelodyLevel[6];
+extern u8 PowerMelodyLevel[6];
+extern u8 EarMelodyVol[6];

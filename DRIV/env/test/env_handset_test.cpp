@@ -26,11 +26,15 @@ TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
   EXPECT_EQ(g_SettingsStarts, 1u);
   EXPECT_EQ(v_env_StartCode, 0);
   EXPECT_TRUE(env_MobileFlag(ENV_MOBILE_ON));
-  // The on-key and low-battery slots were already filled: two warnings only.
-  ASSERT_EQ(h.GdCount(), 2u);
-  for (u32 i = 0; i < 2; ++i) {
-    EXPECT_EQ(h.Gd(i).v_Code, 0x2E001E00u);
-    EXPECT_EQ(h.Gd(i).v_Level, DIN_GD_NON_BLOCKING);
+  // The on-key and low-battery slots were already filled: two warnings
+  // only from the start (the empty SIM slot gives the SIM driver's own).
+  std::vector<t_din_GdReport> start;
+  for (u32 i = 0; i < h.GdCount(); ++i)
+    if (h.Gd(i).v_Code >> 24 != 0x39) start.push_back(h.Gd(i));
+  ASSERT_EQ(start.size(), 2u);
+  for (const t_din_GdReport& r : start) {
+    EXPECT_EQ(r.v_Code, 0x2E001E00u);
+    EXPECT_EQ(r.v_Level, DIN_GD_NON_BLOCKING);
   }
   // The on-key is ignored for about 2 s, then the inhibition ends.
   EXPECT_EQ(v_env_OnkeyInhibition, 0);

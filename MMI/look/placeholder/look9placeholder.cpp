@@ -6,6 +6,11 @@
 u8 v_MMI_InitCause;
 u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 u8 smafplaying2;
+u8 mmi_quiet_mode_onoff;
+u16 GetLookFlag() { return 0; }
+u8 gv_incomingMelody_Playing;
+u8 FolderCloseId;
+u8 Flag_For_Yamaha_Play_Continue;
 void lk4_13TimerInterrupt() {}
 bool lk_IsAlarmOrTimeoutState() { return false; }
 bool CheckInCallState() { return false; }

@@ -6,3 +6,5 @@ u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
 bool gv_ProtoSysTraOn;
 u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
 u8 gv_ProcessFilterSize;
+
+u8 mmsnet3_6UtilGetTransportProtocol() { return 0; }

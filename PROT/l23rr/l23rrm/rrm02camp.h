@@ -50,6 +50,10 @@ bool rr02_14SelectedPlmnCellFound();
 void rr02_19Sel_CheckBaAndSearchCell();
 const t_OperationDescriptor* rr02_05SearchNextPlmnCell();
 void rr02_06SearchNextPlmnCellInReselection();
+// Blocks of a cell of another PLMN during a PLMN search in a reselection
+// (true: the home PLMN was found there), and that cell done with.
+bool rrm09_FalseNearBlockInReselection(u8 vp_Type);
+void rrm09_FalseNearDone(T_radio_freq_no vp_Arfcn);
 void rr02_11RejectPlmnSearch(u8 vp_Kind);
 const t_OperationDescriptor* rr02_18Sel_IdleMode(u8 vp_Mode);
 const t_OperationDescriptor* rr02_17Gap_IdleMode();

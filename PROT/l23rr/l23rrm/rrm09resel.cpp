@@ -229,9 +229,7 @@ const t_OperationDescriptor* CchBadFrame() {
     return nullptr;
   }
   if (rrm52_24IndMessageValid(5, PH_CCCH_IND) && PlmnSearch() && rrm_CampedInStatus145()) {
-    FreeFalseNear(rtk_GetBe16(Ccch()->Arfcn));
-    rrm60_35SetFlag(2);
-    rr02_06SearchNextPlmnCellInReselection();
+    rrm09_FalseNearDone(rtk_GetBe16(Ccch()->Arfcn));
   }
   return nullptr;
 }
@@ -571,10 +569,17 @@ RRM_HANDLER(rr09_01Cch_MPH_CCCH_IND) {
     rrm57_09StoreSysinfo(RRM_STORE_EVALUATED, 2);
     return nullptr;
   }
-  // Blocks of a cell of another PLMN read during a PLMN search.
+  if (!PlmnSearch()) return nullptr;
+  rrm09_FalseNearBlockInReselection(t);
+  return nullptr;
+}
+
+// A block of a cell of another PLMN read during a PLMN search in a
+// reselection: true when a home-PLMN search found its PLMN there.
+bool rrm09_FalseNearBlockInReselection(u8 t) {
   const T_radio_freq_no vl_Arfcn = rtk_GetBe16(Ccch()->Arfcn);
   T_rrm_FalseNearInfo& e = a_rrm_FalseNearInfo[0];
-  if (e.arfcn != vl_Arfcn || !PlmnSearch()) return nullptr;
+  if (e.arfcn != vl_Arfcn) return false;
   if (t == RRM_MT_SI2) {
     e.RecvFalseNearSysinfoFlags |= 0x02;
     if (e.msgPtr != nullptr) RtkReleaseMemory(e.msgPtr);
@@ -588,16 +593,18 @@ RRM_HANDLER(rr09_01Cch_MPH_CCCH_IND) {
     if (rrm_Flag(RRM_HPLMN_SEARCH) && rrm57_06PlmnFound(2)) {
       rrm60_35SetFlag(2);
       rrm52_13CreIsBcchReq(4);
-      return nullptr;
+      return true;
     }
     if (e.msgPtr != nullptr) rrm64_11ProcessNearCellBaList(e.msgPtr);
   }
-  if ((e.RecvFalseNearSysinfoFlags & 0x0E) == 0x0E) {
-    FreeFalseNear(vl_Arfcn);
-    rrm60_35SetFlag(2);
-    rr02_06SearchNextPlmnCellInReselection();
-  }
-  return nullptr;
+  if ((e.RecvFalseNearSysinfoFlags & 0x0E) == 0x0E) rrm09_FalseNearDone(vl_Arfcn);
+  return false;
+}
+
+void rrm09_FalseNearDone(T_radio_freq_no vp_Arfcn) {
+  FreeFalseNear(vp_Arfcn);
+  rrm60_35SetFlag(2);
+  rr02_06SearchNextPlmnCellInReselection();
 }
 
 RRM_HANDLER(rr09_03Cch_T_RRM_CELL_RES) {

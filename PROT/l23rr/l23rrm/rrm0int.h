@@ -881,6 +881,9 @@ extern u8 v_rrm_StatusToBeSend, v_rrm_PagingForPacket, v_rrm_LastEstabChannelTyp
 // The layer-3 message of the DL_DATA_IND or DL_UNIT_DATA_IND in hand and
 // its length L, bounded by the message block.
 const u8* rrm56_DcchMessage(u8* pp_Length);
+// Size of the element at vp_At of a dedicated message of vp_Length octets
+// (TV elements by their fixed size); 0 when it runs past the end.
+u8 rrm56_ElementSize(const u8* pp_Msg, u8 vp_At, u8 vp_Length);
 // The network's dedicated message examined: 1 accepted, 0 rejected with
 // v_rrm_RrCause (and v_rrm_StatusToBeSend when RR STATUS answers it).
 u8 rrm56_27DcchMsgCorrect();

@@ -295,7 +295,7 @@ RRM_HANDLER(rr13_01Gap_MPH_CCCH_IND) {
   if (vl_Tested) return TestedBlock(t);
   if (vl_Serving) return ServingBlock(t);
   if (rrm_FindCell(vl_Arfcn) != nullptr) rrm57_09StoreSysinfo(RRM_STORE_EVALUATED, 2);
-  return nullptr;
+  return rrm40_TargetBlock() ? rrm40_81ProcessNearCellInformation(4) : nullptr;
 }
 
 RRM_HANDLER(rr13_03Gap_MPH_IDLE_MEASURE_IND) {

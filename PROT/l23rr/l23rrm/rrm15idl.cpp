@@ -83,6 +83,15 @@ const t_OperationDescriptor* rrm51_27SysInfo3InMphCcchInd() {
   }
   bool vl_Sent = false;
   if (rrm57_03IdleReqParamChanged(1)) {
+    if (v_rrm_StateIdlReqSi13 && rrm_ActiveState() == s_rrm_Ptr && v_rrm_AcqInProgress != RRM_ACQ_NONE) {
+      // In transfer MAC is aborted once no SI is awaited any more.
+      if (v_rrm_sysinfo_Flags == 0) {
+        rrm70_05CreAbortMacProcedureReq(RRM_ABORT_SI3_CHANGED);
+      } else {
+        v_rrm_SysInfo_3_ChangedDuringPtr = 1;
+      }
+      return nullptr;
+    }
     if (v_rrm_StateIdlReqSi13) {
       rrm71_02CrePackIdle51Req(rrm_ActiveState() == s_rrm_I51 ? 1 : 2);
       if (rrm_ActiveState() != s_rrm_I51) rrm80_20NMOChangeIndNeeded(2);

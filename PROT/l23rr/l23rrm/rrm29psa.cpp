@@ -11,8 +11,11 @@
 
 namespace {
 
-enum : u8 { RRM_SUITABLE = 43, RRM_BAD_PBCCH = 18, MS_GSM_ONLY = 1, MS_GPRS_ONLY = 2, REASON_NO_ACCESS = 10 };
-constexpr u32 GD_PSA_GPRS_ONLY = 0x0C1D0600;
+enum : u8 {
+  RRM_SUITABLE = 43, RRM_BAD_PBCCH = 18, MS_GSM_ONLY = 1, MS_GPRS_ONLY = 2, REASON_NO_ACCESS = 10, ERR_NOT_NOW = 16,
+  MAC_WAITS_FOR_CNF = 2,
+};
+constexpr u32 GD_PSA_GPRS_ONLY = 0x0C1D0600, GD_PSA_MESSAGE = 0x0C1D0100;
 
 void Gd(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 bool PlmnSearch() { return rrm_Flag(RRM_HPLMN_SEARCH) || rrm_Flag(RRM_ALL_PLMNS_SEARCH); }
@@ -196,15 +199,14 @@ RRM_HANDLER(rr29_05Psa_RR_ACT_REQ) {
   return nullptr;
 }
 
-RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
-  rrm_Take(pp_Object);
+const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd) {
   if (v_rrm_Abort == 2) v_rrm_Abort = 0;
   if (v_rrm_Abort == 1) {
     v_rrm_Abort = 0;
     return nullptr;
   }
   if (v_rrm_MsMode == MS_GPRS_ONLY) {
-    Gd(GD_PSA_GPRS_ONLY);
+    Gd(vp_GprsOnlyGd);
     return nullptr;
   }
   const auto* e = rrm_BodyAs<const T_rr_establish_req>(p_rrm_InFsmMsgPtr);
@@ -218,14 +220,78 @@ RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
     rrm54_10CreRrRelInd(e->sapi, REASON_NO_ACCESS);
     return nullptr;
   }
-  rrm40_25SetAcqFlag(RRM_ACQ_NONE);
+  if (rrm_ActiveState() == s_rrm_I51) {
+    if (v_rrm_CellReselectReason != RRM_CR_NONE) rrm81_19StopCellReselection();
+  } else {
+    rrm40_25SetAcqFlag(RRM_ACQ_NONE);
+  }
   rrm54_22StoreRrData();
   rrm52_09CreFullCcchReq();
   return s_rrm_Wae;
+}
+
+RRM_HANDLER(rr29_06Psa_RR_ESTABLISH_REQ) {
+  rrm_Take(pp_Object);
+  return rrm29_EstablishInPacketIdle(GD_PSA_GPRS_ONLY);
 }
 
 RRM_HANDLER(rr29_09Psa_T3178_EXPIRED) {
   rrm_Take(pp_Object);
   v_rrm_T3178Running = 0;
   return nullptr;
+}
+
+RRM_HANDLER(rr29_08Psa_RAM_START_MAC_PROCEDURE_IND) {
+  rrm_Take(pp_Object);
+  if (v_rrm_MacIsReady != MAC_WAITS_FOR_CNF) v_rrm_MacIsReady = 1;
+  rrm80_06StoreMacProcedureMsg();
+  rrm70_04CreStartMacProcedureErr(ERR_NOT_NOW);
+  return nullptr;
+}
+
+// The layer 1 went back to the old cell of a cell change order: RR camps
+// there again on the PSIs it kept.
+RRM_HANDLER(rr29_10Psa_PH_PACK_REESTAB_CNF) {
+  rrm_Take(pp_Object);
+  v_rrm_ReturnToOldCell = 1;
+  T_cell_info* c = rrm_FindCell(v_rrm_OldCellArfcn);
+  if (c != nullptr) p_rrm_CampedCellPtr = c;
+  v_rrm_Tsc = v_rrm_TscOld;
+  v_rrm_ArfcnFlag = v_rrm_ArfcnFlagOld;
+  v_rrm_MAOI = v_rrm_MAOI_Old;
+  v_rrm_ARFCN = v_rrm_ARFCN_Old;
+  rrm40_68RestoreOldPsi();
+  if (v_rrm_NonDrxFlags != 0) rrm51_10StopTimer(T_NON_DRX);
+  v_rrm_NonDrxFlags = 0;
+  lint02_04SetLastServingCell(CampedArfcn());
+  rrm71_03CrePackIdle52Req(2, 0);
+  return s_rrm_I52;
+}
+
+// CCCH blocks met while reading the PSIs: those of a cell of another PLMN
+// during a PLMN search.
+RRM_HANDLER(rr29_01Psa_MPH_CCCH_IND) {
+  rrm_Take(pp_Object);
+  const auto* b = rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr);
+  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(b->Arfcn);
+  u8 vl_Index = 0;
+  const bool vl_Search = PlmnSearch() && rrm51_30IsArfcnInFalseNearInfo(vl_Arfcn, &vl_Index);
+  if (rrm52_03BadFrameCcchInd()) {
+    if (vl_Search) rrm09_FalseNearDone(vl_Arfcn);
+    return nullptr;
+  }
+  const u8 t = b->Data[2];
+  if ((b->Data[1] & 0x0F) != 0x06) return nullptr;
+  switch (t) {
+    case RRM_MT_SI13: case RRM_MT_SI2BIS: case RRM_MT_SI2TER: case RRM_MT_SI1: case RRM_MT_SI2: case RRM_MT_SI3:
+    case RRM_MT_SI4: case RRM_MT_SI7: case RRM_MT_SI8:
+      break;
+    case 0x21: case 0x22: case 0x24: case 0x39: case 0x3A: case 0x3F: return nullptr;
+    default:
+      Gd(GD_PSA_MESSAGE | t);
+      return nullptr;
+  }
+  if (!vl_Search || !rrm09_FalseNearBlockInReselection(t)) return nullptr;
+  lint02_04SetLastServingCell(RRM_ARFCN_NONE);
+  return s_rrm_Cch;
 }

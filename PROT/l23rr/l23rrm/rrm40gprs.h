@@ -75,6 +75,13 @@ void rrm40_77PrepareforCompleteAcq();
 // stored again (bits 0x02 PSI2, 0x04 PSI3, 0x08 PSI4, 0x10 PSI5).
 u8 rrm40_60ProcessPartialAcq(const u8* pp_Text, u8 vp_Size, u8 vp_Group, u8 vp_RateIndex);
 void rrm40_67CpyOldPsiInfo();
+// The old cell's PSIs back after a failed cell change order, stored and
+// MM told.
+void rrm40_68RestoreOldPsi();
+extern u8 v_rrm_ReturnToOldCell;
+// The old cell's PBCCH description kept by a cell change order.
+extern u8 v_rrm_TscOld, v_rrm_ArfcnFlagOld, v_rrm_MAOI_Old;
+extern u16 v_rrm_ARFCN_Old;
 void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo();
 // PSI1 or PSI13 received: its supervision timers restart.
 void rrm40_StartPsiTimers();
@@ -98,16 +105,69 @@ const t_OperationDescriptor* rrm40_80PsaHandleForwardedPsi(const u8* pp_Text);
 const t_OperationDescriptor* rrm40_03I52HandlePSI(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
 const t_OperationDescriptor* rrm40_73HandleForwardedPsi(const u8* pp_Text);
 const t_OperationDescriptor* rrm40_01I51HandleSI();
-// Rows of Psa and Gap.
+// The same in packet transfer, and the BCCH blocks there (the received
+// PH_CCCH_IND).
+const t_OperationDescriptor* rrm40_07PtrHandlePSI(const u8* pp_Block, u8 vp_Group, u8 vp_RateIndex);
+const t_OperationDescriptor* rrm40_87PtrHandleForwardedPsi(const u8* pp_Text);
+const t_OperationDescriptor* rrm40_08PtrHandleSI();
+// System information of the reselection target (origin 1 I51, 2 I52,
+// 3 Ptr, 4 Gap): the next state, or null to stay. A CCCH block is the
+// target's while a reselection runs; in I52 every block is a neighbour's.
+bool rrm40_TargetBlock();
+const t_OperationDescriptor* rrm40_81ProcessNearCellInformation(u8 vp_Origin);
+const t_OperationDescriptor* rrm40_02I52HandleNearSI();
+// MAC's abort confirmed in transfer: a released or changed PBCCH ends in a
+// reselection; other causes keep the state (null).
+const t_OperationDescriptor* rrm40_63AbortMacduringPtr(u8 vp_Cause);
+// Layer 1 asked again for PSI1 or SI13 (the supervision timer ran out),
+// and for what is still read after its state changed in transfer.
+void rrm40_83PtrTPsiToBeDecodedExpiry();
+void rrm40_90ActOnL1StateChange();
+// MAC is given the PSI2 and PSI3 sets re-acquired in transfer.
+void rrm40_66SendChangedPsisToMac();
+// SI3 changed the idle parameters during a re-read in transfer.
+extern u8 v_rrm_SysInfo_3_ChangedDuringPtr;
+// Bits of v_rrm_PmaxOrCellDesc, and the cell channel description's length.
+enum : u8 { RRM_PMAX_CHANGED = 0x01, RRM_CELL_DESC_CHANGED = 0x02, RRM_CELL_DESC_OCTETS = 16 };
+// MAC abort causes of the broadcast.
+enum : u8 {
+  RRM_ABORT_PBCCH_RELEASED = 9, RRM_ABORT_PBCCH_CHANGED = 11, RRM_ABORT_TARGET_PBCCH = 12, RRM_ABORT_TARGET_CELL = 13,
+  RRM_ABORT_SI3_CHANGED = 18,
+};
+// Packet PRACH parameters RLC forwards (the text from its message octet).
+void rrm40_75RLM_DW_FORWARD_PRACH_IND(const u8* pp_Text);
+// Rows of Psa and Gap, and of every state.
+const t_OperationDescriptor* rr29_01Psa_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr29_10Psa_PH_PACK_REESTAB_CNF(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr01_30All_RLM_DW_FORWARD_PRACH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr01_33All_T_RRM_PSI_1_13_TO_BE_DECODED(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_02Psa_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_05Psa_RR_ACT_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_06Psa_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_07Psa_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr29_09Psa_T3178_EXPIRED(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object);
+// An establishment in packet idle (Psa, I51, I52): the access on CCCH, or
+// a refusal; MS mode 2 reports vp_GprsOnlyGd.
+const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
+// Rows of I52.
+const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_09I52_RR_ACT_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_12I52_RLM_DW_OLD_TLLI_INVALID_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr13_13Gap_RLM_DW_FORWARD_PSI_IND(t_RtkObject* pp_Object);
 
-// SI13 and PSI13 in GPRS states.
+// SI13 and PSI13 in GPRS states. The SI messages awaited in
+// v_rrm_sysinfo_Flags, and the SI13 position bits of a decode request.
+enum : u16 {
+  RRM_SIF_SI1 = 0x01, RRM_SIF_SI2 = 0x02, RRM_SIF_SI2BIS = 0x04, RRM_SIF_SI2TER = 0x08, RRM_SIF_SI3 = 0x10,
+  RRM_SIF_SI4 = 0x20, RRM_SIF_SI7 = 0x40, RRM_SIF_SI8 = 0x80, RRM_SI13_NORM_POS = 0x200, RRM_SI13_EXT_POS = 0x400,
+  RRM_SI13_UNKNOWN_POS = 0x600,
+};
+// Where the camped cell sends SI13, as position bits.
+u16 rrm40_Si13PositionBits();
 bool rrm40_12BcchChMkIncOne(u8 vp_Received);
 bool rrm40_11BcchChMkIncMoreOne(u8 vp_Received, u8 vp_SiChangeField);
 bool rrm40_89CheckSiPsi13HasChanged(u8 vp_Kind);
@@ -310,6 +370,9 @@ static_assert(sizeof(t_mac_RamImmediateAssignForDwReq) == 8 && sizeof(t_rld_RlmD
 typedef struct st_rld_ForwardPsiInd {
   u8 a_PacketSystemInformation[22];
 } t_rld_ForwardPsiInd;
+typedef struct st_rld_ForwardPrachInd {
+  u8 a_PacketPrachParametersInformation[22];
+} t_rld_ForwardPrachInd;
 
 extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_AbortCause, v_rrm_MacIsReady,
     v_rrm_PmaxOrCellDesc, v_rrm_NonDrxFlags;
@@ -353,6 +416,10 @@ bool rrm71_09CrePackSiDecodeReq(u8 vp_SiDecodingMode, u16 vp_SiToDecode);
 void rrm71_10CrePackReestablishReq();
 
 bool rrm80_01IsGmmState(u8 vp_State);
+// MAC's RAM_START_MAC_PROCEDURE_IND being handled, kept.
+void rrm80_06StoreMacProcedureMsg();
+extern u8 v_rrm_MacProcedure_RlcMode, v_rrm_MacProcedure_LlPduType, v_rrm_MacProcedure_PeakThroughput;
+extern u16 v_rrm_MacProcedure_NbOctetCount;
 u16 rrm80_08CalculateM(u8 vp_Channel);
 u8 rrm80_09CalulateKC(u8 vp_Channel);
 u16 rrm80_10CalculateImsiMod1000();

@@ -3,7 +3,9 @@
 // acquisitions and the PSI positions layer 1 is asked to read.
 #include <cstring>
 
+#include "rrm02camp.h"
 #include "rrm40gprs.h"
+#include "rrm99pending.h"
 
 t_GprsSysInfoBit s_rrm_SysInfoBit, s_rrm_SysInfoBit_old;
 T_rrm_PsiRcvFlags v_rrm_PartialAcq, v_rrm_PsiRcvFlags_old;
@@ -14,6 +16,9 @@ u8 v_rrm_PbcchChangeMark;
 u8 v_rrm_SiChangeField;
 
 u8 v_rrm_L1aNotYetInPtr;
+u8 v_rrm_ReturnToOldCell;
+u8 v_rrm_TscOld, v_rrm_ArfcnFlagOld, v_rrm_MAOI_Old;
+u16 v_rrm_ARFCN_Old;
 
 namespace {
 
@@ -407,6 +412,43 @@ void rrm40_67CpyOldPsiInfo() {
   s_rrm_SysInfoBit_old = s_rrm_SysInfoBit;
   s_rrm_CellChannelDescBackup = s_rrm_CellChannelDesc;
   v_rrm_PsiRcvFlags_old = s_rrm_PsiRcvFlags;
+}
+
+void rrm40_68RestoreOldPsi() {
+  s_rrm_SysInfoBit = s_rrm_SysInfoBit_old;
+  s_rrm_CellChannelDesc = s_rrm_CellChannelDescBackup;
+  s_rrm_PsiRcvFlags = v_rrm_PsiRcvFlags_old;
+  if (p_rrm_CampedCellPtr != nullptr) p_rrm_CampedCellPtr->PbcchPresentFlag = 1;
+  rrm40_19UpdateGlobalData();
+  rrm80_20NMOChangeIndNeeded(1);
+  rrm83_04SetMeasModeForNewCell();
+  const T_rrm_PsiRcvFlags& f = s_rrm_PsiRcvFlags;
+  if (f.Psi4ToBeRcv && f.Psi4) rr44_01ProcessPSI4();
+  if (f.Psi5ToBeRcv && f.Psi5) rr44_02ProcessPSI5();
+  rrm40_53UpdateBalist();
+  if (v_rrm_ActReqReceived) {
+    rrm_SendActCnf();
+  } else {
+    rrm_SendActInd();
+  }
+}
+
+void rrm40_75RLM_DW_FORWARD_PRACH_IND(const u8* pp_Text) {
+  if (rrm85_01Csn1InitMsgDecode(RRM_CSN_PRACH, pp_Text, sizeof(t_rld_ForwardPrachInd)) != 0) return;
+  rrm40_37StorePrachControlParams();
+}
+
+// PRACH parameters from a downlink control block, where RR takes them; in
+// transfer MAC hears of the persistence levels.
+RRM_HANDLER(rr01_30All_RLM_DW_FORWARD_PRACH_IND) {
+  rrm_Take(pp_Object);
+  const t_OperationDescriptor* st = rrm_ActiveState();
+  if (st != s_rrm_Ptr && st != s_rrm_I52 && st != s_rrm_Wae && st != s_rrm_Psa && st != s_rrm_Wl0) return nullptr;
+  u8 vl_Old[4];
+  std::memcpy(vl_Old, v_rrm_PrachPersistenceLevel, sizeof vl_Old);
+  rrm40_75RLM_DW_FORWARD_PRACH_IND(rrm_BodyAs<const t_rld_ForwardPrachInd>(p_rrm_InFsmMsgPtr)->a_PacketPrachParametersInformation);
+  if (st == s_rrm_Ptr) rrm70_12CreUpdatePersistenceLevelReq(vl_Old, v_rrm_PrachPersistenceLevel);
+  return nullptr;
 }
 
 void rrm40_93UpdateLrHrBitmapWithPartialAcqInfo() {

@@ -5,20 +5,7 @@
 
 namespace {
 
-enum : u16 {
-  RRM_SIF_SI1 = 0x01, RRM_SIF_SI2 = 0x02, RRM_SIF_SI2BIS = 0x04, RRM_SIF_SI2TER = 0x08, RRM_SIF_SI3 = 0x10,
-  RRM_SIF_SI4 = 0x20, RRM_SIF_SI7 = 0x40, RRM_SIF_SI8 = 0x80, RRM_SI13_NORM = 0x200, RRM_SI13_EXT = 0x400,
-  RRM_SI13_UNKNOWN = 0x600,
-};
-
 T_cell_info* Camped() { return p_rrm_CampedCellPtr; }
-
-// The SI13 position bits of the camped cell.
-u16 Si13Position() {
-  const T_cell_info* c = Camped();
-  if (c == nullptr || !c->Si13PositionKnownFlag) return RRM_SI13_UNKNOWN;
-  return c->si13_location ? RRM_SI13_EXT : RRM_SI13_NORM;
-}
 
 bool Si2bisAnnounced() { return (a_rrm_CampedSysinfo[RRM_SLOT_SI2][3] & 0x20) != 0; }
 bool Si2terAnnounced() { return Camped() != nullptr && Camped()->si2terind; }
@@ -43,6 +30,12 @@ void Request(u16 vp_Bits) {
 const t_Psi13MsgType& Si13() { return s_rrm_PakDLinkMsg.s_Psi13Msg; }
 
 }  // namespace
+
+u16 rrm40_Si13PositionBits() {
+  const T_cell_info* c = Camped();
+  if (c == nullptr || !c->Si13PositionKnownFlag) return RRM_SI13_UNKNOWN_POS;
+  return c->si13_location ? RRM_SI13_EXT_POS : RRM_SI13_NORM_POS;
+}
 
 bool rrm40_12BcchChMkIncOne(u8 vp_Received) { return ((v_rrm_BcchChangeMark + 1) & 7) == vp_Received; }
 
@@ -126,7 +119,7 @@ void rrm40_14PartialSiAcq() {
   const bool vl_Running = v_rrm_AcqInProgress >= RRM_ACQ_SI_COMPLETE && v_rrm_AcqInProgress <= RRM_ACQ_SI2;
   v_rrm_sysinfo_Flags = static_cast<u16>((vl_Running ? v_rrm_sysinfo_Flags : 0) | vl_Bits);
   u16 vl_Request = v_rrm_sysinfo_Flags;
-  if (!(rrm_ActiveState() == s_rrm_Ptr && v_rrm_PSI_1_13_RECEIPT)) vl_Request |= Si13Position();
+  if (!(rrm_ActiveState() == s_rrm_Ptr && v_rrm_PSI_1_13_RECEIPT)) vl_Request |= rrm40_Si13PositionBits();
   rrm40_25SetAcqFlag(vl_Flag);
   Request(vl_Request);
 }
@@ -135,7 +128,7 @@ void rrm40_69PrepareSiAcquisition() {
   v_rrm_sysinfo_Flags = AllSi();
   rrm40_25SetAcqFlag(RRM_ACQ_SI_COMPLETE);
   u16 vl_Request = v_rrm_sysinfo_Flags;
-  if (!(rrm_ActiveState() == s_rrm_Ptr && v_rrm_PSI_1_13_RECEIPT)) vl_Request |= Si13Position();
+  if (!(rrm_ActiveState() == s_rrm_Ptr && v_rrm_PSI_1_13_RECEIPT)) vl_Request |= rrm40_Si13PositionBits();
   Request(vl_Request);
 }
 

@@ -73,20 +73,6 @@ enum : u8 { ASSIGNMENT = 0x2E, HANDOVER = 0x2B, PDCH_ASSIGNMENT = 0x23, CAUSE_MO
 
 bool SequenceBands() { return (v_rrm_ConfigFreqBand & (RRM_BAND_EGSM | RRM_BAND_PGSM | RRM_BAND_850)) != 0; }
 
-// Length of the element at p (fixed for the known TV elements).
-u8 Size(const u8* m, u8 p, u8 l) {
-  const u8 iei = m[p];
-  if (iei & 0x80) return 1;
-  switch (iei) {
-    case 0x62: return 17;
-    case 0x63: case 0x66: case 0x7D: return 2;
-    case 0x64: case 0x1C: case 0x1D: return 4;
-    case 0x7C: return 3;
-    case 0x02: case 0x12: case 0x1E: case 0x69: return 10;
-    default: return p + 1 < l ? static_cast<u8>(m[p + 1] + 2) : 0;
-  }
-}
-
 }  // namespace
 
 u8 rrm56_12ChannelInfoComplete() {
@@ -108,8 +94,8 @@ u8 rrm56_12ChannelInfoComplete() {
   const u8* pl_Before = nullptr;
   const u8* pl_Second = nullptr;
   for (u8 n = 0; n < vl_Max && p < l; ++n) {
-    const u8 s = Size(m, p, l);
-    if (s == 0 || p + s > l) break;
+    const u8 s = rrm56_ElementSize(m, p, l);
+    if (s == 0) break;
     const u8 iei = m[p] & 0x80 ? static_cast<u8>(m[p] & 0xF0) : m[p];
     al_Has[iei] = true;
     if (iei == 0x1C) pl_Before = m + p + 1;

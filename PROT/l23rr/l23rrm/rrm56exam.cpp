@@ -31,29 +31,6 @@ struct t_Msg {
   u8 l;
 };
 
-// Size of an element of the dedicated messages at p, its IEI known; 0
-// when it runs past L.
-u8 ElementSize(const t_Msg& g, u8 p) {
-  const u8 iei = g.m[p];
-  u8 n = 0;
-  if (iei & 0x80) {
-    n = 1;
-  } else {
-    switch (iei) {
-      case 0x62: n = 17; break;
-      case 0x63: case 0x66: case 0x7D: n = 2; break;
-      case 0x64: case 0x1C: case 0x1D: n = 4; break;
-      case 0x7C: n = 3; break;
-      case 0x02: case 0x12: case 0x1E: case 0x69: n = 10; break;
-      default:
-        if (p + 1 >= g.l) return 0;
-        n = static_cast<u8>(g.m[p + 1] + 2 > 255 ? 0 : g.m[p + 1] + 2);
-        break;
-    }
-  }
-  return p + n <= g.l ? n : 0;
-}
-
 bool Is(u8 vp_Iei, u8 vp_Want) { return vp_Want >= 0x80 ? (vp_Iei & 0xF0) == vp_Want : vp_Iei == vp_Want; }
 
 bool Configured(u8 vp_Bands) { return (v_rrm_ConfigFreqBand & vp_Bands) != 0; }
@@ -68,6 +45,27 @@ bool Reject(u8 vp_Cause) {
 }
 
 }  // namespace
+
+u8 rrm56_ElementSize(const u8* pp_Msg, u8 vp_At, u8 vp_Length) {
+  const u8 iei = pp_Msg[vp_At];
+  u8 n = 0;
+  if (iei & 0x80) {
+    n = 1;
+  } else {
+    switch (iei) {
+      case 0x62: n = 17; break;
+      case 0x63: case 0x66: case 0x7D: n = 2; break;
+      case 0x64: case 0x1C: case 0x1D: n = 4; break;
+      case 0x7C: n = 3; break;
+      case 0x02: case 0x12: case 0x1E: case 0x69: n = 10; break;
+      default:
+        if (vp_At + 1 >= vp_Length) return 0;
+        n = static_cast<u8>(pp_Msg[vp_At + 1] + 2 > 255 ? 0 : pp_Msg[vp_At + 1] + 2);
+        break;
+    }
+  }
+  return vp_At + n <= vp_Length ? n : 0;
+}
 
 // ---------------------------------------------------------------- element checks
 
@@ -276,7 +274,7 @@ void SkipUnknown(t_Exam& e, std::initializer_list<u8> vp_Known) {
     for (u8 k : vp_Known)
       if (Is(iei, k)) return;
     if ((iei & 0xF0) == 0) return;
-    const u8 n = ElementSize(e.g, e.p);
+    const u8 n = rrm56_ElementSize(e.g.m, e.p, e.g.l);
     if (n == 0) {
       e.p = e.g.l;
       return;
@@ -291,7 +289,7 @@ const u8* Take(t_Exam& e, u8 vp_Iei, std::initializer_list<u8> vp_Known) {
   if (!e.valid) return nullptr;
   SkipUnknown(e, vp_Known);
   if (e.p >= e.g.l || !Is(e.g.m[e.p], vp_Iei)) return nullptr;
-  const u8 n = ElementSize(e.g, e.p);
+  const u8 n = rrm56_ElementSize(e.g.m, e.p, e.g.l);
   if (n == 0) {
     e.valid = Reject(CAUSE_SEMANTIC);
     return nullptr;
@@ -409,7 +407,7 @@ void FinalScan(t_Exam& e) {
       e.valid = Reject(CAUSE_MANDATORY);
       return;
     }
-    const u8 n = ElementSize(e.g, e.p);
+    const u8 n = rrm56_ElementSize(e.g.m, e.p, e.g.l);
     if (n == 0) {
       e.valid = Reject(CAUSE_SEMANTIC);
       return;

@@ -17,26 +17,6 @@ namespace {
 enum : u8 { MODE_AMR = 0x41, FTM_ASSIGNMENT = 0, FTM_MODE_MODIFY = 2 };
 enum : u32 { GD_FREQ_BAND = 0x0C382B00, GD_PDCH_TYPE = 0x0C383F00 };
 
-// Size of the element at p of an accepted message (TV elements by their
-// fixed size); 0 when it would pass L.
-u8 Size(const u8* m, u8 p, u8 l) {
-  const u8 iei = m[p];
-  u8 n = 0;
-  if (iei & 0x80) {
-    n = 1;
-  } else {
-    switch (iei) {
-      case 0x62: n = 17; break;
-      case 0x63: case 0x66: case 0x7D: case 0x7B: n = 2; break;
-      case 0x64: case 0x1C: case 0x1D: n = 4; break;
-      case 0x7C: n = 3; break;
-      case 0x02: case 0x12: case 0x1E: case 0x69: n = 10; break;
-      default: n = p + 1 < l ? static_cast<u8>(m[p + 1] + 2 > 255 ? 0 : m[p + 1] + 2) : 0; break;
-    }
-  }
-  return n != 0 && p + n <= l ? n : 0;
-}
-
 bool SequenceBands() { return (v_rrm_ConfigFreqBand & (RRM_BAND_EGSM | RRM_BAND_PGSM)) != 0; }
 
 void Backup() {
@@ -125,7 +105,7 @@ void SaveElement(const u8* ie, bool vp_Handover, t_Saved& s) {
     case 0x72: rrm56_17ConvMobileAllocation(ie[1], ie + 2, &a.ma); break;
     case 0x7C: rrm56_18ConvStartingTime(ie + 1); break;
     case 0x03: SaveAmr(ie); s.amr = true; break;
-    case 0x7B: if (vp_Handover) a.time_difference = static_cast<s8>(ie[1]); break;
+    case 0x7B: if (vp_Handover && ie[1] != 0) a.time_difference = static_cast<s8>(ie[2]); break;
     case 0x7D: if (vp_Handover) a.timing_advance = ie[1]; break;
     case 0x02: if (vp_Handover) FreqListToMa(ie + 1, 9, &a.ma); break;
     case 0x69: if (vp_Handover) rrm56_16ConvFreqSequence(ie + 1, &a.ma); break;
@@ -165,11 +145,22 @@ void SaveElement(const u8* ie, bool vp_Handover, t_Saved& s) {
 
 void SaveElements(const u8* m, u8 l, u8 p, u8 vp_Max, bool vp_Handover, t_Saved& s) {
   for (u8 n = 0; n < vp_Max && p < l; ++n) {
-    const u8 vl_Size = Size(m, p, l);
+    const u8 vl_Size = rrm56_ElementSize(m, p, l);
     if (vl_Size == 0) break;
     SaveElement(m + p, vp_Handover, s);
     p = static_cast<u8>(p + vl_Size);
   }
+}
+
+// Start of the assignment and handover savers: the message in hand (null
+// when shorter than vp_Min), the old channel backed up and remembered.
+const u8* ChannelChange(u8 vp_Min, u8* pp_Length) {
+  const u8* m = rrm56_DcchMessage(pp_Length);
+  if (*pp_Length < vp_Min) return nullptr;
+  Backup();
+  v_rrm_LastChannelTypeConnected = s_rrm_Assign.channel_description.channel_type;
+  v_rrm_LastChannelModeConnected = s_rrm_Assign.channel_mode;
+  return m;
 }
 
 // Tail of the assignment and handover savers.
@@ -216,12 +207,9 @@ void rrm56_54UpdateChannelBeforeTime(bool vp_FreqListBeforePresent, bool vp_Chan
 
 void rrm56_32SaveAssCmdMessage() {
   u8 l = 0;
-  const u8* m = rrm56_DcchMessage(&l);
-  if (l < 6) return;
-  Backup();
+  const u8* m = ChannelChange(6, &l);
+  if (m == nullptr) return;
   T_assign_data& a = s_rrm_Assign;
-  v_rrm_LastChannelTypeConnected = a.channel_description.channel_type;
-  v_rrm_LastChannelModeConnected = a.channel_mode;
   rrm56_14ConvChannelDescription(m + 2, &a.channel_description);
   a.txpwr = m[5] & 0x1F;
   a.ciph_mode = RRM_CIPH_KEEP;
@@ -234,12 +222,9 @@ void rrm56_32SaveAssCmdMessage() {
 
 void rrm56_35SaveHandoverCmdMessage() {
   u8 l = 0;
-  const u8* m = rrm56_DcchMessage(&l);
-  if (l < 9) return;
-  Backup();
+  const u8* m = ChannelChange(9, &l);
+  if (m == nullptr) return;
   T_assign_data& a = s_rrm_Assign;
-  v_rrm_LastChannelTypeConnected = a.channel_description.channel_type;
-  v_rrm_LastChannelModeConnected = a.channel_mode;
   v_rrm_HandoverArfcn = CellArfcn(m + 2);
   rrm56_14ConvChannelDescription(m + 4, &a.channel_description);
   a.ciph_mode = RRM_CIPH_KEEP;

@@ -14,7 +14,7 @@ Ph_CcchInd_t v_rrm_FirstPartDlTbfIa, v_rrm_FirstPartUlTbfIa;
 namespace {
 
 constexpr u32 GD_NO_PDCH_ASSIGNMENT = 0x0C460200, GD_RETRY_BIT = 0x0C480300, GD_RADIO_PRIORITY = 0x0C460903;
-enum : u8 { RRM_PMAX_CHANGED = 0x01, RRM_CELL_DESC_CHANGED = 0x02, RRM_CELL_DESC = 16, RRM_RADIO_PRIOS = 4 };
+enum : u8 { RRM_RADIO_PRIOS = 4 };
 
 template <typename T>
 T* Build(t_OperationType vp_Op, u16 vp_Dest) {
@@ -163,7 +163,7 @@ void rrm70_09CreStartMacProcedureRsp(u8 vp_ResponseType) {
 void rrm70_11CreUpdateSiReq() {
   auto* b = Build<t_mac_RamUpdateSiReq>(RAM_UPDATE_SI_REQ, RRM_DEST_MAC);
   const u8 vl_What = v_rrm_PmaxOrCellDesc & (RRM_PMAX_CHANGED | RRM_CELL_DESC_CHANGED);
-  if (vl_What & RRM_CELL_DESC_CHANGED) std::memcpy(b->a_CellChannelDesc, CellChannelDesc(), RRM_CELL_DESC);
+  if (vl_What & RRM_CELL_DESC_CHANGED) std::memcpy(b->a_CellChannelDesc, CellChannelDesc(), RRM_CELL_DESC_OCTETS);
   if ((vl_What & RRM_PMAX_CHANGED) && p_rrm_CampedCellPtr != nullptr) {
     b->v_Pmax = p_rrm_CampedCellPtr->ms_txpwr_max_cch & 31;
   }

@@ -1,6 +1,8 @@
 // GPRS idle helpers used to build layer-1 requests: paging parameters of
 // CCCH and PCCCH (M, KC, IMSI mod 1000, split paging cycle), the GMM state
 // and the network control order.
+#include <cstring>
+
 #include "rrm40gprs.h"
 
 namespace {
@@ -9,7 +11,28 @@ constexpr u32 GD_M_NO_BLOCKS = 0x0C500801, GD_PCCCH_ROW = 0x0C505001;
 constexpr u8 RRM_PCCCH_ROWS = 11;
 }  // namespace
 
+u8 v_rrm_MacProcedure_RlcMode, v_rrm_MacProcedure_LlPduType, v_rrm_MacProcedure_PeakThroughput;
+u16 v_rrm_MacProcedure_NbOctetCount;
+
 bool rrm80_01IsGmmState(u8 vp_State) { return v_rrm_GmmState == vp_State; }
+
+// Type, radio priority, RLC mode, LLC PDU type, octet count (high octet
+// first) and peak throughput; a short body leaves the rest 0.
+void rrm80_06StoreMacProcedureMsg() {
+  enum : u8 { BODY = 7 };
+  u8 b[BODY] = {};
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m != nullptr && m->v_Length > sizeof(t_MsgHeader)) {
+    const u32 n = m->v_Length - sizeof(t_MsgHeader);
+    std::memcpy(b, rrm_Body(const_cast<T_FsmMsg*>(m)), n < BODY ? n : u32{BODY});
+  }
+  v_rrm_MacProcedure_Type = b[0];
+  v_rrm_MacProcedure_RadioPrio = b[1];
+  v_rrm_MacProcedure_RlcMode = b[2];
+  v_rrm_MacProcedure_LlPduType = b[3];
+  v_rrm_MacProcedure_NbOctetCount = static_cast<u16>(b[4] << 8 | b[5]);
+  v_rrm_MacProcedure_PeakThroughput = b[6];
+}
 
 // Paging groups of the cycle. A PSI1 or SI3 that leaves no paging block
 // (its difference not above 0) is reported and taken as one block per

@@ -13,6 +13,7 @@
 const char a_upv_BcdToAscii[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '#', 'P', '?', 0, 0};
 
 t_upv_CheckGsmString p_upv_CheckGsmString = upv3_11GsmStringType;
+t_upv_CmpGsmString p_upv_CmpGsmString = upv3_30CmpPhoneNumber;
 u8 v_upv_NbFloatingDigits = 255;
 
 namespace {

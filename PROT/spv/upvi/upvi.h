@@ -659,6 +659,12 @@ void upv3_23RemoveDtmf(const char* pp_In, char* pp_Out, u16 vp_OutSize);
 enum : u8 { UPV_CMP_PREFIX = 255 };
 u8 upv3_30CmpPhoneNumber(const char* pp_PhoneNum1, const char* pp_PhoneNum2, u8 vp_Included);
 extern u8 v_upv_NbFloatingDigits;  // 255 until the first comparison
+// Comparison of a text with a stored number for fixed dialling and the
+// phonebook's number searches: 0 = different, else a score (initially
+// upv3_30CmpPhoneNumber: plain numbers only). Length 255: the text must
+// begin with the number.
+typedef u8 (*t_upv_CmpGsmString)(const char* pp_String, const char* pp_Number, u8 vp_Length);
+extern t_upv_CmpGsmString p_upv_CmpGsmString;
 
 // Subaddresses: {length, type, AFI, data}.
 void upv3_26SubAdrToStr(const u8* pp_CapiSubAdr, t_upv_SubAddress* pp_AppiSubAdr);

@@ -1,10 +1,14 @@
 // RR's packet system information: records of a kind byte, the rate group
-// and position bytes, then up to 23 octets (kind modulo 7):
+// and position bytes, then up to 23 octets (kind modulo 8):
 //   0, 1 recorded as a PSI; 2 collected for a partial acquisition;
 //   3 taken as PSI13;
 //   4 a PH_PACK_PBCCH_IND of the camped cell to the RR process (bad when
 //     the kind's top bit is set); 5 the first 22 octets as a PSI forwarded
-//     by RLC; 6 RR put in Psa, I52 or Gap (group modulo 3).
+//     by RLC; 6 RR put in Psa, I52, Gap, I51 or Ptr (group modulo 5);
+//   7 a BCCH block of the camped cell (position even) or of the
+//     reselection target (odd) handed to the state's reader, group the SI
+//     cycle position. In Ptr the PBCCH and forwarded blocks go to its
+//     readers directly.
 // Then everything stored from the raw copies, the BA list and neighbour
 // parameters, the suitability test and the packet idle and interference
 // requests built from what was stored. RAM and the kernel start afresh for
@@ -102,6 +106,37 @@ Bytes Psi2(u8 vp_Mark) {
   return b.b;
 }
 
+// A BCCH block as RR's received message, read by the state's reader; the
+// target's during a reselection towards ARFCN 20.
+void BcchBlock(const Bytes& vp_Block, u8 vp_Scn, bool vp_Target) {
+  struct {
+    t_MsgHeader h;
+    Ph_CcchInd_t b;
+  } vl_Msg{};
+  vl_Msg.h.v_OperationType = PH_CCCH_IND;
+  vl_Msg.h.v_Length = sizeof vl_Msg;
+  std::memset(vl_Msg.b.Data, 0x2B, sizeof vl_Msg.b.Data);
+  std::memcpy(vl_Msg.b.Data, vp_Block.data(), vp_Block.size() < sizeof vl_Msg.b.Data ? vp_Block.size() : sizeof vl_Msg.b.Data);
+  vl_Msg.b.Scn = vp_Scn;
+  T_cell_info* pl_Target = rrm_FindCell(20);
+  if (vp_Target && pl_Target != nullptr) {
+    p_rrm_TargetCellPtr = pl_Target;
+    v_rrm_CellReselectReason = RRM_CR_BETTER_CELL;
+  }
+  rtk_PutBe16(vl_Msg.b.Arfcn, vp_Target ? 20 : 871);
+  p_rrm_InFsmMsgPtr = &vl_Msg.h;
+  const t_OperationDescriptor* st = rrm_ActiveState();
+  if (st == s_rrm_Ptr) {
+    rrm40_08PtrHandleSI();
+  } else if (st == s_rrm_I52) {
+    rrm40_02I52HandleNearSI();
+  } else {
+    rrm40_01I51HandleSI();
+  }
+  p_rrm_InFsmMsgPtr = nullptr;
+  rtktest_RunUntilIdle();
+}
+
 // A record of kind 4: a PBCCH block of the camped cell.
 void PutBlock(Bytes& s, const Bytes& vp_Text, u8 vp_Position) {
   s.insert(s.end(), {4, 1, vp_Position, 0x40});
@@ -139,14 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(HostRr(), "RR hosted");
   din3_GdClearReports();
   Cells();
-  const t_OperationDescriptor* const ka_States[] = {s_rrm_Psa, s_rrm_I52, s_rrm_Gap};
+  const t_OperationDescriptor* const ka_States[] = {s_rrm_Psa, s_rrm_I52, s_rrm_Gap, s_rrm_I51, s_rrm_Ptr};
   for (int k = 0; k < 24 && !in.Empty(); ++k) {
     const u8 vl_Kind = in.Byte();
     const u8 vl_Group = in.Byte(), vl_Position = in.Byte();
     const std::vector<u8> b = in.Bytes(RRM_PSI_SIZE);
     const u8 n = static_cast<u8>(b.size());
     if (n == 0) break;
-    switch (vl_Kind % 7) {
+    const bool vl_Ptr = rrm_ActiveState() == s_rrm_Ptr;
+    switch (vl_Kind % 8) {
       case 0: case 1:
         s_rrm_PsiRcvFlags.Psi1 = 1;  // the first PSI1's idle request is the module tests'
         rrm40_15SavePsi(b.data(), n, vl_Group, vl_Position);
@@ -169,6 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vl_Ind.RateGroup = vl_Group;
         vl_Ind.RateGroupIndex = vl_Position;
         rtk_PutBe16(vl_Ind.Arfcn, 871);
+        if (vl_Ptr) {
+          if (!vl_Ind.Bfi) rrm40_07PtrHandlePSI(vl_Ind.Data, vl_Group, vl_Position);
+          break;
+        }
         const u8* p = reinterpret_cast<const u8*>(&vl_Ind);
         ToRr(PROCESS_L1A, PH_PACK_PBCCH_IND, Bytes(p, p + sizeof vl_Ind));
         break;
@@ -176,11 +216,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: {
         Bytes vl_Psi(sizeof(t_rld_ForwardPsiInd), 0x2B);
         std::memcpy(vl_Psi.data(), b.data(), n < vl_Psi.size() ? n : vl_Psi.size());
+        if (vl_Ptr) {
+          rrm40_87PtrHandleForwardedPsi(vl_Psi.data());
+          break;
+        }
         ToRr(PROCESS_RLD, RLM_DW_FORWARD_PSI_IND, vl_Psi);
         break;
       }
+      case 6:
+        SetRrState(ka_States[vl_Group % 5]);
+        if (p_rrm_CampedCellPtr == nullptr) Cells();
+        break;
       default:
-        SetRrState(ka_States[vl_Group % 3]);
+        BcchBlock(b, vl_Group, vl_Position & 1);
         if (p_rrm_CampedCellPtr == nullptr) Cells();
         break;
     }

@@ -4,99 +4,11 @@
 // the partial acquisition while camped (I52) or searching PLMNs (Gap).
 #include <cstring>
 
-#include "rrm02camp.h"
-#include "rrm40gprs.h"
-#include "rrmcsn1.h"
+#include "rrmpsi.h"
 
 namespace {
 
 using namespace rrmtest;
-
-constexpr u8 kMacHeader = 0x40;  // payload type 01: one octet
-
-// The PSIs of a cell of PLMN 001-01, LAC 1, no PSI4/PSI5 unless PSI1 says.
-struct Psi {
-  static Bytes Psi1(u8 mark, u8 change_field = 0, u8 rel = 0, u8 int_meas = 0, u8 meas_order = 0) {
-    Bits b;
-    b.Put(0x31, 6).Put(0, 2).Put(mark, 3).Put(change_field, 4).Put(5, 4).Put(6, 6).Put(0, 1).Put(meas_order, 1);
-    b.Put(1, 2).Put(3, 3).Put(2, 3).Put(3, 3).Put(0, 1).Put(1, 1).Put(15, 4).Put(0, 1).Put(0, 1);
-    b.Put(0x1234, 16).Put(0x1B, 8).Put(5, 4).Put(6, 4).Put(0, 1);
-    b.Put(rel, 1).Put(1, 2).Put(2, 4).Put(3, 4);
-    b.Put(5, 4).Put(16, 5).Put(16, 5).Put(3, 4).Put(0, 1).Put(int_meas, 1).Put(8, 4).Put(1, 1).Put(0, 1);
-    return b.Block(22);
-  }
-  static Bytes Psi2(u8 mark = 0, u8 index = 0, u8 count = 0) {
-    Bits b;
-    b.Put(0x32, 6).Put(0, 2).Put(mark, 2).Put(index, 3).Put(count, 3).Put(1, 1);
-    for (u8 o : {u8{0x00}, u8{0xF1}, u8{0x10}, u8{0x00}, u8{0x01}}) b.Put(o, 8);
-    b.Put(0, 8).Put(0x1B39, 16).Put(0, 1).Put(0, 4);
-    return b.Block(22);
-  }
-  static Bytes Psi3(u8 barred = 0) {
-    Bits b;
-    b.Put(0x33, 6).Put(0, 2).Put(0, 2).Put(0, 4).Put(barred, 1).Put(0, 1).Put(10, 6).Put(19, 5).Put(0, 1).Put(0, 2);
-    b.Put(0, 8).Put(0, 1);
-    return b.Block(22);
-  }
-  static Bytes Psi3bis() {
-    Bits b;
-    b.Put(0x34, 6).Put(0, 2).Put(0, 2).Put(0, 4).Put(0, 4).Put(0, 1).Put(0, 1);
-    return b.Block(22);
-  }
-  static Bytes Psi4(u8 index, u8 count) {
-    Bits b;
-    b.Put(0x35, 6).Put(0, 2).Put(0, 2).Put(index, 3).Put(count, 3).Put(0, 1).Put(100 + index, 10).Put(0x80, 8).Put(0, 1);
-    return b.Block(22);
-  }
-  // PSI13 announcing a PBCCH on ARFCN 700, TN 3, TSC 5.
-  static Bytes Psi13Pbcch(u16 arfcn = 700) {
-    Bits b;
-    b.Put(0x37, 6).Put(0, 2).Put(3, 3).Put(2, 4).Put(0, 1).Put(1, 1).Put(6, 4).Put(2, 4).Put(5, 3).Put(3, 3);
-    b.Put(1, 1).Put(0, 1).Put(arfcn, 10);
-    return b.Block(22);
-  }
-};
-
-class PsiStates : public RrTest {
- protected:
-  void SetUp() override {
-    RrTest::SetUp();
-    ClearCells();
-    cell = AddCell(871, 40);
-    cell->flags = 0;
-    cell->PbcchPresentFlag = 1;
-    p_rrm_CampedCellPtr = cell;
-    p_rrm_SearchedCellPtr = cell;
-    s_rrm_SelectedPlmn = {{0x00, 0xF1}, 0x10};
-    v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
-    s_rrm_SysInfoBit = {};
-    rrm40_18ResetPsiRcvFlags();
-    rrm40_62InitPartialAck();
-    v_rrm_AcqInProgress = 0;
-    v_rrm_MsMode = 3;
-    v_rrm_CellReselectReason = RRM_CR_NONE;
-    v_rrm_ActReqReceived = 1;
-    v_rrm_PbcchChangeMark = 0;
-    v_rrm_LastCampedArfcn = RRM_ARFCN_NONE;
-    v_rrm_SendMacProcedureAllowed = 0;
-    v_rrm_ReceivedSysinfoFlags = RRM_SI_FLAG_SI13;
-  }
-  // A PBCCH block of the camped cell behind a one-octet MAC header.
-  static Bytes Block(const Bytes& text, u8 group = 1, u8 position = 0, u8 bfi = 0) {
-    Bytes b = Cat({{kMacHeader}, text});
-    b.resize(23, 0x2B);
-    return Cat({b, {bfi, group, position}, Be16(871)});
-  }
-  void Pbcch(const Bytes& text, u8 group = 1, u8 position = 0) { Inject(PH_PACK_PBCCH_IND, Block(text, group, position)); }
-  // The three sets that complete PSI1, PSI2 and PSI3 (PSI3 waits for its PSI3bis).
-  void Psi2And3() {
-    Pbcch(Psi::Psi2(), 1, 1);
-    Pbcch(Psi::Psi3(), 1, 2);
-    Pbcch(Psi::Psi3bis(), 1, 3);
-  }
-  bool Sent(t_OperationType op) const { return !Of(op).empty(); }
-  T_cell_info* cell = nullptr;
-};
 
 // ---------------------------------------------------------------- Psa
 
@@ -245,27 +157,70 @@ TEST_F(PsiStates, PsaRequestsOfMm) {
   EXPECT_TRUE(Sent(PH_IDLE_REQ));
 }
 
-// ---------------------------------------------------------------- camped: I52 and Gap
+TEST_F(PsiStates, PsaRefusesMacProceduresAndKeepsTheRequest) {
+  SetState(s_rrm_Psa);
+  for (const u8 ready : {u8{0}, u8{2}}) {
+    v_rrm_MacIsReady = ready;
+    Inject(RAM_START_MAC_PROCEDURE_IND, {3, 1, 0, 1, 0x01, 0x02, 9}, PROCESS_MAC);
+    EXPECT_EQ(v_rrm_MacIsReady, ready == 2 ? 2 : 1);
+  }
+  const auto e = Of(RAM_START_MAC_PROCEDURE_ERR);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].body[0], 3);
+  EXPECT_EQ(e[0].body[1], 16);
+  EXPECT_EQ(v_rrm_MacProcedure_RadioPrio, 1);
+  EXPECT_EQ(v_rrm_MacProcedure_NbOctetCount, 0x0102);
+  EXPECT_EQ(v_rrm_MacProcedure_PeakThroughput, 9);
+  // A short body leaves what it lacks at 0.
+  Inject(RAM_START_MAC_PROCEDURE_IND, {4}, PROCESS_MAC);
+  EXPECT_EQ(v_rrm_MacProcedure_Type, 4);
+  EXPECT_EQ(v_rrm_MacProcedure_PeakThroughput, 0);
+  EXPECT_EQ(State(), s_rrm_Psa);
+}
 
-class PsiCamped : public PsiStates {
- protected:
-  void SetUp() override {
-    PsiStates::SetUp();
-    SetState(s_rrm_Psa);
-    Pbcch(Psi::Psi1(7, 0, 0, 1));
-    Psi2And3();
-    ASSERT_EQ(State(), s_rrm_I52);
-    InI52(Psi::Psi4(0, 1), 0, 4);
-    InI52(Psi::Psi4(1, 1), 0, 5);
-    ASSERT_TRUE(rrm40_17PsiCompleteAcqFinished());
-    got.clear();
-  }
-  // A PBCCH block taken in I52 (whose rows belong to GPRS idle).
-  const t_OperationDescriptor* InI52(const Bytes& text, u8 group = 1, u8 position = 0) {
-    const Bytes b = Block(text, group, position);
-    return rrm40_03I52HandlePSI(b.data(), group, position);
-  }
-};
+TEST_F(PsiStates, PsaBackOnTheOldCellCampsOnItsKeptPsis) {
+  SetState(s_rrm_Psa);
+  Pbcch(Psi::Psi1(3));
+  Psi2And3();
+  ASSERT_EQ(State(), s_rrm_I52);
+  rrm40_67CpyOldPsiInfo();
+  v_rrm_OldCellArfcn = 871;
+  v_rrm_TscOld = 6;
+  v_rrm_ARFCN_Old = 700;
+  // The order's target: another cell, nothing read of it yet.
+  p_rrm_CampedCellPtr = AddCell(20, 30);
+  rrm40_18ResetPsiRcvFlags();
+  s_rrm_SysInfoBit = {};
+  v_rrm_NonDrxFlags = 2;
+  v_rrm_ActReqReceived = 0;
+  got.clear();
+  SetState(s_rrm_Psa);
+  Inject(PH_PACK_REESTAB_CNF, {});
+  EXPECT_EQ(State(), s_rrm_I52);
+  EXPECT_EQ(p_rrm_CampedCellPtr, cell);
+  EXPECT_TRUE(cell->PbcchPresentFlag);
+  EXPECT_TRUE(s_rrm_PsiRcvFlags.Psi1 && s_rrm_PsiRcvFlags.Psi2 && s_rrm_PsiRcvFlags.Psi3);
+  EXPECT_EQ(s_rrm_SysInfoBit.a_Psi1[0] >> 2, RRM_PMT_PSI1);
+  EXPECT_EQ(v_rrm_Tsc, 6);
+  EXPECT_EQ(v_rrm_ARFCN, 700);
+  EXPECT_EQ(v_rrm_ReturnToOldCell, 1);
+  EXPECT_EQ(v_rrm_NonDrxFlags, 0);
+  EXPECT_TRUE(Sent(RR_ACT_IND));
+  ASSERT_EQ(Of(PH_PACK_IDLE_52_REQ).size(), 1u);
+  v_rrm_ReturnToOldCell = 0;
+}
+
+TEST_F(PsiStates, PsaCcchBlocksOfOtherCells) {
+  SetState(s_rrm_Psa);
+  Inject(PH_CCCH_IND, Psi::Ccch({0x2D, 0x06, 0x3E}, 20));  // not an RR message of the CCCH
+  EXPECT_TRUE(HasGd(0x0C1D013E));
+  // Without a PLMN search the system information of other cells is passed over.
+  Inject(PH_CCCH_IND, Psi::Ccch(Psi::Si(RRM_MT_SI3), 20));
+  EXPECT_EQ(State(), s_rrm_Psa);
+  EXPECT_TRUE(got.empty());
+}
+
+// ---------------------------------------------------------------- camped: I52 and Gap
 
 TEST_F(PsiCamped, Psi1ChangeMarkOneStepReadsOnlyWhatTheChangeFieldNames) {
   EXPECT_EQ(v_rrm_PbcchChangeMark, 7);
@@ -342,6 +297,62 @@ TEST_F(PsiCamped, GapTakesPbcchAndForwardedPsis) {
   Inject(RLM_DW_FORWARD_PSI_IND, Psi::Psi1(0, 2, 0, 1), PROCESS_RLD);
   EXPECT_TRUE(got.empty());
   rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+// I52's own rows, reached through RR's state table.
+class I52Rows : public PsiCamped {
+ protected:
+  void ActReq(u8 mode) {
+    T_rr_act_req a{};
+    a.ms_mode = mode;
+    a.sel_plmn = s_rrm_SelectedPlmn;
+    Inject(RR_ACT_REQ, Bytes(reinterpret_cast<const u8*>(&a), reinterpret_cast<const u8*>(&a) + sizeof a), PROCESS_MM);
+  }
+};
+
+TEST_F(I52Rows, BroadcastAndRlcIndicationsReachTheirHandlers) {
+  SetState(s_rrm_I52);
+  Pbcch(Psi::Psi1(0, 4, 0, 1));  // one step, PSI4 changed
+  EXPECT_TRUE(v_rrm_PartialAcq.Psi4);
+  EXPECT_EQ(State(), s_rrm_I52);
+  v_rrm_MsIdentity.old_tlli_flag = v_rrm_MsIdentity.old_ptmsi_flag = 1;
+  Inject(0x070A /* RLM_DW_OLD_TLLI_INVALID_IND */, {}, PROCESS_RLD);
+  EXPECT_EQ(v_rrm_MsIdentity.old_tlli_flag, 0);
+  EXPECT_EQ(v_rrm_MsIdentity.old_ptmsi_flag, 0);
+  // A neighbour's SI3 on CCCH is stored for it.
+  T_cell_info* n = AddCell(30, 35);
+  rrm_SetCtxStatus(n, RRM_CTX_NEAR);
+  Bytes si3 = Psi::Si(RRM_MT_SI3);
+  si3[9] = 0x07;
+  Inject(PH_CCCH_IND, Psi::Ccch(si3, 30));
+  EXPECT_EQ(rrm_FindCell(30)->lai[4], 0x07);
+  EXPECT_EQ(State(), s_rrm_I52);
+  // Downlink signalling failure: reselection with cause 6.
+  Inject(0x073B /* RLM_DW_MAX_BAD_FRAME_IND */, {}, PROCESS_RLD);
+  EXPECT_NE(State(), s_rrm_I52);
+}
+
+TEST_F(I52Rows, MmRequests) {
+  SetState(s_rrm_I52);
+  ActReq(3);  // unchanged
+  EXPECT_EQ(Of(RR_ACT_CNF).size(), 1u);
+  EXPECT_EQ(v_rrm_ModeChangeInActReq, 1);
+  EXPECT_EQ(State(), s_rrm_I52);
+  v_rrm_MsMode = 2;
+  Inject(RR_ESTABLISH_REQ, {0, 2, 0x05, 0x08}, PROCESS_MM);
+  EXPECT_TRUE(HasGd(0x0C200800));
+  EXPECT_EQ(State(), s_rrm_I52);
+  // GSM only: the PBCCH cell is left (cause 18).
+  v_rrm_T3134Running = 0;
+  ActReq(1);
+  EXPECT_EQ(v_rrm_MsMode, 1);
+  EXPECT_NE(State(), s_rrm_I52);
 }
 
 }  // namespace

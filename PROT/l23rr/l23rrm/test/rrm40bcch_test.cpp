@@ -3,9 +3,7 @@
 // awaits, and a cell that stops offering GPRS.
 #include <cstring>
 
-#include "rrm02camp.h"
-#include "rrm40gprs.h"
-#include "rrmcsn1.h"
+#include "rrmpsi.h"
 
 namespace {
 
@@ -18,70 +16,42 @@ class BcchInI51 : public RrTest {
     ClearCells();
     cell = AddCell(871, 40);
     p_rrm_CampedCellPtr = cell;
-    cell->Si13PositionKnownFlag = 1;
-    cell->si13_location = 0;
-    cell->Si3GprsIndicatorFlag = 1;
+    Psi::CcchGprsCell(cell);
     v_rrm_MsMode = 3;
-    v_rrm_AcqInProgress = 0;
-    v_rrm_sysinfo_Flags = 0;
-    v_rrm_BcchChangeMark = 1;
     v_rrm_SendMacProcedureAllowed = 0;
     v_rrm_CellReselectReason = RRM_CR_NONE;
     v_rrm_ReceivedSysinfoFlags = RRM_SI_FLAG_SI13;
-    std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
     SetState(s_rrm_I51);
   }
   // A BCCH block of the camped cell: 23 octets, no error, the carrier.
   const t_OperationDescriptor* Bcch(const Bytes& block) {
-    Bytes d = block;
-    d.resize(23, 0x2B);
-    Received(PH_CCCH_IND, Cat({{2, 0}, d, {0}, Be16(871)}));
+    Received(PH_CCCH_IND, Psi::Ccch(block));
     const t_OperationDescriptor* next = rrm40_01I51HandleSI();
     Run();
     return next;
-  }
-  // SI13 without PBCCH (RAC 0, NMO 1) with this change mark and field.
-  static Bytes Si13(u8 mark, u8 field) {
-    Bits b;
-    b.Put(0x01, 8).Put(0x06, 8).Put(0x00, 8);
-    b.Put(1, 1).Put(mark, 3).Put(field, 4).Put(0, 1).Put(0, 1).Put(0, 8).Put(0, 1).Put(6, 3).Put(0, 2);
-    b.Put(1, 2).Put(3, 3).Put(2, 3).Put(3, 3).Put(0, 1).Put(1, 1).Put(15, 4).Put(0, 1).Put(0, 1);
-    b.Put(0, 4).Put(16, 5).Put(16, 5).Put(0, 1).Put(8, 4);
-    return b.Block();
-  }
-  static Bytes Si13Pbcch() {
-    Bits b;
-    b.Put(0x01, 8).Put(0x06, 8).Put(0x00, 8);
-    b.Put(1, 1).Put(1, 3).Put(0, 4).Put(0, 1).Put(1, 1).Put(6, 4).Put(2, 4).Put(5, 3).Put(3, 3).Put(0, 1).Put(1, 1).Put(700, 10);
-    return b.Block();
-  }
-  static Bytes Si(u8 type) {
-    Bytes b = {0x49, 0x06, type};
-    b.resize(23, 0x2B);
-    return b;
   }
   T_cell_info* cell = nullptr;
 };
 
 TEST_F(BcchInI51, Si13AnnouncingAPbcchStartsThePsiAcquisition) {
-  EXPECT_EQ(Bcch(Si13Pbcch()), s_rrm_Psa);
+  EXPECT_EQ(Bcch(Psi::Si13Pbcch()), s_rrm_Psa);
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_PSI_COMPLETE);
   EXPECT_TRUE(cell->PbcchPresentFlag);
   EXPECT_EQ(Of(PH_PACK_IDLE_52_REQ).size(), 1u);
   // GSM only: the PBCCH is no reason to leave.
   SetUp();
   v_rrm_MsMode = 1;
-  EXPECT_NE(Bcch(Si13Pbcch()), s_rrm_Psa);
+  EXPECT_NE(Bcch(Psi::Si13Pbcch()), s_rrm_Psa);
 }
 
 TEST_F(BcchInI51, Si13ChangeMarks) {
   // One step with SI_CHANGE_FIELD 0 counts as more: the cell is read again.
-  EXPECT_NE(Bcch(Si13(2, 0)), nullptr);
+  EXPECT_NE(Bcch(Psi::Si13(2, 0)), nullptr);
   EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_PLMN_LIST);
 
   // One step with field 4: only stored.
   SetUp();
-  EXPECT_EQ(Bcch(Si13(2, 4)), nullptr);
+  EXPECT_EQ(Bcch(Psi::Si13(2, 4)), nullptr);
   EXPECT_EQ(v_rrm_BcchChangeMark, 2);
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_NONE);
   EXPECT_TRUE(Of(PH_PACK_SI_DECODE_REQ).empty());
@@ -89,27 +59,27 @@ TEST_F(BcchInI51, Si13ChangeMarks) {
   // The same mark sends a waiting MAC-allowed message.
   SetUp();
   v_rrm_SendMacProcedureAllowed = 1;
-  EXPECT_EQ(Bcch(Si13(1, 0)), nullptr);
+  EXPECT_EQ(Bcch(Psi::Si13(1, 0)), nullptr);
   EXPECT_EQ(Of(RAM_MAC_PROCEDURE_ALLOWED_REQ).size(), 1u);
   EXPECT_EQ(v_rrm_SendMacProcedureAllowed, 0);
 }
 
 TEST_F(BcchInI51, PartialRereadEndsWhenEveryAwaitedSiCame) {
   a_rrm_CampedSysinfo[RRM_SLOT_SI4][9] = 0x80;  // SI7 and SI8 announced
-  EXPECT_EQ(Bcch(Si13(2, 3)), nullptr);         // SI3, SI4, SI7, SI8
+  EXPECT_EQ(Bcch(Psi::Si13(2, 3)), nullptr);         // SI3, SI4, SI7, SI8
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_SI_PARTIAL);
   EXPECT_EQ(v_rrm_sysinfo_Flags, 0xF0);
-  Bcch(Si(RRM_MT_SI8));
-  Bcch(Si(RRM_MT_SI7));
+  Bcch(Psi::Si(RRM_MT_SI8));
+  Bcch(Psi::Si(RRM_MT_SI7));
   EXPECT_EQ(v_rrm_sysinfo_Flags, 0x30);
-  Bcch(Si(RRM_MT_SI4));
+  Bcch(Psi::Si(RRM_MT_SI4));
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_SI_PARTIAL);
   EXPECT_TRUE(Of(PH_PACK_IDLE_51_REQ).empty());
   v_rrm_sysinfo_Flags = 0x10;
-  Bcch(Si(RRM_MT_SI1));  // not awaited: nothing ends
+  Bcch(Psi::Si(RRM_MT_SI1));  // not awaited: nothing ends
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_SI_PARTIAL);
   v_rrm_sysinfo_Flags = 0x01;
-  Bcch(Si(RRM_MT_SI1));
+  Bcch(Psi::Si(RRM_MT_SI1));
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_NONE);
   EXPECT_EQ(Of(PH_PACK_IDLE_51_REQ).size(), 1u);
 }
@@ -117,7 +87,7 @@ TEST_F(BcchInI51, PartialRereadEndsWhenEveryAwaitedSiCame) {
 TEST_F(BcchInI51, ACellWithoutGprsSendsRrBackToGsmIdle) {
   cell->Si3GprsIndicatorFlag = 0;
   v_rrm_ReceivedSysinfoFlags = 0;
-  EXPECT_EQ(Bcch(Si(RRM_MT_SI1)), s_rrm_Idl);
+  EXPECT_EQ(Bcch(Psi::Si(RRM_MT_SI1)), s_rrm_Idl);
   EXPECT_EQ(Of(RR_ACT_IND).size(), 1u);
   EXPECT_EQ(Of(PH_IDLE_REQ).size(), 1u);
 }

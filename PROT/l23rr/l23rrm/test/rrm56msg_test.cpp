@@ -191,8 +191,9 @@ TEST_F(Save, HandoverTakesTheTargetAndForgetsTheOldCellsLists) {
   s_rrm_IdleBaCells.v_Header = RRM_BA_VALIDITY | RRM_BA_STATE_SI;
   s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 30;
   // Cell: BSIC 0x0B, ARFCN 30; reference 0x42; access type 1, power 5;
-  // synchronisation: pre-synchronised (1), ROT; speech 1; TA 10.
-  Accept(Cat({{0x06, 0x2B, 0x0B, 0x1E}, kTchF, {0x42, 0x85, 0xD5, 0x63, 0x01, 0x7D, 0x0A}}));
+  // synchronisation: pre-synchronised (1), ROT; speech 1; real time
+  // difference 5; TA 10.
+  Accept(Cat({{0x06, 0x2B, 0x0B, 0x1E}, kTchF, {0x42, 0x85, 0xD5, 0x63, 0x01, 0x7B, 0x01, 0x05, 0x7D, 0x0A}}));
   rrm56_35SaveHandoverCmdMessage();
   const T_assign_data& a = s_rrm_Assign;
   EXPECT_EQ(v_rrm_HandoverArfcn, 30);
@@ -203,6 +204,7 @@ TEST_F(Save, HandoverTakesTheTargetAndForgetsTheOldCellsLists) {
   EXPECT_EQ(a.sync_ind, 1);
   EXPECT_EQ(a.rot, 1);
   EXPECT_EQ(a.nci, 0);
+  EXPECT_EQ(a.time_difference, 5);
   EXPECT_EQ(a.timing_advance, 10);
   EXPECT_EQ(a.channel_mode, 1);
   EXPECT_EQ(v_rrm_SyncIndType, 1);  // signalling to traffic channel

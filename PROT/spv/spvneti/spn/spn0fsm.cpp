@@ -210,6 +210,19 @@ const t_OperationDescriptor a_spn_PnnInitSimWait[] = {
     WAITING,
 };
 
+const t_OperationDescriptor a_spn_WaitInitZeltaHZ[] = {
+    ROW(spn1_39HzSimBinaryReadCnf, MOBI_SAP_BINARY_READ_CNF),
+    ROW(spn1_40HzSimBinaryReadErr, MOBI_SAP_BINARY_READ_ERR),
+    ROW(spn1_54CacheRecordReadCnf, MOBI_SAP_RECORD_READ_CNF),
+    ROW(spn1_55CacheRecordReadErr, sap_Err(MOBI_SAP_RECORD_READ_REQ)),
+    WAITING,
+};
+const t_OperationDescriptor a_spn_UpdateCacheSimFile[] = {
+    ROW(spn1_44RecordUpdateCnf, MOBI_SAP_RECORD_UPDATE_CNF),
+    ROW(spn1_45RecordUpdateErr, sap_Err(MOBI_SAP_RECORD_UPDATE_REQ)),
+    WAITING,
+};
+
 void spn0_0Init() {
   upv0_4CreateInstance(PROCESS_SPN);
   s_spn_Status = 0;

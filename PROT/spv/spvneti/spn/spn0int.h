@@ -8,7 +8,7 @@
 #define SPN_STATES(X)                                                                                       \
   X(Init) X(Idle) X(WaitInitReadPlmn) X(WaitReadPlmn) X(WaitReadFplmn) X(WaitSavePlmn) X(WaitMMDereg)         \
   X(WaitMMDeregForRestart) X(WaitEnvRadio) X(InitSpn) X(WaitReadOpName) X(WaitReadOpNameShort)               \
-  X(ActingHplmnInitSimWait) X(OplInitSimWait) X(PnnInitSimWait)
+  X(ActingHplmnInitSimWait) X(OplInitSimWait) X(PnnInitSimWait) X(WaitInitZeltaHZ) X(UpdateCacheSimFile)
 #define SPN_DECLARE(name) extern const t_OperationDescriptor a_spn_##name[];
 SPN_STATES(SPN_DECLARE)
 #undef SPN_DECLARE
@@ -17,6 +17,10 @@ SPN_STATES(SPN_DECLARE)
 enum : u8 { SPN_STATE_NONE = 255, SPN_GPRS_ATTACHED = 4, SPN_RADIO_OFF_STATE = 254 };
 enum : u8 { SPN_NO_BAND = 255, SPN_NO_VALUE = 255 };
 enum : u16 { SPN_NO_LAC = 0xFFFE, SPN_NO_PLMN = 0xFFFF };
+
+// A three-digit MNC word ends in 0xF0 | digit 3 (its high byte alone does
+// not tell: MNC 00x).
+inline bool spn_ThreeDigitMnc(u16 vp_Mnc) { return (vp_Mnc & 0xF0) == 0xF0; }
 
 extern u8 v_spn_CurrGprsState, v_spn_AccessPreviousRegState, v_spn_SimConfiguration, v_spn_SimPhase;
 extern u8 v_spn_BandIndication, Attach_Cause, v_spn_LengthPlmnSel;
@@ -97,6 +101,43 @@ void spn_ServicesInd();
 void spn_ResetNames();
 void spn1_108SendRegistrationInd();
 void spn_FillNames(char* pp_SpName, u8* pp_AlphabetSp, u8* pp_AlphabetOp, char* pp_OperatorName);
+// A SIM alpha field (its coding from the first byte) into a name of
+// vp_Size characters, NUL-terminated when shorter; returns the alphabet.
+u8 spn_DecodeAlpha(const u8* pp_Data, u16 vp_Length, char* pp_Name, u8 vp_Size);
+
+// ---------------------------------------------------------------- homezone (spn1zone.cpp)
+
+enum : u8 { SPN_NB_ZONES = 4, SPN_NO_ZONE = 255, SPN_ZONE_HOME = 2, SPN_ZONE_CITY = 3 };
+// The homezone PLMN (MCC word, two-digit MNC word): none.
+enum : u16 { SPN_HOMEZONE_MCC = 0xFFFF, SPN_HOMEZONE_MNC = 0xFFFF };
+extern t_spn_PlmnWords s_spn_HomezonePlmn;
+typedef struct st_spn_LineZonalLabel {
+  char a_Line1ZonalLabel[13];
+  u8 v_Line1Alphabet;
+  char a_Line2ZonalLabel[13];
+  u8 v_Line2Alphabet;
+} t_spn_LineZonalLabel;
+extern t_spn_LineZonalLabel s_spn_LineZonalLabel[SPN_NB_ZONES];
+// Active zones in SIM order: zone number << 4 | type (255: none).
+extern u8 a_spn_ZeltaActivatedHomeZonesList[SPN_NB_ZONES];
+// A zone entry, 0 (none) or 255 (not evaluated).
+extern u8 v_spn_Line1ZonalIndicator, v_spn_Line2ZonalIndicator;
+void spn_ResetZones();
+// The home network is the homezone PLMN.
+bool spn_HomezoneNetwork();
+// A zone cell list's size from the file list.
+void spn_ZoneListInfo(u8 vp_IndexId, u8 vp_Records, u8 vp_Length);
+// At a successful state report: the indicators 255, then in full service
+// at home on the homezone PLMN with a zone active, line 1 evaluated (and
+// for a circuit-switched report the listen filter asked for).
+void spn_EvaluateHomezone(bool vp_CircuitSwitched);
+// The zonal fields of a registration indication.
+void spn_FillZonal(t_spn_AppiRegistrationInd& rp_Ind);
+u8 spn1_121GetLine1ZonalIndicator();
+void spn1_114SendListenFilterReq();
+// The cell (coordinates from cell broadcast) in zone entry vp_Entry; sets
+// line 1 to it unless line 1 holds a home zone.
+bool spn1_117MobileInHomeZone(u8 vp_Entry);
 
 // ---------------------------------------------------------------- handlers
 
@@ -117,7 +158,9 @@ void spn_FillNames(char* pp_SpName, u8* pp_AlphabetSp, u8* pp_AlphabetOp, char* 
   X(spn1_75ActingHplmnInitSimBinaryReadCnf) X(spn1_76ActingHplmnInitSimBinaryReadErr) X(spn1_77StartInitOplReq) \
   X(spn1_78OplSimRecordReadCnf) X(spn1_79OplSimRecordReadErr) X(spn1_80StartInitPnnReq)                         \
   X(spn1_81PnnSimRecordReadCnf) X(spn1_82PnnSimRecordReadErr) X(spn1_83GetPnnListReq) X(spn1_41ListInfoInd)     \
-  X(spn1_38ZonalZeltaStartInitReq) X(spn1_42SpvNetSmscbDataInd)
+  X(spn1_38ZonalZeltaStartInitReq) X(spn1_42SpvNetSmscbDataInd) X(spn1_39HzSimBinaryReadCnf)                    \
+  X(spn1_40HzSimBinaryReadErr) X(spn1_54CacheRecordReadCnf) X(spn1_55CacheRecordReadErr) X(spn1_44RecordUpdateCnf) \
+  X(spn1_45RecordUpdateErr)
 #define SPN_DECLARE_HANDLER(name) SPN_HANDLER(name);
 SPN_HANDLERS(SPN_DECLARE_HANDLER)
 #undef SPN_DECLARE_HANDLER

@@ -1,8 +1,7 @@
 // Network supervisor: the names that travel with the registration
 // messages (EF SPN, the CPHS operator name strings, EF OPL and EF PNN),
 // the acting home PLMN, network names of GSM 04.08, the registration
-// indication, and the homezone step for a home network other than the
-// homezone PLMN.
+// indication, and the file list.
 #include <algorithm>
 #include <cstring>
 
@@ -23,15 +22,13 @@ namespace {
 
 enum : u16 { BLOCK_SETUP = 0x0700 };
 enum : u32 { SETUP_DISPLAY_ROAMING = 1u << 30 };
-enum : u32 { GD_SMSCB_PAGE = 0x6A012A00, GD_NAME_CODING = 0x6A019700 };
+enum : u32 { GD_NAME_CODING = 0x6A019700 };
 enum : u8 { NAME_SIZE = SPN_NAME_SIZE, PLMN_SIZE = 3, OPL_RECORD = 8, NO_NAME = 255, ANY_DIGIT = 0xD };
 enum : u8 { ALPHABET_DEFAULT = 4, ALPHABET_UCS2 = 2, SPARE_ALL = 7 };
 
 // The operator name string shown under another name, and that name: none.
 constexpr char k_ReplacedOperatorName[] = "";
 constexpr char k_ReplacementName[] = "";
-// The homezone PLMN (MCC word, two-digit MNC word): none.
-constexpr u16 k_HomezoneMcc = 0xFFFF, k_HomezoneMnc = 0xFFFF;
 
 struct t_spn_OplRecord {
   u8 a_MccMnc[PLMN_SIZE];
@@ -43,13 +40,12 @@ t_spn_OplRecord p_spn_OplContents[SPN_MAX_OPL];
 struct {
   u8 v_OplRecordsNum, v_OplRecordsLength, v_OplReadOk, v_OplKept;
   u8 v_PnnRecordsNum, v_PnnRecordsLength, v_PnnReadOk, v_PnnRecPtr;
-  bool v_ConfSpn, v_ConfOnsf, v_ConfAplmn, v_ConfOpl, v_ConfPnn, v_ConfHz;
+  bool v_ConfSpn, v_ConfOnsf, v_ConfAplmn, v_ConfOpl, v_ConfPnn;
   u16 v_LastMcc, v_LastMnc, v_LastLac;
   u8 a_PnnRecPtr[SPN_MAX_PNN];
   u8 v_PnnListLength, v_PnnListLengthIndex;
   bool v_PnnListMode;
   t_spn_PnnName a_PnnNameList[SPN_MAX_PNN];
-  u8 v_Line1, v_Line2;  // zonal indicators
   u8 v_OplNext;         // next OPL record to read
 } g;
 
@@ -66,16 +62,8 @@ void ClearPnnName(t_spn_PnnName& rp_Name) {
   rp_Name.v_PnnNameAlphabet = rp_Name.v_AddCountryInitials = NO_NAME;
 }
 
-// A SIM alpha field (the coding from its first byte) into a name record.
 u8 DecodeAlpha(const u8* pp_Data, u16 vp_Length, char* pp_Name) {
-  u8 al_Out[NAME_SIZE + 1] = {};
-  u8 vl_Coding = upv0_8DecodGsmFormat(pp_Data, vp_Length, al_Out, NAME_SIZE);
-  if (vl_Coding == UPV_ALPHABET_UCS2) {
-    std::memset(al_Out, 0, sizeof al_Out);
-    upv5_3Ucs2RecStrToUcs2AppiStr(al_Out, pp_Data + 1, NAME_SIZE, static_cast<u16>(vp_Length - 1), pp_Data[0]);
-  }
-  std::memcpy(pp_Name, al_Out, NAME_SIZE);
-  return vl_Coding;
+  return spn_DecodeAlpha(pp_Data, vp_Length, pp_Name, NAME_SIZE);
 }
 
 void Replace(char* pp_Name) {
@@ -93,7 +81,7 @@ void ToSelf(t_OperationType vp_Op, u8 vp_InitId, u8 vp_Confirmation) {
 }
 
 // A two-digit MNC word x as x << 8 | 0xF0.
-u16 Normalised(u16 vp_Mnc) { return (vp_Mnc >> 8) == 0 ? static_cast<u16>(vp_Mnc << 8 | 0xF0) : vp_Mnc; }
+u16 Normalised(u16 vp_Mnc) { return spn_ThreeDigitMnc(vp_Mnc) ? vp_Mnc : static_cast<u16>(vp_Mnc << 8 | 0xF0); }
 
 bool DigitMatches(u8 vp_Entry, u8 vp_Digit) { return vp_Entry == ANY_DIGIT || vp_Entry == vp_Digit; }
 
@@ -167,6 +155,18 @@ const t_OperationDescriptor* EndPnnStep() {
 
 }  // namespace
 
+u8 spn_DecodeAlpha(const u8* pp_Data, u16 vp_Length, char* pp_Name, u8 vp_Size) {
+  u8 al_Out[NAME_SIZE + 1] = {};
+  vp_Size = std::min<u8>(vp_Size, NAME_SIZE);
+  const u8 vl_Coding = upv0_8DecodGsmFormat(pp_Data, vp_Length, al_Out, vp_Size);
+  if (vl_Coding == UPV_ALPHABET_UCS2 && vp_Length != 0) {
+    std::memset(al_Out, 0, sizeof al_Out);
+    upv5_3Ucs2RecStrToUcs2AppiStr(al_Out, pp_Data + 1, vp_Size, static_cast<u16>(vp_Length - 1), pp_Data[0]);
+  }
+  std::memcpy(pp_Name, al_Out, vp_Size);
+  return vl_Coding;
+}
+
 // ---------------------------------------------------------------- network names
 
 u8 spn1_151DecodeNitzNetworkName(const u8* pp_Ie, u16 vp_Size, t_spn_NitzNetworkName* pp_Out) {
@@ -233,7 +233,7 @@ u8 spn1_190GetPnnRecord(u16 vp_Mcc, u16 vp_Mnc, u16 vp_Lac) {
 void spn_ResetNames() {
   g.v_OplRecordsNum = g.v_OplRecordsLength = g.v_OplReadOk = g.v_OplKept = 0;
   g.v_PnnRecordsNum = g.v_PnnRecordsLength = g.v_PnnReadOk = g.v_PnnRecPtr = 0;
-  g.v_ConfSpn = g.v_ConfOnsf = g.v_ConfAplmn = g.v_ConfOpl = g.v_ConfPnn = g.v_ConfHz = false;
+  g.v_ConfSpn = g.v_ConfOnsf = g.v_ConfAplmn = g.v_ConfOpl = g.v_ConfPnn = false;
   g.v_PnnListLength = g.v_PnnListLengthIndex = 0;
   g.v_PnnListMode = false;
   v_spn_ActingHplmnMccValue = v_spn_ActingHplmnMncValue = SPN_NO_PLMN;
@@ -241,7 +241,7 @@ void spn_ResetNames() {
   g.v_LastMcc = v_spn_VisitedMcc;
   g.v_LastMnc = v_spn_VisitedMnc;
   g.v_LastLac = v_spn_LacIdentity;
-  g.v_Line1 = g.v_Line2 = NO_NAME;
+  spn_ResetZones();
   if (s_spn_SpnInfo.v_Coding == 0 && s_spn_SpnInfo.a_SpName[0] == 0 && s_spn_SpnInfo.v_DispCondition == 0) ClearSpn();
   if (s_spn_OnsfInfo.v_Alphabet == 0 && s_spn_OnsfInfo.a_OnsfName[0] == 0) ClearOnsf();
   if (s_spn_PnnName.v_PnnNameAlphabet == 0 && s_spn_PnnName.a_Text[0] == 0) ClearPnnName(s_spn_PnnName);
@@ -276,12 +276,7 @@ void spn1_108SendRegistrationInd() {
   const bool vl_Roaming = spn_Get(SPN_ROAMING) != 0;
   i.v_RoamingValue = vl_Roaming ? 1 : 0;
   i.v_BandIndication = v_spn_BandIndication;
-  i.v_Line1ZonalIndicator = i.v_Line2ZonalIndicator = NO_NAME;
-  i.v_AlphabetLine1 = i.v_AlphabetLine2 = NO_NAME;
-  if (v_spn_CurrRegState == ACC_REG_NORMAL && !vl_Roaming) {
-    i.v_Line1ZonalIndicator = g.v_Line1 == 0 || g.v_Line1 == NO_NAME ? g.v_Line1 : u8(g.v_Line1 & 0x0F);
-    i.v_Line2ZonalIndicator = g.v_Line2 == 0 || g.v_Line2 == NO_NAME ? g.v_Line2 : u8(g.v_Line2 & 0x0F);
-  }
+  spn_FillZonal(i);
   i.s_PnnName = s_spn_PnnName;
   i.v_DisplayCondition = s_spn_SpnInfo.v_DispCondition;
   if (vl_Roaming && (upv0_BlockWord(BLOCK_SETUP, 3) & SETUP_DISPLAY_ROAMING) == 0)
@@ -546,17 +541,19 @@ SPN_HANDLER(spn1_83GetPnnListReq) {
   return nullptr;
 }
 
-// ---------------------------------------------------------------- file list, homezone
+// ---------------------------------------------------------------- file list
 
 SPN_HANDLER(spn1_41ListInfoInd) {
   const auto r = upv_Body<t_acc_SpvListInfoInd>(spn_Msg(pp_Object));
   const u8 n = std::min<u8>(r.v_NbOfFileId, ACC_LIST_INFO_MAX);
   if (n == 0) return a_spn_Idle;
   const u8 vl_First = r.a_ListInfo[0].v_IndexId;
-  if (vl_First != SPN_EF_OPL && vl_First != SPN_EF_PNN) return a_spn_Idle;  // the zone cell lists
+  const bool vl_Zones = vl_First != SPN_EF_OPL && vl_First != SPN_EF_PNN;
   for (u8 i = 0; i < n; ++i) {
     const t_acc_ListInfo& f = r.a_ListInfo[i];
-    if (f.v_IndexId == SPN_EF_PNN) {
+    if (vl_Zones) {
+      spn_ZoneListInfo(f.v_IndexId, f.v_NbRecords, f.v_RecordLength);
+    } else if (f.v_IndexId == SPN_EF_PNN) {
       g.v_PnnRecordsNum = f.v_NbRecords;
       g.v_PnnRecordsLength = f.v_RecordLength;
     } else if (f.v_IndexId == SPN_EF_OPL) {
@@ -565,39 +562,4 @@ SPN_HANDLER(spn1_41ListInfoInd) {
     }
   }
   return a_spn_Idle;
-}
-
-SPN_HANDLER(spn1_38ZonalZeltaStartInitReq) {
-  g.v_ConfHz = upv_Body<t_acc_SpvStartInitReq>(spn_Msg(pp_Object)).v_Confirmation == ACC_CONFIRMATION;
-  upv0_30StoreRcvMsg(pp_Object, &s_spn_CurrCtxt);
-  spn_Set(SPN_CONF_HZ, g.v_ConfHz ? 1 : 0);
-  g.v_Line1 = g.v_Line2 = NO_NAME;
-  u16 vl_Mcc = 0, vl_Mnc = 0;
-  spn1_112GetDefaultPlmn(&vl_Mcc, &vl_Mnc);
-  const bool vl_Homezone = vl_Mcc == k_HomezoneMcc && vl_Mnc == k_HomezoneMnc && vl_Mcc != SPN_NO_PLMN;
-  (void)vl_Homezone;  // no homezone PLMN is set: the homezone file is never read
-  if (spn_Get(SPN_ZONAL_INIT_PASSED) != 0 || v_spn_CurrRegState == ACC_REG_NORMAL) spn1_108SendRegistrationInd();
-  spn_Set(SPN_ZONAL_INIT_PASSED, 1);
-  spn_EndOfInit(g.v_ConfHz, SPN_INIT_HZ);
-  return nullptr;
-}
-
-SPN_HANDLER(spn1_42SpvNetSmscbDataInd) {
-  struct t_Ind {
-    t_upv_SpvMsgHeader s_Header;
-    u8 a_SmscbMsgHeader[6];
-    u8 a_Data[13];
-  };
-  const auto r = upv_Body<t_Ind>(spn_Msg(pp_Object));
-  constexpr u8 ka_Wanted[] = {0x00, 0xDD, 0x00, 0x11};
-  g.v_Line1 = 0;
-  if (std::memcmp(r.a_SmscbMsgHeader + 2, ka_Wanted, sizeof ka_Wanted) != 0) {
-    spn1_108SendRegistrationInd();
-    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_SMSCB_PAGE);
-    return nullptr;
-  }
-  // No zone is active: the cell is out of every zone.
-  spn_Set(SPN_OUT_OF_ALL_HZ, 1);
-  spn1_108SendRegistrationInd();
-  return nullptr;
 }

@@ -268,7 +268,7 @@ bool spn1_191IsTruePlmn(u16 vp_Mcc, u16 vp_Mnc) {
   if (vp_Mnc == v_spn_ActingHplmnMncValue) return true;
   const u16 a = v_spn_ActingHplmnMncValue;
   const bool vl_Us = vp_Mcc >= 0x13F0 && vp_Mcc <= 0x13F6;
-  return vl_Us && (vp_Mnc >> 8) == 0 && (a >> 8) != 0 && (a & 0x0F) == 0 && vp_Mnc == (a >> 8);
+  return vl_Us && !spn_ThreeDigitMnc(vp_Mnc) && spn_ThreeDigitMnc(a) && (a & 0x0F) == 0 && vp_Mnc == (a >> 8);
 }
 
 // ---------------------------------------------------------------- detach timer
@@ -533,6 +533,7 @@ SPN_HANDLER(spn1_24RegStateInd) {
   if (vl_Class == 0 && v_spn_CurrRegState != 3) {
     spn1_126SendLocalInfoInd(v_spn_VisitedMcc, v_spn_VisitedMnc, v_spn_LacIdentity, v_spn_CellIdentity, s);
     spn_Set(SPN_ROAMING, IsRoaming() ? 1 : 0);
+    spn_EvaluateHomezone(vl_Real && !vl_Gprs);
     if (vl_Gprs) {
       spn_Set(SPN_ERROR_4133, 0);
       spn_Set(SPN_ROAMING_NOT_ALLOWED, 0);

@@ -11,10 +11,13 @@
 //     kernel header);
 //   3 a start-up step or a start-up registration: a selector byte.
 // SPN starts from power-on RAM for every input, after its data step, with
-// every name and PLMN file on the card.
+// every name, PLMN and homezone file on the card and 001-01 as the
+// homezone PLMN (home once the acting home PLMN step reads it).
+#include <string>
+
 #include "fuzzgd.h"
 #include "guf.h"
-#include "spn.h"
+#include "spn0int.h"
 #include "spvrig.h"
 
 namespace {
@@ -77,6 +80,25 @@ void WriteSeeds() {
   Put(plmn, 0, {0, 9}, {0x62, 0xF2, 0x10, 0xFF, 0xFF, 0xFF, 0x00, 0xF1, 0x10});
   Put(plmn, 0, {0, 3}, {0x62, 0xF2, 0x10});
   fuzzkit::WriteSeed("plmn-list", plmn);
+  Bytes hz;
+  Put(hz, 3, {3}, {});
+  Put(hz, 0, {0, 3}, {0x00, 0xF1, 0x10});
+  Put(hz, 2, {10}, {0, 0, 0, 0, 1, 64, 2, 4});
+  Put(hz, 3, {7}, {});
+  Put(hz, 2, {0}, {0, 0, 2, 1, 0x00, 0x2A, 6, 1, 0x00, 0xF1, 0x10, 0x12, 0x34});
+  Bytes file(122, 0);
+  const Bytes zone = {0x00, 0x07, 0xA1, 0x20, 0x00, 0x07, 0xA1, 0x20, 0x00, 0x0F, 0x42, 0x40, 1, 'Z', 'o', 'n', 'e'};
+  std::copy(zone.begin(), zone.end(), file.begin() + 18);
+  Put(hz, 3, {6}, {});
+  Put(hz, 0, {0, 122}, file);
+  Put(hz, 0, {0, 4}, {0xFF, 0xFF, 0xFF, 0xFF});
+  Put(hz, 0, {0, 4}, {0x12, 0x34, 0x00, 0x2A});
+  Bytes page = {0, 0, 0, 0, 0x00, 0x10, 0x00, 0xDD, 0x00, 0x11};
+  for (char c : std::string("500100500100")) page.push_back(static_cast<u8>(c));
+  page.push_back(0);
+  Put(hz, 2, {11}, page);
+  Put(hz, 0, {0, 0}, {});
+  fuzzkit::WriteSeed("homezone", hz);
 }
 
 }  // namespace
@@ -86,9 +108,10 @@ FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(spvrig::Start(PROCESS_SPN, a_spn_Init), "kernel set-up");
-  for (u8 f : {SPN_EF_PLMNSEL, SPN_EF_SPN, SPN_EF_ONS_SHORT, SPN_EF_ONS, SPN_EF_FPLMN, SPN_EF_PNN, SPN_EF_OPL,
-               SPN_EF_ACTING_HPLMN})
+  for (u8 f : std::initializer_list<u8>{SPN_EF_PLMNSEL, SPN_EF_SPN, SPN_EF_ONS_SHORT, SPN_EF_ONS, SPN_EF_FPLMN,
+                                        SPN_EF_PNN, SPN_EF_OPL, SPN_EF_ACTING_HPLMN, SPN_EF_HZ, 64, 65, 66, 67})
     spvrig::Offer(f);
+  s_spn_HomezonePlmn = {0x00F1, 0x0010};
   spn0_0Init();
   din3_GdClearReports();
   spvrig::Send(PROCESS_ACC, PROCESS_SPN, SPV_NET_START_INIT_DATA_REQ, {0, 0, 0, 0, SPN_INIT_DATA, 0});

@@ -39,6 +39,7 @@ class SpnTest : public spvtest::SpvProcessTest {
     Block(BLOCK_IMSI, k_Imsi);
     Block(BLOCK_IMSI_LENGTH, {8});
     Block(BLOCK_SETTINGS, {0, 0, 0, 0});
+    s_spn_HomezonePlmn = {SPN_HOMEZONE_MCC, SPN_HOMEZONE_MNC};
     spn0_0Init();
   }
 
@@ -225,6 +226,12 @@ TEST_F(SpnTest, DefaultPlmnAndRoaming) {
   v_spn_ActingHplmnMccValue = 0x62F2;
   v_spn_ActingHplmnMncValue = 0x26F0;
   EXPECT_FALSE(spn1_191IsTruePlmn(0x62F2, 0x0026));
+  // MNC 000 and 004 are three-digit words with a high byte of 0.
+  v_spn_ActingHplmnMccValue = 0x13F0;
+  v_spn_ActingHplmnMncValue = 0x00F0;
+  EXPECT_TRUE(spn1_191IsTruePlmn(0x13F0, 0x0000));
+  v_spn_ActingHplmnMncValue = 0x00F4;
+  EXPECT_FALSE(spn1_191IsTruePlmn(0x13F0, 0x0000));
 }
 
 TEST_F(SpnTest, ApplicationRegistration) {
@@ -542,6 +549,196 @@ TEST_F(SpnTest, HomezoneStepAndCellBroadcastWithoutTheHomezonePlmn) {
   Appi(PROCESS_ACC, PROCESS_SPN, SPV_NET_SMSCB_DATA_IND, {0x00, 0x10, 0x00, 0xDE, 0x00, 0x11});
   const std::vector<u32> gd = Gd();
   EXPECT_NE(std::find(gd.begin(), gd.end(), 0x6A012A00u), gd.end());
+}
+
+// The homezone service on a home network made the homezone PLMN: cell
+// 0x002A of LAC 0x1234 (the state reports' cell) in the home zone's cache.
+class HomezoneTest : public SpnTest {
+ protected:
+  enum : u8 { CACHE0 = 64, CACHE1 = 65 };
+  struct Zone {
+    u32 x, y, radius2;
+    u8 tag;
+    const char* label;
+  };
+  // The homezone file: 18 bytes, then 26 per zone; cut to vp_Length.
+  static Bytes File(const std::vector<Zone>& vp_Zones, size_t vp_Length = 122) {
+    Bytes f(18 + 26 * 4, 0);
+    for (size_t n = 0; n < vp_Zones.size(); ++n) {
+      const Zone& z = vp_Zones[n];
+      u8* p = &f[18 + 26 * n];
+      for (int k = 0; k < 4; ++k) {
+        p[k] = static_cast<u8>(z.x >> (24 - 8 * k));
+        p[4 + k] = static_cast<u8>(z.y >> (24 - 8 * k));
+        p[8 + k] = static_cast<u8>(z.radius2 >> (24 - 8 * k));
+      }
+      p[12] = z.tag;
+      std::memset(p + 13, 0xFF, 12);
+      std::memcpy(p + 13, z.label, std::strlen(z.label));
+    }
+    f.resize(vp_Length);
+    return f;
+  }
+  void SetUpHomezone() {
+    for (u8 f : {u8{SPN_EF_HZ}, u8{CACHE0}, u8{CACHE1}}) Offer(f);
+    Registered();
+    spn1_112GetDefaultPlmn(&s_spn_HomezonePlmn.v_MccValue, &s_spn_HomezonePlmn.v_MncValue);
+    Appi(PROCESS_ACC, PROCESS_SPN, SPV_LIST_INFO_IND, {1, CACHE0, 3, 4});
+    got.clear();
+  }
+  // A cell-broadcast page of the coordinates (or another header).
+  void Page(const std::string& vp_Text, u8 vp_Id = 0xDD) const {
+    Bytes b = {0x00, 0x10, 0x00, vp_Id, 0x00, 0x11};
+    b.insert(b.end(), vp_Text.begin(), vp_Text.end());
+    b.resize(6 + 13, 0);
+    Appi(PROCESS_ACC, PROCESS_SPN, SPV_NET_SMSCB_DATA_IND, b);
+  }
+  t_spn_AppiRegistrationInd Ind() const {
+    t_spn_AppiRegistrationInd i{};
+    const Received* r = Last(PROCESS_MMI, APPI_NET_REGISTRATION_IND);
+    if (r != nullptr) std::memcpy(&i, r->bytes.data(), std::min(sizeof i, r->bytes.size()));
+    return i;
+  }
+  // The last cache record update: file, record, length, the first 4 bytes.
+  Bytes CacheUpdate() const {
+    const Bytes r = Requested(MOBI_SAP_RECORD_UPDATE_REQ);
+    return r.size() >= 7 ? Bytes(r.begin(), r.begin() + 7) : r;
+  }
+  void RecordUpdateCnf(u8 vp_IndexId) const { Send(PROCESS_SAP, process, MOBI_SAP_RECORD_UPDATE_CNF, {vp_IndexId}); }
+};
+
+TEST_F(HomezoneTest, ZonesFromTheFileThenTheHomeZoneCaches) {
+  SetUpHomezone();
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ASSERT_EQ(State(), a_spn_WaitInitZeltaHZ);
+  // Zone 0 home, zone 1 city, zone 2 of another tag, zone 3 cut short.
+  ReadCnf(SPN_EF_HZ, File({{500000, 500000, 1000000, 1, "Home"},
+                           {502000, 500000, 9000000, 3, "City"},
+                           {0, 0, 0, 7, "Odd"},
+                           {0, 0, 0, 1, "Short"}},
+                          18 + 26 * 3 + 24));
+  EXPECT_EQ(Last(PROCESS_ACC, SPV_START_INIT_CNF)->appi(0), SPN_INIT_HZ);
+  EXPECT_EQ(Bytes(a_spn_ZeltaActivatedHomeZonesList, a_spn_ZeltaActivatedHomeZonesList + 4),
+            (Bytes{0x02, 0x13, 255, 255}));
+  EXPECT_STREQ(s_spn_LineZonalLabel[1].a_Line1ZonalLabel, "City");
+  EXPECT_EQ(Requested(MOBI_SAP_RECORD_READ_REQ), (Bytes{CACHE0, 1}));
+  RecordCnf(CACHE0, 1, {0xFF, 0xFF, 0xFF, 0xFF});
+  RecordCnf(CACHE0, 2, {0x12, 0x34, 0x00, 0x2A});
+  EXPECT_EQ(Count(PROCESS_MMI, APPI_NET_REGISTRATION_IND), 0u);
+  RecordCnf(CACHE0, 3, {0x77, 0x77, 0x00, 0x01});
+  EXPECT_EQ(State(), a_spn_Idle);
+  // The cell is cached: line 1 shows the home zone with its label.
+  const t_spn_AppiRegistrationInd i = Ind();
+  EXPECT_EQ(i.v_Line1ZonalIndicator, SPN_ZONE_HOME);
+  EXPECT_STREQ(i.a_Line1ZonalLabel, "Home");
+  EXPECT_EQ(i.v_AlphabetLine1, 4);  // the default alphabet, converted
+  EXPECT_EQ(i.v_Line2ZonalIndicator, 255);
+  EXPECT_EQ(Last(PROCESS_ACC, SPV_NET_LISTEN_FILTER_REQ)->appi(0, 6), (Bytes{0x00, 0x10, 0x00, 0xDD, 0x00, 0x11}));
+  // Another cell: no zone until cell broadcast places it; the state report
+  // asks for the pages.
+  got.clear();
+  StateInd(0, 0, ACC_REG_NORMAL, k_Home, 0x5678);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  EXPECT_NE(Last(PROCESS_ACC, SPV_NET_LISTEN_FILTER_REQ), nullptr);
+  // Inside both zones: the home zone's cache gets the cell in its free
+  // record, the city zone's dynamic cache too; the home zone wins line 1.
+  Page("501000500000");
+  ASSERT_EQ(State(), a_spn_UpdateCacheSimFile);
+  EXPECT_EQ(CacheUpdate(), (Bytes{CACHE0, 1, 4, 0x56, 0x78, 0x00, 0x2A}));
+  Page("000000000000");  // kept until the update is answered
+  RecordUpdateCnf(CACHE0);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, SPN_ZONE_HOME);
+  // The saved page, out of both zones, follows at once: the cached cell is
+  // written back free, and the dynamic entry goes.
+  ASSERT_EQ(State(), a_spn_UpdateCacheSimFile);
+  EXPECT_EQ(CacheUpdate(), (Bytes{CACHE0, 1, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  RecordUpdateCnf(CACHE0);
+  EXPECT_EQ(State(), a_spn_Idle);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  StateInd(0, 0, ACC_REG_NORMAL, k_Home, 0x5678);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  // Inside the city zone only: its dynamic cache answers the next report.
+  Page("504000500000");
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, SPN_ZONE_CITY);
+  StateInd(0, 0, ACC_REG_NORMAL, k_Home, 0x5678);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, SPN_ZONE_CITY);
+  EXPECT_STREQ(Ind().a_Line1ZonalLabel, "City");
+  // While roaming the zonal fields are 255.
+  StateInd(0, 0, ACC_REG_NORMAL, k_Visited, 0x5678);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 255);
+}
+
+TEST_F(HomezoneTest, TheZoneTestAndItsPages) {
+  SetUpHomezone();
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{100000, 100000, 25, 3, "C"}}));
+  EXPECT_EQ(State(), a_spn_Idle);
+  EXPECT_NE(Last(PROCESS_ACC, SPV_NET_LISTEN_FILTER_REQ), nullptr);
+  struct Case {
+    const char* page;
+    u8 line1;
+  } cases[] = {
+      {"100003100004", 3},   // 3, 4: on the radius
+      {"099997099996", 3},   // the other side
+      {"100004100004", 0},   // 32 > 25
+      {"10000310000", 0},    // 11 characters
+      {"1000031000040", 0},  // 13 characters
+      {"10000310000x", 0},   // not a number
+  };
+  for (const Case& c : cases) {
+    Page(c.page);
+    EXPECT_EQ(Ind().v_Line1ZonalIndicator, c.line1) << c.page;
+  }
+  // 10001 on one axis is outside whatever the radius.
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{100000, 100000, 0xFFFFFFFF, 3, "C"}}));
+  Page("110000100000");
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 3);
+  Page("110001100000");
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  // Another page: line 1 none and a report.
+  const size_t gd = Gd().size();
+  Page("110000100000", 0xDE);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  ASSERT_EQ(Gd().size(), gd + 1);
+  EXPECT_EQ(Gd().back(), 0x6A012A00u);
+}
+
+TEST_F(HomezoneTest, ReadErrorsAndAShortFile) {
+  SetUpHomezone();
+  Appi(PROCESS_ACC, PROCESS_SPN, SPV_LIST_INFO_IND, {1, CACHE1, 2, 4});  // the other list kept too
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  SimErr(MOBI_SAP_BINARY_READ_ERR, SPN_EF_HZ);
+  EXPECT_EQ(Last(PROCESS_ACC, SPV_START_INIT_ERR)->appi(2), SPN_INIT_HZ);
+  EXPECT_EQ(State(), a_spn_Idle);
+  // Two home zones: a failed cache read empties that cache and the next
+  // zone's cache is read.
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{1, 1, 1, 1, "A"}, {2, 2, 2, 1, "B"}}));
+  EXPECT_EQ(Requested(MOBI_SAP_RECORD_READ_REQ), (Bytes{CACHE0, 1}));
+  SimErr(sap_Err(MOBI_SAP_RECORD_READ_REQ), CACHE0);
+  EXPECT_EQ(Requested(MOBI_SAP_RECORD_READ_REQ), (Bytes{CACHE1, 1}));
+  RecordCnf(CACHE1, 1, {0x12, 0x34, 0x00, 0x2A});
+  RecordCnf(CACHE1, 2, {0x12});
+  EXPECT_EQ(State(), a_spn_Idle);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, SPN_ZONE_HOME);
+  EXPECT_STREQ(Ind().a_Line1ZonalLabel, "B");
+  // A cache holds 21 records, whatever the file has.
+  Appi(PROCESS_ACC, PROCESS_SPN, SPV_LIST_INFO_IND, {1, CACHE0, 30, 4});
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{1, 1, 1, 1, "A"}}));
+  for (u8 r = 1; r <= 21; ++r) {
+    ASSERT_EQ(Requested(MOBI_SAP_RECORD_READ_REQ), (Bytes{CACHE0, r}));
+    RecordCnf(CACHE0, r, {0xFF, 0xFF, 0xFF, 0xFF});
+  }
+  EXPECT_EQ(State(), a_spn_Idle);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_RECORD_READ_REQ), 21u + 3u);
+  // A file shorter than its first zone: no zone at all.
+  Step(SPV_NET_START_INIT_ZONALZELTA_REQ, SPN_INIT_HZ);
+  ReadCnf(SPN_EF_HZ, File({{1, 1, 1, 1, "A"}}, 18 + 24));
+  EXPECT_EQ(a_spn_ZeltaActivatedHomeZonesList[0], 255);
+  EXPECT_EQ(Ind().v_Line1ZonalIndicator, 0);
+  EXPECT_EQ(Held(), held_base);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// Virtual Um: the downlink of a network's virtual air interface as GSMTAP
+// datagrams, with FCCH and SCH synthesised; see hostair.h.
+#include <cstring>
+
+#include "hostair.h"
+
+namespace {
+
+enum : u8 { GSMTAP_VERSION = 2, GSMTAP_UM = 1, HEADER_WORDS = 4, HEADER = 16 };
+enum : u16 { FLAG_PCS = 0x8000, FLAG_UPLINK = 0x4000, CHANNEL = 0x3FFF };
+
+s64 FloorDiv(s64 a, s64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+u32 Wrap(s64 vp_Fn) {
+  const s64 m = vp_Fn % AIR_HYPERFRAME;
+  return static_cast<u32>(m < 0 ? m + AIR_HYPERFRAME : m);
+}
+
+}  // namespace
+
+void VirtualUm::Configure(const std::vector<t_air_VumCarrier>& rp_Carriers) {
+  a_Carriers = rp_Carriers;
+  Clear();
+}
+
+void VirtualUm::Clear() {
+  for (t_air_VumBlock& b : a_Blocks) b.v_Used = false;
+  v_Next = 0;
+  for (u32& d : a_Drops) d = 0;
+}
+
+const t_air_VumCarrier* VirtualUm::Find(u16 vp_Carrier) const {
+  for (const t_air_VumCarrier& c : a_Carriers)
+    if (c.v_Carrier == vp_Carrier) return &c;
+  return nullptr;
+}
+
+t_air_VumDrop VirtualUm::Take(const u8* p, size_t n) {
+  t_air_VumDrop vl_Why = AIR_VUM_TAKEN;
+  if (n < HEADER)
+    vl_Why = AIR_VUM_SHORT;
+  else if (p[0] != GSMTAP_VERSION)
+    vl_Why = AIR_VUM_VERSION;
+  else if (p[2] != GSMTAP_UM)
+    vl_Why = AIR_VUM_TYPE;
+  else if (p[1] < HEADER_WORDS || n < p[1] * 4u + AIR_BLOCK)
+    vl_Why = AIR_VUM_SHORT;
+  if (vl_Why != AIR_VUM_TAKEN) {
+    ++a_Drops[vl_Why];
+    return vl_Why;
+  }
+  const u16 vl_Channel = static_cast<u16>(p[4] << 8 | p[5]);
+  const u16 vl_Carrier = static_cast<u16>((vl_Channel & CHANNEL) | ((vl_Channel & FLAG_PCS) ? AIR_PCS : 0));
+  if (vl_Channel & FLAG_UPLINK)
+    vl_Why = AIR_VUM_UPLINK;
+  else if (p[3] > 7 || !Find(vl_Carrier))
+    vl_Why = AIR_VUM_CARRIER;
+  if (vl_Why != AIR_VUM_TAKEN) {
+    ++a_Drops[vl_Why];
+    return vl_Why;
+  }
+  t_air_VumBlock& b = a_Blocks[v_Next];
+  v_Next = (v_Next + 1) % VUM_BLOCKS;
+  b.v_Used = true;
+  b.v_Carrier = vl_Carrier;
+  b.v_Tn = p[3];
+  b.v_Fn = (static_cast<u32>(p[8]) << 24 | static_cast<u32>(p[9]) << 16 | static_cast<u32>(p[10]) << 8 | p[11]) %
+           AIR_HYPERFRAME;
+  b.v_Sub = p[12];
+  std::memcpy(b.a_Block, p + p[1] * 4u, AIR_BLOCK);
+  return AIR_VUM_TAKEN;
+}
+
+u32 VirtualUm::Dropped(t_air_VumDrop vp_Why) const { return vp_Why < AIR_VUM_DROPS ? a_Drops[vp_Why] : 0; }
+
+t_air_Rx VirtualUm::Receive(u16 vp_Carrier, s64 vp_Qb) {
+  t_air_Rx r{};
+  r.v_Kind = AIR_NOTHING;
+  r.v_LevelDbm = AIR_NOISE_DBM;
+  r.v_Cell = 0xFFFF;
+  r.v_StartQb = vp_Qb;
+  const t_air_VumCarrier* c = Find(vp_Carrier);
+  if (!c) return r;
+  // The timeslot whose start is nearest, on the network's frame clock.
+  const s64 vl_Slot = FloorDiv(vp_Qb + AIR_QB_SLOT / 2, AIR_QB_SLOT);
+  const s64 vl_Frame = FloorDiv(vl_Slot, 8);
+  r.v_Tn = static_cast<u8>(vl_Slot - vl_Frame * 8);
+  r.v_Fn = Wrap(vl_Frame + v_FnOffset);
+  r.v_StartQb = vl_Slot * AIR_QB_SLOT;
+  r.v_LevelDbm = c->v_LevelDbm;
+  r.v_Bsic = c->v_Bsic;
+  r.v_Cell = static_cast<u16>(c - a_Carriers.data());
+  const u8 t = static_cast<u8>(r.v_Fn % 51);
+  if (r.v_Tn == 0 && t != 50 && t % 10 <= 1) {
+    r.v_Kind = t % 10 == 0 ? AIR_FCCH : AIR_SCH;
+    return r;
+  }
+  // A block sent whose four bursts hold this frame: decoded at its last.
+  for (const t_air_VumBlock& b : a_Blocks) {
+    if (!b.v_Used || b.v_Carrier != vp_Carrier || b.v_Tn != r.v_Tn) continue;
+    const u32 vl_Burst = (r.v_Fn + AIR_HYPERFRAME - b.v_Fn) % AIR_HYPERFRAME;
+    if (vl_Burst > 3) continue;
+    r.v_Kind = AIR_NORMAL;
+    r.v_Burst = static_cast<u8>(vl_Burst);
+    r.v_BlockFn = b.v_Fn;
+    r.v_Sub = b.v_Sub;
+    std::memcpy(r.a_Block, b.a_Block, AIR_BLOCK);
+    return r;
+  }
+  return r;
+}

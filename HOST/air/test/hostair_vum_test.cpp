@@ -1,0 +1,91 @@
+// Virtual Um: downlink datagrams as the network sends them become the
+// bursts of their blocks; FCCH and SCH are made up; bad datagrams are
+// dropped and counted.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hostair.h"
+
+namespace {
+
+// SI3 at FN 11120 and an empty paging block at FN 11130, as captured.
+std::vector<u8> Datagram(u16 vp_Channel, u32 vp_Fn, u8 vp_Sub, u8 vp_First) {
+  std::vector<u8> d = {0x02, 0x04, 0x01, 0x00, static_cast<u8>(vp_Channel >> 8), static_cast<u8>(vp_Channel), 0x3F,
+                       0x3F, static_cast<u8>(vp_Fn >> 24), static_cast<u8>(vp_Fn >> 16), static_cast<u8>(vp_Fn >> 8),
+                       static_cast<u8>(vp_Fn), vp_Sub, 0, 0, 0};
+  for (u8 i = 0; i < AIR_BLOCK; ++i) d.push_back(static_cast<u8>(i == 0 ? vp_First : 0x2B));
+  return d;
+}
+
+class Vum : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    um.Configure({{871, 63, -60}});
+    um.SetFnOffset(11100);  // handset frame 0 is network frame 11100
+  }
+  t_air_Rx At(u32 vp_NetworkFn, u8 vp_Tn = 0) {
+    return um.Receive(871, (s64{vp_NetworkFn} - 11100) * AIR_QB_FRAME + vp_Tn * AIR_QB_SLOT);
+  }
+  VirtualUm um;
+};
+
+TEST_F(Vum, ABlockIsReadInItsFourBurstsAndFcchAndSchAreMadeUp) {
+  const std::vector<u8> d = Datagram(0x0367, 11120, AIR_SUB_BCCH, 0x49);
+  ASSERT_EQ(um.Take(d.data(), d.size()), AIR_VUM_TAKEN);
+  for (u8 b = 0; b < 4; ++b) {
+    const t_air_Rx r = At(11120 + b);
+    ASSERT_EQ(r.v_Kind, AIR_NORMAL) << int{b};
+    EXPECT_EQ(r.v_Burst, b);
+    EXPECT_EQ(r.v_BlockFn, 11120u);
+    EXPECT_EQ(r.v_Sub, AIR_SUB_BCCH);
+    EXPECT_EQ(r.a_Block[0], 0x49);
+    EXPECT_EQ(r.v_LevelDbm, -60);
+  }
+  EXPECT_EQ(At(11124).v_Kind, AIR_NOTHING);     // nothing sent there
+  EXPECT_EQ(At(11120, 1).v_Kind, AIR_NOTHING);  // nor on another timeslot
+  const t_air_Rx f = At(11118 + 51 - 11118 % 51);  // FN mod 51 = 0
+  EXPECT_EQ(f.v_Kind, AIR_FCCH);
+  const t_air_Rx s = At(11118 + 51 - 11118 % 51 + 11);
+  EXPECT_EQ(s.v_Kind, AIR_SCH);
+  EXPECT_EQ(s.v_Bsic, 63);
+  EXPECT_EQ(s.v_Fn, 11118u + 51 - 11118 % 51 + 11);
+  EXPECT_EQ(At(11118 + 50 - 11118 % 51).v_Kind, AIR_NOTHING);  // the idle frame
+  EXPECT_EQ(um.Receive(700, 0).v_Kind, AIR_NOTHING);           // not configured: noise
+  EXPECT_EQ(um.Receive(700, 0).v_LevelDbm, AIR_NOISE_DBM);
+}
+
+TEST_F(Vum, BadDatagramsAreDroppedAndCounted) {
+  std::vector<u8> ok = Datagram(0x0367, 11130, AIR_SUB_CCCH, 0x15);
+  struct Case {
+    std::vector<u8> d;
+    t_air_VumDrop why;
+  };
+  std::vector<Case> cases = {{std::vector<u8>(ok.begin(), ok.begin() + 10), AIR_VUM_SHORT},
+                             {std::vector<u8>(ok.begin(), ok.end() - 1), AIR_VUM_SHORT},
+                             {Datagram(0x4367, 11130, 3, 0x0A), AIR_VUM_UPLINK},
+                             {Datagram(0x0300, 11130, 5, 0x15), AIR_VUM_CARRIER}};
+  Case v{ok, AIR_VUM_VERSION};
+  v.d[0] = 3;
+  cases.push_back(v);
+  Case t{ok, AIR_VUM_TYPE};
+  t.d[2] = 3;
+  cases.push_back(t);
+  Case h{ok, AIR_VUM_SHORT};
+  h.d[1] = 3;  // a header shorter than GSMTAP's
+  cases.push_back(h);
+  Case n{ok, AIR_VUM_CARRIER};
+  n.d[3] = 8;  // no such timeslot
+  cases.push_back(n);
+  u32 al_Want[AIR_VUM_DROPS] = {};
+  for (const Case& c : cases) {
+    EXPECT_EQ(um.Take(c.d.data(), c.d.size()), c.why);
+    ++al_Want[c.why];
+  }
+  for (u8 w = 0; w < AIR_VUM_DROPS; ++w) EXPECT_EQ(um.Dropped(static_cast<t_air_VumDrop>(w)), al_Want[w]) << int{w};
+  EXPECT_EQ(At(11130).v_Kind, AIR_NOTHING);  // nothing of them was kept
+  EXPECT_EQ(um.Take(ok.data(), ok.size()), AIR_VUM_TAKEN);
+  EXPECT_EQ(At(11133).v_Kind, AIR_NORMAL);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// The cell-broadcast supervisor until it is built: its new-SIM flag.
+#include "spvcbi.h"
+
+u8 gv_FlagNewSIM;
