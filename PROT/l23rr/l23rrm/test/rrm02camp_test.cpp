@@ -420,6 +420,31 @@ TEST_F(Idle, PlmnListHoldsTenAndNeverTheZeroPlmn) {
   for (u8 k = 0; k < 10; ++k) EXPECT_NE(s_rrm_PlmnList.Plmn[k].mnc, 0) << int(k);
 }
 
+TEST_F(Idle, PlmnMetBeforeTheListSearchIsInItsAnswer) {
+  SetState(s_rrm_Emi);
+  v_rrm_CampedStatus = RRM_CAMPED_ANY;
+  std::memset(&s_rrm_PlmnList, 0, sizeof s_rrm_PlmnList);
+  std::memset(&s_rrm_VisiblePlmnList, 0, sizeof s_rrm_VisiblePlmnList);
+  ClearCells();
+  AddCell(10, 30);
+  const Bytes si3 = {0x49, 0x06, 0x1B, 0, 1, 0x00, 0xF1, 0x20, 0x00, 0x05, 0xC9, 0x03,
+                     0x05, 0x27, 0x07, 0x00, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+  // Met while camping, then again during the list search.
+  for (bool search : {false, true}) {
+    if (search) rrm_SetFlag(RRM_ALL_PLMNS_SEARCH);
+    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Be16(10)}));
+    rrm57_06PlmnFound(0);
+  }
+  rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+  EXPECT_EQ(s_rrm_PlmnList.Number, 1);
+  rrm54_08CreRrGetPlmnCnf();
+  Run();
+  const auto cnf = Of(RR_GET_PLMN_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  ASSERT_GE(cnf[0].body.size(), 6u);
+  EXPECT_EQ(Bytes(cnf[0].body.begin(), cnf[0].body.begin() + 6), (Bytes{0x00, 0xF1, 0x20, 1, 0x00, 0x05}));
+}
+
 TEST_F(Idle, PowerIndicationReadsAtMost548PairsAndEndsAFastCampaignAtOnce) {
   SetState(s_rrm_Emi);
   v_rrm_CampedStatus = RRM_CAMPED_ANY;
