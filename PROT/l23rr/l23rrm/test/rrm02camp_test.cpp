@@ -37,6 +37,7 @@ TEST_F(Camp, BetterNeighbourChangesAtTheSecondEvaluation) {
     s16 c2;
     u8 lac;
     bool second;
+    u8 la_change = 0;  // seconds left of the last LA change's 15
   };
   // Serving C2 20, introduced hysteresis 3, CRH 4 (SI3 octet 14).
   const Row rows[] = {
@@ -44,8 +45,11 @@ TEST_F(Camp, BetterNeighbourChangesAtTheSecondEvaluation) {
       {"same LA, hi", 23, 1, false},
       {"other LA, hi + CRH", 27, 2, false},
       {"other LA, hi + CRH + 1", 28, 2, true},
+      {"other LA soon after a change, hi + CRH + 5", 32, 2, false, 15},
+      {"other LA soon after a change, hi + CRH + 6", 33, 2, true, 15},
   };
   for (const Row& r : rows) {
+    v_rrm_LaChangeCounter = r.la_change;
     ClearCells();
     T_cell_info* s = Cell(871, 20, 1);
     p_rrm_CampedCellPtr = s;
@@ -113,6 +117,13 @@ TEST_F(Camp, PageModesMoveOnlyBetweenNormalAndReorganisation) {
     EXPECT_EQ(v_rrm_PageMode, r.after) << int(r.before) << "->" << int(r.in);
     EXPECT_EQ(v_rrm_PowerCampaignOccur, r.before == 2 && r.in <= 1 ? 0 : 1);
   }
+}
+
+TEST_F(Camp, IdleEntryInAModeOutsideTheListIsReportedAndOrdersNothing) {
+  rr02_20ProcessIdleMode(9);
+  Run();
+  EXPECT_TRUE(HasGd(0x0C021409));
+  EXPECT_TRUE(got.empty());
 }
 
 TEST_F(Camp, PlmnAbortOutsideASearchChangesNothing) {
