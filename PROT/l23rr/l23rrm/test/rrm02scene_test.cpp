@@ -92,6 +92,32 @@ TEST_F(Scene, OneSuitableCellAmongNoiseIsCampedOn) {
   EXPECT_EQ(Bytes(b.neighbor_cell, b.neighbor_cell + 16), Ncd({871, 875}));
 }
 
+// A broadcast outside the bounds: SI2 lists 40 neighbours, all on the air,
+// and SI4 names another LA than SI3. RR keeps to its 32 BA entries, with a
+// cell row for each at most, and camps.
+TEST_F(Scene, BroadcastPastTheBoundsIsHeldToThem) {
+  std::vector<u16> ba = {871};
+  for (u16 a = 800; a < 840; ++a) ba.push_back(a);
+  cells = {{871, 60, 63, 1, 0x1B39, ba}};
+  cells[0].si4_lac = 2;
+  for (u16 a = 800; a < 840; ++a) cells.push_back({a, static_cast<u8>(a - 790), 10, 1, a, ba});
+  SetState(s_rrm_Null);
+  ActReq();
+  for (int i = 0; i < 3; ++i) Measure();
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(idle, 871);
+  u8 n = 0;
+  while (n < RRM_BA_SIZE && s_rrm_IdleBaCells.rf_nei_cell_channels[n] != RRM_ARFCN_NONE) ++n;
+  EXPECT_LE(n, 32);
+  EXPECT_GT(n, 0);
+  // The serving cell and rows for the BA list's carriers only.
+  u8 rows = 0;
+  while (rows < RRM_MAX_NEIGHBORS && a_rrm_CellList[rows].bcch_arfcn != RRM_ARFCN_NONE) ++rows;
+  EXPECT_LE(rows, n + 1);
+  EXPECT_NE(rrm_FindCell(871), nullptr);
+  for (u32 i = 0; i < GdCount(); ++i) EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING);
+}
+
 }  // namespace
 
 namespace {

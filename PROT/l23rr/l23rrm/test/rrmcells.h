@@ -37,6 +37,7 @@ struct VCell {
   bool barred = false, cbq = false;
   bool bad = false;   // every block arrives damaged
   bool mute = false;  // synchronises, then sends nothing
+  u8 si4_lac = 0;     // SI4's LAC when not 0, else the cell's
 };
 
 // A variable bit map neighbour description of 16 octets.
@@ -67,7 +68,8 @@ inline Bytes Si3(const VCell& c) {
 }
 inline Bytes Si4(const VCell& c) {
   const Bytes rest = c.cbq ? Cat({{0xC0, 0x00}, Bytes(8, 0x2B)}) : Bytes(10, 0x2B);
-  return Cat({{0x31, 0x06, 0x1C}, Lai(c), {0x47, 0x40, Rach(c), 0x04, 0x00}, rest});
+  const Bytes lai = {0x00, 0xF1, c.mnc, 0x00, c.si4_lac != 0 ? c.si4_lac : c.lac};
+  return Cat({{0x31, 0x06, 0x1C}, lai, {0x47, 0x40, Rach(c), 0x04, 0x00}, rest});
 }
 
 struct Answer {
