@@ -63,14 +63,6 @@ bool StartRr() {
   return true;
 }
 
-Bytes ActReq() {
-  T_rr_act_req r{};
-  r.sel_plmn = {{0x00, 0xF1}, 0x10};
-  r.ms_mode = 1;
-  const u8* p = reinterpret_cast<const u8*>(&r);
-  return Bytes(p, p + sizeof r);
-}
-
 void Selection(benchmark::State& state) {
   const auto vl_Cells = static_cast<u16>(state.range(0));
   u32 vl_Requests = 0;
@@ -91,7 +83,7 @@ void Selection(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    ToRr(PROCESS_MM, RR_ACT_REQ, ActReq());
+    ToRr(PROCESS_MM, RR_ACT_REQ, rrmcells::ActReq());
     rtktest_RunUntilIdle();
     state.PauseTiming();
     if (!g_Confirmed) {

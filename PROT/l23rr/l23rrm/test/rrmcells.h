@@ -72,6 +72,15 @@ inline Bytes Si4(const VCell& c) {
   return Cat({{0x31, 0x06, 0x1C}, lai, {0x47, 0x40, Rach(c), 0x04, 0x00}, rest});
 }
 
+// MM's activation for 001/01, GSM only.
+inline Bytes ActReq() {
+  T_rr_act_req r{};
+  r.sel_plmn = {{0x00, 0xF1}, 0x10};
+  r.ms_mode = 1;
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
 struct Answer {
   t_OperationType op;
   Bytes body;
