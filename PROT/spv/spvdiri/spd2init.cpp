@@ -530,7 +530,13 @@ bool TableIn(const u8* pp_Data, u16 vp_Length) {
 SPD_HANDLER(spd2_4EepromTableOrderInit) {
   const u8* d = nullptr;
   u16 n = 0;
-  if (!OrderTable(spd_Msg(pp_Object), &d, &n)) {
+  const bool vl_Table = OrderTable(spd_Msg(pp_Object), &d, &n);
+  // An entry read asked before the table: its block comes first.
+  if (!vl_Table && spd_ClistReadPending()) {
+    spd3_6EepromRecordReadCnf(pp_Object);
+    return nullptr;
+  }
+  if (!vl_Table) {
     spd_Gd(DIN_GD_BLOCKING, 24, 1);
     return nullptr;
   }

@@ -254,6 +254,27 @@ TEST_F(ClistTest, OneReadAtATimeAndShortBlocksReadAsNoEntry) {
   EXPECT_EQ(State(), a_spd_Ready);
 }
 
+TEST_F(ClistTest, AnEntryReadDuringAListReadIsAnsweredAfterIt) {
+  Start({{UPV_EF_ADN, 2, 28}});
+  Load(SPD_ADN, {});
+  Call(DIALLED, "0612");
+  got.clear();
+  seen = 0;
+  // ADN read again; the entry read asked on its first record waits for its block.
+  answer = false;
+  Step(SPV_DIR_START_INIT_ADN_REQ, SPD_ADN);
+  ReadEntry(DIALLED, 1);
+  EXPECT_EQ(State(), a_spd_InitADN);
+  RecordCnf(UPV_EF_ADN, 1, Adn("Ann", "0612"));
+  RecordCnf(UPV_EF_ADN, 2, Bytes(28, 0xFF));
+  EXPECT_EQ(State(), a_spd_Read);
+  answer = true;
+  seen = 0;
+  Store();
+  EXPECT_EQ(std::string(ReadCnf().s_Record.s_PhoneNum.a_PhoneNumber), "0612");
+  EXPECT_EQ(State(), a_spd_Ready);
+}
+
 TEST_F(ClistTest, StoredTableDropsBadRowsWithOneReport) {
   Start({{UPV_EF_ADN, 2, 28}});
   // Rows: good, block 0, block 61, a block repeated later, good.
