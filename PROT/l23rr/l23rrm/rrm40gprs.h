@@ -314,13 +314,45 @@ void rrm40_ClearPsi2Tables();
 void rrm83_26CheckMeasurementOrder();
 void rrm83_29UpdateBaListPmoPcco();
 void rrm83_30UpdateCellListPmoPcco();
-void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
 // PSI4's interference channels and PSI5's measurement order applied.
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
+
+// ---------------------------------------------------------------- GPRS cell reselection
+
+// PH_PACK_MEAS_IND being handled: levels smoothed into the cell list, the
+// rows' countdowns (at time reference 1), C1 and, on PCCCH, C31 and C32.
+void rrm81_02StoreI51Measure();
+extern u8 v_rrm_PackMeasTimeReference;  // of the last PH_PACK_MEAS_IND
+// C1 with the GPRS power (PBCCH cell), with the GSM power only, and in
+// packet idle on CCCH (confirmed low over three periods, then C2).
+void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
+void rrm81_25C1Calculation(T_cell_info* pp_Cell);
+void rrm81_06CalculateC1InI51(T_cell_info* pp_Cell);
+void rrm81_05CalculateC31AndC32(T_cell_info* pp_Cell);
+bool rrm81_10IsCellSuitable(const T_cell_info* pp_Cell);
+// C32_QUAL's reference: the strongest suitable row before the camped one.
+T_cell_info* rrm81_11FindSuitablecellWithHighestLevel();
+bool rrm80_22IsC31Greaterthan0(s8 vp_C31);
+bool rrm81_08CampedRai(u8 vp_A, u8 vp_B);
+// A better cell than the camped one: on PCCCH by C31/C32 (true), on CCCH by
+// C2 (1); the cause goes to v_rrm_CellReselectReason.
+bool rrm81_01CellChangeNeededGprsPbcch();
+u8 rrm81_07CellChangeNeededGprs();
+void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+void rrm81_12SortByC32(u8 vp_First, u8 vp_Last);
+void rrm81_21DisplayIdleCells();
+// Layer 1 reads the BCCH of the searched cell as a near cell.
+void rrm81_26SendReadNearBcchReq();
+extern s8 v_rrm_CampedCellC31;
+extern s16 v_rrm_CampedCellC32;
+bool rrm80_02PbcchPresentInCell(const T_cell_info* pp_Cell);
+bool rrm80_03Psi13LocationKnown(const T_cell_info* pp_Cell);
+bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* pp_Cell);
+bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell);
 
 // ---------------------------------------------------------------- MAC and RLC
 

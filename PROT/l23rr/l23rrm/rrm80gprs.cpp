@@ -97,3 +97,13 @@ u8 rrm80_PccchRow() {
   }
   return static_cast<u8>(vl_Row);
 }
+
+bool rrm80_02PbcchPresentInCell(const T_cell_info* c) { return c->PbcchPresentFlag && v_rrm_MsMode != 1; }
+bool rrm80_03Psi13LocationKnown(const T_cell_info* c) { return c->Si13PositionKnownFlag; }
+bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* c) { return !c->cell_bar_access_2 && !c->exc_acc; }
+
+bool rrm80_14BsicAllowed(const T_cell_info* c) {
+  const u8 vl_Bsic = c->bsic & 0x3F;
+  if (c->bsic_recieved_from_nw == 255) return (v_rrm_PlmnsPermitted >> (vl_Bsic >> 3) & 1) != 0;
+  return vl_Bsic == c->bsic_recieved_from_nw;
+}

@@ -93,8 +93,6 @@ bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
 void rrm80_20NMOChangeIndNeeded(u8) {}
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
-// No GPRS reselection offsets yet.
-s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
 
 // Extended reporting period: 60 x 2^code seconds, 0 for 8 and above.
 u16 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code < 8 ? static_cast<u16>(60u << vp_Code) : 0; }
@@ -108,8 +106,6 @@ void rrm83_15StoreSyncResults(u8) {}
 void rrm83_StopExtMeasMode1() {}
 // No GPRS candidate choice yet: none.
 u8 rrm81_15ReselectCellLeftGprs() { return 0; }
-void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0() {}
-void rrm81_26SendReadNearBcchReq() {}
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 // No access procedure yet: no paging is being answered.
@@ -128,8 +124,6 @@ void rrm_DedicatedDeactivation() {}
 void rrm83_26CheckMeasurementOrder() {}
 void rrm83_29UpdateBaListPmoPcco() {}
 void rrm83_30UpdateCellListPmoPcco() {}
-// No GPRS C1 yet: the cell's C1 flag stands as computed before.
-void rrm81_04CalculateC1Only(T_cell_info*) {}
 // No cell change order yet: no cell is its target.
 bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }
 // No PSI4 interference or PSI5 measurement order is applied yet.

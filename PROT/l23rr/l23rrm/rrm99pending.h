@@ -43,8 +43,6 @@ void rrm83_04SetMeasModeForNewCell();
 void rrm83_15StoreSyncResults(u8 vp_Kind);
 void rrm83_StopExtMeasMode1();
 u8 rrm81_15ReselectCellLeftGprs();
-void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
-void rrm81_26SendReadNearBcchReq();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 bool rrm59_07PagingPerformed();

@@ -1,0 +1,329 @@
+// GPRS cell reselection: the reselect offsets, C31 and C32 with C32_QUAL
+// and penalties, the decision on PCCCH by C31, class and C32, the decision
+// on CCCH confirmed over three periods, the camped cell's C1 counted low,
+// the ranking of the list and the engineering display.
+#include "rrmpsi.h"
+
+namespace {
+
+using namespace rrmtest;
+
+constexpr u8 kLai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+
+class GprsResel : public RrTest {
+ protected:
+  void SetUp() override {
+    RrTest::SetUp();
+    ClearCells();
+    v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+    s_rrm_SelectedPlmn = {{0x00, 0xF1}, 0x10};
+    v_rrm_PlmnsPermitted = 0xFF;
+    v_rrm_C32Qual = 0;
+    v_rrm_C31Hyst = 0;
+    v_rrm_GprsCellReselectHysteresis = 0;
+    v_rrm_RaReselHysteresis = 0;
+    v_rrm_LaChangeCounter = 0;
+    v_rrm_LastCampedArfcn = RRM_ARFCN_NONE;
+    v_rrm_C1BelowThresholdCounter = 0;
+    v_rrm_GmmState = 0;
+    v_rrm_CellReselectReason = RRM_CR_NONE;
+    std::memset(a_rrm_CampedSysinfo, 0, sizeof a_rrm_CampedSysinfo);
+    rrm_ClearFlag(RRM_FIRST_CAMPED_C1_BELOW_0);
+    offset_code = 16;
+  }
+  // A DCS cell at 0 dBm whose C1 is its level, near and in the same routing
+  // area and PLMN as the others.
+  T_cell_info* Cell(T_radio_freq_no arfcn, u8 level) {
+    T_cell_info* c = AddCell(arfcn, level);
+    c->flags = 0;
+    rrm_SetCtxStatus(c, RRM_CTX_NEAR);
+    c->ms_txpwr_max_cch = c->gprs_ms_txpwr_max_cch = 15;
+    c->bsic = 0x3F;
+    c->bsic_recieved_from_nw = 255;
+    c->hcs_thr = 255;
+    c->cell_reselect_offset = offset_code;
+    c->rxlev_access_min = 0;
+    std::memcpy(c->lai, kLai, 5);
+    return c;
+  }
+  T_cell_info* Serving(T_radio_freq_no arfcn, u8 level) {
+    T_cell_info* c = Cell(arfcn, level);
+    rrm_SetCtxStatus(c, RRM_CTX_SERVING);
+    p_rrm_CampedCellPtr = c;
+    return c;
+  }
+  // A PH_PACK_MEAS_IND with the serving level and neighbour levels.
+  void Measure(u8 time_reference, u8 serving_level, std::initializer_list<std::pair<u16, u8>> meas) {
+    Bytes b = Cat({Be16(p_rrm_CampedCellPtr->bcch_arfcn), {serving_level, 0}});
+    for (auto [arfcn, level] : meas) b = Cat({b, Be16(arfcn), {level, 0}});
+    b.resize(4 + 33 * 4, 0xFF);
+    b = Cat({b, {static_cast<u8>(meas.size()), time_reference, 0, 0}});
+    Received(PH_PACK_MEAS_IND, b);
+    rrm81_02StoreI51Measure();
+  }
+  u8 offset_code = 16;  // GPRS_RESELECT_OFFSET 0 dB
+};
+
+TEST_F(GprsResel, ReselectOffsetByCode) {
+  const std::pair<u8, s16> rows[] = {{0, -52}, {9, -16}, {10, -12}, {16, 0}, {22, 12}, {23, 16}, {31, 48}};
+  for (auto [code, offset] : rows) EXPECT_EQ(rrm81_17GetGprsReselectOffset(code), offset) << int(code);
+  EXPECT_FALSE(HasGd(0x0C511100));
+  EXPECT_EQ(rrm81_17GetGprsReselectOffset(32), 48);
+  EXPECT_TRUE(HasGd(0x0C511100));
+}
+
+TEST_F(GprsResel, C32QualKeepsThePositiveOffsetOfTheStrongestSuitableCellOnly) {
+  T_cell_info* weak = Cell(600, 30);
+  T_cell_info* strong = Cell(610, 45);
+  T_cell_info* barred = Cell(620, 50);
+  barred->cell_bar_access_2 = 1;
+  Serving(871, 40)->hcs_thr = 255;
+  for (T_cell_info* c : {weak, strong, barred}) {
+    c->c1 = c->rx_level;
+    c->cell_reselect_offset = 20;  // +8
+    c->penalty_time_timer = 1000;  // no penalty
+  }
+  v_rrm_C32Qual = 1;
+  EXPECT_EQ(rrm81_11FindSuitablecellWithHighestLevel(), strong);
+  for (T_cell_info* c : {weak, strong, barred}) rrm81_05CalculateC31AndC32(c);
+  EXPECT_EQ(strong->c32, 45 + 8);
+  EXPECT_EQ(weak->c32, 30);
+  EXPECT_EQ(barred->c32, 50);
+  // Negative offsets stay for every cell.
+  weak->cell_reselect_offset = 0;
+  rrm81_05CalculateC31AndC32(weak);
+  EXPECT_EQ(weak->c32, 30 - 52);
+  // Without HCS in the serving cell there is no C31.
+  EXPECT_EQ(weak->c31, -125);
+}
+
+TEST_F(GprsResel, PenaltyOfTheTemporaryOffset) {
+  T_cell_info* s = Serving(871, 40);
+  s->hcs_thr = 5;
+  s->priority_class = 3;
+  struct Row {
+    u8 priority_class;
+    u8 temporary_offset;
+    bool last_camped;
+    s8 c31;
+    s16 c32;
+  };
+  // Level 40, HCS_THR 10: C31 20; C1 40 and offset 0: C32 40.
+  const Row rows[] = {
+      {3, 7, false, 20, -1000}, {2, 7, false, -125, 40}, {3, 2, false, 20, 20},
+      {2, 2, false, 0, 40},     {3, 7, true, 20, 40},
+  };
+  for (const Row& r : rows) {
+    T_cell_info* n = Cell(600, 40);
+    n->c1 = 40;
+    n->hcs_thr = 10;
+    n->priority_class = r.priority_class;
+    n->temporary_offset = r.temporary_offset;
+    n->penalty_time = 1;
+    n->penalty_time_timer = 20;  // within 10 x 1 + 10
+    v_rrm_LastCampedArfcn = r.last_camped ? 600 : RRM_ARFCN_NONE;
+    rrm81_05CalculateC31AndC32(n);
+    EXPECT_EQ(n->c31, r.c31) << int(r.priority_class) << " TO " << int(r.temporary_offset);
+    EXPECT_EQ(n->c32, r.c32) << int(r.priority_class) << " TO " << int(r.temporary_offset);
+    ClearCells();
+    s = Serving(871, 40);
+    s->hcs_thr = 5;
+    s->priority_class = 3;
+  }
+  // A neighbour without HCS threshold beside a serving cell with one stays
+  // far below zero instead of wrapping to a positive C31.
+  T_cell_info* n = Cell(600, 40);
+  n->penalty_time_timer = 1000;
+  rrm81_05CalculateC31AndC32(n);
+  EXPECT_EQ(n->c31, -128);
+  EXPECT_FALSE(rrm80_22IsC31Greaterthan0(n->c31));
+}
+
+TEST_F(GprsResel, DecisionOnPccchByC31ClassAndC32) {
+  struct Row {
+    const char* what;
+    s8 serving_c31, c31;
+    u8 neighbour_class;
+    s16 c32;
+    bool change;
+  };
+  // The serving cell: class 2, C32 30; hysteresis 3 dB (not a test SIM).
+  const Row rows[] = {
+      {"positive C31 beside a negative serving C31", -5, 10, 1, 0, true},
+      {"higher class", 5, 10, 3, 0, true},
+      {"same class, better C32", 5, 10, 2, 34, true},
+      {"same class, C32 within the hysteresis", 5, 10, 2, 33, false},
+      {"lower class, better C32", 5, 10, 1, 60, false},
+      {"no HCS: better C32", -125, -125, 1, 34, true},
+      {"no HCS: C32 within the hysteresis", -125, -125, 1, 33, false},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    T_cell_info* s = Serving(871, 40);
+    s->c31 = r.serving_c31;
+    s->c32 = 30;
+    s->priority_class = 2;
+    T_cell_info* n = Cell(600, 40);
+    n->c31 = r.c31;
+    n->c32 = r.c32;
+    n->priority_class = r.neighbour_class;
+    n->same_ra_as_serving_cell = 1;
+    EXPECT_EQ(rrm81_01CellChangeNeededGprsPbcch(), r.change) << r.what;
+    EXPECT_EQ(v_rrm_CellReselectReason, r.change ? RRM_CR_BETTER_C32 : RRM_CR_NONE) << r.what;
+  }
+  // A neighbour that is not allowed by its BSIC or is barred never counts.
+  SetUp();
+  Serving(871, 40)->c31 = -5;
+  T_cell_info* n = Cell(600, 40);
+  n->c31 = 10;
+  v_rrm_PlmnsPermitted = 0x7F;  // NCC 7 not permitted
+  EXPECT_FALSE(rrm81_01CellChangeNeededGprsPbcch());
+  // The serving C1 lost: path loss.
+  p_rrm_CampedCellPtr->flags |= RRM_CELL_C1_NOT_OK;
+  v_rrm_CellReselectReason = RRM_CR_NONE;
+  EXPECT_TRUE(rrm81_01CellChangeNeededGprsPbcch());
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_PATH_LOSS);
+}
+
+class GprsReselCcch : public GprsResel {
+ protected:
+  void SetUp() override {
+    GprsResel::SetUp();
+    SetState(s_rrm_I51);
+    offset_code = 0;  // C2 = C1
+    v_rrm_CampedStatus = RRM_PACKET_IDLE_CCCH;
+  }
+};
+
+TEST_F(GprsReselCcch, ABetterNeighbourCountsOnlyIndicationsOfTimeReference1) {
+  Serving(600, 30);
+  T_cell_info* n = Cell(610, 40);
+  for (u8 t : {1, 0, 1, 0, 1}) {
+    Measure(t, 30, {{610, 40}});
+    EXPECT_EQ(rrm81_07CellChangeNeededGprs(), 0) << "reference " << int(t);
+  }
+  n = rrm_FindCell(610);
+  EXPECT_EQ(n->better_c2_counter, 3);
+  EXPECT_EQ(n->c1, 40);
+  Measure(0, 30, {{610, 40}});
+  EXPECT_EQ(rrm81_07CellChangeNeededGprs(), 1);
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_BETTER_CELL);
+  EXPECT_EQ(rrm_FindCell(610)->better_c2_counter, 0);
+  EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0);
+  EXPECT_EQ(p_rrm_SearchedCellPtr, &a_rrm_CellList[0]);
+
+  // A neighbour no longer better loses its count.
+  SetUp();
+  Serving(600, 30);
+  Cell(610, 40);
+  Measure(1, 30, {{610, 40}});
+  rrm81_07CellChangeNeededGprs();
+  Measure(1, 30, {{610, 30}});  // smoothed to 35: still better than 30 + 3
+  rrm81_07CellChangeNeededGprs();
+  EXPECT_EQ(rrm_FindCell(610)->better_c2_counter, 2);
+  Measure(1, 30, {{610, 20}});  // 27: no longer better
+  rrm81_07CellChangeNeededGprs();
+  EXPECT_EQ(rrm_FindCell(610)->better_c2_counter, 0);
+}
+
+TEST_F(GprsReselCcch, TheServingC1CountedLowForThreePeriodsBeforeItIsLost) {
+  T_cell_info* s = Serving(600, 2);
+  s->rxlev_access_min = 10;  // C1 -8
+  for (u8 t : {0, 1, 1, 0, 1}) {
+    Measure(t, 2, {});
+    EXPECT_FALSE(s->flags & RRM_CELL_C1_NOT_OK) << "reference " << int(t);
+  }
+  EXPECT_EQ(v_rrm_C1BelowThresholdCounter, 3);
+  Measure(0, 2, {});
+  EXPECT_TRUE(s->flags & RRM_CELL_C1_NOT_OK);
+  EXPECT_EQ(rrm81_07CellChangeNeededGprs(), 1);
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_PATH_LOSS);
+  // A recovery clears the count.
+  SetUp();
+  s = Serving(600, 2);
+  s->rxlev_access_min = 10;
+  Measure(1, 2, {});
+  Measure(1, 2, {});
+  Measure(1, 20, {});  // 11: C1 1
+  EXPECT_EQ(v_rrm_C1BelowThresholdCounter, 0);
+}
+
+TEST_F(GprsResel, MeasurementsAreSmoothedAndCountDown) {
+  v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+  T_cell_info* s = Serving(871, 40);
+  T_cell_info* n = Cell(600, 20);
+  n->timer_counters = 3;
+  n->t_resel = 2;
+  n->penalty_time_timer = 0;
+  s->c1 = 10;
+  Measure(1, 30, {{600, 40}, {999, 50}});
+  EXPECT_EQ(s->rx_level, 35);  // falling: averaged
+  EXPECT_EQ(n->rx_level, 30);  // serving C1 at least 5: averaged
+  EXPECT_EQ(n->timer_counters, 1);
+  EXPECT_EQ(n->t_resel, 0);
+  EXPECT_EQ(n->penalty_time_timer, 2);
+  EXPECT_EQ(n->c1, 30);  // computed on PCCCH
+  Measure(0, 60, {{600, 60}});
+  EXPECT_EQ(n->timer_counters, 1);  // only at time reference 1
+  EXPECT_EQ(s->rx_level, 47);
+  // An indication cut before its count and time reference is not read.
+  const u8 before = n->rx_level;
+  Received(PH_PACK_MEAS_IND, Cat({Be16(871), {40, 0}, Be16(600), {2, 0}}));
+  rrm81_02StoreI51Measure();
+  EXPECT_EQ(n->rx_level, before);
+  EXPECT_EQ(s->rx_level, 47);
+}
+
+TEST_F(GprsResel, RankingByC31ThenClassThenC32) {
+  struct Row {
+    u16 arfcn;
+    s8 c31;
+    u8 priority_class;
+    s16 c32;
+  };
+  for (const Row& r : {Row{600, 10, 1, 5}, Row{610, 20, 2, 1}, Row{620, -3, 0, 50}, Row{630, 5, 2, 9}}) {
+    T_cell_info* c = Cell(r.arfcn, 30);
+    c->c31 = r.c31;
+    c->priority_class = r.priority_class;
+    c->c32 = r.c32;
+  }
+  p_rrm_CampedCellPtr = rrm_FindCell(600);
+  rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+  const u16 order[] = {630, 610, 600, 620};
+  for (u8 i = 0; i < 4; ++i) EXPECT_EQ(a_rrm_CellList[i].bcch_arfcn, order[i]) << int(i);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 600);
+
+  // Every C31 negative: the whole list by C32.
+  ClearCells();
+  for (const Row& r : {Row{600, -1, 1, 5}, Row{610, -2, 2, 9}}) {
+    T_cell_info* c = Cell(r.arfcn, 30);
+    c->c31 = r.c31;
+    c->c32 = r.c32;
+  }
+  rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+  EXPECT_EQ(a_rrm_CellList[0].bcch_arfcn, 610);
+}
+
+TEST_F(GprsResel, DisplayFillsWhatNoNearCellTakes) {
+  T_cell_info* s = Serving(871, 40);
+  s->c31 = 7;
+  s->c32 = 12;
+  T_cell_info* n = Cell(600, 33);
+  n->c31 = 3;
+  n->c32 = -4;
+  rrm81_21DisplayIdleCells();
+  EXPECT_EQ(v_rrm_CampedCellArfcn, 871);
+  EXPECT_EQ(v_rrm_CampedCellC31, 7);
+  EXPECT_EQ(v_rrm_CampedCellC32, 12);
+  EXPECT_EQ(a_rrm_NearCellList[0].arfcn, 600);
+  EXPECT_EQ(a_rrm_NearCellList[0].c32, -4);
+  for (u8 i = 1; i < RRM_NEAR_DISPLAY; ++i) {
+    const T_cell_trace& e = a_rrm_NearCellList[i];
+    EXPECT_EQ(e.arfcn, 65535);
+    EXPECT_EQ(e.level, 255);
+    EXPECT_EQ(e.c31, -125);
+    EXPECT_EQ(e.c32, -1000);
+  }
+}
+
+}  // namespace
