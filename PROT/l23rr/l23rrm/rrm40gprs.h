@@ -163,6 +163,12 @@ const t_OperationDescriptor* rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object
 const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
 // Rows of I52.
 const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+// Rows of I51.
+const t_OperationDescriptor* rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+// PH_PACK_MEAS_IND in GPRS idle on CCCH or PCCCH: the reselection it may
+// start (its next state), or null to stay.
+const t_OperationDescriptor* rrm31_PacketIdleMeasures(bool vp_Pccch);
 const t_OperationDescriptor* rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_09I52_RR_ACT_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Object);

@@ -52,13 +52,16 @@ class GprsResel : public RrTest {
     p_rrm_CampedCellPtr = c;
     return c;
   }
-  // A PH_PACK_MEAS_IND with the serving level and neighbour levels.
-  void Measure(u8 time_reference, u8 serving_level, std::initializer_list<std::pair<u16, u8>> meas) {
+  // The body of a PH_PACK_MEAS_IND with the serving level and neighbour
+  // levels, and the indication stored.
+  static Bytes MeasInd(u8 time_reference, u8 serving_level, std::initializer_list<std::pair<u16, u8>> meas) {
     Bytes b = Cat({Be16(p_rrm_CampedCellPtr->bcch_arfcn), {serving_level, 0}});
     for (auto [arfcn, level] : meas) b = Cat({b, Be16(arfcn), {level, 0}});
     b.resize(4 + 33 * 4, 0xFF);
-    b = Cat({b, {static_cast<u8>(meas.size()), time_reference, 0, 0}});
-    Received(PH_PACK_MEAS_IND, b);
+    return Cat({b, {static_cast<u8>(meas.size()), time_reference, 0, 0}});
+  }
+  void Measure(u8 time_reference, u8 serving_level, std::initializer_list<std::pair<u16, u8>> meas) {
+    Received(PH_PACK_MEAS_IND, MeasInd(time_reference, serving_level, meas));
     rrm81_02StoreI51Measure();
   }
   u8 offset_code = 16;  // GPRS_RESELECT_OFFSET 0 dB
@@ -272,6 +275,28 @@ TEST_F(GprsResel, MeasurementsAreSmoothedAndCountDown) {
   rrm81_02StoreI51Measure();
   EXPECT_EQ(n->rx_level, before);
   EXPECT_EQ(s->rx_level, 47);
+}
+
+TEST_F(GprsResel, InI52AHigherClassStartsAReselectionUnlessTheNetworkControlsIt) {
+  for (const bool nc2 : {false, true}) {
+    SetUp();
+    SetState(s_rrm_I52);
+    v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+    T_cell_info* s = Serving(871, 40);
+    s->hcs_thr = 5;  // C31 30
+    s->priority_class = 1;
+    T_cell_info* n = Cell(600, 40);
+    n->hcs_thr = 5;
+    n->priority_class = 2;
+    n->penalty_time_timer = 1000;
+    v_rrm_GmmState = nc2 ? 4 : 3;
+    s_rrm_NcParamStruct.NcOrder = 2;
+    Inject(PH_PACK_MEAS_IND, MeasInd(0, 40, {{600, 40}}));
+    EXPECT_EQ(State() == s_rrm_I52, nc2) << "NC2 " << nc2;
+    if (nc2) {
+      EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_NONE);
+    }
+  }
 }
 
 TEST_F(GprsResel, RankingByC31ThenClassThenC32) {
