@@ -350,6 +350,9 @@ bool rrm81_01CellChangeNeededGprsPbcch();
 u8 rrm81_07CellChangeNeededGprs();
 void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
 void rrm81_12SortByC32(u8 vp_First, u8 vp_Last);
+// The next candidate of a GPRS reselection into p_rrm_SearchedCellPtr: 1,
+// or 0 when none is left.
+u8 rrm81_15ReselectCellLeftGprs();
 void rrm81_21DisplayIdleCells();
 // Layer 1 reads the BCCH of the searched cell as a near cell.
 void rrm81_26SendReadNearBcchReq();

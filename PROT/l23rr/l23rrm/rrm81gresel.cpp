@@ -399,6 +399,129 @@ void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0() {
   rrm51_21RestorePointer(a0, a1, a2, a3);
 }
 
+// ---------------------------------------------------------------- candidate
+
+namespace {
+
+enum : u8 { FIRST_ROWS = 8, GIVE_UP = 6, MIN_LEVEL = 2 };
+
+bool Tried(const T_cell_info* c) { return (c->flags & RRM_CELL_TRIED) != 0; }
+bool Delayed(const T_cell_info* c) { return !rrm_DelayRunOut(c); }
+bool TReselRuns(const T_cell_info* c) { return c->t_resel != 0; }
+bool Synchronised(const T_cell_info* c) { return rrm_SyncStatus(c) == RRM_SYNC_OK; }
+bool LastCamped(const T_cell_info* c) { return c->bcch_arfcn == v_rrm_LastCampedArfcn; }
+bool C1Ok(const T_cell_info* c) { return !(c->flags & RRM_CELL_C1_NOT_OK); }
+void MarkTried(T_cell_info* c) { c->flags |= RRM_CELL_TRIED; }
+
+u8 Choose(T_cell_info* c, bool vp_Tried) {
+  p_rrm_SearchedCellPtr = c;
+  if (vp_Tried) MarkTried(c);
+  return 1;
+}
+
+// The chosen row becomes serving in the measurement context, unless it is
+// read as a near cell while RR stays on the camped one.
+u8 ChooseWithSwap(T_cell_info* c) {
+  T_cell_info* s = p_rrm_CampedCellPtr;
+  const t_OperationDescriptor* st = rrm_ActiveState();
+  const u8 r = v_rrm_CellReselectReason;
+  const bool vl_Camped = st == s_rrm_I51 || st == s_rrm_I52 || st == s_rrm_Ptr ||
+                         (st == s_rrm_Gap && (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH ||
+                                              v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH));
+  const bool vl_Near = !rrm80_02PbcchPresentInCell(c) && (r == RRM_CR_BETTER_CELL || r == RRM_CR_BETTER_C32) && vl_Camped;
+  if (c != s && !vl_Near) {
+    if (s != nullptr) rrm_SetCtxStatus(s, RRM_CTX_NEAR);
+    rrm_SetCtxStatus(c, RRM_CTX_SERVING);
+  }
+  return Choose(c, true);
+}
+
+// Cause 4: the cell last camped on, then four passes over the list by level.
+u8 BackToIdle() {
+  T_cell_info* l = rrm_FindCell(v_rrm_LastCampedArfcn);
+  if (l != nullptr && !Tried(l) && l->rx_level >= MIN_LEVEL) {
+    if (!Delayed(l)) return Choose(l, true);
+    MarkTried(l);
+  }
+  rrm60_38SortCellListByLevel();
+  auto bsic = [](const T_cell_info* c) { return rrm80_14BsicAllowed(c); };
+  auto unsync = [](const T_cell_info* c) { return !Synchronised(c); };
+  for (u8 vl_Pass = 0; vl_Pass < 4; ++vl_Pass) {
+    const bool vl_Resel = vl_Pass < 2;
+    for (u8 i = 0; i < Rows(); ++i) {
+      T_cell_info* c = &a_rrm_CellList[i];
+      if (Tried(c) || c->rx_level < MIN_LEVEL || (vl_Resel && !TReselRuns(c))) continue;
+      if (!(vl_Pass % 2 == 0 ? bsic(c) : unsync(c))) continue;
+      if (!Delayed(c)) return Choose(c, true);
+      MarkTried(c);
+    }
+  }
+  return 0;
+}
+
+// Cause 10: gives up after six tried or delayed cells.
+u8 Abnormal() {
+  rrm60_38SortCellListByLevel();
+  u8 n = 0;
+  for (u8 i = 0; i < Rows(); ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (Tried(c)) {
+      ++n;
+      continue;
+    }
+    if (n >= GIVE_UP) return 0;
+    if (c->rx_level < MIN_LEVEL || !rrm80_14BsicAllowed(c)) continue;
+    if (!Delayed(c) && !TReselRuns(c)) return Choose(c, true);
+    if (Delayed(c)) {
+      MarkTried(c);
+      ++n;
+    }
+  }
+  n = 0;
+  for (u8 i = 0; i < Rows(); ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (Tried(c) && ++n >= GIVE_UP) return 0;
+    if (c->rx_level < MIN_LEVEL || !rrm80_14BsicAllowed(c) || LastCamped(c)) continue;
+    if (!Delayed(c)) return Choose(c, true);
+    MarkTried(c);
+    if (++n >= GIVE_UP) return 0;
+  }
+  return 0;
+}
+
+bool Usable(const T_cell_info* c) {
+  return !Tried(c) && C1Ok(c) && rrm80_12IsNormalNonBarredCellGprsPbcch(c) && c->GprsReselParamRecvFlag;
+}
+
+}  // namespace
+
+u8 rrm81_15ReselectCellLeftGprs() {
+  const u8 r = v_rrm_CellReselectReason;
+  if (r == RRM_CR_BACK_TO_IDLE) return BackToIdle();
+  if (r == RRM_CR_ABNORMAL_GPRS) return Abnormal();
+  rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+  const u8 n = std::min<u8>(Rows(), FIRST_ROWS);
+  const bool vl_CampAllowed = v_rrm_TimerCellResOnCampedAllowed == 0;
+  for (u8 i = 0; i < n; ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (!Usable(c) || !rrm80_14BsicAllowed(c) || TReselRuns(c)) continue;
+    if (!LastCamped(c) || (!Delayed(c) && vl_CampAllowed)) return ChooseWithSwap(c);
+  }
+  T_cell_info* l = rrm_FindCell(v_rrm_LastCampedArfcn);
+  if (l != nullptr && Usable(l) && !Delayed(l) && !Synchronised(l) && !TReselRuns(l) && vl_CampAllowed) {
+    return Choose(l, false);
+  }
+  for (u8 i = 0; i < n; ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (Usable(c) && rrm80_14BsicAllowed(c) && !(LastCamped(c) && Delayed(c))) return ChooseWithSwap(c);
+  }
+  for (u8 i = 0; i < Rows(); ++i) {
+    T_cell_info* c = &a_rrm_CellList[i];
+    if (Usable(c) && !Delayed(c)) return Choose(c, false);
+  }
+  return 0;
+}
+
 // ---------------------------------------------------------------- near-cell read
 
 void rrm81_26SendReadNearBcchReq() {

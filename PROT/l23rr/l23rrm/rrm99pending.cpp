@@ -102,8 +102,6 @@ u8 rrm83_ExtReportPeriodCode() { return 5; }
 void rrm83_04SetMeasModeForNewCell() {}
 void rrm83_15StoreSyncResults(u8) {}
 void rrm83_StopExtMeasMode1() {}
-// No GPRS candidate choice yet: none.
-u8 rrm81_15ReselectCellLeftGprs() { return 0; }
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 // No access procedure yet: no paging is being answered.

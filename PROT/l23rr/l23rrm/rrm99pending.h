@@ -40,7 +40,6 @@ RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
 void rrm83_04SetMeasModeForNewCell();
 void rrm83_15StoreSyncResults(u8 vp_Kind);
 void rrm83_StopExtMeasMode1();
-u8 rrm81_15ReselectCellLeftGprs();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 bool rrm59_07PagingPerformed();

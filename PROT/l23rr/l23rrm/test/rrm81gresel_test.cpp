@@ -329,6 +329,61 @@ TEST_F(GprsResel, RankingByC31ThenClassThenC32) {
   EXPECT_EQ(a_rrm_CellList[0].bcch_arfcn, 610);
 }
 
+TEST_F(GprsResel, AbnormalReselectionGivesUpAfterSixTriedOrDelayedCells) {
+  struct Row {
+    u8 tried, delayed;
+    bool found;
+  };
+  // Seven cells by level: the strongest tried, then the delayed, then free ones.
+  for (const Row r : {Row{5, 0, true}, Row{6, 0, false}, Row{3, 3, false}, Row{3, 2, true}}) {
+    SetUp();
+    for (u8 i = 0; i < 7; ++i) {
+      T_cell_info* c = Cell(static_cast<u16>(600 + i), static_cast<u8>(40 - i));
+      if (i < r.tried) c->flags |= RRM_CELL_TRIED;
+      if (i >= r.tried && i < r.tried + r.delayed) c->timer_counters = 10;
+    }
+    v_rrm_CellReselectReason = RRM_CR_ABNORMAL_GPRS;
+    EXPECT_EQ(rrm81_15ReselectCellLeftGprs(), r.found ? 1 : 0) << int(r.tried) << " tried " << int(r.delayed) << " delayed";
+    if (r.found) {
+      EXPECT_EQ(p_rrm_SearchedCellPtr->bcch_arfcn, 600 + r.tried + r.delayed);
+    }
+  }
+}
+
+TEST_F(GprsResel, CandidateByRankAndHowItIsRead) {
+  SetState(s_rrm_I51);
+  T_cell_info* s = Serving(871, 40);
+  for (u16 a : {600, 610}) {
+    T_cell_info* c = Cell(a, 40);
+    c->GprsReselParamRecvFlag = 1;
+    c->c31 = a == 600 ? 20 : 10;
+  }
+  s->c31 = -1;
+  // The cell last camped on, ranked first, waits for its delay.
+  rrm_FindCell(600)->timer_counters = 10;
+  v_rrm_LastCampedArfcn = 600;
+  v_rrm_CellReselectReason = RRM_CR_GPRS_EXCLUDE;
+  ASSERT_EQ(rrm81_15ReselectCellLeftGprs(), 1);
+  T_cell_info* c = p_rrm_SearchedCellPtr;
+  EXPECT_EQ(c->bcch_arfcn, 610);
+  EXPECT_TRUE(c->flags & RRM_CELL_TRIED);
+  EXPECT_EQ(rrm_CtxStatus(c), RRM_CTX_SERVING);
+  EXPECT_EQ(rrm_CtxStatus(rrm_FindCell(871)), RRM_CTX_NEAR);
+
+  // A better cell without PBCCH is read as a near cell: no swap.
+  SetUp();
+  SetState(s_rrm_I51);
+  Serving(871, 40)->c31 = -1;
+  c = Cell(600, 40);
+  c->GprsReselParamRecvFlag = 1;
+  v_rrm_CellReselectReason = RRM_CR_BETTER_C32;
+  ASSERT_EQ(rrm81_15ReselectCellLeftGprs(), 1);
+  EXPECT_EQ(rrm_CtxStatus(p_rrm_SearchedCellPtr), RRM_CTX_NEAR);
+  EXPECT_EQ(rrm_CtxStatus(rrm_FindCell(871)), RRM_CTX_SERVING);
+  // Nothing left.
+  EXPECT_EQ(rrm81_15ReselectCellLeftGprs(), 0);
+}
+
 TEST_F(GprsResel, DisplayFillsWhatNoNearCellTakes) {
   T_cell_info* s = Serving(871, 40);
   s->c31 = 7;
