@@ -354,6 +354,10 @@ void rrm81_12SortByC32(u8 vp_First, u8 vp_Last);
 // or 0 when none is left.
 u8 rrm81_15ReselectCellLeftGprs();
 void rrm81_21DisplayIdleCells();
+// RR moves to the reselection target (the exit-camped-cell timer ran out,
+// or MAC's abort for it was confirmed): the next state.
+const t_OperationDescriptor* rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+const t_OperationDescriptor* rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Object);
 // Layer 1 reads the BCCH of the searched cell as a near cell.
 void rrm81_26SendReadNearBcchReq();
 extern s8 v_rrm_CampedCellC31;

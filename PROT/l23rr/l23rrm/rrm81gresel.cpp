@@ -5,6 +5,7 @@
 // the near-cell BCCH read of a candidate.
 #include <algorithm>
 
+#include "lint.h"
 #include "rrm02camp.h"
 #include "rrm40gprs.h"
 #include "rrm99pending.h"
@@ -14,7 +15,8 @@ namespace {
 enum : u8 { GMM_READY = 4, HCS_NONE = 255, LA_CHANGE_PENALTY = 5, TEMP_OFFSET_INFINITE = 7 };
 constexpr s8 C31_NONE = -125;
 constexpr s16 C32_INFINITE = -1000;
-constexpr u32 GD_OFFSET_CODE = 0x0C511100, GD_NO_SERVING = 0x0C510700;
+constexpr u32 GD_OFFSET_CODE = 0x0C511100, GD_NO_SERVING = 0x0C510700, GD_EXIT_ELSEWHERE = 0x0C012000;
+enum : u8 { RRM_ABORT_EXIT_CAMPED_CELL = 16, RRM_MAC_ERR_NOT_NOW = 16 };
 
 u8 Rows() {
   u8 n = 0;
@@ -520,6 +522,64 @@ u8 rrm81_15ReselectCellLeftGprs() {
     if (Usable(c) && !Delayed(c)) return Choose(c, false);
   }
   return 0;
+}
+
+// ---------------------------------------------------------------- moving to the target
+
+const t_OperationDescriptor* rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY() {
+  T_cell_info* t = p_rrm_TargetCellPtr;
+  if (t == nullptr) return nullptr;
+  p_rrm_SearchedCellPtr = t;
+  if (t != p_rrm_CampedCellPtr) {
+    if (p_rrm_CampedCellPtr != nullptr) rrm_SetCtxStatus(p_rrm_CampedCellPtr, RRM_CTX_NEAR);
+    rrm_SetCtxStatus(t, RRM_CTX_SERVING);
+    v_rrm_Rac = v_rrm_NMO = v_rrm_SpgcCcchSup = 0xFF;
+    if (rrm_ActiveState() == s_rrm_Wae && v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+  }
+  rrm57_48UpdateCampedSysinfo();
+  p_rrm_CampedCellPtr = t;
+  if (rrm80_05GprsSupportedIncell(t) && v_rrm_MsMode != 1) {
+    if (t->PbcchPresentFlag && t->pbcch_location != 255) {
+      v_rrm_Tsc = t->bsic & 7;
+      v_rrm_ArfcnFlag = 0;
+      rrm71_03CrePackIdle52Req(3, 0);
+      rrm80_20NMOChangeIndNeeded(2);
+      return s_rrm_Psa;
+    }
+    if (rrm80_03Psi13LocationKnown(t)) {
+      rrm71_02CrePackIdle51Req(3);
+      rrm80_20NMOChangeIndNeeded(2);
+    } else {
+      rrm52_11CreIdleReq(2);
+      rrm80_20NMOChangeIndNeeded(3);
+    }
+  } else {
+    rrm52_11CreIdleReq(2);
+    rrm80_20NMOChangeIndNeeded(3);
+  }
+  lint02_04SetLastServingCell(RRM_ARFCN_NONE);
+  return s_rrm_Cch;
+}
+
+RRM_HANDLER(rr01_32All_T_RRM_EXIT_CAMPED_CELL) {
+  rrm_Take(pp_Object);
+  v_rrm_ExitCampedCellTimerRunning = 0;
+  if (p_rrm_TargetCellPtr == nullptr || p_rrm_TargetCellPtr == p_rrm_CampedCellPtr) return nullptr;
+  const t_OperationDescriptor* st = rrm_ActiveState();
+  if (st == s_rrm_I51 || st == s_rrm_I52 || st == s_rrm_Idl || st == s_rrm_Gap) {
+    return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+  }
+  if (st == s_rrm_Ptr) {
+    rrm70_05CreAbortMacProcedureReq(RRM_ABORT_EXIT_CAMPED_CELL);
+    return nullptr;
+  }
+  if (st == s_rrm_Wae) {
+    rrm70_04CreStartMacProcedureErr(RRM_MAC_ERR_NOT_NOW);
+    return rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+  }
+  if (v_rrm_CellReselectReason != RRM_CR_NONE) rrm81_19StopCellReselection();
+  Gd(GD_EXIT_ELSEWHERE);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- near-cell read

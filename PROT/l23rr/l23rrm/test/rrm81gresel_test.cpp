@@ -384,6 +384,61 @@ TEST_F(GprsResel, CandidateByRankAndHowItIsRead) {
   EXPECT_EQ(rrm81_15ReselectCellLeftGprs(), 0);
 }
 
+TEST_F(GprsResel, ExitCampedCellTimerMovesRrToTheTarget) {
+  struct Row {
+    const char* what;
+    const t_OperationDescriptor* from;
+    bool gprs, pbcch;
+    const t_OperationDescriptor* next;
+    t_OperationType request;
+  };
+  const Row rows[] = {
+      {"PBCCH target", s_rrm_I51, true, true, s_rrm_Psa, PH_PACK_IDLE_52_REQ},
+      {"SI13 target", s_rrm_I52, true, false, s_rrm_Cch, PH_PACK_IDLE_51_REQ},
+      {"GSM target", s_rrm_I51, false, false, s_rrm_Cch, PH_IDLE_REQ},
+      {"in transfer", s_rrm_Ptr, true, true, nullptr, RAM_ABORT_MAC_PROCEDURE_REQ},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    got.clear();
+    v_rrm_MsMode = 3;
+    v_rrm_MacProcedure_AbortCause = 0;
+    SetState(r.from);
+    T_cell_info* s = Serving(871, 40);
+    T_cell_info* t = Cell(600, 45);
+    t->Si3GprsIndicatorFlag = r.gprs;
+    t->PbcchPresentFlag = r.pbcch;
+    t->pbcch_location = 2;
+    t->Si13PositionKnownFlag = 1;
+    t->bsic = 0x2D;
+    p_rrm_TargetCellPtr = t;
+    v_rrm_ExitCampedCellTimerRunning = 1;
+    EXPECT_EQ(rr01_32All_T_RRM_EXIT_CAMPED_CELL(nullptr), r.next) << r.what;
+    Run();
+    EXPECT_EQ(Of(r.request).size(), 1u) << r.what;
+    EXPECT_EQ(v_rrm_ExitCampedCellTimerRunning, 0) << r.what;
+    if (r.from == s_rrm_Ptr) {
+      EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 16) << r.what;
+      EXPECT_EQ(p_rrm_CampedCellPtr, s) << r.what;
+      continue;
+    }
+    EXPECT_EQ(p_rrm_CampedCellPtr, t) << r.what;
+    EXPECT_EQ(rrm_CtxStatus(t), RRM_CTX_SERVING) << r.what;
+    EXPECT_EQ(rrm_CtxStatus(s), RRM_CTX_NEAR) << r.what;
+    if (r.pbcch) {
+      EXPECT_EQ(v_rrm_Tsc, 5) << r.what;
+    }
+  }
+  // A target that is the camped cell leaves RR where it is.
+  SetUp();
+  SetState(s_rrm_I51);
+  p_rrm_TargetCellPtr = Serving(871, 40);
+  got.clear();
+  EXPECT_EQ(rr01_32All_T_RRM_EXIT_CAMPED_CELL(nullptr), nullptr);
+  Run();
+  EXPECT_TRUE(got.empty());
+}
+
 TEST_F(GprsResel, DisplayFillsWhatNoNearCellTakes) {
   T_cell_info* s = Serving(871, 40);
   s->c31 = 7;
