@@ -88,7 +88,6 @@ void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags()
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
-void rrm80_20NMOChangeIndNeeded(u8) {}
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
 // Extended reporting period: 60 x 2^code seconds, 0 for 8 and above.

@@ -439,6 +439,35 @@ TEST_F(GprsResel, ExitCampedCellTimerMovesRrToTheTarget) {
   EXPECT_TRUE(got.empty());
 }
 
+TEST_F(GprsResel, NetworkModeToldOnceAsNoneThenAsThePsi1Gives) {
+  Serving(871, 40)->PbcchPresentFlag = 1;
+  v_rrm_NMO = 255;
+  v_rrm_OldNMO = 255;
+  auto told = [this] {
+    Run();
+    const auto m = Of(CAPI_RMI_NMO_CHANGE_IND);
+    const int mode = m.empty() ? -1 : m.back().body[0];
+    got.clear();
+    return mode;
+  };
+  rrm80_20NMOChangeIndNeeded(2);  // a PBCCH whose PSI1 is not read yet
+  EXPECT_EQ(told(), 254);
+  EXPECT_EQ(v_rrm_NMO, 255);
+  rrm80_20NMOChangeIndNeeded(2);
+  rrm80_20NMOChangeIndNeeded(1);
+  EXPECT_EQ(told(), -1);  // once only
+  v_rrm_NMO = 1;  // PSI1 stored
+  rrm80_20NMOChangeIndNeeded(1);
+  EXPECT_EQ(told(), 1);
+  rrm80_20NMOChangeIndNeeded(1);
+  EXPECT_EQ(told(), -1);
+  v_rrm_NMO = 0;  // GPRS lost in the cell
+  rrm80_20NMOChangeIndNeeded(3);
+  EXPECT_EQ(told(), 0);
+  rrm80_20NMOChangeIndNeeded(4);
+  EXPECT_EQ(told(), -1);
+}
+
 TEST_F(GprsResel, DisplayFillsWhatNoNearCellTakes) {
   T_cell_info* s = Serving(871, 40);
   s->c31 = 7;
