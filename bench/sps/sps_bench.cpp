@@ -1,5 +1,5 @@
 // Service strings: a forwarding registration parsed, and built back from
-// its command.
+// its command; a USSD text packed in 7 bits.
 #include <benchmark/benchmark.h>
 
 #include "fixture.h"
@@ -28,5 +28,16 @@ void BM_BuildRegistration(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildRegistration);
+
+void BM_PackUssd(benchmark::State& state) {
+  fixture_PowerOn();
+  u8 out[3 + 3 + 160];
+  u16 n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sps2_104FormatUssd(0x0F, 0, "*#100*2*1234567890#", out, &n));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PackUssd);
 
 }  // namespace

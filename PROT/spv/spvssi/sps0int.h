@@ -52,3 +52,11 @@ extern const u8 v_sps_NbTeleBasicServiceCode, v_sps_NbBearerBasicServiceCode;
 // first, "0000", is the automatic choice.
 extern const char ar_sps_CphsLangResetFormat[][5];
 extern const u8 v_sps_NbCphsLangReset;
+
+// Process states.
+extern const t_OperationDescriptor ar_sps_ReadCfuFile[], ar_sps_SaveCfuFile[], ar_sps_UssdResponse[],
+    ar_sps_WaitNetwork[], ar_sps_CheckRestrictions[], ar_sps_AsynchronousEvents[];
+
+// A forwarding-feature list parameter {length, count, elements} into at
+// most 5 features (vp_Status: the overall status); returns the count.
+u8 sps4_112FeatureList(const u8* pp_List, u8 vp_Status, t_sps_FeatureStruct* pp_Out);

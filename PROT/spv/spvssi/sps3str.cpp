@@ -530,20 +530,17 @@ u8 sps3_50CmpGsmString(const char* pp_String, const char* pp_Number, u8 vp_Lengt
   t_upv_AppiSsRestriction a, b;
   sps3_1CheckGsmString(al_A, &a);
   sps3_1CheckGsmString(al_B, &b);
-  const bool vl_Numbers = a.v_OperationType == SPS_OP_PHONE_NUMBER && b.v_OperationType == SPS_OP_PHONE_NUMBER;
-  if (v_sps_SetupSsInFdn || vp_Length == 255) {
-    if (vl_Numbers && vp_Length != 255)
-      return SameNumber(a.u_AppiCommands.s_PhoneType.s_PhoneNumber.a_PhoneNumber,
-                        b.u_AppiCommands.s_PhoneType.s_PhoneNumber.a_PhoneNumber, vp_Length);
-    return std::strcmp(al_A, al_B) == 0;
-  }
+  // Two phone numbers: the number comparison's own result (its matching
+  // digits; 255 asks for the stored number as a prefix), which the
+  // phonebook's searches and fixed-dialling check rely on.
+  if (a.v_OperationType == SPS_OP_PHONE_NUMBER && b.v_OperationType == SPS_OP_PHONE_NUMBER &&
+      a.u_AppiCommands.s_PhoneType.v_ClirSelect == b.u_AppiCommands.s_PhoneType.v_ClirSelect)
+    return upv3_30CmpPhoneNumber(al_A, al_B, vp_Length);
+  if (v_sps_SetupSsInFdn || vp_Length == 255) return std::strcmp(al_A, al_B) == 0;
   if (a.v_OperationType != b.v_OperationType) return 0;
   switch (a.v_OperationType) {
     case SPS_OP_USSD: return std::strcmp(al_A, al_B) == 0;
-    case SPS_OP_PHONE_NUMBER:
-      return a.u_AppiCommands.s_PhoneType.v_ClirSelect == b.u_AppiCommands.s_PhoneType.v_ClirSelect &&
-             SameNumber(a.u_AppiCommands.s_PhoneType.s_PhoneNumber.a_PhoneNumber,
-                        b.u_AppiCommands.s_PhoneType.s_PhoneNumber.a_PhoneNumber, vp_Length);
+    case SPS_OP_PHONE_NUMBER: return 0;  // CLIR prefixes differ
     case SPS_OP_CPHS_LANG_RESET:
       return a.u_AppiCommands.s_CphsLangReset.v_IntDialCode == b.u_AppiCommands.s_CphsLangReset.v_IntDialCode;
     default: break;

@@ -22,7 +22,25 @@ enum : t_OperationType {
   APPI_SS_SERVICES_CNF = 0x2B69,
   APPI_SS_SERVICES_IND = 0x2B6B,
   SPV_SS_START_INIT_CFUFLAG_REQ = 0x62F0,
+  APPI_SS_CHECK_SS_IND = 0x2B3B,
+  APPI_SS_UNSTRUCTURED_IND = 0x2B43,
+  APPI_SS_UNSTRUCTURED_RSP = 0x2B44,
+  APPI_SS_UNSTRUCTURED_RJT = 0x2B45,
+  APPI_SS_UNSTRUCTURED_NOTIFY_IND = 0x2B4B,
+  APPI_SS_UNSTRUCTURED_NOTIFY_RSP = 0x2B4C,
+  APPI_SS_UNSTRUCTURED_NOTIFY_RJT = 0x2B4D,
+  APPI_SS_GET_PASSWORD_IND = 0x2B53,
+  APPI_SS_GET_PASSWORD_RSP = 0x2B54,
+  APPI_SS_CLEAR_CNF = 0x2B59,
+  APPI_SS_CLEAR_ERR = 0x2B5A,
+  APPI_SS_ASN1_NOTIFY_IND = 0x2B73,
+  APPI_SS_FEATURE_SS_IND = 0x2B7B,
+  APPI_SS_SESSION_COMPLETE_IND = 0x2B83,
+  APPI_SS_CLEAR_TIMER = 0x2B06,
 };
+// Each operation's confirmation and error: its request + 1 and + 2.
+constexpr t_OperationType sps_Cnf(t_OperationType vp_Req) { return static_cast<t_OperationType>(vp_Req + 1); }
+constexpr t_OperationType sps_Err(t_OperationType vp_Req) { return static_cast<t_OperationType>(vp_Req + 2); }
 
 // ---------------------------------------------------------------- values
 
@@ -49,6 +67,74 @@ enum : u8 { SPS_BS_NONE = 255, SPS_BS_TELEPHONY = 11, SPS_BS_ALL_SPEECH = 100, S
 enum : u8 { SPS_BS_TELESERVICE = 0, SPS_BS_BEARER = 1 };
 enum : u8 { SPS_STRING_MAX = 161 };
 
+// ---------------------------------------------------------------- bodies
+
+enum : u8 { SPS_MAX_FEATURES = 5, SPS_USSD_MAX = 230 };
+typedef struct st_sps_FeatureStruct {
+  u8 v_BasicServiceCode;  // GSM 02.30 number, 255 unknown
+  u8 v_SsStatus;          // 0 not active, 1 active, 2 active and quiescent
+  u8 v_NoReplyCondTime;   // seconds, 255 none
+  t_upv_ShortPhoneNumber s_LimitedPhoneNumber;
+} t_sps_FeatureStruct;
+
+typedef struct st_sps_AppiSsCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_SsCode;
+  u8 v_NumberOfSSFeatures;
+  t_sps_FeatureStruct a_Feature_Ss[SPS_MAX_FEATURES];
+  u8 v_ClirOption;  // interrogation only; 255 none
+} t_sps_AppiSsCnf;
+
+// USSD text: alphabet 0 GSM 7-bit, 1 8-bit, 2 UCS2, 255 raw.
+typedef struct st_sps_UssdString {
+  u8 v_Alphabet;
+  u8 v_InitialDCS;
+  char a_UssdString[SPS_USSD_MAX];
+} t_sps_UssdString;
+
+typedef struct st_sps_AppiUssd {
+  t_upv_AppiMsgHeader s_Header;
+  t_sps_UssdString s_UssdString;
+} t_sps_AppiUssd;
+
+// What the restriction check refused: a call's number, DTMF and bearers
+// (type 0), or the request (types 1 and 2).
+typedef union un_sps_AppiRestrictionData {
+  t_upv_AppiCallRestriction s_Call;
+  t_upv_AppiSsRestriction s_Ss;
+} t_sps_AppiRestrictionData;
+
+typedef struct st_sps_SsCommandErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_RestrictionType;  // 0 call, 1 supplementary service, 2 USSD
+  t_sps_AppiRestrictionData u_RestrictionData;
+  t_upv_AlphaId s_AlphaId;
+} t_sps_SsCommandErr;
+
+typedef struct st_sps_AppiCauseRjt {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+} t_sps_AppiCauseRjt;
+
+typedef struct st_sps_AppiGetPasswordInd {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PasswordType;  // 0 password, 1 new, 2 new again; + 0x80 for the toolkit's operation
+} t_sps_AppiGetPasswordInd;
+
+typedef struct st_sps_AppiGetPasswordRsp {
+  t_upv_AppiMsgHeader s_Header;
+  char a_Password[5];
+} t_sps_AppiGetPasswordRsp;
+
+typedef struct st_sps_AppiAsn1NotifyInd {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_LengthAsn1;
+  u8 a_Asn1Data[241];
+} t_sps_AppiAsn1NotifyInd;
+
 // ---------------------------------------------------------------- service strings
 
 // Parses a dialled string (at most 161 characters are read) into the
@@ -63,8 +149,10 @@ u8 sps3_40ConvertSsStruct(const t_upv_AppiSsRestriction* pp_Command, t_upv_SsStr
 // Hook of numbers read from the SIM: a number that is a service string
 // keeps its "+" only where the string allows it; its TON/NPI is set.
 void sps3_2GsmStringType(t_upv_PhoneNumber* pp_Number);
-// Fixed-dialling comparison: 1 when the dialled string matches the stored
-// one ("?" matches any character), 0 otherwise.
+// Fixed-dialling comparison ("?" matches any character): for two phone
+// numbers the number comparison's result (matching digits, 0 none; length
+// 255: the stored number as a prefix), else 1 when the strings match, 0
+// otherwise.
 u8 sps3_50CmpGsmString(const char* pp_String, const char* pp_Number, u8 vp_Length);
 // GSM 02.30 basic-service number of a network code of the kind given
 // (255 when none), and back (255 when none; numbers from 101 have no code).
@@ -74,6 +162,18 @@ struct t_sps_BsCode {
 };
 t_sps_BsCode sps3_11ConvertBsCode(u8 vp_Number);
 
+// USSD text coded for the network: {1, scheme} then {length, bytes} into
+// pp_Out (2 + 1 + 160 bytes at most); false for an unknown alphabet.
+bool sps2_104FormatUssd(u8 vp_Scheme, u8 vp_Alphabet, const char* pp_Text, u8* pp_Out, u16* pp_Length);
+// Received USSD: the scheme parameter (null when absent) and the text
+// parameter {length, bytes}; false when there is no text.
+bool sps4_101UssdString(const u8* pp_Scheme, const u8* pp_Text, t_sps_UssdString* pp_Out);
+
 // Whether supplementary-service strings take part in fixed dialling as
 // plain text (off unless set).
 extern bool v_sps_SetupSsInFdn;
+
+// ---------------------------------------------------------------- the process
+
+extern const t_OperationDescriptor ar_sps_Idle[];
+void sps1_0InitProcess();

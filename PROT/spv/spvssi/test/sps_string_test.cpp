@@ -219,8 +219,12 @@ TEST_F(SpsStringTest, FixedDiallingComparison) {
   };
   for (const auto& c : k_Cases) {
     SCOPED_TRACE(std::string(c.dialled) + " / " + c.stored);
-    EXPECT_EQ(sps3_50CmpGsmString(c.dialled, c.stored, 0), c.equal);
+    EXPECT_EQ(sps3_50CmpGsmString(c.dialled, c.stored, 0) != 0, c.equal != 0);
   }
+  // Numbers keep the number comparison: a stored prefix, the digits matched.
+  EXPECT_NE(sps3_50CmpGsmString("0123456", "0123", UPV_CMP_PREFIX), 0);
+  EXPECT_EQ(sps3_50CmpGsmString("0123456", "0124", UPV_CMP_PREFIX), 0);
+  EXPECT_EQ(sps3_50CmpGsmString("*31#0123", "#31#0123", 0), 0);
   // As plain text: the same command written otherwise differs.
   EXPECT_EQ(sps3_50CmpGsmString("**61*0123**25#", "**61*0123**25#", 255), 1);
   v_sps_SetupSsInFdn = true;
@@ -250,6 +254,77 @@ TEST_F(SpsStringTest, NumbersFromTheCard) {
     EXPECT_STREQ(n.a_PhoneNumber, c.want);
     EXPECT_EQ(n.v_TonNpi, c.want_ton);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// {scheme parameter, data parameter} of a text.
+std::vector<u8> Coded(u8 vp_Alphabet, const char* pp_Text, u8 vp_Scheme = 0x0F) {
+  u8 out[3 + 3 + 160];
+  u16 n = 0;
+  EXPECT_TRUE(sps2_104FormatUssd(vp_Scheme, vp_Alphabet, pp_Text, out, &n));
+  return std::vector<u8>(out, out + n);
+}
+
+// The 7-bit filler: a CR only where the last octet would have 7 spare bits.
+TEST(SpsUssdTest, SevenBitPacking) {
+  struct {
+    const char* text;
+    u8 octets;
+    bool cr;
+  } const k_Cases[] = {
+      {"123456", 6, false}, {"1234567", 7, true},  {"12345678", 7, false}, {"12345678901234", 13, false},
+      {"123456789012345", 14, true},
+      {"1234567\r", 8, false},  // ends with CR on the boundary: a second CR, in an octet of its own
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<u8> b = Coded(UPV_ALPHABET_GSM, c.text);
+    ASSERT_EQ(b.size(), 3u + c.octets);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(b[1], 0x0F);
+    EXPECT_EQ(b[2], c.octets);
+    EXPECT_EQ(b.back() >> 1 == 0x0D, c.cr);
+  }
+  EXPECT_EQ(Coded(UPV_ALPHABET_GSM, "*#100#"), (std::vector<u8>{1, 0x0F, 6, 0xAA, 0x51, 0x0C, 0x06, 0x1B, 0x01}));
+  EXPECT_EQ(Coded(UPV_ALPHABET_8BIT, "ab", 0x44), (std::vector<u8>{1, 0x44, 2, 'a', 'b'}));
+  const char ucs2[] = {char(0x80), 2, 0x00, 0x41, 0x04, 0x10, 0};
+  EXPECT_EQ(Coded(UPV_ALPHABET_UCS2, ucs2, 0x48), (std::vector<u8>{1, 0x48, 4, 0x00, 0x41, 0x04, 0x10}));
+}
+
+TEST(SpsUssdTest, ReceivedText) {
+  struct {
+    std::vector<u8> scheme;
+    const char* text;
+    const char* shown;
+  } const k_Cases[] = {
+      {{1, 0x0F}, "ABCDEFG\r", "ABCDEFG"},     // 8 characters ending in CR
+      {{1, 0x0F}, "ABCDEF", "ABCDEF"},
+      {{1, 0x10}, "EN\rHello", "Hello"},      // language first
+      {{1, 0x0F}, "ABCDEFG\r\r", "ABCDEFG\r"}, // 9 ending in two CR
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.shown);
+    u8 packed[200];
+    const u16 n = upv0_13PCCFormattoAllGsmFormats(reinterpret_cast<const u8*>(c.text), packed, sizeof packed,
+                                                  UPV_DCS_PACKED);
+    std::vector<u8> data{static_cast<u8>(n)};
+    data.insert(data.end(), packed, packed + n);
+    t_sps_UssdString s;
+    ASSERT_TRUE(sps4_101UssdString(c.scheme.data(), data.data(), &s));
+    EXPECT_EQ(s.v_Alphabet, UPV_ALPHABET_GSM);
+    EXPECT_EQ(s.v_InitialDCS, c.scheme[1]);
+    EXPECT_STREQ(s.a_UssdString, c.shown);
+  }
+  t_sps_UssdString s;
+  EXPECT_FALSE(sps4_101UssdString(nullptr, nullptr, &s));
+  // UCS2 with a trailing CR character: the application form without it.
+  const std::vector<u8> scheme{1, 0x48}, ucs2{6, 0x00, 0x41, 0x04, 0x10, 0x00, 0x0D};
+  ASSERT_TRUE(sps4_101UssdString(scheme.data(), ucs2.data(), &s));
+  EXPECT_EQ(s.v_Alphabet, UPV_ALPHABET_UCS2);
+  EXPECT_EQ(std::vector<u8>(s.a_UssdString, s.a_UssdString + 6), (std::vector<u8>{0x80, 2, 0x00, 0x41, 0x04, 0x10}));
 }
 
 }  // namespace
