@@ -41,3 +41,5 @@ void BM_PackUssd(benchmark::State& state) {
 BENCHMARK(BM_PackUssd);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -91,6 +91,16 @@ void Capi(t_OperationType vp_Op, const u8* pp_Params, u16 vp_Length) {
 
 bool FromToolkit() { return s_sps_CurrCtxt.s_FsmMessage.v_ProcessName == PROCESS_STK; }
 
+// A CAPI message from the CM router: its parameters (null when absent or
+// undecodable) and their first bytes (0 then).
+struct t_Capi {
+  T_capi_decode_table t{};
+  bool ok;
+  t_Capi(t_OperationType vp_Op, const t_MsgHeader* pp_Msg) : ok(guf3_1CapiDecodeMsg(vp_Op, pp_Msg, &t)) {}
+  const u8* P(u16 n) const { return ok ? guf3_3CapiGetParameter(n, &t) : nullptr; }
+  u8 Byte(u16 n) const { return P(n) != nullptr ? P(n)[0] : u8{0}; }
+};
+
 // ---------------------------------------------------------------- services and flags
 
 u8 sps1_114GetServiceInfo() {
@@ -562,12 +572,10 @@ const t_OperationDescriptor* sps1_20CheckStringValidity(t_RtkObject* pp_Object) 
 }
 
 const t_OperationDescriptor* sps4_1FacilityCnf(t_RtkObject* pp_Object) {
-  T_capi_decode_table t{};
-  const bool vl_Decoded = guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_CNF, Msg(pp_Object), &t);
-  auto P = [&](u16 n) { return vl_Decoded ? guf3_3CapiGetParameter(n, &t) : nullptr; };
-  const u8 vl_Component = P(0) != nullptr ? P(0)[0] : 0;
-  const u8 vl_Cause = P(1) != nullptr ? P(1)[0] : 0;
-  if (!vl_Decoded || (vl_Component != COMP_RESULT && (vl_Component != 0 || vl_Cause != 0))) {
+  const t_Capi c_Cnf(CAPI_SS_FACILITY_CNF, Msg(pp_Object));
+  auto P = [&c_Cnf](u16 n) { return c_Cnf.P(n); };
+  const u8 vl_Component = c_Cnf.Byte(0), vl_Cause = c_Cnf.Byte(1);
+  if (!c_Cnf.ok || (vl_Component != COMP_RESULT && (vl_Component != 0 || vl_Cause != 0))) {
     sps4_131SendErrorMsg(vl_Component, vl_Cause, RESTRICTION_SS, nullptr);
     return ar_sps_Idle;
   }
@@ -623,11 +631,9 @@ const t_OperationDescriptor* sps4_1FacilityCnf(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* sps4_3UssdResponse(t_RtkObject* pp_Object) {
-  T_capi_decode_table t{};
-  const bool vl_Decoded = guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_CNF, Msg(pp_Object), &t);
-  auto P = [&](u16 n) { return vl_Decoded ? guf3_3CapiGetParameter(n, &t) : nullptr; };
-  const u8 vl_Component = P(0) != nullptr ? P(0)[0] : 0;
-  const u8 vl_Cause = P(1) != nullptr ? P(1)[0] : 0;
+  const t_Capi c_Cnf(CAPI_SS_FACILITY_CNF, Msg(pp_Object));
+  auto P = [&c_Cnf](u16 n) { return c_Cnf.P(n); };
+  const u8 vl_Component = c_Cnf.Byte(0), vl_Cause = c_Cnf.Byte(1);
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_USSD_RESULT | vl_Component);
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_USSD_RESULT | vl_Cause);
   const u8* pl_Text = P(6);
@@ -660,11 +666,10 @@ const t_OperationDescriptor* sps4_3UssdResponse(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* sps4_4UssdNetworkRspIdle(t_RtkObject* pp_Object);
 
 const t_OperationDescriptor* sps4_2FacilityInd(t_RtkObject* pp_Object) {
-  T_capi_decode_table t{};
-  if (!guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_IND, Msg(pp_Object), &t)) return nullptr;
-  auto P = [&](u16 n) { return guf3_3CapiGetParameter(n, &t); };
-  const u8 vl_Component = P(0) != nullptr ? P(0)[0] : 0;
-  const u8 vl_Operation = P(1) != nullptr ? P(1)[0] : 0;
+  const t_Capi c_Ind(CAPI_SS_FACILITY_IND, Msg(pp_Object));
+  if (!c_Ind.ok) return nullptr;
+  auto P = [&c_Ind](u16 n) { return c_Ind.P(n); };
+  const u8 vl_Component = c_Ind.Byte(0), vl_Operation = c_Ind.Byte(1);
   if (vl_Component == COMP_INVOKE && vl_Operation == OP_GET_PASSWORD) {
     const u8* g = P(6);
     const u8 vl_Guidance = g != nullptr && g[0] >= 1 ? g[1] : 0;
