@@ -349,6 +349,30 @@ typedef struct st_upv_AppiPhoneNumberReq {
   u8 v_ClirSelect;
 } t_upv_AppiPhoneNumberReq;
 
+typedef struct st_upv_AppiCphsLangReset {
+  t_upv_AppiMsgHeader s_Header;
+  bool v_Automatic;
+  u16 v_IntDialCode;
+} t_upv_AppiCphsLangReset;
+
+// A parsed service string: the request it stands for and its operation
+// code (10-17 and 60 as the supplementary-services supervisor's requests,
+// 254 CPHS language reset, 255 a phone number).
+typedef struct st_upv_AppiSsRestriction {
+  union {
+    t_upv_AppiRegisterPasswordReq s_RegPassword;
+    t_upv_AppiDeactivationReq s_Deactivation;
+    t_upv_AppiActivationReq s_Activation;
+    t_upv_AppiRegistrationReq s_Registration;
+    t_upv_AppiErasureReq s_Erasure;
+    t_upv_AppiInterrogationReq s_Interrogation;
+    t_upv_AppiUnstructuredSendReq s_Ussd;
+    t_upv_AppiPhoneNumberReq s_PhoneType;
+    t_upv_AppiCphsLangReset s_CphsLangReset;
+  } u_AppiCommands;
+  u8 v_OperationType;
+} t_upv_AppiSsRestriction;
+
 typedef struct st_upv_AppiCphsLangResetReq {
   t_upv_AppiMsgHeader s_Header;
   bool v_Automatic;
