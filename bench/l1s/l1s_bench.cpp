@@ -12,6 +12,7 @@
 #include "hostdsp.h"
 #include "l1s.h"
 #include "l1t.h"
+#include "rtkmsgtest.h"
 #include "rtkpool.h"
 #include "rtktestcore.h"
 
@@ -22,20 +23,38 @@ void ReportError(u32 vp_Blocking, u32 vp_Code) {
   std::abort();
 }
 
-void Start() {
-  rtktest_StartCore(ReportError);
+void Devices() {
   bustest_AttachProcessor();
   hostdsp_Reset();
   hostdsp_AttachBus();
-  Rtk50_0StartPools();
   hostcpu_SetStatus(0);
   l1s7_0InitGlobal();
   l1t0_4InitTrace();
   v_dpw_FrameInterruptInSleep = 1;
 }
 
+void Start() {
+  rtktest_StartCore(ReportError);
+  Rtk50_0StartPools();
+  Devices();
+}
+
+// The layer-1 task's place: a task that takes the reports and drops them.
+enum : u8 { L1A_TASK = 30, L1A_PRIO = 90 };
+const t_OperationDescriptor* L1a(t_RtkObject*) { return nullptr; }
+const t_ProcessDescriptor ka_L1a[] = {{{.p_CFunction = L1a}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_L1A}};
+const t_TaskDescriptor ks_L1aTask = {ka_L1a, L1A_TASK, L1A_TASK, 1};
+
+void StartWithTask() {
+  if (!rtkmsgtest::StartKernel()) std::abort();
+  Rtk91_SetExcptHandler(ReportError);
+  Devices();
+  s_ProcessImplementationTable[PROCESS_L1A] = {&ks_L1aTask, 0};
+  rtktest_SpawnTask(L1A_TASK, L1A_PRIO, [] { Rtk05_1RunProcess(&ks_L1aTask); });
+}
+
 void BM_NullModeFrame(benchmark::State& state) {
-  Start();
+  StartWithTask();
   s_l1s_Gl.mode = L1S_MODE_NULL;
   for (auto _ : state) l1s58_9TdmaInterrupt();
   benchmark::DoNotOptimize(s_l1s_Gl.fn);
@@ -88,7 +107,7 @@ void AnswerResults() {
 // interrupt with the handset kept awake and every result the frame asked
 // treated (items: frames).
 void BM_IdleCampedFrame(benchmark::State& state) {
-  Start();
+  StartWithTask();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_NULL;
