@@ -306,6 +306,7 @@ extern u16 a_l1s_amr_config[3];
 // The frame and DSP-result routines that the environment installs in the
 // interrupt slots, and the absolute frame number.
 void l1s58_9TdmaInterrupt();
+// The DSP-result routine takes the result of queue v_dsp_QueueId.
 void l1s60_0HandleResults();
 u32 l1s7_1GetFramenum();
 void l1s58_8ControlLoop();
@@ -431,6 +432,24 @@ u8 l1s6_49ComputeShortPeriodDuration();
 void l1s6_TraceAfc();
 // Frame counters to a new serving cell's time (a t_mode_idle_req).
 void l1s6_16SetNewScellTime(const t_req* idle_msg);
+
+// ---- GSM result handling ------------------------------------------------------------
+
+// Serving-cell block and burst reads, and the paging filter: 1 for an
+// empty paging block, else the block goes to the task and 0.
+void l1s10_2RxNbDecodeCcch();
+void l1s10_3CancelDspRead(u16 first, u16 last);
+void l1s10_4IgnoreDspRead(u16 code);
+bool l1s10_5DetectEmptyPaging();
+u8 l1s10_6FilterPaging();
+void l1s10_7RxNbInfo();
+void l1s10_8RxNbDecodeSacch();
+void l1s10_9RxNbDecodeSdcch();
+// First half of a two-part frequency measurement.
+extern u16 v_l1s_freqOK;
+extern s16 v_l1s_Foi;
+// Idle averaging of the measurement indication.
+void l1s5_1TreatIdleMeasures(t_meas_ind* message);
 
 // ---- Mode queue, mode stack, neighbour queues -----------------------------------------
 

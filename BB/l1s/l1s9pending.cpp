@@ -8,7 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s5_1TreatIdleMeasures(t_meas_ind*) { Record("l1s5_1TreatIdleMeasures"); }
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
@@ -57,12 +56,11 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   return false;
 }
 void l1s3_2UpdCycHopIdx() { Record("l1s3_2UpdCycHopIdx"); }
-// The DSP results are read by the result handling when it is built; until
-// then what the orders expect is taken as answered, so the expect lists
-// do not run over.
-void l1s60_0HandleResults() {
-  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
-    s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
-    s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
-  }
-}
+void l1s4_ServSample(u8 vp_Code, s16 vp_Power) { Record("l1s4_ServSample", vp_Code, vp_Power); }
+void l1s4_TchResult() { Record("l1s4_TchResult"); }
+void l1s4_NeighSample(u8 vp_BaIndex) { Record("l1s4_NeighSample", vp_BaIndex); }
+void l1s10_10ServCellMeas() { Record("l1s10_10ServCellMeas"); }
+void l1s10_11NeighCellMeas() { Record("l1s10_11NeighCellMeas"); }
+void l1s17_0HandleResults(u16 vp_Code) { Record("l1s17_0HandleResults", vp_Code); }
+void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }
+void l1s17_3HandleResults(u16 vp_Code) { Record("l1s17_3HandleResults", vp_Code); }

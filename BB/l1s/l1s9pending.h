@@ -1,6 +1,6 @@
 // Operations of the synchronous part that are not built yet: the modes'
 // sequences and inits, the idle schedulers' hooks, the packet rows of the
-// mode queue, measurement averaging and the RLC/MAC
+// mode queue, the dedicated measurements, the packet results and the RLC/MAC
 // queues. Each placeholder in l1s9pending.cpp records that it ran
 // (l1t_RecordPending); building one removes it there.
 #pragma once
@@ -8,13 +8,22 @@
 #include "l1s.h"
 
 // Measurements, RLC/MAC queues.
-void l1s5_1TreatIdleMeasures(t_meas_ind* pp_Message);
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
 void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
 void l1s19_3InitFifos();
 
-// l1s60_0HandleResults (l1s.h) is a placeholder too: the GSM result handling.
+// Dedicated measurements: a serving level sample of result code vp_Code,
+// the TCH block result, a neighbour sample, the period's averages; the
+// packet result handlers.
+void l1s4_ServSample(u8 vp_Code, s16 vp_Power);
+void l1s4_TchResult();
+void l1s4_NeighSample(u8 vp_BaIndex);
+void l1s10_10ServCellMeas();
+void l1s10_11NeighCellMeas();
+void l1s17_0HandleResults(u16 vp_Code);
+void l1s67_1HandleResults(u16 vp_Code);
+void l1s17_3HandleResults(u16 vp_Code);
 
 // Per-frame sequences of the modes (control loop, step 9).
 void l1s2_4IdleAllCchSeq();

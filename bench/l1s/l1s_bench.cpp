@@ -12,6 +12,7 @@
 #include "hostdsp.h"
 #include "l1s.h"
 #include "l1t.h"
+#include "rtkmsgtest.h"
 #include "rtkpool.h"
 #include "rtktestcore.h"
 
@@ -22,32 +23,91 @@ void ReportError(u32 vp_Blocking, u32 vp_Code) {
   std::abort();
 }
 
-void Start() {
-  rtktest_StartCore(ReportError);
+void Devices() {
   bustest_AttachProcessor();
   hostdsp_Reset();
   hostdsp_AttachBus();
-  Rtk50_0StartPools();
   hostcpu_SetStatus(0);
   l1s7_0InitGlobal();
   l1t0_4InitTrace();
   v_dpw_FrameInterruptInSleep = 1;
 }
 
+void Start() {
+  rtktest_StartCore(ReportError);
+  Rtk50_0StartPools();
+  Devices();
+}
+
+// The layer-1 task's place: a task that takes the reports and drops them.
+enum : u8 { L1A_TASK = 30, L1A_PRIO = 90 };
+const t_OperationDescriptor* L1a(t_RtkObject*) { return nullptr; }
+const t_ProcessDescriptor ka_L1a[] = {{{.p_CFunction = L1a}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_L1A}};
+const t_TaskDescriptor ks_L1aTask = {ka_L1a, L1A_TASK, L1A_TASK, 1};
+
+void StartWithTask() {
+  if (!rtkmsgtest::StartKernel()) std::abort();
+  Rtk91_SetExcptHandler(ReportError);
+  Devices();
+  s_ProcessImplementationTable[PROCESS_L1A] = {&ks_L1aTask, 0};
+  rtktest_SpawnTask(L1A_TASK, L1A_PRIO, [] { Rtk05_1RunProcess(&ks_L1aTask); });
+}
+
 void BM_NullModeFrame(benchmark::State& state) {
-  Start();
+  StartWithTask();
   s_l1s_Gl.mode = L1S_MODE_NULL;
   for (auto _ : state) l1s58_9TdmaInterrupt();
   benchmark::DoNotOptimize(s_l1s_Gl.fn);
 }
 BENCHMARK(BM_NullModeFrame);
 
+// The job of the next result awaited on queue q, cancelled codes left out
+// (the DSP sends nothing for them); 0 when none is awaited.
+u16 NextJob(u8 q) {
+  const t_seq_global& g = s_l1s_Gl;
+  const t_expect_code* const pl_Start = g.ret + q * L1S_RING;
+  const t_expect_code* p = g.rret[q];
+  const u16* d = g.rdebug[q];
+  while (p != g.wret[q]) {
+    if (p >= pl_Start + L1S_RING || *p == 0) {
+      p = pl_Start;
+      d = g.debug + q * L1S_RING;
+      continue;
+    }
+    if (*p != L1S_CODE_CANCELLED) return *d;
+    ++p;
+    ++d;
+  }
+  return 0;
+}
+
+// Every awaited result, as the DSP would send it at the frame's end: an
+// empty paging block received at -60 dBm.
+void AnswerResults() {
+  static constexpr u8 kEmptyPaging[6] = {0x06, 0x15, 0x00, 0x21, 0xF0, 0x01};  // octet pairs swapped
+  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
+    // At most a ring's worth: queue 6's results never consume their codes.
+    for (u32 n = 0; n < L1S_RING && NextJob(q) != 0; ++n) {
+      const u16 vl_Job = NextJob(q);
+      t_dsp_Rx_NB_Decode& r = a_Dsp_JobResult[q].rxnbdecode;
+      r = {};
+      r.PowerMeasure = -480;
+      r.Snr = 8;
+      r.Foi_Re = 200;
+      for (u32 k = 0; k < sizeof kEmptyPaging; ++k) r.Data[k] = kEmptyPaging[k];
+      a_Dsp_ProcId[q] = vl_Job;
+      v_dsp_QueueId = q;
+      l1s60_0HandleResults();
+    }
+  }
+}
+
 // Camped in GSM idle: paging every 102 frames with 7 of 16 BA carriers
 // measured, system information, reports. Each iteration is one frame
-// interrupt with the handset kept awake (the results are taken as if
-// treated, items: frames).
+// interrupt with the handset kept awake and every result the frame asked
+// treated (items: frames).
 void BM_IdleCampedFrame(benchmark::State& state) {
-  Start();
+  StartWithTask();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_NULL;
@@ -59,10 +119,7 @@ void BM_IdleCampedFrame(benchmark::State& state) {
   l1s1_3IdleInit();
   for (auto _ : state) {
     l1s58_9TdmaInterrupt();
-    for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
-      s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
-      s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
-    }
+    AnswerResults();
     v_dpw_FrameInterruptInSleep = 1;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
