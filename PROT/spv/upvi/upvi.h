@@ -367,6 +367,12 @@ typedef union un_upv_AppiCommands {
   t_upv_AppiCphsLangResetReq s_CphsLangResetReq;
 } t_upv_AppiCommands;
 
+// A service-string command: the request and its operation code.
+typedef struct st_upv_AppiSsRestriction {
+  t_upv_AppiCommands u_AppiCommands;
+  u8 v_OperationType;
+} t_upv_AppiSsRestriction;
+
 // ================================================================ upv0: conventions
 
 // A received message copied into its whole record: the bytes a short
