@@ -11,6 +11,7 @@
 
 #include "fuzzgd.h"
 #include "heci.h"
+#include "sapi.h"
 #include "spc0int.h"
 #include "spvrig.h"
 
