@@ -363,3 +363,133 @@ TEST_F(SpcProcessTest, UnusableChargingChargesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpcProcessTest, SetUpParametersInTheirPlaces) {
+  StartUp();
+  struct Case {
+    const char* name;
+    u16 cug;
+    u8 suppress, clir, als;
+    Bytes bearer;  // {length, contents} of one element, empty for none
+    Bytes want_cug, want_clir, want_line;
+  } cases[] = {
+      {"plain", 0xFFFF, 0, 0, 0, {}, {}, {}, {0}},
+      {"small CUG, CLIR", 5, 0, 0xA1, 0, {}, {0, 5}, {0xA1}, {0}},
+      {"large CUG suppressed", 300, 1, 0, 0, {}, {1, 0x01, 0x2C}, {}, {0}},
+      {"suppression only", 0xFFFF, 1, 0, 0, {}, {1}, {}, {0}},
+      {"second line", 0xFFFF, 0, 0, 1, {}, {}, {}, {1}},
+      {"data bearer", 0xFFFF, 0, 0, 0, {1, 0xA2}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t_spc_AppiMoSetupReq r{};
+    r.v_CallType = SPC_CALL_TYPE_VOICE;
+    r.v_ClirSelect = c.clir;
+    std::strcpy(r.s_CalledNumber.a_PhoneNumber, "1002");
+    r.v_CugIndex = c.cug;
+    r.v_CugSuppressIndication = c.suppress;
+    r.v_ALSLineId = c.als;
+    if (!c.bearer.empty()) {
+      r.s_BcList.s_BcList1.v_Length = c.bearer[0];
+      std::memcpy(r.s_BcList.s_BcList1.a_Contents, c.bearer.data() + 1, c.bearer[0]);
+    }
+    const u8* b = reinterpret_cast<const u8*>(&r);
+    AppiToProc(APPI_CALL_MO_SETUP_REQ, Bytes(b + 12, b + sizeof r));
+    t_upv_CheckRestrictionCnf a{};
+    std::strcpy(a.u_RestrictionData.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf, "1002");
+    a.u_RestrictionData.s_CallRestriction.s_BcList = r.s_BcList;
+    const u8* ab = reinterpret_cast<const u8*>(&a);
+    Appi(PROCESS_ACC, process, SPV_CHECK_RESTRICTION_CNF, Bytes(ab + 12, ab + sizeof a));
+    const spctest::Capi s = LastCapi(CAPI_CALL_SETUP_REQ);
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.V(1), c.want_cug);
+    EXPECT_EQ(s.V(9), c.want_clir);
+    EXPECT_EQ(s.V(10), c.want_line);
+    if (!c.bearer.empty()) {
+      EXPECT_EQ(s.V(0), (Bytes{1, 1, 0xA2}));
+    }
+    SetupCnf(255, 67, 34);  // call control refuses: the instance goes
+    EXPECT_EQ(spc_NbInstances(), 0);
+  }
+}
+
+TEST_F(SpcProcessTest, InBandTonesWaitForTheirOwnTimer) {
+  StartUp(0, 1000);
+  // A charged call keeps the ACM guard running...
+  ActiveMoCall("1002", 1);
+  Info(1, 32, 0, Charging(10, 10, 100, 10));
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_RECORD_INCREASE_REQ), 1u);
+  // ...while an incoming call's in-band tones wait 185 ticks.
+  IncomingSetup(2, {1, 1, 0xA0}, false);
+  const size_t opens = Count(PROCESS_HAU, MOBI_HAU_OPEN_REQ);
+  Info(2, 16, 0, {0x80, 0x88});
+  // A connected call is there: the path is switched at once, codec bit kept.
+  EXPECT_EQ(Count(PROCESS_HAU, MOBI_HAU_OPEN_REQ), opens + 1);
+  Answer(APPI_CALL_DISCONNECT_REQ, {1});
+  Release(1, 0, 0, false);
+  Release(2, 67, 16);
+  got.clear();
+  IncomingSetup(3, {1, 1, 0xA0}, false);
+  Info(3, 16, 0, {0x80, 0x08});
+  EXPECT_EQ(Count(PROCESS_HAU, MOBI_HAU_OPEN_REQ), 0u);
+  Tick(SPC_AUDIO_DELAY_TICKS + 1);
+  EXPECT_EQ(Count(PROCESS_HAU, MOBI_HAU_OPEN_REQ), 1u);
+  EXPECT_EQ(s_spc_Indicators.v_SimIncreaseAllowed, 0);  // the guard still runs on its own
+  Tick(SPC_GUARD_TICKS);
+  EXPECT_EQ(s_spc_Indicators.v_SimIncreaseAllowed, 1);
+}
+
+TEST_F(SpcProcessTest, SuspendKeepsTheTicksLeftAndTheCostIsSaved) {
+  StartUp(0, 0);
+  Block(0x0F14, {0, 0, 0, 0});
+  const u8 id = ActiveMoCall("1002", 1);
+  Info(1, 32, 0, Charging(10, 100, 150));  // 1.5 units every 10 s
+  Tick(spc_Ticks(100) / 2);
+  FromCmr(CAPI_CALL_CDUR_SUSPEND_IND, {1});
+  const auto* a = static_cast<const t_spc_AocParameter*>(p_spc_Call[0]->p_Aoc);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->v_CdurTimerState, SPC_CDUR_SUSPENDED);
+  const u32 left = a->v_CdurRemainTime;
+  EXPECT_GT(left, 0u);
+  EXPECT_LT(left, spc_Ticks(100));
+  Tick(3 * spc_Ticks(100));
+  EXPECT_EQ(p_spc_Call[0]->v_Cost, 0u);  // nothing charged while suspended
+  FromCmr(CAPI_CALL_CDUR_RESUME_IND, {1});
+  Tick(left + 1);
+  EXPECT_EQ(p_spc_Call[0]->v_Cost, 1500u);
+  Answer(APPI_CALL_DISCONNECT_REQ, {id});
+  Release(1, 0, 0, false);
+  EXPECT_EQ(Stored(0x0F14, 4), (Bytes{0, 0, 0, 2}));  // 1.5 units rounded up
+}
+
+TEST_F(SpcProcessTest, MultipartyTransferAndDtmf) {
+  StartUp();
+  ActiveMoCall("1002", 1);
+  Answer(APPI_CALL_HOLD_REQ, {1});
+  FromCmr(CAPI_CALL_HOLD_CNF, {1, 0, 0});
+  ActiveMoCall("1003", 2);
+  Answer(APPI_CALL_DTMF_REQ, {2, '5'});
+  EXPECT_EQ(LastCapi(CAPI_CALL_DTMF_START_REQ).B(0), 2);  // the active call
+  EXPECT_EQ(Capis(CAPI_CALL_DTMF_STOP_REQ), 1u);
+  Answer(APPI_CALL_MPTY_REQ, {0, SPC_OP_BUILD_MPTY});
+  const spctest::Capi f = LastCapi(CAPI_CALL_INFO_REQ);
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(f.V(3), (Bytes{161, SPC_OP_BUILD_MPTY}));
+  Answer(APPI_CALL_ECT_REQ, {});
+  EXPECT_EQ(Pair(PROCESS_MMI, APPI_CALL_ECT_ERR), std::make_pair(u8{SPC_SELECT_OWN}, u8{SPC_CAUSE_BUSY}));
+  Info(f.B(0), 32, 0, {162, 0, 0, 0, 0});
+  const spvtest::Received* cnf = Last(PROCESS_MMI, APPI_CALL_MPTY_CNF);
+  ASSERT_NE(cnf, nullptr);
+  EXPECT_EQ(cnf->appi(0, 2), (Bytes{SPC_STATUS_ACTIVE | SPC_STATUS_MPTY, SPC_STATUS_ACTIVE | SPC_STATUS_MPTY}));
+  // Transfer needs a held call: none now.
+  Answer(APPI_CALL_ECT_REQ, {});
+  EXPECT_EQ(Pair(PROCESS_MMI, APPI_CALL_ECT_ERR), std::make_pair(u8{SPC_SELECT_OWN}, u8{SPC_CAUSE_NOT_POSSIBLE}));
+  // A facility that runs past its parameter gives nothing.
+  const size_t before = got.size();
+  Info(1, 32, 0, {162, 0, 5, 0x24});
+  EXPECT_EQ(got.size(), before);
+}
+
+}  // namespace
