@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "acc0int.h"
@@ -80,7 +81,10 @@ bool Start() {
   rtktest_HostFunction(PROCESS_HECI, Heci);
   rtktest_HostProcess(PROCESS_ACC, ar_acc_Idle);
   rtktest_HostProcess(PROCESS_SPC, a_spc_Init);
-  for (u8 t : {2, 7, 8, 11, 12, 14, 15})
+  // Every task that hosts one of them runs, once.
+  std::set<u8> tasks = {2, 7, 8, 11, 12, 14, 15};
+  for (u8 p : {PROCESS_CMR, PROCESS_HAU, PROCESS_MEL, PROCESS_HECI}) tasks.insert(rtktest_TaskOf(p));
+  for (u8 t : tasks)
     rtktest_SpawnTask(t, static_cast<u8>(120 + t), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
   upv0_4CreateInstance(PROCESS_ACC);
   spc0_0Init();
