@@ -2,8 +2,8 @@
 // the cell list of RR at its full 37 rows: search, insert, sorts; RR's
 // frequency-list decoder per format (beside libosmocore's where it is
 // built in), a full power indication into the power-level list with the
-// ranking of the strongest carriers, and the idle report with its context
-// update.
+// ranking of the strongest carriers, the idle report with its context
+// update, and the whole idle measurement cycle of a camped cell.
 #include <benchmark/benchmark.h>
 #ifdef RR_BENCH_OSMO
 extern "C" {
@@ -15,7 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "guf.h"
-#include "rrm0int.h"
+#include "rrm02camp.h"
 
 namespace {
 
@@ -265,6 +265,52 @@ void IdleReportAndContextUpdate(benchmark::State& state) {
   }
 }
 BENCHMARK(IdleReportAndContextUpdate);
+
+// Idl's handling of one idle report: levels stored, C1 and C2 of the
+// serving cell and 6 neighbours, the reselection decision (the serving
+// cell stays best) and the context update. Nothing is sent: the level
+// shown and the context stay as they are.
+void IdleMeasurementCycle(benchmark::State& state) {
+  v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+  v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+  v_rrm_MaxNearCellsCurrentPlmn = RRM_CTX_NEAR_MAX;
+  v_rrm_MaxRetransLevel = 255;
+  s_rrm_SelectedPlmn = {{0x00, 0xF1}, 0x10};
+  for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
+  const u8 lai[5] = {0x00, 0xF1, 0x10, 0x00, 0x01};
+  for (u8 i = 0; i < 7; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    c.bcch_arfcn = static_cast<T_radio_freq_no>(512 + 10 * i);
+    c.rx_level = static_cast<u8>(i == 0 ? 50 : 40 - i);
+    std::memcpy(c.lai, lai, sizeof lai);
+    c.flags = 0;
+    rrm_SetCtxStatus(&c, i == 0 ? RRM_CTX_SERVING : RRM_CTX_NEAR);
+    rrm_SetSyncStatus(&c, RRM_SYNC_OK);
+  }
+  p_rrm_CampedCellPtr = &a_rrm_CellList[0];
+  alignas(8) u8 al_Msg[sizeof(t_MsgHeader) + sizeof(Ph_IdleMeasInd_t)] = {};
+  auto* m = reinterpret_cast<T_FsmMsg*>(al_Msg);
+  m->v_Length = sizeof al_Msg;
+  m->v_OperationType = PH_IDLE_MEASURE_IND;
+  auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
+  rtk_PutBe16(b->Serving.Arfcn, 512);
+  b->Serving.RxLev = 50;
+  b->NbMeas = 6;
+  for (u8 i = 0; i < 6; ++i) {
+    rtk_PutBe16(b->Meas[i].Arfcn, static_cast<u16>(522 + 10 * i));
+    b->Meas[i].RxLev = static_cast<u8>(39 - i);
+  }
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_MessageAddress = m;
+  rrm58_24FieldStrengthIndNeeded(0);  // the level already shown
+  u32 changes = 0;
+  for (auto _ : state) {
+    if (rr15_02Idl_MPH_IDLE_MEASURE_IND(&o) != nullptr) ++changes;
+  }
+  state.SetLabel(std::to_string(changes) + " reselections");
+}
+BENCHMARK(IdleMeasurementCycle);
 
 }  // namespace
 

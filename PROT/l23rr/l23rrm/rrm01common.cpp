@@ -13,6 +13,8 @@ u8 v_rrm_SendMacProcedureAllowed;
 u8 v_rrm_CellChAfterMacAbort;
 u8 v_rrm_L1OnNewChannel;
 u8 v_rrm_ReestabOngoing;
+u8 v_rrm_NotifiedMacPdchAssign;
+u8 v_rrm_Action;
 u8 v_rrm_MacIsReady;
 u8 v_rrm_CellChangeFailureReportPending;
 u8 v_rrm_PrachPersistenceLevel[4];
@@ -66,6 +68,160 @@ void SelCarrierFailed() {
   rr02_04SearchCell();
 }
 bool BsicGood() { return !rrm52_02BadFrameBsic(); }
+
+// ---------------------------------------------------------------- dedicated states
+
+enum : u8 {
+  ERROR_RADIO_LINK = 16, SAPI_0 = 0, SAPI_3 = 3, RELEASE_LOCAL = 1, REL_ACCESS_FAILED = 4, FTM_RELEASE = 2,
+  FTM_ACCESS_FAILED = 0x28, PDCH_UPLINK = 1, PDCH_DOWNLINK = 2, PDCH_NONE = 3, MAC_ABORT_PDCH = 17,
+  MAC_PROC_UPLINK = 2, ACTION_DOWNLINK_TBF = 4,
+};
+
+const t_OperationDescriptor* ReleaseToLro() {
+  rrm51_02DeallocStoredMessage();
+  rrm53_03CreDlReleaseReq(RELEASE_LOCAL, SAPI_0);
+  v_rrm_ReestabOngoing = 0;
+  return s_rrm_Lro;
+}
+// Local release of SAPI 3, then of SAPI 0.
+void ReleaseBothLocally() {
+  rrm53_03CreDlReleaseReq(RELEASE_LOCAL, SAPI_3);
+  rrm53_03CreDlReleaseReq(RELEASE_LOCAL, SAPI_0);
+}
+void AccessGivenUp() {
+  if (rrm59_07PagingPerformed()) return;
+  rrm54_10CreRrRelInd(SAPI_0, REL_ACCESS_FAILED);
+  v_rrm_ftm_LastReleaseOrAbortType = FTM_RELEASE;
+  v_rrm_ftm_LastReleaseOrAbortCause = FTM_ACCESS_FAILED;
+  rrm51_02DeallocStoredMessage();
+}
+const t_OperationDescriptor* GprsFailureEnd() {
+  if (v_rrm_T3174Running || v_rrm_CauseOfPccoFailure == 10) {
+    v_rrm_CellReselectReason = RRM_CR_NETWORK_ORDER;
+    return rr02_02ContinueCellRes();
+  }
+  return rr02_03InitCellRes(RRM_CR_RADIO_FAILURE);
+}
+bool PdchAssignment() { return s_rrm_Assign.pdch_type == PDCH_UPLINK || s_rrm_Assign.pdch_type == PDCH_DOWNLINK; }
+
+const t_OperationDescriptor* AssignmentError() {
+  if (v_rrm_L1OnNewChannel == 1) {
+    if (PdchAssignment()) {
+      rrm70_05CreAbortMacProcedureReq(MAC_ABORT_PDCH);
+      return nullptr;
+    }
+    rrm53_05CreDlSuspendReq();
+    return s_rrm_Asf;
+  }
+  if (v_rrm_L1OnNewChannel != 0) return nullptr;
+  if (PdchAssignment() && v_rrm_NotifiedMacPdchAssign) {
+    rrm70_05CreAbortMacProcedureReq(MAC_ABORT_PDCH);
+    return nullptr;
+  }
+  if (PdchAssignment()) s_rrm_Assign.pdch_type = PDCH_NONE;
+  return ReleaseToLro();
+}
+
+const t_OperationDescriptor* AssignmentFailureError() {
+  if (v_rrm_MacProcedure_Type == MAC_PROC_UPLINK && s_rrm_Assign.pdch_type == PDCH_UPLINK) {
+    s_rrm_Assign.pdch_type = PDCH_NONE;
+    v_rrm_NotifiedMacPdchAssign = 0;
+    return ReleaseToLro();
+  }
+  if (s_rrm_Assign.pdch_type == PDCH_DOWNLINK && v_rrm_Action == ACTION_DOWNLINK_TBF) {
+    rrm70_05CreAbortMacProcedureReq(MAC_ABORT_PDCH);
+    return nullptr;
+  }
+  return ReleaseToLro();
+}
+
+// A cell change order's target found synchronised while T3134 runs in Syn:
+// reselection onto it.
+const t_OperationDescriptor* CellChangeOrderTarget(const t_OperationDescriptor* s) {
+  if (s != s_rrm_Syn || !v_rrm_T3134Running || !rrm59_12IsBsicIndOnRrCcoTargetCell() ||
+      !rrm59_13IsRrCcoTargetCellSynchronised()) {
+    return nullptr;
+  }
+  p_rrm_TargetCellPtr = rrm_FindCell(s_rrm_RrCellChangeOrder.arfcn);
+  return rr02_03InitCellRes(RRM_CR_NETWORK_ORDER);
+}
+
+// PH_ERROR_IND in the access, dedicated and packet transfer states.
+const t_OperationDescriptor* DedicatedError(u8 vp_Type) {
+  const t_OperationDescriptor* s = rrm_ActiveState();
+  if (s == s_rrm_Wl0) {
+    AccessGivenUp();
+    if (vp_Type == ERROR_RADIO_LINK) {
+      rrm53_06CreMdlReleaseReq(0);
+      return rr02_08ExitEmergencyPacketOrGsmIdle();
+    }
+    return vp_Type == ERROR_DL_SIGNALLING ? rr02_03InitCellRes(RRM_CR_RADIO_FAILURE) : nullptr;
+  }
+  if (In(s, {s_rrm_Wl3, s_rrm_Es3, s_rrm_Nrt})) {
+    if (s == s_rrm_Wl3) rrm51_02DeallocStoredMessage();
+    ReleaseBothLocally();
+    return s == s_rrm_Nrt ? nullptr : s_rrm_Lrt;
+  }
+  if (s == s_rrm_Nro) {
+    rrm53_03CreDlReleaseReq(RELEASE_LOCAL, SAPI_0);
+    return nullptr;
+  }
+  if (s == s_rrm_Asy) {
+    if (v_rrm_L1OnNewChannel != 1) return ReleaseToLro();
+    rrm52_19CreReestabReq();
+    return s_rrm_Hof;
+  }
+  if (s == s_rrm_Aht) {
+    rrm53_05CreDlSuspendReq();
+    return s_rrm_Hof;
+  }
+  if (s == s_rrm_Syn) {
+    if (v_rrm_L1OnNewChannel == 1) {
+      rrm53_05CreDlSuspendReq();
+      return s_rrm_Hof;
+    }
+    return v_rrm_L1OnNewChannel == 0 ? ReleaseToLro() : nullptr;
+  }
+  if (s == s_rrm_Es0) {
+    rrm53_03CreDlReleaseReq(RELEASE_LOCAL, SAPI_0);
+    v_rrm_ReestabOngoing = 0;
+    return s_rrm_Lro;
+  }
+  if (s == s_rrm_Hof) return ReleaseToLro();
+  if (s == s_rrm_Ass) return AssignmentError();
+  if (s == s_rrm_Asf) return AssignmentFailureError();
+  if (s == s_rrm_Wae) {
+    rrm52_20CreStopRachReq();
+    AccessGivenUp();
+    rrm51_10StopTimer(T3126);
+    return GprsFailureEnd();
+  }
+  if (s == s_rrm_Ptr) return GprsFailureEnd();
+  return nullptr;
+}
+
+// RR_DEACT_REQ's clean-up in the access and dedicated states.
+void DedicatedDeactivation(const t_OperationDescriptor* s) {
+  if (s == s_rrm_Wae) {
+    rrm52_20CreStopRachReq();
+    if (!rrm59_07PagingPerformed()) rrm51_02DeallocStoredMessage();
+    rrm51_10StopTimer(T3126);
+    rrm51_10StopTimer(T3146);
+    if (v_rrm_T3178Running) rrm51_10StopTimer(T3178);
+    return;
+  }
+  if (In(s, {s_rrm_Es3, s_rrm_Nrt, s_rrm_Lrt, s_rrm_Wl3})) {
+    if (s == s_rrm_Wl3) rrm51_02DeallocStoredMessage();
+    rrm53_06CreMdlReleaseReq(1);
+  } else if (s == s_rrm_Lro) {
+    rrm54_14DallocEstMsg();
+  } else if (s == s_rrm_Wl0) {
+    if (!rrm59_07PagingPerformed()) rrm51_02DeallocStoredMessage();
+  } else if (s == s_rrm_Ass) {
+    if (p_rrm_PdchAssignMsgPtr != nullptr) rrm51_02DeallocStoredMessage();
+  }
+  rrm53_06CreMdlReleaseReq(0);
+}
 
 }  // namespace
 
@@ -226,7 +382,9 @@ RRM_HANDLER(rr01_10All_MPH_BSIC_IND) {
     }
     return nullptr;
   }
-  if (!Near()) return nullptr;
+  const bool vl_Dedicated = In(s, {s_rrm_Asy, s_rrm_Aht, s_rrm_Syn, s_rrm_Hof, s_rrm_Wl3, s_rrm_Lrt, s_rrm_Ass,
+                                   s_rrm_Asf, s_rrm_Es0, s_rrm_Es3, s_rrm_Nro, s_rrm_Nrt});
+  if (!Near()) return CellChangeOrderTarget(s);
   const bool vl_Good = BsicGood();
   if (In(s, {s_rrm_Idl, s_rrm_I51, s_rrm_I52, s_rrm_Ptr, s_rrm_Psa})) {
     if (vl_Good) {
@@ -238,8 +396,6 @@ RRM_HANDLER(rr01_10All_MPH_BSIC_IND) {
     }
     return nullptr;
   }
-  const bool vl_Dedicated = In(s, {s_rrm_Asy, s_rrm_Aht, s_rrm_Syn, s_rrm_Hof, s_rrm_Wl3, s_rrm_Lrt, s_rrm_Ass,
-                                   s_rrm_Asf, s_rrm_Es0, s_rrm_Es3, s_rrm_Nro, s_rrm_Nrt});
   if (vl_Dedicated || In(s, {s_rrm_Wae, s_rrm_Wl0})) {
     if (vl_Good) {
       rrm52_27StoreBsicData();
@@ -249,7 +405,7 @@ RRM_HANDLER(rr01_10All_MPH_BSIC_IND) {
       Book(1);
     }
   }
-  return nullptr;
+  return CellChangeOrderTarget(s);
 }
 
 RRM_HANDLER(rr01_09All_MPH_ERROR_IND) {
@@ -277,8 +433,7 @@ RRM_HANDLER(rr01_09All_MPH_ERROR_IND) {
     }
     return rr02_02ContinueCellRes();
   }
-  // The dedicated states' release and suspension come with the dedicated procedures.
-  return rrm_DedicatedErrorInd(vl_Type);
+  return DedicatedError(vl_Type);
 }
 
 RRM_HANDLER(rr01_13All_MPH_POWER_IND) {
@@ -393,7 +548,7 @@ RRM_HANDLER(rr01_04All_RR_DEACT_REQ) {
     rrm51_10StopTimer(T_PSI_1_13);
     stop3178();
   } else {
-    rrm_DedicatedDeactivation();
+    DedicatedDeactivation(s);
   }
   if (v_rrm_TimerPowerReqRunning == 1) rrm51_10StopTimer(T_RRM_POWER_REQ);
   if (v_rrm_T3174Running) rrm51_10StopTimer(T3174);

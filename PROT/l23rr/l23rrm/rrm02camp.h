@@ -18,6 +18,8 @@ extern u16 v_rrm_OldCellArfcn;
 extern u16 v_rrm_NbNetworkLossNew;
 extern u8 v_rrm_SendMacProcedureAllowed, v_rrm_CellChAfterMacAbort, v_rrm_L1OnNewChannel, v_rrm_ReestabOngoing;
 extern u8 v_rrm_MacIsReady, v_rrm_CellChangeFailureReportPending;
+// MAC has been given the PDCH assignment; the action of MAC's last stop.
+extern u8 v_rrm_NotifiedMacPdchAssign, v_rrm_Action;
 extern u8 v_rrm_PrachPersistenceLevel[4];
 extern u8 a_LastStoredLaiFromPsParamReq[5];
 extern u8 v_rrm_LastStoredRacFromPsParamReq;
@@ -180,6 +182,12 @@ RRM_HANDLER(rr13_07Gap_RR_ACT_REQ);
 RRM_HANDLER(rr13_08Gap_RR_GET_PLMN_ABORT_REQ);
 RRM_HANDLER(rr13_10Gap_T_RRM_PLMN_REQ);
 RRM_HANDLER(rr13_16Gap_RR_ESTABLISH_REQ);
+
+// Syn.
+RRM_HANDLER(rr21_01Syn_DL_SUSPEND_CNF);
+RRM_HANDLER(rr21_02Syn_MPH_DEDICATED_CNF);
+RRM_HANDLER(rr21_03Syn_DL_RESUME_CNF);
+RRM_HANDLER(rr21_04Syn_MDL_ERROR_IND);
 
 // Common rows.
 RRM_HANDLER(rr01_02All_RR_TDA_KBD_IND);

@@ -1,5 +1,5 @@
 // State tables of the states before and around camping: Null, Sel, Idl,
-// Emi, Cch and Gap. Inputs of interfaces RR has no header of are given by
+// Emi, Cch and Gap, and Syn, where a dedicated channel is taken again. Inputs of interfaces RR has no header of are given by
 // number with their name beside them.
 #include "rrm02camp.h"
 #include "rrm99pending.h"
@@ -138,5 +138,20 @@ const t_OperationDescriptor s_rrm_Gap[] = {
     ROW_RESULT(TIMER(T_RRM_PLMN_REQ), rr13_10Gap_T_RRM_PLMN_REQ),
     ROW_RESULT(RR_ESTABLISH_REQ, rr13_16Gap_RR_ESTABLISH_REQ),
     ROW(RAM_STOP_MAC_PROCEDURE_IND, rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND),
+    COMMON,
+};
+
+const t_OperationDescriptor s_rrm_Syn[] = {
+    ROW_RESULT(DL_SUSPEND_CNF, rr21_01Syn_DL_SUSPEND_CNF),
+    ROW_RESULT(PH_DEDICATED_CNF, rr21_02Syn_MPH_DEDICATED_CNF),
+    ROW_RESULT(DL_RESUME_CNF, rr21_03Syn_DL_RESUME_CNF),
+    ROW_RESULT(MDL_ERROR_IND, rr21_04Syn_MDL_ERROR_IND),
+    ROW(PH_DEDI_MEASURE_IND, rr23_04Wl0_MPH_DEDI_MEASURE_IND),
+    ROW(DL_DATA_IND, rr07_04Asy_DL_DATA_IND),
+    ROW(DL_RELEASE_CNF, rr01_01SemDoNothing),
+    ROW(0x0293 /* RAM_START_MAC_PROCEDURE_IND */, rr29_08Psa_RAM_START_MAC_PROCEDURE_IND),
+    ROW(TIMER(T3122), rr01_15All_T3122_EXPIRED),
+    ROW(CAPI_RMI_NET_MEASURE_INF_REQ, rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ),
+    SAVE(s_rrm_SaveInputTable2),
     COMMON,
 };

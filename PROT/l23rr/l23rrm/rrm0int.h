@@ -52,6 +52,27 @@ u16 rrm53_12PreDlDataReq();
 // Sends MM's RR_DATA_REQ (the received message) to LAPDm as DL_DATA_REQ
 // on its SAPI, prepared as above.
 void rrm53_SendDlDataReq();
+// DL_RELEASE_REQ on SAPI 0 or 3: mode 1 local end release, 0 normal.
+void rrm53_03CreDlReleaseReq(u8 vp_Mode, u8 vp_Sapi);
+// DL_SUSPEND_REQ on SAPI 0.
+void rrm53_05CreDlSuspendReq();
+// MDL_RELEASE_REQ on SAPI 3 when the argument is not 0, else on SAPI 0.
+void rrm53_06CreMdlReleaseReq(u8 vp_Sapi3);
+// LAPDm's channel type for an assigned channel type.
+u8 rrm53_ChannelNibble(u8 vp_ChannelType);
+// DL_RECONNECT_REQ: ASSIGNMENT FAILURE (0x2F) or HANDOVER FAILURE (0x28)
+// with the cause, on the channel last established; the assignment's
+// channel type and mode back to the last connected; T3124 stopped.
+void rrm53_02CreDlReconnectReq(u8 vp_Type, u8 vp_Cause);
+// DL_RESUME_REQ: ASSIGNMENT COMPLETE (0x29) or HANDOVER COMPLETE (0x2C)
+// with v_rrm_RrCause, the latter with the observed time difference when
+// the assignment asks for it (rot).
+void rrm53_04CreDlResumeReq(u8 vp_Type);
+// LAPDm's indication in hand is for SAPI 0.
+bool rrm53_09ErrorForSapi0();
+// As above for a confirmation, which also records the channel type and
+// mode now connected.
+bool rrm53_10EstCnfForSapi0();
 
 extern T_FsmMsg* p_rrm_KeptPagMessagePtr;
 extern T_FsmMsg* p_rrm_KeptEstabMessagePtr;
@@ -854,6 +875,18 @@ bool rrm40_09GprsSupported();
 // ---------------------------------------------------------------- other RR files
 
 // Functions of the RR parts still to come (rrm99pending.cpp).
+// The current BSIC indication is for the cell change order's target.
+bool rrm59_12IsBsicIndOnRrCcoTargetCell();
+// The order's target has no pending count and a good BSIC (0x0C3B0D00 when
+// it is not in the cell list).
+bool rrm59_13IsRrCcoTargetCellSynchronised();
+bool rrm59_14IsRrCcoActive();
+// The handover target's row (v_rrm_HandoverArfcn), initialised with the
+// report given when it is not in the cell list.
+T_cell_info* rrm59_HandoverCell(u32 vp_GdWhenMissing);
+// Makes sure the handover target is in the cell list (a far cell when it
+// was not) with a good BSIC.
+void rrm59_03CheckHandoverCellExists();
 void rrm59_15ResetRrCcoData();
 bool rrm59_16IsRrCcoReturnToOldCell();
 void rrm80_23ConvertReselParamfromI52toI51();

@@ -90,10 +90,7 @@ void rrm56_26CreTestModeCnf() {
 void rrm56_24CrePagingResponseMsg() {
   v_rrm_SendStateVariable = 0;
   const u8 vl_Assigned = s_rrm_Assign.channel_description.channel_type;
-  u8 vl_Chan = 2;
-  if (vl_Assigned == 1 || vl_Assigned == 2) {
-    vl_Chan = vl_Assigned == 2 && (guf5_12GetAmrState() || guf5_9GetHrState()) ? 4 : 3;
-  }
+  const u8 vl_Chan = rrm53_ChannelNibble(vl_Assigned);
   v_rrm_LastEstabChannelType = vl_Assigned;
   const T_ms_identity& id = v_rrm_MsIdentity;
   const bool vl_Tmsi = id.tmsi_valid == 1 && rrm_Flag(RRM_TMSI_USED);

@@ -18,7 +18,6 @@
 
 // ---------------------------------------------------------------- states
 
-RRM_STATE_SAVE(s_rrm_Syn, s_rrm_SaveInputTable2);
 RRM_STATE_SAVE(s_rrm_Wae, s_rrm_SaveInputTable6b);
 RRM_STATE_SAVE(s_rrm_Wl0, s_rrm_SaveInputTable4);
 RRM_STATE(s_rrm_Wl3);
@@ -74,6 +73,9 @@ RRM_PENDING(rr31_13I51_RR_ESTABLISH_REQ)
 RRM_PENDING(rr32_01I52_PH_PACK_MEAS_IND)
 RRM_PENDING(rr32_03I52_RAM_START_MAC_PROCEDURE_IND)
 RRM_PENDING(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND)
+RRM_PENDING(rr23_04Wl0_MPH_DEDI_MEASURE_IND)
+RRM_PENDING(rr07_04Asy_DL_DATA_IND)
+RRM_PENDING(rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ)
 
 // The access states answer a home-PLMN search with a refusal.
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
@@ -86,8 +88,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
-void rrm59_15ResetRrCcoData() {}
-bool rrm59_16IsRrCcoReturnToOldCell() { return false; }
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
@@ -120,8 +120,7 @@ void rrm61_16CbchChanged() {}
 void rrm61_10ResetSmscbFlags(u8) {}
 void rrm61_03CreSmscbReadReq(u8) {}
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
-const t_OperationDescriptor* rrm_DedicatedErrorInd(u8) { return nullptr; }
-void rrm_DedicatedDeactivation() {}
+void rrm59_09SetCellChanged() {}
 
 // ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
 

@@ -37,6 +37,9 @@ RRM_HANDLER(rr31_13I51_RR_ESTABLISH_REQ);
 RRM_HANDLER(rr32_01I52_PH_PACK_MEAS_IND);
 RRM_HANDLER(rr32_03I52_RAM_START_MAC_PROCEDURE_IND);
 RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
+RRM_HANDLER(rr23_04Wl0_MPH_DEDI_MEASURE_IND);
+RRM_HANDLER(rr07_04Asy_DL_DATA_IND);
+RRM_HANDLER(rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ);
 
 // Functions of later parts that camping calls.
 void rrm83_04SetMeasModeForNewCell();
@@ -54,6 +57,5 @@ void rrm61_16CbchChanged();
 void rrm61_10ResetSmscbFlags(u8 vp_Kind);
 void rrm61_03CreSmscbReadReq(u8 vp_Kind);
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
-// Layer-1 errors and deactivation in the dedicated states.
-const t_OperationDescriptor* rrm_DedicatedErrorInd(u8 vp_Type);
-void rrm_DedicatedDeactivation();
+// The handover's new cell becomes the camped cell.
+void rrm59_09SetCellChanged();
