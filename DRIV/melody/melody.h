@@ -91,6 +91,9 @@ struct t_hm_MultiPolyMelodyReq {
   u8* p_MelodyData;
 };
 
+// The connection tone has been played for this call (cleared when it ends).
+extern u8 v_mel_connection_played;
+
 // Requests.
 void hmel1_20SendStartMessage(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u8 vp_IdleState, u32 vp_Duration,
                               u8 vp_STKMark);

@@ -5,3 +5,4 @@ void set0_02init() {}
 u8 gv_MainContrastLevel;
 u8 gv_TextLanguage;
 u8 gv_SaveLanguage;
+u8 gv_ConnectionTone;

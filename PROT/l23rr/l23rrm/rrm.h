@@ -200,3 +200,5 @@ bool rrm51_15SimTestCard();
 // RR's random number in 0..n.
 u16 rrm54_30GenerateRandomNumber(u16 vp_N);
 
+#include "rrm99.h"
+

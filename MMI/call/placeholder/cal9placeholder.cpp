@@ -1,0 +1,8 @@
+// The call application until it is built: no call screens, nothing muted.
+#include "call.h"
+
+u8 cal4_41IsMTCallInState() { return 0; }
+u16 gv_Mute;
+u8 VCChangerByLDFlag;
+u8 gv_CallProgress_Or_AlertIndReceived;
+u8 gv_call_setup_appx;
