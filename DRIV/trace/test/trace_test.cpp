@@ -418,9 +418,7 @@ std::string Decode(const std::vector<u8>& vp_Bytes, int* pp_Exit) {
   FILE* f = std::fopen(file.c_str(), "wb");
   std::fwrite(vp_Bytes.data(), 1, vp_Bytes.size(), f);
   std::fclose(f);
-  std::string src = __FILE__;
-  src = src.substr(0, src.rfind("/DRIV/"));
-  const std::string cmd = "python3 " + src + "/tools/tracedec/tracedec.py " + file;
+  const std::string cmd = std::string("python3 ") + TRACE_DECODER + " " + file;
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[512];
