@@ -230,6 +230,26 @@ void PowerIndAndRanking(benchmark::State& state) {
 }
 BENCHMARK(PowerIndAndRanking);
 
+// An idle report of the levels of the first n rows of the cell list, row 0
+// the serving cell.
+struct t_IdleReport {
+  explicit t_IdleReport(u8 vp_Rows) {
+    T_FsmMsg* m = Msg();
+    m->v_Length = sizeof raw;
+    m->v_OperationType = PH_IDLE_MEASURE_IND;
+    auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
+    rtk_PutBe16(b->Serving.Arfcn, a_rrm_CellList[0].bcch_arfcn);
+    b->Serving.RxLev = a_rrm_CellList[0].rx_level;
+    b->NbMeas = static_cast<u8>(vp_Rows - 1);
+    for (u8 i = 1; i < vp_Rows; ++i) {
+      rtk_PutBe16(b->Meas[i - 1].Arfcn, a_rrm_CellList[i].bcch_arfcn);
+      b->Meas[i - 1].RxLev = a_rrm_CellList[i].rx_level;
+    }
+  }
+  T_FsmMsg* Msg() { return reinterpret_cast<T_FsmMsg*>(raw); }
+  alignas(8) u8 raw[sizeof(t_MsgHeader) + sizeof(Ph_IdleMeasInd_t)] = {};
+};
+
 // One idle report of the serving cell and 6 near and 10 far cells, and the
 // context update that follows it; the levels keep the context as it is, as
 // most reports do, so no request goes out.
@@ -246,19 +266,8 @@ void IdleReportAndContextUpdate(benchmark::State& state) {
     rrm_SetSyncStatus(&c, RRM_SYNC_OK);
   }
   p_rrm_CampedCellPtr = &a_rrm_CellList[0];
-  alignas(8) u8 al_Msg[sizeof(t_MsgHeader) + sizeof(Ph_IdleMeasInd_t)] = {};
-  auto* m = reinterpret_cast<T_FsmMsg*>(al_Msg);
-  m->v_Length = sizeof al_Msg;
-  m->v_OperationType = PH_IDLE_MEASURE_IND;
-  auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
-  rtk_PutBe16(b->Serving.Arfcn, 10);
-  b->Serving.RxLev = 50;
-  b->NbMeas = 16;
-  for (u8 i = 0; i < 16; ++i) {
-    rtk_PutBe16(b->Meas[i].Arfcn, static_cast<u16>(11 + i));
-    b->Meas[i].RxLev = static_cast<u8>(i < 6 ? 40 : 20);
-  }
-  p_rrm_InFsmMsgPtr = m;
+  t_IdleReport r(17);
+  p_rrm_InFsmMsgPtr = r.Msg();
   for (auto _ : state) {
     rrm52_28StoreIdleMeasure();
     rrm63_02CreMultiCtxReq(6);
@@ -288,21 +297,10 @@ void IdleMeasurementCycle(benchmark::State& state) {
     rrm_SetSyncStatus(&c, RRM_SYNC_OK);
   }
   p_rrm_CampedCellPtr = &a_rrm_CellList[0];
-  alignas(8) u8 al_Msg[sizeof(t_MsgHeader) + sizeof(Ph_IdleMeasInd_t)] = {};
-  auto* m = reinterpret_cast<T_FsmMsg*>(al_Msg);
-  m->v_Length = sizeof al_Msg;
-  m->v_OperationType = PH_IDLE_MEASURE_IND;
-  auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
-  rtk_PutBe16(b->Serving.Arfcn, 512);
-  b->Serving.RxLev = 50;
-  b->NbMeas = 6;
-  for (u8 i = 0; i < 6; ++i) {
-    rtk_PutBe16(b->Meas[i].Arfcn, static_cast<u16>(522 + 10 * i));
-    b->Meas[i].RxLev = static_cast<u8>(39 - i);
-  }
+  t_IdleReport r(7);
   t_RtkObject o{};
   o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = m;
+  o.u_ReceivedObj.p_MessageAddress = r.Msg();
   rrm58_24FieldStrengthIndNeeded(0);  // the level already shown
   u32 changes = 0;
   for (auto _ : state) {

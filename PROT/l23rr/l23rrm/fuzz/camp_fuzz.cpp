@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../test/rrmcells.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "fuzzkit.h"
@@ -43,14 +44,6 @@ void Ticks(u32 n) {
     RtkLeaveRegion();
   }
   rtktest_RunUntilIdle();
-}
-
-Bytes ActReq() {
-  T_rr_act_req r{};
-  r.sel_plmn = {{0x00, 0xF1}, 0x10};
-  r.ms_mode = 1;
-  const u8* p = reinterpret_cast<const u8*>(&r);
-  return Bytes(p, p + sizeof r);
 }
 
 void Put(Bytes& s, u8 kind, const Bytes& body) {
@@ -98,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // E-GSM and DCS 1800.
   rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14);
   din3_GdClearReports();
-  ToRr(PROCESS_MM, RR_ACT_REQ, ActReq(), sizeof(T_rr_act_req));
+  ToRr(PROCESS_MM, RR_ACT_REQ, rrmcells::ActReq(), sizeof(T_rr_act_req));
   for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
     switch (in.Byte() % 12) {
       case 0: {

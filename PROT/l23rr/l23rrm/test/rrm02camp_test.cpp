@@ -37,6 +37,7 @@ TEST_F(Camp, BetterNeighbourChangesAtTheSecondEvaluation) {
     s16 c2;
     u8 lac;
     bool second;
+    u8 la_change = 0;  // seconds left of the last LA change's 15
   };
   // Serving C2 20, introduced hysteresis 3, CRH 4 (SI3 octet 14).
   const Row rows[] = {
@@ -44,8 +45,11 @@ TEST_F(Camp, BetterNeighbourChangesAtTheSecondEvaluation) {
       {"same LA, hi", 23, 1, false},
       {"other LA, hi + CRH", 27, 2, false},
       {"other LA, hi + CRH + 1", 28, 2, true},
+      {"other LA soon after a change, hi + CRH + 5", 32, 2, false, 15},
+      {"other LA soon after a change, hi + CRH + 6", 33, 2, true, 15},
   };
   for (const Row& r : rows) {
+    v_rrm_LaChangeCounter = r.la_change;
     ClearCells();
     T_cell_info* s = Cell(871, 20, 1);
     p_rrm_CampedCellPtr = s;
@@ -113,6 +117,13 @@ TEST_F(Camp, PageModesMoveOnlyBetweenNormalAndReorganisation) {
     EXPECT_EQ(v_rrm_PageMode, r.after) << int(r.before) << "->" << int(r.in);
     EXPECT_EQ(v_rrm_PowerCampaignOccur, r.before == 2 && r.in <= 1 ? 0 : 1);
   }
+}
+
+TEST_F(Camp, IdleEntryInAModeOutsideTheListIsReportedAndOrdersNothing) {
+  rr02_20ProcessIdleMode(9);
+  Run();
+  EXPECT_TRUE(HasGd(0x0C021409));
+  EXPECT_TRUE(got.empty());
 }
 
 TEST_F(Camp, PlmnAbortOutsideASearchChangesNothing) {
@@ -418,6 +429,31 @@ TEST_F(Idle, PlmnListHoldsTenAndNeverTheZeroPlmn) {
   }
   EXPECT_EQ(s_rrm_PlmnList.Number, 10);
   for (u8 k = 0; k < 10; ++k) EXPECT_NE(s_rrm_PlmnList.Plmn[k].mnc, 0) << int(k);
+}
+
+TEST_F(Idle, PlmnMetBeforeTheListSearchIsInItsAnswer) {
+  SetState(s_rrm_Emi);
+  v_rrm_CampedStatus = RRM_CAMPED_ANY;
+  std::memset(&s_rrm_PlmnList, 0, sizeof s_rrm_PlmnList);
+  std::memset(&s_rrm_VisiblePlmnList, 0, sizeof s_rrm_VisiblePlmnList);
+  ClearCells();
+  AddCell(10, 30);
+  const Bytes si3 = {0x49, 0x06, 0x1B, 0, 1, 0x00, 0xF1, 0x20, 0x00, 0x05, 0xC9, 0x03,
+                     0x05, 0x27, 0x07, 0x00, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
+  // Met while camping, then again during the list search.
+  for (bool search : {false, true}) {
+    if (search) rrm_SetFlag(RRM_ALL_PLMNS_SEARCH);
+    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Be16(10)}));
+    rrm57_06PlmnFound(0);
+  }
+  rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+  EXPECT_EQ(s_rrm_PlmnList.Number, 1);
+  rrm54_08CreRrGetPlmnCnf();
+  Run();
+  const auto cnf = Of(RR_GET_PLMN_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  ASSERT_GE(cnf[0].body.size(), 6u);
+  EXPECT_EQ(Bytes(cnf[0].body.begin(), cnf[0].body.begin() + 6), (Bytes{0x00, 0xF1, 0x20, 1, 0x00, 0x05}));
 }
 
 TEST_F(Idle, PowerIndicationReadsAtMost548PairsAndEndsAFastCampaignAtOnce) {

@@ -1,8 +1,5 @@
 // Camping end to end against a scripted layer 1 that answers from a table
-// of cells: each has a carrier, a level, a BSIC and its system information;
-// every other measured carrier is noise without a BCCH. Power campaigns,
-// BCCH readings, idle requests and measurement contexts are answered as
-// layer 1 would; measurement reports are the test's.
+// of cells; measurement reports are the test's.
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -10,54 +7,16 @@
 #include "hfda.h"
 #include "lint.h"
 #include "rrm02camp.h"
+#include "rrmcells.h"
 #include "rrmtest.h"
 
 namespace {
 
 using namespace rrmtest;
 
-struct VCell {
-  u16 arfcn;
-  u8 level, bsic, lac;
-  u16 cell_id;
-  std::vector<u16> neighbours;
-  bool off = false;
-  u8 mnc = 0x10;
-  bool barred = false, cbq = false;
-  bool bad = false;   // every block arrives damaged
-  bool mute = false;  // synchronises, then sends nothing
-};
-
-// A variable bit map neighbour description of 16 octets.
-Bytes Ncd(std::vector<u16> list) {
-  Bytes o(16, 0);
-  if (list.empty()) return o;
-  std::sort(list.begin(), list.end());
-  const u16 orig = list[0];
-  o[0] = static_cast<u8>(0x8E | (orig >> 9 & 1));
-  o[1] = static_cast<u8>(orig >> 1);
-  o[2] = static_cast<u8>((orig & 1) << 7);
-  for (size_t i = 1; i < list.size(); ++i) {
-    const u16 k = static_cast<u16>(list[i] - orig);
-    o[2 + k / 8] = static_cast<u8>(o[2 + k / 8] | 0x80 >> (k % 8));
-  }
-  return o;
-}
-
-u8 Rach(const VCell& c) { return c.barred ? 0xE7 : 0xE5; }
-Bytes Si1(const VCell& c) { return Cat({{0x55, 0x06, 0x19}, Bytes(16, 0), {Rach(c), 0x04, 0x00, 0x2B}}); }
-Bytes Si2(const VCell& c) { return Cat({{0x59, 0x06, 0x1A}, Ncd(c.neighbours), {0xFF, Rach(c), 0x04, 0x00}}); }
-Bytes Lai(const VCell& c) { return {0x00, 0xF1, c.mnc, 0x00, c.lac}; }
-// CELL_BAR_QUALIFY comes with the optional selection parameters.
-Bytes Si3(const VCell& c) {
-  const Bytes rest = c.cbq ? Bytes{0xC0, 0x00, 0x2B, 0x2B} : Bytes{0x2B, 0x2B, 0x2B, 0x2B};
-  return Cat({{0x49, 0x06, 0x1B}, Be16(c.cell_id), Lai(c), {0xC9, 0x03, 0x05, 0x27, 0x47, 0x40, Rach(c), 0x04, 0x00},
-              rest});
-}
-Bytes Si4(const VCell& c) {
-  const Bytes rest = c.cbq ? Cat({{0xC0, 0x00}, Bytes(8, 0x2B)}) : Bytes(10, 0x2B);
-  return Cat({{0x31, 0x06, 0x1C}, Lai(c), {0x47, 0x40, Rach(c), 0x04, 0x00}, rest});
-}
+using rrmcells::Ncd;
+using rrmcells::Si3;
+using rrmcells::VCell;
 
 class Scene : public RrTest {
  protected:
@@ -67,69 +26,15 @@ class Scene : public RrTest {
     rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14);
   }
 
-  VCell* Find(u16 arfcn) {
-    for (VCell& c : cells)
-      if (c.arfcn == arfcn && !c.off) return &c;
-    return nullptr;
-  }
-  void Ccch(const VCell& c, const Bytes& block) {
-    Inject(PH_CCCH_IND, Cat({{2, 0}, block, {static_cast<u8>(c.bad ? 1 : 0)}, Be16(c.arfcn)}));
-  }
-  void Bcch(const VCell& c, bool si12 = true) {
-    if (c.mute) return;
-    if (si12) {
-      Ccch(c, Si1(c));
-      Ccch(c, Si2(c));
-    }
-    Ccch(c, Si3(c));
-    Ccch(c, Si4(c));
-  }
+  VCell* Find(u16 arfcn) { return l1.Find(arfcn); }
+  void Ccch(const VCell& c, const Bytes& block) { Inject(PH_CCCH_IND, rrmcells::ScriptedL1::Ccch(c, block)); }
   void Bsic(const VCell& c) { Inject(PH_BSIC_IND, Cat({Be16(c.arfcn), {c.bsic, 0}})); }
-  void PowerInd() {
-    Bytes b;
-    for (const VCell& c : cells)
-      if (!c.off) b = Cat({b, Be16(c.arfcn), {c.level, 0}});
-    for (auto [a, l] : noise) b = Cat({b, Be16(a), {l, 0}});
-    b = Cat({b, Be16(0xFFFF), {0, 0}});
-    Inject(PH_POWER_IND, b);
-  }
   // Answers RR's requests to layer 1 until it asks nothing more.
   void Serve() {
     for (int guard = 0; seen < got.size() && guard < 500; ++guard) {
       const rrmtest::Received r = got[seen++];
       if (r.to != rtk_MakeIdentity(0, PROCESS_L1A)) continue;
-      const u16 a = r.body.size() >= 2 ? rtk_GetBe16(r.body.data()) : 0;
-      switch (r.op) {
-        case PH_POWER_REQ: PowerInd(); break;
-        case PH_IS_BCCH_REQ:
-          if (VCell* c = Find(a)) {
-            Bsic(*c);
-            Bcch(*c);
-          } else {
-            Inject(PH_SYNC_ERROR_IND, Cat({Be16(a), {0, 0}}));
-          }
-          break;
-        case PH_IDLE_REQ:
-          idle = a;
-          // A reselection's reading of the candidate's system information.
-          if (r.body[7] == 1) {
-            if (VCell* c = Find(a)) Bcch(*c);
-          }
-          break;
-        case PH_MULTI_CTX_REQ: {
-          const u8 n = r.body[0];
-          for (u8 i = 0; i < n && 4u + 4u * i + 2 <= r.body.size(); ++i) {
-            const u16 n_arfcn = rtk_GetBe16(r.body.data() + 4 + 4 * i);
-            VCell* c = Find(n_arfcn);
-            if (c == nullptr || c->arfcn == idle || read.count(c->arfcn)) continue;
-            read.insert(c->arfcn);
-            Bsic(*c);
-            Bcch(*c, false);
-          }
-          break;
-        }
-        default: break;
-      }
+      for (const rrmcells::Answer& a : l1.Answers(r.op, r.body)) Inject(a.op, a.body);
     }
   }
   void ActReq() {
@@ -157,11 +62,12 @@ class Scene : public RrTest {
     Serve();
   }
 
-  std::vector<VCell> cells;
-  std::vector<std::pair<u16, u8>> noise;
-  std::set<u16> read;
+  rrmcells::ScriptedL1 l1;
+  std::vector<VCell>& cells = l1.cells;
+  std::vector<std::pair<u16, u8>>& noise = l1.noise;
+  std::set<u16>& read = l1.read;
+  u16& idle = l1.idle;
   size_t seen = 0;
-  u16 idle = 0xFFFF;
 };
 
 TEST_F(Scene, OneSuitableCellAmongNoiseIsCampedOn) {
@@ -184,6 +90,32 @@ TEST_F(Scene, OneSuitableCellAmongNoiseIsCampedOn) {
   EXPECT_EQ(b.att, 1);
   EXPECT_EQ(b.t3212, 5);
   EXPECT_EQ(Bytes(b.neighbor_cell, b.neighbor_cell + 16), Ncd({871, 875}));
+}
+
+// A broadcast outside the bounds: SI2 lists 40 neighbours, all on the air,
+// and SI4 names another LA than SI3. RR keeps to its 32 BA entries, with a
+// cell row for each at most, and camps.
+TEST_F(Scene, BroadcastPastTheBoundsIsHeldToThem) {
+  std::vector<u16> ba = {871};
+  for (u16 a = 800; a < 840; ++a) ba.push_back(a);
+  cells = {{871, 60, 63, 1, 0x1B39, ba}};
+  cells[0].si4_lac = 2;
+  for (u16 a = 800; a < 840; ++a) cells.push_back({a, static_cast<u8>(a - 790), 10, 1, a, ba});
+  SetState(s_rrm_Null);
+  ActReq();
+  for (int i = 0; i < 3; ++i) Measure();
+  EXPECT_EQ(State(), s_rrm_Idl);
+  EXPECT_EQ(idle, 871);
+  u8 n = 0;
+  while (n < RRM_BA_SIZE && s_rrm_IdleBaCells.rf_nei_cell_channels[n] != RRM_ARFCN_NONE) ++n;
+  EXPECT_LE(n, 32);
+  EXPECT_GT(n, 0);
+  // The serving cell and rows for the BA list's carriers only.
+  u8 rows = 0;
+  while (rows < RRM_MAX_NEIGHBORS && a_rrm_CellList[rows].bcch_arfcn != RRM_ARFCN_NONE) ++rows;
+  EXPECT_LE(rows, n + 1);
+  EXPECT_NE(rrm_FindCell(871), nullptr);
+  for (u32 i = 0; i < GdCount(); ++i) EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING);
 }
 
 }  // namespace
