@@ -6,7 +6,7 @@
 
 namespace {
 
-enum : u8 { MS_GSM_ONLY = 1, NEAR_BAD_BLOCKS = 8, CELL_LIST_DL_FAILURE = 4 };
+enum : u8 { MS_GSM_ONLY = 1, NEAR_BAD_BLOCKS = 8, CELL_LIST_DL_FAILURE = 4, MAC_ERR_NOT_NOW = 16, ON_TBF_3 = 3, ON_TBF_4 = 4 };
 constexpr u32 GD_I52_GPRS_ONLY = 0x0C200800;
 
 }  // namespace
@@ -24,6 +24,28 @@ RRM_HANDLER(rr32_11I52_MPH_CCCH_IND) {
 RRM_HANDLER(rr32_01I52_PH_PACK_MEAS_IND) {
   rrm_Take(pp_Object);
   return rrm31_PacketIdleMeasures(true);
+}
+
+// MAC may start once the PSIs are in; it hears when they are.
+RRM_HANDLER(rr32_03I52_RAM_START_MAC_PROCEDURE_IND) {
+  rrm_Take(pp_Object);
+  if (v_rrm_MacIsReady != 2) v_rrm_MacIsReady = 1;
+  rrm80_06StoreMacProcedureMsg();
+  if (v_rrm_AcqInProgress != RRM_ACQ_NONE || rrm_Flag(RRM_RR_ACT_RSP_AWAITED)) {
+    if (v_rrm_AcqInProgress != RRM_ACQ_NONE) v_rrm_SendMacProcedureAllowed = 1;
+    rrm70_04CreStartMacProcedureErr(MAC_ERR_NOT_NOW);
+    return nullptr;
+  }
+  u8 vl_Cause = 0;
+  const u8 t = v_rrm_MacProcedure_Type;
+  if (t == ON_TBF_3 || t == ON_TBF_4 || rrm42_03AccessForTbfAllowed(0, v_rrm_MacProcedure_RadioPrio, &vl_Cause)) {
+    rrm70_10StartMacProcRspAndStopExtMeas(5);
+    v_rrm_L1aNotYetInPtr = 1;
+    return s_rrm_Ptr;
+  }
+  if (vl_Cause == 0) rrm_SetFlag(RRM_MS_CLASS_NOT_ALLOWED);
+  rrm70_04CreStartMacProcedureErr(vl_Cause);
+  return nullptr;
 }
 
 RRM_HANDLER(rr32_08I52_RR_ESTABLISH_REQ) {

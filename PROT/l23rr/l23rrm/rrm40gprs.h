@@ -164,6 +164,7 @@ const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
 // Rows of I52.
 const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_03I52_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Object);
 // Rows of I51.
 const t_OperationDescriptor* rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
 // PH_PACK_MEAS_IND in GPRS idle on CCCH or PCCCH: the reselection it may
@@ -366,6 +367,9 @@ bool rrm80_02PbcchPresentInCell(const T_cell_info* pp_Cell);
 bool rrm80_03Psi13LocationKnown(const T_cell_info* pp_Cell);
 bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* pp_Cell);
 bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell);
+// A packet access by radio priority (on CCCH also PRIORITY_ACCESS_THR and
+// T3142) and access classes: true, or false with the refusal's cause.
+bool rrm42_03AccessForTbfAllowed(u8 vp_OnCcch, u8 vp_RadioPrio, u8* pp_Cause);
 
 // ---------------------------------------------------------------- MAC and RLC
 
@@ -442,6 +446,7 @@ void rrm70_06CreStopMacProcedureRsp();
 void rrm70_07CreImmediateAssignForDwReq(u8 vp_ReceivedInTwoMessages);
 void rrm70_09CreStartMacProcedureRsp(u8 vp_ResponseType);
 void rrm70_11CreUpdateSiReq();
+void rrm70_10StartMacProcRspAndStopExtMeas(u8 vp_ResponseType);
 void rrm70_12CreUpdatePersistenceLevelReq(u8* pp_OldPersistenceLevel, u8* pp_PersistenceLevel);
 void rrm72_01CreUpUpdateConfigReq();
 void rrm72_02CreDwUpdateConfigReq();

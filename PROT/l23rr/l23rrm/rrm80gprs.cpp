@@ -124,3 +124,28 @@ void rrm80_20NMOChangeIndNeeded(u8 vp_Kind) {
     rrm55_06SendNMOChangeIndToMMI();
   }
 }
+
+bool rrm42_03AccessForTbfAllowed(u8 vp_OnCcch, u8 vp_RadioPrio, u8* pp_Cause) {
+  enum : u8 { CAUSE_NOT_ALLOWED = 0, CAUSE_T3142 = 17, CAUSE_PRIORITY = 32, THR_UNKNOWN = 255, THR_FIRST = 3 };
+  if (vp_OnCcch == 1) {
+    if (v_rrm_T3142Running) {
+      *pp_Cause = CAUSE_T3142;
+      return false;
+    }
+    const u8 vl_Thr = v_rrm_PriorityAccessThr;
+    if (vl_Thr != THR_UNKNOWN && (vl_Thr < THR_FIRST || vp_RadioPrio > vl_Thr - THR_FIRST)) {
+      *pp_Cause = CAUSE_PRIORITY;
+      return false;
+    }
+  }
+  const u8* own = a_rrm_MsAccessControlClass;
+  const u8* barred = v_rrm_AccessControlClass;
+  if ((own[1] & ~barred[1]) != 0 || (own[0] & RRM_ACC_8_9 & ~barred[0]) != 0) return true;
+  const T_cell_info* c = p_rrm_CampedCellPtr;
+  if (c != nullptr && rrm58_46IsHPLMNCountry(c)) {
+    if (rrm58_42Acc11To15Allowed(1)) return true;
+    if (guf5_4HomePlmn(rrm_LaiPlmn(c->lai)) && rrm58_42Acc11To15Allowed(2)) return true;
+  }
+  *pp_Cause = CAUSE_NOT_ALLOWED;
+  return false;
+}
