@@ -213,20 +213,51 @@ struct t_ded_local {
   u16 change_sync;
 };
 // Slots of the idle schedules: frames to each planned activity.
-enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5 };
+enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5, L1S_BCCH_POWERS = 5, L1S_CBCH_SLOTS = 49 };
+// Activities of the GSM idle schedule (index into Sleep and Periode).
+enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4 };
+enum : u16 { L1S_NO_PERIOD = 0xFFFF, L1S_EMPTY_SAMPLE = 2048 };
 // GSM idle locals (also packet idle on the 51-multiframe and the CCCH modes).
 struct t_IDLE_local {
-  u8 cbch_last_slot;  // CBCH slot of the message being read
   s16 Sleep[L1S_NB_SLEEP];  // 0x7FFF = nothing planned
-  s16 Periode[L1S_NB_SLEEP];
+  s16 Periode[L1S_NB_SLEEP];  // 0xFFFF = none
   s16 OldSleepCounter;
-  u8 Action;
+  s16 AwakeCounter;
+  u8 Action;  // state of the sequencer; 254 until the first schedule
   u8 NeighAction;
   u8 Burst;
-  u8 AwakeCounter;
-  u8 paging_action;
-  u8 NbNeighPower;
+  u8 Tsc;
+  // Own paging block: 0 to 5 (normal, supervision, extended; +1 with compare).
+  u8 PagingAction;
+  u8 PagingExpectCode;
+  u8 PagingMode;  // 0 normal, 1 extended, 2 reorganisation
+  s16 dist_ext_to_normpag;
+  u8 paging_action;  // packet idle's
+  u16 TOI_count;
+  u8 nb_freq_estim_ok;
+  // Serving carrier and BA list sample windows (2048 = empty sample).
+  s16 BcchPower[L1S_BCCH_POWERS];
+  u8 NbBcchPower;
+  u8 IndexBcchPower;
   s16 NeighPower[L1_BA_MAX][L1S_NEIGH_POWERS];
+  u8 NbNeighPower[L1_BA_MAX];
+  s16* PtrNeighPower;
+  u8 NeighPowerFieldIndex;
+  u8 dsp_read_ba_index;
+  // System information: one bit per slot of the eight multiframes.
+  u16 SysInfo;
+  u16 SysInfoMap;  // set = not wanted; bit 15 set: a single pass
+  u16 CurSysInfoMap;
+  u16 CurSysInfoMapOld;
+  u8 check_for_si2ter_tc4;
+  u8 si2ter_tc4_not_found;
+  // CBCH schedule: slot s is bit s mod 16 of word s / 16.
+  u16 cbch_slot0_48[4];
+  u8 cbch_index;
+  u8 cbch_block;
+  u8 cbch_last_slot;  // CBCH slot of the message being read
+  u8 cbch_end_slot;   // 255 = every slot
+  // Power campaign.
   t_agc_arfcn* PtrMeasuresLeft;
   u8 NbMeasuresLeft;
   s16* PtrCnfMeasures;
@@ -417,6 +448,60 @@ void l1s8_11InitHoEnd();
 void l1s8_12StopDspFchSearch();
 // Band code of an ARFCN: 8 PCS (bit 15), 4 DCS, 0x10 GSM 850, else 2.
 u8 l1s8_FreqBand(u16 vp_Arfcn);
+
+// ---- GSM idle and null modes ---------------------------------------------------------
+
+// First frame (FN mod 51) of CCCH blocks 0 to 8.
+extern const u8 a_l1s_CcchIndex[9];
+// Burst number of a frame inside its block, by (FN mod 51) mod 10.
+extern const u8 a_l1s_InitBurst[10];
+// Largest FCCH position (quarter bits) a search with k continuations finds.
+enum : u8 { L1S_FCB_TOI_ENTRIES = 12 };
+extern const u16 a_l1s_TabQbFcbToiMax[L1S_FCB_TOI_ENTRIES];
+
+// The serving CBCH order and the DSP's DRX order.
+extern t_dsp_RxParam s_l1s_Cbch;
+extern t_dsp_AllowDRX s_l1s_AllowDRX;
+// BA measurements made in burst 0 and burst 1 of a paging block.
+extern u8 v_l1s_Nb_MonitoringB0;
+extern u8 v_l1s_Nb_MonitoringB1;
+
+// Mode orders from the mode queue: MP_mode_idle_req at the FIFO's head
+// (mode 2, or 3 for paging reorganisation) and MP_mode_null_req (mode 1).
+void l1s1_3IdleInit();
+void l1s0_1NullInit();
+// Common start of the idle context and the paging schedule; null: null mode.
+void l1s0_0IdleInit(const t_mode_idle_req* idle_msg);
+// Once per frame in modes 1 and 2.
+void l1s1_7IdleSeq();
+// Picks the nearest activity: SleepCounter and the Action to start with.
+void l1s1_0IdleBuildMinSleepTime();
+// Sleep requests, from the sequencer and from the result treatment.
+void l1s1_8SeqSetSleepTime();
+void l1s1_9DspReadSetSleepTime();
+// DRX order: 1 at a block start (early decoding allowed), 0 at its end.
+void l1s1_15DspAllowDrx(u8 vp_DrxMode);
+void l1s1_16AbortDspDrxMode();
+// BA-list power measurements of one burst of the paging block.
+void l1s1_17PowerMeasOnBaList(u32 vp_NbMeas);
+void l1s1_18LastPowerMeasOnBaList(u32 vp_NbMeas);
+void l1s1_19UpdPagingAtWrapAround();
+// Page mode of the block in the current queue's result slot.
+void l1s1_20SetNewPageMode();
+void l1s6_15CalcExtPag(const t_paging_param* paging_param);
+void l1s6_27ComputeNbMonitoring();
+
+// System information, CBCH, neighbour tasks and campaigns of the idle modes.
+// null keeps the maps.
+void l1s1_2IdleSetBcch(const t_sysinfo_data* sys_data);
+s16 l1s1_1IdleBcchDist();
+void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req);
+void l1s1_6IdleCbchSkipStop(const t_CBCH_skip_stop_req* pp_Req);
+u8 l1s1_4IdleSmscbSlotDist();
+void l1s1_12MeasPowerCampaign(u32 vp_NbMeas);
+void l1s1_13LastMeasPowerCampaign(u32 vp_NbMeas);
+void l1s1_14SynchMeasAgc();
+void l1s1_21StopPlmnPowerReq();
 
 // ---- Task-to-interrupt FIFOs --------------------------------------------------
 

@@ -492,7 +492,7 @@ void UpdBa(bool vp_Idle) {
     g.BaFreq[i] = r.ba[i];
     if (vp_Idle) {
       g.BaAgc[i] = r.ba[i] == g.c0_arfcn ? g.c0_agc : s16{AGC_NEW_NEIGHBOUR};
-      s_l1s_Lo.idle.NbNeighPower = 0;
+      s_l1s_Lo.idle.NbNeighPower[i] = 0;
       for (s16& p : s_l1s_Lo.idle.NeighPower[i]) p = NEIGH_POWER_NONE;
     } else {
       g.BaAgc[i] = AGC_NEW_NEIGHBOUR;

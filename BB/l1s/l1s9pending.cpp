@@ -14,7 +14,6 @@ void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPac
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
 
-void l1s1_7IdleSeq() { Record("l1s1_7IdleSeq"); }
 void l1s2_4IdleAllCchSeq() { Record("l1s2_4IdleAllCchSeq"); }
 void l1s3_7SdcchSeq() { Record("l1s3_7SdcchSeq"); }
 void l1s3_6SdcchEnterSeq() { Record("l1s3_6SdcchEnterSeq"); }
@@ -35,30 +34,20 @@ void l1s15_0TranInit() { Record("l1s15_0TranInit"); }
 void l1s65_41TranInitFast() { Record("l1s65_41TranInitFast"); }
 void l1s_TransferCnf() { Record("l1s_TransferCnf"); }
 void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
-void l1s1_19UpdPagingAtWrapAround() { Record("l1s1_19UpdPagingAtWrapAround"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
-void l1s1_16AbortDspDrxMode() { Record("l1s1_16AbortDspDrxMode"); }
-void l1s1_0IdleBuildMinSleepTime() { Record("l1s1_0IdleBuildMinSleepTime"); }
 void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
-void l1s1_21StopPlmnPowerReq() { Record("l1s1_21StopPlmnPowerReq"); }
-void l1s0_1NullInit() { Record("l1s0_1NullInit"); }
-void l1s1_3IdleInit() { Record("l1s1_3IdleInit"); }
 void l1s2_0FullCcchInit() { Record("l1s2_0FullCcchInit"); }
 void l1s3_5SdcchInit() { Record("l1s3_5SdcchInit"); }
 void l1s4_6TchInit() { Record("l1s4_6TchInit"); }
 void l1s4_23SetDspSpeechCodec() { Record("l1s4_23SetDspSpeechCodec"); }
 void l1s2_7OnStopRachReq() { Record("l1s2_7OnStopRachReq"); }
-void l1s6_27ComputeNbMonitoring() { Record("l1s6_27ComputeNbMonitoring"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s11_RebasePagingAtWrap", X, vp_Slept); }
 void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s12_RebasePagingAtWrap", X, vp_Slept); }
-void l1s1_5IdleCbchRead(t_CBCH_read_req*) { Record("l1s1_5IdleCbchRead"); }
 void l1s11_5IdleCbchRead(t_CBCH_read_req*) { Record("l1s11_5IdleCbchRead"); }
-void l1s1_6IdleCbchSkipStop(t_CBCH_skip_stop_req*) { Record("l1s1_6IdleCbchSkipStop"); }
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req*) { Record("l1s11_6IdleCbchSkipStop"); }
-void l1s1_2IdleSetBcch(t_sysinfo_data*) { Record("l1s1_2IdleSetBcch"); }
 void l1s8_16GprsModeQueueMessage(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }
@@ -67,5 +56,13 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   Record("l1s58_14CheckHighPrioNcellQueue");
   return false;
 }
-// The DSP results are read by the result handling when it is built.
-void l1s60_0HandleResults() {}
+void l1s3_2UpdCycHopIdx() { Record("l1s3_2UpdCycHopIdx"); }
+// The DSP results are read by the result handling when it is built; until
+// then what the orders expect is taken as answered, so the expect lists
+// do not run over.
+void l1s60_0HandleResults() {
+  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
+    s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
+    s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
+  }
+}

@@ -1,6 +1,6 @@
 // Operations of the synchronous part that are not built yet: the modes'
 // sequences and inits, the idle schedulers' hooks, the packet rows of the
-// mode queue, temperature handling, measurement averaging and the RLC/MAC
+// mode queue, measurement averaging and the RLC/MAC
 // queues. Each placeholder in l1s9pending.cpp records that it ran
 // (l1t_RecordPending); building one removes it there.
 #pragma once
@@ -17,7 +17,6 @@ void l1s19_3InitFifos();
 // l1s60_0HandleResults (l1s.h) is a placeholder too: the GSM result handling.
 
 // Per-frame sequences of the modes (control loop, step 9).
-void l1s1_7IdleSeq();
 void l1s2_4IdleAllCchSeq();
 void l1s3_7SdcchSeq();
 void l1s3_6SdcchEnterSeq();
@@ -41,35 +40,27 @@ void l1s65_41TranInitFast();
 void l1s_TransferCnf();
 void l1s_TransferReleaseRxBlocks();
 
-// Paging schedules at the hyperframe wrap: GSM idle, and the packet idle
+// Paging schedules at the hyperframe wrap: the packet idle
 // schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept
 // after a multi-frame advance); the PBCCH schedule after such an advance.
-void l1s1_19UpdPagingAtWrapAround();
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s16_ResyncPbcchAtWrap();
 
 // Mode inits and idle hooks of the mode queue.
-void l1s1_16AbortDspDrxMode();
-void l1s1_0IdleBuildMinSleepTime();
 void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
-void l1s1_21StopPlmnPowerReq();
-void l1s0_1NullInit();
-void l1s1_3IdleInit();
 void l1s2_0FullCcchInit();
 void l1s3_5SdcchInit();
 void l1s4_6TchInit();
 void l1s4_23SetDspSpeechCodec();
-void l1s1_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
-void l1s1_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
 void l1s2_7OnStopRachReq();
-void l1s1_2IdleSetBcch(t_sysinfo_data* pp_SysData);
-void l1s6_27ComputeNbMonitoring();
 void l1s16_36UpdateOldSleepCounters();
 // The packet rows of the mode queue (its execution step and the packet
 // requests), the packet BA update and the high-priority neighbour queue.
 void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s8_15GprsUpdBaGprs();
+// Cyclic hopping index of the CBCH's carrier.
+void l1s3_2UpdCycHopIdx();

@@ -1,6 +1,7 @@
 // Synchronous part's hot paths: one frame of the control loop in null
-// mode, an expectation appended and read back, and the pseudo-random
-// hopping generator against the standard's formula with its divisions.
+// mode and camped in GSM idle, a slept frame, an expectation appended and
+// read back, and the pseudo-random hopping generator against the
+// standard's formula with its divisions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,6 +41,44 @@ void BM_NullModeFrame(benchmark::State& state) {
   benchmark::DoNotOptimize(s_l1s_Gl.fn);
 }
 BENCHMARK(BM_NullModeFrame);
+
+// Camped in GSM idle: paging every 102 frames with 7 of 16 BA carriers
+// measured, system information, reports. Each iteration is one frame
+// interrupt with the handset kept awake (the results are taken as if
+// treated, items: frames).
+void BM_IdleCampedFrame(benchmark::State& state) {
+  Start();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_NULL;
+  t_mode_idle_req& r = a_l1s_BufMode.mode_idle_req;
+  r = {};
+  r.paging_param = {2, 0, 3, 1, 0, 1};
+  r.agc_arfcn = {871, -120};
+  r.sys_data = {1, 0x1F};
+  l1s1_3IdleInit();
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
+      s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
+      s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
+    }
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_IdleCampedFrame);
+
+// A frame the sleep driver takes while layer 1 sleeps (items: frames).
+void BM_IdleSleptFrame(benchmark::State& state) {
+  Start();
+  for (auto _ : state) {
+    v_dpw_AskedSleepTime = 0x7FFF;
+    dpw0_3L1SleepMode();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_IdleSleptFrame);
 
 void BM_ExpectAppendAndRead(benchmark::State& state) {
   Start();

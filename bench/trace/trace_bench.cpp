@@ -8,72 +8,17 @@
 #include <chrono>
 #include <cstdio>
 
-#include "rtke.h"
+#include "benchkernel.h"
 #include "rtkpool.h"
-#include "rtktestcore.h"
 #include "trace.h"
 
 namespace {
 
-enum : u8 { TASK_A = 10, PRIO_A = 150, TASK_B = 11, PRIO_B = 160 };
-enum : u8 { PROC_A = PROCESS_SN, PROC_B = PROCESS_DSM };
-enum : t_OperationType { OP_PING = 0x1C01, OP_PONG = 0x1D01 };
 constexpr u32 kRoundTrips = 40;  // 160 records of 36 bytes fit the ring
 
-HOSTCPU_STACK(ga_StackA, 64 * 1024);
-HOSTCPU_STACK(ga_StackB, 64 * 1024);
-
-u32 gv_Remaining;
-
-const t_OperationDescriptor* OnPong(t_RtkObject*) {
-  if (gv_Remaining == 0) return nullptr;
-  --gv_Remaining;
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROC_A), rtk_MakeIdentity(0, PROC_B), OP_PING,
-                          static_cast<t_MsgHeader*>(RtkGetMemory(16)));
-  return nullptr;
-}
-const t_OperationDescriptor* OnPing(t_RtkObject*) {
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROC_B), rtk_MakeIdentity(0, PROC_A), OP_PONG,
-                          static_cast<t_MsgHeader*>(RtkGetMemory(16)));
-  return nullptr;
-}
-
-const t_OperationDescriptor ka_StateA[] = {{{OnPong}, nullptr, RTK_OP_DEFAULT}};
-const t_OperationDescriptor ka_StateB[] = {{{OnPing}, nullptr, RTK_OP_DEFAULT}};
-t_FsmCtx gs_CtxA, gs_CtxB;
-const t_ProcessDescriptor ka_ProcA[] = {{{.p_FsmPointer = &gs_CtxA}, ka_StateA, RTK_PROCESS_FSM, PROC_A}};
-const t_ProcessDescriptor ka_ProcB[] = {{{.p_FsmPointer = &gs_CtxB}, ka_StateB, RTK_PROCESS_FSM, PROC_B}};
-const t_TaskDescriptor ks_DescA = {ka_ProcA, TASK_A, TASK_A, 1};
-const t_TaskDescriptor ks_DescB = {ka_ProcB, TASK_B, TASK_B, 1};
-
-void BodyA() { Rtk05_1RunProcess(&ks_DescA); }
-void BodyB() { Rtk05_1RunProcess(&ks_DescB); }
-
-void ReportError(u32 vp_Blocking, u32 vp_Code) {
-  std::fprintf(stderr, "kernel error %u %08X\n", vp_Blocking, vp_Code);
-  std::abort();
-}
-
-void CreateTask(u8 vp_Id, u8 vp_Prio, u8* pp_Stack, void (*pp_Entry)()) {
-  rtktest_InitTask(vp_Id, vp_Prio, pp_Stack + HOSTCPU_PAGE, hostcpu_HostStackBytes(64 * 1024), pp_Entry);
-  RtkStartTask(vp_Id);
-}
-
+// The ping-pong kernel with every hook of the trace in place.
 void StartKernel() {
-  rtktest_StartCore(ReportError);
-  Rtk50_0StartPools();
-  Rtk8_InitTimers(a_TimDescTable);
-  v_MbxMsgCountingEnabled = 1;
-  for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
-  rtktest_RouteProcesses();
-  s_ProcessImplementationTable[PROC_A] = {&ks_DescA, 0};
-  s_ProcessImplementationTable[PROC_B] = {&ks_DescB, 0};
-  u8 vl_Instance;
-  Rtk05_3CreateProcessInstance(PROC_A, &vl_Instance);
-  Rtk05_3CreateProcessInstance(PROC_B, &vl_Instance);
-  hostcpu_SetStatus(0);
-  CreateTask(TASK_A, PRIO_A, ga_StackA, BodyA);
-  CreateTask(TASK_B, PRIO_B, ga_StackB, BodyB);
+  benchkernel_Start();
   p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
   v_E2pInitialised = 1;
@@ -94,9 +39,9 @@ void RoundTrips(benchmark::State& state, u8 vp_Flags, double* pp_Ns) {
   double vl_Ns = 0;
   for (auto _ : state) {
     EmptyRing();
-    gv_Remaining = kRoundTrips;
+    gv_bk_Remaining = kRoundTrips;
     const auto vl_Start = std::chrono::steady_clock::now();
-    Rtk05_2SendMsgToProcess(0, rtk_MakeIdentity(0, PROC_A), OP_PONG, static_cast<t_MsgHeader*>(RtkGetMemory(16)));
+    benchkernel_SetOff();
     vl_Ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - vl_Start).count();
   }
   if (tTraLostMsg.ulNrOfLostMsg) state.SkipWithError("records lost: the ring is too small for the batch");
@@ -110,7 +55,7 @@ void BM_RoundTripTracedWhole(benchmark::State& state) { RoundTrips(state, 0x8A, 
 
 void BM_ApplicationRecords(benchmark::State& state) {
   tra0_ClearTable();
-  a_tra0_TCTList[PROC_A].v_Flags |= TRA_APPL_ON;
+  a_tra0_TCTList[BK_PROC_A].v_Flags |= TRA_APPL_ON;
   u8 al_Data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   u32 n = 0;
   for (auto _ : state) {
@@ -118,7 +63,7 @@ void BM_ApplicationRecords(benchmark::State& state) {
       n = 0;
       EmptyRing();
     }
-    tra1_2TraceApplOutput(PROC_A, 0, 1, nullptr, sizeof al_Data, al_Data);
+    tra1_2TraceApplOutput(BK_PROC_A, 0, 1, nullptr, sizeof al_Data, al_Data);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

@@ -65,7 +65,7 @@ TEST_F(Loop, FramesCountT1T2T3AndWrapAtTheHyperframe) {
   EXPECT_EQ(s_l1s_Gl.t1, 0);
   EXPECT_EQ(s_l1s_Gl.t2, 0);
   EXPECT_EQ(s_l1s_Gl.t3, 0);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s1_19UpdPagingAtWrapAround"});
+  EXPECT_TRUE(Calls().empty());  // no idle paging schedule to move
 }
 
 TEST_F(Loop, ASleepAdvancesByItsFramesAcrossTheWrap) {
@@ -85,7 +85,7 @@ TEST_F(Loop, ASleepAdvancesByItsFramesAcrossTheWrap) {
   EXPECT_EQ(s_l1s_Dbg.FramesAfterWakeUp, 0);
   EXPECT_EQ(v_dpw_FrameInterruptInSleep, 1);  // the sleep driver is back at one frame
   EXPECT_EQ(v_l1t_FrameInterruptInSleep, 10);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"l1s1_19UpdPagingAtWrapAround", "l1s16_ResyncPbcchAtWrap"}));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s16_ResyncPbcchAtWrap"});
   EXPECT_EQ(GdCount(), 0u);
 
   At(1000);  // within the hyperframe: no re-basing
@@ -115,7 +115,7 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
   };
   const Case cases[] = {
       {L1S_MODE_NONE, L1S_MODE_NONE, {}},
-      {L1S_MODE_IDLE, L1S_MODE_IDLE, {"l1s1_7IdleSeq"}},
+      {L1S_MODE_IDLE_ALL_CCCH, L1S_MODE_IDLE_ALL_CCCH, {"l1s2_4IdleAllCchSeq"}},
       {L1S_MODE_SDCCH_REQ, L1S_MODE_SDCCH_ENTER, {}},
       {L1S_MODE_TCH_REQ, L1S_MODE_TCH_ENTER, {}},
       {L1S_MODE_TCH_ENTER, L1S_MODE_TCH_ENTER, {"l1s4_7TchEnterSeq", "l1s4_4TchIncFrameNr"}},

@@ -54,8 +54,9 @@ TEST_F(Mode, LeavingATchPassesTheStopModesBeforeTheIdleInit) {
   EXPECT_TRUE(Sent().empty());
   l1s58_8ControlLoop();
   EXPECT_FALSE(Waiting());
-  EXPECT_TRUE(Has(Calls(), "l1s1_3IdleInit"));
-  EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_mode_idle_cnf});
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_IDLE);
+  // The idle init restarts tracking, which asks for a temperature at once.
+  EXPECT_EQ(Sent(), (std::vector<t_OperationType>{MP_temp_meas_req, MP_mode_idle_cnf}));
 
   // With a test loop the loop ends first.
   s_l1s_Gl.mode = L1S_MODE_TCH_H;
@@ -117,6 +118,7 @@ TEST_F(Mode, WithATestLoopPacketOrdersLeaveATchUpToTwoFramesEarly) {
 
 TEST_F(Mode, TheNeighbourGuardPostponesACcchOrderWithItsTime) {
   s_l1s_Gl.mode = L1S_MODE_IDLE;
+  for (s16& vl_Sleep : s_l1s_Lo.idle.Sleep) vl_Sleep = L1S_NOTHING_PLANNED;  // nothing planned across the wrap
   t_req& r = Post(MP_mode_CCCH_req);
   r.mode_CCCH_req.gsm_time = {42431, 63};
   At(L1_HYPERFRAME - 2);

@@ -66,9 +66,11 @@ const t_OperationDescriptor* Si13(const u8* pp_Block) {
 
 // SI2, SI2bis and SI2ter (step 2); a re-read ticks them off.
 void Si2Family(u8 vp_Type, const u8* pp_Block, bool vp_Reread) {
+  const T_radio_freq_no vl_Target = rrm40_TargetArfcn();
   if (rrm57_12Sysinfo2Changed(pp_Block)) {
     rrm83_29UpdateBaListPmoPcco();
     rrm63_02CreMultiCtxReq(5);
+    rrm40_FindTargetAgain(vl_Target);
   }
   if (!vp_Reread) return;
   if (vp_Type == RRM_MT_SI2BIS) {

@@ -12,6 +12,7 @@
 namespace {
 
 enum : u8 { RRM_SUITABLE = 43, DONE_PSI2 = 0x02, DONE_PSI3 = 0x04 };
+constexpr u32 GD_PTR_TARGET_NOT_SYNCHRONISED = 0x0C280601;
 
 bool InGap() { return rrm_ActiveState() == s_rrm_Gap; }
 bool InPtr() { return rrm_ActiveState() == s_rrm_Ptr; }
@@ -50,7 +51,11 @@ const t_OperationDescriptor* AfterPartialBlock(u8 vp_Done) {
       rrm40_62InitPartialAck();
       return rr02_03InitCellRes(vl_Result);
     }
-    if (vp_Done & DONE_PSI3) rrm40_53UpdateBalist();
+    if (vp_Done & DONE_PSI3) {
+      const T_radio_freq_no vl_Target = rrm40_TargetArfcn();
+      rrm40_53UpdateBalist();
+      rrm40_FindTargetAgain(vl_Target);
+    }
     if (!InGap() && !InPtr()) {
       rrm40_Idle52ForMissingPsi45();
       v_rrm_PartialAcq.Psi2 = v_rrm_PartialAcq.Psi3 = 0;
@@ -304,6 +309,35 @@ const t_OperationDescriptor* rrm40_63AbortMacduringPtr(u8 vp_Cause) {
       return Reselect16();
     default: return nullptr;
   }
+}
+
+const t_OperationDescriptor* rrm40_06PtrArelReadSysInfo(u8 vp_Action) {
+  const bool vl_Pbcch = PbcchCell();
+  if (vp_Action == RRM_STOP_READ_ALL_SI) {
+    rrm40_25SetAcqFlag(vl_Pbcch ? RRM_ACQ_PSI_COMPLETE : RRM_ACQ_SI_COMPLETE);
+    return Reselect16();
+  }
+  v_rrm_SendMacProcedureAllowed = 1;
+  if (vl_Pbcch) {
+    rrm40_94UpdateIndexGroup(2);
+    rrm40_25SetAcqFlag(RRM_ACQ_PSI);
+    rrm71_03CrePackIdle52Req(4, 1);
+  } else {
+    rrm71_02CrePackIdle51Req(1);
+    v_rrm_PSI_1_13_RECEIPT = 0;
+  }
+  // The target of a running reselection has its BCCH read.
+  if (v_rrm_ExitCampedCellTimerRunning) {
+    p_rrm_SearchedCellPtr = p_rrm_TargetCellPtr;
+    if (p_rrm_SearchedCellPtr != nullptr && rrm_SyncStatus(p_rrm_SearchedCellPtr) == RRM_SYNC_OK) {
+      rrm81_26SendReadNearBcchReq();
+    } else {
+      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_PTR_TARGET_NOT_SYNCHRONISED);
+    }
+  }
+  if (vl_Pbcch) return s_rrm_I52;
+  rr02_10SmscbToListen();
+  return s_rrm_I51;
 }
 
 void rrm40_83PtrTPsiToBeDecodedExpiry() {

@@ -116,9 +116,19 @@ const t_OperationDescriptor* rrm40_08PtrHandleSI();
 bool rrm40_TargetBlock();
 const t_OperationDescriptor* rrm40_81ProcessNearCellInformation(u8 vp_Origin);
 const t_OperationDescriptor* rrm40_02I52HandleNearSI();
+// The reselection target's carrier (none without a reselection), and the
+// target found again after the BA list changed: a target no longer in it
+// stops the reselection.
+T_radio_freq_no rrm40_TargetArfcn();
+void rrm40_FindTargetAgain(T_radio_freq_no vp_Arfcn);
 // MAC's abort confirmed in transfer: a released or changed PBCCH ends in a
 // reselection; other causes keep the state (null).
 const t_OperationDescriptor* rrm40_63AbortMacduringPtr(u8 vp_Cause);
+// MAC stopped its procedure asking for system information to be read
+// (action 1: all of it, through a reselection; 2: PSI2 or SI13 again while
+// back in packet idle): the next state.
+enum : u8 { RRM_STOP_READ_ALL_SI = 1, RRM_STOP_READ_SI = 2 };
+const t_OperationDescriptor* rrm40_06PtrArelReadSysInfo(u8 vp_Action);
 // Layer 1 asked again for PSI1 or SI13 (the supervision timer ran out),
 // and for what is still read after its state changed in transfer.
 void rrm40_83PtrTPsiToBeDecodedExpiry();

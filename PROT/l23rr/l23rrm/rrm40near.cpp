@@ -131,6 +131,21 @@ const t_OperationDescriptor* rrm40_81ProcessNearCellInformation(u8 vp_Origin) {
   return rrm09_07EnterNextState();
 }
 
+T_radio_freq_no rrm40_TargetArfcn() {
+  if (v_rrm_CellReselectReason == RRM_CR_NONE || p_rrm_TargetCellPtr == nullptr) return RRM_ARFCN_NONE;
+  return p_rrm_TargetCellPtr->bcch_arfcn;
+}
+
+void rrm40_FindTargetAgain(T_radio_freq_no vp_Arfcn) {
+  if (vp_Arfcn == RRM_ARFCN_NONE || v_rrm_CellReselectReason == RRM_CR_NONE) return;
+  T_cell_info* c = rrm60_30SearchCellInList(vp_Arfcn);
+  if (c == nullptr || rrm64_01SearchArfcnInBa(vp_Arfcn, s_rrm_IdleBaCells.rf_nei_cell_channels) == 255) {
+    rrm81_19StopCellReselection();
+    return;
+  }
+  p_rrm_TargetCellPtr = c;
+}
+
 const t_OperationDescriptor* rrm40_02I52HandleNearSI() {
   if (rrm40_TargetBlock()) {
     rrm57_09StoreSysinfo(2, 2);

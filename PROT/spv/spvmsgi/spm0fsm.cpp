@@ -181,8 +181,21 @@ const t_OperationDescriptor* spm1_08SimError(t_RtkObject* pp_Object) {
   switch (g_spm.v_CurrentAction) {
     case SPM_ACT_RECEIVE:
       g_spm.v_PosInSim = 0;
+      g_spm.v_OperatorDownloadB = SPM_OPB_NONE;
       spm_ReceiveRsp(SPM_RP_ERROR, SPM_RP_PROTOCOL_ERROR);
-      acc2_101ForwSimError(PROCESS_SPM, m, ACC_REPORT_MMI);
+      if (g_spm.v_OperatorDownloadA) {
+        g_spm.v_OperatorDownloadA = false;
+        const auto e = upv_Body<t_sap_MobiErr>(m);
+        t_acc_SpvSimErrorInd i{};
+        i.v_CauseSelect = e.v_CauseSelect;
+        i.v_Cause = SPM_CAUSE_SELECT;
+        i.v_Report = ACC_REPORT_MMI;
+        i.v_Sw1 = e.v_Sw1;
+        i.v_Sw2 = e.v_Sw2;
+        rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPM), rtk_MakeIdentity(0, PROCESS_ACC), SPV_SIM_ERROR_IND, i);
+      } else {
+        acc2_101ForwSimError(PROCESS_SPM, m, ACC_REPORT_MMI);
+      }
       return spm2_120GetBack();
     case SPM_ACT_STATUS_REPORT:
       g_spm.v_PosInSim = 0;

@@ -127,7 +127,15 @@ typedef struct st_spm_Data {
   u8 v_StepRestartConfirmation;
   u16 a_SmsStatusPosList[12];
   bool v_DefaultWasFree;
+  // A deletion that walks the parts of a concatenated message: the asked
+  // position (0 before the first confirmation), the index entry and list.
+  u8 v_DeleteAskedPos, v_DeleteEntry;
+  bool v_DeleteOutbox;
+  // The message being received is operator download A; B's state.
+  bool v_OperatorDownloadA;
+  u8 v_OperatorDownloadB;
 } t_spm_Data;
+enum : u8 { SPM_OPB_NONE = 0, SPM_OPB_STORED = 1, SPM_OPB_ERASING = 2 };
 extern t_spm_Data g_spm;
 
 // Kept copies (process RAM, one of each).

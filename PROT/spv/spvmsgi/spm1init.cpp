@@ -215,7 +215,8 @@ const t_OperationDescriptor* spm1_01ListInfoInd(t_RtkObject* pp_Object) {
         g_spm.s_Init.v_InitSms = SPM_STEP_RUNNING;
         break;
       case SPM_EF_SMSR: {
-        const u8 vl_Used = f.v_NbRecords > SPM_NB_SMS ? u8{SPM_NB_SMS} : std::min(f.v_NbRecords, g_spm.v_NbSmsRecords);
+        // Never more than EF SMS (at most 100) holds.
+        const u8 vl_Used = std::min(f.v_NbRecords, g_spm.v_NbSmsRecords);
         g_spm.v_SapDoNotManageNbMaxSmsr = vl_Used != f.v_NbRecords;
         g_spm.v_NbSmsrRecords = vl_Used;
         g_spm.s_Init.v_InitSmsr = SPM_STEP_RUNNING;

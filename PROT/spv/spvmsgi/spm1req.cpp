@@ -200,21 +200,42 @@ void ImageFromRaw(u8 vp_Pos) {
 
 // ---------------------------------------------------------------- delete
 
+// The next SIM part of the message being deleted, written free; false when
+// none is left (or it cannot be written).
+bool DeleteNextSimPart() {
+  const u16 vl_Next = sms3_43GetSimAbsPos(g_spm.v_DeleteEntry, g_spm.v_DeleteOutbox);
+  if (vl_Next == 0 || vl_Next > g_spm.v_NbSmsRecords) return false;
+  g_spm.v_PosInSim = static_cast<u8>(vl_Next);
+  std::memset(a_Raw, 0xFF, sizeof a_Raw);
+  a_Raw[0] = SPM_FREE;
+  return WriteRaw(g_spm.v_PosInSim, a_Raw);
+}
+
 const t_OperationDescriptor* FinishDelete() {
   const u8 vl_Pos = g_spm.v_PosInSim;
-  const t_spm_RecordImage& r = a_spm_RecordImage[vl_Pos - 1];
-  const bool vl_Outbox = r.v_Status == SPM_SENT || r.v_Status == SPM_TO_BE_SENT;
-  const u8 vl_Entry = sms3_66GetMenuIndexByAbsPosLocationListType(vl_Pos, 0, vl_Outbox);
+  if (g_spm.v_DeleteAskedPos == 0) {
+    const u8 vl_Status = a_spm_RecordImage[vl_Pos - 1].v_Status;
+    g_spm.v_DeleteAskedPos = vl_Pos;
+    g_spm.v_DeleteOutbox = vl_Status == SPM_SENT || vl_Status == SPM_TO_BE_SENT;
+    g_spm.v_DeleteEntry = sms3_66GetMenuIndexByAbsPosLocationListType(vl_Pos, 0, g_spm.v_DeleteOutbox);
+  }
+  const u8 vl_Entry = g_spm.v_DeleteEntry;
+  const bool vl_Outbox = g_spm.v_DeleteOutbox;
+  spm3_12ResetImage(vl_Pos);
   if (vl_Entry != 255) {
     const bool vl_Concat = sms3_70IsConcatenatedMsg(vl_Entry, vl_Outbox);
     sms3_73DeleteIndexListbyAbsPos(vl_Entry, vl_Outbox, vl_Pos, 0);
+    // The AT process deletes a whole concatenated message, part by part.
+    if (vl_Concat && FromAt() && !sms3_69CheckAllConcMsgDeleted(vl_Entry, vl_Outbox)) {
+      if (DeleteNextSimPart()) return a_spm_WaitSapCnfForSms;
+      sms3_45DeleteMeIndexList(vl_Entry, vl_Outbox);
+    }
     if (!vl_Concat || sms3_69CheckAllConcMsgDeleted(vl_Entry, vl_Outbox))
       sms3_02SmsDeleteMsgFromMenuTable(vl_Entry, vl_Outbox);
   }
-  spm3_12ResetImage(vl_Pos);
   spm3_11RecountStatus();
   spm2_69UpdateSpecialInfo();
-  t_spm_AppiPosInSimErr c{{}, vl_Pos, 0, 0};
+  t_spm_AppiPosInSimErr c{{}, g_spm.v_DeleteAskedPos, 0, 0};
   spm_ReplyBody(APPI_SMS_DELETE_MSG_CNF, c);
   spm2_150UpdateMemcapMe();
   Refresh();
@@ -348,6 +369,7 @@ const t_OperationDescriptor* spm1_84ReadMsgReq(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* spm1_85DeleteMsgReq(t_RtkObject* pp_Object) {
   Begin(pp_Object, SPM_ACT_DELETE);
   g_spm.v_PosInSim = spm_Appi(pp_Object, 0);
+  g_spm.v_DeleteAskedPos = 0;
   if (const u8 c = Unusable(1); c != 0) return Refused(c);
   if (g_spm.v_PosInSim == 0 || g_spm.v_PosInSim > g_spm.v_NbSmsRecords) return Refused(SPM_CAUSE_INVALID);
   std::memset(a_Raw, 0xFF, sizeof a_Raw);

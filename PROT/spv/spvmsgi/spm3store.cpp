@@ -13,11 +13,19 @@
 
 namespace {
 
-enum : u8 { CPHS_REFRESH = 0x8B, EF_ACM = 38, EF_ACMMAX = 37, WAP_APP_MMS = 0x84, WSP_PUSH = 6,
+enum : u8 { CPHS_REFRESH = 0x8B, EF_ACM = 38, EF_ACMMAX = 37, EF_ADN = 11, EF_FDN = 12, EF_SDN = 17,
+            EF_CPHS_MAILBOX = 46, PID_REPLACE_1 = 0x41, DCS_OPA = 0xF6, DCS_OPB_CLASS2 = 0xF2, TOA_ALPHA = 0xD0,
+            WAP_APP_MMS = 0x84, WSP_PUSH = 6,
             WSP_APPLICATION_ID = 0xAF, PID_PP_DOWNLOAD = 0x3F, PID_ANSI136 = 0x3C };
 enum : u8 { TP_FCS_BUSY = 0xD4, TP_FCS_DOWNLOAD_ERROR = 0xD5, STK_BUSY = 13 };
 
 t_spm_SpecialMsg sa_KeptSpecial[SPM_NB_SPECIAL];
+
+}  // namespace
+
+t_spm_OperatorDownloads s_spm_OperatorDownloads;
+
+namespace {
 
 // The raw fields of a DELIVER after its SC address: the encoded SC address
 // (with its length byte), the originator and the PID, each padded with 0xFF.
@@ -208,10 +216,20 @@ void MemoryExceeded() {
 
 void StoredInd() {
   t_acc_SpvSmsStoredInd i{};
-  i.v_NumFiles = 3;
-  i.a_IndexId[0] = CPHS_REFRESH;
-  i.a_IndexId[1] = EF_ACM;
-  i.a_IndexId[2] = EF_ACMMAX;
+  if (g_spm.v_OperatorDownloadA) {
+    i.v_NumFiles = 3;
+    i.a_IndexId[0] = EF_ADN;
+    i.a_IndexId[1] = EF_FDN;
+    i.a_IndexId[2] = EF_SDN;
+  } else if (g_spm.v_OperatorDownloadB != SPM_OPB_NONE) {
+    i.v_NumFiles = 1;
+    i.a_IndexId[0] = EF_CPHS_MAILBOX;
+  } else {
+    i.v_NumFiles = 3;
+    i.a_IndexId[0] = CPHS_REFRESH;
+    i.a_IndexId[1] = EF_ACM;
+    i.a_IndexId[2] = EF_ACMMAX;
+  }
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPM), rtk_MakeIdentity(0, PROCESS_ACC), SPV_SMS_STORED_IND, i);
 }
 
@@ -450,6 +468,43 @@ void PpDownloadInd() {
   spm_Straight(PROCESS_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, i);
 }
 
+// Operator downloads A and B, by content (pp_Text: the decoded user data).
+void RecogniseOperatorDownloads(const char* pp_Text) {
+  const t_spm_OperatorDownloads& o = s_spm_OperatorDownloads;
+  const t_spm_DeliverMessageTPDU& d = s_spm_SmsReceived.u_SmsTPDU.s_Deliver;
+  u8 al_Sca[SPM_ADDRESS_MAX], al_Oa[SPM_ADDRESS_MAX], vl_Pid;
+  RawDeliverFields(a_spm_ReceivedPdu + 1, a_spm_ReceivedPdu[0], al_Sca, al_Oa, &vl_Pid);
+  char al_Number[sizeof d.s_OriAdd.a_PhoneNumber + 1] = {};
+  std::memcpy(al_Number, d.s_OriAdd.a_PhoneNumber, sizeof d.s_OriAdd.a_PhoneNumber);
+  g_spm.v_OperatorDownloadA = o.a_OriginatorA[0] != 0 && vl_Pid == PID_REPLACE_1 && v_spm_EncodedDCS == DCS_OPA &&
+                              std::strncmp(al_Number, o.a_OriginatorA, sizeof o.a_OriginatorA) == 0 &&
+                              acc3_102CheckOperatorSimCard(o.v_MccA, o.v_MncA);
+  // Alphanumeric, not the CPHS form {04, D0, b, 00}.
+  const bool vl_Cphs = al_Oa[0] == 0x04 && (al_Oa[2] & 0x7E) == 0x10 && al_Oa[3] == 0x00;
+  const bool vl_B = o.a_KeywordB[0] != 0 && (v_spm_EncodedDCS == 0x00 || v_spm_EncodedDCS == DCS_OPB_CLASS2) &&
+                    al_Oa[1] == TOA_ALPHA && !vl_Cphs &&
+                    std::strncmp(pp_Text, o.a_KeywordB, sizeof o.a_KeywordB) == 0 &&
+                    acc3_102CheckOperatorSimCard(o.v_MccB, o.v_MncB);
+  g_spm.v_OperatorDownloadB = vl_B ? u8{SPM_OPB_STORED} : u8{SPM_OPB_NONE};
+}
+
+// Operator download B stored: acknowledged, then erased from the card.
+const t_OperationDescriptor* EraseOperatorDownloadB() {
+  spm_ReceiveRsp(SPM_RP_ACK, 0);
+  spm2_2ResetSpecialMsg();
+  if (spm_Usable(1)) {
+    std::memset(a_spm_RecordToWrite, 0xFF, sizeof a_spm_RecordToWrite);
+    a_spm_RecordToWrite[0] = SPM_FREE;
+    if (upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, SPM_EF_SMS, g_spm.v_PosInSim, SPM_RECORD_LENGTH,
+                                      a_spm_RecordToWrite, SPM_RECORD_LENGTH)) {
+      g_spm.v_OperatorDownloadB = SPM_OPB_ERASING;
+      return a_spm_WaitSapCnfForSms;
+    }
+  }
+  g_spm.v_OperatorDownloadB = SPM_OPB_NONE;
+  return spm2_120GetBack();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reception
@@ -481,6 +536,8 @@ const t_OperationDescriptor* spm1_20CapiSmsReceiveInd(t_RtkObject* pp_Object) {
     return spm2_74StoreAndAckTheReceivedSR();
   }
   spm_StartAction(SPM_ACT_RECEIVE);
+  g_spm.v_OperatorDownloadA = false;
+  g_spm.v_OperatorDownloadB = SPM_OPB_NONE;
   // Nothing that decodes to another status is stored: not a DELIVER, or bad.
   if (vl_Status != SPM_TO_BE_READ) {
     spm2_2ResetSpecialMsg();
@@ -494,6 +551,7 @@ const t_OperationDescriptor* spm1_20CapiSmsReceiveInd(t_RtkObject* pp_Object) {
   char al_Text[SPM_UD_MAX] = {};
   spm2_100ExtractElementInEncodedSms(a_spm_ReceivedPdu, al_Text, SPM_EL_USER_DATA);
   const char* pl_Text = d.s_DCS.v_Alphabet == UPV_ALPHABET_8BIT ? al_Text + 2 : al_Text;
+  RecogniseOperatorDownloads(al_Text);
   if (StartsWith(pl_Text, "//WD") || StartsWith(pl_Text, "//PP ")) {
     spm2_2ResetSpecialMsg();
     return AckOnly(false);
@@ -518,6 +576,11 @@ const t_OperationDescriptor* spm1_20CapiSmsReceiveInd(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* spm1_13SimRecordUpdateCnfSms(t_RtkObject* pp_Object) {
   const u8 a = g_spm.v_CurrentAction;
+  if (a == SPM_ACT_RECEIVE && g_spm.v_OperatorDownloadB == SPM_OPB_STORED) return EraseOperatorDownloadB();
+  if (a == SPM_ACT_RECEIVE && g_spm.v_OperatorDownloadB == SPM_OPB_ERASING) {
+    g_spm.v_OperatorDownloadB = SPM_OPB_NONE;
+    return spm2_120GetBack();
+  }
   if (a == SPM_ACT_RECEIVE && g_spm.v_SmsReadRequired) {
     // The card may rewrite a class-2 message: keep what it holds.
     if (upv1_17SimAllowedRecordReadReq(PROCESS_SPM, SPM_EF_SMS, g_spm.v_PosInSim)) return nullptr;

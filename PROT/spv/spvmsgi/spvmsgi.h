@@ -543,3 +543,17 @@ extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];
 void spm0_0InitProcess();
 // Called by the SMS module when phone memory was freed.
 void spm2_150UpdateMemcapMe();
+
+// The two operators' SMS downloads, by content. A: a replace message
+// (PID 0x41, DCS 0xF6) from the number given, on a SIM of operator A; the
+// holders of ADN, FDN and SDN read them again. B: an alphanumeric message
+// (DCS 0x00 or 0xF2) whose text is the keyword, on a SIM of operator B; the
+// mailbox numbers are read again and the message is erased. An empty
+// number or keyword never matches (the default).
+typedef struct st_spm_OperatorDownloads {
+  u16 v_MccA, v_MncA;
+  char a_OriginatorA[22];
+  u16 v_MccB, v_MncB;
+  char a_KeywordB[6];
+} t_spm_OperatorDownloads;
+extern t_spm_OperatorDownloads s_spm_OperatorDownloads;

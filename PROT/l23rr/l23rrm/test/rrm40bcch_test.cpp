@@ -84,6 +84,40 @@ TEST_F(BcchInI51, PartialRereadEndsWhenEveryAwaitedSiCame) {
   EXPECT_EQ(Of(PH_PACK_IDLE_51_REQ).size(), 1u);
 }
 
+// An SI2 whose neighbour description (bit map 0) lists these ARFCNs.
+Bytes Si2(std::initializer_list<u16> arfcns) {
+  Bytes b = {0x59, 0x06, RRM_MT_SI2};
+  b.resize(3 + 16, 0);
+  for (u16 a : arfcns) b[3 + 15 - (a - 1) / 8] |= static_cast<u8>(1 << ((a - 1) % 8));
+  b.resize(RRM_SI_SIZE, 0);
+  b[19] = 0xFF;
+  return b;
+}
+
+TEST_F(BcchInI51, ANewBaListFindsTheReselectionTargetAgain) {
+  struct Row {
+    std::initializer_list<u16> ba;
+    bool kept;
+  };
+  for (const Row r : {Row{{10, 20, 30}, true}, Row{{10, 30}, false}}) {
+    SetUp();
+    v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
+    Bcch(Si2({10, 20}));
+    T_cell_info* target = rrm60_30SearchCellInList(20);
+    if (target == nullptr) target = AddCell(20, 35);
+    p_rrm_TargetCellPtr = target;
+    v_rrm_CellReselectReason = RRM_CR_BETTER_CELL;
+    Bcch(Si2(r.ba));
+    EXPECT_EQ(v_rrm_CellReselectReason, r.kept ? RRM_CR_BETTER_CELL : RRM_CR_NONE);
+    if (r.kept) {
+      ASSERT_NE(p_rrm_TargetCellPtr, nullptr);
+      EXPECT_EQ(p_rrm_TargetCellPtr->bcch_arfcn, 20);
+    } else {
+      EXPECT_EQ(p_rrm_TargetCellPtr, nullptr);
+    }
+  }
+}
+
 TEST_F(BcchInI51, ACellWithoutGprsSendsRrBackToGsmIdle) {
   cell->Si3GprsIndicatorFlag = 0;
   v_rrm_ReceivedSysinfoFlags = 0;

@@ -52,6 +52,7 @@ class PsiInTransfer : public PsiCamped {
     v_rrm_L1aNotYetInPtr = 0;
     v_rrm_PsiOnPbcch = 0;
     v_rrm_MacProcedure_AbortCause = 0;
+    v_rrm_ExitCampedCellTimerRunning = 0;
     std::memcpy(v_rrm_PrachPersistenceLevel, kLevels, 4);
   }
   const t_OperationDescriptor* InPtr(const Bytes& text, u8 group = 1, u8 position = 0) {
@@ -218,6 +219,24 @@ TEST_F(BcchInTransfer, MacHearsOfANewCellAllocationOnlyWhenTheRereadEnds) {
   EXPECT_TRUE(Of(RAM_UPDATE_SI_REQ).empty());
 }
 
+TEST_F(BcchInTransfer, MacStopAskingForSystemInformationRereadsSi13BackInI51) {
+  EXPECT_EQ(rrm40_06PtrArelReadSysInfo(RRM_STOP_READ_SI), s_rrm_I51);
+  EXPECT_EQ(Of(PH_PACK_IDLE_51_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_PSI_1_13_RECEIPT, 0);
+  EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_NONE);
+  EXPECT_TRUE(Of(RAM_MAC_PROCEDURE_ALLOWED_REQ).empty());
+  // The next SI13 lets MAC start again.
+  SetState(s_rrm_I51);
+  Received(PH_CCCH_IND, Psi::Ccch(Psi::Si13(1, 0)));
+  rrm40_01I51HandleSI();
+  Run();
+  EXPECT_EQ(Of(RAM_MAC_PROCEDURE_ALLOWED_REQ).size(), 1u);
+
+  SetUp();
+  EXPECT_EQ(rrm40_06PtrArelReadSysInfo(RRM_STOP_READ_ALL_SI), s_rrm_Cch);  // the cell read afresh on BCCH
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_PLMN_LIST);
+}
+
 TEST_F(BcchInTransfer, Si13WithAPbcchAbortsAndAnUnchangedOneIsReadPeriodically) {
   EXPECT_EQ(Bcch(Psi::Si13Pbcch()), nullptr);
   EXPECT_EQ(AbortCause(), RRM_ABORT_PBCCH_CHANGED);
@@ -235,6 +254,42 @@ TEST_F(BcchInTransfer, Si13WithAPbcchAbortsAndAnUnchangedOneIsReadPeriodically) 
   Forwarded(Psi::Psi13(2, 1));
   EXPECT_EQ(g_Mac.psi13, 1);
   EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_SI_PARTIAL);
+}
+
+TEST_F(PsiInTransfer, MacStopAskingForSystemInformationRereadsPsi2BackInI52) {
+  EXPECT_EQ(rrm40_06PtrArelReadSysInfo(RRM_STOP_READ_SI), s_rrm_I52);
+  EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_PSI);
+  EXPECT_TRUE(v_rrm_PartialAcq.Psi2);
+  EXPECT_FALSE(s_rrm_PsiRcvFlags.Psi2);
+  EXPECT_TRUE(s_rrm_PsiRcvFlags.Psi3);
+  const auto idle = Of(PH_PACK_IDLE_52_REQ);
+  ASSERT_EQ(idle.size(), 1u);
+  EXPECT_EQ(idle[0].body[3], 1);  // PSI1 read first
+  EXPECT_EQ(v_rrm_SendMacProcedureAllowed, 1);
+  // MAC may start again once PSI2 is in.
+  SetState(s_rrm_I52);
+  got.clear();
+  InI52(Psi::Psi2(), 1, 1);
+  EXPECT_EQ(Of(RAM_MAC_PROCEDURE_ALLOWED_REQ).size(), 1u);
+  EXPECT_EQ(v_rrm_SendMacProcedureAllowed, 0);
+
+  // Everything again: through a reselection that reads the cell afresh.
+  SetUp();
+  EXPECT_NE(rrm40_06PtrArelReadSysInfo(RRM_STOP_READ_ALL_SI), nullptr);
+  EXPECT_EQ(v_rrm_AcqInProgress, RRM_ACQ_PSI_COMPLETE);
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_PLMN_LIST);
+  EXPECT_EQ(v_rrm_SendMacProcedureAllowed, 0);
+}
+
+TEST_F(PsiInTransfer, MacStopReadsTheTargetOfARunningReselection) {
+  T_cell_info* target = AddCell(600, 30);
+  target->bsic = static_cast<u8>(RRM_SYNC_FAILED << 6);
+  p_rrm_TargetCellPtr = target;
+  v_rrm_CellReselectReason = RRM_CR_BETTER_C32;
+  v_rrm_ExitCampedCellTimerRunning = 1;
+  EXPECT_EQ(rrm40_06PtrArelReadSysInfo(RRM_STOP_READ_SI), s_rrm_I52);
+  EXPECT_TRUE(HasGd(0x0C280601));
+  EXPECT_EQ(p_rrm_SearchedCellPtr, target);
 }
 
 TEST_F(PsiInTransfer, ForwardedPrachParametersReachMacInTransferOnly) {

@@ -88,7 +88,8 @@ TEST_F(SpmTest, FileSizesFromTheList) {
     u8 sms, smsr;
     u8 want_sms, want_smsr;
     bool one_by_one;
-  } const k_Cases[] = {{150, 150, 100, 100, true}, {10, 20, 10, 10, false}, {100, 100, 100, 100, false}};
+  } const k_Cases[] = {
+      {150, 150, 100, 100, true}, {10, 20, 10, 10, false}, {100, 100, 100, 100, false}, {10, 150, 10, 10, false}};
   for (const auto& c : k_Cases) {
     AppiToProc(SPV_LIST_INFO_IND, {3, SPM_EF_SMS, c.sms, 176, SPM_EF_SMSR, c.smsr, 30, SPM_EF_SMSP, 60, 40},
                PROCESS_ACC);
@@ -292,6 +293,87 @@ TEST_F(SpmTest, RefusalsOfAReceivedMessage) {
   EXPECT_EQ(Count(PROCESS_CMR, CAPI_SMS_MEMORY_AVAIL_REQ), 1u);
   ToProc(CAPI_SMS_MEMORY_AVAIL_CNF, {0, 0, 0}, PROCESS_CMR);
   EXPECT_EQ(card.smss[1], 0xFF);
+}
+
+// The card's IMSI is of 001-01; operator A is 001-01 and B 001-02 unless
+// a case moves them.
+class SpmOperatorTest : public SpmTest {
+ protected:
+  void SetUp() override {
+    SpmTest::SetUp();
+    Block(0x0F4B, {0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98});
+    s_spm_OperatorDownloads = {0x00F1, 0x10, "+3361", 0x00F1, 0x10, "MBOXU"};
+    Ready();
+  }
+  void TearDown() override {
+    s_spm_OperatorDownloads = {};
+    SpmTest::TearDown();
+  }
+  Bytes Refreshed() const {
+    const auto* i = Last(PROCESS_ACC, SPV_SMS_STORED_IND);
+    return i == nullptr ? Bytes{} : i->appi(2, i->appi(1));
+  }
+};
+
+const Bytes k_AlphaOa = {0x04, 0xD0, 0x41, 0x21};  // "AB"
+
+TEST_F(SpmOperatorTest, DownloadsChangeTheRefreshList) {
+  struct {
+    const char* name;
+    Bytes msg;
+    u16 mnc_a, mnc_b;
+    Bytes refreshed;
+  } const k_Cases[] = {
+      {"A", Deliver(0x41, 0xF6, {2, 0x01, 0x02}), 0x10, 0x10, {11, 12, 17}},
+      {"A, SIM of another operator", Deliver(0x41, 0xF6, {2, 0x01, 0x02}), 0x20, 0x10, {0x8B, 38, 37}},
+      {"A, other originator", Deliver(0x41, 0xF6, {2, 0x01, 0x02}, 0x04, {0x04, 0x91, 0x33, 0x17}), 0x10, 0x10,
+       {0x8B, 38, 37}},
+      {"B's keyword, not alphanumeric", Deliver(0x00, 0x00, Text("MBOXU")), 0x10, 0x10, {0x8B, 38, 37}},
+      {"B's sender, other text", Deliver(0x00, 0x00, Text("MBOX"), 0x04, k_AlphaOa), 0x10, 0x10, {0x8B, 38, 37}},
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.name);
+    s_spm_OperatorDownloads.v_MncA = c.mnc_a;
+    s_spm_OperatorDownloads.v_MncB = c.mnc_b;
+    got.clear();
+    Receive(c.msg);
+    EXPECT_EQ(Refreshed(), c.refreshed);
+    EXPECT_EQ(LastRsp().cause_select, 0);
+    EXPECT_NE(Ind(), nullptr);
+  }
+}
+
+TEST_F(SpmOperatorTest, DownloadBIsErasedOnceStored) {
+  for (const u8 dcs : {0x00, 0xF2}) {
+    SCOPED_TRACE(int{dcs});
+    got.clear();
+    Receive(Deliver(0x00, dcs, Text("MBOXU"), 0x04, k_AlphaOa));
+    EXPECT_EQ(Refreshed(), (Bytes{46}));
+    EXPECT_EQ(Writes(SPM_EF_SMS), 2);
+    EXPECT_EQ(card.sms[0][0], SPM_FREE);
+    EXPECT_EQ(LastRsp().cause_select, 0);
+    EXPECT_EQ(Ind(), nullptr);
+    EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_FREE);
+    EXPECT_EQ(g_spm.v_NbFreeSmsRecords, 10);
+    EXPECT_EQ(State(), a_spm_InitWithSmsPpMtAndIdle);
+  }
+}
+
+TEST_F(SpmOperatorTest, WriteErrorOfDownloadAIsReportedToTheStartUp) {
+  for (const bool a : {true, false}) {
+    SCOPED_TRACE(a);
+    s_spm_OperatorDownloads.v_MncA = a ? 0x10 : 0x20;
+    card.refuse.insert({SAP_PRIM_RECORD_UPDATE, SPM_EF_SMS});
+    got.clear();
+    Receive(Deliver(0x41, 0xF6, {2, 0x01, 0x02}));
+    EXPECT_EQ(LastRsp().cause_select, SPM_RP_ERROR);
+    EXPECT_EQ(LastRsp().cause, SPM_RP_PROTOCOL_ERROR);
+    const auto* e = Last(PROCESS_ACC, SPV_SIM_ERROR_IND);
+    ASSERT_NE(e, nullptr);
+    if (a) EXPECT_EQ(e->appi(0, 5), (Bytes{0x47, 16, 0xFF, 0x94, 0x04}));
+    else EXPECT_NE(e->appi(1), 16);
+    EXPECT_FALSE(g_spm.v_OperatorDownloadA);
+  }
 }
 
 TEST_F(SpmTest, ClassTwoIsReadBackFromTheCard) {
@@ -582,6 +664,30 @@ TEST_F(SpmTest, DeleteAndSave) {
   EXPECT_EQ(Bytes(card.sms[0].begin(), card.sms[0].begin() + 9), (Bytes{7, 0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50}));
   EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_TO_BE_SENT);
 }
+
+// Records 1, 3 and 4 (and a part in phone memory) make one message; record
+// 2 is another. The AT process deletes every part of the message; others
+// delete the part they name.
+class SpmDeleteTest : public SpmTest, public ::testing::WithParamInterface<u8> {};
+
+TEST_P(SpmDeleteTest, DeletingAPartOfAConcatenatedMessage) {
+  const u8 from = GetParam();
+  const bool at = from == PROCESS_ATPCTM;
+  Ready(8);
+  for (int i = 0; i < 4; ++i) Receive(Deliver(0x00, 0x00, Text("part")));
+  g_Steer.concat_sim = {3, 1, 4};
+  g_Steer.concat_in_phone = true;
+  AppiToProc(APPI_SMS_DELETE_MSG_REQ, {3}, from);
+  EXPECT_EQ(Count(from, APPI_SMS_DELETE_MSG_CNF), 1u);
+  EXPECT_EQ(Last(from, APPI_SMS_DELETE_MSG_CNF)->appi(0), 3);
+  for (const u8 n : {1, 3, 4}) EXPECT_EQ(card.sms[n - 1][0] == SPM_FREE, at || n == 3) << "record " << int{n};
+  EXPECT_EQ(card.sms[1][0], 3);
+  EXPECT_EQ(g_Steer.phone_parts_deleted, at);
+  EXPECT_EQ(g_Steer.entry_deleted, at);
+  EXPECT_EQ(g_spm.v_NbFreeSmsRecords, at ? 7 : 5);
+  EXPECT_EQ(a_spm_RecordImage[0].v_Status, at ? SPM_FREE : SPM_TO_BE_READ);
+}
+INSTANTIATE_TEST_SUITE_P(Requesters, SpmDeleteTest, ::testing::Values(PROCESS_ATPCTM, PROCESS_MMI));
 
 TEST_F(SpmTest, Parameters) {
   Ready();

@@ -1,5 +1,6 @@
 #include "spmtest.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dcmi.h"
@@ -222,13 +223,26 @@ std::map<u8, bool> SpmTest::StepAnswers() const {
 void sms3_67InitMenuTable(bool) {}
 void sms3_01SmsInsertMsgIntoMenuTable(const void*, u8, u8) {}
 bool sms3_72InitDone() { return spmtest::g_Steer.init_done; }
-u8 sms3_66GetMenuIndexByAbsPosLocationListType(u8, u8, bool) { return 255; }
-bool sms3_70IsConcatenatedMsg(u8, bool) { return false; }
-void sms3_73DeleteIndexListbyAbsPos(u8, bool, u8, u8) {}
-bool sms3_69CheckAllConcMsgDeleted(u8, bool) { return true; }
-u16 sms3_43GetSimAbsPos(u8, bool) { return 0xFFFF; }
-void sms3_45DeleteMeIndexList(u8, bool) {}
-void sms3_02SmsDeleteMsgFromMenuTable(u8, bool) {}
+u8 sms3_66GetMenuIndexByAbsPosLocationListType(u8 vp_Position, u8, bool) {
+  const auto& s = spmtest::g_Steer.concat_sim;
+  return std::find(s.begin(), s.end(), vp_Position) != s.end() ? 0 : 255;
+}
+bool sms3_70IsConcatenatedMsg(u8, bool) { return true; }
+void sms3_73DeleteIndexListbyAbsPos(u8, bool, u8 vp_Position, u8) {
+  auto& s = spmtest::g_Steer.concat_sim;
+  s.erase(std::remove(s.begin(), s.end(), vp_Position), s.end());
+}
+bool sms3_69CheckAllConcMsgDeleted(u8, bool) {
+  return spmtest::g_Steer.concat_sim.empty() && !spmtest::g_Steer.concat_in_phone;
+}
+u16 sms3_43GetSimAbsPos(u8, bool) {
+  return spmtest::g_Steer.concat_sim.empty() ? 0xFFFF : spmtest::g_Steer.concat_sim.front();
+}
+void sms3_45DeleteMeIndexList(u8, bool) {
+  spmtest::g_Steer.concat_in_phone = false;
+  spmtest::g_Steer.phone_parts_deleted = true;
+}
+void sms3_02SmsDeleteMsgFromMenuTable(u8, bool) { spmtest::g_Steer.entry_deleted = true; }
 void sms3_65UpdateOutboxOaDa(u16, const void*) {}
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}

@@ -33,6 +33,11 @@ struct Steering {
   bool callback_url = false;
   u8 gprs = 0;
   u8 mms_transport = 0;
+  // One concatenated message in the index (entry 0): its SIM positions and
+  // whether parts are kept in phone memory; what left the index.
+  std::vector<u16> concat_sim;
+  bool concat_in_phone = false;
+  bool phone_parts_deleted = false, entry_deleted = false;
 };
 extern Steering g_Steer;
 
