@@ -788,13 +788,7 @@ RRM_HANDLER(rr01_21All_T_NON_DRX_EXPIRED) {
     return nullptr;
   }
   v_rrm_NonDrxFlags = 0;
-  const t_OperationDescriptor* s = rrm_ActiveState();
-  if (s == s_rrm_I51) {
-    rrm71_02CrePackIdle51Req(1);
-    rr02_10SmscbToListen();
-  } else if (s == s_rrm_I52) {
-    rrm71_03CrePackIdle52Req(2, 0);
-  }
+  RenewPacketIdle();
   rrm72_02CreDwUpdateConfigReq();
   return nullptr;
 }

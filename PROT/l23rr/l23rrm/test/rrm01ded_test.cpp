@@ -421,7 +421,12 @@ TEST_F(Dedicated, PacketLayerOneErrorLeavesTheCellOrGoesBackToTheOldOne) {
       EXPECT_EQ(v_rrm_T3176Running, 0) << r.what;
       EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 0) << r.what;
     }
-    EXPECT_NE(State(), r.state) << r.what;
+    // A reselection starts; Cch reads its next candidate.
+    if (r.state == s_rrm_Cch) {
+      EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_RADIO_FAILURE) << r.what;
+    } else {
+      EXPECT_NE(State(), r.state) << r.what;
+    }
   }
 }
 
