@@ -21,6 +21,11 @@ RRM_HANDLER(rr32_11I52_MPH_CCCH_IND) {
   return vl_Target ? rr02_02ContinueCellRes() : nullptr;
 }
 
+RRM_HANDLER(rr32_01I52_PH_PACK_MEAS_IND) {
+  rrm_Take(pp_Object);
+  return rrm31_PacketIdleMeasures(true);
+}
+
 RRM_HANDLER(rr32_08I52_RR_ESTABLISH_REQ) {
   rrm_Take(pp_Object);
   return rrm29_EstablishInPacketIdle(GD_I52_GPRS_ONLY);

@@ -163,6 +163,12 @@ const t_OperationDescriptor* rr13_12Gap_PH_PACK_PBCCH_IND(t_RtkObject* pp_Object
 const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
 // Rows of I52.
 const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+// Rows of I51.
+const t_OperationDescriptor* rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+// PH_PACK_MEAS_IND in GPRS idle on CCCH or PCCCH: the reselection it may
+// start (its next state), or null to stay.
+const t_OperationDescriptor* rrm31_PacketIdleMeasures(bool vp_Pccch);
 const t_OperationDescriptor* rr32_08I52_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_09I52_RR_ACT_REQ(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_06I52_RLM_DW_MAX_BAD_FRAME_IND(t_RtkObject* pp_Object);
@@ -314,13 +320,52 @@ void rrm40_ClearPsi2Tables();
 void rrm83_26CheckMeasurementOrder();
 void rrm83_29UpdateBaListPmoPcco();
 void rrm83_30UpdateCellListPmoPcco();
-void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
 // PSI4's interference channels and PSI5's measurement order applied.
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
+
+// ---------------------------------------------------------------- GPRS cell reselection
+
+// PH_PACK_MEAS_IND being handled: levels smoothed into the cell list, the
+// rows' countdowns (at time reference 1), C1 and, on PCCCH, C31 and C32.
+void rrm81_02StoreI51Measure();
+extern u8 v_rrm_PackMeasTimeReference;  // of the last PH_PACK_MEAS_IND
+// C1 with the GPRS power (PBCCH cell), with the GSM power only, and in
+// packet idle on CCCH (confirmed low over three periods, then C2).
+void rrm81_04CalculateC1Only(T_cell_info* pp_Cell);
+void rrm81_25C1Calculation(T_cell_info* pp_Cell);
+void rrm81_06CalculateC1InI51(T_cell_info* pp_Cell);
+void rrm81_05CalculateC31AndC32(T_cell_info* pp_Cell);
+bool rrm81_10IsCellSuitable(const T_cell_info* pp_Cell);
+// C32_QUAL's reference: the strongest suitable row before the camped one.
+T_cell_info* rrm81_11FindSuitablecellWithHighestLevel();
+bool rrm80_22IsC31Greaterthan0(s8 vp_C31);
+bool rrm81_08CampedRai(u8 vp_A, u8 vp_B);
+// A better cell than the camped one: on PCCCH by C31/C32 (true), on CCCH by
+// C2 (1); the cause goes to v_rrm_CellReselectReason.
+bool rrm81_01CellChangeNeededGprsPbcch();
+u8 rrm81_07CellChangeNeededGprs();
+void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+void rrm81_12SortByC32(u8 vp_First, u8 vp_Last);
+// The next candidate of a GPRS reselection into p_rrm_SearchedCellPtr: 1,
+// or 0 when none is left.
+u8 rrm81_15ReselectCellLeftGprs();
+void rrm81_21DisplayIdleCells();
+// RR moves to the reselection target (the exit-camped-cell timer ran out,
+// or MAC's abort for it was confirmed): the next state.
+const t_OperationDescriptor* rr81_18HandleEXIT_CAMPED_CELL_TIMER_EXPIRY();
+const t_OperationDescriptor* rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_Object);
+// Layer 1 reads the BCCH of the searched cell as a near cell.
+void rrm81_26SendReadNearBcchReq();
+extern s8 v_rrm_CampedCellC31;
+extern s16 v_rrm_CampedCellC32;
+bool rrm80_02PbcchPresentInCell(const T_cell_info* pp_Cell);
+bool rrm80_03Psi13LocationKnown(const T_cell_info* pp_Cell);
+bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* pp_Cell);
+bool rrm80_14BsicAllowed(const T_cell_info* pp_Cell);
 
 // ---------------------------------------------------------------- MAC and RLC
 

@@ -138,7 +138,7 @@ T_radio_freq_no rrm40_TargetArfcn() {
 
 void rrm40_FindTargetAgain(T_radio_freq_no vp_Arfcn) {
   if (vp_Arfcn == RRM_ARFCN_NONE || v_rrm_CellReselectReason == RRM_CR_NONE) return;
-  T_cell_info* c = rrm60_30SearchCellInList(vp_Arfcn);
+  T_cell_info* c = rrm_FindCell(vp_Arfcn);
   if (c == nullptr || rrm64_01SearchArfcnInBa(vp_Arfcn, s_rrm_IdleBaCells.rf_nei_cell_channels) == 255) {
     rrm81_19StopCellReselection();
     return;

@@ -73,6 +73,11 @@ void rrm55_06SendNMOChangeIndToMMI() {
   const u8 vl_Mode = c != nullptr && !c->PbcchPresentFlag && v_rrm_NMO == 2 ? 1 : v_rrm_NMO;
   *rrm_Build<u8>(CAPI_RMI_NMO_CHANGE_IND, DEST_SPN) = vl_Mode;
   rrm51_04PutMessageBuffer();
+  // "No mode" was told: the previous mode is stored again.
+  if (v_rrm_NMO == 254) {
+    v_rrm_NMO = v_rrm_OldNMO;
+    v_rrm_OldNMO = 254;
+  }
 }
 
 void rrm55_02HandleBatteryInfoInd() {

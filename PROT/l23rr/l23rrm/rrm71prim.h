@@ -132,6 +132,14 @@ typedef struct t_l1a_Ph_PackPbcchInd {
   u8 Arfcn[2];
 } t_l1a_Ph_PackPbcchInd;
 
+typedef struct t_l1a_Ph_PackMeasInd {
+  Measure_t Serving;
+  Measure_t Meas[L1_BA_SIZE];
+  u8 NbMeas;
+  u8 TimeReference;
+  u8 v_Pad[2];
+} t_l1a_Ph_PackMeasInd;
+static_assert(sizeof(t_l1a_Ph_PackMeasInd) == 140);
 static_assert(sizeof(t_l1a_Ph_PackIdle51Req) == 160 && sizeof(t_l1a_Ph_PackIdle52Req) == 444);
 static_assert(sizeof(t_l1a_Ph_PackIntMeasReq) == 140 && sizeof(t_l1a_Ph_PackExtMeasReq) == 68);
 static_assert(sizeof(t_l1a_Ph_PackSchReq) == 16 && sizeof(t_l1a_PSI_Decoding) == 12);

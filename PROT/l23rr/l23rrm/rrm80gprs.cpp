@@ -1,8 +1,10 @@
 // GPRS idle helpers used to build layer-1 requests: paging parameters of
 // CCCH and PCCCH (M, KC, IMSI mod 1000, split paging cycle), the GMM state
-// and the network control order.
+// and the network control order; cell tests of reselection and the network
+// mode told to the MMI.
 #include <cstring>
 
+#include "rrm02camp.h"
 #include "rrm40gprs.h"
 
 namespace {
@@ -96,4 +98,29 @@ u8 rrm80_PccchRow() {
     return RRM_PCCCH_ROWS - 1;
   }
   return static_cast<u8>(vl_Row);
+}
+
+bool rrm80_02PbcchPresentInCell(const T_cell_info* c) { return c->PbcchPresentFlag && v_rrm_MsMode != 1; }
+bool rrm80_03Psi13LocationKnown(const T_cell_info* c) { return c->Si13PositionKnownFlag; }
+bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* c) { return !c->cell_bar_access_2 && !c->exc_acc; }
+
+bool rrm80_14BsicAllowed(const T_cell_info* c) {
+  const u8 vl_Bsic = c->bsic & 0x3F;
+  if (c->bsic_recieved_from_nw == 255) return (v_rrm_PlmnsPermitted >> (vl_Bsic >> 3) & 1) != 0;
+  return vl_Bsic == c->bsic_recieved_from_nw;
+}
+
+void rrm80_20NMOChangeIndNeeded(u8 vp_Kind) {
+  enum : u8 { NMO_UNKNOWN = 255, NMO_NONE = 254 };
+  const bool vl_Known = v_rrm_NMO != NMO_UNKNOWN;
+  if ((vp_Kind == 1 && vl_Known) || vp_Kind == 3) {
+    if (v_rrm_NMO == v_rrm_OldNMO) return;
+    v_rrm_OldNMO = v_rrm_NMO;
+    rrm55_06SendNMOChangeIndToMMI();
+  } else if (vp_Kind == 1 || vp_Kind == 2) {
+    if (v_rrm_OldNMO == NMO_NONE) return;
+    v_rrm_OldNMO = v_rrm_NMO;
+    v_rrm_NMO = NMO_NONE;
+    rrm55_06SendNMOChangeIndToMMI();
+  }
 }

@@ -47,13 +47,11 @@ RRM_STATE(s_rrm_PtrTestMode);
 RRM_PENDING(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ)
 RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
 RRM_PENDING(rr01_20All_RAM_MAC_IS_READY_IND)
-RRM_PENDING(rr01_32All_T_RRM_EXIT_CAMPED_CELL)
 RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
 RRM_PENDING(rr15_08Idl_MPH_SMSCB_DATA_IND)
 RRM_PENDING(rr32_04I52_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr31_02I51_PH_PACK_EXT_MEAS_CNF)
-RRM_PENDING(rr31_03I51_PH_PACK_MEAS_IND)
 RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
 RRM_PENDING(rr31_10I51_T3174_EXPIRED)
 RRM_PENDING(rr31_12I51_T3178_EXPIRED)
@@ -65,7 +63,6 @@ RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
 RRM_PENDING(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND)
 RRM_PENDING(rr31_13I51_RR_ESTABLISH_REQ)
-RRM_PENDING(rr32_01I52_PH_PACK_MEAS_IND)
 RRM_PENDING(rr32_03I52_RAM_START_MAC_PROCEDURE_IND)
 RRM_PENDING(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND)
 RRM_PENDING(rr23_04Wl0_MPH_DEDI_MEASURE_IND)
@@ -87,10 +84,7 @@ bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm42_15WaitingFor2ndIaPartForDlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
-void rrm80_20NMOChangeIndNeeded(u8) {}
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
-// No GPRS reselection offsets yet.
-s16 rrm81_17GetGprsReselectOffset(u8) { return 0; }
 
 // Extended reporting period: 60 x 2^code seconds, 0 for 8 and above.
 u16 rrm83_20InitExtReportTimer(u8 vp_Code) { return vp_Code < 8 ? static_cast<u16>(60u << vp_Code) : 0; }
@@ -102,10 +96,6 @@ u8 rrm83_ExtReportPeriodCode() { return 5; }
 void rrm83_04SetMeasModeForNewCell() {}
 void rrm83_15StoreSyncResults(u8) {}
 void rrm83_StopExtMeasMode1() {}
-// No GPRS candidate choice yet: none.
-u8 rrm81_15ReselectCellLeftGprs() { return 0; }
-void rrm81_09SortCellListByPriorityClassC32andC31BetterThan0() {}
-void rrm81_26SendReadNearBcchReq() {}
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 // No access procedure yet: no paging is being answered.
@@ -123,8 +113,6 @@ void rrm59_09SetCellChanged() {}
 void rrm83_26CheckMeasurementOrder() {}
 void rrm83_29UpdateBaListPmoPcco() {}
 void rrm83_30UpdateCellListPmoPcco() {}
-// No GPRS C1 yet: the cell's C1 flag stands as computed before.
-void rrm81_04CalculateC1Only(T_cell_info*) {}
 // No cell change order yet: no cell is its target.
 bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }
 // No PSI4 interference or PSI5 measurement order is applied yet.

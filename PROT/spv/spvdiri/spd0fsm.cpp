@@ -334,6 +334,7 @@ namespace {
 void spd0_1Initialization() {
   std::memset(a_spd_Phonebook, 0xFF, sizeof a_spd_Phonebook);
   std::memset(a_spd_CLIST, 0xFF, sizeof a_spd_CLIST);
+  spd_ClistInit();
   std::memset(a_spd_ListConfig, 0, sizeof a_spd_ListConfig);
   for (t_spd_ListConfig& c : a_spd_ListConfig) c.v_InitFlag = SPD_STATE_S;
   std::memset(a_spd_EepromListConfig, 0, sizeof a_spd_EepromListConfig);

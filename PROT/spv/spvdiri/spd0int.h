@@ -94,6 +94,14 @@ typedef struct st_spd_RecordRAMEeprom {
   u8 v_SubListType;
 } t_spd_RecordRAMEeprom;
 
+// A call-list entry as stored in its parameter-store block.
+typedef struct st_spd_RecordEeprom {
+  u8 a_Datation[4];
+  u8 a_BcdPhoneNum[22];  // length, TON/NPI, up to 20 digit bytes
+  u8 a_BcList[9];        // bearer length, first 8 content octets
+} t_spd_RecordEeprom;
+static_assert(sizeof(t_spd_RecordEeprom) == 35);
+
 typedef struct st_spd_InitConfig {
   u8 v_ListType;
   u8 v_ListTypeOrigin;
@@ -203,6 +211,8 @@ void spd_Recount(u8 vp_List);
 const t_OperationDescriptor* spd_StartListRead(u8 vp_List);
 bool spd_RecordEmpty(u8 vp_List, const u8* pp_Record, u8 vp_Length);
 void spd4_10CopySimRecordInRam(u8 vp_List, u8 vp_Index, const u8* pp_Record, u8 vp_Length);
+enum : u16 { SPD_BLOCK_ORDER_TABLE = 0x0C01 };
+enum : u8 { SPD_ROW_UNUSED = 127, SPD_LINK_NONE = 254 };
 void spd_ReadClistTable();
 // Loads the stored order table (first: count the rows in use).
 void spd_LoadClistTable(const u8* pp_Table, u16 vp_Length, bool vp_Count);
@@ -275,6 +285,35 @@ u8 spd4_82GetAvailRecord(u8 vp_Satellite, u8 vp_MainList, u8 vp_MainIndex, bool*
 const t_OperationDescriptor* spd_SaveMain(const t_spd_AppiSaveReq& rp_Req, u8 vp_List, u8 vp_Record);
 const t_OperationDescriptor* spd_DeleteMain(const t_spd_AppiDeleteReq& rp_Req, u8 vp_List, u8 vp_Record);
 void spd5_32SendMsgMinorSimUpdReq(u8 vp_List, u8 vp_Record, u8 vp_Length, const u8* pp_Data);
+
+// ---------------------------------------------------------------- call lists (spd4clist.cpp)
+
+u16 spd4_58ListTypeToBlockname(u8 vp_Position);
+// Order-table position of a block (0 the table itself, 255 not a call-list block).
+u8 spd2_100GetEepromRecordNumber(u16 vp_Block);
+// IndexId of a call-list block: 0 (CLIST), 255 for another block.
+u8 spd2_101GetEepromIndexIdentifier(u16 vp_Block);
+// The order-table row (1-based) of entry vp_N of a sub-list, with 0 the
+// last and count + 1 the first; 0 when none.
+u16 spd_ClistSubListRow(u8 vp_SubList, u16 vp_N);
+// Research type 16: entry vp_N of the sub-lists of a mask; 0 when none.
+u16 spd_ClistMaskRow(u16 vp_Code, u16 vp_N, u8* pp_SubList);
+// A save on a sub-list: 255 done, else the cause.
+u8 spd_ClistSave(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiSaveReq& rp_Req, u8 vp_SubList);
+// A delete on a sub-list (record 0: the whole sub-list): 255 done, else the cause.
+u8 spd_ClistDelete(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiDeleteReq& rp_Req, u8 vp_SubList);
+// Starts the read of the entry at order-table row vp_Row (1-based); the next state.
+const t_OperationDescriptor* spd_ClistRead(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiReadReq& rp_Req,
+                                           u16 vp_Asked, u16 vp_Row);
+// True while a client read of an entry waits for its block.
+bool spd_ClistReadPending();
+void spd_ClistInit();
+// A saved or deleted phonebook record: the entries linked to it lose their link.
+void spd_ClistDropLinks(u8 vp_List, u8 vp_Index);
+void spd_WriteClistTable();
+void spd_ReadErr(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiReadReq& rp_Req, u8 vp_CauseSelect, u8 vp_Cause);
+// The APPI name in the SIM's alphabet, X bytes padded with 0xFF.
+void spd_NameToSim(const t_spd_RecordAppi& rp_Record, u8* pp_Out, u8 vp_X);
 
 // ---------------------------------------------------------------- handlers
 

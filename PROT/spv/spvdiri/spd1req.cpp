@@ -27,7 +27,9 @@ bool InInitState() {
 
 // ---------------------------------------------------------------- read
 
-void ReadErr(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiReadReq& rp_Req, u8 vp_CauseSelect, u8 vp_Cause) {
+}  // namespace
+
+void spd_ReadErr(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiReadReq& rp_Req, u8 vp_CauseSelect, u8 vp_Cause) {
   t_spd_AppiReadErr e{};
   e.v_CauseSelect = vp_CauseSelect;
   e.v_Cause = vp_Cause;
@@ -39,6 +41,8 @@ void ReadErr(const t_upv_RcvObject& rp_Rcv, const t_spd_AppiReadReq& rp_Req, u8 
   spd_ReplyBody(rp_Rcv, APPI_DIR_READ_ERR, e);
 }
 
+namespace {
+
 const t_OperationDescriptor* Read(t_RtkObject* pp_Object, int vp_Step) {
   const t_upv_RcvObject r = Requester(pp_Object);
   t_spd_AppiReadReq q = upv_Body<t_spd_AppiReadReq>(spd_Msg(pp_Object));
@@ -47,16 +51,16 @@ const t_OperationDescriptor* Read(t_RtkObject* pp_Object, int vp_Step) {
   // Requests that cannot be served: refused, reported.
   if (vp_Step > 0 && q.v_RecordId == 0xFFFF) {
     spd_Gd(DIN_GD_NON_BLOCKING, 9, 1);
-    ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_RANGE);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_RANGE);
     return nullptr;
   }
   if (vp_Step < 0 && (q.v_RecordId == 0 || (vl_HasString && q.v_ResearchType != 22))) {
     spd_Gd(DIN_GD_NON_BLOCKING, 10, 1);
-    ReadErr(r, q, SPD_CAUSE_SELECT, q.v_RecordId == 0 ? SPD_ERR_RANGE : SPD_ERR_INCONSISTENT);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, q.v_RecordId == 0 ? SPD_ERR_RANGE : SPD_ERR_INCONSISTENT);
     return nullptr;
   }
   if (v_spd_AppiReq != SPD_REQ_NONE) {
-    ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_BUSY);
     return nullptr;
   }
   const u16 vl_Asked = q.v_RecordId;
@@ -68,24 +72,31 @@ const t_OperationDescriptor* Read(t_RtkObject* pp_Object, int vp_Step) {
   u8 vl_Cause = spd4_32TestRequestCorrect(SPD_REQ_READ, q.v_ListTypeOnAppi, q.v_RecordId, q.v_ResearchType,
                                           q.a_SearchedString);
   if (vl_Cause != SPD_ACCEPTED) {
-    ReadErr(r, q, SPD_CAUSE_SELECT, vl_Cause);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   t_spd_Found f{};
   const u16 vl_Record = spd4_02ManageResearch(SPD_REQ_READ, q.v_ListTypeOnAppi, q.v_RecordId, q.v_ResearchType,
                                               q.v_Alphabet, q.a_SearchedString, &f);
+  if (f.v_List == SPD_CLIST) {
+    if (vl_Record == 0) {
+      spd_ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_RANGE);
+      return nullptr;
+    }
+    return spd_ClistRead(r, q, vl_Asked, vl_Record);
+  }
   if (vl_Record == 0 || vl_Record == 0xFFFF || f.v_List == SPD_NO_LIST || !spd_IsMain(f.v_List)) {
-    ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_RANGE);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_RANGE);
     return nullptr;
   }
   vl_Cause = upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[f.v_List]);
   if (!upv_AccessGranted(vl_Cause)) {
-    ReadErr(r, q, SPD_CAUSE_SELECT, vl_Cause);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
   const u8 vl_Index = static_cast<u8>(vl_Record - 1);
   if (vl_Record > a_spd_ListConfig[f.v_List].v_VisibleSize || spd4_35SimRecordEmpty(f.v_List, vl_Index)) {
-    ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_EMPTY);
+    spd_ReadErr(r, q, SPD_CAUSE_SELECT, SPD_ERR_EMPTY);
     return nullptr;
   }
   auto* c = rtk_NewMsg<t_spd_AppiReadCnf>();
@@ -146,10 +157,13 @@ SPD_HANDLER(spd1_11SaveReq) {
   u8 vl_Cause = spd4_32TestRequestCorrect(SPD_REQ_SAVE, vl_Code, vl_Asked, SPD_RESEARCH_RECORD, nullptr);
   if (vl_Cause == SPD_ACCEPTED && NameEmpty(q.s_Record) && q.s_Record.s_PhoneNum.a_PhoneNumber[0] == 0)
     vl_Cause = SPD_ERR_INCONSISTENT;
+  const u8 vl_SubList = spd_ListOfCode(vl_Code);
+  if (vl_Cause == SPD_ACCEPTED && spd_IsSubList(vl_SubList)) vl_Cause = spd_ClistSave(r, q, vl_SubList);
   if (vl_Cause != SPD_ACCEPTED) {
     spd_RecordErr(r, vl_Code, vl_Asked, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;
   }
+  if (spd_IsSubList(vl_SubList)) return nullptr;
   t_spd_Found f{};
   const u16 vl_Record = spd4_02ManageResearch(SPD_REQ_SAVE, vl_Code, vl_Asked, SPD_RESEARCH_RECORD, 0, nullptr, &f);
   if (vl_Record == 0 || vl_Record == 0xFFFF) {
@@ -182,6 +196,10 @@ SPD_HANDLER(spd1_6DeleteReq) {
   u8 vl_Cause = l == SPD_NO_LIST ? u8{SPD_ERR_LIST}
                                  : spd4_32TestRequestCorrect(SPD_REQ_DELETE, vl_Code, q.v_RecordIdPhysical,
                                                              SPD_RESEARCH_RECORD, nullptr);
+  if (vl_Cause == SPD_ACCEPTED && spd_IsSubList(l)) {
+    vl_Cause = spd_ClistDelete(r, q, l);
+    if (vl_Cause == SPD_ACCEPTED) return nullptr;
+  }
   if (vl_Cause != SPD_ACCEPTED) {
     spd_RecordErr(r, vl_Code, q.v_RecordIdPhysical, SPD_CAUSE_SELECT, vl_Cause);
     return nullptr;

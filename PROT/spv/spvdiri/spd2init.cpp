@@ -9,8 +9,6 @@
 
 namespace {
 
-enum : u16 { SPD_BLOCK_ORDER_TABLE = 0x0C01 };
-enum : u8 { SPD_ROW_UNUSED = 127 };
 
 // Cache regions in address order: number index, the three sort tables,
 // the comparison methods, then lists 0 to 13.
@@ -238,7 +236,7 @@ const t_OperationDescriptor* EndOfList(u8 vp_List) {
         spd_ListStatusInd(vp_List);
     }
     ClearInit();
-    return a_spd_Ready;
+    return spd_ClistReadPending() ? a_spd_Read : a_spd_Ready;
   }
   spd5_13SendMsgAppiServices(nullptr);
   spd_ListStatusInd(vp_List);
@@ -263,7 +261,7 @@ const t_OperationDescriptor* NotReadable(u8 vp_List, u8 vp_Access, bool vp_AtSta
   spd5_13SendMsgAppiServices(nullptr);
   if (spd_IsMain(vp_List)) spd_ListStatusInd(vp_List);
   ClearInit();
-  return a_spd_Ready;
+  return spd_ClistReadPending() ? a_spd_Read : a_spd_Ready;
 }
 }  // namespace
 
@@ -516,7 +514,7 @@ namespace {
 // The order table loaded, CLIST present; true when it answered an activation.
 bool TableIn(const u8* pp_Data, u16 vp_Length) {
   const bool vl_Activation = v_spd_AppiReq == SPD_REQ_ACTIVATION;
-  spd_LoadClistTable(pp_Data, vp_Length, !vl_Activation);
+  spd_LoadClistTable(pp_Data, vp_Length, true);
   a_spd_ListConfig[SPD_CLIST].v_InitFlag = SPD_STATE_P;
   for (u8 s = SPD_FIRST_SUBLIST; s <= SPD_LAST_SUBLIST; ++s) spd_ListStatusInd(s);
   if (!vl_Activation) return false;
@@ -532,7 +530,13 @@ bool TableIn(const u8* pp_Data, u16 vp_Length) {
 SPD_HANDLER(spd2_4EepromTableOrderInit) {
   const u8* d = nullptr;
   u16 n = 0;
-  if (!OrderTable(spd_Msg(pp_Object), &d, &n)) {
+  const bool vl_Table = OrderTable(spd_Msg(pp_Object), &d, &n);
+  // An entry read asked before the table: its block comes first.
+  if (!vl_Table && spd_ClistReadPending()) {
+    spd3_6EepromRecordReadCnf(pp_Object);
+    return nullptr;
+  }
+  if (!vl_Table) {
     spd_Gd(DIN_GD_BLOCKING, 24, 1);
     return nullptr;
   }
@@ -543,11 +547,17 @@ SPD_HANDLER(spd2_4EepromTableOrderInit) {
 }
 
 SPD_HANDLER(spd2_2EepromRecordReadCnf) {
-  const t_OperationDescriptor* vl_Next = nullptr;
-  if (Swallowed(&vl_Next)) return vl_Next;
   const u8* d = nullptr;
   u16 n = 0;
-  if (!OrderTable(spd_Msg(pp_Object), &d, &n)) {
+  const bool vl_Table = OrderTable(spd_Msg(pp_Object), &d, &n);
+  // A client's entry read served while a list is read.
+  if (!vl_Table && spd_ClistReadPending()) {
+    spd3_6EepromRecordReadCnf(pp_Object);
+    return nullptr;
+  }
+  const t_OperationDescriptor* vl_Next = nullptr;
+  if (Swallowed(&vl_Next)) return vl_Next;
+  if (!vl_Table) {
     spd_Gd(DIN_GD_NON_BLOCKING, 22, 1);
     return nullptr;
   }

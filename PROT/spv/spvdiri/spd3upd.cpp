@@ -56,8 +56,9 @@ const t_OperationDescriptor* SendMainWhenReady() {
   return a_spd_Update;
 }
 
-// The APPI name in the SIM's alphabet, X bytes padded with 0xFF.
-void NameToSim(const t_spd_RecordAppi& rp_Record, u8* pp_Out, u8 vp_X) {
+}  // namespace
+
+void spd_NameToSim(const t_spd_RecordAppi& rp_Record, u8* pp_Out, u8 vp_X) {
   std::memset(pp_Out, 0xFF, vp_X);
   if (vp_X == 0) return;
   u8 n[sizeof rp_Record.a_Name + 1] = {};
@@ -73,8 +74,6 @@ void NameToSim(const t_spd_RecordAppi& rp_Record, u8* pp_Out, u8 vp_X) {
   }
   upv0_15AsciiToGsmFormat(n, pp_Out, vp_X);
 }
-
-}  // namespace
 
 void spd5_32SendMsgMinorSimUpdReq(u8 vp_List, u8 vp_Record, u8 vp_Length, const u8* pp_Data) {
   u8 b[255];
@@ -134,7 +133,7 @@ const t_OperationDescriptor* spd_SaveMain(const t_spd_AppiSaveReq& rp_Req, u8 vp
   const u8 X = cfg.v_SIMNameLength;
   p.v_MainLength = spd_SimRecordLength(vp_List);
   std::memset(p.a_Main, 0xFF, sizeof p.a_Main);
-  NameToSim(rp_Req.s_Record, p.a_Main, X);
+  spd_NameToSim(rp_Req.s_Record, p.a_Main, X);
   std::memcpy(s.s_Ram.a_Name, p.a_Main, cfg.v_NameLength);
   std::memcpy(p.a_Main + X, s.s_Ram.a_PhoneNum, SPD_NUMBER_BYTES);
   p.a_Main[X + 12] = s.s_Ram.v_CCPId;
@@ -223,6 +222,7 @@ const t_OperationDescriptor* SaveConfirmed() {
   if (p.v_ExtId != 0) std::memcpy(spd_Record(e, static_cast<u8>(p.v_ExtId - 1)), &p.s_Ext, sizeof p.s_Ext);
   if (p.v_CcpId != 0) std::memcpy(spd_Record(c, static_cast<u8>(p.v_CcpId - 1)), &p.s_Ccp, sizeof p.s_Ccp);
   *spd_Ram(l, vl_Index) = p.s_Major;
+  spd_ClistDropLinks(l, vl_Index);
   if (!spd4_35SimRecordEmpty(l, vl_Index)) {
     spd4_108PhoneNumAddSortRecord(l, vl_Index);
     spd_NumberSubsetAdd(l, vl_Index);
@@ -252,6 +252,7 @@ const t_OperationDescriptor* DeleteConfirmed() {
     ClearSatellite(spd4_75CcpListAssociated(l), p.v_ReleaseCcp);
   }
   std::memset(spd_Ram(l, vl_Index), 0xFF, sizeof(t_spd_RecordRAM));
+  spd_ClistDropLinks(l, vl_Index);
   spd4_60Sorting();
   spd_Recount(l);
   t_spd_AppiDeleteCnf k{};
@@ -296,8 +297,6 @@ SPD_HANDLER(spd3_9RecordUpdSimErrorInd) {
   return SendMainWhenReady();
 }
 
-// Client reads through the parameter store (call-list entries) are not
-// asked yet: an answer here is unexpected.
+// Client reads are answered from the cache: a SIM answer here is unexpected.
 SPD_HANDLER(spd3_5SimRecordReadCnf) { return spd1_0DefaultCase(pp_Object); }
-SPD_HANDLER(spd3_6EepromRecordReadCnf) { return spd1_0DefaultCase(pp_Object); }
 SPD_HANDLER(spd3_7RecordReadSimErrorInd) { return spd1_0DefaultCase(pp_Object); }

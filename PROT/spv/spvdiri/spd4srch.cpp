@@ -584,6 +584,17 @@ u16 spd4_02ManageResearch(u8 vp_Op, u16 vp_Code, u16 vp_RecordId, u8 vp_Research
   pp_Found->v_List = spd_ListOfCode(vp_Code);
   pp_Found->v_SubList = SPD_NO_LIST;
   const u8 l = pp_Found->v_List;
+  // A call sub-list: N counts its entries in the order table.
+  if (spd_IsSubList(l) && (vp_ResearchType == SPD_RESEARCH_NONE ||
+                           (vp_ResearchType >= SPD_RESEARCH_RECORD && vp_ResearchType <= 15))) {
+    pp_Found->v_List = SPD_CLIST;
+    pp_Found->v_SubList = l;
+    return spd_ClistSubListRow(l, vp_RecordId);
+  }
+  if (vp_ResearchType == 16) {
+    pp_Found->v_List = SPD_CLIST;
+    return spd_ClistMaskRow(vp_Code, vp_RecordId, &pp_Found->v_SubList);
+  }
   switch (vp_ResearchType) {
     case SPD_RESEARCH_NONE:
     case SPD_RESEARCH_RECORD: {

@@ -5,6 +5,7 @@
 u32 s_spn_Status;
 u8 v_spn_CurrRegState;
 u16 v_spn_VisitedMcc = 0xFFFF, v_spn_VisitedMnc = 0xFFFF;
+u8 v_spn_Line1ZonalIndicator = 255;
 
 namespace {
 enum : u16 { BLOCK_SETTINGS = 0x0F05 };

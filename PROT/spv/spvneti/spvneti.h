@@ -29,6 +29,9 @@ enum : u8 { SPN_AUTOMATIC = 0, SPN_MANUAL = 1 };
 // full service) and the visited network's PLMN words (0xFFFF: none).
 extern u8 v_spn_CurrRegState;
 extern u16 v_spn_VisitedMcc, v_spn_VisitedMnc;
+// Line 1's zone entry: 0 none, 255 not evaluated, else the zone the
+// handset is in.
+extern u8 v_spn_Line1ZonalIndicator;
 
 // The visited MCC word in the SIM's digit order (460: 0x64F0), and MNC word.
 u16 spn1_141GetVisitedMcc();

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "rrm0int.h"
+#include "rrm40gprs.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const t_Entry ka_Entries[] = {
     {PH_CCCH_IND, sizeof(Ph_CcchInd_t)},         {PH_IDLE_MEASURE_IND, sizeof(Ph_IdleMeasInd_t)},
     {PH_DEDI_MEASURE_IND, sizeof(Ph_DediMeasInd_t)}, {PH_BSIC_IND, sizeof(Ph_BsicInd_t)},
     {RR_ACT_REQ, sizeof(T_rr_act_req)},           {PH_DEDICATED_CNF, sizeof(Ph_DedicatedCnf_t)},
-    {PH_ALOHA_IND, sizeof(Ph_AlohaInd_t)},
+    {PH_ALOHA_IND, sizeof(Ph_AlohaInd_t)},        {PH_PACK_MEAS_IND, sizeof(t_l1a_Ph_PackMeasInd)},
 };
 
 void Cells() {
@@ -70,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case RR_ACT_REQ: rrm54_18NewPlmn(); break;
     case PH_DEDICATED_CNF: rrm52_22DedicatedOk(); break;
+    case PH_PACK_MEAS_IND:
+      // Packet idle on CCCH or on PCCCH by the input's length.
+      v_rrm_CampedStatus = size % 2 ? RRM_PACKET_IDLE_CCCH : RRM_PACKET_IDLE_PCCCH;
+      rrm81_02StoreI51Measure();
+      rrm81_01CellChangeNeededGprsPbcch();
+      rrm81_07CellChangeNeededGprs();
+      rrm81_09SortCellListByPriorityClassC32andC31BetterThan0();
+      break;
     default: rrm52_29StoreRandomAccessData(); break;
   }
   fuzzkit_CheckNoBlockingReport();

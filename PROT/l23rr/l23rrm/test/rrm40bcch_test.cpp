@@ -103,7 +103,7 @@ TEST_F(BcchInI51, ANewBaListFindsTheReselectionTargetAgain) {
     SetUp();
     v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
     Bcch(Si2({10, 20}));
-    T_cell_info* target = rrm60_30SearchCellInList(20);
+    T_cell_info* target = rrm_FindCell(20);
     if (target == nullptr) target = AddCell(20, 35);
     p_rrm_TargetCellPtr = target;
     v_rrm_CellReselectReason = RRM_CR_BETTER_CELL;

@@ -334,8 +334,9 @@ TEST_F(PsiStore, SuitabilityOfAPbcchCell) {
   std::memcpy(s.a_Psi2[0], psi2(0xF2).data(), 23);
   EXPECT_EQ(rrm40_26CellSuitable(871), 2);
   std::memcpy(s.a_Psi2[0], psi2(0xF1).data(), 23);
-  cell->flags = RRM_CELL_C1_NOT_OK;
+  cell->rx_level = 2;  // C1 -8
   EXPECT_EQ(rrm40_26CellSuitable(871), 0);
+  EXPECT_TRUE(cell->flags & RRM_CELL_C1_NOT_OK);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The phonebook supervisor fed what SIM access, the parameter store, ACC
 // and the applications send it: dialling-number, information-number,
 // extension and capability records of any length and content, SIM errors,
-// list information with any sizes, call-list order tables, start-up steps
-// in any order, and every client request with any body. Input: records of
-// a kind byte and its bytes (kind modulo 5):
+// list information with any sizes, call-list order tables and entries,
+// start-up steps in any order, and every client request with any body.
+// Input: records of a kind byte and its bytes (kind modulo 5):
 //   0 the oldest pending SIM request answered: a 16-bit declared length,
 //     then a chunk of data;
 //   1 the oldest pending SIM request refused: cause select, SW1, SW2;
@@ -37,7 +37,7 @@ constexpr Event ka_Events[] = {
     {PROCESS_MMI, APPI_DIR_CHECK_PHONE_NUMBER_REQ}, {PROCESS_MMI, APPI_DIR_COMPAR_METHOD_READ_REQ},
     {PROCESS_MMI, APPI_DIR_COMPAR_METHOD_UPD_REQ},  {PROCESS_MMI, APPI_DIR_ACTIVATION_REQ},
     {PROCESS_TIPC, APPI_DIR_LIST_DATA_READ_REQ},
-    {PROCESS_SAP, MOBI_SAP_RECORD_UPDATE_CNF},
+    {PROCESS_SAP, MOBI_SAP_RECORD_UPDATE_CNF},     {PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_CNF},
 };
 constexpr u8 ka_Files[] = {11, 12, 15, 46, 17, 44, 21, 14, 18, 19, 20, 22};
 
@@ -80,6 +80,16 @@ void WriteSeeds() {
   Put(inf, 2, {5}, {0x40, 0, 1, 0, 26, 4});
   Put(inf, 4, {8}, {15, 1, 0xFF, 0xFF, 16, 1, 0xFF, 0xFF});  // the chunk's length in the head
   fuzzkit::WriteSeed("infnb-clist", inf);
+  // A call saved into sub-list 0x0100, read back from its block.
+  Bytes calls;
+  Bytes call{0, 1, 0, 0, 0x20, 0x12, 0x31, 0x01, 0xFF, 0};
+  call.insert(call.end(), {'5', '5', '5'});
+  call.resize(10 + 42 + 14, 0);
+  call.insert(call.end(), {4, 0});
+  Put(calls, 2, {8}, call);
+  Put(calls, 2, {5}, {0, 1, 1, 0, 11, 4});
+  Put(calls, 2, {20}, {0x02, 0x0C, 0, 0, 0x20, 0x12, 0x31, 0x01, 3, 0x81, 0x55, 0xF5});
+  fuzzkit::WriteSeed("call-list-entry", calls);
 }
 
 }  // namespace
@@ -113,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: {
         const Event& e = ka_Events[in.Byte() % std::size(ka_Events)];
         Bytes b = in.Chunk();
-        if (e.from != PROCESS_SAP) b.insert(b.begin(), 4, 0);
+        // The parameter store answers only what was asked.
+        if (e.from == PROCESS_FMM && !spd_ClistReadPending()) break;
+        if (e.from != PROCESS_SAP && e.from != PROCESS_FMM) b.insert(b.begin(), 4, 0);
         spvrig::Send(e.from, PROCESS_SPD, e.op, b);
         break;
       }

@@ -120,8 +120,8 @@ typedef struct st_spn_LineZonalLabel {
 extern t_spn_LineZonalLabel s_spn_LineZonalLabel[SPN_NB_ZONES];
 // Active zones in SIM order: zone number << 4 | type (255: none).
 extern u8 a_spn_ZeltaActivatedHomeZonesList[SPN_NB_ZONES];
-// A zone entry, 0 (none) or 255 (not evaluated).
-extern u8 v_spn_Line1ZonalIndicator, v_spn_Line2ZonalIndicator;
+// A zone entry, 0 (none) or 255 (not evaluated); line 1's in spvneti.h.
+extern u8 v_spn_Line2ZonalIndicator;
 void spn_ResetZones();
 // The home network is the homezone PLMN.
 bool spn_HomezoneNetwork();

@@ -11,7 +11,7 @@
 
 t_spn_LineZonalLabel s_spn_LineZonalLabel[SPN_NB_ZONES];
 u8 a_spn_ZeltaActivatedHomeZonesList[SPN_NB_ZONES];
-u8 v_spn_Line1ZonalIndicator = SPN_NO_ZONE, v_spn_Line2ZonalIndicator = SPN_NO_ZONE;
+u8 v_spn_Line2ZonalIndicator = SPN_NO_ZONE;
 t_spn_PlmnWords s_spn_HomezonePlmn = {SPN_HOMEZONE_MCC, SPN_HOMEZONE_MNC};
 
 namespace {
