@@ -6,6 +6,7 @@
 
 #include "hkbd.h"
 #include "rrm02camp.h"
+#include "rrm85csn1.h"
 
 u8 v_rrm_PageMode;
 u8 v_rrm_NonDrxFlags;
@@ -23,8 +24,10 @@ u8 v_rrm_LastStoredRacFromPsParamReq;
 
 namespace {
 
-enum : u32 { GD_POWER_END_STATUS = 0x0C010D00, GD_T3134_STATE = 0x0C011900 };
-enum : u8 { ERROR_DL_SIGNALLING = 17 };
+enum : u32 {
+  GD_POWER_END_STATUS = 0x0C010D00, GD_T3134_STATE = 0x0C011900, GD_PAGE_MODE_TARGET = 0x0C011D01,
+};
+enum : u8 { ERROR_DL_SIGNALLING = 17, MAC_ERR_PACKET_LAYER_1 = 21, NON_DRX_ATTACH = 1 };
 
 void Gd(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 bool In(const t_OperationDescriptor* s, std::initializer_list<const t_OperationDescriptor*> l) {
@@ -68,6 +71,35 @@ void SelCarrierFailed() {
   rr02_04SearchCell();
 }
 bool BsicGood() { return !rrm52_02BadFrameBsic(); }
+void ClearPmo() {
+  v_rrm_CellArfcnForPmo = RRM_ARFCN_NONE;
+  v_rrm_PmoRecd = 0;
+  v_rrm_PmoValidForNcMeas = 0;
+  v_rrm_PmoValidForExtMeas = 0;
+}
+// The cell change order's way back: reselection onto the old cell.
+const t_OperationDescriptor* ReturnToOldCell() {
+  rrm51_10StopTimer(T3134);
+  s_rrm_RrCellChangeOrder.returnToOldCell = 1;
+  return rr02_03InitCellRes(RRM_CR_OLD_CELL);
+}
+// The target of a running reselection has its BCCH read again.
+void NearBcchRenewal(u32 vp_GdNotSynchronised) {
+  if (!v_rrm_ExitCampedCellTimerRunning) return;
+  p_rrm_SearchedCellPtr = p_rrm_TargetCellPtr;
+  if (rrm58_23CellSynchronised(4)) {
+    rrm81_26SendReadNearBcchReq();
+  } else {
+    Gd(vp_GdNotSynchronised);
+  }
+}
+// Cause 1 with the candidate being the cell last camped on becomes 2.
+void WeakCandidateIsRadioFailure() {
+  if (v_rrm_CellReselectReason == RRM_CR_BETTER_CELL && p_rrm_CampedCellPtr != nullptr &&
+      p_rrm_CampedCellPtr->bcch_arfcn == v_rrm_LastCampedArfcn) {
+    v_rrm_CellReselectReason = RRM_CR_RADIO_FAILURE;
+  }
+}
 
 // ---------------------------------------------------------------- dedicated states
 
@@ -411,11 +443,7 @@ RRM_HANDLER(rr01_10All_MPH_BSIC_IND) {
 RRM_HANDLER(rr01_09All_MPH_ERROR_IND) {
   rrm_Take(pp_Object);
   const u8 vl_Type = rrm52_23ErrorType();
-  if (vl_Type == ERROR_DL_SIGNALLING) {
-    v_rrm_CellArfcnForPmo = RRM_ARFCN_NONE;
-    v_rrm_PmoRecd = 0;
-    v_rrm_PmoValidForExtMeas = 0;
-  }
+  if (vl_Type == ERROR_DL_SIGNALLING) ClearPmo();
   const t_OperationDescriptor* s = rrm_ActiveState();
   if (In(s, {s_rrm_Emi, s_rrm_Gap, s_rrm_Idl})) {
     if (v_rrm_T3174Running) {
@@ -427,13 +455,62 @@ RRM_HANDLER(rr01_09All_MPH_ERROR_IND) {
   if (s == s_rrm_Cch) {
     if (v_rrm_T3174Running) {
       v_rrm_CellReselectReason = RRM_CR_NETWORK_ORDER;
-    } else if (v_rrm_CellReselectReason == RRM_CR_BETTER_CELL && p_rrm_CampedCellPtr != nullptr &&
-               p_rrm_CampedCellPtr->bcch_arfcn == v_rrm_LastCampedArfcn) {
-      v_rrm_CellReselectReason = RRM_CR_RADIO_FAILURE;
+    } else {
+      WeakCandidateIsRadioFailure();
     }
     return rr02_02ContinueCellRes();
   }
   return DedicatedError(vl_Type);
+}
+
+RRM_HANDLER(rr01_19All_PH_PACK_ERROR_IND) {
+  rrm_Take(pp_Object);
+  ClearPmo();
+  v_rrm_ReceivedSysinfoFlags = 0;
+  const t_OperationDescriptor* s = rrm_ActiveState();
+  if (s == s_rrm_Wl0) {
+    AccessGivenUp();
+    return v_rrm_T3134Running ? ReturnToOldCell() : rr02_03InitCellRes(RRM_CR_RADIO_FAILURE);
+  }
+  if (s == s_rrm_Wae) {
+    if (rrm42_12AccessIsForUlTbf()) {
+      rrm70_04CreStartMacProcedureErr(MAC_ERR_PACKET_LAYER_1);
+      for (t_rrm_timer_event t : {T3146, T_WAIT_2ND_DL_TBF_IA, T_WAIT_2ND_UL_TBF_IA})
+        if (rrm51_11TimerRunning(t)) rrm51_10StopTimer(t);
+    } else if (!rrm42_15WaitingFor2ndIaPartForDlTbf()) {
+      rrm52_20CreStopRachReq();
+      AccessGivenUp();
+      rrm51_10StopTimer(T3126);
+    } else if (rrm51_11TimerRunning(T_WAIT_2ND_DL_TBF_IA)) {
+      rrm51_10StopTimer(T_WAIT_2ND_DL_TBF_IA);
+    }
+    return v_rrm_T3134Running ? ReturnToOldCell() : GprsFailureEnd();
+  }
+  if (In(s, {s_rrm_Emi, s_rrm_Gap})) {
+    v_rrm_CellReselectReason = RRM_CR_NETWORK_ORDER;
+    return v_rrm_T3174Running ? rr02_02ContinueCellRes() : rr02_03InitCellRes(RRM_CR_RADIO_FAILURE);
+  }
+  if (In(s, {s_rrm_Idl, s_rrm_I51, s_rrm_I52, s_rrm_Ptr})) {
+    v_rrm_GprsParamRecdInPmo = 0;
+    if (v_rrm_T3134Running) return ReturnToOldCell();
+    rrm59_15ResetRrCcoData();
+    return GprsFailureEnd();
+  }
+  if (In(s, {s_rrm_Psa, s_rrm_Cch})) {
+    WeakCandidateIsRadioFailure();
+    if (v_rrm_T3176Running) {
+      rrm51_10StopTimer(T3176);
+      v_rrm_CellChangeFailureReportPending = 0;
+      return rr02_03InitCellRes(RRM_CR_RADIO_FAILURE);
+    }
+    if (v_rrm_T3134Running) return ReturnToOldCell();
+    if (s_rrm_RrCellChangeOrder.returnToOldCell == 1) {
+      rrm59_15ResetRrCcoData();
+      return rr02_03InitCellRes(RRM_CR_RADIO_FAILURE);
+    }
+    return rr02_02ContinueCellRes();
+  }
+  return nullptr;
 }
 
 RRM_HANDLER(rr01_13All_MPH_POWER_IND) {
@@ -498,6 +575,7 @@ void PageMode(bool vp_Packet) {
   const bool vl_Back = m <= 1 && v_rrm_PageMode == 2;
   const bool vl_Reorg = m == 2 && v_rrm_PageMode <= 1;
   if (!vl_Back && !vl_Reorg) return;
+  if (vp_Packet && In(rrm_ActiveState(), {s_rrm_I51, s_rrm_I52})) NearBcchRenewal(GD_PAGE_MODE_TARGET);
   v_rrm_PageMode = m;
   if (vl_Reorg) return;
   if (rrm_ActiveState() == (vp_Packet ? s_rrm_I51 : s_rrm_Idl)) rr02_10SmscbToListen();
@@ -699,6 +777,55 @@ RRM_HANDLER(rr01_16All_T3142_EXPIRED) {
   rrm_Take(pp_Object);
   v_rrm_T3142Running = 0;
   if (v_rrm_MsMode != 1 && !v_rrm_T3146Running) rrm70_01CreMacProcedureAllowedReq(0);
+  return nullptr;
+}
+
+// The end of a non-DRX period: DRX again, unless an attach runs.
+RRM_HANDLER(rr01_21All_T_NON_DRX_EXPIRED) {
+  v_rrm_T_NON_DRX_Running = 0;
+  if (v_rrm_NonDrxFlags & NON_DRX_ATTACH) {
+    v_rrm_NonDrxFlags = NON_DRX_ATTACH;
+    return nullptr;
+  }
+  v_rrm_NonDrxFlags = 0;
+  RenewPacketIdle();
+  rrm72_02CreDwUpdateConfigReq();
+  return nullptr;
+}
+
+// MAC refused a control block: offered again for the passing causes, else
+// given up.
+RRM_HANDLER(rr01_26All_RAM_SEND_CTRL_BLOCK_REJ) {
+  rrm_Take(pp_Object);
+  const u8 vl_Cause = rrm_Body(p_rrm_InFsmMsgPtr)[0];
+  if (vl_Cause == 1 || (vl_Cause >= 0x20 && vl_Cause <= 0x23)) {
+    rrm70_03CreSendCtrlBlockReq();
+    return nullptr;
+  }
+  v_rrm_MacIsReady = 0;
+  if (v_rrm_ExtReportPending == 1) v_rrm_ExtReportPending = 0;
+  v_rrm_EntireNcReportSent = 1;
+  if (v_rrm_CellChangeFailureReportPending == 2) v_rrm_CellChangeFailureReportPending = 1;
+  return nullptr;
+}
+
+// PSI1 or SI13 not received in time.
+RRM_HANDLER(rr01_28All_T_PSI_1_13_EXPIRED) {
+  const t_OperationDescriptor* s = rrm_ActiveState();
+  if (In(s, {s_rrm_I51, s_rrm_I52, s_rrm_Ptr})) return rr02_03InitCellRes(RRM_CR_PSI_TIMEOUT);
+  if (s == s_rrm_Wae && rrm42_12AccessIsForUlTbf()) rrm51_09StartTimer(T_PSI_1_13);
+  return nullptr;
+}
+
+RRM_HANDLER(rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND) {
+  rrm_Take(pp_Object);
+  const t_OperationDescriptor* s = rrm_ActiveState();
+  if (!In(s, {s_rrm_Ptr, s_rrm_Wae, s_rrm_Wl0})) return nullptr;
+  const u16 v = rrm_BodyAs<const t_rld_UpdatePersistenceLevelInd>(p_rrm_InFsmMsgPtr)->v_PersistenceLevel;
+  u8 al_New[4];
+  for (u8 i = 0; i < 4; ++i) al_New[i] = static_cast<u8>(v >> (12 - 4 * i) & 15);
+  if (s == s_rrm_Ptr) rrm70_12CreUpdatePersistenceLevelReq(v_rrm_PrachPersistenceLevel, al_New);
+  std::memcpy(v_rrm_PrachPersistenceLevel, al_New, sizeof al_New);
   return nullptr;
 }
 

@@ -432,6 +432,10 @@ typedef struct st_rld_ForwardPsiInd {
 typedef struct st_rld_ForwardPrachInd {
   u8 a_PacketPrachParametersInformation[22];
 } t_rld_ForwardPrachInd;
+// The PERSISTENCE_LEVEL field as read: radio priority 1 in bits 15-12.
+typedef struct st_rld_UpdatePersistenceLevelInd {
+  u16 v_PersistenceLevel;
+} t_rld_UpdatePersistenceLevelInd;
 
 extern u8 v_rrm_MacProcedure_Type, v_rrm_MacProcedure_RadioPrio, v_rrm_MacProcedure_AbortCause, v_rrm_MacIsReady,
     v_rrm_PmaxOrCellDesc, v_rrm_NonDrxFlags;

@@ -46,12 +46,7 @@ RRM_STATE(s_rrm_PtrTestMode);
 
 RRM_PENDING(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ)
 RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
-RRM_PENDING(rr01_19All_PH_PACK_ERROR_IND)
 RRM_PENDING(rr01_20All_RAM_MAC_IS_READY_IND)
-RRM_PENDING(rr01_21All_T_NON_DRX_EXPIRED)
-RRM_PENDING(rr01_26All_RAM_SEND_CTRL_BLOCK_REJ)
-RRM_PENDING(rr01_28All_T_PSI_1_13_EXPIRED)
-RRM_PENDING(rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND)
 RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
 RRM_PENDING(rr15_08Idl_MPH_SMSCB_DATA_IND)
@@ -86,6 +81,7 @@ void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
+bool rrm42_15WaitingFor2ndIaPartForDlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 

@@ -9,12 +9,7 @@
 
 RRM_HANDLER(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ);
 RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ);
-RRM_HANDLER(rr01_19All_PH_PACK_ERROR_IND);
 RRM_HANDLER(rr01_20All_RAM_MAC_IS_READY_IND);
-RRM_HANDLER(rr01_21All_T_NON_DRX_EXPIRED);
-RRM_HANDLER(rr01_26All_RAM_SEND_CTRL_BLOCK_REJ);
-RRM_HANDLER(rr01_28All_T_PSI_1_13_EXPIRED);
-RRM_HANDLER(rr01_31All_RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND);
 RRM_HANDLER(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ);
 RRM_HANDLER(rr31_11I51_T3176_EXPIRED);
 RRM_HANDLER(rr15_08Idl_MPH_SMSCB_DATA_IND);
@@ -46,6 +41,7 @@ const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 bool rrm59_07PagingPerformed();
 bool rrm42_05OurPagingIsForCircuit();
 bool rrm42_06OurPagingContainsPtmsi();
+bool rrm42_15WaitingFor2ndIaPartForDlTbf();
 void rrm61_16CbchChanged();
 void rrm61_10ResetSmscbFlags(u8 vp_Kind);
 void rrm61_03CreSmscbReadReq(u8 vp_Kind);

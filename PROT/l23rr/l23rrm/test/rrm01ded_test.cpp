@@ -376,3 +376,144 @@ TEST_F(Syn, LayerTwoAnswersOnSapi0EndTheChange) {
   EXPECT_TRUE(HasGd(0x0C150300));
   EXPECT_TRUE(HasGd(0x0C150400));
 }
+
+TEST_F(Dedicated, PacketLayerOneErrorLeavesTheCellOrGoesBackToTheOldOne) {
+  struct Row {
+    const char* what;
+    const t_OperationDescriptor* state;
+    u8 t3134, t3176, back;
+    bool old_cell;  // the way back to the cell change order's old cell
+    bool order_ended;
+    std::vector<t_OperationType> sent;
+  };
+  const Row rows[] = {
+      {"Idl", s_rrm_Idl, 0, 0, 0, false, true, {}},
+      {"I51 under T3134", s_rrm_I51, 1, 0, 0, true, false, {}},
+      {"Cch with a failure report due", s_rrm_Cch, 0, 1, 0, false, false, {}},
+      {"Psa on the way back", s_rrm_Psa, 0, 0, 1, false, true, {}},
+      {"Wl0 under T3134", s_rrm_Wl0, 1, 0, 0, true, false, {RR_RELEASE_IND}},
+      {"Wae", s_rrm_Wae, 0, 0, 0, false, false, {PH_STOP_RACH_REQ, RR_RELEASE_IND}},
+  };
+  for (const Row& r : rows) {
+    got.clear();
+    SetState(r.state);
+    AddCell(871);
+    v_rrm_CellArfcnForPmo = 871;
+    v_rrm_PmoRecd = v_rrm_PmoValidForNcMeas = v_rrm_PmoValidForExtMeas = 1;
+    v_rrm_ReceivedSysinfoFlags = 0xFFFF;
+    v_rrm_T3134Running = r.t3134;
+    v_rrm_T3176Running = r.t3176;
+    v_rrm_CellChangeFailureReportPending = 1;
+    s_rrm_RrCellChangeOrder = {880, 1, r.back, 0};
+    v_rrm_CellReselectReason = RRM_CR_NONE;
+    Inject(PH_PACK_ERROR_IND, {2});
+    for (size_t i = 0; i < r.sent.size(); ++i) {
+      ASSERT_GT(got.size(), i) << r.what;
+      EXPECT_EQ(got[i].op, r.sent[i]) << r.what;
+    }
+    EXPECT_EQ(v_rrm_CellArfcnForPmo, RRM_ARFCN_NONE) << r.what;
+    EXPECT_EQ(v_rrm_PmoRecd + v_rrm_PmoValidForNcMeas + v_rrm_PmoValidForExtMeas, 0) << r.what;
+    EXPECT_EQ(v_rrm_ReceivedSysinfoFlags, 0) << r.what;
+    EXPECT_EQ(v_rrm_T3134Running, 0) << r.what;
+    EXPECT_EQ(s_rrm_RrCellChangeOrder.returnToOldCell, r.old_cell ? 1 : 0) << r.what;
+    EXPECT_EQ(s_rrm_RrCellChangeOrder.arfcn, r.order_ended ? RRM_ARFCN_NONE : 880) << r.what;
+    if (r.t3176) {
+      EXPECT_EQ(v_rrm_T3176Running, 0) << r.what;
+      EXPECT_EQ(v_rrm_CellChangeFailureReportPending, 0) << r.what;
+    }
+    // A reselection starts; Cch reads its next candidate.
+    if (r.state == s_rrm_Cch) {
+      EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_RADIO_FAILURE) << r.what;
+    } else {
+      EXPECT_NE(State(), r.state) << r.what;
+    }
+  }
+}
+
+TEST_F(Dedicated, PacketPageModeRenewsTheTargetsBcchReading) {
+  AddCell(880);  // the reselection target, not synchronised
+  p_rrm_TargetCellPtr = rrm_FindCell(880);
+  rrm_SetSyncStatus(p_rrm_TargetCellPtr, RRM_SYNC_FAILED);
+  v_rrm_ExitCampedCellTimerRunning = 1;
+  struct Row {
+    const t_OperationDescriptor* state;
+    u8 before, in;
+    bool renewed;
+  };
+  const Row rows[] = {{s_rrm_I51, 0, 1, false}, {s_rrm_I51, 0, 2, true}, {s_rrm_Idl, 2, 0, false}};
+  for (const Row& r : rows) {
+    din3_GdClearReports();
+    SetState(r.state);
+    v_rrm_PageMode = r.before;
+    Inject(PH_PACK_PAGE_MODE_IND, {r.in});
+    EXPECT_EQ(HasGd(0x0C011D01), r.renewed) << int(r.before) << "->" << int(r.in);
+  }
+}
+
+TEST_F(Dedicated, NonDrxPeriodEndsUnlessAnAttachRuns) {
+  struct Row {
+    const char* what;
+    const t_OperationDescriptor* state;
+    u8 before, after;
+    std::vector<t_OperationType> sent;
+  };
+  const Row rows[] = {
+      {"attach", s_rrm_I51, 3, 1, {}},
+      {"NC2 period in I51", s_rrm_I51, 2, 0, {PH_PACK_IDLE_51_REQ, RLM_DW_UPDATE_CONFIG_REQ}},
+      {"NC2 period in Ptr", s_rrm_Ptr, 2, 0, {RLM_DW_UPDATE_CONFIG_REQ}},
+  };
+  for (const Row& r : rows) {
+    got.clear();
+    SetState(r.state);
+    v_rrm_NonDrxFlags = r.before;
+    v_rrm_T_NON_DRX_Running = 1;
+    Inject(rrm_TimerOp(T_NON_DRX), {});
+    EXPECT_EQ(v_rrm_NonDrxFlags, r.after) << r.what;
+    EXPECT_EQ(v_rrm_T_NON_DRX_Running, 0) << r.what;
+    std::vector<t_OperationType> ops;
+    for (const rrmtest::Received& g : got)
+      if (g.op == PH_PACK_IDLE_51_REQ || g.op == RLM_DW_UPDATE_CONFIG_REQ) ops.push_back(g.op);
+    EXPECT_EQ(ops, r.sent) << r.what;
+  }
+}
+
+TEST_F(Dedicated, ControlBlockRefusedByMacIsOfferedAgainOrGivenUp) {
+  SetState(s_rrm_I51);
+  for (u8 cause : {0x01, 0x21, 0x23, 0x14, 0x24}) {
+    got.clear();
+    v_rrm_MacIsReady = 2;
+    v_rrm_CellChangeFailureReportPending = 2;
+    v_rrm_EntireNcReportSent = 0;
+    Inject(RAM_SEND_CTRL_BLOCK_REJ, {cause}, PROCESS_MAC);
+    const bool again = cause == 0x01 || cause == 0x21 || cause == 0x23;
+    EXPECT_EQ(Of(RAM_SEND_CTRL_BLOCK_REQ).size(), again ? 1u : 0u) << int(cause);
+    EXPECT_EQ(v_rrm_MacIsReady, again ? 2 : 0) << int(cause);
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, again ? 2 : 1) << int(cause);
+    EXPECT_EQ(v_rrm_EntireNcReportSent, again ? 0 : 1) << int(cause);
+  }
+}
+
+TEST_F(Dedicated, PersistenceLevelsFromRlcTakenInTheAccessAndTransferStates) {
+  const u16 levels = 0x1234;
+  Bytes body(2);
+  std::memcpy(body.data(), &levels, 2);
+  for (const t_OperationDescriptor* s : {s_rrm_I51, s_rrm_Ptr}) {
+    std::memset(v_rrm_PrachPersistenceLevel, 9, 4);
+    SetState(s);
+    Inject(RLM_DW_UPDATE_PERSISTENCE_LEVEL_IND, body, PROCESS_RLD);
+    const Bytes now(v_rrm_PrachPersistenceLevel, v_rrm_PrachPersistenceLevel + 4);
+    EXPECT_EQ(now, s == s_rrm_Ptr ? (Bytes{1, 2, 3, 4}) : (Bytes{9, 9, 9, 9}));
+  }
+}
+
+TEST_F(Dedicated, Psi1OrSi13NotReceivedInTimeLeavesThePacketCell) {
+  AddCell(871);
+  p_rrm_CampedCellPtr = rrm_FindCell(871);
+  SetState(s_rrm_Wae);
+  Inject(rrm_TimerOp(T_PSI_1_13), {});
+  EXPECT_EQ(State(), s_rrm_Wae);
+  SetState(s_rrm_I51);
+  v_rrm_CellReselectReason = RRM_CR_NONE;
+  Inject(rrm_TimerOp(T_PSI_1_13), {});
+  EXPECT_NE(State(), s_rrm_I51);
+}
