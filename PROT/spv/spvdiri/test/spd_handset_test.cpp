@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acc0int.h"
+#include "accpin.h"
 #include "harness.h"
 #include "hostcpu.h"
 #include "hostsim.h"
@@ -35,12 +36,6 @@ void Capture(t_MsgHeader* pp_Msg) {
     g_ToMmi.push_back({pp_Msg->v_OperationType, std::vector<u8>(b, b + (pp_Msg->v_Length - sizeof(t_MsgHeader)))});
   }
   if (g_Previous) g_Previous(pp_Msg);
-}
-
-const t_OperationDescriptor* State(u8 vp_Process) {
-  const t_OperationDescriptor* s = nullptr;
-  Rtk05_13GetCurrentInstanceState(vp_Process, 0, &s);
-  return s;
 }
 
 // tshark's INS and malformed mark of each record; false without tshark.
@@ -87,15 +82,7 @@ class SpdHandsetTest : public ::testing::Test {
     ASSERT_TRUE(handset->PowerOn());
     g_Previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
-    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_ACC) == ar_acc_WaitChv1Verification; },
-                                  60'000'000'000ull));
-    handset->Inject([] {
-      t_spe_AppiPinReq r{};
-      r.v_PinId = ACC_CHV1;
-      std::memcpy(r.a_PinCode, "1234", 4);
-      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SPE), APPI_SEC_PIN_VERIFY_REQ, r);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_ACC) == ar_acc_Idle; }, 60'000'000'000ull));
+    ASSERT_TRUE(acctest_EnterChv1(*handset));
   }
   void TearDown() override {
     p_RtkProcessTracePoint2 = g_Previous;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acc0int.h"
+#include "accpin.h"
 #include "harness.h"
 #include "hostsim.h"
 #include "spm0int.h"
@@ -86,15 +87,7 @@ class SpmHandsetTest : public ::testing::Test {
     ASSERT_TRUE(handset->PowerOn());
     g_Previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
-    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_ACC) == ar_acc_WaitChv1Verification; },
-                                  60'000'000'000ull));
-    handset->Inject([] {
-      t_spe_AppiPinReq r{};
-      r.v_PinId = ACC_CHV1;
-      std::memcpy(r.a_PinCode, "1234", 4);
-      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SPE), APPI_SEC_PIN_VERIFY_REQ, r);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_ACC) == ar_acc_Idle; }, 60'000'000'000ull));
+    ASSERT_TRUE(acctest_EnterChv1(*handset));
     handset->RunUntil([] { return State(PROCESS_SPM) == a_spm_InitWithSmsPpMtAndIdle; }, 10'000'000'000ull);
   }
 
