@@ -122,9 +122,20 @@ int FieldToInt(const char* pp_Text, size_t vp_Size) {
   return vl_Negative ? -vl_Value : vl_Value;
 }
 
+// "%d" into a field, cut to its size as a bounded print would be.
 template <size_t N>
 void IntToField(char (&pp_Field)[N], int vp_Value) {
-  std::snprintf(pp_Field, N, "%d", vp_Value);
+  char vl_Text[12];
+  u32 n = 0;
+  u32 vl_Magnitude = vp_Value < 0 ? 0u - static_cast<u32>(vp_Value) : static_cast<u32>(vp_Value);
+  do {
+    vl_Text[n++] = static_cast<char>('0' + vl_Magnitude % 10);
+    vl_Magnitude /= 10;
+  } while (vl_Magnitude != 0);
+  if (vp_Value < 0) vl_Text[n++] = '-';
+  u32 i = 0;
+  for (; i < n && i < N - 1; ++i) pp_Field[i] = vl_Text[n - 1 - i];
+  pp_Field[i] = '\0';
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
