@@ -3,9 +3,12 @@
 // the bound of the output area.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "guf.h"
+#include "l3dissect.h"
 
 namespace {
 
@@ -185,6 +188,47 @@ TEST(FacilityScan, LongStringFitsTheArea) {
   EXPECT_EQ(s.out[6], 160);
   EXPECT_EQ(a_cm_facilitybuf[0], 0x5A);
   EXPECT_EQ(v_cm_facility_params_length, 0);
+}
+
+// The dissector reads the same component type, invoke identifier and
+// operation or error code from each vector in an SS FACILITY message.
+TEST(FacilityScan, DissectorReadsTheSameComponents) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark is not installed";
+  const Bytes vectors[] = {
+      {0xA2, 0x03, 0x02, 0x01, 0x07},
+      {0xA2, 0x0B, 0x02, 0x01, 0x05, 0x30, 0x06, 0x02, 0x01, 0x0E, 0x80, 0x01, 0x05},
+      {0xA1, 0x12, 0x02, 0x01, 0x03, 0x02, 0x01, 60, 0x30, 0x0A, 0x04, 0x01, 0x0F, 0x04, 0x05, 0xAA, 0x51, 0x4C,
+       0x36, 0x02},
+      {0xA3, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 72},
+      {0xA1, 0x06, 0x02, 0x01, 0x09, 0x02, 0x01, 10},
+  };
+  std::vector<std::vector<u8>> messages;
+  struct Read {
+    u8 type, invoke, code;
+    bool has_code;
+  };
+  std::vector<Read> reads;
+  for (const Bytes& v : vectors) {
+    messages.push_back(Cat({0x8B, 0x3A, static_cast<u8>(v.size())}, v));
+    ScanOf(v);
+    reads.push_back({static_cast<u8>(v_uaf_component_type - 0xA0), v_uaf_network_invoke_id,
+                     v_uaf_component_type == 0xA3 ? v[7] : v_uaf_ss_operation_id, v.size() > 5});
+  }
+  const std::vector<fixture_Fields> got = fixture_DissectDtapFields(messages);
+  ASSERT_EQ(got.size(), messages.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    auto find = [&](const std::string& name) -> long {
+      for (const auto& f : got[i])
+        if (f.first == name) return std::strtol(f.second.c_str(), nullptr, 0);
+      return -1;
+    };
+    EXPECT_EQ(find("gsm_map.old.Component"), reads[i].type) << "vector " << i;
+    EXPECT_EQ(find("gsm_old.invokeID"), reads[i].invoke) << "vector " << i;
+    if (reads[i].has_code) {
+      EXPECT_EQ(find("gsm_old.localValue"), reads[i].code) << "vector " << i;
+    }
+    for (const auto& f : got[i]) EXPECT_EQ(f.first.find("_ws.malformed"), std::string::npos) << "vector " << i;
+  }
 }
 
 }  // namespace
