@@ -28,6 +28,10 @@ s64 Wrapped(s64 vp_Frames) {
 void FrameLock::Reset() { *this = FrameLock(); }
 
 void FrameLock::Tick(u64 vp_Frame, u64 vp_Ns) {
+  if (v_Ticked && vp_Frame <= v_Frame) {  // the frame timer restarted
+    v_Locked = false;
+    v_Jump = 0;
+  }
   v_Frame = vp_Frame;
   v_Start = vp_Ns;
   v_Ticked = true;
