@@ -202,6 +202,10 @@ void hostchip_SetFrameLength(u64 vp_Ns) {
 
 u64 hostchip_FrameStartTime() { return g.v_LastTick; }
 
+void hostchip_WakeUp() {
+  if (g.v_DeepSleep) WakeUp();
+}
+
 u64 hostchip_FrameCount() { return g.v_Frames; }
 
 t_hostchip_Sleep hostchip_SleepFigures() { return g.s_Sleep; }

@@ -105,6 +105,10 @@ struct t_hostchip_Sleep {
 };
 t_hostchip_Sleep hostchip_SleepFigures();
 bool hostchip_InDeepSleep();
+// A request from outside the frame timer (another interrupt source of the
+// chip) ends a deep sleep: the wake-up interrupt, the frames left stay in
+// the counter. Nothing when not in deep sleep.
+void hostchip_WakeUp();
 // The next reads of the timebase return these values, in order; then it
 // follows the clock again. (Firmware code takes no virtual time.)
 void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count);

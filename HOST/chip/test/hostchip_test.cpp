@@ -157,6 +157,15 @@ TEST_F(Chip, DeepSleepCountsFramesDownAndWakesOnLine15) {
   EXPECT_EQ(f.v_DeepSleeps, 2u);
   EXPECT_EQ(f.v_FramesSlept, 5u);
   EXPECT_EQ(f.v_Halts, 1u);
+  // Woken from outside: the wake-up line, the sleep ends.
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, 0);
+  hostbus_Write16(HOSTCHIP_SLEEP_SHORT, 10);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  RunTo(8 * frame + 10);
+  hostchip_WakeUp();
+  EXPECT_FALSE(hostchip_InDeepSleep());
+  EXPECT_TRUE(hostcpu_LinePending(HOSTCHIP_WAKEUP_SOURCE));
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_SLEEP_SHORT), 9);
 }
 
 }  // namespace
