@@ -215,7 +215,8 @@ struct t_ded_local {
 // Slots of the idle schedules: frames to each planned activity.
 enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5, L1S_BCCH_POWERS = 5, L1S_CBCH_SLOTS = 49 };
 // Activities of the GSM idle schedule (index into Sleep and Periode).
-enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4 };
+enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4,
+            L1S_SLOT_RACH = 5 };
 enum : u16 { L1S_NO_PERIOD = 0xFFFF, L1S_EMPTY_SAMPLE = 2048 };
 // GSM idle locals (also packet idle on the 51-multiframe and the CCCH modes).
 struct t_IDLE_local {
@@ -261,6 +262,15 @@ struct t_IDLE_local {
   t_agc_arfcn* PtrMeasuresLeft;
   u8 NbMeasuresLeft;
   s16* PtrCnfMeasures;
+  // Random access on the CCCH (Sleep[L1S_SLOT_RACH] counts RACH slots).
+  u8 power;
+  u8 ab_bsic;
+  u8 tx_integer;  // T
+  u8 s;           // S + 1
+  s16 max_retrans;  // bursts still to send
+  u16 MAX_retrans;  // bursts of the procedure
+  u8 estabcause;
+  u8 rach_random_size;
 };
 // Packet idle on the 52-multiframe: the fields the mode queue drives.
 struct t_pack_idle_52_local {
@@ -521,6 +531,30 @@ void l1s1_12MeasPowerCampaign(u32 vp_NbMeas);
 void l1s1_13LastMeasPowerCampaign(u32 vp_NbMeas);
 void l1s1_14SynchMeasAgc();
 void l1s1_21StopPlmnPowerReq();
+
+// ---- All-CCCH reception and random access (modes 3 and 4) ----------------------------
+
+// GSM 04.08 random-access parameters: M + 1 by code, T by code, S by
+// (code mod 5) + 5 x combined.
+extern const u8 tab_max_retrans[4];
+extern const u8 tab_tx_integer_51[16];
+extern const u8 tab_s_51[10];
+extern u8 v_l1s_SeqRand;
+extern u8 v_l1s_SeqRandExtra;
+extern t_dsp_TxRachParam s_l1s_Ra;
+// A value in 0 .. vp_Max - 1 of the two 8-bit generators.
+u8 l1s2_8GenRandom(u8 vp_Max);
+u8 l1s2_9GenRandomExtra(u8 vp_Max);
+// Mode-queue handlers of MP_mode_CCCH_req and MP_stop_rach_req; the
+// per-frame sequence of modes 3 and 4 and its steps.
+void l1s2_0FullCcchInit();
+void l1s2_7OnStopRachReq();
+void l1s2_4IdleAllCchSeq();
+void l1s2_1FullCcchAccessBurst();
+void l1s2_2RxCcchInFullCcch();
+void l1s2_3RxDecCcchInFullCcch();
+void l1s2_5IdleFrameInAllCch();
+void l1s2_6PowerMeasOnBaList();
 
 // ---- Task-to-interrupt FIFOs --------------------------------------------------
 

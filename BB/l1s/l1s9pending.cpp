@@ -13,7 +13,6 @@ void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPac
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
 
-void l1s2_4IdleAllCchSeq() { Record("l1s2_4IdleAllCchSeq"); }
 void l1s3_7SdcchSeq() { Record("l1s3_7SdcchSeq"); }
 void l1s3_6SdcchEnterSeq() { Record("l1s3_6SdcchEnterSeq"); }
 void l1s4_11TchSeq() { Record("l1s4_11TchSeq"); }
@@ -36,11 +35,9 @@ void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
 void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
-void l1s2_0FullCcchInit() { Record("l1s2_0FullCcchInit"); }
 void l1s3_5SdcchInit() { Record("l1s3_5SdcchInit"); }
 void l1s4_6TchInit() { Record("l1s4_6TchInit"); }
 void l1s4_23SetDspSpeechCodec() { Record("l1s4_23SetDspSpeechCodec"); }
-void l1s2_7OnStopRachReq() { Record("l1s2_7OnStopRachReq"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s11_RebasePagingAtWrap", X, vp_Slept); }

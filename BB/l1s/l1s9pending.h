@@ -26,7 +26,6 @@ void l1s67_1HandleResults(u16 vp_Code);
 void l1s17_3HandleResults(u16 vp_Code);
 
 // Per-frame sequences of the modes (control loop, step 9).
-void l1s2_4IdleAllCchSeq();
 void l1s3_7SdcchSeq();
 void l1s3_6SdcchEnterSeq();
 void l1s4_11TchSeq();
@@ -59,13 +58,11 @@ void l1s16_ResyncPbcchAtWrap();
 // Mode inits and idle hooks of the mode queue.
 void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
-void l1s2_0FullCcchInit();
 void l1s3_5SdcchInit();
 void l1s4_6TchInit();
 void l1s4_23SetDspSpeechCodec();
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
-void l1s2_7OnStopRachReq();
 void l1s16_36UpdateOldSleepCounters();
 // The packet rows of the mode queue (its execution step and the packet
 // requests), the packet BA update and the high-priority neighbour queue.

@@ -115,7 +115,8 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
   };
   const Case cases[] = {
       {L1S_MODE_NONE, L1S_MODE_NONE, {}},
-      {L1S_MODE_IDLE_ALL_CCCH, L1S_MODE_IDLE_ALL_CCCH, {"l1s2_4IdleAllCchSeq"}},
+      // From the start state the access countdown is at 0: one burst at once.
+      {L1S_MODE_IDLE_ALL_CCCH, L1S_MODE_IDLE_ALL_CCCH, {"dsp7_2CtrlSetTxPower"}},
       {L1S_MODE_SDCCH_REQ, L1S_MODE_SDCCH_ENTER, {}},
       {L1S_MODE_TCH_REQ, L1S_MODE_TCH_ENTER, {}},
       {L1S_MODE_TCH_ENTER, L1S_MODE_TCH_ENTER, {"l1s4_7TchEnterSeq", "l1s4_4TchIncFrameNr"}},

@@ -134,7 +134,7 @@ TEST_F(Mode, TheNeighbourGuardPostponesACcchOrderWithItsTime) {
   s_l1s_Gl.ncell_SCH_active = 0;
   l1s58_5CheckModeQueue();
   EXPECT_FALSE(Waiting());
-  EXPECT_TRUE(Has(Calls(), "l1s2_0FullCcchInit"));
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_FULL_CCCH);
   EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_mode_CCCH_cnf});
 }
 

@@ -26,7 +26,7 @@ void Rx(const char* pp_Name, const t_dsp_RxParam* p) {
   // Codes registered since the previous order belong to it.
   for (t_expect_code c : TakeCodes())
     if (!g_Orders.empty()) g_Orders.back().codes.push_back(c);
-  Order o{pp_Name, s_l1s_Gl.fn, {}, {}, {}};
+  Order o{pp_Name, s_l1s_Gl.fn, {}, {}, {}, {}};
   if (p) o.rx = *p;
   g_Orders.push_back(o);
 }
@@ -83,7 +83,7 @@ void IdleTest::Run(u32 vp_Frames) {
   for (u32 n = 0; n < vp_Frames; ++n) {
     v_dpw_FrameInterruptInSleep = 1;
     l1s56_0NewFrame();
-    l1s1_7IdleSeq();
+    seq();
     Settle();
   }
 }
@@ -144,5 +144,16 @@ void dsp7_8CtrlCipherInit(t_dsp_CipherInit*) { Rx("cipher", nullptr); }
 void dsp5_3CtrlAllowDRX(t_dsp_AllowDRX* p) {
   Rx("drx", nullptr);
   l1test::g_Orders.back().drx = *p;
+}
+void dsp3_0CtrlTxRach(t_dsp_TxRachParam* p) {
+  Rx("rach", nullptr);
+  l1test::g_Orders.back().ra = *p;
+}
+void dsp5_9CtrlResetCchBuff() { Rx("reset_cch", nullptr); }
+void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* p) {
+  t_dsp_RxParam r{};
+  r.Agc = p->PwrInd[0];
+  r.BurstNumber = p->TS_nb;
+  Rx("txpwr", &r);
 }
 void dpw0_1SetSleepTime(u16 vp_AskedSleepTime) { l1test::g_Sleeps.push_back(vp_AskedSleepTime); }

@@ -25,6 +25,7 @@ struct Order {
   s32 fn;  // frame it was given in
   t_dsp_RxParam rx;
   t_dsp_AllowDRX drx;
+  t_dsp_TxRachParam ra;
   std::vector<t_expect_code> codes;  // what it registered on queue 0
 };
 extern std::vector<Order> g_Orders;
@@ -56,6 +57,8 @@ class IdleTest : public L1sTest {
   void Null(s32 vp_Fn = 0);
   // Frames of the sequencer, one frame interrupt each.
   void Run(u32 vp_Frames);
+  // The sequence Run calls each frame.
+  void (*seq)() = l1s1_7IdleSeq;
   // Runs until an order named vp_Name is given (at most vp_Limit frames);
   // the order, or null.
   const Order* RunUntil(const char* vp_Name, u32 vp_Limit);
