@@ -92,7 +92,6 @@ void RunMode() {
       l1s3_7SdcchSeq();
       break;
     case L1S_MODE_SDCCH_REQ:
-      l1s3_0SdcchIncFrameNr();  // the positions follow every frame
       g.mode = L1S_MODE_SDCCH_ENTER;
       break;
     case L1S_MODE_SDCCH_ENTER:
@@ -105,7 +104,6 @@ void RunMode() {
       TchFullHandover();
       break;
     case L1S_MODE_TCH_REQ:
-      l1s4_4TchIncFrameNr();  // the positions follow every frame
       g.mode = L1S_MODE_TCH_ENTER;
       break;
     case L1S_MODE_TCH_ENTER:

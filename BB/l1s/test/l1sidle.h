@@ -26,6 +26,8 @@ struct Order {
   t_dsp_RxParam rx;
   t_dsp_AllowDRX drx;
   t_dsp_TxRachParam ra;
+  t_dsp_TxParam tx;
+  std::vector<u8> data;  // an encoded block
   std::vector<t_expect_code> codes;  // what it registered on queue 0
 };
 extern std::vector<Order> g_Orders;
@@ -57,7 +59,8 @@ class IdleTest : public L1sTest {
   void Null(s32 vp_Fn = 0);
   // Frames of the sequencer, one frame interrupt each.
   void Run(u32 vp_Frames);
-  // The sequence Run calls each frame.
+  // The sequence Run calls each frame (after the frame counters), or the
+  // whole control loop when null.
   void (*seq)() = l1s1_7IdleSeq;
   // Runs until an order named vp_Name is given (at most vp_Limit frames);
   // the order, or null.
