@@ -4,6 +4,8 @@
 namespace l1test {
 
 u32 DedTest::s_T200Starts;
+t_dsp_DecodeTch g_TchResult;
+t_dsp_PwResult g_PowerResult;
 
 namespace {
 void Started(Ph_DataReq_t*) { ++DedTest::s_T200Starts; }
@@ -72,3 +74,6 @@ std::vector<t_l1s_Msg> DedTest::Reports(t_OperationType vp_Op) const {
 }
 
 }  // namespace l1test
+
+void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* r) { *r = l1test::g_TchResult; }
+void dsp1_1ReadPowerMeasure(t_dsp_PwResult* r) { *r = l1test::g_PowerResult; }

@@ -43,6 +43,10 @@ class DedTest : public IdleTest {
   static u32 s_T200Starts;  // T200 starts of the frames sent
 };
 
+// What the next TCH block and power results read.
+extern t_dsp_DecodeTch g_TchResult;
+extern t_dsp_PwResult g_PowerResult;
+
 // The frame's position in the 51- or 102-multiframe.
 inline int T3(const Order& o) { return o.fn % 51; }
 inline int Mod102(const Order& o) { return o.fn % 102; }
