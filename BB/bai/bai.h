@@ -67,6 +67,12 @@ struct t_bai_AudioParams {
   // The key and network tones' level per organ, as an index of the melody's
   // tone gains (0..24).
   u8 a_bai_DTMF_normal, a_bai_DTMF_headset, a_bai_DTMF_carkit, a_bai_DTMF_earcarkit, a_bai_DTMF_loudspk;
+  // The DSP's bass filter (0 off, 1 to 3) and voice-clarity enhancement:
+  // its switch and its six parameter sets (normal, headset, loudspeaker,
+  // carkit, earpiece carkit, melody; the maximum gain in word 0).
+  u8 v_bai_BR_Filter;
+  u8 v_bai_AURISELVOICECLARITY_switch;
+  u16 a_bai_AuriSel[6][28];
 };
 extern t_bai_AudioParams s_bai_AudioParams;
 extern const t_bai_AudioParams s_bai_DefaultAudioParams;

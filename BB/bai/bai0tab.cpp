@@ -50,5 +50,8 @@ const t_bai_AudioParams s_bai_DefaultAudioParams = {
     .a_bai_DTMF_carkit = 14,
     .a_bai_DTMF_earcarkit = 11,
     .a_bai_DTMF_loudspk = 16,
+    .v_bai_BR_Filter = 0,
+    .v_bai_AURISELVOICECLARITY_switch = 1,
+    .a_bai_AuriSel = {{0x100}, {0x0C0}, {0x100}, {0x100}, {0x080}, {0x100}},
 };
 #undef RXVOL

@@ -166,3 +166,55 @@ static_assert(u32{HEE_DEF_PA2_TX} + HEE_DEF_SET_SIZE <= u32{HEE_RADIO_DEFAULT_BY
 
 // Word i of a stored shape or table.
 inline u16 hee_Word(const u8* pp_Table, u32 i) { return rtk_GetBe16(pp_Table + 2 * i); }
+
+// ---- Audio commands -------------------------------------------------------------------
+
+// The audio calibration as the audio commands read it, installed by the
+// baseband audio interface at start; null entries are not read.
+enum : u8 { DSP_RXVOL_NORMAL, DSP_RXVOL_HEADSET, DSP_RXVOL_CARKIT, DSP_RXVOL_EARCARKIT, DSP_RXVOL_LOUDSPK,
+            DSP_RXVOL_TABLES };
+enum : u8 { DSP_ASVC_NORMAL, DSP_ASVC_HEADSET, DSP_ASVC_LOUDSPK, DSP_ASVC_CARKIT, DSP_ASVC_EARCARKIT, DSP_ASVC_MELODY,
+            DSP_ASVC_SETS };
+enum : u8 { DSP_ASVC_GAIN_NORMAL, DSP_ASVC_GAIN_HEADSET, DSP_ASVC_GAIN_EARCARKIT, DSP_ASVC_GAIN_TABLES };
+// A voice-clarity set: 28 words, the maximum gain in its first.
+enum : u8 { DSP_ASVC_WORDS = 28, DSP_ASVC_GAIN_WORD = 0, DSP_ASVC_GAINS = 7, DSP_RXVOL_LEVELS = 21 };
+struct t_dsp_AudioCalib {
+  const u8* a_RxVol[DSP_RXVOL_TABLES];       // 21 levels each
+  const u8* p_BR_Filter;                     // bass-filter index, 0 = off
+  u16 (*a_AuriSel)[DSP_ASVC_WORDS];          // the six sets
+  const u16* a_MaxGain[DSP_ASVC_GAIN_TABLES];  // 7 entries each
+  u8* p_AuriSelSwitch;                       // the voice-clarity switch byte
+  u8 (*p_MelCallState)();                    // hmel1_97GetMelCallState
+  const u8* p_CurrentOrgan;                  // v_hau_CurrentOrgan
+  void (*p_SaveAudio)();                     // saves the audio parameter block
+};
+extern t_dsp_AudioCalib s_dsp_Audio;
+
+struct t_dsp_audio_ctrl {
+  u8 TX_mute;
+  u8 RX_mute;
+};
+extern t_dsp_audio_ctrl v_dsp_audio_ctrl;
+extern u8 v_dsp_SendAudioInitEvent;
+extern u8 v_dsp_compression_OnOff;
+extern u8 v_dsp_hando_timer;
+extern bool v_ASVCswitch;
+
+// Bass-filter rows, equalizer filters (entry 0 flat) and the tone
+// generator's frequencies.
+enum : u8 { DSP_BR_FILTERS = 3, DSP_EQUALIZERS = 5, DSP_EQUALIZER_WORDS = 24, DSP_TONES = 12 };
+extern const s16 a_dsp_BR_Filter[DSP_BR_FILTERS][3];
+extern const u16 a_dsp_Bob2_table_000[DSP_EQUALIZER_WORDS];
+extern const u16 a_dsp_Bob2_table_011[DSP_EQUALIZER_WORDS];
+extern const u16 a_dsp_Bob2_table_110[DSP_EQUALIZER_WORDS];
+extern const u16 a_dsp_Bob2_table_101[DSP_EQUALIZER_WORDS];
+extern const u16 a_dsp_Bob2_table_010[DSP_EQUALIZER_WORDS];
+extern const u16* const a_dsp_Bob2_table[DSP_EQUALIZERS];
+struct s_dsp_CosSinTG {
+  s16 cos_omega;
+  s16 sin_omega;
+};
+extern const s_dsp_CosSinTG a_dsp_ToneTable[DSP_TONES];
+
+void DSP9_10DownloadAuriSelParameters(u8 vp_mode, u8 vp_level);
+void DSP9_12ToggleAuriSelVoiceClarityRestore();

@@ -80,6 +80,10 @@ enum : u16 { L1S_MA_TABLE = 266, L1S_NB_MA_LISTS = 35 };
 // SACCH shifts of the SDCCH/4 and SDCCH/8 sub-channels in the 102-frame cycle.
 inline constexpr u8 a_l1s_Sacch4Shift[4] = {60, 56, 9, 5};
 inline constexpr u8 a_l1s_Sacch8Shift[8] = {70, 66, 62, 58, 19, 15, 11, 7};
+// SDCCH shifts in the 51-frame cycle, and the LAPDm fill frame.
+extern const u8 a_l1s_Sdcch4Shift[4];
+extern const u8 a_l1s_Sdcch8Shift[8];
+extern const u8 a_l1s_FillFrame[PH_L2_FRAME];
 
 struct t_c_algo {
   u32 cn_calculation_preempt;
@@ -211,11 +215,24 @@ struct t_ded_local {
   u8 tch_transition_mode;
   u8 SACCH_toggle;
   u16 change_sync;
+  // SDCCH positions: frame in the own SDCCH block's 51 and the SACCH's
+  // 102-frame cycle (0 = first downlink burst), and which half of the 102.
+  u8 fn_sdcch, fn_sacch, fn_102_toggle;
+  u8 acquire_agc;
+  u8 no_sdcch_activity, no_sacch_activity;
+  u8 sd_tx_pwr_suspended;
+  u8 out_SACCH[PH_L2_FRAME];  // power level, timing advance, layer-2 frame
+  // TCH positions: frame in the shifted 26-multiframe (12 SACCH, 25 idle),
+  // multiframe of the 104-frame period, (FN / 13) mod 8.
+  u8 fn_sh_mod26, fn_sh_div26_mod4, fn_div13_mod8;
+  u8 foi_toi_counter;
+  const u8* facch_data;
 };
 // Slots of the idle schedules: frames to each planned activity.
 enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5, L1S_BCCH_POWERS = 5, L1S_CBCH_SLOTS = 49 };
 // Activities of the GSM idle schedule (index into Sleep and Periode).
-enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4 };
+enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4,
+            L1S_SLOT_RACH = 5 };
 enum : u16 { L1S_NO_PERIOD = 0xFFFF, L1S_EMPTY_SAMPLE = 2048 };
 // GSM idle locals (also packet idle on the 51-multiframe and the CCCH modes).
 struct t_IDLE_local {
@@ -261,6 +278,15 @@ struct t_IDLE_local {
   t_agc_arfcn* PtrMeasuresLeft;
   u8 NbMeasuresLeft;
   s16* PtrCnfMeasures;
+  // Random access on the CCCH (Sleep[L1S_SLOT_RACH] counts RACH slots).
+  u8 power;
+  u8 ab_bsic;
+  u8 tx_integer;  // T
+  u8 s;           // S + 1
+  s16 max_retrans;  // bursts still to send
+  u16 MAX_retrans;  // bursts of the procedure
+  u8 estabcause;
+  u8 rach_random_size;
 };
 // Packet idle on the 52-multiframe: the fields the mode queue drives.
 struct t_pack_idle_52_local {
@@ -450,6 +476,13 @@ extern u16 v_l1s_freqOK;
 extern s16 v_l1s_Foi;
 // Idle averaging of the measurement indication.
 void l1s5_1TreatIdleMeasures(t_meas_ind* message);
+// The sum S over n > 0 corrected so that its truncated quotient rounds a
+// negative average to nearest, and that average.
+s32 l1s5_CorrectSum(s32 S, s32 n);
+s16 l1s5_CorrectedAverage(s32 S, s32 n);
+// Level samples of an AMR block not decoded yet.
+extern s16 v_l1s_tmp_rxlev_undefined;
+extern u8 v_l1s_tmp_nb_rxlev_undefined;
 
 // ---- Mode queue, mode stack, neighbour queues -----------------------------------------
 
@@ -521,6 +554,83 @@ void l1s1_12MeasPowerCampaign(u32 vp_NbMeas);
 void l1s1_13LastMeasPowerCampaign(u32 vp_NbMeas);
 void l1s1_14SynchMeasAgc();
 void l1s1_21StopPlmnPowerReq();
+
+// ---- All-CCCH reception and random access (modes 3 and 4) ----------------------------
+
+// GSM 04.08 random-access parameters: M + 1 by code, T by code, S by
+// (code mod 5) + 5 x combined.
+extern const u8 tab_max_retrans[4];
+extern const u8 tab_tx_integer_51[16];
+extern const u8 tab_s_51[10];
+extern u8 v_l1s_SeqRand;
+extern u8 v_l1s_SeqRandExtra;
+extern t_dsp_TxRachParam s_l1s_Ra;
+// A value in 0 .. vp_Max - 1 of the two 8-bit generators.
+u8 l1s2_8GenRandom(u8 vp_Max);
+u8 l1s2_9GenRandomExtra(u8 vp_Max);
+// Mode-queue handlers of MP_mode_CCCH_req and MP_stop_rach_req; the
+// per-frame sequence of modes 3 and 4 and its steps.
+void l1s2_0FullCcchInit();
+void l1s2_7OnStopRachReq();
+void l1s2_4IdleAllCchSeq();
+void l1s2_1FullCcchAccessBurst();
+void l1s2_2RxCcchInFullCcch();
+void l1s2_3RxDecCcchInFullCcch();
+void l1s2_5IdleFrameInAllCch();
+void l1s2_6PowerMeasOnBaList();
+
+// ---- Dedicated modes (SDCCH 6, TCH 9 to 23) ----------------------------------------
+
+// Mode-queue handlers, entry and per-frame sequences.
+void l1s3_5SdcchInit();
+void l1s3_6SdcchEnterSeq();
+void l1s3_7SdcchSeq();
+void l1s3_0SdcchIncFrameNr();
+void l1s3_1SdcchReportingPeriod();
+// With cyclic hopping: the hopping index of the current frame.
+void l1s3_2UpdCycHopIdx();
+void l1s3_3RxCch();
+void l1s3_4TxCch();
+// The own channel's uplink burst order (from s_l1s_Out) and access burst.
+extern t_dsp_TxParam s_l1s_Tx;
+void l1s4_0TxRach();
+// Ciphering start of a dedicated channel at the current frame.
+void l1s4_5SetDspInit();
+// This frame's power measurement: vp_What 1 the next BA entry, else the
+// serving carrier to close the SDCCH period (code 74).
+void l1s4_3Measurements(u8 vp_What);
+// RXQUAL of a quality sum over vp_Count blocks, or 255.
+u8 l1s5_2BerToRxQual(u16 vp_Sum, u8 vp_Count);
+// Result side: a serving level sample of result code vp_Code, the TCH block
+// (code 28), a neighbour sample (codes 41 to 73), the period's averages.
+void l1s4_ServSample(u8 vp_Code, s16 vp_Power);
+void l1s4_TchResult();
+void l1s4_NeighSample(u8 vp_BaIndex);
+void l1s10_10ServCellMeas();
+void l1s10_11NeighCellMeas();
+// Traffic channel: mode-queue handler, entry, per-frame sequences of the
+// full- and half-rate modes and their handover access, test-loop end.
+void l1s4_6TchInit();
+void l1s4_7TchEnterSeq();
+void l1s4_4TchIncFrameNr();
+void l1s4_23SetDspSpeechCodec();
+void l1s4_11TchSeq();
+void l1s4_10TchHandoverSeq();
+void l1s4_14HrSeq();
+void l1s4_15HrHandoverSeq();
+void l1s4_19TestModeEnd();
+void l1s4_1TxNormalBurst();
+void l1s4_2RxNormalBurst();
+void l1s4_13EncodeFacch();
+void l1s4_21SacchFrameHandling();
+void l1s4_22HoSacchFrameHandling();
+void l1s4_18TchPreIdleFrame();
+void l1s4_9TchIdleFrame();
+bool l1s4_16FirstBurstTxSIDFrame();
+bool l1s4_20RxSIDFrame();
+bool l1s4_17LastBurstRxSIDFrame();
+// True when vp_Frame + 1 lies less than 510 frames ahead of the current frame.
+bool l1s4_12ExecTimeValid(u16 vp_Frame);
 
 // ---- Task-to-interrupt FIFOs --------------------------------------------------
 

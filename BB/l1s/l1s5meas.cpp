@@ -9,14 +9,6 @@ namespace {
 enum : s16 { NO_LEVEL = 510 };
 enum : s32 { EMPTY = L1S_EMPTY_SAMPLE };
 
-// The average of S over n > 0, S first corrected so that the quotient
-// rounds to nearest.
-s16 CorrectedAverage(s32 S, s32 n) {
-  const s32 r = S % (2 * n);
-  if (r < 1 - n) S = S - 2 * n - r;
-  return static_cast<s16>(S / n);
-}
-
 s32 WindowSum(const s16* pp_Samples) {
   s32 S = 0;
   for (u32 k = 0; k < L1S_NEIGH_POWERS; ++k) S += pp_Samples[k];
@@ -43,7 +35,7 @@ s16 Serving() {
     }
   }
   if (c == 0) return NO_LEVEL;
-  const s16 vl_Level = CorrectedAverage(S, c);
+  const s16 vl_Level = l1s5_CorrectedAverage(S, c);
   if (c > L1S_BCCH_POWERS) Fill(i.BcchPower, vl_Level);
   return vl_Level;
 }
@@ -68,6 +60,12 @@ s16 Neighbour(u8 b) {
 }
 
 }  // namespace
+
+s32 l1s5_CorrectSum(s32 S, s32 n) {
+  const s32 r = S % (2 * n);
+  return r < 1 - n ? S - 2 * n - r : S;
+}
+s16 l1s5_CorrectedAverage(s32 S, s32 n) { return static_cast<s16>(l1s5_CorrectSum(S, n) / n); }
 
 void l1s5_1TreatIdleMeasures(t_meas_ind* message) {
   const t_seq_global& g = s_l1s_Gl;

@@ -27,6 +27,7 @@ void l1s7_0InitGlobal() {
   s_l1s_Gl.PowerCnfMsgUsed = 0;
   s_l1s_Gl.mode = L1S_MODE_NONE;
   s_l1s_Gl.neigh_power = 4095;
+  s_l1s_Gl.calc_freq = l1s6_8CalcNormal;  // until a dedicated channel gives its hopping
   s_l1s_CtxTime = {};
   dsp0_1CtxTime(&s_l1s_CtxTime);
   s_l1s_Dbg.NbReselection = 0;

@@ -13,16 +13,6 @@ void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPac
 void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
 
-void l1s2_4IdleAllCchSeq() { Record("l1s2_4IdleAllCchSeq"); }
-void l1s3_7SdcchSeq() { Record("l1s3_7SdcchSeq"); }
-void l1s3_6SdcchEnterSeq() { Record("l1s3_6SdcchEnterSeq"); }
-void l1s4_11TchSeq() { Record("l1s4_11TchSeq"); }
-void l1s4_10TchHandoverSeq() { Record("l1s4_10TchHandoverSeq"); }
-void l1s4_7TchEnterSeq() { Record("l1s4_7TchEnterSeq"); }
-void l1s4_4TchIncFrameNr() { Record("l1s4_4TchIncFrameNr"); }
-void l1s4_19TestModeEnd() { Record("l1s4_19TestModeEnd"); }
-void l1s4_15HrHandoverSeq() { Record("l1s4_15HrHandoverSeq"); }
-void l1s4_14HrSeq() { Record("l1s4_14HrSeq"); }
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }
 void l1s12_29IdleInitPart2() { Record("l1s12_29IdleInitPart2"); }
@@ -36,11 +26,6 @@ void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
 void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
-void l1s2_0FullCcchInit() { Record("l1s2_0FullCcchInit"); }
-void l1s3_5SdcchInit() { Record("l1s3_5SdcchInit"); }
-void l1s4_6TchInit() { Record("l1s4_6TchInit"); }
-void l1s4_23SetDspSpeechCodec() { Record("l1s4_23SetDspSpeechCodec"); }
-void l1s2_7OnStopRachReq() { Record("l1s2_7OnStopRachReq"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s11_RebasePagingAtWrap", X, vp_Slept); }
@@ -55,12 +40,6 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   Record("l1s58_14CheckHighPrioNcellQueue");
   return false;
 }
-void l1s3_2UpdCycHopIdx() { Record("l1s3_2UpdCycHopIdx"); }
-void l1s4_ServSample(u8 vp_Code, s16 vp_Power) { Record("l1s4_ServSample", vp_Code, vp_Power); }
-void l1s4_TchResult() { Record("l1s4_TchResult"); }
-void l1s4_NeighSample(u8 vp_BaIndex) { Record("l1s4_NeighSample", vp_BaIndex); }
-void l1s10_10ServCellMeas() { Record("l1s10_10ServCellMeas"); }
-void l1s10_11NeighCellMeas() { Record("l1s10_11NeighCellMeas"); }
 void l1s17_0HandleResults(u16 vp_Code) { Record("l1s17_0HandleResults", vp_Code); }
 void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }
 void l1s17_3HandleResults(u16 vp_Code) { Record("l1s17_3HandleResults", vp_Code); }

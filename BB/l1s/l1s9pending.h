@@ -13,29 +13,12 @@ void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
 void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
 void l1s19_3InitFifos();
 
-// Dedicated measurements: a serving level sample of result code vp_Code,
-// the TCH block result, a neighbour sample, the period's averages; the
-// packet result handlers.
-void l1s4_ServSample(u8 vp_Code, s16 vp_Power);
-void l1s4_TchResult();
-void l1s4_NeighSample(u8 vp_BaIndex);
-void l1s10_10ServCellMeas();
-void l1s10_11NeighCellMeas();
+// The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
 void l1s67_1HandleResults(u16 vp_Code);
 void l1s17_3HandleResults(u16 vp_Code);
 
 // Per-frame sequences of the modes (control loop, step 9).
-void l1s2_4IdleAllCchSeq();
-void l1s3_7SdcchSeq();
-void l1s3_6SdcchEnterSeq();
-void l1s4_11TchSeq();
-void l1s4_10TchHandoverSeq();
-void l1s4_7TchEnterSeq();
-void l1s4_4TchIncFrameNr();
-void l1s4_19TestModeEnd();
-void l1s4_15HrHandoverSeq();
-void l1s4_14HrSeq();
 void l1s11_7IdleSeq();
 void l1s12_7IdleSeq();
 void l1s12_29IdleInitPart2();
@@ -59,17 +42,10 @@ void l1s16_ResyncPbcchAtWrap();
 // Mode inits and idle hooks of the mode queue.
 void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
-void l1s2_0FullCcchInit();
-void l1s3_5SdcchInit();
-void l1s4_6TchInit();
-void l1s4_23SetDspSpeechCodec();
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
-void l1s2_7OnStopRachReq();
 void l1s16_36UpdateOldSleepCounters();
 // The packet rows of the mode queue (its execution step and the packet
 // requests), the packet BA update and the high-priority neighbour queue.
 void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s8_15GprsUpdBaGprs();
-// Cyclic hopping index of the CBCH's carrier.
-void l1s3_2UpdCycHopIdx();

@@ -21,7 +21,7 @@ namespace {
 void Record(u16 vp_Bit, u8 vp_Type, const void* pp_Data, u32 vp_Size, u16 vp_Bytes) {
   if (!(v_l1t_SetupTrace & vp_Bit)) return;
   u8 al_Bytes[88] = {};
-  std::memcpy(al_Bytes, pp_Data, vp_Size < vp_Bytes ? vp_Size : vp_Bytes);
+  if (pp_Data) std::memcpy(al_Bytes, pp_Data, vp_Size < vp_Bytes ? vp_Size : vp_Bytes);
   l1t0_0PlayBack(vp_Type, vp_Bytes, vp_Bytes ? al_Bytes : nullptr);
 }
 template <typename T>

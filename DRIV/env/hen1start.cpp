@@ -13,6 +13,7 @@
 #include "dsp.h"
 #include "dspcal.h"
 #include "hau.h"
+#include "meldata.h"
 #include "hacd.h"
 #include "l1s.h"
 #include "look.h"
@@ -145,6 +146,17 @@ void InstallDspLinks() {
   s_dsp_Store.p_RadioPattern = s_hee_DefaultRadioPattern.data();
   s_dsp_Store.p_InitStatus = s_hee_InitStatus;
   s_dsp_Store.p_ReadBlock = hfd2_30ReadBlockNameInRamImage;
+  t_bai_AudioParams& a = s_bai_AudioParams;
+  s_dsp_Audio = {{a.a_bai_RXVOL_level_normal, a.a_bai_RXVOL_level_headset, a.a_bai_RXVOL_level_carkit,
+                  a.a_bai_RXVOL_level_earcarkit, a.a_bai_RXVOL_level_loudspk},
+                 &a.v_bai_BR_Filter,
+                 a.a_bai_AuriSel,
+                 {a.a_bai_AS_ASVC_gain_lin_max_normal, a.a_bai_AS_ASVC_gain_lin_max_headset,
+                  a.a_bai_AS_ASVC_gain_lin_max_earcarkit},
+                 &a.v_bai_AURISELVOICECLARITY_switch,
+                 hmel1_97GetMelCallState,
+                 &v_hau_CurrentOrgan,
+                 nullptr};
 }
 
 // DSP, analog supply and the audio converter levels.

@@ -1,5 +1,5 @@
 // Synchronous part's hot paths: one frame of the control loop in null
-// mode and camped in GSM idle, a slept frame, an expectation appended and
+// mode, camped in GSM idle and in a full-rate call, a slept frame, an expectation appended and
 // read back, and the pseudo-random hopping generator against the
 // standard's formula with its divisions.
 #include <benchmark/benchmark.h>
@@ -125,6 +125,36 @@ void BM_IdleCampedFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IdleCampedFrame);
+
+// A full-rate speech call with 16 BA carriers: each iteration is one frame
+// interrupt of the traffic sequence (bursts, SACCH, FACCH encoding, a BA
+// measurement) and every result the frame asked treated (items: frames,
+// 4.615 ms of call each).
+void BM_TchFullRateFrame(benchmark::State& state) {
+  StartWithTask();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  a_l1s_BufMode = {};
+  t_mode_TCH_req& r = a_l1s_BufMode.mode_TCH_req;
+  r.chan_desc = {1, 2, 1, 0, 0, 5};
+  r.ta_power = {4, 10};
+  r.ma.length = 1;
+  r.ma.ma[0] = 600;
+  r.c0_arfcn = 871;
+  r.agc = -90;
+  r.FreqBand = 4;
+  l1s8_1InitDedicated();
+  l1s4_6TchInit();
+  s_l1s_Gl.mode = L1S_MODE_TCH_REQ;
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_TchFullRateFrame);
 
 // A frame the sleep driver takes while layer 1 sleeps (items: frames).
 void BM_IdleSleptFrame(benchmark::State& state) {

@@ -35,6 +35,8 @@ void DSP9_7CtrlChangeDSPAudioTimeslot(u8 s) { RecordDspCall(7, s, 0); }
 void DSP9_8CtrlSetAudioFeatures(u8 m, u8 l) { RecordDspCall(8, m, l); }
 void DSP9_9CtrlChangeDSPAudioClockMode(u8 m) { RecordDspCall(9, m, 0); }
 void DSP9_11ToggleAuriSelVoiceClarity(u8 on) { RecordDspCall(11, on, 0); }
+// The transfer's feature activation is the DSP interface's own business.
+void DSP9_5CtrlActivateAudioFeatures() {}
 
 void tra1_3trace(u8, const char* fmt, ...) {
   va_list ap;

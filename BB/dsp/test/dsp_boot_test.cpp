@@ -33,18 +33,26 @@ TEST_F(DspBoot, AFullBootFollowsTheProtocolAndQueuesItsFirstJobs) {
 
   DSP0_3Send();
   const std::vector<std::vector<u16>>& j = hostdsp_JobList();
-  ASSERT_GE(j.size(), 8u);
-  EXPECT_EQ(j[0], (std::vector<u16>{0x0107, j[0][1], 0x00BC, 0xB123, 0, 1, 601}));
-  EXPECT_EQ(j[0][1] & 0xFF, 0x07);
-  EXPECT_EQ(j[1], (std::vector<u16>{0x0106, j[1][1], 0x00A8, 0xEFA0, 0, 1}));
-  EXPECT_EQ(j[2][9], 8);
-  EXPECT_EQ(j[3][9], 50);
-  EXPECT_EQ(j[5].size(), 17u);  // the 14 debug words
-  EXPECT_EQ(j[6][0], 0x0108);  // RF signal state 0
+  ASSERT_GE(j.size(), 12u);
+  EXPECT_EQ(j[0], (std::vector<u16>{0x0107, j[0][1], 0x00BC, 0xB44B, 8, 1, 0x8000}));  // receive path muted
+  EXPECT_EQ(j[1], (std::vector<u16>{0x0107, j[1][1], 0x00BC, 0xB123, 0, 1, 601}));
+  EXPECT_EQ(j[1][1] & 0xFF, 0x07);
+  EXPECT_EQ(j[2], (std::vector<u16>{0x0106, j[2][1], 0x00A8, 0xEFA0, 0, 1}));
+  EXPECT_EQ(j[3][9], 8);
+  EXPECT_EQ(j[4][9], 50);
+  EXPECT_EQ(j[6].size(), 17u);  // the 14 debug words
+  EXPECT_EQ(j[7][0], 0x0108);  // RF signal state 0
   // The main program's download: 105 data words, then its trigger job.
-  EXPECT_EQ(j[7][0], 0x410A);
-  EXPECT_EQ(j[7][7], 105);
-  EXPECT_EQ(j[8][0], 0x410B);
+  EXPECT_EQ(j[8][0], 0x410A);
+  EXPECT_EQ(j[8][7], 105);
+  EXPECT_EQ(j[9][0], 0x410B);
+  // The initial audio features and the equalizer follow.
+  bool vl_Features = false, vl_Equalizer = false;
+  for (const std::vector<u16>& k : j) {
+    vl_Features |= k[0] == 0x0110 && k[2] == 0x00A4;
+    vl_Equalizer |= k[0] == 0x010A && k[4] == 0x47E1;
+  }
+  EXPECT_TRUE(vl_Features && vl_Equalizer);
   EXPECT_EQ(hostdsp_Faults(), 0u);
   // The version comes back with the acknowledgement of the 0x00A8 job.
   DSP0_4ResultTreatment();

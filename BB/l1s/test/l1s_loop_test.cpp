@@ -115,11 +115,12 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
   };
   const Case cases[] = {
       {L1S_MODE_NONE, L1S_MODE_NONE, {}},
-      {L1S_MODE_IDLE_ALL_CCCH, L1S_MODE_IDLE_ALL_CCCH, {"l1s2_4IdleAllCchSeq"}},
+      // From the start state the access countdown is at 0: one burst at once.
+      {L1S_MODE_IDLE_ALL_CCCH, L1S_MODE_IDLE_ALL_CCCH, {"dsp7_2CtrlSetTxPower"}},
       {L1S_MODE_SDCCH_REQ, L1S_MODE_SDCCH_ENTER, {}},
       {L1S_MODE_TCH_REQ, L1S_MODE_TCH_ENTER, {}},
-      {L1S_MODE_TCH_ENTER, L1S_MODE_TCH_ENTER, {"l1s4_7TchEnterSeq", "l1s4_4TchIncFrameNr"}},
-      {L1S_MODE_TCH_TEST_END, L1S_MODE_TCH_STOP, {"l1s4_19TestModeEnd"}},
+      {L1S_MODE_TCH_ENTER, L1S_MODE_TCH_F, {"dsp7_1CtrlUseDtx", "dsp6_0CtrlStartTch", "dsp7_2CtrlSetTxPower"}},
+      {L1S_MODE_TCH_TEST_END, L1S_MODE_TCH_STOP, {"dsp6_1CtrlStopTch"}},
       {L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, {"dsp6_1CtrlStopTch"}},
       {L1S_MODE_TCH_STOPPED, L1S_MODE_TCH_STOPPED, {}},
       {L1S_MODE_PACK_IDLE_52_REQ, L1S_MODE_PACK_IDLE_52_INIT, {}},
@@ -172,11 +173,13 @@ TEST_F(Loop, ATestLoopClosesSevenFramesAfterTchEntry) {
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F_LOOP_WAIT);
   EXPECT_EQ(s_l1s_Gl.TestMode, 0);
   Calls();
+  const u8 vl_Position = s_l1s_Lo.ded.fn_sh_mod26;
   l1s58_8ControlLoop();
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F);
   EXPECT_EQ(s_l1s_Gl.TestMode, 5);
   EXPECT_EQ(s_l1s_InitTch.TestMode, 5);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"dsp6_0CtrlStartTch", "l1s4_11TchSeq"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"dsp6_0CtrlStartTch"}));
+  EXPECT_EQ(s_l1s_Lo.ded.fn_sh_mod26, vl_Position + 1);  // and the frame ran
 }
 
 TEST_F(Loop, TheHandoverEndsWhenTheFourAccessBurstsAreOut) {
@@ -186,7 +189,7 @@ TEST_F(Loop, TheHandoverEndsWhenTheFourAccessBurstsAreOut) {
   d.access_bursts_sent = 3;
   l1s58_8ControlLoop();
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F_HO);
-  EXPECT_TRUE(Has(Calls(), "l1s4_10TchHandoverSeq"));
+  EXPECT_EQ(d.access_bursts_sent, 4);  // the handover sequence's burst
 
   d.access_bursts_sent = 4;
   d.txpwr_ordered = 7;
@@ -197,16 +200,19 @@ TEST_F(Loop, TheHandoverEndsWhenTheFourAccessBurstsAreOut) {
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_F);
   EXPECT_EQ(d.access_bursts.type, 0);
   const std::vector<std::string> c = Calls();
-  EXPECT_TRUE(Has(c, "dsp7_1CtrlUseDtx") && Has(c, "dsp7_2CtrlSetTxPower") && Has(c, "l1s4_11TchSeq"));
+  EXPECT_TRUE(Has(c, "dsp7_1CtrlUseDtx") && Has(c, "dsp7_2CtrlSetTxPower"));
+  EXPECT_EQ(d.access_bursts_sent, 4);  // the normal sequence: no further burst
   EXPECT_EQ(s_l1s_SetPwr.PwrInd[0], 7);
   EXPECT_EQ(s_l1s_SetPwr.TS_nb, 1);
   EXPECT_EQ(s_l1s_SetPwr.FreqBand, 4);
 
   s_l1s_Gl.mode = L1S_MODE_TCH_H_HO;
   d.access_bursts.type = 1;
+  const u8 vl_Position = d.fn_sh_mod26;
   l1s58_8ControlLoop();
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_H);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s4_14HrSeq"});
+  EXPECT_EQ(d.access_bursts_sent, 4);
+  EXPECT_EQ(d.fn_sh_mod26, vl_Position + 1);
 }
 
 }  // namespace

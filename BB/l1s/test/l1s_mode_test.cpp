@@ -84,7 +84,7 @@ TEST_F(Mode, ATchOrderExecutesAtItsFrameOrOneEarlierInATransfer) {
   EXPECT_FALSE(Waiting());
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TCH_REQ);
   EXPECT_EQ(v_l1s_load_amr_config, 1);
-  EXPECT_TRUE(Has(Calls(), "l1s4_6TchInit"));
+  EXPECT_TRUE(Has(Calls(), "dsp7_8CtrlCipherInit"));  // the channel's init ran
 
   s_l1s_Gl.mode = L1S_MODE_TRANSFER;
   Post(MP_mode_TCH_req, 0).mode_TCH_req.config_action = 3;
@@ -134,7 +134,7 @@ TEST_F(Mode, TheNeighbourGuardPostponesACcchOrderWithItsTime) {
   s_l1s_Gl.ncell_SCH_active = 0;
   l1s58_5CheckModeQueue();
   EXPECT_FALSE(Waiting());
-  EXPECT_TRUE(Has(Calls(), "l1s2_0FullCcchInit"));
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_FULL_CCCH);
   EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_mode_CCCH_cnf});
 }
 
@@ -285,7 +285,7 @@ TEST_F(Mode, TheDedicatedInitTakesTheOrdersChannelAndTime) {
   EXPECT_EQ(s_l1s_Gl.FCH_search_active, 0);
   EXPECT_EQ(s_l1s_Gl.calc_freq(), 62);
   const std::vector<std::string> c = Calls();
-  EXPECT_TRUE(Has(c, "l1s3_5SdcchInit") && Has(c, "dsp2_0CtrlStopSearchFch"));
+  EXPECT_TRUE(Has(c, "dsp7_8CtrlCipherInit") && Has(c, "dsp2_0CtrlStopSearchFch"));
 
   // The same cell (rlc 255) keeps the link values.
   t_req& r2 = Post(MP_mode_TCH_req, s_l1s_Gl.fn_mod42432);

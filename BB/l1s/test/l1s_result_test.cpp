@@ -80,10 +80,13 @@ TEST_F(Result, QueuesSixAndThreeAndThePacketCodesGoWhereTheyBelong) {
   Expect(160);
   Expect(300);
   for (int i = 0; i < 3; ++i) Deliver();
+  s_l1s_Gl.mode = L1S_MODE_TCH_F;
   Deliver(3);  // queue 3 with nothing registered: a TCH block
   const std::vector<std::string> calls = Calls();
   EXPECT_EQ(calls, (std::vector<std::string>{"l1s17_0HandleResults", "l1s67_1HandleResults",
-                                             "l1s17_3HandleResults", "l1s4_TchResult"}));
+                                             "l1s17_3HandleResults"}));
+  EXPECT_EQ(s_l1s_Dbg.Tch_OK + s_l1s_Dbg.Tch_KO, 1u);  // treated as a TCH block
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
   EXPECT_EQ(GdCount(), 0u);
   Deliver();  // nothing left on queue 0
   EXPECT_TRUE(HasGd(1, 0x133C0101));

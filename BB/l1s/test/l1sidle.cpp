@@ -26,7 +26,7 @@ void Rx(const char* pp_Name, const t_dsp_RxParam* p) {
   // Codes registered since the previous order belong to it.
   for (t_expect_code c : TakeCodes())
     if (!g_Orders.empty()) g_Orders.back().codes.push_back(c);
-  Order o{pp_Name, s_l1s_Gl.fn, {}, {}, {}};
+  Order o{pp_Name, s_l1s_Gl.fn, {}, {}, {}, {}, {}, {}};
   if (p) o.rx = *p;
   g_Orders.push_back(o);
 }
@@ -82,8 +82,12 @@ void IdleTest::Null(s32 vp_Fn) {
 void IdleTest::Run(u32 vp_Frames) {
   for (u32 n = 0; n < vp_Frames; ++n) {
     v_dpw_FrameInterruptInSleep = 1;
-    l1s56_0NewFrame();
-    l1s1_7IdleSeq();
+    if (seq) {
+      l1s56_0NewFrame();
+      seq();
+    } else {
+      l1s58_8ControlLoop();
+    }
     Settle();
   }
 }
@@ -144,5 +148,50 @@ void dsp7_8CtrlCipherInit(t_dsp_CipherInit*) { Rx("cipher", nullptr); }
 void dsp5_3CtrlAllowDRX(t_dsp_AllowDRX* p) {
   Rx("drx", nullptr);
   l1test::g_Orders.back().drx = *p;
+}
+void dsp3_0CtrlTxRach(t_dsp_TxRachParam* p) {
+  Rx("rach", nullptr);
+  l1test::g_Orders.back().ra = *p;
+}
+void dsp5_9CtrlResetCchBuff() { Rx("reset_cch", nullptr); }
+void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* p) {
+  t_dsp_RxParam r{};
+  r.Agc = p->PwrInd[0];
+  r.BurstNumber = p->TS_nb;
+  Rx("txpwr", &r);
+}
+void dsp5_2CtrlTxNormalBurst(t_dsp_TxParam* p) {
+  Rx("tx", nullptr);
+  l1test::g_Orders.back().tx = *p;
+}
+void dsp5_0CtrlEncodeCch(u8* d) {
+  Rx("encode", nullptr);
+  l1test::g_Orders.back().data.assign(d, d + PH_L2_FRAME);
+}
+void dsp6_4CtrlEncodeFacch(u8* d) {
+  Rx("facch", nullptr);
+  l1test::g_Orders.back().data.assign(d, d + PH_L2_FRAME);
+}
+void dsp6_0CtrlStartTch(t_dsp_StartTch* p) {
+  p->DecodeTchId = 0x5800;
+  t_dsp_RxParam r{};
+  r.BurstNumber = p->Speech_codec;
+  r.Tsc = p->TchType;
+  Rx("start_tch", &r);
+}
+void dsp6_1CtrlStopTch(t_dsp_StopTch* p) {
+  t_dsp_RxParam r{};
+  r.Tsc = p->TchType;
+  Rx("stop_tch", &r);
+}
+void dsp7_1CtrlUseDtx(bool vp_UseDtx) {
+  t_dsp_RxParam r{};
+  r.Taf = vp_UseDtx;
+  Rx("dtx", &r);
+}
+void dsp5_7CtrlTrigDecodeRxBlock(u8 vp_Sub) {
+  t_dsp_RxParam r{};
+  r.BurstNumber = vp_Sub;
+  Rx("trig", &r);
 }
 void dpw0_1SetSleepTime(u16 vp_AskedSleepTime) { l1test::g_Sleeps.push_back(vp_AskedSleepTime); }

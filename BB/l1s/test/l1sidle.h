@@ -25,6 +25,9 @@ struct Order {
   s32 fn;  // frame it was given in
   t_dsp_RxParam rx;
   t_dsp_AllowDRX drx;
+  t_dsp_TxRachParam ra;
+  t_dsp_TxParam tx;
+  std::vector<u8> data;  // an encoded block
   std::vector<t_expect_code> codes;  // what it registered on queue 0
 };
 extern std::vector<Order> g_Orders;
@@ -56,6 +59,9 @@ class IdleTest : public L1sTest {
   void Null(s32 vp_Fn = 0);
   // Frames of the sequencer, one frame interrupt each.
   void Run(u32 vp_Frames);
+  // The sequence Run calls each frame (after the frame counters), or the
+  // whole control loop when null.
+  void (*seq)() = l1s1_7IdleSeq;
   // Runs until an order named vp_Name is given (at most vp_Limit frames);
   // the order, or null.
   const Order* RunUntil(const char* vp_Name, u32 vp_Limit);
