@@ -5,6 +5,7 @@
 
 #include "din2ctl.h"
 #include "din3gd.h"
+#include "din0state.h"
 #include "din5reg.h"
 #include "dpw.h"
 #include "hau.h"
@@ -15,6 +16,7 @@
 #include "hfda.h"
 #include "hfdfmm.h"
 #include "hkbd.h"
+#include "l1s.h"
 #include "call.h"
 #include "rtke.h"
 
@@ -39,6 +41,8 @@ enum : t_OperationType {
   ENV_MEL_CALL_STATE = 0x0C4B,
   ENV_SAP_SIM_PRESENCE_DETECTION_REQ = 0x1470,
   ENV_HBAT_START_DISCHARGE_REQ = 0x3A10,
+  ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948,
+  ENV_MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14,
 };
 enum : u16 { CYC_TIMER_DEBUG = 0x095E, BLOCK_ACCESSORIES_BITS = 0x0F0A, BLOCK_DEBUG_ERROR_INFO = 0x0E01, BLOCK_DEBUG_ERROR_1 = 0x0E02 };
 enum : u32 {
@@ -428,4 +432,31 @@ void hen5_4ResetDBGErrorInfos() {
   v_hen_DBGNumberOfErrors = 0;
   v_hen_DBGLastErrorIndex = 0;
   WriteLogInfo();
+}
+
+// ---- Factory-test calls -----------------------------------------------------------
+
+const t_OperationDescriptor* hen9_TatCellReady(t_RtkObject*) {
+  din2_9ResetDspResultIntTo(l1s60_0HandleResults);
+  din2_8ResetFrameIntTo(l1s58_9TdmaInterrupt);
+  din5_Wr16(0xFFFF8402, 0x1C03);
+  din5_Wr16(0xFFFF8406, 0x204E);
+  din5_Wr16(0xFFFF840A, 4);
+  din5_Wr16(0xFFFF8702, 0);
+  din5_Wr8(0xFFFF870B, 0xFF);
+  s_din_InitStatus[0] |= DIN_FLAG_TATCOM;
+  Send(PROCESS_ACC, ENV_MOBI_ENV_START_AUTO_HANG_ON_IND);
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen9_TatCallStart(t_RtkObject*) {
+  SendByte(PROCESS_SAP, ENV_SAP_SIM_PRESENCE_DETECTION_REQ, 1);
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen9_TatCallEnd(t_RtkObject*) {
+  SendByte(PROCESS_SAP, ENV_SAP_SIM_PRESENCE_DETECTION_REQ, 0);
+  Send(PROCESS_CYC, ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ);
+  hen3_10SendSPPSwitchOffInd(0);
+  return nullptr;
 }

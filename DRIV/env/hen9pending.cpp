@@ -1,5 +1,6 @@
 // Services of ENV's final states that are not built yet: the part test,
-// the factory-test calls and the saving of the previous run's error code.
+// the factory-test return to idle and the saving of the previous run's
+// error code.
 // Each row stays in its state and does nothing.
 #include "hen.h"
 #include "hen1int.h"
@@ -9,9 +10,6 @@
 
 HEN_PENDING(hen9_PartTestStep)
 HEN_PENDING(hen9_PartTestStart)
-HEN_PENDING(hen9_TatCellReady)
 HEN_PENDING(hen9_TatSwitchOff)
-HEN_PENDING(hen9_TatCallStart)
-HEN_PENDING(hen9_TatCallEnd)
 
 void hen5_5ErrorCodeSaving() {}

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "din2ctl.h"
 #include "din3gd.h"
+#include "l1s.h"
 #include "hau.h"
 #include "hbat.h"
 #include "hecitest.h"
@@ -101,6 +103,11 @@ class EnvServ : public ChipTest {
     const t_OperationDescriptor* s = nullptr;
     Rtk05_13GetCurrentInstanceState(PROCESS_ENV, 0, &s);
     return s;
+  }
+  static void SetEnvState(const t_OperationDescriptor* pp_State) {
+    t_FsmCtx& rl_Ctx = ga_rtktest_Contexts[PROCESS_ENV];
+    rl_Ctx.p_InstanceCtxTop->p_ActiveState = pp_State;
+    rl_Ctx.p_ActiveState = pp_State;
   }
 };
 
@@ -262,6 +269,22 @@ TEST_F(EnvServ, DefenceLog) {
   EXPECT_EQ(last.a_Body[2], 0);  // no reply
   EXPECT_EQ(last.a_Body[4], 1);  // type
   EXPECT_EQ(rtk_GetBe32(last.a_Body.data() + 8), 16u);
+}
+
+TEST_F(EnvServ, FactoryTestCall) {
+  SetEnvState(s_env_MobileTAT);
+  ToEnv(MOBI_ENV_COM_START_REQ, t_hen_MobiEnvComStartReq{});
+  ToEnv(L1C_INIT_TAT_CNF, t_MsgHeader{}, PROCESS_L1A);
+  EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
+  EXPECT_EQ(p_din_AddressDspResultInt, l1s60_0HandleResults);
+  EXPECT_NE(s_din_InitStatus[0] & DIN_FLAG_TATCOM, 0);
+  ToEnv(MOBI_ENV_COM_END_REQ);
+  std::vector<u8> vl_Sim;
+  for (const Seen& s : Of(SIM_PRESENCE)) vl_Sim.push_back(s.a_Body[0]);
+  EXPECT_EQ(vl_Sim, (std::vector<u8>{1, 0}));
+  ASSERT_EQ(Of(SWITCHOFF_IND).size(), 1u);
+  EXPECT_EQ(Of(SWITCHOFF_IND)[0].a_Body[0], 0);
+  EXPECT_EQ(State(), s_env_MobileTAT);
 }
 
 }  // namespace
