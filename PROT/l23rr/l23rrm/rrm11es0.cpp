@@ -26,8 +26,6 @@ enum : u32 {
 
 void Gd(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 
-bool Sapi3Request() { return rrm_Body(p_rrm_InFsmMsgPtr)[0] == RRM_SAPI_3; }
-
 // The BA data of the camped cell, kept when a location update is accepted.
 void SaveBaList() {
   T_rrm_SaveBaList& s = s_rrm_SaveBaList;
