@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hfda.h"
+#include "l3dissect.h"
 #include "rrm05ded.h"
 #include "rrmcells.h"
 #include "rrmtest.h"
@@ -710,6 +711,99 @@ TEST_F(Connection, ReestablishmentNeedsC1AboveMinus5) {
     Received(PH_CCCH_IND, Cat({{1, 0}, Block(rrmcells::Si4(c)), {0}, Be16(875)}));
     EXPECT_EQ(rrm57_07ReestPossible(1), ok) << int(level);
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- read by tshark
+
+namespace {
+
+using namespace rrmtest;
+
+TEST_F(Connection, OwnMessagesReadByTheDissector) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  std::vector<Bytes> sent;
+  // Every layer-3 message RR gave LAPDm, from its message octets on.
+  auto collect = [&] {
+    for (const rrmtest::Received& r : got) {
+      if ((r.to & 0xFF) != PROCESS_L2M || r.body.size() < 4) continue;
+      if (r.op != DL_ESTABLISH_REQ && r.op != DL_DATA_REQ && r.op != DL_UNIT_DATA_REQ && r.op != DL_RESUME_REQ &&
+          r.op != DL_RECONNECT_REQ) {
+        continue;
+      }
+      sent.push_back(Bytes(r.body.begin() + 2, r.body.begin() + 2 + std::min<size_t>(r.body[1], r.body.size() - 2)));
+    }
+    Forget();
+  };
+  Establish(kLuRequest);
+  Aloha(kFn, kRa);
+  Ccch(871, kImmAss);
+  Inject(PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 0});
+  Lapdm(DL_ESTABLISH_CNF, {0});
+  a_rrm_EncryptKeySimStored[0] = 0x5A;
+  Inject(RR_DATA_REQ, {0, 6, 0x05, 0x14, 0xDE, 0xAD, 0xBE, 0xEF}, PROCESS_MM);
+  Bytes meas = Cat({Be16(871), {40, 38, 2, 3, 0, 1, 0, 0, 0, 0}, Be16(875), {30, 0}});
+  meas.resize(sizeof(Ph_DediMeasInd_t), 0);
+  Inject(PH_DEDI_MEASURE_IND, meas);
+  Downlink({0x06, 0x35, 0x11});
+  // An assignment that fails, one that succeeds.
+  for (u8 crt : {5, 0}) {
+    Downlink(kAssignTch);
+    Lapdm(DL_SUSPEND_CNF, {0});
+    Inject(PH_DEDICATED_CNF, {crt, 0, 0, 0, 0, 0, 0, 0});
+    Lapdm(crt != 0 ? DL_RECONNECT_CNF : DL_RESUME_CNF, {0});
+  }
+  // A handover that times out, one that succeeds.
+  for (bool ok : {false, true}) {
+    Downlink(kHandover);
+    Lapdm(DL_SUSPEND_CNF, {0});
+    Inject(PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 0});
+    if (ok) {
+      Sacch({0x06, 0x2D, 0x07});
+      Lapdm(DL_RESUME_CNF, {0});
+    } else {
+      Ticks(rrm_ToTicks(320, RRM_UNIT_MS) + 30);
+      Run();
+      Inject(PH_REESTAB_CNF, {0, 0, 0, 0});
+      Lapdm(DL_RECONNECT_CNF, {0});
+    }
+  }
+  ASSERT_EQ(State(), s_rrm_Es0);
+  collect();
+  const char* want[] = {"Location Updating Request", "Authentication Response", "Measurement Report",
+                        "Ciphering Mode Complete", "Assignment Failure", "Assignment Complete",
+                        "Handover Failure", "Handover Complete"};
+  ASSERT_EQ(sent.size(), std::size(want));
+  const auto texts = fixture_DissectDtap(sent);
+  ASSERT_EQ(texts.size(), sent.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NE(texts[i].find(want[i]), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Expert Info"), std::string::npos) << texts[i];
+  }
+  // N(SD) as sent: 0 for the initial message, 1 for the next.
+  EXPECT_NE(texts[0].find("Sequence number: 0"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("Sequence number: 1"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[6].find("Protocol error unspecified"), std::string::npos) << texts[6];
+}
+
+TEST_F(Connection, PagingResponseReadByTheDissector) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  Ccch(871, {0x31, 0x06, 0x21, 0x00, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10});
+  ASSERT_EQ(State(), s_rrm_Wae);
+  Aloha(kFn, kRa);
+  Ccch(871, kImmAss);
+  Forget();
+  Inject(PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 0});
+  const auto est = ToL2(DL_ESTABLISH_REQ);
+  ASSERT_EQ(est.size(), 1u);
+  const Bytes m(est[0].second.begin() + 2, est[0].second.end());
+  const auto texts = fixture_DissectDtap({m});
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Paging Response"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("001010000000001"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("Malformed"), std::string::npos) << texts[0];
 }
 
 }  // namespace
