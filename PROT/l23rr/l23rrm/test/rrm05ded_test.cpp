@@ -328,6 +328,23 @@ TEST_F(Connection, DataRequestDuringTheAccessAbandonsIt) {
   EXPECT_EQ(p_rrm_Layer3MessagePtr, nullptr);
 }
 
+TEST_F(Connection, PagingDuringAnAccessWithoutRejectLeavesItAlone) {
+  T_rr_new_la_param_req la{};
+  la.tmsi_valid = 1;
+  const u8 tmsi[4] = {0x12, 0x34, 0x56, 0x78};
+  std::memcpy(la.tmsi, tmsi, 4);
+  const u8* p = reinterpret_cast<const u8*>(&la);
+  Inject(RR_NEW_LA_PARAM_REQ, Bytes(p, p + sizeof la), PROCESS_MM);
+  Establish(kLuRequest);
+  Aloha(kFn, kRa);
+  Forget();
+  Ccch(871, {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x12, 0x34, 0x56, 0x78});
+  EXPECT_EQ(State(), s_rrm_Wae);
+  EXPECT_TRUE(Of(PH_FULL_CCCH_REQ).empty());
+  EXPECT_TRUE(Of(RR_RELEASE_IND).empty());
+  EXPECT_EQ(s_rrm_Access.establish_reason, 0x00);
+}
+
 // ---------------------------------------------------------------- layer 2
 
 TEST_F(Connection, ContentionFailureRepeatsTheAccessOnce) {
@@ -460,6 +477,39 @@ TEST_F(Connection, MeasurementReportForEachPeriod) {
   ASSERT_GE(rep[0].second.size(), 4u);
   EXPECT_EQ(rep[0].second[2], 0x06);
   EXPECT_EQ(rep[0].second[3], 0x15);
+}
+
+TEST_F(Connection, FrequencyRedefinitionGoesToLayer1AndItsAnswerIsAnswered) {
+  Connect();
+  // Channel description 871 TN 0 SDCCH/4, mobile allocation, starting time.
+  Downlink({0x06, 0x14, 0x20, 0xE3, 0x67, 0x01, 0x00, 0x00, 0x00});
+  EXPECT_EQ(Of(PH_MOD_ALLOC_REQ).size(), 1u);
+  EXPECT_EQ(State(), s_rrm_Es0);
+  Forget();
+  Inject(PH_MOD_ALLOC_CNF, {0, 0, 0, 0});
+  ASSERT_GE(LastL3().size(), 2u);
+  EXPECT_EQ(LastL3()[1], 0x12);
+  Inject(PH_MOD_ALLOC_CNF, {4, 0, 0, 0});
+  EXPECT_EQ(State(), s_rrm_Lro);
+  EXPECT_EQ(ToL2(DL_RELEASE_REQ).back().second, (Bytes{0, 1}));
+}
+
+TEST_F(Connection, ChannelReleaseWithSapi3ReleasesBoth) {
+  Connect();
+  Lapdm(DL_ESTABLISH_IND, {3});
+  ASSERT_EQ(State(), s_rrm_Es3);
+  Forget();
+  Downlink({0x06, 0x0D, 0x00});
+  EXPECT_EQ(State(), s_rrm_Nrt);
+  const auto rel = ToL2(DL_RELEASE_REQ);
+  ASSERT_EQ(rel.size(), 2u);
+  EXPECT_EQ(rel[0], (std::pair<u8, Bytes>{1, {3, 1}}));
+  EXPECT_EQ(rel[1], (std::pair<u8, Bytes>{0, {0, 0}}));
+  Lapdm(DL_RELEASE_CNF, {3});
+  EXPECT_EQ(State(), s_rrm_Nro);
+  EXPECT_TRUE(Of(RR_RELEASE_IND).empty());
+  Lapdm(DL_RELEASE_IND, {0});
+  EXPECT_EQ(Body(RR_RELEASE_IND), (Bytes{0, 0, 0xFF}));
 }
 
 TEST_F(Connection, AbortWithAMessageKeepsTheConnection) {
