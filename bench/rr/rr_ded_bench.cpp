@@ -75,9 +75,9 @@ void Answer(const t_MsgHeader* m, const Bytes& body) {
   if (to == PROCESS_L1A) {
     switch (op) {
       case PH_FULL_CCCH_REQ:
-        Later(g_Delays.aloha, PROCESS_L1A, PH_ALOHA_IND, {0, 0, 0x26, 0x44, 0x0A, 0, 0, 0});
+        Later(g_Delays.aloha, PROCESS_L1A, PH_ALOHA_IND, Cat({rrmcells::Ph32(9796), {0x0A, 0, 0, 0}}));
         Later(g_Delays.aloha + g_Delays.agch, PROCESS_L1A, PH_CCCH_IND,
-              Cat({{1, 0}, Block(kImmAss), {0}, rrmcells::Be16(871)}));
+              Cat({{1, 0}, Block(kImmAss), {0}, rrmcells::Ph16(871)}));
         return;
       case PH_DEDICATED_REQ: {
         Later(g_Delays.dedicated, PROCESS_L1A, PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 0});

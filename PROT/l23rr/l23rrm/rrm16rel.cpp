@@ -115,7 +115,7 @@ void rrm18_03CopyDedicatedBaListInIdleBaList() {
 bool rrm57_07ReestPossible(u8 vp_CheckType) {
   const Ph_CcchInd_t* ind = Ccch();
   const u8* r = RachOctet(ind->Data);
-  T_cell_info* c = rrm_FindCell(rtk_GetBe16(ind->Arfcn));
+  T_cell_info* c = rrm_FindCell(ind->Arfcn);
   if (r == nullptr || c == nullptr) return false;
   p_rrm_SearchedCellPtr = c;
   // RE bit: 1 = re-establishment not allowed in the cell.
@@ -169,7 +169,7 @@ RRM_HANDLER(rr16_03Lro_RR_ESTABLISH_REQ) {
 RRM_HANDLER(rr16_04Lro_MPH_CCCH_IND) {
   rrm_Take(pp_Object);
   const Ph_CcchInd_t* ind = Ccch();
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(ind->Arfcn);
+  const T_radio_freq_no vl_Arfcn = ind->Arfcn;
   T_cell_info* c = rrm_FindCell(vl_Arfcn);
   const bool vl_UnderTest = c != nullptr && c == p_rrm_SearchedCellPtr;
   if (rrm52_03BadFrameCcchInd()) {

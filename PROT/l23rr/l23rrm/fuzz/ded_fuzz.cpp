@@ -80,8 +80,8 @@ Bytes Block(Bytes b) {
 // assignment command, a handover command and a release.
 void WriteSeeds() {
   Bytes s;
-  Put(s, 0, {0, 0, 0x26, 0x44, 0x0A});
-  Put(s, 1, rrmcells::Cat({{1, 0}, Block({0x2D, 0x06, 0x3F, 0x03, 0x20, 0xE3, 0x67, 0x0A, 0x38, 0x94, 0, 0}), {0, 0x03, 0x67}}));
+  Put(s, 0, rrmcells::Cat({rrmcells::Ph32(9796), {0x0A}}));
+  Put(s, 1, rrmcells::Cat({{1, 0}, Block({0x2D, 0x06, 0x3F, 0x03, 0x20, 0xE3, 0x67, 0x0A, 0x38, 0x94, 0, 0}), {0}, rrmcells::Ph16(871)}));
   Put(s, 2, {0});
   Put(s, 3, {0});
   fuzzkit::WriteSeed("establish", s);

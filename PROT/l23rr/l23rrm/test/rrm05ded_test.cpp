@@ -75,9 +75,9 @@ class Connection : public RrTest {
     }
   }
   void Ccch(u16 arfcn, const Bytes& block) {
-    Inject(PH_CCCH_IND, Cat({{1, 0}, Block(block), {0}, Be16(arfcn)}));
+    Inject(PH_CCCH_IND, Cat({{1, 0}, Block(block), {0}, rrmcells::Ph16(arfcn)}));
   }
-  void Aloha(u32 fn, u8 ra) { Inject(PH_ALOHA_IND, Cat({Be16(static_cast<u16>(fn >> 16)), Be16(static_cast<u16>(fn)), {ra, 0, 0, 0}})); }
+  void Aloha(u32 fn, u8 ra) { Inject(PH_ALOHA_IND, Cat({rrmcells::Ph32(fn), {ra, 0, 0, 0}})); }
   // MM's request with an initial message.
   void Establish(const Bytes& l3, u8 sapi = 0) {
     Inject(RR_ESTABLISH_REQ, Cat({{sapi, 0, static_cast<u8>(l3.size())}, l3}), PROCESS_MM);
@@ -138,7 +138,7 @@ TEST_F(Connection, LocationUpdateFromAccessToRelease) {
   const Bytes ded = Body(PH_DEDICATED_REQ);
   ASSERT_EQ(ded.size(), sizeof(Ph_DedicatedReq_t));
   const auto* d = reinterpret_cast<const Ph_DedicatedReq_t*>(ded.data());
-  EXPECT_EQ(rtk_GetBe16(d->Arfcn), 871);
+  EXPECT_EQ(d->Arfcn, 871);
   EXPECT_EQ(d->TimAdv, 0);
   EXPECT_EQ(d->Tsc, 7);
   EXPECT_EQ(d->Scn, 0);
@@ -468,7 +468,7 @@ TEST_F(Connection, LocationUpdatingAcceptKeepsTheBaList) {
 
 TEST_F(Connection, MeasurementReportForEachPeriod) {
   Connect();
-  Bytes meas = Cat({Be16(871), {40, 38, 2, 3, 0, 0, 0, 0, 0, 0}});
+  Bytes meas = Cat({rrmcells::Ph16(871), {40, 38, 2, 3, 0, 0, 0, 0, 0, 0}});
   meas.resize(sizeof(Ph_DediMeasInd_t), 0);
   Inject(PH_DEDI_MEASURE_IND, meas);
   Inject(PH_DEDI_MEASURE_IND, meas);
@@ -632,7 +632,7 @@ TEST_F(Connection, NonSynchronisedHandoverToTheOtherCell) {
   const Bytes ded = Body(PH_DEDICATED_REQ);
   ASSERT_EQ(ded.size(), sizeof(Ph_DedicatedReq_t));
   const auto* d = reinterpret_cast<const Ph_DedicatedReq_t*>(ded.data());
-  EXPECT_EQ(rtk_GetBe16(d->Arfcn), 875);
+  EXPECT_EQ(d->Arfcn, 875);
   EXPECT_EQ(d->HandoRef, 0x42);
   Inject(PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_TRUE(v_rrm_T3124Running);
@@ -659,7 +659,7 @@ TEST_F(Connection, HandoverCompleteCarriesTheTimeDifferenceOnlyWhenAsked) {
   Connect();
   Downlink(kHandover);
   Lapdm(DL_SUSPEND_CNF, {0});
-  Inject(PH_DEDICATED_CNF, {0, 0, 0, 0, 0, 0, 0, 2});
+  Inject(PH_DEDICATED_CNF, Cat({{0, 0, 0, 0}, rrmcells::Ph32(2)}));
   s_rrm_Assign.rot = 1;
   Sacch({0x06, 0x2D, 0x07});
   const auto res = ToL2(DL_RESUME_REQ);
@@ -758,7 +758,7 @@ TEST_F(Connection, ReestablishmentNeedsC1AboveMinus5) {
     row->rx_level = level;
     row->rxlev_access_min = 15;
     row->ms_txpwr_max_cch = 5;
-    Received(PH_CCCH_IND, Cat({{1, 0}, Block(rrmcells::Si4(c)), {0}, Be16(875)}));
+    Received(PH_CCCH_IND, Cat({{1, 0}, Block(rrmcells::Si4(c)), {0}, rrmcells::Ph16(875)}));
     EXPECT_EQ(rrm57_07ReestPossible(1), ok) << int(level);
   }
 }
@@ -793,7 +793,7 @@ TEST_F(Connection, OwnMessagesReadByTheDissector) {
   Lapdm(DL_ESTABLISH_CNF, {0});
   a_rrm_EncryptKeySimStored[0] = 0x5A;
   Inject(RR_DATA_REQ, {0, 6, 0x05, 0x14, 0xDE, 0xAD, 0xBE, 0xEF}, PROCESS_MM);
-  Bytes meas = Cat({Be16(871), {40, 38, 2, 3, 0, 1, 0, 0, 0, 0}, Be16(875), {30, 0}});
+  Bytes meas = Cat({rrmcells::Ph16(871), {40, 38, 2, 3, 0, 1, 0, 0, 0, 0}, rrmcells::Ph16(875), {30, 0}});
   meas.resize(sizeof(Ph_DediMeasInd_t), 0);
   Inject(PH_DEDI_MEASURE_IND, meas);
   Downlink({0x06, 0x35, 0x11});
