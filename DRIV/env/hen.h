@@ -56,3 +56,29 @@ void hen1_28InitPMUIntTreatment(u8 vp_StartCode);
 void hen1_25SendStartInd();
 // Shut-down request of the master (external interrupt 2).
 void hen3_31ShutDownPMUReq();
+
+// ---- Services of the final states ------------------------------------------------
+
+// Device present: 1 charger, 2 earjack, 3 jig, 4 data cable, 5 car kit,
+// 7 cradle; any other type gives false.
+bool hen2_30GetDeviceStatus(u8 vp_Type);
+// Accessory bits set or cleared in v_hen_AccessoryPlugged and told to SPP.
+void hen2_20InformSPPPlugin(u32 vp_Bits);
+void hen2_23InformSPPPlugout(u32 vp_Bits);
+// Switch-off begins: 0 normal, 1 low battery.
+void hen3_10SendSPPSwitchOffInd(u8 vp_Type);
+
+// Defence log: 15 entries in the debug section, a ring of 5 in RAM until
+// the start sequence has read the log.
+enum : u8 { HEN_LOG_SIZE = 15, HEN_DEFENSE_RING = 5 };
+struct t_hen_DefenseInRam {
+  u32 ErrorCode;
+  u8 ErrorType;
+};
+extern t_hen_DefenseInRam v_hen_DefenseBuffer[HEN_DEFENSE_RING];
+extern u8 v_hen_NbDefenseInBuffer;
+extern u8 v_hen_DebugTimer;
+extern u8 v_hen_LowBat_LcdControl;
+extern u8 gv_Lowbattery_off;
+void hen5_3SaveDBGErrorInParam(u8 vp_Type, u32 vp_Code);
+void hen5_4ResetDBGErrorInfos();

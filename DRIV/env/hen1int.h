@@ -34,7 +34,9 @@ HEN_HANDLER(hen3_41ReconfigurationTimer);
 void hen3_30ShutDownPMU();
 void hen3_17SwitchOffTooManyBlockingDefenses();
 
-// Services of the final states not built yet (hen9pending.cpp).
+// Number of ENV's current state (1 s_env_Init .. 8 s_env_Wake_Up, 0 none).
+u8 hen5_StateNumber();
+// Services of the final states (hen2serv.cpp; the rest in hen9pending.cpp).
 HEN_HANDLER(hen9_BatteryStatusRelay);
 HEN_HANDLER(hen9_LowVoltageSwitchOff);
 HEN_HANDLER(hen9_SwitchOffRequest);
@@ -59,4 +61,8 @@ HEN_HANDLER(hen9_TatCallStart);
 HEN_HANDLER(hen9_TatCallEnd);
 void hen5_7SaveDefenses();
 void hen5_5ErrorCodeSaving();
-void hen2_20InformSPPPlugin(u32 vp_Bits);
+u8 hen2_01PlugInMobile(u32 vp_Bits);
+u8 hen2_02PlugOutMobile(u32 vp_Bits);
+u8 hen2_18ChargerPluginTreatment(u32 vp_Bits);
+u8 hen2_22ChargerPlugoutTreatment(u32 vp_Bits);
+void hen5_113ErrorAccessories(u32 vp_Bits, u8 vp_PlugIn);

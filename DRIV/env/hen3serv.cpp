@@ -21,7 +21,9 @@ void Reg16Clear(u32 vp_Address, u16 vp_Mask) {
   din5_Wr16(vp_Address, static_cast<u16>(din5_Rd16(vp_Address) & ~vp_Mask));
 }
 
-u8 StateNumber() {
+}  // namespace
+
+u8 hen5_StateNumber() {
   const t_OperationDescriptor* pl_State = nullptr;
   Rtk05_9GetActiveProcessState(PROCESS_ENV, &pl_State);
   const t_OperationDescriptor* const al_States[] = {s_env_Init,      s_env_MobileTAT, s_env_MobileSSITT,
@@ -31,7 +33,6 @@ u8 StateNumber() {
     if (al_States[i] == pl_State) return static_cast<u8>(i + 1);
   return 0;
 }
-}  // namespace
 
 const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Object) {
   u32 vl_Code = 0x3C057000;
@@ -41,7 +42,7 @@ const t_OperationDescriptor* hen5_109SemError(t_RtkObject* pp_Object) {
     vl_Code = 0x3C6F0000u | (pp_Object->u_ReceivedObj.v_TimerID & 0xFFFF);
   }
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vl_Code);
-  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3C056D00u | StateNumber());
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x3C056D00u | hen5_StateNumber());
   return nullptr;
 }
 

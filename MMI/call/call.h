@@ -6,6 +6,8 @@
 
 // 1 while a mobile-terminated call is in set-up, waiting or alerting.
 u8 cal4_41IsMTCallInState();
+// True when one of the tracked calls is a speech call in the given state.
+bool cal4_28IsSpeechCallInState(u8 vp_State);
 extern u16 gv_Mute;  // microphone muted
 // Set when the loudspeaker mode changed the voice-clarity enhancement.
 extern u8 VCChangerByLDFlag;

@@ -31,6 +31,30 @@ enum : t_OperationType {
   APPI_ENV_KVRPL_SYNC_IND = 0x7C03,
 };
 
+typedef struct st_hen_MobiEnvSwitchoffReq {
+  t_MsgHeader s_Header;
+  u8 v_SwitchOffInfo;  // 1 switch off, other values cancel
+} t_hen_MobiEnvSwitchoffReq;
+
+typedef struct st_hen_MobiEnvComStartReq {
+  t_MsgHeader s_Header;
+  u8 v_Cause;
+} t_hen_MobiEnvComStartReq;
+
+// HACD_PLUG_IN_IND and HACD_PLUG_OUT_IND.
+typedef struct st_hacd_PlugInInd {
+  t_MsgHeader s_Header;
+  u32 u_TypeBitField;
+} t_hacd_PlugInInd;
+
+typedef struct st_hbat_BatteryStatusInd {
+  t_MsgHeader s_Header;
+  u8 v_BatLevel;
+  u8 v_InCharge;
+  u8 v_BatteryLow;
+  u8 v_90_of_charge_reached;
+} t_hbat_BatteryStatusInd;
+
 typedef struct st_env_PartTestInLineInd {
   t_MsgHeader s_Header;
   u8 v_PartTest;  // physical key code
@@ -71,6 +95,22 @@ typedef struct st_hbat_StartChargeReq {
   u8 v_MobileState;
   u8 v_ChargerDetection;
 } t_hbat_StartChargeReq;
+
+// To SPP (plug events) and RR (1: a charger came or went).
+typedef struct st_hen_MobiEnvPlugInInd {
+  t_MsgHeader s_Header;
+  u32 v_AccessoryType;
+} t_hen_MobiEnvPlugInInd;
+
+typedef struct st_hen_MobiEnvBatStatusInd {
+  t_MsgHeader s_Header;
+  u8 v_BatLevel;
+  u8 v_InCharge;
+  u8 v_LowBattery;
+  u8 v_BatType;
+  u8 v_90_of_charge_reached;
+  u8 v_Plugged_PowerOn;
+} t_hen_MobiEnvBatStatusInd;
 
 typedef struct st_clk_InitReq {
   t_MsgHeader s_Header;

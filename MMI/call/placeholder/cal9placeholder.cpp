@@ -2,6 +2,7 @@
 #include "call.h"
 
 u8 cal4_41IsMTCallInState() { return 0; }
+bool cal4_28IsSpeechCallInState(u8) { return false; }
 u16 gv_Mute;
 u8 VCChangerByLDFlag;
 u8 gv_CallProgress_Or_AlertIndReceived;
