@@ -2,6 +2,7 @@
 // Emi, Cch and Gap, and Syn, where a dedicated channel is taken again. Inputs of interfaces RR has no header of are given by
 // number with their name beside them.
 #include "rrm02camp.h"
+#include "rrm05ded.h"
 #include "rrm99pending.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}

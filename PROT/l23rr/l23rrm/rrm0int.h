@@ -617,6 +617,9 @@ bool rrm54_15EmergencyCall();
 void rrm54_20PreRrDataInd();
 void rrm54_21PreRrEstInd();
 void rrm54_22StoreRrData();
+// MM's RR_ESTABLISH_REQ in hand kept for the access (p_rrm_Layer3MessagePtr)
+// with the channel request contents it gives.
+void rrm54_KeepEstablishReq();
 void rrm54_14DallocEstMsg();
 bool rrm54_19NoPlmnReq();
 bool rrm54_23SyncIndNeeded(u8 vp_Type);
@@ -896,6 +899,8 @@ void rrm80_ResetGprsReselParams();
 void rrm56_67ConvMultiRateConfiguration(u16* pp_AmrConf, const u8* pp_Ie);
 void rrm56_18ConvStartingTime(const u8* pp_Ie);
 bool rrm42_18AccessIsForRrConnection();
+// A paging is being answered (establishment cause 0x80, 0x11, 0x20, 0x30).
+bool rrm59_07PagingPerformed();
 // Packet page indications (1 = for GPRS) of a paging request of type 1
 // (identities 1 and 2) and type 2 (identity 3), from its 23 octets.
 void rrm42_10Csn1DecodePagingReq1(const u8* pp_Msg, u8* pp_Ind1, u8* pp_Ind2);

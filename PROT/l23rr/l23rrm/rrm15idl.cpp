@@ -46,7 +46,7 @@ void NearBadFrame() {
 
 // The access of an establishment: cause and message kept, CCCH read in full.
 void StartAccess() {
-  rrm54_22StoreRrData();
+  rrm54_KeepEstablishReq();
   rrm52_09CreFullCcchReq();
 }
 
@@ -466,7 +466,7 @@ RRM_HANDLER(rr10_04Emi_RR_ESTABLISH_REQ) {
   const bool vl_Emergency = rrm54_15EmergencyCall();
   if (vl_Emergency && p_rrm_CampedCellPtr != nullptr && rrm58_10EmergencyCallAllowed(p_rrm_CampedCellPtr)) {
     rrm51_10StopTimer(T_RRM_POWER_REQ);
-    rrm54_22StoreRrData();
+    rrm54_KeepEstablishReq();
     rrm63_02CreMultiCtxReq(12);
     rrm52_09CreFullCcchReq();
     return s_rrm_Wae;

@@ -4,6 +4,7 @@
 // resumes on the new channel (Es0) or reconnects on the old (Hof).
 #include "dsm.h"
 #include "rrm02camp.h"
+#include "rrm05ded.h"
 #include "rrm99pending.h"
 
 namespace {

@@ -225,7 +225,7 @@ const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd) {
   } else {
     rrm40_25SetAcqFlag(RRM_ACQ_NONE);
   }
-  rrm54_22StoreRrData();
+  rrm54_KeepEstablishReq();
   rrm52_09CreFullCcchReq();
   return s_rrm_Wae;
 }

@@ -377,6 +377,13 @@ void rrm54_22StoreRrData() {
   p_rrm_RrDataPtr = p_rrm_InFsmMsgPtr;
 }
 
+void rrm54_KeepEstablishReq() {
+  if (p_rrm_Layer3MessagePtr != nullptr) RtkReleaseMemory(p_rrm_Layer3MessagePtr);
+  RtkLinkMemory(p_rrm_InFsmMsgPtr);
+  p_rrm_Layer3MessagePtr = p_rrm_InFsmMsgPtr;
+  rrm56_56SaveEstablishReasonFromMM();
+}
+
 void rrm54_14DallocEstMsg() {
   if (p_rrm_KeptEstabMessagePtr == nullptr) return;
   RtkReleaseMemory(p_rrm_KeptEstabMessagePtr);

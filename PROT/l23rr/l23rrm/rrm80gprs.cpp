@@ -149,3 +149,17 @@ bool rrm42_03AccessForTbfAllowed(u8 vp_OnCcch, u8 vp_RadioPrio, u8* pp_Cause) {
   *pp_Cause = CAUSE_NOT_ALLOWED;
   return false;
 }
+
+// The GPRS resumption element (type-1 IEI 0xC) of the CHANNEL RELEASE in
+// hand: its ACK bit, else 255.
+void rrm80_21GetGprsResumptionStatus() {
+  u8 l = 0;
+  const u8* m = rrm56_DcchMessage(&l);
+  v_rrm_GprsResumptionStatus = 255;
+  for (u8 i = 3; i < l; ++i) {
+    if ((m[i] & 0xF0) == 0xC0) {
+      v_rrm_GprsResumptionStatus = m[i] & 0x01;
+      return;
+    }
+  }
+}

@@ -18,20 +18,6 @@
 
 // ---------------------------------------------------------------- states
 
-RRM_STATE_SAVE(s_rrm_Wae, s_rrm_SaveInputTable6b);
-RRM_STATE_SAVE(s_rrm_Wl0, s_rrm_SaveInputTable4);
-RRM_STATE(s_rrm_Wl3);
-RRM_STATE(s_rrm_Es0);
-RRM_STATE(s_rrm_Es3);
-RRM_STATE_SAVE(s_rrm_Ass, s_rrm_SaveInputTable1a);
-RRM_STATE_SAVE(s_rrm_Asf, s_rrm_SaveInputTable1a);
-RRM_STATE_SAVE(s_rrm_Asy, s_rrm_SaveInputTable1b);
-RRM_STATE_SAVE(s_rrm_Aht, s_rrm_SaveInputTable2);
-RRM_STATE_SAVE(s_rrm_Hof, s_rrm_SaveInputTable1b);
-RRM_STATE_SAVE(s_rrm_Lro, s_rrm_SaveInputTable3);
-RRM_STATE_SAVE(s_rrm_Lrt, s_rrm_SaveInputTable3);
-RRM_STATE_SAVE(s_rrm_Nro, s_rrm_SaveInputTable3);
-RRM_STATE_SAVE(s_rrm_Nrt, s_rrm_SaveInputTable3);
 RRM_STATE(s_rrm_I51);
 RRM_STATE(s_rrm_Ptr);
 RRM_STATE(s_rrm_PtrTestMode);
@@ -64,9 +50,6 @@ RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
 RRM_PENDING(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND)
 RRM_PENDING(rr31_13I51_RR_ESTABLISH_REQ)
 RRM_PENDING(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND)
-RRM_PENDING(rr23_04Wl0_MPH_DEDI_MEASURE_IND)
-RRM_PENDING(rr07_04Asy_DL_DATA_IND)
-RRM_PENDING(rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ)
 
 // The access states answer a home-PLMN search with a refusal.
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
@@ -79,7 +62,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
-bool rrm42_18AccessIsForRrConnection() { return false; }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm42_15WaitingFor2ndIaPartForDlTbf() { return false; }
 bool rrm61_01SmscbReqToListen() { return false; }
@@ -97,15 +79,14 @@ void rrm83_15StoreSyncResults(u8) {}
 void rrm83_StopExtMeasMode1() {}
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
-// No access procedure yet: no paging is being answered.
-bool rrm59_07PagingPerformed() { return false; }
 bool rrm42_05OurPagingIsForCircuit() { return true; }
 bool rrm42_06OurPagingContainsPtmsi() { return false; }
 void rrm61_16CbchChanged() {}
 void rrm61_10ResetSmscbFlags(u8) {}
 void rrm61_03CreSmscbReadReq(u8) {}
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
-void rrm59_09SetCellChanged() {}
+void rr44_06StopExtMeas(u8) {}
+void rr44_05StartExtMeas() {}
 
 // ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
 

@@ -28,9 +28,6 @@ RRM_HANDLER(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND);
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ);
 RRM_HANDLER(rr31_13I51_RR_ESTABLISH_REQ);
 RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
-RRM_HANDLER(rr23_04Wl0_MPH_DEDI_MEASURE_IND);
-RRM_HANDLER(rr07_04Asy_DL_DATA_IND);
-RRM_HANDLER(rr11_11Es0_CAPI_RMI_NET_MEASURE_INF_REQ);
 
 // Functions of later parts that camping calls.
 void rrm83_04SetMeasModeForNewCell();
@@ -38,7 +35,6 @@ void rrm83_15StoreSyncResults(u8 vp_Kind);
 void rrm83_StopExtMeasMode1();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
-bool rrm59_07PagingPerformed();
 bool rrm42_05OurPagingIsForCircuit();
 bool rrm42_06OurPagingContainsPtmsi();
 bool rrm42_15WaitingFor2ndIaPartForDlTbf();
@@ -46,5 +42,6 @@ void rrm61_16CbchChanged();
 void rrm61_10ResetSmscbFlags(u8 vp_Kind);
 void rrm61_03CreSmscbReadReq(u8 vp_Kind);
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
-// The handover's new cell becomes the camped cell.
-void rrm59_09SetCellChanged();
+// Extended measurements stopped for a dedicated channel, started again.
+void rr44_06StopExtMeas(u8 vp_Kind);
+void rr44_05StartExtMeas();

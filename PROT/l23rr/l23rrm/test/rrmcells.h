@@ -56,6 +56,7 @@ struct VCell {
   bool bad = false;   // every block arrives damaged
   bool mute = false;  // synchronises, then sends nothing
   u8 si4_lac = 0;     // SI4's LAC when not 0, else the cell's
+  bool reest = false;  // call re-establishment allowed (RE bit 0)
 };
 
 // A variable bit map neighbour description of 16 octets.
@@ -74,7 +75,9 @@ inline Bytes Ncd(std::vector<u16> list) {
   return o;
 }
 
-inline u8 Rach(const VCell& c) { return c.barred ? 0xE7 : 0xE5; }
+inline u8 Rach(const VCell& c) {
+  return static_cast<u8>(0xE4 | (c.barred ? 0x02 : 0) | (c.reest ? 0 : 0x01));
+}
 inline Bytes Si1(const VCell& c) { return Cat({{0x55, 0x06, 0x19}, Bytes(16, 0), {Rach(c), 0x04, 0x00, 0x2B}}); }
 inline Bytes Si2(const VCell& c) { return Cat({{0x59, 0x06, 0x1A}, Ncd(c.neighbours), {0xFF, Rach(c), 0x04, 0x00}}); }
 inline Bytes Lai(const VCell& c) { return {0x00, 0xF1, c.mnc, 0x00, c.lac}; }
