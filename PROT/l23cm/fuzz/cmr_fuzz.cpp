@@ -14,9 +14,10 @@
 #include "rtkmsgtest.h"
 
 namespace {
-const t_OperationType kOps[] = {MMCM_EST_IND, MMCM_DATA_IND, MMCM_REL_IND, MMCM_EST_CNF, MMCM_SYNC_IND,
-                                CAPI_CALL_SETUP_REQ, CAPI_CALL_HOLD_REQ, CAPI_SMS_TRANSMIT_REQ, CAPI_SS_CLEAR_REQ,
-                                MMCM_REG_STATE_IND};
+// MM's indications carry the network's messages or a TI/PD octet of any PD.
+const t_OperationType kOps[] = {MMCM_EST_IND,        MMCM_DATA_IND,      MMCM_REL_IND,
+                                MMCM_EST_CNF,        CAPI_CALL_SETUP_REQ, CAPI_CALL_HOLD_REQ,
+                                CAPI_SMS_TRANSMIT_REQ, CAPI_SS_CLEAR_REQ};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.v_TypeOfObj = RTK_OBJ_MESSAGE;
   o.u_ReceivedObj.p_MessageAddress = m;
   for (const t_OperationDescriptor* r = s_cmr_Idle;; ++r) {
-    if (r->v_OperationType == vl_Op || r->v_OperationType == RTK_OP_DEFAULT) {
-      r->u_Action.p_CFunction(&o);
+    if (r->s_OperationType == vl_Op || r->s_OperationType == RTK_OP_DEFAULT) {
+      r->u_FsmPtr.p_Function(&o);
       break;
     }
   }
