@@ -102,7 +102,7 @@ void CellInsert(benchmark::State& state) {
   m->v_Length = sizeof al_Msg;
   m->v_OperationType = PH_BSIC_IND;
   auto* b = rrm_BodyAs<Ph_BsicInd_t>(m);
-  rtk_PutBe16(b->Arfcn, 500);
+  b->Arfcn = 500;
   b->Bsic = 0x07;
   p_rrm_InFsmMsgPtr = m;
   for (auto _ : state) {
@@ -238,11 +238,11 @@ struct t_IdleReport {
     m->v_Length = sizeof raw;
     m->v_OperationType = PH_IDLE_MEASURE_IND;
     auto* b = rrm_BodyAs<Ph_IdleMeasInd_t>(m);
-    rtk_PutBe16(b->Serving.Arfcn, a_rrm_CellList[0].bcch_arfcn);
+    b->Serving.Arfcn = a_rrm_CellList[0].bcch_arfcn;
     b->Serving.RxLev = a_rrm_CellList[0].rx_level;
     b->NbMeas = static_cast<u8>(vp_Rows - 1);
     for (u8 i = 1; i < vp_Rows; ++i) {
-      rtk_PutBe16(b->Meas[i - 1].Arfcn, a_rrm_CellList[i].bcch_arfcn);
+      b->Meas[i - 1].Arfcn = a_rrm_CellList[i].bcch_arfcn;
       b->Meas[i - 1].RxLev = a_rrm_CellList[i].rx_level;
     }
   }

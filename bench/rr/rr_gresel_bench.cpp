@@ -50,12 +50,12 @@ void Prepare(Indication* pp_Ind, u8 vp_TimeReference) {
   m->v_Length = sizeof pp_Ind->raw;
   m->v_OperationType = PH_PACK_MEAS_IND;
   auto* b = rrm_BodyAs<t_l1a_Ph_PackMeasInd>(m);
-  rtk_PutBe16(b->Serving.Arfcn, 512);
+  b->Serving.Arfcn = 512;
   b->Serving.RxLev = 40;
   b->NbMeas = kNeighbours;
   b->TimeReference = vp_TimeReference;
   for (u8 i = 0; i < kNeighbours; ++i) {
-    rtk_PutBe16(b->Meas[i].Arfcn, static_cast<u16>(517 + 5 * i));
+    b->Meas[i].Arfcn = static_cast<u16>(517 + 5 * i);
     b->Meas[i].RxLev = static_cast<u8>((i * 23) % 62);
   }
   p_rrm_InFsmMsgPtr = m;

@@ -4,7 +4,12 @@
 // environment (10). A primitive is a
 // kernel message: the header and the body of that one primitive, which
 // its sender allocates (sizeof(t_MsgHeader) + sizeof(body)).
+//
+// Bodies are records in memory: native fields at their natural alignment,
+// each record padded (v_Pad) to a multiple of 4 bytes, the documented size.
 #pragma once
+
+#include <cstddef>
 
 #include "rtkproc.h"
 
@@ -80,6 +85,7 @@ enum : t_OperationType { PH_FIRST_PACKET = 60, PH_END = 114 };
 
 struct Ph_Cnf_t {
   u8 Crt;  // 0 = done
+  u8 v_Pad[3];
 };
 
 struct t_L1cInitTatReq {
@@ -88,6 +94,7 @@ struct t_L1cInitTatReq {
 };
 struct t_L1cInitTatCnf {
   u8 v_Cnf;  // always 0
+  u8 v_Pad[3];
 };
 union t_L1cEnv_Body {
   t_L1cInitTatReq s_Req;
@@ -99,7 +106,8 @@ struct t_L1cEnv_Msg {
 };
 
 enum : u16 { PH_BA_MAX = 33, PH_MA_MAX = 64, PH_POWER_ENTRIES = 548 };
-enum : u16 { PH_ARFCN_NONE = 0xFFFF };
+// PH_ARFCN_PCS marks a PCS 1900 carrier in a power-campaign list.
+enum : u16 { PH_ARFCN_NONE = 0xFFFF, PH_ARFCN_PCS = 0x8000 };
 
 // Band bits of FreqBand.
 enum : u8 { PH_BAND_P900 = 1, PH_BAND_E900 = 2, PH_BAND_DCS = 4, PH_BAND_PCS = 8, PH_BAND_850 = 16 };
@@ -109,11 +117,13 @@ struct Ph_PowerReq_t {
   u8 FreqBand;
   u16 NbPwrMeas;  // 0 = whole bands
   u16 BaArfcn[PH_BA_MAX];
+  u8 v_Pad[2];
 };
 
 struct Measure_t {
   u16 Arfcn;
   u8 RxLev;  // 0..63, 255 = no valid measurement
+  u8 v_Pad;
 };
 struct Ph_PowerInd_t {
   Measure_t Meas[PH_POWER_ENTRIES];  // Arfcn 0xFFFF ends a shorter list
@@ -121,6 +131,7 @@ struct Ph_PowerInd_t {
 
 struct Ph_IsBcchReq_t {
   u16 Arfcn;
+  u8 v_Pad[2];
 };
 
 struct Ph_IdleReq_t {
@@ -132,6 +143,7 @@ struct Ph_IdleReq_t {
   u8 BsPaMfrms;        // BS_PA_MFRMS - 2
   u8 SysReq;
   u8 SysinfoToDecode;
+  u8 v_Pad[3];
 };
 
 struct Ph_FullCcchReq_t {
@@ -141,6 +153,7 @@ struct Ph_FullCcchReq_t {
   u8 EstabCause;
   u8 RandSize;
   u8 SendRach;
+  u8 v_Pad[2];
 };
 
 // MapConf: bit 0 traffic channel; bit 1 half rate / SDCCH/4; bits 2-6 mode.
@@ -171,16 +184,20 @@ struct Ph_DedicatedReq_t {
   u8 FreqBandBefore;
   u8 NbFreqBefore;
   u8 GPRS_Access;
+  u8 v_Pad1;
   u16 AMRConf[3];  // {0, 0xFFFF, 0xFFFF} when absent
+  u8 v_Pad2[4];
 };
 
 struct Ph_HoEndReq_t {
   u8 TimAdv;
+  u8 v_Pad[3];
 };
 
 struct Ph_ModSysinfoReq_t {
   u8 ActMode;  // bit 7 DTX, bit 6 PWRC
   u8 Rlt;      // 255 = unchanged
+  u8 v_Pad[2];
 };
 
 struct Ph_ModChannelReq_t {
@@ -189,6 +206,7 @@ struct Ph_ModChannelReq_t {
   u8 Hsn;
   u8 MapConf;
   u16 AMRConf[3];
+  u8 v_Pad[2];
 };
 
 struct Ph_ModAllocReq_t {
@@ -199,23 +217,28 @@ struct Ph_ModAllocReq_t {
   u8 Hsn;
   u8 FreqBand;
   u8 NbFreq;
+  u8 v_Pad;
 };
 
 enum : u8 { PH_CTX_MAX = 65 };
 struct CtxInfo_t {
   u16 Arfcn;
   u8 CtxParam;  // 1..10
+  u8 v_Pad;
 };
+// The message length covers only the NbOfCtx entries sent.
 struct Ph_MultiCtxReq_t {
   u8 NbOfCtx;
   u8 NewCtx;
   CtxInfo_t CtxInfo[PH_CTX_MAX];
+  u8 v_Pad[2];
 };
 
 struct Ph_IdleMeasInd_t {
   Measure_t Serving;
   u8 NbMeas;
   Measure_t Meas[PH_BA_MAX];
+  u8 v_Pad[2];
 };
 
 enum : u8 { PH_NEAR_MAX = 6 };
@@ -230,6 +253,7 @@ struct Ph_DediMeasInd_t {
   u8 NbMeasFar;
   Measure_t MeasNear[PH_NEAR_MAX];
   Measure_t MeasFar[PH_BA_MAX];
+  u8 v_Pad[2];
 };
 
 enum : u8 { PH_L2_FRAME = 23 };
@@ -238,6 +262,7 @@ struct Ph_DataReq_t {
   u16 T200Ref;
   u16 T200Val;
   u8 Data[PH_L2_FRAME];
+  u8 v_Pad[3];
 };
 // An uplink record of LAPDm's queues: a message header, then the body.
 struct t_l1_DataReqRecord {
@@ -251,6 +276,7 @@ struct Ph_DataInd_t {
   u8 DataChanType;
   u8 Data[PH_L2_FRAME];
   u8 Bfi;
+  u8 v_Pad[3];
 };
 
 enum : u8 { PH_CHAN_CCCH = 1, PH_CHAN_BCCH = 2 };
@@ -271,25 +297,30 @@ struct Ph_BsicInd_t {
 struct Ph_AlohaInd_t {
   u32 FrameNumber;
   u8 AlohaRef;
+  u8 v_Pad[3];
 };
 
 struct Ph_CipheringReq_t {
   u8 CiphMode;
   u8 CiphAlgo;
   u8 CiphKey[8];
+  u8 v_Pad[2];
 };
 
 enum : u8 { PH_ERR_RADIO_LINK = 16, PH_ERR_DOWNLINK_SIGNALLING = 17 };
 struct Ph_ErrorInd_t {
   u8 ErrorType;
+  u8 v_Pad[3];
 };
 
 struct Ph_SyncErrorInd_t {
   u16 Arfcn;
+  u8 v_Pad[2];
 };
 
 struct Ph_TestModeReq_t {
   u8 Mode;
+  u8 v_Pad[3];
 };
 
 enum : u8 { PH_SMSCB_SLOTS = 49 };
@@ -306,6 +337,7 @@ struct Ph_SmscbReadReq_t {
   u8 SmscbNextSlotIndex;
   u8 NbSmscbSlot;  // 255 = every slot
   u8 SmscbSlotTable[PH_SMSCB_SLOTS];
+  u8 v_Pad;
 };
 
 struct Ph_SmscbDataInd_t {
@@ -318,6 +350,7 @@ struct Ph_SmscbDataInd_t {
 
 struct Ph_SysDecodeReq_t {
   u8 SysinfoToDecode;
+  u8 v_Pad[3];
 };
 
 struct Ph_DedicatedCnf_t {
@@ -331,10 +364,12 @@ struct Ph_DedicatedCnf_t {
 struct Ph_PagingInd_t {
   u8 TypId;
   u8 ChanNeeded;
+  u8 v_Pad[2];
 };
 
 struct Ph_PageModeInd_t {
   u8 PageMode;
+  u8 v_Pad[3];
 };
 
 union Body_t {
@@ -380,3 +415,21 @@ template <typename T>
 constexpr u16 ph_MsgSize() {
   return static_cast<u16>(sizeof(t_MsgHeader) + sizeof(T));
 }
+
+// The documented sizes.
+static_assert(sizeof(Ph_Cnf_t) == 4 && sizeof(t_L1cInitTatReq) == 4 && sizeof(t_L1cInitTatCnf) == 4);
+static_assert(sizeof(Measure_t) == 4 && sizeof(CtxInfo_t) == 4 && sizeof(Ph_PowerInd_t) == 2192);
+static_assert(sizeof(Ph_PowerReq_t) == 72 && sizeof(Ph_IsBcchReq_t) == 4 && sizeof(Ph_SysDecodeReq_t) == 4);
+static_assert(sizeof(Ph_IdleReq_t) == 12 && sizeof(Ph_FullCcchReq_t) == 8);
+static_assert(sizeof(Ph_DedicatedReq_t) == 300 && offsetof(Ph_DedicatedReq_t, AMRConf) == 290);
+static_assert(sizeof(Ph_HoEndReq_t) == 4 && sizeof(Ph_ModSysinfoReq_t) == 4);
+static_assert(sizeof(Ph_ModChannelReq_t) == 12 && sizeof(Ph_ModAllocReq_t) == 136);
+static_assert(sizeof(Ph_MultiCtxReq_t) == 264 && offsetof(Ph_MultiCtxReq_t, CtxInfo) == 2);
+static_assert(sizeof(Ph_CipheringReq_t) == 12 && sizeof(Ph_TestModeReq_t) == 4);
+static_assert(sizeof(Ph_SmscbReadReq_t) == 188 && sizeof(Ph_SmscbDataInd_t) == 28);
+static_assert(sizeof(Ph_IdleMeasInd_t) == 140 && sizeof(Ph_DediMeasInd_t) == 168);
+static_assert(sizeof(t_MsgHeader) + sizeof(Ph_DataReq_t) == 40 && sizeof(Ph_DataInd_t) == 28);
+static_assert(sizeof(Ph_CcchInd_t) == 28 && offsetof(Ph_CcchInd_t, Arfcn) == 26);
+static_assert(sizeof(Ph_BsicInd_t) == 4 && sizeof(Ph_AlohaInd_t) == 8 && sizeof(Ph_DedicatedCnf_t) == 8);
+static_assert(sizeof(Ph_ErrorInd_t) == 4 && sizeof(Ph_SyncErrorInd_t) == 4);
+static_assert(sizeof(Ph_PagingInd_t) == 4 && sizeof(Ph_PageModeInd_t) == 4);

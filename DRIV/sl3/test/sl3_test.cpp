@@ -200,6 +200,13 @@ TEST_F(Sl3, ReceivedFaultsAreReportedAndTheHuntGoesOn) {
     ASSERT_EQ(MisOps(), (std::vector<t_OperationType>{MOBI_DRV_DATA_IND}));  // the next frame only
     EXPECT_EQ(g_Mis[0].a_Body.back(), 7);
   }
+  // The longest frame that fits the buffer arrives whole.
+  g_Mis.clear();
+  Send(1, Frame(SL3_TYPE_TRACE, std::vector<u8>(SL3_MAX_DATA, 0x5A)));
+  Run(200'000'000);
+  ASSERT_EQ(MisOps(), (std::vector<t_OperationType>{MOBI_DRV_DATA_IND}));
+  EXPECT_EQ(g_Mis[0].a_Body.size(), 8u + SL3_MAX_DATA);
+  EXPECT_EQ(g_Mis[0].a_Body.back(), 0x5A);
 }
 
 TEST_F(Sl3, QueueThresholdsSendOverflowStartAndEnd) {
@@ -273,6 +280,36 @@ TEST_F(Sl3, RequestsForUnknownOrClosedObjectsAreReported) {
                    SL3_ERR_DEFAULT})
     EXPECT_EQ(Reports(code), 1u) << std::hex << code;
   EXPECT_EQ(din3_GdReportCount(), 5u);
+}
+
+// The UART's sleep vetoes: transmitting from the write to the end of the
+// frame, a frame arriving from its start byte to its last byte.
+TEST_F(Sl3, TransmitAndReceiveVetoesLastAsLongAsTheirFrame) {
+  struct {
+    u8 object, uart;
+    u32 tx, rx;
+  } const cases[] = {{OBJ_TAT, 0, 0x4000, 0x8000}, {OBJ_TRACE, 1, 0x40000, 0x80000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.uart});
+    Connect(c.object, c.uart);
+    Run();
+    Data(c.object, std::vector<u8>(40, 1));
+    Run(1000);
+    EXPECT_EQ(v_dpw_SleepBitField & (c.tx | c.rx), c.tx);
+    Run(100'000'000);
+    EXPECT_EQ(v_dpw_SleepBitField & (c.tx | c.rx), 0u);
+    const std::vector<u8> f = Frame(a_sl3_Sl3QueueParam[sl3_QueueOfObject(c.object)].v_ApType, {7, 8, 9});
+    Send(c.uart, std::vector<u8>(f.begin(), f.begin() + 5));
+    Run();
+    EXPECT_EQ(v_dpw_SleepBitField & (c.tx | c.rx), c.rx);
+    Send(c.uart, std::vector<u8>(f.begin() + 5, f.end()));
+    Run();
+    EXPECT_EQ(v_dpw_SleepBitField & (c.tx | c.rx), 0u);
+    g_Mis.clear();
+    Disconnect(c.object);
+    Run(100'000'000);
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ void WeakCause() {
 }
 void FreeFalseNear() {
   u8 i = 0;
-  if (!rrm51_30IsArfcnInFalseNearInfo(rtk_GetBe16(rrm_Body(p_rrm_InFsmMsgPtr)), &i)) return;
+  if (!rrm51_30IsArfcnInFalseNearInfo(rrm_BodyAs<Ph_BsicInd_t>(p_rrm_InFsmMsgPtr)->Arfcn, &i)) return;
   T_rrm_FalseNearInfo& e = a_rrm_FalseNearInfo[i];
   e.arfcn = RRM_ARFCN_NONE;
   e.RecvFalseNearSysinfoFlags = 0;
@@ -517,9 +517,9 @@ RRM_HANDLER(rr01_13All_MPH_POWER_IND) {
   const T_FsmMsg* m = rrm_Take(pp_Object);
   const auto* b = rrm_BodyAs<const Ph_PowerInd_t>(p_rrm_InFsmMsgPtr);
   const u32 vl_Room = m->v_Length > sizeof(t_MsgHeader) ? (m->v_Length - sizeof(t_MsgHeader)) / sizeof(Measure_t) : 0;
-  const u32 vl_Max = vl_Room < L1_POWER_IND_SIZE ? vl_Room : u32{L1_POWER_IND_SIZE};
+  const u32 vl_Max = vl_Room < PH_POWER_ENTRIES ? vl_Room : u32{PH_POWER_ENTRIES};
   for (u32 i = 0; i < vl_Max; ++i) {
-    const T_radio_freq_no a = rtk_GetBe16(b->Meas[i].Arfcn);
+    const T_radio_freq_no a = b->Meas[i].Arfcn;
     if (a == RRM_ARFCN_NONE) break;
     rrm51_34PutRxlevInLevelList(a, b->Meas[i].RxLev, RRM_LEVEL_FROM_CAMPAIGN);
   }

@@ -630,7 +630,7 @@ bool rrm58_16CellAccepted() {
 }
 
 u8 rrm58_32ThisIsBestEmCell() {
-  T_cell_info* c = rrm_FindCell(rtk_GetBe16(Ccch()->Arfcn));
+  T_cell_info* c = rrm_FindCell(Ccch()->Arfcn);
   if (c == nullptr) c = p_rrm_CampedCellPtr;
   if (c == nullptr || (c->flags & RRM_CELL_C1_NOT_OK)) {
     p_rrm_CampedCellPtr = nullptr;

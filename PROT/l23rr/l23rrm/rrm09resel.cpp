@@ -229,7 +229,7 @@ const t_OperationDescriptor* CchBadFrame() {
     return nullptr;
   }
   if (rrm52_24IndMessageValid(5, PH_CCCH_IND) && PlmnSearch() && rrm_CampedInStatus145()) {
-    rrm09_FalseNearDone(rtk_GetBe16(Ccch()->Arfcn));
+    rrm09_FalseNearDone(Ccch()->Arfcn);
   }
   return nullptr;
 }
@@ -577,7 +577,7 @@ RRM_HANDLER(rr09_01Cch_MPH_CCCH_IND) {
 // A block of a cell of another PLMN read during a PLMN search in a
 // reselection: true when a home-PLMN search found its PLMN there.
 bool rrm09_FalseNearBlockInReselection(u8 t) {
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(Ccch()->Arfcn);
+  const T_radio_freq_no vl_Arfcn = Ccch()->Arfcn;
   T_rrm_FalseNearInfo& e = a_rrm_FalseNearInfo[0];
   if (e.arfcn != vl_Arfcn) return false;
   if (t == RRM_MT_SI2) {

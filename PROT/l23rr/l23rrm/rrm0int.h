@@ -6,7 +6,7 @@
 
 #include "din3gd.h"
 #include "guf.h"
-#include "rrm52prim.h"
+#include "rrm71prim.h"
 #include "rrm.h"
 #include "rtke.h"
 
@@ -498,7 +498,7 @@ typedef struct st_starting_time {
 } T_starting_time;
 typedef struct st_mobile_alloc {
   u8 rf_chan_cnt;
-  T_radio_freq_no rf_chan_no[L1_MA_SIZE];
+  T_radio_freq_no rf_chan_no[PH_MA_MAX];
   u8 frequency_band;
 } T_mobile_alloc;
 enum : u8 { RRM_CIPH_NONE = 0, RRM_CIPH_START = 1, RRM_CIPH_KEEP = 2 };
@@ -575,7 +575,7 @@ void rrm52_07CreConnectReq(u16 vp_Process);
 u8 rrm52_37GetNbOfPageBlocks();
 u16 rrm52_38GetTmpValueW1(u16 vp_N);
 u8 rrm52_35BuildMapConf();
-void rrm52_36BuildMobileAllocation(u8 (*pp_Out)[2], T_mobile_alloc sp_Ma);
+void rrm52_36BuildMobileAllocation(u16* pp_Out, T_mobile_alloc sp_Ma);
 u16 rrm52_StartTime(const T_starting_time& rp_Time);
 
 bool rrm52_24IndMessageValid(t_rrm_cell_type vp_CellType, u16 vp_IndType);

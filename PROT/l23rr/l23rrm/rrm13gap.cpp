@@ -179,7 +179,7 @@ void rrm64_07AccessNetworkForPaging() {
 u8 rrm57_06PlmnFound(u8 vp_PlmnType) {
   const Ph_CcchInd_t* ind = Ccch();
   const u8* d = ind->Data;
-  T_cell_info* c = rrm_FindCell(rtk_GetBe16(ind->Arfcn));
+  T_cell_info* c = rrm_FindCell(ind->Arfcn);
   if (c == nullptr) {
     Gd(GD_PLMN_NO_CELL);
     return 0;
@@ -253,7 +253,7 @@ void rrm13_EndPlmnSearch(bool vp_Reject) {
 
 RRM_HANDLER(rr13_01Gap_MPH_CCCH_IND) {
   rrm_Take(pp_Object);
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(Ccch()->Arfcn);
+  const T_radio_freq_no vl_Arfcn = Ccch()->Arfcn;
   u8 vl_Index = 0;
   const bool vl_FalseNear = rrm51_30IsArfcnInFalseNearInfo(vl_Arfcn, &vl_Index) || rrm52_24IndMessageValid(5, 1);
   const bool vl_Tested = rrm52_24IndMessageValid(3, PH_CCCH_IND);

@@ -325,10 +325,10 @@ RRM_HANDLER(rr10_01Emi_MPH_IDLE_MEASURE_IND) {
   rrm_Take(pp_Object);
   StoreMeasures();
   const auto* b = rrm_BodyAs<const Ph_IdleMeasInd_t>(p_rrm_InFsmMsgPtr);
-  const u8 n = b->NbMeas < L1_BA_SIZE ? b->NbMeas : u8{L1_BA_SIZE};
+  const u8 n = b->NbMeas < PH_BA_MAX ? b->NbMeas : u8{PH_BA_MAX};
   T_rrm_PlmnList& l = s_rrm_PlmnList;
   for (u8 i = 0; i < n; ++i) {
-    const T_radio_freq_no a = rtk_GetBe16(b->Meas[i].Arfcn);
+    const T_radio_freq_no a = b->Meas[i].Arfcn;
     const u8 vl_Level = b->Meas[i].RxLev;
     if (vl_Level == 255) continue;
     for (u8 k = 0; k < l.Number && k < RR_PLMN_LIST_MAX; ++k)

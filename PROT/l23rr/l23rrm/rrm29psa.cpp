@@ -273,7 +273,7 @@ RRM_HANDLER(rr29_10Psa_PH_PACK_REESTAB_CNF) {
 RRM_HANDLER(rr29_01Psa_MPH_CCCH_IND) {
   rrm_Take(pp_Object);
   const auto* b = rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr);
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(b->Arfcn);
+  const T_radio_freq_no vl_Arfcn = b->Arfcn;
   u8 vl_Index = 0;
   const bool vl_Search = PlmnSearch() && rrm51_30IsArfcnInFalseNearInfo(vl_Arfcn, &vl_Index);
   if (rrm52_03BadFrameCcchInd()) {

@@ -333,9 +333,11 @@ u16 rrm51_16GiveArfcnInMessage(u16 vp_Kind) {
   T_FsmMsg* pl_In = p_rrm_InFsmMsgPtr;
   switch (vp_Kind) {
     case 0: case 2: case PH_BSIC_IND: case PH_SYNC_ERROR_IND:
-      return rtk_GetBe16(rrm_Body(pl_In));
-    case 1: case PH_CCCH_IND: case PH_PACK_PBCCH_IND:
-      return rtk_GetBe16(rrm_BodyAs<Ph_CcchInd_t>(pl_In)->Arfcn);
+      return rrm_BodyAs<Ph_BsicInd_t>(pl_In)->Arfcn;
+    case 1: case PH_CCCH_IND:
+      return rrm_BodyAs<Ph_CcchInd_t>(pl_In)->Arfcn;
+    case PH_PACK_PBCCH_IND:
+      return rrm_BodyAs<t_l1a_Ph_PackPbcchInd>(pl_In)->Arfcn;
     case PH_ERROR_IND: case PH_PACK_ERROR_IND:
       return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_NONE;
     default:

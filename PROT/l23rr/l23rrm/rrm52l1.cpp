@@ -51,7 +51,7 @@ u8 CcchGroup() {
 
 // Channel: hopping allocation or single carrier, as layer 1 takes it.
 void PutChannel(const T_channel_desc& rp_Desc, const T_mobile_alloc& rp_Ma, u8* pp_Maio, u8* pp_Hsn,
-                u8* pp_FreqBand, u8* pp_NbFreq, u8 (*pp_Ma)[2]) {
+                u8* pp_FreqBand, u8* pp_NbFreq, u16* pp_Ma) {
   if (rp_Desc.hopping_chan == 1) {
     *pp_Maio = rp_Desc.maio;
     *pp_Hsn = rp_Desc.hsn;
@@ -64,7 +64,7 @@ void PutChannel(const T_channel_desc& rp_Desc, const T_mobile_alloc& rp_Ma, u8* 
   if (*pp_NbFreq == 0) {
     *pp_NbFreq = 1;
     *pp_FreqBand = rrm64_06ArfcnInWhichBand(rp_Desc.arfcn);
-    rtk_PutBe16(pp_Ma[0], rp_Desc.arfcn);
+    pp_Ma[0] = rp_Desc.arfcn;
   }
 }
 
@@ -73,8 +73,8 @@ void PutKey(u8* pp_Out) {
   std::memcpy(pp_Out, a_rrm_EncryptKey, v_rrm_EncryptKeyLength <= 8 ? v_rrm_EncryptKeyLength : 8);
 }
 
-void PutAmr(u8 (*pp_Out)[2], const u16* pp_Words) {
-  for (u8 i = 0; i < 3; ++i) rtk_PutBe16(pp_Out[i], pp_Words[i]);
+void PutAmr(u16* pp_Out, const u16* pp_Words) {
+  for (u8 i = 0; i < 3; ++i) pp_Out[i] = pp_Words[i];
 }
 
 u8 BaLength(const T_radio_freq_no* pp_List, u8 vp_Max) {
@@ -181,15 +181,15 @@ u8 rrm52_35BuildMapConf() {
   return static_cast<u8>(vl_Code << 2 | (vl_Bit1 ? 2 : 0) | (vl_Type == 1 || vl_Type == 2 ? 1 : 0));
 }
 
-void rrm52_36BuildMobileAllocation(u8 (*pp_Out)[2], T_mobile_alloc sp_Ma) {
-  const u8 vl_Count = sp_Ma.rf_chan_cnt <= L1_MA_SIZE ? sp_Ma.rf_chan_cnt : u8{L1_MA_SIZE};
+void rrm52_36BuildMobileAllocation(u16* pp_Out, T_mobile_alloc sp_Ma) {
+  const u8 vl_Count = sp_Ma.rf_chan_cnt <= PH_MA_MAX ? sp_Ma.rf_chan_cnt : u8{PH_MA_MAX};
   if (vl_Count == 0) return;
   // ARFCN 0 comes last in a decoded allocation and first on the air.
   if (sp_Ma.rf_chan_no[vl_Count - 1] == 0) {
-    rtk_PutBe16(pp_Out[0], 0);
-    for (u8 i = 0; i + 1 < vl_Count; ++i) rtk_PutBe16(pp_Out[i + 1], sp_Ma.rf_chan_no[i]);
+    pp_Out[0] = 0;
+    for (u8 i = 0; i + 1 < vl_Count; ++i) pp_Out[i + 1] = sp_Ma.rf_chan_no[i];
   } else {
-    for (u8 i = 0; i < vl_Count; ++i) rtk_PutBe16(pp_Out[i], sp_Ma.rf_chan_no[i]);
+    for (u8 i = 0; i < vl_Count; ++i) pp_Out[i] = sp_Ma.rf_chan_no[i];
   }
 }
 
@@ -265,11 +265,11 @@ void rrm52_18CrePowerReq(t_rrm_synchro_type vp_KeepSynchro) {
     if (n < RRM_BA_SIZE) pl_Ba[n] = RRM_ARFCN_NONE;
     if (v_rrm_RegistrationAccepted == 1) std::memcpy(pl_Ba, s_rrm_SaveBaList.rf_ba_list_cell, 16 * sizeof *pl_Ba);
     n = BaLength(pl_Ba, RRM_BA_SIZE);
-    for (u8 i = 0; i < n; ++i) rtk_PutBe16(b->BaArfcn[i], pl_Ba[i]);
-    rtk_PutBe16(b->NbPwrMeas, n);
+    for (u8 i = 0; i < n; ++i) b->BaArfcn[i] = pl_Ba[i];
+    b->NbPwrMeas = n;
     v_rrm_FastPwr = n;
   } else {
-    rtk_PutBe16(b->NbPwrMeas, 0);
+    b->NbPwrMeas = 0;
   }
 
   if (vp_KeepSynchro != 0) {
@@ -312,7 +312,7 @@ void rrm52_18CrePowerReq(t_rrm_synchro_type vp_KeepSynchro) {
 void rrm52_42CreNextPowerReq(t_rrm_synchro_type vp_KeepSynchro) {
   auto* b = Build<Ph_PowerReq_t>(PH_POWER_REQ);
   b->KeepSynchro = vp_KeepSynchro;
-  rtk_PutBe16(b->NbPwrMeas, 0);
+  b->NbPwrMeas = 0;
   b->FreqBand = v_rrm_FreqBandReq.List[v_rrm_FreqBandReq.index & 3];
   v_rrm_PowerCampaignOccur = 1;
   rrm51_04PutMessageBuffer();
@@ -335,7 +335,7 @@ void rrm52_13CreIsBcchReq(t_rrm_cell_type vp_CellType) {
       break;
   }
   auto* b = Build<Ph_IsBcchReq_t>(PH_IS_BCCH_REQ);
-  rtk_PutBe16(b->Arfcn, vl_Arfcn);
+  b->Arfcn = vl_Arfcn;
   v_rrm_LastReqArfcn = vl_Arfcn;
   v_rrm_ReceivedSysinfoFlags = 0;
   v_rrm_CellSelectBsicErrorCntr = v_rrm_CellSelectSyncErrorCntr = v_rrm_CampedStatus = 0;
@@ -396,7 +396,7 @@ void rrm52_11CreIdleReq(t_rrm_idle_mode vp_IdleMode) {
     b->CchCnfGrp = static_cast<u8>(v_rrm_CcchConf << 5 | vl_W1 / vl_N);
     b->BsPaMfrms = v_rrm_BaPaMfrms;
   }
-  rtk_PutBe16(b->Arfcn, vl_Arfcn);
+  b->Arfcn = vl_Arfcn;
   v_rrm_CurrentCellArfcn = vl_Arfcn;
   b->SysinfoToDecode = 1;
   switch (vp_IdleMode) {
@@ -492,9 +492,9 @@ void rrm52_08CreDedicatedReq(t_rrm_dedi_type vp_DediType) {
   } else if (vp_DediType > 3) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_DEDI_TYPE);
   }
-  rtk_PutBe16(b->Arfcn, vl_Arfcn);
+  b->Arfcn = vl_Arfcn;
   b->GPRS_Access = vp_DediType == 0 && rrm42_12AccessIsForUlTbf() ? 1 : 0;
-  rtk_PutBe16(b->StartTime, rrm52_StartTime(a.starting_time));
+  b->StartTime = rrm52_StartTime(a.starting_time);
   b->TimeSlot = a.channel_description.timeslot_no;
   b->MapConf = rrm52_35BuildMapConf();
   b->Scn = a.channel_description.subchannel;
@@ -583,7 +583,7 @@ bool rrm52_14CreModeAllocReq(t_rrm_check_starting_time vp_Type) {
   }
   const T_assign_data& a = s_rrm_Assign;
   auto* b = Build<Ph_ModAllocReq_t>(PH_MOD_ALLOC_REQ);
-  rtk_PutBe16(b->StartTime, rrm52_StartTime(a.starting_time));
+  b->StartTime = rrm52_StartTime(a.starting_time);
   if (vp_Type == 1) {
     b->Maio = 0xFF;
   } else {
@@ -667,19 +667,17 @@ bool BadFrame(u8 vp_Bfi, T_radio_freq_no vp_Arfcn, u8 vp_KeepCounters) {
 
 bool rrm52_03BadFrameCcchInd() {
   const auto* b = rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr);
-  return BadFrame(b->Bfi, rtk_GetBe16(b->Arfcn), 0x0F);
+  return BadFrame(b->Bfi, b->Arfcn, 0x0F);
 }
 
 bool rrm52_39BadFramePbcchInd() {
-  // Same layout as a CCCH indication: 23 octets of data at 0, Bfi at 23,
-  // the carrier at 26.
-  const u8* b = rrm_Body(p_rrm_InFsmMsgPtr);
-  return BadFrame(b[23], rtk_GetBe16(b + 26), 0x0F);
+  const auto* b = rrm_BodyAs<const t_l1a_Ph_PackPbcchInd>(p_rrm_InFsmMsgPtr);
+  return BadFrame(b->Bfi, b->Arfcn, 0x0F);
 }
 
 bool rrm52_02BadFrameBsic() {
   const auto* b = rrm_BodyAs<const Ph_BsicInd_t>(p_rrm_InFsmMsgPtr);
-  return BadFrame(b->Bfi, rtk_GetBe16(b->Arfcn), 0xFC);
+  return BadFrame(b->Bfi, b->Arfcn, 0xFC);
 }
 
 bool rrm52_05CcchMsgCorrect() {
@@ -701,7 +699,7 @@ bool rrm52_05CcchMsgCorrect() {
 
 void rrm52_27StoreBsicData() {
   const auto* b = rrm_BodyAs<const Ph_BsicInd_t>(p_rrm_InFsmMsgPtr);
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(b->Arfcn);
+  const T_radio_freq_no vl_Arfcn = b->Arfcn;
   T_cell_info* pl_Cell = rrm60_30SearchCellInList(vl_Arfcn);
   if (pl_Cell->bcch_arfcn == RRM_ARFCN_NONE) {
     // A full list has no row to spare.
@@ -719,7 +717,7 @@ void rrm52_27StoreBsicData() {
 
 bool rrm52_30BsicUnchanged() {
   const auto* b = rrm_BodyAs<const Ph_BsicInd_t>(p_rrm_InFsmMsgPtr);
-  T_cell_info* pl_Cell = rrm60_30SearchCellInList(rtk_GetBe16(b->Arfcn));
+  T_cell_info* pl_Cell = rrm60_30SearchCellInList(b->Arfcn);
   if (pl_Cell->bcch_arfcn == RRM_ARFCN_NONE || rr62_05NoPlmnDecoded(pl_Cell->lai)) return false;
   if ((b->Bsic & 0x3F) != (pl_Cell->bsic & 0x3F)) return false;
   pl_Cell->bsic &= 0x3F;
@@ -747,11 +745,11 @@ void rrm52_28StoreIdleMeasure() {
   const u32 vl_Room = pl_In->v_Length > sizeof(t_MsgHeader) + offsetof(Ph_IdleMeasInd_t, Meas)
                           ? (pl_In->v_Length - sizeof(t_MsgHeader) - offsetof(Ph_IdleMeasInd_t, Meas)) / sizeof(Measure_t)
                           : 0;
-  u32 vl_Count = b->NbMeas < L1_BA_SIZE ? b->NbMeas : u32{L1_BA_SIZE};
+  u32 vl_Count = b->NbMeas < PH_BA_MAX ? b->NbMeas : u32{PH_BA_MAX};
   if (vl_Count > vl_Room) vl_Count = vl_Room;
   for (u32 i = 0; i < vl_Count; ++i) {
     const u8 vl_Level = b->Meas[i].RxLev;
-    T_cell_info* pl_Cell = rrm60_30SearchCellInList(rtk_GetBe16(b->Meas[i].Arfcn));
+    T_cell_info* pl_Cell = rrm60_30SearchCellInList(b->Meas[i].Arfcn);
     if (pl_Cell->bcch_arfcn == RRM_ARFCN_NONE || pl_Cell == pl_Camped || vl_Level >= 0xFF) continue;
     smooth(pl_Cell, vl_Level, true);
     if (rrm_CtxStatus(pl_Cell) == RRM_CTX_NEAR) continue;
@@ -786,7 +784,7 @@ void rrm52_28StoreIdleMeasure() {
 
 void rrm52_29StoreRandomAccessData() {
   const auto* b = rrm_BodyAs<const Ph_AlohaInd_t>(p_rrm_InFsmMsgPtr);
-  const u32 vl_Fn = rtk_GetBe32(b->FrameNumber);
+  const u32 vl_Fn = b->FrameNumber;
   const u16 vl_Ref = static_cast<u16>((vl_Fn / 1326u) << 11 | (vl_Fn % 51u) << 5 | (vl_Fn % 26u));
   u8* pl_Slot = s_rrm_Access.request_reference[s_rrm_Access.ra_retrans_counter % 3];
   pl_Slot[0] = b->AlohaRef;
@@ -795,7 +793,7 @@ void rrm52_29StoreRandomAccessData() {
 
 bool rrm52_22DedicatedOk() {
   const auto* b = rrm_BodyAs<const Ph_DedicatedCnf_t>(p_rrm_InFsmMsgPtr);
-  v_rrm_MobileTimeDiff = static_cast<s32>(rtk_GetBe32(b->MobTimeDiff) * 8u);
+  v_rrm_MobileTimeDiff = static_cast<s32>(static_cast<u32>(b->MobTimeDiff) * 8u);
   v_rrm_C_Value = b->C_Value;
   v_rrm_RxQual = b->RxQual;
   v_rrm_SignVar = b->SignVar;

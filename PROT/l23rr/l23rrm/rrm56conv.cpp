@@ -41,7 +41,7 @@ void rrm56_17ConvMobileAllocation(u8 vp_Length, const u8* pp_Bits, T_mobile_allo
     if (pp_Bits[vp_Length - 1 - i / 8] >> (i % 8) & 1) pp_Out->rf_chan_no[n++] = ca[i];
   }
   pp_Out->rf_chan_cnt = n;
-  if (n < L1_MA_SIZE) pp_Out->rf_chan_no[n] = RRM_ARFCN_NONE;
+  if (n < PH_MA_MAX) pp_Out->rf_chan_no[n] = RRM_ARFCN_NONE;
   pp_Out->frequency_band = n != 0 ? rrm64_06ArfcnInWhichBand(pp_Out->rf_chan_no[0]) : 0;
 }
 

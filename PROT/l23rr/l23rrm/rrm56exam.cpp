@@ -146,10 +146,10 @@ u8 CellAllocation(const u8* pp_CellChanDesc, T_radio_freq_no* pp_Ca) {
 u8 SelectAllocation(u8 vp_Length, const u8* pp_Bits, const T_radio_freq_no* pp_Ca, u8 vp_CaCount,
                     T_radio_freq_no* pp_Out) {
   u8 n = 0;
-  for (u8 i = 0; i < vp_CaCount && i < 8u * vp_Length && n < L1_MA_SIZE; ++i) {
+  for (u8 i = 0; i < vp_CaCount && i < 8u * vp_Length && n < PH_MA_MAX; ++i) {
     if (pp_Bits[vp_Length - 1 - i / 8] >> (i % 8) & 1) pp_Out[n++] = pp_Ca[i];
   }
-  if (n < L1_MA_SIZE) pp_Out[n] = RRM_ARFCN_NONE;
+  if (n < PH_MA_MAX) pp_Out[n] = RRM_ARFCN_NONE;
   return n;
 }
 
@@ -171,9 +171,9 @@ bool rrm56_06ExamineMobileAllocation(const u8* pp_MobAllocIE, const u8* pp_CellC
   T_radio_freq_no al_Ca[RRM_CA_SIZE];
   std::memset(al_Ca, 0xFF, sizeof al_Ca);
   const u8 vl_Count = CellAllocation(pp_CellChanDescIE, al_Ca);
-  T_radio_freq_no al_Ma[L1_MA_SIZE];
+  T_radio_freq_no al_Ma[PH_MA_MAX];
   SelectAllocation(pp_MobAllocIE[0], pp_MobAllocIE + 1, al_Ca, vl_Count, al_Ma);
-  return rrm56_72CheckAllFreqInSameBand(al_Ma, L1_MA_SIZE) || Reject(CAUSE_FREQUENCY);
+  return rrm56_72CheckAllFreqInSameBand(al_Ma, PH_MA_MAX) || Reject(CAUSE_FREQUENCY);
 }
 
 bool rrm56_42ExamineFreqList(const u8* pp_Ie) {
@@ -187,18 +187,18 @@ bool rrm56_42ExamineFreqList(const u8* pp_Ie) {
                            (f & 0xCE) == 0x8C || (f & 0xCE) == 0x8E;
     if (vl_Length >= 132 || !vl_Format) return Reject(CAUSE_FREQUENCY);
   }
-  T_radio_freq_no al_List[L1_MA_SIZE];
+  T_radio_freq_no al_List[PH_MA_MAX];
   std::memset(al_List, 0xFF, sizeof al_List);
-  rrm57_22DecodeFreqList(pp_Ie + 1, vl_Length, al_List, L1_MA_SIZE, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
-  return rrm56_72CheckAllFreqInSameBand(al_List, L1_MA_SIZE) || Reject(CAUSE_FREQUENCY);
+  rrm57_22DecodeFreqList(pp_Ie + 1, vl_Length, al_List, PH_MA_MAX, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
+  return rrm56_72CheckAllFreqInSameBand(al_List, PH_MA_MAX) || Reject(CAUSE_FREQUENCY);
 }
 
 bool rrm56_41ExamineFreqShortList(const u8* pp_Ie) {
   if ((pp_Ie[0] & 0xC0) == 0) return false;
-  T_radio_freq_no al_List[L1_MA_SIZE];
+  T_radio_freq_no al_List[PH_MA_MAX];
   std::memset(al_List, 0xFF, sizeof al_List);
-  rrm57_22DecodeFreqList(pp_Ie, 9, al_List, L1_MA_SIZE, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
-  return rrm56_72CheckAllFreqInSameBand(al_List, L1_MA_SIZE) || Reject(CAUSE_FREQUENCY);
+  rrm57_22DecodeFreqList(pp_Ie, 9, al_List, PH_MA_MAX, 0, v_rrm_FreqBandInUse, v_rrm_BandIndicator);
+  return rrm56_72CheckAllFreqInSameBand(al_List, PH_MA_MAX) || Reject(CAUSE_FREQUENCY);
 }
 
 bool rrm56_46ExamineFreqChannelSeq(const u8* pp_Ie) {

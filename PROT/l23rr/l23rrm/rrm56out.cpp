@@ -193,9 +193,9 @@ u8 BaIndex(T_radio_freq_no vp_Arfcn) {
 // The serving BCCH among the far measurements, put before the first
 // candidate whose level is not above it, or last when there is room.
 void InsertServing(const Ph_DediMeasInd_t* pp_Meas, Measure_t* pp_List, u8* pp_Count) {
-  const u8 vl_Far = std::min<u8>(pp_Meas->NbMeasFar, L1_BA_SIZE);
+  const u8 vl_Far = std::min<u8>(pp_Meas->NbMeasFar, PH_BA_MAX);
   for (u8 f = 0; f < vl_Far; ++f) {
-    if (rtk_GetBe16(pp_Meas->MeasFar[f].Arfcn) != p_rrm_CampedCellPtr->bcch_arfcn) continue;
+    if (pp_Meas->MeasFar[f].Arfcn != p_rrm_CampedCellPtr->bcch_arfcn) continue;
     u8 at = 0;
     while (at < *pp_Count && pp_List[at].RxLev > pp_Meas->MeasFar[f].RxLev) ++at;
     if (at == *pp_Count && at >= NEIGHBOURS_MAX) return;
@@ -256,7 +256,7 @@ void rrm56_23CreMeasReport(const Ph_DediMeasInd_t* pp_Meas) {
   u8 vl_Count = 0, vl_OtherBands = 0;
   u32 vl_Cells = 26;
   for (u8 i = 0; i < vl_Candidates && vl_Count < NEIGHBOURS_MAX; ++i) {
-    const T_radio_freq_no vl_Arfcn = rtk_GetBe16(al_Sorted[i].Arfcn);
+    const T_radio_freq_no vl_Arfcn = al_Sorted[i].Arfcn;
     const u8 vl_Index = BaIndex(vl_Arfcn);
     const T_cell_info* c = rrm_FindCell(vl_Arfcn);
     if (vl_Index >= 32 || c == nullptr || rrm_SyncStatus(c) != RRM_SYNC_OK || rrm_CtxStatus(c) >= RRM_CTX_FAR) {

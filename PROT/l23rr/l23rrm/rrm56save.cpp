@@ -173,10 +173,10 @@ void Finish(const t_Saved& s) {
 
 void rrm56_43ConvFreqListToMobileAllocation(const u8* pp_Value, u8 vp_Length, T_mobile_alloc* pp_Out) {
   std::memset(pp_Out->rf_chan_no, 0xFF, sizeof pp_Out->rf_chan_no);
-  rrm57_22DecodeFreqList(pp_Value, vp_Length, pp_Out->rf_chan_no, L1_MA_SIZE, 0, v_rrm_FreqBandInUse,
+  rrm57_22DecodeFreqList(pp_Value, vp_Length, pp_Out->rf_chan_no, PH_MA_MAX, 0, v_rrm_FreqBandInUse,
                          v_rrm_BandIndicator);
   u8 n = 0;
-  while (n < L1_MA_SIZE && pp_Out->rf_chan_no[n] != RRM_ARFCN_NONE) ++n;
+  while (n < PH_MA_MAX && pp_Out->rf_chan_no[n] != RRM_ARFCN_NONE) ++n;
   pp_Out->rf_chan_cnt = n;
   pp_Out->frequency_band = n != 0 ? rrm64_06ArfcnInWhichBand(pp_Out->rf_chan_no[0]) : 0;
   if (n != 0 && pp_Out->frequency_band == 0) {

@@ -443,7 +443,7 @@ void rrm57_40UpdateSysinfo13(const u8* pp_Block) {
 namespace {
 
 void StoreSysinfo(const Ph_CcchInd_t& rp_Ind, u8 vp_StoreType, u8 vp_UpdType) {
-  T_cell_info* c = rrm_FindCell(rtk_GetBe16(rp_Ind.Arfcn));
+  T_cell_info* c = rrm_FindCell(rp_Ind.Arfcn);
   if (c == nullptr) return;
   const u8* d = rp_Ind.Data;
   const u8 vl_Type = d[2];

@@ -195,7 +195,7 @@ u8 rrm58_20CellNotBarred() {
   if (ind == nullptr) return 1;
   const u8* pl_Rach = RachOctet(ind->Data);
   if (pl_Rach == nullptr || !(pl_Rach[0] & 0x02)) return 1;
-  const T_radio_freq_no vl_Arfcn = rtk_GetBe16(ind->Arfcn);
+  const T_radio_freq_no vl_Arfcn = ind->Arfcn;
   for (T_cell_info* c : {p_rrm_CampedCellPtr, p_rrm_SearchedCellPtr}) {
     if (c != nullptr && c->bcch_arfcn == vl_Arfcn) {
       c->flags |= RRM_CELL_BAR_ACCESS;
@@ -208,7 +208,7 @@ u8 rrm58_20CellNotBarred() {
 bool rrm58_22CellSelecPlmnNotBarred() {
   const Ph_CcchInd_t* ind = CcchInd();
   if (ind == nullptr) return false;
-  T_cell_info* c = rrm_FindCell(rtk_GetBe16(ind->Arfcn));
+  T_cell_info* c = rrm_FindCell(ind->Arfcn);
   if (c != nullptr) p_rrm_SearchedCellPtr = c;
   const u8 t = ind->Data[2];
   const bool vl_Si = t == RRM_MT_SI1 || t == RRM_MT_SI2 || t == RRM_MT_SI3 || t == RRM_MT_SI4;

@@ -8,7 +8,7 @@ enum : u32 { GD_HANDOVER_CELL_MISSING = 0x0C3B0300, GD_TARGET_MISSING = 0x0C3B0D
 }  // namespace
 
 bool rrm59_12IsBsicIndOnRrCcoTargetCell() {
-  return rtk_GetBe16(rrm_Body(p_rrm_InFsmMsgPtr)) == s_rrm_RrCellChangeOrder.arfcn;
+  return rrm_BodyAs<Ph_BsicInd_t>(p_rrm_InFsmMsgPtr)->Arfcn == s_rrm_RrCellChangeOrder.arfcn;
 }
 
 bool rrm59_13IsRrCcoTargetCellSynchronised() {

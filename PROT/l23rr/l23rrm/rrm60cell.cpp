@@ -39,9 +39,9 @@ u8 Count(T_cell_info* pp_Cell, t_Counter sp_Counter, u8 vp_Limit) {
   return vl_Reached;
 }
 
-T_cell_info* MessageCell() { return rrm60_30SearchCellInList(rtk_GetBe16(rrm_Body(p_rrm_InFsmMsgPtr))); }
+T_cell_info* MessageCell() { return rrm60_30SearchCellInList(rrm_BodyAs<Ph_BsicInd_t>(p_rrm_InFsmMsgPtr)->Arfcn); }
 T_cell_info* CcchCell() {
-  return rrm60_30SearchCellInList(rtk_GetBe16(rrm_BodyAs<Ph_CcchInd_t>(p_rrm_InFsmMsgPtr)->Arfcn));
+  return rrm60_30SearchCellInList(rrm_BodyAs<Ph_CcchInd_t>(p_rrm_InFsmMsgPtr)->Arfcn);
 }
 
 bool InBa(const T_neighbor_cell_data& rp_Ba, T_radio_freq_no vp_Arfcn) {
@@ -352,7 +352,7 @@ void rrm60_41UpdateCellMeasures() {
     return static_cast<u8>(n);
   };
   const u8 vl_Near = fit(pl_Ind->NbMeasNear, 6, offsetof(Ph_DediMeasInd_t, MeasNear));
-  const u8 vl_Far = fit(pl_Ind->NbMeasFar, L1_BA_SIZE, offsetof(Ph_DediMeasInd_t, MeasFar));
+  const u8 vl_Far = fit(pl_Ind->NbMeasFar, PH_BA_MAX, offsetof(Ph_DediMeasInd_t, MeasFar));
   auto smooth = [](T_cell_info* pp_Cell, u8 vp_Level) {
     pp_Cell->rx_level = vp_Level >= pp_Cell->rx_level ? vp_Level
                                                       : static_cast<u8>((pp_Cell->rx_level + vp_Level) / 2);
@@ -360,7 +360,7 @@ void rrm60_41UpdateCellMeasures() {
   u8 vl_LowestNear = 255;
   for (u8 i = 0; i < vl_Near; ++i) {
     const u8 vl_Level = pl_Ind->MeasNear[i].RxLev;
-    T_cell_info* pl_Cell = rrm60_30SearchCellInList(rtk_GetBe16(pl_Ind->MeasNear[i].Arfcn));
+    T_cell_info* pl_Cell = rrm60_30SearchCellInList(pl_Ind->MeasNear[i].Arfcn);
     if (!InList(pl_Cell) || vl_Level == 255) continue;
     smooth(pl_Cell, vl_Level);
     if (vl_Level < vl_LowestNear) vl_LowestNear = vl_Level;
@@ -369,7 +369,7 @@ void rrm60_41UpdateCellMeasures() {
   }
   for (u8 i = 0; i < vl_Far; ++i) {
     const u8 vl_Level = pl_Ind->MeasFar[i].RxLev;
-    T_cell_info* pl_Cell = rrm60_30SearchCellInList(rtk_GetBe16(pl_Ind->MeasFar[i].Arfcn));
+    T_cell_info* pl_Cell = rrm60_30SearchCellInList(pl_Ind->MeasFar[i].Arfcn);
     if (!InList(pl_Cell) || vl_Level == 255) continue;
     smooth(pl_Cell, vl_Level);
     if (rrm_CtxStatus(pl_Cell) != RRM_CTX_FAR) continue;

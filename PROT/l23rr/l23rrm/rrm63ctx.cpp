@@ -165,9 +165,9 @@ T_cell_info* rrm63_63FindLowestLevelCellInList() {
 
 bool rrm63_71IsCellInContext(const t_rrm_Context* r, T_radio_freq_no vp_Arfcn) {
   for (u8 i = 0; i < r->NearCellCount; ++i)
-    if (rtk_GetBe16(r->NearCells[i].Arfcn) == vp_Arfcn) return true;
+    if (r->NearCells[i].Arfcn == vp_Arfcn) return true;
   for (u8 i = 0; i < r->FarCellCount; ++i)
-    if (rtk_GetBe16(r->FarCells[i].Arfcn) == vp_Arfcn) return true;
+    if (r->FarCells[i].Arfcn == vp_Arfcn) return true;
   return false;
 }
 
@@ -175,7 +175,7 @@ bool rrm63_71IsCellInContext(const t_rrm_Context* r, T_radio_freq_no vp_Arfcn) {
 
 namespace {
 void Put(CtxInfo_t& e, T_radio_freq_no vp_Arfcn, u8 vp_Code) {
-  rtk_PutBe16(e.Arfcn, vp_Arfcn);
+  e.Arfcn = vp_Arfcn;
   e.CtxParam = vp_Code;
   e.v_Pad = 0;
 }
@@ -241,7 +241,7 @@ namespace {
 // Near entries by decreasing level of their cells, equal ones in order.
 void rrm63_68SortContextCategory(CtxInfo_t* pp_Entries, u8 n) {
   auto level = [](const CtxInfo_t& e) {
-    const T_cell_info* c = rrm_FindCell(rtk_GetBe16(e.Arfcn));
+    const T_cell_info* c = rrm_FindCell(e.Arfcn);
     return c != nullptr ? c->rx_level : u8{0};
   };
   for (bool vl_Swapped = true; vl_Swapped;) {
@@ -287,7 +287,7 @@ void rrm63_30CreMultiCtxReq(t_rrm_Context* r) {
   auto* b = rrm_Build<Ph_MultiCtxReq_t>(PH_MULTI_CTX_REQ, RRM_DEST_L1);
   u8 k = 0;
   auto add = [&](const CtxInfo_t& e) {
-    if (k < L1_CTX_SIZE) b->CtxInfo[k++] = e;
+    if (k < PH_CTX_MAX) b->CtxInfo[k++] = e;
   };
   for (u8 i = 0; i < r->DeleteCellCount; ++i) add(r->DeleteCells[i]);
   for (u8 i = 0; i < r->FarCellCount; ++i)

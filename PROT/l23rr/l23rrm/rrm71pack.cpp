@@ -29,9 +29,9 @@ T* Build(t_OperationType vp_Op) {
 
 T_radio_freq_no CampedArfcn() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_NONE; }
 
-void SetBit(u8 (*pp_Map)[2], u16 vp_Word, u16 vp_Bit) {
+void SetBit(u16* pp_Map, u16 vp_Word, u16 vp_Bit) {
   if (vp_Word >= L1_PAGING_WORDS || vp_Bit >= 16) return;
-  rtk_PutBe16(pp_Map[vp_Word], static_cast<u16>(rtk_GetBe16(pp_Map[vp_Word]) | 1u << vp_Bit));
+  pp_Map[vp_Word] = static_cast<u16>(pp_Map[vp_Word] | 1u << vp_Bit);
 }
 
 u16 Max(u16 a, u16 b) { return a > b ? a : b; }
@@ -120,18 +120,16 @@ bool Si2HasExtInd() {
 bool Si2terInd() { return p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->si2terind; }
 
 void LrHrMaps(t_l1a_PSI_Decoding* pp_Dec) {
-  pp_Dec->PSI_HR_BitMap[0] = a_rrm_HrBitMap[1];
-  pp_Dec->PSI_HR_BitMap[1] = a_rrm_HrBitMap[0];
+  pp_Dec->PSI_HR_BitMap = static_cast<u16>(a_rrm_HrBitMap[1] << 8 | a_rrm_HrBitMap[0]);
   for (u8 k = 0; k < 4; ++k) {
-    pp_Dec->PSI_LR_BitMap[k][0] = a_rrm_LrBitMap[2 * k + 1];
-    pp_Dec->PSI_LR_BitMap[k][1] = a_rrm_LrBitMap[2 * k];
+    pp_Dec->PSI_LR_BitMap[k] = static_cast<u16>(a_rrm_LrBitMap[2 * k + 1] << 8 | a_rrm_LrBitMap[2 * k]);
   }
 }
 
 void SingleCarrier(t_l1a_FreqAlloc* pp_Alloc, T_radio_freq_no vp_Arfcn) {
   pp_Alloc->Maio = pp_Alloc->Hsn = 0xFF;
   pp_Alloc->NbFreq = 1;
-  rtk_PutBe16(pp_Alloc->MA[0], vp_Arfcn);
+  pp_Alloc->MA[0] = vp_Arfcn;
   pp_Alloc->FreqBand = static_cast<u8>(pp_Alloc->FreqBand | rrm64_06ArfcnInWhichBand(vp_Arfcn));
 }
 
@@ -145,7 +143,7 @@ bool Hopping(t_l1a_FreqAlloc* pp_Alloc, u8 vp_Maio, bool vp_First, u8 vp_MaNumbe
     pp_Alloc->Hsn = t.s_Ma[i].HSN;
     pp_Alloc->NbFreq = t.s_Ma[i].NbFreq < RRM_MA_FREQS ? t.s_Ma[i].NbFreq : u8{RRM_MA_FREQS};
     for (u8 f = 0; f < pp_Alloc->NbFreq; ++f) {
-      rtk_PutBe16(pp_Alloc->MA[f], t.s_Ma[i].FreqList[f]);
+      pp_Alloc->MA[f] = t.s_Ma[i].FreqList[f];
       pp_Alloc->FreqBand = static_cast<u8>(pp_Alloc->FreqBand | rrm64_06ArfcnInWhichBand(t.s_Ma[i].FreqList[f]));
     }
     return true;
@@ -193,11 +191,11 @@ void PccchCarrier(t_l1a_Ph_PackIdle52Req* b, u8 vp_Group) {
 }
 
 // What packet idle on either channel begins with.
-void CommonStart(u8* pp_Arfcn) {
+void CommonStart(u16* pp_Arfcn) {
   if (v_rrm_BaListNoService == 1) v_rrm_BaListNoService = 0;
   const T_radio_freq_no vl_Arfcn = CampedArfcn();
   v_rrm_FreqBandInUse = rrm64_06ArfcnInWhichBand(vl_Arfcn);
-  rtk_PutBe16(pp_Arfcn, vl_Arfcn);
+  *pp_Arfcn = vl_Arfcn;
 }
 
 void CommonEnd() {
@@ -213,7 +211,7 @@ bool rrm40_27Si7And8Present() { return (a_rrm_CampedSysinfo[RRM_SLOT_SI4][9] & 0
 void rrm71_02CrePackIdle51Req(u8 vp_I51Mode) {
   v_rrm_StateIdlReqSi13 = 1;
   auto* b = Build<t_l1a_Ph_PackIdle51Req>(PH_PACK_IDLE_51_REQ);
-  CommonStart(b->Arfcn);
+  CommonStart(&b->Arfcn);
   const T_radio_freq_no vl_Arfcn = CampedArfcn();
   if (vl_Arfcn != v_rrm_CurrentCellArfcn) {
     v_rrm_CurrentCellArfcn = vl_Arfcn;
@@ -223,7 +221,7 @@ void rrm71_02CrePackIdle51Req(u8 vp_I51Mode) {
   }
   CommonEnd();
   std::memset(&b->SplitPagingParam, 0, sizeof b->SplitPagingParam);
-  rtk_PutBe16(b->SI_Decoding.SI_ToDecode, 0);
+  b->SI_Decoding.SI_ToDecode = 0;
   b->GlobalPowerControlParam.Pb = 0xFF;
   u16 vl_Si = 0;
   switch (vp_I51Mode) {
@@ -232,7 +230,7 @@ void rrm71_02CrePackIdle51Req(u8 vp_I51Mode) {
       const bool vl_Split = v_rrm_SpgcCcchSup == 1 && !rrm80_01IsGmmState(1);
       b->PagingAction = vl_Split ? (vl_NonDrx ? 2 : 0) : (vl_NonDrx ? 3 : 1);
       GsmPaging(&b->CCCH_Desc, vl_Split ? nullptr : &b->NormalPagingParam);
-      if (vl_Split) rtk_PutBe16(b->SplitPagingParam.Split_PG_Cycle, CcchSplitPaging(&b->SplitPagingParam));
+      if (vl_Split) b->SplitPagingParam.Split_PG_Cycle = CcchSplitPaging(&b->SplitPagingParam);
       PowerControl(&b->GlobalPowerControlParam, false);
       rrm80_23ConvertReselParamfromI52toI51();
       v_rrm_CampedStatus = RRM_PACKET_IDLE_CCCH;
@@ -294,7 +292,7 @@ void rrm71_02CrePackIdle51Req(u8 vp_I51Mode) {
       break;
     default: din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_IDLE51_MODE); break;
   }
-  rtk_PutBe16(b->SI_Decoding.SI_ToDecode, vl_Si);
+  b->SI_Decoding.SI_ToDecode = vl_Si;
   b->SI_Decoding.SI_DecodingMode = 1;
   rrm51_04PutMessageBuffer();
   rrm63_71CellListTrace();
@@ -305,7 +303,7 @@ void rrm71_03CrePackIdle52Req(u8 vp_I52Mode, u8 vp_StartPsi1) {
   const bool vl_NoPaging = vp_I52Mode == 1 || vp_I52Mode == 3;
   b->PagingAction = vl_NoPaging ? 4 : (v_rrm_NonDrxFlags != 0 ? 2 : 0);
   b->Start_PSI1 = vp_StartPsi1 == 2 ? 1 : vp_StartPsi1;
-  CommonStart(b->Arfcn);
+  CommonStart(&b->Arfcn);
   const T_radio_freq_no vl_Arfcn = CampedArfcn();
   if (vl_Arfcn != v_rrm_CurrentCellArfcn) {
     v_rrm_CurrentCellArfcn = vl_Arfcn;
@@ -324,7 +322,7 @@ void rrm71_03CrePackIdle52Req(u8 vp_I52Mode, u8 vp_StartPsi1) {
     v_rrm_LastIdleCampedArfcn = vl_Arfcn;
     b->PCCCH_Org = {static_cast<u8>(v_rrm_BsPbcchBlks - 1), v_rrm_BsPagBlksRes, v_rrm_BsPrachBlks, 0xFF};
     u8 vl_Group = 0;
-    rtk_PutBe16(b->SplitPagingParam.Split_PG_Cycle, PccchSplitPaging(&b->SplitPagingParam, &vl_Group));
+    b->SplitPagingParam.Split_PG_Cycle = PccchSplitPaging(&b->SplitPagingParam, &vl_Group);
     b->PSI_Param = {c != nullptr ? c->psi1_repeat_period : u8{0xFF}, v_rrm_PsiCountHr, v_rrm_PsiCountLr, 0xFF};
     if (vp_StartPsi1 == 2) {
       b->PSI_Decoding.PSI_DecodingMode = 3;
@@ -387,7 +385,7 @@ void rrm71_06CrePackPsiDecodeReq(u8 vp_PsiDecodingMode, u8 vp_PsiToDecode) {
 bool rrm71_09CrePackSiDecodeReq(u8 vp_SiDecodingMode, u16 vp_SiToDecode) {
   if (!rrm40_91CanL1HandleDecodeReq() || rrm_ActiveState() == s_rrm_Wae) return false;
   auto* b = Build<t_l1a_Ph_PackSiDecodeReq>(PH_PACK_SI_DECODE_REQ);
-  rtk_PutBe16(b->SI_Decoding.SI_ToDecode, vp_SiToDecode);
+  b->SI_Decoding.SI_ToDecode = vp_SiToDecode;
   b->SI_Decoding.SI_DecodingMode = vp_SiDecodingMode;
   rrm51_04PutMessageBuffer();
   return true;
@@ -395,8 +393,8 @@ bool rrm71_09CrePackSiDecodeReq(u8 vp_SiDecodingMode, u16 vp_SiToDecode) {
 
 void rrm71_07CrePackReadNearBcchReq(u16 vp_SiToDecode) {
   auto* b = Build<t_l1a_Ph_PackReadNearBcchReq>(PH_PACK_READ_NEAR_BCCH_REQ);
-  rtk_PutBe16(b->Arfcn, p_rrm_SearchedCellPtr != nullptr ? p_rrm_SearchedCellPtr->bcch_arfcn : RRM_ARFCN_NONE);
-  rtk_PutBe16(b->SI_ToDecode, vp_SiToDecode);
+  b->Arfcn = p_rrm_SearchedCellPtr != nullptr ? p_rrm_SearchedCellPtr->bcch_arfcn : RRM_ARFCN_NONE;
+  b->SI_ToDecode = vp_SiToDecode;
   rrm51_04PutMessageBuffer();
 }
 
@@ -410,14 +408,14 @@ const t_rrm_ExtParamStruct* ExtSource() {
 
 void rrm71_08CrePackSchReq() {
   auto* b = Build<t_l1a_Ph_PackSchReq>(PH_PACK_SCH_REQ);
-  for (auto& a : b->ArfcnList_SCH) rtk_PutBe16(a, RRM_ARFCN_NONE);
+  for (auto& a : b->ArfcnList_SCH) a = RRM_ARFCN_NONE;
   v_rrm_BsicForExtMeasRecd = 0;
   const u8 n = v_rrm_ExtMeasFreqRequested < 6 ? v_rrm_ExtMeasFreqRequested : 6;
   b->NbMeas_SCH = n;
   const t_rrm_ExtParamStruct* s = v_rrm_PmoValidForExtMeas == 1 ? &s_rrm_PackMeasOrder : &s_rrm_Psi5Msg.s_rrm_ExtParamStruct;
   for (u8 i = 0; i < n; ++i) {
     const u8 k = s_rrm_SyncResult[i].FreqIndex;
-    rtk_PutBe16(b->ArfcnList_SCH[i], k < RRM_EXT_FREQS ? s->ExtFreqList[k] : RRM_ARFCN_NONE);
+    b->ArfcnList_SCH[i] = k < RRM_EXT_FREQS ? s->ExtFreqList[k] : RRM_ARFCN_NONE;
   }
   rrm51_04PutMessageBuffer();
 }
@@ -427,7 +425,7 @@ void rrm71_01CrePackExtMeasReq() {
   if (s == nullptr) return;
   auto* b = Build<t_l1a_Ph_PackExtMeasReq>(PH_PACK_EXT_MEAS_REQ);
   const bool vl_Int = s->ExtRepType == 2 && s->u.s_Int.IntFreqFlag == 1 && s->u.s_Int.IntFreq < RRM_EXT_FREQS;
-  rtk_PutBe16(b->IntArfcn_EM, vl_Int ? s->ExtFreqList[s->u.s_Int.IntFreq] : RRM_ARFCN_NONE);
+  b->IntArfcn_EM = vl_Int ? s->ExtFreqList[s->u.s_Int.IntFreq] : RRM_ARFCN_NONE;
   u8 n = 0;
   if (s == &s_rrm_PackMeasOrder) {
     while (n < RRM_EXT_FREQS && s->ExtFreqList[n] != RRM_ARFCN_NONE) ++n;
@@ -435,7 +433,7 @@ void rrm71_01CrePackExtMeasReq() {
     n = s->NumExtFreq < RRM_EXT_FREQS ? s->NumExtFreq : u8{RRM_EXT_FREQS};
   }
   b->NbMeas_EM = n;
-  for (u8 i = 0; i < n; ++i) rtk_PutBe16(b->ArfcnList_EM[i], s->ExtFreqList[i]);
+  for (u8 i = 0; i < n; ++i) b->ArfcnList_EM[i] = s->ExtFreqList[i];
   rrm51_04PutMessageBuffer();
 }
 

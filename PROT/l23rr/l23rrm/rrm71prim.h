@@ -1,13 +1,14 @@
 // Layer-1 service primitives of the packet part that RR exchanges with the
-// layer-1 task: operation types and bodies, laid out as rrm52prim.h says
-// (natural alignment, records padded to 4 bytes, 16-bit fields as two
-// octets high first). RR keeps them here until the layer-1 task's module
-// publishes them.
+// layer-1 task: operation types and bodies (native fields at natural
+// alignment, records padded to 4 bytes). RR keeps them
+// here until the layer-1 task's module publishes them; the circuit-switched
+// ones are the layer-1 task's own (l1aprim.h).
 #pragma once
 
-#include "rrm52prim.h"
+#include "l1aprim.h"
 
 enum : t_OperationType {
+  PH_PACK_ERROR_IND = 0x3C,
   PH_PACK_EXT_MEAS_REQ = 0x3D,
   PH_PACK_EXT_MEAS_CNF = 0x3E,
   PH_PACK_IDLE_51_REQ = 0x3F,
@@ -16,6 +17,8 @@ enum : t_OperationType {
   PH_PACK_MEAS_IND = 0x45,
   PH_PACK_NC12_MEAS_REQ = 0x46,
   PH_PACK_NC12_MEAS_IND = 0x48,
+  PH_PACK_PAGE_MODE_IND = 0x49,
+  PH_PACK_PBCCH_IND = 0x4A,
   PH_PACK_PSI_DECODE_REQ = 0x4B,
   PH_PACK_READ_NEAR_BCCH_REQ = 0x4D,
   PH_PACK_REESTAB_REQ = 0x4F,
@@ -34,8 +37,8 @@ typedef struct t_l1a_NormalPagingParam {
 } t_l1a_NormalPagingParam;
 enum : u8 { L1_PAGING_WORDS = 64 };
 typedef struct t_l1a_SplitPagingParam {
-  u8 PagingBitMap[L1_PAGING_WORDS][2];
-  u8 Split_PG_Cycle[2];
+  u16 PagingBitMap[L1_PAGING_WORDS];
+  u16 Split_PG_Cycle;
   u8 v_Pad[2];
 } t_l1a_SplitPagingParam;
 typedef struct t_l1a_GlobalPowerControlParam {
@@ -43,7 +46,7 @@ typedef struct t_l1a_GlobalPowerControlParam {
   u8 v_Pad[2];
 } t_l1a_GlobalPowerControlParam;
 typedef struct t_l1a_SI_Decoding {
-  u8 SI_ToDecode[2];
+  u16 SI_ToDecode;
   u8 SI_DecodingMode;
   u8 v_Pad;
 } t_l1a_SI_Decoding;
@@ -61,16 +64,16 @@ typedef struct t_l1a_PSI_Param {
 } t_l1a_PSI_Param;
 typedef struct t_l1a_PSI_Decoding {
   u8 PSI_DecodingMode, PSI_ToDecode;
-  u8 PSI_HR_BitMap[2];
-  u8 PSI_LR_BitMap[4][2];
+  u16 PSI_HR_BitMap;
+  u16 PSI_LR_BitMap[4];
 } t_l1a_PSI_Decoding;
 typedef struct t_l1a_FreqAlloc {
   u8 Maio, Hsn, FreqBand, NbFreq;
-  u8 MA[L1_MA_SIZE][2];
+  u16 MA[PH_MA_MAX];
 } t_l1a_FreqAlloc;
 
 typedef struct t_l1a_Ph_PackIdle51Req {
-  u8 Arfcn[2];
+  u16 Arfcn;
   u8 PagingAction;
   t_l1a_CcchDesc CCCH_Desc;
   t_l1a_NormalPagingParam NormalPagingParam;
@@ -81,7 +84,7 @@ typedef struct t_l1a_Ph_PackIdle51Req {
   t_l1a_NC_MeasParam NC_MeasParam;
 } t_l1a_Ph_PackIdle51Req;
 typedef struct t_l1a_Ph_PackIdle52Req {
-  u8 Arfcn[2];
+  u16 Arfcn;
   u8 PagingAction;
   u8 Start_PSI1;
   t_l1a_CcchDesc CCCH_Desc;
@@ -103,19 +106,19 @@ typedef struct t_l1a_Ph_PackSiDecodeReq {
   t_l1a_SI_Decoding SI_Decoding;
 } t_l1a_Ph_PackSiDecodeReq;
 typedef struct t_l1a_Ph_PackReadNearBcchReq {
-  u8 Arfcn[2];
-  u8 SI_ToDecode[2];
+  u16 Arfcn;
+  u16 SI_ToDecode;
 } t_l1a_Ph_PackReadNearBcchReq;
 typedef struct t_l1a_Ph_PackSchReq {
-  u8 ArfcnList_SCH[6][2];
+  u16 ArfcnList_SCH[6];
   u8 NbMeas_SCH;
   u8 v_Pad[3];
 } t_l1a_Ph_PackSchReq;
 typedef struct t_l1a_Ph_PackExtMeasReq {
-  u8 IntArfcn_EM[2];
+  u16 IntArfcn_EM;
   u8 NbMeas_EM;
   u8 v_Pad;
-  u8 ArfcnList_EM[32][2];
+  u16 ArfcnList_EM[32];
 } t_l1a_Ph_PackExtMeasReq;
 typedef struct t_l1a_Ph_PackIntMeasReq {
   u8 IntMode, N_AVG_I;
@@ -129,12 +132,12 @@ typedef struct t_l1a_Ph_PackNc12MeasReq {
 typedef struct t_l1a_Ph_PackPbcchInd {
   u8 Data[23];
   u8 Bfi, RateGroup, RateGroupIndex;
-  u8 Arfcn[2];
+  u16 Arfcn;
 } t_l1a_Ph_PackPbcchInd;
 
 typedef struct t_l1a_Ph_PackMeasInd {
   Measure_t Serving;
-  Measure_t Meas[L1_BA_SIZE];
+  Measure_t Meas[PH_BA_MAX];
   u8 NbMeas;
   u8 TimeReference;
   u8 v_Pad[2];

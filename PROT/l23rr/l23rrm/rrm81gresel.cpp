@@ -242,9 +242,9 @@ void rrm81_02StoreI51Measure() {
   const bool vl_Period = b->TimeReference == 1;
   T_cell_info* s = p_rrm_CampedCellPtr;
   if (s != nullptr && b->Serving.RxLev != 0xFF) StoreServing(s, b->Serving.RxLev);
-  const u32 vl_Count = std::min<u32>(b->NbMeas, L1_BA_SIZE);
+  const u32 vl_Count = std::min<u32>(b->NbMeas, PH_BA_MAX);
   for (u32 i = 0; i < vl_Count; ++i) {
-    T_cell_info* c = rrm_FindCell(rtk_GetBe16(b->Meas[i].Arfcn));
+    T_cell_info* c = rrm_FindCell(b->Meas[i].Arfcn);
     if (c == nullptr || c == s || b->Meas[i].RxLev == 0xFF) continue;
     StoreNeighbour(c, b->Meas[i].RxLev, s);
   }

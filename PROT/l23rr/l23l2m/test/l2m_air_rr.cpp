@@ -90,7 +90,7 @@ void MeasurementReport(bool valid) {
   m.RxQualFull = 2;
   m.RxQualSub = 3;
   m.NbMeasNear = 1;
-  rtk_PutBe16(m.MeasNear[0].Arfcn, 30);
+  m.MeasNear[0].Arfcn = 30;
   m.MeasNear[0].RxLev = 33;
   rrm56_23CreMeasReport(&m);
 }

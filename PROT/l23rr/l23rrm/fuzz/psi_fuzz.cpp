@@ -123,7 +123,7 @@ void BcchBlock(const Bytes& vp_Block, u8 vp_Scn, bool vp_Target) {
     p_rrm_TargetCellPtr = pl_Target;
     v_rrm_CellReselectReason = RRM_CR_BETTER_CELL;
   }
-  rtk_PutBe16(vl_Msg.b.Arfcn, vp_Target ? 20 : 871);
+  vl_Msg.b.Arfcn = vp_Target ? 20 : 871;
   p_rrm_InFsmMsgPtr = &vl_Msg.h;
   const t_OperationDescriptor* st = rrm_ActiveState();
   if (st == s_rrm_Ptr) {
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vl_Ind.Bfi = vl_Kind >> 7;
         vl_Ind.RateGroup = vl_Group;
         vl_Ind.RateGroupIndex = vl_Position;
-        rtk_PutBe16(vl_Ind.Arfcn, 871);
+        vl_Ind.Arfcn = 871;
         if (vl_Ptr) {
           if (!vl_Ind.Bfi) rrm40_07PtrHandlePSI(vl_Ind.Data, vl_Group, vl_Position);
           break;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ind->ChanType = 2;
         ind->Scn = vl_Kind >> 7;
         std::memcpy(ind->Data, b.data(), RRM_SI_SIZE);
-        rtk_PutBe16(ind->Arfcn, ka_Arfcn[vl_Kind >> 3 & 3]);
+        ind->Arfcn = ka_Arfcn[vl_Kind >> 3 & 3];
         p_rrm_InFsmMsgPtr = m;
         rrm57_09StoreSysinfo(vl_Kind % 6 == 0 ? RRM_STORE_CAMPED : RRM_STORE_EVALUATED, vl_Kind >> 6 & 1);
         rrm58_20CellNotBarred();
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const u8 vl_Slot = vl_Kind >> 3 & 7;
         Ph_CcchInd_t& t = vl_Slot < RRM_SI_SLOTS ? a_rrm_TargetSysinfoInCcchInd[vl_Slot] : a_rrm_TargetSI13InCchInd;
         std::memcpy(t.Data, b.data(), RRM_SI_SIZE);
-        rtk_PutBe16(t.Arfcn, 871);
+        t.Arfcn = 871;
         v_rrm_TargetSysinfoFlags = static_cast<u16>(b[0] << 8 | b[1]);
         rrm57_48UpdateCampedSysinfo();
         break;

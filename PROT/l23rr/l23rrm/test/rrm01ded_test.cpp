@@ -216,7 +216,7 @@ TEST_F(Dedicated, CellChangeOrderTargetFoundInSynStartsItsReselection) {
     t->counters = r.counters;
     p_rrm_TargetCellPtr = nullptr;
     v_rrm_CellReselectReason = RRM_CR_NONE;
-    Inject(PH_BSIC_IND, Cat({Be16(r.arfcn), {0x3F}}));
+    Inject(PH_BSIC_IND, Cat({Ph16(r.arfcn), {0x3F}}));
     EXPECT_EQ(p_rrm_TargetCellPtr == rrm_FindCell(880), r.taken) << r.what;
     EXPECT_EQ(State() != s_rrm_Syn, r.taken) << r.what;
   }
@@ -224,7 +224,7 @@ TEST_F(Dedicated, CellChangeOrderTargetFoundInSynStartsItsReselection) {
   ClearCells();
   SetState(s_rrm_Syn);
   v_rrm_T3134Running = 1;
-  Inject(PH_BSIC_IND, Cat({Be16(880), {0x3F}}));
+  Inject(PH_BSIC_IND, Cat({Ph16(880), {0x3F}}));
   EXPECT_TRUE(HasGd(0x0C3B0D00));
   EXPECT_EQ(State(), s_rrm_Syn);
 }
@@ -251,7 +251,7 @@ class Syn : public Dedicated {
   }
   // PH_DEDICATED_CNF: result and raw observed time difference.
   void DedicatedCnf(u8 crt, u32 diff = 0) {
-    Inject(PH_DEDICATED_CNF, Cat({{crt, 0, 0, 0}, Be16(static_cast<u16>(diff >> 16)), Be16(static_cast<u16>(diff))}));
+    Inject(PH_DEDICATED_CNF, Cat({{crt, 0, 0, 0}, Ph32(static_cast<u32>(diff))}));
   }
 };
 

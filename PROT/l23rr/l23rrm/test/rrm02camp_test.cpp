@@ -272,7 +272,7 @@ class Idle : public Camp {
                0x05, 0x27, 0x47, 0x00, static_cast<u8>(barred ? 0xE7 : 0xE5), 0x04, 0x00};
     const Bytes rest = cbq ? Bytes{0xC0, 0x00, 0x2B, 0x2B} : Bytes{0x2B, 0x2B, 0x2B, 0x2B};
     b.insert(b.end(), rest.begin(), rest.end());
-    Inject(PH_CCCH_IND, Cat({{2, 0}, b, {0}, Be16(871)}));
+    Inject(PH_CCCH_IND, Cat({{2, 0}, b, {0}, Ph16(871)}));
   }
   T_cell_info* serving = nullptr;
 };
@@ -375,7 +375,7 @@ TEST_F(Idle, EveryThirteenthReportInLimitedServiceRunsDownTheDelays) {
   v_rrm_CampedStatus = RRM_CAMPED_ANY;
   serving->lai[2] = 0x20;  // no cell of the selected PLMN
   v_rrm_ReattemptDelaySubTick = 0;
-  const Bytes report = Cat({Be16(871), {20, 0}, {0, 0, 0, 0}});
+  const Bytes report = Cat({Ph16(871), {20, 0}, {0, 0, 0, 0}});
   for (int i = 1; i <= 13; ++i) {
     Inject(PH_IDLE_MEASURE_IND, report);
     EXPECT_EQ(v_rrm_ReattemptDelaySubTick, i % 13) << i;
@@ -404,7 +404,7 @@ TEST_F(Idle, PlmnListKeepsTheStrongerCellOfAPlmn) {
       c->cell_bar_qualify = a == 1 ? r.first_cbq : r.second_cbq;
       const Bytes si3 = {0x49, 0x06, 0x1B, 0, 1, 0x00, 0xF1, 0x20, 0x00, 0x05, 0xC9, 0x03,
                          0x05, 0x27, 0x07, 0x00, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
-      Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Be16(a)}));
+      Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Ph16(a)}));
       rrm57_06PlmnFound(0);
     }
     ASSERT_EQ(s_rrm_PlmnList.Number, 1) << r.what;
@@ -424,7 +424,7 @@ TEST_F(Idle, PlmnListHoldsTenAndNeverTheZeroPlmn) {
     const u8 mcc2 = i == 0 ? 0x00 : 0xF1;
     const Bytes si3 = {0x49, 0x06, 0x1B, 0, 1, mcc, mcc2, mnc, 0x00, 0x05, 0xC9, 0x03,
                        0x05, 0x27, 0x07, 0x00, 0xE5, 0x04, 0x00, 0x2B, 0x2B, 0x2B, 0x2B};
-    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Be16(10)}));
+    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Ph16(10)}));
     rrm57_06PlmnFound(0);
   }
   EXPECT_EQ(s_rrm_PlmnList.Number, 10);
@@ -443,7 +443,7 @@ TEST_F(Idle, PlmnMetBeforeTheListSearchIsInItsAnswer) {
   // Met while camping, then again during the list search.
   for (bool search : {false, true}) {
     if (search) rrm_SetFlag(RRM_ALL_PLMNS_SEARCH);
-    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Be16(10)}));
+    Received(PH_CCCH_IND, Cat({{2, 0}, si3, {0}, Ph16(10)}));
     rrm57_06PlmnFound(0);
   }
   rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
@@ -462,8 +462,8 @@ TEST_F(Idle, PowerIndicationReadsAtMost548PairsAndEndsAFastCampaignAtOnce) {
   v_rrm_FreqBandReq = {{2, 4, 0, 0}, 0, 0};
   v_rrm_BaListNoService = 1;
   Bytes b;
-  for (u16 i = 0; i < 548; ++i) b = Cat({b, Be16(static_cast<u16>(512 + i % 300)), {10, 0}});
-  for (u16 i = 0; i < 30; ++i) b = Cat({b, Be16(static_cast<u16>(850 + i)), {20, 0}});  // past the bound
+  for (u16 i = 0; i < 548; ++i) b = Cat({b, Ph16(static_cast<u16>(512 + i % 300)), {10, 0}});
+  for (u16 i = 0; i < 30; ++i) b = Cat({b, Ph16(static_cast<u16>(850 + i)), {20, 0}});  // past the bound
   Inject(PH_POWER_IND, b);
   EXPECT_TRUE(rrm_Flag(RRM_POWER_IND_RECEIVED));
   EXPECT_EQ(v_rrm_FreqBandReq.index, 0);

@@ -28,7 +28,7 @@ class Scene : public RrTest {
 
   VCell* Find(u16 arfcn) { return l1.Find(arfcn); }
   void Ccch(const VCell& c, const Bytes& block) { Inject(PH_CCCH_IND, rrmcells::ScriptedL1::Ccch(c, block)); }
-  void Bsic(const VCell& c) { Inject(PH_BSIC_IND, Cat({Be16(c.arfcn), {c.bsic, 0}})); }
+  void Bsic(const VCell& c) { Inject(PH_BSIC_IND, Cat({Ph16(c.arfcn), {c.bsic, 0}})); }
   // Answers RR's requests to layer 1 until it asks nothing more.
   void Serve() {
     for (int guard = 0; seen < got.size() && guard < 500; ++guard) {
@@ -50,15 +50,15 @@ class Scene : public RrTest {
   }
   // One idle report: the serving cell's level and the others'.
   void Measure() {
-    Bytes b = Cat({Be16(idle), {Find(idle) ? Find(idle)->level : u8{0}, 0}});
+    Bytes b = Cat({Ph16(idle), {Find(idle) ? Find(idle)->level : u8{0}, 0}});
     Bytes m;
     u8 n = 0;
     for (const VCell& c : cells) {
       if (c.arfcn == idle || c.off) continue;
-      m = Cat({m, Be16(c.arfcn), {c.level, 0}});
+      m = Cat({m, Ph16(c.arfcn), {c.level, 0}});
       ++n;
     }
-    Inject(PH_IDLE_MEASURE_IND, Cat({b, {n, 0, 0, 0}, m}));
+    Inject(PH_IDLE_MEASURE_IND, Cat({b, {n, 0}, m}));
     Serve();
   }
 
@@ -233,7 +233,7 @@ TEST_F(Selection, LastServingCellIsReadFirstAndItsFailureStartsACampaign) {
   const u8* p = reinterpret_cast<const u8*>(&r);
   Inject(RR_ACT_REQ, Bytes(p, p + sizeof r), PROCESS_MM);
   ASSERT_EQ(ToL1(), (std::vector<t_OperationType>{PH_IS_BCCH_REQ}));
-  EXPECT_EQ(rtk_GetBe16(got[0].body.data()), 871);
+  EXPECT_EQ(Ph16At(got[0].body.data()), 871);
   Bsic(cells[0]);
   for (int i = 0; i < 3; ++i) Ccch(cells[0], Si3(cells[0]));
   // The third bad block: a fresh campaign, the carrier not black-listed.
@@ -249,8 +249,8 @@ TEST_F(Selection, BarredLowPriorityCellIsTakenOnceTheOthersAreExamined) {
   ActReq();
   const auto bcch = Of(PH_IS_BCCH_REQ);
   ASSERT_GE(bcch.size(), 5u);
-  EXPECT_EQ(rtk_GetBe16(bcch[0].body.data()), 871);  // the strongest, skipped
-  EXPECT_EQ(rtk_GetBe16(bcch.back().body.data()), 871);
+  EXPECT_EQ(Ph16At(bcch[0].body.data()), 871);  // the strongest, skipped
+  EXPECT_EQ(Ph16At(bcch.back().body.data()), 871);
   EXPECT_EQ(State(), s_rrm_Idl);
   EXPECT_EQ(Of(RR_ACT_CNF).size(), 1u);
 }

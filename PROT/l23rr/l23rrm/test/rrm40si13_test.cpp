@@ -33,7 +33,7 @@ class Si13Gprs : public RrTest {
   u16 RequestedSi() {
     Run();
     const auto r = Of(PH_PACK_SI_DECODE_REQ);
-    return r.empty() ? 0 : rtk_GetBe16(r.back().body.data());
+    return r.empty() ? 0 : Ph16At(r.back().body.data());
   }
   T_cell_info* cell = nullptr;
 };

@@ -62,8 +62,8 @@ TEST_F(L1, IdleRequestPagesTheHandsetsGroup) {
     EXPECT_EQ(rrm52_37GetNbOfPageBlocks(), r.n);
     rrm52_11CreIdleReq(RRM_IDLE_NORMAL);
     EXPECT_EQ(Request(PH_IDLE_REQ),
-              (Bytes{0, 20, r.multi, r.block, r.bs_ag, static_cast<u8>(r.ccch_conf << 5 | r.group), r.pa_mfrms, 0, 1,
-                     0xFF, 0xFF, 0xFF}));
+              Cat({Ph16(20), {r.multi, r.block, r.bs_ag, static_cast<u8>(r.ccch_conf << 5 | r.group), r.pa_mfrms, 0,
+                               1, 0xFF, 0xFF, 0xFF}}));
     EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
     EXPECT_EQ(v_rrm_LastIdleCampedArfcn, 20);
     EXPECT_EQ(v_rrm_FreqBandInUse, 2);
@@ -89,11 +89,11 @@ TEST_F(L1, CombinedCcchWithTooManyAccessGrantBlocksTakesTwo) {
 TEST_F(L1, IdleRequestModes) {
   Camp(20, 1, 1, 3, kKitImsi);
   rrm52_11CreIdleReq(RRM_IDLE_ANY_CELL);
-  EXPECT_EQ(Request(PH_IDLE_REQ), (Bytes{0, 20, 0xFF, 0xFF, 1, 0x20, 7, 0, 1, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Request(PH_IDLE_REQ), Cat({Ph16(20), {0xFF, 0xFF, 1, 0x20, 7, 0, 1, 0xFF, 0xFF, 0xFF}}));
   EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_ANY);
   EXPECT_EQ(v_hdkb_u8Flags & 1, 1);
   rrm52_11CreIdleReq(RRM_IDLE_PLMN_SEARCH);
-  EXPECT_EQ(Request(PH_IDLE_REQ), (Bytes{0, 20, 0xFE, 0xFE, 0, 0, 0, 1, 1, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Request(PH_IDLE_REQ), Cat({Ph16(20), {0xFE, 0xFE, 0, 0, 0, 1, 1, 0xFF, 0xFF, 0xFF}}));
   // SI 2bis announced by the stored SI 2.
   a_rrm_CampedSysinfo[RRM_SLOT_SI2][3] = 0x20;
   rrm52_11CreIdleReq(RRM_IDLE_NORMAL);
@@ -103,7 +103,7 @@ TEST_F(L1, IdleRequestModes) {
 }
 
 TEST_F(L1, MobileAllocationPutsArfcnZeroFirst) {
-  u8 out[L1_MA_SIZE][2];
+  u16 out[PH_MA_MAX];
   std::memset(out, 0xFF, sizeof out);
   T_mobile_alloc ma{};
   ma.rf_chan_cnt = 3;
@@ -111,10 +111,10 @@ TEST_F(L1, MobileAllocationPutsArfcnZeroFirst) {
   ma.rf_chan_no[1] = 20;
   ma.rf_chan_no[2] = 0;
   rrm52_36BuildMobileAllocation(out, ma);
-  EXPECT_EQ(Bytes(&out[0][0], &out[0][0] + 8), (Bytes{0, 0, 0, 10, 0, 20, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<u16>(out, out + 4), (std::vector<u16>{0, 10, 20, 0xFFFF}));
   ma.rf_chan_no[2] = 30;
   rrm52_36BuildMobileAllocation(out, ma);
-  EXPECT_EQ(Bytes(&out[0][0], &out[0][0] + 6), (Bytes{0, 10, 0, 20, 0, 30}));
+  EXPECT_EQ(std::vector<u16>(out, out + 3), (std::vector<u16>{10, 20, 30}));
 }
 
 TEST_F(L1, FastCampaignMeasuresPcsTwins) {
@@ -128,7 +128,7 @@ TEST_F(L1, FastCampaignMeasuresPcsTwins) {
   rrm52_18CrePowerReq(0);
   const Bytes b = Request(PH_POWER_REQ);
   ASSERT_EQ(b.size(), 72u);
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 10), (Bytes{0, 1, 0, 3, 0, 20, 0x02, 0x58, 0x82, 0x58}));
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 10), Cat({{0, 1}, Ph16(3), Ph16(20), Ph16(600), Ph16(0x8258)}));
   EXPECT_EQ(b[10], 0xFF);
   EXPECT_EQ(v_rrm_FastPwr, 3);
   EXPECT_EQ(v_rrm_FreqBandReq.List[1], 8);
@@ -235,11 +235,11 @@ TEST_F(L1, DedicatedRequestForAnImmediateAssignment) {
   rrm52_08CreDedicatedReq(0);
   const Bytes b = Request(PH_DEDICATED_REQ);
   ASSERT_EQ(b.size(), 300u);
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0, 20, 0xFF, 0xFF}));  // Ma
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), Cat({Ph16(20), {0xFF, 0xFF}}));  // Ma
   EXPECT_EQ(b[128], 0xFF);                                                   // MaBefore untouched
   const Bytes tail(b.begin() + 256, b.begin() + 296);
-  EXPECT_EQ(tail, (Bytes{0, 20,          // Arfcn
-                         0xFF, 0xFF,     // StartTime: none
+  EXPECT_EQ(tail, Cat({Ph16(20),          // Arfcn
+                       {0xFF, 0xFF,     // StartTime: none
                          0, 0, 0, 0, 0, 0, 0, 0,  // CiphKey: none, zero-padded
                          0,              // TimeSlot
                          0x02,           // MapConf: SDCCH/4
@@ -251,7 +251,7 @@ TEST_F(L1, DedicatedRequestForAnImmediateAssignment) {
                          0xFF, 0xFF, 0xFF, 0xFF,  // before the starting time: none
                          0,              // GPRS_Access
                          0xFF,           // pad
-                         0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));  // AMRConf
+                         0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}));  // AMRConf
   EXPECT_EQ(v_rrm_CampedStatus, RRM_DEDICATED_MODE);
   EXPECT_EQ(v_rrm_LastCampedArfcn, 20);
   EXPECT_EQ(s_rrm_DedicatedBaCells.rf_nei_cell_channels[0], 30);
@@ -285,8 +285,8 @@ TEST_F(L1, DedicatedRequestForAHandoverOnAHoppingChannel) {
   v_rrm_RadioLinkTimeOut = 0x03;
   rrm52_08CreDedicatedReq(2);
   const Bytes b = Request(PH_DEDICATED_REQ);
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{0, 0, 0, 10, 0, 20}));
-  EXPECT_EQ(rtk_GetBe16(&b[256]), 600);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), Cat({Ph16(0), Ph16(10), Ph16(20)}));
+  EXPECT_EQ(Ph16At(&b[offsetof(Ph_DedicatedReq_t, Arfcn)]), 600);
   EXPECT_EQ(Bytes(b.begin() + 260, b.begin() + 268), Bytes(kc, kc + 8));
   EXPECT_EQ(b[271], 0x28 | 3);  // ActMode: ATC clear, NCI set, sync 3
   EXPECT_EQ(b[272], 0xFF);      // TimAdv: not with sync 3
@@ -313,7 +313,7 @@ TEST_F(L1, FrequencyRedefinitionOnlyForItsCause) {
   EXPECT_TRUE(rrm52_14CreModeAllocReq(1));
   const Bytes b = Request(PH_MOD_ALLOC_REQ);
   EXPECT_EQ(b.size(), 136u);
-  EXPECT_EQ(rtk_GetBe16(&b[0]), (51 * 5 + 10) % 42432);
+  EXPECT_EQ(Ph16At(&b[offsetof(Ph_ModAllocReq_t, StartTime)]), (51 * 5 + 10) % 42432);
   EXPECT_EQ(b[131], 0xFF);  // Maio: starting time only
   EXPECT_EQ(b[130], 0xFF);
 }
@@ -388,14 +388,14 @@ TEST_F(L1, BcchReadingRequest) {
   p_rrm_ActLevPtr = b;
   a_rrm_CampedSysinfo[RRM_SLOT_SI3][5] = 0x32;
   rrm52_13CreIsBcchReq(0);
-  EXPECT_EQ(Request(PH_IS_BCCH_REQ), (Bytes{0, 10, 0xFF, 0xFF}));
+  EXPECT_EQ(Request(PH_IS_BCCH_REQ), Cat({Ph16(10), {0xFF, 0xFF}}));
   EXPECT_EQ(v_rrm_LastReqArfcn, 10);
   EXPECT_EQ(a->rxlev_access_min & RRM_RXLEV_BCCH_REQUESTED, RRM_RXLEV_BCCH_REQUESTED);
   EXPECT_EQ(b->bsic, 0xFF);
   EXPECT_EQ(rrm_CtxStatus(b), RRM_CTX_NONE);
   EXPECT_EQ(a_rrm_CampedSysinfo[RRM_SLOT_SI3][5], 0);
   rrm52_13CreIsBcchReq(4);
-  EXPECT_EQ(rtk_GetBe16(Request(PH_IS_BCCH_REQ).data()), 20);
+  EXPECT_EQ(Ph16At(Request(PH_IS_BCCH_REQ).data()), 20);
   EXPECT_EQ(b->rxlev_access_min & 0xC0, RRM_RXLEV_BCCH_REQUESTED);
   EXPECT_EQ(p_rrm_SearchedCellPtr, nullptr);
   rrm52_13CreIsBcchReq(9);
@@ -404,7 +404,7 @@ TEST_F(L1, BcchReadingRequest) {
 
 TEST_F(L1, RandomAccessBurstReference) {
   s_rrm_Access.ra_retrans_counter = 4;
-  Received(PH_ALOHA_IND, {0, 0, 0x26, 0x44, 0xA5, 0, 0, 0});  // FN 9796
+  Received(PH_ALOHA_IND, Cat({Ph32(9796), {0xA5, 0, 0, 0}}));
   rrm52_29StoreRandomAccessData();
   EXPECT_EQ(Bytes(s_rrm_Access.request_reference[1], s_rrm_Access.request_reference[1] + 3),
             (Bytes{0xA5, 0x38, 0x94}));
@@ -445,7 +445,7 @@ TEST_F(L1, DedicatedConfirmationAndOtherResults) {
   };
   for (const Row& r : {Row{0, true, 0}, Row{1, false, 8}, Row{3, false, 8}, Row{4, false, 3}, Row{0xFF, false, 3}}) {
     v_rrm_RrCause = 0;
-    Received(PH_DEDICATED_CNF, {r.crt, 10, 3, 7, 0xFF, 0xFF, 0xFF, 0xFE});
+    Received(PH_DEDICATED_CNF, Cat({{r.crt, 10, 3, 7}, Ph32(0xFFFFFFFE)}));
     EXPECT_EQ(rrm52_22DedicatedOk(), r.ok);
     EXPECT_EQ(v_rrm_RrCause, r.cause);
   }
@@ -466,28 +466,28 @@ TEST_F(L1, GoodFramesClearTheCellsErrors) {
   T_cell_info* c = AddCell(10);
   c->sync_errs = 0x45;
   c->counters = 0xFF;
-  Received(PH_CCCH_IND, Cat({Bytes(25, 0), {1}, Be16(10)}));
+  Received(PH_CCCH_IND, Cat({Bytes(25, 0), {1}, Ph16(10)}));
   EXPECT_TRUE(rrm52_03BadFrameCcchInd());
   EXPECT_EQ(c->counters, 0xFF);
-  Received(PH_CCCH_IND, Cat({Bytes(26, 0), Be16(10)}));
+  Received(PH_CCCH_IND, Cat({Bytes(26, 0), Ph16(10)}));
   EXPECT_FALSE(rrm52_03BadFrameCcchInd());
   EXPECT_EQ(c->counters, 0x0F);
   EXPECT_EQ(c->sync_errs, 0);
   c->counters = 0xFF;
-  Received(PH_BSIC_IND, Cat({Be16(10), {5, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(10), {5, 0}}));
   EXPECT_FALSE(rrm52_02BadFrameBsic());
   EXPECT_EQ(c->counters, 0xFC);
   c->counters = 0xFF;
-  Received(PH_PACK_PBCCH_IND, Cat({Bytes(26, 0), Be16(10)}));
+  Received(PH_PACK_PBCCH_IND, Cat({Bytes(26, 0), Ph16(10)}));
   EXPECT_FALSE(rrm52_39BadFramePbcchInd());
   EXPECT_EQ(c->counters, 0x0F);
   // The BSIC read again: valid once more when unchanged and the PLMN known.
   c->bsic = 0x85;
   c->lai[0] = 0x32;
-  Received(PH_BSIC_IND, Cat({Be16(10), {5, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(10), {5, 0}}));
   EXPECT_TRUE(rrm52_30BsicUnchanged());
   EXPECT_EQ(c->bsic, 0x05);
-  Received(PH_BSIC_IND, Cat({Be16(10), {6, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(10), {6, 0}}));
   EXPECT_FALSE(rrm52_30BsicUnchanged());
 }
 
@@ -501,17 +501,13 @@ TEST_F(L1, IdleMeasurementsSmoothLevels) {
   p_rrm_CampedCellPtr = camped;
   v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
   v_rrm_LaChangeCounter = 7;
-  Bytes ind(140, 0xFF);
-  auto put = [&](size_t at, u16 arfcn, u8 level) {
-    ind[at] = static_cast<u8>(arfcn >> 8);
-    ind[at + 1] = static_cast<u8>(arfcn);
-    ind[at + 2] = level;
-  };
-  put(0, 10, 40);
-  ind[4] = 2;
-  put(8, 20, 10);
-  put(12, 30, 20);
-  Received(PH_IDLE_MEASURE_IND, ind);
+  Ph_IdleMeasInd_t ind;
+  std::memset(&ind, 0xFF, sizeof ind);
+  ind.Serving = {10, 40, 0};
+  ind.NbMeas = 2;
+  ind.Meas[0] = {20, 10, 0};
+  ind.Meas[1] = {30, 20, 0};
+  Received(PH_IDLE_MEASURE_IND, Rec(ind));
   rrm52_28StoreIdleMeasure();
   EXPECT_EQ(camped->rx_level, 35);  // higher, C1 at least 5: averaged
   EXPECT_EQ(n->rx_level, 15);
@@ -530,7 +526,7 @@ TEST_F(L1, IndicationsAreCheckedAgainstTheExpectedCarrier) {
   rrm_SetCtxStatus(near, RRM_CTX_NEAR);
   p_rrm_CampedCellPtr = camped;
   v_rrm_LastReqArfcn = 20;
-  Received(PH_BSIC_IND, Cat({Be16(20), {5, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(20), {5, 0}}));
   EXPECT_FALSE(rrm52_24IndMessageValid(1, PH_BSIC_IND));
   EXPECT_TRUE(rrm52_24IndMessageValid(2, PH_BSIC_IND));
   EXPECT_TRUE(rrm52_24IndMessageValid(3, PH_BSIC_IND));

@@ -33,7 +33,7 @@ class Ccch : public RrTest {
   T_FsmMsg* Block(const Bytes& message, u16 arfcn = 871) {
     Bytes d = Cat({{static_cast<u8>(message.size() << 2 | 1)}, message});
     d.resize(23, 0x2B);
-    return Received(PH_CCCH_IND, Cat({{1, 0}, d, {0}, Be16(arfcn)}));
+    return Received(PH_CCCH_IND, Cat({{1, 0}, d, {0}, Ph16(arfcn)}));
   }
   static Bytes Tmsi(const Bytes& t) { return Cat({{0x05, 0xF4}, t}); }
 };
@@ -157,7 +157,7 @@ TEST_F(Ccch, APagingDuringTheCellChangeIsKept) {
   auto inject = [&](const Bytes& message) {
     Bytes d = Cat({{static_cast<u8>(message.size() << 2 | 1)}, message});
     d.resize(23, 0x2B);
-    Inject(PH_CCCH_IND, Cat({{1, 0}, d, {0}, Be16(871)}));
+    Inject(PH_CCCH_IND, Cat({{1, 0}, d, {0}, Ph16(871)}));
   };
   inject(Cat({{0x06, 0x22, 0x00}, kOther, kOther}));
   EXPECT_EQ(p_rrm_KeptPagMessagePtr, nullptr);

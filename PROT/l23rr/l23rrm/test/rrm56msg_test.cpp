@@ -411,7 +411,7 @@ TEST_F(Uplink, MeasurementReports) {
   const u16 arfcns[4] = {10, 20, 30, 40};
   const u8 levels[4] = {20, 50, 30, 60};
   for (int i = 0; i < 4; ++i) {
-    rtk_PutBe16(m.MeasNear[i].Arfcn, arfcns[i]);
+    m.MeasNear[i].Arfcn = arfcns[i];
     m.MeasNear[i].RxLev = levels[i];
   }
   rrm56_23CreMeasReport(&m);
@@ -460,12 +460,12 @@ TEST_F(Uplink, MeasurementReportsPlaceTheServingCellAndOtherBands) {
   m.NbMeasNear = 3;
   const u8 levels[] = {50, 25, 10};  // 20, 30, 600
   for (int i = 0; i < 3; ++i) {
-    rtk_PutBe16(m.MeasNear[i].Arfcn, arfcns[i + 1]);
+    m.MeasNear[i].Arfcn = arfcns[i + 1];
     m.MeasNear[i].RxLev = levels[i];
   }
   m.NbMeasFar = 2;
-  rtk_PutBe16(m.MeasFar[0].Arfcn, 700);
-  rtk_PutBe16(m.MeasFar[1].Arfcn, 10);
+  m.MeasFar[0].Arfcn = 700;
+  m.MeasFar[1].Arfcn = 10;
   m.MeasFar[1].RxLev = 35;
   struct Case {
     u8 multiband;  // bits 6..5 of the stored SI5ter description

@@ -27,7 +27,7 @@ class Sysinfo : public RrTest {
   }
   // Stores a block received on the cell's BCCH.
   void Store(const Bytes& block, u8 type = RRM_STORE_CAMPED, u8 scn = 1, T_radio_freq_no arfcn = 871) {
-    Bytes body = Cat({{2, scn}, block, {0}, Be16(arfcn)});
+    Bytes body = Cat({{2, scn}, block, {0}, Ph16(arfcn)});
     Received(PH_CCCH_IND, body);
     rrm57_09StoreSysinfo(type, 0);
   }
@@ -201,7 +201,7 @@ TEST_F(Sysinfo, TargetStoreBecomesTheCampedStore) {
   t.ChanType = 2;
   t.Scn = 1;
   std::memcpy(t.Data, si3.data(), 23);
-  rtk_PutBe16(t.Arfcn, 871);
+  t.Arfcn = 871;
   v_rrm_TargetSysinfoFlags = RRM_SI_FLAG_SI3;
   std::memset(a_rrm_CampedSysinfo[RRM_SLOT_SI1], 0x44, RRM_SI_SIZE);
   rrm57_48UpdateCampedSysinfo();

@@ -213,15 +213,15 @@ TEST_F(Crit, BarringInTheCurrentIndication) {
   si3[1] = 0x06;
   si3[2] = RRM_MT_SI3;
   si3[16] = 0x02;  // CELL_BAR_ACCESS
-  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Be16(20)}));
+  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Ph16(20)}));
   EXPECT_EQ(rrm58_20CellNotBarred(), 0);
   EXPECT_TRUE(camped->flags & RRM_CELL_BAR_ACCESS);
   si3[16] = 0;
-  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Be16(20)}));
+  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Ph16(20)}));
   EXPECT_EQ(rrm58_20CellNotBarred(), 1);
   si3[2] = 0x21;  // not system information
   si3[16] = 0x02;
-  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Be16(20)}));
+  Received(PH_CCCH_IND, Cat({{2, 1}, si3, {0}, Ph16(20)}));
   EXPECT_EQ(rrm58_20CellNotBarred(), 1);
 }
 

@@ -63,7 +63,7 @@ TEST_F(CellDb, InitialisedRow) {
 
 TEST_F(CellDb, BsicIndicationInsertsAtTheEnd) {
   AddCell(10);
-  Received(PH_BSIC_IND, Cat({Be16(20), {0x47, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(20), {0x47, 0}}));
   rrm52_27StoreBsicData();
   EXPECT_EQ(Arfcns(), (std::vector<u16>{10, 20}));
   EXPECT_EQ(a_rrm_CellList[1].bsic, 0x07);
@@ -73,7 +73,7 @@ TEST_F(CellDb, BsicIndicationInsertsAtTheEnd) {
   a_rrm_CellList[0].counters = 0xFF;
   a_rrm_CellList[0].rx_level = 33;
   a_rrm_CellList[0].sync_errs = 0xC0;
-  Received(PH_BSIC_IND, Cat({Be16(10), {0x11, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(10), {0x11, 0}}));
   rrm52_27StoreBsicData();
   EXPECT_EQ(a_rrm_CellList[0].bsic, 0x11);
   EXPECT_EQ(a_rrm_CellList[0].counters, 0xF0);
@@ -82,7 +82,7 @@ TEST_F(CellDb, BsicIndicationInsertsAtTheEnd) {
 
 TEST_F(CellDb, FullListTakesNoRowFromABsicIndication) {
   for (u16 a = 100; a < 137; ++a) AddCell(a);
-  Received(PH_BSIC_IND, Cat({Be16(500), {0x07, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(500), {0x07, 0}}));
   rrm52_27StoreBsicData();
   EXPECT_EQ(Arfcns().size(), 37u);
   EXPECT_EQ(rrm60_30SearchCellInList(500)->bcch_arfcn, RRM_ARFCN_NONE);
@@ -114,7 +114,7 @@ TEST_F(CellDb, BlackListRemovesTheCellAndDelaysAnUnsynchronisedCarrier) {
   AddCell(20);
   rrm60_12AddACellInBlackList(a);
   EXPECT_EQ(Arfcns(), (std::vector<u16>{20}));
-  Received(PH_SYNC_ERROR_IND, Be16(20));
+  Received(PH_SYNC_ERROR_IND, Ph16(20));
   rrm60_12AddCellInBlackList();
   EXPECT_TRUE(Arfcns().empty());
 }
@@ -155,9 +155,9 @@ TEST_F(CellDb, FailureCountsReachTheirLimits) {
                       {19, 3}, {13, 2}, {16, 3}, {17, 3}, {18, 9}, {8, 3}, {14, 2}};
   for (const Row& r : rows) {
     // Message cell and CCCH cell: carrier 10, in both layouts.
-    Received(PH_CCCH_IND, Cat({Bytes(26, 0), Be16(10)}));
-    rrm_Body(p_rrm_InFsmMsgPtr)[0] = 0;
-    rrm_Body(p_rrm_InFsmMsgPtr)[1] = 10;
+    Received(PH_CCCH_IND, Cat({Bytes(26, 0), Ph16(10)}));
+    const u16 vl_Arfcn = 10;
+    std::memcpy(rrm_Body(p_rrm_InFsmMsgPtr), &vl_Arfcn, sizeof vl_Arfcn);
     int n = 1;
     while (rrm60_27MaxValueReached(r.kind) == 0 && n < 20) ++n;
     EXPECT_EQ(n, r.reached_at) << int(r.kind);
@@ -188,7 +188,7 @@ TEST_F(CellDb, FailureBookkeeping) {
   c->c1 = 20;
   c->flags = 0;
   v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-  Received(PH_BSIC_IND, Cat({Be16(10), {0, 1}}));
+  Received(PH_BSIC_IND, Cat({Ph16(10), {0, 1}}));
   rrm60_40UpdateCellList(1);
   EXPECT_EQ(rrm_SyncStatus(c), RRM_SYNC_LOST);
   EXPECT_EQ(rrm_Threshold(c), (10 + 30 + 1) / 2);
@@ -262,18 +262,13 @@ TEST_F(CellDb, DedicatedMeasurementsSmoothLevelsAndMarkStrongFarCells) {
   v_rrm_ReduceDelayCounter = 1;  // this report is the tenth
   // 2 near entries announced (one of them beyond the list), 1 far entry,
   // and a far count beyond what the indication holds.
-  Bytes ind(168, 0);
-  ind[7] = 2;
-  ind[8] = 1;
-  auto put = [&](size_t at, u16 arfcn, u8 level) {
-    ind[at] = static_cast<u8>(arfcn >> 8);
-    ind[at + 1] = static_cast<u8>(arfcn);
-    ind[at + 2] = level;
-  };
-  put(12, 10, 10);
-  put(16, 99, 40);
-  put(36, 20, 30);
-  Received(PH_DEDI_MEASURE_IND, ind);
+  Ph_DediMeasInd_t ind{};
+  ind.NbMeasNear = 2;
+  ind.NbMeasFar = 1;
+  ind.MeasNear[0] = {10, 10, 0};
+  ind.MeasNear[1] = {99, 40, 0};
+  ind.MeasFar[0] = {20, 30, 0};
+  Received(PH_DEDI_MEASURE_IND, Rec(ind));
   rrm60_41UpdateCellMeasures();
   EXPECT_EQ(rrm60_30SearchCellInList(10)->rx_level, 15);  // lower: averaged
   EXPECT_EQ(rrm60_30SearchCellInList(20)->rx_level, 30);  // higher: taken
@@ -282,15 +277,14 @@ TEST_F(CellDb, DedicatedMeasurementsSmoothLevelsAndMarkStrongFarCells) {
   EXPECT_EQ(rrm60_30SearchCellInList(20)->timer_counters, 5);
   EXPECT_EQ(v_rrm_ReduceDelayCounter, 10);
   // Counts beyond the indication's length read nothing past it: a fourth
-  // near entry lies behind this 24-octet body, in the same pool block.
-  Bytes short_ind(24, 0);
-  short_ind[7] = 6;
-  short_ind[8] = 33;
+  // near entry lies behind this body of three, in the same pool block.
+  const size_t vl_Short = offsetof(Ph_DediMeasInd_t, MeasNear) + 3 * sizeof(Measure_t);
+  Bytes short_ind(vl_Short, 0);
+  short_ind[offsetof(Ph_DediMeasInd_t, NbMeasNear)] = 6;
+  short_ind[offsetof(Ph_DediMeasInd_t, NbMeasFar)] = 33;
   T_FsmMsg* m = Received(PH_DEDI_MEASURE_IND, short_ind);
-  u8* beyond = rrm_Body(m) + 24;
-  beyond[0] = 0;
-  beyond[1] = 10;
-  beyond[2] = 60;
+  const Measure_t vl_Beyond{10, 60, 0};
+  std::memcpy(rrm_Body(m) + vl_Short, &vl_Beyond, sizeof vl_Beyond);
   const u8 before = rrm60_30SearchCellInList(10)->rx_level;
   rrm60_41UpdateCellMeasures();
   EXPECT_EQ(rrm60_30SearchCellInList(10)->rx_level, before);
@@ -549,7 +543,7 @@ TEST_F(CellDb, MarksFromLayerOneIndications) {
   T_cell_info* a = AddCell(10);
   T_cell_info* b = AddCell(20);
   // A BSIC found during selection: the cell is searched and camped on.
-  Received(PH_BSIC_IND, Cat({Be16(20), {0xC7, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(20), {0xC7, 0}}));
   rrm60_13AddCellInWhiteList();
   EXPECT_EQ(b->bsic, 0x07);
   EXPECT_EQ(p_rrm_CampedCellPtr, b);
@@ -559,20 +553,19 @@ TEST_F(CellDb, MarksFromLayerOneIndications) {
   b->rxlev_access_min = 0x42;
   rrm60_35SetFlag(2);
   EXPECT_EQ(b->rxlev_access_min, 0x82);
-  Received(PH_BSIC_IND, Cat({Be16(30), {0x07, 0}}));
+  Received(PH_BSIC_IND, Cat({Ph16(30), {0x07, 0}}));
   rrm60_13AddCellInWhiteList();
   EXPECT_TRUE(HasGd(0x0C3C0D00));
   rrm60_35SetFlag(3);
   EXPECT_TRUE(HasGd(0x0C3C2300));
   // SI3 or SI4 of a cell whose C1 is not acceptable.
-  Bytes si3(28, 0);
+  Bytes si3 = Cat({Bytes(26, 0), Ph16(10)});
   si3[4] = 0x1B;
-  si3[27] = 10;
   Received(PH_CCCH_IND, si3);
   EXPECT_FALSE(rrm60_14C1Positive());
   a->flags = 0;
   EXPECT_TRUE(rrm60_14C1Positive());
-  si3[27] = 99;
+  si3 = Cat({Bytes(si3.begin(), si3.begin() + 26), Ph16(99)});
   Received(PH_CCCH_IND, si3);
   EXPECT_TRUE(rrm60_14C1Positive());
   EXPECT_TRUE(HasGd(0x0C3C0E00));

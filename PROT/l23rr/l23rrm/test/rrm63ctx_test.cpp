@@ -32,9 +32,12 @@ class Ctx : public RrTest {
     Run();
     std::vector<std::pair<u16, u8>> out;
     for (const auto& m : Of(PH_MULTI_CTX_REQ)) {
-      EXPECT_EQ(m.body.size(), 4u + 4u * m.body[0]);
+      const size_t vl_First = offsetof(Ph_MultiCtxReq_t, CtxInfo);
+      EXPECT_EQ(m.body.size(), vl_First + 4u * m.body[0]);
       EXPECT_EQ(m.to, PROCESS_L1A);
-      for (u8 i = 0; i < m.body[0]; ++i) out.emplace_back(rtk_GetBe16(&m.body[4 + 4 * i]), m.body[6 + 4 * i]);
+      for (u8 i = 0; i < m.body[0]; ++i) {
+        out.emplace_back(Ph16At(&m.body[vl_First + 4 * i]), m.body[vl_First + 2 + 4 * i]);
+      }
     }
     return out;
   }
@@ -194,7 +197,7 @@ TEST_F(Ctx, LimitedServiceKeepsTwoNearCells) {
   EXPECT_TRUE(HasGd(0x0C3F080C));  // two near cells left
   // A better near cell for a cell without a row: nothing is exchanged.
   got.clear();
-  Received(PH_BSIC_IND, {0x01, 0xF4, 0x07, 0x00});
+  Received(PH_BSIC_IND, Cat({Ph16(500), {0x07, 0x00}}));
   rrm63_02CreMultiCtxReq(10);
   EXPECT_TRUE(Entries().empty());
   EXPECT_TRUE(HasGd(0x0C3F0701));
@@ -205,7 +208,7 @@ TEST_F(Ctx, LimitedServiceKeepsTwoNearCells) {
   rrm_SetSyncStatus(rrm_FindCell(21), RRM_SYNC_LOST);
   rrm_SetSyncStatus(rrm_FindCell(22), RRM_SYNC_LOST);
   rrm_FindCell(22)->c1 = 50;
-  Received(PH_BSIC_IND, {0x00, 22, 0x07, 0x00});
+  Received(PH_BSIC_IND, Cat({Ph16(22), {0x07, 0x00}}));
   rrm63_02CreMultiCtxReq(10);
   EXPECT_EQ(Entries(), (E{{22, 5}, {30, 1}}));
   EXPECT_EQ(rrm_FindCell(22)->timer_counters, 1200);

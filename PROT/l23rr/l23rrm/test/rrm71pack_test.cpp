@@ -103,7 +103,7 @@ TEST_F(PackL1, BadOrganisationsGiveOneBlockAndTheLastRow) {
   const auto sent = Of(PH_PACK_IDLE_52_REQ);
   const auto& b = Body<t_l1a_Ph_PackIdle52Req>(sent[0]);
   // M 64, one block per multiframe: groups 789 mod 64 = 21 on, in block 11.
-  EXPECT_EQ(rtk_GetBe16(b.SplitPagingParam.PagingBitMap[21]), 1u << 11);
+  EXPECT_EQ(b.SplitPagingParam.PagingBitMap[21], 1u << 11);
   EXPECT_EQ(b.TimeSlot_PCCCH, 1);
 }
 
@@ -133,21 +133,21 @@ TEST_F(PackL1, Idle52OnPccchFindsTheGroupsTimeslot) {
   EXPECT_EQ(b.FreqAlloc_PCCCH.Maio, 9);
   EXPECT_EQ(b.FreqAlloc_PCCCH.Hsn, 7);
   EXPECT_EQ(b.FreqAlloc_PCCCH.NbFreq, 2);
-  EXPECT_EQ(rtk_GetBe16(b.FreqAlloc_PCCCH.MA[1]), 20);
+  EXPECT_EQ(b.FreqAlloc_PCCCH.MA[1], 20);
   EXPECT_EQ(b.TimeSlot_PBCCH, 6);
   EXPECT_EQ(b.FreqAlloc_PBCCH.NbFreq, 1);
-  EXPECT_EQ(rtk_GetBe16(b.FreqAlloc_PBCCH.MA[0]), 700);
+  EXPECT_EQ(b.FreqAlloc_PBCCH.MA[0], 700);
   EXPECT_EQ(b.FreqAlloc_PBCCH.FreqBand, 4);
   EXPECT_EQ(b.PSI_Decoding.PSI_ToDecode, 1);
   EXPECT_EQ(b.PCCCH_Org.BS_PBCCH_BLKS, 1);
   EXPECT_EQ(b.Start_PSI1, 1);
-  EXPECT_EQ(rtk_GetBe16(b.SplitPagingParam.Split_PG_Cycle), 8);
+  EXPECT_EQ(b.SplitPagingParam.Split_PG_Cycle, 8);
   // Eight paging groups of the cycle: PG = (700 / 3 + m * 512 / 8) mod 512.
   u16 bits = 0;
-  for (const auto& w : b.SplitPagingParam.PagingBitMap) bits = static_cast<u16>(bits + __builtin_popcount(rtk_GetBe16(w)));
+  for (const auto& w : b.SplitPagingParam.PagingBitMap) bits = static_cast<u16>(bits + __builtin_popcount(w));
   EXPECT_EQ(bits, 8);
   // 233 = multiframe 29, block index 1 of row 3.
-  EXPECT_EQ(rtk_GetBe16(b.SplitPagingParam.PagingBitMap[29]), 1u << v_rrm_BlkPagePccch[3][1]);
+  EXPECT_EQ(b.SplitPagingParam.PagingBitMap[29], 1u << v_rrm_BlkPagePccch[3][1]);
 }
 
 TEST_F(PackL1, Idle51ByMode) {
@@ -163,16 +163,16 @@ TEST_F(PackL1, Idle51ByMode) {
   EXPECT_EQ(Last().op, PH_PACK_IDLE_51_REQ);
   EXPECT_EQ(a.PagingAction, 0);
   EXPECT_EQ(a.NormalPagingParam.NoMulti51Pch, 0xFF);
-  EXPECT_EQ(rtk_GetBe16(a.SplitPagingParam.Split_PG_Cycle), 8);
+  EXPECT_EQ(a.SplitPagingParam.Split_PG_Cycle, 8);
   EXPECT_EQ(a.GlobalPowerControlParam.Alpha, 5);
   EXPECT_EQ(a.GlobalPowerControlParam.Pb, 0xFF);
-  EXPECT_EQ(rtk_GetBe16(a.SI_Decoding.SI_ToDecode), 0x0400);
+  EXPECT_EQ(a.SI_Decoding.SI_ToDecode, 0x0400);
   EXPECT_EQ(a.NC_MeasParam.NC_Mode, 0);
   EXPECT_EQ(v_rrm_CampedStatus, RRM_PACKET_IDLE_CCCH);
   EXPECT_EQ(v_rrm_PSI_1_13_RECEIPT, 1);
   // I = 789, KC 1, N = 2 x 8 = 16: m = 0 gives group 789 mod 16 + 49 x 16 = 789, mod 512 = 277:
   // multiframe 277 / 8 = 34, block 5, bit 5 + 1 + 1.
-  EXPECT_EQ(rtk_GetBe16(a.SplitPagingParam.PagingBitMap[34]) & (1u << 7), 1u << 7);
+  EXPECT_EQ(a.SplitPagingParam.PagingBitMap[34] & (1u << 7), 1u << 7);
 
   // Without split paging: the GSM paging values; camping to read SI (2).
   v_rrm_SpgcCcchSup = 0;
@@ -181,8 +181,8 @@ TEST_F(PackL1, Idle51ByMode) {
   const auto& b = Body<t_l1a_Ph_PackIdle51Req>(Last());
   EXPECT_EQ(b.PagingAction, 1);
   EXPECT_NE(b.NormalPagingParam.NoMulti51Pch, 0xFF);
-  EXPECT_EQ(rtk_GetBe16(b.SplitPagingParam.Split_PG_Cycle), 0);
-  EXPECT_EQ(rtk_GetBe16(b.SI_Decoding.SI_ToDecode), 0x0033 | 0x0400);
+  EXPECT_EQ(b.SplitPagingParam.Split_PG_Cycle, 0);
+  EXPECT_EQ(b.SI_Decoding.SI_ToDecode, 0x0033 | 0x0400);
   EXPECT_EQ(b.NC_MeasParam.NC_ReportingPeriod_I, 0);
   EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_NORMAL);
   EXPECT_TRUE(rrm51_11TimerRunning(T_RRM_WAITING_FOR_SI13));
@@ -192,7 +192,7 @@ TEST_F(PackL1, Idle51ByMode) {
   rrm71_02CrePackIdle51Req(3);
   Run();
   EXPECT_EQ(Body<t_l1a_Ph_PackIdle51Req>(Last()).PagingAction, 4);
-  EXPECT_EQ(rtk_GetBe16(Body<t_l1a_Ph_PackIdle51Req>(Last()).SI_Decoding.SI_ToDecode), 0x0633);
+  EXPECT_EQ(Body<t_l1a_Ph_PackIdle51Req>(Last()).SI_Decoding.SI_ToDecode, 0x0633);
   rrm71_02CrePackIdle51Req(7);
   Run();
   EXPECT_TRUE(HasGd(0x0C470200));
@@ -228,7 +228,7 @@ TEST_F(PackL1, InterferenceRequestPerChannel) {
   const auto& c = Body<t_l1a_Ph_PackIntMeasReq>(r[2]);
   EXPECT_EQ((std::vector<u8>{a.IntMode, b.IntMode, c.IntMode}), (std::vector<u8>{2, 1, 1}));
   EXPECT_EQ(a.IntChanId, 0xFE);
-  EXPECT_EQ(rtk_GetBe16(a.FreqAlloc.MA[0]), 20);
+  EXPECT_EQ(a.FreqAlloc.MA[0], 20);
   EXPECT_EQ(a.FreqAlloc.NbFreq, 1);
   EXPECT_EQ(b.IntChanId, 3);
   EXPECT_EQ(b.FreqAlloc.Maio, 4);
@@ -237,7 +237,7 @@ TEST_F(PackL1, InterferenceRequestPerChannel) {
   EXPECT_EQ(c.IntChanId, 0xFF);
   EXPECT_EQ(c.N_AVG_I, 6);
   EXPECT_EQ(c.FreqAlloc.NbFreq, 0xFF);
-  EXPECT_EQ(rtk_GetBe16(c.FreqAlloc.MA[0]), 0xFFFF);
+  EXPECT_EQ(c.FreqAlloc.MA[0], 0xFFFF);
 }
 
 TEST_F(PackL1, DecodingAndMeasurementRequests) {
@@ -248,12 +248,12 @@ TEST_F(PackL1, DecodingAndMeasurementRequests) {
   rrm71_06CrePackPsiDecodeReq(3, 1);
   Run();
   const auto& p = Body<t_l1a_Ph_PackPsiDecodeReq>(Last());
-  EXPECT_EQ(rtk_GetBe16(p.PSI_Decoding.PSI_HR_BitMap), 0x3412);
-  EXPECT_EQ(rtk_GetBe16(p.PSI_Decoding.PSI_LR_BitMap[0]), 0x0001);
-  EXPECT_EQ(rtk_GetBe16(p.PSI_Decoding.PSI_LR_BitMap[3]), 0x8000);
+  EXPECT_EQ(p.PSI_Decoding.PSI_HR_BitMap, 0x3412);
+  EXPECT_EQ(p.PSI_Decoding.PSI_LR_BitMap[0], 0x0001);
+  EXPECT_EQ(p.PSI_Decoding.PSI_LR_BitMap[3], 0x8000);
   rrm71_06CrePackPsiDecodeReq(1, 2);  // the whole cycle: the maps are reset
   Run();
-  EXPECT_EQ(rtk_GetBe16(Body<t_l1a_Ph_PackPsiDecodeReq>(Last()).PSI_Decoding.PSI_HR_BitMap), 0);
+  EXPECT_EQ(Body<t_l1a_Ph_PackPsiDecodeReq>(Last()).PSI_Decoding.PSI_HR_BitMap, 0);
 
   v_rrm_SendNcReport = 1;
   s_rrm_NcParamStruct.NcRepPeriodI = 3;
@@ -279,9 +279,9 @@ TEST_F(PackL1, DecodingAndMeasurementRequests) {
   rrm71_01CrePackExtMeasReq();
   Run();
   const auto& x = Body<t_l1a_Ph_PackExtMeasReq>(Last());
-  EXPECT_EQ(rtk_GetBe16(x.IntArfcn_EM), 40);
+  EXPECT_EQ(x.IntArfcn_EM, 40);
   EXPECT_EQ(x.NbMeas_EM, 2);
-  EXPECT_EQ(rtk_GetBe16(x.ArfcnList_EM[1]), 40);
+  EXPECT_EQ(x.ArfcnList_EM[1], 40);
   v_rrm_ExtMeasFreqRequested = 9;
   s_rrm_SyncResult[0].FreqIndex = 1;
   s_rrm_SyncResult[1].FreqIndex = 40;
@@ -289,8 +289,8 @@ TEST_F(PackL1, DecodingAndMeasurementRequests) {
   Run();
   const auto& s = Body<t_l1a_Ph_PackSchReq>(Last());
   EXPECT_EQ(s.NbMeas_SCH, 6);
-  EXPECT_EQ(rtk_GetBe16(s.ArfcnList_SCH[0]), 40);
-  EXPECT_EQ(rtk_GetBe16(s.ArfcnList_SCH[1]), 0xFFFF);
+  EXPECT_EQ(s.ArfcnList_SCH[0], 40);
+  EXPECT_EQ(s.ArfcnList_SCH[1], 0xFFFF);
 
   v_rrm_OldCellArfcn = 20;
   rrm71_10CrePackReestablishReq();

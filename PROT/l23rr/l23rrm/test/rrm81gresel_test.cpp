@@ -55,8 +55,8 @@ class GprsResel : public RrTest {
   // The body of a PH_PACK_MEAS_IND with the serving level and neighbour
   // levels, and the indication stored.
   static Bytes MeasInd(u8 time_reference, u8 serving_level, std::initializer_list<std::pair<u16, u8>> meas) {
-    Bytes b = Cat({Be16(p_rrm_CampedCellPtr->bcch_arfcn), {serving_level, 0}});
-    for (auto [arfcn, level] : meas) b = Cat({b, Be16(arfcn), {level, 0}});
+    Bytes b = Cat({Ph16(p_rrm_CampedCellPtr->bcch_arfcn), {serving_level, 0}});
+    for (auto [arfcn, level] : meas) b = Cat({b, Ph16(arfcn), {level, 0}});
     b.resize(4 + 33 * 4, 0xFF);
     return Cat({b, {static_cast<u8>(meas.size()), time_reference, 0, 0}});
   }
@@ -271,7 +271,7 @@ TEST_F(GprsResel, MeasurementsAreSmoothedAndCountDown) {
   EXPECT_EQ(s->rx_level, 47);
   // An indication cut before its count and time reference is not read.
   const u8 before = n->rx_level;
-  Received(PH_PACK_MEAS_IND, Cat({Be16(871), {40, 0}, Be16(600), {2, 0}}));
+  Received(PH_PACK_MEAS_IND, Cat({Ph16(871), {40, 0}, Ph16(600), {2, 0}}));
   rrm81_02StoreI51Measure();
   EXPECT_EQ(n->rx_level, before);
   EXPECT_EQ(s->rx_level, 47);

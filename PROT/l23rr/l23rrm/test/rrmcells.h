@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -21,6 +22,23 @@ namespace rrmcells {
 using Bytes = std::vector<u8>;
 
 inline Bytes Be16(u16 v) { return {static_cast<u8>(v >> 8), static_cast<u8>(v)}; }
+// The octets of a 16- or 32-bit field of a layer-1 primitive, as it lies
+// in memory (native order), and the field read back from them.
+inline Bytes Ph16(u16 v) {
+  Bytes b(2);
+  std::memcpy(b.data(), &v, 2);
+  return b;
+}
+inline Bytes Ph32(u32 v) {
+  Bytes b(4);
+  std::memcpy(b.data(), &v, 4);
+  return b;
+}
+inline u16 Ph16At(const u8* p) {
+  u16 v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -96,7 +114,7 @@ struct ScriptedL1 {
   // Layer 1's answers to one of RR's requests, in order.
   std::vector<Answer> Answers(t_OperationType op, const Bytes& body) {
     std::vector<Answer> out;
-    const u16 a = body.size() >= 2 ? rtk_GetBe16(body.data()) : 0;
+    const u16 a = body.size() >= 2 ? Ph16At(body.data()) : 0;
     switch (op) {
       case PH_POWER_REQ: out.push_back({PH_POWER_IND, PowerInd()}); break;
       case PH_IS_BCCH_REQ:
@@ -104,7 +122,7 @@ struct ScriptedL1 {
           Bsic(out, *c);
           Bcch(out, *c, true);
         } else {
-          out.push_back({PH_SYNC_ERROR_IND, Cat({Be16(a), {0, 0}})});
+          out.push_back({PH_SYNC_ERROR_IND, Cat({Ph16(a), {0, 0}})});
         }
         break;
       case PH_IDLE_REQ:
@@ -116,8 +134,9 @@ struct ScriptedL1 {
         break;
       case PH_MULTI_CTX_REQ: {
         const u8 n = body.empty() ? 0 : body[0];
-        for (u8 i = 0; i < n && 4u + 4u * i + 2 <= body.size(); ++i) {
-          VCell* c = Find(rtk_GetBe16(body.data() + 4 + 4 * i));
+        const size_t vl_First = offsetof(Ph_MultiCtxReq_t, CtxInfo);
+        for (u8 i = 0; i < n && vl_First + 4u * i + 2 <= body.size(); ++i) {
+          VCell* c = Find(Ph16At(body.data() + vl_First + 4 * i));
           if (c == nullptr || c->arfcn == idle || read.count(c->arfcn)) continue;
           read.insert(c->arfcn);
           Bsic(out, *c);
@@ -133,15 +152,15 @@ struct ScriptedL1 {
   Bytes PowerInd() const {
     Bytes b;
     for (const VCell& c : cells)
-      if (!c.off) b = Cat({b, Be16(c.arfcn), {c.level, 0}});
-    for (auto [a, l] : noise) b = Cat({b, Be16(a), {l, 0}});
-    return Cat({b, Be16(0xFFFF), {0, 0}});
+      if (!c.off) b = Cat({b, Ph16(c.arfcn), {c.level, 0}});
+    for (auto [a, l] : noise) b = Cat({b, Ph16(a), {l, 0}});
+    return Cat({b, Ph16(0xFFFF), {0, 0}});
   }
   static Bytes Ccch(const VCell& c, const Bytes& block) {
-    return Cat({{2, 0}, block, {static_cast<u8>(c.bad ? 1 : 0)}, Be16(c.arfcn)});
+    return Cat({{2, 0}, block, {static_cast<u8>(c.bad ? 1 : 0)}, Ph16(c.arfcn)});
   }
   static void Bsic(std::vector<Answer>& out, const VCell& c) {
-    out.push_back({PH_BSIC_IND, Cat({Be16(c.arfcn), {c.bsic, 0}})});
+    out.push_back({PH_BSIC_IND, Cat({Ph16(c.arfcn), {c.bsic, 0}})});
   }
   static void Bcch(std::vector<Answer>& out, const VCell& c, bool si12) {
     if (c.mute) return;

@@ -89,7 +89,7 @@ struct Psi {
   static Bytes Ccch(const Bytes& block, T_radio_freq_no arfcn = 871, u8 scn = 2) {
     Bytes d = block;
     d.resize(23, 0x2B);
-    return Cat({{scn, 0}, d, {0}, Be16(arfcn)});
+    return Cat({{scn, 0}, d, {0}, Ph16(arfcn)});
   }
   // A camped GPRS cell without PBCCH whose SI13 is on the normal BCCH, with
   // BCCH_CHANGE_MARK 1 and nothing being read again.
@@ -140,7 +140,7 @@ class PsiStates : public RrTest {
   static Bytes Block(const Bytes& text, u8 group = 1, u8 position = 0, u8 bfi = 0) {
     Bytes b = Cat({{kMacHeader}, text});
     b.resize(23, 0x2B);
-    return Cat({b, {bfi, group, position}, Be16(871)});
+    return Cat({b, {bfi, group, position}, Ph16(871)});
   }
   void Pbcch(const Bytes& text, u8 group = 1, u8 position = 0) { Inject(PH_PACK_PBCCH_IND, Block(text, group, position)); }
   // The three sets that complete PSI1, PSI2 and PSI3 (PSI3 waits for its PSI3bis).
