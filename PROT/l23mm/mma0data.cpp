@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mma0int.h"
+#include "mma12locupd.h"
 
 namespace {
 const u8 kNoLai[MMA_LAI] = {0, 0, 0, 0, 0xFE};
@@ -212,6 +213,7 @@ void mma10_10DelSimData() {
 }
 
 void mma3_04InternalInit() {
+  mma_InitCtable();
   v_mma_AttemptCounter = 0;
   v_mma_PdTi = v_mma_LocupdTime = v_mma_TimerHplmn = 0;
   v_mma_LocUpdType = 255;

@@ -1,6 +1,7 @@
 // MM's state tables, their defer lists, and each state's engineering and
 // defence indices with the mnemonics.
 #include "mma0int.h"
+#include "mma12locupd.h"
 #include "mma99pending.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}

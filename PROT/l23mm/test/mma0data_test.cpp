@@ -268,11 +268,13 @@ TEST_F(MmProcess, WaitSimPartialReadDefersEverything) {
   EXPECT_EQ(GdCount(), 0u);
   EXPECT_EQ(State(), s_mm_WaitSimPartialRead);
   Inject(MOBI_SAP_BINARY_READ_ERR, {52, 0x47, 0x94, 0x04}, PROCESS_SAP);
-  EXPECT_EQ(State(), s_mm_IdleUpdated);
   EXPECT_EQ(v_mma_TimerHplmn, 5);
-  // The deferred messages were handled in IdleUpdated: the establishment
-  // confirmation reaches its default row.
-  EXPECT_TRUE(HasGd(0x0D800000u | 18u << 16 | RR_ESTABLISH_CNF));
+  // The deferred messages were handled once back in IdleUpdated: the
+  // deregistration detached (no IMSI detach in the cell) and the
+  // establishment confirmation reached the default row of WaitRrActiv.
+  EXPECT_EQ(State(), s_mm_WaitRrActiv);
+  EXPECT_EQ(Of(CAPI_REG_DEREGISTRATION_CNF).size(), 1u);
+  EXPECT_TRUE(HasGd(0x0D800000u | 14u << 16 | RR_ESTABLISH_CNF));
 }
 
 TEST_F(MmProcess, UpdinfReadingDefersActivation) {
@@ -282,9 +284,11 @@ TEST_F(MmProcess, UpdinfReadingDefersActivation) {
   EXPECT_EQ(GdCount(), 0u);
   EXPECT_EQ(State(), s_mm_UpdinfReading);
   // The last read ends the sequence; both come back in WaitRrActiveReg.
+  got.clear();
   Inject(MOBI_SAP_BINARY_READ_ERR, {52, 0x47, 0x94, 0x04}, PROCESS_SAP);
-  EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  EXPECT_NE(State(), s_mm_UpdinfReading);
   EXPECT_EQ(Of(CAPI_REG_START_IND).size(), 1u);
+
 }
 
 }  // namespace

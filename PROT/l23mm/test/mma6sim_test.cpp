@@ -220,7 +220,7 @@ TEST_F(MmSim, FullRefreshDuringConnections) {
   Inject(CAPI_REG_SIM_REFRESH_REQ, refresh);
   EXPECT_EQ(Last(CAPI_REG_START_IND), (Bytes{0x41, 41}));
   SetState(s_mm_WaitNetRelease);
-  Inject(RR_ACT_IND, Bytes(sizeof(T_rr_act_ind), 0), PROCESS_RR);
+  Inject(RR_ACT_REJ, Bytes(sizeof(T_rr_act_rej), 0), PROCESS_RR);
   EXPECT_TRUE(Of(MMGM_DETACH_REQ).empty());  // deferred while the network releases
   Inject(CAPI_REG_GO_BACK_LAST_PLMN_REQ, {});
   EXPECT_EQ(State(), s_mm_WaitRrActiveReg);

@@ -72,7 +72,7 @@ void MmTest::SetUp() {
   g_Test = this;
   s_upv_SimAccessRights = {UPV_SIM_ACCESS_NORMAL, 1, 0};
   for (u8 f : kMmFiles) Accessible(f, true);
-  for (u8 p : {PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_SPN}) s_ProcessImplementationTable[p] = {&g_Desc, 0};
+  for (u8 p : {PROCESS_RR, PROCESS_GMM, PROCESS_SAP, PROCESS_SPN, PROCESS_CMR}) s_ProcessImplementationTable[p] = {&g_Desc, 0};
   rtktest_HostProcess(PROCESS_MM, s_mm_Initial);
   u8 vl_Instance = 0;
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_MM, &vl_Instance), RTK_OK);

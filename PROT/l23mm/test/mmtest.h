@@ -1,6 +1,7 @@
 // MM on the kernel, in task 7, with its neighbours replaced by one test
-// process that records every message sent to them: RR (3), GMM (17), the
-// network supervisor (44), and SIM access (20), which also answers: binary
+// process that records every message sent to them: RR (3), GMM (17), the CM
+// router (21), the network supervisor (44), and SIM access (20), which also
+// answers: binary
 // reads from a card table (an absent file answers with a read error) and
 // RUN GSM ALGORITHM by the XOR fold of Ki and RAND. Every SIM file of MM is
 // accessible unless a test says otherwise.

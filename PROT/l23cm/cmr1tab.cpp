@@ -1,0 +1,41 @@
+// The CM router's only state.
+#include "cmr01route.h"
+
+#define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
+
+const t_OperationDescriptor s_cmr_Idle[] = {
+    ROW(CAPI_CALL_SETUP_REQ, cmr01_02CapiCallSetupReq),
+    ROW(CAPI_CALL_SETUP_EMERGENCY_REQ, cmr01_02CapiCallSetupReq),
+    ROW(CAPI_CALL_LISTEN_REQ, cmr01_01CapiCallListenReq),
+    ROW(MMCM_EST_IND, cmr01_04MmCmEstInd),
+    ROW(MMCM_REL_IND, cmr01_06RouteCmMsg),
+    ROW(MMCM_ERR_IND, cmr01_06RouteCmMsg),
+    ROW(MMCM_EST_CNF, cmr01_06RouteCmMsg),
+    ROW(MMCM_REEST_CNF, cmr01_06RouteCmMsg),
+    ROW(MMCM_DATA_IND, cmr01_06RouteCmMsg),
+    ROW(MMCM_SYNC_IND, cmr01_06RouteCmMsg),
+    ROW(MMCM_CS_CONNECTION_REL_IND, cmr01_16MmCmCsConnectionRelInd),
+    ROW(MMCM_RADIO_PRIORITY_IND, cmr01_06RouteCmMsg),
+    ROW(MMCM_REG_STATE_CNF, cmr01_06RouteCmMsg),
+    ROW(MMCM_REG_STATE_IND, cmr01_06RouteCmMsg),
+    ROW(LLM_UNITDATA_IND, cmr01_17LlmDataInd),
+    ROW(CAPI_CALL_CONNECT_RSP, cmr01_06RouteCmMsg),
+    ROW(CAPI_CALL_SETUP_RSP, cmr01_06RouteCmMsg),
+    ROW(CAPI_CALL_ALERT_REQ, cmr01_06RouteCmMsg),
+    ROW(CAPI_CALL_DISCONNECT_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_DTMF_START_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_DTMF_STOP_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_DTMF_SEND_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_HOLD_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_RETRIEVE_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_CALL_INFO_REQ, cmr01_03CapiCallReq),
+    ROW(CAPI_SMS_RECEIVE_RSP, cmr01_06RouteCmMsg),
+    ROW(CAPI_SMS_TRANSMIT_REQ, cmr01_13CapiSmsTransmitReq),
+    ROW(CAPI_SMS_MEMORY_AVAIL_REQ, cmr01_14CapiSmsMemAvailReq),
+    ROW(CAPI_SS_FACILITY_REQ, cmr01_12CapiSsFacilityReq),
+    ROW(CAPI_SS_CLEAR_REQ, cmr01_06RouteCmMsg),
+    ROW(CAPI_SS_FACILITY_RSP, cmr01_06RouteCmMsg),
+    ROW(MOBI_DSM_OPEN_CNF, cmr01_06RouteCmMsg),
+    ROW(MOBI_DSM_CLOSE_CNF, cmr01_06RouteCmMsg),
+    {{cmr01_20OtherwiseEvent}, nullptr, RTK_OP_DEFAULT},
+};
