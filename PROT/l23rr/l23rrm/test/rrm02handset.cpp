@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "harness.h"
 #include "hfda.h"
 #include "rrm0int.h"
+#include "rrmcells.h"
 #include "rtke.h"
 #include "rtkmsg.h"
 
@@ -40,20 +42,26 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 class RrHandset : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Powers the handset on with these cells on the air.
+  void Start(std::vector<t_air_Cell> cells = {hostair_DefaultCell()}) {
+    harness::Options o;
+    o.cells = std::move(cells);
+    handset = std::make_unique<harness::Handset>(o);
     g_Seen = &seen;
-    ASSERT_TRUE(hs.PowerOn());
+    ASSERT_TRUE(hs().PowerOn());
     g_Previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
   }
   void TearDown() override {
-    p_RtkProcessTracePoint2 = g_Previous;
+    if (handset) p_RtkProcessTracePoint2 = g_Previous;
     g_Seen = nullptr;
   }
+  harness::Handset& hs() { return *handset; }
+  const harness::Handset& hs() const { return *handset; }
 
   // A message from MM to RR, sent on the firmware's processor.
   void FromMm(t_OperationType op, const Bytes& body) {
-    hs.Inject([op, body] {
+    hs().Inject([op, body] {
       const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
       auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
       m->v_Length = len;
@@ -67,7 +75,7 @@ class RrHandset : public ::testing::Test {
   // RR_ACT_REQ for 001/01 with IMSI 001010000000001, GSM only; the bands
   // E-GSM and DCS 1800.
   void Activate() {
-    hs.Inject([] { rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14); });
+    hs().Inject([] { rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14); });
     T_rr_act_req r{};
     r.imsi.length = 8;
     const u8 imsi[8] = {0x09, 0x10, 0x10, 0, 0, 0, 0, 0x10};
@@ -84,7 +92,7 @@ class RrHandset : public ::testing::Test {
     return out;
   }
   bool RunUntilSeen(t_OperationType op, u64 max_ns) {
-    return hs.RunUntil([this, op] { return !Of(op).empty(); }, max_ns);
+    return hs().RunUntil([this, op] { return !Of(op).empty(); }, max_ns);
   }
   static u16 Field16(const Bytes& b, size_t at) {
     u16 v = 0;
@@ -92,8 +100,8 @@ class RrHandset : public ::testing::Test {
     return v;
   }
   bool NoBlockingGd() const {
-    for (u32 i = 0; i < hs.GdCount(); ++i)
-      if (hs.Gd(i).v_Level == DIN_GD_BLOCKING) return false;
+    for (u32 i = 0; i < hs().GdCount(); ++i)
+      if (hs().Gd(i).v_Level == DIN_GD_BLOCKING) return false;
     return true;
   }
   const t_OperationDescriptor* State() const {
@@ -102,13 +110,14 @@ class RrHandset : public ::testing::Test {
     return s;
   }
 
-  harness::Handset hs;
+  std::unique_ptr<harness::Handset> handset;
   std::vector<Seen> seen;
 };
 
 // The default cell (DCS 871, BSIC 63, 001-01-1, cell 6969, combined CCCH,
 // BS_AG_BLKS_RES 1, BS_PA_MFRMS 5) among noise on every other carrier.
 TEST_F(RrHandset, OneSuitableCellAmongNoiseIsCampedOn) {
+  Start();
   Activate();
   ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
 
@@ -163,13 +172,14 @@ TEST_F(RrHandset, OneSuitableCellAmongNoiseIsCampedOn) {
   EXPECT_EQ(Bytes(b.neighbor_cell, b.neighbor_cell + 16), Bytes(c.a_Bcch[1].begin() + 3, c.a_Bcch[1].begin() + 19));
 
   // Idle reports come from layer 1 and no blocking report is made.
-  hs.RunFor(15 * kSecond);
+  hs().RunFor(15 * kSecond);
   EXPECT_GE(Of(PH_IDLE_MEASURE_IND).size(), 2u);
   EXPECT_EQ(State(), s_rrm_Idl);
   EXPECT_TRUE(NoBlockingGd());
 }
 
 TEST_F(RrHandset, PlmnListAndDeactivation) {
+  Start();
   Activate();
   ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
   FromMm(RR_GET_PLMN_REQ, {});
@@ -180,18 +190,78 @@ TEST_F(RrHandset, PlmnListAndDeactivation) {
   std::memcpy(&b, cnf[0].body.data(), sizeof b);
   EXPECT_EQ(Bytes(b.possible_plmn[0].mcc, b.possible_plmn[0].mcc + 3), (Bytes{0x00, 0xF1, 0x10}));
   EXPECT_EQ(rtk_GetBe16(b.possible_plmn[0].a_Lac), 1);
-  hs.RunFor(2 * kSecond);
+  hs().RunFor(2 * kSecond);
   EXPECT_EQ(State(), s_rrm_Idl);
 
   const size_t vl_Inits = Of(PH_INIT_REQ).size();
   FromMm(RR_DEACT_REQ, {});
-  hs.RunFor(kSecond);
+  hs().RunFor(kSecond);
   EXPECT_EQ(State(), s_rrm_Null);
   EXPECT_EQ(Of(PH_INIT_REQ).size(), vl_Inits + 1);
   // Layer 1 is back in null mode: no more idle reports.
   const size_t vl_Reports = Of(PH_IDLE_MEASURE_IND).size();
-  hs.RunFor(10 * kSecond);
+  hs().RunFor(10 * kSecond);
   EXPECT_EQ(Of(PH_IDLE_MEASURE_IND).size(), vl_Reports);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+}  // namespace
+
+namespace {
+
+// A cell of 001/01 LAC 1 sending the SI 1 to 4 of the scripted cells, its
+// SI2 listing both carriers.
+t_air_Cell Cell(u16 arfcn, u8 bsic, u16 cell_id, s16 dbm) {
+  rrmcells::VCell v{arfcn, 0, bsic, 1, cell_id, {871, 875}};
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Carrier = arfcn;
+  c.v_Bsic = bsic;
+  c.v_LevelDbm = dbm;
+  for (auto& b : c.a_Bcch) b.clear();
+  c.a_Bcch[0] = rrmcells::Si1(v);
+  c.a_Bcch[1] = rrmcells::Si2(v);
+  c.a_Bcch[2] = c.a_Bcch[6] = rrmcells::Si3(v);
+  c.a_Bcch[3] = c.a_Bcch[7] = rrmcells::Si4(v);
+  return c;
+}
+
+u16 CellIdentity(const Bytes& act_ind) {
+  T_rr_act_ind b;
+  if (act_ind.size() != sizeof b) return 0;
+  std::memcpy(&b, act_ind.data(), sizeof b);
+  return rtk_GetBe16(b.cell_identity);
+}
+
+TEST_F(RrHandset, ABetterNeighbourIsTakenAfterItsSecondReport) {
+  Start({Cell(871, 63, 0x1B39, -60), Cell(875, 21, 0x0875, -95)});
+  Activate();
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+  hs().RunFor(10 * kSecond);
+  ASSERT_TRUE(Of(RR_ACT_IND).empty());
+  const size_t vl_Before = Of(PH_IDLE_MEASURE_IND).size();
+  hs().Inject([] { hostair_Cell(1)->v_LevelDbm = -40; });
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_IND, 60 * kSecond));
+  // Not at the first report that shows the neighbour better.
+  size_t vl_Reports = 0;
+  for (const Seen& x : seen) {
+    if (x.op == RR_ACT_IND) break;
+    if (x.op == PH_IDLE_MEASURE_IND) ++vl_Reports;
+  }
+  EXPECT_GE(vl_Reports, vl_Before + 2);
+  EXPECT_EQ(CellIdentity(Of(RR_ACT_IND).back().body), 0x0875);
+  EXPECT_EQ(Field16(Of(PH_IDLE_REQ).back().body, offsetof(Ph_IdleReq_t, Arfcn)), 875);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+TEST_F(RrHandset, TheServingCellSwitchedOffIsLeftForTheOther) {
+  Start({Cell(871, 63, 0x1B39, -60), Cell(875, 21, 0x0875, -75)});
+  Activate();
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+  hs().RunFor(10 * kSecond);
+  hs().Inject([] { hostair_Cell(0)->v_On = false; });
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_IND, 60 * kSecond));
+  EXPECT_EQ(CellIdentity(Of(RR_ACT_IND).back().body), 0x0875);
+  EXPECT_EQ(Field16(Of(PH_IDLE_REQ).back().body, offsetof(Ph_IdleReq_t, Arfcn)), 875);
   EXPECT_TRUE(NoBlockingGd());
 }
 
