@@ -30,6 +30,7 @@
 namespace harness {
 namespace {
 Handset* g_current;
+VumLink* g_vum;  // while a handset runs on virtual Um
 constexpr u64 kBootLimitNs = 30'000'000'000ull;
 
 // The handset's devices, in power-on order: the power chip after the I2C
@@ -43,6 +44,13 @@ bool AttachDevices() {
   hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
   hostdsp_SetAir(hostair_Cells());
   return true;
+}
+
+// A frame on virtual Um: the datagrams that came and the lock's frame
+// length first, then the DSP's frame.
+void VumFrame(u64 vp_Frame) {
+  hostchip_SetFrameLength(g_vum->Frame(vp_Frame, hostchip_FrameStartTime()));
+  hostdsp_FrameStart(vp_Frame);
 }
 
 void ResetProcessor() {
@@ -76,6 +84,17 @@ Handset::Handset(Options options) : options_(std::move(options)) {
   hostair_ResetCells();
   for (const t_air_Cell& c : options_.cells) hostair_AddCell(c);
   std::string error;
+  if (options_.virtual_um) {
+    static VumLink s_Link;
+    if (!s_Link.Open(options_.vum, &error)) {
+      std::fprintf(stderr, "harness: virtual Um %s:%u: %s\n", options_.vum.v_DownGroup.c_str(),
+                   options_.vum.v_DownPort, error.c_str());
+      std::abort();
+    }
+    g_vum = &s_Link;
+    hostdsp_SetAir(&s_Link.Um());
+    hostchip_OnFrame(VumFrame);
+  }
   if (!options_.gsmtap_pcap.empty() && !hostair_OpenPcap(options_.gsmtap_pcap, &error)) {
     std::fprintf(stderr, "harness: %s: %s\n", options_.gsmtap_pcap.c_str(), error.c_str());
     std::abort();
@@ -91,6 +110,12 @@ Handset::~Handset() {
   if (hostnor_IsPowered()) hostnor_PowerOff();
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
   if (!options_.gsmtap_pcap.empty()) hostair_ClosePcap();
+  if (g_vum) {
+    g_vum->Close();
+    g_vum = nullptr;
+    hostchip_OnFrame(hostdsp_FrameStart);
+    hostdsp_SetAir(hostair_Cells());
+  }
   g_current = nullptr;
 }
 
@@ -166,6 +191,8 @@ bool Handset::RunUntil(const std::function<bool()>& condition, u64 max_ns) {
 }
 
 u64 Handset::Now() const { return hostcpu_Now(); }
+
+VumLink* Handset::Vum() const { return g_vum; }
 
 void Handset::Inject(std::function<void()> fn) {
   hostcpu_ScheduleIn(0, RunInjected, new std::function<void()>(std::move(fn)));

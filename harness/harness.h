@@ -7,6 +7,7 @@
 
 #include "din3gd.h"
 #include "hostair.h"
+#include "hostvumlink.h"
 #include "rtkgener.h"
 
 namespace hostsim {
@@ -41,6 +42,12 @@ struct Options {
   std::vector<t_air_Cell> cells = {hostair_DefaultCell()};
   // Every block delivered to layer 1 as GSMTAP in this pcap file (empty: none).
   std::string gsmtap_pcap;
+  // Virtual Um in place of the cells: a network's downlink from its
+  // multicast group, the handset's frame clock locked to the network's
+  // (wants real_time), the uplink to the network's group. The handset
+  // does not start when the sockets cannot be opened.
+  bool virtual_um = false;
+  t_air_VumConfig vum;
 };
 
 class Handset {
@@ -80,6 +87,8 @@ class Handset {
   u32 Resets() const { return resets_; }       // watchdog resets
   u32 SwitchOffs() const { return switch_offs_; }
   bool RealTime() const { return options_.real_time; }
+  // The virtual-Um link (null without virtual_um).
+  VumLink* Vum() const;
 
  private:
   static void OnSwitchOff();

@@ -118,6 +118,10 @@ u16 FramesToNextTimer() {
   return vl_Frames - vl_Used > 0xFFFF ? 0xFFFF : static_cast<u16>(vl_Frames - vl_Used);
 }
 
+// A deep sleep refused as too early in the frame: the frame timer position
+// from which the next pass of the loop may take it.
+u32 gv_SleepFrom;
+
 u16 Least(u16 a, u16 b) { return a < b ? a : b; }
 
 // Step 6 of the deep sleep: the DSP's error words, a blocking report.
@@ -212,6 +216,7 @@ void dpw0_0BackgroundLoop() {
     ++v_dpw_fncount;
   }
   const u32 vl_Halts = dpw9_Stops();
+  gv_SleepFrom = 0;
   if (!(v_dpw_SleepBitField & DPW_NO_SLEEP) && (din5_Rd16(DIN_REG_ICU_ENABLE) & FRAME_BIT)) {
     if (!env_MobileFlag(ENV_MOBILE_ON) && v_env_PhaseSwitchoff != 1) v_dpw_AskedSleepTime = 0xFFFE;
     if (DeepSleepAllowed()) {
@@ -232,7 +237,7 @@ void dpw0_0BackgroundLoop() {
 
   din5_Wr8(DIN_REG_ICU_LEVEL, vl_Level);
   RtkLeaveRegion();
-  if (dpw9_Stops() == vl_Halts) dpw9_Spin();
+  if (dpw9_Stops() == vl_Halts) dpw9_Spin(gv_SleepFrom);
 }
 
 void dpw0_2PutMobileInSleepMode() {
@@ -267,6 +272,7 @@ void dpw0_2PutMobileInSleepMode() {
   } else {
     v_dpw_QBCPSM = dpw9_FrameTimer();
     if (v_dpw_QBCPSM < QBC_EARLY || v_dpw_QBCPSM >= QBC_LATE) {
+      if (v_dpw_QBCPSM < QBC_EARLY) gv_SleepFrom = QBC_EARLY;
       v_dpw_DSPSleep = 1;
       RestartDspWithMarker(3);
     } else {

@@ -9,7 +9,16 @@ u32 gv_Stops;
 }
 
 u32 dpw9_Stops() { return gv_Stops; }
-void dpw9_Spin() { din6_Idle(); }
+void dpw9_Spin(u32 vp_FrameTimer) {
+  const u32 vl_Now = dpw9_FrameTimer();
+  if (vp_FrameTimer == 0 || vl_Now >= vp_FrameTimer) {
+    din6_Idle();
+    return;
+  }
+  // Quarter-bits to nanoseconds (a frame is 60/13 ms), rounded up.
+  constexpr u64 kFrameNs = 60000000ull / 13ull;
+  din6_IdleFor(((vp_FrameTimer - vl_Now) * kFrameNs + DPW_FRAME_TICKS - 1) / DPW_FRAME_TICKS);
+}
 
 // The clock stays stopped until a request is pending. The processor takes
 // the wake-up FIQ whatever the controller's level; the level of 7 that the

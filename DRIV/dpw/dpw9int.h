@@ -18,6 +18,7 @@ u32 dpw9_FrameTimer();
 t_din_Routine dpw9_ReinstallFrameRoutine();
 // Clock stops since start (dpw2_0SetSleepMode calls).
 u32 dpw9_Stops();
-// The idle loop runs on without stopping the clock until the next
-// interrupt.
-void dpw9_Spin();
+// The idle loop runs on without stopping the clock: until the frame timer
+// reaches vp_FrameTimer (its next pass then sees that position), or, for 0
+// or a position already passed, until the next interrupt.
+void dpw9_Spin(u32 vp_FrameTimer = 0);

@@ -123,6 +123,9 @@ void hau2_25AudioE2PRead();
 
 // The organ the audio path is on (the melody's tone level depends on it).
 extern u8 v_hau_CurrentOrgan;
+// A speech-recognition session is open with the receiver only (its
+// microphone muted): the melody's tones take their in-call levels.
+bool hau_SpeechRecognitionDownlink();
 
 void hau0_0InitProcess();
 t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level);

@@ -113,6 +113,10 @@ u8 hau_SessionDirection(u8 vp_Type) {
   return HAU_DIR_BOTH;
 }
 
+bool hau_SpeechRecognitionDownlink() {
+  return v_hau_SRActive && hau_SessionDirection(HAU_SPEECH_RECOGNITION) == HAU_DIR_DOWN;
+}
+
 u8 hau_CurrentDirection() {
   if (v_hau_ActiveSessions == 0 || v_hau_AudioMute) return HAU_DIR_NONE;
   return hau_SessionDirection(v_hau_CurrentSession);

@@ -39,6 +39,7 @@ void din6_StartOnModeStack(t_din6_Start pp_Start) {
 void* __user_initial_stackheap() { return bottom_of_heap; }
 
 void din6_Idle() { hostmachine_Idle(); }
+void din6_IdleFor(u64 vp_Ns) { hostcpu_IdleUntil(hostcpu_Now() + vp_Ns); }
 bool din6_InterruptRequested() { return gs_hostcpu_Fast.v_Armed != 0; }
 void din6_Halt() { hostmachine_Halt(); }
 u32 din6_ResetTaskSp() { return hostmachine_ResetTaskSp(); }

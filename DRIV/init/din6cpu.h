@@ -28,6 +28,10 @@ void* __user_initial_stackheap();
 // The processor's idle state: returns after an interrupt (or when the
 // machine took the processor meanwhile).
 void din6_Idle();
+// The processor runs on for vp_Ns at most (an idle loop that polls): the
+// clock moves that far, or to the next event when that comes first; no
+// interrupt is taken here.
+void din6_IdleFor(u64 vp_Ns);
 // True while an interrupt request of an enabled line waits, whatever the
 // level and masks hold off (what ends a stopped clock).
 bool din6_InterruptRequested();

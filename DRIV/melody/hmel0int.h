@@ -133,6 +133,13 @@ enum : u32 {
 };
 enum : u8 { HMEL_END_TONE = 1, HMEL_END_VIBRATOR = 3 };
 
+// Buffer of the melody files read for the synthesiser and the MMI.
+enum : u32 { HMEL_MEL_DATA_SIZE = 245760 };
+extern u8 MelData[HMEL_MEL_DATA_SIZE];
+// The synthesiser's data of a melody id (in MelData when read from a
+// file) and its play mode; null when there is none.
+const u8* hmel_SynthData(u8 vp_Id, u8* pp_PlayMode);
+
 // ---- Steps ------------------------------------------------------------------
 
 // Ticks of n ms.

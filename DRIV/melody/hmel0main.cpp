@@ -265,6 +265,7 @@ void SynthesiserPath(u8 vp_Id, u8 vp_Level, u8 vp_Priority, u8 vp_PlayMode, u8* 
     return;
   }
   SendSynth(SYNTH_STOP, vp_Id, 0, 0, vp_Priority, nullptr);
+  if (pp_Data == nullptr) pp_Data = const_cast<u8*>(hmel_SynthData(vp_Id, &vp_PlayMode));
   u8 vl_Volume = (vp_Id >= 123 && vp_Id <= 131) ? PowerMelodyLevel[vl_Index] : MelodyLevel[vl_Index];
   const bool vl_Ring = vp_Id <= 35 || vp_Id == 111 || vp_Id == 149;
   if (vl_Ring && gv_incomingMelody_Playing == 1 && FolderCloseId == 0) {

@@ -247,7 +247,9 @@ void hmel1_31CtrlSetTones(u16 vp_Note, t_hmel_melo* pp_Inst) {
   } else {
     vl_Level = hmel1_GetToneLevel(vl_Organ);
   }
-  if (v_mel_call_state) {
+  // In a call, or while speech recognition listens on the loudspeaker.
+  const bool vl_CallLevels = v_mel_call_state || (vl_Organ == 15 && hau_SpeechRecognitionDownlink());
+  if (vl_CallLevels) {
     if (vl_Id >= 65 && vl_Id <= 85) vl_Level = 592;
     if (vl_Id == 82 || vl_Id == 83) vl_Level = 848;
     if (vl_Id == 74) vl_Level = 1280;
@@ -260,9 +262,8 @@ void hmel1_31CtrlSetTones(u16 vp_Note, t_hmel_melo* pp_Inst) {
                                  : hmel1_GetToneLevel(vl_Organ);
     }
     if ((vl_Id >= 86 && vl_Id <= 97) || vl_Id == 56 || vl_Id == 80) vl_Level = Gain(2);
-  } else if (vl_Id == 60) {
-    vl_Level = 592;
   }
+  if (!v_mel_call_state && vl_Id == 60) vl_Level = 592;
   if (vl_Id == 74 || vl_Id == 75) vl_Level = vl_Organ == 5 ? Gain(12) : Gain(2);
   if (IsRingMelody(vl_Id)) {
     switch (pp_Inst->v_hm_volume & 0x0F) {

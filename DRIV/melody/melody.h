@@ -108,6 +108,12 @@ void hmel1_SetMultiPolyMelodyVolume(u8 vp_Level);
 void hmel1_SetMultiPolyMelodyVibrator(u8 vp_On);
 void hmel1_51Yamaha_PlayEnd();
 
+// The MMI's sound files: a file of the multimedia sound folder (MIDI files
+// are handed to the MMS media process), and the iMelody of a media-box
+// melody entry (converted into melody 106 and played).
+void Play_MMSSound(const char* pp_Name);
+void Play_Imelody(u8 vp_Index);
+
 // Task 5's start: the process and its two instances.
 void hmel1_22InstanceMelody();
 // Frame interrupt: runs the function that waits for the next frame.

@@ -141,6 +141,8 @@ class VirtualUm : public Air {
   t_air_VumDrop Take(const u8* pp_Datagram, size_t vp_Length);
   u32 Dropped(t_air_VumDrop vp_Why) const;
   void SetFnOffset(s32 vp_Offset) { v_FnOffset = vp_Offset; }
+  // Whether the carriers are heard at all (a link not yet locked: noise).
+  void SetHeard(bool vp_Heard) { v_Heard = vp_Heard; }
   t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) override;
 
  private:
@@ -151,6 +153,7 @@ class VirtualUm : public Air {
   u32 v_Next = 0;
   u32 a_Drops[AIR_VUM_DROPS] = {};
   s32 v_FnOffset = 0;
+  bool v_Heard = true;
 };
 
 // ---- Cell description files ------------------------------------------------
@@ -175,6 +178,8 @@ bool hostair_LoadCells(const std::string& rp_Path, std::vector<t_air_Cell>* pp_C
 bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
                        bool vp_Uplink, u64 vp_TimeNs);
+// One whole GSMTAP datagram (header and payload) as a record.
+void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs);
 void hostair_ClosePcap();
 
 // The cell's frame and quarter bit at handset time vp_Qb.

@@ -249,9 +249,14 @@ void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8*
   Put16(g, static_cast<u16>(vp_Fn));
   g.insert(g.end(), {vp_Sub, 0, 0, 0});
   g.insert(g.end(), pp_Block, pp_Block + AIR_BLOCK);
+  hostair_PcapDatagram(g.data(), static_cast<u32>(g.size()), vp_TimeNs);
+}
+
+void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs) {
+  if (!g_Pcap || vp_Length > 1400) return;
   std::vector<u8> f(12, 0);  // Ethernet: no addresses
   Put16(f, 0x0800);
-  const u16 vl_Udp = static_cast<u16>(8 + g.size());
+  const u16 vl_Udp = static_cast<u16>(8 + vp_Length);
   const std::vector<u8> ip = {0x45, 0, static_cast<u8>((20 + vl_Udp) >> 8), static_cast<u8>(20 + vl_Udp),
                               static_cast<u8>(g_Records >> 8), static_cast<u8>(g_Records), 0x40, 0, 64, 17, 0, 0,
                               127, 0, 0, 1, 127, 0, 0, 1};
@@ -265,7 +270,7 @@ void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8*
   Put16(f, 4729);
   Put16(f, vl_Udp);
   Put16(f, 0);
-  f.insert(f.end(), g.begin(), g.end());
+  f.insert(f.end(), pp_Gsmtap, pp_Gsmtap + vp_Length);
   PutLe32(static_cast<u32>(vp_TimeNs / 1000000000ull));
   PutLe32(static_cast<u32>(vp_TimeNs % 1000000000ull / 1000));
   PutLe32(static_cast<u32>(f.size()));

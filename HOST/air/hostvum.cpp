@@ -79,7 +79,7 @@ t_air_Rx VirtualUm::Receive(u16 vp_Carrier, s64 vp_Qb) {
   r.v_LevelDbm = AIR_NOISE_DBM;
   r.v_Cell = 0xFFFF;
   r.v_StartQb = vp_Qb;
-  const t_air_VumCarrier* c = Find(vp_Carrier);
+  const t_air_VumCarrier* c = v_Heard ? Find(vp_Carrier) : nullptr;
   if (!c) return r;
   // The timeslot whose start is nearest, on the network's frame clock.
   const s64 vl_Slot = FloorDiv(vp_Qb + AIR_QB_SLOT / 2, AIR_QB_SLOT);

@@ -22,6 +22,8 @@ struct t_Chip {
   u32 v_FrameEvent;
   u64 v_Frames;
   u64 v_FrameOrigin;
+  u64 v_LastTick;     // start of the current frame
+  u64 v_FrameLength;  // ns from the current frame's start to the next (0: nominal)
   u16 a_Script[16];
   u32 v_ScriptCount;
   u32 v_ScriptNext;
@@ -81,11 +83,15 @@ void ClockControl(u16 vp_Old, u16 vp_New) {
   }
 }
 
+u64 FrameLength() { return g.v_FrameLength ? g.v_FrameLength : kFrameNs; }
+
 void FrameTick(void*) {
   ++g.v_Frames;
+  g.v_LastTick = hostcpu_Now();
+  g.v_FrameLength = 0;
   if (g.p_OnFrame) g.p_OnFrame(g.v_Frames);
   if (!SleptFrame()) hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
-  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + (g.v_Frames + 1) * kFrameNs, FrameTick, nullptr);
+  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_LastTick + FrameLength(), FrameTick, nullptr);
 }
 
 // After the processor's reset: its events are gone.
@@ -97,14 +103,17 @@ void Restart(bool vp_ByWatchdog) {
   g.v_Frames = 0;
   g.v_ScriptCount = g.v_ScriptNext = 0;
   g.v_DeepSleep = false;
-  g.v_FrameOrigin = hostcpu_Now();
+  g.v_FrameOrigin = g.v_LastTick = hostcpu_Now();
+  g.v_FrameLength = 0;
   g.v_FrameEvent = hostcpu_ScheduleAt(g.v_FrameOrigin + kFrameNs, FrameTick, nullptr);
 }
 
 u16 Timebase() {
   if (g.v_ScriptNext < g.v_ScriptCount) return g.a_Script[g.v_ScriptNext++];
-  const u64 vl_Into = (hostcpu_Now() - g.v_FrameOrigin) % kFrameNs;
-  return static_cast<u16>(vl_Into * HOSTCHIP_TIMEBASE_TICKS / kFrameNs);
+  const u64 vl_Length = FrameLength();
+  const u64 vl_Now = hostcpu_Now();
+  const u64 vl_Into = vl_Now > g.v_LastTick ? (vl_Now - g.v_LastTick) % vl_Length : 0;
+  return static_cast<u16>(vl_Into * HOSTCHIP_TIMEBASE_TICKS / vl_Length);
 }
 
 const t_hostbus_Device kDevice{"chip",           hostchip_Read8,    hostchip_Write8, hostchip_Read16,
@@ -180,6 +189,22 @@ void hostchip_Stop() {
 }
 
 u32 hostchip_WatchdogReloads() { return g.v_WatchdogReloads; }
+
+void hostchip_SetFrameLength(u64 vp_Ns) {
+  if (vp_Ns == FrameLength()) return;
+  g.v_FrameLength = vp_Ns;
+  if (!g.v_FrameEvent) return;
+  hostcpu_Cancel(g.v_FrameEvent);
+  const u64 vl_Now = hostcpu_Now();
+  const u64 vl_At = g.v_LastTick + FrameLength();
+  g.v_FrameEvent = hostcpu_ScheduleAt(vl_At > vl_Now ? vl_At : vl_Now, FrameTick, nullptr);
+}
+
+u64 hostchip_FrameStartTime() { return g.v_LastTick; }
+
+void hostchip_WakeUp() {
+  if (g.v_DeepSleep) WakeUp();
+}
 
 u64 hostchip_FrameCount() { return g.v_Frames; }
 

@@ -30,7 +30,9 @@
 //   0xFFFF9700..97FF  timer unit 1
 //
 // Frame timer: the TDMA frame interrupt (source 14) every 60/13 ms from
-// power-on or warm reset, on the processor's virtual clock.
+// power-on or warm reset, on the processor's virtual clock. A frame lock
+// may set the length of the current frame (hostchip_SetFrameLength) to
+// follow a network's frame clock; the next frame is nominal again.
 //
 // Sleep: setting bit 10 of 0xFFFF9502 with a sleep counter above 0 puts
 // the chip in deep sleep: frames pass without their interrupt, each takes
@@ -89,6 +91,11 @@ void hostchip_Stop();
 // 16-bit writes to the watchdog since power-on.
 u32 hostchip_WatchdogReloads();
 u64 hostchip_FrameCount();
+// The current frame ends vp_Ns after it started (0: 60/13 ms), at the
+// earliest now.
+void hostchip_SetFrameLength(u64 vp_Ns);
+// Virtual time at which the current frame started.
+u64 hostchip_FrameStartTime();
 // Sleep figures since power-on: deep sleeps entered, frames passed in deep
 // sleep, writes of bit 10 that only halted the clock.
 struct t_hostchip_Sleep {
@@ -98,6 +105,10 @@ struct t_hostchip_Sleep {
 };
 t_hostchip_Sleep hostchip_SleepFigures();
 bool hostchip_InDeepSleep();
+// A request from outside the frame timer (another interrupt source of the
+// chip) ends a deep sleep: the wake-up interrupt, the frames left stay in
+// the counter. Nothing when not in deep sleep.
+void hostchip_WakeUp();
 // The next reads of the timebase return these values, in order; then it
 // follows the clock again. (Firmware code takes no virtual time.)
 void hostchip_ScriptTimebase(const u16* pp_Values, u32 vp_Count);

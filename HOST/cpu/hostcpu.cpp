@@ -1,5 +1,8 @@
 // Processor model: masks, interrupt lines, fibers, virtual clock.
 #include "hostcpu.h"
+#include "hostwall.h"
+
+#include <time.h>
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -580,6 +583,19 @@ void hostcpu_SetRealTime(bool vp_On) {
 }
 
 bool hostcpu_IsRealTime() { return gs_Cpu.v_RealTime; }
+
+u64 hostcpu_VirtualAtRealtime(s64 vp_RealtimeNs) {
+  const t_Cpu& c = gs_Cpu;
+  if (!c.v_RealTime) return fast().v_Now;
+  timespec vl_Real{};
+  clock_gettime(CLOCK_REALTIME, &vl_Real);
+  const auto vl_Steady = std::chrono::steady_clock::now();
+  const s64 vl_Ago = static_cast<s64>(vl_Real.tv_sec) * 1000000000 + vl_Real.tv_nsec - vp_RealtimeNs;
+  const s64 vl_Since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(vl_Steady - c.v_WallBase).count() - vl_Ago;
+  const s64 vl_Virtual = static_cast<s64>(c.v_VirtualBase) + vl_Since;
+  return vl_Virtual > 0 ? static_cast<u64>(vl_Virtual) : 0;
+}
 
 void hostcpu_Post(t_hostcpu_EventFn pp_Fn, void* pp_Arg) {
   {

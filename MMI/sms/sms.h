@@ -60,3 +60,27 @@ typedef struct st_SmsUdhDecode {
 // pp_Header: the UDHL octet and the UDHL octets after it, all readable.
 // False when an element runs past the header (what was found is kept).
 bool sms2_34DecodeSmsUdh(t_SmsUdhDecode* pp_Decoded, const u8* pp_Header);
+
+// ---------------------------------------------------------------- media box melodies
+
+// A melody of the media box (56 bytes); the data address in its 32-bit
+// form. flash_index: the slot 0 to 9, 255 for an empty one.
+enum : u8 { MBOX_MELODY_SLOTS = 10, MBOX_SLOT_EMPTY = 255, KRE_MELODY_IMELODY = 2 };
+typedef struct st_kreMelody {
+  u8 type;
+  u8 mode;  // 2 iMelody, otherwise SMAF
+  u8 a_Reserved[2];
+  u32 size;
+  u32 data;
+  u8 Used;
+  u8 copyright;
+  u8 flash_index;
+  char name[40];
+  u8 v_Reserved;
+} kreMelody_t;
+static_assert(sizeof(kreMelody_t) == 56);
+extern kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS];
+
+// Converts iMelody text into the player's words of melody 106 and plays it
+// at the ringer level.
+void BnxMel_conv_kreMel(const u8* pp_Text, u32 vp_Length);

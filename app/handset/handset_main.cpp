@@ -184,6 +184,13 @@ int main(int argc, char** argv) {
   options.image_read_only = o.read_only;
   options.boot_answer = o.boot_answer;
   options.real_time = !o.fast;
+  if (o.virtual_um) {
+    options.virtual_um = true;
+    options.vum.v_DownGroup = o.vum_group;
+    options.vum.v_DownPort = options.vum.v_UpPort = o.vum_port;
+    std::printf("virtual Um: downlink %s:%u, uplink %s:%u\n", o.vum_group.c_str(), o.vum_port,
+                options.vum.v_UpGroup.c_str(), o.vum_port);
+  }
   harness::Handset handset(options);
   if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hostvumlink.h"
+
 namespace runner {
 namespace {
 
@@ -131,6 +133,13 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
        : arg == "--sim-pcap"    ? o.sim_pcap
        : arg == "--cells"       ? o.cells
                                 : o.gsmtap_pcap) = value;
+    } else if (arg == "--virtual-um") {
+      if (!take()) return ParseOutcome::kError;
+      if (!hostair_ParseGroup(value, &o.vum_group, &o.vum_port)) {
+        *error = Bad(arg, value, "is not GROUP:PORT (an IPv4 multicast group, a port 1-65535)");
+        return ParseOutcome::kError;
+      }
+      o.virtual_um = true;
     } else if (arg == "--uart0" || arg == "--uart1") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseUart(value, arg == "--uart0" ? &o.uart0 : &o.uart1)) {
@@ -161,6 +170,14 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     *error = "--wait-pc: UART0 must be pty or tcp:PORT";
     return ParseOutcome::kError;
   }
+  if (o.virtual_um && o.fast) {
+    *error = "--virtual-um: the network keeps real time; --fast cannot go with it";
+    return ParseOutcome::kError;
+  }
+  if (o.virtual_um && !o.cells.empty()) {
+    *error = "--virtual-um: the network's cell is on the air; --cells cannot go with it";
+    return ParseOutcome::kError;
+  }
   *options = o;
   return ParseOutcome::kRun;
 }
@@ -185,6 +202,11 @@ std::string Usage(const char* program) {
          "  --cells PATH        the cells on the air, from a cell description file\n"
          "                      (HOST/air/hostair.h); default: one DCS 1800 cell\n"
          "  --gsmtap-pcap PATH  every block delivered to layer 1 as GSMTAP in a pcap file\n"
+         "  --virtual-um GROUP:PORT\n"
+         "                      a network's virtual Um in place of the cells: its\n"
+         "                      downlink GSMTAP from GROUP:PORT (239.193.23.1:4729),\n"
+         "                      the uplink to 239.193.23.2 on the same port; the\n"
+         "                      frame clock locks to the network's (DCS 871, BSIC 63)\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"

@@ -15,6 +15,7 @@
 #include "dpwdata.h"
 #include "dsp.h"
 #include "hau.h"
+#include "hau0int.h"
 #include "hmel0int.h"
 #include "hostdsp.h"
 #include "meltest.h"
@@ -320,6 +321,38 @@ TEST(MelLevels, SessionVolumeAndNoteTable) {
   }
   EXPECT_EQ(a_hmel_NotesAudioDescription[0].v_hmel_CoefOfCosinus1, std::lround(32767 * std::cos(2 * M_PI * 425 / 8000)));
   EXPECT_NE(a_hmel_MelodyDescriberInit[HMEL_NB_MELODIES - 1].p_hmel_MelodyPointer, nullptr);
+}
+
+// The in-call levels hold during a call, and during speech recognition on
+// the loudspeaker when it only listens (microphone muted); id 60 outside a
+// call in either case.
+TEST(MelLevels, InCallLevelsDuringACallOrListeningSpeechRecognition) {
+  s_bai_AudioParams.a_bai_DTMF_normal = 8;
+  s_bai_AudioParams.a_bai_DTMF_loudspk = 10;
+  const u32 loud = tone_gain_table[10], normal = tone_gain_table[8];
+  struct Case {
+    u8 v_Id, v_Call, v_SR, v_MicMuted, v_Organ;
+    u32 v_Level;
+  } const cases[] = {
+      {66, 0, 0, 0, 15, loud}, {66, 1, 0, 0, 15, 592}, {66, 0, 1, 1, 15, 592},
+      {66, 0, 1, 1, 2, normal}, {66, 0, 1, 0, 15, loud}, {60, 0, 1, 1, 15, 592},
+      {60, 1, 0, 0, 2, normal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.v_Id} << " call " << int{c.v_Call} << " sr " << int{c.v_SR}
+                                    << " muted " << int{c.v_MicMuted} << " organ " << int{c.v_Organ});
+    v_mel_call_state = c.v_Call;
+    v_hau_SRActive = c.v_SR;
+    st_hau_SRConfig.v_MicroStatus = c.v_MicMuted;
+    st_hau_SRConfig.v_LoudSPKStatus = 0;
+    v_hau_CurrentOrgan = c.v_Organ;
+    t_hmel_melo m{};
+    m.v_hm_CurrentMelody = c.v_Id;
+    m.v_hm_volume = 2;
+    v_mel_notes_buf_size = 0;
+    hmel1_31CtrlSetTones(1, &m);
+    EXPECT_EQ(s_mel_notes_buf[0].ampl_1, c.v_Level * a_hmel_NotesAudioDescription[0].v_hmel_Ratio1 / 100);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,28 @@ TEST_F(Chip, FrameInterruptEvery60Over13MsUntilStopped) {
   EXPECT_EQ(g_Frames, 13u);
 }
 
+TEST_F(Chip, ASetFrameLengthEndsTheCurrentFrameOnlyAndScalesTheTimebase) {
+  const u64 frame = 60000000ull / 13ull;
+  RunTo(frame);
+  EXPECT_EQ(hostchip_FrameStartTime(), frame);
+  hostchip_SetFrameLength(4615000);  // the network's frames
+  RunTo(frame + 4615000 / 2);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 10000);
+  RunTo(frame + 4615000 - 1);
+  EXPECT_EQ(g_Frames, 1u);
+  RunTo(frame + 4615000);
+  EXPECT_EQ(g_Frames, 2u);
+  RunTo(2 * frame + 4615000 - 1);  // nominal again
+  EXPECT_EQ(g_Frames, 2u);
+  RunTo(2 * frame + 4615000);
+  EXPECT_EQ(g_Frames, 3u);
+  // A length shorter than the time already passed ends the frame now.
+  RunTo(2 * frame + 4615000 + 1000);
+  hostchip_SetFrameLength(10);
+  RunTo(2 * frame + 4615000 + 1001);
+  EXPECT_EQ(g_Frames, 4u);
+}
+
 TEST_F(Chip, TimebaseIsThePositionInTheFrameOrItsScript) {
   const u64 frame = 60000000ull / 13ull;
   EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 0);
@@ -135,6 +157,15 @@ TEST_F(Chip, DeepSleepCountsFramesDownAndWakesOnLine15) {
   EXPECT_EQ(f.v_DeepSleeps, 2u);
   EXPECT_EQ(f.v_FramesSlept, 5u);
   EXPECT_EQ(f.v_Halts, 1u);
+  // Woken from outside: the wake-up line, the sleep ends.
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, 0);
+  hostbus_Write16(HOSTCHIP_SLEEP_SHORT, 10);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  RunTo(8 * frame + 10);
+  hostchip_WakeUp();
+  EXPECT_FALSE(hostchip_InDeepSleep());
+  EXPECT_TRUE(hostcpu_LinePending(HOSTCHIP_WAKEUP_SOURCE));
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_SLEEP_SHORT), 9);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SMS application until it is built: no image is ever loaded; the
 // message index is always ready and keeps nothing, so every message the
-// supervisor stores lives on the SIM; phone memory has no room.
+// supervisor stores lives on the SIM; phone memory has no room. The media
+// box holds no melody and no iMelody is converted.
 #include "sms.h"
 
 bool ForbidKeyImageNavi;
@@ -22,3 +23,14 @@ u8 sms2_21GetTotalNumOfSimUsedRecord() { return 0; }
 bool sms2_5IsMeMemoryFull() { return true; }
 bool sms2_90IsFilteringNumber(const char*) { return false; }
 bool sms5_13CheckCallbackUrl(const char*, u8) { return false; }
+
+namespace {
+constexpr kreMelody_t EmptySlot() {
+  kreMelody_t m{};
+  m.flash_index = MBOX_SLOT_EMPTY;
+  return m;
+}
+}  // namespace
+kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(),
+                                                 EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
+void BnxMel_conv_kreMel(const u8*, u32) {}

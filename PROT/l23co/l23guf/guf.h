@@ -251,3 +251,65 @@ u8 cc24_62EvalCongestionLevel(const u8* pp_Ie);
 u8 mma3_37EvalMobileIdentity(const u8* pp_Ie);
 u8 mma3_38EvalIdentityType(const u8* pp_Ie);
 u8 mma3_39EvalCiphKeySequenceNb(const u8* pp_Ie);
+
+// ---------------------------------------------------------------- facility components
+
+// The CM processes' facility area: components are built backwards to the
+// end of a_cm_formatbuf; a decoded network component leaves its CAPI
+// parameters from the start of a_cm_formatbuf and the raw result block of
+// a return result in a_cm_facilitybuf, which follows it.
+enum : u16 { CM_FORMATBUF_SIZE = 248, CM_FACILITYBUF_SIZE = 248 };
+extern u8 (&a_cm_formatbuf)[CM_FORMATBUF_SIZE];
+extern u8 (&a_cm_facilitybuf)[CM_FACILITYBUF_SIZE];
+extern u8 v_cm_facility_length;         // CAPI octets written to a_cm_formatbuf
+extern u8 v_cm_facility_params_length;  // raw result parameter octets, 0: none
+extern const u8* p_cm_facility_params_ptr;
+extern u8 v_cm_facility_seq_length_undefined_flag;
+extern u8 v_uaf_component_type, v_uaf_ss_operation_id, v_uaf_network_invoke_id, v_uaf_ss_result;
+
+// Results of the component scan.
+enum : u8 {
+  GUF_FAC_ACCEPTED = 152, GUF_FAC_RESULT_UNLISTED = 154, GUF_FAC_ERROR_UNLISTED = 155,
+  GUF_FAC_INVOKE_UNLISTED = 157, GUF_FAC_ERROR_LISTED = 158, GUF_FAC_MALFORMED = 159, GUF_FAC_INVOKE_LISTED = 162,
+};
+// Output modes: the list type of level 0.
+enum : u8 { GUF_FAC_MODE_SS = 0, GUF_FAC_MODE_SS_REGISTER = 1, GUF_FAC_MODE_CC = 2 };
+
+// Grammar row: Mask bit 7 mandatory, bits 6-5 kind, bits 4-0 output action.
+typedef struct st_ASN1_TAG_INFO {
+  u8 Tag;
+  u8 Mask;
+  u8 Start;
+  u8 End;
+} ASN1_TAG_INFO;
+typedef struct st_ASN1_COMPONENT_INFO {
+  u8 DumTag;
+  u8 Ack;
+  u8 Nack;
+  u8 Start;
+  u8 End;
+} ASN1_COMPONENT_INFO;
+typedef struct st_CAPI_MSG_INFO {
+  u8 start;
+  u8 end;
+} CAPI_MSG_INFO;
+enum : u8 { GUF_ASN1_ROWS = 153, GUF_ASN1_OPS = 55, GUF_CAPI_LIST_TYPES = 9, GUF_CAPI_LIST_CODES = 53,
+            GUF_NOTIFICATION_TAGS = 7 };
+extern const ASN1_TAG_INFO a_guf_asn1_COMPONENT_TAGS_table[GUF_ASN1_ROWS];
+extern const ASN1_COMPONENT_INFO a_guf_asn1_COMP_to_SS_OPERATION_lookup[4];
+extern const u8 a_guf_asn1_SS_OPERATION_type_lookup[GUF_ASN1_OPS];
+extern const u8 a_guf_asn1_SS_OPERATION_to_PARAM_lookup[GUF_ASN1_OPS];
+extern const CAPI_MSG_INFO a_guf_capi_SS_MSG_to_PARAM_lookup[GUF_CAPI_LIST_TYPES];
+extern const u8 a_guf_capi_MSG_PARAMETERS_table[GUF_CAPI_LIST_CODES];
+extern const u8 a_guf_capi_TAG_to_NOTIFICATION_table[GUF_NOTIFICATION_TAGS];
+
+// Checks one component (at its tag; *pp_Length its total length, or the
+// octets available for the indefinite form, which receive the octets
+// consumed) against the grammar and writes its CAPI parameters. The caller
+// presets v_uaf_ss_result to 152. A write that would leave a_cm_formatbuf
+// ends the scan with 159.
+u8 guf1_6Asn1ScanFacilityComponent(const u8* pp_Component, u8* pp_Length, u8 vp_Mode);
+// Big-endian value of the n octets before end.
+u32 guf1_1Asn1GetInteger(const u8* pp_Buffer, const u8* pp_End, u8 vp_N);
+// Index of the first entry equal to value in table[first..last], 255 if none.
+u8 guf1_7Asn1SearchLookup(u8 vp_Value, const u8* pp_Table, u8 vp_First, u8 vp_Last);

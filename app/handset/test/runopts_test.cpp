@@ -52,6 +52,12 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--colour"}, "unknown switch '--colour'"},
       {{"extra"}, "unknown switch 'extra'"},
       {{"--wait-pc", "--uart0", "none"}, "--wait-pc: UART0 must be pty or tcp:PORT"},
+      {{"--virtual-um"}, "--virtual-um needs a value"},
+      {{"--virtual-um", "239.193.23.1"}, "--virtual-um: '239.193.23.1' is not GROUP:PORT"},
+      {{"--virtual-um", "127.0.0.1:4729"}, "--virtual-um: '127.0.0.1:4729' is not GROUP:PORT"},
+      {{"--virtual-um", "239.193.23.1:0"}, "--virtual-um: '239.193.23.1:0' is not GROUP:PORT"},
+      {{"--virtual-um", "239.193.23.1:4729", "--fast"}, "--virtual-um: the network keeps real time"},
+      {{"--virtual-um", "239.193.23.1:4729", "--cells", "a"}, "--virtual-um: the network's cell is on the air"},
   };
   for (const Case& c : k_Cases) {
     RunOptions o;
@@ -93,7 +99,14 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(d.uart0.port, 1);
   EXPECT_EQ(d.uart1.kind, UartTarget::kNone);  // no trace is sent yet
   EXPECT_FALSE(d.fast);                      // real time unless asked
+  EXPECT_FALSE(d.virtual_um);
   EXPECT_EQ(Parse({"--seconds", "1", "--help"}, &d, &error), ParseOutcome::kHelp);
+
+  RunOptions v;
+  ASSERT_EQ(Parse({"--virtual-um=239.193.23.1:4729"}, &v, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(v.virtual_um);
+  EXPECT_EQ(v.vum_group, "239.193.23.1");
+  EXPECT_EQ(v.vum_port, 4729);
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+// Virtual Um link: the frame lock against a simulated network clock, the
+// uplink datagrams byte for byte, and the sockets on loopback.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "hostvumlink.h"
+
+namespace {
+
+// ---- Frame lock ----------------------------------------------------------------
+
+// A network whose frames last 4.615 ms and whose blocks (FN mod 51 = 2, 6,
+// 12, 16 on an idle cell) arrive with 0 to 1.7 ms early jitter, and now
+// and then 10 ms late; the handset's frames follow the lock's lengths.
+struct Net {
+  static constexpr double kNetworkNs = 4615000.0;
+  double base_ns = 3.0e6;  // network frame fn0 is sent at base_ns
+  u32 fn0 = 5000;
+  u32 late_every = 200;
+  std::mt19937 rng{7};
+  FrameLock lock;
+  u64 frame = 0;
+  u64 start = 0;   // the handset frame's start
+  u32 next_fn;     // next network frame to consider
+  u32 blocks = 0;
+  u32 missed = 0;  // blocks that came after their last burst's handset frame had started
+  std::deque<std::pair<u32, double>> air;  // sent, not yet taken
+
+  Net() : next_fn(fn0) {}
+  double SentAt(u32 fn_count) const { return base_ns + fn_count * kNetworkNs; }
+  // The handset runs vp_Frames frames.
+  void Frames(u32 vp_Frames) {
+    std::uniform_real_distribution<double> jitter(-1.7e6, 0);
+    for (u32 k = 0; k < vp_Frames; ++k) {
+      // What the network sent up to now.
+      for (;;) {
+        const u32 n = next_fn - fn0;
+        const double t = SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0);
+        if (SentAt(n) - 2e6 > static_cast<double>(start)) break;
+        const u32 fn = next_fn % AIR_HYPERFRAME;
+        const u32 t3 = fn % 51;
+        if (t3 == 2 || t3 == 6 || t3 == 12 || t3 == 16) air.push_back({fn, t});
+        ++next_fn;
+      }
+      lock.Tick(frame, start);
+      while (!air.empty() && air.front().second <= static_cast<double>(start)) {
+        const auto [fn, t] = air.front();
+        air.pop_front();
+        if (lock.Locked()) {
+          ++blocks;
+          // Its last burst is read in handset frame fn + 3 - offset.
+          const u64 last = (fn + 3 + AIR_HYPERFRAME - lock.FnOffset()) % AIR_HYPERFRAME;
+          if (last < frame % AIR_HYPERFRAME) ++missed;
+        }
+        lock.Arrival(fn, static_cast<u64>(t));
+      }
+      start += lock.Length();
+      ++frame;
+    }
+  }
+  // Handset frame start less the time its network frame is sent (no jitter).
+  double Phase() const {
+    const double fn = static_cast<double>((frame + lock.FnOffset()) % AIR_HYPERFRAME);
+    return static_cast<double>(start) - SentAt(static_cast<u32>(fn - fn0));
+  }
+};
+
+TEST(FrameLock, FollowsANetworkClock84PpmFastWithItsJitter) {
+  Net r;
+  r.Frames(30 * 217);  // 30 s
+  ASSERT_TRUE(r.lock.Locked());
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+  EXPECT_NEAR(r.lock.PeriodNs(), Net::kNetworkNs, Net::kNetworkNs * 15e-6);
+  // Over the next two minutes the frame starts stay within half a
+  // millisecond of the network's (less its mean jitter), and every block
+  // but the late ones is in before its last burst is read.
+  r.lock.ClearStats();
+  r.missed = r.blocks = 0;
+  double lo = 1e12, hi = -1e12;
+  for (int i = 0; i < 120 * 10; ++i) {
+    r.Frames(22);
+    lo = std::min(lo, r.Phase());
+    hi = std::max(hi, r.Phase());
+  }
+  EXPECT_LT(hi - lo, 0.5e6);
+  EXPECT_NEAR((hi + lo) / 2, -0.85e6, 0.5e6);
+  EXPECT_EQ(r.missed, 0u);
+  EXPECT_GT(r.blocks, 2000u);
+  EXPECT_LT(static_cast<double>(r.lock.Stats().v_SumAbsNs) / r.lock.Stats().v_Samples, 0.8e6);
+  EXPECT_LE(r.lock.Stats().v_Outliers, r.blocks / 40);  // the late ones
+}
+
+TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRestart) {
+  Net r;
+  r.fn0 = r.next_fn = AIR_HYPERFRAME - 2000;
+  r.Frames(2000);
+  ASSERT_TRUE(r.lock.Locked());
+  const u32 offset = r.lock.FnOffset();
+  r.Frames(2000);  // the network's frame numbers wrapped
+  EXPECT_EQ(r.lock.FnOffset(), offset);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+  EXPECT_EQ(r.lock.Stats().v_Outliers, 0u);
+  EXPECT_EQ(r.lock.NetworkFn(r.frame), (r.frame + offset) % AIR_HYPERFRAME);
+
+  // The network restarts from frame 0, two frames and a bit later.
+  r.air.clear();
+  r.base_ns = static_cast<double>(r.start) + 11e6;
+  r.fn0 = r.next_fn = 0;
+  r.Frames(1000);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
+  EXPECT_GE(r.lock.Stats().v_Outliers, static_cast<u32>(FrameLock::OUTLIERS_TO_RESTART));
+  EXPECT_LT(std::fabs(r.Phase() + 0.85e6), 1.5e6);
+}
+
+// ---- Uplink --------------------------------------------------------------------
+
+TEST(VumUplink, DatagramsCarryTheUplinkFlagFrameSubTypeAndData) {
+  u8 out[AIR_GSMTAP_MAX];
+  // A RACH with RA 0x0A in FN 9796 on 871, as the network accepted it.
+  t_air_Uplink rach{871, 0, 9796, AIR_SUB_RACH, 0, 1, {0x0A}};
+  ASSERT_EQ(hostair_EncodeUplink(rach, out), 17u);
+  EXPECT_EQ(std::vector<u8>(out, out + 17),
+            (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0x43, 0x67, 0, 0, 0x00, 0x00, 0x26, 0x44, 0x03, 0x00, 0x00, 0x00,
+                             0x0A}));
+  // SACCH/4 of sub-channel 1 on PCS 600, last frame of the hyperframe.
+  t_air_Uplink sacch{static_cast<u16>(AIR_PCS | 600), 0, AIR_HYPERFRAME - 1, 0x87, 1, AIR_BLOCK, {0x07, 0x00, 0x01}};
+  ASSERT_EQ(hostair_EncodeUplink(sacch, out), AIR_GSMTAP_MAX);
+  EXPECT_EQ(std::vector<u8>(out, out + 19),
+            (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0xC2, 0x58, 0, 0, 0x00, 0x29, 0x6F, 0xFF, 0x87, 0x00, 0x01, 0x00,
+                             0x07, 0x00, 0x01}));
+  struct {
+    t_air_Uplink b;
+    const char* why;
+  } bad[] = {
+      {{871, 0, 1, 7, 0, 0, {}}, "empty"},
+      {{871, 0, 1, 7, 0, AIR_BLOCK + 1, {}}, "longer than a block"},
+      {{871, 8, 1, 7, 0, AIR_BLOCK, {}}, "timeslot 8"},
+      {{871, 0, AIR_HYPERFRAME, 7, 0, AIR_BLOCK, {}}, "frame beyond the hyperframe"},
+      {{1024, 0, 1, 7, 0, AIR_BLOCK, {}}, "carrier 1024"},
+  };
+  for (const auto& c : bad) EXPECT_EQ(hostair_EncodeUplink(c.b, out), 0u) << c.why;
+}
+
+TEST(VumGroup, GroupAndPortAreCheckedWhole) {
+  std::string g;
+  u16 p = 0;
+  EXPECT_TRUE(hostair_ParseGroup("239.193.23.1:4729", &g, &p));
+  EXPECT_EQ(g, "239.193.23.1");
+  EXPECT_EQ(p, 4729);
+  for (const char* bad : {"239.193.23.1", "239.193.23.1:", "239.193.23.1:0", "239.193.23.1:65536",
+                          "239.193.23.1:47a9", "127.0.0.1:4729", "host:4729", ":4729", "239.193.23.1:123456"})
+    EXPECT_FALSE(hostair_ParseGroup(bad, &g, &p)) << bad;
+}
+
+// ---- Sockets on loopback -------------------------------------------------------
+
+class VumSockets : public ::testing::Test {
+ protected:
+  static constexpr u16 kPort = 47291;
+  void SetUp() override {
+    config.v_DownGroup = "239.193.23.91";
+    config.v_UpGroup = "239.193.23.92";
+    config.v_DownPort = config.v_UpPort = kPort;
+    std::string error;
+    if (!link.Open(config, &error)) GTEST_SKIP() << "no multicast on loopback here: " << error;
+    tx = socket(AF_INET, SOCK_DGRAM, 0);
+    in_addr lo{};
+    lo.s_addr = htonl(INADDR_LOOPBACK);
+    setsockopt(tx, IPPROTO_IP, IP_MULTICAST_IF, &lo, sizeof lo);
+  }
+  void TearDown() override {
+    if (tx >= 0) close(tx);
+  }
+  void SendTo(const char* group, const std::vector<u8>& d) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(kPort);
+    inet_pton(AF_INET, group, &sa.sin_addr);
+    ASSERT_EQ(sendto(tx, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+              static_cast<ssize_t>(d.size()));
+  }
+  // Frames until vp_Count datagrams were taken (at most a second of wall time).
+  void TakeUntil(u32 vp_Count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (link.Received() < vp_Count && std::chrono::steady_clock::now() < end) {
+      link.Frame(frame, frame * AIR_FRAME_NS);
+      ++frame;
+      usleep(1000);
+    }
+  }
+  static std::vector<u8> Block(u16 vp_Channel, u32 vp_Fn, u8 vp_First) {
+    std::vector<u8> d = {2, 4, 1, 0, static_cast<u8>(vp_Channel >> 8), static_cast<u8>(vp_Channel), 63, 63,
+                         static_cast<u8>(vp_Fn >> 24), static_cast<u8>(vp_Fn >> 16), static_cast<u8>(vp_Fn >> 8),
+                         static_cast<u8>(vp_Fn), AIR_SUB_CCCH, 0, 0, 0};
+    for (u32 i = 0; i < AIR_BLOCK; ++i) d.push_back(i == 0 ? vp_First : 0x2B);
+    return d;
+  }
+  t_air_VumConfig config;
+  VumLink link;
+  int tx = -1;
+  u64 frame = 100;
+};
+
+TEST_F(VumSockets, TheDownlinkGroupIsTakenLockedOntoAndReadOthersAndUplinkAreNot) {
+  EXPECT_EQ(link.Um().Receive(871, 0).v_Kind, AIR_NOTHING);  // not locked: nothing heard
+  SendTo("239.193.23.91", Block(0x0367, 11130, 0x15));
+  SendTo("239.193.23.91", Block(0x4367, 11130, 0x01));  // a station's uplink
+  SendTo("239.193.23.92", Block(0x0367, 11130, 0x99));  // the uplink group: never joined
+  std::vector<u8> big(200, 2);
+  SendTo("239.193.23.91", big);
+  TakeUntil(3);
+  usleep(20000);
+  link.Frame(frame, frame * AIR_FRAME_NS);
+  EXPECT_EQ(link.Received(), 3u);
+  EXPECT_EQ(link.Truncated(), 1u);
+  EXPECT_EQ(link.Um().Dropped(AIR_VUM_UPLINK), 1u);
+  ASSERT_TRUE(link.Lock().Locked());
+  // Network frame 11130 is the handset frame it arrived in, within a frame.
+  const u64 f = (11130 + AIR_HYPERFRAME - link.Lock().FnOffset()) % AIR_HYPERFRAME;
+  EXPECT_LE(f, frame);
+  EXPECT_GE(f + 2, frame - 0);
+  bool read = false;
+  for (s64 k = -2; k <= 2 && !read; ++k) {
+    const t_air_Rx r = link.Um().Receive(871, (static_cast<s64>(f) + 3 + k) * AIR_QB_FRAME);
+    if (r.v_Kind == AIR_NORMAL && r.v_BlockFn == 11130) read = r.a_Block[0] == 0x15;
+  }
+  EXPECT_TRUE(read);
+}
+
+TEST_F(VumSockets, UplinkBlocksGoToTheUplinkGroup) {
+  const int rx = socket(AF_INET, SOCK_DGRAM, 0);
+  const int one = 1;
+  setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(kPort);
+  inet_pton(AF_INET, "239.193.23.92", &sa.sin_addr);
+  ASSERT_EQ(bind(rx, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ip_mreq m{};
+  m.imr_multiaddr = sa.sin_addr;
+  m.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(setsockopt(rx, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m), 0);
+
+  EXPECT_TRUE(link.Send({871, 0, 9796, AIR_SUB_RACH, 0, 1, {0x0A}}));
+  EXPECT_FALSE(link.Send({871, 0, 9796, AIR_SUB_RACH, 0, 0, {}}));
+  EXPECT_EQ(link.Sent(), 1u);
+  EXPECT_EQ(link.SendFailures(), 1u);
+  pollfd p{rx, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  u8 buf[64];
+  const ssize_t n = recv(rx, buf, sizeof buf, 0);
+  ASSERT_EQ(n, 17);
+  EXPECT_EQ(buf[4], 0x43);
+  EXPECT_EQ(buf[12], AIR_SUB_RACH);
+  EXPECT_EQ(buf[16], 0x0A);
+  close(rx);
+}
+
+}  // namespace
