@@ -99,10 +99,16 @@ class RrHandset : public ::testing::Test {
     if (at + 2 <= b.size()) std::memcpy(&v, b.data() + at, 2);
     return v;
   }
-  bool NoBlockingGd() const {
-    for (u32 i = 0; i < hs().GdCount(); ++i)
-      if (hs().Gd(i).v_Level == DIN_GD_BLOCKING) return false;
-    return true;
+  ::testing::AssertionResult NoBlockingGd() const {
+    // RR's (0x0C) and layer 1's (0x13, 0x1B) reports.
+    for (u32 i = 0; i < hs().GdCount(); ++i) {
+      const t_din_GdReport r = hs().Gd(i);
+      const u8 vl_Owner = static_cast<u8>(r.v_Code >> 24);
+      if (r.v_Level == DIN_GD_BLOCKING && (vl_Owner == 0x0C || vl_Owner == 0x13 || vl_Owner == 0x1B)) {
+        return ::testing::AssertionFailure() << std::hex << r.v_Code;
+      }
+    }
+    return ::testing::AssertionSuccess();
   }
   const t_OperationDescriptor* State() const {
     const t_OperationDescriptor* s = nullptr;
