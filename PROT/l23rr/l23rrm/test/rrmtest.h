@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "rrm0int.h"
+#include "rrmbytes.h"
 #include "rtkmsgtest.h"
 
 namespace rrmtest {
@@ -34,25 +35,11 @@ struct Received {
   Bytes body;
 };
 
-// The big-endian octets of a 16-bit value.
-inline Bytes Be16(u16 v) { return {static_cast<u8>(v >> 8), static_cast<u8>(v)}; }
-// The octets of a 16- or 32-bit field of a layer-1 primitive, as it lies
-// in memory (native order), and the field read back from them.
-inline Bytes Ph16(u16 v) {
-  Bytes b(2);
-  std::memcpy(b.data(), &v, 2);
-  return b;
-}
-inline Bytes Ph32(u32 v) {
-  Bytes b(4);
-  std::memcpy(b.data(), &v, 4);
-  return b;
-}
-inline u16 Ph16At(const u8* p) {
-  u16 v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using rrmbytes::Be16;
+using rrmbytes::Ph16;
+using rrmbytes::Ph16At;
+using rrmbytes::Ph32;
+
 // The octets of a primitive's body record.
 template <typename T>
 Bytes Rec(const T& r) {
