@@ -19,6 +19,7 @@
 #include "fuzzkit.h"
 #include "hfda.h"
 #include "rrm05ded.h"
+#include "rrmfuzz.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -27,7 +28,7 @@ using Bytes = std::vector<u8>;
 
 rrmcells::ScriptedL1 g_L1;
 
-void ToRr(u8 vp_From, t_OperationType vp_Op, const Bytes& vp_Body, size_t vp_Size);
+using rrmfuzz::ToRr;
 
 // Layer 1's idle requests answered from the table of cells.
 const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
@@ -45,31 +46,8 @@ const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
   return nullptr;
 }
 
-void ToRr(u8 vp_From, t_OperationType vp_Op, const Bytes& vp_Body, size_t vp_Size) {
-  const size_t n = vp_Body.size() > vp_Size ? vp_Body.size() : vp_Size;
-  auto* m = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + n));
-  if (m == nullptr) return;
-  u8* b = reinterpret_cast<u8*>(m + 1);
-  std::memset(b, 0, n);
-  std::copy(vp_Body.begin(), vp_Body.end(), b);
-  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_RR), vp_Op, m);
-  rtktest_RunUntilIdle();
-}
-
-void Ticks(u32 n) {
-  for (u32 i = 0; i < n; ++i) {
-    RtkEnterRegion();
-    Rtk8_TimerHandler();
-    RtkLeaveRegion();
-  }
-  rtktest_RunUntilIdle();
-}
-
-void Put(Bytes& s, u8 kind, const Bytes& body) {
-  s.push_back(kind);
-  s.push_back(static_cast<u8>(body.size()));
-  s.insert(s.end(), body.begin(), body.end());
-}
+using rrmfuzz::Put;
+using rrmfuzz::Ticks;
 
 Bytes Block(Bytes b) {
   b.resize(23, 0x2B);
