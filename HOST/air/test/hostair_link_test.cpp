@@ -167,7 +167,8 @@ TEST(VumGroup, GroupAndPortAreCheckedWhole) {
 
 class VumSockets : public ::testing::Test {
  protected:
-  static constexpr u16 kPort = 47291;
+  // ctest runs this binary in more than one process at once: each has its own port.
+  const u16 kPort = static_cast<u16>(40000 + getpid() % 20000);
   void SetUp() override {
     config.v_DownGroup = "239.193.23.91";
     config.v_UpGroup = "239.193.23.92";
