@@ -41,6 +41,11 @@ bool AttachDevices() {
         hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus()))
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
+  // The PC port's DTR on GPIO 9, low while active.
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, !hostuart_Dtr(0));
+  hostuart_OnDtrChange([](u8 vp_Uart, bool vp_On) {
+    if (vp_Uart == 0) hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, !vp_On);
+  });
   hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
   hostdsp_SetAir(hostair_Cells());
   return true;
