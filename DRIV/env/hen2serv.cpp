@@ -428,6 +428,34 @@ void hen5_7SaveDefenses() {
   }
 }
 
+// After an error start: the previous run's blocking code, preceded by the
+// details its kind keeps.
+void hen5_5ErrorCodeSaving() {
+  if (v_env_InitType != ENV_INIT_ERROR) return;
+  const u32 c = v_din_ErrorCode;
+  auto Save = [](u32 vp_Value) { hen5_3SaveDBGErrorInParam(1, vp_Value); };
+  if ((c >> 24) == 0x22) {
+    switch (c & 0xFF) {
+      case 81: case 84: case 85: case 87:
+        Save(v_din_FctProgCtrInfo);
+        break;
+      case 82:
+        Save(v_din_RtkPoolErrorInfo);
+        Save(v_din_Rtk_MemoryLengthRequired);
+        break;
+      case 83: case 86:
+        Save(v_din_FctProgCtrInfo);
+        Save(v_din_LnkProgCtrInfo);
+        break;
+      default:
+        break;
+    }
+  } else if ((c & 0xFFFFFF00u) == 0x3D010000u) {
+    Save(v_din_IllegalExceptionInfo);
+  }
+  Save(c);
+}
+
 void hen5_4ResetDBGErrorInfos() {
   v_hen_DBGNumberOfErrors = 0;
   v_hen_DBGLastErrorIndex = 0;

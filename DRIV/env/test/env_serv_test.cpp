@@ -271,6 +271,47 @@ TEST_F(EnvServ, DefenceLog) {
   EXPECT_EQ(rtk_GetBe32(last.a_Body.data() + 8), 16u);
 }
 
+// An error start logs the previous run's blocking code after the details
+// its kind keeps; other starts log nothing.
+TEST_F(EnvServ, ErrorStartSavesThePreviousCodeWithItsDetails) {
+  struct {
+    u8 init;
+    u32 code;
+    std::vector<u32> logged;
+  } const cases[] = {
+      {ENV_INIT_ERROR, 0x22010551, {0xF1, 0x22010551}},
+      {ENV_INIT_ERROR, 0x22010552, {0xB1, 40, 0x22010552}},
+      {ENV_INIT_ERROR, 0x22010556, {0xF1, 0x11, 0x22010556}},
+      {ENV_INIT_ERROR, 0x22010550, {0x22010550}},
+      {ENV_INIT_ERROR, 0x3D010013, {0xE1, 0x3D010013}},
+      {ENV_INIT_ERROR, 0x3D020600, {0x3D020600}},
+      {ENV_INIT_ON, 0x22010551, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.code << " init " << int(c.init));
+    g_Seen.clear();
+    v_env_InitType = c.init;
+    v_din_ErrorCode = c.code;
+    v_din_FctProgCtrInfo = 0xF1;
+    v_din_LnkProgCtrInfo = 0x11;
+    v_din_RtkPoolErrorInfo = 0xB1;
+    v_din_Rtk_MemoryLengthRequired = 40;
+    v_din_IllegalExceptionInfo = 0xE1;
+    v_hen_DefenseSaveMode = 1;
+    hen5_5ErrorCodeSaving();
+    rtktest_RunFor(50 * MS);
+    std::vector<u32> vl_Codes;
+    for (const Seen& s : Of(MOBI_FMM_SAVE_BLOCKNAME_REQ)) {
+      u16 vl_Block;
+      std::memcpy(&vl_Block, s.a_Body.data(), 2);
+      if (vl_Block == 0x0E01) continue;
+      EXPECT_EQ(s.a_Body[4], 1);
+      vl_Codes.push_back(rtk_GetBe32(s.a_Body.data() + 8));
+    }
+    EXPECT_EQ(vl_Codes, c.logged);
+  }
+}
+
 TEST_F(EnvServ, FactoryTestCall) {
   SetEnvState(s_env_MobileTAT);
   ToEnv(MOBI_ENV_COM_START_REQ, t_hen_MobiEnvComStartReq{});
