@@ -43,6 +43,8 @@ enum : t_OperationType {
   ENV_HBAT_START_DISCHARGE_REQ = 0x3A10,
   ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948,
   ENV_MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14,
+  ENV_CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940,
+  ENV_START_COM_TAT_CNF = 0x0A0C,
 };
 enum : u16 { CYC_TIMER_DEBUG = 0x095E, BLOCK_ACCESSORIES_BITS = 0x0F0A, BLOCK_DEBUG_ERROR_INFO = 0x0E01, BLOCK_DEBUG_ERROR_1 = 0x0E02 };
 enum : u32 {
@@ -474,6 +476,36 @@ const t_OperationDescriptor* hen9_TatCellReady(t_RtkObject*) {
   din5_Wr8(0xFFFF870B, 0xFF);
   s_din_InitStatus[0] |= DIN_FLAG_TATCOM;
   Send(PROCESS_ACC, ENV_MOBI_ENV_START_AUTO_HANG_ON_IND);
+  return nullptr;
+}
+
+// The PC starts a test call: on the cell it names, or at once without one.
+const t_OperationDescriptor* hen9_TatStartCom(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length < sizeof(t_hen_EnvStartComTATReq)) return hen5_109SemError(pp_Object);
+  const t_hen_EnvStartComTATReq* pl_Req = reinterpret_cast<const t_hen_EnvStartComTATReq*>(pl_Msg);
+  if (pl_Req->v_CellActive == 1) {
+    t_L1cEnv_Msg sl_Req{};
+    sl_Req.Body.s_Req.v_CellArfcn = pl_Req->v_CellArfcn;
+    sl_Req.Body.s_Req.v_CellPower = pl_Req->v_CellPower;
+    Send(PROCESS_L1A, L1C_INIT_TAT_REQ, sl_Req);
+  } else {
+    hen9_TatCellReady(pp_Object);
+  }
+  Send(PROCESS_CYC, ENV_CYC_START_RADIO_TEMP_TIMER_REQ);
+  return nullptr;
+}
+
+// The accessory supervisor's answer goes to the PC through the switch.
+const t_OperationDescriptor* hen9_TatAutoHangOn(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  t_hen_EnvStartComTATCnf sl_Cnf{};
+  if (pl_Msg->v_Length >= sizeof(t_MsgHeader) + 2) {
+    const u8* pl_Body = reinterpret_cast<const u8*>(pl_Msg) + sizeof(t_MsgHeader);
+    sl_Cnf.v_CauseSelect = pl_Body[0];
+    sl_Cnf.v_Cause = pl_Body[1];
+  }
+  Send(PROCESS_MIS, ENV_START_COM_TAT_CNF, sl_Cnf);
   return nullptr;
 }
 

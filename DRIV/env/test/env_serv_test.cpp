@@ -68,6 +68,7 @@ class EnvServ : public ChipTest {
     rtktest_HostProcess(PROCESS_ENV, s_env_OnUnplugged);
     rtktest_HostProcess(PROCESS_HAU, ka_Record);
     rtktest_HostProcess(PROCESS_MEL, ka_Record);
+    rtktest_HostProcess(PROCESS_CYC, ka_Record);
     for (u8 p : {PROCESS_ENV, PROCESS_HAU, PROCESS_MEL, PROCESS_CYC}) {
       u8 vl_Instance = 0;
       Rtk05_3CreateProcessInstance(p, &vl_Instance);
@@ -310,6 +311,47 @@ TEST_F(EnvServ, ErrorStartSavesThePreviousCodeWithItsDetails) {
     }
     EXPECT_EQ(vl_Codes, c.logged);
   }
+}
+
+// The PC starts a test call: on a cell through layer 1, or at once; the
+// accessory supervisor's answer goes back through the switch.
+TEST_F(EnvServ, FactoryTestCallStartFromThePc) {
+  StartTask(1, 149, [] { Recorder(1); });
+  for (u8 active : {1, 0}) {
+    SCOPED_TRACE(int{active});
+    SetEnvState(s_env_MobileTAT);
+    g_Seen.clear();
+    p_din_AddressFrameInt = nullptr;
+    s_din_InitStatus[0] = static_cast<u8>(s_din_InitStatus[0] & ~DIN_FLAG_TATCOM);
+    t_hen_EnvStartComTATReq sl_Req{};
+    sl_Req.v_CellActive = active;
+    sl_Req.v_CellPower = -60;
+    sl_Req.v_CellArfcn = 871;
+    ToEnv(ENV_START_COM_TAT_REQ, sl_Req, PROCESS_MIS);
+    const std::vector<Seen> l1 = Of(L1C_INIT_TAT_REQ);
+    if (active) {
+      ASSERT_EQ(l1.size(), 1u);
+      EXPECT_EQ(l1[0].v_To, PROCESS_L1A);
+      t_L1cInitTatReq r;
+      std::memcpy(&r, l1[0].a_Body.data(), sizeof r);
+      EXPECT_EQ(r.v_CellArfcn, 871);
+      EXPECT_EQ(r.v_CellPower, -60);
+      EXPECT_EQ(p_din_AddressFrameInt, nullptr);  // not until layer 1 confirms
+    } else {
+      EXPECT_TRUE(l1.empty());
+      EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
+      EXPECT_NE(s_din_InitStatus[0] & DIN_FLAG_TATCOM, 0);
+    }
+    EXPECT_EQ(Of(0x0940).size(), 1u);
+  }
+  ToEnv(MOBI_ENV_START_AUTO_HANG_ON_RSP, t_hen_EnvStartComTATCnf{{}, 4, 7}, PROCESS_ACC);
+  const std::vector<Seen> cnf = Of(0x0A0C);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].v_To, PROCESS_MIS);
+  EXPECT_EQ(cnf[0].a_Body[0], 4);
+  EXPECT_EQ(cnf[0].a_Body[1], 7);
+  ToEnv(ENV_START_COM_TAT_REQ, t_MsgHeader{}, PROCESS_MIS);  // no body: reported, nothing sent
+  EXPECT_EQ(Of(0x0940).size(), 1u);
 }
 
 TEST_F(EnvServ, FactoryTestCall) {
