@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fixture_PowerOn();
   if (!rtkmsgtest::StartKernel()) std::abort();
   cmr_init_local_data();
+  // Both instances start in the state the input arrives in.
+  static const t_OperationDescriptor* const ka_States[4] = {s_sms_idle, s_sms_idle, s_sms_conest, s_sms_mtend};
+  rtktest_HostProcess(PROCESS_SMS, ka_States[data[0] % 4]);
   sms_InitTask();
   const u8* l3 = data + 1;
   const size_t n = size - 1;
@@ -85,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:  // while the answer waits for its CP-ACK
       v_cm_sms_rec_ti = 8;
       v_sms_mtwtack_flag = 1;
+      v_sms_based_data[1].smse_bearer_type = SMSE_CS_BEARER;
       next = Run(smsr08_41DataInd, Message(MMCM_DATA_IND, l3, n, 1));
       break;
   }
