@@ -1,7 +1,8 @@
 // The PC port: wall time per KB from the PC's side of UART0 through the
 // serial data link's ring and polls and the medium interface switch up to
 // the AT application (the virtual time per KB, which the line's 115200
-// bit/s sets, as a counter), and the escape scanner's time per byte.
+// bit/s sets, as a counter), and the escape scanner's bytes per second over
+// chunks of 16 and 492 bytes (each chunk also restarts the guard timer).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -123,9 +124,6 @@ void BM_EscapeScanner(benchmark::State& state) {
     mis4_2MacroEscDetect(chunk.data(), static_cast<u16>(chunk.size()));
     benchmark::DoNotOptimize(v_mis_PlusState);
   }
-  state.counters["ns_per_byte"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(chunk.size()) * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_EscapeScanner)->Arg(16)->Arg(492);
