@@ -8,6 +8,7 @@
 #include "din0state.h"
 #include "din5reg.h"
 #include "dpw.h"
+#include "dsp.h"
 #include "hau.h"
 #include "hbat.h"
 #include "heci.h"
@@ -19,6 +20,7 @@
 #include "l1s.h"
 #include "call.h"
 #include "rtke.h"
+#include "tatmain.h"
 
 u8 v_hen_DebugTimer;
 u8 v_hen_LowBat_LcdControl;
@@ -476,6 +478,31 @@ const t_OperationDescriptor* hen9_TatCellReady(t_RtkObject*) {
   din5_Wr8(0xFFFF870B, 0xFF);
   s_din_InitStatus[0] |= DIN_FLAG_TATCOM;
   Send(PROCESS_ACC, ENV_MOBI_ENV_START_AUTO_HANG_ON_IND);
+  return nullptr;
+}
+
+// In factory test a switch-off request returns to the factory-test idle
+// mode; anything but a switch-off stops the handset.
+const t_OperationDescriptor* hen9_TatSwitchOff(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length < sizeof(t_MsgHeader) + 1 || Body<t_hen_MobiEnvSwitchoffReq>(pp_Object)->v_SwitchOffInfo != 1) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030900);
+    return nullptr;
+  }
+  v_env_PhaseSwitchoff = 0;
+  u32 vl_Status = mc_rtk_save_disable_int();
+  din2_8ResetFrameIntTo(tat1_06Idle);
+  mc_rtk_restore_int(vl_Status);
+  din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
+  heci0_0InitReq(ENV_SEMAPHORE, PROCESS_ENV);
+  DSP7_0InitAll(0);
+  din5_Wr16(DIN_REG_ICU_PENDING_CLEAR, 0xBFFF);
+  din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
+  vl_Status = mc_rtk_save_disable_int();
+  v_dpw_SleepBitField &= ~0x0670u;
+  mc_rtk_restore_int(vl_Status);
+  tat0_07TatModeDisplay();
+  tat1_02BackGroundLoop(10, 19);
   return nullptr;
 }
 

@@ -1,5 +1,4 @@
-// Services of ENV's final states that are not built yet: the part test and
-// the factory-test return to idle.
+// Services of ENV's final states that are not built yet: the part test.
 // Each row stays in its state and does nothing.
 #include "hen.h"
 #include "hen1int.h"
@@ -9,5 +8,4 @@
 
 HEN_PENDING(hen9_PartTestStep)
 HEN_PENDING(hen9_PartTestStart)
-HEN_PENDING(hen9_TatSwitchOff)
 
