@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : u8 { SAPIS = 2, N201 = 20, REPEAT_BLOCKS = 5, UP_SHIFT = 15 };
+enum : u8 { SAPIS = 2, N201 = 20, REPEAT_BLOCKS = 5, UP_SHIFT = 15, MSG_MAX = 251 };
 enum : s64 { UP_DELAY_QB = 3 * AIR_QB_SLOT };
 // LAPDm control fields (P/F bit clear).
 enum : u8 { U_SABM = 0x2F, U_UA = 0x63, U_DISC = 0x43, U_DM = 0x0F, U_UI = 0x03, PF = 0x10 };
@@ -31,6 +31,7 @@ struct t_Link {
   bool v_Sent = false;
   u8 v_Since = 0;           // blocks since the outstanding frame went
   std::vector<u8> a_Rx;     // segments of the message being received
+  bool v_Dropping = false;  // the rest of a message too long is dropped
   std::deque<std::vector<u8>> a_Resp;  // responses due (UA, DM, RR)
   bool v_DiscDue = false;   // a DISC to send, until UA or DM
 };
@@ -110,7 +111,7 @@ bool Where(const t_air_Chan& c, u32 fn, u8 tn, bool vp_Up, t_Pos* p) {
         return true;
       }
       b = static_cast<u8>((vl_Pos < 12 ? vl_Pos : vl_Pos - 13) % 4);
-      *p = {false, b, Sub(fn, b), AIR_SUB_TCHF};
+      *p = {false, b, Sub(fn, b), AIR_SUB_FACCH_F};
       return true;
     }
     default: return false;
@@ -157,6 +158,7 @@ void Reset(t_Link& k) {
   k.v_Vs = k.v_Vr = 0;
   if (k.v_Sent) k.v_Sent = false;
   k.a_Rx.clear();
+  k.v_Dropping = false;
   k.a_Resp.clear();
   k.v_DiscDue = false;
 }
@@ -187,7 +189,13 @@ void Peer(t_NetCell& n, size_t vp_Chan, bool vp_Sacch, const u8* f, u8 vp_Room) 
     if (((c >> 1) & 7) == k.v_Vr) {
       k.v_Vr = (k.v_Vr + 1) & 7;
       k.a_Rx.insert(k.a_Rx.end(), info.begin(), info.end());
-      if (!vl_More) {
+      if (k.a_Rx.size() > MSG_MAX) {  // longer than a message can be: dropped
+        k.a_Rx.clear();
+        k.v_Dropping = vl_More;
+      } else if (k.v_Dropping) {
+        k.a_Rx.clear();
+        k.v_Dropping = vl_More;
+      } else if (!vl_More) {
         Record(n, vl_Sapi, false, k.a_Rx);
         k.a_Rx.clear();
       }

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "hostair.h"
+#include "hostvumlink.h"
 #include "rtkgener.h"
 
 // Channel types as the channel description codes them.
 enum t_air_ChType : u8 { AIR_CH_NONE, AIR_CH_SDCCH4, AIR_CH_SDCCH8, AIR_CH_TCHF };
-// GSMTAP sub-types beyond the downlink's.
-enum : u8 { AIR_SUB_RACH = 3, AIR_SUB_SDCCH8 = 8, AIR_SUB_TCHF = 9, AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89 };
+// GSMTAP sub-types beyond those of hostair.h and hostvumlink.h.
+enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89 };
 
 struct t_air_Chan {
   t_air_ChType v_Type;

@@ -147,12 +147,23 @@ TEST_F(CellNet, ThePeerEchoesTheSabmAcknowledgesAndSegments) {
   ASSERT_EQ(hostair_NetReceived(0).size(), 3u);
   EXPECT_EQ(hostair_NetReceived(0)[2].a_L3, (Bytes{0xAA, 0xBB, 0xCC}));
 
+  // A message longer than 251 octets is dropped whole; the next one is taken.
+  u32 m = 19;
+  for (u8 i = 0; i < 13; ++i, ++m) {
+    Bytes seg = {0x01, static_cast<u8>(((3 + i) & 7) << 1), static_cast<u8>(20 << 2 | (i < 12 ? 2 : 0) | 1)};
+    seg.resize(23, i);
+    Up(SdUp(m), 0, seg);
+  }
+  Up(SdUp(m++), 0, {0x01, static_cast<u8>(((3 + 13) & 7) << 1), 0x05, 0xEE});
+  ASSERT_EQ(hostair_NetReceived(0).size(), 4u);
+  EXPECT_EQ(hostair_NetReceived(0)[3].a_L3, Bytes{0xEE});
+
   // DISC → UA; a DISC when released → DM.
-  Up(SdUp(19), 0, {0x01, 0x53, 0x01});
-  EXPECT_EQ(DownBlock(Sd(20)), Pad({0x01, 0x73, 0x01}));
+  Up(SdUp(m), 0, {0x01, 0x53, 0x01});
+  EXPECT_EQ(DownBlock(Sd(m + 1)), Pad({0x01, 0x73, 0x01}));
   EXPECT_FALSE(hostair_NetEstablished(0, 0));
-  Up(SdUp(20), 0, {0x01, 0x53, 0x01});
-  EXPECT_EQ(DownBlock(Sd(21)), Pad({0x01, 0x1F, 0x01}));
+  Up(SdUp(m + 1), 0, {0x01, 0x53, 0x01});
+  EXPECT_EQ(DownBlock(Sd(m + 2)), Pad({0x01, 0x1F, 0x01}));
 }
 
 TEST_F(CellNet, AnUnacknowledgedFrameIsRepeatedWithPollAndDiscWaitsForUa) {
@@ -210,7 +221,7 @@ TEST_F(CellNet, ChannelsLieWhereTheMultiframesPutThem) {
       {{AIR_CH_SDCCH8, 3, 1, 7, 0, 7}, 51 * 4 + 12, 51 * 4 + 27, AIR_SUB_SDCCH8},
       {{AIR_CH_SDCCH8, 3, 1, 7, 0, 7}, 51 * 4 + 44, 51 * 4 + 59, AIR_SUB_SACCH8},
       {{AIR_CH_SDCCH8, 6, 1, 7, 0, 7}, 51 * 5 + 40, 51 * 6 + 4, AIR_SUB_SACCH8},
-      {{AIR_CH_TCHF, 0, 2, 7, 0, 7}, 104 * 3 + 13, 104 * 3 + 13, AIR_SUB_TCHF},
+      {{AIR_CH_TCHF, 0, 2, 7, 0, 7}, 104 * 3 + 13, 104 * 3 + 13, AIR_SUB_FACCH_F},
       {{AIR_CH_TCHF, 0, 2, 7, 0, 7}, 104 * 3 + 38, 104 * 3 + 38, AIR_SUB_SACCHTF},
       {{AIR_CH_TCHF, 0, 1, 7, 0, 7}, 104 * 3 + 25, 104 * 3 + 25, AIR_SUB_SACCHTF},
   };
@@ -252,7 +263,7 @@ TEST_F(CellNet, AChannelChangeKeepsTheOldChannelUntilTheHandsetArrives) {
   Up(f + 4, 3, {0x01, 0x3F, 0x01});
   EXPECT_EQ(hostair_NetChannels(0), (std::vector<t_air_Chan>{tch}));
   EXPECT_EQ(DownBlock(f + 8, 3), Pad({0x01, 0x73, 0x01}));
-  EXPECT_EQ(hostair_NetUplink().back().v_Sub, AIR_SUB_TCHF);
+  EXPECT_EQ(hostair_NetUplink().back().v_Sub, AIR_SUB_FACCH_F);
   Up(f + 8, 3, {0x01, 0x00, 0x09, 0x06, 0x29});
   ASSERT_FALSE(hostair_NetReceived(0).empty());
   EXPECT_EQ(hostair_NetReceived(0).back().a_L3, (Bytes{0x06, 0x29}));
