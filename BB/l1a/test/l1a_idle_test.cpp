@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "hostair.h"
 #include "hostdspair.h"
+#include "hostsim.h"
 #include "l1ahandset.h"
 #include "l1s.h"
+#include "rtkpool.h"
 
 namespace {
 
@@ -40,12 +43,14 @@ const std::vector<u8> kPageImsi = {0x31, 0x06, 0x21, 0x00, 0x08, 0x09, 0x10, 0x1
 class L1Idle : public l1ahandset::RrStandIn {
  protected:
   // Boots on one cell laid out as p says, synchronises on it and camps.
-  void Camp(const Paging& p, t_air_Cell cell = hostair_DefaultCell()) {
+  void Camp(const Paging& p, t_air_Cell cell = hostair_DefaultCell(), const std::vector<t_air_Cell>& others = {}) {
     paging = p;
     harness::Options o;
     cell.v_Combined = p.combined;
     cell.v_BsAgBlksRes = p.ag_blks_res;
     o.cells = {cell};
+    o.cells.insert(o.cells.end(), others.begin(), others.end());
+    o.sim_card = sim_card;
     Start(o);
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{cell.v_Carrier, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
@@ -85,6 +90,19 @@ class L1Idle : public l1ahandset::RrStandIn {
     }
     return v;
   }
+  // The first primitive of type op from index `from` on that passes `match`,
+  // waiting for it up to max_ns.
+  template <typename T, typename F>
+  const Seen* WaitWhere(t_OperationType op, F match, u64 max_ns, size_t from) {
+    auto find = [&]() -> const Seen* {
+      for (size_t i = from; i < l1ahandset::g_ToRr.size(); ++i)
+        if (l1ahandset::g_ToRr[i].op == op && match(l1ahandset::g_ToRr[i].As<T>())) return &l1ahandset::g_ToRr[i];
+      return nullptr;
+    };
+    handset->RunUntil([&] { return find() != nullptr; }, max_ns);
+    return find();
+  }
+  static size_t IndexOf(const Seen* s) { return static_cast<size_t>(s - l1ahandset::g_ToRr.data()); }
   static std::vector<Seen> CcchOf(u8 chan, size_t from) {
     std::vector<Seen> v;
     for (const Seen& s : Of(PH_CCCH_IND, from))
@@ -93,6 +111,9 @@ class L1Idle : public l1ahandset::RrStandIn {
   }
   Paging paging{};
   size_t idle_from = 0;
+  // The card in the slot, if any; it outlives the handset (TearDown).
+  std::unique_ptr<hostsim::SimCard> card;
+  hostsim::SimCard* sim_card = nullptr;
 };
 
 // Only the own block of the paging group is read, on each cell layout;
@@ -216,6 +237,172 @@ TEST_F(L1Idle, ReportsIdleMeasurementsEvery1071Frames) {
     EXPECT_EQ(ind.NbMeas, 0);
   }
   EXPECT_EQ(NewGds(), std::vector<u32>{});
+}
+
+// A neighbour cell on a GSM 900 carrier, level -70 dBm, BSIC 12, with its
+// own frame and timing and a cell identity of its own.
+t_air_Cell Neighbour() {
+  t_air_Cell n = hostair_DefaultCell();
+  n.v_Carrier = 20;
+  n.v_LevelDbm = -70;
+  n.v_Bsic = 12;
+  n.v_FnOffset = 4000;
+  n.v_QbOffset = 1900;
+  for (u8 tc : {2, 6}) n.a_Bcch[tc][4] = 0x2A;  // SI3: cell 6954
+  return n;
+}
+
+// A neighbour from the measurement context is synchronised (PH_BSIC_IND),
+// its system information read and its level reported; a new BSIC found at
+// re-confirmation is told and the BCCH read again.
+TEST_F(L1Idle, NeighbourIsSynchronisedReadAndReconfirmed) {
+  Camp({5, 0, 1, 1, true}, hostair_DefaultCell(), {Neighbour()});
+  handset->RunFor(2 * kSecond);
+  Ph_MultiCtxReq_t m{};
+  m.NbOfCtx = 1;
+  m.NewCtx = 1;
+  m.CtxInfo[0] = {20, 1, 0};
+  const size_t from = l1ahandset::g_ToRr.size();
+  Send(PH_MULTI_CTX_REQ, m);
+  const Seen* b = WaitWhere<Ph_BsicInd_t>(PH_BSIC_IND, [](const Ph_BsicInd_t& x) { return x.Arfcn == 20; },
+                                          20 * kSecond, from);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->As<Ph_BsicInd_t>().Bsic, 12);
+  EXPECT_EQ(b->As<Ph_BsicInd_t>().Bfi, 0);
+  const t_air_Cell& n = *hostair_Cell(1);
+  auto from_neighbour = [](const Ph_CcchInd_t& x) { return x.Arfcn == 20; };
+  auto IsNeighboursBlock = [&](const Seen* x) {
+    ASSERT_NE(x, nullptr);
+    const auto c = x->As<Ph_CcchInd_t>();
+    EXPECT_EQ(c.ChanType, PH_CHAN_BCCH);
+    EXPECT_EQ(c.Bfi, 0);
+    ASSERT_LT(c.Scn, 8);
+    std::vector<u8> want = n.a_Bcch[c.Scn];
+    want.resize(PH_L2_FRAME, 0x2B);
+    EXPECT_EQ(std::vector<u8>(c.Data, c.Data + PH_L2_FRAME), want) << int{c.Scn};
+  };
+  IsNeighboursBlock(WaitWhere<Ph_CcchInd_t>(PH_CCCH_IND, from_neighbour, 10 * kSecond, IndexOf(b)));
+  // Its level in the idle reports.
+  const Seen* r = WaitFor(PH_IDLE_MEASURE_IND, 6 * kSecond, IndexOf(b));
+  ASSERT_NE(r, nullptr);
+  const auto meas = r->As<Ph_IdleMeasInd_t>();
+  ASSERT_EQ(meas.NbMeas, 1);
+  EXPECT_EQ(meas.Meas[0].Arfcn, 20);
+  EXPECT_EQ(meas.Meas[0].RxLev, 40);
+
+  // Another BSIC on the carrier: the next re-confirmation tells it.
+  hostair_Cell(1)->v_Bsic = 13;
+  const size_t changed = l1ahandset::g_ToRr.size();
+  const Seen* nb = WaitWhere<Ph_BsicInd_t>(
+      PH_BSIC_IND, [](const Ph_BsicInd_t& x) { return x.Arfcn == 20 && x.Bsic != 12; }, 60 * kSecond, changed);
+  ASSERT_NE(nb, nullptr);
+  EXPECT_EQ(nb->As<Ph_BsicInd_t>().Bsic, 13);
+  EXPECT_EQ(nb->As<Ph_BsicInd_t>().Bfi, 0);
+  IsNeighboursBlock(WaitWhere<Ph_CcchInd_t>(PH_CCCH_IND, from_neighbour, 10 * kSecond, IndexOf(nb)));
+  EXPECT_EQ(NewGds(), std::vector<u32>{});
+}
+
+// Cell broadcast: every CBCH block read is delivered.
+TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Cbch = true;
+  std::vector<u8> msg(88);
+  for (u32 i = 0; i < msg.size(); ++i) msg[i] = static_cast<u8>(i + 1);
+  c.a_CbchMessages = {msg};
+  Camp({5, 0, 1, 1, true}, c);
+  handset->RunFor(2 * kSecond);
+  Ph_SmscbReadReq_t r{};
+  r.MapConf = 2;
+  r.TimeSlot = 0;
+  r.Tsc = 7;
+  r.Scn = 2;
+  r.FreqBand = PH_BAND_DCS;
+  r.NbFreq = 1;
+  r.Ma[0] = 871;
+  r.NbSmscbSlot = 255;
+  const size_t from = l1ahandset::g_ToRr.size();
+  Send(PH_SMSCB_READ_REQ, r);
+  handset->RunFor(10 * kSecond);
+  // The message's four blocks in TC 0 to 3 of each 8-multiframe cycle,
+  // one slot a cycle.
+  const std::vector<Seen> cb = Of(PH_SMSCB_DATA_IND, from);
+  ASSERT_GE(cb.size(), 16u);
+  const u8 first = cb[0].As<Ph_SmscbDataInd_t>().SmscbSlotNumber;
+  for (size_t k = 0; k < cb.size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto d = cb[k].As<Ph_SmscbDataInd_t>();
+    const u8 tc = static_cast<u8>(k % 4);
+    EXPECT_EQ(d.Bfi, 0);
+    EXPECT_EQ(d.Arfcn, 871);
+    EXPECT_EQ(d.Scn, tc);
+    EXPECT_EQ(d.SmscbSlotNumber, first + k / 4);
+    std::vector<u8> want = {static_cast<u8>(0x20 | tc | (tc == 3 ? 0x10 : 0))};
+    want.insert(want.end(), msg.begin() + 22 * tc, msg.begin() + 22 * tc + 22);
+    EXPECT_EQ(std::vector<u8>(d.Data, d.Data + PH_L2_FRAME), want);
+    if (k > 0) {
+      EXPECT_EQ(std::lround((cb[k].at - cb[k - 1].at) / kFrameNs), tc == 0 ? 51 * 5 : 51);
+    }
+  }
+  EXPECT_EQ(NewGds(), std::vector<u32>{});
+}
+
+// Pool usage: clusters held in each static pool, free bytes of each
+// dynamic one.
+std::vector<u32> PoolUsage() {
+  std::vector<u32> v;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) v.push_back(d.v_NeededClusters);
+  for (const t_RtkDynPoolDesc& d : a_DynPoolDescTable) v.push_back(d.v_CurrentSize);
+  return v;
+}
+
+// An hour camped with a neighbour, cell broadcast, a page a minute and a
+// block in a hundred received in error: no error report, no lost block of
+// memory, the reports on time.
+class L1IdleHour : public L1Idle {};
+TEST_F(L1IdleHour, AnHourCampedLeavesThePoolsAsTheyWere) {
+  card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+  sim_card = card.get();
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Cbch = true;
+  c.a_CbchMessages = {std::vector<u8>(88, 0x11), std::vector<u8>(88, 0x22)};
+  c.v_ErrorsPer1000 = 10;
+  c.v_ErrorSeed = 7;
+  const Paging p{5, 0, 1, 1, true};
+  Camp(p, c, {Neighbour()});
+  handset->RunFor(2 * kSecond);
+  Ph_MultiCtxReq_t m{};
+  m.NbOfCtx = 1;
+  m.NewCtx = 1;
+  m.CtxInfo[0] = {20, 1, 0};
+  Send(PH_MULTI_CTX_REQ, m);
+  Ph_SmscbReadReq_t r{};
+  r.MapConf = 2;
+  r.Tsc = 7;
+  r.Scn = 2;
+  r.FreqBand = PH_BAND_DCS;
+  r.NbFreq = 1;
+  r.Ma[0] = 871;
+  r.NbSmscbSlot = 255;
+  Send(PH_SMSCB_READ_REQ, r);
+  handset->RunFor(30 * kSecond);
+  const size_t from = l1ahandset::g_ToRr.size();
+  const std::vector<u32> before = PoolUsage();
+  u32 pages = 0;
+  for (u32 minute = 0; minute < 60; ++minute) {
+    hostair_Page(0, NextOwnBlock(51), kPageImsi);
+    ++pages;
+    handset->RunFor(60 * kSecond);
+    EXPECT_EQ(PoolUsage(), before) << "minute " << minute;
+  }
+  EXPECT_EQ(NewGds(), std::vector<u32>{});
+  EXPECT_TRUE(Of(PH_ERROR_IND, from).empty());
+  // Pages lost only to bad blocks.
+  const size_t got = CcchOf(PH_CHAN_CCCH, from).size();
+  EXPECT_LE(got, pages);
+  EXPECT_GE(got, pages - 3);
+  EXPECT_NEAR(static_cast<double>(Of(PH_IDLE_MEASURE_IND, from).size()), 3600e9 / (1071 * kFrameNs), 1.0);
+  // Cell broadcast: four blocks an 8-multiframe cycle.
+  EXPECT_NEAR(static_cast<double>(Of(PH_SMSCB_DATA_IND, from).size()), 4 * 3600e9 / (408 * kFrameNs), 8.0);
 }
 
 }  // namespace
