@@ -113,6 +113,8 @@ Handset::Handset(Options options) : options_(std::move(options)) {
 
 Handset::~Handset() {
   if (hostnor_IsPowered()) hostnor_PowerOff();
+  // The card stays the caller's and may go before the next handset comes.
+  if (options_.sim_card != nullptr && hostsim_Card() == options_.sim_card) hostsim_InsertCard(nullptr);
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
   if (!options_.gsmtap_pcap.empty()) hostair_ClosePcap();
   if (g_vum) {
