@@ -47,7 +47,7 @@ bool AttachDevices() {
     if (vp_Uart == 0) hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, !vp_On);
   });
   hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
-  hostdsp_SetAir(hostair_Cells());
+  hostdsp_SetAir(hostair_TappedCells());       // the cells, the uplink copied to the capture
   return true;
 }
 
@@ -121,7 +121,7 @@ Handset::~Handset() {
     g_vum->Close();
     g_vum = nullptr;
     hostchip_OnFrame(hostdsp_FrameStart);
-    hostdsp_SetAir(hostair_Cells());
+    hostdsp_SetAir(hostair_TappedCells());
   }
   g_current = nullptr;
 }
