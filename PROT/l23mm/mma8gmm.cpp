@@ -23,7 +23,6 @@ bool PrevModeI() { return v_mma_OldNmo == NMO_I; }
 bool Reselected() { return v_mma_FlagNewCell == 1 || v_mma_FlagNewCell == 2; }
 bool RrClassAsked() { return v_mma_RrClass != 0; }
 void Recompute() { v_mma_CurrentService = mma9_03StCapiServiceRequested(v_mma_RegAllowedState); }
-bool OtherMode() { return v_mma_Nmo > NMO_III && v_mma_Nmo != NMO_NONE; }
 void AttachIfPrevNotModeI() {
   if (!PrevModeI()) mma8_04CreateAndSendMmGmAttachReqMsg();
 }
