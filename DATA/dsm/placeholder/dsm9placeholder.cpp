@@ -1,5 +1,5 @@
 // The data services manager until it is built: there is never a data call,
-// so pausing and resuming do nothing, a channel is refused only in the
+// so pausing, resuming and configuring do nothing, a channel is refused only in the
 // test-card case, and the DSP's data events do nothing.
 #include "dsm.h"
 
@@ -13,6 +13,8 @@ void dsm1_04ResumeReq() {}
 u8 dsm1_05ModifyReq(u8, u8 vp_ChannelMode) {
   return v_dsm_TestSimCard == 1 && (vp_ChannelMode == 0x0B || vp_ChannelMode == 0x13) ? 0 : 1;
 }
+
+void dsm1_21ConfigureDsp(const u8*) {}
 
 void dsm4_01UplinkData() {}
 void dsm4_02DownlinkData() {}
