@@ -234,7 +234,11 @@ void ListParam(Out& o, u8 vp_Slot) {
 // ---------------------------------------------------------------- requests
 
 bool cmr09_02DcdCapiMsg(t_OperationType vp_Op) {
-  if (!guf3_1CapiDecodeMsg(vp_Op, act_msg_addr, &s_cm_capi_dcd_table)) return false;
+  if (!guf3_1CapiDecodeMsg(vp_Op, act_msg_addr, &s_cm_capi_dcd_table)) {
+    // Nothing of an earlier request is read in its place.
+    s_cm_capi_dcd_table.v_MsgDecodeLen = 0;
+    return false;
+  }
   u16 n = 0;
   switch (vp_Op) {
     case CAPI_CALL_SETUP_REQ: return BuildSetup();
