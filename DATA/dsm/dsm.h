@@ -15,6 +15,9 @@ void dsm1_04ResumeReq();
 // Whether the data side accepts a channel (its channel-type octet) and a
 // channel mode; non-zero is yes.
 u8 dsm1_05ModifyReq(u8 vp_ChannelType, u8 vp_ChannelMode);
+// Configures the data path for a data call's bearer capability (length,
+// contents) before the data service is opened.
+void dsm1_21ConfigureDsp(const u8* pp_BearerCapability);
 
 enum : u32 { DSM_DATA_BUFFER_BYTES = 50 };
 extern u8 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_BYTES];  // uplink data the DSP reads

@@ -1,7 +1,7 @@
 // The data services manager until it is built: there is never a data call,
-// so pausing and resuming do nothing, a channel is refused only in the
-// test-card case, the DSP's data events do nothing and the serial side has
-// no connection context.
+// so pausing, resuming and configuring do nothing, a channel is refused
+// only in the test-card case, the DSP's data events do nothing and the
+// serial side has no connection context.
 #include "dsm.h"
 
 u8 v_dsm_TestSimCard;
@@ -14,6 +14,8 @@ void dsm1_04ResumeReq() {}
 u8 dsm1_05ModifyReq(u8, u8 vp_ChannelMode) {
   return v_dsm_TestSimCard == 1 && (vp_ChannelMode == 0x0B || vp_ChannelMode == 0x13) ? 0 : 1;
 }
+
+void dsm1_21ConfigureDsp(const u8*) {}
 
 void dsm4_01UplinkData() {}
 void dsm4_02DownlinkData() {}
