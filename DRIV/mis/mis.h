@@ -91,7 +91,7 @@ enum t_mis_AT_Mode : u8 { MIS_MODE_CSD = 0, MIS_MODE_COMMAND = 1, MIS_MODE_PPP =
 enum : u8 { MIS_CONNECTED = 0, MIS_NOT_CONNECTED = 1 };
 // Active medium: none, or the DTR-connected serial medium.
 enum : u8 { MIS_MEDIUM_SERIAL = 1, MIS_MEDIUM_NONE = 3 };
-enum : u16 { MIS_AT_PACKET_SIZE = 170 };
+enum : u16 { MIS_AT_PACKET_SIZE = 170, MIS_MAX_FETCH = 0xFF00 };
 // Status selects and values.
 enum : u8 {
   MIS_SELECT_FLOW = 0, MIS_SELECT_ESCAPE = 1, MIS_SELECT_MODE = 2, MIS_SELECT_LINE4 = 4, MIS_SELECT_LINE5 = 5,

@@ -188,7 +188,8 @@ const t_OperationDescriptor* mis1_8ApplDataReqToSend(t_RtkObject* pp_Object) {
   e.v_RemainingLength = r->v_Length;
   e.ptr_Function = r->p_ReadFunctionToCall;
   if (e.v_Overflow) return nullptr;
-  const u16 n = r->v_Length < e.v_PacketSize ? r->v_Length : e.v_PacketSize;
+  u16 n = r->v_Length < e.v_PacketSize ? r->v_Length : e.v_PacketSize;
+  if (n > MIS_MAX_FETCH) n = MIS_MAX_FETCH;  // the block must hold it with its record
   u8* pl_Block = static_cast<u8*>(RtkGetMemory(static_cast<u16>(n + 20)));
   if (!pl_Block) return nullptr;
   u8 vl_Control = 0;

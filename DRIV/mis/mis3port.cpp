@@ -142,7 +142,7 @@ void mis3_12StatusInd(u8 vp_Process, u8 vp_Port, u8 vp_Select, u8 vp_Value) {
 
 void mis3_13DriverData(u8 p, u8 vp_Control, const u8* pp_Data, u16 vp_Length) {
   const t_mis_PortComEnv& r = a_PortComEnv[p];
-  if (!mis_Hosted(r.v_DriverProcess)) return;
+  if (!mis_Hosted(r.v_DriverProcess) || vp_Length > 0xFFFF - sizeof(t_drv_DataReq)) return;
   t_drv_DataReq* pl_Req = rtk_NewMsg<t_drv_DataReq>(static_cast<u16>(sizeof(t_drv_DataReq) + vp_Length));
   if (!pl_Req) return;
   pl_Req->v_ObjectType = r.v_ObjectType;
