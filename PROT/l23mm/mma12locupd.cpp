@@ -179,7 +179,6 @@ void mma_RefuseSaved(u8 vp_Cause) {
 }
 
 const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmMsg* pp_Obj) {
-  (void)pp_Obj;
   v_mma_ChkIncomingCall = 0;
   switch (v_mma_UpdateStatus) {
     case MMA_UPDATED:
@@ -206,6 +205,7 @@ const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmM
           v_mma_ClassBReqDuringCall != 0) {
         return mma_Reactivation();
       }
+      if (pp_Obj != nullptr && pp_Obj->v_OperationType == RR_ACT_IND) return mma_IdleUpdatedReport(true);
       return s_mm_IdleUpdated;
     }
     case MMA_PLMN_NOT_ALLOWED: case 6: case 7: case 8:
@@ -246,6 +246,26 @@ const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmM
 }
 
 // ---------------------------------------------------------------- cell report
+
+// A stored cell report in IdleUpdated, also for another state that returns
+// there with it.
+const t_OperationDescriptor* mma_IdleUpdatedReport(bool vp_OnBehalf) {
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    const t_OperationDescriptor* pl_Next = mma_Class30(vp_OnBehalf, &vl_Go);
+    if (!vl_Go) return pl_Next;
+  }
+  if (mma3_29ForbLaiList()) {
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (mma0_05LaiDiffLastAccepted()) return mma_LocationUpdate();
+  if (v_mma_ChkAtt != 0 && v_mma_ChkAttOrPeriodicLocUpdDone == 0 && v_mma_LocUpdType != LU_PERIODIC) {
+    mma10_11StartLocUpd(LU_IMSI_ATTACH);
+    return s_mm_WaitRrConLocUpd;
+  }
+  return mma_Registered();
+}
 
 void mma3_21CheckSysInfo() {
   const T_FsmMsg* pl_In = p_mma_InFsmMsgPtr;
@@ -762,7 +782,7 @@ MMA_HANDLER(mma17_03RrActInd) {
   if (mma_SavedRequest()) {
     if ((v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != 0) || mma0_05LaiDiffLastAccepted()) {
       mma_RefuseSaved(10);
-      return mma11_01ContinueOnUpdateStatus(1, nullptr);
+      return mma11_01ContinueOnUpdateStatus(1, p_mma_InFsmMsgPtr);
     }
     mma10_02MmCmEstReqWorking(v_mma_ServType);
     return s_mm_WaitRrConMmCon;
@@ -777,7 +797,7 @@ MMA_HANDLER(mma17_03RrActInd) {
     return s_mm_IdleNoImsi;
   }
   if (mma_GsmServiceRun()) mma8_02CreateAndSendMmGmResumeReqMsg();
-  return mma11_01ContinueOnUpdateStatus(1, nullptr);
+  return mma11_01ContinueOnUpdateStatus(1, p_mma_InFsmMsgPtr);
 }
 
 MMA_HANDLER(mma17_04T3240Expired) {
@@ -834,21 +854,7 @@ MMA_HANDLER(mma30_04RrActIndOrGetHplmnCnf) {
   if (mma_IncompleteReport() && (mma_BothRequested() || v_mma_CurrentService == MMA_SRV_GPRS)) return nullptr;
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
-  if (mma_ClassCase()) {
-    bool vl_Go = false;
-    const t_OperationDescriptor* pl_Next = mma_Class30(false, &vl_Go);
-    if (!vl_Go) return pl_Next;
-  }
-  if (mma3_29ForbLaiList()) {
-    mma10_03SendNreg(12);
-    return s_mm_IdleLaNotAllow;
-  }
-  if (mma0_05LaiDiffLastAccepted()) return mma_LocationUpdate();
-  if (v_mma_ChkAtt != 0 && v_mma_ChkAttOrPeriodicLocUpdDone == 0 && v_mma_LocUpdType != LU_PERIODIC) {
-    mma10_11StartLocUpd(LU_IMSI_ATTACH);
-    return s_mm_WaitRrConLocUpd;
-  }
-  return mma_Registered();
+  return mma_IdleUpdatedReport(false);
 }
 
 MMA_HANDLER(mma21_02RrActIndOrGetHplmnCnf) {

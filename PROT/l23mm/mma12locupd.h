@@ -46,6 +46,7 @@ void mma3_21CheckSysInfo();
 bool mma_IncompleteReport();
 const t_OperationDescriptor* mma_Registered();
 const t_OperationDescriptor* mma_LocationUpdate();
+const t_OperationDescriptor* mma_IdleUpdatedReport(bool vp_OnBehalf);
 // A registration request in an idle state: the change of the requested service.
 const t_OperationDescriptor* mma_ServiceChange();
 

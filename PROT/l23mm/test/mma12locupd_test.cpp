@@ -196,6 +196,13 @@ TEST_F(MmLocUpd, ConnectionFromRequestToRelease) {
   Inject(MMCM_REL_REQ, {0x03, 0x00}, PROCESS_CMR);
   EXPECT_EQ(State(), s_mm_WaitNetRelease);
   EXPECT_EQ(v_mma_ChkT3240Running, 1);
+  // The call moved to another location area: the report after the release
+  // starts the update at once.
+  got.clear();
+  Inject(RR_RELEASE_IND, {0, 0, 0}, PROCESS_RR);
+  Inject(RR_ACT_IND, Cell({0x00, 0xF1, 0x10, 0x00, 0x02}, 1), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ).size(), 1u);
 }
 
 TEST_F(MmLocUpd, RequestsRefusedPerState) {
