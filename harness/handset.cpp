@@ -42,7 +42,7 @@ bool AttachDevices() {
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
   hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
-  hostdsp_SetAir(hostair_Cells());
+  hostdsp_SetAir(hostair_TappedCells());       // the cells, the uplink copied to the capture
   return true;
 }
 
@@ -114,7 +114,7 @@ Handset::~Handset() {
     g_vum->Close();
     g_vum = nullptr;
     hostchip_OnFrame(hostdsp_FrameStart);
-    hostdsp_SetAir(hostair_Cells());
+    hostdsp_SetAir(hostair_TappedCells());
   }
   g_current = nullptr;
 }
