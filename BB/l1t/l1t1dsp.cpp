@@ -74,7 +74,7 @@ void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* p) {
   Settle();
   Command(0x24, p, 20);
 }
-void dsp6_4CtrlEncodeFacch(u8* d) { DSP6_4CtrlEncodeFacch(d), Record(L1T_BIT_DSP_CMD, 0x25, d, 24, 24); }
+void dsp6_4CtrlEncodeFacch(u8* d) { DSP6_4CtrlEncodeFacch(d), Record(L1T_BIT_DSP_CMD, 0x25, d, 23, 24); }
 void dsp6_6CtrlStartPDTCH(t_dsp_StartPacketTransfer* p) { DSP6_6CtrlStartPDTCH(p), Command(0x26, p, 16); }
 void dsp6_7CtrlStopPDTCH(u8 vp_pdtch_type) {
   DSP6_7CtrlStopPDTCH(vp_pdtch_type);
