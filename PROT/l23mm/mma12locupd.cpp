@@ -950,6 +950,7 @@ MMA_HANDLER(mma27_10RrActInd) {
 MMA_HANDLER(mma30_01RrEstablishInd) {
   mma_Take(pp_Object);
   if (EstablishCause() == EST_PAGING) {
+    if (mma_GsmServiceRun()) mma8_05CreateAndSendMmGmSuspendReqMsg();
     mma2_06StopTimer(T3211);
     v_mma_ChkIncomingCall = 1;
   } else {
@@ -1002,6 +1003,11 @@ MMA_HANDLER(mma30_06CapiRegDeregistrationReq) {
   v_mma_ChkImsidet = 1;
   mma2_06StopTimer(T3211);
   mma2_06StopTimer(T3212);
+  if (v_mma_Nmo == 0 && v_mma_GmmActivated != 0) {
+    v_mma_CurrentService = v_mma_ChkPdnOrReset != 0 ? MMA_SRV_NOT_YET : MMA_SRV_NONE;
+    mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+    return s_mm_ImsiDetachPending;
+  }
   if (v_mma_ChkAtt != 0) return mma_ImsiDetachOverAir();
   return mma11_12Imsidetach();
 }

@@ -416,6 +416,27 @@ TEST_F(MmGmm, DeregistrationThroughGmm) {
   FromGmm(MMGM_DETACH_CNF, {4});
   EXPECT_EQ(State(), s_mm_WaitRrActiv);
   EXPECT_EQ(Of(CAPI_REG_DEREGISTRATION_CNF).size(), 1u);
+  // From IdleUpdated in mode I; a power-down ends in Initial.
+  got.clear();
+  Registered(s_mm_IdleUpdated, MMA_SRV_BOTH, 0);
+  Inject(CAPI_REG_DEREGISTRATION_REQ, {2, 1});
+  EXPECT_EQ(State(), s_mm_ImsiDetachPending);
+  EXPECT_EQ(Detach(), (Bytes{4, 0, 0}));
+  EXPECT_TRUE(Of(RR_ESTABLISH_REQ).empty());
+  FromGmm(MMGM_DETACH_CNF, {4});
+  EXPECT_EQ(State(), s_mm_Initial);
+  EXPECT_EQ(Of(RR_DEACT_REQ).size(), 1u);
+}
+
+TEST_F(MmGmm, PagingForACallSuspendsGprs) {
+  Registered(s_mm_IdleUpdated, MMA_SRV_BOTH, 1);
+  Inject(RR_ESTABLISH_IND, {0, 1}, PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitNetCmd);
+  EXPECT_EQ(Of(MMGM_SUSPEND_REQ).size(), 1u);
+  // The release resumes GPRS with the resumption RR reported.
+  Inject(RR_RELEASE_IND, {0, 0, 1}, PROCESS_RR);
+  ASSERT_EQ(Of(MMGM_RESUME_REQ).size(), 1u);
+  EXPECT_EQ(Last(MMGM_RESUME_REQ)[0], 1);
 }
 
 }  // namespace
