@@ -370,10 +370,7 @@ MMA_HANDLER(mma27_02RrActRej) {
   mma3_35UpdatePlmnListByPossible(false);
   if (v_mma_RegMode == 1) {
     mma6_32CheckCellInfoChanged(r);
-    if (v_mma_RegSetPlmnModeReqPend != 0) {
-      mma7_03PrmP0(PROCESS_MM, CAPI_REG_GO_BACK_LAST_PLMN_REQ);
-      return nullptr;
-    }
+    if (v_mma_RegSetPlmnModeReqPend != 0) mma7_03PrmP0(PROCESS_MM, CAPI_REG_GO_BACK_LAST_PLMN_REQ);
     mma10_03SendNreg(11);
     mma0_14SetRegType(1);
   } else {
