@@ -13,6 +13,7 @@
 #include "hostdspair.h"
 #include "l1a.h"
 #include "l1ahandset.h"
+#include "l1avum.h"
 #include "l1s.h"
 #include "netlab.h"
 #include "rtkpool.h"
@@ -77,14 +78,7 @@ class L1VumAccess : public l1ahandset::RrStandIn {
 TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
-  harness::Options o;
-  o.real_time = true;
-  o.virtual_um = true;
-  o.vum.v_DownGroup = net.dl_group;
-  o.vum.v_UpGroup = net.ul_group;
-  o.vum.v_DownPort = o.vum.v_UpPort = net.port;
-  o.vum.a_Carriers = {{net.arfcn, 63, -60}};
-  o.gsmtap_pcap = net.dir + "/l1a_vum_access_test.pcap";
+  harness::Options o = l1avum::Options(net, "l1a_vum_access_test.pcap");
   Start(o);
   ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
   g_ToL2.clear();
