@@ -463,10 +463,7 @@ MMA_HANDLER(mma33_07MmCmReestReq) {
 
 MMA_HANDLER(mma33_11MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   mma10_23SaveMmCmEstReq(2);
   return mma_Reactivation();
 }
