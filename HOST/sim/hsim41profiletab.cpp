@@ -5,20 +5,22 @@ namespace hostsim {
 
 namespace {
 
-const char kDefaultProfile[] = R"(# Default card: test network 001-01, test algorithm.
+const char kDefaultProfile[] = R"(# Default card: the test network's subscriber 1001 (001-01), test algorithm.
 convention direct
 ta1 94
 classes B C
 clockstop any
 atrdelay 2000
 ki 000102030405060708090a0b0c0d0e0f
-chv1 "1234"
+chv1 "1234" disabled
 unblock1 "12345678"
 chv2 "5678"
 unblock2 "87654321"
 
 df 7F10
 df 7F20
+df 7F66
+df 7F66/5F30
 
 # ICCID 8949010000000000001
 ef 2FE2 transparent 10 read=ALW update=NEV
@@ -27,9 +29,9 @@ data 98 94 10 00 00 00 00 00 00 10
 # ---- DF GSM ----
 ef 7F20/6F05 transparent 4 read=ALW update=CHV1
 data 01 FF FF FF
-# IMSI 001010123456789
+# IMSI 001010000000001
 ef 7F20/6F07 transparent 9 read=CHV1 update=ADM
-data 08 09 10 10 10 32 54 76 98
+data 08 09 10 10 00 00 00 00 10
 ef 7F20/6F20 transparent 9 read=CHV1 update=CHV1
 data FFFFFFFFFFFFFFFF 07
 ef 7F20/6F30 transparent 24 read=CHV1 update=CHV1

@@ -126,7 +126,16 @@ constexpr auto a_hee_CallRecordSectionTable = hfd_BlockTable<61>(3248, k_CallRec
 
 extern const std::array<u8, 68> s_hee_DefaultAddrParam = hfd_DefaultImage<68>(13);
 extern const std::array<u8, 620> s_hee_DefaultAudioParam = hfd_DefaultImage<620>(57);
-extern const std::array<u8, 56> s_hee_DefaultSetupParam = hfd_DefaultImage<56>(39);
+// Setup: block 0x0701 (offset 12) enables the E-GSM 900 and DCS 1800 bands
+// (bits 14 and 15).
+namespace {
+constexpr std::array<u8, 56> hfd_DefaultSetup() {
+  std::array<u8, 56> al_Image = hfd_DefaultImage<56>(39);
+  al_Image[12 + 2] = 0xC0;
+  return al_Image;
+}
+}  // namespace
+extern const std::array<u8, 56> s_hee_DefaultSetupParam = hfd_DefaultSetup();
 extern const std::array<u8, 4092> s_hee_DefaultHotKeyParam = hfd_DefaultImage<4092>(9);
 extern const std::array<u8, 532> s_hee_DefaultMelodyParam = hfd_DefaultImage<532>(9);
 extern const std::array<u8, 7848> s_hee_DefaultCBParam = hfd_DefaultImage<7848>(1);

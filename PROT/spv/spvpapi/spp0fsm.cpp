@@ -305,6 +305,7 @@ const t_OperationDescriptor a_spp_Common[] = {
     ROW(spp2_4StatusReq, APPI_PAP_BAT_FIELD_STATUS_REQ),
     ROW(spp2_7SwitchOffInd, MOBI_ENV_SWITCHOFF_IND),
     ROW(spp2_3CipherInd, CAPI_RMI_CIPHER_IND),
+    {{nullptr}, nullptr, SPV_NEW_STATUS_IND},  // nothing of ours depends on the codes' state
     ROW(Unexpected, RTK_OP_DEFAULT),
 };
 

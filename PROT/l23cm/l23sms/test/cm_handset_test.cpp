@@ -43,7 +43,7 @@ class CmHandsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Seen.clear();
-    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
     harness::Options o;
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "acc0int.h"
+#include "accpin.h"
 #include "harness.h"
 #include "hostcpu.h"
 #include "hostsim.h"
@@ -23,7 +24,7 @@ const t_OperationDescriptor* AccState() {
 }
 
 TEST(AccHandsetTest, DefaultCardComesIntoServiceOnceTheCodeIsEntered) {
-  hostsim::SimCard card{hostsim::DefaultProfile()};
+  hostsim::SimCard card{acctest_Chv1Profile()};
   size_t apdus = 0;
   card.OnApdu([&](const hostsim::SimCard::Apdu&) { ++apdus; });
   harness::Options o;

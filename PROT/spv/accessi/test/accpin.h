@@ -1,6 +1,8 @@
 // The MMI's part at a handset test's start: once SIM start-up asks for
 // CHV1, "1234" is verified as the MMI would, and SIM start-up goes idle.
 //
+//   auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+//   ...
 //   ASSERT_TRUE(handset->PowerOn());
 //   ASSERT_TRUE(acctest_EnterChv1(*handset));
 #pragma once
@@ -11,7 +13,17 @@
 
 #include "acc0int.h"
 #include "harness.h"
+#include "hostsim.h"
 #include "spvseci.h"
+
+// The default card with CHV1 "1234" enabled, changed by further edits.
+inline hostsim::SimProfile acctest_Chv1Profile(std::vector<std::pair<std::string, std::string>> vp_Edits = {}) {
+  vp_Edits.insert(vp_Edits.begin(), {"chv1 \"1234\" disabled", "chv1 \"1234\""});
+  hostsim::SimProfile profile;
+  hostsim::ProfileError err;
+  EXPECT_TRUE(hostsim::DefaultProfileWith(vp_Edits, profile, err)) << err.line << ": " << err.text;
+  return profile;
+}
 
 inline ::testing::AssertionResult acctest_EnterChv1(harness::Handset& pp_Handset) {
   auto acc = [] {

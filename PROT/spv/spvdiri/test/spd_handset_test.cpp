@@ -59,12 +59,8 @@ class SpdHandsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_ToMmi.clear();
-    hostsim::SimProfile profile;
-    hostsim::ProfileError err;
     // SST byte 3: EXT1 (service 10) allocated and activated.
-    ASSERT_TRUE(hostsim::DefaultProfileWith({{"data CF 30 C3 03 03", "data CF 30 CF 03 03"}}, profile, err))
-        << err.line << ": " << err.text;
-    card = std::make_unique<hostsim::SimCard>(profile);
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile({{"data CF 30 C3 03 03", "data CF 30 CF 03 03"}}));
     char name[] = "/tmp/spd-apdus-XXXXXX";
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);

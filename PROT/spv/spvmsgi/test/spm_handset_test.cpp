@@ -67,10 +67,7 @@ class SpmHandsetTest : public ::testing::Test {
   // waits for SIM start-up to end.
   void Start(const Edits& vp_Edits) {
     g_Waiting.clear();
-    hostsim::SimProfile profile;
-    hostsim::ProfileError err;
-    ASSERT_TRUE(hostsim::DefaultProfileWith(vp_Edits, profile, err)) << err.line << ": " << err.text;
-    card = std::make_unique<hostsim::SimCard>(profile);
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile(vp_Edits));
     u16 vl_File = 0;
     card->OnApdu([this, vl_File](const hostsim::SimCard::Apdu& a) mutable {
       if (a.header[1] == 0xA4 && a.command.size() == 2) vl_File = static_cast<u16>(a.command[0] << 8 | a.command[1]);
