@@ -20,9 +20,17 @@ Bytes Cat(Bytes a, const Bytes& b) {
   return a;
 }
 
+// The default card with CHV1 enabled, as the code tests need it.
+SimProfile Chv1Enabled() {
+  SimProfile p;
+  ProfileError err;
+  EXPECT_TRUE(DefaultProfileWith({{"chv1 \"1234\" disabled", "chv1 \"1234\""}}, p, err)) << err.text;
+  return p;
+}
+
 class SimCardTest : public testing::Test {
  protected:
-  SimCard card{DefaultProfile()};
+  SimCard card{Chv1Enabled()};
   Terminal t{card};
 
   void SetUp() override {
@@ -53,8 +61,8 @@ TEST_F(SimCardTest, SelectGetResponseAndReadImsi) {
   EXPECT_EQ(t.Command(readImsi), (Bytes{0x98, 0x04}));
   EXPECT_EQ(Verify(1, "1234"), (Bytes{0x20, 0x90, 0x00}));
   EXPECT_EQ(t.Command(readImsi),
-            (Bytes{0xB0, 0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98, 0x90, 0x00}));
-  EXPECT_EQ(t.Command({0xA0, 0xB0, 0x00, 0x07, 0x02}), (Bytes{0xB0, 0x76, 0x98, 0x90, 0x00}));
+            (Bytes{0xB0, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10, 0x90, 0x00}));
+  EXPECT_EQ(t.Command({0xA0, 0xB0, 0x00, 0x07, 0x02}), (Bytes{0xB0, 0x00, 0x10, 0x90, 0x00}));
   EXPECT_EQ(t.Command({0xA0, 0xB0, 0x00, 0x07, 0x03}), (Bytes{0x67, 0x02}));
   EXPECT_EQ(t.Command({0xA0, 0xB0, 0x00, 0x09, 0x01}), (Bytes{0x94, 0x02}));
   // IMSI is updated by the administrator only.
@@ -70,12 +78,12 @@ TEST_F(SimCardTest, SelectionFollowsTheDirectoryTree) {
   EXPECT_EQ(Sw(Select(0x7F20)), 0x9F16);  // DF beside the current one
   EXPECT_EQ(Sw(Select(0x3F00)), 0x9F16);
   EXPECT_EQ(Sw(Select(0x1234)), 0x9404);
-  // STATUS answers for the current directory (the MF: 1 EF, 2 DFs).
+  // STATUS answers for the current directory (the MF: 1 EF, 3 DFs).
   const Bytes s = Status();
   ASSERT_EQ(s.size(), 1u + 22 + 2);
   EXPECT_EQ(s[1 + 4], 0x3F);
   EXPECT_EQ(s[1 + 6], 0x01);
-  EXPECT_EQ(s[1 + 14], 2);
+  EXPECT_EQ(s[1 + 14], 3);
   EXPECT_EQ(s[1 + 15], 1);
   EXPECT_EQ(Sw(t.Command({0xA0, 0xF2, 0x00, 0x00, 0x17})), 0x6716);
 }
@@ -360,7 +368,10 @@ class SimAppTest : public testing::Test {
   static SimProfile Parse(const std::string& extra) {
     SimProfile p;
     ProfileError e;
-    EXPECT_TRUE(ParseProfile(std::string(DefaultProfileText()) + extra, p, e)) << e.line << ": " << e.text;
+    std::string text(DefaultProfileText());
+    const std::string disabled = "chv1 \"1234\" disabled";
+    text.replace(text.find(disabled), disabled.size(), "chv1 \"1234\"");
+    EXPECT_TRUE(ParseProfile(text + extra, p, e)) << e.line << ": " << e.text;
     return p;
   }
   static Bytes X(SimCard& c, Bytes h, const Bytes& data = {}) { return c.Exchange(h.data(), data); }
@@ -424,7 +435,7 @@ TEST_F(SimAppTest, PcapRecordsApdusWithoutTheirCodes) {
   ApduPcap pcap;
   std::string error;
   ASSERT_TRUE(pcap.Open(path, error)) << error;
-  SimCard c(DefaultProfile());
+  SimCard c(Chv1Enabled());
   pcap.Attach(c, [] { return u64{1'500'000'000}; });
   X(c, {0xA0, 0x20, 0, 1, 8}, {'1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF});
   X(c, {0xA0, 0xF2, 0, 0, 0x16});

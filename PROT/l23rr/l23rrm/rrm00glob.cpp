@@ -80,6 +80,7 @@ u8 v_rrm_Neci;
 u8 v_rrm_PlmnsPermitted;
 s16 v_rrm_CellReselectHysteresis;
 u8 v_rrm_MaxRetrans;
+u8 v_rrm_AccessMaxRetrans;
 u8 v_rrm_TxInteger;
 u8 a_rrm_CampedSysinfo[RRM_SI_SLOTS][RRM_SI_SIZE];
 u16 v_rrm_ReceivedSysinfoFlags;

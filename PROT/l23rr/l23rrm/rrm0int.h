@@ -368,6 +368,9 @@ extern u8 v_rrm_Attach, v_rrm_BsAgBlksRes, v_rrm_CcchConf, v_rrm_BaPaMfrms, v_rr
     v_rrm_RadioLinkTimeOut, v_rrm_Dtx, v_rrm_PowerControl, v_rrm_Neci, v_rrm_PlmnsPermitted;
 extern s16 v_rrm_CellReselectHysteresis;
 extern u8 v_rrm_MaxRetrans, v_rrm_TxInteger;
+// The max retrans code layer 1 was given for the running access: its
+// requests are counted against it, whatever the cell broadcasts meanwhile.
+extern u8 v_rrm_AccessMaxRetrans;
 
 // Stored system information of the camped cell: SI1, SI2/SI5, SI3, SI4,
 // SI2bis/SI5bis, SI2ter/SI5ter.

@@ -323,7 +323,7 @@ RRM_HANDLER(rr22_01Wae_MPH_ALOHA_IND) {
     v_rrm_RetryBit = 1;
     rrm72_03CreDwUpdateRetryBit();
   }
-  if (a.ra_retrans_counter > ka_ConvMaxRetrans[v_rrm_MaxRetrans & 3]) {
+  if (a.ra_retrans_counter > ka_ConvMaxRetrans[v_rrm_AccessMaxRetrans & 3]) {
     rrm51_09StartTimer(TbfAccess() ? T3146 : T3126);
   }
   return nullptr;

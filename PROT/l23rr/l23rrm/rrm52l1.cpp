@@ -462,6 +462,7 @@ void rrm52_09CreFullCcchReq() {
     b->SendRach = 0;
   } else {
     b->RachParam = static_cast<u8>((v_rrm_MaxRetrans << 6 & 0xC0) | (v_rrm_TxInteger << 2 & 0x3C));
+    v_rrm_AccessMaxRetrans = v_rrm_MaxRetrans & 3;
     b->EstabCause = rl_Access.establish_reason == 0x11 ? 0x10 : rl_Access.establish_reason;
     b->RandSize = rl_Access.random_size;
     b->SendRach = 1;

@@ -251,6 +251,16 @@ TEST_F(Connection, AccessStartsT3126AfterTheLastBurstOfMaxRetrans) {
   EXPECT_EQ(s_rrm_Access.request_reference[6 % 3][0], 7);
 }
 
+TEST_F(Connection, BurstsAreCountedAgainstTheRetransLayer1WasGiven) {
+  v_rrm_MaxRetrans = 1;  // 3 bursts
+  Establish(kLuRequest);
+  Aloha(kFn + 1, 1);
+  Aloha(kFn + 2, 2);
+  v_rrm_MaxRetrans = 3;  // a system information block read meanwhile says 7
+  Aloha(kFn + 3, 3);
+  EXPECT_TRUE(v_rrm_T3126Running);
+}
+
 TEST_F(Connection, NoAnswerReleasesWithReason6AndReselects) {
   Establish(kLuRequest);
   for (u8 i = 0; i < 8; ++i) Aloha(kFn + i, i);

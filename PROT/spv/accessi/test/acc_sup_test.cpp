@@ -13,12 +13,11 @@ namespace {
 
 using acctest::AccTest;
 
-const std::pair<std::string, std::string> kChv1Disabled = {"chv1 \"1234\"", "chv1 \"1234\" disabled"};
+const std::pair<std::string, std::string> kChv1Enabled = {"chv1 \"1234\" disabled", "chv1 \"1234\""};
 
 class AccSupTest : public AccTest {
  protected:
   void Running(std::vector<std::pair<std::string, std::string>> vp_Edits = {}) {
-    vp_Edits.insert(vp_Edits.begin(), kChv1Disabled);
     UseCard(saptest::Profile(vp_Edits));
     Start();
     ASSERT_EQ(AccState(), ar_acc_Idle);
@@ -221,7 +220,7 @@ TEST_F(AccSupTest, SimResetActivatesTheCardAndStartsAgain) {
 // ---------------------------------------------------------------- special cards
 
 TEST_F(AccSupTest, PhaseThreeCardGetsTheTerminalProfile) {
-  Running({{"data 02", "data 03"}, {"df 7F20\n", "df 7F20\ndf 7F66\nef 7F66/6FD2 transparent 8 read=ALW update=ALW\n"}});
+  Running({{"data 02", "data 03"}, {"df 7F66\n", "df 7F66\nef 7F66/6FD2 transparent 8 read=ALW update=ALW\n"}});
   ASSERT_EQ(card->Profile().terminalProfiles.size(), 1u);
   EXPECT_EQ(card->Profile().terminalProfiles[0],
             std::vector<u8>(s_stk_Profile.a_Profile, s_stk_Profile.a_Profile + 16));
@@ -252,7 +251,7 @@ TEST_F(AccSupTest, InvalidatedImsiAndLociAreRehabilitatedUnderFixedDialling) {
   fixture_PowerOn();
   SetUp();
   s_stk_Profile.a_Profile[1] = 0;
-  UseCard(saptest::Profile({kChv1Disabled, edits[0], edits[1]}));
+  UseCard(saptest::Profile({edits[0], edits[1]}));
   Start();
   EXPECT_EQ(AccState(), ar_acc_Blocked);
   EXPECT_EQ(To(PROCESS_MMI, APPI_ACC_ERROR_IND)->body(5), 0x80);

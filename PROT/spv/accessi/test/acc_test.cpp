@@ -10,8 +10,8 @@ namespace {
 
 using acctest::AccTest;
 
-const std::pair<std::string, std::string> kChv1Disabled = {"chv1 \"1234\"", "chv1 \"1234\" disabled"};
-const std::string kImsi = "data 08 09 10 10 10 32 54 76 98";
+const std::pair<std::string, std::string> kChv1Enabled = {"chv1 \"1234\" disabled", "chv1 \"1234\""};
+const std::string kImsi = "data 08 09 10 10 00 00 00 00 10";
 
 class AccStartTest : public AccTest {};
 
@@ -23,7 +23,7 @@ std::vector<u8> TableOrder() {
 }
 
 TEST_F(AccStartTest, CardWithChv1DisabledRunsEveryStepAndRegisters) {
-  UseCard(saptest::Profile({kChv1Disabled}));
+  UseCard(hostsim::DefaultProfile());
   Start();
   EXPECT_EQ(AccState(), ar_acc_Idle);
   ASSERT_NE(To(PROCESS_MMI, APPI_ACC_SIM_CARD_IN_IND), nullptr);
@@ -51,11 +51,11 @@ TEST_F(AccStartTest, CardWithChv1DisabledRunsEveryStepAndRegisters) {
   EXPECT_EQ(Steps(PROCESS_SPD), (std::vector<u8>{8, 10, 11, 12, 13, 2, 0, 1, 4, 5, 6, 3, 7, 9, 14}));
   EXPECT_EQ(Steps(PROCESS_SPN), (std::vector<u8>{35, 40, 36, 37, 42, 43, 39, 34}));
   EXPECT_TRUE(s_upv_SimAccessRights.v_Chv1Status);
-  // The card has no DF 5F30: SIM access records no answer for its EF.
-  for (u32 c : Gd()) EXPECT_EQ(c, 0x60017901u);
+  EXPECT_TRUE(Gd().empty());
 }
 
 TEST_F(AccStartTest, Chv1EnabledWaitsForTheCodeWithLimitedService) {
+  UseCard(saptest::Profile({kChv1Enabled}));
   Start();
   EXPECT_EQ(AccState(), ar_acc_WaitChv1Verification);
   const saptest::Msg* reg = To(PROCESS_SPN, SPV_NET_REGISTRATION_REQ);
@@ -70,7 +70,7 @@ TEST_F(AccStartTest, Chv1EnabledWaitsForTheCodeWithLimitedService) {
 }
 
 TEST_F(AccStartTest, PukBlockedStopsInBlocked) {
-  UseCard(saptest::Profile({{"chv1 \"1234\"", "chv1 \"1234\" attempts=0"},
+  UseCard(saptest::Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"},
                             {"unblock1 \"12345678\"", "unblock1 \"12345678\" attempts=0"}}));
   Start();
   EXPECT_EQ(AccState(), ar_acc_Blocked);
@@ -79,14 +79,14 @@ TEST_F(AccStartTest, PukBlockedStopsInBlocked) {
 }
 
 TEST_F(AccStartTest, NextInitIdRunsThatStepOfTheSameSupervisorFirst) {
-  UseCard(saptest::Profile({kChv1Disabled}));
+  UseCard(hostsim::DefaultProfile());
   next_init[0] = 14;  // ADN asks for the call lists next
   Start();
   EXPECT_EQ(Steps(PROCESS_SPD), (std::vector<u8>{8, 10, 11, 12, 13, 2, 0, 14, 1, 4, 5, 6, 3, 7, 9}));
 }
 
 TEST_F(AccStartTest, NoNetworkCauseSendsNoNetworkOrder) {
-  UseCard(saptest::Profile({kChv1Disabled}));
+  UseCard(hostsim::DefaultProfile());
   Start(ACC_CAUSE_NO_NETWORK);
   EXPECT_EQ(AccState(), ar_acc_Idle);
   EXPECT_EQ(CountTo(PROCESS_SPN, SPV_NET_REGISTRATION_REQ), 0u);
@@ -97,7 +97,7 @@ TEST_F(AccStartTest, NoNetworkCauseSendsNoNetworkOrder) {
 class AccImsiTest : public AccTest {};
 
 TEST_F(AccImsiTest, BlankImsiBecomesTheTestImsiAndANewSim) {
-  UseCard(saptest::Profile({kChv1Disabled, {kImsi, "data FFFFFFFFFFFFFFFFFF"}}));
+  UseCard(saptest::Profile({{kImsi, "data FFFFFFFFFFFFFFFFFF"}}));
   std::vector<u8> loci(hfd2_30ReadBlockNameInRamImage(0x1605), hfd2_30ReadBlockNameInRamImage(0x1605) + 14);
   u8 junk[14];
   std::memset(junk, 0x5A, sizeof junk);
@@ -126,7 +126,7 @@ TEST_F(AccImsiTest, InvalidImsisBlock) {
     SCOPED_TRACE(c.what);
     fixture_PowerOn();
     SetUp();
-    UseCard(saptest::Profile({kChv1Disabled, {kImsi, c.data}}));
+    UseCard(saptest::Profile({{kImsi, c.data}}));
     Start();
     EXPECT_EQ(AccState(), ar_acc_Blocked);
     const saptest::Msg* e = To(PROCESS_MMI, APPI_ACC_ERROR_IND);

@@ -7,7 +7,7 @@
 //
 //   class MyTest : public acctest::AccTest {};
 //   TEST_F(MyTest, X) {
-//     UseCard(saptest::Profile({{"chv1 \"1234\"", "chv1 \"1234\" disabled"}}));
+//     UseCard(saptest::Profile({{"data 02", "data 03"}}));  // the default card (CHV1 disabled), phase 3
 //     Start();                                    // MOBI_ENV_START_IND {0}, card in
 //     EXPECT_EQ(AccState(), ar_acc_Idle);
 //     EXPECT_NE(To(PROCESS_MMI, APPI_ACC_SPV_INIT_INFO_IND), nullptr);

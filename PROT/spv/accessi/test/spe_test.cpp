@@ -16,6 +16,7 @@ class SpeTest : public AccTest {
  protected:
   // Started with CHV1 enabled: ACC waits for the code.
   void Waiting() {
+    UseCard(saptest::Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\""}}));
     Start();
     ASSERT_EQ(AccState(), ar_acc_WaitChv1Verification);
     seen.clear();
@@ -51,7 +52,7 @@ TEST_F(SpeTest, BadCodesAreRefusedWithoutTheCard) {
 }
 
 TEST_F(SpeTest, ChangeWithDifferentNewCodesAndUnblockIdentifiers) {
-  UseCard(saptest::Profile({{"chv1 \"1234\"", "chv1 \"1234\" disabled"}}));
+  UseCard(hostsim::DefaultProfile());
   Start();  // the CHV1 step has come: CHV1 can be changed
   ASSERT_EQ(AccState(), ar_acc_Idle);
   Clear();
@@ -95,6 +96,7 @@ TEST_F(SpeTest, RestartVerifiesTheRememberedCode) {
   // protected parts, new processes.
   dinhost_InitRam();
   SetUp();
+  UseCard(saptest::Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\""}}));
   Start(ACC_CAUSE_RESTART);
   EXPECT_EQ(AccState(), ar_acc_Idle);
   const saptest::Msg* pin = To(PROCESS_MMI, APPI_ACC_PIN_STATUS_IND);
@@ -105,7 +107,7 @@ TEST_F(SpeTest, RestartVerifiesTheRememberedCode) {
 }
 
 TEST_F(SpeTest, PhaseOneCardOffersNoChv2) {
-  UseCard(saptest::Profile({{"chv1 \"1234\"", "chv1 \"1234\" disabled"}, {"data 02", "data 01"}}));
+  UseCard(saptest::Profile({{"data 02", "data 01"}}));
   Start();
   ToSpe(APPI_SEC_SERVICES_REQ, {});
   const saptest::Msg* c = To(PROCESS_MMI, APPI_SEC_SERVICES_CNF);

@@ -19,6 +19,14 @@
 
 namespace {
 
+// The default card with CHV1 enabled: the tests verify it.
+hostsim::SimProfile Chv1Enabled() {
+  hostsim::SimProfile p;
+  hostsim::ProfileError err;
+  EXPECT_TRUE(hostsim::DefaultProfileWith({{"chv1 \"1234\" disabled", "chv1 \"1234\""}}, p, err)) << err.text;
+  return p;
+}
+
 struct Seen {
   t_ProcessIdentity to;
   t_OperationType op;
@@ -121,7 +129,7 @@ class SapHandsetTest : public ::testing::Test {
     });
   }
 
-  hostsim::SimCard card{hostsim::DefaultProfile()};
+  hostsim::SimCard card{Chv1Enabled()};
   hostsim::ApduPcap pcap;
   std::string pcap_path;
   std::vector<hostsim::SimCard::Apdu> apdus;
@@ -139,7 +147,7 @@ TEST_F(SapHandsetTest, CardComesUpAndItsFilesAreReadThroughTheDriver) {
   Request(MOBI_SAP_BINARY_READ_REQ, {50});
   const Seen* imsi = Await(MOBI_SAP_BINARY_READ_CNF);
   ASSERT_NE(imsi, nullptr);
-  const std::vector<u8> want = {0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98};
+  const std::vector<u8> want = {0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
   EXPECT_EQ(std::vector<u8>(imsi->body.begin() + 4, imsi->body.begin() + 13), want);
   // Asleep once idle; woken by the next command.
   handset->RunFor(100'000'000ull);

@@ -84,7 +84,6 @@ TEST_F(SapTest, SupplyAndClockFollowTheFileCharacteristics) {
 TEST_F(SapTest, CardWithoutDfGsmIsServedThrough7F21) {
   std::string text(hostsim::DefaultProfileText());
   for (size_t at; (at = text.find("7F20")) != std::string::npos;) text.replace(at, 4, "7F21");
-  text.replace(text.find("chv1 \"1234\""), 11, "chv1 \"1234\" disabled");
   hostsim::SimProfile p;
   hostsim::ProfileError err;
   ASSERT_TRUE(hostsim::ParseProfile(text, p, err)) << err.text;
@@ -99,7 +98,7 @@ TEST_F(SapTest, CardWithoutDfGsmIsServedThrough7F21) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->body16(2), 9);
   EXPECT_EQ(c->body(4), 0x08);
-  EXPECT_EQ(c->body(12), 0x98);
+  EXPECT_EQ(c->body(12), 0x10);
   EXPECT_EQ(SelectedId(0), 0x6F07);  // 7F21 is current already
 }
 

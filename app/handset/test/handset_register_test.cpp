@@ -1,0 +1,254 @@
+// The whole handset as the runner boots it (default parameters, the
+// default card, the default cell), every built process real and nothing in
+// the MMI's place: it camps, and registers with the network side that the
+// cell plays and the test scripts as the MSC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "hostcellnet.h"
+#include "hostsim.h"
+#include "l1aprim.h"
+#include "mma0int.h"
+#include "rrm0int.h"
+#include "rtke.h"
+#include "spn.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+constexpr u64 kSecond = 1'000'000'000ull;
+
+struct Seen {
+  u8 from, to;
+  t_OperationType op;
+  Bytes body;
+  u64 at;
+};
+std::vector<Seen>* g_Seen;
+const harness::Handset* g_Handset;
+void (*g_Previous)(t_MsgHeader*);
+
+void Capture(t_MsgHeader* m) {
+  const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
+  if (g_Seen != nullptr && (f == PROCESS_RR || t == PROCESS_MMI)) {
+    const u8* b = reinterpret_cast<const u8*>(m + 1);
+    const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
+    g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n), g_Handset->Now()});
+  }
+  if (g_Previous) g_Previous(m);
+}
+
+// The lab's RAND and what the card's test algorithm makes of it with its Ki.
+const Bytes kRand = {0x2c, 0xfa, 0x49, 0x83, 0xfe, 0x23, 0x8c, 0xf2,
+                     0xa9, 0xcd, 0xc4, 0x88, 0x75, 0x6d, 0x6c, 0xb9};
+const Bytes kSres = {0x0e, 0x79, 0x6d, 0x40};
+const Bytes kTmsi = {0x8A, 0x5B, 0x00, 0x01};
+const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
+
+// Start-up reports the Parts name as such: the on-key and low-battery
+// slots already filled (0x2E001E00), each examined-carrier check of cell
+// selection (0x0C3A0B02).
+bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02; }
+
+class HandsetRegister : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/handset-air-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    pcap = name;
+    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    harness::Options o;
+    o.sim_card = card.get();
+    o.gsmtap_pcap = pcap;
+    handset = std::make_unique<harness::Handset>(o);
+    g_Seen = &seen;
+    g_Handset = handset.get();
+    ASSERT_TRUE(handset->PowerOn());
+    g_Previous = p_RtkProcessTracePoint2;
+    p_RtkProcessTracePoint2 = Capture;
+  }
+  void TearDown() override {
+    if (handset) p_RtkProcessTracePoint2 = g_Previous;
+    handset.reset();
+    g_Seen = nullptr;
+    hostsim_InsertCard(nullptr);
+    std::remove(pcap.c_str());
+  }
+  std::vector<Seen> Of(t_OperationType op) const {
+    std::vector<Seen> out;
+    for (const Seen& s : seen)
+      if (s.op == op) out.push_back(s);
+    return out;
+  }
+  static const t_OperationDescriptor* State(u8 process) {
+    const t_OperationDescriptor* s = nullptr;
+    Rtk05_13GetCurrentInstanceState(process, 0, &s);
+    return s;
+  }
+  // The General Defense reports beyond the expected ones, as text.
+  std::string UnexpectedGd() const {
+    std::string out;
+    char b[16];
+    for (u32 i = 0; i < handset->GdCount(); ++i) {
+      if (Expected(handset->Gd(i).v_Code)) continue;
+      std::snprintf(b, sizeof b, " %08X", handset->Gd(i).v_Code);
+      out += b;
+    }
+    return out;
+  }
+  // The downlink GSMTAP sub-types of the pcap's blocks delivered to layer 1.
+  std::vector<u8> DownlinkSubTypes() const {
+    std::ifstream f(pcap, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<u8> out;
+    // Global header 24, then per record 16 + Ethernet 14 + IPv4 20 + UDP 8 + GSMTAP.
+    for (size_t at = 24; at + 16 <= file.size();) {
+      const u32 len = file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 | static_cast<u32>(file[at + 11]) << 24;
+      const size_t g = at + 16 + 42;
+      if (g + 16 <= file.size() && (file[g + 4] & 0x40) == 0) out.push_back(file[g + 12]);
+      at += 16 + len;
+    }
+    return out;
+  }
+  // The network's message on SAPI 0, then until the peer took one more
+  // message of that type (N(SD) masked) from the handset.
+  bool Exchange(const Bytes& down, u8 pd, u8 type, Bytes* up) {
+    if (!down.empty()) handset->Inject([down] { hostair_NetSend(0, 0, down); });
+    const bool ok = handset->RunUntil([&] { return Taken(pd, type, up); }, 10 * kSecond);
+    return ok;
+  }
+  static bool Taken(u8 pd, u8 type, Bytes* up) {
+    for (const t_air_NetMsg& m : hostair_NetReceived(0)) {
+      if (m.v_Sacch || m.v_Sapi != 0 || m.a_L3.size() < 2) continue;
+      if ((m.a_L3[0] & 0x0F) == pd && (m.a_L3[1] & 0x3F) == type) {
+        if (up) *up = m.a_L3;
+        return true;
+      }
+    }
+    return false;
+  }
+  static t_spn_AppiRegistrationInd Indication(const Seen& s) {
+    t_spn_AppiRegistrationInd ind{};
+    const size_t n = std::min(s.body.size(), sizeof ind - sizeof(t_MsgHeader));
+    std::memcpy(reinterpret_cast<u8*>(&ind) + sizeof(t_MsgHeader), s.body.data(), n);
+    return ind;
+  }
+  // The first registration indication with state 2 (normal service).
+  const Seen* Registered() const {
+    for (const Seen& s : seen)
+      if (s.op == APPI_NET_REGISTRATION_IND && Indication(s).v_RegState == 2) return &s;
+    return nullptr;
+  }
+  static Bytes File(const hostsim::SimCard& card, u16 id) {
+    for (const hostsim::SimFile& f : card.Profile().files)
+      if (f.id == id && f.type == hostsim::kTypeEF) return f.data;
+    return {};
+  }
+
+  std::string pcap;
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+  std::vector<Seen> seen;
+};
+
+TEST_F(HandsetRegister, CampsOnTheDefaultCellWithoutGeneralDefense) {
+  // The handset's own location update is not answered here: no RACH.
+  hostair_Net(0)->v_AnswerRach = false;
+  ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl; }, 30 * kSecond))
+      << "general defense:" << UnexpectedGd();
+  const auto idle = Of(PH_IDLE_REQ);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle[0].to, PROCESS_L1A);
+  const u64 camped = handset->Now();
+  handset->RunFor(3 * 60 * kSecond);
+  EXPECT_EQ(UnexpectedGd(), "");
+  // Layer 1 read paging blocks (and the cell's BCCH) in its idle mode.
+  const std::vector<u8> subs = DownlinkSubTypes();
+  size_t paging = 0, bcch = 0;
+  for (u8 s : subs) {
+    paging += s == 0x05;
+    bcch += s == 0x01;
+  }
+  EXPECT_GE(paging, 60u) << "paging blocks read in 3 minutes";
+  EXPECT_GE(bcch, 4u);
+  EXPECT_GT(handset->Now(), camped);
+}
+
+TEST_F(HandsetRegister, RegistersWithTheScriptedNetwork) {
+  // LOCATION UPDATING REQUEST in the SABM: normal updating, CKSN 7 (no
+  // key), the card's LAI, classmark 1 for DCS 1800, the IMSI.
+  Bytes lu;
+  ASSERT_TRUE(Exchange({}, 0x05, 0x08, &lu)) << "general defense:" << UnexpectedGd();
+  const u64 asked = handset->Now();
+  EXPECT_EQ(lu, (Bytes{0x05, 0x08, 0x70, 0x00, 0xF1, 0x10, 0xFF, 0xFE, 0x30, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00,
+                       0x00, 0x00, 0x10}));
+  EXPECT_FALSE(Of(RR_ACT_CNF).empty());
+
+  // AUTHENTICATION REQUEST (CKSN 0, the lab RAND): SRES from the card.
+  Bytes auth = {0x05, 0x12, 0x00};
+  auth.insert(auth.end(), kRand.begin(), kRand.end());
+  Bytes resp;
+  ASSERT_TRUE(Exchange(auth, 0x05, 0x14, &resp));
+  Bytes sres = {0x05, 0x14};
+  sres.insert(sres.end(), kSres.begin(), kSres.end());
+  resp[1] &= 0x3F;
+  EXPECT_EQ(resp, sres);
+
+  // LOCATION UPDATING ACCEPT with a TMSI: TMSI REALLOCATION COMPLETE.
+  Bytes accept = {0x05, 0x02};
+  accept.insert(accept.end(), kLai.begin(), kLai.end());
+  accept.insert(accept.end(), {0x17, 0x05, 0xF4});
+  accept.insert(accept.end(), kTmsi.begin(), kTmsi.end());
+  Bytes complete;
+  ASSERT_TRUE(Exchange(accept, 0x05, 0x1B, &complete));
+  EXPECT_EQ(complete.size(), 2u);
+  const u64 accepted = handset->Now();
+
+  // CHANNEL RELEASE: back to idle, registered.
+  handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+  ASSERT_TRUE(handset->RunUntil([this] { return Registered() != nullptr; }, 20 * kSecond))
+      << "general defense:" << UnexpectedGd();
+  ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl && State(PROCESS_MM) == s_mm_IdleUpdated; },
+                                10 * kSecond));
+  const Seen reg = *Registered();
+  const t_spn_AppiRegistrationInd ind = Indication(reg);
+  EXPECT_EQ(reg.to, PROCESS_MMI);
+  EXPECT_EQ(ind.v_MccValue, 0x00F1);
+  EXPECT_EQ(ind.v_MncValue, 0x0010);
+  EXPECT_EQ(ind.v_LacIdentity, 1);
+  EXPECT_EQ(ind.v_CellIdentity, 6969);
+  EXPECT_EQ(ind.v_RegState, 2);
+  EXPECT_EQ(ind.v_RoamingValue, 0);
+
+  // Let the SIM writes go out, then the card: EF LOCI {TMSI, LAI, the
+  // T3212 remainder (the cell's 5 decihours), status 0}, EF Kc {Kc, CKSN 0}.
+  handset->RunFor(5 * kSecond);
+  Bytes loci = kTmsi;
+  loci.insert(loci.end(), kLai.begin(), kLai.end());
+  loci.insert(loci.end(), {0x05, 0x00});
+  EXPECT_EQ(File(*card, 0x6F7E), loci);
+  u8 ki[16], rnd[16], s[4], kc[8];
+  std::memcpy(ki, card->Profile().ki, 16);
+  std::memcpy(rnd, kRand.data(), 16);
+  hostsim::RunTestAlgorithm(ki, rnd, s, kc);
+  EXPECT_EQ(Bytes(s, s + 4), kSres);
+  Bytes kcFile(kc, kc + 8);
+  kcFile.push_back(0x00);
+  EXPECT_EQ(File(*card, 0x6F20), kcFile);
+  EXPECT_EQ(UnexpectedGd(), "");
+  std::printf("LU request to accept %.1f ms, power-on to registration %.2f s (virtual)\n", (accepted - asked) / 1e6,
+              reg.at / 1e9);
+}
+
+}  // namespace
