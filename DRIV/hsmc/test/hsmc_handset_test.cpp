@@ -14,6 +14,14 @@
 
 namespace {
 
+// The default card with CHV1 enabled: the test verifies it.
+hostsim::SimProfile Chv1Enabled() {
+  hostsim::SimProfile p;
+  hostsim::ProfileError err;
+  EXPECT_TRUE(hostsim::DefaultProfileWith({{"chv1 \"1234\" disabled", "chv1 \"1234\""}}, p, err)) << err.text;
+  return p;
+}
+
 struct Seen {
   t_OperationType op;
   std::vector<u8> body;
@@ -95,7 +103,7 @@ class HandsetSimTest : public ::testing::Test {
     return s ? s->body : std::vector<u8>{};
   }
 
-  hostsim::SimCard card{hostsim::DefaultProfile()};
+  hostsim::SimCard card{Chv1Enabled()};
   std::unique_ptr<harness::Handset> handset;
 };
 
@@ -115,7 +123,7 @@ TEST_F(HandsetSimTest, PowerOnActivatesTheCardNegotiatesAndReadsImsi) {
   EXPECT_EQ(Command({0xA0, 0x20, 0, 1, 8, 0, 0, 0, '1', '2', '3', '4', 0xFF, 0xFF, 0xFF, 0xFF}, true),
             (std::vector<u8>{0x90, 0x00}));
   EXPECT_EQ(Command({0xA0, 0xB0, 0, 0, 9}, false),
-            (std::vector<u8>{0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98, 0x90, 0x00}));
+            (std::vector<u8>{0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10, 0x90, 0x00}));
   EXPECT_EQ(card.Stats().timingViolations, 0u);
 }
 

@@ -106,7 +106,8 @@ void Frame(void*) {
 
 }  // namespace
 
-hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string>>& edits) {
+hostsim::SimProfile Profile(std::vector<std::pair<std::string, std::string>> edits) {
+  edits.insert(edits.begin(), {"chv1 \"1234\" disabled", "chv1 \"1234\""});
   hostsim::SimProfile p;
   hostsim::ProfileError err;
   EXPECT_TRUE(hostsim::DefaultProfileWith(edits, p, err)) << err.line << ": " << err.text;

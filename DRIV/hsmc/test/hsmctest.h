@@ -33,8 +33,8 @@ struct Chip {
 };
 extern Chip g_Chip;
 
-// The default card, with "from" lines of its profile replaced by "to".
-hostsim::SimProfile Profile(const std::vector<std::pair<std::string, std::string>>& edits = {});
+// The default card with CHV1 enabled, "from" lines of its profile replaced by "to".
+hostsim::SimProfile Profile(std::vector<std::pair<std::string, std::string>> edits = {});
 
 // The driver's rig on a kernel already set up: the card slot, timer
 // compare, power chip and interrupts, and task 30 for SIM access. The test
