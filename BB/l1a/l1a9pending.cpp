@@ -13,7 +13,6 @@ void Record(const char* pp_Name, t_OperationType vp_Op, u32 vp_Arg = 0) {
 t_OperationType Op(const Msg_t* pp_Msg) { return pp_Msg ? pp_Msg->Header.v_OperationType : 0; }
 }  // namespace
 
-void l1a9_44ProduceLLCSem() { Record("l1a9_44ProduceLLCSem", 0); }
 // The least the measurement context needs: the near cell's new action.
 void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action) {
   Record("l1a9_7NearToNear", 0, vp_Arfcn);
@@ -23,20 +22,9 @@ void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action) {
 }
 void l1a10_20InitGprsToGsmMode() { Record("l1a10_20InitGprsToGsmMode", 0); }
 void l1a10_21InitGsmToGprsMode() { Record("l1a10_21InitGsmToGprsMode", 0); }
-void l1a7_2StopPackIdle52Timer() { Record("l1a7_2StopPackIdle52Timer", 0); }
-void l1a7_3StopPackTransferTimer() { Record("l1a7_3StopPackTransferTimer", 0); }
-void l1a7_4StopPackDlSingleBlockTimer() { Record("l1a7_4StopPackDlSingleBlockTimer", 0); }
-void l1a7_5StopPackUlSingleBlockTimer() { Record("l1a7_5StopPackUlSingleBlockTimer", 0); }
-void l1a8_34DeleteRepeatAllocCnf() { Record("l1a8_34DeleteRepeatAllocCnf", 0); }
 void l1a10_0GPRSCtrl(Msg_t* pp_Msg) { Record("l1a10_0GPRSCtrl", Op(pp_Msg)); }
-void l1a8_29FullCcchReq(Msg_t* pp_Msg) { Record("l1a8_29FullCcchReq", Op(pp_Msg)); }
-void l1a8_28PagingModeInd(Msg_t* pp_Msg) { Record("l1a8_28PagingModeInd", Op(pp_Msg)); }
-void l1a8_18PackStopRachReq(u8 vp_Cause) { Record("l1a8_18PackStopRachReq", 0, vp_Cause); }
 // Forgetting every cell ends in forgetting the neighbours.
 void l1a9_2DeleteAllCell() {
   Record("l1a9_2DeleteAllCell", 0);
   l1a2_4DeleteNeighb();
 }
-// Run for every message: they record nothing.
-void l1a7_0CheckGPRSMsg(Msg_t*) {}
-void l1a7_1Protocol(Msg_t*) {}

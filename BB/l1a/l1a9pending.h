@@ -6,7 +6,6 @@
 #include "l1aint.h"
 
 // Packet-mode helpers of the circuit-switched handlers.
-void l1a9_44ProduceLLCSem();
 void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action);
 
 // Control sequencers.
@@ -15,17 +14,7 @@ void l1a10_20InitGprsToGsmMode();
 void l1a10_21InitGsmToGprsMode();
 void l1a9_2DeleteAllCell();
 
-// Packet check, dispatch, timers and requests.
-void l1a7_0CheckGPRSMsg(Msg_t* pp_Msg);
-void l1a7_1Protocol(Msg_t* pp_Msg);
-void l1a7_2StopPackIdle52Timer();
-void l1a7_3StopPackTransferTimer();
-void l1a7_4StopPackDlSingleBlockTimer();
-void l1a7_5StopPackUlSingleBlockTimer();
-void l1a8_34DeleteRepeatAllocCnf();
-void l1a8_29FullCcchReq(Msg_t* pp_Msg);
-void l1a8_18PackStopRachReq(u8 vp_Cause);
-void l1a8_28PagingModeInd(Msg_t* pp_Msg);
+#include "l1a8pack.h"
 
 // What the placeholders recorded: the last L1A_PENDING_CALLS calls.
 struct t_l1a_PendingCall {
