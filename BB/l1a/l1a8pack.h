@@ -114,6 +114,10 @@ void l1a9_10EMCreation(u16 vp_Arfcn);
 t_l1a_CtxCell* l1a9_9FindCellSchEm(t_RtkQueueEnv* pp_List, u16 vp_Arfcn);
 t_l1a_CtxCell* l1a9_8FindCellNear(t_RtkQueueEnv* pp_List, u16 vp_Arfcn);
 void l1a9_1DeleteSchEm();
+// Every extended-measurement cell and every neighbour forgotten.
+void l1a9_2DeleteAllCell();
+// The near cell on vp_Arfcn (synchronised, else waiting) gets vp_Action.
+void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action);
 
 // RX level 0..63 of a level in half dB; vp_Absent (510 or 65535) and 255
 // give 255.

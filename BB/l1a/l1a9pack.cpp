@@ -244,3 +244,15 @@ void l1a9_1DeleteSchEm() {
     l1a_DropCell(c);
   });
 }
+
+void l1a9_2DeleteAllCell() {
+  l1a9_1DeleteSchEm();
+  l1a2_4DeleteNeighb();
+}
+
+void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action) {
+  t_l1a_CtxCell* pl_Cell = l1a9_8FindCellNear(&s_l1a_SyncCellList, vp_Arfcn);
+  if (!pl_Cell) pl_Cell = l1a9_8FindCellNear(&s_l1a_WaitSyncCellList, vp_Arfcn);
+  if (!pl_Cell) return Blocking(0x1B090700);
+  pl_Cell->CellAction = vp_Action;
+}

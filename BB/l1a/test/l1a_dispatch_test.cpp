@@ -60,12 +60,15 @@ TEST_F(L1aTest, TheTableIsSortedForItsSearch) {
 TEST_F(L1aTest, TheSequencerOfTheModeFamilyRunsAfterItsInitialisation) {
   t_l1s_Msg m{};
   Msg_t* msg = reinterpret_cast<Msg_t*>(&m);
+  // The packet sequencer takes over in modes PI to PT and hands back.
+  std::vector<u8> sequencer;
   for (u8 mode : {L1A_I, L1A_PI, L1A_PT, L1A_D, L1A_W}) {
     v_l1a_Mode = mode;
     l1a3_0SeqCtrl(msg);
+    sequencer.push_back(v_l1a_PreviousMode);
   }
-  EXPECT_EQ(Calls(), (Names{"l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl", "l1a10_0GPRSCtrl",
-                            "l1a10_20InitGprsToGsmMode"}));
+  EXPECT_EQ(sequencer, (std::vector<u8>{0, 1, 1, 0, 0}));
+  EXPECT_EQ(Calls(), Names{});
   v_l1a_Mode = 8;
   l1a3_0SeqCtrl(msg);
   EXPECT_TRUE(HasGd(1, 0x1B030000));
@@ -242,7 +245,7 @@ TEST_F(Dispatch, TheTestLoopConfirmationAndThePagingMode) {
   Calls();
   Sent();
   l1s9_13SendMpPagingModeInd(1);
-  EXPECT_EQ(Calls(), (Names{"l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl"}));
+  EXPECT_EQ(v_l1a_PreviousMode, 1);  // the packet sequencer took over
   sent = Sent();  // the packet handler answers
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].op, PH_PACK_PAGE_MODE_IND);
