@@ -12,7 +12,7 @@ namespace {
 
 constexpr u16 BLOCK_FRAMES = 4, MF52 = 52, START_LIMIT = 31900, PAST_LIMIT = 20000;
 constexpr u16 DUMMY_PAGING = 0x8004;
-enum : u8 { LLC_SEM = 53, SEM_WAITING = 65 };
+enum : u8 { LLC_SEM = 53 };
 
 void Blocking(u32 vp_Code) { l1t_GeneralDefense(DIN_GD_BLOCKING, vp_Code); }
 
@@ -102,7 +102,7 @@ void l1a9_11InsertDummyPaging(u16* pp_BitMap) {
 }
 
 void l1a9_44ProduceLLCSem() {
-  if (RtkSemTest(LLC_SEM) != SEM_WAITING) return;
+  if (RtkSemTest(LLC_SEM) != RTK_SEM_WAITERS) return;
   RtkSemProduce(LLC_SEM);
   u8 vl_Value = 27;
   tra1_2TraceApplOutput(PROCESS_L1A, 0, 103, nullptr, 1, &vl_Value);

@@ -223,6 +223,27 @@ TEST_F(Pack, ANewerTransferRejectsTheWaitingOne) {
   EXPECT_EQ(Held(), held);  // the older one was released
 }
 
+TEST_F(Pack, LeavingPacketAccessReleasesTheWaitingLlcTask) {
+  EnterIdle(false);
+  RtkInitSem(53, 0, 1);
+  static bool released;
+  released = false;
+  StartTask(6, 190, [] {
+    RtkSemConsume(53);
+    released = true;
+    for (;;) RtkSemConsume(53);
+  });
+  EXPECT_FALSE(released);
+  SendReq(PH_PACK_IDLE_51_REQ, Idle51(kServing, 1));  // from packet idle: it waits on
+  Confirm(Take(L1S_Q_MODE));
+  EXPECT_FALSE(released);
+  v_l1a_Mode = L1A_PF;
+  SendReq(PH_PACK_IDLE_51_REQ, Idle51(kServing, 1));
+  EXPECT_TRUE(released);
+  EXPECT_EQ(s_l1a_NeedLog.v_LastTraceCode, 103);
+  EXPECT_EQ(s_l1a_NeedLog.a_LastTrace[0], 27);
+}
+
 // ---- Packet idle, access, measurements ------------------------------------------------------
 
 TEST(DummyPaging, NoMoreThanNineMultiframesPassUnread) {
