@@ -133,9 +133,6 @@ enum : u32 {
 // Clamps a count taken from the network to vp_Max, reporting (level 2,
 // vp_Code) when it was larger.
 u8 l1a_ClampCount(u8 vp_Count, u8 vp_Max, u32 vp_Code);
-// The engineering lock's carrier, 0 when it names no carrier of a
-// supported band.
-u16 l1a_LockedCarrier();
 // Serving cell's BSIC, frame offset, division and quarter-bit offset.
 u8 l1a_CellBsic(const t_l1a_CtxCell* pp_Cell);
 u16 l1a_CellDiv(const t_l1a_CtxCell* pp_Cell);

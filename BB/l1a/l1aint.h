@@ -339,6 +339,9 @@ void l1a1_27PagingModeInd();
 void l1a1_SendDedicatedCnf(u8 vp_Crt, const t_mode_SDCCH_cnf* pp_Report);
 // Releases a dedicated context that is neither serving nor kept.
 void l1a_ForgetNewMainCtx();
+// The engineering lock's carrier, 0 when it names no carrier of a
+// supported band.
+u16 l1a_LockedCarrier();
 // RX level 0..63 of a level in half dB; 510 gives 255.
 u8 l1a1_RxLev(s16 vp_HalfDb);
 
