@@ -448,7 +448,10 @@ bool Interesting(u8 vp_Kind, const Ph_SmscbDataInd_t* pp_Ind) {
   const u8 s = Seq(d);
   if (vp_Kind == KIND_SCHEDULE) {
     if (s == SEQ_FIRST_SCHEDULE) {
-      if ((C.smscb_flags & 0x01) != 0) return false;
+      // Not while another schedule is being assembled; a complete one
+      // gives way to the next.
+      const u8 vl_Stored = C.smscb_flags & 0x0F;
+      if (vl_Stored != 0 && vl_Stored != 0x0F) return false;
       if ((d[1] >> 6) != 0 || (d[2] & 0x3F) < (d[1] & 0x3F)) return false;
       C.smscb_flags &= 0xF0;
       return true;
