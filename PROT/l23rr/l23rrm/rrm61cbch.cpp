@@ -521,6 +521,11 @@ void DataInd(const Ph_SmscbDataInd_t* pp_Ind) {
 
 void rrm61_20SmscbDataInd(const Ph_SmscbDataInd_t* pp_Ind) {
   const u8* d = pp_Ind->Data;
+  // A slot outside the cycle cannot be placed: the block is passed over.
+  if (pp_Ind->SmscbSlotNumber < 1 || pp_Ind->SmscbSlotNumber > SLOTS) {
+    rrm61_15CreSmscbSkipReq(KIND_START, pp_Ind);
+    return;
+  }
   const bool vl_ScheduleSlot = C.schedule_slot_number != 0 && pp_Ind->SmscbSlotNumber == C.schedule_slot_number;
   if (pp_Ind->Bfi != 0) {
     C.data_slot_number = pp_Ind->SmscbSlotNumber;
