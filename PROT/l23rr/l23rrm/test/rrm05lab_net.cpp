@@ -22,57 +22,14 @@ using rrmhandset::Seen;
 const Bytes kLuRequest = {0x05, 0x08, 0x70, 0x00, 0xF1, 0x10, 0xFF, 0xFE, 0x30,
                           0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
 
-class RrLab : public rrmhandset::RrHandset {
- protected:
-  static Bytes L3Of(const Seen& s) {
-    if (s.body.size() < 2) return {};
-    return Bytes(s.body.begin() + 2, s.body.begin() + 2 + std::min<size_t>(s.body[1], s.body.size() - 2));
-  }
-  void EstablishReq(const Bytes& l3) {
-    Bytes b = {0, 0, static_cast<u8>(l3.size())};
-    b.insert(b.end(), l3.begin(), l3.end());
-    FromMm(RR_ESTABLISH_REQ, b);
-  }
-  void DataReq(const Bytes& l3) {
-    Bytes b = {0, static_cast<u8>(l3.size())};
-    b.insert(b.end(), l3.begin(), l3.end());
-    FromMm(RR_DATA_REQ, b);
-  }
-  // What RR exchanged and the reports made, for a failure's message.
-  std::string Trail() const {
-    std::string t = "\npowered " + std::to_string(hs().Powered()) + ", RR's messages:";
-    if (hs().Vum() != nullptr) {
-      const t_air_LockStats& l = hs().Vum()->Lock().Stats();
-      t = "\nlock: acquisitions " + std::to_string(l.v_Acquisitions) + ", samples " + std::to_string(l.v_Samples) +
-          ", outliers " + std::to_string(l.v_Outliers) + ", max " + std::to_string(l.v_MaxAbsNs) + " ns; received " +
-          std::to_string(hs().Vum()->Received()) + t;
-    }
-    char b[48];
-    for (const Seen& s : seen) {
-      std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
-      t += b;
-    }
-    t += "\nreports:";
-    for (u32 i = 0; i < hs().GdCount(); ++i) {
-      std::snprintf(b, sizeof b, " %08X/%u", hs().Gd(i).v_Code, hs().Gd(i).v_Level);
-      t += b;
-    }
-    return t;
-  }
-  // The next MM message of the network (RR_DATA_IND) after the n seen, or
-  // an empty one after max_ns.
-  Bytes NextFromNetwork(size_t n, u64 max_ns) {
-    if (!hs().RunUntil([&] { return Of(RR_DATA_IND).size() > n; }, max_ns)) return {};
-    return L3Of(Of(RR_DATA_IND)[n]);
-  }
-};
+using RrLab = rrmlab::LabHandset;
 
 TEST_F(RrLab, LocationUpdateIsAuthenticatedAndReleasedByTheMsc) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "rrm05lab_net.pcap";
-  Start(rrmlab::Options(net, pcap));
-  ASSERT_TRUE(hs().RunUntil([this] { return hs().Vum()->Lock().Locked(); }, 5 * kSecond)) << "no downlink block";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
   Activate();
   ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 60 * kSecond)) << "not camped on the cell" << Trail();
   hs().RunFor(2 * kSecond);

@@ -1,14 +1,20 @@
 // RR in the whole handset on the test network's cell over virtual Um, in
-// real time: the handset's options, the network elements' VTYs and logs,
-// and the capture of the run read back by tshark.
+// real time, the test in MM's place: the handset's options, the network
+// elements' VTYs and logs, and the capture of the run read back by tshark.
 //
-//   netlab::Network net;
-//   Start(rrmlab::Options(net, "my_test.pcap"));   // an RrHandset
-//   ...
-//   EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, "my_test.pcap")), "");
+//   class MyTest : public rrmlab::LabHandset {};
+//   TEST_F(MyTest, X) {
+//     netlab::Network net;
+//     ASSERT_TRUE(net.Ready()) << net.Error();
+//     StartOn(net, "my_test.pcap");
+//     Activate();
+//     ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 60 * kSecond)) << Trail();
+//     EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, "my_test.pcap")), "");
+//   }
 #pragma once
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +23,7 @@
 
 #include "harness.h"
 #include "netlab.h"
+#include "rrmhandset.h"
 
 namespace rrmlab {
 
@@ -108,5 +115,61 @@ inline std::string MissingInOrder(const std::vector<Message>& got, const std::ve
     if (i < want.size() && want[i] == std::string(m.up ? "U " : "D ") + m.name) ++i;
   return i < want.size() ? want[i] : "";
 }
+
+class LabHandset : public rrmhandset::RrHandset {
+ protected:
+  using Bytes = rrmhandset::Bytes;
+  using Seen = rrmhandset::Seen;
+  static constexpr u64 kSecond = rrmhandset::kSecond;
+
+  // Powers the handset on, on the network's cell, its capture under that
+  // name; it has the network's frame clock once this returns.
+  void StartOn(const netlab::Network& net, const std::string& pcap_name) {
+    Start(Options(net, pcap_name));
+    ASSERT_TRUE(hs().RunUntil([this] { return hs().Vum()->Lock().Locked(); }, 5 * kSecond)) << "no downlink block";
+  }
+  static Bytes L3Of(const Seen& s) {
+    if (s.body.size() < 2) return {};
+    return Bytes(s.body.begin() + 2, s.body.begin() + 2 + std::min<size_t>(s.body[1], s.body.size() - 2));
+  }
+  void EstablishReq(const Bytes& l3) {
+    Bytes b = {0, 0, static_cast<u8>(l3.size())};
+    b.insert(b.end(), l3.begin(), l3.end());
+    FromMm(RR_ESTABLISH_REQ, b);
+  }
+  void DataReq(const Bytes& l3) {
+    Bytes b = {0, static_cast<u8>(l3.size())};
+    b.insert(b.end(), l3.begin(), l3.end());
+    FromMm(RR_DATA_REQ, b);
+  }
+  // The frame lock, what RR exchanged and the reports made, for a
+  // failure's message.
+  std::string Trail() const {
+    std::string t = "\npowered " + std::to_string(hs().Powered()) + ", RR's messages:";
+    if (hs().Vum() != nullptr) {
+      const t_air_LockStats& l = hs().Vum()->Lock().Stats();
+      t = "\nlock: acquisitions " + std::to_string(l.v_Acquisitions) + ", samples " + std::to_string(l.v_Samples) +
+          ", outliers " + std::to_string(l.v_Outliers) + ", max " + std::to_string(l.v_MaxAbsNs) + " ns; received " +
+          std::to_string(hs().Vum()->Received()) + t;
+    }
+    char b[48];
+    for (const Seen& s : seen) {
+      std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
+      t += b;
+    }
+    t += "\nreports:";
+    for (u32 i = 0; i < hs().GdCount(); ++i) {
+      std::snprintf(b, sizeof b, " %08X/%u", hs().Gd(i).v_Code, hs().Gd(i).v_Level);
+      t += b;
+    }
+    return t;
+  }
+  // The next MM message of the network (RR_DATA_IND) after the n seen, or
+  // an empty one after max_ns.
+  Bytes NextFromNetwork(size_t n, u64 max_ns) {
+    if (!hs().RunUntil([&] { return Of(RR_DATA_IND).size() > n; }, max_ns)) return {};
+    return L3Of(Of(RR_DATA_IND)[n]);
+  }
+};
 
 }  // namespace rrmlab
