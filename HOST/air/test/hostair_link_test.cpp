@@ -32,6 +32,7 @@ struct Net {
   // (the first one always).
   double late_share = 0;
   double late_ns = 0;
+  bool late_squared = false;  // lateness late_ns * u * u rather than * u
   std::mt19937 rng{7};
   FrameLock lock;
   u64 frame = 0;
@@ -54,7 +55,10 @@ struct Net {
         double t = SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0);
         if (SentAt(n) - 2e6 > static_cast<double>(start)) break;
         const bool first = !lock.Locked() && lock.Stats().v_Acquisitions == 0;
-        if (late_share > 0 && (first || unit(rng) < late_share)) t = SentAt(n) + late_ns * (first ? 1.0 : unit(rng));
+        if (late_share > 0 && (first || unit(rng) < late_share)) {
+          const double u = first ? 1.0 : unit(rng);
+          t = SentAt(n) + late_ns * (late_squared ? u * u : u);
+        }
         const u32 fn = next_fn % AIR_HYPERFRAME;
         const u32 t3 = fn % 51;
         if (t3 == 2 || t3 == 6 || t3 == 12 || t3 == 16) air.push_back({fn, t});
@@ -130,6 +134,19 @@ TEST(FrameLock, AFirstBlockLateAndBurstsOfLateOnesDoNotShiftTheFrameNumbers) {
   EXPECT_GT(r.lock.Stats().v_Samples, 600u);  // of about 1000
   // The handset's frames stay on the network's numbers, within a few
   // milliseconds of the times they are sent.
+  EXPECT_LT(std::fabs(r.Phase()), 3e6);
+}
+
+TEST(FrameLock, EveryBlockSomewhatLateAsFromALoadedNetworkKeepsTheFirstReference) {
+  // Lateness as measured on a loaded machine: median 3 ms, one in ten
+  // beyond 9 ms, up to 12 ms.
+  Net r;
+  r.late_share = 1.0;
+  r.late_ns = 12e6;
+  r.late_squared = true;
+  r.Frames(120 * 217);
+  ASSERT_TRUE(r.lock.Locked());
+  EXPECT_LE(r.lock.Stats().v_Acquisitions, 2u);
   EXPECT_LT(std::fabs(r.Phase()), 3e6);
 }
 

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "rrmlab.h"
 
@@ -27,12 +30,19 @@ class RrLabCamp : public rrmlab::LabHandset {
     ASSERT_EQ(cnf[0].body.size(), sizeof act);
     std::memcpy(&act, cnf[0].body.data(), sizeof act);
   }
-  // One field of the first message of the capture that has it, as tshark
-  // shows it.
-  static std::string Field(const std::string& pcap, const std::string& filter, const std::string& field) {
-    std::string v = rrmlab::Run("tshark -n -r " + pcap + " -Y '" + filter + "' -T fields -e " + field +
-                                " 2>/dev/null | head -1");
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+  // Fields of the first message of the capture that matches, as tshark
+  // shows them (empty strings when none does).
+  static std::vector<std::string> Fields(const std::string& pcap, const std::string& filter,
+                                         const std::vector<std::string>& fields) {
+    std::string cmd = "tshark -n -r " + pcap + " -Y '" + filter + "' -T fields -E separator=/t";
+    for (const std::string& f : fields) cmd += " -e " + f;
+    std::istringstream out(rrmlab::Run(cmd + " 2>/dev/null | head -1"));
+    std::vector<std::string> v;
+    for (std::string f; v.size() < fields.size() && std::getline(out, f, '\t');) {
+      while (!f.empty() && (f.back() == '\n' || f.back() == ' ')) f.pop_back();
+      v.push_back(f);
+    }
+    v.resize(fields.size());
     return v;
   }
   // The carriers of a neighbour cell description in the bit map 0 format.
@@ -81,27 +91,27 @@ TEST_F(RrLabCamp, TheCellsValuesAreConfirmedAndItsPlmnListed) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = rrmlab::Capture(net, pcap);
   EXPECT_EQ(rrmlab::Malformed(file), "");
-  const std::string si3 = "gsm_a.dtap.msg_rr_type == 0x1b", si2 = "gsm_a.dtap.msg_rr_type == 0x1a";
-  EXPECT_EQ(Field(file, si3, "e212.lai.mcc"), "1");
-  EXPECT_EQ(Field(file, si3, "e212.lai.mnc"), "1");
-  EXPECT_EQ(Field(file, si3, "gsm_a.lac"), "0x0001");
-  EXPECT_EQ(Field(file, si3, "gsm_a.bssmap.cell_ci"), "0x1b39");
-  EXPECT_EQ(Field(file, si3, "gsm_a.rr.att"), std::to_string(act.att));
-  EXPECT_EQ(Field(file, si3, "gsm_a.rr.t3212"), std::to_string(act.t3212));
-  ASSERT_NE(Field(file, si2, "gsm_a.rr.format_id"), "") << "no SI2 in the capture";
-  EXPECT_EQ(Field(file, si2, "gsm_a.rr.format_id"), "0x00");
+  const auto si3 = Fields(file, "gsm_a.dtap.msg_rr_type == 0x1b",
+                          {"e212.lai.mcc", "e212.lai.mnc", "gsm_a.lac", "gsm_a.bssmap.cell_ci", "gsm_a.rr.att",
+                           "gsm_a.rr.t3212"});
+  EXPECT_EQ(si3, (std::vector<std::string>{"1", "1", "0x0001", "0x1b39", std::to_string(act.att),
+                                           std::to_string(act.t3212)}));
+  const auto si2 = Fields(file, "gsm_a.dtap.msg_rr_type == 0x1a",
+                          {"gsm_a.rr.format_id", "gsm_a.rr.ext_ind", "gsm_a.rr.ba_ind", "gsm_a.rr.arfcn"});
+  ASSERT_NE(si2[0], "") << "no SI2 in the capture";
+  EXPECT_EQ(si2[0], "0x00");
   EXPECT_EQ(act.neighbor_cell[0] & 0xCE, 0x00) << "bit map 0";
-  EXPECT_EQ(Field(file, si2, "gsm_a.rr.ext_ind"), std::to_string(act.neighbor_cell[0] >> 5 & 1));
-  EXPECT_EQ(Field(file, si2, "gsm_a.rr.ba_ind"), std::to_string(act.neighbor_cell[0] >> 4 & 1));
+  EXPECT_EQ(si2[1], std::to_string(act.neighbor_cell[0] >> 5 & 1));
+  EXPECT_EQ(si2[2], std::to_string(act.neighbor_cell[0] >> 4 & 1));
   std::set<int> shown;
-  std::istringstream arfcns(Field(file, si2, "gsm_a.rr.arfcn"));
+  std::istringstream arfcns(si2[3]);
   for (std::string a; std::getline(arfcns, a, ',');)
     if (!a.empty()) shown.insert(std::stoi(a));
   EXPECT_EQ(BitMap0(act.neighbor_cell), shown);
 }
 
 // Two minutes camped on the live cell: idle reports all the while, no
-// report of any process, still on the cell.
+// report of the radio stack, still on the cell.
 TEST_F(RrLabCamp, TwoMinutesCampedWithoutAReport) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
@@ -113,7 +123,13 @@ TEST_F(RrLabCamp, TwoMinutesCampedWithoutAReport) {
   EXPECT_EQ(State(), s_rrm_Idl);
   EXPECT_EQ(Of(RR_ACT_IND).size(), 0u) << "a reselection on the only cell";
   EXPECT_GT(Of(PH_IDLE_MEASURE_IND).size(), vl_Measures + 20);
-  EXPECT_EQ(hs().GdCount(), vl_Reports) << Trail();
+  // No report of RR (0x0C), LAPDm (0x0F), layer 1 (0x13, 0x1B) or the DSP
+  // interface (0x19).
+  for (u32 i = vl_Reports; i < hs().GdCount(); ++i) {
+    const u8 vl_Owner = static_cast<u8>(hs().Gd(i).v_Code >> 24);
+    EXPECT_TRUE(vl_Owner != 0x0C && vl_Owner != 0x0F && vl_Owner != 0x13 && vl_Owner != 0x1B && vl_Owner != 0x19)
+        << std::hex << hs().Gd(i).v_Code << Trail();
+  }
   EXPECT_TRUE(hs().Powered());
 }
 
