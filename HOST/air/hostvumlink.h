@@ -29,7 +29,9 @@ enum : u64 { AIR_FRAME_NS = 60000000ull / 13ull };
 // frame starts once onto it; then a second-order loop follows the phase
 // error (arrival less the start of the handset frame the block maps to)
 // with the lengths of the handset's frames. Errors beyond a frame are not
-// followed; a run of them (the network restarted) starts over.
+// followed: a block more than a frame early is taken as the new reference
+// (the one before came late), a run of blocks more than LATE_FRAMES late
+// (the network restarted) starts over.
 struct t_air_LockStats {
   u32 v_Acquisitions;
   u32 v_Samples;    // errors followed
@@ -41,7 +43,7 @@ struct t_air_LockStats {
 
 class FrameLock {
  public:
-  enum : u32 { OUTLIERS_TO_RESTART = 16 };
+  enum : u32 { OUTLIERS_TO_RESTART = 16, LATE_FRAMES = 4 };
   enum : s64 { CLAMP_NS = 2000000 };
   void Reset();
   // A handset frame starts.
@@ -60,6 +62,7 @@ class FrameLock {
   void ClearStats() { s_Stats = {s_Stats.v_Acquisitions, 0, 0, 0, 0, 0}; }
 
  private:
+  void Follow(double vp_Error);
   bool v_Locked = false;
   u32 v_Offset = 0;
   double v_Period = 60000000.0 / 13.0;

@@ -40,7 +40,19 @@ void FrameLock::Tick(u64 vp_Frame, u64 vp_Ns) {
 void FrameLock::Arrival(u32 vp_Fn, u64 vp_Ns) {
   if (!v_Ticked || vp_Fn >= AIR_HYPERFRAME) return;
   const double vl_Since = static_cast<double>(static_cast<s64>(vp_Ns - v_Start));
-  if (!v_Locked) {
+  if (v_Locked) {
+    const s64 vl_Frames = Wrapped(static_cast<s64>(vp_Fn) - v_Offset - static_cast<s64>(v_Frame % AIR_HYPERFRAME));
+    const double e = vl_Since - static_cast<double>(vl_Frames) * v_Period;
+    // No block comes before its frame: one a frame early shows that the
+    // lock was taken on a late one (or that the network restarted); it is
+    // taken again on this one.
+    if (e >= -v_Period) {
+      Follow(e);
+      return;
+    }
+    ++s_Stats.v_Outliers;
+  }
+  {
     // The handset frame the block arrived in becomes its frame; the frame
     // starts move onto the arrival (by at most half a frame either way).
     double vl_Frames = std::floor(vl_Since / v_Period);
@@ -57,13 +69,15 @@ void FrameLock::Arrival(u32 vp_Fn, u64 vp_Ns) {
     v_Sum = 0;
     v_Count = 0;
     ++s_Stats.v_Acquisitions;
-    return;
   }
-  const s64 vl_Frames = Wrapped(static_cast<s64>(vp_Fn) - v_Offset - static_cast<s64>(v_Frame % AIR_HYPERFRAME));
-  const double e = vl_Since - static_cast<double>(vl_Frames) * v_Period;
-  if (std::fabs(e) > v_Period) {
+}
+
+void FrameLock::Follow(double e) {
+  if (e > v_Period) {
+    // Late: a network that fell behind sends its blocks in bursts. Only a
+    // run of blocks later than that (the network restarted) starts over.
     ++s_Stats.v_Outliers;
-    if (++v_OutlierRun >= OUTLIERS_TO_RESTART) v_Locked = false;
+    if (e > LATE_FRAMES * v_Period && ++v_OutlierRun >= OUTLIERS_TO_RESTART) v_Locked = false;
     return;
   }
   v_OutlierRun = 0;

@@ -90,9 +90,10 @@ void FrameTick(void*) {
   ++g.v_Frames;
   g.v_LastTick = hostcpu_Now();
   g.v_FrameLength = 0;
+  // The next frame first: a listener that sets this frame's length moves it.
+  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_LastTick + kFrameNs, FrameTick, nullptr);
   if (g.p_OnFrame) g.p_OnFrame(g.v_Frames);
   if (!SleptFrame()) hostcpu_RaiseLine(HOSTCHIP_FRAME_SOURCE);
-  g.v_FrameEvent = hostcpu_ScheduleAt(g.v_LastTick + FrameLength(), FrameTick, nullptr);
 }
 
 // After the processor's reset: its events are gone.

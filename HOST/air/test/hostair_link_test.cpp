@@ -28,6 +28,11 @@ struct Net {
   double base_ns = 3.0e6;  // network frame fn0 is sent at base_ns
   u32 fn0 = 5000;
   u32 late_every = 200;
+  // A loaded network: this share of its blocks comes up to late_ns late
+  // (the first one always).
+  double late_share = 0;
+  double late_ns = 0;
+  bool late_squared = false;  // lateness late_ns * u * u rather than * u
   std::mt19937 rng{7};
   FrameLock lock;
   u64 frame = 0;
@@ -42,12 +47,18 @@ struct Net {
   // The handset runs vp_Frames frames.
   void Frames(u32 vp_Frames) {
     std::uniform_real_distribution<double> jitter(-1.7e6, 0);
+    std::uniform_real_distribution<double> unit(0, 1);
     for (u32 k = 0; k < vp_Frames; ++k) {
       // What the network sent up to now.
       for (;;) {
         const u32 n = next_fn - fn0;
-        const double t = SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0);
+        double t = SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0);
         if (SentAt(n) - 2e6 > static_cast<double>(start)) break;
+        const bool first = !lock.Locked() && lock.Stats().v_Acquisitions == 0;
+        if (late_share > 0 && (first || unit(rng) < late_share)) {
+          const double u = first ? 1.0 : unit(rng);
+          t = SentAt(n) + late_ns * (late_squared ? u * u : u);
+        }
         const u32 fn = next_fn % AIR_HYPERFRAME;
         const u32 t3 = fn % 51;
         if (t3 == 2 || t3 == 6 || t3 == 12 || t3 == 16) air.push_back({fn, t});
@@ -99,6 +110,44 @@ TEST(FrameLock, FollowsANetworkClock84PpmFastWithItsJitter) {
   EXPECT_GT(r.blocks, 2000u);
   EXPECT_LT(static_cast<double>(r.lock.Stats().v_SumAbsNs) / r.lock.Stats().v_Samples, 0.8e6);
   EXPECT_LE(r.lock.Stats().v_Outliers, r.blocks / 40);  // the late ones
+}
+
+TEST(FrameLock, AFirstBlockLateAndBurstsOfLateOnesDoNotShiftTheFrameNumbers) {
+  // A third of the blocks up to 12 ms late, the first one 12 ms: the lock
+  // is taken again on the first block in time and then kept.
+  Net r;
+  r.late_share = 0.35;
+  r.late_ns = 12e6;
+  while (r.lock.Stats().v_Acquisitions == 0) r.Frames(1);
+  const u32 late = r.lock.FnOffset();
+  r.Frames(108);  // half a second: eight blocks
+  ASSERT_TRUE(r.lock.Locked());
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
+  EXPECT_NE(r.lock.FnOffset(), late);
+  EXPECT_LT(std::fabs(r.Phase()), 3e6);
+  r.Frames(10 * 217);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
+  r.lock.ClearStats();
+  r.Frames(60 * 217);
+  EXPECT_TRUE(r.lock.Locked());
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
+  EXPECT_GT(r.lock.Stats().v_Samples, 600u);  // of about 1000
+  // The handset's frames stay on the network's numbers, within a few
+  // milliseconds of the times they are sent.
+  EXPECT_LT(std::fabs(r.Phase()), 3e6);
+}
+
+TEST(FrameLock, EveryBlockSomewhatLateAsFromALoadedNetworkKeepsTheFirstReference) {
+  // Lateness as measured on a loaded machine: median 3 ms, one in ten
+  // beyond 9 ms, up to 12 ms.
+  Net r;
+  r.late_share = 1.0;
+  r.late_ns = 12e6;
+  r.late_squared = true;
+  r.Frames(120 * 217);
+  ASSERT_TRUE(r.lock.Locked());
+  EXPECT_LE(r.lock.Stats().v_Acquisitions, 2u);
+  EXPECT_LT(std::fabs(r.Phase()), 3e6);
 }
 
 TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRestart) {

@@ -135,6 +135,20 @@ TEST_F(Chip, ASetFrameLengthEndsTheCurrentFrameOnlyAndScalesTheTimebase) {
   EXPECT_EQ(g_Frames, 4u);
 }
 
+// A frame lock sets each frame's length as the frame starts (from the
+// frame listener), now and then the nominal one: one interrupt a frame.
+TEST_F(Chip, ALengthSetAsEachFrameStartsGivesOneFrameAtATime) {
+  static u64 s_Listened;
+  s_Listened = 0;
+  hostchip_OnFrame([](u64) { hostchip_SetFrameLength(60000000ull / 13ull + ++s_Listened % 2); });
+  RunTo(1'000'000'000);
+  hostchip_OnFrame(nullptr);
+  EXPECT_EQ(g_Frames, 216u);
+  EXPECT_EQ(hostchip_FrameCount(), 216u);
+  EXPECT_EQ(s_Listened, 216u);
+  EXPECT_EQ(hostchip_FrameStartTime(), 216 * (60000000ull / 13ull) + 108);
+}
+
 TEST_F(Chip, TimebaseIsThePositionInTheFrameOrItsScript) {
   const u64 frame = 60000000ull / 13ull;
   EXPECT_EQ(hostbus_Read16(HOSTCHIP_TIMEBASE), 0);

@@ -50,7 +50,11 @@ class RrHandset : public ::testing::Test {
   void Start(std::vector<t_air_Cell> cells = {hostair_DefaultCell()}) {
     harness::Options o;
     o.cells = std::move(cells);
-    handset = std::make_unique<harness::Handset>(o);
+    Start(std::move(o));
+  }
+  // Powers the handset on with these options (virtual Um, real time).
+  void Start(harness::Options o) {
+    handset = std::make_unique<harness::Handset>(std::move(o));
     g_Seen = &seen;
     ASSERT_TRUE(hs().PowerOn());
     g_Previous = p_RtkProcessTracePoint2;
