@@ -22,14 +22,17 @@ enum : u32 { AIR_GSMTAP_HEADER = 16, AIR_GSMTAP_MAX = AIR_GSMTAP_HEADER + AIR_BL
 enum : u64 { AIR_FRAME_NS = 60000000ull / 13ull };
 
 // ---- Frame lock ----------------------------------------------------------------
-// A network sends each block at about the start of its first frame, by its
-// own clock (about 4.615 ms a frame, with jitter of up to 2 ms). The lock
-// takes the frame number and arrival time of each block; the first one
-// fixes the offset network frame - handset frame and moves the handset's
-// frame starts once onto it; then a second-order loop follows the phase
-// error (arrival less the start of the handset frame the block maps to)
-// with the lengths of the handset's frames. Errors beyond a frame are not
-// followed; a run of them (the network restarted) starts over.
+// A network sends each block at the start of its first frame, by its own
+// clock (about 4.615 ms a frame); the block arrives late by up to 2 ms,
+// never early. The lock takes the frame number and arrival time of each
+// block; the first one fixes the offset network frame - handset frame and
+// moves the handset's frame starts once onto it; then a second-order loop
+// follows the phase error with the lengths of the handset's frames. The
+// phase error is that of the earliest arrival among the blocks of the last
+// WINDOW_FRAMES frames (each measured against the start of the handset
+// frame it maps to, on the current frame clock), so the jitter's mean does
+// not pull the frame starts late. Errors beyond a frame are not followed; a
+// run of them (the network restarted) starts over.
 struct t_air_LockStats {
   u32 v_Acquisitions;
   u32 v_Samples;    // errors followed
@@ -41,7 +44,7 @@ struct t_air_LockStats {
 
 class FrameLock {
  public:
-  enum : u32 { OUTLIERS_TO_RESTART = 16 };
+  enum : u32 { OUTLIERS_TO_RESTART = 16, WINDOW_FRAMES = 1024, WINDOW_SAMPLES = 128 };
   enum : s64 { CLAMP_NS = 2000000 };
   void Reset();
   // A handset frame starts.
@@ -60,6 +63,13 @@ class FrameLock {
   void ClearStats() { s_Stats = {s_Stats.v_Acquisitions, 0, 0, 0, 0, 0}; }
 
  private:
+  // A block followed: the handset frame it maps to and its arrival.
+  struct t_Sample {
+    u64 v_Frame;
+    u64 v_Ns;
+  };
+  double EarliestError() const;
+
   bool v_Locked = false;
   u32 v_Offset = 0;
   double v_Period = 60000000.0 / 13.0;
@@ -67,8 +77,9 @@ class FrameLock {
   u64 v_Start = 0;
   bool v_Ticked = false;
   double v_Jump = 0;   // a phase step still to make
-  double v_Sum = 0;    // errors of this frame
-  u32 v_Count = 0;
+  u32 v_New = 0;       // samples taken in this frame
+  t_Sample a_Window[WINDOW_SAMPLES] = {};
+  u32 v_Next = 0, v_Held = 0;
   u32 v_OutlierRun = 0;
   double v_Carry = 0;  // fractions of ns not yet given out
   t_air_LockStats s_Stats{};

@@ -346,6 +346,35 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
   EXPECT_EQ(NewGds(), std::vector<u32>{});
 }
 
+// Camped, the handset sleeps deeply between its reads, also after the SIM
+// driver's timer has served its card (or found none), with a card in the
+// slot and without. (RR's stand-in hands the idle reports to the PC link,
+// which keeps the clock running some 88 frames of every 1071.)
+class L1IdleSleep : public L1Idle, public testing::WithParamInterface<bool> {};
+TEST_P(L1IdleSleep, SleepsDeeplyBetweenItsReads) {
+  if (GetParam()) {
+    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    sim_card = card.get();
+  }
+  Camp({9, 0, 1, 1, true});
+  handset->RunFor(90 * kSecond);
+  const t_hostchip_Sleep before = hostchip_SleepFigures();
+  const u64 from = hostchip_FrameCount();
+  handset->RunFor(30 * kSecond);
+  const t_hostchip_Sleep after = hostchip_SleepFigures();
+  const u64 slept = after.v_FramesSlept - before.v_FramesSlept, frames = hostchip_FrameCount() - from;
+  EXPECT_GT(slept * 100, frames * 85) << slept << " of " << frames << " frames slept";
+  // About one sleep a paging period (459 frames), none cut short.
+  EXPECT_GE(after.v_DeepSleeps - before.v_DeepSleeps, frames / 459);
+  // (Without a card, SIM access reports its detection timer, 0x05005B02.)
+  if (GetParam()) {
+    EXPECT_EQ(NewGds(), std::vector<u32>{});
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Slot, L1IdleSleep, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+  return i.param ? std::string("WithCard") : std::string("Empty");
+});
+
 // Pool usage: clusters held in each static pool, free bytes of each
 // dynamic one.
 std::vector<u32> PoolUsage() {
@@ -386,12 +415,16 @@ TEST_F(L1IdleHour, AnHourCampedLeavesThePoolsAsTheyWere) {
   Send(PH_SMSCB_READ_REQ, r);
   handset->RunFor(30 * kSecond);
   const size_t from = l1ahandset::g_ToRr.size();
+  ASSERT_TRUE(handset->RunUntil([] { return hostchip_InDeepSleep(); }, 3 * kSecond));
   const std::vector<u32> before = PoolUsage();
+  const u64 t0 = handset->Now();
   u32 pages = 0;
   for (u32 minute = 0; minute < 60; ++minute) {
     hostair_Page(0, NextOwnBlock(51), kPageImsi);
     ++pages;
     handset->RunFor(60 * kSecond);
+    // Compared in a deep sleep, with nothing in flight.
+    ASSERT_TRUE(handset->RunUntil([] { return hostchip_InDeepSleep(); }, 3 * kSecond));
     EXPECT_EQ(PoolUsage(), before) << "minute " << minute;
   }
   EXPECT_EQ(NewGds(), std::vector<u32>{});
@@ -400,9 +433,10 @@ TEST_F(L1IdleHour, AnHourCampedLeavesThePoolsAsTheyWere) {
   const size_t got = CcchOf(PH_CHAN_CCCH, from).size();
   EXPECT_LE(got, pages);
   EXPECT_GE(got, pages - 3);
-  EXPECT_NEAR(static_cast<double>(Of(PH_IDLE_MEASURE_IND, from).size()), 3600e9 / (1071 * kFrameNs), 1.0);
+  const double elapsed = static_cast<double>(handset->Now() - t0);
+  EXPECT_NEAR(static_cast<double>(Of(PH_IDLE_MEASURE_IND, from).size()), elapsed / (1071 * kFrameNs), 1.0);
   // Cell broadcast: four blocks an 8-multiframe cycle.
-  EXPECT_NEAR(static_cast<double>(Of(PH_SMSCB_DATA_IND, from).size()), 4 * 3600e9 / (408 * kFrameNs), 8.0);
+  EXPECT_NEAR(static_cast<double>(Of(PH_SMSCB_DATA_IND, from).size()), 4 * elapsed / (408 * kFrameNs), 8.0);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -21,14 +24,18 @@ namespace {
 // ---- Frame lock ----------------------------------------------------------------
 
 // A network whose frames last 4.615 ms and whose blocks (FN mod 51 = 2, 6,
-// 12, 16 on an idle cell) arrive with 0 to 1.7 ms early jitter, and now
-// and then 10 ms late; the handset's frames follow the lock's lengths.
+// 12, 16 on an idle cell) arrive late by its jitter, and now and then
+// 10 ms late; the handset's frames follow the lock's lengths.
 struct Net {
   static constexpr double kNetworkNs = 4615000.0;
   double base_ns = 3.0e6;  // network frame fn0 is sent at base_ns
   u32 fn0 = 5000;
   u32 late_every = 200;
   std::mt19937 rng{7};
+  // Delay of a block after its send time.
+  std::function<double(std::mt19937&)> jitter = [](std::mt19937& g) {
+    return std::uniform_real_distribution<double>(0, 2e6)(g);
+  };
   FrameLock lock;
   u64 frame = 0;
   u64 start = 0;   // the handset frame's start
@@ -41,18 +48,18 @@ struct Net {
   double SentAt(u32 fn_count) const { return base_ns + fn_count * kNetworkNs; }
   // The handset runs vp_Frames frames.
   void Frames(u32 vp_Frames) {
-    std::uniform_real_distribution<double> jitter(-1.7e6, 0);
     for (u32 k = 0; k < vp_Frames; ++k) {
       // What the network sent up to now.
       for (;;) {
         const u32 n = next_fn - fn0;
-        const double t = SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0);
         if (SentAt(n) - 2e6 > static_cast<double>(start)) break;
         const u32 fn = next_fn % AIR_HYPERFRAME;
         const u32 t3 = fn % 51;
-        if (t3 == 2 || t3 == 6 || t3 == 12 || t3 == 16) air.push_back({fn, t});
+        if (t3 == 2 || t3 == 6 || t3 == 12 || t3 == 16)
+          air.push_back({fn, SentAt(n) + jitter(rng) + (n % late_every == 7 ? 10e6 : 0)});
         ++next_fn;
       }
+      std::sort(air.begin(), air.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
       lock.Tick(frame, start);
       while (!air.empty() && air.front().second <= static_cast<double>(start)) {
         const auto [fn, t] = air.front();
@@ -76,29 +83,48 @@ struct Net {
   }
 };
 
-TEST(FrameLock, FollowsANetworkClock84PpmFastWithItsJitter) {
-  Net r;
-  r.Frames(30 * 217);  // 30 s
-  ASSERT_TRUE(r.lock.Locked());
-  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
-  EXPECT_NEAR(r.lock.PeriodNs(), Net::kNetworkNs, Net::kNetworkNs * 15e-6);
-  // Over the next two minutes the frame starts stay within half a
-  // millisecond of the network's (less its mean jitter), and every block
-  // but the late ones is in before its last burst is read.
-  r.lock.ClearStats();
-  r.missed = r.blocks = 0;
-  double lo = 1e12, hi = -1e12;
-  for (int i = 0; i < 120 * 10; ++i) {
-    r.Frames(22);
-    lo = std::min(lo, r.Phase());
-    hi = std::max(hi, r.Phase());
+// Blocks only ever late (by up to 2 ms, evenly or mostly soon after the
+// send, and now and then by 10 ms): the frame starts settle on the network's
+// (the earliest arrivals), not on the jitter's mean.
+TEST(FrameLock, FollowsANetworkClock84PpmFastWhoseBlocksComeLate) {
+  struct Model {
+    const char* name;
+    std::function<double(std::mt19937&)> jitter;
+  } const models[] = {
+      {"even 0..2 ms", [](std::mt19937& g) { return std::uniform_real_distribution<double>(0, 2e6)(g); }},
+      {"mostly soon", [](std::mt19937& g) { return std::min(2e6, std::exponential_distribution<double>(1 / 0.3e6)(g)); }},
+  };
+  for (const Model& m : models) {
+    SCOPED_TRACE(m.name);
+    Net r;
+    r.jitter = m.jitter;
+    r.Frames(30 * 217);  // 30 s
+    ASSERT_TRUE(r.lock.Locked());
+    EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+    auto Ppm = [&] { return (r.lock.PeriodNs() - Net::kNetworkNs) / Net::kNetworkNs * 1e6; };
+    EXPECT_LT(std::fabs(Ppm()), 10.0);
+    // Over the next two minutes: the frame starts within a few tenths of a
+    // millisecond of the network's, every block but the 10 ms late ones in
+    // before its last burst is read.
+    r.lock.ClearStats();
+    r.missed = r.blocks = 0;
+    double lo = 1e12, hi = -1e12, sum = 0;
+    for (int i = 0; i < 120 * 10; ++i) {
+      r.Frames(22);
+      lo = std::min(lo, r.Phase());
+      hi = std::max(hi, r.Phase());
+      sum += r.Phase();
+    }
+    const double mean = sum / (120 * 10);
+    std::printf("frame lock, %s: phase mean %.3f ms, from %.3f to %.3f ms; period %+.2f ppm\n", m.name,
+                mean / 1e6, lo / 1e6, hi / 1e6, Ppm());
+    EXPECT_LT(std::fabs(Ppm()), 5.0);
+    EXPECT_NEAR(mean, 0, 0.1e6);
+    EXPECT_LT(std::max(-lo, hi), 0.25e6);
+    EXPECT_EQ(r.missed, 0u);
+    EXPECT_GT(r.blocks, 2000u);
+    EXPECT_LE(r.lock.Stats().v_Outliers, r.blocks / 40);  // the late ones
   }
-  EXPECT_LT(hi - lo, 0.5e6);
-  EXPECT_NEAR((hi + lo) / 2, -0.85e6, 0.5e6);
-  EXPECT_EQ(r.missed, 0u);
-  EXPECT_GT(r.blocks, 2000u);
-  EXPECT_LT(static_cast<double>(r.lock.Stats().v_SumAbsNs) / r.lock.Stats().v_Samples, 0.8e6);
-  EXPECT_LE(r.lock.Stats().v_Outliers, r.blocks / 40);  // the late ones
 }
 
 TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRestart) {
@@ -120,7 +146,7 @@ TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRes
   r.Frames(1000);
   EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
   EXPECT_GE(r.lock.Stats().v_Outliers, static_cast<u32>(FrameLock::OUTLIERS_TO_RESTART));
-  EXPECT_LT(std::fabs(r.Phase() + 0.85e6), 1.5e6);
+  EXPECT_LT(std::fabs(r.Phase()), 1.5e6);
 }
 
 // ---- Uplink --------------------------------------------------------------------
