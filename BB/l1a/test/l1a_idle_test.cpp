@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -51,6 +54,7 @@ class L1Idle : public l1ahandset::RrStandIn {
     o.cells = {cell};
     o.cells.insert(o.cells.end(), others.begin(), others.end());
     o.sim_card = sim_card;
+    o.gsmtap_pcap = pcap;
     Start(o);
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{cell.v_Carrier, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
@@ -111,6 +115,7 @@ class L1Idle : public l1ahandset::RrStandIn {
   }
   Paging paging{};
   size_t idle_from = 0;
+  std::string pcap;  // the GSMTAP capture, when set
   // The card in the slot, if any; it outlives the handset (TearDown).
   std::unique_ptr<hostsim::SimCard> card;
   hostsim::SimCard* sim_card = nullptr;
@@ -344,6 +349,65 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
     }
   }
   EXPECT_EQ(NewGds(), std::vector<u32>{});
+}
+
+// Every line tshark prints for the capture with these arguments.
+std::vector<std::string> Tshark(const std::string& vp_Pcap, const std::string& vp_Args) {
+  std::vector<std::string> v;
+  FILE* f = popen(("tshark -r " + vp_Pcap + " " + vp_Args + " 2>/dev/null").c_str(), "r");
+  if (f == nullptr) return v;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    v.push_back(l);
+  }
+  pclose(f);
+  return v;
+}
+
+// The capture of a camped handset's blocks (BCCH, CCCH, CBCH) reads in
+// tshark without a malformed frame; SI3 shows the cell's LAI and identity,
+// and the CBCH blocks its message.
+TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+  pcap = testing::TempDir() + "l1a_idle_capture.pcap";
+  std::remove(pcap.c_str());
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Cbch = true;
+  std::vector<u8> msg(88, 0x2A);
+  const u8 head[6] = {0x40, 0x10, 0x00, 0x32, 0x0F, 0x11};  // serial, identity 50, GSM 7 bit, page 1 of 1
+  std::copy(head, head + 6, msg.begin());
+  c.a_CbchMessages = {msg};
+  Camp({5, 0, 1, 1, true}, c);
+  hostair_Page(0, NextOwnBlock(51), kPageImsi);
+  Ph_SmscbReadReq_t r{};
+  r.MapConf = 2;
+  r.Tsc = 7;
+  r.Scn = 2;
+  r.FreqBand = PH_BAND_DCS;
+  r.NbFreq = 1;
+  r.Ma[0] = 871;
+  r.NbSmscbSlot = 255;
+  Send(PH_SMSCB_READ_REQ, r);
+  handset->RunFor(10 * kSecond);
+  handset.reset();  // closes the capture
+
+  EXPECT_EQ(Tshark(pcap, "-Y _ws.malformed"), std::vector<std::string>{});
+  const std::vector<std::string> all = Tshark(pcap, "-T fields -e gsmtap.chan_type");
+  std::map<std::string, u32> kinds;
+  for (const std::string& k : all) ++kinds[k];
+  EXPECT_GT(kinds["1"], 0u) << "BCCH";
+  EXPECT_GT(kinds["5"], 0u) << "PCH";
+  EXPECT_GE(kinds["15"], 4u) << "CBCH of a combined CCCH";
+  const std::vector<std::string> si3 =
+      Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x1b' -T fields -e e212.lai.mcc -e e212.lai.mnc -e gsm_a.lac -e gsm_a.bssmap.cell_ci");
+  ASSERT_FALSE(si3.empty());
+  EXPECT_EQ(si3[0], "1\t1\t0x0001\t0x1b39");
+  const std::vector<std::string> page = Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x21' -T fields -e e212.imsi");
+  EXPECT_NE(std::find(page.begin(), page.end(), "001010000000001"), page.end());
+  const std::vector<std::string> cb = Tshark(pcap, "-Y gsm_cbs -T fields -e gsm_cbs.message-identifier");
+  EXPECT_NE(std::find(cb.begin(), cb.end(), "50"), cb.end());
 }
 
 // Camped, the handset sleeps deeply between its reads, also after the SIM
