@@ -68,6 +68,8 @@ void RunInjected(void* arg) {
   std::function<void()> fn = std::move(*held);
   delete held;
   fn();
+  // An outside event is an interrupt request: it ends a deep sleep.
+  hostchip_WakeUp();
 }
 }  // namespace
 

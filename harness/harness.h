@@ -69,7 +69,7 @@ class Handset {
   u64 Now() const;
 
   // Runs fn on the firmware's processor at the next instant (as a hardware
-  // event would), then continues.
+  // event would: a deep sleep ends), then continues.
   void Inject(std::function<void()> fn);
 
   // UARTs (0: PC UART with the boot handshake, 1: trace UART).

@@ -53,7 +53,7 @@ enum : u32 {
   QBC_NOT_TAKEN_LOW = 1025,
   WAKEUP_POLLS = 10000,
 };
-enum : u32 { REG_WAKE_THRESHOLD = 0xFFFF9507, REG_TIMER0_FLAGS = 0xFFFF891F, REG_TIMER1_FLAGS = 0xFFFF971F };
+enum : u32 { REG_WAKE_THRESHOLD = 0xFFFF9507 };
 
 u16 Pending() { return static_cast<u16>(din5_Rd16(DIN_REG_ICU_PENDING_CLEAR) & din5_Rd16(DIN_REG_ICU_ENABLE)); }
 // Also the lines above 15 (DMA), which the pending register does not show.
@@ -99,7 +99,11 @@ void ExternalLinesCheck(u32 vp_Code) {
   }
 }
 
-bool TimersPending() { return (din5_Rd8(REG_TIMER0_FLAGS) | din5_Rd8(REG_TIMER1_FLAGS)) & 0x3E; }
+// A timer channel whose interrupt is enabled is armed or not yet served;
+// the timer units stop with the clock in deep sleep.
+bool TimersPending() {
+  return (din5_Rd16(DIN_REG_TIMER0_CONTROL) | din5_Rd16(DIN_REG_TIMER1_CONTROL)) & DIN_TIMER_CHANNEL_ENABLES;
+}
 
 bool DeepSleepAllowed() {
   const u32 f = v_dpw_SleepBitField;

@@ -21,7 +21,14 @@ enum : u32 {
   DIN_REG_CGU = 0xFFFF9512u,
   DIN_REG_KEY_EVENT = 0xFFFF860Bu,  // keypad: action of the pending report
   DIN_REG_KEY_CODE = 0xFFFF8607u,
+  // Timer units 0 and 1: control (channel n's compare interrupt enabled at
+  // bit 2n + 1) and flags (channel n's compare reached at bit n).
+  DIN_REG_TIMER0_CONTROL = 0xFFFF8902u,
+  DIN_REG_TIMER0_FLAGS = 0xFFFF891Fu,
+  DIN_REG_TIMER1_CONTROL = 0xFFFF9702u,
+  DIN_REG_TIMER1_FLAGS = 0xFFFF971Fu,
 };
+enum : u16 { DIN_TIMER_CHANNEL_ENABLES = 0x02A8 };
 enum : u8 { DIN_KEY_RELEASED = 2 };
 
 // Data-flash areas.

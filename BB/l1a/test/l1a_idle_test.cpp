@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -51,6 +54,7 @@ class L1Idle : public l1ahandset::RrStandIn {
     o.cells = {cell};
     o.cells.insert(o.cells.end(), others.begin(), others.end());
     o.sim_card = sim_card;
+    o.gsmtap_pcap = pcap;
     Start(o);
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{cell.v_Carrier, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
@@ -111,6 +115,7 @@ class L1Idle : public l1ahandset::RrStandIn {
   }
   Paging paging{};
   size_t idle_from = 0;
+  std::string pcap;  // the GSMTAP capture, when set
   // The card in the slot, if any; it outlives the handset (TearDown).
   std::unique_ptr<hostsim::SimCard> card;
   hostsim::SimCard* sim_card = nullptr;
@@ -346,6 +351,94 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
   EXPECT_EQ(NewGds(), std::vector<u32>{});
 }
 
+// Every line tshark prints for the capture with these arguments.
+std::vector<std::string> Tshark(const std::string& vp_Pcap, const std::string& vp_Args) {
+  std::vector<std::string> v;
+  FILE* f = popen(("tshark -r " + vp_Pcap + " " + vp_Args + " 2>/dev/null").c_str(), "r");
+  if (f == nullptr) return v;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    v.push_back(l);
+  }
+  pclose(f);
+  return v;
+}
+
+// The capture of a camped handset's blocks (BCCH, CCCH, CBCH) reads in
+// tshark without a malformed frame; SI3 shows the cell's LAI and identity,
+// and the CBCH blocks its message.
+TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+  pcap = testing::TempDir() + "l1a_idle_capture.pcap";
+  std::remove(pcap.c_str());
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Cbch = true;
+  std::vector<u8> msg(88, 0x2A);
+  const u8 head[6] = {0x40, 0x10, 0x00, 0x32, 0x0F, 0x11};  // serial, identity 50, GSM 7 bit, page 1 of 1
+  std::copy(head, head + 6, msg.begin());
+  c.a_CbchMessages = {msg};
+  Camp({5, 0, 1, 1, true}, c);
+  hostair_Page(0, NextOwnBlock(51), kPageImsi);
+  Ph_SmscbReadReq_t r{};
+  r.MapConf = 2;
+  r.Tsc = 7;
+  r.Scn = 2;
+  r.FreqBand = PH_BAND_DCS;
+  r.NbFreq = 1;
+  r.Ma[0] = 871;
+  r.NbSmscbSlot = 255;
+  Send(PH_SMSCB_READ_REQ, r);
+  handset->RunFor(10 * kSecond);
+  handset.reset();  // closes the capture
+
+  EXPECT_EQ(Tshark(pcap, "-Y _ws.malformed"), std::vector<std::string>{});
+  const std::vector<std::string> all = Tshark(pcap, "-T fields -e gsmtap.chan_type");
+  std::map<std::string, u32> kinds;
+  for (const std::string& k : all) ++kinds[k];
+  EXPECT_GT(kinds["1"], 0u) << "BCCH";
+  EXPECT_GT(kinds["5"], 0u) << "PCH";
+  EXPECT_GE(kinds["15"], 4u) << "CBCH of a combined CCCH";
+  const std::vector<std::string> si3 =
+      Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x1b' -T fields -e e212.lai.mcc -e e212.lai.mnc -e gsm_a.lac -e gsm_a.bssmap.cell_ci");
+  ASSERT_FALSE(si3.empty());
+  EXPECT_EQ(si3[0], "1\t1\t0x0001\t0x1b39");
+  const std::vector<std::string> page = Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x21' -T fields -e e212.imsi");
+  EXPECT_NE(std::find(page.begin(), page.end(), "001010000000001"), page.end());
+  const std::vector<std::string> cb = Tshark(pcap, "-Y gsm_cbs -T fields -e gsm_cbs.message-identifier");
+  EXPECT_NE(std::find(cb.begin(), cb.end(), "50"), cb.end());
+}
+
+// Camped, the handset sleeps deeply between its reads, also after the SIM
+// driver's timer has served its card (or found none), with a card in the
+// slot and without. (RR's stand-in hands the idle reports to the PC link,
+// which keeps the clock running some 88 frames of every 1071.)
+class L1IdleSleep : public L1Idle, public testing::WithParamInterface<bool> {};
+TEST_P(L1IdleSleep, SleepsDeeplyBetweenItsReads) {
+  if (GetParam()) {
+    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    sim_card = card.get();
+  }
+  Camp({9, 0, 1, 1, true});
+  handset->RunFor(90 * kSecond);
+  const t_hostchip_Sleep before = hostchip_SleepFigures();
+  const u64 from = hostchip_FrameCount();
+  handset->RunFor(30 * kSecond);
+  const t_hostchip_Sleep after = hostchip_SleepFigures();
+  const u64 slept = after.v_FramesSlept - before.v_FramesSlept, frames = hostchip_FrameCount() - from;
+  EXPECT_GT(slept * 100, frames * 85) << slept << " of " << frames << " frames slept";
+  // About one sleep a paging period (459 frames), none cut short.
+  EXPECT_GE(after.v_DeepSleeps - before.v_DeepSleeps, frames / 459);
+  // (Without a card, SIM access reports its detection timer, 0x05005B02.)
+  if (GetParam()) {
+    EXPECT_EQ(NewGds(), std::vector<u32>{});
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Slot, L1IdleSleep, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+  return i.param ? std::string("WithCard") : std::string("Empty");
+});
+
 // Pool usage: clusters held in each static pool, free bytes of each
 // dynamic one.
 std::vector<u32> PoolUsage() {
@@ -386,12 +479,16 @@ TEST_F(L1IdleHour, AnHourCampedLeavesThePoolsAsTheyWere) {
   Send(PH_SMSCB_READ_REQ, r);
   handset->RunFor(30 * kSecond);
   const size_t from = l1ahandset::g_ToRr.size();
+  ASSERT_TRUE(handset->RunUntil([] { return hostchip_InDeepSleep(); }, 3 * kSecond));
   const std::vector<u32> before = PoolUsage();
+  const u64 t0 = handset->Now();
   u32 pages = 0;
   for (u32 minute = 0; minute < 60; ++minute) {
     hostair_Page(0, NextOwnBlock(51), kPageImsi);
     ++pages;
     handset->RunFor(60 * kSecond);
+    // Compared in a deep sleep, with nothing in flight.
+    ASSERT_TRUE(handset->RunUntil([] { return hostchip_InDeepSleep(); }, 3 * kSecond));
     EXPECT_EQ(PoolUsage(), before) << "minute " << minute;
   }
   EXPECT_EQ(NewGds(), std::vector<u32>{});
@@ -400,9 +497,10 @@ TEST_F(L1IdleHour, AnHourCampedLeavesThePoolsAsTheyWere) {
   const size_t got = CcchOf(PH_CHAN_CCCH, from).size();
   EXPECT_LE(got, pages);
   EXPECT_GE(got, pages - 3);
-  EXPECT_NEAR(static_cast<double>(Of(PH_IDLE_MEASURE_IND, from).size()), 3600e9 / (1071 * kFrameNs), 1.0);
+  const double elapsed = static_cast<double>(handset->Now() - t0);
+  EXPECT_NEAR(static_cast<double>(Of(PH_IDLE_MEASURE_IND, from).size()), elapsed / (1071 * kFrameNs), 1.0);
   // Cell broadcast: four blocks an 8-multiframe cycle.
-  EXPECT_NEAR(static_cast<double>(Of(PH_SMSCB_DATA_IND, from).size()), 4 * 3600e9 / (408 * kFrameNs), 8.0);
+  EXPECT_NEAR(static_cast<double>(Of(PH_SMSCB_DATA_IND, from).size()), 4 * elapsed / (408 * kFrameNs), 8.0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(DpwOnHandset, DeepSleepWokenAfterNineOfTenFramesCreditsFiveTicks) {
   const t_hostchip_Sleep before = hostchip_SleepFigures();
   const u32 slept = v_dpw_SleptTimeNew, others = v_dpw_CumWakeUpOther, reports = h.GdCount();
 
-  h.Inject([] { hostkeypad_KeyAt(hostcpu_Now() + 9 * kFrameNs + kFrameNs / 2, 11, 100'000'000); });
+  hostkeypad_KeyAt(hostcpu_Now() + 9 * kFrameNs + kFrameNs / 2, 11, 100'000'000);
   h.RunFor(9 * kFrameNs);
   EXPECT_TRUE(hostchip_InDeepSleep());
   h.RunFor(kFrameNs + kFrameNs / 2);  // the key wakes, then the frame after it

@@ -13,6 +13,7 @@
 #include "hostchip.h"
 #include "hostcpu.h"
 #include "hostdsp.h"
+#include "hosttimer.h"
 #include "l1aprim.h"
 #include "rtkmsgtest.h"
 
@@ -83,16 +84,33 @@ class Sleep : public rtkmsgtest::KernelTest {
 // What a single veto bit leaves: deep sleep, the clock halt only, or
 // neither (the loop runs on). Whichever it is, the idle task leaves with
 // IRQs and FIQs unmasked as it came (the SIM interface's are FIQs).
-TEST_F(Sleep, VetoBitsDecideBetweenDeepSleepHaltAndNothing) {
+TEST_F(Sleep, VetoBitsAndArmedTimersDecideBetweenDeepSleepHaltAndNothing) {
+  ASSERT_TRUE(hosttimer_AttachBus());
+  hosttimer_Reset();
+  // A timer channel armed (its compare interrupt enabled) allows the halt
+  // only: the timer units stop in deep sleep. A reached compare whose
+  // interrupt is off is nothing pending.
   struct Case {
     u32 v_Bits;
+    u16 v_Timer0, v_Timer1;  // control words
+    u8 v_Flags0;
     u32 v_DeepSleeps, v_Halts;
   } const cases[] = {
-      {0, 1, 0},          {DPW_SIM, 0, 0},         {DPW_PCM, 0, 0},
-      {DPW_SPEECH, 0, 1}, {DPW_SLEEP_FORBID_BY_TAT, 0, 0}, {DPW_FIRST_CALIBRATION, 1, 0},
+      {0, 0, 0, 0, 1, 0},
+      {DPW_SIM, 0, 0, 0, 0, 0},
+      {DPW_PCM, 0, 0, 0, 0, 0},
+      {DPW_SPEECH, 0, 0, 0, 0, 1},
+      {DPW_SLEEP_FORBID_BY_TAT, 0, 0, 0, 0, 0},
+      {DPW_FIRST_CALIBRATION, 0, 0, 0, 1, 0},
+      {0, 0x0155 | HOSTTIMER_CTL_COMPARE1, 0x0155, 0, 0, 1},
+      {0, 0x0155, 0x0155 | HOSTTIMER1_CTL_COMPARE2, 0, 0, 1},
+      {0, 0x0155, 0x0155 | 0x0040, HOSTTIMER_FLAG_COMPARE1, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.v_Bits);
+    SCOPED_TRACE(testing::Message() << std::hex << c.v_Bits << " " << c.v_Timer0 << " " << c.v_Timer1);
+    hostbus_Write16(HOSTTIMER_CONTROL, c.v_Timer0);
+    hostbus_Write16(HOSTTIMER1_CONTROL, c.v_Timer1);
+    hostbus_Write8(HOSTTIMER_FLAGS, c.v_Flags0);
     const t_hostchip_Sleep before = hostchip_SleepFigures();
     v_dpw_SleepBitField = c.v_Bits;
     v_dpw_DSPSleep = 1;

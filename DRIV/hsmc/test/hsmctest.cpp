@@ -95,6 +95,7 @@ void TimerLine() {
       (hosttimer_Read16(HOSTTIMER_CONTROL) & HOSTTIMER_CTL_COMPARE1)) {
     hosttimer_Write16(HOSTTIMER_CONTROL,
                       static_cast<u16>(hosttimer_Read16(HOSTTIMER_CONTROL) & ~HOSTTIMER_CTL_COMPARE1));
+    hosttimer_Write8(HOSTTIMER_FLAGS, static_cast<u8>(hosttimer_Read8(HOSTTIMER_FLAGS) & ~HOSTTIMER_FLAG_COMPARE1));
     dsmc0_2TimerInterrupt();
   }
 }

@@ -193,37 +193,47 @@ void din1_1FrameTreatment() {
   ++v_dpw_WakedUpTimeNew;
 }
 
+namespace {
+// A channel is served when its compare interrupt is enabled and its compare
+// reached; serving it disables the interrupt and clears the flag (the
+// owner arms it again), so a served channel leaves nothing pending.
+bool TimerChannel(u32 vp_Control, u32 vp_Flags, u8 vp_Channel) {
+  const u16 vl_Enable = static_cast<u16>(1u << (2 * vp_Channel + 1));
+  const u8 vl_Flag = static_cast<u8>(1u << vp_Channel);
+  return (din5_Rd16(vp_Control) & vl_Enable) && (din5_Rd8(vp_Flags) & vl_Flag);
+}
+void ServeTimerChannel(u32 vp_Control, u32 vp_Flags, u8 vp_Channel) {
+  din5_Wr16(vp_Control, static_cast<u16>(din5_Rd16(vp_Control) & ~(1u << (2 * vp_Channel + 1))));
+  din5_Wr8(vp_Flags, static_cast<u8>(din5_Rd8(vp_Flags) & ~(1u << vp_Channel)));
+}
+}  // namespace
+
 void din1_3TimerTreatment() {
-  u8 vl_Enable = din5_Rd8(0xFFFF891F);
-  u16 vl_Status = din5_Rd16(0xFFFF8902);
-  auto Clear = [](u32 vp_Reg, u16 vp_Bit) {
-    din5_Wr16(vp_Reg, static_cast<u16>(din5_Rd16(vp_Reg) & ~vp_Bit));
-  };
-  if ((vl_Enable & 0x02) && (vl_Status & 0x08)) {
-    Clear(0xFFFF8902, 0x08);
+  const u32 c0 = DIN_REG_TIMER0_CONTROL, f0 = DIN_REG_TIMER0_FLAGS;
+  if (TimerChannel(c0, f0, 1)) {
+    ServeTimerChannel(c0, f0, 1);
     dsmc0_2TimerInterrupt();
   }
-  if ((vl_Enable & 0x04) && (vl_Status & 0x20)) Clear(0xFFFF8902, 0x20);
-  if ((vl_Enable & 0x08) && (vl_Status & 0x80)) {
-    Clear(0xFFFF8902, 0x80);
+  if (TimerChannel(c0, f0, 2)) ServeTimerChannel(c0, f0, 2);
+  if (TimerChannel(c0, f0, 3)) {
+    ServeTimerChannel(c0, f0, 3);
     din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D010300);
   }
-  if ((vl_Enable & 0x10) && (vl_Status & 0x200)) {
-    Clear(0xFFFF8902, 0x200);
+  if (TimerChannel(c0, f0, 4)) {
+    ServeTimerChannel(c0, f0, 4);
     din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D010301);
   }
-  vl_Enable = din5_Rd8(0xFFFF971F);
-  vl_Status = din5_Rd16(0xFFFF9702);
-  if ((vl_Enable & 0x02) && (vl_Status & 0x08)) lk4_13TimerInterrupt();
-  if ((vl_Enable & 0x04) && (vl_Status & 0x20)) {
-    Clear(0xFFFF9702, 0x20);
+  const u32 c1 = DIN_REG_TIMER1_CONTROL, f1 = DIN_REG_TIMER1_FLAGS;
+  if (TimerChannel(c1, f1, 1)) lk4_13TimerInterrupt();
+  if (TimerChannel(c1, f1, 2)) {
+    ServeTimerChannel(c1, f1, 2);
     if (p_din_AddressTimer_1Channel_1Int) p_din_AddressTimer_1Channel_1Int();
   }
-  if ((vl_Enable & 0x08) && (vl_Status & 0x80)) {
-    Clear(0xFFFF9702, 0x80);
+  if (TimerChannel(c1, f1, 3)) {
+    ServeTimerChannel(c1, f1, 3);
     if (p_din_AddressTimer_1Channel_2Int) p_din_AddressTimer_1Channel_2Int();
   }
-  if ((vl_Enable & 0x10) && (vl_Status & 0x200)) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D010301);
+  if (TimerChannel(c1, f1, 4)) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3D010301);
 }
 
 void InterruptHandler_FIQ() {
