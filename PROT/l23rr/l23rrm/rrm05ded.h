@@ -59,6 +59,7 @@ bool rrm57_07ReestPossible(u8 vp_CheckType);
 extern u8 v_rrm_StopMacReceivedInEs0;
 // Engineering values of the last measurement period.
 extern u8 v_rrm_ftm_RXQUAL, v_rrm_ftm_DEDI_RXLEV;
+extern u16 v_rrm_ftm_OldBcchArfcn;
 // The GPRS resumption of the CHANNEL RELEASE in hand.
 void rrm80_21GetGprsResumptionStatus();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rrm02camp.h"
+#include "rrm05ded.h"
 #include "rrm0int.h"
 
 T_assign_data s_rrm_AssignBackup;
@@ -14,7 +15,7 @@ T_rr_cell_change_order s_rrm_RrCellChangeOrder = {RRM_ARFCN_NONE, 0, 0, 255};
 
 namespace {
 
-enum : u8 { MODE_AMR = 0x41, FTM_ASSIGNMENT = 0, FTM_MODE_MODIFY = 2 };
+enum : u8 { MODE_AMR = 0x41, FTM_ASSIGNMENT = 0, FTM_MODE_MODIFY = 2, FTM_HANDOVER = 3 };
 enum : u32 { GD_FREQ_BAND = 0x0C382B00, GD_PDCH_TYPE = 0x0C383F00 };
 
 bool SequenceBands() { return (v_rrm_ConfigFreqBand & (RRM_BAND_EGSM | RRM_BAND_PGSM)) != 0; }
@@ -46,6 +47,8 @@ void SaveAmr(const u8* pp_Ie) {
 void Counters(u8 vp_Type) {
   ++v_rrm_ftm_EventCounter;
   v_rrm_ftm_TypeOfAssignment = vp_Type;
+  // A handover: the engineering values keep the BCCH it leaves.
+  if (vp_Type == 3 && p_rrm_CampedCellPtr != nullptr) v_rrm_ftm_OldBcchArfcn = p_rrm_CampedCellPtr->bcch_arfcn;
 }
 
 // Both BA lists are rebuilt from the new cell's SI5 family.
@@ -240,6 +243,7 @@ void rrm56_35SaveHandoverCmdMessage() {
   SaveElements(m, l, 9, 20, true, s);
   Finish(s);
   ResetBaLists();
+  Counters(FTM_HANDOVER);
 }
 
 void rrm56_34SaveFreqRedefMessage() {
