@@ -48,7 +48,12 @@ void Transmit(bool vp_Ho, bool vp_Block = true) {
     return;
   }
   l1s4_1TxNormalBurst();
-  if (vp_Block && s_l1s_Tx.BurstNumber == 0) l1s56_17L1sExpect(CODE_DTX, &s_l1s_Out);
+  if (!vp_Block || s_l1s_Tx.BurstNumber != 0) return;
+  // The report answers the transmit job: its procedure and queue.
+  t_dsp_RxParam e{};
+  e.ProcId = s_l1s_Tx.ProcId;
+  e.QueueType = s_l1s_Tx.QueueType;
+  l1s56_17L1sExpect(CODE_DTX, &e);
 }
 
 void Measure(bool vp_EndOfPeriod = false) {

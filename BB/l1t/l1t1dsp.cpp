@@ -52,7 +52,8 @@ void dsp2_2CtrlContSearchFch(t_dsp_RxParam* p) { DSP2_2CtrlContSearchFch(p), Com
 void dsp2_4CtrlMeasureFreq(t_dsp_RxParam* p) { DSP2_4CtrlMeasureFreq(p), Command(0x17, p, 24); }
 void dsp2_6CtrlRxSch(t_dsp_RxParam* p) { DSP2_6CtrlRxSch(p), Command(0x18, p, 24); }
 void dsp3_0CtrlTxRach(t_dsp_TxRachParam* p) { DSP3_0CtrlTxRach(p), Command(0x1A, p, 12); }
-void dsp5_0CtrlEncodeCch(u8* d) { DSP5_0CtrlEncodeCch(d), Record(L1T_BIT_DSP_CMD, 0x1B, d, 24, 24); }
+// The block is 23 octets; its record is 24, the last one zero.
+void dsp5_0CtrlEncodeCch(u8* d) { DSP5_0CtrlEncodeCch(d), Record(L1T_BIT_DSP_CMD, 0x1B, d, 23, 24); }
 void dsp5_1CtrlRxNormalBurst(t_dsp_RxParam* p) { DSP5_1CtrlRxNormalBurst(p), Command(0x1C, p, 24); }
 void dsp5_2CtrlTxNormalBurst(t_dsp_TxParam* p) { DSP5_2CtrlTxNormalBurst(p), Command(0x1D, p, 16); }
 void dsp5_3CtrlAllowDRX(t_dsp_AllowDRX* p) { DSP5_3CtrlAllowDRX(p), Command(0x1E, p, 4); }

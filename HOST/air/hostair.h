@@ -53,12 +53,28 @@ struct t_air_Rx {
   u16 v_Cell;       // index of the cell (0xFFFF: none)
 };
 
+// One burst the handset sends: an access burst, or one of the four normal
+// bursts of a block.
+struct t_air_Tx {
+  u16 v_Carrier;     // channel number, | AIR_PCS for PCS 1900
+  s64 v_StartQb;     // handset time at which the burst starts
+  bool v_Access;     // an access burst
+  u8 v_Burst;        // normal burst: its index in the block, 0 .. 3
+  // Access burst: 2, the DSP's data word, high octet first (an 8-bit RA is
+  // a_Data[1]). Normal burst: 23, the block.
+  u8 v_Length;
+  u8 a_Data[AIR_BLOCK];
+};
+
 class Air {
  public:
   virtual ~Air() = default;
   // What the carrier (channel number, AIR_PCS for PCS) carries in the
   // timeslot nearest to handset time vp_Qb.
   virtual t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) = 0;
+  // Takes a burst the handset sends, at the time it starts; an air that
+  // has no network side hears nothing.
+  virtual void Transmit(const t_air_Tx& rp_Tx) { (void)rp_Tx; }
 };
 
 // ---- Virtual cells -------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostair.h"
+#include "hostcellnet.h"
 
 namespace {
 
@@ -77,6 +78,16 @@ class Cells : public Air {
       r.v_FreqHz = c.v_FreqHz;
       r.v_Cell = i;
       r.v_EarlyDecode = c.v_EarlyDecode;
+      t_air_Slot d{};
+      bool vl_Bad = false;
+      if (hostair_NetBlock(i, r.v_Fn, r.v_Tn, &d, r.a_Block, &vl_Bad)) {  // a dedicated channel
+        r.v_Kind = AIR_NORMAL;
+        r.v_Sub = d.v_Sub;
+        r.v_Burst = d.v_Burst;
+        r.v_BlockFn = d.v_BlockFn;
+        r.v_BlockError = vl_Bad || Erroneous(c, d.v_BlockFn);
+        return r;
+      }
       if (r.v_Tn != 0) {
         r.v_Kind = AIR_DUMMY;  // the BCCH carrier never pauses
         return r;
@@ -96,6 +107,15 @@ class Cells : public Air {
       return r;
     }
     return r;
+  }
+
+  void Transmit(const t_air_Tx& rp_Tx) override {
+    for (u16 i = 0; i < g_Cells.size(); ++i) {
+      const t_air_Cell& c = g_Cells[i];
+      if (!c.v_On || c.v_Carrier != rp_Tx.v_Carrier) continue;
+      hostair_NetTransmit(i, CellQb(c, rp_Tx.v_StartQb), rp_Tx);
+      return;
+    }
   }
 };
 Cells g_Air;
@@ -118,7 +138,12 @@ t_air_Cell hostair_DefaultCell() {
   return c;
 }
 
-void hostair_ResetCells() { g_Cells.clear(); }
+void hostair_ResetCells() {
+  g_Cells.clear();
+  hostair_NetReset();
+}
+
+s64 hostair_CellQb(const t_air_Cell& c, s64 vp_Qb) { return CellQb(c, vp_Qb); }
 
 u16 hostair_AddCell(const t_air_Cell& c) {
   g_Cells.push_back(c);

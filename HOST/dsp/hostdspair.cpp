@@ -10,9 +10,13 @@ namespace {
 
 enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 0x4044, FCH_CONT = 0x4048,
              FCH_STOP = 0x404C, SCH = 0x4040, NB = 0x4038, NB_CMI = 0x403C, TOI_JOB = 0x3105, TOI_PROC = 0x800C,
-             DRX_JOB = 0x0104, ENCODE_JOB = 0x010F, ENCODE_SEL = 0x005C, TX_NB = 0x606C };
+             DRX_JOB = 0x0104, ENCODE_JOB = 0x010F, ENCODE_SEL = 0x005C, TX_NB = 0x606C, FACCH_JOB = 0x0113,
+             MEM_WRITE = 0x00BC, FACCH_AT = 0xB0CF, TCH_START = 0x410B, TCH_STOP = 0x4106, TCH_DATA_STOP = 0x4104,
+             TCH_SPEECH = 0xB440, TCH_DATA = 0xB441, TCH_IND = 0x1003 };
 enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
-enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_SCH_IMMEDIATE = 0x2000 };
+enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0x100, CW_TAF = 0x200,
+             CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
+enum : u16 { RESULT_MSG = 0x8100, INDICATION_MSG = 0xC000, SUB_SACCH = 0x80 };
 constexpr u64 kFrameNs = 60000000ull / 13ull;
 enum : u64 { RESULT_LEAD_NS = 20000 };
 enum : size_t { JOBS_KEPT = 1u << 16 };
@@ -32,6 +36,11 @@ struct t_Search {
   s64 v_SchAt;
 };
 
+struct t_Sending {
+  bool v_Valid;
+  u8 a_Block[AIR_BLOCK];
+};
+
 struct t_Radio {
   Air* p_Air;
   u64 v_Frame;
@@ -49,6 +58,16 @@ struct t_Radio {
   u32 v_EndEvent;
   t_hostdsp_Tap p_Tap;
   u8 a_Uplink[AIR_BLOCK];  // the last block handed to the encoder
+  // Blocks waiting for their first burst (CCH encoder, FACCH encoder), and
+  // the blocks whose bursts are going out on the control and traffic sides.
+  bool v_CchFresh;
+  u8 a_Facch[AIR_BLOCK];
+  bool v_FacchFresh;
+  t_Sending s_Cch;
+  t_Sending s_Tch;
+  bool v_Tch;        // a traffic channel runs
+  u16 v_TchJobWord;  // its start job's word
+  bool v_CmiFrame;   // this frame receives into the control buffer (SACCH)
   u16 v_AfcCentre = HOSTDSP_AFC_CENTRE;
   u16 a_AfcStep[4];
 };
@@ -126,9 +145,9 @@ t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) {
 }
 
 void Post(u16 vp_JobWord, u16 vp_Proc, std::initializer_list<u16> pp_Data, const u16* pp_More = nullptr,
-          u32 vp_More = 0) {
+          u32 vp_More = 0, u16 vp_Type = RESULT_MSG) {
   std::vector<u16>& o = g.a_Results;
-  o.push_back(static_cast<u16>(0x8100 | (3 + pp_Data.size() + vp_More)));
+  o.push_back(static_cast<u16>(vp_Type | (3 + pp_Data.size() + vp_More)));
   o.push_back(vp_JobWord);
   o.push_back(vp_Proc);
   o.insert(o.end(), pp_Data.begin(), pp_Data.end());
@@ -159,24 +178,51 @@ t_hostdsp_RadioJob& Record(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrie
 
 // A transmit job: access burst (its data word; one word more when its
 // procedure has bit 12) or normal burst (control word at word 5, the block
-// last handed to the encoder), with the transmit start word.
+// last handed to the encoder), with the transmit start word. Each goes on
+// the air: an access burst with its data word; a normal burst with the
+// block whose first burst started it (a block encoded before burst 0; on a
+// running traffic channel, outside the control frames, the FACCH block, or
+// nothing for speech). The first burst of a traffic block is answered with
+// the uplink report {Txen}: 0 when DTX kept it off the air.
 void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
   t_air_Rx r{};
   r.v_Cell = 0xFFFF;
   const bool vl_Normal = vp_Proc == TX_NB;
   const u32 c = (vp_Proc >> 12) & 1;
   const u32 vl_StartAt = vl_Normal ? 8 : 6 + c;
-  const u8 vl_Burst = vl_Normal && j.size() > 5 ? static_cast<u8>((j[5] >> CW_BURST_SHIFT) & 3) : 0;
+  const u16 cw = vl_Normal && j.size() > 5 ? j[5] : 0;
+  const u8 vl_Burst = static_cast<u8>((cw >> CW_BURST_SHIFT) & 3);
   const s16 vl_Start = vl_StartAt < j.size() ? static_cast<s16>(j[vl_StartAt] & 0x3FFF) : 0;
   t_hostdsp_RadioJob& t = Record(vp_Proc, j, vp_Carrier, vl_Start, vl_Burst, r, true);
+  t_air_Tx x{};
+  x.v_Carrier = vp_Carrier;
+  x.v_StartQb = FrameQb(g.v_Frame) + vl_Start;
   if (vl_Normal) {
     std::memcpy(t.a_Data, g.a_Uplink, AIR_BLOCK);
     t.v_DataLength = AIR_BLOCK;
-  } else if (4 + c < j.size()) {
+    const bool vl_Traffic = g.v_Tch && !g.v_CmiFrame;
+    t_Sending& s = vl_Traffic ? g.s_Tch : g.s_Cch;
+    if (vl_Burst == 0) {
+      bool& vl_Fresh = vl_Traffic ? g.v_FacchFresh : g.v_CchFresh;
+      s.v_Valid = vl_Fresh;
+      if (vl_Fresh) std::memcpy(s.a_Block, vl_Traffic ? g.a_Facch : g.a_Uplink, AIR_BLOCK);
+      vl_Fresh = false;
+      if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || !(cw & CW_DTX) ? 1 : 0)});
+    }
+    if (!s.v_Valid) return;
+    x.v_Burst = vl_Burst;
+    x.v_Length = AIR_BLOCK;
+    std::memcpy(x.a_Data, s.a_Block, AIR_BLOCK);
+  } else {
+    if (4 + c >= j.size()) return;
     t.a_Data[0] = static_cast<u8>(j[4 + c] >> 8);
     t.a_Data[1] = static_cast<u8>(j[4 + c]);
     t.v_DataLength = 2;
+    x.v_Access = true;
+    x.v_Length = 2;
+    std::memcpy(x.a_Data, t.a_Data, 2);
   }
+  if (g.p_Air) g.p_Air->Transmit(x);
 }
 
 // FCCH search over [from, to): the first FCCH burst that starts there and
@@ -272,6 +318,35 @@ void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t
   Post(j[1], vp_Proc, {}, d, 19);
 }
 
+// The last burst of a traffic block (full rate): the indication {0xC0,
+// the start job's word, 0x1003} on queue 3. A FACCH block the air holds
+// there gives {FacchFlag 1, Bfi 0, RxQual, 12 data words}; otherwise the
+// short layout {0, Bfi 1, RxQual, FrameType .. RATSCCH_ReqMsg, all 0}.
+// RxQual carries TAF in bit 15 and the end of the reporting period in
+// bit 14, from the receive job's control word.
+void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) {
+  const u16 cw = j.size() > 9 ? j[9] : 0;
+  const u16 vl_Qual = static_cast<u16>((cw & CW_TAF ? 0x8000 : 0) | (cw & CW_ERP ? 0x4000 : 0));
+  const bool vl_Facch = r.v_Cell != 0xFFFF && r.v_Kind == AIR_NORMAL && r.v_Burst == 3 && !r.v_BlockError &&
+                        !(r.v_Sub & SUB_SACCH);
+  u16 d[15] = {};
+  d[2] = vl_Qual;
+  if (vl_Facch) {
+    d[0] = 1;
+    for (u32 i = 0; i < 12; ++i) {
+      const u8 lo = 2 * i + 1 < AIR_BLOCK ? r.a_Block[2 * i + 1] : 0;
+      d[3 + i] = static_cast<u16>(r.a_Block[2 * i] << 8 | lo);
+    }
+    hostair_PcapBlock(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block, static_cast<s8>(r.v_LevelDbm), false,
+                      hostcpu_Now());
+    if (g.p_Tap) g.p_Tap(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block);
+    Post(g.v_TchJobWord, TCH_IND, {}, d, 15, INDICATION_MSG);
+    return;
+  }
+  d[1] = 1;
+  Post(g.v_TchJobWord, TCH_IND, {}, d, 11, INDICATION_MSG);
+}
+
 void Run(const std::vector<u16>& j) {
   const u16 vl_Proc = j[2];
   if (j[0] >> 8 != RADIO) return;
@@ -318,7 +393,10 @@ void Run(const std::vector<u16>& j) {
       break;
     }
     case NB:
-    case NB_CMI: NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi); break;
+    case NB_CMI:
+      NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi);
+      if (vl_Proc == NB && g.v_Tch && vl_Burst == 3) TrafficBlock(j, vl_Carrier, r);
+      break;
     default: break;
   }
 }
@@ -362,6 +440,25 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
       g.a_Uplink[2 * i + 1] = static_cast<u8>(p[3 + i] >> 8);
     }
     g.a_Uplink[22] = static_cast<u8>(p[14]);
+    g.v_CchFresh = true;
+    return;
+  }
+  if (p[0] == FACCH_JOB && n == 19 && p[2] == MEM_WRITE && p[3] == FACCH_AT) {
+    // Twelve byte pairs behind {5, 13, 1}: the frame's 23 octets and a pad.
+    for (u32 i = 0; i < AIR_BLOCK; ++i) g.a_Facch[i] = static_cast<u8>(p[7 + i / 2] >> (8 * (i & 1)));
+    g.v_FacchFresh = true;
+    return;
+  }
+  if (p[0] == TCH_START && n >= 4 && (p[2] == TCH_SPEECH || p[2] == TCH_DATA)) {
+    g.v_Tch = true;
+    g.v_TchJobWord = p[1];
+    g.v_FacchFresh = false;
+    g.s_Tch = {};
+    return;
+  }
+  if ((p[0] == TCH_STOP && n >= 4 && p[2] == TCH_SPEECH && p[3] == 2) ||
+      (p[0] == TCH_DATA_STOP && n >= 4 && p[2] == TCH_DATA && (p[3] == 2 || p[3] == 128))) {
+    g.v_Tch = false;
     return;
   }
   if (p[0] >> 8 != RADIO) return;
@@ -379,6 +476,9 @@ void hostdsp_FrameStart(u64 vp_Frame) {
   g.a_Running.swap(g.a_Pending);
   g.a_Pending.clear();
   SchImmediate();
+  g.v_CmiFrame = false;
+  for (const t_Job& j : g.a_Running)
+    if (j.w.size() > 2 && j.w[2] == NB_CMI) g.v_CmiFrame = true;
   for (const t_Job& j : g.a_Running) Run(j.w);
   g.a_Running.clear();
   if (!g.a_Results.empty()) g.v_EndEvent = hostcpu_ScheduleIn(kFrameNs - RESULT_LEAD_NS, EndEvent, nullptr);

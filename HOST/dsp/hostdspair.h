@@ -45,7 +45,23 @@
 // carrier, frame, transmit start word and data: the access burst's data
 // word (2 octets), or for a normal burst the 23 octets of the last CCH
 // encoder job {0x010F, job word, 0x005C, 11 byte pairs (first byte in bits
-// 0-7), the 23rd byte}.
+// 0-7), the 23rd byte}. Each also goes to the air (Air::Transmit) in the
+// frame it runs, starting at the frame's time plus the transmit start
+// word: an access burst with its data word; a normal burst with the block
+// its burst 0 took, the block encoded since the last burst 0. While a
+// traffic channel runs (the start job {0x410B, job word, 0xB440 or 0xB441,
+// ...} until the stop {0x4106, ., 0xB440, 2, ...} or {0x4104, ., 0xB441, 2
+// or 128}) the bursts of frames without a control-buffer receive (0x403C)
+// are traffic bursts: their block is the FACCH encoder's {0x0113, job
+// word, 0x00BC, 0xB0CF, 5, 13, 1, 12 byte pairs}, or none (speech); the
+// first burst of each traffic block is answered with {Txen}, 0 when the
+// control word's DTX bit kept an empty block off the air. The last burst
+// of a traffic block on 0x4038 (burst 3) brings the indication {0xC000 |
+// n, start job word, 0x1003, FacchFlag, Bfi, RxQual, data}: a FACCH block
+// the air holds there (not a SACCH type) with 12 data words as the decoder
+// gives them, else Bfi 1 and the short layout's eight words, 0. RxQual
+// carries TAF (bit 15) and the end of the reporting period (bit 14) of the
+// receive job's control word.
 #pragma once
 
 #include <vector>

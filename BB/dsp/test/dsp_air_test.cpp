@@ -318,6 +318,76 @@ TEST_F(DspAir, TransmitJobsAreRecordedWithCarrierFrameAndData) {
   EXPECT_EQ(tx[1].a_Data[0] << 8 | tx[1].a_Data[1], 0x2A5);
 }
 
+// An air that keeps what the DSP sends.
+class Heard : public Air {
+ public:
+  t_air_Rx Receive(u16 c, s64 q) override { return hostair_Cells()->Receive(c, q); }
+  void Transmit(const t_air_Tx& t) override { sent.push_back(t); }
+  std::vector<t_air_Tx> sent;
+};
+
+// Every transmit job reaches the air in the frame it runs, at that frame's
+// time plus its start word: access bursts with their data word, normal
+// bursts with the block their burst 0 took; a burst 0 with nothing newly
+// encoded sends nothing, and its later bursts neither.
+TEST_F(DspAir, TransmitJobsGoOnTheAirWithTheBlockOfTheirFirstBurst) {
+  Heard air;
+  hostdsp_SetAir(&air);
+  u8 al_Block[23];
+  for (u8 i = 0; i < 23; ++i) al_Block[i] = static_cast<u8>(0x40 + i);
+  t_dsp_TxParam t{};
+  t.Freq = 871;
+  t.Start = 1875 - 8;
+  DSP5_0CtrlEncodeCch(al_Block);
+  for (u8 b = 0; b < 4; ++b) {
+    t.BurstNumber = b;
+    DSP5_2CtrlTxNormalBurst(&t);
+    Frame();
+    if (b == 1) al_Block[0] = 0x99;  // a later encode waits for the next burst 0
+    if (b == 1) DSP5_0CtrlEncodeCch(al_Block);
+  }
+  const u64 vl_First = frame_ - 3;
+  t_dsp_TxRachParam r{};
+  r.Freq = 871;
+  r.Bsic = 63;
+  r.RachData = 0x0A;
+  r.Start = 1875;
+  DSP3_0CtrlTxRach(&r);
+  Frame();
+  for (u8 b = 0; b < 4; ++b) {  // the second block
+    t.BurstNumber = b;
+    DSP5_2CtrlTxNormalBurst(&t);
+    Frame();
+  }
+  for (u8 b = 0; b < 4; ++b) {  // nothing encoded: nothing sent
+    t.BurstNumber = b;
+    DSP5_2CtrlTxNormalBurst(&t);
+    Frame();
+  }
+  EXPECT_TRUE(Reports().empty());
+  ASSERT_EQ(air.sent.size(), 9u);
+  const s32 vl_Shift = hostdsp_TimeShift();
+  for (u8 b = 0; b < 4; ++b) {
+    const t_air_Tx& x = air.sent[b];
+    EXPECT_FALSE(x.v_Access);
+    EXPECT_EQ(x.v_Carrier, 871);
+    EXPECT_EQ(x.v_Burst, b);
+    ASSERT_EQ(x.v_Length, 23);
+    EXPECT_EQ(x.a_Data[0], 0x40);
+    EXPECT_EQ(x.a_Data[22], 0x40 + 22);
+    // 1875 - 8, with the calibration's radio delay added by the builder.
+    EXPECT_EQ(x.v_StartQb, static_cast<s64>(vl_First + b) * 5000 + vl_Shift + hostdsp_RadioJobs().back().v_Start);
+  }
+  const t_air_Tx& a = air.sent[4];
+  EXPECT_TRUE(a.v_Access);
+  ASSERT_EQ(a.v_Length, 2);
+  EXPECT_EQ(a.a_Data[0] << 8 | a.a_Data[1], 0x0A);
+  for (u8 b = 0; b < 4; ++b) {
+    EXPECT_EQ(air.sent[5 + b].v_Burst, b);
+    EXPECT_EQ(air.sent[5 + b].a_Data[0], 0x99);
+  }
+}
+
 // A list the DSP refuses is answered with its fatal message, which the
 // result treatment reports as General Defense 0x19000400 | code.
 TEST_F(DspAir, AViolationReachesGeneralDefenseWithTheDspsCode) {

@@ -1,0 +1,126 @@
+// The virtual cells' network side in dedicated mode: what a cell hears
+// from the handset, and the dedicated channel it then serves.
+//
+// A cell records every access burst and every uplink block it hears (cell
+// frame, timeslot, GSMTAP sub-type, data). An access burst on one of its
+// RACH frames is answered, unless the test turns that off, with an
+// IMMEDIATE ASSIGNMENT carrying the burst's RA and frame (the request
+// reference) on the first CCCH block that starts at least v_IaDelay frames
+// later. The assigned channel is then served: a LAPDm peer on SAPI 0 and 3
+// (UA echoing the SABM's field, RR for I frames, UA or DM for DISC, I frames
+// of messages the test queues, DISC on request), the fill frame where the
+// peer has nothing, raw frames put at chosen block frames, and on the
+// SACCH the L1 header {ordered power, TA} with SI5 and SI6 in turn, or
+// blocks in error while the test asks for them. A channel change (the
+// test's own ASSIGNMENT COMMAND) adds the new channel beside the old one;
+// the first SABM on SAPI 0 on one of them drops the other.
+//
+//   hostair_Net(0)->s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, 1, 7};  // sub 0, TN 0, TSC 7, TA 1, power 7
+//   ... the handset sends a RACH burst, gets the assignment, sends SABM ...
+//   hostair_NetSend(0, 0, {0x05, 0x02, ...});    // a message from the network, SAPI 0
+//   hostair_NetUplink();                         // every burst and block heard
+//   hostair_NetReceived(0);                      // messages taken by the peer
+#pragma once
+
+#include <vector>
+
+#include "hostair.h"
+#include "hostvumlink.h"
+#include "rtkgener.h"
+
+// Channel types as the channel description codes them.
+enum t_air_ChType : u8 { AIR_CH_NONE, AIR_CH_SDCCH4, AIR_CH_SDCCH8, AIR_CH_TCHF };
+// GSMTAP sub-types beyond those of hostair.h and hostvumlink.h.
+enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89 };
+
+struct t_air_Chan {
+  t_air_ChType v_Type;
+  u8 v_Sub;    // SDCCH sub-channel (0..3, 0..7)
+  u8 v_Tn;     // timeslot (SDCCH/4: 0)
+  u8 v_Tsc;
+  u8 v_Ta;     // timing advance, bit periods
+  u8 v_Power;  // ordered power level, in the SACCH's L1 header
+  bool operator==(const t_air_Chan&) const = default;
+};
+
+// One access burst or uplink block a cell heard.
+struct t_air_Heard {
+  u16 v_Cell;
+  u32 v_Fn;   // access burst: its frame; block: the frame of its first burst
+  u8 v_Tn;
+  u8 v_Sub;   // GSMTAP sub-type: AIR_SUB_RACH, AIR_SUB_SDCCH4, AIR_SUB_SACCH4, ...
+  u8 v_Ra;    // access burst: the RA (the data word's low octet)
+  u8 a_Block[AIR_BLOCK];
+};
+
+// One message the peer took from the handset (the SABM's field included).
+struct t_air_NetMsg {
+  u8 v_Sapi;
+  bool v_Sacch;
+  std::vector<u8> a_L3;
+};
+
+// One downlink block the network side sent on a dedicated channel.
+struct t_air_NetDown {
+  u32 v_Fn;
+  u8 v_Sub;
+  u8 a_Block[AIR_BLOCK];
+};
+
+// A cell's network side: the test's settings.
+struct t_air_Net {
+  bool v_AnswerRach = true;  // an IMMEDIATE ASSIGNMENT for each RACH burst
+  u8 v_IaDelay = 2;          // frames from the burst to the assignment's block
+  t_air_Chan s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, 0, 7};
+  bool v_Peer = true;        // the LAPDm peer answers
+  bool v_SacchBad = false;   // downlink SACCH blocks are received in error
+  // SI5 and SI6 (L3, from the protocol discriminator); empty: built from
+  // the cell's SI2 and SI3.
+  std::vector<u8> a_Si5, a_Si6;
+};
+
+// Clears every cell's network side (hostair_ResetCells does too).
+void hostair_NetReset();
+// A cell's settings (null without that cell).
+t_air_Net* hostair_Net(u16 vp_Cell);
+// Sends the assignment for request (RA, frame) now, as a RACH would.
+void hostair_NetAssign(u16 vp_Cell, u8 vp_Ra, u32 vp_Fn);
+// The channels a cell serves now (empty: none).
+std::vector<t_air_Chan> hostair_NetChannels(u16 vp_Cell);
+// Serves another channel beside the current one (the target of an
+// ASSIGNMENT COMMAND the test sends).
+void hostair_NetAddChannel(u16 vp_Cell, const t_air_Chan& rp_Chan);
+// Stops serving every channel: the link is lost.
+void hostair_NetDrop(u16 vp_Cell);
+// A message from the network on SAPI 0 or 3 of the channel last
+// established, in I frames (20 octets each, M bit on all but the last).
+void hostair_NetSend(u16 vp_Cell, u8 vp_Sapi, const std::vector<u8>& rp_L3);
+// DISC on SAPI 0.
+void hostair_NetDisconnect(u16 vp_Cell);
+// A raw block (padded with 2B) on the cell's dedicated channel whose block
+// starts at cell frame vp_Fn (SDCCH, SACCH or FACCH), in place of the peer's.
+void hostair_NetRaw(u16 vp_Cell, u32 vp_Fn, const std::vector<u8>& rp_Block);
+// Whether SAPI vp_Sapi's link is established with the handset.
+bool hostair_NetEstablished(u16 vp_Cell, u8 vp_Sapi);
+
+const std::vector<t_air_Heard>& hostair_NetUplink();
+const std::vector<t_air_NetMsg>& hostair_NetReceived(u16 vp_Cell);
+const std::vector<t_air_NetDown>& hostair_NetDownlink(u16 vp_Cell);
+
+// Building blocks, for tests and the cells.
+// The IMMEDIATE ASSIGNMENT block for request (RA, frame) on carrier vp_Carrier.
+std::vector<u8> hostair_ImmediateAssignment(const t_air_Chan& rp_Chan, u16 vp_Carrier, u8 vp_Ra, u32 vp_Fn);
+// The request reference's two frame octets (T1', T3, T2) of frame vp_Fn.
+void hostair_RequestReference(u32 vp_Fn, u8* pp_Two);
+// Whether cell frame vp_Fn is a RACH frame of timeslot 0.
+bool hostair_RachFrame(const t_air_Cell& rp_Cell, u32 vp_Fn);
+
+// The cells' side of it (hostcells.cpp).
+// The dedicated block the cell sends at cell frame vp_Fn, timeslot vp_Tn:
+// false when none of its channels is there; else the slot (block type,
+// burst, first frame), the block and whether it is received in error.
+bool hostair_NetBlock(u16 vp_Cell, u32 vp_Fn, u8 vp_Tn, t_air_Slot* pp_Slot, u8* pp_Block, bool* pp_Error);
+// A burst the cell hears, starting at cell time vp_CellQb.
+void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& rp_Tx);
+// Cell time (qb since the cell's frame 0 less the frame offset) at handset time vp_Qb.
+s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);

@@ -1,0 +1,160 @@
+// Dedicated RR and LAPDm over the real layer 1, in the whole handset: the
+// test plays MM, the virtual cell's network side answers the access,
+// serves the SDCCH and records every uplink frame.
+#include <gtest/gtest.h>
+
+#include "hostcellnet.h"
+#include "rrmhandset.h"
+
+namespace {
+
+using rrmhandset::Bytes;
+using rrmhandset::kSecond;
+using rrmhandset::Seen;
+
+// LOCATION UPDATING REQUEST of IMSI 001010000000001, classmark 1 0x30.
+const Bytes kLuRequest = {0x05, 0x08, 0x70, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x30,
+                          0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+// AUTHENTICATION REQUEST (CKSN 0, RAND 1..16) and MM's answer (N(SD) 0 as MM sends it).
+const Bytes kAuthRequest = {0x05, 0x12, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const Bytes kAuthResponse = {0x05, 0x14, 0xDE, 0xAD, 0xBE, 0xEF};
+const Bytes kChannelRelease = {0x06, 0x0D, 0x00};
+
+Bytes Pad(Bytes v) {
+  v.resize(AIR_BLOCK, 0x2B);
+  return v;
+}
+
+class RrDedicated : public rrmhandset::RrHandset {
+ protected:
+  void Camp() {
+    Start();
+    Activate();
+    ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+    hs().RunFor(2 * kSecond);
+  }
+  // MM's request with its initial message, on SAPI 0.
+  void EstablishReq(const Bytes& l3) {
+    Bytes b = {0, 0, static_cast<u8>(l3.size())};
+    b.insert(b.end(), l3.begin(), l3.end());
+    FromMm(RR_ESTABLISH_REQ, b);
+  }
+  void DataReq(const Bytes& l3) {
+    Bytes b = {0, static_cast<u8>(l3.size())};
+    b.insert(b.end(), l3.begin(), l3.end());
+    FromMm(RR_DATA_REQ, b);
+  }
+  // From idle to RR_ESTABLISH_CNF with the location update.
+  void Connect() {
+    Camp();
+    EstablishReq(kLuRequest);
+    ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
+  }
+  // The network's messages to the handset run until MM has them.
+  bool NetworkSends(const Bytes& l3, size_t vp_Before) {
+    hs().Inject([l3] { hostair_NetSend(0, 0, l3); });
+    return hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vp_Before; }, 5 * kSecond);
+  }
+  // The uplink blocks of one type the cell heard.
+  static std::vector<t_air_Heard> Heard(u8 sub) {
+    std::vector<t_air_Heard> v;
+    for (const t_air_Heard& h : hostair_NetUplink())
+      if (h.v_Sub == sub) v.push_back(h);
+    return v;
+  }
+  // The SDCCH frames the handset sent, fill frames left out.
+  static std::vector<Bytes> SdcchFrames() {
+    std::vector<Bytes> v;
+    for (const t_air_Heard& h : Heard(AIR_SUB_SDCCH4)) {
+      const Bytes b(h.a_Block, h.a_Block + AIR_BLOCK);
+      if (b != Pad({0x01, 0x03, 0x01})) v.push_back(b);
+    }
+    return v;
+  }
+  static Bytes L3Of(const Seen& s) {
+    if (s.body.size() < 2) return {};
+    return Bytes(s.body.begin() + 2, s.body.begin() + 2 + std::min<size_t>(s.body[1], s.body.size() - 2));
+  }
+};
+
+TEST_F(RrDedicated, LocationUpdateFromAccessToReleaseOnTheAir) {
+  Camp();
+  const u64 vl_Asked = hs().Now();
+  EstablishReq(kLuRequest);
+  ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
+  EXPECT_EQ(Of(RR_ESTABLISH_CNF)[0].body, Bytes{0});
+  EXPECT_EQ(State(), s_rrm_Es0);
+  // Establishment within a second.
+  EXPECT_LT(hs().Now() - vl_Asked, kSecond);
+
+  // The access burst: LU with NECI 1, 0x00 and four random bits; its frame
+  // is the one PH_ALOHA_IND reported and a RACH frame of the cell.
+  const auto rach = Heard(AIR_SUB_RACH);
+  ASSERT_FALSE(rach.empty());
+  EXPECT_EQ(rach[0].v_Ra & 0xF0, 0x00);
+  EXPECT_EQ(rach[0].v_Tn, 0);
+  EXPECT_TRUE(hostair_RachFrame(*hostair_Cell(0), rach[0].v_Fn));
+  const auto aloha = Of(PH_ALOHA_IND);
+  ASSERT_FALSE(aloha.empty());
+  u32 vl_AlohaFn = 0;
+  ASSERT_GE(aloha[0].body.size(), 5u);
+  std::memcpy(&vl_AlohaFn, aloha[0].body.data(), 4);
+  EXPECT_EQ(vl_AlohaFn, rach[0].v_Fn);
+  EXPECT_EQ(aloha[0].body[4], rach[0].v_Ra);
+
+  // SABM with the request, answered with its echo; the link on SDCCH/4 sub 0.
+  Bytes sabm = {0x01, 0x3F, static_cast<u8>(kLuRequest.size() << 2 | 1)};
+  sabm.insert(sabm.end(), kLuRequest.begin(), kLuRequest.end());
+  ASSERT_FALSE(SdcchFrames().empty());
+  EXPECT_EQ(SdcchFrames()[0], Pad(sabm));
+  EXPECT_EQ(hostair_NetChannels(0), (std::vector<t_air_Chan>{hostair_Net(0)->s_Assign}));
+  EXPECT_TRUE(hostair_NetEstablished(0, 0));
+  ASSERT_FALSE(hostair_NetReceived(0).empty());
+  EXPECT_EQ(hostair_NetReceived(0)[0].a_L3, kLuRequest);
+
+  // Network to MM and back: MM's answer goes with N(SD) 1.
+  ASSERT_TRUE(NetworkSends(kAuthRequest, 0));
+  EXPECT_EQ(L3Of(Of(RR_DATA_IND)[0]), kAuthRequest);
+  DataReq(kAuthResponse);
+  ASSERT_TRUE(hs().RunUntil(
+      [] {
+        for (const t_air_NetMsg& m : hostair_NetReceived(0))
+          if (!m.v_Sacch && m.a_L3.size() == 6) return true;
+        return false;
+      },
+      5 * kSecond));
+  Bytes vl_Answer;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (!m.v_Sacch && m.a_L3.size() == 6) vl_Answer = m.a_L3;
+  EXPECT_EQ(vl_Answer, (Bytes{0x05, 0x54, 0xDE, 0xAD, 0xBE, 0xEF}));
+  // The I frame: N(S) 0, N(R) 1, L 6.
+  const auto frames = SdcchFrames();
+  bool vl_Found = false;
+  for (const Bytes& f : frames)
+    if (f == Pad({0x01, 0x20, 0x19, 0x05, 0x54, 0xDE, 0xAD, 0xBE, 0xEF})) vl_Found = true;
+  EXPECT_TRUE(vl_Found);
+
+  // Measurement reports on the uplink SACCH, the header's TA as ordered.
+  hs().RunFor(2 * kSecond);
+  const auto sacch = Heard(AIR_SUB_SACCH4);
+  ASSERT_GE(sacch.size(), 2u);
+  EXPECT_EQ(sacch.back().a_Block[1], 0);
+  bool vl_Report = false;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (m.v_Sacch && m.a_L3.size() >= 2 && m.a_L3[0] == 0x06 && m.a_L3[1] == 0x15) vl_Report = true;
+  EXPECT_TRUE(vl_Report);
+
+  // CHANNEL RELEASE: DISC, UA, RR_RELEASE_IND (0, 0), idle again.
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  const Bytes rel = Of(RR_RELEASE_IND)[0].body;
+  ASSERT_GE(rel.size(), 2u);
+  EXPECT_EQ(rel[0], 0);
+  EXPECT_EQ(rel[1], 0);
+  EXPECT_EQ(SdcchFrames().back(), Pad({0x01, 0x53, 0x01}));
+  EXPECT_FALSE(hostair_NetEstablished(0, 0));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+}  // namespace
