@@ -41,8 +41,13 @@ bool AttachDevices() {
         hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus()))
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
+  // The PC port's DTR on GPIO 9, low while active.
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, !hostuart_Dtr(0));
+  hostuart_OnDtrChange([](u8 vp_Uart, bool vp_On) {
+    if (vp_Uart == 0) hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, !vp_On);
+  });
   hostchip_OnFrame(hostdsp_FrameStart);        // and its frame clock
-  hostdsp_SetAir(hostair_Cells());
+  hostdsp_SetAir(hostair_TappedCells());       // the cells, the uplink copied to the capture
   return true;
 }
 
@@ -108,13 +113,15 @@ Handset::Handset(Options options) : options_(std::move(options)) {
 
 Handset::~Handset() {
   if (hostnor_IsPowered()) hostnor_PowerOff();
+  // The card stays the caller's and may go before the next handset comes.
+  if (options_.sim_card != nullptr && hostsim_Card() == options_.sim_card) hostsim_InsertCard(nullptr);
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
   if (!options_.gsmtap_pcap.empty()) hostair_ClosePcap();
   if (g_vum) {
     g_vum->Close();
     g_vum = nullptr;
     hostchip_OnFrame(hostdsp_FrameStart);
-    hostdsp_SetAir(hostair_Cells());
+    hostdsp_SetAir(hostair_TappedCells());
   }
   g_current = nullptr;
 }

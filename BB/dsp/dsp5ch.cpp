@@ -215,7 +215,9 @@ void DSP6_4CtrlEncodeFacch(u8* d) {
   if (!w) return;
   const u16 al_Head[] = {0x0113, dsp0_NewJobWord(0xA7), 0x00BC, 0xB0CF, 5, 13, 1};
   for (u32 i = 0; i < 7; ++i) w[i] = al_Head[i];
-  Pairs(w + 7, d, 12);
+  // The 23-octet frame and a zero pad.
+  Pairs(w + 7, d, 11);
+  w[18] = d[22];
 }
 
 void DSP5_7CtrlTrigDecodeRxBlock(u8 vp_ahs_sub_channel_type) {

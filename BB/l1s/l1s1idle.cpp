@@ -148,10 +148,16 @@ void ClearServingWindow() {
   i.NbBcchPower = i.IndexBcchPower = 0;
 }
 
+// A sleep ends at the hyperframe's end at the latest: the own paging block
+// moves there (l1s1_19UpdPagingAtWrapAround), possibly to before the end
+// of the sleep that was planned.
 void SleepIfAllowed() {
   const t_IDLE_local& i = s_l1s_Lo.idle;
   const s16 X = s_l1s_Gl.SleepCounter;
-  if (i.AwakeCounter < 1 && l1s6_18CheckExpectedCodeArray() && X > 0) dpw0_1SetSleepTime(static_cast<u16>(X));
+  if (i.AwakeCounter < 1 && l1s6_18CheckExpectedCodeArray() && X > 0) {
+    const s32 vl_ToWrap = L1_HYPERFRAME - static_cast<s32>(s_l1s_Gl.fn);
+    dpw0_1SetSleepTime(static_cast<u16>(X < vl_ToWrap ? X : vl_ToWrap));
+  }
 }
 
 bool FifosEmpty() {

@@ -186,7 +186,8 @@ void l1s4_ServSample(u8 vp_Code, s16 P) {
 }
 
 void l1s4_TchResult() {
-  t_dsp_DecodeTch r{};
+  // The indication lies in the result slot of its queue.
+  t_dsp_DecodeTch& r = *reinterpret_cast<t_dsp_DecodeTch*>(l1s10_Result().words);
   dsp6_5ReadDecodeTch(&r);
   if (r.RxQual > RXQUAL_MAX) r.RxQual = RXQUAL_MAX;
   tra1_2TraceApplOutput(TRACE_PROCESS, 0, TRACE_TCH, nullptr, sizeof r, &r);

@@ -1,6 +1,8 @@
 // Traffic-channel modes: TCH/F and TCH/H with SACCH and FACCH, one position
 // of the shifted 26-multiframe per frame; handover access bursts; the
 // neighbours' FCCH search and SCH read around the idle frame; test-loop end.
+#include <cstring>
+
 #include "din3gd.h"
 #include "l1s.h"
 #include "l1s9pending.h"
@@ -400,10 +402,12 @@ void l1s4_1TxNormalBurst() {
 void l1s4_13EncodeFacch() {
   t_ded_local& d = Ded();
   d.facch_data = l1s9_16CheckServCellQueue();
-  if (d.facch_data)
-    dsp6_4CtrlEncodeFacch(const_cast<u8*>(d.facch_data));
-  else if (s_l1s_Gl.chan_desc.mode == 0)
-    dsp6_4CtrlEncodeFacch(const_cast<u8*>(a_l1s_FillFrame));
+  const u8* pl_Frame = d.facch_data ? d.facch_data : s_l1s_Gl.chan_desc.mode == 0 ? a_l1s_FillFrame : nullptr;
+  if (!pl_Frame) return;
+  // The encoder takes 24 octets: the 23 of the frame and a zero.
+  u8 al_Block[PH_L2_FRAME + 1] = {};
+  std::memcpy(al_Block, pl_Frame, PH_L2_FRAME);
+  dsp6_4CtrlEncodeFacch(al_Block);
 }
 
 void l1s4_21SacchFrameHandling() {

@@ -52,7 +52,7 @@ void dsp2_2CtrlContSearchFch(t_dsp_RxParam* p) { DSP2_2CtrlContSearchFch(p), Com
 void dsp2_4CtrlMeasureFreq(t_dsp_RxParam* p) { DSP2_4CtrlMeasureFreq(p), Command(0x17, p, 24); }
 void dsp2_6CtrlRxSch(t_dsp_RxParam* p) { DSP2_6CtrlRxSch(p), Command(0x18, p, 24); }
 void dsp3_0CtrlTxRach(t_dsp_TxRachParam* p) { DSP3_0CtrlTxRach(p), Command(0x1A, p, 12); }
-// The block is 23 octets; its record is 24, the last one zero.
+// The 23-octet block in a 24-byte record.
 void dsp5_0CtrlEncodeCch(u8* d) { DSP5_0CtrlEncodeCch(d), Record(L1T_BIT_DSP_CMD, 0x1B, d, 23, 24); }
 void dsp5_1CtrlRxNormalBurst(t_dsp_RxParam* p) { DSP5_1CtrlRxNormalBurst(p), Command(0x1C, p, 24); }
 void dsp5_2CtrlTxNormalBurst(t_dsp_TxParam* p) { DSP5_2CtrlTxNormalBurst(p), Command(0x1D, p, 16); }
@@ -74,7 +74,7 @@ void dsp6_2CtrlChangeChannelMode(t_dsp_StartTch* p) {
   Settle();
   Command(0x24, p, 20);
 }
-void dsp6_4CtrlEncodeFacch(u8* d) { DSP6_4CtrlEncodeFacch(d), Record(L1T_BIT_DSP_CMD, 0x25, d, 24, 24); }
+void dsp6_4CtrlEncodeFacch(u8* d) { DSP6_4CtrlEncodeFacch(d), Record(L1T_BIT_DSP_CMD, 0x25, d, 23, 24); }
 void dsp6_6CtrlStartPDTCH(t_dsp_StartPacketTransfer* p) { DSP6_6CtrlStartPDTCH(p), Command(0x26, p, 16); }
 void dsp6_7CtrlStopPDTCH(u8 vp_pdtch_type) {
   DSP6_7CtrlStopPDTCH(vp_pdtch_type);

@@ -15,6 +15,9 @@ void dsm1_04ResumeReq();
 // Whether the data side accepts a channel (its channel-type octet) and a
 // channel mode; non-zero is yes.
 u8 dsm1_05ModifyReq(u8 vp_ChannelType, u8 vp_ChannelMode);
+// Configures the data path for a data call's bearer capability (length,
+// contents) before the data service is opened.
+void dsm1_21ConfigureDsp(const u8* pp_BearerCapability);
 
 enum : u32 { DSM_DATA_BUFFER_BYTES = 50 };
 extern u8 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_BYTES];  // uplink data the DSP reads
@@ -24,3 +27,19 @@ extern u8 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_BYTES];  // downlink data the DSP w
 void dsm4_01UplinkData();
 // On the DSP's downlink event: the received block to the data call.
 void dsm4_02DownlinkData();
+
+// The serial side of a data call, which the medium interface switch uses:
+// data towards the terminal (DN) and from it (UP), and the V.24 status.
+enum t_dsm_BufferType : u8 { DSM_BUFFER_TYPE_UP = 0, DSM_BUFFER_TYPE_DN = 1 };
+struct t_dsm_StatusParam {
+  u8 v_SA, v_SB, v_X, v_BreakLen;  // v_X set: the terminal must stop sending
+};
+// Copies up to vp_BytesToCopy bytes out of the buffer; the count copied
+// (0 without a connection context).
+u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_BytesToCopy, t_dsm_BufferType v_BufferType);
+// Copies the bytes into the buffer; the count taken.
+u16 dsm3_02WriteData(u8* pp_Buffer, u16 vp_BytesToCopy, t_dsm_BufferType v_BufferType);
+// The status towards the terminal; none without a connection context.
+t_dsm_StatusParam* dsm5_01ReadFlow();
+// The terminal side's status.
+void dsm5_02WriteFlow(t_dsm_StatusParam* pp_Status);

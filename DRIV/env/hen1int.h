@@ -58,6 +58,8 @@ HEN_HANDLER(hen9_AutoAnswer);
 HEN_HANDLER(hen9_TatCellReady);
 HEN_HANDLER(hen9_TatSwitchOff);
 HEN_HANDLER(hen9_TatCallStart);
+HEN_HANDLER(hen9_TatStartCom);
+HEN_HANDLER(hen9_TatAutoHangOn);
 HEN_HANDLER(hen9_TatCallEnd);
 void hen5_7SaveDefenses();
 void hen5_5ErrorCodeSaving();

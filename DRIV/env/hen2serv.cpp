@@ -8,6 +8,7 @@
 #include "din0state.h"
 #include "din5reg.h"
 #include "dpw.h"
+#include "dsp.h"
 #include "hau.h"
 #include "hbat.h"
 #include "heci.h"
@@ -19,6 +20,7 @@
 #include "l1s.h"
 #include "call.h"
 #include "rtke.h"
+#include "tatmain.h"
 
 u8 v_hen_DebugTimer;
 u8 v_hen_LowBat_LcdControl;
@@ -43,6 +45,8 @@ enum : t_OperationType {
   ENV_HBAT_START_DISCHARGE_REQ = 0x3A10,
   ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ = 0x0948,
   ENV_MOBI_ENV_START_AUTO_HANG_ON_IND = 0x0A14,
+  ENV_CYC_START_RADIO_TEMP_TIMER_REQ = 0x0940,
+  ENV_START_COM_TAT_CNF = 0x0A0C,
 };
 enum : u16 { CYC_TIMER_DEBUG = 0x095E, BLOCK_ACCESSORIES_BITS = 0x0F0A, BLOCK_DEBUG_ERROR_INFO = 0x0E01, BLOCK_DEBUG_ERROR_1 = 0x0E02 };
 enum : u32 {
@@ -428,6 +432,34 @@ void hen5_7SaveDefenses() {
   }
 }
 
+// After an error start: the previous run's blocking code, preceded by the
+// details its kind keeps.
+void hen5_5ErrorCodeSaving() {
+  if (v_env_InitType != ENV_INIT_ERROR) return;
+  const u32 c = v_din_ErrorCode;
+  auto Save = [](u32 vp_Value) { hen5_3SaveDBGErrorInParam(1, vp_Value); };
+  if ((c >> 24) == 0x22) {
+    switch (c & 0xFF) {
+      case 81: case 84: case 85: case 87:
+        Save(v_din_FctProgCtrInfo);
+        break;
+      case 82:
+        Save(v_din_RtkPoolErrorInfo);
+        Save(v_din_Rtk_MemoryLengthRequired);
+        break;
+      case 83: case 86:
+        Save(v_din_FctProgCtrInfo);
+        Save(v_din_LnkProgCtrInfo);
+        break;
+      default:
+        break;
+    }
+  } else if ((c & 0xFFFFFF00u) == 0x3D010000u) {
+    Save(v_din_IllegalExceptionInfo);
+  }
+  Save(c);
+}
+
 void hen5_4ResetDBGErrorInfos() {
   v_hen_DBGNumberOfErrors = 0;
   v_hen_DBGLastErrorIndex = 0;
@@ -446,6 +478,61 @@ const t_OperationDescriptor* hen9_TatCellReady(t_RtkObject*) {
   din5_Wr8(0xFFFF870B, 0xFF);
   s_din_InitStatus[0] |= DIN_FLAG_TATCOM;
   Send(PROCESS_ACC, ENV_MOBI_ENV_START_AUTO_HANG_ON_IND);
+  return nullptr;
+}
+
+// In factory test a switch-off request returns to the factory-test idle
+// mode; anything but a switch-off stops the handset.
+const t_OperationDescriptor* hen9_TatSwitchOff(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length < sizeof(t_MsgHeader) + 1 || Body<t_hen_MobiEnvSwitchoffReq>(pp_Object)->v_SwitchOffInfo != 1) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030900);
+    return nullptr;
+  }
+  v_env_PhaseSwitchoff = 0;
+  u32 vl_Status = mc_rtk_save_disable_int();
+  din2_8ResetFrameIntTo(tat1_06Idle);
+  mc_rtk_restore_int(vl_Status);
+  din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
+  heci0_0InitReq(ENV_SEMAPHORE, PROCESS_ENV);
+  DSP7_0InitAll(0);
+  din5_Wr16(DIN_REG_ICU_PENDING_CLEAR, 0xBFFF);
+  din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
+  vl_Status = mc_rtk_save_disable_int();
+  v_dpw_SleepBitField &= ~0x0670u;
+  mc_rtk_restore_int(vl_Status);
+  tat0_07TatModeDisplay();
+  tat1_02BackGroundLoop(10, 19);
+  return nullptr;
+}
+
+// The PC starts a test call: on the cell it names, or at once without one.
+const t_OperationDescriptor* hen9_TatStartCom(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length < sizeof(t_hen_EnvStartComTATReq)) return hen5_109SemError(pp_Object);
+  const t_hen_EnvStartComTATReq* pl_Req = reinterpret_cast<const t_hen_EnvStartComTATReq*>(pl_Msg);
+  if (pl_Req->v_CellActive == 1) {
+    t_L1cEnv_Msg sl_Req{};
+    sl_Req.Body.s_Req.v_CellArfcn = pl_Req->v_CellArfcn;
+    sl_Req.Body.s_Req.v_CellPower = pl_Req->v_CellPower;
+    Send(PROCESS_L1A, L1C_INIT_TAT_REQ, sl_Req);
+  } else {
+    hen9_TatCellReady(pp_Object);
+  }
+  Send(PROCESS_CYC, ENV_CYC_START_RADIO_TEMP_TIMER_REQ);
+  return nullptr;
+}
+
+// The accessory supervisor's answer goes to the PC through the switch.
+const t_OperationDescriptor* hen9_TatAutoHangOn(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  t_hen_EnvStartComTATCnf sl_Cnf{};
+  if (pl_Msg->v_Length >= sizeof(t_MsgHeader) + 2) {
+    const u8* pl_Body = reinterpret_cast<const u8*>(pl_Msg) + sizeof(t_MsgHeader);
+    sl_Cnf.v_CauseSelect = pl_Body[0];
+    sl_Cnf.v_Cause = pl_Body[1];
+  }
+  Send(PROCESS_MIS, ENV_START_COM_TAT_CNF, sl_Cnf);
   return nullptr;
 }
 

@@ -122,6 +122,8 @@ const t_OperationDescriptor s_env_MobileTAT[] = {
     ROW(MOBI_ENV_RADIO_OFF_REQ, hen9_RadioOff),
     ROW(TIMER(ENV_TIMER_RADIO_OFF), hen9_RadioOffConfirm),
     ROW(MOBI_ENV_RADIO_ON_REQ, hen9_RadioOn),
+    ROW(ENV_START_COM_TAT_REQ, hen9_TatStartCom),
+    ROW(MOBI_ENV_START_AUTO_HANG_ON_RSP, hen9_TatAutoHangOn),
     ROW(MOBI_ENV_COM_START_REQ, hen9_TatCallStart),
     ROW(MOBI_ENV_COM_END_REQ, hen9_TatCallEnd),
     ROW(HACD_PLUG_IN_IND, hen5_108SemNull),

@@ -1,6 +1,4 @@
-// Services of ENV's final states that are not built yet: the part test,
-// the factory-test return to idle and the saving of the previous run's
-// error code.
+// Services of ENV's final states that are not built yet: the part test.
 // Each row stays in its state and does nothing.
 #include "hen.h"
 #include "hen1int.h"
@@ -10,6 +8,4 @@
 
 HEN_PENDING(hen9_PartTestStep)
 HEN_PENDING(hen9_PartTestStart)
-HEN_PENDING(hen9_TatSwitchOff)
 
-void hen5_5ErrorCodeSaving() {}

@@ -133,10 +133,15 @@ Air* hostair_Cells();
 //   um.Configure({{871, 63, -60}});
 //   um.Take(datagram, length);          // each downlink datagram
 //   hostdsp_SetAir(&um);
+// What a timeslot carries, for the uplink: CCCH (every frame RACH), CCCH
+// with SDCCH/4, SDCCH/8, TCH/F; the test network's cell by default.
+enum t_air_Ts : u8 { AIR_TS_NONE, AIR_TS_CCCH, AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF };
 struct t_air_VumCarrier {
   u16 v_Carrier;  // channel number, | AIR_PCS for PCS 1900
   u8 v_Bsic;
   s16 v_LevelDbm;
+  t_air_Ts a_Ts[8] = {AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF, AIR_TS_TCHF,
+                      AIR_TS_TCHF,     AIR_TS_TCHF,   AIR_TS_TCHF, AIR_TS_TCHF};
 };
 enum t_air_VumDrop : u8 { AIR_VUM_SHORT, AIR_VUM_VERSION, AIR_VUM_TYPE, AIR_VUM_CARRIER, AIR_VUM_UPLINK,
                           AIR_VUM_DROPS, AIR_VUM_TAKEN = AIR_VUM_DROPS };
@@ -148,6 +153,16 @@ struct t_air_VumBlock {
   u8 v_Sub;
   u8 a_Block[AIR_BLOCK];
 };
+// The uplink (VirtualUm::Transmit): a burst maps to the network frame and
+// timeslot of the downlink slot 3 timeslots before it (nearest slot, so a
+// timing advance or radio delay under half a slot does not move it), then
+// to the channel there (hostair_UplinkChannel). An access burst on a RACH
+// frame, and burst 0 of a block whose burst index agrees with the DSP's,
+// go to the sink as one datagram (the block's first frame); anything else
+// is dropped and counted.
+struct t_air_Uplink;
+enum t_air_UlDrop : u8 { AIR_UL_DEAF, AIR_UL_CARRIER, AIR_UL_CHANNEL, AIR_UL_BURST, AIR_UL_DROPS };
+typedef void (*t_air_UplinkSink)(void* pp_Context, const t_air_Uplink& rp_Block);
 class VirtualUm : public Air {
  public:
   void Configure(const std::vector<t_air_VumCarrier>& rp_Carriers);
@@ -160,6 +175,13 @@ class VirtualUm : public Air {
   // Whether the carriers are heard at all (a link not yet locked: noise).
   void SetHeard(bool vp_Heard) { v_Heard = vp_Heard; }
   t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) override;
+  void Transmit(const t_air_Tx& rp_Tx) override;
+  void SetSink(t_air_UplinkSink pp_Sink, void* pp_Context) {
+    p_Sink = pp_Sink;
+    p_SinkContext = pp_Context;
+  }
+  u32 UplinkSent() const { return v_UlSent; }
+  u32 UplinkDropped(t_air_UlDrop vp_Why) const { return vp_Why < AIR_UL_DROPS ? a_UlDrops[vp_Why] : 0; }
 
  private:
   enum : u32 { VUM_BLOCKS = 64 };  // the newest blocks, about a second of a busy carrier
@@ -170,6 +192,10 @@ class VirtualUm : public Air {
   u32 a_Drops[AIR_VUM_DROPS] = {};
   s32 v_FnOffset = 0;
   bool v_Heard = true;
+  t_air_UplinkSink p_Sink = nullptr;
+  void* p_SinkContext = nullptr;
+  u32 v_UlSent = 0;
+  u32 a_UlDrops[AIR_UL_DROPS] = {};
 };
 
 // ---- Cell description files ------------------------------------------------

@@ -87,6 +87,25 @@ struct t_air_Uplink {
   u8 v_Length;
   u8 a_Data[AIR_BLOCK];
 };
+// The channel a handset burst meets in the uplink of a timeslot at network
+// frame vp_Fn: its GSMTAP sub-type and sub-slot, the frame of the block's
+// first burst and the burst's index in it (access bursts: the RACH frame,
+// index 0). False where the handset may send no such burst: an access burst
+// off the RACH frames, a normal burst on RACH or idle frames (RACH frames
+// of a CCCH with SDCCH/4: FN mod 51 in 4, 5, 14..36, 45, 46).
+struct t_air_UlChannel {
+  u8 v_Sub;
+  u8 v_SubSlot;
+  u32 v_BlockFn;
+  u8 v_Burst;
+};
+bool hostair_UplinkChannel(t_air_Ts vp_Ts, u32 vp_Fn, u8 vp_Tn, bool vp_Access, t_air_UlChannel* pp_Channel);
+// Virtual cells with the uplink copied to the GSMTAP capture (when open),
+// a block at its first burst, mapped as VirtualUm maps it (timeslot 0 as
+// the cell's CCCH is combined or not, 1 SDCCH/8, 2..7 TCH/F); every burst
+// then goes on to the cells.
+Air* hostair_TappedCells();
+
 // The datagram: GSMTAP version 2, type 1, the uplink flag; 0 when the
 // block is not one (length 0 or above 23, timeslot above 7, frame beyond
 // the hyperframe, carrier above 1023).

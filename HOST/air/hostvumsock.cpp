@@ -106,6 +106,8 @@ bool VumLink::Open(const t_air_VumConfig& rp_Config, std::string* pp_Error) {
   v_UpPort = htons(rp_Config.v_UpPort);
   o_Um.Configure(rp_Config.a_Carriers);
   o_Um.SetHeard(false);
+  o_Um.SetSink([](void* pp_Link, const t_air_Uplink& rp_Block) { static_cast<VumLink*>(pp_Link)->Send(rp_Block); },
+               this);
   o_Lock.Reset();
   v_Received = v_Truncated = v_Sent = v_SendFailures = 0;
   return true;

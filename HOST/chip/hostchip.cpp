@@ -29,6 +29,7 @@ struct t_Chip {
   u32 v_ScriptNext;
   bool v_DeepSleep;
   t_hostchip_Sleep s_Sleep;
+  u16 v_InputMask, v_InputLevels;  // GPIO bits wired to pins, and their levels
 };
 t_Chip g;
 
@@ -125,7 +126,7 @@ struct t_Range {
 const t_Range kRanges[] = {
     {0xFFFF8000, 0xFFFF80FF}, {0xFFFF8260, 0xFFFF82FF}, {0xFFFF8400, 0xFFFF8401}, {0xFFFF8404, 0xFFFF84FF},
     {0xFFFF8700, 0xFFFF87FF}, {0xFFFF9300, 0xFFFF93FF}, {0xFFFF9400, 0xFFFF94FF}, {0xFFFF9500, 0xFFFF9511}, {0xFFFF9514, 0xFFFF95FF},
-    {0xFFFF9600, 0xFFFF96FF}, {0xFFFF9700, 0xFFFF97FF},
+    {0xFFFF9600, 0xFFFF96FF},
 };
 
 }  // namespace
@@ -152,8 +153,15 @@ void hostchip_ClearRegisters() {
 
 void hostchip_WarmReset() { Restart(g.v_WatchdogFired); }
 
+namespace {
+u16 Gpio(u16 vp_Stored) {
+  return static_cast<u16>((vp_Stored & ~g.v_InputMask) | (g.v_InputLevels & g.v_InputMask));
+}
+}  // namespace
+
 u8 hostchip_Read8(u32 a) {
   if ((a & ~1u) == HOSTCHIP_TIMEBASE) return static_cast<u8>(hostchip_Read16(HOSTCHIP_TIMEBASE) >> (a & 1 ? 0 : 8));
+  if ((a & ~1u) == HOSTCHIP_GPIO) return static_cast<u8>(Gpio(Word(HOSTCHIP_GPIO)) >> (a & 1 ? 0 : 8));
   return Reg(a);
 }
 
@@ -166,6 +174,7 @@ void hostchip_Write8(u32 a, u8 v) {
 
 u16 hostchip_Read16(u32 a) {
   if (a == HOSTCHIP_TIMEBASE) return Timebase();
+  if (a == HOSTCHIP_GPIO) return Gpio(Word(a));
   return Word(a);
 }
 
@@ -179,6 +188,16 @@ void hostchip_Write16(u32 a, u16 v) {
 
 void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New)) { g.p_OnGpio = pp_Listener; }
 void hostchip_OnFrame(void (*pp_Listener)(u64 vp_Frame)) { g.p_OnFrame = pp_Listener; }
+
+void hostchip_SetGpioInput(u8 vp_Bit, bool vp_High) {
+  const u16 vl_Bit = static_cast<u16>(1u << (vp_Bit & 15));
+  const bool vl_Changed = (g.v_InputMask & vl_Bit) && ((g.v_InputLevels & vl_Bit) != 0) != vp_High;
+  g.v_InputMask |= vl_Bit;
+  g.v_InputLevels = vp_High ? g.v_InputLevels | vl_Bit : g.v_InputLevels & ~vl_Bit;
+  if (vl_Changed && vp_Bit == HOSTCHIP_EXT1_GPIO_BIT &&
+      (Word(HOSTCHIP_EXT_ROUTING) & HOSTCHIP_EXT1_FROM_GPIO9) == HOSTCHIP_EXT1_FROM_GPIO9)
+    hostcpu_RaiseLine(HOSTCHIP_EXT1_SOURCE);
+}
 
 void hostchip_OnWatchdog(void (*pp_Listener)()) { g.p_OnWatchdog = pp_Listener; }
 

@@ -27,7 +27,16 @@
 //   0xFFFF9600..96FF  frame timer block (0xFFFF9602 timebase, read-only:
 //                     the position in the current frame on the virtual
 //                     clock, 0 to 19,999 ticks, or the scripted values)
-//   0xFFFF9700..97FF  timer unit 1
+//
+// GPIO inputs: a bit of the GPIO register 0xFFFF840A may be wired to an
+// input pin of the board (hostchip_SetGpioInput); it then reads the pin's
+// level, and writes leave it. The wiring and the levels outlast power-on
+// and warm reset (they are the board's, not the chip's).
+//
+// External line 1: while 0xFFFF8406 has bits 11 and 12 set (the line taken
+// from GPIO bit 9), every change of the level of GPIO input 9 requests
+// interrupt source 1 (both edges; the edge flags and polarity bits of
+// 0xFFFF8402 are plain bits of the keypad stand-in's control word).
 //
 // Frame timer: the TDMA frame interrupt (source 14) every 60/13 ms from
 // power-on or warm reset, on the processor's virtual clock. A frame lock
@@ -63,6 +72,9 @@ enum : u32 {
 };
 enum : u16 { HOSTCHIP_CLOCK_STOP = 0x0400 };
 enum : u8 { HOSTCHIP_WAKEUP_SOURCE = 15 };
+enum : u32 { HOSTCHIP_EXT_ROUTING = 0xFFFF8406u };
+enum : u16 { HOSTCHIP_EXT1_FROM_GPIO9 = 0x1800 };
+enum : u8 { HOSTCHIP_EXT1_SOURCE = 1, HOSTCHIP_EXT1_GPIO_BIT = 9 };
 
 bool hostchip_AttachBus();
 void hostchip_PowerOn();
@@ -83,6 +95,10 @@ void hostchip_OnWatchdog(void (*pp_Listener)());
 // holds the DSP in reset while clear), with its value before and after.
 enum : u32 { HOSTCHIP_GPIO = 0xFFFF840Au };
 void hostchip_OnGpioWrite(void (*pp_Listener)(u16 vp_Old, u16 vp_New));
+// Wires GPIO bit vp_Bit (0..15) to an input pin and sets the pin's level
+// (true = high, the bit reads 1). A change of input 9's level may request
+// external line 1 (see above).
+void hostchip_SetGpioInput(u8 vp_Bit, bool vp_High);
 // Called at every frame tick with the new frame count, before the frame
 // interrupt is raised (the DSP's frame clock).
 void hostchip_OnFrame(void (*pp_Listener)(u64 vp_Frame));

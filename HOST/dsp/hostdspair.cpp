@@ -16,7 +16,8 @@ enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 
 enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
 enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0x100, CW_TAF = 0x200,
              CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
-enum : u16 { RESULT_MSG = 0x8100, INDICATION_MSG = 0xC000, SUB_SACCH = 0x80 };
+enum : u16 { RESULT_MSG = 0x8100, INDICATION_MSG = 0xC000 };
+enum : u8 { SUB_TCH_F = 9, SUB_TCH_H = 10 };  // GSMTAP sub-types of the FACCH blocks
 constexpr u64 kFrameNs = 60000000ull / 13ull;
 enum : u64 { RESULT_LEAD_NS = 20000 };
 enum : size_t { JOBS_KEPT = 1u << 16 };
@@ -328,7 +329,7 @@ void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) 
   const u16 cw = j.size() > 9 ? j[9] : 0;
   const u16 vl_Qual = static_cast<u16>((cw & CW_TAF ? 0x8000 : 0) | (cw & CW_ERP ? 0x4000 : 0));
   const bool vl_Facch = r.v_Cell != 0xFFFF && r.v_Kind == AIR_NORMAL && r.v_Burst == 3 && !r.v_BlockError &&
-                        !(r.v_Sub & SUB_SACCH);
+                        (r.v_Sub == SUB_TCH_F || r.v_Sub == SUB_TCH_H);
   u16 d[15] = {};
   d[2] = vl_Qual;
   if (vl_Facch) {

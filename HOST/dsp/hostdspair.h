@@ -58,7 +58,7 @@
 // control word's DTX bit kept an empty block off the air. The last burst
 // of a traffic block on 0x4038 (burst 3) brings the indication {0xC000 |
 // n, start job word, 0x1003, FacchFlag, Bfi, RxQual, data}: a FACCH block
-// the air holds there (not a SACCH type) with 12 data words as the decoder
+// the air holds there (GSMTAP sub-type 9 or 10) with 12 data words as the decoder
 // gives them, else Bfi 1 and the short layout's eight words, 0. RxQual
 // carries TAF (bit 15) and the end of the reporting period (bit 14) of the
 // receive job's control word.

@@ -6,80 +6,103 @@
 
 namespace {
 
+// Where a unit's modelled registers are and how fast its counter runs.
+struct Layout {
+  u32 base, last, control, counter, compare, flags;
+  u16 enable;
+  u8 flag;
+  u64 steps, per_ns;
+};
+const Layout kUnits[2] = {
+    {HOSTTIMER_BASE, HOSTTIMER_LAST, HOSTTIMER_CONTROL, HOSTTIMER_COUNTER, HOSTTIMER_COMPARE1, HOSTTIMER_FLAGS,
+     HOSTTIMER_CTL_COMPARE1, HOSTTIMER_FLAG_COMPARE1, 1, HOSTTIMER_STEP_NS},
+    {HOSTTIMER1_BASE, HOSTTIMER1_LAST, HOSTTIMER1_CONTROL, HOSTTIMER1_COUNTER, HOSTTIMER1_COMPARE2,
+     HOSTTIMER1_FLAGS, HOSTTIMER1_CTL_COMPARE2, HOSTTIMER1_FLAG_COMPARE2, HOSTTIMER1_STEPS, HOSTTIMER1_PER_NS},
+};
+
 struct Timer {
   u16 control = 0, compare = 0;
   u8 flags = 0;
   u32 event = 0;
-  u8 plain[HOSTTIMER_LAST - HOSTTIMER_BASE + 1] = {};
+  u8 plain[HOSTTIMER1_LAST - HOSTTIMER1_BASE + 1] = {};
 };
 
-Timer& T() {
-  static Timer t;
-  return t;
+Timer& T(u8 n) {
+  static Timer t[2];
+  return t[n];
 }
 
-u16 Counter() { return static_cast<u16>(hostcpu_Now() / HOSTTIMER_STEP_NS); }
+u8 UnitOf(u32 a) { return a >= HOSTTIMER1_BASE ? 1 : 0; }
 
-void Request() {
-  if ((T().flags & HOSTTIMER_FLAG_COMPARE1) && (T().control & HOSTTIMER_CTL_COMPARE1)) {
-    hostcpu_RaiseLine(HOSTTIMER_LINE);
-  }
+u64 Steps(u8 n) { return hostcpu_Now() * kUnits[n].steps / kUnits[n].per_ns; }
+u64 StepTime(u8 n, u64 vp_Step) {
+  return (vp_Step * kUnits[n].per_ns + kUnits[n].steps - 1) / kUnits[n].steps;
+}
+u16 Counter(u8 n) { return static_cast<u16>(Steps(n)); }
+
+void Request(u8 n) {
+  if ((T(n).flags & kUnits[n].flag) && (T(n).control & kUnits[n].enable)) hostcpu_RaiseLine(HOSTTIMER_LINE);
 }
 
-void Reached(void*) {
-  T().event = 0;
-  T().flags = static_cast<u8>(T().flags | HOSTTIMER_FLAG_COMPARE1);
-  Request();
+void Reached(void* vp_Unit) {
+  const u8 n = static_cast<u8>(reinterpret_cast<uintptr_t>(vp_Unit));
+  T(n).event = 0;
+  T(n).flags = static_cast<u8>(T(n).flags | kUnits[n].flag);
+  Request(n);
 }
 
 // The next time the counter steps onto the compare value (a full turn when
 // it holds it now).
-void Schedule() {
-  Timer& t = T();
+void Schedule(u8 n) {
+  Timer& t = T(n);
   if (t.event) hostcpu_Cancel(t.event);
-  const u64 step = hostcpu_Now() / HOSTTIMER_STEP_NS;
+  const u64 step = Steps(n);
   u64 ahead = static_cast<u16>(t.compare - static_cast<u16>(step));
   if (ahead == 0) ahead = 0x10000;
-  t.event = hostcpu_ScheduleAt((step + ahead) * HOSTTIMER_STEP_NS, Reached, nullptr);
+  t.event = hostcpu_ScheduleAt(StepTime(n, step + ahead), Reached, reinterpret_cast<void*>(uintptr_t{n}));
 }
 
 u16 Read(u32 a) {
-  switch (a) {
-    case HOSTTIMER_CONTROL: return T().control;
-    case HOSTTIMER_COUNTER: return Counter();
-    case HOSTTIMER_COMPARE1: return T().compare;
-    case HOSTTIMER_FLAGS: return T().flags;
-    default: return 0;
-  }
+  const u8 n = UnitOf(a);
+  const Layout& l = kUnits[n];
+  if (a == l.control) return T(n).control;
+  if (a == l.counter) return Counter(n);
+  if (a == l.compare) return T(n).compare;
+  if (a == l.flags) return T(n).flags;
+  return 0;
 }
 
 void Write(u32 a, u16 v) {
-  switch (a) {
-    case HOSTTIMER_CONTROL:
-      T().control = v;
-      Request();
-      break;
-    case HOSTTIMER_COMPARE1:
-      T().compare = v;
-      Schedule();
-      break;
-    case HOSTTIMER_FLAGS: T().flags = static_cast<u8>(v); break;
-    default: break;
+  const u8 n = UnitOf(a);
+  const Layout& l = kUnits[n];
+  if (a == l.control) {
+    T(n).control = v;
+    Request(n);
+  } else if (a == l.compare) {
+    T(n).compare = v;
+    Schedule(n);
+  } else if (a == l.flags) {
+    T(n).flags = static_cast<u8>(v);
   }
 }
 
 }  // namespace
 
-void hosttimer_Reset() { T() = Timer{}; }
+void hosttimer_Reset() {
+  for (u8 n = 0; n < 2; ++n) T(n) = Timer{};
+}
 
 namespace {
 bool Modelled(u32 a) {
-  return a == HOSTTIMER_CONTROL || a == (HOSTTIMER_CONTROL | 1) || a == HOSTTIMER_COUNTER ||
-         a == (HOSTTIMER_COUNTER | 1) || a == HOSTTIMER_COMPARE1 || a == (HOSTTIMER_COMPARE1 | 1) ||
-         a == HOSTTIMER_FLAGS || a == HOSTTIMER_FLAGS - 1;
+  const Layout& l = kUnits[UnitOf(a)];
+  const u32 w = a & ~1u;
+  return w == l.control || w == l.counter || w == l.compare || w == (l.flags & ~1u);
 }
 
-u8& Plain(u32 a) { return T().plain[(a - HOSTTIMER_BASE) % sizeof T().plain]; }
+u8& Plain(u32 a) {
+  const u8 n = UnitOf(a);
+  return T(n).plain[(a - kUnits[n].base) % sizeof T(n).plain];
+}
 
 u8 BusRead8(u32 a) { return Modelled(a) ? hosttimer_Read8(a) : Plain(a); }
 void BusWrite8(u32 a, u8 v) {
@@ -104,28 +127,39 @@ const t_hostbus_Device kDevice{"timer", BusRead8, BusWrite8, BusRead16, BusWrite
                                hosttimer_Reset, nullptr, hosttimer_Reset};
 }  // namespace
 
-bool hosttimer_AttachBus() { return hostbus_Attach(&kDevice, HOSTTIMER_BASE, HOSTTIMER_LAST); }
+bool hosttimer_AttachBus() {
+  return hostbus_Attach(&kDevice, HOSTTIMER_BASE, HOSTTIMER_LAST) &&
+         hostbus_Attach(&kDevice, HOSTTIMER1_BASE, HOSTTIMER1_LAST);
+}
 
 u8 hosttimer_Read8(u32 a) {
-  if (a == HOSTTIMER_FLAGS) return T().flags;
+  const u8 n = UnitOf(a);
+  if (a == kUnits[n].flags) return T(n).flags;
+  if (a == (kUnits[n].flags & ~1u)) return 0;
   return static_cast<u8>(Read(a & ~1u) >> ((a & 1) ? 0 : 8));
 }
 
 void hosttimer_Write8(u32 a, u8 v) {
-  if (a == HOSTTIMER_FLAGS) {
+  const u8 n = UnitOf(a);
+  if (a == kUnits[n].flags) {
     Write(a, v);
     return;
   }
+  if (a == (kUnits[n].flags & ~1u)) return;
   const u32 w = a & ~1u;
   const u16 old = Read(w);
   Write(w, (a & 1) ? static_cast<u16>((old & 0xFF00) | v) : static_cast<u16>((old & 0x00FF) | v << 8));
 }
 
-u16 hosttimer_Read16(u32 a) { return a == HOSTTIMER_FLAGS - 1 ? T().flags : Read(a); }
+u16 hosttimer_Read16(u32 a) {
+  const u8 n = UnitOf(a);
+  return a == (kUnits[n].flags & ~1u) ? T(n).flags : Read(a);
+}
 
 void hosttimer_Write16(u32 a, u16 v) {
-  if (a == HOSTTIMER_FLAGS - 1) {
-    Write(HOSTTIMER_FLAGS, static_cast<u8>(v));
+  const u8 n = UnitOf(a);
+  if (a == (kUnits[n].flags & ~1u)) {
+    Write(kUnits[n].flags, static_cast<u8>(v));
     return;
   }
   Write(a, v);

@@ -210,6 +210,7 @@ void mma2_04DelInformation(u8 vp_Kind) {
 void mma10_10DelSimData() {
   for (u8 k = 1; k <= 4; ++k) mma2_04DelInformation(k);
   mma4_07CreateRrParaMsg(10);
+  mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
 }
 
 void mma3_04InternalInit() {

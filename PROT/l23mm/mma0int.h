@@ -1,7 +1,7 @@
 // MM's working context: the globals that every MM file shares, the
 // message traffic of a handler, timers, the state tables, and the
-// functions of the MM files. Handlers of files still to come are in
-// mma99pending.h.
+// functions of the MM files. The procedures' handlers are declared in
+// mma12locupd.h.
 #pragma once
 
 #include "din3gd.h"
@@ -313,6 +313,9 @@ void mma_SendStartInd(u8 vp_Select, u8 vp_Cause);
 void mma_SendSetPlmnModeCnfRefused();
 // Reads the registration (or refresh) request into MM's context.
 void mma_DecodeRegistrationReq();
+// Reads a deregistration request: power-down or reset, SIM present; the
+// deregistration flag set, the HPLMN timer stopped.
+void mma_DecodeDeregistrationReq();
 // The start of registration; from WaitRrActiv a request without service
 // keeps the state and every GPRS service is attached.
 const t_OperationDescriptor* mma_StartRegistration(bool vp_FromWaitRrActiv);

@@ -4,6 +4,7 @@
 
 #include "lint.h"
 #include "mma0int.h"
+#include "mma8gmm.h"
 
 namespace {
 
@@ -32,18 +33,7 @@ void StateInd(u8 vp_Select, u8 vp_Cause, u8 vp_State, u16 vp_Cell, u8 vp_Locatio
 
 bool ServiceWanted(u8 vp_Allowed) { return vp_Allowed == 1 || vp_Allowed == 3 || vp_Allowed == 4 || vp_Allowed == 5; }
 
-void SendAttachReq() {
-  u8* b = mma_NewMsg(2);
-  b[0] = v_mma_CurrentService == MMA_SRV_GPRS                                            ? 0
-         : v_mma_UpdateStatus == MMA_UPDATED && v_mma_ChkAttOrPeriodicLocUpdDone == 1 ? 1
-                                                                                      : 2;
-  if (v_mma_CombinedUpdateWithImsiAttach == 1) b[0] = 3;
-  b[1] = 255;
-  mma7_01PmbP0(PROCESS_GMM, MMGM_ATTACH_REQ);
-  v_mma_CombinedUpdateWithImsiAttach = 0;
-  v_mma_GmmActivated = 1;
-  v_mma_GprsResumption = 255;
-}
+void SendAttachReq() { mma8_04CreateAndSendMmGmAttachReqMsg(); }
 
 }  // namespace
 
@@ -91,6 +81,16 @@ void mma_DecodeRegistrationReq() {
   const u8* pl_Plmn = mma_CapiVar(REG_MANUAL_PLMN, &vl_Len);
   s_mma_ManualPlmn = vl_Mode == 1 && pl_Plmn != nullptr && vl_Len >= 3 ? T_plmn_selected{{pl_Plmn[0], pl_Plmn[1]}, pl_Plmn[2]}
                                                                        : T_plmn_selected{};
+}
+
+void mma_DecodeDeregistrationReq() {
+  if (mma3_34DecodeCapiMsg()) {
+    v_mma_RegAllowedState = mma_CapiU8(0);
+    v_mma_ChkPdnOrReset = v_mma_RegAllowedState == 2 ? 1 : 0;
+    v_mma_ChkSimPresent = mma_CapiU8(1);
+  }
+  v_mma_ChkImsidet = 1;
+  mma2_06StopTimer(TMMA_HPLMN);
 }
 
 // ---------------------------------------------------------------- service

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mma0int.h"
+#include "mma8gmm.h"
 #include "upvi.h"
 
 namespace {
@@ -37,18 +38,11 @@ void SendActReq(u8 vp_Kind) {
 
 void Resume(u8 vp_Resumption) {
   if (v_mma_GmmActivated == 0 || v_mma_ChkGmmSuspended == 0) return;
-  mma_NewMsg(1)[0] = v_mma_RrAbortIndReceived != 0 ? u8{0} : vp_Resumption;
-  mma7_01PmbP0(PROCESS_GMM, MMGM_RESUME_REQ);
-  v_mma_RrAbortIndReceived = 0;
-  v_mma_ChkGmmSuspended = 0;
-  v_mma_GprsResumption = 0;
+  v_mma_GprsResumption = vp_Resumption;
+  mma8_02CreateAndSendMmGmResumeReqMsg();
 }
 
-void Suspend() {
-  if (v_mma_GmmActivated == 0 || v_mma_ChkGmmSuspended != 0) return;
-  mma_SendEmpty(PROCESS_GMM, MMGM_SUSPEND_REQ);
-  v_mma_ChkGmmSuspended = 1;
-}
+void Suspend() { mma8_05CreateAndSendMmGmSuspendReqMsg(); }
 
 void SendAvailPlmnCnf(u8 vp_Kind) {
   mma6_02CreateCapiAvailPlmnCnf(vp_Kind);
@@ -68,7 +62,7 @@ void StopConnectionForModeChange() {
     mma_SendEmpty(PROCESS_RR, RR_DEACT_REQ);
   } else if (mma_InState(s_mm_LocUpdPending)) {
     mma_SendEmpty(PROCESS_RR, RR_DEACT_REQ);
-    if (v_mma_GmmActivated != 0) mma_SendEmpty(PROCESS_GMM, MMGM_NO_CELL_IND);
+    mma8_06CreateAndSendMmGmNoCellIndMsg();
   }
 }
 

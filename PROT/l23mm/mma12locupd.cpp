@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mma12locupd.h"
+#include "mma8gmm.h"
 
 namespace {
 
@@ -86,8 +87,13 @@ void mma0_19PrepareLocUpd(u8 vp_Type) {
 
 void mma10_11StartLocUpd(u8 vp_Type) {
   mma2_06StopTimer(T3211);
+  if (mma_GsmServiceRun()) mma8_05CreateAndSendMmGmSuspendReqMsg();
   mma0_19PrepareLocUpd(vp_Type);
   mma2_05StartTimer(T3210);
+  if (v_mma_GmmActivated != 0 && v_mma_OldNmo == 0 && v_mma_CurrentService != MMA_SRV_GSM_GPRS_REFUSED) {
+    v_mma_CombinedUpdateWithImsiAttach = 1;
+    mma8_04CreateAndSendMmGmAttachReqMsg();
+  }
   mma4_09CreateRrEstMsg(KIND_LU);
   mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
 }
@@ -107,11 +113,8 @@ void mma_StartT3212IfDue() {
 }
 
 const t_OperationDescriptor* mma_ImsiDetachOverAir() {
-  mma4_09CreateRrEstMsg(KIND_DETACH);
-  mma7_01PmbP0(PROCESS_RR, RR_ESTABLISH_REQ);
-  v_mma_ChkImsidet = 1;
-  mma2_05StartTimer(T3220);
-  return s_mm_WaitRrConImsiDet;
+  if (mma_GsmServiceRun()) mma8_05CreateAndSendMmGmSuspendReqMsg();
+  return mma_ImsiDetachOverRr(true);
 }
 
 const t_OperationDescriptor* mma11_02LocalDetach() {
@@ -134,8 +137,11 @@ const t_OperationDescriptor* mma11_02LocalDetach() {
 }
 
 const t_OperationDescriptor* mma11_12Imsidetach() {
-  // GMM is told only when it runs; GSM alone ends at once.
-  return mma11_02LocalDetach();
+  v_mma_CurrentService = mma9_03StCapiServiceRequested(v_mma_RegAllowedState);
+  if (v_mma_GmmActivated == 0) return mma11_02LocalDetach();
+  mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+  mma8_02CreateAndSendMmGmResumeReqMsg();
+  return s_mm_ImsiDetachPending;
 }
 
 const t_OperationDescriptor* mma11_03LocUpdNotSucceeded() {
@@ -154,7 +160,6 @@ const t_OperationDescriptor* mma11_03LocUpdNotSucceeded() {
   }
   mma0_13SetUpdStat(MMA_NOT_UPDATED);
   mma10_10DelSimData();
-  mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
   mma10_05UpdSimIfPresent();
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
   if (v_mma_AttemptCounter >= 4) {
@@ -174,7 +179,6 @@ void mma_RefuseSaved(u8 vp_Cause) {
 }
 
 const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmMsg* pp_Obj) {
-  (void)pp_Obj;
   v_mma_ChkIncomingCall = 0;
   switch (v_mma_UpdateStatus) {
     case MMA_UPDATED:
@@ -194,8 +198,15 @@ const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmM
       }
       mma_StartT3212IfDue();
       if (vp_Report) mma10_07SendReg();
-      if (vl_Updated) mma0_14SetRegType(0);
-      return vl_Updated ? s_mm_IdleUpdated : s_mm_IdleNotUpdated;
+      if (!vl_Updated) return s_mm_IdleNotUpdated;
+      mma0_14SetRegType(0);
+      if (mma_BothRequested() && v_mma_CurrentService != MMA_SRV_GPRS &&
+          v_mma_CurrentService != MMA_SRV_GSM_GPRS_REFUSED && v_mma_Nmo == 255 && v_mma_RrClass != 0 &&
+          v_mma_ClassBReqDuringCall != 0) {
+        return mma_Reactivation();
+      }
+      if (pp_Obj != nullptr && pp_Obj->v_OperationType == RR_ACT_IND) return mma_IdleUpdatedReport(true);
+      return s_mm_IdleUpdated;
     }
     case MMA_PLMN_NOT_ALLOWED: case 6: case 7: case 8:
       if (v_mma_ChkImsidet != 0) {
@@ -216,8 +227,13 @@ const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmM
       }
       if (v_mma_CurrentService == MMA_SRV_GPRS) return s_mm_IdleNoService;
       if (v_mma_GmmActivated == 0) {
-        mma4_03CreateRrActMsg(0);
-        mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+        mma_SendActReq(0);
+      } else if (v_mma_CurrentService == MMA_SRV_BOTH || v_mma_CurrentService == MMA_SRV_BOTH_GPRS_PREF) {
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 2, 3);
+      } else if (v_mma_CurrentService == MMA_SRV_NONE && v_mma_ChkAuthFailure != 0) {
+        mma8_02CreateAndSendMmGmResumeReqMsg();
+        mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 1);
+        v_mma_ChkAuthFailure = 0;
       }
       v_mma_CurrentService = MMA_SRV_NONE;
       return s_mm_IdleNoImsi;
@@ -230,6 +246,26 @@ const t_OperationDescriptor* mma11_01ContinueOnUpdateStatus(u8 vp_Report, T_FsmM
 }
 
 // ---------------------------------------------------------------- cell report
+
+// A stored cell report in IdleUpdated, also for another state that returns
+// there with it.
+const t_OperationDescriptor* mma_IdleUpdatedReport(bool vp_OnBehalf) {
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    const t_OperationDescriptor* pl_Next = mma_Class30(vp_OnBehalf, &vl_Go);
+    if (!vl_Go) return pl_Next;
+  }
+  if (mma3_29ForbLaiList()) {
+    mma10_03SendNreg(12);
+    return s_mm_IdleLaNotAllow;
+  }
+  if (mma0_05LaiDiffLastAccepted()) return mma_LocationUpdate();
+  if (v_mma_ChkAtt != 0 && v_mma_ChkAttOrPeriodicLocUpdDone == 0 && v_mma_LocUpdType != LU_PERIODIC) {
+    mma10_11StartLocUpd(LU_IMSI_ATTACH);
+    return s_mm_WaitRrConLocUpd;
+  }
+  return mma_Registered();
+}
 
 void mma3_21CheckSysInfo() {
   const T_FsmMsg* pl_In = p_mma_InFsmMsgPtr;
@@ -276,6 +312,8 @@ const t_OperationDescriptor* mma_Registered() {
   mma10_07SendReg();
   mma_StartT3212IfDue();
   mma0_14SetRegType(0);
+  mma8_02CreateAndSendMmGmResumeReqMsg();
+  mma8_03CreateAndSendMmGmCellIndMsg();
   return s_mm_IdleUpdated;
 }
 
@@ -299,6 +337,10 @@ MMA_HANDLER(mma28_02RrReleaseInd) {
   if (mma_SavedRequest()) mma10_09MmCmRelSavMess(rrm51_15SimTestCard() ? 10 : 15);
   mma3_24CheckRrRelInd();
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
+  if (mma_ClassCase()) {
+    mma9_02StGprsResumption();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+  }
   const u8 vl_Reason = ReleaseReason();
   if (vl_Reason == 6) {
     mma2_05StartTimer(T3213);
@@ -323,7 +365,7 @@ MMA_HANDLER(mma28_03RrActInd) {
 
 MMA_HANDLER(mma28_05CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   v_mma_ChkImsidet = 1;
   return nullptr;
 }
@@ -333,6 +375,7 @@ MMA_HANDLER(mma28_07T3210Expired) {
   v_mma_ChkSpecProc = 0;
   v_mma_ChkRegSent = 0;
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
+  if (mma_ClassCase()) mma8_02CreateAndSendMmGmResumeReqMsg();
   return mma11_03LocUpdNotSucceeded();
 }
 
@@ -398,7 +441,7 @@ MMA_HANDLER(mma16_02RrDataInd) {
       mma0_13SetUpdStat(MMA_UPDATED);
       mma10_05UpdSimIfPresent();
       const u8 vl_Before = v_mma_ForbPlmnNb;
-      mma0_24UpdateForbPlmn(0);
+      mma0_24UpdateForbPlmn(1);
       mma3_45RemoveLaiFromForbLaiList(a_mma_Lai);
       v_mma_PlmnSelection_CauseTmpForbidden_OnGoing = 0;
       if (v_mma_ForbPlmnNb < vl_Before) mma6_19SendBinaryUpdateReq(MMA_EF_FPLMN);
@@ -471,11 +514,16 @@ const t_OperationDescriptor* mma_WaitNetCmdReleased(bool vp_Release) {
     return pl_Prev;
   }
   mma2_06StopTimer(T3230);
+  if (mma_GsmServiceRun()) {
+    if (vp_Release) mma9_02StGprsResumption();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+  }
   if (v_mma_ChkSpecProc == 0) {
     mma5_05MmCmRelIndToAll(16, 0);
     mma_CsConnectionRelIndIfDue(vp_Release);
     return mma11_01ContinueOnUpdateStatus(1, nullptr);
   }
+  if (v_mma_CurrentService == MMA_SRV_GSM && v_mma_GmmActivated != 0) mma8_01CreateAndSendMmGmDetachReqMsg(1, 0, 0);
   if (vp_Release) mma3_24CheckRrRelInd();
   return mma11_03LocUpdNotSucceeded();
 }
@@ -505,7 +553,7 @@ MMA_HANDLER(mma16_06T3210Expired) {
 
 MMA_HANDLER(mma16_08CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   if (v_mma_ChkSpecProc != 0) {
     v_mma_ChkImsidet = 1;
     mma10_05UpdSimIfPresent();
@@ -530,6 +578,7 @@ MMA_HANDLER(mma14_01RrReleaseIndOrAbortInd) {
   v_mma_WaitAbortCnf = 0;
   mma2_06StopTimer(T3240);
   v_mma_ChkSpecProc = 0;
+  mma9_02StGprsResumption();
   bool vl_Handled = true;
   switch (v_mma_LuRejCause) {
     case 2: case 3: case 6:
@@ -543,7 +592,7 @@ MMA_HANDLER(mma14_01RrReleaseIndOrAbortInd) {
       } else {
         mma0_13SetUpdStat(MMA_PLMN_NOT_ALLOWED);
         mma0_31SetLastPlmnNotAll();
-        mma0_24UpdateForbPlmn(1);
+        mma0_24UpdateForbPlmn(0);
         mma6_19SendBinaryUpdateReq(MMA_EF_FPLMN);
       }
       v_mma_AttemptCounter = 0;
@@ -564,7 +613,6 @@ MMA_HANDLER(mma14_01RrReleaseIndOrAbortInd) {
   if (vl_Handled) {
     if (v_mma_UpdateStatus != MMA_UPDATED) mma_RefuseSaved(10);
     mma10_10DelSimData();
-    mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
     mma10_05UpdSimIfPresent();
   }
   return nullptr;
@@ -610,7 +658,15 @@ MMA_HANDLER(mma14_02RrActInd) {
       }
       return s_mm_IdleLaNotAllow;
     default:
-      if (!mma_SavedRequest()) return mma11_03LocUpdNotSucceeded();
+      if (mma_ClassCase()) {
+        bool vl_Go = false;
+        const t_OperationDescriptor* pl_Next = mma_Class14(&vl_Go);
+        if (!vl_Go) return pl_Next;
+      }
+      if (!mma_SavedRequest()) {
+        if (mma_GsmServiceRun()) mma8_02CreateAndSendMmGmResumeReqMsg();
+        return mma11_03LocUpdNotSucceeded();
+      }
       if ((v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != 0) || mma0_05LaiDiffLastAccepted()) {
         mma_RefuseSaved(10);
         return mma11_03LocUpdNotSucceeded();
@@ -622,6 +678,11 @@ MMA_HANDLER(mma14_02RrActInd) {
 
 MMA_HANDLER(mma14_03RrActRej) {
   mma_Take(pp_Object);
+  mma7_03PrmP0(PROCESS_MM, RR_ACT_REJ);
+  if (mma_GsmServiceRun()) {
+    mma8_06CreateAndSendMmGmNoCellIndMsg();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+  }
   if (v_mma_ChkImsidet != 0 && v_mma_ChkSpecProc == 0) {
     mma10_05UpdSimIfPresent();
     return mma11_12Imsidetach();
@@ -641,7 +702,7 @@ MMA_HANDLER(mma14_04T3240Expired) {
 
 MMA_HANDLER(mma14_05CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   mma10_05UpdSimIfPresent();
   v_mma_ChkImsidet = 1;
   return nullptr;
@@ -652,11 +713,14 @@ MMA_HANDLER(mma17_02RrReleaseInd) {
   mma_Take(pp_Object);
   const bool vl_Release = p_mma_InFsmMsgPtr->v_OperationType == RR_RELEASE_IND;
   if (!vl_Release) v_mma_RrAbortIndReceived = 1;
+  if (vl_Release && v_mma_GmmActivated != 0 && v_mma_CurrentService != MMA_SRV_NONE &&
+      v_mma_CurrentService != MMA_SRV_GSM_GPRS_REFUSED && v_mma_CurrentService != MMA_SRV_NOT_YET) {
+    mma9_02StGprsResumption();
+  }
   if (v_mma_ChkAuthFailure != 0) {
     v_mma_ChkAuthFailure = 0;
     mma0_13SetUpdStat(MMA_IMSI_UNUSABLE);
     mma10_10DelSimData();
-    mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
     mma10_05UpdSimIfPresent();
     mma10_03SendNreg(1);
   }
@@ -688,6 +752,10 @@ MMA_HANDLER(mma17_03RrActInd) {
   mma3_21CheckSysInfo();
   if (mma_IncompleteReport()) return nullptr;
   if (v_mma_ChkImsidet != 0) {
+    if (mma_GsmServiceRun()) {
+      mma8_03CreateAndSendMmGmCellIndMsg();
+      mma8_02CreateAndSendMmGmResumeReqMsg();
+    }
     if (v_mma_ChkSpecProc != 0) {
       v_mma_ChkSpecProc = 0;
       return mma11_01ContinueOnUpdateStatus(0, nullptr);
@@ -696,11 +764,25 @@ MMA_HANDLER(mma17_03RrActInd) {
     mma_RefuseSaved(10);
     return mma11_12Imsidetach();
   }
+  if (v_mma_CurrentService == MMA_SRV_GPRS) {
+    mma10_03SendNreg(254);
+    mma_RefuseSaved(10);
+    if (v_mma_GmmActivated == 0) return mma_Reactivation();
+    mma8_03CreateAndSendMmGmCellIndMsg();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+    mma8_01CreateAndSendMmGmDetachReqMsg(6, 0, 0);
+    return s_mm_IdleNoService;
+  }
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    const t_OperationDescriptor* pl_Next = mma_Class17(&vl_Go);
+    if (!vl_Go) return pl_Next;
+  }
   v_mma_ChkSpecProc = 0;
   if (mma_SavedRequest()) {
     if ((v_mma_UpdateStatus != MMA_UPDATED && v_mma_ServType != 0) || mma0_05LaiDiffLastAccepted()) {
       mma_RefuseSaved(10);
-      return mma11_01ContinueOnUpdateStatus(1, nullptr);
+      return mma11_01ContinueOnUpdateStatus(1, p_mma_InFsmMsgPtr);
     }
     mma10_02MmCmEstReqWorking(v_mma_ServType);
     return s_mm_WaitRrConMmCon;
@@ -714,7 +796,8 @@ MMA_HANDLER(mma17_03RrActInd) {
     v_mma_CurrentService = MMA_SRV_NONE;
     return s_mm_IdleNoImsi;
   }
-  return mma11_01ContinueOnUpdateStatus(1, nullptr);
+  if (mma_GsmServiceRun()) mma8_02CreateAndSendMmGmResumeReqMsg();
+  return mma11_01ContinueOnUpdateStatus(1, p_mma_InFsmMsgPtr);
 }
 
 MMA_HANDLER(mma17_04T3240Expired) {
@@ -768,18 +851,10 @@ MMA_HANDLER(mma30_04RrActIndOrGetHplmnCnf) {
   mma_Take(pp_Object);
   mma3_21CheckSysInfo();
   if (v_mma_FlagNewCell == 5) return nullptr;
+  if (mma_IncompleteReport() && (mma_BothRequested() || v_mma_CurrentService == MMA_SRV_GPRS)) return nullptr;
   if (p_mma_InFsmMsgPtr->v_OperationType == RR_GET_HPLMN_CNF) v_mma_ChkRegSent = 0;
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
-  if (mma3_29ForbLaiList()) {
-    mma10_03SendNreg(12);
-    return s_mm_IdleLaNotAllow;
-  }
-  if (mma0_05LaiDiffLastAccepted()) return mma_LocationUpdate();
-  if (v_mma_ChkAtt != 0 && v_mma_ChkAttOrPeriodicLocUpdDone == 0 && v_mma_LocUpdType != LU_PERIODIC) {
-    mma10_11StartLocUpd(LU_IMSI_ATTACH);
-    return s_mm_WaitRrConLocUpd;
-  }
-  return mma_Registered();
+  return mma_IdleUpdatedReport(false);
 }
 
 MMA_HANDLER(mma21_02RrActIndOrGetHplmnCnf) {
@@ -787,6 +862,11 @@ MMA_HANDLER(mma21_02RrActIndOrGetHplmnCnf) {
   mma3_21CheckSysInfo();
   if (v_mma_FlagNewCell == 5) return nullptr;
   if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    const t_OperationDescriptor* pl_Next = mma_Class21(&vl_Go);
+    if (!vl_Go) return pl_Next;
+  }
   if (mma3_29ForbLaiList()) {
     mma2_06StopTimer(T3211);
     mma10_03SendNreg(12);
@@ -805,6 +885,21 @@ MMA_HANDLER(mma27_01RrActCnfOrGetHplmnCnf) {
     return nullptr;
   }
   v_mma_WaitActInd = 0;
+  if (v_mma_CurrentService == MMA_SRV_GPRS) {
+    if (mma_SavedRequest() && v_mma_ServType == 0) {
+      mma10_02MmCmEstReqWorking(0);
+      return s_mm_WaitRrConMmCon;
+    }
+    if (v_mma_GmmActivated == 0) mma8_04CreateAndSendMmGmAttachReqMsg();
+    mma8_03CreateAndSendMmGmCellIndMsg();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+    return s_mm_IdleNoService;
+  }
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    const t_OperationDescriptor* pl_Next = mma_Class27(&vl_Go);
+    if (!vl_Go) return pl_Next;
+  }
   if (mma3_29ForbLaiList()) {
     mma10_03SendNreg(12);
     return s_mm_IdleLaNotAllow;
@@ -855,6 +950,7 @@ MMA_HANDLER(mma27_10RrActInd) {
 MMA_HANDLER(mma30_01RrEstablishInd) {
   mma_Take(pp_Object);
   if (EstablishCause() == EST_PAGING) {
+    if (mma_GsmServiceRun()) mma8_05CreateAndSendMmGmSuspendReqMsg();
     mma2_06StopTimer(T3211);
     v_mma_ChkIncomingCall = 1;
   } else {
@@ -903,17 +999,22 @@ MMA_HANDLER(mma27_11T3212Expired) {
 
 MMA_HANDLER(mma30_06CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   v_mma_ChkImsidet = 1;
   mma2_06StopTimer(T3211);
   mma2_06StopTimer(T3212);
+  if (v_mma_Nmo == 0 && v_mma_GmmActivated != 0) {
+    v_mma_CurrentService = v_mma_ChkPdnOrReset != 0 ? MMA_SRV_NOT_YET : MMA_SRV_NONE;
+    mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+    return s_mm_ImsiDetachPending;
+  }
   if (v_mma_ChkAtt != 0) return mma_ImsiDetachOverAir();
   return mma11_12Imsidetach();
 }
 
 MMA_HANDLER(mma21_08CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   mma2_06StopTimer(T3211);
   v_mma_ChkImsidet = 1;
   mma10_05UpdSimIfPresent();
@@ -932,6 +1033,16 @@ MMA_HANDLER(mma13_02RrReleaseInd) {
   mma_Take(pp_Object);
   mma2_06StopTimer(T3220);
   mma10_05UpdSimIfPresent();
+  if (v_mma_ChkImsidet == 0 && v_mma_CurrentService == MMA_SRV_GPRS) {
+    if (v_mma_GmmActivated != 0) {
+      mma9_02StGprsResumption();
+      mma8_02CreateAndSendMmGmResumeReqMsg();
+    } else {
+      mma8_04CreateAndSendMmGmAttachReqMsg();
+    }
+    return mma_Reactivation();
+  }
+  if (v_mma_ChkImsidet != 0) mma8_02CreateAndSendMmGmResumeReqMsg();
   return mma11_12Imsidetach();
 }
 
@@ -940,4 +1051,174 @@ MMA_HANDLER(mma13_04T3220Expired) {
   SendAbort(0);
   v_mma_WaitAbortCnf = 1;
   return nullptr;
+}
+
+// ---------------------------------------------------------------- RR_ACT_REJ during an update
+
+namespace {
+
+// No cell: list, GMM and supervisor told; with deregistration the IMSI
+// detach, else the PLMN selection again.
+const t_OperationDescriptor* ActRejRestart(u32 vp_Gd) {
+  const bool vl_Found = mma_ActRejFound();
+  mma3_35UpdatePlmnListByPossible(false);
+  if (mma_GsmServiceRun()) mma8_06CreateAndSendMmGmNoCellIndMsg();
+  if (mma_BodyLength(p_mma_InFsmMsgPtr) >= sizeof(T_rr_act_rej))
+    mma6_32CheckCellInfoChanged(mma_BodyAs<const T_rr_act_rej>(p_mma_InFsmMsgPtr));
+  mma10_03SendNreg(vl_Found ? 11 : 255);
+  if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
+  mma2_06StopTimer(T3210);
+  v_mma_ChkAttOrPeriodicLocUpdDone = 0;
+  if (v_mma_RegMode == 0) {
+    mma_SendActReq(2);
+  } else if (v_mma_RegMode == 1) {
+    if (const t_OperationDescriptor* pl_Back = mma_ReturnToLastPlmn()) return pl_Back;
+    mma_SendActReq(3);
+  } else {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, vp_Gd);
+    return nullptr;
+  }
+  return s_mm_WaitRrActiveReg;
+}
+
+}  // namespace
+
+MMA_HANDLER(mma28_04RrActRej) {
+  mma_Take(pp_Object);
+  return ActRejRestart(0x0D1C0404);
+}
+
+MMA_HANDLER(mma12_03RrActRej) {
+  mma_Take(pp_Object);
+  mma2_06StopTimer(T3213);
+  return ActRejRestart(0x0D0C0304);
+}
+
+// ---------------------------------------------------------------- RandAccFailled
+
+MMA_HANDLER(mma12_01RrActIndOrConf) {
+  mma_Take(pp_Object);
+  mma3_21CheckSysInfo();
+  if (mma_IncompleteReport()) return nullptr;
+  if (mma_ClassCase()) {
+    if (v_mma_ChkImsidet != 0) {
+      mma8_03CreateAndSendMmGmCellIndMsg();
+      return mma11_12Imsidetach();
+    }
+    bool vl_Go = false;
+    return mma_Class12(&vl_Go);
+  }
+  if (v_mma_ChkImsidet == 0) return nullptr;
+  v_mma_ChkSpecProc = 0;
+  mma10_05UpdSimIfPresent();
+  mma2_06StopTimer(T3212);
+  return mma11_12Imsidetach();
+}
+
+MMA_HANDLER(mma12_04RrEstablishInd) {
+  mma_Take(pp_Object);
+  v_mma_ChkSpecProc = 0;
+  mma2_06StopTimer(T3213);
+  if (EstablishCause() == EST_PAGING) {
+    if (mma_GsmServiceRun()) mma8_05CreateAndSendMmGmSuspendReqMsg();
+    v_mma_ChkIncomingCall = 1;
+  } else {
+    v_mma_ChkGprsDedicatedMode = 1;
+  }
+  return nullptr;
+}
+
+MMA_HANDLER(mma12_05MmCmEstEmReq) {
+  mma_Take(pp_Object);
+  if (v_mma_ChkEcCellPresent == 0) {
+    mma5_04CreateMmCmRelMsg(10, 0);
+    return nullptr;
+  }
+  v_mma_ChkSpecProc = 0;
+  mma2_06StopTimer(T3213);
+  mma10_02MmCmEstReqWorking(0);
+  return s_mm_WaitRrConMmCon;
+}
+
+MMA_HANDLER(mma12_06MmCmEstOrReestReq) {
+  mma_Take(pp_Object);
+  v_mma_ChkSpecProc = 0;
+  mma0_15ResetT3213Counter();
+  mma2_06StopTimer(T3213);
+  mma10_23SaveMmCmEstReq(p_mma_InFsmMsgPtr->v_OperationType == MMCM_REEST_REQ ? 1 : 0);
+  mma10_11StartLocUpd(LU_KEEP);
+  return nullptr;
+}
+
+MMA_HANDLER(mma12_10CapiRegDeregistrationReq) {
+  mma_Take(pp_Object);
+  mma_DecodeDeregistrationReq();
+  v_mma_ChkSpecProc = 0;
+  mma2_06StopTimer(T3213);
+  mma10_05UpdSimIfPresent();
+  mma2_06StopTimer(T3212);
+  return mma11_12Imsidetach();
+}
+
+MMA_HANDLER(mma12_15CapiRegRegistrationReq) {
+  mma_Take(pp_Object);
+  mma2_06StopTimer(T3213);
+  mma2_06StopTimer(T3212);
+  return mma_ServiceChange();
+}
+
+// ---------------------------------------------------------------- WaitRrConImsiDet
+
+MMA_HANDLER(mma13_03RrActInd) {
+  mma_Take(pp_Object);
+  mma3_21CheckSysInfo();
+  return nullptr;
+}
+
+MMA_HANDLER(mma13_05CapiRegDeregistrationReq) {
+  mma_Take(pp_Object);
+  mma_DecodeDeregistrationReq();
+  mma10_05UpdSimIfPresent();
+  return nullptr;
+}
+
+MMA_HANDLER(mma13_08RrActRej) {
+  mma_Take(pp_Object);
+  mma2_06StopTimer(T3220);
+  mma10_05UpdSimIfPresent();
+  if (v_mma_ChkImsidet != 0) {
+    mma8_06CreateAndSendMmGmNoCellIndMsg();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+    return mma11_12Imsidetach();
+  }
+  mma3_35UpdatePlmnListByPossible(false);
+  if (v_mma_CurrentService == MMA_SRV_GPRS) {
+    if (v_mma_GmmActivated == 0) {
+      mma8_04CreateAndSendMmGmAttachReqMsg();
+      mma8_06CreateAndSendMmGmNoCellIndMsg();
+    } else {
+      mma8_06CreateAndSendMmGmNoCellIndMsg();
+      mma8_02CreateAndSendMmGmResumeReqMsg();
+    }
+  }
+  return mma_ActAfterReject(0x0D0D0804, true);
+}
+
+// ---------------------------------------------------------------- WaitNetRelease
+
+MMA_HANDLER(mma17_05RrActRej) {
+  mma_Take(pp_Object);
+  mma_ResendKeptRefresh();
+  mma7_03PrmP0(PROCESS_MM, RR_ACT_REJ);
+  if (mma_GsmServiceRun()) {
+    mma8_06CreateAndSendMmGmNoCellIndMsg();
+    mma8_02CreateAndSendMmGmResumeReqMsg();
+  }
+  if (v_mma_ChkImsidet != 0 && v_mma_ChkSpecProc == 0) {
+    mma10_05UpdSimIfPresent();
+    return mma11_12Imsidetach();
+  }
+  v_mma_ChkSpecProc = 0;
+  mma_RefuseSaved(rrm51_15SimTestCard() ? 10 : 15);
+  return mma11_01ContinueOnUpdateStatus(0, nullptr);
 }

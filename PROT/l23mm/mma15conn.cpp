@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mma12locupd.h"
+#include "mma8gmm.h"
 
 u8 a_mma_Ctable[16][16];
 T_FsmMsg* p_mma_SavedEstMsgPtr;
@@ -254,7 +255,6 @@ const t_OperationDescriptor* mma11_09CmServRej() {
     mma0_13SetUpdStat(vl_Cause == 4 ? MMA_NOT_UPDATED : MMA_IMSI_UNUSABLE);
     v_mma_ChkVlrError = 1;
     mma10_10DelSimData();
-    mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
   } else if (v_mma_ChkReestInWork == 0) {
     mma10_09MmCmRelSavMess(vl_Cause == 16 ? 16 : 6);
     if (!mma1_03LastConnection()) return s_mm_MmConActive;
@@ -274,7 +274,6 @@ const t_OperationDescriptor* mma11_08AbortMsg() {
   if (vl_Cause == 6) {
     mma0_13SetUpdStat(MMA_IMSI_UNUSABLE);
     mma10_10DelSimData();
-    mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
     mma10_05UpdSimIfPresent();
     mma10_03SendNreg(6);
   } else if (vl_Cause != 17) {
@@ -368,6 +367,12 @@ MMA_HANDLER(mma10_15MmCmRelReq) {
   return nullptr;
 }
 MMA_HANDLER(mma18_10MmCmRelReq) { return mma10_15MmCmRelReq(pp_Object); }
+MMA_HANDLER(mma35_08MmCmRelReq) { return mma10_15MmCmRelReq(pp_Object); }
+
+bool mma1_04ReestPossible() {
+  const u8 t = ReceivedTiPd();
+  return (t & 0x0F) == MMA_PD_CC && Entry(t) == CT_INTERRUPTED;
+}
 
 // ---------------------------------------------------------------- WaitRrConMmCon
 
@@ -436,7 +441,7 @@ MMA_HANDLER(mma29_06RrActInd) {
 
 MMA_HANDLER(mma29_09CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   v_mma_ChkImsidet = 1;
   return nullptr;
 }
@@ -674,7 +679,7 @@ MMA_HANDLER(mma15_17MmCmEstEmReq) {
 
 MMA_HANDLER(mma15_14CapiRegDeregistrationReq) {
   mma_Take(pp_Object);
-  mma_DecodeRegistrationReq();
+  mma_DecodeDeregistrationReq();
   v_mma_ChkEstInWork = 0;
   v_mma_ChkImsidet = 1;
   mma2_06StopTimer(T3230);
@@ -710,6 +715,93 @@ MMA_HANDLER(mma24_02MmCmRelReq) {
   if (!mma1_03LastConnection()) return nullptr;
   if (v_mma_RrAbortIndReceived != 0) return s_mm_WaitNetRelease;
   return mma11_01ContinueOnUpdateStatus(1, nullptr);
+}
+
+MMA_HANDLER(mma24_03RrActRej) {
+  mma_Take(pp_Object);
+  const bool vl_Found = mma_ActRejFound();
+  mma3_35UpdatePlmnListByPossible(false);
+  if (mma_GsmServiceRun()) mma8_06CreateAndSendMmGmNoCellIndMsg();
+  if (mma_BodyLength(p_mma_InFsmMsgPtr) >= sizeof(T_rr_act_rej))
+    mma6_32CheckCellInfoChanged(mma_BodyAs<const T_rr_act_rej>(p_mma_InFsmMsgPtr));
+  mma10_03SendNreg(vl_Found ? 11 : 255);
+  mma5_05MmCmRelIndToAll(15, 0);
+  return mma_ActAfterReject(0x0D180304, false);
+}
+
+MMA_HANDLER(mma24_04CapiRegDeregistrationReq) {
+  mma_Take(pp_Object);
+  mma_DecodeDeregistrationReq();
+  mma5_05MmCmRelIndToAll(5, 0);
+  if (mma_GmmForGsm() && v_mma_Nmo == 0) {
+    mma8_01CreateAndSendMmGmDetachReqMsg(4, 0, 0);
+    return s_mm_ImsiDetachPending;
+  }
+  if (v_mma_ChkAtt != 0) return mma_ImsiDetachOverAir();
+  return mma11_12Imsidetach();
+}
+
+MMA_HANDLER(mma24_05RrActInd) {
+  mma_Take(pp_Object);
+  mma3_21CheckSysInfo();
+  if (mma_IncompleteReport()) return nullptr;
+  if (mma_ClassCase()) {
+    bool vl_Go = false;
+    return mma_Class24(&vl_Go);
+  }
+  mma10_07SendReg();
+  return nullptr;
+}
+
+MMA_HANDLER(mma24_06RrEstablishInd) {
+  mma_Take(pp_Object);
+  mma5_05MmCmRelIndToAll(12, 0);
+  v_mma_ChkGprsDedicatedMode = 1;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- WaitRrConMmCon
+
+MMA_HANDLER(mma29_07RrActRej) {
+  mma_Take(pp_Object);
+  const bool vl_Found = mma_ActRejFound();
+  mma3_35UpdatePlmnListByPossible(false);
+  mma2_06StopTimer(T3230);
+  v_mma_ChkReestInWork = 0;
+  mma5_05MmCmRelIndToAll(15, 0);
+  if (mma_GsmServiceRun()) mma8_06CreateAndSendMmGmNoCellIndMsg();
+  if (mma_BodyLength(p_mma_InFsmMsgPtr) >= sizeof(T_rr_act_rej))
+    mma6_32CheckCellInfoChanged(mma_BodyAs<const T_rr_act_rej>(p_mma_InFsmMsgPtr));
+  mma10_03SendNreg(vl_Found ? 11 : 255);
+  if (v_mma_UpdateStatus == MMA_NO_REGISTRATION) return vl_Found ? s_mm_RegOrEmCall : s_mm_WaitRrActiv;
+  if (v_mma_ChkImsidet != 0) return mma11_12Imsidetach();
+  return mma_ActAfterReject(0x0D1D0704, false);
+}
+
+// ---------------------------------------------------------------- class change during a call
+
+MMA_HANDLER(mma15_22CapiRegRegistrationReqCon) {
+  mma_Take(pp_Object);
+  mma_DecodeRegistrationReq();
+  v_mma_CurrentService = mma9_03StCapiServiceRequested(v_mma_RegAllowedState);
+  switch (v_mma_RegAllowedState) {
+    case 1:
+      mma6_31CreateCapiStateIndNoChange();
+      mma7_01PmbP0(PROCESS_SPN, CAPI_REG_STATE_IND);
+      v_mma_ClassBReqDuringCall = 0;
+      mma8_01CreateAndSendMmGmDetachReqMsg(5, 1, 5);
+      break;
+    case 4:
+    case 5:
+      mma6_31CreateCapiStateIndNoChange();
+      mma7_01PmbP0(PROCESS_SPN, CAPI_REG_STATE_IND);
+      v_mma_ClassBReqDuringCall = 1;
+      break;
+    default:
+      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, 0x0D0F1608);
+      break;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- WaitNetRelease

@@ -2,7 +2,7 @@
 // defence indices with the mnemonics.
 #include "mma0int.h"
 #include "mma12locupd.h"
-#include "mma99pending.h"
+#include "mma8gmm.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}

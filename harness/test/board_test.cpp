@@ -42,7 +42,7 @@ TEST(Board, EachRegisterHasOneDevice) {
       {0xFFFF8702, "chip"},   {0xFFFF8906, "timer"},  {0xFFFF890E, "timer"},  {0xFFFF891F, "timer"},
       {0xFFFF9003, "uart"},   {0xFFFF9113, "uart"},   {0xFFFF9206, "sim"},    {0xFFFF9402, "chip"},
       {0xFFFF940A, "chip"},   {0xFFFF9502, "chip"},   {0xFFFF9512, "uart"},   {0xFFFF9602, "chip"},
-      {0xFFFF9702, "chip"},   {0xFFFF9800, "none"},
+      {0xFFFF9702, "timer"},   {0xFFFF9800, "none"},
   };
   for (const Where& w : map) EXPECT_EQ(OwnerName(w.address), w.device) << std::hex << w.address;
 }

@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
               [] { din2_6SetFrameInt(NoRoutine); din2_7RestoreFrameInt(); din2_7RestoreFrameInt(); },
               0x3D020700},
         Fault{"RestoreAfterReset",
-              [] { din2_46SetExt1Int(NoRoutine); din2_48ResetExt1IntTo(NoRoutine); din2_47RestoreExt1Int(); },
-              0x3D022F00},
+              [] { din2_52SetExt3Int(NoRoutine); din2_54ResetExt3IntTo(NoRoutine); din2_53RestoreExt3Int(); },
+              0x3D023500},
         Fault{"BadInterruptType", [] { din2_55ModifyInterruptType(1, 2); }, 0x3D023700},
         Fault{"UnexpectedIrq",
               [] {
@@ -336,7 +336,13 @@ TEST(PcUart, RamErrorFrameSumsToZero) {
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
   h.UartTake(0);
-  h.Inject([] { din2_12SendRamErrorToPc(0x12, 0x34); });
+  // As at the start's RAM check: nothing else runs while the frame goes out
+  // (the switch holds UART0 for the factory-test port by now).
+  h.Inject([] {
+    const u32 s = mc_rtk_save_disable_all_int();
+    din2_12SendRamErrorToPc(0x12, 0x34);
+    mc_rtk_restore_all_int(s);
+  });
   h.RunFor(50'000'000);
   std::vector<u8> sent = h.UartTake(0);
   const std::vector<u8> expected = {0xAA, 0x03, 0x00, 0x10, 0x00, 0x10, 0x00, 0x3B, 0x00, 0x3F, 0x00, 0x00,

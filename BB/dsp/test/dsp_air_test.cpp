@@ -388,6 +388,103 @@ TEST_F(DspAir, TransmitJobsGoOnTheAirWithTheBlockOfTheirFirstBurst) {
   }
 }
 
+// On a running traffic channel, outside the frames that receive into the
+// control buffer, the bursts carry the FACCH block encoded before their
+// burst 0, or nothing (speech); burst 0 is answered with the uplink report,
+// 0 when DTX kept an empty block off the air. The control frames' bursts
+// carry the CCH encoder's block. A traffic block's last burst received
+// brings the indication on queue 3 with the start job's word: a FACCH block
+// of the air as the decoder gives it, else a bad frame.
+TEST_F(DspAir, TrafficChannelBurstsCarryFacchAndBringDecodeResults) {
+  struct FacchAir : Heard {
+    t_air_Rx Receive(u16 c, s64 q) override {
+      t_air_Rx r = Heard::Receive(c, q);
+      if (c != 700) return r;
+      r.v_Kind = AIR_NORMAL;
+      r.v_Cell = 0;
+      r.v_Burst = facch_burst;
+      r.v_Sub = 9;
+      for (u8 i = 0; i < 23; ++i) r.a_Block[i] = static_cast<u8>(0x60 + i);
+      return r;
+    }
+    u8 facch_burst = 0;
+  } air;
+  hostdsp_SetAir(&air);
+  t_dsp_StartTch st{};
+  st.TchMode = 2;  // signalling only
+  st.TchType = 9;
+  DSP6_0CtrlStartTch(&st);
+  const u16 vl_TchWord = v_dsp_LastStartTchJobId;
+  Frame();
+  u8 al_Facch[24] = {};
+  for (u8 i = 0; i < 23; ++i) al_Facch[i] = static_cast<u8>(0x20 + i);
+  DSP6_4CtrlEncodeFacch(al_Facch);
+  t_dsp_TxParam t{};
+  t.Freq = 700;
+  t.Start = 1875;
+  g_Results.clear();
+  for (u8 b = 0; b < 8; ++b) {  // a FACCH block, then a block of nothing
+    t.BurstNumber = b % 4;
+    v_dsp_tch_control.DTX_Flag = b >= 4;  // DTX: the empty block stays off the air
+    DSP5_2CtrlTxNormalBurst(&t);
+    Frame();
+  }
+  v_dsp_tch_control.DTX_Flag = 0;
+  ASSERT_EQ(air.sent.size(), 4u);
+  for (u8 b = 0; b < 4; ++b) {
+    EXPECT_EQ(air.sent[b].v_Burst, b);
+    EXPECT_EQ(air.sent[b].a_Data[0], 0x20);
+    EXPECT_EQ(air.sent[b].a_Data[22], 0x20 + 22);
+  }
+  std::vector<u16> txen;
+  for (const Result& r : g_Results)
+    if (r.proc == 0x606C) txen.push_back(r.slot.words[0]);
+  EXPECT_EQ(txen, (std::vector<u16>{1, 0}));
+  // A control frame (a receive into the control buffer) sends the CCH block.
+  u8 al_Sacch[23] = {0x07, 0x02, 0x01, 0x03, 0x01};
+  DSP5_0CtrlEncodeCch(al_Sacch);
+  t_dsp_RxParam rx = Rx(700, 0);
+  rx.CmiBuffId = 1;
+  DSP5_1CtrlRxNormalBurst(&rx);
+  t.BurstNumber = 0;
+  DSP5_2CtrlTxNormalBurst(&t);
+  Frame();
+  ASSERT_EQ(air.sent.size(), 5u);
+  EXPECT_EQ(air.sent[4].a_Data[0], 0x07);
+  EXPECT_EQ(air.sent[4].a_Data[1], 0x02);
+  // The last burst of a traffic block: a FACCH block heard, then nothing.
+  for (u8 burst : {3, 2}) {
+    air.facch_burst = burst;
+    g_Results.clear();
+    rx = Rx(700, 0);
+    rx.BurstNumber = 3;
+    rx.EndReportingPeriod = 1;
+    DSP5_1CtrlRxNormalBurst(&rx);
+    Frame();
+    ASSERT_EQ(g_Results.size(), 2u);
+    const Result& r = g_Results[1];
+    EXPECT_EQ(r.queue, 3);
+    EXPECT_EQ(r.proc, 0x1003);
+    v_dsp_MsgId = r.msg;
+    t_dsp_DecodeTch d = View<t_dsp_DecodeTch>(r);
+    DSP6_5ReadDecodeTch(&d);
+    EXPECT_EQ(d.DecodeTchId, vl_TchWord & 0xF800);
+    EXPECT_EQ(d.EndReportingPeriod, 1);
+    if (burst == 3) {
+      EXPECT_EQ(d.FacchFlag, 1);
+      EXPECT_EQ(d.Bfi, 0);
+      EXPECT_EQ(d.FacchData[0], 0x60);
+      EXPECT_EQ(d.FacchData[22], 0x60 + 22);
+    } else {
+      EXPECT_EQ(d.FacchFlag, 0);
+      EXPECT_EQ(d.Bfi, 1);
+      EXPECT_EQ(d.FacchData[0], '+');
+    }
+  }
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+}
+
 // A list the DSP refuses is answered with its fatal message, which the
 // result treatment reports as General Defense 0x19000400 | code.
 TEST_F(DspAir, AViolationReachesGeneralDefenseWithTheDspsCode) {

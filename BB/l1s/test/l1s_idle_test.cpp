@@ -393,6 +393,27 @@ TEST_F(Idle, SleepIsAskedOnlyWithNothingButCancelledResultsExpected) {
   EXPECT_EQ(g_Sleeps.size(), 2u);
 }
 
+// The paging block may move at the hyperframe's end: no sleep passes it.
+TEST_F(Idle, SleepEndsAtTheHyperframesEnd) {
+  Camp({.bs_pa_frms = 9});
+  s_l1s_Lo.idle.AwakeCounter = 0;
+  s_l1s_Gl.ret[0] = L1S_CODE_CANCELLED;
+  s_l1s_Gl.wret[0] = s_l1s_Gl.ret + 1;
+  s_l1s_Gl.SleepCounter = 300;
+  const struct {
+    u32 fn;
+    u16 sleep;
+  } cases[] = {{L1_HYPERFRAME - 301, 300}, {L1_HYPERFRAME - 300, 300}, {L1_HYPERFRAME - 299, 299},
+               {L1_HYPERFRAME - 2, 2}, {0, 300}};
+  for (const auto& c : cases) {
+    g_Sleeps.clear();
+    s_l1s_Gl.fn = c.fn;
+    l1s1_8SeqSetSleepTime();
+    ASSERT_EQ(g_Sleeps.size(), 1u) << c.fn;
+    EXPECT_EQ(g_Sleeps[0], c.sleep) << c.fn;
+  }
+}
+
 TEST_F(Idle, AbortedDrxLeavesTheDspOutOfItsScheme) {
   Camp({.bs_pa_frms = 2});
   Take();

@@ -11,6 +11,8 @@ enum : t_OperationType {
   HARI_ENV_ONKEY_IND = 0x0A00,
   MOBI_ENV_SWITCHOFF_REQ = 0x0A11,
   MOBI_ENV_COM_START_REQ = 0x0A12,
+  ENV_START_COM_TAT_REQ = 0x0A0B,
+  MOBI_ENV_START_AUTO_HANG_ON_RSP = 0x0A15,
   MOBI_ENV_COM_END_REQ = 0x0A13,
   MOBI_ENV_RADIO_ON_REQ = 0x0A16,
   MOBI_ENV_RADIO_OFF_REQ = 0x0A18,
@@ -35,6 +37,19 @@ typedef struct st_hen_MobiEnvSwitchoffReq {
   t_MsgHeader s_Header;
   u8 v_SwitchOffInfo;  // 1 switch off, other values cancel
 } t_hen_MobiEnvSwitchoffReq;
+
+// The PC's test-call start (in a factory-test frame) and its answer.
+typedef struct st_hen_EnvStartComTATReq {
+  t_MsgHeader s_Header;
+  u8 v_CellActive;
+  s8 v_CellPower;
+  u16 v_CellArfcn;
+} t_hen_EnvStartComTATReq;
+typedef struct st_hen_EnvStartComTATCnf {
+  t_MsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+} t_hen_EnvStartComTATCnf;
 
 typedef struct st_hen_MobiEnvComStartReq {
   t_MsgHeader s_Header;

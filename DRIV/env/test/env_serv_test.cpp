@@ -68,6 +68,7 @@ class EnvServ : public ChipTest {
     rtktest_HostProcess(PROCESS_ENV, s_env_OnUnplugged);
     rtktest_HostProcess(PROCESS_HAU, ka_Record);
     rtktest_HostProcess(PROCESS_MEL, ka_Record);
+    rtktest_HostProcess(PROCESS_CYC, ka_Record);
     for (u8 p : {PROCESS_ENV, PROCESS_HAU, PROCESS_MEL, PROCESS_CYC}) {
       u8 vl_Instance = 0;
       Rtk05_3CreateProcessInstance(p, &vl_Instance);
@@ -269,6 +270,88 @@ TEST_F(EnvServ, DefenceLog) {
   EXPECT_EQ(last.a_Body[2], 0);  // no reply
   EXPECT_EQ(last.a_Body[4], 1);  // type
   EXPECT_EQ(rtk_GetBe32(last.a_Body.data() + 8), 16u);
+}
+
+// An error start logs the previous run's blocking code after the details
+// its kind keeps; other starts log nothing.
+TEST_F(EnvServ, ErrorStartSavesThePreviousCodeWithItsDetails) {
+  struct {
+    u8 init;
+    u32 code;
+    std::vector<u32> logged;
+  } const cases[] = {
+      {ENV_INIT_ERROR, 0x22010551, {0xF1, 0x22010551}},
+      {ENV_INIT_ERROR, 0x22010552, {0xB1, 40, 0x22010552}},
+      {ENV_INIT_ERROR, 0x22010556, {0xF1, 0x11, 0x22010556}},
+      {ENV_INIT_ERROR, 0x22010550, {0x22010550}},
+      {ENV_INIT_ERROR, 0x3D010013, {0xE1, 0x3D010013}},
+      {ENV_INIT_ERROR, 0x3D020600, {0x3D020600}},
+      {ENV_INIT_ON, 0x22010551, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.code << " init " << int(c.init));
+    g_Seen.clear();
+    v_env_InitType = c.init;
+    v_din_ErrorCode = c.code;
+    v_din_FctProgCtrInfo = 0xF1;
+    v_din_LnkProgCtrInfo = 0x11;
+    v_din_RtkPoolErrorInfo = 0xB1;
+    v_din_Rtk_MemoryLengthRequired = 40;
+    v_din_IllegalExceptionInfo = 0xE1;
+    v_hen_DefenseSaveMode = 1;
+    hen5_5ErrorCodeSaving();
+    rtktest_RunFor(50 * MS);
+    std::vector<u32> vl_Codes;
+    for (const Seen& s : Of(MOBI_FMM_SAVE_BLOCKNAME_REQ)) {
+      u16 vl_Block;
+      std::memcpy(&vl_Block, s.a_Body.data(), 2);
+      if (vl_Block == 0x0E01) continue;
+      EXPECT_EQ(s.a_Body[4], 1);
+      vl_Codes.push_back(rtk_GetBe32(s.a_Body.data() + 8));
+    }
+    EXPECT_EQ(vl_Codes, c.logged);
+  }
+}
+
+// The PC starts a test call: on a cell through layer 1, or at once; the
+// accessory supervisor's answer goes back through the switch.
+TEST_F(EnvServ, FactoryTestCallStartFromThePc) {
+  StartTask(1, 149, [] { Recorder(1); });
+  for (u8 active : {1, 0}) {
+    SCOPED_TRACE(int{active});
+    SetEnvState(s_env_MobileTAT);
+    g_Seen.clear();
+    p_din_AddressFrameInt = nullptr;
+    s_din_InitStatus[0] = static_cast<u8>(s_din_InitStatus[0] & ~DIN_FLAG_TATCOM);
+    t_hen_EnvStartComTATReq sl_Req{};
+    sl_Req.v_CellActive = active;
+    sl_Req.v_CellPower = -60;
+    sl_Req.v_CellArfcn = 871;
+    ToEnv(ENV_START_COM_TAT_REQ, sl_Req, PROCESS_MIS);
+    const std::vector<Seen> l1 = Of(L1C_INIT_TAT_REQ);
+    if (active) {
+      ASSERT_EQ(l1.size(), 1u);
+      EXPECT_EQ(l1[0].v_To, PROCESS_L1A);
+      t_L1cInitTatReq r;
+      std::memcpy(&r, l1[0].a_Body.data(), sizeof r);
+      EXPECT_EQ(r.v_CellArfcn, 871);
+      EXPECT_EQ(r.v_CellPower, -60);
+      EXPECT_EQ(p_din_AddressFrameInt, nullptr);  // not until layer 1 confirms
+    } else {
+      EXPECT_TRUE(l1.empty());
+      EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
+      EXPECT_NE(s_din_InitStatus[0] & DIN_FLAG_TATCOM, 0);
+    }
+    EXPECT_EQ(Of(0x0940).size(), 1u);
+  }
+  ToEnv(MOBI_ENV_START_AUTO_HANG_ON_RSP, t_hen_EnvStartComTATCnf{{}, 4, 7}, PROCESS_ACC);
+  const std::vector<Seen> cnf = Of(0x0A0C);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].v_To, PROCESS_MIS);
+  EXPECT_EQ(cnf[0].a_Body[0], 4);
+  EXPECT_EQ(cnf[0].a_Body[1], 7);
+  ToEnv(ENV_START_COM_TAT_REQ, t_MsgHeader{}, PROCESS_MIS);  // no body: reported, nothing sent
+  EXPECT_EQ(Of(0x0940).size(), 1u);
 }
 
 TEST_F(EnvServ, FactoryTestCall) {

@@ -291,6 +291,30 @@ TEST_F(EnvTest, FactoryTestStartWithoutDisplay) {
   EXPECT_FALSE(Reported(DIN_GD_NON_BLOCKING, 0x3C6F0A21));
 }
 
+// A switch-off request in factory test returns to the factory-test idle
+// mode; any other value stops the handset.
+TEST_F(EnvTest, FactoryTestSwitchOffReturnsToIdle) {
+  Start(HARI_ENV_INIT_TAT_REQ);
+  ToEnv(PROCESS_FMM, MOBI_FMM_INIT_PARAM_CNF, Sections(0x1FFFFFFF));
+  ToEnv(PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_CNF);
+  ToEnv(PROCESS_MEA, MOBI_ENV_MEA_INIT_RSP);
+  g_Calls = {};
+  din2_8ResetFrameIntTo(l1s58_9TdmaInterrupt);
+  v_env_PhaseSwitchoff = 1;
+  v_dpw_SleepBitField = 0x0FFF;
+  ToEnv(PROCESS_MMI, MOBI_ENV_SWITCHOFF_REQ, {1});
+  EXPECT_EQ(p_din_AddressFrameInt, tat1_06Idle);
+  EXPECT_EQ(v_env_PhaseSwitchoff, 0);
+  EXPECT_EQ(v_dpw_SleepBitField, 0x0FFFu & ~0x0670u);
+  EXPECT_EQ(g_Calls.DSP7_0InitAll, 1u);
+  EXPECT_EQ(g_Calls.tat1_02BackGroundLoop, 1u);
+  EXPECT_EQ(Count(MOBI_FMM_SWITCH_OFF_REQ), 0u);
+  EXPECT_EQ(State(), s_env_MobileTAT);
+  EXPECT_FALSE(Reported(DIN_GD_BLOCKING, 0x3C030900));
+  ToEnv(PROCESS_MMI, MOBI_ENV_SWITCHOFF_REQ, {0});
+  EXPECT_TRUE(Reported(DIN_GD_BLOCKING, 0x3C030900));
+}
+
 TEST_F(EnvTest, SsittChainIgnoresTheApplicationAnswer) {
   Start(HARI_ENV_INIT_SSITT_REQ);
   EXPECT_EQ(State(), s_env_MobileSSITT);

@@ -44,6 +44,38 @@ TEST_F(Chip, PlainRegistersAreBigEndianWords) {
   EXPECT_EQ(hostbus_FaultCount(), 0u);
 }
 
+// GPIO 9 wired to a pin reads its level whatever is written; while line 1
+// is routed from it, each change of level requests source 1.
+TEST_F(Chip, GpioInputFollowsItsPinAndRaisesExternalLine1) {
+  u32 raised = 0;
+  static u32* s_Raised;
+  s_Raised = &raised;
+  hostcpu_ConfigureLine(HOSTCHIP_EXT1_SOURCE, 3, false, [](u8) { ++*s_Raised; });
+  hostbus_Write16(HOSTCHIP_GPIO, 0x0004);
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, true);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_GPIO), 0x0204);
+  hostbus_Write16(HOSTCHIP_GPIO, 0x1000);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_GPIO), 0x1200);
+  EXPECT_EQ(hostbus_Read8(HOSTCHIP_GPIO), 0x12);
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, false);  // not routed: no request
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(raised, 0u);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_GPIO), 0x1000);
+  hostbus_Write16(HOSTCHIP_EXT_ROUTING, HOSTCHIP_EXT1_FROM_GPIO9);
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, false);  // no change
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(raised, 0u);
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, true);
+  hostcpu_DeliveryPoint();
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, false);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(raised, 2u);
+  hostbus_PowerOn();  // the board's wiring stays
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_GPIO), 0x0000);
+  hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, true);
+  EXPECT_EQ(hostbus_Read16(HOSTCHIP_GPIO), 0x0200);
+}
+
 TEST_F(Chip, WatchdogExpiresAfterItsReloadAndAReloadPostponesIt) {
   hostbus_Write16(HOSTCHIP_WATCHDOG, 4);  // 1 ms
   RunTo(900'000);

@@ -68,4 +68,24 @@ TEST_F(TimerTest, RearmingReplacesThePendingCompare) {
   EXPECT_EQ(g_Taken, 1u);
 }
 
+// Unit 1 counts 13 steps per 64 us; its channel 2 requests the same line
+// through its own flag and enable bit, and unit 0's compare is untouched.
+TEST_F(TimerTest, Unit1Channel2ComparesOnItsOwnClock) {
+  hostcpu_ScheduleAt(64000 * 100, [](void*) {}, nullptr);
+  RunUntil(64000 * 100);
+  EXPECT_EQ(hosttimer_Read16(HOSTTIMER1_COUNTER), 1300);
+  hosttimer_Write8(HOSTTIMER1_FLAGS, 0);
+  hosttimer_Write16(HOSTTIMER1_COMPARE2, 1300 + 5577);
+  hosttimer_Write16(HOSTTIMER1_CONTROL, 0x0155 | HOSTTIMER1_CTL_COMPARE2);
+  const u64 due = (1300 + 5577) * HOSTTIMER1_PER_NS / HOSTTIMER1_STEPS + 1;
+  RunUntil(due - 2);
+  EXPECT_EQ(g_Taken, 0u);
+  RunUntil(due + 1);
+  EXPECT_EQ(g_Taken, 1u);
+  EXPECT_EQ(hosttimer_Read8(HOSTTIMER1_FLAGS), HOSTTIMER1_FLAG_COMPARE2);
+  EXPECT_EQ(hosttimer_Read16(HOSTTIMER1_COUNTER), 1300 + 5577);
+  EXPECT_EQ(hosttimer_Read8(HOSTTIMER_FLAGS), 0);
+  EXPECT_EQ(hosttimer_Read16(HOSTTIMER1_CONTROL), 0x0155 | HOSTTIMER1_CTL_COMPARE2);
+}
+
 }  // namespace

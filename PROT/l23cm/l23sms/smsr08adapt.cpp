@@ -82,6 +82,12 @@ t_mmcm_RegStateCnf RegState() {
 
 bool Gprs() { return SMSE.smse_bearer_type == SMSE_GPRS_BEARER; }
 
+// The router gave a frame in idle the receiving TI; a frame that opens
+// nothing must not keep it, or no network transaction could start again.
+void FreeRouterTi() {
+  if (act_instance == 1 && !v_sms_mtwtack_flag) v_cm_sms_rec_ti = CM_TI_NONE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- idle
@@ -101,10 +107,13 @@ SMS_HANDLER(smsr08_02EstablishInd) {
   if (!SMSE.smse_rad_prio_rec_flag) {
     DropFrame();
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_IDLE_NO_PRIORITY);
+    FreeRouterTi();
     return Current();
   }
   sms_SetBearer(SMSE_GPRS_BEARER);
-  return OnFrame([] { return Or(sm01_02Mmsms_Est_Ind()); });
+  const t_OperationDescriptor* n = OnFrame([] { return Or(sm01_02Mmsms_Est_Ind()); });
+  if (n == s_sms_idle) FreeRouterTi();
+  return n;
 }
 
 SMS_HANDLER(smsr08_03RadioPriorityInd) {

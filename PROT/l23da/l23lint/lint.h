@@ -11,6 +11,8 @@ u16 lint02_05ReadLastServingCell();
 void lint04_01SetSimMode(u8 vp_Mode);
 // The SIM mode recorded at registration has a bit of the mask.
 bool lint04_02IsSimMode(u8 vp_Mask);
+// A routing-area update is owed at switch-off.
+bool lint02_06ReadRauAtSwitchOff();
 
 // The next vp_NbOfBits bits from *pp_Offset (bit 0 = most significant bit
 // of pp_Data[0]), right-aligned; the offset advances by vp_NbOfBits. No

@@ -86,7 +86,6 @@ TEST_F(MmData, DeletedSimDataGoesToRr) {
   SetLai(a_mma_LaiLastLuAccepted, {0x00, 0xF1, 0x10, 0x00, 0x01});
   v_mma_CiphKeySeq = 2;
   mma10_10DelSimData();
-  mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
   Run();
   ASSERT_EQ(Of(RR_NEW_LA_PARAM_REQ).size(), 1u);
   const Bytes b = Of(RR_NEW_LA_PARAM_REQ)[0].body;

@@ -196,6 +196,13 @@ TEST_F(MmLocUpd, ConnectionFromRequestToRelease) {
   Inject(MMCM_REL_REQ, {0x03, 0x00}, PROCESS_CMR);
   EXPECT_EQ(State(), s_mm_WaitNetRelease);
   EXPECT_EQ(v_mma_ChkT3240Running, 1);
+  // The call moved to another location area: the report after the release
+  // starts the update at once.
+  got.clear();
+  Inject(RR_RELEASE_IND, {0, 0, 0}, PROCESS_RR);
+  Inject(RR_ACT_IND, Cell({0x00, 0xF1, 0x10, 0x00, 0x02}, 1), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ).size(), 1u);
 }
 
 TEST_F(MmLocUpd, RequestsRefusedPerState) {
@@ -203,7 +210,8 @@ TEST_F(MmLocUpd, RequestsRefusedPerState) {
     const t_OperationDescriptor* state;
     u8 cause;
   } cases[] = {{s_mm_IdleNoImsi, 4}, {s_mm_IdleLaNotAllow, 13}, {s_mm_IdlePlmnNotAllow, 1},
-               {s_mm_WaitRrActiveReg, 2}, {s_mm_RegOrEmCall, 10}, {s_mm_WaitRrActiv, 11}};
+               {s_mm_WaitRrActiveReg, 2}, {s_mm_RegOrEmCall, 10}, {s_mm_WaitRrActiv, 11},
+               {s_mm_IdleNoService, 10}, {s_mm_ImsiDetachPending, 10}};
   for (const Case& c : cases) {
     got.clear();
     SetState(c.state);
@@ -211,6 +219,132 @@ TEST_F(MmLocUpd, RequestsRefusedPerState) {
     ASSERT_EQ(Of(MMCM_REL_IND).size(), 1u) << int(c.cause);
     EXPECT_EQ(Of(MMCM_REL_IND)[0].body, (Bytes{0x09, 0xFF, c.cause, 0xFF}));
   }
+}
+
+// An RR_ACT_REJ body: the PLMN found (none when empty) and the PLMN RR was
+// asked for.
+Bytes Rej(const Bytes& found, const Bytes& previous) {
+  T_rr_act_rej r{};
+  if (!found.empty()) r.possible_plmn[0] = {{found[0], found[1]}, found[2], 1};
+  r.previous_selected_plmn = {{previous[0], previous[1]}, previous[2]};
+  std::memcpy(r.lai, kLai.data(), 5);
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
+TEST_F(MmLocUpd, NoCellInTheIdleStates) {
+  const Bytes home = {0x00, 0xF1, 0x10};
+  struct Case {
+    const t_OperationDescriptor* state;
+    Bytes found;
+    const t_OperationDescriptor* next;
+    bool act;
+  } cases[] = {
+      {s_mm_IdleUpdated, home, s_mm_WaitRrActiveReg, true},
+      {s_mm_IdleNotUpdated, home, s_mm_WaitRrActiveReg, true},
+      {s_mm_IdleLaNotAllow, {}, s_mm_WaitRrActiveReg, true},
+      {s_mm_IdlePlmnNotAllow, {}, s_mm_WaitRrActiveReg, true},
+      {s_mm_IdleNoImsi, home, s_mm_IdleNoImsi, false},
+      {s_mm_IdleNoService, {}, s_mm_WaitRrActiveReg, true},
+      {s_mm_WaitRrConLocUpd, home, s_mm_WaitRrActiveReg, true},
+      {s_mm_LocUpdPending, home, s_mm_WaitRrActiveReg, true},
+      {s_mm_ImsiDetachPending, home, s_mm_ImsiDetachPending, false},
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    mma6_33ResetCellInfo();
+    SetState(c.state);
+    Inject(RR_ACT_REJ, Rej(c.found, home), PROCESS_RR);
+    EXPECT_EQ(State(), c.next) << mma3_50GetMMCurrentStateByInt();
+    EXPECT_EQ(Of(RR_ACT_REQ).size(), c.act ? 1u : 0u) << mma3_50GetMMCurrentStateByInt();
+  }
+  // In WaitRrActiveReg a rejection for another PLMN than the one asked is ignored.
+  got.clear();
+  SetState(s_mm_WaitRrActiveReg);
+  s_mma_Plmn = {{0x00, 0xF1}, 0x10};
+  Inject(RR_ACT_REJ, Rej(home, {0x00, 0xF2, 0x10}), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  EXPECT_TRUE(got.empty());
+  Inject(RR_ACT_REJ, Rej({}, home), PROCESS_RR);
+  EXPECT_EQ(Of(CAPI_REG_STATE_IND).size(), 1u);
+}
+
+TEST_F(MmLocUpd, PlmnNotAllowedAndAnotherPlmn) {
+  const Bytes visited = {0x00, 0xF2, 0x10, 0x00, 0x07};
+  const Bytes other = {0x00, 0xF3, 0x10, 0x00, 0x07};
+  Inject(RR_ACT_CNF, Cell(visited, 1), PROCESS_RR);
+  ASSERT_EQ(State(), s_mm_WaitRrConLocUpd);
+  Inject(RR_ESTABLISH_CNF, {0}, PROCESS_RR);
+  InjectL3({0x05, 0x04, 11});
+  Inject(RR_RELEASE_IND, {0, 0, 0}, PROCESS_RR);
+  EXPECT_EQ(v_mma_UpdateStatus, MMA_PLMN_NOT_ALLOWED);
+  ASSERT_EQ(v_mma_ForbPlmnNb, 1);  // a visited PLMN: forbidden
+  EXPECT_TRUE(mma_SamePlmn(a_mma_ForbPlmn[0], {{0x00, 0xF2}, 0x10}));
+  SetState(s_mm_IdlePlmnNotAllow);
+  got.clear();
+  Inject(RR_ACT_IND, Cell(visited, 1), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_IdlePlmnNotAllow);
+  EXPECT_TRUE(Of(RR_ESTABLISH_REQ).empty());
+  Inject(RR_ACT_IND, Cell(other, 1), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ).size(), 1u);
+  // Accepted there: the PLMN is no longer forbidden if it was.
+  v_mma_ForbPlmnNb = 0;
+  mma0_24UpdateForbPlmn(0);
+  Inject(RR_ESTABLISH_CNF, {0}, PROCESS_RR);
+  InjectL3(Cat({{0x05, 0x02}, other}));
+  EXPECT_EQ(v_mma_ForbPlmnNb, 0);
+}
+
+TEST_F(MmLocUpd, DeregistrationByKind) {
+  struct Case {
+    u8 allowed;
+    const t_OperationDescriptor* next;
+    t_OperationType to_rr;
+  } cases[] = {{2, s_mm_Initial, RR_DEACT_REQ}, {0, s_mm_WaitRrActiv, RR_ACT_REQ}};
+  for (const Case& c : cases) {
+    got.clear();
+    SetState(s_mm_IdleNotUpdated);
+    v_mma_ChkPdnOrReset = 0;
+    Inject(CAPI_REG_DEREGISTRATION_REQ, {c.allowed, 1});
+    EXPECT_EQ(State(), c.next) << int(c.allowed);
+    EXPECT_EQ(Of(c.to_rr).size(), 1u) << int(c.allowed);
+    EXPECT_EQ(Of(CAPI_REG_DEREGISTRATION_CNF).size(), 1u) << int(c.allowed);
+    // The request is no registration request: the IMSI stays.
+    EXPECT_EQ(Bytes(a_mma_Imsi, a_mma_Imsi + 8), Bytes(kImsi.begin() + 1, kImsi.end()));
+  }
+  // Camped without registration, only a power-down ends MM.
+  got.clear();
+  SetState(s_mm_RegOrEmCall);
+  Inject(CAPI_REG_DEREGISTRATION_REQ, {0, 1});
+  EXPECT_EQ(State(), s_mm_RegOrEmCall);
+  Inject(CAPI_REG_DEREGISTRATION_REQ, {2, 1});
+  EXPECT_EQ(State(), s_mm_Initial);
+  EXPECT_EQ(Of(CAPI_REG_DEREGISTRATION_CNF).size(), 1u);
+}
+
+TEST_F(MmLocUpd, RandomAccessFailureStateRows) {
+  Inject(RR_ACT_CNF, Cell(kLai, 1), PROCESS_RR);
+  Inject(RR_RELEASE_IND, {0, 6, 0}, PROCESS_RR);
+  ASSERT_EQ(State(), s_mm_RandAccFailled);
+  // A CM request is saved and the update restarts at once.
+  Inject(MMCM_EST_REQ, {0x03, 0x00}, PROCESS_CMR);
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  EXPECT_EQ(v_mma_ChkT3213Running, 0);
+  EXPECT_EQ(v_mma_ChkCmPend, 1);
+  Inject(RR_RELEASE_IND, {0, 6, 0}, PROCESS_RR);
+  ASSERT_EQ(State(), s_mm_RandAccFailled);
+  // A paging for a call: WaitNetCmd with an incoming call.
+  Inject(RR_ESTABLISH_IND, {0, 1}, PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_WaitNetCmd);
+  EXPECT_EQ(v_mma_ChkIncomingCall, 1);
+  EXPECT_EQ(v_mma_ChkSpecProc, 0);
+  // Deregistration there: the IMSI detach ends in the local detach.
+  SetState(s_mm_RandAccFailled);
+  got.clear();
+  Inject(CAPI_REG_DEREGISTRATION_REQ, {0, 1});
+  EXPECT_EQ(State(), s_mm_WaitRrActiv);
+  EXPECT_EQ(Of(CAPI_REG_DEREGISTRATION_CNF).size(), 1u);
 }
 
 }  // namespace

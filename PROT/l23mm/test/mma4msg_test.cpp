@@ -288,6 +288,11 @@ TEST_F(MmMessages, DissectorReadsWhatIsBuilt) {
   v_mma_MmStatus = 98;
   rows.push_back({DataMsg(11), {"MM Status", "Message type not compatible with the protocol state (98)"}});
   rows.push_back({EstMsg(3), {"CM Re-establishment Request", "LAC 1", "0x12345678"}});
+  mma4_08CreateRrAbortMsg(1);
+  const auto* abort = reinterpret_cast<const T_rr_abort_req*>(mma_Body(p_mma_OutFsmMsgPtr));
+  rows.push_back({Bytes(abort->msg, abort->msg + abort->length), {"CM Service Abort"}});
+  RtkReleaseMemory(p_mma_OutFsmMsgPtr);
+  p_mma_OutFsmMsgPtr = nullptr;
   Input(RR_DATA_IND, {0, 3, 0x05, 0x18, 0x01});
   ASSERT_EQ(mma3_06MessageCheck(), 0);
   rows.push_back({DataMsg(7), {"Identity Response", "IMSI (001010000000001)"}});

@@ -220,10 +220,9 @@ TEST_F(MmSim, FullRefreshDuringConnections) {
   Inject(CAPI_REG_SIM_REFRESH_REQ, refresh);
   EXPECT_EQ(Last(CAPI_REG_START_IND), (Bytes{0x41, 41}));
   SetState(s_mm_WaitNetRelease);
+  v_mma_UpdateStatus = MMA_UPDATED;
   Inject(RR_ACT_REJ, Bytes(sizeof(T_rr_act_rej), 0), PROCESS_RR);
-  EXPECT_TRUE(Of(MMGM_DETACH_REQ).empty());  // deferred while the network releases
-  Inject(CAPI_REG_GO_BACK_LAST_PLMN_REQ, {});
-  EXPECT_EQ(State(), s_mm_WaitRrActiveReg);
+  EXPECT_EQ(State(), s_mm_ImsiDetachPending);  // replayed in the idle state that follows
   ASSERT_EQ(Of(MMGM_DETACH_REQ).size(), 1u);
   EXPECT_EQ(Of(MMGM_DETACH_REQ)[0].body, (Bytes{5, 1, 4}));
   EXPECT_EQ(v_mma_ChkRefreshPending, 1);

@@ -314,11 +314,19 @@ TEST_F(SmsEntity, GprsWithoutRadioPriority) {
     EXPECT_TRUE(Of(LLM_UNITDATA_REQ).empty()) << c.what;
     EXPECT_EQ(State(0), s_sms_idle) << c.what;
   }
-  // A frame with no priority known: level 2, nothing sent or delivered.
+  // A frame with no priority known: level 2, the frame released, nothing
+  // sent or delivered, and the receiving TI free for the next transaction.
   got.clear();
-  SendFrame(CpData(0x29, {0x01, 0x09, 0x03, 0x91, 0x21, 0x43, 0x00, 0x02, 0xAB, 0xCD}));
+  const Bytes rp = {0x01, 0x09, 0x03, 0x91, 0x21, 0x43, 0x00, 0x02, 0xAB, 0xCD};
+  void* f = SendFrame(CpData(0x29, rp));
   EXPECT_TRUE(HasGd(0x0B080202));
+  EXPECT_EQ(rtk_ClusterOf(f)->v_Linkcounter, 0);
   EXPECT_TRUE(got.empty());
+  EXPECT_EQ(v_cm_sms_rec_ti, CM_TI_NONE);
+  Send(MMCM_EST_IND, CpData(0x39, rp));
+  EXPECT_EQ(Of(CAPI_SMS_RECEIVE_IND).size(), 1u);
+  Send(MMCM_REL_IND, {0xB9, 0xFF, 17, 0xFF});
+  got.clear();
   // GMM detached while established: the transfer ends.
   Send(MMCM_RADIO_PRIORITY_IND, {249, 1}, PROCESS_GMM);
   MoEstablished(1);

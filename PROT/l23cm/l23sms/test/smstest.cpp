@@ -57,7 +57,7 @@ void SmsTest::Send(t_OperationType op, const Bytes& body, u8 from) {
   rtktest_RunFor(1'000'000);
 }
 
-void SmsTest::SendFrame(const Bytes& pdu) {
+void* SmsTest::SendFrame(const Bytes& pdu) {
   auto* f = static_cast<u8*>(RtkGetMemory(static_cast<u16>(pdu.size() + 6)));
   std::memcpy(f + 3, pdu.data(), pdu.size());
   t_llm_UnitDataInd d{};
@@ -67,6 +67,7 @@ void SmsTest::SendFrame(const Bytes& pdu) {
   Bytes b(sizeof d);
   std::memcpy(b.data(), &d, sizeof d);
   Send(LLM_UNITDATA_IND, b, PROCESS_LLM);
+  return f;
 }
 
 void SmsTest::Seconds(double s) {

@@ -37,7 +37,8 @@ class SmsTest : public rtkmsgtest::KernelTest {
   // A message to the CM router, handled before the call returns.
   void Send(t_OperationType op, const Bytes& body, u8 from = PROCESS_MM);
   // An LLC frame holding the PDU (at offset 3) in LLM_UNITDATA_IND.
-  void SendFrame(const Bytes& pdu);
+  // The frame, for checks of its release.
+  void* SendFrame(const Bytes& pdu);
   // Virtual time in seconds, timer ticks included.
   static void Seconds(double s);
 

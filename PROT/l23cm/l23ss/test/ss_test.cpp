@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cmr.h"
+#include "l3dissect.h"
 #include "l3proctest.h"
 #include "mm.h"
 #include "rtkmsgtest.h"
@@ -266,6 +267,32 @@ TEST_F(SsEntity, RequestThatCannotBeCodedIsRefused) {
   EXPECT_TRUE(Of(MMCM_EST_REQ).empty());
   EXPECT_EQ(v_cm_ss_send_ti, CM_TI_NONE);
   EXPECT_EQ(State(0), s_ss_Idle);
+}
+
+TEST_F(SsEntity, EveryMessageAsBuiltDissected) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  // REGISTER, RELEASE COMPLETE 127; FACILITY with a return result;
+  // RELEASE COMPLETE 29 with a return error; with a reject.
+  UssdRegistered();
+  Seconds(60.2);
+  Send(MMCM_EST_IND, kNetworkUssd);
+  Send(CAPI_SS_FACILITY_RSP, {0xA2, 60, 1, 0x0F, 2, 0x31, 0x18, 0}, PROCESS_SPS);
+  Send(CAPI_SS_FACILITY_RSP, {0xA3, 36, 0, 0, 0}, PROCESS_SPS);
+  UssdRegistered();
+  Send(MMCM_DATA_IND, {0x9B, 0x3A, 0x07, 0x6C, 0x03, 0xA2, 0x03, 0x02, 0x01, 0x01});
+  std::vector<Bytes> sent;
+  for (const Rec& r : Of(MMCM_DATA_REQ)) sent.push_back(r.body);
+  ASSERT_EQ(sent.size(), 6u);
+  const std::vector<std::string> text = fixture_DissectDtap(sent);
+  ASSERT_EQ(text.size(), sent.size());
+  for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i].find("Malformed"), std::string::npos) << text[i];
+  const std::vector<std::pair<size_t, const char*>> wants = {
+      {0, "processUnstructuredSS-Request (59)"}, {0, "USSD String: *#100#"}, {0, "SS Version Indicator"},
+      {0, "TIO: 1"}, {1, "(127) Interworking, unspecified"}, {2, "returnResultLast"}, {2, "invokeID: 3"},
+      {2, "unstructuredSS-Request (60)"}, {2, "USSD String: 10"}, {3, "(29) Facility rejected"},
+      {3, "unexpectedDataValue (36)"}, {5, "Component: reject (4)"},
+  };
+  for (const auto& [i, want] : wants) EXPECT_NE(text[i].find(want), std::string::npos) << want << "\n" << text[i];
 }
 
 }  // namespace

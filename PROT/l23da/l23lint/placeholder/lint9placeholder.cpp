@@ -1,5 +1,6 @@
 // The GPRS common library until it is built: the last serving cell is kept
-// in RAM only, the SIM mode is not recorded: no mode bit is ever set; the
+// in RAM only, the SIM mode is not recorded: no mode bit is ever set; no
+// routing-area update is owed at switch-off; the
 // capability elements are fixed ones of a GPRS class B handset on GSM 900
 // and DCS 1800 (multislot class 10), and the frame traces are on; the CSN.1
 // bit reader and writer are complete.
@@ -16,6 +17,7 @@ void lint02_04SetLastServingCell(u16 vp_Arfcn) { gv_lint_LastServingCell = vp_Ar
 u16 lint02_05ReadLastServingCell() { return gv_lint_LastServingCell; }
 void lint04_01SetSimMode(u8) {}
 bool lint04_02IsSimMode(u8) { return false; }
+bool lint02_06ReadRauAtSwitchOff() { return false; }
 
 u32 lint03_01Get1to32Bits(const u8* pp_Data, u32* pp_Offset, u32 vp_NbOfBits) {
   u32 vl_Value = 0;

@@ -157,4 +157,50 @@ TEST_F(RrDedicated, LocationUpdateFromAccessToReleaseOnTheAir) {
   EXPECT_TRUE(NoBlockingGd());
 }
 
+// ASSIGNMENT COMMAND to a channel (its description, power level 7), signalling only.
+Bytes AssignmentCommand(const t_air_Chan& c) {
+  const Bytes ia = hostair_ImmediateAssignment(c, 871, 0, 0);
+  return {0x06, 0x2E, ia[4], ia[5], ia[6], 0x07, 0x63, 0x00};
+}
+
+TEST_F(RrDedicated, AssignmentToATchAndBack) {
+  Connect();
+  const t_air_Chan sdcch = hostair_NetChannels(0)[0];
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 7};
+  const t_air_Chan back = {AIR_CH_SDCCH4, 1, 0, 7, 0, 7};
+  for (const t_air_Chan& to : {tch, back}) {
+    const size_t vl_Syncs = Of(RR_SYNC_IND).size();
+    const size_t vl_Taken = hostair_NetReceived(0).size();
+    hs().Inject([to] {
+      hostair_NetAddChannel(0, to);
+      hostair_NetSend(0, 0, AssignmentCommand(to));
+    });
+    ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_SYNC_IND).size() > vl_Syncs; }, 5 * kSecond)) << int{to.v_Type};
+    EXPECT_EQ(Of(RR_SYNC_IND).back().body[0], 0);
+    EXPECT_EQ(State(), s_rrm_Es0);
+    // The handset came with SABM on the new channel and sent ASSIGNMENT COMPLETE (cause 0) there.
+    EXPECT_EQ(hostair_NetChannels(0), std::vector<t_air_Chan>{to});
+    EXPECT_TRUE(hs().RunUntil(
+        [&] {
+          for (size_t i = vl_Taken; i < hostair_NetReceived(0).size(); ++i)
+            if (hostair_NetReceived(0)[i].a_L3 == Bytes{0x06, 0x29, 0x00}) return true;
+          return false;
+        },
+        2 * kSecond))
+        << int{to.v_Type};
+    const auto sabm = Heard(to.v_Type == AIR_CH_TCHF ? u8{AIR_SUB_FACCH_F} : u8{AIR_SUB_SDCCH4});
+    bool vl_Sabm = false;
+    for (const t_air_Heard& h : sabm)
+      if (h.v_Tn == to.v_Tn && h.a_Block[0] == 0x01 && h.a_Block[1] == 0x3F && h.a_Block[2] == 0x01) vl_Sabm = true;
+    EXPECT_TRUE(vl_Sabm) << int{to.v_Type};
+  }
+  // Data on the channel reached at last, then the release.
+  ASSERT_TRUE(NetworkSends(kAuthRequest, Of(RR_DATA_IND).size()));
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
+  EXPECT_NE(sdcch, back);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
 }  // namespace
