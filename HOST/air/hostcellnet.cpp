@@ -178,7 +178,7 @@ void Peer(t_NetCell& n, size_t vp_Chan, bool vp_Sacch, const u8* f, u8 vp_Room) 
   const bool vl_More = l & 2, vl_P = c & PF;
   const std::vector<u8> info(f + 3, f + 3 + L);
   if (vp_Sacch) {
-    if ((c & 0xEF) == U_UI) Record(n, vl_Sapi, true, info);
+    if ((c & 0xEF) == U_UI && L > 0) Record(n, vl_Sapi, true, info);  // not the fill frame
     return;
   }
   const u8 vl_Link = vl_Sapi == 0 ? 0 : 1;
@@ -239,7 +239,9 @@ void Peer(t_NetCell& n, size_t vp_Chan, bool vp_Sacch, const u8* f, u8 vp_Room) 
       if (k.v_DiscDue) Reset(k);
       return;
     case U_DM: Reset(k); return;
-    case U_UI: Record(n, vl_Sapi, false, info); return;
+    case U_UI:
+      if (L > 0) Record(n, vl_Sapi, false, info);
+      return;
     default: return;
   }
 }

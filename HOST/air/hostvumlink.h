@@ -86,6 +86,9 @@ struct t_air_Uplink {
   u8 v_SubSlot;
   u8 v_Length;
   u8 a_Data[AIR_BLOCK];
+  // The level the network receives it at: a network drops access bursts
+  // heard at 0 dBm.
+  s8 v_SignalDbm = 0;
 };
 // The channel a handset burst meets in the uplink of a timeslot at network
 // frame vp_Fn: its GSMTAP sub-type and sub-slot, the frame of the block's

@@ -33,7 +33,7 @@ u32 hostair_EncodeUplink(const t_air_Uplink& b, u8 (&o)[AIR_GSMTAP_MAX]) {
     return 0;
   const u16 vl_Arfcn = static_cast<u16>(vl_Channel | FLAG_UPLINK | ((b.v_Carrier & AIR_PCS) ? FLAG_PCS : 0));
   const u8 h[AIR_GSMTAP_HEADER] = {2, 4, 1, b.v_Tn, static_cast<u8>(vl_Arfcn >> 8), static_cast<u8>(vl_Arfcn),
-                                   0, 0, static_cast<u8>(b.v_Fn >> 24), static_cast<u8>(b.v_Fn >> 16),
+                                   static_cast<u8>(b.v_SignalDbm), 0, static_cast<u8>(b.v_Fn >> 24), static_cast<u8>(b.v_Fn >> 16),
                                    static_cast<u8>(b.v_Fn >> 8), static_cast<u8>(b.v_Fn), b.v_Sub, 0, b.v_SubSlot, 0};
   std::memcpy(o, h, sizeof h);
   std::memcpy(o + AIR_GSMTAP_HEADER, b.a_Data, b.v_Length);

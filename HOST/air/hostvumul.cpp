@@ -71,10 +71,12 @@ t_air_Ts CellTs(const t_air_Cell& rp_Cell, u8 vp_Tn) {
 }
 
 // The datagram of a burst met on a channel: access bursts and the first
-// burst of a block; nothing for the others.
-bool Datagram(const t_air_Tx& x, u16 vp_Carrier, u8 vp_Tn, const t_air_UlChannel& ch, t_air_Uplink* u) {
+// burst of a block; nothing for the others. The network hears it at the
+// carrier's level.
+bool Datagram(const t_air_Tx& x, u16 vp_Carrier, u8 vp_Tn, const t_air_UlChannel& ch, s16 vp_Dbm, t_air_Uplink* u) {
   if (!x.v_Access && ch.v_Burst != 0) return false;
   *u = {};
+  u->v_SignalDbm = static_cast<s8>(vp_Dbm < -128 ? -128 : vp_Dbm > 0 ? 0 : vp_Dbm);
   u->v_Carrier = vp_Carrier;
   u->v_Tn = vp_Tn;
   u->v_Fn = ch.v_BlockFn;
@@ -111,7 +113,7 @@ class TappedCells : public Air {
     t_air_Uplink u;
     if (!c || r.v_Tn > 7 || !hostair_UplinkChannel(CellTs(*c, r.v_Tn), r.v_Fn, r.v_Tn, x.v_Access, &ch)) return;
     if (!x.v_Access && ch.v_Burst != x.v_Burst) return;
-    if (!Datagram(x, x.v_Carrier, r.v_Tn, ch, &u)) return;
+    if (!Datagram(x, x.v_Carrier, r.v_Tn, ch, c->v_LevelDbm, &u)) return;
     u8 al_Out[AIR_GSMTAP_MAX];
     const u32 n = hostair_EncodeUplink(u, al_Out);
     if (n) hostair_PcapDatagram(al_Out, n, hostcpu_Now());
@@ -156,7 +158,7 @@ void VirtualUm::Transmit(const t_air_Tx& x) {
     return;
   }
   t_air_Uplink u;
-  if (!Datagram(x, x.v_Carrier, vl_Tn, ch, &u)) return;
+  if (!Datagram(x, x.v_Carrier, vl_Tn, ch, c->v_LevelDbm, &u)) return;
   ++v_UlSent;
   p_Sink(p_SinkContext, u);
 }

@@ -39,6 +39,8 @@ void mma7_03PrmP0(u8 vp_Process, t_OperationType vp_Op);
 #define MMA_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 // Stores the received message (or null for a timer) as MM's input.
 void mma_Take(t_RtkObject* pp_Object);
+// True with an emergency cell; else the request is refused (MMCM_REL cause 10).
+bool mma_EmergencyCellOrRefuse();
 
 // ---------------------------------------------------------------- data
 

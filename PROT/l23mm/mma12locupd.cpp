@@ -32,9 +32,11 @@ void SendNewLaParam(u8 vp_Kind) {
   mma7_01PmbP0(PROCESS_RR, RR_NEW_LA_PARAM_REQ);
 }
 
-void SendAbort(u8 vp_Kind) {
-  mma4_08CreateRrAbortMsg(vp_Kind);
+// Aborts the RR connection and waits for RR's confirmation.
+void AbortAndWaitCnf() {
+  mma4_08CreateRrAbortMsg(0);
   mma7_01PmbP0(PROCESS_RR, RR_ABORT_REQ);
+  v_mma_WaitAbortCnf = 1;
 }
 
 u8 ReleaseReason() {
@@ -387,10 +389,7 @@ MMA_HANDLER(mma28_08MmCmEstReq) {
 
 MMA_HANDLER(mma28_11MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   mma10_23SaveMmCmEstReq(2);
   return nullptr;
 }
@@ -546,8 +545,7 @@ MMA_HANDLER(mma16_16RrAbortCnf) {
 
 MMA_HANDLER(mma16_06T3210Expired) {
   mma_Take(pp_Object);
-  SendAbort(0);
-  v_mma_WaitAbortCnf = 1;
+  AbortAndWaitCnf();
   return nullptr;
 }
 
@@ -695,8 +693,7 @@ MMA_HANDLER(mma14_03RrActRej) {
 
 MMA_HANDLER(mma14_04T3240Expired) {
   mma_Take(pp_Object);
-  SendAbort(0);
-  v_mma_WaitAbortCnf = 1;
+  AbortAndWaitCnf();
   return nullptr;
 }
 
@@ -802,16 +799,14 @@ MMA_HANDLER(mma17_03RrActInd) {
 
 MMA_HANDLER(mma17_04T3240Expired) {
   mma_Take(pp_Object);
-  SendAbort(0);
-  v_mma_WaitAbortCnf = 1;
+  AbortAndWaitCnf();
   return nullptr;
 }
 
 MMA_HANDLER(mma17_06T3220Expired) {
   mma_Take(pp_Object);
   mma2_06StopTimer(T3240);
-  SendAbort(0);
-  v_mma_WaitAbortCnf = 1;
+  AbortAndWaitCnf();
   return nullptr;
 }
 
@@ -1048,8 +1043,7 @@ MMA_HANDLER(mma13_02RrReleaseInd) {
 
 MMA_HANDLER(mma13_04T3220Expired) {
   mma_Take(pp_Object);
-  SendAbort(0);
-  v_mma_WaitAbortCnf = 1;
+  AbortAndWaitCnf();
   return nullptr;
 }
 
@@ -1130,10 +1124,7 @@ MMA_HANDLER(mma12_04RrEstablishInd) {
 
 MMA_HANDLER(mma12_05MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   v_mma_ChkSpecProc = 0;
   mma2_06StopTimer(T3213);
   mma10_02MmCmEstReqWorking(0);

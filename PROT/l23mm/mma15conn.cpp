@@ -296,12 +296,15 @@ MMA_HANDLER(mma30_02MmCmEstReq) {
   return nullptr;
 }
 
+bool mma_EmergencyCellOrRefuse() {
+  if (v_mma_ChkEcCellPresent != 0) return true;
+  mma5_04CreateMmCmRelMsg(10, 0);
+  return false;
+}
+
 MMA_HANDLER(mma10_24MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   mma10_02MmCmEstReqWorking(SRV_EMERGENCY);
   return s_mm_WaitRrConMmCon;
 }
@@ -835,10 +838,7 @@ MMA_HANDLER(mma17_10MmCmEstReq) {
 
 MMA_HANDLER(mma17_13MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   mma10_23SaveMmCmEstReq(2);
   return nullptr;
 }

@@ -370,10 +370,7 @@ MMA_HANDLER(mma27_02RrActRej) {
   mma3_35UpdatePlmnListByPossible(false);
   if (v_mma_RegMode == 1) {
     mma6_32CheckCellInfoChanged(r);
-    if (v_mma_RegSetPlmnModeReqPend != 0) {
-      mma7_03PrmP0(PROCESS_MM, CAPI_REG_GO_BACK_LAST_PLMN_REQ);
-      return nullptr;
-    }
+    if (v_mma_RegSetPlmnModeReqPend != 0) mma7_03PrmP0(PROCESS_MM, CAPI_REG_GO_BACK_LAST_PLMN_REQ);
     mma10_03SendNreg(11);
     mma0_14SetRegType(1);
   } else {
@@ -466,10 +463,7 @@ MMA_HANDLER(mma33_07MmCmReestReq) {
 
 MMA_HANDLER(mma33_11MmCmEstEmReq) {
   mma_Take(pp_Object);
-  if (v_mma_ChkEcCellPresent == 0) {
-    mma5_04CreateMmCmRelMsg(10, 0);
-    return nullptr;
-  }
+  if (!mma_EmergencyCellOrRefuse()) return nullptr;
   mma10_23SaveMmCmEstReq(2);
   return mma_Reactivation();
 }

@@ -22,6 +22,7 @@
 #include "mis.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
+#include "uarttest.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ const t_OperationDescriptor* Atpctm(t_RtkObject* pp_Object) {
   return nullptr;
 }
 const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
-
-void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
-  rtktest_SetInterrupt(line, 3, [=] {
-    t_din_Routine r = hostcpu_LineIsFiq(line) && fiq ? *fiq : *irq;
-    if (r) r();
-  });
-}
 
 void TimerLine() {
   if ((hostbus_Read8(HOSTTIMER1_FLAGS) & HOSTTIMER1_FLAG_COMPARE2) &&
@@ -64,11 +58,7 @@ void Connect() {
   hostchip_SetGpioInput(HOSTCHIP_EXT1_GPIO_BIT, false);
   RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1);
   v_UartAvailable[0] = v_UartAvailable[1] = true;
-  Wrap(8, &p_din_Uart0StatInt, nullptr);
-  Wrap(9, &p_din_TxUart0Int, nullptr);
-  Wrap(10, &p_din_RxUart0Int, &p_din_FIQ_RxUart0Int);
-  Wrap(25, &p_din_TxUart0DmaInt, nullptr);
-  Wrap(26, &p_din_RxUart0DmaInt, &p_din_FIQ_RxUart0DmaInt);
+  uarttest::WireUart0();
   rtktest_SetInterrupt(HOSTTIMER_LINE, 3, TimerLine);
   u8 vl_Prio = 150;
   for (u8 p : {PROCESS_ENV, PROCESS_ATPCTM, PROCESS_MMI, PROCESS_SL3}) {

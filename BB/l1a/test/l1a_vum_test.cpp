@@ -11,6 +11,7 @@
 
 #include "hostdspair.h"
 #include "l1ahandset.h"
+#include "l1avum.h"
 #include "l1s.h"
 #include "netlab.h"
 
@@ -33,15 +34,8 @@ class L1Vum : public l1ahandset::RrStandIn {};
 TEST_F(L1Vum, CampsOnTheNetworksCellAndReadsThePagingBlockOfItsGroup) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
-  harness::Options o;
-  o.real_time = true;
-  o.virtual_um = true;
-  o.vum.v_DownGroup = net.dl_group;
-  o.vum.v_UpGroup = net.ul_group;
-  o.vum.v_DownPort = o.vum.v_UpPort = net.port;
-  o.vum.a_Carriers = {{net.arfcn, 63, -60}};
-  const std::string pcap = net.dir + "/l1a_vum_test.pcap";
-  o.gsmtap_pcap = pcap;
+  harness::Options o = l1avum::Options(net, "l1a_vum_test.pcap");
+  const std::string pcap = o.gsmtap_pcap;
   Start(o);
   ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
 

@@ -22,6 +22,7 @@
 #include "hostuart.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
+#include "uarttest.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ const t_OperationDescriptor* Mis(t_RtkObject* pp_Object) {
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Up.insert(g_Up.end(), b + sizeof(t_drv_DataInd), b + m->v_Length);
   return nullptr;
-}
-
-void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
-  rtktest_SetInterrupt(line, 3, [=] {
-    t_din_Routine r = hostcpu_LineIsFiq(line) && fiq ? *fiq : *irq;
-    if (r) r();
-  });
 }
 
 void TimerLine() {
@@ -81,12 +75,8 @@ void Platform() {
   RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1);
   din3_GdClearReports();
   v_UartAvailable[0] = v_UartAvailable[1] = true;
-  Wrap(8, &p_din_Uart0StatInt, nullptr);
-  Wrap(9, &p_din_TxUart0Int, nullptr);
-  Wrap(10, &p_din_RxUart0Int, &p_din_FIQ_RxUart0Int);
-  Wrap(25, &p_din_TxUart0DmaInt, nullptr);
-  Wrap(26, &p_din_RxUart0DmaInt, &p_din_FIQ_RxUart0DmaInt);
-  Wrap(1, &p_din_AddressExt1Int, nullptr);
+  uarttest::WireUart0();
+  uarttest::Wrap(1, &p_din_AddressExt1Int, nullptr);
   rtktest_SetInterrupt(HOSTTIMER_LINE, 3, TimerLine);
   rtktest_HostFunction(PROCESS_MIS, Mis);
   rtktest_SpawnTask(rtktest_TaskOf(PROCESS_MIS), 190,

@@ -21,6 +21,7 @@
 #include "hostuart.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
+#include "uarttest.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ const t_OperationDescriptor* Mis(t_RtkObject* pp_Object) {
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Mis.push_back({m->v_OperationType, std::vector<u8>(b + sizeof(t_MsgHeader), b + m->v_Length), hostcpu_Now()});
   return nullptr;
-}
-
-void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
-  rtktest_SetInterrupt(line, 3, [=] {
-    t_din_Routine r = hostcpu_LineIsFiq(line) && fiq ? *fiq : *irq;
-    if (r) r();
-  });
 }
 
 // Timer unit 1's channel 2 as the timer interrupt dispatches it.
@@ -80,12 +74,8 @@ class Dsl : public rtkmsgtest::KernelTest {
     din3_GdClearReports();
     g_Mis.clear();
     v_UartAvailable[0] = v_UartAvailable[1] = true;
-    Wrap(8, &p_din_Uart0StatInt, nullptr);
-    Wrap(9, &p_din_TxUart0Int, nullptr);
-    Wrap(10, &p_din_RxUart0Int, &p_din_FIQ_RxUart0Int);
-    Wrap(25, &p_din_TxUart0DmaInt, nullptr);
-    Wrap(26, &p_din_RxUart0DmaInt, &p_din_FIQ_RxUart0DmaInt);
-    Wrap(1, &p_din_AddressExt1Int, nullptr);
+    uarttest::WireUart0();
+    uarttest::Wrap(1, &p_din_AddressExt1Int, nullptr);
     rtktest_SetInterrupt(HOSTTIMER_LINE, 3, TimerLine);
     rtktest_HostFunction(PROCESS_MIS, Mis);
     StartTask(rtktest_TaskOf(PROCESS_MIS), 190, [] {

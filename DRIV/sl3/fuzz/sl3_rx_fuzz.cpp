@@ -16,17 +16,11 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sl3.h"
+#include "uarttest.h"
 
 namespace {
 
 const t_OperationDescriptor* Mis(t_RtkObject*) { return nullptr; }
-
-void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
-  rtktest_SetInterrupt(line, 3, [=] {
-    t_din_Routine r = hostcpu_LineIsFiq(line) && fiq ? *fiq : *irq;
-    if (r) r();
-  });
-}
 
 template <typename T>
 void ToSl3(t_OperationType vp_Op, const T& vp_Body, u16 vp_Length = sizeof(T)) {
@@ -44,11 +38,7 @@ void Platform() {
   RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1);
   din3_GdClearReports();
   v_UartAvailable[0] = v_UartAvailable[1] = true;
-  Wrap(8, &p_din_Uart0StatInt, nullptr);
-  Wrap(9, &p_din_TxUart0Int, nullptr);
-  Wrap(10, &p_din_RxUart0Int, &p_din_FIQ_RxUart0Int);
-  Wrap(25, &p_din_TxUart0DmaInt, nullptr);
-  Wrap(26, &p_din_RxUart0DmaInt, &p_din_FIQ_RxUart0DmaInt);
+  uarttest::WireUart0();
   rtktest_HostFunction(PROCESS_MIS, Mis);
   rtktest_SpawnTask(rtktest_TaskOf(PROCESS_MIS), 190,
                     [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(rtktest_TaskOf(PROCESS_MIS))); });

@@ -17,6 +17,7 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sl3.h"
+#include "uarttest.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ const t_OperationDescriptor* Mis(t_RtkObject* pp_Object) {
 }
 
 void Send(u8 vp_Uart, const std::vector<u8>& vp_Bytes) { hostuart_TestSend(vp_Uart, vp_Bytes.data(), vp_Bytes.size()); }
-
-void Wrap(u8 line, t_din_Routine* irq, t_din_Routine* fiq) {
-  rtktest_SetInterrupt(line, 3, [=] {
-    t_din_Routine r = hostcpu_LineIsFiq(line) && fiq ? *fiq : *irq;
-    if (r) r();
-  });
-}
 
 std::vector<u8> Frame(u8 vp_Type, const std::vector<u8>& vp_Data) {
   std::vector<u8> f(vp_Data.size() + 5);
@@ -64,16 +58,8 @@ class Sl3 : public rtkmsgtest::KernelTest {
     din3_GdClearReports();
     g_Mis.clear();
     v_UartAvailable[0] = v_UartAvailable[1] = true;
-    Wrap(8, &p_din_Uart0StatInt, nullptr);
-    Wrap(9, &p_din_TxUart0Int, nullptr);
-    Wrap(10, &p_din_RxUart0Int, &p_din_FIQ_RxUart0Int);
-    Wrap(25, &p_din_TxUart0DmaInt, nullptr);
-    Wrap(26, &p_din_RxUart0DmaInt, &p_din_FIQ_RxUart0DmaInt);
-    Wrap(5, &p_din_Uart1StatInt, nullptr);
-    Wrap(6, &p_din_TxUart1Int, nullptr);
-    Wrap(7, &p_din_AddressUART1RXInt, &p_din_FIQ_RxUart1Int);
-    Wrap(22, &p_din_TxUart1DmaInt, nullptr);
-    Wrap(23, &p_din_RxUart1DmaInt, &p_din_FIQ_RxUart1DmaInt);
+    uarttest::WireUart0();
+    uarttest::WireUart1();
     rtktest_HostFunction(PROCESS_MIS, Mis);
     StartTask(rtktest_TaskOf(PROCESS_MIS), 190, [] {
       Rtk05_1RunProcess(rtktest_TaskDescriptor(rtktest_TaskOf(PROCESS_MIS)));

@@ -111,6 +111,7 @@ TEST_F(VumUp, AnAccessBurstOnARachFrameAndABlockAtItsFirstFrameGoOutOnce) {
   EXPECT_EQ(g_Sent[0].v_Sub, AIR_SUB_RACH);
   ASSERT_EQ(g_Sent[0].v_Length, 1);
   EXPECT_EQ(g_Sent[0].a_Data[0], 0x0A);
+  EXPECT_EQ(g_Sent[0].v_SignalDbm, -60);  // the carrier's level
   EXPECT_EQ(g_Sent[1].v_Fn % 51, 37u);
   EXPECT_EQ(g_Sent[1].v_Sub, AIR_SUB_SDCCH4);
   EXPECT_EQ(g_Sent[1].v_SubSlot, 0);
@@ -123,7 +124,7 @@ TEST_F(VumUp, AnAccessBurstOnARachFrameAndABlockAtItsFirstFrameGoOutOnce) {
   u8 out[AIR_GSMTAP_MAX];
   ASSERT_EQ(hostair_EncodeUplink(g_Sent[0], out), 17u);
   EXPECT_EQ(std::vector<u8>(out, out + 17),
-            (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0x43, 0x67, 0, 0, 0x00, 0x00, 0x26, 0x44, 0x03, 0x00, 0x00, 0x00, 0x0A}));
+            (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0x43, 0x67, 0xC4, 0, 0x00, 0x00, 0x26, 0x44, 0x03, 0x00, 0x00, 0x00, 0x0A}));
   EXPECT_EQ(um.UplinkSent(), 3u);
 }
 

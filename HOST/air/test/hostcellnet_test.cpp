@@ -199,7 +199,11 @@ TEST_F(CellNet, TheSacchCarriesTheHeaderAndSi5Si6AndFailsOnDemand) {
   hostair_Net(0)->v_SacchBad = true;
   EXPECT_TRUE(Down(51 * 26 + 45).v_BlockError);
   EXPECT_FALSE(Down(51 * 27 + 25).v_BlockError);  // the SDCCH is not
-  // The uplink SACCH (t3 6 of the odd multiframe) with a measurement report.
+  // The uplink SACCH (t3 6 of the odd multiframe): its fill frame is no
+  // message, a measurement report is.
+  const size_t n = hostair_NetReceived(0).size();
+  Up(51 * 25 + 6, 0, {0x07, 0x02, 0x01, 0x03, 0x01}, 1, 2);
+  EXPECT_EQ(hostair_NetReceived(0).size(), n);
   Up(51 * 27 + 6, 0, {0x07, 0x02, 0x01, 0x03, 0x49, 0x06, 0x15, 0x28}, 1, 2);
   EXPECT_EQ(hostair_NetUplink().back().v_Sub, AIR_SUB_SACCH4);
   EXPECT_EQ(hostair_NetUplink().back().v_Fn, 51u * 27 + 6);

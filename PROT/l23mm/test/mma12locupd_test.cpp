@@ -267,6 +267,14 @@ TEST_F(MmLocUpd, NoCellInTheIdleStates) {
   EXPECT_TRUE(got.empty());
   Inject(RR_ACT_REJ, Rej({}, home), PROCESS_RR);
   EXPECT_EQ(Of(CAPI_REG_STATE_IND).size(), 1u);
+  // Manual mode, a PLMN found but not the one asked for: the status parks.
+  v_mma_RegMode = 1;
+  v_mma_ManualRegistration = 255;
+  v_mma_UpdateStatus = MMA_UPDATED;
+  Inject(RR_ACT_REJ, Rej({0x00, 0xF2, 0x10}, home), PROCESS_RR);
+  EXPECT_EQ(State(), s_mm_IdlePlmnNotAllow);
+  EXPECT_EQ(v_mma_UpdateStatus, 6);
+  EXPECT_EQ(v_mma_RegistrationType, 1);
 }
 
 TEST_F(MmLocUpd, PlmnNotAllowedAndAnotherPlmn) {

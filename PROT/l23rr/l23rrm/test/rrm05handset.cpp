@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hostcellnet.h"
+#include "rrmcells.h"
 #include "rrmhandset.h"
 
 namespace {
@@ -200,6 +201,60 @@ TEST_F(RrDedicated, AssignmentToATchAndBack) {
   ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
   ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
   EXPECT_NE(sdcch, back);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// A cell of 001/01 LAC 1 that allows call re-establishment.
+t_air_Cell ReestablishingCell() {
+  rrmcells::VCell v{871, 0, 63, 1, 0x1B39, {871}};
+  v.reest = true;
+  t_air_Cell c = hostair_DefaultCell();
+  for (auto& b : c.a_Bcch) b.clear();
+  c.a_Bcch[0] = rrmcells::Si1(v);
+  c.a_Bcch[1] = c.a_Bcch[4] = c.a_Bcch[5] = rrmcells::Si2(v);
+  c.a_Bcch[2] = c.a_Bcch[6] = rrmcells::Si3(v);
+  c.a_Bcch[3] = c.a_Bcch[7] = rrmcells::Si4(v);
+  return c;
+}
+
+// Bad SACCH blocks run the radio-link counter down: layer 1's error, the
+// link lost; MM's CM RE-ESTABLISHMENT REQUEST takes a new access with the
+// re-establishment cause and a new link on the cell.
+TEST_F(RrDedicated, RadioLinkFailureAndReestablishment) {
+  Start({ReestablishingCell()});
+  Activate();
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+  hs().RunFor(2 * kSecond);
+  EstablishReq(kLuRequest);
+  ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
+  hs().RunFor(2 * kSecond);
+  ASSERT_TRUE(Of(PH_ERROR_IND).empty());
+
+  const u64 vl_Bad = hs().Now();
+  hs().Inject([] { hostair_Net(0)->v_SacchBad = true; });
+  ASSERT_TRUE(RunUntilSeen(RR_ABORT_IND, 60 * kSecond));
+  // Not before the counter ran out: more than a few SACCH periods.
+  EXPECT_GT(hs().Now() - vl_Bad, 2 * kSecond);
+  const auto err = Of(PH_ERROR_IND);
+  ASSERT_FALSE(err.empty());
+  hs().Inject([] {
+    hostair_Net(0)->v_SacchBad = false;
+    hostair_NetDrop(0);
+  });
+
+  const size_t vl_Rach = Heard(AIR_SUB_RACH).size();
+  const Bytes reest = {0x05, 0x28, 0x70, 0x03, 0x33, 0x19, 0x81, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  EstablishReq(reest);
+  ASSERT_TRUE(hs().RunUntil([this] { return Of(RR_ESTABLISH_CNF).size() > 1; }, 15 * kSecond));
+  const auto rach = Heard(AIR_SUB_RACH);
+  ASSERT_GT(rach.size(), vl_Rach);
+  EXPECT_EQ(rach[vl_Rach].v_Ra & 0xE0, 0xC0);
+  bool vl_Taken = false;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (!m.v_Sacch && m.a_L3 == reest) vl_Taken = true;
+  EXPECT_TRUE(vl_Taken);
+  EXPECT_TRUE(hostair_NetEstablished(0, 0));
+  EXPECT_EQ(State(), s_rrm_Es0);
   EXPECT_TRUE(NoBlockingGd());
 }
 

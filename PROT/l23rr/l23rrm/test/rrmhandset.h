@@ -76,8 +76,8 @@ class RrHandset : public ::testing::Test {
       Rtk05_10SendFilledMsgToProcess(m);
     });
   }
-  // RR_ACT_REQ for 001/01 with IMSI 001010000000001, GSM only; the bands
-  // E-GSM and DCS 1800.
+  // RR_ACT_REQ for 001/01 with IMSI 001010000000001 of access class 1, GSM
+  // only; the bands E-GSM and DCS 1800.
   void Activate() {
     hs().Inject([] { rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14); });
     T_rr_act_req r{};
@@ -86,6 +86,7 @@ class RrHandset : public ::testing::Test {
     std::memcpy(r.imsi.imsi_con, imsi, 8);
     r.sel_plmn = {{0x00, 0xF1}, 0x10};
     r.ms_mode = 1;
+    r.ms_access_control_class[1] = 0x02;  // access class 1: its accesses are allowed
     const u8* p = reinterpret_cast<const u8*>(&r);
     FromMm(RR_ACT_REQ, Bytes(p, p + sizeof r));
   }
