@@ -446,6 +446,7 @@ u16 hostdsp_LastFatal() { return g_Dsp.v_Fatal; }
 const std::vector<u32>& hostdsp_ChipWords(t_hostdsp_Chip vp_Chip) { return g_Dsp.a_ChipWords[vp_Chip]; }
 
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value) { g_Dsp.a_Converter[vp_Channel & 7] = vp_Value; }
+u16 hostdsp_Converter(u8 vp_Channel) { return g_Dsp.a_Converter[vp_Channel & 7]; }
 
 u16 hostdsp_BatteryRaw(s32 vp_Microvolts) {
   const s64 r = (static_cast<s64>(vp_Microvolts) + 260040 + 3824 / 2) / 3824;

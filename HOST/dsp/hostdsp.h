@@ -125,6 +125,7 @@ u16 hostdsp_LastFatal();  // code of the last fatal message (0: none)
 
 // Value read back for converter channel 0..7 (read word field (channel + 6) & 0xF).
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value);
+u16 hostdsp_Converter(u8 vp_Channel);
 // The battery behind the converter: channels 0 and 4 read its voltage, 2 its
 // temperature (the thermistor between -20 and 60 degrees), as raw values of
 // the calibration that the battery section holds by default; channels 1
