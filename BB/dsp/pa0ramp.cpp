@@ -3,7 +3,7 @@
 #include "din3gd.h"
 #include "dsp.h"
 #include "dsprf.h"
-#include "hbat.h"
+#include "hbatdata.h"
 #include "dspcal.h"
 
 s16 a_pa_PowerRamp_Control_AB[PA_RAMP];

@@ -10,6 +10,7 @@ void dpram_send_BDCause(u32 vp_Code);
 u8 Tipc7_21GetStartType();   // byte 26: the start type
 u8 Tipc7_23GetRamumpOn();    // byte 27: the RAM-dump flag
 u32 Tipc7_25GetBDCause();    // bytes 20-23: the master's fatal cause
+u8 Tipc7_27GetJackInitState();  // byte 28: a headset was plugged at the start
 // Byte 120 of the settings shared memory: calibration section 3 still holds
 // its defaults.
 void Tipc10_SetCalCheck();

@@ -330,6 +330,7 @@ const t_hostbus_Device kDevice{"dsp",           hostdsp_Read8, hostdsp_Write8, h
 
 void hostdsp_Reset() {
   g_Dsp = t_Dsp{};
+  hostdsp_SetBattery(3900000, 25000000);
   hostdsp9_ToneReset();
   hostdsp_RadioReset();
 }
@@ -445,6 +446,29 @@ u16 hostdsp_LastFatal() { return g_Dsp.v_Fatal; }
 const std::vector<u32>& hostdsp_ChipWords(t_hostdsp_Chip vp_Chip) { return g_Dsp.a_ChipWords[vp_Chip]; }
 
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value) { g_Dsp.a_Converter[vp_Channel & 7] = vp_Value; }
+u16 hostdsp_Converter(u8 vp_Channel) { return g_Dsp.a_Converter[vp_Channel & 7]; }
+
+u16 hostdsp_BatteryRaw(s32 vp_Microvolts) {
+  const s64 r = (static_cast<s64>(vp_Microvolts) + 260040 + 3824 / 2) / 3824;
+  return static_cast<u16>(r < 0 ? 0 : r > 0xFFF ? 0xFFF : r);
+}
+
+u16 hostdsp_TemperatureRaw(s32 vp_MicroDegrees) {
+  // The thermistor's curve: raw values falling by 10 degrees from -20.
+  static const s32 k_Raw[9] = {815, 759, 681, 580, 491, 371, 267, 190, 127};
+  s64 d = vp_MicroDegrees;
+  if (d < -20000000) d = -20000000;
+  if (d > 60000000) d = 60000000;
+  const s64 i = (d + 20000000) / 10000000;
+  if (i >= 8) return static_cast<u16>(k_Raw[8]);
+  const s64 f = (d + 20000000) - i * 10000000;
+  return static_cast<u16>(k_Raw[i] + ((k_Raw[i + 1] - k_Raw[i]) * f - 5000000) / 10000000);
+}
+
+void hostdsp_SetBattery(s32 vp_Microvolts, s32 vp_MicroDegrees) {
+  g_Dsp.a_Converter[0] = g_Dsp.a_Converter[4] = hostdsp_BatteryRaw(vp_Microvolts);
+  g_Dsp.a_Converter[2] = hostdsp_TemperatureRaw(vp_MicroDegrees);
+}
 
 bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result) {
   std::deque<u16>& q = g_Dsp.a_Out;

@@ -125,6 +125,14 @@ u16 hostdsp_LastFatal();  // code of the last fatal message (0: none)
 
 // Value read back for converter channel 0..7 (read word field (channel + 6) & 0xF).
 void hostdsp_SetConverter(u8 vp_Channel, u16 vp_Value);
+u16 hostdsp_Converter(u8 vp_Channel);
+// The battery behind the converter: channels 0 and 4 read its voltage, 2 its
+// temperature (the thermistor between -20 and 60 degrees), as raw values of
+// the calibration that the battery section holds by default; channels 1
+// and 3 keep what was set (0 at reset). At reset: 3.9 V and 25 degrees.
+void hostdsp_SetBattery(s32 vp_Microvolts, s32 vp_MicroDegrees);
+u16 hostdsp_BatteryRaw(s32 vp_Microvolts);
+u16 hostdsp_TemperatureRaw(s32 vp_MicroDegrees);
 // The DSP's words, in order, behind those already waiting.
 void hostdsp_Queue(const std::vector<u16>& pp_Words);
 u32 hostdsp_Waiting();

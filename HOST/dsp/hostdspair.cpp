@@ -17,6 +17,8 @@ enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
 enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0x100, CW_TAF = 0x200,
              CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
 enum : u16 { RESULT_MSG = 0x8100, INDICATION_MSG = 0xC000 };
+enum : u16 { ADC_HIGH = 0x04A0, ADC_LOW = 0x0009, ADZ_HIGH = 0x06A0, ADZ_LOW = 0x0009 };
+enum : u8 { ADE_FIELD = 5, BURST_CHANNEL = 4 };
 enum : u8 { SUB_TCH_F = 9, SUB_TCH_H = 10 };  // GSMTAP sub-types of the FACCH blocks
 enum : u16 { CODEC_HALF = 4, CODEC_HALF_DATA = 5 };
 constexpr u64 kFrameNs = 60000000ull / 13ull;
@@ -352,6 +354,22 @@ void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) 
   Post(g.v_TchJobWord, TCH_IND, {}, d, 11, INDICATION_MSG);
 }
 
+// A converter read piggy-backed on a radio job: a serial word
+// 0x04A0xx09 right before ADZ (0x06A00009) among the job's words. Its
+// field (bits 15-12) is the channel + 6 of a receive job's ADR, or 5 for a
+// transmit job's ADE, which reads the battery in the burst (channel 4).
+// Answered after the job's result as the read-back {0x8204, 0, a, b}.
+void PiggyBack(const std::vector<u16>& j) {
+  for (size_t i = 3; i + 3 < j.size(); ++i) {
+    if (j[i] != ADC_HIGH || (j[i + 1] & 0x0FFF) != ADC_LOW || j[i + 2] != ADZ_HIGH || j[i + 3] != ADZ_LOW) continue;
+    const u8 f = static_cast<u8>(j[i + 1] >> 12);
+    const u32 w = static_cast<u32>(hostdsp_Converter(f == ADE_FIELD ? BURST_CHANNEL : (f - 6) & 7)) << 8 | f << 4 | 9;
+    g.a_Results.insert(g.a_Results.end(),
+                       {u16{HOSTDSP_READBACK_MSG}, 0, static_cast<u16>(w >> 16), static_cast<u16>(w)});
+    return;
+  }
+}
+
 void Run(const std::vector<u16>& j) {
   const u16 vl_Proc = j[2];
   if (j[0] >> 8 != RADIO) return;
@@ -488,7 +506,10 @@ void hostdsp_FrameStart(u64 vp_Frame) {
   g.v_CmiFrame = false;
   for (const t_Job& j : g.a_Running)
     if (j.w.size() > 2 && j.w[2] == NB_CMI) g.v_CmiFrame = true;
-  for (const t_Job& j : g.a_Running) Run(j.w);
+  for (const t_Job& j : g.a_Running) {
+    Run(j.w);
+    PiggyBack(j.w);
+  }
   g.a_Running.clear();
   if (!g.a_Results.empty()) g.v_EndEvent = hostcpu_ScheduleIn(kFrameNs - RESULT_LEAD_NS, EndEvent, nullptr);
 }

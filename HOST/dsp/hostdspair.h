@@ -64,6 +64,12 @@
 // decoder gives them, else Bfi 1 and the short layout's eight words, 0. RxQual
 // carries TAF (bit 15) and the end of the reporting period (bit 14) of the
 // receive job's control word.
+//
+// A converter read piggy-backed on a radio job (the serial words ADR or
+// ADE, then ADZ 0x06A00009, among its RF words) is answered behind the
+// job's results by the read-back {0x8204, 0, a, b} of hostdsp.h: ADR
+// (0x04A00009 | field << 12) reads channel field - 6, ADE (field 5) the
+// battery in the burst, channel 4.
 #pragma once
 
 #include <vector>

@@ -11,8 +11,9 @@ namespace {
 
 enum : u8 {
   REG_ONOFF = 3, REG_RTC = 6, REG_ALARM = 10, REG_MASK = 15, REG_SIM_CONTROL = 34,
-  REG_SIM_STATUS = 35, REG_CHARGER = 38,
+  REG_SIM_STATUS = 35, REG_CHARGER = 38, REG_PLUG = 4,
 };
+enum : u8 { PLUG_NO_JIG = 0x02 };
 constexpr u64 SECOND_NS = 1000000000ull;
 
 struct Chip {
@@ -190,6 +191,7 @@ void hostpmic_Reset() {
   g_Device = Device{};
   c.reg[REG_MASK] = c.reg[REG_MASK + 1] = c.reg[REG_MASK + 2] = 0xFF;
   c.reg[REG_SIM_STATUS] = 0x02;
+  c.reg[REG_PLUG] = PLUG_NO_JIG;
   SetCounter(0);
   hosti2c_Attach(HOSTPMIC_ADDRESS, &g_Device);
 }
@@ -268,6 +270,10 @@ void hostpmic_PlugCharger(bool vp_Plugged) {
 }
 
 bool hostpmic_ChargerPlugged() { return c.charger; }
+
+void hostpmic_SetJig(bool vp_Present) {
+  c.reg[REG_PLUG] = static_cast<u8>(vp_Present ? c.reg[REG_PLUG] & ~PLUG_NO_JIG : c.reg[REG_PLUG] | PLUG_NO_JIG);
+}
 
 void hostpmic_ChargerEvent(u8 v) {
   c.reg[REG_CHARGER] = v;

@@ -7,7 +7,8 @@
 //              register over the bus clears it
 //   3          on/off control: setting bit 0 switches the chip off (the
 //              switch-off listener is told); other bits are kept
-//   4          power-on and plug status (plain; bit 1 the test jig)
+//   4          power-on and plug status (plain; bit 1 low while the test jig
+//              is attached, high at power-on)
 //   6-9        real-time clock: seconds counter, least significant first,
 //              running with the processor's virtual clock
 //   10-13      alarm counter; the counter reaching it raises source 3
@@ -79,6 +80,8 @@ void hostpmic_SetBatteryMicrovolts(s32 vp_Microvolts);
 s32 hostpmic_BatteryMicrovolts();
 void hostpmic_PlugCharger(bool vp_Plugged);
 bool hostpmic_ChargerPlugged();
+// The factory-test jig attached (register 4 bit 1 low) or not.
+void hostpmic_SetJig(bool vp_Present);
 // A charger event: register 38 takes the value, source 14 is raised.
 void hostpmic_ChargerEvent(u8 vp_Register38);
 

@@ -11,6 +11,7 @@
 #include "hostair.h"
 #include "hostdsp.h"
 #include "hostdspair.h"
+#include "l1aprim.h"
 
 namespace {
 
@@ -483,6 +484,46 @@ TEST_F(DspAir, TrafficChannelBurstsCarryFacchAndBringDecodeResults) {
   }
   EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(hostdsp_Faults(), 0u);
+}
+
+// A converter read piggy-backed on a radio job is answered behind the
+// job's result: a receive job's ADR with its queued channel, a transmit
+// job's ADE with the battery in the burst (channel 4); each reaches the
+// audio interface's callback with the stand-in's value and frees the queue.
+TEST_F(DspAir, ConverterReadsOnRadioJobsAreAnsweredWithTheStandInsValues) {
+  static std::vector<std::pair<u8, u16>> s_Readings;
+  s_Readings.clear();
+  p_BAI_ADC_RESULT = [](u16 v, u8 c) { s_Readings.push_back({c, v}); };
+  hostair_AddCell(cell_);
+  hostdsp_SetConverter(2, 0x1C3);
+  hostdsp_SetConverter(4, 0x3E8);
+  v_l1a_Mode = 4;  // dedicated: any burst may carry it
+  v_bai_ADC_fifo2send = 2;
+  v_bai_ADC_nb2send = 1;
+  v_bai_ADCState = 1u << (5 + 2) | 1u << (5 + 4);  // deliver channels 2 and 4
+  t_dsp_RxParam p = Rx(871, 100);
+  p.BurstNumber = 2;
+  DSP5_1CtrlRxNormalBurst(&p);
+  v_dsp_Always_ADC1A_in_Tx = true;
+  t_dsp_TxParam t{};
+  t.Freq = 871;
+  t.Start = 100;
+  DSP5_2CtrlTxNormalBurst(&t);
+  v_dsp_Always_ADC1A_in_Tx = false;
+  EXPECT_EQ(v_bai_ADC_nb2read, 2);
+  EXPECT_TRUE(v_dsp_Forbid_Other_ADC_Reading);
+  Frame();
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(s_Readings, (std::vector<std::pair<u8, u16>>{{2, 0x1C3}, {4, 0x3E8}}));
+  EXPECT_EQ(v_bai_ADC_nb2read, 0);
+  EXPECT_EQ(v_bai_ADC_fifo2read, 0u);
+  EXPECT_EQ(v_bai_ADCState, 0u);
+  EXPECT_FALSE(v_dsp_Forbid_Other_ADC_Reading);
+  // The job's own result still came first, on its queue.
+  ASSERT_FALSE(g_Results.empty());
+  EXPECT_EQ(g_Results[0].proc, 0x4038);
+  p_BAI_ADC_RESULT = [](u16, u8) {};
 }
 
 // A list the DSP refuses is answered with its fatal message, which the

@@ -2,7 +2,7 @@
 // test writes field by field.
 #include "dsprf.h"
 #include "dsptest.h"
-#include "hbat.h"
+#include "hbatdata.h"
 #include "hen0data.h"
 
 namespace {

@@ -102,7 +102,7 @@ TEST_F(L1Uplink, AccessBurstsGoOutInTheRachFramesThatPhAlohaIndNames) {
     const u32 t3 = sent[i] % 51;
     EXPECT_TRUE(t3 == 4 || t3 == 5 || (t3 >= 14 && t3 <= 36) || t3 == 45 || t3 == 46) << sent[i];
   }
-  EXPECT_EQ(NewGds(), std::vector<u32>{});
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   handset.reset();
 
   // tshark: the three bursts as GSMTAP RACH with the uplink flag, at the
@@ -138,7 +138,7 @@ TEST_F(L1Uplink, AnSdcch4SendsFillFramesAndSacchBlocksWithPowerAndTimingAdvance)
   Send(PH_DEDICATED_REQ, d);
   ASSERT_NE(WaitFor(PH_DEDICATED_CNF, 2 * kSecond), nullptr);
   handset->RunFor(3 * kSecond);
-  EXPECT_EQ(NewGds(), std::vector<u32>{});
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   handset.reset();
 
   if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";

@@ -197,7 +197,7 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
   EXPECT_EQ(handset->Vum()->SendFailures(), 0u);
   // Only the non-blocking reports of a period that closed without a
   // quality sample (the first after the assignment) may come.
-  for (u32 g : NewGds()) EXPECT_TRUE(g == 0x13090600 || g == 0x13090601) << std::hex << g;
+  for (u32 g : NewGdsButDuplicateReads()) EXPECT_TRUE(g == 0x13090600 || g == 0x13090601) << std::hex << g;
 }
 
 }  // namespace

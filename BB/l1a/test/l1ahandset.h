@@ -72,6 +72,16 @@ class RrStandIn : public ::testing::Test {
     for (u32 i = gd_at_start; i < handset->GdCount(); ++i) v.push_back(handset->Gd(i).v_Code);
     return v;
   }
+  // As NewGds, less the converter's non-blocking report of a dropped
+  // duplicate read (0x4F010100): layer 1 asks for the temperature at each
+  // start of a mode, and a start while the last one's two conversions run
+  // asks again.
+  std::vector<u32> NewGdsButDuplicateReads() const {
+    std::vector<u32> v;
+    for (u32 g : NewGds())
+      if (g != 0x4F010100) v.push_back(g);
+    return v;
+  }
   // Runs fn on the firmware's processor, waking it from a deep sleep.
   void Inject(std::function<void()> fn) {
     handset->Inject([fn] {

@@ -2,6 +2,7 @@
 // sequence to the SIM start-up request.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -27,11 +28,18 @@ TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
   EXPECT_EQ(v_env_StartCode, 0);
   EXPECT_TRUE(env_MobileFlag(ENV_MOBILE_ON));
   // The on-key and low-battery slots were already filled: two warnings
-  // only from the start (the empty SIM slot gives the SIM driver's own).
+  // only from the start (the empty SIM slot gives the SIM driver's own, the
+  // power amplifier of the first source the cyclic process's 0x3C071B00).
   std::vector<t_din_GdReport> start;
-  for (u32 i = 0; i < h.GdCount(); ++i)
-    if (h.Gd(i).v_Code >> 24 != 0x39) start.push_back(h.Gd(i));
-  ASSERT_EQ(start.size(), 2u);
+  u32 vl_PaReports = 0;
+  for (u32 i = 0; i < h.GdCount(); ++i) {
+    if (h.Gd(i).v_Code == 0x3C071B00u) ++vl_PaReports;
+    else if (h.Gd(i).v_Code >> 24 != 0x39) start.push_back(h.Gd(i));
+  }
+  EXPECT_EQ(vl_PaReports, 1u);
+  std::string codes;
+  for (const t_din_GdReport& r : start) codes += std::to_string(r.v_Code) + " ";
+  ASSERT_EQ(start.size(), 2u) << codes;
   for (const t_din_GdReport& r : start) {
     EXPECT_EQ(r.v_Code, 0x2E001E00u);
     EXPECT_EQ(r.v_Level, DIN_GD_NON_BLOCKING);

@@ -227,6 +227,7 @@ TEST_F(EnvTest, ErrorStartWithPendingAlarmReturnsByTheOnFlag) {
 TEST_F(EnvTest, ErrorStartSwitchedOffWithChargerChargesWithCodeC2) {
   env_SetMobileFlag(ENV_MOBILE_ON, false);
   env_SetDeviceFlag(ENV_DEVICE_CHARGER, true);
+  hostpmic_Poke(38, 0x08);  // the chip sees the charger
   Start(HARI_ENV_INIT_ERROR_REQ);
   AnswerUpToDefenceLog(0, 0);
   ToEnv(PROCESS_HBAT, MOBI_HBAT_INIT_CNF, {0, 1, 0});
@@ -238,6 +239,7 @@ TEST_F(EnvTest, ErrorStartSwitchedOffWithChargerChargesWithCodeC2) {
 TEST_F(EnvTest, ChargerStartThenOnKeySwitchesOnAndIgnoresTheKeyForEightSeconds) {
   v_din_PowerOnCause = 4;
   env_SetDeviceFlag(ENV_DEVICE_CHARGER, true);
+  hostpmic_Poke(38, 0x08);  // the chip sees the charger
   Start(HARI_ENV_INIT_ON_REQ);
   AnswerUpToDefenceLog(0, 0);
   EXPECT_EQ(p_din_AddressFrameInt, DSP0_3Send);

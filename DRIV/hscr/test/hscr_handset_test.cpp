@@ -57,7 +57,11 @@ TEST(HscHandset, DrawnRectangleReachesThePanelAndTheSnapshot) {
   EXPECT_EQ(px[yellow + 1], 255);
   EXPECT_EQ(px[yellow + 2], 0);
   EXPECT_EQ(px[2], 255);  // blue at (0, 0)
-  EXPECT_EQ(h.GdCount(), reports);
+  // The start's power-amplifier report (first source fitted) may fall in
+  // this window; nothing else may.
+  u32 others = 0;
+  for (u32 i = reports; i < h.GdCount(); ++i) others += h.Gd(i).v_Code != 0x3C071B00u;
+  EXPECT_EQ(others, 0u);
 }
 
 }  // namespace

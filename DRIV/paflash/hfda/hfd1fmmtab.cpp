@@ -1,5 +1,6 @@
 // FMM's state tables.
 #include "hfd0proc.h"
+#include "hfd12serv.h"
 #include "tffsal.h"
 
 #define ROW(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, op}
@@ -35,6 +36,9 @@ const t_OperationDescriptor s_FMM_Idle[] = {
     ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_4TatSaveBlockName),
     ROW(MOBI_FMM_TAT_UPDATE_SECTION_REQ, hfd5_5TatUpdateSection),
     ROW(MOBI_FMM_TAT_RESET_SECTION_REQ, hfd5_7TatResetSection),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, hfd12_0ModifyRow),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, hfd12_0ReadRow),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, hfd12_0ResetRow),
     ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_1ReadPageReqFsm),
     ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_2WriteByteReqFsm),
     ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),
@@ -72,6 +76,9 @@ const t_OperationDescriptor s_FMM_Tat[] = {
     ROW(MOBI_FMM_TAT_SAVE_BLOCKNAME_REQ, hfd5_4TatSaveBlockName),
     ROW(MOBI_FMM_TAT_UPDATE_SECTION_REQ, hfd5_5TatUpdateSection),
     ROW(MOBI_FMM_TAT_RESET_SECTION_REQ, hfd5_7TatResetSection),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, hfd12_0ModifyRow),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, hfd12_0ReadRow),
+    ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, hfd12_0ResetRow),
     ROW(MOBI_TFFS_READ_PAGE_REQ, htf0_1ReadPageReqFsm),
     ROW(MOBI_TFFS_WRITE_BYTE_REQ, htf0_2WriteByteReqFsm),
     ROW(MOBI_TFFS_WRITE_PAGE_REQ, htf0_3WritePageReqFsm),

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "hfd0int.h"
+#include "hfdbat.h"
 
 namespace {
 
@@ -158,7 +159,38 @@ extern const std::array<u8, 4228> s_hee_DefaultOrganizerAlarmEtcParam = hfd_Defa
 extern const std::array<u8, 8008> s_hee_DefaultOrganizerCallParam = hfd_DefaultImage<8008>(1);
 extern const std::array<u8, 3128> s_hee_DefaultCallNameParam = hfd_DefaultImage<3128>(1);
 extern const std::array<u8, 3248> s_hee_DefaultCallRecordParam = hfd_DefaultImage<3248>(1);
-extern const std::array<u8, 320> s_hee_DefaultBatParam = hfd_DefaultImage<320>(5);
+namespace {
+constexpr std::array<u8, 320> hfd_DefaultBatImage() {
+  std::array<u8, 320> a = hfd_DefaultImage<320>(5);
+  const auto Set = [&a](u16 o, s32 v) {
+    const u32 u = static_cast<u32>(v);
+    a[o] = static_cast<u8>(u >> 24);
+    a[o + 1] = static_cast<u8>(u >> 16);
+    a[o + 2] = static_cast<u8>(u >> 8);
+    a[o + 3] = static_cast<u8>(u);
+  };
+  Set(HEE_BAT_VOLTAGE_COEF, 3824);
+  Set(HEE_BAT_VOLTAGE_OFFSET, -260040);
+  Set(HEE_BAT_AUDIO_COEF, 2308);
+  Set(HEE_BAT_AUDIO_OFFSET, -64680);
+  Set(HEE_BAT_CURRENT_COEF, 1343);
+  Set(HEE_BAT_CURRENT_OFFSET, 40924);
+  Set(HEE_BAT_VOLTAGE_MAX_TO_CHARGE, 4500000);
+  Set(HEE_BAT_SECURITY_TIMER, 300);
+  Set(HEE_BAT_TEMP_MIN_TO_CHARGE, -5000000);
+  Set(HEE_BAT_TEMP_MAX_TO_CHARGE, 55000000);
+  Set(HEE_BAT_TEMP_MIN_TO_RESTART, 0);
+  Set(HEE_BAT_TEMP_MAX_TO_RESTART, 42000000);
+  const s32 k_Levels[4] = {3520000, 3670000, 3780000, 4200000};
+  for (u16 r = 0; r < 4; ++r)
+    for (u16 l = 0; l < 4; ++l) Set(static_cast<u16>(HEE_BAT_CHARGE_LEVELS + 16 * r + 4 * l), k_Levels[l]);
+  Set(HEE_BAT_PA_COMPENSATION, 3450000);
+  Set(HEE_BAT_DROP_VOLT, 4100000);
+  return a;
+}
+}  // namespace
+
+extern const std::array<u8, 320> s_hee_DefaultBatParam = hfd_DefaultBatImage();
 extern const std::array<u8, 6200> s_hee_DefaultEepromBaseBand = hfd_DefaultImage<6200>(8);
 
 #define HEE_TABLE(t) (t).data(), static_cast<u16>((t).size())

@@ -6,6 +6,7 @@ void dpram_send_BDCause(u32) {}
 u8 Tipc7_21GetStartType() { return 0; }
 u8 Tipc7_23GetRamumpOn() { return 0; }
 u32 Tipc7_25GetBDCause() { return 0; }
+u8 Tipc7_27GetJackInitState() { return 0; }
 void Tipc10_SetCalCheck() {}
 
 // The shared security record, in RAM of its own until the link maps it.

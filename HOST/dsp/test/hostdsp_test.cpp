@@ -18,6 +18,27 @@ class HostDspTest : public ::testing::Test {
   void SetUp() override { hostdsp_Reset(); }
 };
 
+TEST_F(HostDspTest, BatteryBehindTheConverter) {
+  const struct {
+    s32 uv, udeg;
+    u16 volts, temp;
+  } k_Cases[] = {{3900000, 25000000, 1088, 431},  {3350000, 20000000, 944, 491},
+                 {4200000, -30000000, 1166, 815}, {0, 70000000, 68, 127}};
+  for (const auto& c : k_Cases) {
+    EXPECT_EQ(hostdsp_BatteryRaw(c.uv), c.volts) << c.uv;
+    EXPECT_EQ(hostdsp_TemperatureRaw(c.udeg), c.temp) << c.udeg;
+  }
+  // At reset: 3.9 V on channel 0 and 25 degrees on channel 2.
+  const u16 buf[] = {0x0208, 1, 6, 0x8002, 0x0CA0, 0x6009, 0x0EA0, 0x0009,
+                     0x0208, 3, 6, 0x8002, 0x0CA0, 0x8009, 0x0EA0, 0x0009};
+  hostdsp_TakeSerialControl(buf, 16);
+  t_hostdsp_Result r;
+  ASSERT_TRUE(hostdsp_TakeResult(&r));
+  EXPECT_EQ(r.v_Value, 1088);
+  ASSERT_TRUE(hostdsp_TakeResult(&r));
+  EXPECT_EQ(r.v_Value, 431);
+}
+
 TEST_F(HostDspTest, WriteAndReadBackBlocks) {
   const u16 buf[] = {0x0208, 3, 6, 0x8002, 0x0CA0, 0x8009, 0x0EA0, 0x0009,  // channel 2
                      0x0208, 5, 6, 0x8002, 0x0CA0, 0xC509, 0x0EA0, 0x0009,  // audio off

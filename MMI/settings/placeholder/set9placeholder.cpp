@@ -3,6 +3,7 @@
 
 void set0_02init() {}
 u8 gv_MainContrastLevel;
+u8 gv_MainUfbContrastLevel;
 u8 gv_TextLanguage;
 u8 gv_SaveLanguage;
 u8 gv_ConnectionTone;
