@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "hostcellnet.h"
 #include "hostdsp.h"
 #include "l1aprim.h"
@@ -311,7 +313,7 @@ std::vector<std::vector<std::string>> Tshark(const std::string& pcap, const std:
 // of PH_ALOHA_IND, and every SACCH L1 header the ordered power and TA.
 TEST_F(RrDedicated, AScriptedCallReadsCleanlyInTshark) {
   if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
-  const std::string pcap = ::testing::TempDir() + "rrm05_call.pcap";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_call.pcap";
   const u8 power = 5, ta = 1;
   Start({hostair_DefaultCell()}, pcap);
   hs().Inject([] {
