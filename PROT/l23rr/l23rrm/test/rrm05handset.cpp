@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "hostcellnet.h"
+#include "hostcpu.h"
 #include "hostdsp.h"
 #include "l1aprim.h"
 #include "rrmcells.h"
@@ -404,6 +405,87 @@ TEST_F(RrDedicated, AScriptedCallReadsCleanlyInTshark) {
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", aloha[0].body[4]);
   EXPECT_EQ(ra[0][0], hex);
+  std::remove(pcap.c_str());
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// MM's TMSI 0x11223344 and Kc 1..8 (CKSN 2).
+Bytes NewLaParam() {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = 1;
+  const u8 tmsi[4] = {0x11, 0x22, 0x33, 0x44};
+  std::memcpy(r.tmsi, tmsi, 4);
+  r.enc_key_sequence = 2;
+  for (u8 i = 0; i < 8; ++i) r.encr_key[i] = static_cast<u8>(i + 1);
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
+// The network pages the handset's TMSI in every CCCH block of the next
+// multiframes: the access answers the paging, the link comes up with
+// PAGING RESPONSE (CKSN, classmark 2, the TMSI), MM gets RR_ESTABLISH_IND;
+// then CIPHERING MODE COMMAND (A5/1) gives layer 1 MM's Kc, the network
+// CIPHERING MODE COMPLETE and MM RR_CIPH_IND. tshark reads both messages
+// on the tap without a malformed record.
+TEST_F(RrDedicated, PagingForTheTmsiThenCiphering) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_page.pcap";
+  Camp(pcap);
+  FromMm(RR_NEW_LA_PARAM_REQ, NewLaParam());
+  hs().RunFor(kSecond);
+  hs().Inject([] {
+    const t_air_Cell& c = *hostair_Cell(0);
+    const u32 now = hostair_CellFn(c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+    const Bytes page = Pad({0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44});
+    for (u32 m = now / 51 + 1; m < now / 51 + 9; ++m)
+      for (u32 t3 : {12u, 16u}) hostair_Page(0, 51 * m + t3, page);
+  });
+  ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_IND, 10 * kSecond));
+  const auto rach = Heard(AIR_SUB_RACH);
+  ASSERT_FALSE(rach.empty());
+  EXPECT_EQ(rach.back().v_Ra & 0xE0, 0x80);  // answer to paging, any channel
+  Bytes vl_Response;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (!m.v_Sacch && m.a_L3.size() > 2 && m.a_L3[0] == 0x06 && m.a_L3[1] == 0x27) vl_Response = m.a_L3;
+  ASSERT_GE(vl_Response.size(), 8u);
+  EXPECT_EQ(vl_Response[2] & 0x07, 2);  // CKSN
+  EXPECT_EQ(Bytes(vl_Response.end() - 5, vl_Response.end()), (Bytes{0xF4, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(State(), s_rrm_Es0);
+
+  hs().Inject([] { hostair_NetSend(0, 0, {0x06, 0x35, 0x01}); });
+  ASSERT_TRUE(RunUntilSeen(RR_CIPH_IND, 5 * kSecond));
+  const auto ciph = Of(PH_CIPHERING_REQ);
+  ASSERT_FALSE(ciph.empty());
+  bool vl_Kc = false;
+  const Bytes kc = {1, 2, 3, 4, 5, 6, 7, 8};
+  const Bytes& b = ciph.back().body;
+  vl_Kc = std::search(b.begin(), b.end(), kc.begin(), kc.end()) != b.end();
+  EXPECT_TRUE(vl_Kc);
+  ASSERT_TRUE(hs().RunUntil(
+      [] {
+        for (const t_air_NetMsg& m : hostair_NetReceived(0))
+          if (m.a_L3 == Bytes{0x06, 0x32}) return true;
+        return false;
+      },
+      2 * kSecond));
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+
+  const auto rows = Tshark(pcap, " -e frame.number -e _ws.malformed -e _ws.col.Info");
+  ASSERT_FALSE(rows.empty());
+  size_t vl_Paging = 0, vl_PagingResponse = 0, vl_Complete = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0];
+    vl_Paging += r[2].find("Paging Request Type 1") != std::string::npos;
+    vl_PagingResponse += r[2].find("Paging Response") != std::string::npos;
+    vl_Complete += r[2].find("Ciphering Mode Complete") != std::string::npos;
+  }
+  EXPECT_GE(vl_Paging, 1u);
+  EXPECT_EQ(vl_PagingResponse, 2u);  // in the SABM and echoed in the UA
+  EXPECT_EQ(vl_Complete, 1u);
   std::remove(pcap.c_str());
   EXPECT_TRUE(NoBlockingGd());
 }
