@@ -286,6 +286,8 @@ void l1s4_6TchInit() {
   d.fn_sh_mod26 = static_cast<u8>(t % MF);
   d.fn_sh_div26_mod4 = static_cast<u8>((t / MF) & 3);
   l1s4_4TchIncFrameNr();
+  // Until LAPDm's first SACCH frame the uplink SACCH carries the fill frame.
+  std::memcpy(d.out_SACCH + 2, a_l1s_FillFrame, PH_L2_FRAME - 2);
   if (g.ba_length == 0) d.pwr_meas_end_rep_period = 1;
   s_l1s_Out.CmiBuffId = 0;
   s_l1s_Ra.ChannelMode = 1;

@@ -3,6 +3,7 @@
 // reads around the idle frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "l1sded.h"
@@ -115,6 +116,20 @@ TEST_F(Tch, FacchGoesUpFromLapdmOrAsFillOnSignallingOnly) {
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].data[1], 0x3F);
   EXPECT_EQ(s_T200Starts, 1u);
+}
+
+// A new traffic channel's SACCH carries the fill frame behind its header
+// until LAPDm gives a frame, whatever the mode before left there.
+TEST_F(Tch, BeforeLapdmsFirstFrameTheSacchCarriesTheFillFrame) {
+  std::memset(s_l1s_Lo.ded.out_SACCH, 0, sizeof s_l1s_Lo.ded.out_SACCH);
+  Start(MP_mode_TCH_req, {.channel_type = 1, .mode = 1, .ta = 3, .power = 7}, 104 * 7);
+  s_l1s_Lo.ded.txpwr_previous = 7;
+  Run(104);
+  const std::vector<Order> e = Named(Take(), "encode");
+  ASSERT_EQ(e.size(), 1u);
+  std::vector<u8> vl_Sacch = {7, 3};
+  vl_Sacch.insert(vl_Sacch.end(), a_l1s_FillFrame, a_l1s_FillFrame + PH_L2_FRAME - 2);
+  EXPECT_EQ(e[0].data, vl_Sacch);
 }
 
 TEST_F(Tch, ASynchronisedHandoverSendsFourAccessBurstsThenTheOrderedPower) {

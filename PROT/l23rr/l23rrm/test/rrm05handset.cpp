@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "hostcellnet.h"
+#include "hostcpu.h"
 #include "hostdsp.h"
 #include "l1aprim.h"
 #include "rrmcells.h"
@@ -32,8 +39,8 @@ Bytes Pad(Bytes v) {
 
 class RrDedicated : public rrmhandset::RrHandset {
  protected:
-  void Camp() {
-    Start();
+  void Camp(const std::string& pcap = {}) {
+    Start({hostair_DefaultCell()}, pcap);
     Activate();
     ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
     hs().RunFor(2 * kSecond);
@@ -50,8 +57,8 @@ class RrDedicated : public rrmhandset::RrHandset {
     FromMm(RR_DATA_REQ, b);
   }
   // From idle to RR_ESTABLISH_CNF with the location update.
-  void Connect() {
-    Camp();
+  void Connect(const std::string& pcap = {}) {
+    Camp(pcap);
     EstablishReq(kLuRequest);
     ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
   }
@@ -271,6 +278,215 @@ TEST_F(RrDedicated, AssignmentToTheSecondSubChannelOfATchH) {
   ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
   ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
   EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// tshark's fields of each record of a capture, tab-separated, one line each.
+std::vector<std::vector<std::string>> Tshark(const std::string& pcap, const std::string& fields) {
+  std::vector<std::vector<std::string>> rows;
+  const std::string cmd = "tshark -n -r '" + pcap + "' -T fields -E occurrence=f" + fields + " 2>/dev/null";
+  FILE* f = popen(cmd.c_str(), "r");
+  if (f == nullptr) return rows;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    std::vector<std::string> row;
+    std::string cell;
+    for (const char* c = line; *c && *c != '\n'; ++c) {
+      if (*c == '\t') {
+        row.push_back(cell);
+        cell.clear();
+      } else {
+        cell += *c;
+      }
+    }
+    row.push_back(cell);
+    rows.push_back(row);
+  }
+  pclose(f);
+  return rows;
+}
+
+// A scripted call on the virtual cell, captured as GSMTAP and read by
+// tshark: camping (BCCH, CCCH), the access (RACH, IMMEDIATE ASSIGNMENT),
+// SDCCH/4, an assignment to SDCCH/8, another to TCH/F, the release; SACCH
+// both ways throughout. No record is malformed, each is GSMTAP of a type
+// its direction and timeslot carry, the RACH record has the RA and frame
+// of PH_ALOHA_IND, and every SACCH L1 header the ordered power and TA.
+TEST_F(RrDedicated, AScriptedCallReadsCleanlyInTshark) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_call.pcap";
+  const u8 power = 5, ta = 1;
+  Start({hostair_DefaultCell()}, pcap);
+  hs().Inject([] {
+    hostair_Net(0)->s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, ta, power};
+  });
+  Activate();
+  ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+  hs().RunFor(2 * kSecond);
+  EstablishReq(kLuRequest);
+  ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
+  ASSERT_TRUE(NetworkSends(kAuthRequest, 0));
+  DataReq(kAuthResponse);
+  hs().RunFor(kSecond);
+  const t_air_Chan sdcch8 = {AIR_CH_SDCCH8, 3, 1, 7, ta, power};
+  const t_air_Chan tchf = {AIR_CH_TCHF, 0, 2, 7, ta, power};
+  for (const t_air_Chan& to : {sdcch8, tchf}) {
+    const size_t vl_Syncs = Of(RR_SYNC_IND).size();
+    hs().Inject([to] {
+      hostair_NetAddChannel(0, to);
+      hostair_NetSend(0, 0, AssignmentCommand(to));
+    });
+    ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_SYNC_IND).size() > vl_Syncs; }, 5 * kSecond));
+    ASSERT_TRUE(NetworkSends(kAuthRequest, Of(RR_DATA_IND).size()));
+    hs().RunFor(3 * kSecond);
+  }
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  hs().RunFor(kSecond);
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+  const auto aloha = Of(PH_ALOHA_IND);
+  ASSERT_EQ(aloha.size(), 1u);
+  u32 vl_AlohaFn = 0;
+  std::memcpy(&vl_AlohaFn, aloha[0].body.data(), 4);
+
+  const auto rows = Tshark(pcap,
+                           " -e frame.number -e frame.protocols -e gsmtap.uplink -e gsmtap.chan_type -e gsmtap.ts"
+                           " -e gsmtap.frame_nr -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta -e _ws.malformed"
+                           " -e gsmtap.sub_slot");
+  ASSERT_GT(rows.size(), 100u);
+  std::set<std::pair<int, int>> kinds;  // (uplink, type)
+  size_t vl_Rach = 0, vl_SacchUp = 0, vl_SacchDown = 0;
+  std::map<int, std::vector<int>> uplink_power;  // by SACCH type
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 10u) << r[0];
+    EXPECT_NE(r[1].find("gsmtap"), std::string::npos) << r[0];
+    EXPECT_TRUE(r[8].empty()) << "malformed: record " << r[0];
+    const int up = std::stoi(r[2]), type = std::stoi(r[3]), tn = std::stoi(r[4]);
+    kinds.insert({up, type});
+    // The type the timeslot carries: CCCH with SDCCH/4 on 0, SDCCH/8 on 1, TCH/F on 2.
+    const std::set<int> on0 = up ? std::set<int>{3, 7, 0x87} : std::set<int>{1, 5, 7, 0x87};
+    const std::set<int>& ok = tn == 0 ? on0 : tn == 1 ? std::set<int>{8, 0x88} : std::set<int>{9, 0x89};
+    EXPECT_TRUE(ok.count(type)) << "record " << r[0] << " type " << type << " tn " << tn;
+    if (type == 3) {
+      ++vl_Rach;
+      EXPECT_EQ(static_cast<u32>(std::stoul(r[5])), vl_AlohaFn);
+    }
+    if (type & 0x80) {
+      ++(up ? vl_SacchUp : vl_SacchDown);
+      if (up)
+        uplink_power[type].push_back(std::stoi(r[6]));
+      else
+        EXPECT_EQ(r[6], std::to_string(power)) << "record " << r[0];
+      EXPECT_EQ(r[7], std::to_string(ta)) << "record " << r[0];
+    }
+  }
+  EXPECT_EQ(vl_Rach, 1u);
+  for (const std::pair<int, int> k : std::initializer_list<std::pair<int, int>>{
+           {0, 1}, {0, 5}, {0, 7}, {0, 8}, {0, 9}, {0, 0x87}, {0, 0x88}, {0, 0x89},
+           {1, 3}, {1, 7}, {1, 8}, {1, 9}, {1, 0x87}, {1, 0x88}, {1, 0x89}})
+    EXPECT_TRUE(kinds.count(k)) << "no record of type " << k.second << (k.first ? " up" : " down");
+  EXPECT_GT(vl_SacchUp, 4u);
+  EXPECT_GT(vl_SacchDown, 4u);
+  // The uplink header has the power the handset used in the last period:
+  // on each channel the one it started with (7), then stepping down to the
+  // ordered one, which it keeps.
+  EXPECT_EQ(uplink_power.size(), 3u);
+  for (const auto& [type, v] : uplink_power) {
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.front(), 7) << type;
+    EXPECT_EQ(v.back(), power) << type;
+    EXPECT_TRUE(std::is_sorted(v.rbegin(), v.rend())) << type;
+  }
+
+  // The RA: the RACH record's one octet of data, as the handset sent it.
+  const auto ra = Tshark(pcap, " -Y gsmtap.chan_type==3 -e data.data");
+  ASSERT_EQ(ra.size(), 1u);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", aloha[0].body[4]);
+  EXPECT_EQ(ra[0][0], hex);
+  std::remove(pcap.c_str());
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// MM's TMSI 0x11223344 and Kc 1..8 (CKSN 2).
+Bytes NewLaParam() {
+  T_rr_new_la_param_req r{};
+  r.tmsi_valid = 1;
+  const u8 tmsi[4] = {0x11, 0x22, 0x33, 0x44};
+  std::memcpy(r.tmsi, tmsi, 4);
+  r.enc_key_sequence = 2;
+  for (u8 i = 0; i < 8; ++i) r.encr_key[i] = static_cast<u8>(i + 1);
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+
+// The network pages the handset's TMSI in every CCCH block of the next
+// multiframes: the access answers the paging, the link comes up with
+// PAGING RESPONSE (CKSN, classmark 2, the TMSI), MM gets RR_ESTABLISH_IND;
+// then CIPHERING MODE COMMAND (A5/1) gives layer 1 MM's Kc, the network
+// CIPHERING MODE COMPLETE and MM RR_CIPH_IND. tshark reads both messages
+// on the tap without a malformed record.
+TEST_F(RrDedicated, PagingForTheTmsiThenCiphering) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_page.pcap";
+  Camp(pcap);
+  FromMm(RR_NEW_LA_PARAM_REQ, NewLaParam());
+  hs().RunFor(kSecond);
+  hs().Inject([] {
+    const t_air_Cell& c = *hostair_Cell(0);
+    const u32 now = hostair_CellFn(c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+    const Bytes page = Pad({0x25, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44});
+    for (u32 m = now / 51 + 1; m < now / 51 + 9; ++m)
+      for (u32 t3 : {12u, 16u}) hostair_Page(0, 51 * m + t3, page);
+  });
+  ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_IND, 10 * kSecond));
+  const auto rach = Heard(AIR_SUB_RACH);
+  ASSERT_FALSE(rach.empty());
+  EXPECT_EQ(rach.back().v_Ra & 0xE0, 0x80);  // answer to paging, any channel
+  Bytes vl_Response;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (!m.v_Sacch && m.a_L3.size() > 2 && m.a_L3[0] == 0x06 && m.a_L3[1] == 0x27) vl_Response = m.a_L3;
+  ASSERT_GE(vl_Response.size(), 8u);
+  EXPECT_EQ(vl_Response[2] & 0x07, 2);  // CKSN
+  EXPECT_EQ(Bytes(vl_Response.end() - 5, vl_Response.end()), (Bytes{0xF4, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(State(), s_rrm_Es0);
+
+  hs().Inject([] { hostair_NetSend(0, 0, {0x06, 0x35, 0x01}); });
+  ASSERT_TRUE(RunUntilSeen(RR_CIPH_IND, 5 * kSecond));
+  const auto ciph = Of(PH_CIPHERING_REQ);
+  ASSERT_FALSE(ciph.empty());
+  bool vl_Kc = false;
+  const Bytes kc = {1, 2, 3, 4, 5, 6, 7, 8};
+  const Bytes& b = ciph.back().body;
+  vl_Kc = std::search(b.begin(), b.end(), kc.begin(), kc.end()) != b.end();
+  EXPECT_TRUE(vl_Kc);
+  ASSERT_TRUE(hs().RunUntil(
+      [] {
+        for (const t_air_NetMsg& m : hostair_NetReceived(0))
+          if (m.a_L3 == Bytes{0x06, 0x32}) return true;
+        return false;
+      },
+      2 * kSecond));
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+
+  const auto rows = Tshark(pcap, " -e frame.number -e _ws.malformed -e _ws.col.Info");
+  ASSERT_FALSE(rows.empty());
+  size_t vl_Paging = 0, vl_PagingResponse = 0, vl_Complete = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0];
+    vl_Paging += r[2].find("Paging Request Type 1") != std::string::npos;
+    vl_PagingResponse += r[2].find("Paging Response") != std::string::npos;
+    vl_Complete += r[2].find("Ciphering Mode Complete") != std::string::npos;
+  }
+  EXPECT_GE(vl_Paging, 1u);
+  EXPECT_EQ(vl_PagingResponse, 2u);  // in the SABM and echoed in the UA
+  EXPECT_EQ(vl_Complete, 1u);
+  std::remove(pcap.c_str());
   EXPECT_TRUE(NoBlockingGd());
 }
 

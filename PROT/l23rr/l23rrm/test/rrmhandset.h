@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -46,10 +47,12 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 class RrHandset : public ::testing::Test {
  protected:
-  // Powers the handset on with these cells on the air.
-  void Start(std::vector<t_air_Cell> cells = {hostair_DefaultCell()}) {
+  // Powers the handset on with these cells on the air (and the air's
+  // blocks copied to a GSMTAP capture at that path).
+  void Start(std::vector<t_air_Cell> cells = {hostair_DefaultCell()}, const std::string& pcap = {}) {
     harness::Options o;
     o.cells = std::move(cells);
+    o.gsmtap_pcap = pcap;
     Start(std::move(o));
   }
   // Powers the handset on with these options (virtual Um, real time).
