@@ -7,11 +7,12 @@
 
 #include "l1s.h"
 
-// Measurements, RLC/MAC queues.
+// Measurements.
 void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
 void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
 void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
-void l1s19_3InitFifos();
+// The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
+u8 l1s15_12TfiFilter(u8 vp_Block);
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
