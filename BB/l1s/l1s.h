@@ -755,6 +755,46 @@ void l1s59_18CheckQueues();
 // handling (blocking 0x13092E00 for anything else).
 void l1s9_46CheckTempMeasQueue();
 
+// ---- Packet idle measurements, filters and reports -------------------------------
+
+// BA measurements still to make in the current reporting step, of them in
+// all, and extended-list measurements still to make.
+extern u8 v_l1s_Nb_MonitoringTotal;
+extern u8 v_l1s_Nb_MonitoringLeft;
+extern u8 v_l1s_Nb_Ext_MonitoringLeft;
+// BA measurements per paging block (1 to 16).
+u8 l1s16_41ComputeNbMonitoring();
+// Power measurements from s_l1s_Neigh.Start on, 708 quarter bits apart: of
+// the BA list from ba_index (a list of empty entries only: none), of the
+// extended list's next entry; one frame's batch of at most five.
+void l1s16_43ProgramMonitoring(u8 vp_Nb_Monit);
+void l1s16_44ProgramExtendedMonitoring();
+void l1s16_42PowerMeasOnBaListOptimized(u8 vp_meas);
+void l1s16_45PwrMeasOnBaandExtListOptim(u8 vp_meas, u8 vp_meas_ext);
+// Interference carrier sets of the 52-multiframe's idle frames: the next
+// one, and taking set vp_idle_index_to_stop away (3: every neighbour set).
+void l1s16_40SelectNextInterfCarrier();
+void l1s16_39CheckStopInterfIdle52(u8 vp_idle_index_to_stop);
+// Sample windows back to "not measured".
+void l1s16_30ResetBcchPower51();
+void l1s16_33ResetBcchPower52();
+void l1s16_31ResetNcellPower51();
+void l1s16_32ResetExtPower51();
+// Sets skip_first_frame when a reception of the next frame would start too
+// soon after the one programmed at qb_current_frame.
+void l1s16_34CheckRxOverlap(u16 qb_current_frame);
+// The carrier of a packet hopping list in the next frame.
+u16 l1s16_29CalcArfcnNextFrame(t_ma_list* pp_ma_list, u32 vp_maio, u32 vp_hsn);
+
+// Report fillers (the report senders stamp and mail them), the I_LEVEL of
+// an interference level against C (0 to 15), and the packet report's
+// countdown carried across a change of packet mode.
+void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
+void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
+void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
+s16 l1s18_3CalcILevel(s16 gamma_level, s16 c_level);
+void l1s18_4ContMeasure(u8 old_mode, u8 new_mode);
+
 // ---- RLC/MAC block FIFOs -----------------------------------------------------------
 
 // MAC, RLC uplink and RLC downlink hand blocks and requests over with

@@ -8,9 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
-void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
-void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
 u8 l1s15_12TfiFilter(u8 vp_Block) {
   Record("l1s15_12TfiFilter", vp_Block);
   return 0;

@@ -8,9 +8,6 @@
 #include "l1s.h"
 
 // Measurements.
-void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
-void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
-void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
 // The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
 u8 l1s15_12TfiFilter(u8 vp_Block);
 
