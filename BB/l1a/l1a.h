@@ -30,3 +30,20 @@ u16 l1a2_25T1MinusT2Mod42432(u16 vp_T1, u16 vp_T2);
 u16 l1a2_26T1PlusT2Mod42432(u16 vp_T1, u16 vp_T2);
 // 1 when t1 comes before t2 by at most 20000 frames.
 u16 l1a2_27T1LowerT2Mod42432(u16 vp_T1, u16 vp_T2);
+
+// ---- Engineering getters: read only, from any task ------------------------------
+// Values of unavailable items: 255 / 0xFFFF. Texts are constant.
+
+u8 l1a14_0State();
+u8 l1a14_1LastEvent();
+u8 l1a14_2EventCounter();
+u16 l1a14_3ServArfcn();     // 0xFFFF in mode W or without a serving cell
+u8 l1a14_4ServRxlev();
+u8 l1a14_5ServRxqual();     // 255 outside mode D
+u8 l1a14_6CipheringFlag();  // 255 outside mode D
+u8 l1a14_7HoppingFlag();    // 255 outside mode D
+u16 l1a14_8MaLength();      // the carrier on a non-hopping channel, else the MA length
+const char* l1a14_9State01();
+const char* l1a14_10spchmode();
+u8 l1a14_11SdcchComb();
+const char* l1a14_12LastEvent();

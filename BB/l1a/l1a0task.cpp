@@ -44,8 +44,7 @@ t_OperationType OpOf(const Msg_t* pp_Msg) { return pp_Msg->Header.v_OperationTyp
 void Handle(Msg_t* pp_Msg) {
   bool vl_Allowed = true;
   if (v_l1a_WaitMsg == 0) {
-    vl_Allowed = l1a0_0CheckMsg(pp_Msg);
-    if (vl_Allowed) l1a7_0CheckGPRSMsg(pp_Msg);
+    vl_Allowed = l1a0_0CheckMsg(pp_Msg) && l1a7_0CheckGPRSMsg(pp_Msg);
   }
   if (vl_Allowed) {
     l1a0_1Protocol(pp_Msg);

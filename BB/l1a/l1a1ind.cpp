@@ -38,7 +38,7 @@ void DediMeasureInd(const t_meas& sp_Meas) {
   sl_Ind.DtxUsed = sp_Meas.dtx;
   s_l1a_Dbg.RxLev = sl_Ind.RxLevFull;
   s_l1a_Dbg.RxQual = sl_Ind.RxQualFull;
-  if (v_l1a_LockedCell == 0) {
+  if (l1a_LockedCarrier() == 0) {
     const u8 n = Neighbours(sp_Meas);
     for (u8 i = 0; i < n; ++i) {
       const Measure_t sl_Entry = {sp_Meas.freq_neighb[i], l1a1_RxLev(sp_Meas.rxlev_neighb[i])};

@@ -316,9 +316,10 @@ void l1a5_6SendPowerInd() {
   c.PtrPowerInd = &pl_Msg->Body.Ph_PowerInd;
   Measure_t* pl_Meas = c.PtrPowerInd->Meas;
   if (n < PH_POWER_ENTRIES) pl_Meas[n].Arfcn = PH_ARFCN_NONE;
-  if (v_l1a_LockedCell != 0) {
-    if (n > 0) pl_Meas[0] = {v_l1a_LockedCell, LOCKED_LEVEL};
-    for (u16 i = 1; i < n; ++i) pl_Meas[i] = {static_cast<u16>(i == v_l1a_LockedCell ? 0 : i), 0};
+  const u16 vl_Lock = l1a_LockedCarrier();
+  if (vl_Lock != 0) {
+    if (n > 0) pl_Meas[0] = {vl_Lock, LOCKED_LEVEL};
+    for (u16 i = 1; i < n; ++i) pl_Meas[i] = {static_cast<u16>(i == vl_Lock ? 0 : i), 0};
   } else {
     const Ph_PowerReq_t* pl_Req = Request();
     const bool vl_Short = pl_Req && pl_Req->KeepSynchro == SHORT_CAMPAIGN;

@@ -1,31 +1,20 @@
-// Operations of the layer-1 task that are not built yet: the packet-mode
-// sequencer, check, dispatch, timers and requests. Each placeholder in l1a9pending.cpp only
+// Operations of the layer-1 task that are not built yet: the cell
+// sequencers of the packet modes. Each placeholder in l1a9pending.cpp only
 // records that it ran; building one removes it there.
 #pragma once
 
 #include "l1aint.h"
 
-// Packet-mode helpers of the circuit-switched handlers.
-void l1a9_44ProduceLLCSem();
-void l1a9_7NearToNear(u16 vp_Arfcn, u8 vp_Action);
+// Cell sequencers of the packet modes: the neighbour, extended-measurement,
+// high-priority BCCH and serving-cell sequencers and the packet power
+// campaign. Each records the cell's carrier.
+void l1a11_0NCellSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a11_1EMSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a11_2HighBCCHSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a11_3ServSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
+void l1a12_0PwrCampSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
 
-// Control sequencers.
-void l1a10_0GPRSCtrl(Msg_t* pp_Msg);
-void l1a10_20InitGprsToGsmMode();
-void l1a10_21InitGsmToGprsMode();
-void l1a9_2DeleteAllCell();
-
-// Packet check, dispatch, timers and requests.
-void l1a7_0CheckGPRSMsg(Msg_t* pp_Msg);
-void l1a7_1Protocol(Msg_t* pp_Msg);
-void l1a7_2StopPackIdle52Timer();
-void l1a7_3StopPackTransferTimer();
-void l1a7_4StopPackDlSingleBlockTimer();
-void l1a7_5StopPackUlSingleBlockTimer();
-void l1a8_34DeleteRepeatAllocCnf();
-void l1a8_29FullCcchReq(Msg_t* pp_Msg);
-void l1a8_18PackStopRachReq(u8 vp_Cause);
-void l1a8_28PagingModeInd(Msg_t* pp_Msg);
+#include "l1a10gprs.h"
 
 // What the placeholders recorded: the last L1A_PENDING_CALLS calls.
 struct t_l1a_PendingCall {

@@ -142,8 +142,35 @@ struct t_l1a_CtxCell {
   u8 CellAction;
   t_l1a_CtxNear* Near;
 };
+// Running fixed uplink allocation: its first frame (65535 = none) and
+// length in frames.
+struct t_l1a_FixedConcatParam {
+  u16 FixedUlAllocLength;
+  u16 FixedUlStartTime;
+  u16 OldFixedUlStartTime;
+};
+// Packet part of the serving context.
 struct t_l1a_CtxMainPacket {
-  u8 MultiframeConfig;
+  u8 PageMode;          // 0 normal, 2 paging reorganisation
+  u8 MultiframeConfig;  // 0 CCCH on the 51-multiframe, 1 PBCCH and PCCCH on the 52
+  u8 Tsc;
+  u8 PagingAction;
+  t_l1a_CCCH_Desc CCCH_Desc;  // BsPaMfrms + 2
+  t_l1a_NormalPagingParam NormalPagingParam;
+  t_l1a_SplitPagingParam SplitPagingParam;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  t_l1a_SI_Decoding SI_Decoding;
+  t_l1a_NC_MeasParam NC_MeasParam;
+  t_l1a_PCCCH_Org PCCCH_Org;
+  t_l1a_PSI_Param PSI_Param;  // PSI1_RepeatPeriod + 1
+  t_l1a_PSI_Decoding PSI_Decoding;
+  t_l1a_FixedConcatParam FixedConcatParam;
+  u8 TimeSlot_PBCCH, Tsc_PBCCH, TimeSlot_PCCCH, Tsc_PCCCH;
+  t_l1a_FreqAlloc FreqAlloc_PBCCH;
+  t_l1a_FreqAlloc FreqAlloc_PCCCH;
+  u8 DL_TimeSlotFrameAllign, UL_TimeSlotAllocation, UL_TimeSlotFrameAllign, DL_TimeSlotAllocation;
+  u8 SendRach;
+  u8 TimeSlotNumberPacketIdleReestab;
 };
 struct t_l1a_CtxMain {
   t_l1a_CtxMainPacket* p_Packet;
@@ -312,6 +339,9 @@ void l1a1_27PagingModeInd();
 void l1a1_SendDedicatedCnf(u8 vp_Crt, const t_mode_SDCCH_cnf* pp_Report);
 // Releases a dedicated context that is neither serving nor kept.
 void l1a_ForgetNewMainCtx();
+// The engineering lock's carrier, 0 when it names no carrier of a
+// supported band.
+u16 l1a_LockedCarrier();
 // RX level 0..63 of a level in half dB; 510 gives 255.
 u8 l1a1_RxLev(s16 vp_HalfDb);
 

@@ -983,3 +983,11 @@ extern t_l1s_Dbg s_l1s_Dbg;
 // Start-up state of the synchronous part (the layer-1 task calls it
 // before its loop).
 void l1s7_0InitGlobal();
+
+// Engineering getters of s_l1s_Ftm: applied power level (255 outside
+// mode D), radio-link counter (0xFFFF in packet transfer), ordered timing
+// advance (255 = none), last traffic carrier (0xFFFF outside mode D).
+u8 l1s20_0TxPower();
+u16 l1s20_1RLTC();
+u8 l1s20_2OrderedTa();
+u16 l1s20_3TCHFreq();

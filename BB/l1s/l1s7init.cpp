@@ -30,6 +30,8 @@ void l1s7_0InitGlobal() {
   s_l1s_Gl.calc_freq = l1s6_8CalcNormal;  // until a dedicated channel gives its hopping
   s_l1s_CtxTime = {};
   dsp0_1CtxTime(&s_l1s_CtxTime);
+  s_l1s_Afc.FoiMode = 0;
+  s_l1s_AfcDisplay.DeltaF = s_l1s_AfcDisplay.AdjustFoi = s_l1s_AfcDisplay.CumFoi = 0;  // NbAfcCorr kept
   s_l1s_Dbg.NbReselection = 0;
   s_l1s_Gl.psi_to_decode.psi_to_decode = 3;
   s_l1s_Gl.ext_int_arfcn = 0xFFFF;
@@ -37,3 +39,10 @@ void l1s7_0InitGlobal() {
 }
 
 u32 l1s7_1GetFramenum() { return static_cast<u32>(s_l1s_Gl.fn); }
+
+// ---- Field-test getters: read only ------------------------------------------------
+
+u8 l1s20_0TxPower() { return v_l1a_Mode == L1A_D ? s_l1s_Ftm.TxPower_DBG : u8{255}; }
+u16 l1s20_1RLTC() { return v_l1a_Mode == L1A_PT ? u16{0xFFFF} : s_l1s_Ftm.RLTC_DBG; }
+u8 l1s20_2OrderedTa() { return s_l1s_Ftm.OrderedTa_DBG == 127 ? u8{255} : s_l1s_Ftm.OrderedTa_DBG; }
+u16 l1s20_3TCHFreq() { return v_l1a_Mode == L1A_D ? s_l1s_Ftm.TchFreq_DBG : u16{0xFFFF}; }

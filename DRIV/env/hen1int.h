@@ -36,7 +36,7 @@ void hen3_17SwitchOffTooManyBlockingDefenses();
 
 // Number of ENV's current state (1 s_env_Init .. 8 s_env_Wake_Up, 0 none).
 u8 hen5_StateNumber();
-// Services of the final states (hen2serv.cpp; the rest in hen9pending.cpp).
+// Services of the final states (hen2serv.cpp).
 HEN_HANDLER(hen9_BatteryStatusRelay);
 HEN_HANDLER(hen9_LowVoltageSwitchOff);
 HEN_HANDLER(hen9_SwitchOffRequest);
@@ -61,6 +61,12 @@ HEN_HANDLER(hen9_TatCallStart);
 HEN_HANDLER(hen9_TatStartCom);
 HEN_HANDLER(hen9_TatAutoHangOn);
 HEN_HANDLER(hen9_TatCallEnd);
+// The production-line part test: start (also from the AT test mode), its
+// end, and its flags: the lights-off and dimmed toggles of step 17, the
+// melody and vibrator tests running, and the display standby of step 8.
+void hen3_22InitPartTestProgramInLine();
+void hen3_23PartTestProgramEnd();
+extern u8 v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel, v_hen_TestStandby;
 void hen5_7SaveDefenses();
 void hen5_5ErrorCodeSaving();
 u8 hen2_01PlugInMobile(u32 vp_Bits);

@@ -18,6 +18,11 @@
 #include "hfdfmm.h"
 #include "hkbd.h"
 #include "l1s.h"
+#include "look.h"
+#include "melody.h"
+#include "mm.h"
+#include "rrm.h"
+#include "hsc.h"
 #include "call.h"
 #include "rtke.h"
 #include "tatmain.h"
@@ -545,5 +550,161 @@ const t_OperationDescriptor* hen9_TatCallEnd(t_RtkObject*) {
   SendByte(PROCESS_SAP, ENV_SAP_SIM_PRESENCE_DETECTION_REQ, 0);
   Send(PROCESS_CYC, ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ);
   hen3_10SendSPPSwitchOffInd(0);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- part test
+
+u8 v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel, v_hen_TestStandby;
+
+namespace {
+
+enum : u32 { PART_REG_PORT = 0xFFFF840A, PART_REG_LIGHT = 0xFFFF9502 };
+enum : u16 { PORT_VIBRATOR = 0x0008, LIGHT_KEY_BACKLIGHT = 0x0004 };
+enum : u16 {
+  CYC_TIMER_BACKLIGHT = 0x0916, CYC_TIMER_MAINLIGHT = 0x0926, CYC_TIMER_MAINLIGHT_DIM = 0x093E,
+  CYC_TIMER_091E = 0x091E, CYC_TIMER_090E = 0x090E, HBAT_TIMER_3A26 = 0x3A26, MMI_TIMER_3303 = 0x3303,
+  MMI_TIMER_3309 = 0x3309,
+};
+enum : u8 {
+  STEP_END = 1, STEP_WHITE = 4, STEP_RED = 5, STEP_BLUE = 6, STEP_STANDBY = 8, STEP_BLACK = 10,
+  STEP_GREEN = 11, STEP_LIGHTS = 17,
+};
+enum : u8 { PART_TEST_MELODY = 1 };
+
+void PartReg(u32 vp_Address, u16 vp_Mask, bool vp_Set) {
+  const u16 v = din5_Rd16(vp_Address);
+  din5_Wr16(vp_Address, static_cast<u16>(vp_Set ? v | vp_Mask : v & ~vp_Mask));
+}
+
+void StopTimerOf(u8 vp_Process, u16 vp_Op) { RtkStopTimer(rtk_TimerIdentity(0, vp_Process, vp_Op)); }
+
+void KeyBacklight(bool vp_On) { PartReg(PART_REG_LIGHT, LIGHT_KEY_BACKLIGHT, vp_On); }
+
+void LeaveDisplayStandby() {
+  v_hen_TestStandby = 0;
+  mc_rtk_enable_int();
+  MMIWatchdogEnable();
+  Send(PROCESS_CYC, ENV_CYC_START_RADIO_TEMP_TIMER_REQ);
+  mma4_03CreateRrActMsg(4);
+  mma7_01PmbP0(PROCESS_RR, RR_ACT_REQ);
+  lcd_StandbyWakeUp();
+}
+
+void EnterDisplayStandby() {
+  for (u32 vl_Bit : {0x80u, 0x4000u, 0x8000u, 0x20000u, 0x40000u, 0x80000u}) {
+    const u32 vl_Status = mc_rtk_save_disable_int();
+    v_dpw_SleepBitField &= ~vl_Bit;
+    mc_rtk_restore_int(vl_Status);
+  }
+  MMIWatchdogDisable();
+  Send(PROCESS_CYC, ENV_CYC_STOP_RADIO_TEMP_TIMER_REQ);
+  mma4_01CreateEmptyMsgBuf();
+  mma7_01PmbP0(PROCESS_RR, RR_DEACT_REQ);
+  for (u16 t : {CYC_TIMER_MAINLIGHT, CYC_TIMER_091E, CYC_TIMER_MAINLIGHT_DIM}) StopTimerOf(PROCESS_CYC, t);
+  StopTimerOf(PROCESS_HBAT, HBAT_TIMER_3A26);
+  StopTimerOf(PROCESS_MMI, MMI_TIMER_3303);
+  StopTimerOf(PROCESS_MMI, MMI_TIMER_3309);
+  dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
+  KeyBacklight(false);
+  lcd_StandbyModeEnter();
+  v_hen_TestStandby = 1;
+}
+
+// What runs before every step.
+void PartTestCommon(u8 vp_Step) {
+  if (v_hen_TestStandby) LeaveDisplayStandby();
+  if (v_hen_TestMel && vp_Step != STEP_WHITE) {
+    hmel1_21SendStopMessage(0, 0);
+    v_hen_TestMel = 0;
+  }
+  if (v_hen_TestVib && vp_Step != STEP_BLACK) {
+    PartReg(PART_REG_PORT, PORT_VIBRATOR, false);
+    v_hen_TestVib = 0;
+  }
+  if (vp_Step != STEP_LIGHTS && vp_Step != STEP_STANDBY) {
+    dpc_60MainlightOn(5, ENV_SEMAPHORE, PROCESS_ENV);
+    KeyBacklight(true);
+    for (u16 t : {CYC_TIMER_MAINLIGHT, CYC_TIMER_BACKLIGHT, CYC_TIMER_091E, CYC_TIMER_MAINLIGHT_DIM, CYC_TIMER_090E})
+      StopTimerOf(PROCESS_CYC, t);
+  }
+  if (v_hen_TestSleep && vp_Step != STEP_LIGHTS) {
+    dsc0_LcdCtrl(2, 0);
+    dpc_60MainlightOn(5, ENV_SEMAPHORE, PROCESS_ENV);
+    v_hen_TestSleep = v_hen_TestDiming = 0;
+  }
+}
+
+void ScreenWithMelody() {
+  MainLcdDisplayTest_DispColor(0xFFFF);
+  if (v_hen_TestMel) return;
+  hmel1_20SendStartMessage_chk(PART_TEST_MELODY, 5, 5, 0, 0);
+  v_hen_TestMel = 1;
+}
+
+void ScreenWithVibrator() {
+  MainLcdDisplayTest_DispColor(0x0000);
+  if (v_hen_TestVib) return;
+  PartReg(PART_REG_PORT, PORT_VIBRATOR, true);
+  v_hen_TestVib = 1;
+}
+
+// Lights off: dimmed at level 1 with the key light; lights on: all off.
+void ToggleLights() {
+  MainLcdDisplayTest_DispColor(1);
+  if (v_hen_TestSleep) {
+    dpc_60MainlightOn(1, ENV_SEMAPHORE, PROCESS_ENV);
+    KeyBacklight(true);
+    v_hen_TestSleep = 0;
+    v_hen_TestDiming = 1;
+  } else {
+    dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
+    KeyBacklight(false);
+    v_hen_TestSleep = 1;
+    v_hen_TestDiming = 0;
+  }
+}
+
+void PartTestStep(u8 vp_Step) {
+  switch (vp_Step) {
+    case STEP_END: hen3_23PartTestProgramEnd(); break;
+    case STEP_WHITE: ScreenWithMelody(); break;
+    case STEP_RED: MainLcdDisplayTest_DispColor(0xF800); break;
+    case STEP_BLUE: MainLcdDisplayTest_DispColor(0x001F); break;
+    case STEP_GREEN: MainLcdDisplayTest_DispColor(0x07E0); break;
+    case STEP_BLACK: ScreenWithVibrator(); break;
+    case STEP_LIGHTS: ToggleLights(); break;
+    case STEP_STANDBY: EnterDisplayStandby(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void hen3_22InitPartTestProgramInLine() {
+  v_hen_HW_ModuleTest = 1;
+  v_hen_TestSleep = v_hen_TestDiming = v_hen_TestVib = v_hen_TestMel = 0;
+  dpc_60MainlightOn(5, ENV_SEMAPHORE, PROCESS_ENV);
+  dpc_42BacklightOn();
+}
+
+void hen3_23PartTestProgramEnd() {
+  v_hen_HW_ModuleTest = 0;
+  dpc_61MainlightOff(ENV_SEMAPHORE, PROCESS_ENV);
+  LcdDisplayTest_Disp_abort();
+  tat71_88DisplayResultString(95);
+}
+
+const t_OperationDescriptor* hen9_PartTestStart(t_RtkObject*) {
+  hen3_22InitPartTestProgramInLine();
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen9_PartTestStep(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length < sizeof(t_MsgHeader) + 1) return hen5_109SemError(pp_Object);
+  const u8 vl_Step = reinterpret_cast<const u8*>(pl_Msg)[sizeof(t_MsgHeader)];
+  PartTestCommon(vl_Step);
+  PartTestStep(vl_Step);
   return nullptr;
 }

@@ -380,6 +380,13 @@ void hmel1_20SendStartMessage(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u8, u3
   hmel1_20SendStartMessageExt(vp_MelodId, vp_Level, vp_Priority, vp_Duration, vp_STKMark, 1, nullptr);
 }
 
+void hmel1_20SendStartMessage_chk(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32, u8) {
+  if ((GetLookFlag() & LOOK_FLAG_SWITCH_OFF) && vp_MelodId != 124) return;
+  const bool vl_Indicative = vp_MelodId >= 127 && vp_MelodId <= 130;
+  if (vl_Indicative && lk_Get_Indicative_Tones_State() == 0 && !lk_StkPlayToneActive()) return;
+  hmel1_20SendStartMessage(vp_MelodId, vp_Level, vp_Priority, 0, 0, 0);
+}
+
 void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32 vp_Duration, u8 vp_STKMark,
                                  u8 v_PlayMode, u8* p_MelData) {
   const u8 id = vp_MelodId;

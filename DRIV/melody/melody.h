@@ -99,6 +99,10 @@ void hmel1_20SendStartMessage(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u8 vp_
                               u8 vp_STKMark);
 void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32 vp_Duration, u8 vp_STKMark,
                                  u8 v_PlayMode, u8* p_MelData);
+// A start that honours the MMI: during a switch-off only melody 124, the
+// indicative tones 127 to 130 only with their setting on (or for a toolkit
+// PLAY TONE); duration and toolkit mark are not passed on.
+void hmel1_20SendStartMessage_chk(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32 vp_Duration, u8 vp_STKMark);
 // Target 0 instance 0, 2 instance 1, 1 nothing; stop type 2 or 3 stops the
 // synthesiser instead.
 void hmel1_21SendStopMessage(u8 vp_MelodId, u8 vp_StopType);

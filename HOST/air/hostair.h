@@ -51,6 +51,7 @@ struct t_air_Rx {
   bool v_EarlyDecode;  // the cell's blocks decode from their second burst on
   u8 a_Block[AIR_BLOCK];
   u16 v_Cell;       // index of the cell (0xFFFF: none)
+  u8 v_SubSlot;     // sub-channel of the block (GSMTAP sub-slot)
 };
 
 // One burst the handset sends: an access burst, or one of the four normal
@@ -134,8 +135,9 @@ Air* hostair_Cells();
 //   um.Take(datagram, length);          // each downlink datagram
 //   hostdsp_SetAir(&um);
 // What a timeslot carries, for the uplink: CCCH (every frame RACH), CCCH
-// with SDCCH/4, SDCCH/8, TCH/F; the test network's cell by default.
-enum t_air_Ts : u8 { AIR_TS_NONE, AIR_TS_CCCH, AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF };
+// with SDCCH/4, SDCCH/8, TCH/F, TCH/H (both sub-channels); the test
+// network's cell by default.
+enum t_air_Ts : u8 { AIR_TS_NONE, AIR_TS_CCCH, AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF, AIR_TS_TCHH };
 struct t_air_VumCarrier {
   u16 v_Carrier;  // channel number, | AIR_PCS for PCS 1900
   u8 v_Bsic;
@@ -216,10 +218,10 @@ bool hostair_LoadCells(const std::string& rp_Path, std::vector<t_air_Cell>* pp_C
 // ---- GSMTAP copy ---------------------------------------------------------------
 // Blocks as GSMTAP version 2, type 1 (Um), UDP 127.0.0.1:4729 in a pcap
 // file: timeslot, channel (0x8000 PCS, 0x4000 uplink), level, the frame of
-// the block's first burst, the sub-type.
+// the block's first burst, the sub-type and sub-slot.
 bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
-                       bool vp_Uplink, u64 vp_TimeNs);
+                       bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0);
 // One whole GSMTAP datagram (header and payload) as a record.
 void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs);
 void hostair_ClosePcap();
@@ -233,6 +235,7 @@ struct t_air_Slot {
   u8 v_Sub;
   u8 v_Burst;
   u32 v_BlockFn;
+  u8 v_SubSlot = 0;
 };
 t_air_Slot hostair_Ts0(const t_air_Cell& rp_Cell, u32 vp_Fn);
 // The 23 octets a cell sends in a block; false when it sends none there.

@@ -39,9 +39,12 @@ struct t_Link {
 struct t_Chan {
   t_air_Chan d;
   t_Link a_Link[SAPIS];
-  u32 a_CacheFn[2] = {~0u, ~0u};  // main channel, SACCH: the block decided last
-  bool a_CacheSent[2] = {false, false};
-  u8 a_Cache[2][AIR_BLOCK] = {};
+  // The blocks decided last: SACCH in entry 0, the main channel in 1 and 2
+  // (FACCH/H blocks overlap), the older of those replaced first.
+  u32 a_CacheFn[3] = {~0u, ~0u, ~0u};
+  bool a_CacheSent[3] = {false, false, false};
+  u8 a_Cache[3][AIR_BLOCK] = {};
+  u8 v_CacheNext = 1;
 };
 
 struct t_NetCell {
@@ -69,7 +72,19 @@ struct t_Pos {
   u8 v_Burst;
   u32 v_BlockFn;
   u8 v_Sub;
+  u8 v_SubSlot = 0;
 };
+
+bool Traffic(const t_air_Chan& c) { return c.v_Type == AIR_CH_TCHF || c.v_Type == AIR_CH_TCHH; }
+
+// TCH/H: position (0..25 after the timeslot's offset) of sub-channel s's
+// own burst k (0..11), and the reverse (-1: not one of its bursts).
+u32 HalfPos(u8 s, u32 k) { return k < 6 ? 2 * k + s : 13 + s + 2 * (k - 6); }
+int HalfBurst(u8 s, u32 vp_Pos) {
+  if (vp_Pos < 12) return (vp_Pos & 1) == s ? static_cast<int>(vp_Pos / 2) : -1;
+  if (vp_Pos >= 13u + s && vp_Pos <= 23u + s) return ((vp_Pos - 13 - s) & 1) ? -1 : static_cast<int>(6 + (vp_Pos - 13 - s) / 2);
+  return -1;
+}
 
 bool InBlock(u32 vp_At, u32 vp_Start, u8* pp_Burst) {
   if (vp_At < vp_Start || vp_At >= vp_Start + 4u) return false;
@@ -92,11 +107,11 @@ bool Where(const t_air_Chan& c, u32 fn, u8 tn, bool vp_Up, t_Pos* p) {
       const u32 vl_Main = vl_Four ? kSdcch4Down[c.v_Sub & 3] : 4u * (c.v_Sub & 7);
       const u32 vl_Sacch = vl_Four ? kSacch4Down[c.v_Sub & 3] : (c.v_Sub & 7) < 4 ? 32u + 4u * c.v_Sub : 51u + 32u + 4u * (c.v_Sub - 4u);
       if (InBlock(d % 51, vl_Main, &b)) {
-        *p = {false, b, (Sub(d, b) + (vp_Up ? UP_SHIFT : 0)) % AIR_HYPERFRAME, vl_SubMain};
+        *p = {false, b, (Sub(d, b) + (vp_Up ? UP_SHIFT : 0)) % AIR_HYPERFRAME, vl_SubMain, c.v_Sub};
         return true;
       }
       if (InBlock(d % 102, vl_Sacch, &b)) {
-        *p = {true, b, (Sub(d, b) + (vp_Up ? UP_SHIFT : 0)) % AIR_HYPERFRAME, vl_SubSacch};
+        *p = {true, b, (Sub(d, b) + (vp_Up ? UP_SHIFT : 0)) % AIR_HYPERFRAME, vl_SubSacch, c.v_Sub};
         return true;
       }
       return false;
@@ -112,6 +127,24 @@ bool Where(const t_air_Chan& c, u32 fn, u8 tn, bool vp_Up, t_Pos* p) {
       }
       b = static_cast<u8>((vl_Pos < 12 ? vl_Pos : vl_Pos - 13) % 4);
       *p = {false, b, Sub(fn, b), AIR_SUB_FACCH_F};
+      return true;
+    }
+    case AIR_CH_TCHH: {
+      const u8 s = c.v_Sub & 1;
+      const u32 u = (fn % 104 + 104 - 26u * (tn >> 1)) % 104;
+      const u32 vl_Pos = u % 26;
+      if (vl_Pos == 12u + 13u * s) {
+        b = static_cast<u8>(u / 26);
+        *p = {true, b, Sub(fn, 26u * b), AIR_SUB_SACCHTH, s};
+        return true;
+      }
+      const int k = HalfBurst(s, vl_Pos);
+      if (k < 0) return false;
+      // A burst shared by two blocks is the new one's first (k mod 4 = 0)
+      // or the old one's last (k mod 4 = 1).
+      b = static_cast<u8>(k % 4 == 1 ? 5 : k % 4);
+      const u32 k0 = (static_cast<u32>(k) + 12 - b) % 12;
+      *p = {false, b, Sub(fn, (vl_Pos + 26 - HalfPos(s, k0)) % 26), AIR_SUB_FACCH_H, s};
       return true;
     }
     default: return false;
@@ -317,10 +350,15 @@ std::vector<u8> Si6(const t_air_Cell& c, const t_air_Net& s) {
 
 // The block channel k of cell vp_Cell sends at this position; false: none.
 bool Decide(u16 vp_Cell, t_NetCell& n, t_Chan& ch, const t_Pos& p, u8* pp_Block) {
-  const u8 w = p.v_Sacch ? 1 : 0;
-  if (ch.a_CacheFn[w] == p.v_BlockFn) {
-    std::memcpy(pp_Block, ch.a_Cache[w], AIR_BLOCK);
-    return ch.a_CacheSent[w];
+  for (u8 i = p.v_Sacch ? 0 : 1; i < (p.v_Sacch ? 1 : 3); ++i)
+    if (ch.a_CacheFn[i] == p.v_BlockFn) {
+      std::memcpy(pp_Block, ch.a_Cache[i], AIR_BLOCK);
+      return ch.a_CacheSent[i];
+    }
+  u8 w = 0;
+  if (!p.v_Sacch) {
+    w = ch.v_CacheNext;
+    ch.v_CacheNext = static_cast<u8>(3 - w);
   }
   ch.a_CacheFn[w] = p.v_BlockFn;
   std::vector<u8> f;
@@ -332,7 +370,7 @@ bool Decide(u16 vp_Cell, t_NetCell& n, t_Chan& ch, const t_Pos& p, u8* pp_Block)
     n.a_Raw.erase(raw);
   } else if (p.v_Sacch) {
     const t_air_Cell& c = *hostair_Cell(vp_Cell);
-    const u32 vl_Period = ch.d.v_Type == AIR_CH_TCHF ? 104 : 102;
+    const u32 vl_Period = Traffic(ch.d) ? 104 : 102;
     const std::vector<u8> si = (p.v_BlockFn / vl_Period) % 2 ? Si6(c, n.s_Set) : Si5(c, n.s_Set);
     f = {ch.d.v_Power, ch.d.v_Ta, 0x03, 0x03, static_cast<u8>(std::min<size_t>(si.size(), 18) << 2 | 1)};
     f.insert(f.end(), si.begin(), si.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(si.size(), 18)));
@@ -346,7 +384,7 @@ bool Decide(u16 vp_Cell, t_NetCell& n, t_Chan& ch, const t_Pos& p, u8* pp_Block)
     }
     if (!vl_Found) {
       vl_Log = false;
-      if (ch.d.v_Type == AIR_CH_TCHF) {
+      if (Traffic(ch.d)) {
         vl_Send = false;  // traffic: no FACCH
         f.assign(AIR_BLOCK, 0);
       } else {
@@ -399,6 +437,7 @@ void hostair_RequestReference(u32 fn, u8* o) {
 
 std::vector<u8> hostair_ImmediateAssignment(const t_air_Chan& c, u16 vp_Carrier, u8 vp_Ra, u32 vp_Fn) {
   u8 vl_Type = 0x01;  // TCH/F
+  if (c.v_Type == AIR_CH_TCHH) vl_Type = static_cast<u8>(0x02 | (c.v_Sub & 1));
   if (c.v_Type == AIR_CH_SDCCH4) vl_Type = static_cast<u8>(0x04 | (c.v_Sub & 3));
   if (c.v_Type == AIR_CH_SDCCH8) vl_Type = static_cast<u8>(0x08 | (c.v_Sub & 7));
   const u16 arfcn = vp_Carrier & 0x3FF;
@@ -503,7 +542,7 @@ bool hostair_NetBlock(u16 vp_Cell, u32 fn, u8 tn, t_air_Slot* s, u8* pp_Block, b
   for (t_Chan& ch : n->a_Chans) {
     t_Pos p;
     if (!Where(ch.d, fn, tn, false, &p)) continue;
-    *s = {AIR_NORMAL, p.v_Sub, p.v_Burst, p.v_BlockFn};
+    *s = {AIR_NORMAL, p.v_Sub, p.v_Burst, p.v_BlockFn, p.v_SubSlot};
     *pp_Error = p.v_Sacch && n->s_Set.v_SacchBad;
     return Decide(vp_Cell, *n, ch, p, pp_Block);
   }
@@ -537,10 +576,12 @@ void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& tx) {
     const u8 tn = At(n->a_Chans[i].d.v_Ta, &fn);
     t_Pos p;
     if (!Where(n->a_Chans[i].d, fn, tn, true, &p)) continue;
-    if (p.v_Burst != 3) return;  // a block counts at its last burst
+    // A block counts at its last burst, FACCH/H at its first.
+    if (p.v_Burst != (p.v_Sub == AIR_SUB_FACCH_H ? 0 : 3)) return;
     h.v_Fn = p.v_BlockFn;
     h.v_Tn = tn;
     h.v_Sub = p.v_Sub;
+    h.v_SubSlot = p.v_SubSlot;
     std::memcpy(h.a_Block, tx.a_Data, AIR_BLOCK);
     g_Heard.push_back(h);
     if (p.v_Sacch)

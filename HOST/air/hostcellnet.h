@@ -11,7 +11,12 @@
 // of messages the test queues, DISC on request), the fill frame where the
 // peer has nothing, raw frames put at chosen block frames, and on the
 // SACCH the L1 header {ordered power, TA} with SI5 and SI6 in turn, or
-// blocks in error while the test asks for them. A channel change (the
+// blocks in error while the test asks for them. A TCH/H sub-channel sends
+// FACCH/H blocks of six of its bursts from its bursts 0, 4 and 8 of the
+// 26 frames (a block's first two bursts are the last two of the one
+// before), its SACCH in frame 12 (sub-channel 1: 25) after the timeslot's
+// offset of 26 x (TN / 2); an uplink FACCH/H block counts at its first
+// burst, every other block at its last. A channel change (the
 // test's own ASSIGNMENT COMMAND) adds the new channel beside the old one;
 // the first SABM on SAPI 0 on one of them drops the other.
 //
@@ -29,13 +34,13 @@
 #include "rtkgener.h"
 
 // Channel types as the channel description codes them.
-enum t_air_ChType : u8 { AIR_CH_NONE, AIR_CH_SDCCH4, AIR_CH_SDCCH8, AIR_CH_TCHF };
+enum t_air_ChType : u8 { AIR_CH_NONE, AIR_CH_SDCCH4, AIR_CH_SDCCH8, AIR_CH_TCHF, AIR_CH_TCHH };
 // GSMTAP sub-types beyond those of hostair.h and hostvumlink.h.
-enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89 };
+enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89, AIR_SUB_FACCH_H = 0x0A, AIR_SUB_SACCHTH = 0x8A };
 
 struct t_air_Chan {
   t_air_ChType v_Type;
-  u8 v_Sub;    // SDCCH sub-channel (0..3, 0..7)
+  u8 v_Sub;    // SDCCH sub-channel (0..3, 0..7), TCH/H sub-channel (0, 1)
   u8 v_Tn;     // timeslot (SDCCH/4: 0)
   u8 v_Tsc;
   u8 v_Ta;     // timing advance, bit periods
@@ -51,6 +56,7 @@ struct t_air_Heard {
   u8 v_Sub;   // GSMTAP sub-type: AIR_SUB_RACH, AIR_SUB_SDCCH4, AIR_SUB_SACCH4, ...
   u8 v_Ra;    // access burst: the RA (the data word's low octet)
   u8 a_Block[AIR_BLOCK];
+  u8 v_SubSlot = 0;  // sub-channel of the block (GSMTAP sub-slot)
 };
 
 // One message the peer took from the handset (the SABM's field included).

@@ -85,6 +85,7 @@ class Cells : public Air {
         r.v_Sub = d.v_Sub;
         r.v_Burst = d.v_Burst;
         r.v_BlockFn = d.v_BlockFn;
+        r.v_SubSlot = d.v_SubSlot;
         r.v_BlockError = vl_Bad || Erroneous(c, d.v_BlockFn);
         return r;
       }

@@ -3,12 +3,14 @@
 // see hostair.h and hostvumlink.h.
 #include <cstring>
 
+#include "hostcellnet.h"
 #include "hostcpu.h"
 #include "hostvumlink.h"
 
 namespace {
 
-enum : u8 { SUB_SACCH = 0x80, SUB_SDCCH4 = AIR_SUB_SDCCH4, SUB_SDCCH8 = AIR_SUB_SDCCH8, SUB_TCHF = AIR_SUB_FACCH_F };
+enum : u8 { SUB_SACCH = 0x80, SUB_SDCCH4 = AIR_SUB_SDCCH4, SUB_SDCCH8 = AIR_SUB_SDCCH8, SUB_TCHF = AIR_SUB_FACCH_F,
+            SUB_TCHH = 0x0A };
 enum : u32 { T3 = 51, T2 = 26, SACCH_T = 104, SLOTS_BEFORE = 3 };
 
 s64 FloorDiv(s64 a, s64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -54,18 +56,51 @@ bool Sdcch8(u32 fn, bool vp_Access, t_air_UlChannel* c) {
 }
 
 // TCH/F: FACCH blocks from 0, 4, 8, 13, 17, 21 of the 26 frames; the SACCH
-// in frame 12, its block from frame 12 + 26 x (TN / 2) of the 104.
+// block from frame 12 + 13 x TN of the 104 (odd timeslots: the SACCH in
+// frame 25, the idle frame in 12).
 bool Tchf(u32 fn, u8 tn, bool vp_Access, t_air_UlChannel* c) {
   const u32 p = fn % T2;
-  if (vp_Access || p == 25) return false;
-  if (p == 12) {
-    const u32 vl_Start = (12 + T2 * (tn / 2u)) % SACCH_T;
+  const u32 vl_Sacch = tn & 1 ? 25 : 12;
+  if (vp_Access || p == 37 - vl_Sacch) return false;
+  if (p == vl_Sacch) {
+    const u32 vl_Start = (12 + 13u * tn) % SACCH_T;
     return Set(c, SUB_SACCH | SUB_TCHF, 0, fn, ((fn % SACCH_T) + SACCH_T - vl_Start) % SACCH_T / T2, T2);
   }
   return Set(c, SUB_TCHF, 0, fn, p < 12 ? p % 4 : (p - 13) % 4);
 }
 
-t_air_Ts CellTs(const t_air_Cell& rp_Cell, u8 vp_Tn) {
+// TCH/H: sub-channel 0 in the even frames before 12 and the odd ones after,
+// sub-channel 1 in the others; each sub-channel's SACCH block from frame
+// 12 (sub-channel 1: 25) + 26 x (TN / 2) of the 104. A FACCH/H block starts
+// at a sub-channel's bursts 0, 4 and 8 of the 26 frames; the burst index
+// is the DSP's (0 at a block's start, 1 at each odd burst of the
+// sub-channel, 2 at the others, where no block starts).
+bool Tchh(u32 fn, u8 tn, bool vp_Access, t_air_UlChannel* c) {
+  const u32 u = (fn % SACCH_T + SACCH_T - T2 * (tn / 2u)) % SACCH_T;
+  const u32 p = u % T2;
+  if (vp_Access) return false;
+  if (p == 12 || p == 25) {
+    const u8 s = p == 25 ? 1 : 0;
+    return Set(c, SUB_SACCH | SUB_TCHH, s, fn, u / T2, T2);
+  }
+  const u8 s = p < 12 ? p & 1 : (p - 13) & 1;
+  const u32 k = p < 12 ? p / 2 : 6 + (p - 13 - s) / 2;
+  c->v_Sub = SUB_TCHH;
+  c->v_SubSlot = s;
+  c->v_Burst = static_cast<u8>(k % 4 == 0 ? 0 : k % 2 ? 1 : 2);
+  c->v_BlockFn = fn;
+  return true;
+}
+
+// A timeslot of a virtual cell: the channel its network side serves there,
+// else CCCH on 0, SDCCH/8 on 1 and TCH/F on the others.
+t_air_Ts CellTs(u16 vp_Cell, const t_air_Cell& rp_Cell, u8 vp_Tn) {
+  for (const t_air_Chan& ch : hostair_NetChannels(vp_Cell)) {
+    if (ch.v_Tn != vp_Tn) continue;
+    if (ch.v_Type == AIR_CH_SDCCH8) return AIR_TS_SDCCH8;
+    if (ch.v_Type == AIR_CH_TCHF) return AIR_TS_TCHF;
+    if (ch.v_Type == AIR_CH_TCHH) return AIR_TS_TCHH;
+  }
   if (vp_Tn == 0) return rp_Cell.v_Combined ? AIR_TS_COMBINED : AIR_TS_CCCH;
   return vp_Tn == 1 ? AIR_TS_SDCCH8 : AIR_TS_TCHF;
 }
@@ -111,7 +146,13 @@ class TappedCells : public Air {
     const t_air_Cell* c = r.v_Cell == 0xFFFF ? nullptr : hostair_Cell(r.v_Cell);
     t_air_UlChannel ch;
     t_air_Uplink u;
-    if (!c || r.v_Tn > 7 || !hostair_UplinkChannel(CellTs(*c, r.v_Tn), r.v_Fn, r.v_Tn, x.v_Access, &ch)) return;
+    if (!c || r.v_Tn > 7) return;
+    if (x.v_Access && r.v_Tn != 0) {
+      // A handover access burst on the new channel's timeslot.
+      ch = {AIR_SUB_RACH, 0, r.v_Fn, 0};
+    } else if (!hostair_UplinkChannel(CellTs(r.v_Cell, *c, r.v_Tn), r.v_Fn, r.v_Tn, x.v_Access, &ch)) {
+      return;
+    }
     if (!x.v_Access && ch.v_Burst != x.v_Burst) return;
     if (!Datagram(x, x.v_Carrier, r.v_Tn, ch, c->v_LevelDbm, &u)) return;
     u8 al_Out[AIR_GSMTAP_MAX];
@@ -130,6 +171,7 @@ bool hostair_UplinkChannel(t_air_Ts vp_Ts, u32 vp_Fn, u8 vp_Tn, bool vp_Access, 
     case AIR_TS_COMBINED: return Combined(vp_Fn, vp_Access, pp_Channel);
     case AIR_TS_SDCCH8: return Sdcch8(vp_Fn, vp_Access, pp_Channel);
     case AIR_TS_TCHF: return Tchf(vp_Fn, vp_Tn, vp_Access, pp_Channel);
+    case AIR_TS_TCHH: return Tchh(vp_Fn, vp_Tn, vp_Access, pp_Channel);
     default: return false;
   }
 }

@@ -18,6 +18,7 @@ enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0
              CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
 enum : u16 { RESULT_MSG = 0x8100, INDICATION_MSG = 0xC000 };
 enum : u8 { SUB_TCH_F = 9, SUB_TCH_H = 10 };  // GSMTAP sub-types of the FACCH blocks
+enum : u16 { CODEC_HALF = 4, CODEC_HALF_DATA = 5 };
 constexpr u64 kFrameNs = 60000000ull / 13ull;
 enum : u64 { RESULT_LEAD_NS = 20000 };
 enum : size_t { JOBS_KEPT = 1u << 16 };
@@ -67,6 +68,7 @@ struct t_Radio {
   t_Sending s_Cch;
   t_Sending s_Tch;
   bool v_Tch;        // a traffic channel runs
+  bool v_Half;       // on a TCH/H sub-channel (codec 4 or 5)
   u16 v_TchJobWord;  // its start job's word
   bool v_CmiFrame;   // this frame receives into the control buffer (SACCH)
   u16 v_AfcCentre = HOSTDSP_AFC_CENTRE;
@@ -308,7 +310,7 @@ void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t
       d[7 + i] = static_cast<u16>(r.a_Block[2 * i] << 8 | lo);
     }
     hostair_PcapBlock(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block, static_cast<s8>(r.v_LevelDbm), false,
-                      hostcpu_Now());
+                      hostcpu_Now(), r.v_SubSlot);
     if (g.p_Tap) g.p_Tap(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block);
     if (vl_Early && g.v_Drx) {
       g.v_EarlyDone = true;
@@ -319,17 +321,19 @@ void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t
   Post(j[1], vp_Proc, {}, d, 19);
 }
 
-// The last burst of a traffic block (full rate): the indication {0xC0,
-// the start job's word, 0x1003} on queue 3. A FACCH block the air holds
-// there gives {FacchFlag 1, Bfi 0, RxQual, 12 data words}; otherwise the
-// short layout {0, Bfi 1, RxQual, FrameType .. RATSCCH_ReqMsg, all 0}.
+// The last burst of a traffic block (full rate: burst 3; half rate: burst
+// 1, every second burst of the sub-channel): the indication {0xC0, the
+// start job's word, 0x1003} on queue 3. A FACCH block the air ends there
+// (FACCH/F at its burst 3, FACCH/H at its burst 5) gives {FacchFlag 1, Bfi
+// 0, RxQual, 12 data words}; otherwise the short layout {0, Bfi 1, RxQual,
+// FrameType .. RATSCCH_ReqMsg, all 0}.
 // RxQual carries TAF in bit 15 and the end of the reporting period in
 // bit 14, from the receive job's control word.
 void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) {
   const u16 cw = j.size() > 9 ? j[9] : 0;
   const u16 vl_Qual = static_cast<u16>((cw & CW_TAF ? 0x8000 : 0) | (cw & CW_ERP ? 0x4000 : 0));
-  const bool vl_Facch = r.v_Cell != 0xFFFF && r.v_Kind == AIR_NORMAL && r.v_Burst == 3 && !r.v_BlockError &&
-                        (r.v_Sub == SUB_TCH_F || r.v_Sub == SUB_TCH_H);
+  const bool vl_Facch = r.v_Cell != 0xFFFF && r.v_Kind == AIR_NORMAL && !r.v_BlockError &&
+                        ((r.v_Sub == SUB_TCH_F && r.v_Burst == 3) || (r.v_Sub == SUB_TCH_H && r.v_Burst == 5));
   u16 d[15] = {};
   d[2] = vl_Qual;
   if (vl_Facch) {
@@ -339,7 +343,7 @@ void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) 
       d[3 + i] = static_cast<u16>(r.a_Block[2 * i] << 8 | lo);
     }
     hostair_PcapBlock(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block, static_cast<s8>(r.v_LevelDbm), false,
-                      hostcpu_Now());
+                      hostcpu_Now(), r.v_SubSlot);
     if (g.p_Tap) g.p_Tap(vp_Carrier, r.v_Tn, r.v_BlockFn, r.v_Sub, r.a_Block);
     Post(g.v_TchJobWord, TCH_IND, {}, d, 15, INDICATION_MSG);
     return;
@@ -396,7 +400,7 @@ void Run(const std::vector<u16>& j) {
     case NB:
     case NB_CMI:
       NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi);
-      if (vl_Proc == NB && g.v_Tch && vl_Burst == 3) TrafficBlock(j, vl_Carrier, r);
+      if (vl_Proc == NB && g.v_Tch && vl_Burst == (g.v_Half ? 1 : 3)) TrafficBlock(j, vl_Carrier, r);
       break;
     default: break;
   }
@@ -451,7 +455,11 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
     return;
   }
   if (p[0] == TCH_START && n >= 4 && (p[2] == TCH_SPEECH || p[2] == TCH_DATA)) {
+    // The control word (speech: behind the 0xFFF6 mark) names the codec.
+    const u32 vl_Cw = p[2] == TCH_SPEECH ? 5 : 4;
+    const u16 vl_Codec = vl_Cw < n ? p[vl_Cw] & 0x1F : 0;
     g.v_Tch = true;
+    g.v_Half = vl_Codec == CODEC_HALF || vl_Codec == CODEC_HALF_DATA;
     g.v_TchJobWord = p[1];
     g.v_FacchFresh = false;
     g.s_Tch = {};

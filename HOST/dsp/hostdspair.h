@@ -56,10 +56,12 @@
 // word, 0x00BC, 0xB0CF, 5, 13, 1, 12 byte pairs}, or none (speech); the
 // first burst of each traffic block is answered with {Txen}, 0 when the
 // control word's DTX bit kept an empty block off the air. The last burst
-// of a traffic block on 0x4038 (burst 3) brings the indication {0xC000 |
-// n, start job word, 0x1003, FacchFlag, Bfi, RxQual, data}: a FACCH block
-// the air holds there (GSMTAP sub-type 9 or 10) with 12 data words as the decoder
-// gives them, else Bfi 1 and the short layout's eight words, 0. RxQual
+// of a traffic block on 0x4038 (burst 3; on a TCH/H, whose start job's
+// control word names codec 4 or 5, burst 1: every second burst of the
+// sub-channel) brings the indication {0xC000 | n, start job word, 0x1003,
+// FacchFlag, Bfi, RxQual, data}: a FACCH block the air ends there (GSMTAP
+// sub-type 9 at its burst 3, 10 at its burst 5) with 12 data words as the
+// decoder gives them, else Bfi 1 and the short layout's eight words, 0. RxQual
 // carries TAF (bit 15) and the end of the reporting period (bit 14) of the
 // receive job's control word.
 #pragma once

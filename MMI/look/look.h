@@ -29,3 +29,14 @@ u8 lk_GetNbTextLang();
 extern const u8 kit_text_LangIndex[];
 // The text fits one line of 128 pixels in font 4.
 bool chk_oneline_plmn_display(const char* pp_Text);
+// The MMI's watchdog: armed (MMIWatchdogTimer 1, the hardware watchdog
+// reloaded) and disarmed (its timer stopped).
+extern u8 MMIWatchdogTimer;
+void MMIWatchdogEnable();
+void MMIWatchdogDisable();
+// The indicative-tone setting (0 off) and whether a toolkit PLAY TONE
+// session is running: what the checked melody start reads.
+u8 lk_Get_Indicative_Tones_State();
+bool lk_StkPlayToneActive();
+// The MMI's flag word bit 8: a switch-off is in progress.
+enum : u16 { LOOK_FLAG_SWITCH_OFF = 0x0100 };

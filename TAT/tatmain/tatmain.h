@@ -15,3 +15,5 @@ extern void (*p_tatmain_BackgroundLoop)();
 // Software version word of the factory test: its low byte holds the two
 // digits of the software version number, the first in the high nibble.
 extern u32 v_hm_FtaSoftwareVersion;
+// Shows result text number vp_Index of the factory test's table.
+void tat71_88DisplayResultString(u16 vp_Index);

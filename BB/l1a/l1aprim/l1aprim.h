@@ -78,8 +78,66 @@ enum : t_OperationType {
   PH_STOP_RACH_REQ = 53,
   PH_PAGE_MODE_IND = 55,
 };
-// 60 to 113: the packet primitives; 114 and above: no primitive.
+// 60 to 113: the packet primitives of RR (PH_PACK_) and MAC (MACPH_PACK_);
+// 114 and above: no primitive. Those marked "not sent" are reserved: no
+// process emits them, so none waits for them.
 enum : t_OperationType { PH_FIRST_PACKET = 60, PH_END = 114 };
+enum : t_OperationType {
+  PH_PACK_ERROR_IND = 60,                  // L1A -> RR
+  PH_PACK_EXT_MEAS_REQ = 61,               // RR -> L1A
+  PH_PACK_EXT_MEAS_CNF = 62,               // L1A -> RR, with the results
+  PH_PACK_IDLE_51_REQ = 63,                // RR -> L1A
+  PH_PACK_IDLE_51_CNF = 64,                // not sent
+  PH_PACK_IDLE_52_REQ = 65,                // RR -> L1A
+  PH_PACK_IDLE_52_CNF = 66,                // not sent
+  PH_PACK_INT_MEAS_REQ = 67,               // RR -> L1A
+  PH_PACK_INT_MEAS_CNF = 68,               // not sent
+  PH_PACK_MEAS_IND = 69,                   // L1A -> RR
+  PH_PACK_NC12_MEAS_REQ = 70,              // RR -> L1A
+  PH_PACK_NC12_MEAS_CNF = 71,              // not sent
+  PH_PACK_NC12_MEAS_IND = 72,              // L1A -> RR
+  PH_PACK_PAGE_MODE_IND = 73,              // L1A -> RR
+  PH_PACK_PBCCH_IND = 74,                  // L1A -> RR
+  PH_PACK_PSI_DECODE_REQ = 75,             // RR -> L1A
+  PH_PACK_PSI_DECODE_CNF = 76,             // not sent
+  PH_PACK_READ_NEAR_BCCH_REQ = 77,         // RR -> L1A
+  PH_PACK_READ_NEAR_BCCH_CNF = 78,         // not sent
+  PH_PACK_REESTAB_REQ = 79,                // RR -> L1A, no body
+  PH_PACK_REESTAB_CNF = 80,                // L1A -> RR
+  PH_PACK_SCH_REQ = 81,                    // RR -> L1A
+  PH_PACK_SCH_CNF = 82,                    // not sent
+  PH_PACK_SI_DECODE_REQ = 83,              // RR -> L1A
+  PH_PACK_SI_DECODE_CNF = 84,              // not sent
+  PH_PACK_UPDATE_TRANSFER_REQ = 85,        // -> L1A (handled; no sender in this system)
+  PH_PACK_UPDATE_TRANSFER_CNF = 86,        // not sent
+  MACPH_PACK_ALOHA_52_IND = 87,            // L1A -> MAC
+  MACPH_PACK_CTRL_ACK_REQ = 88,            // MAC -> L1A
+  MACPH_PACK_CTRL_ACK_CNF = 89,            // not sent
+  MACPH_PACK_DL_SINGLE_BLOCK_REQ = 90,     // MAC -> L1A
+  MACPH_PACK_DL_SINGLE_BLOCK_CNF = 91,     // not sent
+  PH_PACK_EXHAUST_ALLOC_IND = 92,          // not sent
+  MACPH_PACK_FULL_PCCCH_REQ = 93,          // MAC -> L1A
+  MACPH_PACK_FULL_PCCCH_CNF = 94,          // not sent
+  MACPH_PACK_PDCH_RELEASE_REQ = 95,        // MAC -> L1A
+  MACPH_PACK_PDCH_RELEASE_CNF = 96,        // not sent
+  MACPH_PACK_REPEAT_ALLOC_REQ = 97,        // MAC -> L1A
+  MACPH_PACK_REPEAT_ALLOC_CNF = 98,        // L1A -> MAC
+  MACPH_PACK_REPEAT_ALLOC_REJ = 99,        // L1A -> MAC
+  MACPH_PACK_STOP_PRACH_REQ = 100,         // -> L1A (handled; no sender in this system), no body
+  MACPH_PACK_STOP_PRACH_CNF = 101,         // not sent
+  MACPH_PACK_TRANSFER_REQ = 102,           // MAC -> L1A
+  MACPH_PACK_TRANSFER_CNF = 103,           // L1A -> MAC
+  MACPH_PACK_TRANSFER_REJ = 104,           // L1A -> MAC
+  MACPH_PACK_UL_SINGLE_BLOCK_REQ = 105,    // MAC -> L1A
+  MACPH_PACK_UL_SINGLE_BLOCK_CNF = 106,    // L1A -> MAC
+  MACPH_PACK_UL_SINGLE_BLOCK_REJ = 107,    // L1A -> MAC
+  MACPH_PACK_UPDATE_FULL_PCCCH_REQ = 108,  // MAC -> L1A
+  MACPH_PACK_UPDATE_FULL_PCCCH_CNF = 109,  // not sent
+  MACPH_PACK_UPDATE_TA_TX_REQ = 110,       // MAC -> L1A
+  MACPH_PACK_UPDATE_TA_TX_CNF = 111,       // not sent
+  MACPH_PACK_TEST_MODE_REQ = 112,          // MAC -> L1A
+  MACPH_PACK_TEST_MODE_CNF = 113,          // L1A -> MAC
+};
 
 // ---- Bodies -------------------------------------------------------------------
 
@@ -372,6 +430,325 @@ struct Ph_PageModeInd_t {
   u8 v_Pad[3];
 };
 
+// ---- Packet bodies ----------------------------------------------------------------
+// A timeslot map has bit 7 = timeslot 0. A start time or frame number is
+// modulo 42432, 65535 = none (at once). RxLev 255 = not measured.
+
+enum : u8 { PH_PACK_NB_FREQ_NONE = 255, PH_PACK_NB_FREQ_CTRL_ACK = 254, PH_PACK_EM_MAX = 32, PH_PACK_SCH_MAX = 6,
+            PH_PACK_NEAR_MAX = 6, PH_PACK_BLOCK = 23 };
+enum : u16 { PH_PACK_NO_TIME = 0xFFFF };
+
+struct t_l1a_FreqAlloc {
+  u8 Maio;
+  u8 Hsn;
+  u8 FreqBand;
+  u8 NbFreq;  // valid MA entries; 254 and 255 are markers where a Part says so
+  u16 MA[PH_MA_MAX];
+};
+struct t_l1a_Packet_TA {
+  u8 TA;
+  u8 UL_TA_Index;
+  u8 UL_TA_TN;
+  u8 DL_TA_Index;
+  u8 DL_TA_TN;
+  u8 v_Pad[3];
+};
+struct t_l1a_GlobalPowerControlParam {
+  u8 Alpha, T_AVG_W, T_AVG_T, Pb, PC_MeasChan, N_AVG_I;
+  u8 v_Pad[2];
+};
+struct t_l1a_CCCH_Desc {
+  u8 BsAgBlkRes;
+  u8 CchCnfGrp;  // bits 0-1: CCCH group (timeslot 2 x group); bit 5: combined with SDCCH/4
+  u8 BsPaMfrms;  // as coded; the task adds 2
+  u8 v_Pad;
+};
+struct t_l1a_NormalPagingParam {
+  u8 NoMulti51Pch;
+  u8 IdxBlocPch;
+  u8 v_Pad[2];
+};
+struct t_l1a_SplitPagingParam {
+  u16 PagingBitMap[64];  // one word per 51-multiframe of the cycle
+  u16 Split_PG_Cycle;
+  u8 v_Pad[2];
+};
+struct t_l1a_SI_Decoding {
+  u16 SI_ToDecode;
+  u8 SI_DecodingMode;
+  u8 v_Pad;
+};
+struct t_l1a_PSI_Decoding {
+  u8 PSI_DecodingMode;
+  u8 PSI_ToDecode;
+  u16 PSI_HR_BitMap;
+  u16 PSI_LR_BitMap[4];
+};
+struct t_l1a_PSI_Param {
+  u8 PSI1_RepeatPeriod;  // period in 52-multiframes - 1
+  u8 PSI_Count_HR;
+  u8 PSI_Count_LR;
+  u8 v_Pad;
+};
+struct t_l1a_PCCCH_Org {
+  u8 BS_PBCCH_BLKS, BS_PAG_BLKS_RES, BS_PRACH_BLKS;
+  u8 v_Pad;
+};
+struct t_l1a_NC_MeasParam {
+  u8 NC_Mode, NC_ReportingPeriod_I, NC_ReportingPeriod_T;
+  u8 v_Pad;
+};
+struct t_l1a_PRACH_ControlParam {
+  u8 MaxRetrans, S, TxInteger, PersistenceLevel;
+};
+enum : u8 { PH_TBF_FROM_MSG = 0, PH_TBF_NONE_1 = 1, PH_TBF_KEEP = 2, PH_TBF_NONE_3 = 3, PH_TBF_SPECIAL = 4 };
+enum : u8 { PH_MAC_FIXED = 1, PH_MAC_DYNAMIC = 2, PH_MAC_EXT_DYNAMIC = 3 };
+struct t_l1a_TBF_Mode {
+  u8 DL_Action;
+  u8 UL_Action;
+  u8 MAC_Mode;
+  u8 v_Pad;
+};
+struct t_l1a_DL_MeasMapping {
+  u16 DL_MeasStartTime;
+  u8 DL_MeasInterval;
+  u8 DL_MeasBitmap;
+};
+struct t_l1a_DL_Allocation {
+  t_l1a_DL_MeasMapping DL_MeasMapping;
+  u8 DL_TFI;
+  u8 DL_TimeslotAllocation;
+  u8 v_Pad[2];
+};
+struct t_l1a_UL_FixedAllocation {
+  u8 UL_DownlinkControlTimeslot;
+  u8 UL_BlocksOrBlockPeriods;  // 1 = one bit per block period, 0 = one bit per block
+  u8 UL_AllocationBitmapLength;
+  u8 UL_AllocationBitmap[16];
+  u8 v_Pad;
+};
+struct t_l1a_UL_DynamicAllocation {
+  u8 UL_USF[8];
+  u8 UL_USF_Granularity;
+  u8 v_Pad[3];
+};
+struct t_l1a_UL_Allocation {
+  t_l1a_UL_FixedAllocation UL_FixedAllocation;
+  t_l1a_UL_DynamicAllocation UL_DynamicAllocation;
+  u32 TLLI;
+  u8 UL_TFI;
+  u8 UL_TimeslotAllocation;
+  u8 v_Pad[2];
+};
+struct t_l1a_BTS_DownPwrControl {
+  u8 P0, PR_Mode, BTS_PWR_CTRL_Mode;
+  u8 v_Pad;
+};
+struct t_l1a_IntChan {
+  u8 IntChanId;
+  u8 TimeslotAllocation;
+  u8 v_Pad[2];
+  t_l1a_FreqAlloc FreqAlloc;
+};
+struct t_l1a_IntMeasParam {
+  u8 IntMode;
+  u8 N_AVG_I;
+  u8 v_Pad[2];
+  t_l1a_IntChan IntChan;
+};
+struct t_l1a_ExtMeasParam {
+  u16 IntArfcn_EM;
+  u8 NbMeas_EM;  // at most 32
+  u8 v_Pad;
+  u16 ArfcnList_EM[PH_PACK_EM_MAX];
+};
+
+struct t_l1a_Ph_PackErrorInd {
+  u8 PacketError;  // always 2
+  u8 v_Pad[3];
+};
+struct t_l1a_Ph_PackExtMeasReq {
+  t_l1a_ExtMeasParam ExtMeasParam;
+};
+struct t_l1a_Ph_PackExtMeasCnf {
+  u8 NbMeas_EM;
+  u8 RxLev_EM[PH_PACK_EM_MAX];
+  u8 IntMeas_EM[8];
+  u8 v_Pad[3];
+};
+struct t_l1a_Ph_PackIdle51Req {
+  u16 Arfcn;
+  u8 PagingAction;  // 0..4
+  u8 v_Pad;
+  t_l1a_CCCH_Desc CCCH_Desc;
+  t_l1a_NormalPagingParam NormalPagingParam;
+  t_l1a_SplitPagingParam SplitPagingParam;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  t_l1a_SI_Decoding SI_Decoding;
+  t_l1a_NC_MeasParam NC_MeasParam;
+};
+struct t_l1a_Ph_PackIdle52Req {
+  u16 Arfcn;
+  u8 PagingAction;  // 0, 2 or 4
+  u8 Start_PSI1;    // 1 = start at the next PSI1 of a new cell
+  t_l1a_CCCH_Desc CCCH_Desc;
+  t_l1a_NormalPagingParam NormalPagingParam;
+  t_l1a_PCCCH_Org PCCCH_Org;
+  t_l1a_SplitPagingParam SplitPagingParam;
+  t_l1a_PSI_Param PSI_Param;
+  t_l1a_PSI_Decoding PSI_Decoding;
+  u8 TimeSlot_PBCCH;
+  u8 Tsc_PBCCH;
+  u8 TimeSlot_PCCCH;
+  u8 Tsc_PCCCH;
+  t_l1a_FreqAlloc FreqAlloc_PBCCH;
+  t_l1a_FreqAlloc FreqAlloc_PCCCH;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  t_l1a_NC_MeasParam NC_MeasParam;
+};
+struct t_l1a_Ph_PackIntMeasReq {
+  t_l1a_IntMeasParam IntMeasParam;
+};
+struct t_l1a_Ph_PackMeasInd {
+  Measure_t Serving;
+  Measure_t Meas[PH_BA_MAX];
+  u8 NbMeas;
+  u8 TimeReference;
+  u8 v_Pad[2];
+};
+struct t_l1a_Ph_PackNc12MeasReq {
+  t_l1a_NC_MeasParam NC_MeasParam;
+};
+struct t_l1a_Ph_PackNc12MeasInd {
+  Measure_t Serving;
+  Measure_t MeasNear[PH_PACK_NEAR_MAX];  // synchronised neighbours only
+  u8 NbMeasNear;
+  u8 IntMeas_NC;
+  u8 v_Pad[2];
+};
+struct t_l1a_Ph_PackPageModeInd {
+  u8 PageMode;  // 2 = paging reorganisation
+  u8 v_Pad[3];
+};
+struct t_l1a_Ph_PackPbcchInd {
+  u8 Data[PH_PACK_BLOCK];
+  u8 Bfi;
+  u8 RateGroup;
+  u8 RateGroupIndex;
+  u16 Arfcn;
+};
+struct t_l1a_Ph_PackPsiDecodeReq {
+  t_l1a_PSI_Decoding PSI_Decoding;
+};
+struct t_l1a_Ph_PackReadNearBcchReq {
+  u16 Arfcn;
+  u16 SI_ToDecode;
+};
+struct t_l1a_Ph_PackSchReq {
+  u16 ArfcnList_SCH[PH_PACK_SCH_MAX];
+  u8 NbMeas_SCH;  // at most 6
+  u8 v_Pad[3];
+};
+struct t_l1a_Ph_PackSiDecodeReq {
+  t_l1a_SI_Decoding SI_Decoding;
+};
+struct t_l1a_Ph_PackUpdateTransferReq {
+  t_l1a_PCCCH_Org PCCCH_Org;
+  t_l1a_PSI_Param PSI_Param;
+  u8 Config51Or52;  // 1 = PBCCH present
+  u8 TimeSlot_PBCCH;
+  u8 Tsc_PBCCH;
+  u8 v_Pad;
+  t_l1a_FreqAlloc FreqAlloc_PBCCH;
+};
+struct t_l1a_Macph_PackAloha52Ind {
+  u16 FN_Modulo42432;
+  u16 PRACH_RandomReference;
+};
+struct t_l1a_Macph_PackCtrlAckReq {
+  u8 PMAX;
+  u8 TimeSlot;
+  u8 Tsc;
+  u8 AccessBurstType;
+  t_l1a_FreqAlloc FreqAlloc;  // NbFreq 255 with PBCCH, at most 254 without
+};
+struct t_l1a_Macph_PackDlSingleBlockReq {
+  u16 StartTime;  // never 65535
+  u8 TimeSlot;
+  u8 Tsc;
+  t_l1a_FreqAlloc FreqAlloc;
+};
+struct t_l1a_Macph_PackFullPccchReq {
+  t_l1a_PRACH_ControlParam PRACH_ControlParam;
+  u8 AccessBurstType;
+  u8 PRACH_RandomSize;
+  u8 PRACH_Data;
+  u8 PMAX;
+};
+struct t_l1a_Macph_PackPdchReleaseReq {
+  u8 TimeSlots_Available;
+  u8 v_Pad[3];
+};
+struct t_l1a_Macph_PackRepeatAllocReq {
+  t_l1a_Packet_TA Packet_TA;
+  u8 Gamma[8];
+  u8 Alpha;
+  u8 TsOverride;
+  u16 FN_Modulo42432;  // 65535 = stop repeating
+};
+struct t_l1a_Macph_PackTransferReq {
+  t_l1a_TBF_Mode TBF_Mode;
+  t_l1a_DL_Allocation DL_Allocation;
+  t_l1a_UL_Allocation UL_Allocation;
+  t_l1a_Packet_TA Packet_TA;
+  t_l1a_BTS_DownPwrControl BTS_DownPwrControl;
+  u8 Gamma[8];
+  u8 Alpha;
+  u8 PMAX;
+  u8 AccessBurstType;
+  u8 Tsc;
+  u16 StartTime;
+  u8 IntChanId;
+  u8 IntChanIdBefore;
+  t_l1a_FreqAlloc FreqAlloc;        // valid from the start time
+  t_l1a_FreqAlloc FreqAllocBefore;  // NbFreq 255 none; 254 none, a control acknowledgement first
+  u16 FN_Modulo42432;
+  u8 v_Pad[2];
+};
+enum : u8 { PH_REJ_SYNC_1 = 1, PH_REJ_SYNC_2 = 2, PH_REJ_CANCELLED = 3, PH_REJ_ELAPSED = 4 };
+struct t_l1a_Macph_PackTransferRej {
+  u8 Cause;
+  u8 v_Pad[3];
+};
+struct t_l1a_Macph_PackUlSingleBlockReq {
+  u16 StartTime;  // never 65535
+  u8 Gamma_TN;
+  u8 Alpha;
+  t_l1a_Packet_TA Packet_TA;
+  u8 PMAX;
+  u8 TimeSlot;
+  u8 Tsc;
+  u8 Data[PH_PACK_BLOCK];
+  u8 v_Pad[2];
+  t_l1a_FreqAlloc FreqAlloc;
+};
+struct t_l1a_Macph_PackUpdateFullPccchReq {
+  u8 PersistenceLevel;
+  u8 v_Pad[3];
+};
+struct t_l1a_Macph_PackUpdateTaTxReq {
+  t_l1a_Packet_TA Packet_TA;
+  t_l1a_GlobalPowerControlParam GlobalPowerControlParam;
+  u8 Gamma[8];
+  u8 PMAX;
+  u8 TA_TX_Update;
+  u8 v_Pad[2];
+};
+struct t_l1a_Macph_PackTestModeReq {
+  u8 Mode;
+  u8 v_Pad[3];
+};
+
 union Body_t {
   Ph_PowerReq_t Ph_PowerReq;
   Ph_PowerInd_t Ph_PowerInd;
@@ -403,6 +780,34 @@ union Body_t {
   Ph_PageModeInd_t Ph_PageModeInd;
   Ph_Cnf_t Ph_IdentityCnf;
   Ph_Cnf_t Ph_Cnf;
+  t_l1a_Ph_PackErrorInd Ph_PackErrorInd;
+  t_l1a_Ph_PackExtMeasReq Ph_PackExtMeasReq;
+  t_l1a_Ph_PackExtMeasCnf Ph_PackExtMeasCnf;
+  t_l1a_Ph_PackIdle51Req Ph_PackIdle51Req;
+  t_l1a_Ph_PackIdle52Req Ph_PackIdle52Req;
+  t_l1a_Ph_PackIntMeasReq Ph_PackIntMeasReq;
+  t_l1a_Ph_PackMeasInd Ph_PackMeasInd;
+  t_l1a_Ph_PackNc12MeasReq Ph_PackNc12MeasReq;
+  t_l1a_Ph_PackNc12MeasInd Ph_PackNc12MeasInd;
+  t_l1a_Ph_PackPageModeInd Ph_PackPageModeInd;
+  t_l1a_Ph_PackPbcchInd Ph_PackPbcchInd;
+  t_l1a_Ph_PackPsiDecodeReq Ph_PackPsiDecodeReq;
+  t_l1a_Ph_PackReadNearBcchReq Ph_PackReadNearBcchReq;
+  t_l1a_Ph_PackSchReq Ph_PackSchReq;
+  t_l1a_Ph_PackSiDecodeReq Ph_PackSiDecodeReq;
+  t_l1a_Ph_PackUpdateTransferReq Ph_PackUpdateTransferReq;
+  t_l1a_Macph_PackAloha52Ind Macph_PackAloha52Ind;
+  t_l1a_Macph_PackCtrlAckReq Macph_PackCtrlAckReq;
+  t_l1a_Macph_PackDlSingleBlockReq Macph_PackDlSingleBlockReq;
+  t_l1a_Macph_PackFullPccchReq Macph_PackFullPccchReq;
+  t_l1a_Macph_PackPdchReleaseReq Macph_PackPdchReleaseReq;
+  t_l1a_Macph_PackRepeatAllocReq Macph_PackRepeatAllocReq;
+  t_l1a_Macph_PackTransferReq Macph_PackTransferReq;
+  t_l1a_Macph_PackTransferRej Macph_PackTransferRej;
+  t_l1a_Macph_PackUlSingleBlockReq Macph_PackUlSingleBlockReq;
+  t_l1a_Macph_PackUpdateFullPccchReq Macph_PackUpdateFullPccchReq;
+  t_l1a_Macph_PackUpdateTaTxReq Macph_PackUpdateTaTxReq;
+  t_l1a_Macph_PackTestModeReq Macph_PackTestModeReq;
 };
 
 struct Msg_t {
@@ -433,3 +838,48 @@ static_assert(sizeof(Ph_CcchInd_t) == 28 && offsetof(Ph_CcchInd_t, Arfcn) == 26)
 static_assert(sizeof(Ph_BsicInd_t) == 4 && sizeof(Ph_AlohaInd_t) == 8 && sizeof(Ph_DedicatedCnf_t) == 8);
 static_assert(sizeof(Ph_ErrorInd_t) == 4 && sizeof(Ph_SyncErrorInd_t) == 4);
 static_assert(sizeof(Ph_PagingInd_t) == 4 && sizeof(Ph_PageModeInd_t) == 4);
+
+// The packet family's documented sizes and offsets.
+static_assert(sizeof(t_l1a_FreqAlloc) == 132 && sizeof(t_l1a_Packet_TA) == 8);
+static_assert(sizeof(t_l1a_GlobalPowerControlParam) == 8 && sizeof(t_l1a_SplitPagingParam) == 132);
+static_assert(sizeof(t_l1a_PSI_Decoding) == 12 && sizeof(t_l1a_DL_Allocation) == 8);
+static_assert(sizeof(t_l1a_UL_FixedAllocation) == 20 && sizeof(t_l1a_UL_DynamicAllocation) == 12);
+static_assert(sizeof(t_l1a_UL_Allocation) == 40 && offsetof(t_l1a_UL_Allocation, TLLI) == 32);
+static_assert(sizeof(t_l1a_IntChan) == 136 && sizeof(t_l1a_IntMeasParam) == 140);
+static_assert(offsetof(t_l1a_IntMeasParam, IntChan) == 4 && offsetof(t_l1a_IntChan, FreqAlloc) == 4);
+static_assert(sizeof(t_l1a_ExtMeasParam) == 68 && offsetof(t_l1a_ExtMeasParam, ArfcnList_EM) == 4);
+static_assert(sizeof(t_l1a_Ph_PackErrorInd) == 4 && sizeof(t_l1a_Ph_PackExtMeasCnf) == 44);
+static_assert(offsetof(t_l1a_Ph_PackExtMeasCnf, IntMeas_EM) == 33);
+static_assert(sizeof(t_l1a_Ph_PackIdle51Req) == 160 && offsetof(t_l1a_Ph_PackIdle51Req, SplitPagingParam) == 12 &&
+              offsetof(t_l1a_Ph_PackIdle51Req, GlobalPowerControlParam) == 144 &&
+              offsetof(t_l1a_Ph_PackIdle51Req, SI_Decoding) == 152 && offsetof(t_l1a_Ph_PackIdle51Req, NC_MeasParam) == 156);
+static_assert(sizeof(t_l1a_Ph_PackIdle52Req) == 444 && offsetof(t_l1a_Ph_PackIdle52Req, SplitPagingParam) == 16 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, PSI_Param) == 148 && offsetof(t_l1a_Ph_PackIdle52Req, PSI_Decoding) == 152 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, TimeSlot_PBCCH) == 164 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, FreqAlloc_PBCCH) == 168 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, FreqAlloc_PCCCH) == 300 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, GlobalPowerControlParam) == 432 &&
+              offsetof(t_l1a_Ph_PackIdle52Req, NC_MeasParam) == 440);
+static_assert(sizeof(t_l1a_Ph_PackIntMeasReq) == 140 && sizeof(t_l1a_Ph_PackMeasInd) == 140 &&
+              offsetof(t_l1a_Ph_PackMeasInd, NbMeas) == 136 && ph_MsgSize<t_l1a_Ph_PackMeasInd>() == 148);
+static_assert(sizeof(t_l1a_Ph_PackNc12MeasInd) == 32 && offsetof(t_l1a_Ph_PackNc12MeasInd, NbMeasNear) == 28);
+static_assert(sizeof(t_l1a_Ph_PackPbcchInd) == 28 && offsetof(t_l1a_Ph_PackPbcchInd, Arfcn) == 26);
+static_assert(sizeof(t_l1a_Ph_PackPsiDecodeReq) == 12 && sizeof(t_l1a_Ph_PackReadNearBcchReq) == 4);
+static_assert(sizeof(t_l1a_Ph_PackSchReq) == 16 && offsetof(t_l1a_Ph_PackSchReq, NbMeas_SCH) == 12);
+static_assert(sizeof(t_l1a_Ph_PackUpdateTransferReq) == 144 &&
+              offsetof(t_l1a_Ph_PackUpdateTransferReq, FreqAlloc_PBCCH) == 12);
+static_assert(sizeof(t_l1a_Macph_PackAloha52Ind) == 4 && sizeof(t_l1a_Macph_PackCtrlAckReq) == 136);
+static_assert(sizeof(t_l1a_Macph_PackDlSingleBlockReq) == 136 && sizeof(t_l1a_Macph_PackFullPccchReq) == 8);
+static_assert(sizeof(t_l1a_Macph_PackRepeatAllocReq) == 20 &&
+              offsetof(t_l1a_Macph_PackRepeatAllocReq, FN_Modulo42432) == 18);
+static_assert(sizeof(t_l1a_Macph_PackTransferReq) == 348 && offsetof(t_l1a_Macph_PackTransferReq, UL_Allocation) == 12 &&
+              offsetof(t_l1a_Macph_PackTransferReq, Packet_TA) == 52 && offsetof(t_l1a_Macph_PackTransferReq, Gamma) == 64 &&
+              offsetof(t_l1a_Macph_PackTransferReq, StartTime) == 76 &&
+              offsetof(t_l1a_Macph_PackTransferReq, FreqAlloc) == 80 &&
+              offsetof(t_l1a_Macph_PackTransferReq, FreqAllocBefore) == 212 &&
+              offsetof(t_l1a_Macph_PackTransferReq, FN_Modulo42432) == 344);
+static_assert(sizeof(t_l1a_Macph_PackUlSingleBlockReq) == 172 &&
+              offsetof(t_l1a_Macph_PackUlSingleBlockReq, Data) == 15 &&
+              offsetof(t_l1a_Macph_PackUlSingleBlockReq, FreqAlloc) == 40);
+static_assert(sizeof(t_l1a_Macph_PackUpdateTaTxReq) == 28 && sizeof(t_l1a_Macph_PackTestModeReq) == 4);
+static_assert(sizeof(Body_t) == 2192);

@@ -60,12 +60,15 @@ TEST_F(L1aTest, TheTableIsSortedForItsSearch) {
 TEST_F(L1aTest, TheSequencerOfTheModeFamilyRunsAfterItsInitialisation) {
   t_l1s_Msg m{};
   Msg_t* msg = reinterpret_cast<Msg_t*>(&m);
+  // The packet sequencer takes over in modes PI to PT and hands back.
+  std::vector<u8> sequencer;
   for (u8 mode : {L1A_I, L1A_PI, L1A_PT, L1A_D, L1A_W}) {
     v_l1a_Mode = mode;
     l1a3_0SeqCtrl(msg);
+    sequencer.push_back(v_l1a_PreviousMode);
   }
-  EXPECT_EQ(Calls(), (Names{"l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl", "l1a10_0GPRSCtrl",
-                            "l1a10_20InitGprsToGsmMode"}));
+  EXPECT_EQ(sequencer, (std::vector<u8>{0, 1, 1, 0, 0}));
+  EXPECT_EQ(Calls(), Names{});
   v_l1a_Mode = 8;
   l1a3_0SeqCtrl(msg);
   EXPECT_TRUE(HasGd(1, 0x1B030000));
@@ -95,9 +98,7 @@ class Dispatch : public TaskTest {
 
 TEST_F(Dispatch, AKeptBcchRequestGivesTheNullModeThenSynchronisation) {
   SendReq(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{62});
-  EXPECT_EQ(Calls(), (Names{"l1a7_2StopPackIdle52Timer", "l1a7_3StopPackTransferTimer",
-                            "l1a7_4StopPackDlSingleBlockTimer", "l1a7_5StopPackUlSingleBlockTimer",
-                            "l1a8_34DeleteRepeatAllocCnf", "l1a9_44ProduceLLCSem"}));
+  EXPECT_EQ(Calls(), Names{});
   EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].buf->s_Header.s_FsmHeader.v_OperationType, MP_mode_null_req);
   EXPECT_EQ(s_l1s_Dbg.NbIsBcchReq, 1);
   v_l1a_Mode = L1A_I;
@@ -161,8 +162,6 @@ TEST_F(Dispatch, PowerRequests) {
   }
   EXPECT_EQ(v_l1a_NbPowerReq, 0);
   EXPECT_EQ(s_l1s_Dbg.NbPowerReq, 5);
-  const Names calls = Calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "l1a9_44ProduceLLCSem"), 5);
   SendReq(PH_POWER_REQ, Ph_PowerReq_t{0, 4, 0, {}});
   Drain();
   l1s9_1SendCnfMsg(MP_mode_idle_cnf);
@@ -244,8 +243,12 @@ TEST_F(Dispatch, TheTestLoopConfirmationAndThePagingMode) {
   EXPECT_EQ(s_l1s_Fifo[L1S_Q_MODE].count, 0);
   v_l1a_Mode = L1A_PI;
   Calls();
+  Sent();
   l1s9_13SendMpPagingModeInd(1);
-  EXPECT_EQ(Calls(), (Names{"l1a8_28PagingModeInd", "l1a10_21InitGsmToGprsMode", "l1a10_0GPRSCtrl"}));
+  EXPECT_EQ(v_l1a_PreviousMode, 1);  // the packet sequencer took over
+  sent = Sent();  // the packet handler answers
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].op, PH_PACK_PAGE_MODE_IND);
 }
 
 u8 g_Instance;

@@ -228,4 +228,14 @@ TEST_F(Power, ALockedCellIsTheOnlyOneHeard) {
   EXPECT_EQ(r.meas[5].RxLev, 0);
 }
 
+TEST_F(Power, ALockOnNoCarrierOfABandIsNoLock) {
+  v_l1a_LockedCell = 2000;
+  Start(Ph_PowerReq_t{0, PH_BAND_P900, 0, {}});
+  const Run r = Measure();
+  v_l1a_LockedCell = 0;
+  ASSERT_EQ(r.meas.size(), 124u);
+  for (const Measure_t& m : r.meas) EXPECT_NE(m.Arfcn, 2000);
+  EXPECT_EQ(r.meas[5].Arfcn, 6);  // the band's carriers as measured
+}
+
 }  // namespace

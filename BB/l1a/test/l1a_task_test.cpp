@@ -46,9 +46,7 @@ TEST_F(Loop, AnIdleRequestDuringTheNullOrderRunsRightAfterItsConfirmation) {
   l1s59_18CheckQueues();
   l1s9_2SendMpModeChgCnf(MP_mode_null_cnf);
   EXPECT_EQ(v_l1a_WaitMsg, 0);
-  EXPECT_EQ(Calls(), (Names{"l1a9_2DeleteAllCell", "l1a7_2StopPackIdle52Timer", "l1a7_3StopPackTransferTimer",
-                            "l1a7_4StopPackDlSingleBlockTimer", "l1a7_5StopPackUlSingleBlockTimer",
-                            "l1a8_34DeleteRepeatAllocCnf"}));
+  EXPECT_EQ(Calls(), Names{});
   EXPECT_TRUE(HasGd(1, 0x1B010100));  // camping on a carrier never synchronised
   EXPECT_EQ(v_l1a_LastRRMsg, PH_IDLE_REQ);
 }

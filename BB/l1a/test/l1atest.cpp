@@ -26,7 +26,7 @@ namespace l1atest {
 
 void L1aTest::SetUp() {
   L1Test::SetUp();
-  Record({PROCESS_RR, PROCESS_L2M, PROCESS_ENV, PROCESS_HA2D});
+  Record({PROCESS_RR, PROCESS_MAC, PROCESS_L2M, PROCESS_ENV, PROCESS_HA2D});
   calls_seen = v_l1a_PendingCallCount;
 }
 

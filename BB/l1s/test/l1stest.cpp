@@ -11,7 +11,7 @@ namespace l1test {
 
 namespace {
 
-enum : u8 { RECORD_TASK = 30, RECORD_PRIO = 90, MAX_RECORDED = 4 };
+enum : u8 { RECORD_TASK = 30, RECORD_PRIO = 90, MAX_RECORDED = 5 };
 
 std::vector<Received>* g_Got;
 u32 g_Mark;

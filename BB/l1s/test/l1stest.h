@@ -57,7 +57,7 @@ class L1Test : public rtkmsgtest::KernelTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // The named processes (at most 4) become the recording test task's.
+  // The named processes (at most 5) become the recording test task's.
   void Record(std::initializer_list<u8> pp_Processes);
   static bool HasGd(u8 vp_Level, u32 vp_Code);
   static u32 GdCount();

@@ -13,7 +13,14 @@
 #include "hecitest.h"
 #include "hen.h"
 #include "hen1int.h"
+#include "hfda.h"
 #include "hfdfmm.h"
+#include "hsc.h"
+#include "look.h"
+#include "melody.h"
+#include "rrm.h"
+#include "din5reg.h"
+#include "dpwdata.h"
 
 namespace {
 
@@ -371,3 +378,104 @@ TEST_F(EnvServ, FactoryTestCall) {
 }
 
 }  // namespace
+
+// The production-line part test: each key step shows its screen and starts
+// or stops its organ; step 8 puts the display and the radio to sleep and
+// the next step wakes both.
+class PartTest : public EnvServ {
+ protected:
+  static void Step(u8 vp_Step) {
+    struct {
+      t_MsgHeader h;
+      u8 v_PartTest;
+    } sl_Ind{{}, vp_Step};
+    ToEnv(PART_TEST_IN_LINE_IND, sl_Ind, PROCESS_HKBD);
+  }
+  static bool Vibrating() { return (din5_Rd16(0xFFFF840A) & 0x0008) != 0; }
+  static bool KeyLight() { return (din5_Rd16(0xFFFF9502) & 0x0004) != 0; }
+  static std::vector<t_OperationType> ToRr() {
+    std::vector<t_OperationType> v;
+    for (const Seen& s : g_Seen)
+      if (s.v_To == PROCESS_RR) v.push_back(s.v_Op);
+    return v;
+  }
+  void SetUp() override {
+    EnvServ::SetUp();
+    // The ring volume of the settings: 3 (at 0 a level-5 melody is silent).
+    u8* pl_Settings = hfd2_30ReadBlockNameInRamImage(0x0F01);
+    ASSERT_NE(pl_Settings, nullptr);
+    rtk_PutBe32(pl_Settings, (rtk_GetBe32(pl_Settings) & ~(7u << 17)) | 3u << 17);
+    ToEnv(ENV_HW_MODULE_TEST_REQ);
+  }
+};
+
+TEST_F(PartTest, ScreensMelodyVibratorAndEnd) {
+  EXPECT_EQ(v_hen_HW_ModuleTest, 1);
+  EXPECT_EQ(v_din_LcdlightOn, 1);  // main light on
+  Step(4);
+  EXPECT_EQ(MainLcdDisp_sema1_test_sw, 1);
+  // Melody test 1 at priority 5 plays on the synthesiser.
+  const std::size_t vl_Synth = Of(MOBI_MEL_MULTIPOLY_MELODY_REQ).size();
+  EXPECT_GT(vl_Synth, 0u);
+  EXPECT_EQ(v_hen_TestMel, 1);
+  Step(4);  // already playing: not started twice
+  EXPECT_EQ(Of(MOBI_MEL_MULTIPOLY_MELODY_REQ).size(), vl_Synth);
+  EXPECT_TRUE(Of(MOBI_MEL_MELODY_REQ).empty());
+  Step(10);  // black screen: the melody stops, the vibrator starts
+  EXPECT_EQ(v_hen_TestMel, 0);
+  EXPECT_EQ(Of(MOBI_MEL_MELODY_REQ).size(), 1u);  // the stop request
+  EXPECT_TRUE(Vibrating());
+  Step(5);
+  EXPECT_FALSE(Vibrating());
+  EXPECT_TRUE(KeyLight());
+  Step(1);
+  EXPECT_EQ(v_hen_HW_ModuleTest, 0);
+  EXPECT_EQ(MainLcdDisp_sema1_test_sw, 0);  // the panel is given back
+  EXPECT_EQ(v_din_LcdlightOn, 2);           // dimmed
+}
+
+TEST_F(PartTest, DisplayStandbyAndWakeUp) {
+  v_dpw_SleepBitField = 0xFFFFFFFF;
+  Step(8);
+  EXPECT_EQ(v_hen_TestStandby, 1);
+  EXPECT_EQ(v_dpw_SleepBitField, ~(0x80u | 0x4000 | 0x8000 | 0x20000 | 0x40000 | 0x80000));
+  EXPECT_EQ(MMIWatchdogTimer, 0);
+  EXPECT_EQ(v_din_LcdlightOn, 4);  // fully off
+  EXPECT_FALSE(KeyLight());
+  EXPECT_EQ(ToRr(), (std::vector<t_OperationType>{RR_DEACT_REQ}));
+  EXPECT_EQ(Of(0x0948).size(), 1u);  // radio temperature stopped at CYC
+
+  din5_Wr16(0xFFFF940A, 0);
+  Step(6);
+  EXPECT_EQ(v_hen_TestStandby, 0);
+  EXPECT_EQ(MMIWatchdogTimer, 1);
+  EXPECT_EQ(din5_Rd16(0xFFFF940A), 0x3FFF);  // watchdog reloaded
+  EXPECT_EQ(ToRr(), (std::vector<t_OperationType>{RR_DEACT_REQ, RR_ACT_REQ}));
+  EXPECT_EQ(Of(0x0940).size(), 1u);  // radio temperature again
+  EXPECT_EQ(v_din_LcdlightOn, 1);
+  EXPECT_TRUE(KeyLight());
+}
+
+TEST_F(PartTest, LightsToggleAndAnyOtherStepRestoresThem) {
+  Step(17);  // on -> off
+  EXPECT_EQ(v_hen_TestSleep, 1);
+  EXPECT_EQ(v_din_LcdlightOn, 4);
+  EXPECT_FALSE(KeyLight());
+  Step(17);  // off -> level 1 with the key light
+  EXPECT_EQ(v_hen_TestSleep, 0);
+  EXPECT_EQ(v_din_LcdlightOn, 1);
+  EXPECT_TRUE(KeyLight());
+  Step(17);
+  Step(11);  // green screen: lights back at level 5, toggles cleared
+  EXPECT_EQ(v_hen_TestSleep, 0);
+  EXPECT_EQ(v_hen_TestDiming, 0);
+  EXPECT_EQ(v_din_LcdlightOn, 1);
+  EXPECT_TRUE(KeyLight());
+}
+
+TEST_F(PartTest, AStepWithoutItsCodeIsReported) {
+  din3_GdClearReports();
+  ToEnv(PART_TEST_IN_LINE_IND);
+  EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3C6E0000u | PART_TEST_IN_LINE_IND));
+  EXPECT_EQ(v_hen_HW_ModuleTest, 1);
+}

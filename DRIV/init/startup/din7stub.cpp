@@ -12,7 +12,6 @@ void dummy0_wnt() {}
 void dummy0_rtp() {}
 void dummy0_hfm() {}
 void slh01_1Initiation() {}
-void gsms0_00Init() {}
 void MC_DSP_LLC_REQ() {}
 void MC_GPRS_TRACE_ENABLE() {}
 void SR7_4AbortSpeechGprs() {}

@@ -1,6 +1,6 @@
 // The cells' network side: any blocks and access bursts from the handset on
-// an assigned SDCCH/4, its SACCH and a TCH/F beside it, and what the cell
-// then sends.
+// an assigned SDCCH/4, its SACCH, a TCH/F and a TCH/H sub-channel beside
+// it, and what the cell then sends.
 #include <cstring>
 
 #include "fuzzkit.h"
@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostair_AddCell(hostair_DefaultCell());
   hostair_NetAssign(0, 0x0A, 4);
   hostair_NetAddChannel(0, {AIR_CH_TCHF, 0, 2, 7, 0, 7});
+  hostair_NetAddChannel(0, {AIR_CH_TCHH, 1, 3, 7, 0, 7});
   hostair_NetSend(0, 0, std::vector<u8>(30, 0x05));
   size_t vl_Sent = 0;
   u32 fn = 51;
@@ -23,17 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.v_Length = t.v_Access ? 2 : AIR_BLOCK;
     std::memcpy(t.a_Data, data + at + 1, AIR_BLOCK);
     vl_Sent += AIR_BLOCK;
-    // SDCCH sub 0 (t3 37), its SACCH (t3 6) or the TCH's FACCH (TN 2).
-    const u32 vl_First = (s & 3) == 0 ? fn + 37 : (s & 3) == 1 ? fn + 6 : fn + 26 - fn % 26;
-    const u8 tn = (s & 3) == 2 ? 2 : 0;
+    // SDCCH sub 0 (t3 37), its SACCH (t3 6), the TCH/F's FACCH (TN 2) or
+    // the FACCH/H of TCH/H sub-channel 1 (TN 3, every second frame).
+    const u8 k = s & 3;
+    const u32 vl_First = k == 0 ? fn + 37 : k == 1 ? fn + 6 : fn + 26 - fn % 26 + (k == 3 ? 1 : 0);
+    const u8 tn = k == 2 ? 2 : k == 3 ? 3 : 0;
     for (u8 b = 0; b < 4; ++b) {
-      t.v_Burst = b;
-      t.v_StartQb = s64{vl_First + b} * AIR_QB_FRAME + (tn + 3) * AIR_QB_SLOT;
+      t.v_Burst = k == 3 ? b & 1 : b;
+      t.v_StartQb = s64{vl_First + (k == 3 ? 2u * b : b)} * AIR_QB_FRAME + (tn + 3) * AIR_QB_SLOT;
       hostair_Cells()->Transmit(t);
     }
     for (u32 f = fn + 51; f < fn + 102; ++f) {
       hostair_Cells()->Receive(871, s64{f} * AIR_QB_FRAME);
       hostair_Cells()->Receive(871, s64{f} * AIR_QB_FRAME + 2 * AIR_QB_SLOT);
+      hostair_Cells()->Receive(871, s64{f} * AIR_QB_FRAME + 3 * AIR_QB_SLOT);
     }
   }
   size_t vl_Taken = 0;
@@ -42,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vl_Taken += m.a_L3.size();
   }
   FUZZ_CHECK(vl_Taken <= vl_Sent, "more taken than sent");
-  FUZZ_CHECK(hostair_NetChannels(0).size() <= 2, "channels multiplied");
+  FUZZ_CHECK(hostair_NetChannels(0).size() <= 3, "channels multiplied");
   return 0;
 }

@@ -59,6 +59,26 @@ TEST(UplinkChannel, EachTimeslotKindMapsFramesToItsBlocks) {
       {AIR_TS_TCHF, 104 * 50 + 12, 2, false, true, 0x89, 0, 3, 104 * 49 + 38},
       {AIR_TS_TCHF, 104 * 50 + 12, 0, false, true, 0x89, 0, 0, 104 * 50 + 12},
       {AIR_TS_TCHF, 104 * 50 + 25, 2, false, false, 0, 0, 0, 0},
+      // An odd timeslot has its SACCH in frame 25 (TN 3: from 51 of the
+      // 104) and its idle frame in 12.
+      {AIR_TS_TCHF, 104 * 50 + 51, 3, false, true, 0x89, 0, 0, 104 * 50 + 51},
+      {AIR_TS_TCHF, 104 * 50 + 25, 3, false, true, 0x89, 0, 3, 104 * 49 + 51},
+      {AIR_TS_TCHF, 104 * 50 + 12, 3, false, false, 0, 0, 0, 0},
+      {AIR_TS_TCHF, 104 * 50 + 24, 3, false, true, AIR_SUB_FACCH_F, 0, 3, 104 * 50 + 21},
+      // TCH/H on TN 3 (the pair's 26 frames on): sub-channel 0 even before
+      // 12, odd after; FACCH/H blocks from its bursts 0, 4, 8; the DSP's
+      // burst index 1 on odd bursts, 2 on the even ones where no block
+      // starts; SACCH in 12 and 25 of the 26 after the pair's offset.
+      {AIR_TS_TCHH, 104 * 50 + 26, 3, false, true, 0x0A, 0, 0, 104 * 50 + 26},
+      {AIR_TS_TCHH, 104 * 50 + 27, 3, false, true, 0x0A, 1, 0, 104 * 50 + 27},
+      {AIR_TS_TCHH, 104 * 50 + 28, 3, false, true, 0x0A, 0, 1, 104 * 50 + 28},
+      {AIR_TS_TCHH, 104 * 50 + 30, 3, false, true, 0x0A, 0, 2, 104 * 50 + 30},
+      {AIR_TS_TCHH, 104 * 50 + 26 + 17, 3, false, true, 0x0A, 0, 0, 104 * 50 + 26 + 17},
+      {AIR_TS_TCHH, 104 * 50 + 26 + 18, 3, false, true, 0x0A, 1, 0, 104 * 50 + 26 + 18},
+      {AIR_TS_TCHH, 104 * 50 + 26 + 14, 3, false, true, 0x0A, 1, 2, 104 * 50 + 26 + 14},
+      {AIR_TS_TCHH, 104 * 50 + 26 + 12, 3, false, true, 0x8A, 0, 0, 104 * 50 + 26 + 12},
+      {AIR_TS_TCHH, 104 * 50 + 26 * 3 + 25, 3, false, true, 0x8A, 1, 2, 104 * 50 + 26 + 25},
+      {AIR_TS_TCHH, 104 * 50 + 26, 3, true, false, 0, 0, 0, 0},
       {AIR_TS_NONE, m + 4, 0, true, false, 0, 0, 0, 0},
       // The hyperframe holds whole multiframes; a frame beyond it is none.
       {AIR_TS_COMBINED, 1, 0, false, true, AIR_SUB_SDCCH4, 3, 1, 0},

@@ -255,6 +255,75 @@ TEST_F(CellNet, ChannelsLieWhereTheMultiframesPutThem) {
   }
 }
 
+// TCH/H sub-channel 1 on TN 3 (frames of the pair's 26 on): FACCH/H blocks
+// of six of its bursts from its bursts 0, 4, 8, two shared with the block
+// before; its SACCH in frame 25; sub-channel 0's frames and its own idle
+// frame carry nothing of it. An uplink FACCH/H block counts at its first
+// burst.
+TEST_F(CellNet, TchHSubChannelsCarryFacchInBlocksOfSixBurstsAndTheirSacch) {
+  const t_air_Chan tch = {AIR_CH_TCHH, 1, 3, 7, 0, 7};
+  EXPECT_EQ(hostair_ImmediateAssignment(tch, 871, 0, 0)[4], 0x03 << 3 | 3);
+  hostair_Net(0)->s_Assign = tch;
+  hostair_NetAssign(0, 0, 0);
+  const u32 f = 104 * 3 + 26 + 1;  // its burst 0
+  hostair_NetRaw(0, f, {0x03, 0x03, 0x01, 0xAA});
+  struct Burst {
+    u32 at;
+    u8 burst;
+    u32 block;
+  } const bursts[] = {{f, 0, f}, {f + 4, 2, f}, {f + 6, 3, f}, {f + 10, 5, f}};
+  t_air_Rx r{};
+  for (const Burst& b : bursts) {
+    r = Down(b.at, 3);
+    EXPECT_EQ(r.v_Sub, AIR_SUB_FACCH_H) << b.at;
+    EXPECT_EQ(r.v_SubSlot, 1) << b.at;
+    EXPECT_EQ(r.v_Burst, b.burst) << b.at;
+    EXPECT_EQ(r.v_BlockFn, b.block) << b.at;
+  }
+  EXPECT_EQ(r.v_Kind, AIR_NORMAL);
+  EXPECT_EQ(Block(r), Pad({0x03, 0x03, 0x01, 0xAA}));
+  // Its bursts 1 and 4 belong to the blocks before and after (speech).
+  EXPECT_EQ(Down(f + 2, 3).v_Kind, AIR_DUMMY);
+  EXPECT_EQ(Down(f + 8, 3).v_Kind, AIR_DUMMY);
+  // A block that runs into the next 26 frames ends in its burst 1.
+  hostair_NetRaw(0, f + 104 - 9, {0x03, 0x03, 0x01, 0xBB});
+  r = Down(f + 104 + 2, 3);
+  EXPECT_EQ(r.v_Kind, AIR_NORMAL);
+  EXPECT_EQ(r.v_Burst, 5);
+  EXPECT_EQ(r.v_BlockFn, f + 104 - 9);
+  EXPECT_EQ(Block(r), Pad({0x03, 0x03, 0x01, 0xBB}));
+  EXPECT_EQ(Down(f + 1, 3).v_Kind, AIR_DUMMY);       // sub-channel 0
+  EXPECT_EQ(Down(f - 1 + 12, 3).v_Kind, AIR_DUMMY);  // its idle frame
+  const u32 s = 104 * 3 + 51;
+  for (u8 b = 0; b < 4; ++b) {
+    r = Down(s + 26 * b, 3);
+    EXPECT_EQ(r.v_Sub, AIR_SUB_SACCHTH);
+    EXPECT_EQ(r.v_Burst, b);
+    EXPECT_EQ(r.v_BlockFn, s);
+  }
+  EXPECT_EQ(Block(r)[0], 7);  // ordered power
+
+  // SABM from its burst 0 (bursts 0, 1, 0 of the DSP's count, 2 frames apart).
+  const u32 g = f + 26;
+  for (u8 i = 0; i < 3; ++i) {
+    t_air_Tx t{};
+    t.v_Carrier = 871;
+    t.v_StartQb = s64{g + 2 * i} * AIR_QB_FRAME + 6 * AIR_QB_SLOT;
+    t.v_Burst = i & 1;
+    t.v_Length = AIR_BLOCK;
+    const Bytes p = Pad({0x01, 0x3F, 0x01});
+    std::copy(p.begin(), p.end(), t.a_Data);
+    hostair_Cells()->Transmit(t);
+  }
+  ASSERT_EQ(hostair_NetUplink().size(), 1u);  // the block once
+  const t_air_Heard& h = hostair_NetUplink().back();
+  EXPECT_EQ(h.v_Sub, AIR_SUB_FACCH_H);
+  EXPECT_EQ(h.v_SubSlot, 1);
+  EXPECT_EQ(h.v_Tn, 3);
+  EXPECT_EQ(h.v_Fn, g);
+  EXPECT_TRUE(hostair_NetEstablished(0, 0));
+}
+
 TEST_F(CellNet, AChannelChangeKeepsTheOldChannelUntilTheHandsetArrives) {
   Establish();
   const t_air_Chan tch = {AIR_CH_TCHF, 0, 3, 7, 0, 7};

@@ -6,7 +6,7 @@
 
 #include "din3gd.h"
 #include "guf.h"
-#include "rrm71prim.h"
+#include "l1aprim.h"
 #include "rrm.h"
 #include "rtke.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "rrm0int.h"
-#include "rrm71prim.h"
+#include "l1aprim.h"
 #include "rrm85csn1.h"
 
 // ---------------------------------------------------------------- raw store and acquisition

@@ -30,7 +30,7 @@ T* Build(t_OperationType vp_Op) {
 T_radio_freq_no CampedArfcn() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_NONE; }
 
 void SetBit(u16* pp_Map, u16 vp_Word, u16 vp_Bit) {
-  if (vp_Word >= L1_PAGING_WORDS || vp_Bit >= 16) return;
+  if (vp_Word >= std::size(t_l1a_SplitPagingParam{}.PagingBitMap) || vp_Bit >= 16) return;
   pp_Map[vp_Word] = static_cast<u16>(pp_Map[vp_Word] | 1u << vp_Bit);
 }
 
@@ -74,7 +74,7 @@ u16 PccchSplitPaging(t_l1a_SplitPagingParam* pp_Param, u8* pp_Group) {
 }
 
 // The GSM paging values of packet idle on CCCH.
-void GsmPaging(t_l1a_CcchDesc* pp_Ccch, t_l1a_NormalPagingParam* pp_Normal) {
+void GsmPaging(t_l1a_CCCH_Desc* pp_Ccch, t_l1a_NormalPagingParam* pp_Normal) {
   const u16 vl_N = rrm52_37GetNbOfPageBlocks();
   const u16 vl_W1 = rrm52_38GetTmpValueW1(vl_N);
   if (vl_N != 0) {
@@ -423,7 +423,7 @@ void rrm71_08CrePackSchReq() {
 void rrm71_01CrePackExtMeasReq() {
   const t_rrm_ExtParamStruct* s = ExtSource();
   if (s == nullptr) return;
-  auto* b = Build<t_l1a_Ph_PackExtMeasReq>(PH_PACK_EXT_MEAS_REQ);
+  auto* b = &Build<t_l1a_Ph_PackExtMeasReq>(PH_PACK_EXT_MEAS_REQ)->ExtMeasParam;
   const bool vl_Int = s->ExtRepType == 2 && s->u.s_Int.IntFreqFlag == 1 && s->u.s_Int.IntFreq < RRM_EXT_FREQS;
   b->IntArfcn_EM = vl_Int ? s->ExtFreqList[s->u.s_Int.IntFreq] : RRM_ARFCN_NONE;
   u8 n = 0;
@@ -439,13 +439,13 @@ void rrm71_01CrePackExtMeasReq() {
 
 void rrm71_04CrePackIntMeasReq() {
   auto start = [] {
-    auto* b = Build<t_l1a_Ph_PackIntMeasReq>(PH_PACK_INT_MEAS_REQ);
-    std::memset(b->FreqAlloc.MA, 0xFF, sizeof b->FreqAlloc.MA);
+    auto* b = &Build<t_l1a_Ph_PackIntMeasReq>(PH_PACK_INT_MEAS_REQ)->IntMeasParam;
+    std::memset(b->IntChan.FreqAlloc.MA, 0xFF, sizeof b->IntChan.FreqAlloc.MA);
     b->N_AVG_I = v_rrm_NavgI;
-    b->IntChanId = 0xFF;
-    b->TimeslotAllocation = 0;
-    b->FreqAlloc.Maio = b->FreqAlloc.Hsn = b->FreqAlloc.NbFreq = 0xFF;
-    b->FreqAlloc.FreqBand = 0;
+    b->IntChan.IntChanId = 0xFF;
+    b->IntChan.TimeslotAllocation = 0;
+    b->IntChan.FreqAlloc.Maio = b->IntChan.FreqAlloc.Hsn = b->IntChan.FreqAlloc.NbFreq = 0xFF;
+    b->IntChan.FreqAlloc.FreqBand = 0;
     return b;
   };
   const t_rrm_Psi4Msg& l = s_rrm_Psi4Msg;
@@ -460,19 +460,19 @@ void rrm71_04CrePackIntMeasReq() {
     auto* b = start();
     b->IntMode = i == 0 ? 2 : 1;
     if (ch.ArfcnFlag == RRM_MAIO_GIVEN) {
-      b->FreqAlloc.FreqBand = 0;
-      if (Hopping(&b->FreqAlloc, ch.u.s_Ma.Maio, false, ch.u.s_Ma.MaNumber)) {
-        b->IntChanId = ch.u.s_Ma.MaNumber == 14 || ch.u.s_Ma.MaNumber == 15 ? 0xFF : ch.u.s_Ma.MaNumber;
-        b->TimeslotAllocation = ch.TimeslotAlloc;
+      b->IntChan.FreqAlloc.FreqBand = 0;
+      if (Hopping(&b->IntChan.FreqAlloc, ch.u.s_Ma.Maio, false, ch.u.s_Ma.MaNumber)) {
+        b->IntChan.IntChanId = ch.u.s_Ma.MaNumber == 14 || ch.u.s_Ma.MaNumber == 15 ? 0xFF : ch.u.s_Ma.MaNumber;
+        b->IntChan.TimeslotAllocation = ch.TimeslotAlloc;
       } else {
-        b->FreqAlloc.Maio = 0xFF;
+        b->IntChan.FreqAlloc.Maio = 0xFF;
       }
     } else {
-      b->IntChanId = 0xFE;
-      b->TimeslotAllocation = ch.TimeslotAlloc;
-      b->FreqAlloc.NbFreq = 0;
-      SingleCarrier(&b->FreqAlloc, ch.u.Arfcn);
-      b->FreqAlloc.Maio = b->FreqAlloc.Hsn = 0xFF;
+      b->IntChan.IntChanId = 0xFE;
+      b->IntChan.TimeslotAllocation = ch.TimeslotAlloc;
+      b->IntChan.FreqAlloc.NbFreq = 0;
+      SingleCarrier(&b->IntChan.FreqAlloc, ch.u.Arfcn);
+      b->IntChan.FreqAlloc.Maio = b->IntChan.FreqAlloc.Hsn = 0xFF;
     }
     rrm51_04PutMessageBuffer();
   }

@@ -30,12 +30,9 @@ RRM_STATE(s_rrm_PtrTestMode);
     return nullptr;       \
   }
 
-RRM_PENDING(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ)
 RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
 RRM_PENDING(rr01_20All_RAM_MAC_IS_READY_IND)
-RRM_PENDING(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ)
 RRM_PENDING(rr31_11I51_T3176_EXPIRED)
-RRM_PENDING(rr15_08Idl_MPH_SMSCB_DATA_IND)
 RRM_PENDING(rr32_04I52_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr31_02I51_PH_PACK_EXT_MEAS_CNF)
 RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
@@ -64,7 +61,6 @@ void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 bool rrm42_12AccessIsForUlTbf() { return false; }
 bool rrm42_15WaitingFor2ndIaPartForDlTbf() { return false; }
-bool rrm61_01SmscbReqToListen() { return false; }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
 // Extended reporting period: 60 x 2^code seconds, 0 for 8 and above.
@@ -81,9 +77,6 @@ const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; 
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 bool rrm42_05OurPagingIsForCircuit() { return true; }
 bool rrm42_06OurPagingContainsPtmsi() { return false; }
-void rrm61_16CbchChanged() {}
-void rrm61_10ResetSmscbFlags(u8) {}
-void rrm61_03CreSmscbReadReq(u8) {}
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 void rr44_06StopExtMeas(u8) {}
 void rr44_05StartExtMeas() {}

@@ -4,15 +4,13 @@
 
 #include "rrm0int.h"
 #include "rrm40gprs.h"
+#include "rrm61cbch.h"
 
 #define RRM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
-RRM_HANDLER(rr01_07All_CAPI_RMI_SMSCB_LISTEN_REQ);
 RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ);
 RRM_HANDLER(rr01_20All_RAM_MAC_IS_READY_IND);
-RRM_HANDLER(rr01_50All_CAPI_RMI_SMSCB_RESEND_PAGES_REQ);
 RRM_HANDLER(rr31_11I51_T3176_EXPIRED);
-RRM_HANDLER(rr15_08Idl_MPH_SMSCB_DATA_IND);
 RRM_HANDLER(rr32_04I52_RLM_DW_CELL_CHANGE_IND);
 RRM_HANDLER(rr31_02I51_PH_PACK_EXT_MEAS_CNF);
 RRM_HANDLER(rr31_04I51_PH_PACK_NC12_MEAS_IND);
@@ -38,9 +36,6 @@ const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 bool rrm42_05OurPagingIsForCircuit();
 bool rrm42_06OurPagingContainsPtmsi();
 bool rrm42_15WaitingFor2ndIaPartForDlTbf();
-void rrm61_16CbchChanged();
-void rrm61_10ResetSmscbFlags(u8 vp_Kind);
-void rrm61_03CreSmscbReadReq(u8 vp_Kind);
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
 // Extended measurements stopped for a dedicated channel, started again.
 void rr44_06StopExtMeas(u8 vp_Kind);

@@ -1,5 +1,5 @@
 // The factory test until it is built: the RAM test finds no fault and the
-// mode calls do nothing; no background loop is installed.
+// mode calls and result texts do nothing; no background loop is installed.
 #include "tatmain.h"
 
 void tatd1_00RamTest() {}
@@ -11,3 +11,4 @@ void tat1_06Idle() {}
 void tat10_12BackGroundLoopInCustomerMode() {}
 void (*p_tatmain_BackgroundLoop)();
 u32 v_hm_FtaSoftwareVersion = 0x01;
+void tat71_88DisplayResultString(u16) {}

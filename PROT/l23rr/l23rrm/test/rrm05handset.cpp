@@ -3,7 +3,11 @@
 // serves the SDCCH and records every uplink frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostcellnet.h"
+#include "hostdsp.h"
+#include "l1aprim.h"
 #include "rrmcells.h"
 #include "rrmhandset.h"
 
@@ -201,6 +205,72 @@ TEST_F(RrDedicated, AssignmentToATchAndBack) {
   ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
   ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
   EXPECT_NE(sdcch, back);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// The main-channel types of the downlink blocks layer 1 gave LAPDm.
+std::vector<u8> g_DataChanTypes;
+void WatchLapdm(t_MsgHeader* m) {
+  if (m->v_OperationType == PH_DATA_IND && rtk_IdentityProcess(m->s_Receiver) == PROCESS_L2M)
+    g_DataChanTypes.push_back(reinterpret_cast<const Msg_t*>(m)->Body.Ph_DataInd.DataChanType);
+  rrmhandset::Capture(m);
+}
+
+// Sub-channel 1 of a TCH/H on TN 3: the DSP runs the half-rate codec, the
+// handset comes with SABM on the sub-channel's FACCH/H and completes the
+// assignment; the network's FACCH/H blocks reach LAPDm as PH_DATA_IND 4
+// and MM as RR_DATA_IND; the uplink SACCH/TH of the sub-channel carries
+// the ordered power and TA.
+TEST_F(RrDedicated, AssignmentToTheSecondSubChannelOfATchH) {
+  Connect();
+  const t_air_Chan tch = {AIR_CH_TCHH, 1, 3, 7, 0, 5};
+  hs().Inject([tch] {
+    rtk_PutBe32(s_hee_SetupParam + 12, rtk_GetBe32(s_hee_SetupParam + 12) | 1u << 25);  // half rate supported
+    g_DataChanTypes.clear();
+    p_RtkProcessTracePoint2 = WatchLapdm;
+    hostair_NetAddChannel(0, tch);
+    hostair_NetSend(0, 0, AssignmentCommand(tch));
+  });
+  ASSERT_TRUE(RunUntilSeen(RR_SYNC_IND, 5 * kSecond));
+  EXPECT_EQ(hostair_NetChannels(0), std::vector<t_air_Chan>{tch});
+  ASSERT_TRUE(hs().RunUntil(
+      [] {
+        for (const t_air_NetMsg& m : hostair_NetReceived(0))
+          if (m.a_L3 == Bytes{0x06, 0x29, 0x00}) return true;
+        return false;
+      },
+      2 * kSecond));
+  bool vl_Sabm = false;
+  for (const t_air_Heard& h : Heard(AIR_SUB_FACCH_H))
+    if (h.v_Tn == 3 && h.v_SubSlot == 1 && h.a_Block[0] == 0x01 && h.a_Block[1] == 0x3F) vl_Sabm = true;
+  EXPECT_TRUE(vl_Sabm);
+  bool vl_Half = false;
+  for (const std::vector<u16>& j : hostdsp_JobList())
+    if (j.size() > 5 && j[0] == 0x410B && j[2] == 0xB440 && (j[5] & 0x1F) == 4) vl_Half = true;
+  EXPECT_TRUE(vl_Half);
+
+  const size_t vl_Before = Of(RR_DATA_IND).size();
+  ASSERT_TRUE(NetworkSends(kAuthRequest, vl_Before));
+  EXPECT_EQ(L3Of(Of(RR_DATA_IND).back()), kAuthRequest);
+  EXPECT_NE(std::find(g_DataChanTypes.begin(), g_DataChanTypes.end(), PH_CHAN_FACCH_H), g_DataChanTypes.end());
+  EXPECT_EQ(std::count(g_DataChanTypes.begin(), g_DataChanTypes.end(), PH_CHAN_FACCH_F), 0);
+
+  hs().RunFor(2 * kSecond);
+  const auto sacch = Heard(AIR_SUB_SACCHTH);
+  ASSERT_GE(sacch.size(), 2u);
+  EXPECT_EQ(sacch.back().v_Tn, 3);
+  EXPECT_EQ(sacch.back().v_SubSlot, 1);
+  EXPECT_EQ(sacch.back().a_Block[0], 5);  // ordered power
+  EXPECT_EQ(sacch.back().a_Block[1], 0);  // TA
+  bool vl_Report = false;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (m.v_Sacch && m.a_L3.size() >= 2 && m.a_L3[0] == 0x06 && m.a_L3[1] == 0x15) vl_Report = true;
+  EXPECT_TRUE(vl_Report);
+
+  hs().Inject([] { hostair_NetSend(0, 0, kChannelRelease); });
+  ASSERT_TRUE(RunUntilSeen(RR_RELEASE_IND, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Idl; }, 10 * kSecond));
+  EXPECT_EQ(hostdsp_Faults(), 0u);
   EXPECT_TRUE(NoBlockingGd());
 }
 

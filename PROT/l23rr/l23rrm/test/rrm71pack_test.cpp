@@ -207,7 +207,7 @@ TEST_F(PackL1, InterferenceRequestPerChannel) {
   rrm71_04CrePackIntMeasReq();
   Run();
   ASSERT_EQ(Of(PH_PACK_INT_MEAS_REQ).size(), 1u);
-  EXPECT_EQ(Body<t_l1a_Ph_PackIntMeasReq>(Last()).IntMode, 0);
+  EXPECT_EQ(Body<t_l1a_Ph_PackIntMeasReq>(Last()).IntMeasParam.IntMode, 0);
   got.clear();
   s_rrm_GprsMATable.NumEntries = 1;
   s_rrm_GprsMATable.s_Ma[0] = {3, 7, 2, {512, 600}};
@@ -223,21 +223,21 @@ TEST_F(PackL1, InterferenceRequestPerChannel) {
   Run();
   const auto r = Of(PH_PACK_INT_MEAS_REQ);
   ASSERT_EQ(r.size(), 3u);
-  const auto& a = Body<t_l1a_Ph_PackIntMeasReq>(r[0]);
-  const auto& b = Body<t_l1a_Ph_PackIntMeasReq>(r[1]);
-  const auto& c = Body<t_l1a_Ph_PackIntMeasReq>(r[2]);
+  const auto& a = Body<t_l1a_Ph_PackIntMeasReq>(r[0]).IntMeasParam;
+  const auto& b = Body<t_l1a_Ph_PackIntMeasReq>(r[1]).IntMeasParam;
+  const auto& c = Body<t_l1a_Ph_PackIntMeasReq>(r[2]).IntMeasParam;
   EXPECT_EQ((std::vector<u8>{a.IntMode, b.IntMode, c.IntMode}), (std::vector<u8>{2, 1, 1}));
-  EXPECT_EQ(a.IntChanId, 0xFE);
-  EXPECT_EQ(a.FreqAlloc.MA[0], 20);
-  EXPECT_EQ(a.FreqAlloc.NbFreq, 1);
-  EXPECT_EQ(b.IntChanId, 3);
-  EXPECT_EQ(b.FreqAlloc.Maio, 4);
-  EXPECT_EQ(b.FreqAlloc.Hsn, 7);
-  EXPECT_EQ(b.FreqAlloc.FreqBand, 4);
-  EXPECT_EQ(c.IntChanId, 0xFF);
+  EXPECT_EQ(a.IntChan.IntChanId, 0xFE);
+  EXPECT_EQ(a.IntChan.FreqAlloc.MA[0], 20);
+  EXPECT_EQ(a.IntChan.FreqAlloc.NbFreq, 1);
+  EXPECT_EQ(b.IntChan.IntChanId, 3);
+  EXPECT_EQ(b.IntChan.FreqAlloc.Maio, 4);
+  EXPECT_EQ(b.IntChan.FreqAlloc.Hsn, 7);
+  EXPECT_EQ(b.IntChan.FreqAlloc.FreqBand, 4);
+  EXPECT_EQ(c.IntChan.IntChanId, 0xFF);
   EXPECT_EQ(c.N_AVG_I, 6);
-  EXPECT_EQ(c.FreqAlloc.NbFreq, 0xFF);
-  EXPECT_EQ(c.FreqAlloc.MA[0], 0xFFFF);
+  EXPECT_EQ(c.IntChan.FreqAlloc.NbFreq, 0xFF);
+  EXPECT_EQ(c.IntChan.FreqAlloc.MA[0], 0xFFFF);
 }
 
 TEST_F(PackL1, DecodingAndMeasurementRequests) {
@@ -278,7 +278,7 @@ TEST_F(PackL1, DecodingAndMeasurementRequests) {
   e.ExtFreqList[1] = 40;
   rrm71_01CrePackExtMeasReq();
   Run();
-  const auto& x = Body<t_l1a_Ph_PackExtMeasReq>(Last());
+  const auto& x = Body<t_l1a_Ph_PackExtMeasReq>(Last()).ExtMeasParam;
   EXPECT_EQ(x.IntArfcn_EM, 40);
   EXPECT_EQ(x.NbMeas_EM, 2);
   EXPECT_EQ(x.ArfcnList_EM[1], 40);

@@ -69,7 +69,8 @@ void RrTest::SetUp() {
   lint02_04SetLastServingCell(0xFFFF);
   din3_GdClearReports();
   g_Got = &got;
-  for (u8 p : {PROCESS_MM, PROCESS_GMM, PROCESS_L2M, PROCESS_SPP, PROCESS_SPN, PROCESS_MAC, PROCESS_RLU, PROCESS_RLD}) {
+  for (u8 p : {PROCESS_MM, PROCESS_GMM, PROCESS_L2M, PROCESS_SPP, PROCESS_SPN, PROCESS_SPB, PROCESS_MAC, PROCESS_RLU,
+                PROCESS_RLD}) {
     s_ProcessImplementationTable[p] = {&g_Desc, 0};
   }
   rtktest_HostProcess(PROCESS_RR, s_rrm_Null);

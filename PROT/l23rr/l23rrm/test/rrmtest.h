@@ -1,6 +1,6 @@
 // RR on the kernel, in task 3, with its neighbours replaced by one
 // recording test process: layer 1 (put in process 0's place), LAPDm, MM,
-// GMM and the supervisors SPP (41) and SPN (44). Every message sent to them
+// GMM and the supervisors SPB (40), SPP (41) and SPN (44). Every message sent to them
 // is kept with its operation type, its receiver and its body; indications
 // are injected with big-endian bodies. RR's RAM starts as loaded.
 //

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "accessi.h"
+#include "sm.h"
 #include "spvneti.h"
 
 enum : t_OperationType {
@@ -52,7 +53,6 @@ enum : t_OperationType {
   SPV_NET_START_INIT_OPL_REQ = 0x6250,
   SPV_NET_START_INIT_PNN_REQ = 0x6258,
   SPN_DETACH_TIMER_EXPIRY = 0x2C06,
-  CAPI_SM_LAST_PDP_DEACT_IND = 0x1A33,
   MOBI_ENV_RADIO_ON_CNF = 0x0A17,
   MOBI_ENV_RADIO_OFF_CNF = 0x0A19,
 };
