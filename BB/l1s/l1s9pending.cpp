@@ -8,6 +8,9 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
+void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc*) {
+  Record("l1s16_18HoppingInit", vp_Slot, vp_Mode);
+}
 u8 l1s15_12TfiFilter(u8 vp_Block) {
   Record("l1s15_12TfiFilter", vp_Block);
   return 0;

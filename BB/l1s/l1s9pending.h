@@ -10,6 +10,8 @@
 // Measurements.
 // The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
 u8 l1s15_12TfiFilter(u8 vp_Block);
+// The hopping list of slot vp_Slot from a frequency allocation.
+void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc* pp_Alloc);
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
