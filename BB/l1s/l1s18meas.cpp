@@ -9,7 +9,6 @@ enum : s16 { NO_LEVEL = 510, NC_NO_SERVING = 255, NO_INTERF = 0x7FFF };
 enum : u16 { NO_CARRIER = 0xFFFF, NO_SAMPLE_RXLEV = 0xFFFF };
 enum : s32 { EMPTY = L1S_EMPTY_SAMPLE };
 
-bool Transfer() { return s_l1s_Gl.mode >= L1S_MODE_TRANSFER; }
 bool Idle51Group(u8 m) { return m == 24 || m == 28 || m == 32; }
 bool Idle52Group(u8 m) { return m == 25 || m == 31 || m == 33; }
 
