@@ -79,6 +79,14 @@ u8 ReverseBsic(u8 vp_Bsic) {
 
 }  // namespace
 
+u32 dsp_R21(u16 vp_Freq, u8 vp_Band) { return R21(vp_Freq, vp_Band); }
+u32 dsp_R22() { return R22(); }
+u32 dsp_R23(u8 vp_Band) {
+  const u8 b = pa_BandIndex(vp_Band);
+  const u32 vl_Burst = b == 255 ? 0 : t_hee_RadioView{}.Trx16(HEE_T_TXBURST + 2u * b);
+  return 0x00600023u | (vl_Burst & 0x1FF) << 6;
+}
+
 u16 dsp_ControlWord() {
   const t_dsp_Control_Mode& c = v_dsp_Control_Mode;
   return static_cast<u16>((c.RW_Mode & 1) | (c.Toggle_Mode & 3) << 1 | (c.Burst_Number & 3) << 3 |

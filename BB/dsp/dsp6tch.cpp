@@ -15,7 +15,6 @@ u16 v_dsp_TchIdCounter;
 u8 v_dsp_Data_Config;
 u8 v_dsp_StopMelPending, v_dsp_AdvMute_hando_activated, v_dsp_WaitForAECAudioInit, v_dsp_hando_inprogress;
 u8 v_dsp_Full_PCCCH_Download;
-u16 a_dsp_PoolParameter[8];
 
 namespace {
 

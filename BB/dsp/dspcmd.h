@@ -252,3 +252,114 @@ void DSP4_2SleepDSP();
 void DSP4_3WriteSQBC_L(u16 vp_value);
 void DSP7_13NullProcedure(u16 vp_param);
 void DSP7_15DumpDSPRegisterToRam();
+
+// ---- GPRS jobs and the LLC frame request -------------------------------------------------
+
+// Index p of the arrays is a position of the transfer timeline. BitField_Rx:
+// 0 none, 1 receive a block, 2 receive for the USF only, 3 (position 1) add
+// a dummy pattern. BitField_Tx: 0 none, else the transmit word (bit 15
+// access burst, bit 14 an 11-bit one). BlkAdr: the block's address or the
+// access burst's content.
+struct t_dsp_UpdateAllocation {
+  u16 ProcId;
+  u16 QueueType;
+  u8 Bsic;
+  u8 Tsc;
+  u16 PaddingIns;
+  u8 BitField_Rx[8];
+  u16 BitField_Tx[8];
+  u32 BlkAdr[8];
+};
+static_assert(sizeof(t_dsp_UpdateAllocation) == 64);
+struct t_dsp_ReadAllocation {
+  u8 RetTxBitField[8];
+  u8 RetRxBitField[8];
+};
+struct t_dsp_RxGPRSParam {
+  u16 ProcId;
+  u16 QueueType;
+  u16 Freq;
+  u8 BurstNumber;
+  u8 FreqBand;
+  s16 Agc;
+  u8 EndReportingPeriod;
+  u32 BLK_adr[4];  // where the DSP puts each decoded block
+};
+static_assert(sizeof(t_dsp_RxGPRSParam) == 28);
+struct t_dsp_Rx_NB_Info_GPRS {
+  s16 PowerMeasure;
+  u16 Snr;
+  s16 Toi;
+  s16 Foi_Re;
+  s16 Foi_Im;
+  u16 USF_ret;
+  s16 Foi;
+};
+struct t_dsp_Rx_NB_InfoBis_GPRS {
+  u16 RxQual1;
+  u8 UnUsed1, Bfi1;
+  u16 RxQual2;
+  u8 UnUsed2, Bfi2;
+  u16 RxQual3;
+  u8 UnUsed3, Bfi3;
+  u16 RxQual4;
+  u8 UnUsed4, Bfi4;
+};
+static_assert(sizeof(t_dsp_Rx_NB_InfoBis_GPRS) == 16);
+struct t_dsp_TxGPRSParam {
+  u16 ProcId;
+  u16 QueueType;
+  u16 Freq;
+  u8 BurstNumber;
+  u8 FreqBand;
+  u8 TimingAdvance;
+};
+struct t_dsp_ReadTxGPRS {
+  u16 RetTxData[4];
+};
+// An LLC frame for the DSP, filled by LLC: ciphered or deciphered in place
+// (bit 0 of v_CipherAlgo), its frame check sequence written or checked.
+struct t_dsp_LLCParam {
+  u32 v_LLCFrameAdr;  // 32-bit address of the frame
+  u16 v_NbFrameBytes;  // at most 4096
+  u16 v_NbFCSBytes;    // at most 4096
+  u16 v_CipherStartOffset;
+  u8 v_CipherAlgo;
+  u8 v_Direction;
+  u32 v_Input;
+  u16 a_Kc[4];  // most significant word first
+};
+static_assert(sizeof(t_dsp_LLCParam) == 24);
+enum : u16 { DSP_LLC_MAX_BYTES = 4096, DSP_LLC_POOL_WORDS = 13 };
+
+// Per-frame packet state, rebuilt by every allocation job.
+extern u8 v_dsp_NbRx_GPRSBlock;
+extern u16 a_dsp_RxAlloc[4];
+extern u8 v_dsp_NbTx_GPRSBlock;
+extern u16 v_dsp_Tsc;
+extern u16 v_dsp_CtrlxCter_GprsRx;  // 0..19
+extern u8 v_dsp_NbTx;
+extern u8 v_dsp_FirstAllocatedTS;
+extern u16 a_dsp_RachBlock[4];
+extern u16 a_dsp_DummyBlock[29];
+extern const u8 a_dsp_InvertBsic[8];
+// The parameter area the DSP reads for an LLC job, and the request count.
+extern u16 a_dsp_PoolParameter[DSP_LLC_POOL_WORDS];
+extern u16 v_dsp_LLCCounter;
+
+void DSP13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* pp_Param);
+void DSP13_2ReadTSAllocation(t_dsp_ReadAllocation* pp_Result);
+void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param);
+void DSP13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* pp_Result);
+void DSP13_4bisReadRx_NB_InfoGPRS(t_dsp_Rx_NB_InfoBis_GPRS* pp_Result);
+void DSP13_5ReadDMA();
+void DSP13_6CtrlRxSignaling(t_dsp_RxParam* pp_Param);
+void DSP13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* pp_Param);
+void DSP13_8ReadTx(t_dsp_ReadTxGPRS* pp_Result);
+// From LLC's task: returns when the DSP has treated the frame.
+void DSP13_10CtrlLLCFrameRequest(t_dsp_LLCParam* pp_LLCParam);
+
+// Transceiver words of the jobs: channel, frequency correction, burst.
+u32 dsp_R21(u16 vp_Freq, u8 vp_Band);
+u32 dsp_R22();
+u32 dsp_R23(u8 vp_Band);

@@ -109,6 +109,37 @@ struct t_sign_var {
   u8 sign_var;
 };
 
+// Slots of the idle schedules: frames to each planned activity.
+enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5, L1S_BCCH_POWERS = 5, L1S_CBCH_SLOTS = 49 };
+
+// Interference measurement: one set of carriers each (0 the PDTCH set in
+// transfer, 1 the PCCCH set of packet idle, 2 the extended-measurement
+// carrier, 3 to 34 the sets RLC/MAC asked for).
+struct t_interf_info {
+  u8 int_meas_idx;  // its hopping list slot
+  u8 maio, hsn;
+  u8 first_meas_done;  // the first of the two samples is taken
+  u8 first_meas_idle;
+  u8 iteration_index;
+  u8 nr_timeslots;
+  u8 nr_c0_measurement;  // samples that fell on the BCCH carrier
+  u16 measurement[8];    // level + 220
+  u32 meas_scaled[8];
+  u32 g_CH[8];   // filtered, scaled
+  u32 gamma[8];  // g_CH / 10000; 0 = none
+  u32 suspend_fn;
+};
+enum : u8 { L1S_NB_INTERF = 35, L1S_INTERF_PDTCH = 0, L1S_INTERF_PCCCH = 1, L1S_INTERF_EXT = 2,
+            L1S_INTERF_FIRST_NCELL = 3 };
+struct t_interf_meas {
+  u32 n_avg_i;
+  u32 inv_forgetting_factor;
+  u8 transfer_index, idle_index, nr_of_ncell_int, last_timeslot, int_mode, nr_int_meas;
+  u8 ts_inter;  // timeslots measured per interference job
+  t_interf_info intf[L1S_NB_INTERF];
+};
+enum : u8 { L1_EXT_MAX = 32 };
+
 struct t_seq_global {
   s32 fn;  // absolute frame number, below 2715648
   u16 fn_mod42432;
@@ -180,6 +211,35 @@ struct t_seq_global {
   u8 NbContSearchFch;
   u16 FcbToiMax;
   s16 dsp_read_synch_agc;
+  // Packet modes: power control parameters, first downlink timeslot, the
+  // packet report's time reference.
+  t_global_power_control_param global_power_control_param;
+  u16 p0_dB;
+  u8 first_slot;
+  u8 time_reference;
+  u8 nc_mode;
+  t_interf_meas int_meas;
+  // Packet idle sample windows (L1S_EMPTY_SAMPLE = not measured): the
+  // serving BCCH, five per BA slot (slot i at 5 x i), the network-
+  // controlled sums, the extended list.
+  s16 BcchPower[L1S_BCCH_POWERS];
+  u8 NbBcchPower;
+  u8 IndexBcchPower;
+  s32 GprsNeighPower[u32{L1S_NEIGH_POWERS} * L1_BA_MAX];
+  u8 GprsNbNeighPower[L1_BA_MAX];
+  s32 NcPower[L1_BA_MAX];
+  u16 NbNcPower[L1_BA_MAX];
+  u16 ext_meas_list[L1_EXT_MAX];
+  s16 ext_agc[L1_EXT_MAX];
+  u8 nb_ext_meas;
+  u8 ext_index;
+  u8 dsp_read_ext_index;
+  s32 ext_rxlev[L1_EXT_MAX];
+  u16 nr_ext_rxlev[L1_EXT_MAX];
+  // Multislot timing offset per timeslot.
+  s16 toi_ms_sum[8];
+  u16 toi_ms_count[8];
+  u8 toi_ms_mode;  // 0 undecided, 1 equal, 2 unequal slot spacing
 };
 extern t_seq_global s_l1s_Gl;
 
@@ -228,8 +288,6 @@ struct t_ded_local {
   u8 foi_toi_counter;
   const u8* facch_data;
 };
-// Slots of the idle schedules: frames to each planned activity.
-enum : u8 { L1S_NB_SLEEP = 11, L1S_NEIGH_POWERS = 5, L1S_BCCH_POWERS = 5, L1S_CBCH_SLOTS = 49 };
 // Activities of the GSM idle schedule (index into Sleep and Periode).
 enum : u8 { L1S_SLOT_BCCH = 0, L1S_SLOT_PAGING = 1, L1S_SLOT_CBCH = 2, L1S_SLOT_NEIGH = 3, L1S_SLOT_REPORT = 4,
             L1S_SLOT_RACH = 5 };
@@ -287,6 +345,7 @@ struct t_IDLE_local {
   u16 MAX_retrans;  // bursts of the procedure
   u8 estabcause;
   u8 rach_random_size;
+  u8 skip_first_frame;  // a reception of the next frame starts too early
 };
 // Packet idle on the 52-multiframe: the fields the mode queue drives.
 struct t_pack_idle_52_local {
@@ -298,12 +357,55 @@ struct t_pack_idle_52_local {
   u8 HighNeighAction;
   u8 AwakeCounter;
   u8 burst0_seen;
+  s16 Periode[L1S_NB_SLEEP];
+  u8 skip_first_frame;
+  u8 pbcch_ts, pccch_ts;
+};
+// Channel quality report template of the transfer.
+struct t_quality_rep {
+  u8 bit_shift[8];  // I_LEVEL position per timeslot, 255 = not received
+  u32 i_word_def;
+  u32 word_1, word_2;  // the last type-5 report, for a repetition
+  u8 q_bits;
+  u8 i_word_length;
+};
+struct t_tx_pdch_cnf {
+  t_exec_time exec_time;
+  u16 queue_id;
+  u16 receiver;
+  u16 bsn;
+  u8 sending;
+  u8 message_id;
+};
+struct t_tbf_loop {
+  u16 dummy_bsn;
+  u8 cs;
+  u8 data[54];
+};
+// Packet transfer: what the FIFOs, filters and reports use of it.
+struct t_tran_local {
+  t_ts_alloc dl_ts_alloc;
+  u32 tlli;
+  t_quality_rep quality_rep;
+  t_pdu_transmitted pdu_transmitted;
+  u8 tfi;  // downlink TFI; 255 = none
+  s8 SleepMeas;  // countdown to the packet report in units of 26 frames
+  // The double receive buffer: blocks, slots granted, reception frame and
+  // first slot, and the DSP's per-slot receive flags of each half.
+  u8 ridx;
+  t_pdu_received rx_ptr[2];
+  u8 rx_ts_granted[2];
+  u16 rx_fn[2];
+  u16 rx_first_slot[2];
+  u8 RetRxBitField[2][8];
+  t_tbf_loop tbf_loop[4][2];
 };
 // Mode-local state of the synchronous part.
 union t_l1s_Local {
   t_IDLE_local idle;
   t_ded_local ded;
   t_pack_idle_52_local pack_idle_52;
+  t_tran_local tran;
 };
 extern t_l1s_Local s_l1s_Lo;
 
@@ -652,6 +754,128 @@ void l1s59_18CheckQueues();
 // Temperature FIFO: hands a waiting MP_temp_meas_cnf to the temperature
 // handling (blocking 0x13092E00 for anything else).
 void l1s9_46CheckTempMeasQueue();
+
+// ---- Packet idle measurements, filters and reports -------------------------------
+
+// BA measurements still to make in the current reporting step, of them in
+// all, and extended-list measurements still to make.
+extern u8 v_l1s_Nb_MonitoringTotal;
+extern u8 v_l1s_Nb_MonitoringLeft;
+extern u8 v_l1s_Nb_Ext_MonitoringLeft;
+// BA measurements per paging block (1 to 16).
+u8 l1s16_41ComputeNbMonitoring();
+// Power measurements from s_l1s_Neigh.Start on, 708 quarter bits apart: of
+// the BA list from ba_index (a list of empty entries only: none), of the
+// extended list's next entry; one frame's batch of at most five.
+void l1s16_43ProgramMonitoring(u8 vp_Nb_Monit);
+void l1s16_44ProgramExtendedMonitoring();
+void l1s16_42PowerMeasOnBaListOptimized(u8 vp_meas);
+void l1s16_45PwrMeasOnBaandExtListOptim(u8 vp_meas, u8 vp_meas_ext);
+// Interference carrier sets of the 52-multiframe's idle frames: the next
+// one, and taking set vp_idle_index_to_stop away (3: every neighbour set).
+void l1s16_40SelectNextInterfCarrier();
+void l1s16_39CheckStopInterfIdle52(u8 vp_idle_index_to_stop);
+// Sample windows back to "not measured".
+void l1s16_30ResetBcchPower51();
+void l1s16_33ResetBcchPower52();
+void l1s16_31ResetNcellPower51();
+void l1s16_32ResetExtPower51();
+// Sets skip_first_frame when a reception of the next frame would start too
+// soon after the one programmed at qb_current_frame.
+void l1s16_34CheckRxOverlap(u16 qb_current_frame);
+// The carrier of a packet hopping list in the next frame.
+u16 l1s16_29CalcArfcnNextFrame(t_ma_list* pp_ma_list, u32 vp_maio, u32 vp_hsn);
+
+// Report fillers (the report senders stamp and mail them), the I_LEVEL of
+// an interference level against C (0 to 15), and the packet report's
+// countdown carried across a change of packet mode.
+void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
+void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
+void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
+s16 l1s18_3CalcILevel(s16 gamma_level, s16 c_level);
+void l1s18_4ContMeasure(u8 old_mode, u8 new_mode);
+
+// ---- RLC/MAC block FIFOs -----------------------------------------------------------
+
+// MAC, RLC uplink and RLC downlink hand blocks and requests over with
+// l1s19_0FifoSend, from their own tasks; the frame and DSP-result
+// interrupts read the queues. Answers are MP_pack_ messages from PROCESS_L1S.
+enum : u8 {
+  L1S_Q_TBF_DATA = 6,
+  L1S_Q_DL_ACK_NACK = 7,
+  L1S_Q_CTRL_MSG = 8,
+  L1S_Q_DL_CTRL_ACK = 9,
+  L1S_Q_UL_CTRL_ACK = 10,
+  L1S_Q_TLLI = 11,
+  L1S_NB_RLC_QUEUES = 12,
+};
+enum : u8 { L1S_TBF_DATA_SIZE = 14, L1S_ACK_NACK_SIZE = 8, L1S_CTRL_MSG_SIZE = 3 };
+// Refusal causes: 2 the polled frame was missed, 5 replaced by a newer
+// block for the same frame and timeslot, 7 the queue was full.
+enum : u8 { L1S_REJ_MISSED = 2, L1S_REJ_REPLACED = 5, L1S_REJ_FULL = 7 };
+// An entry already taken (operation type or frame).
+enum : u16 { L1S_ENTRY_TAKEN = 0xFFFF, L1S_NOT_TIMED = 0xFFFF };
+// Ring indexes count modulo twice the capacity (the slot is the index
+// modulo the capacity), so a full ring is told from an empty one.
+struct t_tbf_data_fifo {
+  t_pack_tx_PDCH_req buf[L1S_TBF_DATA_SIZE];
+  u8 write_idx;
+  u8 read_idx_start;  // oldest block not yet handled
+  u8 read_idx;        // read cursor of the current frame
+  u8 read_idx_end;    // how far clear requests have been looked for
+};
+struct t_ack_nack_fifo {
+  t_pack_tx_PDCH_req buf[L1S_ACK_NACK_SIZE];
+  u8 read_idx;
+  u8 write_idx;
+  u16 read_fn_mod42432;
+};
+struct t_ctrl_msg_fifo {
+  t_pack_tx_PDCH_req buf[L1S_CTRL_MSG_SIZE];
+  u8 write_idx;
+  u8 read_idx;
+};
+extern t_tbf_data_fifo s_l1s_TBF_DataQueue;
+extern t_ack_nack_fifo s_l1s_DownlinkAckNackQueue;
+extern t_ctrl_msg_fifo s_l1s_ControlMessageQueue;
+extern t_ack_nack_fifo s_l1s_DownlinkControlAckQueue;
+extern t_ack_nack_fifo s_l1s_UplinkControlAckQueue;
+extern t_ack_nack_fifo* s_l1s_AckNackFifo[L1S_NB_RLC_QUEUES];  // slots 7, 9, 10
+// The Packet Uplink Dummy Control Block sent when nothing else is, with
+// the TLLI written in; its empty form.
+enum : u8 { L1S_DUMMY_BLOCK = 28 };
+extern u8 a_l1s_DummyControlBlock[L1S_DUMMY_BLOCK];
+extern const u8 a_l1s_EmptyDummyControlBlock[L1S_DUMMY_BLOCK];
+
+// Called by MAC and RLC in their tasks: the first v_Length bytes are
+// copied (the caller may reuse its record at once); the control queue
+// emptied.
+void l1s19_0FifoSend(t_req* pp_Message);
+void l1s19_12ClearCtrlMsgQueue();
+// Called in the interrupts.
+void l1s19_3InitFifos();
+void l1s19_10InitAckNackQueues();
+// The block to send now from queue 6 to 10, or null.
+t_pack_tx_PDCH_req* l1s69_1CheckRlcQueues(u16 vp_queue_id);
+t_pack_tx_PDCH_req* l1s69_14GetTbfDataQueue();
+void l1s69_18CheckClearPdchMsg();
+void l1s19_2QueueHandled(u16 vp_queue_id);
+void l1s19_9PurgeTBFDataQueue();
+void l1s19_5SendMpPackTxPDCHCnf(u16 vp_queue_id, u16 vp_receiver, u16 vp_bsn);
+void l1s19_15PollingMpPackTxPDCHCnf(const t_tx_pdch_cnf* pp_Cnf);
+void l1s19_6SendRlcCnfMsg(u16 vp_receiver, u8 vp_msg_id);
+void l1s19_8SendMpPackTxPDCHRej(const t_pack_tx_PDCH_req* pp_Req, u8 vp_cause);
+void l1s69_4SendMpPackRxPDCHInd();
+void l1s19_16DLSingleMpPackRxPDCHInd(u8 vp_bfi);
+void l1s19_7SendMpPackRxPCCCHInd(u8 vp_bfi);
+void l1s19_11SendMpPackExhaustAllocInd();
+void l1s19_13SendT3180ExpiryInd();
+// GPRS test mode.
+t_pack_tx_PDCH_req* l1s19_17ReadTbfDataQueueForTest(u8 vp_ts);
+void l1s19_19HandleDataQueueForTest(u8 vp_ts);
+// Timing of the single downlink block and the first receive timeslot of
+// the packet modes (set by their sequences).
+extern t_exec_time s_l1s_DlSingleTime;
 
 // ---- Reports ------------------------------------------------------------------
 

@@ -8,10 +8,13 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind*) { Record("l1s18_0TreatPackNc12Measures"); }
-void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind*) { Record("l1s18_1TreatPackExtMeasures"); }
-void l1s18_2TreatPackMeasures(t_pack_meas_ind*) { Record("l1s18_2TreatPackMeasures"); }
-void l1s19_3InitFifos() { Record("l1s19_3InitFifos"); }
+void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc*) {
+  Record("l1s16_18HoppingInit", vp_Slot, vp_Mode);
+}
+u8 l1s15_12TfiFilter(u8 vp_Block) {
+  Record("l1s15_12TfiFilter", vp_Block);
+  return 0;
+}
 
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }

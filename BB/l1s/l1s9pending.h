@@ -7,11 +7,11 @@
 
 #include "l1s.h"
 
-// Measurements, RLC/MAC queues.
-void l1s18_0TreatPackNc12Measures(t_pack_nc12_meas_ind* pp_Message);
-void l1s18_1TreatPackExtMeasures(t_pack_ext_meas_ind* pp_Message);
-void l1s18_2TreatPackMeasures(t_pack_meas_ind* pp_Message);
-void l1s19_3InitFifos();
+// Measurements.
+// The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
+u8 l1s15_12TfiFilter(u8 vp_Block);
+// The hopping list of slot vp_Slot from a frequency allocation.
+void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc* pp_Alloc);
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);

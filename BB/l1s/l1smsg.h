@@ -457,6 +457,45 @@ struct t_pack_rx_BCCH_req {
   u8 tsc, ext_bcch;
 };
 
+// ---- Packet data with MAC and RLC ---------------------------------------------
+
+// Uplink block of an MP_pack_tx_PDCH_req: a control block in normal bursts,
+// a control acknowledgement in access bursts, or an RLC data block that
+// stays RLC's (its 32-bit address).
+struct t_PACCH_NB {
+  u8 priority;  // 2 for a Packet Measurement Report
+  u8 type;      // 0 normal burst, 2 a repeated report
+  u8 byte_offset, bit_offset;  // where the quality report goes; both 0 = none
+  u8 sign_var_insert, i_level_insert;
+  u16 fill1;
+  u16 bsn;  // tag echoed in the confirmation
+  u8 cs;
+  u8 data[23];
+  u16 fill2;
+};
+static_assert(sizeof(t_PACCH_NB) == 36);
+struct t_PACCH_AB {
+  u8 priority;
+  u8 type;  // 1
+  u8 data[2];  // the 8- or 11-bit content
+};
+struct t_PDTCH {
+  u32 p_data;
+};
+union t_pdu_up {
+  t_PACCH_NB pacch_nb;
+  t_PACCH_AB pacch_ab;
+  t_PDTCH pdtch;
+};
+struct t_pack_tx_PDCH {
+  t_exec_time exec_time;  // 65535 in both: not timed
+  t_pdu_up pdu_up;
+};
+struct t_pack_update_TLLI {
+  t_exec_time exec_time;
+  u32 TLLI;
+};
+
 // An order: the header and one body.
 struct t_req {
   t_l1s_Header s_Header;
@@ -509,8 +548,18 @@ struct t_req {
     t_pack_rx_AGC_req pack_rx_AGC_req;
     t_pack_power_req pack_power_req;
     t_pack_rx_BCCH_req pack_rx_BCCH_req;
+    t_pack_tx_PDCH pack_tx_PDCH;
+    t_pack_update_TLLI pack_update_TLLI;
   };
 };
+
+// An RLC/MAC FIFO element: MP_pack_tx_PDCH_req or MP_pack_clr_PDCH_req.
+struct t_pack_tx_PDCH_req {
+  t_l1s_Header s_Header;
+  t_exec_time exec_time;
+  t_pdu_up pdu_up;
+};
+static_assert(sizeof(t_pack_tx_PDCH_req) == 52);
 
 // ---- Report bodies (synchronous part -> task) -------------------------------------
 
@@ -654,6 +703,51 @@ struct t_pack_rx_BCCH_cnf {
 // Play-back record of a LAPDm frame sent (never mailed).
 struct t_tx_DCCH_req { u8 data[24]; };
 
+// Received blocks and the answers to MAC and RLC. Block records travel by
+// their 32-bit address; RLC downlink frees them.
+struct t_pdu_block {
+  u8 cs;
+  u8 data[54];
+  u8 fill;
+};
+static_assert(sizeof(t_pdu_block) == 56);
+struct t_pdu_down {
+  u8 tfi_bfi;     // 1 bad block, else the TFI filter's result
+  u8 full_pccch;  // received in full-PCCCH access
+  u32 pdu_block;  // t_pdu_block
+};
+struct t_pdu_down_array {
+  t_exec_time exec_time;
+  t_pdu_down pdu_down;
+};
+struct t_pdu_received {
+  u16 length;
+  t_pdu_down_array pdu_down_array[4];
+};
+static_assert(sizeof(t_pdu_received) == 52);
+enum : u8 { L1_TX_BSN_MAX = 6 };
+struct t_pdu_transmitted {
+  u16 length;
+  u16 bsn[L1_TX_BSN_MAX];
+};
+struct t_pack_tx_PDCH_cnf {
+  t_exec_time exec_time;
+  t_pdu_transmitted pdu_transmitted;
+};
+struct t_pack_tx_PDCH_rej {
+  t_exec_time exec_time;
+  u16 pdu_rejected;
+  u8 cause;
+};
+struct t_pack_rx_PDCH_ind {
+  t_exec_time exec_time;
+  t_pdu_received pdu_received;
+};
+struct t_pack_rx_PCCCH_ind {
+  t_exec_time exec_time;
+  t_pdu_down pdu_down;
+};
+
 // A report: the header and one body.
 struct t_l1s_Msg {
   t_l1s_Header s_Header;
@@ -687,6 +781,10 @@ struct t_l1s_Msg {
     t_pack_power_cnf pack_power_cnf;
     t_pack_rx_BCCH_cnf pack_rx_BCCH_cnf;
     t_tx_DCCH_req tx_DCCH_req;
+    t_pack_tx_PDCH_cnf pack_tx_PDCH_cnf;
+    t_pack_tx_PDCH_rej pack_tx_PDCH_rej;
+    t_pack_rx_PDCH_ind pack_rx_PDCH_ind;
+    t_pack_rx_PCCCH_ind pack_rx_PCCCH_ind;
   };
 };
 

@@ -77,7 +77,8 @@ void PostReadBack(u16 vp_Tag, u32 vp_ReadWord) {
 enum : u32 { MAX_LIST = 0x4000 };  // half-words a buffer message can name
 enum : u32 { JOB_LIST_MAX = 235, SCI_LIST_MAX = 47 };
 
-enum : u16 { END_OF_LIST = 0x2101, RAMP_JOB = 0x3106, RAMP_SEL = 0x8004, PACKET_JOB = 0x3104, PACKET_SEL = 0x8008 };
+enum : u16 { END_OF_LIST = 0x2101, RAMP_JOB = 0x3106, RAMP_SEL = 0x8004, PACKET_JOB = 0x3104, PACKET_SEL = 0x8008,
+             ALLOC_SEL = 0x8010 };
 
 // A violation: counted, and reported as the program would, with its fatal
 // message {0xFF03, job word, code}.
@@ -114,10 +115,26 @@ bool JobFits(const u16* j, u32 n) {
   switch (j[0] >> 8) {
     case 0x01:
       if (n >= 6 && j[2] == JOB_WRITE) return n == 6u + j[5];
+      // A GPRS receive position: the block's address and position in burst 3.
+      if (n >= 3 && j[2] == 0x5050) return n == ((j[1] & 0x10) ? 14u : 11u);
       return n >= 3;
     case 0x11: return n >= 5;  // procedure, timing, RF words
-    case 0x31: return n >= 4;
-    case 0x41: return n >= 4;
+    case 0x31:
+      // Packet frame control: allocation {., ., 0x8010, count | receive map
+      // << 8, three words per transmit entry}, ramp, control, PCCCH download.
+      if (n < 3) return false;
+      switch (j[2]) {
+        case 0x8010: return n >= 4 && n == 4u + 3u * (j[3] & 0xFF) && (j[3] & 0xFF) <= 8;
+        case 0x8004: return n == 6;
+        case 0x8008: return n == 4;
+        case 0x8014: return n == 3;
+        default: return n >= 4;
+      }
+    case 0x41:
+      // LLC: the parameter-area job and the start job.
+      if (n >= 4 && j[2] == 0xB445 && j[3] == 0x0040) return n == 9;
+      if (n >= 4 && j[2] == 0xB445 && j[3] == 0x0020) return n == 6;
+      return n >= 4;
     default: return false;
   }
 }
@@ -127,16 +144,20 @@ bool JobFits(const u16* j, u32 n) {
 u16 ListFault(const u16* p, u32 n, u16* pp_JobWord) {
   if (n > JOB_LIST_MAX) return HOSTDSP_FATAL_LIST_LENGTH;
   u32 i = 0;
+  u16 vl_Previous = 0;  // selector of the job before, when of family 0x31
   while (i < n && p[i] != END_OF_LIST) {
     const u32 vl_Length = p[i] & 0xFF;
     if (vl_Length < 2 || vl_Length > n - i) return HOSTDSP_FATAL_LIST;
     *pp_JobWord = p[i + 1];
     if (!JobFits(p + i, vl_Length)) return HOSTDSP_FATAL_LAYOUT;
-    // The ramp slot: a ramp job only at the list's head, the packet
-    // control job only right behind it.
+    // The ramp slot: a ramp job only at the list's head or right behind a
+    // timeslot allocation, the packet control job only right behind a
+    // ramp job.
     const bool vl_Ramp = p[i] == RAMP_JOB && vl_Length > 2 && p[i + 2] == RAMP_SEL;
     const bool vl_Packet = p[i] == PACKET_JOB && vl_Length > 2 && p[i + 2] == PACKET_SEL;
-    if ((vl_Ramp && i != 0) || (vl_Packet && (i != 6 || p[0] != RAMP_JOB))) return HOSTDSP_FATAL_RAMP;
+    if ((vl_Ramp && i != 0 && vl_Previous != ALLOC_SEL) || (vl_Packet && vl_Previous != RAMP_SEL))
+      return HOSTDSP_FATAL_RAMP;
+    vl_Previous = p[i] >> 8 == 0x31 && vl_Length > 2 ? p[i + 2] : 0;
     i += vl_Length;
   }
   // The list ends with its end-of-list word and nothing behind it.
@@ -149,6 +170,7 @@ void TakeJob(const u16* j, u32 n) {
   Keep(g_Dsp.a_Jobs);
   g_Dsp.a_JobList.emplace_back(j, j + n);
   hostdsp9_ToneJob(j, n);
+  hostdsp9_LlcJob(j, n);
   hostdsp_RadioJob(j, n);
   if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
     g_Dsp.a_Jobs.push_back({j[1], j[3], std::vector<u16>(j + 6, j + n)});
@@ -332,6 +354,7 @@ void hostdsp_Reset() {
   g_Dsp = t_Dsp{};
   hostdsp_SetBattery(3900000, 25000000);
   hostdsp9_ToneReset();
+  hostdsp9_LlcReset();
   hostdsp_RadioReset();
 }
 
@@ -394,6 +417,8 @@ void hostdsp_Write16(u32 a, u16 v) {
     g_Dsp.v_InCount = 0;
   }
 }
+
+void hostdsp_Fault(u16 vp_Code) { Fatal(vp_Code); }
 
 void hostdsp_TakeSerialControl(const u16* p, u32 n) {
   u16 vl_Tag = 0;

@@ -22,6 +22,8 @@
 //   5 SCI list longer than 47 words
 //   6 an SCI block that does not follow its form
 //   7 a host-port message the program does not take
+//   8 an LLC job whose parameter area or frame lies outside the program's
+//     memory, or whose lengths do not fit the frame
 // Boot-time faults are only counted and logged.
 //
 // Host port (register bus):
@@ -89,7 +91,7 @@ enum : u16 { HOSTDSP_BUFFER_MSG = 6, HOSTDSP_DATA_MSG = 3, HOSTDSP_SERIAL_MSG = 
              HOSTDSP_READBACK_MSG = 0x8204 };
 enum : u16 { HOSTDSP_VERSION = 0x0C05, HOSTDSP_VERSION_JOB = 0x00A8, HOSTDSP_FATAL_MSG = 0xFF03 };
 enum : u16 { HOSTDSP_FATAL_LIST = 1, HOSTDSP_FATAL_LIST_LENGTH, HOSTDSP_FATAL_LAYOUT, HOSTDSP_FATAL_RAMP,
-             HOSTDSP_FATAL_SCI_LENGTH, HOSTDSP_FATAL_SCI, HOSTDSP_FATAL_MESSAGE };
+             HOSTDSP_FATAL_SCI_LENGTH, HOSTDSP_FATAL_SCI, HOSTDSP_FATAL_MESSAGE, HOSTDSP_FATAL_LLC };
 enum t_hostdsp_Chip : u8 { HOSTDSP_TRANSCEIVER, HOSTDSP_CODEC, HOSTDSP_CHIPS };
 enum : u8 { HOSTDSP_RESULT_SOURCE = 13 };
 
@@ -179,3 +181,36 @@ bool hostdsp_TonePlaying();
 u64 hostdsp_ToneStarts();
 const std::vector<t_hostdsp_ToneSlot>& hostdsp_ToneSlots();  // as played
 const std::vector<s16>& hostdsp_ToneAudio();
+
+// LLC service. The parameter-area job {0x4109, job word, 0xB445, 0x0040,
+// address high, address low, 0, 0, 50} names the 13-word parameter area
+// (request number, frame address high and low, frame length, bytes under
+// the check sequence, cipher start, direction | cipher << 1, input low and
+// high, Kc in four words); the start job {0x4106, job word, 0xB445, 0x0020,
+// 1, 0} treats the frame in place and answers {0xC004, 7, 0x100C, 0}. The
+// 24-bit check sequence of GSM 04.64 covers the first FcsBytes octets and
+// takes the frame's last three octets (low octet first). Uplink frames
+// (direction 0) get it written, then are ciphered from the cipher start to
+// the frame's end; downlink frames are deciphered, then checked: the three
+// octets are left as received XOR computed, so 0, 0, 0 for a good frame.
+// GEA is not modelled: the cipher is a keystream of the test set, seeded by
+// Kc, input and direction. A parameter area or frame outside the program's
+// static storage, or lengths that do not fit, is fault 8 (no answer).
+struct t_hostdsp_Llc {
+  u16 v_Counter;
+  u32 v_Frame;
+  u16 v_FrameBytes, v_FcsBytes, v_CipherStart;
+  u8 v_Direction;
+  bool v_Ciphered;
+  u32 v_Input;
+  u16 a_Kc[4];
+  bool v_FcsOk;
+};
+const std::vector<t_hostdsp_Llc>& hostdsp_LlcRequests();
+// The check sequence of vp_Bytes octets (its low octet is sent first).
+u32 hostdsp_Fcs(const u8* pp_Bytes, u32 vp_Bytes);
+// The keystream's start state (a 32-bit xorshift, one octet per step).
+u32 hostdsp_LlcKeystreamSeed(const u16 pp_Kc[4], u32 vp_Input, u8 vp_Direction);
+// A violation found outside the port: counted and answered with the fatal
+// message.
+void hostdsp_Fault(u16 vp_Code);

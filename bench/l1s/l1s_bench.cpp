@@ -230,6 +230,52 @@ void BM_PermHopDividing(benchmark::State& state) {
 }
 BENCHMARK(BM_PermHopDividing)->Arg(5)->Arg(64);
 
+// RLC/MAC FIFOs: RLC hands one data block over, the frame interrupt takes
+// it and hands it back as sent.
+void BM_FifoDataBlock(benchmark::State& state) {
+  Start();
+  t_req r{};
+  r.s_Header.s_FsmHeader = {52, rtk_MakeIdentity(0, PROCESS_RLU), rtk_MakeIdentity(0, PROCESS_L1S),
+                            MP_pack_tx_PDCH_req};
+  r.s_Header.v_queue_id = L1S_Q_TBF_DATA;
+  for (auto _ : state) {
+    l1s19_0FifoSend(&r);
+    benchmark::DoNotOptimize(l1s69_1CheckRlcQueues(L1S_Q_TBF_DATA));
+    l1s19_2QueueHandled(L1S_Q_TBF_DATA);
+  }
+}
+BENCHMARK(BM_FifoDataBlock);
+
+// The ack/nack scan over a full queue of 8 blocks polled for later frames:
+// each waits, nothing is taken.
+void BM_FifoAckNackScan8(benchmark::State& state) {
+  Start();
+  s_l1s_Gl.fn = s_l1s_Gl.fn_mod42432 = 1000;
+  t_req r{};
+  r.s_Header.s_FsmHeader = {52, rtk_MakeIdentity(0, PROCESS_RLD), rtk_MakeIdentity(0, PROCESS_L1S),
+                            MP_pack_tx_PDCH_req};
+  r.s_Header.v_queue_id = L1S_Q_DL_ACK_NACK;
+  for (u16 i = 0; i < L1S_ACK_NACK_SIZE; ++i) {
+    r.pack_tx_PDCH.exec_time = {static_cast<u16>(1001 + i), static_cast<u16>(625 * i)};
+    l1s19_0FifoSend(&r);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(l1s69_1CheckRlcQueues(L1S_Q_DL_ACK_NACK));
+}
+BENCHMARK(BM_FifoAckNackScan8);
+
+// Beside them: a 52-byte kernel message from this task to another, which
+// takes and releases it.
+void BM_KernelMessage52(benchmark::State& state) {
+  StartWithTask();
+  for (auto _ : state) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(52));
+    m->v_Length = 52;
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_L1S), rtk_MakeIdentity(0, PROCESS_L1A), MP_pack_tx_PDCH_cnf,
+                            m);
+  }
+}
+BENCHMARK(BM_KernelMessage52);
+
 }  // namespace
 
 BENCHMARK_MAIN();

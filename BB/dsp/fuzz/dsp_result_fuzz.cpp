@@ -62,6 +62,13 @@ void Handler() {
   t_dsp_DcOffsetMeasure dc = FromSlot<t_dsp_DcOffsetMeasure>(s);
   DSP7_6ReadDcOffsetMeasure(&dc);
   DSP5_6ReadDtxUsed();
+  t_dsp_ReadAllocation alloc{};
+  DSP13_2ReadTSAllocation(&alloc);
+  FUZZ_CHECK(v_dsp_NbTx <= 8 && v_dsp_FirstAllocatedTS < 8, "allocation read past the eight positions");
+  t_dsp_Rx_NB_Info_GPRS gprs = FromSlot<t_dsp_Rx_NB_Info_GPRS>(s);
+  DSP13_4ReadRx_NB_InfoGPRS(&gprs);
+  t_dsp_Rx_NB_InfoBis_GPRS bis{};
+  DSP13_4bisReadRx_NB_InfoGPRS(&bis);
 }
 
 void Start() {
