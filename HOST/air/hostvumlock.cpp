@@ -6,8 +6,10 @@
 namespace {
 
 // Loop gains per frame that brings errors: a twentieth of the phase error
-// at once, its integral into the period (overdamped: the period settles in
-// about ten seconds).
+// at once, its integral into the period (somewhat overdamped with an error
+// every dozen frames, as an idle cell sends them: the period settles in
+// about ten seconds, its noise stays near 10 ppm, the phase's well under
+// a millisecond with 2 ms of jitter).
 constexpr double kPhaseGain = 0.05;
 constexpr double kPeriodGain = 0.00002;
 // The period stays within 500 ppm of 60/13 ms.
@@ -64,7 +66,8 @@ void FrameLock::Arrival(u32 vp_Fn, u64 vp_Ns) {
     v_Jump = vl_Into;
     v_Locked = true;
     v_OutlierRun = 0;
-    v_Held = v_Next = v_New = 0;
+    v_Sum = 0;
+    v_Count = 0;
     ++s_Stats.v_Acquisitions;
   }
 }
@@ -78,31 +81,15 @@ void FrameLock::Follow(double e) {
     return;
   }
   v_OutlierRun = 0;
-  a_Window[v_Next] = {static_cast<u64>(static_cast<s64>(v_Frame) + vl_Frames), vp_Ns};
-  v_Next = (v_Next + 1) % WINDOW_SAMPLES;
-  if (v_Held < WINDOW_SAMPLES) ++v_Held;
-  ++v_New;
   const s64 vl_Error = static_cast<s64>(std::llround(e));
   ++s_Stats.v_Samples;
   s_Stats.v_LastNs = vl_Error;
   const s64 vl_Abs = vl_Error < 0 ? -vl_Error : vl_Error;
   if (vl_Abs > s_Stats.v_MaxAbsNs) s_Stats.v_MaxAbsNs = vl_Abs;
   s_Stats.v_SumAbsNs += static_cast<u64>(vl_Abs);
-}
-
-// The least error of the window's samples on the current frame clock.
-double FrameLock::EarliestError() const {
-  double vl_Least = 0;
-  bool vl_Any = false;
-  for (u32 k = 0; k < v_Held; ++k) {
-    const t_Sample& x = a_Window[k];
-    if (x.v_Frame + WINDOW_FRAMES < v_Frame) continue;
-    const double vl_Frames = static_cast<double>(static_cast<s64>(x.v_Frame - v_Frame));
-    const double e = static_cast<double>(static_cast<s64>(x.v_Ns - v_Start)) - vl_Frames * v_Period;
-    if (!vl_Any || e < vl_Least) vl_Least = e;
-    vl_Any = true;
-  }
-  return vl_Least;
+  constexpr double vl_Clamp = static_cast<double>(CLAMP_NS);
+  v_Sum += e < -vl_Clamp ? -vl_Clamp : e > vl_Clamp ? vl_Clamp : e;
+  ++v_Count;
 }
 
 u64 FrameLock::Length() {
@@ -110,17 +97,16 @@ u64 FrameLock::Length() {
   if (v_Jump != 0) {
     vl_Length += v_Jump;
     v_Jump = 0;
-  } else if (v_New > 0) {
+  } else if (v_Count > 0) {
     // Blocks late: the handset's frames start too early; lengthen them.
-    constexpr double vl_Clamp = static_cast<double>(CLAMP_NS);
-    double e = EarliestError();
-    e = e < -vl_Clamp ? -vl_Clamp : e > vl_Clamp ? vl_Clamp : e;
+    const double e = v_Sum / v_Count;
     v_Period += kPeriodGain * e;
     if (v_Period > kNominal + kPeriodSpan) v_Period = kNominal + kPeriodSpan;
     if (v_Period < kNominal - kPeriodSpan) v_Period = kNominal - kPeriodSpan;
     vl_Length = v_Period + kPhaseGain * e;
   }
-  v_New = 0;
+  v_Sum = 0;
+  v_Count = 0;
   v_Carry += vl_Length;
   const double vl_Whole = std::floor(v_Carry);
   v_Carry -= vl_Whole;
