@@ -56,8 +56,9 @@ const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
 
 // Start-up reports the Parts name as such: the on-key and low-battery
 // slots already filled (0x2E001E00), each examined-carrier check of cell
-// selection (0x0C3A0B02).
-bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02; }
+// selection (0x0C3A0B02), the power amplifier of the first source that the
+// cyclic process identifies (0x3C071B00).
+bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
 
 class HandsetRegister : public ::testing::Test {
  protected:
