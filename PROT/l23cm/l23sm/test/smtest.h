@@ -24,13 +24,7 @@ namespace smtest {
 using l3proctest::Bytes;
 using l3proctest::Cat;
 
-struct Rec {
-  t_OperationType op;
-  u8 to, from_instance;
-  Bytes body;
-  Bytes frame;       // MMSM_UNITDATA_REQ: the SM message
-  Bytes frame_head;  // its first 15 octets
-};
+using l3proctest::Rec;  // frame: the PDU of a unit-data request
 
 // The test's stand-ins for the supervisor's functions.
 inline u8 next_nsapi = 5;

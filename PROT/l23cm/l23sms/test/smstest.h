@@ -21,13 +21,7 @@ namespace smstest {
 using l3proctest::Bytes;
 using l3proctest::Cat;
 
-struct Rec {
-  t_OperationType op;
-  u8 to, from_instance;
-  Bytes body;
-  Bytes frame;  // LLM_UNITDATA_REQ: the PDU at the frame's offset
-  Bytes frame_head;  // its first 15 octets
-};
+using l3proctest::Rec;  // frame: the PDU of a unit-data request
 
 class SmsTest : public rtkmsgtest::KernelTest {
  protected:
