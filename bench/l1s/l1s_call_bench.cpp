@@ -21,49 +21,12 @@
 #include "rrm0int.h"
 #include "rtke.h"
 #include "rtkmsg.h"
+#include "rrbenchmm.h"
 
 namespace {
 
 constexpr u64 kFrameNs = 60'000'000ull / 13ull;
-bool g_Camped, g_Confirmed, g_Synced;
-void (*g_Previous)(t_MsgHeader*);
-
-void Watch(t_MsgHeader* m) {
-  if (rtk_IdentityProcess(m->s_Transmitter) == PROCESS_RR) {
-    if (m->v_OperationType == RR_ACT_CNF) g_Camped = true;
-    if (m->v_OperationType == RR_ESTABLISH_CNF) g_Confirmed = true;
-    if (m->v_OperationType == RR_SYNC_IND) g_Synced = true;
-  }
-  if (g_Previous) g_Previous(m);
-}
-
-void ToRr(t_OperationType op, const void* body, u16 n) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + n)));
-  m->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + n);
-  m->v_OperationType = op;
-  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MM);
-  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_RR);
-  std::memcpy(m + 1, body, n);
-  Rtk05_10SendFilledMsgToProcess(m);
-}
-
-void ActReq() {
-  rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14);
-  T_rr_act_req r{};
-  r.imsi.length = 8;
-  const u8 imsi[8] = {0x09, 0x10, 0x10, 0, 0, 0, 0, 0x10};
-  std::memcpy(r.imsi.imsi_con, imsi, 8);
-  r.sel_plmn = {{0x00, 0xF1}, 0x10};
-  r.ms_mode = 1;
-  r.ms_access_control_class[1] = 0x02;  // access class 1
-  ToRr(RR_ACT_REQ, &r, sizeof r);
-}
-
-void EstReq() {
-  const u8 b[3 + 18] = {0, 0, 18, 0x05, 0x08, 0x70, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x30,
-                        0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
-  ToRr(RR_ESTABLISH_REQ, b, sizeof b);
-}
+using namespace rrbenchmm;
 
 // ASSIGNMENT COMMAND to TCH/F on TN 2, TSC 7, channel 871, power 7, signalling only.
 void Assign() {
@@ -87,17 +50,17 @@ void BM_TchFullRateCallFrame(benchmark::State& state) {
   }
   g_Previous = p_RtkProcessTracePoint2;
   p_RtkProcessTracePoint2 = Watch;
-  g_Camped = g_Confirmed = g_Synced = false;
+  g_Seen.v_Camped = g_Seen.v_Confirmed = g_Seen.v_Synced = false;
   h.Inject(ActReq);
-  bool ok = h.RunUntil([] { return g_Camped; }, 30'000'000'000ull);
+  bool ok = h.RunUntil([] { return g_Seen.v_Camped; }, 30'000'000'000ull);
   if (ok) {
     h.RunFor(2'000'000'000ull);
     h.Inject(EstReq);
-    ok = h.RunUntil([] { return g_Confirmed; }, 5'000'000'000ull);
+    ok = h.RunUntil([] { return g_Seen.v_Confirmed; }, 5'000'000'000ull);
   }
   if (ok) {
     h.Inject(Assign);
-    ok = h.RunUntil([] { return g_Synced; }, 5'000'000'000ull);
+    ok = h.RunUntil([] { return g_Seen.v_Synced; }, 5'000'000'000ull);
   }
   p_RtkProcessTracePoint2 = g_Previous;
   if (!ok) {
