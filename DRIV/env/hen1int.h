@@ -3,6 +3,13 @@
 
 #include "rtkproc.h"
 
+#include "din5reg.h"
+
+// Sets and clears bits of a 16-bit baseband register.
+inline void hen_Reg16Modify(u32 vp_Address, u16 vp_Set, u16 vp_Clear) {
+  din5_Wr16(vp_Address, static_cast<u16>((din5_Rd16(vp_Address) & ~vp_Clear) | vp_Set));
+}
+
 #define HEN_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
 // Start sequence.

@@ -123,9 +123,6 @@ void I2cBitRate() {
   hi2c_Wr8(HI2C_CONTROL, static_cast<u8>(hi2c_Rd8(HI2C_CONTROL) & ~0x80));
   hi2c_Wr8(HI2C_CONTROL, static_cast<u8>(hi2c_Rd8(HI2C_CONTROL) | 0x80));
 }
-void Reg16Modify(u32 vp_Address, u16 vp_Set, u16 vp_Clear) {
-  din5_Wr16(vp_Address, static_cast<u16>((din5_Rd16(vp_Address) & ~vp_Clear) | vp_Set));
-}
 void Watchdog() { din5_Wr16(REG_WATCHDOG, 0x3FFF); }
 
 void SetMobileState(bool vp_On, bool vp_Plugged, bool vp_Alarm) {
@@ -277,7 +274,7 @@ const t_OperationDescriptor* hen1_3InitTatReq(t_RtkObject*) {
   lcd_MainInit();
   lcd_InitScreen();
   dpc_60MainlightOn(3, ENV_SEMAPHORE, PROCESS_ENV);
-  Reg16Modify(REG_LIGHT, 0x0004, 0);
+  hen_Reg16Modify(REG_LIGHT, 0x0004, 0);
   dpc_53KeyBacklightOn(ENV_SEMAPHORE, PROCESS_ENV);
   StartTimer(ENV_TIMER_TAT, 3251, 109);
   v_env_InitType = ENV_INIT_ON;
@@ -420,8 +417,8 @@ const t_OperationDescriptor* hen1_10BatteryReady(t_RtkObject* pp_Object) {
 
   const bool vl_Alarm = v_env_InitType == ENV_INIT_ALARM;
   if (vl_Alarm || !vl_On) {
-    Reg16Modify(REG_PORT, 0, 0x1000);
-    Reg16Modify(REG_PORT, 0x1000, 0);
+    hen_Reg16Modify(REG_PORT, 0, 0x1000);
+    hen_Reg16Modify(REG_PORT, 0x1000, 0);
     dsmc1_14InitTaskNumber();
     if (vl_Alarm) dsl0_9ActivatedDriver();
   } else {
@@ -429,7 +426,7 @@ const t_OperationDescriptor* hen1_10BatteryReady(t_RtkObject* pp_Object) {
     dsl0_9ActivatedDriver();
   }
 
-  Reg16Modify(REG_RESET_STATUS, 0, 0x004F);
+  hen_Reg16Modify(REG_RESET_STATUS, 0, 0x004F);
   ChipRead(0, 1);
   ChipRead(1, 1);
   din2_49SetExt2Int(hen3_31ShutDownPMUReq);
@@ -501,13 +498,13 @@ const t_OperationDescriptor* hen1_11TatParamLoaded(t_RtkObject*) {
 
 const t_OperationDescriptor* hen1_12TatHardware(t_RtkObject*) {
   dkb0_2ConfigKBD();
-  Reg16Modify(REG_PORT, 0, 0x1000);
-  Reg16Modify(REG_PORT, 0x1000, 0);
+  hen_Reg16Modify(REG_PORT, 0, 0x1000);
+  hen_Reg16Modify(REG_PORT, 0x1000, 0);
   dsmc1_14InitTaskNumber();
   tat0_05TatConfiguration();
   din2_8ResetFrameIntTo(tat1_06Idle);
   DspAndAudio();
-  Reg16Modify(REG_RESET_STATUS, 0, 0x004F);
+  hen_Reg16Modify(REG_RESET_STATUS, 0, 0x004F);
   ChipRead(0, 1);
   din2_2EnableInterrupt(ICU_TAT_SOURCES);
   din2_2EnableInterrupt(ICU_CHIP_LINE);

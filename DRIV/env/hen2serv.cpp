@@ -572,14 +572,11 @@ enum : u8 {
 };
 enum : u8 { PART_TEST_MELODY = 1 };
 
-void PartReg(u32 vp_Address, u16 vp_Mask, bool vp_Set) {
-  const u16 v = din5_Rd16(vp_Address);
-  din5_Wr16(vp_Address, static_cast<u16>(vp_Set ? v | vp_Mask : v & ~vp_Mask));
-}
-
 void StopTimerOf(u8 vp_Process, u16 vp_Op) { RtkStopTimer(rtk_TimerIdentity(0, vp_Process, vp_Op)); }
 
-void KeyBacklight(bool vp_On) { PartReg(PART_REG_LIGHT, LIGHT_KEY_BACKLIGHT, vp_On); }
+void KeyBacklight(bool vp_On) {
+  hen_Reg16Modify(PART_REG_LIGHT, vp_On ? LIGHT_KEY_BACKLIGHT : 0, vp_On ? 0 : LIGHT_KEY_BACKLIGHT);
+}
 
 void LeaveDisplayStandby() {
   v_hen_TestStandby = 0;
@@ -619,7 +616,7 @@ void PartTestCommon(u8 vp_Step) {
     v_hen_TestMel = 0;
   }
   if (v_hen_TestVib && vp_Step != STEP_BLACK) {
-    PartReg(PART_REG_PORT, PORT_VIBRATOR, false);
+    hen_Reg16Modify(PART_REG_PORT, 0, PORT_VIBRATOR);
     v_hen_TestVib = 0;
   }
   if (vp_Step != STEP_LIGHTS && vp_Step != STEP_STANDBY) {
@@ -645,7 +642,7 @@ void ScreenWithMelody() {
 void ScreenWithVibrator() {
   MainLcdDisplayTest_DispColor(0x0000);
   if (v_hen_TestVib) return;
-  PartReg(PART_REG_PORT, PORT_VIBRATOR, true);
+  hen_Reg16Modify(PART_REG_PORT, PORT_VIBRATOR, 0);
   v_hen_TestVib = 1;
 }
 

@@ -17,10 +17,6 @@ namespace {
 enum : u32 { REG_PORT = 0xFFFF840A, REG_LIGHT = 0xFFFF9502 };
 enum : u8 { SEM_LINK = 62, CHIP_SWITCH_OFF_REGISTER = 3 };
 
-void Reg16Clear(u32 vp_Address, u16 vp_Mask) {
-  din5_Wr16(vp_Address, static_cast<u16>(din5_Rd16(vp_Address) & ~vp_Mask));
-}
-
 }  // namespace
 
 u8 hen5_StateNumber() {
@@ -68,9 +64,9 @@ void hen3_17SwitchOffTooManyBlockingDefenses() {
 
 const t_OperationDescriptor* hen3_01EnvSwoffTim(t_RtkObject*) {
   if (!v_hen_PWROFFbyMaster) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
-  Reg16Clear(REG_PORT, 0x0004);
+  hen_Reg16Modify(REG_PORT, 0, 0x0004);
   dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
-  Reg16Clear(REG_LIGHT, 0x0004);
+  hen_Reg16Modify(REG_LIGHT, 0, 0x0004);
   dpc_54KeyBacklightOff(ENV_SEMAPHORE, PROCESS_ENV);
   if (v_din_NbGeneralDefense >= 3) {
     hen3_17SwitchOffTooManyBlockingDefenses();
