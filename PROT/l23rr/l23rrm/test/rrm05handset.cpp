@@ -726,4 +726,98 @@ TEST_F(TwoCells, RadioLinkLossReestablishesOnTheOtherCell) {
   EXPECT_TRUE(NoBlockingGd());
 }
 
+// One connection captured as GSMTAP and read by tshark: a handover the
+// target leaves unanswered (HANDOVER FAILURE on the old SDCCH), one that
+// succeeds (access bursts carrying the command's reference, PHYSICAL
+// INFORMATION, HANDOVER COMPLETE on the new FACCH), MM's answer there,
+// then the new cell silent and the call re-established on the first
+// (RACH with the re-establishment cause, CM RE-ESTABLISHMENT REQUEST).
+// No record is malformed; measurement reports on both cells; N(SD) of
+// MM's messages as sent.
+TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_handover.pcap";
+  ConnectOnTheFirst(pcap);
+  hs().Inject([] { hostair_Net(1)->v_AnswerHandover = false; });
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(0, kHandoverFailure); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  hs().RunFor(kSecond);
+  hs().Inject([] {
+    hostair_NetDrop(1);
+    hostair_Net(1)->v_AnswerHandover = true;
+  });
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(1, kHandoverComplete); }, 5 * kSecond));
+  hs().Inject([] { hostair_NetDrop(0); });
+  const size_t vl_Data = Of(RR_DATA_IND).size();
+  hs().Inject([] { hostair_NetSend(1, 0, kAuthRequest); });
+  ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vl_Data; }, 5 * kSecond));
+  DataReq(kAuthResponse);
+  ASSERT_TRUE(hs().RunUntil([] { return Took(1, {0x05, 0x54, 0xDE, 0xAD, 0xBE, 0xEF}); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(1) >= 0; }, 5 * kSecond));
+
+  hs().Inject([] { hostair_Cell(1)->v_On = false; });
+  ASSERT_TRUE(RunUntilSeen(RR_ABORT_IND, 60 * kSecond));
+  const Bytes reest = {0x05, 0x28, 0x70, 0x03, 0x33, 0x19, 0x81, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  EstablishReq(reest);
+  ASSERT_TRUE(hs().RunUntil([this] { return Of(RR_ESTABLISH_CNF).size() > 1; }, 15 * kSecond));
+  ASSERT_TRUE(Took(0, reest));
+  hs().RunFor(kSecond);
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+
+  // Each frame read on its own: the second command's N(S) 0 is not a repeat.
+  const auto rows = Tshark(pcap,
+                           " -o lapdm.reassemble:FALSE"
+                           " -e frame.number -e _ws.malformed -e _ws.col.Info -e gsmtap.uplink -e gsmtap.chan_type"
+                           " -e gsmtap.ts -e gsmtap.arfcn -e gsm_a.dtap.seq_no -e gsm_a.rr.ho_ref_val -e data.data");
+  ASSERT_GT(rows.size(), 100u);
+  std::map<std::string, std::vector<std::string>> info;  // message: "up/down arfcn" of each record
+  std::vector<std::string> ho_access, ho_refs, rach871;
+  std::map<std::string, std::vector<std::string>> seq;   // MM message: N(SD) of each uplink record
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 10u) << r[0];
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0] << " " << r[2];
+    const bool up = r[3] == "1";
+    for (const char* m : {"Handover Command", "Handover Failure", "Handover Complete", "Physical Information",
+                          "Measurement Report", "CM Re-establishment Request", "Location Updating Request",
+                          "Authentication Response"}) {
+      if (r[2].find(m) == std::string::npos) continue;
+      info[m].push_back(std::string(up ? "up " : "down ") + r[6]);
+      if (up && !r[7].empty()) seq[m].push_back(r[7]);
+    }
+    if (!r[8].empty()) ho_refs.push_back(r[8]);
+    if (up && r[4] == "3" && r[6] == "875") {
+      EXPECT_EQ(r[5], std::to_string(kTarget.v_Tn)) << r[0];
+      ho_access.push_back(r[9]);
+    }
+    if (up && r[4] == "3" && r[6] == "871") rach871.push_back(r[9]);
+  }
+  // Both commands on the first cell, each read with its reference; the
+  // access bursts on the target's timeslot carry it.
+  EXPECT_EQ(info["Handover Command"], (std::vector<std::string>{"down 871", "down 871"}));
+  ASSERT_EQ(ho_refs.size(), 2u);
+  EXPECT_EQ(ho_refs[0], std::to_string(kRef));
+  ASSERT_GE(ho_access.size(), 2u);
+  for (const std::string& d : ho_access) EXPECT_EQ(d, "42");
+  EXPECT_EQ(info["Handover Failure"], std::vector<std::string>{"up 871"});
+  EXPECT_EQ(info["Handover Complete"], std::vector<std::string>{"up 875"});
+  ASSERT_FALSE(info["Physical Information"].empty());
+  for (const std::string& w : info["Physical Information"]) EXPECT_EQ(w, "down 875");
+  std::set<std::string> reports(info["Measurement Report"].begin(), info["Measurement Report"].end());
+  EXPECT_EQ(reports, (std::set<std::string>{"up 871", "up 875"}));
+  // The re-establishment: the second access on 871 with cause 110, its
+  // request in the SABM (and echoed in the UA).
+  ASSERT_EQ(rach871.size(), 2u);
+  EXPECT_EQ(std::stoi(rach871[1], nullptr, 16) & 0xE0, 0xC0);
+  EXPECT_EQ(info["CM Re-establishment Request"], (std::vector<std::string>{"up 871", "down 871"}));
+  // N(SD): 0 for each connection's first message, 1 for MM's next.
+  EXPECT_EQ(seq["Location Updating Request"], std::vector<std::string>{"0"});
+  EXPECT_EQ(seq["Authentication Response"], std::vector<std::string>{"1"});
+  EXPECT_EQ(seq["CM Re-establishment Request"], std::vector<std::string>{"0"});
+  std::remove(pcap.c_str());
+  EXPECT_TRUE(NoBlockingGd());
+}
+
 }  // namespace
