@@ -820,4 +820,45 @@ TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
   EXPECT_TRUE(NoBlockingGd());
 }
 
+// An assignment to a TCH/F the network does not serve: the handset's SABM
+// there goes unanswered until LAPDm gives up; layer 1 is taken back to the
+// SDCCH and ASSIGNMENT FAILURE (111) goes there; tshark reads it on the tap
+// without a malformed record, and the connection goes on.
+TEST_F(RrDedicated, AnAssignmentNobodyAnswersFailsBackOnTheOldChannel) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_assfail.pcap";
+  Connect(pcap);
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 7};
+  hs().Inject([tch] { hostair_NetSend(0, 0, AssignmentCommand(tch)); });
+  const Bytes failure = {0x06, 0x2F, 111};
+  auto Failed = [&] {
+    for (const t_air_NetMsg& m : hostair_NetReceived(0))
+      if (!m.v_Sacch && m.a_L3 == failure) return true;
+    return false;
+  };
+  ASSERT_TRUE(hs().RunUntil(Failed, 30 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  EXPECT_EQ(Of(PH_REESTAB_REQ).size(), 1u);
+  EXPECT_TRUE(Of(RR_SYNC_IND).empty());
+  // SABMs on the TCH's timeslot (a channel the cell does not serve), none answered.
+  size_t vl_Sabm = 0;
+  for (const t_air_Heard& h : Heard(0))
+    if (h.v_Tn == tch.v_Tn && h.a_Block[1] == 0x3F) ++vl_Sabm;
+  EXPECT_GT(vl_Sabm, 1u);
+  ASSERT_TRUE(NetworkSends(kAuthRequest, Of(RR_DATA_IND).size()));
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+  const auto rows = Tshark(pcap, " -o lapdm.reassemble:FALSE -e frame.number -e _ws.malformed -e _ws.col.Info");
+  size_t vl_Failures = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0];
+    vl_Failures += r[2].find("Assignment Failure") != std::string::npos;
+  }
+  EXPECT_EQ(vl_Failures, 1u);
+  std::remove(pcap.c_str());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
 }  // namespace
