@@ -579,7 +579,7 @@ const Bytes kHandoverFailure = {0x06, 0x28, 111};
 class TwoCells : public RrDedicated {
  protected:
   static constexpr u8 kRef = 0x42;
-  const t_air_Chan kTarget = {AIR_CH_TCHF, 0, 1, 5, 1, 5};
+  t_air_Chan target = {AIR_CH_TCHF, 0, 1, 5, 1, 5};
 
   void ConnectOnTheFirst(const std::string& pcap = {}) {
     t_air_Cell other = NeighbourCell(875, 5, 0x0875, -70);
@@ -614,19 +614,23 @@ class TwoCells : public RrDedicated {
     return v;
   }
   void OrderHandover() {
-    const t_air_Chan to = kTarget;
+    const t_air_Chan to = target;
     hs().Inject([to] {
       hostair_NetHandover(1, to, kRef);
       hostair_NetSend(0, 0, HandoverCommand(875, 5, to, kRef));
     });
   }
+  // The handover to the target, whose main channel and SACCH carry these
+  // GSMTAP sub-types.
+  void HandsOver(u8 vp_Main, u8 vp_Sacch);
 };
 
 // HANDOVER COMMAND on the SDCCH of the first cell: access bursts with the
-// reference on the target TCH/F, PHYSICAL INFORMATION, layer 1 given its
-// TA, SABM and HANDOVER COMPLETE on the new FACCH, the connection goes on
+// reference on the target channel, PHYSICAL INFORMATION, layer 1 given its
+// TA, SABM and HANDOVER COMPLETE on the new channel, the connection goes on
 // there with measurement reports at the ordered TA.
-TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
+
+void TwoCells::HandsOver(u8 vp_Main, u8 vp_Sacch) {
   ConnectOnTheFirst();
   OrderHandover();
   ASSERT_TRUE(hs().RunUntil([] { return Took(1, kHandoverComplete); }, 5 * kSecond));
@@ -638,18 +642,17 @@ TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
   const auto access = HeardBy(1, AIR_SUB_RACH);
   ASSERT_FALSE(access.empty());
   for (const t_air_Heard& h : access) {
-    EXPECT_EQ(h.v_Tn, kTarget.v_Tn);
+    EXPECT_EQ(h.v_Tn, target.v_Tn);
     EXPECT_EQ(h.v_Ra, kRef);
   }
   EXPECT_GE(hostair_NetPhysicalInfoSent(1), 1u);
   const auto end = Of(PH_HO_END_REQ);
   ASSERT_EQ(end.size(), 1u);
-  EXPECT_EQ(end[0].body[0], kTarget.v_Ta);
-  const auto facch = HeardBy(1, AIR_SUB_FACCH_F);
+  EXPECT_EQ(end[0].body[0], target.v_Ta);
+  const auto facch = HeardBy(1, vp_Main);
   ASSERT_FALSE(facch.empty());
   EXPECT_EQ(Bytes(facch[0].a_Block, facch[0].a_Block + 3), (Bytes{0x01, 0x3F, 0x01}));  // SABM
   EXPECT_LT(access.back().v_AtNs, facch[0].v_AtNs);
-  EXPECT_EQ(HeardBy(1, AIR_SUB_RACH).size(), access.size());
 
   // The connection on the new cell: the network's message reaches MM,
   // the uplink SACCH has the TA of PHYSICAL INFORMATION and reports.
@@ -659,14 +662,21 @@ TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
   ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vl_Data; }, 5 * kSecond));
   EXPECT_EQ(L3Of(Of(RR_DATA_IND).back()), kAuthRequest);
   ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(1) >= 0; }, 5 * kSecond));
-  const auto sacch = HeardBy(1, AIR_SUB_SACCHTF);
+  const auto sacch = HeardBy(1, vp_Sacch);
   ASSERT_FALSE(sacch.empty());
-  EXPECT_EQ(sacch.back().a_Block[1], kTarget.v_Ta);
+  EXPECT_EQ(sacch.back().a_Block[1], target.v_Ta);
   EXPECT_EQ(State(), s_rrm_Es0);
   EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 875);
   EXPECT_EQ(access.size(), HeardBy(1, AIR_SUB_RACH).size());
   EXPECT_EQ(hostdsp_Faults(), 0u);
   EXPECT_TRUE(NoBlockingGd());
+}
+
+TEST_F(TwoCells, NonSynchronisedHandoverToATchF) { HandsOver(AIR_SUB_FACCH_F, AIR_SUB_SACCHTF); }
+
+TEST_F(TwoCells, NonSynchronisedHandoverToAnSdcch8) {
+  target = {AIR_CH_SDCCH8, 3, 1, 5, 1, 5};
+  HandsOver(AIR_SUB_SDCCH8, AIR_SUB_SACCH8);
 }
 
 // The target cell does not answer the access: T3124 runs out, the handset
@@ -789,7 +799,7 @@ TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
     }
     if (!r[8].empty()) ho_refs.push_back(r[8]);
     if (up && r[4] == "3" && r[6] == "875") {
-      EXPECT_EQ(r[5], std::to_string(kTarget.v_Tn)) << r[0];
+      EXPECT_EQ(r[5], std::to_string(target.v_Tn)) << r[0];
       ho_access.push_back(r[9]);
     }
     if (up && r[4] == "3" && r[6] == "871") rach871.push_back(r[9]);
