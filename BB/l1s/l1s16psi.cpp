@@ -87,7 +87,7 @@ void l1s16_24InitPsiData(const t_psi_to_decode* pp_PsiToDecode) {
   s.psi_30_sec_mfrm = static_cast<u8>(PSI1_AGAIN / Prp());
 }
 
-u32 l1s16_20IdleSetPbcch(const t_psi_to_decode* pp_PsiToDecode) {
+u32 l1s16_20IdleSetPbcch(t_psi_to_decode* pp_PsiToDecode) {
   const bool vl_Now = pp_PsiToDecode->period_start & 1;
   const u32 o = vl_Now ? 0 : L1S_PSI_LATER;
   const u32 B = vl_Now ? Fn() : (Fn() + L1S_PSI_LATER) % static_cast<u32>(L1_HYPERFRAME);
@@ -143,7 +143,8 @@ s16 l1s16_22IdlePbcchDist() {
   for (u8 w = 1; w <= LR_WORDS; ++w) vl_LrLeft |= LrCount() != 0 && s.decod_hr_lr[w] != 0;
   if (s.decod_hr_lr[0] == 0 && s.psi1_decoded && !vl_LrLeft) {
     l1s16_24InitPsiData(nullptr);
-    return static_cast<s16>(l1s16_23SynchronizeHrLrPsi(g.psi_to_decode.period_start & 2 ? Fn() : Fn() + L1S_PSI_LATER));
+    const u32 vl_From = g.psi_to_decode.period_start & 2 ? Fn() : Fn() + L1S_PSI_LATER;
+    return static_cast<s16>(l1s16_23SynchronizeHrLrPsi(static_cast<s32>(vl_From)));
   }
 
   // c. The next wanted block.
@@ -231,7 +232,8 @@ s16 l1s16_22IdlePbcchDist() {
   return static_cast<s16>(D);
 }
 
-u32 l1s16_23SynchronizeHrLrPsi(u32 vp_StartFn) {
+u32 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn) {
+  const u32 vp_StartFn = static_cast<u32>(vp_Fn);
   t_l1s_PsiRead& s = S();
   t_seq_global& g = G();
   const u32 fn = Fn(), P = Period(), nb = Nb();

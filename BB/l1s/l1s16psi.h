@@ -28,10 +28,10 @@ extern t_l1s_PsiRead s_l1s_Psi;
 // Starts a reading pass: a new order, or (null) the same wish again.
 void l1s16_24InitPsiData(const t_psi_to_decode* pp_PsiToDecode);
 // PSI1 only (order 2): frames to the next PSI1; nothing (3): L1S_NO_PBCCH.
-u32 l1s16_20IdleSetPbcch(const t_psi_to_decode* pp_PsiToDecode);
+u32 l1s16_20IdleSetPbcch(t_psi_to_decode* pp_PsiToDecode);
 // Rebuilds the reading state for the frame now; frames to the first block
 // to read from vp_StartFn (fn, or fn + L1S_PSI_LATER).
-u32 l1s16_23SynchronizeHrLrPsi(u32 vp_StartFn);
+u32 l1s16_23SynchronizeHrLrPsi(s32 vp_StartFn);
 // After a block was read and handled: frames to the next block worth
 // reading, with dsp_rate_group and cur_pbcch_idx set for it.
 s16 l1s16_22IdlePbcchDist();

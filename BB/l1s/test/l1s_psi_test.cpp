@@ -83,11 +83,11 @@ class Psi : public l1test::L1Test {
   // Starts a pass at fn and follows the distances for n blocks; a block
   // is decoded when good(read) says so.
   template <typename Good>
-  std::vector<Read> Follow(u32 fn, const t_psi_to_decode& order, u32 n, Good good) {
+  std::vector<Read> Follow(u32 fn, t_psi_to_decode order, u32 n, Good good) {
     At(fn);
     l1s16_24InitPsiData(&order);
     u32 F = fn + (order.psi_to_decode >= 2 ? l1s16_20IdleSetPbcch(&order)
-                                            : l1s16_23SynchronizeHrLrPsi(order.period_start & 1 ? fn : fn + 6240));
+                                            : l1s16_23SynchronizeHrLrPsi(static_cast<s32>(order.period_start & 1 ? fn : fn + 6240)));
     std::vector<Read> v;
     for (u32 k = 0; k < n; ++k) {
       const Read r = Claimed(F);
@@ -177,7 +177,7 @@ TEST_F(Psi, WithoutHighRateInstancesTheFrame13BlockIsLowRate) {
 
 TEST_F(Psi, Psi1Only) {
   Configure({2, 2, 0, 0});
-  const t_psi_to_decode order = {1, 2, {}};
+  t_psi_to_decode order = {1, 2, {}};
   At(100);
   l1s16_24InitPsiData(&order);
   EXPECT_EQ(l1s16_20IdleSetPbcch(&order), 4u);  // the next period starts at 104
@@ -191,12 +191,12 @@ TEST_F(Psi, Psi1Only) {
   EXPECT_GT(d, 6240);
   EXPECT_EQ((134u + d) % 104, 0u);
   // Starting 6240 frames later without bit 0; nothing at all for order 3.
-  const t_psi_to_decode later = {0, 2, {}};
+  t_psi_to_decode later = {0, 2, {}};
   At(100);
   EXPECT_EQ(l1s16_20IdleSetPbcch(&later), 6240u + 4);
-  const t_psi_to_decode none = {1, 3, {}};
+  t_psi_to_decode none = {1, 3, {}};
   EXPECT_EQ(l1s16_20IdleSetPbcch(&none), 0x7FFFu);
-  const t_psi_to_decode bad = {1, 1, {}};
+  t_psi_to_decode bad = {1, 1, {}};
   l1s16_20IdleSetPbcch(&bad);
   EXPECT_TRUE(HasGd(1, 0x13101400));
 }
