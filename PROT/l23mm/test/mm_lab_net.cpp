@@ -1,6 +1,7 @@
-// MM, RR and LAPDm over the real layer 1 on the test network's cell, test
-// processes in the places of SIM access and the network supervisor: a
-// registration ends in a location update accepted by the network's MSC.
+// MM, RR and LAPDm over the real layer 1 on the test network's cell
+// (virtual Um, real time), test processes in the places of SIM access and
+// of the network supervisor: a registration ends in a location update
+// accepted by the network's MSC.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,10 +12,10 @@
 namespace {
 
 using mmlab::Bytes;
-using mmlab::kEfLoci;
 using mmlab::kSecond;
-using mmlab::MmLab;
-using mmlab::Sent;
+using mmlab::kEfLoci;
+
+class MmLab : public mmlab::MmLab {};
 
 TEST_F(MmLab, RegistrationUpdatesTheLocationAndTheMscListsTheSubscriber) {
   netlab::Network net;
@@ -33,18 +34,11 @@ TEST_F(MmLab, RegistrationUpdatesTheLocationAndTheMscListsTheSubscriber) {
   ASSERT_TRUE(RunAnswering([this] { return !From(PROCESS_RR, RR_ESTABLISH_CNF).empty(); }, 20 * kSecond))
       << "no connection" << Trail();
   const auto vl_Established = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunAnswering(
-      [this] {
-        for (const Sent& s : From(PROCESS_MM, CAPI_REG_STATE_IND))
-          if (s.body.size() > 2 && s.body[2] == 2) return true;
-        return false;
-      },
-      60 * kSecond))
-      << "not registered" << Trail();
+  ASSERT_TRUE(RunAnswering([this] { return Registered(); }, 60 * kSecond)) << "not registered" << Trail();
   std::printf("registration to registered: %.0f ms, of which from the connection: %.0f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vl_Asked).count(),
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vl_Established).count());
-  RunAnswering([this] { return State() == s_rrm_Idl && !From(PROCESS_RR, RR_RELEASE_IND).empty(); }, 15 * kSecond);
+  RunAnswering([this] { return Released(1); }, 15 * kSecond);
 
   // What MM sent: LU REQUEST (normal, CKSN 7, the card's LAI, classmark 1
   // 0x30, the IMSI), AUTHENTICATION RESPONSE with the fold's SRES, TMSI

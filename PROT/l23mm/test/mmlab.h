@@ -1,29 +1,32 @@
-// MM, RR and LAPDm over the real layer 1 on the test network's cell
-// (virtual Um, real time), test processes in the places of SIM access (the
-// lab subscriber's card: IMSI 001010000000001, Ki 00 01 .. 0F, answering
-// RUN GSM ALGORITHM by the XOR fold), of the network supervisor and of
-// whatever else a test takes over: every message from or to MM or to and
-// from a replaced process is recorded.
+// MM and the layers above and below it over the real layer 1 on the test
+// network's cell (virtual Um, real time), test processes in the places of
+// SIM access (the lab subscriber's card: IMSI 001010000000001, Ki 00 01 ..
+// 0F, answering RUN GSM ALGORITHM by the XOR fold), of the network
+// supervisor and of any supervisor a test names.
 //
 //   class MyTest : public mmlab::MmLab {};
 //   TEST_F(MyTest, X) {
 //     netlab::Network net;
 //     ASSERT_TRUE(net.Ready()) << net.Error();
 //     StartOn(net, "my_test.pcap");
-//     if (HasFatalFailure()) return;
-//     TakePlaces({PROCESS_SPM});
-//     Register();
-//     if (HasFatalFailure()) return;
-//     Send(CAPI_SMS_TRANSMIT_REQ, body, PROCESS_SPM, PROCESS_CMR);
+//     TakePlaces({PROCESS_SPS});
+//     ASSERT_TRUE(Register()) << Trail();
+//     Send(CAPI_SS_FACILITY_REQ, body, PROCESS_SPS, PROCESS_CMR);
+//     ASSERT_TRUE(RunAnswering([&] { return !To(PROCESS_SPS, CAPI_SS_FACILITY_CNF).empty(); }, 30 * kSecond));
 //   }
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "l3proctest.h"
@@ -41,14 +44,13 @@ struct Sent {
   u8 from, to;
   Bytes body;
 };
-
 inline std::vector<Sent>* g_Sent = nullptr;
 inline std::deque<Sent>* g_ToSim = nullptr;
-inline bool g_Watched[256] = {};
+inline std::bitset<256> g_Watched;
 inline void (*g_Next)(t_MsgHeader*);
 
-// Every message from or to a watched process; SIM access's requests
-// queued for the test.
+// Every message from or to a watched process; SIM access's requests queued
+// for the test.
 inline void Record(t_MsgHeader* m) {
   const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
   if (g_Sent != nullptr && (g_Watched[f] || g_Watched[t])) {
@@ -60,8 +62,8 @@ inline void Record(t_MsgHeader* m) {
   if (g_Next) g_Next(m);
 }
 
-inline const u8 kMmFiles[] = {27, 51, 52, 54, 55, 56, 57, 69};
-constexpr u8 kEfLoci = 57;
+inline constexpr u8 kMmFiles[] = {27, 51, 52, 54, 55, 56, 57, 69};
+inline constexpr u8 kEfLoci = 57;
 
 class MmLab : public rrmlab::LabHandset {
  protected:
@@ -81,17 +83,21 @@ class MmLab : public rrmlab::LabHandset {
     if (handset) p_RtkProcessTracePoint2 = g_Next;
     g_Sent = nullptr;
     g_ToSim = nullptr;
-    std::fill(std::begin(g_Watched), std::end(g_Watched), false);
+    g_Watched.reset();
     LabHandset::TearDown();
   }
-  // SIM access, the network supervisor and the others named replaced by
-  // processes that take nothing; the card's file statuses as SIM access
-  // leaves them.
+  // SIM access, the network supervisor and the named processes replaced
+  // by processes that take nothing; the card's file statuses as SIM access
+  // leaves them. Messages from and to MM, the CM router, call control, the
+  // SS and SMS entities, SIM access, the network supervisor and the replaced
+  // processes are recorded.
   void TakePlaces(std::initializer_list<u8> others = {}) {
     g_Sent = &sent;
     g_ToSim = &to_sim;
-    g_Watched[PROCESS_MM] = g_Watched[PROCESS_SAP] = g_Watched[PROCESS_SPN] = true;
-    for (u8 p : others) g_Watched[p] = true;
+    g_Watched.reset();
+    for (u8 p : {PROCESS_MM, PROCESS_CMR, PROCESS_CC, PROCESS_SS, PROCESS_SMS, PROCESS_SAP, PROCESS_SPN})
+      g_Watched.set(p);
+    for (u8 p : others) g_Watched.set(p);
     g_Next = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Record;
     const std::vector<u8> replaced(others);
@@ -111,11 +117,10 @@ class MmLab : public rrmlab::LabHandset {
     });
     hs().RunFor(kSecond / 10);
   }
-  // A message from a test process (instance 0) to a process (instance 0).
+  // A message from a process in the test's hands, sent on the firmware's
+  // processor.
   void Send(t_OperationType op, const Bytes& body, u8 from, u8 to) {
-    hs().Inject([op, body, from, to] {
-      Rtk05_10SendFilledMsgToProcess(l3proctest::NewMessage(op, body, from, to));
-    });
+    hs().Inject([op, body, from, to] { Rtk05_10SendFilledMsgToProcess(l3proctest::NewMessage(op, body, from, to)); });
   }
   void ToMm(t_OperationType op, const Bytes& body, u8 from) { Send(op, body, from, PROCESS_MM); }
   // SIM access answers what MM asked: reads from the card, the algorithm
@@ -161,6 +166,12 @@ class MmLab : public rrmlab::LabHandset {
       if (s.from == process && s.op == op) v.push_back(s);
     return v;
   }
+  std::vector<Sent> To(u8 process, t_OperationType op) const {
+    std::vector<Sent> v;
+    for (const Sent& s : sent)
+      if (s.to == process && s.op == op) v.push_back(s);
+    return v;
+  }
   // The L3 messages MM gave RR, in order (the establishment's and the data).
   std::vector<Bytes> MmMessages() const {
     std::vector<Bytes> v;
@@ -173,23 +184,30 @@ class MmLab : public rrmlab::LabHandset {
     }
     return v;
   }
-  // CAPI_REG_REGISTRATION_REQ from the network supervisor's place (GSM
-  // only, automatic, the card's IMSI), then camped, connected and
-  // registered (CAPI_REG_STATE_IND state 2) within generous limits.
-  void Register() {
-    ToMm(CAPI_REG_REGISTRATION_REQ, {1, 0, 2, 0, 0, 8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10, 0},
-         PROCESS_SPN);
-    ASSERT_TRUE(RunAnswering([this] { return !From(PROCESS_RR, RR_ACT_CNF).empty(); }, 60 * kSecond))
-        << "not camped" << Trail();
-    ASSERT_TRUE(RunAnswering([this] { return !From(PROCESS_RR, RR_ESTABLISH_CNF).empty(); }, 20 * kSecond))
-        << "no connection" << Trail();
-    ASSERT_TRUE(RunAnswering([this] { return Registered(); }, 60 * kSecond)) << "not registered" << Trail();
-  }
+  // MM's registered state (CAPI_REG_STATE_IND state 2) seen.
   bool Registered() const {
     for (const Sent& s : From(PROCESS_MM, CAPI_REG_STATE_IND))
       if (s.body.size() > 2 && s.body[2] == 2) return true;
     return false;
   }
+  // The network supervisor's registration (GSM only, automatic, the
+  // card's IMSI), until MM is registered and RR back in idle; false with
+  // the step that did not come in failure.
+  ::testing::AssertionResult Register() {
+    ToMm(CAPI_REG_REGISTRATION_REQ, {1, 0, 2, 0, 0, 8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10, 0},
+         PROCESS_SPN);
+    if (!RunAnswering([this] { return !From(PROCESS_RR, RR_ACT_CNF).empty(); }, 60 * kSecond))
+      return ::testing::AssertionFailure() << "not camped";
+    if (!RunAnswering([this] { return !From(PROCESS_RR, RR_ESTABLISH_CNF).empty(); }, 20 * kSecond))
+      return ::testing::AssertionFailure() << "no connection";
+    if (!RunAnswering([this] { return Registered(); }, 60 * kSecond))
+      return ::testing::AssertionFailure() << "not registered";
+    if (!RunAnswering([this] { return Released(1); }, 15 * kSecond))
+      return ::testing::AssertionFailure() << "channel not released";
+    return ::testing::AssertionSuccess();
+  }
+  // RR in idle after the n-th release of a channel.
+  bool Released(size_t n) const { return State() == s_rrm_Idl && From(PROCESS_RR, RR_RELEASE_IND).size() >= n; }
   // RR idle, its last connection released (or none opened).
   bool Released() const {
     bool vl_Open = false;

@@ -28,8 +28,7 @@ class SmsLab : public mmlab::MmLab {
     StartOn(net, pcap);
     if (HasFatalFailure()) return;
     TakePlaces({PROCESS_SPM});
-    Register();
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Register()) << Trail();
     ASSERT_TRUE(RunUntilReleased(20 * kSecond)) << "still connected" << Trail();
   }
   std::vector<Sent> ToSpm(t_OperationType op) const {
