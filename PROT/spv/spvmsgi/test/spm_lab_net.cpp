@@ -6,16 +6,16 @@
 
 #include "accessi.h"
 #include "cmr.h"
-#include "handsetlab.h"
+#include "spmlab.h"
 #include "smslab.h"
 #include "spm0int.h"
 #include "spvmsgi.h"
 
 namespace {
 
-using handsetlab::Bytes;
-using handsetlab::kSecond;
-using handsetlab::Seen;
+using spmlab::Bytes;
+using spmlab::kSecond;
+using spmlab::Seen;
 
 constexpr u16 kEfSms = 0x6F3C, kEfSmss = 0x6F43;
 constexpr size_t kAppi = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);  // APPI header past the kernel's
@@ -48,7 +48,7 @@ Bytes SendMsgReq(const std::string& to, const std::string& text) {
   return Bytes(p + sizeof(t_MsgHeader), p + sizeof r);
 }
 
-class SpmLab : public handsetlab::LabHandset {
+class SpmLab : public spmlab::LabHandset {
  protected:
   // Booted, registered, the supervisor's start-up done.
   void Ready(const std::string& pcap, std::initializer_list<u8> watched = {PROCESS_SPM, PROCESS_CMR}) {

@@ -4,7 +4,7 @@
 // processes it names (the MMI) and reads every message of the processes it
 // watches, the card's files and the network elements' VTYs.
 //
-//   class MyTest : public handsetlab::LabHandset {};
+//   class MyTest : public spmlab::LabHandset {};
 //   TEST_F(MyTest, X) {
 //     Start("my_test.pcap", {PROCESS_MMI, PROCESS_SPM});
 //     if (HasFatalFailure()) return;
@@ -32,7 +32,7 @@
 #include "rrmlab.h"
 #include "spn.h"
 
-namespace handsetlab {
+namespace spmlab {
 
 using Bytes = std::vector<u8>;
 constexpr u64 kSecond = 1'000'000'000ull;
@@ -83,7 +83,7 @@ class LabHandset : public ::testing::Test {
     g_Watched[PROCESS_MMI] = true;
     ASSERT_TRUE(handset->PowerOn());
     g_Previous = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = handsetlab::Capture;
+    p_RtkProcessTracePoint2 = spmlab::Capture;
     ASSERT_TRUE(handset->RunUntil([this] { return handset->Vum()->Lock().Locked(); }, 5 * kSecond))
         << "no downlink block";
   }
@@ -174,4 +174,4 @@ class LabHandset : public ::testing::Test {
   std::vector<Seen> seen;
 };
 
-}  // namespace handsetlab
+}  // namespace spmlab
