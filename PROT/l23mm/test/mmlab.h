@@ -100,6 +100,8 @@ class MmLab : public rrmlab::LabHandset {
     card[kEfAcc] = {static_cast<u8>(acc >> 8), static_cast<u8>(acc)};
   }
   void TearDown() override {
+    // A connection left open would stay with the network for the next test.
+    if (handset && hs().Powered() && g_Sent != nullptr) RunUntilReleased(30 * kSecond);
     if (handset) p_RtkProcessTracePoint2 = g_Next;
     g_Sent = nullptr;
     g_ToSim = nullptr;

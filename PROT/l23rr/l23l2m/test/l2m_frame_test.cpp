@@ -142,6 +142,34 @@ TEST_F(Frames, ARepeatedFrameWithPollIsAnsweredWithRrNotRej) {
   EXPECT_TRUE(got.empty());
 }
 
+// A REJ response that acknowledges everything sent lets the next queued
+// message go: after a poll in timer recovery (the network's message
+// acknowledged the first one) and outside it.
+TEST_F(Frames, ARejAcknowledgingEverythingSendsTheQueuedMessage) {
+  for (const bool recovery : {true, false}) {
+    Establish();
+    Request(DL_DATA_REQ, {0, 2, 0x05, 0x14});
+    ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x00})) << recovery;
+    u8 vl_Nr = 0;
+    if (recovery) {
+      Ticks(25);
+      ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x10}));  // repeated, P 1
+      Downlink(IFrame(0, 1, 0, 0, {0x05, 0x02}));
+      vl_Nr = 1;
+      Request(DL_DATA_REQ, {0, 2, 0x05, 0x1B});
+      Ticks(25);
+      ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x31}));  // RR command P 1
+    } else {
+      Request(DL_DATA_REQ, {0, 2, 0x05, 0x1B});  // waits for the first's acknowledgement
+      ASSERT_TRUE(Transmit().empty());
+    }
+    Downlink({0x01, static_cast<u8>(recovery ? 0x39 : 0x29), 0x01});  // REJ response N(R) 1
+    EXPECT_EQ(Head(Transmit(), 5), (Bytes{0x01, static_cast<u8>(vl_Nr << 5 | 0x02), 0x09, 0x05, 0x1B})) << recovery;
+    Request(DL_RELEASE_REQ, {0, 1});
+    got.clear();
+  }
+}
+
 TEST_F(Frames, AnUntakenIFrameCarriesTheAcknowledgement) {
   Establish();
   Request(DL_DATA_REQ, {0, 2, 0x05, 0x08});
