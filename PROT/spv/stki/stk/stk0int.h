@@ -156,6 +156,10 @@ void stk5_10ResetPointersAndFlags();
 // Releases an envelope with its buffer and clears the pointer.
 void stk30_8FreeEnvelope(t_stk_EnvelopesToSend*& rp_Env);
 void stk5_11ResetFlags();
+// The contents of a control envelope from the control record (false: they
+// do not fit), and the BER-TLV tag and length written before them.
+bool stk32_2FillSimControl(t_stk_EnvelopesToSend* pp_Env);
+void stk30_4FillTagLengthOfBERTLV(t_stk_EnvelopesToSend* pp_Env);
 // The control record built from a request (false: no block).
 bool stk32_3SaveSimControlParam(const t_upv_CheckRestrictionReq& rp_Req);
 // Releases the kept redial copy.
