@@ -21,6 +21,7 @@ t_upv_CheckRestrictionErr* p_stk_SimControl;
 t_upv_CheckRestrictionErr* p_stk_SimControlRedial;
 t_stk_EnvelopesToSend* p_stk_MessageSent;
 u8 v_stk_CurrentEnvCommandTag;
+bool v_stk_TrPending;
 
 void stk_Gd(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 

@@ -95,6 +95,7 @@ extern t_upv_CheckRestrictionErr* p_stk_SimControl;
 extern t_upv_CheckRestrictionErr* p_stk_SimControlRedial;
 extern t_stk_EnvelopesToSend* p_stk_MessageSent;
 extern u8 v_stk_CurrentEnvCommandTag;
+extern bool v_stk_TrPending;  // a TERMINAL RESPONSE waits for its answer
 extern const t_stk_Profile s_stk_TestProfile;
 
 extern const t_OperationDescriptor a_stk_Idle[], a_stk_SIMWait[], a_stk_Common[];

@@ -63,6 +63,7 @@ void stk20_15SendTerminalResponse(const u8* pp_Response, u16 vp_Length) {
   t_sap_TerminalResponseReq r{};
   r.v_Length = static_cast<u8>(vp_Length);
   std::memcpy(r.a_TerminalResponse, pp_Response, vp_Length);
+  v_stk_TrPending = true;
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_STK), rtk_MakeIdentity(0, PROCESS_SAP), MOBI_SAP_TERMINAL_RESPONSE_REQ, r,
               static_cast<u16>(offsetof(t_sap_TerminalResponseReq, a_TerminalResponse) + vp_Length));
 }
@@ -89,13 +90,19 @@ void EndSession() {
 }
 }  // namespace
 
+// An answer while an envelope, not a response, is outstanding is reported
+// and changes nothing.
 const t_OperationDescriptor* stk20_2TerminalResponseCnf(t_RtkObject* pp_Object) {
+  if (!v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
+  v_stk_TrPending = false;
   const auto c = upv_Body<t_sap_TerminalResponseCnf>(pp_Object->u_ReceivedObj.p_MessageAddress);
   if (c.v_ProactiveSession == SESSION_END) EndSession();
   return a_stk_Idle;
 }
 
-const t_OperationDescriptor* stk20_3TerminalResponseErr(t_RtkObject*) {
+const t_OperationDescriptor* stk20_3TerminalResponseErr(t_RtkObject* pp_Object) {
+  if (!v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
+  v_stk_TrPending = false;
   EndSession();
   return a_stk_Idle;
 }

@@ -467,6 +467,7 @@ void stk30_6SimControlReaction(const u8* pp_Data, u16 vp_Length) {
 
 const t_OperationDescriptor* stk30_2SimEnvelopeCnf(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = Msg(pp_Object);
+  if (v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
   const auto c = upv_Body<t_sap_EnvelopeCnf>(m);
   const u16 vl_Length =
       std::min<u16>({c.v_LengthData, sizeof c.a_AckData, Carried(m, offsetof(t_sap_EnvelopeCnf, a_AckData))});
@@ -509,6 +510,7 @@ const t_OperationDescriptor* stk30_2SimEnvelopeCnf(t_RtkObject* pp_Object) {
 // stk5_19EnvelopeErrorManagement
 const t_OperationDescriptor* stk30_1SimEnvelopeErr(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = Msg(pp_Object);
+  if (v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
   const auto e = upv_Body<t_sap_MobiErr>(m);
   const u8 vl_Tag = p_stk_MessageSent != nullptr ? v_stk_CurrentEnvCommandTag : u8{0};
   FreeEnvelope();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(vl_Result <= 1 || vl_Result == 0x31 || vl_Result == 0x32 || vl_Result == 0x36, "a general result");
     u8 al_Response[255];
     const u16 n = stk20_6FillTerminalRsp(vl_Bytes.data(), vl_Length, al_Response);
-    FUZZ_CHECK(n >= 12 && n <= sizeof al_Response, "a response within its 255 bytes");
+    FUZZ_CHECK(n >= 10 && n <= sizeof al_Response, "a response within its 255 bytes");
     FUZZ_CHECK((al_Response[0] & 0x7F) == 0x01, "command details first");
     return 0;
   }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   din3_GdClearReports();
   spvrig::Run(PROCESS_STK, in, ka_Events, ka_Steps);
   const t_OperationDescriptor* s = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_STK, &s);
+  Rtk05_13GetCurrentInstanceState(PROCESS_STK, 0, &s);
   FUZZ_CHECK(s == a_stk_Init || s == a_stk_Idle || s == a_stk_SIMWait, "one of the toolkit's states");
   FUZZ_CHECK(s == a_stk_SIMWait || p_stk_SimControl == nullptr, "no control record kept outside an exchange");
   fuzzkit_CheckNoBlockingReport();

@@ -308,6 +308,23 @@ TEST_F(StkTest, CommandDuringAnEnvelopeWaitsForItsAnswer) {
   EXPECT_EQ(State(), a_stk_SIMWait);
 }
 
+TEST_F(StkTest, AnswerToTheOtherExchangeIsReportedAndChangesNothing) {
+  Start();
+  AppiToProc(APPI_STK_MENU_SELECTION_REQ, {5, 0});
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_UNEXPECTED | MOBI_SAP_TERMINAL_RESPONSE_CNF}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  EnvCnf({});
+  EXPECT_EQ(Count(PROCESS_MMI, APPI_STK_MENU_SELECTION_CNF), 1u);
+  // And an envelope answer while a response waits.
+  Proactive({0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02});
+  EnvCnf({});
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  EXPECT_EQ(State(), a_stk_Idle);
+  EXPECT_EQ(Count(PROCESS_MMI, APPI_STK_END_SESSION_IND), 1u);
+}
+
 TEST_F(StkTest, UnexpectedMessageInIdleIsReported) {
   Start();
   AppiToProc(0x3F00);
