@@ -48,51 +48,6 @@ namespace {
 }
 }  // namespace
 
-namespace {
-// Supervisors not built yet: a start-up step asked with a confirmation is
-// confirmed {InitId, no next step}; the call and GPRS call supervisors
-// answer the release of their calls, the toolkit the card's
-// deactivation, the network supervisor a registration (it starts) and a
-// deregistration.
-struct t_SpvAnswer {
-  u8 v_Process;
-  t_OperationType v_Request, v_Answer;
-};
-const t_SpvAnswer ka_SpvAnswers[] = {
-    {PROCESS_SPC, 0x227B, 0x227C}, {PROCESS_SPG, 0x2283, 0x2284}, {PROCESS_STK, 0x225B, 0x225C},
-    {PROCESS_SPN, 0x2288, 0x229B}, {PROCESS_SPN, 0x2290, 0x2291},
-};
-
-[[maybe_unused]] const t_OperationDescriptor* SpvStandIn(t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  const t_MsgHeader* pl_Req = pp_Object->u_ReceivedObj.p_MessageAddress;
-  const u8* pl_Body = reinterpret_cast<const u8*>(pl_Req) + 12;
-  const u8 vl_Process = static_cast<u8>(pl_Req->s_Receiver);
-  if ((pl_Req->v_OperationType & 0xFF07) == 0x6200) {
-    if (pl_Req->v_Length < 14 || pl_Body[1] == 0) return nullptr;
-    u8 al_Cnf[14] = {};
-    al_Cnf[12] = pl_Body[0];
-    al_Cnf[13] = 255;
-    auto* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof al_Cnf));
-    if (pl_Msg == nullptr) return nullptr;
-    std::memcpy(pl_Msg, al_Cnf, sizeof al_Cnf);
-    pl_Msg->v_Length = sizeof al_Cnf;
-    Rtk05_2SendMsgToProcess(pl_Req->s_Receiver, pl_Req->s_Transmitter, 0x6201, pl_Msg);
-    return nullptr;
-  }
-  for (const t_SpvAnswer& a : ka_SpvAnswers) {
-    if (a.v_Process != vl_Process || a.v_Request != pl_Req->v_OperationType) continue;
-    auto* pl_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(12));
-    if (pl_Msg == nullptr) return nullptr;
-    std::memset(pl_Msg, 0, 12);
-    pl_Msg->v_Length = 12;
-    Rtk05_2SendMsgToProcess(pl_Req->s_Receiver, pl_Req->s_Transmitter, a.v_Answer, pl_Msg);
-  }
-  return nullptr;
-}
-}  // namespace
-
-#define RTK_SPV_STAND_IN(name) const t_OperationDescriptor name[] = {{{SpvStandIn}, nullptr, RTK_OP_DEFAULT}}
 
 #define RTK_ANSWERS(name, request)                                              \
   const t_OperationDescriptor name[] = {{{Answer}, nullptr, request},          \
@@ -125,21 +80,12 @@ RTK_PENDING_SM(RTK_DEFAULT_ONLY(s_sm_Idle);)
 RTK_PENDING_SN(RTK_DEFAULT_ONLY(s_sn_Idle);)
 RTK_PENDING_DSM(RTK_DEFAULT_ONLY(s_dsm_Close);)
 RTK_PENDING_CLK(RTK_DEFAULT_ONLY(s_clk_INIT_CLK);)
-RTK_PENDING_SPM(RTK_SPV_STAND_IN(a_spm_InitWithoutSmsPpMt);)
-RTK_PENDING_SPB(RTK_SPV_STAND_IN(a_spb_InitIdle);)
-RTK_PENDING_SPP(RTK_SPV_STAND_IN(a_spp_Init);)
-RTK_PENDING_SPD(RTK_SPV_STAND_IN(a_spd_InitProcess);)
-RTK_PENDING_SPS(RTK_SPV_STAND_IN(ar_sps_Idle);)
-RTK_PENDING_SPN(RTK_SPV_STAND_IN(a_spn_Init);)
-RTK_PENDING_SPC(RTK_SPV_STAND_IN(a_spc_Init);)
 RTK_PENDING_SPO_N(RTK_DEFAULT_ONLY(a_spo_Idle);)
 RTK_PENDING_SMM(RTK_DEFAULT_ONLY(ar_smm_Init);)
-RTK_PENDING_SPG(RTK_SPV_STAND_IN(a_spg_Init);)
 RTK_PENDING_DCM(RTK_DEFAULT_ONLY(a_dcm_Controller);)
 RTK_PENDING_MMI(RTK_DEFAULT_ONLY(a_lk_StandbyLook);)
 RTK_PENDING_ATP_PS(RTK_DEFAULT_ONLY(a_atp_Init);)
 RTK_PENDING_ATPCTM(RTK_DEFAULT_ONLY(a_atpctm_Idle);)
-RTK_PENDING_STK(RTK_SPV_STAND_IN(a_stk_Init);)
 RTK_PENDING_EDP(RTK_DEFAULT_ONLY(a_edp_StandbyEd);)
 RTK_PENDING_WCTR(RTK_DEFAULT_ONLY(s_wcr_Terminated);)
 RTK_PENDING_WNET(RTK_DEFAULT_ONLY(s_wnt_IDLE);)

@@ -97,7 +97,8 @@ RTK10_BODY(11, dsm0_01Init(); dkb0_1InitKBD(); hkbd0_1Initialization(); acc1_100
 RTK10_BODY(12, (void)0)
 RTK10_BODY(14, spe1_100InitInstance(); spm0_0InitProcess(); spb0_0InitProcess(); spp0_0InitProcess();
            spd0_0InitInstance(); sps1_0InitProcess(); spn0_0Init(); spc0_0Init(); smm1_0InitProcess();
-           spg0_01InitInstance(); dcm0_0InitProcess(); dnr0_0Init(); upv5_11InitUCSHashTable())
+           spg0_01InitInstance(); dcm0_0InitProcess(); dnr0_0Init(); upv5_11InitUCSHashTable();
+           upv2_5InitUpvTrace())
 RTK10_BODY(15, lk0_0InitLook(); atp1_100InitInstance(); atpctm1_0InitInstance(); stk0_0InitProcess();
            edp0_0Init())
 RTK10_BODY(16, (void)0)

@@ -90,6 +90,13 @@ struct SimFile {
 struct SimEnvelopeAnswer {
   u16 sw = 0x9000;
   std::vector<u8> data;
+  u8 tag = 0;  // the envelope's BER-TLV tag it answers; 0: any
+};
+
+// A proactive command the terminal fetched and the TERMINAL RESPONSE it
+// sent next.
+struct SimToolkitExchange {
+  std::vector<u8> command, response;
 };
 
 struct SimProfile {
@@ -113,7 +120,14 @@ struct SimProfile {
   std::deque<SimEnvelopeAnswer> envelopeAnswers;
   // What the terminal sent (kept across PowerOff).
   std::vector<std::vector<u8>> terminalProfiles, envelopes, terminalResponses;
+  // Each TERMINAL RESPONSE with the command fetched before it (empty when
+  // none was).
+  std::vector<SimToolkitExchange> answered;
 };
+
+// A service of EF SST (GSM 11.11 numbering, 1 to 255) allocated and
+// activated, or neither; the file grows to hold it. False without EF SST.
+bool SetSimService(SimProfile& p, u8 service, bool on);
 
 struct ProfileError {
   unsigned line = 0;  // 1-based; 0 when the text as a whole is at fault

@@ -54,6 +54,7 @@ class SimApp {
   int record = 0;  // record pointer, 0 = not set
   bool chv1Ok = false, chv2Ok = false;
   std::vector<u8> response;  // for GET RESPONSE
+  std::vector<u8> fetched;   // the last proactive command fetched
 
   // What kind of EF a command works on.
   enum class Need : u8 { Transparent, Records, Linear, Cyclic };

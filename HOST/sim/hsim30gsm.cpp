@@ -321,6 +321,8 @@ SimAnswer SimApp::BodyOf(const u8 h[5], const u8* data) {
       return Sw(0x9000);
     case kTerminalResponse:
       p.terminalResponses.emplace_back(data, data + p3);
+      p.answered.push_back({std::move(fetched), std::vector<u8>(data, data + p3)});
+      fetched.clear();
       return Sw(0x9000);
     case kEnvelope:
       return Envelope(data, p3);
@@ -374,15 +376,19 @@ SimAnswer SimApp::Fetch(u16 le) {
   if (le != c.size()) return WrongLength(static_cast<u32>(c.size()));
   SimAnswer a;
   a.out = c;
+  fetched = c;
   p.proactive.pop_front();
   return a;
 }
 
 SimAnswer SimApp::Envelope(const u8* data, u8 length) {
   p.envelopes.emplace_back(data, data + length);
-  if (p.envelopeAnswers.empty()) return Sw(0x9000);
-  SimEnvelopeAnswer e = std::move(p.envelopeAnswers.front());
-  p.envelopeAnswers.pop_front();
+  const u8 tag = length != 0 ? data[0] : 0;
+  auto it = std::find_if(p.envelopeAnswers.begin(), p.envelopeAnswers.end(),
+                         [tag](const SimEnvelopeAnswer& e) { return e.tag == 0 || e.tag == tag; });
+  if (it == p.envelopeAnswers.end()) return Sw(0x9000);
+  SimEnvelopeAnswer e = std::move(*it);
+  p.envelopeAnswers.erase(it);
   if (!e.data.empty()) response = std::move(e.data);
   return Sw(e.sw);
 }

@@ -1,4 +1,5 @@
 // Card profile text: settings of the card and its files.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -354,10 +355,19 @@ bool Parser::Line() {
     return true;
   }
   if (k == "envelope") {
-    // envelope SW [response data]
+    // envelope [tag=XX] SW [response data]
     SimEnvelopeAnswer a;
     std::vector<u8> sw;
-    if (!Args(1, 257) || !Bytes(1, sw)) return false;
+    size_t first = 1;
+    if (t.size() > 1 && t[1].text.rfind("tag=", 0) == 0) {
+      const std::string h = t[1].text.substr(4);
+      char* end = nullptr;
+      const unsigned long tag = h.size() == 2 ? std::strtoul(h.c_str(), &end, 16) : 0;
+      if (end == nullptr || *end != 0 || tag == 0) return Fail("tag=XX names an envelope tag in two hex digits");
+      a.tag = static_cast<u8>(tag);
+      first = 2;
+    }
+    if (!Args(first, 256 + first) || !Bytes(first, sw)) return false;
     if (sw.size() < 2) return Fail("envelope starts with its two status words");
     a.sw = static_cast<u16>(sw[0] << 8 | sw[1]);
     a.data.assign(sw.begin() + 2, sw.end());
@@ -521,6 +531,21 @@ SimProfile DefaultProfile() {
   ProfileError err;
   ParseProfile(DefaultProfileText(), p, err);  // checked by the tests
   return p;
+}
+
+bool SetSimService(SimProfile& p, u8 service, bool on) {
+  if (service == 0) return false;
+  for (SimFile& f : p.files) {
+    if (f.id != 0x6F38 || f.parent < 0 || p.files[f.parent].id != 0x7F20) continue;
+    const size_t at = (service - 1u) / 4, shift = 2 * ((service - 1u) % 4);
+    if (f.data.size() <= at) {
+      f.data.resize(at + 1, 0);
+      f.size = static_cast<u16>(f.data.size());
+    }
+    f.data[at] = static_cast<u8>((f.data[at] & ~(3u << shift)) | (on ? 3u << shift : 0u));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace hostsim

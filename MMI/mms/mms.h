@@ -14,3 +14,6 @@ extern u8 gv_ProcessFilterSize;
 
 // 0 when MMS uses the WAP stack, else HTTP through the MMS network process.
 u8 mmsnet3_6UtilGetTransportProtocol();
+
+// A trace text of vp_Length bytes to the master processor.
+void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);

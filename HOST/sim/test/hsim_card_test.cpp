@@ -405,6 +405,49 @@ TEST_F(SimAppTest, ToolkitCommandsAndTheirRecords) {
   EXPECT_EQ(seen[2].sw, 0x9000);
 }
 
+TEST_F(SimAppTest, EnvelopeAnswersByTagAndResponsesWithTheirCommands) {
+  SimCard c(Parse("envelope tag=D4 9F03 020106\nenvelope 9E02 AB\n"));
+  // A call control takes its own answer although another is queued first.
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD4, 0}), (Bytes{0x9F, 0x03}));
+  EXPECT_EQ(X(c, {0xA0, 0xC0, 0, 0, 3}), (Bytes{0x02, 0x01, 0x06, 0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD1, 0}), (Bytes{0x9E, 0x02}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD4, 0}), (Bytes{0x90, 0x00}));
+  c.QueueEnvelopeAnswer({0x6F00, {}, 0xD5});
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD4, 0}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 2}, {0xD5, 0}), (Bytes{0x6F, 0x00}));
+  // A response before any command, then one to the command fetched.
+  EXPECT_EQ(X(c, {0xA0, 0x14, 0, 0, 1}, {0x81}), (Bytes{0x90, 0x00}));
+  c.QueueProactive({0xD0, 0x01, 0x81});
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 3}), (Bytes{0xD0, 0x01, 0x81, 0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0x14, 0, 0, 2}, {0x81, 0x03}), (Bytes{0x90, 0x00}));
+  ASSERT_EQ(c.Profile().answered.size(), 2u);
+  EXPECT_TRUE(c.Profile().answered[0].command.empty());
+  EXPECT_EQ(c.Profile().answered[1].command, (Bytes{0xD0, 0x01, 0x81}));
+  EXPECT_EQ(c.Profile().answered[1].response, (Bytes{0x81, 0x03}));
+  const char* bad[] = {"envelope tag=D 9000\n", "envelope tag=00 9000\n", "envelope tag=D4\n"};
+  for (const char* b : bad) {
+    SimProfile p;
+    ProfileError e;
+    EXPECT_FALSE(ParseProfile(b, p, e)) << b;
+  }
+}
+
+TEST_F(SimAppTest, ServicesOfTheSstAreSetAndTheFileGrows) {
+  SimProfile p = Parse("");
+  ASSERT_TRUE(SetSimService(p, 29, true));   // proactive SIM
+  ASSERT_TRUE(SetSimService(p, 41, true));   // USSD in call control
+  ASSERT_TRUE(SetSimService(p, 2, false));   // ADN
+  SimCard c(std::move(p));
+  const SimFile& sst = File(c, 0x6F38);
+  ASSERT_EQ(sst.data.size(), 11u);
+  EXPECT_EQ(sst.size, 11u);
+  EXPECT_EQ(sst.data[0], 0xC3);
+  EXPECT_EQ(sst.data[7], 0x03);
+  EXPECT_EQ(sst.data[10], 0x03);
+  SimProfile none;
+  EXPECT_FALSE(SetSimService(none, 29, true));
+}
+
 TEST_F(SimAppTest, InvalidateRehabilitateAndTheProfileBehaviours) {
   SimCard c(Parse("phase 1\nforgets-selection\nretries 2\n"));
   const Bytes sel = {0xA0, 0xA4, 0, 0, 2};

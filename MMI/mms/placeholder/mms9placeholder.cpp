@@ -1,5 +1,5 @@
 // The messaging applications until they are built: the counters and the
-// protocol trace filter, off.
+// protocol trace filter, off; no link to the master carries trace texts.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -8,3 +8,5 @@ u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
 u8 gv_ProcessFilterSize;
 
 u8 mmsnet3_6UtilGetTransportProtocol() { return 0; }
+
+void mms18_208S2M_Trace(u16, const char*) {}

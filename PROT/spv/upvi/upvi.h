@@ -533,6 +533,53 @@ typedef struct st_upv_LanguagePair {
 enum : u8 { UPV_NB_LANGUAGES = 136 };
 extern const t_upv_LanguagePair a_upv_TabComparLang[UPV_NB_LANGUAGES];
 
+// ================================================================ upv2: trace
+
+// One-line trace records of the data and MMS modules, by module number:
+// each family has its own counter; the MMS families' records are also kept
+// in a RAM ring read from memory dumps and may go to the master processor.
+enum : u16 { UPV_TRACE_WNET = 57, UPV_TRACE_MMS = 77, UPV_TRACE_MMSPCI = 78, UPV_TRACE_MMSMEDIA = 79,
+             UPV_TRACE_MMSSM = 80, UPV_TRACE_MMSNET = 86 };
+enum : u32 { UPV_TRACE_TEXT = 1280, UPV_TRACE_WORK = 2576, UPV_RAM_DATA = 245760, UPV_RAM_BUF = 245784,
+             UPV_TRACE_PIECE = 512, UPV_MODULE_FILTER = 8, UPV_TRACE_MASTER = 1024, UPV_FILE_NAME = 40 };
+// The caller of the record being written.
+extern u16 v_upv_ModuleId;
+extern char a_upv_FileName[UPV_FILE_NAME];
+extern u32 v_upv_LineNumber;
+extern u32 logCount, WNETlogCount, MMSlogCount, MMSPCIlogCount, MMSMEDIAlogCount, MMSSMlogCount, MMSNETlogCount;
+// Guard "U" x 8, the line, the argument text, guard "U" x 8.
+extern u8 gv_UpvBuffer[UPV_TRACE_WORK];
+// Size (big-endian u32, 245760), end of the data (big-endian u32), guard,
+// the data used circularly, guard.
+extern u8 gv_UpvRamBuf[UPV_RAM_BUF];
+extern u32 numberOfRamBuf;     // the write index
+extern u32 gv_BufPointer[2];   // where the newest and the oldest record of the pass begin
+extern u8 statusFlag, standardFlag;
+// MMS modules whose records are dropped.
+extern u8 a_Mms_ModuleFilter[UPV_MODULE_FILTER];
+extern u8 gv_ModuleFilterSize;
+extern u8 gb_TraceToMaster;  // 1: the MMS families' records also go to the master
+extern char ga_TraceToMaster[UPV_TRACE_MASTER];
+
+// The guards, the RAM ring's size and end (once, at start-up).
+void upv2_5InitUpvTrace();
+// One record "<module counter> file #line text" of a module, written in a
+// region without pre-emption; text beyond 1278 characters is cut (level 2).
+void upv2_1SpvTrace(u16 vp_Module, const char* pp_File, u32 vp_Line, const char* pp_Format, ...)
+    __attribute__((format(printf, 4, 5)));
+#define UPV_TRACE(module, ...) upv2_1SpvTrace((module), __FILE__, __LINE__, __VA_ARGS__)
+// A short record "<0xmodule> text" for callers without file context.
+void upv2_1SpvTrace2(u16 vp_Module, const char* pp_Format, ...) __attribute__((format(printf, 2, 3)));
+// A buffer to the trace output in pieces of 512 bytes (tracing on only).
+void DumpingBuffer(u16 vp_Module, const u8* pp_Buffer, u32 vp_Length);
+// Guards of the working buffer and of the RAM ring: a damaged one is a
+// level 1 report (0x66020600, 0x66020700).
+void upv2_6CheckUpvBuffer();
+void upv2_7CheckRamTraceBuffer();
+// The working buffer's line of vp_Length bytes into the RAM ring, ended by
+// LF CR.
+void ramdump_Trace(u32 vp_Length);
+
 // ================================================================ upv1: SIM file table
 
 enum : u8 { UPV_NB_FILES = 81 };

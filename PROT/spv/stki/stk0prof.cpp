@@ -1,4 +1,4 @@
-// The SIM toolkit until it is built: the terminal profile it will offer.
+// The terminal profile: written only by the toolkit's start-up step.
 #include "stki.h"
 
 t_stk_Profile s_stk_Profile = {
