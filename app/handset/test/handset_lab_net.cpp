@@ -47,8 +47,8 @@ class HandsetLab : public handsetlab::LabHandset {
     if (!RunUntilRegistered(max_ns, from)) return false;
     return hs().RunUntil([this] { return LociUpdated() && Idle(); }, 30 * kSecond);
   }
-  static std::string Subscriber(const netlab::Network& net) {
-    return rrmlab::Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
+  std::string Subscriber(const netlab::Network& net) {
+    return Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
   }
 };
 
@@ -127,6 +127,103 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   ASSERT_EQ(kcFile.size(), 9u);
   EXPECT_EQ(Bytes(kcFile.begin(), kcFile.begin() + 8), Bytes(kc, kc + 8));
   EXPECT_LT(kcFile[8], 7);
+}
+
+// The index of the first message seen from the nth on with that
+// operation (and, given a test, passing it), or -1.
+long FirstOf(const std::vector<Seen>& seen, size_t from, t_OperationType op,
+             bool (*test)(const Seen&) = nullptr) {
+  for (size_t i = from; i < seen.size(); ++i)
+    if (seen[i].op == op && (test == nullptr || test(seen[i]))) return static_cast<long>(i);
+  return -1;
+}
+
+// An RR_ESTABLISH_REQ of MM with IMSI DETACH INDICATION.
+bool DetachEstablishment(const Seen& s) {
+  return s.from == PROCESS_MM && s.body.size() >= 5 && s.body[3] == 0x05 && (s.body[4] & 0x3F) == 0x01;
+}
+
+TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_detach.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const Bytes tmsi = LociTmsi();
+
+  // The switch-off from the MMI's place: the IMSI detach over the air,
+  // then the card deactivated, then the confirmation.
+  const size_t mark = seen.size();
+  FromMmi(PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, {0, 0, 0, 0});
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(APPI_ACC_SWITCH_OFF_CNF, mark).empty(); }, 60 * kSecond)) << Trail();
+  const long detach = FirstOf(seen, mark, RR_ESTABLISH_REQ, DetachEstablishment);
+  const long deactivate = FirstOf(seen, mark, MOBI_SAP_DEACTIVATE_CARD_REQ);
+  const long cnf = FirstOf(seen, mark, APPI_ACC_SWITCH_OFF_CNF);
+  ASSERT_GE(detach, 0) << Trail();
+  EXPECT_LT(detach, deactivate) << Trail();
+  EXPECT_LT(deactivate, cnf) << Trail();
+  EXPECT_EQ(seen[cnf].to, PROCESS_MMI);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  // The MSC took the detach: the subscriber is detached or gone.
+  const std::string sub = Subscriber(net);
+  EXPECT_TRUE(Line(sub, "IMSI detached") == "true" || sub.find("No subscriber") != std::string::npos) << sub;
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
+                                                             "D Channel Release", "U IMSI Detach Indication"}),
+            "");
+  const auto detaches = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x01", {"3gpp.tmsi"});
+  ASSERT_FALSE(detaches.empty());
+  EXPECT_EQ(Tmsi(detaches[0]), tmsi);
+}
+
+TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_paging.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const Bytes tmsi = LociTmsi();
+
+  // The MSC pages the TMSI; the handset answers and holds the channel.
+  const std::string call = std::string("subscriber imsi ") + kImsi + " silent-call ";
+  const std::string started = Vty(net, "msc", call + "start any signalling");
+  ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) != s_rrm_Idl; }, 30 * kSecond)) << started << Trail();
+  hs().RunFor(10 * kSecond);
+  EXPECT_NE(State(PROCESS_RR), s_rrm_Idl) << "the channel was not held";
+  const std::string sub = Subscriber(net);
+
+  // Stopped: the network releases, the handset camps again, still updated.
+  const std::string stopped = Vty(net, "msc", call + "stop");
+  EXPECT_TRUE(hs().RunUntil([this] { return Idle(); }, 30 * kSecond)) << stopped << Trail();
+  hs().RunFor(5 * kSecond);
+  EXPECT_TRUE(Idle()) << Trail();
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"D Location Updating Accept", "D Channel Release",
+                                                             "D Paging Request Type 1", "U Paging Response",
+                                                             "D Channel Release"}),
+            "");
+  // Paged by the TMSI, answered with it.
+  const auto paged = Fields(file, "gsm_a.dtap.msg_rr_type == 0x21 && 3gpp.tmsi", {"3gpp.tmsi"});
+  ASSERT_FALSE(paged.empty());
+  EXPECT_EQ(Tmsi(paged[0]), tmsi);
+  const auto responses = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type == 0x27", {"3gpp.tmsi"});
+  ASSERT_FALSE(responses.empty());
+  EXPECT_EQ(Tmsi(responses[0]), tmsi);
+  // The access that the network assigned a channel for was the answer to
+  // a paging for any channel (RA 100xxxxx).
+  const auto assigned = Fields(file, "gsm_a.dtap.msg_rr_type == 0x3f", {"gsm_a.rr.ra"});
+  ASSERT_FALSE(assigned.empty());
+  EXPECT_EQ(std::stoi(assigned.back()) >> 5, 4) << assigned.back();
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -159,6 +161,15 @@ class LabHandset : public ::testing::Test {
       if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
       Rtk05_10SendFilledMsgToProcess(m);
     });
+  }
+
+  // VTY commands on a network element while the handset keeps running, with
+  // what the element answered.
+  std::string Vty(const netlab::Network& net, const std::string& element, const std::string& cmd) {
+    std::future<std::string> answer = std::async(std::launch::async, [&] { return rrmlab::Vty(net, element, cmd); });
+    hs().RunUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  60 * kSecond);
+    return answer.get();
   }
 
   std::vector<Seen> Of(t_OperationType op, size_t from = 0) const {
