@@ -138,6 +138,13 @@ long FirstOf(const std::vector<Seen>& seen, size_t from, t_OperationType op,
   return -1;
 }
 
+// The index of the last message with that operation before the nth, or -1.
+long LastBefore(const std::vector<Seen>& seen, size_t n, t_OperationType op) {
+  for (size_t i = n; i-- > 0;)
+    if (seen[i].op == op) return static_cast<long>(i);
+  return -1;
+}
+
 // An RR_ESTABLISH_REQ of MM with IMSI DETACH INDICATION.
 bool DetachEstablishment(const Seen& s) {
   return s.from == PROCESS_MM && s.body.size() >= 5 && s.body[3] == 0x05 && (s.body[4] & 0x3F) == 0x01;
@@ -224,6 +231,153 @@ TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
   const auto assigned = Fields(file, "gsm_a.dtap.msg_rr_type == 0x3f", {"gsm_a.rr.ra"});
   ASSERT_FALSE(assigned.empty());
   EXPECT_EQ(std::stoi(assigned.back()) >> 5, 4) << assigned.back();
+}
+
+// An RR_ESTABLISH_REQ of MM with LOCATION UPDATING REQUEST.
+bool LuEstablishment(const Seen& s) {
+  return s.from == PROCESS_MM && s.body.size() >= 6 && s.body[3] == 0x05 && (s.body[4] & 0x3F) == 0x08;
+}
+u8 LuType(const Seen& s) { return s.body[5] & 0x03; }
+
+std::vector<Seen> Updates(const std::vector<Seen>& seen, size_t from = 0) {
+  std::vector<Seen> out;
+  for (size_t i = from; i < seen.size(); ++i)
+    if (seen[i].op == RR_ESTABLISH_REQ && LuEstablishment(seen[i])) out.push_back(seen[i]);
+  return out;
+}
+
+// The cell's T3212 is 1 decihour in this network (netlab_cs_t3212).
+TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_periodic.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const u64 camped = hs().Now();
+  const Bytes tmsi = LociTmsi();
+  const size_t mark = seen.size();
+  constexpr u64 kT3212 = 6 * 60 * kSecond;
+
+  // One periodic update, not before T3212 (from the return to idle) and
+  // not long after it; accepted, camped again.
+  ASSERT_TRUE(hs().RunUntil([&] { return !Updates(seen, mark).empty(); }, kT3212 + 60 * kSecond)) << Trail();
+  const Seen lu = Updates(seen, mark)[0];
+  EXPECT_EQ(LuType(lu), 1) << "periodic";
+  EXPECT_GE(lu.at, camped + kT3212 - 30 * kSecond);
+  // Nothing changed for the MMI's place: it is not told again.
+  const size_t second = seen.size();
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(RR_RELEASE_IND, second).empty() && LociUpdated() && Idle(); },
+                            120 * kSecond))
+      << Trail();
+  hs().RunFor(30 * kSecond);
+  EXPECT_EQ(Updates(seen, mark).size(), 1u);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
+                               {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].substr(0, 2), "1\t") << "periodic";
+  EXPECT_EQ(Tmsi(requests[1].substr(2)), tmsi) << "by the TMSI";
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
+                                                             "D Channel Release", "U Location Updating Request",
+                                                             "D Location Updating Accept", "D Channel Release"}),
+            "");
+}
+
+// The registration states that reached the MMI's place from the nth
+// message seen on, as text: the state of each registration indication,
+// "none" for each indication of no registration.
+std::string States(const std::vector<Seen>& seen, size_t from) {
+  std::string out;
+  for (size_t i = from; i < seen.size(); ++i) {
+    if (seen[i].to != PROCESS_MMI) continue;
+    if (seen[i].op == APPI_NET_REGISTRATION_IND)
+      out += " " + std::to_string(handsetlab::LabHandset::Indication(seen[i]).v_RegState);
+    if (seen[i].op == APPI_NET_NO_REGISTRATION_IND) out += " none";
+  }
+  return out;
+}
+
+// The MSC stops once the update at power-on has gone out
+// (netlab_cs_nomsc): the update fails, is retried on T3211 and given up
+// after the fourth attempt, and the handset stays camped, not updated.
+TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_nomsc.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([this] { return !Updates(seen).empty(); }, 120 * kSecond)) << Trail();
+  ASSERT_TRUE(Kill(net, "msc"));
+
+  // Given up: not updated, camped, neither T3211 nor T3213 running.
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        return Updates(seen).size() >= 4 && State(PROCESS_MM) == s_mm_IdleNotUpdated &&
+               State(PROCESS_RR) == s_rrm_Idl && !v_mma_ChkT3211_running && !v_mma_ChkT3213Running;
+      },
+      400 * kSecond))
+      << Updates(seen).size() << " updates" << Trail();
+  // After a random-access failure (release reason 6) the same attempt is
+  // made again once T3213 has run out, after any other failure a new one
+  // once T3211 has: four attempts in all.
+  size_t attempts = 1;
+  for (size_t i = 0, lu = 0; i < seen.size(); ++i) {
+    if (seen[i].op != RR_ESTABLISH_REQ || !LuEstablishment(seen[i]) || lu++ == 0) continue;
+    const long release = LastBefore(seen, i, RR_RELEASE_IND);
+    ASSERT_GE(release, 0) << "update " << lu << " without a release before it";
+    const bool access = seen[release].body.size() > 1 && seen[release].body[1] == 6;
+    const u64 wait = access ? 4 * kSecond : 15 * kSecond;
+    EXPECT_GE(seen[i].at - seen[release].at + kSecond / 10, wait) << "update " << lu << " too early";
+    if (!access) ++attempts;
+  }
+  EXPECT_EQ(attempts, 4u) << Trail();
+  const size_t mark = seen.size();
+  hs().RunFor(5 * kSecond);
+  const u32 pools = handsetlab::PoolBlocksInUse();
+  hs().RunFor(60 * kSecond);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ, mark).size(), 0u) << "given up after the fourth attempt";
+  EXPECT_EQ(State(PROCESS_MM), s_mm_IdleNotUpdated);
+  EXPECT_TRUE(Registrations(2).empty()) << States(seen, 0);
+  EXPECT_FALSE(States(seen, 0).empty());
+  EXPECT_EQ(handsetlab::PoolBlocksInUse(), pools) << "pools grew while idle";
+  EXPECT_TRUE(hs().Powered());
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, pcap)), "");
+}
+
+// The BTS stops while the handset is camped, registered
+// (netlab_cs_nobts): the cell is lost, the MMI's place learns the
+// handset has no normal service, and it goes on searching without a
+// report or a leak.
+TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_nobts.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  hs().RunFor(5 * kSecond);
+  const size_t mark = seen.size();
+  ASSERT_TRUE(Kill(net, "bts"));
+
+  ASSERT_TRUE(hs().RunUntil([&] { return !States(seen, mark).empty(); }, 120 * kSecond)) << Trail();
+  EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
+  EXPECT_NE(State(PROCESS_RR), s_rrm_Idl);
+  hs().RunFor(10 * kSecond);
+  const u32 pools = handsetlab::PoolBlocksInUse();
+  hs().RunFor(60 * kSecond);
+  EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
+  EXPECT_EQ(handsetlab::PoolBlocksInUse(), pools) << "pools grew while searching";
+  EXPECT_TRUE(hs().Powered());
+  EXPECT_EQ(UnexpectedGd(), "");
+  std::printf("states after the outage:%s\n", States(seen, mark).c_str());
 }
 
 }  // namespace

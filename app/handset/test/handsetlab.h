@@ -39,7 +39,8 @@ namespace handsetlab {
 using Bytes = std::vector<u8>;
 constexpr u64 kSecond = 1'000'000'000ull;
 
-// A message that reached the MMI's place or SIM access, or left MM for RR.
+// A message that reached the MMI's place or SIM access, or went between MM
+// and RR.
 struct Seen {
   u8 from, to;
   t_OperationType op;
@@ -51,7 +52,8 @@ inline void (*g_Previous)(t_MsgHeader*) = nullptr;
 
 inline void Record(t_MsgHeader* m) {
   const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
-  if (g_Seen != nullptr && (t == PROCESS_MMI || t == PROCESS_SAP || (f == PROCESS_MM && t == PROCESS_RR))) {
+  if (g_Seen != nullptr && (t == PROCESS_MMI || t == PROCESS_SAP || (f == PROCESS_MM && t == PROCESS_RR) ||
+                            (f == PROCESS_RR && t == PROCESS_MM))) {
     const u8* b = reinterpret_cast<const u8*>(m + 1);
     const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
     g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n), hostcpu_Now()});
@@ -172,18 +174,30 @@ class LabHandset : public ::testing::Test {
     return answer.get();
   }
 
+  // One element of the network stopped (an outage) while the handset keeps
+  // running; false when it was not running.
+  bool Kill(const netlab::Network& net, const std::string& element) {
+    const std::string cmd = "python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py kill --dir " + net.dir + " " + element;
+    std::future<std::string> out = std::async(std::launch::async, [cmd] { return rrmlab::Run(cmd); });
+    hs().RunUntil([&] { return out.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60 * kSecond);
+    return out.get().find(element + " stopped") != std::string::npos;
+  }
+
   std::vector<Seen> Of(t_OperationType op, size_t from = 0) const {
     std::vector<Seen> out;
     for (size_t i = from; i < seen.size(); ++i)
       if (seen[i].op == op) out.push_back(seen[i]);
     return out;
   }
+public:
   static t_spn_AppiRegistrationInd Indication(const Seen& s) {
     t_spn_AppiRegistrationInd ind{};
     const size_t n = std::min(s.body.size(), sizeof ind - sizeof(t_MsgHeader));
     std::memcpy(reinterpret_cast<u8*>(&ind) + sizeof(t_MsgHeader), s.body.data(), n);
     return ind;
   }
+
+ protected:
   // The registration indications to the MMI's place from the nth message
   // seen on, with that state.
   std::vector<Seen> Registrations(u8 state, size_t from = 0) const {
@@ -220,9 +234,15 @@ class LabHandset : public ::testing::Test {
   // failure's message.
   std::string Trail() const {
     std::string t = "\npowered " + std::to_string(hs().Powered()) + ", messages:";
-    char b[32];
+    char b[48];
     for (const Seen& s : seen) {
-      std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
+      // Between MM and RR with the virtual time and the first body octets.
+      if (s.from == PROCESS_MM || s.from == PROCESS_RR)
+        std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f[%02X %02X %02X]", s.from, s.to, s.op, s.at / 1e9,
+                      s.body.size() > 0 ? s.body[0] : 0, s.body.size() > 1 ? s.body[1] : 0,
+                      s.body.size() > 2 ? s.body[2] : 0);
+      else
+        std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
       t += b;
     }
     return t + "\nreports:" + UnexpectedGd();
