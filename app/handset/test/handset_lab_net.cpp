@@ -312,7 +312,7 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
   StartOn(net, pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return !Updates(seen).empty(); }, 120 * kSecond)) << Trail();
-  ASSERT_TRUE(Kill(net, "msc"));
+  ASSERT_TRUE(StopNow(net, "msc"));
 
   // Given up: not updated, camped, neither T3211 nor T3213 running.
   ASSERT_TRUE(hs().RunUntil(
@@ -337,14 +337,13 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
   }
   EXPECT_EQ(attempts, 4u) << Trail();
   const size_t mark = seen.size();
-  hs().RunFor(5 * kSecond);
-  const u32 pools = handsetlab::PoolBlocksInUse();
-  hs().RunFor(60 * kSecond);
+  const u32 pools = FewestBlocksInUse(20 * kSecond);
+  hs().RunFor(20 * kSecond);
   EXPECT_EQ(Of(RR_ESTABLISH_REQ, mark).size(), 0u) << "given up after the fourth attempt";
   EXPECT_EQ(State(PROCESS_MM), s_mm_IdleNotUpdated);
   EXPECT_TRUE(Registrations(2).empty()) << States(seen, 0);
   EXPECT_FALSE(States(seen, 0).empty());
-  EXPECT_EQ(handsetlab::PoolBlocksInUse(), pools) << "pools grew while idle";
+  EXPECT_LE(FewestBlocksInUse(20 * kSecond), pools) << "pools grew while idle";
   EXPECT_TRUE(hs().Powered());
   EXPECT_EQ(UnexpectedGd(), "");
 
@@ -365,16 +364,15 @@ TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   hs().RunFor(5 * kSecond);
   const size_t mark = seen.size();
-  ASSERT_TRUE(Kill(net, "bts"));
+  ASSERT_TRUE(StopNow(net, "bts"));
 
   ASSERT_TRUE(hs().RunUntil([&] { return !States(seen, mark).empty(); }, 120 * kSecond)) << Trail();
   EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
   EXPECT_NE(State(PROCESS_RR), s_rrm_Idl);
-  hs().RunFor(10 * kSecond);
-  const u32 pools = handsetlab::PoolBlocksInUse();
-  hs().RunFor(60 * kSecond);
+  const u32 pools = FewestBlocksInUse(30 * kSecond);
+  hs().RunFor(30 * kSecond);
+  EXPECT_LE(FewestBlocksInUse(30 * kSecond), pools) << "pools grew while searching";
   EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
-  EXPECT_EQ(handsetlab::PoolBlocksInUse(), pools) << "pools grew while searching";
   EXPECT_TRUE(hs().Powered());
   EXPECT_EQ(UnexpectedGd(), "");
   std::printf("states after the outage:%s\n", States(seen, mark).c_str());

@@ -14,12 +14,17 @@
 //   }
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -174,13 +179,46 @@ class LabHandset : public ::testing::Test {
     return answer.get();
   }
 
-  // One element of the network stopped (an outage) while the handset keeps
-  // running; false when it was not running.
-  bool Kill(const netlab::Network& net, const std::string& element) {
-    const std::string cmd = "python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py kill --dir " + net.dir + " " + element;
-    std::future<std::string> out = std::async(std::launch::async, [cmd] { return rrmlab::Run(cmd); });
-    hs().RunUntil([&] { return out.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60 * kSecond);
-    return out.get().find(element + " stopped") != std::string::npos;
+  // One element of the network stopped at once (an outage, SIGKILL to its
+  // process group as the network recorded it); false when it was not
+  // running.
+  static bool StopNow(const netlab::Network& net, const std::string& element) {
+    DIR* d = opendir((net.dir + "/pid").c_str());
+    if (d == nullptr) return false;
+    std::string record;
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > element.size() && name.compare(name.size() - element.size() - 1, std::string::npos,
+                                                       "-" + element) == 0)
+        record = net.dir + "/pid/" + name;
+    }
+    closedir(d);
+    unsigned long pid = 0, start = 0;
+    std::ifstream(record) >> pid >> start;
+    // The group's leader must still be the process recorded (its start time).
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (pid == 0 || paren == std::string::npos) return false;
+    std::istringstream fields(text.substr(paren + 2));
+    std::string f;
+    for (int i = 0; i < 20 && fields >> f; ++i) {
+    }
+    if (std::to_string(start) != f) return false;
+    return killpg(static_cast<pid_t>(pid), SIGKILL) == 0;
+  }
+
+  // The fewest pool blocks in use whenever the processor was idle while
+  // the handset ran for that long: what is held, not what is in flight.
+  u32 FewestBlocksInUse(u64 ns) {
+    u32 fewest = ~0u;
+    hs().RunUntil(
+        [&fewest] {
+          fewest = std::min(fewest, PoolBlocksInUse());
+          return false;
+        },
+        ns);
+    return fewest;
   }
 
   std::vector<Seen> Of(t_OperationType op, size_t from = 0) const {
