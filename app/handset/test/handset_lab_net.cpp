@@ -138,10 +138,13 @@ long FirstOf(const std::vector<Seen>& seen, size_t from, t_OperationType op,
   return -1;
 }
 
-// The index of the last message with that operation before the nth, or -1.
-long LastBefore(const std::vector<Seen>& seen, size_t n, t_OperationType op) {
+// The index of the last end of an RR connection that RR told MM of (a
+// release, an abort, an abort's confirmation) before the nth, or -1.
+long LastEndBefore(const std::vector<Seen>& seen, size_t n) {
   for (size_t i = n; i-- > 0;)
-    if (seen[i].op == op) return static_cast<long>(i);
+    if (seen[i].from == PROCESS_RR &&
+        (seen[i].op == RR_RELEASE_IND || seen[i].op == RR_ABORT_IND || seen[i].op == RR_ABORT_CNF))
+      return static_cast<long>(i);
   return -1;
 }
 
@@ -328,9 +331,10 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
   size_t attempts = 1;
   for (size_t i = 0, lu = 0; i < seen.size(); ++i) {
     if (seen[i].op != RR_ESTABLISH_REQ || !LuEstablishment(seen[i]) || lu++ == 0) continue;
-    const long release = LastBefore(seen, i, RR_RELEASE_IND);
-    ASSERT_GE(release, 0) << "update " << lu << " without a release before it";
-    const bool access = seen[release].body.size() > 1 && seen[release].body[1] == 6;
+    const long release = LastEndBefore(seen, i);
+    ASSERT_GE(release, 0) << "update " << lu << " without an end of the connection before it" << Trail();
+    const bool access =
+        seen[release].op == RR_RELEASE_IND && seen[release].body.size() > 1 && seen[release].body[1] == 6;
     const u64 wait = access ? 4 * kSecond : 15 * kSecond;
     EXPECT_GE(seen[i].at - seen[release].at + kSecond / 10, wait) << "update " << lu << " too early";
     if (!access) ++attempts;
