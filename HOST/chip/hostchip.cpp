@@ -17,6 +17,8 @@ struct t_Chip {
   void (*p_OnGpio)(u16, u16);
   void (*p_OnFrame)(u64);
   u32 v_WatchdogEvent;
+  u64 v_WatchdogAt;    // expiry of the running watchdog
+  u64 v_WatchdogHeld;  // ns left of a watchdog held by deep sleep (0: none)
   u32 v_WatchdogReloads;
   bool v_WatchdogFired;
   u32 v_FrameEvent;
@@ -41,10 +43,35 @@ void WatchdogExpired(void*) {
   if (g.p_OnWatchdog) g.p_OnWatchdog();
 }
 
+void StartWatchdog(u64 vp_Ns) {
+  g.v_WatchdogAt = hostcpu_Now() + vp_Ns;
+  g.v_WatchdogEvent = hostcpu_ScheduleAt(g.v_WatchdogAt, WatchdogExpired, nullptr);
+}
+
 void ReloadWatchdog(u16 vp_Value) {
   ++g.v_WatchdogReloads;
   if (g.v_WatchdogEvent) hostcpu_Cancel(g.v_WatchdogEvent);
-  g.v_WatchdogEvent = hostcpu_ScheduleIn(u64{vp_Value} * HOSTCHIP_WATCHDOG_NS_PER_UNIT, WatchdogExpired, nullptr);
+  g.v_WatchdogEvent = 0;
+  const u64 vl_Ns = u64{vp_Value} * HOSTCHIP_WATCHDOG_NS_PER_UNIT;
+  if (g.v_DeepSleep)
+    g.v_WatchdogHeld = vl_Ns ? vl_Ns : 1;
+  else
+    StartWatchdog(vl_Ns);
+}
+
+// The watchdog counts on the main clock, which deep sleep stops.
+void HoldWatchdog() {
+  if (!g.v_WatchdogEvent) return;
+  hostcpu_Cancel(g.v_WatchdogEvent);
+  g.v_WatchdogEvent = 0;
+  const u64 vl_Now = hostcpu_Now();
+  g.v_WatchdogHeld = g.v_WatchdogAt > vl_Now ? g.v_WatchdogAt - vl_Now : 1;
+}
+
+void ResumeWatchdog() {
+  if (!g.v_WatchdogHeld) return;
+  StartWatchdog(g.v_WatchdogHeld);
+  g.v_WatchdogHeld = 0;
 }
 
 u16 Word(u32 a) { return static_cast<u16>(Reg(a) << 8 | Reg(a + 1)); }
@@ -56,6 +83,7 @@ u32 CounterInUse() { return Word(HOSTCHIP_SLEEP_LONG) ? HOSTCHIP_SLEEP_LONG : HO
 
 void WakeUp() {
   g.v_DeepSleep = false;
+  ResumeWatchdog();
   hostcpu_RaiseLine(HOSTCHIP_WAKEUP_SOURCE);
 }
 
@@ -75,6 +103,7 @@ void ClockControl(u16 vp_Old, u16 vp_New) {
   if (!vl_Was && vl_Is) {
     if (Word(HOSTCHIP_SLEEP_LONG) || Word(HOSTCHIP_SLEEP_SHORT)) {
       g.v_DeepSleep = true;
+      HoldWatchdog();
       ++g.s_Sleep.v_DeepSleeps;
     } else {
       ++g.s_Sleep.v_Halts;
@@ -100,6 +129,7 @@ void FrameTick(void*) {
 void Restart(bool vp_ByWatchdog) {
   std::memset(g.a_Bank, 0, sizeof g.a_Bank);
   g.v_WatchdogEvent = 0;
+  g.v_WatchdogHeld = 0;
   g.v_WatchdogFired = false;
   if (vp_ByWatchdog) Reg(HOSTCHIP_RESET_STATUS + 1) = HOSTCHIP_RESET_BY_WATCHDOG;
   g.v_Frames = 0;
@@ -147,6 +177,7 @@ void hostchip_PowerOn() {
 void hostchip_ClearRegisters() {
   std::memset(g.a_Bank, 0, sizeof g.a_Bank);
   g.v_WatchdogEvent = g.v_FrameEvent = 0;
+  g.v_WatchdogHeld = 0;
   g.v_WatchdogFired = false;
   g.v_ScriptCount = g.v_ScriptNext = 0;
   g.v_DeepSleep = false;
@@ -206,6 +237,7 @@ void hostchip_Stop() {
   if (g.v_WatchdogEvent) hostcpu_Cancel(g.v_WatchdogEvent);
   if (g.v_FrameEvent) hostcpu_Cancel(g.v_FrameEvent);
   g.v_WatchdogEvent = g.v_FrameEvent = 0;
+  g.v_WatchdogHeld = 0;
 }
 
 u32 hostchip_WatchdogReloads() { return g.v_WatchdogReloads; }

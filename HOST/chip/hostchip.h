@@ -50,6 +50,8 @@
 // first (the processor woke for another request) ends it the same way,
 // with the frames left in the counter. Bit 10 without a counter is a clock
 // halt only: the bit is kept and nothing else changes.
+// The watchdog counts on the main clock: deep sleep holds it, and it goes
+// on with what it had left when the sleep ends.
 //
 // Power-on: registers cleared, reset status 0, watchdog stopped, frame
 // timer started. Warm reset: the same, but the reset status tells a reset

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Test GSM network on loopback: a CS or GPRS network in a namespace of its own.
 
-    netlab.py start  --dir DIR [--mode cs|gprs] [--shim LIB] [--lifetime S]
+    netlab.py start  --dir DIR [--mode cs|gprs] [--shim LIB] [--lifetime S] [--set ELEMENT:NODE:LINE ...]
     netlab.py stop   --dir DIR [--tidy]
+    netlab.py kill   --dir DIR ELEMENT                    stops one element (an outage)
     netlab.py run    --dir DIR [--name NAME] -- CMD ...   CMD in the namespace, NETLAB_* set
     netlab.py vty    --dir DIR ELEMENT CMD ...            VTY commands on an element
     netlab.py status --dir DIR
@@ -342,7 +343,24 @@ def missing_programs(mode):
     return out
 
 
-def render_configs(d, mode):
+def parse_setting(text):
+    """ELEMENT:NODE:LINE -> (element, node, line)."""
+    f = text.split(":", 2)
+    if len(f) != 3 or f[0] not in BY_NAME or not f[1].strip() or not f[2].strip() or "\n" in text:
+        raise argparse.ArgumentTypeError("not ELEMENT:NODE:LINE with a known element: %r" % text)
+    return f[0], f[1].strip(), f[2].strip()
+
+
+def add_line(text, node, line):
+    """The configuration with line first in the top-level node."""
+    lines = text.split("\n")
+    if node not in lines or node[:1].isspace():
+        raise Failure("no top-level node %r in the configuration" % node)
+    i = lines.index(node)
+    return "\n".join(lines[:i + 1] + [" " + line] + lines[i + 1:])
+
+
+def render_configs(d, mode, settings=()):
     os.makedirs(path(d, "cfg"), exist_ok=True)
     for e in ELEMENTS:
         if mode not in e.modes:
@@ -351,6 +369,9 @@ def render_configs(d, mode):
         if e.name == "bsc":
             for k, v in BSC_VARIANT[mode].items():
                 text = text.replace(k, v)
+        for element, node, line in settings:
+            if element == e.name:
+                text = add_line(text, node, line)
         write(path(d, "cfg", e.name + ".cfg"), text)
     shutil.copy(path(HERE, "cfg", "subscribers"), path(d, "subscribers"))
 
@@ -384,8 +405,9 @@ def create_subscribers(d):
 
 
 class Network:
-    def __init__(self, d, mode, shim, lifetime):
+    def __init__(self, d, mode, shim, lifetime, settings=()):
         self.d, self.mode, self.shim, self.lifetime = d, mode, shim, lifetime
+        self.settings = tuple(settings)
         self.ns = "fwnet-%s-%d" % (mode, os.getpid())
         self.procs = {}
         self.t0 = time.monotonic()
@@ -494,7 +516,7 @@ class Network:
             raise Skip("missing " + ", ".join(missing))
         if os.geteuid() != 0:
             raise Skip("network namespaces need root")
-        render_configs(self.d, self.mode)
+        render_configs(self.d, self.mode, self.settings)
         self.create_netns()
         sctp_shim = None
         if not kernel_has_sctp():
@@ -542,7 +564,7 @@ def cmd_start(a):
     d = os.path.abspath(a.dir)
     os.makedirs(d, exist_ok=True)
     clear_leftovers(d)
-    net = Network(d, a.mode, a.shim and os.path.abspath(a.shim), a.lifetime)
+    net = Network(d, a.mode, a.shim and os.path.abspath(a.shim), a.lifetime, a.set)
     signal.signal(signal.SIGTERM, interrupted)
     try:
         net.start()
@@ -631,6 +653,30 @@ def cmd_run(a):
     return rc
 
 
+def cmd_kill(a):
+    """Stops one element's process group by its record: TERM, then KILL."""
+    d = os.path.abspath(a.dir)
+    groups = [g for g in recorded_groups(d) if g[1] == a.element]
+    if not groups:
+        say("no running element %s in %s" % (a.element, d))
+        return 1
+    f, _, pid, start = groups[0]
+    if group_is_ours(pid, start):
+        for sig, limit in ((signal.SIGTERM, TERM_LIMIT), (signal.SIGKILL, KILL_LIMIT)):
+            try:
+                os.killpg(pid, sig)
+            except ProcessLookupError:
+                break
+            if not wait_groups_gone([pid], limit):
+                break
+        else:
+            say("%s would not end" % a.element)
+            return 1
+    os.unlink(f)
+    say("%s stopped" % a.element)
+    return 0
+
+
 def cmd_vty(a):
     d = os.path.abspath(a.dir)
     env = read_env(d)
@@ -668,6 +714,9 @@ def main(argv):
     p.add_argument("--shim", default=DEV_SHIM,
                    help="SCTP-over-TCP preload library, used when the kernel has no SCTP (default: the dev build's)")
     p.add_argument("--lifetime", type=int, default=DEFAULT_LIFETIME)
+    p.add_argument("--set", action="append", default=[], type=parse_setting, metavar="ELEMENT:NODE:LINE",
+                   help="a configuration line added first in a top-level node of an element's configuration, "
+                        "e.g. bsc:network:'timer net T3212 1'")
     p.set_defaults(fn=cmd_start)
     p = sub.add_parser("stop")
     p.add_argument("--dir", required=True)
@@ -678,6 +727,10 @@ def main(argv):
     p.add_argument("--name")
     p.add_argument("cmd", nargs=argparse.REMAINDER)
     p.set_defaults(fn=cmd_run)
+    p = sub.add_parser("kill")
+    p.add_argument("--dir", required=True)
+    p.add_argument("element")
+    p.set_defaults(fn=cmd_kill)
     p = sub.add_parser("vty")
     p.add_argument("--dir", required=True)
     p.add_argument("element")

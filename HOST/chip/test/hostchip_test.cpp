@@ -214,4 +214,26 @@ TEST_F(Chip, DeepSleepCountsFramesDownAndWakesOnLine15) {
   EXPECT_EQ(hostbus_Read16(HOSTCHIP_SLEEP_SHORT), 9);
 }
 
+TEST_F(Chip, DeepSleepHoldsTheWatchdog) {
+  const u64 frame = 60000000ull / 13ull;
+  hostcpu_ConfigureLine(HOSTCHIP_WAKEUP_SOURCE, 7, true, [](u8) {});
+  hostbus_Write16(HOSTCHIP_WATCHDOG, 40);  // 10 ms, about 2 frames
+  hostbus_Write16(HOSTCHIP_SLEEP_LONG, 1000);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  RunTo(1000 * frame + 10);  // the whole sleep, far beyond the watchdog
+  EXPECT_FALSE(hostchip_InDeepSleep());
+  EXPECT_EQ(g_Expired, 0u);
+  // Awake, the 10 ms it had left run out.
+  RunTo(1000 * frame + 9'000'000);
+  EXPECT_EQ(g_Expired, 0u);
+  RunTo(1000 * frame + 10'100'000);
+  EXPECT_EQ(g_Expired, 1u);
+  // A halt does not hold it.
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, 0);
+  hostbus_Write16(HOSTCHIP_WATCHDOG, 4);
+  hostbus_Write16(HOSTCHIP_CLOCK_CONTROL, HOSTCHIP_CLOCK_STOP);
+  RunTo(1000 * frame + 12'000'000);
+  EXPECT_EQ(g_Expired, 2u);
+}
+
 }  // namespace

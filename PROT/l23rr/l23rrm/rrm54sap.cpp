@@ -29,8 +29,12 @@ bool Camped() {
 
 bool ZeroPlmn(const u8* pp_Plmn) { return pp_Plmn[0] == 0 && pp_Plmn[1] == 0 && pp_Plmn[2] == 0; }
 
+// With the camped cell lost there is no carrier: no band, and nothing to
+// report about it.
 void UpdateBandInUse() {
-  if (p_rrm_CampedCellPtr != nullptr) v_rrm_FreqBandInUse = rrm64_06ArfcnInWhichBand(p_rrm_CampedCellPtr->bcch_arfcn);
+  if (p_rrm_CampedCellPtr == nullptr) return;
+  const T_radio_freq_no vl_Arfcn = p_rrm_CampedCellPtr->bcch_arfcn;
+  v_rrm_FreqBandInUse = vl_Arfcn == RRM_ARFCN_NONE ? 0 : rrm64_06ArfcnInWhichBand(vl_Arfcn);
 }
 
 // The camped cell belongs to the selected PLMN, directly or as home PLMN.

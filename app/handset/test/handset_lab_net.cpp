@@ -47,8 +47,8 @@ class HandsetLab : public handsetlab::LabHandset {
     if (!RunUntilRegistered(max_ns, from)) return false;
     return hs().RunUntil([this] { return LociUpdated() && Idle(); }, 30 * kSecond);
   }
-  static std::string Subscriber(const netlab::Network& net) {
-    return rrmlab::Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
+  std::string Subscriber(const netlab::Network& net) {
+    return Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
   }
 };
 
@@ -127,6 +127,259 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   ASSERT_EQ(kcFile.size(), 9u);
   EXPECT_EQ(Bytes(kcFile.begin(), kcFile.begin() + 8), Bytes(kc, kc + 8));
   EXPECT_LT(kcFile[8], 7);
+}
+
+// The index of the first message seen from the nth on with that
+// operation (and, given a test, passing it), or -1.
+long FirstOf(const std::vector<Seen>& seen, size_t from, t_OperationType op,
+             bool (*test)(const Seen&) = nullptr) {
+  for (size_t i = from; i < seen.size(); ++i)
+    if (seen[i].op == op && (test == nullptr || test(seen[i]))) return static_cast<long>(i);
+  return -1;
+}
+
+// The index of the last end of an RR connection that RR told MM of (a
+// release, an abort, an abort's confirmation) before the nth, or -1.
+long LastEndBefore(const std::vector<Seen>& seen, size_t n) {
+  for (size_t i = n; i-- > 0;)
+    if (seen[i].from == PROCESS_RR &&
+        (seen[i].op == RR_RELEASE_IND || seen[i].op == RR_ABORT_IND || seen[i].op == RR_ABORT_CNF))
+      return static_cast<long>(i);
+  return -1;
+}
+
+// An RR_ESTABLISH_REQ of MM with IMSI DETACH INDICATION.
+bool DetachEstablishment(const Seen& s) {
+  return s.from == PROCESS_MM && s.body.size() >= 5 && s.body[3] == 0x05 && (s.body[4] & 0x3F) == 0x01;
+}
+
+TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_detach.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const Bytes tmsi = LociTmsi();
+
+  // The switch-off from the MMI's place: the IMSI detach over the air,
+  // then the card deactivated, then the confirmation.
+  const size_t mark = seen.size();
+  FromMmi(PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, {0, 0, 0, 0});
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(APPI_ACC_SWITCH_OFF_CNF, mark).empty(); }, 60 * kSecond)) << Trail();
+  const long detach = FirstOf(seen, mark, RR_ESTABLISH_REQ, DetachEstablishment);
+  const long deactivate = FirstOf(seen, mark, MOBI_SAP_DEACTIVATE_CARD_REQ);
+  const long cnf = FirstOf(seen, mark, APPI_ACC_SWITCH_OFF_CNF);
+  ASSERT_GE(detach, 0) << Trail();
+  EXPECT_LT(detach, deactivate) << Trail();
+  EXPECT_LT(deactivate, cnf) << Trail();
+  EXPECT_EQ(seen[cnf].to, PROCESS_MMI);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  // The MSC took the detach: the subscriber is detached or gone.
+  const std::string sub = Subscriber(net);
+  EXPECT_TRUE(Line(sub, "IMSI detached") == "true" || sub.find("No subscriber") != std::string::npos) << sub;
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
+                                                             "D Channel Release", "U IMSI Detach Indication"}),
+            "");
+  const auto detaches = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x01", {"3gpp.tmsi"});
+  ASSERT_FALSE(detaches.empty());
+  EXPECT_EQ(Tmsi(detaches[0]), tmsi);
+}
+
+TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_paging.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const Bytes tmsi = LociTmsi();
+
+  // The MSC pages the TMSI; the handset answers and holds the channel.
+  const std::string call = std::string("subscriber imsi ") + kImsi + " silent-call ";
+  const std::string started = Vty(net, "msc", call + "start any signalling");
+  ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) != s_rrm_Idl; }, 30 * kSecond)) << started << Trail();
+  hs().RunFor(10 * kSecond);
+  EXPECT_NE(State(PROCESS_RR), s_rrm_Idl) << "the channel was not held";
+  const std::string sub = Subscriber(net);
+
+  // Stopped: the network releases, the handset camps again, still updated.
+  const std::string stopped = Vty(net, "msc", call + "stop");
+  EXPECT_TRUE(hs().RunUntil([this] { return Idle(); }, 30 * kSecond)) << stopped << Trail();
+  hs().RunFor(5 * kSecond);
+  EXPECT_TRUE(Idle()) << Trail();
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"D Location Updating Accept", "D Channel Release",
+                                                             "D Paging Request Type 1", "U Paging Response",
+                                                             "D Channel Release"}),
+            "");
+  // Paged by the TMSI, answered with it.
+  const auto paged = Fields(file, "gsm_a.dtap.msg_rr_type == 0x21 && 3gpp.tmsi", {"3gpp.tmsi"});
+  ASSERT_FALSE(paged.empty());
+  EXPECT_EQ(Tmsi(paged[0]), tmsi);
+  const auto responses = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type == 0x27", {"3gpp.tmsi"});
+  ASSERT_FALSE(responses.empty());
+  EXPECT_EQ(Tmsi(responses[0]), tmsi);
+  // The access that the network assigned a channel for was the answer to
+  // a paging for any channel (RA 100xxxxx).
+  const auto assigned = Fields(file, "gsm_a.dtap.msg_rr_type == 0x3f", {"gsm_a.rr.ra"});
+  ASSERT_FALSE(assigned.empty());
+  EXPECT_EQ(std::stoi(assigned.back()) >> 5, 4) << assigned.back();
+}
+
+// An RR_ESTABLISH_REQ of MM with LOCATION UPDATING REQUEST.
+bool LuEstablishment(const Seen& s) {
+  return s.from == PROCESS_MM && s.body.size() >= 6 && s.body[3] == 0x05 && (s.body[4] & 0x3F) == 0x08;
+}
+u8 LuType(const Seen& s) { return s.body[5] & 0x03; }
+
+std::vector<Seen> Updates(const std::vector<Seen>& seen, size_t from = 0) {
+  std::vector<Seen> out;
+  for (size_t i = from; i < seen.size(); ++i)
+    if (seen[i].op == RR_ESTABLISH_REQ && LuEstablishment(seen[i])) out.push_back(seen[i]);
+  return out;
+}
+
+// The cell's T3212 is 1 decihour in this network (netlab_cs_t3212).
+TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_periodic.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  const u64 camped = hs().Now();
+  const Bytes tmsi = LociTmsi();
+  const size_t mark = seen.size();
+  constexpr u64 kT3212 = 6 * 60 * kSecond;
+
+  // One periodic update, not before T3212 (from the return to idle) and
+  // not long after it; accepted, camped again.
+  ASSERT_TRUE(hs().RunUntil([&] { return !Updates(seen, mark).empty(); }, kT3212 + 60 * kSecond)) << Trail();
+  const Seen lu = Updates(seen, mark)[0];
+  EXPECT_EQ(LuType(lu), 1) << "periodic";
+  EXPECT_GE(lu.at, camped + kT3212 - 30 * kSecond);
+  // Nothing changed for the MMI's place: it is not told again.
+  const size_t second = seen.size();
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(RR_RELEASE_IND, second).empty() && LociUpdated() && Idle(); },
+                            120 * kSecond))
+      << Trail();
+  hs().RunFor(30 * kSecond);
+  EXPECT_EQ(Updates(seen, mark).size(), 1u);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
+                               {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].substr(0, 2), "1\t") << "periodic";
+  EXPECT_EQ(Tmsi(requests[1].substr(2)), tmsi) << "by the TMSI";
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
+                                                             "D Channel Release", "U Location Updating Request",
+                                                             "D Location Updating Accept", "D Channel Release"}),
+            "");
+}
+
+// The registration states that reached the MMI's place from the nth
+// message seen on, as text: the state of each registration indication,
+// "none" for each indication of no registration.
+std::string States(const std::vector<Seen>& seen, size_t from) {
+  std::string out;
+  for (size_t i = from; i < seen.size(); ++i) {
+    if (seen[i].to != PROCESS_MMI) continue;
+    if (seen[i].op == APPI_NET_REGISTRATION_IND)
+      out += " " + std::to_string(handsetlab::LabHandset::Indication(seen[i]).v_RegState);
+    if (seen[i].op == APPI_NET_NO_REGISTRATION_IND) out += " none";
+  }
+  return out;
+}
+
+// The MSC stops once the update at power-on has gone out
+// (netlab_cs_nomsc): the update fails, is retried on T3211 and given up
+// after the fourth attempt, and the handset stays camped, not updated.
+TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_nomsc.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([this] { return !Updates(seen).empty(); }, 120 * kSecond)) << Trail();
+  ASSERT_TRUE(StopNow(net, "msc"));
+
+  // Given up: not updated, camped, neither T3211 nor T3213 running.
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        return Updates(seen).size() >= 4 && State(PROCESS_MM) == s_mm_IdleNotUpdated &&
+               State(PROCESS_RR) == s_rrm_Idl && !v_mma_ChkT3211_running && !v_mma_ChkT3213Running;
+      },
+      400 * kSecond))
+      << Updates(seen).size() << " updates" << Trail();
+  // After a random-access failure (release reason 6) the same attempt is
+  // made again once T3213 has run out, after any other failure a new one
+  // once T3211 has: four attempts in all.
+  size_t attempts = 1;
+  for (size_t i = 0, lu = 0; i < seen.size(); ++i) {
+    if (seen[i].op != RR_ESTABLISH_REQ || !LuEstablishment(seen[i]) || lu++ == 0) continue;
+    const long release = LastEndBefore(seen, i);
+    ASSERT_GE(release, 0) << "update " << lu << " without an end of the connection before it" << Trail();
+    const bool access =
+        seen[release].op == RR_RELEASE_IND && seen[release].body.size() > 1 && seen[release].body[1] == 6;
+    const u64 wait = access ? 4 * kSecond : 15 * kSecond;
+    EXPECT_GE(seen[i].at - seen[release].at + kSecond / 10, wait) << "update " << lu << " too early";
+    if (!access) ++attempts;
+  }
+  EXPECT_EQ(attempts, 4u) << Trail();
+  const size_t mark = seen.size();
+  const u32 pools = FewestBlocksInUse(20 * kSecond);
+  hs().RunFor(20 * kSecond);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ, mark).size(), 0u) << "given up after the fourth attempt";
+  EXPECT_EQ(State(PROCESS_MM), s_mm_IdleNotUpdated);
+  EXPECT_TRUE(Registrations(2).empty()) << States(seen, 0);
+  EXPECT_FALSE(States(seen, 0).empty());
+  EXPECT_LE(FewestBlocksInUse(20 * kSecond), pools) << "pools grew while idle";
+  EXPECT_TRUE(hs().Powered());
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, pcap)), "");
+}
+
+// The BTS stops while the handset is camped, registered
+// (netlab_cs_nobts): the cell is lost, the MMI's place learns the
+// handset has no normal service, and it goes on searching without a
+// report or a leak.
+TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "handset_lab_nobts.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+  hs().RunFor(5 * kSecond);
+  const size_t mark = seen.size();
+  ASSERT_TRUE(StopNow(net, "bts"));
+
+  ASSERT_TRUE(hs().RunUntil([&] { return !States(seen, mark).empty(); }, 120 * kSecond)) << Trail();
+  EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
+  EXPECT_NE(State(PROCESS_RR), s_rrm_Idl);
+  const u32 pools = FewestBlocksInUse(30 * kSecond);
+  hs().RunFor(30 * kSecond);
+  EXPECT_LE(FewestBlocksInUse(30 * kSecond), pools) << "pools grew while searching";
+  EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
+  EXPECT_TRUE(hs().Powered());
+  EXPECT_EQ(UnexpectedGd(), "");
+  std::printf("states after the outage:%s\n", States(seen, mark).c_str());
 }
 
 }  // namespace

@@ -253,3 +253,31 @@ TEST_F(HandsetRegister, RegistersWithTheScriptedNetwork) {
 }
 
 }  // namespace
+
+namespace {
+// The cell lost while camped: switched off (no synchronisation either) or
+// every block in error. The handset searches in long deep sleeps, which
+// must neither run out the watchdog nor report the band of a cell it no
+// longer has.
+class HandsetCellLoss : public HandsetRegister, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HandsetCellLoss, EndsWithoutAResetOrAReport) {
+  hostair_Net(0)->v_AnswerRach = false;
+  ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl; }, 30 * kSecond))
+      << "general defense:" << UnexpectedGd();
+  handset->RunFor(10 * kSecond);
+  const bool off = GetParam();
+  handset->Inject([off] {
+    if (off)
+      hostair_Cell(0)->v_On = false;
+    else
+      hostair_Cell(0)->v_ErrorsPer1000 = 1000;
+  });
+  handset->RunFor(5 * 60 * kSecond);
+  EXPECT_TRUE(handset->Powered());
+  EXPECT_EQ(handset->Resets(), 0u);
+  EXPECT_NE(State(PROCESS_RR), s_rrm_Idl);
+  EXPECT_EQ(UnexpectedGd(), "");
+}
+INSTANTIATE_TEST_SUITE_P(OffOrInError, HandsetCellLoss, ::testing::Bool());
+}  // namespace

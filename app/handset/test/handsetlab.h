@@ -14,10 +14,17 @@
 //   }
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,7 +44,8 @@ namespace handsetlab {
 using Bytes = std::vector<u8>;
 constexpr u64 kSecond = 1'000'000'000ull;
 
-// A message that reached the MMI's place or SIM access, or left MM for RR.
+// A message that reached the MMI's place or SIM access, or went between MM
+// and RR.
 struct Seen {
   u8 from, to;
   t_OperationType op;
@@ -49,7 +57,8 @@ inline void (*g_Previous)(t_MsgHeader*) = nullptr;
 
 inline void Record(t_MsgHeader* m) {
   const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
-  if (g_Seen != nullptr && (t == PROCESS_MMI || t == PROCESS_SAP || (f == PROCESS_MM && t == PROCESS_RR))) {
+  if (g_Seen != nullptr && (t == PROCESS_MMI || t == PROCESS_SAP || (f == PROCESS_MM && t == PROCESS_RR) ||
+                            (f == PROCESS_RR && t == PROCESS_MM))) {
     const u8* b = reinterpret_cast<const u8*>(m + 1);
     const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
     g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n), hostcpu_Now()});
@@ -161,18 +170,72 @@ class LabHandset : public ::testing::Test {
     });
   }
 
+  // VTY commands on a network element while the handset keeps running, with
+  // what the element answered.
+  std::string Vty(const netlab::Network& net, const std::string& element, const std::string& cmd) {
+    std::future<std::string> answer = std::async(std::launch::async, [&] { return rrmlab::Vty(net, element, cmd); });
+    hs().RunUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  60 * kSecond);
+    return answer.get();
+  }
+
+  // One element of the network stopped at once (an outage, SIGKILL to its
+  // process group as the network recorded it); false when it was not
+  // running.
+  static bool StopNow(const netlab::Network& net, const std::string& element) {
+    DIR* d = opendir((net.dir + "/pid").c_str());
+    if (d == nullptr) return false;
+    std::string record;
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > element.size() && name.compare(name.size() - element.size() - 1, std::string::npos,
+                                                       "-" + element) == 0)
+        record = net.dir + "/pid/" + name;
+    }
+    closedir(d);
+    unsigned long pid = 0, start = 0;
+    std::ifstream(record) >> pid >> start;
+    // The group's leader must still be the process recorded (its start time).
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (pid == 0 || paren == std::string::npos) return false;
+    std::istringstream fields(text.substr(paren + 2));
+    std::string f;
+    for (int i = 0; i < 20 && fields >> f; ++i) {
+    }
+    if (std::to_string(start) != f) return false;
+    return killpg(static_cast<pid_t>(pid), SIGKILL) == 0;
+  }
+
+  // The fewest pool blocks in use whenever the processor was idle while
+  // the handset ran for that long: what is held, not what is in flight.
+  u32 FewestBlocksInUse(u64 ns) {
+    u32 fewest = ~0u;
+    hs().RunUntil(
+        [&fewest] {
+          fewest = std::min(fewest, PoolBlocksInUse());
+          return false;
+        },
+        ns);
+    return fewest;
+  }
+
   std::vector<Seen> Of(t_OperationType op, size_t from = 0) const {
     std::vector<Seen> out;
     for (size_t i = from; i < seen.size(); ++i)
       if (seen[i].op == op) out.push_back(seen[i]);
     return out;
   }
+public:
   static t_spn_AppiRegistrationInd Indication(const Seen& s) {
     t_spn_AppiRegistrationInd ind{};
     const size_t n = std::min(s.body.size(), sizeof ind - sizeof(t_MsgHeader));
     std::memcpy(reinterpret_cast<u8*>(&ind) + sizeof(t_MsgHeader), s.body.data(), n);
     return ind;
   }
+
+ protected:
   // The registration indications to the MMI's place from the nth message
   // seen on, with that state.
   std::vector<Seen> Registrations(u8 state, size_t from = 0) const {
@@ -209,9 +272,15 @@ class LabHandset : public ::testing::Test {
   // failure's message.
   std::string Trail() const {
     std::string t = "\npowered " + std::to_string(hs().Powered()) + ", messages:";
-    char b[32];
+    char b[48];
     for (const Seen& s : seen) {
-      std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
+      // Between MM and RR with the virtual time and the first body octets.
+      if (s.from == PROCESS_MM || s.from == PROCESS_RR)
+        std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f[%02X %02X %02X]", s.from, s.to, s.op, s.at / 1e9,
+                      s.body.size() > 0 ? s.body[0] : 0, s.body.size() > 1 ? s.body[1] : 0,
+                      s.body.size() > 2 ? s.body[2] : 0);
+      else
+        std::snprintf(b, sizeof b, " %u>%u:%04X", s.from, s.to, s.op);
       t += b;
     }
     return t + "\nreports:" + UnexpectedGd();

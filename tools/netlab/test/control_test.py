@@ -82,6 +82,29 @@ class Control(unittest.TestCase):
         self.assertIsNotNone(p.poll())
         self.assertEqual(netlab.group_members(p.pid), [])
 
+    def test_kill_stops_one_element_only(self):
+        msc, bsc = self.group("sh", "-c", "sleep 60 & sleep 60"), self.group()
+        time.sleep(0.2)
+        netlab.record_group(self.d, 4, "msc", msc.pid)
+        netlab.record_group(self.d, 6, "bsc", bsc.pid)
+        args = lambda e: type("A", (), {"dir": self.d, "element": e})
+        self.assertEqual(netlab.cmd_kill(args("msc")), 0)
+        msc.wait(timeout=5)
+        self.assertEqual(netlab.group_members(msc.pid), [])
+        self.assertTrue(alive(bsc.pid))
+        self.assertEqual([g[1] for g in netlab.recorded_groups(self.d)], ["bsc"])
+        self.assertEqual(netlab.cmd_kill(args("msc")), 1, "no longer running")
+
+    def test_set_adds_a_line_first_in_its_node(self):
+        element, node, line = netlab.parse_setting("bsc:network:timer net T3212 1")
+        text = netlab.add_line("line vty\n no login\nnetwork\n network country code 001\n bts 0\n", node, line)
+        self.assertEqual(text, "line vty\n no login\nnetwork\n timer net T3212 1\n network country code 001\n bts 0\n")
+        for bad in ("nope:network:x", "bsc:network", "bsc::x"):
+            with self.assertRaises(Exception):
+                netlab.parse_setting(bad)
+        with self.assertRaises(netlab.Failure):
+            netlab.add_line(text, " bts 0", line)
+
 
 if __name__ == "__main__":
     if os.geteuid() != 0 or not shutil.which("ip"):
