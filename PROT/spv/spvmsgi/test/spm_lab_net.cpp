@@ -4,6 +4,12 @@
 // network's centre, a text the MSC sends stored on the card.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "accessi.h"
 #include "cmr.h"
 #include "spmlab.h"
@@ -115,6 +121,79 @@ TEST_F(SpmLab, TextToAnotherSubscriberIsSentAndItsReferenceCounted) {
 
   CheckCapture({"U CM Service Request", "D CM Service Accept", "U " + kMoData, "D CP-ACK", "D " + kMoAck, "U CP-ACK",
                 "D Channel Release"});
+}
+
+// The runner binary as a second handset on the lab's card of 1002 (IMSI
+// 001010000000002, its Ki), on the same cell; stopped by its process id.
+class SecondHandset {
+ public:
+  explicit SecondHandset(const std::string& dir) {
+    std::string card(hostsim::DefaultProfileText());
+    Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
+    Replace(card, "data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20");
+    std::ofstream(dir + "/card1002.sim") << card;
+    pcap = dir + "/spm_lab_1002.pcap";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(FW_HANDSET_BIN, FW_HANDSET_BIN, "--virtual-um", "239.193.23.1:4729", "--sim",
+            (dir + "/card1002.sim").c_str(), "--uart0", "none", "--screen", "none", "--image",
+            (dir + "/handset1002.img").c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~SecondHandset() {
+    if (pid_ > 0) {
+      kill(pid_, SIGINT);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  std::string pcap;
+
+ private:
+  static void Replace(std::string& s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+  }
+  pid_t pid_ = -1;
+};
+
+// With a second handset registered as 1002 the centre delivers at once;
+// its capture shows the text taken.
+TEST_F(SpmLab, TextToASecondHandsetOnTheCellIsDelivered) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  SecondHandset other(net.dir);
+  ASSERT_TRUE(other.Started());
+  bool attached = false;
+  for (int i = 0; i < 120 && !attached; ++i) {
+    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
+    if (!attached) sleep(1);
+  }
+  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  Ready("spm_lab_two.pcap");
+  if (HasFatalFailure()) return;
+
+  Send(APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", "Hello other phone"), PROCESS_MMI, PROCESS_SPM);
+  const Seen* answer = RunUntilToMmi({APPI_SMS_SEND_MSG_CNF, APPI_SMS_SEND_MSG_ERR}, 90 * kSecond);
+  ASSERT_NE(answer, nullptr) << "no answer" << Trail();
+  ASSERT_EQ(answer->op, APPI_SMS_SEND_MSG_CNF) << Trail();
+  EXPECT_EQ(answer->body[kAppi + 5], SPM_SENT);
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+
+  // The other handset was paged and acknowledged the text.
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  std::string missing = "none read";
+  for (int i = 0; i < 60 && !missing.empty(); ++i) {
+    handset->RunFor(kSecond);
+    missing = rrmlab::MissingInOrder(rrmlab::Messages(other.pcap),
+                                     {"U Paging Response", "D " + kMtData, "U CP-ACK", "U " + kMtAck});
+  }
+  EXPECT_EQ(missing, "") << smslab::Lines(smslab::SmsMessages(other.pcap));
+  // Texts the centre held for 1002 (an earlier test's) come first.
+  const std::string texts =
+      rrmlab::Run("tshark -n -r " + other.pcap + " -Y gsm_sms.sms_text -T fields -e gsm_sms.sms_text 2>/dev/null");
+  EXPECT_NE(texts.find("Hello other phone\n"), std::string::npos) << texts;
+  EXPECT_EQ(CentreTexts().find("Hello other phone"), std::string::npos) << "still held: " << CentreTexts();
 }
 
 TEST_F(SpmLab, NetworkTextIsStoredOnTheCardAndIndicated) {
