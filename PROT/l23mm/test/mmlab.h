@@ -109,12 +109,14 @@ class MmLab : public rrmlab::LabHandset {
   // SIM access, the network supervisor and the named processes replaced
   // by processes that take nothing; the card's file statuses as SIM access
   // leaves them. Messages from and to MM, the CM router, call control, the
-  // SS and SMS entities and the replaced processes are recorded.
+  // SS and SMS entities, SIM access, the network supervisor and the replaced
+  // processes are recorded.
   void TakePlaces(std::initializer_list<u8> others = {}) {
     g_Sent = &sent;
     g_ToSim = &to_sim;
     g_Watched.reset();
-    for (u8 p : {PROCESS_MM, PROCESS_CMR, PROCESS_CC, PROCESS_SS, PROCESS_SMS}) g_Watched.set(p);
+    for (u8 p : {PROCESS_MM, PROCESS_CMR, PROCESS_CC, PROCESS_SS, PROCESS_SMS, PROCESS_SAP, PROCESS_SPN})
+      g_Watched.set(p);
     for (u8 p : others) g_Watched.set(p);
     g_Next = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Record;
@@ -234,6 +236,19 @@ class MmLab : public rrmlab::LabHandset {
   }
   // RR in idle after the n-th release of a channel.
   bool Released(size_t n) const { return State() == s_rrm_Idl && From(PROCESS_RR, RR_RELEASE_IND).size() >= n; }
+  // RR idle, its last connection released (or none opened).
+  bool Released() const {
+    bool vl_Open = false;
+    for (const Sent& s : sent) {
+      if (s.from != PROCESS_RR || s.to != PROCESS_MM) continue;
+      if (s.op == RR_ESTABLISH_CNF || s.op == RR_ESTABLISH_IND) vl_Open = true;
+      if (s.op == RR_RELEASE_IND) vl_Open = false;
+    }
+    return !vl_Open && State() == s_rrm_Idl;
+  }
+  bool RunUntilReleased(u64 max_ns) {
+    return RunAnswering([this] { return Released(); }, max_ns);
+  }
 
   std::vector<Sent> sent;
   std::deque<Sent> to_sim;
