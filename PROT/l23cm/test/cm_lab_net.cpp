@@ -4,12 +4,6 @@
 // transactions with the network's MSC and HLR, and calls.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,78 +29,6 @@ const Bytes kOwnNumber = {0xAA, 0x51, 0x0C, 0x06, 0x1B, 0x01};
 const Bytes kUnrouted = {0xAA, 0x51, 0x2C, 0x97, 0x1B, 0x01};
 const Bytes kIdle = {0xAA, 0x51, 0x0C, 0x26, 0x1B, 0x01};
 constexpr char kIdlePrefix[] = "*#102#";
-
-extern "C" char** environ;
-
-// The second handset (cm_lab_peer) as a process of its own, its progress
-// lines read as they come; ended by its id when the test is done.
-class Peer {
- public:
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Start(const std::vector<std::string>& env) {
-    int p[2];
-    if (pipe(p) != 0) return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, p[1], 1);
-    posix_spawn_file_actions_addclose(&fa, p[0]);
-    std::vector<std::string> vars(env);
-    for (char** e = environ; *e != nullptr; ++e) vars.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string prog = CM_LAB_PEER;
-    char* argv[] = {prog.data(), nullptr};
-    const int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(p[1]);
-    fd_ = p[0];
-    fcntl(fd_, F_SETFL, O_NONBLOCK);
-    if (rc != 0) pid_ = -1;
-    return rc == 0;
-  }
-  // Takes what the peer wrote; true once it said that word.
-  bool Said(const std::string& word) {
-    char buf[4096];
-    ssize_t n;
-    while (fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
-    return out_.find("peer: " + word + "\n") != std::string::npos;
-  }
-  // Waits (wall clock) for a word; false when the peer failed or ended.
-  bool WaitFor(const std::string& word, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (Said(word)) return true;
-      if (Said("failed") || Ended()) return false;
-      usleep(100'000);
-    }
-    return false;
-  }
-  bool Ended() {
-    if (pid_ <= 0) return true;
-    int st;
-    if (waitpid(pid_, &st, WNOHANG) == pid_) pid_ = -1;
-    return pid_ <= 0;
-  }
-  // What it wrote, its progress lines only.
-  std::string Progress() {
-    Said("");
-    std::string p;
-    for (size_t at = 0; (at = out_.find("peer: ", at)) != std::string::npos; at += 6)
-      p += out_.substr(at, out_.find('\n', at) - at) + "; ";
-    return p;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string out_;
-};
 
 class CmLab : public mmlab::MmLab {
  protected:
@@ -308,8 +230,8 @@ TEST_F(CmLab, CallToAnUnknownNumberIsClearedByTheNetwork) {
 TEST_F(CmLab, CallTo1002IsAlertedConnectedAndCleared) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
-  Peer peer;
-  ASSERT_TRUE(peer.Start({"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
   ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
   const std::string pcap = "cm_lab_call_1002.pcap";
   StartRegistered(net, pcap, PROCESS_SPC);

@@ -1,8 +1,14 @@
 // The CM layer's side of tests on the test network (tools/netlab): the
 // SS supervisor's USSD requests and confirmations as the router carries
-// them, and the facilities of a capture as tshark's MAP dissector reads
-// them.
+// them, the facilities of a capture as tshark's MAP dissector reads them,
+// and a second handset process on subscriber 1002 for calls.
 #pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <sstream>
@@ -10,6 +16,8 @@
 #include <vector>
 
 #include "rrmlab.h"
+
+extern "C" char** environ;
 
 namespace cmlab {
 
@@ -96,5 +104,76 @@ inline std::vector<Facility> Facilities(const std::string& pcap) {
 inline std::string Field(const std::string& pcap, const std::string& filter, const std::string& field) {
   return rrmlab::Run("tshark -n -r " + pcap + " -Y '" + filter + "' -T fields -e " + field + " 2>/dev/null");
 }
+
+// A second handset (cm_lab_peer: subscriber 1002, answering a call) as a
+// process of its own in the network's namespace, its progress lines read
+// as they come; ended by its id when the test is done.
+class Peer {
+ public:
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Start(const std::string& program, const std::vector<std::string>& env) {
+    int p[2];
+    if (pipe(p) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, p[1], 1);
+    posix_spawn_file_actions_addclose(&fa, p[0]);
+    std::vector<std::string> vars(env);
+    for (char** e = environ; *e != nullptr; ++e) vars.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string prog = program;
+    char* argv[] = {prog.data(), nullptr};
+    const int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(p[1]);
+    fd_ = p[0];
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+    if (rc != 0) pid_ = -1;
+    return rc == 0;
+  }
+  // Takes what the peer wrote; true once it said that word.
+  bool Said(const std::string& word) {
+    char buf[4096];
+    ssize_t n;
+    while (fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+    return out_.find("peer: " + word + "\n") != std::string::npos;
+  }
+  // Waits (wall clock) for a word; false when the peer failed or ended.
+  bool WaitFor(const std::string& word, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (Said(word)) return true;
+      if (Said("failed") || Ended()) return false;
+      usleep(100'000);
+    }
+    return false;
+  }
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int st;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+  // What it wrote, its progress lines only.
+  std::string Progress() {
+    Said("");
+    std::string p;
+    for (size_t at = 0; (at = out_.find("peer: ", at)) != std::string::npos; at += 6)
+      p += out_.substr(at, out_.find('\n', at) - at) + "; ";
+    return p;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string out_;
+};
 
 }  // namespace cmlab

@@ -19,6 +19,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,8 @@ namespace handsetlab {
 using Bytes = std::vector<u8>;
 constexpr u64 kSecond = 1'000'000'000ull;
 
-// A message that reached the MMI's place or SIM access, or went between MM
-// and RR.
+// A message that reached the MMI's place or SIM access, went between MM
+// and RR, or came from or went to a watched process.
 struct Seen {
   u8 from, to;
   t_OperationType op;
@@ -54,11 +55,13 @@ struct Seen {
 };
 inline std::vector<Seen>* g_Seen = nullptr;
 inline void (*g_Previous)(t_MsgHeader*) = nullptr;
+// Processes whose every message is recorded as well.
+inline std::bitset<256> g_Watched;
 
 inline void Record(t_MsgHeader* m) {
   const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
   if (g_Seen != nullptr && (t == PROCESS_MMI || t == PROCESS_SAP || (f == PROCESS_MM && t == PROCESS_RR) ||
-                            (f == PROCESS_RR && t == PROCESS_MM))) {
+                            (f == PROCESS_RR && t == PROCESS_MM) || g_Watched[f] || g_Watched[t])) {
     const u8* b = reinterpret_cast<const u8*>(m + 1);
     const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
     g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n), hostcpu_Now()});
@@ -133,6 +136,7 @@ class LabHandset : public ::testing::Test {
     if (handset) p_RtkProcessTracePoint2 = g_Previous;
     handset.reset();
     g_Seen = nullptr;
+    g_Watched.reset();
     hostsim_InsertCard(nullptr);
   }
 
