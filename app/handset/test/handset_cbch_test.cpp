@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "hostsim.h"
+#include "handsetcell.h"
 #include "mma0int.h"
 #include "rrm0int.h"
 #include "rtke.h"
@@ -25,26 +24,14 @@
 
 namespace {
 
-using Bytes = std::vector<u8>;
-constexpr u64 kSecond = 1'000'000'000ull;
+using handsetcell::Bytes;
+using handsetcell::kSecond;
+using handsetcell::Seen;
 
-struct Seen {
-  u8 from, to;
-  t_OperationType op;
-  Bytes body;
-};
-std::vector<Seen>* g_Seen;
-void (*g_Previous)(t_MsgHeader*);
-
-void Capture(t_MsgHeader* m) {
-  const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
-  if (g_Seen != nullptr && (t == PROCESS_MMI || f == PROCESS_SPB || t == PROCESS_SPB || t == PROCESS_L1A ||
-                           m->v_OperationType == PH_SMSCB_DATA_IND)) {
-    const u8* b = reinterpret_cast<const u8*>(m + 1);
-    const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-    g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n)});
-  }
-  if (g_Previous) g_Previous(m);
+// What reaches the MMI's place, the broadcast supervisor's messages, layer
+// 1's requests and the blocks it reads.
+bool Broadcast(u8 from, u8 to, t_OperationType op) {
+  return to == PROCESS_MMI || from == PROCESS_SPB || to == PROCESS_SPB || to == PROCESS_L1A || op == PH_SMSCB_DATA_IND;
 }
 
 // GSM 7-bit packing, padded with CR to the 93 characters of a page.
@@ -94,21 +81,15 @@ std::vector<std::string> Tshark(const std::string& pp_Pcap, bool* pp_Ran) {
   return out;
 }
 
-class HandsetCbch : public ::testing::Test {
+class HandsetCbch : public handsetcell::OnCell {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/handset-cbch-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    pcap = name;
     // Updated in 001-01-1 with a TMSI: no location update is due.
     hostsim::ProfileError err;
     hostsim::SimProfile profile;
     ASSERT_TRUE(hostsim::DefaultProfileWith({{"data FFFFFFFF 00F110FFFE 00 01", "data 8A5B0001 00F1100001 05 00"}},
                                             profile, err))
         << err.text;
-    card = std::make_unique<hostsim::SimCard>(profile);
     t_air_Cell c = hostair_DefaultCell();
     c.v_Cbch = true;
     c.a_CbchMessages = {Page()};
@@ -120,28 +101,7 @@ class HandsetCbch : public ::testing::Test {
     si4.resize(23, 0x2B);
     c.a_Bcch[2] = c.a_Bcch[6] = si3;
     c.a_Bcch[3] = c.a_Bcch[7] = si4;
-    harness::Options o;
-    o.sim_card = card.get();
-    o.gsmtap_pcap = pcap;
-    o.cells = {c};
-    handset = std::make_unique<harness::Handset>(o);
-    g_Seen = &seen;
-    ASSERT_TRUE(handset->PowerOn());
-    g_Previous = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = Capture;
-  }
-  void TearDown() override {
-    if (handset) p_RtkProcessTracePoint2 = g_Previous;
-    handset.reset();
-    g_Seen = nullptr;
-    hostsim_InsertCard(nullptr);
-    std::remove(pcap.c_str());
-  }
-  // The last such message.
-  const Seen* Find(u8 from, u8 to, t_OperationType op) const {
-    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-      if (it->from == from && it->to == to && it->op == op) return &*it;
-    return nullptr;
+    Start(profile, Broadcast, {c}, true);
   }
   std::string Dump() const {
     std::string out;
@@ -160,16 +120,6 @@ class HandsetCbch : public ::testing::Test {
                   State(PROCESS_MM) == s_mm_IdleUpdated);
     return out + b;
   }
-  static const t_OperationDescriptor* State(u8 process) {
-    const t_OperationDescriptor* s = nullptr;
-    Rtk05_13GetCurrentInstanceState(process, 0, &s);
-    return s;
-  }
-
-  std::string pcap;
-  std::unique_ptr<hostsim::SimCard> card;
-  std::unique_ptr<harness::Handset> handset;
-  std::vector<Seen> seen;
 };
 
 TEST_F(HandsetCbch, EveryIdentifierChosenBringsThePageToTheMmi) {
@@ -180,15 +130,15 @@ TEST_F(HandsetCbch, EveryIdentifierChosenBringsThePageToTheMmi) {
     r.v_Value = SPB_CHOICE_ALL;
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SPB), APPI_CB_ACTIVE_FILTER_REQ, r);
   });
-  ASSERT_TRUE(handset->RunUntil([this] { return Find(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND) != nullptr; },
+  ASSERT_TRUE(handset->RunUntil([this] { return Sent(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND) != nullptr; },
                                 30 * kSecond))
       << Dump();
   // RR was asked for every identifier, read every slot, and delivered the
   // page's four blocks.
-  const Seen* listen = Find(PROCESS_SPB, PROCESS_RR, CAPI_RMI_SMSCB_LISTEN_REQ);
+  const Seen* listen = Sent(PROCESS_SPB, PROCESS_RR, CAPI_RMI_SMSCB_LISTEN_REQ);
   ASSERT_NE(listen, nullptr);
   EXPECT_EQ(listen->body[0], 0xFF);
-  const Seen* read = Find(PROCESS_RR, PROCESS_L1A, PH_SMSCB_READ_REQ);
+  const Seen* read = Sent(PROCESS_RR, PROCESS_L1A, PH_SMSCB_READ_REQ);
   ASSERT_NE(read, nullptr);
   Ph_SmscbReadReq_t r{};
   std::memcpy(&r, read->body.data(), std::min(sizeof r, read->body.size()));
@@ -196,14 +146,14 @@ TEST_F(HandsetCbch, EveryIdentifierChosenBringsThePageToTheMmi) {
   EXPECT_EQ(r.Scn, 2);
   EXPECT_EQ(r.Tsc, 7);
   EXPECT_EQ(r.Ma[0], 871);
-  const Seen* data = Find(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND);
+  const Seen* data = Sent(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND);
   ASSERT_NE(data, nullptr);
   const Bytes page = Page();
   Bytes lv = {88};
   lv.insert(lv.end(), page.begin(), page.end());
   EXPECT_NE(std::search(data->body.begin(), data->body.end(), lv.begin(), lv.end()), data->body.end());
 
-  const Seen* ind = Find(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND);
+  const Seen* ind = Sent(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND);
   t_spb_DecodedSmsCb d{};
   const size_t at = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
   ASSERT_GE(ind->body.size(), at + sizeof d);

@@ -17,7 +17,7 @@ namespace {
 using handsetcell::Bytes;
 using handsetcell::kSecond;
 
-bool Supervisors(u8 from, u8 to) {
+bool Supervisors(u8 from, u8 to, t_OperationType) {
   for (u8 p : {from, to})
     if (p == PROCESS_SPC || p == PROCESS_ACC || p == PROCESS_SPD || p == PROCESS_MMI) return true;
   return false;

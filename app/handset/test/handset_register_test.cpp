@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "hostcellnet.h"
-#include "hostsim.h"
+#include "handsetcell.h"
 #include "l1aprim.h"
 #include "mma0int.h"
 #include "rrm0int.h"
@@ -24,35 +22,13 @@
 
 namespace {
 
-using Bytes = std::vector<u8>;
-constexpr u64 kSecond = 1'000'000'000ull;
-
-struct Seen {
-  u8 from, to;
-  t_OperationType op;
-  Bytes body;
-  u64 at;
-};
-std::vector<Seen>* g_Seen;
-const harness::Handset* g_Handset;
-void (*g_Previous)(t_MsgHeader*);
-
-void Capture(t_MsgHeader* m) {
-  const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
-  if (g_Seen != nullptr && (f == PROCESS_RR || t == PROCESS_MMI)) {
-    const u8* b = reinterpret_cast<const u8*>(m + 1);
-    const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-    g_Seen->push_back({f, t, m->v_OperationType, Bytes(b, b + n), g_Handset->Now()});
-  }
-  if (g_Previous) g_Previous(m);
-}
-
-// The lab's RAND and what the card's test algorithm makes of it with its Ki.
-const Bytes kRand = {0x2c, 0xfa, 0x49, 0x83, 0xfe, 0x23, 0x8c, 0xf2,
-                     0xa9, 0xcd, 0xc4, 0x88, 0x75, 0x6d, 0x6c, 0xb9};
-const Bytes kSres = {0x0e, 0x79, 0x6d, 0x40};
-const Bytes kTmsi = {0x8A, 0x5B, 0x00, 0x01};
-const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
+using handsetcell::Bytes;
+using handsetcell::kLai;
+using handsetcell::kRand;
+using handsetcell::kSecond;
+using handsetcell::kSres;
+using handsetcell::kTmsi;
+using handsetcell::Seen;
 
 // Start-up reports the Parts name as such: the on-key and low-battery
 // slots already filled (0x2E001E00), each examined-carrier check of cell
@@ -60,42 +36,11 @@ const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
 // cyclic process identifies (0x3C071B00).
 bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
 
-class HandsetRegister : public ::testing::Test {
+class HandsetRegister : public handsetcell::OnCell {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/handset-air-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    pcap = name;
-    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
-    harness::Options o;
-    o.sim_card = card.get();
-    o.gsmtap_pcap = pcap;
-    handset = std::make_unique<harness::Handset>(o);
-    g_Seen = &seen;
-    g_Handset = handset.get();
-    ASSERT_TRUE(handset->PowerOn());
-    g_Previous = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = Capture;
-  }
-  void TearDown() override {
-    if (handset) p_RtkProcessTracePoint2 = g_Previous;
-    handset.reset();
-    g_Seen = nullptr;
-    hostsim_InsertCard(nullptr);
-    std::remove(pcap.c_str());
-  }
-  std::vector<Seen> Of(t_OperationType op) const {
-    std::vector<Seen> out;
-    for (const Seen& s : seen)
-      if (s.op == op) out.push_back(s);
-    return out;
-  }
-  static const t_OperationDescriptor* State(u8 process) {
-    const t_OperationDescriptor* s = nullptr;
-    Rtk05_13GetCurrentInstanceState(process, 0, &s);
-    return s;
+    Start(hostsim::DefaultProfile(), [](u8 from, u8 to, t_OperationType) { return from == PROCESS_RR || to == PROCESS_MMI; },
+          {}, true);
   }
   // The General Defense reports beyond the expected ones, as text.
   std::string UnexpectedGd() const {
@@ -122,45 +67,12 @@ class HandsetRegister : public ::testing::Test {
     }
     return out;
   }
-  // The network's message on SAPI 0, then until the peer took one more
-  // message of that type (N(SD) masked) from the handset.
-  bool Exchange(const Bytes& down, u8 pd, u8 type, Bytes* up) {
-    if (!down.empty()) handset->Inject([down] { hostair_NetSend(0, 0, down); });
-    const bool ok = handset->RunUntil([&] { return Taken(pd, type, up); }, 10 * kSecond);
-    return ok;
-  }
-  static bool Taken(u8 pd, u8 type, Bytes* up) {
-    for (const t_air_NetMsg& m : hostair_NetReceived(0)) {
-      if (m.v_Sacch || m.v_Sapi != 0 || m.a_L3.size() < 2) continue;
-      if ((m.a_L3[0] & 0x0F) == pd && (m.a_L3[1] & 0x3F) == type) {
-        if (up) *up = m.a_L3;
-        return true;
-      }
-    }
-    return false;
-  }
-  static t_spn_AppiRegistrationInd Indication(const Seen& s) {
-    t_spn_AppiRegistrationInd ind{};
-    const size_t n = std::min(s.body.size(), sizeof ind - sizeof(t_MsgHeader));
-    std::memcpy(reinterpret_cast<u8*>(&ind) + sizeof(t_MsgHeader), s.body.data(), n);
-    return ind;
-  }
-  // The first registration indication with state 2 (normal service).
-  const Seen* Registered() const {
-    for (const Seen& s : seen)
-      if (s.op == APPI_NET_REGISTRATION_IND && Indication(s).v_RegState == 2) return &s;
-    return nullptr;
-  }
   static Bytes File(const hostsim::SimCard& card, u16 id) {
     for (const hostsim::SimFile& f : card.Profile().files)
       if (f.id == id && f.type == hostsim::kTypeEF) return f.data;
     return {};
   }
 
-  std::string pcap;
-  std::unique_ptr<hostsim::SimCard> card;
-  std::unique_ptr<harness::Handset> handset;
-  std::vector<Seen> seen;
 };
 
 TEST_F(HandsetRegister, CampsOnTheDefaultCellWithoutGeneralDefense) {

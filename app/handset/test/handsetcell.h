@@ -48,30 +48,44 @@ inline const Bytes kSres = {0x0e, 0x79, 0x6d, 0x40};
 inline const Bytes kTmsi = {0x8A, 0x5B, 0x00, 0x01};
 inline const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
 
-// Which messages a test records: by transmitting and receiving process.
-using Filter = bool (*)(u8 from, u8 to);
+// Which messages a test records: by transmitting and receiving process and
+// operation.
+using Filter = bool (*)(u8 from, u8 to, t_OperationType op);
 
 class OnCell : public ::testing::Test {
  protected:
-  // Boots the handset with this card, recording what the filter keeps (all
-  // messages without one).
-  void Start(hostsim::SimProfile vp_Card, Filter vp_Filter = nullptr, const std::string& vp_Pcap = "") {
+  // Boots the handset with this card on these cells (the default cell
+  // without any), recording what the filter keeps (all messages without
+  // one); with a capture, GSMTAP goes to a temporary file `pcap`.
+  void Start(hostsim::SimProfile vp_Card, Filter vp_Filter = nullptr, std::vector<t_air_Cell> vp_Cells = {},
+             bool vp_Capture = false) {
+    if (vp_Capture) {
+      char name[] = "/tmp/handset-air-XXXXXX";
+      const int fd = mkstemp(name);
+      ASSERT_GE(fd, 0);
+      close(fd);
+      pcap = name;
+    }
     card = std::make_unique<hostsim::SimCard>(std::move(vp_Card));
     harness::Options o;
     o.sim_card = card.get();
-    o.gsmtap_pcap = vp_Pcap;
+    o.gsmtap_pcap = pcap;
+    if (!vp_Cells.empty()) o.cells = std::move(vp_Cells);
     handset = std::make_unique<harness::Handset>(o);
     filter = vp_Filter;
     Current() = this;
     ASSERT_TRUE(handset->PowerOn());
     previous = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
+    installed = true;
   }
   void TearDown() override {
-    if (handset) p_RtkProcessTracePoint2 = previous;
+    if (installed) p_RtkProcessTracePoint2 = previous;
+    installed = false;
     handset.reset();
     Current() = nullptr;
     hostsim_InsertCard(nullptr);
+    if (!pcap.empty()) std::remove(pcap.c_str());
   }
 
   std::vector<Seen> Of(t_OperationType op) const {
@@ -152,6 +166,7 @@ class OnCell : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  std::string pcap;
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
   std::vector<Seen> seen;
@@ -165,7 +180,7 @@ class OnCell : public ::testing::Test {
     OnCell* t = Current();
     if (t != nullptr) {
       const u8 f = rtk_IdentityProcess(m->s_Transmitter), r = rtk_IdentityProcess(m->s_Receiver);
-      if (t->filter == nullptr || t->filter(f, r)) {
+      if (t->filter == nullptr || t->filter(f, r, m->v_OperationType)) {
         const u8* b = reinterpret_cast<const u8*>(m + 1);
         const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
         t->seen.push_back({f, r, m->v_OperationType, Bytes(b, b + n), t->handset->Now()});
@@ -176,6 +191,7 @@ class OnCell : public ::testing::Test {
 
   Filter filter = nullptr;
   void (*previous)(t_MsgHeader*) = nullptr;
+  bool installed = false;
 };
 
 }  // namespace handsetcell
