@@ -7,6 +7,7 @@
 #include "dpwdata.h"
 #include "l1s16filter.h"
 #include "l1s1idle.h"
+#include "l1s60int.h"
 #include "l1t.h"
 
 t_l1s_PackIdle51 s_l1s_PackIdle51;
@@ -278,6 +279,50 @@ void l1s11_9DspReadSetSleepTime() {
   for (u8 q = 0; q < L1S_NB_FIFO; ++q)
     if (s_l1s_Fifo[q].count != 0 || G().queue_idx[q] != 0) return;
   l1s1_8SeqSetSleepTime();
+}
+
+void l1s11_20SetNewPageMode() {
+  t_seq_global& g = G();
+  t_IDLE_local& i = I();
+  const u8 vl_PageMode = l1s10_Result().rxnbdecode.Data[3] & 3;
+  // The paging countdown moves to the extended block after the own one.
+  auto ToExtended = [&](bool vp_SetMode) {
+    const u8 a = i.paging_action;
+    if (a == 2 || a == 3) return;
+    if (a == 1 || a == 4) {
+      i.Sleep[L1S_SLOT_PAGING] = static_cast<s16>(i.Sleep[L1S_SLOT_PAGING] - i.dist_ext_to_normpag);
+    } else {
+      l1s11_25CalcExtSplitPaging();
+      if (i.PagingAction == 2 || i.PagingAction == 3) i.PagingAction = static_cast<u8>(i.PagingAction - 2);
+      P51().pagblock_already_calc = 1;
+    }
+    i.PagingAction = static_cast<u8>(i.PagingAction + 4);
+    if (vp_SetMode) i.PagingMode = 1;
+    if (g.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
+  };
+  switch (vl_PageMode) {
+    case 0:
+      if (i.PagingMode == 2) l1s9_13SendMpPagingModeInd(0);
+      i.PagingMode = 0;
+      break;
+    case 1:
+      if (i.PagingMode == 2) {
+        i.PagingMode = 1;
+        l1s9_13SendMpPagingModeInd(1);
+      } else {
+        ToExtended(true);
+      }
+      break;
+    case 2:
+      if (i.PagingMode != 2) {
+        i.PagingMode = 2;
+        l1s9_13SendMpPagingModeInd(2);
+      }
+      break;
+    default:
+      if (i.PagingMode == 1) ToExtended(!(i.paging_action == 1 || i.paging_action == 4));
+      break;
+  }
 }
 
 void l1s11_3IdleInit() {

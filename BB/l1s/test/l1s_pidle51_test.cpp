@@ -351,3 +351,41 @@ TEST_F(PackIdle51Init, ReadingEveryCcchBlockPreparesPacketAccessOnCcch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackIdle51, PageModesOfDecodedPagingBlocks) {
+  struct Case {
+    u8 paging_action, mode_before, action_before, page_mode;
+    u8 mode_after, action_after;
+    s16 sleep_after;  // Sleep[1] from 200, dist_ext_to_normpag 51
+    bool indication;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, 0, 0, 200, false}, {1, 2, 0, 0, 0, 0, 200, true},   // normal
+      {1, 0, 0, 1, 1, 4, 149, false}, {1, 2, 0, 1, 1, 0, 200, true},   // extended
+      {2, 0, 0, 1, 0, 0, 200, false},                                  // all blocks read anyway
+      {1, 0, 0, 2, 2, 0, 200, true},  {1, 2, 0, 2, 2, 0, 200, false},  // reorganisation
+      {1, 1, 0, 3, 1, 4, 149, false}, {1, 0, 0, 3, 0, 0, 200, false},  // same as before
+  };
+  for (const Case& k : cases) {
+    t_IDLE_local& i = s_l1s_Lo.idle;
+    i.paging_action = k.paging_action;
+    i.PagingMode = k.mode_before;
+    i.PagingAction = k.action_before;
+    i.Sleep[L1S_SLOT_PAGING] = 200;
+    i.dist_ext_to_normpag = 51;
+    s_l1s_Gl.SleepCounter = 0;
+    a_Dsp_JobResult[s_l1s_Gl.QueueType % DSP_NB_QUEUES].rxnbdecode.Data[3] = static_cast<u8>(0x20 | k.page_mode);
+    Reports();
+    l1s11_20SetNewPageMode();
+    EXPECT_EQ(i.PagingMode, k.mode_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    EXPECT_EQ(i.PagingAction, k.action_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    EXPECT_EQ(i.Sleep[L1S_SLOT_PAGING], k.sleep_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    const auto r = Reports();
+    EXPECT_EQ(!r.empty() && r[0] == MP_paging_mode_ind, k.indication) << int(k.mode_before) << "/" << int(k.page_mode);
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+}  // namespace
