@@ -579,7 +579,7 @@ const Bytes kHandoverFailure = {0x06, 0x28, 111};
 class TwoCells : public RrDedicated {
  protected:
   static constexpr u8 kRef = 0x42;
-  const t_air_Chan kTarget = {AIR_CH_TCHF, 0, 1, 5, 1, 5};
+  t_air_Chan target = {AIR_CH_TCHF, 0, 1, 5, 1, 5};
 
   void ConnectOnTheFirst(const std::string& pcap = {}) {
     t_air_Cell other = NeighbourCell(875, 5, 0x0875, -70);
@@ -614,19 +614,23 @@ class TwoCells : public RrDedicated {
     return v;
   }
   void OrderHandover() {
-    const t_air_Chan to = kTarget;
+    const t_air_Chan to = target;
     hs().Inject([to] {
       hostair_NetHandover(1, to, kRef);
       hostair_NetSend(0, 0, HandoverCommand(875, 5, to, kRef));
     });
   }
+  // The handover to the target, whose main channel and SACCH carry these
+  // GSMTAP sub-types.
+  void HandsOver(u8 vp_Main, u8 vp_Sacch);
 };
 
 // HANDOVER COMMAND on the SDCCH of the first cell: access bursts with the
-// reference on the target TCH/F, PHYSICAL INFORMATION, layer 1 given its
-// TA, SABM and HANDOVER COMPLETE on the new FACCH, the connection goes on
+// reference on the target channel, PHYSICAL INFORMATION, layer 1 given its
+// TA, SABM and HANDOVER COMPLETE on the new channel, the connection goes on
 // there with measurement reports at the ordered TA.
-TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
+
+void TwoCells::HandsOver(u8 vp_Main, u8 vp_Sacch) {
   ConnectOnTheFirst();
   OrderHandover();
   ASSERT_TRUE(hs().RunUntil([] { return Took(1, kHandoverComplete); }, 5 * kSecond));
@@ -638,18 +642,17 @@ TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
   const auto access = HeardBy(1, AIR_SUB_RACH);
   ASSERT_FALSE(access.empty());
   for (const t_air_Heard& h : access) {
-    EXPECT_EQ(h.v_Tn, kTarget.v_Tn);
+    EXPECT_EQ(h.v_Tn, target.v_Tn);
     EXPECT_EQ(h.v_Ra, kRef);
   }
   EXPECT_GE(hostair_NetPhysicalInfoSent(1), 1u);
   const auto end = Of(PH_HO_END_REQ);
   ASSERT_EQ(end.size(), 1u);
-  EXPECT_EQ(end[0].body[0], kTarget.v_Ta);
-  const auto facch = HeardBy(1, AIR_SUB_FACCH_F);
+  EXPECT_EQ(end[0].body[0], target.v_Ta);
+  const auto facch = HeardBy(1, vp_Main);
   ASSERT_FALSE(facch.empty());
   EXPECT_EQ(Bytes(facch[0].a_Block, facch[0].a_Block + 3), (Bytes{0x01, 0x3F, 0x01}));  // SABM
   EXPECT_LT(access.back().v_AtNs, facch[0].v_AtNs);
-  EXPECT_EQ(HeardBy(1, AIR_SUB_RACH).size(), access.size());
 
   // The connection on the new cell: the network's message reaches MM,
   // the uplink SACCH has the TA of PHYSICAL INFORMATION and reports.
@@ -659,14 +662,21 @@ TEST_F(TwoCells, NonSynchronisedHandoverToTheNeighbour) {
   ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vl_Data; }, 5 * kSecond));
   EXPECT_EQ(L3Of(Of(RR_DATA_IND).back()), kAuthRequest);
   ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(1) >= 0; }, 5 * kSecond));
-  const auto sacch = HeardBy(1, AIR_SUB_SACCHTF);
+  const auto sacch = HeardBy(1, vp_Sacch);
   ASSERT_FALSE(sacch.empty());
-  EXPECT_EQ(sacch.back().a_Block[1], kTarget.v_Ta);
+  EXPECT_EQ(sacch.back().a_Block[1], target.v_Ta);
   EXPECT_EQ(State(), s_rrm_Es0);
   EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 875);
   EXPECT_EQ(access.size(), HeardBy(1, AIR_SUB_RACH).size());
   EXPECT_EQ(hostdsp_Faults(), 0u);
   EXPECT_TRUE(NoBlockingGd());
+}
+
+TEST_F(TwoCells, NonSynchronisedHandoverToATchF) { HandsOver(AIR_SUB_FACCH_F, AIR_SUB_SACCHTF); }
+
+TEST_F(TwoCells, NonSynchronisedHandoverToAnSdcch8) {
+  target = {AIR_CH_SDCCH8, 3, 1, 5, 1, 5};
+  HandsOver(AIR_SUB_SDCCH8, AIR_SUB_SACCH8);
 }
 
 // The target cell does not answer the access: T3124 runs out, the handset
@@ -789,7 +799,7 @@ TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
     }
     if (!r[8].empty()) ho_refs.push_back(r[8]);
     if (up && r[4] == "3" && r[6] == "875") {
-      EXPECT_EQ(r[5], std::to_string(kTarget.v_Tn)) << r[0];
+      EXPECT_EQ(r[5], std::to_string(target.v_Tn)) << r[0];
       ho_access.push_back(r[9]);
     }
     if (up && r[4] == "3" && r[6] == "871") rach871.push_back(r[9]);
@@ -817,6 +827,47 @@ TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
   EXPECT_EQ(seq["Authentication Response"], std::vector<std::string>{"1"});
   EXPECT_EQ(seq["CM Re-establishment Request"], std::vector<std::string>{"0"});
   std::remove(pcap.c_str());
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// An assignment to a TCH/F the network does not serve: the handset's SABM
+// there goes unanswered until LAPDm gives up; layer 1 is taken back to the
+// SDCCH and ASSIGNMENT FAILURE (111) goes there; tshark reads it on the tap
+// without a malformed record, and the connection goes on.
+TEST_F(RrDedicated, AnAssignmentNobodyAnswersFailsBackOnTheOldChannel) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_assfail.pcap";
+  Connect(pcap);
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 7};
+  hs().Inject([tch] { hostair_NetSend(0, 0, AssignmentCommand(tch)); });
+  const Bytes failure = {0x06, 0x2F, 111};
+  auto Failed = [&] {
+    for (const t_air_NetMsg& m : hostair_NetReceived(0))
+      if (!m.v_Sacch && m.a_L3 == failure) return true;
+    return false;
+  };
+  ASSERT_TRUE(hs().RunUntil(Failed, 30 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  EXPECT_EQ(Of(PH_REESTAB_REQ).size(), 1u);
+  EXPECT_TRUE(Of(RR_SYNC_IND).empty());
+  // SABMs on the TCH's timeslot (a channel the cell does not serve), none answered.
+  size_t vl_Sabm = 0;
+  for (const t_air_Heard& h : Heard(0))
+    if (h.v_Tn == tch.v_Tn && h.a_Block[1] == 0x3F) ++vl_Sabm;
+  EXPECT_GT(vl_Sabm, 1u);
+  ASSERT_TRUE(NetworkSends(kAuthRequest, Of(RR_DATA_IND).size()));
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+  const auto rows = Tshark(pcap, " -o lapdm.reassemble:FALSE -e frame.number -e _ws.malformed -e _ws.col.Info");
+  size_t vl_Failures = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0];
+    vl_Failures += r[2].find("Assignment Failure") != std::string::npos;
+  }
+  EXPECT_EQ(vl_Failures, 1u);
+  std::remove(pcap.c_str());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
   EXPECT_TRUE(NoBlockingGd());
 }
 
