@@ -5,7 +5,9 @@
 
 #include "din3gd.h"
 #include "dpwdata.h"
+#include "l1s16filter.h"
 #include "l1s1idle.h"
+#include "l1s60int.h"
 #include "l1t.h"
 
 t_l1s_PackIdle51 s_l1s_PackIdle51;
@@ -277,6 +279,175 @@ void l1s11_9DspReadSetSleepTime() {
   for (u8 q = 0; q < L1S_NB_FIFO; ++q)
     if (s_l1s_Fifo[q].count != 0 || G().queue_idx[q] != 0) return;
   l1s1_8SeqSetSleepTime();
+}
+
+void l1s11_20SetNewPageMode() {
+  t_seq_global& g = G();
+  t_IDLE_local& i = I();
+  const u8 vl_PageMode = l1s10_Result().rxnbdecode.Data[3] & 3;
+  // The paging countdown moves to the extended block after the own one.
+  auto ToExtended = [&](bool vp_SetMode) {
+    const u8 a = i.paging_action;
+    if (a == 2 || a == 3) return;
+    if (a == 1 || a == 4) {
+      i.Sleep[L1S_SLOT_PAGING] = static_cast<s16>(i.Sleep[L1S_SLOT_PAGING] - i.dist_ext_to_normpag);
+    } else {
+      l1s11_25CalcExtSplitPaging();
+      if (i.PagingAction == 2 || i.PagingAction == 3) i.PagingAction = static_cast<u8>(i.PagingAction - 2);
+      P51().pagblock_already_calc = 1;
+    }
+    i.PagingAction = static_cast<u8>(i.PagingAction + 4);
+    if (vp_SetMode) i.PagingMode = 1;
+    if (g.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
+  };
+  switch (vl_PageMode) {
+    case 0:
+      if (i.PagingMode == 2) l1s9_13SendMpPagingModeInd(0);
+      i.PagingMode = 0;
+      break;
+    case 1:
+      if (i.PagingMode == 2) {
+        i.PagingMode = 1;
+        l1s9_13SendMpPagingModeInd(1);
+      } else {
+        ToExtended(true);
+      }
+      break;
+    case 2:
+      if (i.PagingMode != 2) {
+        i.PagingMode = 2;
+        l1s9_13SendMpPagingModeInd(2);
+      }
+      break;
+    default:
+      if (i.PagingMode == 1) ToExtended(!(i.paging_action == 1 || i.paging_action == 4));
+      break;
+  }
+}
+
+void l1s11_3IdleInit() {
+  t_seq_global& g = G();
+  t_IDLE_local& i = I();
+  t_l1s_PackIdle51& p = P51();
+  const t_req* r = s_l1s_Fifo[L1S_Q_MODE].buf;
+  const t_pack_mode_idle_51_req& m = r->pack_mode_idle_51_req;
+  const u8 vl_Previous = g.mode;
+  const bool vl_FromPacket = vl_Previous >= L1S_MODE_PACK_IDLE_51;
+  const u16 vl_Arfcn = m.agc_arfcn.arfcn;
+
+  // 1. Sleep clock, serving time, measurement context, general part.
+  const bool vl_Same = vl_Previous == L1S_MODE_PACK_IDLE_51 || vl_Previous == L1S_MODE_PACK_CCCH_REORG;
+  const s16 vl_Report = vl_Same ? i.Sleep[L1S_SLOT_REPORT] : OFF;
+  l1s11_EnterFrom(vl_Previous);
+  l1s6_16SetNewScellTime(r);
+  l1s18_4ContMeasure(vl_Previous, L1S_MODE_PACK_IDLE_51);
+  l1s11_22GeneralIdleInit(&m);
+
+  // 2. Serving receive order.
+  i.TOI_count = 0;
+  i.Tsc = m.tsc;
+  g.FreqBand = l1s8_FreqBand(vl_Arfcn);
+  s_l1s_Out.Start = 0;
+  s_l1s_Out.Freq = vl_Arfcn;
+  s_l1s_Out.FreqBand = g.FreqBand;
+  s_l1s_Out.Tsc = i.Tsc;
+  s_l1s_Out.CmiBuffId = 1;
+  s_l1s_Out.CCH_decoder = s_l1s_Out.CCH_compare = s_l1s_Out.Copy_CCH_CMI_BUFF = false;
+
+  // 3. NC parameters; a pending extended interference measurement ends.
+  g.nc_mode = m.nc_meas_param.nc_mode;
+  p.nc_reporting_period_i = m.nc_meas_param.nc_reporting_period_i;
+  p.nc_reporting_period_t = static_cast<u8>(1u << (m.nc_meas_param.nc_reporting_period_t & 7));
+  if (g.ext_int_arfcn != 0xFFFF) {
+    g.ext_int_arfcn = 0xFFFF;
+    g.int_meas.idle_index = 1;
+    g.int_meas.intf[1].first_meas_done = 0;
+  }
+
+  // 4., 5. Timing and gain.
+  if (m.exec_time.qb != 0) {
+    dsp7_3CtrlAdjustToi(static_cast<s16>(m.exec_time.qb));
+    if (i.AwakeCounter < 2) i.AwakeCounter = 2;
+  }
+  if (m.agc_arfcn.agc != 4095)
+    g.c0_agc = g.cn_agc = m.agc_arfcn.agc;
+  else if (vl_Arfcn != g.c0_arfcn)
+    g.c0_agc = g.cn_agc = l1s6_11GetAgc(vl_Arfcn);
+
+  // 6., 7. Filters and sample windows.
+  u8 vl_NcInit = 1;
+  if (vl_FromPacket) {
+    if (vl_Arfcn != g.c0_arfcn) {
+      v_l1s_FoiStabilized = 0;
+      l1s16_30ResetBcchPower51();
+      l1s16_32ResetExtPower51();
+    } else {
+      vl_NcInit = 0;
+    }
+  } else {
+    v_l1s_FoiStabilized = 0;
+    l1s16_30ResetBcchPower51();
+    l1s16_32ResetExtPower51();
+    l1s16_31ResetNcellPower51();
+    if (g.ba_index >= L1_BA_MAX) g.ba_index = 0;
+    g.time_reference = 0;
+  }
+  g.ext_index = g.dsp_read_ext_index = 0;
+  l1s16_35Update_N_AVG_I(m.global_power_control_param.n_avg_i);
+
+  // 8. Measurement report period.
+  const t_paging_param& pp = m.paging_param;
+  i.Periode[L1S_SLOT_REPORT] = l1s11_ReportPeriod(m.paging_action, m.split_paging_param.split_pg_cycle, pp.bs_pa_frms);
+  // The general part stops every countdown: a report countdown of this
+  // mode runs on, any other starts as from a GSM mode.
+  if (Active(vl_Report))
+    i.Sleep[L1S_SLOT_REPORT] = vl_Report;
+  else
+    i.Sleep[L1S_SLOT_REPORT] = static_cast<s16>(i.Periode[L1S_SLOT_REPORT] - static_cast<s32>(FrameInMf()) + 2);
+
+  // 9. NC reporting.
+  if (g.nc_mode != 0) {
+    l1s11_24StartNc12Idle51Meas(vl_NcInit);
+  } else {
+    p.nc_reporting_cnt = p.nc_reporting_period_cnt = NC_OFF;
+  }
+
+  // 10. The mode and the serving carrier's filters.
+  if (!vl_FromPacket) g.c0_arfcn = 0xFFFF;
+  g.mode = L1S_MODE_PACK_IDLE_51;
+  l1s16_4InitGammaFilter(vl_Arfcn);
+  g.c0_arfcn = vl_Arfcn;
+
+  const bool vl_AllCcch = m.paging_action == 2 || m.paging_action == 3 || pp.paging_mode == 2 || pp.paging_mode == 4;
+  if (!vl_AllCcch) {
+    // 11. Normal case.
+    p.si2ter_tc4_decoded = p.si13_decoded = 0;
+    l1s11_2IdleSetBcch(&m.si_to_decode);
+    if (!Split(m.paging_action) && pp.bs_pa_frms != 0) l1s6_15CalcExtPag(&pp);
+    if (i.PagingMode == 1 && (m.paging_action == 1 || m.paging_action == 3 || m.paging_action == 4)) {
+      s16& vl_Paging = i.Sleep[L1S_SLOT_PAGING];
+      if (vl_Paging > i.dist_ext_to_normpag)
+        vl_Paging = static_cast<s16>(vl_Paging - i.dist_ext_to_normpag);
+      else
+        i.PagingAction = 0;
+    }
+    l1s6_13FoiReset(0);
+    l1s16_0InitCFilter(vl_Arfcn);
+    v_l1s_Nb_MonitoringLeft = v_l1s_Nb_Ext_MonitoringLeft = 0;
+    if (g.ba_length != 0) v_l1s_Nb_MonitoringTotal = v_l1s_Nb_MonitoringLeft = l1s16_41ComputeNbMonitoring();
+    l1s11_0IdleBuildMinSleepTime();
+    return;
+  }
+  // 12. All CCCH blocks: packet access on CCCH continues from here.
+  i.SysInfo = 0;
+  i.SysInfoMap = 0x7CA0;
+  const u8 t3 = static_cast<u8>(FrameInMf());
+  i.Burst = (m.paging_action == 2 || m.paging_action == 3) && pp.comb && t3 >= 20 ? 0 : a_l1s_InitBurst[t3 % 10];
+  g.mode = L1S_MODE_PACK_CCCH_REORG;
+  dsp5_9CtrlResetCchBuff();
+  l1s16_0InitCFilter(vl_Arfcn);
+  g.c_algo.level_sum = g.c_algo.level_sumpb = 0;
+  g.c_algo.cn_calculation_preempt = 0;
 }
 
 void l1s11_0IdleBuildMinSleepTime() {

@@ -28,6 +28,11 @@ extern const u8 a_l1s_NextBlockShift[51];
 // The paging table of mode 24: first state and expected code by PagingAction.
 extern const u8 a_l1s_PackPagingState[6][2];
 
+// Reacts to the page mode of the paging block just decoded.
+void l1s11_20SetNewPageMode();
+// Starts mode 24 from the request at the head of the mode FIFO, or
+// prepares mode 28 when every CCCH block is to be read.
+void l1s11_3IdleInit();
 // The schedule: countdowns reduced by the frames elapsed, those run out
 // while another activity held the frames handled, the nearest activity
 // chosen.

@@ -273,3 +273,119 @@ TEST_F(PackIdle51, OnlyEnteringFromAnotherModeAsksForACalibration) {
 }
 
 }  // namespace
+
+namespace {
+
+class PackIdle51Init : public PackIdle51 {
+ protected:
+  // The request at the head of the mode FIFO, for serving frame vp_Fn.
+  static t_pack_mode_idle_51_req& Request(u32 vp_Fn, u8 paging_action) {
+    At(1000);
+    t_req* r = s_l1s_Fifo[L1S_Q_MODE].buf;
+    *r = {};
+    t_pack_mode_idle_51_req& m = r->pack_mode_idle_51_req;
+    m.exec_time = {1000, 0};
+    m.gsm_time = {static_cast<u16>(vp_Fn % L1_FN_MOD), static_cast<u16>(vp_Fn / L1_FN_MOD)};
+    m.agc_arfcn = {62, -150};
+    m.paging_action = paging_action;
+    m.tsc = 5;
+    m.paging_param = {5, 0, 0, 1, 1, 1};
+    m.split_paging_param.split_pg_cycle = 64;
+    for (u16& w : m.split_paging_param.b) w = 0x0002;  // block 0 of every multiframe
+    m.global_power_control_param.n_avg_i = 4;
+    m.si_to_decode = {0x201, 1};  // SI13 and TC 0
+    m.nc_meas_param = {1, 0, 0};
+    return m;
+  }
+};
+
+TEST_F(PackIdle51Init, EnteringFromGsmIdle) {
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  v_dpw_SleepBitField = 0;
+  Request(51 * 10 + 20, 0);
+  l1s11_3IdleInit();
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
+  EXPECT_EQ(s_l1s_Gl.fn, 51 * 10 + 20);
+  EXPECT_TRUE(v_dpw_SleepBitField & DPW_CALIBRATION_MUST_BE_DONE);
+  EXPECT_EQ(s_l1s_Gl.c0_arfcn, 62);
+  EXPECT_EQ(s_l1s_Gl.c0_agc, -150);
+  EXPECT_EQ(s_l1s_Gl.dsc, 90);
+  EXPECT_EQ(i.Periode[L1S_SLOT_REPORT], 204);
+  EXPECT_EQ(i.Periode[L1S_SLOT_PAGING], 51);
+  EXPECT_EQ(s_l1s_PackIdle51.nc_reporting_cnt, 2);  // 102 frames of 51
+  EXPECT_EQ(s_l1s_PackIdle51.si13_is_requested, 1);
+  // The paging block (block 0 of the next multiframe, 37 frames on) comes first.
+  EXPECT_EQ(i.Action, 0);
+  EXPECT_EQ(s_l1s_Gl.SleepCounter, 37);
+  EXPECT_EQ(i.PagingExpectCode, 93);
+  EXPECT_EQ(i.Sleep[L1S_SLOT_REPORT], 204 - 20 + 2);
+  EXPECT_EQ(i.Sleep[L1S_SLOT_BCCH], 84);  // SI13: TC 4, two multiframes on at frame 2
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle51Init, AReconfigurationKeepsTheReportCountdown) {
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  s_l1s_Gl.c0_arfcn = 62;
+  s_l1s_Lo.idle.Sleep[L1S_SLOT_REPORT] = 77;
+  v_dpw_SleepBitField = 0;
+  Request(51 * 10 + 20, 1);
+  l1s11_3IdleInit();
+  EXPECT_FALSE(v_dpw_SleepBitField & DPW_CALIBRATION_MUST_BE_DONE);
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[L1S_SLOT_REPORT], 77);
+  EXPECT_EQ(s_l1s_Lo.idle.Periode[L1S_SLOT_REPORT], 408);  // paging group of 5 multiframes
+  EXPECT_EQ(s_l1s_Gl.dsc, 18);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle51Init, ReadingEveryCcchBlockPreparesPacketAccessOnCcch) {
+  for (u8 action : {u8{2}, u8{3}}) {
+    s_l1s_Gl.mode = L1S_MODE_IDLE;
+    Request(51 * 10 + 20, action);
+    l1s11_3IdleInit();
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_REORG);
+    EXPECT_EQ(s_l1s_Lo.idle.SysInfoMap, 0x7CA0);
+    EXPECT_EQ(s_l1s_Lo.idle.Burst, 0);  // combined CCCH past frame 20
+    EXPECT_EQ(s_l1s_Gl.dsc, action == 2 ? 360 : 18);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackIdle51, PageModesOfDecodedPagingBlocks) {
+  struct Case {
+    u8 paging_action, mode_before, action_before, page_mode;
+    u8 mode_after, action_after;
+    s16 sleep_after;  // Sleep[1] from 200, dist_ext_to_normpag 51
+    bool indication;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, 0, 0, 200, false}, {1, 2, 0, 0, 0, 0, 200, true},   // normal
+      {1, 0, 0, 1, 1, 4, 149, false}, {1, 2, 0, 1, 1, 0, 200, true},   // extended
+      {2, 0, 0, 1, 0, 0, 200, false},                                  // all blocks read anyway
+      {1, 0, 0, 2, 2, 0, 200, true},  {1, 2, 0, 2, 2, 0, 200, false},  // reorganisation
+      {1, 1, 0, 3, 1, 4, 149, false}, {1, 0, 0, 3, 0, 0, 200, false},  // same as before
+  };
+  for (const Case& k : cases) {
+    t_IDLE_local& i = s_l1s_Lo.idle;
+    i.paging_action = k.paging_action;
+    i.PagingMode = k.mode_before;
+    i.PagingAction = k.action_before;
+    i.Sleep[L1S_SLOT_PAGING] = 200;
+    i.dist_ext_to_normpag = 51;
+    s_l1s_Gl.SleepCounter = 0;
+    a_Dsp_JobResult[s_l1s_Gl.QueueType % DSP_NB_QUEUES].rxnbdecode.Data[3] = static_cast<u8>(0x20 | k.page_mode);
+    Reports();
+    l1s11_20SetNewPageMode();
+    EXPECT_EQ(i.PagingMode, k.mode_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    EXPECT_EQ(i.PagingAction, k.action_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    EXPECT_EQ(i.Sleep[L1S_SLOT_PAGING], k.sleep_after) << int(k.mode_before) << "/" << int(k.page_mode);
+    const auto r = Reports();
+    EXPECT_EQ(!r.empty() && r[0] == MP_paging_mode_ind, k.indication) << int(k.mode_before) << "/" << int(k.page_mode);
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+}  // namespace
