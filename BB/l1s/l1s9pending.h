@@ -7,11 +7,15 @@
 
 #include "l1s.h"
 
-// Measurements.
-// The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
-u8 l1s15_12TfiFilter(u8 vp_Block);
-// The hopping list of slot vp_Slot from a frequency allocation.
-void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc* pp_Alloc);
+// Uplink allocation routines and transmit power of the transfer.
+void l1s15_1FixedBlockSeq();
+void l1s15_2FixedBlockPeriodSeq();
+void l1s15_5DynamicSeq();
+void l1s65_18TxPowerCoefficients();
+// PBCCH schedule (with the PSI scheduling): frames to the next PSI1 block
+// (0x7FFF none), and to the next high- and low-rate PSI block from vp_Fn.
+u32 l1s16_20IdleSetPbcch(t_psi_to_decode* pp_psi_to_decode);
+u32 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn);
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
@@ -25,12 +29,6 @@ void l1s12_29IdleInitPart2();
 void l1s14_4PackFullCcchSeq();
 void l1s13_1PackFullPccchSeq();
 void l1s65_10TranSeq();
-void l1s15_0TranInit();
-void l1s65_41TranInitFast();
-// Transfer confirmation (modes 37, 38) and the release of the transfer's
-// received blocks (mode 39).
-void l1s_TransferCnf();
-void l1s_TransferReleaseRxBlocks();
 
 // Paging schedules at the hyperframe wrap: the packet idle
 // schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept
