@@ -5,7 +5,7 @@
 #include "l1a10gprs.h"
 
 #include "din3gd.h"
-#include "l1a9pending.h"
+#include "l1a11ncell.h"
 #include "l1t.h"
 
 t_l1a_NCellQueueUser s_l1a_NCellQueue, s_l1a_PreEmpQueue;

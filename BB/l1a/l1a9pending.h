@@ -1,20 +1,11 @@
-// Operations of the layer-1 task that are not built yet: the cell
-// sequencers of the packet modes. Each placeholder in l1a9pending.cpp only
-// records that it ran; building one removes it there.
+// Operations of the layer-1 task that are not built yet. Each placeholder
+// in l1a9pending.cpp only records that it ran; building one removes it
+// there. None is left at present.
 #pragma once
 
 #include "l1aint.h"
 
-// Cell sequencers of the packet modes: the neighbour, extended-measurement,
-// high-priority BCCH and serving-cell sequencers and the packet power
-// campaign. Each records the cell's carrier.
-void l1a11_0NCellSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
-void l1a11_1EMSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
-void l1a11_2HighBCCHSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
-void l1a11_3ServSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
-void l1a12_0PwrCampSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell);
-
-#include "l1a10gprs.h"
+#include "l1a11ncell.h"
 
 // What the placeholders recorded: the last L1A_PENDING_CALLS calls.
 struct t_l1a_PendingCall {

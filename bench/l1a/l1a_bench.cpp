@@ -2,7 +2,8 @@
 // order posted to the synchronous part; a report through the serving-time
 // update, the check and the dispatch; the frame interrupt's FIFO check,
 // empty and with one order; a BCCH placement that meets paging and
-// cell-broadcast multiframes; a whole power campaign over 548 carriers
+// cell-broadcast multiframes, and its packet twin under split paging; a
+// whole power campaign over 548 carriers
 // against a scripted synchronous part (frames and chunks as counters).
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "bustest.h"
+#include "l1a11ncell.h"
 #include "l1aint.h"
 #include "l1t.h"
 #include "rtke.h"
@@ -135,6 +137,34 @@ void BM_l1a6_0Schedule(benchmark::State& state) {
   state.counters["moved"] = benchmark::Counter(vl_Moved, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_l1a6_0Schedule);
+
+// Packet idle on a 51-multiframe cell, split paging with every third
+// multiframe of the cycle paging and cell broadcast: BCCH blocks move round
+// both.
+void BM_l1a13_0Schedule(benchmark::State& state) {
+  Start();
+  t_l1a_CtxCell* pl_Cell = l1a_NewCell(200, L1A_NEAR, true);
+  p_l1a_MainCell = l1a_NewCell(100, L1A_NEAR, true);
+  p_l1a_MainCtx = l1a_NewMainCtx();
+  p_l1a_MainCtx->NbSlotSmscb = 3;
+  t_l1a_CtxMainPacket* p = p_l1a_MainCtx->p_Packet;
+  for (u8 i = 0; i < 64; i += 3) p->SplitPagingParam.PagingBitMap[i] = 0x0041;
+  v_l1a_Mode = L1A_PI;
+  pl_Cell->Near->Time.fn_mod42432 = 777;
+  u16 vl_Ref = 0;
+  u32 vl_Moved = 0;
+  for (auto _ : state) {
+    v_l1a_RefTime = vl_Ref;
+    vl_Ref = static_cast<u16>((vl_Ref + 37) % L1_FN_MOD);
+    pl_Cell->Near->SIToDecode.CurSysInfoMap = 0xF0;
+    t_exec_time sl_Exec = {0, 0};
+    l1a13_0Schedule(&sl_Exec, 4, pl_Cell, sl_Exec);
+    vl_Moved += (sl_Exec.tdma_frame + L1_FN_MOD - v_l1a_RefTime) % L1_FN_MOD > 60;
+    benchmark::DoNotOptimize(sl_Exec);
+  }
+  state.counters["moved"] = benchmark::Counter(vl_Moved, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_l1a13_0Schedule);
 
 // A campaign over E-GSM and DCS from the null mode, each chunk answered at
 // its frame; counters: frames from the first chunk to the indication, and

@@ -1,6 +1,7 @@
 // The GPRS control sequencer: which cell gets the neighbour and the
 // pre-emptive FIFO, the ageing of cells and the hand-over to and from the
-// GSM sequencer. The cell sequencers record their calls.
+// GSM sequencer. Where only the choice of cells counts, the cells run a
+// sequencer of the test that records its calls and keeps their orders.
 #include <gtest/gtest.h>
 
 #include "l1atest.h"
@@ -8,6 +9,12 @@
 namespace {
 
 using Names = std::vector<std::string>;
+
+Names g_SeqCalls;
+void RecordingSeq(t_l1s_Msg* pp_Report, t_l1a_CtxCell* pp_Cell) {
+  g_SeqCalls.emplace_back(pp_Report ? "report" : "post");
+  if (pp_Cell->Near->Sync.State == L1A_SYNC_REPLAN) pp_Cell->Near->Sync.State = 0;
+}
 
 class GprsSeq : public l1atest::L1aTest {
  protected:
@@ -142,6 +149,7 @@ TEST_F(GprsSeq, AMessageGivesEachFreeFifoItsBestCandidate) {
   t_l1a_CtxCell* low = Cell(80, 50, 1, 0);  // ends 5 frames before the other starts
   t_l1a_CtxCell* high = Cell(81, 60, 3, 0);
   t_l1a_CtxCell* pre = Cell(82, 70, 7, 1);
+  for (t_l1a_CtxCell* c : {low, high, pre}) c->Near->FctSeq = RecordingSeq;
   pre->Near->OrderList.NbCnfMsg = 1;
   pre->Near->OrderList.MsgId = 4;
   p_l1a_MainCtx->p_Packet->MultiframeConfig = 1;
@@ -159,12 +167,13 @@ TEST_F(GprsSeq, AMessageGivesEachFreeFifoItsBestCandidate) {
   EXPECT_EQ(s_l1a_PreEmpQueue.p_Cell, pre);
   EXPECT_EQ(s_l1a_PreEmpQueue.v_NbWaitMsg, 1);
   // The pre-emptive order's first confirmation keeps the FIFO for the second.
-  Calls();
+  g_SeqCalls.clear();
   pre->Near->OrderList.result = L1A_RES_KEEP;  // as its sequencer leaves it
   Report(MP_pack_rx_BCCH_cnf, 4);
   EXPECT_EQ(s_l1a_PreEmpQueue.p_Cell, pre);
   EXPECT_EQ(s_l1a_PreEmpQueue.v_NbWaitMsg, 0);
-  EXPECT_EQ(Calls().front(), "l1a11_0NCellSeq");  // the cell handled its report
+  ASSERT_FALSE(g_SeqCalls.empty());
+  EXPECT_EQ(g_SeqCalls.front(), "report");  // the cell handled its report
 }
 
 TEST_F(GprsSeq, ReportsMustMatchTheOrderInFlight) {
@@ -239,11 +248,18 @@ TEST_F(GprsSeq, CellsAgeOnTheLongMeasurementPeriod) {
   EXPECT_EQ(p_l1a_MainCell->Near->SIToDecode.CurSysInfoMap, 0x30);
   void* env = nullptr;
   EXPECT_EQ(RtkTopQueueEnv(&s_l1a_DeletedCellList, &env), nullptr);
-  const Names calls = Calls();
-  // Both re-planned, then one of them posts for the free neighbour FIFO.
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "l1a11_0NCellSeq"), 3);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "l1a11_3ServSeq"), 1);
-  EXPECT_TRUE(s_l1a_NCellQueue.p_Cell == due || s_l1a_NCellQueue.p_Cell == kept);
+  // Both re-confirmations and the serving BCCH are planned, then one of
+  // them is posted in the free neighbour FIFO.
+  EXPECT_EQ(due->Near->Sync.State, 13);
+  EXPECT_EQ(kept->Near->Sync.State, 13);
+  EXPECT_EQ(p_l1a_MainCell->Near->Sync.State, 14);
+  t_l1a_CtxCell* user = s_l1a_NCellQueue.p_Cell;
+  ASSERT_TRUE(user == due || user == kept || user == p_l1a_MainCell);
+  ASSERT_EQ(s_l1s_Fifo[L1S_Q_NCELL].count, 1);
+  const t_req& order = *s_l1s_Fifo[L1S_Q_NCELL].buf;
+  EXPECT_EQ(order.s_Header.s_FsmHeader.v_OperationType, user == p_l1a_MainCell ? MP_rx_BCCH_req : MP_rx_SCH_req);
+  EXPECT_EQ(order.rx_SCH_req.agc_arfcn.arfcn, user->BcchFreq);
+  EXPECT_EQ(user->Near->OrderList.MsgId, order.s_Header.v_message_id);
 }
 
 TEST_F(GprsSeq, PowerRequestsStartACampaignOnlyWhileCamped) {
@@ -257,12 +273,16 @@ TEST_F(GprsSeq, PowerRequestsStartACampaignOnlyWhileCamped) {
   }()));
   EXPECT_EQ(l1a10_16FindCellSeq(l1a12_0PwrCampSeq), nullptr);
   b.Ph_PowerReq.KeepSynchro = 2;
-  Request(PH_POWER_REQ, b);
+  b.Ph_PowerReq.FreqBand = PH_BAND_P900;
+  Msg_t* req = NewReq(PH_POWER_REQ, b.Ph_PowerReq);
+  l1a_Keep(&p_l1a_PhPowerReq, req);  // as the dispatcher keeps it
+  l1a10_0GPRSCtrl(req);
   t_l1a_CtxCell* c = l1a10_16FindCellSeq(l1a12_0PwrCampSeq);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->BcchFreq, 0xFFFE);
   EXPECT_EQ(c->Near->OrderList.activity, L1A_PACT_POWER);
-  EXPECT_EQ(Calls().front(), "l1a12_0PwrCampSeq");
+  EXPECT_EQ(c->Near->Sync.State, 1);  // tables set up, gain search planned
+  EXPECT_EQ(s_band_feature.NbFreqAllBand, 124);
   // Packet idle confirmed: the campaign stops.
   p_l1a_PowCamp = &s_l1a_PowCamp;
   Report(MP_pack_mode_idle_51_cnf);
@@ -291,17 +311,15 @@ TEST_F(GprsSeq, CellsChangeSequencerThroughTheConversionTables) {
     cells[i]->Near->Sync.State = back[i].state;
     cells[i]->CellAction = L1A_NEAR_SYSINFO;
   }
-  Calls();
+  for (t_l1a_CtxCell* c : cells) c->Near->SIToDecode.CurSysInfoMap = 0xF0;
   l1a10_21InitGsmToGprsMode();
-  u32 planned = 0;
+  // Planned at once: frequency-burst search, BCCH block, BSIC re-confirmations.
+  const u8 planned_state[] = {2, 14, 13, 13, 0, 0, 0};
   for (u32 i = 0; i < std::size(back); ++i) {
     EXPECT_EQ(cells[i]->Near->OrderList.activity, back[i].gprs) << i;
-    EXPECT_EQ(cells[i]->Near->Sync.State, 0);
+    EXPECT_EQ(cells[i]->Near->Sync.State, planned_state[i]) << i;
     EXPECT_EQ(cells[i]->CellAction, L1A_NEAR);
-    planned += back[i].gprs != 8;
   }
-  const Names calls = Calls();
-  EXPECT_EQ(static_cast<u32>(std::count(calls.begin(), calls.end(), "l1a11_0NCellSeq")), planned);
 }
 
 TEST_F(GprsSeq, FinishedAndFailedCellsLeaveTheirLists) {

@@ -1,155 +1,21 @@
 // MM, RR and LAPDm over the real layer 1 on the test network's cell
-// (virtual Um, real time), test processes in the places of SIM access (the
-// lab subscriber's card: IMSI 001010000000001, Ki 00 01 .. 0F, answering
-// RUN GSM ALGORITHM by the XOR fold) and of the network supervisor: a
-// registration ends in a location update accepted by the network's MSC.
+// (virtual Um, real time), test processes in the places of SIM access and
+// of the network supervisor: a registration ends in a location update
+// accepted by the network's MSC.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <deque>
-#include <map>
 
-#include "l3proctest.h"
-#include "rrmlab.h"
-#include "sapi.h"
-#include "upvi.h"
+#include "mmlab.h"
 
 namespace {
 
-using rrmhandset::Bytes;
-using rrmhandset::kSecond;
+using mmlab::Bytes;
+using mmlab::kSecond;
+using mmlab::kEfLoci;
 
-struct Sent {
-  t_OperationType op;
-  u8 from, to;
-  Bytes body;
-};
-std::vector<Sent>* g_Sent = nullptr;
-std::deque<Sent>* g_ToSim = nullptr;
-void (*g_Next)(t_MsgHeader*);
-
-// Every message from or to MM; SIM access's requests queued for the test.
-void Record(t_MsgHeader* m) {
-  const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
-  if (g_Sent != nullptr && (f == PROCESS_MM || t == PROCESS_MM)) {
-    const u8* b = reinterpret_cast<const u8*>(m + 1);
-    const size_t n = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-    g_Sent->push_back({m->v_OperationType, f, t, Bytes(b, b + n)});
-    if (t == PROCESS_SAP && g_ToSim != nullptr) g_ToSim->push_back(g_Sent->back());
-  }
-  if (g_Next) g_Next(m);
-}
-
-const u8 kMmFiles[] = {27, 51, 52, 54, 55, 56, 57, 69};
-constexpr u8 kEfLoci = 57;
-
-class MmLab : public rrmlab::LabHandset {
- protected:
-  void SetUp() override {
-    card[54] = Bytes(16, 0x00);
-    card[55] = {0x00, 0x02};
-    card[69] = {0xFF, 0xFF, 0xFF};
-    card[kEfLoci] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xF1, 0x10, 0xFF, 0xFE, 0x00, 0x01};
-    card[51] = Bytes(9, 0xFF);
-    card[56] = Bytes(12, 0xFF);
-    card[27] = {0xFF, 0xFF, 0xFF};
-    card[52] = {0x0A};
-  }
-  void TearDown() override {
-    if (handset) p_RtkProcessTracePoint2 = g_Next;
-    g_Sent = nullptr;
-    g_ToSim = nullptr;
-    LabHandset::TearDown();
-  }
-  // SIM access and the network supervisor replaced by processes that take
-  // nothing; the card's file statuses as SIM access leaves them.
-  void TakePlaces() {
-    g_Sent = &sent;
-    g_ToSim = &to_sim;
-    g_Next = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = Record;
-    hs().Inject([] {
-      Rtk06_2ReplaceProcess(PROCESS_SAP, PROCESS_MIS);
-      Rtk06_2ReplaceProcess(PROCESS_SPN, PROCESS_MIS);
-      s_upv_SimAccessRights = {UPV_SIM_ACCESS_NORMAL, 1, 0};
-      for (u8 f : kMmFiles) {
-        t_upv_FileStatus& r = a_upv_StatusOfFile[f];
-        r.v_Activation = UPV_STATUS_YES;
-        r.v_Invalidation = UPV_STATUS_YES;
-        r.v_AccessRead = UPV_AC_ALWAYS;
-        r.v_AccessWrite = UPV_AC_CHV1;
-      }
-      rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14);  // E-GSM and DCS 1800
-    });
-    hs().RunFor(kSecond / 10);
-  }
-  void ToMm(t_OperationType op, const Bytes& body, u8 from) {
-    hs().Inject([op, body, from] {
-      Rtk05_10SendFilledMsgToProcess(l3proctest::NewMessage(op, body, from, PROCESS_MM));
-    });
-  }
-  // SIM access answers what MM asked: reads from the card, the algorithm
-  // by the fold; a write changes the card.
-  void AnswerSim() {
-    while (!to_sim.empty()) {
-      const Sent r = to_sim.front();
-      to_sim.pop_front();
-      if (r.op == MOBI_SAP_BINARY_READ_REQ && !r.body.empty()) {
-        const auto it = card.find(r.body[0]);
-        if (it == card.end()) {
-          ToMm(MOBI_SAP_BINARY_READ_ERR, {r.body[0], SAP_CAUSE_STATUS_WORDS, 0x94, 0x04}, PROCESS_SAP);
-          continue;
-        }
-        Bytes b = {r.body[0], 0, 0, 0};
-        const u16 n = static_cast<u16>(it->second.size());
-        std::memcpy(&b[2], &n, 2);
-        b.insert(b.end(), it->second.begin(), it->second.end());
-        ToMm(MOBI_SAP_BINARY_READ_CNF, b, PROCESS_SAP);
-      } else if (r.op == MOBI_SAP_RUN_GSM_ALGO_REQ && r.body.size() >= 17) {
-        ToMm(MOBI_SAP_RUN_GSM_ALGO_CNF, l3proctest::RunGsmAlgo(r.body, 2), PROCESS_SAP);
-      } else if (r.op == MOBI_SAP_BINARY_UPDATE_REQ && r.body.size() >= 4) {
-        const size_t at = offsetof(t_sap_BinaryUpdReq, a_BinaryData) - sizeof(t_MsgHeader);
-        u16 n = 0;
-        std::memcpy(&n, &r.body[offsetof(t_sap_BinaryUpdReq, v_LengthData) - sizeof(t_MsgHeader)], 2);
-        if (r.body.size() >= at + n) card[r.body[0]] = Bytes(r.body.begin() + at, r.body.begin() + at + n);
-        ToMm(MOBI_SAP_BINARY_UPDATE_CNF, {r.body[0]}, PROCESS_SAP);
-      }
-    }
-  }
-  // Runs, answering for SIM access, until the condition holds.
-  bool RunAnswering(const std::function<bool()>& done, u64 max_ns) {
-    return hs().RunUntil(
-        [&] {
-          AnswerSim();
-          return done();
-        },
-        max_ns);
-  }
-  std::vector<Sent> From(u8 process, t_OperationType op) const {
-    std::vector<Sent> v;
-    for (const Sent& s : sent)
-      if (s.from == process && s.op == op) v.push_back(s);
-    return v;
-  }
-  // The L3 messages MM gave RR, in order (the establishment's and the data).
-  std::vector<Bytes> MmMessages() const {
-    std::vector<Bytes> v;
-    for (const Sent& s : sent) {
-      if (s.from != PROCESS_MM || s.to != PROCESS_RR) continue;
-      if (s.op == RR_ESTABLISH_REQ && s.body.size() >= 3)
-        v.push_back(Bytes(s.body.begin() + 3, s.body.begin() + 3 + std::min<size_t>(s.body[2], s.body.size() - 3)));
-      if (s.op == RR_DATA_REQ && s.body.size() >= 2)
-        v.push_back(Bytes(s.body.begin() + 2, s.body.begin() + 2 + std::min<size_t>(s.body[1], s.body.size() - 2)));
-    }
-    return v;
-  }
-
-  std::vector<Sent> sent;
-  std::deque<Sent> to_sim;
-  std::map<u8, Bytes> card;
-};
+class MmLab : public mmlab::MmLab {};
 
 TEST_F(MmLab, RegistrationUpdatesTheLocationAndTheMscListsTheSubscriber) {
   netlab::Network net;
@@ -168,18 +34,11 @@ TEST_F(MmLab, RegistrationUpdatesTheLocationAndTheMscListsTheSubscriber) {
   ASSERT_TRUE(RunAnswering([this] { return !From(PROCESS_RR, RR_ESTABLISH_CNF).empty(); }, 20 * kSecond))
       << "no connection" << Trail();
   const auto vl_Established = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunAnswering(
-      [this] {
-        for (const Sent& s : From(PROCESS_MM, CAPI_REG_STATE_IND))
-          if (s.body.size() > 2 && s.body[2] == 2) return true;
-        return false;
-      },
-      60 * kSecond))
-      << "not registered" << Trail();
+  ASSERT_TRUE(RunAnswering([this] { return Registered(); }, 60 * kSecond)) << "not registered" << Trail();
   std::printf("registration to registered: %.0f ms, of which from the connection: %.0f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vl_Asked).count(),
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vl_Established).count());
-  RunAnswering([this] { return State() == s_rrm_Idl && !From(PROCESS_RR, RR_RELEASE_IND).empty(); }, 15 * kSecond);
+  RunAnswering([this] { return Released(1); }, 15 * kSecond);
 
   // What MM sent: LU REQUEST (normal, CKSN 7, the card's LAI, classmark 1
   // 0x30, the IMSI), AUTHENTICATION RESPONSE with the fold's SRES, TMSI

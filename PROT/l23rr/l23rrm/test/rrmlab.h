@@ -61,6 +61,14 @@ inline std::string Vty(const netlab::Network& net, const std::string& element, c
              "'");
 }
 
+// VTY commands on a network element in one session (a configuration's
+// nodes), with what it answered.
+inline std::string Vty(const netlab::Network& net, const std::string& element, const std::vector<std::string>& cmds) {
+  std::string line = "python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py vty --dir " + net.dir + " " + element;
+  for (const std::string& c : cmds) line += " '" + c + "'";
+  return Run(line);
+}
+
 // An element's log as written so far.
 inline std::string Log(const netlab::Network& net, const std::string& element) {
   std::ifstream in(net.dir + "/log/" + element + ".log");
@@ -98,7 +106,10 @@ inline std::vector<Message> Messages(const std::string& pcap) {
     if (t1 == std::string::npos || t2 == std::string::npos) continue;
     Message m{line.substr(0, t1) == "1", line.substr(t2 + 1), -1};
     if (t2 > t1 + 1) m.nsd = std::atoi(line.substr(t1 + 1, t2 - t1 - 1).c_str());
-    // The name after the protocol's mark, "(MM) ", trailing blanks off.
+    // The name after the protocol's mark, "(MM) ", trailing blanks and the
+    // facility's summary (" (GSM MAP) invoke ...") off.
+    const size_t map = m.name.find(" (GSM MAP)");
+    if (map != std::string::npos) m.name.erase(map);
     const size_t p = m.name.rfind(") ");
     if (p != std::string::npos) m.name = m.name.substr(p + 2);
     while (!m.name.empty() && m.name.back() == ' ') m.name.pop_back();

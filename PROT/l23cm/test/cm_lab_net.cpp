@@ -1,0 +1,177 @@
+// The CM layer over MM, RR, LAPDm and the real layer 1 on the test
+// network's cell (virtual Um, real time), test processes in the places of
+// SIM access, the network supervisor and the SS supervisor: USSD
+// transactions with the network's MSC and HLR.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmlab.h"
+#include "cmr.h"
+#include "guf.h"
+#include "mmlab.h"
+#include "ss.h"
+
+namespace {
+
+using mmlab::Bytes;
+using mmlab::kSecond;
+using mmlab::Sent;
+using cmlab::Facility;
+using cmlab::Parameter;
+using cmlab::Unpack7;
+
+// "*#100#", "*#199#" and "*#102#" packed in 7 bits.
+const Bytes kOwnNumber = {0xAA, 0x51, 0x0C, 0x06, 0x1B, 0x01};
+const Bytes kUnrouted = {0xAA, 0x51, 0x2C, 0x97, 0x1B, 0x01};
+const Bytes kIdle = {0xAA, 0x51, 0x0C, 0x26, 0x1B, 0x01};
+constexpr char kIdlePrefix[] = "*#102#";
+
+class CmLab : public mmlab::MmLab {
+ protected:
+  // Powered on the network's cell, SPS in the test's hands, registered.
+  void StartRegistered(const netlab::Network& net, const std::string& pcap) {
+    StartOn(net, pcap);
+    if (HasFatalFailure()) return;
+    TakePlaces({PROCESS_SPS});
+    ASSERT_TRUE(Register()) << Trail();
+  }
+  // The SS supervisor's USSD request, until its confirmation.
+  Bytes Ussd(const Bytes& packed, u64 max_ns) {
+    Send(CAPI_SS_FACILITY_REQ, cmlab::UssdRequest(packed), PROCESS_SPS, PROCESS_CMR);
+    if (!RunAnswering([this] { return !To(PROCESS_SPS, CAPI_SS_FACILITY_CNF).empty(); }, max_ns)) return {};
+    return To(PROCESS_SPS, CAPI_SS_FACILITY_CNF)[0].body;
+  }
+  // The SS messages MM sent, N(SD) cleared.
+  std::vector<Bytes> SsMessages() const {
+    std::vector<Bytes> v;
+    for (Bytes m : MmMessages()) {
+      if (m.size() < 2 || (m[0] & 0x0F) != 0x0B) continue;
+      m[1] &= 0x3F;
+      v.push_back(m);
+    }
+    return v;
+  }
+  // A clean end: the MM connection released, RR idle again, the SS entity
+  // idle and its transaction identifier free.
+  void ExpectCleanEnd() {
+    EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 20 * kSecond)) << "channel not released" << Trail();
+    const t_OperationDescriptor* st = nullptr;
+    Rtk05_13GetCurrentInstanceState(PROCESS_SS, 0, &st);
+    EXPECT_EQ(st, s_ss_Idle);
+    EXPECT_EQ(v_cm_ss_send_ti, CM_TI_NONE);
+  }
+  // The capture's messages in order, nothing malformed, the facilities
+  // under gsm_map.
+  void ExpectCapture(const netlab::Network& net, const std::string& pcap, const std::vector<std::string>& want,
+                     const std::vector<Facility>& facilities) {
+    if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+    const std::string file = rrmlab::Capture(net, pcap);
+    EXPECT_EQ(rrmlab::Malformed(file), "");
+    EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), want), "");
+    EXPECT_EQ(cmlab::Text(cmlab::Facilities(file)), cmlab::Text(facilities));
+  }
+};
+
+// REGISTER with the invoke of processUnstructuredSS-Request (id 1, DCS
+// 0x0F, "*#100#") and the SS version indicator.
+const Bytes kRegister = {0x1B, 0x3B, 0x1C, 0x15, 0xA1, 0x13, 0x02, 0x01, 0x01, 0x02, 0x01, 0x3B, 0x30, 0x0B,
+                         0x04, 0x01, 0x0F, 0x04, 0x06, 0xAA, 0x51, 0x0C, 0x06, 0x1B, 0x01, 0x7F, 0x01, 0x00};
+
+TEST_F(CmLab, UssdOwnNumberIsAnsweredByTheHlr) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "cm_lab_ussd.pcap";
+  StartRegistered(net, pcap);
+  if (HasFatalFailure()) return;
+
+  const Bytes cnf = Ussd(kOwnNumber, 70 * kSecond);
+  ASSERT_FALSE(cnf.empty()) << "no confirmation" << Trail();
+  // A return result of operation 59: DCS and the text of the HLR.
+  EXPECT_EQ(Parameter(cnf, 0), Bytes{0xA2});
+  EXPECT_EQ(Parameter(cnf, 1), Bytes{59});
+  EXPECT_EQ(Parameter(cnf, 5), Bytes{0x0F});
+  EXPECT_EQ(Unpack7(Parameter(cnf, 6)), "Your extension is 1001");
+  ExpectCleanEnd();
+
+  // CM SERVICE REQUEST for SS, the REGISTER as built.
+  const auto msgs = MmMessages();
+  ASSERT_FALSE(msgs.empty());
+  const auto ss = SsMessages();
+  ASSERT_EQ(ss.size(), 1u);
+  EXPECT_EQ(ss[0], kRegister);
+  bool service = false;
+  for (const Bytes& m : msgs) service |= m.size() > 2 && m[0] == 0x05 && (m[1] & 0x3F) == 0x24 && (m[2] & 0x0F) == 0x08;
+  EXPECT_TRUE(service) << "no CM SERVICE REQUEST for SS";
+  ExpectCapture(net, pcap,
+                {"U CM Service Request", "D CM Service Accept", "U Register", "D Release Complete",
+                 "D Channel Release"},
+                {{true, 1, 59, "*#100#"}, {false, 2, 59, "Your extension is 1001"}});
+}
+
+TEST_F(CmLab, UnroutedUssdGetsReturnError18) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "cm_lab_ussd_unrouted.pcap";
+  StartRegistered(net, pcap);
+  if (HasFatalFailure()) return;
+
+  const Bytes cnf = Ussd(kUnrouted, 70 * kSecond);
+  ASSERT_FALSE(cnf.empty()) << "no confirmation" << Trail();
+  // Return error ssNotAvailable.
+  EXPECT_EQ(Parameter(cnf, 0), Bytes{0xA3});
+  EXPECT_EQ(Parameter(cnf, 1), Bytes{18});
+  ExpectCleanEnd();
+  ExpectCapture(net, pcap, {"U CM Service Request", "U Register", "D Release Complete", "D Channel Release"},
+                {{true, 1, 59, "*#199#"}, {false, 3, 18, ""}});
+}
+
+TEST_F(CmLab, SilentNetworkEndsUssdAfterSixtySeconds) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  // A route to the HLR's handler that never answers, and neither the HLR's
+  // nor the MSC's guard timer ending the session first.
+  const std::string hlr = rrmlab::Vty(net, "hlr",
+                                      {"configure terminal", "hlr",
+                                       std::string("ussd route prefix ") + kIdlePrefix + " internal test-idle",
+                                       "ncss-guard-timeout 0", "end"});
+  const std::string msc = rrmlab::Vty(net, "msc", {"configure terminal", "msc", "ncss guard-timeout 0", "end"});
+  struct Restore {
+    const netlab::Network& net;
+    ~Restore() {
+      rrmlab::Vty(net, "hlr",
+                  {"configure terminal", "hlr", std::string("no ussd route prefix ") + kIdlePrefix,
+                   "ncss-guard-timeout 30", "end"});
+      rrmlab::Vty(net, "msc", {"configure terminal", "msc", "ncss guard-timeout 30", "end"});
+    }
+  } restore{net};
+  ASSERT_EQ(hlr.find('%'), std::string::npos) << hlr;
+  ASSERT_EQ(msc.find('%'), std::string::npos) << msc;
+  const std::string pcap = "cm_lab_ussd_idle.pcap";
+  StartRegistered(net, pcap);
+  if (HasFatalFailure()) return;
+
+  // The HLR's handler answers at once and keeps the session: the result
+  // confirmed, then the response timer, restarted, runs out: RELEASE
+  // COMPLETE cause 127, "A" 0x26.
+  const Bytes result = Ussd(kIdle, 70 * kSecond);
+  ASSERT_FALSE(result.empty()) << "no confirmation" << Trail();
+  EXPECT_EQ(Parameter(result, 0), Bytes{0xA2});
+  EXPECT_EQ(Unpack7(Parameter(result, 6)).rfind("Keeping your session idle", 0), 0u) << Unpack7(Parameter(result, 6));
+  const u64 confirmed = hs().Now();
+  ASSERT_TRUE(RunAnswering([this] { return To(PROCESS_SPS, CAPI_SS_FACILITY_CNF).size() > 1; }, 90 * kSecond))
+      << "no second confirmation" << Trail();
+  EXPECT_GE(hs().Now() - confirmed, SS_USSD_RESPONSE_S * kSecond);
+  EXPECT_EQ(To(PROCESS_SPS, CAPI_SS_FACILITY_CNF)[1].body, (Bytes{0x41, 0x26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const auto ss = SsMessages();
+  ASSERT_EQ(ss.size(), 2u);
+  EXPECT_EQ(ss[1], (Bytes{0x1B, 0x2A, 0x08, 0x02, 0xE0, 0xFF}));
+  ExpectCleanEnd();
+  ExpectCapture(net, pcap,
+                {"U CM Service Request", "U Register", "D Facility", "U Release Complete", "D Channel Release"},
+                {{true, 1, 59, "*#102#"},
+                 {false, 2, 59, "Keeping your session idle, it will expire at most in 0 seconds.\\r"}});
+}
+
+}  // namespace
