@@ -1129,6 +1129,14 @@ void l1s16_8UpdateTaParameters();
 void l1s16_18HoppingInit(u8 vp_ma_idx, u8 vp_is_master, const t_freq_alloc* pp_freq_alloc);
 // The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
 u8 l1s15_12TfiFilter(u8 vp_Block);
+// Uplink power per transmit position from GAMMA, ALPHA and the C value
+// (open-loop power control); the order goes to the DSP only on a change.
+void l1s65_18TxPowerCoefficients();
+// Output power of pmax (half dBm) and the power-control level of a power
+// (dBm), in the transfer's band.
+u8 l1s15_38PmaxToHalfdBm();
+u8 l1s15_39CnToLevel(u8 vp_cn);
+extern const u32 alpha_table[11];
 // Transfer confirmation (modes 37, 38), and the release of the received
 // block buffers when the transfer stops (mode 39).
 void l1s_TransferCnf();

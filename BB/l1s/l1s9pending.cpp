@@ -11,7 +11,6 @@ void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordP
 void l1s15_1FixedBlockSeq() { Record("l1s15_1FixedBlockSeq"); }
 void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
 void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
-void l1s65_18TxPowerCoefficients() { Record("l1s65_18TxPowerCoefficients"); }
 // Weak: the PSI scheduling's own definitions replace them.
 __attribute__((weak)) u32 l1s16_20IdleSetPbcch(t_psi_to_decode* p) {
   Record("l1s16_20IdleSetPbcch", p->psi_to_decode);

@@ -7,11 +7,10 @@
 
 #include "l1s.h"
 
-// Uplink allocation routines and transmit power of the transfer.
+// Uplink allocation routines of the transfer.
 void l1s15_1FixedBlockSeq();
 void l1s15_2FixedBlockPeriodSeq();
 void l1s15_5DynamicSeq();
-void l1s65_18TxPowerCoefficients();
 // PBCCH schedule (with the PSI scheduling): frames to the next PSI1 block
 // (0x7FFF none), and to the next high- and low-rate PSI block from vp_Fn.
 u32 l1s16_20IdleSetPbcch(t_psi_to_decode* pp_psi_to_decode);

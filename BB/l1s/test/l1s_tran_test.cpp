@@ -340,3 +340,97 @@ TEST_F(TranSetup, TheTfiFilterKeepsControlBlocksAndOwnData) {
 }
 
 }  // namespace
+
+namespace {
+
+class TranPower : public l1test::L1sTest {
+ protected:
+  void SetUp() override {
+    L1sTest::SetUp();
+    s_l1s_Lo = {};
+    t_tran_local& t = s_l1s_Lo.tran;
+    s_l1s_Gl.first_slot = 1;
+    t.ts_attribute.low_tx = 4;  // timeslots 2 and 3
+    t.ts_attribute.high_tx = 5;
+    t.ts_attribute.nbr_tx_ts = 2;
+    t.pdtch_freq_band = 2;
+    t.pmax = 5;
+    for (u8& g : t.gamma.gamma_ts) g = 40;
+  }
+  static std::vector<std::pair<u8, u8>> Pairs() {
+    std::vector<std::pair<u8, u8>> v;
+    for (u8 k = 0; k < s_l1s_TxPower.TS_nb; ++k) v.emplace_back(s_l1s_TxPower.PwrInd[2 * k], s_l1s_TxPower.PwrInd[2 * k + 1]);
+    return v;
+  }
+};
+
+TEST_F(TranPower, LevelsFromGammaAlphaAndTheCValue) {
+  struct Case {
+    u8 band, gamma, alpha, pmax;
+    u32 cn;
+    u8 level;
+  };
+  // GSM 900: G0 78 half dB, DCS 72; P = G0 - 4 GAMMA - ALPHA (C - 124);
+  // the level of (P + 1) / 2 dBm unless pmax gives less power.
+  const Case cases[] = {
+      {2, 40, 0, 5, 124, 5},    // GAMMA not given: pmax
+      {2, 1, 0, 2, 124, 5},     // P 74, 37 dBm: level 2, limited to the band's 5
+      {2, 3, 0, 2, 124, 5},     // P 66, 33 dBm
+      {2, 5, 0, 2, 124, 7},     // P 58, 29 dBm
+      {2, 10, 10, 2, 164, 19},  // P -2 taken as 0
+      {2, 1, 0, 5, 124, 5},     // P 74 above pmax 5 (66)
+      {2, 10, 5, 2, 104, 10},   // P 78 - 40 + 10 = 48, 24 dBm
+      {4, 5, 5, 0, 104, 0},     // P 62 above pmax 0 (60)
+      {4, 10, 0, 0, 124, 7},    // P 32, 16 dBm
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    t_tran_local& t = s_l1s_Lo.tran;
+    t.pdtch_freq_band = c.band;
+    t.pmax = c.pmax;
+    t.alpha = c.alpha;
+    t.gamma.gamma_ts[2] = c.gamma;
+    s_l1s_Gl.c_algo.cn = c.cn;
+    const u8 want = c.level;
+    l1test::Calls();
+    l1s65_18TxPowerCoefficients();
+    ASSERT_EQ(Pairs().size(), 2u);
+    EXPECT_EQ(Pairs()[0], (std::pair<u8, u8>{want, 1})) << int(c.band) << " " << int(c.gamma);
+    EXPECT_EQ(Pairs()[1], (std::pair<u8, u8>{c.pmax, 2}));
+    EXPECT_EQ(s_l1s_TxPower.FreqBand, c.band);
+  }
+}
+
+TEST_F(TranPower, TheOrderGoesOutOnlyOnAChange) {
+  l1test::Calls();
+  l1s65_18TxPowerCoefficients();
+  EXPECT_TRUE(l1test::Has(l1test::Calls(), "dsp7_2CtrlSetTxPower"));
+  l1s65_18TxPowerCoefficients();
+  EXPECT_FALSE(l1test::Has(l1test::Calls(), "dsp7_2CtrlSetTxPower"));
+  s_l1s_Lo.tran.pmax = 7;
+  l1s65_18TxPowerCoefficients();
+  EXPECT_TRUE(l1test::Has(l1test::Calls(), "dsp7_2CtrlSetTxPower"));
+  EXPECT_EQ(Pairs()[0].first, 7);
+}
+
+TEST_F(TranPower, PmaxAndLevelConversions) {
+  struct Case {
+    u8 band, pmax, half;
+  };
+  for (Case c : {Case{2, 0, 78}, Case{2, 2, 78}, Case{2, 5, 66}, Case{2, 18, 14}, Case{2, 19, 10}, Case{16, 3, 74},
+                 Case{4, 0, 60}, Case{4, 14, 4}, Case{4, 20, 0}, Case{4, 30, 68}}) {
+    s_l1s_Lo.tran.pdtch_freq_band = c.band;
+    s_l1s_Lo.tran.pmax = c.pmax;
+    EXPECT_EQ(l1s15_38PmaxToHalfdBm(), c.half) << int(c.band) << " " << int(c.pmax);
+  }
+  struct Lv {
+    u8 band, dbm, level;
+  };
+  for (Lv c : {Lv{2, 34, 2}, Lv{2, 33, 2}, Lv{2, 32, 6}, Lv{2, 5, 19}, Lv{2, 20, 12}, Lv{4, 0, 15}, Lv{4, 31, 0},
+               Lv{4, 30, 0}, Lv{4, 20, 5}, Lv{4, 32, 31}, Lv{4, 36, 29}}) {
+    s_l1s_Lo.tran.pdtch_freq_band = c.band;
+    EXPECT_EQ(l1s15_39CnToLevel(c.dbm), c.level) << int(c.band) << " " << int(c.dbm);
+  }
+}
+
+}  // namespace
