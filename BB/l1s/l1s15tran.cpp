@@ -5,6 +5,7 @@
 #include "din3gd.h"
 #include "l1s.h"
 #include "l1s16filter.h"
+#include "l1s16psi.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 #include "rtkcore.h"

@@ -11,15 +11,6 @@ void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordP
 void l1s15_1FixedBlockSeq() { Record("l1s15_1FixedBlockSeq"); }
 void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
 void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
-// Weak: the PSI scheduling's own definitions replace them.
-__attribute__((weak)) u32 l1s16_20IdleSetPbcch(t_psi_to_decode* p) {
-  Record("l1s16_20IdleSetPbcch", p->psi_to_decode);
-  return 0x7FFF;
-}
-__attribute__((weak)) u32 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn) {
-  Record("l1s16_23SynchronizeHrLrPsi", vp_Fn);
-  return 0x7FFF;
-}
 
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }
@@ -28,7 +19,6 @@ void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
-void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }

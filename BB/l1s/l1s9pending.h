@@ -6,15 +6,12 @@
 #pragma once
 
 #include "l1s.h"
+#include "l1s11idle.h"
 
 // Uplink allocation routines of the transfer.
 void l1s15_1FixedBlockSeq();
 void l1s15_2FixedBlockPeriodSeq();
 void l1s15_5DynamicSeq();
-// PBCCH schedule (with the PSI scheduling): frames to the next PSI1 block
-// (0x7FFF none), and to the next high- and low-rate PSI block from vp_Fn.
-u32 l1s16_20IdleSetPbcch(t_psi_to_decode* pp_psi_to_decode);
-u32 l1s16_23SynchronizeHrLrPsi(s32 vp_Fn);
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
@@ -37,7 +34,6 @@ void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s16_ResyncPbcchAtWrap();
 
 // Mode inits and idle hooks of the mode queue.
-void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);
