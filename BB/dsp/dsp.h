@@ -325,8 +325,9 @@ enum : u16 { DSP_VERSION = 0x0C05 };
 enum : u8 { DSP_SEM_LLC_DONE = 52, DSP_SEM_LLC_HELD = 53, DSP_SEM_TONE_STOP = 71 };
 // Reads and routes every waiting DSP message (the DSP-result interrupt).
 void DSP0_4ResultTreatment();
-// Immediate fault report to the DSP: the fault number at DSP address 0x05BB.
-void DSP8_23MpFatal(u8 vp_Type, u16 vp_Fault);
+// Breakdown request to the DSP: with vp_ImmediateSendingAndExecution 1 the
+// name goes at once to DSP address 0x05BB through the port, else as a job.
+void DSP8_23MpFatal(u8 vp_ImmediateSendingAndExecution, u16 vp_dsp_BD_name);
 
 // ---- Boot, download, host-port commands -----------------------------------------------
 

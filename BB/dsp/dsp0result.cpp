@@ -382,8 +382,3 @@ void DSP0_4ResultTreatment() {
   Stamp(TR_EXIT);
   dsp0_CommitTrace();
 }
-
-void DSP8_23MpFatal(u8, u16 vp_Fault) {
-  for (u16 w : {u16{4}, u16{3}, u16{0x05BB}, vp_Fault}) dsp0_WriteWord(w, 0x19081700);
-  dsp0_CommitTrace();
-}

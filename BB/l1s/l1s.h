@@ -240,6 +240,18 @@ struct t_seq_global {
   s16 toi_ms_sum[8];
   u16 toi_ms_count[8];
   u8 toi_ms_mode;  // 0 undecided, 1 equal, 2 unequal slot spacing
+  // Packet transfer: the timeslots received (1 each), the AGC of the
+  // packet carriers (reduced by Pb, per receive slot), the serving PBCCH
+  // timeslot, the network-controlled report countdown, the first slot the
+  // USF matched on (255 none) and the procedure id of the block transfer.
+  u8 dl_ts_alloc[8];
+  s16 cr_agc;
+  s16 cn_multi_agc[8];
+  u8 pbcch_ts;
+  s8 nc_rep_cnt;
+  u8 nc_reporting_period_t;
+  u8 ts_first_usf_match;
+  u16 tx_dma_proc_id;
 };
 extern t_seq_global s_l1s_Gl;
 
@@ -382,8 +394,108 @@ struct t_tbf_loop {
   u8 cs;
   u8 data[54];
 };
-// Packet transfer: what the FIFOs, filters and reports use of it.
+// Packet transfer: the allocation progress of the uplink.
+struct t_fixed_alloc_var {
+  u8 remaining_alloc;  // bitmap bits still to use
+  u8 bitmap_index;
+  u8 mask;
+  u8 alloc_length;
+  u8 ul_tbf_switch_on;
+  u8 rep_flag, rep_start_flag;
+  u8 ts_override;
+  u16 first_alloc_fn;
+};
+struct t_dyn_alloc_var {
+  u8 usf_match;      // blocks the last match still grants
+  u8 usf_granted;    // the uplink timeslots granted in this block
+};
+// Timeline positions (receive on timeslot t: t - first_slot; transmit: + 3).
+enum : u8 { L1S_TS_NCELL_BCCH = 0, L1S_TS_PBCCH = 1, L1S_TS_POLL = 3, L1S_TS_FIXED_TX = 4, L1S_TS_CTRL_TX = 5,
+            L1S_TS_DYN_TX = 6, L1S_TS_CTRL_RX = 7, L1S_TS_TBF_RX = 8, L1S_TS_USF_RX = 9, L1S_TS_MEAS = 10,
+            L1S_TS_FREE = 12 };
+struct t_polling_attribute {
+  const t_pack_tx_PDCH_req* pol_msg;
+  u16 polling_queue_id;
+  u8 polling_ts;
+};
+struct t_ts_attribute {
+  u8 nbr_tx_ts, nbr_rx_ts;
+  u8 low_tx, high_tx, low_rx, high_rx;
+  u8 basis_low_tx, basis_high_tx;  // 255 = none
+  u8 basis_mand_meas_ts;
+  u8 polling_cntr;
+  u8 pbcch_ts, bcch_low_ts, bcch_high_ts, sch_ts;  // 255 = none
+  u8 rx_dsp_events[2];
+  u8 ts_usage[16];
+  u8 basis_rx[8];
+  u8 widx;
+  u8 tx_ts_granted;
+  u8 rx_pdu_idx;
+  u8 RetRxBitFieldIndex[2];
+  u8 release_flag;
+  u8 ts_available;  // 255 = all
+  u8 dummy_ts, insert_dummy_flag;
+  t_polling_attribute poll_att[2];
+};
+struct t_ncell_queue_var {
+  u8 bcch_state;  // 0 due, 1 active, 2 delayed, 3 none
+  u8 tsc;
+  s16 agc;
+  u16 arfcn;
+  u16 bcch_act_fn, bcch_act_qb;
+  u8 bcch_frame_cntr;  // bursts left; 128 armed; 255 none
+  u8 freqband;
+};
+enum : u8 { L1S_BCCH_DUE = 0, L1S_BCCH_ACT = 1, L1S_BCCH_DELAY = 2, L1S_NO_BCCH = 3 };
+struct t_scell_queue_var {
+  u32 pbcch_act_fn;  // frames to go; 32767 = none
+  u16 pbcch_act_ts;
+  u8 pbcch_action;   // 5 counting down, 6 read now, 7 last burst read, 254 none
+  u8 pbcch_supressed;
+};
+// Packet transfer (mode 34).
 struct t_tran_local {
+  u8 fn_mod416_div26;
+  u8 burst_number;
+  u8 last_mode;
+  t_tbf_mode tbf_mode;
+  t_dl_meas_param dl_meas_param;
+  t_ul_fixed_alloc ul_fixed_alloc;
+  t_ul_dynamic_alloc ul_dynamic_alloc;
+  t_ts_alloc ul_ts_alloc;
+  t_packet_ta packet_ta;
+  t_bts_down_pwr_control bts_dn_pwr_ctrl;
+  t_gamma gamma;
+  u8 alpha;
+  u8 pmax;
+  u8 access_burst_type;
+  u8 tsc;
+  u8 int_meas_index;
+  u8 pdtch_maio, pdtch_hsn, pdtch_freq_band;
+  t_ts_attribute ts_attribute;
+  t_fixed_alloc_var fixed_alloc_var;
+  t_dyn_alloc_var dyn_alloc_var;
+  t_expect_code exp_code_upd_alloc;
+  u16 qb;
+  u8 last_dl_TBF_queue;
+  u8 msclass_result;
+  u8 current_ta;  // 255 = unknown
+  u8 tai, ta_ts;  // 255 = none
+  u8 dl_ptcch_blk, ptcch_burst_number;
+  u8 PTCCHD_active, PTCCHU_active;
+  u8 meas_possible_in_frame, meas_not_performed;
+  u8 TS_nb_old;
+  u8 nbr_scell_meas;
+  s16 meas_start;
+  u8 PwrInd_old[8];
+  u8 scell_meas_cntr;
+  u8 ncell_SCH_pre_idle;
+  s16 t3180;  // radio blocks; -1 stopped
+  u16 starting_time;  // 0xFFFF = none
+  u8 dl_ack_nack_cntr;
+  t_ncell_queue_var ncell_queue_var;
+  t_scell_queue_var scell_queue_var;
+  t_tx_pdch_cnf tx_pdch_cnf[3];
   t_ts_alloc dl_ts_alloc;
   u32 tlli;
   t_quality_rep quality_rep;
@@ -979,6 +1091,56 @@ struct t_l1s_Dbg {
   u32 NbUlDummyBlock;
 };
 extern t_l1s_Dbg s_l1s_Dbg;
+
+// ---- Packet transfer ----------------------------------------------------------------
+
+// Timeslot to bitmap bit (bit 7 = timeslot 0), timeslot to quarter-bit
+// offset, Pb coding to AGC offset (half dB).
+extern const u8 a_l1s_TsBitmap[8];
+extern const u16 a_l1s_TStoQB[8];
+extern const s16 a_l1s_PbMap[16];
+// The transfer's DSP orders: packet transfer start, the block period's
+// allocation, the transmit power, the interference and receive jobs.
+extern t_dsp_StartPacketTransfer s_l1s_StartPdtch;
+extern t_dsp_UpdateAllocation s_l1s_Update;
+extern t_dsp_CtrlSetPower s_l1s_TxPower;
+extern t_dsp_InterfParam s_l1s_Int;
+extern t_dsp_RxGPRSParam s_l1s_RxGprs;
+// The uplink allocation routine of each block period.
+extern void (*pf_transfer_ul)();
+// Set-up from the MP_pack_mode_transfer_req at the mode FIFO's head: the
+// full one (also from another mode) and the fast one within transfer.
+void l1s15_0TranInit();
+void l1s65_41TranInitFast();
+// Receive and transmit positions of the allocation; with
+// vp_UpdateFirstSlot the first receive timeslot too.
+void l1s15_13ComputeMultislotRxTx(u8 vp_UpdateFirstSlot);
+void l1s15_14CalcReducedAgc();
+// Timeslot of a quarter-bit position.
+u8 l1s15_11CalcTs(u16 qb);
+// The timing advance in use from packet_ta.ta, and the PTCCH parameters.
+void l1s16_21TaHandling();
+void l1s16_8UpdateTaParameters();
+// Installs a frequency list in slot vp_ma_idx of ma_list (33 the PDTCH,
+// 32 the PBCCH, 34 the PCCCH list, 0 to 31 interference lists); with
+// vp_is_master not 0 also the index table of the hopping calculation.
+// A list of no or more than 64 carriers is refused (level 2) and the old
+// one stays; the markers 254 and 255 leave it as it is.
+void l1s16_18HoppingInit(u8 vp_ma_idx, u8 vp_is_master, const t_freq_alloc* pp_freq_alloc);
+// The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
+u8 l1s15_12TfiFilter(u8 vp_Block);
+// Uplink power per transmit position from GAMMA, ALPHA and the C value
+// (open-loop power control); the order goes to the DSP only on a change.
+void l1s65_18TxPowerCoefficients();
+// Output power of pmax (half dBm) and the power-control level of a power
+// (dBm), in the transfer's band.
+u8 l1s15_38PmaxToHalfdBm();
+u8 l1s15_39CnToLevel(u8 vp_cn);
+extern const u32 alpha_table[11];
+// Transfer confirmation (modes 37, 38), and the release of the received
+// block buffers when the transfer stops (mode 39).
+void l1s_TransferCnf();
+void l1s_TransferReleaseRxBlocks();
 
 // Start-up state of the synchronous part (the layer-1 task calls it
 // before its loop).

@@ -465,6 +465,16 @@ bool Execute(t_req* r) {
     case MP_sysinfo_dec_req:
       SysinfoDec(r->sysinfo_dec_req);
       return true;
+    case MP_pack_mode_transfer_req:
+      // Within transfer a request for qb 0 is a fast re-configuration.
+      s_l1s_Lo.tran.last_mode = g.mode;
+      if (g.mode == L1S_MODE_TRANSFER && r->pack_mode_transfer_req.exec_time.qb == 0) {
+        g.mode = L1S_MODE_TRANSFER_FAST_REQ;
+      } else {
+        g.mode = L1S_MODE_TRANSFER_REQ;
+        if (g.FCH_search_active) l1s8_12StopDspFchSearch();
+      }
+      return true;
     default:
       l1s8_16GprsModeQueueMessage(r);
       return true;

@@ -8,13 +8,9 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc*) {
-  Record("l1s16_18HoppingInit", vp_Slot, vp_Mode);
-}
-u8 l1s15_12TfiFilter(u8 vp_Block) {
-  Record("l1s15_12TfiFilter", vp_Block);
-  return 0;
-}
+void l1s15_1FixedBlockSeq() { Record("l1s15_1FixedBlockSeq"); }
+void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
+void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
 
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }
@@ -22,10 +18,6 @@ void l1s12_29IdleInitPart2() { Record("l1s12_29IdleInitPart2"); }
 void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
-void l1s15_0TranInit() { Record("l1s15_0TranInit"); }
-void l1s65_41TranInitFast() { Record("l1s65_41TranInitFast"); }
-void l1s_TransferCnf() { Record("l1s_TransferCnf"); }
-void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }

@@ -8,11 +8,10 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// Measurements.
-// The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
-u8 l1s15_12TfiFilter(u8 vp_Block);
-// The hopping list of slot vp_Slot from a frequency allocation.
-void l1s16_18HoppingInit(u8 vp_Slot, u8 vp_Mode, const t_freq_alloc* pp_Alloc);
+// Uplink allocation routines of the transfer.
+void l1s15_1FixedBlockSeq();
+void l1s15_2FixedBlockPeriodSeq();
+void l1s15_5DynamicSeq();
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
@@ -26,12 +25,6 @@ void l1s12_29IdleInitPart2();
 void l1s14_4PackFullCcchSeq();
 void l1s13_1PackFullPccchSeq();
 void l1s65_10TranSeq();
-void l1s15_0TranInit();
-void l1s65_41TranInitFast();
-// Transfer confirmation (modes 37, 38) and the release of the transfer's
-// received blocks (mode 39).
-void l1s_TransferCnf();
-void l1s_TransferReleaseRxBlocks();
 
 // Paging schedules at the hyperframe wrap: the packet idle
 // schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept

@@ -12,6 +12,7 @@
 namespace {
 
 enum : u16 { BLOCK_WRITE = 0x0200, BLOCK_READ = 0x0208, JOB_BASE = 0x0100, JOB_WRITE = 0x00BC };
+enum : u16 { VERSION_CALL = 0x4108, ROUTINE_CALL = 0xB443, VERSION_ROUTINE = 0xF158 };
 enum : u16 { READ_MARK = 0x8002 };
 enum : u32 { READ_TRAILER = 0x0EA00009, READ_MASK = 0xFFFF0FFF, READ_BASE = 0x0CA00009 };
 
@@ -78,7 +79,7 @@ enum : u32 { MAX_LIST = 0x4000 };  // half-words a buffer message can name
 enum : u32 { JOB_LIST_MAX = 235, SCI_LIST_MAX = 47 };
 
 enum : u16 { END_OF_LIST = 0x2101, RAMP_JOB = 0x3106, RAMP_SEL = 0x8004, PACKET_JOB = 0x3104, PACKET_SEL = 0x8008,
-             ALLOC_SEL = 0x8010 };
+             ALLOC_SEL = 0x8010, TEST_ALLOC_SEL = 0x801C };
 
 // A violation: counted, and reported as the program would, with its fatal
 // message {0xFF03, job word, code}.
@@ -128,6 +129,7 @@ bool JobFits(const u16* j, u32 n) {
         case 0x8004: return n == 6;
         case 0x8008: return n == 4;
         case 0x8014: return n == 3;
+        case TEST_ALLOC_SEL: return n == 4;  // the factory test's allocation
         default: return n >= 4;
       }
     case 0x41:
@@ -155,7 +157,8 @@ u16 ListFault(const u16* p, u32 n, u16* pp_JobWord) {
     // ramp job.
     const bool vl_Ramp = p[i] == RAMP_JOB && vl_Length > 2 && p[i + 2] == RAMP_SEL;
     const bool vl_Packet = p[i] == PACKET_JOB && vl_Length > 2 && p[i + 2] == PACKET_SEL;
-    if ((vl_Ramp && i != 0 && vl_Previous != ALLOC_SEL) || (vl_Packet && vl_Previous != RAMP_SEL))
+    const bool vl_AfterAlloc = vl_Previous == ALLOC_SEL || vl_Previous == TEST_ALLOC_SEL;
+    if ((vl_Ramp && i != 0 && !vl_AfterAlloc) || (vl_Packet && vl_Previous != RAMP_SEL))
       return HOSTDSP_FATAL_RAMP;
     vl_Previous = p[i] >> 8 == 0x31 && vl_Length > 2 ? p[i + 2] : 0;
     i += vl_Length;
@@ -174,6 +177,11 @@ void TakeJob(const u16* j, u32 n) {
   hostdsp_RadioJob(j, n);
   if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
     g_Dsp.a_Jobs.push_back({j[1], j[3], std::vector<u16>(j + 6, j + n)});
+  // The version routine answers in place of an acknowledgement.
+  if (j[0] == VERSION_CALL && n == 8 && j[2] == ROUTINE_CALL && j[3] == 2 && j[4] == VERSION_ROUTINE) {
+    hostdsp_Queue({0xC005, 0x0002, 0x1004, VERSION_ROUTINE, g_Dsp.v_Version});
+    return;
+  }
   Acknowledge(j);
 }
 

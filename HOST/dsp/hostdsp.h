@@ -17,7 +17,8 @@
 //   1 job list: a job running past the list, no end-of-list word, words behind it
 //   2 job list longer than 235 words
 //   3 a job that does not fit its family's layout (in a list or immediate)
-//   4 ramp slot: the ramp job {0x3106, ., 0x8004} not at the list's head, or
+//   4 ramp slot: the ramp job {0x3106, ., 0x8004} not at the list's head
+//     (or behind an allocation 0x8010, or the factory test's 0x801C), or
 //     the packet control job {0x3104, ., 0x8008} not right behind it
 //   5 SCI list longer than 47 words
 //   6 an SCI block that does not follow its form
@@ -40,7 +41,8 @@
 // is checked against its family's layout, recorded, and acknowledged
 // ({0x8103, job word, word 2}) when its job word asks (bits 7-5 = 5); the
 // boot job 0x00A8 is acknowledged with the program's version as a fourth
-// word. Also taken: the serial-word message {4, 4, high, low}, the sleep
+// word, and the version routine {0x4108, job word, 0xB443, 2, 0xF158, ...}
+// is answered with {0xC005, 2, 0x1004, 0xF158, version}. Also taken: the serial-word message {4, 4, high, low}, the sleep
 // message {2, 2} and an immediate job {n + 1, the job's n words}. Anything
 // else is a violation (code 7). The answer of a read-back block waits at the port as the
 // read-back message {0x8204, tag, a, b}: (a << 16 | b) is the value read

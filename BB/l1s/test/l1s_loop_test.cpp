@@ -127,11 +127,9 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
       {L1S_MODE_PACK_IDLE_52_INIT, L1S_MODE_PACK_IDLE_52, {"l1s12_29IdleInitPart2", "l1s12_7IdleSeq"}},
       {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
        {"l1s12_29IdleInitPart2", "l1s13_1PackFullPccchSeq"}},
-      {L1S_MODE_TRANSFER_REQ, L1S_MODE_TRANSFER_CNF, {"l1s15_0TranInit"}},
+      // Modes 35, 37 and 38 (the transfer set-up) have tests of their own.
       {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {"l1s65_10TranSeq"}},
-      {L1S_MODE_TRANSFER_FAST_INIT, L1S_MODE_TRANSFER,
-       {"l1s65_41TranInitFast", "l1s_TransferCnf", "l1s65_10TranSeq"}},
-      {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH", "l1s_TransferReleaseRxBlocks"}},
+      {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH"}},
       {10, 10, {}},
   };
   for (const Case& c : cases) {

@@ -217,8 +217,13 @@ TEST_F(PackFilter, InterferenceRequestsFillTheCarrierSets) {
   r.int_meas_index = 5;
   r.freq_alloc.maio = 3;
   r.freq_alloc.hsn = 9;
+  r.freq_alloc.nb_freq = 2;
+  r.freq_alloc.arfcn[1] = 77;
   l1s16_3HandleIntMeasReq(&r);
-  EXPECT_EQ(l1test::Calls(), std::vector<std::string>{"l1s16_18HoppingInit"});
+  ASSERT_NE(g.ma_list[5], nullptr);  // the set's carriers
+  EXPECT_EQ(g.ma_list[5]->nb_freq, 2);
+  EXPECT_EQ(g.ma_list[5]->arfcn[1], 77);
+  RtkReleaseMemory(g.ma_list[5]);
   EXPECT_EQ(g.int_meas.nr_of_ncell_int, 1);
   EXPECT_EQ(g.int_meas.intf[3].int_meas_idx, 5);
   EXPECT_EQ(g.int_meas.intf[3].maio, 3);
