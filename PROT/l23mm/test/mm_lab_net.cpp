@@ -4,6 +4,7 @@
 // accepted by the network's MSC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -14,6 +15,7 @@ namespace {
 using mmlab::Bytes;
 using mmlab::kSecond;
 using mmlab::kEfLoci;
+using mmlab::Sent;
 
 class MmLab : public mmlab::MmLab {};
 
@@ -69,6 +71,46 @@ TEST_F(MmLab, RegistrationUpdatesTheLocationAndTheMscListsTheSubscriber) {
                                    {"U Location Updating Request", "D Authentication Request",
                                     "U Authentication Response", "D Location Updating Accept",
                                     "U TMSI Reallocation Complete", "D Channel Release"}),
+            "");
+  // The first access burst to the accept, on the network's clock.
+  const auto vl_Time = [&file](const std::string& filter) {
+    const std::string t = rrmlab::Run("tshark -n -r " + file + " -Y '" + filter +
+                                      "' -T fields -e frame.time_relative 2>/dev/null | head -1");
+    return t.empty() ? -1.0 : std::atof(t.c_str());
+  };
+  const double vl_Rach = vl_Time("gsmtap.uplink == 1 && gsmtap.chan_type == 3");
+  const double vl_Accept = vl_Time("gsm_a.dtap.msg_mm_type == 0x02");
+  ASSERT_GE(vl_Rach, 0.0);
+  ASSERT_GT(vl_Accept, vl_Rach);
+  std::printf("RACH to LOCATION UPDATING ACCEPT: %.0f ms\n", (vl_Accept - vl_Rach) * 1000);
+}
+
+// An IMSI attach (the card updated in the cell's area, the cell asking for
+// attach): the MSC follows its accept with MM INFORMATION, which this MM
+// does not know: MM STATUS 97.
+TEST_F(MmLab, ImsiAttachGetsMmInformationAnsweredWithStatus97) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  card[kEfLoci] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0x00};
+  const std::string pcap = "mm_lab_attach.pcap";
+  StartOn(net, pcap);
+  if (HasFatalFailure()) return;
+  TakePlaces();
+  ASSERT_TRUE(Register()) << Trail();
+  const auto msgs = MmMessages();
+  ASSERT_GE(msgs.size(), 1u);
+  ASSERT_GE(msgs[0].size(), 3u);
+  EXPECT_EQ(msgs[0][2] & 0x03, 2) << "not an IMSI attach";
+  bool vl_Info = false;
+  for (const Sent& d : From(PROCESS_RR, RR_DATA_IND))
+    vl_Info = vl_Info || (d.body.size() >= 4 && (d.body[2] & 0x0F) == 0x05 && (d.body[3] & 0x3F) == 0x32);
+  if (!vl_Info) GTEST_SKIP() << "the MSC sent no MM INFORMATION after the attach";
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), Bytes{0x05, 0x31, 0x61}), msgs.end());
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = rrmlab::Capture(net, pcap);
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
+                                                           "D MM Information", "U MM Status", "D Channel Release"}),
             "");
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "l3dissect.h"
 #include "mma12locupd.h"
 #include "mmtest.h"
 
@@ -101,6 +103,53 @@ TEST_F(MmLocUpd, RingHoldsTheUpdatesMessages) {
   EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[0], a_mma_cmm_msg_octet[0] + 3), (Bytes{0, 0x05, 0x08}));
   EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[1], a_mma_cmm_msg_octet[1] + 1 + accept.size()), Cat({{1}, accept}));
   EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[2], a_mma_cmm_msg_octet[2] + 4), (Bytes{2, 0x05, 0x1B, 0}));
+}
+
+// A scripted update as tshark reads it: every MM message taken and sent,
+// none malformed, and what tshark shows is what MM sent and kept (the
+// SRES of the card's algorithm, the TMSI stored, the status cause).
+TEST_F(MmLocUpd, ScriptedUpdateReadsTheSameInTheDissector) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark and text2pcap are not installed";
+  Camp();
+  const Bytes rand = {0x2C, 0xFA, 0x49, 0x83, 0xFE, 0x23, 0x8C, 0xF2, 0xA9, 0xCD, 0xC4, 0x88, 0x75, 0x6D, 0x6C, 0xB9};
+  const Bytes auth = Cat({{0x05, 0x12, 0x00}, rand});
+  const Bytes accept = Cat({{0x05, 0x02}, kLai, {0x17, 0x05, 0xF4, 0xA4, 0xBE, 0xDC, 0x93}});
+  const Bytes info = {0x05, 0x32, 0x43, 0x07, 0x86, 0xCE, 0x32, 0x9D, 0x19, 0x16, 0x03};  // short name "NetLab"
+  for (const Bytes& l3 : {auth, accept, info}) {
+    InjectL3(l3);
+    Run();
+  }
+  std::vector<Bytes> sent = L3Of(RR_ESTABLISH_REQ, 3);
+  for (const Bytes& b : L3Of(RR_DATA_REQ, 2)) sent.push_back(b);
+  ASSERT_EQ(sent.size(), 4u);
+  u8 sres[4], kc[8];
+  XorFold(kKi, rand.data(), sres, kc);
+  char sres_text[32];
+  std::snprintf(sres_text, sizeof sres_text, "SRES value: %02x%02x%02x%02x", sres[0], sres[1], sres[2], sres[3]);
+  char tmsi_text[64];
+  std::snprintf(tmsi_text, sizeof tmsi_text, "Mobile Identity - TMSI/P-TMSI (0x%02x%02x%02x%02x)", a_mma_Tmsi[0],
+                a_mma_Tmsi[1], a_mma_Tmsi[2], a_mma_Tmsi[3]);
+  struct Row {
+    Bytes l3;
+    std::vector<std::string> wanted;
+  } rows[] = {
+      {sent[0], {"Location Updating Request", "IMSI (001010000000001)", "LAC 65534"}},
+      {auth, {"Authentication Request", "RAND value: 2cfa4983fe238cf2a9cdc488756d6cb9"}},
+      {sent[1], {"Authentication Response", sres_text}},
+      {accept, {"Location Updating Accept", "LAC 1", tmsi_text}},
+      {sent[2], {"TMSI Reallocation Complete"}},
+      {info, {"MM Information", "NetLab"}},
+      {sent[3], {"MM Status", "Message type non-existent or not implemented (97)"}},
+  };
+  std::vector<Bytes> messages;
+  for (const Row& r : rows) messages.push_back(r.l3);
+  const std::vector<std::string> frames = fixture_DissectDtap(messages);
+  ASSERT_EQ(frames.size(), messages.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].find("Malformed"), std::string::npos) << frames[i];
+    EXPECT_EQ(frames[i].find("Expert Info (Error"), std::string::npos) << frames[i];
+    for (const std::string& w : rows[i].wanted) EXPECT_NE(frames[i].find(w), std::string::npos) << w << "\n" << frames[i];
+  }
 }
 
 TEST_F(MmLocUpd, RejectedByCause) {
