@@ -27,7 +27,6 @@ void l1s65_41TranInitFast() { Record("l1s65_41TranInitFast"); }
 void l1s_TransferCnf() { Record("l1s_TransferCnf"); }
 void l1s_TransferReleaseRxBlocks() { Record("l1s_TransferReleaseRxBlocks"); }
 void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
-void l1s11_0IdleBuildMinSleepTime() { Record("l1s11_0IdleBuildMinSleepTime"); }
 void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
 void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "l1s.h"
+#include "l1s11idle.h"
 
 // Measurements.
 // The transfer's TFI filter of received block vp_Block: 0 keep, 2 discard.
@@ -40,7 +41,6 @@ void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s16_ResyncPbcchAtWrap();
 
 // Mode inits and idle hooks of the mode queue.
-void l1s11_0IdleBuildMinSleepTime();
 void l1s12_0IdleBuildMinSleepTime();
 void l1s11_5IdleCbchRead(t_CBCH_read_req* pp_Req);
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req* pp_Req);

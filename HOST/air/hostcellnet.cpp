@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : u8 { SAPIS = 2, N201 = 20, REPEAT_BLOCKS = 5, UP_SHIFT = 15, MSG_MAX = 251 };
+enum : u8 { SAPIS = 2, N201 = 20, REPEAT_BLOCKS = 5, UP_SHIFT = 15, MSG_MAX = 251, PHYSICAL_INFORMATION = 0x2D };
 enum : s64 { UP_DELAY_QB = 3 * AIR_QB_SLOT };
 // LAPDm control fields (P/F bit clear).
 enum : u8 { U_SABM = 0x2F, U_UA = 0x63, U_DISC = 0x43, U_DM = 0x0F, U_UI = 0x03, PF = 0x10 };
@@ -45,6 +45,8 @@ struct t_Chan {
   bool a_CacheSent[3] = {false, false, false};
   u8 a_Cache[3][AIR_BLOCK] = {};
   u8 v_CacheNext = 1;
+  s16 v_HoRef = -1;        // handover access awaited with this reference
+  bool v_PhysInfo = false;  // PHYSICAL INFORMATION until the handset's SABM
 };
 
 struct t_NetCell {
@@ -53,6 +55,7 @@ struct t_NetCell {
   std::vector<std::pair<u32, std::vector<u8>>> a_Raw;
   std::vector<t_air_NetMsg> a_Received;
   std::vector<t_air_NetDown> a_Down;
+  u32 v_PhysInfoSent = 0;
 };
 
 std::vector<t_NetCell> g_Net;
@@ -186,10 +189,13 @@ void TakeNr(t_Link& k, u8 vp_Nr) {
   }
 }
 
+// A new SABM or a DISC: I frames queued or outstanding are discarded (the
+// command the handset left the channel on is not sent again on its return).
 void Reset(t_Link& k) {
   k.v_Est = false;
   k.v_Vs = k.v_Vr = 0;
-  if (k.v_Sent) k.v_Sent = false;
+  k.v_Sent = false;
+  k.a_Out.clear();
   k.a_Rx.clear();
   k.v_Dropping = false;
   k.a_Resp.clear();
@@ -252,6 +258,10 @@ void Peer(t_NetCell& n, size_t vp_Chan, bool vp_Sacch, const u8* f, u8 vp_Room) 
       Reset(k);
       k.v_Est = true;
       k.a_Sabm = info;
+      if (vl_Sapi == 0) {
+        n.a_Chans[vp_Chan].v_PhysInfo = false;
+        n.a_Chans[vp_Chan].v_HoRef = -1;
+      }
       if (!info.empty()) Record(n, vl_Sapi, false, info);
       Respond(k, vl_Link, U_UA | (vl_P ? PF : 0), info);
       if (vl_Sapi == 0 && n.a_Chans.size() > 1) {  // the handset is on this channel now
@@ -368,6 +378,9 @@ bool Decide(u16 vp_Cell, t_NetCell& n, t_Chan& ch, const t_Pos& p, u8* pp_Block)
   if (raw != n.a_Raw.end()) {
     f = Padded(raw->second);
     n.a_Raw.erase(raw);
+  } else if (!p.v_Sacch && ch.v_PhysInfo) {
+    f = Padded({Addr(0, true), U_UI, 3 << 2 | 1, 0x06, PHYSICAL_INFORMATION, ch.d.v_Ta});
+    ++n.v_PhysInfoSent;
   } else if (p.v_Sacch) {
     const t_air_Cell& c = *hostair_Cell(vp_Cell);
     const u32 vl_Period = Traffic(ch.d) ? 104 : 102;
@@ -488,6 +501,19 @@ void hostair_NetAddChannel(u16 vp_Cell, const t_air_Chan& rp_Chan) {
   n->a_Chans.front().d = rp_Chan;
 }
 
+void hostair_NetHandover(u16 vp_Cell, const t_air_Chan& rp_Chan, u8 vp_Ref) {
+  t_NetCell* n = Net(vp_Cell);
+  if (!n) return;
+  n->a_Chans.insert(n->a_Chans.begin(), t_Chan{});
+  n->a_Chans.front().d = rp_Chan;
+  n->a_Chans.front().v_HoRef = vp_Ref;
+}
+
+u32 hostair_NetPhysicalInfoSent(u16 vp_Cell) {
+  t_NetCell* n = Net(vp_Cell);
+  return n ? n->v_PhysInfoSent : 0;
+}
+
 void hostair_NetDrop(u16 vp_Cell) {
   if (t_NetCell* n = Net(vp_Cell)) n->a_Chans.clear();
 }
@@ -562,11 +588,18 @@ void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& tx) {
     return static_cast<u8>(vl_Slot - vl_Frame * 8);
   };
   t_air_Heard h{vp_Cell, 0, 0, 0, 0, {}};
+  h.v_AtNs = hostcpu_Now();
   if (tx.v_Access) {
     h.v_Tn = At(0, &h.v_Fn);
     h.v_Sub = AIR_SUB_RACH;
     h.v_Ra = tx.v_Length >= 2 ? tx.a_Data[1] : 0;
     g_Heard.push_back(h);
+    for (t_Chan& ch : n->a_Chans) {
+      t_Pos p;
+      if (ch.v_HoRef < 0 || !Where(ch.d, h.v_Fn, h.v_Tn, true, &p)) continue;
+      if (h.v_Ra == ch.v_HoRef && n->s_Set.v_AnswerHandover) ch.v_PhysInfo = true;
+      return;
+    }
     if (h.v_Tn == 0 && n->s_Set.v_AnswerRach && hostair_RachFrame(*c, h.v_Fn)) hostair_NetAssign(vp_Cell, h.v_Ra, h.v_Fn);
     return;
   }

@@ -18,7 +18,12 @@
 // offset of 26 x (TN / 2); an uplink FACCH/H block counts at its first
 // burst, every other block at its last. A channel change (the
 // test's own ASSIGNMENT COMMAND) adds the new channel beside the old one;
-// the first SABM on SAPI 0 on one of them drops the other.
+// the first SABM on SAPI 0 on one of them drops the other. A handover's
+// target cell serves its channel from the test's HANDOVER COMMAND on: the
+// handover access bursts on the channel's timeslot are heard (as RACH
+// there), and the first that carries the handover reference starts
+// PHYSICAL INFORMATION (UI on SAPI 0, the channel's TA) in every block of
+// the main channel until the handset's SABM.
 //
 //   hostair_Net(0)->s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, 1, 7};  // sub 0, TN 0, TSC 7, TA 1, power 7
 //   ... the handset sends a RACH burst, gets the assignment, sends SABM ...
@@ -57,6 +62,7 @@ struct t_air_Heard {
   u8 v_Ra;    // access burst: the RA (the data word's low octet)
   u8 a_Block[AIR_BLOCK];
   u8 v_SubSlot = 0;  // sub-channel of the block (GSMTAP sub-slot)
+  u64 v_AtNs = 0;    // handset time at which the cell heard it
 };
 
 // One message the peer took from the handset (the SABM's field included).
@@ -80,6 +86,7 @@ struct t_air_Net {
   t_air_Chan s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, 0, 7};
   bool v_Peer = true;        // the LAPDm peer answers
   bool v_SacchBad = false;   // downlink SACCH blocks are received in error
+  bool v_AnswerHandover = true;  // PHYSICAL INFORMATION for a handover access
   // SI5 and SI6 (L3, from the protocol discriminator); empty: built from
   // the cell's SI2 and SI3.
   std::vector<u8> a_Si5, a_Si6;
@@ -96,6 +103,11 @@ std::vector<t_air_Chan> hostair_NetChannels(u16 vp_Cell);
 // Serves another channel beside the current one (the target of an
 // ASSIGNMENT COMMAND the test sends).
 void hostair_NetAddChannel(u16 vp_Cell, const t_air_Chan& rp_Chan);
+// Serves the target channel of a non-synchronised handover, awaiting the
+// handover access with reference vp_Ref (PHYSICAL INFORMATION follows).
+void hostair_NetHandover(u16 vp_Cell, const t_air_Chan& rp_Chan, u8 vp_Ref);
+// The PHYSICAL INFORMATION blocks the cell has sent.
+u32 hostair_NetPhysicalInfoSent(u16 vp_Cell);
 // Stops serving every channel: the link is lost.
 void hostair_NetDrop(u16 vp_Cell);
 // A message from the network on SAPI 0 or 3 of the channel last

@@ -31,6 +31,28 @@ enum : t_OperationType {
 u8 mma3_50GetMMCurrentStateByInt();
 u8 mma99_06GetMMStateIndex();
 
+// Engineering display, called from its own task; nothing here writes.
+// A value by selector (1 update status, 2 attempt counter, 3 LU reject
+// cause, 4 running timers as bits, 5 LU type, 6 T3212 minutes left, 7 LAC,
+// 8 MCC and 9 MNC as three BCD digits, 10 registration mode, 11 type, 12
+// update status as stored, 13 GPRS reject cause, 14 registration allowed);
+// 255 for any other.
+u32 mma99_01GetMMInfo(u8 vp_Selector);
+const char* mma99_02GetMMState();
+const u8* mma99_03GetMMRAND();  // 16 octets
+const u8* mma99_04GetMMSRES();  // 4 octets
+// The 14-character title of an authentication failure's origin (0 to 3).
+const char* mma99_05DisplayString(u8 vp_Origin);
+
+// The rings of the last MM and GMM messages: records of 100 octets, octet
+// 0 a sequence number (0 to 254) shared by both rings, then the message.
+enum : u8 { MMA_RING_RECORDS = 20, MMA_RING_RECORD = 100 };
+typedef u8 t_mma_RingRecord[MMA_RING_RECORD];
+extern t_mma_RingRecord a_mma_cmm_msg_octet[MMA_RING_RECORDS], a_mma_gmm_msg_octet[MMA_RING_RECORDS];
+extern u8 v_mma_cmm_msg_index, v_mma_gmm_msg_index, v_cmm_gmm_msg_history_index;
+// Stores a message in a ring at *pp_Index; its first 99 octets only.
+void mma_RingStore(t_mma_RingRecord* pp_Ring, u8* pp_Index, u16 vp_Length, const u8* pp_Octets);
+
 // Builders and the sender that the environment's in-line test uses: an
 // 8-byte message without body, an RR activation of the kind (0 to 8), and
 // the send of the message built to a process.

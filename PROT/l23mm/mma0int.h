@@ -201,6 +201,21 @@ typedef struct st_mma_StateInfo {
 enum : u8 { MMA_NB_STATES = 23 };
 extern const t_mma_StateInfo a_mma_StateInfo[MMA_NB_STATES];
 extern const char a_Mm_Ftm_StateString[23][5];
+extern const char a_Mm_Ftm_DisplayString[4][15];
+
+// ---------------------------------------------------------------- engineering traces
+
+// MM's context as one trace record, fields at fixed offsets (u16 big-endian).
+enum : u16 { MMA_APPLI_RECORD = 718 };
+typedef struct st_tra_cmm_appli {
+  u8 a_Octets[MMA_APPLI_RECORD];
+} t_tra_cmm_appli;
+extern t_tra_cmm_appli v_mma_t_tra_cmm_appli;
+// An MM message received or built, into MM's ring.
+void mma3_48MmMessageDump(u16 vp_Length, const u8* pp_Octets);
+void mma3_49Get_CMM_APPLI_DATA();
+// The record filled and written to the trace output (process 16, class 128).
+void mma3_51SendCmmAppliModeMsg();
 
 const t_OperationDescriptor* mma_ActiveState();
 bool mma_InState(const t_OperationDescriptor* pp_State);

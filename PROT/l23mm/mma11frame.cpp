@@ -9,6 +9,7 @@ enum : u32 { GD_OTHERWISE = 0x0D800000 };
 }
 
 void mma_Take(t_RtkObject* pp_Object) {
+  mma3_51SendCmmAppliModeMsg();
   p_mma_InFsmMsgPtr =
       pp_Object != nullptr && pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE ? pp_Object->u_ReceivedObj.p_MessageAddress : nullptr;
   mma_TimerExpired(pp_Object);
@@ -68,8 +69,10 @@ const t_OperationDescriptor* mma_ActiveState() {
 bool mma_InState(const t_OperationDescriptor* pp_State) { return mma_ActiveState() == pp_State; }
 
 namespace {
+// MM's instance state, also read from other tasks.
 const t_mma_StateInfo* Info() {
-  const t_OperationDescriptor* pl_State = mma_ActiveState();
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MM, 0, &pl_State);
   for (const t_mma_StateInfo& rl_I : a_mma_StateInfo) {
     if (rl_I.p_State == pl_State) return &rl_I;
   }

@@ -541,3 +541,7 @@ const char a_Mm_Ftm_StateString[23][5] = {
     "M---", "MRaf", "MDwr", "MLur", "MAct", "MWnc", "MWnr", "MIno", "MIla", "MIpn", "MInu", "MIni",
     "MWre", "MRec", "MWra", "MWrg", "MWrl", "MWrm", "MIdl", "MUir", "MLup", "MDpn", "MIns",
 };
+
+const char a_Mm_Ftm_DisplayString[4][15] = {
+    "              ", "AUTH FAIL: CMM", "AUTH FAIL: GMM", "AUTH FAIL: ---",
+};

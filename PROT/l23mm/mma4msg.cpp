@@ -151,6 +151,7 @@ u8 mma3_06MessageCheck() {
     return MMA_CHECK_IGNORE;
   }
   if (vl_Pd != MMA_PD_MM) return MMA_CHECK_ACCEPT;
+  mma3_48MmMessageDump(vl_Length, pl_L3);
   if ((pl_L3[0] >> 4) != 0) return MMA_CHECK_IGNORE;  // skip indicator
   const u8 vl_Type = mma3_05MessageType();
   auto refuse = [](u8 vp_Cause) {
@@ -240,6 +241,7 @@ void mma4_05CreateRrDataMsg(u8 vp_Kind) {
   pl_Req->sapi = 0;
   pl_Req->length = vl_L3;
   std::memcpy(pl_Req->msg, al_L3, vl_L3);
+  if (vl_L3 != 0) mma3_48MmMessageDump(vl_L3, al_L3);
 }
 
 void mma4_09CreateRrEstMsg(u8 vp_Kind) {
@@ -251,6 +253,7 @@ void mma4_09CreateRrEstMsg(u8 vp_Kind) {
   pl_Req->calltype = vp_Kind == 4 ? mma1_14ReadOriginatCallType() : u8{255};
   pl_Req->length = vl_L3;
   std::memcpy(pl_Req->msg, al_L3, vl_L3);
+  if (vl_L3 != 0) mma3_48MmMessageDump(vl_L3, al_L3);
   if (vp_Kind == 0 || vp_Kind == 3 || vp_Kind == 4 || vp_Kind == 5 || vp_Kind == 6) v_mma_SendMmCmCsConnectionRelInd = 1;
   v_mma_RrEstabCnfReceived = 0;
   v_mma_HPLMNOrHigherPriorityPLMN_OnGoing = 0;

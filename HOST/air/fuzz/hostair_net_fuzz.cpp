@@ -1,6 +1,6 @@
 // The cells' network side: any blocks and access bursts from the handset on
-// an assigned SDCCH/4, its SACCH, a TCH/F and a TCH/H sub-channel beside
-// it, and what the cell then sends.
+// an assigned SDCCH/4, its SACCH, a TCH/F awaiting a handover access and a
+// TCH/H sub-channel beside it, and what the cell then sends.
 #include <cstring>
 
 #include "fuzzkit.h"
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostair_ResetCells();
   hostair_AddCell(hostair_DefaultCell());
   hostair_NetAssign(0, 0x0A, 4);
-  hostair_NetAddChannel(0, {AIR_CH_TCHF, 0, 2, 7, 0, 7});
+  hostair_NetHandover(0, {AIR_CH_TCHF, 0, 2, 7, 0, 7}, 0x42);
   hostair_NetAddChannel(0, {AIR_CH_TCHH, 1, 3, 7, 0, 7});
   hostair_NetSend(0, 0, std::vector<u8>(30, 0x05));
   size_t vl_Sent = 0;

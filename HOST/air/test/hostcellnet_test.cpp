@@ -346,4 +346,62 @@ TEST_F(CellNet, AChannelChangeKeepsTheOldChannelUntilTheHandsetArrives) {
   EXPECT_TRUE(hostair_NetChannels(0).empty());
 }
 
+// A handover target: access bursts on its timeslot are heard; the one
+// with the reference starts PHYSICAL INFORMATION (the channel's TA) in
+// every FACCH block until the SABM, which is answered as any.
+TEST_F(CellNet, AHandoverTargetAnswersItsReferenceWithPhysicalInformation) {
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 3, 7};
+  hostair_NetHandover(0, tch, 0x42);
+  const u32 f = 104 * 20;  // position 0 of TN 2's shifted 26 frames
+  auto Access2 = [](u32 fn, u8 ra) {
+    t_air_Tx t{};
+    t.v_Carrier = 871;
+    t.v_StartQb = s64{fn} * AIR_QB_FRAME + 5 * AIR_QB_SLOT;
+    t.v_Access = true;
+    t.v_Length = 2;
+    t.a_Data[1] = ra;
+    hostair_Cells()->Transmit(t);
+  };
+  Access2(f - 4, 0x41);
+  EXPECT_EQ(Down(f - 1, 2).v_Kind, AIR_DUMMY);  // another reference: traffic
+  Access2(f - 3, 0x42);
+  EXPECT_EQ(DownBlock(f, 2), Pad({0x03, 0x03, 0x0D, 0x06, 0x2D, 3}));
+  EXPECT_EQ(hostair_NetPhysicalInfoSent(0), 1u);
+  ASSERT_EQ(hostair_NetUplink().size(), 2u);
+  for (const t_air_Heard& h : hostair_NetUplink()) {
+    EXPECT_EQ(h.v_Sub, AIR_SUB_RACH);
+    EXPECT_EQ(h.v_Tn, 2);
+  }
+  EXPECT_EQ(hostair_NetUplink()[1].v_Ra, 0x42);
+  EXPECT_EQ(hostair_NetChannels(0), std::vector<t_air_Chan>{tch});
+  EXPECT_FALSE(hostair_NetEstablished(0, 0));
+  Up(f + 4, 2, {0x01, 0x3F, 0x01}, 1, 3);
+  EXPECT_TRUE(hostair_NetEstablished(0, 0));
+  EXPECT_EQ(DownBlock(f + 8, 2), Pad({0x01, 0x73, 0x01}));
+  EXPECT_EQ(Down(f + 13 + 3, 2).v_Kind, AIR_DUMMY);
+  EXPECT_EQ(hostair_NetPhysicalInfoSent(0), 1u);
+  // Not answered on request: the bursts are heard only.
+  SetUp();
+  hostair_Net(0)->v_AnswerHandover = false;
+  hostair_NetHandover(0, tch, 0x42);
+  Access2(f - 3, 0x42);
+  EXPECT_EQ(Down(f + 3, 2).v_Kind, AIR_DUMMY);
+  EXPECT_EQ(hostair_NetUplink().size(), 1u);
+}
+
+// The handset back with a new SABM (a handover or assignment that failed):
+// the command it left on is not sent again.
+TEST_F(CellNet, ASabmOnAnEstablishedLinkDiscardsTheFramesNotAcknowledged) {
+  Establish();
+  hostair_NetSend(0, 0, {0x06, 0x2B});
+  hostair_NetSend(0, 0, {0x06, 0x2E});
+  EXPECT_EQ(DownBlock(Sd(12)), Pad({0x03, 0x00, 0x09, 0x06, 0x2B}));
+  Up(SdUp(12), 0, {0x01, 0x3F, 0x01});
+  EXPECT_EQ(DownBlock(Sd(13)), Pad({0x01, 0x73, 0x01}));
+  for (u32 m = 14; m < 20; ++m) EXPECT_EQ(DownBlock(Sd(m)), Pad({0x03, 0x03, 0x01})) << m;
+  // Messages queued afterwards go with N(S) 0.
+  hostair_NetSend(0, 0, {0x05, 0x12});
+  EXPECT_EQ(DownBlock(Sd(20)), Pad({0x03, 0x00, 0x09, 0x05, 0x12}));
+}
+
 }  // namespace

@@ -1,13 +1,21 @@
 // The CM layer over MM, RR, LAPDm and the real layer 1 on the test
 // network's cell (virtual Um, real time), test processes in the places of
-// SIM access, the network supervisor and the SS supervisor: USSD
-// transactions with the network's MSC and HLR.
+// SIM access, the network supervisor and the SS or call supervisor: USSD
+// transactions with the network's MSC and HLR, and calls.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cmlab.h"
+#include "cc.h"
 #include "cmr.h"
 #include "guf.h"
 #include "mmlab.h"
@@ -28,13 +36,86 @@ const Bytes kUnrouted = {0xAA, 0x51, 0x2C, 0x97, 0x1B, 0x01};
 const Bytes kIdle = {0xAA, 0x51, 0x0C, 0x26, 0x1B, 0x01};
 constexpr char kIdlePrefix[] = "*#102#";
 
+extern "C" char** environ;
+
+// The second handset (cm_lab_peer) as a process of its own, its progress
+// lines read as they come; ended by its id when the test is done.
+class Peer {
+ public:
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Start(const std::vector<std::string>& env) {
+    int p[2];
+    if (pipe(p) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, p[1], 1);
+    posix_spawn_file_actions_addclose(&fa, p[0]);
+    std::vector<std::string> vars(env);
+    for (char** e = environ; *e != nullptr; ++e) vars.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string prog = CM_LAB_PEER;
+    char* argv[] = {prog.data(), nullptr};
+    const int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(p[1]);
+    fd_ = p[0];
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+    if (rc != 0) pid_ = -1;
+    return rc == 0;
+  }
+  // Takes what the peer wrote; true once it said that word.
+  bool Said(const std::string& word) {
+    char buf[4096];
+    ssize_t n;
+    while (fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+    return out_.find("peer: " + word + "\n") != std::string::npos;
+  }
+  // Waits (wall clock) for a word; false when the peer failed or ended.
+  bool WaitFor(const std::string& word, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (Said(word)) return true;
+      if (Said("failed") || Ended()) return false;
+      usleep(100'000);
+    }
+    return false;
+  }
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int st;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+  // What it wrote, its progress lines only.
+  std::string Progress() {
+    Said("");
+    std::string p;
+    for (size_t at = 0; (at = out_.find("peer: ", at)) != std::string::npos; at += 6)
+      p += out_.substr(at, out_.find('\n', at) - at) + "; ";
+    return p;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string out_;
+};
+
 class CmLab : public mmlab::MmLab {
  protected:
-  // Powered on the network's cell, SPS in the test's hands, registered.
-  void StartRegistered(const netlab::Network& net, const std::string& pcap) {
+  // Powered on the network's cell, SPS or SPC in the test's hands,
+  // registered.
+  void StartRegistered(const netlab::Network& net, const std::string& pcap, u8 supervisor = PROCESS_SPS) {
     StartOn(net, pcap);
     if (HasFatalFailure()) return;
-    TakePlaces({PROCESS_SPS});
+    TakePlaces({supervisor});
     ASSERT_TRUE(Register()) << Trail();
   }
   // The SS supervisor's USSD request, until its confirmation.
@@ -61,6 +142,13 @@ class CmLab : public mmlab::MmLab {
     Rtk05_13GetCurrentInstanceState(PROCESS_SS, 0, &st);
     EXPECT_EQ(st, s_ss_Idle);
     EXPECT_EQ(v_cm_ss_send_ti, CM_TI_NONE);
+  }
+  // Call control idle again, its transaction identifier free.
+  void ExpectCallIdle() {
+    const t_OperationDescriptor* st = nullptr;
+    Rtk05_13GetCurrentInstanceState(PROCESS_CC, 0, &st);
+    EXPECT_EQ(st, s_cc_Null);
+    EXPECT_EQ(a_cm_process_trans_id[0], CM_TI_NONE);
   }
   // The capture's messages in order, nothing malformed, the facilities
   // under gsm_map.
@@ -172,6 +260,104 @@ TEST_F(CmLab, SilentNetworkEndsUssdAfterSixtySeconds) {
                 {"U CM Service Request", "U Register", "D Facility", "U Release Complete", "D Channel Release"},
                 {{true, 1, 59, "*#102#"},
                  {false, 2, 59, "Keeping your session idle, it will expire at most in 0 seconds.\\r"}});
+}
+
+// CAPI_CALL_SETUP_REQ for a speech call (no bearer list: the codec
+// preferences give it) to a national number given in BCD octets.
+Bytes CallSetupReq(const Bytes& bcd) {
+  Bytes b = {0, 0, 0, static_cast<u8>(bcd.size() + 1), 0x81};
+  b.insert(b.end(), bcd.begin(), bcd.end());
+  for (int i = 0; i < 7; ++i) b.push_back(0);
+  return b;
+}
+
+// The network clears a call to a number it does not know at once with
+// RELEASE, cause 18 (no user responding); it has already asked for the
+// traffic channel, whose ASSIGNMENT COMMAND then comes for a channel the
+// BSC releases: the handset goes back with ASSIGNMENT FAILURE and the
+// channel is released.
+TEST_F(CmLab, CallToAnUnknownNumberIsClearedByTheNetwork) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string pcap = "cm_lab_call_unknown.pcap";
+  StartRegistered(net, pcap, PROCESS_SPC);
+  if (HasFatalFailure()) return;
+
+  Send(CAPI_CALL_SETUP_REQ, CallSetupReq({0x91, 0x99}), PROCESS_SPC, PROCESS_CMR);  // "1999"
+  ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty(); }, 60 * kSecond))
+      << "not cleared" << Trail();
+  const auto cnf = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  const u8 ti = cnf[0].body.at(0);
+  EXPECT_EQ(cnf[0].body, (Bytes{ti, 0, 0}));
+  EXPECT_EQ(To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND)[0].body, (Bytes{ti, 'C', 18}));
+  EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 30 * kSecond)) << "channel not released" << Trail();
+  ExpectCallIdle();
+  ExpectCapture(net, pcap,
+                {"U CM Service Request", "D CM Service Accept", "U Setup", "D Call Proceeding", "D Release",
+                 "U Release Complete", "D Channel Release"},
+                {});
+  EXPECT_EQ(cmlab::Field(rrmlab::Capture(net, pcap), "gsm_a.dtap.msg_cc_type == 0x05",
+                         "gsm_a.dtap.cld_party_bcd_num"),
+            "1999\n");
+}
+
+// With subscriber 1002 on a second handset process: the MSC pages it, both
+// calls get a TCH/F (FACCH from the assignment on), the second handset
+// alerts and connects; the caller clears.
+TEST_F(CmLab, CallTo1002IsAlertedConnectedAndCleared) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+  const std::string pcap = "cm_lab_call_1002.pcap";
+  StartRegistered(net, pcap, PROCESS_SPC);
+  if (HasFatalFailure()) return;
+
+  Send(CAPI_CALL_SETUP_REQ, CallSetupReq({0x01, 0x20}), PROCESS_SPC, PROCESS_CMR);  // "1002"
+  auto ended = [this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty(); };
+  ASSERT_TRUE(RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); },
+                           60 * kSecond))
+      << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
+  if (ended() && peer.Progress().find("setup") == std::string::npos)
+    GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
+  ASSERT_FALSE(ended()) << "cleared; the second handset: " << peer.Progress();
+  const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).at(0).body.at(0);
+  EXPECT_EQ(To(PROCESS_SPC, CAPI_CALL_SETUP_CNF)[0].body, (Bytes{ti, 0, 0}));
+  EXPECT_GE(To(PROCESS_SPC, CAPI_CALL_INFO_IND).size(), 2u) << "proceeding and alerting";
+  // Active, the connected number 1002.
+  const Bytes active = To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND)[0].body;
+  ASSERT_GE(active.size(), 5u);
+  EXPECT_EQ(Bytes(active.begin(), active.begin() + 2), (Bytes{ti, 3}));
+  EXPECT_EQ(Bytes(active.begin() + 3, active.begin() + 5), (Bytes{0x01, 0x20}));
+  ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+
+  // Speech path time, then the caller clears: DISCONNECT 16, the network's
+  // RELEASE, RELEASE COMPLETE; the second handset is cleared too.
+  hs().RunFor(2 * kSecond);
+  Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
+  ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond))
+      << Trail();
+  EXPECT_EQ(To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF)[0].body, (Bytes{ti, 'C', 16}));
+  EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 30 * kSecond)) << "channel not released" << Trail();
+  ExpectCallIdle();
+  EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+  EXPECT_NE(peer.Progress().find("cleared"), std::string::npos) << peer.Progress();
+
+  ExpectCapture(net, pcap,
+                {"U CM Service Request", "D CM Service Accept", "U Setup", "D Call Proceeding",
+                 "D Assignment Command", "U Assignment Complete", "D Alerting", "D Connect",
+                 "U Connect Acknowledge", "U Disconnect", "D Release", "U Release Complete", "D Channel Release"},
+                {});
+  EXPECT_EQ(cmlab::Field(rrmlab::Capture(net, pcap), "gsm_a.dtap.msg_cc_type == 0x05",
+                         "gsm_a.dtap.cld_party_bcd_num"),
+            "1002\n");
+  ExpectCapture(net, "cm_lab_peer.pcap",
+                {"U Paging Response", "D Setup", "U Call Confirmed", "U Alerting", "D Assignment Command",
+                 "U Assignment Complete", "U Connect", "D Connect Acknowledge", "D Disconnect", "U Release",
+                 "D Release Complete", "D Channel Release"},
+                {});
 }
 
 }  // namespace

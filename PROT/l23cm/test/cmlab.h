@@ -91,4 +91,10 @@ inline std::vector<Facility> Facilities(const std::string& pcap) {
   return v;
 }
 
+// The values of a field in the capture's packets that pass a display
+// filter, one a line.
+inline std::string Field(const std::string& pcap, const std::string& filter, const std::string& field) {
+  return rrmlab::Run("tshark -n -r " + pcap + " -Y '" + filter + "' -T fields -e " + field + " 2>/dev/null");
+}
+
 }  // namespace cmlab

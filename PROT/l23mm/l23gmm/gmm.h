@@ -24,6 +24,23 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_PD, u8 vp_MsgTyp, u8 vp_Transm
 u16 gmm44_04GetTraceLength(t_OperationType vp_OpType, u16 vp_Length);
 void gmm44_05Trace(t_OperationType vp_OpType, void* pp_Primitive, u16 vp_Length);
 
+// Engineering display, called from its own task; nothing here writes.
+// A value by type (0 P-TMSI, 2 running timers as bits, 3 cause, 4 attach
+// type, 5 attach attempts, 6 T3310 expiries, 7 RAU type, 8 RAU attempts,
+// 9 T3330 expiries, 10 detach type, 11 detach attempts, 12 T3312 minutes
+// left, 13 T3314 seconds left, 14 cause selection); 255 for any other.
+u32 gmm99_01GetGMMInfo(u8 vp_Type);
+const char* gmm99_02GetGMMState();
+const char* gmm99_03GetGMMFunctionalState();
+char gmm99_04GetGMMDetachInitiator();  // 'm' the MS, 'n' the network, '-'
+u8 gmm99_05GetGMMStateIndex();          // 1 to 19, 0 for none
+u8 gmm99_06GetGMMFunctionalStateIndex();  // idle, standby, forced standby, READY: 1 to 4
+// Authentication details: 20 algorithm, 21 IMEISV requested, 22 A&C
+// reference, 23 to 25 MM's record of the last authentication; else 255.
+u8 gmm99_GetGMMAuthInfo(u8 vp_Type);
+const u8* gmm99_GetGMMRAND();  // 16 octets
+const u8* gmm99_GetGMMSRES();  // 4 octets
+
 // GMM's primitives with the CM router and SM, and to itself.
 enum : t_OperationType {
   MMCM_RADIO_PRIORITY_IND = 0x1103, MMCM_REG_STATE_REQ = 0x1108, MMCM_REG_STATE_CNF = 0x1109,

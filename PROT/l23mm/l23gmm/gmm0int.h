@@ -160,6 +160,21 @@ typedef struct st_gmm_StateInfo {
 } t_gmm_StateInfo;
 enum : u8 { GMM_NB_STATES = 19 };
 extern const t_gmm_StateInfo a_gmm_StateInfo[GMM_NB_STATES];
+extern const char a_Gmm_Ftm_StateString[GMM_NB_STATES + 1][5];
+extern const char a_Gmm_Ftm_FunctionalStateString[5][4];
+
+// GMM's context as one trace record (process 17, class 129).
+enum : u8 { GMM_APPLI_RECORD = 125 };
+typedef struct st_T_TRA_GMM_APPLI {
+  u8 a_Octets[GMM_APPLI_RECORD];
+} _T_TRA_GMM_APPLI;
+extern _T_TRA_GMM_APPLI v_mma_t_tra_gmm_appli;
+u8 gmm03_18GetGMMCurrentStateByInt();
+void gmm03_17Get_GMM_APPLI_DATA();
+void gmm03_19SendGmmAppliModeMsg();
+// A GMM or SM message sent, or a GMM message received, into GMM's ring.
+void gmm03_16MmMessageDump(u16 vp_Length, const u8* pp_Msg);
+void gmm03_DumpReceived(u16 vp_Length, const u8* pp_Msg);
 
 const t_OperationDescriptor* gmm_ActiveState();
 bool gmm_InState(const t_OperationDescriptor* pp_State);

@@ -467,3 +467,9 @@ const t_gmm_StateInfo a_gmm_StateInfo[GMM_NB_STATES] = {
     {s_gmm_RegSuspended, 18, 19},
     {s_gmm_RoutingAreaUpdatingInitiated, 19, 20},
 };
+
+const char a_Gmm_Ftm_StateString[GMM_NB_STATES + 1][5] = {
+    "----", "Null", "Dsim", "Dlim", "Dnoc", "Dnim", "Data", "Dand", "Dsus", "Dini",
+    "Rini", "Rnml", "Rimd", "Rupm", "Rnoc", "Rlim", "Ratu", "Rund", "Rsus", "Raui",
+};
+const char a_Gmm_Ftm_FunctionalStateString[5][4] = {"---", "Idl", "Sby", "Fby", "Rdy"};

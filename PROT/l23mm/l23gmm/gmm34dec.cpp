@@ -326,6 +326,7 @@ bool gmm34_98ReceiveFrame(u32 vp_GdCode, bool vp_SmToSmr, t_gmm_Decoded* pp_Out,
   u8* pl_Frame = pl_Ind->p_FramePtr;
   const u8 vl_Result = gmm34_99DecodeLlmUnitDataInd(pl_Frame + pl_Ind->v_PDUOffset, pl_Ind->v_L3PDULgth, pp_Out);
   *pp_Result = vl_Result;
+  if (vl_Result == GMM_DEC_OK) gmm03_DumpReceived(pl_Ind->v_L3PDULgth, pl_Frame + pl_Ind->v_PDUOffset);
   if (vl_Result == GMM_DEC_SM && vp_SmToSmr) {
     gmm37_03SendMmSmUnitDataInd(pl_Frame, pl_Ind->v_L3PDULgth, pl_Ind->v_PDUOffset);
     return false;

@@ -161,6 +161,7 @@ void gmm34_14SendLlmUnitDataReq(u8, u8* pp_Pdu, u16 vp_Length, bool vp_PduCipher
   const bool vl_Key = std::memcmp(a_gmm_CiphKeyGprs, a_gmm_CiphKeyGprsUnsignificant, 8) != 0;
   pl_Req->v_Ciphering = vl_Key && v_gmm_CipherAlgo != 0 && vp_PduCipherable ? 0 : 1;
   if (vl_Trace != 0) gmm44_05Trace(LLM_UNITDATA_REQ, pl_Req, vp_Length);
+  gmm03_16MmMessageDump(vp_Length, pp_Pdu + GMM_FRAME_L3);
   gmm43_01PmbP0(pl_Req, PROCESS_LLM, LLM_UNITDATA_REQ);
 }
 

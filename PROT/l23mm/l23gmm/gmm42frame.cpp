@@ -9,6 +9,7 @@ enum : u32 { GD_UNEXPECTED = 0xD3800000 };
 }  // namespace
 
 void gmm_Take(t_RtkObject* pp_Object) {
+  gmm03_19SendGmmAppliModeMsg();
   p_gmm_InFsmMsgPtr = pp_Object != nullptr && pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE
                           ? pp_Object->u_ReceivedObj.p_MessageAddress
                           : nullptr;

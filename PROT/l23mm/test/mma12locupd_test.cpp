@@ -89,6 +89,20 @@ TEST_F(MmLocUpd, AcceptedWithTmsi) {
   EXPECT_EQ(Of(CAPI_REG_STATE_IND).back().body[2], 2);  // registered, home
 }
 
+// MM's ring holds the update's messages in order: the request of the
+// establishment, the accept received, the completion sent.
+TEST_F(MmLocUpd, RingHoldsTheUpdatesMessages) {
+  v_mma_cmm_msg_index = 0;
+  v_cmm_gmm_msg_history_index = 0;
+  Camp();
+  const Bytes accept = Cat({{0x05, 0x02}, kLai, {0x17, 0x05, 0xF4, 0x11, 0x22, 0x33, 0x44}});
+  InjectL3(accept);
+  ASSERT_EQ(v_mma_cmm_msg_index, 3);
+  EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[0], a_mma_cmm_msg_octet[0] + 3), (Bytes{0, 0x05, 0x08}));
+  EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[1], a_mma_cmm_msg_octet[1] + 1 + accept.size()), Cat({{1}, accept}));
+  EXPECT_EQ(Bytes(a_mma_cmm_msg_octet[2], a_mma_cmm_msg_octet[2] + 4), (Bytes{2, 0x05, 0x1B, 0}));
+}
+
 TEST_F(MmLocUpd, RejectedByCause) {
   struct Case {
     u8 cause, status;

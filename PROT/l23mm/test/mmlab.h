@@ -1,8 +1,8 @@
 // MM and the layers above and below it over the real layer 1 on the test
 // network's cell (virtual Um, real time), test processes in the places of
-// SIM access (the lab subscriber's card: IMSI 001010000000001, Ki 00 01 ..
-// 0F, answering RUN GSM ALGORITHM by the XOR fold), of the network
-// supervisor and of any supervisor a test names.
+// SIM access (a lab subscriber's card: by default IMSI 001010000000001, Ki
+// 00 01 .. 0F, answering RUN GSM ALGORITHM by the XOR fold), of the
+// network supervisor and of any supervisor a test names.
 //
 //   class MyTest : public mmlab::MmLab {};
 //   TEST_F(MyTest, X) {
@@ -64,18 +64,40 @@ inline void Record(t_MsgHeader* m) {
 
 inline constexpr u8 kMmFiles[] = {27, 51, 52, 54, 55, 56, 57, 69};
 inline constexpr u8 kEfLoci = 57;
+inline constexpr u8 kEfAcc = 55;
+
+// A subscriber of the lab's HLR (tools/netlab/cfg/subscribers).
+struct Subscriber {
+  Bytes imsi;  // EF IMSI's 8 octets after the length
+  u8 ki[16];
+  u8 access_class;
+};
+inline const Subscriber kSubscriber1 = {{0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10},
+                                        {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                                         0x0C, 0x0D, 0x0E, 0x0F},
+                                        1};
+inline const Subscriber kSubscriber2 = {{0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x20},
+                                        {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,
+                                         0x1C, 0x1D, 0x1E, 0x1F},
+                                        2};
 
 class MmLab : public rrmlab::LabHandset {
  protected:
   void SetUp() override {
     card[54] = Bytes(16, 0x00);
-    card[55] = {0x00, 0x02};
+    UseCard(kSubscriber1);
     card[69] = {0xFF, 0xFF, 0xFF};
     card[kEfLoci] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xF1, 0x10, 0xFF, 0xFE, 0x00, 0x01};
     card[51] = Bytes(9, 0xFF);
     card[56] = Bytes(12, 0xFF);
     card[27] = {0xFF, 0xFF, 0xFF};
     card[52] = {0x0A};
+  }
+  // The card of that subscriber (before TakePlaces).
+  void UseCard(const Subscriber& s) {
+    subscriber = s;
+    const u16 acc = static_cast<u16>(1u << s.access_class);
+    card[kEfAcc] = {static_cast<u8>(acc >> 8), static_cast<u8>(acc)};
   }
   void TearDown() override {
     if (handset) p_RtkProcessTracePoint2 = g_Next;
@@ -87,12 +109,14 @@ class MmLab : public rrmlab::LabHandset {
   // SIM access, the network supervisor and the named processes replaced
   // by processes that take nothing; the card's file statuses as SIM access
   // leaves them. Messages from and to MM, the CM router, call control, the
-  // SS and SMS entities and the replaced processes are recorded.
+  // SS and SMS entities, SIM access, the network supervisor and the replaced
+  // processes are recorded.
   void TakePlaces(std::initializer_list<u8> others = {}) {
     g_Sent = &sent;
     g_ToSim = &to_sim;
     g_Watched.reset();
-    for (u8 p : {PROCESS_MM, PROCESS_CMR, PROCESS_CC, PROCESS_SS, PROCESS_SMS}) g_Watched.set(p);
+    for (u8 p : {PROCESS_MM, PROCESS_CMR, PROCESS_CC, PROCESS_SS, PROCESS_SMS, PROCESS_SAP, PROCESS_SPN})
+      g_Watched.set(p);
     for (u8 p : others) g_Watched.set(p);
     g_Next = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Record;
@@ -137,7 +161,13 @@ class MmLab : public rrmlab::LabHandset {
         b.insert(b.end(), it->second.begin(), it->second.end());
         ToMm(MOBI_SAP_BINARY_READ_CNF, b, PROCESS_SAP);
       } else if (r.op == MOBI_SAP_RUN_GSM_ALGO_REQ && r.body.size() >= 17) {
-        ToMm(MOBI_SAP_RUN_GSM_ALGO_CNF, l3proctest::RunGsmAlgo(r.body, 2), PROCESS_SAP);
+        u8 sres[4], kc[8];
+        l3proctest::XorFold(subscriber.ki, &r.body[1], sres, kc);
+        Bytes b = {r.body[0]};
+        b.insert(b.end(), sres, sres + 4);
+        b.insert(b.end(), kc, kc + 8);
+        for (size_t i = 0; i < 2; ++i) b.push_back(r.body.size() > 17 + i ? r.body[17 + i] : 0);
+        ToMm(MOBI_SAP_RUN_GSM_ALGO_CNF, b, PROCESS_SAP);
       } else if (r.op == MOBI_SAP_BINARY_UPDATE_REQ && r.body.size() >= 4) {
         const size_t at = offsetof(t_sap_BinaryUpdReq, a_BinaryData) - sizeof(t_MsgHeader);
         u16 n = 0;
@@ -190,8 +220,10 @@ class MmLab : public rrmlab::LabHandset {
   // card's IMSI), until MM is registered and RR back in idle; false with
   // the step that did not come in failure.
   ::testing::AssertionResult Register() {
-    ToMm(CAPI_REG_REGISTRATION_REQ, {1, 0, 2, 0, 0, 8, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10, 0},
-         PROCESS_SPN);
+    Bytes req = {1, 0, 2, 0, 0, 8};
+    req.insert(req.end(), subscriber.imsi.begin(), subscriber.imsi.end());
+    req.push_back(0);
+    ToMm(CAPI_REG_REGISTRATION_REQ, req, PROCESS_SPN);
     if (!RunAnswering([this] { return !From(PROCESS_RR, RR_ACT_CNF).empty(); }, 60 * kSecond))
       return ::testing::AssertionFailure() << "not camped";
     if (!RunAnswering([this] { return !From(PROCESS_RR, RR_ESTABLISH_CNF).empty(); }, 20 * kSecond))
@@ -204,10 +236,24 @@ class MmLab : public rrmlab::LabHandset {
   }
   // RR in idle after the n-th release of a channel.
   bool Released(size_t n) const { return State() == s_rrm_Idl && From(PROCESS_RR, RR_RELEASE_IND).size() >= n; }
+  // RR idle, its last connection released (or none opened).
+  bool Released() const {
+    bool vl_Open = false;
+    for (const Sent& s : sent) {
+      if (s.from != PROCESS_RR || s.to != PROCESS_MM) continue;
+      if (s.op == RR_ESTABLISH_CNF || s.op == RR_ESTABLISH_IND) vl_Open = true;
+      if (s.op == RR_RELEASE_IND) vl_Open = false;
+    }
+    return !vl_Open && State() == s_rrm_Idl;
+  }
+  bool RunUntilReleased(u64 max_ns) {
+    return RunAnswering([this] { return Released(); }, max_ns);
+  }
 
   std::vector<Sent> sent;
   std::deque<Sent> to_sim;
   std::map<u8, Bytes> card;
+  Subscriber subscriber = kSubscriber1;
 };
 
 }  // namespace mmlab

@@ -59,7 +59,9 @@ void Supervisory(t_l2_frame_type vp_Type) {
         l2m02_LeaveRecovery();
         p->l2m_p_bit = 0;
         if (vl_Nr == p->l2m_va) {
+          // With nothing outstanding, what was queued during the recovery.
           if (vl_Nr != p->l2m_vs) l2m08_29ResendIframe();
+          else l2m08_27SendIframe();
         } else {
           l2m10_Acknowledge(vl_Nr);
           l2m08_27SendIframe();
@@ -67,8 +69,16 @@ void Supervisory(t_l2_frame_type vp_Type) {
         break;
       }
       l2m08_08StopT200(1);
-      p->l2m_va = vl_Nr;
-      if (vl_Nr != p->l2m_vs) l2m08_29ResendIframe();
+      if (vl_Nr != p->l2m_vs) {
+        p->l2m_va = vl_Nr;
+        l2m08_29ResendIframe();
+      } else if (vl_Nr == p->l2m_va) {
+        // Nothing outstanding and nothing newly acknowledged: the next
+        // queued message (after a poll of a recovery that has ended).
+        l2m08_27SendIframe();
+      } else {
+        p->l2m_va = vl_Nr;
+      }
       if (vl_F) l2m12_SendMdlError(L2M_UNSOLICITED_SUPERVISORY);
       break;
   }

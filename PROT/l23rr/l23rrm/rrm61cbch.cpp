@@ -293,7 +293,8 @@ bool rrm61_03CreSmscbReadReq(u8 vp_Kind) {
   auto* r = rrm_Build<Ph_SmscbReadReq_t>(PH_SMSCB_READ_REQ, RRM_DEST_L1);
   std::memset(r, 0, sizeof *r);
   const T_channel_desc& c = s_rrm_CbchChDesc;
-  r->MapConf = c.channel_type == 4 ? 2 : 0;
+  // Bit 1: the combined SDCCH/4 (type 3), as layer 1 reads it; else SDCCH/8.
+  r->MapConf = c.channel_type == 3 ? 2 : 0;
   r->TimeSlot = c.timeslot_no;
   r->Tsc = c.tsc;
   r->Scn = c.subchannel;

@@ -210,6 +210,32 @@ TEST_F(Frames, AnExpiryOfAnEarlierSlotIsIgnored) {
   EXPECT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x12}));
 }
 
+// Timer recovery ended by a REJ response with F 1 that leaves nothing
+// outstanding, answering the repeated I frame or a later poll: the message
+// RR queued meanwhile goes out at once.
+TEST_F(Frames, AMessageQueuedInTimerRecoveryIsSentWhenItEnds) {
+  for (const bool poll : {false, true}) {
+    SCOPED_TRACE(poll ? "after a poll" : "after the repetition");
+    Establish();
+    Request(DL_DATA_REQ, {0, 2, 0x05, 0x14});
+    ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x00}));
+    Ticks(25);
+    ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x10}));  // repeated, P 1: timer recovery
+    Downlink(IFrame(0, 1, 0, 0, {0x05, 0x22}));            // acknowledges it
+    Request(DL_DATA_REQ, {0, 2, 0x03, 0x05});               // waits for the end of the recovery
+    Transmit();
+    if (poll) {
+      Ticks(25);
+      ASSERT_EQ(Head(Transmit(), 2), (Bytes{0x01, 0x31}));  // RR command, P 1
+    }
+    Downlink({0x01, 0x39, 0x01});  // REJ response, F 1, N(R) 1
+    EXPECT_EQ(Head(Transmit(), 5), (Bytes{0x01, 0x22, 0x09, 0x03, 0x05}));
+    EXPECT_EQ(Inst().l3_queue.num_of_entries, 1);
+    Request(DL_RELEASE_REQ, {0, 1});
+    got.clear();
+  }
+}
+
 // The network's and RR's bad input is refused with a report; the link stays.
 TEST_F(Frames, AnOverlongDownlinkMessageIsDroppedToItsEnd) {
   Establish();

@@ -544,4 +544,331 @@ TEST_F(RrDedicated, RadioLinkFailureAndReestablishment) {
   EXPECT_TRUE(NoBlockingGd());
 }
 
+// ---------------------------------------------------------------- two cells
+
+// A cell of 001/01 LAC 1 that allows call re-establishment, its SI2 (and
+// so the SI5 of its dedicated channels) listing both carriers.
+t_air_Cell NeighbourCell(u16 arfcn, u8 bsic, u16 cell_id, s16 dbm) {
+  rrmcells::VCell v{arfcn, 0, bsic, 1, cell_id, {871, 875}};
+  v.reest = true;
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Carrier = arfcn;
+  c.v_Bsic = bsic;
+  c.v_LevelDbm = dbm;
+  for (auto& b : c.a_Bcch) b.clear();
+  c.a_Bcch[0] = rrmcells::Si1(v);
+  c.a_Bcch[1] = c.a_Bcch[4] = c.a_Bcch[5] = rrmcells::Si2(v);
+  c.a_Bcch[2] = c.a_Bcch[6] = rrmcells::Si3(v);
+  c.a_Bcch[3] = c.a_Bcch[7] = rrmcells::Si4(v);
+  return c;
+}
+
+// HANDOVER COMMAND to a channel of the cell (carrier, BSIC), reference
+// vp_Ref, power level 5, non-synchronised.
+Bytes HandoverCommand(u16 arfcn, u8 bsic, const t_air_Chan& c, u8 vp_Ref) {
+  const Bytes ia = hostair_ImmediateAssignment(c, arfcn, 0, 0);
+  return {0x06, 0x2B, static_cast<u8>((arfcn >> 8) << 6 | (bsic & 0x3F)), static_cast<u8>(arfcn), ia[4], ia[5], ia[6],
+          vp_Ref, 0x05};
+}
+
+const Bytes kHandoverComplete = {0x06, 0x2C, 0x00};
+const Bytes kHandoverFailure = {0x06, 0x28, 111};
+
+// Cell 0 (871, BSIC 63) serves the connection; cell 1 (875, BSIC 5) runs
+// on its own frame clock: 1000 frames and 1900 qb ahead.
+class TwoCells : public RrDedicated {
+ protected:
+  static constexpr u8 kRef = 0x42;
+  t_air_Chan target = {AIR_CH_TCHF, 0, 1, 5, 1, 5};
+
+  void ConnectOnTheFirst(const std::string& pcap = {}) {
+    t_air_Cell other = NeighbourCell(875, 5, 0x0875, -70);
+    other.v_FnOffset = 1000;
+    other.v_QbOffset = 1900;
+    Start({NeighbourCell(871, 63, 0x1B39, -60), other}, pcap);
+    Activate();
+    ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 30 * kSecond));
+    hs().RunFor(2 * kSecond);
+    EstablishReq(kLuRequest);
+    ASSERT_TRUE(RunUntilSeen(RR_ESTABLISH_CNF, 5 * kSecond));
+    // The neighbour is reported once layer 1 has its BSIC.
+    ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(0) > 0; }, 20 * kSecond));
+  }
+  // The neighbours in the last MEASUREMENT REPORT a cell took.
+  static int ReportedNeighbours(u16 cell) {
+    int n = -1;
+    for (const t_air_NetMsg& m : hostair_NetReceived(cell))
+      if (m.v_Sacch && m.a_L3.size() >= 6 && m.a_L3[0] == 0x06 && m.a_L3[1] == 0x15)
+        n = (m.a_L3[4] & 1) << 2 | m.a_L3[5] >> 6;
+    return n == 7 ? -1 : n;
+  }
+  static bool Took(u16 cell, const Bytes& l3, bool sacch = false) {
+    for (const t_air_NetMsg& m : hostair_NetReceived(cell))
+      if (m.v_Sacch == sacch && m.a_L3 == l3) return true;
+    return false;
+  }
+  static std::vector<t_air_Heard> HeardBy(u16 cell, u8 sub) {
+    std::vector<t_air_Heard> v;
+    for (const t_air_Heard& h : hostair_NetUplink())
+      if (h.v_Cell == cell && h.v_Sub == sub) v.push_back(h);
+    return v;
+  }
+  void OrderHandover() {
+    const t_air_Chan to = target;
+    hs().Inject([to] {
+      hostair_NetHandover(1, to, kRef);
+      hostair_NetSend(0, 0, HandoverCommand(875, 5, to, kRef));
+    });
+  }
+  // The handover to the target, whose main channel and SACCH carry these
+  // GSMTAP sub-types.
+  void HandsOver(u8 vp_Main, u8 vp_Sacch);
+};
+
+// HANDOVER COMMAND on the SDCCH of the first cell: access bursts with the
+// reference on the target channel, PHYSICAL INFORMATION, layer 1 given its
+// TA, SABM and HANDOVER COMPLETE on the new channel, the connection goes on
+// there with measurement reports at the ordered TA.
+
+void TwoCells::HandsOver(u8 vp_Main, u8 vp_Sacch) {
+  ConnectOnTheFirst();
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(1, kHandoverComplete); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  EXPECT_TRUE(hostair_NetEstablished(1, 0));
+
+  // The access bursts: on the target's timeslot, the reference as RA,
+  // until PHYSICAL INFORMATION came.
+  const auto access = HeardBy(1, AIR_SUB_RACH);
+  ASSERT_FALSE(access.empty());
+  for (const t_air_Heard& h : access) {
+    EXPECT_EQ(h.v_Tn, target.v_Tn);
+    EXPECT_EQ(h.v_Ra, kRef);
+  }
+  EXPECT_GE(hostair_NetPhysicalInfoSent(1), 1u);
+  const auto end = Of(PH_HO_END_REQ);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].body[0], target.v_Ta);
+  const auto facch = HeardBy(1, vp_Main);
+  ASSERT_FALSE(facch.empty());
+  EXPECT_EQ(Bytes(facch[0].a_Block, facch[0].a_Block + 3), (Bytes{0x01, 0x3F, 0x01}));  // SABM
+  EXPECT_LT(access.back().v_AtNs, facch[0].v_AtNs);
+
+  // The connection on the new cell: the network's message reaches MM,
+  // the uplink SACCH has the TA of PHYSICAL INFORMATION and reports.
+  hs().Inject([] { hostair_NetDrop(0); });
+  const size_t vl_Data = Of(RR_DATA_IND).size();
+  hs().Inject([] { hostair_NetSend(1, 0, kAuthRequest); });
+  ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vl_Data; }, 5 * kSecond));
+  EXPECT_EQ(L3Of(Of(RR_DATA_IND).back()), kAuthRequest);
+  ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(1) >= 0; }, 5 * kSecond));
+  const auto sacch = HeardBy(1, vp_Sacch);
+  ASSERT_FALSE(sacch.empty());
+  EXPECT_EQ(sacch.back().a_Block[1], target.v_Ta);
+  EXPECT_EQ(State(), s_rrm_Es0);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 875);
+  EXPECT_EQ(access.size(), HeardBy(1, AIR_SUB_RACH).size());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+TEST_F(TwoCells, NonSynchronisedHandoverToATchF) { HandsOver(AIR_SUB_FACCH_F, AIR_SUB_SACCHTF); }
+
+TEST_F(TwoCells, NonSynchronisedHandoverToAnSdcch8) {
+  target = {AIR_CH_SDCCH8, 3, 1, 5, 1, 5};
+  HandsOver(AIR_SUB_SDCCH8, AIR_SUB_SACCH8);
+}
+
+// The target cell does not answer the access: T3124 runs out, the handset
+// is back on its SDCCH of the first cell with HANDOVER FAILURE (111) and
+// the connection goes on there.
+TEST_F(TwoCells, T3124ExpiryBringsTheHandsetBackWithHandoverFailure) {
+  ConnectOnTheFirst();
+  hs().Inject([] { hostair_Net(1)->v_AnswerHandover = false; });
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(0, kHandoverFailure); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  EXPECT_FALSE(HeardBy(1, AIR_SUB_RACH).empty());
+  EXPECT_EQ(hostair_NetPhysicalInfoSent(1), 0u);
+  EXPECT_TRUE(Of(PH_HO_END_REQ).empty());
+  EXPECT_EQ(Of(PH_REESTAB_REQ).size(), 1u);
+  EXPECT_TRUE(hostair_NetEstablished(0, 0));
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 871);
+  const size_t vl_Data = Of(RR_DATA_IND).size();
+  ASSERT_TRUE(NetworkSends(kAuthRequest, vl_Data));
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// The first cell falls silent: layer 1 reports the radio link lost
+// (PH_ERROR_IND 16), RR aborts the connection; MM's CM RE-ESTABLISHMENT
+// REQUEST takes the other cell: RACH with the re-establishment cause, its
+// IMMEDIATE ASSIGNMENT, SABM with the request, RR_ESTABLISH_CNF.
+TEST_F(TwoCells, RadioLinkLossReestablishesOnTheOtherCell) {
+  ConnectOnTheFirst();
+  hs().Inject([] { hostair_Cell(0)->v_On = false; });
+  ASSERT_TRUE(RunUntilSeen(RR_ABORT_IND, 60 * kSecond));
+  const auto err = Of(PH_ERROR_IND);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err[0].body[0], 16);
+  EXPECT_EQ(Of(RR_ABORT_IND)[0].body[0], 0);
+  EXPECT_EQ(State(), s_rrm_Lro);
+
+  const Bytes reest = {0x05, 0x28, 0x70, 0x03, 0x33, 0x19, 0x81, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  EstablishReq(reest);
+  ASSERT_TRUE(hs().RunUntil([this] { return Of(RR_ESTABLISH_CNF).size() > 1; }, 15 * kSecond));
+  const auto rach = HeardBy(1, AIR_SUB_RACH);
+  ASSERT_EQ(rach.size(), 1u);
+  EXPECT_EQ(rach[0].v_Ra & 0xE0, 0xC0);
+  EXPECT_EQ(rach[0].v_Tn, 0);
+  EXPECT_TRUE(hostair_RachFrame(*hostair_Cell(1), rach[0].v_Fn));
+  const auto ccch = Of(PH_FULL_CCCH_REQ);
+  ASSERT_FALSE(ccch.empty());
+  ASSERT_EQ(ccch.back().body.size(), sizeof(Ph_FullCcchReq_t));
+  EXPECT_EQ(reinterpret_cast<const Ph_FullCcchReq_t*>(ccch.back().body.data())->EstabCause, 0xC0);
+  EXPECT_TRUE(Took(1, reest));
+  EXPECT_TRUE(hostair_NetEstablished(1, 0));
+  EXPECT_EQ(hostair_NetChannels(1), std::vector<t_air_Chan>{hostair_Net(1)->s_Assign});
+  EXPECT_EQ(State(), s_rrm_Es0);
+  EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 875);
+  EXPECT_EQ(Of(RR_ESTABLISH_CNF).back().body, Bytes{0});
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// One connection captured as GSMTAP and read by tshark: a handover the
+// target leaves unanswered (HANDOVER FAILURE on the old SDCCH), one that
+// succeeds (access bursts carrying the command's reference, PHYSICAL
+// INFORMATION, HANDOVER COMPLETE on the new FACCH), MM's answer there,
+// then the new cell silent and the call re-established on the first
+// (RACH with the re-establishment cause, CM RE-ESTABLISHMENT REQUEST).
+// No record is malformed; measurement reports on both cells; N(SD) of
+// MM's messages as sent.
+TEST_F(TwoCells, HandoverAndReestablishmentReadCleanlyInTshark) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_handover.pcap";
+  ConnectOnTheFirst(pcap);
+  hs().Inject([] { hostair_Net(1)->v_AnswerHandover = false; });
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(0, kHandoverFailure); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  hs().RunFor(kSecond);
+  hs().Inject([] {
+    hostair_NetDrop(1);
+    hostair_Net(1)->v_AnswerHandover = true;
+  });
+  OrderHandover();
+  ASSERT_TRUE(hs().RunUntil([] { return Took(1, kHandoverComplete); }, 5 * kSecond));
+  hs().Inject([] { hostair_NetDrop(0); });
+  const size_t vl_Data = Of(RR_DATA_IND).size();
+  hs().Inject([] { hostair_NetSend(1, 0, kAuthRequest); });
+  ASSERT_TRUE(hs().RunUntil([&] { return Of(RR_DATA_IND).size() > vl_Data; }, 5 * kSecond));
+  DataReq(kAuthResponse);
+  ASSERT_TRUE(hs().RunUntil([] { return Took(1, {0x05, 0x54, 0xDE, 0xAD, 0xBE, 0xEF}); }, 5 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([] { return ReportedNeighbours(1) >= 0; }, 5 * kSecond));
+
+  hs().Inject([] { hostair_Cell(1)->v_On = false; });
+  ASSERT_TRUE(RunUntilSeen(RR_ABORT_IND, 60 * kSecond));
+  const Bytes reest = {0x05, 0x28, 0x70, 0x03, 0x33, 0x19, 0x81, 0x08, 0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  EstablishReq(reest);
+  ASSERT_TRUE(hs().RunUntil([this] { return Of(RR_ESTABLISH_CNF).size() > 1; }, 15 * kSecond));
+  ASSERT_TRUE(Took(0, reest));
+  hs().RunFor(kSecond);
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+
+  // Each frame read on its own: the second command's N(S) 0 is not a repeat.
+  const auto rows = Tshark(pcap,
+                           " -o lapdm.reassemble:FALSE"
+                           " -e frame.number -e _ws.malformed -e _ws.col.Info -e gsmtap.uplink -e gsmtap.chan_type"
+                           " -e gsmtap.ts -e gsmtap.arfcn -e gsm_a.dtap.seq_no -e gsm_a.rr.ho_ref_val -e data.data");
+  ASSERT_GT(rows.size(), 100u);
+  std::map<std::string, std::vector<std::string>> info;  // message: "up/down arfcn" of each record
+  std::vector<std::string> ho_access, ho_refs, rach871;
+  std::map<std::string, std::vector<std::string>> seq;   // MM message: N(SD) of each uplink record
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 10u) << r[0];
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0] << " " << r[2];
+    const bool up = r[3] == "1";
+    for (const char* m : {"Handover Command", "Handover Failure", "Handover Complete", "Physical Information",
+                          "Measurement Report", "CM Re-establishment Request", "Location Updating Request",
+                          "Authentication Response"}) {
+      if (r[2].find(m) == std::string::npos) continue;
+      info[m].push_back(std::string(up ? "up " : "down ") + r[6]);
+      if (up && !r[7].empty()) seq[m].push_back(r[7]);
+    }
+    if (!r[8].empty()) ho_refs.push_back(r[8]);
+    if (up && r[4] == "3" && r[6] == "875") {
+      EXPECT_EQ(r[5], std::to_string(target.v_Tn)) << r[0];
+      ho_access.push_back(r[9]);
+    }
+    if (up && r[4] == "3" && r[6] == "871") rach871.push_back(r[9]);
+  }
+  // Both commands on the first cell, each read with its reference; the
+  // access bursts on the target's timeslot carry it.
+  EXPECT_EQ(info["Handover Command"], (std::vector<std::string>{"down 871", "down 871"}));
+  ASSERT_EQ(ho_refs.size(), 2u);
+  EXPECT_EQ(ho_refs[0], std::to_string(kRef));
+  ASSERT_GE(ho_access.size(), 2u);
+  for (const std::string& d : ho_access) EXPECT_EQ(d, "42");
+  EXPECT_EQ(info["Handover Failure"], std::vector<std::string>{"up 871"});
+  EXPECT_EQ(info["Handover Complete"], std::vector<std::string>{"up 875"});
+  ASSERT_FALSE(info["Physical Information"].empty());
+  for (const std::string& w : info["Physical Information"]) EXPECT_EQ(w, "down 875");
+  std::set<std::string> reports(info["Measurement Report"].begin(), info["Measurement Report"].end());
+  EXPECT_EQ(reports, (std::set<std::string>{"up 871", "up 875"}));
+  // The re-establishment: the second access on 871 with cause 110, its
+  // request in the SABM (and echoed in the UA).
+  ASSERT_EQ(rach871.size(), 2u);
+  EXPECT_EQ(std::stoi(rach871[1], nullptr, 16) & 0xE0, 0xC0);
+  EXPECT_EQ(info["CM Re-establishment Request"], (std::vector<std::string>{"up 871", "down 871"}));
+  // N(SD): 0 for each connection's first message, 1 for MM's next.
+  EXPECT_EQ(seq["Location Updating Request"], std::vector<std::string>{"0"});
+  EXPECT_EQ(seq["Authentication Response"], std::vector<std::string>{"1"});
+  EXPECT_EQ(seq["CM Re-establishment Request"], std::vector<std::string>{"0"});
+  std::remove(pcap.c_str());
+  EXPECT_TRUE(NoBlockingGd());
+}
+
+// An assignment to a TCH/F the network does not serve: the handset's SABM
+// there goes unanswered until LAPDm gives up; layer 1 is taken back to the
+// SDCCH and ASSIGNMENT FAILURE (111) goes there; tshark reads it on the tap
+// without a malformed record, and the connection goes on.
+TEST_F(RrDedicated, AnAssignmentNobodyAnswersFailsBackOnTheOldChannel) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = ::testing::TempDir() + std::to_string(getpid()) + "-rrm05_assfail.pcap";
+  Connect(pcap);
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 7};
+  hs().Inject([tch] { hostair_NetSend(0, 0, AssignmentCommand(tch)); });
+  const Bytes failure = {0x06, 0x2F, 111};
+  auto Failed = [&] {
+    for (const t_air_NetMsg& m : hostair_NetReceived(0))
+      if (!m.v_Sacch && m.a_L3 == failure) return true;
+    return false;
+  };
+  ASSERT_TRUE(hs().RunUntil(Failed, 30 * kSecond));
+  ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_Es0; }, 2 * kSecond));
+  EXPECT_EQ(Of(PH_REESTAB_REQ).size(), 1u);
+  EXPECT_TRUE(Of(RR_SYNC_IND).empty());
+  // SABMs on the TCH's timeslot (a channel the cell does not serve), none answered.
+  size_t vl_Sabm = 0;
+  for (const t_air_Heard& h : Heard(0))
+    if (h.v_Tn == tch.v_Tn && h.a_Block[1] == 0x3F) ++vl_Sabm;
+  EXPECT_GT(vl_Sabm, 1u);
+  ASSERT_TRUE(NetworkSends(kAuthRequest, Of(RR_DATA_IND).size()));
+  hs().Inject([] { hostair_ClosePcap(); });
+  hs().RunFor(1'000'000);
+  const auto rows = Tshark(pcap, " -o lapdm.reassemble:FALSE -e frame.number -e _ws.malformed -e _ws.col.Info");
+  size_t vl_Failures = 0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[1].empty()) << "malformed: record " << r[0];
+    vl_Failures += r[2].find("Assignment Failure") != std::string::npos;
+  }
+  EXPECT_EQ(vl_Failures, 1u);
+  std::remove(pcap.c_str());
+  EXPECT_EQ(hostdsp_Faults(), 0u);
+  EXPECT_TRUE(NoBlockingGd());
+}
+
 }  // namespace

@@ -82,7 +82,8 @@ TEST_F(Cbch, ListenRequestsStartAndStopReading) {
   ASSERT_EQ(Of(PH_SMSCB_READ_REQ).size(), 1u);
   const Ph_SmscbReadReq_t r = LastRead();
   EXPECT_EQ(r.NbSmscbSlot, 255);
-  EXPECT_EQ((Bytes{r.MapConf, r.TimeSlot, r.Tsc, r.Scn, r.NbFreq}), (Bytes{0, 0, 5, 2, 1}));
+  // The CBCH on the combined SDCCH/4 is read as such (bit 1 of MapConf).
+  EXPECT_EQ((Bytes{r.MapConf, r.TimeSlot, r.Tsc, r.Scn, r.NbFreq}), (Bytes{2, 0, 5, 2, 1}));
   EXPECT_EQ(r.Ma[0], kArfcn);
   EXPECT_EQ(s_rrm_SmscbControl.last_freq, 30);
   // Nothing to listen to: layer 1 stops.
@@ -96,6 +97,10 @@ TEST_F(Cbch, ListenRequestsStartAndStopReading) {
   // Listen to all.
   Listen({}, 255);
   EXPECT_EQ(Of(PH_SMSCB_READ_REQ).size(), 2u);
+  // On an SDCCH/8, sub-channel 2: bit 1 clear.
+  a_rrm_CampedSysinfo[RRM_SLOT_SI4][14] = 0x40 | 2 << 3;
+  Listen({kId});
+  EXPECT_EQ((Bytes{LastRead().MapConf, LastRead().Scn}), (Bytes{0, 2}));
 }
 
 TEST_F(Cbch, ScheduleOrdersTheListedMessageAndTheNextSchedule) {

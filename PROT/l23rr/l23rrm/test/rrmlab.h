@@ -86,7 +86,7 @@ inline std::string Malformed(const std::string& pcap) {
 }
 
 // A layer-3 message of the capture as tshark reads it: uplink or not, its
-// name ("Location Updating Request"), the send sequence number of an MM,
+// name ("Location Updating Request", "RP-DATA (MS to Network)"), the send sequence number of an MM,
 // CC or SS message (-1 without).
 struct Message {
   bool up;
@@ -106,13 +106,14 @@ inline std::vector<Message> Messages(const std::string& pcap) {
     if (t1 == std::string::npos || t2 == std::string::npos) continue;
     Message m{line.substr(0, t1) == "1", line.substr(t2 + 1), -1};
     if (t2 > t1 + 1) m.nsd = std::atoi(line.substr(t1 + 1, t2 - t1 - 1).c_str());
-    // The name after the protocol's mark, "(MM) ", trailing blanks and the
-    // facility's summary (" (GSM MAP) invoke ...") off.
+    // The name after the last protocol's mark, "(MM) ", "(RP) " (an SMS's
+    // CP-DATA by the RP message it carries): the facility's summary
+    // (" (GSM MAP) invoke ...") and trailing blanks off first.
     const size_t map = m.name.find(" (GSM MAP)");
     if (map != std::string::npos) m.name.erase(map);
+    while (!m.name.empty() && m.name.back() == ' ') m.name.pop_back();
     const size_t p = m.name.rfind(") ");
     if (p != std::string::npos) m.name = m.name.substr(p + 2);
-    while (!m.name.empty() && m.name.back() == ' ') m.name.pop_back();
     v.push_back(m);
   }
   return v;

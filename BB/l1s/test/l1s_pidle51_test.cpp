@@ -1,0 +1,275 @@
+// Packet idle on the 51-multiframe: paging rules and their countdowns, the
+// system-information slots, NC reporting and the schedule.
+#include <gtest/gtest.h>
+
+#include "dpwdata.h"
+#include "l1s11idle.h"
+#include "l1s1idle.h"
+#include "l1stest.h"
+
+namespace {
+
+class PackIdle51 : public l1test::L1Test {
+ protected:
+  void SetUp() override {
+    L1Test::SetUp();
+    Record({PROCESS_L1A});
+    l1s7_0InitGlobal();
+    s_l1s_Lo = {};
+    s_l1s_PackIdle51 = {};
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
+  }
+  static void At(u32 fn) {
+    s_l1s_Gl.fn = static_cast<s32>(fn);
+    s_l1s_Gl.fn_mod42432 = static_cast<u16>(fn % L1_FN_MOD);
+    s_l1s_Gl.t3 = static_cast<u8>(fn % 51);
+  }
+  static t_pack_mode_idle_51_req Split(u16 cycle) {
+    t_pack_mode_idle_51_req r{};
+    r.paging_action = 0;
+    r.split_paging_param.split_pg_cycle = cycle;
+    r.split_paging_param.b[0] = 0x0002;
+    return r;
+  }
+  static t_pack_mode_idle_51_req Group(u8 bs_pa_frms, u8 mfrm, u8 index, u8 agblk) {
+    t_pack_mode_idle_51_req r{};
+    r.paging_action = 1;
+    r.paging_param = {bs_pa_frms, 0, index, mfrm, 0, agblk};
+    return r;
+  }
+  static s16 Sleep(u8 k) { return s_l1s_Lo.idle.Sleep[k]; }
+  std::vector<t_OperationType> Reports() {
+    std::vector<t_OperationType> v;
+    for (; seen < got.size(); ++seen) v.push_back(got[seen].op);
+    return v;
+  }
+  size_t seen = 0;
+};
+
+TEST_F(PackIdle51, PagingRulesGiveDscStartValuesAndPeriods) {
+  struct Case {
+    u8 action;
+    u16 cycle;
+    u8 bs_pa_frms;
+    u16 dsc;
+    s16 paging_period, report_period;
+  };
+  const Case cases[] = {
+      {0, 7, 0, 10, 408, 408},   {0, 8, 0, 11, 408, 408}, {0, 9, 0, 12, 362, 408},
+      {0, 16, 0, 22, 204, 204},  {0, 64, 0, 90, 51, 204}, {1, 0, 7, 13, 357, 408},
+      {4, 0, 4, 22, 204, 204},   {3, 0, 5, 18, 0, 408},   {2, 64, 0, 360, 0, 204},
+  };
+  At(1000);
+  for (const Case& k : cases) {
+    EXPECT_EQ(l1s11_DscStart(k.action, k.cycle, k.bs_pa_frms), k.dsc) << int(k.action) << "/" << k.cycle;
+    EXPECT_EQ(l1s11_ReportPeriod(k.action, k.cycle, k.bs_pa_frms), k.report_period) << int(k.action) << "/" << k.cycle;
+    if (k.action > 1 && k.action != 4) continue;
+    t_pack_mode_idle_51_req r = k.action == 0 ? Split(k.cycle) : Group(k.bs_pa_frms, 1, 0, 1);
+    r.paging_action = k.action;
+    l1s11_22GeneralIdleInit(&r);
+    EXPECT_EQ(s_l1s_Lo.idle.Periode[L1S_SLOT_PAGING], k.paging_period) << int(k.action) << "/" << k.cycle;
+    EXPECT_EQ(s_l1s_Gl.dsc, k.dsc);
+    EXPECT_EQ(s_l1s_Gl.dsc_act, k.dsc);
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle51, APagingGroupBlockIsCountedFromNow) {
+  At(51 * 7 + 10);  // multiframe 7: 3 modulo 4
+  t_pack_mode_idle_51_req r = Group(4, 1, 2, 1);  // block 3 (frame 22) of every multiframe 1 modulo 4
+  r.global_power_control_param = {1, 2, 3, 4, 5, 255};
+  l1s11_22GeneralIdleInit(&r);
+  const u32 at = 51 * 7 + 10 + Sleep(L1S_SLOT_PAGING);
+  EXPECT_EQ((at / 51) % 4, 1u);
+  EXPECT_EQ(at % 51, 22u);
+  EXPECT_EQ(Sleep(L1S_SLOT_PAGING), 114);
+  EXPECT_EQ(s_l1s_Gl.global_power_control_param.n_avg_i, 2);
+  EXPECT_EQ(s_l1s_Gl.global_power_control_param.pb, 0);
+  EXPECT_EQ(s_l1s_Lo.idle.Action, 254);
+  for (u8 k = L1S_SLOT_CBCH; k <= L1S_SLOT_SINGLE; ++k) EXPECT_EQ(Sleep(k), 0x7FFF);
+  EXPECT_EQ(GdCount(), 0u);
+  // A paging multiframe outside the period is refused, nothing divides by zero.
+  for (t_pack_mode_idle_51_req bad : {Group(4, 4, 0, 0), Group(0, 0, 0, 0), Group(4, 0, 8, 2)}) {
+    din3_GdClearReports();
+    l1s11_22GeneralIdleInit(&bad);
+    EXPECT_TRUE(HasGd(1, 0x130B1600));
+    EXPECT_EQ(Sleep(L1S_SLOT_PAGING), 0x7FFF);
+  }
+}
+
+TEST_F(PackIdle51, TheNextSplitPagingBlockOfTheBitmap) {
+  struct Case {
+    u32 fn;
+    std::vector<std::pair<u8, u16>> b;  // multiframe, entry
+    s16 sleep;
+    u8 paging_action;
+  };
+  const Case cases[] = {
+      {51 * 3 + 20, {{3, 1u << 5}}, 6, 0},                // block 4 (frame 26), 6 frames on
+      {51 * 3 + 20, {{3, 1u << 4}}, 2, 0},                // block 3 starts two frames on
+      {51 * 3 + 21, {{3, 1u << 4}, {4, 1u << 1}}, 36, 0},  // one frame on: block 0 of the next
+      {51 * 3 + 47, {{3, 1u << 9}, {4, 1u << 1}}, 10, 0},  // from 45 on: the next multiframe
+      {51 * 3 + 5, {{3, 0x8000 | 1u << 2}}, 7, 2},        // bit 15: the second expect pair
+      {51 * 63 + 50, {{0, 1u << 9}}, 1 + 46, 0},          // the cycle wraps
+      {51 * 3 + 10, {{9, 1u << 1}}, 41 + 5 * 51 + 6, 0},
+  };
+  for (const Case& k : cases) {
+    At(k.fn);
+    t_pack_mode_idle_51_req r = Split(64);
+    r.split_paging_param.b[0] = 0;
+    for (auto [m, v] : k.b) r.split_paging_param.b[m] = v;
+    l1s11_22GeneralIdleInit(&r);
+    EXPECT_EQ(Sleep(L1S_SLOT_PAGING), k.sleep) << k.fn;
+    EXPECT_EQ(s_l1s_Lo.idle.PagingAction, k.paging_action) << k.fn;
+  }
+  EXPECT_EQ(GdCount(), 0u);
+  // No block in 64 multiframes.
+  t_pack_mode_idle_51_req none = Split(64);
+  none.split_paging_param.b[0] = 0;
+  l1s11_22GeneralIdleInit(&none);
+  EXPECT_TRUE(HasGd(1, 0x130B1700));
+  EXPECT_EQ(Sleep(L1S_SLOT_PAGING), 0x7FFF);
+}
+
+TEST_F(PackIdle51, SystemInformationSlots) {
+  struct Case {
+    u32 fn;
+    u16 sys;
+    u8 start;
+    s16 sleep;  // 0x7FFF: nothing read
+    u8 si13;
+  };
+  const Case cases[] = {
+      {0, 0x000, 1, 0x7FFF, 0},          // nothing asked
+      {0, 0x001, 1, 2, 0},               // TC 0
+      {0, 0x001, 0, 2 + 6120, 0},        // the first reading 6120 frames later
+      {0, 0x400, 1, 6, 0},               // extended slot after TC 0
+      {0, 0x200, 1, 4 * 51 + 2, 1},      // SI13 on TC 4
+      {0, 0x040, 1, 7 * 51 + 6, 0},      // extended slot after TC 7
+      {5 * 51 + 10, 0x001, 1, 145, 0},   // from TC 5 round to TC 0
+      {3 * 51 + 1, 0x020, 1, 1, 0},      // TC 3 at its frame 2
+      {3 * 51 + 1, 0x010, 1, 154, 0},    // TC 2 and TC 6: TC 6
+  };
+  for (const Case& k : cases) {
+    At(k.fn);
+    s_l1s_Lo.idle.OldSleepCounter = s_l1s_Gl.SleepCounter = 0;
+    const t_si_to_decode si = {k.sys, k.start};
+    l1s11_2IdleSetBcch(&si);
+    EXPECT_EQ(Sleep(L1S_SLOT_BCCH), k.sleep) << std::hex << k.sys << std::dec << " at " << k.fn;
+    EXPECT_EQ(s_l1s_PackIdle51.si13_is_requested, k.si13);
+    if (k.sleep != 0x7FFF && k.start) {
+      const u32 at = k.fn + k.sleep;
+      const u32 tc = (at / 51) % 8;
+      EXPECT_TRUE(at % 51 == 2 || at % 51 == 6) << at;
+      EXPECT_FALSE(s_l1s_Lo.idle.CurSysInfoMap & s_l1s_Lo.idle.SysInfo);
+      (void)tc;
+    }
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle51, NcReportsEveryReportingPeriodInOwnBlocks) {
+  struct Case {
+    u8 action;
+    u16 cycle;
+    u8 bs_pa_frms, period_i;
+    u16 count;
+  };
+  for (Case k : {Case{0, 64, 0, 0, 2}, Case{0, 64, 0, 3, 16}, Case{1, 0, 5, 1, 1}, Case{1, 0, 2, 2, 4},
+                 Case{0, 0, 0, 7, 32}}) {
+    s_l1s_Lo.idle.paging_action = k.action;
+    s_l1s_Gl.split_pg_cycle = k.cycle;
+    s_l1s_Gl.paging_param.bs_pa_frms = k.bs_pa_frms;
+    s_l1s_PackIdle51.nc_reporting_period_i = k.period_i;
+    l1s11_24StartNc12Idle51Meas(1);
+    EXPECT_EQ(s_l1s_PackIdle51.nc_reporting_cnt, k.count) << int(k.period_i);
+    EXPECT_EQ(s_l1s_PackIdle51.nc_reporting_period_cnt, k.count);
+  }
+  Reports();
+  s_l1s_PackIdle51.nc_reporting_cnt = s_l1s_PackIdle51.nc_reporting_period_cnt = 3;
+  for (int n = 0; n < 7; ++n) l1s11_CountNcPaging();
+  EXPECT_EQ(Reports(), (std::vector<t_OperationType>{MP_pack_nc12_meas_ind, MP_pack_nc12_meas_ind}));
+  s_l1s_PackIdle51.nc_reporting_cnt = 0xFFFF;  // off
+  l1s11_CountNcPaging();
+  EXPECT_TRUE(Reports().empty());
+  s_l1s_PackIdle51.nc_reporting_period_i = 8;
+  l1s11_24StartNc12Idle51Meas(1);
+  EXPECT_TRUE(HasGd(1, 0x130B1800));
+}
+
+TEST_F(PackIdle51, TheScheduleTakesTheNearestActivity) {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  for (s16& s : i.Sleep) s = 0x7FFF;
+  i.Sleep[L1S_SLOT_PAGING] = 40;
+  i.Sleep[L1S_SLOT_BCCH] = 50;
+  i.Sleep[L1S_SLOT_REPORT] = 30;
+  i.Sleep[L1S_SLOT_NEIGH] = 30;
+  i.NeighAction = 45;
+  i.PagingAction = 2;
+  i.OldSleepCounter = s_l1s_Gl.SleepCounter = 10;  // no frame elapsed
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_EQ(i.Action, 45);  // the neighbour wins a tie with the report
+  EXPECT_EQ(s_l1s_Gl.SleepCounter, 30);
+  i.Sleep[L1S_SLOT_NEIGH] = 0x7FFF;
+  i.Sleep[L1S_SLOT_BCCH] = 30;
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_EQ(i.Action, 27);  // so does the BCCH
+  i.Sleep[L1S_SLOT_BCCH] = 50;
+  s_l1s_Gl.SleepCounter = 10;  // 20 frames elapsed
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_EQ(i.Action, 40);
+  EXPECT_EQ(i.Sleep[L1S_SLOT_PAGING], 20);
+  EXPECT_EQ(i.Sleep[L1S_SLOT_REPORT], 10);
+  EXPECT_EQ(i.Sleep[L1S_SLOT_BCCH], 30);
+  i.Sleep[L1S_SLOT_REPORT] = 0x7FFF;
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_EQ(i.Action, 18);
+  EXPECT_EQ(i.PagingExpectCode, 95);
+  // Extended paging keeps the neighbour request back.
+  i.PagingAction = 4;
+  i.Sleep[L1S_SLOT_NEIGH] = 1;
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_EQ(i.Action, 9);
+  EXPECT_EQ(i.PagingExpectCode, 97);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle51, APagingBlockMissedByACampaignIsReportedAndTheNextScheduled) {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  for (s16& s : i.Sleep) s = 0x7FFF;
+  i.paging_action = 1;
+  i.PagingAction = 0;
+  i.Periode[L1S_SLOT_PAGING] = 255;
+  i.Sleep[L1S_SLOT_PAGING] = 20;
+  i.Sleep[L1S_SLOT_NEIGH] = 25;
+  i.Action = 57;  // a power campaign ran
+  i.OldSleepCounter = 30;
+  s_l1s_Gl.SleepCounter = 0;  // 30 frames: the paging block and the neighbour request passed
+  s_l1s_PackIdle51.nc_reporting_cnt = s_l1s_PackIdle51.nc_reporting_period_cnt = 1;
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_TRUE(HasGd(2, 0x130B0009));
+  EXPECT_FALSE(HasGd(1, 0x130B0009));
+  EXPECT_EQ(i.Sleep[L1S_SLOT_PAGING], 245);
+  EXPECT_EQ(i.Action, 0);
+  EXPECT_EQ(s_l1s_Gl.SleepCounter, 245);
+  const std::vector<t_OperationType> r = Reports();
+  EXPECT_EQ(r, (std::vector<t_OperationType>{MP_pack_nc12_meas_ind, MP_error_ind}));
+  // In a state that cannot have held the frames it is a blocking report.
+  i.Action = 27;
+  i.OldSleepCounter = 245;
+  s_l1s_Gl.SleepCounter = 0;
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_TRUE(HasGd(1, 0x130B0004));
+}
+
+TEST_F(PackIdle51, OnlyEnteringFromAnotherModeAsksForACalibration) {
+  for (u8 previous : {u8{L1S_MODE_PACK_IDLE_51}, u8{L1S_MODE_PACK_CCCH_REORG}, u8{L1S_MODE_IDLE}, u8{L1S_MODE_TRANSFER}}) {
+    v_dpw_SleepBitField = 0;
+    l1s11_EnterFrom(previous);
+    EXPECT_EQ((v_dpw_SleepBitField & DPW_CALIBRATION_MUST_BE_DONE) != 0,
+              previous != L1S_MODE_PACK_IDLE_51 && previous != L1S_MODE_PACK_CCCH_REORG)
+        << int(previous);
+  }
+}
+
+}  // namespace

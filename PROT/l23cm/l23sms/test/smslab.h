@@ -1,0 +1,123 @@
+// Short messages on the test network: TPDUs as the tests send and read
+// them (text in the default alphabet, letters, digits and blanks only),
+// the capture's SMS messages as tshark reads them. Test support only.
+#pragma once
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rrmlab.h"
+
+namespace smslab {
+
+using Bytes = std::vector<u8>;
+
+// A number as address digits: semi-octets, F-filled.
+inline Bytes Digits(const std::string& number) {
+  Bytes b((number.size() + 1) / 2, 0xFF);
+  for (size_t i = 0; i < number.size(); ++i) {
+    const u8 d = static_cast<u8>(number[i] - '0');
+    b[i / 2] = i % 2 ? static_cast<u8>((b[i / 2] & 0x0F) | d << 4) : static_cast<u8>(0xF0 | d);
+  }
+  return b;
+}
+
+// Septets packed into octets, the first in the low bits.
+inline Bytes Pack7(const std::string& text) {
+  Bytes b((text.size() * 7 + 7) / 8, 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t bit = i * 7;
+    const unsigned v = static_cast<unsigned>(text[i] & 0x7F) << (bit % 8);
+    b[bit / 8] |= static_cast<u8>(v);
+    if (bit % 8 > 1) b[bit / 8 + 1] |= static_cast<u8>(v >> 8);
+  }
+  return b;
+}
+
+inline std::string Unpack7(const u8* p, size_t octets, size_t septets) {
+  std::string s;
+  for (size_t i = 0; i < septets && (i * 7) / 8 < octets; ++i) {
+    const size_t bit = i * 7;
+    unsigned v = p[bit / 8] >> (bit % 8);
+    if (bit % 8 > 1 && bit / 8 + 1 < octets) v |= static_cast<unsigned>(p[bit / 8 + 1]) << (8 - bit % 8);
+    s += static_cast<char>(v & 0x7F);
+  }
+  return s;
+}
+
+// SMS-SUBMIT: no validity period, reference 0, national number, the text.
+inline Bytes Submit(const std::string& to, const std::string& text) {
+  Bytes t = {0x01, 0x00, static_cast<u8>(to.size()), 0x81};
+  const Bytes d = Digits(to), ud = Pack7(text);
+  t.insert(t.end(), d.begin(), d.end());
+  t.insert(t.end(), {0x00, 0x00, static_cast<u8>(text.size())});
+  t.insert(t.end(), ud.begin(), ud.end());
+  return t;
+}
+
+// The lab's service centre: +1234.
+inline const Bytes kSc = {0x03, 0x91, 0x21, 0x43};
+
+// CAPI_SMS_TRANSMIT_REQ over MM: bearer 0, L, the service centre, the TPDU.
+inline Bytes TransmitReq(const Bytes& tpdu) {
+  Bytes b = {0, static_cast<u8>(kSc.size() + tpdu.size())};
+  b.insert(b.end(), kSc.begin(), kSc.end());
+  b.insert(b.end(), tpdu.begin(), tpdu.end());
+  return b;
+}
+
+// An SMS-DELIVER read: originator's digits and the text; ok false when the
+// octets are not a whole DELIVER in the default alphabet without header.
+struct Deliver {
+  bool ok = false;
+  std::string from, text;
+};
+inline Deliver ReadDeliver(const Bytes& t) {
+  Deliver d;
+  if (t.size() < 2 || (t[0] & 0x43) != 0x00) return d;
+  const size_t n = t[1], at = 3 + (n + 1) / 2;
+  if (at + 10 > t.size()) return d;
+  for (size_t i = 0; i < n; ++i) d.from += static_cast<char>('0' + ((t[3 + i / 2] >> (i % 2 ? 4 : 0)) & 0x0F));
+  if (t[at + 1] != 0x00) return d;  // DCS: default alphabet
+  const size_t udl = t[at + 9], octets = (udl * 7 + 7) / 8;
+  if (at + 10 + octets > t.size()) return d;
+  d.text = Unpack7(&t[at + 10], octets, udl);
+  d.ok = true;
+  return d;
+}
+
+// The TPDU of CAPI_SMS_RECEIVE_IND {bearer, L, originator (SC) address,
+// TPDU}; empty when the lengths do not hold.
+inline Bytes ReceivedTpdu(const Bytes& ind) {
+  if (ind.size() < 3 || ind[1] + 2u > ind.size() || ind[2] + 1u > ind[1]) return {};
+  return Bytes(ind.begin() + 3 + ind[2], ind.begin() + 2 + ind[1]);
+}
+
+// The SMS messages of a capture as "U name" or "D name" (CP-DATA by the RP
+// message it carries), in order.
+inline std::vector<std::string> SmsMessages(const std::string& pcap) {
+  std::vector<std::string> v;
+  for (const rrmlab::Message& m : rrmlab::Messages(pcap)) v.push_back((m.up ? "U " : "D ") + m.name);
+  return v;
+}
+
+// The causes of the network's RP-ERRORs in a capture, in order.
+inline std::vector<int> NetworkRpCauses(const std::string& pcap) {
+  std::vector<int> v;
+  std::istringstream in(
+      rrmlab::Run("tshark -n -r " + pcap + " -Y 'gsm_a.rp.msg_type == 5' -T fields -e gsm_a.rp.cause 2>/dev/null"));
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) v.push_back(std::atoi(line.c_str()));
+  return v;
+}
+
+inline std::string Lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& l : v) s += "\n  " + l;
+  return s;
+}
+
+}  // namespace smslab

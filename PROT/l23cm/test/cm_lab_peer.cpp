@@ -1,0 +1,79 @@
+// A second handset for calls on the test network, run by cm_lab_test as a
+// process of its own inside the network's namespace: the stack on the
+// card of subscriber 1002 (IMSI 001010000000002), the test in the call
+// supervisor's place. It registers, then answers an incoming call (call
+// confirmed, alerting, connect after CMLAB_PEER_CONNECT_MS) and stays until
+// the call is cleared or CMLAB_PEER_SECONDS have passed. Its progress goes
+// to standard output, one "peer: WORD" line each: registered, setup,
+// alerting, connecting, active, cleared, idle; or "peer: failed WHAT".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cmr.h"
+#include "mmlab.h"
+
+namespace {
+
+using mmlab::Bytes;
+using mmlab::kSecond;
+
+void Say(const std::string& what) {
+  std::printf("peer: %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
+u64 EnvMs(const char* name, u64 fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+class CmLabPeer : public mmlab::MmLab {
+ protected:
+  void SetUp() override {
+    MmLab::SetUp();
+    UseCard(mmlab::kSubscriber2);
+  }
+};
+
+TEST_F(CmLabPeer, AnswersACall) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  StartOn(net, "cm_lab_peer.pcap");
+  if (HasFatalFailure()) return Say("failed start");
+  TakePlaces({PROCESS_SPC});
+  const auto registered = Register();
+  if (!registered) Say("failed registration");
+  ASSERT_TRUE(registered) << Trail();
+  Say("registered");
+
+  const u64 limit = EnvMs("CMLAB_PEER_SECONDS", 180) * kSecond, connect_after = EnvMs("CMLAB_PEER_CONNECT_MS", 2000);
+  const u64 end = hs().Now() + limit;
+  auto left = [&] { return hs().Now() < end ? end - hs().Now() : 0; };
+  if (!RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_SETUP_IND).empty(); }, left())) {
+    Say("idle");
+    return;
+  }
+  const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_IND)[0].body.at(0);
+  Say("setup");
+  Send(CAPI_CALL_SETUP_RSP, {ti, 0, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
+  Send(CAPI_CALL_ALERT_REQ, {ti}, PROCESS_SPC, PROCESS_CMR);
+  Say("alerting");
+  auto cleared = [this] {
+    return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty();
+  };
+  if (!RunAnswering(cleared, connect_after * 1'000'000ull)) {
+    Send(CAPI_CALL_CONNECT_RSP, {ti, 0}, PROCESS_SPC, PROCESS_CMR);
+    Say("connecting");
+    if (RunAnswering([&] { return cleared() || !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); }, left()) &&
+        !cleared())
+      Say("active");
+    RunAnswering(cleared, left());
+  }
+  if (cleared()) Say("cleared");
+  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+}
+
+}  // namespace
