@@ -1,6 +1,7 @@
 // The SIM toolkit: decoding a call-control answer that turns a USSD request
 // into a call with an alpha identifier, and building a call-control
-// envelope with capability parameters and the location.
+// envelope with capability parameters and the location. The supervisor
+// trace: one MMS record formatted and copied into the RAM ring.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -51,6 +52,17 @@ void BM_BuildCallControlEnvelope(benchmark::State& state) {
   p_stk_SimControl = nullptr;
 }
 BENCHMARK(BM_BuildCallControlEnvelope);
+
+void BM_TraceRecordWithRingCopy(benchmark::State& state) {
+  fixture_PowerOn();
+  upv2_5InitUpvTrace();
+  u32 n = 0;
+  for (auto _ : state) {
+    upv2_1SpvTrace(UPV_TRACE_MMS, "mmsctr1.c", 412, "state %d event 0x%04x length %u", 3, 0x7701, ++n);
+    benchmark::DoNotOptimize(gv_UpvRamBuf);
+  }
+}
+BENCHMARK(BM_TraceRecordWithRingCopy);
 
 }  // namespace
 
