@@ -548,4 +548,9 @@ const t_OperationDescriptor* stk30_9SmartCardAvailableInfoInd(t_RtkObject*) {
   return a_stk_SIMWait;
 }
 
-const t_OperationDescriptor* stk30_10SmartCardAvailableInfoCnf(t_RtkObject*) { return a_stk_Idle; }
+// Only the answer to stk30_9's request ends the wait: an envelope or a
+// terminal response still outstanding keeps it.
+const t_OperationDescriptor* stk30_10SmartCardAvailableInfoCnf(t_RtkObject* pp_Object) {
+  if (p_stk_MessageSent != nullptr || v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
+  return a_stk_Idle;
+}

@@ -325,6 +325,20 @@ TEST_F(StkTest, AnswerToTheOtherExchangeIsReportedAndChangesNothing) {
   EXPECT_EQ(Count(PROCESS_MMI, APPI_STK_END_SESSION_IND), 1u);
 }
 
+TEST_F(StkTest, SmartCardAnswerNobodyAskedForLeavesAControlExchangeWaiting) {
+  Start();
+  s_stk_Profile.a_Profile[1] = 0xFB;
+  Control(Call("123"));
+  ASSERT_EQ(State(), a_stk_SIMWait);
+  ToProc(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, {0}, PROCESS_SAP);
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_UNEXPECTED | MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  EnvCnf({});
+  EXPECT_EQ(Count(PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP), 1u);
+  EXPECT_EQ(State(), a_stk_Idle);
+  EXPECT_EQ(p_stk_SimControl, nullptr);
+}
+
 TEST_F(StkTest, UnexpectedMessageInIdleIsReported) {
   Start();
   AppiToProc(0x3F00);
