@@ -506,6 +506,20 @@ TEST_F(StkTest, UssdAndSsStringObjects) {
     EXPECT_EQ(Bytes(e.begin() + 6, e.end()), c.object) << c.what;
     EnvCnf({});
   }
+  // A UCS2 string in no known format: no envelope, ACC answered, a
+  // non-blocking report.
+  Start();
+  s_stk_Profile.a_Profile[1] = 0xFB;
+  din3_GdClearReports();
+  t_upv_CheckRestrictionReq q = Ussd("", 1);
+  q.u_RestrictionData.s_UssdRestriction.s_UssdString.v_Alphabet = UPV_ALPHABET_UCS2;
+  q.u_RestrictionData.s_UssdRestriction.s_UssdString.a_UssdString[0] = 0x60;
+  Control(q);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_ENVELOPE_REQ), 0u);
+  EXPECT_EQ(Count(PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP), 1u);
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_BAD_REQUEST | (APPI_ACC_CTRL_BY_SIM_IND & 0xFF)}));
+  EXPECT_EQ(State(), a_stk_Idle);
+  EXPECT_EQ(p_stk_SimControl, nullptr);
   // Digits only, without the USSD object: an SS string behind TON/NPI FF.
   Start();
   s_stk_Profile.a_Profile[0] = 0x9F;
