@@ -305,6 +305,30 @@ std::string States(const std::vector<Seen>& seen, size_t from) {
   return out;
 }
 
+// The updates and the ends of RR connections from the nth message seen
+// on, with their virtual times, as text.
+std::string Attempts(const std::vector<Seen>& seen, size_t from = 0) {
+  std::string out;
+  char b[48];
+  for (size_t i = from; i < seen.size(); ++i) {
+    const Seen& s = seen[i];
+    if (s.op == RR_ESTABLISH_REQ && LuEstablishment(s))
+      std::snprintf(b, sizeof b, " LU@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_RELEASE_IND)
+      std::snprintf(b, sizeof b, " rel(%u)@%.1f", s.body.size() > 1 ? s.body[1] : 255, s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_ABORT_IND)
+      std::snprintf(b, sizeof b, " abort@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_ABORT_CNF)
+      std::snprintf(b, sizeof b, " abortcnf@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_MM && s.op == RR_ABORT_REQ)
+      std::snprintf(b, sizeof b, " ABORT@%.1f", s.at / 1e9);
+    else
+      continue;
+    out += b;
+  }
+  return out;
+}
+
 // The MSC stops once the update at power-on has gone out
 // (netlab_cs_nomsc): the update fails, is retried on T3211 and given up
 // after the fourth attempt, and the handset stays camped, not updated.
@@ -324,7 +348,7 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
                State(PROCESS_RR) == s_rrm_Idl && !v_mma_ChkT3211_running && !v_mma_ChkT3213Running;
       },
       400 * kSecond))
-      << Updates(seen).size() << " updates" << Trail();
+      << Updates(seen).size() << " updates:" << Attempts(seen) << Trail();
   // After a random-access failure (release reason 6) the same attempt is
   // made again once T3213 has run out, after any other failure a new one
   // once T3211 has: four attempts in all.
@@ -340,11 +364,21 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
     if (!access) ++attempts;
   }
   EXPECT_EQ(attempts, 4u) << Trail();
+  std::printf("attempts:%s\nstates:%s\n", Attempts(seen).c_str(), States(seen, 0).c_str());
   const size_t mark = seen.size();
   const u32 pools = FewestBlocksInUse(20 * kSecond);
   hs().RunFor(20 * kSecond);
   EXPECT_EQ(Of(RR_ESTABLISH_REQ, mark).size(), 0u) << "given up after the fourth attempt";
   EXPECT_EQ(State(PROCESS_MM), s_mm_IdleNotUpdated);
+  // Not updated on the card either (no TMSI, status 01), and T3212 in
+  // place of T3211 for the next try.
+  const Bytes loci = File(kEfLoci);
+  ASSERT_EQ(loci.size(), 11u);
+  EXPECT_EQ(Bytes(loci.begin(), loci.begin() + 4), Bytes(4, 0xFF));
+  EXPECT_EQ(loci[10], 0x01);
+  EXPECT_EQ(v_mma_UpdateStatus, 1);
+  EXPECT_GE(v_mma_AttemptCounter, 4);
+  EXPECT_TRUE(v_mma_ChkT3212Running);
   EXPECT_TRUE(Registrations(2).empty()) << States(seen, 0);
   EXPECT_FALSE(States(seen, 0).empty());
   EXPECT_LE(FewestBlocksInUse(20 * kSecond), pools) << "pools grew while idle";
