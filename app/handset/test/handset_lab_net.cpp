@@ -47,8 +47,8 @@ class HandsetLab : public handsetlab::LabHandset {
     if (!RunUntilRegistered(max_ns, from)) return false;
     return hs().RunUntil([this] { return LociUpdated() && Idle(); }, 30 * kSecond);
   }
-  std::string Subscriber(const netlab::Network& net) {
-    return Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
+  std::string Subscriber() {
+    return Vty("msc", std::string("show subscriber imsi ") + kImsi);
   }
 };
 
@@ -62,10 +62,8 @@ std::string Line(const std::string& text, const std::string& name) {
 }
 
 TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_register.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
 
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
@@ -76,7 +74,7 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   EXPECT_EQ(ind.v_CellIdentity, 6969);
   EXPECT_EQ(ind.v_RoamingValue, 0);
   const Bytes tmsi1 = LociTmsi();
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
   EXPECT_EQ(Line(sub, "LAC / cell ID"), "1 / 6969") << sub;
 
   // Power cut and on again with the same card: an update by the TMSI.
@@ -87,7 +85,7 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file),
                                    {"U Location Updating Request", "D Authentication Request",
@@ -154,10 +152,8 @@ bool DetachEstablishment(const Seen& s) {
 }
 
 TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_detach.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const Bytes tmsi = LociTmsi();
@@ -177,11 +173,11 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   // The MSC took the detach: the subscriber is detached or gone.
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
   EXPECT_TRUE(Line(sub, "IMSI detached") == "true" || sub.find("No subscriber") != std::string::npos) << sub;
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
                                                              "D Channel Release", "U IMSI Detach Indication"}),
@@ -192,31 +188,29 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
 }
 
 TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_paging.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const Bytes tmsi = LociTmsi();
 
   // The MSC pages the TMSI; the handset answers and holds the channel.
   const std::string call = std::string("subscriber imsi ") + kImsi + " silent-call ";
-  const std::string started = Vty(net, "msc", call + "start any signalling");
+  const std::string started = Vty("msc", call + "start any signalling");
   ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) != s_rrm_Idl; }, 30 * kSecond)) << started << Trail();
   hs().RunFor(10 * kSecond);
   EXPECT_NE(State(PROCESS_RR), s_rrm_Idl) << "the channel was not held";
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
 
   // Stopped: the network releases, the handset camps again, still updated.
-  const std::string stopped = Vty(net, "msc", call + "stop");
+  const std::string stopped = Vty("msc", call + "stop");
   EXPECT_TRUE(hs().RunUntil([this] { return Idle(); }, 30 * kSecond)) << stopped << Trail();
   hs().RunFor(5 * kSecond);
   EXPECT_TRUE(Idle()) << Trail();
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"D Location Updating Accept", "D Channel Release",
                                                              "D Paging Request Type 1", "U Paging Response",
@@ -251,10 +245,8 @@ std::vector<Seen> Updates(const std::vector<Seen>& seen, size_t from = 0) {
 
 // The cell's T3212 is 1 decihour in this network (netlab_cs_t3212).
 TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_periodic.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const u64 camped = hs().Now();
@@ -278,7 +270,7 @@ TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
                                {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
@@ -333,13 +325,11 @@ std::string Attempts(const std::vector<Seen>& seen, size_t from = 0) {
 // (netlab_cs_nomsc): the update fails, is retried on T3211 and given up
 // after the fourth attempt, and the handset stays camped, not updated.
 TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_nomsc.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return !Updates(seen).empty(); }, 120 * kSecond)) << Trail();
-  ASSERT_TRUE(StopNow(net, "msc"));
+  ASSERT_TRUE(StopNow("msc"));
 
   // Given up: not updated, camped, neither T3211 nor T3213 running.
   ASSERT_TRUE(hs().RunUntil(
@@ -386,7 +376,7 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, pcap)), "");
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
 }
 
 // The BTS stops while the handset is camped, registered
@@ -394,15 +384,13 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
 // handset has no normal service, and it goes on searching without a
 // report or a leak.
 TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_nobts.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   hs().RunFor(5 * kSecond);
   const size_t mark = seen.size();
-  ASSERT_TRUE(StopNow(net, "bts"));
+  ASSERT_TRUE(StopNow("bts"));
 
   ASSERT_TRUE(hs().RunUntil([&] { return !States(seen, mark).empty(); }, 120 * kSecond)) << Trail();
   EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
