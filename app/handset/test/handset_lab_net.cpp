@@ -1,7 +1,8 @@
 // The whole booted handset on the test network (virtual Um, real time),
 // with the default card and test processes only in the MMI's place:
 // registration from power-on, the next power-on by TMSI, switch-off with
-// IMSI detach, paging, the periodic update and the network's outages.
+// IMSI detach, paging, the periodic update, the network's outages and a
+// cell-broadcast page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +11,14 @@
 #include <vector>
 
 #include "accessi.h"
+#include "cbpage.h"
+#include "guf.h"
 #include "handsetlab.h"
 #include "mma0int.h"
 #include "rrm0int.h"
 #include "sapi.h"
+#include "spb0int.h"
+#include "spvcbi.h"
 
 namespace {
 
@@ -402,6 +407,94 @@ TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
   EXPECT_TRUE(hs().Powered());
   EXPECT_EQ(UnexpectedGd(), "");
   std::printf("states after the outage:%s\n", States(seen, mark).c_str());
+}
+
+// The CBCH blocks of a whole page on the network's downlink (the block
+// type octet and 22 octets, four in a row from sequence number 0), within
+// that long; empty when the network sends no CBCH at all, "none" in
+// `why` then, else what was seen.
+std::vector<Bytes> TapPage(const netlab::Network& net, int seconds, std::string* why) {
+  netlab::Downlink dl(net);
+  std::vector<Bytes> page;
+  size_t cbch = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  netlab::Block b;
+  while (page.size() < 4 && std::chrono::steady_clock::now() < end && dl.Open()) {
+    if (!dl.Receive(b, 500) || b.sub_type != 15 || b.payload.size() != 23) continue;
+    ++cbch;
+    const u8 seq = b.payload[0] & 0x0F;
+    if (seq == page.size()) page.push_back(b.payload);
+    else page.clear();
+  }
+  *why = dl.Open() ? std::to_string(cbch) + " CBCH blocks" : "downlink not open: " + dl.Error();
+  if (cbch == 0) page.clear();
+  return page;
+}
+
+// The network's cell (netlab_cs_cbch) has a CBCH on TS0's SDCCH/4; the BSC
+// broadcasts one page as its default message. The MMI's place chooses
+// every identifier: RR reads the CBCH and hands the page as it was sent to
+// the cell-broadcast supervisor, which decodes it for the MMI's place.
+TEST_F(HandsetLab, CellBroadcastPageReachesTheMmiAsSent) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const char kText[] = "Live broadcast on cell 6969";
+  const Bytes page = cbpage::Page(0x4321, 50, kText);  // scope 1, code 0x032, update 1
+  const std::string sent = Vty("bsc", "bts 0 smscb-command default 4 " + handsetlab::Hex(page));
+  ASSERT_EQ(sent.find('%'), std::string::npos) << sent;
+  std::string why;
+  const std::vector<Bytes> tap = TapPage(net, 30, &why);
+  if (tap.empty() && why.rfind("0 CBCH", 0) == 0) GTEST_SKIP() << "the network sends no CBCH on virtual Um";
+  ASSERT_EQ(tap.size(), 4u) << why;
+  Bytes aired;
+  for (const Bytes& block : tap) aired.insert(aired.end(), block.begin() + 1, block.end());
+  ASSERT_EQ(aired, page) << "the network's page";
+  EXPECT_EQ(tap[3][0] & 0x10, 0x10) << "last block";
+
+  Start("handset_lab_cbch.pcap", {PROCESS_SPB});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil(
+      [this] { return State(PROCESS_RR) == s_rrm_Idl && s_spb_InitStatus.v_InitCbmi == SPB_INIT_DONE; },
+      60 * kSecond))
+      << Trail();
+  t_spb_AppiOneByte choice{};
+  choice.v_Value = SPB_CHOICE_ALL;
+  const u8* c = reinterpret_cast<const u8*>(&choice);
+  FromMmi(PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, Bytes(c + sizeof(t_MsgHeader), c + sizeof choice));
+  ASSERT_TRUE(Await(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND, 60 * kSecond)) << Trail();
+
+  // RR's page for the supervisor: the 88 octets as the BSC was given them.
+  const auto data = Sent(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND);
+  ASSERT_FALSE(data.empty());
+  Bytes lv = {88};
+  lv.insert(lv.end(), page.begin(), page.end());
+  EXPECT_NE(std::search(data[0].body.begin(), data[0].body.end(), lv.begin(), lv.end()), data[0].body.end())
+      << handsetlab::Hex(data[0].body);
+  // The supervisor's decoding for the MMI's place.
+  const Seen ind = Sent(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND)[0];
+  t_spb_DecodedSmsCb d{};
+  const size_t at = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
+  ASSERT_GE(ind.body.size(), at + sizeof d);
+  std::memcpy(&d, ind.body.data() + at, sizeof d);
+  EXPECT_EQ(d.v_MsgId, 50);
+  EXPECT_EQ(d.s_SerialNumber.v_GeoScope, 1);
+  EXPECT_EQ(d.s_SerialNumber.v_MsgCode, 0x032);
+  EXPECT_EQ(d.s_SerialNumber.v_UpdateNumber, 1);
+  EXPECT_EQ(d.s_Page.v_PageNumber, 1);
+  EXPECT_EQ(d.s_Page.v_MaxPages, 1);
+  EXPECT_STREQ(d.a_Data, kText);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  // The handset's capture as tshark reads it: the page from its blocks.
+  const std::string file = CaptureFile();
+  handset.reset();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  const auto pages = Fields(file, "gsm_cbs.message-identifier",
+                            {"gsm_cbs.message-identifier", "gsm_cbs.serial_number", "gsm_cbs.current_page",
+                             "gsm_cbs.total_pages", "gsm_cbs.message_content"});
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0], "50\t0x4321\t1\t1\t" + std::string(kText));
 }
 
 }  // namespace
