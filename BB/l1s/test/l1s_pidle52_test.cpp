@@ -88,6 +88,16 @@ class PackIdle52 : public l1test::IdleTest {
   static t_pack_idle_52_local& P() { return s_l1s_Lo.pack_idle_52; }
   // Frames from now to activity k.
   static s32 Ahead(u8 k) { return P().Sleep[k] - (P().OldSleepCounter - s_l1s_Gl.SleepCounter); }
+  // The orders given since the last look, the codes registered after the
+  // last of them included.
+  std::vector<Order> Given() {
+    std::vector<Order> v = Take();
+    t_seq_global& g = s_l1s_Gl;
+    if (!v.empty()) v.back().codes.insert(v.back().codes.end(), g.ret, g.wret[0]);
+    g.wret[0] = g.rret[0] = g.ret;
+    g.wdebug[0] = g.rdebug[0] = g.debug;
+    return v;
+  }
   std::vector<t_OperationType> Reports() {
     std::vector<t_OperationType> v;
     for (; reported < got.size(); ++reported) v.push_back(got[reported].op);
@@ -304,6 +314,352 @@ TEST_F(PackIdle52, ReadsTheOwnPagingBlockEveryPeriod) {
     EXPECT_EQ(o.codes[0], f == 40 ? base + 1 : base);
   }
   EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52, APbcchBeforeThePccchTimeslotIsOrderedOneFrameEarlier) {
+  Cell52 c;
+  c.pbcch_ts = 0;
+  c.pccch_ts = 5;
+  c.psi = {1, 0, 0};
+  c.psi_order = 2;  // PSI1 only, from now
+  c.pbcch = {40, 60};
+  c.b = {{0, 0}};  // B4 of every multiframe but the first
+  Start(c, 52 * 30 + 10);
+  EXPECT_EQ(s_l1s_Pbcch.Start, 625 * 3);
+  Take();
+  std::vector<Order> pbcch;
+  for (int n = 0; n < 2 * 52; ++n) {
+    Run(1);
+    for (const Order& o : Take())
+      if (o.name == "rx" && o.rx.Tsc == 3) pbcch.push_back(o);
+  }
+  ASSERT_EQ(pbcch.size(), 8u);
+  for (size_t i = 0; i < pbcch.size(); ++i) {
+    const Order& o = pbcch[i];
+    EXPECT_EQ((o.fn + 1) % 52, i % 4) << i;  // the burst is read in the next frame
+    EXPECT_EQ(o.rx.BurstNumber, i % 4);
+    EXPECT_EQ(o.rx.Start, 1875);
+    const u16 f = (o.fn + 1) % 2 == 0 ? 40 : 60;  // the carrier of the next frame
+    EXPECT_EQ(o.rx.Freq, f) << i;
+    const t_expect_code base = i % 4 == 3 ? 137 : 135;
+    ASSERT_FALSE(o.codes.empty());
+    EXPECT_EQ(o.codes[0], f == 40 ? base + 1 : base);
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52, ReportsAndInterferenceInTheIdleFrames) {
+  Cell52 c;
+  c.nc_mode = 1;
+  c.pccch = {60};  // not the BCCH carrier: its interference is measured
+  c.pccch_ts = 3;
+  Start(c, 52 * 40 + 3);
+  Take();
+  reported = 0;
+  std::vector<Order> interf;
+  for (int n = 0; n < 416; ++n) {
+    Run(1);
+    for (const Order& o : Take())
+      if (o.name == "interf") interf.push_back(o);
+  }
+  EXPECT_EQ(CountOf(Reports(), MP_pack_meas_ind), 2u);  // every 208 frames
+  ASSERT_GT(interf.size(), 20u);
+  for (const Order& o : interf) {
+    EXPECT_EQ(o.fn % 13, 12) << o.fn;  // frames 12 and 25 of each 26
+    EXPECT_EQ(o.rx.Freq, 60);
+    EXPECT_EQ(o.rx.BurstNumber, 4);  // timeslots 3 to 6
+    EXPECT_EQ(o.rx.Start, 625 * 3);
+    EXPECT_EQ(o.codes, Codes{178});
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52, InterferenceTimeslotsAndPairs) {
+  struct Case {
+    u8 pccch_ts, pbcch_ts;
+    bool pbcch_next;
+    u8 timeslots;  // 0: nothing ordered
+  };
+  const Case cases[] = {{0, 0, false, 4}, {3, 1, true, 4}, {5, 2, true, 3}, {5, 0, false, 3},
+                        {5, 0, true, 2},  {7, 0, true, 0}, {7, 3, false, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << int(k.pccch_ts) << "/" << int(k.pbcch_ts) << "/" << k.pbcch_next);
+    Fresh();
+    At(52 * 5 + 25);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Gl.c0_arfcn = 40;
+    s_l1s_Gl.int_meas.idle_index = L1S_INTERF_EXT;
+    s_l1s_Gl.ext_int_arfcn = 77;
+    P().pccch_ts = k.pccch_ts;
+    P().pbcch_ts = k.pbcch_ts;
+    l1s12_26StartIntMeas(k.pbcch_next);
+    const std::vector<Order> o = Named(Take(), "interf");
+    if (k.timeslots == 0) {
+      EXPECT_TRUE(o.empty());
+      continue;
+    }
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(o[0].rx.BurstNumber, k.timeslots);
+    EXPECT_EQ(o[0].rx.Freq, 77);
+  }
+  // A pair is one measurement in each kind of idle frame.
+  const t_interf_info& e = s_l1s_Gl.int_meas.intf[L1S_INTERF_EXT];
+  Fresh();
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  s_l1s_Gl.int_meas.idle_index = L1S_INTERF_EXT;
+  struct Step {
+    u32 fn;
+    u8 done;
+  };
+  for (const Step& k : {Step{25, 1}, Step{38, 0}, Step{51, 1}, Step{77, 1}, Step{90, 0}}) {
+    At(k.fn);
+    l1s12_26StartIntMeas(0);
+    EXPECT_EQ(e.first_meas_done, k.done) << k.fn;
+  }
+  s_l1s_Gl.int_meas.idle_index = 0;
+  l1s12_26StartIntMeas(0);
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x130C1A06));
+}
+
+TEST_F(PackIdle52, SchAndFcchOnlyWhereTheIdleFrameAllows) {
+  struct Case {
+    u8 t2;  // FN mod 26 of the request's frame
+    u16 start;
+    bool taken;
+  };
+  const Case cases[] = {{24, 3750, true},  {24, 3749, false}, {11, 4999, true}, {25, 3984, true},
+                        {25, 3985, false}, {12, 0, true},     {13, 0, false},   {10, 4000, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << int(k.t2) << "/" << k.start);
+    Fresh();
+    reported = 0;
+    At(26 * 100 + k.t2);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    t_req r{};
+    r.rx_SCH_req.exec_time.qb = k.start;
+    r.rx_SCH_req.agc_arfcn = {99, -80};
+    r.rx_SCH_req.repetitions = 1;
+    a_l1s_BufNcell = r;
+    a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = MP_rx_SCH_req;
+    s_l1s_Gl.ncell_msg = &a_l1s_BufNcell;
+    P().Sleep[L1S_SLOT_NEIGH] = 0;  // due now
+    l1s12_28StartSchSearch();
+    const std::vector<Order> sch = Named(Given(), "sch");
+    EXPECT_EQ(sch.size(), k.taken ? 1u : 0u);
+    EXPECT_EQ(CountOf(Reports(), MP_error_ind), k.taken ? 0u : 1u);
+    EXPECT_EQ(P().Sleep[L1S_SLOT_NEIGH], 0x7FFF);
+    if (k.taken) {
+      EXPECT_EQ(sch[0].codes, Codes{120});
+      EXPECT_EQ(sch[0].rx.Freq, 99);
+      EXPECT_EQ(s_l1s_Gl.neigh_qb, k.start);
+    }
+  }
+  // A paging block or a PBCCH burst it would reach into refuses it; a later frame waits.
+  struct Clash {
+    u8 slot;
+    s16 pbcch_start, sleep3;
+    bool refused;
+  };
+  for (const Clash& k : {Clash{L1S_SLOT_PAGING, 0, 0, true}, Clash{L1S_SLOT_BCCH, 1015, 0, true},
+                         Clash{L1S_SLOT_BCCH, 1016, 0, false}, Clash{L1S_SLOT_PAGING, 0, 5, true}}) {
+    Fresh();
+    reported = 0;
+    At(26 * 100 + 12);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    a_l1s_BufNcell = {};
+    a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = MP_rx_SCH_req;
+    a_l1s_BufNcell.rx_SCH_req.repetitions = 1;
+    s_l1s_Gl.ncell_msg = &a_l1s_BufNcell;
+    s_l1s_Pbcch.Start = k.pbcch_start;
+    P().Sleep[k.slot] = 0;
+    P().Sleep[L1S_SLOT_NEIGH] = k.sleep3;
+    l1s12_28StartSchSearch();
+    EXPECT_EQ(CountOf(Reports(), MP_error_ind), k.refused ? 1u : 0u) << int(k.slot) << "/" << k.pbcch_start;
+    EXPECT_EQ(Named(Take(), "sch").size(), k.refused ? 0u : 1u);
+  }
+
+  // FCCH: refused near a block or with a mode order waiting; the search
+  // counts its continuations from 0, so its stop stays inside the table.
+  Fresh();
+  reported = 0;
+  At(52 * 7 + 11);
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  for (s16& v : P().Sleep) v = 0x7FFF;
+  a_l1s_BufNcell = {};
+  a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = MP_rx_FCH_req;
+  a_l1s_BufNcell.rx_FCH_req.agc_arfcn = {99, -80};
+  s_l1s_Gl.ncell_msg = &a_l1s_BufNcell;
+  P().Sleep[L1S_SLOT_PAGING] = 1;
+  l1s12_27StartFchSearch();
+  EXPECT_EQ(CountOf(Reports(), MP_error_ind), 1u);
+  P().Sleep[L1S_SLOT_PAGING] = 2;
+  s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
+  s_l1s_Gl.queue_idx[L1S_Q_NCELL] = 1;
+  l1s12_27StartFchSearch();
+  EXPECT_EQ(CountOf(Reports(), MP_error_ind), 1u);
+  EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_NCELL], 0);
+  EXPECT_FALSE(s_l1s_Gl.FCH_search_active);
+  s_l1s_Gl.queue_idx[L1S_Q_MODE] = 0;
+  s_l1s_Gl.NbContSearchFch = 200;
+  l1s12_27StartFchSearch();
+  const std::vector<Order> start = Named(Given(), "fch_start");
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].rx.Start, 3750);
+  EXPECT_EQ(start[0].codes, Codes{115});
+  EXPECT_EQ(s_l1s_Gl.NbContSearchFch, 0);
+  EXPECT_EQ(P().Action, 52);
+  s_l1s_Gl.SleepCounter = 0;
+  P().OldSleepCounter = 0;
+  l1s12_7IdleSeq();
+  const std::vector<Order> stop = Named(Take(), "fch_stop");
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(stop[0].rx.Start, 3750 + 120);
+  EXPECT_EQ(s_l1s_Gl.FcbToiMax, a_l1s_TabQbFcbToiMax[0]);
+  EXPECT_FALSE(s_l1s_Gl.FCH_search_active);
+  EXPECT_EQ(P().AwakeCounter, 3);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52, PageModeOfTheDecodedBlock) {
+  struct Case {
+    u8 mac, octet1, octet2;  // the block's first octets
+    u8 mode_before;
+    u8 mode_after, action_after;
+    std::vector<u16> indications;
+  };
+  const Case cases[] = {
+      {0x40, 0x01, 0x00, 0, 0, 4, {}},    // extended: the extended block comes next
+      {0x40, 0x02, 0x00, 0, 2, 0, {2}},   // reorganisation
+      {0x40, 0x02, 0x00, 2, 2, 0, {}},    // already
+      {0x40, 0x00, 0x00, 2, 0, 0, {0}},   // back to normal
+      {0x40, 0x01, 0x00, 2, 1, 0, {1}},   // from reorganisation to extended
+      {0x80, 0x00, 0x01, 0, 0, 4, {}},    // optional octets, no address: the message at octet 2
+      {0x80, 0x01, 0x02, 0, 0, 0, {}},    // with the address octet it starts at octet 3
+      {0x00, 0x01, 0x01, 0, 0, 0, {}},    // a data block has no page mode
+      {0x40, 0x03, 0x00, 0, 0, 0, {}},    // same as before
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << int(k.mac) << " " << int(k.octet1));
+    Fresh();
+    reported = 0;
+    At(52 * 3 + 12);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    s_l1s_Psi.pccch_org.bs_pbcch_blks = 0;
+    P().paging_action = 0;
+    P().fn52_for_ext_split_pg = 8;
+    P().PagingMode = k.mode_before;
+    s_l1s_Gl.QueueType = 0;
+    u8* d = l1s10_Result().rxnbdecode.Data;
+    d[0] = k.mac;
+    d[1] = k.octet1;
+    d[2] = k.octet2;
+    d[3] = 0;
+    l1s12_20SetNewPageMode();
+    EXPECT_EQ(P().PagingMode, k.mode_after);
+    EXPECT_EQ(P().PagingAction, k.action_after);
+    if (k.action_after == 4) {
+      EXPECT_EQ(Ahead(L1S_SLOT_PAGING), 21 - 12);  // B5, the third after B2
+    }
+    std::vector<u16> ind;
+    for (const l1test::Received& r : got)
+      if (r.op == MP_paging_mode_ind) ind.push_back(r.As<t_l1s_Msg>().paging_mode_ind.mode);
+    EXPECT_EQ(ind, k.indications);
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52, TheScheduleAfterAHighPriorityReadAndItsFaults) {
+  auto Prepare = [&](u8 vp_Action) {
+    Fresh();
+    reported = 0;
+    At(52 * 9 + 30);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    P().split_paging_param.b[9] = P().split_paging_param.b[10] = 1u << 9;  // B9 (39)
+    P().paging_action = 0;
+    P().Periode[L1S_SLOT_REPORT] = 208;
+    P().Action = vp_Action;
+    P().HighNeighAction = 254;
+    P().OldSleepCounter = 20;
+    s_l1s_Gl.SleepCounter = -3;  // 23 frames since the schedule
+  };
+  // The paging block and the report ran out during the read: both move on.
+  Prepare(70);
+  P().Sleep[L1S_SLOT_PAGING] = 21;
+  P().Sleep[L1S_SLOT_REPORT] = 22;
+  l1s12_0IdleBuildMinSleepTime();
+  EXPECT_EQ(P().Sleep[L1S_SLOT_PAGING], 39 - 30);
+  EXPECT_EQ(P().Sleep[L1S_SLOT_REPORT], 208 - 1);
+  EXPECT_EQ(s_l1s_Gl.SleepCounter, 9);
+  EXPECT_EQ(P().Action, 0);
+  EXPECT_EQ(P().PagingExpectCode, 129);
+  EXPECT_EQ(CountOf(Reports(), MP_pack_meas_ind), 1u);
+  EXPECT_EQ(GdCount(), 0u);
+  // Elsewhere a paging block run out is a fault; a neighbour request run out is refused.
+  Prepare(40);
+  P().Sleep[L1S_SLOT_PAGING] = 21;
+  P().Sleep[L1S_SLOT_NEIGH] = 23;
+  l1s12_0IdleBuildMinSleepTime();
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x130C0005));
+  EXPECT_EQ(CountOf(Reports(), MP_error_ind), 1u);
+  EXPECT_EQ(P().Sleep[L1S_SLOT_NEIGH], 0x7FFF);
+  // A flagged block found empty (PagingAction 3) keeps the flagged states.
+  Prepare(26);
+  P().PagingAction = 3;
+  P().Sleep[L1S_SLOT_PAGING] = 30;
+  l1s12_0IdleBuildMinSleepTime();
+  EXPECT_EQ(P().Action, 18);
+  EXPECT_EQ(P().PagingExpectCode, 131);
+  // The high-priority read's wait frames: 0, -1 and -2 enter 65 to 67.
+  for (s16 d : {0, -1, -2}) {
+    Prepare(40);
+    P().HighNeighAction = 64;
+    P().Sleep[L1S_SLOT52_HIGH_NEIGH] = static_cast<s16>(23 + d);
+    l1s12_0IdleBuildMinSleepTime();
+    EXPECT_EQ(P().Action, 65 - d);
+  }
+  Prepare(40);
+  P().Sleep[L1S_SLOT52_HIGH_NEIGH] = 20;
+  l1s12_0IdleBuildMinSleepTime();
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x130C0001));
+}
+
+TEST_F(PackIdle52, AGainRequestIsAnsweredOnce) {
+  struct Case {
+    s16 agc;  // the request's gain field when its last wait frame ends
+    u32 answers;
+  };
+  for (const Case& k : {Case{-240, 1}, Case{-100, 0}, Case{4095, 0}}) {
+    Fresh();
+    reported = 0;
+    At(52 * 3 + 12);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    a_l1s_BufNcell = {};
+    a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = MP_pack_rx_AGC_req;
+    a_l1s_BufNcell.pack_rx_AGC_req.agc_arfcn = {99, 4095};
+    s_l1s_Gl.ncell_msg = &a_l1s_BufNcell;
+    P().Sleep[L1S_SLOT_NEIGH] = 0;
+    P().Action = 45;
+    l1s12_7IdleSeq();
+    const std::vector<Order> m = Named(Given(), "power");
+    ASSERT_EQ(m.size(), 5u);
+    for (size_t i = 0; i < m.size(); ++i) {
+      EXPECT_EQ(m[i].rx.Agc, -200 + 48 * static_cast<s16>(i));
+      EXPECT_EQ(m[i].rx.Start, 708 * static_cast<s16>(i));
+      EXPECT_EQ(m[i].codes, Codes{113});
+    }
+    EXPECT_EQ(a_l1s_BufNcell.pack_rx_AGC_req.agc_arfcn.agc, -240);
+    l1s12_7IdleSeq();
+    l1s12_7IdleSeq();
+    a_l1s_BufNcell.pack_rx_AGC_req.agc_arfcn.agc = k.agc;
+    l1s12_7IdleSeq();
+    EXPECT_EQ(CountOf(Reports(), MP_pack_rx_AGC_cnf), k.answers) << k.agc;
+    EXPECT_EQ(P().Sleep[L1S_SLOT_NEIGH], 0x7FFF);
+  }
 }
 
 }  // namespace
