@@ -632,8 +632,10 @@ void l1s12_3IdleInit() {
     v_dpw_SleepBitField |= DPW_CALIBRATION_MUST_BE_DONE;
   l1s6_16SetNewScellTime(pl_Msg);
   l1s18_4ContMeasure(vl_Previous, L1S_MODE_PACK_IDLE_52);
-  // The report countdown handed over from a packet mode runs on.
-  const s16 vl_Report = vl_FromPacket ? p.Sleep[L1S_SLOT_REPORT] : s16{OFF};
+  // The report countdown handed over from a packet mode runs on (the
+  // general part below stops every countdown).
+  const s16 vl_Handed = p.Sleep[L1S_SLOT_REPORT];
+  const bool vl_Kept = vl_FromPacket && vl_Handed > 0 && vl_Handed < OFF;
   l1s12_22GeneralIdleInit(&r);
   p.skip_first_frame = 0;
   p.TOI_count = 0;
@@ -709,8 +711,8 @@ void l1s12_3IdleInit() {
   // 7. Measurement reports.
   const bool vl_Long = g.split_pg_cycle < 16 && Split(r.paging_action);
   p.Periode[L1S_SLOT_REPORT] = vl_Long ? 416 : 208;
-  if (vl_FromPacket && Active(vl_Report))
-    p.Sleep[L1S_SLOT_REPORT] = vl_Report;
+  if (vl_Kept)
+    p.Sleep[L1S_SLOT_REPORT] = vl_Handed;
   else
     p.Sleep[L1S_SLOT_REPORT] = static_cast<s16>(p.Periode[L1S_SLOT_REPORT] + 1 - static_cast<s32>(FrameInMf()));
 

@@ -662,4 +662,21 @@ TEST_F(PackIdle52, AGainRequestIsAnsweredOnce) {
   }
 }
 
+TEST_F(PackIdle52, TheReportCountdownOfAnotherPacketModeRunsOn) {
+  struct Case {
+    u8 from;
+    s32 report;  // frames to the first MP_pack_meas_ind, always at FN mod 52 = 1
+  };
+  for (const Case& k : {Case{L1S_MODE_TRANSFER, 95}, Case{L1S_MODE_IDLE, 208 + 1 - 10}}) {
+    SCOPED_TRACE(int{k.from});
+    Fresh();
+    At(52 * 7 + 10);
+    s_l1s_Gl.mode = k.from;
+    s_l1s_Lo.tran.SleepMeas = 2;  // 52 frames to the transfer's report
+    Request(Cell52{}, 52 * 7 + 10);
+    l1s8_16GprsModeQueueMessage(s_l1s_Fifo[L1S_Q_MODE].buf);
+    EXPECT_EQ(Ahead(L1S_SLOT_REPORT), k.report);
+  }
+}
+
 }  // namespace
