@@ -270,7 +270,7 @@ BENCHMARK(BM_FifoAckNackScan8);
 // runs out).
 void BM_UplinkBlockStart(benchmark::State& state) {
   Start();
-  u8 vl_Rlc[2][54] = {{0, 0, 0, 15 << 2}, {0, 0, 0, 15 << 2}};
+  static u8 vl_Rlc[2][54] = {{0, 0, 0, 15 << 2}, {0, 0, 0, 15 << 2}};
   t_seq_global& g = s_l1s_Gl;
   t_tran_local& t = s_l1s_Lo.tran;
   t_ts_attribute& a = t.ts_attribute;
