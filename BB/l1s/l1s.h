@@ -434,6 +434,15 @@ struct t_fixed_alloc_var {
   u8 rep_flag, rep_start_flag;
   u8 ts_override;
   u16 first_alloc_fn;
+  // Repetition and exhaustion: the timeslots that may send once a
+  // repetition starts, its first and last frame, frames since the bitmap
+  // ran out (steps of 4), the last frame of the last allocated block,
+  // blocks left in the allocation period.
+  u8 pre_ts_override;
+  u16 fn_rep_start, fn_rep_stop;
+  u16 passed_frames_cntr;
+  u16 last_alloc_fn;
+  u8 alloc_boundary_cntr;
 };
 struct t_dyn_alloc_var {
   u8 usf_match;      // blocks the last match still grants
@@ -466,6 +475,8 @@ struct t_ts_attribute {
   u8 ts_available;  // 255 = all
   u8 dummy_ts, insert_dummy_flag;
   t_polling_attribute poll_att[2];
+  t_pdu_up tx_ptr[8];  // uplink block per transmit position
+  void (*activity[8])();  // what each slot position runs, in time order
 };
 struct t_ncell_queue_var {
   u8 bcch_state;  // 0 due, 1 active, 2 delayed, 3 none
@@ -1170,6 +1181,27 @@ void l1s65_18TxPowerCoefficients();
 u8 l1s15_38PmaxToHalfdBm();
 u8 l1s15_39CnToLevel(u8 vp_cn);
 extern const u32 alpha_table[11];
+// Uplink of a block start (in the block's first frame, the timeline laid
+// out): the polled transmissions placed, then the allocation routine in
+// pf_transfer_ul (fixed per timeslot or per block period, dynamic, or
+// dynamic in test mode), then the transmit limits, which also format the
+// polled blocks. What a transmit position p sends: the TBF's data block, a
+// queued control block or the dummy block.
+void l1s65_9PollingSeq();
+void l1s15_1FixedBlockSeq();
+void l1s15_2FixedBlockPeriodSeq();
+void l1s15_3FixedBlockCtrl();
+void l1s15_4FixedBlockPeriodCtrl();
+void l1s15_5DynamicSeq();
+void l1s15_44DynamicTestSeq();
+void l1s15_16PurgeTxTimeslots();
+void l1s15_40SelectQueueForTbf(u8 ts);
+void l1s15_45SelectQueueForTbfTest(u8 vp_ts);
+// A polled request of queue vp_queue_id taken or refused (its entry is
+// released either way); the second step places it beside the other poll.
+void l1s15_19SchedulePollingQueue(u16 vp_queue_id, t_pack_tx_PDCH_req* msg_in);
+void l1s15_43SelectPollingQueue(u16 queue_id, u8 vl_ts, t_pack_tx_PDCH_req* msg_in);
+void l1s15_42SendPollingQueue();
 // Transfer confirmation (modes 37, 38), and the release of the received
 // block buffers when the transfer stops (mode 39).
 void l1s_TransferCnf();

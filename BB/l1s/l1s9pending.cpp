@@ -8,10 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s15_1FixedBlockSeq() { Record("l1s15_1FixedBlockSeq"); }
-void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
-void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
-
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }

@@ -8,11 +8,6 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// Uplink allocation routines of the transfer.
-void l1s15_1FixedBlockSeq();
-void l1s15_2FixedBlockPeriodSeq();
-void l1s15_5DynamicSeq();
-
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
 void l1s67_1HandleResults(u16 vp_Code);
