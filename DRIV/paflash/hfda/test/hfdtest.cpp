@@ -8,13 +8,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "ffsrig.h"
-#include "gfl.h"
 #include "rtkmsg.h"
 #include "rtkpool.h"
 #include "rtktest.h"
 #include "rtktestcore.h"
-#include "tffsal.h"
 
 namespace {
 
@@ -54,15 +51,6 @@ void hfdtest_Boot(const char* pp_Image) {
   ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_FMM, &vl_Instance), RTK_OK);
   ASSERT_EQ(rtktest_SpawnTask(FMM_TASK, 130, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(FMM_TASK)); }), RTK_OK);
   ASSERT_EQ(rtktest_SpawnTask(kCollectorTask, 200, Collector), RTK_OK);
-}
-
-void hfdtest_MountFiles(bool vp_Format) {
-  ASSERT_TRUE(ffsr_Boot({.v_Format = vp_Format, .v_Attach = true}));
-  if (!vp_Format) {
-    ASSERT_EQ(tffs::mount("app"), 0);
-  }
-  RtkInitSem(22, 1, 1);
-  gfl00_01Initialisations();
 }
 
 void hfdtest_Send(t_OperationType vp_Op, const void* pp_Body, u16 vp_BodyLength) {
