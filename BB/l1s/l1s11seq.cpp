@@ -38,6 +38,7 @@ enum : u8 { FCCH_REPETITIONS = 12, CAMPAIGN_PER_FRAME = 6, AGC_MEASURES = 6, EXT
 enum : u8 { AWAKE_AFTER_PAGING = 2, AWAKE_AFTER_BLOCK = 1, AWAKE_AFTER_SEARCH = 3 };
 enum : u8 { CBCH_LAST_SLOT = 48, CBCH_EVERY_SLOT = 255, NEIGH_MARGIN = 5 };
 enum : u32 { GD_SEQ = 0x130B0700, GD_CBCH_READ = 0x130B0500 };
+enum : s16 { LATE_START = 3751 };
 
 t_seq_global& G() { return s_l1s_Gl; }
 t_IDLE_local& I() { return s_l1s_Lo.idle; }
@@ -73,6 +74,11 @@ void ServingBurst(u8 vp_Burst, t_expect_code vp_Code) {
   s_l1s_Out.Agc = G().c0_agc;
   dsp5_1CtrlRxNormalBurst(&s_l1s_Out);
   l1s56_17L1sExpect(vp_Code, &s_l1s_Out);
+}
+
+// A reception this late may reach into the first burst of the next frame.
+void CheckOverlap(s16 vp_Start) {
+  if (vp_Start >= LATE_START) l1s16_34CheckRxOverlap(static_cast<u16>(vp_Start));
 }
 
 void SetFlag(bool& pp_Flag, s8 vp_Value) {
@@ -344,7 +350,7 @@ void NeighBcchBurst(t_expect_code vp_Code) {
   dsp5_1CtrlRxNormalBurst(&s_l1s_Neigh);
   G().ncell_BCCH_active = 1;
   l1s56_17L1sExpect(vp_Code, &s_l1s_Neigh);
-  l1s16_34CheckRxOverlap(static_cast<u16>(s_l1s_Neigh.Start));
+  CheckOverlap(s_l1s_Neigh.Start);
 }
 
 void StartFchSearch(bool vp_SchImmediate) {
@@ -527,7 +533,7 @@ void SingleBurst(u8 a) {
   t_expect_code vl_Code = vl_OnC0 ? CODE_C0 : CODE_SINGLE_CN;
   if (a == ACT_SINGLE_LAST) vl_Code = vl_OnC0 ? CODE_SINGLE_C0_LAST : CODE_SINGLE_CN_LAST;
   l1s56_17L1sExpect(vl_Code, &o);
-  l1s16_34CheckRxOverlap(static_cast<u16>(o.Start));
+  CheckOverlap(o.Start);
   if (a == ACT_SINGLE_LAST) l1s9_1SendCnfMsg(MP_pack_mode_dl_single_block_cnf);
   ++I().Action;
 }
@@ -544,7 +550,7 @@ void SingleState(u8 a) {
     }
     i.Sleep[L1S_SLOT_NEIGH] = i.Sleep[L1S_SLOT_HIGH_NEIGH] = OFF;
     i.Burst = 0;
-    a = ACT_SINGLE_FIRST;
+    a = i.Action = ACT_SINGLE_FIRST;
   }
   if (a <= ACT_SINGLE_LAST) return SingleBurst(a);
   // ACT_SINGLE_END: the block's hopping list goes back to the pool.
@@ -563,7 +569,7 @@ void HighBcchBurst(t_expect_code vp_Code) {
   dsp5_1CtrlRxNormalBurst(&o);
   G().ncell_BCCH_active = 1;
   l1s56_17L1sExpect(vp_Code, &o);
-  l1s16_34CheckRxOverlap(static_cast<u16>(o.Start));
+  CheckOverlap(o.Start);
 }
 
 void HighState(u8 a) {
