@@ -548,6 +548,128 @@ void l1s58_5CheckModeQueue() {
   if (Execute(r)) g.queue_idx[L1S_Q_MODE] = 0;
 }
 
+// ---- Packet requests ------------------------------------------------------------------
+
+namespace {
+
+enum : u8 { ACT_SINGLE_BLOCK = 0x3A, NO_MA_SLOT = 0xFF };
+enum : t_expect_code { L1S_CODE_REPLACED_PACKET = 363 };
+enum : u16 { NC_OFF = 0xFFFF };
+
+// The measurement report due in a system-information block being
+// replaced is sent first.
+void PackReportBeforeSi() {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  if (!In(i.Action, 27, 30)) return;
+  i.Burst = 0;
+  if (i.Sleep[4] - (i.OldSleepCounter - s_l1s_Gl.SleepCounter) <= 0) {
+    l1s9_25SendMpPackMeasInd();
+    i.Sleep[4] = static_cast<s16>(i.Sleep[4] + i.Periode[4]);
+  }
+  l1s8_6CheckNcellQueue();
+  l1s58_14CheckHighPrioNcellQueue();
+}
+
+bool Packet51(u8 m) { return m == L1S_MODE_PACK_IDLE_51 || m == L1S_MODE_PACK_CCCH_REORG || m == L1S_MODE_PACK_CCCH; }
+
+// The sleep plan of the packet idle mode after a change of its countdowns.
+void RebuildPackIdle() {
+  if (s_l1s_Gl.SleepCounter <= 0) return;
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_52) l1s12_0IdleBuildMinSleepTime();
+}
+
+// The first free slot of the hopping lists, NO_MA_SLOT when none.
+u8 FreeMaSlot() {
+  for (u8 k = 0; k < L1S_NB_MA_LISTS; ++k)
+    if (!s_l1s_Gl.ma_list[k]) return k;
+  return NO_MA_SLOT;
+}
+
+void PackSiDecode(const t_pack_si_decode_req& r) {
+  PackReportBeforeSi();
+  l1s11_2IdleSetBcch(&r.si_to_decode);
+  if (s_l1s_Gl.SleepCounter > 0 && s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
+  l1s9_1SendCnfMsg(MP_pack_si_decode_cnf);
+}
+
+void PackExtMeas(const t_pack_ext_meas_req& r) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  const u8 n = r.ext_meas_freq_list.nb_meas < L1_EXT_MAX ? r.ext_meas_freq_list.nb_meas : u8{L1_EXT_MAX};
+  g.nb_ext_meas = n;
+  for (u8 k = 0; k < L1_EXT_MAX; ++k) {
+    g.ext_meas_list[k] = r.ext_meas_freq_list.arfcn[k];
+    g.ext_agc[k] = AGC_NEW_NEIGHBOUR;
+  }
+  const s16 e = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
+  switch (g.mode) {
+    case L1S_MODE_PACK_IDLE_51:
+      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(e + 152 - g.t3);
+      if (g.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
+      break;
+    case L1S_MODE_PACK_CCCH_REORG: case L1S_MODE_PACK_CCCH:
+      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(152 - g.t3);
+      break;
+    default:
+      // The packet idle 52 modes keep their own extended-list plan.
+      l1t_RecordPending("l1s8_16GprsModeQueueMessage/ext_meas", g.mode);
+      if (g.mode < L1S_MODE_PACK_IDLE_51 || g.mode > L1S_MODE_PACK_PCCCH) l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081000);
+      break;
+  }
+  l1s9_1SendCnfMsg(MP_pack_ext_meas_cnf);
+}
+
+void PackDlSingleBlock(const t_pack_mode_dl_single_block_req& r) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  t_l1s_PackIdle51& p = s_l1s_PackIdle51;
+  t_dsp_RxParam& o = s_l1s_Single;
+  o.Start = static_cast<s16>(r.exec_time.qb);
+  o.Tsc = r.tsc;
+  o.CmiBuffId = 1;
+  o.CCH_decoder = o.CCH_compare = o.Copy_CCH_CMI_BUFF = false;
+  const u8 vl_Slot = FreeMaSlot();
+  if (vl_Slot == NO_MA_SLOT) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081001);
+  if (g.mode != L1S_MODE_PACK_IDLE_51) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081002);
+  p.single_idx_ma_list = vl_Slot;
+  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
+  p.single_maio = r.freq_alloc.maio;
+  p.single_hsn = r.freq_alloc.hsn;
+  p.single_freq_band = r.freq_alloc.freq_band;
+  p.single_add_one_frame = r.add_one_frame;
+  i.Sleep[L1S_SLOT_SINGLE] = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
+  i.Action = ACT_SINGLE_BLOCK;
+  i.Burst = 0;
+  if (g.SleepCounter >= 1) l1s11_0IdleBuildMinSleepTime();
+}
+
+}  // namespace
+
+void l1s8_16GprsModeQueueMessage(t_req* msg) {
+  switch (msg->s_Header.s_FsmHeader.v_OperationType) {
+    // ---- Packet idle on the 51-multiframe ----
+    case MP_pack_si_decode_req:
+      PackSiDecode(msg->pack_si_decode_req);
+      return;
+    case MP_pack_nc12_meas_req:
+      l1s8_17HandleNc12Req(&msg->pack_nc12_meas_req);
+      RebuildPackIdle();
+      l1s9_1SendCnfMsg(MP_pack_nc12_meas_cnf);
+      return;
+    case MP_pack_ext_meas_req:
+      PackExtMeas(msg->pack_ext_meas_req);
+      return;
+    case MP_pack_mode_dl_single_block_req:
+      PackDlSingleBlock(msg->pack_mode_dl_single_block_req);
+      return;
+    // ---- end of packet idle on the 51-multiframe ----
+    default:
+      l1s8_16GprsRowPending(msg);
+      return;
+  }
+}
+
 void l1s8_12StopDspFchSearch() {
   t_seq_global& g = s_l1s_Gl;
   if (!g.FCH_search_active) return;
@@ -816,124 +938,6 @@ void l1s16_28UpdateMode() {
 
 bool l1s16_37CheckModeNested() { return mode_nesting == 1; }
 
-// ---- Packet requests ------------------------------------------------------------------
-
-namespace {
-
-enum : u8 { ACT_SINGLE_BLOCK = 0x3A, NO_MA_SLOT = 0xFF };
-enum : t_expect_code { L1S_CODE_REPLACED_PACKET = 363 };
-enum : u16 { NC_OFF = 0xFFFF };
-
-// The measurement report due in a system-information block being
-// replaced is sent first.
-void PackReportBeforeSi() {
-  t_IDLE_local& i = s_l1s_Lo.idle;
-  if (!In(i.Action, 27, 30)) return;
-  i.Burst = 0;
-  if (i.Sleep[4] - (i.OldSleepCounter - s_l1s_Gl.SleepCounter) <= 0) {
-    l1s9_25SendMpPackMeasInd();
-    i.Sleep[4] = static_cast<s16>(i.Sleep[4] + i.Periode[4]);
-  }
-  l1s8_6CheckNcellQueue();
-  l1s58_14CheckHighPrioNcellQueue();
-}
-
-bool Packet51(u8 m) { return m == L1S_MODE_PACK_IDLE_51 || m == L1S_MODE_PACK_CCCH_REORG || m == L1S_MODE_PACK_CCCH; }
-
-// The sleep plan of the packet idle mode after a change of its countdowns.
-void RebuildPackIdle() {
-  if (s_l1s_Gl.SleepCounter <= 0) return;
-  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
-  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_52) l1s12_0IdleBuildMinSleepTime();
-}
-
-// The first free slot of the hopping lists, NO_MA_SLOT when none.
-u8 FreeMaSlot() {
-  for (u8 k = 0; k < L1S_NB_MA_LISTS; ++k)
-    if (!s_l1s_Gl.ma_list[k]) return k;
-  return NO_MA_SLOT;
-}
-
-void PackSiDecode(const t_pack_si_decode_req& r) {
-  PackReportBeforeSi();
-  l1s11_2IdleSetBcch(&r.si_to_decode);
-  if (s_l1s_Gl.SleepCounter > 0 && s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
-  l1s9_1SendCnfMsg(MP_pack_si_decode_cnf);
-}
-
-void PackExtMeas(const t_pack_ext_meas_req& r) {
-  t_seq_global& g = s_l1s_Gl;
-  t_IDLE_local& i = s_l1s_Lo.idle;
-  const u8 n = r.ext_meas_freq_list.nb_meas < L1_EXT_MAX ? r.ext_meas_freq_list.nb_meas : u8{L1_EXT_MAX};
-  g.nb_ext_meas = n;
-  for (u8 k = 0; k < L1_EXT_MAX; ++k) {
-    g.ext_meas_list[k] = r.ext_meas_freq_list.arfcn[k];
-    g.ext_agc[k] = AGC_NEW_NEIGHBOUR;
-  }
-  const s16 e = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
-  switch (g.mode) {
-    case L1S_MODE_PACK_IDLE_51:
-      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(e + 152 - g.t3);
-      if (g.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
-      break;
-    case L1S_MODE_PACK_CCCH_REORG: case L1S_MODE_PACK_CCCH:
-      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(152 - g.t3);
-      break;
-    default:
-      // The packet idle 52 modes keep their own extended-list plan.
-      l1t_RecordPending("l1s8_16GprsModeQueueMessage/ext_meas", g.mode);
-      if (g.mode < L1S_MODE_PACK_IDLE_51 || g.mode > L1S_MODE_PACK_PCCCH) l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081000);
-      break;
-  }
-  l1s9_1SendCnfMsg(MP_pack_ext_meas_cnf);
-}
-
-void PackDlSingleBlock(const t_pack_mode_dl_single_block_req& r) {
-  t_seq_global& g = s_l1s_Gl;
-  t_IDLE_local& i = s_l1s_Lo.idle;
-  t_l1s_PackIdle51& p = s_l1s_PackIdle51;
-  t_dsp_RxParam& o = s_l1s_Single;
-  o.Start = static_cast<s16>(r.exec_time.qb);
-  o.Tsc = r.tsc;
-  o.CmiBuffId = 1;
-  o.CCH_decoder = o.CCH_compare = o.Copy_CCH_CMI_BUFF = false;
-  const u8 vl_Slot = FreeMaSlot();
-  if (vl_Slot == NO_MA_SLOT) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081001);
-  if (g.mode != L1S_MODE_PACK_IDLE_51) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081002);
-  p.single_idx_ma_list = vl_Slot;
-  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
-  p.single_maio = r.freq_alloc.maio;
-  p.single_hsn = r.freq_alloc.hsn;
-  p.single_freq_band = r.freq_alloc.freq_band;
-  p.single_add_one_frame = r.add_one_frame;
-  i.Sleep[L1S_SLOT_SINGLE] = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
-  i.Action = ACT_SINGLE_BLOCK;
-  i.Burst = 0;
-  if (g.SleepCounter >= 1) l1s11_0IdleBuildMinSleepTime();
-}
-
-}  // namespace
-
-void l1s8_16GprsModeQueueMessage(t_req* msg) {
-  const t_OperationType op = msg->s_Header.s_FsmHeader.v_OperationType;
-  switch (op) {
-    // Packet idle on the 51-multiframe and the requests every packet idle mode takes.
-    case MP_pack_si_decode_req:
-      return PackSiDecode(msg->pack_si_decode_req);
-    case MP_pack_nc12_meas_req:
-      l1s8_17HandleNc12Req(&msg->pack_nc12_meas_req);
-      RebuildPackIdle();
-      return l1s9_1SendCnfMsg(MP_pack_nc12_meas_cnf);
-    case MP_pack_ext_meas_req:
-      return PackExtMeas(msg->pack_ext_meas_req);
-    case MP_pack_mode_dl_single_block_req:
-      return PackDlSingleBlock(msg->pack_mode_dl_single_block_req);
-    // The rows of the other packet modes are not built yet.
-    default:
-      l1t_RecordPending("l1s8_16GprsModeQueueMessage", op);
-      return;
-  }
-}
 
 void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg) {
   t_seq_global& g = s_l1s_Gl;

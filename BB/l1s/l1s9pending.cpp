@@ -24,3 +24,6 @@ void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s12_RebasePaging
 void l1s17_0HandleResults(u16 vp_Code) { Record("l1s17_0HandleResults", vp_Code); }
 void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }
 void l1s17_3HandleResults(u16 vp_Code) { Record("l1s17_3HandleResults", vp_Code); }
+void l1s8_16GprsRowPending(t_req* msg) {
+  Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
+}

@@ -34,3 +34,6 @@ void l1s16_ResyncPbcchAtWrap();
 // Mode inits and idle hooks of the mode queue.
 void l1s12_0IdleBuildMinSleepTime();
 void l1s16_36UpdateOldSleepCounters();
+// The packet rows of the mode queue not built yet (l1s8_16GprsModeQueueMessage
+// hands them here).
+void l1s8_16GprsRowPending(t_req* msg);
