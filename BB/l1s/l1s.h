@@ -754,6 +754,11 @@ bool l1s58_14CheckHighPrioNcellQueue();
 void l1s8_1InitDedicated();
 void l1s8_3UpdBaIdle();
 void l1s8_4UpdBaDed();
+// The packet requests of the mode queue; the BA list of the packet modes.
+void l1s8_16GprsModeQueueMessage(t_req* msg);
+void l1s8_15GprsUpdBaGprs();
+// Network-controlled measurement parameters.
+void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg);
 void l1s8_11InitHoEnd();
 void l1s8_12StopDspFchSearch();
 // Band code of an ARFCN: 8 PCS (bit 15), 4 DCS, 0x10 GSM 850, else 2.

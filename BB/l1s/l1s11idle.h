@@ -17,8 +17,20 @@ struct t_l1s_PackIdle51 {
   // blocks (65535: reporting off).
   u8 nc_reporting_period_i, nc_reporting_period_t;
   u16 nc_reporting_period_cnt, nc_reporting_cnt;
+  // Downlink single block: its hopping list (slot of ma_list) and timing.
+  u8 single_add_one_frame, single_maio, single_hsn, single_freq_band, single_idx_ma_list;
+  // High-priority neighbour BCCH: the extended block is read after the
+  // normal one.
+  u8 ext_bcch;
 };
 extern t_l1s_PackIdle51 s_l1s_PackIdle51;
+
+// The early decoding of a paging block: the first burst was not
+// programmed (1), the block was freed but monitoring goes on (1).
+extern u8 v_l1s_redpag_skip_first_frame;
+extern u8 v_l1s_pagdec_monitleft;
+// Order of the downlink single block.
+extern t_dsp_RxParam s_l1s_Single;
 
 // Activity slots of mode 24 beside L1S_SLOT_BCCH .. L1S_SLOT_REPORT.
 enum : u8 { L1S_SLOT_EXT_MEAS = 6, L1S_SLOT_HIGH_NEIGH = 8, L1S_SLOT_SINGLE = 9 };
@@ -60,3 +72,19 @@ void l1s11_CountNcPaging();
 void l1s11_9DspReadSetSleepTime();
 // Entering mode 24 from another mode asks for a sleep-clock calibration.
 void l1s11_EnterFrom(u8 vp_PreviousMode);
+// The sequencer of mode 24, once per frame.
+void l1s11_7IdleSeq();
+// CBCH reading in mode 24: its schedule from MP_CBCH_read_req, and a skip
+// or stop of it.
+void l1s11_5IdleCbchRead(const t_CBCH_read_req* pp_Req);
+void l1s11_6IdleCbchSkipStop(const t_CBCH_skip_stop_req* pp_Req);
+// The split-paging schedule after the hyperframe wrap (X: SleepCounter,
+// vp_Slept: reached by a multi-frame advance).
+void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept);
+// Neighbour power measurements of one frame on the BA list.
+void l1s11_17PowerMeasOnBaList(u32 vp_NbMeas);
+// Power campaign: six measurements of a frame, or the last ones.
+void l1s11_12MeasPowerCampaign(u32 vp_NbMeas);
+void l1s11_13LastMeasPowerCampaign(u32 vp_NbMeas);
+// The six gain-acquisition measurements of a neighbour.
+void l1s11_14SynchMeasAgc();

@@ -117,3 +117,63 @@ void l1s17_FchPosition(u16 vp_Code, s16 vp_Toi) {
   g.neigh_fn = static_cast<u16>(g.neigh_fn + x / QB_PER_FRAME);
   g.neigh_qb = static_cast<u16>(x % QB_PER_FRAME);
 }
+
+t_l1s_PackBaRead s_l1s_PackBaRead;
+
+void l1s17_BaCursorMove(bool vp_Wrap) {
+  const t_seq_global& g = s_l1s_Gl;
+  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
+  u8 i = c.dsp_read_ba_index;
+  // Neither walk leaves the list: with no valid entry ahead the index
+  // stays at its end, which the next wrap reports.
+  if (vp_Wrap) {
+    c.GprsNeighPowerFieldIndex = static_cast<u8>(c.GprsNeighPowerFieldIndex + 1 >= L1S_NEIGH_POWERS ? 0 : c.GprsNeighPowerFieldIndex + 1);
+    i = 0;
+  } else if (i < L1_BA_MAX) {
+    ++i;
+  }
+  while (i < L1_BA_MAX && g.BaFreq[i] == 0xFFFF) ++i;
+  c.dsp_read_ba_index = i;
+}
+
+void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep) {
+  t_seq_global& g = s_l1s_Gl;
+  const t_l1s_PackBaRead& c = s_l1s_PackBaRead;
+  const u8 i = c.dsp_read_ba_index;
+  if (i < L1_BA_MAX) {
+    g.GprsNbNeighPower[i] = static_cast<u8>(g.GprsNbNeighPower[i] < 0xFF ? g.GprsNbNeighPower[i] + 1 : 0xFF);
+    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + c.GprsNeighPowerFieldIndex % L1S_NEIGH_POWERS];
+    vl_Sample = g.GprsNbNeighPower[i] <= L1S_NEIGH_POWERS ? P : vl_Sample + P;
+    g.NbNcPower[i] = static_cast<u16>(g.NbNcPower[i] + 1);
+    g.NcPower[i] += P;
+    g.BaAgc[i] = l1s55_0AdjustAgc(P, g.BaAgc[i], 8);
+    if (vp_ServingStep && g.BaFreq[i] == g.c0_arfcn) {
+      l1s17_PackBcchWindow(P);
+      g.c0_agc = l1s55_0AdjustAgc(P, g.c0_agc, 8);
+    }
+  }
+  s_l1s_Dbg.MeasuredPower = P;
+  l1s17_BaCursorMove(vp_Wrap);
+}
+
+void l1s17_BaCursorAfterUpdate() {
+  t_seq_global& g = s_l1s_Gl;
+  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
+  const u8 vl_Max = g.ba_indexMax > L1_BA_MAX ? u8{L1_BA_MAX} : g.ba_indexMax;
+  u8 i = c.dsp_read_ba_index < vl_Max ? c.dsp_read_ba_index : 0;
+  for (u8 n = 0; n < vl_Max && g.BaFreq[i] == 0xFFFF; ++n) {
+    if (++i >= vl_Max) {
+      i = 0;
+      c.GprsNeighPowerFieldIndex = static_cast<u8>((c.GprsNeighPowerFieldIndex + 1) % L1S_NEIGH_POWERS);
+    }
+  }
+  c.dsp_read_ba_index = g.ba_index = i;
+}
+
+void l1s17_PackBcchWindow(s16 vp_Power) {
+  t_seq_global& g = s_l1s_Gl;
+  g.NbBcchPower = static_cast<u8>(g.NbBcchPower < 0xFF ? g.NbBcchPower + 1 : 0xFF);
+  s16& vl_Sample = g.BcchPower[g.IndexBcchPower % L1S_BCCH_POWERS];
+  vl_Sample = static_cast<s16>(g.NbBcchPower > L1S_BCCH_POWERS ? vl_Sample + vp_Power : vp_Power);
+  g.IndexBcchPower = static_cast<u8>(g.IndexBcchPower + 1 >= L1S_BCCH_POWERS ? 0 : g.IndexBcchPower + 1);
+}

@@ -3,8 +3,10 @@
 // neighbour queue; the dedicated and handover-end inits; the BA updates.
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s11idle.h"
 #include "l1s12idle.h"
 #include "l1s16psi.h"
+#include "l1s17pack.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
@@ -379,6 +381,13 @@ bool Execute(t_req* r) {
         l1s1_3IdleInit();
       l1s9_2SendMpModeChgCnf(op == MP_mode_null_req ? MP_mode_null_cnf : MP_mode_idle_cnf);
       return true;
+    case MP_pack_mode_idle_51_req:
+      if (NeighbourBusy()) return false;
+      IgnoreUnless(L1S_MODE_TCH_STOPPED);
+      l1s1_21StopPlmnPowerReq();
+      l1s11_3IdleInit();
+      l1s9_2SendMpModeChgCnf(MP_pack_mode_idle_51_cnf);
+      return true;
     case MP_mode_CCCH_req:
       if (NeighbourBusy()) {
         NextFrame(r->mode_CCCH_req.gsm_time);
@@ -541,8 +550,122 @@ void l1s58_5CheckModeQueue() {
   if (Execute(r)) g.queue_idx[L1S_Q_MODE] = 0;
 }
 
+// ---- Packet requests ------------------------------------------------------------------
+
+namespace {
+
+enum : u8 { ACT_SINGLE_BLOCK = 0x3A, NO_MA_SLOT = 0xFF };
+enum : t_expect_code { L1S_CODE_REPLACED_PACKET = 363 };
+enum : u16 { NC_OFF = 0xFFFF };
+
+// The measurement report due in a system-information block being
+// replaced is sent first.
+void PackReportBeforeSi() {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  if (!In(i.Action, 27, 30)) return;
+  i.Burst = 0;
+  if (i.Sleep[4] - (i.OldSleepCounter - s_l1s_Gl.SleepCounter) <= 0) {
+    l1s9_25SendMpPackMeasInd();
+    i.Sleep[4] = static_cast<s16>(i.Sleep[4] + i.Periode[4]);
+  }
+  l1s8_6CheckNcellQueue();
+  l1s58_14CheckHighPrioNcellQueue();
+}
+
+bool Packet51(u8 m) { return m == L1S_MODE_PACK_IDLE_51 || m == L1S_MODE_PACK_CCCH_REORG || m == L1S_MODE_PACK_CCCH; }
+
+// The sleep plan of the packet idle mode after a change of its countdowns.
+void RebuildPackIdle() {
+  if (s_l1s_Gl.SleepCounter <= 0) return;
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
+  if (s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_52) l1s12_0IdleBuildMinSleepTime();
+}
+
+// The first free slot of the hopping lists, NO_MA_SLOT when none.
+u8 FreeMaSlot() {
+  for (u8 k = 0; k < L1S_NB_MA_LISTS; ++k)
+    if (!s_l1s_Gl.ma_list[k]) return k;
+  return NO_MA_SLOT;
+}
+
+void PackSiDecode(const t_pack_si_decode_req& r) {
+  PackReportBeforeSi();
+  l1s11_2IdleSetBcch(&r.si_to_decode);
+  if (s_l1s_Gl.SleepCounter > 0 && s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51) l1s11_0IdleBuildMinSleepTime();
+  l1s9_1SendCnfMsg(MP_pack_si_decode_cnf);
+}
+
+void PackExtMeas(const t_pack_ext_meas_req& r) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  const u8 n = r.ext_meas_freq_list.nb_meas < L1_EXT_MAX ? r.ext_meas_freq_list.nb_meas : u8{L1_EXT_MAX};
+  g.nb_ext_meas = n;
+  for (u8 k = 0; k < L1_EXT_MAX; ++k) {
+    g.ext_meas_list[k] = r.ext_meas_freq_list.arfcn[k];
+    g.ext_agc[k] = AGC_NEW_NEIGHBOUR;
+  }
+  const s16 e = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
+  switch (g.mode) {
+    case L1S_MODE_PACK_IDLE_51:
+      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(e + 152 - g.t3);
+      if (g.SleepCounter > 0) l1s11_0IdleBuildMinSleepTime();
+      break;
+    case L1S_MODE_PACK_CCCH_REORG: case L1S_MODE_PACK_CCCH:
+      i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(152 - g.t3);
+      break;
+    default:
+      // The packet idle 52 modes keep their own extended-list plan.
+      l1t_RecordPending("l1s8_16GprsModeQueueMessage/ext_meas", g.mode);
+      if (g.mode < L1S_MODE_PACK_IDLE_51 || g.mode > L1S_MODE_PACK_PCCCH) l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081000);
+      break;
+  }
+  l1s9_1SendCnfMsg(MP_pack_ext_meas_cnf);
+}
+
+void PackDlSingleBlock(const t_pack_mode_dl_single_block_req& r) {
+  t_seq_global& g = s_l1s_Gl;
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  t_l1s_PackIdle51& p = s_l1s_PackIdle51;
+  t_dsp_RxParam& o = s_l1s_Single;
+  o.Start = static_cast<s16>(r.exec_time.qb);
+  o.Tsc = r.tsc;
+  o.CmiBuffId = 1;
+  o.CCH_decoder = o.CCH_compare = o.Copy_CCH_CMI_BUFF = false;
+  const u8 vl_Slot = FreeMaSlot();
+  if (vl_Slot == NO_MA_SLOT) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081001);
+  if (g.mode != L1S_MODE_PACK_IDLE_51) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081002);
+  p.single_idx_ma_list = vl_Slot;
+  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
+  p.single_maio = r.freq_alloc.maio;
+  p.single_hsn = r.freq_alloc.hsn;
+  p.single_freq_band = r.freq_alloc.freq_band;
+  p.single_add_one_frame = r.add_one_frame;
+  i.Sleep[L1S_SLOT_SINGLE] = static_cast<s16>(i.OldSleepCounter - g.SleepCounter);
+  i.Action = ACT_SINGLE_BLOCK;
+  i.Burst = 0;
+  if (g.SleepCounter >= 1) l1s11_0IdleBuildMinSleepTime();
+}
+
+}  // namespace
+
 void l1s8_16GprsModeQueueMessage(t_req* msg) {
   switch (msg->s_Header.s_FsmHeader.v_OperationType) {
+    // ---- Packet idle on the 51-multiframe ----
+    case MP_pack_si_decode_req:
+      PackSiDecode(msg->pack_si_decode_req);
+      return;
+    case MP_pack_nc12_meas_req:
+      l1s8_17HandleNc12Req(&msg->pack_nc12_meas_req);
+      RebuildPackIdle();
+      l1s9_1SendCnfMsg(MP_pack_nc12_meas_cnf);
+      return;
+    case MP_pack_ext_meas_req:
+      PackExtMeas(msg->pack_ext_meas_req);
+      return;
+    case MP_pack_mode_dl_single_block_req:
+      PackDlSingleBlock(msg->pack_mode_dl_single_block_req);
+      return;
+    // ---- end of packet idle on the 51-multiframe ----
     // ---- Packet idle on the 52-multiframe ----
     case MP_pack_mode_idle_52_req:
       l1s12_ModeIdle52Req();
@@ -821,3 +944,81 @@ void l1s16_28UpdateMode() {
 }
 
 bool l1s16_37CheckModeNested() { return mode_nesting == 1; }
+
+
+void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg) {
+  t_seq_global& g = s_l1s_Gl;
+  t_l1s_PackIdle51& p = s_l1s_PackIdle51;
+  const u8 vl_Old = g.nc_mode;
+  g.nc_mode = msg->nc_meas_param.nc_mode;
+  p.nc_reporting_period_i = msg->nc_meas_param.nc_reporting_period_i;
+  p.nc_reporting_period_t = msg->nc_meas_param.nc_reporting_period_t;
+  const u8 m = g.mode;
+  if (g.nc_mode == 1) {
+    if (Packet51(m)) l1s11_24StartNc12Idle51Meas(vl_Old == 0 ? 1 : 0);
+    else l1t_RecordPending("l1s8_17HandleNc12Req", m);  // the 52-multiframe and transfer rules
+    return;
+  }
+  if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_PCCCH) {
+    if (!Packet51(m)) l1t_RecordPending("l1s8_17HandleNc12Req/stop", m);
+    p.nc_reporting_cnt = p.nc_reporting_period_cnt = NC_OFF;
+  }
+}
+
+void l1s8_15GprsUpdBaGprs() {
+  t_seq_global& g = s_l1s_Gl;
+  const t_new_ba_req& r = s_l1s_Fifo[L1S_Q_MODE].buf->new_ba_req;
+  for (u8 k = 0; k < L1_BA_MAX; ++k) {
+    if (r.ba[k] == g.BaFreq[k]) continue;
+    g.BaFreq[k] = r.ba[k];
+    g.BaAgc[k] = r.ba[k] == g.c0_arfcn ? g.c0_agc : s16{AGC_NEW_NEIGHBOUR};
+    g.GprsNbNeighPower[k] = 0;
+    for (u8 n = 0; n < L1S_NEIGH_POWERS; ++n) g.GprsNeighPower[L1S_NEIGH_POWERS * k + n] = L1S_EMPTY_SAMPLE;
+    g.NcPower[k] = 0;
+    g.NbNcPower[k] = 0;
+  }
+  g.ba_indexMax = IndexMax(g.BaFreq, r.ba_len);
+  g.ba_length = r.ba_len;
+  l1s17_BaCursorAfterUpdate();
+  const u8 m = g.mode;
+  if (Packet51(m)) {
+    l1s8_ReplaceDspRead(107, 110, L1S_CODE_REPLACED_PACKET);
+    l1s8_ReplaceDspRead(290, 293, L1S_CODE_REPLACED_PACKET);
+  } else if (m == L1S_MODE_TRANSFER) {
+    l1s8_ReplaceDspRead(157, 160, L1S_CODE_REPLACED_PACKET);
+    l1s8_ReplaceDspRead(340, 343, L1S_CODE_REPLACED_PACKET);
+  } else {
+    l1s8_ReplaceDspRead(141, 144, L1S_CODE_REPLACED_PACKET);
+    l1s8_ReplaceDspRead(324, 327, L1S_CODE_REPLACED_PACKET);
+  }
+  if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_IDLE_52_INIT)
+    v_l1s_Nb_MonitoringTotal = v_l1s_Nb_MonitoringLeft = l1s16_41ComputeNbMonitoring();
+}
+
+bool l1s58_14CheckHighPrioNcellQueue() {
+  t_seq_global& g = s_l1s_Gl;
+  if (!g.queue_idx[L1S_Q_PREEMPT]) return false;
+  const u8 m = g.mode;
+  if (Packet52(m) || m == L1S_MODE_TRANSFER) {
+    l1t_RecordPending("l1s58_14CheckHighPrioNcellQueue", m);  // the 52-multiframe and transfer rules
+    return false;
+  }
+  t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
+  g.high_prio_ncell_msg = r;
+  g.queue_idx[L1S_Q_PREEMPT] = 0;
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  s32 d = s32{r->def.exec_time.tdma_frame} - g.fn_mod42432;
+  if (d < 0) d += L1_FN_MOD;
+  if (m == L1S_MODE_PACK_IDLE_51) d += i.OldSleepCounter - g.SleepCounter;
+  if (r->s_Header.s_FsmHeader.v_OperationType != MP_pack_rx_BCCH_req) {
+    l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0E05);
+    return true;
+  }
+  s_l1s_PackIdle51.ext_bcch = r->pack_rx_BCCH_req.ext_bcch;
+  i.Sleep[L1S_SLOT_HIGH_NEIGH] = static_cast<s16>(d);
+  if (d <= 0) {
+    l1s9_26SendMpPackErrorInd(L1_ERR_NOT_EXECUTED);
+    i.Sleep[L1S_SLOT_HIGH_NEIGH] = L1S_NOTHING_PLANNED;
+  }
+  return true;
+}

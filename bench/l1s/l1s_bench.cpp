@@ -1,6 +1,6 @@
 // Synchronous part's hot paths: one frame of the control loop in null
-// mode, camped in GSM idle, camped in packet idle on the 52-multiframe and
-// in a full-rate call, a slept frame, an expectation appended and
+// mode, camped in GSM idle, camped in packet idle on the 51- and
+// 52-multiframes and in a full-rate call, a slept frame, an expectation appended and
 // read back, and the pseudo-random hopping generator against the
 // standard's formula with its divisions.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include "dpw.h"
 #include "hostdsp.h"
 #include "l1s.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "rtkmsgtest.h"
 #include "rtkpool.h"
@@ -166,6 +167,34 @@ void BM_PackIdle52Frame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PackIdle52Frame);
+
+// Camped in packet idle on the 51-multiframe: split paging with cycle 64
+// (an own block in every multiframe), 16 BA carriers measured in it, SI13
+// in TC4, reports. Each iteration is one frame interrupt with the handset
+// kept awake and every result the frame asked treated (items: frames).
+void BM_PackIdle51Frame(benchmark::State& state) {
+  StartWithTask();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_NULL;
+  a_l1s_BufMode = {};
+  t_pack_mode_idle_51_req& r = a_l1s_BufMode.pack_mode_idle_51_req;
+  r.agc_arfcn = {871, -120};
+  r.paging_action = 0;
+  r.split_paging_param.split_pg_cycle = 64;
+  for (u16& b : r.split_paging_param.b) b = 0x0002;
+  r.si_to_decode = {0x200, 1};
+  r.nc_meas_param = {1, 2, 0};
+  l1s11_3IdleInit();
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PackIdle51Frame);
 
 // A full-rate speech call with 16 BA carriers: each iteration is one frame
 // interrupt of the traffic sequence (bursts, SACCH, FACCH encoding, a BA
