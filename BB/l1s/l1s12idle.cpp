@@ -779,6 +779,59 @@ void l1s12_ModeIdle52Req() {
   l1s12_3IdleInit();
 }
 
+void l1s12_PsiDecodeReq(const t_pack_psi_decode_req* pp_Req) {
+  t_seq_global& g = G();
+  t_psi_to_decode& w = g.psi_to_decode;
+  const u8 vl_Order = pp_Req->psi_to_decode.psi_to_decode;
+  w.psi_to_decode = vl_Order;
+  if (g.mode == L1S_MODE_PACK_IDLE_52) {
+    t_pack_idle_52_local& p = P();
+    if (p.Action >= ST_PBCCH && p.Action <= ST_PBCCH_LAST) {
+      // With a PBCCH block planned or under way, a report due is sent now.
+      p.Burst = 0;
+      if (Active(p.Sleep[L1S_SLOT_REPORT]) && Ahead(L1S_SLOT_REPORT) <= 0) {
+        l1s9_25SendMpPackMeasInd();
+        p.Sleep[L1S_SLOT_REPORT] = static_cast<s16>(p.Sleep[L1S_SLOT_REPORT] + p.Periode[L1S_SLOT_REPORT]);
+      }
+      CheckQueues();
+    }
+    if (vl_Order != 3) {
+      l1s16_24InitPsiData(&pp_Req->psi_to_decode);
+      u32 v;
+      if (vl_Order == 2)
+        v = l1s16_20IdleSetPbcch(&w);
+      else
+        v = l1s16_23SynchronizeHrLrPsi(w.period_start & 1 ? g.fn : g.fn + L1S_PSI_LATER);
+      if (v < L1S_NO_PBCCH) {
+        s32 d = static_cast<s32>(v) + Elapsed();
+        if (g.pbcch_ts < p.pccch_ts) --d;
+        p.Sleep[L1S_SLOT_BCCH] = static_cast<s16>(d);
+      }
+    } else {
+      p.Sleep[L1S_SLOT_BCCH] = OFF;
+      p.Periode[L1S_SLOT_BCCH] = static_cast<s16>(L1S_NO_PERIOD);
+    }
+    if (g.SleepCounter > 0) Rebuild();
+  } else if (g.mode == L1S_MODE_TRANSFER) {
+    t_scell_queue_var& q = s_l1s_Lo.tran.scell_queue_var;
+    if (vl_Order != 3) {
+      l1s16_24InitPsiData(&pp_Req->psi_to_decode);
+      u32 v = vl_Order == 2 ? l1s16_20IdleSetPbcch(&w) : l1s16_23SynchronizeHrLrPsi(g.fn);
+      if (v >= L1S_NO_PBCCH) {
+        q.pbcch_action = 254;
+      } else {
+        ++v;
+        if (g.pbcch_ts < g.first_slot) --v;
+        q.pbcch_action = 5;
+      }
+      q.pbcch_act_fn = v;
+    } else if (q.pbcch_action != 254) {
+      q.pbcch_action = 7;
+    }
+  }
+  l1s9_1SendCnfMsg(MP_pack_psi_decode_cnf);
+}
+
 // ---- Paging -----------------------------------------------------------------------------------------
 
 void l1s12_23CheckNextSplitPaging() {

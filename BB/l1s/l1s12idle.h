@@ -78,5 +78,7 @@ void l1s12_21StopPlmnPowerReq();
 s16 l1s12_PbcchCountdown();
 // The paging and PBCCH countdowns at the hyperframe wrap (X = SleepCounter).
 void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
-// Mode queue: MP_pack_mode_idle_52_req (a running FCCH search stopped at once).
+// Mode queue: MP_pack_mode_idle_52_req (a running FCCH search stopped at
+// once), and a new PSI order (MP_pack_psi_decode_req, confirmed).
 void l1s12_ModeIdle52Req();
+void l1s12_PsiDecodeReq(const t_pack_psi_decode_req* pp_Req);

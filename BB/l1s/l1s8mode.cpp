@@ -670,6 +670,9 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
     case MP_pack_mode_idle_52_req:
       l1s12_ModeIdle52Req();
       return;
+    case MP_pack_psi_decode_req:
+      l1s12_PsiDecodeReq(&msg->pack_psi_decode_req);
+      return;
     // ---- end of packet idle on the 52-multiframe ----
     default:
       l1s8_16GprsRowPending(msg);

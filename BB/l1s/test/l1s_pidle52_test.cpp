@@ -679,4 +679,54 @@ TEST_F(PackIdle52, TheReportCountdownOfAnotherPacketModeRunsOn) {
   }
 }
 
+TEST_F(PackIdle52, ANewPsiOrderMovesThePbcchCountdown) {
+  struct Case {
+    u8 mode, order, period_start, pbcch_ts;
+    s32 pbcch;      // mode 25: frames to the PBCCH block (0x7FFF: none)
+    u8 action;      // mode 34: pbcch_action
+    u32 act_fn;     // mode 34: pbcch_act_fn
+  };
+  // PRP 2, now at frame 10 of the second multiframe of a period.
+  const Case cases[] = {
+      {L1S_MODE_PACK_IDLE_52, 3, 1, 2, 0x7FFF, 0, 0},
+      {L1S_MODE_PACK_IDLE_52, 2, 1, 2, 52 - 10, 0, 0},            // PSI1 at the next period
+      {L1S_MODE_PACK_IDLE_52, 2, 1, 1, 52 - 10 - 1, 0, 0},        // PBCCH before the PCCCH timeslot
+      {L1S_MODE_PACK_IDLE_52, 2, 0, 2, 6240 + 52 - 10, 0, 0},     // about 30 s later
+      {L1S_MODE_TRANSFER, 2, 1, 2, 0, 5, 52 - 10 + 1},
+      {L1S_MODE_TRANSFER, 2, 1, 1, 0, 5, 52 - 10},
+      {L1S_MODE_TRANSFER, 3, 1, 2, 0, 7, 1234},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << int(k.mode) << "/" << int(k.order) << "/" << int(k.period_start));
+    Fresh();
+    reported = 0;
+    At(104 * 30 + 52 + 10);
+    s_l1s_Gl.mode = k.mode;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    P().Action = 40;
+    P().pccch_ts = 2;
+    s_l1s_Gl.pbcch_ts = k.pbcch_ts;
+    s_l1s_Gl.first_slot = 2;
+    s_l1s_Psi.psi_param = {2, 0, 0};
+    l1s12_SetPbcchBlocks(0);
+    s_l1s_Lo.tran.scell_queue_var.pbcch_action = 5;
+    s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn = 1234;
+    t_req& q = *s_l1s_Fifo[L1S_Q_MODE].buf;
+    q = {};
+    q.s_Header.s_FsmHeader.v_OperationType = MP_pack_psi_decode_req;
+    q.pack_psi_decode_req.psi_to_decode.psi_to_decode = k.order;
+    q.pack_psi_decode_req.psi_to_decode.period_start = k.period_start;
+    l1s8_16GprsModeQueueMessage(&q);
+    EXPECT_EQ(s_l1s_Gl.psi_to_decode.psi_to_decode, k.order);
+    if (k.mode == L1S_MODE_PACK_IDLE_52) {
+      EXPECT_EQ(P().Sleep[L1S_SLOT_BCCH] == 0x7FFF ? 0x7FFF : Ahead(L1S_SLOT_BCCH), k.pbcch);
+    } else {
+      EXPECT_EQ(s_l1s_Lo.tran.scell_queue_var.pbcch_action, k.action);
+      EXPECT_EQ(s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn, k.act_fn);
+    }
+    EXPECT_EQ(CountOf(Reports(), MP_pack_psi_decode_cnf), 1u);
+    EXPECT_EQ(GdCount(), 0u);
+  }
+}
+
 }  // namespace
