@@ -1,7 +1,8 @@
 // The whole booted handset on the test network (virtual Um, real time),
 // with the default card and a test process only in the MMI's place: USSD
 // through the SS supervisor, calls through ACC and the call supervisor
-// (the called party 1002 a second handset process).
+// (the called party 1002 a second handset process), calls controlled by a
+// card with call control.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "spc.h"
 #include "spc0int.h"
 #include "spvssi.h"
+#include "stk0int.h"
 #include "upvi.h"
 
 namespace {
@@ -30,9 +32,10 @@ constexpr size_t kAppi = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
 
 class HandsetLabCs : public handsetlab::LabHandset {
  protected:
-  // Powered on with the default card, registered and camped again.
-  void StartRegistered(const std::string& pcap) {
-    Start(pcap, {PROCESS_CMR});
+  // Powered on with the card (the default one), registered and camped
+  // again.
+  void StartRegistered(const std::string& pcap, hostsim::SimProfile profile = hostsim::DefaultProfile()) {
+    Start(pcap, {PROCESS_CMR, PROCESS_STK}, std::move(profile));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl && State(PROCESS_MM) == s_mm_IdleUpdated; },
@@ -41,8 +44,9 @@ class HandsetLabCs : public handsetlab::LabHandset {
     seen.clear();
   }
   // The MMI dials a number for a voice call.
-  void Dial(const char* number) {
+  void Dial(const char* number, u8 restriction = 0) {
     t_spc_AppiMoSetupReq r{};
+    r.v_RestrictionCmd = restriction;
     r.v_CallType = SPC_CALL_TYPE_VOICE;
     r.s_CalledNumber.v_TonNpi = UPV_TONNPI_UNKNOWN;
     std::strncpy(r.s_CalledNumber.a_PhoneNumber, number, sizeof r.s_CalledNumber.a_PhoneNumber - 1);
@@ -162,6 +166,81 @@ TEST_F(HandsetLabCs, CallFromTheMmiToAnUnknownNumberEndsAsynchronously) {
                                                             "D Release", "U Release Complete", "D Channel Release"}),
             "");
   EXPECT_EQ(cmlab::Field(file, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1999\n");
+}
+
+// The lab card with call control (service 28) and its answer to the
+// call-control envelope.
+hostsim::SimProfile ControllingCard(const Bytes& answer) {
+  hostsim::SimProfile p = hostsim::DefaultProfile();
+  EXPECT_TRUE(hostsim::SetSimService(p, 28, true));
+  p.envelopeAnswers.push_back({static_cast<u16>(0x9F00 | answer.size()), answer, 0xD4});
+  return p;
+}
+
+// The call-control envelope the card got: the terminal, the number (its
+// two BCD octets), and the serving cell (001/01, LAC 1, cell 6969).
+Bytes ControlEnvelope(u8 digits12, u8 digits34) {
+  return {0xD4, 0x12, 0x02, 0x02, 0x82, 0x81, 0x06, 0x03, 0x81, digits12, digits34,
+          0x13, 0x07, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x1B, 0x39};
+}
+
+// The card allows the call unchanged (00): it goes on to 1002, is
+// connected and cleared.
+TEST_F(HandsetLabCs, CallAllowedByTheCardIsConnected) {
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+  const std::string pcap = "handset_lab_call_control.pcap";
+  StartRegistered(pcap, ControllingCard({0x00, 0x00}));
+  if (HasFatalFailure()) return;
+
+  Dial("1002", ACC_CMD_CTRL_BY_SIM);
+  ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_CONNECT_IND, 60 * kSecond))
+      << "the second handset: " << peer.Progress() << Trail();
+  ASSERT_EQ(card->Profile().envelopes.size(), 1u);
+  EXPECT_EQ(card->Profile().envelopes[0], ControlEnvelope(0x01, 0x20));
+  EXPECT_FALSE(Sent(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP).empty());
+  const auto told = Sent(PROCESS_STK, PROCESS_MMI, APPI_STK_CONTROL_BY_SIM_IND);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].body.at(kAppi), STK_CONTROL_CALL);
+  EXPECT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+
+  const u8 id = Sent(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_SETUP_CNF).at(0).body.at(kAppi);
+  t_spc_AppiDisconnectReq d{};
+  d.v_CallId = id;
+  const u8* b = reinterpret_cast<const u8*>(&d);
+  FromMmi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, Bytes(b + sizeof(t_MsgHeader), b + sizeof d));
+  ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_DISCONNECT_CNF, 30 * kSecond)) << Trail();
+  EXPECT_TRUE(Back(30 * kSecond)) << Trail();
+  EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+  EXPECT_EQ(GdAtLevel(1), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "U Setup", "D Alerting",
+                                                            "D Connect", "U Disconnect", "D Channel Release"}),
+            "");
+  EXPECT_EQ(cmlab::Field(file, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+}
+
+// The card bars the call (01 with an alpha identifier): the MMI's place is
+// refused and nothing goes to the network.
+TEST_F(HandsetLabCs, CallBarredByTheCardNeverReachesTheNetwork) {
+  const std::string pcap = "handset_lab_call_barred.pcap";
+  StartRegistered(pcap, ControllingCard({0x01, 0x04, 0x05, 0x02, 'N', 'o'}));
+  if (HasFatalFailure()) return;
+
+  Dial("1999", ACC_CMD_CTRL_BY_SIM);
+  ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_SETUP_ERR, 30 * kSecond)) << Trail();
+  ASSERT_EQ(card->Profile().envelopes.size(), 1u);
+  EXPECT_EQ(card->Profile().envelopes[0], ControlEnvelope(0x91, 0x99));
+  EXPECT_FALSE(Sent(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RJT).empty());
+  hs().RunFor(5 * kSecond);
+  EXPECT_TRUE(Sent(PROCESS_SPC, PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  EXPECT_TRUE(Of(RR_ESTABLISH_REQ).empty()) << "no connection for the call";
+  EXPECT_EQ(State(PROCESS_RR), s_rrm_Idl);
+  EXPECT_EQ(UnexpectedGd(), "");
 }
 
 }  // namespace

@@ -147,14 +147,15 @@ class LabHandset : public ::testing::Test {
     hostsim_InsertCard(nullptr);
   }
 
-  // Powers the handset on with the default card on the network's cell, its
-  // capture under that name in the network's directory, every message of
-  // these processes recorded; it has the network's frame clock once this
-  // returns.
-  void Start(const std::string& pcap, std::initializer_list<u8> watched = {}) {
+  // Powers the handset on with that card (the default one) on the
+  // network's cell, its capture under that name in the network's
+  // directory, every message of these processes recorded; it has the
+  // network's frame clock once this returns.
+  void Start(const std::string& pcap, std::initializer_list<u8> watched = {},
+             hostsim::SimProfile profile = hostsim::DefaultProfile()) {
     ASSERT_TRUE(net.Ready()) << net.Error();
     pcap_name = pcap;
-    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    card = std::make_unique<hostsim::SimCard>(std::move(profile));
     harness::Options o = rrmlab::Options(net, pcap);
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
@@ -312,6 +313,17 @@ class LabHandset : public ::testing::Test {
     for (u32 i = 0; i < hs().GdCount(); ++i) {
       if (ExpectedGd(hs().Gd(i).v_Code)) continue;
       std::snprintf(b, sizeof b, " %08X/%u", hs().Gd(i).v_Code, hs().Gd(i).v_Level);
+      out += b;
+    }
+    return out;
+  }
+  // The reports at that level (1: the blocking ones), as "code" each.
+  std::string GdAtLevel(u8 level) const {
+    std::string out;
+    char b[16];
+    for (u32 i = 0; i < hs().GdCount(); ++i) {
+      if (hs().Gd(i).v_Level != level) continue;
+      std::snprintf(b, sizeof b, " %08X", hs().Gd(i).v_Code);
       out += b;
     }
     return out;
