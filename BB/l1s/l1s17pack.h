@@ -6,6 +6,19 @@
 
 #include "l1s.h"
 
+// Results of the packet idle and access modes (codes 89 to 149, 178 to
+// 182), and the ignored form of the packet codes (272 and above).
+void l1s17_0HandleResults(u16 vp_Code);
+void l1s17_3HandleResults(u16 vp_Code);
+// A decoded serving block; vp_Gain: the gain updated (0 c0_agc, 1 cn_agc,
+// 2 pbcch_agc).
+void l1s17_2RxNbDecodeCcch(u8 vp_Gain);
+// Serving-burst bookkeeping on an info result and on a decode result.
+void l1s17_13FoiToiHandling();
+void l1s17_14DecodeFoiToiHandling();
+// The paging filter: 1 for an empty block (not forwarded), else 0.
+u8 l1s17_6FilterPaging();
+
 // The decoded block of the slot being treated is an empty paging block.
 bool l1s17_5DetectEmptyPaging();
 // The same test on a block's octets (pseudo length first).

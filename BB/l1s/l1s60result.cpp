@@ -5,6 +5,7 @@
 #include "din3gd.h"
 #include "hostreg.h"
 #include "l1s.h"
+#include "l1s17pack.h"
 #include "l1s60int.h"
 #include "l1s9pending.h"
 #include "l1t.h"

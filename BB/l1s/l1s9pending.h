@@ -8,10 +8,21 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// The packet result handlers.
-void l1s17_0HandleResults(u16 vp_Code);
+// The transfer's result handler; the transfer's ignored codes (333 to
+// 336, 344 to 346, 353) with their skip counters.
 void l1s67_1HandleResults(u16 vp_Code);
-void l1s17_3HandleResults(u16 vp_Code);
+void l1s17_3TransferIgnored(u16 vp_Code);
+// What the packet results call of the 52-multiframe and PCCCH access modes.
+void l1s12_9DspReadSetSleepTime();
+void l1s12_20SetNewPageMode();
+void l1s13_7SetNewPageMode();
+void l1s13_2OnReadUpdateAllocation();
+// What the packet results do on the 52-multiframe context: the gain step
+// of a PBCCH off the BCCH carrier, an empty block flagged by bit 15
+// (PagingAction 2 to 3), a power-campaign sample (codes 148, 149).
+void l1s17_PbcchGainStep(s16 vp_Power);
+void l1s12_EmptyFlaggedBlock();
+void l1s12_CampaignSample(s16 vp_Power, bool vp_Last);
 
 // Per-frame sequences of the modes (control loop, step 9).
 void l1s14_4PackFullCcchSeq();
