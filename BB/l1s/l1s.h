@@ -358,6 +358,7 @@ struct t_IDLE_local {
   u8 estabcause;
   u8 rach_random_size;
   u8 skip_first_frame;  // a reception of the next frame starts too early
+  u8 burst0_seen;  // the first burst of the block being read was ordered
 };
 // Packet idle on the 52-multiframe: the fields the mode queue drives.
 struct t_pack_idle_52_local {

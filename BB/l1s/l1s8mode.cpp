@@ -3,6 +3,7 @@
 // neighbour queue; the dedicated and handover-end inits; the BA updates.
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s13access.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
@@ -386,6 +387,18 @@ bool Execute(t_req* r) {
       l1s1_21StopPlmnPowerReq();
       l1s2_0FullCcchInit();
       l1s9_22SendMpModeCcchCnf();
+      return true;
+    case MP_pack_mode_CCCH_req:
+      if (NeighbourBusy()) {
+        t_pack_mode_CCCH_req& c = r->pack_mode_CCCH_req;
+        NextFrame(c.gsm_time);
+        c.exec_time.tdma_frame = static_cast<u16>((c.exec_time.tdma_frame + 1u) % L1_FN_MOD);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_PACK_CCCH);
+      l1s1_21StopPlmnPowerReq();
+      l1s14_0PackFullCcchInit();
+      l1s9_27SendMpPackModeCcchCnf();
       return true;
     case MP_mode_SDCCH_req:
       l1s8_2ModeIgnDspRead();

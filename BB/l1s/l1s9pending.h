@@ -17,7 +17,6 @@ void l1s17_3HandleResults(u16 vp_Code);
 void l1s11_7IdleSeq();
 void l1s12_7IdleSeq();
 void l1s12_29IdleInitPart2();
-void l1s14_4PackFullCcchSeq();
 void l1s13_1PackFullPccchSeq();
 void l1s65_10TranSeq();
 
@@ -27,6 +26,9 @@ void l1s65_10TranSeq();
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept);
 void l1s16_ResyncPbcchAtWrap();
+
+// BA measurements of one frame in packet idle on the 51-multiframe.
+void l1s11_17PowerMeasOnBaList(u32 vp_NbMeas);
 
 // Mode inits and idle hooks of the mode queue.
 void l1s12_0IdleBuildMinSleepTime();

@@ -1,0 +1,280 @@
+// Packet access on CCCH (modes 28 and 32): the blocks read, the access
+// bursts and their timing, a repeated request, the 0x78 cause, the
+// high-priority neighbour BCCH and the mode queue's row.
+#include <gtest/gtest.h>
+
+#include "l1s11idle.h"
+#include "l1s13access.h"
+#include "l1sidle.h"
+
+namespace {
+
+using l1test::Named;
+using l1test::Order;
+
+struct Access {
+  u8 type = 1;
+  u8 max_retrans = 1;  // two retransmissions: three bursts
+  u8 tx_integer = 4;   // T = 7
+  u8 estabcause = 0x78;
+  u8 rach_random_size = 3;
+  u8 power = 5;
+  u8 bsic = 0x23;
+};
+
+class PackCcch : public l1test::IdleTest {
+ protected:
+  void SetUp() override {
+    IdleTest::SetUp();
+    Record({PROCESS_L1A});
+    seq = l1s14_4PackFullCcchSeq;
+  }
+  // Camped on the paging group at frame 0, then MP_pack_mode_CCCH_req
+  // executed in frame vp_Fn and that frame's sequence run.
+  void Enter(const Access& a, u8 vp_Comb, s32 vp_Fn) {
+    Camp({.bs_pa_frms = 2, .comb = vp_Comb});
+    s_l1s_Lo.idle.paging_action = 1;
+    Again(a, vp_Fn);
+  }
+  void Again(const Access& a, s32 vp_Fn) {
+    At(vp_Fn);
+    Request(a, vp_Fn);
+    l1s14_0PackFullCcchInit();
+    l1s14_4PackFullCcchSeq();
+  }
+  static void Request(const Access& a, s32 vp_Fn) {
+    a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_CCCH_req;
+    t_pack_mode_CCCH_req& r = a_l1s_BufMode.pack_mode_CCCH_req;
+    r = {};
+    r.exec_time = {static_cast<u16>(vp_Fn % L1_FN_MOD), 0};
+    r.gsm_time = {static_cast<u16>(vp_Fn % L1_FN_MOD), static_cast<u16>(vp_Fn / L1_FN_MOD)};
+    r.access_bursts = {0, a.bsic, a.type};
+    r.ta_power = {0, a.power};
+    r.max_retrans = a.max_retrans;
+    r.tx_integer = a.tx_integer;
+    r.estabcause = a.estabcause;
+    r.rach_random_size = a.rach_random_size;
+  }
+  std::vector<Order> Bursts() { return Named(l1test::g_Orders, "rach"); }
+  std::vector<t_l1s_Msg> Alohas() const {
+    std::vector<t_l1s_Msg> v;
+    for (const auto& m : got)
+      if (m.op == MP_pack_aloha_51_ind) v.push_back(m.As<t_l1s_Msg>());
+    return v;
+  }
+};
+
+TEST_F(PackCcch, EveryBlockIsReadAndOnACombinedCcchOnlyBlocksZeroToTwo) {
+  for (u8 vl_Comb : {u8{0}, u8{1}}) {
+    SCOPED_TRACE(int{vl_Comb});
+    Fresh();
+    Enter({.type = 0}, vl_Comb, 50);
+    EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+    s_l1s_Lo.idle.Sleep[L1S_SLOT_PAGING] = 1000;
+    Take();
+    Run(51);
+    std::vector<int> vl_Codes(51, -1);
+    for (const Order& o : Take())
+      if (o.name == "rx") vl_Codes[o.fn % 51] = o.codes.empty() ? 0 : o.codes[0];
+    for (int t = 0; t < 51; ++t) {
+      SCOPED_TRACE(t);
+      const int m = t % 10;
+      int want;
+      if (m == 0 || m == 1 || t == 50)
+        want = -1;
+      else if (t <= 4)
+        want = 92;
+      else if (t == 5)
+        want = 100;
+      else if (vl_Comb && t >= 22)
+        want = -1;
+      else if (t == 9 || t == 15 || t == 19 || m == 5 || m == 9)
+        want = 102;
+      else
+        want = 103;
+      EXPECT_EQ(vl_Codes[t], want);
+    }
+  }
+}
+
+TEST_F(PackCcch, TheOwnPagingBlockHasItsCodes) {
+  // bs_pa_frms 2, block 0 (frames 6 to 9) of even multiframes.
+  Enter({.type = 0}, 0, 102);
+  Take();
+  Run(102);
+  std::vector<Order> rx = Named(Take(), "rx");
+  int vl_Own = 0;
+  for (const Order& o : rx) {
+    const s32 t = o.fn % 51;
+    const bool vl_OwnBlock = (o.fn / 51) % 2 == 0 && t >= 6 && t <= 9;
+    if (!vl_OwnBlock || o.codes.empty()) continue;
+    EXPECT_EQ(o.codes[0], t == 9 ? 101 : 92) << o.fn;
+    ++vl_Own;
+  }
+  EXPECT_EQ(vl_Own, 4);
+}
+
+TEST_F(PackCcch, TheFirstBurstComesWithinTAndThenEveryTPlusS) {
+  struct Case {
+    u8 comb, tx_integer;
+    int first_max;  // frames after the start
+    int s1;         // S + 1
+    int t;
+  };
+  // Code 10: T 14, S 55; code 0: T 3, first within max(T, 8).
+  for (const Case& c : {Case{0, 10, 13, 56, 14}, Case{0, 0, 7, 56, 3}, Case{1, 10, 13, 42, 14}}) {
+    for (u8 vl_Seed : {u8{1}, u8{0x55}, u8{0xC3}, u8{0xFE}}) {
+      SCOPED_TRACE(testing::Message() << int{c.tx_integer} << " " << int{c.comb} << " " << int{vl_Seed});
+      Fresh();
+      v_l1s_RandInit = vl_Seed;
+      v_l1s_SeqRand = 0;
+      Enter({.tx_integer = c.tx_integer}, c.comb, 1000);
+      EXPECT_EQ(s_l1s_Lo.idle.s, c.s1);
+      EXPECT_EQ(s_l1s_Lo.idle.tx_integer, c.t);
+      Run(600);
+      const std::vector<Order> b = Bursts();
+      ASSERT_EQ(b.size(), 3u);
+      if (!c.comb) {
+        EXPECT_GE(b[0].fn - 1000, 0);
+        EXPECT_LE(b[0].fn - 1000, c.first_max);
+        for (size_t k = 1; k < b.size(); ++k) {
+          EXPECT_GE(b[k].fn - b[k - 1].fn, c.s1);
+          EXPECT_LE(b[k].fn - b[k - 1].fn, c.s1 + c.t - 1);
+        }
+      }
+      // Every burst is reported with its access data, none after the last.
+      const std::vector<t_l1s_Msg> a = Alohas();
+      ASSERT_EQ(a.size(), 3u);
+      for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(a[k].pack_aloha_51_ind.fn, static_cast<u32>(b[k].fn));
+        EXPECT_EQ(a[k].pack_aloha_51_ind.random_reference, b[k].ra.RachData & 0xFF);
+        EXPECT_EQ(b[k].ra.Start, 1875);
+        EXPECT_EQ(b[k].ra.Bsic, 0x23);
+        EXPECT_EQ(b[k].ra.AccessType, 0);
+        if (c.comb) {
+          const int t = b[k].fn % 51;
+          EXPECT_TRUE(t == 4 || t == 5 || (t >= 14 && t <= 36) || t == 45 || t == 46) << t;
+        }
+      }
+      EXPECT_EQ(s_l1s_Lo.idle.Sleep[L1S_SLOT_RACH], L1S_NOTHING_PLANNED);
+      EXPECT_EQ(s_l1s_Lo.idle.MAX_retrans, 0);
+    }
+  }
+}
+
+TEST_F(PackCcch, TheRachPowerIsOrderedOnceForEverySlot) {
+  Enter({.power = 3}, 0, 1000);
+  Run(600);
+  const std::vector<Order> p = Named(l1test::g_Orders, "txpwr");
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].rx.Agc, 3);
+  EXPECT_EQ(p[0].rx.BurstNumber, 8);
+}
+
+TEST_F(PackCcch, CauseSeventyEightTakesSevenValues) {
+  v_l1s_RandInit = 0x6B;
+  std::vector<bool> seen(256);
+  for (int r = 0; r < 6; ++r) {
+    Fresh();
+    v_l1s_RandInit = static_cast<u8>(0x6B + 37 * r);
+    Enter({.max_retrans = 3, .tx_integer = 0}, 0, 51);
+    Run(8 * 70);
+    const std::vector<Order> b = Bursts();
+    ASSERT_EQ(b.size(), 8u);
+    for (const Order& o : b) {
+      EXPECT_GE(o.ra.RachData, 0x78);
+      EXPECT_LE(o.ra.RachData, 0x7E);
+      seen[o.ra.RachData] = true;
+    }
+  }
+  EXPECT_FALSE(seen[0x7F]);
+  int n = 0;
+  for (int v = 0x78; v <= 0x7E; ++v) n += seen[v];
+  EXPECT_GE(n, 5);  // the values spread
+  // Other causes take 2^size random values.
+  Fresh();
+  Enter({.max_retrans = 3, .tx_integer = 0, .estabcause = 0x70, .rach_random_size = 3}, 0, 51);
+  Run(8 * 70);
+  for (const Order& o : Bursts()) EXPECT_TRUE(o.ra.RachData >= 0x70 && o.ra.RachData <= 0x77) << o.ra.RachData;
+}
+
+TEST_F(PackCcch, ARepeatedRequestCountsTheBurstsAlreadySent) {
+  Enter({.max_retrans = 1, .tx_integer = 0}, 0, 0);  // three bursts
+  while (Bursts().size() < 2) Run(1);
+  At(s_l1s_Gl.fn);
+  Request({.max_retrans = 1, .tx_integer = 0}, s_l1s_Gl.fn);
+  l1s14_0PackFullCcchInit();
+  EXPECT_EQ(s_l1s_Lo.idle.max_retrans, 1);  // 2 - (3 - 1) + 1
+  EXPECT_EQ(s_l1s_Lo.idle.MAX_retrans, 3);
+  Run(400);
+  EXPECT_EQ(Bursts().size(), 3u);
+  // From packet idle the count starts again.
+  Fresh();
+  Camp({.bs_pa_frms = 2});
+  s_l1s_Lo.idle.paging_action = 1;
+  Request({.max_retrans = 0, .tx_integer = 0}, 0);
+  l1s14_0PackFullCcchInit();
+  EXPECT_EQ(s_l1s_Lo.idle.max_retrans, 2);
+}
+
+TEST_F(PackCcch, AHighPriorityNeighbourBcchTakesTheFramesOfItsBlock) {
+  struct Case {
+    u8 ext;
+    int bursts;
+  };
+  for (const Case& c : {Case{0, 4}, Case{1, 8}}) {
+    SCOPED_TRACE(int{c.ext});
+    Fresh();
+    Enter({.type = 0}, 0, 1000);
+    t_req& n = a_l1s_BufPreemptiveNcell;
+    n = {};
+    n.s_Header.s_FsmHeader.v_OperationType = MP_pack_rx_BCCH_req;
+    n.pack_rx_BCCH_req.exec_time = {1010, 2500};
+    n.pack_rx_BCCH_req.agc_arfcn = {62, -80};
+    n.pack_rx_BCCH_req.tsc = 3;
+    n.pack_rx_BCCH_req.ext_bcch = c.ext;
+    s_l1s_Gl.high_prio_ncell_msg = &n;
+    s_l1s_Lo.idle.Sleep[L1S_SLOT_HIGH_NEIGH] = 5;
+    s_l1s_Lo.idle.Sleep[L1S_SLOT_PAGING] = 1000;
+    Take();
+    Run(20);
+    std::vector<Order> nb;
+    for (const Order& o : Take())
+      if (o.name == "rx" && o.rx.Freq == 62) nb.push_back(o);
+    ASSERT_EQ(nb.size(), static_cast<size_t>(c.bursts));
+    for (int k = 0; k < c.bursts; ++k) {
+      EXPECT_EQ(nb[k].codes, std::vector<t_expect_code>{static_cast<t_expect_code>(k % 4 == 3 ? 124 : 122)}) << k;
+      EXPECT_EQ(nb[k].rx.Start, 2500);
+      EXPECT_EQ(nb[k].rx.Tsc, 3);
+      EXPECT_EQ(nb[k].rx.Agc, -80);
+      EXPECT_EQ(nb[k].fn, nb[0].fn + k);
+    }
+    EXPECT_EQ(s_l1s_Lo.idle.Sleep[L1S_SLOT_HIGH_NEIGH], L1S_NOTHING_PLANNED);
+  }
+}
+
+TEST_F(PackCcch, TheModeQueueStartsTheAccessAndConfirms) {
+  Camp({.bs_pa_frms = 2});
+  s_l1s_Lo.idle.paging_action = 1;
+  At(2000);
+  Request({}, 2001);
+  s_l1s_Fifo[L1S_Q_MODE].buf = &a_l1s_BufMode;
+  s_l1s_Fifo[L1S_Q_MODE].count = 1;
+  seq = nullptr;
+  for (int k = 0; k < 3 && s_l1s_Gl.mode != L1S_MODE_PACK_CCCH; ++k) Run(1);
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH);
+  bool vl_Cnf = false;
+  for (const l1test::Received& m : got) vl_Cnf |= m.op == MP_pack_mode_CCCH_cnf;
+  EXPECT_TRUE(vl_Cnf);
+  // The paging reorganisation reads every block in mode 28 instead.
+  Fresh();
+  Camp({.bs_pa_frms = 2, .paging_mode = 2});
+  s_l1s_Lo.idle.paging_action = 2;
+  s_l1s_Gl.paging_param.paging_mode = 2;
+  At(2000);
+  Request({}, 2000);
+  l1s14_0PackFullCcchInit();
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_REORG);
+}
+
+}  // namespace
