@@ -11,13 +11,16 @@
 
 namespace {
 
-enum : s16 { OFF = L1S_NOTHING_PLANNED, RACH_START = 1875, LATE_START = 3750 };
+enum : s16 { OFF = L1S_NOTHING_PLANNED, RACH_START = 1875, LATE_START = 3750, DUMMY_AFTER = 5000,
+             DUMMY_START = 4039 };
 enum : u16 { REPORT_PERIOD = 204, DSC_SPLIT = 360, NC_OFF = 0xFFFF };
 enum : u8 { SLOT_UL_SINGLE = 10, CCCH_BLOCKS = 9, COMB_LAST_FRAME = 20, NEIGH_BURSTS = 4, EXT_SAMPLES = 5, BA_PER_FRAME = 4 };
 enum : u8 { CAUSE_0X78 = 0x78, CAUSE_0X78_VALUES = 7 };
 enum : t_expect_code { CODE_BURST = 92, CODE_BCCH_LAST = 100, CODE_OWN_LAST = 101, CODE_OTHER_LAST = 102,
                        CODE_OTHER = 103, CODE_NEIGH = 122, CODE_NEIGH_LAST = 124 };
-enum : u32 { GD_NEIGH_BURST = 0x130E0601 };
+enum : u32 { GD_NEIGH_BURST = 0x130E0601, GD_SINGLE_BURST = 0x130E0501, GD_NO_MA_SLOT = 0x13081003,
+             GD_SINGLE_MODE = 0x13081004 };
+enum : u16 { ERR_NOT_EXECUTED = 11 };
 
 t_seq_global& G() { return s_l1s_Gl; }
 t_IDLE_local& I() { return s_l1s_Lo.idle; }
@@ -157,19 +160,72 @@ void Receive(u8 t, bool vp_Skip, bool& vp_BaAllowed) {
     l1s14_2RxCcchInPackFullCcch(vp_Skip);
 }
 
+// At the end of a block read or sent in the serving reception's place,
+// the paging countdown that ran out meanwhile moves on.
+void AfterBlock(u8 t) {
+  ClearCSums();
+  if (I().Sleep[L1S_SLOT_PAGING] <= 0) NextPaging(t);
+}
+
 // The high-priority neighbour's bursts make the serving reception of the
-// frame impossible; at the end of its block the paging countdown that ran
-// out meanwhile moves on.
+// frame impossible.
 bool NeighbourSkip(u8 t) {
   t_IDLE_local& i = I();
   if (i.Sleep[L1S_SLOT_HIGH_NEIGH] >= -1 || !Active(i.Sleep[L1S_SLOT_HIGH_NEIGH])) return false;
   const u8 b = s_l1s_Neigh.BurstNumber;
   if (b < NEIGH_BURSTS) return true;
   if (b != NEIGH_BURSTS || s_l1s_Neigh.Start <= LATE_START) return false;
-  ClearCSums();
-  if (i.Sleep[L1S_SLOT_PAGING] <= 0) NextPaging(t);
+  AfterBlock(t);
   i.burst0_seen = 0;
   return true;
+}
+
+// The single block's bursts late in the frame overlap the next frame's
+// reception; before its first burst a late start needs a dummy pattern
+// and makes pending reads ignored. vp_Dummy: the pattern is to be sent.
+bool SingleSkip(u8 t, bool& vp_Dummy) {
+  const s16 c = I().Sleep[SLOT_UL_SINGLE];
+  if (!Active(c)) return false;
+  const t_dsp_TxParam& o = s_l1s_SingleTx;
+  const bool vl_Late = o.Start > LATE_START;
+  if (o.BurstNumber == 0) {
+    if (c <= 1) {
+      vp_Dummy = o.Start > DUMMY_AFTER;
+      if (vl_Late) l1s8_2ModeIgnDspRead();
+    }
+    return false;
+  }
+  if (!vl_Late) return false;
+  if (o.BurstNumber == NEIGH_BURSTS) AfterBlock(t);
+  return true;
+}
+
+void FreeSingleList() {
+  t_IDLE_local& i = I();
+  t_ma_list*& l = G().ma_list[i.single_idx_ma_list % L1S_NB_MA_LISTS];
+  if (l) RtkReleaseMemory(l);
+  l = nullptr;
+}
+
+// The uplink single block goes out unless the high-priority neighbour's
+// block is due; a refused block frees its list.
+void SingleBlock(bool vp_Dummy) {
+  t_IDLE_local& i = I();
+  s16& c = i.Sleep[SLOT_UL_SINGLE];
+  if (!Active(c)) return;
+  if (c > 0 && --c > 0) return;
+  if (i.Sleep[L1S_SLOT_HIGH_NEIGH] > 0) {
+    if (vp_Dummy) {
+      t_dsp_DummyParam d{DUMMY_START};
+      dsp1_6CtrlInsertDummyPattern(&d);
+    }
+    l1s14_5TxSingleUlBlock();
+    return;
+  }
+  l1s9_15SendErrorInd(ERR_NOT_EXECUTED);
+  c = OFF;
+  s_l1s_SingleTx.BurstNumber = 0;
+  FreeSingleList();
 }
 
 void ExtendedReport() {
@@ -220,6 +276,8 @@ bool HighPriorityNeighbour() {
 }  // namespace
 
 t_dsp_CtrlSetPower s_l1s_RachPower;
+t_dsp_TxParam s_l1s_SingleTx;
+t_dsp_CtrlSetPower s_l1s_SinglePower;
 
 void l1s13_37SetRachPower(u8 vp_Power, u8 vp_FreqBand) {
   t_dsp_CtrlSetPower& o = s_l1s_RachPower;
@@ -328,7 +386,9 @@ void l1s14_4PackFullCcchSeq() {
   i.OldSleepCounter = g.SleepCounter;
   const u8 t = g.t3;
   // 1. Another burst of this frame may leave no room for the serving one.
-  const bool vl_Skip = NeighbourSkip(t);
+  bool vl_Dummy = false;
+  const bool vl_NeighSkip = NeighbourSkip(t);
+  const bool vl_Skip = SingleSkip(t, vl_Dummy) || vl_NeighSkip;
   // 2. By the frame's place.
   if (t % 10 == 0) l1s58_14CheckHighPrioNcellQueue();
   bool vl_Ba = false;
@@ -338,6 +398,8 @@ void l1s14_4PackFullCcchSeq() {
   // 4., 5. Access burst, high-priority neighbour.
   if (RandomAccess(t)) vl_Ba = false;
   if (HighPriorityNeighbour()) vl_Ba = false;
+  // 6. Uplink single block.
+  SingleBlock(vl_Dummy);
   // 7. BA measurements.
   if (vl_Ba && g.ba_length != 0) l1s11_17PowerMeasOnBaList(BA_PER_FRAME);
   // 8. Paging countdown.
@@ -438,4 +500,68 @@ void l1s14_6ReadNeighBCCH() {
       l1t_GeneralDefense(DIN_GD_BLOCKING, GD_NEIGH_BURST);
       return;
   }
+}
+
+void l1s14_5TxSingleUlBlock() {
+  t_seq_global& g = G();
+  t_IDLE_local& i = I();
+  t_dsp_TxParam& o = s_l1s_SingleTx;
+  t_ma_list* l = g.ma_list[i.single_idx_ma_list % L1S_NB_MA_LISTS];
+  if (o.BurstNumber < NEIGH_BURSTS && l) {
+    o.Freq = i.single_add_one_frame ? l1s16_29CalcArfcnNextFrame(l, i.single_maio, i.single_hsn)
+                                    : l1s66_19CalcArfcn(l, i.single_maio, i.single_hsn);
+    o.FreqBand = i.single_freq_band;
+  }
+  switch (o.BurstNumber) {
+    case 0:
+      s_l1s_SinglePower.TS_nb = 1;
+      s_l1s_SinglePower.FreqBand = i.single_freq_band;
+      dsp7_2CtrlSetTxPower(&s_l1s_SinglePower);
+      [[fallthrough]];
+    case 1: case 2: case 3:
+      dsp5_2CtrlTxNormalBurst(&o);
+      ++o.BurstNumber;
+      return;
+    case 4:
+      o.BurstNumber = 0;
+      i.Sleep[SLOT_UL_SINGLE] = OFF;
+      l1s9_1SendCnfMsg(MP_pack_mode_ul_single_block_cnf);
+      FreeSingleList();
+      return;
+    default:
+      l1t_GeneralDefense(DIN_GD_BLOCKING, GD_SINGLE_BURST);
+      return;
+  }
+}
+
+void l1s14_UlSingleBlockReq(const t_pack_mode_ul_single_block_req& r) {
+  t_seq_global& g = G();
+  t_IDLE_local& i = I();
+  t_dsp_TxParam& o = s_l1s_SingleTx;
+  o.BurstNumber = 0;
+  o.InfoBuffId = true;
+  o.Tsc = r.bsic & 7;
+  o.Start = static_cast<s16>(r.exec_time.qb - 4 * r.packet_ta.ta);
+  s_l1s_SinglePower.PwrInd[0] = r.pmax;
+  s_l1s_SinglePower.PwrInd[1] = static_cast<u8>((static_cast<s32>(r.exec_time.qb) - RACH_START) / L1_QB_PER_SLOT);
+  l1s6_26CheckGmskTxPowerRange(&s_l1s_SinglePower.PwrInd[0], r.freq_alloc.freq_band);
+  u8 vl_Slot = 0;
+  while (vl_Slot < L1S_NB_MA_LISTS && g.ma_list[vl_Slot]) ++vl_Slot;
+  if (vl_Slot == L1S_NB_MA_LISTS) return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_NO_MA_SLOT);
+  // The union holds the CCCH modes' idle context only in modes 28 and 32.
+  if (g.mode != L1S_MODE_PACK_CCCH && g.mode != L1S_MODE_PACK_CCCH_REORG)
+    return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_SINGLE_MODE);
+  u8 d[PH_L2_FRAME];
+  for (u8 k = 0; k < PH_L2_FRAME; ++k) d[k] = r.data[k];
+  dsp5_0CtrlEncodeCch(d);
+  i.single_add_one_frame = r.add_one_frame;
+  i.single_idx_ma_list = vl_Slot;
+  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
+  // A list refused (no or more than 64 carriers) plans no block.
+  if (!g.ma_list[vl_Slot]) return;
+  i.single_maio = r.freq_alloc.maio;
+  i.single_hsn = r.freq_alloc.hsn;
+  i.single_freq_band = r.freq_alloc.freq_band;
+  i.Sleep[SLOT_UL_SINGLE] = 1;
+  i.Sleep[L1S_SLOT_RACH] = OFF;
 }

@@ -277,4 +277,93 @@ TEST_F(PackCcch, TheModeQueueStartsTheAccessAndConfirms) {
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_REORG);
 }
 
+class PackCcchSingle : public PackCcch {
+ protected:
+  // MP_pack_mode_ul_single_block_req executed in mode 32 at frame vp_Fn
+  // for quarter bit vp_Qb with timing advance vp_Ta.
+  void Single(s32 vp_Fn, u16 vp_Qb, u8 vp_Ta = 2) {
+    At(vp_Fn);
+    t_pack_mode_ul_single_block_req& r = a_l1s_BufMode.pack_mode_ul_single_block_req;
+    r = {};
+    r.exec_time = {static_cast<u16>(vp_Fn), vp_Qb};
+    r.pmax = 7;
+    r.bsic = 0x2D;
+    r.packet_ta.ta = vp_Ta;
+    for (u8 k = 0; k < 23; ++k) r.data[k] = static_cast<u8>(0x40 + k);
+    r.freq_alloc.nb_freq = 1;
+    r.freq_alloc.freq_band = 4;
+    r.freq_alloc.arfcn[0] = 600;
+    l1s14_UlSingleBlockReq(r);
+  }
+  static int Lists() {
+    int n = 0;
+    for (const t_ma_list* l : s_l1s_Gl.ma_list) n += l != nullptr;
+    return n;
+  }
+};
+
+TEST_F(PackCcchSingle, TheBlockGoesOutInFourBurstsAndIsConfirmed) {
+  Enter({.type = 1, .max_retrans = 3}, 0, 1000);
+  const int vl_Lists = Lists();
+  Take();
+  Single(1001, 1875);
+  EXPECT_EQ(Lists(), vl_Lists + 1);
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[L1S_SLOT_RACH], L1S_NOTHING_PLANNED);
+  const std::vector<Order> e = Named(Take(), "encode");
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].data[0], 0x40);
+  Run(6);
+  const std::vector<Order> o = Take();
+  const std::vector<Order> tx = Named(o, "tx");
+  ASSERT_EQ(tx.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(tx[k].tx.BurstNumber, k);
+    EXPECT_EQ(tx[k].tx.Freq, 600);
+    EXPECT_EQ(tx[k].tx.Start, 1875 - 8);
+    EXPECT_EQ(tx[k].tx.Tsc, 5);
+    EXPECT_EQ(tx[k].fn, tx[0].fn + k);
+  }
+  const std::vector<Order> p = Named(o, "txpwr");
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].rx.Agc, 7);
+  EXPECT_EQ(p[0].rx.BurstNumber, 1);  // one timeslot
+  EXPECT_NE(Last(MP_pack_mode_ul_single_block_cnf).s_Header.s_FsmHeader.v_OperationType, 0);
+  EXPECT_EQ(Lists(), vl_Lists);
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[10], L1S_NOTHING_PLANNED);
+  EXPECT_TRUE(Named(o, "rach").empty());  // the access stopped
+}
+
+TEST_F(PackCcchSingle, ABlockMeetingTheHighPriorityNeighbourIsRefused) {
+  Enter({.type = 0}, 0, 1000);
+  const int vl_Lists = Lists();
+  Single(1001, 1875);
+  s_l1s_Lo.idle.Sleep[L1S_SLOT_HIGH_NEIGH] = 0;
+  got.clear();
+  Take();
+  Run(1);
+  EXPECT_EQ(Last(MP_error_ind).error_ind.error, 11);
+  EXPECT_TRUE(Named(Take(), "tx").empty());
+  EXPECT_EQ(s_l1s_Lo.idle.Sleep[10], L1S_NOTHING_PLANNED);
+  EXPECT_EQ(Lists(), vl_Lists);
+}
+
+TEST_F(PackCcchSingle, ALateBlockTakesTheFollowingReceptions) {
+  Enter({.type = 0}, 0, 1006);  // frames 6.. of a multiframe: CCCH block 0
+  s_l1s_Lo.idle.Sleep[L1S_SLOT_PAGING] = 1000;
+  Single(1006, 4375, 0);
+  Take();
+  Run(6);
+  const std::vector<Order> o = Take();
+  const std::vector<Order> tx = Named(o, "tx");
+  ASSERT_EQ(tx.size(), 4u);
+  // The serving bursts of the frames after the first burst are not read.
+  for (const Order& x : Named(o, "rx")) EXPECT_TRUE(x.fn <= tx[0].fn || x.fn > tx[3].fn + 1) << x.fn;
+}
+
+TEST_F(PackCcchSingle, OnlyTheCcchModesTakeIt) {
+  Camp({.bs_pa_frms = 2});
+  Single(10, 1875);
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13081004));
+}
+
 }  // namespace
