@@ -388,6 +388,9 @@ bool Execute(t_req* r) {
       l1s2_0FullCcchInit();
       l1s9_22SendMpModeCcchCnf();
       return true;
+    case MP_pack_stop_prach_req:
+      l1s13_8OnStopPrachReq();
+      return true;
     case MP_pack_mode_ul_single_block_req:
       l1s14_UlSingleBlockReq(r->pack_mode_ul_single_block_req);
       return true;

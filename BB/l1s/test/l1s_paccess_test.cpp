@@ -3,8 +3,11 @@
 // high-priority neighbour BCCH and the mode queue's row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "l1s11idle.h"
 #include "l1s13access.h"
+#include "l1s16psi.h"
 #include "l1sidle.h"
 
 namespace {
@@ -364,6 +367,205 @@ TEST_F(PackCcchSingle, OnlyTheCcchModesTakeIt) {
   Camp({.bs_pa_frms = 2});
   Single(10, 1875);
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13081004));
+}
+
+// ---- PRACH on the PCCCH ----------------------------------------------------------
+
+class Prach : public l1test::IdleTest {
+ protected:
+  void SetUp() override {
+    IdleTest::SetUp();
+    Record({PROCESS_L1A});
+    s_l1s_Prach = {};
+    s_l1s_PrachRa = {};
+    s_l1s_Out.Freq = 77;
+    v_l1s_RandInit = 0x5B;
+    v_l1s_SeqRand = v_l1s_SeqRandExtra = 0;
+  }
+  static t_prach_param Param(u8 vp_Retrans, u8 vp_Persistence, u8 vp_Type = 0, u8 vp_Data = 0x60, u8 vp_Size = 3) {
+    return {vp_Retrans, 0, 0, vp_Persistence, vp_Type, vp_Size, vp_Data, 5};
+  }
+  void Start(const t_prach_param& p) {
+    ASSERT_TRUE(l1s13_35EvalPrachParam(p));
+    s_l1s_Prach.prach_data = p.prach_data;
+    s_l1s_PrachRa.AccessType = p.access_burst_type;
+    l1s13_6InitPrachTxStateMachine();
+  }
+  // The allocation check's result of a block: USF matched or not.
+  static void Usf(bool vp_Match) {
+    v_dsp_QueueId = 0;
+    a_Dsp_JobResult[0].words[0] = vp_Match ? 1 : 0;
+    l1s13_2OnReadUpdateAllocation();
+  }
+  // Blocks of four frames: the block start awaits the USF, each frame runs
+  // the procedure, the block's result comes in its last frame.
+  void Blocks(int n, bool vp_Match) {
+    for (int b = 0; b < n; ++b)
+      for (u8 f = 0; f < 4; ++f) {
+        if (f == 0 && s_l1s_Prach.PRACH_state != L1S_PRACH_IDLE) s_l1s_Prach.USF_state = L1S_USF_AWAITED;
+        s_l1s_Out.BurstNumber = f;
+        if (f == 3) Usf(vp_Match);
+        l1s13_5PrachTxStateMachine();
+      }
+  }
+  std::vector<t_l1s_Msg> Alohas() const {
+    std::vector<t_l1s_Msg> v;
+    for (const auto& m : got)
+      if (m.op == MP_pack_aloha_52_ind) v.push_back(m.As<t_l1s_Msg>());
+    return v;
+  }
+};
+
+TEST_F(Prach, ParametersAreCheckedAndTakenThroughTheTables) {
+  struct Case {
+    t_prach_param p;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{3, 9, 15, 15, 1, 31, 0, 0}, true}, {{4, 0, 0, 0, 0, 0, 0, 0}, false}, {{0, 10, 0, 0, 0, 0, 0, 0}, false},
+      {{0, 0, 16, 0, 0, 0, 0, 0}, false},  {{0, 0, 0, 16, 0, 0, 0, 0}, false}, {{0, 0, 0, 255, 0, 0, 0, 0}, true},
+      {{0, 0, 0, 0, 0, 32, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    din3_GdClearReports();
+    EXPECT_EQ(l1s13_35EvalPrachParam(c.p), c.ok);
+    EXPECT_EQ(HasGd(DIN_GD_BLOCKING, 0x130D2300), !c.ok);
+  }
+  ASSERT_TRUE(l1s13_35EvalPrachParam({3, 9, 15, 15, 1, 31, 0, 0}));
+  EXPECT_EQ(s_l1s_Prach.max_retrans, 7);
+  EXPECT_EQ(s_l1s_Prach.s, 217);
+  EXPECT_EQ(s_l1s_Prach.tx_integer, 50);
+  EXPECT_EQ(s_l1s_Prach.persistence_level, 16);
+}
+
+TEST_F(Prach, PersistenceTwoFiftyFiveOnlyReceives) {
+  Start(Param(1, 255));
+  EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_IDLE);
+  Blocks(50, true);
+  EXPECT_TRUE(Named(Take(), "rach").empty());
+  EXPECT_TRUE(Alohas().empty());
+  EXPECT_EQ(s_l1s_Prach.USF_state, L1S_USF_NOT_AWAITED);  // results ignored while idle
+}
+
+TEST_F(Prach, LevelFifteenNeverSendsButCountsAndReportsItsAttempts) {
+  Start(Param(0, 15));  // one retransmission: two attempts
+  Blocks(400, true);
+  EXPECT_TRUE(Named(Take(), "rach").empty());
+  const std::vector<t_l1s_Msg> a = Alohas();
+  ASSERT_EQ(a.size(), 2u);
+  for (const t_l1s_Msg& m : a) EXPECT_EQ(m.pack_aloha_52_ind.prach_random_reference, 65535);
+  EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_IDLE);
+  EXPECT_EQ(s_l1s_Prach.n_attempts, 2);
+}
+
+TEST_F(Prach, EachAttemptIsReportedAndTheLastEndsTheAccess) {
+  struct Case {
+    u8 retrans;
+    size_t attempts;
+  };
+  for (const Case& c : {Case{0, 2}, Case{1, 3}, Case{2, 5}}) {
+    SCOPED_TRACE(int{c.retrans});
+    Fresh();
+    s_l1s_Prach = {};
+    s_l1s_Out.Freq = 77;
+    Start(Param(c.retrans, 0));
+    Blocks(1000, true);
+    const std::vector<Order> r = Named(Take(), "rach");
+    const std::vector<t_l1s_Msg> a = Alohas();
+    ASSERT_EQ(r.size(), c.attempts);
+    ASSERT_EQ(a.size(), c.attempts);
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].pack_aloha_52_ind.prach_random_reference, r[k].ra.RachData);
+      EXPECT_GE(r[k].ra.RachData, 0x60);
+      EXPECT_LE(r[k].ra.RachData, 0x67);
+      EXPECT_EQ(r[k].ra.Freq, 77);
+    }
+    EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_IDLE);
+  }
+}
+
+TEST_F(Prach, ElevenBitDataKeepsBitsTwoToSeven) {
+  Start(Param(3, 0, 1, 0xFF, 5));
+  std::vector<bool> low(4), high(8);
+  Blocks(2000, true);
+  const std::vector<Order> r = Named(Take(), "rach");
+  ASSERT_EQ(r.size(), 8u);
+  for (const Order& o : r) {
+    const u16 d = o.ra.RachData;
+    EXPECT_EQ(d & 0xFC, 0xFC) << std::hex << d;
+    EXPECT_EQ(d & ~0x7FFu, 0u);
+    low[d & 3] = true;
+    high[(d >> 8) & 7] = true;
+  }
+  EXPECT_GE(std::count(low.begin(), low.end(), true), 2);
+  EXPECT_GE(std::count(high.begin(), high.end(), true), 2);
+}
+
+TEST_F(Prach, ABlockWithoutTheFreeUsfMovesTheAttemptOn) {
+  Start(Param(1, 0));
+  // SOON counts down two frames of blocks whose USF is awaited.
+  Blocks(1, false);
+  EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_SOON);  // sent, the USF not free: back
+  EXPECT_EQ(s_l1s_Prach.USF_result_delay, L1S_NO_RESULT);
+  EXPECT_EQ(s_l1s_Prach.USF_state, L1S_USF_NOT_AWAITED);
+  EXPECT_TRUE(Alohas().empty());
+  Blocks(1, true);
+  EXPECT_EQ(Alohas().size(), 1u);
+  EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_ALIGN);
+}
+
+TEST_F(Prach, StopIsConfirmedAtOnce) {
+  Start(Param(3, 0));
+  l1s13_8OnStopPrachReq();
+  EXPECT_EQ(s_l1s_Prach.PRACH_state, L1S_PRACH_IDLE);
+  EXPECT_NE(Last(MP_pack_stop_prach_cnf).s_Header.s_FsmHeader.v_OperationType, 0);
+  Blocks(100, true);
+  EXPECT_TRUE(Named(Take(), "rach").empty());
+}
+
+TEST_F(Prach, PbcchBesideThePccchTimeslot) {
+  // PBCCH on TS 2, PCCCH on TS 5: each PBCCH frame one later, the pair 3 << 4.
+  for (u8 f = 0; f < 52; ++f) EXPECT_EQ(l1s13_PbcchFrame(f, 2, 5), (f + 1) % 52);
+  EXPECT_EQ(l1s13_PbcchBusy(2, 5), 3 << 4);
+  EXPECT_EQ(l1s13_PbcchFrame(7, 6, 5), 7);
+  EXPECT_EQ(l1s13_PbcchBusy(6, 5), 3);
+  EXPECT_EQ(l1s13_PbcchBusy(5, 5), 1);
+  s_l1s_Prach.res_busy = 0;
+  l1s13_40MarkBusyQb(1875);
+  l1s13_40MarkBusyQb(625);
+  EXPECT_EQ(s_l1s_Prach.res_busy, (15 << 2) | 3);
+}
+
+TEST_F(Prach, PsiRateGroupOfEachPbcchBlock) {
+  s_l1s_Psi.pccch_org.bs_pbcch_blks = 3;
+  s_l1s_Psi.psi_param.psi1_repeat_period = 4;
+  s_l1s_Psi.psi_param.psi_count_hr = 2;
+  s_l1s_Psi.psi_param.psi_count_lr = 5;
+  struct Case {
+    s32 fn;
+    u8 group, hr;
+  };
+  // TC 0: B0 and B6 PSI1, B3 high rate 0, B9 high rate 1 (counts 1, 2).
+  for (Case c : {Case{52 * 8 + 0, 2, 0}, Case{52 * 8 + 26, 2, 0}, Case{52 * 8 + 13, 0, 1}, Case{52 * 8 + 39, 0, 2}}) {
+    s_l1s_Gl.search_hr_cnt = 0;
+    l1s13_27CalcPsiRateGroup(c.fn, 5, 5);
+    EXPECT_EQ(s_l1s_Gl.dsp_rate_group, c.group) << c.fn;
+    if (c.group == 0) {
+      EXPECT_EQ(s_l1s_Gl.search_hr_cnt, c.hr) << c.fn;
+    }
+  }
+  // TC 1: B0 at 4 - 2 = 2, the first low-rate slot.
+  l1s13_27CalcPsiRateGroup(52 * 9, 5, 5);
+  EXPECT_EQ(s_l1s_Gl.dsp_rate_group, 1);
+  EXPECT_EQ(s_l1s_Gl.search_lr_cnt, ((2 * (16 - 2 - 2) + 0) % 5) + 1);
+  // A block the configuration has no PBCCH in.
+  din3_GdClearReports();
+  l1s13_27CalcPsiRateGroup(52 * 8 + 4, 5, 5);
+  EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x130D1B03));
+  // Without low-rate instances nothing is divided.
+  s_l1s_Psi.psi_param.psi_count_lr = 0;
+  l1s13_27CalcPsiRateGroup(52 * 9, 5, 5);
+  EXPECT_EQ(s_l1s_Gl.search_lr_cnt, 0);
 }
 
 }  // namespace
