@@ -1,5 +1,6 @@
 // Synchronous part's hot paths: one frame of the control loop in null
-// mode, camped in GSM idle and in a full-rate call, a slept frame, an expectation appended and
+// mode, camped in GSM idle, camped in packet idle on the 52-multiframe and
+// in a full-rate call, a slept frame, an expectation appended and
 // read back, and the pseudo-random hopping generator against the
 // standard's formula with its divisions.
 #include <benchmark/benchmark.h>
@@ -125,6 +126,46 @@ void BM_IdleCampedFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IdleCampedFrame);
+
+// Camped in packet idle on the 52-multiframe: the own PCCCH block in every
+// multiframe (split cycle 64) on two hopping carriers with 5 of 16 BA
+// carriers per burst, the PBCCH read for every PSI, interference in the
+// idle frames, reports. Each iteration is one frame interrupt with the
+// handset kept awake and every result the frame asked treated (items:
+// frames).
+void BM_PackIdle52Frame(benchmark::State& state) {
+  StartWithTask();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
+  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
+  r.agc_arfcn = {871, -120};
+  r.split_paging_param.split_pg_cycle = 64;
+  for (u16& b : r.split_paging_param.b) b = 1u << 4;
+  r.pccch_org = {1, 1, 0};
+  r.psi_param = {4, 2, 3};
+  r.psi_to_decode.period_start = 3;
+  r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.nb_freq = 1;
+  r.pbcch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.nb_freq = 2;
+  r.pccch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.arfcn[1] = 880;
+  r.global_power_control_param.n_avg_i = 255;
+  r.nc_meas_param.nc_mode = 1;
+  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
+  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+  if (s_l1s_Gl.mode != L1S_MODE_PACK_IDLE_52) state.SkipWithError("packet idle 52 not reached");
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PackIdle52Frame);
 
 // A full-rate speech call with 16 BA carriers: each iteration is one frame
 // interrupt of the traffic sequence (bursts, SACCH, FACCH encoding, a BA
