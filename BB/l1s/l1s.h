@@ -362,6 +362,10 @@ struct t_IDLE_local {
   u8 estabcause;
   u8 rach_random_size;
   u8 skip_first_frame;  // a reception of the next frame starts too early
+  u8 burst0_seen;  // the first burst of the block being read was ordered
+  // Uplink single block of the CCCH modes: its hopping list (slot of
+  // ma_list) and whether it is sent in the next frame's carrier.
+  u8 single_add_one_frame, single_maio, single_hsn, single_freq_band, single_idx_ma_list;
 };
 // Packet idle on the 52-multiframe (mode 25) and the access modes nested
 // in it (31, 33).

@@ -4,6 +4,7 @@
 #include "din3gd.h"
 #include "l1s.h"
 #include "l1s11idle.h"
+#include "l1s13access.h"
 #include "l1s12idle.h"
 #include "l1s16psi.h"
 #include "l1s17pack.h"
@@ -397,6 +398,24 @@ bool Execute(t_req* r) {
       l1s1_21StopPlmnPowerReq();
       l1s2_0FullCcchInit();
       l1s9_22SendMpModeCcchCnf();
+      return true;
+    case MP_pack_stop_prach_req:
+      l1s13_8OnStopPrachReq();
+      return true;
+    case MP_pack_mode_ul_single_block_req:
+      l1s14_UlSingleBlockReq(r->pack_mode_ul_single_block_req);
+      return true;
+    case MP_pack_mode_CCCH_req:
+      if (NeighbourBusy()) {
+        t_pack_mode_CCCH_req& c = r->pack_mode_CCCH_req;
+        NextFrame(c.gsm_time);
+        c.exec_time.tdma_frame = static_cast<u16>((c.exec_time.tdma_frame + 1u) % L1_FN_MOD);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_PACK_CCCH);
+      l1s1_21StopPlmnPowerReq();
+      l1s14_0PackFullCcchInit();
+      l1s9_27SendMpPackModeCcchCnf();
       return true;
     case MP_mode_SDCCH_req:
       l1s8_2ModeIgnDspRead();

@@ -8,7 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
 void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }

@@ -25,7 +25,6 @@ void l1s12_EmptyFlaggedBlock();
 void l1s12_CampaignSample(s16 vp_Power, bool vp_Last);
 
 // Per-frame sequences of the modes (control loop, step 9).
-void l1s14_4PackFullCcchSeq();
 void l1s13_1PackFullPccchSeq();
 void l1s65_10TranSeq();
 
