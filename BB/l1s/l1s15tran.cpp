@@ -247,6 +247,10 @@ void TimelineReset() {
   t.rx_ts_granted[0] = t.rx_ts_granted[1] = RX_NONE;
   a.basis_low_tx = a.basis_high_tx = a.ts_available = NO_TS;
   a.RetRxBitFieldIndex[0] = a.RetRxBitFieldIndex[1] = 0;
+  // Nothing is ordered until the first block start.
+  a.nbr_rx_ts = 0;
+  a.low_rx = NO_TS;
+  for (void (*&e)() : a.activity) e = l1s65_15PowerMeasOnBaList;
   for (u8 i = 0; i < 8; ++i) {
     a.ts_usage[i] = a.basis_rx[i] = L1S_TS_FREE;
     s_l1s_Update.BitField_Rx[i] = 0;

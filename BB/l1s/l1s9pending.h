@@ -12,6 +12,9 @@
 void l1s15_1FixedBlockSeq();
 void l1s15_2FixedBlockPeriodSeq();
 void l1s15_5DynamicSeq();
+// Polling and the transmit limits of a block start.
+void l1s65_9PollingSeq();
+void l1s15_16PurgeTxTimeslots();
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
@@ -24,7 +27,6 @@ void l1s12_7IdleSeq();
 void l1s12_29IdleInitPart2();
 void l1s14_4PackFullCcchSeq();
 void l1s13_1PackFullPccchSeq();
-void l1s65_10TranSeq();
 
 // Paging schedules at the hyperframe wrap: the packet idle
 // schedules of the 51- and 52-multiframes (X = SleepCounter; vp_Slept
