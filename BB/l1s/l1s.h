@@ -1164,6 +1164,12 @@ void l1s65_29ChronologicalHWLCallsBurst0();
 void l1s65_30ChronologicalHWLCalls();
 void l1s65_55FoiHandling();
 void l1s65_56TempMeas();
+// The DSP results of the transfer (codes 150 to 177), and the read side
+// of the BA-list measurements set to the frame side's next carrier.
+void l1s67_1HandleResults(u16 vp_Code);
+void l1s67_InitBaRead();
+extern u8 v_l1s_idx_rx_slot, v_blvar_computed, v_l1s_index;
+extern u8 a_l1s_data[8];
 // Beside the blocks: the neighbour BCCH and serving PBCCH placed in the
 // timeline, the PTCCH slot test (1: position ts fits), each slot's order,
 // the PTCCH and idle frames' time-ordered calls, the neighbour searches

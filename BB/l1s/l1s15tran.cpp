@@ -248,6 +248,7 @@ void TimelineReset() {
   a.basis_low_tx = a.basis_high_tx = a.ts_available = NO_TS;
   a.RetRxBitFieldIndex[0] = a.RetRxBitFieldIndex[1] = 0;
   // Nothing is ordered until the first block start.
+  t.dyn_alloc_var = {};
   a.nbr_rx_ts = 0;
   a.low_rx = NO_TS;
   for (void (*&e)() : a.activity) e = l1s65_15PowerMeasOnBaList;
@@ -443,6 +444,7 @@ void l1s15_0TranInit() {
       for (u8 i = 0; i < L1_BA_MAX; ++i) g.NbNcPower[i] = 0, g.NcPower[i] = 0;
   }
   if (!vl_Again) {
+    l1s67_InitBaRead();
     l1s19_10InitAckNackQueues();
     l1s6_13FoiReset(1);
     v_l1s_FoiStabilized = 0;

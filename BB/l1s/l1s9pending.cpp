@@ -55,5 +55,4 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   return false;
 }
 void l1s17_0HandleResults(u16 vp_Code) { Record("l1s17_0HandleResults", vp_Code); }
-void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }
 void l1s17_3HandleResults(u16 vp_Code) { Record("l1s17_3HandleResults", vp_Code); }

@@ -18,7 +18,6 @@ void l1s15_16PurgeTxTimeslots();
 
 // The packet result handlers.
 void l1s17_0HandleResults(u16 vp_Code);
-void l1s67_1HandleResults(u16 vp_Code);
 void l1s17_3HandleResults(u16 vp_Code);
 
 // Per-frame sequences of the modes (control loop, step 9).
