@@ -248,6 +248,7 @@ struct t_seq_global {
   s16 cr_agc;
   s16 cn_multi_agc[8];
   u8 pbcch_ts;
+  u8 pbcch_tsc, pbcch_maio, pbcch_hsn, pbcch_freq_band;  // the serving PBCCH's
   s8 nc_rep_cnt;
   u8 nc_reporting_period_t;
   u8 ts_first_usf_match;

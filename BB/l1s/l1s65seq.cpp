@@ -115,7 +115,7 @@ void ServingPbcchAction() {
 // The PDTCH carrier of this frame, for the receive and transmit orders.
 void UpdateArfcn() {
   const t_ts_attribute& a = A();
-  if (!a.nbr_rx_ts && !a.nbr_tx_ts) return;
+  if ((!a.nbr_rx_ts && !a.nbr_tx_ts) || !s_l1s_Gl.ma_list[MA_PDTCH]) return;
   const t_tran_local& t = T();
   const u16 f = l1s66_19CalcArfcn(s_l1s_Gl.ma_list[MA_PDTCH], t.pdtch_maio, t.pdtch_hsn);
   s_l1s_RxGprs.Freq = f;

@@ -13,25 +13,6 @@ void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
 void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
 void l1s65_9PollingSeq() { Record("l1s65_9PollingSeq"); }
 void l1s15_16PurgeTxTimeslots() { Record("l1s15_16PurgeTxTimeslots"); }
-void l1s15_26SetPbcchBcchAttributes() { Record("l1s15_26SetPbcchBcchAttributes"); }
-u8 l1s15_37ActionOn(u8 ts) {
-  Record("l1s15_37ActionOn", ts);
-  return 0;
-}
-void l1s15_20RxBcch() { Record("l1s15_20RxBcch"); }
-void l1s15_27RxPbcch() { Record("l1s15_27RxPbcch"); }
-void l1s15_34RxSch() { Record("l1s15_34RxSch"); }
-void l1s15_35RxPtcch() { Record("l1s15_35RxPtcch"); }
-void l1s15_36TxPtcch() { Record("l1s15_36TxPtcch"); }
-void l1s15_46DummyPattern() { Record("l1s15_46DummyPattern"); }
-void l1s15_24IntMeas() { Record("l1s15_24IntMeas"); }
-void l1s15_33ChronologicalHWLCallsPtcch() { Record("l1s15_33ChronologicalHWLCallsPtcch"); }
-void l1s15_32ChronologicalHWLCallsIdle() { Record("l1s15_32ChronologicalHWLCallsIdle"); }
-void l1s15_22NcellQueuePreIdleFrame() { Record("l1s15_22NcellQueuePreIdleFrame"); }
-void l1s15_31NcellQueuePreIdleHWLCalls() { Record("l1s15_31NcellQueuePreIdleHWLCalls"); }
-void l1s15_23NcellQueueIdleFrame() { Record("l1s15_23NcellQueueIdleFrame"); }
-void l1s15_PtcchFrame() { Record("l1s15_PtcchFrame"); }
-void l1s15_InterferenceStep(bool vp_Idle) { Record("l1s15_InterferenceStep", vp_Idle); }
 
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
 void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }

@@ -128,9 +128,8 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
       {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
        {"l1s12_29IdleInitPart2", "l1s13_1PackFullPccchSeq"}},
       // Modes 35, 37 and 38 (the transfer set-up) have tests of their own.
-      // The transfer's sequence runs (here a PTCCH frame).
-      {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT,
-       {"l1s15_26SetPbcchBcchAttributes", "l1s15_PtcchFrame", "l1s15_InterferenceStep"}},
+      // The transfer's sequence runs (here a PTCCH frame with nothing to order).
+      {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {}},
       {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH"}},
       {10, 10, {}},
   };

@@ -118,7 +118,7 @@ TEST_F(TranSeq, EachFrameOfTheMultiframeOrdersItsShare) {
   Enter(0x20, 0x60);
   const Strings B0{"alloc", "rx", "tx"}, B{"rx", "tx"}, M{"rx", "tx", "power"};
   const Strings want[26] = {B0, B, M, B, {"temp", "alloc", "rx", "tx"}, B, B, B, B0, B, B, M,
-                            {"foi", "toi"}, B0, B, B, B, B0, B, M, B, B0, B, B, B, {}};
+                            {"interference", "foi", "toi"}, B0, B, B, B, B0, B, M, B, B0, B, B, B, {"interference"}};
   for (s32 t2 = 0; t2 < 26; ++t2) {
     Frame(kCycle + t2);
     EXPECT_EQ(Orders(), want[t2]) << "t2 " << t2;
@@ -137,7 +137,6 @@ TEST_F(TranSeq, EachFrameOfTheMultiframeOrdersItsShare) {
     EXPECT_EQ(rx.Freq, 40);
     EXPECT_EQ(rx.BurstNumber, Tran().burst_number);
   }
-  EXPECT_TRUE(l1test::Has(l1test::Calls(), "l1s15_PtcchFrame"));
   EXPECT_EQ(Tran().fn_mod416_div26, 1);
   // The DSP learns the transmit order's procedure for the result side.
   EXPECT_EQ(s_l1s_Gl.tx_dma_proc_id, 0x6078);
@@ -312,7 +311,9 @@ TEST_F(TranSeq, FoiAndTemperatureFollowEvenMultiframesOnly) {
   const struct {
     u8 m;
     Strings at4, at12;
-  } cases[] = {{14, {"temp"}, {"foi"}}, {15, {}, {}}, {0, {"temp"}, {"foi", "toi"}}};
+  } cases[] = {{14, {"temp"}, {"interference", "foi"}},
+               {15, {}, {"interference"}},
+               {0, {"temp"}, {"interference", "foi", "toi"}}};
   for (const auto& c : cases) {
     SetUp();
     Enter(0, 0x40, 1);
@@ -471,6 +472,156 @@ TEST_F(TranSeq, TheServingPbcchCountsDownToItsReading) {
   s.pbcch_action = 99;
   Frame(kCycle + 9);
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13410A01));
+}
+
+}  // namespace
+
+namespace {
+
+// Receptions beside the blocks.
+class TranSide : public TranSeq {
+ protected:
+  // A neighbour request in the neighbour FIFO.
+  static void Neighbour(t_OperationType vp_Op, s32 vp_Fn, u16 vp_Qb) {
+    a_l1s_BufNcell = {};
+    a_l1s_BufNcell.s_Header.s_FsmHeader.v_OperationType = vp_Op;
+    a_l1s_BufNcell.rx_SCH_req.exec_time = {static_cast<u16>(vp_Fn % L1_FN_MOD), vp_Qb};
+    a_l1s_BufNcell.rx_SCH_req.agc_arfcn = {70, -100};
+    s_l1s_Fifo[L1S_Q_NCELL].buf = &a_l1s_BufNcell;
+    s_l1s_Gl.queue_idx[L1S_Q_NCELL] = 1;
+  }
+  std::vector<u16> Errors() const {
+    std::vector<u16> v;
+    for (const l1test::Received& m : got)
+      if (m.op == MP_error_ind) v.push_back(m.As<t_l1s_Msg>().error_ind.error);
+    return v;
+  }
+};
+
+TEST_F(TranSide, ANeighbourBcchBurstTakesItsSlotsAndThePbcchMustFitBeside) {
+  Enter(0, 0x40, 1);
+  t_ncell_queue_var& n = Tran().ncell_queue_var;
+  n.bcch_state = L1S_BCCH_ACT;
+  n.bcch_frame_cntr = 6;
+  n.bcch_act_qb = 4375 + 100;  // 100 quarter bits into slot 7
+  l1s15_26SetPbcchBcchAttributes();
+  EXPECT_EQ(Line().bcch_low_ts, 7);
+  EXPECT_EQ(Line().bcch_high_ts, 0);
+  EXPECT_EQ(Line().ts_usage[7], 0);
+  EXPECT_EQ(Line().ts_usage[0], 0);
+  const struct {
+    u16 pbcch;
+    bool read;
+  } cases[] = {{6, true}, {5, false}};
+  for (const auto& c : cases) {
+    n.bcch_act_qb = 1875 + 50;  // slots 3 and 4
+    n.bcch_frame_cntr = 5;
+    t_scell_queue_var& s = Tran().scell_queue_var;
+    s.pbcch_action = 6;
+    s.pbcch_act_ts = c.pbcch;
+    s.pbcch_supressed = 0;
+    Line().pbcch_ts = 255;
+    l1s15_26SetPbcchBcchAttributes();
+    EXPECT_EQ(Line().bcch_low_ts, 3);
+    EXPECT_EQ(Line().bcch_high_ts, 4);
+    EXPECT_EQ(Line().pbcch_ts, c.read ? c.pbcch : 255) << c.pbcch;
+    EXPECT_EQ(s.pbcch_action, c.read ? 6 : 254) << c.pbcch;
+    EXPECT_EQ(s.pbcch_supressed, c.read ? 0 : 1) << c.pbcch;
+  }
+}
+
+TEST_F(TranSide, AnSchRequestIsReadBeforeOrInTheIdleFrameByItsPosition) {
+  const struct {
+    s32 t2;
+    u16 qb;
+    bool in24, in25, waits;
+  } cases[] = {{24, 3700, false, false, true}, {24, 3800, true, false, false}, {25, 3700, false, true, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    Enter(0, 0x40, 1);
+    Neighbour(MP_rx_SCH_req, kCycle + c.t2, c.qb);
+    Frame(kCycle + 24);
+    EXPECT_EQ(!Named("sch").empty(), c.in24) << c.qb;
+    s_l1s_Gl.ncell_SCH_active = 0;  // the result is in
+    Frame(kCycle + 25);
+    EXPECT_EQ(!Named("sch").empty(), c.in25) << c.qb;
+    EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_NCELL], c.waits ? 1 : 0) << c.qb;
+    EXPECT_TRUE(got.empty());
+  }
+}
+
+TEST_F(TranSide, AnIdleFrameSchWithoutPbcchGetsTheDummyPattern) {
+  Enter(0, 0x40, 1);
+  Neighbour(MP_rx_SCH_req, kCycle + 25, 2500);
+  Frame(kCycle + 25);
+  EXPECT_EQ(Orders(), (Strings{"sch", "dummy"}));
+  EXPECT_EQ(Named("dummy").at(0).As<t_dsp_DummyParam>().Start, 4039);
+  EXPECT_EQ(Named("sch").at(0).As<t_dsp_RxParam>().Start, 2500);
+  EXPECT_EQ(Line().dummy_ts, 6);
+}
+
+TEST_F(TranSide, NeighbourRequestsThatCannotBeServedAreAnswered) {
+  const struct {
+    t_OperationType op;
+    s32 fn;  // execution frame relative to frame 24
+    u16 qb;
+    u32 pbcch_in;
+    u16 cause;
+  } cases[] = {
+      {MP_rx_FCH_req, -600, 0, 32767, 10},       // expired
+      {MP_rx_FCH_req, 0, 0, 1, 11},              // a PBCCH reading next frame
+      {MP_rx_SCH_req, 0, 4700, 1, 11},           // the PBCCH early in the next frame
+      {MP_rx_BCCH_req, 0, 0, 32767, 1},          // not a search
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Enter(0, 0x40, 1);
+    Tran().scell_queue_var.pbcch_act_fn = c.pbcch_in;
+    Tran().scell_queue_var.pbcch_act_ts = 0;
+    Neighbour(c.op, kCycle + 24 + c.fn, c.qb);
+    At(kCycle + 24);
+    l1s15_22NcellQueuePreIdleFrame();
+    EXPECT_EQ(Errors(), std::vector<u16>{c.cause}) << c.cause;
+    EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_NCELL], 0);
+  }
+}
+
+TEST_F(TranSide, ThePtcchAccessBurstIsFollowedByFourDownlinkBursts) {
+  Enter(0x40, 0x40);
+  Tran().tai = 1;
+  Tran().ta_ts = 0;
+  Tran().dl_ptcch_blk = 4;
+  std::vector<std::string> v;
+  std::vector<int> codes;
+  for (int k = 0; k < 9; ++k) {
+    Frame(kCycle + 26 * k + 12);
+    for (const std::string& s : Names())
+      if (s == "rach" || s == "signalling") v.push_back(s + std::to_string(k));
+    for (int c : Codes(0))
+      if (c == 155 || c == 156) codes.push_back(c);
+    Frame(kCycle + 26 * k + 25);
+  }
+  EXPECT_EQ(v, (Strings{"rach1", "signalling4", "signalling5", "signalling6", "signalling7"}));
+  EXPECT_EQ(codes, (std::vector<int>{155, 155, 155, 156}));
+  EXPECT_EQ(Tran().ptcch_burst_number, 255);
+  EXPECT_EQ(Tran().dl_ptcch_blk, 4);
+}
+
+TEST_F(TranSide, EachInterferenceValueIsSampledInAPtcchAndAnIdleFrame) {
+  Enter(0, 0x40, 1);
+  s_l1s_Gl.ba_indexMax = 1;
+  s_l1s_Gl.BaFreq[0] = 10;
+  Strings v;
+  for (int k = 0; k < 3; ++k)
+    for (s32 t2 : {11, 12, 24, 25}) {
+      // A neighbour search takes the first idle frame.
+      if (k == 0 && t2 == 25) s_l1s_Gl.FCH_search_active = 1;
+      Frame(kCycle + 26 * k + t2);
+      if (t2 == 12 || t2 == 25)
+        for (const std::string& s : Orders())
+          if (s == "interference" || s == "power") v.push_back(s + std::to_string(t2));
+    }
+  EXPECT_EQ(v, (Strings{"interference12", "power12", "interference25", "interference12", "interference25"}));
 }
 
 }  // namespace
