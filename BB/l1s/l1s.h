@@ -449,8 +449,10 @@ struct t_fixed_alloc_var {
   u8 alloc_boundary_cntr;
 };
 struct t_dyn_alloc_var {
-  u8 usf_match;      // blocks the last match still grants
-  u8 usf_granted;    // the uplink timeslots granted in this block
+  u8 blocks_granted;  // blocks the last USF match still grants
+  u8 rx_to_skip;      // receive slots the DSP dropped in this block
+  u8 skipped_rx;      // of them, results already passed over
+  u8 dma_to_skip[2];  // per receive buffer
 };
 // Timeline positions (receive on timeslot t: t - first_slot; transmit: + 3).
 enum : u8 { L1S_TS_NCELL_BCCH = 0, L1S_TS_PBCCH = 1, L1S_TS_POLL = 3, L1S_TS_FIXED_TX = 4, L1S_TS_CTRL_TX = 5,
@@ -1215,6 +1217,54 @@ void l1s15_42SendPollingQueue();
 // block buffers when the transfer stops (mode 39).
 void l1s_TransferCnf();
 void l1s_TransferReleaseRxBlocks();
+
+// The frame sequence of the transfer (once per frame in mode 34) and its
+// steps: the block's allocation update, the power-measurement slot, the
+// BA-list measurement (also the empty mark of the activity table), the
+// block's receive and transmit orders and the time-ordered calls of a
+// block's first and later frames.
+extern t_dsp_TxGPRSParam s_l1s_TxGprs;
+extern t_dsp_RxParam s_l1s_RxPower;
+extern void (*pf_transfer_slot_act)();
+void l1s65_10TranSeq();
+void l1s65_6UpdateDspAllocation();
+void l1s65_21CalcMandMeasTs();
+void l1s65_15PowerMeasOnBaList();
+void l1s65_17RxNormalBursts();
+void l1s65_28TxNormalBursts();
+void l1s65_29ChronologicalHWLCallsBurst0();
+void l1s65_30ChronologicalHWLCalls();
+void l1s65_55FoiHandling();
+void l1s65_56TempMeas();
+// The DSP results of the transfer (codes 150 to 177), and the read side
+// of the BA-list measurements set to the frame side's next carrier.
+void l1s67_1HandleResults(u16 vp_Code);
+void l1s67_InitBaRead();
+extern u8 v_l1s_idx_rx_slot, v_blvar_computed, v_l1s_index;
+extern u8 a_l1s_data[8];
+// Beside the blocks: the neighbour BCCH and serving PBCCH placed in the
+// timeline, the PTCCH slot test (1: position ts fits), each slot's order,
+// the PTCCH and idle frames' time-ordered calls, the neighbour searches
+// around the idle frame; the PTCCH frame's step and the interference step
+// of the PTCCH and idle frames (vp_Idle).
+extern t_dsp_RxParam s_l1s_RxSignal, s_l1s_Out_Pbcch, s_l1s_RxPtcch;
+extern t_dsp_DummyParam s_l1s_Dummy;
+void l1s15_26SetPbcchBcchAttributes();
+u8 l1s15_37ActionOn(u8 ts);
+void l1s15_20RxBcch();
+void l1s15_27RxPbcch();
+void l1s15_34RxSch();
+void l1s15_35RxPtcch();
+void l1s15_36TxPtcch();
+void l1s15_46DummyPattern();
+void l1s15_24IntMeas();
+void l1s15_33ChronologicalHWLCallsPtcch();
+void l1s15_32ChronologicalHWLCallsIdle();
+void l1s15_22NcellQueuePreIdleFrame();
+void l1s15_31NcellQueuePreIdleHWLCalls();
+void l1s15_23NcellQueueIdleFrame();
+void l1s15_PtcchFrame();
+void l1s15_InterferenceStep(bool vp_Idle);
 
 // Start-up state of the synchronous part (the layer-1 task calls it
 // before its loop).

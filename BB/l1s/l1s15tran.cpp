@@ -247,6 +247,11 @@ void TimelineReset() {
   t.rx_ts_granted[0] = t.rx_ts_granted[1] = RX_NONE;
   a.basis_low_tx = a.basis_high_tx = a.ts_available = NO_TS;
   a.RetRxBitFieldIndex[0] = a.RetRxBitFieldIndex[1] = 0;
+  // Nothing is ordered until the first block start.
+  t.dyn_alloc_var = {};
+  a.nbr_rx_ts = 0;
+  a.low_rx = NO_TS;
+  for (void (*&e)() : a.activity) e = l1s65_15PowerMeasOnBaList;
   for (u8 i = 0; i < 8; ++i) {
     a.ts_usage[i] = a.basis_rx[i] = L1S_TS_FREE;
     s_l1s_Update.BitField_Rx[i] = 0;
@@ -439,6 +444,7 @@ void l1s15_0TranInit() {
       for (u8 i = 0; i < L1_BA_MAX; ++i) g.NbNcPower[i] = 0, g.NcPower[i] = 0;
   }
   if (!vl_Again) {
+    l1s67_InitBaRead();
     l1s19_10InitAckNackQueues();
     l1s6_13FoiReset(1);
     v_l1s_FoiStabilized = 0;

@@ -47,6 +47,20 @@ bool l1s17_5DetectEmptyPaging() {
   return l1s17_EmptyPagingBlock(l1s10_Result().rxnbdecode.Data);
 }
 
+void l1s17_13FoiToiHandling() {
+  const t_dsp_Rx_NB_Info& r = l1s10_Info();
+  l1s10_Bookkeeping(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi, r.Foi, true);
+}
+
+void l1s17_14DecodeFoiToiHandling() {
+  const t_dsp_Rx_NB_Decode& r = l1s10_Result().rxnbdecode;
+  t_l1s_Dbg& d = s_l1s_Dbg;
+  const s16 vl_Serving = d.Serv_Foi;
+  l1s10_Bookkeeping(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi, r.Foi, true);
+  d.Serv_Foi = vl_Serving;
+  d.Foi = r.Foi;
+}
+
 void l1s17_12MarkDecodedPsi() {
   t_seq_global& g = s_l1s_Gl;
   t_l1s_PsiRead& s = s_l1s_Psi;

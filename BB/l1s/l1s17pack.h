@@ -23,6 +23,10 @@ u8 l1s17_6FilterPaging();
 bool l1s17_5DetectEmptyPaging();
 // The same test on a block's octets (pseudo length first).
 bool l1s17_EmptyPagingBlock(const u8* pp_Data);
+// Serving-burst bookkeeping (FOI sums, TOI samples, debug copies) of the
+// slot being treated, read as a burst result / as a decoded block.
+void l1s17_13FoiToiHandling();
+void l1s17_14DecodeFoiToiHandling();
 // Clears the mark of the PBCCH block just decoded.
 void l1s17_12MarkDecodedPsi();
 // An extended-list level (half dB, restricted) for the entry under

@@ -9,8 +9,6 @@ void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordP
 }  // namespace
 
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
-void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
-void l1s67_1HandleResults(u16 vp_Code) { Record("l1s67_1HandleResults", vp_Code); }
 void l1s8_16GprsRowPending(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }

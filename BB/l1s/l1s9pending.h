@@ -8,9 +8,8 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// The transfer's result handler; the transfer's ignored codes (333 to
-// 336, 344 to 346, 353) with their skip counters.
-void l1s67_1HandleResults(u16 vp_Code);
+// The transfer's ignored codes (333 to 336, 344 to 346, 353) with their
+// skip counters.
 void l1s17_3TransferIgnored(u16 vp_Code);
 // What the packet results call of the 52-multiframe and PCCCH access modes.
 void l1s12_9DspReadSetSleepTime();
@@ -26,7 +25,6 @@ void l1s12_CampaignSample(s16 vp_Power, bool vp_Last);
 
 // Per-frame sequences of the modes (control loop, step 9).
 void l1s13_1PackFullPccchSeq();
-void l1s65_10TranSeq();
 
 // The packet rows of the mode queue not built yet (l1s8_16GprsModeQueueMessage
 // hands them here).

@@ -116,6 +116,10 @@ void dsp7_2CtrlSetTxPower(t_dsp_CtrlSetPower* p);              // 0x2B, 12
 void dsp7_3CtrlAdjustToi(s16 vp_Delta);                        // 0x2C, 2 (big-endian)
 void dsp7_4CtrlAdjustFoi(t_dsp_CtrlAdjustFoi* p);              // 0x2D, 4
 void dsp7_8CtrlCipherInit(t_dsp_CipherInit* p);                // 0x2F, 16
+void dsp13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* p);  // 0x31, 64
+void dsp13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* p);       // 0x32, 28
+void dsp13_6CtrlRxSignaling(t_dsp_RxParam* p);                 // 0x33, 24
+void dsp13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* p);       // 0x34, 12
 void dsp1_1ReadPowerMeasure(t_dsp_PwResult* r);                // 0x40, 4
 void dsp1_5ReadInterferenceMeasure(t_dsp_InterfResult* r);     // 0x41, 16
 void dsp2_3ReadSearchFch(t_dsp_SearchFch* r);                  // 0x42, 4
@@ -126,6 +130,11 @@ void dsp5_4ReadRx_NB_Info(t_dsp_Rx_NB_Info* r);                // 0x48, 12
 void dsp5_5ReadRx_NB_Decode(t_dsp_Rx_NB_Decode* r);            // 0x49, 40
 bool dsp5_6ReadDtxUsed();                                      // 0x4A, 1
 void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* r);                  // 0x4B, 88
+void dsp13_2ReadTSAllocation(t_dsp_ReadAllocation* r);         // 0x4E, 16
+void dsp13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* r);      // 0x4F, 16
+void dsp13_4bisReadRx_NB_InfoGPRS(t_dsp_Rx_NB_InfoBis_GPRS* r);  // 0x50, 16
+void dsp13_5ReadDMA();                                         // 0x51, 0
+void dsp13_8ReadTx(t_dsp_ReadTxGPRS* r);                       // 0x52, 8
 
 // The placeholders of layer 1's synchronous side (these and those of the
 // synchronous part) record their calls here, the last 64 by count.

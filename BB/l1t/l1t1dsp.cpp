@@ -93,6 +93,10 @@ void dsp7_3CtrlAdjustToi(s16 vp_Delta) {
 }
 void dsp7_4CtrlAdjustFoi(t_dsp_CtrlAdjustFoi* p) { DSP7_4CtrlAdjustFoi(p), Command(0x2D, p, 4); }
 void dsp7_8CtrlCipherInit(t_dsp_CipherInit* p) { DSP7_8CtrlCipherInit(p), Command(0x2F, p, 16); }
+void dsp13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* p) { DSP13_1CtrlUpdateTSAllocation(p), Command(0x31, p, 64); }
+void dsp13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* p) { DSP13_3CtrlRxGPRSNormalBurst(p), Command(0x32, p, 28); }
+void dsp13_6CtrlRxSignaling(t_dsp_RxParam* p) { DSP13_6CtrlRxSignaling(p), Command(0x33, p, 24); }
+void dsp13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* p) { DSP13_7CtrlTxGPRSNormalBurst(p), Command(0x34, p, 12); }
 
 void dsp1_1ReadPowerMeasure(t_dsp_PwResult* r) { DSP1_1ReadPowerMeasure(r), Read(0x40, r, 4); }
 void dsp1_5ReadInterferenceMeasure(t_dsp_InterfResult* r) { DSP1_5ReadInterferenceMeasure(r), Read(0x41, r, 16); }
@@ -108,3 +112,8 @@ bool dsp5_6ReadDtxUsed() {
   return vl_Used;
 }
 void dsp6_5ReadDecodeTch(t_dsp_DecodeTch* r) { DSP6_5ReadDecodeTch(r), Read(0x4B, r, 88); }
+void dsp13_2ReadTSAllocation(t_dsp_ReadAllocation* r) { DSP13_2ReadTSAllocation(r), Read(0x4E, r, 16); }
+void dsp13_4ReadRx_NB_InfoGPRS(t_dsp_Rx_NB_Info_GPRS* r) { DSP13_4ReadRx_NB_InfoGPRS(r), Read(0x4F, r, 16); }
+void dsp13_4bisReadRx_NB_InfoGPRS(t_dsp_Rx_NB_InfoBis_GPRS* r) { DSP13_4bisReadRx_NB_InfoGPRS(r), Read(0x50, r, 16); }
+void dsp13_5ReadDMA() { DSP13_5ReadDMA(), Record(L1T_BIT_DSP_READ, 0x51, nullptr, 0, 0); }
+void dsp13_8ReadTx(t_dsp_ReadTxGPRS* r) { DSP13_8ReadTx(r), Read(0x52, r, 8); }

@@ -226,6 +226,78 @@ void BM_TchFullRateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TchFullRateFrame);
 
+// RLC and MAC in the bench task: the blocks of a received-block report
+// become theirs and are released.
+const t_OperationDescriptor* Rlc(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const auto* m = reinterpret_cast<const t_l1s_Msg*>(pp_Object->u_ReceivedObj.p_MessageAddress);
+  if (m->s_Header.s_FsmHeader.v_OperationType != MP_pack_rx_PDCH_ind) return nullptr;
+  const t_pdu_received& r = m->pack_rx_PDCH_ind.pdu_received;
+  for (u32 k = 0; k < r.length && k < 4; ++k)
+    if (r.pdu_down_array[k].pdu_down.pdu_block)
+      RtkReleaseMemory(rtk_U32ToPtr<void>(r.pdu_down_array[k].pdu_down.pdu_block));
+  return nullptr;
+}
+const t_ProcessDescriptor ka_Rlc[] = {{{.p_CFunction = Rlc}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_RLD},
+                                      {{.p_CFunction = Rlc}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_RLU},
+                                      {{.p_CFunction = Rlc}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MAC}};
+enum : u8 { RLC_TASK = 31 };
+const t_TaskDescriptor ks_RlcTask = {ka_Rlc, RLC_TASK, RLC_TASK, 3};
+
+// A packet transfer with four downlink timeslots (1 to 4) and one uplink
+// timeslot (2) on dynamic allocation, 16 BA carriers: each iteration is
+// one frame interrupt of the transfer sequence and every result the frame
+// asked treated (items: frames).
+void BM_TransferFrame(benchmark::State& state) {
+  StartWithTask();
+  for (u8 k = 0; k < 3; ++k) s_ProcessImplementationTable[ka_Rlc[k].v_ProcessName] = {&ks_RlcTask, k};
+  rtktest_SpawnTask(RLC_TASK, L1A_PRIO + 1, [] { Rtk05_1RunProcess(&ks_RlcTask); });
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.c0_arfcn = 871;
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_transfer_req;
+  s_l1s_Fifo[L1S_Q_MODE].buf = &a_l1s_BufMode;
+  t_pack_mode_transfer_req& r = a_l1s_BufMode.pack_mode_transfer_req;
+  r.tbf_mode = {0, 0, 2};
+  r.ul_ts_alloc = {1, 0x20};
+  r.dl_ts_alloc = {7, 0x78};
+  for (u8 t = 0; t < 8; ++t) r.ul_dynamic_alloc.usf_ts[t] = static_cast<u8>(t + 1);
+  r.ul_fixed_alloc.dl_control_timeslot = 255;
+  r.packet_ta = {5, 255, 255, 255, 255};
+  r.bts_down_pwr_control.p0 = 255;
+  r.starting_time = 0xFFFF;
+  r.freq_alloc.nb_freq = 1;
+  r.freq_alloc.freq_band = 4;
+  r.freq_alloc.arfcn[0] = 600;
+  r.tsc = 5;
+  r.bsic = 0x2A;
+  s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+  l1s15_0TranInit();
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    // The allocation as the DSP performs it: every reception, the uplink
+    // slot granted by its USF; the other results as in the other modes.
+    if (NextJob(5)) {
+      u16 w = 0;
+      for (u8 k = 0; k < 4; ++k) {
+        if (s_l1s_Update.BitField_Rx[k] == 1 || s_l1s_Update.BitField_Rx[k] == 2) w = static_cast<u16>(w | 0x100 << k);
+        if ((s_l1s_Update.BitField_Tx[k] & 0x0300) == 0x0300) w = static_cast<u16>(w | 1 << k);
+      }
+      a_Dsp_JobResult[5] = {};
+      a_Dsp_JobResult[5].words[0] = w;
+      a_Dsp_ProcId[5] = NextJob(5);
+      v_dsp_QueueId = 5;
+      l1s60_0HandleResults();
+    }
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_TransferFrame);
+
 // A frame the sleep driver takes while layer 1 sleeps (items: frames).
 void BM_IdleSleptFrame(benchmark::State& state) {
   Start();

@@ -130,7 +130,8 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
       {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
        {"dsp7_8CtrlCipherInit", "l1s13_1PackFullPccchSeq"}},
       // Modes 35, 37 and 38 (the transfer set-up) have tests of their own.
-      {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {"l1s65_10TranSeq"}},
+      // The transfer's sequence runs (here a PTCCH frame with nothing to order).
+      {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {}},
       {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH"}},
       {10, 10, {}},
   };

@@ -77,16 +77,18 @@ const std::vector<u8> kPage = {0x21, 0x06, 0x21, 0x00, 0x05, 0xF4, 0x01, 0x02, 0
 TEST_F(Result, QueuesSixAndThreeAndThePacketCodesGoWhereTheyBelong) {
   Deliver(6);  // nothing registered: the uplink report
   Expect(100);
-  Expect(160);
+  Expect(159);
   Expect(300);
+  const u8 vl_Samples = s_l1s_Gl.NbBcchPower;
   for (int i = 0; i < 3; ++i) Deliver();
   s_l1s_Gl.mode = L1S_MODE_TCH_F;
   Deliver(3);  // queue 3 with nothing registered: a TCH block
   const std::vector<std::string> calls = Calls();
   // 100 is a serving BCCH block of an access mode, 300 an ignored code of
-  // no consequence; the transfer's handler is not built yet.
-  EXPECT_EQ(calls, (std::vector<std::string>{"l1s67_1HandleResults"}));
+  // no consequence, 159 the transfer's serving-carrier sample.
+  EXPECT_TRUE(calls.empty());
   EXPECT_EQ(s_l1s_Dbg.FullBcchS_OK + s_l1s_Dbg.FullBcchS_KO, 1u);
+  EXPECT_EQ(s_l1s_Gl.NbBcchPower, vl_Samples + 1);
   EXPECT_EQ(s_l1s_Dbg.Tch_OK + s_l1s_Dbg.Tch_KO, 1u);  // treated as a TCH block
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   EXPECT_EQ(GdCount(), 0u);
