@@ -463,6 +463,8 @@ extern u8 v_rrm_SendNcReport, v_rrm_ExtMeasFreqRequested, v_rrm_BsicForExtMeasRe
 extern u16 v_rrm_OldCellArfcn;
 typedef struct st_rrm_SyncResult {
   u8 FreqIndex;
+  u8 Bsic;  // 0xFF = none
+  u8 RxLev;
 } t_rrm_SyncResult;
 extern t_rrm_SyncResult s_rrm_SyncResult[6];
 extern const u16 v_rrm_BlkPagePccch[11][11];
@@ -491,3 +493,6 @@ bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 u16 rrm80_15SplitPgCycle(u8 vp_Code);
 // The PCCCH block table's row for the stored PCCCH organisation.
 u8 rrm80_PccchRow();
+
+// Packet access, transfer, measurement orders and the cell change order.
+#include "rrm30ptr.h"

@@ -28,15 +28,6 @@ RRM_HANDLER(rr31_13I51_RR_ESTABLISH_REQ);
 RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
 
 // Functions of later parts that camping calls.
-void rrm83_04SetMeasModeForNewCell();
-void rrm83_15StoreSyncResults(u8 vp_Kind);
-void rrm83_StopExtMeasMode1();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
 const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
-bool rrm42_05OurPagingIsForCircuit();
-bool rrm42_06OurPagingContainsPtmsi();
-bool rrm42_15WaitingFor2ndIaPartForDlTbf();
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
-// Extended measurements stopped for a dedicated channel, started again.
-void rr44_06StopExtMeas(u8 vp_Kind);
-void rr44_05StartExtMeas();
