@@ -1,14 +1,9 @@
 // Packet access and paging on the CCCH: the packet page indications of
 // pagings, the TBF fields of immediate assignments (both against tshark),
 // the handset's identities, the access and its resumption after an abort.
-#include <cstdlib>
-#include <fstream>
-#include <iomanip>
-#include <sstream>
-#include <unistd.h>
-
 #include "rrm30ptr.h"
 #include "rrmpsi.h"
+#include "rrmtshark.h"
 
 namespace {
 
@@ -189,13 +184,11 @@ TEST_F(PacketCcch, AssignmentRestOctetsGiveTheTbfFields) {
 
 // tshark reads the same packet page indications and TBF fields.
 TEST_F(PacketCcch, TsharkReadsTheRestOctetsAsRrDoes) {
-  if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "tshark or text2pcap not installed";
-  }
+  if (!HaveTshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
   const Bytes tap = {0x02, 0x04, 0x01, 0x00, 0x03, 0x67, 0x3f, 0x3f, 0, 0, 0x2b, 0x70, 0x02, 0, 0, 0};
   struct Want {
     Bytes block;
-    std::vector<std::pair<std::string, u32>> fields;
+    Wanted fields;
   };
   std::vector<Want> v;
   for (const P1Case& c : P1Cases()) {
@@ -211,41 +204,16 @@ TEST_F(PacketCcch, TsharkReadsTheRestOctetsAsRrDoes) {
   for (const Bytes& b : {Ia(Tbf::Downlink), Ia(Tbf::Uplink), Ia(Tbf::SecondPart, false)}) {
     t_tbf_data_from_ia t;
     rrm42_08DecodeTbfRelatedDataFromIa(b.data(), &t);
-    std::vector<std::pair<std::string, u32>> f = {{"second_packet_assignment_discriminator_bit", t.messageIsSecondPart}};
+    Wanted f = {{"second_packet_assignment_discriminator_bit", t.messageIsSecondPart}};
     if (!t.messageIsSecondPart) f.push_back({"packet_discriminator_bit", t.messageIsForDlAndNot2ndPart});
     if (t.messageIsForDlAndNot2ndPart) f.push_back({"tlli", Be32(t.tlli)});
     v.push_back({b, f});
   }
-  std::ostringstream text;
-  for (const Want& w : v) {
-    text << "0000";
-    for (u8 o : Cat({tap, w.block})) text << ' ' << std::hex << std::setw(2) << std::setfill('0') << int(o);
-    text << "\n\n";
-  }
-  const std::string base = testing::TempDir() + std::to_string(getpid()) + "-rrm42";
-  std::ofstream(base + ".txt") << text.str();
-  ASSERT_EQ(std::system(("text2pcap -q -u 4729,4729 " + base + ".txt " + base + ".pcap").c_str()), 0);
-  std::istringstream pdml(Shell("tshark -r " + base + ".pcap -T pdml 2>/dev/null"));
-  std::vector<std::vector<std::pair<std::string, std::string>>> packets;
-  for (std::string line; std::getline(pdml, line);) {
-    if (line.find("<packet>") != std::string::npos) packets.emplace_back();
-    const size_t n = line.find("name=\"");
-    if (n == std::string::npos || packets.empty()) continue;
-    const size_t s = line.find(" show=\"");
-    packets.back().emplace_back(line.substr(n + 6, line.find('"', n + 6) - n - 6),
-                                s == std::string::npos ? "" : line.substr(s + 7, line.find('"', s + 7) - s - 7));
-  }
+  std::vector<Bytes> blocks;
+  for (const Want& w : v) blocks.push_back(Cat({tap, w.block}));
+  const auto packets = Dissect(blocks, "-u 4729,4729", "", "rrm42");
   ASSERT_EQ(packets.size(), v.size());
-  for (size_t i = 0; i < v.size(); ++i) {
-    size_t at = 0;
-    for (const auto& [name, value] : v[i].fields) {
-      const std::string full = "gsm_a.rr." + name;
-      while (at < packets[i].size() && packets[i][at].first != full) ++at;
-      ASSERT_LT(at, packets[i].size()) << "vector " << i << ": no " << full;
-      EXPECT_EQ(std::strtoul(packets[i][at].second.c_str(), nullptr, 0), value) << "vector " << i << " " << full;
-    }
-    for (const auto& f : packets[i]) EXPECT_EQ(f.first.find("_ws.malformed"), std::string::npos) << "vector " << i;
-  }
+  for (size_t i = 0; i < v.size(); ++i) ExpectShown(packets[i], v[i].fields, "gsm_a.rr.", i);
 }
 
 TEST_F(PacketCcch, TlliAndPtmsiMatchTheCurrentOrTheOldIdentity) {
