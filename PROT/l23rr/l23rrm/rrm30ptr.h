@@ -156,3 +156,44 @@ void rrm83_24InitGprsParamRecdinPmo();
 // rest cleared); the idle BA list made of its valid entries.
 void rrm83_AppendOrderList(const t_rrm_NcFreqList& rp_List, u8 vp_After);
 void rrm83_IdleBaFromMeasList();
+
+// ---------------------------------------------------------------- rows of Ptr and PtrTestMode
+
+#define RRM_PTR_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
+RRM_PTR_HANDLER(rr30_01Ptr_RR_ESTABLISH_REQ);
+RRM_PTR_HANDLER(rr30_02Ptr_RAM_STOP_MAC_PROCEDURE_IND);
+RRM_PTR_HANDLER(rr30_03Ptr_PH_PACK_MEAS_IND);
+RRM_PTR_HANDLER(rr30_04Ptr_PH_PACK_PBCCH_IND);
+RRM_PTR_HANDLER(rr30_05Ptr_RAM_ABORT_MAC_PROCEDURE_CNF);
+RRM_PTR_HANDLER(rr30_06Ptr_RAM_SEND_CTRL_BLOCK_CNF);
+RRM_PTR_HANDLER(rr30_07Ptr_RAM_TBF_ESTABLISHED_IND);
+RRM_PTR_HANDLER(rr30_08Ptr_RLM_DW_CELL_CHANGE_IND);
+RRM_PTR_HANDLER(rr30_09Ptr_RLM_DW_CIRCUIT_PAGING_IND);
+RRM_PTR_HANDLER(rr30_10Ptr_RR_ACT_REQ);
+RRM_PTR_HANDLER(rr30_11Ptr_RLM_DW_MAX_BAD_FRAME_IND);
+RRM_PTR_HANDLER(rr30_12Ptr_T3174_EXPIRED);
+RRM_PTR_HANDLER(rr30_13Ptr_T3176_EXPIRED);
+RRM_PTR_HANDLER(rr30_14Ptr_RLM_DW_FORWARD_PSI_IND);
+RRM_PTR_HANDLER(rr30_15Ptr_MPH_CCCH_IND);
+RRM_PTR_HANDLER(rr30_16Ptr_RR_DEACT_REQ);
+RRM_PTR_HANDLER(rr30_17Ptr_RLM_DW_OLD_TLLI_INVALID_IND);
+RRM_PTR_HANDLER(rr30_18Ptr_RAM_L1_CHANGE_STATE_IND);
+RRM_PTR_HANDLER(rr30_19Ptr_RAM_START_MAC_PROCEDURE_IND);
+RRM_PTR_HANDLER(rr30_21Ptr_T_WAIT_2ND_DL_TBF_IA_EXPIRED);
+RRM_PTR_HANDLER(rr30_22Ptr_RR_ABORT_REQ);
+RRM_PTR_HANDLER(rr30_35RestartTimer);
+
+// ---------------------------------------------------------------- cell change order, the rest (rrm84pcco)
+
+void rrm84_10DecodeStorePcco();
+// 0 when the target can be used, 1 otherwise.
+u8 rrm84_06FreqNotHandled(T_radio_freq_no vp_Freq);
+void rrm84_07StoreOldCellInfo();
+const t_OperationDescriptor* rrm84_01CampOnNewCell();
+const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
+const t_OperationDescriptor* rrm84_11FindOldState();
+void rrm84_08SetCause(u8 vp_Cause);
+void rrm84_09SetParamForFailureReport();
+void rrm84_05SendCellChangeFailureReport();
+const t_OperationDescriptor* rr41_04ContinueCRAfterMacAbortCnf();
+const t_OperationDescriptor* rr41_07InitAbnormalReselection();

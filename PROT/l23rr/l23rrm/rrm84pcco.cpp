@@ -4,6 +4,7 @@
 // way back to the old cell.
 #include <cstring>
 
+#include "lint.h"
 #include "rrm02camp.h"
 #include "rrm30ptr.h"
 
@@ -12,9 +13,252 @@ u8 v_rrm_OldCellPsiStored;
 
 namespace {
 
-enum : u32 { GD_LIST_FULL = 0x0C540C01 };
+enum : u8 { MS_GSM_ONLY = 1, CAUSE_NOT_HANDLED = 0, MAC_ERR_NOT_NOW = 16, PENDING = 1, HANDED_TO_MAC = 2 };
+enum : u32 { GD_REPORT_ENCODE = 0x0C540500, GD_LIST_FULL = 0x0C540C01 };
+
+t_rrm_PackCellChOrder& Order() { return s_rrm_PackCellChOrder; }
+bool Pbcch(const T_cell_info* c) { return c != nullptr && rrm80_02PbcchPresentInCell(c); }
+
+void EmptyList(t_rrm_NcFreqList& l) {
+  l.NoOfRemovedFreq = l.NoOfFreq = 0;
+  std::memset(l.RemovedFreqIndex, 0, sizeof l.RemovedFreqIndex);
+  std::memset(l.Bsic, 0xFF, sizeof l.Bsic);
+  for (u16& f : l.Freq) f = RRM_ARFCN_NONE;
+  std::memset(l.CellSelectionParamFlag, 0, sizeof l.CellSelectionParamFlag);
+}
 
 }  // namespace
+
+// ---------------------------------------------------------------- the order
+
+void rrm84_10DecodeStorePcco() {
+  v_rrm_PccoRecd = 1;
+  // The order's 44 octets, as far as the indication carries them.
+  u8 vl_Text[RRM_PMO_OCTETS];
+  std::memset(vl_Text, 0x2B, sizeof vl_Text);
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  const u16 vl_Have = m->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(m->v_Length - sizeof(t_MsgHeader)) : 0;
+  std::memcpy(vl_Text, rrm_Body(p_rrm_InFsmMsgPtr), vl_Have < sizeof vl_Text ? vl_Have : sizeof vl_Text);
+  t_rrm_PackCellChOrder& o = Order();
+  EmptyList(o.s_rrm_NcFreqList);
+  o.NcFreqFlag = o.NcParamStFlag = 0;
+  o.ArfcnTargetCell = RRM_ARFCN_NONE;
+  if (rrm85_01Csn1InitMsgDecode(RRM_CSN_PCCO, vl_Text, sizeof vl_Text) != 0) return;
+  const t_PakCellChgOrdType& d = s_rrm_PakDLinkMsg.s_PakCellChgOrd;
+  o.PageMode = d.PageMode;
+  if (d.CellChgParamsPresence != 1) return;  // a target of another technology: not handled
+  T_radio_freq_no a = d.s_CellChgParams.Arfcn & 0x3FF;
+  rrm51_33SetPCS1900Bit(&a);
+  o.ArfcnTargetCell = a;
+  o.BsicTargetCell = d.s_CellChgParams.Bsic;
+  o.ImmRel = d.s_CellChgParams.ImmediateRel;
+  const t_NcMeasParamsStructType& nc = d.s_NcMeasParamsStruct;
+  o.NcParamStFlag = 1;
+  o.NcFreqFlag = nc.NcFreqListFlag;
+  o.s_rrm_NcParamStruct.NcOrder = nc.NetworkCtlOrd;
+  o.s_rrm_NcParamStruct.NcRepPerValid = 0;
+  if (nc.DrxFlag == 1) {
+    o.s_rrm_NcParamStruct.NcRepPerValid = 1;
+    o.s_rrm_NcParamStruct.NcNonDrxPeriod = nc.s_NcParamsStruct.NcNonDrxPeriod;
+    o.s_rrm_NcParamStruct.NcRepPeriodI = nc.s_NcParamsStruct.NcRepPerI;
+    o.s_rrm_NcParamStruct.NcRepPeriodT = nc.s_NcParamsStruct.NcRepPerT;
+  }
+  if (nc.NcFreqListFlag == 1) rrm84_12InitGprsParams(&o.s_rrm_NcFreqList, &nc.s_NcFreqList);
+}
+
+u8 rrm84_06FreqNotHandled(T_radio_freq_no vp_Freq) {
+  T_cell_info* c = rrm_FindCell(vp_Freq);
+  if (c == nullptr || (c->bsic & 0x3F) != (Order().BsicTargetCell & 0x3F)) return 1;
+  const u8 vl_Status = rrm_SyncStatus(c);
+  if (vl_Status == RRM_SYNC_OK) return 0;
+  // The target's BSIC is read again: usable while the order's countdown runs.
+  if (vl_Status == RRM_SYNC_LOST && c->pcco_valid_timer != 0 && rrm63_14UpdCtxSynchCellChangeTargetCell(c) == 1) {
+    rrm_SetSyncStatus(c, RRM_SYNC_OK);
+    c->pcco_valid_timer = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void rrm84_07StoreOldCellInfo() {
+  const T_cell_info* c = p_rrm_CampedCellPtr;
+  v_rrm_OldCellArfcn = c != nullptr ? c->bcch_arfcn : RRM_ARFCN_NONE;
+  if (Pbcch(c)) {
+    rrm40_67CpyOldPsiInfo();
+    v_rrm_OldCellPsiStored = 1;
+  } else {
+    v_rrm_OldCellPsiStored = 0;
+  }
+}
+
+const t_OperationDescriptor* rrm84_01CampOnNewCell() {
+  t_rrm_PackCellChOrder& o = Order();
+  T_cell_info* t = rrm_FindCell(o.ArfcnTargetCell);
+  v_rrm_TscOld = v_rrm_Tsc;
+  v_rrm_ArfcnFlagOld = v_rrm_ArfcnFlag;
+  v_rrm_MAOI_Old = v_rrm_MAOI;
+  v_rrm_ARFCN_Old = v_rrm_ARFCN;
+  const bool vl_Near = t != nullptr && (rrm_IsNear(t) || (t->pcco_valid_timer != 0 &&
+                                                          rrm63_14UpdCtxSynchCellChangeTargetCell(t) == 1));
+  if (!vl_Near) {
+    rrm84_08SetCause(CAUSE_NOT_HANDLED);
+    rrm84_05SendCellChangeFailureReport();
+    return nullptr;
+  }
+  p_rrm_TargetCellPtr = t;
+  v_rrm_CellChInProgress = 1;
+  if (rrm_ActiveState() == s_rrm_Wae) {
+    if (v_rrm_T3146Running) rrm51_10StopTimer(T3146);
+    rrm70_04CreStartMacProcedureErr(MAC_ERR_NOT_NOW);
+    rrm71_02CrePackIdle51Req(1);
+    v_rrm_CellChAfterMacAbort = 0;
+  }
+  if (o.ImmRel == 1 || t->PbcchPresentFlag) v_rrm_Rac = v_rrm_NMO = v_rrm_SpgcCcchSup = 0xFF;
+  return rr02_03InitCellRes(RRM_CR_NETWORK_ORDER);
+}
+
+const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() {
+  if (v_rrm_T3174Running) rrm51_10StopTimer(T3174);
+  rrm51_09StartTimer(T3176);
+  v_rrm_PccoRecd = 0;
+  T_cell_info* s = p_rrm_CampedCellPtr;
+  if (v_rrm_OldCellPsiStored == 1 && rrm_ActiveState() == s_rrm_Wae) {
+    if (Pbcch(s)) {
+      rrm71_03CrePackIdle52Req(2, 0);
+    } else {
+      rrm71_02CrePackIdle51Req(1);
+    }
+  }
+  if (v_rrm_CellChInProgress != 1) {
+    if (s != nullptr && (Pbcch(s) || (rrm80_05GprsSupportedIncell(s) && v_rrm_NMO != 255))) {
+      v_rrm_LastCampedArfcn = v_rrm_OldCellArfcn;
+    }
+  } else {
+    v_rrm_CellChInProgress = 0;
+  }
+  T_cell_info* old = rrm_FindCell(v_rrm_OldCellArfcn);
+  if (old != nullptr) {
+    p_rrm_SearchedCellPtr = old;
+    if (old != s) {
+      if (s != nullptr) rrm_SetCtxStatus(s, RRM_CTX_NEAR);
+      rrm_SetCtxStatus(old, RRM_CTX_SERVING);
+    }
+    p_rrm_CampedCellPtr = old;
+    rrm80_20NMOChangeIndNeeded(2);
+    if (v_rrm_OldCellPsiStored == 1) {
+      rrm71_10CrePackReestablishReq();
+      v_rrm_Rac = v_rrm_NMO = v_rrm_SpgcCcchSup = 0xFF;
+      return s_rrm_Psa;
+    }
+    v_rrm_CellReselectReason = RRM_CR_OLD_CELL;
+    rrm71_02CrePackIdle51Req(3);
+    return s_rrm_Cch;
+  }
+  // The old cell takes a row through the database's insertion.
+  T_cell_info* r = rrm63_67InitCellListPointer(v_rrm_OldCellArfcn);
+  rrm60_23InitCell(r);
+  r->bcch_arfcn = v_rrm_OldCellArfcn;
+  p_rrm_SearchedCellPtr = r;
+  v_rrm_CellReselectReason = RRM_CR_PATH_LOSS;
+  rr09_06StartReSelection();
+  rrm52_13CreIsBcchReq(6);
+  return s_rrm_Cch;
+}
+
+const t_OperationDescriptor* rrm84_11FindOldState() {
+  if (Pbcch(p_rrm_CampedCellPtr)) {
+    rrm71_03CrePackIdle52Req(2, 0);
+    rrm70_01CreMacProcedureAllowedReq(1);
+    return s_rrm_I52;
+  }
+  rrm71_02CrePackIdle51Req(1);
+  rrm70_01CreMacProcedureAllowedReq(1);
+  return s_rrm_I51;
+}
+
+// ---------------------------------------------------------------- the failure report
+
+void rrm84_08SetCause(u8 vp_Cause) {
+  v_rrm_CauseOfPccoFailure = vp_Cause;
+  v_rrm_CellChangeFailureReportPending = PENDING;
+}
+
+void rrm84_09SetParamForFailureReport() {
+  t_PakCellChgFailType& f = s_rrm_PackCellChFailureRep;
+  f.Arfcn = Order().ArfcnTargetCell & 0x3FF;
+  f.Bsic = Order().BsicTargetCell & 0x3F;
+  f.Cause = v_rrm_CauseOfPccoFailure;
+}
+
+void rrm84_05SendCellChangeFailureReport() {
+  rrm84_09SetParamForFailureReport();
+  v_rrm_CellChangeFailureReportPending = PENDING;
+  if (rrm86_10Csn1EncodMain(RRM_CSN_CELL_CHG_FAIL, 0) < 0) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_REPORT_ENCODE);
+    return;
+  }
+  if (!rrm80_04MacStatus()) return;
+  rrm70_03CreSendCtrlBlockReq();
+  v_rrm_CellChangeFailureReportPending = HANDED_TO_MAC;
+}
+
+// ---------------------------------------------------------------- reselection after MAC's abort
+
+const t_OperationDescriptor* rr41_04ContinueCRAfterMacAbortCnf() {
+  if (v_rrm_CellReselectReason == RRM_CR_NEW_PLMN && rrm54_19NoPlmnReq()) {
+    const bool vl_Pccch = v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH;
+    rrm52_11CreIdleReq(vl_Pccch ? 2 : RRM_IDLE_ANY_CELL);
+    rrm80_20NMOChangeIndNeeded(3);
+    if (!vl_Pccch) rrm54_05CreRrActRej(false);
+    lint02_04SetLastServingCell(0xFFFF);
+    return vl_Pccch ? s_rrm_Cch : s_rrm_Emi;
+  }
+  T_cell_info* t = p_rrm_TargetCellPtr;
+  if (t == nullptr) {
+    v_rrm_CellChAfterMacAbort = 0;
+    if (v_rrm_CellReselectReason != RRM_CR_NEW_PLMN) return rrm41_06StartSelection();
+    v_rrm_PowerReqIntervall = 0;
+    rrm60_19DeleteCellDataBases(1);
+    rrm55_03sendFieldBarInfoToMMI(1);
+    rrm80_20NMOChangeIndNeeded(3);
+    v_rrm_BaList = rrm54_01BaListFound() ? 1 : 0;
+    rrm52_18CrePowerReq(0);
+    rrm81_19StopCellReselection();
+    lint02_04SetLastServingCell(0xFFFF);
+    return s_rrm_Sel;
+  }
+  p_rrm_SearchedCellPtr = t;
+  v_rrm_CellChAfterMacAbort = 0;
+  if (rrm58_23CellSynchronised(4)) {
+    if (rrm80_05GprsSupportedIncell(t) && v_rrm_MsMode != MS_GSM_ONLY) {
+      if (t->PbcchPresentFlag && t->pbcch_location != 0xFF) {
+        const T_cell_info* s = p_rrm_CampedCellPtr;
+        v_rrm_Tsc = s != nullptr ? s->bsic & 0x07 : 0;
+        v_rrm_ArfcnFlag = 0;
+        rrm71_03CrePackIdle52Req(3, 1);
+        rrm80_20NMOChangeIndNeeded(2);
+        lint02_04SetLastServingCell(0xFFFF);
+        return s_rrm_Psa;
+      }
+      if (rrm80_03Psi13LocationKnown(t)) {
+        rrm71_02CrePackIdle51Req(3);
+        rrm80_20NMOChangeIndNeeded(2);
+      } else {
+        rrm52_11CreIdleReq(2);
+        rrm80_20NMOChangeIndNeeded(3);
+      }
+    } else {
+      rrm52_11CreIdleReq(2);
+      rrm80_20NMOChangeIndNeeded(3);
+    }
+  } else {
+    rr02_11RejectPlmnSearch(0);
+    rrm52_13CreIsBcchReq(6);
+    rrm80_20NMOChangeIndNeeded(3);
+  }
+  lint02_04SetLastServingCell(0xFFFF);
+  return s_rrm_Cch;
+}
 
 // ---------------------------------------------------------------- the order's lists
 

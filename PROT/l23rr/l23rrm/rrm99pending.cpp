@@ -19,8 +19,6 @@
 // ---------------------------------------------------------------- states
 
 RRM_STATE(s_rrm_I51);
-RRM_STATE(s_rrm_Ptr);
-RRM_STATE(s_rrm_PtrTestMode);
 
 // ---------------------------------------------------------------- fallback handlers
 
@@ -65,7 +63,6 @@ void rrm40_74ProcessSi4RestOctets(const u8*) {}
 // ---------------------------------------------------------------- camping's later parts
 
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
-const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange() { return nullptr; }
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 
 // ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order

@@ -29,5 +29,4 @@ RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
 
 // Functions of later parts that camping calls.
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
-const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
