@@ -197,3 +197,4 @@ void rrm84_09SetParamForFailureReport();
 void rrm84_05SendCellChangeFailureReport();
 const t_OperationDescriptor* rr41_04ContinueCRAfterMacAbortCnf();
 const t_OperationDescriptor* rr41_07InitAbnormalReselection();
+RRM_PTR_HANDLER(rr41_03All_T_RRM_ABNORMAL_RESEL);

@@ -446,3 +446,49 @@ void CopyOrderParams(const t_rrm_NcFreqList& l, bool vp_Pcco) {
 
 void rrm84_15InitGprsParamRecdinPcco() { CopyOrderParams(s_rrm_PackCellChOrder.s_rrm_NcFreqList, true); }
 void rrm83_24InitGprsParamRecdinPmo() { CopyOrderParams(s_rrm_PmoNc.s_rrm_NcFreqList, false); }
+
+namespace {
+
+// The abnormal reselection's supervision.
+void StartAbnormalResel() {
+  v_rrm_CellChAfterMacAbort = 0;
+  rrm51_09StartTimer(T_RRM_ABNORMAL_RESEL);
+}
+
+}  // namespace
+
+const t_OperationDescriptor* rr41_07InitAbnormalReselection() {
+  if (!Pbcch(p_rrm_CampedCellPtr) || rrm58_29ReselectCellLeft() != 1) {
+    v_rrm_CellChAfterMacAbort = 2;
+    rrm58_25InitCellRes(2);
+    return rrm81_24SelectCellAndStartSiOrPsiAcq();
+  }
+  if (rrm_Flag(RRM_DECODE_FULL_BCCH)) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
+  const T_cell_info* t = p_rrm_SearchedCellPtr;
+  const t_OperationDescriptor* vl_Next = s_rrm_Cch;
+  if (t != nullptr && rrm58_23CellSynchronised(4)) {
+    if (t->PbcchPresentFlag && t->pbcch_location != 0xFF && v_rrm_MsMode != MS_GSM_ONLY) {
+      const T_cell_info* s = p_rrm_CampedCellPtr;
+      v_rrm_Tsc = s != nullptr ? s->bsic & 0x07 : 0;
+      v_rrm_ArfcnFlag = 0;
+      rrm71_03CrePackIdle52Req(3, 1);
+      vl_Next = s_rrm_Psa;
+    } else if (rrm80_03Psi13LocationKnown(t) && v_rrm_MsMode != MS_GSM_ONLY) {
+      rrm71_02CrePackIdle51Req(3);
+    } else {
+      rrm52_11CreIdleReq(2);
+    }
+  } else {
+    rr02_11RejectPlmnSearch(0);
+    rrm52_13CreIsBcchReq(6);
+  }
+  StartAbnormalResel();
+  lint02_04SetLastServingCell(0xFFFF);
+  return vl_Next;
+}
+
+RRM_HANDLER(rr41_03All_T_RRM_ABNORMAL_RESEL) {
+  rrm_Take(pp_Object);
+  v_rrm_TimerAbnormalReselRunning = 0;
+  return rr02_03InitCellRes(RRM_CR_PATH_LOSS);
+}

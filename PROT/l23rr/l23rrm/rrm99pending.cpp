@@ -37,7 +37,6 @@ RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
 RRM_PENDING(rr31_10I51_T3174_EXPIRED)
 RRM_PENDING(rr31_12I51_T3178_EXPIRED)
 RRM_PENDING(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND)
-RRM_PENDING(rr41_03All_T_RRM_ABNORMAL_RESEL)
 RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
 RRM_PENDING(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND)
 RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
@@ -62,7 +61,6 @@ void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
 // ---------------------------------------------------------------- camping's later parts
 
-const t_OperationDescriptor* rr41_07InitAbnormalReselection() { return nullptr; }
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 
 // ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
