@@ -324,8 +324,6 @@ void rrm83_30UpdateCellListPmoPcco();
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
-// The cell change order in force asks for an immediate release.
-bool rrm_PccoImmediateRelease();
 // PSI4's interference channels and PSI5's measurement order applied.
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
@@ -485,6 +483,8 @@ extern u8 v_rrm_SendNcReport, v_rrm_ExtMeasFreqRequested, v_rrm_BsicForExtMeasRe
 extern u16 v_rrm_OldCellArfcn;
 typedef struct st_rrm_SyncResult {
   u8 FreqIndex;
+  u8 Bsic;  // 0xFF = none
+  u8 RxLev;
 } t_rrm_SyncResult;
 extern t_rrm_SyncResult s_rrm_SyncResult[6];
 extern const u16 v_rrm_BlkPagePccch[11][11];
@@ -513,3 +513,6 @@ bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 u16 rrm80_15SplitPgCycle(u8 vp_Code);
 // The PCCCH block table's row for the stored PCCCH organisation.
 u8 rrm80_PccchRow();
+
+// Packet access, transfer, measurement orders and the cell change order.
+#include "rrm30ptr.h"
