@@ -16,10 +16,6 @@
 #define RRM_STATE(name) const t_OperationDescriptor name[] = {COMMON}
 #define RRM_STATE_SAVE(name, list) const t_OperationDescriptor name[] = {SAVE(list), COMMON}
 
-// ---------------------------------------------------------------- states
-
-RRM_STATE(s_rrm_I51);
-
 // ---------------------------------------------------------------- fallback handlers
 
 #define RRM_PENDING(name) \
@@ -30,20 +26,11 @@ RRM_STATE(s_rrm_I51);
 
 RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
 RRM_PENDING(rr01_20All_RAM_MAC_IS_READY_IND)
-RRM_PENDING(rr31_11I51_T3176_EXPIRED)
-RRM_PENDING(rr32_04I52_RLM_DW_CELL_CHANGE_IND)
-RRM_PENDING(rr31_02I51_PH_PACK_EXT_MEAS_CNF)
-RRM_PENDING(rr31_04I51_PH_PACK_NC12_MEAS_IND)
-RRM_PENDING(rr31_10I51_T3174_EXPIRED)
-RRM_PENDING(rr31_12I51_T3178_EXPIRED)
-RRM_PENDING(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND)
 RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
 RRM_PENDING(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND)
 RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
 RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
 RRM_PENDING(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND)
-RRM_PENDING(rr31_13I51_RR_ESTABLISH_REQ)
-RRM_PENDING(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND)
 
 // The access states answer a home-PLMN search with a refusal.
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
@@ -54,7 +41,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
-void rrm80_23ConvertReselParamfromI52toI51() {}
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
