@@ -290,3 +290,88 @@ TEST_F(GprsIdle, GprsResumptionReadOnlyInsideTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+// A packet cell change order on PCCCH: refused with its cause in standby,
+// in the other GMM state and for a target whose BSIC differs; taken in
+// READY, T3174 running and the old cell kept.
+TEST_F(GprsIdle, CellChangeOrderOnPccch) {
+  struct Row {
+    const char* what;
+    u8 gmm, bsic;
+    int cause;  // -1 taken
+  };
+  const Row rows[] = {
+      {"standby", 2, 45, 5}, {"other GMM state", 3, 45, 6}, {"wrong BSIC", 4, 44, 0}, {"ready", 4, 45, -1}};
+  for (const Row& r : rows) {
+    SetUp();
+    cell->PbcchPresentFlag = 1;
+    v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+    SetState(s_rrm_I52);
+    T_cell_info* t = AddCell(600, 45);
+    t->flags = 0;
+    rrm_SetCtxStatus(t, RRM_CTX_NEAR_PCCCH);
+    t->bsic = 45;
+    v_rrm_GmmState = r.gmm;
+    v_rrm_T3174Running = 0;
+    v_rrm_CauseOfPccoFailure = 0xEE;
+    Bits c;
+    c.Put(0x01, 6).Put(0, 2).Put(2, 2).Put(0xC0001234, 32).Put(0, 1).Put(0, 1).Put(600, 10).Put(r.bsic, 6);
+    c.Put(0, 2).Put(0, 1).Put(0, 1);
+    Inject(0x071B /* RLM_DW_CELL_CHANGE_IND */, c.Block(44), PROCESS_RLD);
+    if (r.cause >= 0) {
+      EXPECT_EQ(State(), s_rrm_I52) << r.what;
+      EXPECT_EQ(v_rrm_CauseOfPccoFailure, r.cause) << r.what;
+      EXPECT_EQ(v_rrm_T3174Running, 0) << r.what;
+      continue;
+    }
+    EXPECT_EQ(v_rrm_T3174Running, 1) << r.what;
+    EXPECT_EQ(v_rrm_OldCellArfcn, 871) << r.what;
+    EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_NETWORK_ORDER) << r.what;
+  }
+}
+
+// Leaving PBCCH camping: the neighbours' GPRS parameters turn into GSM
+// ones; cells of no order forget their PBCCH.
+TEST_F(GprsIdle, ReselectionParametersBackToGsm) {
+  v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+  v_rrm_PccoRecd = v_rrm_GprsParamRecdInPmo = 0;
+  v_rrm_OldCellArfcn = RRM_ARFCN_NONE;
+  struct Row {
+    u8 recv, barred, penalty, bar_flag, penalty_after;
+  };
+  const Row rows[] = {{1, 1, 5, 1, 2}, {1, 0, 1, 0, 0}, {0, 1, 5, 0, 0}};
+  u16 a = 600;
+  for (const Row& r : rows) {
+    T_cell_info* c = AddCell(a++, 30);
+    c->flags = RRM_CELL_BAR_ACCESS;
+    c->GprsReselParamRecvFlag = r.recv;
+    c->cell_bar_access_2 = r.barred;
+    c->penalty_time = r.penalty;
+    c->cell_reselect_offset = 20;
+    c->cell_bar_qualify = 1;
+    c->Si3GprsIndicatorFlag = c->Si13PositionKnownFlag = c->PbcchPresentFlag = 1;
+    c->pbcch_location = 2;
+  }
+  rrm80_23ConvertReselParamfromI52toI51();
+  a = 600;
+  for (const Row& r : rows) {
+    const T_cell_info* c = rrm_FindCell(a++);
+    EXPECT_EQ(c->flags & RRM_CELL_BAR_ACCESS, r.bar_flag) << c->bcch_arfcn;
+    EXPECT_EQ(c->penalty_time, r.penalty_after) << c->bcch_arfcn;
+    EXPECT_EQ(c->cell_reselect_offset, 0);
+    EXPECT_EQ(c->cell_bar_qualify, 0);
+    EXPECT_EQ(c->Si3GprsIndicatorFlag, 0);
+    EXPECT_EQ(c->GprsReselParamRecvFlag, r.recv);
+    EXPECT_EQ(c->PbcchPresentFlag, 0);
+    EXPECT_EQ(c->pbcch_location, 255);
+  }
+  // The camped cell keeps its own.
+  EXPECT_EQ(cell->PbcchPresentFlag, 0);  // a CCCH cell in this fixture
+  EXPECT_EQ(cell->Si3GprsIndicatorFlag, 1);
+}
+
+}  // namespace
