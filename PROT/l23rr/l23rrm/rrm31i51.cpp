@@ -81,7 +81,10 @@ RRM_HANDLER(rr31_01I51_MPH_CCCH_IND) {
     if (vl_Camped && v_rrm_CellReselectReason == RRM_CR_BETTER_CELL) v_rrm_CellReselectReason = RRM_CR_BCCH_FAILURE;
     return vl_Target ? rr02_02ContinueCellRes() : nullptr;
   }
-  const u8 t = rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr)->Data[2];
+  // Only RR messages count; an L2 fill frame of an empty block is none.
+  const u8* d = rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr)->Data;
+  if ((d[1] & 0x0F) != 0x06) return nullptr;
+  const u8 t = d[2];
   switch (t) {
     case RRM_MT_SI13: case RRM_MT_SI2BIS: case RRM_MT_SI2TER: case RRM_MT_SI8: case RRM_MT_SI1: case RRM_MT_SI2:
     case RRM_MT_SI3: case RRM_MT_SI4: case RRM_MT_SI7:

@@ -131,6 +131,10 @@ TEST_F(GprsIdle, CcchBlocksByType) {
     return Cat({{0, 0}, d, {0}, Ph16(871)});
   };
   Inject(PH_CCCH_IND, block(0x2B));
+  // The L2 fill frame of an empty CCCH block is no RR message.
+  Bytes fill = {0x03, 0x03, 0x01};
+  fill.resize(23, 0x2B);
+  Inject(PH_CCCH_IND, Cat({{0, 0}, fill, {0}, Ph16(871)}));
   EXPECT_EQ(GdCount(), 0u);
   Inject(PH_CCCH_IND, block(0x05));
   EXPECT_TRUE(HasGd(0x0C1F0101));
