@@ -92,7 +92,7 @@ const t_OperationDescriptor* ImmediateAssignment() {
   // Octet 3's bit 0x10: a packet (TBF) assignment; the extended message is
   // always dedicated.
   const bool vl_Dedicated = d[2] == 0x39 || (d[3] & 0x10) == 0;
-  if (!vl_Dedicated) return nullptr;  // TBF assignments reach MAC through packet access
+  if (!vl_Dedicated) return rrm42_WaeTbfAssignment();
   if (rrm42_15WaitingFor2ndIaPartForDlTbf()) return nullptr;
   if (!rrm56_28ImmediateAssignForUs()) return nullptr;
   return TakeDedicated();

@@ -1,13 +1,25 @@
 // GPRS idle on PCCCH (I52): PBCCH and CCCH blocks, MM's requests and what
-// RLC passes up from the PCCCH.
+// RLC passes up from the PCCCH: circuit paging, cell change and
+// measurement orders.
 #include "rrm02camp.h"
 #include "rrm40gprs.h"
 #include "rrm99pending.h"
+#include "rtktimer.h"
 
 namespace {
 
-enum : u8 { MS_GSM_ONLY = 1, NEAR_BAD_BLOCKS = 8, CELL_LIST_DL_FAILURE = 4, MAC_ERR_NOT_NOW = 16, ON_TBF_3 = 3, ON_TBF_4 = 4 };
+enum : u8 {
+  MS_GSM_ONLY = 1, MS_GPRS_ONLY = 2, NEAR_BAD_BLOCKS = 8, CELL_LIST_DL_FAILURE = 4, MAC_ERR_NOT_NOW = 16,
+  ON_TBF_3 = 3, ON_TBF_4 = 4, IDENTITY_TMSI = 4, GMM_STANDBY = 2, GMM_OTHER = 3, GMM_READY = 4, CTX_NEW_BA = 5,
+  PCCO_NOT_HANDLED = 0, PCCO_IN_ACCESS = 3, PCCO_STANDBY = 5, PCCO_GMM_OTHER = 6, BA_FROM_SI2 = 2, BA_UNFILTERED = 3,
+  BA_WITH_ORDER = 1,
+};
 constexpr u32 GD_I52_GPRS_ONLY = 0x0C200800;
+
+bool BodyHolds(u32 vp_Size) {
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  return m != nullptr && m->v_Length >= sizeof(t_MsgHeader) + vp_Size;
+}
 
 }  // namespace
 
@@ -90,5 +102,134 @@ RRM_HANDLER(rr32_12I52_RLM_DW_OLD_TLLI_INVALID_IND) {
   rrm_Take(pp_Object);
   v_rrm_MsIdentity.old_ptmsi_flag = 0;
   v_rrm_MsIdentity.old_tlli_flag = 0;
+  return nullptr;
+}
+
+// A circuit paging on PCCCH: the access on CCCH with the cause its
+// channel needed asks for.
+RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND) {
+  rrm_Take(pp_Object);
+  enum : u8 { CHANNEL_NEEDED = 1, IDENTITY = 2, BODY = 3 };
+  if (!BodyHolds(BODY)) return nullptr;
+  if (v_rrm_MsMode == MS_GPRS_ONLY || !rrm58_01AccessAllowed()) return nullptr;
+  const u8* b = rrm_Body(p_rrm_InFsmMsgPtr);
+  s_rrm_Assign.channel_description.channel_type = b[CHANNEL_NEEDED];
+  if (b[IDENTITY] == IDENTITY_TMSI) rrm_SetFlag(RRM_TMSI_USED);
+  rrm40_25SetAcqFlag(RRM_ACQ_NONE);
+  rrm60_34SetEstPaging();
+  if (v_rrm_CellReselectReason != RRM_CR_NONE) rrm81_19StopCellReselection();
+  rrm52_09CreFullCcchReq();
+  return s_rrm_Wae;
+}
+
+// A packet cell change order (also in I51, Psa and Wae): refused with a
+// failure report, else RR camps on the target.
+RRM_HANDLER(rr32_04I52_RLM_DW_CELL_CHANGE_IND) {
+  rrm_Take(pp_Object);
+  rrm84_10DecodeStorePcco();
+  u8 vl_Cause = 0xFF;
+  if (rrm84_06FreqNotHandled(s_rrm_PackCellChOrder.ArfcnTargetCell)) {
+    vl_Cause = PCCO_NOT_HANDLED;
+  } else if (rrm80_01IsGmmState(GMM_STANDBY)) {
+    vl_Cause = PCCO_STANDBY;
+  } else if (rrm80_01IsGmmState(GMM_OTHER)) {
+    vl_Cause = PCCO_GMM_OTHER;
+  } else if (rrm_ActiveState() == s_rrm_Wae && !rrm42_12AccessIsForUlTbf() &&
+             !rrm42_15WaitingFor2ndIaPartForDlTbf()) {
+    vl_Cause = PCCO_IN_ACCESS;
+  }
+  if (vl_Cause != 0xFF) {
+    rrm84_08SetCause(vl_Cause);
+    rrm84_05SendCellChangeFailureReport();
+    return nullptr;
+  }
+  rrm51_09StartTimer(T3174);
+  rrm84_07StoreOldCellInfo();
+  return rrm84_01CampOnNewCell();
+}
+
+namespace {
+
+// The NC part of a complete measurement order.
+void NcOrder() {
+  v_rrm_PccoRecd = 0;
+  s_rrm_PackCellChOrder.NcParamStFlag = s_rrm_PackCellChOrder.NcFreqFlag = 0;
+  if (rrm_ActiveState() != s_rrm_Psa) {
+    if (s_rrm_PmoNc.NcFreqListFlag != 1) {
+      rrm60_57ResetGprsReselParamUpdatedI51Flags();
+      rrm83_07SetBaList(BA_FROM_SI2);
+    } else {
+      const T_radio_freq_no vl_Target = rrm40_TargetArfcn();
+      rrm83_07SetBaList(BA_UNFILTERED);
+      rrm83_07SetBaList(BA_WITH_ORDER);
+      rrm63_02CreMultiCtxReq(CTX_NEW_BA);
+      rrm40_FindTargetAgain(vl_Target);
+      rrm83_30UpdateCellListPmoPcco();
+    }
+  }
+  rrm83_01UpdateNcParamStruct(&s_rrm_PmoNc.s_rrm_NcParamStruct);
+  if (rrm80_01IsGmmState(GMM_READY)) rrm83_10StartNcMeas();
+}
+
+void StopT3178() {
+  if (v_rrm_T3178Running) rrm51_10StopTimer(T3178);
+}
+
+// T3178 (re)started for the order's period unless it would run out sooner.
+void StartT3178() {
+  if (v_rrm_T3178Running) {
+    const u32 vl_Left = RtkTimerExtractValue(rtk_TimerIdentity(0, PROCESS_RR, rrm_TimerOp(T3178)));
+    const u32 vl_Period = rrm_ToTicks(rrm83_20InitExtReportTimer(rrm83_ExtReportPeriodCode()), RRM_UNIT_S);
+    if (vl_Left <= vl_Period) return;
+  }
+  rrm83_StartT3178();
+}
+
+// The extended part of a complete measurement order.
+void ExtOrder() {
+  v_rrm_ExtMode = s_rrm_PackMeasOrder.ExtMeasOrder;
+  switch (v_rrm_ExtMode) {
+    case RRM_EM0:
+      StopT3178();
+      v_rrm_PmoValidForExtMeas = 1;
+      break;
+    case RRM_EM1:
+      v_rrm_PmoValidForExtMeas = 1;
+      if (rrm_ActiveState() != s_rrm_Ptr) StartT3178();
+      break;
+    case RRM_EM_RESET: {
+      v_rrm_PmoValidForExtMeas = 0;
+      const T_cell_info* s = p_rrm_CampedCellPtr;
+      if (s != nullptr && rrm80_02PbcchPresentInCell(s) && s_rrm_Psi5Msg.ExtMeasFlag == 1) {
+        rrm83_03SetExtParamFromPsi5();
+        break;
+      }
+      s_rrm_Psi5Msg.s_rrm_ExtParamStruct.ExtMeasOrder = RRM_EM0;
+      v_rrm_ExtMode = RRM_EM0;
+      StopT3178();
+      v_rrm_BsicForExtMeasRecd = 0;
+      v_rrm_ExtMeasFreqRequested = 0;
+      for (t_rrm_SyncResult& y : s_rrm_SyncResult) y = {0, 0xFF, 0};
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+// A Packet Measurement Order (also in I51, Psa, Ptr, Wae and Gap): taken
+// once all its instances are in.
+RRM_HANDLER(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND) {
+  rrm_Take(pp_Object);
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length <= sizeof(t_MsgHeader)) return nullptr;
+  const u16 vl_Size = static_cast<u16>(m->v_Length - sizeof(t_MsgHeader));
+  if (!rrm83_06DecodeStorePackMeasOrder(rrm_Body(p_rrm_InFsmMsgPtr), vl_Size)) return nullptr;
+  v_rrm_PmoRecd = 1;
+  v_rrm_CellArfcnForPmo = p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_NONE;
+  v_rrm_NextCellArfcnForPmo = RRM_ARFCN_NONE;
+  if (s_rrm_PmoNc.NcMeasFlag == 1) NcOrder();
+  if (s_rrm_PmoNc.ExtMeasFlag == 1) ExtOrder();
   return nullptr;
 }

@@ -165,8 +165,20 @@ const t_OperationDescriptor* rrm29_EstablishInPacketIdle(u32 vp_GprsOnlyGd);
 const t_OperationDescriptor* rr32_11I52_MPH_CCCH_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_01I52_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr32_03I52_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Object);
-// Rows of I51.
+// Rows of I51, some shared with I52 and other packet states.
+const t_OperationDescriptor* rr31_01I51_MPH_CCCH_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_02I51_PH_PACK_EXT_MEAS_CNF(t_RtkObject* pp_Object);
 const t_OperationDescriptor* rr31_03I51_PH_PACK_MEAS_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_04I51_PH_PACK_NC12_MEAS_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_06I51_RAM_START_MAC_PROCEDURE_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_07I51_RR_ACT_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_10I51_T3174_EXPIRED(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_12I51_T3178_EXPIRED(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr31_13I51_RR_ESTABLISH_REQ(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_04I52_RLM_DW_CELL_CHANGE_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND(t_RtkObject* pp_Object);
+const t_OperationDescriptor* rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND(t_RtkObject* pp_Object);
 // PH_PACK_MEAS_IND in GPRS idle on CCCH or PCCCH: the reselection it may
 // start (its next state), or null to stay.
 const t_OperationDescriptor* rrm31_PacketIdleMeasures(bool vp_Pccch);
@@ -324,8 +336,6 @@ void rrm83_30UpdateCellListPmoPcco();
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
-// The cell change order in force asks for an immediate release.
-bool rrm_PccoImmediateRelease();
 // PSI4's interference channels and PSI5's measurement order applied.
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
@@ -485,6 +495,8 @@ extern u8 v_rrm_SendNcReport, v_rrm_ExtMeasFreqRequested, v_rrm_BsicForExtMeasRe
 extern u16 v_rrm_OldCellArfcn;
 typedef struct st_rrm_SyncResult {
   u8 FreqIndex;
+  u8 Bsic;  // 0xFF = none
+  u8 RxLev;
 } t_rrm_SyncResult;
 extern t_rrm_SyncResult s_rrm_SyncResult[6];
 extern const u16 v_rrm_BlkPagePccch[11][11];
@@ -511,5 +523,12 @@ u8 rrm80_09CalulateKC(u8 vp_Channel);
 u16 rrm80_10CalculateImsiMod1000();
 bool rrm80_11IsNetworkCtrlOrder(u8 vp_Order);
 u16 rrm80_15SplitPgCycle(u8 vp_Code);
+// The PH_BSIC_IND in hand gives the BSIC the network announced for the
+// cell (PBCCH cell, cell change order), else an NCC permitted.
+bool rrm80_17BsicSameAsFromNw();
+void rrm80_24CalculateAndStartNonDrxTimer();
 // The PCCCH block table's row for the stored PCCCH organisation.
 u8 rrm80_PccchRow();
+
+// Packet access, transfer, measurement orders and the cell change order.
+#include "rrm30ptr.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rrm0int.h"
+#include "rrm30ptr.h"
 
 u8 v_rrm_PagingForPacket;
 
@@ -17,14 +18,10 @@ enum : u8 {
 
 const u8* Block() { return rrm_BodyAs<const Ph_CcchInd_t>(p_rrm_InFsmMsgPtr)->Data; }
 
-bool ComparePtmsi(const u8* pp_Tmsi) {
-  return v_rrm_MsIdentity.ptmsi_flag && std::memcmp(v_rrm_MsIdentity.ptmsi, pp_Tmsi, 4) == 0;
-}
-
 // A TMSI of a paging type 2 or 3: the TMSI, else the P-TMSI (packet).
 bool TmsiForUs(const u8* pp_Tmsi) {
   if (rrm60_02CompareTmsi(pp_Tmsi)) return true;
-  if (!ComparePtmsi(pp_Tmsi)) return false;
+  if (!rrm42_09ComparePtmsi(pp_Tmsi)) return false;
   v_rrm_PagingForPacket = 1;
   return true;
 }

@@ -628,6 +628,7 @@ bool rrm60_01CompareImsi(const u8* pp_Identity, u8* pp_PtmsiMatch) {
       rrm_SetFlag(RRM_TMSI_USED);
       if (TailMatches(rl_Ms.tmsi, pl_Tmsi, vl_Count)) return true;
     }
+    if (rl_Ms.ptmsi_flag) rrm_SetFlag(RRM_TMSI_USED);
     if (rl_Ms.ptmsi_flag && TailMatches(rl_Ms.ptmsi, pl_Tmsi, vl_Count)) {
       *pp_PtmsiMatch = 1;
       rl_Ms.old_ptmsi_flag = 0;

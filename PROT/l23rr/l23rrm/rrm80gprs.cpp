@@ -150,16 +150,61 @@ bool rrm42_03AccessForTbfAllowed(u8 vp_OnCcch, u8 vp_RadioPrio, u8* pp_Cause) {
   return false;
 }
 
-// The GPRS resumption element (type-1 IEI 0xC) of the CHANNEL RELEASE in
-// hand: its ACK bit, else 255.
+// The octet behind the RR message in hand (where its length octet points):
+// GPRS resumption (high nibble 0xC) with its ACK bit sets the status. An
+// octet outside the received block is not read and changes nothing.
 void rrm80_21GetGprsResumptionStatus() {
-  u8 l = 0;
-  const u8* m = rrm56_DcchMessage(&l);
-  v_rrm_GprsResumptionStatus = 255;
-  for (u8 i = 3; i < l; ++i) {
-    if ((m[i] & 0xF0) == 0xC0) {
-      v_rrm_GprsResumptionStatus = m[i] & 0x01;
-      return;
+  enum : u8 { IEI_GPRS_RESUMPTION = 0xC0, ACK = 0x01, HEAD = 2 };
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  const u32 vl_Body = m != nullptr && m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
+  if (vl_Body < HEAD) return;
+  const u8* b = rrm_BodyAs<const u8>(const_cast<T_FsmMsg*>(m));
+  const u32 vl_At = HEAD + b[1];
+  if (vl_At >= vl_Body) return;
+  if ((b[vl_At] & 0xF0) == IEI_GPRS_RESUMPTION && (b[vl_At] & ACK) != 0) v_rrm_GprsResumptionStatus = 1;
+}
+
+bool rrm80_17BsicSameAsFromNw() {
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + sizeof(Ph_BsicInd_t)) return false;
+  const auto* b = rrm_BodyAs<const Ph_BsicInd_t>(p_rrm_InFsmMsgPtr);
+  const u8 vl_Bsic = b->Bsic & 0x3F;
+  const T_cell_info* c = rrm_FindCell(b->Arfcn);
+  const u8 vl_FromNw = c != nullptr ? c->bsic_recieved_from_nw : u8{255};
+  const T_cell_info* s = p_rrm_CampedCellPtr;
+  if (s != nullptr && rrm80_02PbcchPresentInCell(s)) return vl_Bsic == vl_FromNw;
+  if (v_rrm_PccoRecd && vl_FromNw != 255) return vl_Bsic == vl_FromNw;
+  return (v_rrm_PlmnsPermitted >> (vl_Bsic >> 3) & 1) != 0;
+}
+
+void rrm80_23ConvertReselParamfromI52toI51() {
+  const bool vl_FromPbcch = v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH;
+  for (u8 i = 0; i < RRM_MAX_NEIGHBORS && a_rrm_CellList[i].bcch_arfcn != RRM_ARFCN_NONE; ++i) {
+    T_cell_info& c = a_rrm_CellList[i];
+    if (&c == p_rrm_CampedCellPtr) continue;
+    if (vl_FromPbcch) {
+      c.cell_reselect_offset = 0;
+      c.cell_bar_qualify = 0;
+      const bool vl_Params = c.GprsReselParamRecvFlag;
+      if (vl_Params && (c.cell_bar_access_2 || c.exc_acc)) {
+        c.flags |= RRM_CELL_BAR_ACCESS;
+      } else {
+        c.flags &= static_cast<u16>(~RRM_CELL_BAR_ACCESS);
+      }
+      c.penalty_time = vl_Params && c.penalty_time != 1 ? static_cast<u8>((c.penalty_time - 1) / 2) : 0;
+      // Of the flags octet only these three stay.
+      const u8 vl_Pbcch = c.PbcchPresentFlag, vl_Recv = c.GprsReselParamRecvFlag, vl_Bar = c.cell_bar_access_2;
+      c.Si13PositionKnownFlag = c.Si8GprsIndicatorFlag = c.Si7GprsIndicatorFlag = 0;
+      c.Si4GprsIndicatorFlag = c.Si3GprsIndicatorFlag = 0;
+      c.PbcchPresentFlag = vl_Pbcch;
+      c.GprsReselParamRecvFlag = vl_Recv;
+      c.cell_bar_access_2 = vl_Bar;
+    }
+    if (c.bcch_arfcn != v_rrm_OldCellArfcn && !v_rrm_PccoRecd && !v_rrm_GprsParamRecdInPmo) {
+      c.PbcchPresentFlag = 0;
+      c.pbcch_location = c.psi1_repeat_period = c.bsic_recieved_from_nw = 255;
     }
   }
 }
+
+void rrm80_24CalculateAndStartNonDrxTimer() {}

@@ -673,7 +673,7 @@ const t_OperationDescriptor* rrm81_24SelectCellAndStartSiOrPsiAcq() {
   const u8 r = v_rrm_CellReselectReason;
   const bool vl_Camped = PacketCamped(o);
   const bool vl_Near =
-      vl_Camped && (BetterCellCause(r) || (r == RRM_CR_NETWORK_ORDER && !rrm_PccoImmediateRelease()));
+      vl_Camped && (BetterCellCause(r) || (r == RRM_CR_NETWORK_ORDER && s_rrm_PackCellChOrder.ImmRel == 0));
   if (rrm_Flag(RRM_DECODE_FULL_BCCH)) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
   const u8 vl_Action = CandidateAction(o, vl_Near);
   const bool vl_Back = BetterCellCause(r) && vl_Camped && p_rrm_SearchedCellPtr != nullptr &&

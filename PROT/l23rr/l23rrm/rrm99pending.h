@@ -10,33 +10,12 @@
 
 RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ);
 RRM_HANDLER(rr01_20All_RAM_MAC_IS_READY_IND);
-RRM_HANDLER(rr31_11I51_T3176_EXPIRED);
-RRM_HANDLER(rr32_04I52_RLM_DW_CELL_CHANGE_IND);
-RRM_HANDLER(rr31_02I51_PH_PACK_EXT_MEAS_CNF);
-RRM_HANDLER(rr31_04I51_PH_PACK_NC12_MEAS_IND);
-RRM_HANDLER(rr31_10I51_T3174_EXPIRED);
-RRM_HANDLER(rr31_12I51_T3178_EXPIRED);
-RRM_HANDLER(rr32_07I52_RLM_DW_MEASUREMENT_ORDER_IND);
-RRM_HANDLER(rr41_03All_T_RRM_ABNORMAL_RESEL);
 RRM_HANDLER(rr13_11Gap_PH_PACK_MEAS_IND);
 RRM_HANDLER(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND);
 RRM_HANDLER(rr13_15Gap_RLM_DW_CELL_CHANGE_IND);
 RRM_HANDLER(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND);
 RRM_HANDLER(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND);
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ);
-RRM_HANDLER(rr31_13I51_RR_ESTABLISH_REQ);
-RRM_HANDLER(rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND);
 
 // Functions of later parts that camping calls.
-void rrm83_04SetMeasModeForNewCell();
-void rrm83_15StoreSyncResults(u8 vp_Kind);
-void rrm83_StopExtMeasMode1();
-const t_OperationDescriptor* rr41_07InitAbnormalReselection();
-const t_OperationDescriptor* rrm84_04MacFailureDuringCellChange();
-bool rrm42_05OurPagingIsForCircuit();
-bool rrm42_06OurPagingContainsPtmsi();
-bool rrm42_15WaitingFor2ndIaPartForDlTbf();
 void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
-// Extended measurements stopped for a dedicated channel, started again.
-void rr44_06StopExtMeas(u8 vp_Kind);
-void rr44_05StartExtMeas();

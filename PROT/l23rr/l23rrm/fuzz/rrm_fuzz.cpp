@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "rrm0int.h"
+#include "rrm05ded.h"
 #include "rrm40gprs.h"
 
 namespace {
@@ -21,7 +22,10 @@ const t_Entry ka_Entries[] = {
     {PH_DEDI_MEASURE_IND, sizeof(Ph_DediMeasInd_t)}, {PH_BSIC_IND, sizeof(Ph_BsicInd_t)},
     {RR_ACT_REQ, sizeof(T_rr_act_req)},           {PH_DEDICATED_CNF, sizeof(Ph_DedicatedCnf_t)},
     {PH_ALOHA_IND, sizeof(Ph_AlohaInd_t)},        {PH_PACK_MEAS_IND, sizeof(t_l1a_Ph_PackMeasInd)},
+    {DL_DATA_IND, 0},
 };
+// A body of size 0 above is taken as long as the input gives, up to this.
+constexpr size_t kMaxBody = 64;
 
 void Cells() {
   for (T_cell_info& c : a_rrm_CellList) rrm60_23InitCell(&c);
@@ -47,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fixture_PowerOn();
   Cells();
   const t_Entry& e = ka_Entries[data[0] % std::size(ka_Entries)];
-  std::vector<u8> raw(sizeof(t_MsgHeader) + e.v_Size, 0);
-  std::memcpy(raw.data() + sizeof(t_MsgHeader), data + 1, std::min<size_t>(size - 1, e.v_Size));
+  const size_t vl_Body = e.v_Size != 0 ? e.v_Size : std::min(size - 1, kMaxBody);
+  std::vector<u8> raw(sizeof(t_MsgHeader) + vl_Body, 0);
+  std::memcpy(raw.data() + sizeof(t_MsgHeader), data + 1, std::min(size - 1, vl_Body));
   auto* m = reinterpret_cast<T_FsmMsg*>(raw.data());
   m->v_Length = static_cast<u16>(raw.size());
   m->v_OperationType = e.v_Op;
@@ -68,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       rrm52_02BadFrameBsic();
       rrm52_30BsicUnchanged();
       rrm52_27StoreBsicData();
+      rrm80_17BsicSameAsFromNw();
       break;
+    case DL_DATA_IND: rrm80_21GetGprsResumptionStatus(); break;
     case RR_ACT_REQ: rrm54_18NewPlmn(); break;
     case PH_DEDICATED_CNF: rrm52_22DedicatedOk(); break;
     case PH_PACK_MEAS_IND:

@@ -230,7 +230,7 @@ TEST_F(PsiStore, BaListFromPsi3AndPsi3bisStopsAt33) {
   for (u8 k = 0; k < 7; ++k) {
     Bits b;
     b.Put(0x34, 6).Put(0, 2).Put(0, 2).Put(k, 4).Put(6, 4);
-    b.Put(1, 1).Put(100 + 10 * k, 10).Put(1, 6).Put(0, 8).Put(5, 4).Put(0, 3);
+    b.Put(1, 1).Put(50 + 10 * k, 10).Put(1, 6).Put(0, 8).Put(5, 4).Put(0, 3);
     for (int i = 0; i < 5; ++i) b.Put(1, 1).Put(1, 6).Put(0, 8);
     b.Put(0, 1).Put(0, 1);
     const Bytes blk = b.Block();
@@ -240,9 +240,9 @@ TEST_F(PsiStore, BaListFromPsi3AndPsi3bisStopsAt33) {
   rrm40_53UpdateBalist();
   const T_radio_freq_no* ba = s_rrm_IdleBaCells.rf_nei_cell_channels;
   EXPECT_EQ(ba[0], 1);
-  EXPECT_EQ(ba[3], 100);
-  EXPECT_EQ(ba[8], 105);
-  EXPECT_EQ(ba[32], 145);
+  EXPECT_EQ(ba[3], 50);
+  EXPECT_EQ(ba[8], 55);
+  EXPECT_EQ(ba[32], 95);
   EXPECT_EQ(std::count(ba, ba + RRM_BA_SIZE, RRM_ARFCN_NONE), 0);
 }
 
