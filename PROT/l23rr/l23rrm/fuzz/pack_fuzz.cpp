@@ -33,7 +33,8 @@ void Cells() {
 std::vector<u8> g_Raw;
 void InHand(t_OperationType vp_Op, const std::vector<u8>& vp_Body, size_t vp_Size) {
   g_Raw.assign(sizeof(t_MsgHeader) + vp_Size, 0);
-  std::memcpy(g_Raw.data() + sizeof(t_MsgHeader), vp_Body.data(), vp_Body.size() < vp_Size ? vp_Body.size() : vp_Size);
+  const size_t n = vp_Body.size() < vp_Size ? vp_Body.size() : vp_Size;
+  if (n != 0) std::memcpy(g_Raw.data() + sizeof(t_MsgHeader), vp_Body.data(), n);
   auto* m = reinterpret_cast<T_FsmMsg*>(g_Raw.data());
   m->v_Length = static_cast<u16>(g_Raw.size());
   m->v_OperationType = vp_Op;
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Instances of one order, then its lists applied.
       while (!in.Empty()) {
         const std::vector<u8> pmo = in.Chunk();
-        if (rrm83_06DecodeStorePackMeasOrder(pmo.data(), static_cast<u16>(pmo.size()))) {
+        if (!pmo.empty() && rrm83_06DecodeStorePackMeasOrder(pmo.data(), static_cast<u16>(pmo.size()))) {
           CheckList(s_rrm_PmoNc.s_rrm_NcFreqList);
           FUZZ_CHECK(s_rrm_PackMeasOrder.NumExtFreq <= RRM_EXT_FREQS, "extended list past 32");
           v_rrm_PmoRecd = 1;
