@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include "hostnor.h"
 #include "hostsim.h"
 #include "hostuart.h"
+#include "rtke.h"
 #include "runopts.h"
+#include "spn.h"
 
 namespace {
 
@@ -78,6 +81,28 @@ bool ScreenWritable(const std::string& path) {
   close(fd);
   if (!existed) unlink(path.c_str());
   return true;
+}
+
+// The last registration indication that reached the MMI's place, taken on
+// the firmware's processor and printed by the main loop.
+struct Registration {
+  bool fresh = false;
+  u64 at_ns = 0;
+  std::chrono::steady_clock::time_point wall;
+  u16 mcc = 0, mnc = 0, lac = 0, cell = 0;
+  u8 state = 0;
+};
+Registration g_registration;
+void (*g_previous_trace)(t_MsgHeader*) = nullptr;
+
+void WatchRegistration(t_MsgHeader* m) {
+  if (m->v_OperationType == APPI_NET_REGISTRATION_IND && rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI &&
+      m->v_Length >= sizeof(t_spn_AppiRegistrationInd)) {
+    const auto* ind = reinterpret_cast<const t_spn_AppiRegistrationInd*>(m);
+    g_registration = {true, hostcpu_Now(), std::chrono::steady_clock::now(), ind->v_MccValue, ind->v_MncValue, ind->v_LacIdentity,
+                      ind->v_CellIdentity, ind->v_RegState};
+  }
+  if (g_previous_trace != nullptr) g_previous_trace(m);
 }
 
 // What the parameter store found, once the start has loaded it; true then.
@@ -200,10 +225,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!hostuart_WaitPeer(0, &g_stop)) return 1;
   }
+  const auto powered_at = std::chrono::steady_clock::now();
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
+  g_previous_trace = p_RtkProcessTracePoint2;
+  p_RtkProcessTracePoint2 = WatchRegistration;
   std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
   bool stores = ReportStores();
@@ -214,6 +242,15 @@ int main(int argc, char** argv) {
     hostuart_PollInput();
     handset.RunFor(end - handset.Now() < step ? end - handset.Now() : step);
     if (!stores) stores = ReportStores();
+    if (g_registration.fresh) {
+      g_registration.fresh = false;
+      const Registration& r = g_registration;
+      const double wall = std::chrono::duration<double>(r.wall - powered_at).count();
+      std::printf("network: registration state %u, MCC %04X MNC %04X LAC %u cell %u, %.3f s virtual, "
+                  "%.3f s wall after power-on\n",
+                  r.state, r.mcc, r.mnc, r.lac, r.cell, r.at_ns / 1e9, wall);
+      std::fflush(stdout);
+    }
     if (!drawn && !o.screen.empty() && hostlcd_ChangeCount() > 0) {
       drawn = true;
       if (hostlcd_SnapshotFailures() > 0) {

@@ -352,12 +352,28 @@ def parse_setting(text):
 
 
 def add_line(text, node, line):
-    """The configuration with line first in the top-level node."""
+    """The configuration with line in the node: a top-level node, or a path of
+    nested nodes apart by "/" ("network/bts 0/trx 0/timeslot 0"). A line of
+    the node with the same words but its last is replaced; otherwise the line
+    comes first in the node."""
     lines = text.split("\n")
-    if node not in lines or node[:1].isspace():
-        raise Failure("no top-level node %r in the configuration" % node)
-    i = lines.index(node)
-    return "\n".join(lines[:i + 1] + [" " + line] + lines[i + 1:])
+    start, end, depth = 0, len(lines), 0
+    for name in node.split("/"):
+        want = " " * depth + name.strip()
+        if not name.strip() or name[:1].isspace() or want not in lines[start:end]:
+            raise Failure("no node %r in the configuration" % node)
+        i = lines.index(want, start, end)
+        depth += 1
+        start, end = i + 1, i + 1
+        while end < len(lines) and lines[end].startswith(" " * depth):
+            end += 1
+    key = line.split()[:-1]
+    for j in range(start, end):
+        child = lines[j]
+        if key and child.startswith(" " * depth) and not child[depth:depth + 1].isspace() \
+                and child.split()[:-1] == key:
+            return "\n".join(lines[:j] + [" " * depth + line] + lines[j + 1:])
+    return "\n".join(lines[:start] + [" " * depth + line] + lines[start:])
 
 
 def render_configs(d, mode, settings=()):
@@ -715,7 +731,8 @@ def main(argv):
                    help="SCTP-over-TCP preload library, used when the kernel has no SCTP (default: the dev build's)")
     p.add_argument("--lifetime", type=int, default=DEFAULT_LIFETIME)
     p.add_argument("--set", action="append", default=[], type=parse_setting, metavar="ELEMENT:NODE:LINE",
-                   help="a configuration line added first in a top-level node of an element's configuration, "
+                   help="a configuration line in a node of an element's configuration (nested nodes apart "
+                        "by /): it replaces the node's line with the same words but its last, else comes first, "
                         "e.g. bsc:network:'timer net T3212 1'")
     p.set_defaults(fn=cmd_start)
     p = sub.add_parser("stop")

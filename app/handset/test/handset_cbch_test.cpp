@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cbpage.h"
 #include "handsetcell.h"
 #include "mma0int.h"
 #include "rrm0int.h"
@@ -34,29 +35,11 @@ bool Broadcast(u8 from, u8 to, t_OperationType op) {
   return to == PROCESS_MMI || from == PROCESS_SPB || to == PROCESS_SPB || to == PROCESS_L1A || op == PH_SMSCB_DATA_IND;
 }
 
-// GSM 7-bit packing, padded with CR to the 93 characters of a page.
-Bytes Pack(std::string vp_Text) {
-  vp_Text.resize(93, '\r');
-  Bytes o(82, 0);
-  for (size_t i = 0; i < vp_Text.size(); ++i) {
-    const u32 c = static_cast<u8>(vp_Text[i]) & 0x7F, bit = static_cast<u32>(i * 7);
-    o[bit / 8] |= static_cast<u8>(c << (bit % 8));
-    if (bit % 8 > 1 && bit / 8 + 1 < o.size()) o[bit / 8 + 1] |= static_cast<u8>(c >> (8 - bit % 8));
-  }
-  return o;
-}
-
 const char kText[] = "Broadcast on cell 6969";
 constexpr u16 kSerial = 0x4321;  // scope 1 (PLMN), code 0x032, update 1
 constexpr u16 kId = 50;
 
-// The page: serial, identifier, DCS 0x0F (GSM 7-bit), page 1 of 1, text.
-Bytes Page() {
-  Bytes p = {kSerial >> 8, kSerial & 0xFF, kId >> 8, kId & 0xFF, 0x0F, 0x11};
-  const Bytes t = Pack(kText);
-  p.insert(p.end(), t.begin(), t.end());
-  return p;
-}
+Bytes Page() { return cbpage::Page(kSerial, kId, kText); }
 
 // tshark's fields of each reassembled page: identifier, serial, DCS group,
 // current page, total pages, text, malformed mark.

@@ -31,24 +31,14 @@ constexpr size_t kAppi = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
 class HandsetLabCs : public handsetlab::LabHandset {
  protected:
   // Powered on with the default card, registered and camped again.
-  void StartRegistered(const netlab::Network& net, const std::string& pcap) {
-    handsetlab::g_Watched.set(PROCESS_CMR);
-    StartOn(net, pcap);
+  void StartRegistered(const std::string& pcap) {
+    Start(pcap, {PROCESS_CMR});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl && State(PROCESS_MM) == s_mm_IdleUpdated; },
                               30 * kSecond))
         << Trail();
     seen.clear();
-  }
-  std::vector<Seen> Sent(u8 from, u8 to, t_OperationType op) const {
-    std::vector<Seen> out;
-    for (const Seen& s : seen)
-      if (s.from == from && s.to == to && s.op == op) out.push_back(s);
-    return out;
-  }
-  bool Await(u8 from, u8 to, t_OperationType op, u64 max_ns) {
-    return hs().RunUntil([&] { return !Sent(from, to, op).empty(); }, max_ns);
   }
   // The MMI dials a number for a voice call.
   void Dial(const char* number) {
@@ -67,10 +57,8 @@ class HandsetLabCs : public handsetlab::LabHandset {
 };
 
 TEST_F(HandsetLabCs, UssdFromTheMmiGetsTheOwnNumber) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_ussd.pcap";
-  StartRegistered(net, pcap);
+  StartRegistered(pcap);
   if (HasFatalFailure()) return;
 
   // "*#100#" in the GSM alphabet, as the MMI sends it.
@@ -95,7 +83,7 @@ TEST_F(HandsetLabCs, UssdFromTheMmiGetsTheOwnNumber) {
   EXPECT_TRUE(Back(30 * kSecond)) << Trail();
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "D CM Service Accept",
                                                             "U Register", "D Release Complete", "D Channel Release"}),
@@ -104,13 +92,11 @@ TEST_F(HandsetLabCs, UssdFromTheMmiGetsTheOwnNumber) {
 }
 
 TEST_F(HandsetLabCs, CallFromTheMmiTo1002IsConnectedAndCleared) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   cmlab::Peer peer;
   ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
   ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
   const std::string pcap = "handset_lab_call.pcap";
-  StartRegistered(net, pcap);
+  StartRegistered(pcap);
   if (HasFatalFailure()) return;
 
   Dial("1002");
@@ -139,7 +125,7 @@ TEST_F(HandsetLabCs, CallFromTheMmiTo1002IsConnectedAndCleared) {
   EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file),
                                    {"U CM Service Request", "U Setup", "D Call Proceeding", "U Assignment Complete",
@@ -153,10 +139,8 @@ TEST_F(HandsetLabCs, CallFromTheMmiTo1002IsConnectedAndCleared) {
 // user responding): the MMI learns it asynchronously, with the repeat
 // pattern of that cause.
 TEST_F(HandsetLabCs, CallFromTheMmiToAnUnknownNumberEndsAsynchronously) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_call_unknown.pcap";
-  StartRegistered(net, pcap);
+  StartRegistered(pcap);
   if (HasFatalFailure()) return;
 
   Dial("1999");
@@ -172,7 +156,7 @@ TEST_F(HandsetLabCs, CallFromTheMmiToAnUnknownNumberEndsAsynchronously) {
   EXPECT_TRUE(Back(30 * kSecond)) << Trail();
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "U Setup", "D Call Proceeding",
                                                             "D Release", "U Release Complete", "D Channel Release"}),

@@ -1,7 +1,8 @@
 // The whole booted handset on the test network (virtual Um, real time),
 // with the default card and test processes only in the MMI's place:
 // registration from power-on, the next power-on by TMSI, switch-off with
-// IMSI detach, paging, the periodic update and the network's outages.
+// IMSI detach, paging, the periodic update, the network's outages and a
+// cell-broadcast page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +11,14 @@
 #include <vector>
 
 #include "accessi.h"
+#include "cbpage.h"
+#include "guf.h"
 #include "handsetlab.h"
 #include "mma0int.h"
 #include "rrm0int.h"
 #include "sapi.h"
+#include "spb0int.h"
+#include "spvcbi.h"
 
 namespace {
 
@@ -47,8 +52,8 @@ class HandsetLab : public handsetlab::LabHandset {
     if (!RunUntilRegistered(max_ns, from)) return false;
     return hs().RunUntil([this] { return LociUpdated() && Idle(); }, 30 * kSecond);
   }
-  std::string Subscriber(const netlab::Network& net) {
-    return Vty(net, "msc", std::string("show subscriber imsi ") + kImsi);
+  std::string Subscriber() {
+    return Vty("msc", std::string("show subscriber imsi ") + kImsi);
   }
 };
 
@@ -62,10 +67,8 @@ std::string Line(const std::string& text, const std::string& name) {
 }
 
 TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_register.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
 
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
@@ -76,7 +79,7 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   EXPECT_EQ(ind.v_CellIdentity, 6969);
   EXPECT_EQ(ind.v_RoamingValue, 0);
   const Bytes tmsi1 = LociTmsi();
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
   EXPECT_EQ(Line(sub, "LAC / cell ID"), "1 / 6969") << sub;
 
   // Power cut and on again with the same card: an update by the TMSI.
@@ -87,7 +90,7 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file),
                                    {"U Location Updating Request", "D Authentication Request",
@@ -154,10 +157,8 @@ bool DetachEstablishment(const Seen& s) {
 }
 
 TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_detach.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const Bytes tmsi = LociTmsi();
@@ -177,11 +178,11 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   // The MSC took the detach: the subscriber is detached or gone.
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
   EXPECT_TRUE(Line(sub, "IMSI detached") == "true" || sub.find("No subscriber") != std::string::npos) << sub;
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept",
                                                              "D Channel Release", "U IMSI Detach Indication"}),
@@ -192,31 +193,29 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
 }
 
 TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_paging.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const Bytes tmsi = LociTmsi();
 
   // The MSC pages the TMSI; the handset answers and holds the channel.
   const std::string call = std::string("subscriber imsi ") + kImsi + " silent-call ";
-  const std::string started = Vty(net, "msc", call + "start any signalling");
+  const std::string started = Vty("msc", call + "start any signalling");
   ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_RR) != s_rrm_Idl; }, 30 * kSecond)) << started << Trail();
   hs().RunFor(10 * kSecond);
   EXPECT_NE(State(PROCESS_RR), s_rrm_Idl) << "the channel was not held";
-  const std::string sub = Subscriber(net);
+  const std::string sub = Subscriber();
 
   // Stopped: the network releases, the handset camps again, still updated.
-  const std::string stopped = Vty(net, "msc", call + "stop");
+  const std::string stopped = Vty("msc", call + "stop");
   EXPECT_TRUE(hs().RunUntil([this] { return Idle(); }, 30 * kSecond)) << stopped << Trail();
   hs().RunFor(5 * kSecond);
   EXPECT_TRUE(Idle()) << Trail();
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"D Location Updating Accept", "D Channel Release",
                                                              "D Paging Request Type 1", "U Paging Response",
@@ -251,10 +250,8 @@ std::vector<Seen> Updates(const std::vector<Seen>& seen, size_t from = 0) {
 
 // The cell's T3212 is 1 decihour in this network (netlab_cs_t3212).
 TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_periodic.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const u64 camped = hs().Now();
@@ -278,7 +275,7 @@ TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
+  const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
   const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
                                {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
@@ -305,17 +302,39 @@ std::string States(const std::vector<Seen>& seen, size_t from) {
   return out;
 }
 
+// The updates and the ends of RR connections from the nth message seen
+// on, with their virtual times, as text.
+std::string Attempts(const std::vector<Seen>& seen, size_t from = 0) {
+  std::string out;
+  char b[48];
+  for (size_t i = from; i < seen.size(); ++i) {
+    const Seen& s = seen[i];
+    if (s.op == RR_ESTABLISH_REQ && LuEstablishment(s))
+      std::snprintf(b, sizeof b, " LU@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_RELEASE_IND)
+      std::snprintf(b, sizeof b, " rel(%u)@%.1f", s.body.size() > 1 ? s.body[1] : 255, s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_ABORT_IND)
+      std::snprintf(b, sizeof b, " abort@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_ABORT_CNF)
+      std::snprintf(b, sizeof b, " abortcnf@%.1f", s.at / 1e9);
+    else if (s.from == PROCESS_MM && s.op == RR_ABORT_REQ)
+      std::snprintf(b, sizeof b, " ABORT@%.1f", s.at / 1e9);
+    else
+      continue;
+    out += b;
+  }
+  return out;
+}
+
 // The MSC stops once the update at power-on has gone out
 // (netlab_cs_nomsc): the update fails, is retried on T3211 and given up
 // after the fourth attempt, and the handset stays camped, not updated.
 TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_nomsc.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return !Updates(seen).empty(); }, 120 * kSecond)) << Trail();
-  ASSERT_TRUE(StopNow(net, "msc"));
+  ASSERT_TRUE(StopNow("msc"));
 
   // Given up: not updated, camped, neither T3211 nor T3213 running.
   ASSERT_TRUE(hs().RunUntil(
@@ -324,7 +343,7 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
                State(PROCESS_RR) == s_rrm_Idl && !v_mma_ChkT3211_running && !v_mma_ChkT3213Running;
       },
       400 * kSecond))
-      << Updates(seen).size() << " updates" << Trail();
+      << Updates(seen).size() << " updates:" << Attempts(seen) << Trail();
   // After a random-access failure (release reason 6) the same attempt is
   // made again once T3213 has run out, after any other failure a new one
   // once T3211 has: four attempts in all.
@@ -340,11 +359,21 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
     if (!access) ++attempts;
   }
   EXPECT_EQ(attempts, 4u) << Trail();
+  std::printf("attempts:%s\nstates:%s\n", Attempts(seen).c_str(), States(seen, 0).c_str());
   const size_t mark = seen.size();
   const u32 pools = FewestBlocksInUse(20 * kSecond);
   hs().RunFor(20 * kSecond);
   EXPECT_EQ(Of(RR_ESTABLISH_REQ, mark).size(), 0u) << "given up after the fourth attempt";
   EXPECT_EQ(State(PROCESS_MM), s_mm_IdleNotUpdated);
+  // Not updated on the card either (no TMSI, status 01), and T3212 in
+  // place of T3211 for the next try.
+  const Bytes loci = File(kEfLoci);
+  ASSERT_EQ(loci.size(), 11u);
+  EXPECT_EQ(Bytes(loci.begin(), loci.begin() + 4), Bytes(4, 0xFF));
+  EXPECT_EQ(loci[10], 0x01);
+  EXPECT_EQ(v_mma_UpdateStatus, 1);
+  EXPECT_GE(v_mma_AttemptCounter, 4);
+  EXPECT_TRUE(v_mma_ChkT3212Running);
   EXPECT_TRUE(Registrations(2).empty()) << States(seen, 0);
   EXPECT_FALSE(States(seen, 0).empty());
   EXPECT_LE(FewestBlocksInUse(20 * kSecond), pools) << "pools grew while idle";
@@ -352,7 +381,7 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
   EXPECT_EQ(UnexpectedGd(), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, pcap)), "");
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
 }
 
 // The BTS stops while the handset is camped, registered
@@ -360,15 +389,13 @@ TEST_F(HandsetLab, MscStoppedInAnUpdateEndsInLimitedServiceAfterFourAttempts) {
 // handset has no normal service, and it goes on searching without a
 // report or a leak.
 TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
-  netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
   const std::string pcap = "handset_lab_nobts.pcap";
-  StartOn(net, pcap);
+  Start(pcap);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   hs().RunFor(5 * kSecond);
   const size_t mark = seen.size();
-  ASSERT_TRUE(StopNow(net, "bts"));
+  ASSERT_TRUE(StopNow("bts"));
 
   ASSERT_TRUE(hs().RunUntil([&] { return !States(seen, mark).empty(); }, 120 * kSecond)) << Trail();
   EXPECT_TRUE(Registrations(2, mark).empty()) << States(seen, mark);
@@ -380,6 +407,94 @@ TEST_F(HandsetLab, BtsStoppedWhileCampedEndsInNoService) {
   EXPECT_TRUE(hs().Powered());
   EXPECT_EQ(UnexpectedGd(), "");
   std::printf("states after the outage:%s\n", States(seen, mark).c_str());
+}
+
+// The CBCH blocks of a whole page on the network's downlink (the block
+// type octet and 22 octets, four in a row from sequence number 0), within
+// that long; empty when the network sends no CBCH at all, "none" in
+// `why` then, else what was seen.
+std::vector<Bytes> TapPage(const netlab::Network& net, int seconds, std::string* why) {
+  netlab::Downlink dl(net);
+  std::vector<Bytes> page;
+  size_t cbch = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  netlab::Block b;
+  while (page.size() < 4 && std::chrono::steady_clock::now() < end && dl.Open()) {
+    if (!dl.Receive(b, 500) || b.sub_type != 15 || b.payload.size() != 23) continue;
+    ++cbch;
+    const u8 seq = b.payload[0] & 0x0F;
+    if (seq == page.size()) page.push_back(b.payload);
+    else page.clear();
+  }
+  *why = dl.Open() ? std::to_string(cbch) + " CBCH blocks" : "downlink not open: " + dl.Error();
+  if (cbch == 0) page.clear();
+  return page;
+}
+
+// The network's cell (netlab_cs_cbch) has a CBCH on TS0's SDCCH/4; the BSC
+// broadcasts one page as its default message. The MMI's place chooses
+// every identifier: RR reads the CBCH and hands the page as it was sent to
+// the cell-broadcast supervisor, which decodes it for the MMI's place.
+TEST_F(HandsetLab, CellBroadcastPageReachesTheMmiAsSent) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const char kText[] = "Live broadcast on cell 6969";
+  const Bytes page = cbpage::Page(0x4321, 50, kText);  // scope 1, code 0x032, update 1
+  const std::string sent = Vty("bsc", "bts 0 smscb-command default 4 " + handsetlab::Hex(page));
+  ASSERT_EQ(sent.find('%'), std::string::npos) << sent;
+  std::string why;
+  const std::vector<Bytes> tap = TapPage(net, 30, &why);
+  if (tap.empty() && why.rfind("0 CBCH", 0) == 0) GTEST_SKIP() << "the network sends no CBCH on virtual Um";
+  ASSERT_EQ(tap.size(), 4u) << why;
+  Bytes aired;
+  for (const Bytes& block : tap) aired.insert(aired.end(), block.begin() + 1, block.end());
+  ASSERT_EQ(aired, page) << "the network's page";
+  EXPECT_EQ(tap[3][0] & 0x10, 0x10) << "last block";
+
+  Start("handset_lab_cbch.pcap", {PROCESS_SPB});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil(
+      [this] { return State(PROCESS_RR) == s_rrm_Idl && s_spb_InitStatus.v_InitCbmi == SPB_INIT_DONE; },
+      60 * kSecond))
+      << Trail();
+  t_spb_AppiOneByte choice{};
+  choice.v_Value = SPB_CHOICE_ALL;
+  const u8* c = reinterpret_cast<const u8*>(&choice);
+  FromMmi(PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, Bytes(c + sizeof(t_MsgHeader), c + sizeof choice));
+  ASSERT_TRUE(Await(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND, 60 * kSecond)) << Trail();
+
+  // RR's page for the supervisor: the 88 octets as the BSC was given them.
+  const auto data = Sent(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND);
+  ASSERT_FALSE(data.empty());
+  Bytes lv = {88};
+  lv.insert(lv.end(), page.begin(), page.end());
+  EXPECT_NE(std::search(data[0].body.begin(), data[0].body.end(), lv.begin(), lv.end()), data[0].body.end())
+      << handsetlab::Hex(data[0].body);
+  // The supervisor's decoding for the MMI's place.
+  const Seen ind = Sent(PROCESS_SPB, PROCESS_MMI, APPI_CB_RECEIVE_MSG_IND)[0];
+  t_spb_DecodedSmsCb d{};
+  const size_t at = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
+  ASSERT_GE(ind.body.size(), at + sizeof d);
+  std::memcpy(&d, ind.body.data() + at, sizeof d);
+  EXPECT_EQ(d.v_MsgId, 50);
+  EXPECT_EQ(d.s_SerialNumber.v_GeoScope, 1);
+  EXPECT_EQ(d.s_SerialNumber.v_MsgCode, 0x032);
+  EXPECT_EQ(d.s_SerialNumber.v_UpdateNumber, 1);
+  EXPECT_EQ(d.s_Page.v_PageNumber, 1);
+  EXPECT_EQ(d.s_Page.v_MaxPages, 1);
+  EXPECT_STREQ(d.a_Data, kText);
+  EXPECT_EQ(UnexpectedGd(), "");
+
+  // The handset's capture as tshark reads it: the page from its blocks.
+  const std::string file = CaptureFile();
+  handset.reset();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  const auto pages = Fields(file, "gsm_cbs.message-identifier",
+                            {"gsm_cbs.message-identifier", "gsm_cbs.serial_number", "gsm_cbs.current_page",
+                             "gsm_cbs.total_pages", "gsm_cbs.message_content"});
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0], "50\t0x4321\t1\t1\t" + std::string(kText));
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
-// The whole booted handset (every built process real, the default card) on
-// the test network's cell over virtual Um, in real time; the test stands in
-// the MMI's place only. Records what reaches the MMI's place and what the
-// handset asks of SIM access, reads the card, the network's VTYs and the
-// run's capture (tshark).
+// The whole booted handset (every built process real, the default card:
+// the lab subscriber 1001) on the test network's cell over virtual Um, in
+// real time; the test sends as the processes it stands in for (the MMI's
+// place) and reads what reaches the MMI's place and SIM access, what goes
+// between MM and RR and every message of the processes it watches, the
+// card's files, the network elements' VTYs and the run's capture (tshark).
 //
 //   class MyTest : public handsetlab::LabHandset {};
 //   TEST_F(MyTest, X) {
-//     netlab::Network net;
-//     ASSERT_TRUE(net.Ready()) << net.Error();
-//     StartOn(net, "my_test.pcap");
+//     Start("my_test.pcap", {PROCESS_SPM});
+//     if (HasFatalFailure()) return;
 //     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
-//     EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, "my_test.pcap")), "");
+//     FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, body);
+//     EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
 //   }
 #pragma once
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,6 +39,7 @@
 #include "netlab.h"
 #include "rrmlab.h"
 #include "rtke.h"
+#include "rrm0int.h"
 #include "rtkpool.h"
 #include "spn.h"
 
@@ -132,7 +135,11 @@ inline u32 PoolBlocksInUse() {
 
 class LabHandset : public ::testing::Test {
  protected:
+  static constexpr int kAny = -1;
+
   void TearDown() override {
+    // A connection left open would stay with the network for the next test.
+    if (handset && handset->Powered() && !outage) RunUntilIdle(30 * kSecond);
     if (handset) p_RtkProcessTracePoint2 = g_Previous;
     handset.reset();
     g_Seen = nullptr;
@@ -141,15 +148,23 @@ class LabHandset : public ::testing::Test {
   }
 
   // Powers the handset on with the default card on the network's cell, its
-  // capture under that name in the network's directory.
-  void StartOn(const netlab::Network& net, const std::string& pcap_name) {
+  // capture under that name in the network's directory, every message of
+  // these processes recorded; it has the network's frame clock once this
+  // returns.
+  void Start(const std::string& pcap, std::initializer_list<u8> watched = {}) {
+    ASSERT_TRUE(net.Ready()) << net.Error();
+    pcap_name = pcap;
     card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
-    harness::Options o = rrmlab::Options(net, pcap_name);
+    harness::Options o = rrmlab::Options(net, pcap);
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
+    for (u8 p : watched) g_Watched.set(p);
     g_Seen = &seen;
     PowerOn();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs().RunUntil([this] { return hs().Vum()->Lock().Locked(); }, 5 * kSecond)) << "no downlink block";
   }
+  // Power on (again, after a cut: the card and the flash stay).
   void PowerOn() {
     ASSERT_TRUE(hs().PowerOn());
     if (p_RtkProcessTracePoint2 != Record) {
@@ -160,33 +175,46 @@ class LabHandset : public ::testing::Test {
   harness::Handset& hs() { return *handset; }
   const harness::Handset& hs() const { return *handset; }
 
-  // A message from the MMI's place, sent on the firmware's processor.
-  void FromMmi(u8 to, t_OperationType op, const Bytes& body = {}) {
-    hs().Inject([to, op, body] {
+  // A message from a process the test plays (instance 0), sent on the
+  // firmware's processor.
+  void Send(u8 from, u8 to, t_OperationType op, const Bytes& body = {}) {
+    hs().Inject([from, to, op, body] {
       const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
       auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
       m->v_Length = len;
       m->v_OperationType = op;
-      m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMI);
+      m->s_Transmitter = rtk_MakeIdentity(0, from);
       m->s_Receiver = rtk_MakeIdentity(0, to);
       if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
       Rtk05_10SendFilledMsgToProcess(m);
     });
   }
+  void FromMmi(u8 to, t_OperationType op, const Bytes& body = {}) { Send(PROCESS_MMI, to, op, body); }
 
-  // VTY commands on a network element while the handset keeps running, with
-  // what the element answered.
-  std::string Vty(const netlab::Network& net, const std::string& element, const std::string& cmd) {
+  // VTY commands on a network element, with what the element answered;
+  // the handset keeps running meanwhile once it is powered.
+  std::string Vty(const std::string& element, const std::string& cmd) {
+    if (!handset || !hs().Powered()) return rrmlab::Vty(net, element, cmd);
     std::future<std::string> answer = std::async(std::launch::async, [&] { return rrmlab::Vty(net, element, cmd); });
     hs().RunUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                   60 * kSecond);
     return answer.get();
   }
+  // The texts the network's SMS centre holds: "source destination sent
+  // text" a line, sent 0 while not delivered.
+  std::string CentreTexts() const {
+    return rrmlab::Run("python3 -c \"import sqlite3; c = sqlite3.connect('file:" + net.dir +
+                       "/sms.db?mode=ro', uri=True); [print(r[0], r[1], 0 if r[2] is None else 1, r[3]) for r in "
+                       "c.execute('select src_addr, dest_addr, sent, text from SMS order by id')]\"");
+  }
+  // The run's air capture, once the network's capture has it.
+  std::string CaptureFile() const { return rrmlab::Capture(net, pcap_name); }
 
   // One element of the network stopped at once (an outage, SIGKILL to its
   // process group as the network recorded it); false when it was not
   // running.
-  static bool StopNow(const netlab::Network& net, const std::string& element) {
+  bool StopNow(const std::string& element) {
+    outage = true;
     DIR* d = opendir((net.dir + "/pid").c_str());
     if (d == nullptr) return false;
     std::string record;
@@ -231,7 +259,19 @@ class LabHandset : public ::testing::Test {
       if (seen[i].op == op) out.push_back(seen[i]);
     return out;
   }
-public:
+  // The messages with that operation from one process to another (either
+  // may be kAny).
+  std::vector<Seen> Sent(int from, int to, t_OperationType op) const {
+    std::vector<Seen> out;
+    for (const Seen& s : seen)
+      if ((from == kAny || s.from == from) && (to == kAny || s.to == to) && s.op == op) out.push_back(s);
+    return out;
+  }
+  bool Await(int from, int to, t_OperationType op, u64 max_ns) {
+    return hs().RunUntil([&] { return !Sent(from, to, op).empty(); }, max_ns);
+  }
+
+ public:
   static t_spn_AppiRegistrationInd Indication(const Seen& s) {
     t_spn_AppiRegistrationInd ind{};
     const size_t n = std::min(s.body.size(), sizeof ind - sizeof(t_MsgHeader));
@@ -250,6 +290,10 @@ public:
   }
   bool RunUntilRegistered(u64 max_ns, size_t from = 0) {
     return hs().RunUntil([this, from] { return !Registrations(2, from).empty(); }, max_ns);
+  }
+  // RR idle again (its connection released).
+  bool RunUntilIdle(u64 max_ns) {
+    return hs().RunUntil([] { return State(PROCESS_RR) == s_rrm_Idl; }, max_ns);
   }
   static const t_OperationDescriptor* State(u8 process) {
     const t_OperationDescriptor* s = nullptr;
@@ -290,9 +334,12 @@ public:
     return t + "\nreports:" + UnexpectedGd();
   }
 
+  netlab::Network net;
+  std::string pcap_name;
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
   std::vector<Seen> seen;
+  bool outage = false;  // an element stopped: no waiting for a release
 };
 
 }  // namespace handsetlab

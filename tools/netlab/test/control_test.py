@@ -105,6 +105,20 @@ class Control(unittest.TestCase):
         with self.assertRaises(netlab.Failure):
             netlab.add_line(text, " bts 0", line)
 
+    def test_set_in_a_nested_node_replaces_the_line_of_the_same_words(self):
+        cfg = ("network\n bts 0\n  trx 0\n   timeslot 0\n    phys_chan_config CCCH+SDCCH4\n    hopping enabled 0\n"
+               "   timeslot 1\n    phys_chan_config SDCCH8\n bts 1\n  trx 0\n   timeslot 0\n"
+               "    phys_chan_config CCCH\nmsc 0\n")
+        _, node, line = netlab.parse_setting("bsc:network/bts 0/trx 0/timeslot 0:phys_chan_config CCCH+SDCCH4+CBCH")
+        self.assertEqual(netlab.add_line(cfg, node, line),
+                         cfg.replace("CCCH+SDCCH4\n", "CCCH+SDCCH4+CBCH\n"))
+        # Not the same words: first in the node; a node only of the path.
+        self.assertEqual(netlab.add_line(cfg, "network/bts 1", "rxlev access min 4"),
+                         cfg.replace(" bts 1\n", " bts 1\n  rxlev access min 4\n"))
+        for bad in ("network/bts 2", "network/trx 0", "network//bts 0", "bts 0"):
+            with self.assertRaises(netlab.Failure):
+                netlab.add_line(cfg, bad, line)
+
 
 if __name__ == "__main__":
     if os.geteuid() != 0 or not shutil.which("ip"):

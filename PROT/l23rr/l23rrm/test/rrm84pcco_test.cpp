@@ -96,6 +96,9 @@ TEST_F(Pcco, NoAnswerOnTheTargetReturnsToTheOldCellAndReportsInTime) {
   EXPECT_EQ(v_rrm_OldCellPsiStored, 0);
   EXPECT_EQ(v_rrm_CellChInProgress, 1);
   EXPECT_EQ(p_rrm_TargetCellPtr, target);
+  // (The reselection's own abort of MAC is left aside here.)
+  v_rrm_MacProcedure_AbortCause = 0;
+  SetState(s_rrm_Ptr);
   // T3174 runs out after 15 s: MAC is aborted for the failed order.
   Ticks(rrm_ToTicks(15, RRM_UNIT_S) + 2);
   Run();

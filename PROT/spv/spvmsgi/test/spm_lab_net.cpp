@@ -12,25 +12,19 @@
 
 #include "accessi.h"
 #include "cmr.h"
-#include "spmlab.h"
+#include "handsetlab.h"
 #include "smslab.h"
 #include "spm0int.h"
 #include "spvmsgi.h"
 
 namespace {
 
-using spmlab::Bytes;
-using spmlab::kSecond;
-using spmlab::Seen;
+using handsetlab::Bytes;
+using handsetlab::kSecond;
+using handsetlab::Seen;
 
 constexpr u16 kEfSms = 0x6F3C, kEfSmss = 0x6F43;
 constexpr size_t kAppi = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);  // APPI header past the kernel's
-
-const t_OperationDescriptor* State(u8 vp_Process) {
-  const t_OperationDescriptor* s = nullptr;
-  Rtk05_13GetCurrentInstanceState(vp_Process, 0, &s);
-  return s;
-}
 
 // APPI_SMS_SEND_MSG_REQ after the kernel's header: bearer GSM, status to be
 // sent, service centre +1234, SUBMIT without validity period to a
@@ -54,7 +48,7 @@ Bytes SendMsgReq(const std::string& to, const std::string& text) {
   return Bytes(p + sizeof(t_MsgHeader), p + sizeof r);
 }
 
-class SpmLab : public spmlab::LabHandset {
+class SpmLab : public handsetlab::LabHandset {
  protected:
   // Booted, registered, the supervisor's start-up done.
   void Ready(const std::string& pcap, std::initializer_list<u8> watched = {PROCESS_SPM, PROCESS_CMR}) {
@@ -95,7 +89,7 @@ TEST_F(SpmLab, TextToAnotherSubscriberIsSentAndItsReferenceCounted) {
   const Bytes smss = File(kEfSmss);
   ASSERT_EQ(smss.size(), 2u);
 
-  Send(APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", "Hello 1002"), PROCESS_MMI, PROCESS_SPM);
+  FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", "Hello 1002"));
   const Seen* answer = RunUntilToMmi({APPI_SMS_SEND_MSG_CNF, APPI_SMS_SEND_MSG_ERR}, 90 * kSecond);
   ASSERT_NE(answer, nullptr) << "no answer" << Trail();
   ASSERT_EQ(answer->op, APPI_SMS_SEND_MSG_CNF)
@@ -105,10 +99,10 @@ TEST_F(SpmLab, TextToAnotherSubscriberIsSentAndItsReferenceCounted) {
   EXPECT_EQ(cnf[kAppi + 5], SPM_SENT);
 
   // One transmission, confirmed without a cause; the reference written.
-  const auto req = Of(PROCESS_SPM, CAPI_SMS_TRANSMIT_REQ);
+  const auto req = Sent(PROCESS_SPM, kAny, CAPI_SMS_TRANSMIT_REQ);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].body[0], 0) << "bearer";
-  const auto res = To(PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF);
+  const auto res = Sent(kAny, PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF);
   ASSERT_EQ(res.size(), 1u);
   EXPECT_EQ(Bytes(res[0].body.begin(), res[0].body.begin() + 3), (Bytes{0, 0, 0}));
   EXPECT_EQ(File(kEfSmss)[0], static_cast<u8>(smss[0] + 1));
@@ -173,7 +167,7 @@ TEST_F(SpmLab, TextToASecondHandsetOnTheCellIsDelivered) {
   Ready("spm_lab_two.pcap");
   if (HasFatalFailure()) return;
 
-  Send(APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", "Hello other phone"), PROCESS_MMI, PROCESS_SPM);
+  FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", "Hello other phone"));
   const Seen* answer = RunUntilToMmi({APPI_SMS_SEND_MSG_CNF, APPI_SMS_SEND_MSG_ERR}, 90 * kSecond);
   ASSERT_NE(answer, nullptr) << "no answer" << Trail();
   ASSERT_EQ(answer->op, APPI_SMS_SEND_MSG_CNF) << Trail();
@@ -199,7 +193,7 @@ TEST_F(SpmLab, TextToASecondHandsetOnTheCellIsDelivered) {
 TEST_F(SpmLab, NetworkTextIsStoredOnTheCardAndIndicated) {
   Ready("spm_lab_mt.pcap", {PROCESS_SPM, PROCESS_CMR, PROCESS_ACC});
   if (HasFatalFailure()) return;
-  const size_t charging = Of(PROCESS_ACC, acc_StepOp(17)).size();
+  const size_t charging = Sent(PROCESS_ACC, kAny, acc_StepOp(17)).size();
 
   const std::string out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Hello from 1002");
   EXPECT_EQ(out.find('%'), std::string::npos) << out;
@@ -227,12 +221,12 @@ TEST_F(SpmLab, NetworkTextIsStoredOnTheCardAndIndicated) {
   EXPECT_EQ(d.text, "Hello from 1002");
 
   // The network acknowledged after the write; ACC's charging step again.
-  const auto rsp = Of(PROCESS_SPM, CAPI_SMS_RECEIVE_RSP);
+  const auto rsp = Sent(PROCESS_SPM, kAny, CAPI_SMS_RECEIVE_RSP);
   ASSERT_EQ(rsp.size(), 1u);
   EXPECT_EQ(Bytes(rsp[0].body.begin(), rsp[0].body.begin() + 1), (Bytes{0}));
-  const auto stored = Of(PROCESS_SPM, SPV_SMS_STORED_IND);
+  const auto stored = Sent(PROCESS_SPM, kAny, SPV_SMS_STORED_IND);
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_TRUE(handset->RunUntil([&] { return Of(PROCESS_ACC, acc_StepOp(17)).size() > charging; }, 10 * kSecond))
+  EXPECT_TRUE(handset->RunUntil([&] { return Sent(PROCESS_ACC, kAny, acc_StepOp(17)).size() > charging; }, 10 * kSecond))
       << Trail();
   handset->RunUntil([] { return v_cm_sms_rec_ti == CM_TI_NONE; }, 30 * kSecond);
   EXPECT_EQ(v_cm_sms_rec_ti, CM_TI_NONE);
