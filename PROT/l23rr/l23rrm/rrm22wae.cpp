@@ -414,6 +414,16 @@ RRM_HANDLER(rr22_06Wae_RR_ACT_REQ) {
 RRM_HANDLER(rr22_08Wae_RR_GET_PLMN_REQ) {
   rrm_Take(pp_Object);
   rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  // In transfer MAC is aborted first; the search follows its confirmation.
+  if (rrm_ActiveState() == s_rrm_Ptr) {
+    rrm_SetFlag(RRM_ALL_PLMNS_SEARCH);
+    if (rrm70_05CreAbortMacProcedureReq(2)) return nullptr;
+    rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+  } else if (rrm_ActiveState() == s_rrm_Wae && (TbfAccess() || rrm42_15WaitingFor2ndIaPartForDlTbf())) {
+    rrm71_02CrePackIdle51Req(1);
+    rr15_04Idl_RR_GET_PLMN_REQ(nullptr);
+    return s_rrm_Gap;
+  }
   rrm54_09CreRrGetPlmnRej();
   return nullptr;
 }

@@ -328,8 +328,7 @@ void rrm57_46StoreGprsMobileAllocation(const t_GprsMobileAllocationType* pp_Ma, 
 // Emptying the tables the PSI2 instances fill.
 void rrm40_ClearPsi2Tables();
 
-// Of the RR parts still to come (rrm99pending.cpp): measurement orders,
-// GPRS reselection, the cell change order.
+// Measurement orders and the cell change order (rrm83meas, rrm84pcco).
 void rrm83_26CheckMeasurementOrder();
 void rrm83_29UpdateBaListPmoPcco();
 void rrm83_30UpdateCellListPmoPcco();

@@ -105,8 +105,10 @@ void rrm70_07CreImmediateAssignForDwReq(u8 vp_ReceivedInTwoMessages) {
   rrm51_04PutMessageBuffer();
 }
 
-// Extended measurements have no stop to run yet (they are not built).
-void rrm70_10StartMacProcRspAndStopExtMeas(u8 vp_ResponseType) { rrm70_09CreStartMacProcedureRsp(vp_ResponseType); }
+void rrm70_10StartMacProcRspAndStopExtMeas(u8 vp_ResponseType) {
+  rr44_06StopExtMeas(1);
+  rrm70_09CreStartMacProcedureRsp(vp_ResponseType);
+}
 
 void rrm70_09CreStartMacProcedureRsp(u8 vp_ResponseType) {
   t_mac_PrachCtrlParam vl_Prach = {0xFF, 0xFF, 0xFF, 0xFF};

@@ -492,3 +492,10 @@ RRM_HANDLER(rr41_03All_T_RRM_ABNORMAL_RESEL) {
   v_rrm_TimerAbnormalReselRunning = 0;
   return rr02_03InitCellRes(RRM_CR_PATH_LOSS);
 }
+
+bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell) {
+  if (rrm59_14IsRrCcoActive()) return true;
+  return v_rrm_PccoRecd == 1 && pp_Cell != nullptr && (pp_Cell->bsic & 0x3F) == (Order().BsicTargetCell & 0x3F);
+}
+
+bool rrm_PccoImmediateRelease() { return v_rrm_PccoRecd == 1 && Order().ImmRel == 1; }

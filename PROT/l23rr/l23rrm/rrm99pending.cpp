@@ -44,12 +44,7 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
-
 // ---------------------------------------------------------------- camping's later parts
 
 void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 
-// ---------------------------------------------------------------- measurement orders, GPRS reselection, cell change order
-
-// No cell change order yet: no cell is its target.
-bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }

@@ -175,4 +175,22 @@ TEST_F(Ptr, TestModeFreezesAndRestartsItsTimers) {
   EXPECT_EQ(State(), s_rrm_I51);
 }
 
+TEST_F(Ptr, PlmnListRequestAbortsMacThenSearches) {
+  Inject(RR_GET_PLMN_REQ, {1, 0, 0, 0}, PROCESS_MM);
+  EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 2);
+  EXPECT_TRUE(rrm_Flag(RRM_ALL_PLMNS_SEARCH));
+  EXPECT_TRUE(Of(RR_GET_PLMN_REJ).empty());
+  FromMac(ABORT_CNF);
+  EXPECT_EQ(State(), s_rrm_Gap);
+  EXPECT_EQ(Of(PH_PACK_IDLE_51_REQ).size(), 1u);
+  // With another abort pending the request is refused.
+  SetUp();
+  got.clear();
+  rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+  ASSERT_TRUE(rrm70_05CreAbortMacProcedureReq(16));
+  Inject(RR_GET_PLMN_REQ, {1, 0, 0, 0}, PROCESS_MM);
+  EXPECT_EQ(Of(RR_GET_PLMN_REJ).size(), 1u);
+  EXPECT_FALSE(rrm_Flag(RRM_ALL_PLMNS_SEARCH));
+}
+
 }  // namespace
