@@ -248,6 +248,10 @@ struct t_seq_global {
   s16 cr_agc;
   s16 cn_multi_agc[8];
   u8 pbcch_ts;
+  // The serving PBCCH beside its timeslot: training sequence, hopping
+  // (list 32), and the gain of a PBCCH not on the BCCH carrier.
+  u8 pbcch_tsc, pbcch_maio, pbcch_hsn, pbcch_freq_band;
+  s16 pbcch_agc;
   s8 nc_rep_cnt;
   u8 nc_reporting_period_t;
   u8 ts_first_usf_match;
@@ -359,19 +363,45 @@ struct t_IDLE_local {
   u8 rach_random_size;
   u8 skip_first_frame;  // a reception of the next frame starts too early
 };
-// Packet idle on the 52-multiframe: the fields the mode queue drives.
+// Packet idle on the 52-multiframe (mode 25) and the access modes nested
+// in it (31, 33).
 struct t_pack_idle_52_local {
-  u8 paging_action;
-  s16 Sleep[L1S_NB_SLEEP];
+  u8 paging_action;  // the request's: 0 split paging, 2 every PCCCH block, 4 none
+  s16 Sleep[L1S_NB_SLEEP];  // 0x7FFF = nothing planned
   s16 OldSleepCounter;
-  u8 Action;
+  u8 Action;  // state of the sequencer; 254 until the first schedule
   u8 NeighAction;
-  u8 HighNeighAction;
+  u8 HighNeighAction;  // first state of a high-priority neighbour request
   u8 AwakeCounter;
   u8 burst0_seen;
-  s16 Periode[L1S_NB_SLEEP];
-  u8 skip_first_frame;
+  s16 Periode[L1S_NB_SLEEP];  // 0xFFFF = none
+  u8 skip_first_frame;  // a reception of the next frame starts too early
   u8 pbcch_ts, pccch_ts;
+  u8 Burst;
+  u16 SysInfo, SysInfoMap, CurSysInfoMap, CurSysInfoMapOld;
+  u8 Single_UL_action;
+  // Own paging block: 0 own, 2 flagged by bit 15, 4 extended (odd: found empty).
+  u8 PagingAction;
+  u8 PagingExpectCode;
+  u8 PagingMode;  // 0 normal, 1 extended, 2 reorganisation
+  // Power campaign of a high-priority request.
+  u8 NbMeasuresLeft;
+  t_agc_arfcn* PtrMeasuresLeft;
+  s16* PtrCnfMeasures;
+  s16 dist_ext_to_normpag;
+  u16 TOI_count;
+  u8 comb;
+  u8 RACH_fn_delay;
+  u8 pccch_tsc;
+  u8 c_filter_burst_cnt;
+  t_split_paging_param split_paging_param;
+  u8 bs_pag_blks_res, bs_prach_blks;
+  u8 fn52_for_ext_split_pg;  // FN mod 52 at the last paging computation
+  u8 ext_bcch;               // the high-priority BCCH read includes the extended block
+  u8 pccch_maio, pccch_hsn, pccch_freq_band;
+  // Single block.
+  u8 single_add_one_frame, single_maio, single_hsn, single_freq_band, single_idx_ma_list;
+  t_req* p_msg_in;
 };
 // Channel quality report template of the transfer.
 struct t_quality_rep {
@@ -404,6 +434,15 @@ struct t_fixed_alloc_var {
   u8 rep_flag, rep_start_flag;
   u8 ts_override;
   u16 first_alloc_fn;
+  // Repetition and exhaustion: the timeslots that may send once a
+  // repetition starts, its first and last frame, frames since the bitmap
+  // ran out (steps of 4), the last frame of the last allocated block,
+  // blocks left in the allocation period.
+  u8 pre_ts_override;
+  u16 fn_rep_start, fn_rep_stop;
+  u16 passed_frames_cntr;
+  u16 last_alloc_fn;
+  u8 alloc_boundary_cntr;
 };
 struct t_dyn_alloc_var {
   u8 usf_match;      // blocks the last match still grants
@@ -436,6 +475,8 @@ struct t_ts_attribute {
   u8 ts_available;  // 255 = all
   u8 dummy_ts, insert_dummy_flag;
   t_polling_attribute poll_att[2];
+  t_pdu_up tx_ptr[8];  // uplink block per transmit position
+  void (*activity[8])();  // what each slot position runs, in time order
 };
 struct t_ncell_queue_var {
   u8 bcch_state;  // 0 due, 1 active, 2 delayed, 3 none
@@ -528,6 +569,7 @@ extern u8 v_l1s_RandInit;
 // its dedicated-mode controls.
 extern t_dsp_RxParam s_l1s_Out;
 extern t_dsp_RxParam s_l1s_Neigh;
+extern t_dsp_RxParam s_l1s_Pbcch;  // the serving PBCCH of the packet modes
 extern t_dsp_CtrlSetPower s_l1s_SetPwr;
 extern t_dsp_StartTch s_l1s_InitTch;
 extern t_dsp_StopTch s_l1s_StopTch;
@@ -701,6 +743,8 @@ extern u8 v_l1s_tmp_nb_rxlev_undefined;
 // ---- Mode queue, mode stack, neighbour queues -----------------------------------------
 
 void l1s58_5CheckModeQueue();
+// The packet requests the mode queue does not treat itself.
+void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s16_26PushAndSetMode(u32 NewMode);
 void l1s16_27PopMode(u8 abort);
 void l1s16_28UpdateMode();
@@ -1137,6 +1181,27 @@ void l1s65_18TxPowerCoefficients();
 u8 l1s15_38PmaxToHalfdBm();
 u8 l1s15_39CnToLevel(u8 vp_cn);
 extern const u32 alpha_table[11];
+// Uplink of a block start (in the block's first frame, the timeline laid
+// out): the polled transmissions placed, then the allocation routine in
+// pf_transfer_ul (fixed per timeslot or per block period, dynamic, or
+// dynamic in test mode), then the transmit limits, which also format the
+// polled blocks. What a transmit position p sends: the TBF's data block, a
+// queued control block or the dummy block.
+void l1s65_9PollingSeq();
+void l1s15_1FixedBlockSeq();
+void l1s15_2FixedBlockPeriodSeq();
+void l1s15_3FixedBlockCtrl();
+void l1s15_4FixedBlockPeriodCtrl();
+void l1s15_5DynamicSeq();
+void l1s15_44DynamicTestSeq();
+void l1s15_16PurgeTxTimeslots();
+void l1s15_40SelectQueueForTbf(u8 ts);
+void l1s15_45SelectQueueForTbfTest(u8 vp_ts);
+// A polled request of queue vp_queue_id taken or refused (its entry is
+// released either way); the second step places it beside the other poll.
+void l1s15_19SchedulePollingQueue(u16 vp_queue_id, t_pack_tx_PDCH_req* msg_in);
+void l1s15_43SelectPollingQueue(u16 queue_id, u8 vl_ts, t_pack_tx_PDCH_req* msg_in);
+void l1s15_42SendPollingQueue();
 // Transfer confirmation (modes 37, 38), and the release of the received
 // block buffers when the transfer stops (mode 39).
 void l1s_TransferCnf();

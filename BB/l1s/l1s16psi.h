@@ -38,3 +38,9 @@ s16 l1s16_22IdlePbcchDist();
 // First octet of the control message of a downlink RLC/MAC control block
 // (its MAC header first), null for a data block or a reserved type.
 u8* l1s16_25SkipMacHeader(u8* pp_MacHeader);
+// Packet idle on the 52-multiframe again after a nested mode: its
+// countdowns re-based to the frame now (the pop of the mode stack).
+void l1s16_36UpdateOldSleepCounters();
+// The PBCCH countdown of the mode after a multi-frame advance across the
+// hyperframe wrap.
+void l1s16_ResyncPbcchAtWrap();

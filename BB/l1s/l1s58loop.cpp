@@ -4,6 +4,8 @@
 #include "dpw.h"
 #include "hostreg.h"
 #include "l1s.h"
+#include "l1s12idle.h"
+#include "l1s16psi.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 

@@ -3,6 +3,8 @@
 // neighbour queue; the dedicated and handover-end inits; the BA updates.
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s12idle.h"
+#include "l1s16psi.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
@@ -537,6 +539,19 @@ void l1s58_5CheckModeQueue() {
   Prepare(r, vl_Rule);
   if (MustWaitForEnd(r->s_Header.s_FsmHeader.v_OperationType)) return;
   if (Execute(r)) g.queue_idx[L1S_Q_MODE] = 0;
+}
+
+void l1s8_16GprsModeQueueMessage(t_req* msg) {
+  switch (msg->s_Header.s_FsmHeader.v_OperationType) {
+    // ---- Packet idle on the 52-multiframe ----
+    case MP_pack_mode_idle_52_req:
+      l1s12_ModeIdle52Req();
+      return;
+    // ---- end of packet idle on the 52-multiframe ----
+    default:
+      l1s8_16GprsRowPending(msg);
+      return;
+  }
 }
 
 void l1s8_12StopDspFchSearch() {

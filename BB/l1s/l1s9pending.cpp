@@ -8,25 +8,15 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s15_1FixedBlockSeq() { Record("l1s15_1FixedBlockSeq"); }
-void l1s15_2FixedBlockPeriodSeq() { Record("l1s15_2FixedBlockPeriodSeq"); }
-void l1s15_5DynamicSeq() { Record("l1s15_5DynamicSeq"); }
-
 void l1s11_7IdleSeq() { Record("l1s11_7IdleSeq"); }
-void l1s12_7IdleSeq() { Record("l1s12_7IdleSeq"); }
-void l1s12_29IdleInitPart2() { Record("l1s12_29IdleInitPart2"); }
 void l1s14_4PackFullCcchSeq() { Record("l1s14_4PackFullCcchSeq"); }
 void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s65_10TranSeq() { Record("l1s65_10TranSeq"); }
-void l1s16_ResyncPbcchAtWrap() { Record("l1s16_ResyncPbcchAtWrap"); }
-void l1s12_0IdleBuildMinSleepTime() { Record("l1s12_0IdleBuildMinSleepTime"); }
-void l1s16_36UpdateOldSleepCounters() { Record("l1s16_36UpdateOldSleepCounters"); }
 void l1s8_15GprsUpdBaGprs() { Record("l1s8_15GprsUpdBaGprs"); }
 void l1s11_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s11_RebasePagingAtWrap", X, vp_Slept); }
-void l1s12_RebasePagingAtWrap(s16 X, bool vp_Slept) { Record("l1s12_RebasePagingAtWrap", X, vp_Slept); }
 void l1s11_5IdleCbchRead(t_CBCH_read_req*) { Record("l1s11_5IdleCbchRead"); }
 void l1s11_6IdleCbchSkipStop(t_CBCH_skip_stop_req*) { Record("l1s11_6IdleCbchSkipStop"); }
-void l1s8_16GprsModeQueueMessage(t_req* msg) {
+void l1s8_16GprsRowPending(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }
 // No high-priority neighbour request is taken until the packet modes run.

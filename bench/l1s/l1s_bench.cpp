@@ -1,5 +1,6 @@
 // Synchronous part's hot paths: one frame of the control loop in null
-// mode, camped in GSM idle and in a full-rate call, a slept frame, an expectation appended and
+// mode, camped in GSM idle, camped in packet idle on the 52-multiframe and
+// in a full-rate call, a slept frame, an expectation appended and
 // read back, and the pseudo-random hopping generator against the
 // standard's formula with its divisions.
 #include <benchmark/benchmark.h>
@@ -125,6 +126,46 @@ void BM_IdleCampedFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IdleCampedFrame);
+
+// Camped in packet idle on the 52-multiframe: the own PCCCH block in every
+// multiframe (split cycle 64) on two hopping carriers with 5 of 16 BA
+// carriers per burst, the PBCCH read for every PSI, interference in the
+// idle frames, reports. Each iteration is one frame interrupt with the
+// handset kept awake and every result the frame asked treated (items:
+// frames).
+void BM_PackIdle52Frame(benchmark::State& state) {
+  StartWithTask();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
+  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
+  r.agc_arfcn = {871, -120};
+  r.split_paging_param.split_pg_cycle = 64;
+  for (u16& b : r.split_paging_param.b) b = 1u << 4;
+  r.pccch_org = {1, 1, 0};
+  r.psi_param = {4, 2, 3};
+  r.psi_to_decode.period_start = 3;
+  r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.nb_freq = 1;
+  r.pbcch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.nb_freq = 2;
+  r.pccch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.arfcn[1] = 880;
+  r.global_power_control_param.n_avg_i = 255;
+  r.nc_meas_param.nc_mode = 1;
+  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
+  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+  if (s_l1s_Gl.mode != L1S_MODE_PACK_IDLE_52) state.SkipWithError("packet idle 52 not reached");
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PackIdle52Frame);
 
 // A full-rate speech call with 16 BA carriers: each iteration is one frame
 // interrupt of the traffic sequence (bursts, SACCH, FACCH encoding, a BA
@@ -262,6 +303,58 @@ void BM_FifoAckNackScan8(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(l1s69_1CheckRlcQueues(L1S_Q_DL_ACK_NACK));
 }
 BENCHMARK(BM_FifoAckNackScan8);
+
+// The uplink of a transfer block start: polls, the allocation routine and
+// the transmit limits, with two uplink timeslots of three receive ones and
+// two data blocks and a control block queued. Arg 0: dynamic allocation;
+// 1: fixed, a 128-bit bitmap walked by byte and mask (rewound before it
+// runs out).
+void BM_UplinkBlockStart(benchmark::State& state) {
+  Start();
+  static u8 vl_Rlc[2][54] = {{0, 0, 0, 15 << 2}, {0, 0, 0, 15 << 2}};
+  t_seq_global& g = s_l1s_Gl;
+  t_tran_local& t = s_l1s_Lo.tran;
+  t_ts_attribute& a = t.ts_attribute;
+  g.fn = g.fn_mod42432 = 1000;
+  g.first_slot = 1;
+  t.ul_ts_alloc.ts = 0x30;
+  t.current_ta = 5;
+  t.starting_time = 0xFFFF;
+  t.ul_fixed_alloc = {255, 0, 128, {0xA5, 0x5A, 0xFF, 0x0F, 0xF0, 0xA5, 0x5A, 0xFF, 0x0F, 0xF0, 0xA5, 0x5A, 0xFF,
+                                    0x0F, 0xF0, 0x33}};
+  t.fixed_alloc_var = {128, 0, 0x80, 128, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const bool vl_Fixed = state.range(0) == 1;
+  t.tbf_mode.mac_mode = vl_Fixed ? 1 : 2;
+  pf_transfer_ul = vl_Fixed ? l1s15_1FixedBlockSeq : l1s15_5DynamicSeq;
+  for (u8 i = 0; i < 8; ++i) a.basis_rx[i] = i < 3 ? u8{L1S_TS_TBF_RX} : u8{L1S_TS_FREE};
+  a.basis_low_tx = 4;
+  a.basis_high_tx = 5;
+  t_req r{};
+  r.s_Header.s_FsmHeader = {52, rtk_MakeIdentity(0, PROCESS_RLU), rtk_MakeIdentity(0, PROCESS_L1S),
+                            MP_pack_tx_PDCH_req};
+  r.s_Header.v_queue_id = L1S_Q_TBF_DATA;
+  r.pack_tx_PDCH.exec_time = {L1S_NOT_TIMED, L1S_NOT_TIMED};
+  for (auto& b : vl_Rlc) {
+    r.pack_tx_PDCH.pdu_up.pdtch.p_data = rtk_PtrToU32(b);
+    l1s19_0FifoSend(&r);
+  }
+  r.s_Header.v_queue_id = L1S_Q_CTRL_MSG;
+  l1s19_0FifoSend(&r);
+  for (auto _ : state) {
+    a.nbr_tx_ts = 0;
+    a.nbr_rx_ts = 3;
+    for (u8 i = 0; i < 16; ++i) a.ts_usage[i] = i < 8 ? a.basis_rx[i] : u8{L1S_TS_FREE};
+    a.low_tx = a.basis_low_tx;
+    a.high_tx = a.basis_high_tx;
+    if (t.fixed_alloc_var.remaining_alloc < 4) t.fixed_alloc_var = {128, 0, 0x80, 128, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    l1s19_9PurgeTBFDataQueue();
+    l1s65_9PollingSeq();
+    pf_transfer_ul();
+    l1s15_16PurgeTxTimeslots();
+    benchmark::DoNotOptimize(s_l1s_Update.BitField_Tx[1]);
+  }
+}
+BENCHMARK(BM_UplinkBlockStart)->Arg(0)->Arg(1);
 
 // Beside them: a 52-byte kernel message from this task to another, which
 // takes and releases it.

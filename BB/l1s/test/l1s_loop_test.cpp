@@ -74,6 +74,8 @@ TEST_F(Loop, ASleepAdvancesByItsFramesAcrossTheWrap) {
   s_l1s_Dbg.FramesAfterWakeUp = 9;
   v_dpw_FrameInterruptInSleep = 10;
   s_l1s_Gl.psi_to_decode.psi_to_decode = 1;  // a PBCCH schedule to re-synchronise
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+  s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn = 0x7FFF;
   Calls();
   l1s56_0NewFrame();
   EXPECT_EQ(s_l1s_Gl.fn, 3);
@@ -85,7 +87,7 @@ TEST_F(Loop, ASleepAdvancesByItsFramesAcrossTheWrap) {
   EXPECT_EQ(s_l1s_Dbg.FramesAfterWakeUp, 0);
   EXPECT_EQ(v_dpw_FrameInterruptInSleep, 1);  // the sleep driver is back at one frame
   EXPECT_EQ(v_l1t_FrameInterruptInSleep, 10);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"l1s16_ResyncPbcchAtWrap"});
+  EXPECT_LT(s_l1s_Lo.tran.scell_queue_var.pbcch_act_fn, 0x7FFFu);
   EXPECT_EQ(GdCount(), 0u);
 
   At(1000);  // within the hyperframe: no re-basing
@@ -124,9 +126,9 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
       {L1S_MODE_TCH_STOP, L1S_MODE_TCH_STOPPED, {"dsp6_1CtrlStopTch"}},
       {L1S_MODE_TCH_STOPPED, L1S_MODE_TCH_STOPPED, {}},
       {L1S_MODE_PACK_IDLE_52_REQ, L1S_MODE_PACK_IDLE_52_INIT, {}},
-      {L1S_MODE_PACK_IDLE_52_INIT, L1S_MODE_PACK_IDLE_52, {"l1s12_29IdleInitPart2", "l1s12_7IdleSeq"}},
+      {L1S_MODE_PACK_IDLE_52_INIT, L1S_MODE_PACK_IDLE_52, {"dsp7_8CtrlCipherInit"}},
       {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
-       {"l1s12_29IdleInitPart2", "l1s13_1PackFullPccchSeq"}},
+       {"dsp7_8CtrlCipherInit", "l1s13_1PackFullPccchSeq"}},
       // Modes 35, 37 and 38 (the transfer set-up) have tests of their own.
       {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {"l1s65_10TranSeq"}},
       {L1S_MODE_TRANSFER_STOP, L1S_MODE_TRANSFER_STOPPED, {"dsp6_7CtrlStopPDTCH"}},

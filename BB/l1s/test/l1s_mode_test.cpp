@@ -468,8 +468,8 @@ TEST_F(Mode, TheModeStackHasOneLevel) {
   l1s16_26PushAndSetMode(L1S_MODE_PACK_PCCCH);
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13101A00));
 
-  l1s16_27PopMode(0);
-  EXPECT_TRUE(Has(Calls(), "l1s16_36UpdateOldSleepCounters"));
+  l1s16_27PopMode(0);  // packet idle's countdowns re-based
+  EXPECT_EQ(p.HighNeighAction, 254);
   l1s16_28UpdateMode();
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_52);
   EXPECT_FALSE(l1s16_37CheckModeNested());

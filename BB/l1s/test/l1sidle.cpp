@@ -134,6 +134,15 @@ using l1test::Rx;
 
 void dsp5_1CtrlRxNormalBurst(t_dsp_RxParam* p) { Rx("rx", p); }
 void dsp1_0CtrlPowerMeasure(t_dsp_RxParam* p) { Rx("power", p); }
+void dsp5_10CtrlRxNormalBurstIdle52(t_dsp_RxParam* p) { Rx("rx52", p); }
+void dsp1_4CtrlInterferenceMeasure(t_dsp_InterfParam* p) {
+  t_dsp_RxParam r{};
+  r.Freq = p->Freq;
+  r.Start = p->Start;
+  r.Agc = p->Agc;
+  r.BurstNumber = p->TS_Inter;  // the timeslots measured
+  Rx("interf", &r);
+}
 void dsp2_0CtrlStopSearchFch(t_dsp_RxParam* p) { Rx("fch_stop", p); }
 void dsp2_1CtrlStartSearchFch(t_dsp_RxParam* p) { Rx("fch_start", p); }
 void dsp2_2CtrlContSearchFch(t_dsp_RxParam* p) { Rx("fch_cont", p); }

@@ -332,54 +332,6 @@ const t_OperationDescriptor* rr02_02ContinueCellRes() {
 
 // ---------------------------------------------------------------- cell choice
 
-const t_OperationDescriptor* rrm81_24SelectCellAndStartSiOrPsiAcq() {
-  const t_OperationDescriptor* o = rrm_ActiveState();
-  if (rrm_Flag(RRM_DECODE_FULL_BCCH)) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
-  enum : u8 { GSM_READING = 1, SYNC_FIRST = 4, NO_CANDIDATE = 7 };
-  u8 vl_Action;
-  if (rrm58_29ReselectCellLeft() != 1) {
-    vl_Action = NO_CANDIDATE;
-    if (v_rrm_CampedStatus == RRM_NOT_CAMPED && o != s_rrm_Psa) {
-      std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
-    }
-  } else if (!rrm58_23CellSynchronised(4)) {
-    if (PlmnSearch()) rr02_11RejectPlmnSearch(0);
-    vl_Action = SYNC_FIRST;
-  } else {
-    // The packet readings of a GPRS candidate come with GPRS reselection;
-    // until then a candidate is read as a GSM cell.
-    vl_Action = GSM_READING;
-  }
-  if (!v_rrm_TimerCellReselectRunning) {
-    rr09_06StartReSelection();
-  } else {
-    v_rrm_CellChAfterMacAbort = 0;
-  }
-  switch (vl_Action) {
-    case GSM_READING:
-      if (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH) {
-        v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
-      }
-      rrm52_11CreIdleReq(2);
-      rrm80_20NMOChangeIndNeeded(3);
-      Forget();
-      return s_rrm_Cch;
-    case SYNC_FIRST:
-      rrm52_13CreIsBcchReq(6);
-      rrm80_20NMOChangeIndNeeded(3);
-      Forget();
-      return s_rrm_Cch;
-    default:
-      if (!rrm58_19CellLeft(0)) return rrm41_06StartSelection();
-      if (v_rrm_TimerPowerReqRunning) rrm51_10StopTimer(T_RRM_POWER_REQ);
-      rrm52_13CreIsBcchReq(1);
-      rrm81_19StopCellReselection();
-      rrm80_20NMOChangeIndNeeded(3);
-      Forget();
-      return s_rrm_Sel;
-  }
-}
-
 const t_OperationDescriptor* rrm41_06StartSelection() {
   v_rrm_LastCampedArfcn = RRM_ARFCN_NONE;
   rrm81_19StopCellReselection();

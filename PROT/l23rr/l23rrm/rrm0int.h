@@ -794,9 +794,33 @@ typedef struct st_rrm_Context {
   CtxInfo_t FarCells[RRM_CTX_FAR_MAX];
   CtxInfo_t DeleteCells[RRM_CTX_DELETE_MAX];
 } t_rrm_Context;
+enum : u8 { RRM_TRACE_NEAR = 6, RRM_TRACE_FAR = 26 };
 typedef struct st_rrm_ArfcnTrace {
   u8 v_Ctx;  // event code of the last context update
+  // The traced cells: serving, near and far ones in ascending order (65535
+  // where none), and RR's debug state.
+  u16 serv_arfcn;
+  u8 serv_bsic, v_NbrOfNear;
+  u16 nei_arfcn[RRM_TRACE_NEAR];
+  u8 v_NbrOfFar;
+  u16 far_arfcn[RRM_TRACE_FAR];
+  u8 v_State;
 } T_rrm_ArfcnTrace;
+// C2 of the serving and the traced near cells (0x8000 not known), the IMSI
+// and DTX; 24 octets as traced.
+typedef struct st_rrm_C1Trace {
+  s16 serv_c1;
+  s16 nei_c1[RRM_TRACE_NEAR];
+  u8 imsi_length;
+  u8 imsi[8];
+  u8 dtx;
+} T_rrm_C1Trace;
+enum : u8 { RRM_C1_TRACE = 24 };
+extern T_rrm_C1Trace v_rrm_C1Trace;
+void rrm58_04BuildArfcnTrace();
+void rrm58_05BuildC1Trace(u8 vp_Valid);
+// The C1 trace record as traced, high octet first.
+void rrm58_EncodeC1Trace(u8* pp_Out);
 enum : u16 { RRM_CELL_LIST_TRACE = 392 };
 extern u8 v_rrm_MaxNearCellsCurrentPlmn;
 extern u32 v_rrm_NbNearCellCreationNew;

@@ -324,6 +324,8 @@ void rrm83_30UpdateCellListPmoPcco();
 // During a reselection for a cell change order: the RR order is active, or
 // the cell's BSIC is the PCCO target's.
 bool rrm_PccoTargetAllowed(const T_cell_info* pp_Cell);
+// The cell change order in force asks for an immediate release.
+bool rrm_PccoImmediateRelease();
 // PSI4's interference channels and PSI5's measurement order applied.
 void rr44_01ProcessPSI4();
 void rr44_02ProcessPSI5();
@@ -363,6 +365,26 @@ const t_OperationDescriptor* rr01_32All_T_RRM_EXIT_CAMPED_CELL(t_RtkObject* pp_O
 void rrm81_26SendReadNearBcchReq();
 extern s8 v_rrm_CampedCellC31;
 extern s16 v_rrm_CampedCellC32;
+// C31 and C32 of the serving and the traced near cells (-128 and -32768
+// not available), and their trace records as traced (8 and 16 octets).
+typedef struct st_rrm_C31Trace {
+  s8 serv_c31;
+  s8 nei_c31[RRM_TRACE_NEAR];
+} T_rrm_C31Trace;
+typedef struct st_rrm_C32Trace {
+  s16 serv_c32;
+  s16 nei_c32[RRM_TRACE_NEAR];
+} T_rrm_C32Trace;
+enum : u8 { RRM_C31_TRACE = 8, RRM_C32_TRACE = 16 };
+extern T_rrm_C31Trace v_rrm_C31Trace;
+extern T_rrm_C32Trace v_rrm_C32Trace;
+void rrm81_20BuildC1C31C32Trace(u8 vp_Valid);
+void rrm81_22BuildC31Trace(u8 vp_Valid);
+void rrm81_23BuildC32Trace(u8 vp_Valid);
+void rrm81_EncodeC31Trace(u8* pp_Out);
+void rrm81_EncodeC32Trace(u8* pp_Out);
+// The abnormal reselection's supervision started.
+void rr81_16StartAbnormalReselection();
 bool rrm80_02PbcchPresentInCell(const T_cell_info* pp_Cell);
 bool rrm80_03Psi13LocationKnown(const T_cell_info* pp_Cell);
 bool rrm80_12IsNormalNonBarredCellGprsPbcch(const T_cell_info* pp_Cell);

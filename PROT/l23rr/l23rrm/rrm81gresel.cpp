@@ -5,8 +5,11 @@
 // the near-cell BCCH read of a candidate.
 #include <algorithm>
 
+#include <cstring>
+
 #include "lint.h"
 #include "rrm02camp.h"
+#include "trace.h"
 #include "rrm40gprs.h"
 #include "rrm99pending.h"
 
@@ -134,6 +137,39 @@ void SelectionSort(u8 vp_First, u8 vp_Last, Key key) {
 }
 
 T_radio_freq_no ArfcnOf(const T_cell_info* c) { return c != nullptr ? c->bcch_arfcn : RRM_ARFCN_NONE; }
+
+enum : u8 { TRACE_C1 = 14, TRACE_CELL_LIST = 30, TRACE_C31 = 89, TRACE_C32 = 90 };
+constexpr s8 TRACE_C31_NONE = -128;
+constexpr s16 TRACE_C32_NONE = -32768;
+
+void Trace(u8 vp_Event, u8* pp_Data, u16 vp_Size) {
+  tra1_2TraceApplOutput(PROCESS_RR, 0, vp_Event, nullptr, static_cast<s16>(vp_Size), pp_Data);
+}
+
+// The criteria traces of a measurement period, with C31 and C32 on PCCCH.
+void TraceCriteria(bool vp_Gprs) {
+  u8 al_Out[RRM_C1_TRACE];
+  rrm58_EncodeC1Trace(al_Out);
+  Trace(TRACE_C1, al_Out, RRM_C1_TRACE);
+  if (!vp_Gprs) return;
+  rrm81_EncodeC31Trace(al_Out);
+  Trace(TRACE_C31, al_Out, RRM_C31_TRACE);
+  rrm81_EncodeC32Trace(al_Out);
+  Trace(TRACE_C32, al_Out, RRM_C32_TRACE);
+}
+
+void TraceCellList() {
+  rrm63_71CellListTrace();
+  Trace(TRACE_CELL_LIST, v_rrm_CellListTrace, RRM_CELL_LIST_TRACE);
+}
+
+// RR stays camped on a cell of packet idle (or of transfer) in state o.
+bool PacketCamped(const t_OperationDescriptor* o) {
+  return o == s_rrm_I51 || o == s_rrm_I52 || o == s_rrm_Ptr ||
+         (o == s_rrm_Gap &&
+          (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH));
+}
+bool BetterCellCause(u8 r) { return r == RRM_CR_BETTER_CELL || r == RRM_CR_BETTER_C32; }
 
 }  // namespace
 
@@ -264,6 +300,64 @@ void rrm81_02StoreI51Measure() {
   } else {
     rrm81_21DisplayIdleCells();
   }
+  if (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH) {
+    rrm58_05BuildC1Trace(1);
+    TraceCriteria(false);
+  } else if (v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH) {
+    rrm81_20BuildC1C31C32Trace(1);
+    TraceCriteria(true);
+  }
+}
+
+// ---------------------------------------------------------------- traces
+
+T_rrm_C31Trace v_rrm_C31Trace;
+T_rrm_C32Trace v_rrm_C32Trace;
+
+namespace {
+
+// The traced near cell i when its criteria are known.
+const T_cell_info* TracedNear(u8 i, u8 vp_Valid) {
+  const u16 a = v_rrm_ArfcnTrace.nei_arfcn[i];
+  if (!vp_Valid || a == RRM_ARFCN_NONE) return nullptr;
+  const T_cell_info* c = rrm_FindCell(a);
+  return c != nullptr && rrm_SyncStatus(c) == RRM_SYNC_OK ? c : nullptr;
+}
+
+}  // namespace
+
+void rrm81_22BuildC31Trace(u8 vp_Valid) {
+  if (p_rrm_CampedCellPtr != nullptr) v_rrm_C31Trace.serv_c31 = vp_Valid ? p_rrm_CampedCellPtr->c31 : TRACE_C31_NONE;
+  for (u8 i = 0; i < RRM_TRACE_NEAR; ++i) {
+    const T_cell_info* c = TracedNear(i, vp_Valid);
+    v_rrm_C31Trace.nei_c31[i] = c != nullptr ? c->c31 : TRACE_C31_NONE;
+  }
+}
+
+void rrm81_23BuildC32Trace(u8 vp_Valid) {
+  if (p_rrm_CampedCellPtr != nullptr) v_rrm_C32Trace.serv_c32 = vp_Valid ? p_rrm_CampedCellPtr->c32 : TRACE_C32_NONE;
+  for (u8 i = 0; i < RRM_TRACE_NEAR; ++i) {
+    const T_cell_info* c = TracedNear(i, vp_Valid);
+    v_rrm_C32Trace.nei_c32[i] = c != nullptr ? c->c32 : TRACE_C32_NONE;
+  }
+}
+
+void rrm81_20BuildC1C31C32Trace(u8 vp_Valid) {
+  rrm58_05BuildC1Trace(vp_Valid);
+  rrm81_22BuildC31Trace(vp_Valid);
+  rrm81_23BuildC32Trace(vp_Valid);
+}
+
+void rrm81_EncodeC31Trace(u8* o) {
+  o[0] = static_cast<u8>(v_rrm_C31Trace.serv_c31);
+  for (u8 i = 0; i < RRM_TRACE_NEAR; ++i) o[1 + i] = static_cast<u8>(v_rrm_C31Trace.nei_c31[i]);
+  o[7] = 0;
+}
+
+void rrm81_EncodeC32Trace(u8* o) {
+  rtk_PutBe16(o, static_cast<u16>(v_rrm_C32Trace.serv_c32));
+  for (u8 i = 0; i < RRM_TRACE_NEAR; ++i) rtk_PutBe16(o + 2 + 2 * i, static_cast<u16>(v_rrm_C32Trace.nei_c32[i]));
+  o[14] = o[15] = 0;
 }
 
 void rrm81_21DisplayIdleCells() {
@@ -425,12 +519,8 @@ u8 Choose(T_cell_info* c, bool vp_Tried) {
 // read as a near cell while RR stays on the camped one.
 u8 ChooseWithSwap(T_cell_info* c) {
   T_cell_info* s = p_rrm_CampedCellPtr;
-  const t_OperationDescriptor* st = rrm_ActiveState();
-  const u8 r = v_rrm_CellReselectReason;
-  const bool vl_Camped = st == s_rrm_I51 || st == s_rrm_I52 || st == s_rrm_Ptr ||
-                         (st == s_rrm_Gap && (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH ||
-                                              v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH));
-  const bool vl_Near = !rrm80_02PbcchPresentInCell(c) && (r == RRM_CR_BETTER_CELL || r == RRM_CR_BETTER_C32) && vl_Camped;
+  const bool vl_Near =
+      !rrm80_02PbcchPresentInCell(c) && BetterCellCause(v_rrm_CellReselectReason) && PacketCamped(rrm_ActiveState());
   if (c != s && !vl_Near) {
     if (s != nullptr) rrm_SetCtxStatus(s, RRM_CTX_NEAR);
     rrm_SetCtxStatus(c, RRM_CTX_SERVING);
@@ -522,6 +612,145 @@ u8 rrm81_15ReselectCellLeftGprs() {
     if (Usable(c) && !Delayed(c)) return Choose(c, false);
   }
   return 0;
+}
+
+// ---------------------------------------------------------------- reading the candidate
+
+namespace {
+
+enum : u8 {
+  ACT_GSM = 1, ACT_SI13 = 2, ACT_PBCCH = 3, ACT_SYNC_FIRST = 4, ACT_NEAR = 5, ACT_IN_TRANSFER = 6, ACT_NONE = 7,
+};
+enum : u8 { ABORT_FOR_RESELECTION = 3, BCCH_STRONGEST = 1, BCCH_SYNC_FIRST = 6, IDLE_READ = 2, MS_GSM_ONLY = 1 };
+
+void Forget() { lint02_04SetLastServingCell(RRM_ARFCN_NONE); }
+bool PlmnSearch() { return rrm_Flag(RRM_HPLMN_SEARCH) || rrm_Flag(RRM_ALL_PLMNS_SEARCH); }
+void StopExitTimer() {
+  if (v_rrm_ExitCampedCellTimerRunning) rrm51_10StopTimer(T_RRM_EXIT_CAMPED_CELL);
+}
+
+// How the next candidate is read from state o (step 2).
+u8 CandidateAction(const t_OperationDescriptor* o, bool vp_Near) {
+  const bool vl_Ptr = o == s_rrm_Ptr;
+  if (rrm58_29ReselectCellLeft() != 1) {
+    if (vl_Ptr) {
+      p_rrm_TargetCellPtr = nullptr;
+      return ACT_IN_TRANSFER;
+    }
+    if (v_rrm_CampedStatus == RRM_NOT_CAMPED && o != s_rrm_Psa) {
+      std::memset(&a_rrm_PowerLevelList, 0, sizeof a_rrm_PowerLevelList);
+    }
+    return ACT_NONE;
+  }
+  if (!rrm58_23CellSynchronised(4)) {
+    if (PlmnSearch()) rr02_11RejectPlmnSearch(0);
+    return vl_Ptr ? ACT_IN_TRANSFER : ACT_SYNC_FIRST;
+  }
+  const T_cell_info* f = p_rrm_SearchedCellPtr;
+  const bool vl_NearRead = vp_Near && f->bcch_arfcn != v_rrm_LastCampedArfcn;
+  if (rrm80_05GprsSupportedIncell(f) && v_rrm_MsMode != MS_GSM_ONLY) {
+    if (f->PbcchPresentFlag && f->pbcch_location != 255) return vl_Ptr ? ACT_IN_TRANSFER : ACT_PBCCH;
+    if (vl_NearRead) return ACT_NEAR;
+    if (vl_Ptr) return ACT_IN_TRANSFER;
+    if (rrm80_03Psi13LocationKnown(f) && v_rrm_CampedStatus != RRM_CAMPED_ANY) {
+      v_rrm_AcqInProgress = RRM_ACQ_NONE;
+      return ACT_SI13;
+    }
+    return ACT_GSM;
+  }
+  if (vl_NearRead) return ACT_NEAR;
+  return vl_Ptr ? ACT_IN_TRANSFER : ACT_GSM;
+}
+
+}  // namespace
+
+const t_OperationDescriptor* rrm81_24SelectCellAndStartSiOrPsiAcq() {
+  const t_OperationDescriptor* st = rrm_ActiveState();
+  const t_OperationDescriptor* o = st;
+  if (v_rrm_CellChAfterMacAbort == 2) o = v_rrm_ReselectionType == 3 ? s_rrm_I52 : s_rrm_I51;
+  // Staying in o: no state change when RR is there already.
+  const t_OperationDescriptor* vl_Stay = o == st ? nullptr : o;
+  const u8 r = v_rrm_CellReselectReason;
+  const bool vl_Camped = PacketCamped(o);
+  const bool vl_Near =
+      vl_Camped && (BetterCellCause(r) || (r == RRM_CR_NETWORK_ORDER && !rrm_PccoImmediateRelease()));
+  if (rrm_Flag(RRM_DECODE_FULL_BCCH)) rrm51_10StopTimer(T_RRM_DECODE_FULL_BCCH);
+  const u8 vl_Action = CandidateAction(o, vl_Near);
+  const bool vl_Back = BetterCellCause(r) && vl_Camped && p_rrm_SearchedCellPtr != nullptr &&
+                       p_rrm_SearchedCellPtr->bcch_arfcn == v_rrm_LastCampedArfcn;
+  if (!v_rrm_TimerCellReselectRunning) {
+    rr09_06StartReSelection();
+  } else {
+    v_rrm_CellChAfterMacAbort = 0;
+  }
+  switch (vl_Action) {
+    case ACT_GSM:
+      if (v_rrm_CampedStatus == RRM_PACKET_IDLE_CCCH || v_rrm_CampedStatus == RRM_PACKET_IDLE_PCCCH) {
+        v_rrm_CampedStatus = RRM_CAMPED_NORMAL;
+      }
+      rrm52_11CreIdleReq(IDLE_READ);
+      rrm80_20NMOChangeIndNeeded(3);
+      Forget();
+      return s_rrm_Cch;
+    case ACT_SI13:
+      if (vl_Back) {
+        if (v_rrm_ExitCampedCellTimerRunning) rrm71_02CrePackIdle51Req(1);
+        rrm81_19StopCellReselection();
+        return vl_Stay;
+      }
+      StopExitTimer();
+      rrm71_02CrePackIdle51Req(3);
+      rrm80_20NMOChangeIndNeeded(2);
+      Forget();
+      return s_rrm_Cch;
+    case ACT_PBCCH: {
+      const T_cell_info* c = p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr : p_rrm_SearchedCellPtr;
+      v_rrm_Tsc = c->bsic & 7;
+      v_rrm_ArfcnFlag = 0;
+      if (vl_Back) {
+        if (v_rrm_ExitCampedCellTimerRunning) rrm71_03CrePackIdle52Req(2, 1);
+        rrm81_19StopCellReselection();
+        return vl_Stay;
+      }
+      StopExitTimer();
+      rrm71_03CrePackIdle52Req(3, 1);
+      rrm80_20NMOChangeIndNeeded(2);
+      return s_rrm_Psa;
+    }
+    case ACT_SYNC_FIRST:
+      if (BetterCellCause(r) && vl_Camped) StopExitTimer();
+      rrm52_13CreIsBcchReq(BCCH_SYNC_FIRST);
+      rrm80_20NMOChangeIndNeeded(3);
+      Forget();
+      return s_rrm_Cch;
+    case ACT_NEAR:
+      if (!(st == s_rrm_Ptr && v_rrm_L1aNotYetInPtr == 1)) rrm81_26SendReadNearBcchReq();
+      if (!v_rrm_ExitCampedCellTimerRunning) rrm51_09StartTimer(T_RRM_EXIT_CAMPED_CELL);
+      TraceCellList();
+      return vl_Stay;
+    case ACT_IN_TRANSFER:
+      if (vl_Back) {
+        rrm81_19StopCellReselection();
+        return vl_Stay;
+      }
+      StopExitTimer();
+      rrm70_05CreAbortMacProcedureReq(ABORT_FOR_RESELECTION);
+      TraceCellList();
+      return vl_Stay;
+    default:
+      if (!rrm58_19CellLeft(0)) return rrm41_06StartSelection();
+      if (v_rrm_TimerPowerReqRunning) rrm51_10StopTimer(T_RRM_POWER_REQ);
+      rrm52_13CreIsBcchReq(BCCH_STRONGEST);
+      rrm81_19StopCellReselection();
+      rrm80_20NMOChangeIndNeeded(3);
+      Forget();
+      return s_rrm_Sel;
+  }
+}
+
+void rr81_16StartAbnormalReselection() {
+  v_rrm_CellChAfterMacAbort = 0;
+  rrm51_09StartTimer(T_RRM_ABNORMAL_RESEL);
 }
 
 // ---------------------------------------------------------------- moving to the target

@@ -88,6 +88,7 @@ void rrm83_29UpdateBaListPmoPcco() {}
 void rrm83_30UpdateCellListPmoPcco() {}
 // No cell change order yet: no cell is its target.
 bool rrm_PccoTargetAllowed(const T_cell_info*) { return false; }
+bool rrm_PccoImmediateRelease() { return false; }
 // No PSI4 interference or PSI5 measurement order is applied yet.
 void rr44_01ProcessPSI4() {}
 void rr44_02ProcessPSI5() {}

@@ -10,6 +10,7 @@
 #include "hfdtest.h"
 #include "rtke.h"
 #include "rtktest.h"
+#include "tffsal.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ void Start() {
   fixture_PowerOn();
   hfdtest_Boot(nullptr);
   hfdtest_Start();
+  TAT_Mode = 1;
+  hfdtest_MountFiles(true);
+  TAT_Mode = 0;
   g_Answers = 0;
   rtktest_SpawnTask(8, 170, Mis);
 }

@@ -24,12 +24,7 @@ class ResetTest : public ::testing::Test {
     hfdtest_Boot(pp_Image);
     hfdtest_Start();
     TAT_Mode = 1;
-    ASSERT_TRUE(ffsr_Boot({.v_Format = vp_Format, .v_Attach = true}));
-    if (!vp_Format) {
-      ASSERT_EQ(tffs::mount("app"), 0);
-    }
-    RtkInitSem(22, 1, 1);
-    gfl00_01Initialisations();
+    hfdtest_MountFiles(vp_Format);
     p_Rtk_PtrCurrentTask->s_CurrentProcess = {0, PROCESS_MMI};
   }
   static bool Put(const char* pp_Path, const std::string& rp_Data) {

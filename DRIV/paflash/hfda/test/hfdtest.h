@@ -38,6 +38,10 @@ void hfdtest_Tick(u32 vp_Count = 1);
 // Start-mode indication, then the load of the sections (normal start:
 // section 15, then the others; factory-test start: all at once).
 void hfdtest_Start(u8 vp_StartMode = 0);
+// The file layer as a started handset has it, for the file calls FMM makes:
+// the volume formatted (vp_Format) or found, attached and mounted, the
+// routing semaphore free, no process routed yet.
+void hfdtest_MountFiles(bool vp_Format);
 // Messages collected so far, oldest first, and those of one operation.
 std::vector<t_hfdtest_Msg>& hfdtest_Received();
 std::vector<t_hfdtest_Msg> hfdtest_ReceivedOf(t_OperationType vp_Op);

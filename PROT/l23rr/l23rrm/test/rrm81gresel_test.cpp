@@ -491,3 +491,155 @@ TEST_F(GprsResel, DisplayFillsWhatNoNearCellTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rrmtest;
+
+// The next candidate and how it is read: each of the seven actions, and the
+// cell RR is still camped on as candidate.
+TEST_F(GprsResel, CandidateActions) {
+  struct Row {
+    const char* what;
+    const t_OperationDescriptor* from;
+    u8 cause;
+    bool gprs, pbcch, si13_known, synchronised, candidate;
+    const t_OperationDescriptor* next;
+    t_OperationType request;
+  };
+  const Row rows[] = {
+      {"1 GSM reading", s_rrm_I51, RRM_CR_PATH_LOSS, false, false, false, true, true, s_rrm_Cch, PH_IDLE_REQ},
+      {"1 SI13 position unknown", s_rrm_I51, RRM_CR_PATH_LOSS, true, false, false, true, true, s_rrm_Cch,
+       PH_IDLE_REQ},
+      {"2 SI13 reading", s_rrm_I51, RRM_CR_PATH_LOSS, true, false, true, true, true, s_rrm_Cch, PH_PACK_IDLE_51_REQ},
+      {"3 PBCCH reading", s_rrm_I52, RRM_CR_PATH_LOSS, true, true, false, true, true, s_rrm_Psa, PH_PACK_IDLE_52_REQ},
+      {"4 synchronisation first", s_rrm_I51, RRM_CR_PATH_LOSS, true, false, true, false, true, s_rrm_Cch,
+       PH_IS_BCCH_REQ},
+      {"5 near-cell reading", s_rrm_I51, RRM_CR_BETTER_C32, true, false, true, true, true, nullptr,
+       PH_PACK_READ_NEAR_BCCH_REQ},
+      {"5 near-cell reading of a GSM cell", s_rrm_I52, RRM_CR_BETTER_CELL, false, false, false, true, true, nullptr,
+       PH_PACK_READ_NEAR_BCCH_REQ},
+      {"6 in transfer", s_rrm_Ptr, RRM_CR_BETTER_C32, true, true, false, true, true, nullptr,
+       RAM_ABORT_MAC_PROCEDURE_REQ},
+      {"6 in transfer, not synchronised", s_rrm_Ptr, RRM_CR_PATH_LOSS, true, false, false, false, true, nullptr,
+       RAM_ABORT_MAC_PROCEDURE_REQ},
+      {"7 no candidate", s_rrm_I51, RRM_CR_PATH_LOSS, true, false, false, true, false, s_rrm_Sel, PH_POWER_REQ},
+  };
+  const t_OperationType kRequests[] = {PH_IDLE_REQ,    PH_PACK_IDLE_51_REQ,        PH_PACK_IDLE_52_REQ,
+                                       PH_IS_BCCH_REQ, PH_PACK_READ_NEAR_BCCH_REQ, PH_POWER_REQ,
+                                       RAM_ABORT_MAC_PROCEDURE_REQ};
+  for (const Row& r : rows) {
+    SetUp();
+    got.clear();
+    SetState(r.from);
+    v_rrm_ReselectionType = 3;
+    v_rrm_MsMode = 3;
+    v_rrm_CampedStatus = r.from == s_rrm_I51 ? RRM_PACKET_IDLE_CCCH : RRM_PACKET_IDLE_PCCCH;
+    v_rrm_TimerCellReselectRunning = 1;
+    v_rrm_ExitCampedCellTimerRunning = 0;
+    v_rrm_L1aNotYetInPtr = 0;
+    v_rrm_MacProcedure_AbortCause = 0;
+    T_cell_info* s = Serving(871, 40);
+    s->flags |= RRM_CELL_TRIED;
+    T_cell_info* c = Cell(600, 45);
+    c->GprsReselParamRecvFlag = 1;
+    c->Si3GprsIndicatorFlag = r.gprs;
+    c->PbcchPresentFlag = r.pbcch;
+    c->pbcch_location = r.pbcch ? 1 : 255;
+    c->Si13PositionKnownFlag = r.si13_known;
+    c->bsic = 0x2D;
+    if (!r.synchronised) rrm_SetSyncStatus(c, RRM_SYNC_NEW);
+    if (!r.candidate) c->flags |= RRM_CELL_TRIED;
+    v_rrm_CellReselectReason = r.cause;
+    EXPECT_EQ(rrm81_24SelectCellAndStartSiOrPsiAcq(), r.next) << r.what;
+    Run();
+    for (t_OperationType op : kRequests) {
+      EXPECT_EQ(Of(op).size(), op == r.request ? 1u : 0u) << r.what << ": " << op;
+    }
+    if (r.request == PH_PACK_IDLE_51_REQ) {
+      EXPECT_EQ(Of(r.request)[0].body[2], 4) << r.what;  // mode 3: no paging while reading
+    }
+    if (r.request == PH_PACK_IDLE_52_REQ) {
+      EXPECT_EQ(v_rrm_Tsc, 5) << r.what;
+      EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 600) << r.what;
+    }
+    if (r.request == PH_PACK_READ_NEAR_BCCH_REQ) {
+      EXPECT_EQ(v_rrm_ExitCampedCellTimerRunning, 1) << r.what;
+      EXPECT_EQ(p_rrm_TargetCellPtr, rrm_FindCell(600)) << r.what;
+      EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 871) << r.what;  // still camped
+    }
+    if (r.request == RAM_ABORT_MAC_PROCEDURE_REQ) {
+      EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 3) << r.what;
+    }
+  }
+}
+
+TEST_F(GprsResel, TheCampedCellAsCandidateEndsTheReselection) {
+  for (const bool exit_timer : {true, false}) {
+    SetUp();
+    got.clear();
+    SetState(s_rrm_I51);
+    v_rrm_ReselectionType = 3;
+    v_rrm_MsMode = 3;
+    v_rrm_CampedStatus = RRM_PACKET_IDLE_CCCH;
+    v_rrm_TimerCellReselectRunning = 1;
+    T_cell_info* s = Serving(871, 40);
+    s->GprsReselParamRecvFlag = 1;
+    s->Si3GprsIndicatorFlag = 1;
+    s->Si13PositionKnownFlag = 1;
+    Cell(600, 45)->flags |= RRM_CELL_TRIED;
+    v_rrm_LastCampedArfcn = 871;
+    v_rrm_ExitCampedCellTimerRunning = exit_timer;
+    v_rrm_CellReselectReason = RRM_CR_BETTER_CELL;
+    EXPECT_EQ(rrm81_24SelectCellAndStartSiOrPsiAcq(), nullptr);
+    Run();
+    EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_NONE);
+    EXPECT_EQ(p_rrm_TargetCellPtr, nullptr);
+    EXPECT_EQ(v_rrm_ExitCampedCellTimerRunning, 0);
+    EXPECT_EQ(p_rrm_CampedCellPtr->bcch_arfcn, 871);
+    // Only the packet idle request, and only when a near cell was being read.
+    ASSERT_EQ(got.size(), exit_timer ? 1u : 0u);
+    if (exit_timer) {
+      EXPECT_EQ(Last().op, PH_PACK_IDLE_51_REQ);
+      EXPECT_NE(Last().body[2], 4);  // mode 1: paging again
+    }
+  }
+}
+
+// The criteria traces of a measurement period on PCCCH: the serving cell
+// and the traced near cells in ascending order, unknown where a near cell
+// is not synchronised, encoded high octet first.
+TEST_F(GprsResel, CriteriaTracesOnPccch) {
+  v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+  T_cell_info* s = Serving(871, 40);
+  s->hcs_thr = 5;
+  s->PbcchPresentFlag = 1;
+  for (u16 a : {620, 600, 610}) {
+    T_cell_info* n = Cell(a, 30);
+    n->hcs_thr = 5;
+    n->penalty_time_timer = 1000;
+    rrm_SetCtxStatus(n, RRM_CTX_NEAR_PCCCH);
+  }
+  rrm_SetSyncStatus(rrm_FindCell(610), RRM_SYNC_NEW);
+  Measure(1, 40, {{600, 30}, {610, 30}, {620, 36}});
+  EXPECT_EQ(v_rrm_ArfcnTrace.v_NbrOfNear, 3);
+  EXPECT_EQ(v_rrm_ArfcnTrace.nei_arfcn[0], 600);
+  EXPECT_EQ(v_rrm_ArfcnTrace.nei_arfcn[2], 620);
+  EXPECT_EQ(v_rrm_ArfcnTrace.nei_arfcn[3], 65535);
+  EXPECT_EQ(v_rrm_C31Trace.serv_c31, 30);
+  const s8 c31[6] = {20, -128, 23, -128, -128, -128};
+  for (u8 i = 0; i < 6; ++i) EXPECT_EQ(v_rrm_C31Trace.nei_c31[i], c31[i]) << int(i);
+  EXPECT_EQ(v_rrm_C32Trace.serv_c32, 40);
+  EXPECT_EQ(v_rrm_C1Trace.nei_c1[1], static_cast<s16>(0x8000));
+  u8 out[16];
+  rrm81_EncodeC32Trace(out);
+  const u8 want[16] = {0, 40, 0, 30, 0x80, 0, 0, 33, 0x80, 0, 0x80, 0, 0x80, 0, 0, 0};
+  EXPECT_EQ(Bytes(out, out + 16), Bytes(want, want + 16));
+  // Not valid: every entry unknown.
+  rrm81_20BuildC1C31C32Trace(0);
+  EXPECT_EQ(v_rrm_C31Trace.serv_c31, -128);
+  EXPECT_EQ(v_rrm_C32Trace.nei_c32[0], -32768);
+  EXPECT_EQ(v_rrm_C1Trace.serv_c1, static_cast<s16>(0x8000));
+}
+
+}  // namespace

@@ -300,6 +300,9 @@ bool stk5_8FillString(t_stk_EnvelopesToSend* pp_Env, t_upv_UssdString& rp_Ussd) 
   u8 al_Value[1 + 239];
   u16 n = 0;
   if (rp_Ussd.v_Alphabet == UPV_ALPHABET_UCS2) {
+    // A UCS2 string in none of the three formats is a bad request.
+    const u8 vl_Format = static_cast<u8>(rp_Ussd.a_UssdString[0]);
+    if (vl_Format != UPV_UCS2_80 && vl_Format != UPV_UCS2_81 && vl_Format != UPV_UCS2_82) return false;
     al_Value[0] = 0x48;
     n = upv5_4AppiToUcs2WithoutTypeByte(al_Value + 1, reinterpret_cast<const u8*>(rp_Ussd.a_UssdString), 238,
                                         sizeof rp_Ussd.a_UssdString);
@@ -548,4 +551,9 @@ const t_OperationDescriptor* stk30_9SmartCardAvailableInfoInd(t_RtkObject*) {
   return a_stk_SIMWait;
 }
 
-const t_OperationDescriptor* stk30_10SmartCardAvailableInfoCnf(t_RtkObject*) { return a_stk_Idle; }
+// Only the answer to stk30_9's request ends the wait: an envelope or a
+// terminal response still outstanding keeps it.
+const t_OperationDescriptor* stk30_10SmartCardAvailableInfoCnf(t_RtkObject* pp_Object) {
+  if (p_stk_MessageSent != nullptr || v_stk_TrPending) return stk5_9SemEvtDefault(pp_Object);
+  return a_stk_Idle;
+}

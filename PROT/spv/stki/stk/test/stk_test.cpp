@@ -325,6 +325,20 @@ TEST_F(StkTest, AnswerToTheOtherExchangeIsReportedAndChangesNothing) {
   EXPECT_EQ(Count(PROCESS_MMI, APPI_STK_END_SESSION_IND), 1u);
 }
 
+TEST_F(StkTest, SmartCardAnswerNobodyAskedForLeavesAControlExchangeWaiting) {
+  Start();
+  s_stk_Profile.a_Profile[1] = 0xFB;
+  Control(Call("123"));
+  ASSERT_EQ(State(), a_stk_SIMWait);
+  ToProc(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, {0}, PROCESS_SAP);
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_UNEXPECTED | MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  EnvCnf({});
+  EXPECT_EQ(Count(PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP), 1u);
+  EXPECT_EQ(State(), a_stk_Idle);
+  EXPECT_EQ(p_stk_SimControl, nullptr);
+}
+
 TEST_F(StkTest, UnexpectedMessageInIdleIsReported) {
   Start();
   AppiToProc(0x3F00);
@@ -492,6 +506,20 @@ TEST_F(StkTest, UssdAndSsStringObjects) {
     EXPECT_EQ(Bytes(e.begin() + 6, e.end()), c.object) << c.what;
     EnvCnf({});
   }
+  // A UCS2 string in no known format: no envelope, ACC answered, a
+  // non-blocking report.
+  Start();
+  s_stk_Profile.a_Profile[1] = 0xFB;
+  din3_GdClearReports();
+  t_upv_CheckRestrictionReq q = Ussd("", 1);
+  q.u_RestrictionData.s_UssdRestriction.s_UssdString.v_Alphabet = UPV_ALPHABET_UCS2;
+  q.u_RestrictionData.s_UssdRestriction.s_UssdString.a_UssdString[0] = 0x60;
+  Control(q);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_ENVELOPE_REQ), 0u);
+  EXPECT_EQ(Count(PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP), 1u);
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_BAD_REQUEST | (APPI_ACC_CTRL_BY_SIM_IND & 0xFF)}));
+  EXPECT_EQ(State(), a_stk_Idle);
+  EXPECT_EQ(p_stk_SimControl, nullptr);
   // Digits only, without the USSD object: an SS string behind TON/NPI FF.
   Start();
   s_stk_Profile.a_Profile[0] = 0x9F;
