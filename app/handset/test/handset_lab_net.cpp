@@ -158,7 +158,7 @@ bool DetachEstablishment(const Seen& s) {
 
 TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
   const std::string pcap = "handset_lab_detach.pcap";
-  Start(pcap);
+  Start(pcap, {PROCESS_ACC});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
   const Bytes tmsi = LociTmsi();
@@ -175,6 +175,13 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
   EXPECT_LT(detach, deactivate) << Trail();
   EXPECT_LT(deactivate, cnf) << Trail();
   EXPECT_EQ(seen[cnf].to, PROCESS_MMI);
+  // The call, GPRS call and toolkit supervisors answered for themselves.
+  for (auto [from, op] : {std::pair<u8, t_OperationType>{PROCESS_SPC, SPV_CALL_DISCONNECT_RSP},
+                          {PROCESS_SPG, SPV_GCALL_DISCONNECT_RSP}, {PROCESS_STK, APPI_ACC_DEACTIVATE_CARD_RSP}}) {
+    const long rsp = FirstOf(seen, mark, op);
+    EXPECT_TRUE(rsp >= 0 && rsp < cnf && seen[rsp].from == from && seen[rsp].to == PROCESS_ACC)
+        << "answer " << std::hex << op << Trail();
+  }
   EXPECT_EQ(UnexpectedGd(), "");
 
   // The MSC took the detach: the subscriber is detached or gone.
