@@ -4,6 +4,8 @@
 
 #include "din3gd.h"
 #include "l1s11idle.h"
+#include "l1s12idle.h"
+#include "l1s13access.h"
 #include "l1s16filter.h"
 #include "l1s16psi.h"
 #include "l1s9pending.h"
@@ -761,19 +763,6 @@ void Interference() {  // 178
 }
 
 }  // namespace
-
-void l1s17_13FoiToiHandling() {
-  const t_dsp_Rx_NB_Info& r = l1s10_Info();
-  l1s10_Bookkeeping(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi, r.Foi, true);
-}
-
-void l1s17_14DecodeFoiToiHandling() {
-  const t_dsp_Rx_NB_Decode& r = Decode();
-  const s16 vl_ServFoi = s_l1s_Dbg.Serv_Foi;
-  l1s10_Bookkeeping(r.Foi_Re, r.Foi_Im, r.Snr, r.Toi, r.Foi, true);
-  s_l1s_Dbg.Serv_Foi = vl_ServFoi;
-  s_l1s_Dbg.Foi = r.Foi;
-}
 
 void l1s17_2RxNbDecodeCcch(u8 vp_Gain) {
   const u8 m = Mode();

@@ -13,9 +13,6 @@ void l1s17_3HandleResults(u16 vp_Code);
 // A decoded serving block; vp_Gain: the gain updated (0 c0_agc, 1 cn_agc,
 // 2 pbcch_agc).
 void l1s17_2RxNbDecodeCcch(u8 vp_Gain);
-// Serving-burst bookkeeping on an info result and on a decode result.
-void l1s17_13FoiToiHandling();
-void l1s17_14DecodeFoiToiHandling();
 // The paging filter: 1 for an empty block (not forwarded), else 0.
 u8 l1s17_6FilterPaging();
 

@@ -12,10 +12,7 @@
 // skip counters.
 void l1s17_3TransferIgnored(u16 vp_Code);
 // What the packet results call of the 52-multiframe and PCCCH access modes.
-void l1s12_9DspReadSetSleepTime();
-void l1s12_20SetNewPageMode();
 void l1s13_7SetNewPageMode();
-void l1s13_2OnReadUpdateAllocation();
 // What the packet results do on the 52-multiframe context: the gain step
 // of a PBCCH off the BCCH carrier, an empty block flagged by bit 15
 // (PagingAction 2 to 3), a power-campaign sample (codes 148, 149).

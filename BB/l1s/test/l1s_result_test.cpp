@@ -85,10 +85,11 @@ TEST_F(Result, QueuesSixAndThreeAndThePacketCodesGoWhereTheyBelong) {
   Deliver(3);  // queue 3 with nothing registered: a TCH block
   const std::vector<std::string> calls = Calls();
   // 100 is a serving BCCH block of an access mode, 300 an ignored code of
-  // no consequence, 159 the transfer's serving-carrier sample.
+  // no consequence, 159 the transfer's serving-carrier sample: 100 and
+  // 159 each add a serving-carrier sample.
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(s_l1s_Dbg.FullBcchS_OK + s_l1s_Dbg.FullBcchS_KO, 1u);
-  EXPECT_EQ(s_l1s_Gl.NbBcchPower, vl_Samples + 1);
+  EXPECT_EQ(s_l1s_Gl.NbBcchPower, vl_Samples + 2);
   EXPECT_EQ(s_l1s_Dbg.Tch_OK + s_l1s_Dbg.Tch_KO, 1u);  // treated as a TCH block
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   EXPECT_EQ(GdCount(), 0u);

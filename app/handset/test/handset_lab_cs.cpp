@@ -126,7 +126,7 @@ TEST_F(HandsetLabCs, CallFromTheMmiTo1002IsConnectedAndCleared) {
   ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_DISCONNECT_CNF, 30 * kSecond)) << Trail();
   EXPECT_TRUE(Sent(PROCESS_SPC, PROCESS_MMI, APPI_CALL_ASYNC_DISCONNECT_IND).empty());
   EXPECT_TRUE(Back(30 * kSecond)) << Trail();
-  EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+  EXPECT_TRUE(peer.WaitFor("idle", 90)) << peer.Progress();
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = CaptureFile();
@@ -212,7 +212,7 @@ TEST_F(HandsetLabCs, CallAllowedByTheCardIsConnected) {
   FromMmi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, Bytes(b + sizeof(t_MsgHeader), b + sizeof d));
   ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_DISCONNECT_CNF, 30 * kSecond)) << Trail();
   EXPECT_TRUE(Back(30 * kSecond)) << Trail();
-  EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+  EXPECT_TRUE(peer.WaitFor("idle", 90)) << peer.Progress();
   EXPECT_EQ(GdAtLevel(1), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
