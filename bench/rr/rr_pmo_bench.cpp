@@ -65,3 +65,4 @@ void PmoIntoBaList(benchmark::State& state) {
 BENCHMARK(PmoIntoBaList);
 
 }  // namespace
+BENCHMARK_MAIN();
