@@ -309,26 +309,6 @@ void CbchState(u8 a) {
 
 t_OperationType NeighOp() { return G().ncell_msg->s_Header.s_FsmHeader.v_OperationType; }
 
-t_agc_arfcn& NeighCarrier() {
-  t_req* r = G().ncell_msg;
-  switch (NeighOp()) {
-    case MP_rx_FCH_req: return r->rx_FCH_req.agc_arfcn;
-    case MP_rx_SCH_req: return r->rx_SCH_req.agc_arfcn;
-    case MP_rx_BCCH_req: return r->BCCH_req.agc_arfcn;
-    case MP_pack_rx_AGC_req: return r->pack_rx_AGC_req.agc_arfcn;
-    default: return r->freq_req.agc_arfcn;
-  }
-}
-
-s16 GainOf(const t_agc_arfcn& a) { return a.agc == AGC_UNKNOWN ? l1s6_11GetAgc(a.arfcn) : a.agc; }
-
-void NeighOrder(s16 vp_Start) {
-  const t_agc_arfcn& a = NeighCarrier();
-  l1s1_SetFreq(s_l1s_Neigh, a.arfcn);
-  s_l1s_Neigh.Agc = GainOf(a);
-  s_l1s_Neigh.Start = vp_Start;
-}
-
 // The neighbour task is over: the next one may be taken.
 void TaskEnd() {
   I().Sleep[L1S_SLOT_NEIGH] = OFF;
@@ -356,7 +336,7 @@ void NeighBcchBurst(t_expect_code vp_Code) {
 void StartFchSearch(bool vp_SchImmediate) {
   t_seq_global& g = G();
   t_IDLE_local& i = I();
-  NeighOrder(FCCH_START);
+  l1s1_NeighOrder(FCCH_START);
   s_l1s_Neigh.SchImmediate = vp_SchImmediate;
   // Every search counts its continuations from 0: the count indexes the
   // 12-entry table of the stop.
@@ -395,7 +375,7 @@ void MeasureCampaign(u32 vp_NbMeas, bool vp_Last) {
   for (u32 n = 0; n < vp_NbMeas && i.PtrMeasuresLeft; ++n) {
     const t_agc_arfcn& a = *i.PtrMeasuresLeft;
     l1s1_SetFreq(s_l1s_Neigh, a.arfcn);
-    s_l1s_Neigh.Agc = GainOf(a);
+    s_l1s_Neigh.Agc = l1s1_GainOf(a);
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     const bool vl_Final = vp_Last && n + 1 == vp_NbMeas;
     l1s56_17L1sExpect(vl_Final ? CODE_CAMPAIGN_LAST : CODE_CAMPAIGN, &s_l1s_Neigh);
@@ -419,7 +399,7 @@ void AgcDone() {
   }
   if (op == MP_pack_rx_AGC_req) {
     // One answer per request: the results answer a level in the window.
-    t_agc_arfcn& a = NeighCarrier();
+    t_agc_arfcn& a = l1s1_NeighCarrier();
     if (a.agc == AGC_MARKER) {
       a.agc = NO_POWER;
       l1s9_31SendMpPackRxAgcCnf(static_cast<s16>(g.neigh_power));
@@ -446,7 +426,7 @@ void NeighState(u8 a) {
       }
       s_l1s_Neigh.CCH_decoder = false;
       s_l1s_Neigh.Tsc = static_cast<u8>(g.ncell_msg->BCCH_req.tsc);
-      NeighOrder(static_cast<s16>(g.ncell_msg->BCCH_req.exec_time.qb));
+      l1s1_NeighOrder(static_cast<s16>(g.ncell_msg->BCCH_req.exec_time.qb));
       i.Burst = 0;
       NeighBcchBurst(CODE_NEIGH_BCCH);
       return Next();
@@ -462,7 +442,7 @@ void NeighState(u8 a) {
       l1s8_6CheckNcellQueue();
       return TaskEnd();
     case ACT_AGC: {
-      t_agc_arfcn& c = NeighCarrier();
+      t_agc_arfcn& c = l1s1_NeighCarrier();
       c.agc = AGC_MARKER;
       g.neigh_power = NO_POWER;
       g.dsp_read_synch_agc = AGC_FIRST;
@@ -492,7 +472,7 @@ void NeighState(u8 a) {
     case ACT_SCH: {
       const t_rx_SCH_req& r = g.ncell_msg->rx_SCH_req;
       g.neigh_qb = r.exec_time.qb;
-      NeighOrder(static_cast<s16>(g.neigh_qb));
+      l1s1_NeighOrder(static_cast<s16>(g.neigh_qb));
       g.neigh_fn = g.fn_mod42432;
       if (r.repetitions == 1) {
         RxSch(CODE_SCH_LAST);
@@ -587,7 +567,7 @@ void HighState(u8 a) {
   if (a == ACT_HIGH_FIRST) {
     const t_pack_rx_BCCH_req& b = r->pack_rx_BCCH_req;
     l1s1_SetFreq(s_l1s_Neigh, b.agc_arfcn.arfcn);
-    s_l1s_Neigh.Agc = GainOf(b.agc_arfcn);
+    s_l1s_Neigh.Agc = l1s1_GainOf(b.agc_arfcn);
     s_l1s_Neigh.Start = static_cast<s16>(b.exec_time.qb);
     s_l1s_Neigh.Tsc = b.tsc;
     s_l1s_Neigh.CCH_decoder = false;

@@ -122,26 +122,6 @@ void CbchBlockEnd() {
 
 t_OperationType NeighOp() { return s_l1s_Gl.ncell_msg->s_Header.s_FsmHeader.v_OperationType; }
 
-// The carrier and gain of the request being served.
-t_agc_arfcn& NeighCarrier() {
-  t_req* r = s_l1s_Gl.ncell_msg;
-  switch (NeighOp()) {
-    case MP_rx_FCH_req: return r->rx_FCH_req.agc_arfcn;
-    case MP_rx_SCH_req: return r->rx_SCH_req.agc_arfcn;
-    case MP_rx_BCCH_req: return r->BCCH_req.agc_arfcn;
-    case MP_pack_rx_AGC_req: return r->pack_rx_AGC_req.agc_arfcn;
-    default: return r->freq_req.agc_arfcn;
-  }
-}
-
-s16 GainOf(const t_agc_arfcn& a) { return a.agc == AGC_UNKNOWN ? l1s6_11GetAgc(a.arfcn) : a.agc; }
-
-void NeighOrder(s16 vp_Start) {
-  const t_agc_arfcn& a = NeighCarrier();
-  l1s1_SetFreq(s_l1s_Neigh, a.arfcn);
-  s_l1s_Neigh.Agc = GainOf(a);
-  s_l1s_Neigh.Start = vp_Start;
-}
 
 void TaskEnd() {
   s_l1s_Lo.idle.Sleep[L1S_SLOT_NEIGH] = OFF;
@@ -171,7 +151,7 @@ void NeighBcchBurst(t_expect_code vp_Code) {
 
 void StartFchSearch(bool vp_SchImmediate) {
   t_seq_global& g = s_l1s_Gl;
-  NeighOrder(FCCH_START);
+  l1s1_NeighOrder(FCCH_START);
   s_l1s_Neigh.SchImmediate = vp_SchImmediate;
   // Every search counts its continuations from 0, so the count stays an
   // index of a_l1s_TabQbFcbToiMax.
@@ -225,7 +205,7 @@ void MeasureCampaign(u32 vp_NbMeas, bool vp_Last) {
   for (u32 n = 0; n < vp_NbMeas; ++n) {
     const t_agc_arfcn& a = *i.PtrMeasuresLeft;
     l1s1_SetFreq(s_l1s_Neigh, a.arfcn);
-    s_l1s_Neigh.Agc = GainOf(a);
+    s_l1s_Neigh.Agc = l1s1_GainOf(a);
     dsp1_0CtrlPowerMeasure(&s_l1s_Neigh);
     const bool vl_Final = vp_Last && n + 1 == vp_NbMeas;
     l1s56_17L1sExpect(vl_Final ? 87 : 86, &s_l1s_Neigh);
@@ -238,6 +218,26 @@ void MeasureCampaign(u32 vp_NbMeas, bool vp_Last) {
 }
 
 }  // namespace
+
+t_agc_arfcn& l1s1_NeighCarrier() {
+  t_req* r = s_l1s_Gl.ncell_msg;
+  switch (r->s_Header.s_FsmHeader.v_OperationType) {
+    case MP_rx_FCH_req: return r->rx_FCH_req.agc_arfcn;
+    case MP_rx_SCH_req: return r->rx_SCH_req.agc_arfcn;
+    case MP_rx_BCCH_req: return r->BCCH_req.agc_arfcn;
+    case MP_pack_rx_AGC_req: return r->pack_rx_AGC_req.agc_arfcn;
+    default: return r->freq_req.agc_arfcn;
+  }
+}
+
+s16 l1s1_GainOf(const t_agc_arfcn& a) { return a.agc == AGC_UNKNOWN ? l1s6_11GetAgc(a.arfcn) : a.agc; }
+
+void l1s1_NeighOrder(s16 vp_Start) {
+  const t_agc_arfcn& a = l1s1_NeighCarrier();
+  l1s1_SetFreq(s_l1s_Neigh, a.arfcn);
+  s_l1s_Neigh.Agc = l1s1_GainOf(a);
+  s_l1s_Neigh.Start = vp_Start;
+}
 
 // ---- System information -----------------------------------------------------------------
 
@@ -436,7 +436,7 @@ void l1s1_NeighState() {
       }
       s_l1s_Neigh.CCH_decoder = false;
       s_l1s_Neigh.Tsc = static_cast<u8>(g.ncell_msg->BCCH_req.tsc);
-      NeighOrder(static_cast<s16>(g.ncell_msg->BCCH_req.exec_time.qb));
+      l1s1_NeighOrder(static_cast<s16>(g.ncell_msg->BCCH_req.exec_time.qb));
       NeighBcchBurst(84);
       return Next();
     case 42: case 43:
@@ -450,7 +450,7 @@ void l1s1_NeighState() {
       l1s8_6CheckNcellQueue();
       return TaskEnd();
     case 45: {
-      t_agc_arfcn& a = NeighCarrier();
+      t_agc_arfcn& a = l1s1_NeighCarrier();
       a.agc = AGC_MARKER;
       g.neigh_power = NO_POWER;
       g.dsp_read_synch_agc = AGC_FIRST;
@@ -488,7 +488,7 @@ void l1s1_NeighState() {
     case 52:
       return StopFchSearch();
     case 53:
-      NeighOrder(static_cast<s16>(g.ncell_msg->freq_req.exec_time.qb));
+      l1s1_NeighOrder(static_cast<s16>(g.ncell_msg->freq_req.exec_time.qb));
       if (MeasureFreq(82, 0x13010704)) ++i.Action;
       return;
     case 54:
@@ -497,7 +497,7 @@ void l1s1_NeighState() {
     case 55: {
       const t_rx_SCH_req& r = g.ncell_msg->rx_SCH_req;
       g.neigh_qb = r.exec_time.qb;
-      NeighOrder(static_cast<s16>(g.neigh_qb));
+      l1s1_NeighOrder(static_cast<s16>(g.neigh_qb));
       g.neigh_fn = g.fn_mod42432;
       if (r.repetitions == 1) {
         RxSch(81);

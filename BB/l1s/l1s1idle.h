@@ -25,6 +25,12 @@ inline s16 l1s1_Elapsed() {
 void l1s1_Defense(u32 vp_Code);
 // The band of vp_Freq into the order.
 void l1s1_SetFreq(t_dsp_RxParam& pp_Order, u16 vp_Freq);
+// The carrier and gain of the neighbour request being served, a gain of
+// AGC_UNKNOWN replaced by the carrier's last, and the neighbour order on
+// that carrier from vp_Start.
+t_agc_arfcn& l1s1_NeighCarrier();
+s16 l1s1_GainOf(const t_agc_arfcn& a);
+void l1s1_NeighOrder(s16 vp_Start);
 
 // States 27 to 36 and 41 to 57.
 void l1s1_BcchState();
