@@ -1,5 +1,7 @@
 // Firmware RAM: snapshot of the power-on contents and re-initialisation.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,9 +123,11 @@ void ReadRam(u8* pp_To, u8* pp_From, size_t n) {
 //
 // A section's image keeps only the pages that held something at power-on,
 // in a zeroed buffer of the section's size; the others are zeros. Host
-// pages cost dearly the first time they are touched, so pages the host
-// never backed are neither read (they are zeros) nor written back (they
-// still are).
+// pages cost dearly the first time they are touched, so pages of
+// zero-initialised RAM the host never backed are neither read (they are
+// zeros) nor written back (they still are). Initialised data is always
+// read: a page of it that is not in memory still holds the executable's
+// bytes, which the host may have dropped from its cache at any time.
 
 struct t_Image {
   u8* p_Ram;
@@ -132,6 +136,22 @@ struct t_Image {
   std::vector<bool> s_Kept;  // by page, from the page holding p_Ram
 };
 t_Image gs_DataImage, gs_BssImage;
+
+// Fills pp_Backed (one entry per page from vp_Base) from the host's page
+// map: present or swapped. False when the map cannot be read.
+bool BackedByPageMap(uintptr_t vp_Base, std::vector<u8>* pp_Backed) {
+  const int vl_Fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (vl_Fd < 0) return false;
+  enum : u64 { PM_PRESENT = u64{1} << 63, PM_SWAPPED = u64{1} << 62 };
+  std::vector<u64> vl_Entries(pp_Backed->size());
+  const size_t vl_Want = vl_Entries.size() * sizeof(u64);
+  const off_t vl_At = static_cast<off_t>(vp_Base / HOSTCPU_PAGE * sizeof(u64));
+  const ssize_t vl_Got = pread(vl_Fd, vl_Entries.data(), vl_Want, vl_At);
+  close(vl_Fd);
+  if (vl_Got != static_cast<ssize_t>(vl_Want)) return false;
+  for (size_t i = 0; i < vl_Entries.size(); ++i) (*pp_Backed)[i] = (vl_Entries[i] & (PM_PRESENT | PM_SWAPPED)) ? 1 : 0;
+  return true;
+}
 
 uintptr_t PageBase(const u8* pp_At) { return reinterpret_cast<uintptr_t>(pp_At) & ~uintptr_t{HOSTCPU_PAGE - 1}; }
 
@@ -153,20 +173,25 @@ void ForEachChunk(const t_Image& rp_Image, F vp_Chunk) {
   });
 }
 
-// By page of the section: whether the host has backed it.
+// By page of the section: whether the host has backed it (bit 0). Memory
+// the host put out to swap counts as backed. Without the page map, the
+// residency the host reports stands in.
 std::vector<u8> Backed(const t_Image& rp_Image) {
   const uintptr_t vl_Base = PageBase(rp_Image.p_Ram);
   const size_t vl_Bytes = reinterpret_cast<uintptr_t>(rp_Image.p_Ram + rp_Image.v_Size) - vl_Base;
   std::vector<u8> vl_Backed((vl_Bytes + HOSTCPU_PAGE - 1) / HOSTCPU_PAGE, 1);
+  if (BackedByPageMap(vl_Base, &vl_Backed)) return vl_Backed;
   if (mincore(reinterpret_cast<void*>(vl_Base), vl_Bytes, vl_Backed.data()) != 0) vl_Backed.assign(vl_Backed.size(), 1);
   return vl_Backed;
 }
 
-void Snapshot(t_Image* pp_Image, u8* pp_Ram, size_t n) {
+// vp_ReadAll: every page is read, backed or not (initialised data).
+void Snapshot(t_Image* pp_Image, u8* pp_Ram, size_t n, bool vp_ReadAll) {
   pp_Image->p_Ram = pp_Ram;
   pp_Image->v_Size = n;
   pp_Image->p_Bytes = static_cast<u8*>(std::calloc(n + 1, 1));
-  const std::vector<u8> vl_Backed = Backed(*pp_Image);
+  std::vector<u8> vl_Backed = Backed(*pp_Image);
+  if (vp_ReadAll) vl_Backed.assign(vl_Backed.size(), 1);
   pp_Image->s_Kept.assign(vl_Backed.size(), false);
   ForEachChunk(*pp_Image, [&](size_t o, size_t len, size_t page) {
     if (!(vl_Backed[page] & 1) || IsZero(pp_Ram + o, len)) return;
@@ -202,8 +227,8 @@ bool dinhost_HasRam() { return __fw_data_start != nullptr && __fw_bss_start != n
 
 void dinhost_SnapshotRam() {
   if (gs_DataImage.p_Bytes || !dinhost_HasRam()) return;
-  Snapshot(&gs_DataImage, __fw_data_start, DataSize());
-  Snapshot(&gs_BssImage, __fw_bss_start, BssSize());
+  Snapshot(&gs_DataImage, __fw_data_start, DataSize(), true);
+  Snapshot(&gs_BssImage, __fw_bss_start, BssSize(), false);
 #if FW_ASAN
   gp_PowerOnPoison = new std::vector<t_Poison>;
   ForEachRun(__fw_data_start, DataSize(), [](size_t o, size_t len, bool open) {
