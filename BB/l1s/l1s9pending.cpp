@@ -12,7 +12,6 @@ void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s8_16GprsRowPending(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }
-void l1s17_3TransferIgnored(u16 vp_Code) { Record("l1s17_3TransferIgnored", vp_Code); }
 void l1s13_7SetNewPageMode() { Record("l1s13_7SetNewPageMode"); }
 void l1s17_PbcchGainStep(s16 vp_Power) { Record("l1s17_PbcchGainStep", vp_Power); }
 void l1s12_EmptyFlaggedBlock() { Record("l1s12_EmptyFlaggedBlock"); }
