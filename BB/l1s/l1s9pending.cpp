@@ -14,6 +14,3 @@ void l1s8_16GprsRowPending(t_req* msg) {
 }
 void l1s17_3TransferIgnored(u16 vp_Code) { Record("l1s17_3TransferIgnored", vp_Code); }
 void l1s13_7SetNewPageMode() { Record("l1s13_7SetNewPageMode"); }
-void l1s17_PbcchGainStep(s16 vp_Power) { Record("l1s17_PbcchGainStep", vp_Power); }
-void l1s12_EmptyFlaggedBlock() { Record("l1s12_EmptyFlaggedBlock"); }
-void l1s12_CampaignSample(s16 vp_Power, bool vp_Last) { Record("l1s12_CampaignSample", vp_Power, vp_Last); }
