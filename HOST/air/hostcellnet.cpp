@@ -490,7 +490,7 @@ std::vector<u8> hostair_PacketUplinkAssignment(const t_air_PacketAssign& a, u16 
   put(0, 1);             // USF granularity: one block
   put(0, 1);             // no P0
   put(a.v_Ccc & 3, 2);
-  put(0, 1);             // TLLI block coded CS-1
+  put(1, 1);             // TLLI blocks in the commanded coding
   put(0, 1);             // no alpha
   put(0, 5);             // GAMMA
   put(0, 1);             // no timing advance index

@@ -149,7 +149,8 @@ std::vector<u8> hostair_ImmediateAssignment(const t_air_Chan& rp_Chan, u16 vp_Ca
 // The IMMEDIATE ASSIGNMENT with a Packet Uplink Assignment for request
 // (RA, frame) on carrier vp_Carrier: TBF, the packet channel description,
 // and in the rest octets (H H 0 0) the normal allocation, dynamic, without
-// P0, alpha, TAI or starting time, GAMMA 0.
+// P0, alpha, TAI or starting time, GAMMA 0, TLLI blocks in the commanded
+// coding scheme.
 std::vector<u8> hostair_PacketUplinkAssignment(const t_air_PacketAssign& rp_Assign, u16 vp_Carrier, u8 vp_Ra,
                                                u32 vp_Fn);
 // The request reference's two frame octets (T1', T3, T2) of frame vp_Fn.
