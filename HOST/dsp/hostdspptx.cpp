@@ -108,17 +108,16 @@ bool hostdsp_PtxJob(const u16* j, u32 n) {
   if (n < 3 || j[0] >> 8 != FAMILY) return false;
   switch (j[2]) {
     case HOSTDSP_PTX_START:
-    case HOSTDSP_PTX_PCCCH: Start(j, n); break;
+    case HOSTDSP_PTX_PCCCH: Start(j, n); return true;
     case HOSTDSP_PTX_ALLOC:
       // The port side checked the layout: 4 + 3 x entries words.
       if (n >= 4 && n == 4u + 3u * (j[3] & 0xFF)) {
         if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
         g.a_Pending.emplace_back(j, j + n);
       }
-      break;
-    default: break;
+      return true;
+    default: return false;  // ramp, control, the time base's move
   }
-  return true;
 }
 
 void hostdsp_PtxRun(const t_hostdsp_PtxFrame& f, std::vector<u16>& o) {

@@ -48,7 +48,7 @@ struct t_hostdsp_Alloc {
 const std::vector<t_hostdsp_Alloc>& hostdsp_PtxAllocations();
 
 // For the radio side (hostdspair.cpp).
-// A job of the packet family or the stop: true when taken here.
+// A packet start, stop or allocation: true when taken here.
 bool hostdsp_PtxJob(const u16* pp_Job, u32 vp_Words);
 // The frame's context: its number, where it starts, the carrier of its
 // radio jobs (0xFFFF: none) and the air. The allocations handed over in
