@@ -201,8 +201,8 @@ void l1s17_PackBcchWindow(s16 vp_Power) {
 namespace {
 
 enum : u32 { GD_HANDLER = 0x13110000, GD_DECODE = 0x13110200, GD_IGNORED = 0x13110300 };
-enum : u8 { SNR_MIN = 2, ACT_PAGING_END = 8, ACT_SECOND_END = 26, ACT_EXT_END = 17, ACT_FCCH_STOP = 52 };
-enum : u8 { ERR_BCCH = 6, ERR_FCCH = 7, ERR_SCH = 8, ERR_NEIGH_BCCH = 13, ERR_PBCCH = 32 };
+enum : u8 { ACT_PAGING_END = 8, ACT_SECOND_END = 26, ACT_EXT_END = 17, ACT_FCCH_STOP = 52 };
+enum : u8 { ERR_BCCH = 6, ERR_FCCH = 7, ERR_PBCCH = 32 };
 enum : u8 { GAIN_C0 = 0, GAIN_CN = 1, GAIN_PBCCH = 2 };
 enum : s16 { OFF = L1S_NOTHING_PLANNED };
 
@@ -283,16 +283,6 @@ t_dsp_Rx_NB_Decode& ReadDecode() {
   t_dsp_Rx_NB_Decode& r = Decode();
   dsp5_5ReadRx_NB_Decode(&r);
   return r;
-}
-
-template <typename R>
-void DebugCopy(const R& r) {
-  t_l1s_Dbg& d = s_l1s_Dbg;
-  d.Toi = r.Toi;
-  d.Foi = r.Foi;
-  d.Foi_Im = r.Foi_Im;
-  d.Foi_Re = r.Foi_Re;
-  d.Snr = static_cast<s16>(r.Snr);
 }
 
 void Count(bool vp_Ok, u32& pp_Ok, u32& pp_Ko) { (vp_Ok ? pp_Ok : pp_Ko) += 1; }
@@ -441,7 +431,7 @@ void AccessOtherCcch() {  // 102
 void OtherCarrierInfo() {  // 89, 104
   const t_dsp_Rx_NB_Info& r = ReadInfo();
   GainStep(GAIN_CN, r.PowerMeasure);
-  DebugCopy(r);
+  l1s10_DebugCopy(r);
 }
 
 void CbchLast(u16 c) {  // 105, 106
@@ -618,45 +608,21 @@ void Fch(u16 c) {  // 114 to 117
 }
 
 void SchAfterFch() {  // 118
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSchImmediate& r = Slot().schImm;
-  dsp2_5ReadRxSchImmediate(&r);
-  g.ncell_SCH_active = 0;
-  if (r.Bfi == 0 && r.Snr > SNR_MIN) {
-    g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
-    l1s9_19SendMpRxSchImCnf();
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  } else {
-    l1s9_15SendErrorInd(ERR_SCH);
-    s_l1s_Dbg.Sch_KO += 1;
-  }
+  if (!l1s10_NeighSch(true)) l1s10_SchFailed();
   Sleep51();
 }
 
 void Sch(u16 c) {  // 119, 120
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSch& r = Slot().sch;
-  dsp2_7ReadRxSch(&r);
-  g.ncell_SCH_active = 0;
-  const bool vl_Ok = r.Bfi == 0 && r.Snr > SNR_MIN;
-  if (vl_Ok) {
-    l1s9_3SendMpRxSchCnf();
-    if (c == 119) l1s10_4IgnoreDspRead(120);
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Foi = r.Foi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  }
+  const bool vl_Ok = l1s10_NeighSch(false);
   if (c == 119) {
-    if (!vl_Ok) g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
+    // A failed first attempt leaves the answer to the second, a frame later.
+    if (vl_Ok)
+      l1s10_4IgnoreDspRead(120);
+    else
+      s_l1s_Gl.neigh_fn = static_cast<u16>(s_l1s_Gl.neigh_fn + 1);
     return;
   }
-  if (!vl_Ok) {
-    l1s9_15SendErrorInd(ERR_SCH);
-    s_l1s_Dbg.Sch_KO += 1;
-  }
+  if (!vl_Ok) l1s10_SchFailed();
   if (Modes52(Mode()))
     Sleep52();
   else
@@ -664,19 +630,8 @@ void Sch(u16 c) {  // 119, 120
 }
 
 void NeighBcch(bool vp_High) {  // 123, 124
-  const t_dsp_Rx_NB_Decode& r = ReadDecode();
-  if (r.Bfi) {
-    if (vp_High)
-      l1s9_26SendMpPackErrorInd(ERR_NEIGH_BCCH);
-    else
-      l1s9_15SendErrorInd(ERR_NEIGH_BCCH);
-  } else if (vp_High) {
-    l1s9_32SendMpPackRxBcchCnf();
-  } else {
-    l1s9_8SendMpRxBcchCnf();
-  }
+  l1s10_NeighBcch(vp_High);
   s_l1s_Gl.ncell_BCCH_active = 0;
-  Count(!r.Bfi, s_l1s_Dbg.BcchN_OK, s_l1s_Dbg.BcchN_KO);
   Sleep51();
 }
 
@@ -854,7 +809,7 @@ void l1s17_0HandleResults(u16 c) {
     case 114: case 115: case 116: case 117: return Fch(c);
     case 118: return SchAfterFch();
     case 119: case 120: return Sch(c);
-    case 122: return DebugCopy(ReadInfo());
+    case 122: return l1s10_DebugCopy(ReadInfo());
     case 123: case 124: return NeighBcch(c == 124);
     case 125: case 126: return CampaignSample(c == 126, false);
     case 127: case 128: case 135: case 136: return PccchInfo(c);
