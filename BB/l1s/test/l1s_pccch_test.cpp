@@ -358,6 +358,64 @@ TEST_F(PackPccch, ANormalBurstPollWithoutTimingAdvanceIsRefusedWithCauseThree) {
   EXPECT_TRUE(Sent(MP_pack_tx_PDCH_cnf).empty());
 }
 
+TEST_F(PackPccch, ASingleBlockOfTheModeQueueGoesTwoFramesOnAndARefusedListChangesNothing) {
+  struct Case {
+    std::vector<u16> list;
+    bool sent;
+  };
+  for (const Case& c : {Case{{77}, true}, Case{{}, false}}) {
+    SCOPED_TRACE(c.sent);
+    Fresh();
+    Clean();
+    Enter({}, {.persistence = 255});
+    t_req& q = *s_l1s_Fifo[L1S_Q_MODE].buf;
+    q = {};
+    q.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_ul_single_block_req;
+    t_pack_mode_ul_single_block_req& r = q.pack_mode_ul_single_block_req;
+    r.exec_time = {s_l1s_Gl.fn_mod42432, 3125};
+    r.pmax = 5;
+    r.bsic = 0x13;
+    r.packet_ta.ta = 10;
+    for (u8 k = 0; k < 23; ++k) r.data[k] = static_cast<u8>(0x80 + k);
+    Fill(r.freq_alloc, c.list);
+    r.freq_alloc.freq_band = 4;
+    s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
+    const s32 F = s_l1s_Gl.fn;
+    l1s58_5CheckModeQueue();
+    Frames(8);
+    const std::vector<Order> o = Take();
+    const std::vector<Order> tx = Named(o, "tx");
+    if (c.sent) {
+      ASSERT_EQ(tx.size(), 4u);
+      for (u8 k = 0; k < 4; ++k) {
+        EXPECT_EQ(tx[k].fn, F + 2 + k);
+        EXPECT_EQ(tx[k].tx.Freq, 77);
+        EXPECT_EQ(tx[k].tx.Start, 3125 - 40);
+        EXPECT_EQ(tx[k].tx.Tsc, 3);
+      }
+      ASSERT_EQ(Named(o, "encode").size(), 1u);
+      EXPECT_EQ(Named(o, "encode")[0].data[0], 0x80);
+      EXPECT_EQ(Sent(MP_pack_mode_ul_single_block_cnf).size(), 1u);
+      EXPECT_EQ(s_l1s_Gl.ma_list[P().single_idx_ma_list], nullptr);  // the list given back
+      // The late block's fifth frame restarts the full-PCCCH reception.
+      EXPECT_EQ(Named(o, "full_pccch").size(), 1u);
+    } else {
+      // The orders stay as they were: no timing advance known, no block.
+      EXPECT_TRUE(tx.empty());
+      EXPECT_TRUE(Named(o, "encode").empty());
+      EXPECT_EQ(s_l1s_SingleTx.Start, -1);
+      Poll(s_l1s_Gl.fn + 3, 0);
+      Frames(8);
+      EXPECT_TRUE(Named(Take(), "tx").empty());
+      ASSERT_EQ(Sent(MP_pack_tx_PDCH_rej).size(), 1u);
+      EXPECT_EQ(Sent(MP_pack_tx_PDCH_rej)[0].pack_tx_PDCH_rej.cause, 3);
+    }
+    // Only the list's own refusal is reported, and it does not stop the handset.
+    EXPECT_EQ(GdCount(), c.sent ? 0u : 1u);
+    for (u32 k = 0; k < din3_GdReportCount(); ++k) EXPECT_NE(din3_GdReport(k).v_Level, DIN_GD_BLOCKING);
+  }
+}
+
 TEST_F(PackPccch, PbcchOnAnEarlierTimeslotIsReadOneFrameEarlierAndOccupiesItsPair) {
   // PBCCH on TS 2, PCCCH on TS 5, every PCCCH block in page mode 2.
   Idle({.paging_action = 2, .bs_pbcch_blks = 1, .pbcch_ts = 2, .pccch_ts = 5}, 52 * 10 - 2);
