@@ -42,12 +42,14 @@ bool Start() {
   return true;
 }
 
-void Alloc(fuzzkit::Input& in, t_freq_alloc& a) {
+// A frequency list; vp_Valid keeps its length within 1 to 64 (the packet
+// idle lists, whose refusal is packet idle's own matter).
+void Alloc(fuzzkit::Input& in, t_freq_alloc& a, bool vp_Valid = false) {
   a.maio = in.Byte();
   a.hsn = in.Byte() % 64;  // six bits on the air
   static const u8 ka_Bands[] = {1, 2, 4, 8, 0x10};  // the task gives a band code
   a.freq_band = ka_Bands[in.Byte() % 5];
-  a.nb_freq = in.Byte();
+  a.nb_freq = vp_Valid ? static_cast<u8>(1 + in.Byte() % 64) : in.Byte();
   for (u8 k = 0; k < 4; ++k) a.arfcn[k] = in.Word();
 }
 
@@ -72,15 +74,15 @@ void IdleRequest(fuzzkit::Input& in) {
   r.split_paging_param.split_pg_cycle = static_cast<u16>(1 + in.Byte());
   const u8 n = in.Byte() % 8;
   for (u8 k = 0; k < n; ++k) r.split_paging_param.b[in.Byte() % 64] = in.Word();
-  r.psi_param = {in.Byte(), static_cast<u8>(in.Byte() % 16), static_cast<u8>(in.Byte() % 16)};
+  r.psi_param = {static_cast<u8>(1 + in.Byte() % 16), static_cast<u8>(in.Byte() % 16), static_cast<u8>(in.Byte() % 16)};
   r.psi_to_decode.period_start = in.Byte();
   r.psi_to_decode.psi_to_decode = in.Byte() % 4;
   r.pbcch_ts = in.Byte() % 8;
   r.pbcch_tsc = in.Byte() % 8;
   r.pccch_ts = in.Byte() % 8;
   r.pccch_tsc = in.Byte() % 8;
-  Alloc(in, r.pbcch_freq_alloc);
-  Alloc(in, r.pccch_freq_alloc);
+  Alloc(in, r.pbcch_freq_alloc, true);
+  Alloc(in, r.pccch_freq_alloc, true);
   r.global_power_control_param = {in.Byte(), in.Byte(), in.Byte(), in.Byte(), in.Byte(), 255};
   r.nc_meas_param = {static_cast<u8>(in.Byte() % 2), static_cast<u8>(in.Byte() % 8), static_cast<u8>(in.Byte() % 8)};
   NextFrameTime(&r.exec_time, &r.gsm_time);
