@@ -8,9 +8,6 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// The transfer's ignored codes (333 to 336, 344 to 346, 353) with their
-// skip counters.
-void l1s17_3TransferIgnored(u16 vp_Code);
 // What the packet results do on the 52-multiframe context: the gain step
 // of a PBCCH off the BCCH carrier, an empty block flagged by bit 15
 // (PagingAction 2 to 3), a power-campaign sample (codes 148, 149).
