@@ -15,7 +15,6 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 #include "l1s13access.h"
-#include "l1s17pack.h"
 #include "l1t.h"
 #include "rtkmsgtest.h"
 #include "rtkpool.h"
@@ -186,7 +185,6 @@ void BM_PackPccchFrame(benchmark::State& state) {
   HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
   for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
-  s_l1s_PackBaRead = {};  // the result side's cursor, as after power-on
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   a_l1s_BufMode = {};
