@@ -346,6 +346,35 @@ TEST_F(PackPccch, APollGoesAsAccessBurstsOrWithATimingAdvanceAsNormalBursts) {
   }
 }
 
+TEST_F(PackPccch, BaCarriersInFramesFourAndFiveWhenNoOtherSlotIsBusyInterferenceInIdleFrames) {
+  Enter({.pccch = {40, 41}}, {.persistence = 255});
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  P().Sleep[L1S_SLOT52_INTERF] = 100;  // an interference set planned
+  Frames(52);
+  std::vector<int> vl_Ba(52), vl_Interf(52);
+  for (const Order& o : Take()) {
+    if (o.name == "power") ++vl_Ba[o.fn % 52];
+    if (o.name == "interf") ++vl_Interf[o.fn % 52];
+  }
+  for (int f = 0; f < 52; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(vl_Ba[f], f == 4 || f == 5 ? 5 : 0);
+    EXPECT_EQ(vl_Interf[f], f % 13 == 12 ? 1 : 0);
+  }
+  // An occupation of another slot handed over from the frame before
+  // leaves frame 4 without its measurements.
+  while (s_l1s_Gl.fn % 52 != 3) Frames(1);
+  s_l1s_Prach.res_busy = static_cast<u16>(s_l1s_Prach.res_busy | 1u << 9);
+  Take();
+  Frames(2);
+  std::vector<int> vl_Next(2);
+  for (const Order& o : Named(Take(), "power")) ++vl_Next[o.fn % 52 - 4];
+  EXPECT_EQ(vl_Next, (std::vector<int>{0, 5}));
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 TEST_F(PackPccch, ANormalBurstPollWithoutTimingAdvanceIsRefusedWithCauseThree) {
   Enter({}, {.persistence = 255});
   const s32 F = s_l1s_Gl.fn + 3;
