@@ -262,7 +262,7 @@ void GainStep(u8 vp_Gain, s16 vp_Power) {
   switch (vp_Gain) {
     case GAIN_C0: g.c0_agc = l1s55_0AdjustAgc(vp_Power, g.c0_agc, 8); return;
     case GAIN_CN: g.cn_agc = l1s55_0AdjustAgc(vp_Power, g.cn_agc, 8); return;
-    case GAIN_PBCCH: l1s17_PbcchGainStep(vp_Power); return;
+    case GAIN_PBCCH: g.pbcch_agc = l1s55_0AdjustAgc(vp_Power, g.pbcch_agc, 8); return;
     default: Report(GD_DECODE | 1); return;
   }
 }
@@ -516,10 +516,37 @@ void ExtSample(u16 c) {  // 111, 112, 145, 146
   }
 }
 
+// The packet campaign's samples (148, 149): kept inside the answer, the
+// last one sends it and ends a nested campaign.
+void PackCampaignSample(s16 P, bool vp_Last) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = Idle52();
+  s_l1s_Dbg.MeasuredPower = P;
+  if (g.PowerCnfMsg && p.PtrCnfMeasures) {
+    s16* const pl_End = g.PowerCnfMsg->pack_power_cnf.power + L1_POWER_MAX;
+    if (p.PtrCnfMeasures >= g.PowerCnfMsg->pack_power_cnf.power && p.PtrCnfMeasures < pl_End) {
+      *p.PtrCnfMeasures = P;
+      if (!vp_Last) ++p.PtrCnfMeasures;
+    }
+  }
+  if (!vp_Last) return;
+  p.Burst = 0;
+  if (g.PowerCnfMsg) {
+    g.PowerCnfMsg->def.exec_time.tdma_frame = g.fn_mod42432;
+    g.PowerCnfMsg->s_Header.s_FsmHeader.v_OperationType = MP_pack_power_cnf;
+    l1s9_SendToL1a(g.PowerCnfMsg);
+    g.PowerCnfMsg = nullptr;
+  }
+  g.PowerCnfMsgUsed = 0;
+  p.PtrCnfMeasures = nullptr;
+  Sleep52();
+  if (l1s16_37CheckModeNested()) l1s16_27PopMode(0);
+}
+
 void CampaignSample(bool vp_Last, bool vp_52) {  // 125, 126, 148, 149
   t_seq_global& g = s_l1s_Gl;
   const s16 P = ReadLevel();
-  if (vp_52) return l1s12_CampaignSample(P, vp_Last);
+  if (vp_52) return PackCampaignSample(P, vp_Last);
   s16*& pl_Cnf = Idle().PtrCnfMeasures;
   if (pl_Cnf) {
     *pl_Cnf = P;
@@ -664,6 +691,15 @@ void PccchInfo(u16 c) {  // 127, 128, 135, 136
   l1s10_WakeUpFoi(r.Foi);
 }
 
+// An empty block flagged by bit 15 moves the next one to its comparing
+// variant.
+void EmptyFlaggedBlock() {
+  t_pack_idle_52_local& p = Idle52();
+  if (p.PagingAction != 2) return;
+  p.PagingAction = 3;
+  if (Mode() == L1S_MODE_PACK_IDLE_52 && s_l1s_Gl.SleepCounter > 0) l1s12_0IdleBuildMinSleepTime();
+}
+
 void PccchPaging(u16 c) {  // 129 to 134
   t_seq_global& g = s_l1s_Gl;
   const bool vl_OnC0 = c % 2 == 0;
@@ -685,7 +721,7 @@ void PccchPaging(u16 c) {  // 129 to 134
         l1s12_20SetNewPageMode();
       }
     } else if (vl_Good && l1s17_5DetectEmptyPaging()) {
-      l1s12_EmptyFlaggedBlock();  // PagingAction 2 becomes 3
+      EmptyFlaggedBlock();
     }
   }
   Count(!r.Bfi, s_l1s_Dbg.Ccch_OK, s_l1s_Dbg.Ccch_KO);
