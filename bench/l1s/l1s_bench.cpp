@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "bustest.h"
+#include "din3gd.h"
 #include "dpw.h"
 #include "hostdsp.h"
 #include "l1s.h"
@@ -185,6 +186,7 @@ void BM_PackPccchFrame(benchmark::State& state) {
   StartWithTask();
   HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   a_l1s_BufMode = {};
@@ -197,6 +199,7 @@ void BM_PackPccchFrame(benchmark::State& state) {
   r.psi_param = {4, 2, 3};
   r.psi_to_decode.period_start = 3;
   r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.freq_band = r.pccch_freq_alloc.freq_band = 4;
   r.pbcch_freq_alloc.nb_freq = 1;
   r.pbcch_freq_alloc.arfcn[0] = 871;
   r.pccch_freq_alloc.nb_freq = 2;
@@ -212,10 +215,17 @@ void BM_PackPccchFrame(benchmark::State& state) {
   a_l1s_BufMode.pack_mode_PCCCH_req.bsic = 0x2B;
   l1s13_0PackFullPccchInit();
   if (s_l1s_Gl.mode != L1S_MODE_PACK_PCCCH) state.SkipWithError("packet access on PCCCH not reached");
+  din3_GdClearReports();
   for (auto _ : state) {
     l1s58_9TdmaInterrupt();
     AnswerResults();
     v_dpw_FrameInterruptInSleep = 1;
+  }
+  // The frames ran clean: no error report, no DSP list refused.
+  if (din3_GdReportCount() != 0) {
+    static char s_Text[48];
+    std::snprintf(s_Text, sizeof s_Text, "error report %08X", din3_GdReport(0).v_Code);
+    state.SkipWithError(s_Text);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
