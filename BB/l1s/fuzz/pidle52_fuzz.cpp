@@ -64,6 +64,14 @@ void Request(fuzzkit::Input& in) {
   r.split_paging_param.split_pg_cycle = in.Word();
   const u8 n = in.Byte() % 8;
   for (u8 k = 0; k < n; ++k) r.split_paging_param.b[in.Byte() % 64] = in.Word();
+  // RR names no block that carries the PBCCH or is reserved: the first
+  // bs_pbcch_blks + bs_pag_blks_res + 1 of the allocation order.
+  const u32 vl_Pbcch = r.pccch_org.bs_pbcch_blks <= 3 ? r.pccch_org.bs_pbcch_blks : 0u;
+  const u32 vl_Excluded = vl_Pbcch + r.pccch_org.bs_pag_blks_res + 1;
+  u16 vl_Mask = 0xFFFF;
+  for (u32 i = 0; i < vl_Excluded && i < L1S_PCCCH_PAGING_BLOCKS; ++i)
+    vl_Mask = static_cast<u16>(vl_Mask & ~(1u << a_l1s_PccchAllocOrder[i]));
+  for (u16& w : r.split_paging_param.b) w &= vl_Mask;
   // PSI1's counts as RR decodes them: PSI_COUNT_HR 0 to 16, PSI_COUNT_LR 0 to 63.
   r.psi_param.psi1_repeat_period = in.Byte();
   r.psi_param.psi_count_hr = static_cast<u8>(in.Byte() % 17);
