@@ -6,7 +6,9 @@
 // Input: the request (see Request), then events of a kind byte and its
 // bytes: 0 frames (a count byte), 1 a decoded block (24 octets) whose page
 // mode is taken after the next own paging block, 2 a neighbour request (kind, frame offset, quarter bit,
-// repetitions), 3 a PSI order (order, period flags, five words).
+// repetitions), 3 a PSI order (order, period flags, five words), 4 a
+// high-priority neighbour BCCH read (frame offset, quarter bit, carrier,
+// TSC, extended block).
 // RAM and the kernel start afresh for every input.
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +122,21 @@ void Neighbour(fuzzkit::Input& in) {
   s_l1s_Gl.queue_idx[L1S_Q_NCELL] = 1;
 }
 
+void HighPriority(fuzzkit::Input& in) {
+  if (s_l1s_Gl.queue_idx[L1S_Q_PREEMPT]) return;
+  t_req& q = a_l1s_BufPreemptiveNcell;
+  q = {};
+  q.s_Header.s_FsmHeader.v_OperationType = MP_pack_rx_BCCH_req;
+  t_pack_rx_BCCH_req& r = q.pack_rx_BCCH_req;
+  r.exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + in.Byte()) % L1_FN_MOD);
+  r.exec_time.qb = static_cast<u16>(in.Word() % L1_QB_PER_FRAME);
+  r.agc_arfcn = {in.Word(), -90};
+  r.tsc = static_cast<u8>(in.Byte() % 8);
+  r.ext_bcch = static_cast<u8>(in.Byte() % 2);
+  s_l1s_Fifo[L1S_Q_PREEMPT].buf = &q;
+  s_l1s_Gl.queue_idx[L1S_Q_PREEMPT] = 1;
+}
+
 // The Part's consistency reports for values the task never sends.
 bool Expected(u32 vp_Code) {
   switch (vp_Code) {
@@ -147,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Request(in);
   for (int n = 0; n < 3; ++n) Frame();
   for (int k = 0; k < 32 && !in.Empty(); ++k) {
-    switch (in.Byte() % 4) {
+    switch (in.Byte() % 5) {
       case 0: {
         const u8 vl_Frames = in.Byte();
         for (u8 f = 0; f < vl_Frames; ++f) Frame();
@@ -174,6 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2:
         Neighbour(in);
+        break;
+      case 4:
+        HighPriority(in);
         break;
       default: {
         t_req& q = *s_l1s_Fifo[L1S_Q_MODE].buf;
