@@ -137,34 +137,33 @@ void l1s17_FchPosition(u16 vp_Code, s16 vp_Toi) {
   g.neigh_qb = static_cast<u16>(x % QB_PER_FRAME);
 }
 
-t_l1s_PackBaRead s_l1s_PackBaRead;
-
 void l1s17_BaCursorMove(bool vp_Wrap) {
-  const t_seq_global& g = s_l1s_Gl;
-  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
-  u8 i = c.dsp_read_ba_index;
+  t_seq_global& g = s_l1s_Gl;
+  u8 i = g.dsp_read_ba_index;
   // Neither walk leaves the list: with no valid entry ahead the index
   // stays at its end, which the next wrap reports.
   if (vp_Wrap) {
-    c.GprsNeighPowerFieldIndex = static_cast<u8>(c.GprsNeighPowerFieldIndex + 1 >= L1S_NEIGH_POWERS ? 0 : c.GprsNeighPowerFieldIndex + 1);
+    g.GprsNeighPowerFieldIndex =
+        static_cast<u8>(g.GprsNeighPowerFieldIndex + 1 >= L1S_NEIGH_POWERS ? 0 : g.GprsNeighPowerFieldIndex + 1);
     i = 0;
   } else if (i < L1_BA_MAX) {
     ++i;
   }
   while (i < L1_BA_MAX && g.BaFreq[i] == 0xFFFF) ++i;
-  c.dsp_read_ba_index = i;
+  g.dsp_read_ba_index = i;
 }
 
-void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep) {
+void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep, bool vp_NcSums) {
   t_seq_global& g = s_l1s_Gl;
-  const t_l1s_PackBaRead& c = s_l1s_PackBaRead;
-  const u8 i = c.dsp_read_ba_index;
+  const u8 i = g.dsp_read_ba_index;
   if (i < L1_BA_MAX) {
     g.GprsNbNeighPower[i] = static_cast<u8>(g.GprsNbNeighPower[i] < 0xFF ? g.GprsNbNeighPower[i] + 1 : 0xFF);
-    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + c.GprsNeighPowerFieldIndex % L1S_NEIGH_POWERS];
+    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + g.GprsNeighPowerFieldIndex % L1S_NEIGH_POWERS];
     vl_Sample = g.GprsNbNeighPower[i] <= L1S_NEIGH_POWERS ? P : vl_Sample + P;
-    g.NbNcPower[i] = static_cast<u16>(g.NbNcPower[i] + 1);
-    g.NcPower[i] += P;
+    if (vp_NcSums) {
+      g.NbNcPower[i] = static_cast<u16>(g.NbNcPower[i] + 1);
+      g.NcPower[i] += P;
+    }
     g.BaAgc[i] = l1s55_0AdjustAgc(P, g.BaAgc[i], 8);
     if (vp_ServingStep && g.BaFreq[i] == g.c0_arfcn) {
       l1s17_PackBcchWindow(P);
@@ -177,16 +176,15 @@ void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep) {
 
 void l1s17_BaCursorAfterUpdate() {
   t_seq_global& g = s_l1s_Gl;
-  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
   const u8 vl_Max = g.ba_indexMax > L1_BA_MAX ? u8{L1_BA_MAX} : g.ba_indexMax;
-  u8 i = c.dsp_read_ba_index < vl_Max ? c.dsp_read_ba_index : 0;
+  u8 i = g.dsp_read_ba_index < vl_Max ? g.dsp_read_ba_index : 0;
   for (u8 n = 0; n < vl_Max && g.BaFreq[i] == 0xFFFF; ++n) {
     if (++i >= vl_Max) {
       i = 0;
-      c.GprsNeighPowerFieldIndex = static_cast<u8>((c.GprsNeighPowerFieldIndex + 1) % L1S_NEIGH_POWERS);
+      g.GprsNeighPowerFieldIndex = static_cast<u8>((g.GprsNeighPowerFieldIndex + 1) % L1S_NEIGH_POWERS);
     }
   }
-  c.dsp_read_ba_index = g.ba_index = i;
+  g.dsp_read_ba_index = g.ba_index = i;
 }
 
 void l1s17_PackBcchWindow(s16 vp_Power) {
@@ -483,7 +481,7 @@ void BaSample(u16 c) {  // 107 to 110, 141 to 144
   const bool vl_Wrap = c == 108 || c == 110 || c == 142 || c == 144;
   if (c == 109 || c == 110) Sleep51();
   if (c == 143 || c == 144) Sleep52();
-  if (vl_Wrap && s_l1s_PackBaRead.dsp_read_ba_index >= L1_BA_MAX) Report(GD_HANDLER | (c <= 110 ? 18 : 40));
+  if (vl_Wrap && s_l1s_Gl.dsp_read_ba_index >= L1_BA_MAX) Report(GD_HANDLER | (c <= 110 ? 18 : 40));
   l1s17_NeighSample(l1s56_21RestrictHalfDbPower(ReadLevel()), vl_Wrap, c >= 141);
 }
 
@@ -893,7 +891,7 @@ void l1s17_3HandleResults(u16 c) {
     case 340: return l1s17_BaCursorMove(false);
     case 343: return l1s17_BaCursorMove(true);
     case 333: case 334: case 335: case 336: case 344: case 345: case 346: case 353:
-      return l1s17_3TransferIgnored(c);
+      return l1s67_IgnoredResult(c);
     default:
       if (c >= 366) Report(GD_IGNORED | 2);
       return;

@@ -418,6 +418,24 @@ bool Execute(t_req* r) {
       l1s14_0PackFullCcchInit();
       l1s9_27SendMpPackModeCcchCnf();
       return true;
+    case MP_pack_mode_PCCCH_req:
+      if (NeighbourBusy()) {
+        NextFrame(r->pack_mode_PCCCH_req.gsm_time);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_TCH_STOPPED);
+      l1s13_0PackFullPccchInit();
+      return true;
+    case MP_pack_mode_ctrl_ack_req:
+      if (NeighbourBusy()) {
+        t_pack_mode_ctrl_ack_req& c = r->pack_mode_ctrl_ack_req;
+        NextFrame(c.gsm_time);
+        c.exec_time.tdma_frame = static_cast<u16>((c.exec_time.tdma_frame + 1u) % L1_FN_MOD);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_TCH_STOPPED);
+      l1s13_41PackCtrlAckInit();
+      return true;
     case MP_mode_SDCCH_req:
       l1s8_2ModeIgnDspRead();
       l1s8_1InitDedicated();
@@ -765,6 +783,12 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
       l1s12_PsiDecodeReq(&msg->pack_psi_decode_req);
       return;
     // ---- end of packet idle on the 52-multiframe ----
+    // ---- Packet access on PCCCH ----
+    case MP_pack_update_PCCCH_req:
+      l1s13_38SetPersistenceLevel(msg->pack_update_PCCCH_req.persistence_level);
+      l1s9_1SendCnfMsg(MP_pack_update_PCCCH_cnf);
+      return;
+    // ---- end of packet access on PCCCH ----
     default:
       l1s8_16GprsRowPending(msg);
       return;

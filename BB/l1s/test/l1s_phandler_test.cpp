@@ -19,7 +19,7 @@ class PackHandler : public l1test::L1sTest {
     Record({PROCESS_L1A, PROCESS_RLD});
     s_l1s_Lo = {};
     s_l1s_PackIdle51 = {};
-    s_l1s_PackBaRead = {};
+    s_l1s_Gl.dsp_read_ba_index = s_l1s_Gl.GprsNeighPowerFieldIndex = 0;
     v_l1s_redpag_skip_first_frame = v_l1s_pagdec_monitleft = 0;
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
     s_l1s_Gl.SleepCounter = 0;  // inside a block: nothing rebuilt
@@ -235,27 +235,27 @@ TEST_F(PackHandler, AWrapOverEmptyEntriesLandsOnTheFirstUsedOne) {
   for (u16& f : g.BaFreq) f = 0xFFFF;
   for (u8 k = 2; k <= 4; ++k) g.BaFreq[k] = static_cast<u16>(600 + k);
   g.ba_indexMax = 5;
-  s_l1s_PackBaRead.dsp_read_ba_index = 4;
+  s_l1s_Gl.dsp_read_ba_index = 4;
   Expect(108);
   Power(-280);  // -70 half dB
   Deliver();
   EXPECT_EQ(g.GprsNeighPower[5 * 4 + 0], -70);
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 2);
-  EXPECT_EQ(s_l1s_PackBaRead.GprsNeighPowerFieldIndex, 1);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 2);
+  EXPECT_EQ(s_l1s_Gl.GprsNeighPowerFieldIndex, 1);
   Expect(107);
   Power(-320);
   Deliver();
   EXPECT_EQ(g.GprsNeighPower[5 * 2 + 1], -80);  // entry 2, field 1
   EXPECT_EQ(g.NcPower[2], -80);
   EXPECT_EQ(g.NbNcPower[2], 1);
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 3);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 3);
   EXPECT_EQ(GdCount(), 0u);
   // A wrap read past the list is a consistency report.
-  s_l1s_PackBaRead.dsp_read_ba_index = L1_BA_MAX;
+  s_l1s_Gl.dsp_read_ba_index = L1_BA_MAX;
   Expect(108);
   Deliver();
   EXPECT_TRUE(HasGd(1, 0x13110012));
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 2);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 2);
 }
 
 TEST_F(PackHandler, ResultsOutsideTheirModesAreReportedAndIgnoredCodesChecked) {
