@@ -627,6 +627,46 @@ TEST_F(PackIdle52, TheScheduleAfterAHighPriorityReadAndItsFaults) {
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x130C0001));
 }
 
+TEST_F(PackIdle52, WhatRanOutDuringAGainAcquisitionOrFcchSearchIsTakenUp) {
+  // The gain acquisition holds four frames, the FCCH search two: a PBCCH
+  // block, a paging block or a report due meanwhile is missed, not a fault.
+  struct Case {
+    u8 action;
+    u32 missed;  // level-2 reports of a missed paging block
+  };
+  for (const Case c : {Case{70, 0}, Case{48, 1}, Case{52, 1}}) {
+    SCOPED_TRACE(int{c.action});
+    Fresh();
+    reported = 0;
+    At(52 * 9 + 30);
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    P().split_paging_param.b[9] = P().split_paging_param.b[10] = 1u << 9;  // B9 (39)
+    P().paging_action = 0;
+    P().Periode[L1S_SLOT_REPORT] = 208;
+    P().Action = c.action;
+    P().HighNeighAction = 254;
+    P().OldSleepCounter = 2;
+    s_l1s_Gl.SleepCounter = -1;  // 3 frames since the schedule
+    s_l1s_Psi.psi_param = {4, 0, 0};
+    l1s12_SetPbcchBlocks(0);
+    s_l1s_Gl.psi_to_decode.psi_to_decode = 2;
+    s_l1s_Gl.psi_to_decode.period_start = 1;
+    P().Sleep[L1S_SLOT_BCCH] = 1;
+    P().Sleep[L1S_SLOT_PAGING] = 2;
+    P().Sleep[L1S_SLOT_REPORT] = 3;
+    l1s12_0IdleBuildMinSleepTime();
+    EXPECT_EQ(GdCount(), c.missed);
+    EXPECT_EQ(HasGd(DIN_GD_NON_BLOCKING, 0x130C0009), c.missed == 1);
+    EXPECT_GT(P().Sleep[L1S_SLOT_BCCH], 0);
+    EXPECT_NE(P().Sleep[L1S_SLOT_BCCH], 0x7FFF);
+    EXPECT_EQ(P().Sleep[L1S_SLOT_PAGING], 39 - 30);
+    EXPECT_EQ(P().Sleep[L1S_SLOT_REPORT], 208);
+    EXPECT_EQ(CountOf(Reports(), MP_pack_meas_ind), 1u);
+    EXPECT_EQ(s_l1s_Gl.SleepCounter, 9);
+  }
+}
+
 TEST_F(PackIdle52, AGainRequestIsAnsweredOnce) {
   struct Case {
     s16 agc;  // the request's gain field when its last wait frame ends
