@@ -265,8 +265,9 @@ bool hostair_LoadCells(const std::string& rp_Path, std::vector<t_air_Cell>* pp_C
 // file: timeslot, channel (0x8000 PCS, 0x4000 uplink), level, the frame of
 // the block's first burst, the sub-type and sub-slot.
 bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
+// A PDCH block has its length (23 .. 54 octets).
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
-                       bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0);
+                       bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0, u8 vp_Length = AIR_BLOCK);
 // One whole GSMTAP datagram (header and payload) as a record.
 void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs);
 void hostair_ClosePcap();

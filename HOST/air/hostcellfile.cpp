@@ -299,8 +299,8 @@ bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error) {
 }
 
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm, bool vp_Uplink,
-                       u64 vp_TimeNs, u8 vp_SubSlot) {
-  if (!g_Pcap) return;
+                       u64 vp_TimeNs, u8 vp_SubSlot, u8 vp_Length) {
+  if (!g_Pcap || vp_Length > AIR_PDCH_BLOCK) return;
   std::vector<u8> g = {2, 4, 1, vp_Tn};
   Put16(g, static_cast<u16>((vp_Carrier & 0x3FF) | (vp_Carrier & AIR_PCS) | (vp_Uplink ? 0x4000 : 0)));
   g.push_back(static_cast<u8>(vp_Dbm));
@@ -308,7 +308,7 @@ void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8*
   Put16(g, static_cast<u16>(vp_Fn >> 16));
   Put16(g, static_cast<u16>(vp_Fn));
   g.insert(g.end(), {vp_Sub, 0, vp_SubSlot, 0});
-  g.insert(g.end(), pp_Block, pp_Block + AIR_BLOCK);
+  g.insert(g.end(), pp_Block, pp_Block + vp_Length);
   hostair_PcapDatagram(g.data(), static_cast<u32>(g.size()), vp_TimeNs);
 }
 
