@@ -83,7 +83,8 @@ class L1PackIdle : public l1ahandset::RrStandIn {
     std::vector<u32> v;
     const t_air_Cell& c = *hostair_Cell(0);
     for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs()) {
-      if (j.v_Tx || j.v_Cell != 0 || j.v_CellTn != tn || j.v_Kind != AIR_NORMAL) continue;
+      const bool vl_Block = j.v_ProcId == 0x4038 || j.v_ProcId == 0x403C || j.v_ProcId == 0x40CC;
+      if (!vl_Block || j.v_Tx || j.v_Cell != 0 || j.v_CellTn != tn || j.v_Kind != AIR_NORMAL) continue;
       const t_air_Slot s = tn == 0 && sub != AIR_SUB_PDCH ? hostair_Ts0(c, j.v_CellFn) : hostair_Pdch(c, tn, j.v_CellFn);
       if (s.v_Sub == sub && (v.empty() || v.back() != s.v_BlockFn)) v.push_back(s.v_BlockFn);
     }
@@ -159,6 +160,141 @@ TEST_F(L1PackIdle, Idle51ReadsSi13AndOnlyItsOwnSplitPagingBlocks) {
   ASSERT_EQ(pages.size(), 1u);
   const Ph_CcchInd_t p = pages[0].As<Ph_CcchInd_t>();
   EXPECT_EQ(std::vector<u8>(p.Data, p.Data + kPage.size()), kPage);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+}
+
+
+// A PBCCH cell: PBCCH on timeslot 3, PCCCH on 5 of the BCCH carrier, one
+// PBCCH block a multiframe, PRP 4, two high-rate and three low-rate PSI.
+t_air_Cell PbcchCell() {
+  t_air_Cell c = hostair_GprsCell();
+  c.v_PdchTs = 1u << 3 | 1u << 5;
+  c.v_PbcchTs = 3;
+  c.v_PbcchBlks = 1;
+  c.v_Prp = 4;
+  c.a_Psi1 = {0x40, 0xC4, 0x50};
+  for (u8 i = 0; i < 2; ++i) c.a_PsiHr.push_back({0x40, 0xC8, 0x48, i});
+  for (u8 i = 0; i < 3; ++i) c.a_PsiLr.push_back({0x40, 0xCC, 0x4C, i});
+  c.v_Usf = 7;
+  return c;
+}
+
+t_l1a_Ph_PackIdle52Req Idle52(const t_air_Cell& c) {
+  t_l1a_Ph_PackIdle52Req r{};
+  r.Arfcn = c.v_Carrier;
+  r.PagingAction = 0;
+  r.CCCH_Desc = {1, 1 << 5, 3, 0};
+  r.PCCCH_Org = {0, 0, 0, 0};
+  r.SplitPagingParam.Split_PG_Cycle = 64;
+  r.SplitPagingParam.PagingBitMap[5] = 1u << 4;   // B4 of multiframe 5
+  r.SplitPagingParam.PagingBitMap[37] = 1u << 4;
+  r.PSI_Param = {3, 2, 3, 0};                     // PRP 4
+  r.PSI_Decoding = {1, 0, 0, {}};                 // everything, from now
+  r.TimeSlot_PBCCH = 3;
+  r.Tsc_PBCCH = 7;
+  r.TimeSlot_PCCCH = 5;
+  r.Tsc_PCCCH = 7;
+  r.FreqAlloc_PBCCH.NbFreq = r.FreqAlloc_PCCCH.NbFreq = 1;
+  r.FreqAlloc_PBCCH.FreqBand = r.FreqAlloc_PCCCH.FreqBand = 4;  // DCS
+  r.FreqAlloc_PBCCH.MA[0] = r.FreqAlloc_PCCCH.MA[0] = c.v_Carrier;
+  r.GlobalPowerControlParam.N_AVG_I = 4;
+  return r;
+}
+
+// The PSI schedule as the cell keeps it, read in order: PSI1, the two
+// high-rate instances, then the three low-rate ones over the next periods;
+// after a complete pass the next reading is more than 6240 frames away.
+TEST_F(L1PackIdle, Idle52ReadsEachPsiOnceInTheOrderOfTheSchedule) {
+  t_air_Cell c = PbcchCell();
+  c.v_FnOffset = 52 * 64 * 5;
+  Boot({c});
+  const size_t from = l1ahandset::g_ToRr.size();
+  hostdsp_ClearRadioJobs();
+  Send(PH_PACK_IDLE_52_REQ, Idle52(c));
+  handset->RunFor(12 * kSecond);  // more than three PSI periods (3 x 208 frames)
+  // Each block read is reported with what the cell sent there and its rate
+  // group (PSI1 2, high 0, low 1); each PSI once.
+  const std::vector<u32> read = BlocksRead(AIR_SUB_PDCH, 3);
+  const std::vector<Seen> ind = Of(PH_PACK_PBCCH_IND, from);
+  ASSERT_EQ(read.size(), 6u);
+  ASSERT_EQ(ind.size(), 6u);
+  std::multiset<std::string> got;
+  for (size_t n = 0; n < ind.size(); ++n) {
+    const t_l1a_Ph_PackPbcchInd i = ind[n].As<t_l1a_Ph_PackPbcchInd>();
+    const t_air_Psi p = hostair_PsiAt(c, read[n]);
+    EXPECT_EQ(i.Bfi, 0);
+    EXPECT_EQ(i.Arfcn, c.v_Carrier);
+    const std::string k = p.v_Kind == 'P' ? "P" : std::string(1, p.v_Kind) + std::to_string(p.v_Instance);
+    EXPECT_EQ(i.RateGroup, p.v_Kind == 'P' ? 2 : p.v_Kind == 'H' ? 0 : 1) << k;
+    const std::vector<u8>& sent = p.v_Kind == 'P' ? c.a_Psi1 : p.v_Kind == 'H' ? c.a_PsiHr[p.v_Instance] : c.a_PsiLr[p.v_Instance];
+    EXPECT_EQ(std::vector<u8>(i.Data, i.Data + sent.size()), sent) << k;
+    got.insert(k);
+  }
+  EXPECT_EQ(got, (std::multiset<std::string>{"P", "H0", "H1", "L0", "L1", "L2"}));
+  // The next pass starts more than 6240 frames after the last block, with PSI1.
+  handset->RunFor(30 * kSecond);
+  const std::vector<u32> all = BlocksRead(AIR_SUB_PDCH, 3);
+  ASSERT_GT(all.size(), 6u);
+  EXPECT_GT(all[6] - all[5], 6240u);
+  EXPECT_EQ(hostair_PsiAt(c, all[6]).v_Kind, 'P');
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+}
+
+// Paging on the PCCCH: only the own blocks of the split-paging bitmap (and
+// the dummy ones) are read on the PCCCH timeslot, each goes to RLD, a
+// Packet Paging Request with its contents.
+TEST_F(L1PackIdle, Idle52ReadsItsOwnPccchBlocksAndHandsThemToRld) {
+  t_air_Cell c = PbcchCell();
+  c.v_FnOffset = 52 * 64 * 7;
+  Boot({c});
+  Send(PH_PACK_IDLE_52_REQ, Idle52(c));
+  handset->RunFor(2 * kSecond);
+  u32 fn = CellFn() + 52;
+  while (fn / 52 % 64 != 37) fn += 52;
+  const u32 vl_Page = fn - fn % 52 + 17;  // B4
+  const std::vector<u8> kPaging = {0x47, 0x88, 0x12, 0x34, 0x56};
+  hostair_AddPdch(0, {5, vl_Page, 1, kPaging});
+  hostdsp_ClearRadioJobs();
+  g_ToRlc.clear();
+  const u32 vl_From = CellFn();
+  handset->RunFor(40 * kSecond);
+  const u32 vl_To = CellFn();
+  u16 al_Map[64];
+  const t_l1a_Ph_PackIdle52Req r = Idle52(c);
+  std::copy(std::begin(r.SplitPagingParam.PagingBitMap), std::end(r.SplitPagingParam.PagingBitMap), al_Map);
+  l1a9_11InsertDummyPaging(al_Map);
+  const u8 kFirst[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+  std::vector<u32> own;
+  for (u32 b : BlocksRead(AIR_SUB_PDCH, 5)) {
+    if (b < vl_From + 4 || b + 8 > vl_To) continue;
+    u8 k = 0;
+    while (k < 12 && kFirst[k] != b % 52) ++k;
+    EXPECT_TRUE(al_Map[b / 52 % 64] & (1u << k)) << "B" << int{k} << " of multiframe " << b / 52 % 64;
+    own.push_back(b);
+  }
+  EXPECT_GE(own.size(), 8u);
+  // The blocks of the subscriber's own multiframes go to RLD as read,
+  // the Packet Paging Request with its contents.
+  std::vector<ToRlc> pccch;
+  for (const ToRlc& t : g_ToRlc)
+    if (t.op == MP_pack_rx_PCCCH_ind) pccch.push_back(t);
+  size_t vl_Real = 0;
+  for (u32 b : own) {
+    if (r.SplitPagingParam.PagingBitMap[b / 52 % 64] == 0) continue;
+    ++vl_Real;
+    EXPECT_TRUE(std::any_of(pccch.begin(), pccch.end(), [&](const ToRlc& t) { return t.exec_time.tdma_frame == b % 42432; }))
+        << b;
+  }
+  EXPECT_GE(vl_Real, 4u);
+  size_t pages = 0;
+  for (const ToRlc& t : pccch) {
+    EXPECT_EQ(t.tfi_bfi, 0);
+    if (t.block[2] != 0x88) continue;
+    ++pages;
+    EXPECT_EQ(std::vector<u8>(t.block + 1, t.block + 1 + kPaging.size()), kPaging);
+    EXPECT_EQ(t.exec_time.tdma_frame, vl_Page % 42432);
+  }
+  EXPECT_EQ(pages, 1u);
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 }
 
