@@ -968,8 +968,11 @@ void l1s12_0IdleBuildMinSleepTime() {
     S8 = OFF;
   }
   if (Active(S[L1S_SLOT52_GUARD]) && S[L1S_SLOT52_GUARD] < 0) Defense(0x130C0003);
+  // Tasks that hold several frames: the high-priority BCCH read, the gain
+  // acquisition and the FCCH search; what ran out meanwhile is taken up.
+  const bool vl_Held = a == ST_HIGH_LAST || a == ST_AGC_END || a == ST_FCCH_STOP;
   if (Active(S[L1S_SLOT_BCCH]) && S[L1S_SLOT_BCCH] <= 0) {
-    if (a == ST_HIGH_LAST) {
+    if (vl_Held) {
       const s16 d = l1s16_22IdlePbcchDist();
       S[L1S_SLOT_BCCH] = d;
       if (d != OFF && g.pbcch_ts < p.pccch_ts && d > 0) --S[L1S_SLOT_BCCH];
@@ -979,7 +982,8 @@ void l1s12_0IdleBuildMinSleepTime() {
     }
   }
   if (Active(S[L1S_SLOT_PAGING]) && S[L1S_SLOT_PAGING] <= 0) {
-    if (a == ST_HIGH_LAST) {
+    if (vl_Held) {
+      if (a != ST_HIGH_LAST) l1t_GeneralDefense(DIN_GD_NON_BLOCKING, 0x130C0009);  // a paging block missed
       if (p.PagingAction <= 1) l1s11_CountNcPaging();
       if (p.PagingAction >= 4) p.PagingAction = static_cast<u8>(p.PagingAction - 4);
       p.fn52_for_ext_split_pg = static_cast<u8>(FrameInMf());
@@ -994,7 +998,7 @@ void l1s12_0IdleBuildMinSleepTime() {
       !(p.HighNeighAction == ST_CAMPAIGN && p.NeighAction == ST_FCCH_STOP))
     Refuse();
   if (Active(S[L1S_SLOT_REPORT]) && S[L1S_SLOT_REPORT] <= 0) {
-    if (a == ST_HIGH_LAST || g.fn == 0) {
+    if (vl_Held || g.fn == 0) {
       l1s9_25SendMpPackMeasInd();
       S[L1S_SLOT_REPORT] = static_cast<s16>(S[L1S_SLOT_REPORT] + p.Periode[L1S_SLOT_REPORT]);
     } else {

@@ -280,8 +280,6 @@ void PccchSingleBlock(const t_pack_mode_ul_single_block_req& r, u8 vp_Slot) {
   t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
   p.Single_UL_action = 0;
   p.single_idx_ma_list = vp_Slot;
-  l1s16_18HoppingInit(vp_Slot, 0, &r.freq_alloc);
-  if (!g.ma_list[vp_Slot]) return;
   p.single_maio = r.freq_alloc.maio;
   p.single_hsn = r.freq_alloc.hsn;
   p.single_freq_band = r.freq_alloc.freq_band;
@@ -559,14 +557,6 @@ void l1s14_5TxSingleUlBlock() {
 void l1s14_UlSingleBlockReq(const t_pack_mode_ul_single_block_req& r) {
   t_seq_global& g = G();
   t_IDLE_local& i = I();
-  t_dsp_TxParam& o = s_l1s_SingleTx;
-  o.BurstNumber = 0;
-  o.InfoBuffId = true;
-  o.Tsc = r.bsic & 7;
-  o.Start = static_cast<s16>(r.exec_time.qb - 4 * r.packet_ta.ta);
-  s_l1s_SinglePower.PwrInd[0] = r.pmax;
-  s_l1s_SinglePower.PwrInd[1] = static_cast<u8>((static_cast<s32>(r.exec_time.qb) - RACH_START) / L1_QB_PER_SLOT);
-  l1s6_26CheckGmskTxPowerRange(&s_l1s_SinglePower.PwrInd[0], r.freq_alloc.freq_band);
   u8 vl_Slot = 0;
   while (vl_Slot < L1S_NB_MA_LISTS && g.ma_list[vl_Slot]) ++vl_Slot;
   if (vl_Slot == L1S_NB_MA_LISTS) return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_NO_MA_SLOT);
@@ -575,15 +565,24 @@ void l1s14_UlSingleBlockReq(const t_pack_mode_ul_single_block_req& r) {
   const bool vl_Pccch = g.mode == L1S_MODE_PACK_PCCCH;
   if (g.mode != L1S_MODE_PACK_CCCH && g.mode != L1S_MODE_PACK_CCCH_REORG && !vl_Pccch)
     return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_SINGLE_MODE);
+  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
+  // A list refused (no or more than 64 carriers) plans no block and leaves
+  // the orders as they were.
+  if (!g.ma_list[vl_Slot]) return;
+  t_dsp_TxParam& o = s_l1s_SingleTx;
+  o.BurstNumber = 0;
+  o.InfoBuffId = true;
+  o.Tsc = r.bsic & 7;
+  o.Start = static_cast<s16>(r.exec_time.qb - 4 * r.packet_ta.ta);
+  s_l1s_SinglePower.PwrInd[0] = r.pmax;
+  s_l1s_SinglePower.PwrInd[1] = static_cast<u8>((static_cast<s32>(r.exec_time.qb) - RACH_START) / L1_QB_PER_SLOT);
+  l1s6_26CheckGmskTxPowerRange(&s_l1s_SinglePower.PwrInd[0], r.freq_alloc.freq_band);
   u8 d[PH_L2_FRAME];
   for (u8 k = 0; k < PH_L2_FRAME; ++k) d[k] = r.data[k];
   dsp5_0CtrlEncodeCch(d);
   if (vl_Pccch) return PccchSingleBlock(r, vl_Slot);
   i.single_add_one_frame = r.add_one_frame;
   i.single_idx_ma_list = vl_Slot;
-  l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);
-  // A list refused (no or more than 64 carriers) plans no block.
-  if (!g.ma_list[vl_Slot]) return;
   i.single_maio = r.freq_alloc.maio;
   i.single_hsn = r.freq_alloc.hsn;
   i.single_freq_band = r.freq_alloc.freq_band;

@@ -23,7 +23,7 @@ namespace {
 
 enum : u32 { GD_CODE = 0x13430102, GD_BA_INDEX = 0x13430101 };
 enum : u8 { NONE = 8, SLOTS = 8, BLOCKS = 4, TX_QUEUE = 1, SNR_MIN = 2, TA_NONE = 127, TA_MAX = 63,
-            TRACE_TA = 0x9F, ACT_COUNT = 5, NO_TS = 255, ERR_FCH = 7, ERR_SCH = 8, ERR_BCCH = 13,
+            TRACE_TA = 0x9F, ACT_COUNT = 5, NO_TS = 255, ERR_FCH = 7, ERR_BCCH = 13,
             ERR_PBCCH = 32 };
 enum : s16 { T3180_BLOCKS = 250, T3180_STOPPED = -1 };
 enum : u16 { CONTROL = 0x8000, DUMMY = 0xFF00, QB_FRAME = 5000,
@@ -312,20 +312,7 @@ void PbcchBlock(s16* pp_Agc) {
 }
 
 void NeighbourSch() {
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSch& r = Slot().sch;
-  dsp2_7ReadRxSch(&r);
-  g.ncell_SCH_active = 0;
-  if (r.Bfi == 0 && r.Snr > SNR_MIN) {
-    l1s9_3SendMpRxSchCnf();
-    ++s_l1s_Dbg.Sch_OK;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Foi = r.Foi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  } else {
-    l1s9_15SendErrorInd(ERR_SCH);
-    ++s_l1s_Dbg.Sch_KO;
-  }
+  if (!l1s10_NeighSch(false)) l1s10_SchFailed();
 }
 
 void NeighbourFch() {

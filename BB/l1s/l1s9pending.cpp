@@ -11,6 +11,3 @@ void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordP
 void l1s8_16GprsRowPending(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }
-void l1s17_PbcchGainStep(s16 vp_Power) { Record("l1s17_PbcchGainStep", vp_Power); }
-void l1s12_EmptyFlaggedBlock() { Record("l1s12_EmptyFlaggedBlock"); }
-void l1s12_CampaignSample(s16 vp_Power, bool vp_Last) { Record("l1s12_CampaignSample", vp_Power, vp_Last); }

@@ -8,13 +8,6 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// What the packet results do on the 52-multiframe context: the gain step
-// of a PBCCH off the BCCH carrier, an empty block flagged by bit 15
-// (PagingAction 2 to 3), a power-campaign sample (codes 148, 149).
-void l1s17_PbcchGainStep(s16 vp_Power);
-void l1s12_EmptyFlaggedBlock();
-void l1s12_CampaignSample(s16 vp_Power, bool vp_Last);
-
 // The packet rows of the mode queue not built yet (l1s8_16GprsModeQueueMessage
 // hands them here).
 void l1s8_16GprsRowPending(t_req* msg);

@@ -65,6 +65,7 @@ struct t_air_Tx {
   // a_Data[1]). Normal burst: 23, the block.
   u8 v_Length;
   u8 a_Data[AIR_BLOCK];
+  bool v_Access11 = false;  // an access burst of 11 bits (a_Data: bits 10-8, 7-0)
 };
 
 class Air {
@@ -135,9 +136,9 @@ Air* hostair_Cells();
 //   um.Take(datagram, length);          // each downlink datagram
 //   hostdsp_SetAir(&um);
 // What a timeslot carries, for the uplink: CCCH (every frame RACH), CCCH
-// with SDCCH/4, SDCCH/8, TCH/F, TCH/H (both sub-channels); the test
+// with SDCCH/4, SDCCH/8, TCH/F, TCH/H (both sub-channels), PDCH; the test
 // network's cell by default.
-enum t_air_Ts : u8 { AIR_TS_NONE, AIR_TS_CCCH, AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF, AIR_TS_TCHH };
+enum t_air_Ts : u8 { AIR_TS_NONE, AIR_TS_CCCH, AIR_TS_COMBINED, AIR_TS_SDCCH8, AIR_TS_TCHF, AIR_TS_TCHH, AIR_TS_PDCH };
 struct t_air_VumCarrier {
   u16 v_Carrier;  // channel number, | AIR_PCS for PCS 1900
   u8 v_Bsic;

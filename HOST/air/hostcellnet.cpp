@@ -461,6 +461,43 @@ std::vector<u8> hostair_ImmediateAssignment(const t_air_Chan& c, u16 vp_Carrier,
                  c.v_Ta, 0x00});
 }
 
+std::vector<u8> hostair_PacketUplinkAssignment(const t_air_PacketAssign& a, u16 vp_Carrier, u8 vp_Ra, u32 vp_Fn) {
+  const u16 arfcn = vp_Carrier & 0x3FF;
+  u8 ref[2];
+  hostair_RequestReference(vp_Fn, ref);
+  std::vector<u8> v = {0x2D, 0x06, 0x3F, 0x10, static_cast<u8>(0x08 | (a.v_Tn & 7)),
+                       static_cast<u8>((a.v_Tsc & 7) << 5 | arfcn >> 8), static_cast<u8>(arfcn), vp_Ra, ref[0], ref[1],
+                       static_cast<u8>(a.v_Ta & 0x3F), 0x00};
+  // Rest octets, bit by bit from the high bit; L bits where the padding
+  // 0x2B has them.
+  const size_t vl_Rest = v.size();
+  v.resize(AIR_BLOCK, 0x2B);
+  u32 at = 0;
+  auto put = [&](u32 vp_Value, u32 vp_Bits) {
+    for (u32 i = vp_Bits; i-- > 0;) {
+      u8& o = v[vl_Rest + at / 8];
+      const u8 m = static_cast<u8>(0x80 >> (at % 8));
+      o = static_cast<u8>((vp_Value >> i) & 1 ? o | m : o & ~m);
+      ++at;
+    }
+  };
+  put(0b1100, 4);        // H H 0 0: Packet Uplink Assignment
+  put(1, 1);             // normal allocation
+  put(a.v_Tfi & 31, 5);
+  put(a.v_Poll ? 1 : 0, 1);
+  put(0, 1);             // dynamic allocation
+  put(a.v_Usf & 7, 3);
+  put(0, 1);             // USF granularity: one block
+  put(0, 1);             // no P0
+  put(a.v_Ccc & 3, 2);
+  put(1, 1);             // TLLI blocks in the commanded coding
+  put(0, 1);             // no alpha
+  put(0, 5);             // GAMMA
+  put(0, 1);             // no timing advance index
+  put(0, 1);             // no starting time
+  return v;
+}
+
 bool hostair_RachFrame(const t_air_Cell& c, u32 fn) {
   if (!c.v_Combined) return true;
   const u32 t3 = fn % 51;
@@ -480,6 +517,10 @@ void hostair_NetAssign(u16 vp_Cell, u8 vp_Ra, u32 vp_Fn) {
     const t_air_Slot s = hostair_Ts0(*c, fn);
     if (s.v_Kind != AIR_NORMAL || s.v_Sub != AIR_SUB_CCCH || s.v_Burst != 0) continue;
     if (std::any_of(c->a_Ccch.begin(), c->a_Ccch.end(), [fn](const auto& p) { return p.first == fn; })) continue;
+    if ((vp_Ra & 0xF0) == 0x70) {
+      hostair_Page(vp_Cell, fn, hostair_PacketUplinkAssignment(n->s_Set.s_Packet, c->v_Carrier, vp_Ra, vp_Fn));
+      return;
+    }
     hostair_Page(vp_Cell, fn, hostair_ImmediateAssignment(n->s_Set.s_Assign, c->v_Carrier, vp_Ra, vp_Fn));
     Activate(*n, n->s_Set.s_Assign);
     return;

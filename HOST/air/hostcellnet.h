@@ -6,7 +6,9 @@
 // RACH frames is answered, unless the test turns that off, with an
 // IMMEDIATE ASSIGNMENT carrying the burst's RA and frame (the request
 // reference) on the first CCCH block that starts at least v_IaDelay frames
-// later. The assigned channel is then served: a LAPDm peer on SAPI 0 and 3
+// later; a burst of packet access (RA 0x70..0x7F) gets a Packet Uplink
+// Assignment (s_Packet) in it instead, and no channel is served for it.
+// The assigned channel is then served: a LAPDm peer on SAPI 0 and 3
 // (UA echoing the SABM's field, RR for I frames, UA or DM for DISC, I frames
 // of messages the test queues, DISC on request), the fill frame where the
 // peer has nothing, raw frames put at chosen block frames, and on the
@@ -79,9 +81,25 @@ struct t_air_NetDown {
   u8 a_Block[AIR_BLOCK];
 };
 
+// A Packet Uplink Assignment (dynamic allocation) on a PDCH of the cell's
+// carrier: timeslot, TFI, USF, channel coding command (0..3: CS-1..4),
+// timing advance, TSC and whether the network polls.
+struct t_air_PacketAssign {
+  u8 v_Tn;
+  u8 v_Tfi;
+  u8 v_Usf;
+  u8 v_Ccc;
+  u8 v_Ta;
+  u8 v_Tsc;
+  bool v_Poll;
+};
+
 // A cell's network side: the test's settings.
 struct t_air_Net {
   bool v_AnswerRach = true;  // an IMMEDIATE ASSIGNMENT for each RACH burst
+  // A RACH burst of packet access (RA 0x70..0x7F) is answered with a
+  // Packet Uplink Assignment instead, and no dedicated channel is served.
+  t_air_PacketAssign s_Packet = {7, 0, 0, 1, 0, 7, false};
   u8 v_IaDelay = 2;          // frames from the burst to the assignment's block
   t_air_Chan s_Assign = {AIR_CH_SDCCH4, 0, 0, 7, 0, 7};
   bool v_Peer = true;        // the LAPDm peer answers
@@ -128,6 +146,13 @@ const std::vector<t_air_NetDown>& hostair_NetDownlink(u16 vp_Cell);
 // Building blocks, for tests and the cells.
 // The IMMEDIATE ASSIGNMENT block for request (RA, frame) on carrier vp_Carrier.
 std::vector<u8> hostair_ImmediateAssignment(const t_air_Chan& rp_Chan, u16 vp_Carrier, u8 vp_Ra, u32 vp_Fn);
+// The IMMEDIATE ASSIGNMENT with a Packet Uplink Assignment for request
+// (RA, frame) on carrier vp_Carrier: TBF, the packet channel description,
+// and in the rest octets (H H 0 0) the normal allocation, dynamic, without
+// P0, alpha, TAI or starting time, GAMMA 0, TLLI blocks in the commanded
+// coding scheme.
+std::vector<u8> hostair_PacketUplinkAssignment(const t_air_PacketAssign& rp_Assign, u16 vp_Carrier, u8 vp_Ra,
+                                               u32 vp_Fn);
 // The request reference's two frame octets (T1', T3, T2) of frame vp_Fn.
 void hostair_RequestReference(u32 vp_Fn, u8* pp_Two);
 // Whether cell frame vp_Fn is a RACH frame of timeslot 0.

@@ -10,7 +10,7 @@
 namespace {
 
 enum : u8 { SUB_SACCH = 0x80, SUB_SDCCH4 = AIR_SUB_SDCCH4, SUB_SDCCH8 = AIR_SUB_SDCCH8, SUB_TCHF = AIR_SUB_FACCH_F,
-            SUB_TCHH = 0x0A };
+            SUB_TCHH = 0x0A, SUB_PACCH = 0x0B, SUB_PDTCH = 0x0D, SUB_PTCCH = 0x0E };
 enum : u32 { T3 = 51, T2 = 26, SACCH_T = 104, SLOTS_BEFORE = 3 };
 
 s64 FloorDiv(s64 a, s64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -92,6 +92,18 @@ bool Tchh(u32 fn, u8 tn, bool vp_Access, t_air_UlChannel* c) {
   return true;
 }
 
+// A PDCH: radio blocks B0..B11 of the 52-multiframe from FN mod 52 = 0,
+// 4, 8, 13, ..., 47 (PDTCH, or PACCH for a control block: payload type
+// 01 in the uplink MAC header); access bursts in the PTCCH frames 12 and
+// 38 are PTCCH/U, in the others PRACH (GSMTAP RACH).
+bool Pdch(u32 fn, bool vp_Access, t_air_UlChannel* c) {
+  const u32 f = fn % 52;
+  if (vp_Access) return Set(c, f == 12 || f == 38 ? u8{SUB_PTCCH} : u8{AIR_SUB_RACH}, 0, fn, 0);
+  if (f == 12 || f == 25 || f == 38 || f == 51) return false;
+  const u32 vl_Half = f % 26 > 12 ? f % 26 - 13 : f % 26;
+  return Set(c, SUB_PDTCH, 0, fn, vl_Half % 4);
+}
+
 // A timeslot of a virtual cell: the channel its network side serves there,
 // else CCCH on 0, SDCCH/8 on 1 and TCH/F on the others.
 t_air_Ts CellTs(u16 vp_Cell, const t_air_Cell& rp_Cell, u8 vp_Tn) {
@@ -117,12 +129,19 @@ bool Datagram(const t_air_Tx& x, u16 vp_Carrier, u8 vp_Tn, const t_air_UlChannel
   u->v_Fn = ch.v_BlockFn;
   u->v_Sub = ch.v_Sub;
   u->v_SubSlot = ch.v_SubSlot;
-  if (x.v_Access) {
+  if (x.v_Access && x.v_Access11) {
+    // The 11-bit RA: bits 10-3, then bits 2-0.
+    const u16 vl_Ra = static_cast<u16>((x.a_Data[0] & 7) << 8 | x.a_Data[1]);
+    u->v_Length = 2;
+    u->a_Data[0] = static_cast<u8>(vl_Ra >> 3);
+    u->a_Data[1] = static_cast<u8>(vl_Ra & 7);
+  } else if (x.v_Access) {
     u->v_Length = 1;
     u->a_Data[0] = x.a_Data[1];  // the 8-bit RA
   } else {
     u->v_Length = AIR_BLOCK;
     std::memcpy(u->a_Data, x.a_Data, AIR_BLOCK);
+    if (u->v_Sub == u8{SUB_PDTCH} && (x.a_Data[0] >> 6) == 1) u->v_Sub = u8{SUB_PACCH};  // a control block
   }
   return true;
 }
@@ -172,6 +191,7 @@ bool hostair_UplinkChannel(t_air_Ts vp_Ts, u32 vp_Fn, u8 vp_Tn, bool vp_Access, 
     case AIR_TS_SDCCH8: return Sdcch8(vp_Fn, vp_Access, pp_Channel);
     case AIR_TS_TCHF: return Tchf(vp_Fn, vp_Tn, vp_Access, pp_Channel);
     case AIR_TS_TCHH: return Tchh(vp_Fn, vp_Tn, vp_Access, pp_Channel);
+    case AIR_TS_PDCH: return Pdch(vp_Fn, vp_Access, pp_Channel);
     default: return false;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "hostcpu.h"
 #include "hostdsp.h"
+#include "hostdspptx.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 
              DRX_JOB = 0x0104, ENCODE_JOB = 0x010F, ENCODE_SEL = 0x005C, TX_NB = 0x606C, FACCH_JOB = 0x0113,
              MEM_WRITE = 0x00BC, FACCH_AT = 0xB0CF, TCH_START = 0x410B, TCH_STOP = 0x4106, TCH_DATA_STOP = 0x4104,
              TCH_SPEECH = 0xB440, TCH_DATA = 0xB441, TCH_IND = 0x1003 };
+// Access bursts with 11 bits of data, short and long form; the GPRS normal burst.
+enum : u16 { TX_AB11 = 0x6068, TX_AB11_LONG = 0x6074, TX_GPRS = 0x6078, TX_COND = 0x1000 };
 enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
 enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0x100, CW_TAF = 0x200,
              CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
@@ -220,6 +223,8 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
     std::memcpy(x.a_Data, s.a_Block, AIR_BLOCK);
   } else {
     if (4 + c >= j.size()) return;
+    const u16 vl_Form = static_cast<u16>(vp_Proc & ~TX_COND);
+    x.v_Access11 = vl_Form == TX_AB11 || vl_Form == TX_AB11_LONG;
     t.a_Data[0] = static_cast<u8>(j[4 + c] >> 8);
     t.a_Data[1] = static_cast<u8>(j[4 + c]);
     t.v_DataLength = 2;
@@ -377,7 +382,7 @@ void Run(const std::vector<u16>& j) {
   const bool vl_HasCarrier = Carrier(j, &vl_Carrier, &vl_Afc);
   s16 vl_Start = 0;
   if (!StartOf(vl_Proc, j, &vl_Start)) {
-    if ((vl_Proc & 0xE000) == 0x6000) Transmit(vl_Proc, j, vl_Carrier);
+    if ((vl_Proc & 0xE000) == 0x6000 && (vl_Proc & ~TX_COND) != TX_GPRS) Transmit(vl_Proc, j, vl_Carrier);
     return;
   }
   const s64 vl_Window = FrameQb(g.v_Frame) + vl_Start;
@@ -441,6 +446,7 @@ void hostdsp_RadioReset() {
   u16 al_Steps[4];
   std::memcpy(al_Steps, g.a_AfcStep, sizeof al_Steps);
   g = t_Radio{};
+  hostdsp_PtxReset();
   g.p_Air = pl_Air;
   g.p_Tap = pl_Tap;
   hostdsp_SetAfc(vl_Centre, al_Steps);
@@ -448,6 +454,7 @@ void hostdsp_RadioReset() {
 
 void hostdsp_RadioJob(const u16* p, u32 n) {
   if (n < 3) return;
+  if (hostdsp_PtxJob(p, n)) return;
   if (p[0] == TOI_JOB && p[2] == TOI_PROC && n >= 5) {
     g.v_Shift += static_cast<s16>(p[4]);
     return;
@@ -503,6 +510,11 @@ void hostdsp_FrameStart(u64 vp_Frame) {
   g.a_Running.swap(g.a_Pending);
   g.a_Pending.clear();
   SchImmediate();
+  // The packet allocations, first in their lists, on the frame's carrier.
+  u16 vl_Carrier = 0xFFFF, vl_Afc = 0;
+  for (const t_Job& j : g.a_Running)
+    if (Carrier(j.w, &vl_Carrier, &vl_Afc)) break;
+  hostdsp_PtxRun({vp_Frame, FrameQb(vp_Frame), vl_Carrier, g.p_Air}, g.a_Results);
   g.v_CmiFrame = false;
   for (const t_Job& j : g.a_Running)
     if (j.w.size() > 2 && j.w[2] == NB_CMI) g.v_CmiFrame = true;

@@ -41,10 +41,16 @@
 // centre, times 65,536 / the DAC step of the carrier's band (no pull while
 // the step is 0; see hostdsp_SetAfc).
 //
-// Transmit jobs (procedures 0x6000 to 0x7FFF) are recorded with their
-// carrier, frame, transmit start word and data: the access burst's data
-// word (2 octets), or for a normal burst the 23 octets of the last CCH
-// encoder job {0x010F, job word, 0x005C, 11 byte pairs (first byte in bits
+// Packet starts, stops and allocations (the 0x31 family, the stop {0x4104,
+// ., 0xB444, 2}) go to the packet side, hostdspptx.h, which answers the
+// allocations at the frame's start on queue 5.
+//
+// Transmit jobs (procedures 0x6000 to 0x7FFF but the GPRS normal burst
+// 0x6078, hostdspptx.h) are recorded with their carrier, frame, transmit
+// start word and data: the access burst's data word (2 octets; 11 bits of
+// access data, bits 10-8 in the first octet, with the procedures 0x6068
+// and 0x6074, each also with 0x1000), or for a normal burst the 23 octets
+// of the last CCH encoder job {0x010F, job word, 0x005C, 11 byte pairs (first byte in bits
 // 0-7), the 23rd byte}. Each also goes to the air (Air::Transmit) in the
 // frame it runs, starting at the frame's time plus the transmit start
 // word: an access burst with its data word; a normal burst with the block

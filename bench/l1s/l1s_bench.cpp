@@ -1,14 +1,17 @@
 // Synchronous part's hot paths: one frame of the control loop in null
 // mode, camped in GSM idle, camped in packet idle on the 51- and
-// 52-multiframes, in packet access on PCCCH and in a full-rate call, a slept frame, an expectation appended and
-// read back, and the pseudo-random hopping generator against the
-// standard's formula with its divisions.
+// 52-multiframes, in packet access on PCCCH, in a full-rate call and in a
+// packet transfer (also over whole 52-multiframes), a slept frame, an
+// expectation appended and read back, and the pseudo-random hopping
+// generator against the standard's formula with its divisions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "bustest.h"
+#include "din3gd.h"
 #include "dpw.h"
 #include "hostdsp.h"
 #include "l1s.h"
@@ -183,6 +186,7 @@ void BM_PackPccchFrame(benchmark::State& state) {
   StartWithTask();
   HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   a_l1s_BufMode = {};
@@ -195,6 +199,7 @@ void BM_PackPccchFrame(benchmark::State& state) {
   r.psi_param = {4, 2, 3};
   r.psi_to_decode.period_start = 3;
   r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.freq_band = r.pccch_freq_alloc.freq_band = 4;
   r.pbcch_freq_alloc.nb_freq = 1;
   r.pbcch_freq_alloc.arfcn[0] = 871;
   r.pccch_freq_alloc.nb_freq = 2;
@@ -210,10 +215,17 @@ void BM_PackPccchFrame(benchmark::State& state) {
   a_l1s_BufMode.pack_mode_PCCCH_req.bsic = 0x2B;
   l1s13_0PackFullPccchInit();
   if (s_l1s_Gl.mode != L1S_MODE_PACK_PCCCH) state.SkipWithError("packet access on PCCCH not reached");
+  din3_GdClearReports();
   for (auto _ : state) {
     l1s58_9TdmaInterrupt();
     AnswerResults();
     v_dpw_FrameInterruptInSleep = 1;
+  }
+  // The frames ran clean: no error report, no DSP list refused.
+  if (din3_GdReportCount() != 0) {
+    static char s_Text[48];
+    std::snprintf(s_Text, sizeof s_Text, "error report %08X", din3_GdReport(0).v_Code);
+    state.SkipWithError(s_Text);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
@@ -306,10 +318,9 @@ void HostRlcMac() {
 }
 
 // A packet transfer with four downlink timeslots (1 to 4) and one uplink
-// timeslot (2) on dynamic allocation, 16 BA carriers: each iteration is
-// one frame interrupt of the transfer sequence and every result the frame
-// asked treated (items: frames).
-void BM_TransferFrame(benchmark::State& state) {
+// timeslot (2) on dynamic allocation, 16 BA carriers, RLC and MAC in the
+// bench task.
+void StartTransfer() {
   StartWithTask();
   HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
@@ -335,28 +346,55 @@ void BM_TransferFrame(benchmark::State& state) {
   s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
   l1s15_0TranInit();
   s_l1s_Gl.mode = L1S_MODE_TRANSFER;
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    // The allocation as the DSP performs it: every reception, the uplink
-    // slot granted by its USF; the other results as in the other modes.
-    if (NextJob(5)) {
-      u16 w = 0;
-      for (u8 k = 0; k < 4; ++k) {
-        if (s_l1s_Update.BitField_Rx[k] == 1 || s_l1s_Update.BitField_Rx[k] == 2) w = static_cast<u16>(w | 0x100 << k);
-        if ((s_l1s_Update.BitField_Tx[k] & 0x0300) == 0x0300) w = static_cast<u16>(w | 1 << k);
-      }
-      a_Dsp_JobResult[5] = {};
-      a_Dsp_JobResult[5].words[0] = w;
-      a_Dsp_ProcId[5] = NextJob(5);
-      v_dsp_QueueId = 5;
-      l1s60_0HandleResults();
+}
+
+// One frame interrupt of the transfer sequence and every result the frame
+// asked, treated in the result interrupt.
+void TransferFrame() {
+  l1s58_9TdmaInterrupt();
+  // The allocation as the DSP performs it: every reception, the uplink
+  // slot granted by its USF; the other results as in the other modes.
+  if (NextJob(5)) {
+    u16 w = 0;
+    for (u8 k = 0; k < 4; ++k) {
+      if (s_l1s_Update.BitField_Rx[k] == 1 || s_l1s_Update.BitField_Rx[k] == 2) w = static_cast<u16>(w | 0x100 << k);
+      if ((s_l1s_Update.BitField_Tx[k] & 0x0300) == 0x0300) w = static_cast<u16>(w | 1 << k);
     }
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
+    a_Dsp_JobResult[5] = {};
+    a_Dsp_JobResult[5].words[0] = w;
+    a_Dsp_ProcId[5] = NextJob(5);
+    v_dsp_QueueId = 5;
+    l1s60_0HandleResults();
   }
+  AnswerResults();
+  v_dpw_FrameInterruptInSleep = 1;
+}
+
+// Each iteration is one frame (items: frames).
+void BM_TransferFrame(benchmark::State& state) {
+  StartTransfer();
+  for (auto _ : state) TransferFrame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_TransferFrame);
+
+// The same transfer over whole 52-multiframes (blocks, PTCCH and idle
+// frames alike): each iteration is 52 frames. "frame_ns" is the wall time
+// per frame, "share_pct" the part of the 4.615 ms frame it takes.
+void BM_Transfer52Multiframe(benchmark::State& state) {
+  constexpr int kFrames = 52;
+  constexpr double kFrameNs = 4.615e6;
+  StartTransfer();
+  const auto vl_Start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (int n = 0; n < kFrames; ++n) TransferFrame();
+  const double vl_Ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - vl_Start).count();
+  const double vl_Frames = static_cast<double>(state.iterations()) * kFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(vl_Frames));
+  state.counters["frame_ns"] = vl_Ns / vl_Frames;
+  state.counters["share_pct"] = 100.0 * vl_Ns / vl_Frames / kFrameNs;
+}
+BENCHMARK(BM_Transfer52Multiframe);
 
 // A frame the sleep driver takes while layer 1 sleeps (items: frames).
 void BM_IdleSleptFrame(benchmark::State& state) {

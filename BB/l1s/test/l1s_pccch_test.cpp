@@ -346,6 +346,35 @@ TEST_F(PackPccch, APollGoesAsAccessBurstsOrWithATimingAdvanceAsNormalBursts) {
   }
 }
 
+TEST_F(PackPccch, BaCarriersInFramesFourAndFiveWhenNoOtherSlotIsBusyInterferenceInIdleFrames) {
+  Enter({.pccch = {40, 41}}, {.persistence = 255});
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  P().Sleep[L1S_SLOT52_INTERF] = 100;  // an interference set planned
+  Frames(52);
+  std::vector<int> vl_Ba(52), vl_Interf(52);
+  for (const Order& o : Take()) {
+    if (o.name == "power") ++vl_Ba[o.fn % 52];
+    if (o.name == "interf") ++vl_Interf[o.fn % 52];
+  }
+  for (int f = 0; f < 52; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(vl_Ba[f], f == 4 || f == 5 ? 5 : 0);
+    EXPECT_EQ(vl_Interf[f], f % 13 == 12 ? 1 : 0);
+  }
+  // An occupation of another slot handed over from the frame before
+  // leaves frame 4 without its measurements.
+  while (s_l1s_Gl.fn % 52 != 3) Frames(1);
+  s_l1s_Prach.res_busy = static_cast<u16>(s_l1s_Prach.res_busy | 1u << 9);
+  Take();
+  Frames(2);
+  std::vector<int> vl_Next(2);
+  for (const Order& o : Named(Take(), "power")) ++vl_Next[o.fn % 52 - 4];
+  EXPECT_EQ(vl_Next, (std::vector<int>{0, 5}));
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 TEST_F(PackPccch, ANormalBurstPollWithoutTimingAdvanceIsRefusedWithCauseThree) {
   Enter({}, {.persistence = 255});
   const s32 F = s_l1s_Gl.fn + 3;
@@ -356,6 +385,64 @@ TEST_F(PackPccch, ANormalBurstPollWithoutTimingAdvanceIsRefusedWithCauseThree) {
   ASSERT_EQ(rej.size(), 1u);
   EXPECT_EQ(rej[0].pack_tx_PDCH_rej.cause, 3);
   EXPECT_TRUE(Sent(MP_pack_tx_PDCH_cnf).empty());
+}
+
+TEST_F(PackPccch, ASingleBlockOfTheModeQueueGoesTwoFramesOnAndARefusedListChangesNothing) {
+  struct Case {
+    std::vector<u16> list;
+    bool sent;
+  };
+  for (const Case& c : {Case{{77}, true}, Case{{}, false}}) {
+    SCOPED_TRACE(c.sent);
+    Fresh();
+    Clean();
+    Enter({}, {.persistence = 255});
+    t_req& q = *s_l1s_Fifo[L1S_Q_MODE].buf;
+    q = {};
+    q.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_ul_single_block_req;
+    t_pack_mode_ul_single_block_req& r = q.pack_mode_ul_single_block_req;
+    r.exec_time = {s_l1s_Gl.fn_mod42432, 3125};
+    r.pmax = 5;
+    r.bsic = 0x13;
+    r.packet_ta.ta = 10;
+    for (u8 k = 0; k < 23; ++k) r.data[k] = static_cast<u8>(0x80 + k);
+    Fill(r.freq_alloc, c.list);
+    r.freq_alloc.freq_band = 4;
+    s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
+    const s32 F = s_l1s_Gl.fn;
+    l1s58_5CheckModeQueue();
+    Frames(8);
+    const std::vector<Order> o = Take();
+    const std::vector<Order> tx = Named(o, "tx");
+    if (c.sent) {
+      ASSERT_EQ(tx.size(), 4u);
+      for (u8 k = 0; k < 4; ++k) {
+        EXPECT_EQ(tx[k].fn, F + 2 + k);
+        EXPECT_EQ(tx[k].tx.Freq, 77);
+        EXPECT_EQ(tx[k].tx.Start, 3125 - 40);
+        EXPECT_EQ(tx[k].tx.Tsc, 3);
+      }
+      ASSERT_EQ(Named(o, "encode").size(), 1u);
+      EXPECT_EQ(Named(o, "encode")[0].data[0], 0x80);
+      EXPECT_EQ(Sent(MP_pack_mode_ul_single_block_cnf).size(), 1u);
+      EXPECT_EQ(s_l1s_Gl.ma_list[P().single_idx_ma_list], nullptr);  // the list given back
+      // The late block's fifth frame restarts the full-PCCCH reception.
+      EXPECT_EQ(Named(o, "full_pccch").size(), 1u);
+    } else {
+      // The orders stay as they were: no timing advance known, no block.
+      EXPECT_TRUE(tx.empty());
+      EXPECT_TRUE(Named(o, "encode").empty());
+      EXPECT_EQ(s_l1s_SingleTx.Start, -1);
+      Poll(s_l1s_Gl.fn + 3, 0);
+      Frames(8);
+      EXPECT_TRUE(Named(Take(), "tx").empty());
+      ASSERT_EQ(Sent(MP_pack_tx_PDCH_rej).size(), 1u);
+      EXPECT_EQ(Sent(MP_pack_tx_PDCH_rej)[0].pack_tx_PDCH_rej.cause, 3);
+    }
+    // Only the list's own refusal is reported, and it does not stop the handset.
+    EXPECT_EQ(GdCount(), c.sent ? 0u : 1u);
+    for (u32 k = 0; k < din3_GdReportCount(); ++k) EXPECT_NE(din3_GdReport(k).v_Level, DIN_GD_BLOCKING);
+  }
 }
 
 TEST_F(PackPccch, PbcchOnAnEarlierTimeslotIsReadOneFrameEarlierAndOccupiesItsPair) {

@@ -79,6 +79,18 @@ TEST(UplinkChannel, EachTimeslotKindMapsFramesToItsBlocks) {
       {AIR_TS_TCHH, 104 * 50 + 26 + 12, 3, false, true, 0x8A, 0, 0, 104 * 50 + 26 + 12},
       {AIR_TS_TCHH, 104 * 50 + 26 * 3 + 25, 3, false, true, 0x8A, 1, 2, 104 * 50 + 26 + 25},
       {AIR_TS_TCHH, 104 * 50 + 26, 3, true, false, 0, 0, 0, 0},
+      // PDCH: blocks from 0, 4, 8, 13, ... of the 52; access bursts PRACH
+      // (RACH) but in the PTCCH frames 12 and 38 (PTCCH/U); no normal
+      // burst in those or the idle frames.
+      {AIR_TS_PDCH, 52 * 90 + 0, 7, false, true, 0x0D, 0, 0, 52 * 90 + 0},
+      {AIR_TS_PDCH, 52 * 90 + 11, 7, false, true, 0x0D, 0, 3, 52 * 90 + 8},
+      {AIR_TS_PDCH, 52 * 90 + 13, 7, false, true, 0x0D, 0, 0, 52 * 90 + 13},
+      {AIR_TS_PDCH, 52 * 90 + 50, 7, false, true, 0x0D, 0, 3, 52 * 90 + 47},
+      {AIR_TS_PDCH, 52 * 90 + 12, 7, false, false, 0, 0, 0, 0},
+      {AIR_TS_PDCH, 52 * 90 + 25, 7, false, false, 0, 0, 0, 0},
+      {AIR_TS_PDCH, 52 * 90 + 51, 7, false, false, 0, 0, 0, 0},
+      {AIR_TS_PDCH, 52 * 90 + 38, 7, true, true, 0x0E, 0, 0, 52 * 90 + 38},
+      {AIR_TS_PDCH, 52 * 90 + 5, 7, true, true, AIR_SUB_RACH, 0, 0, 52 * 90 + 5},
       {AIR_TS_NONE, m + 4, 0, true, false, 0, 0, 0, 0},
       // The hyperframe holds whole multiframes; a frame beyond it is none.
       {AIR_TS_COMBINED, 1, 0, false, true, AIR_SUB_SDCCH4, 3, 1, 0},
@@ -146,6 +158,34 @@ TEST_F(VumUp, AnAccessBurstOnARachFrameAndABlockAtItsFirstFrameGoOutOnce) {
   EXPECT_EQ(std::vector<u8>(out, out + 17),
             (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0x43, 0x67, 0xC4, 0, 0x00, 0x00, 0x26, 0x44, 0x03, 0x00, 0x00, 0x00, 0x0A}));
   EXPECT_EQ(um.UplinkSent(), 3u);
+}
+
+TEST_F(VumUp, ElevenBitAccessAndPdchBlocksGoOutAsThePdchHasThem) {
+  t_air_VumCarrier c{871, 63, -60};
+  c.a_Ts[7] = AIR_TS_PDCH;
+  um.Configure({c});
+  t_air_Tx x = Burst(9790 + 52 * 10 + 5 - 9790 % 52, 7, true, 0, 0xA5);
+  x.a_Data[0] = 0x07;  // RA 0x7A5
+  x.v_Access11 = true;
+  um.Transmit(x);
+  um.Transmit(Burst(9790 + 52 * 10 + 12 - 9790 % 52, 7, true, 0, 0x7F));  // PTCCH/U
+  // A data block (payload type 00) and a control block (01) at their first bursts.
+  for (u8 b = 0; b < 4; ++b) um.Transmit(Burst(9790 + 52 * 11 + 4 + b - 9790 % 52, 7, false, b, 0x00));
+  for (u8 b = 0; b < 4; ++b) um.Transmit(Burst(9790 + 52 * 11 + 8 + b - 9790 % 52, 7, false, b, 0x40));
+  ASSERT_EQ(g_Sent.size(), 4u);
+  EXPECT_EQ(g_Sent[0].v_Sub, AIR_SUB_RACH);
+  EXPECT_EQ(g_Sent[0].v_Tn, 7);
+  ASSERT_EQ(g_Sent[0].v_Length, 2);
+  EXPECT_EQ(g_Sent[0].a_Data[0], 0xF4);  // RA bits 10-3
+  EXPECT_EQ(g_Sent[0].a_Data[1], 0x05);  // and 2-0
+  EXPECT_EQ(g_Sent[1].v_Sub, 0x0E);
+  EXPECT_EQ(g_Sent[1].v_Fn % 52, 12u);
+  ASSERT_EQ(g_Sent[1].v_Length, 1);
+  EXPECT_EQ(g_Sent[1].a_Data[0], 0x7F);
+  EXPECT_EQ(g_Sent[2].v_Sub, 0x0D);
+  EXPECT_EQ(g_Sent[2].v_Fn % 52, 4u);
+  EXPECT_EQ(g_Sent[3].v_Sub, 0x0B);
+  EXPECT_EQ(g_Sent[3].v_Fn % 52, 8u);
 }
 
 TEST_F(VumUp, WhatTheNetworkCannotTakeIsDroppedAndCounted) {

@@ -99,6 +99,20 @@ TEST_F(CellNet, AnAccessBurstOnARachFrameIsAnsweredWithItsReference) {
   }
 }
 
+TEST_F(CellNet, PacketAccessIsAnsweredWithAPacketUplinkAssignmentAndNoChannel) {
+  // As the live network's packet side answered RA 0x78 for frame 11988:
+  // TS 7, TSC 7, 871, TFI 0, USF 0, CS-2.
+  EXPECT_EQ(hostair_PacketUplinkAssignment(hostair_Net(0)->s_Packet, 871, 0x78, 11988),
+            Pad({0x2D, 0x06, 0x3F, 0x10, 0x0F, 0xE3, 0x67, 0x78, 0x48, 0x62, 0x00, 0x00, 0xC8, 0x00, 0x30, 0x0B}));
+  // TFI 21, USF 5, polled, CS-4, TA 9 on TS 3: the fields where the rest octets put them.
+  const Bytes b = hostair_PacketUplinkAssignment({3, 21, 5, 3, 9, 2, true}, 871, 0x7B, 11988);
+  EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 16),
+            (Bytes{0x0B, 0x43, 0x67, 0x7B, 0x48, 0x62, 0x09, 0x00, 0xCD, 0x6A, 0x70, 0x0B}));
+  Access(9796, 0x7C);
+  EXPECT_EQ(Block(Down(9796 - 4 + 6 + 3)), hostair_PacketUplinkAssignment(hostair_Net(0)->s_Packet, 871, 0x7C, 9796));
+  EXPECT_TRUE(hostair_NetChannels(0).empty());
+}
+
 TEST_F(CellNet, OnlyRachFramesOfTimeslotZeroAreAnswered) {
   Access(51 * 3 + 10, 0x01);  // t3 10: the combined cell's SACCH uplink
   hostair_Net(0)->v_AnswerRach = false;

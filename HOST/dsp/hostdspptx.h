@@ -1,0 +1,63 @@
+// DSP stand-in, packet transmit side: the packet mode the DSP is in, the
+// timeslot allocation of each block period and its grants.
+//
+// Packet mode: the PDTCH start {0x31xx, job word, 0x8018, mode, Ttb, 3 x
+// granularity + 1, n, n pairs (USF, 1 << position)} (the pairs only when
+// bit 1 of the mode, USF monitoring, is set) and the full-PCCCH start
+// {0x3109, ., 0x0018, mode, Ttb, 3 x granularity + 1, 1, 7, 1} set the
+// USF each position listens for; the stop {0x4104, ., 0xB444, 2} ends the
+// mode. A position is a timeslot of the frame's time base: position p
+// starts p x 625 qb into the frame (receive) and transmits 3 slots later.
+//
+// Allocation {0x31xx, job word, 0x8010, n | receive map << 8, n entries
+// {word, address high, address low}}, the word (kind bits 8-11) | 1 <<
+// position: it runs in the frame after its hand-over, the first frame of
+// a block period, and is answered in that frame's results on queue 5 by
+// {0x8104, job word, 0x8010, transmit map | receive map << 8}. An entry
+// with bit 0x0200 (dynamic allocation) transmits only when the position's
+// listed USF is in the downlink block that ended there before the period
+// (the block on the position's timeslot whose last burst was in the frame
+// before, or the one before across a PTCCH or idle frame; a block in
+// error carries none); with granularity 4 a match grants that period and
+// the next three. An entry with bit 0x0400 (fixed allocation, polls,
+// access bursts) transmits as asked; one with neither (0x0800: USF only)
+// transmits nothing. In full-PCCCH mode the check only answers: nothing
+// goes on the air.
+#pragma once
+
+#include <vector>
+
+#include "hostair.h"
+#include "rtkgener.h"
+
+enum : u16 { HOSTDSP_PTX_ALLOC = 0x8010, HOSTDSP_PTX_START = 0x8018, HOSTDSP_PTX_PCCCH = 0x0018 };
+
+// The packet mode as the starts set it: 0 none, else the start's mode
+// word (16: full PCCCH).
+u16 hostdsp_PtxMode();
+// USF listened for on position vp_Position (0xFF: none).
+u8 hostdsp_PtxUsf(u8 vp_Position);
+// One allocation as answered: the frame it ran in, the block's transmit
+// and receive maps as asked, and the transmit map granted.
+struct t_hostdsp_Alloc {
+  u64 v_Frame;
+  u8 v_Asked;
+  u8 v_Receive;
+  u8 v_Granted;
+};
+const std::vector<t_hostdsp_Alloc>& hostdsp_PtxAllocations();
+
+// For the radio side (hostdspair.cpp).
+// A packet start, stop or allocation: true when taken here.
+bool hostdsp_PtxJob(const u16* pp_Job, u32 vp_Words);
+// The frame's context: its number, where it starts, the carrier of its
+// radio jobs (0xFFFF: none) and the air. The allocations handed over in
+// the frame before run; their results go to rp_Results.
+struct t_hostdsp_PtxFrame {
+  u64 v_Frame;
+  s64 v_FrameQb;
+  u16 v_Carrier;
+  Air* p_Air;
+};
+void hostdsp_PtxRun(const t_hostdsp_PtxFrame& rp_Frame, std::vector<u16>& rp_Results);
+void hostdsp_PtxReset();
