@@ -116,8 +116,10 @@ bool rrm83_28BsicIndForExtMeas(u8 vp_Kind);
 void rrm83_13FormulateExtReport();
 void rrm83_14InitIntfField();
 void rrm83_02SendExtMeas();
-// The NC report from the PH_PACK_NC12_MEAS_IND in hand.
-void rrm83_05CrePackNCMeasReport();
+// The NC report from the PH_PACK_NC12_MEAS_IND in hand; false, with the
+// report untouched, for an indication shorter than its record (level 2
+// 0x0C530501) or without an NC order in force.
+bool rrm83_05CrePackNCMeasReport();
 // T3178 started for the extended period in force, remembering when it ends.
 void rrm83_StartT3178();
 // What rrm80 offers these files.

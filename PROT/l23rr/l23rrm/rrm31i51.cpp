@@ -201,7 +201,7 @@ RRM_HANDLER(rr31_04I51_PH_PACK_NC12_MEAS_IND) {
   if (v_rrm_SendNcReport != 1 || !rrm80_01IsGmmState(GMM_READY)) return nullptr;
   if (!rrm80_11IsNetworkCtrlOrder(1) && !rrm80_11IsNetworkCtrlOrder(NC2)) return nullptr;
   if (!(v_rrm_EntireNcReportSent & NC_REPORT_COMPLETE) || AccessTimerRuns()) return nullptr;
-  rrm83_05CrePackNCMeasReport();
+  if (!rrm83_05CrePackNCMeasReport()) return nullptr;
   v_rrm_Csn1EncodInitFlag = 1;
   if (rrm86_10Csn1EncodMain(RRM_CSN_MEAS_REPORT, RRM_REPORT_NC) < 0) {
     Gd(GD_NC_ENCODE);

@@ -22,7 +22,7 @@ namespace {
 
 enum : u8 { GMM_READY = 4, REPORT_TYPE_2 = 2, CELL_LIST_TOO_LONG = 2 };
 enum : u32 {
-  GD_EXT_ENCODE = 0x0C530200, GD_NC_MODE = 0x0C530500, GD_PMO_INDEX = 0x0C530600, GD_PMO_DECODE = 0x0C530601,
+  GD_EXT_ENCODE = 0x0C530200, GD_NC_MODE = 0x0C530500, GD_NC_SHORT = 0x0C530501, GD_PMO_INDEX = 0x0C530600, GD_PMO_DECODE = 0x0C530601,
   GD_PMO_EXT_FULL = 0x0C530602, GD_NC_ORDER = 0x0C530A00, GD_NOT_IN_LIST = 0x0C531F00,
 };
 
@@ -804,7 +804,14 @@ void SetReportBsic(t_NcMeasListType& e, T_radio_freq_no vp_Arfcn, u8 vp_MeasInde
 
 }  // namespace
 
-void rrm83_05CrePackNCMeasReport() {
+bool rrm83_05CrePackNCMeasReport() {
+  // The count follows the entries: an indication shorter than the whole
+  // record is refused before anything of the report is written.
+  const T_FsmMsg* pl_In = p_rrm_InFsmMsgPtr;
+  if (pl_In == nullptr || pl_In->v_Length < sizeof(t_MsgHeader) + sizeof(t_l1a_Ph_PackNc12MeasInd)) {
+    Gd(GD_NC_SHORT);
+    return false;
+  }
   const auto* in = rrm_BodyAs<const t_l1a_Ph_PackNc12MeasInd>(p_rrm_InFsmMsgPtr);
   t_NcMeasRepStructType& r = s_rrm_PackNcMeasReport;
   if (rrm80_11IsNetworkCtrlOrder(RRM_NC1)) {
@@ -813,7 +820,7 @@ void rrm83_05CrePackNCMeasReport() {
     r.NcMode = 1;
   } else {
     Gd(GD_NC_MODE);
-    return;
+    return false;
   }
   r.RxLevServCell = in->Serving.RxLev;
   r.InterferenceFlag = in->IntMeas_NC < 0xFF ? 1 : 0;
@@ -831,6 +838,7 @@ void rrm83_05CrePackNCMeasReport() {
     e.RxLev_N = x.RxLev;
     SetReportBsic(e, x.Arfcn, k);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- rrm80

@@ -447,16 +447,6 @@ void CopyOrderParams(const t_rrm_NcFreqList& l, bool vp_Pcco) {
 void rrm84_15InitGprsParamRecdinPcco() { CopyOrderParams(s_rrm_PackCellChOrder.s_rrm_NcFreqList, true); }
 void rrm83_24InitGprsParamRecdinPmo() { CopyOrderParams(s_rrm_PmoNc.s_rrm_NcFreqList, false); }
 
-namespace {
-
-// The abnormal reselection's supervision.
-void StartAbnormalResel() {
-  v_rrm_CellChAfterMacAbort = 0;
-  rrm51_09StartTimer(T_RRM_ABNORMAL_RESEL);
-}
-
-}  // namespace
-
 const t_OperationDescriptor* rr41_07InitAbnormalReselection() {
   if (!Pbcch(p_rrm_CampedCellPtr) || rrm58_29ReselectCellLeft() != 1) {
     v_rrm_CellChAfterMacAbort = 2;
@@ -482,7 +472,7 @@ const t_OperationDescriptor* rr41_07InitAbnormalReselection() {
     rr02_11RejectPlmnSearch(0);
     rrm52_13CreIsBcchReq(6);
   }
-  StartAbnormalResel();
+  rr81_16StartAbnormalReselection();
   lint02_04SetLastServingCell(0xFFFF);
   return vl_Next;
 }

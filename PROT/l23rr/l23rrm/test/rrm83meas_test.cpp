@@ -236,6 +236,30 @@ TEST_F(Meas, ResetWithoutPbcchReturnsToTheBroadcastOrder) {
   EXPECT_EQ(v_rrm_SendNcReport, 0);
 }
 
+// An indication cut short (its count lies behind the entries) writes
+// nothing of the report; the I51 handler sends none.
+TEST_F(Meas, AShortNcIndicationWritesNoReport) {
+  rrm83_07SetBaList(3);
+  s_rrm_NcParamStruct.NcOrder = RRM_NC2;
+  t_l1a_Ph_PackNc12MeasInd in{};
+  in.Serving = {871, 40, 0};
+  in.MeasNear[0] = {10, 20, 0};
+  in.NbMeasNear = 1;
+  s_rrm_PackNcMeasReport.NcMode = 0x55;
+  s_rrm_PackNcMeasReport.NoOfNcMeas = 3;
+  const t_NcMeasRepStructType before = s_rrm_PackNcMeasReport;
+  for (size_t cut : {size_t{1}, size_t{4}, sizeof in - sizeof(Measure_t)}) {
+    SCOPED_TRACE(cut);
+    din3_GdClearReports();
+    Bytes b = Rec(in);
+    b.resize(b.size() - cut);
+    Received(PH_PACK_NC12_MEAS_IND, b);
+    EXPECT_FALSE(rrm83_05CrePackNCMeasReport());
+    EXPECT_EQ(std::memcmp(&s_rrm_PackNcMeasReport, &before, sizeof before), 0);
+    EXPECT_TRUE(HasGd(0x0C530501));
+  }
+}
+
 TEST_F(Meas, NcReportCarriesTheListedNeighboursAsTsharkReadsIt) {
   rrm83_07SetBaList(3);
   s_rrm_NcParamStruct.NcOrder = RRM_NC2;
@@ -250,7 +274,7 @@ TEST_F(Meas, NcReportCarriesTheListedNeighboursAsTsharkReadsIt) {
   for (u8 i = 0; i < 6; ++i) in.MeasNear[i] = {near[i], static_cast<u8>(20 + i), 0};
   in.NbMeasNear = 6;
   Received(PH_PACK_NC12_MEAS_IND, Rec(in));
-  rrm83_05CrePackNCMeasReport();
+  ASSERT_TRUE(rrm83_05CrePackNCMeasReport());
   const t_NcMeasRepStructType& r = s_rrm_PackNcMeasReport;
   EXPECT_EQ(r.NcMode, 1);
   EXPECT_EQ(r.RxLevServCell, 40);
