@@ -24,6 +24,8 @@
 #include "rtkgener.h"
 
 enum : u32 { AIR_QB_FRAME = 5000, AIR_QB_SLOT = 625, AIR_HYPERFRAME = 2715648, AIR_BLOCK = 23 };
+// The longest PDCH block (CS-4: 53 octets and a spare one).
+enum : u32 { AIR_PDCH_BLOCK = 54 };
 enum : u16 { AIR_PCS = 0x8000 };  // carrier flag: a PCS 1900 channel number
 enum : s16 { AIR_NOISE_DBM = -110 };
 
@@ -33,6 +35,9 @@ enum t_air_Kind : u8 { AIR_NOTHING, AIR_FCCH, AIR_SCH, AIR_NORMAL, AIR_DUMMY };
 // GSMTAP sub-types of the blocks; every CCCH block goes as PCH, as the
 // test network's cell sends them.
 enum : u8 { AIR_SUB_BCCH = 1, AIR_SUB_CCCH = 5, AIR_SUB_SDCCH4 = 7, AIR_SUB_CBCH51 = 0x0F, AIR_SUB_SACCH4 = 0x87 };
+// PDCH blocks (PBCCH, PCCCH, PDTCH) and PTCCH/D; PACCH tags a control
+// block on a PDTCH.
+enum : u8 { AIR_SUB_PACCH = 11, AIR_SUB_PDCH = 13, AIR_SUB_PTCCH = 14 };
 
 // One received timeslot: the burst nearest to the time asked for.
 struct t_air_Rx {
@@ -49,9 +54,12 @@ struct t_air_Rx {
   u8 v_Sub;
   bool v_BlockError;
   bool v_EarlyDecode;  // the cell's blocks decode from their second burst on
-  u8 a_Block[AIR_BLOCK];
+  u8 a_Block[AIR_PDCH_BLOCK];  // AIR_BLOCK octets but on a PDCH (v_Length)
   u16 v_Cell;       // index of the cell (0xFFFF: none)
   u8 v_SubSlot;     // sub-channel of the block (GSMTAP sub-slot)
+  // PDCH blocks: coding scheme 1..4 and length (23, 33, 39, 53); 0 elsewhere.
+  u8 v_Cs;
+  u8 v_Length;
 };
 
 // One burst the handset sends: an access burst, or one of the four normal
@@ -81,6 +89,18 @@ class Air {
 
 // ---- Virtual cells -------------------------------------------------------------
 
+enum : u16 { AIR_SAME_CARRIER = 0xFFFF };
+enum : u8 { AIR_NO_TS = 0xFF };
+// A scripted PDCH block: timeslot, the cell frame of its first burst,
+// coding scheme 1..4 and its octets (at most the scheme's length; the rest
+// is filled with 0x2B).
+struct t_air_PdchBlock {
+  u8 v_Tn;
+  u32 v_Fn;
+  u8 v_Cs;
+  std::vector<u8> a_Octets;
+};
+
 struct t_air_Cell {
   u16 v_Carrier;       // channel number, | AIR_PCS for PCS 1900
   s16 v_LevelDbm;      // -120 .. -10
@@ -104,6 +124,22 @@ struct t_air_Cell {
   std::vector<std::pair<u32, std::vector<u8>>> a_Ccch;
   // CBCH messages, 88 octets each, sent in turn in TC 0 to 3.
   std::vector<std::vector<u8>> a_CbchMessages;
+  // ---- GPRS on PDCHs (see "PDCHs" below); no PDCH while v_PdchTs is 0.
+  u16 v_PdchCarrier = AIR_SAME_CARRIER;  // | AIR_PCS; the BCCH carrier by default
+  u8 v_PdchTs;                    // PDCH timeslots, bit n for timeslot n
+  u8 v_PbcchTs = AIR_NO_TS;       // the PDCH that carries the PBCCH
+  u8 v_PbcchBlks = 1;             // nb, PBCCH blocks per 52-multiframe, 1..4
+  u8 v_Prp = 1;                   // PSI1 repeat period in 52-multiframes, 1..16
+  std::vector<u8> a_Psi1;         // empty: a dummy block
+  std::vector<std::vector<u8>> a_PsiHr;  // high-rate instances (PSI_COUNT_HR of them)
+  std::vector<std::vector<u8>> a_PsiLr;  // low-rate instances (PSI_COUNT_LR)
+  u8 v_Usf = 7;                   // USF of the downlink blocks
+  std::vector<u8> a_UsfCycle;     // else the USF of successive blocks, in turn
+  u8 v_PdchPageMode;              // page mode of the dummy control blocks
+  s16 v_PdchLevelDbm;             // a PDCH carrier of its own: its level (0: the cell's)
+  s16 a_InterfDbm[8];             // level of PDCH timeslot n in the idle frames (0: noise)
+  u8 a_PtcchTa[16];               // PTCCH/D: timing advance by TAI (127: none)
+  std::vector<t_air_PdchBlock> a_Pdch;  // scripted PDCH blocks
 };
 
 // A DCS 1800 cell on channel 871, BSIC 63, level -60 dBm, LAI 001-01-1,
@@ -116,6 +152,7 @@ u16 hostair_CellCount();
 // A CCCH block of cell vp_Cell at its frame vp_Fn (the block's first burst).
 void hostair_Page(u16 vp_Cell, u32 vp_Fn, const std::vector<u8>& rp_Block);
 Air* hostair_Cells();
+
 
 // ---- Virtual Um ----------------------------------------------------------------
 // The downlink of a network's virtual air interface: GSMTAP datagrams
@@ -209,6 +246,14 @@ class VirtualUm : public Air {
 //   siext tc=2 ...              an extended BCCH block
 //   page fn=1234 15 06 21 ...   a CCCH block at the cell frame of its first burst
 //   cbch 01 02 ... (88 octets)  a CBCH message
+// GPRS on PDCHs: the cell line's pdcharfcn=N (same band flag) pdchts=bitmap
+// pbcchts=0..7 (a PDCH timeslot) or 255 pbcchblks=1..4 prp=1..16 usf=0..7
+// pdchpagemode=0..3 pdchlevel=-120..0, and the lines
+//   psi1 40 c4 ...              PSI1 (1 to 23 octets)
+//   psihr 40 c8 ...             the next high-rate instance
+//   psilr 40 cc ...             the next low-rate instance
+//   pdch tn=5 fn=1234 cs=2 ...  a PDCH block (at most the scheme's length)
+//   usfcycle 01 02 07           USFs of successive blocks
 // A cell line starts from the default cell and names only what differs;
 // the other lines belong to the cell above them. A bad line is refused
 // with its number and the reason ("line 3: bsic out of range 0..63"), and
@@ -221,8 +266,9 @@ bool hostair_LoadCells(const std::string& rp_Path, std::vector<t_air_Cell>* pp_C
 // file: timeslot, channel (0x8000 PCS, 0x4000 uplink), level, the frame of
 // the block's first burst, the sub-type and sub-slot.
 bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
+// A PDCH block has its length (23 .. 54 octets).
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
-                       bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0);
+                       bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0, u8 vp_Length = AIR_BLOCK);
 // One whole GSMTAP datagram (header and payload) as a record.
 void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs);
 void hostair_ClosePcap();
@@ -241,3 +287,59 @@ struct t_air_Slot {
 t_air_Slot hostair_Ts0(const t_air_Cell& rp_Cell, u32 vp_Fn);
 // The 23 octets a cell sends in a block; false when it sends none there.
 bool hostair_Block(const t_air_Cell& rp_Cell, const t_air_Slot& rp_Slot, u8* pp_Block);
+
+// ---- GPRS ----------------------------------------------------------------------
+// The default cell with GPRS on the 51-multiframe: SI13 in TC 4 (the
+// normal BCCH), packet idle on CCCH. Paging blocks that a split-paging
+// cycle or paging group names are scripted with hostair_Page at the first
+// frame that hostair_CcchBlockFn gives.
+t_air_Cell hostair_GprsCell();
+// First frame of CCCH block vp_Block (0..8) of the first 51-multiframe
+// that starts at or after cell frame vp_From.
+u32 hostair_CcchBlockFn(u32 vp_From, u8 vp_Block);
+//
+// PDCHs. A PDCH timeslot follows the 52-multiframe: radio blocks B0..B11
+// at FN mod 52 = 0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47, PTCCH at 12
+// and 38, idle frames 25 and 51. On a PDCH of the BCCH carrier (never
+// timeslot 0) or on timeslots of the PDCH carrier:
+//   - the PBCCH timeslot carries, in the first nb of B0, B3, B6, B9
+//     (frames 0, 13, 26, 39; nb 2: 0, 26), the PSI messages as the PSI
+//     period of PRP multiframes lays them out: numbering the PBCCH blocks
+//     of a period 0, 1, ... in time order, block 0 and, with nb >= 2, the
+//     block at frame 26 of the first multiframe carry PSI1; the first
+//     H = PSI_COUNT_HR + 1 (+ 1 more with nb >= 2) positions are the
+//     high-rate part, the other PSI1-free ones high-rate instances 0, 1, ...
+//     in order; the remaining positions carry the low-rate instances in a
+//     cycle across periods: the first low-rate position of period q
+//     carries instance (q x LR) mod PSI_COUNT_LR (LR positions a period, q
+//     counted from FN mod (52 x PRP x PSI_COUNT_LR x LR) = 0). With
+//     PSI_COUNT_HR 0 and nb >= 3 the block at frame 13 is the period's
+//     first low-rate position;
+//   - every other block is scripted (a_Pdch, sent as it stands) or a
+//     Packet Downlink Dummy Control Block {0x40 | USF, 0x94 | page mode,
+//     0x2B ...}; PSI blocks without contents are such dummy blocks too.
+//     Their USF is a_UsfCycle[k mod size] for the k-th block since frame 0
+//     (12 a multiframe), else v_Usf;
+//   - PTCCH/D: a block over four PTCCH frames (FN mod 104: 12, 38, 64, 90)
+//     of 16 octets of timing advance by TAI and 0x2B fill;
+//   - idle frames: nothing, at the timeslot's interference level.
+// PDCH blocks are CS-1 but for scripted ones; they decode at their last
+// burst, as the cell's errors allow. A scripted block whose coding scheme
+// is not 1..4, or whose octets exceed its length, is not sent (the burst
+// reads as a dummy burst).
+void hostair_AddPdch(u16 vp_Cell, const t_air_PdchBlock& rp_Block);
+// What the PDCH timeslot vp_Tn of a cell carries at cell frame vp_Fn: its
+// kind, block type and first frame; and the block's octets (false when it
+// sends none). Lengths by coding scheme: 23, 33, 39, 53.
+t_air_Slot hostair_Pdch(const t_air_Cell& rp_Cell, u8 vp_Tn, u32 vp_Fn);
+bool hostair_PdchBlock(const t_air_Cell& rp_Cell, u8 vp_Tn, const t_air_Slot& rp_Slot, u8* pp_Block, u8* pp_Cs,
+                       u8* pp_Length);
+// The PSI a PBCCH block at cell frame vp_Fn carries: 'P' PSI1, 'H' or 'L'
+// and the instance, or 0 when no PBCCH block starts there.
+struct t_air_Psi {
+  char v_Kind;
+  u8 v_Instance;
+};
+t_air_Psi hostair_PsiAt(const t_air_Cell& rp_Cell, u32 vp_Fn);
+u8 hostair_PdchUsf(const t_air_Cell& rp_Cell, u32 vp_BlockFn);
+u8 hostair_CsLength(u8 vp_Cs);

@@ -19,6 +19,8 @@ const t_Range kKeys[] = {
     {"qb", -4999, 4999}, {"drift", -5000, 5000}, {"freq", -20000, 20000}, {"combined", 0, 1},
     {"agblk", 0, 7},     {"pagemode", 0, 3}, {"cbch", 0, 1},       {"early", 0, 1},     {"errors", 0, 1000},
     {"seed", 0, 0xFFFFFFFF}, {"on", 0, 1},
+    {"pdcharfcn", 0, 1023}, {"pdchts", 0, 255}, {"pbcchts", 0, 255}, {"pbcchblks", 1, 4}, {"prp", 1, 16},
+    {"usf", 0, 7}, {"pdchpagemode", 0, 3}, {"pdchlevel", -120, 0},
 };
 
 bool Number(const std::string& s, s64* v) {
@@ -72,7 +74,7 @@ bool ValidCarrier(s64 vp_Arfcn, bool vp_Pcs) {
 
 bool CellLine(std::istringstream& in, t_air_Cell* c, std::string* why) {
   *c = hostair_DefaultCell();
-  s64 vl_Arfcn = c->v_Carrier, vl_Pcs = 0;
+  s64 vl_Arfcn = c->v_Carrier, vl_Pcs = 0, vl_Pdch = -1;
   std::string t;
   while (in >> t) {
     const size_t eq = t.find('=');
@@ -105,6 +107,25 @@ bool CellLine(std::istringstream& in, t_air_Cell* c, std::string* why) {
     else if (k == "errors") c->v_ErrorsPer1000 = static_cast<u16>(v);
     else if (k == "seed") c->v_ErrorSeed = static_cast<u32>(v);
     else if (k == "on") c->v_On = v;
+    else if (k == "pdcharfcn") vl_Pdch = v;
+    else if (k == "pdchts") c->v_PdchTs = static_cast<u8>(v);
+    else if (k == "pbcchts") c->v_PbcchTs = static_cast<u8>(v);
+    else if (k == "pbcchblks") c->v_PbcchBlks = static_cast<u8>(v);
+    else if (k == "prp") c->v_Prp = static_cast<u8>(v);
+    else if (k == "usf") c->v_Usf = static_cast<u8>(v);
+    else if (k == "pdchpagemode") c->v_PdchPageMode = static_cast<u8>(v);
+    else if (k == "pdchlevel") c->v_PdchLevelDbm = static_cast<s16>(v);
+  }
+  if (vl_Pdch >= 0) {
+    if (!ValidCarrier(vl_Pdch, vl_Pcs)) {
+      *why = "PDCH channel " + std::to_string(vl_Pdch) + " is in no band";
+      return false;
+    }
+    c->v_PdchCarrier = static_cast<u16>(vl_Pdch | (vl_Pcs ? AIR_PCS : 0));
+  }
+  if (c->v_PbcchTs != AIR_NO_TS && (c->v_PbcchTs > 7 || !(c->v_PdchTs >> c->v_PbcchTs & 1))) {
+    *why = "pbcchts names no PDCH timeslot";
+    return false;
   }
   if (!ValidCarrier(vl_Arfcn, vl_Pcs)) {
     *why = "channel " + std::to_string(vl_Arfcn) + " is in no band";
@@ -162,6 +183,45 @@ bool Line(const std::string& rp_Line, std::vector<t_air_Cell>* cells, std::strin
       return false;
     }
     c.a_Ccch.push_back({static_cast<u32>(at), b});
+    return true;
+  }
+  if (w == "psi1" || w == "psihr" || w == "psilr") {
+    if (!HexBytes(in, &b, why)) return false;
+    if (b.empty() || b.size() > AIR_BLOCK) {
+      *why = "a PSI block holds 1 to 23 octets";
+      return false;
+    }
+    if (w == "psi1")
+      c.a_Psi1 = b;
+    else
+      (w == "psihr" ? c.a_PsiHr : c.a_PsiLr).push_back(b);
+    return true;
+  }
+  if (w == "pdch") {
+    s64 tn = 0, cs = 0;
+    if (!Index(in, "tn", 7, &tn, why) || !Index(in, "fn", AIR_HYPERFRAME - 1, &at, why) || !Index(in, "cs", 4, &cs, why) ||
+        !HexBytes(in, &b, why))
+      return false;
+    if (cs == 0) {
+      *why = "expected cs=1..4";
+      return false;
+    }
+    if (b.empty() || b.size() > hostair_CsLength(static_cast<u8>(cs))) {
+      *why = "a CS-" + std::to_string(cs) + " block holds 1 to " + std::to_string(hostair_CsLength(static_cast<u8>(cs))) +
+             " octets";
+      return false;
+    }
+    c.a_Pdch.push_back({static_cast<u8>(tn), static_cast<u32>(at), static_cast<u8>(cs), b});
+    return true;
+  }
+  if (w == "usfcycle") {
+    if (!HexBytes(in, &b, why)) return false;
+    for (u8 u : b)
+      if (u > 7) {
+        *why = "a USF is 00 to 07";
+        return false;
+      }
+    c.a_UsfCycle = b;
     return true;
   }
   if (w == "cbch") {
@@ -239,8 +299,8 @@ bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error) {
 }
 
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm, bool vp_Uplink,
-                       u64 vp_TimeNs, u8 vp_SubSlot) {
-  if (!g_Pcap) return;
+                       u64 vp_TimeNs, u8 vp_SubSlot, u8 vp_Length) {
+  if (!g_Pcap || vp_Length > AIR_PDCH_BLOCK) return;
   std::vector<u8> g = {2, 4, 1, vp_Tn};
   Put16(g, static_cast<u16>((vp_Carrier & 0x3FF) | (vp_Carrier & AIR_PCS) | (vp_Uplink ? 0x4000 : 0)));
   g.push_back(static_cast<u8>(vp_Dbm));
@@ -248,7 +308,7 @@ void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8*
   Put16(g, static_cast<u16>(vp_Fn >> 16));
   Put16(g, static_cast<u16>(vp_Fn));
   g.insert(g.end(), {vp_Sub, 0, vp_SubSlot, 0});
-  g.insert(g.end(), pp_Block, pp_Block + AIR_BLOCK);
+  g.insert(g.end(), pp_Block, pp_Block + vp_Length);
   hostair_PcapDatagram(g.data(), static_cast<u32>(g.size()), vp_TimeNs);
 }
 

@@ -65,7 +65,11 @@ class Cells : public Air {
     r.v_StartQb = vp_Qb;
     for (u16 i = 0; i < g_Cells.size(); ++i) {
       const t_air_Cell& c = g_Cells[i];
-      if (!c.v_On || c.v_Carrier != vp_Carrier) continue;
+      if (!c.v_On) continue;
+      const bool vl_Bcch = c.v_Carrier == vp_Carrier;
+      const u16 vl_PdchCarrier = c.v_PdchCarrier == AIR_SAME_CARRIER ? c.v_Carrier : c.v_PdchCarrier;
+      const bool vl_OnPdch = c.v_PdchTs != 0 && vl_PdchCarrier == vp_Carrier;
+      if (!vl_Bcch && !vl_OnPdch) continue;
       // The timeslot whose start is nearest.
       const s64 vl_Cqb = CellQb(c, vp_Qb);
       const s64 vl_Slot = FloorDiv(vl_Cqb + AIR_QB_SLOT / 2, AIR_QB_SLOT);
@@ -80,6 +84,12 @@ class Cells : public Air {
       r.v_EarlyDecode = c.v_EarlyDecode;
       t_air_Slot d{};
       bool vl_Bad = false;
+      if (vl_OnPdch && (c.v_PdchTs >> r.v_Tn & 1) && !(vl_Bcch && r.v_Tn == 0)) return Pdch(c, r);
+      if (!vl_Bcch) {  // a PDCH carrier of its own sends nothing on other timeslots
+        r.v_Kind = AIR_NOTHING;
+        r.v_LevelDbm = AIR_NOISE_DBM;
+        return r;
+      }
       if (hostair_NetBlock(i, r.v_Fn, r.v_Tn, &d, r.a_Block, &vl_Bad)) {  // a dedicated channel
         r.v_Kind = AIR_NORMAL;
         r.v_Sub = d.v_Sub;
@@ -110,6 +120,29 @@ class Cells : public Air {
     return r;
   }
 
+  // A PDCH timeslot of the cell at r's frame and timeslot.
+  static t_air_Rx Pdch(const t_air_Cell& c, t_air_Rx& r) {
+    if (c.v_PdchLevelDbm != 0 && c.v_PdchCarrier != AIR_SAME_CARRIER && c.v_PdchCarrier != c.v_Carrier)
+      r.v_LevelDbm = c.v_PdchLevelDbm;
+    const t_air_Slot s = hostair_Pdch(c, r.v_Tn, r.v_Fn);
+    r.v_Kind = s.v_Kind;
+    r.v_Sub = s.v_Sub;
+    r.v_Burst = s.v_Burst;
+    r.v_BlockFn = s.v_BlockFn;
+    if (s.v_Kind != AIR_NORMAL) {
+      const s16 vl_Interf = c.a_InterfDbm[r.v_Tn & 7];
+      r.v_LevelDbm = vl_Interf ? vl_Interf : s16{AIR_NOISE_DBM};
+      return r;
+    }
+    if (!hostair_PdchBlock(c, r.v_Tn, s, r.a_Block, &r.v_Cs, &r.v_Length)) {
+      r.v_Kind = AIR_DUMMY;
+      r.v_Cs = r.v_Length = 0;
+      return r;
+    }
+    r.v_BlockError = Erroneous(c, s.v_BlockFn);
+    return r;
+  }
+
   void Transmit(const t_air_Tx& rp_Tx) override {
     for (u16 i = 0; i < g_Cells.size(); ++i) {
       const t_air_Cell& c = g_Cells[i];
@@ -137,6 +170,18 @@ t_air_Cell hostair_DefaultCell() {
   const std::vector<u8> si4 = Hex("31061C00F11000014740E50400" "2B2B2B2B2B2B2B2B2B2B");
   c.a_Bcch = {si1, si2, si3, si4, si2, si2, si3, si4};
   return c;
+}
+
+t_air_Cell hostair_GprsCell() {
+  t_air_Cell c = hostair_DefaultCell();
+  // SI13 as a small network sends it: GPRS on the CCCH, no PBCCH.
+  c.a_Bcch[4] = Hex("0106009000185A6FC9E08410AB2B2B2B2B2B2B2B2B2B2B");
+  return c;
+}
+
+u32 hostair_CcchBlockFn(u32 vp_From, u8 vp_Block) {
+  const u32 vl_Base = (vp_From + 50) / 51 * 51;
+  return (vl_Base + kCcch[vp_Block % 9]) % AIR_HYPERFRAME;
 }
 
 void hostair_ResetCells() {

@@ -6,6 +6,8 @@
 #include "hostcpu.h"
 #include "hostdsp.h"
 #include "hostdspptx.h"
+#include "hostdsp9int.h"
+#include "hostdsppdch.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 
              TCH_SPEECH = 0xB440, TCH_DATA = 0xB441, TCH_IND = 0x1003 };
 // Access bursts with 11 bits of data, short and long form; the GPRS normal burst.
 enum : u16 { TX_AB11 = 0x6068, TX_AB11_LONG = 0x6074, TX_GPRS = 0x6078, TX_COND = 0x1000 };
+// The decoding reception of packet idle's PCCCH (layout of NB_CMI).
+enum : u16 { NB_IDLE52 = 0x40CC };
 enum : u16 { RADIO = 0x11, SNR_CELL = 8, FOI_RE = 1000 };
 enum : u16 { CW_BURST_SHIFT = 3, CW_DECODE = 0x20, CW_COMPARE = 0x40, CW_DTX = 0x100, CW_TAF = 0x200,
              CW_SCH_IMMEDIATE = 0x2000, CW_ERP = 0x4000 };
@@ -132,7 +136,8 @@ bool StartOf(u16 vp_Proc, const std::vector<u16>& j, s16* pp_Start) {
       d = 34;
       break;
     case NB: at = 12; break;
-    case NB_CMI: at = 13; break;
+    case NB_CMI:
+    case NB_IDLE52: at = 13; break;
     default: return false;
   }
   if (at >= j.size()) return false;
@@ -388,7 +393,7 @@ void Run(const std::vector<u16>& j) {
   const s64 vl_Window = FrameQb(g.v_Frame) + vl_Start;
   const t_air_Rx r = vl_HasCarrier ? Receive(vl_Carrier, vl_Window) : Receive(0xFFFF, vl_Window);
   const s32 vl_Foi = FoiHz(r, PulledHz(vl_Carrier, vl_Afc));
-  const u32 vl_CwAt = vl_Proc == NB ? 9 : vl_Proc == NB_CMI ? 10 : 0;
+  const u32 vl_CwAt = vl_Proc == NB ? 9 : vl_Proc == NB_CMI || vl_Proc == NB_IDLE52 ? 10 : 0;
   const u8 vl_Burst = vl_CwAt && vl_CwAt < j.size() ? static_cast<u8>((j[vl_CwAt] >> CW_BURST_SHIFT) & 3) : 0;
   Record(vl_Proc, j, vl_Carrier, vl_Start, vl_Burst, r, false);
   if (j[1] & 0xE0) return;  // an acknowledged job: the port side answered it
@@ -422,6 +427,7 @@ void Run(const std::vector<u16>& j) {
     }
     case NB:
     case NB_CMI:
+    case NB_IDLE52:
       NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi);
       if (vl_Proc == NB && g.v_Tch && vl_Burst == (g.v_Half ? 1 : 3)) TrafficBlock(j, vl_Carrier, r);
       break;
@@ -438,6 +444,19 @@ void EndEvent(void*) {
 
 void hostdsp_SetAir(Air* pp_Air) { g.p_Air = pp_Air; }
 
+bool hostdsp9_Carrier(const u16* pp_Job, u32 vp_Words, u16* pp_Carrier, s32* pp_PulledHz) {
+  u16 vl_Afc = g.v_AfcCentre;
+  if (!Carrier(std::vector<u16>(pp_Job, pp_Job + vp_Words), pp_Carrier, &vl_Afc)) return false;
+  *pp_PulledHz = PulledHz(*pp_Carrier, vl_Afc);
+  return true;
+}
+
+void hostdsp9_Tap(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, u8 vp_Length, s16 vp_Dbm) {
+  hostair_PcapBlock(vp_Carrier, vp_Tn, vp_Fn, vp_Sub, pp_Block, static_cast<s8>(vp_Dbm), false, hostcpu_Now(), 0,
+                    vp_Length);
+  if (g.p_Tap) g.p_Tap(vp_Carrier, vp_Tn, vp_Fn, vp_Sub, pp_Block);
+}
+
 void hostdsp_RadioReset() {
   if (g.v_EndEvent) hostcpu_Cancel(g.v_EndEvent);
   Air* const pl_Air = g.p_Air;
@@ -447,6 +466,7 @@ void hostdsp_RadioReset() {
   std::memcpy(al_Steps, g.a_AfcStep, sizeof al_Steps);
   g = t_Radio{};
   hostdsp_PtxReset();
+  hostdsp_PdchReset();
   g.p_Air = pl_Air;
   g.p_Tap = pl_Tap;
   hostdsp_SetAfc(vl_Centre, al_Steps);
@@ -455,6 +475,7 @@ void hostdsp_RadioReset() {
 void hostdsp_RadioJob(const u16* p, u32 n) {
   if (n < 3) return;
   if (hostdsp_PtxJob(p, n)) return;
+  if (hostdsp_PdchJob(p, n)) return;
   if (p[0] == TOI_JOB && p[2] == TOI_PROC && n >= 5) {
     g.v_Shift += static_cast<s16>(p[4]);
     return;
@@ -523,6 +544,7 @@ void hostdsp_FrameStart(u64 vp_Frame) {
     PiggyBack(j.w);
   }
   g.a_Running.clear();
+  hostdsp_PdchRun(vp_Frame, FrameQb(vp_Frame), g.p_Air, g.a_Results);
   if (!g.a_Results.empty()) g.v_EndEvent = hostcpu_ScheduleIn(kFrameNs - RESULT_LEAD_NS, EndEvent, nullptr);
 }
 

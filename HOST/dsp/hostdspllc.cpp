@@ -20,11 +20,7 @@ struct t_Llc {
 };
 t_Llc g_Llc;
 
-// [vp_Address, vp_Address + vp_Bytes) lies in the program's static storage.
-bool InRam(u32 vp_Address, u32 vp_Bytes) {
-  const u64 a = vp_Address, e = a + vp_Bytes;
-  return a != 0 && a >= rtk_PtrToU32(etext) && e <= rtk_PtrToU32(end);
-}
+bool InRam(u32 vp_Address, u32 vp_Bytes) { return hostdsp9_InRam(vp_Address, vp_Bytes); }
 
 u8 Keystream(u32& x) {
   x ^= x << 13;
@@ -81,6 +77,11 @@ void Run() {
 }
 
 }  // namespace
+
+bool hostdsp9_InRam(u32 vp_Address, u32 vp_Bytes) {
+  const u64 a = vp_Address, e = a + vp_Bytes;
+  return a != 0 && a >= rtk_PtrToU32(etext) && e <= rtk_PtrToU32(end);
+}
 
 u32 hostdsp_Fcs(const u8* pp_Bytes, u32 vp_Bytes) {
   u32 c = FCS_MASK;

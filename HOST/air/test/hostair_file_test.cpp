@@ -48,9 +48,42 @@ TEST(HostAirFile, ACellFileGivesItsCellsAndTheirBlocks) {
   EXPECT_FALSE(v[1].v_On);
 }
 
+TEST(HostAirFile, AGprsCellGivesItsPdchsPsiAndBlocks) {
+  const std::string text =
+      "cell arfcn=871 pdcharfcn=880 pdchts=33 pbcchts=0 pbcchblks=3 prp=4 usf=3 pdchpagemode=2 pdchlevel=-80\n"
+      "psi1 40 c4 01\n"
+      "psihr 40 c8\n"
+      "psilr 40 cc\n"
+      "psilr 40 d0\n"
+      "pdch tn=5 fn=1234 cs=4 " + std::string(106, 'f') + "\n"
+      "usfcycle 00 07\n";
+  std::vector<t_air_Cell> v;
+  std::string error;
+  ASSERT_TRUE(hostair_ParseCells(text, &v, &error)) << error;
+  const t_air_Cell& c = v[0];
+  EXPECT_EQ(c.v_PdchCarrier, 880);
+  EXPECT_EQ(c.v_PdchTs, 33);
+  EXPECT_EQ(c.v_PbcchTs, 0);
+  EXPECT_EQ(c.v_PbcchBlks, 3);
+  EXPECT_EQ(c.v_Prp, 4);
+  EXPECT_EQ(c.v_Usf, 3);
+  EXPECT_EQ(c.v_PdchPageMode, 2);
+  EXPECT_EQ(c.v_PdchLevelDbm, -80);
+  EXPECT_EQ(c.a_Psi1, (std::vector<u8>{0x40, 0xC4, 0x01}));
+  ASSERT_EQ(c.a_PsiHr.size(), 1u);
+  ASSERT_EQ(c.a_PsiLr.size(), 2u);
+  EXPECT_EQ(c.a_PsiLr[1], (std::vector<u8>{0x40, 0xD0}));
+  ASSERT_EQ(c.a_Pdch.size(), 1u);
+  EXPECT_EQ(c.a_Pdch[0].v_Tn, 5);
+  EXPECT_EQ(c.a_Pdch[0].v_Fn, 1234u);
+  EXPECT_EQ(c.a_Pdch[0].v_Cs, 4);
+  EXPECT_EQ(c.a_Pdch[0].a_Octets, std::vector<u8>(53, 0xFF));
+  EXPECT_EQ(c.a_UsfCycle, (std::vector<u8>{0, 7}));
+}
+
 TEST(HostAirFile, ABadLineIsRefusedWithItsNumberAndNothingIsLoaded) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   };
   const Case cases[] = {
@@ -73,6 +106,16 @@ TEST(HostAirFile, ABadLineIsRefusedWithItsNumberAndNothingIsLoaded) {
       {"cell\npage fn=3", "line 2: a block holds 1 to 23 octets"},
       {"cell\ncbch 0102", "line 2: a CBCH message holds 88 octets"},
       {"cell\nhop on", "line 2: unknown line \"hop\""},
+      {"cell pdchts=8 pbcchts=2", "line 1: pbcchts names no PDCH timeslot"},
+      {"cell pdchts=8 pbcchts=9", "line 1: pbcchts names no PDCH timeslot"},
+      {"cell pdcharfcn=300", "line 1: PDCH channel 300 is in no band"},
+      {"cell prp=0", "line 1: prp out of range 1..16"},
+      {"cell\npsi1", "line 2: a PSI block holds 1 to 23 octets"},
+      {"cell\npdch tn=8 fn=0 cs=1 01", "line 2: expected tn=0..7"},
+      {"cell\npdch tn=1 fn=0 cs=5 01", "line 2: expected cs=0..4"},
+      {"cell\npdch tn=1 fn=0 cs=0 01", "line 2: expected cs=1..4"},
+      {"cell\npdch tn=1 fn=0 cs=2 " + std::string(68, '0'), "line 2: a CS-2 block holds 1 to 33 octets"},
+      {"cell\nusfcycle 01 08", "line 2: a USF is 00 to 07"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {
