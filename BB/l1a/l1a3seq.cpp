@@ -267,6 +267,9 @@ void l1a3_2CtrlSync(t_l1a_CtxCell* pp_Cell) {
     return;
   }
   n.OrderList.activity = L1A_ACT_NONE;
+  // The future serving cell: idle on it at once, every CCCH block and the
+  // system information read, until RR camps with the cell's own paging
+  // parameters (PH_IDLE_REQ, a second idle start).
   t_l1a_CtxMain* c = p_l1a_MainCtx;
   if (!c) return;
   c->BsPaMfrms = 0;

@@ -227,6 +227,11 @@ struct t_seq_global {
   u8 IndexBcchPower;
   s32 GprsNeighPower[u32{L1S_NEIGH_POWERS} * L1_BA_MAX];
   u8 GprsNbNeighPower[L1_BA_MAX];
+  // Read side of the BA-list results, packet idle and transfer alike: the
+  // entry the next result belongs to and the sample field (0 to 4) of the
+  // pass.
+  u8 dsp_read_ba_index;
+  u8 GprsNeighPowerFieldIndex;
   s32 NcPower[L1_BA_MAX];
   u16 NbNcPower[L1_BA_MAX];
   u16 ext_meas_list[L1_EXT_MAX];
@@ -630,6 +635,9 @@ u16 l1s6_8CalcNormal();
 u16 l1s6_9CalcCycHop();
 u16 l1s6_10CalcPermHop();
 u16 l1s66_19CalcArfcn(const t_ma_list* list, u8 maio, u8 hsn);
+// The HSN of a request, bounded to its six bits (more is reported at
+// level 2).
+u8 l1s6_RequestHsn(u8 vp_Hsn);
 // 2^NBIN - 1 of N hopping frequencies.
 u16 l1s6_TwoNbinLessOne(u16 vp_N);
 
@@ -1239,7 +1247,9 @@ void l1s65_56TempMeas();
 // The DSP results of the transfer (codes 150 to 177), and the read side
 // of the BA-list measurements set to the frame side's next carrier.
 void l1s67_1HandleResults(u16 vp_Code);
-void l1s67_InitBaRead();
+// The ignored form of a transfer result (code + 183, 333 to 353): the
+// skip counters and receive buffers of the results that will not come.
+void l1s67_IgnoredResult(u16 vp_Code);
 extern u8 v_l1s_idx_rx_slot, v_blvar_computed, v_l1s_index;
 extern u8 a_l1s_data[8];
 // Beside the blocks: the neighbour BCCH and serving PBCCH placed in the

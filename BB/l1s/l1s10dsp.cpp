@@ -13,7 +13,7 @@ namespace {
 
 enum : u16 { RXQUAL_MAX = 655, FOI_RE_MIN = 130 };
 enum : u8 { SNR_MIN = 2, TRACE_PROCESS = 89, TRACE_TXPWR = 8, TRACE_TA = 10 };
-enum : u8 { PD_RR = 6, PAGING_REQUEST_1 = 0x21, SAPI_3 = 3 };
+enum : u8 { PD_RR = 6, PAGING_REQUEST_1 = 0x21, SAPI_3 = 3, ERR_SCH = 8, ERR_NEIGH_BCCH = 13 };
 
 t_expect_code* Ring() { return s_l1s_Gl.ret + (s_l1s_Gl.QueueType % L1S_NB_RINGS) * L1S_RING; }
 
@@ -152,4 +152,55 @@ void l1s10_9RxNbDecodeSdcch() {
   else
     l1s9_10SendMpRxDcchInd(r.Data);
   (r.Bfi ? s_l1s_Dbg.Sdcch_KO : s_l1s_Dbg.Sdcch_OK) += 1;
+}
+
+bool l1s10_NeighSch(bool vp_AfterFch) {
+  t_seq_global& g = s_l1s_Gl;
+  t_DspResult& sl_Slot = l1s10_Result();
+  u16 vl_Bfi;
+  u16 vl_Snr;
+  s16 vl_Toi, vl_Foi = 0;
+  if (vp_AfterFch) {
+    dsp2_5ReadRxSchImmediate(&sl_Slot.schImm);
+    vl_Bfi = sl_Slot.schImm.Bfi, vl_Snr = sl_Slot.schImm.Snr, vl_Toi = sl_Slot.schImm.Toi;
+  } else {
+    dsp2_7ReadRxSch(&sl_Slot.sch);
+    vl_Bfi = sl_Slot.sch.Bfi, vl_Snr = sl_Slot.sch.Snr, vl_Toi = sl_Slot.sch.Toi, vl_Foi = sl_Slot.sch.Foi;
+  }
+  g.ncell_SCH_active = 0;
+  if (vl_Bfi != 0 || vl_Snr <= SNR_MIN) return false;
+  t_l1s_Dbg& d = s_l1s_Dbg;
+  if (vp_AfterFch) {
+    g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
+    l1s9_19SendMpRxSchImCnf();
+  } else {
+    l1s9_3SendMpRxSchCnf();
+    d.Foi = vl_Foi;
+  }
+  d.Sch_OK += 1;
+  d.Toi = vl_Toi;
+  d.Snr = static_cast<s16>(vl_Snr);
+  return true;
+}
+
+void l1s10_SchFailed() {
+  l1s9_15SendErrorInd(ERR_SCH);
+  s_l1s_Dbg.Sch_KO += 1;
+}
+
+const t_dsp_Rx_NB_Decode& l1s10_NeighBcch(bool vp_High) {
+  t_dsp_Rx_NB_Decode& r = l1s10_Result().rxnbdecode;
+  dsp5_5ReadRx_NB_Decode(&r);
+  if (r.Bfi) {
+    if (vp_High)
+      l1s9_26SendMpPackErrorInd(ERR_NEIGH_BCCH);
+    else
+      l1s9_15SendErrorInd(ERR_NEIGH_BCCH);
+  } else if (vp_High) {
+    l1s9_32SendMpPackRxBcchCnf();
+  } else {
+    l1s9_8SendMpRxBcchCnf();
+  }
+  (r.Bfi ? s_l1s_Dbg.BcchN_KO : s_l1s_Dbg.BcchN_OK) += 1;
+  return r;
 }

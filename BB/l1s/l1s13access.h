@@ -88,3 +88,33 @@ u16 l1s13_PbcchBusy(u8 vp_PbcchTs, u8 vp_PccchTs);
 // Kind of PSI in the PBCCH block of frame vp_Fn: dsp_rate_group 2 PSI1, 0
 // high rate (search_hr_cnt), 1 low rate (search_lr_cnt).
 void l1s13_27CalcPsiRateGroup(s32 vp_Fn, u8 vp_PbcchTs, u8 vp_PccchTs);
+
+// ---- Packet access on PCCCH: the modes 31 and 33 ----------------------------------------
+
+// Mode queue: MP_pack_mode_PCCCH_req (from modes 25 and 31) and
+// MP_pack_mode_ctrl_ack_req at the head of the mode FIFO; both confirm.
+void l1s13_0PackFullPccchInit();
+void l1s13_41PackCtrlAckInit();
+// The DSP in full-PCCCH reception.
+void l1s13_25HwlFullPccch();
+// Once per frame in modes 31 and 33.
+void l1s13_1PackFullPccchSeq();
+// Steps of the sequence, f = FN mod 52: the blocks read in mode 33 (with
+// the PRACH) and in mode 31 (with the PBCCH), the NC report countdown,
+// the neighbour action of an idle frame, the high-priority neighbour
+// block or campaign, the campaign's measurements of a frame, burst b of
+// the uplink block.
+void l1s13_20SeqFull(u8 f);
+void l1s13_21SeqPagingReorg(u8 f);
+void l1s13_26SendNcMeasurementReport(u8 f);
+void l1s13_29NeighbourCellAction();
+void l1s13_3HighPrioNcellHandling();
+void l1s13_31PowerMeasurements();
+void l1s13_30SendSingleUplinkBlock(u8 b);
+// 1 when block f of multiframe m (FN div 52 mod 64) is an own paging block.
+u8 l1s13_28IsOwnPaging(u8 m, u8 f);
+// Result handling of an own paging block in mode 31: its page mode.
+void l1s13_7SetNewPageMode();
+// The uplink block taken from queue 9 and its access-burst order.
+extern t_pack_tx_PDCH_req s_l1s_PccchUlBlock;
+extern t_dsp_TxRachParam s_l1s_SingleRa;

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : s16 { OFF = L1S_NOTHING_PLANNED, RACH_START = 1875, LATE_START = 3750, DUMMY_AFTER = 5000,
+enum : s16 { OFF = L1S_NOTHING_PLANNED, FCCH_STOP_SHIFT = 120, RACH_START = 1875, LATE_START = 3750, DUMMY_AFTER = 5000,
              DUMMY_START = 4039 };
 enum : u16 { REPORT_PERIOD = 204, DSC_SPLIT = 360, NC_OFF = 0xFFFF };
 enum : u8 { SLOT_UL_SINGLE = 10, CCCH_BLOCKS = 9, COMB_LAST_FRAME = 20, NEIGH_BURSTS = 4, EXT_SAMPLES = 5, BA_PER_FRAME = 4 };
@@ -271,6 +271,28 @@ bool HighPriorityNeighbour() {
     s_l1s_Neigh.BurstNumber = 0;
   }
   return false;
+}
+
+// Mode 33: the block goes out as the uplink block of the PCCCH sequence,
+// two frames on; a running FCCH search stops.
+void PccchSingleBlock(const t_pack_mode_ul_single_block_req& r, u8 vp_Slot) {
+  t_seq_global& g = G();
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  p.Single_UL_action = 0;
+  p.single_idx_ma_list = vp_Slot;
+  l1s16_18HoppingInit(vp_Slot, 0, &r.freq_alloc);
+  if (!g.ma_list[vp_Slot]) return;
+  p.single_maio = r.freq_alloc.maio;
+  p.single_hsn = r.freq_alloc.hsn;
+  p.single_freq_band = r.freq_alloc.freq_band;
+  p.single_add_one_frame = r.add_one_frame;
+  if (g.FCH_search_active) {
+    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STOP_SHIFT);
+    dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+    g.FCH_search_active = 0;
+    p.Sleep[L1S_SLOT_NEIGH] = OFF;
+  }
+  p.Sleep[SLOT_UL_SINGLE] = 2;
 }
 
 }  // namespace
@@ -548,12 +570,15 @@ void l1s14_UlSingleBlockReq(const t_pack_mode_ul_single_block_req& r) {
   u8 vl_Slot = 0;
   while (vl_Slot < L1S_NB_MA_LISTS && g.ma_list[vl_Slot]) ++vl_Slot;
   if (vl_Slot == L1S_NB_MA_LISTS) return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_NO_MA_SLOT);
-  // The union holds the CCCH modes' idle context only in modes 28 and 32.
-  if (g.mode != L1S_MODE_PACK_CCCH && g.mode != L1S_MODE_PACK_CCCH_REORG)
+  // The union holds the CCCH modes' idle context only in modes 28 and 32,
+  // packet idle 52's in mode 33.
+  const bool vl_Pccch = g.mode == L1S_MODE_PACK_PCCCH;
+  if (g.mode != L1S_MODE_PACK_CCCH && g.mode != L1S_MODE_PACK_CCCH_REORG && !vl_Pccch)
     return l1t_GeneralDefense(DIN_GD_BLOCKING, GD_SINGLE_MODE);
   u8 d[PH_L2_FRAME];
   for (u8 k = 0; k < PH_L2_FRAME; ++k) d[k] = r.data[k];
   dsp5_0CtrlEncodeCch(d);
+  if (vl_Pccch) return PccchSingleBlock(r, vl_Slot);
   i.single_add_one_frame = r.add_one_frame;
   i.single_idx_ma_list = vl_Slot;
   l1s16_18HoppingInit(vl_Slot, 0, &r.freq_alloc);

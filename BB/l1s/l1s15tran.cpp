@@ -362,6 +362,7 @@ void l1s16_18HoppingInit(u8 vp_ma_idx, u8 vp_is_master, const t_freq_alloc* pp_f
   t_seq_global& g = s_l1s_Gl;
   const u8 N = pp_freq_alloc->nb_freq;
   if (vp_ma_idx >= L1S_NB_MA_LISTS || N == LIST_KEEP_1 || N == LIST_KEEP_2) return;
+  l1s6_RequestHsn(pp_freq_alloc->hsn);  // the frame calculation takes its six bits
   // A list the 64-entry record cannot hold is refused; the old one stays.
   if (N == 0 || N > L1_MA_MAX) {
     l1t_GeneralDefense(DIN_GD_NON_BLOCKING, GD_FREQ_LIST);
@@ -437,6 +438,8 @@ void l1s15_0TranInit() {
   g.nc_rep_cnt = static_cast<s8>(g.nc_reporting_period_t);
   if (vl_Last < L1S_MODE_PACK_IDLE_51) {
     if (g.ba_index >= L1_BA_MAX) g.ba_index = 0;
+    g.dsp_read_ba_index = g.ba_index;
+    g.GprsNeighPowerFieldIndex = 0;
     l1s16_31ResetNcellPower51();
     for (s16& p : g.BcchPower) p = static_cast<s16>(L1S_EMPTY_SAMPLE);
     g.NbBcchPower = g.IndexBcchPower = 0;
@@ -444,7 +447,6 @@ void l1s15_0TranInit() {
       for (u8 i = 0; i < L1_BA_MAX; ++i) g.NbNcPower[i] = 0, g.NcPower[i] = 0;
   }
   if (!vl_Again) {
-    l1s67_InitBaRead();
     l1s19_10InitAckNackQueues();
     l1s6_13FoiReset(1);
     v_l1s_FoiStabilized = 0;

@@ -51,7 +51,10 @@ void Measure(u16 vp_Freq, s16 vp_Agc) {
 u8 l1s16_41ComputeNbMonitoring() {
   const t_seq_global& g = s_l1s_Gl;
   const u32 B = g.ba_length;
-  const bool vl_51 = g.mode == L1S_MODE_PACK_IDLE_51;
+  // The 51-multiframe's modes (idle and the CCCH modes) take the codes
+  // registered for them; the 52-multiframe's theirs.
+  const bool vl_51 = g.mode == L1S_MODE_PACK_IDLE_51 || g.mode == L1S_MODE_PACK_CCCH_REORG ||
+                     g.mode == L1S_MODE_PACK_CCCH;
   const u8 vl_Action = vl_51 ? s_l1s_Lo.idle.paging_action : s_l1s_Lo.pack_idle_52.paging_action;
   const u16 vl_Cycle = g.split_pg_cycle;
   u32 n;
@@ -74,7 +77,10 @@ void l1s16_43ProgramMonitoring(u8 vp_Nb_Monit) {
   for (u8 k = 0; k < vl_Max && !vl_Any; ++k) vl_Any = g.BaFreq[k] != NO_CARRIER;
   if (!vl_Any) return;
   u8 i = g.ba_index < vl_Max ? g.ba_index : 0;
-  const bool vl_51 = g.mode == L1S_MODE_PACK_IDLE_51;
+  // The 51-multiframe's modes (idle and the CCCH modes) take the codes
+  // registered for them; the 52-multiframe's theirs.
+  const bool vl_51 = g.mode == L1S_MODE_PACK_IDLE_51 || g.mode == L1S_MODE_PACK_CCCH_REORG ||
+                     g.mode == L1S_MODE_PACK_CCCH;
   for (u8 m = 0; m < vp_Nb_Monit; ++m) {
     Measure(g.BaFreq[i], g.BaAgc[i]);
     bool vl_Wrapped = false;

@@ -137,34 +137,33 @@ void l1s17_FchPosition(u16 vp_Code, s16 vp_Toi) {
   g.neigh_qb = static_cast<u16>(x % QB_PER_FRAME);
 }
 
-t_l1s_PackBaRead s_l1s_PackBaRead;
-
 void l1s17_BaCursorMove(bool vp_Wrap) {
-  const t_seq_global& g = s_l1s_Gl;
-  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
-  u8 i = c.dsp_read_ba_index;
+  t_seq_global& g = s_l1s_Gl;
+  u8 i = g.dsp_read_ba_index;
   // Neither walk leaves the list: with no valid entry ahead the index
   // stays at its end, which the next wrap reports.
   if (vp_Wrap) {
-    c.GprsNeighPowerFieldIndex = static_cast<u8>(c.GprsNeighPowerFieldIndex + 1 >= L1S_NEIGH_POWERS ? 0 : c.GprsNeighPowerFieldIndex + 1);
+    g.GprsNeighPowerFieldIndex =
+        static_cast<u8>(g.GprsNeighPowerFieldIndex + 1 >= L1S_NEIGH_POWERS ? 0 : g.GprsNeighPowerFieldIndex + 1);
     i = 0;
   } else if (i < L1_BA_MAX) {
     ++i;
   }
   while (i < L1_BA_MAX && g.BaFreq[i] == 0xFFFF) ++i;
-  c.dsp_read_ba_index = i;
+  g.dsp_read_ba_index = i;
 }
 
-void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep) {
+void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep, bool vp_NcSums) {
   t_seq_global& g = s_l1s_Gl;
-  const t_l1s_PackBaRead& c = s_l1s_PackBaRead;
-  const u8 i = c.dsp_read_ba_index;
+  const u8 i = g.dsp_read_ba_index;
   if (i < L1_BA_MAX) {
     g.GprsNbNeighPower[i] = static_cast<u8>(g.GprsNbNeighPower[i] < 0xFF ? g.GprsNbNeighPower[i] + 1 : 0xFF);
-    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + c.GprsNeighPowerFieldIndex % L1S_NEIGH_POWERS];
+    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + g.GprsNeighPowerFieldIndex % L1S_NEIGH_POWERS];
     vl_Sample = g.GprsNbNeighPower[i] <= L1S_NEIGH_POWERS ? P : vl_Sample + P;
-    g.NbNcPower[i] = static_cast<u16>(g.NbNcPower[i] + 1);
-    g.NcPower[i] += P;
+    if (vp_NcSums) {
+      g.NbNcPower[i] = static_cast<u16>(g.NbNcPower[i] + 1);
+      g.NcPower[i] += P;
+    }
     g.BaAgc[i] = l1s55_0AdjustAgc(P, g.BaAgc[i], 8);
     if (vp_ServingStep && g.BaFreq[i] == g.c0_arfcn) {
       l1s17_PackBcchWindow(P);
@@ -177,16 +176,15 @@ void l1s17_NeighSample(s16 P, bool vp_Wrap, bool vp_ServingStep) {
 
 void l1s17_BaCursorAfterUpdate() {
   t_seq_global& g = s_l1s_Gl;
-  t_l1s_PackBaRead& c = s_l1s_PackBaRead;
   const u8 vl_Max = g.ba_indexMax > L1_BA_MAX ? u8{L1_BA_MAX} : g.ba_indexMax;
-  u8 i = c.dsp_read_ba_index < vl_Max ? c.dsp_read_ba_index : 0;
+  u8 i = g.dsp_read_ba_index < vl_Max ? g.dsp_read_ba_index : 0;
   for (u8 n = 0; n < vl_Max && g.BaFreq[i] == 0xFFFF; ++n) {
     if (++i >= vl_Max) {
       i = 0;
-      c.GprsNeighPowerFieldIndex = static_cast<u8>((c.GprsNeighPowerFieldIndex + 1) % L1S_NEIGH_POWERS);
+      g.GprsNeighPowerFieldIndex = static_cast<u8>((g.GprsNeighPowerFieldIndex + 1) % L1S_NEIGH_POWERS);
     }
   }
-  c.dsp_read_ba_index = g.ba_index = i;
+  g.dsp_read_ba_index = g.ba_index = i;
 }
 
 void l1s17_PackBcchWindow(s16 vp_Power) {
@@ -203,8 +201,8 @@ void l1s17_PackBcchWindow(s16 vp_Power) {
 namespace {
 
 enum : u32 { GD_HANDLER = 0x13110000, GD_DECODE = 0x13110200, GD_IGNORED = 0x13110300 };
-enum : u8 { SNR_MIN = 2, ACT_PAGING_END = 8, ACT_SECOND_END = 26, ACT_EXT_END = 17, ACT_FCCH_STOP = 52 };
-enum : u8 { ERR_BCCH = 6, ERR_FCCH = 7, ERR_SCH = 8, ERR_NEIGH_BCCH = 13, ERR_PBCCH = 32 };
+enum : u8 { ACT_PAGING_END = 8, ACT_SECOND_END = 26, ACT_EXT_END = 17, ACT_FCCH_STOP = 52 };
+enum : u8 { ERR_BCCH = 6, ERR_FCCH = 7, ERR_PBCCH = 32 };
 enum : u8 { GAIN_C0 = 0, GAIN_CN = 1, GAIN_PBCCH = 2 };
 enum : s16 { OFF = L1S_NOTHING_PLANNED };
 
@@ -264,7 +262,7 @@ void GainStep(u8 vp_Gain, s16 vp_Power) {
   switch (vp_Gain) {
     case GAIN_C0: g.c0_agc = l1s55_0AdjustAgc(vp_Power, g.c0_agc, 8); return;
     case GAIN_CN: g.cn_agc = l1s55_0AdjustAgc(vp_Power, g.cn_agc, 8); return;
-    case GAIN_PBCCH: l1s17_PbcchGainStep(vp_Power); return;
+    case GAIN_PBCCH: g.pbcch_agc = l1s55_0AdjustAgc(vp_Power, g.pbcch_agc, 8); return;
     default: Report(GD_DECODE | 1); return;
   }
 }
@@ -285,16 +283,6 @@ t_dsp_Rx_NB_Decode& ReadDecode() {
   t_dsp_Rx_NB_Decode& r = Decode();
   dsp5_5ReadRx_NB_Decode(&r);
   return r;
-}
-
-template <typename R>
-void DebugCopy(const R& r) {
-  t_l1s_Dbg& d = s_l1s_Dbg;
-  d.Toi = r.Toi;
-  d.Foi = r.Foi;
-  d.Foi_Im = r.Foi_Im;
-  d.Foi_Re = r.Foi_Re;
-  d.Snr = static_cast<s16>(r.Snr);
 }
 
 void Count(bool vp_Ok, u32& pp_Ok, u32& pp_Ko) { (vp_Ok ? pp_Ok : pp_Ko) += 1; }
@@ -443,7 +431,7 @@ void AccessOtherCcch() {  // 102
 void OtherCarrierInfo() {  // 89, 104
   const t_dsp_Rx_NB_Info& r = ReadInfo();
   GainStep(GAIN_CN, r.PowerMeasure);
-  DebugCopy(r);
+  l1s10_DebugCopy(r);
 }
 
 void CbchLast(u16 c) {  // 105, 106
@@ -483,7 +471,7 @@ void BaSample(u16 c) {  // 107 to 110, 141 to 144
   const bool vl_Wrap = c == 108 || c == 110 || c == 142 || c == 144;
   if (c == 109 || c == 110) Sleep51();
   if (c == 143 || c == 144) Sleep52();
-  if (vl_Wrap && s_l1s_PackBaRead.dsp_read_ba_index >= L1_BA_MAX) Report(GD_HANDLER | (c <= 110 ? 18 : 40));
+  if (vl_Wrap && s_l1s_Gl.dsp_read_ba_index >= L1_BA_MAX) Report(GD_HANDLER | (c <= 110 ? 18 : 40));
   l1s17_NeighSample(l1s56_21RestrictHalfDbPower(ReadLevel()), vl_Wrap, c >= 141);
 }
 
@@ -518,10 +506,37 @@ void ExtSample(u16 c) {  // 111, 112, 145, 146
   }
 }
 
+// The packet campaign's samples (148, 149): kept inside the answer, the
+// last one sends it and ends a nested campaign.
+void PackCampaignSample(s16 P, bool vp_Last) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = Idle52();
+  s_l1s_Dbg.MeasuredPower = P;
+  if (g.PowerCnfMsg && p.PtrCnfMeasures) {
+    s16* const pl_End = g.PowerCnfMsg->pack_power_cnf.power + L1_POWER_MAX;
+    if (p.PtrCnfMeasures >= g.PowerCnfMsg->pack_power_cnf.power && p.PtrCnfMeasures < pl_End) {
+      *p.PtrCnfMeasures = P;
+      if (!vp_Last) ++p.PtrCnfMeasures;
+    }
+  }
+  if (!vp_Last) return;
+  p.Burst = 0;
+  if (g.PowerCnfMsg) {
+    g.PowerCnfMsg->def.exec_time.tdma_frame = g.fn_mod42432;
+    g.PowerCnfMsg->s_Header.s_FsmHeader.v_OperationType = MP_pack_power_cnf;
+    l1s9_SendToL1a(g.PowerCnfMsg);
+    g.PowerCnfMsg = nullptr;
+  }
+  g.PowerCnfMsgUsed = 0;
+  p.PtrCnfMeasures = nullptr;
+  Sleep52();
+  if (l1s16_37CheckModeNested()) l1s16_27PopMode(0);
+}
+
 void CampaignSample(bool vp_Last, bool vp_52) {  // 125, 126, 148, 149
   t_seq_global& g = s_l1s_Gl;
   const s16 P = ReadLevel();
-  if (vp_52) return l1s12_CampaignSample(P, vp_Last);
+  if (vp_52) return PackCampaignSample(P, vp_Last);
   s16*& pl_Cnf = Idle().PtrCnfMeasures;
   if (pl_Cnf) {
     *pl_Cnf = P;
@@ -593,45 +608,21 @@ void Fch(u16 c) {  // 114 to 117
 }
 
 void SchAfterFch() {  // 118
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSchImmediate& r = Slot().schImm;
-  dsp2_5ReadRxSchImmediate(&r);
-  g.ncell_SCH_active = 0;
-  if (r.Bfi == 0 && r.Snr > SNR_MIN) {
-    g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
-    l1s9_19SendMpRxSchImCnf();
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  } else {
-    l1s9_15SendErrorInd(ERR_SCH);
-    s_l1s_Dbg.Sch_KO += 1;
-  }
+  if (!l1s10_NeighSch(true)) l1s10_SchFailed();
   Sleep51();
 }
 
 void Sch(u16 c) {  // 119, 120
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSch& r = Slot().sch;
-  dsp2_7ReadRxSch(&r);
-  g.ncell_SCH_active = 0;
-  const bool vl_Ok = r.Bfi == 0 && r.Snr > SNR_MIN;
-  if (vl_Ok) {
-    l1s9_3SendMpRxSchCnf();
-    if (c == 119) l1s10_4IgnoreDspRead(120);
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Foi = r.Foi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  }
+  const bool vl_Ok = l1s10_NeighSch(false);
   if (c == 119) {
-    if (!vl_Ok) g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
+    // A failed first attempt leaves the answer to the second, a frame later.
+    if (vl_Ok)
+      l1s10_4IgnoreDspRead(120);
+    else
+      s_l1s_Gl.neigh_fn = static_cast<u16>(s_l1s_Gl.neigh_fn + 1);
     return;
   }
-  if (!vl_Ok) {
-    l1s9_15SendErrorInd(ERR_SCH);
-    s_l1s_Dbg.Sch_KO += 1;
-  }
+  if (!vl_Ok) l1s10_SchFailed();
   if (Modes52(Mode()))
     Sleep52();
   else
@@ -639,19 +630,8 @@ void Sch(u16 c) {  // 119, 120
 }
 
 void NeighBcch(bool vp_High) {  // 123, 124
-  const t_dsp_Rx_NB_Decode& r = ReadDecode();
-  if (r.Bfi) {
-    if (vp_High)
-      l1s9_26SendMpPackErrorInd(ERR_NEIGH_BCCH);
-    else
-      l1s9_15SendErrorInd(ERR_NEIGH_BCCH);
-  } else if (vp_High) {
-    l1s9_32SendMpPackRxBcchCnf();
-  } else {
-    l1s9_8SendMpRxBcchCnf();
-  }
+  l1s10_NeighBcch(vp_High);
   s_l1s_Gl.ncell_BCCH_active = 0;
-  Count(!r.Bfi, s_l1s_Dbg.BcchN_OK, s_l1s_Dbg.BcchN_KO);
   Sleep51();
 }
 
@@ -664,6 +644,15 @@ void PccchInfo(u16 c) {  // 127, 128, 135, 136
   if (c <= 128) CSample(r.PowerMeasure, vl_OnC0);
   GainStep(vl_OnC0 ? GAIN_C0 : c == 127 ? GAIN_CN : GAIN_PBCCH, r.PowerMeasure);
   l1s10_WakeUpFoi(r.Foi);
+}
+
+// An empty block flagged by bit 15 moves the next one to its comparing
+// variant.
+void EmptyFlaggedBlock() {
+  t_pack_idle_52_local& p = Idle52();
+  if (p.PagingAction != 2) return;
+  p.PagingAction = 3;
+  if (Mode() == L1S_MODE_PACK_IDLE_52 && s_l1s_Gl.SleepCounter > 0) l1s12_0IdleBuildMinSleepTime();
 }
 
 void PccchPaging(u16 c) {  // 129 to 134
@@ -687,7 +676,7 @@ void PccchPaging(u16 c) {  // 129 to 134
         l1s12_20SetNewPageMode();
       }
     } else if (vl_Good && l1s17_5DetectEmptyPaging()) {
-      l1s12_EmptyFlaggedBlock();  // PagingAction 2 becomes 3
+      EmptyFlaggedBlock();
     }
   }
   Count(!r.Bfi, s_l1s_Dbg.Ccch_OK, s_l1s_Dbg.Ccch_KO);
@@ -820,7 +809,7 @@ void l1s17_0HandleResults(u16 c) {
     case 114: case 115: case 116: case 117: return Fch(c);
     case 118: return SchAfterFch();
     case 119: case 120: return Sch(c);
-    case 122: return DebugCopy(ReadInfo());
+    case 122: return l1s10_DebugCopy(ReadInfo());
     case 123: case 124: return NeighBcch(c == 124);
     case 125: case 126: return CampaignSample(c == 126, false);
     case 127: case 128: case 135: case 136: return PccchInfo(c);
@@ -857,7 +846,7 @@ void l1s17_3HandleResults(u16 c) {
     case 340: return l1s17_BaCursorMove(false);
     case 343: return l1s17_BaCursorMove(true);
     case 333: case 334: case 335: case 336: case 344: case 345: case 346: case 353:
-      return l1s17_3TransferIgnored(c);
+      return l1s67_IgnoredResult(c);
     default:
       if (c >= 366) Report(GD_IGNORED | 2);
       return;

@@ -35,17 +35,11 @@ void l1s17_AgcAcquisition(s16 vp_Level);
 // 115 or 117 at burst offset vp_Toi (quarter bits): neigh_fn, neigh_qb.
 void l1s17_FchPosition(u16 vp_Code, s16 vp_Toi);
 
-// Read side of the packet BA-list measurements: the entry the next result
-// belongs to and the sample field (0 to 4) of the pass.
-struct t_l1s_PackBaRead {
-  u8 dsp_read_ba_index;
-  u8 GprsNeighPowerFieldIndex;
-};
-extern t_l1s_PackBaRead s_l1s_PackBaRead;
-// A GPRS neighbour sample (half dB, restricted) for the entry being read;
-// the cursor then moves to the next entry, or to the list's first entry
-// and the next sample field when vp_Wrap closes a pass.
-void l1s17_NeighSample(s16 vp_Level, bool vp_Wrap, bool vp_ServingStep);
+// A GPRS neighbour sample (half dB, restricted) for the entry being read
+// (s_l1s_Gl.dsp_read_ba_index), with the NC sums when vp_NcSums; the
+// cursor then moves to the next entry, or to the list's first entry and
+// the next sample field when vp_Wrap closes a pass.
+void l1s17_NeighSample(s16 vp_Level, bool vp_Wrap, bool vp_ServingStep, bool vp_NcSums = true);
 // The cursor moves on without a sample.
 void l1s17_BaCursorMove(bool vp_Wrap);
 // After a new BA list: both cursors on the next valid entry.

@@ -19,7 +19,7 @@ namespace {
 enum : u16 { CODE_TCH = 28, CODE_UPLINK = 40, FIRST_PACKET = 89, FIRST_PACKET_TRANSFER = 150,
              FIRST_PACKET_LATE = 178, LAST_PACKET_LATE = 182, FIRST_PACKET_HIGH = 272 };
 enum : u32 { TICKS_PER_FRAME = 20000, GD_CODE = 0x133C0000 };
-enum : u8 { TRACE_PROCESS = 89, TRACE_UPLINK = 72, TRACE_FOI = 2, SNR_MIN = 2 };
+enum : u8 { TRACE_PROCESS = 89, TRACE_UPLINK = 72, TRACE_FOI = 2 };
 enum : s16 { POWER_MIN = -220, GAIN_MAX = 101, GAIN_MARKER = -180, NOTHING = 0x7FFF };
 enum : u8 { ACTION_PAGING_DRX = 8, ACTION_SECOND_PAGING_DRX = 26, ACTION_CCCH_DRX = 17, ACTION_BCCH_DRX = 31,
             ACTION_CBCH_DRX = 36, ACTION_FCCH_STOP = 52 };
@@ -60,17 +60,6 @@ void CheckMode(u16 c) {
 }
 
 void Sleep() { l1s1_9DspReadSetSleepTime(); }
-
-// Debug copies of a burst that is not the serving cell's own.
-template <typename R>
-void DebugCopy(const R& r) {
-  t_l1s_Dbg& d = s_l1s_Dbg;
-  d.Toi = r.Toi;
-  d.Foi = r.Foi;
-  d.Foi_Im = r.Foi_Im;
-  d.Foi_Re = r.Foi_Re;
-  d.Snr = static_cast<s16>(r.Snr);
-}
 
 void ResetAfc() {
   if (s_dsp_Consumers.p_ResetAFC) s_dsp_Consumers.p_ResetAFC();
@@ -387,37 +376,20 @@ void SchTrace(u8 vp_Level, u16 vp_Snr) {
 }
 
 void SchAfterFch() {  // code 79
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSchImmediate& r = Slot().schImm;
-  dsp2_5ReadRxSchImmediate(&r);
-  g.ncell_SCH_active = 0;
-  if (r.Bfi == 0 && r.Snr > SNR_MIN) {
-    g.neigh_fn = static_cast<u16>(g.neigh_fn + 1);
-    l1s9_19SendMpRxSchImCnf();
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  } else {
+  if (!l1s10_NeighSch(true)) {
+    const t_dsp_RxSchImmediate& r = Slot().schImm;
     if (r.Bfi == 0) SchTrace(209, r.Snr);
-    l1s9_15SendErrorInd(8);
-    s_l1s_Dbg.Sch_KO += 1;
+    l1s10_SchFailed();
   }
   Sleep();
 }
 
 void Sch(u16 c) {  // codes 80, 81
   t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSch& r = Slot().sch;
-  dsp2_7ReadRxSch(&r);
-  g.ncell_SCH_active = 0;
-  const bool vl_Ok = r.Bfi == 0 && r.Snr > SNR_MIN;
+  const bool vl_Ok = l1s10_NeighSch(false);
+  const t_dsp_RxSch& r = Slot().sch;
   if (vl_Ok) {
-    l1s9_3SendMpRxSchCnf();
     if (c == 80) l1s10_4IgnoreDspRead(81);
-    s_l1s_Dbg.Sch_OK += 1;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Foi = r.Foi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
   } else if (r.Bfi == 0) {
     SchTrace(c == 80 ? 210 : 211, r.Snr);
   }
@@ -429,8 +401,7 @@ void Sch(u16 c) {  // codes 80, 81
     return;
   }
   if (!vl_Ok) {
-    l1s9_15SendErrorInd(8);
-    s_l1s_Dbg.Sch_KO += 1;
+    l1s10_SchFailed();
     if (g.InitialSynchroFlag == 1) {
       ResetAfc();
       Idle().AwakeCounter = 3;
@@ -491,16 +462,7 @@ void FreqSecond() {  // code 83
 }
 
 void NeighBcch() {  // code 85
-  t_dsp_Rx_NB_Decode& r = Decode();
-  dsp5_5ReadRx_NB_Decode(&r);
-  DebugCopy(r);
-  if (r.Bfi) {
-    l1s9_15SendErrorInd(13);
-    s_l1s_Dbg.BcchN_KO += 1;
-  } else {
-    l1s9_8SendMpRxBcchCnf();
-    s_l1s_Dbg.BcchN_OK += 1;
-  }
+  l1s10_DebugCopy(l1s10_NeighBcch(false));
   Sleep();
 }
 
@@ -576,7 +538,7 @@ void Gsm(u16 c) {
       t_dsp_Rx_NB_Info& r = l1s10_Info();
       dsp5_4ReadRx_NB_Info(&r);
       g.cn_agc = l1s55_0AdjustAgc(r.PowerMeasure, g.cn_agc, 8);
-      DebugCopy(r);
+      l1s10_DebugCopy(r);
       break;
     }
     case 15:
@@ -624,7 +586,7 @@ void Gsm(u16 c) {
     case 84: {
       t_dsp_Rx_NB_Info& r = l1s10_Info();
       dsp5_4ReadRx_NB_Info(&r);
-      DebugCopy(r);
+      l1s10_DebugCopy(r);
       break;
     }
     case 85: NeighBcch(); break;

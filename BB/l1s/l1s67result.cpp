@@ -23,7 +23,7 @@ namespace {
 
 enum : u32 { GD_CODE = 0x13430102, GD_BA_INDEX = 0x13430101 };
 enum : u8 { NONE = 8, SLOTS = 8, BLOCKS = 4, TX_QUEUE = 1, SNR_MIN = 2, TA_NONE = 127, TA_MAX = 63,
-            TRACE_TA = 0x9F, ACT_COUNT = 5, NO_TS = 255, ERR_FCH = 7, ERR_SCH = 8, ERR_BCCH = 13,
+            TRACE_TA = 0x9F, ACT_COUNT = 5, NO_TS = 255, ERR_FCH = 7, ERR_BCCH = 13,
             ERR_PBCCH = 32 };
 enum : s16 { T3180_BLOCKS = 250, T3180_STOPPED = -1 };
 enum : u16 { CONTROL = 0x8000, DUMMY = 0xFF00, QB_FRAME = 5000,
@@ -45,6 +45,27 @@ R Words() {
 void Skip() { l1s60_1GetExpectCode(); }
 
 s16 Agc(s16 vp_Power, s16 vp_Agc) { return l1s55_0AdjustAgc(vp_Power, vp_Agc, 8); }
+
+// The receptions the DSP dropped because it transmitted, counted for the
+// block's burst and transfer results; without a grant the block's
+// transmit result will not come.
+void DroppedByTransmission(const t_dsp_ReadAllocation& R, bool vp_Granted) {
+  t_tran_local& t = T();
+  t_dyn_alloc_var& d = t.dyn_alloc_var;
+  t_seq_global& g = s_l1s_Gl;
+  const t_dsp_UpdateAllocation& u = s_l1s_Update;
+  d.rx_to_skip = 0;
+  for (u8 i = 0; i < BLOCKS; ++i)
+    if (u.BitField_Rx[i] && !R.RetRxBitField[i]) ++d.rx_to_skip;
+  d.dma_to_skip[t.ts_attribute.widx & 1] = d.rx_to_skip;
+  if (!vp_Granted && g.tx_dma_proc_id) {
+    const u8 q = g.QueueType;
+    a_Dsp_ProcId[TX_QUEUE] = g.tx_dma_proc_id;
+    g.QueueType = TX_QUEUE;
+    Skip();
+    g.QueueType = q;
+  }
+}
 
 // Allocation update (150 fixed, 170 dynamic): what the DSP really did.
 void GrantBooking(bool vp_Dynamic) {
@@ -94,17 +115,7 @@ void GrantBooking(bool vp_Dynamic) {
       if (d.blocks_granted) --d.blocks_granted;
       if (!d.blocks_granted) g.ts_first_usf_match = NONE;
     }
-    d.rx_to_skip = 0;
-    for (u8 i = 0; i < BLOCKS; ++i)
-      if (u.BitField_Rx[i] && !R.RetRxBitField[i]) ++d.rx_to_skip;
-    d.dma_to_skip[w] = d.rx_to_skip;
-    if (!vl_Granted && g.tx_dma_proc_id) {
-      const u8 q = g.QueueType;
-      a_Dsp_ProcId[TX_QUEUE] = g.tx_dma_proc_id;
-      g.QueueType = TX_QUEUE;
-      Skip();
-      g.QueueType = q;
-    }
+    DroppedByTransmission(R, vl_Granted);
   }
   a.rx_dsp_events[w] = static_cast<u8>(t.rx_ts_granted[w] + 1);
 }
@@ -301,20 +312,7 @@ void PbcchBlock(s16* pp_Agc) {
 }
 
 void NeighbourSch() {
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxSch& r = Slot().sch;
-  dsp2_7ReadRxSch(&r);
-  g.ncell_SCH_active = 0;
-  if (r.Bfi == 0 && r.Snr > SNR_MIN) {
-    l1s9_3SendMpRxSchCnf();
-    ++s_l1s_Dbg.Sch_OK;
-    s_l1s_Dbg.Toi = r.Toi;
-    s_l1s_Dbg.Foi = r.Foi;
-    s_l1s_Dbg.Snr = static_cast<s16>(r.Snr);
-  } else {
-    l1s9_15SendErrorInd(ERR_SCH);
-    ++s_l1s_Dbg.Sch_KO;
-  }
+  if (!l1s10_NeighSch(false)) l1s10_SchFailed();
 }
 
 void NeighbourFch() {
@@ -365,54 +363,17 @@ void ServingPower() {
   s_l1s_Dbg.MeasuredPower = P;
 }
 
-// The read side of the BA-list measurements: the carrier the next result
-// belongs to and the sample field (0 to 4) of the pass.
-u8 v_ReadBaIndex, v_FieldIndex;
-
-// The first carrier from vp_From on that is not empty (L1_BA_MAX: none).
-u8 NextCarrier(u8 vp_From) {
-  u8 i = vp_From;
-  while (i < L1_BA_MAX && s_l1s_Gl.BaFreq[i] == 0xFFFF) ++i;
-  return i;
-}
-
 void NeighbourPower(bool vp_Last) {
   t_seq_global& g = s_l1s_Gl;
-  u8& i = v_ReadBaIndex;
   // 33 entries: an index of 33 or more is outside them.
-  if (vp_Last && i >= L1_BA_MAX) {
-    Defense(GD_BA_INDEX);
-    i = NextCarrier(0);
-    return;
-  }
+  if (vp_Last && g.dsp_read_ba_index >= L1_BA_MAX) Defense(GD_BA_INDEX);
   t_dsp_PwResult p{};
   dsp1_1ReadPowerMeasure(&p);
   const s16 P = l1s56_21RestrictHalfDbPower(static_cast<s16>(p.PowerValue / 4));
-  if (i < L1_BA_MAX) {
-    if (g.GprsNbNeighPower[i] < 0xFF) ++g.GprsNbNeighPower[i];
-    s32& vl_Sample = g.GprsNeighPower[L1S_NEIGH_POWERS * i + v_FieldIndex % L1S_NEIGH_POWERS];
-    vl_Sample = g.GprsNbNeighPower[i] <= L1S_NEIGH_POWERS ? P : vl_Sample + P;
-    if (g.nc_mode == 1) {
-      ++g.NbNcPower[i];
-      g.NcPower[i] += P;
-    }
-    g.BaAgc[i] = Agc(P, g.BaAgc[i]);
-  }
-  if (vp_Last) {
-    v_FieldIndex = static_cast<u8>((v_FieldIndex + 1) % L1S_NEIGH_POWERS);
-    i = NextCarrier(0);
-  } else {
-    i = NextCarrier(static_cast<u8>(i < L1_BA_MAX ? i + 1 : i));
-  }
-  s_l1s_Dbg.MeasuredPower = P;
+  l1s17_NeighSample(P, vp_Last, false, g.nc_mode == 1);
 }
 
 }  // namespace
-
-void l1s67_InitBaRead() {
-  v_ReadBaIndex = s_l1s_Gl.ba_index < L1_BA_MAX ? s_l1s_Gl.ba_index : u8{0};
-  v_FieldIndex = 0;
-}
 
 void l1s67_1HandleResults(u16 c) {
   t_seq_global& g = s_l1s_Gl;
@@ -450,5 +411,61 @@ void l1s67_1HandleResults(u16 c) {
     case 157: NeighbourPower(false); break;
     case 160: NeighbourPower(true); break;
     default: Defense(GD_CODE);
+  }
+}
+
+namespace {
+
+// The transfer's record is mode-local: outside the transfer modes another
+// mode's record lies in its place.
+bool TransferRecord() {
+  const u8 m = s_l1s_Gl.mode;
+  return m >= L1S_MODE_TRANSFER && m <= L1S_MODE_TRANSFER_STOPPED;
+}
+
+// The results of the receptions the DSP dropped are passed over.
+void SkipDroppedRx() {
+  t_dyn_alloc_var& d = T().dyn_alloc_var;
+  for (; d.skipped_rx < d.rx_to_skip; ++d.skipped_rx) Skip();
+}
+
+// An allocation result whose block is abandoned: the grants, for the
+// skips of its other results.
+void IgnoredAllocation() {
+  t_dsp_ReadAllocation R{};
+  dsp13_2ReadTSAllocation(&R);
+  t_ts_attribute& a = A();
+  a.tx_ts_granted = 0;
+  for (u8 i = 0; i < BLOCKS; ++i)
+    if (R.RetTxBitField[i]) ++a.tx_ts_granted;
+  DroppedByTransmission(R, a.tx_ts_granted != 0);
+}
+
+}  // namespace
+
+void l1s67_IgnoredResult(u16 c) {
+  if (!TransferRecord()) return;
+  t_tran_local& t = T();
+  t_dyn_alloc_var& d = t.dyn_alloc_var;
+  switch (c) {
+    case 333:  // allocation, fixed
+      d.rx_to_skip = 0;
+      d.dma_to_skip[t.ts_attribute.widx & 1] = 0;
+      return;
+    case 345: case 346:  // a block's first receive slot
+      d.skipped_rx = 0;
+      return SkipDroppedRx();
+    case 334: case 335:
+      return SkipDroppedRx();
+    case 336: {  // block transfer
+      for (u8& s = d.dma_to_skip[t.ridx & 1]; s; --s) Skip();
+      return l1s_TransferReleaseRxBlocks();
+    }
+    case 344:  // end of block: its blocks go nowhere
+      return l1s_TransferReleaseRxBlocks();
+    case 353:  // allocation, dynamic
+      return IgnoredAllocation();
+    default:
+      return;
   }
 }

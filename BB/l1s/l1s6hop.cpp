@@ -6,16 +6,26 @@
 
 namespace {
 
-// M' + T' of the pseudo-random sequence for the current frame.
+enum : u8 { HSN_MASK = 63 };
+enum : u32 { GD_HSN = 0x13080002 };
+
+// M' + T' of the pseudo-random sequence for the current frame. The HSN has
+// six bits: with more the table would be read past its end.
 u16 PermIndex(u8 vp_Hsn, u16 vp_TwoNbinLessOne, u16 vp_N) {
   const t_seq_global& g = s_l1s_Gl;
-  const u16 M = static_cast<u16>(a_l1s_RnTable[(vp_Hsn ^ (g.t1 & 63)) + g.t3] + g.t2);
+  const u16 M = static_cast<u16>(a_l1s_RnTable[((vp_Hsn & HSN_MASK) ^ (g.t1 & 63)) + g.t3] + g.t2);
   const u16 Mp = M & vp_TwoNbinLessOne;
   const u16 Tp = Mp >= vp_N ? static_cast<u16>(g.t3 & vp_TwoNbinLessOne) : 0;
   return static_cast<u16>(Mp + Tp);
 }
 
 }  // namespace
+
+u8 l1s6_RequestHsn(u8 vp_Hsn) {
+  if (vp_Hsn <= HSN_MASK) return vp_Hsn;
+  l1t_GeneralDefense(DIN_GD_NON_BLOCKING, GD_HSN);
+  return vp_Hsn & HSN_MASK;
+}
 
 u16 l1s6_TwoNbinLessOne(u16 vp_N) {
   u16 v = 2;
@@ -31,7 +41,7 @@ void l1s8_0HoppingInit(const t_ma* ma) {
     return;
   }
   g.maio = ma->maio;
-  g.hsn = ma->hsn;
+  g.hsn = l1s6_RequestHsn(ma->hsn);
   g.ma_length = N;
   g.twoNbinLessOne = l1s6_TwoNbinLessOne(N);
   g.ma_is_index = 0;
@@ -70,6 +80,7 @@ u16 l1s66_19CalcArfcn(const t_ma_list* list, u8 maio, u8 hsn) {
   const t_seq_global& g = s_l1s_Gl;
   const u16 N = list->nb_freq;
   if (N <= 1 || N > L1_MA_MAX) return list->arfcn[0];
+  hsn &= HSN_MASK;
   if (hsn == 0) return list->arfcn[(static_cast<u32>(g.fn) + maio) % N];
   const u16 k = static_cast<u16>(PermIndex(hsn, list->twoNbinLessOne, N) + maio);
   // The index table serves only while it is installed for this N.

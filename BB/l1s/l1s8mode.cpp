@@ -6,6 +6,7 @@
 #include "l1s11idle.h"
 #include "l1s13access.h"
 #include "l1s12idle.h"
+#include "l1s16filter.h"
 #include "l1s16psi.h"
 #include "l1s17pack.h"
 #include "l1s9pending.h"
@@ -417,6 +418,24 @@ bool Execute(t_req* r) {
       l1s14_0PackFullCcchInit();
       l1s9_27SendMpPackModeCcchCnf();
       return true;
+    case MP_pack_mode_PCCCH_req:
+      if (NeighbourBusy()) {
+        NextFrame(r->pack_mode_PCCCH_req.gsm_time);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_TCH_STOPPED);
+      l1s13_0PackFullPccchInit();
+      return true;
+    case MP_pack_mode_ctrl_ack_req:
+      if (NeighbourBusy()) {
+        t_pack_mode_ctrl_ack_req& c = r->pack_mode_ctrl_ack_req;
+        NextFrame(c.gsm_time);
+        c.exec_time.tdma_frame = static_cast<u16>((c.exec_time.tdma_frame + 1u) % L1_FN_MOD);
+        return false;
+      }
+      IgnoreUnless(L1S_MODE_TCH_STOPPED);
+      l1s13_41PackCtrlAckInit();
+      return true;
     case MP_mode_SDCCH_req:
       l1s8_2ModeIgnDspRead();
       l1s8_1InitDedicated();
@@ -575,7 +594,7 @@ namespace {
 
 enum : u8 { ACT_SINGLE_BLOCK = 0x3A, NO_MA_SLOT = 0xFF };
 enum : t_expect_code { L1S_CODE_REPLACED_PACKET = 363 };
-enum : u16 { NC_OFF = 0xFFFF };
+enum : u16 { NC_OFF = 0xFFFF, NO_ARFCN = 0xFFFF };
 
 // The measurement report due in a system-information block being
 // replaced is sent first.
@@ -614,6 +633,45 @@ void PackSiDecode(const t_pack_si_decode_req& r) {
   l1s9_1SendCnfMsg(MP_pack_si_decode_cnf);
 }
 
+// An interference measurement of carrier set vp_Set planned for the next
+// idle frame.
+void PlanInterf52(u8 vp_Set) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  g.int_meas.int_mode = g.int_meas.nr_int_meas = 0;
+  g.int_meas.idle_index = vp_Set;
+  p.Sleep[7] = static_cast<s16>((p.OldSleepCounter - g.SleepCounter) + 25 - g.t2);
+}
+
+// Modes 25, 31, 33: the extended list's interference carrier, its
+// measurement planned, and the report countdown.
+void PackExtMeas52(u16 vp_IntArfcn) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  g.ext_int_arfcn = vp_IntArfcn;
+  if (vp_IntArfcn == NO_ARFCN) {
+    l1s16_39CheckStopInterfIdle52(L1S_INTERF_EXT);
+  } else {
+    t_interf_info& e = g.int_meas.intf[L1S_INTERF_EXT];
+    e.iteration_index = 1;
+    e.nr_c0_measurement = 0;
+    e.first_meas_done = e.first_meas_idle = 0;
+    if (p.Sleep[7] == L1S_NOTHING_PLANNED) PlanInterf52(L1S_INTERF_EXT);
+  }
+  g.ext_index = g.dsp_read_ext_index = 0;
+  for (u8 k = 0; k < L1_EXT_MAX; ++k) {
+    g.ext_rxlev[k] = 0;
+    g.nr_ext_rxlev[k] = 0;
+  }
+  const s16 vl_Report = static_cast<s16>(155 - g.fn_mod42432 % 52);
+  if (g.mode == L1S_MODE_PACK_IDLE_52) {
+    p.Sleep[6] = static_cast<s16>((p.OldSleepCounter - g.SleepCounter) + vl_Report);
+    RebuildPackIdle();
+  } else {
+    p.Sleep[6] = vl_Report;
+  }
+}
+
 void PackExtMeas(const t_pack_ext_meas_req& r) {
   t_seq_global& g = s_l1s_Gl;
   t_IDLE_local& i = s_l1s_Lo.idle;
@@ -632,14 +690,42 @@ void PackExtMeas(const t_pack_ext_meas_req& r) {
     case L1S_MODE_PACK_CCCH_REORG: case L1S_MODE_PACK_CCCH:
       i.Sleep[L1S_SLOT_EXT_MEAS] = static_cast<s16>(152 - g.t3);
       break;
+    case L1S_MODE_PACK_IDLE_52: case L1S_MODE_PACK_IDLE_52_REORG: case L1S_MODE_PACK_PCCCH:
+      PackExtMeas52(r.ext_meas_freq_list.int_arfcn);
+      break;
     default:
-      // The packet idle 52 modes keep their own extended-list plan.
-      l1t_RecordPending("l1s8_16GprsModeQueueMessage/ext_meas", g.mode);
-      if (g.mode < L1S_MODE_PACK_IDLE_51 || g.mode > L1S_MODE_PACK_PCCCH) l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081000);
+      l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081000);
       break;
   }
   l1s9_1SendCnfMsg(MP_pack_ext_meas_cnf);
 }
+
+// Modes 25, 31, 33: NC measurements started with the idle-52 rule, or
+// stopped with the PCCCH carriers' interference.
+void PackNc12Start52(u8 vp_OldNcMode) {
+  v_l1s_last_mode = s_l1s_Gl.mode;
+  l1s12_24StartNc12Idle52Meas(vp_OldNcMode == 0 ? 1 : 0);
+}
+
+void PackNc12Stop52() {
+  t_interf_meas& m = s_l1s_Gl.int_meas;
+  m.int_mode = m.nr_int_meas = 0;
+  l1s16_39CheckStopInterfIdle52(L1S_INTERF_PCCCH);
+}
+
+void PackIntMeas(t_pack_int_meas_req* r) {
+  t_seq_global& g = s_l1s_Gl;
+  l1s16_3HandleIntMeasReq(r);
+  if (!Packet52(g.mode)) return;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  if (p.Sleep[7] != L1S_NOTHING_PLANNED) {
+    if (r->int_meas_param.mode != 1) l1s16_39CheckStopInterfIdle52(L1S_INTERF_FIRST_NCELL);
+  } else if (g.int_meas.nr_of_ncell_int != 0) {
+    PlanInterf52(L1S_INTERF_FIRST_NCELL);
+  }
+  RebuildPackIdle();
+}
+
 
 void PackDlSingleBlock(const t_pack_mode_dl_single_block_req& r) {
   t_seq_global& g = s_l1s_Gl;
@@ -681,6 +767,10 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
     case MP_pack_ext_meas_req:
       PackExtMeas(msg->pack_ext_meas_req);
       return;
+    case MP_pack_int_meas_req:
+      PackIntMeas(&msg->pack_int_meas_req);
+      l1s9_1SendCnfMsg(MP_pack_int_meas_cnf);
+      return;
     case MP_pack_mode_dl_single_block_req:
       PackDlSingleBlock(msg->pack_mode_dl_single_block_req);
       return;
@@ -693,6 +783,12 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
       l1s12_PsiDecodeReq(&msg->pack_psi_decode_req);
       return;
     // ---- end of packet idle on the 52-multiframe ----
+    // ---- Packet access on PCCCH ----
+    case MP_pack_update_PCCCH_req:
+      l1s13_38SetPersistenceLevel(msg->pack_update_PCCCH_req.persistence_level);
+      l1s9_1SendCnfMsg(MP_pack_update_PCCCH_cnf);
+      return;
+    // ---- end of packet access on PCCCH ----
     default:
       l1s8_16GprsRowPending(msg);
       return;
@@ -978,11 +1074,12 @@ void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg) {
   const u8 m = g.mode;
   if (g.nc_mode == 1) {
     if (Packet51(m)) l1s11_24StartNc12Idle51Meas(vl_Old == 0 ? 1 : 0);
-    else l1t_RecordPending("l1s8_17HandleNc12Req", m);  // the 52-multiframe and transfer rules
+    else if (Packet52(m)) PackNc12Start52(vl_Old);
+    else l1t_RecordPending("l1s8_17HandleNc12Req", m);  // the transfer rule
     return;
   }
   if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_PCCCH) {
-    if (!Packet51(m)) l1t_RecordPending("l1s8_17HandleNc12Req/stop", m);
+    if (Packet52(m)) PackNc12Stop52();
     p.nc_reporting_cnt = p.nc_reporting_period_cnt = NC_OFF;
   }
 }
@@ -1017,12 +1114,75 @@ void l1s8_15GprsUpdBaGprs() {
     v_l1s_Nb_MonitoringTotal = v_l1s_Nb_MonitoringLeft = l1s16_41ComputeNbMonitoring();
 }
 
+namespace {
+
+enum : u8 { ACT_HIGH_BCCH = 0x40 };
+
+// A packet campaign in the 52 record: the request's carriers, its answer
+// (the one already held is reused) and where the samples go.
+void SetUpPackCampaign(t_req* r) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  t_pack_power_req& c = r->pack_power_req;
+  p.PtrMeasuresLeft = c.agc_arfcn;
+  if (c.NbFreq > L1_POWER_MAX) c.NbFreq = L1_POWER_MAX;
+  p.NbMeasuresLeft = static_cast<u8>(c.NbFreq);
+  if (!g.PowerCnfMsg || g.PowerCnfMsgUsed != 1) g.PowerCnfMsg = l1s59_0MsgInit(MP_pack_power_cnf);
+  g.PowerCnfMsgUsed = 1;
+  if (g.PowerCnfMsg) {
+    g.PowerCnfMsg->s_Header.v_message_id = r->s_Header.v_message_id;
+    p.PtrCnfMeasures = g.PowerCnfMsg->pack_power_cnf.power;
+  } else {
+    p.PtrCnfMeasures = nullptr;
+  }
+  p.HighNeighAction = ACT_POWER;
+}
+
+// Modes 25, 31 and 33: the request runs from the 52 record's slot 8.
+bool HighPrio52() {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
+  g.high_prio_ncell_msg = r;
+  g.queue_idx[L1S_Q_PREEMPT] = 0;
+  s32 d = s32{r->def.exec_time.tdma_frame} - g.fn_mod42432;
+  if (d < 0) d += L1_FN_MOD;
+  d += p.OldSleepCounter - g.SleepCounter;
+  s16& S8 = p.Sleep[8];
+  S8 = L1S_NOTHING_PLANNED;
+  if (d <= 0) {
+    l1s9_26SendMpPackErrorInd(L1_ERR_NOT_EXECUTED);
+    return true;
+  }
+  switch (r->s_Header.s_FsmHeader.v_OperationType) {
+    case MP_pack_power_req:
+      if (g.mode == L1S_MODE_PACK_PCCCH) {
+        l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0E01);
+        return true;
+      }
+      SetUpPackCampaign(r);
+      break;
+    case MP_pack_rx_BCCH_req:
+      p.ext_bcch = r->pack_rx_BCCH_req.ext_bcch;
+      p.HighNeighAction = ACT_HIGH_BCCH;
+      break;
+    default:
+      l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0E03);
+      return true;
+  }
+  S8 = static_cast<s16>(d > L1S_NOTHING_PLANNED - 1 ? L1S_NOTHING_PLANNED - 1 : d);
+  return true;
+}
+
+}  // namespace
+
 bool l1s58_14CheckHighPrioNcellQueue() {
   t_seq_global& g = s_l1s_Gl;
   if (!g.queue_idx[L1S_Q_PREEMPT]) return false;
   const u8 m = g.mode;
-  if (Packet52(m) || m == L1S_MODE_TRANSFER) {
-    l1t_RecordPending("l1s58_14CheckHighPrioNcellQueue", m);  // the 52-multiframe and transfer rules
+  if (Packet52(m)) return HighPrio52();
+  if (m == L1S_MODE_TRANSFER) {
+    l1t_RecordPending("l1s58_14CheckHighPrioNcellQueue", m);  // the transfer rule
     return false;
   }
   t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;

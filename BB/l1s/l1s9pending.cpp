@@ -8,12 +8,6 @@ namespace {
 void Record(const char* pp_Name, s32 vp_Arg1 = 0, s32 vp_Arg2 = 0) { l1t_RecordPending(pp_Name, vp_Arg1, vp_Arg2); }
 }  // namespace
 
-void l1s13_1PackFullPccchSeq() { Record("l1s13_1PackFullPccchSeq"); }
 void l1s8_16GprsRowPending(t_req* msg) {
   Record("l1s8_16GprsModeQueueMessage", msg->s_Header.s_FsmHeader.v_OperationType);
 }
-void l1s17_3TransferIgnored(u16 vp_Code) { Record("l1s17_3TransferIgnored", vp_Code); }
-void l1s13_7SetNewPageMode() { Record("l1s13_7SetNewPageMode"); }
-void l1s17_PbcchGainStep(s16 vp_Power) { Record("l1s17_PbcchGainStep", vp_Power); }
-void l1s12_EmptyFlaggedBlock() { Record("l1s12_EmptyFlaggedBlock"); }
-void l1s12_CampaignSample(s16 vp_Power, bool vp_Last) { Record("l1s12_CampaignSample", vp_Power, vp_Last); }

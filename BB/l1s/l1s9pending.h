@@ -8,21 +8,6 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 
-// The transfer's ignored codes (333 to 336, 344 to 346, 353) with their
-// skip counters.
-void l1s17_3TransferIgnored(u16 vp_Code);
-// What the packet results call of the 52-multiframe and PCCCH access modes.
-void l1s13_7SetNewPageMode();
-// What the packet results do on the 52-multiframe context: the gain step
-// of a PBCCH off the BCCH carrier, an empty block flagged by bit 15
-// (PagingAction 2 to 3), a power-campaign sample (codes 148, 149).
-void l1s17_PbcchGainStep(s16 vp_Power);
-void l1s12_EmptyFlaggedBlock();
-void l1s12_CampaignSample(s16 vp_Power, bool vp_Last);
-
-// Per-frame sequences of the modes (control loop, step 9).
-void l1s13_1PackFullPccchSeq();
-
 // The packet rows of the mode queue not built yet (l1s8_16GprsModeQueueMessage
 // hands them here).
 void l1s8_16GprsRowPending(t_req* msg);

@@ -1,10 +1,12 @@
 // Synchronous part's hot paths: one frame of the control loop in null
 // mode, camped in GSM idle, camped in packet idle on the 51- and
-// 52-multiframes and in a full-rate call, a slept frame, an expectation appended and
-// read back, and the pseudo-random hopping generator against the
-// standard's formula with its divisions.
+// 52-multiframes, in packet access on PCCCH, in a full-rate call and in a
+// packet transfer (also over whole 52-multiframes), a slept frame, an
+// expectation appended and read back, and the pseudo-random hopping
+// generator against the standard's formula with its divisions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,7 @@
 #include "hostdsp.h"
 #include "l1s.h"
 #include "l1s11idle.h"
+#include "l1s13access.h"
 #include "l1t.h"
 #include "rtkmsgtest.h"
 #include "rtkpool.h"
@@ -128,6 +131,9 @@ void BM_IdleCampedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCampedFrame);
 
+// RLC and MAC hosted in a bench task that drops their reports.
+void HostRlcMac();
+
 // Camped in packet idle on the 52-multiframe: the own PCCCH block in every
 // multiframe (split cycle 64) on two hopping carriers with 5 of 16 BA
 // carriers per burst, the PBCCH read for every PSI, interference in the
@@ -136,6 +142,7 @@ BENCHMARK(BM_IdleCampedFrame);
 // frames).
 void BM_PackIdle52Frame(benchmark::State& state) {
   StartWithTask();
+  HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.mode = L1S_MODE_IDLE;
@@ -167,6 +174,52 @@ void BM_PackIdle52Frame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PackIdle52Frame);
+
+// Packet access on PCCCH after packet idle 52 as above: every PCCCH block
+// read on two hopping carriers with its allocation check, the PRACH
+// waiting for a free uplink block (the answered checks grant none), 5 of 16
+// BA carriers in frames 4 and 5, interference in the idle frames, reports.
+// Each iteration is one frame interrupt with every result the frame asked
+// treated (items: frames).
+void BM_PackPccchFrame(benchmark::State& state) {
+  StartWithTask();
+  HostRlcMac();
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
+  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
+  r.agc_arfcn = {871, -120};
+  r.split_paging_param.split_pg_cycle = 64;
+  for (u16& b : r.split_paging_param.b) b = 1u << 4;
+  r.pccch_org = {1, 1, 0};
+  r.psi_param = {4, 2, 3};
+  r.psi_to_decode.period_start = 3;
+  r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.nb_freq = 1;
+  r.pbcch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.nb_freq = 2;
+  r.pccch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.arfcn[1] = 880;
+  r.global_power_control_param.n_avg_i = 255;
+  r.nc_meas_param.nc_mode = 1;
+  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
+  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_PCCCH_req;
+  a_l1s_BufMode.pack_mode_PCCCH_req.prach_param = {3, 2, 5, 0, 0, 3, 0x70, 5};
+  a_l1s_BufMode.pack_mode_PCCCH_req.bsic = 0x2B;
+  l1s13_0PackFullPccchInit();
+  if (s_l1s_Gl.mode != L1S_MODE_PACK_PCCCH) state.SkipWithError("packet access on PCCCH not reached");
+  for (auto _ : state) {
+    l1s58_9TdmaInterrupt();
+    AnswerResults();
+    v_dpw_FrameInterruptInSleep = 1;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PackPccchFrame);
 
 // Camped in packet idle on the 51-multiframe: split paging with cycle 64
 // (an own block in every multiframe), 16 BA carriers measured in it, SI13
@@ -226,11 +279,16 @@ void BM_TchFullRateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TchFullRateFrame);
 
-// RLC and MAC in the bench task: the blocks of a received-block report
-// become theirs and are released.
+// RLC and MAC in the bench task: the blocks of a received-block or PCCCH
+// report become theirs and are released.
 const t_OperationDescriptor* Rlc(t_RtkObject* pp_Object) {
   if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const auto* m = reinterpret_cast<const t_l1s_Msg*>(pp_Object->u_ReceivedObj.p_MessageAddress);
+  if (m->s_Header.s_FsmHeader.v_OperationType == MP_pack_rx_PCCCH_ind) {
+    if (m->pack_rx_PCCCH_ind.pdu_down.pdu_block)
+      RtkReleaseMemory(rtk_U32ToPtr<void>(m->pack_rx_PCCCH_ind.pdu_down.pdu_block));
+    return nullptr;
+  }
   if (m->s_Header.s_FsmHeader.v_OperationType != MP_pack_rx_PDCH_ind) return nullptr;
   const t_pdu_received& r = m->pack_rx_PDCH_ind.pdu_received;
   for (u32 k = 0; k < r.length && k < 4; ++k)
@@ -244,14 +302,17 @@ const t_ProcessDescriptor ka_Rlc[] = {{{.p_CFunction = Rlc}, nullptr, RTK_PROCES
 enum : u8 { RLC_TASK = 31 };
 const t_TaskDescriptor ks_RlcTask = {ka_Rlc, RLC_TASK, RLC_TASK, 3};
 
-// A packet transfer with four downlink timeslots (1 to 4) and one uplink
-// timeslot (2) on dynamic allocation, 16 BA carriers: each iteration is
-// one frame interrupt of the transfer sequence and every result the frame
-// asked treated (items: frames).
-void BM_TransferFrame(benchmark::State& state) {
-  StartWithTask();
+void HostRlcMac() {
   for (u8 k = 0; k < 3; ++k) s_ProcessImplementationTable[ka_Rlc[k].v_ProcessName] = {&ks_RlcTask, k};
   rtktest_SpawnTask(RLC_TASK, L1A_PRIO + 1, [] { Rtk05_1RunProcess(&ks_RlcTask); });
+}
+
+// A packet transfer with four downlink timeslots (1 to 4) and one uplink
+// timeslot (2) on dynamic allocation, 16 BA carriers, RLC and MAC in the
+// bench task.
+void StartTransfer() {
+  StartWithTask();
+  HostRlcMac();
   for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
   s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
   s_l1s_Gl.c0_arfcn = 871;
@@ -275,28 +336,55 @@ void BM_TransferFrame(benchmark::State& state) {
   s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
   l1s15_0TranInit();
   s_l1s_Gl.mode = L1S_MODE_TRANSFER;
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    // The allocation as the DSP performs it: every reception, the uplink
-    // slot granted by its USF; the other results as in the other modes.
-    if (NextJob(5)) {
-      u16 w = 0;
-      for (u8 k = 0; k < 4; ++k) {
-        if (s_l1s_Update.BitField_Rx[k] == 1 || s_l1s_Update.BitField_Rx[k] == 2) w = static_cast<u16>(w | 0x100 << k);
-        if ((s_l1s_Update.BitField_Tx[k] & 0x0300) == 0x0300) w = static_cast<u16>(w | 1 << k);
-      }
-      a_Dsp_JobResult[5] = {};
-      a_Dsp_JobResult[5].words[0] = w;
-      a_Dsp_ProcId[5] = NextJob(5);
-      v_dsp_QueueId = 5;
-      l1s60_0HandleResults();
+}
+
+// One frame interrupt of the transfer sequence and every result the frame
+// asked, treated in the result interrupt.
+void TransferFrame() {
+  l1s58_9TdmaInterrupt();
+  // The allocation as the DSP performs it: every reception, the uplink
+  // slot granted by its USF; the other results as in the other modes.
+  if (NextJob(5)) {
+    u16 w = 0;
+    for (u8 k = 0; k < 4; ++k) {
+      if (s_l1s_Update.BitField_Rx[k] == 1 || s_l1s_Update.BitField_Rx[k] == 2) w = static_cast<u16>(w | 0x100 << k);
+      if ((s_l1s_Update.BitField_Tx[k] & 0x0300) == 0x0300) w = static_cast<u16>(w | 1 << k);
     }
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
+    a_Dsp_JobResult[5] = {};
+    a_Dsp_JobResult[5].words[0] = w;
+    a_Dsp_ProcId[5] = NextJob(5);
+    v_dsp_QueueId = 5;
+    l1s60_0HandleResults();
   }
+  AnswerResults();
+  v_dpw_FrameInterruptInSleep = 1;
+}
+
+// Each iteration is one frame (items: frames).
+void BM_TransferFrame(benchmark::State& state) {
+  StartTransfer();
+  for (auto _ : state) TransferFrame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_TransferFrame);
+
+// The same transfer over whole 52-multiframes (blocks, PTCCH and idle
+// frames alike): each iteration is 52 frames. "frame_ns" is the wall time
+// per frame, "share_pct" the part of the 4.615 ms frame it takes.
+void BM_Transfer52Multiframe(benchmark::State& state) {
+  constexpr int kFrames = 52;
+  constexpr double kFrameNs = 4.615e6;
+  StartTransfer();
+  const auto vl_Start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (int n = 0; n < kFrames; ++n) TransferFrame();
+  const double vl_Ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - vl_Start).count();
+  const double vl_Frames = static_cast<double>(state.iterations()) * kFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(vl_Frames));
+  state.counters["frame_ns"] = vl_Ns / vl_Frames;
+  state.counters["share_pct"] = 100.0 * vl_Ns / vl_Frames / kFrameNs;
+}
+BENCHMARK(BM_Transfer52Multiframe);
 
 // A frame the sleep driver takes while layer 1 sleeps (items: frames).
 void BM_IdleSleptFrame(benchmark::State& state) {

@@ -128,6 +128,45 @@ TEST_F(Hop, PacketListsUseTheIndexTableOnlyWhileItIsInstalled) {
   }
 }
 
+// The HSN has six bits; a request with more would read past the RNTABLE:
+// it hops as its six bits say and is reported.
+TEST_F(Hop, AnHsnOfMoreThanSixBitsHopsOnItsSixBitsAndIsReported) {
+  constexpr u16 n = 20;
+  constexpr u8 maio = 3;
+  const t_ma_list l = List(n);
+  for (u8 hsn : {64, 65, 127, 200, 255}) {
+    din3_GdClearReports();
+    t_ma ma = Ma(n, maio, hsn);
+    l1s8_0HoppingInit(&ma);
+    EXPECT_TRUE(HasGd(DIN_GD_NON_BLOCKING, 0x13080002)) << int{hsn};
+    const u8 six = hsn & 63;
+    EXPECT_EQ(s_l1s_Gl.hsn, six);
+    for (s32 fn : Frames()) {
+      At(fn);
+      if (six == 0) l1s8_0HoppingInit(&ma);
+      const u16 mai = StandardMai(fn, six, maio, n);
+      ASSERT_EQ(s_l1s_Gl.calc_freq(), ma.ma[mai]) << int{hsn} << " " << fn;
+      s_l1s_Gl.ma_is_index = 0;
+      ASSERT_EQ(l1s66_19CalcArfcn(&l, maio, hsn), l.arfcn[mai]) << int{hsn} << " " << fn;
+    }
+    // A packet allocation is reported when it is installed.
+    din3_GdClearReports();
+    t_freq_alloc fa{};
+    fa.maio = maio;
+    fa.hsn = hsn;
+    fa.nb_freq = 4;
+    for (u8 i = 0; i < 4; ++i) fa.arfcn[i] = static_cast<u16>(10 + i);
+    l1s16_18HoppingInit(0, 0, &fa);
+    EXPECT_TRUE(HasGd(DIN_GD_NON_BLOCKING, 0x13080002)) << int{hsn};
+    RtkReleaseMemory(s_l1s_Gl.ma_list[0]);
+    s_l1s_Gl.ma_list[0] = nullptr;
+  }
+  din3_GdClearReports();
+  t_ma ok = Ma(n, maio, 63);
+  l1s8_0HoppingInit(&ok);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 // The hopping generator of an installed GSM library, when there is one.
 struct t_gsm_time {
   uint32_t fn;

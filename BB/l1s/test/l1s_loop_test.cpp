@@ -128,7 +128,7 @@ TEST_F(Loop, TheControlLoopStepsTheTransitionalModes) {
       {L1S_MODE_PACK_IDLE_52_REQ, L1S_MODE_PACK_IDLE_52_INIT, {}},
       {L1S_MODE_PACK_IDLE_52_INIT, L1S_MODE_PACK_IDLE_52, {"dsp7_8CtrlCipherInit"}},
       {L1S_MODE_PACK_IDLE_52_REORG_INIT, L1S_MODE_PACK_IDLE_52_REORG,
-       {"dsp7_8CtrlCipherInit", "l1s13_1PackFullPccchSeq"}},
+       {"dsp7_8CtrlCipherInit"}},
       // Modes 35, 37 and 38 (the transfer set-up) have tests of their own.
       // The transfer's sequence runs (here a PTCCH frame with nothing to order).
       {L1S_MODE_TRANSFER_FAST_REQ, L1S_MODE_TRANSFER_FAST_INIT, {}},

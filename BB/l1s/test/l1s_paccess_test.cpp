@@ -8,6 +8,7 @@
 #include "l1s11idle.h"
 #include "l1s13access.h"
 #include "l1s16psi.h"
+#include "l1s17pack.h"
 #include "l1sidle.h"
 
 namespace {
@@ -98,6 +99,35 @@ TEST_F(PackCcch, EveryBlockIsReadAndOnACombinedCcchOnlyBlocksZeroToTwo) {
       EXPECT_EQ(vl_Codes[t], want);
     }
   }
+}
+
+// The BA list is measured in frames 6 and 16 with the codes the result
+// handler registers for the 51-multiframe's modes: a pass's last
+// measurement read with the 52-multiframe's code stops layer 1 with a
+// consistency report.
+TEST_F(PackCcch, BaMeasurementsTakeTheCodesOfThe51Multiframe) {
+  Enter({.type = 0}, 1, 50);
+  t_seq_global& g = s_l1s_Gl;
+  const u16 kBa[] = {600, 0xFFFF, 610, 620};
+  for (u8 k = 0; k < 4; ++k) g.BaFreq[k] = kBa[k];
+  g.ba_indexMax = 4;
+  g.ba_length = 3;
+  g.ba_index = 0;
+  s_l1s_Lo.idle.Sleep[L1S_SLOT_PAGING] = 1000;
+  Take();
+  Run(102);
+  std::vector<int> vl_Codes;
+  for (const Order& o : Named(Take(), "power")) {
+    EXPECT_TRUE(o.fn % 51 == 6 || o.fn % 51 == 16) << o.fn;
+    vl_Codes.insert(vl_Codes.end(), o.codes.begin(), o.codes.end());
+  }
+  // Four a frame over three carriers: 107 107 108 107 | 107 108 107 107 | ...
+  ASSERT_EQ(vl_Codes.size(), 16u);
+  for (size_t k = 0; k < vl_Codes.size(); ++k) EXPECT_EQ(vl_Codes[k], k % 3 == 2 ? 108 : 107) << k;
+  // Their results, in this mode, are taken without a report.
+  din3_GdClearReports();
+  for (size_t k = 0; k < 3; ++k) l1s17_0HandleResults(static_cast<u16>(vl_Codes[k]));
+  EXPECT_EQ(GdCount(), 0u);
 }
 
 TEST_F(PackCcch, TheOwnPagingBlockHasItsCodes) {

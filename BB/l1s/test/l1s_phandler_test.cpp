@@ -19,7 +19,7 @@ class PackHandler : public l1test::L1sTest {
     Record({PROCESS_L1A, PROCESS_RLD});
     s_l1s_Lo = {};
     s_l1s_PackIdle51 = {};
-    s_l1s_PackBaRead = {};
+    s_l1s_Gl.dsp_read_ba_index = s_l1s_Gl.GprsNeighPowerFieldIndex = 0;
     v_l1s_redpag_skip_first_frame = v_l1s_pagdec_monitleft = 0;
     s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_51;
     s_l1s_Gl.SleepCounter = 0;  // inside a block: nothing rebuilt
@@ -141,17 +141,53 @@ TEST_F(PackHandler, PccchBlocksWithAnotherCodingSchemeAreNotForwardedByThePaging
 TEST_F(PackHandler, InPacketIdle52EveryGoodFlaggedBlockCountsEmpty) {
   s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
   struct Case {
-    u8 bfi, cs;
-    bool empty;
+    u16 code;
+    u8 bfi, cs, action, action_after;
   };
-  for (const Case c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
-    l1test::Calls();
-    Expect(132);
+  const Case cases[] = {
+      {132, 0, 0, 2, 3}, {131, 0, 0, 2, 3}, {132, 1, 0, 2, 2},
+      {132, 0, 1, 2, 2}, {132, 0, 0, 3, 3}, {132, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    s_l1s_Lo.pack_idle_52.PagingAction = c.action;
+    Expect(c.code);
     Block(kPage, c.bfi, c.cs);  // a page, yet empty for this rule
     Deliver();
-    EXPECT_EQ(l1test::Has(l1test::Calls(), "l1s12_EmptyFlaggedBlock"), c.empty) << int(c.bfi) << int(c.cs);
+    EXPECT_EQ(s_l1s_Lo.pack_idle_52.PagingAction, c.action_after)
+        << c.code << " bfi " << int(c.bfi) << " cs " << int(c.cs) << " from " << int(c.action);
   }
   EXPECT_EQ(Count(MP_pack_rx_PCCCH_ind), 0u);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackHandler, GainStepsFollowTheCarrierOfTheBurst) {
+  t_seq_global& g = s_l1s_Gl;
+  struct Case {
+    u16 code;
+    u8 mode;
+    s16 t_seq_global::*gain;  // the one that moves
+  };
+  const Case cases[] = {
+      {135, L1S_MODE_PACK_IDLE_52, &t_seq_global::pbcch_agc}, {137, L1S_MODE_PACK_IDLE_52, &t_seq_global::pbcch_agc},
+      {136, L1S_MODE_PACK_IDLE_52, &t_seq_global::c0_agc},    {138, L1S_MODE_PACK_IDLE_52, &t_seq_global::c0_agc},
+      {127, L1S_MODE_PACK_IDLE_52, &t_seq_global::cn_agc},    {129, L1S_MODE_PACK_IDLE_52, &t_seq_global::cn_agc},
+  };
+  for (const Case& c : cases) {
+    g.mode = c.mode;
+    g.c0_agc = g.cn_agc = g.pbcch_agc = -100;
+    s_l1s_Lo.pack_idle_52.Sleep[0] = L1S_NOTHING_PLANNED;
+    g.psi_to_decode.psi_to_decode = 3;
+    Expect(c.code);
+    Block(kPage, 1);  // -480, far under the gain of all three, in both views
+    Deliver();
+    const s16 vl_Moved = g.*c.gain;
+    EXPECT_LT(vl_Moved, -100) << c.code;
+    for (s16 t_seq_global::*o : {&t_seq_global::c0_agc, &t_seq_global::cn_agc, &t_seq_global::pbcch_agc}) {
+      if (o != c.gain) {
+        EXPECT_EQ(g.*o, -100) << c.code;
+      }
+    }
+  }
 }
 
 TEST_F(PackHandler, ABadServingBcchBlockIsReportedAndItsSlotReadAgain) {
@@ -199,27 +235,27 @@ TEST_F(PackHandler, AWrapOverEmptyEntriesLandsOnTheFirstUsedOne) {
   for (u16& f : g.BaFreq) f = 0xFFFF;
   for (u8 k = 2; k <= 4; ++k) g.BaFreq[k] = static_cast<u16>(600 + k);
   g.ba_indexMax = 5;
-  s_l1s_PackBaRead.dsp_read_ba_index = 4;
+  s_l1s_Gl.dsp_read_ba_index = 4;
   Expect(108);
   Power(-280);  // -70 half dB
   Deliver();
   EXPECT_EQ(g.GprsNeighPower[5 * 4 + 0], -70);
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 2);
-  EXPECT_EQ(s_l1s_PackBaRead.GprsNeighPowerFieldIndex, 1);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 2);
+  EXPECT_EQ(s_l1s_Gl.GprsNeighPowerFieldIndex, 1);
   Expect(107);
   Power(-320);
   Deliver();
   EXPECT_EQ(g.GprsNeighPower[5 * 2 + 1], -80);  // entry 2, field 1
   EXPECT_EQ(g.NcPower[2], -80);
   EXPECT_EQ(g.NbNcPower[2], 1);
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 3);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 3);
   EXPECT_EQ(GdCount(), 0u);
   // A wrap read past the list is a consistency report.
-  s_l1s_PackBaRead.dsp_read_ba_index = L1_BA_MAX;
+  s_l1s_Gl.dsp_read_ba_index = L1_BA_MAX;
   Expect(108);
   Deliver();
   EXPECT_TRUE(HasGd(1, 0x13110012));
-  EXPECT_EQ(s_l1s_PackBaRead.dsp_read_ba_index, 2);
+  EXPECT_EQ(s_l1s_Gl.dsp_read_ba_index, 2);
 }
 
 TEST_F(PackHandler, ResultsOutsideTheirModesAreReportedAndIgnoredCodesChecked) {
@@ -264,6 +300,66 @@ TEST_F(PackHandler, TheLastCampaignSampleSendsTheConfirmation) {
   EXPECT_EQ(m.power_cnf.rxlev[1], -50);
   EXPECT_EQ(g.PowerCnfMsgUsed, 0);
   EXPECT_EQ(g.PowerCnfMsg, nullptr);
+}
+
+TEST_F(PackHandler, TheLastPacketCampaignSampleAnswersAndEndsTheNestedMode) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  for (s16& v : p.Sleep) v = L1S_NOTHING_PLANNED;
+  p.paging_action = 4;
+  g.psi_to_decode.psi_to_decode = 3;
+  g.mode = L1S_MODE_PACK_IDLE_52;
+  l1s16_26PushAndSetMode(L1S_MODE_PACK_IDLE_52_REORG);
+  l1s16_28UpdateMode();
+  ASSERT_EQ(g.mode, L1S_MODE_PACK_IDLE_52_REORG);
+  g.PowerCnfMsg = l1s59_0MsgInit(MP_pack_power_cnf);
+  ASSERT_NE(g.PowerCnfMsg, nullptr);
+  g.PowerCnfMsg->s_Header.v_message_id = 7;
+  g.PowerCnfMsgUsed = 1;
+  p.PtrCnfMeasures = g.PowerCnfMsg->pack_power_cnf.power;
+  p.Burst = 2;
+  g.fn_mod42432 = 1234;
+  for (s16 v : {-400, -360, -200}) {
+    Expect(v == -200 ? 149 : 148);
+    Power(v);
+    Deliver();
+    EXPECT_EQ(s_l1s_Dbg.MeasuredPower, v / 4);
+  }
+  ASSERT_EQ(Count(MP_pack_power_cnf), 1u);
+  EXPECT_EQ(Count(MP_power_cnf), 0u);
+  const t_l1s_Msg m = got.back().As<t_l1s_Msg>();
+  EXPECT_EQ(m.s_Header.v_message_id, 7);
+  EXPECT_EQ(m.pack_power_cnf.exec_time.tdma_frame, 1234);
+  EXPECT_EQ(m.pack_power_cnf.power[0], -100);
+  EXPECT_EQ(m.pack_power_cnf.power[1], -90);
+  EXPECT_EQ(m.pack_power_cnf.power[2], -50);
+  EXPECT_EQ(g.PowerCnfMsgUsed, 0);
+  EXPECT_EQ(g.PowerCnfMsg, nullptr);
+  EXPECT_EQ(p.Burst, 0);
+  EXPECT_FALSE(l1s16_37CheckModeNested());
+  l1s16_28UpdateMode();
+  EXPECT_EQ(g.mode, L1S_MODE_PACK_IDLE_52);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackHandler, PacketCampaignSamplesStayInsideTheAnswer) {
+  t_seq_global& g = s_l1s_Gl;
+  t_pack_idle_52_local& p = s_l1s_Lo.pack_idle_52;
+  g.mode = L1S_MODE_PACK_IDLE_52_REORG;
+  g.PowerCnfMsg = l1s59_0MsgInit(MP_pack_power_cnf);
+  ASSERT_NE(g.PowerCnfMsg, nullptr);
+  s16* const pl_Area = g.PowerCnfMsg->pack_power_cnf.power;
+  pl_Area[L1_POWER_MAX - 1] = 99;
+  p.PtrCnfMeasures = pl_Area + L1_POWER_MAX - 1;
+  Expect(148);
+  Expect(148);
+  Power(-400);
+  Deliver();
+  Deliver();  // one sample more than the request's frequencies
+  EXPECT_EQ(pl_Area[L1_POWER_MAX - 1], -100);
+  EXPECT_EQ(p.PtrCnfMeasures, pl_Area + L1_POWER_MAX);
+  RtkReleaseMemory(g.PowerCnfMsg);
+  g.PowerCnfMsg = nullptr;
 }
 
 }  // namespace

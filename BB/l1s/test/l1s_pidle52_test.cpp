@@ -730,3 +730,222 @@ TEST_F(PackIdle52, ANewPsiOrderMovesThePbcchCountdown) {
 }
 
 }  // namespace
+
+// ---- High-priority requests and the measurement rows of the mode queue ----
+
+class PackIdle52Queue : public PackIdle52 {
+ protected:
+  // Mode vp_Mode at frame vp_Fn with an empty schedule made 5 frames ago.
+  void Prepare(u8 vp_Mode, s32 vp_Fn) {
+    Fresh();
+    reported = 0;
+    At(vp_Fn);
+    s_l1s_Gl.mode = vp_Mode;
+    for (s16& v : P().Sleep) v = 0x7FFF;
+    P().HighNeighAction = P().Action = 254;
+    P().OldSleepCounter = 20;
+    s_l1s_Gl.SleepCounter = 15;
+  }
+  static t_req& HighPrio(t_OperationType vp_Op, u16 vp_Ahead) {
+    t_req& q = a_l1s_BufPreemptiveNcell;
+    q = {};
+    q.s_Header.s_FsmHeader.v_OperationType = vp_Op;
+    q.s_Header.v_message_id = 9;
+    q.def.exec_time.tdma_frame = static_cast<u16>((s_l1s_Gl.fn_mod42432 + vp_Ahead) % L1_FN_MOD);
+    s_l1s_Fifo[L1S_Q_PREEMPT].buf = &q;
+    s_l1s_Gl.queue_idx[L1S_Q_PREEMPT] = 1;
+    return q;
+  }
+  static void Mode(t_req& q) {
+    *s_l1s_Fifo[L1S_Q_MODE].buf = q;
+    l1s8_16GprsModeQueueMessage(s_l1s_Fifo[L1S_Q_MODE].buf);
+  }
+  void TearDown() override {
+    if (s_l1s_Gl.PowerCnfMsg) RtkReleaseMemory(s_l1s_Gl.PowerCnfMsg);
+    s_l1s_Gl.PowerCnfMsg = nullptr;
+    PackIdle52::TearDown();
+  }
+};
+
+TEST_F(PackIdle52Queue, HighPriorityRequestsRunFromTheirOwnSlot) {
+  struct Case {
+    t_OperationType op;
+    u8 mode;
+    u16 ahead;
+    s16 slot;    // Sleep[8] after
+    u8 action;   // HighNeighAction after
+    u32 report;  // blocking report, 0 none
+    u32 refused;  // MP_pack_error_ind
+  };
+  const Case cases[] = {
+      {MP_pack_rx_BCCH_req, L1S_MODE_PACK_IDLE_52, 10, 15, 0x40, 0, 0},
+      {MP_pack_rx_BCCH_req, L1S_MODE_PACK_PCCCH, 1, 6, 0x40, 0, 0},
+      {MP_pack_power_req, L1S_MODE_PACK_IDLE_52_REORG, 3, 8, 0x39, 0, 0},
+      {MP_pack_power_req, L1S_MODE_PACK_PCCCH, 3, 0x7FFF, 254, 0x133A0E01, 0},
+      {MP_rx_FCH_req, L1S_MODE_PACK_IDLE_52, 3, 0x7FFF, 254, 0x133A0E03, 0},
+      {MP_pack_rx_BCCH_req, L1S_MODE_PACK_IDLE_52, 0, 0x7FFF, 254, 0, 1},  // too late
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    SCOPED_TRACE(int{c.mode});
+    Prepare(c.mode, 52 * 9 + 30);
+    if (c.ahead == 0) s_l1s_Gl.SleepCounter = P().OldSleepCounter;
+    t_req& q = HighPrio(c.op, c.ahead);
+    q.pack_rx_BCCH_req.ext_bcch = 1;
+    if (c.op == MP_pack_power_req) {
+      q.pack_power_req.NbFreq = 3;
+      for (u8 k = 0; k < 3; ++k) q.pack_power_req.agc_arfcn[k] = {static_cast<u16>(10 + k), -100};
+    }
+    EXPECT_TRUE(l1s58_14CheckHighPrioNcellQueue());
+    EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_PREEMPT], 0);
+    EXPECT_EQ(P().Sleep[L1S_SLOT52_HIGH_NEIGH], c.slot);
+    EXPECT_EQ(P().HighNeighAction, c.action);
+    if (c.report)
+      EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, c.report));
+    else
+      EXPECT_EQ(GdCount(), 0u);
+    const std::vector<t_OperationType> r = Reports();
+    EXPECT_EQ(CountOf(r, MP_pack_error_ind), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(Last(MP_pack_error_ind).pack_error_ind.gprs_error_code, 11);
+    }
+    if (c.action == 0x40) {
+      EXPECT_EQ(P().ext_bcch, 1);
+    }
+    if (c.action == 0x39) {
+      ASSERT_NE(s_l1s_Gl.PowerCnfMsg, nullptr);
+      EXPECT_EQ(s_l1s_Gl.PowerCnfMsg->s_Header.s_FsmHeader.v_OperationType, MP_pack_power_cnf);
+      EXPECT_EQ(s_l1s_Gl.PowerCnfMsg->s_Header.v_message_id, 9);
+      EXPECT_EQ(s_l1s_Gl.PowerCnfMsgUsed, 1);
+      EXPECT_EQ(P().NbMeasuresLeft, 3);
+      EXPECT_EQ(P().PtrMeasuresLeft, q.pack_power_req.agc_arfcn);
+      EXPECT_EQ(P().PtrCnfMeasures, s_l1s_Gl.PowerCnfMsg->pack_power_cnf.power);
+      // A second campaign keeps the answer already held.
+      t_l1s_Msg* const pl_Held = s_l1s_Gl.PowerCnfMsg;
+      HighPrio(MP_pack_power_req, 4);
+      l1s58_14CheckHighPrioNcellQueue();
+      EXPECT_EQ(s_l1s_Gl.PowerCnfMsg, pl_Held);
+    } else {
+      EXPECT_EQ(s_l1s_Gl.PowerCnfMsg, nullptr);
+    }
+  }
+}
+
+TEST_F(PackIdle52Queue, AHighPriorityBcchReadTakesFourBurstsAndFreesItsSlot) {
+  Start(Cell52{}, 52 * 40 + 3);
+  Run(10);  // past the paging block at frame 8
+  Given();
+  t_req& q = HighPrio(MP_pack_rx_BCCH_req, 6);
+  q.pack_rx_BCCH_req.agc_arfcn = {77, -120};
+  q.pack_rx_BCCH_req.tsc = 4;
+  q.pack_rx_BCCH_req.exec_time.qb = 1000;
+  std::vector<Order> rx;
+  for (int n = 0; n < 12; ++n) {
+    Run(1);
+    for (const Order& o : Given())
+      if (o.rx.Freq == 77) rx.push_back(o);
+  }
+  ASSERT_EQ(rx.size(), 4u);
+  for (size_t i = 0; i < rx.size(); ++i) {
+    EXPECT_EQ(rx[i].fn, rx[0].fn + static_cast<s32>(i));
+    EXPECT_EQ(rx[i].rx.Tsc, 4);
+    EXPECT_EQ(rx[i].rx.Start, 1000);
+    EXPECT_EQ(rx[i].codes.back(), i == 3 ? 124 : 122);
+  }
+  EXPECT_EQ(P().Sleep[L1S_SLOT52_HIGH_NEIGH], 0x7FFF);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(PackIdle52Queue, MeasurementRowsOfThe52Modes) {
+  // NC reporting on and off.
+  Prepare(L1S_MODE_PACK_IDLE_52, 52 * 9 + 30);
+  P().paging_action = 0;
+  s_l1s_Gl.split_pg_cycle = 64;
+  s_l1s_Gl.c0_arfcn = 40;
+  s_l1s_Gl.nc_mode = 0;
+  t_req q{};
+  q.s_Header.s_FsmHeader.v_OperationType = MP_pack_nc12_meas_req;
+  q.pack_nc12_meas_req.nc_meas_param = {1, 2, 0};
+  Mode(q);
+  const t_l1s_PackIdle51& n = s_l1s_PackIdle51;
+  EXPECT_EQ(n.nc_reporting_cnt, (104 << 2) / 52);
+  EXPECT_EQ(v_l1s_last_mode, L1S_MODE_PACK_IDLE_52);
+  EXPECT_EQ(s_l1s_Gl.int_meas.int_mode, 1);
+  EXPECT_EQ(Ahead(L1S_SLOT52_INTERF), 25 - (52 * 9 + 30) % 26);  // the PCCCH carriers' interference
+  EXPECT_EQ(CountOf(Reports(), MP_pack_nc12_meas_cnf), 1u);
+  q.pack_nc12_meas_req.nc_meas_param = {0, 2, 0};
+  Mode(q);
+  EXPECT_EQ(n.nc_reporting_cnt, 0xFFFF);
+  EXPECT_EQ(s_l1s_Gl.int_meas.int_mode, 0);
+  EXPECT_EQ(P().Sleep[L1S_SLOT52_INTERF], 0x7FFF);  // nothing left to measure
+  EXPECT_EQ(GdCount(), 0u);
+
+  // The extended list with an interference carrier, then without one.
+  struct Ext {
+    u8 mode;
+    u16 int_arfcn;
+    s16 interf;  // frames to the interference measurement, 0x7FFF none
+    s16 report;  // frames to the extended report
+  };
+  const s32 F = 52 * 9 + 30;
+  // Mode 25 counts from now; the nested modes from their own start (5
+  // frames ago here).
+  const Ext ext[] = {
+      {L1S_MODE_PACK_IDLE_52, 90, 25 - F % 26, static_cast<s16>(155 - F % 52)},
+      {L1S_MODE_PACK_IDLE_52_REORG, 90, 25 - F % 26, static_cast<s16>(155 - F % 52 - 5)},
+      {L1S_MODE_PACK_IDLE_52, 0xFFFF, 0x7FFF, static_cast<s16>(155 - F % 52)},
+  };
+  for (const Ext& e : ext) {
+    SCOPED_TRACE(e.int_arfcn);
+    Prepare(e.mode, F);
+    s_l1s_Gl.c0_arfcn = 40;
+    s_l1s_Gl.int_meas.intf[L1S_INTERF_EXT].iteration_index = 7;
+    s_l1s_Gl.nr_ext_rxlev[0] = 3;
+    t_req x{};
+    x.s_Header.s_FsmHeader.v_OperationType = MP_pack_ext_meas_req;
+    x.pack_ext_meas_req.ext_meas_freq_list.int_arfcn = e.int_arfcn;
+    x.pack_ext_meas_req.ext_meas_freq_list.nb_meas = 2;
+    x.pack_ext_meas_req.ext_meas_freq_list.arfcn[0] = 91;
+    x.pack_ext_meas_req.ext_meas_freq_list.arfcn[1] = 92;
+    Mode(x);
+    EXPECT_EQ(s_l1s_Gl.nb_ext_meas, 2);
+    EXPECT_EQ(s_l1s_Gl.ext_int_arfcn, e.int_arfcn);
+    EXPECT_EQ(s_l1s_Gl.nr_ext_rxlev[0], 0);
+    EXPECT_EQ(Ahead(6), e.report);
+    if (e.interf == 0x7FFF) {
+      EXPECT_EQ(P().Sleep[L1S_SLOT52_INTERF], 0x7FFF);
+    } else {
+      EXPECT_EQ(Ahead(L1S_SLOT52_INTERF), e.interf);
+      EXPECT_EQ(s_l1s_Gl.int_meas.idle_index, L1S_INTERF_EXT);
+      EXPECT_EQ(s_l1s_Gl.int_meas.intf[L1S_INTERF_EXT].iteration_index, 1);
+    }
+    EXPECT_EQ(CountOf(Reports(), MP_pack_ext_meas_cnf), 1u);
+    EXPECT_EQ(GdCount(), 0u);
+  }
+}
+
+TEST_F(PackIdle52Queue, NeighbourInterferenceSetsArePlannedAndStopped) {
+  const s32 F = 52 * 9 + 30;
+  Prepare(L1S_MODE_PACK_IDLE_52, F);
+  s_l1s_Gl.c0_arfcn = 40;
+  t_req q{};
+  q.s_Header.s_FsmHeader.v_OperationType = MP_pack_int_meas_req;
+  t_pack_int_meas_req& r = q.pack_int_meas_req;
+  r.int_meas_param = {2, 1};
+  r.int_meas_index = 3;
+  r.freq_alloc.nb_freq = 1;
+  r.freq_alloc.freq_band = 2;
+  r.freq_alloc.arfcn[0] = 70;
+  Mode(q);
+  EXPECT_EQ(s_l1s_Gl.int_meas.nr_of_ncell_int, 1);
+  EXPECT_EQ(s_l1s_Gl.int_meas.idle_index, L1S_INTERF_FIRST_NCELL);
+  EXPECT_EQ(Ahead(L1S_SLOT52_INTERF), 25 - F % 26);
+  EXPECT_EQ(CountOf(Reports(), MP_pack_int_meas_cnf), 1u);
+  // Taken away again (no new set): nothing is left to measure.
+  r.int_meas_param = {0, 1};
+  Mode(q);
+  EXPECT_EQ(s_l1s_Gl.int_meas.nr_of_ncell_int, 0);
+  EXPECT_EQ(P().Sleep[L1S_SLOT52_INTERF], 0x7FFF);
+  EXPECT_EQ(CountOf(Reports(), MP_pack_int_meas_cnf), 1u);
+  EXPECT_EQ(GdCount(), 0u);
+}

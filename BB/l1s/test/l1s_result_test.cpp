@@ -200,6 +200,79 @@ TEST_F(Result, AFirstSchThatSucceedsTurnsTheSecondIntoASleepStep) {
   EXPECT_EQ(s_l1s_Lo.idle.AwakeCounter, 3);
 }
 
+// The neighbour SCH and BCCH results of the GSM, packet idle and transfer
+// codes share their reading and answer.
+TEST_F(Result, NeighbourSchAndBcchResultsAreAnsweredAlikeInEveryMode) {
+  struct Case {
+    u16 code;
+    u8 mode;
+    u16 bfi, snr;
+    t_OperationType op;  // 0: nothing sent
+    u16 cause;           // of an error indication
+    int fn_step;         // neigh_fn moved by
+  };
+  const Case cases[] = {
+      {79, L1S_MODE_IDLE, 0, 8, MP_rx_SCH_cnf, 0, 1},
+      {79, L1S_MODE_IDLE, 0, 2, MP_error_ind, 8, 0},
+      {118, L1S_MODE_PACK_IDLE_51, 0, 8, MP_rx_SCH_cnf, 0, 1},
+      {118, L1S_MODE_PACK_IDLE_51, 1, 8, MP_error_ind, 8, 0},
+      {81, L1S_MODE_IDLE, 0, 8, MP_rx_SCH_cnf, 0, 0},
+      {81, L1S_MODE_IDLE, 0x0100, 8, MP_error_ind, 8, 0},
+      {120, L1S_MODE_PACK_IDLE_52, 0, 3, MP_rx_SCH_cnf, 0, 0},
+      {120, L1S_MODE_PACK_IDLE_52, 0, 2, MP_error_ind, 8, 0},
+      {119, L1S_MODE_PACK_IDLE_51, 1, 8, 0, 0, 1},
+      {168, L1S_MODE_TRANSFER, 0, 8, MP_rx_SCH_cnf, 0, 0},
+      {168, L1S_MODE_TRANSFER, 1, 8, MP_error_ind, 8, 0},
+      {85, L1S_MODE_IDLE, 0, 8, MP_rx_BCCH_cnf, 0, 0},
+      {85, L1S_MODE_IDLE, 1, 8, MP_error_ind, 13, 0},
+      {123, L1S_MODE_PACK_IDLE_51, 1, 8, MP_error_ind, 13, 0},
+      {124, L1S_MODE_PACK_IDLE_51, 0, 8, MP_pack_rx_BCCH_cnf, 0, 0},
+      {124, L1S_MODE_PACK_IDLE_51, 1, 8, MP_pack_error_ind, 13, 0},
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    t_l1s_Dbg& d = s_l1s_Dbg;
+    d.Sch_OK = d.Sch_KO = d.BcchN_OK = d.BcchN_KO = 0;
+    s_l1s_Gl.mode = c.mode;
+    s_l1s_Gl.neigh_fn = 100;
+    s_l1s_Gl.ncell_SCH_active = 1;
+    const bool vl_Bcch = c.code == 85 || c.code == 123 || c.code == 124;
+    const bool vl_AfterFch = c.code == 79 || c.code == 118;
+    a_Dsp_JobResult[0] = {};
+    if (vl_Bcch) {
+      Block(kPage, static_cast<u8>(c.bfi));
+    } else if (vl_AfterFch) {
+      t_dsp_RxSchImmediate& r = a_Dsp_JobResult[0].schImm;
+      r.Snr = c.snr;
+      r.Bfi = c.bfi;
+    } else {
+      t_dsp_RxSch& r = a_Dsp_JobResult[0].sch;
+      r.Snr = c.snr;
+      r.Bfi = c.bfi;
+    }
+    Expect(c.code, 0, 0x4040);
+    Deliver(0, 0x4040);
+    ASSERT_EQ(got.size(), c.op ? 1u : 0u) << c.code;
+    const bool vl_Ok = c.cause == 0 && c.op != 0;
+    if (c.op) {
+      EXPECT_EQ(got[0].op, c.op) << c.code;
+      if (c.op == MP_error_ind) {
+        EXPECT_EQ(got[0].As<t_l1s_Msg>().error_ind.error, c.cause) << c.code;
+      }
+      if (c.op == MP_pack_error_ind) {
+        EXPECT_EQ(got[0].As<t_l1s_Msg>().pack_error_ind.gprs_error_code, c.cause) << c.code;
+      }
+    }
+    EXPECT_EQ(s_l1s_Gl.neigh_fn, 100 + c.fn_step) << c.code;
+    if (vl_Bcch) {
+      EXPECT_EQ(d.BcchN_OK + 2 * d.BcchN_KO, vl_Ok ? 1u : 2u) << c.code;
+    } else {
+      EXPECT_EQ(s_l1s_Gl.ncell_SCH_active, 0) << c.code;
+      EXPECT_EQ(d.Sch_OK + 2 * d.Sch_KO, vl_Ok ? 1u : c.op ? 2u : 0u) << c.code;
+    }
+  }
+}
+
 TEST_F(Result, AFrequencyIsValidOnlyWhenOneHalfFoundTheBurst) {
   struct Case {
     u16 first, second;

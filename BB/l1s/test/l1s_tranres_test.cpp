@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "l1s.h"
+#include "l1s17pack.h"
 #include "l1s9pending.h"
 #include "l1stest.h"
 #include "l1stranspy.h"
@@ -15,57 +16,10 @@
 
 namespace {
 
-constexpr s32 kCycle = 4160;
+using transpy::kCycle;
 
-class TranRes : public l1test::L1sTest {
+class TranRes : public transpy::TranTest {
  protected:
-  void SetUp() override {
-    L1sTest::SetUp();
-    transpy::Reset();
-    s_l1s_Lo = {};
-    s_l1s_Fifo[L1S_Q_MODE].buf = &a_l1s_BufMode;
-    a_l1s_BufMode = {};
-    a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_transfer_req;
-    Record({PROCESS_L1A, PROCESS_MAC, PROCESS_RLU, PROCESS_RLD});
-  }
-  void TearDown() override {
-    transpy::Reset();
-    L1sTest::TearDown();
-  }
-  void Enter(u8 vp_Ul, u8 vp_Dl, u8 vp_Mac) {
-    t_pack_mode_transfer_req& r = a_l1s_BufMode.pack_mode_transfer_req;
-    const s32 fn = kCycle - 1;
-    r.gsm_time = {static_cast<u16>(fn % L1_FN_MOD), static_cast<u16>(fn / L1_FN_MOD)};
-    r.exec_time = {static_cast<u16>(fn % L1_FN_MOD), 0};
-    r.tbf_mode = {0, static_cast<u8>(vp_Ul ? 0 : 3), vp_Mac};
-    r.ul_ts_alloc = {1, vp_Ul};
-    r.dl_ts_alloc = {7, vp_Dl};
-    for (u8 t = 0; t < 8; ++t) r.ul_dynamic_alloc.usf_ts[t] = static_cast<u8>(t + 1);
-    r.ul_fixed_alloc.dl_control_timeslot = 255;
-    r.packet_ta = {5, 255, 255, 255, 255};
-    r.bts_down_pwr_control.p0 = 255;
-    r.starting_time = 0xFFFF;
-    r.freq_alloc.nb_freq = 1;
-    r.freq_alloc.freq_band = 2;
-    r.freq_alloc.arfcn[0] = 40;
-    r.tsc = 5;
-    s_l1s_Gl.c0_arfcn = 60;
-    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
-    s_l1s_Gl.mode = L1S_MODE_TRANSFER_REQ;
-    At(fn);
-    l1s15_0TranInit();
-    pf_transfer_ul = [] {
-      t_ts_attribute& a = s_l1s_Lo.tran.ts_attribute;
-      if (a.low_tx == 255) return;
-      for (u8 p = a.low_tx; p <= a.high_tx; ++p) {
-        a.ts_usage[p] = L1S_TS_DYN_TX;
-        ++a.nbr_tx_ts;
-        s_l1s_Update.BitField_Tx[p - 3] = 0x0B00;
-        a.tx_ptr[p].pdtch.p_data = 0x1234;
-      }
-    };
-    got.clear();
-  }
   // One frame of the sequence as the control loop runs it.
   void Run(s32 fn) {
     At(fn);
@@ -124,7 +78,6 @@ class TranRes : public l1test::L1sTest {
       if (m.op == vp_Op) v.push_back(m);
     return v;
   }
-  static t_tran_local& Tran() { return s_l1s_Lo.tran; }
 };
 
 TEST_F(TranRes, T3180ExpiresOnceAfterTwoHundredFiftyBlocksWithoutAMatch) {
@@ -342,7 +295,8 @@ TEST_F(TranRes, TheBaListResultsFillTheirCarriersFields) {
   g.BaFreq[2] = 20;
   for (u8 i = 3; i < L1_BA_MAX; ++i) g.BaFreq[i] = 0xFFFF;
   g.nc_mode = 1;
-  l1s67_InitBaRead();
+  g.dsp_read_ba_index = 0;
+  g.GprsNeighPowerFieldIndex = 0;
   // -60 dBm (100 half-dB above -110 ... as raw quarter units of half dB).
   Code(0, 157, {static_cast<u16>(-4 * 120)});
   Code(0, 160, {static_cast<u16>(-4 * 100)});
@@ -361,11 +315,98 @@ TEST_F(TranRes, UnknownCodesAndAnIndexPastTheListAreReported) {
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13430102));
   for (u8 i = 1; i < L1_BA_MAX; ++i) s_l1s_Gl.BaFreq[i] = 0xFFFF;
   s_l1s_Gl.BaFreq[0] = 10;
-  l1s67_InitBaRead();
+  s_l1s_Gl.dsp_read_ba_index = 0;
   Code(0, 157, {0});  // the last carrier: the read index moves past the list
   EXPECT_EQ(GdCount(), 1u);
   Code(0, 160, {0});
   EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13430101));
+}
+
+// The BA read position is one for packet idle and transfer: entering from
+// packet idle it goes on where the idle results left it (results still in
+// flight land on their carriers); from a circuit-switched mode it starts
+// at the next carrier to measure.
+TEST_F(TranRes, EnteringTransferKeepsThePacketIdleReadPosition) {
+  const struct {
+    u8 last_mode;
+    u8 index, field;  // after the entry
+  } cases[] = {{L1S_MODE_PACK_IDLE_52, 5, 2}, {L1S_MODE_PACK_IDLE_51, 5, 2}, {L1S_MODE_IDLE, 3, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    t_seq_global& g = s_l1s_Gl;
+    for (u16& f : g.BaFreq) f = 0xFFFF;
+    for (u8 i = 0; i < 8; ++i) g.BaFreq[i] = static_cast<u16>(10 + i);
+    g.ba_indexMax = 8;
+    g.ba_index = 3;
+    g.dsp_read_ba_index = 5;
+    g.GprsNeighPowerFieldIndex = 2;
+    Enter(0x20, 0x60, 2, c.last_mode);
+    EXPECT_EQ(g.dsp_read_ba_index, c.index) << int(c.last_mode);
+    EXPECT_EQ(g.GprsNeighPowerFieldIndex, c.field) << int(c.last_mode);
+    // An idle result ignored at the entry and a transfer result share it.
+    g.nc_mode = 1;
+    l1s17_3HandleResults(324);
+    Code(0, 157, {static_cast<u16>(-4 * 100)});
+    EXPECT_EQ(g.dsp_read_ba_index, c.index + 2) << int(c.last_mode);
+    EXPECT_EQ(g.GprsNbNeighPower[c.index + 1], 1) << int(c.last_mode);
+  }
+}
+
+// Leaving transfer withdraws the block's results; when they come in their
+// ignored form the receptions the DSP dropped are still passed over and
+// the block's buffers go back to the pool.
+TEST_F(TranRes, AnAbandonedBlocksResultsSkipWhatTheDspDroppedAndFreeItsBuffers) {
+  Enter(0x10, 0x70, 2);
+  const u32 vl_Held = Held();
+  for (s32 t2 = 0; t2 < 4; ++t2) {
+    Run(kCycle + t2);
+    if (t2 == 0) {
+      Answer(5, {0x0304});  // sent on position 2, received on 0 and 1 only
+      Answer(1, {33});
+    }
+    if (t2 == 3) {
+      // The transfer ends in the block's last frame.
+      l1s8_2ModeIgnDspRead();
+      s_l1s_Gl.mode = L1S_MODE_TRANSFER_STOP;
+    }
+    Burst();
+    Burst();
+    Powers();
+  }
+  ASSERT_EQ(Tran().rx_ptr[0].length, 3);
+  Answer(4, {});
+  Answer(4, {});
+  Answer(3, {0, 0, 0, 0});
+  EXPECT_TRUE(RingsEmpty());
+  EXPECT_TRUE(Sent(MP_pack_rx_PDCH_ind).empty());
+  EXPECT_EQ(Held(), vl_Held);
+  for (const t_pdu_received& b : Tran().rx_ptr)
+    for (const t_pdu_down_array& e : b.pdu_down_array) EXPECT_EQ(e.pdu_down.pdu_block, 0u);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+TEST_F(TranRes, AnAbandonedUngrantedBlockDropsItsTransmitResult) {
+  Enter(0x20, 0x60, 2);
+  Run(kCycle);
+  l1s8_2ModeIgnDspRead();
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER_STOP;
+  ASSERT_NE(NextJob(1), 0);
+  Answer(5, {0x0300});
+  EXPECT_EQ(NextJob(1), 0);
+  EXPECT_EQ(Tran().ts_attribute.tx_ts_granted, 0);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
+// Once another mode holds the mode-local record, a late ignored transfer
+// result reads nothing of it.
+TEST_F(TranRes, ALateIgnoredTransferResultLeavesAnotherModesRecordAlone) {
+  Enter(0x20, 0x60, 2);
+  std::memset(&s_l1s_Lo, 0x5A, sizeof s_l1s_Lo);
+  const t_l1s_Local vl_Before = s_l1s_Lo;
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  for (u16 c : {333, 334, 336, 344, 345, 353}) l1s17_3HandleResults(c);
+  EXPECT_EQ(std::memcmp(&vl_Before, &s_l1s_Lo, sizeof s_l1s_Lo), 0);
+  EXPECT_EQ(GdCount(), 0u);
 }
 
 }  // namespace

@@ -18,67 +18,20 @@ using transpy::Names;
 using transpy::Named;
 using Strings = std::vector<std::string>;
 
-// The frame at which a 416-frame cycle starts (fn_mod416_div26 0).
-constexpr s32 kCycle = 4160;
+using transpy::kCycle;
 
-class TranSeq : public l1test::L1sTest {
+class TranSeq : public transpy::TranTest {
  protected:
-  void SetUp() override {
-    L1sTest::SetUp();
-    transpy::Reset();
-    s_l1s_Lo = {};
-    s_l1s_Fifo[L1S_Q_MODE].buf = &a_l1s_BufMode;
-    a_l1s_BufMode = {};
-    a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_transfer_req;
-    Record({PROCESS_L1A, PROCESS_MAC, PROCESS_RLU, PROCESS_RLD});
-  }
-  void TearDown() override {
-    transpy::Reset();
-    L1sTest::TearDown();
-  }
-  // A transfer entered in the idle frame before kCycle: uplink timeslots
-  // vp_Ul, downlink vp_Dl (bit 7 = timeslot 0), MAC mode vp_Mac.
+  // A transfer entered in the idle frame before kCycle with no BA list; no
+  // polls at the block starts.
   void Enter(u8 vp_Ul, u8 vp_Dl, u8 vp_Mac = 2) {
-    t_pack_mode_transfer_req& r = a_l1s_BufMode.pack_mode_transfer_req;
-    const s32 fn = kCycle - 1;
-    r.gsm_time = {static_cast<u16>(fn % L1_FN_MOD), static_cast<u16>(fn / L1_FN_MOD)};
-    r.exec_time = {static_cast<u16>(fn % L1_FN_MOD), 0};
-    r.tbf_mode = {0, static_cast<u8>(vp_Ul ? 0 : 3), vp_Mac};
-    r.ul_ts_alloc = {1, vp_Ul};
-    r.dl_ts_alloc = {7, vp_Dl};
-    for (u8 t = 0; t < 8; ++t) r.ul_dynamic_alloc.usf_ts[t] = static_cast<u8>(t + 1);
-    r.ul_fixed_alloc.dl_control_timeslot = 255;
-    r.packet_ta = {5, 255, 255, 255, 255};
-    r.bts_down_pwr_control.p0 = 255;
-    r.starting_time = 0xFFFF;
-    r.freq_alloc.nb_freq = 1;
-    r.freq_alloc.freq_band = 2;
-    r.freq_alloc.arfcn[0] = 40;
-    r.tsc = 5;
-    r.bsic = 0x2A;
-    s_l1s_Gl.c0_arfcn = 60;
     s_l1s_Gl.ba_indexMax = 0;
-    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
-    s_l1s_Gl.mode = L1S_MODE_TRANSFER_REQ;
-    At(fn);
-    l1s15_0TranInit();
-    // The uplink routine: every uplink position sends a data block.
-    pf_transfer_ul = [] {
-      t_ts_attribute& a = s_l1s_Lo.tran.ts_attribute;
-      if (a.low_tx == 255) return;
-      for (u8 p = a.low_tx; p <= a.high_tx; ++p) {
-        a.ts_usage[p] = L1S_TS_DYN_TX;
-        ++a.nbr_tx_ts;
-        s_l1s_Update.BitField_Tx[p - 3] = 0x0B00;
-        a.tx_ptr[p].pdtch.p_data = 0x1234;
-      }
-    };
+    TranTest::Enter(vp_Ul, vp_Dl, vp_Mac);
     transpy::polling = [] {
       std::memset(s_l1s_Update.BitField_Tx, 0, sizeof s_l1s_Update.BitField_Tx);
       std::memset(s_l1s_Update.BlkAdr, 0, sizeof s_l1s_Update.BlkAdr);
     };
     l1test::Calls();
-    got.clear();
   }
   // One frame of the sequence with empty expect rings.
   void Frame(s32 fn) {
@@ -108,8 +61,6 @@ class TranSeq : public l1test::L1sTest {
     for (const l1test::Received& m : got) v.push_back(m.op);
     return v;
   }
-  static t_tran_local& Tran() { return s_l1s_Lo.tran; }
-  static t_ts_attribute& Line() { return s_l1s_Lo.tran.ts_attribute; }
 };
 
 // Uplink on timeslot 2, downlink on 1 and 2: first_slot 1, receptions at

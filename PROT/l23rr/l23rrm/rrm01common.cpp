@@ -25,7 +25,8 @@ u8 v_rrm_LastStoredRacFromPsParamReq;
 namespace {
 
 enum : u32 {
-  GD_POWER_END_STATUS = 0x0C010D00, GD_T3134_STATE = 0x0C011900, GD_PAGE_MODE_TARGET = 0x0C011D01,
+  GD_POWER_END_STATUS = 0x0C010D00, GD_PCCF_ENCODE = 0x0C011400, GD_T3134_STATE = 0x0C011900,
+  GD_PAGE_MODE_TARGET = 0x0C011D01,
 };
 enum : u8 { ERROR_DL_SIGNALLING = 17, MAC_ERR_PACKET_LAYER_1 = 21, NON_DRX_ATTACH = 1 };
 
@@ -806,6 +807,24 @@ RRM_HANDLER(rr01_26All_RAM_SEND_CTRL_BLOCK_REJ) {
   if (v_rrm_ExtReportPending == 1) v_rrm_ExtReportPending = 0;
   v_rrm_EntireNcReportSent = 1;
   if (v_rrm_CellChangeFailureReportPending == 2) v_rrm_CellChangeFailureReportPending = 1;
+  return nullptr;
+}
+
+// MAC can take a control block: a cell change failure report waiting
+// since RR came back to the old cell goes now.
+RRM_HANDLER(rr01_20All_RAM_MAC_IS_READY_IND) {
+  rrm_Take(pp_Object);
+  v_rrm_MacIsReady = 1;
+  if (!In(rrm_ActiveState(), {s_rrm_I51, s_rrm_I52, s_rrm_Ptr})) return nullptr;
+  const bool vl_OldCell = p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr->bcch_arfcn == v_rrm_OldCellArfcn;
+  if (v_rrm_CellChangeFailureReportPending != 1 || !vl_OldCell) return nullptr;
+  rrm84_09SetParamForFailureReport();
+  if (rrm86_10Csn1EncodMain(RRM_CSN_CELL_CHG_FAIL, 0) < 0) {
+    Gd(GD_PCCF_ENCODE);
+    return nullptr;
+  }
+  rrm70_03CreSendCtrlBlockReq();
+  v_rrm_CellChangeFailureReportPending = 2;
   return nullptr;
 }
 

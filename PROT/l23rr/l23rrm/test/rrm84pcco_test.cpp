@@ -89,6 +89,42 @@ TEST_F(Pcco, WrongBsicIsRefusedWithCause0AndTransferGoesOn) {
   EXPECT_EQ(State(), s_rrm_Ptr);
 }
 
+// A failure report waiting for MAC goes when MAC is ready again, from the
+// idle and transfer states, once RR is back on the order's old cell.
+TEST_F(Pcco, MacReadySendsAWaitingFailureReportFromTheOldCell) {
+  Order(PccoText(20, 0x12));  // wrong BSIC: cause 0, sent at once
+  ASSERT_EQ(v_rrm_CellChangeFailureReportPending, 2);
+  struct Case {
+    const t_OperationDescriptor* state;
+    u8 pending;
+    bool old_cell;
+    bool sent;
+  };
+  const Case cases[] = {
+      {s_rrm_I51, 1, true, true},  {s_rrm_I52, 1, true, true},   {s_rrm_Ptr, 1, true, true},
+      {s_rrm_Wae, 1, true, false}, {s_rrm_I51, 1, false, false}, {s_rrm_I51, 2, true, false},
+      {s_rrm_Ptr, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << rrm51_26GetDebugCurrentState() << " " << int{c.pending} << " " << c.old_cell);
+    SetState(c.state);
+    got.clear();
+    v_rrm_MacIsReady = 0;
+    v_rrm_CellChangeFailureReportPending = c.pending;
+    s_rrm_PackCellChFailureRep = {};
+    v_rrm_OldCellArfcn = c.old_cell ? cell->bcch_arfcn : target->bcch_arfcn;
+    Inject(RAM_MAC_IS_READY_IND, {}, PROCESS_MAC);
+    EXPECT_EQ(v_rrm_MacIsReady, c.sent ? 2 : 1);  // a block handed over waits for MAC
+    EXPECT_EQ(State(), c.state);
+    EXPECT_EQ(Of(RAM_SEND_CTRL_BLOCK_REQ).size(), c.sent ? 1u : 0u);
+    EXPECT_EQ(v_rrm_CellChangeFailureReportPending, c.sent ? 2 : c.pending);
+    if (!c.sent) continue;
+    EXPECT_EQ(s_rrm_PackCellChFailureRep.Arfcn, 20);
+    EXPECT_EQ(s_rrm_PackCellChFailureRep.Bsic, 0x12);
+    EXPECT_EQ(s_rrm_PackCellChFailureRep.Cause, 0);
+  }
+}
+
 TEST_F(Pcco, NoAnswerOnTheTargetReturnsToTheOldCellAndReportsInTime) {
   Order(PccoText(20, 0x11));
   EXPECT_TRUE(rrm51_11TimerRunning(T3174));
