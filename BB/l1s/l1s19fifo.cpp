@@ -28,7 +28,7 @@ enum : u32 {
   GD_TEST_TS = 0x13131300,
 };
 enum : u8 { TRACE_PROCESS = 89, TRACE_FIFO = 0x13 };
-enum : u16 { BSN_CONTROL = 0x8000, TLLI_CNF_LENGTH = 16 };
+enum : u16 { BSN_CONTROL = 0x8000, DUMMY_BSN = 0xFF00, TLLI_CNF_LENGTH = 16 };
 
 // Ring arithmetic on indexes that count modulo 2 x capacity.
 constexpr u8 Next(u8 i, u8 n) { return static_cast<u8>(i + 1 == 2 * n ? 0 : i + 1); }
@@ -203,6 +203,10 @@ void l1s19_3InitFifos() {
   s_l1s_AckNackFifo[L1S_Q_DL_CTRL_ACK] = &s_l1s_DownlinkControlAckQueue;
   s_l1s_AckNackFifo[L1S_Q_UL_CTRL_ACK] = &s_l1s_UplinkControlAckQueue;
   std::memcpy(a_l1s_DummyControlBlock, a_l1s_EmptyDummyControlBlock, L1S_DUMMY_BLOCK);
+  // The BSN field is a word in memory, as in every block the DSP sends:
+  // 0xFF00 (ff 00 as written) marks the dummy in its transmit result.
+  const u16 vl_Bsn = DUMMY_BSN;
+  std::memcpy(a_l1s_DummyControlBlock, &vl_Bsn, sizeof vl_Bsn);
 }
 
 void l1s19_10InitAckNackQueues() {}

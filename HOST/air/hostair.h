@@ -70,9 +70,10 @@ struct t_air_Tx {
   bool v_Access;     // an access burst
   u8 v_Burst;        // normal burst: its index in the block, 0 .. 3
   // Access burst: 2, the DSP's data word, high octet first (an 8-bit RA is
-  // a_Data[1]). Normal burst: 23, the block.
+  // a_Data[1]). Normal burst: 23, the block; on a PDCH the block's length
+  // (23, 33, 39 or 53 by coding scheme).
   u8 v_Length;
-  u8 a_Data[AIR_BLOCK];
+  u8 a_Data[AIR_PDCH_BLOCK];
   bool v_Access11 = false;  // an access burst of 11 bits (a_Data: bits 10-8, 7-0)
 };
 

@@ -664,6 +664,21 @@ void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& tx) {
       Peer(*n, i, false, tx.a_Data, AIR_BLOCK);
     return;
   }
+  // A PDCH block (PDTCH, or PACCH with a control block's payload type),
+  // kept at its last burst.
+  u32 fn;
+  const u8 tn = At(0, &fn);
+  t_air_UlChannel ul;
+  if (tn != 0 && (c->v_PdchTs & (1u << tn)) && hostair_UplinkChannel(AIR_TS_PDCH, fn, tn, false, &ul)) {
+    if (tx.v_Burst != 3 || ul.v_Burst != 3 || tx.v_Length > AIR_PDCH_BLOCK) return;
+    h.v_Fn = ul.v_BlockFn;
+    h.v_Tn = tn;
+    h.v_Sub = (tx.a_Data[0] >> 6) == 1 ? AIR_SUB_PACCH : AIR_SUB_PDCH;
+    h.v_Length = tx.v_Length;
+    std::memcpy(h.a_Block, tx.a_Data, tx.v_Length);
+    g_Heard.push_back(h);
+    return;
+  }
   // Not on a channel the cell serves: kept at the last burst, without a type.
   if (tx.v_Burst == 3) {
     h.v_Tn = At(0, &h.v_Fn);

@@ -62,9 +62,10 @@ struct t_air_Heard {
   u8 v_Tn;
   u8 v_Sub;   // GSMTAP sub-type: AIR_SUB_RACH, AIR_SUB_SDCCH4, AIR_SUB_SACCH4, ...
   u8 v_Ra;    // access burst: the RA (the data word's low octet)
-  u8 a_Block[AIR_BLOCK];
+  u8 a_Block[AIR_PDCH_BLOCK];
   u8 v_SubSlot = 0;  // sub-channel of the block (GSMTAP sub-slot)
   u64 v_AtNs = 0;    // handset time at which the cell heard it
+  u8 v_Length = AIR_BLOCK;  // a PDCH block: its length
 };
 
 // One message the peer took from the handset (the SABM's field included).

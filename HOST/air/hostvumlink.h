@@ -18,7 +18,7 @@
 #include "rtkgener.h"
 
 enum : u8 { AIR_SUB_RACH = 3, AIR_SUB_SDCCH8 = 8, AIR_SUB_FACCH_F = 9 };
-enum : u32 { AIR_GSMTAP_HEADER = 16, AIR_GSMTAP_MAX = AIR_GSMTAP_HEADER + AIR_BLOCK };
+enum : u32 { AIR_GSMTAP_HEADER = 16, AIR_GSMTAP_MAX = AIR_GSMTAP_HEADER + AIR_PDCH_BLOCK };
 enum : u64 { AIR_FRAME_NS = 60000000ull / 13ull };
 
 // ---- Frame lock ----------------------------------------------------------------
@@ -87,8 +87,8 @@ struct t_air_Uplink {
   u32 v_Fn;
   u8 v_Sub;
   u8 v_SubSlot;
-  u8 v_Length;
-  u8 a_Data[AIR_BLOCK];
+  u8 v_Length;        // 23, or a PDCH block's length
+  u8 a_Data[AIR_PDCH_BLOCK];
   // The level the network receives it at: a network drops access bursts
   // heard at 0 dBm.
   s8 v_SignalDbm = 0;

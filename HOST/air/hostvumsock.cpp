@@ -29,7 +29,7 @@ bool Multicast(const std::string& rp_Group, in_addr* pp_Address) {
 
 u32 hostair_EncodeUplink(const t_air_Uplink& b, u8 (&o)[AIR_GSMTAP_MAX]) {
   const u16 vl_Channel = static_cast<u16>(b.v_Carrier & ~AIR_PCS);
-  if (b.v_Length == 0 || b.v_Length > AIR_BLOCK || b.v_Tn > 7 || b.v_Fn >= AIR_HYPERFRAME || vl_Channel > MAX_CHANNEL)
+  if (b.v_Length == 0 || b.v_Length > AIR_PDCH_BLOCK || b.v_Tn > 7 || b.v_Fn >= AIR_HYPERFRAME || vl_Channel > MAX_CHANNEL)
     return 0;
   const u16 vl_Arfcn = static_cast<u16>(vl_Channel | FLAG_UPLINK | ((b.v_Carrier & AIR_PCS) ? FLAG_PCS : 0));
   const u8 h[AIR_GSMTAP_HEADER] = {2, 4, 1, b.v_Tn, static_cast<u8>(vl_Arfcn >> 8), static_cast<u8>(vl_Arfcn),

@@ -105,7 +105,7 @@ bool Pdch(u32 fn, bool vp_Access, t_air_UlChannel* c) {
 }
 
 // A timeslot of a virtual cell: the channel its network side serves there,
-// else CCCH on 0, SDCCH/8 on 1 and TCH/F on the others.
+// a PDCH of the cell, else CCCH on 0, SDCCH/8 on 1 and TCH/F on the others.
 t_air_Ts CellTs(u16 vp_Cell, const t_air_Cell& rp_Cell, u8 vp_Tn) {
   for (const t_air_Chan& ch : hostair_NetChannels(vp_Cell)) {
     if (ch.v_Tn != vp_Tn) continue;
@@ -114,6 +114,7 @@ t_air_Ts CellTs(u16 vp_Cell, const t_air_Cell& rp_Cell, u8 vp_Tn) {
     if (ch.v_Type == AIR_CH_TCHH) return AIR_TS_TCHH;
   }
   if (vp_Tn == 0) return rp_Cell.v_Combined ? AIR_TS_COMBINED : AIR_TS_CCCH;
+  if (rp_Cell.v_PdchTs & (1u << vp_Tn)) return AIR_TS_PDCH;
   return vp_Tn == 1 ? AIR_TS_SDCCH8 : AIR_TS_TCHF;
 }
 
@@ -138,10 +139,14 @@ bool Datagram(const t_air_Tx& x, u16 vp_Carrier, u8 vp_Tn, const t_air_UlChannel
   } else if (x.v_Access) {
     u->v_Length = 1;
     u->a_Data[0] = x.a_Data[1];  // the 8-bit RA
+  } else if (u->v_Sub == u8{SUB_PDTCH}) {
+    if (x.v_Length < AIR_BLOCK || x.v_Length > AIR_PDCH_BLOCK) return false;
+    u->v_Length = x.v_Length;
+    std::memcpy(u->a_Data, x.a_Data, x.v_Length);
+    if ((x.a_Data[0] >> 6) == 1) u->v_Sub = u8{SUB_PACCH};  // a control block
   } else {
     u->v_Length = AIR_BLOCK;
     std::memcpy(u->a_Data, x.a_Data, AIR_BLOCK);
-    if (u->v_Sub == u8{SUB_PDTCH} && (x.a_Data[0] >> 6) == 1) u->v_Sub = u8{SUB_PACCH};  // a control block
   }
   return true;
 }
@@ -166,7 +171,7 @@ class TappedCells : public Air {
     t_air_UlChannel ch;
     t_air_Uplink u;
     if (!c || r.v_Tn > 7) return;
-    if (x.v_Access && r.v_Tn != 0) {
+    if (x.v_Access && r.v_Tn != 0 && CellTs(r.v_Cell, *c, r.v_Tn) != AIR_TS_PDCH) {
       // A handover access burst on the new channel's timeslot.
       ch = {AIR_SUB_RACH, 0, r.v_Fn, 0};
     } else if (!hostair_UplinkChannel(CellTs(r.v_Cell, *c, r.v_Tn), r.v_Fn, r.v_Tn, x.v_Access, &ch)) {

@@ -23,6 +23,23 @@
 // access bursts) transmits as asked; one with neither (0x0800: USF only)
 // transmits nothing. In full-PCCCH mode the check only answers: nothing
 // goes on the air.
+//
+// Transmit: the GPRS normal-burst job {0x1119 | U, job word, 0x6078 | U
+// << 12, [U: transmit map], Tsc, 0x2000, burst, timing word (timing
+// advance in bits 0-5), RF words}, one a frame of the period, runs like the
+// allocation in the frame after its hand-over and sends on each granted
+// position of the period (at most four) one burst, 3 slots after the
+// position's receive slot and 4 x timing advance qb earlier. What the
+// entry's address holds decides the burst: the access-burst descriptor
+// {0xFFFF, kind (bit 14: 11 bits), BSIC, data} an access burst; else the
+// block {BSN word, coding scheme 0..3, octets (23, 34, 40 or 54)}, of which
+// the job's burst is sent. Burst 0 is answered when anything is granted
+// (else not at all) with {0x8107, job word, ProcId, 4 words}: the BSN words
+// of the positions sent, in order (access bursts 0; 0 behind). An address
+// outside the program's static storage or a coding scheme above 3 is
+// refused with the fatal message (code 10) and nothing is sent from it.
+// The period's carrier is that of the GPRS receive or transmit jobs in its
+// list when the frame's radio jobs name none.
 #pragma once
 
 #include <vector>
@@ -30,7 +47,8 @@
 #include "hostair.h"
 #include "rtkgener.h"
 
-enum : u16 { HOSTDSP_PTX_ALLOC = 0x8010, HOSTDSP_PTX_START = 0x8018, HOSTDSP_PTX_PCCCH = 0x0018 };
+enum : u16 { HOSTDSP_PTX_ALLOC = 0x8010, HOSTDSP_PTX_START = 0x8018, HOSTDSP_PTX_PCCCH = 0x0018,
+             HOSTDSP_PTX_TX = 0x6078, HOSTDSP_FATAL_TX_BLOCK = 10 };
 
 // The packet mode as the starts set it: 0 none, else the start's mode
 // word (16: full PCCCH).
@@ -46,9 +64,28 @@ struct t_hostdsp_Alloc {
   u8 v_Granted;
 };
 const std::vector<t_hostdsp_Alloc>& hostdsp_PtxAllocations();
+// A block as sent: coding scheme 1..4 (0: an access burst), length, octets.
+struct t_hostdsp_PtxBlock {
+  u8 v_Cs;
+  u8 v_Length;
+  u8 a_Data[AIR_PDCH_BLOCK];
+};
+// One burst sent: its frame, position, index in the block, carrier,
+// whether an access burst, the BSN word reported, and the block.
+struct t_hostdsp_PtxBurst {
+  u64 v_Frame;
+  u8 v_Position;
+  u8 v_Burst;
+  u16 v_Carrier;
+  bool v_Access;
+  u16 v_Word;
+  t_hostdsp_PtxBlock s_Block;
+};
+const std::vector<t_hostdsp_PtxBurst>& hostdsp_PtxBursts();
 
 // For the radio side (hostdspair.cpp).
-// A packet start, stop or allocation: true when taken here.
+// A packet start, stop, allocation or GPRS transmit job: true when taken
+// here.
 bool hostdsp_PtxJob(const u16* pp_Job, u32 vp_Words);
 // The frame's context: its number, where it starts, the carrier of its
 // radio jobs (0xFFFF: none) and the air. The allocations handed over in

@@ -113,11 +113,12 @@ TEST_F(DspPdch, EachBurstIsAnsweredAndTheBlocksGoToTheirAddresses) {
   r.Freq = 871;
   DSP13_3CtrlRxGPRSNormalBurst(&r);
   Frame();
-  // Burst 0: a burst result per position, the USF of its block.
-  ASSERT_EQ(Queues(), (std::vector<u8>{0, 0}));
+  // Burst 0: the allocation's answer, then a burst result per position,
+  // the USF of its block.
+  ASSERT_EQ(Queues(), (std::vector<u8>{5, 0, 0}));
   for (u32 k = 0; k < 2; ++k) {
-    EXPECT_EQ(g_Results[k].proc, HOSTDSP_PDCH_RX);
-    t_dsp_Rx_NB_Info_GPRS i = View<t_dsp_Rx_NB_Info_GPRS>(g_Results[k]);
+    EXPECT_EQ(g_Results[k + 1].proc, HOSTDSP_PDCH_RX);
+    t_dsp_Rx_NB_Info_GPRS i = View<t_dsp_Rx_NB_Info_GPRS>(g_Results[k + 1]);
     DSP13_4ReadRx_NB_InfoGPRS(&i);
     EXPECT_EQ(i.PowerMeasure, -120);  // half dB
     EXPECT_EQ(i.Snr, 8);

@@ -237,4 +237,105 @@ TEST_F(DspPtx, AccessBurstsOfEightAndElevenBitsReachTheAir) {
   }
 }
 
+// Uplink blocks as RLC and MAC hand them over: the BSN word, the coding
+// scheme 0..3, the octets.
+struct UpBlock {
+  u16 bsn;
+  u8 cs;
+  u8 data[54];
+};
+UpBlock g_Data, g_Control;
+
+TEST_F(DspPtx, GrantedPositionsSendTheirBlocksAndBurstZeroReportsTheirBsns) {
+  t_dsp_StartPacketTransfer s{};
+  s.Ttb = 1;
+  s.TransferMode = 2;
+  s.TS_USFNb = 1;
+  s.USF[0] = 5;  // on position 1
+  s.USF[1] = 1;
+  DSP6_6CtrlStartPDTCH(&s);
+  Frame();
+  g_Data = {0x0012, 1, {}};  // CS-2: 34 octets
+  for (u8 i = 0; i < 34; ++i) g_Data.data[i] = static_cast<u8>(i + 1);
+  g_Data.data[0] = 0x00;  // payload type: data
+  g_Control = {0x8007, 0, {}};
+  std::memset(g_Control.data, 0x2B, sizeof g_Control.data);
+  g_Control.data[0] = 0x40;
+  const u64 faults = hostdsp_Faults();
+
+  struct Case {
+    const char* what;
+    int usf;        // seen in the block before on position 1
+    u32 data;       // position 1's address (dynamic)
+    u16 tx3;        // position 3's word (fixed or polled) and content
+    u32 blk3;
+    std::vector<u16> words;  // the transmit result (empty: none)
+    size_t bursts;           // sent on the air
+    u64 new_faults;
+  };
+  const u32 data = rtk_PtrToU32(&g_Data), control = rtk_PtrToU32(&g_Control);
+  const Case cases[] = {
+      {"both sent", 5, data, 0x0400, control, {0x0012, 0x8007, 0, 0}, 8, 0},
+      {"dynamic not granted, fixed sent", 4, data, 0x0400, control, {0x8007, 0, 0, 0}, 4, 0},
+      {"nothing granted: no result", 4, data, 0, 0, {}, 0, 0},
+      {"a polled access burst", 4, data, 0x8400, 0x7A, {0, 0, 0, 0}, 4, 0},
+      {"an address outside the program", 5, 0x10, 0, 0, {}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 fn = 52 * 120 + 17;
+    air_.usf[{fn - 4, 1}] = c.usf;
+    air_.sent.clear();
+    g_Results.clear();
+    NextFrameIs(fn);
+    t_dsp_UpdateAllocation a{};
+    a.Bsic = 63;
+    a.BitField_Rx[0] = 1;
+    a.BitField_Tx[1] = 0x0B00;
+    a.BlkAdr[1] = c.data;
+    a.BitField_Tx[3] = c.tx3;
+    a.BlkAdr[3] = c.blk3;
+    DSP13_1CtrlUpdateTSAllocation(&a);
+    for (u8 b = 0; b < 4; ++b) {
+      t_dsp_TxGPRSParam t{};
+      t.Freq = kCarrier;
+      t.BurstNumber = b;
+      t.TimingAdvance = 5;
+      DSP13_7CtrlTxGPRSNormalBurst(&t);
+      Frame();
+    }
+    std::vector<std::vector<u16>> tx;
+    for (const Result& x : g_Results)
+      if ((x.proc & 0xEFFF) == 0x6078) {
+        EXPECT_EQ(x.queue, 1);
+        tx.emplace_back(x.slot.words, x.slot.words + 4);
+      }
+    if (c.words.empty()) {
+      EXPECT_TRUE(tx.empty());
+    } else {
+      ASSERT_EQ(tx.size(), 1u);
+      EXPECT_EQ(tx[0], c.words);
+    }
+    EXPECT_EQ(hostdsp_Faults() - faults, c.new_faults);
+    ASSERT_EQ(air_.sent.size(), c.bursts);
+    for (size_t i = 0; i < air_.sent.size(); ++i) {
+      const t_air_Tx& x = air_.sent[i];
+      // Three slots after the receive position, 4 x TA earlier.
+      const s64 qb = x.v_StartQb + 4 * 5;
+      const u8 p = static_cast<u8>(qb % AIR_QB_FRAME / AIR_QB_SLOT - 3);
+      EXPECT_EQ(qb % AIR_QB_SLOT, 0);
+      const u8 b = static_cast<u8>(i / (c.bursts / 4));
+      if (x.v_Access) {
+        EXPECT_EQ(p, 3);
+        EXPECT_EQ(x.a_Data[1], 0x7A);
+        continue;
+      }
+      EXPECT_EQ(x.v_Burst, b);
+      const UpBlock& u = p == 1 ? g_Data : g_Control;
+      ASSERT_EQ(x.v_Length, p == 1 ? 34 : 23);
+      EXPECT_EQ(std::vector<u8>(x.a_Data, x.a_Data + x.v_Length), std::vector<u8>(u.data, u.data + x.v_Length));
+    }
+  }
+}
+
 }  // namespace

@@ -62,10 +62,14 @@ TEST_F(RlcFifo, InitialisationSetsQueuesAndTheEmptyDummyBlock) {
   EXPECT_EQ(s_l1s_AckNackFifo[9], &s_l1s_DownlinkControlAckQueue);
   EXPECT_EQ(s_l1s_AckNackFifo[10], &s_l1s_UplinkControlAckQueue);
   EXPECT_EQ(s_l1s_AckNackFifo[8], nullptr);
-  const u8 al_Want[L1S_DUMMY_BLOCK] = {0xFF, 0, 0, 0x40, 0x0C, 0, 0, 0, 0x03, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
+  // The BSN word 0xFF00 in memory's order, then the block.
+  u16 vl_Bsn;
+  std::memcpy(&vl_Bsn, a_l1s_DummyControlBlock, sizeof vl_Bsn);
+  EXPECT_EQ(vl_Bsn, 0xFF00);
+  const u8 al_Want[L1S_DUMMY_BLOCK] = {0, 0, 0, 0x40, 0x0C, 0, 0, 0, 0x03, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
                                        0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
                                        0x2B, 0x2B};
-  EXPECT_EQ(std::memcmp(a_l1s_DummyControlBlock, al_Want, L1S_DUMMY_BLOCK), 0);
+  EXPECT_EQ(std::memcmp(a_l1s_DummyControlBlock + 2, al_Want + 2, L1S_DUMMY_BLOCK - 2), 0);
   for (u16 q : {6, 7, 8, 9, 10}) EXPECT_EQ(l1s69_1CheckRlcQueues(q), nullptr) << q;
 }
 

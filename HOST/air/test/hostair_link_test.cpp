@@ -184,7 +184,7 @@ TEST(VumUplink, DatagramsCarryTheUplinkFlagFrameSubTypeAndData) {
                              0x0A}));
   // SACCH/4 of sub-channel 1 on PCS 600, last frame of the hyperframe.
   t_air_Uplink sacch{static_cast<u16>(AIR_PCS | 600), 0, AIR_HYPERFRAME - 1, 0x87, 1, AIR_BLOCK, {0x07, 0x00, 0x01}};
-  ASSERT_EQ(hostair_EncodeUplink(sacch, out), AIR_GSMTAP_MAX);
+  ASSERT_EQ(hostair_EncodeUplink(sacch, out), AIR_GSMTAP_HEADER + AIR_BLOCK);
   EXPECT_EQ(std::vector<u8>(out, out + 19),
             (std::vector<u8>{0x02, 0x04, 0x01, 0x00, 0xC2, 0x58, 0, 0, 0x00, 0x29, 0x6F, 0xFF, 0x87, 0x00, 0x01, 0x00,
                              0x07, 0x00, 0x01}));
@@ -193,7 +193,7 @@ TEST(VumUplink, DatagramsCarryTheUplinkFlagFrameSubTypeAndData) {
     const char* why;
   } bad[] = {
       {{871, 0, 1, 7, 0, 0, {}}, "empty"},
-      {{871, 0, 1, 7, 0, AIR_BLOCK + 1, {}}, "longer than a block"},
+      {{871, 0, 1, 7, 0, AIR_PDCH_BLOCK + 1, {}}, "longer than a PDCH block"},
       {{871, 8, 1, 7, 0, AIR_BLOCK, {}}, "timeslot 8"},
       {{871, 0, AIR_HYPERFRAME, 7, 0, AIR_BLOCK, {}}, "frame beyond the hyperframe"},
       {{1024, 0, 1, 7, 0, AIR_BLOCK, {}}, "carrier 1024"},

@@ -3,8 +3,14 @@
 // burst through the Air interface.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "hostair.h"
 #include "hostcellnet.h"
+#include "hostvumlink.h"
 
 namespace {
 
@@ -111,6 +117,90 @@ TEST_F(CellNet, PacketAccessIsAnsweredWithAPacketUplinkAssignmentAndNoChannel) {
   Access(9796, 0x7C);
   EXPECT_EQ(Block(Down(9796 - 4 + 6 + 3)), hostair_PacketUplinkAssignment(hostair_Net(0)->s_Packet, 871, 0x7C, 9796));
   EXPECT_TRUE(hostair_NetChannels(0).empty());
+}
+
+std::vector<std::string> Tshark(const std::string& pcap, const std::string& args) {
+  std::vector<std::string> v;
+  FILE* f = popen(("tshark -r " + pcap + " " + args + " 2>/dev/null").c_str(), "r");
+  if (!f) return v;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    v.push_back(l);
+  }
+  pclose(f);
+  return v;
+}
+
+// On a PDCH the cell keeps uplink blocks with their length and type, and
+// the capture holds them as the dissector reads them: an RLC data block
+// in CS-2, a control block (the uplink dummy), a PTCCH/U access burst.
+TEST_F(CellNet, PdchUplinkBlocksAreHeardAndCapturedWithTheirLength) {
+  hostair_ResetCells();
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_PdchTs = 0x80;
+  hostair_AddCell(c);
+  char name[] = "/tmp/hostcellnet_pdch_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string error;
+  ASSERT_TRUE(hostair_OpenPcap(name, &error)) << error;
+  // CS-2, MAC header: data, CV 15; TFI 0; BSN 5, E 1; then 31 octets.
+  Bytes data = {0x3C, 0x00, 0x0B};
+  data.resize(34, 0x2B);
+  Bytes control = {0x40, 0x0C, 0x00, 0x00, 0x00, 0x03};
+  control.resize(AIR_BLOCK, 0x2B);
+  const u32 m = 52 * 200;
+  auto send = [](u32 fn, const Bytes& b) {
+    for (u8 k = 0; k < 4; ++k) {
+      t_air_Tx t{};
+      t.v_Carrier = 871;
+      t.v_StartQb = s64{fn + k} * AIR_QB_FRAME + (7 + 3) * AIR_QB_SLOT - 4 * 3;
+      t.v_Burst = k;
+      t.v_Length = static_cast<u8>(b.size());
+      std::copy(b.begin(), b.end(), t.a_Data);
+      hostair_TappedCells()->Transmit(t);
+    }
+  };
+  send(m + 4, data);
+  send(m + 8, control);
+  t_air_Tx ab{};
+  ab.v_Carrier = 871;
+  ab.v_StartQb = s64{m + 12} * AIR_QB_FRAME + (7 + 3) * AIR_QB_SLOT;
+  ab.v_Access = true;
+  ab.v_Length = 2;
+  ab.a_Data[1] = 0x7F;
+  hostair_TappedCells()->Transmit(ab);
+  hostair_ClosePcap();
+
+  std::vector<t_air_Heard> blocks;
+  for (const t_air_Heard& h : hostair_NetUplink())
+    if (h.v_Tn == 7 && h.v_Sub != AIR_SUB_RACH) blocks.push_back(h);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].v_Fn, m + 4);
+  EXPECT_EQ(blocks[0].v_Sub, AIR_SUB_PDCH);
+  EXPECT_EQ(Bytes(blocks[0].a_Block, blocks[0].a_Block + blocks[0].v_Length), data);
+  EXPECT_EQ(blocks[1].v_Fn, m + 8);
+  EXPECT_EQ(blocks[1].v_Sub, AIR_SUB_PACCH);
+  EXPECT_EQ(blocks[1].v_Length, AIR_BLOCK);
+
+  if (system("command -v tshark >/dev/null 2>&1") != 0) {
+    unlink(name);
+    GTEST_SKIP() << "tshark is not installed";
+  }
+  const std::vector<std::string> up =
+      Tshark(name, "-Y 'gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e frame.len");
+  EXPECT_EQ(up, (std::vector<std::string>{std::to_string(m + 4) + "\t13\t" + std::to_string(42 + 16 + 34),
+                                          std::to_string(m + 8) + "\t11\t" + std::to_string(42 + 16 + 23),
+                                          std::to_string(m + 12) + "\t14\t" + std::to_string(42 + 16 + 1)}));
+  std::string all;
+  for (const std::string& l : Tshark(name, "-V")) all += l + "\n";
+  EXPECT_NE(all.find("BSN: 5"), std::string::npos) << all;
+  EXPECT_NE(all.find("PACKET_UPLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << all;
+  EXPECT_EQ(Tshark(name, "-Y _ws.malformed"), std::vector<std::string>{});
+  unlink(name);
 }
 
 TEST_F(CellNet, OnlyRachFramesOfTimeslotZeroAreAnswered) {
