@@ -11,7 +11,6 @@
 #include "hostdsp.h"
 #include "hostdspair.h"
 #include "hostdsppdch.h"
-#include "hostdspptx.h"
 
 namespace {
 
@@ -66,8 +65,6 @@ class DspPdch : public dsptest::DspTest {
     hostdsp_FrameStart(frame_);
     hostdsp_FrameEnd();
     DSP0_4ResultTreatment();
-    // The transmit side answers each allocation (queue 5): not this test's.
-    std::erase_if(g_Results, [](const Result& r) { return r.proc == HOSTDSP_PTX_ALLOC; });
   }
   // The four bursts of a block on positions 0 and 1 into g_Blk; the
   // results of burst 3.
