@@ -24,7 +24,7 @@
 #include "rtkgener.h"
 
 enum : u32 { AIR_QB_FRAME = 5000, AIR_QB_SLOT = 625, AIR_HYPERFRAME = 2715648, AIR_BLOCK = 23 };
-// The longest PDCH block (CS-4: 53 octets and a spare one).
+// The longest PDCH block (CS-4: 53 octets and 7 bits, in 54).
 enum : u32 { AIR_PDCH_BLOCK = 54 };
 enum : u16 { AIR_PCS = 0x8000 };  // carrier flag: a PCS 1900 channel number
 enum : s16 { AIR_NOISE_DBM = -110 };
@@ -57,7 +57,7 @@ struct t_air_Rx {
   u8 a_Block[AIR_PDCH_BLOCK];  // AIR_BLOCK octets but on a PDCH (v_Length)
   u16 v_Cell;       // index of the cell (0xFFFF: none)
   u8 v_SubSlot;     // sub-channel of the block (GSMTAP sub-slot)
-  // PDCH blocks: coding scheme 1..4 and length (23, 33, 39, 53); 0 elsewhere.
+  // PDCH blocks: coding scheme 1..4 and length (23, 34, 40, 54); 0 elsewhere.
   u8 v_Cs;
   u8 v_Length;
 };
@@ -331,7 +331,8 @@ u32 hostair_CcchBlockFn(u32 vp_From, u8 vp_Block);
 void hostair_AddPdch(u16 vp_Cell, const t_air_PdchBlock& rp_Block);
 // What the PDCH timeslot vp_Tn of a cell carries at cell frame vp_Fn: its
 // kind, block type and first frame; and the block's octets (false when it
-// sends none). Lengths by coding scheme: 23, 33, 39, 53.
+// sends none). Lengths by coding scheme, the last octet holding the
+// block's spare bits: 23, 34, 40, 54.
 t_air_Slot hostair_Pdch(const t_air_Cell& rp_Cell, u8 vp_Tn, u32 vp_Fn);
 bool hostair_PdchBlock(const t_air_Cell& rp_Cell, u8 vp_Tn, const t_air_Slot& rp_Slot, u8* pp_Block, u8* pp_Cs,
                        u8* pp_Length);

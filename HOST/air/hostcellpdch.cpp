@@ -25,7 +25,7 @@ void Put(u8* pp_Block, const std::vector<u8>& b, u8 vp_Length) {
 }  // namespace
 
 u8 hostair_CsLength(u8 vp_Cs) {
-  static const u8 kLength[4] = {23, 33, 39, 53};
+  static const u8 kLength[4] = {23, 34, 40, 54};
   return vp_Cs >= 1 && vp_Cs <= 4 ? kLength[vp_Cs - 1] : 0;
 }
 

@@ -25,7 +25,8 @@
 //     frame adds {Snr, Toi + 46, Bfi, SCH data 2 words}.
 //   0x4040 SCH: {Snr, Toi + 46, FoiRe, FoiIm, Bfi, data 2 words}, data as
 //     the SCH reader takes it (BSIC, T1, T2, T3').
-//   0x4038 / 0x403C normal burst: the info layout {Power, Snr, Toi + 12,
+//   0x4038 / 0x403C / 0x40CC (packet idle's PCCCH, laid out as 0x403C)
+//     normal burst: the info layout {Power, Snr, Toi + 12,
 //     FoiRe, FoiIm}; with CCH_decoder or CCH_compare in the control word the
 //     decode layout adds {RxQual, CS_info | Bfi << 8, 12 data words}: the
 //     block decodes at its last burst (or from its second with the cell's
@@ -40,6 +41,8 @@
 // the crystal's pull: the AFC value of the job's R22 word, less the
 // centre, times 65,536 / the DAC step of the carrier's band (no pull while
 // the step is 0; see hostdsp_SetAfc).
+//
+// The GPRS receive positions (0x5050) and their RF job: hostdsppdch.h.
 //
 // Packet starts, stops and allocations (the 0x31 family, the stop {0x4104,
 // ., 0xB444, 2}) go to the packet side, hostdspptx.h, which answers the

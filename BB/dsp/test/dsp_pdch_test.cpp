@@ -2,7 +2,12 @@
 // builders' jobs run a frame after their hand-over; per burst a burst
 // result, at the block's end its block in BLK_adr, one transfer event per
 // position and the block result.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "din2ctl.h"
 #include "dspcmd.h"
@@ -101,7 +106,7 @@ class DspPdch : public dsptest::DspTest {
 TEST_F(DspPdch, EachBurstIsAnsweredAndTheBlocksGoToTheirAddresses) {
   hostair_AddCell(cell_);
   std::vector<u8> data = {0x05, 0x00, 0x21};  // a data block with USF 5, CS-2
-  data.resize(33, 0x77);
+  data.resize(34, 0x77);
   hostair_AddPdch(0, {2, kBlockFn, 2, data});
   t_dsp_UpdateAllocation a{};
   a.BitField_Rx[0] = a.BitField_Rx[1] = 1;
@@ -145,8 +150,8 @@ TEST_F(DspPdch, EachBurstIsAnsweredAndTheBlocksGoToTheirAddresses) {
   EXPECT_EQ(q.Bfi2, 0);
   // {cs, 54 octets}: the CS-2 data block, then the dummy control block (CS-1).
   EXPECT_EQ(g_Blk[0][0], 1);
-  EXPECT_EQ(std::vector<u8>(g_Blk[0] + 1, g_Blk[0] + 34), data);
-  EXPECT_EQ(std::vector<u8>(g_Blk[0] + 34, g_Blk[0] + 55), std::vector<u8>(21, 0));
+  EXPECT_EQ(std::vector<u8>(g_Blk[0] + 1, g_Blk[0] + 35), data);
+  EXPECT_EQ(std::vector<u8>(g_Blk[0] + 35, g_Blk[0] + 55), std::vector<u8>(20, 0));
   EXPECT_EQ(g_Blk[0][55], 0xEE) << "nothing behind the 55 octets";
   EXPECT_EQ(g_Blk[1][0], 0);
   EXPECT_EQ((std::vector<u8>{g_Blk[1][1], g_Blk[1][2], g_Blk[1][3]}), (std::vector<u8>{0x46, 0x94, 0x2B}));
@@ -203,6 +208,37 @@ TEST_F(DspPdch, AnAddressOutsideTheProgramsMemoryIsRefused) {
     EXPECT_EQ(Reports().back(), 0x19000409u);
   }
   EXPECT_EQ(g_Blk[1][0], 0xEE) << "nothing written";
+}
+
+// The tap's GSMTAP copy of the blocks as a packet dissector reads them:
+// the data block as PDTCH (CS-2), the dummy control block as PACCH;
+// nothing malformed.
+TEST_F(DspPdch, TheTapsCopyDecodesInTshark) {
+  if (std::system("command -v tshark >/dev/null") != 0) GTEST_SKIP() << "tshark is not installed";
+  std::vector<u8> data = {0x05, 0x00, 0x21};
+  data.resize(34, 0x2B);
+  hostair_AddCell(cell_);
+  hostair_AddPdch(0, {2, kBlockFn, 2, data});
+  const auto dir = std::filesystem::temp_directory_path() / ("dsppdch_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string pcap = (dir / "pdch.pcap").string();
+  std::string error;
+  ASSERT_TRUE(hostair_OpenPcap(pcap, &error)) << error;
+  Block();
+  hostair_ClosePcap();
+  const std::string cmd = "tshark -r " + pcap + " -V 2>&1";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(out.find("PDTCH"), std::string::npos) << out;
+  EXPECT_NE(out.find("PACCH"), std::string::npos) << out;
+  EXPECT_NE(out.find("PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << out;
+  EXPECT_NE(out.find("BSN: 16"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
 }
 
 }  // namespace

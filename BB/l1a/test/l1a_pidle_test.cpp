@@ -90,6 +90,15 @@ class L1PackIdle : public l1ahandset::RrStandIn {
     }
     return v;
   }
+  // Frames between successive PH_PACK_MEAS_IND, the first two left out.
+  static std::set<u32> ReportPeriods(size_t from) {
+    std::set<u32> v;
+    const std::vector<Seen> m = Of(PH_PACK_MEAS_IND, from);
+    for (size_t i = 3; i < m.size(); ++i)
+      v.insert(static_cast<u32>((m[i].at - m[i - 1].at + kFrameNs / 2) / kFrameNs));
+    return v;
+  }
+  static constexpr u64 kFrameNs = 60'000'000ull / 13;
   std::string pcap;
 };
 
@@ -160,6 +169,8 @@ TEST_F(L1PackIdle, Idle51ReadsSi13AndOnlyItsOwnSplitPagingBlocks) {
   ASSERT_EQ(pages.size(), 1u);
   const Ph_CcchInd_t p = pages[0].As<Ph_CcchInd_t>();
   EXPECT_EQ(std::vector<u8>(p.Data, p.Data + kPage.size()), kPage);
+  // Measurement reports every 204 frames (split paging, cycle 64).
+  EXPECT_EQ(ReportPeriods(from), std::set<u32>{204});
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 }
 
@@ -295,6 +306,8 @@ TEST_F(L1PackIdle, Idle52ReadsItsOwnPccchBlocksAndHandsThemToRld) {
     EXPECT_EQ(t.exec_time.tdma_frame, vl_Page % 42432);
   }
   EXPECT_EQ(pages, 1u);
+  // Measurement reports every 208 frames.
+  EXPECT_EQ(ReportPeriods(0), std::set<u32>{208});
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 }
 

@@ -114,7 +114,7 @@ TEST(HostAirFile, ABadLineIsRefusedWithItsNumberAndNothingIsLoaded) {
       {"cell\npdch tn=8 fn=0 cs=1 01", "line 2: expected tn=0..7"},
       {"cell\npdch tn=1 fn=0 cs=5 01", "line 2: expected cs=0..4"},
       {"cell\npdch tn=1 fn=0 cs=0 01", "line 2: expected cs=1..4"},
-      {"cell\npdch tn=1 fn=0 cs=2 " + std::string(68, '0'), "line 2: a CS-2 block holds 1 to 33 octets"},
+      {"cell\npdch tn=1 fn=0 cs=2 " + std::string(70, '0'), "line 2: a CS-2 block holds 1 to 34 octets"},
       {"cell\nusfcycle 01 08", "line 2: a USF is 00 to 07"},
       {"# nothing\n", "no cell"},
   };

@@ -125,8 +125,8 @@ TEST_F(HostAirPdch, BlocksArePsiScriptedOrDummiesWithTheUsfAndPageMode) {
   c.a_UsfCycle = {1, 2, 7};
   c.v_PdchPageMode = 2;
   hostair_AddCell(c);
-  hostair_AddPdch(0, {5, 52 * 2 + 17, 4, Bytes(53, 0x0F)});
-  hostair_AddPdch(0, {5, 52 * 2 + 21, 2, Bytes(34, 0x00)});  // longer than CS-2
+  hostair_AddPdch(0, {5, 52 * 2 + 17, 4, Bytes(54, 0x0F)});
+  hostair_AddPdch(0, {5, 52 * 2 + 21, 2, Bytes(35, 0x00)});  // longer than CS-2
   const u32 p = 52 * 2;  // a period start
   auto Block = [](const t_air_Rx& r) { return Bytes(r.a_Block, r.a_Block + r.v_Length); };
   const t_air_Rx psi1 = At(p + 3, 3), psi2 = At(p + 55, 3);
@@ -140,8 +140,8 @@ TEST_F(HostAirPdch, BlocksArePsiScriptedOrDummiesWithTheUsfAndPageMode) {
   EXPECT_EQ(At(p + 11, 5).a_Block[0], 0x47);
   const t_air_Rx s = At(p + 20, 5);
   EXPECT_EQ(s.v_Cs, 4);
-  EXPECT_EQ(s.v_Length, 53);
-  EXPECT_EQ(Block(s), Bytes(53, 0x0F));
+  EXPECT_EQ(s.v_Length, 54);
+  EXPECT_EQ(Block(s), Bytes(54, 0x0F));
   EXPECT_EQ(At(p + 24, 5).v_Kind, AIR_DUMMY) << "a block too long for its scheme is not sent";
 }
 
