@@ -68,7 +68,7 @@ void CheckQueues() {
 // ---- Receptions ----------------------------------------------------------------------------
 
 u16 ListArfcn(u8 vp_Slot, u8 vp_Maio, u8 vp_Hsn, bool vp_NextFrame) {
-  t_ma_list* l = G().ma_list[vp_Slot];
+  t_ma_list* l = G().ma_list[vp_Slot % L1S_NB_MA_LISTS];
   if (!l) return G().c0_arfcn;
   return vp_NextFrame ? l1s16_29CalcArfcnNextFrame(l, vp_Maio, vp_Hsn) : l1s66_19CalcArfcn(l, vp_Maio, vp_Hsn);
 }
@@ -534,6 +534,11 @@ bool PagingStart(u8 vp_PagingAction, u8* pp_State, u8* pp_Code) {
 }
 
 }  // namespace
+
+u16 l1s12_ListArfcn(u8 vp_Slot, u8 vp_Maio, u8 vp_Hsn, bool vp_NextFrame) {
+  return ListArfcn(vp_Slot, vp_Maio, vp_Hsn, vp_NextFrame);
+}
+void l1s12_PbcchBurst(u8 vp_Burst) { PbcchBurst(vp_Burst); }
 
 // ---- Initialisation --------------------------------------------------------------------------------
 

@@ -33,6 +33,12 @@ extern u16 v_l1s_QbOffset_52;
 extern u8 v_l1s_last_mode;
 extern u8 v_l1s__ncmeas_init;
 
+// The carrier of a hopping list (slot vp_Slot) for this frame or the next;
+// the BCCH carrier without a list.
+u16 l1s12_ListArfcn(u8 vp_Slot, u8 vp_Maio, u8 vp_Hsn, bool vp_NextFrame);
+// One PBCCH burst read one frame ahead (the fourth decodes).
+void l1s12_PbcchBurst(u8 vp_Burst);
+
 // Mode queue: starts mode 26 (or prepares mode 29 when every PCCCH block
 // is read) from the request at the head of the mode FIFO.
 void l1s12_3IdleInit();

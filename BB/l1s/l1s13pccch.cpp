@@ -53,13 +53,7 @@ u8 BlockBurst(u8 f) {
   return q == 12 ? u8{255} : static_cast<u8>(q % 4);
 }
 
-u16 ListArfcn(u8 vp_Slot, u8 vp_Maio, u8 vp_Hsn, bool vp_NextFrame) {
-  t_ma_list* l = G().ma_list[vp_Slot % L1S_NB_MA_LISTS];
-  if (!l) return G().c0_arfcn;
-  return vp_NextFrame ? l1s16_29CalcArfcnNextFrame(l, vp_Maio, vp_Hsn) : l1s66_19CalcArfcn(l, vp_Maio, vp_Hsn);
-}
-
-u16 PccchArfcn() { return ListArfcn(L1S_MA_PCCCH, P().pccch_maio, P().pccch_hsn, false); }
+u16 PccchArfcn() { return l1s12_ListArfcn(L1S_MA_PCCCH, P().pccch_maio, P().pccch_hsn, false); }
 
 // The serving order on this frame's PCCCH carrier (the PRACH reads it too).
 void PccchCarrier() {
@@ -129,21 +123,6 @@ void PccchBlock(u8 f, bool vp_Access) {
   }
 }
 
-void PbcchBurst(u8 vp_Burst) {
-  t_seq_global& g = G();
-  t_pack_idle_52_local& p = P();
-  t_dsp_RxParam& o = s_l1s_Pbcch;
-  o.Freq = ListArfcn(L1S_MA_PBCCH, g.pbcch_maio, g.pbcch_hsn, g.pbcch_ts < p.pccch_ts);
-  o.FreqBand = g.pbcch_freq_band;
-  const bool vl_OnC0 = o.Freq == g.c0_arfcn;
-  o.Agc = vl_OnC0 ? g.c0_agc : g.pbcch_agc;
-  o.BurstNumber = vp_Burst;
-  o.CCH_decoder = vp_Burst == 3;
-  dsp5_1CtrlRxNormalBurst(&o);
-  const t_expect_code c = vp_Burst == 3 ? CODE_PBCCH_LAST : CODE_PBCCH;
-  l1s56_17L1sExpect(vl_OnC0 ? c + 1 : c, &o);
-}
-
 void RefuseNeighbour() {
   l1s9_15SendErrorInd(L1_ERR_NOT_EXECUTED);
   P().Sleep[L1S_SLOT_NEIGH] = OFF;
@@ -210,13 +189,13 @@ void PbcchFrame(u8 q) {
       if (!vl_Read) return;
       p.burst0_seen = 1;
       if (p.PagingMode == 2) l1s13_27CalcPsiRateGroup(g.fn, g.pbcch_ts, p.pccch_ts);
-      return PbcchBurst(0);
+      return l1s12_PbcchBurst(0);
     }
     case 1: case 2:
-      if (p.burst0_seen) PbcchBurst(q);
+      if (p.burst0_seen) l1s12_PbcchBurst(q);
       return;
     case 3:
-      if (p.burst0_seen) PbcchBurst(3);
+      if (p.burst0_seen) l1s12_PbcchBurst(3);
       p.burst0_seen = 0;
       return;
     default:
