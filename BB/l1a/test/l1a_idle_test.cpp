@@ -15,6 +15,7 @@
 #include "hostdspair.h"
 #include "hostsim.h"
 #include "l1ahandset.h"
+#include "l3dissect.h"
 #include "l1s.h"
 #include "rtkpool.h"
 
@@ -351,21 +352,6 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
   EXPECT_EQ(NewGds(), std::vector<u32>{});
 }
 
-// Every line tshark prints for the capture with these arguments.
-std::vector<std::string> Tshark(const std::string& vp_Pcap, const std::string& vp_Args) {
-  std::vector<std::string> v;
-  FILE* f = popen(("tshark -r " + vp_Pcap + " " + vp_Args + " 2>/dev/null").c_str(), "r");
-  if (f == nullptr) return v;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    std::string l(line);
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    v.push_back(l);
-  }
-  pclose(f);
-  return v;
-}
-
 // The capture of a camped handset's blocks (BCCH, CCCH, CBCH) reads in
 // tshark without a malformed frame; SI3 shows the cell's LAI and identity,
 // and the CBCH blocks its message.
@@ -393,20 +379,20 @@ TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
   handset->RunFor(10 * kSecond);
   handset.reset();  // closes the capture
 
-  EXPECT_EQ(Tshark(pcap, "-Y _ws.malformed"), std::vector<std::string>{});
-  const std::vector<std::string> all = Tshark(pcap, "-T fields -e gsmtap.chan_type");
+  EXPECT_EQ(fixture_Tshark(pcap, "-Y _ws.malformed"), std::vector<std::string>{});
+  const std::vector<std::string> all = fixture_Tshark(pcap, "-T fields -e gsmtap.chan_type");
   std::map<std::string, u32> kinds;
   for (const std::string& k : all) ++kinds[k];
   EXPECT_GT(kinds["1"], 0u) << "BCCH";
   EXPECT_GT(kinds["5"], 0u) << "PCH";
   EXPECT_GE(kinds["15"], 4u) << "CBCH of a combined CCCH";
   const std::vector<std::string> si3 =
-      Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x1b' -T fields -e e212.lai.mcc -e e212.lai.mnc -e gsm_a.lac -e gsm_a.bssmap.cell_ci");
+      fixture_Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x1b' -T fields -e e212.lai.mcc -e e212.lai.mnc -e gsm_a.lac -e gsm_a.bssmap.cell_ci");
   ASSERT_FALSE(si3.empty());
   EXPECT_EQ(si3[0], "1\t1\t0x0001\t0x1b39");
-  const std::vector<std::string> page = Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x21' -T fields -e e212.imsi");
+  const std::vector<std::string> page = fixture_Tshark(pcap, "-Y 'gsm_a.dtap.msg_rr_type == 0x21' -T fields -e e212.imsi");
   EXPECT_NE(std::find(page.begin(), page.end(), "001010000000001"), page.end());
-  const std::vector<std::string> cb = Tshark(pcap, "-Y gsm_cbs -T fields -e gsm_cbs.message-identifier");
+  const std::vector<std::string> cb = fixture_Tshark(pcap, "-Y gsm_cbs -T fields -e gsm_cbs.message-identifier");
   EXPECT_NE(std::find(cb.begin(), cb.end(), "50"), cb.end());
 }
 

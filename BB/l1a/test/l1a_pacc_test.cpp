@@ -17,6 +17,7 @@
 #include "hostcellnet.h"
 #include "hostdspair.h"
 #include "l1ahandset.h"
+#include "l3dissect.h"
 #include "l1s.h"
 #include "rtkproc.h"
 
@@ -25,20 +26,6 @@ namespace {
 using l1ahandset::Seen;
 
 constexpr u64 kSecond = 1'000'000'000ull;
-
-std::vector<std::string> Tshark(const std::string& pcap, const std::string& args) {
-  std::vector<std::string> v;
-  FILE* f = popen(("tshark -r " + pcap + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!f) return v;
-  char line[1024];
-  while (std::fgets(line, sizeof line, f)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    v.push_back(s);
-  }
-  pclose(f);
-  return v;
-}
 
 class L1PacketAccess : public l1ahandset::RrStandIn {
  protected:
@@ -128,18 +115,18 @@ TEST_F(L1PacketAccess, CauseX78IsAnsweredWithAPacketUplinkAssignmentThatReachesR
 
   if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
   const std::vector<std::string> rach =
-      Tshark(pcap_, "-Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
+      fixture_Tshark(pcap_, "-Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
   ASSERT_EQ(rach.size(), 2u);
   char want[32];
   std::snprintf(want, sizeof want, "%u\t%02x", first.FrameNumber, first.AlohaRef);
   EXPECT_EQ(rach[0], want);
   const std::vector<std::string> assign =
-      Tshark(pcap_, "-Y 'gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.frame_nr == " + std::to_string(ia_fn) +
+      fixture_Tshark(pcap_, "-Y 'gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.frame_nr == " + std::to_string(ia_fn) +
                         "' -T fields -e gsm_a.rr.timeslot -e gsm_a.rr.ra -e _ws.malformed");
   ASSERT_EQ(assign.size(), 1u);
   EXPECT_EQ(assign[0].substr(0, 1), "7") << assign[0];
-  EXPECT_EQ(Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
-  const std::vector<std::string> rest = Tshark(pcap_, "-Y 'gsmtap.frame_nr == " + std::to_string(ia_fn) + "' -V");
+  EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
+  const std::vector<std::string> rest = fixture_Tshark(pcap_, "-Y 'gsmtap.frame_nr == " + std::to_string(ia_fn) + "' -V");
   std::string all;
   for (const std::string& l : rest) all += l + "\n";
   EXPECT_NE(all.find("Packet Uplink Assignment"), std::string::npos) << all;

@@ -16,6 +16,7 @@
 #include "hostair.h"
 #include "hostdspair.h"
 #include "l1ahandset.h"
+#include "l3dissect.h"
 #include "l1s.h"
 
 namespace {
@@ -23,21 +24,6 @@ namespace {
 using l1ahandset::Seen;
 
 constexpr u64 kSecond = 1'000'000'000ull;
-
-// Every line tshark prints for the capture with the given fields.
-std::vector<std::string> Tshark(const std::string& pcap, const std::string& args) {
-  std::vector<std::string> v;
-  FILE* f = popen(("tshark -r " + pcap + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!f) return v;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    v.push_back(s);
-  }
-  pclose(f);
-  return v;
-}
 
 class L1Uplink : public l1ahandset::RrStandIn {
  protected:
@@ -109,7 +95,7 @@ TEST_F(L1Uplink, AccessBurstsGoOutInTheRachFramesThatPhAlohaIndNames) {
   // frames of PH_ALOHA_IND.
   if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
   const std::vector<std::string> rach =
-      Tshark(pcap_, "-Y 'gsmtap.chan_type == 3' -T fields -e gsmtap.frame_nr -e gsmtap.uplink -e data.data");
+      fixture_Tshark(pcap_, "-Y 'gsmtap.chan_type == 3' -T fields -e gsmtap.frame_nr -e gsmtap.uplink -e data.data");
   ASSERT_EQ(rach.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(rach[i], std::to_string(alohas[i].As<Ph_AlohaInd_t>().FrameNumber) + "\t1\t0a") << rach[i];
@@ -142,13 +128,13 @@ TEST_F(L1Uplink, AnSdcch4SendsFillFramesAndSacchBlocksWithPowerAndTimingAdvance)
   handset.reset();
 
   if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
-  EXPECT_EQ(Tshark(pcap_, "-Y _ws.malformed").size(), 0u);
-  EXPECT_EQ(Tshark(pcap_, "-Y '!gsmtap'").size(), 0u);
+  EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed").size(), 0u);
+  EXPECT_EQ(fixture_Tshark(pcap_, "-Y '!gsmtap'").size(), 0u);
   // Up: SDCCH/4 sub-channel 1 from FN mod 51 = 41, its fill frame; SACCH/4
   // sub-channel 1 from 10 of odd multiframes, ordered power 7 and TA 3.
   std::map<std::string, u32> up;
   for (const std::string& l :
-       Tshark(pcap_, "-Y 'gsmtap.uplink == 1 && gsmtap.chan_type != 3' -T fields -e gsmtap.chan_type "
+       fixture_Tshark(pcap_, "-Y 'gsmtap.uplink == 1 && gsmtap.chan_type != 3' -T fields -e gsmtap.chan_type "
                      "-e gsmtap.sub_slot -e gsmtap.frame_nr -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta")) {
     ++up[l.substr(0, l.find('\t', l.find('\t') + 1))];
     const size_t a = l.find('\t'), b = l.find('\t', a + 1), c = l.find('\t', b + 1);
