@@ -1117,6 +1117,7 @@ void l1s8_15GprsUpdBaGprs() {
 namespace {
 
 enum : u8 { ACT_HIGH_BCCH = 0x40 };
+enum : s32 { TRANSFER_BCCH_AHEAD = 510 };
 
 // A packet campaign in the 52 record: the request's carriers, its answer
 // (the one already held is reused) and where the samples go.
@@ -1174,6 +1175,40 @@ bool HighPrio52() {
   return true;
 }
 
+// Mode 34: a neighbour BCCH read among the transfer's blocks, at most 510
+// frames ahead; the transfer's sequence takes it from its queue record.
+bool HighPrioTransfer() {
+  t_seq_global& g = s_l1s_Gl;
+  t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
+  g.high_prio_ncell_msg = r;
+  g.queue_idx[L1S_Q_PREEMPT] = 0;
+  s32 d = s32{r->def.exec_time.tdma_frame} - g.fn_mod42432;
+  if (d < 0) d += L1_FN_MOD;
+  if (d > TRANSFER_BCCH_AHEAD) {
+    l1s9_26SendMpPackErrorInd(L1_ERR_NOT_EXECUTED);
+    return false;
+  }
+  if (r->s_Header.s_FsmHeader.v_OperationType != MP_pack_rx_BCCH_req) {
+    l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0E04);
+    return false;
+  }
+  const t_pack_rx_BCCH_req& b = r->pack_rx_BCCH_req;
+  t_ncell_queue_var& n = s_l1s_Lo.tran.ncell_queue_var;
+  n.bcch_act_fn = b.exec_time.tdma_frame;
+  n.bcch_act_qb = b.exec_time.qb;
+  n.tsc = b.tsc;
+  n.agc = b.agc_arfcn.agc;
+  n.arfcn = b.agc_arfcn.arfcn;
+  n.freqband = l1s8_FreqBand(b.agc_arfcn.arfcn);
+  if (d <= 1) {
+    n.bcch_state = L1S_BCCH_ACT;
+    if (d == 0) n.bcch_frame_cntr = 6;
+  } else {
+    n.bcch_state = L1S_BCCH_DUE;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool l1s58_14CheckHighPrioNcellQueue() {
@@ -1181,10 +1216,7 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   if (!g.queue_idx[L1S_Q_PREEMPT]) return false;
   const u8 m = g.mode;
   if (Packet52(m)) return HighPrio52();
-  if (m == L1S_MODE_TRANSFER) {
-    l1t_RecordPending("l1s58_14CheckHighPrioNcellQueue", m);  // the transfer rule
-    return false;
-  }
+  if (m == L1S_MODE_TRANSFER) return HighPrioTransfer();
   t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
   g.high_prio_ncell_msg = r;
   g.queue_idx[L1S_Q_PREEMPT] = 0;

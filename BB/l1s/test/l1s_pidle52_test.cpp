@@ -871,6 +871,50 @@ TEST_F(PackIdle52Queue, HighPriorityRequestsRunFromTheirOwnSlot) {
   }
 }
 
+TEST_F(PackIdle52Queue, InTransferAHighPriorityBcchReadGoesToTheTransfersQueue) {
+  struct Case {
+    t_OperationType op;
+    u16 ahead;
+    u8 state, counter;  // of the transfer's queue record after
+    u32 refused, report;
+  };
+  const Case cases[] = {
+      {MP_pack_rx_BCCH_req, 0, L1S_BCCH_ACT, 6, 0, 0},     {MP_pack_rx_BCCH_req, 1, L1S_BCCH_ACT, 255, 0, 0},
+      {MP_pack_rx_BCCH_req, 510, L1S_BCCH_DUE, 255, 0, 0}, {MP_pack_rx_BCCH_req, 511, L1S_NO_BCCH, 255, 1, 0},
+      {MP_pack_power_req, 20, L1S_NO_BCCH, 255, 0, 0x133A0E04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    Prepare(L1S_MODE_TRANSFER, 42431);  // the request's frame wraps
+    t_ncell_queue_var& n = s_l1s_Lo.tran.ncell_queue_var;
+    n = {};
+    n.bcch_state = L1S_NO_BCCH;
+    n.bcch_frame_cntr = 255;
+    t_req& q = HighPrio(c.op, c.ahead);
+    q.pack_rx_BCCH_req.exec_time.qb = 1250;
+    q.pack_rx_BCCH_req.agc_arfcn = {600, -110};
+    q.pack_rx_BCCH_req.tsc = 6;
+    EXPECT_FALSE(l1s58_14CheckHighPrioNcellQueue());
+    EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_PREEMPT], 0);
+    EXPECT_EQ(n.bcch_state, c.state);
+    EXPECT_EQ(n.bcch_frame_cntr, c.counter);
+    if (c.state != L1S_NO_BCCH) {
+      EXPECT_EQ(n.bcch_act_fn, (42431 + c.ahead) % L1_FN_MOD);
+      EXPECT_EQ(n.bcch_act_qb, 1250);
+      EXPECT_EQ(n.arfcn, 600);
+      EXPECT_EQ(n.agc, -110);
+      EXPECT_EQ(n.tsc, 6);
+      EXPECT_EQ(n.freqband, 4);
+    }
+    EXPECT_EQ(CountOf(Reports(), MP_pack_error_ind), c.refused);
+    if (c.report) {
+      EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, c.report));
+    } else {
+      EXPECT_EQ(GdCount(), 0u);
+    }
+  }
+}
+
 TEST_F(PackIdle52Queue, AHighPriorityBcchReadTakesFourBurstsAndFreesItsSlot) {
   Start(Cell52{}, 52 * 40 + 3);
   Run(10);  // past the paging block at frame 8
