@@ -29,7 +29,7 @@ struct Cell52 {
   u16 arfcn = 40;
   s16 agc = -100;
   u8 pb = 0;
-  u8 nc_mode = 0;
+  u8 nc_mode = 0, nc_period_t = 0;
   u8 paging_mode = 0;
 };
 
@@ -73,7 +73,7 @@ class PackIdle52 : public l1test::IdleTest {
     Fill(r.pbcch_freq_alloc, c.pbcch);
     Fill(r.pccch_freq_alloc, c.pccch);
     r.global_power_control_param = {0, 0, 0, c.pb, 0, 255};
-    r.nc_meas_param = {c.nc_mode, 0, 0};
+    r.nc_meas_param = {c.nc_mode, 0, c.nc_period_t};
     s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
   }
   // Mode 25 from frame vp_Fn - 1 on, entered from vp_From: the request
@@ -351,6 +351,7 @@ TEST_F(PackIdle52, APbcchBeforeThePccchTimeslotIsOrderedOneFrameEarlier) {
 TEST_F(PackIdle52, ReportsAndInterferenceInTheIdleFrames) {
   Cell52 c;
   c.nc_mode = 1;
+  c.nc_period_t = 5;
   c.pccch = {60};  // not the BCCH carrier: its interference is measured
   c.pccch_ts = 3;
   Start(c, 52 * 40 + 3);
@@ -363,6 +364,7 @@ TEST_F(PackIdle52, ReportsAndInterferenceInTheIdleFrames) {
       if (o.name == "interf") interf.push_back(o);
   }
   EXPECT_EQ(CountOf(Reports(), MP_pack_meas_ind), 2u);  // every 208 frames
+  EXPECT_EQ(s_l1s_Gl.nc_reporting_period_t, 32);  // for a transfer: 32 steps of 104 frames
   ASSERT_GT(interf.size(), 20u);
   for (const Order& o : interf) {
     EXPECT_EQ(o.fn % 13, 12) << o.fn;  // frames 12 and 25 of each 26
