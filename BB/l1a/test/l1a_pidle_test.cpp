@@ -16,6 +16,7 @@
 
 namespace {
 
+using l1ahandset::CellFn;
 using l1ahandset::Seen;
 
 constexpr u64 kSecond = 1'000'000'000ull;
@@ -73,10 +74,6 @@ class L1PackIdle : public l1ahandset::RrStandIn {
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{cells[0].v_Carrier, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
     handset->RunFor(kSecond);
-  }
-  static u32 CellFn() {
-    const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
-    return hostair_CellFn(*hostair_Cell(0), qb);
   }
   // The serving cell's blocks of the sub-type whose bursts were read: first frames.
   static std::vector<u32> BlocksRead(u8 sub, u8 tn = 0) {

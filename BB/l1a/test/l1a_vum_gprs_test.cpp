@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "hostdspair.h"
 #include "l1ahandset.h"
 #include "l1avum.h"
 #include "l1s.h"
+#include "l3dissect.h"
 #include "netlab.h"
 
 namespace {
@@ -24,20 +23,6 @@ using l1ahandset::Seen;
 constexpr u64 kSecond = 1'000'000'000ull;
 constexpr u32 kHyperframe = 2715648;
 constexpr u8 kImmediateAssignment = 0x3F;
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f)) out += buf;
-  pclose(f);
-  return out;
-}
-bool TsharkInstalled() { return Shell("command -v tshark").find("tshark") != std::string::npos; }
-std::string Malformed(const std::string& pcap) {
-  return Shell("tshark -n -r " + pcap + " -Y _ws.malformed -T fields -e frame.number -e frame.protocols 2>/dev/null");
-}
 
 class L1VumGprs : public l1ahandset::RrStandIn {
  protected:
@@ -132,13 +117,11 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   // On the air: each burst a GSMTAP RACH at its frame; tshark decodes the
   // assignment with its packet uplink assignment, nothing malformed.
   handset.reset();
-  if (!TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = net.dir + "/" + pcap;
-  std::istringstream out(Shell("tshark -n -r " + file +
-                             " -Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields"
-                             " -e gsmtap.frame_nr -e data.data 2>/dev/null"));
-  std::vector<std::string> on_air, sent;
-  for (std::string line; std::getline(out, line);) on_air.push_back(line);
+  const std::vector<std::string> on_air = fixture_Tshark(
+      file, "-n -Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
+  std::vector<std::string> sent;
   for (const Access& a : bursts) {
     char b[32];
     std::snprintf(b, sizeof b, "%u\t%02x", a.fn, a.ra);
@@ -147,11 +130,13 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   EXPECT_EQ(on_air, sent);
   char ra[8];
   std::snprintf(ra, sizeof ra, "%u", ia[7]);
-  const std::string decoded =
-      Shell("tshark -n -r " + file +
-          " -Y 'gsm_a.dtap.msg_rr_type == 0x3f' -T fields -e gsm_a.rr.ra -e gsm_a.rr.rfn -e gsm_a.rr.tfi_assignment 2>/dev/null");
+  std::string decoded;
+  for (const std::string& l : fixture_Tshark(file, "-n -Y 'gsm_a.dtap.msg_rr_type == 0x3f' -T fields -e gsm_a.rr.ra "
+                                                   "-e gsm_a.rr.rfn -e gsm_a.rr.tfi_assignment"))
+    decoded += l + "\n";
   EXPECT_NE(decoded.find(std::string(ra) + "\t"), std::string::npos) << decoded;
-  EXPECT_EQ(Malformed(file), "");
+  EXPECT_EQ(fixture_Tshark(file, "-n -Y _ws.malformed -T fields -e frame.number -e frame.protocols"),
+            std::vector<std::string>{});
 }
 
 }  // namespace
