@@ -9,25 +9,12 @@
 #include <cstdio>
 
 #include "l1abench.h"
-#include "l1smsg.h"
-#include "rtkpool.h"
 
 namespace {
 
 using namespace l1abench;
 
 enum Mode { GSM_IDLE, PACKET_IDLE_51, PACKET_IDLE_52 };
-
-// RLD's part, which its placeholder does not play: the block records of
-// the PCCCH blocks are released.
-void (*g_Chained)(t_MsgHeader*);
-void ReleaseBlocks(t_MsgHeader* m) {
-  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PCCCH_ind) {
-    const t_l1s_Msg* l = reinterpret_cast<const t_l1s_Msg*>(m);
-    if (const u32 b = l->pack_rx_PCCCH_ind.pdu_down.pdu_block) RtkReleaseMemory(rtk_U32ToPtr<void>(b));
-  }
-  if (g_Chained) g_Chained(m);
-}
 
 // The cell: SI13 in TC 4; with PDCHs, the PBCCH on timeslot 3 (PRP 4, two
 // high- and three low-rate PSI) and the PCCCH on 5.
@@ -44,10 +31,6 @@ t_air_Cell Cell() {
 
 bool Camp(harness::Handset& h, Mode vp_Mode) {
   if (!BootWithoutRr(h)) return false;
-  if (p_RtkProcessTracePoint2 != ReleaseBlocks) {
-    g_Chained = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = ReleaseBlocks;
-  }
   SendToL1(h, PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
   h.RunFor(3 * kSecond);
   const t_l1a_CCCH_Desc sl_Ccch = {1, 1 << 5, 3, 0};  // combined, BS_PA_MFRMS 5
