@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,7 +158,7 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
 
   // tshark: SI13 on BCCH in TC 4, the decoded paging blocks at their frames.
   handset.reset();
-  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = net.dir + "/" + pcap;
   const std::vector<std::string> si = fixture_Tshark(
       file, "-n -Y 'gsmtap.chan_type == 1 && gsm_a.dtap.msg_rr_type == 0x00' -T fields -e gsmtap.frame_nr");
@@ -249,7 +248,7 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReference256FramesEarlyOnlyIn
   // On the air: each burst a GSMTAP RACH at its frame; tshark decodes the
   // assignment with its packet uplink assignment, nothing malformed.
   handset.reset();
-  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = net.dir + "/" + pcap;
   const std::vector<std::string> on_air =
       fixture_Tshark(file, "-n -Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
