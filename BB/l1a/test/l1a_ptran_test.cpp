@@ -255,7 +255,7 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   handset.reset();
 
   // The capture as tshark reads it.
-  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
   auto Count = [&](const std::string& filter) { return fixture_Tshark(pcap_, "-Y '" + filter + "'").size(); };
   EXPECT_EQ(Count("gsmtap.ts == 7 && gsmtap.uplink == 1 && gsmtap.chan_type == 13 && gsm_rlcmac.ul.tfi == 3"), 6u);
