@@ -1,9 +1,11 @@
-// Packet transfer in the whole handset on a virtual cell with a PDCH on
-// timeslot 7, test processes in the places of RR, MAC, RLC uplink and RLC
-// downlink: from packet idle on the 51-multiframe a packet access on CCCH
-// gets a Packet Uplink Assignment; MAC starts its TBF (dynamic allocation);
-// the cell's PDTCH blocks reach RLD, RLU's data blocks go up in the blocks
-// the USF grants, the PTCCH/D timing advance reaches layer 1.
+// Packet transfer in the whole handset on a virtual cell with PDCHs, test
+// processes in the places of RR, MAC, RLC uplink and RLC downlink: from
+// packet idle on the 51-multiframe a packet access on CCCH gets a Packet
+// Uplink Assignment; MAC starts its TBF (dynamic allocation); the cell's
+// PDTCH blocks reach RLD, RLU's data blocks go up in the blocks the USF
+// grants, the PTCCH/D timing advance reaches layer 1; with several
+// downlink timeslots the DSP gives up a reception for a granted burst;
+// without a grant T3180 expires.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
