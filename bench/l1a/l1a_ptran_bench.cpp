@@ -26,6 +26,7 @@
 #include "hostair.h"
 #include "hostchip.h"
 #include "hostdspair.h"
+#include "l1abench.h"
 #include "l1aprim.h"
 #include "l1s.h"
 #include "l1smsg.h"
@@ -36,7 +37,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr u64 kSecond = 1'000'000'000ull;
+using l1abench::kSecond;
 constexpr u64 kFrameNs = 60'000'000ull / 13;
 constexpr u8 kUsf = 3, kTfi = 1, kDlTfi = 2, kTai = 0;
 
@@ -82,17 +83,12 @@ void TimedStandIn(u64 vp_Frame) {
   g_Part = vl_Outer;
 }
 
-// RLD's and RLU's parts: received block records released, confirmed data
-// blocks counted (they are queued again).
+// Blocks handed to RLD (its placeholder gives their records back) and
+// RLU's data blocks confirmed (they are queued again), counted.
 void Rlc(t_MsgHeader* m) {
   const u8 to = rtk_IdentityProcess(m->s_Receiver);
-  t_l1s_Msg* l = reinterpret_cast<t_l1s_Msg*>(m);
-  if (to == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PDCH_ind) {
-    t_pdu_received& r = l->pack_rx_PDCH_ind.pdu_received;
-    g_Received += r.length;
-    for (u16 k = 0; k < r.length && k < 4; ++k)
-      if (const u32 b = r.pdu_down_array[k].pdu_down.pdu_block) RtkReleaseMemory(rtk_U32ToPtr<void>(b));
-  }
+  const t_l1s_Msg* l = reinterpret_cast<const t_l1s_Msg*>(m);
+  if (to == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PDCH_ind) g_Received += l->pack_rx_PDCH_ind.pdu_received.length;
   if (to == PROCESS_RLU && m->v_OperationType == MP_pack_tx_PDCH_cnf && l->s_Header.v_queue_id == L1S_Q_TBF_DATA)
     g_Confirmed += l->pack_tx_PDCH_cnf.pdu_transmitted.length;
   if (g_Chained) g_Chained(m);
@@ -174,23 +170,9 @@ t_l1a_Macph_PackTransferReq TransferReq() {
   return r;
 }
 
-// Error reports of layer 1 (0x13, 0x1B) and the DSP interface (0x19).
-u32 L1Reports(const harness::Handset& h) {
-  u32 n = 0;
-  for (u32 i = 0; i < h.GdCount(); ++i) {
-    const u8 vl_Owner = static_cast<u8>(h.Gd(i).v_Code >> 24);
-    n += vl_Owner == 0x13 || vl_Owner == 0x1B || vl_Owner == 0x19;
-  }
-  return n;
-}
-
 bool Transfer(harness::Handset& h) {
-  if (!h.PowerOn()) return false;
-  h.RunFor(kSecond);
-  h.Inject([] {
-    Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS);
-    Rtk06_2ReplaceProcess(PROCESS_MAC, PROCESS_MIS);
-  });
+  if (!l1abench::BootWithoutRr(h)) return false;
+  h.Inject([] { Rtk06_2ReplaceProcess(PROCESS_MAC, PROCESS_MIS); });
   if (p_RtkProcessTracePoint2 != Rlc) {
     g_Chained = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Rlc;
@@ -233,7 +215,7 @@ void BM_Transfer4Slots(benchmark::State& state) {
       if (vl_Tap) unlink(name);
       return;
     }
-    const u32 gds = L1Reports(h);
+    const u32 gds = l1abench::L1Reports(h);
     g_FrameInt = p_din_AddressFrameInt;
     g_ResultInt = p_din_AddressDspResultInt;
     p_din_AddressFrameInt = TimedFrameInt;
@@ -256,7 +238,8 @@ void BM_Transfer4Slots(benchmark::State& state) {
     p_din_AddressDspResultInt = g_ResultInt;
     const double n = static_cast<double>(hostchip_FrameCount() - vl_Frames);
     if (!vl_Kept) state.SkipWithError("a frame or result routine was replaced while timing");
-    if (L1Reports(h) != gds || s_l1s_Gl.mode != L1S_MODE_TRANSFER) {
+    if (n < static_cast<double>(state.iterations()) * 52 / 2) state.SkipWithError("the handset stopped");
+    if (l1abench::L1Reports(h) != gds || s_l1s_Gl.mode != L1S_MODE_TRANSFER) {
       char vl_Text[160];
       int k = std::snprintf(vl_Text, sizeof vl_Text, "layer 1 left the transfer or reported:");
       for (u32 j = h.GdCount() > 4 ? h.GdCount() - 4 : 0; j < h.GdCount() && k > 0 && k < 140; ++j)

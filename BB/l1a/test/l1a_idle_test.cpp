@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -353,7 +354,8 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
 // and the CBCH blocks its message.
 TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
   if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
-  pcap = testing::TempDir() + "l1a_idle_capture.pcap";
+  // One name per process: ctest runs this test twice at once (in order and shuffled).
+  pcap = testing::TempDir() + "l1a_idle_capture_" + std::to_string(getpid()) + ".pcap";
   std::remove(pcap.c_str());
   t_air_Cell c = hostair_DefaultCell();
   c.v_Cbch = true;
@@ -390,6 +392,7 @@ TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
   EXPECT_NE(std::find(page.begin(), page.end(), "001010000000001"), page.end());
   const std::vector<std::string> cb = fixture_Tshark(pcap, "-Y gsm_cbs -T fields -e gsm_cbs.message-identifier");
   EXPECT_NE(std::find(cb.begin(), cb.end(), "50"), cb.end());
+  std::remove(pcap.c_str());
 }
 
 // Camped, the handset sleeps deeply between its reads, also after the SIM

@@ -1,9 +1,11 @@
-// Packet transfer in the whole handset on a virtual cell with a PDCH on
-// timeslot 7, test processes in the places of RR, MAC, RLC uplink and RLC
-// downlink: from packet idle on the 51-multiframe a packet access on CCCH
-// gets a Packet Uplink Assignment; MAC starts its TBF (dynamic allocation);
-// the cell's PDTCH blocks reach RLD, RLU's data blocks go up in the blocks
-// the USF grants, the PTCCH/D timing advance reaches layer 1.
+// Packet transfer in the whole handset on a virtual cell with PDCHs, test
+// processes in the places of RR, MAC, RLC uplink and RLC downlink: from
+// packet idle on the 51-multiframe a packet access on CCCH gets a Packet
+// Uplink Assignment; MAC starts its TBF (dynamic allocation); the cell's
+// PDTCH blocks reach RLD, RLU's data blocks go up in the blocks the USF
+// grants, the PTCCH/D timing advance reaches layer 1; with several
+// downlink timeslots the DSP gives up a reception for a granted burst;
+// without a grant T3180 expires.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -255,7 +257,7 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   handset.reset();
 
   // The capture as tshark reads it.
-  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
   auto Count = [&](const std::string& filter) { return fixture_Tshark(pcap_, "-Y '" + filter + "'").size(); };
   EXPECT_EQ(Count("gsmtap.ts == 7 && gsmtap.uplink == 1 && gsmtap.chan_type == 13 && gsm_rlcmac.ul.tfi == 3"), 6u);

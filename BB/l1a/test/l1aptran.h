@@ -3,7 +3,8 @@
 // (l1ahandset.h): the TBF of a Packet Uplink Assignment read from its
 // IMMEDIATE ASSIGNMENT, MAC's transfer request for it (dynamic
 // allocation), RLU's data blocks into layer 1's FIFO, and what layer 1
-// sends the three; the blocks RLD gets are copied and released.
+// sends the three, the blocks RLD gets copied (RLD's placeholder gives
+// their records back to the pools).
 //
 //   class MyTest : public l1aptran::TransferStandIn {};
 //   TEST_F(MyTest, X) {
@@ -160,7 +161,7 @@ inline RluBlock UplinkData(const Tbf& t, u8 bsn, const std::vector<u8>& payload)
 
 // What layer 1 sent MAC, RLU or RLD: operation type, receiver, virtual
 // time, the report (header and body); for MP_pack_rx_PDCH_ind the blocks'
-// records (cs and 54 octets), released here as RLD would.
+// records (cs and 54 octets).
 struct Got {
   t_OperationType op;
   u8 to;
@@ -176,14 +177,10 @@ inline void Capture(t_MsgHeader* m) {
     Got g{m->v_OperationType, to, hostcpu_Now(), {}, {}};
     std::memcpy(&g.msg, m, std::min<size_t>(m->v_Length, sizeof g.msg));
     if (m->v_OperationType == MP_pack_rx_PDCH_ind) {
-      t_pdu_received& r = reinterpret_cast<t_l1s_Msg*>(m)->pack_rx_PDCH_ind.pdu_received;
-      for (u16 k = 0; k < r.length && k < 4; ++k) {
-        const u32 a = r.pdu_down_array[k].pdu_down.pdu_block;
-        if (!a) continue;
-        std::memcpy(&g.blocks[k], rtk_U32ToPtr<t_pdu_block>(a), sizeof(t_pdu_block));
-        RtkReleaseMemory(rtk_U32ToPtr<void>(a));  // RLD's part
-        r.pdu_down_array[k].pdu_down.pdu_block = 0;
-      }
+      const t_pdu_received& r = g.msg.pack_rx_PDCH_ind.pdu_received;
+      for (u16 k = 0; k < r.length && k < 4; ++k)
+        if (const u32 a = r.pdu_down_array[k].pdu_down.pdu_block)
+          std::memcpy(&g.blocks[k], rtk_U32ToPtr<t_pdu_block>(a), sizeof(t_pdu_block));
     }
     g_Got.push_back(g);
   }
