@@ -219,8 +219,7 @@ TEST_F(RrLabGprs, OnePhaseAccessTakesTheRightReferenceButNotTheEarlyOne) {
     sent.push_back(b);
   }
   EXPECT_EQ(on_air, sent);
-  EXPECT_EQ(fixture_Tshark(file, "-n -Y _ws.malformed -T fields -e frame.number -e frame.protocols"),
-            std::vector<std::string>{});
+  EXPECT_EQ(fixture_Tshark(file, rrmlab::kMalformed), std::vector<std::string>{});
   if (vl_Early) return;
   // The TBF MAC was given is the one the network assigned: TFI and USF as
   // tshark reads them from the assignment of that RA and reference.
