@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "l3dissect.h"
 #include "rrmlab.h"
 
 namespace {
@@ -34,9 +35,10 @@ class RrLabCamp : public rrmlab::LabHandset {
   // shows them (empty strings when none does).
   static std::vector<std::string> Fields(const std::string& pcap, const std::string& filter,
                                          const std::vector<std::string>& fields) {
-    std::string cmd = "tshark -n -r " + pcap + " -Y '" + filter + "' -T fields -E separator=/t";
-    for (const std::string& f : fields) cmd += " -e " + f;
-    std::istringstream out(rrmlab::Run(cmd + " 2>/dev/null | head -1"));
+    std::string args = "-n -Y '" + filter + "' -T fields -E separator=/t";
+    for (const std::string& f : fields) args += " -e " + f;
+    const std::vector<std::string> lines = fixture_Tshark(pcap, args);
+    std::istringstream out(lines.empty() ? std::string() : lines[0]);
     std::vector<std::string> v;
     for (std::string f; v.size() < fields.size() && std::getline(out, f, '\t');) {
       while (!f.empty() && (f.back() == '\n' || f.back() == ' ')) f.pop_back();
@@ -88,9 +90,9 @@ TEST_F(RrLabCamp, TheCellsValuesAreConfirmedAndItsPlmnListed) {
   EXPECT_TRUE(NoBlockingGd());
 
   // The same values as tshark reads them from the cell's SI3 and SI2.
-  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = rrmlab::Capture(net, pcap);
-  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(fixture_Tshark(file, rrmlab::kMalformed), std::vector<std::string>{});
   const auto si3 = Fields(file, "gsm_a.dtap.msg_rr_type == 0x1b",
                           {"e212.lai.mcc", "e212.lai.mnc", "gsm_a.lac", "gsm_a.bssmap.cell_ci", "gsm_a.rr.att",
                            "gsm_a.rr.t3212"});

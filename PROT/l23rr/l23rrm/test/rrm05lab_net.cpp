@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "l3dissect.h"
 #include "l3proctest.h"
 #include "rrmhandset.h"
 #include "rrmlab.h"
@@ -94,9 +95,9 @@ TEST_F(RrLab, LocationUpdateIsAuthenticatedAndReleasedByTheMsc) {
   EXPECT_EQ(msc.find("Duplicate DTAP"), std::string::npos);
   EXPECT_EQ(msc.find("mismatching sres"), std::string::npos);
 
-  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = rrmlab::Capture(net, pcap);
-  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(fixture_Tshark(file, rrmlab::kMalformed), std::vector<std::string>{});
   const auto msgs = rrmlab::Messages(file);
   EXPECT_EQ(rrmlab::MissingInOrder(msgs, {"D Immediate Assignment", "U Location Updating Request",
                                           "D Location Updating Request", "D Authentication Request",

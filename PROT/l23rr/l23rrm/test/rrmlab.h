@@ -9,7 +9,8 @@
 //     StartOn(net, "my_test.pcap");
 //     Activate();
 //     ASSERT_TRUE(RunUntilSeen(RR_ACT_CNF, 60 * kSecond)) << Trail();
-//     EXPECT_EQ(rrmlab::Malformed(rrmlab::Capture(net, "my_test.pcap")), "");
+//     EXPECT_EQ(fixture_Tshark(rrmlab::Capture(net, "my_test.pcap"), rrmlab::kMalformed),
+//               std::vector<std::string>{});  // fixture_Tshark: l3dissect.h
 //   }
 #pragma once
 
@@ -77,12 +78,16 @@ inline std::string Log(const netlab::Network& net, const std::string& element) {
   return s.str();
 }
 
+// tshark's arguments for the frames it marks malformed: number and
+// protocols, one a line.
+inline constexpr const char* kMalformed = "-n -Y _ws.malformed -T fields -e frame.number -e frame.protocols";
+
 inline bool TsharkInstalled() { return Run("command -v tshark").find("tshark") != std::string::npos; }
 
 // The frames tshark marks malformed, one a line: number and protocols
 // (empty when there is none).
 inline std::string Malformed(const std::string& pcap) {
-  return Run("tshark -n -r " + pcap + " -Y _ws.malformed -T fields -e frame.number -e frame.protocols 2>/dev/null");
+  return Run("tshark -r " + pcap + " " + kMalformed + " 2>/dev/null");
 }
 
 // A layer-3 message of the capture as tshark reads it: uplink or not, its
