@@ -21,9 +21,7 @@ namespace {
 
 using l1ahandset::Seen;
 
-constexpr u64 kSecond = 1'000'000'000ull;
 constexpr u32 kHyperframe = 2715648;
-constexpr u8 kImmediateAssignment = 0x3F;
 
 std::string Shell(const std::string& cmd) {
   std::string out;
@@ -39,28 +37,7 @@ std::string Malformed(const std::string& pcap) {
   return Shell("tshark -n -r " + pcap + " -Y _ws.malformed -T fields -e frame.number -e frame.protocols 2>/dev/null");
 }
 
-class L1VumGprs : public l1ahandset::RrStandIn {
- protected:
-  // Synchronised on the cell, then packet idle 51 as RR orders it there:
-  // combined CCCH, one reserved block, BS_PA_MFRMS 5, paging group of
-  // block 2 (FN mod 51 = 16) in multiframes 2 mod 5, SI13 on TC 4.
-  void PacketIdle(const netlab::Network& net, const std::string& pcap) {
-    Start(l1avum::Options(net, pcap));
-    ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
-    Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{net.arfcn, {}});
-    ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
-    t_l1a_Ph_PackIdle51Req r{};
-    r.Arfcn = net.arfcn;
-    r.PagingAction = 1;
-    r.CCCH_Desc = {1, 1 << 5, 5 - 2, 0};
-    r.NormalPagingParam = {2, 1, {}};
-    r.GlobalPowerControlParam.Pb = 0xFF;
-    r.SI_Decoding = {0x0200, 1, 0};
-    idle_from = l1ahandset::g_ToRr.size();
-    Send(PH_PACK_IDLE_51_REQ, r);
-  }
-  size_t idle_from = 0;
-};
+class L1VumGprs : public l1avum::PacketCell {};
 
 TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   netlab::Network net;
@@ -71,36 +48,11 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   if (HasFatalFailure()) return;
   handset->RunFor(2 * kSecond);
 
-  // One-phase access: cause 0x78, three random bits asked for (seven
-  // values taken), max_retrans code 1, tx_integer code 4.
-  const size_t from = l1ahandset::g_ToRr.size();
-  Send(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{1 << 5, 0, (1 << 6) | (4 << 2), 0x78, 3, 1, {}});
-  ASSERT_NE(WaitFor(PH_ALOHA_IND, 5 * kSecond, from), nullptr) << "no access burst";
-  // The assignment naming an access burst's RA, as it comes on CCCH.
-  struct Access {
-    u32 fn;
-    u8 ra;
-  };
-  std::vector<Access> bursts;
-  std::vector<u8> ia;
-  handset->RunUntil(
-      [&] {
-        bursts.clear();
-        for (const Seen& a : Of(PH_ALOHA_IND, from)) bursts.push_back({a.As<Ph_AlohaInd_t>().FrameNumber, a.As<Ph_AlohaInd_t>().AlohaRef});
-        for (const Seen& s : Of(PH_CCCH_IND, from)) {
-          const auto c = s.As<Ph_CcchInd_t>();
-          if (c.Bfi || c.Data[1] != 0x06 || c.Data[2] != kImmediateAssignment) continue;
-          for (const Access& a : bursts)
-            if (c.Data[7] == a.ra) {
-              ia.assign(c.Data, c.Data + PH_L2_FRAME);
-              return true;
-            }
-        }
-        return false;
-      },
-      5 * kSecond);
+  const l1avum::Assignment got = PacketAccess(0x78);
+  const std::vector<l1avum::Burst>& bursts = got.bursts;
+  const std::vector<u8>& ia = got.ia;
   ASSERT_FALSE(bursts.empty());
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     EXPECT_GE(a.ra, 0x78) << a.fn;
     EXPECT_LE(a.ra, 0x7E) << a.fn;
     EXPECT_TRUE(a.fn % 51 == 4 || a.fn % 51 == 5 || (a.fn % 51 >= 14 && a.fn % 51 <= 36) || a.fn % 51 == 45 ||
@@ -116,7 +68,7 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   const u32 t1 = ia[8] >> 3, t3 = (ia[8] & 7) << 3 | ia[9] >> 5, t2 = ia[9] & 0x1F;
   auto names = [&](u32 fn) { return t1 == fn / 1326 % 32 && t3 == fn % 51 && t2 == fn % 26; };
   bool vl_Early = false;
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     if (a.ra != ia[7]) continue;
     EXPECT_FALSE(names(a.fn)) << "the PCU's reference is right now: NOTES section 4 is out of date";
     const u32 vl_Early256 = (a.fn + kHyperframe - 256) % kHyperframe;
@@ -139,7 +91,7 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
                              " -e gsmtap.frame_nr -e data.data 2>/dev/null"));
   std::vector<std::string> on_air, sent;
   for (std::string line; std::getline(out, line);) on_air.push_back(line);
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     char b[32];
     std::snprintf(b, sizeof b, "%u\t%02x", a.fn, a.ra);
     sent.push_back(b);
