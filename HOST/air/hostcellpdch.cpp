@@ -57,6 +57,20 @@ u8 hostair_PdchUsf(const t_air_Cell& c, u32 vp_BlockFn) {
   return c.a_UsfCycle[k % c.a_UsfCycle.size()] & 7;
 }
 
+t_air_PdchBlock hostair_DownlinkData(const t_air_Cell& c, u8 vp_Tn, u32 vp_Fn, u8 vp_Cs, u8 vp_Tfi, u8 vp_Bsn,
+                                     const std::vector<u8>& rp_Payload) {
+  const u8 n = hostair_CsLength(vp_Cs);
+  t_air_PdchBlock b{vp_Tn, vp_Fn % AIR_HYPERFRAME, vp_Cs, {}};
+  if (n == 0) return b;
+  b.a_Octets.assign(n, FILL);
+  b.a_Octets[0] = hostair_PdchUsf(c, vp_Fn);
+  b.a_Octets[1] = static_cast<u8>((vp_Tfi & 31) << 1);
+  b.a_Octets[2] = static_cast<u8>((vp_Bsn & 0x7F) << 1 | 1);
+  std::copy_n(rp_Payload.begin(), std::min<size_t>(rp_Payload.size(), n - 4u), b.a_Octets.begin() + 3);
+  b.a_Octets[n - 1] = 0;
+  return b;
+}
+
 t_air_Psi hostair_PsiAt(const t_air_Cell& c, u32 vp_Fn) {
   const u8 nb = Nb(c), prp = Prp(c);
   const u8 t = static_cast<u8>(vp_Fn % 52);

@@ -5,11 +5,12 @@
 
 #include "hostdsp.h"
 #include "hostdsp9int.h"
+#include "hostdspptx.h"
 
 namespace {
 
 enum : u16 { RF_FAMILY = 0x11, RX_FAMILY = 0x01, RESULT_MSG = 0x8100, EVENT_MSG = 0xA002, DMA_EVENT = 0x0124 };
-enum : u16 { SNR_CELL = 8, FOI_RE = 1000, TOI_BIAS = 12, BFI_BAD = 0x0100 };
+enum : u16 { USF_MAP = 0x1000, SNR_CELL = 8, FOI_RE = 1000, TOI_BIAS = 12, BFI_BAD = 0x0100 };
 enum : u8 { POSITIONS = 8, BLOCKS = 4, BLOCK_QUEUE = 3, CONTROL_PAYLOAD = 0x40 };
 enum : u32 { RX_WORDS = 11, RX_LAST_WORDS = 14, BLOCK_BYTES = 1 + AIR_PDCH_BLOCK, MAX_PENDING = 64 };
 enum : size_t { KEPT = 1u << 16 };
@@ -85,7 +86,7 @@ void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>
       continue;
     }
     const u8 p = Position(j[3] >> 8);
-    if (p == POSITIONS) continue;
+    if (p == POSITIONS || (hostdsp_PtxNotReceived() >> p & 1)) continue;
     const u8 vl_Burst = static_cast<u8>(j[10] & 3);
     const s64 vl_Window = vp_FrameQb + p * AIR_QB_SLOT;
     t_air_Rx r{};
@@ -129,4 +130,10 @@ void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>
 }
 
 void hostdsp_PdchReset() { g = t_Pdch{}; }
+
+u8 hostdsp_PdchUsfMap() {
+  for (const std::vector<u16>& j : g.a_Pending)
+    if (RfJob(j.data(), static_cast<u32>(j.size())) && (j[2] & USF_MAP)) return static_cast<u8>(j[3] >> 8);
+  return 0;
+}
 const std::vector<t_hostdsp_PdchRx>& hostdsp_PdchReceptions() { return g.a_Record; }
