@@ -37,7 +37,7 @@ std::string Malformed(const std::string& pcap) {
   return Shell("tshark -n -r " + pcap + " -Y _ws.malformed -T fields -e frame.number -e frame.protocols 2>/dev/null");
 }
 
-class L1VumGprs : public l1avum::PacketCell {};
+class L1VumGprs : public l1avum::PacketCell<> {};
 
 TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReferenceOf256FramesEarly) {
   netlab::Network net;

@@ -2,10 +2,11 @@
 // time, the network's groups, port and carrier, the GSMTAP capture in the
 // network's folder under the given name. On the GPRS network, timeslot 7
 // is a PDCH, and PacketCell brings layer 1 (with a test process in RR's
-// place) into packet idle on the 51-multiframe and through a packet
-// access on CCCH to the packet control unit's assignment:
+// place, or the stand-ins of its base, e.g. l1aptran::TransferStandIn)
+// into packet idle on the 51-multiframe and through a packet access on
+// CCCH to the packet control unit's assignment:
 //
-//   class MyTest : public l1avum::PacketCell {};
+//   class MyTest : public l1avum::PacketCell<> {};
 //   TEST_F(MyTest, X) {
 //     netlab::Network net;
 //     PacketIdle(net, "x.pcap");
@@ -48,8 +49,14 @@ struct Assignment {
   std::vector<Burst> bursts;
 };
 
-class PacketCell : public l1ahandset::RrStandIn {
+template <typename Base = l1ahandset::RrStandIn>
+class PacketCell : public Base {
  protected:
+  using Base::handset;
+  using Base::Of;
+  using Base::Send;
+  using Base::Start;
+  using Base::WaitFor;
   static constexpr u64 kSecond = 1'000'000'000ull;
   static constexpr u8 kImmediateAssignment = 0x3F;
   // Synchronised on the cell, then packet idle 51 as RR orders it there:
