@@ -76,6 +76,10 @@ class L1PacketTransfer : public l1aptran::TransferStandIn {
       }
     return {};
   }
+  // Access with the assignment; MAC starts its TBF with a downlink TBF of
+  // TFI kDlTfi on the timeslots of vp_DlMap beside it, and the
+  // continuous timing advance of TAI vp_Tai.
+  l1aptran::Tbf Started(const t_air_Cell& c, const t_air_PacketAssign& a, u8 vp_DlMap, u8 vp_Tai);
   static u32 CellFn() {
     const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
     return hostair_CellFn(*hostair_Cell(0), qb);
@@ -89,10 +93,41 @@ t_air_Cell PdchCell() {
   return c;
 }
 
+constexpr u8 kDlTfi = 4;
+constexpr u8 kRxBlockPool = 20;  // layer 1's receive buffers
+
+l1aptran::Tbf L1PacketTransfer::Started(const t_air_Cell& c, const t_air_PacketAssign& a, u8 vp_DlMap, u8 vp_Tai) {
+  const std::vector<u8> ia = Access(c, a);
+  l1aptran::Tbf tbf;
+  EXPECT_FALSE(ia.empty());
+  EXPECT_TRUE(l1aptran::ParseUplinkAssignment(ia, &tbf));
+  EXPECT_EQ(tbf.v_Tn, a.v_Tn);
+  EXPECT_EQ(tbf.v_Tfi, a.v_Tfi);
+  EXPECT_EQ(tbf.v_Usf, a.v_Usf);
+  EXPECT_EQ(tbf.v_Cs, a.v_Ccc + 1);
+  EXPECT_EQ(tbf.v_Ta, a.v_Ta);
+  tbf.v_Tai = vp_Tai;
+  tbf.v_DlTfi = kDlTfi;
+  tbf.v_DlMap = vp_DlMap;
+  EXPECT_EQ(StartTransfer(tbf), MACPH_PACK_TRANSFER_CNF);
+  return tbf;
+}
+
+// Whether the period at cell frame fn on timeslot tn is granted: the block
+// before it carries the USF.
+bool Granted(const t_air_Cell& c, u8 tn, u32 fn, u8 usf) {
+  const t_air_Slot sl = hostair_Pdch(c, tn, fn - 1 - (fn % 13 == 0 ? 1 : 0));
+  return hostair_PdchUsf(c, sl.v_BlockFn) == usf;
+}
+bool BlockStart(const t_air_Cell& c, u32 fn) {
+  const t_air_Slot sl = hostair_Pdch(c, 7, fn);
+  return sl.v_Sub == AIR_SUB_PDCH && sl.v_Burst == 0;
+}
+
 // The USF of the cell's blocks on timeslot 7, B0..B11 of each
 // multiframe: the TBF's USF 2 on B0, B3, B4 and B9 grants B1, B4, B5, B10.
 const std::vector<u8> kUsfCycle = {2, 7, 7, 2, 2, 5, 7, 7, 7, 2, 7, 7};
-constexpr u8 kUsf = 2, kTfi = 3, kDlTfi = 4, kTai = 5, kTa = 9;
+constexpr u8 kUsf = 2, kTfi = 3, kTai = 5, kTa = 9;
 
 // The uplink TBF of the assignment (TFI 3, USF 2, CS-2) with a downlink
 // TBF (TFI 4) beside it on timeslot 7; the cell's blocks carry the USFs of
@@ -107,19 +142,8 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   c.a_UsfCycle = kUsfCycle;
   std::fill(std::begin(c.a_PtcchTa), std::end(c.a_PtcchTa), 127);
   c.a_PtcchTa[kTai] = kTa;
-  const t_air_PacketAssign a = {7, kTfi, kUsf, 1, 0, 7, false};
-  const std::vector<u8> ia = Access(c, a);
-  ASSERT_FALSE(ia.empty());
-  l1aptran::Tbf tbf;
-  ASSERT_TRUE(l1aptran::ParseUplinkAssignment(ia, &tbf));
-  EXPECT_EQ(tbf.v_Tn, 7);
-  EXPECT_EQ(tbf.v_Tfi, kTfi);
-  EXPECT_EQ(tbf.v_Usf, kUsf);
-  EXPECT_EQ(tbf.v_Cs, 2);
-  EXPECT_EQ(tbf.v_Ta, 0);
-  tbf.v_Tai = kTai;
-  tbf.v_DlTfi = kDlTfi;
-  EXPECT_EQ(StartTransfer(tbf), MACPH_PACK_TRANSFER_CNF);
+  const l1aptran::Tbf tbf = Started(c, {7, kTfi, kUsf, 1, 0, 7, false}, 0, kTai);
+  if (HasFailure()) return;
   const u32 vl_Start = CellFn();
   for (u8 i = 0; i < 6; ++i) QueueData(l1aptran::UplinkData(tbf, i, {0x11, i}));
   // Downlink data two multiframes on: ours at B1 and B6, another TBF's at
@@ -162,23 +186,19 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   for (const Dl& d : kDl) EXPECT_TRUE(rx.count(d.fn % 42432)) << d.fn;
   u32 vl_Periods = 0;
   for (u32 fn = vl_Start + 8; fn + 8 < vl_End; ++fn)
-    if (hostair_Pdch(cell, 7, fn).v_Sub == AIR_SUB_PDCH && hostair_Pdch(cell, 7, fn).v_Burst == 0) {
+    if (BlockStart(cell, fn)) {
       ++vl_Periods;
       EXPECT_TRUE(rx.count(fn % 42432)) << fn;
     }
   EXPECT_GT(vl_Periods, 200u);
 
   // Uplink: a block in each granted period and only there, RLU's in order.
-  auto Granted = [&](u32 fn) {
-    const t_air_Slot sl = hostair_Pdch(cell, 7, fn - 1 - (fn % 13 == 0 ? 1 : 0));
-    return hostair_PdchUsf(cell, sl.v_BlockFn) == kUsf;
-  };
   std::vector<u8> bsns;
   std::set<u32> up;
   for (const t_air_Heard& h : hostair_NetUplink()) {
     if (h.v_Sub != AIR_SUB_PDCH && h.v_Sub != AIR_SUB_PACCH) continue;
     EXPECT_EQ(h.v_Tn, 7);
-    EXPECT_TRUE(Granted(h.v_Fn)) << h.v_Fn;
+    EXPECT_TRUE(Granted(cell, 7, h.v_Fn, kUsf)) << h.v_Fn;
     up.insert(h.v_Fn);
     if (h.v_Sub == AIR_SUB_PACCH) {
       EXPECT_EQ(h.a_Block[0], 0x40) << "a Packet Uplink Dummy Control Block";
@@ -193,8 +213,7 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   EXPECT_EQ(bsns, (std::vector<u8>{0, 1, 2, 3, 4, 5}));
   ASSERT_FALSE(up.empty());
   for (u32 fn = *up.begin(); fn + 8 < vl_End; ++fn) {
-    const t_air_Slot sl = hostair_Pdch(cell, 7, fn);
-    if (sl.v_Sub == AIR_SUB_PDCH && sl.v_Burst == 0 && Granted(fn)) {
+    if (BlockStart(cell, fn) && Granted(cell, 7, fn, kUsf)) {
       EXPECT_TRUE(up.count(fn)) << fn;
     }
   }
@@ -245,6 +264,52 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   EXPECT_GT(Count("gsmtap.ts == 7 && gsmtap.uplink == 0 && gsmtap.chan_type == 11 && gsm_rlcmac.dl.message_type == 37"), 200u);
   EXPECT_EQ(Count("gsmtap.ts == 7 && gsmtap.uplink == 1 && gsmtap.chan_type == 14"), ptcch_u.size());
   EXPECT_GT(Count("gsmtap.ts == 7 && gsmtap.uplink == 0 && gsmtap.chan_type == 14"), 0u);
+}
+
+// Three downlink timeslots (5 to 7) and the uplink on 5 with USF 2: a
+// granted burst goes out 3 slots after timeslot 5's reception, where
+// timeslot 8 would be, so the DSP cannot read timeslot 7 before it; layer 1
+// plans all three receptions, the DSP answers without timeslot 7 in
+// granted periods, and RLD gets two blocks there and three elsewhere; the
+// buffers of the dropped receptions go back to their pool.
+TEST_F(L1PacketTransfer, TheDspTransmittingInsteadOfReceivingCostsThatBlockOnly) {
+  t_air_Cell c = PdchCell();
+  c.v_PdchTs = 1u << 5 | 1u << 6 | 1u << 7;
+  c.a_UsfCycle = kUsfCycle;
+  Started(c, {5, kTfi, kUsf, 0, 0, 7, false}, 0x07, 255);
+  if (HasFailure()) return;
+  handset->RunFor(kSecond);
+  const s16 vl_Free = Rtk50_7UnusedCluster(kRxBlockPool);
+  const size_t from = l1aptran::g_Got.size();
+  handset->RunFor(4 * kSecond);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  const t_air_Cell& cell = *hostair_Cell(0);
+  u32 vl_Two = 0, vl_Three = 0;
+  for (const Got& g : GotOf(MP_pack_rx_PDCH_ind, from)) {
+    const t_pack_rx_PDCH_ind& i = g.msg.pack_rx_PDCH_ind;
+    const u32 fn = i.exec_time.tdma_frame;
+    const bool vl_Granted = Granted(cell, 5, fn, kUsf);
+    ASSERT_EQ(i.pdu_received.length, vl_Granted ? 2 : 3) << fn;
+    (vl_Granted ? vl_Two : vl_Three)++;
+    for (u16 k = 0; k < i.pdu_received.length; ++k) {
+      EXPECT_EQ(i.pdu_received.pdu_down_array[k].exec_time.qb, (5 + k) * AIR_QB_SLOT) << fn;
+      EXPECT_EQ(i.pdu_received.pdu_down_array[k].pdu_down.tfi_bfi, 0) << fn;
+      EXPECT_EQ(g.blocks[k].data[0], 0x40 | hostair_PdchUsf(cell, fn)) << fn;
+    }
+  }
+  EXPECT_GT(vl_Two, 20u);
+  EXPECT_GT(vl_Three, 100u);
+  // Uplink blocks only in the granted periods of timeslot 5.
+  u32 vl_Up = 0;
+  for (const t_air_Heard& h : hostair_NetUplink()) {
+    if (h.v_Sub != AIR_SUB_PDCH && h.v_Sub != AIR_SUB_PACCH) continue;
+    EXPECT_EQ(h.v_Tn, 5);
+    EXPECT_TRUE(Granted(cell, 5, h.v_Fn, kUsf)) << h.v_Fn;
+    ++vl_Up;
+  }
+  EXPECT_GT(vl_Up, 20u);
+  // At most the two buffers in use more than before.
+  EXPECT_GE(Rtk50_7UnusedCluster(kRxBlockPool) + 8, vl_Free);
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ namespace l1aptran {
 // A TBF as an assignment gives it: PDCH timeslot, training sequence,
 // carrier and its band code, timing advance, uplink TFI and USF, coding
 // scheme 1..4, USF granularity (0: one block, 1: four); a downlink TFI
-// for a downlink TBF on the same timeslot (255: none); the timing-advance
-// index of the continuous timing advance (255: none).
+// for a downlink TBF (255: none) on the timeslots of v_DlMap (bit 7
+// timeslot 0; 0: the uplink's); the timing-advance index of the
+// continuous timing advance (255: none).
 struct Tbf {
   u8 v_Tn = 7;
   u8 v_Tsc = 7;
@@ -49,6 +50,7 @@ struct Tbf {
   u8 v_Cs = 1;
   u8 v_Granularity = 0;
   u8 v_DlTfi = 255;
+  u8 v_DlMap = 0;
   u8 v_Tai = 255;
 };
 
@@ -107,7 +109,7 @@ inline t_l1a_Macph_PackTransferReq TransferReq(const Tbf& t) {
   r.TBF_Mode = {vl_Dl ? PH_TBF_FROM_MSG : PH_TBF_NONE_1, PH_TBF_FROM_MSG, PH_MAC_DYNAMIC, 0};
   if (vl_Dl) {
     r.DL_Allocation.DL_TFI = t.v_DlTfi;
-    r.DL_Allocation.DL_TimeslotAllocation = vl_Map;
+    r.DL_Allocation.DL_TimeslotAllocation = t.v_DlMap ? t.v_DlMap : vl_Map;
   }
   r.UL_Allocation.UL_TFI = t.v_Tfi;
   r.UL_Allocation.UL_TimeslotAllocation = vl_Map;
