@@ -112,7 +112,15 @@ class L1VumTransfer : public l1avum::PacketCell<l1aptran::TransferStandIn> {
       if (line.find(text) != std::string::npos) v.push_back(line);
     return v;
   }
+  // The handset switched off, the stand-ins' hooks undone, for a new start.
+  void Restart() {
+    if (p_RtkProcessTracePoint2 == l1aptran::Capture) p_RtkProcessTracePoint2 = l1aptran::g_Chained;
+    if (p_RtkProcessTracePoint2 == l1ahandset::Capture) p_RtkProcessTracePoint2 = l1ahandset::g_Previous;
+    handset.reset();
+    queued = 0;
+  }
   enum : u32 { IN_FLIGHT = 6 };
+  static constexpr const char* kN3101 = "N3101 exceeded";
   u32 queued = 0;
 };
 
@@ -121,20 +129,34 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
   const std::string pcap = "l1a_vum_ptran.pcap";
-  PacketIdle(net, pcap);
-  if (HasFatalFailure()) return;
-  handset->RunFor(2 * kSecond);
-  const l1avum::Assignment a = PacketAccess(0x78, 0);
-  ASSERT_FALSE(a.ia.empty()) << "no IMMEDIATE ASSIGNMENT for the access";
+  // The network counts the blocks it granted but did not get against
+  // N3101 and drops the TBF at ten: those it grants from the access burst
+  // on, before its assignment is on the air, and those whose frames it
+  // passes over when its frame clock jumps (a late timer of the BTS).
+  // When it drops the TBF, the test starts over with a handset booted
+  // anew.
   l1aptran::Tbf t;
-  ASSERT_TRUE(l1aptran::ParseUplinkAssignment(a.ia, &t));
-  ASSERT_EQ(t.v_Arfcn, net.arfcn);
-  std::printf("TBF: TS %u TFI %u USF %u CS-%u granularity %u TAI %u TA %u\n", t.v_Tn, t.v_Tfi, t.v_Usf, t.v_Cs,
-              t.v_Granularity, t.v_Tai, t.v_Ta);
-  const u32 sent_before = handset->Vum()->Sent();
-  ASSERT_EQ(Transfer(t), MACPH_PACK_TRANSFER_CNF);
-  Run(t, 6 * kSecond);
-  if (HasFatalFailure()) return;
+  u32 sent_before = 0;
+  for (int k = 0;; ++k) {
+    const size_t n3101 = LogLines(net, "pcu", kN3101).size();
+    PacketIdle(net, pcap);
+    if (HasFatalFailure()) return;
+    handset->RunFor(2 * kSecond);
+    const l1avum::Assignment a = PacketAccess(0x78, 0);
+    ASSERT_FALSE(a.ia.empty()) << "no IMMEDIATE ASSIGNMENT for the access";
+    ASSERT_TRUE(l1aptran::ParseUplinkAssignment(a.ia, &t));
+    ASSERT_EQ(t.v_Arfcn, net.arfcn);
+    std::printf("TBF: TS %u TFI %u USF %u CS-%u granularity %u TAI %u TA %u\n", t.v_Tn, t.v_Tfi, t.v_Usf, t.v_Cs,
+                t.v_Granularity, t.v_Tai, t.v_Ta);
+    sent_before = handset->Vum()->Sent();
+    ASSERT_EQ(Transfer(t), MACPH_PACK_TRANSFER_CNF);
+    for (int i = 0; i < 6 && LogLines(net, "pcu", kN3101).size() == n3101; ++i) Run(t, kSecond);
+    if (HasFatalFailure()) return;
+    if (LogLines(net, "pcu", kN3101).size() == n3101) break;
+    ASSERT_LT(k, 2) << "the network dropped the TBF three times";
+    std::printf("the network dropped the TBF (N3101); again\n");
+    Restart();
+  }
   const u32 sent = handset->Vum()->Sent() - sent_before;
 
   // RLD: the blocks of the timeslot, good, the dummy control blocks among
@@ -164,7 +186,7 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
               confirmed.size(), GotOf(MP_pack_tx_PDCH_rej).size(), GotOf(MP_pack_T3180_expiry_ind).size(), sent);
   EXPECT_GT(dl.size(), 6 * 25u) << "about 50 blocks a second on the timeslot";
   EXPECT_GT(types[DUMMY_TYPE], 0u);
-  ASSERT_FALSE(confirmed.empty());
+  EXPECT_GT(confirmed.size(), 5 * 25u);
   for (size_t i = 0; i < confirmed.size(); ++i) EXPECT_EQ(confirmed[i], i % 128) << i;
   EXPECT_TRUE(GotOf(MP_pack_tx_PDCH_rej).empty());
   EXPECT_GE(sent, confirmed.size());
@@ -240,13 +262,23 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
     last_ssn = static_cast<u32>(std::stoul(l.substr(l.find('\t') + 1)));
   }
   std::printf("Packet Uplink Ack/Nack: %zu, last starting sequence number %u\n", acks.size(), last_ssn);
-  EXPECT_NE(last_ssn, 0u);
+  // The last acknowledgement names the blocks sent up to about the last
+  // few (those after it, and the one that went to the first grant).
+  EXPECT_LE((confirmed.size() + 128 - last_ssn) % 128, 8u) << confirmed.size();
 
-  // What the packet control unit made of it.
-  for (const char* s : {"TLLI", "UL DATA", "Ack/Nack", "N3101", "T3141", "late"}) {
-    const std::vector<std::string> lines = LogLines(net, "pcu", s);
-    std::printf("pcu log '%s': %zu lines%s%s\n", s, lines.size(), lines.empty() ? "" : ", first: ",
-                lines.empty() ? "" : lines[0].c_str());
+  // What the network made of it, from its elements' logs.
+  const struct {
+    const char* element;
+    const char* text;
+  } logs[] = {{"pcu", "Decoded premier TLLI"},      {"pcu", "RLC block"},
+              {"pcu", "LLC [PCU -> SGSN]"},          {"pcu", "Timeout for registered USF"},
+              {"pcu", "modifying uplink CS level"},  {"pcu", "N3101"},
+              {"pcu", "UL RSSI"},                    {"sgsn", "c2345678"},
+              {"bts", "vbts_fn_timer_cb"}};
+  for (const auto& l : logs) {
+    const std::vector<std::string> lines = LogLines(net, l.element, l.text);
+    std::printf("%s log '%s': %zu lines%s%s\n", l.element, l.text, lines.size(), lines.empty() ? "" : ", last: ",
+                lines.empty() ? "" : lines.back().c_str());
   }
 }
 
