@@ -17,10 +17,11 @@ enum : u8 { TA_OCTETS = 16 };
 u8 Nb(const t_air_Cell& c) { return static_cast<u8>(std::clamp<u8>(c.v_PbcchBlks, 1, 4)); }
 u8 Prp(const t_air_Cell& c) { return static_cast<u8>(std::clamp<u8>(c.v_Prp, 1, 16)); }
 
-void Put(u8* pp_Block, const std::vector<u8>& b, u8 vp_Length) {
+void Put(u8* pp_Block, const u8* b, size_t n, u8 vp_Length) {
   std::memset(pp_Block, FILL, vp_Length);
-  std::memcpy(pp_Block, b.data(), std::min<size_t>(b.size(), vp_Length));
+  std::memcpy(pp_Block, b, std::min<size_t>(n, vp_Length));
 }
+void Put(u8* pp_Block, const std::vector<u8>& b, u8 vp_Length) { Put(pp_Block, b.data(), b.size(), vp_Length); }
 
 }  // namespace
 
@@ -132,7 +133,8 @@ bool hostair_PdchBlock(const t_air_Cell& c, u8 vp_Tn, const t_air_Slot& s, u8* p
       return true;
     }
   }
-  Put(pp_Block, {static_cast<u8>(CONTROL | hostair_PdchUsf(c, s.v_BlockFn)), static_cast<u8>(DUMMY_TYPE | (c.v_PdchPageMode & 3))},
-      AIR_BLOCK);
+  const u8 al_Dummy[2] = {static_cast<u8>(CONTROL | hostair_PdchUsf(c, s.v_BlockFn)),
+                          static_cast<u8>(DUMMY_TYPE | (c.v_PdchPageMode & 3))};
+  Put(pp_Block, al_Dummy, sizeof al_Dummy, AIR_BLOCK);
   return true;
 }

@@ -22,9 +22,11 @@
 // than 54 octets from the air, is refused with the fatal message (code 9)
 // and nothing is written. A position the block period's allocation gave up
 // for a transmission (hostdspptx.h) is not read: its jobs get no burst
-// result, no block transfer and no place in the block result. Every decoded block goes to the tap: GSMTAP
-// sub-type 13 (PDTCH) for a data block (payload type 00), 11 (PACCH)
-// otherwise, with its length.
+// result, no block transfer and no place in the block result. Every
+// decoded block goes to the tap: GSMTAP sub-type 13 (PDTCH) for a data
+// block (payload type 00), 11 (PACCH) otherwise, with its length. The jobs
+// are kept in place (no heap in the frame's work); one longer than 32
+// words is refused with the fatal message (code 9).
 #pragma once
 
 #include <vector>

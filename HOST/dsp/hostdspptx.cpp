@@ -36,8 +36,8 @@ struct t_Ptx {
   u8 a_Usf[POSITIONS];
   u8 v_Blocks;                // blocks one USF match grants
   u8 a_GrantLeft[POSITIONS];  // periods still granted by an earlier match
-  std::vector<std::vector<u16>> a_Pending;  // allocations and transmit jobs handed over this frame
-  std::vector<std::vector<u16>> a_Running;
+  t_hostdsp9_Jobs<MAX_PENDING> a_Lists[2];  // allocations and transmit jobs handed over this frame, running
+  u8 v_Pending;                             // the list being handed over
   std::vector<t_hostdsp_Alloc> a_Record;
   t_Send a_Send[POSITIONS];
   u8 v_Sends;
@@ -133,7 +133,7 @@ bool Load(u32 vp_Address, t_Send* s) {
   return true;
 }
 
-void Allocate(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vector<u16>& o) {
+void Allocate(const t_hostdsp_PtxFrame& f, const t_hostdsp9_Job& j, std::vector<u16>& o) {
   const u32 vl_Entries = j[3] & 0xFF;
   const u8 vl_Receive = static_cast<u8>(j[3] >> 8);
   u8 vl_Asked = 0, vl_Granted = 0;
@@ -179,7 +179,7 @@ void Allocate(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vecto
 // One burst of the block period on each granted position, three slots
 // after its receive position, earlier by the timing advance; burst 0
 // answers with the sent blocks' BSN words when anything is granted.
-void Transmit(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vector<u16>& o) {
+void Transmit(const t_hostdsp_PtxFrame& f, const t_hostdsp9_Job& j, std::vector<u16>& o) {
   const u32 u = (j[2] & TX_USF) ? 1 : 0;
   if (j.size() < 7 + u) return;
   const u8 vl_Burst = static_cast<u8>(j[5 + u] & 3);
@@ -224,8 +224,7 @@ bool hostdsp_PtxJob(const u16* j, u32 n) {
     return true;
   }
   if (TxJob(j, n)) {
-    if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
-    g.a_Pending.emplace_back(j, j + n);
+    if (!g.a_Lists[g.v_Pending].Add(j, n)) hostdsp_Fault(HOSTDSP_FATAL_TX_BLOCK);
     return true;
   }
   if (n < 3 || j[0] >> 8 != FAMILY) return false;
@@ -237,28 +236,26 @@ bool hostdsp_PtxJob(const u16* j, u32 n) {
       return true;
     case HOSTDSP_PTX_ALLOC:
       // The port side checked the layout: 4 + 3 x entries words.
-      if (n >= 4 && n == 4u + 3u * (j[3] & 0xFF)) {
-        if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
-        g.a_Pending.emplace_back(j, j + n);
-      }
+      if (n >= 4 && n == 4u + 3u * (j[3] & 0xFF) && !g.a_Lists[g.v_Pending].Add(j, n))
+        hostdsp_Fault(HOSTDSP_FATAL_TX_BLOCK);
       return true;
     default: return false;  // ramp, control, the time base's move
   }
 }
 
 void hostdsp_PtxRun(const t_hostdsp_PtxFrame& rp_Frame, std::vector<u16>& o) {
-  g.a_Running.swap(g.a_Pending);
-  g.a_Pending.clear();
+  const t_hostdsp9_Jobs<MAX_PENDING>& vl_Running = g.a_Lists[g.v_Pending];
+  g.v_Pending ^= 1;
+  g.a_Lists[g.v_Pending].Clear();
   g.v_Carrier = g.v_PendingCarrier;
   g.v_PendingCarrier = 0xFFFF;
   t_hostdsp_PtxFrame f = rp_Frame;
   if (f.v_Carrier == 0xFFFF) f.v_Carrier = g.v_Carrier;
   // The period's allocation before its first burst.
-  for (const std::vector<u16>& j : g.a_Running)
+  for (const t_hostdsp9_Job& j : vl_Running)
     if (!TxJob(j.data(), static_cast<u32>(j.size()))) Allocate(f, j, o);
-  for (const std::vector<u16>& j : g.a_Running)
+  for (const t_hostdsp9_Job& j : vl_Running)
     if (TxJob(j.data(), static_cast<u32>(j.size()))) Transmit(f, j, o);
-  g.a_Running.clear();
 }
 
 void hostdsp_PtxReset() {

@@ -45,7 +45,9 @@
 // outside the program's static storage or a coding scheme above 3 is
 // refused with the fatal message (code 10) and nothing is sent from it.
 // The period's carrier is that of the GPRS receive or transmit jobs in its
-// list when the frame's radio jobs name none.
+// list when the frame's radio jobs name none. The allocation and transmit
+// jobs are kept in place (no heap in the frame's work); one longer than 32
+// words is refused with the fatal message (code 10).
 #pragma once
 
 #include <vector>

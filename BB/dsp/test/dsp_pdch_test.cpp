@@ -211,6 +211,22 @@ TEST_F(DspPdch, AnAddressOutsideTheProgramsMemoryIsRefused) {
   EXPECT_EQ(g_Blk[1][0], 0xEE) << "nothing written";
 }
 
+// A receive RF job longer than the stand-in keeps is refused with the
+// fatal message, not cut.
+TEST_F(DspPdch, AnOverlongReceiveJobIsRefused) {
+  hostair_AddCell(cell_);
+  u16* w = dsp_TxAppend(40);
+  ASSERT_NE(w, nullptr);
+  w[0] = 0x1100 | 40;
+  w[1] = dsp0_NewJobWord(0x03);
+  w[2] = HOSTDSP_PDCH_RF;
+  for (u32 i = 3; i < 40; ++i) w[i] = 0x8000;
+  Frame();
+  EXPECT_EQ(hostdsp_LastFatal(), HOSTDSP_FATAL_BLOCK);
+  ASSERT_FALSE(Reports().empty());
+  EXPECT_EQ(Reports().back(), 0x19000409u);
+}
+
 // A transfer with dynamic allocation on position 0 (USF 5) reading it for
 // its USF and positions 1 and 2 for blocks: the USF-only position is
 // answered as read; with a grant the burst goes out 3 slots after position

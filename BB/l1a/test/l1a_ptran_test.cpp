@@ -312,4 +312,60 @@ TEST_F(L1PacketTransfer, TheDspTransmittingInsteadOfReceivingCostsThatBlockOnly)
   EXPECT_GE(Rtk50_7UnusedCluster(kRxBlockPool) + 8, vl_Free);
 }
 
+// Four downlink timeslots (4 to 7) and the uplink on 7, the benchmark's
+// layout: each block period brings RLD four blocks, timeslots 4 to 7 in
+// order as the cell sent them; the uplink goes out on 7 in the granted
+// periods only, its data blocks in BSN order.
+TEST_F(L1PacketTransfer, FourDownlinkTimeslotsAndTheUplinkOnTheLast) {
+  t_air_Cell c = PdchCell();
+  c.v_PdchTs = 0xF0;
+  c.a_UsfCycle = kUsfCycle;
+  const l1aptran::Tbf tbf = Started(c, {7, kTfi, kUsf, 1, 0, 7, false}, 0x0F, 255);
+  if (HasFailure()) return;
+  for (u8 i = 0; i < 8; ++i) QueueData(l1aptran::UplinkData(tbf, i, {0x22, i}));
+  const size_t from = l1aptran::g_Got.size();
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  const t_air_Cell& cell = *hostair_Cell(0);
+  const std::vector<Got> rx = GotOf(MP_pack_rx_PDCH_ind, from);
+  EXPECT_GT(rx.size(), 140u);
+  for (const Got& g : rx) {
+    const t_pack_rx_PDCH_ind& i = g.msg.pack_rx_PDCH_ind;
+    const u32 fn = i.exec_time.tdma_frame;
+    ASSERT_EQ(i.pdu_received.length, 4) << fn;
+    for (u8 k = 0; k < 4; ++k) {
+      EXPECT_EQ(i.pdu_received.pdu_down_array[k].exec_time.qb, (4 + k) * AIR_QB_SLOT) << fn;
+      EXPECT_EQ(i.pdu_received.pdu_down_array[k].pdu_down.tfi_bfi, 0) << fn;
+      EXPECT_EQ(g.blocks[k].data[0], 0x40 | hostair_PdchUsf(cell, fn)) << fn;
+    }
+  }
+  std::vector<u8> bsns;
+  for (const t_air_Heard& h : hostair_NetUplink()) {
+    if (h.v_Sub != AIR_SUB_PDCH && h.v_Sub != AIR_SUB_PACCH) continue;
+    EXPECT_EQ(h.v_Tn, 7);
+    EXPECT_TRUE(Granted(cell, 7, h.v_Fn, kUsf)) << h.v_Fn;
+    if (h.v_Sub == AIR_SUB_PDCH) bsns.push_back(static_cast<u8>(h.a_Block[2] >> 1));
+  }
+  EXPECT_EQ(bsns, (std::vector<u8>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// A cell that never gives the TBF's USF: nothing goes up, and RLU gets
+// one T3180 expiry, 251 block periods (about 5.02 s) after the start.
+TEST_F(L1PacketTransfer, WithoutAGrantT3180ExpiresOnceAfter250Blocks) {
+  t_air_Cell c = PdchCell();
+  c.v_Usf = 7;
+  Started(c, {7, kTfi, kUsf, 1, 0, 7, false}, 0, 255);
+  if (HasFailure()) return;
+  const u64 vl_Start = hostcpu_Now();
+  QueueData(l1aptran::UplinkData(l1aptran::Tbf{}, 0, {}));
+  handset->RunFor(7 * kSecond);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  const std::vector<Got> t3180 = GotOf(MP_pack_T3180_expiry_ind);
+  ASSERT_EQ(t3180.size(), 1u);
+  EXPECT_EQ(t3180[0].to, PROCESS_RLU);
+  const double vl_After = static_cast<double>(t3180[0].at - vl_Start) / kSecond;
+  EXPECT_NEAR(vl_After, 251.0 / 12 * 52 * 60 / 13 / 1000, 0.05);
+  for (const t_air_Heard& h : hostair_NetUplink()) EXPECT_FALSE(h.v_Sub == AIR_SUB_PDCH || h.v_Sub == AIR_SUB_PACCH) << h.v_Fn;
+}
+
 }  // namespace

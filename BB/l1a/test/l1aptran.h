@@ -153,7 +153,7 @@ inline RluBlock UplinkData(const Tbf& t, u8 bsn, const std::vector<u8>& payload)
   b.a_Data[0] = 15 << 2;  // payload type data, countdown value 15
   b.a_Data[1] = static_cast<u8>((t.v_Tfi & 31) << 1);
   b.a_Data[2] = static_cast<u8>((bsn & 0x7F) << 1 | 1);
-  std::memcpy(b.a_Data + 3, payload.data(), std::min<size_t>(payload.size(), n - 4u));
+  if (!payload.empty()) std::memcpy(b.a_Data + 3, payload.data(), std::min<size_t>(payload.size(), n - 4u));
   b.a_Data[n - 1] = 0;  // spare bits
   return b;
 }
