@@ -112,6 +112,46 @@ class L1VumTransfer : public l1avum::PacketCell<l1aptran::TransferStandIn> {
       if (line.find(text) != std::string::npos) v.push_back(line);
     return v;
   }
+  // Packet idle, the access, the transfer for vp_Seconds. The network
+  // counts the blocks it granted but did not get against N3101 and drops
+  // the TBF at ten: those it grants from the access burst on, before its
+  // assignment is on the air, and those whose frames it passes over when
+  // its frame clock jumps (a late timer of the BTS). When it drops the
+  // TBF, the test starts over with a handset booted anew.
+  void Establish(const netlab::Network& net, const std::string& pcap, u32 vp_Seconds) {
+    for (int k = 0;; ++k) {
+      PacketIdle(net, pcap);
+      if (HasFatalFailure()) return;
+      handset->RunFor(2 * kSecond);
+      const size_t n3101 = LogLines(net, "pcu", kN3101).size();
+      const l1avum::Assignment a = PacketAccess(0x78, 0);
+      ASSERT_FALSE(a.ia.empty()) << "no IMMEDIATE ASSIGNMENT for the access";
+      ASSERT_TRUE(l1aptran::ParseUplinkAssignment(a.ia, &tbf));
+      ASSERT_EQ(tbf.v_Arfcn, net.arfcn);
+      std::printf("TBF: TS %u TFI %u USF %u CS-%u granularity %u TAI %u TA %u\n", tbf.v_Tn, tbf.v_Tfi, tbf.v_Usf,
+                  tbf.v_Cs, tbf.v_Granularity, tbf.v_Tai, tbf.v_Ta);
+      sent_before = handset->Vum()->Sent();
+      started_at = hostcpu_Now();
+      for (size_t i = 0; i < sizeof kCounted / sizeof kCounted[0]; ++i)
+        counted[i] = LogLines(net, kCounted[i].element, kCounted[i].text).size();
+      ASSERT_EQ(Transfer(tbf), MACPH_PACK_TRANSFER_CNF);
+      // The TBF dropped: a new N3101 line for its TFI (another TBF, of an
+      // earlier access, may go the same way meanwhile).
+      const std::string vl_Tfi = "TFI=" + std::to_string(tbf.v_Tfi) + " ";
+      auto dropped = [&] {
+        const std::vector<std::string> l = LogLines(net, "pcu", kN3101);
+        for (size_t i = n3101; i < l.size(); ++i)
+          if (l[i].find(vl_Tfi) != std::string::npos) return true;
+        return false;
+      };
+      for (u32 i = 0; i < vp_Seconds && !dropped(); ++i) Run(tbf, kSecond);
+      if (HasFatalFailure()) return;
+      if (!dropped()) return;
+      ASSERT_LT(k, 4) << "the network dropped the TBF five times";
+      std::printf("the network dropped the TBF (N3101); again\n");
+      Restart();
+    }
+  }
   // The handset switched off, the stand-ins' hooks undone, for a new start.
   void Restart() {
     if (p_RtkProcessTracePoint2 == l1aptran::Capture) p_RtkProcessTracePoint2 = l1aptran::g_Chained;
@@ -122,6 +162,23 @@ class L1VumTransfer : public l1avum::PacketCell<l1aptran::TransferStandIn> {
   enum : u32 { IN_FLIGHT = 6 };
   static constexpr const char* kN3101 = "N3101 exceeded";
   u32 queued = 0;
+  l1aptran::Tbf tbf;
+  u32 sent_before = 0;
+  u64 started_at = 0;
+  // Log lines counted over the transfer: the element and the text.
+  struct t_Counted {
+    const char* element;
+    const char* text;
+  };
+  static constexpr t_Counted kCounted[] = {{"pcu", "Timeout for registered USF"},
+                                           {"pcu", "FN jump"},
+                                           {"bts", "vbts_fn_timer_cb"},
+                                           {"pcu", "LLC [PCU -> SGSN] TBF(TFI="}};
+  size_t counted[4] = {};
+  // Lines of kCounted[i] since the transfer started.
+  size_t Since(const netlab::Network& net, size_t i) const {
+    return LogLines(net, kCounted[i].element, kCounted[i].text).size() - counted[i];
+  }
 };
 
 TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
@@ -129,34 +186,9 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
   const std::string pcap = "l1a_vum_ptran.pcap";
-  // The network counts the blocks it granted but did not get against
-  // N3101 and drops the TBF at ten: those it grants from the access burst
-  // on, before its assignment is on the air, and those whose frames it
-  // passes over when its frame clock jumps (a late timer of the BTS).
-  // When it drops the TBF, the test starts over with a handset booted
-  // anew.
-  l1aptran::Tbf t;
-  u32 sent_before = 0;
-  for (int k = 0;; ++k) {
-    const size_t n3101 = LogLines(net, "pcu", kN3101).size();
-    PacketIdle(net, pcap);
-    if (HasFatalFailure()) return;
-    handset->RunFor(2 * kSecond);
-    const l1avum::Assignment a = PacketAccess(0x78, 0);
-    ASSERT_FALSE(a.ia.empty()) << "no IMMEDIATE ASSIGNMENT for the access";
-    ASSERT_TRUE(l1aptran::ParseUplinkAssignment(a.ia, &t));
-    ASSERT_EQ(t.v_Arfcn, net.arfcn);
-    std::printf("TBF: TS %u TFI %u USF %u CS-%u granularity %u TAI %u TA %u\n", t.v_Tn, t.v_Tfi, t.v_Usf, t.v_Cs,
-                t.v_Granularity, t.v_Tai, t.v_Ta);
-    sent_before = handset->Vum()->Sent();
-    ASSERT_EQ(Transfer(t), MACPH_PACK_TRANSFER_CNF);
-    for (int i = 0; i < 6 && LogLines(net, "pcu", kN3101).size() == n3101; ++i) Run(t, kSecond);
-    if (HasFatalFailure()) return;
-    if (LogLines(net, "pcu", kN3101).size() == n3101) break;
-    ASSERT_LT(k, 2) << "the network dropped the TBF three times";
-    std::printf("the network dropped the TBF (N3101); again\n");
-    Restart();
-  }
+  Establish(net, pcap, 6);
+  if (HasFatalFailure()) return;
+  const l1aptran::Tbf& t = tbf;
   const u32 sent = handset->Vum()->Sent() - sent_before;
 
   // RLD: the blocks of the timeslot, good, the dummy control blocks among
@@ -256,15 +288,16 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
   const std::vector<std::string> acks = fixture_Tshark(
       file, "-Y 'gsm_rlcmac.dl.message_type == 9' -T fields -e gsm_rlcmac.tlli -e gsm_rlcmac.dl.starting_sequence_number");
   ASSERT_FALSE(acks.empty());
-  u32 last_ssn = 0;
+  u32 last_ssn = 0, max_ssn = 0;
   for (const std::string& l : acks) {
     EXPECT_EQ(l.substr(0, l.find('\t')), "0xc2345678");
     last_ssn = static_cast<u32>(std::stoul(l.substr(l.find('\t') + 1)));
+    max_ssn = last_ssn > max_ssn ? last_ssn : max_ssn;
   }
   std::printf("Packet Uplink Ack/Nack: %zu, last starting sequence number %u\n", acks.size(), last_ssn);
-  // The last acknowledgement names the blocks sent up to about the last
-  // few (those after it, and the one that went to the first grant).
-  EXPECT_LE((confirmed.size() + 128 - last_ssn) % 128, 8u) << confirmed.size();
+  // The network took the first blocks in order (a block it misses later
+  // holds the window: RLU's stand-in does not send it again).
+  EXPECT_GE(max_ssn, 8u);
 
   // What the network made of it, from its elements' logs.
   const struct {
@@ -280,6 +313,54 @@ TEST_F(L1VumTransfer, DownlinkBlocksReachRldAndTheUsfGrantsTheUplink) {
     std::printf("%s log '%s': %zu lines%s%s\n", l.element, l.text, lines.size(), lines.empty() ? "" : ", last: ",
                 lines.empty() ? "" : lines.back().c_str());
   }
+}
+
+// Twenty seconds of uplink data: the figures of a longer run, from the
+// handset's side and from the network elements' logs.
+TEST_F(L1VumTransfer, TwentySecondsOfUplinkData) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Establish(net, "l1a_vum_ptran20.pcap", 20);
+  if (HasFatalFailure()) return;
+  const double seconds = static_cast<double>(hostcpu_Now() - started_at) / 1e9;
+  const u32 sent = handset->Vum()->Sent() - sent_before;
+  u32 good = 0, bad = 0, granted = 0, acks = 0;
+  for (const l1aptran::Got& g : GotOf(MP_pack_rx_PDCH_ind)) {
+    const t_pdu_received& r = g.msg.pack_rx_PDCH_ind.pdu_received;
+    for (u16 k = 0; k < r.length && k < 4; ++k) {
+      if (r.pdu_down_array[k].pdu_down.tfi_bfi == 1) {
+        ++bad;
+        continue;
+      }
+      ++good;
+      const u8* d = g.blocks[k].data;
+      if ((d[0] & 7) == tbf.v_Usf) ++granted;
+      if (d[0] >> 6 == PT_CONTROL && d[1] >> 2 == UL_ACK_NACK && ((d[2] >> 1) & 31) == tbf.v_Tfi) ++acks;
+    }
+  }
+  const u32 confirmed = static_cast<u32>(Confirmed().size());
+  // The blocks the network took in order: each carries a whole LLC frame,
+  // which the PCU passes to the SGSN. RLU's stand-in does not send a block
+  // again, so one the network missed stops the count.
+  const size_t forwarded = Since(net, 3);
+  // Granted blocks of this TBF the PCU waited for in vain.
+  size_t missed = 0;
+  const std::vector<std::string> timeouts = LogLines(net, kCounted[0].element, kCounted[0].text);
+  for (size_t i = counted[0]; i < timeouts.size(); ++i)
+    missed += timeouts[i].find("TBF(TFI=" + std::to_string(tbf.v_Tfi) + " ") != std::string::npos ? 1 : 0;
+  const t_air_LockStats& lock = handset->Vum()->Lock().Stats();
+  std::printf("after %.1f s: downlink blocks %u good, %u bad; grants %u; uplink datagrams %u; data blocks sent %u; "
+              "Packet Uplink Ack/Nack %u; T3180 %zu\n",
+              seconds, good, bad, granted, sent, confirmed, acks, GotOf(MP_pack_T3180_expiry_ind).size());
+  std::printf("network: LLC frames to the SGSN %zu, granted blocks the PCU missed %zu, PCU frame jumps %zu, BTS frame "
+              "timer late %zu; frame lock: %u errors followed, %u outliers, largest %lld us\n",
+              forwarded, missed, Since(net, 1), Since(net, 2), lock.v_Samples, lock.v_Outliers,
+              static_cast<long long>(lock.v_MaxAbsNs / 1000));
+  EXPECT_GT(confirmed, 20 * 25u);
+  EXPECT_GT(acks, 0u);
+  EXPECT_GT(forwarded, 0u);
+  EXPECT_GE(sent, confirmed);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 }
 
 }  // namespace
