@@ -32,7 +32,7 @@ enum : u8 {
 };
 enum : s16 { AGC_MARKER = -240, AGC_FIRST = -200, AGC_STEP = 48, NO_POWER = 4095, AGC_UNKNOWN = 4095 };
 enum : s16 { FCCH_START = 1875, FCCH_STEP = 120, MEAS_STEP = 708, BA_FIRST_START = 1144, OVERLAP_QB = 3750 };
-enum : s16 { CBCH_PERIOD = 408, CBCH_MESSAGE = 153, SI_PAUSE = 6120 };
+enum : s16 { CBCH_PERIOD = 408, SI_PAUSE = 6120 };
 enum : u16 { SI_REFRESH = 0x7FFF, SI_SINGLE_PASS = 0xFFFF, SLOT_TC4 = 1u << 6, NO_CARRIER = 0xFFFF };
 enum : u8 { FCCH_REPETITIONS = 12, CAMPAIGN_PER_FRAME = 6, AGC_MEASURES = 6, EXT_PER_BLOCK = 4 };
 enum : u8 { AWAKE_AFTER_PAGING = 2, AWAKE_AFTER_BLOCK = 1, AWAKE_AFTER_SEARCH = 3 };
@@ -255,31 +255,6 @@ void BcchState(u8 a) {
 
 // ---- CBCH ------------------------------------------------------------------------------
 
-bool CbchSlotSet(u8 vp_Slot) { return (I().cbch_slot0_48[vp_Slot / 16] >> (vp_Slot % 16)) & 1; }
-
-void CbchNextBlock() {
-  t_IDLE_local& i = I();
-  s16& S2 = i.Sleep[L1S_SLOT_CBCH];
-  if (i.cbch_block < 3) {
-    ++i.cbch_block;
-    S2 = static_cast<s16>(S2 + 51);
-  } else {
-    S2 = static_cast<s16>(S2 + CBCH_PERIOD * l1s1_4IdleSmscbSlotDist() - CBCH_MESSAGE);
-    i.cbch_block = 0;
-  }
-}
-
-void CbchBurst(t_expect_code vp_OnC0, t_expect_code vp_Other) {
-  t_seq_global& g = G();
-  t_dsp_RxParam& o = s_l1s_Cbch;
-  l1s1_SetFreq(o, g.calc_freq ? g.calc_freq() : g.c0_arfcn);
-  o.BurstNumber = I().Burst;
-  const bool vl_OnC0 = o.Freq == g.c0_arfcn;
-  o.Agc = vl_OnC0 ? g.c0_agc : g.cn_agc;
-  dsp5_1CtrlRxNormalBurst(&o);
-  l1s56_17L1sExpect(vl_OnC0 ? vp_OnC0 : vp_Other, &o);
-}
-
 void CbchState(u8 a) {
   t_IDLE_local& i = I();
   switch (a) {
@@ -288,19 +263,19 @@ void CbchState(u8 a) {
       l1s1_15DspAllowDrx(1);
       s_l1s_Cbch.CCH_decoder = false;
       i.Burst = 0;
-      CbchBurst(CODE_C0, CODE_CN);
+      l1s1_CbchBurst(CODE_C0, CODE_CN);
       i.cbch_last_slot = i.cbch_index;
       return Next();
     case 33: case 34:
-      CbchBurst(CODE_C0, CODE_CN);
+      l1s1_CbchBurst(CODE_C0, CODE_CN);
       return Next();
     case ACT_CBCH_LAST_BURST:
       s_l1s_Cbch.CCH_decoder = true;
-      CbchBurst(CODE_CBCH_C0_LAST, CODE_CBCH_CN_LAST);
-      CbchNextBlock();
+      l1s1_CbchBurst(CODE_CBCH_C0_LAST, CODE_CBCH_CN_LAST);
+      l1s1_CbchNextBlock();
       return BlockDone(AWAKE_AFTER_BLOCK);
     default:
-      CbchNextBlock();
+      l1s1_CbchNextBlock();
       return BlockDone(AWAKE_AFTER_BLOCK);
   }
 }
@@ -351,15 +326,10 @@ void StartFchSearch(bool vp_SchImmediate) {
 }
 
 void StopFchSearch() {
-  t_seq_global& g = G();
   t_IDLE_local& i = I();
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STEP);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : u8{L1S_FCB_TOI_ENTRIES - 1};
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
+  l1s1_StopFchSearch();
   i.AwakeCounter = AWAKE_AFTER_SEARCH;
   i.Burst = 0;
-  g.FCH_search_active = 0;
   TaskEnd();
 }
 
@@ -680,7 +650,7 @@ void l1s11_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
   } else {
     s16 vl_Highest = -1;
     for (u8 s = 0; s < L1S_CBCH_SLOTS; ++s)
-      if (CbchSlotSet(s)) vl_Highest = s;
+      if (l1s1_CbchSlotSet(s)) vl_Highest = s;
     if (vl_Highest < c.index) return Defense(GD_CBCH_READ);
     i.cbch_end_slot = static_cast<u8>(vl_Highest);
   }

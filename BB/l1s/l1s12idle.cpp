@@ -23,7 +23,7 @@ enum : s16 { OFF = L1S_NOTHING_PLANNED };
 enum : u16 { SPLIT_CYCLE_FRAMES = 3328, SHORT_PERIOD = 416, NC_OFF = 0xFFFF, NO_CARRIER = 0xFFFF };
 enum : u16 { AGC_UNKNOWN = 4095, NO_POWER = 4095 };
 enum : s16 { AGC_FLOOR = -220, AGC_MARKER = -240, AGC_FIRST = -200, AGC_STEP = 48 };
-enum : s16 { MEAS_FIRST = 1144, MEAS_STEP = 708, FCCH_START = 3750, FCCH_STOP_SHIFT = 120, SCH_WINDOW = 1015 };
+enum : s16 { MEAS_FIRST = 1144, MEAS_STEP = 708, FCCH_START = 3750, SCH_WINDOW = 1015 };
 enum : s16 { SCH_LATE = 3750, SCH_EARLY = 3985, OVERLAP_CHECK = 3125 };
 enum : u8 { MF = 52, SPLIT_MFRMS = 64, EXT_SPLIT_SHIFT = 46, HALF = 26, INTERF_STEP = 13 };
 enum : u8 { AWAKE_AFTER_BLOCK = 2, AWAKE_AFTER_PBCCH = 1, AWAKE_AFTER_SEARCH = 3, SYNCH_AGC_MEASURES = 5 };
@@ -175,12 +175,11 @@ t_OperationType NeighOp() {
   return r ? r->s_Header.s_FsmHeader.v_OperationType : t_OperationType{0};
 }
 
-s16 GainOf(const t_agc_arfcn& a) { return a.agc == static_cast<s16>(AGC_UNKNOWN) ? l1s6_11GetAgc(a.arfcn) : a.agc; }
 
 void NeighOrder(const t_agc_arfcn& a, s16 vp_Start) {
   s_l1s_Neigh.Freq = a.arfcn;
   s_l1s_Neigh.FreqBand = l1s8_FreqBand(a.arfcn);
-  s_l1s_Neigh.Agc = GainOf(a);
+  s_l1s_Neigh.Agc = l1s1_GainOf(a);
   s_l1s_Neigh.Start = vp_Start;
 }
 
@@ -198,12 +197,7 @@ void TaskEnd() {
 }
 
 void StopFchSearch() {
-  t_seq_global& g = G();
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STOP_SHIFT);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : L1S_FCB_TOI_ENTRIES - 1;
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
-  g.FCH_search_active = 0;
+  l1s1_StopFchSearch();
   P().AwakeCounter = AWAKE_AFTER_SEARCH;
 }
 
@@ -386,15 +380,7 @@ void NeighState(u8 a) {
         Defense(0x130C0703);
         return TaskEnd();
       }
-      t_agc_arfcn& c = g.ncell_msg->pack_rx_AGC_req.agc_arfcn;
-      c.agc = AGC_MARKER;
-      g.neigh_power = NO_POWER;
-      g.dsp_read_synch_agc = AGC_FIRST;
-      s_l1s_Neigh.Freq = c.arfcn;
-      s_l1s_Neigh.FreqBand = l1s8_FreqBand(c.arfcn);
-      s_l1s_Neigh.Agc = AGC_FIRST;
-      s_l1s_Neigh.Start = 0;
-      l1s12_14SynchMeasAgc();
+      l1s12_StartAgcAcquisition(g.ncell_msg->pack_rx_AGC_req.agc_arfcn);
       ++p.Action;
       return;
     }
@@ -677,7 +663,7 @@ void l1s12_3IdleInit() {
   t_l1s_PackIdle51& n = s_l1s_PackIdle51;
   g.nc_mode = r.nc_meas_param.nc_mode;
   n.nc_reporting_period_i = r.nc_meas_param.nc_reporting_period_i;
-  n.nc_reporting_period_t = static_cast<u8>(1u << (r.nc_meas_param.nc_reporting_period_t & 7));
+  g.nc_reporting_period_t = l1s8_NcPeriodT(r.nc_meas_param);
   if (r.exec_time.qb != 0) {
     v_l1s_QbOffset_52 = r.exec_time.qb;
     if (p.AwakeCounter < 2) p.AwakeCounter = 2;
@@ -772,13 +758,7 @@ void l1s12_29IdleInitPart2() {
 
 void l1s12_ModeIdle52Req() {
   t_seq_global& g = G();
-  if (g.FCH_search_active) {
-    s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STOP_SHIFT);
-    dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-    const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : L1S_FCB_TOI_ENTRIES - 1;
-    g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
-    g.FCH_search_active = 0;
-  }
+  if (g.FCH_search_active) l1s1_StopFchSearch();
   l1s8_2ModeIgnDspRead();
   l1s12_21StopPlmnPowerReq();
   l1s12_3IdleInit();
@@ -1089,6 +1069,18 @@ void l1s12_9DspReadSetSleepTime() {
 
 void l1s12_17PowerMeasOnBaList(u32 vp_NbMeas) { MeasureFrame(vp_NbMeas, false); }
 void l1s12_18LastPowerMeasOnBaList(u32 vp_NbMeas) { MeasureFrame(vp_NbMeas, true); }
+
+void l1s12_StartAgcAcquisition(t_agc_arfcn& c) {
+  t_seq_global& g = G();
+  c.agc = AGC_MARKER;
+  g.neigh_power = NO_POWER;
+  g.dsp_read_synch_agc = AGC_FIRST;
+  s_l1s_Neigh.Freq = c.arfcn;
+  s_l1s_Neigh.FreqBand = l1s8_FreqBand(c.arfcn);
+  s_l1s_Neigh.Agc = AGC_FIRST;
+  s_l1s_Neigh.Start = 0;
+  l1s12_14SynchMeasAgc();
+}
 
 void l1s12_14SynchMeasAgc() {
   for (u8 n = 0; n < SYNCH_AGC_MEASURES; ++n) {

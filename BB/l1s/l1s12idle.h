@@ -74,6 +74,9 @@ void l1s12_27StartFchSearch();
 void l1s12_28StartSchSearch();
 // Five gain-acquisition measurements from -200 half dB.
 void l1s12_14SynchMeasAgc();
+// The gain acquisition of a neighbour request on its carrier: its answer
+// marked as owed (agc -240), the power unknown, the five measurements.
+void l1s12_StartAgcAcquisition(t_agc_arfcn& c);
 // BA-list measurements of one frame; the last variant ends the frame's
 // measurements with the codes that let the handset sleep.
 void l1s12_17PowerMeasOnBaList(u32 vp_NbMeas);

@@ -17,9 +17,9 @@ t_dsp_TxRachParam s_l1s_SingleRa;
 namespace {
 
 enum : s16 { OFF = L1S_NOTHING_PLANNED, NO_TA = -1, RACH_START = 1875, LATE_START = 3750, DUMMY_AFTER = 5000,
-             DUMMY_START = 4039, FCCH_STOP_SHIFT = 120 };
-enum : s16 { CAMPAIGN_START = 1350, CAMPAIGN_STEP = 708, AGC_MARKER = -240, AGC_FIRST = -200 };
-enum : u16 { AGC_UNKNOWN = 4095, NO_POWER = 4095, NC_OFF = 0xFFFF, TX_ACCESS_CHECK = 0x0B00 };
+             DUMMY_START = 4039 };
+enum : s16 { CAMPAIGN_START = 1350, CAMPAIGN_STEP = 708 };
+enum : u16 { NC_OFF = 0xFFFF, TX_ACCESS_CHECK = 0x0B00 };
 enum : u8 { MF = 52, HALF = 26, SPLIT_MFRMS = 64, CHANNEL_PACKET = 4, AB_11BIT = 1, ALL_SLOTS = 8, ONE_SLOT = 1 };
 enum : u8 { UL_MODE_QUEUE = 0, UL_ACCESS = 1, UL_NORMAL = 2, CAMPAIGN_BATCH = 4, BA_PER_FRAME = 5 };
 enum : u8 { REJ_NO_TA = 3 };
@@ -139,28 +139,14 @@ void NeighbourIfDue() {
 void AgcAcquisition() {
   t_seq_global& g = G();
   if (NeighOp() != MP_pack_rx_AGC_req) return Defense(GD_NEIGH_ACTION);
-  t_agc_arfcn& c = g.ncell_msg->pack_rx_AGC_req.agc_arfcn;
-  c.agc = AGC_MARKER;
-  g.neigh_power = NO_POWER;
-  g.dsp_read_synch_agc = AGC_FIRST;
-  s_l1s_Neigh.Freq = c.arfcn;
-  s_l1s_Neigh.FreqBand = l1s8_FreqBand(c.arfcn);
-  s_l1s_Neigh.Agc = AGC_FIRST;
-  s_l1s_Neigh.Start = 0;
-  l1s12_14SynchMeasAgc();
+  l1s12_StartAgcAcquisition(g.ncell_msg->pack_rx_AGC_req.agc_arfcn);
   l1s13_40MarkBusyQb(0);
   l1s13_40MarkBusyQb(1250);
   l1s13_40MarkBusyQb(3125);
 }
 
 void StopFchSearch() {
-  t_seq_global& g = G();
-  if (!g.FCH_search_active) return;
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STOP_SHIFT);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : L1S_FCB_TOI_ENTRIES - 1;
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
-  g.FCH_search_active = 0;
+  if (G().FCH_search_active) l1s1_StopFchSearch();
 }
 
 bool PbcchDue() { return Due(P().Sleep[L1S_SLOT_BCCH]); }
@@ -479,7 +465,7 @@ void l1s13_3HighPrioNcellHandling() {
       n.Freq = q.agc_arfcn.arfcn;
       n.FreqBand = l1s8_FreqBand(q.agc_arfcn.arfcn);
       n.Start = static_cast<s16>(q.exec_time.qb);
-      n.Agc = q.agc_arfcn.agc == static_cast<s16>(AGC_UNKNOWN) ? l1s6_11GetAgc(q.agc_arfcn.arfcn) : q.agc_arfcn.agc;
+      n.Agc = l1s1_GainOf(q.agc_arfcn);
       n.CmiBuffId = 1;
       n.CCH_compare = n.Copy_CCH_CMI_BUFF = false;
       g.ncell_BCCH_active = 1;

@@ -6,6 +6,7 @@
 #include "l1s.h"
 #include "l1s11idle.h"
 #include "l1s13access.h"
+#include "l1s1idle.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
@@ -493,7 +494,7 @@ void l1s14_6ReadNeighBCCH() {
       n.Freq = b.agc_arfcn.arfcn;
       n.FreqBand = l1s8_FreqBand(b.agc_arfcn.arfcn);
       n.Start = static_cast<s16>(b.exec_time.qb);
-      n.Agc = b.agc_arfcn.agc == 4095 ? l1s6_11GetAgc(b.agc_arfcn.arfcn) : b.agc_arfcn.agc;
+      n.Agc = l1s1_GainOf(b.agc_arfcn);
       n.CCH_decoder = false;
       dsp5_1CtrlRxNormalBurst(&n);
       l1s56_17L1sExpect(CODE_NEIGH, &n);

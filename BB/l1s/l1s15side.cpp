@@ -5,6 +5,7 @@
 // around the idle frame. Run in the frame interrupt.
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s1idle.h"
 #include "l1t.h"
 
 t_dsp_RxParam s_l1s_RxSignal;
@@ -17,7 +18,7 @@ namespace {
 enum : u8 { NO_TS = 255, SLOTS = 8, PTCCH_SLOTS = 6, MA_PBCCH = 32, MA_PDTCH = 33, ACT_READ = 6, ACT_LAST = 7,
             ACT_NONE = 254, ARMED = 128, BURSTS_LEFT = 4, LAST_BURST = 3, CMI_PTCCH = 2, CMI_PBCCH = 3,
             CMI_BCCH = 4, ERR_OTHER = 1, ERR_EXPIRED = 10, ERR_PBCCH = 11 };
-enum : u16 { AGC_UNKNOWN = 4095, NO_POSITION = 65535, FCH_START = 3750, FCH_STEP = 120, SCH_PRE_IDLE = 3750,
+enum : u16 { NO_POSITION = 65535, FCH_START = 3750, FCH_STEP = 120, SCH_PRE_IDLE = 3750,
              SCH_PBCCH_CLASH = 625, SCH_LATE = 4610, SCH_IDLE_LIMIT = 3985, PBCCH_AFTER = 1016,
              PBCCH_BEFORE = 977, DUMMY_FROM = 2412, DUMMY_TO = 3363, DUMMY_START = 4039 };
 enum : u8 { CODE_PTCCH = 155, CODE_PTCCH_LAST = 156, CODE_PTCCH_C0 = 176, CODE_PTCCH_C0_LAST = 177,
@@ -41,8 +42,6 @@ u16 PdchArfcn() {
   return l1s66_19CalcArfcn(s_l1s_Gl.ma_list[MA_PDTCH], t.pdtch_maio, t.pdtch_hsn);
 }
 
-s16 NeighAgc(const t_agc_arfcn& a) { return a.agc == AGC_UNKNOWN ? l1s6_11GetAgc(a.arfcn) : a.agc; }
-
 // A neighbour request that cannot be served leaves the FIFO with its cause.
 void Drop(u16 vp_Cause) {
   s_l1s_Gl.queue_idx[L1S_Q_NCELL] = 0;
@@ -61,7 +60,7 @@ void PrepareSch(const t_agc_arfcn& a, u16 vp_Qb) {
   t_seq_global& g = s_l1s_Gl;
   t_dsp_RxParam& n = s_l1s_Neigh;
   n.Freq = a.arfcn;
-  n.Agc = NeighAgc(a);
+  n.Agc = l1s1_GainOf(a);
   n.FreqBand = l1s8_FreqBand(a.arfcn);
   n.Start = static_cast<s16>(vp_Qb);
   g.neigh_qb = vp_Qb;
@@ -261,7 +260,7 @@ void l1s15_20RxBcch() {
   t_dsp_RxParam& r = s_l1s_RxSignal;
   r.Start = static_cast<s16>(n.bcch_act_qb);
   r.Freq = n.arfcn;
-  r.Agc = NeighAgc({n.arfcn, n.agc});
+  r.Agc = l1s1_GainOf({n.arfcn, n.agc});
   r.BurstNumber = static_cast<u8>(LAST_BURST - n.bcch_frame_cntr);
   r.CmiBuffId = CMI_BCCH;
   r.Tsc = n.tsc;
@@ -329,7 +328,7 @@ void l1s15_22NcellQueuePreIdleFrame() {
       n.Start = FCH_START;
       n.Freq = q.agc_arfcn.arfcn;
       n.SchImmediate = false;
-      n.Agc = NeighAgc(q.agc_arfcn);
+      n.Agc = l1s1_GainOf(q.agc_arfcn);
       n.FreqBand = l1s8_FreqBand(n.Freq);
       g.FCH_search_active = 1;
       g.neigh_qb = FCH_START;

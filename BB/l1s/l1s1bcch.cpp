@@ -74,8 +74,6 @@ void BcchBlockEnd() {
 
 // ---- CBCH -------------------------------------------------------------------------------
 
-bool CbchSlotSet(u8 vp_Slot) { return (s_l1s_Lo.idle.cbch_slot0_48[vp_Slot / 16] >> (vp_Slot % 16)) & 1; }
-
 void CbchEverySlot() {
   t_IDLE_local& i = s_l1s_Lo.idle;
   i.cbch_slot0_48[0] = i.cbch_slot0_48[1] = i.cbch_slot0_48[2] = 0xFFFF;
@@ -83,37 +81,13 @@ void CbchEverySlot() {
   i.cbch_end_slot = CBCH_EVERY_SLOT;
 }
 
-// The countdown of the next CBCH block: the message's next block, or the
-// first block of the next wanted slot.
-void CbchNextBlock() {
-  t_IDLE_local& i = s_l1s_Lo.idle;
-  s16& S2 = i.Sleep[L1S_SLOT_CBCH];
-  if (i.cbch_block < 3) {
-    ++i.cbch_block;
-    S2 = static_cast<s16>(S2 + 51);
-  } else {
-    S2 = static_cast<s16>(S2 + CBCH_PERIOD * l1s1_4IdleSmscbSlotDist() - CBCH_MESSAGE);
-    i.cbch_block = 0;
-  }
-}
-
-void CbchBurst(t_expect_code vp_OnC0, t_expect_code vp_Other) {
-  t_seq_global& g = s_l1s_Gl;
-  t_dsp_RxParam& o = s_l1s_Cbch;
-  l1s1_SetFreq(o, g.calc_freq ? g.calc_freq() : g.c0_arfcn);
-  o.BurstNumber = s_l1s_Lo.idle.Burst;
-  const bool vl_OnC0 = o.Freq == g.c0_arfcn;
-  o.Agc = vl_OnC0 ? g.c0_agc : g.cn_agc;
-  dsp5_1CtrlRxNormalBurst(&o);
-  l1s56_17L1sExpect(vl_OnC0 ? vp_OnC0 : vp_Other, &o);
-}
 
 void CbchBlockEnd() {
   t_IDLE_local& i = s_l1s_Lo.idle;
   l1s1_15DspAllowDrx(0);
   i.AwakeCounter = AWAKE_AFTER_BLOCK;
   i.Burst = 0;
-  CbchNextBlock();
+  l1s1_CbchNextBlock();
   l1s8_6CheckNcellQueue();
   Rebuild();
 }
@@ -167,15 +141,10 @@ void StartFchSearch(bool vp_SchImmediate) {
 }
 
 void StopFchSearch() {
-  t_seq_global& g = s_l1s_Gl;
   t_IDLE_local& i = s_l1s_Lo.idle;
-  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STEP);
-  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
-  const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : L1S_FCB_TOI_ENTRIES - 1;
-  g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
+  l1s1_StopFchSearch();
   i.AwakeCounter = AWAKE_AFTER_SEARCH;
   i.Burst = 0;
-  g.FCH_search_active = 0;
   TaskEnd();
 }
 
@@ -231,6 +200,40 @@ t_agc_arfcn& l1s1_NeighCarrier() {
 }
 
 s16 l1s1_GainOf(const t_agc_arfcn& a) { return a.agc == AGC_UNKNOWN ? l1s6_11GetAgc(a.arfcn) : a.agc; }
+
+void l1s1_StopFchSearch() {
+  t_seq_global& g = s_l1s_Gl;
+  s_l1s_Neigh.Start = static_cast<s16>(s_l1s_Neigh.Start + FCCH_STEP);
+  dsp2_0CtrlStopSearchFch(&s_l1s_Neigh);
+  const u8 vl_Index = g.NbContSearchFch < L1S_FCB_TOI_ENTRIES ? g.NbContSearchFch : L1S_FCB_TOI_ENTRIES - 1;
+  g.FcbToiMax = a_l1s_TabQbFcbToiMax[vl_Index];
+  g.FCH_search_active = 0;
+}
+
+bool l1s1_CbchSlotSet(u8 vp_Slot) { return (s_l1s_Lo.idle.cbch_slot0_48[vp_Slot / 16] >> (vp_Slot % 16)) & 1; }
+
+void l1s1_CbchNextBlock() {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  s16& S2 = i.Sleep[L1S_SLOT_CBCH];
+  if (i.cbch_block < 3) {
+    ++i.cbch_block;
+    S2 = static_cast<s16>(S2 + 51);
+  } else {
+    S2 = static_cast<s16>(S2 + CBCH_PERIOD * l1s1_4IdleSmscbSlotDist() - CBCH_MESSAGE);
+    i.cbch_block = 0;
+  }
+}
+
+void l1s1_CbchBurst(t_expect_code vp_OnC0, t_expect_code vp_Other) {
+  t_seq_global& g = s_l1s_Gl;
+  t_dsp_RxParam& o = s_l1s_Cbch;
+  l1s1_SetFreq(o, g.calc_freq ? g.calc_freq() : g.c0_arfcn);
+  o.BurstNumber = s_l1s_Lo.idle.Burst;
+  const bool vl_OnC0 = o.Freq == g.c0_arfcn;
+  o.Agc = vl_OnC0 ? g.c0_agc : g.cn_agc;
+  dsp5_1CtrlRxNormalBurst(&o);
+  l1s56_17L1sExpect(vl_OnC0 ? vp_OnC0 : vp_Other, &o);
+}
 
 void l1s1_NeighOrder(s16 vp_Start) {
   const t_agc_arfcn& a = l1s1_NeighCarrier();
@@ -323,7 +326,7 @@ u8 l1s1_4IdleSmscbSlotDist() {
   for (u8 n = 0; n < L1S_CBCH_SLOTS; ++n) {
     ++d;
     i.cbch_index = i.cbch_index >= CBCH_LAST_SLOT ? 0 : static_cast<u8>(i.cbch_index + 1);
-    if (!CbchSlotSet(i.cbch_index)) continue;
+    if (!l1s1_CbchSlotSet(i.cbch_index)) continue;
     if (i.cbch_index == i.cbch_end_slot) CbchEverySlot();
     return d;
   }
@@ -348,7 +351,7 @@ void l1s1_5IdleCbchRead(const t_CBCH_read_req* pp_Req) {
   } else {
     s16 vl_Highest = -1;
     for (u8 s = 0; s < L1S_CBCH_SLOTS; ++s)
-      if (CbchSlotSet(s)) vl_Highest = s;
+      if (l1s1_CbchSlotSet(s)) vl_Highest = s;
     if (vl_Highest < c.index) return l1s1_Defense(0x13010500);
     i.cbch_end_slot = static_cast<u8>(vl_Highest);
   }
@@ -398,15 +401,15 @@ void l1s1_CbchState() {
       l1s3_2UpdCycHopIdx();
       l1s1_15DspAllowDrx(1);
       s_l1s_Cbch.CCH_decoder = false;
-      CbchBurst(13, 14);
+      l1s1_CbchBurst(13, 14);
       i.cbch_last_slot = i.cbch_index;
       return Next();
     case 33: case 34:
       if (i.Action == 33) s_l1s_Cbch.CCH_decoder = true;
-      CbchBurst(15, 16);
+      l1s1_CbchBurst(15, 16);
       return Next();
     case 35:
-      CbchBurst(17, 18);
+      l1s1_CbchBurst(17, 18);
       return CbchBlockEnd();
     default:
       return CbchBlockEnd();
@@ -419,7 +422,7 @@ void l1s1_CbchLost() {
   i.cbch_last_slot = i.cbch_index;
   l1s9_14SendMpRxCbchInd();
   i.Burst = 0;
-  CbchNextBlock();
+  l1s1_CbchNextBlock();
 }
 
 // ---- Neighbour tasks and campaigns -------------------------------------------------------

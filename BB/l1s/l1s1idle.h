@@ -31,6 +31,17 @@ void l1s1_SetFreq(t_dsp_RxParam& pp_Order, u16 vp_Freq);
 t_agc_arfcn& l1s1_NeighCarrier();
 s16 l1s1_GainOf(const t_agc_arfcn& a);
 void l1s1_NeighOrder(s16 vp_Start);
+// Stops a running neighbour FCCH search: the stop order 120 quarter bits
+// on, the window bound by the searches made so far.
+void l1s1_StopFchSearch();
+
+// CBCH: whether slot vp_Slot (0 to 48) is wanted; the countdown of the
+// next block (the message's next one, or the first of the next wanted
+// slot); one burst on the CBCH's carrier of this frame, expected with
+// vp_OnC0 on the BCCH carrier, vp_Other elsewhere.
+bool l1s1_CbchSlotSet(u8 vp_Slot);
+void l1s1_CbchNextBlock();
+void l1s1_CbchBurst(t_expect_code vp_OnC0, t_expect_code vp_Other);
 
 // States 27 to 36 and 41 to 57.
 void l1s1_BcchState();

@@ -6,6 +6,7 @@
 
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s1idle.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
@@ -160,7 +161,7 @@ void NeighbourRequest() {
       const t_rx_SCH_req& q = r->rx_SCH_req;
       s_l1s_Neigh.Freq = q.agc_arfcn.arfcn;
       s_l1s_Neigh.FreqBand = l1s8_FreqBand(q.agc_arfcn.arfcn);
-      s_l1s_Neigh.Agc = q.agc_arfcn.agc == AGC_UNKNOWN ? l1s6_11GetAgc(q.agc_arfcn.arfcn) : q.agc_arfcn.agc;
+      s_l1s_Neigh.Agc = l1s1_GainOf(q.agc_arfcn);
       s_l1s_Neigh.Start = static_cast<s16>(q.exec_time.qb);
       g.neigh_qb = q.exec_time.qb;
       g.neigh_fn = g.fn_mod42432;

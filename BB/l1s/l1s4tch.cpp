@@ -5,13 +5,14 @@
 
 #include "din3gd.h"
 #include "l1s.h"
+#include "l1s1idle.h"
 #include "l1s9pending.h"
 #include "l1t.h"
 
 namespace {
 
 enum : s16 { TX_START = 1875, NEIGH_PRE_IDLE = 3437, SCH_IDLE_LIMIT = 3985, FCH_STEP = 120 };
-enum : u16 { AGC_UNKNOWN = 4095, EXEC_WINDOW = 510 };
+enum : u16 { EXEC_WINDOW = 510 };
 enum : u8 { POS_SACCH = 12, POS_PRE_IDLE = 24, POS_IDLE = 25, MF = 26 };
 enum : u8 { ERR_OTHER = 1, ERR_SCH_WINDOW = 10, ERR_MODE_WAITING = 11 };
 enum : u8 { CODE_DTX = 23, CODE_RX = 24, CODE_RX_SUB = 25, CODE_SACCH = 33 };
@@ -222,7 +223,7 @@ void Drop(u16 vp_Cause) {
 void ReadSch(const t_rx_SCH_req& q) {
   t_seq_global& g = s_l1s_Gl;
   s_l1s_Neigh.Freq = q.agc_arfcn.arfcn;
-  s_l1s_Neigh.Agc = q.agc_arfcn.agc == AGC_UNKNOWN ? l1s6_11GetAgc(q.agc_arfcn.arfcn) : q.agc_arfcn.agc;
+  s_l1s_Neigh.Agc = l1s1_GainOf(q.agc_arfcn);
   s_l1s_Neigh.FreqBand = l1s8_FreqBand(q.agc_arfcn.arfcn);
   s_l1s_Neigh.Start = static_cast<s16>(q.exec_time.qb);
   g.neigh_qb = q.exec_time.qb;
@@ -508,7 +509,7 @@ void l1s4_18TchPreIdleFrame() {
       const t_agc_arfcn& q = r->rx_FCH_req.agc_arfcn;
       s_l1s_Neigh.Start = NEIGH_PRE_IDLE;
       s_l1s_Neigh.Freq = q.arfcn;
-      s_l1s_Neigh.Agc = q.agc == AGC_UNKNOWN ? l1s6_11GetAgc(q.arfcn) : q.agc;
+      s_l1s_Neigh.Agc = l1s1_GainOf(q);
       s_l1s_Neigh.SchImmediate = false;
       s_l1s_Neigh.FreqBand = l1s8_FreqBand(q.arfcn);
       dsp2_1CtrlStartSearchFch(&s_l1s_Neigh);

@@ -110,6 +110,26 @@ void BM_CheckQueuesOneOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckQueuesOneOrder);
 
+// BCCH placements of slot 4 of pl_Cell by vp_Schedule, the reference time
+// 37 frames on each iteration; "moved": the share placed more than 60
+// frames on.
+template <typename Schedule>
+void Placements(benchmark::State& state, t_l1a_CtxCell* pl_Cell, Schedule vp_Schedule) {
+  pl_Cell->Near->Time.fn_mod42432 = 777;
+  u16 vl_Ref = 0;
+  u32 vl_Moved = 0;
+  for (auto _ : state) {
+    v_l1a_RefTime = vl_Ref;
+    vl_Ref = static_cast<u16>((vl_Ref + 37) % L1_FN_MOD);
+    pl_Cell->Near->SIToDecode.CurSysInfoMap = 0xF0;
+    t_exec_time sl_Exec = {0, 0};
+    vp_Schedule(&sl_Exec, 4, pl_Cell, sl_Exec);
+    vl_Moved += (sl_Exec.tdma_frame + L1_FN_MOD - v_l1a_RefTime) % L1_FN_MOD > 60;
+    benchmark::DoNotOptimize(sl_Exec);
+  }
+  state.counters["moved"] = benchmark::Counter(vl_Moved, benchmark::Counter::kAvgIterations);
+}
+
 // Idle mode, paging every fourth multiframe and cell broadcast: the
 // neighbour's BCCH blocks move around both.
 void BM_l1a6_0Schedule(benchmark::State& state) {
@@ -122,19 +142,7 @@ void BM_l1a6_0Schedule(benchmark::State& state) {
   p_l1a_MainCtx->BsAgBlkRes = 1;
   p_l1a_MainCtx->NoMulti51PCH = 1;
   p_l1a_MainCtx->NbSlotSmscb = 3;
-  pl_Cell->Near->Time.fn_mod42432 = 777;
-  u16 vl_Ref = 0;
-  u32 vl_Moved = 0;
-  for (auto _ : state) {
-    v_l1a_RefTime = vl_Ref;
-    vl_Ref = static_cast<u16>((vl_Ref + 37) % L1_FN_MOD);
-    pl_Cell->Near->SIToDecode.CurSysInfoMap = 0xF0;
-    t_exec_time sl_Exec = {0, 0};
-    l1a6_0Schedule(&sl_Exec, 4, pl_Cell, sl_Exec);
-    vl_Moved += (sl_Exec.tdma_frame + L1_FN_MOD - v_l1a_RefTime) % L1_FN_MOD > 60;
-    benchmark::DoNotOptimize(sl_Exec);
-  }
-  state.counters["moved"] = benchmark::Counter(vl_Moved, benchmark::Counter::kAvgIterations);
+  Placements(state, pl_Cell, l1a6_0Schedule);
 }
 BENCHMARK(BM_l1a6_0Schedule);
 
@@ -150,19 +158,7 @@ void BM_l1a13_0Schedule(benchmark::State& state) {
   t_l1a_CtxMainPacket* p = p_l1a_MainCtx->p_Packet;
   for (u8 i = 0; i < 64; i += 3) p->SplitPagingParam.PagingBitMap[i] = 0x0041;
   v_l1a_Mode = L1A_PI;
-  pl_Cell->Near->Time.fn_mod42432 = 777;
-  u16 vl_Ref = 0;
-  u32 vl_Moved = 0;
-  for (auto _ : state) {
-    v_l1a_RefTime = vl_Ref;
-    vl_Ref = static_cast<u16>((vl_Ref + 37) % L1_FN_MOD);
-    pl_Cell->Near->SIToDecode.CurSysInfoMap = 0xF0;
-    t_exec_time sl_Exec = {0, 0};
-    l1a13_0Schedule(&sl_Exec, 4, pl_Cell, sl_Exec);
-    vl_Moved += (sl_Exec.tdma_frame + L1_FN_MOD - v_l1a_RefTime) % L1_FN_MOD > 60;
-    benchmark::DoNotOptimize(sl_Exec);
-  }
-  state.counters["moved"] = benchmark::Counter(vl_Moved, benchmark::Counter::kAvgIterations);
+  Placements(state, pl_Cell, l1a13_0Schedule);
 }
 BENCHMARK(BM_l1a13_0Schedule);
 

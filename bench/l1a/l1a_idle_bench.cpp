@@ -9,20 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 
-#include "harness.h"
-#include "hostchip.h"
 #include "hostdspair.h"
 #include "hostsim.h"
-#include "l1aprim.h"
-#include "rtkmsg.h"
-#include "rtkproc.h"
+#include "l1abench.h"
 
 namespace {
 
-constexpr u64 kSecond = 1'000'000'000ull;
-constexpr u64 kMinute = 60 * kSecond;
+using namespace l1abench;
 
 // Wall time and frames between frame ticks: an interval in which frames
 // passed in deep sleep counts as slept (with the frame that woke), any
@@ -57,24 +51,10 @@ void OnFrame(u64 vp_Frame) {
   hostdsp_FrameStart(vp_Frame);
 }
 
-template <typename T>
-void SendToL1(harness::Handset& h, t_OperationType op, const T& body) {
-  h.Inject([op, body] {
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
-    m->v_Length = ph_MsgSize<T>();
-    std::memcpy(m + 1, &body, sizeof body);
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_RR), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
-    hostchip_WakeUp();
-  });
-  h.RunFor(1'000'000);
-}
-
 // Camps on the default DCS cell, paging group 0, BS_PA_MFRMS as given, one
 // GSM 900 neighbour.
 bool Camp(harness::Handset& h, u8 vp_BsPaMfrms) {
-  if (!h.PowerOn()) return false;
-  h.RunFor(kSecond);
-  h.Inject([] { Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS); });
+  if (!BootWithoutRr(h)) return false;
   SendToL1(h, PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
   h.RunFor(3 * kSecond);
   Ph_IdleReq_t r{};
@@ -91,16 +71,6 @@ bool Camp(harness::Handset& h, u8 vp_BsPaMfrms) {
   SendToL1(h, PH_MULTI_CTX_REQ, m);
   h.RunFor(30 * kSecond);
   return true;
-}
-
-// Error reports of layer 1 (0x13, 0x1B) and the DSP interface (0x19).
-u32 L1Reports(const harness::Handset& h) {
-  u32 n = 0;
-  for (u32 i = 0; i < h.GdCount(); ++i) {
-    const u8 vl_Owner = static_cast<u8>(h.Gd(i).v_Code >> 24);
-    n += vl_Owner == 0x13 || vl_Owner == 0x1B || vl_Owner == 0x19;
-  }
-  return n;
 }
 
 // Arguments: BS_PA_MFRMS; 1 with a SIM card in the slot.

@@ -7,45 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
-#include "harness.h"
-#include "hostchip.h"
-#include "l1aprim.h"
-#include "l1smsg.h"
-#include "rtkpool.h"
-#include "rtkmsg.h"
-#include "rtkproc.h"
+#include "l1abench.h"
 
 namespace {
 
-constexpr u64 kSecond = 1'000'000'000ull;
-constexpr u64 kMinute = 60 * kSecond;
+using namespace l1abench;
 
 enum Mode { GSM_IDLE, PACKET_IDLE_51, PACKET_IDLE_52 };
-
-// RLD's part, which its placeholder does not play: the block records of
-// the PCCCH blocks are released.
-void (*g_Chained)(t_MsgHeader*);
-void ReleaseBlocks(t_MsgHeader* m) {
-  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PCCCH_ind) {
-    const t_l1s_Msg* l = reinterpret_cast<const t_l1s_Msg*>(m);
-    if (const u32 b = l->pack_rx_PCCCH_ind.pdu_down.pdu_block) RtkReleaseMemory(rtk_U32ToPtr<void>(b));
-  }
-  if (g_Chained) g_Chained(m);
-}
-
-template <typename T>
-void SendToL1(harness::Handset& h, t_OperationType op, const T& body) {
-  h.Inject([op, body] {
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
-    m->v_Length = ph_MsgSize<T>();
-    std::memcpy(m + 1, &body, sizeof body);
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_RR), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
-    hostchip_WakeUp();
-  });
-  h.RunFor(1'000'000);
-}
 
 // The cell: SI13 in TC 4; with PDCHs, the PBCCH on timeslot 3 (PRP 4, two
 // high- and three low-rate PSI) and the PCCCH on 5.
@@ -61,13 +30,7 @@ t_air_Cell Cell() {
 }
 
 bool Camp(harness::Handset& h, Mode vp_Mode) {
-  if (!h.PowerOn()) return false;
-  h.RunFor(kSecond);
-  h.Inject([] { Rtk06_2ReplaceProcess(PROCESS_RR, PROCESS_MIS); });
-  if (p_RtkProcessTracePoint2 != ReleaseBlocks) {
-    g_Chained = p_RtkProcessTracePoint2;
-    p_RtkProcessTracePoint2 = ReleaseBlocks;
-  }
+  if (!BootWithoutRr(h)) return false;
   SendToL1(h, PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
   h.RunFor(3 * kSecond);
   const t_l1a_CCCH_Desc sl_Ccch = {1, 1 << 5, 3, 0};  // combined, BS_PA_MFRMS 5
@@ -113,16 +76,6 @@ bool Camp(harness::Handset& h, Mode vp_Mode) {
   }
   h.RunFor(30 * kSecond);
   return true;
-}
-
-// Error reports of layer 1 (0x13, 0x1B) and the DSP interface (0x19).
-u32 L1Reports(const harness::Handset& h) {
-  u32 n = 0;
-  for (u32 i = 0; i < h.GdCount(); ++i) {
-    const u8 vl_Owner = static_cast<u8>(h.Gd(i).v_Code >> 24);
-    n += vl_Owner == 0x13 || vl_Owner == 0x1B || vl_Owner == 0x19;
-  }
-  return n;
 }
 
 void BM_PacketIdleStandby(benchmark::State& state) {

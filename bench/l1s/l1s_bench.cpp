@@ -87,6 +87,15 @@ u16 NextJob(u8 q) {
   return 0;
 }
 
+// 16 BA carriers from 512 in steps of 7; vp_Clear marks the rest of the
+// list unused.
+void BaList16(bool vp_Clear) {
+  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
+  if (vp_Clear)
+    for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
+  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+}
+
 // Every awaited result, as the DSP would send it at the frame's end: an
 // empty paging block received at -60 dBm.
 void AnswerResults() {
@@ -108,14 +117,48 @@ void AnswerResults() {
   }
 }
 
+// One frame interrupt with the handset kept awake and every result the
+// frame asked treated.
+void Frame() {
+  l1s58_9TdmaInterrupt();
+  AnswerResults();
+  v_dpw_FrameInterruptInSleep = 1;
+}
+
+// Packet idle on the 52-multiframe from idle, through modes 26 and 27: the
+// own PCCCH block in every multiframe (split cycle 64) on two hopping
+// carriers (band code vp_Band), the PBCCH on one, NC reports.
+void PackIdle52(u8 vp_Band) {
+  s_l1s_Gl.mode = L1S_MODE_IDLE;
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
+  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
+  r.agc_arfcn = {871, -120};
+  r.split_paging_param.split_pg_cycle = 64;
+  for (u16& b : r.split_paging_param.b) b = 1u << 4;
+  r.pccch_org = {1, 1, 0};
+  r.psi_param = {4, 2, 3};
+  r.psi_to_decode.period_start = 3;
+  r.pbcch_ts = r.pccch_ts = 2;
+  r.pbcch_freq_alloc.freq_band = r.pccch_freq_alloc.freq_band = vp_Band;
+  r.pbcch_freq_alloc.nb_freq = 1;
+  r.pbcch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.nb_freq = 2;
+  r.pccch_freq_alloc.arfcn[0] = 871;
+  r.pccch_freq_alloc.arfcn[1] = 880;
+  r.global_power_control_param.n_avg_i = 255;
+  r.nc_meas_param.nc_mode = 1;
+  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
+  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+}
+
 // Camped in GSM idle: paging every 102 frames with 7 of 16 BA carriers
 // measured, system information, reports. Each iteration is one frame
 // interrupt with the handset kept awake and every result the frame asked
 // treated (items: frames).
 void BM_IdleCampedFrame(benchmark::State& state) {
   StartWithTask();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  BaList16(false);
   s_l1s_Gl.mode = L1S_MODE_NULL;
   t_mode_idle_req& r = a_l1s_BufMode.mode_idle_req;
   r = {};
@@ -123,11 +166,7 @@ void BM_IdleCampedFrame(benchmark::State& state) {
   r.agc_arfcn = {871, -120};
   r.sys_data = {1, 0x1F};
   l1s1_3IdleInit();
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
-  }
+  for (auto _ : state) Frame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IdleCampedFrame);
@@ -144,34 +183,10 @@ void HostRlcMac();
 void BM_PackIdle52Frame(benchmark::State& state) {
   StartWithTask();
   HostRlcMac();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
-  s_l1s_Gl.mode = L1S_MODE_IDLE;
-  a_l1s_BufMode = {};
-  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
-  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
-  r.agc_arfcn = {871, -120};
-  r.split_paging_param.split_pg_cycle = 64;
-  for (u16& b : r.split_paging_param.b) b = 1u << 4;
-  r.pccch_org = {1, 1, 0};
-  r.psi_param = {4, 2, 3};
-  r.psi_to_decode.period_start = 3;
-  r.pbcch_ts = r.pccch_ts = 2;
-  r.pbcch_freq_alloc.nb_freq = 1;
-  r.pbcch_freq_alloc.arfcn[0] = 871;
-  r.pccch_freq_alloc.nb_freq = 2;
-  r.pccch_freq_alloc.arfcn[0] = 871;
-  r.pccch_freq_alloc.arfcn[1] = 880;
-  r.global_power_control_param.n_avg_i = 255;
-  r.nc_meas_param.nc_mode = 1;
-  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
-  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+  BaList16(false);
+  PackIdle52(0);
   if (s_l1s_Gl.mode != L1S_MODE_PACK_IDLE_52) state.SkipWithError("packet idle 52 not reached");
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
-  }
+  for (auto _ : state) Frame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PackIdle52Frame);
@@ -185,30 +200,8 @@ BENCHMARK(BM_PackIdle52Frame);
 void BM_PackPccchFrame(benchmark::State& state) {
   StartWithTask();
   HostRlcMac();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
-  s_l1s_Gl.mode = L1S_MODE_IDLE;
-  a_l1s_BufMode = {};
-  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_idle_52_req;
-  t_pack_mode_idle_52_req& r = a_l1s_BufMode.pack_mode_idle_52_req;
-  r.agc_arfcn = {871, -120};
-  r.split_paging_param.split_pg_cycle = 64;
-  for (u16& b : r.split_paging_param.b) b = 1u << 4;
-  r.pccch_org = {1, 1, 0};
-  r.psi_param = {4, 2, 3};
-  r.psi_to_decode.period_start = 3;
-  r.pbcch_ts = r.pccch_ts = 2;
-  r.pbcch_freq_alloc.freq_band = r.pccch_freq_alloc.freq_band = 4;
-  r.pbcch_freq_alloc.nb_freq = 1;
-  r.pbcch_freq_alloc.arfcn[0] = 871;
-  r.pccch_freq_alloc.nb_freq = 2;
-  r.pccch_freq_alloc.arfcn[0] = 871;
-  r.pccch_freq_alloc.arfcn[1] = 880;
-  r.global_power_control_param.n_avg_i = 255;
-  r.nc_meas_param.nc_mode = 1;
-  l1s8_16GprsModeQueueMessage(&a_l1s_BufMode);
-  for (int n = 0; n < 2; ++n) l1s58_9TdmaInterrupt();  // modes 26 and 27
+  BaList16(true);
+  PackIdle52(4);
   a_l1s_BufMode = {};
   a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_PCCCH_req;
   a_l1s_BufMode.pack_mode_PCCCH_req.prach_param = {3, 2, 5, 0, 0, 3, 0x70, 5};
@@ -216,11 +209,7 @@ void BM_PackPccchFrame(benchmark::State& state) {
   l1s13_0PackFullPccchInit();
   if (s_l1s_Gl.mode != L1S_MODE_PACK_PCCCH) state.SkipWithError("packet access on PCCCH not reached");
   din3_GdClearReports();
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
-  }
+  for (auto _ : state) Frame();
   // The frames ran clean: no error report, no DSP list refused.
   if (din3_GdReportCount() != 0) {
     static char s_Text[48];
@@ -237,9 +226,7 @@ BENCHMARK(BM_PackPccchFrame);
 // kept awake and every result the frame asked treated (items: frames).
 void BM_PackIdle51Frame(benchmark::State& state) {
   StartWithTask();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  for (u8 k = 16; k < L1_BA_MAX; ++k) s_l1s_Gl.BaFreq[k] = 0xFFFF;
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  BaList16(true);
   s_l1s_Gl.mode = L1S_MODE_NULL;
   a_l1s_BufMode = {};
   t_pack_mode_idle_51_req& r = a_l1s_BufMode.pack_mode_idle_51_req;
@@ -250,11 +237,7 @@ void BM_PackIdle51Frame(benchmark::State& state) {
   r.si_to_decode = {0x200, 1};
   r.nc_meas_param = {1, 2, 0};
   l1s11_3IdleInit();
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
-  }
+  for (auto _ : state) Frame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PackIdle51Frame);
@@ -265,8 +248,7 @@ BENCHMARK(BM_PackIdle51Frame);
 // 4.615 ms of call each).
 void BM_TchFullRateFrame(benchmark::State& state) {
   StartWithTask();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  BaList16(false);
   s_l1s_Gl.mode = L1S_MODE_IDLE;
   a_l1s_BufMode = {};
   t_mode_TCH_req& r = a_l1s_BufMode.mode_TCH_req;
@@ -280,11 +262,7 @@ void BM_TchFullRateFrame(benchmark::State& state) {
   l1s8_1InitDedicated();
   l1s4_6TchInit();
   s_l1s_Gl.mode = L1S_MODE_TCH_REQ;
-  for (auto _ : state) {
-    l1s58_9TdmaInterrupt();
-    AnswerResults();
-    v_dpw_FrameInterruptInSleep = 1;
-  }
+  for (auto _ : state) Frame();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_TchFullRateFrame);
@@ -323,8 +301,7 @@ void HostRlcMac() {
 void StartTransfer() {
   StartWithTask();
   HostRlcMac();
-  for (u8 k = 0; k < 16; ++k) s_l1s_Gl.BaFreq[k] = static_cast<u16>(512 + 7 * k);
-  s_l1s_Gl.ba_indexMax = s_l1s_Gl.ba_length = 16;
+  BaList16(false);
   s_l1s_Gl.c0_arfcn = 871;
   a_l1s_BufMode = {};
   a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_mode_transfer_req;

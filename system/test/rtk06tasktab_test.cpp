@@ -1,7 +1,12 @@
 // The system's task table: every process in its task at its index (the
 // layout the kernel fixture routes by), and the process table built from it.
+#include <cstring>
+
+#include "l1smsg.h"
+#include "rtk06built.h"
 #include "rtk06tasktab.h"
 #include "rtkmsgtest.h"
+#include "rtkpool.h"
 
 namespace {
 
@@ -51,7 +56,7 @@ class TaskTableTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     ASSERT_EQ(Rtk06_1CreateRamProcessTable(), RTK_OK);
-    for (t_FsmCtx* c : {&s_PROCESS_MIS, &s_PROCESS_RR}) *c = {};
+    for (t_FsmCtx* c : {&s_PROCESS_MIS, &s_PROCESS_RR, &s_PROCESS_RLU, &s_PROCESS_RLD}) *c = {};
   }
 };
 
@@ -83,5 +88,72 @@ TEST_F(TaskTableTest, ReplacedProcessIsRoutedToTheNewSlot) {
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);  // released after dispatch
   EXPECT_TRUE(Errors().empty());
 }
+
+// Until RLC is built, RLD's place gives back the block records that
+// layer 1's reports hand it: one of a PCCCH block, as many of received PDCH
+// blocks as the count's low byte says (at most four); a report too short
+// for its record frees nothing.
+#if RTK_PENDING_RLD(1) + 0
+TEST_F(TaskTableTest, RldPlaceholderGivesBackTheBlockRecordsOfLayer1) {
+  u8 vl_Instance;
+  ASSERT_EQ(Rtk05_3CreateProcessInstance(PROCESS_RLD, &vl_Instance), RTK_OK);
+  StartTask(4, 170, [] { Rtk05_1RunProcess(&TaskDesc4); });
+  auto held = [] {
+    u32 n = 0;
+    for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+    return n;
+  };
+  auto block = [] { return rtk_PtrToU32(RtkGetMemory(sizeof(t_pdu_block))); };
+  auto send = [](t_OperationType op, u16 length, const t_l1s_Msg& body) {
+    auto* m = static_cast<t_l1s_Msg*>(RtkGetMemory(sizeof(t_l1s_Msg)));
+    std::memcpy(m, &body, sizeof body);
+    m->s_Header.s_FsmHeader.v_Length = length;
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_L1S), rtk_MakeIdentity(0, PROCESS_RLD), op,
+                            &m->s_Header.s_FsmHeader);
+  };
+  const u32 vl_Before = held();
+  struct Case {
+    const char* what;
+    t_OperationType op;
+    u16 length;
+    u16 count;       // PDCH: the report's count word
+    u8 records;      // records handed over
+    u32 kept;        // records still held after the report
+  };
+  const Case ka_Cases[] = {
+      {"PCCCH block", MP_pack_rx_PCCCH_ind, 24, 0, 1, 0},
+      {"four PDCH blocks", MP_pack_rx_PDCH_ind, 68, 4, 4, 0},
+      {"count in the low byte", MP_pack_rx_PDCH_ind, 68, 0x0102, 2, 0},
+      {"a count above four", MP_pack_rx_PDCH_ind, 68, 9, 4, 0},
+      {"bad and empty entries", MP_pack_rx_PDCH_ind, 68, 3, 2, 0},
+      {"a short PCCCH report", MP_pack_rx_PCCCH_ind, 20, 0, 1, 1},
+      {"a short PDCH report", MP_pack_rx_PDCH_ind, 40, 1, 1, 1},
+  };
+  for (const Case& c : ka_Cases) {
+    SCOPED_TRACE(c.what);
+    t_l1s_Msg b{};
+    std::vector<u32> records;
+    if (c.op == MP_pack_rx_PCCCH_ind) {
+      records.push_back(b.pack_rx_PCCCH_ind.pdu_down.pdu_block = block());
+    } else {
+      b.pack_rx_PDCH_ind.pdu_received.length = c.count;
+      // "bad and empty entries": the first holds none, the others one each.
+      const u8 vl_First = c.count == 3 ? 1 : 0;
+      for (u8 k = vl_First; k < c.records + vl_First; ++k) {
+        t_pdu_down& d = b.pack_rx_PDCH_ind.pdu_received.pdu_down_array[k].pdu_down;
+        d.tfi_bfi = k & 1;
+        records.push_back(d.pdu_block = block());
+      }
+    }
+    ASSERT_EQ(held(), vl_Before + records.size());
+    send(c.op, c.length, b);
+    EXPECT_EQ(held(), vl_Before + c.kept);
+    if (c.kept)
+      for (u32 r : records) RtkReleaseMemory(rtk_U32ToPtr<void>(r));
+    ASSERT_EQ(held(), vl_Before);
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+#endif
 
 }  // namespace

@@ -106,11 +106,7 @@ void Check() {
   }
   FUZZ_CHECK(p_TRA_BuffPtr >= v_dsp_PhysicalTrace && p_TRA_BuffPtr <= v_dsp_PhysicalTrace + DSP_HWL_WORDS,
              "trace position left the trace area");
-  for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
-    const t_din_GdReport r = din3_GdReport(i);
-    if (r.v_Level == DIN_GD_BLOCKING && !Expected(r.v_Code))
-      FUZZ_CHECK(false, "unexpected blocking General Defense report");
-  }
+  fuzzkit_CheckNoBlockingReport(Expected);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 namespace {
 
+using l1ahandset::CellFn;
 using l1ahandset::Seen;
 
 constexpr u64 kSecond = 1'000'000'000ull;
@@ -71,11 +72,6 @@ class L1Idle : public l1ahandset::RrStandIn {
     r.SysinfoToDecode = 0;
     idle_from = l1ahandset::g_ToRr.size();
     Send(PH_IDLE_REQ, r);
-  }
-  // The cell's frame now.
-  static u32 CellFn() {
-    const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
-    return hostair_CellFn(*hostair_Cell(0), qb);
   }
   // The first own paging block at least `ahead` frames from now.
   u32 NextOwnBlock(u32 ahead) const {
@@ -356,7 +352,7 @@ TEST_F(L1Idle, CellBroadcastBlocksAreDelivered) {
 // tshark without a malformed frame; SI3 shows the cell's LAI and identity,
 // and the CBCH blocks its message.
 TEST_F(L1Idle, TheCaptureOfTheCellsBlocksDissectsCleanly) {
-  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   pcap = testing::TempDir() + "l1a_idle_capture.pcap";
   std::remove(pcap.c_str());
   t_air_Cell c = hostair_DefaultCell();

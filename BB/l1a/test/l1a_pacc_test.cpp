@@ -7,8 +7,6 @@
 // capture holds both, and tshark decodes them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -29,22 +27,11 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 class L1PacketAccess : public l1ahandset::RrStandIn {
  protected:
-  void TearDown() override {
-    RrStandIn::TearDown();
-    if (!pcap_.empty()) unlink(pcap_.c_str());
-  }
   // Synchronised to the default cell (combined CCCH, one reserved block,
   // BS_PA_MFRMS 5), in packet idle on the 51-multiframe, MAC's place
   // taken too; every block copied to a capture.
   void PacketIdle() {
-    char name[] = "/tmp/l1a_pacc_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    pcap_ = name;
-    harness::Options o;
-    o.gsmtap_pcap = pcap_;
-    Start(o);
+    StartCaptured({});
     Inject([] { Rtk06_2ReplaceProcess(PROCESS_MAC, PROCESS_MIS); });
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
@@ -56,18 +43,6 @@ class L1PacketAccess : public l1ahandset::RrStandIn {
     Send(PH_PACK_IDLE_51_REQ, r);
     handset->RunFor(kSecond);
   }
-  // The cell frame of each access burst sent, by its downlink slot.
-  static std::vector<u32> AccessBurstFrames() {
-    std::vector<u32> v;
-    const s32 shift = hostdsp_TimeShift();
-    for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
-      if (j.v_Tx && j.v_DataLength == 2) {
-        const s64 qb = static_cast<s64>(j.v_Frame) * AIR_QB_FRAME + shift + j.v_Start - 3 * AIR_QB_SLOT;
-        v.push_back(hostair_CellFn(*hostair_Cell(0), qb + AIR_QB_SLOT / 2));
-      }
-    return v;
-  }
-  std::string pcap_;
 };
 
 TEST_F(L1PacketAccess, CauseX78IsAnsweredWithAPacketUplinkAssignmentThatReachesRr) {
@@ -79,7 +54,7 @@ TEST_F(L1PacketAccess, CauseX78IsAnsweredWithAPacketUplinkAssignmentThatReachesR
   handset->RunFor(3 * kSecond);
 
   const std::vector<Seen> alohas = Of(PH_ALOHA_IND, from);
-  const std::vector<u32> sent = AccessBurstFrames();
+  const std::vector<u32> sent = l1ahandset::AccessBurstFrames();
   ASSERT_EQ(alohas.size(), 2u);
   ASSERT_EQ(sent.size(), 2u);
   for (size_t i = 0; i < alohas.size(); ++i) {
@@ -113,20 +88,20 @@ TEST_F(L1PacketAccess, CauseX78IsAnsweredWithAPacketUplinkAssignmentThatReachesR
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   handset.reset();
 
-  if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   const std::vector<std::string> rach =
-      fixture_Tshark(pcap_, "-Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
+      fixture_Tshark(capture, "-Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
   ASSERT_EQ(rach.size(), 2u);
   char want[32];
   std::snprintf(want, sizeof want, "%u\t%02x", first.FrameNumber, first.AlohaRef);
   EXPECT_EQ(rach[0], want);
   const std::vector<std::string> assign =
-      fixture_Tshark(pcap_, "-Y 'gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.frame_nr == " + std::to_string(ia_fn) +
+      fixture_Tshark(capture, "-Y 'gsm_a.dtap.msg_rr_type == 0x3f && gsmtap.frame_nr == " + std::to_string(ia_fn) +
                         "' -T fields -e gsm_a.rr.timeslot -e gsm_a.rr.ra -e _ws.malformed");
   ASSERT_EQ(assign.size(), 1u);
   EXPECT_EQ(assign[0].substr(0, 1), "7") << assign[0];
-  EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
-  const std::vector<std::string> rest = fixture_Tshark(pcap_, "-Y 'gsmtap.frame_nr == " + std::to_string(ia_fn) + "' -V");
+  EXPECT_EQ(fixture_Tshark(capture, "-Y _ws.malformed"), std::vector<std::string>{});
+  const std::vector<std::string> rest = fixture_Tshark(capture, "-Y 'gsmtap.frame_nr == " + std::to_string(ia_fn) + "' -V");
   std::string all;
   for (const std::string& l : rest) all += l + "\n";
   EXPECT_NE(all.find("Packet Uplink Assignment"), std::string::npos) << all;

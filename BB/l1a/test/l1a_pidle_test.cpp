@@ -16,11 +16,13 @@
 
 namespace {
 
+using l1ahandset::CellFn;
 using l1ahandset::Seen;
 
 constexpr u64 kSecond = 1'000'000'000ull;
 
-// What layer 1 sent RLD and MAC; the block records RLD frees are freed here.
+// What layer 1 sent RLD and MAC, with a copy of each block record (RLD's
+// place gives the records back).
 struct ToRlc {
   u16 op;
   u64 at;
@@ -45,11 +47,7 @@ void CaptureRlc(t_MsgHeader* m) {
       r.tfi_bfi = l->pack_rx_PDCH_ind.pdu_received.pdu_down_array[0].pdu_down.tfi_bfi;
       vl_Block = l->pack_rx_PDCH_ind.pdu_received.pdu_down_array[0].pdu_down.pdu_block;
     }
-    if (vl_Block) {
-      u8* b = rtk_U32ToPtr<u8>(vl_Block);
-      std::memcpy(r.block, b, sizeof r.block);
-      RtkReleaseMemory(b);  // RLD's part: the placeholder keeps nothing
-    }
+    if (vl_Block) std::memcpy(r.block, rtk_U32ToPtr<u8>(vl_Block), sizeof r.block);
     g_ToRlc.push_back(r);
   }
   if (g_Chained) g_Chained(m);
@@ -73,10 +71,6 @@ class L1PackIdle : public l1ahandset::RrStandIn {
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{cells[0].v_Carrier, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
     handset->RunFor(kSecond);
-  }
-  static u32 CellFn() {
-    const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
-    return hostair_CellFn(*hostair_Cell(0), qb);
   }
   // The serving cell's blocks of the sub-type whose bursts were read: first frames.
   static std::vector<u32> BlocksRead(u8 sub, u8 tn = 0) {
@@ -309,6 +303,32 @@ TEST_F(L1PackIdle, Idle52ReadsItsOwnPccchBlocksAndHandsThemToRld) {
   // Measurement reports every 208 frames.
   EXPECT_EQ(ReportPeriods(0), std::set<u32>{208});
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+}
+
+// A long run with an own PCCCH block in every multiframe: each block's
+// record goes to RLD's place and back to the pools, which stay level.
+TEST_F(L1PackIdle, Idle52BlockRecordsGoBackToThePoolsInALongRun) {
+  t_air_Cell c = PbcchCell();
+  Boot({c});
+  t_l1a_Ph_PackIdle52Req r = Idle52(c);
+  for (u16& m : r.SplitPagingParam.PagingBitMap) m = 1u << 4;
+  Send(PH_PACK_IDLE_52_REQ, r);
+  handset->RunFor(10 * kSecond);
+  auto held = [] {
+    u32 n = 0;
+    for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+    return n;
+  };
+  const u32 vl_Held = held();
+  g_ToRlc.clear();
+  handset->RunFor(120 * kSecond);
+  size_t vl_Blocks = 0;
+  for (const ToRlc& t : g_ToRlc) vl_Blocks += t.op == MP_pack_rx_PCCCH_ind;
+  EXPECT_GE(vl_Blocks, 400u);  // one a multiframe: about 500
+  EXPECT_LE(held(), vl_Held + 4);
+  std::vector<u32> gds = NewGdsButDuplicateReads();
+  std::erase(gds, 0x05005B02u);  // SIM access without a card: its detection timer
+  EXPECT_EQ(gds, std::vector<u32>{});
 }
 
 }  // namespace

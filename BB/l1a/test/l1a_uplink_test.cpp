@@ -6,8 +6,6 @@
 // directions as GSMTAP without a malformed frame.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,21 +25,10 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 class L1Uplink : public l1ahandset::RrStandIn {
  protected:
-  void TearDown() override {
-    RrStandIn::TearDown();
-    if (!pcap_.empty()) unlink(pcap_.c_str());
-  }
   // On the default cell, synchronised and camped (combined CCCH, one
   // reserved block, BS_PA_MFRMS 5), every block copied to a capture.
   void Camp() {
-    char name[] = "/tmp/l1a_uplink_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    pcap_ = name;
-    harness::Options o;
-    o.gsmtap_pcap = pcap_;
-    Start(o);
+    StartCaptured({});
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
     Ph_IdleReq_t r{};
@@ -55,19 +42,6 @@ class L1Uplink : public l1ahandset::RrStandIn {
     Send(PH_IDLE_REQ, r);
     handset->RunFor(kSecond);
   }
-  // The cell frame of each access burst sent, by the handset's time of its
-  // downlink slot, three timeslots before it.
-  static std::vector<u32> AccessBurstFrames() {
-    std::vector<u32> v;
-    const s32 shift = hostdsp_TimeShift();
-    for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
-      if (j.v_Tx && j.v_DataLength == 2) {
-        const s64 qb = static_cast<s64>(j.v_Frame) * AIR_QB_FRAME + shift + j.v_Start - 3 * AIR_QB_SLOT;
-        v.push_back(hostair_CellFn(*hostair_Cell(0), qb + AIR_QB_SLOT / 2));
-      }
-    return v;
-  }
-  std::string pcap_;
 };
 
 TEST_F(L1Uplink, AccessBurstsGoOutInTheRachFramesThatPhAlohaIndNames) {
@@ -79,7 +53,7 @@ TEST_F(L1Uplink, AccessBurstsGoOutInTheRachFramesThatPhAlohaIndNames) {
   handset->RunFor(3 * kSecond);
   const std::vector<Seen> alohas = Of(PH_ALOHA_IND);
   ASSERT_EQ(alohas.size(), 3u);
-  const std::vector<u32> sent = AccessBurstFrames();
+  const std::vector<u32> sent = l1ahandset::AccessBurstFrames();
   ASSERT_EQ(sent.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const auto a = alohas[i].As<Ph_AlohaInd_t>();
@@ -93,9 +67,9 @@ TEST_F(L1Uplink, AccessBurstsGoOutInTheRachFramesThatPhAlohaIndNames) {
 
   // tshark: the three bursts as GSMTAP RACH with the uplink flag, at the
   // frames of PH_ALOHA_IND.
-  if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   const std::vector<std::string> rach =
-      fixture_Tshark(pcap_, "-Y 'gsmtap.chan_type == 3' -T fields -e gsmtap.frame_nr -e gsmtap.uplink -e data.data");
+      fixture_Tshark(capture, "-Y 'gsmtap.chan_type == 3' -T fields -e gsmtap.frame_nr -e gsmtap.uplink -e data.data");
   ASSERT_EQ(rach.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(rach[i], std::to_string(alohas[i].As<Ph_AlohaInd_t>().FrameNumber) + "\t1\t0a") << rach[i];
@@ -127,14 +101,14 @@ TEST_F(L1Uplink, AnSdcch4SendsFillFramesAndSacchBlocksWithPowerAndTimingAdvance)
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   handset.reset();
 
-  if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
-  EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed").size(), 0u);
-  EXPECT_EQ(fixture_Tshark(pcap_, "-Y '!gsmtap'").size(), 0u);
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
+  EXPECT_EQ(fixture_Tshark(capture, "-Y _ws.malformed").size(), 0u);
+  EXPECT_EQ(fixture_Tshark(capture, "-Y '!gsmtap'").size(), 0u);
   // Up: SDCCH/4 sub-channel 1 from FN mod 51 = 41, its fill frame; SACCH/4
   // sub-channel 1 from 10 of odd multiframes, ordered power 7 and TA 3.
   std::map<std::string, u32> up;
   for (const std::string& l :
-       fixture_Tshark(pcap_, "-Y 'gsmtap.uplink == 1 && gsmtap.chan_type != 3' -T fields -e gsmtap.chan_type "
+       fixture_Tshark(capture, "-Y 'gsmtap.uplink == 1 && gsmtap.chan_type != 3' -T fields -e gsmtap.chan_type "
                      "-e gsmtap.sub_slot -e gsmtap.frame_nr -e gsmtap.sacch_l1.power_lev -e gsmtap.sacch_l1.ta")) {
     ++up[l.substr(0, l.find('\t', l.find('\t') + 1))];
     const size_t a = l.find('\t'), b = l.find('\t', a + 1), c = l.find('\t', b + 1);

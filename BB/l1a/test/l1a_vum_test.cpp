@@ -13,6 +13,7 @@
 #include "l1ahandset.h"
 #include "l1avum.h"
 #include "l1s.h"
+#include "l3dissect.h"
 #include "netlab.h"
 
 namespace {
@@ -116,13 +117,9 @@ TEST_F(L1Vum, CampsOnTheNetworksCellAndReadsThePagingBlockOfItsGroup) {
 
   // tshark reads the same paging blocks from the capture of this run.
   handset.reset();
-  const std::string cmd = "tshark -r " + pcap + " -Y 'gsmtap.chan_type == 5' -T fields -e gsmtap.frame_nr 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
   std::set<u32> seen;
-  char line[64];
-  while (std::fgets(line, sizeof line, f)) seen.insert(static_cast<u32>(std::strtoul(line, nullptr, 10)));
-  pclose(f);
+  for (const std::string& l : fixture_Tshark(pcap, "-Y 'gsmtap.chan_type == 5' -T fields -e gsmtap.frame_nr"))
+    seen.insert(static_cast<u32>(std::strtoul(l.c_str(), nullptr, 10)));
   for (u32 fn : ccch) EXPECT_TRUE(seen.count(fn)) << "FN " << fn << " not in the capture";
 }
 

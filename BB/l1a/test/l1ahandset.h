@@ -13,14 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "harness.h"
+#include "hostair.h"
 #include "hostchip.h"
 #include "hostcpu.h"
+#include "hostdspair.h"
 #include "l1aprim.h"
 #include "rtkpool.h"
 
@@ -49,11 +55,42 @@ inline void Capture(t_MsgHeader* m) {
   if (g_Previous) g_Previous(m);
 }
 
+// The cell frame of cell 0 now.
+inline u32 CellFn() {
+  const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
+  return hostair_CellFn(*hostair_Cell(0), qb);
+}
+
+// The cell frame (cell 0) of each access burst sent, by the handset's time
+// of its downlink slot, three timeslots before it.
+inline std::vector<u32> AccessBurstFrames() {
+  std::vector<u32> v;
+  const s32 shift = hostdsp_TimeShift();
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
+    if (j.v_Tx && j.v_DataLength == 2) {
+      const s64 qb = static_cast<s64>(j.v_Frame) * AIR_QB_FRAME + shift + j.v_Start - 3 * AIR_QB_SLOT;
+      v.push_back(hostair_CellFn(*hostair_Cell(0), qb + AIR_QB_SLOT / 2));
+    }
+  return v;
+}
+
 class RrStandIn : public ::testing::Test {
  protected:
   void TearDown() override {
     p_RtkProcessTracePoint2 = g_Previous;
     handset.reset();
+    if (!capture.empty()) unlink(capture.c_str());
+  }
+  // As Start, every block copied to a capture file of the test's own
+  // (`capture`, removed at the end).
+  void StartCaptured(harness::Options vp_Options) {
+    char name[] = "/tmp/l1a_capture_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    capture = name;
+    vp_Options.gsmtap_pcap = capture;
+    Start(std::move(vp_Options));
   }
   // Boots the handset and takes RR's place.
   void Start(harness::Options vp_Options) {
@@ -118,6 +155,7 @@ class RrStandIn : public ::testing::Test {
   }
   std::unique_ptr<harness::Handset> handset;
   u32 gd_at_start = 0;
+  std::string capture;
 };
 
 }  // namespace l1ahandset

@@ -10,48 +10,17 @@
 // high-priority neighbour BCCH read (frame offset, quarter bit, carrier,
 // TSC, extended block).
 // RAM and the kernel start afresh for every input.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "bustest.h"
-#include "dpw.h"
-#include "fixture.h"
 #include "fuzzgd.h"
-#include "fuzzkit.h"
-#include "hostdsp.h"
 #include "l1s12idle.h"
 #include "l1s60int.h"
-#include "l1t.h"
-#include "rtkmsgtest.h"
+#include "l1sfuzz.h"
 
 namespace {
 
-const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
-
-bool Start() {
-  fixture_PowerOn();
-  if (!rtkmsgtest::StartKernel()) return false;
-  for (u8 p : {PROCESS_L1A, PROCESS_RLD, PROCESS_MAC, PROCESS_RLU}) rtktest_HostFunction(p, Sink);
-  for (u8 t : {1, 3, 4}) rtktest_SpawnTask(t, static_cast<u8>(200 + t), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
-  bustest_AttachProcessor();
-  hostdsp_Reset();
-  hostdsp_AttachBus();
-  l1s7_0InitGlobal();
-  l1t0_4InitTrace();
-  v_dpw_FrameInterruptInSleep = 1;
-  din3_GdClearReports();
-  return true;
-}
-
-void Alloc(fuzzkit::Input& in, t_freq_alloc& a) {
-  a.maio = in.Byte();
-  a.hsn = in.Byte() % 64;  // six bits on the air
-  static const u8 ka_Bands[] = {1, 2, 4, 8, 0x10};  // the task gives a band code
-  a.freq_band = ka_Bands[in.Byte() % 5];
-  a.nb_freq = in.Byte();
-  for (u8 k = 0; k < 4; ++k) a.arfcn[k] = in.Word();
-}
+using namespace l1sfuzz;
 
 void Request(fuzzkit::Input& in) {
   t_req& q = *s_l1s_Fifo[L1S_Q_MODE].buf;
@@ -94,18 +63,6 @@ void Request(fuzzkit::Input& in) {
   const s32 vl_Fn = (s_l1s_Gl.fn + 1) % L1_HYPERFRAME;
   r.exec_time.tdma_frame = static_cast<u16>(vl_Fn % L1_FN_MOD);
   r.gsm_time = {static_cast<u16>(vl_Fn % L1_FN_MOD), static_cast<u16>(vl_Fn / L1_FN_MOD)};
-}
-
-// A frame, and every result it asked for read (the DSP answers within it).
-void Frame() {
-  l1s58_8ControlLoop();
-  t_seq_global& g = s_l1s_Gl;
-  for (u8 q = 0; q < L1S_NB_RINGS; ++q) {
-    g.rret[q] = g.wret[q];
-    g.rdebug[q] = g.wdebug[q];
-  }
-  v_dpw_FrameInterruptInSleep = 1;
-  rtktest_RunUntilIdle();
 }
 
 void Neighbour(fuzzkit::Input& in) {
@@ -158,9 +115,7 @@ bool Expected(u32 vp_Code) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   if (!Start()) std::abort();
-  s_l1s_Gl.fn = static_cast<s32>(in.Word()) * 41 % L1_HYPERFRAME;
-  s_l1s_Gl.fn_mod42432 = static_cast<u16>(s_l1s_Gl.fn % L1_FN_MOD);
-  l1s6_14SetT123();
+  StartFrame(in.Word());
   Request(in);
   for (int n = 0; n < 3; ++n) Frame();
   for (int k = 0; k < 32 && !in.Empty(); ++k) {
@@ -208,12 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
-    const t_din_GdReport r = din3_GdReport(i);
-    if (r.v_Level == DIN_GD_BLOCKING && !Expected(r.v_Code)) {
-      std::fprintf(stderr, "report 0x%08X\n", static_cast<unsigned>(r.v_Code));
-      FUZZ_CHECK(false, "unexpected blocking General Defense report");
-    }
-  }
+  fuzzkit_CheckNoBlockingReport(Expected);
   return 0;
 }

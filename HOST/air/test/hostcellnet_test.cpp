@@ -11,6 +11,7 @@
 #include "hostair.h"
 #include "hostcellnet.h"
 #include "hostvumlink.h"
+#include "l3dissect.h"
 
 namespace {
 
@@ -119,20 +120,6 @@ TEST_F(CellNet, PacketAccessIsAnsweredWithAPacketUplinkAssignmentAndNoChannel) {
   EXPECT_TRUE(hostair_NetChannels(0).empty());
 }
 
-std::vector<std::string> Tshark(const std::string& pcap, const std::string& args) {
-  std::vector<std::string> v;
-  FILE* f = popen(("tshark -r " + pcap + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!f) return v;
-  char line[1024];
-  while (std::fgets(line, sizeof line, f)) {
-    std::string l(line);
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    v.push_back(l);
-  }
-  pclose(f);
-  return v;
-}
-
 // On a PDCH the cell keeps uplink blocks with their length and type, and
 // the capture holds them as the dissector reads them: an RLC data block
 // in CS-2, a control block (the uplink dummy), a PTCCH/U access burst.
@@ -186,20 +173,20 @@ TEST_F(CellNet, PdchUplinkBlocksAreHeardAndCapturedWithTheirLength) {
   EXPECT_EQ(blocks[1].v_Sub, AIR_SUB_PACCH);
   EXPECT_EQ(blocks[1].v_Length, AIR_BLOCK);
 
-  if (system("command -v tshark >/dev/null 2>&1") != 0) {
+  if (!fixture_TsharkInstalled()) {
     unlink(name);
     GTEST_SKIP() << "tshark is not installed";
   }
   const std::vector<std::string> up =
-      Tshark(name, "-Y 'gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e frame.len");
+      fixture_Tshark(name, "-Y 'gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e gsmtap.chan_type -e frame.len");
   EXPECT_EQ(up, (std::vector<std::string>{std::to_string(m + 4) + "\t13\t" + std::to_string(42 + 16 + 34),
                                           std::to_string(m + 8) + "\t11\t" + std::to_string(42 + 16 + 23),
                                           std::to_string(m + 12) + "\t14\t" + std::to_string(42 + 16 + 1)}));
   std::string all;
-  for (const std::string& l : Tshark(name, "-V")) all += l + "\n";
+  for (const std::string& l : fixture_Tshark(name, "-V")) all += l + "\n";
   EXPECT_NE(all.find("BSN: 5"), std::string::npos) << all;
   EXPECT_NE(all.find("PACKET_UPLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << all;
-  EXPECT_EQ(Tshark(name, "-Y _ws.malformed"), std::vector<std::string>{});
+  EXPECT_EQ(fixture_Tshark(name, "-Y _ws.malformed"), std::vector<std::string>{});
   unlink(name);
 }
 
