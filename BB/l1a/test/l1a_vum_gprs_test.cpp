@@ -134,9 +134,11 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
   // The cell's paging as decoded: the empty blocks reach RR not at all,
   // any other one does.
   u32 vl_Empty = 0, vl_Paged = 0;
+  std::set<u32> decoded;
   for (const Tapped& t : g_Tapped) {
     if (t.sub == AIR_SUB_BCCH) continue;
     EXPECT_EQ(t.fn % 51, 16u) << t.fn;
+    decoded.insert(t.fn);
     if (EmptyPaging(t.block))
       ++vl_Empty;
     else
@@ -154,18 +156,18 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
   EXPECT_EQ(handset->Vum()->SendFailures(), 0u);
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 
-  // tshark: SI13 on BCCH in TC 4, the paging blocks at their frames.
+  // tshark: SI13 on BCCH in TC 4, the decoded paging blocks at their frames.
   handset.reset();
   if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = net.dir + "/" + pcap;
   const std::vector<std::string> si = fixture_Tshark(
       file, "-n -Y 'gsmtap.chan_type == 1 && gsm_a.dtap.msg_rr_type == 0x00' -T fields -e gsmtap.frame_nr");
   ASSERT_FALSE(si.empty()) << "tshark reads no SI13";
-  for (const std::string& f : si) EXPECT_EQ(std::stoul(f) / 51 % 8, 4u) << f;
+  for (const std::string& f : si) EXPECT_EQ(std::strtoul(f.c_str(), nullptr, 10) / 51 % 8, 4u) << f;
   std::set<u32> vl_Captured;
   for (const std::string& f : fixture_Tshark(file, "-n -Y 'gsmtap.chan_type == 5' -T fields -e gsmtap.frame_nr"))
-    vl_Captured.insert(static_cast<u32>(std::stoul(f)));
-  for (u32 fn : paging) EXPECT_TRUE(vl_Captured.count(fn)) << "FN " << fn << " not in the capture";
+    vl_Captured.insert(static_cast<u32>(std::strtoul(f.c_str(), nullptr, 10)));
+  for (u32 fn : decoded) EXPECT_TRUE(vl_Captured.count(fn)) << "FN " << fn << " not in the capture";
   EXPECT_EQ(fixture_Tshark(file, "-n -Y _ws.malformed -T fields -e frame.number -e frame.protocols"),
             std::vector<std::string>{});
 }
