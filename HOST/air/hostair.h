@@ -168,6 +168,13 @@ Air* hostair_Cells();
 // handset's plus the lock offset (SetFnOffset). Datagrams that are short,
 // of another version or type, on a carrier not configured (or a timeslot
 // beyond 7) or with the uplink flag are dropped and counted.
+// PDCH (sub-type 13, as the network sends PDTCH and PACCH alike): a block
+// of 23, 34, 40 or 54 octets is CS-1 to CS-4 at that length (other lengths
+// are dropped, AIR_VUM_LENGTH), read on every burst with v_Cs and
+// v_Length; one at FN mod 52 = 12 or 38, a PTCCH frame, is PTCCH/D (read
+// as AIR_SUB_PTCCH, CS-1): its four bursts are that PTCCH frame and the
+// next three (the network starts them at FN mod 104 = 12: frames 12, 38,
+// 64 and 90 of the 104).
 //
 //   VirtualUm um;
 //   um.Configure({{871, 63, -60}});
@@ -185,14 +192,16 @@ struct t_air_VumCarrier {
                       AIR_TS_TCHF,     AIR_TS_TCHF,   AIR_TS_TCHF, AIR_TS_TCHF};
 };
 enum t_air_VumDrop : u8 { AIR_VUM_SHORT, AIR_VUM_VERSION, AIR_VUM_TYPE, AIR_VUM_CARRIER, AIR_VUM_UPLINK,
-                          AIR_VUM_DROPS, AIR_VUM_TAKEN = AIR_VUM_DROPS };
+                          AIR_VUM_LENGTH, AIR_VUM_DROPS, AIR_VUM_TAKEN = AIR_VUM_DROPS };
 struct t_air_VumBlock {
   bool v_Used;
   u16 v_Carrier;
   u8 v_Tn;
   u32 v_Fn;
   u8 v_Sub;
-  u8 a_Block[AIR_BLOCK];
+  u8 v_Cs;      // PDCH blocks: coding scheme 1..4; 0 elsewhere
+  u8 v_Length;  // AIR_BLOCK, or a PDCH block's length
+  u8 a_Block[AIR_PDCH_BLOCK];
 };
 // The uplink (VirtualUm::Transmit): a burst maps to the network frame and
 // timeslot of the downlink slot 3 timeslots before it (nearest slot, so a

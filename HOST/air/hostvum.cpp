@@ -9,7 +9,27 @@ namespace {
 enum : u8 { GSMTAP_VERSION = 2, GSMTAP_UM = 1, HEADER_WORDS = 4, HEADER = 16 };
 enum : u16 { FLAG_PCS = 0x8000, FLAG_UPLINK = 0x4000, CHANNEL = 0x3FFF };
 
+enum : u32 { PDCH_T = 52, PTCCH_A = 12, PTCCH_B = 38, PTCCH_SPACING = 26, BURSTS = 4 };
+
 s64 FloorDiv(s64 a, s64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The coding scheme of a PDCH block by its length (the scheme's spare
+// bits in its last octet); 0 for another length.
+u8 CodingScheme(size_t n) {
+  for (u8 cs = 1; cs <= 4; ++cs)
+    if (n == hostair_CsLength(cs)) return cs;
+  return 0;
+}
+
+bool PtcchFrame(u32 vp_Fn) { return vp_Fn % PDCH_T == PTCCH_A || vp_Fn % PDCH_T == PTCCH_B; }
+
+// The burst of a block sent at vp_BlockFn that frame vp_Fn holds: 0..3,
+// else 4. A PTCCH/D block takes four PTCCH frames, 26 apart.
+u32 BurstOf(const t_air_VumBlock& b, u32 vp_Fn) {
+  const u32 d = (vp_Fn + AIR_HYPERFRAME - b.v_Fn) % AIR_HYPERFRAME;
+  if (b.v_Sub != AIR_SUB_PTCCH) return d < BURSTS ? d : BURSTS;
+  return d % PTCCH_SPACING == 0 && d / PTCCH_SPACING < BURSTS ? d / PTCCH_SPACING : BURSTS;
+}
 
 u32 Wrap(s64 vp_Fn) {
   const s64 m = vp_Fn % AIR_HYPERFRAME;
@@ -59,15 +79,29 @@ t_air_VumDrop VirtualUm::Take(const u8* p, size_t n) {
     ++a_Drops[vl_Why];
     return vl_Why;
   }
+  const size_t vl_Length = n - p[1] * 4u;
+  const u8 vl_Cs = p[12] == AIR_SUB_PDCH ? CodingScheme(vl_Length) : u8{0};
+  if (p[12] == AIR_SUB_PDCH && vl_Cs == 0) {
+    ++a_Drops[AIR_VUM_LENGTH];
+    return AIR_VUM_LENGTH;
+  }
   t_air_VumBlock& b = a_Blocks[v_Next];
   v_Next = (v_Next + 1) % VUM_BLOCKS;
+  b = {};
   b.v_Used = true;
   b.v_Carrier = vl_Carrier;
   b.v_Tn = p[3];
   b.v_Fn = (static_cast<u32>(p[8]) << 24 | static_cast<u32>(p[9]) << 16 | static_cast<u32>(p[10]) << 8 | p[11]) %
            AIR_HYPERFRAME;
   b.v_Sub = p[12];
-  std::memcpy(b.a_Block, p + p[1] * 4u, AIR_BLOCK);
+  b.v_Cs = vl_Cs;
+  b.v_Length = vl_Cs ? static_cast<u8>(vl_Length) : u8{AIR_BLOCK};
+  if (vl_Cs && PtcchFrame(b.v_Fn)) {
+    b.v_Sub = AIR_SUB_PTCCH;
+    b.v_Cs = 1;
+    b.v_Length = AIR_BLOCK;
+  }
+  std::memcpy(b.a_Block, p + p[1] * 4u, b.v_Length);
   return AIR_VUM_TAKEN;
 }
 
@@ -98,13 +132,15 @@ t_air_Rx VirtualUm::Receive(u16 vp_Carrier, s64 vp_Qb) {
   // A block sent whose four bursts hold this frame: decoded at its last.
   for (const t_air_VumBlock& b : a_Blocks) {
     if (!b.v_Used || b.v_Carrier != vp_Carrier || b.v_Tn != r.v_Tn) continue;
-    const u32 vl_Burst = (r.v_Fn + AIR_HYPERFRAME - b.v_Fn) % AIR_HYPERFRAME;
-    if (vl_Burst > 3) continue;
+    const u32 vl_Burst = BurstOf(b, r.v_Fn);
+    if (vl_Burst >= BURSTS) continue;
     r.v_Kind = AIR_NORMAL;
     r.v_Burst = static_cast<u8>(vl_Burst);
     r.v_BlockFn = b.v_Fn;
     r.v_Sub = b.v_Sub;
-    std::memcpy(r.a_Block, b.a_Block, AIR_BLOCK);
+    r.v_Cs = b.v_Cs;
+    r.v_Length = b.v_Cs ? b.v_Length : u8{0};
+    std::memcpy(r.a_Block, b.a_Block, b.v_Length);
     return r;
   }
   return r;

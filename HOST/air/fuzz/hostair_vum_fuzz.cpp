@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const t_air_Rx r = um.Receive(vl_Carrier, qb);
       FUZZ_CHECK(r.v_Tn < 8 && r.v_Fn < AIR_HYPERFRAME, "slot out of range");
       FUZZ_CHECK(r.v_Kind != AIR_NORMAL || r.v_Burst <= 3, "burst out of range");
+      FUZZ_CHECK(r.v_Length <= AIR_PDCH_BLOCK && r.v_Cs <= 4 && (r.v_Cs == 0) == (r.v_Length == 0),
+                 "a block's coding scheme and length disagree");
       FUZZ_CHECK(vl_Carrier != 700 || r.v_Kind == AIR_NOTHING, "an unknown carrier carries something");
     }
   }

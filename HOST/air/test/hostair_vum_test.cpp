@@ -88,4 +88,60 @@ TEST_F(Vum, BadDatagramsAreDroppedAndCounted) {
   EXPECT_EQ(At(11133).v_Kind, AIR_NORMAL);
 }
 
+// PDCH on timeslot 7 as the network's packet side sends it: the block
+// keeps its length and coding scheme; PTCCH/D (sub-type 13 in a PTCCH
+// frame) is read over four PTCCH frames; a PDCH block of no coding
+// scheme's length is dropped.
+TEST_F(Vum, PdchBlocksKeepTheirLengthAndPtcchDTakesFourPtcchFrames) {
+  auto pdch = [](u32 vp_Fn, std::vector<u8> vp_Block) {
+    std::vector<u8> d = Datagram(0x0367, vp_Fn, AIR_SUB_PDCH, 0);
+    d[3] = 7;
+    d.resize(16);
+    d.insert(d.end(), vp_Block.begin(), vp_Block.end());
+    return d;
+  };
+  std::vector<u8> dummy(23, 0x2B), data(34, 0x00), ptcch(23, 0x2B);
+  dummy[0] = 0x40, dummy[1] = 0x94;
+  data[0] = 0x00, data[33] = 0xA5;
+  for (u8 i = 0; i < 16; ++i) ptcch[i] = 0x7F;
+  ptcch[3] = 0x05;
+  const u32 m = 11180;  // FN mod 52 = 0, mod 104 = 52
+  const u32 p = m + 64;  // FN mod 104 = 12
+  for (const std::vector<u8>& d : {pdch(m, dummy), pdch(m + 4, data), pdch(p, ptcch)})
+    ASSERT_EQ(um.Take(d.data(), d.size()), AIR_VUM_TAKEN);
+  struct Case {
+    u32 fn;
+    u8 sub, burst, cs, length, first, last;
+    u32 block_fn;
+  };
+  const Case cases[] = {{m, AIR_SUB_PDCH, 0, 1, 23, 0x40, 0x2B, m},    {m + 3, AIR_SUB_PDCH, 3, 1, 23, 0x40, 0x2B, m},
+                        {m + 7, AIR_SUB_PDCH, 3, 2, 34, 0x00, 0xA5, m + 4}, {p, AIR_SUB_PTCCH, 0, 1, 23, 0x7F, 0x2B, p},
+                        {p + 26, AIR_SUB_PTCCH, 1, 1, 23, 0x7F, 0x2B, p},   {p + 78, AIR_SUB_PTCCH, 3, 1, 23, 0x7F, 0x2B, p}};
+  for (const Case& c : cases) {
+    const t_air_Rx r = At(c.fn, 7);
+    ASSERT_EQ(r.v_Kind, AIR_NORMAL) << c.fn;
+    EXPECT_EQ(r.v_Sub, c.sub) << c.fn;
+    EXPECT_EQ(r.v_Burst, c.burst) << c.fn;
+    EXPECT_EQ(r.v_BlockFn, c.block_fn) << c.fn;
+    EXPECT_EQ(r.v_Cs, c.cs) << c.fn;
+    EXPECT_EQ(r.v_Length, c.length) << c.fn;
+    EXPECT_EQ(r.a_Block[0], c.first) << c.fn;
+    EXPECT_EQ(r.a_Block[c.length - 1], c.last) << c.fn;
+  }
+  EXPECT_EQ(At(p + 1, 7).v_Kind, AIR_NOTHING);   // PTCCH/D is not in the frames after its first
+  EXPECT_EQ(At(p + 104, 7).v_Kind, AIR_NOTHING);  // nor past its fourth
+  EXPECT_EQ(At(p + 78, 7).a_Block[3], 0x05);      // TAI 3's entry
+  for (size_t n : {22u, 24u, 33u, 53u, 55u}) {
+    const std::vector<u8> d = pdch(m + 8, std::vector<u8>(n, 0x2B));
+    EXPECT_EQ(um.Take(d.data(), d.size()), n < 23 ? AIR_VUM_SHORT : AIR_VUM_LENGTH) << n;
+  }
+  EXPECT_EQ(um.Dropped(AIR_VUM_LENGTH), 4u);
+  EXPECT_EQ(At(m + 8, 7).v_Kind, AIR_NOTHING);
+  // Other channels stay 23 octets with no coding scheme.
+  const std::vector<u8> b = Datagram(0x0367, 11120, AIR_SUB_BCCH, 0x49);
+  ASSERT_EQ(um.Take(b.data(), b.size()), AIR_VUM_TAKEN);
+  EXPECT_EQ(At(11120).v_Cs, 0);
+  EXPECT_EQ(At(11120).v_Length, 0);
+}
+
 }  // namespace
