@@ -257,7 +257,9 @@ struct t_seq_global {
   // (list 32), and the gain of a PBCCH not on the BCCH carrier.
   u8 pbcch_tsc, pbcch_maio, pbcch_hsn, pbcch_freq_band;
   s16 pbcch_agc;
-  s8 nc_rep_cnt;
+  // NC reports in transfer: 104-frame steps to the next one (up to 129),
+  // and the period in such steps (1 << the coded period).
+  s16 nc_rep_cnt;
   u8 nc_reporting_period_t;
   u8 ts_first_usf_match;
   u16 tx_dma_proc_id;
@@ -773,6 +775,8 @@ void l1s8_16GprsModeQueueMessage(t_req* msg);
 void l1s8_15GprsUpdBaGprs();
 // Network-controlled measurement parameters.
 void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg);
+// The NC reporting period in 104-frame steps: 1 << the coded period.
+u8 l1s8_NcPeriodT(const t_nc_meas_param& rp_Param);
 void l1s8_11InitHoEnd();
 void l1s8_12StopDspFchSearch();
 // Band code of an ARFCN: 8 PCS (bit 15), 4 DCS, 0x10 GSM 850, else 2.

@@ -357,7 +357,7 @@ void l1s11_3IdleInit() {
   // 3. NC parameters; a pending extended interference measurement ends.
   g.nc_mode = m.nc_meas_param.nc_mode;
   p.nc_reporting_period_i = m.nc_meas_param.nc_reporting_period_i;
-  p.nc_reporting_period_t = static_cast<u8>(1u << (m.nc_meas_param.nc_reporting_period_t & 7));
+  g.nc_reporting_period_t = l1s8_NcPeriodT(m.nc_meas_param);
   if (g.ext_int_arfcn != 0xFFFF) {
     g.ext_int_arfcn = 0xFFFF;
     g.int_meas.idle_index = 1;

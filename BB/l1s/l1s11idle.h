@@ -13,9 +13,9 @@ struct t_l1s_PackIdle51 {
   u8 pagblock_already_calc;
   u8 si2ter_tc4_is_requested, si2ter_tc4_decoded;
   u8 si13_is_requested, si13_decoded, si13_not_found, check_for_si13;
-  // NC measurement reporting: periods as asked, counters in own paging
-  // blocks (65535: reporting off).
-  u8 nc_reporting_period_i, nc_reporting_period_t;
+  // NC measurement reporting: the period as asked (the transfer's period
+  // is s_l1s_Gl's), counters in own paging blocks (65535: reporting off).
+  u8 nc_reporting_period_i;
   u16 nc_reporting_period_cnt, nc_reporting_cnt;
   // Downlink single block: its hopping list (slot of ma_list) and timing.
   u8 single_add_one_frame, single_maio, single_hsn, single_freq_band, single_idx_ma_list;

@@ -663,7 +663,7 @@ void l1s12_3IdleInit() {
   t_l1s_PackIdle51& n = s_l1s_PackIdle51;
   g.nc_mode = r.nc_meas_param.nc_mode;
   n.nc_reporting_period_i = r.nc_meas_param.nc_reporting_period_i;
-  n.nc_reporting_period_t = static_cast<u8>(1u << (r.nc_meas_param.nc_reporting_period_t & 7));
+  g.nc_reporting_period_t = l1s8_NcPeriodT(r.nc_meas_param);
   if (r.exec_time.qb != 0) {
     v_l1s_QbOffset_52 = r.exec_time.qb;
     if (p.AwakeCounter < 2) p.AwakeCounter = 2;

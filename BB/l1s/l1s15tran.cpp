@@ -435,7 +435,7 @@ void l1s15_0TranInit() {
   t.msclass_result = 0;
   t.fn_mod416_div26 = static_cast<u8>((g.fn / 26) & 15);
   if (g.t2 == 25) t.fn_mod416_div26 = static_cast<u8>((t.fn_mod416_div26 + 1) & 15);
-  g.nc_rep_cnt = static_cast<s8>(g.nc_reporting_period_t);
+  g.nc_rep_cnt = g.nc_reporting_period_t;
   if (vl_Last < L1S_MODE_PACK_IDLE_51) {
     if (g.ba_index >= L1_BA_MAX) g.ba_index = 0;
     g.dsp_read_ba_index = g.ba_index;

@@ -248,7 +248,7 @@ void PtcchFrame() {
   if ((m & 3) == 0 && g.nc_mode == 1) {
     --g.nc_rep_cnt;
     if (g.nc_rep_cnt <= 0) {
-      g.nc_rep_cnt = static_cast<s8>(g.nc_reporting_period_t);
+      g.nc_rep_cnt = g.nc_reporting_period_t;
       l1s9_23SendMpPackNC12MeasInd();
       if (t.SleepMeas <= 0) ++t.SleepMeas;
     }

@@ -707,6 +707,19 @@ void PackNc12Start52(u8 vp_OldNcMode) {
   l1s12_24StartNc12Idle52Meas(vp_OldNcMode == 0 ? 1 : 0);
 }
 
+// Mode 34: a start counts a whole period from the next PTCCH frame on,
+// with the samples cleared; a shorter period cuts the running count.
+void TransferNc12(bool vp_Start) {
+  t_seq_global& g = s_l1s_Gl;
+  const s16 vl_Period = g.nc_reporting_period_t;
+  if (vp_Start) {
+    for (u8 k = 0; k < L1_BA_MAX; ++k) g.NbNcPower[k] = 0, g.NcPower[k] = 0;
+    g.nc_rep_cnt = static_cast<s16>(vl_Period + 1);
+  } else if (g.nc_rep_cnt > vl_Period) {
+    g.nc_rep_cnt = vl_Period;
+  }
+}
+
 void PackNc12Stop52() {
   t_interf_meas& m = s_l1s_Gl.int_meas;
   m.int_mode = m.nr_int_meas = 0;
@@ -1064,18 +1077,22 @@ void l1s16_28UpdateMode() {
 bool l1s16_37CheckModeNested() { return mode_nesting == 1; }
 
 
+u8 l1s8_NcPeriodT(const t_nc_meas_param& rp_Param) {
+  return static_cast<u8>(1u << (rp_Param.nc_reporting_period_t & 7));
+}
+
 void l1s8_17HandleNc12Req(const t_pack_nc12_meas_req* msg) {
   t_seq_global& g = s_l1s_Gl;
   t_l1s_PackIdle51& p = s_l1s_PackIdle51;
   const u8 vl_Old = g.nc_mode;
   g.nc_mode = msg->nc_meas_param.nc_mode;
   p.nc_reporting_period_i = msg->nc_meas_param.nc_reporting_period_i;
-  p.nc_reporting_period_t = msg->nc_meas_param.nc_reporting_period_t;
+  g.nc_reporting_period_t = l1s8_NcPeriodT(msg->nc_meas_param);
   const u8 m = g.mode;
   if (g.nc_mode == 1) {
     if (Packet51(m)) l1s11_24StartNc12Idle51Meas(vl_Old == 0 ? 1 : 0);
     else if (Packet52(m)) PackNc12Start52(vl_Old);
-    else l1t_RecordPending("l1s8_17HandleNc12Req", m);  // the transfer rule
+    else if (m == L1S_MODE_TRANSFER) TransferNc12(vl_Old != 1);
     return;
   }
   if (m >= L1S_MODE_PACK_IDLE_51 && m <= L1S_MODE_PACK_PCCCH) {
@@ -1117,6 +1134,7 @@ void l1s8_15GprsUpdBaGprs() {
 namespace {
 
 enum : u8 { ACT_HIGH_BCCH = 0x40 };
+enum : s32 { TRANSFER_BCCH_AHEAD = 510 };
 
 // A packet campaign in the 52 record: the request's carriers, its answer
 // (the one already held is reused) and where the samples go.
@@ -1174,6 +1192,40 @@ bool HighPrio52() {
   return true;
 }
 
+// Mode 34: a neighbour BCCH read among the transfer's blocks, at most 510
+// frames ahead; the transfer's sequence takes it from its queue record.
+bool HighPrioTransfer() {
+  t_seq_global& g = s_l1s_Gl;
+  t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
+  g.high_prio_ncell_msg = r;
+  g.queue_idx[L1S_Q_PREEMPT] = 0;
+  s32 d = s32{r->def.exec_time.tdma_frame} - g.fn_mod42432;
+  if (d < 0) d += L1_FN_MOD;
+  if (d > TRANSFER_BCCH_AHEAD) {
+    l1s9_26SendMpPackErrorInd(L1_ERR_NOT_EXECUTED);
+    return false;
+  }
+  if (r->s_Header.s_FsmHeader.v_OperationType != MP_pack_rx_BCCH_req) {
+    l1t_GeneralDefense(DIN_GD_BLOCKING, 0x133A0E04);
+    return false;
+  }
+  const t_pack_rx_BCCH_req& b = r->pack_rx_BCCH_req;
+  t_ncell_queue_var& n = s_l1s_Lo.tran.ncell_queue_var;
+  n.bcch_act_fn = b.exec_time.tdma_frame;
+  n.bcch_act_qb = b.exec_time.qb;
+  n.tsc = b.tsc;
+  n.agc = b.agc_arfcn.agc;
+  n.arfcn = b.agc_arfcn.arfcn;
+  n.freqband = l1s8_FreqBand(b.agc_arfcn.arfcn);
+  if (d <= 1) {
+    n.bcch_state = L1S_BCCH_ACT;
+    if (d == 0) n.bcch_frame_cntr = 6;
+  } else {
+    n.bcch_state = L1S_BCCH_DUE;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool l1s58_14CheckHighPrioNcellQueue() {
@@ -1181,10 +1233,7 @@ bool l1s58_14CheckHighPrioNcellQueue() {
   if (!g.queue_idx[L1S_Q_PREEMPT]) return false;
   const u8 m = g.mode;
   if (Packet52(m)) return HighPrio52();
-  if (m == L1S_MODE_TRANSFER) {
-    l1t_RecordPending("l1s58_14CheckHighPrioNcellQueue", m);  // the transfer rule
-    return false;
-  }
+  if (m == L1S_MODE_TRANSFER) return HighPrioTransfer();
   t_req* r = s_l1s_Fifo[L1S_Q_PREEMPT].buf;
   g.high_prio_ncell_msg = r;
   g.queue_idx[L1S_Q_PREEMPT] = 0;

@@ -17,10 +17,11 @@ enum : u8 { TA_OCTETS = 16 };
 u8 Nb(const t_air_Cell& c) { return static_cast<u8>(std::clamp<u8>(c.v_PbcchBlks, 1, 4)); }
 u8 Prp(const t_air_Cell& c) { return static_cast<u8>(std::clamp<u8>(c.v_Prp, 1, 16)); }
 
-void Put(u8* pp_Block, const std::vector<u8>& b, u8 vp_Length) {
+void Put(u8* pp_Block, const u8* b, size_t n, u8 vp_Length) {
   std::memset(pp_Block, FILL, vp_Length);
-  std::memcpy(pp_Block, b.data(), std::min<size_t>(b.size(), vp_Length));
+  std::memcpy(pp_Block, b, std::min<size_t>(n, vp_Length));
 }
+void Put(u8* pp_Block, const std::vector<u8>& b, u8 vp_Length) { Put(pp_Block, b.data(), b.size(), vp_Length); }
 
 }  // namespace
 
@@ -55,6 +56,20 @@ u8 hostair_PdchUsf(const t_air_Cell& c, u32 vp_BlockFn) {
   while (j < 11 && kBlocks[j + 1] <= t) ++j;
   const u64 k = u64{vp_BlockFn / 52} * 12 + j;
   return c.a_UsfCycle[k % c.a_UsfCycle.size()] & 7;
+}
+
+t_air_PdchBlock hostair_DownlinkData(const t_air_Cell& c, u8 vp_Tn, u32 vp_Fn, u8 vp_Cs, u8 vp_Tfi, u8 vp_Bsn,
+                                     const std::vector<u8>& rp_Payload) {
+  const u8 n = hostair_CsLength(vp_Cs);
+  t_air_PdchBlock b{vp_Tn, vp_Fn % AIR_HYPERFRAME, vp_Cs, {}};
+  if (n == 0) return b;
+  b.a_Octets.assign(n, FILL);
+  b.a_Octets[0] = hostair_PdchUsf(c, vp_Fn);
+  b.a_Octets[1] = static_cast<u8>((vp_Tfi & 31) << 1);
+  b.a_Octets[2] = static_cast<u8>((vp_Bsn & 0x7F) << 1 | 1);
+  std::copy_n(rp_Payload.begin(), std::min<size_t>(rp_Payload.size(), n - 4u), b.a_Octets.begin() + 3);
+  b.a_Octets[n - 1] = 0;
+  return b;
 }
 
 t_air_Psi hostair_PsiAt(const t_air_Cell& c, u32 vp_Fn) {
@@ -118,7 +133,8 @@ bool hostair_PdchBlock(const t_air_Cell& c, u8 vp_Tn, const t_air_Slot& s, u8* p
       return true;
     }
   }
-  Put(pp_Block, {static_cast<u8>(CONTROL | hostair_PdchUsf(c, s.v_BlockFn)), static_cast<u8>(DUMMY_TYPE | (c.v_PdchPageMode & 3))},
-      AIR_BLOCK);
+  const u8 al_Dummy[2] = {static_cast<u8>(CONTROL | hostair_PdchUsf(c, s.v_BlockFn)),
+                          static_cast<u8>(DUMMY_TYPE | (c.v_PdchPageMode & 3))};
+  Put(pp_Block, al_Dummy, sizeof al_Dummy, AIR_BLOCK);
   return true;
 }

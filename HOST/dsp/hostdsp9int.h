@@ -1,6 +1,8 @@
 // Between the DSP stand-in's port and its tone generator.
 #pragma once
 
+#include <cstring>
+
 #include "rtkgener.h"
 
 // A tone start or stop job: true when it was one and was taken.
@@ -16,3 +18,34 @@ bool hostdsp9_Carrier(const u16* pp_Job, u32 vp_Words, u16* pp_Carrier, s32* pp_
 void hostdsp9_Tap(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, u8 vp_Length, s16 vp_Dbm);
 // [vp_Address, vp_Address + vp_Bytes) lies in the program's static storage.
 bool hostdsp9_InRam(u32 vp_Address, u32 vp_Bytes);
+
+// Jobs handed over in one frame, kept in place so that the frame's work
+// takes nothing from the heap: at most N, the oldest giving way; a job
+// longer than HOSTDSP9_JOB_WORDS is not kept (Add is false).
+enum : u32 { HOSTDSP9_JOB_WORDS = 32 };
+struct t_hostdsp9_Job {
+  u32 n;
+  u16 w[HOSTDSP9_JOB_WORDS];
+  size_t size() const { return n; }
+  const u16* data() const { return w; }
+  u16 operator[](size_t i) const { return w[i]; }
+};
+template <u32 N>
+struct t_hostdsp9_Jobs {
+  t_hostdsp9_Job a[N];
+  u32 v_Count = 0;
+  bool Add(const u16* pp_Job, u32 vp_Words) {
+    if (vp_Words > HOSTDSP9_JOB_WORDS) return false;
+    if (v_Count == N) {
+      std::memmove(a, a + 1, sizeof a[0] * (N - 1));
+      --v_Count;
+    }
+    a[v_Count].n = vp_Words;
+    std::memcpy(a[v_Count].w, pp_Job, vp_Words * sizeof(u16));
+    ++v_Count;
+    return true;
+  }
+  void Clear() { v_Count = 0; }
+  const t_hostdsp9_Job* begin() const { return a; }
+  const t_hostdsp9_Job* end() const { return a + v_Count; }
+};

@@ -90,8 +90,8 @@ s64 FrameQb(u64 vp_Frame) { return static_cast<s64>(vp_Frame) * AIR_QB_FRAME + g
 // The carrier and AFC value of the job's RF block: R21 (channel in bits
 // 6-15, PCS in bit 16) and R22 behind it (AFC value in bits 6-18), each as
 // two words.
-bool Carrier(const std::vector<u16>& j, u16* pp_Carrier, u16* pp_Afc) {
-  for (size_t i = 3; i + 3 < j.size(); ++i)
+bool Carrier(const u16* j, size_t n, u16* pp_Carrier, u16* pp_Afc) {
+  for (size_t i = 3; i + 3 < n; ++i)
     if ((j[i] & 0xFFFE) == 0x0060 && (j[i + 1] & 0x3F) == 0x21 && (j[i + 2] & 0xFFF8) == 0x0060 &&
         (j[i + 3] & 0x3F) == 0x22) {
       *pp_Carrier = static_cast<u16>((j[i + 1] >> 6) | ((j[i] & 1) ? AIR_PCS : 0));
@@ -99,6 +99,9 @@ bool Carrier(const std::vector<u16>& j, u16* pp_Carrier, u16* pp_Afc) {
       return true;
     }
   return false;
+}
+bool Carrier(const std::vector<u16>& j, u16* pp_Carrier, u16* pp_Afc) {
+  return Carrier(j.data(), j.size(), pp_Carrier, pp_Afc);
 }
 
 // Band of a carrier as the calibration counts them: GSM, DCS, PCS, GSM 850.
@@ -446,7 +449,7 @@ void hostdsp_SetAir(Air* pp_Air) { g.p_Air = pp_Air; }
 
 bool hostdsp9_Carrier(const u16* pp_Job, u32 vp_Words, u16* pp_Carrier, s32* pp_PulledHz) {
   u16 vl_Afc = g.v_AfcCentre;
-  if (!Carrier(std::vector<u16>(pp_Job, pp_Job + vp_Words), pp_Carrier, &vl_Afc)) return false;
+  if (!Carrier(pp_Job, vp_Words, pp_Carrier, &vl_Afc)) return false;
   *pp_PulledHz = PulledHz(*pp_Carrier, vl_Afc);
   return true;
 }

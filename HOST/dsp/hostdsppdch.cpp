@@ -5,18 +5,19 @@
 
 #include "hostdsp.h"
 #include "hostdsp9int.h"
+#include "hostdspptx.h"
 
 namespace {
 
 enum : u16 { RF_FAMILY = 0x11, RX_FAMILY = 0x01, RESULT_MSG = 0x8100, EVENT_MSG = 0xA002, DMA_EVENT = 0x0124 };
-enum : u16 { SNR_CELL = 8, FOI_RE = 1000, TOI_BIAS = 12, BFI_BAD = 0x0100 };
+enum : u16 { USF_MAP = 0x1000, SNR_CELL = 8, FOI_RE = 1000, TOI_BIAS = 12, BFI_BAD = 0x0100 };
 enum : u8 { POSITIONS = 8, BLOCKS = 4, BLOCK_QUEUE = 3, CONTROL_PAYLOAD = 0x40 };
 enum : u32 { RX_WORDS = 11, RX_LAST_WORDS = 14, BLOCK_BYTES = 1 + AIR_PDCH_BLOCK, MAX_PENDING = 64 };
 enum : size_t { KEPT = 1u << 16 };
 
 struct t_Pdch {
-  std::vector<std::vector<u16>> a_Pending;  // handed over in this frame
-  std::vector<std::vector<u16>> a_Running;
+  t_hostdsp9_Jobs<MAX_PENDING> a_Lists[2];  // handed over in this frame, running
+  u8 v_Pending;                             // the list being handed over
   std::vector<t_hostdsp_PdchRx> a_Record;
 };
 t_Pdch g;
@@ -65,27 +66,28 @@ bool Transfer(const t_air_Rx& r, bool vp_Decoded, u32 vp_Address) {
 
 bool hostdsp_PdchJob(const u16* j, u32 n) {
   if (!RfJob(j, n) && !RxJob(j, n)) return false;
-  if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
-  g.a_Pending.emplace_back(j, j + n);
+  if (!g.a_Lists[g.v_Pending].Add(j, n)) hostdsp_Fault(HOSTDSP_FATAL_BLOCK);
   return true;
 }
 
 void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>& o) {
-  g.a_Running.swap(g.a_Pending);
-  g.a_Pending.clear();
+  const t_hostdsp9_Jobs<MAX_PENDING>& vl_Running = g.a_Lists[g.v_Pending];
+  g.v_Pending ^= 1;
+  g.a_Lists[g.v_Pending].Clear();
   u16 vl_Carrier = 0xFFFF;
   s32 vl_Pulled = 0;
   u16 al_Bfi[BLOCKS] = {};
   u8 vl_Blocks = 0;
   u16 vl_BlockWord = 0;
-  std::vector<u16> al_Dma;
-  for (const std::vector<u16>& j : g.a_Running) {
+  u16 al_Dma[2 * POSITIONS];
+  u32 vl_Dma = 0;
+  for (const t_hostdsp9_Job& j : vl_Running) {
     if (RfJob(j.data(), static_cast<u32>(j.size()))) {
       if (!hostdsp9_Carrier(j.data(), static_cast<u32>(j.size()), &vl_Carrier, &vl_Pulled)) vl_Carrier = 0xFFFF;
       continue;
     }
     const u8 p = Position(j[3] >> 8);
-    if (p == POSITIONS) continue;
+    if (p == POSITIONS || (hostdsp_PtxNotReceived() >> p & 1)) continue;
     const u8 vl_Burst = static_cast<u8>(j[10] & 3);
     const s64 vl_Window = vp_FrameQb + p * AIR_QB_SLOT;
     t_air_Rx r{};
@@ -109,7 +111,10 @@ void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>
       if (vl_Blocks == 0) vl_BlockWord = static_cast<u16>((j[1] & 0xFFF0) | BLOCK_QUEUE);
       if (Transfer(r, vl_Decoded, vl_Address)) {
         x.v_Decoded = vl_Decoded;
-        al_Dma.insert(al_Dma.end(), {EVENT_MSG, DMA_EVENT});
+        if (vl_Dma + 2 <= 2 * POSITIONS) {
+          al_Dma[vl_Dma++] = EVENT_MSG;
+          al_Dma[vl_Dma++] = DMA_EVENT;
+        }
         if (vl_Decoded) {
           const bool vl_Control = (r.a_Block[0] & 0xC0) != 0;
           hostdsp9_Tap(vl_Carrier, r.v_Tn, r.v_BlockFn, vl_Control ? AIR_SUB_PACCH : AIR_SUB_PDCH, r.a_Block,
@@ -121,12 +126,17 @@ void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>
     }
     Keep(x);
   }
-  g.a_Running.clear();
-  o.insert(o.end(), al_Dma.begin(), al_Dma.end());
+  o.insert(o.end(), al_Dma, al_Dma + vl_Dma);
   if (vl_Blocks == 0) return;
   o.insert(o.end(), {static_cast<u16>(RESULT_MSG | 11), vl_BlockWord, HOSTDSP_PDCH_RX});
   for (u16 b : al_Bfi) o.insert(o.end(), {0, b});
 }
 
 void hostdsp_PdchReset() { g = t_Pdch{}; }
+
+u8 hostdsp_PdchUsfMap() {
+  for (const t_hostdsp9_Job& j : g.a_Lists[g.v_Pending])
+    if (RfJob(j.data(), static_cast<u32>(j.size())) && (j[2] & USF_MAP)) return static_cast<u8>(j[3] >> 8);
+  return 0;
+}
 const std::vector<t_hostdsp_PdchRx>& hostdsp_PdchReceptions() { return g.a_Record; }

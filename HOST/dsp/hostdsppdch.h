@@ -20,9 +20,13 @@
 // 0x5050, 4 x {RxQual 0, Bfi << 8}} (a fourth block beyond the positions
 // 0). A BLK_adr outside the program's static storage, or a block longer
 // than 54 octets from the air, is refused with the fatal message (code 9)
-// and nothing is written. Every decoded block goes to the tap: GSMTAP
-// sub-type 13 (PDTCH) for a data block (payload type 00), 11 (PACCH)
-// otherwise, with its length.
+// and nothing is written. A position the block period's allocation gave up
+// for a transmission (hostdspptx.h) is not read: its jobs get no burst
+// result, no block transfer and no place in the block result. Every
+// decoded block goes to the tap: GSMTAP sub-type 13 (PDTCH) for a data
+// block (payload type 00), 11 (PACCH) otherwise, with its length. The jobs
+// are kept in place (no heap in the frame's work); one longer than 32
+// words is refused with the fatal message (code 9).
 #pragma once
 
 #include <vector>
@@ -50,4 +54,8 @@ const std::vector<t_hostdsp_PdchRx>& hostdsp_PdchReceptions();
 // run at its start (rp_Results takes their result messages).
 bool hostdsp_PdchJob(const u16* pp_Job, u32 vp_Words);
 void hostdsp_PdchRun(u64 vp_Frame, s64 vp_FrameQb, Air* pp_Air, std::vector<u16>& rp_Results);
+// The USF map of the RF job about to run (positions read for their USF
+// besides the blocks; 0 when it has none), for the allocation of the same
+// frame (hostdspptx.h).
+u8 hostdsp_PdchUsfMap();
 void hostdsp_PdchReset();

@@ -5,6 +5,7 @@
 
 #include "hostdsp.h"
 #include "hostdsp9int.h"
+#include "hostdsppdch.h"
 
 namespace {
 
@@ -31,14 +32,16 @@ struct t_Send {
 
 struct t_Ptx {
   u16 v_Mode;
+  bool v_Pccch;  // started by the full-PCCCH start
   u8 a_Usf[POSITIONS];
   u8 v_Blocks;                // blocks one USF match grants
   u8 a_GrantLeft[POSITIONS];  // periods still granted by an earlier match
-  std::vector<std::vector<u16>> a_Pending;  // allocations and transmit jobs handed over this frame
-  std::vector<std::vector<u16>> a_Running;
+  t_hostdsp9_Jobs<MAX_PENDING> a_Lists[2];  // allocations and transmit jobs handed over this frame, running
+  u8 v_Pending;                             // the list being handed over
   std::vector<t_hostdsp_Alloc> a_Record;
   t_Send a_Send[POSITIONS];
   u8 v_Sends;
+  u8 v_NotReceived;  // receive positions given up for this period's transmissions
   u16 v_PendingCarrier;  // of the radio jobs handed over this frame
   u16 v_Carrier;
   std::vector<t_hostdsp_PtxBurst> a_Bursts;
@@ -47,10 +50,12 @@ t_Ptx g;
 
 void ClearMode() {
   g.v_Mode = 0;
+  g.v_Pccch = false;
   std::memset(g.a_Usf, NO_USF, sizeof g.a_Usf);
   std::memset(g.a_GrantLeft, 0, sizeof g.a_GrantLeft);
   g.v_Blocks = 1;
   g.v_Sends = 0;
+  g.v_NotReceived = 0;
 }
 
 template <typename T>
@@ -128,11 +133,12 @@ bool Load(u32 vp_Address, t_Send* s) {
   return true;
 }
 
-void Allocate(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vector<u16>& o) {
+void Allocate(const t_hostdsp_PtxFrame& f, const t_hostdsp9_Job& j, std::vector<u16>& o) {
   const u32 vl_Entries = j[3] & 0xFF;
   const u8 vl_Receive = static_cast<u8>(j[3] >> 8);
   u8 vl_Asked = 0, vl_Granted = 0;
   g.v_Sends = 0;
+  g.v_NotReceived = 0;
   for (u32 i = 0; i < vl_Entries; ++i) {
     const u16 w = j[4 + 3 * i];
     const u8 vl_Bit = static_cast<u8>(w);
@@ -161,14 +167,19 @@ void Allocate(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vecto
     const u32 vl_Address = static_cast<u32>(j[5 + 3 * i] & 0x1FFF) << 16 | j[6 + 3 * i];
     if (g.v_Sends < TX_WORDS && Load(vl_Address, &s)) ++g.v_Sends;
   }
-  o.insert(o.end(), {RESULT_ALLOC, j[1], HOSTDSP_PTX_ALLOC, static_cast<u16>(vl_Granted | vl_Receive << 8)});
-  Keep(g.a_Record, t_hostdsp_Alloc{f.v_Frame, vl_Asked, vl_Receive, vl_Granted});
+  // Receptions where a granted burst goes out, and in the slot before it.
+  if (!g.v_Pccch)
+    for (u8 p = 0; p < POSITIONS; ++p)
+      if (vl_Granted >> p & 1) g.v_NotReceived = static_cast<u8>(g.v_NotReceived | (0x3u << (p + TX_AHEAD - 1)));
+  const u8 vl_Received = static_cast<u8>((vl_Receive | hostdsp_PdchUsfMap()) & ~g.v_NotReceived);
+  o.insert(o.end(), {RESULT_ALLOC, j[1], HOSTDSP_PTX_ALLOC, static_cast<u16>(vl_Granted | vl_Received << 8)});
+  Keep(g.a_Record, t_hostdsp_Alloc{f.v_Frame, vl_Asked, vl_Receive, vl_Granted, vl_Received});
 }
 
 // One burst of the block period on each granted position, three slots
 // after its receive position, earlier by the timing advance; burst 0
 // answers with the sent blocks' BSN words when anything is granted.
-void Transmit(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vector<u16>& o) {
+void Transmit(const t_hostdsp_PtxFrame& f, const t_hostdsp9_Job& j, std::vector<u16>& o) {
   const u32 u = (j[2] & TX_USF) ? 1 : 0;
   if (j.size() < 7 + u) return;
   const u8 vl_Burst = static_cast<u8>(j[5 + u] & 3);
@@ -188,7 +199,7 @@ void Transmit(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vecto
     x.v_Burst = vl_Burst;
     x.v_Length = s.s_Block.v_Length;
     std::memcpy(x.a_Data, s.s_Block.a_Data, s.s_Block.v_Length);
-    Keep(g.a_Bursts, t_hostdsp_PtxBurst{f.v_Frame, s.v_Position, vl_Burst, vl_Carrier, s.v_Access, s.v_Word, s.s_Block});
+    Keep(g.a_Bursts, t_hostdsp_PtxBurst{f.v_Frame, s.v_Position, vl_Burst, vl_Carrier, s.v_Access, s.v_Word, s.s_Block, vl_Ta});
     if (f.p_Air && vl_Carrier != 0xFFFF) f.p_Air->Transmit(x);
   }
   if (vl_Burst != 0 || g.v_Sends == 0) return;
@@ -199,6 +210,7 @@ void Transmit(const t_hostdsp_PtxFrame& f, const std::vector<u16>& j, std::vecto
 }  // namespace
 
 u16 hostdsp_PtxMode() { return g.v_Mode; }
+u8 hostdsp_PtxNotReceived() { return g.v_NotReceived; }
 u8 hostdsp_PtxUsf(u8 p) { return p < POSITIONS ? g.a_Usf[p] : NO_USF; }
 const std::vector<t_hostdsp_Alloc>& hostdsp_PtxAllocations() { return g.a_Record; }
 const std::vector<t_hostdsp_PtxBurst>& hostdsp_PtxBursts() { return g.a_Bursts; }
@@ -212,38 +224,38 @@ bool hostdsp_PtxJob(const u16* j, u32 n) {
     return true;
   }
   if (TxJob(j, n)) {
-    if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
-    g.a_Pending.emplace_back(j, j + n);
+    if (!g.a_Lists[g.v_Pending].Add(j, n)) hostdsp_Fault(HOSTDSP_FATAL_TX_BLOCK);
     return true;
   }
   if (n < 3 || j[0] >> 8 != FAMILY) return false;
   switch (j[2]) {
     case HOSTDSP_PTX_START:
-    case HOSTDSP_PTX_PCCCH: Start(j, n); return true;
+    case HOSTDSP_PTX_PCCCH:
+      Start(j, n);
+      g.v_Pccch = j[2] == HOSTDSP_PTX_PCCCH;
+      return true;
     case HOSTDSP_PTX_ALLOC:
       // The port side checked the layout: 4 + 3 x entries words.
-      if (n >= 4 && n == 4u + 3u * (j[3] & 0xFF)) {
-        if (g.a_Pending.size() >= MAX_PENDING) g.a_Pending.erase(g.a_Pending.begin());
-        g.a_Pending.emplace_back(j, j + n);
-      }
+      if (n >= 4 && n == 4u + 3u * (j[3] & 0xFF) && !g.a_Lists[g.v_Pending].Add(j, n))
+        hostdsp_Fault(HOSTDSP_FATAL_TX_BLOCK);
       return true;
     default: return false;  // ramp, control, the time base's move
   }
 }
 
 void hostdsp_PtxRun(const t_hostdsp_PtxFrame& rp_Frame, std::vector<u16>& o) {
-  g.a_Running.swap(g.a_Pending);
-  g.a_Pending.clear();
+  const t_hostdsp9_Jobs<MAX_PENDING>& vl_Running = g.a_Lists[g.v_Pending];
+  g.v_Pending ^= 1;
+  g.a_Lists[g.v_Pending].Clear();
   g.v_Carrier = g.v_PendingCarrier;
   g.v_PendingCarrier = 0xFFFF;
   t_hostdsp_PtxFrame f = rp_Frame;
   if (f.v_Carrier == 0xFFFF) f.v_Carrier = g.v_Carrier;
   // The period's allocation before its first burst.
-  for (const std::vector<u16>& j : g.a_Running)
+  for (const t_hostdsp9_Job& j : vl_Running)
     if (!TxJob(j.data(), static_cast<u32>(j.size()))) Allocate(f, j, o);
-  for (const std::vector<u16>& j : g.a_Running)
+  for (const t_hostdsp9_Job& j : vl_Running)
     if (TxJob(j.data(), static_cast<u32>(j.size()))) Transmit(f, j, o);
-  g.a_Running.clear();
 }
 
 void hostdsp_PtxReset() {

@@ -22,7 +22,13 @@
 // the next three. An entry with bit 0x0400 (fixed allocation, polls,
 // access bursts) transmits as asked; one with neither (0x0800: USF only)
 // transmits nothing. In full-PCCCH mode the check only answers: nothing
-// goes on the air.
+// goes on the air. The receive map answered is what the DSP reads in the
+// period: the allocation's block positions and the USF map of the
+// receive RF job of the same list (hostdsppdch.h), less the positions it
+// gives up for a granted transmission: the one where the burst goes out
+// (3 after the granted position) and the one before it (no time to switch
+// from receiving, and the timing advance moves the burst into it). The
+// receive jobs of those positions get no answers in the period.
 //
 // Transmit: the GPRS normal-burst job {0x1119 | U, job word, 0x6078 | U
 // << 12, [U: transmit map], Tsc, 0x2000, burst, timing word (timing
@@ -39,7 +45,9 @@
 // outside the program's static storage or a coding scheme above 3 is
 // refused with the fatal message (code 10) and nothing is sent from it.
 // The period's carrier is that of the GPRS receive or transmit jobs in its
-// list when the frame's radio jobs name none.
+// list when the frame's radio jobs name none. The allocation and transmit
+// jobs are kept in place (no heap in the frame's work); one longer than 32
+// words is refused with the fatal message (code 10).
 #pragma once
 
 #include <vector>
@@ -62,6 +70,7 @@ struct t_hostdsp_Alloc {
   u8 v_Asked;
   u8 v_Receive;
   u8 v_Granted;
+  u8 v_Received;  // the receive map answered
 };
 const std::vector<t_hostdsp_Alloc>& hostdsp_PtxAllocations();
 // A block as sent: coding scheme 1..4 (0: an access burst), length, octets.
@@ -71,7 +80,8 @@ struct t_hostdsp_PtxBlock {
   u8 a_Data[AIR_PDCH_BLOCK];
 };
 // One burst sent: its frame, position, index in the block, carrier,
-// whether an access burst, the BSN word reported, and the block.
+// whether an access burst, the BSN word reported, the block and the
+// timing advance of the transmit job.
 struct t_hostdsp_PtxBurst {
   u64 v_Frame;
   u8 v_Position;
@@ -80,6 +90,7 @@ struct t_hostdsp_PtxBurst {
   bool v_Access;
   u16 v_Word;
   t_hostdsp_PtxBlock s_Block;
+  u8 v_Ta = 0;
 };
 const std::vector<t_hostdsp_PtxBurst>& hostdsp_PtxBursts();
 
@@ -97,4 +108,7 @@ struct t_hostdsp_PtxFrame {
   Air* p_Air;
 };
 void hostdsp_PtxRun(const t_hostdsp_PtxFrame& rp_Frame, std::vector<u16>& rp_Results);
+// Receive positions the running block period gave up for its
+// transmissions (bit p: position p).
+u8 hostdsp_PtxNotReceived();
 void hostdsp_PtxReset();

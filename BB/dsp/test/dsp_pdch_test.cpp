@@ -16,6 +16,7 @@
 #include "hostdsp.h"
 #include "hostdspair.h"
 #include "hostdsppdch.h"
+#include "hostdspptx.h"
 
 namespace {
 
@@ -208,6 +209,108 @@ TEST_F(DspPdch, AnAddressOutsideTheProgramsMemoryIsRefused) {
     EXPECT_EQ(Reports().back(), 0x19000409u);
   }
   EXPECT_EQ(g_Blk[1][0], 0xEE) << "nothing written";
+}
+
+// A receive RF job longer than the stand-in keeps is refused with the
+// fatal message, not cut.
+TEST_F(DspPdch, AnOverlongReceiveJobIsRefused) {
+  hostair_AddCell(cell_);
+  u16* w = dsp_TxAppend(40);
+  ASSERT_NE(w, nullptr);
+  w[0] = 0x1100 | 40;
+  w[1] = dsp0_NewJobWord(0x03);
+  w[2] = HOSTDSP_PDCH_RF;
+  for (u32 i = 3; i < 40; ++i) w[i] = 0x8000;
+  Frame();
+  EXPECT_EQ(hostdsp_LastFatal(), HOSTDSP_FATAL_BLOCK);
+  ASSERT_FALSE(Reports().empty());
+  EXPECT_EQ(Reports().back(), 0x19000409u);
+}
+
+// A transfer with dynamic allocation on position 0 (USF 5) reading it for
+// its USF and positions 1 and 2 for blocks: the USF-only position is
+// answered as read; with a grant the burst goes out 3 slots after position
+// 0, so position 2 (the slot before it) is given up: the allocation's
+// answer leaves it out and it gets no burst result, no block transfer and
+// no place in the block result, its buffer untouched.
+u8 g_Three[3][56];
+struct UpBlock {
+  u16 bsn;
+  u8 cs;
+  u8 data[54];
+};
+UpBlock g_Up;
+
+TEST_F(DspPdch, TheSlotBeforeAGrantedBurstIsNotRead) {
+  cell_.v_PdchTs = 1u << 2 | 1u << 3 | 1u << 4;
+  hostair_AddCell(cell_);
+  t_dsp_StartPacketTransfer s{};
+  s.Ttb = 1;
+  s.TransferMode = 2;
+  s.TS_USFNb = 1;
+  s.USF[0] = 5;
+  s.USF[1] = 0;
+  g_Up = {0x0021, 0, {}};
+  std::memset(g_Up.data, 0x2B, sizeof g_Up.data);
+  g_Up.data[0] = 0x3C;
+  struct Case {
+    u8 usf;  // of the cell's blocks
+    u8 received;
+    std::vector<u8> burst_queues;  // burst 0's results: allocation, transmit, bursts
+    std::vector<u8> last_queues;   // burst 3's
+    u8 blocks;
+  };
+  const Case cases[] = {
+      {6, 0x07, {5, 0, 0, 0}, {0, 0, 0, 4, 4, 4, 3}, 3},
+      {5, 0x03, {5, 1, 0, 0}, {0, 0, 4, 4, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.usf});
+    cell_.v_Usf = c.usf;
+    *hostair_Cell(0) = cell_;
+    DSP6_6CtrlStartPDTCH(&s);
+    Frame();
+    std::memset(g_Three, 0xEE, sizeof g_Three);
+    // The next frame starts the next block period: B3 of the multiframe after.
+    hostair_Cell(0)->v_FnOffset += static_cast<s32>(52 - (frame_ + 1 + hostair_Cell(0)->v_FnOffset) % 52 + 13);
+    t_dsp_UpdateAllocation a{};
+    a.BitField_Rx[0] = 2;
+    a.BitField_Rx[1] = a.BitField_Rx[2] = 1;
+    a.BitField_Tx[0] = 0x0B00;
+    a.BlkAdr[0] = rtk_PtrToU32(&g_Up);
+    DSP13_1CtrlUpdateTSAllocation(&a);
+    for (u8 b = 0; b < 4; ++b) {
+      t_dsp_RxGPRSParam r{};
+      r.Freq = 871;
+      r.BurstNumber = b;
+      for (u8 k = 0; k < 3; ++k) r.BLK_adr[k] = rtk_PtrToU32(g_Three[k]);
+      DSP13_3CtrlRxGPRSNormalBurst(&r);
+      t_dsp_TxGPRSParam t{};
+      t.Freq = 871;
+      t.BurstNumber = b;
+      DSP13_7CtrlTxGPRSNormalBurst(&t);
+      g_Results.clear();
+      Frame();
+      if (b == 0) {
+        EXPECT_EQ(Queues(), c.burst_queues);
+        ASSERT_FALSE(g_Results.empty());
+        v_dsp_QueueId = 5;
+        a_Dsp_JobResult[5] = g_Results[0].slot;
+        t_dsp_ReadAllocation R{};
+        DSP13_2ReadTSAllocation(&R);
+        u8 m = 0;
+        for (u8 i = 0; i < 8; ++i) m = static_cast<u8>(m | (R.RetRxBitField[i] ? 1u << i : 0u));
+        EXPECT_EQ(m, c.received);
+      }
+    }
+    EXPECT_EQ(Queues(), c.last_queues);
+    const t_dsp_Rx_NB_InfoBis_GPRS q = View<t_dsp_Rx_NB_InfoBis_GPRS>(g_Results.back());
+    EXPECT_EQ(q.Bfi1, 0);
+    EXPECT_EQ(q.Bfi2, 0);
+    EXPECT_EQ(g_Three[2][0] == 0xEE, c.blocks == 2);
+    EXPECT_EQ(hostdsp_PtxNotReceived(), c.blocks == 2 ? 0x0C : 0x00);
+  }
+  EXPECT_TRUE(Reports().empty());
 }
 
 // The tap's GSMTAP copy of the blocks as a packet dissector reads them:

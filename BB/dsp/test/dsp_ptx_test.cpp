@@ -175,7 +175,7 @@ TEST_F(DspPtx, TransferGrantsDynamicPositionsByTheirUsfAndFixedOnesAsAsked) {
   a.BitField_Tx[3] = 0x0400;  // fixed: as asked
   const t_dsp_ReadAllocation r = Allocate(a);
   const u8 tx[8] = {0, 1, 0, 1, 0, 0, 0, 0};
-  const u8 rx[8] = {1, 1, 0, 0, 0, 0, 0, 0};  // receive map: blocks, not USF-only positions
+  const u8 rx[8] = {1, 1, 0, 0, 0, 0, 0, 0};  // receive map: blocks (no USF map without a GPRS receive job)
   EXPECT_EQ(std::vector<u8>(r.RetTxBitField, r.RetTxBitField + 8), std::vector<u8>(tx, tx + 8));
   EXPECT_EQ(std::vector<u8>(r.RetRxBitField, r.RetRxBitField + 8), std::vector<u8>(rx, rx + 8));
   ASSERT_FALSE(hostdsp_PtxAllocations().empty());

@@ -117,9 +117,10 @@ TEST_F(L1Vum, CampsOnTheNetworksCellAndReadsThePagingBlockOfItsGroup) {
 
   // tshark reads the same paging blocks from the capture of this run.
   handset.reset();
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   std::set<u32> seen;
-  for (const std::string& l : fixture_Tshark(pcap, "-Y 'gsmtap.chan_type == 5' -T fields -e gsmtap.frame_nr"))
-    seen.insert(static_cast<u32>(std::strtoul(l.c_str(), nullptr, 10)));
+  for (const std::string& f : fixture_Tshark(pcap, "-Y 'gsmtap.chan_type == 5' -T fields -e gsmtap.frame_nr"))
+    seen.insert(static_cast<u32>(std::strtoul(f.c_str(), nullptr, 10)));
   for (u32 fn : ccch) EXPECT_TRUE(seen.count(fn)) << "FN " << fn << " not in the capture";
 }
 

@@ -294,7 +294,7 @@ class PackIdle51Init : public PackIdle51 {
     for (u16& w : m.split_paging_param.b) w = 0x0002;  // block 0 of every multiframe
     m.global_power_control_param.n_avg_i = 4;
     m.si_to_decode = {0x201, 1};  // SI13 and TC 0
-    m.nc_meas_param = {1, 0, 0};
+    m.nc_meas_param = {1, 0, 3};
     return m;
   }
 };
@@ -314,6 +314,7 @@ TEST_F(PackIdle51Init, EnteringFromGsmIdle) {
   EXPECT_EQ(i.Periode[L1S_SLOT_REPORT], 204);
   EXPECT_EQ(i.Periode[L1S_SLOT_PAGING], 51);
   EXPECT_EQ(s_l1s_PackIdle51.nc_reporting_cnt, 2);  // 102 frames of 51
+  EXPECT_EQ(s_l1s_Gl.nc_reporting_period_t, 8);    // for a transfer: 8 steps of 104 frames
   EXPECT_EQ(s_l1s_PackIdle51.si13_is_requested, 1);
   // The paging block (block 0 of the next multiframe, 37 frames on) comes first.
   EXPECT_EQ(i.Action, 0);

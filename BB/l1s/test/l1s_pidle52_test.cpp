@@ -29,7 +29,7 @@ struct Cell52 {
   u16 arfcn = 40;
   s16 agc = -100;
   u8 pb = 0;
-  u8 nc_mode = 0;
+  u8 nc_mode = 0, nc_period_t = 0;
   u8 paging_mode = 0;
 };
 
@@ -73,7 +73,7 @@ class PackIdle52 : public l1test::IdleTest {
     Fill(r.pbcch_freq_alloc, c.pbcch);
     Fill(r.pccch_freq_alloc, c.pccch);
     r.global_power_control_param = {0, 0, 0, c.pb, 0, 255};
-    r.nc_meas_param = {c.nc_mode, 0, 0};
+    r.nc_meas_param = {c.nc_mode, 0, c.nc_period_t};
     s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
   }
   // Mode 25 from frame vp_Fn - 1 on, entered from vp_From: the request
@@ -351,6 +351,7 @@ TEST_F(PackIdle52, APbcchBeforeThePccchTimeslotIsOrderedOneFrameEarlier) {
 TEST_F(PackIdle52, ReportsAndInterferenceInTheIdleFrames) {
   Cell52 c;
   c.nc_mode = 1;
+  c.nc_period_t = 5;
   c.pccch = {60};  // not the BCCH carrier: its interference is measured
   c.pccch_ts = 3;
   Start(c, 52 * 40 + 3);
@@ -363,6 +364,7 @@ TEST_F(PackIdle52, ReportsAndInterferenceInTheIdleFrames) {
       if (o.name == "interf") interf.push_back(o);
   }
   EXPECT_EQ(CountOf(Reports(), MP_pack_meas_ind), 2u);  // every 208 frames
+  EXPECT_EQ(s_l1s_Gl.nc_reporting_period_t, 32);  // for a transfer: 32 steps of 104 frames
   ASSERT_GT(interf.size(), 20u);
   for (const Order& o : interf) {
     EXPECT_EQ(o.fn % 13, 12) << o.fn;  // frames 12 and 25 of each 26
@@ -867,6 +869,50 @@ TEST_F(PackIdle52Queue, HighPriorityRequestsRunFromTheirOwnSlot) {
       EXPECT_EQ(s_l1s_Gl.PowerCnfMsg, pl_Held);
     } else {
       EXPECT_EQ(s_l1s_Gl.PowerCnfMsg, nullptr);
+    }
+  }
+}
+
+TEST_F(PackIdle52Queue, InTransferAHighPriorityBcchReadGoesToTheTransfersQueue) {
+  struct Case {
+    t_OperationType op;
+    u16 ahead;
+    u8 state, counter;  // of the transfer's queue record after
+    u32 refused, report;
+  };
+  const Case cases[] = {
+      {MP_pack_rx_BCCH_req, 0, L1S_BCCH_ACT, 6, 0, 0},     {MP_pack_rx_BCCH_req, 1, L1S_BCCH_ACT, 255, 0, 0},
+      {MP_pack_rx_BCCH_req, 510, L1S_BCCH_DUE, 255, 0, 0}, {MP_pack_rx_BCCH_req, 511, L1S_NO_BCCH, 255, 1, 0},
+      {MP_pack_power_req, 20, L1S_NO_BCCH, 255, 0, 0x133A0E04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    Prepare(L1S_MODE_TRANSFER, 42431);  // the request's frame wraps
+    t_ncell_queue_var& n = s_l1s_Lo.tran.ncell_queue_var;
+    n = {};
+    n.bcch_state = L1S_NO_BCCH;
+    n.bcch_frame_cntr = 255;
+    t_req& q = HighPrio(c.op, c.ahead);
+    q.pack_rx_BCCH_req.exec_time.qb = 1250;
+    q.pack_rx_BCCH_req.agc_arfcn = {600, -110};
+    q.pack_rx_BCCH_req.tsc = 6;
+    EXPECT_FALSE(l1s58_14CheckHighPrioNcellQueue());
+    EXPECT_EQ(s_l1s_Gl.queue_idx[L1S_Q_PREEMPT], 0);
+    EXPECT_EQ(n.bcch_state, c.state);
+    EXPECT_EQ(n.bcch_frame_cntr, c.counter);
+    if (c.state != L1S_NO_BCCH) {
+      EXPECT_EQ(n.bcch_act_fn, (42431 + c.ahead) % L1_FN_MOD);
+      EXPECT_EQ(n.bcch_act_qb, 1250);
+      EXPECT_EQ(n.arfcn, 600);
+      EXPECT_EQ(n.agc, -110);
+      EXPECT_EQ(n.tsc, 6);
+      EXPECT_EQ(n.freqband, 4);
+    }
+    EXPECT_EQ(CountOf(Reports(), MP_pack_error_ind), c.refused);
+    if (c.report) {
+      EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, c.report));
+    } else {
+      EXPECT_EQ(GdCount(), 0u);
     }
   }
 }

@@ -258,6 +258,65 @@ TEST_F(TranSeq, MeasurementReportsComeEveryEightMultiframesAndYieldToAnNcReport)
   }
 }
 
+// An NC measurement request in transfer: a start (from NC mode 0 or 2)
+// clears the samples and counts a whole period from the next counting
+// PTCCH frame (every fourth, 104 frames); a new period while reporting
+// cuts a longer running count only; another mode stops the reports.
+TEST_F(TranSeq, AnNcRequestStartsOrCutsTheReportCount) {
+  struct Case {
+    const char* name;
+    u8 old_mode;
+    s16 running;  // count before
+    t_nc_meas_param param;
+    s16 count;    // after
+    bool cleared;
+    int first, period;  // counting PTCCH frames to the first report and between reports; 0: none
+  } cases[] = {
+      {"start, 2 steps", 0, 5, {1, 0, 1}, 3, true, 3, 2},
+      {"start from NC mode 2", 2, 1, {1, 0, 1}, 3, true, 3, 2},
+      {"start, 128 steps", 0, 5, {1, 0, 7}, 129, true, 129, 128},
+      {"a longer count cut", 1, 100, {1, 0, 2}, 4, false, 4, 4},
+      {"a shorter count kept", 1, 2, {1, 0, 2}, 2, false, 2, 4},
+      {"stopped", 1, 2, {0, 0, 1}, 2, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Enter(0, 0x40, 1);
+    t_seq_global& g = s_l1s_Gl;
+    Tran().SleepMeas = 127;  // no measurement report in the way
+    g.nc_mode = c.old_mode;
+    g.nc_rep_cnt = c.running;
+    g.nc_reporting_period_t = 16;
+    g.NbNcPower[3] = 7;
+    g.NcPower[3] = -900;
+    t_req q{};
+    q.s_Header.s_FsmHeader.v_OperationType = MP_pack_nc12_meas_req;
+    q.pack_nc12_meas_req.nc_meas_param = c.param;
+    got.clear();
+    l1s8_16GprsModeQueueMessage(&q);
+    EXPECT_EQ(Ops(), std::vector<t_OperationType>{MP_pack_nc12_meas_cnf});
+    EXPECT_EQ(g.nc_rep_cnt, c.count);
+    EXPECT_EQ(g.nc_reporting_period_t, 1 << c.param.nc_reporting_period_t);
+    EXPECT_EQ(g.NbNcPower[3], c.cleared ? 0 : 7);
+    EXPECT_EQ(g.NcPower[3], c.cleared ? 0 : -900);
+    std::vector<int> want, nc;
+    for (int j = c.first; c.first && j <= 260; j += c.period) want.push_back(j);
+    // Each step: four multiframes, each with its PTCCH and idle frame.
+    for (int j = 1; j <= 260; ++j) {
+      got.clear();
+      Tran().SleepMeas = 127;
+      for (int k = 0; k < 4; ++k) {
+        Frame(kCycle + 104 * (j - 1) + 26 * k + 12);
+        Frame(kCycle + 104 * (j - 1) + 26 * k + 25);
+      }
+      for (const l1test::Received& m : got)
+        if (m.op == MP_pack_nc12_meas_ind) nc.push_back(j);
+    }
+    EXPECT_EQ(nc, want);
+  }
+}
+
 TEST_F(TranSeq, FoiAndTemperatureFollowEvenMultiframesOnly) {
   const struct {
     u8 m;

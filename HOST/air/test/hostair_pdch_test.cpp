@@ -145,6 +145,33 @@ TEST_F(HostAirPdch, BlocksArePsiScriptedOrDummiesWithTheUsfAndPageMode) {
   EXPECT_EQ(At(p + 24, 5).v_Kind, AIR_DUMMY) << "a block too long for its scheme is not sent";
 }
 
+TEST_F(HostAirPdch, DownlinkDataBlocksCarryTheScheduledUsfTfiAndBsn) {
+  t_air_Cell c = hostair_GprsCell();
+  c.v_PdchTs = 1u << 7;
+  c.a_UsfCycle = {1, 2, 3};
+  const u32 m = 52 * 4;  // blocks 48, 49, ... since frame 0
+  const t_air_PdchBlock b = hostair_DownlinkData(c, 7, m + 4, 2, 9, 100, {0xAA, 0xBB});
+  Bytes want(34, 0x2B);
+  want[0] = 0x02;  // USF of block 49: 2
+  want[1] = 9 << 1;
+  want[2] = 100 << 1 | 1;
+  want[3] = 0xAA;
+  want[4] = 0xBB;
+  want[33] = 0;
+  EXPECT_EQ(b.v_Fn, m + 4);
+  EXPECT_EQ(b.v_Cs, 2);
+  EXPECT_EQ(b.a_Octets, want);
+  // A payload longer than the scheme takes is cut; a bad scheme gives nothing to send.
+  EXPECT_EQ(hostair_DownlinkData(c, 7, m, 1, 0, 0, Bytes(40, 0x55)).a_Octets.size(), 23u);
+  EXPECT_EQ(hostair_DownlinkData(c, 7, m, 1, 0, 0, Bytes(40, 0x55)).a_Octets[21], 0x55);
+  EXPECT_TRUE(hostair_DownlinkData(c, 7, m, 5, 0, 0, {}).a_Octets.empty());
+  hostair_AddCell(c);
+  hostair_AddPdch(0, b);
+  const t_air_Rx r = At(m + 7, 7);
+  EXPECT_EQ(r.v_Cs, 2);
+  EXPECT_EQ(Bytes(r.a_Block, r.a_Block + r.v_Length), want);
+}
+
 TEST_F(HostAirPdch, PtcchCarriesTheTimingAdvanceByTai) {
   t_air_Cell c = Pbcch();
   c.a_PtcchTa[0] = 5;

@@ -3,7 +3,8 @@
 // places: MAC's one-phase access goes out as an access burst of cause 0x78
 // (GSMTAP RACH in the run's capture), and the packet control unit's
 // IMMEDIATE ASSIGNMENT, whose Request Reference names the frame 256 before
-// the burst, is not taken as RR's own.
+// the burst while the network's frame number is below 42432, is not taken
+// as RR's own (on an older network the test skips).
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -115,6 +116,10 @@ TEST_F(RrLabGprs, OnePhaseAccessIsNotAnsweredByTheEarlyReference) {
     return false;
   };
   ASSERT_TRUE(hs().RunUntil(answer, 5 * kSecond)) << "no IMMEDIATE ASSIGNMENT for the access" << Trail();
+  // From frame 42432 on the PCU's reference is right and RR takes it.
+  for (const Aloha& a : Alohas())
+    if (a.ra == vl_Ra && a.fn >= 42432 + 256)
+      GTEST_SKIP() << "the network is past frame 42432 (FN " << a.fn << "): the PCU's reference is no longer early";
   bool vl_Early = false;
   for (const Aloha& a : Alohas()) {
     if (a.ra != vl_Ra) continue;
