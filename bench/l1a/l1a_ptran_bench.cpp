@@ -82,17 +82,12 @@ void TimedStandIn(u64 vp_Frame) {
   g_Part = vl_Outer;
 }
 
-// RLD's and RLU's parts: received block records released, confirmed data
-// blocks counted (they are queued again).
+// What RLD and RLU get: received blocks counted (RLD's place gives their
+// records back), confirmed data blocks counted (they are queued again).
 void Rlc(t_MsgHeader* m) {
   const u8 to = rtk_IdentityProcess(m->s_Receiver);
   t_l1s_Msg* l = reinterpret_cast<t_l1s_Msg*>(m);
-  if (to == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PDCH_ind) {
-    t_pdu_received& r = l->pack_rx_PDCH_ind.pdu_received;
-    g_Received += r.length;
-    for (u16 k = 0; k < r.length && k < 4; ++k)
-      if (const u32 b = r.pdu_down_array[k].pdu_down.pdu_block) RtkReleaseMemory(rtk_U32ToPtr<void>(b));
-  }
+  if (to == PROCESS_RLD && m->v_OperationType == MP_pack_rx_PDCH_ind) g_Received += l->pack_rx_PDCH_ind.pdu_received.length;
   if (to == PROCESS_RLU && m->v_OperationType == MP_pack_tx_PDCH_cnf && l->s_Header.v_queue_id == L1S_Q_TBF_DATA)
     g_Confirmed += l->pack_tx_PDCH_cnf.pdu_transmitted.length;
   if (g_Chained) g_Chained(m);
