@@ -131,6 +131,10 @@ bool hostair_ParseGroup(const std::string& rp_Text, std::string* pp_Group, u16* 
 class VumLink {
  public:
   enum : u32 { RING = 64, DATAGRAM = 128, PER_FRAME = 256 };
+  // Receive buffer asked for (the kernel doubles it): about 2,000 blocks
+  // wait while a loaded machine holds the process, where the default
+  // holds 256.
+  enum : int { RECEIVE_BUFFER = 1 << 20 };
   VumLink() = default;
   ~VumLink() { Close(); }
   VumLink(const VumLink&) = delete;

@@ -88,6 +88,12 @@ bool VumLink::Open(const t_air_VumConfig& rp_Config, std::string* pp_Error) {
   else if (setsockopt(d, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) < 0)
     vl_Step = "IP_ADD_MEMBERSHIP";
   if (!vl_Step) {
+    // Beyond the system's limit where the process may, else up to it.
+    const int vl_Bytes = RECEIVE_BUFFER;
+    if (setsockopt(d, SOL_SOCKET, SO_RCVBUFFORCE, &vl_Bytes, sizeof vl_Bytes) < 0)
+      setsockopt(d, SOL_SOCKET, SO_RCVBUF, &vl_Bytes, sizeof vl_Bytes);
+  }
+  if (!vl_Step) {
     v_Up = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     const u8 vl_Ttl = 1;
     if (v_Up < 0)

@@ -6,6 +6,9 @@
 // the uplink SACCH (its BSC shows the measurement report's L1 header).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,15 +57,25 @@ t_l1_DataReqRecord* Record(const u8 (&rp_Frame)[23]) {
   return r;
 }
 
-// The output of a command run in the network's namespace while the
-// handset runs on for a second.
-std::string Shell(harness::Handset& h, const std::string& cmd) {
+// The output of a command, the handset running on in real time until the
+// command ends (at most max_ns): a handset held while the command runs
+// sends nothing, and the network releases its channel.
+std::string Shell(harness::Handset& h, const std::string& cmd, u64 max_ns) {
   std::string out;
   FILE* f = popen((cmd + " 2>&1").c_str(), "r");
-  h.RunFor(1'000'000'000ull);
   if (!f) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f)) out += buf;
+  const int fd = fileno(f);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  bool vl_Ended = false;
+  h.RunUntil(
+      [&] {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        vl_Ended = n == 0;
+        return vl_Ended;
+      },
+      max_ns);
   pclose(f);
   return out;
 }
@@ -80,7 +93,7 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   harness::Options o = l1avum::Options(net, "l1a_vum_access_test.pcap");
   Start(o);
-  ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
+  ASSERT_TRUE(l1avum::WaitLocked(*handset)) << "no downlink block";
   g_ToL2.clear();
   Inject([] {
     Rtk06_2ReplaceProcess(PROCESS_L2M, PROCESS_MIS);
@@ -163,7 +176,7 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
     l1_AssocSapi0Buffer = Record(kMeasurement);
   });
   Send(PH_DEDICATED_REQ, d);
-  ASSERT_NE(WaitFor(PH_DEDICATED_CNF, 2 * kSecond, from), nullptr);
+  ASSERT_NE(WaitFor(PH_DEDICATED_CNF, 5 * kSecond, from), nullptr);
 
   // The UA (final bit) echoes the SABM's information field.
   const Seen* ua = nullptr;
@@ -175,7 +188,7 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
         }
         return ua != nullptr;
       },
-      5 * kSecond);
+      10 * kSecond);
   ASSERT_NE(ua, nullptr) << "no UA on the SDCCH";
   const auto u = ua->As<Ph_DataInd_t>();
   EXPECT_EQ(u.Bfi, 0);
@@ -186,7 +199,8 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
   const std::string cmd = "python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py vty --dir " + net.dir +
                           " bsc 'show lchan 0 0 " + std::to_string(d.TimeSlot) + " " + std::to_string(d.Scn) + "'";
   std::string lchan;
-  for (int i = 0; i < 6 && lchan.find("L1 MS Power: 16 dBm") == std::string::npos; ++i) lchan = Shell(*handset, cmd);
+  for (int i = 0; i < 6 && lchan.find("L1 MS Power: 16 dBm") == std::string::npos; ++i)
+    lchan = Shell(*handset, cmd, 10 * kSecond);
   u32 sacch = 0;
   for (const std::vector<Seen>* v : {&g_ToL2, &l1ahandset::g_ToRr})
     for (const Seen& s : *v)

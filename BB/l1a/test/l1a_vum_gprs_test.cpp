@@ -56,7 +56,7 @@ class L1VumGprs : public l1ahandset::RrStandIn {
   // block 2 (FN mod 51 = 16) in multiframes 2 mod 5, SI13 on TC 4.
   void PacketIdle(const netlab::Network& net, const std::string& pcap) {
     Start(l1avum::Options(net, pcap));
-    ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
+    ASSERT_TRUE(l1avum::WaitLocked(*handset)) << "no downlink block";
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{net.arfcn, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
     t_l1a_Ph_PackIdle51Req r{};

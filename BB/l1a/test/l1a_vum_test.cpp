@@ -38,7 +38,7 @@ TEST_F(L1Vum, CampsOnTheNetworksCellAndReadsThePagingBlockOfItsGroup) {
   harness::Options o = l1avum::Options(net, "l1a_vum_test.pcap");
   const std::string pcap = o.gsmtap_pcap;
   Start(o);
-  ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
+  ASSERT_TRUE(l1avum::WaitLocked(*handset)) << "no downlink block";
 
   // DCS campaign: the network's carrier strong, the others noise.
   Ph_PowerReq_t p{};

@@ -4,7 +4,8 @@
 // is a PDCH, and PacketCell brings layer 1 (with a test process in RR's
 // place, or the stand-ins of its base, e.g. l1aptran::TransferStandIn)
 // into packet idle on the 51-multiframe and through a packet access on
-// CCCH to the packet control unit's assignment:
+// CCCH to the packet control unit's assignment; WaitLocked waits for the
+// frame lock:
 //
 //   class MyTest : public l1avum::PacketCell<> {};
 //   TEST_F(MyTest, X) {
@@ -37,6 +38,12 @@ inline harness::Options Options(const netlab::Network& net, const std::string& p
   return o;
 }
 
+// Runs until the frame clock is locked to the network's downlink, at most
+// max_ns (a loaded machine's network may take more than the boot's second).
+inline bool WaitLocked(harness::Handset& h, u64 max_ns = 5'000'000'000ull) {
+  return h.RunUntil([&h] { return h.Vum()->Lock().Locked(); }, max_ns);
+}
+
 // An access burst layer 1 sent (PH_ALOHA_IND): its frame and RA.
 struct Burst {
   u32 fn;
@@ -64,7 +71,7 @@ class PacketCell : public Base {
   // block 2 (FN mod 51 = 16) in multiframes 2 mod 5, SI13 on TC 4.
   void PacketIdle(const netlab::Network& net, const std::string& pcap) {
     Start(Options(net, pcap));
-    ASSERT_TRUE(handset->Vum()->Lock().Locked()) << "no downlink block within a second";
+    ASSERT_TRUE(WaitLocked(*handset)) << "no frame lock on the downlink";
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{net.arfcn, {}});
     ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
     t_l1a_Ph_PackIdle51Req r{};

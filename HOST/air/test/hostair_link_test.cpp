@@ -288,6 +288,26 @@ TEST_F(VumSockets, TheDownlinkGroupIsTakenLockedOntoAndReadOthersAndUplinkAreNot
   EXPECT_TRUE(read);
 }
 
+// A handset process held by a loaded machine for a third of a second
+// (every timeslot of a busy network: about 600 blocks) finds every block
+// waiting when it runs again.
+TEST_F(VumSockets, AHeldHandsetLosesNoDownlinkBlock) {
+  constexpr u32 kBlocks = 600;
+  // As the link asks; a system that grants less cannot keep them.
+  const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+  int bytes = VumLink::RECEIVE_BUFFER;
+  if (setsockopt(probe, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) < 0)
+    setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  socklen_t length = sizeof bytes;
+  getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &bytes, &length);
+  close(probe);
+  if (bytes < VumLink::RECEIVE_BUFFER) GTEST_SKIP() << "receive buffers limited to " << bytes << " bytes here";
+  for (u32 i = 0; i < kBlocks; ++i)
+    SendTo("239.193.23.91", Block(static_cast<u16>(0x0360 | (i & 7)), 11130 + i / 8, 0x15));
+  TakeUntil(kBlocks);
+  EXPECT_EQ(link.Received(), kBlocks);
+}
+
 TEST_F(VumSockets, UplinkBlocksGoToTheUplinkGroup) {
   const int rx = socket(AF_INET, SOCK_DGRAM, 0);
   const int one = 1;
