@@ -27,7 +27,6 @@ constexpr u64 kSecond = 1'000'000'000ull;
 constexpr u32 kHyperframe = 2715648;
 constexpr u32 kRfnPeriod = 42432;
 constexpr u64 kFrameNs = 60'000'000ull / 13;
-constexpr u8 kImmediateAssignment = 0x3F;
 
 // The blocks of timeslot 0 decoded for layer 1: first frame, GSMTAP
 // sub-type, octets.
@@ -45,39 +44,27 @@ void Tap(u16, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block) {
 // 1, type 0), as the cell sends when it pages nobody.
 bool EmptyPaging(const std::vector<u8>& b) { return b[1] == 0x06 && b[2] == 0x21 && b[4] == 1 && (b[5] & 7) == 0; }
 
-class L1VumGprs : public l1ahandset::RrStandIn {
+class L1VumGprs : public l1avum::PacketCell<> {
  protected:
   void TearDown() override {
     hostdsp_SetTap(nullptr);
-    RrStandIn::TearDown();
+    PacketCell::TearDown();
   }
-  // Synchronised on the cell, then packet idle 51 as RR orders it there:
-  // combined CCCH, one reserved block, BS_PA_MFRMS 5, paging group of
-  // block 2 (FN mod 51 = 16) in multiframes 2 mod 5, SI13 on TC 4.
-  void PacketIdle(const netlab::Network& net, const std::string& pcap) {
-    Start(l1avum::Options(net, pcap));
-    ASSERT_TRUE(l1avum::WaitLocked(*handset)) << "no downlink block";
-    Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{net.arfcn, {}});
-    ASSERT_NE(WaitFor(PH_BSIC_IND, 10 * kSecond), nullptr);
-    t_l1a_Ph_PackIdle51Req r{};
-    r.Arfcn = net.arfcn;
-    r.PagingAction = 1;
-    r.CCCH_Desc = {1, 1 << 5, 5 - 2, 0};
-    r.NormalPagingParam = {2, 1, {}};
-    r.GlobalPowerControlParam.Pb = 0xFF;
-    r.SI_Decoding = {0x0200, 1, 0};
-    idle_from = l1ahandset::g_ToRr.size();
+  void OnIdleRequest() override {
     g_Tapped.clear();
     hostdsp_SetTap(Tap);
-    Send(PH_PACK_IDLE_51_REQ, r);
-    // The radio jobs from the mode's second frame on (a list runs in the
-    // frame after the one that built it).
+  }
+  // Packet idle 51 as PacketCell orders it, then the radio jobs from the
+  // mode's second frame on (a list runs in the frame after the one that
+  // built it).
+  void TappedIdle(const netlab::Network& net, const std::string& pcap) {
+    PacketIdle(net, pcap);
+    if (HasFatalFailure()) return;
     handset->RunUntil([] { return s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_51; }, kSecond);
     ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_IDLE_51);
     handset->RunFor(2 * kFrameNs);
     hostdsp_ClearRadioJobs();
   }
-  size_t idle_from = 0;
 };
 
 // SI13 comes from TC 4 as PH_CCCH_IND with Scn 4; the radio jobs read
@@ -89,7 +76,7 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
   const std::string pcap = "l1a_vum_gprs_idle.pcap";
-  PacketIdle(net, pcap);
+  TappedIdle(net, pcap);
   if (HasFatalFailure()) return;
   auto si13 = [&]() -> const Seen* {
     for (size_t i = idle_from; i < l1ahandset::g_ToRr.size(); ++i) {
@@ -181,36 +168,13 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReference256FramesEarlyOnlyIn
   if (HasFatalFailure()) return;
   handset->RunFor(2 * kSecond);
 
-  // One-phase access: cause 0x78, three random bits asked for (seven
-  // values taken), max_retrans code 1, tx_integer code 4.
-  const size_t from = l1ahandset::g_ToRr.size();
-  Send(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{1 << 5, 0, (1 << 6) | (4 << 2), 0x78, 3, 1, {}});
-  ASSERT_NE(WaitFor(PH_ALOHA_IND, 5 * kSecond, from), nullptr) << "no access burst";
-  // The assignment naming an access burst's RA, as it comes on CCCH.
-  struct Access {
-    u32 fn;
-    u8 ra;
-  };
-  std::vector<Access> bursts;
-  std::vector<u8> ia;
-  handset->RunUntil(
-      [&] {
-        bursts.clear();
-        for (const Seen& a : Of(PH_ALOHA_IND, from)) bursts.push_back({a.As<Ph_AlohaInd_t>().FrameNumber, a.As<Ph_AlohaInd_t>().AlohaRef});
-        for (const Seen& s : Of(PH_CCCH_IND, from)) {
-          const auto c = s.As<Ph_CcchInd_t>();
-          if (c.Bfi || c.Data[1] != 0x06 || c.Data[2] != kImmediateAssignment) continue;
-          for (const Access& a : bursts)
-            if (c.Data[7] == a.ra) {
-              ia.assign(c.Data, c.Data + PH_L2_FRAME);
-              return true;
-            }
-        }
-        return false;
-      },
-      5 * kSecond);
+  // One-phase access: cause 0x78, max_retrans code 1; the assignment
+  // naming an access burst's RA, as it comes on CCCH.
+  const l1avum::Assignment access = PacketAccess(0x78);
+  const std::vector<l1avum::Burst>& bursts = access.bursts;
+  const std::vector<u8>& ia = access.ia;
   ASSERT_FALSE(bursts.empty());
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     EXPECT_GE(a.ra, 0x78) << a.fn;
     EXPECT_LE(a.ra, 0x7E) << a.fn;
     EXPECT_TRUE(a.fn % 51 == 4 || a.fn % 51 == 5 || (a.fn % 51 >= 14 && a.fn % 51 <= 36) || a.fn % 51 == 45 ||
@@ -228,7 +192,7 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReference256FramesEarlyOnlyIn
   const u32 t1 = ia[8] >> 3, t3 = (ia[8] & 7) << 3 | ia[9] >> 5, t2 = ia[9] & 0x1F;
   auto names = [&](u32 fn) { return t1 == fn / 1326 % 32 && t3 == fn % 51 && t2 == fn % 26; };
   bool vl_Named = false;
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     if (a.ra != ia[7]) continue;
     const u32 vl_Early256 = (a.fn + kHyperframe - 256) % kHyperframe;
     const bool vl_Own = names(a.fn), vl_Early = names(vl_Early256);
@@ -253,7 +217,7 @@ TEST_F(L1VumGprs, PacketAccessOnCcchIsAnsweredWithAReference256FramesEarlyOnlyIn
   const std::vector<std::string> on_air =
       fixture_Tshark(file, "-n -Y 'gsmtap.chan_type == 3 && gsmtap.uplink == 1' -T fields -e gsmtap.frame_nr -e data.data");
   std::vector<std::string> sent;
-  for (const Access& a : bursts) {
+  for (const l1avum::Burst& a : bursts) {
     char b[32];
     std::snprintf(b, sizeof b, "%u\t%02x", a.fn, a.ra);
     sent.push_back(b);

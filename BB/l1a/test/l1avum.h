@@ -82,8 +82,11 @@ class PacketCell : public Base {
     r.GlobalPowerControlParam.Pb = 0xFF;
     r.SI_Decoding = {0x0200, 1, 0};
     idle_from = l1ahandset::g_ToRr.size();
+    OnIdleRequest();
     Send(PH_PACK_IDLE_51_REQ, r);
   }
+  // Called just before the idle request goes to layer 1.
+  virtual void OnIdleRequest() {}
   // One-phase access: cause vp_Cause, three random bits asked for (seven
   // values taken), max_retrans code vp_MaxRetrans, tx_integer code 4; waits
   // up to five seconds for an assignment naming one of the bursts' RA.
