@@ -8,7 +8,6 @@
 // without a grant T3180 expires.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,22 +30,12 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 class L1PacketTransfer : public l1aptran::TransferStandIn {
  protected:
-  void TearDown() override {
-    TransferStandIn::TearDown();
-    if (!pcap_.empty()) unlink(pcap_.c_str());
-  }
   // The GPRS cell with its PDCH on timeslot 7; packet idle 51 on it, then
   // a packet access whose Packet Uplink Assignment is returned.
   std::vector<u8> Access(const t_air_Cell& c, const t_air_PacketAssign& a) {
-    char name[] = "/tmp/l1a_ptran_XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    close(fd);
-    pcap_ = name;
     harness::Options o;
     o.cells = {c};
-    o.gsmtap_pcap = pcap_;
-    Start(o);
+    StartCaptured(o);
     hostair_Net(0)->s_Packet = a;
     Send(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{c.v_Carrier, {}});
     if (!WaitFor(PH_BSIC_IND, 10 * kSecond)) return {};
@@ -86,7 +75,6 @@ class L1PacketTransfer : public l1aptran::TransferStandIn {
     const s64 qb = static_cast<s64>(hostchip_FrameCount()) * AIR_QB_FRAME + hostdsp_TimeShift();
     return hostair_CellFn(*hostair_Cell(0), qb);
   }
-  std::string pcap_;
 };
 
 t_air_Cell PdchCell() {
@@ -258,8 +246,8 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
 
   // The capture as tshark reads it.
   if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
-  EXPECT_EQ(fixture_Tshark(pcap_, "-Y _ws.malformed"), std::vector<std::string>{});
-  auto Count = [&](const std::string& filter) { return fixture_Tshark(pcap_, "-Y '" + filter + "'").size(); };
+  EXPECT_EQ(fixture_Tshark(capture, "-Y _ws.malformed"), std::vector<std::string>{});
+  auto Count = [&](const std::string& filter) { return fixture_Tshark(capture, "-Y '" + filter + "'").size(); };
   EXPECT_EQ(Count("gsmtap.ts == 7 && gsmtap.uplink == 1 && gsmtap.chan_type == 13 && gsm_rlcmac.ul.tfi == 3"), 6u);
   EXPECT_GT(Count("gsmtap.ts == 7 && gsmtap.uplink == 1 && gsmtap.chan_type == 11 && gsm_rlcmac.ul.message_type == 3"), 0u);
   EXPECT_EQ(Count("gsmtap.ts == 7 && gsmtap.uplink == 0 && gsmtap.chan_type == 13 && gsm_rlcmac.dl.tfi"), 3u);

@@ -93,7 +93,7 @@ class RrStandIn : public ::testing::Test {
     Start(std::move(vp_Options));
   }
   // Boots the handset and takes RR's place.
-  void Start(harness::Options vp_Options) {
+  virtual void Start(harness::Options vp_Options) {
     g_ToRr.clear();
     handset = std::make_unique<harness::Handset>(std::move(vp_Options));
     ASSERT_TRUE(handset->PowerOn());
@@ -129,11 +129,16 @@ class RrStandIn : public ::testing::Test {
   }
   template <typename T>
   void Send(t_OperationType op, const T& body) {
-    Inject([op, body] {
+    SendFrom(PROCESS_RR, op, body);
+  }
+  // A primitive to layer 1 in the name of process vp_From.
+  template <typename T>
+  void SendFrom(u8 vp_From, t_OperationType op, const T& body) {
+    Inject([vp_From, op, body] {
       auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
       m->v_Length = ph_MsgSize<T>();
       std::memcpy(m + 1, &body, sizeof body);
-      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_RR), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
+      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
     });
   }
   // The first primitive of type op sent from index `from` on, waiting for

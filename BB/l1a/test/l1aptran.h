@@ -199,7 +199,7 @@ class TransferStandIn : public l1ahandset::RrStandIn {
     RrStandIn::TearDown();
   }
   // Boots, takes RR's and MAC's places and records what MAC, RLU and RLD get.
-  void Start(harness::Options vp_Options) {
+  void Start(harness::Options vp_Options) override {
     g_Got.clear();
     g_RluNext = 0;
     RrStandIn::Start(std::move(vp_Options));
@@ -210,12 +210,7 @@ class TransferStandIn : public l1ahandset::RrStandIn {
   // A primitive from MAC to layer 1.
   template <typename T>
   void SendMac(t_OperationType op, const T& body) {
-    Inject([op, body] {
-      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
-      m->v_Length = ph_MsgSize<T>();
-      std::memcpy(m + 1, &body, sizeof body);
-      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MAC), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
-    });
+    SendFrom(PROCESS_MAC, op, body);
   }
   // MAC starts the TBF; the first answer MAC gets, 0 when none came in a second.
   t_OperationType StartTransfer(const Tbf& t) {
