@@ -8,7 +8,6 @@
 // without a grant T3180 expires.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
