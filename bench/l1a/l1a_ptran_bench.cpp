@@ -57,31 +57,23 @@ void (*g_Chained)(t_MsgHeader*);
 u64 Since(Clock::time_point t) {
   return static_cast<u64>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t).count());
 }
-void TimedFrameInt() {
+// Runs fn as part vp_Part (0 frame interrupt, 1 result interrupt, 2 the
+// stand-in), its time added to vr_Ns.
+template <typename F>
+void Timed(int vp_Part, u64& vr_Ns, F fn) {
   const int vl_Outer = g_Part;
-  g_Part = 0;
+  g_Part = vp_Part;
   const auto t = Clock::now();
-  g_FrameInt();
-  g_Parts.frame_ns += Since(t);
+  fn();
+  vr_Ns += Since(t);
   g_Part = vl_Outer;
 }
+void TimedFrameInt() { Timed(0, g_Parts.frame_ns, [] { g_FrameInt(); }); }
 void TimedResultInt() {
-  const int vl_Outer = g_Part;
-  g_Part = 1;
-  const auto t = Clock::now();
-  g_ResultInt();
-  g_Parts.result_ns += Since(t);
+  Timed(1, g_Parts.result_ns, [] { g_ResultInt(); });
   ++g_Parts.results;
-  g_Part = vl_Outer;
 }
-void TimedStandIn(u64 vp_Frame) {
-  const int vl_Outer = g_Part;
-  g_Part = 2;
-  const auto t = Clock::now();
-  hostdsp_FrameStart(vp_Frame);
-  g_Parts.standin_ns += Since(t);
-  g_Part = vl_Outer;
-}
+void TimedStandIn(u64 vp_Frame) { Timed(2, g_Parts.standin_ns, [vp_Frame] { hostdsp_FrameStart(vp_Frame); }); }
 
 // Blocks handed to RLD (its placeholder gives their records back) and
 // RLU's data blocks confirmed (they are queued again), counted.
@@ -92,18 +84,6 @@ void Rlc(t_MsgHeader* m) {
   if (to == PROCESS_RLU && m->v_OperationType == MP_pack_tx_PDCH_cnf && l->s_Header.v_queue_id == L1S_Q_TBF_DATA)
     g_Confirmed += l->pack_tx_PDCH_cnf.pdu_transmitted.length;
   if (g_Chained) g_Chained(m);
-}
-
-template <typename T>
-void Send(harness::Handset& h, u8 vp_From, t_OperationType op, const T& body) {
-  h.Inject([vp_From, op, body] {
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
-    m->v_Length = ph_MsgSize<T>();
-    std::memcpy(m + 1, &body, sizeof body);
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
-    hostchip_WakeUp();
-  });
-  h.RunFor(1'000'000);
 }
 
 // RLU's CS-2 data blocks: {BSN word, coding scheme 1 (CS-2), 34 octets}.
@@ -177,18 +157,18 @@ bool Transfer(harness::Handset& h) {
     g_Chained = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Rlc;
   }
-  Send(h, PROCESS_RR, PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
+  l1abench::SendToL1(h, PH_IS_BCCH_REQ, Ph_IsBcchReq_t{871, {}});
   h.RunFor(3 * kSecond);
   t_l1a_Ph_PackIdle51Req r{};
   r.Arfcn = 871;
   r.PagingAction = 1;
   r.CCCH_Desc = {1, 1 << 5, 3, 0};
   r.NormalPagingParam = {0, 1, {}};
-  Send(h, PROCESS_RR, PH_PACK_IDLE_51_REQ, r);
+  l1abench::SendToL1(h, PH_PACK_IDLE_51_REQ, r);
   h.RunFor(kSecond);
   g_RluNext = 0;
   g_Confirmed = 0;
-  Send(h, PROCESS_MAC, MACPH_PACK_TRANSFER_REQ, TransferReq());
+  l1abench::SendToL1(h, MACPH_PACK_TRANSFER_REQ, TransferReq(), PROCESS_MAC);
   QueueData(h, L1S_TBF_DATA_SIZE);
   h.RunFor(2 * kSecond);
   return s_l1s_Gl.mode == L1S_MODE_TRANSFER;

@@ -16,15 +16,15 @@ namespace l1abench {
 constexpr u64 kSecond = 1'000'000'000ull;
 constexpr u64 kMinute = 60 * kSecond;
 
-// Sends op with body to layer 1 as RR, waking the processor, and runs a
-// millisecond.
+// Sends op with body to layer 1 as process vp_From (RR unless named),
+// waking the processor, and runs a millisecond.
 template <typename T>
-void SendToL1(harness::Handset& h, t_OperationType op, const T& body) {
-  h.Inject([op, body] {
+void SendToL1(harness::Handset& h, t_OperationType op, const T& body, u8 vp_From = PROCESS_RR) {
+  h.Inject([op, body, vp_From] {
     auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(ph_MsgSize<T>()));
     m->v_Length = ph_MsgSize<T>();
     std::memcpy(m + 1, &body, sizeof body);
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_RR), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_L1A), op, m);
     hostchip_WakeUp();
   });
   h.RunFor(1'000'000);
