@@ -46,32 +46,6 @@ namespace {
 
 class RrLabGprs : public rrmlab::LabHandset {
  protected:
-  // RR_ACT_REQ as Activate() gives it, GSM and GPRS.
-  void ActivateGprs() {
-    hs().Inject([] { rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14); });
-    T_rr_act_req r{};
-    r.imsi.length = 8;
-    const u8 imsi[8] = {0x09, 0x10, 0x10, 0, 0, 0, 0, 0x10};
-    std::memcpy(r.imsi.imsi_con, imsi, 8);
-    r.sel_plmn = {{0x00, 0xF1}, 0x10};
-    r.ms_mode = 3;
-    r.ms_access_control_class[1] = 0x02;
-    const u8* p = reinterpret_cast<const u8*>(&r);
-    FromMm(RR_ACT_REQ, Bytes(p, p + sizeof r));
-  }
-  // A message from MAC or GMM to RR, sent on the firmware's processor.
-  void From(u8 process, t_OperationType op, const Bytes& body) {
-    hs().Inject([process, op, body] {
-      const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
-      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
-      m->v_Length = len;
-      m->v_OperationType = op;
-      m->s_Transmitter = rtk_MakeIdentity(0, process);
-      m->s_Receiver = rtk_MakeIdentity(0, PROCESS_RR);
-      std::memcpy(m + 1, body.data(), body.size());
-      Rtk05_10SendFilledMsgToProcess(m);
-    });
-  }
   // The three octets T1', T3, T2 of a Request Reference for frame fn.
   static Bytes Reference(u32 fn) {
     const u32 t1 = fn / 1326 % 32, t3 = fn % 51, t2 = fn % 26;
@@ -122,7 +96,7 @@ TEST_F(RrLabGprs, OnePhaseAccessTakesTheRightReferenceButNotTheEarlyOne) {
   ASSERT_EQ(net.mode, "gprs");
   const std::string pcap = "rrm31_gprs_access.pcap";
   StartOn(net, pcap);
-  ActivateGprs();
+  Activate(3);  // GSM and GPRS
   ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_I51; }, 60 * kSecond)) << Trail();
 
   // GMM answers the last cell indication with its routing area and cell.

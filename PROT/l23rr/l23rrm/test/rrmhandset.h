@@ -71,28 +71,31 @@ class RrHandset : public ::testing::Test {
   const harness::Handset& hs() const { return *handset; }
 
   // A message from MM to RR, sent on the firmware's processor.
-  void FromMm(t_OperationType op, const Bytes& body) {
-    hs().Inject([op, body] {
+  void FromMm(t_OperationType op, const Bytes& body) { From(PROCESS_MM, op, body); }
+  // A message from process `process` (MM, MAC, GMM ...) to RR, sent on the
+  // firmware's processor.
+  void From(u8 process, t_OperationType op, const Bytes& body) {
+    hs().Inject([process, op, body] {
       const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + body.size());
       auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
       m->v_Length = len;
       m->v_OperationType = op;
-      m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MM);
+      m->s_Transmitter = rtk_MakeIdentity(0, process);
       m->s_Receiver = rtk_MakeIdentity(0, PROCESS_RR);
       if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
       Rtk05_10SendFilledMsgToProcess(m);
     });
   }
   // RR_ACT_REQ for 001/01 with IMSI 001010000000001 of access class 1, GSM
-  // only; the bands E-GSM and DCS 1800.
-  void Activate() {
+  // only (ms_mode 1; 3: GSM and GPRS); the bands E-GSM and DCS 1800.
+  void Activate(u8 vp_MsMode = 1) {
     hs().Inject([] { rtk_PutBe32(s_hee_SetupParam + 12, 1u << 15 | 1u << 14); });
     T_rr_act_req r{};
     r.imsi.length = 8;
     const u8 imsi[8] = {0x09, 0x10, 0x10, 0, 0, 0, 0, 0x10};
     std::memcpy(r.imsi.imsi_con, imsi, 8);
     r.sel_plmn = {{0x00, 0xF1}, 0x10};
-    r.ms_mode = 1;
+    r.ms_mode = vp_MsMode;
     r.ms_access_control_class[1] = 0x02;  // access class 1: its accesses are allowed
     const u8* p = reinterpret_cast<const u8*>(&r);
     FromMm(RR_ACT_REQ, Bytes(p, p + sizeof r));
