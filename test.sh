@@ -1,21 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the dev preset (sanitizers on) and runs every test,
-# then each fuzz target briefly (fuzz preset, label fuzz).
-# JOBS=n limits the builds and the tests to n jobs (default: every core).
+# Installs what is missing, builds the dev preset (sanitizers on) and runs every
+# test, every fuzz target briefly (its seeds and a fixed set of mutations, label
+# fuzz) among them. The firmware is compiled once: the benchmarks are built in
+# the same tree (never run as tests); the release preset is what ./run.sh and
+# measurements build, the libFuzzer preset what tools/fuzz.sh builds.
+# JOBS=n limits the build and the tests to n jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
-fw_install_packages "$FW_FUZZ_PACKAGES"
 fw_install_packages "$FW_CHECK_PACKAGES" || echo "sox or multimon-ng not installed: the audio checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=${JOBS:-$(nproc)}
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-# The benchmarks must keep building; they are run by hand, never as tests.
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
 ctest --preset dev -j "$jobs" "$@"
-ctest --preset fuzz -j "$jobs" "$@"

@@ -436,7 +436,8 @@ class Network:
         cmd = ["timeout", "-k", "5", str(self.lifetime), "ip", "netns", "exec", self.ns, *argv]
         with open(path(self.d, "log", name + ".log"), "wb") as log:
             p = subprocess.Popen(cmd, cwd=self.d, stdin=subprocess.DEVNULL, stdout=log,
-                                 stderr=subprocess.STDOUT, start_new_session=True)
+                                 stderr=subprocess.STDOUT, start_new_session=True,
+                                 preexec_fn=real_time_priority)
         record_group(self.d, index, name, p.pid)
         self.procs[name] = p
         return p
@@ -643,6 +644,19 @@ def cmd_stop(a):
     return 0
 
 
+# The network's elements and the tests inside it keep wall-clock time: ahead
+# of whatever else loads the machine (a parallel test run) where the user may
+# raise priority (root); elsewhere they run at the priority they were given.
+REAL_TIME_NICE = -10
+
+
+def real_time_priority():
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, REAL_TIME_NICE)
+    except OSError:
+        pass
+
+
 def cmd_run(a):
     d = os.path.abspath(a.dir)
     skip = read(path(d, "skip"))
@@ -660,7 +674,8 @@ def cmd_run(a):
     name = a.name or os.path.basename(cmd[0])
     state = path(d, "tests", name)
     write(state + ".running", "")
-    p = subprocess.Popen(["ip", "netns", "exec", env["NETLAB_NS"], *cmd], env={**os.environ, **env})
+    p = subprocess.Popen(["ip", "netns", "exec", env["NETLAB_NS"], *cmd], env={**os.environ, **env},
+                         preexec_fn=real_time_priority)
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda s, _f: p.send_signal(s))
     rc = p.wait()

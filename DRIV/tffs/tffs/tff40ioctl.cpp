@@ -82,6 +82,10 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
       return nullptr;
     }
     l->type = FT_FILE;
+    // Linked to its record at once: the file-number search below walks every
+    // file entry, this one included (number 0 is never handed out).
+    c->entry.comm.filenoFFS = 0;
+    l->entry.file.comm = c;
     char* pl = static_cast<char*>(smmAlloc(v->smm, &l->entry.file.name, static_cast<u32>(vl_Len) + 1));
     if (pl == nullptr) {
       FlashRetEntry(l);
@@ -101,7 +105,6 @@ static FILE_FFS* open_file(const char* pp_Name, u32 vp_Oflag, u32 vp_Mode, FFSEn
     cc.filenoFFS = v->fileno_gen < (1u << 20) ? v->fileno_gen++ : unique_fileno();
     cc.mode = 0x8000;
     SetPermFFS(&cc, static_cast<u16>(vp_Mode));
-    l->entry.file.comm = c;
     set_file(f, l, 1);
     set_fmode(f, vp_Oflag);
     ffs_LinkChild(d, l);
