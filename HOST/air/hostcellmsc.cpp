@@ -115,9 +115,8 @@ std::vector<u8> NameIe(u8 vp_Iei, const std::string& rp_Name) {
   }
   if (bits > 0) packed.push_back(static_cast<u8>(acc));
   const u8 spare = static_cast<u8>((packed.size() * 8 - rp_Name.size() * 7) & 7);
-  std::vector<u8> ie = {vp_Iei, static_cast<u8>(packed.size() + 1), static_cast<u8>(0x80 | spare)};
-  ie.insert(ie.end(), packed.begin(), packed.end());
-  return ie;
+  packed.insert(packed.begin(), {vp_Iei, static_cast<u8>(packed.size() + 1), static_cast<u8>(0x80 | spare)});
+  return packed;
 }
 
 void Authenticate(u16 vp_Cell, t_Msc& m, const std::vector<u8>& rp_Imsi) {

@@ -189,7 +189,16 @@ int main(int argc, char** argv) {
   if (o.sim != "none") {
     hostsim::SimProfile profile = hostsim::DefaultProfile();
     hostsim::ProfileError perr;
-    if (!o.sim.empty() && !hostsim::LoadProfile(o.sim, profile, perr)) {
+    bool loaded = true;
+    if (o.sim == "card-1002") {
+      // The test network's second subscriber: its Ki and IMSI 001010000000002.
+      loaded = hostsim::DefaultProfileWith({{"ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f"},
+                                            {"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
+                                           profile, perr);
+    } else if (!o.sim.empty() && o.sim != "card-1001") {
+      loaded = hostsim::LoadProfile(o.sim, profile, perr);
+    }
+    if (!loaded) {
       const std::string where = perr.line ? o.sim + ":" + std::to_string(perr.line) + ": " : "";
       std::fprintf(stderr, "--sim: %s%s\n", where.c_str(), perr.text.c_str());
       return 1;
