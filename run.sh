@@ -38,7 +38,7 @@ fi
 fw_install_packages_stamped "$repo/build/.packages-checked"
 targets=(handset)
 if [ -n "$network$network_dir" ]; then
-  fw_install_packages "$FW_NETWORK_PACKAGES" >/dev/null 2>&1 || true
+  fw_install_packages "$FW_NETWORK_PACKAGES" || true
   targets+=(netlab_sctpshim)
 fi
 # Configured once; the build re-runs CMake by itself when a list changes.
