@@ -103,6 +103,11 @@ def run_handset(d, env, binary, args, record):
 def start(a, args):
     d = os.path.abspath(a.dir)
     os.makedirs(d, exist_ok=True)
+    # A network whose handset still runs is another run's, not a left-over.
+    for _, name, pid, st in netlab.recorded_groups(d):
+        if name == "handset" and netlab.group_is_ours(pid, st):
+            say("another run uses %s (its handset is process %d): join it with --network-dir %s" % (d, pid, a.dir))
+            return 1
     # Ctrl-C while the network starts: netlab stops what it started.
     signal.signal(signal.SIGINT, signal.default_int_handler)
     cmd = [sys.executable, os.path.join(HERE, "netlab.py"), "start", "--dir", d, "--mode", a.mode,
