@@ -46,6 +46,21 @@ fi
 cmake --build "$repo/build/release" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 export HANDSET_FILES_DIR="$repo/build"
 handset="$repo/build/release/app/handset/handset"
+for a in "${args[@]}"; do
+  if [ "$a" = --help ]; then
+    "$handset" --help
+    cat <<'EOF2'
+
+run.sh also takes:
+  --network cs|gprs   the handset on the project's test network, started for
+                      this run in a namespace of its own and stopped with it
+                      (root; not with --cells, --fast or --virtual-um)
+  --network-dir DIR   with --network: the network's folder (default build/net);
+                      alone: join the network another run started there
+EOF2
+    exit 0
+  fi
+done
 if [ -n "$network" ]; then
   exec "${FW_PYTHON:-python3}" "$repo/tools/netlab/runnet.py" --handset "$handset" --mode "$network" \
     --dir "${network_dir:-$repo/build/net}" \
