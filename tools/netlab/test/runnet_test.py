@@ -2,8 +2,8 @@
 """The runner on the test network as run.sh starts it (runnet.py): the handset registers on a
 network of the run's own, the MSC lists the subscriber, an element that dies is reported with its
 log while the handset goes on, Ctrl-C stops handset and network by their process ids, and the
-capture holds the LOCATION UPDATING ACCEPT with nothing malformed. Then the switches run.sh
-refuses. Needs root; exit 77 (skipped) where the network cannot run.
+capture holds the LOCATION UPDATING ACCEPT with nothing malformed. Before that: the switches
+run.sh refuses, joining where no network runs, and a machine without the network's programs. Needs root; exit 77 (skipped) where the network cannot run.
 
     runnet_test.py HANDSET SHIM DIR
 """
@@ -78,6 +78,15 @@ def main(handset, shim, d):
                         d + "-none"], capture_output=True, text=True, timeout=30)
     if r.returncode != 1 or "no network running" not in r.stdout:
         return fail("joining no network: exit %d, %r" % (r.returncode, r.stdout))
+
+    # Without the network's programs: one line says why, exit code 1.
+    r = subprocess.run([sys.executable, os.path.join(TOOLS, "runnet.py"), "--handset", handset, "--shim", shim,
+                        "--mode", "cs", "--dir", d + "-bare"], capture_output=True, text=True, timeout=60,
+                       env={**os.environ, "PATH": "/nonexistent"})
+    shutil.rmtree(d + "-bare", ignore_errors=True)
+    if r.returncode != 1 or not re.fullmatch(r"network: cannot run the test network here: missing .*osmo-msc.*\n",
+                                             r.stdout):
+        return fail("without the programs: exit %d, %r" % (r.returncode, r.stdout))
 
     shutil.rmtree(d, ignore_errors=True)
     run = Runner([sys.executable, os.path.join(TOOLS, "runnet.py"), "--handset", handset, "--shim", shim,
