@@ -141,6 +141,13 @@ struct t_air_Cell {
   s16 a_InterfDbm[8];             // level of PDCH timeslot n in the idle frames (0: noise)
   u8 a_PtcchTa[16];               // PTCCH/D: timing advance by TAI (127: none)
   std::vector<t_air_PdchBlock> a_Pdch;  // scripted PDCH blocks
+  // ---- The cell's small network (hostcellnet.h): off in a cell made in
+  // code, on in a cell of a description file.
+  struct {
+    bool v_On = false;
+    std::string v_Name = "Virtual Net";  // in MM INFORMATION (GSM 7-bit)
+    u8 v_Reject = 0;  // LOCATION UPDATING REJECT with this cause; 0: accept
+  } s_Msc;
 };
 
 // A DCS 1800 cell on channel 871, BSIC 63, level -60 dBm, LAI 001-01-1,
@@ -264,6 +271,11 @@ class VirtualUm : public Air {
 //   psilr 40 cc ...             the next low-rate instance
 //   pdch tn=5 fn=1234 cs=2 ...  a PDCH block (at most the scheme's length)
 //   usfcycle 01 02 07           USFs of successive blocks
+// The cell's small network: the cell line's net=0|1 (default 1) and
+// reject=0..255 (0: accept, else every update is rejected with that cause
+// after authentication), and the line
+//   netname Test Net            its name: 1 to 24 letters, digits, spaces
+//                               and !"#%&'()*+,-./:;<=>?
 // A cell line starts from the default cell and names only what differs;
 // the other lines belong to the cell above them. A bad line is refused
 // with its number and the reason ("line 3: bsic out of range 0..63"), and

@@ -20,8 +20,16 @@ const t_Range kKeys[] = {
     {"agblk", 0, 7},     {"pagemode", 0, 3}, {"cbch", 0, 1},       {"early", 0, 1},     {"errors", 0, 1000},
     {"seed", 0, 0xFFFFFFFF}, {"on", 0, 1},
     {"pdcharfcn", 0, 1023}, {"pdchts", 0, 255}, {"pbcchts", 0, 255}, {"pbcchblks", 1, 4}, {"prp", 1, 16},
-    {"usf", 0, 7}, {"pdchpagemode", 0, 3}, {"pdchlevel", -120, 0},
+    {"usf", 0, 7}, {"pdchpagemode", 0, 3}, {"pdchlevel", -120, 0}, {"net", 0, 1}, {"reject", 0, 255},
 };
+
+enum : size_t { NAME_MAX_CHARS = 24 };
+
+// Characters that the GSM 7-bit default alphabet codes as ASCII does.
+bool NameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+         (c >= '!' && c <= '?' && c != '$');
+}
 
 bool Number(const std::string& s, s64* v) {
   if (s.empty() || s.size() > 12) return false;
@@ -74,6 +82,7 @@ bool ValidCarrier(s64 vp_Arfcn, bool vp_Pcs) {
 
 bool CellLine(std::istringstream& in, t_air_Cell* c, std::string* why) {
   *c = hostair_DefaultCell();
+  c->s_Msc.v_On = true;
   s64 vl_Arfcn = c->v_Carrier, vl_Pcs = 0, vl_Pdch = -1;
   std::string t;
   while (in >> t) {
@@ -115,6 +124,8 @@ bool CellLine(std::istringstream& in, t_air_Cell* c, std::string* why) {
     else if (k == "usf") c->v_Usf = static_cast<u8>(v);
     else if (k == "pdchpagemode") c->v_PdchPageMode = static_cast<u8>(v);
     else if (k == "pdchlevel") c->v_PdchLevelDbm = static_cast<s16>(v);
+    else if (k == "net") c->s_Msc.v_On = v;
+    else if (k == "reject") c->s_Msc.v_Reject = static_cast<u8>(v);
   }
   if (vl_Pdch >= 0) {
     if (!ValidCarrier(vl_Pdch, vl_Pcs)) {
@@ -222,6 +233,23 @@ bool Line(const std::string& rp_Line, std::vector<t_air_Cell>* cells, std::strin
         return false;
       }
     c.a_UsfCycle = b;
+    return true;
+  }
+  if (w == "netname") {
+    std::string name;
+    std::getline(in, name);
+    const size_t a = name.find_first_not_of(' '), e = name.find_last_not_of(" \r");
+    name = a == std::string::npos ? "" : name.substr(a, e - a + 1);
+    if (name.empty() || name.size() > NAME_MAX_CHARS) {
+      *why = "a network name holds 1 to 24 characters";
+      return false;
+    }
+    for (char x : name)
+      if (!NameChar(x)) {
+        *why = std::string("a network name cannot hold '") + x + "'";
+        return false;
+      }
+    c.s_Msc.v_Name = name;
     return true;
   }
   if (w == "cbch") {

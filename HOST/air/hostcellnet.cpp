@@ -435,6 +435,7 @@ void Activate(t_NetCell& n, const t_air_Chan& c) {
 void hostair_NetReset() {
   g_Net.clear();
   g_Heard.clear();
+  hostair_MscReset();
 }
 
 t_air_Net* hostair_Net(u16 vp_Cell) {
@@ -658,10 +659,18 @@ void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& tx) {
     h.v_SubSlot = p.v_SubSlot;
     std::memcpy(h.a_Block, tx.a_Data, AIR_BLOCK);
     g_Heard.push_back(h);
-    if (p.v_Sacch)
+    if (p.v_Sacch) {
       Peer(*n, i, true, tx.a_Data + 2, AIR_BLOCK - 2);
-    else
-      Peer(*n, i, false, tx.a_Data, AIR_BLOCK);
+      return;
+    }
+    const size_t vl_Before = n->a_Received.size();
+    Peer(*n, i, false, tx.a_Data, AIR_BLOCK);
+    // The cell's network takes what came whole on SAPI 0 (Peer records on
+    // SAPI 0 and 3 only; n may move as the network answers).
+    for (size_t k = vl_Before; k < g_Net[vp_Cell].a_Received.size(); ++k) {
+      const t_air_NetMsg m = g_Net[vp_Cell].a_Received[k];
+      if (m.v_Sapi == 0) hostair_MscTake(vp_Cell, m.a_L3);
+    }
     return;
   }
   // A PDCH block (PDTCH, or PACCH with a control block's payload type),

@@ -168,3 +168,48 @@ bool hostair_NetBlock(u16 vp_Cell, u32 vp_Fn, u8 vp_Tn, t_air_Slot* pp_Slot, u8*
 void hostair_NetTransmit(u16 vp_Cell, s64 vp_CellQb, const t_air_Tx& rp_Tx);
 // Cell time (qb since the cell's frame 0 less the frame offset) at handset time vp_Qb.
 s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);
+
+// ---- The cell's small network ---------------------------------------------------
+// With the cell's s_Msc on (hostair.h), its network side answers the
+// handset's mobility management at once, in the handset's time:
+//   LOCATION UPDATING REQUEST  (by a TMSI it did not give: IDENTITY REQUEST
+//                              for the IMSI first; an IMSI it does not know:
+//                              LOCATION UPDATING REJECT, cause 2)
+//     -> AUTHENTICATION REQUEST, a fresh RAND; the SRES checked with the
+//        subscriber's Ki by the cards' test algorithm (a wrong one:
+//        LOCATION UPDATING REJECT, cause 3; the cell's reject cause, when
+//        set: that cause)
+//     -> LOCATION UPDATING ACCEPT, the cell's LAI and a fresh TMSI
+//     <- TMSI REALLOCATION COMPLETE
+//     -> MM INFORMATION with the cell's network name, CHANNEL RELEASE
+//   IMSI DETACH INDICATION     -> the subscriber detached, CHANNEL RELEASE
+//   PAGING RESPONSE            -> CHANNEL RELEASE
+// (every reject is followed by CHANNEL RELEASE). RANDs and TMSIs follow a
+// fixed sequence, so the same run gives the same messages.
+struct t_air_Subscriber {
+  const char* p_Imsi;
+  u8 a_Ki[16];
+};
+// The subscribers the cells' network knows: the test network's.
+extern const t_air_Subscriber k_air_Subscribers[2];
+
+// What the cell's network made of the handset so far.
+struct t_air_MscState {
+  u32 v_Updates;    // LOCATION UPDATING ACCEPTs sent
+  u32 v_Rejects;    // LOCATION UPDATING REJECTs sent
+  u8 v_LastCause;   // the last reject's cause
+  u32 v_Detaches;   // IMSI DETACH INDICATIONs taken
+  u32 v_Pagings;    // PAGING RESPONSEs taken
+  bool v_Attached;  // the subscriber updated, not detached since
+  u32 v_Tmsi;       // the TMSI last given (0xFFFFFFFF: none)
+  std::vector<u8> a_Imsi;  // its IMSI, as digits
+};
+const t_air_MscState& hostair_MscState(u16 vp_Cell);
+// Pages the subscriber by its TMSI (PAGING REQUEST TYPE 1 in every
+// paging block of the next eight 51-multiframes); false when it has none.
+bool hostair_MscPage(u16 vp_Cell);
+// A message the handset sent on SAPI 0 of the cell's channel (the cells
+// hand each one over; tests need not).
+void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& rp_L3);
+// Forgets every cell's network state (hostair_NetReset does too).
+void hostair_MscReset();

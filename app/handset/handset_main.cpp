@@ -105,6 +105,22 @@ void WatchRegistration(t_MsgHeader* m) {
   if (g_previous_trace != nullptr) g_previous_trace(m);
 }
 
+// MCC and MNC as digits ("MCC 001 MNC 01"); as the indication's hex
+// values where a nibble is no digit (no network: FFFF).
+std::string PlmnText(u16 mcc, u16 mnc) {
+  const u8 m1 = mcc >> 8 & 0xF, m2 = mcc >> 12 & 0xF, m3 = mcc & 0xF, n3 = mcc >> 4 & 0xF;
+  const u8 n1 = mnc & 0xF, n2 = mnc >> 4 & 0xF;
+  char b[40];
+  if (m1 > 9 || m2 > 9 || m3 > 9 || n1 > 9 || n2 > 9 || (n3 > 9 && n3 != 0xF)) {
+    std::snprintf(b, sizeof b, "MCC %04X MNC %04X", mcc, mnc);
+  } else if (n3 == 0xF) {
+    std::snprintf(b, sizeof b, "MCC %u%u%u MNC %u%u", m1, m2, m3, n1, n2);
+  } else {
+    std::snprintf(b, sizeof b, "MCC %u%u%u MNC %u%u%u", m1, m2, m3, n1, n2, n3);
+  }
+  return b;
+}
+
 // What the parameter store found, once the start has loaded it; true then.
 bool ReportStores() {
   if (v_hfd_LoadedSections == 0) return false;
@@ -173,7 +189,16 @@ int main(int argc, char** argv) {
   if (o.sim != "none") {
     hostsim::SimProfile profile = hostsim::DefaultProfile();
     hostsim::ProfileError perr;
-    if (!o.sim.empty() && !hostsim::LoadProfile(o.sim, profile, perr)) {
+    bool loaded = true;
+    if (o.sim == "card-1002") {
+      // The test network's second subscriber: its Ki and IMSI 001010000000002.
+      loaded = hostsim::DefaultProfileWith({{"ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f"},
+                                            {"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
+                                           profile, perr);
+    } else if (!o.sim.empty() && o.sim != "card-1001") {
+      loaded = hostsim::LoadProfile(o.sim, profile, perr);
+    }
+    if (!loaded) {
       const std::string where = perr.line ? o.sim + ":" + std::to_string(perr.line) + ": " : "";
       std::fprintf(stderr, "--sim: %s%s\n", where.c_str(), perr.text.c_str());
       return 1;
@@ -190,7 +215,9 @@ int main(int argc, char** argv) {
   }
 
   // The cells on the air, and the copy of their blocks.
+  // The default cell plays a small network: the handset registers there.
   std::vector<t_air_Cell> cells = {hostair_DefaultCell()};
+  cells[0].s_Msc.v_On = true;
   if (!o.cells.empty() && !hostair_LoadCells(o.cells, &cells, &error)) {
     std::fprintf(stderr, "--cells: %s\n", error.c_str());
     return 1;
@@ -246,9 +273,9 @@ int main(int argc, char** argv) {
       g_registration.fresh = false;
       const Registration& r = g_registration;
       const double wall = std::chrono::duration<double>(r.wall - powered_at).count();
-      std::printf("network: registration state %u, MCC %04X MNC %04X LAC %u cell %u, %.3f s virtual, "
+      std::printf("network: registration state %u, %s LAC %u cell %u, %.3f s virtual, "
                   "%.3f s wall after power-on\n",
-                  r.state, r.mcc, r.mnc, r.lac, r.cell, r.at_ns / 1e9, wall);
+                  r.state, PlmnText(r.mcc, r.mnc).c_str(), r.lac, r.cell, r.at_ns / 1e9, wall);
       std::fflush(stdout);
     }
     if (!drawn && !o.screen.empty() && hostlcd_ChangeCount() > 0) {

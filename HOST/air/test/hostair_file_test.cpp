@@ -20,7 +20,8 @@ TEST(HostAirFile, ACellFileGivesItsCellsAndTheirBlocks) {
       "page fn=120 25 06 21\n"
       "cbch " + std::string(176, 'a') + "\n"
       "\n"
-      "cell arfcn=600 pcs=1 bsic=0 on=0\n";
+      "netname  Lab-Net 2 (test)\n"
+      "cell arfcn=600 pcs=1 bsic=0 on=0 net=0 reject=13\n";
   std::vector<t_air_Cell> v;
   std::string error;
   ASSERT_TRUE(hostair_ParseCells(text, &v, &error)) << error;
@@ -46,6 +47,14 @@ TEST(HostAirFile, ACellFileGivesItsCellsAndTheirBlocks) {
   EXPECT_EQ(c.a_CbchMessages[0], std::vector<u8>(88, 0xAA));
   EXPECT_EQ(v[1].v_Carrier, AIR_PCS | 600);
   EXPECT_FALSE(v[1].v_On);
+  // A cell of a file plays its small network unless net=0.
+  EXPECT_FALSE(hostair_DefaultCell().s_Msc.v_On);
+  EXPECT_TRUE(c.s_Msc.v_On);
+  EXPECT_EQ(c.s_Msc.v_Name, "Lab-Net 2 (test)");
+  EXPECT_EQ(c.s_Msc.v_Reject, 0);
+  EXPECT_FALSE(v[1].s_Msc.v_On);
+  EXPECT_EQ(v[1].s_Msc.v_Reject, 13);
+  EXPECT_EQ(v[1].s_Msc.v_Name, hostair_DefaultCell().s_Msc.v_Name);
 }
 
 TEST(HostAirFile, AGprsCellGivesItsPdchsPsiAndBlocks) {
@@ -116,6 +125,12 @@ TEST(HostAirFile, ABadLineIsRefusedWithItsNumberAndNothingIsLoaded) {
       {"cell\npdch tn=1 fn=0 cs=0 01", "line 2: expected cs=1..4"},
       {"cell\npdch tn=1 fn=0 cs=2 " + std::string(70, '0'), "line 2: a CS-2 block holds 1 to 34 octets"},
       {"cell\nusfcycle 01 08", "line 2: a USF is 00 to 07"},
+      {"cell net=2", "line 1: net out of range 0..1"},
+      {"cell reject=256", "line 1: reject out of range 0..255"},
+      {"cell\nnetname", "line 2: a network name holds 1 to 24 characters"},
+      {"cell\nnetname " + std::string(25, 'a'), "line 2: a network name holds 1 to 24 characters"},
+      {"cell\nnetname a_b", "line 2: a network name cannot hold '_'"},
+      {"cell\nnetname a$", "line 2: a network name cannot hold '$'"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {

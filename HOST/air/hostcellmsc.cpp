@@ -1,0 +1,263 @@
+// The cells' small network: mobility management as a small network
+// answers it; see hostcellnet.h.
+#include <algorithm>
+#include <cstring>
+
+#include "hostcellnet.h"
+#include "hostcpu.h"
+#include "hostsim.h"
+
+namespace {
+
+enum : u8 { PD_MM = 0x05, PD_RR = 0x06 };
+enum : u8 {
+  MM_IMSI_DETACH = 0x01, MM_LU_ACCEPT = 0x02, MM_LU_REJECT = 0x04, MM_LU_REQUEST = 0x08, MM_AUTH_REQUEST = 0x12,
+  MM_AUTH_RESPONSE = 0x14, MM_IDENTITY_REQUEST = 0x18, MM_IDENTITY_RESPONSE = 0x19, MM_TMSI_COMPLETE = 0x1B,
+  MM_INFORMATION = 0x32,
+};
+enum : u8 { RR_CHANNEL_RELEASE = 0x0D, RR_PAGING_RESPONSE = 0x27, RR_PAGING_REQUEST_1 = 0x21 };
+enum : u8 { ID_IMSI = 1, ID_TMSI = 4 };
+enum : u8 { CAUSE_IMSI_UNKNOWN = 2, CAUSE_ILLEGAL_MS = 3 };
+enum : u8 { IEI_FULL_NAME = 0x43, IEI_SHORT_NAME = 0x45, IEI_MOBILE_ID = 0x17 };
+enum : u32 { NO_TMSI = 0xFFFFFFFFu, FIRST_TMSI = 0x6D000001u, PAGE_MULTIFRAMES = 8 };
+
+// Where a location update stands.
+enum t_Step : u8 { STEP_NONE, STEP_IDENTITY, STEP_AUTH, STEP_TMSI };
+
+struct t_Msc {
+  t_air_MscState s_State{0, 0, 0, 0, 0, false, NO_TMSI, {}};
+  t_Step v_Step = STEP_NONE;
+  const t_air_Subscriber* p_Sub = nullptr;
+  u8 a_Sres[4] = {};
+  u32 v_NextTmsi = FIRST_TMSI;
+  u64 v_Rand = 0x9E3779B97F4A7C15ull;  // the RAND sequence's state
+  std::vector<std::pair<u32, std::vector<u8>>> a_Known;  // TMSIs given: TMSI, IMSI digits
+};
+
+std::vector<t_Msc> g_Msc;
+
+t_Msc* Msc(u16 vp_Cell) {
+  if (vp_Cell >= hostair_CellCount()) return nullptr;
+  if (g_Msc.size() < hostair_CellCount()) g_Msc.resize(hostair_CellCount());
+  return &g_Msc[vp_Cell];
+}
+
+// The IMSI's digits or the TMSI of a mobile identity (length octet first);
+// false when it is neither or does not fit.
+bool Identity(const u8* p, size_t n, std::vector<u8>* pp_Imsi, u32* pp_Tmsi) {
+  if (n < 2 || p[0] < 1 || p[0] > 8 || n < 1u + p[0]) return false;
+  const u8 len = p[0], type = p[1] & 7;
+  if (type == ID_TMSI) {
+    if (len != 5) return false;
+    *pp_Tmsi = static_cast<u32>(p[2]) << 24 | static_cast<u32>(p[3]) << 16 | static_cast<u32>(p[4]) << 8 | p[5];
+    return true;
+  }
+  if (type != ID_IMSI) return false;
+  pp_Imsi->assign(1, p[1] >> 4);
+  for (u8 i = 2; i <= len; ++i) {
+    pp_Imsi->push_back(p[i] & 0x0F);
+    pp_Imsi->push_back(p[i] >> 4);
+  }
+  if (!(p[1] & 0x08)) pp_Imsi->pop_back();  // even: the last nibble is the filler
+  for (u8 d : *pp_Imsi)
+    if (d > 9) return false;
+  return pp_Imsi->size() >= 6 && pp_Imsi->size() <= 15;
+}
+
+const t_air_Subscriber* Subscriber(const std::vector<u8>& rp_Imsi) {
+  for (const t_air_Subscriber& s : k_air_Subscribers) {
+    const size_t n = std::strlen(s.p_Imsi);
+    if (n != rp_Imsi.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i) same = s.p_Imsi[i] - '0' == rp_Imsi[i];
+    if (same) return &s;
+  }
+  return nullptr;
+}
+
+void Send(u16 vp_Cell, std::vector<u8> rp_L3) { hostair_NetSend(vp_Cell, 0, rp_L3); }
+
+void Release(u16 vp_Cell, t_Msc& m) {
+  m.v_Step = STEP_NONE;
+  m.p_Sub = nullptr;
+  Send(vp_Cell, {PD_RR, RR_CHANNEL_RELEASE, 0x00});
+}
+
+void Reject(u16 vp_Cell, t_Msc& m, u8 vp_Cause) {
+  ++m.s_State.v_Rejects;
+  m.s_State.v_LastCause = vp_Cause;
+  m.s_State.v_Attached = false;
+  Send(vp_Cell, {PD_MM, MM_LU_REJECT, vp_Cause});
+  Release(vp_Cell, m);
+}
+
+// The cell's LAI from its SI3, else 001-01-1.
+std::vector<u8> Lai(u16 vp_Cell) {
+  if (const t_air_Cell* c = hostair_Cell(vp_Cell))
+    for (const auto& b : c->a_Bcch)
+      if (b.size() >= 10 && b[1] == 0x06 && b[2] == 0x1B) return {b.begin() + 5, b.begin() + 10};
+  return {0x00, 0xF1, 0x10, 0x00, 0x01};
+}
+
+// Text in the GSM 7-bit default alphabet, packed, as a network name IE:
+// IEI, length, coding octet (GSM, no country initials, spare bits), text.
+std::vector<u8> NameIe(u8 vp_Iei, const std::string& rp_Name) {
+  std::vector<u8> packed;
+  u32 acc = 0, bits = 0;
+  for (char ch : rp_Name) {
+    acc |= static_cast<u32>(ch & 0x7F) << bits;
+    bits += 7;
+    while (bits >= 8) {
+      packed.push_back(static_cast<u8>(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) packed.push_back(static_cast<u8>(acc));
+  const u8 spare = static_cast<u8>((packed.size() * 8 - rp_Name.size() * 7) & 7);
+  packed.insert(packed.begin(), {vp_Iei, static_cast<u8>(packed.size() + 1), static_cast<u8>(0x80 | spare)});
+  return packed;
+}
+
+void Authenticate(u16 vp_Cell, t_Msc& m, const std::vector<u8>& rp_Imsi) {
+  m.p_Sub = Subscriber(rp_Imsi);
+  if (m.p_Sub == nullptr) {
+    Reject(vp_Cell, m, CAUSE_IMSI_UNKNOWN);
+    return;
+  }
+  m.s_State.a_Imsi = rp_Imsi;
+  u8 rand[16], kc[8];
+  for (u8& r : rand) {
+    m.v_Rand = m.v_Rand * 6364136223846793005ull + 1442695040888963407ull;
+    r = static_cast<u8>(m.v_Rand >> 56);
+  }
+  hostsim::RunTestAlgorithm(m.p_Sub->a_Ki, rand, m.a_Sres, kc);
+  std::vector<u8> req = {PD_MM, MM_AUTH_REQUEST, 0x00};  // CKSN 0
+  req.insert(req.end(), rand, rand + 16);
+  m.v_Step = STEP_AUTH;
+  Send(vp_Cell, req);
+}
+
+void Accept(u16 vp_Cell, t_Msc& m) {
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  if (c->s_Msc.v_Reject != 0) {
+    Reject(vp_Cell, m, c->s_Msc.v_Reject);
+    return;
+  }
+  const u32 t = m.v_NextTmsi++;
+  m.a_Known.push_back({t, m.s_State.a_Imsi});
+  m.s_State.v_Tmsi = t;
+  std::vector<u8> acc = {PD_MM, MM_LU_ACCEPT};
+  const std::vector<u8> lai = Lai(vp_Cell);
+  acc.insert(acc.end(), lai.begin(), lai.end());
+  acc.insert(acc.end(), {IEI_MOBILE_ID, 0x05, 0xF4, static_cast<u8>(t >> 24), static_cast<u8>(t >> 16),
+                         static_cast<u8>(t >> 8), static_cast<u8>(t)});
+  ++m.s_State.v_Updates;
+  m.s_State.v_Attached = true;
+  m.v_Step = STEP_TMSI;
+  Send(vp_Cell, acc);
+}
+
+void Registered(u16 vp_Cell, t_Msc& m) {
+  const std::string& name = hostair_Cell(vp_Cell)->s_Msc.v_Name;
+  std::vector<u8> info = {PD_MM, MM_INFORMATION};
+  const std::vector<u8> full = NameIe(IEI_FULL_NAME, name), shrt = NameIe(IEI_SHORT_NAME, name);
+  info.insert(info.end(), full.begin(), full.end());
+  info.insert(info.end(), shrt.begin(), shrt.end());
+  Send(vp_Cell, info);
+  Release(vp_Cell, m);
+}
+
+void UpdateRequest(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
+  // PD, type, CKSN and type, LAI (5), classmark 1, mobile identity.
+  std::vector<u8> imsi;
+  u32 tmsi = NO_TMSI;
+  if (l3.size() < 10 || !Identity(l3.data() + 9, l3.size() - 9, &imsi, &tmsi)) {
+    Reject(vp_Cell, m, CAUSE_ILLEGAL_MS);
+    return;
+  }
+  if (imsi.empty()) {
+    auto k = std::find_if(m.a_Known.begin(), m.a_Known.end(), [tmsi](const auto& x) { return x.first == tmsi; });
+    if (k == m.a_Known.end()) {
+      m.v_Step = STEP_IDENTITY;
+      Send(vp_Cell, {PD_MM, MM_IDENTITY_REQUEST, ID_IMSI});
+      return;
+    }
+    imsi = k->second;
+  }
+  Authenticate(vp_Cell, m, imsi);
+}
+
+}  // namespace
+
+const t_air_MscState& hostair_MscState(u16 vp_Cell) {
+  static const t_air_MscState kNone{0, 0, 0, 0, 0, false, NO_TMSI, {}};
+  const t_Msc* m = Msc(vp_Cell);
+  return m ? m->s_State : kNone;
+}
+
+void hostair_MscReset() { g_Msc.clear(); }
+
+bool hostair_MscPage(u16 vp_Cell) {
+  t_Msc* m = Msc(vp_Cell);
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  if (!m || !c || m->s_State.v_Tmsi == NO_TMSI) return false;
+  const u32 t = m->s_State.v_Tmsi;
+  std::vector<u8> page = {0x25, PD_RR, RR_PAGING_REQUEST_1, 0x00, 0x05, 0xF4, static_cast<u8>(t >> 24),
+                          static_cast<u8>(t >> 16), static_cast<u8>(t >> 8), static_cast<u8>(t)};
+  page.resize(AIR_BLOCK, 0x2B);
+  const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+  for (u32 mf = 1; mf <= PAGE_MULTIFRAMES; ++mf)
+    for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+      hostair_Page(vp_Cell, hostair_CcchBlockFn(now + 51 * mf, b), page);
+  return true;
+}
+
+void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
+  t_Msc* m = Msc(vp_Cell);
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  if (!m || !c || !c->s_Msc.v_On || l3.size() < 2) return;
+  const u8 pd = l3[0] & 0x0F;
+  if (pd == PD_RR) {
+    if (l3[1] == RR_PAGING_RESPONSE) {
+      ++m->s_State.v_Pagings;
+      Release(vp_Cell, *m);
+    }
+    return;
+  }
+  if (pd != PD_MM) return;
+  switch (l3[1] & 0x3F) {  // N(SD) masked
+    case MM_LU_REQUEST:
+      UpdateRequest(vp_Cell, *m, l3);
+      return;
+    case MM_IDENTITY_RESPONSE: {
+      std::vector<u8> imsi;
+      u32 tmsi = NO_TMSI;
+      if (m->v_Step != STEP_IDENTITY) return;
+      if (!Identity(l3.data() + 2, l3.size() - 2, &imsi, &tmsi) || imsi.empty()) {
+        Reject(vp_Cell, *m, CAUSE_ILLEGAL_MS);
+        return;
+      }
+      Authenticate(vp_Cell, *m, imsi);
+      return;
+    }
+    case MM_AUTH_RESPONSE:
+      if (m->v_Step != STEP_AUTH) return;
+      if (l3.size() < 6 || std::memcmp(l3.data() + 2, m->a_Sres, 4) != 0) {
+        Reject(vp_Cell, *m, CAUSE_ILLEGAL_MS);
+        return;
+      }
+      Accept(vp_Cell, *m);
+      return;
+    case MM_TMSI_COMPLETE:
+      if (m->v_Step == STEP_TMSI) Registered(vp_Cell, *m);
+      return;
+    case MM_IMSI_DETACH:
+      ++m->s_State.v_Detaches;
+      m->s_State.v_Attached = false;
+      Release(vp_Cell, *m);
+      return;
+    default:
+      return;
+  }
+}
