@@ -280,6 +280,12 @@ TEST_F(GmmMessages, DissectorReadsEveryMessageBuilt) {
   ASSERT_EQ(text.size(), sent.size());
   for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i].find("Malformed"), std::string::npos) << text[i];
   EXPECT_NE(text[0].find("IMSI (001010000000001)"), std::string::npos) << text[0];
+  // The library's elements as the setup section gives them.
+  EXPECT_NE(text[0].find("1... .... = GEA/1: Encryption algorithm available"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("SPLIT PG CYCLE CODE: 8 (8)"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Access Technology Type: GSM E"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Access Technology Type: GSM 1800"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Trb:1 Type:1 (10)"), std::string::npos) << text[0];
   EXPECT_NE(text[1].find("TMSI/P-TMSI (0x12345678)"), std::string::npos) << text[1];
   EXPECT_NE(text[2].find("Update type: RA updating (0)"), std::string::npos) << text[2];
   EXPECT_NE(text[5].find("Update type: Periodic updating (3)"), std::string::npos) << text[5];
