@@ -13,7 +13,7 @@ u8 Mode() {
   return m;
 }
 
-TEST(LintSimMode, NoModeUntilTheCardsIsSet) {
+TEST(LintSimMode, NoModeUntilACardsModeIsSet) {
   EXPECT_EQ(Mode(), 0);
   EXPECT_FALSE(lint04_02IsSimMode(0xFF));
 }
