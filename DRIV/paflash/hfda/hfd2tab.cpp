@@ -128,11 +128,13 @@ constexpr auto a_hee_CallRecordSectionTable = hfd_BlockTable<61>(3248, k_CallRec
 extern const std::array<u8, 68> s_hee_DefaultAddrParam = hfd_DefaultImage<68>(13);
 extern const std::array<u8, 620> s_hee_DefaultAudioParam = hfd_DefaultImage<620>(57);
 // Setup: block 0x0701 (offset 12) enables the E-GSM 900 and DCS 1800 bands
-// (bits 14 and 15).
+// (bits 14 and 15); the GPRS word at offset 20 holds multislot class 10
+// (bits 13 to 9).
 namespace {
 constexpr std::array<u8, 56> hfd_DefaultSetup() {
   std::array<u8, 56> al_Image = hfd_DefaultImage<56>(39);
   al_Image[12 + 2] = 0xC0;
+  al_Image[20 + 2] = 10 << 1;
   return al_Image;
 }
 }  // namespace
@@ -152,7 +154,16 @@ extern const std::array<u8, 124> s_hee_DefaultRadioPattern = hfd_DefaultImage<12
 extern const std::array<u8, 2296> s_hee_DefaultWapDataParam = hfd_DefaultImage<2296>(23);
 extern const std::array<u8, 8024> s_hee_DefaultWapEncryptedDataParam = hfd_DefaultImage<8024>(30);
 extern const std::array<u8, 36> s_hee_DefaultGprsAppliParam = hfd_DefaultImage<36>(2);
-extern const std::array<u8, 48> s_hee_DefaultGprsStackParam = hfd_DefaultImage<48>(4);
+// GPRS stack: no last serving cell (0xFFFF at offset 16).
+namespace {
+constexpr std::array<u8, 48> hfd_DefaultGprsStack() {
+  std::array<u8, 48> al_Image = hfd_DefaultImage<48>(4);
+  al_Image[16] = 0xFF;
+  al_Image[17] = 0xFF;
+  return al_Image;
+}
+}  // namespace
+extern const std::array<u8, 48> s_hee_DefaultGprsStackParam = hfd_DefaultGprsStack();
 extern const std::array<u8, 248> s_hee_DefaultProductionParam = hfd_DefaultImage<248>(1);
 extern const std::array<u8, 188> s_hee_DefaultBaRangeParam = hfd_DefaultImage<188>(2);
 extern const std::array<u8, 4228> s_hee_DefaultOrganizerAlarmEtcParam = hfd_DefaultImage<4228>(1);

@@ -87,12 +87,12 @@ void gmm46_01UpdateLocalisationData(const t_mmgm_CellInd* pp_mmgm_CellInd) {
   v_gmm_CellIdentity = gmm46_CellId(*pp_mmgm_CellInd);
   v_gmm_Nmo = pp_mmgm_CellInd->v_Nmo;
   v_gmm_T3302Timeout = pp_mmgm_CellInd->v_T3212;
-  u8 al_Work[64];
-  lint01_01MsNeCapa(a_gmm_MSNeCapability, &v_gmm_lengthMSNeCapability, al_Work);
-  lint01_02MsRaCapa(a_gmm_MSRaCapability, &v_gmm_lengthMSRaCapability, al_Work);
+  u8 vl_Bits = 0;
+  lint01_01MsNeCapa(a_gmm_MSNeCapability, &v_gmm_lengthMSNeCapability, &vl_Bits);
+  lint01_02MsRaCapa(a_gmm_MSRaCapability, &v_gmm_lengthMSRaCapability, &vl_Bits);
   u8 al_Drx[sizeof a_gmm_MSDRXparameter];
   u8 vl_DrxLength = 0;
-  lint01_03MsDRXParameter(al_Drx, &vl_DrxLength, al_Work);
+  lint01_03MsDRXParameter(al_Drx, &vl_DrxLength, &vl_Bits);
   if (vl_DrxLength > sizeof al_Drx) vl_DrxLength = sizeof al_Drx;
   if (vl_DrxLength != v_gmm_lengthMSDRXparameter || std::memcmp(al_Drx, a_gmm_MSDRXparameter, vl_DrxLength) != 0) {
     v_gmm_MSDRXparameterChange = 1;

@@ -22,14 +22,14 @@ struct t_Rest {
       at = BITS;
       return false;
     }
-    return lint03_02InterperateLHvalue(d, &at);
+    return lint03_02InterperateLHvalue(d, BLOCK, &at);
   }
   u32 Get(u32 n) {
     if (!Room(n)) {
       at = BITS;
       return 0;
     }
-    return lint03_01Get1to32Bits(d, &at, n);
+    return lint03_01Get1to32Bits(d, BLOCK, &at, n);
   }
   void Skip(u32 n) { at = Room(n) ? at + n : BITS; }
 };

@@ -123,8 +123,8 @@ void rrm42_08DecodeTbfRelatedDataFromIa(const u8* pp_Msg, t_tbf_data_from_ia* pp
   if (vl_At >= BLOCK) return;
   u32 vl_Bit = vl_At * 8;
   constexpr u32 END = BLOCK * 8;
-  auto LH = [&]() -> bool { return vl_Bit < END && lint03_02InterperateLHvalue(pp_Msg, &vl_Bit); };
-  auto Bit = [&]() -> u32 { return vl_Bit < END ? lint03_01Get1to32Bits(pp_Msg, &vl_Bit, 1) : 0; };
+  auto LH = [&]() -> bool { return vl_Bit < END && lint03_02InterperateLHvalue(pp_Msg, BLOCK, &vl_Bit); };
+  auto Bit = [&]() -> u32 { return vl_Bit < END ? lint03_01Get1to32Bits(pp_Msg, BLOCK, &vl_Bit, 1) : 0; };
   if (!LH() || !LH()) return;
   if (vl_Bit >= END) return;
   pp_Data->messageIsSecondPart = static_cast<u8>(Bit());
@@ -133,7 +133,7 @@ void rrm42_08DecodeTbfRelatedDataFromIa(const u8* pp_Msg, t_tbf_data_from_ia* pp
       // A downlink assignment names its TLLI.
       if (vl_Bit + 32 > END) return;
       pp_Data->messageIsForDlAndNot2ndPart = 1;
-      for (u8& o : pp_Data->tlli) o = static_cast<u8>(lint03_01Get1to32Bits(pp_Msg, &vl_Bit, 8));
+      for (u8& o : pp_Data->tlli) o = static_cast<u8>(lint03_01Get1to32Bits(pp_Msg, BLOCK, &vl_Bit, 8));
     } else {
       pp_Data->messageIsForUlAndNot2ndPart = 1;
     }

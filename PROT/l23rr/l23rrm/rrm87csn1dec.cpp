@@ -70,7 +70,7 @@ void SkipTypeAndRead(u8* pp_PageMode) {
 
 u32 rrm87_51GetBitsAndCheckOverflow(const u8* pp_Data, u32* pp_OffsetInData, u32 vp_NbOfBits, u32 vp_MaxNbOfBits) {
   if (static_cast<u64>(*pp_OffsetInData) + vp_NbOfBits > vp_MaxNbOfBits) return 0xFFFFFFFFu;
-  return lint03_01Get1to32Bits(pp_Data, pp_OffsetInData, vp_NbOfBits);
+  return lint03_01Get1to32Bits(pp_Data, (vp_MaxNbOfBits + 7) / 8, pp_OffsetInData, vp_NbOfBits);
 }
 
 // ---------------------------------------------------------------- shared structs

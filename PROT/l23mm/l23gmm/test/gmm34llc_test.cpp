@@ -9,6 +9,7 @@
 #include "gmmtest.h"
 #include "l3dissect.h"
 #include "dmm.h"
+#include "hfda.h"
 #include "lint.h"
 
 namespace {
@@ -22,10 +23,14 @@ class GmmMessages : public GmmTest {
  protected:
   void SetUp() override {
     GmmTest::SetUp();
-    u8 work[64];
-    lint01_01MsNeCapa(a_gmm_MSNeCapability, &v_gmm_lengthMSNeCapability, work);
-    lint01_02MsRaCapa(a_gmm_MSRaCapability, &v_gmm_lengthMSRaCapability, work);
-    lint01_03MsDRXParameter(a_gmm_MSDRXparameter, &v_gmm_lengthMSDRXparameter, work);
+    // The setup section as the store's defaults give it: E-GSM 900 and DCS
+    // 1800, multislot class 10.
+    rtk_PutBe32(hfd2_30ReadBlockNameInRamImage(0x0701), 0x0000C000);
+    rtk_PutBe32(hfd2_30ReadBlockNameInRamImage(0x0700) + 20, 10u << 9);
+    u8 bits = 0;
+    lint01_01MsNeCapa(a_gmm_MSNeCapability, &v_gmm_lengthMSNeCapability, &bits);
+    lint01_02MsRaCapa(a_gmm_MSRaCapability, &v_gmm_lengthMSRaCapability, &bits);
+    lint01_03MsDRXParameter(a_gmm_MSDRXparameter, &v_gmm_lengthMSDRXparameter, &bits);
     v_gmm_CellIdentity = 0x0001;
     v_gmm_Nmo = GMM_NMO_I;
   }
@@ -51,9 +56,9 @@ TEST_F(GmmMessages, AttachRequestWithPtmsi) {
   Registered();
   gmm34_01SendLlmUnitDataAttachReq(1);
   Run();
-  EXPECT_EQ(Sent(), (Bytes{0x08, 0x01, 2, 0xE4, 0x00, 0x31, 0x0A, 0x08, 5, 0xF4, 0x12, 0x34, 0x56, 0x78,
-                           0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 7, 0x12, 0x51, 0x15, 0x44, 0xC4, 0x94, 0x00,
-                           0x19, 0xAB, 0xCD, 0xEF}));
+  EXPECT_EQ(Sent(), (Bytes{0x08, 0x01, 1, 0xF4, 0x31, 0x08, 0x00, 5, 0xF4, 0x12, 0x34, 0x56, 0x78, 0x00,
+                           0xF1, 0x10, 0x00, 0x01, 0x05, 9, 0x14, 0x33, 0x83, 0x2A, 0x95, 0x29, 0x89, 0x2C,
+                           0x00, 0x19, 0xAB, 0xCD, 0xEF}));
   // The foreign TLLI of the P-TMSI, told to LLC and RR; the bracket opened.
   EXPECT_EQ(v_gmm_Tlli, 0x92345678u);
   EXPECT_EQ(Of(LLM_ASSIGN_REQ).size(), 1u);
@@ -85,9 +90,9 @@ TEST_F(GmmMessages, AttachRequestWithoutUsableRaiUsesTheImsi) {
   Run();
   const Bytes sent = Sent();
   ASSERT_GE(sent.size(), 17u);
-  EXPECT_EQ(Bytes(sent.begin() + 8, sent.begin() + 17), kImsiLv);
+  EXPECT_EQ(Bytes(sent.begin() + 7, sent.begin() + 16), kImsiLv);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x19), 0);
-  EXPECT_EQ(sent[5], 0x33);  // CKSN 3, combined attach
+  EXPECT_EQ(sent[4], 0x33);  // CKSN 3, combined attach
   EXPECT_EQ(sent.back(), 0x90);  // no TMSI
   EXPECT_EQ(v_gmm_Tlli & 0xF8000000u, 0x78000000u);
   EXPECT_EQ(Last(RR_NEW_GPRS_PARAM_REQ)[11], 0);  // P-TMSI flag
@@ -102,7 +107,7 @@ TEST_F(GmmMessages, AttachInModeTwo) {
   gmm34_01SendLlmUnitDataAttachReq(3);
   Run();
   const Bytes sent = Sent();
-  EXPECT_EQ(sent[5], 0x71);  // no key, GPRS attach
+  EXPECT_EQ(sent[4], 0x71);  // no key, GPRS attach
   EXPECT_NE(sent.back(), 0x90);
   EXPECT_EQ(Of(MMGM_COMBINED_PROC_IND).size(), 1u);
 }
@@ -121,8 +126,8 @@ TEST_F(GmmMessages, RoutingAreaUpdateRequestTypes) {
   v_gmm_T3314Timeout = 0x21;
   gmm34_02SendLlmUnitDataUpdateReq(0);
   Run();
-  EXPECT_EQ(Sent(), (Bytes{0x08, 0x08, 0x30, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 7, 0x12, 0x51, 0x15, 0x44, 0xC4,
-                           0x94, 0x00, 0x19, 0xAB, 0xCD, 0xEF, 0x17, 0x21, 0x27, 2, 0x0A, 0x08}));
+  EXPECT_EQ(Sent(), (Bytes{0x08, 0x08, 0x30, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x05, 9, 0x14, 0x33, 0x83, 0x2A, 0x95,
+                           0x29, 0x89, 0x2C, 0x00, 0x19, 0xAB, 0xCD, 0xEF, 0x17, 0x21, 0x27, 2, 0x08, 0x00}));
   EXPECT_EQ(Of(LLM_SUSPEND_REQ).size(), 1u);
   EXPECT_EQ(v_gmm_SentGmmOpe, GMM_OPE_UPDATE);
   // Type 1 in mode II is coded 0, the combined indication still sent.
@@ -275,6 +280,12 @@ TEST_F(GmmMessages, DissectorReadsEveryMessageBuilt) {
   ASSERT_EQ(text.size(), sent.size());
   for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i].find("Malformed"), std::string::npos) << text[i];
   EXPECT_NE(text[0].find("IMSI (001010000000001)"), std::string::npos) << text[0];
+  // The library's elements as the setup section gives them.
+  EXPECT_NE(text[0].find("1... .... = GEA/1: Encryption algorithm available"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("SPLIT PG CYCLE CODE: 8 (8)"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Access Technology Type: GSM E"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Access Technology Type: GSM 1800"), std::string::npos) << text[0];
+  EXPECT_NE(text[0].find("Trb:1 Type:1 (10)"), std::string::npos) << text[0];
   EXPECT_NE(text[1].find("TMSI/P-TMSI (0x12345678)"), std::string::npos) << text[1];
   EXPECT_NE(text[2].find("Update type: RA updating (0)"), std::string::npos) << text[2];
   EXPECT_NE(text[5].find("Update type: Periodic updating (3)"), std::string::npos) << text[5];

@@ -386,20 +386,22 @@ TEST_F(Csn1Enc, ExtendedReportAndAnUnknownKind) {
 }
 
 TEST_F(Csn1Enc, BitWriterRefusesAFieldPastTheBlock) {
+  // The bytes behind the field are overwritten (cleared) as far as they go.
   u8 buf[3] = {0x80, 0xFF, 0xFF};
   EXPECT_EQ(lint03_04Put1to32Bits(buf, 4, 0x5A, 8, 3), 12);
-  EXPECT_EQ((Bytes{buf[0], buf[1]}), (Bytes{0x85, 0xA0}));
+  EXPECT_EQ((Bytes{buf[0], buf[1], buf[2]}), (Bytes{0x85, 0xA0, 0x00}));
+  buf[2] = 0xFF;
   EXPECT_EQ(lint03_04Put1to32Bits(buf, 20, 0xF, 5, 3), -1);
   EXPECT_EQ(buf[2], 0xFF);
   lint03_05PadRemainingBits(12, buf, 3);
   EXPECT_EQ((Bytes{buf[0], buf[1], buf[2]}), (Bytes{0x85, 0xAB, 0x2B}));
   u32 off = 0;
   const u8 data[5] = {0x2B, 0xD4, 0xFF, 0x00, 0x81};
-  EXPECT_FALSE(lint03_02InterperateLHvalue(data, &off));  // L: as the pattern
+  EXPECT_FALSE(lint03_02InterperateLHvalue(data, 5, &off));  // L: as the pattern
   off = 8;
-  EXPECT_TRUE(lint03_02InterperateLHvalue(data, &off));
+  EXPECT_TRUE(lint03_02InterperateLHvalue(data, 5, &off));
   off = 0;
-  EXPECT_EQ(lint03_01Get1to32Bits(data, &off, 40), 0xD4FF0081u);
+  EXPECT_EQ(lint03_01Get1to32Bits(data, 5, &off, 40), 0xD4FF0081u);
   EXPECT_EQ(off, 40u);
 }
 
