@@ -79,7 +79,10 @@ void DevicePostRTOSMessage(RTOS_EVENT_ID aevtId) {
   g_Record.announced.push_back({aevtId, vl_Process});
 }
 
-void DeviceMemoryBlock(void* apBlock, MDword aBlockSize) { g_Record.leaked.push_back({apBlock, aBlockSize}); }
+void DeviceMemoryBlock(void* apBlock, MDword aBlockSize) {
+  g_Record.leaked.push_back({apBlock, aBlockSize});
+  if (g_Record.onLeak) g_Record.onLeak();
+}
 void DeviceMemoryManagerReentered() { ++g_Record.reentered; }
 MBool DeviceUseDeviceMemForCodecs() { return g_Record.useDeviceMemForCodecs ? MTrue : MFalse; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Record {
   std::string assertFile;
   int assertLine = 0;
   std::vector<Block> leaked;  // DeviceMemoryBlock
+  std::function<void()> onLeak;  // run inside DeviceMemoryBlock
   int reentered = 0;
   int syncObjects = 0;  // DeviceCreateSyncObject calls
   int lockDepth = 0;

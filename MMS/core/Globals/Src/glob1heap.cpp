@@ -144,6 +144,7 @@ MBool MMS_MemMgr_Initialise(void* apHeapBase, MDword adwHeapSize) {
 }
 
 void MMS_MemMgr_Terminate() {
+  Guard g;
   if (fpHeapBase == nullptr) return;
   for (u32 vl_At = fhBlocks.pHead; vl_At != 0; vl_At = At(vl_At)->uNext)
     DeviceMemoryBlock(fpHeapBase + vl_At + HEAD, At(vl_At)->uBytes);
