@@ -40,25 +40,26 @@ u8 _gbMemoryManagerActive;
 Entry* At(u32 vp_Offset) { return reinterpret_cast<Entry*>(fpHeapBase + vp_Offset); }
 u32 OffsetOf(const Entry* pp_Entry) { return static_cast<u32>(reinterpret_cast<const u8*>(pp_Entry) - fpHeapBase); }
 
-// The entry before pp_Entry, or null when it is the head or not listed.
-Entry* MemMgr_Previous(const Header& h, const Entry* pp_Entry) {
+// Whether pp_Entry is listed; *pp_Prev gets the offset of the entry before
+// it (0 when it is the head), so that one walk serves both.
+bool MemMgr_Previous(const Header& h, const Entry* pp_Entry, u32* pp_Prev) {
   const u32 vl_Off = OffsetOf(pp_Entry);
   u32 vl_Prev = 0;
   for (u32 vl_At = h.pHead; vl_At != 0; vl_At = At(vl_At)->uNext) {
-    if (vl_At == vl_Off) return vl_Prev != 0 ? At(vl_Prev) : nullptr;
+    if (vl_At == vl_Off) {
+      *pp_Prev = vl_Prev;
+      return true;
+    }
     vl_Prev = vl_At;
   }
-  return nullptr;
-}
-
-bool MemMgr_Exists(const Header& h, const Entry* pp_Entry) {
-  const u32 vl_Off = OffsetOf(pp_Entry);
-  for (u32 vl_At = h.pHead; vl_At != 0; vl_At = At(vl_At)->uNext)
-    if (vl_At == vl_Off) return true;
+  *pp_Prev = 0;
   return false;
 }
 
-void MemMgr_Add(Header& h, Entry* pp_Entry, Sort vp_Sort) {
+bool MemMgr_Exists(const Header& h, const Entry* pp_Entry, u32* pp_Prev) { return MemMgr_Previous(h, pp_Entry, pp_Prev); }
+
+// Links pp_Entry in; answers the offset of the entry before it (0 = head).
+u32 MemMgr_Add(Header& h, Entry* pp_Entry, Sort vp_Sort) {
   const u32 vl_Off = OffsetOf(pp_Entry);
   u32 vl_Prev = 0;
   u32 vl_At = h.pHead;
@@ -77,30 +78,31 @@ void MemMgr_Add(Header& h, Entry* pp_Entry, Sort vp_Sort) {
     At(vl_Prev)->uNext = vl_Off;
   ++h.uEntries;
   h.uBytesInUse += pp_Entry->uBytes;
+  return vl_Prev;
 }
 
-// Callers remove only listed entries.
-void MemMgr_Remove(Header& h, Entry* pp_Entry) {
-  Entry* pl_Prev = MemMgr_Previous(h, pp_Entry);
-  if (pl_Prev == nullptr)
+// Unlinks a listed entry whose predecessor is at vp_Prev (0 = head).
+void MemMgr_Remove(Header& h, Entry* pp_Entry, u32 vp_Prev) {
+  if (vp_Prev == 0)
     h.pHead = pp_Entry->uNext;
   else
-    pl_Prev->uNext = pp_Entry->uNext;
+    At(vp_Prev)->uNext = pp_Entry->uNext;
   pp_Entry->uNext = 0;
   --h.uEntries;
   h.uBytesInUse -= pp_Entry->uBytes;
 }
 
-// Joins a listed hole with the holes right after and right before it.
-void MemMgr_Merge(Entry* pp_Hole) {
+// Joins a listed hole with the holes right after and right before it (at
+// vp_Prev, 0 = none).
+void MemMgr_Merge(Entry* pp_Hole, u32 vp_Prev) {
   if (pp_Hole->uNext != 0 && pp_Hole->uNext == OffsetOf(pp_Hole) + pp_Hole->uBytes) {
     Entry* pl_Next = At(pp_Hole->uNext);
     pp_Hole->uNext = pl_Next->uNext;
     pp_Hole->uBytes += pl_Next->uBytes;
     --fhHoles.uEntries;
   }
-  Entry* pl_Prev = MemMgr_Previous(fhHoles, pp_Hole);
-  if (pl_Prev != nullptr && OffsetOf(pl_Prev) + pl_Prev->uBytes == OffsetOf(pp_Hole)) {
+  if (vp_Prev != 0 && vp_Prev + At(vp_Prev)->uBytes == OffsetOf(pp_Hole)) {
+    Entry* pl_Prev = At(vp_Prev);
     pl_Prev->uNext = pp_Hole->uNext;
     pl_Prev->uBytes += pp_Hole->uBytes;
     --fhHoles.uEntries;
@@ -115,14 +117,16 @@ struct Guard {
   ~Guard() { --_gbMemoryManagerActive; }
 };
 
-// The block of a caller's pointer, or null when it does not start one.
-Entry* BlockOf(const void* apBytes) {
+// The block of a caller's pointer, or null when it does not start one;
+// *pp_Prev gets the block listed before it.
+Entry* BlockOf(const void* apBytes, u32* pp_Prev) {
   if (apBytes == nullptr || fpHeapBase == nullptr) return nullptr;
   const uintptr_t vl_P = reinterpret_cast<uintptr_t>(apBytes);
   const uintptr_t vl_Base = reinterpret_cast<uintptr_t>(fpHeapBase);
-  if (vl_P < vl_Base + 2 * HEAD || vl_P >= vl_Base + fuHeapSize) return nullptr;
+  // A block of 0 usable bytes at the top ends where the area ends.
+  if (vl_P < vl_Base + 2 * HEAD || vl_P > vl_Base + fuHeapSize) return nullptr;
   Entry* pl_Entry = At(static_cast<u32>(vl_P - vl_Base - HEAD));
-  return MemMgr_Exists(fhBlocks, pl_Entry) ? pl_Entry : nullptr;
+  return MemMgr_Exists(fhBlocks, pl_Entry, pp_Prev) ? pl_Entry : nullptr;
 }
 
 }  // namespace
@@ -157,15 +161,16 @@ void* MMS_MemMgr_Allocate(MDword adwBytes) {
   if (adwBytes > 0xFFFFFFFFu - 2 * HEAD) return nullptr;
   u32 vl_Size = ((adwBytes - 1) & ~7u) + 16;
   Entry* pl_Hole = nullptr;
-  if (vl_Size < LARGE_BLOCK) {
-    // Best fit, the highest among equals.
-    for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_At = At(vl_At)->uNext) {
-      Entry* e = At(vl_At);
-      if (e->uBytes >= vl_Size && (pl_Hole == nullptr || e->uBytes <= pl_Hole->uBytes)) pl_Hole = e;
+  u32 vl_HolePrev = 0;
+  const bool vl_Small = vl_Size < LARGE_BLOCK;
+  u32 vl_Prev = 0;
+  // Small: best fit, the highest among equals. Large: the highest that fits.
+  for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_Prev = vl_At, vl_At = At(vl_At)->uNext) {
+    Entry* e = At(vl_At);
+    if (e->uBytes >= vl_Size && (!vl_Small || pl_Hole == nullptr || e->uBytes <= pl_Hole->uBytes)) {
+      pl_Hole = e;
+      vl_HolePrev = vl_Prev;
     }
-  } else {
-    for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_At = At(vl_At)->uNext)
-      if (At(vl_At)->uBytes >= vl_Size) pl_Hole = At(vl_At);
   }
   if (pl_Hole == nullptr) return nullptr;
   if (pl_Hole->uBytes - vl_Size <= KEEP_WITH_BLOCK) vl_Size = pl_Hole->uBytes;
@@ -173,14 +178,20 @@ void* MMS_MemMgr_Allocate(MDword adwBytes) {
   if (vl_Size < LARGE_BLOCK) {
     pl_Hole->uBytes -= vl_Size;
     fhHoles.uBytesInUse -= vl_Size;
-    if (pl_Hole->uBytes == 0) MemMgr_Remove(fhHoles, pl_Hole);
+    if (pl_Hole->uBytes == 0) MemMgr_Remove(fhHoles, pl_Hole, vl_HolePrev);
     pl_Block = reinterpret_cast<Entry*>(reinterpret_cast<u8*>(pl_Hole) + pl_Hole->uBytes);
   } else {
     const u32 vl_Left = pl_Hole->uBytes - vl_Size;
-    MemMgr_Remove(fhHoles, pl_Hole);
     if (vl_Left != 0) {
-      Entry* pl_Rest = new (reinterpret_cast<u8*>(pl_Hole) + vl_Size) Entry{0, vl_Left};
-      MemMgr_Add(fhHoles, pl_Rest, Sort_Address);
+      // The remainder takes the hole's place in the address-ordered list.
+      Entry* pl_Rest = new (reinterpret_cast<u8*>(pl_Hole) + vl_Size) Entry{pl_Hole->uNext, vl_Left};
+      if (vl_HolePrev == 0)
+        fhHoles.pHead = OffsetOf(pl_Rest);
+      else
+        At(vl_HolePrev)->uNext = OffsetOf(pl_Rest);
+      fhHoles.uBytesInUse -= vl_Size;
+    } else {
+      MemMgr_Remove(fhHoles, pl_Hole, vl_HolePrev);
     }
     pl_Block = pl_Hole;
   }
@@ -200,11 +211,11 @@ void* MMS_MemMgr_Callocate(MDword adwNumber, MDword adwBytes) {
 
 void MMS_MemMgr_Deallocate(void* apBytes) {
   Guard g;
-  Entry* pl_Block = BlockOf(apBytes);
+  u32 vl_Prev;
+  Entry* pl_Block = BlockOf(apBytes, &vl_Prev);
   if (pl_Block == nullptr) return;
-  MemMgr_Remove(fhBlocks, pl_Block);
-  MemMgr_Add(fhHoles, pl_Block, Sort_Address);
-  MemMgr_Merge(pl_Block);
+  MemMgr_Remove(fhBlocks, pl_Block, vl_Prev);
+  MemMgr_Merge(pl_Block, MemMgr_Add(fhHoles, pl_Block, Sort_Address));
 }
 
 MDword MMS_MemMgr_BlockSize(const void* apBytes) {

@@ -108,16 +108,55 @@ V3_ESTATUS ConvertUTF8ToUCS2(const MByte* apInData, MDword aSize, UCS2* apucs2Da
       st = UTF_8_INFO{};
     }
   }
+  MDword o = *aplUcs2DataSize;
+  V3_ESTATUS vl_Status = V3_ENoError;
   while (i < aSize) {
     const MByte b = apInData[i];
+    // Whole, valid sequences with room for their unit; ASCII eight at a
+    // time while no zero byte comes.
+    if (b < 0x80 && b != 0 && o < aCapacity) {
+      if (aSize - i >= 8 && aCapacity - o >= 8) {
+        u64 w;
+        std::memcpy(&w, apInData + i, 8);
+        if (((w | (w - 0x0101010101010101ull)) & 0x8080808080808080ull) == 0) {
+          for (int k = 0; k < 8; ++k) apucs2Data[o + k] = apInData[i + k];
+          o += 8;
+          i += 8;
+          continue;
+        }
+      }
+      apucs2Data[o++] = b;
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && o < aCapacity) {
+      if (b <= 0xDF) {
+        if (aSize - i >= 2 && (apInData[i + 1] & 0xC0) == 0x80) {
+          apucs2Data[o++] = Extract2ByteUTF8(apInData + i);
+          i += 2;
+          continue;
+        }
+      } else if (b <= 0xEF && aSize - i >= 3) {
+        const MByte b1 = apInData[i + 1];
+        if (b1 >= (b == 0xE0 ? 0xA0 : 0x80) && b1 <= (b == 0xED ? 0x9F : 0xBF) && (apInData[i + 2] & 0xC0) == 0x80) {
+          const UCS2 u = Extract3ByteUTF8(apInData + i);
+          if (u != BOM && u != SWAPPED_BOM) apucs2Data[o++] = u;
+          i += 3;
+          continue;
+        }
+      }
+    }
     if (b == 0) break;
     const u16 n = SequenceLength(b);
     u16 k = 1;
     while (k < n && i + k < aSize && Continues(b, k, apInData[i + k])) ++k;
     if (k == n) {
-      r = n == 1 ? Put(b, apucs2Data, aplUcs2DataSize, aCapacity)
-                 : PutText(Decode(apInData + i, n), apucs2Data, aplUcs2DataSize, aCapacity);
-      if (r != V3_ENoError) return r;
+      if (n == 1) {
+        vl_Status = Put(b, apucs2Data, &o, aCapacity);
+      } else {
+        vl_Status = PutText(Decode(apInData + i, n), apucs2Data, &o, aCapacity);
+      }
+      if (vl_Status != V3_ENoError) break;
       i += n;
     } else if (i + k == aSize) {
       st.nNumOfBytesTobeRead = n;
@@ -125,11 +164,12 @@ V3_ESTATUS ConvertUTF8ToUCS2(const MByte* apInData, MDword aSize, UCS2* apucs2Da
       std::memcpy(st.buffer, apInData + i, k);
       break;
     } else {
-      if ((r = Put(b, apucs2Data, aplUcs2DataSize, aCapacity)) != V3_ENoError) return r;
+      if ((vl_Status = Put(b, apucs2Data, &o, aCapacity)) != V3_ENoError) break;
       ++i;
     }
   }
-  return V3_ENoError;
+  *aplUcs2DataSize = o;
+  return vl_Status;
 }
 
 V3_ESTATUS ConvertUtf_16ToUCS2(const MByte* ap8BitString, MDword alSize, UCS2* apUcs2String,

@@ -77,7 +77,11 @@ TEST_F(EngineHeap, ALeftoverOfEightGoesWithTheBlockSixteenStaysAHole) {
   }
   Start(1000);
   EXPECT_EQ(MMS_MemMgr_Allocate(985), nullptr);
-  EXPECT_EQ(MMS_MemMgr_BlockSize(MMS_MemMgr_Allocate(0)), 0u) << "a request of 0 takes an 8-byte block";
+  void* pl_Empty = MMS_MemMgr_Allocate(0);
+  EXPECT_EQ(pl_Empty, At(1000)) << "a request of 0 takes an 8-byte block at the top";
+  EXPECT_EQ(MMS_MemMgr_BlockSize(pl_Empty), 0u);
+  MMS_MemMgr_Deallocate(pl_Empty);
+  EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), 984u) << "and goes back";
 }
 
 TEST_F(EngineHeap, ThreeAdjacentReleasesInAnyOrderLeaveOneHole) {

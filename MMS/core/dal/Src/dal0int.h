@@ -27,12 +27,27 @@ struct DAL_ERROR_TEXT {
   V3_ESTATUS status;
   const char* text;
 };
-// Trace names, each ended by an entry with a null text.
+// Trace names, each ended by an entry with a null text; the event names in
+// ascending id order.
+enum { DAL_EVENT_NAMES = 114 };
 extern const DAL_EVENT_NAME evtTraceLookup[];
 extern const DAL_EVENT_NAME stubsEvtTraceLookup[];
 extern const DAL_ERROR_TEXT errLookup[];
 // Ids whose events run in the network process.
 extern const V3_EVENT_ID kDalNetworkEvents[11];
+
+// A trace line built on the stack, cut at its buffer's end.
+class dal_Text {
+ public:
+  dal_Text(char* pp_Buffer, size_t vp_Size) : at_(pp_Buffer), end_(pp_Buffer + vp_Size - 1) { *at_ = 0; }
+  dal_Text& Str(const char* pp_Text);
+  dal_Text& Int(long long vp_Value);
+  dal_Text& Hex(unsigned long long vp_Value);
+
+ private:
+  char* at_;
+  char* end_;
+};
 
 const char* dal_EventName(const DAL_EVENT_NAME* pp_Table, V3_EVENT_ID vp_Id);
 

@@ -1,6 +1,5 @@
 // Engine event queue: 64 slots in two heap pages, a free list and a doubly
 // linked list of queued events in posting order.
-#include <cstdio>
 #include <cstring>
 
 #include "dal0int.h"
@@ -147,11 +146,11 @@ V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_
   }
   char al_Text[160];
   const char* pl_Name = dal_EventName(evtTraceLookup, aeId);
+  dal_Text t(al_Text, sizeof al_Text);
+  t.Str("POSTING EVENT(").Int(g_EventSlotsUsed).Str("):").Str(pl_Name).Str("(").Int(aeId).Str(")");
   if (aeId == V3_EBNX_OpError || aeId == V3_EBNX_OpProgress)
-    std::snprintf(al_Text, sizeof al_Text, "POSTING EVENT(%d):%s(%d) amParam=%d(0x%p)\n", g_EventSlotsUsed, pl_Name,
-                  aeId, static_cast<int>(amParam), rtk_U32ToPtr(amParam));
-  else
-    std::snprintf(al_Text, sizeof al_Text, "POSTING EVENT(%d):%s(%d)\n", g_EventSlotsUsed, pl_Name, aeId);
+    t.Str(" amParam=").Int(static_cast<MInt32>(amParam)).Str("(0x").Hex(amParam).Str(")");
+  t.Str("\n");
   SimLog_AddEntry(al_Text, s.fileName, static_cast<u16>(s.lineNo), 0, MFalse);
   DevicePostRTOSMessage(n);
   return V3_ENoError;

@@ -1,7 +1,5 @@
 // Dispatch of engine events: handle events to their handler, commands by id
 // to the component that owns them.
-#include <cstdio>
-
 #include "dal0int.h"
 
 namespace {
@@ -22,9 +20,48 @@ Receiver ReceiverOf(MDword id) {
 
 }  // namespace
 
+dal_Text& dal_Text::Str(const char* pp_Text) {
+  while (*pp_Text != 0 && at_ < end_) *at_++ = *pp_Text++;
+  *at_ = 0;
+  return *this;
+}
+
+dal_Text& dal_Text::Int(long long vp_Value) {
+  char al_Digits[24];
+  int n = 0;
+  unsigned long long v = vp_Value < 0 ? 0ull - static_cast<unsigned long long>(vp_Value) : vp_Value;
+  do {
+    al_Digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (vp_Value < 0) al_Digits[n++] = '-';
+  while (n > 0 && at_ < end_) *at_++ = al_Digits[--n];
+  *at_ = 0;
+  return *this;
+}
+
+dal_Text& dal_Text::Hex(unsigned long long vp_Value) {
+  char al_Digits[16];
+  int n = 0;
+  do {
+    al_Digits[n++] = "0123456789abcdef"[vp_Value & 15];
+    vp_Value >>= 4;
+  } while (vp_Value != 0);
+  while (n > 0 && at_ < end_) *at_++ = al_Digits[--n];
+  *at_ = 0;
+  return *this;
+}
+
 const char* dal_EventName(const DAL_EVENT_NAME* pp_Table, V3_EVENT_ID vp_Id) {
-  for (const DAL_EVENT_NAME* e = pp_Table; e->name != nullptr; ++e)
-    if (e->id == vp_Id) return e->name;
+  int vl_Low = 0, vl_High = DAL_EVENT_NAMES - 1;
+  while (vl_Low <= vl_High) {
+    const int m = (vl_Low + vl_High) / 2;
+    if (pp_Table[m].id == vp_Id) return pp_Table[m].name;
+    if (pp_Table[m].id < vp_Id)
+      vl_Low = m + 1;
+    else
+      vl_High = m - 1;
+  }
   return "(unknown)";
 }
 
@@ -67,10 +104,10 @@ void DeviceEventLog(const char* apFileName, int aLineNumber, V3_EVENT_ID aId, ME
         pl_Text = e->text;
         break;
       }
-    std::snprintf(al_Text, sizeof al_Text, "EVENT:%s(%d) %s(%d)\n", pl_Name, aId, pl_Text,
-                  static_cast<int>(vl_Status));
+    dal_Text(al_Text, sizeof al_Text).Str("EVENT:").Str(pl_Name).Str("(").Int(aId).Str(") ").Str(pl_Text).Str("(")
+        .Int(vl_Status).Str(")\n");
   } else {
-    std::snprintf(al_Text, sizeof al_Text, "EVENT:%s(%d)\n", pl_Name, aId);
+    dal_Text(al_Text, sizeof al_Text).Str("EVENT:").Str(pl_Name).Str("(").Int(aId).Str(")\n");
   }
   SimLog_AddEntry(al_Text, apFileName, static_cast<u16>(aLineNumber), 0, MFalse);
 }

@@ -180,8 +180,19 @@ TEST_F(EngineRunTime, TheSlotKeepsTheFirst127CharactersOfTheFileName) {
   mmsdevtest::Pump();
   EXPECT_EQ(mmsdevtest::Rec().log.back(), "EVENT:V3_EBNX_FileOpDone(31745)\n");
   ASSERT_EQ(Post(V3_EBNX_OpError, 0x00400000 | V3_EOutOfMemory), V3_ENoError);
+  EXPECT_EQ(mmsdevtest::Rec().log.back(), "POSTING EVENT(1):V3_EBNX_OpError(31746) amParam=4194305(0x400001)\n");
   mmsdevtest::Pump();
   EXPECT_EQ(mmsdevtest::Rec().log.back(), "EVENT:V3_EBNX_OpError(31746) V3_EOutOfMemory: an allocation failed(1)\n");
+}
+
+TEST_F(EngineRunTime, EveryEventHasItsTraceName) {
+  for (const DAL_EVENT_NAME* t : {evtTraceLookup, stubsEvtTraceLookup}) {
+    EXPECT_EQ(t[DAL_EVENT_NAMES].name, nullptr) << "114 names, then the end";
+    for (int i = 0; i < DAL_EVENT_NAMES; ++i)
+      EXPECT_STRNE(dal_EventName(t, t[i].id), "(unknown)") << std::hex << t[i].id;
+  }
+  EXPECT_STREQ(dal_EventName(evtTraceLookup, V3_EBNX_NetworkOpError), "V3_EBNX_NetworkOpError");
+  EXPECT_STREQ(dal_EventName(evtTraceLookup, static_cast<V3_EVENT_ID>(0x1234)), "(unknown)");
 }
 
 TEST_F(EngineRunTime, HandleEventsGoToTheHandlerWithoutOneTheyAreDropped) {
