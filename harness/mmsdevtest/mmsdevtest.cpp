@@ -50,20 +50,26 @@ using mmsdevtest::g_Record;
 V3_ESTATUS DeviceCreateSyncObject(DEV_SYNCOBJECTID* pSyncObjectId) {
   *pSyncObjectId = mmsdevtest::SYNC_OBJECT;
   g_Record.lockDepth = 0;
+  g_Record.lockOwner = -1;
   ++g_Record.syncObjects;
   return V3_ENoError;
 }
 
+// The lock of semaphore 63, recursive: its owner is the process the pump
+// runs (0 outside the pump). One thread runs here, so a take by another
+// process cannot wait: it is counted as contended.
 void TraceDeviceEnterCriticalSection(DEV_SYNCOBJECTID, int, const char*) {
-  // One task runs here: every take is by the owner, one level deeper.
+  if (g_Record.lockDepth != 0 && g_Record.lockOwner != g_Record.running) ++g_Record.contended;
+  g_Record.lockOwner = g_Record.running;
   if (++g_Record.lockDepth > g_Record.maxLockDepth) g_Record.maxLockDepth = g_Record.lockDepth;
 }
 
 void TraceDeviceLeaveCriticalSection(DEV_SYNCOBJECTID, int, const char*) {
-  if (g_Record.lockDepth == 0)
+  if (g_Record.lockDepth == 0 || g_Record.lockOwner != g_Record.running) {
     ++g_Record.badLeaves;
-  else
-    --g_Record.lockDepth;
+    return;
+  }
+  if (--g_Record.lockDepth == 0) g_Record.lockOwner = -1;
 }
 
 void DeviceDebugAssert(int cond, const char* fileName, int lineNumber) {

@@ -38,7 +38,9 @@ struct Record {
   int syncObjects = 0;  // DeviceCreateSyncObject calls
   int lockDepth = 0;
   int maxLockDepth = 0;
-  int badLeaves = 0;  // a leave without the lock
+  int lockOwner = -1;  // process (running) that holds the lock, -1 none
+  int contended = 0;   // a take by another process while the lock is held
+  int badLeaves = 0;   // a leave without the lock, or by another process
   bool useDeviceMemForCodecs = false;
   int deviceMallocs = 0;
   int deviceFrees = 0;

@@ -95,6 +95,38 @@ TEST_F(EngineText, Ucs2Strings) {
   EXPECT_FALSE(ByteStrCaseInSenComp("text/plai", "text/plain"));
 }
 
+TEST_F(EngineText, ByteOrderAndWidening) {
+  const MByte kBytes[] = {0x01, 0x02, 0x03, 0xC4};
+  u32 v = 0;
+  ReadBigEndianDataToHostOrder(4, kBytes, &v);
+  EXPECT_EQ(v, 0x010203C4u);
+  ReadLittleEndianDataToHostOrder(4, kBytes, &v);
+  EXPECT_EQ(v, 0xC4030201u);
+  EXPECT_EQ(GetMsbByte(0x20AC), 0x20);
+  EXPECT_EQ(GetLsbByte(0x20AC), 0xAC);
+  EXPECT_EQ(GetAbsVal(kBytes, kBytes + 3), 3u);
+  UCS2 out[8];
+  MDword n = 1;
+  out[0] = 'x';
+  ASSERT_EQ(Convert7BitToUCS2AndAppend(kBytes + 3, 1, out, &n, 8), V3_ENoError);
+  ASSERT_EQ(Convert8BitToUCS2AndAppend(kBytes + 3, 1, out, &n, 8), V3_ENoError);
+  EXPECT_EQ(Units(out, out + n), Units({'x', 0x44, 0xC4})) << "appended at the position; bit 7 cleared in 7-bit";
+  const MByte kZero[] = {'a', 0, 'b'};
+  ASSERT_EQ(Convert8BitToUCS2AndAppend(kZero, 3, out, &n, 8), V3_ENoError);
+  EXPECT_EQ(n, 5u) << "the zero byte is appended and ends the copy";
+  UCS2* u = GetUcs2String("h\xE9");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(Units(u, u + 3), Units({'h', 0xE9, 0}));
+  char* c = ConvertUcs2ToSigned8BitString(u, 2, nullptr, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(c, "h\xE9");
+  char* d = MMS_CreateCopyCharString(c);
+  EXPECT_STREQ(d, c);
+  EXPECT_EQ(MMS_GetByteStringLength(d), 2u);
+  for (void* p : {static_cast<void*>(u), static_cast<void*>(c), static_cast<void*>(d)}) MMS_MemMgr_Deallocate(p);
+  EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), free_);
+}
+
 TEST_F(EngineText, SignedWordToString) {
   struct Case {
     MInt32 value;

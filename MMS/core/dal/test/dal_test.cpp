@@ -91,6 +91,7 @@ class EngineRunTime : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(mmsdevtest::Rec().lockDepth, 0);
     EXPECT_EQ(mmsdevtest::Rec().badLeaves, 0);
+    EXPECT_EQ(mmsdevtest::Rec().contended, 0);
   }
   void Start() {
     ASSERT_EQ(mmsdevtest::StartEngine(), V3_ENoError);
