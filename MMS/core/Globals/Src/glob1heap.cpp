@@ -1,0 +1,270 @@
+// Engine heap: holes in address order, blocks most recent first, each entry
+// an 8-byte head {next offset, size} before the caller's bytes. Small blocks
+// are cut best fit from the top of a hole, large ones last fit from the
+// bottom of the highest hole that fits.
+#include <cstring>
+#include <new>
+
+#include "glob0int.h"
+#include "mmsdevice.h"
+#include "mmsglobals.h"
+
+DEV_SYNCOBJECTID evtQueueSync;
+void* (*g_fpCodecAllocate)(MDword adwBytes);
+void (*g_fpCodecDeallocate)(void* pUserBlock);
+
+namespace {
+
+struct Entry {
+  u32 uNext;   // offset from the base of the next entry, 0 = end
+  u32 uBytes;  // head included
+};
+
+struct Header {
+  u32 pHead;  // offset of the first entry, 0 = empty
+  u32 uEntries;
+  u32 uBytesInUse;
+};
+
+enum Sort { Sort_None = 0, Sort_Address = 1, Sort_Size = 2 };
+
+enum : u32 { HEAD = sizeof(Entry), LARGE_BLOCK = 5120, KEEP_WITH_BLOCK = 8, REALLOC_SLACK = 64 };
+
+u8* fpHeapBase;
+u32 fuHeapSize;
+Header fhHoles;
+Header fhBlocks;
+u32 uPeakMemoryUsed;
+u8 _gbMemoryManagerActive;
+
+Entry* At(u32 vp_Offset) { return reinterpret_cast<Entry*>(fpHeapBase + vp_Offset); }
+u32 OffsetOf(const Entry* pp_Entry) { return static_cast<u32>(reinterpret_cast<const u8*>(pp_Entry) - fpHeapBase); }
+
+// Whether pp_Entry is listed; *pp_Prev gets the offset of the entry before
+// it (0 when it is the head), so that one walk serves both.
+bool MemMgr_Previous(const Header& h, const Entry* pp_Entry, u32* pp_Prev) {
+  const u32 vl_Off = OffsetOf(pp_Entry);
+  u32 vl_Prev = 0;
+  for (u32 vl_At = h.pHead; vl_At != 0; vl_At = At(vl_At)->uNext) {
+    if (vl_At == vl_Off) {
+      *pp_Prev = vl_Prev;
+      return true;
+    }
+    vl_Prev = vl_At;
+  }
+  *pp_Prev = 0;
+  return false;
+}
+
+bool MemMgr_Exists(const Header& h, const Entry* pp_Entry, u32* pp_Prev) { return MemMgr_Previous(h, pp_Entry, pp_Prev); }
+
+// Links pp_Entry in; answers the offset of the entry before it (0 = head).
+u32 MemMgr_Add(Header& h, Entry* pp_Entry, Sort vp_Sort) {
+  const u32 vl_Off = OffsetOf(pp_Entry);
+  u32 vl_Prev = 0;
+  u32 vl_At = h.pHead;
+  if (vp_Sort != Sort_None) {
+    while (vl_At != 0) {
+      if (vp_Sort == Sort_Address && vl_At > vl_Off) break;
+      if (vp_Sort == Sort_Size && At(vl_At)->uBytes > pp_Entry->uBytes) break;
+      vl_Prev = vl_At;
+      vl_At = At(vl_At)->uNext;
+    }
+  }
+  pp_Entry->uNext = vl_At;
+  if (vl_Prev == 0)
+    h.pHead = vl_Off;
+  else
+    At(vl_Prev)->uNext = vl_Off;
+  ++h.uEntries;
+  h.uBytesInUse += pp_Entry->uBytes;
+  return vl_Prev;
+}
+
+// Unlinks a listed entry whose predecessor is at vp_Prev (0 = head).
+void MemMgr_Remove(Header& h, Entry* pp_Entry, u32 vp_Prev) {
+  if (vp_Prev == 0)
+    h.pHead = pp_Entry->uNext;
+  else
+    At(vp_Prev)->uNext = pp_Entry->uNext;
+  pp_Entry->uNext = 0;
+  --h.uEntries;
+  h.uBytesInUse -= pp_Entry->uBytes;
+}
+
+// Joins a listed hole with the holes right after and right before it (at
+// vp_Prev, 0 = none).
+void MemMgr_Merge(Entry* pp_Hole, u32 vp_Prev) {
+  if (pp_Hole->uNext != 0 && pp_Hole->uNext == OffsetOf(pp_Hole) + pp_Hole->uBytes) {
+    Entry* pl_Next = At(pp_Hole->uNext);
+    pp_Hole->uNext = pl_Next->uNext;
+    pp_Hole->uBytes += pl_Next->uBytes;
+    --fhHoles.uEntries;
+  }
+  if (vp_Prev != 0 && vp_Prev + At(vp_Prev)->uBytes == OffsetOf(pp_Hole)) {
+    Entry* pl_Prev = At(vp_Prev);
+    pl_Prev->uNext = pp_Hole->uNext;
+    pl_Prev->uBytes += pp_Hole->uBytes;
+    --fhHoles.uEntries;
+  }
+}
+
+struct Guard {
+  Guard() {
+    if (_gbMemoryManagerActive != 0) DeviceMemoryManagerReentered();
+    ++_gbMemoryManagerActive;
+  }
+  ~Guard() { --_gbMemoryManagerActive; }
+};
+
+// The block of a caller's pointer, or null when it does not start one;
+// *pp_Prev gets the block listed before it.
+Entry* BlockOf(const void* apBytes, u32* pp_Prev) {
+  if (apBytes == nullptr || fpHeapBase == nullptr) return nullptr;
+  const uintptr_t vl_P = reinterpret_cast<uintptr_t>(apBytes);
+  const uintptr_t vl_Base = reinterpret_cast<uintptr_t>(fpHeapBase);
+  // A block of 0 usable bytes at the top ends where the area ends.
+  if (vl_P < vl_Base + 2 * HEAD || vl_P > vl_Base + fuHeapSize) return nullptr;
+  Entry* pl_Entry = At(static_cast<u32>(vl_P - vl_Base - HEAD));
+  return MemMgr_Exists(fhBlocks, pl_Entry, pp_Prev) ? pl_Entry : nullptr;
+}
+
+}  // namespace
+
+MBool MMS_MemMgr_Initialise(void* apHeapBase, MDword adwHeapSize) {
+  uPeakMemoryUsed = 0;
+  _gbMemoryManagerActive = 0;
+  if (apHeapBase == nullptr || reinterpret_cast<uintptr_t>(apHeapBase) % 4 != 0 || adwHeapSize < 16 ||
+      adwHeapSize == 0xFFFFFFFFu)
+    return MFalse;
+  fpHeapBase = static_cast<u8*>(apHeapBase);
+  fuHeapSize = adwHeapSize & ~3u;
+  fhHoles = Header{};
+  fhBlocks = Header{};
+  // The first 8 bytes stay unused, so that offset 0 ends a list.
+  Entry* pl_Hole = new (fpHeapBase + HEAD) Entry{0, fuHeapSize - HEAD};
+  MemMgr_Add(fhHoles, pl_Hole, Sort_Address);
+  return MTrue;
+}
+
+void MMS_MemMgr_Terminate() {
+  Guard g;
+  if (fpHeapBase == nullptr) return;
+  for (u32 vl_At = fhBlocks.pHead; vl_At != 0; vl_At = At(vl_At)->uNext)
+    DeviceMemoryBlock(fpHeapBase + vl_At + HEAD, At(vl_At)->uBytes);
+}
+
+void* MMS_MemMgr_Allocate(MDword adwBytes) {
+  Guard g;
+  if (fpHeapBase == nullptr) return nullptr;
+  // A request this large would wrap the 32-bit size to a small block.
+  if (adwBytes > 0xFFFFFFFFu - 2 * HEAD) return nullptr;
+  u32 vl_Size = ((adwBytes - 1) & ~7u) + 16;
+  Entry* pl_Hole = nullptr;
+  u32 vl_HolePrev = 0;
+  const bool vl_Small = vl_Size < LARGE_BLOCK;
+  u32 vl_Prev = 0;
+  // Small: best fit, the highest among equals. Large: the highest that fits.
+  for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_Prev = vl_At, vl_At = At(vl_At)->uNext) {
+    Entry* e = At(vl_At);
+    if (e->uBytes >= vl_Size && (!vl_Small || pl_Hole == nullptr || e->uBytes <= pl_Hole->uBytes)) {
+      pl_Hole = e;
+      vl_HolePrev = vl_Prev;
+    }
+  }
+  if (pl_Hole == nullptr) return nullptr;
+  if (pl_Hole->uBytes - vl_Size <= KEEP_WITH_BLOCK) vl_Size = pl_Hole->uBytes;
+  Entry* pl_Block;
+  if (vl_Size < LARGE_BLOCK) {
+    pl_Hole->uBytes -= vl_Size;
+    fhHoles.uBytesInUse -= vl_Size;
+    if (pl_Hole->uBytes == 0) MemMgr_Remove(fhHoles, pl_Hole, vl_HolePrev);
+    pl_Block = reinterpret_cast<Entry*>(reinterpret_cast<u8*>(pl_Hole) + pl_Hole->uBytes);
+  } else {
+    const u32 vl_Left = pl_Hole->uBytes - vl_Size;
+    if (vl_Left != 0) {
+      // The remainder takes the hole's place in the address-ordered list.
+      Entry* pl_Rest = new (reinterpret_cast<u8*>(pl_Hole) + vl_Size) Entry{pl_Hole->uNext, vl_Left};
+      if (vl_HolePrev == 0)
+        fhHoles.pHead = OffsetOf(pl_Rest);
+      else
+        At(vl_HolePrev)->uNext = OffsetOf(pl_Rest);
+      fhHoles.uBytesInUse -= vl_Size;
+    } else {
+      MemMgr_Remove(fhHoles, pl_Hole, vl_HolePrev);
+    }
+    pl_Block = pl_Hole;
+  }
+  pl_Block = new (pl_Block) Entry{0, vl_Size};
+  MemMgr_Add(fhBlocks, pl_Block, Sort_None);
+  if (fhBlocks.uBytesInUse > uPeakMemoryUsed) uPeakMemoryUsed = fhBlocks.uBytesInUse;
+  return reinterpret_cast<u8*>(pl_Block) + HEAD;
+}
+
+void* MMS_MemMgr_Callocate(MDword adwNumber, MDword adwBytes) {
+  const u64 vl_Bytes = static_cast<u64>(adwNumber) * adwBytes;
+  if (vl_Bytes > 0xFFFFFFFFu) return nullptr;
+  void* p = MMS_MemMgr_Allocate(static_cast<MDword>(vl_Bytes));
+  if (p != nullptr) std::memset(p, 0, static_cast<size_t>(vl_Bytes));
+  return p;
+}
+
+void MMS_MemMgr_Deallocate(void* apBytes) {
+  Guard g;
+  u32 vl_Prev;
+  Entry* pl_Block = BlockOf(apBytes, &vl_Prev);
+  if (pl_Block == nullptr) return;
+  MemMgr_Remove(fhBlocks, pl_Block, vl_Prev);
+  MemMgr_Merge(pl_Block, MemMgr_Add(fhHoles, pl_Block, Sort_Address));
+}
+
+MDword MMS_MemMgr_BlockSize(const void* apBytes) {
+  if (apBytes == nullptr) return 0;
+  const Entry* pl_Block = reinterpret_cast<const Entry*>(static_cast<const u8*>(apBytes) - HEAD);
+  return pl_Block->uBytes - HEAD;
+}
+
+void* MMS_MemMgr_Reallocate(void* apOldBytes, MDword adwNewBytes) {
+  if (apOldBytes != nullptr) {
+    const u64 vl_Usable = MMS_MemMgr_BlockSize(apOldBytes);
+    if (vl_Usable >= adwNewBytes && vl_Usable <= static_cast<u64>(adwNewBytes) + REALLOC_SLACK) return apOldBytes;
+  }
+  void* pl_New = MMS_MemMgr_Allocate(adwNewBytes);
+  if (pl_New == nullptr) return nullptr;
+  if (apOldBytes == nullptr) return pl_New;
+  const MDword vl_Usable = MMS_MemMgr_BlockSize(apOldBytes);
+  if (vl_Usable != 0) std::memcpy(pl_New, apOldBytes, vl_Usable < adwNewBytes ? vl_Usable : adwNewBytes);
+  MMS_MemMgr_Deallocate(apOldBytes);
+  return pl_New;
+}
+
+void* mms_realloc_or_free(void* apOldBytes, MDword adwNewBytes) {
+  void* pl_New = MMS_MemMgr_Reallocate(apOldBytes, adwNewBytes);
+  if (pl_New == nullptr) MMS_MemMgr_Deallocate(apOldBytes);
+  return pl_New;
+}
+
+MDword MMS_MemMgr_TotalAvailableMemory() {
+  glob_EngineLock l(__LINE__, __FILE__);
+  MDword vl_Sum = 0;
+  if (fpHeapBase == nullptr) return 0;
+  for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_At = At(vl_At)->uNext) vl_Sum += At(vl_At)->uBytes - HEAD;
+  return vl_Sum;
+}
+
+MDword MMS_MemMgr_LargestAvailableMemory() {
+  glob_EngineLock l(__LINE__, __FILE__);
+  MDword vl_Max = 0;
+  if (fpHeapBase == nullptr) return 0;
+  for (u32 vl_At = fhHoles.pHead; vl_At != 0; vl_At = At(vl_At)->uNext)
+    if (At(vl_At)->uBytes - HEAD > vl_Max) vl_Max = At(vl_At)->uBytes - HEAD;
+  return vl_Max;
+}
+
+void* MMS_Codec_Allocate(MDword adwBytes) {
+  return g_fpCodecAllocate != nullptr ? g_fpCodecAllocate(adwBytes) : nullptr;
+}
+
+void MMS_Codec_Deallocate(void* pUserBlock) {
+  if (g_fpCodecDeallocate != nullptr) g_fpCodecDeallocate(pUserBlock);
+}

@@ -1,0 +1,63 @@
+// Test device layer of the messaging engine (test support, not firmware):
+// the engine lock, the announcement of queued events to a pump that runs
+// them in the place of the MMS process (77) or the MMS network process (86),
+// an assertion hook that records and returns, recording memory hooks, and
+// the engine's heap area. The MMS application's device layer replaces it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mmstypes.h"
+
+namespace mmsdevtest {
+
+enum : u8 { PROCESS_MMS_ID = 77, PROCESS_MMSNET_ID = 86 };
+enum : u32 { HEAP_AREA_SIZE = 532480, SYNC_OBJECT = 63 };
+
+struct Announced {
+  RTOS_EVENT_ID slot;
+  u8 process;  // where the pump runs it
+};
+struct Block {
+  void* block;
+  MDword size;
+};
+
+struct Record {
+  std::vector<Announced> announced;  // not yet run by the pump
+  std::vector<Announced> ran;        // run by the pump, in order
+  int asserts = 0;                   // DeviceDebugAssert with a false condition
+  std::string assertFile;
+  int assertLine = 0;
+  std::vector<Block> leaked;  // DeviceMemoryBlock
+  std::function<void()> onLeak;  // run inside DeviceMemoryBlock
+  int reentered = 0;
+  int syncObjects = 0;  // DeviceCreateSyncObject calls
+  int lockDepth = 0;
+  int maxLockDepth = 0;
+  int lockOwner = -1;  // process (running) that holds the lock, -1 none
+  int contended = 0;   // a take by another process while the lock is held
+  int badLeaves = 0;   // a leave without the lock, or by another process
+  bool useDeviceMemForCodecs = false;
+  int deviceMallocs = 0;
+  int deviceFrees = 0;
+  bool keepLog = true;
+  std::vector<std::string> log;  // SimLog_AddEntry messages, when kept
+  u8 running = 0;                // process of the event the pump runs, 0 outside
+};
+
+// Forgets everything recorded.
+void Reset();
+Record& Rec();
+// The heap area, cleared.
+u8* ClearedHeapArea();
+// Clears the area and starts the engine on it.
+V3_ESTATUS StartEngine();
+// Runs announced events in announcement order until none is left or
+// vp_Max have run; answers how many ran (DAL_ProcessRTOSMessage true).
+int Pump(int vp_Max = 1 << 30);
+
+}  // namespace mmsdevtest
