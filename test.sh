@@ -4,7 +4,7 @@
 # fuzz) among them. The firmware is compiled once: the benchmarks are built in
 # the same tree (never run as tests); the release preset is what ./run.sh and
 # measurements build, the libFuzzer preset what tools/fuzz.sh builds.
-# JOBS=n limits the build and the tests to n jobs (default: every core).
+# JOBS=n limits the build and the busy tests to n jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
@@ -14,4 +14,8 @@ fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not install
 jobs=${JOBS:-$(nproc)}
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs" "$@"
+# Tests that keep a processor busy take one of `jobs` cpus; the network's tests
+# wait on the wall clock and run beside them, up to eight more at once.
+spec=build/dev/cpus.json
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$spec"
+ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$spec" "$@"

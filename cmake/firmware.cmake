@@ -36,6 +36,46 @@
 
 set(FW_FIRMWARE_FLAGS -fno-exceptions -fno-rtti)
 
+# Tests that keep the processor busy take one of the run's `cpus` (test.sh
+# gives CTest JOBS of them in a resource file); the network's tests, which
+# wait on the wall clock, take none and run beside them. Without a resource
+# file CTest ignores the groups.
+set(FW_TEST_CPU_GROUP cpus:1)
+function(fw_cpu_test)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS ${FW_TEST_CPU_GROUP})
+endfunction()
+
+# The tests' costs in seconds, as measured (cmake/testcosts.txt, CTest's own
+# cost format; tools/testcosts.sh writes it from a run). A new build tree
+# starts with them, so CTest starts the longest tests first; each run then
+# keeps its own measurements there.
+set(FW_TEST_COSTS ${CMAKE_SOURCE_DIR}/cmake/testcosts.txt)
+function(fw_seed_test_costs)
+  set(costs ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+  if(FW_TESTS AND NOT EXISTS ${costs})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/Testing/Temporary)
+    file(COPY_FILE ${FW_TEST_COSTS} ${costs})
+  endif()
+endfunction()
+
+#   fw_test_cost(out name default): whole seconds a test is known to take.
+function(fw_test_cost out name default)
+  get_property(loaded GLOBAL PROPERTY FW_TEST_COSTS_LOADED)
+  if(NOT loaded)
+    file(STRINGS ${FW_TEST_COSTS} lines REGEX "^[^ ]+ [0-9]+ [0-9.]+$")
+    foreach(l ${lines})
+      string(REGEX MATCH "^([^ ]+) [0-9]+ ([0-9]+)" m "${l}")
+      set_property(GLOBAL PROPERTY FW_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endforeach()
+    set_property(GLOBAL PROPERTY FW_TEST_COSTS_LOADED TRUE)
+  endif()
+  get_property(c GLOBAL PROPERTY FW_TEST_COST_${name})
+  if(NOT c)
+    set(c ${default})
+  endif()
+  set(${out} ${c} PARENT_SCOPE)
+endfunction()
+
 function(fw_add_modules)
   foreach(root ${ARGN})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${root})
@@ -220,6 +260,7 @@ function(fw_test name)
   add_custom_command(OUTPUT ${tests}
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${tests}
             -D DIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${A_TIMEOUT} "-DSPLIT=${A_SPLIT}"
+            -D GROUPS=${FW_TEST_CPU_GROUP}
             -P ${CMAKE_SOURCE_DIR}/cmake/fwtests.cmake
     DEPENDS ${name} ${CMAKE_SOURCE_DIR}/cmake/fwtests.cmake VERBATIM)
   add_custom_target(${name}_list ALL DEPENDS ${tests})
@@ -271,5 +312,6 @@ function(fw_check_host_use)
     add_test(NAME firmware_host_includes
              COMMAND ${CMAKE_COMMAND} "-DDIRS=${dirs}" -DROOT=${CMAKE_SOURCE_DIR}
                      -P ${CMAKE_SOURCE_DIR}/cmake/checkhostincludes.cmake)
+    fw_cpu_test(firmware_host_includes)
   endif()
 endfunction()

@@ -7,7 +7,7 @@
 # tools/shuffle/shuffle.py tries more orders and repeats.
 #
 #   -D EXE=binary -D NAME=prefix -D OUT=file.cmake -D DIR=working-dir
-#   -D TIMEOUT=seconds -D "SPLIT=suite;suite"
+#   -D TIMEOUT=seconds -D "SPLIT=suite;suite" -D GROUPS=resource-groups
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -29,7 +29,8 @@ macro(fw_emit test labels)
   string(APPEND script
     "add_test([=[${NAME}/${test}]=] \"${EXE}\" [=[${args}]=])\n"
     "set_tests_properties([=[${NAME}/${test}]=] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
-    "TIMEOUT ${TIMEOUT} LABELS \"${labels}\" SKIP_REGULAR_EXPRESSION [=[${skip}]=])\n")
+    "TIMEOUT ${TIMEOUT} LABELS \"${labels}\" RESOURCE_GROUPS \"${GROUPS}\" "
+    "SKIP_REGULAR_EXPRESSION [=[${skip}]=])\n")
 endmacro()
 
 # Only the names matter: drop the parameter comments (they may hold list

@@ -4,8 +4,14 @@
 # namespace with NETLAB_* in their environment; all carry the label `network`
 # and report skipped (77) where the machine cannot run the network.
 #
-#   fw_network_test(name COMMAND cmd ... [NETWORK cs|gprs] [TIMEOUT s])
-#       A command run inside the network.
+#   fw_network_test(name COMMAND cmd ... [NETWORK cs|gprs] [TIMEOUT s] [REGISTERS])
+#       A command run inside the network. REGISTERS: the test registers the
+#       built-in card's subscriber 001010000000001 (and may call 1002), which
+#       one network serves to one test at a time: it takes one of the shared
+#       CS networks (FW_NETLAB_SHARED, the one with the least expected
+#       seconds so far, a test's from cmake/testcosts.txt, else 20) and holds
+#       that network's subscriber lock, so these tests run side by side, one
+#       per network.
 #   fw_network_gtest(name SOURCES t.cpp ... [DEPS lib ...] [NETWORK cs|gprs] [TIMEOUT s])
 #       A GoogleTest executable run inside the network, as one test of that name.
 #   fw_netlab_network(name MODE cs|gprs [SET element:node:line ...])
@@ -18,6 +24,8 @@ find_program(FW_PYTHON NAMES python3 REQUIRED)
 set(FW_NETLAB_TOOL ${CMAKE_SOURCE_DIR}/tools/netlab/netlab.py)
 set(FW_NETLAB_DIR ${CMAKE_BINARY_DIR}/netlab)
 set(FW_NETLAB_SKIP 77)
+# The CS networks that share out the tests registering subscriber 1001.
+set(FW_NETLAB_SHARED cs cs_b cs_c)
 
 function(fw_netlab_network name)
   if(NOT FW_TESTS)
@@ -44,7 +52,14 @@ function(fw_network_test name)
   if(NOT FW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "NETWORK;TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(A "REGISTERS" "NETWORK;TIMEOUT" "COMMAND" ${ARGN})
+  if(A_REGISTERS)
+    if(A_NETWORK)
+      message(FATAL_ERROR "fw_network_test(${name}): REGISTERS chooses the network itself")
+    endif()
+    fw_test_cost(cost ${name} 20)
+    fw_netlab_shared_network(A_NETWORK ${cost})
+  endif()
   if(NOT A_NETWORK)
     set(A_NETWORK cs)
   endif()
@@ -57,6 +72,27 @@ function(fw_network_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED netlab_${A_NETWORK} LABELS network TIMEOUT ${A_TIMEOUT}
     SKIP_RETURN_CODE ${FW_NETLAB_SKIP})
+  if(A_REGISTERS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK netlab_${A_NETWORK}_imsi1)
+  endif()
+endfunction()
+
+# The shared network with the least expected seconds so far, charged `cost`.
+function(fw_netlab_shared_network out cost)
+  set(best "")
+  foreach(n ${FW_NETLAB_SHARED})
+    get_property(load GLOBAL PROPERTY FW_NETLAB_LOAD_${n})
+    if(NOT load)
+      set(load 0)
+    endif()
+    if(best STREQUAL "" OR load LESS best_load)
+      set(best ${n})
+      set(best_load ${load})
+    endif()
+  endforeach()
+  math(EXPR best_load "${best_load} + ${cost}")
+  set_property(GLOBAL PROPERTY FW_NETLAB_LOAD_${best} ${best_load})
+  set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
 function(fw_network_gtest name)

@@ -77,5 +77,6 @@ function(fw_processes target table index)
     add_test(NAME process_index
              COMMAND ${CMAKE_COMMAND} -DA=${index} -DB=${out}/PROCESSES.md
                      -P ${CMAKE_SOURCE_DIR}/cmake/checkindex.cmake)
+    fw_cpu_test(process_index)
   endif()
 endfunction()
