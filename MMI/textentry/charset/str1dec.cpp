@@ -129,21 +129,24 @@ u16 str_Utf8QuoPrintLen(const u8* p, u16 n) {
 
 namespace {
 
-// Bytes up to and including the first 0 of at most vp_Max.
+// Bytes before the first 0, at most vp_Max.
 u16 str_TextLen(const u8* p, u16 vp_Max) {
   u16 n = 0;
   while (n < vp_Max && p[n] != 0) ++n;
-  return n + 1;
+  return n;
 }
 
 }  // namespace
 
+// A unit of an empty text is its terminator: 1.
 u8 str62_EncCharLenFromQuoPrint(const u8* pp_InputChar) {
-  return static_cast<u8>(str_QuoPrintUnitLen(pp_InputChar, str_TextLen(pp_InputChar, 3)));
+  const u16 n = str_TextLen(pp_InputChar, 3);
+  return static_cast<u8>(n == 0 ? 1 : str_QuoPrintUnitLen(pp_InputChar, n));
 }
 
 u8 str63_EncCharLenFromUtf8QuoPrint(const u8* pp_InputChar) {
-  return static_cast<u8>(str_Utf8QuoPrintLen(pp_InputChar, str_TextLen(pp_InputChar, 9)));
+  const u16 n = str_TextLen(pp_InputChar, 9);
+  return static_cast<u8>(n == 0 ? 1 : str_Utf8QuoPrintLen(pp_InputChar, n));
 }
 
 u8 str17_DecCharFromUtf8QuoPrint(const u8* pp_InputChar, u16 vp_NbLeftByte, u8* pp_OutputChar,
