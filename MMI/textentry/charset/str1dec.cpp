@@ -122,8 +122,14 @@ u16 str_Utf8QuoPrintLen(const u8* p, u16 n) {
   u8 b = p[0];
   if (str_QuoPrintUnitLen(p, n) == 3 && str_Hex(p[1]) >= 0) b = static_cast<u8>(str_Hex(p[1]) << 4 | str_Hex(p[2]));
   const u8 k = (b & 0xF0) == 0xE0 ? 3 : (b & 0xE0) == 0xC0 ? 2 : 1;
-  u16 vl_Len = 0;
-  for (u8 i = 0; i < k && vl_Len < n; ++i) vl_Len = static_cast<u16>(vl_Len + str_QuoPrintUnitLen(p + vl_Len, n - vl_Len));
+  // A soft line break inside the character (encoders break lines between
+  // bytes) is passed over, not counted as one of its units.
+  u16 vl_Len = str_QuoPrintUnitLen(p, n);
+  for (u8 i = 1; i < k && vl_Len < n;) {
+    const u16 u = str_QuoPrintUnitLen(p + vl_Len, static_cast<u16>(n - vl_Len));
+    if (!(p[vl_Len] == '=' && u >= 2 && (p[vl_Len + 1] == CR || p[vl_Len + 1] == LF))) ++i;
+    vl_Len = static_cast<u16>(vl_Len + u);
+  }
   return vl_Len;
 }
 

@@ -73,6 +73,7 @@ TEST(StrDecode, ToUcs2WithLength) {
       {"= and no hex", B("=G1"), 8, 4, 0, {'=', 'G', '1'}},
       {"tab and del dropped", B("a\tb\x7F"), 8, 4, 0, {'a', 'b'}},
       {"lower-case hex", B("=c3=a9"), 4, 6, 0, {0xE9}},
+      {"soft break inside a character", B("=E4=\r\n=B8=\n\r=AD\r\n!"), 4, 6, 0, {0x4E2D, 0x0D, 0x0A, '!'}},
       {"utf-8", {'a', 0xC3, 0xA9, 0xE4, 0xB8, 0xAD}, 7, 0, 0, {'a', 0xE9, 0x4E2D}},
       {"4-byte utf-8", {0xF0, 0x9F, 0x98, 0x80}, 7, 0, 0, {0xFFFF}},
       {"lone c3", {'a', 'b', 0xC3}, 7, 0, 6, {}},
@@ -164,6 +165,13 @@ TEST(StrEncode, QuotedPrintableLines) {
   // Decoding gives the text back.
   const ToUcs2 back = Decode(got.bytes, 8, 4);
   EXPECT_EQ(back.chars, text);
+  // UTF-8 bytes of one character may be split by a soft break; they still
+  // decode as one character.
+  text.assign(74, 'a');
+  text.push_back(0x4E00);
+  got = Encode(text, 4, 6);
+  EXPECT_EQ(got.bytes, B(std::string(74, 'a') + "\xE4=\r\n\xB8=80"));
+  EXPECT_EQ(Decode(got.bytes, 4, 6).chars, text);
 }
 
 TEST(StrEncode, OutputFullKeepsWholeCharacters) {
