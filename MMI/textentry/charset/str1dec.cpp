@@ -53,7 +53,10 @@ u8 str11_DecCharFromNone2(const u8* pp_InputChar, u16 vp_NbLeftByte, u8* pp_Outp
     str_Nothing(pp_EncodedCharLen, vp_NbLeftByte, pp_DecodedCharLen);
     return STR_BAD_INPUT;
   }
-  return str_Produce(pp_OutputChar, str_Char(pp_InputChar), pp_EncodedCharLen, 2, pp_DecodedCharLen);
+  str_CopyChar(pp_OutputChar, pp_InputChar);
+  *pp_EncodedCharLen = 2;
+  *pp_DecodedCharLen = 2;
+  return STR_OK;
 }
 
 u8 str13_DecCharFromUtf8(const u8* pp_InputChar, u16 vp_NbLeftByte, u8* pp_OutputChar, u16* pp_EncodedCharLen,

@@ -22,25 +22,28 @@ u16 str_Utf8Bytes(u16 c, u8* t) {
   return 3;
 }
 
-// Quoted-printable of one byte at the caller's column.
-u16 str_QuoPrintByte(u8 b, u16* p, u8* out) {
-  const u16 k = str81_CvtCharLenToQuoPrint(&b);
+// Quoted-printable of one byte at column p (a local: the output bytes
+// may alias the caller's column).
+inline u16 str_QuoPrintByte(u8 b, u16& p, u8* out) {
+  const bool vl_Escaped = str_QpEscaped(b);
+  const u16 k = vl_Escaped ? 3 : 1;
   u16 n = 0;
-  if (*p + k > STR_QP_LINE) {
-    out[n++] = '=';
-    out[n++] = '\r';
-    out[n++] = '\n';
-    *p = 0;
+  if (p + k > STR_QP_LINE) {
+    out[0] = '=';
+    out[1] = '\r';
+    out[2] = '\n';
+    n = 3;
+    p = 0;
   }
-  if (k == 3) {
-    out[n++] = '=';
-    out[n++] = static_cast<u8>(a_str_Hex[b >> 4]);
-    out[n++] = static_cast<u8>(a_str_Hex[b & 0x0F]);
+  if (vl_Escaped) {
+    out[n] = '=';
+    out[n + 1] = static_cast<u8>(a_str_Hex[b >> 4]);
+    out[n + 2] = static_cast<u8>(a_str_Hex[b & 0x0F]);
   } else {
-    out[n++] = b;
+    out[n] = b;
   }
-  *p = static_cast<u16>(*p + k);
-  return n;
+  p = static_cast<u16>(p + k);
+  return static_cast<u16>(n + k);
 }
 
 u16 str_VersitByte(u8 b, u8* out) {
@@ -68,8 +71,7 @@ u8 str80_CvtCharLenToUtf8(const u8* pp_InputChar) {
 }
 
 u8 str81_CvtCharLenToQuoPrint(const u8* pp_InputChar) {
-  const u8 b = pp_InputChar[0];
-  return (b < 0x20 && b != 0x09) || (b >= 0x7F && b <= 0xA0) || b == '=' ? 3 : 1;
+  return str_QpEscaped(pp_InputChar[0]) ? 3 : 1;
 }
 
 u16 str30_EncCharToNone1(const u8* pp_InputChar, u16*, u8* pp_OutputChar) {
@@ -88,7 +90,10 @@ u16 str33_EncCharToUtf8(const u8* pp_InputChar, u16*, u8* pp_OutputChar) {
 }
 
 u16 str34_EncCharToQuoPrint(const u8* pp_InputChar, u16* pp_OutStrPosition, u8* pp_OutputChar) {
-  return str_QuoPrintByte(pp_InputChar[1], pp_OutStrPosition, pp_OutputChar);
+  u16 p = *pp_OutStrPosition;
+  const u16 n = str_QuoPrintByte(pp_InputChar[1], p, pp_OutputChar);
+  *pp_OutStrPosition = p;
+  return n;
 }
 
 u16 str36_EncCharToVersit(const u8* pp_InputChar, u16*, u8* pp_OutputChar) {
@@ -101,8 +106,10 @@ u16 str36_EncCharToVersit(const u8* pp_InputChar, u16*, u8* pp_OutputChar) {
 u16 str37_EncCharToUtf8QuoPrint(const u8* pp_InputChar, u16* pp_OutStrPosition, u8* pp_OutputChar) {
   u8 a_Utf8[3];
   const u16 k = str_Utf8Bytes(str_Char(pp_InputChar), a_Utf8);
+  u16 p = *pp_OutStrPosition;
   u16 n = 0;
-  for (u16 i = 0; i < k; ++i) n = static_cast<u16>(n + str_QuoPrintByte(a_Utf8[i], pp_OutStrPosition, pp_OutputChar + n));
+  for (u16 i = 0; i < k; ++i) n = static_cast<u16>(n + str_QuoPrintByte(a_Utf8[i], p, pp_OutputChar + n));
+  *pp_OutStrPosition = p;
   return n;
 }
 

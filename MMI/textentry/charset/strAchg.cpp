@@ -27,8 +27,7 @@ inline u8 str_Rejected(u8* out, u8 vp_Function, u8 vp_Serial) {
 }  // namespace
 
 u8 strA2_CnvCharUcs2ToUcs2(const u8* pp_InputChar, u8* pp_OutputChar) {
-  pp_OutputChar[0] = pp_InputChar[0];
-  pp_OutputChar[1] = pp_InputChar[1];
+  str_CopyChar(pp_OutputChar, pp_InputChar);
   return STR_OK;
 }
 

@@ -74,9 +74,12 @@ u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8
     vl_AllReplaced = false;
   }
   while (vl_In < vp_InputStringLength && vl_Room != 0) {
+    // Encoded in place while the longest character fits, else aside.
     u8 a_Char[STR_MAX_CHAR_BYTES];
+    const bool vl_InPlace = vl_Room >= STR_MAX_CHAR_BYTES;
+    u8* pl_Char = vl_InPlace ? pp_OutputString + vl_Out : a_Char;
     u16 vl_Len = 0, vl_Used = 0;
-    u8 r = strA0_CnvGenericChar(pp_InputString + vl_In, static_cast<u16>(vp_InputStringLength - vl_In), a_Char,
+    u8 r = strA0_CnvGenericChar(pp_InputString + vl_In, static_cast<u16>(vp_InputStringLength - vl_In), pl_Char,
                                 &vl_Len, &vl_Used, &vl_Column, pp_UsedFct);
     if (r != STR_CHAR_REPLACED) vl_AllReplaced = false;
     if (!str_Accepted(r)) {
@@ -90,7 +93,7 @@ u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8
       r = STR_OUTPUT_FULL;
       vl_AllReplaced = false;
     } else {
-      std::memcpy(pp_OutputString + vl_Out, a_Char, vl_Len);
+      if (!vl_InPlace) std::memcpy(pp_OutputString + vl_Out, a_Char, vl_Len);
       vl_Room = static_cast<u16>(vl_Room - vl_Len);
       vl_Out = static_cast<u16>(vl_Out + vl_Len);
       if (vl_In < vp_InputStringLength && vl_Room == 0) {

@@ -54,7 +54,26 @@ u8 uni_DecodeUtf8(const utf8* s, u16 n, ucs2* c, bool vp_LeadOnError) {
 }
 
 u16 UCS2toUTF8(const ucs2* sourceStart, u16 len, utf8* targetStart) {
-  return UCS2toUTF8byLen(sourceStart, len, targetStart, 0xFFFF);
+  if (sourceStart == nullptr) return 0;
+  if (targetStart == nullptr) return UCS2toUTF8byLen(sourceStart, len, nullptr, 0xFFFF);
+  utf8* o = targetStart;
+  for (u16 i = 0; i < len; ++i) {
+    const ucs2 c = sourceStart[i];
+    if (c < 0x80) {
+      if (c == 0) break;
+      *o++ = static_cast<utf8>(c);
+    } else if (c < 0x800) {
+      o[0] = static_cast<utf8>(0xC0 | c >> 6);
+      o[1] = static_cast<utf8>(0x80 | (c & 0x3F));
+      o += 2;
+    } else {
+      o[0] = static_cast<utf8>(0xE0 | c >> 12);
+      o[1] = static_cast<utf8>(0x80 | (c >> 6 & 0x3F));
+      o[2] = static_cast<utf8>(0x80 | (c & 0x3F));
+      o += 3;
+    }
+  }
+  return static_cast<u16>(o - targetStart);
 }
 
 u16 UCS2toUTF8byLen(const ucs2* sourceStart, u16 len, utf8* targetStart, u16 targetlen) {
@@ -73,7 +92,24 @@ u16 UCS2toUTF8byLen(const ucs2* sourceStart, u16 len, utf8* targetStart, u16 tar
 u16 UTF8toUCS2(const utf8* sourceStart, u16 len, ucs2* targetStart) {
   if (targetStart == nullptr) return 0;
   u16 n = 0;
-  for (u16 i = 0; sourceStart != nullptr && i < len; ++n) i += uni_DecodeUtf8(sourceStart + i, len - i, &targetStart[n], false);
+  u32 i = 0;
+  while (sourceStart != nullptr && i < len) {
+    const utf8 b = sourceStart[i];
+    if (b < 0x80) {
+      targetStart[n++] = b;
+      ++i;
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < len && uni_IsTrail(sourceStart[i + 1])) {
+      targetStart[n++] = static_cast<ucs2>((b & 0x1F) << 6 | (sourceStart[i + 1] & 0x3F));
+      i += 2;
+    } else if ((b & 0xF0) == 0xE0 && i + 2 < len && uni_IsTrail(sourceStart[i + 1]) &&
+               uni_IsTrail(sourceStart[i + 2])) {
+      targetStart[n++] =
+          static_cast<ucs2>((b & 0x0F) << 12 | (sourceStart[i + 1] & 0x3F) << 6 | (sourceStart[i + 2] & 0x3F));
+      i += 3;
+    } else {
+      i += uni_DecodeUtf8(sourceStart + i, static_cast<u16>(len - i), &targetStart[n++], false);
+    }
+  }
   targetStart[n] = 0;
   return n;
 }
