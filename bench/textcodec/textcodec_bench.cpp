@@ -60,9 +60,9 @@ std::map<std::string, double> PythonFigures() {
     const std::string script =
         "import timeit, binascii\n"
         "s = ''.join(map(chr, [" + text + "]))\n"
-        "b = s.encode('utf-8'); n = len(s)\n"
+        "b = s.encode('utf-8'); q = binascii.b2a_qp(b); n = len(s)\n"
         "for name, f in [('utf8_encode', lambda: s.encode('utf-8')), ('utf8_decode', lambda: b.decode('utf-8')),"
-        " ('qp_encode', lambda: binascii.b2a_qp(b))]:\n"
+        " ('qp_encode', lambda: binascii.b2a_qp(b)), ('qp_decode', lambda: binascii.a2b_qp(q))]:\n"
         "    r = min(timeit.repeat(f, number=2000, repeat=5)) / 2000\n"
         "    print(name, r * 1e9 / n)\n";
     FILE* p = popen(("python3 -c \"" + script + "\" 2>/dev/null").c_str(), "r");
@@ -188,6 +188,7 @@ void BM_QuotedPrintableDecode(benchmark::State& state) {
                                                     static_cast<u16>(out.size()), out.data()));
   }
   PerChar(state);
+  AddPython(state, "qp_decode");
 }
 BENCHMARK(BM_QuotedPrintableDecode);
 

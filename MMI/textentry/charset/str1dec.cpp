@@ -160,19 +160,32 @@ u8 str63_EncCharLenFromUtf8QuoPrint(const u8* pp_InputChar) {
 
 u8 str17_DecCharFromUtf8QuoPrint(const u8* pp_InputChar, u16 vp_NbLeftByte, u8* pp_OutputChar,
                                  u16* pp_EncodedCharLen, u16* pp_DecodedCharLen) {
-  const u16 vl_Used = str_Utf8QuoPrintLen(pp_InputChar, vp_NbLeftByte);
+  // The units of one character (str63's length), decoded in one pass: the
+  // first decoded byte, or the first byte itself when its unit gives none,
+  // tells how many units follow; soft line breaks among them do not count.
+  const u8* p = pp_InputChar;
+  const u16 n = vp_NbLeftByte;
   u8 a_Bytes[4];
   u8 vl_Count = 0;
-  for (u16 i = 0; i < vl_Used;) {
-    u8 c[2];
-    u16 enc = 0, dec = 0;
-    str14_DecCharFromQuoPrint(pp_InputChar + i, static_cast<u16>(vl_Used - i), c, &enc, &dec);
-    if (dec != 0 && vl_Count < sizeof a_Bytes) a_Bytes[vl_Count++] = c[1];
-    i = static_cast<u16>(i + enc);
+  u8 c[2];
+  u16 enc = 0, dec = 0;
+  str14_DecCharFromQuoPrint(p, n, c, &enc, &dec);
+  u16 vl_Used = enc;
+  const u8 b = dec != 0 ? c[1] : p[0];
+  if (dec != 0) a_Bytes[vl_Count++] = c[1];
+  const u8 k = (b & 0xF0) == 0xE0 ? 3 : (b & 0xE0) == 0xC0 ? 2 : 1;
+  for (u8 i = 1; i < k && vl_Used < n;) {
+    const bool vl_Break = p[vl_Used] == '=' && n - vl_Used >= 2 && (p[vl_Used + 1] == CR || p[vl_Used + 1] == LF);
+    str14_DecCharFromQuoPrint(p + vl_Used, static_cast<u16>(n - vl_Used), c, &enc, &dec);
+    if (!vl_Break) {
+      ++i;
+      if (dec != 0) a_Bytes[vl_Count++] = c[1];
+    }
+    vl_Used = static_cast<u16>(vl_Used + enc);
   }
   if (vl_Count == 0) return str_Nothing(pp_EncodedCharLen, vl_Used, pp_DecodedCharLen);
-  u16 enc = 0;
-  const u8 r = str13_DecCharFromUtf8(a_Bytes, vl_Count, pp_OutputChar, &enc, pp_DecodedCharLen);
+  u16 vl_Utf8Used = 0;
+  const u8 r = str13_DecCharFromUtf8(a_Bytes, vl_Count, pp_OutputChar, &vl_Utf8Used, pp_DecodedCharLen);
   *pp_EncodedCharLen = vl_Used;
   return r;
 }
