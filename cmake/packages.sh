@@ -2,9 +2,10 @@
 FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
 # The fuzz preset: clang and its libFuzzer runtime.
 FW_FUZZ_PACKAGES="clang libclang-rt-dev"
-# Real programs some tests check the handset's output with (audio decoders);
+# Real programs and data some tests check the handset's output with (audio
+# decoders, the Unicode character database);
 # test.sh installs them. Where they are missing, those tests report skipped.
-FW_CHECK_PACKAGES="sox multimon-ng"
+FW_CHECK_PACKAGES="sox multimon-ng unicode-data"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
 FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2"

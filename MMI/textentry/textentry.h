@@ -1,16 +1,7 @@
-// Text entry and character conversion.
+// Text entry: the predictive-text kit's entries.
 #pragma once
 
 #include "rtkgener.h"
-
-// UCS-2 to 8 bits (the low byte of each character), stopping at 0, 0xFFFF
-// or vp_Max characters; adds no terminator.
-void ConvUcs2AscT9(const u16* pp_Ucs2, char* pp_Out, u32 vp_Max);
-
-// 1 when a UCS2 string (big-endian, vp_Count bytes) holds a character that
-// needs the large font (0x0E00-0x0E70, 0x3000-0x303F, 0x4E00-0x9FAF), else
-// 0; a null string or a count of 0 is reported and gives 2.
-u8 str08_Ucs2StringNeedZoom(const u8* pp_Text, u16 vp_Count);
 
 // The predictive-text kit's pinyin field: its database number and, after
 // a pinyin event, the spelling (letters and one-byte codes from 0x80, ended

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "phonebook.h"
-#include "textentry.h"
+#include "unicode.h"
 #include "tfsapp.h"
 
 t_gfl_Stat gs_TFFSFileStat;

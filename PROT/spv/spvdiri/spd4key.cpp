@@ -2,6 +2,7 @@
 // number order.
 #include <algorithm>
 
+#include "charset.h"
 #include "din3gd.h"
 #include "spd0int.h"
 #include "textentry.h"
@@ -93,12 +94,7 @@ bool spd_NameLarge(const u8* pp_Name, u8 vp_Length) {
   bool vl_Ucs2 = false;
   const u8 n = spd_NameChars(pp_Name, vp_Length, c, 64, &vl_Ucs2);
   if (!vl_Ucs2 || n == 0) return false;
-  u8 b[128];
-  for (u8 i = 0; i < n; ++i) {
-    b[2 * i] = static_cast<u8>(c[i] >> 8);
-    b[2 * i + 1] = static_cast<u8>(c[i]);
-  }
-  return str08_Ucs2StringNeedZoom(b, static_cast<u16>(2 * n)) == 1;
+  return str08_Ucs2StringNeedZoom(c, static_cast<u16>(2 * n)) == 1;
 }
 
 u8 SPD_133_BSTRemoveAllSpaceInName(u8* pp_Name, u8 vp_Length) {
