@@ -10,4 +10,4 @@ u8 ga_IndicatorState[LK_NB_INDICATOR_STATE];
 u8 gv_IgnoreLongAfterShort, gv_IdleSearchDisplay, gv_MainLcdIconDisplayId, gv_LastBatteryLevel, gv_LastRssiLevel,
     CurrentMenu, gv_IdleCheck, gv_IdleStart, gv_AnimationTimerId;
 u16 gv_AnimationTimerValue;
-u8 gv_DisplayOns, gv_CallRecording, gv_Lowbattery_off, gv_StartUpCause, gv_ClockEventCount;
+u8 gv_DisplayOns, gv_CallRecording, gv_StartUpCause, gv_ClockEventCount;

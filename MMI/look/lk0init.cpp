@@ -20,7 +20,7 @@
 #include "settings.h"
 #include "sms.h"
 #include "smtp.h"
-#include "ss.h"
+#include "ssmmi.h"
 #include "st.h"
 #include "textentry.h"
 

@@ -66,6 +66,9 @@ void lk0_IdleBookkeeping(bool vp_Init);
 // The clock's (hcl.h): clears its pending initialisation request.
 void RTC_StopReq();
 
+// The environment's (hen.h): the handset goes off for a low battery.
+extern u8 gv_Lowbattery_off;
+
 // Sends the display process its start request.
 void lk4_0InitLCD();
 

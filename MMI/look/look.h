@@ -273,7 +273,7 @@ extern u8 ga_IndicatorState[LK_NB_INDICATOR_STATE];
 extern u8 gv_IgnoreLongAfterShort, gv_IdleSearchDisplay, gv_MainLcdIconDisplayId, gv_LastBatteryLevel,
     gv_LastRssiLevel, CurrentMenu, gv_IdleCheck, gv_IdleStart, gv_AnimationTimerId;
 extern u16 gv_AnimationTimerValue;
-extern u8 gv_DisplayOns, gv_CallRecording, gv_Lowbattery_off, gv_StartUpCause, gv_ClockEventCount;
+extern u8 gv_DisplayOns, gv_CallRecording, gv_StartUpCause, gv_ClockEventCount;
 
 // Key tone id under the key-tone settings.
 void generate_key_tone(u8 vp_Id);

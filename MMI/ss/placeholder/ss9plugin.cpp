@@ -1,7 +1,7 @@
 // The supplementary services module's plug-in entries until the module is built: requests
 // go nowhere, replies, data and actions are dropped, conditions are false,
 // and each script the framework names ends at once.
-#include "ss.h"
+#include "ssmmi.h"
 
 void ss0_0init() {}
 void ss0_1bs(const t_mcc*) {}
