@@ -105,21 +105,15 @@ bool OnlyShortKey() {
   return true;
 }
 
-void Put(Bytes& s, std::initializer_list<u8> b) { s.insert(s.end(), b); }
-
+// Seeds: a reply wait with an indication deferred and the reply; a
+// filtered key ending a wait and the phonebook copy; a disconnection in a
+// call during the folder wait; a services indication ending a wait and a
+// key indication too short.
 void WriteSeeds() {
-  Bytes s;
-  Put(s, {3, 0, 0, 0x2C, 0x0B, 44, 0, 1, 0x2D, 0x01, 45, 0});  // wait, an indication deferred, the reply
-  fuzzkit::WriteSeed("bsrp-deferred-then-reply", s);
-  Bytes k;
-  Put(k, {3, 3, 2, 2, 0, 0, 0, 0x2D, 0x09, 45, 0, 0, 0x2D, 0x0A, 45, 0});  // filtered key, then replies
-  fuzzkit::WriteSeed("icbsrp-key", k);
-  Bytes d;
-  Put(d, {4, 1, 3, 4, 0, 0x2D, 0xF3, 45, 0, 1, 0, 0x33, 0x33, 0x05, 4, 0, 0, 0x2D, 0xF3, 45, 0});
-  fuzzkit::WriteSeed("icfbsrp-disconnect-in-call", d);
-  Bytes i;
-  Put(i, {3, 1, 0, 0x2C, 0x6B, 44, 2, 1, 2, 0, 0x37, 0x53, 55, 3, 0, 0, 0});
-  fuzzkit::WriteSeed("ibsrp-services-short-key", i);
+  fuzzkit::WriteSeed("bsrp-deferred-then-reply", {3, 0, 0, 0x2C, 0xB, 0x2C, 0, 0, 0x2D, 1, 0x2D, 0});
+  fuzzkit::WriteSeed("icbsrp-key", {3, 3, 2, 2, 0, 0, 0, 0x2D, 0x51, 0x2D, 0, 4, 0x10, 0, 0x2C, 0xB, 0x2C, 0});
+  fuzzkit::WriteSeed("icfbsrp-disconnect-in-call", {4, 1, 3, 4, 0, 0x2D, 0xF3, 0x2D, 0, 1, 0, 0x33, 0x33, 5, 4, 0, 0, 0x2D, 0xF3, 0x2D, 0});
+  fuzzkit::WriteSeed("ibsrp-services-short-key", {3, 1, 0, 0x2C, 0x6B, 0x2C, 2, 1, 2, 0, 0x37, 0x53, 0x37, 3, 0, 0, 0});
 }
 
 }  // namespace
