@@ -4,7 +4,7 @@
 //   0 a message: operation (2 bytes), sender, then a length byte and body;
 //   1 a timer expiry: identity (4 bytes);
 //   2 a key from the editor process: code, digit, press type;
-//   3 a test script started (index byte);
+//   3 a test script started as a timer's reaction (index byte);
 //   4 flags: bit 0 a call, bit 1 switch-off, bit 2 folder closed, bit 3
 //     the phonebook search editor, bit 4 the copy complete, bit 5 the
 //     error tone, bit 6 a data call.
@@ -150,9 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMsg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, {0, 0, 0, 0, key, press, digit});
         break;
       }
-      case 3:
+      case 3: {
+        // Started from C code as a timer's reaction: the current object is
+        // the expiry (no message).
+        st_RtkObject o{};
+        o.v_TypeOfObj = RTK_OBJ_TIMER;
+        lk2_30SaveMessage(p_mes, &o);
         lk2_12start_menu_edit_fsm(&ka_Scripts[ka_Starts[in.Byte() % std::size(ka_Starts)]], nullptr);
         break;
+      }
       default: {
         const u8 f = in.Byte();
         gs_look.v_flag = (f & 1 ? FL_INCALL : 0) | (f & 2 ? LK_FLAG_SWITCHING_OFF : 0) | (f & 64 ? LK_FLAG_DATA_CALL : 0);
