@@ -267,6 +267,17 @@ TEST_F(LookStore, AMessageDeferredAgainWhileReplayedOccupiesOneEntry) {
   }
 }
 
+TEST_F(LookStore, AReplayedEntryLeavesNoGapForTheNextDeferral) {
+  const t_mcc s[] = {I(MCC_BSRP, SG_CALL, 0), I(MCC_BSRP, SG_CALL, 1), I(MCC_BSRP, SG_CALL, 2), I(MCC_EXIT)};
+  Start(s);
+  Dispatch(Msg(0x2C0B, PROCESS_SPN));
+  Dispatch(Msg(Cnf(1), PROCESS_SPC));
+  Dispatch(Msg(0x2703, PROCESS_SPM));
+  Dispatch(Msg(Cnf(0), PROCESS_SPC));  // reply 1 replays from the middle
+  Dispatch(Msg(0x2943, PROCESS_SPP));
+  EXPECT_EQ(StoredOps(), (std::vector<u16>{0x2C0B, 0x2703, 0x2943}));
+}
+
 TEST_F(LookStore, WhileSwitchingOffNothingReplays) {
   Start(ka_Wait);
   Dispatch(Msg(0x2C0B, PROCESS_SPN));
