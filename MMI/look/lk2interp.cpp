@@ -132,7 +132,7 @@ u16 lk2_MccExitToRoot(t_me* pp_Me) {
   return 2;
 }
 
-// An instruction whose Part is not built yet: traced, the message consumed.
+// An instruction not built yet: traced, the message consumed.
 u16 lk2_MccNotBuilt(t_me* pp_Me) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "%s: not built", mcc_proc[pp_Me->v_State].p_Name);
   return 1;

@@ -3,7 +3,7 @@
 
 // Built: flow control (0, 1, 32, 33, 78, 79, 80) and the module services
 // (17-31). Every other opcode traces its name and consumes the message
-// until its Part is built (lk2_MccNotBuilt).
+// until it is built (lk2_MccNotBuilt).
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccZeroS, "MCC_ZERO_S"},
     {lk2_MccStart, "MCC_START"},

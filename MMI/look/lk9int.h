@@ -1,5 +1,5 @@
 // The framework's own calls between its files, and what it calls of the
-// Parts not built yet (lk9pending.cpp, one list).
+// parts not built yet (lk9pending.cpp, one list).
 #pragma once
 
 #include "look.h"
@@ -72,7 +72,7 @@ extern u8 gv_Lowbattery_off;
 // Sends the display process its start request.
 void lk4_0InitLCD();
 
-// ---- Parts not built yet (lk9pending.cpp) ----
+// ---- parts not built yet (lk9pending.cpp) ----
 u8 lk1_1rout_fsm();
 u16 lk6_context_event_parser(t_mes* pp_Mes);
 void lk1_3root_fsm();

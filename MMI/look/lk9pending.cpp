@@ -1,5 +1,5 @@
-// What the framework calls of its Parts not built yet, in one list: each
-// does the least its callers need until its Part lands.
+// What the framework calls of its parts not built yet, in one list: each
+// does the least its callers need until it is built.
 #include "din5reg.h"
 #include "lk9int.h"
 #include "rtke.h"

@@ -175,7 +175,7 @@ const if_func if_func_tab[SG_NB] = {If<0>, If<1>, nullptr, nullptr, nullptr, If<
 const task_func task_func_tab[SG_NB] = {Task<0>, Task<1>, nullptr, nullptr, nullptr, Task<5>};
 t_ce* const ga_CnfErrTable[SG_NB] = {ga_TestCal, ga_TestNet, nullptr, nullptr, nullptr, ga_TestDir};
 
-// ---- spies in place of the Parts not built yet
+// ---- spies in place of the parts not built yet
 u8 lk1_1rout_fsm() { return g_Rout; }
 u16 lk6_context_event_parser(t_mes*) { return g_Widget; }
 void lk1_3root_fsm() {

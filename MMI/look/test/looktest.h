@@ -1,6 +1,6 @@
 // The framework's test rig: process 51 on the kernel fixture with pools,
 // test modules in slots 0 (calls), 1 (network) and 5 (phonebook) whose
-// entries record their calls, spies in place of the Parts not built yet,
+// entries record their calls, spies in place of the parts not built yet,
 // and a device that records the watchdog writes.
 #pragma once
 
