@@ -3,12 +3,15 @@
 // start once, takes every message for process 51 through its dispatcher,
 // and keeps none of them.
 #include "handsetcell.h"
+#include "hostchip.h"
 #include "look.h"
 #include "trace.h"
 
 namespace {
 
 u32 g_LcdInit, g_ToMmi, g_Dispatched, g_Timers;
+// Dispatches after which the watchdog was not reloaded before the next one.
+u32 g_NoReload, g_ReloadsAtLast = ~0u;
 
 // Reports the start-up of the whole handset gives (as the handset's own
 // register test lists them).
@@ -23,7 +26,8 @@ u32 BlocksInUse() {
 }
 
 TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingOne) {
-  g_LcdInit = g_ToMmi = g_Dispatched = g_Timers = 0;
+  g_LcdInit = g_ToMmi = g_Dispatched = g_Timers = g_NoReload = 0;
+  g_ReloadsAtLast = ~0u;
   Start(hostsim::DefaultProfile(), [](u8, u8 to, t_OperationType) { return to == PROCESS_MMI; });
   ASSERT_TRUE(Register());
   handset->RunFor(20 * handsetcell::kSecond);
@@ -32,6 +36,7 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
   handset->RunFor(60 * handsetcell::kSecond);
   ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
   EXPECT_EQ(g_LcdInit, 1u);
+  EXPECT_EQ(g_NoReload, 0u);
   EXPECT_GT(g_ToMmi, 0u);
   ASSERT_FALSE(seen.empty());
   EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty());
@@ -51,7 +56,7 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
 }  // namespace
 
 // Every message sent, and every object the MMI is offered (the link's hook
-// is the dispatcher's first step).
+// is the dispatcher's first step: a reload lies between two of them).
 void tra0_6TraceSysP2(st_MsgHeader* m) {
   if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_HSC && m->v_OperationType == 0x2008 &&
       rtk_IdentityProcess(m->s_Transmitter) == PROCESS_MMI)
@@ -59,6 +64,9 @@ void tra0_6TraceSysP2(st_MsgHeader* m) {
   if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI) ++g_ToMmi;
 }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* o) {
+  const u32 reloads = hostchip_WatchdogReloads();
+  if (g_ReloadsAtLast != ~0u && reloads == g_ReloadsAtLast) ++g_NoReload;
+  g_ReloadsAtLast = reloads;
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) ++g_Dispatched;
   else ++g_Timers;
   return 0;

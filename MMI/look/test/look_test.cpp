@@ -155,7 +155,7 @@ TEST_F(LookDispatch, TheLinkTakingTheMessageEndsTheDispatchWithoutWatchdog) {
   EXPECT_EQ(Dispatch(Msg(Cnf(0), PROCESS_SPC)), 0u);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "the script saw nothing";
   g_LinkAnswer = 0;
-  EXPECT_EQ(Dispatch(Msg(Cnf(0), PROCESS_SPC)), 1u);
+  ASSERT_EQ(Dispatch(Msg(Cnf(0), PROCESS_SPC)), 1u);
   EXPECT_EQ(g_Watchdog.back(), 0x3FFF);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
   EXPECT_EQ(DispatchTimer(0x333301), 1u) << "timers too";
