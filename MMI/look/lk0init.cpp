@@ -1,5 +1,5 @@
 // Start-up of the framework and of the application modules, power-on from
-// charging, and the script state's initialisation.
+// charging, and the display process's start request.
 #include <cstring>
 
 #include "acc.h"

@@ -1,5 +1,6 @@
-// The script interpreter: the run loop, starting a script, and the
-// instructions of flow control (start, call, return, exit).
+// The script interpreter: the framework's and the script's initial state,
+// the run loop, starting a script, and the instructions of flow control
+// (start, call, return, exit).
 #include <cstring>
 
 #include "din3gd.h"
@@ -11,7 +12,8 @@ namespace {
 constexpr u8 k_NbBlankStrings = 7;
 
 // Where a script goes on: the record at p_mcc, or the end of the script
-// when there is none or it is the end of a module's area.
+// when there is none or it is the end of a module's area (a script whose
+// last conditional leads nowhere stops there, not in what follows).
 bool Continue(t_me* pp_Me) {
   if (pp_Me->p_mcc == nullptr || pp_Me->p_mcc->v_ctrl_code == MCC_ZERO_S) return false;
   pp_Me->v_State = pp_Me->p_mcc->v_ctrl_code;

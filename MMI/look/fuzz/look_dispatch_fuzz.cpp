@@ -112,7 +112,8 @@ bool OnlyShortKey() {
 void WriteSeeds() {
   fuzzkit::WriteSeed("bsrp-deferred-then-reply", {3, 0, 0, 0x2C, 0xB, 0x2C, 0, 0, 0x2D, 1, 0x2D, 0});
   fuzzkit::WriteSeed("icbsrp-key", {3, 3, 2, 2, 0, 0, 0, 0x2D, 0x51, 0x2D, 0, 4, 0x10, 0, 0x2C, 0xB, 0x2C, 0});
-  fuzzkit::WriteSeed("icfbsrp-disconnect-in-call", {4, 1, 3, 4, 0, 0x2D, 0xF3, 0x2D, 0, 1, 0, 0x33, 0x33, 5, 4, 0, 0, 0x2D, 0xF3, 0x2D, 0});
+  fuzzkit::WriteSeed("icfbsrp-disconnect-in-call",
+                     {4, 1, 3, 4, 0, 0x2D, 0xF3, 0x2D, 0, 1, 0, 0x33, 0x33, 5, 4, 0, 0, 0x2D, 0xF3, 0x2D, 0});
   fuzzkit::WriteSeed("ibsrp-services-short-key", {3, 1, 0, 0x2C, 0x6B, 0x2C, 2, 1, 2, 0, 0x37, 0x53, 0x37, 3, 0, 0, 0});
 }
 
@@ -161,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       default: {
         const u8 f = in.Byte();
-        gs_look.v_flag = (f & 1 ? FL_INCALL : 0) | (f & 2 ? LK_FLAG_SWITCHING_OFF : 0) | (f & 64 ? LK_FLAG_DATA_CALL : 0);
+        gs_look.v_flag =
+            (f & 1 ? FL_INCALL : 0) | (f & 2 ? LK_FLAG_SWITCHING_OFF : 0) | (f & 64 ? LK_FLAG_DATA_CALL : 0);
         FolderCloseId = f >> 2 & 1;
         gs_Editor.v_Editor = ED_PBSEARCH;
         gs_Editor.v_Started = (f & 8) != 0;
