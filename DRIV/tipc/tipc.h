@@ -64,3 +64,9 @@ bool tipc_20_SetSlaveImsiWriteFalse();
 // The link keeps the remembered CHV1 of the shared security record for
 // the master.
 void Set_SaveReconfValue();
+
+// Offered every object the MMI receives, first: forwards what the master
+// must see; 1 when the link has taken the message (the MMI then leaves it
+// alone), 0 for a timer and for everything the MMI keeps.
+struct st_RtkObject;
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* pp_Object);

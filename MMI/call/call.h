@@ -2,6 +2,7 @@
 // the call supervisor reads and clears.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // 1 while a mobile-terminated call is in set-up, waiting or alerting.
@@ -14,3 +15,21 @@ extern u8 VCChangerByLDFlag;
 // A progress or alerting indication has been handled for the current call.
 extern u8 gv_CallProgress_Or_AlertIndReceived;
 extern u8 gv_call_setup_appx;  // the call set-up appearance
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// calls module, and its reply rows (row k answers request k).
+void cal0_0init();
+void cal0_1bs(const t_mcc* pp_Mcc);
+void cal0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void cal0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool cal0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void cal0_5task(const t_mcc* pp_Mcc);
+enum : u8 { CAL_NB_CNF_ERR = 9 };
+extern t_ce ga_cal_cnf_err_tab[CAL_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_cal_mcc[3];
+inline constexpr const t_mcc* mcc_call_restore_aoc = &ga_cal_mcc[0];
+inline constexpr const t_mcc* mcc_call_general_err_for_disconnect = &ga_cal_mcc[1];
+// One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
+bool cal4_3IsCallInState(u8 vp_State);

@@ -1,9 +1,300 @@
-// MMI framework: its start cause, its screen and call states as the drivers
-// read them, the date kept for crash records, the LCD timer routine and the
-// synthesiser flag.
+// MMI framework: the MMI process (51) with its dispatcher, the deferred
+// messages, the script interpreter and its context, the script variables
+// and edit buffer; and what the drivers read of the user interface (start
+// cause, date for crash records, LCD timer routine, melody flags).
 #pragma once
 
-#include "rtkgener.h"
+#include <cstddef>
+
+#include "mcc.h"
+#include "rtkproc.h"
+
+// ---------------------------------------------------------------- messages the MMI receives
+
+enum : u16 {
+  APPI_EDP_INIT_EDITOR_CNF = 0x3719,
+  APPI_EDP_INIT_EDITOR_ERR = 0x371A,
+  APPI_EDP_KEY_INFO_IND = 0x3753,
+  APPI_EDP_KEY_RELEASED_IND = 0x3763,
+  APPI_STK_NOTIFICATION_IND = 0x3613,
+  APPI_CALL_MO_SETUP_IND = 0x2D83,
+  APPI_CALL_DISCONNECT_IND = 0x2D3B,
+  MOBI_CLK_EVENT_IND = 0x211B,
+  MAPI_IRMC_INBOX_DISCONNECT_IND = 0x524B,
+};
+
+// A key from the editor process: key code, digit, press type (0 short,
+// 1 long) at body bytes 12, 13 and 14 of the message.
+typedef struct st_EdpKeyInfoInd {
+  t_MsgHeader s_Header;
+  u8 a_Rfu[4];
+  u8 v_KeyInfo;
+  u8 v_TypeOfPress;
+  u8 v_DigitValue;
+} t_EdpKeyInfoInd;
+enum : u16 { LK_KEY_INFO_LENGTH = 15 };  // the message up to v_DigitValue
+static_assert(offsetof(t_EdpKeyInfoInd, v_DigitValue) + 1 == LK_KEY_INFO_LENGTH);
+
+// ---------------------------------------------------------------- script variables
+
+typedef struct st_EBEntry {
+  char* a_Buffer;  // NUL-terminated, a pool block of its own, or null
+  u16 v_Size;
+} t_EBEntry;
+
+typedef struct st_EditBuffer {
+  u16 v_Index;       // current entry
+  u16 v_NumEntries;  // capacity of a_Entry
+  t_EBEntry** a_Entry;  // pool block; null for an entry never written
+} t_EditBuffer;
+
+typedef struct st_InterfaceLookSg {
+  t_EditBuffer s_EditBuffer;
+  u32 v_VarU32;
+  u32 v_int1, v_int2, v_int3;
+  void* v_Pointer;
+} t_InterfaceLookSg;
+
+enum : u16 { INTEGER1 = 0xFFF1, INTEGER2 = 0xFFF2, INTEGER3 = 0xFFF3 };
+
+extern t_InterfaceLookSg gs_InterfaceLookSg;
+extern t_InterfaceLookSg gs_BackupInterfaceLookSg;
+
+void lk3_0InitEditBuffer();
+void lk3_1SetEditBufferPosition(u8 vp_Mode);  // 1 first entry, 2 next entry
+void lk3_2WriteEditBuffer(const char* pp_Text);
+const char* lk3_3ReadEditBuffer();
+void lk3_4StoreEditBuffer();
+void lk3_5RestoreEditBuffer();
+struct st_me;
+// Releases the buffer a saved context holds.
+void lk3_DestroyEditBuffer(st_me* pp_Me);
+void lk3_BackupEditBuffer();
+void lk3_RestoreBackupEditBuffer();
+u32 lk3_6ReadVariable();
+void lk3_7WriteVariable(u32 vp_Value);
+s32 lk3_6ReadInteger(u16 vp_Code);
+void lk3_7WriteInteger(u16 vp_Code, s32 vp_Value);
+void* lk3_8ReadPointer();
+void lk3_9WritePointer(void* pp_Pointer);
+
+// ---------------------------------------------------------------- script context
+
+struct st_LookList;
+typedef st_LookList t_LookList;
+struct st_Menu;
+typedef st_Menu Menu_t;
+
+enum : u8 { LK_CALL_STACK = 20, LK_MENU_STACK = 20, LK_NB_STRING = 11, LK_STRING_SIZE = 17, LK_NB_RESTORE = 6 };
+
+typedef struct st_call_stack {
+  const t_mcc* p_mcc;  // the calling instruction
+  bool v_IfCondition;
+} t_call_stack;
+
+typedef struct st_MenuStack {
+  u8 v_Index;
+  u8 v_MenuType;
+  u8 a_State[LK_MENU_STACK];
+  const t_mcc* a_Mcc[LK_MENU_STACK];
+  t_LookList* a_List[LK_MENU_STACK];
+  u8 CurrentMenuIndex[LK_MENU_STACK];
+} t_MenuStack;
+
+// A widget's restore procedure (filled in by the screen-context code).
+typedef struct st_RestoreProc {
+  u8 v_Type;
+  const void* p_Object;
+} t_RestoreProc;
+
+typedef struct st_me {
+  const t_mcc* p_mcc;
+  u16 v_State;  // handler to run next: 0 no script, 1 started, an opcode, a wait
+  u8 v_IfCondition;
+  bool v_InMenu;
+  u8 v_CallStackIndex;
+  t_LookList* p_List;
+  t_MenuStack s_MenuStack;
+  t_call_stack a_CallStack[LK_CALL_STACK];
+  char* p_String;
+  char* p_BeginOfString;
+  t_InterfaceLookSg s_InterfaceLookSg;
+  u32 v_Flag;
+  u16 v_KeyFilter;
+  u16 v_MsgToBeRestored;
+  u32 v_LongKeyFlag;
+  u8 a_String[LK_NB_STRING][LK_STRING_SIZE];
+  bool v_OpenedWithEditStart;
+  u8 v_BSRP;
+  u8 v_LastCallIcon, v_ModeLastCallIcon, v_TimerId, v_AnimationFrame, v_SubAnimationFrame, v_ITimerId,
+      v_AnimIconFrame, v_backUpActSg, v_DisableNoActionTimeout, v_KbdConfig, v_IndicatorMainDisplay,
+      v_IndicatorSubDisplay, v_EXT_free;
+  u32 v_SaveCtxKey;
+  const t_mcc* p_JumpMcc;
+  struct {
+    Menu_t* p_Menu;
+  } s_UserData;
+  struct {
+    u8 v_FlagUse;
+    u8 v_ScrMemId;
+  } s_RestoreScrMemProc;
+  t_RestoreProc a_RestoreProc[LK_NB_RESTORE];
+} t_me;
+
+// Kinds of deferred messages a waiting script lets through.
+enum : u16 { LK_RESTORE_NONE = 0, LK_RESTORE_ALL = 63, LK_RESTORE_CALL_IND = 64, LK_RESTORE_IND = 128,
+             LK_RESTORE_USER_EVENT = 1024, LK_RESTORE_BUSY = 0x200 };
+
+// ---------------------------------------------------------------- framework state
+
+enum : u16 { MMI_STATE_INIT = 1, MMI_STATE_WAIT = 2, MMI_STATE_OPERATIONAL = 3, MMI_STATE_FAILURE = 4,
+             MMI_STATE_WAP = 5 };
+
+// Bits of gs_look.v_flag the framework tests.
+enum : u32 {
+  FL_INCALL = 0x4,
+  LK_FLAG_SWITCHING_OFF = 0x100,
+  LK_FLAG_ALERT = 0x200,
+  LK_FLAG_STK_SESSION = 0x100000,
+  LK_FLAG_DATA_CALL = 0x800000,
+  LK_FLAG_STARTED = 0x80000000u,
+};
+
+typedef struct st_look {
+  u16 v_State;
+  bool v_InRout;
+  bool v_ContextStored;
+  bool v_UpdateIdleScreen;
+  u32 v_flag;
+  u32 v_flag2;
+  u32 v_LockFlag;
+  t_me s_me;
+  const t_mcc* p_AOCTimerSequence;
+  const t_mcc* p_SwitchOffTimerSequence;
+  const t_mcc* p_AutoAnswerTimerSequence;
+  const t_mcc* p_IdleScreenTimerSequence;
+  const t_mcc* p_StkHelpTimerSequence;
+  const t_mcc* p_SmsLedTimerSequence;
+  const t_mcc* p_AOCHourTimerSequence;
+  const t_mcc* p_CallShiftTimerSequence;
+  const t_mcc* p_SmsShiftTimerSequence;
+  const t_mcc* p_CallDtmfStringTimerSequence;
+  const t_mcc* p_CallRetryTimerSequence;
+  bool v_UpdateIdleScreenStore;
+} t_look;
+extern t_look gs_look;
+
+// ---------------------------------------------------------------- current and deferred messages
+
+// Kind bits of a message.
+enum : u8 { LK_MSG_CNF = 1, LK_MSG_ERR = 2, LK_MSG_IND = 4, LK_MSG_REQ = 8, LK_MSG_RSP = 16, LK_MSG_RJT = 32 };
+
+typedef struct st_mes {
+  u32 v_TimerID;
+  u16 v_OperationType;
+  t_ProcessIdentity s_Transmitter;
+  bool v_IsTimer;
+  u8 v_MessageType;
+  u8 v_KeyInfo;
+  u8 v_DigitValue;
+  u8 v_TypeOfPress;
+  u32 v_Inparam;  // address of the whole message; 0 for a timer
+  const char* p_DebugString;
+} t_mes;
+extern t_mes s_mes;
+extern t_mes* const p_mes;
+
+enum : u8 { LK_NB_STORED_MSG = 20 };
+typedef struct st_StoredMsgInfo {
+  t_mes s_mes;
+  bool v_Restored;
+} t_StoredMsgInfo;
+extern t_StoredMsgInfo a_StoredMsgInfoTable[LK_NB_STORED_MSG + 1];
+
+typedef struct st_msg_tab {
+  u16 v_OperationType;
+  const char* v_DebugString;
+} t_msg_tab;
+extern const t_msg_tab a_ind_tab[];
+extern const t_msg_tab a_cnf_tab[];
+extern const t_msg_tab a_err_tab[];
+
+void lk2_30SaveMessage(t_mes* pp_Mes, const st_RtkObject* pp_Object);
+u8 lk2_34GetMsgType(const t_mes* pp_Mes);
+const char* lk2_35GetMsgDebugString(const t_mes* pp_Mes);
+void lk5_0StoreMsg(const t_mes* pp_Mes);
+u32 lk5_1GetStoredMsg(u16 vp_MessageType, t_mes* pp_Mes);
+void lk5_2FreeRestoredMsg();
+void lk5_3DeleteAllStoredMsg();
+
+// ---------------------------------------------------------------- process, dispatch, interpreter
+
+void lk0_0InitLook();
+void lk0_1PowerOnLook();
+void lk2_10init_mmi_root_fsm();
+void lk2_11init_menu_edit_fsm();
+// The state table of process 51: one default row, the dispatcher.
+extern const t_OperationDescriptor a_lk_StandbyLook[];
+const st_OperationDescriptor* lk1_0dispatch(st_RtkObject* pp_Object);
+
+// Runs or resumes the running script on s_mes: 1 consumed, 2 pass.
+u8 lk1_2menu_edit_fsm();
+// Starts a script in gs_look.s_me over whatever ran there, with pp_String
+// (when not null) as the edit buffer, and runs it at once.
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char* pp_String);
+u32 lk1_run_mcc(u32 vp_Opcode, t_me* pp_Me);
+
+typedef u16 (*t_mcc_handler)(t_me* pp_Me);
+typedef struct st_mcc_proc {
+  t_mcc_handler p_Handler;
+  const char* p_Name;
+} t_mcc_proc;
+extern const t_mcc_proc mcc_proc[NB_MCC_CMD];
+
+// ---------------------------------------------------------------- plug-in interface
+
+extern const bs_func bs_func_tab[SG_NB];
+extern const rp_func rp_func_tab[SG_NB];
+extern const ip_func ip_func_tab[SG_NB];
+extern const if_func if_func_tab[SG_NB];
+extern const task_func task_func_tab[SG_NB];
+extern t_ce* const ga_CnfErrTable[SG_NB];
+
+// The message is the confirmation or the error awaited by the instruction.
+bool lk_CheckBsrpMsg(const t_mes* pp_Mes, const t_mcc* pp_Mcc);
+
+// ---------------------------------------------------------------- flags and bookkeeping
+
+extern u8 gv_idle_inout;      // the idle screen is to be drawn anew
+extern u8 gv_idle_cb_update;  // a cell-broadcast text changed the idle screen
+extern u8 powerinputkeycheckflag;  // 255: keys sound the error tone while waiting
+enum : u8 { LK_NB_INDICATOR_STATE = 37 };
+extern u8 ga_IndicatorState[LK_NB_INDICATOR_STATE];
+extern u8 gv_IgnoreLongAfterShort, gv_IdleSearchDisplay, gv_MainLcdIconDisplayId, gv_LastBatteryLevel,
+    gv_LastRssiLevel, CurrentMenu, gv_IdleCheck, gv_IdleStart, gv_AnimationTimerId;
+extern u16 gv_AnimationTimerValue;
+extern u8 gv_DisplayOns, gv_CallRecording, gv_StartUpCause, gv_ClockEventCount;
+
+// Key tone id under the key-tone settings.
+void generate_key_tone(u8 vp_Id);
+
+// The current editor (the fields the framework reads so far).
+enum : u8 { ED_SS_INCALL = 14, ED_PBSEARCH = 24 };
+typedef struct st_editor {
+  u8 v_Editor;
+  u8 v_EditorId;
+  u8 v_EditorMode;
+  u8 v_EditorState;
+  u16 v_MinSize;
+  u16 v_MaxSize;
+  u16 v_InputLength;
+  s16 v_nbRemain;
+  bool v_Started;
+  u8 v_EdMode;
+} t_editor;
+extern t_editor gs_Editor;
+
+// ---------------------------------------------------------------- for the drivers
 
 extern u8 v_MMI_InitCause;  // 7 factory test, 4 and 2 other start kinds, 1 power-on
 extern u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
@@ -13,7 +304,10 @@ extern u8 smafplaying2;  // the synthesiser plays
 extern u8 mmi_quiet_mode_onoff;
 u16 GetLookFlag();
 extern u8 gv_incomingMelody_Playing;  // 1 while an incoming-call ring is being started
-extern u8 FolderCloseId;              // non-zero: an incoming ring starts at its full level
+extern u8 FolderCloseId;              // non-zero: the folder is closed
+u8 FolderState();                     // FolderCloseId
+void SetAbortedId(u16 vp_Id);
+u16 GetAbortedId();
 extern u8 Flag_For_Yamaha_Play_Continue;
 void lk4_13TimerInterrupt();
 bool lk_IsAlarmOrTimeoutState();  // the screen is in its alarm or time-out state

@@ -2,6 +2,7 @@
 // melodies, cleared by the file helpers when their directory is empty.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 extern u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -17,3 +18,18 @@ u8 mmsnet3_6UtilGetTransportProtocol();
 
 // A trace text of vp_Length bytes to the master processor.
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// MMS module, and its reply rows (row k answers request k).
+void mms0_0init();
+void mms0_1bs(const t_mcc* pp_Mcc);
+void mms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void mms0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool mms0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void mms0_5task(const t_mcc* pp_Mcc);
+enum : u8 { MMS_NB_CNF_ERR = 13 };
+extern t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_mms_mcc[2];
+inline constexpr const t_mcc* mcc_mms_menu_msgbox_list_reload = &ga_mms_mcc[0];

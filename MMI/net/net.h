@@ -2,6 +2,7 @@
 // and writes.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // While non-zero, a failed registration gives only the no-registration
@@ -9,3 +10,19 @@
 extern u8 gv_AutomaticSelectStatus;
 // EF SPN byte 0 (display condition), written by the network supervisor.
 extern u8 gv_DispCondition;
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// network selection module, and its reply rows (row k answers request k).
+void net0_0init();
+void net0_1bs(const t_mcc* pp_Mcc);
+void net0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void net0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool net0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void net0_5task(const t_mcc* pp_Mcc);
+enum : u8 { NET_NB_CNF_ERR = 5 };
+extern t_ce ga_net_cnf_err_tab[NET_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_net_mcc[3];
+inline constexpr const t_mcc* mcc_net_main_menu = &ga_net_mcc[0];
+inline constexpr const t_mcc* mcc_net_disp_plmn = &ga_net_mcc[1];

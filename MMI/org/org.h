@@ -1,6 +1,7 @@
 // Organiser application: what the drivers call of it.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // Weekday of a date, 0 Sunday .. 6 Saturday; 0 for a year outside 1-9999
@@ -8,3 +9,21 @@
 u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day);
 // The organiser reloads its alarms (after the date was set).
 void Org_ReloadAlarm();
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// organiser module, and its reply rows (row k answers request k).
+void org0_0init();
+void org0_1bs(const t_mcc* pp_Mcc);
+void org0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void org0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool org0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void org0_5task(const t_mcc* pp_Mcc);
+enum : u8 { ORG_NB_CNF_ERR = 5 };
+extern t_ce ga_org_cnf_err_tab[ORG_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_org_mcc[5];
+inline constexpr const t_mcc* mcc_org_main_menu = &ga_org_mcc[0];
+inline constexpr const t_mcc* mcc_org_charging_percentage = &ga_org_mcc[1];
+inline constexpr const t_mcc* mcc_org_charging_error = &ga_org_mcc[2];
+inline constexpr const t_mcc* mcc_org_get_format = &ga_org_mcc[3];

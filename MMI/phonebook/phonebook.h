@@ -1,6 +1,7 @@
 // Phonebook application: the size of the phone-memory phonebook.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 extern u16 SMPBTotalRecord;  // records of the phone-memory phonebook
@@ -11,3 +12,21 @@ void dir_CallLogDelete();
 // header) to zero-ended UTF-8, otherwise GSM text to the display's
 // characters. The buffer holds 3 bytes per character and the 0.
 void DecodeSimData(char* pp_Name, u8 vp_Alphabet);
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// phonebook module, and its reply rows (row k answers request k).
+void dir0_0init();
+void dir0_1bs(const t_mcc* pp_Mcc);
+void dir0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void dir0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool dir0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void dir0_5task(const t_mcc* pp_Mcc);
+enum : u8 { DIR_NB_CNF_ERR = 27 };
+extern t_ce ga_dir_cnf_err_tab[DIR_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_dir_mcc[4];
+inline constexpr const t_mcc* mcc_dir_set_main_menu = &ga_dir_mcc[0];
+inline constexpr const t_mcc* mcc_dir_mcl_consult = &ga_dir_mcc[1];
+inline constexpr const t_mcc* mcc_dir_vms_dial_for_voice_mail_msg = &ga_dir_mcc[2];
+extern u8 gv_CopyComplete;  // a whole-SIM copy finished

@@ -2,6 +2,7 @@
 // that the parameter store keeps.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // Hands the identity block and the versions to the processor link.
@@ -11,3 +12,25 @@ extern u8 gv_MainUfbContrastLevel;  // contrast of the main display
 extern u8 gv_TextLanguage;
 extern u8 gv_SaveLanguage;  // kept across a reset of the settings
 extern u8 gv_ConnectionTone;  // the connection tone is on
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// settings module, and its reply rows (row k answers request k).
+void set0_0init();
+void set0_1bs(const t_mcc* pp_Mcc);
+void set0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void set0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool set0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void set0_5task(const t_mcc* pp_Mcc);
+enum : u8 { SET_NB_CNF_ERR = 6 };
+extern t_ce ga_set_cnf_err_tab[SET_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_set_mcc[9];
+inline constexpr const t_mcc* mcc_set_main_menu = &ga_set_mcc[0];
+inline constexpr const t_mcc* mcc_set_display_sound = &ga_set_mcc[1];
+inline constexpr const t_mcc* mcc_set_disp_date_time_in_idle_screen = &ga_set_mcc[2];
+inline constexpr const t_mcc* mcc_set_offline_mode_on = &ga_set_mcc[3];
+inline constexpr const t_mcc* mcc_set_offline_mode_off = &ga_set_mcc[4];
+inline constexpr const t_mcc* mcc_set_lcdcontrast_for_poweron = &ga_set_mcc[5];
+inline constexpr const t_mcc* mcc_set_init = &ga_set_mcc[6];
+inline constexpr const t_mcc* mcc_customer_service_menu = &ga_set_mcc[7];

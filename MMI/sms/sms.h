@@ -3,6 +3,7 @@
 // decoder.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // 1 while an image is being loaded for display: every key is ignored.
@@ -84,3 +85,21 @@ extern kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS];
 // Converts iMelody text into the player's words of melody 106 and plays it
 // at the ringer level.
 void BnxMel_conv_kreMel(const u8* pp_Text, u32 vp_Length);
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// SMS and EMS module, and its reply rows (row k answers request k).
+void sms0_0init();
+void sms0_1bs(const t_mcc* pp_Mcc);
+void sms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void sms0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool sms0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void sms0_5task(const t_mcc* pp_Mcc);
+enum : u8 { SMS_NB_CNF_ERR = 9 };
+extern t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_sms_mcc[5];
+inline constexpr const t_mcc* mcc_sms_pre_menu = &ga_sms_mcc[0];
+inline constexpr const t_mcc* mcc_sms_menu_read_inbox = &ga_sms_mcc[1];
+inline constexpr const t_mcc* mcc_sms_class_0_display = &ga_sms_mcc[2];
+inline constexpr const t_mcc* mcc_sms_cb_menu_read_current_message = &ga_sms_mcc[3];

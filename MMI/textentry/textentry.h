@@ -1,6 +1,7 @@
 // Text entry: the predictive-text kit's entries.
 #pragma once
 
+#include "mcc.h"
 #include "rtkgener.h"
 
 // The predictive-text kit's pinyin field: its database number and, after
@@ -30,3 +31,18 @@ int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
 // The current pinyin field (null: none yet).
 T9FieldInfo* T9GetFieldInfoPinyin();
 void SetT9FieldInfoPinyin(T9FieldInfo* pp_Field);
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// editor and engineering menus module, and its reply rows (row k answers request k).
+void ed0_0init();
+void ed0_1bs(const t_mcc* pp_Mcc);
+void ed0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void ed0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool ed0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void ed0_5task(const t_mcc* pp_Mcc);
+enum : u8 { ED_NB_CNF_ERR = 8 };
+extern t_ce ga_ed_cnf_err_tab[ED_NB_CNF_ERR];
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_ed_mcc[2];
+inline constexpr const t_mcc* mcc_ed_display_mat = &ga_ed_mcc[0];

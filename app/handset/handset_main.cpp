@@ -83,8 +83,10 @@ bool ScreenWritable(const std::string& path) {
   return true;
 }
 
-// The last registration indication that reached the MMI's place, taken on
-// the firmware's processor and printed by the main loop.
+// The last registration indication the MMI framework was given, taken on
+// the firmware's processor as its dispatcher takes the object (the block
+// goes back to its pool when the dispatch ends, so it is read here) and
+// printed by the main loop.
 struct Registration {
   bool fresh = false;
   u64 at_ns = 0;
@@ -93,16 +95,17 @@ struct Registration {
   u8 state = 0;
 };
 Registration g_registration;
-void (*g_previous_trace)(t_MsgHeader*) = nullptr;
+void (*g_previous_dispatch)(t_RtkObject*) = nullptr;
 
-void WatchRegistration(t_MsgHeader* m) {
-  if (m->v_OperationType == APPI_NET_REGISTRATION_IND && rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI &&
-      m->v_Length >= sizeof(t_spn_AppiRegistrationInd)) {
+void WatchRegistration(t_RtkObject* o) {
+  const t_MsgHeader* m = o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_MessageAddress : nullptr;
+  if (m != nullptr && m->v_OperationType == APPI_NET_REGISTRATION_IND &&
+      rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI && m->v_Length >= sizeof(t_spn_AppiRegistrationInd)) {
     const auto* ind = reinterpret_cast<const t_spn_AppiRegistrationInd*>(m);
     g_registration = {true, hostcpu_Now(), std::chrono::steady_clock::now(), ind->v_MccValue, ind->v_MncValue, ind->v_LacIdentity,
                       ind->v_CellIdentity, ind->v_RegState};
   }
-  if (g_previous_trace != nullptr) g_previous_trace(m);
+  if (g_previous_dispatch != nullptr) g_previous_dispatch(o);
 }
 
 // MCC and MNC as digits ("MCC 001 MNC 01"); as the indication's hex
@@ -257,8 +260,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
-  g_previous_trace = p_RtkProcessTracePoint2;
-  p_RtkProcessTracePoint2 = WatchRegistration;
+  g_previous_dispatch = p_RtkProcessTracePoint1;
+  p_RtkProcessTracePoint1 = WatchRegistration;
   std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
   bool stores = ReportStores();

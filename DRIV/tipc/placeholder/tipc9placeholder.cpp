@@ -20,3 +20,4 @@ void tipc_19Set_SlaveIMSI_Read(u8) {}
 void tipc_04GetSlaveImsiMccMnc() {}
 bool tipc_20_SetSlaveImsiWriteFalse() { return false; }
 void Set_SaveReconfValue() {}
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }

@@ -3,12 +3,14 @@
 built-in card inside the network's namespace (started by its CTest fixture, which
 sets NETLAB_*), then reads its air capture and its card's APDU capture with tshark:
 the registration's messages in order, none malformed, the SRES of the lab's XOR
-fold for the network's RAND, and EF LOCI and EF Kc as the card was written.
+fold for the network's RAND, EF LOCI and EF Kc as the card was written, and the
+runner's registration line.
 
     handset_lab_run.py HANDSET [--seconds N]
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -130,6 +132,11 @@ def main():
         problems.append("EF Kc not written: %s" % [x.hex() for x in kc])
     elif not any(d.replace(":", "").endswith(kc[-1][:8].hex()) and len(d.replace(":", "")) == 24 for _, d in algo):
         problems.append("EF Kc %s is not the Kc of a RUN GSM ALGORITHM" % kc[-1].hex())
+
+    # The runner reports the registration as the MMI framework takes its
+    # indication.
+    if not re.search(r"^network: registration state \d+, MCC ", run.stdout, re.M):
+        problems.append("the runner printed no registration line")
 
     for p in problems:
         print("FAILED: " + p)

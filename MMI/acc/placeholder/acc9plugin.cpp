@@ -1,0 +1,13 @@
+// The SIM access and start-up module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "acc.h"
+
+void acc0_0init() {}
+void acc0_1bs(const t_mcc*) {}
+void acc0_2rp(u32, u8, const t_mcc*) {}
+void acc0_3ip(u32, const t_mcc*) {}
+bool acc0_4if(u32, const t_mcc*) { return false; }
+void acc0_5task(const t_mcc*) {}
+t_ce ga_acc_cnf_err_tab[ACC_NB_CNF_ERR] = {
+};

@@ -1,0 +1,17 @@
+// AT-interface screens application: what the framework calls of it.
+#pragma once
+
+#include "mcc.h"
+#include "rtkgener.h"
+
+// ---------------------------------------------------------------- plug-in entries
+// Start-up, request, reply, data, condition and action entries of the
+// AT-interface screens module, and its reply rows (row k answers request k).
+void at0_0init();
+void at0_1bs(const t_mcc* pp_Mcc);
+void at0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void at0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
+bool at0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
+void at0_5task(const t_mcc* pp_Mcc);
+enum : u8 { AT_NB_CNF_ERR = 6 };
+extern t_ce ga_at_cnf_err_tab[AT_NB_CNF_ERR];

@@ -1,0 +1,73 @@
+// The framework in the booted handset on the default cell with the default
+// card, nothing scripted in its modules: it asks the display process to
+// start once, takes every message for process 51 through its dispatcher,
+// and keeps none of them.
+#include "handsetcell.h"
+#include "hostchip.h"
+#include "look.h"
+#include "trace.h"
+
+namespace {
+
+u32 g_LcdInit, g_ToMmi, g_Dispatched, g_Timers;
+// Dispatches after which the watchdog was not reloaded before the next one.
+u32 g_NoReload, g_ReloadsAtLast = ~0u;
+
+// Reports the start-up of the whole handset gives (as the handset's own
+// register test lists them).
+bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
+
+class LookHandset : public handsetcell::OnCell {};
+
+u32 BlocksInUse() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingOne) {
+  g_LcdInit = g_ToMmi = g_Dispatched = g_Timers = g_NoReload = 0;
+  g_ReloadsAtLast = ~0u;
+  Start(hostsim::DefaultProfile(), [](u8, u8 to, t_OperationType) { return to == PROCESS_MMI; });
+  ASSERT_TRUE(Register());
+  handset->RunFor(20 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  const u32 blocks = BlocksInUse();
+  handset->RunFor(60 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  EXPECT_EQ(g_LcdInit, 1u);
+  EXPECT_EQ(g_NoReload, 0u);
+  EXPECT_GT(g_ToMmi, 0u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty());
+  // The last message for process 51 is the framework's current message.
+  EXPECT_FALSE(s_mes.v_IsTimer);
+  EXPECT_EQ(s_mes.v_OperationType, seen.back().op);
+  EXPECT_EQ(rtk_IdentityProcess(s_mes.s_Transmitter), seen.back().from);
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) EXPECT_EQ(e.s_mes.v_Inparam, 0u);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+  EXPECT_LE(BlocksInUse(), blocks) << "pools grow";
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_TRUE(Expected(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;
+  std::printf("framework: %u messages and %u timer expiries dispatched in %.1f s virtual\n", g_Dispatched, g_Timers,
+              handset->Now() / 1e9);
+}
+
+}  // namespace
+
+// Every message sent, and every object the MMI is offered (the link's hook
+// is the dispatcher's first step: a reload lies between two of them).
+void tra0_6TraceSysP2(st_MsgHeader* m) {
+  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_HSC && m->v_OperationType == 0x2008 &&
+      rtk_IdentityProcess(m->s_Transmitter) == PROCESS_MMI)
+    ++g_LcdInit;
+  if (rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI) ++g_ToMmi;
+}
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* o) {
+  const u32 reloads = hostchip_WatchdogReloads();
+  if (g_ReloadsAtLast != ~0u && reloads == g_ReloadsAtLast) ++g_NoReload;
+  g_ReloadsAtLast = reloads;
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) ++g_Dispatched;
+  else ++g_Timers;
+  return 0;
+}

@@ -1,0 +1,17 @@
+// The MMS module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "mms.h"
+
+void mms0_0init() {}
+void mms0_1bs(const t_mcc*) {}
+void mms0_2rp(u32, u8, const t_mcc*) {}
+void mms0_3ip(u32, const t_mcc*) {}
+bool mms0_4if(u32, const t_mcc*) { return false; }
+void mms0_5task(const t_mcc*) {}
+t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR] = {
+};
+const t_mcc ga_mms_mcc[2] = {
+    MCC_PLACEHOLDER,  // mcc_mms_menu_msgbox_list_reload
+    MCC_AREA_END,
+};

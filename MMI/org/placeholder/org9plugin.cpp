@@ -1,0 +1,20 @@
+// The organiser module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "org.h"
+
+void org0_0init() {}
+void org0_1bs(const t_mcc*) {}
+void org0_2rp(u32, u8, const t_mcc*) {}
+void org0_3ip(u32, const t_mcc*) {}
+bool org0_4if(u32, const t_mcc*) { return false; }
+void org0_5task(const t_mcc*) {}
+t_ce ga_org_cnf_err_tab[ORG_NB_CNF_ERR] = {
+};
+const t_mcc ga_org_mcc[5] = {
+    MCC_PLACEHOLDER,  // mcc_org_main_menu
+    MCC_PLACEHOLDER,  // mcc_org_charging_percentage
+    MCC_PLACEHOLDER,  // mcc_org_charging_error
+    MCC_PLACEHOLDER,  // mcc_org_get_format
+    MCC_AREA_END,
+};

@@ -1,0 +1,13 @@
+// The power and parameters module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "pap.h"
+
+void pap0_0init() {}
+void pap0_1bs(const t_mcc*) {}
+void pap0_2rp(u32, u8, const t_mcc*) {}
+void pap0_3ip(u32, const t_mcc*) {}
+bool pap0_4if(u32, const t_mcc*) { return false; }
+void pap0_5task(const t_mcc*) {}
+t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR] = {
+};

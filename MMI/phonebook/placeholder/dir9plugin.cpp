@@ -1,0 +1,20 @@
+// The phonebook module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "phonebook.h"
+
+void dir0_0init() {}
+void dir0_1bs(const t_mcc*) {}
+void dir0_2rp(u32, u8, const t_mcc*) {}
+void dir0_3ip(u32, const t_mcc*) {}
+bool dir0_4if(u32, const t_mcc*) { return false; }
+void dir0_5task(const t_mcc*) {}
+t_ce ga_dir_cnf_err_tab[DIR_NB_CNF_ERR] = {
+};
+const t_mcc ga_dir_mcc[4] = {
+    MCC_PLACEHOLDER,  // mcc_dir_set_main_menu
+    MCC_PLACEHOLDER,  // mcc_dir_mcl_consult
+    MCC_PLACEHOLDER,  // mcc_dir_vms_dial_for_voice_mail_msg
+    MCC_AREA_END,
+};
+u8 gv_CopyComplete;

@@ -1,0 +1,13 @@
+// The infrared exchange module's plug-in entries until the module is built: requests
+// go nowhere, replies, data and actions are dropped, conditions are false,
+// and each script the framework names ends at once.
+#include "smtp.h"
+
+void smtp0_0init() {}
+void smtp0_1bs(const t_mcc*) {}
+void smtp0_2rp(u32, u8, const t_mcc*) {}
+void smtp0_3ip(u32, const t_mcc*) {}
+bool smtp0_4if(u32, const t_mcc*) { return false; }
+void smtp0_5task(const t_mcc*) {}
+t_ce ga_smtp_cnf_err_tab[SMTP_NB_CNF_ERR] = {
+};
