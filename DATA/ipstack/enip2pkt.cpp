@@ -15,6 +15,7 @@ u32 ga_enip_PacketAllocFailures[8];
 
 namespace {
 
+constexpr u32 kAlign = alignof(TPacket);
 TMutex sPacketMutex;
 TPacket* ReasPacketsBackup[ENIP_NB_REAS_PACKETS];
 u32 v_InUse;
@@ -56,13 +57,17 @@ void Hand(TPacket* p, u32 vp_DataLen) {
 }
 
 TPacket* FromDmm(TModule* m, u8 vp_Pool, u32 vp_DataLen) {
-  void* pl_Block = dmm0_4GetMemoryNoTrap(vp_Pool, m ? m->its_nsapi : 0, enip_packet_block_size(ENIP_PACKET_BUFFER));
+  u8* pl_Block = static_cast<u8*>(
+      dmm0_4GetMemoryNoTrap(vp_Pool, m ? m->its_nsapi : 0, enip_packet_block_size(ENIP_PACKET_BUFFER) + kAlign));
   if (!pl_Block) {
     Report(GD_DMM_REFUSED);
     return nullptr;
   }
-  TPacket* p = static_cast<TPacket*>(pl_Block);
+  // Dynamic-pool blocks are aligned on 4 bytes only.
+  const u8 vl_Pad = static_cast<u8>((kAlign - reinterpret_cast<uintptr_t>(pl_Block) % kAlign) % kAlign);
+  TPacket* p = reinterpret_cast<TPacket*>(pl_Block + vl_Pad);
   SetupFree(p, PKT_FREE | PKT_GENERAL | PKT_UPLINK, ENIP_PACKET_BUFFER);
+  p->itsBlockPad = vl_Pad;
   Hand(p, vp_DataLen);
   return p;
 }
@@ -178,7 +183,7 @@ void enip_packet_release(TPacket* p) {
   p->itsNext = p->itsPrev = nullptr;
   --v_InUse;
   if (vl_Flags & (PKT_GENERAL | PKT_UPLINK)) {
-    dmm0_5ReleaseMemory(p);
+    dmm0_5ReleaseMemory(reinterpret_cast<u8*>(p) - p->itsBlockPad);
   } else if (vl_Flags & PKT_HEADER_ONLY) {
     if (p->itsBuffer != p->itsInlineBuffer && p->itsFreeProc) p->itsFreeProc(p->itsBuffer);
     os_free(p);

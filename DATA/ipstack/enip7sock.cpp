@@ -150,7 +150,7 @@ TIPSocket* enip_sockh_from_ipheader(TIPInterface* itf, bool findSource, const u8
 
 // ---- Creation and destruction ---------------------------------------------
 
-pmerror enip_socket_create(u8 type, u8 proto, IPSocket* out, u16* instance) {
+pmerror enip_socket_create(u8 type, u8 proto, IPSocket* out, const u16* instance) {
   if (!out) return ENIP_ERR_INVALID_ARG;
   if (type == SOCK_DGRAM_TYPE) {
     if (proto != 0 && proto != IPPROTO_UDP_NUM) return ENIP_ERR_PROTO;

@@ -245,6 +245,7 @@ struct TPacket : TDLListElem {
   u32 itsBufferLen;
   PacketFlags itsFlags;
   u8 itsRefCount;
+  u8 itsBlockPad;  // dynamic-pool packets: bytes from the pool block to the header
   TPacketTCPSegment itsTCPSegment;
   alignas(8) u8 itsInlineBuffer[8];  // first bytes of the buffer that follows the header
 };
@@ -536,7 +537,7 @@ void enip_sockp_set_resolver_check(TResolverSocketProc proc);
 pmerror enip_sockh_from_handle(IPSocket handle, TIPSocket** out);
 pmerror enip_sockh_is_valid(IPSocket handle);
 TIPSocket* enip_sockh_from_ipheader(TIPInterface* itf, bool findSource, const u8* ipHeader);
-pmerror enip_socket_create(u8 type, u8 proto, IPSocket* out, u16* instance);
+pmerror enip_socket_create(u8 type, u8 proto, IPSocket* out, const u16* instance);
 TIPSocket* enip_sockh_create_internal(u8 type, u8 proto, IPSocket* out, TIPSocket* accepted, const u16* param);
 pmerror enip_socket_destroy(IPSocket handle);
 pmerror enip_sockh_destroy_internal(IPSocket handle, bool lockInterface);
