@@ -31,6 +31,52 @@ class TunNet : public ::testing::Test {
     return -1;
   }
 
+  // tshark's reading of every datagram the handset sent: a 20-byte header,
+  // good IP and transport checksums, identifications one apart, nothing
+  // malformed. Returns how many there were.
+  u32 CheckCapture() {
+    Child t = Spawn("tshark -r " + pcap +
+                    " -o ip.check_checksum:TRUE -o udp.check_checksum:TRUE"
+                    " -d udp.port==9007,data -d udp.port==9999,data"
+                    " -Y 'ip.src==192.0.2.1 && !(icmp.type==3)' -T fields -E separator=,"
+                    " -e ip.hdr_len -e ip.checksum.status -e udp.checksum.status -e icmp.checksum.status"
+                    " -e ip.id -e _ws.malformed 2>/dev/null");
+    std::string fields;
+    for (;;) {
+      char b[4096];
+      const ssize_t n = read(t.out, b, sizeof b);
+      if (n > 0) {
+        fields.append(b, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else {
+        usleep(1000);
+      }
+    }
+    ipdrvtest::Stop(t);
+    std::istringstream lines(fields);
+    std::string line;
+    u32 rows = 0;
+    long last_id = -1;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> f;
+      std::stringstream ls(line);
+      for (std::string x; std::getline(ls, x, ',');) f.push_back(x);
+      f.resize(6);
+      EXPECT_EQ(f[0], "20") << line;
+      EXPECT_EQ(f[1], "1") << "IP checksum: " << line;
+      EXPECT_EQ(f[2] + f[3], "1") << "transport checksum: " << line;
+      EXPECT_EQ(f[5], "") << "malformed: " << line;
+      const long id = f[4].empty() ? -1 : std::stol(f[4], nullptr, 0);
+      if (last_id >= 0) {
+        EXPECT_EQ(id, (last_id + 1) & 0xFFFF) << line;
+      }
+      last_id = id;
+      ++rows;
+    }
+    return rows;
+  }
+
   std::string pcap;
   std::unique_ptr<ipdrvtest::TunLink> tun;
 };
@@ -57,6 +103,8 @@ TEST_F(TunNet, LinuxPingsTheHandset) {
   const std::string own = tun->Run(Spawn("ping -n -c 20 -s 56 -i 0.2 192.0.2.254"), 30000);
   std::printf("average round trip: handset %.3f ms, Linux itself %.3f ms\n", AverageRtt(plain), AverageRtt(own));
   EXPECT_EQ(tun->write_errors, 0u);
+  if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(CheckCapture(), 25u);  // 20 plain answers and 5 reassembled ones
 }
 
 TEST_F(TunNet, UdpEchoOnLinuxReturnsEveryDatagram) {
@@ -112,41 +160,7 @@ TEST_F(TunNet, UdpEchoOnLinuxReturnsEveryDatagram) {
   ipdrvtest::Stop(echo);
 
   if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
-  Child t = Spawn("tshark -r " + pcap +
-                  " -o ip.check_checksum:TRUE -o udp.check_checksum:TRUE -Y 'ip.src==192.0.2.1 && !icmp'"
-                  " -d udp.port==9007,data -d udp.port==9999,data"
-                  " -T fields -E separator=, -e ip.hdr_len -e ip.checksum.status -e udp.checksum.status -e ip.id"
-                  " -e _ws.malformed 2>/dev/null");
-  std::string fields;
-  while (true) {
-    char b[4096];
-    ssize_t n = read(t.out, b, sizeof b);
-    if (n > 0) fields.append(b, static_cast<size_t>(n));
-    else if (n == 0) break;
-    else usleep(1000);
-  }
-  ipdrvtest::Stop(t);
-  std::istringstream lines(fields);
-  std::string line;
-  u32 rows = 0;
-  long last_id = -1;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> f;
-    std::stringstream ls(line);
-    for (std::string x; std::getline(ls, x, ',');) f.push_back(x);
-    f.resize(5);
-    ASSERT_EQ(f[0], "20") << line;
-    EXPECT_EQ(f[1], "1") << "IP checksum: " << line;
-    EXPECT_EQ(f[2], "1") << "UDP checksum: " << line;
-    EXPECT_EQ(f[4], "") << "malformed: " << line;
-    const long id = std::stol(f[3], nullptr, 0);
-    if (last_id >= 0) {
-      EXPECT_EQ(id, (last_id + 1) & 0xFFFF) << line;
-    }
-    last_id = id;
-    ++rows;
-  }
-  EXPECT_EQ(rows, 1001u) << fields.substr(0, 400);
+  EXPECT_EQ(CheckCapture(), 1001u);
 }
 
 }  // namespace
