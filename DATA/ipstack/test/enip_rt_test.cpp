@@ -339,3 +339,46 @@ TEST_F(RunTime, FlushMovesWhatTheLinkTakesAndKeepsTheRestPending) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_Queries;
+void Query(TParam*) { ++g_Queries; }
+
+TEST_F(RunTime, ParametersQueryOnceAndWakeTheirModuleOnAnswer) {
+  enip_module_init(&g_Mod, "Q", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  enip_module_up(&g_Mod);
+  TParam p;
+  g_Queries = 0;
+  enip_param_init(&p, &g_Mod, 3, Query);
+  EXPECT_EQ(enip_param_query(&p), PARAM_QUERYING);
+  EXPECT_EQ(enip_param_query(&p), PARAM_QUERYING);
+  EXPECT_EQ(g_Queries, 1);
+  g_Mod.itsAuto.itsfRunAgain = false;
+  enip_param_set_known(&p);
+  EXPECT_TRUE(g_Mod.itsAuto.itsfRunAgain);
+  g_Mod.itsAuto.itsfRunAgain = false;
+  enip_param_set_known(&p);  // already known: no run
+  EXPECT_FALSE(g_Mod.itsAuto.itsfRunAgain);
+  enip_param_set_error(&p);
+  EXPECT_EQ(p.itsState, PARAM_ERROR);
+  EXPECT_TRUE(g_Mod.itsAuto.itsfRunAgain);
+}
+
+TEST_F(RunTime, SpyRecordsKeepTheFirstSixtyFourOctets) {
+  u8 frame[100];
+  for (u8 i = 0; i < 100; ++i) frame[i] = i;
+  spy_trace(0x80, 1, frame, 100);
+  EXPECT_EQ(o_spy_frame.spy_type, 1);
+  EXPECT_EQ(o_spy_frame.spy_itsState, 0x80);
+  EXPECT_EQ(o_spy_frame.spy_dummy, -1);
+  EXPECT_EQ(o_spy_frame.spy_dataLen, 100u);
+  EXPECT_EQ(o_spy_frame.spy_buf[63], 63);
+  spy_trace(0x40, 2, frame, 3);
+  EXPECT_EQ(i_spy_frame.spy_type, 2);
+  EXPECT_EQ(i_spy_frame.spy_buf[2], 2);
+  EXPECT_EQ(i_spy_frame.spy_buf[3], 0);
+  EXPECT_EQ(o_spy_frame.spy_itsState, 0x80);  // the outgoing record untouched
+}
+
+}  // namespace

@@ -224,3 +224,40 @@ TEST_F(Sockets, AnInterfaceThatGoesTakesItsSocketsAndTheLastOneTakesAll) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ipstacktest;
+
+TEST_F(Sockets, ADatagramFindsItsSocketByPortAndForTcpByPeer) {
+  const IPSocket u = UdpSocket(7000);
+  IPSocket t = 0;
+  const u16 inst = 0;
+  ASSERT_EQ(enip_socket_create(SOCK_STREAM_TYPE, 0, &t, &inst), ENIP_OK);
+  ASSERT_EQ(enip_socket_bind(t, kLocal, 7001), ENIP_OK);
+  TIPSocket* ts = gIP.itsSockets[t & 7];
+  ts->itsRemoteIP = kRemote;
+  ts->itsRemotePort = 80;
+  auto Header = [](u8 proto, u16 sport, u16 dport) {
+    ipdrvtest::Ip ip;
+    ip.proto = proto;
+    return ipdrvtest::Datagram(ip, {static_cast<u8>(sport >> 8), static_cast<u8>(sport), static_cast<u8>(dport >> 8),
+                                    static_cast<u8>(dport)});
+  };
+  TIPInterface* itf = &gIP.itsInterfaces[0];
+  TIPSocket* s = enip_sockh_from_ipheader(itf, false, Header(17, 1, 7000).data());
+  ASSERT_EQ(s, gIP.itsSockets[u & 7]);
+  os_release_mutex(s->itsMutex);
+  s = enip_sockh_from_ipheader(itf, false, Header(6, 80, 7001).data());
+  ASSERT_EQ(s, ts);
+  os_release_mutex(s->itsMutex);
+  EXPECT_EQ(enip_sockh_from_ipheader(itf, false, Header(6, 81, 7001).data()), nullptr);  // other peer port
+  EXPECT_EQ(enip_sockh_from_ipheader(itf, false, Header(6, 1, 7000).data()), nullptr);   // UDP's port
+  // What this station sent: the source port is the local one.
+  Bytes sent = Header(17, 7000, 9);
+  s = enip_sockh_from_ipheader(itf, true, sent.data());
+  EXPECT_EQ(s, gIP.itsSockets[u & 7]);
+  if (s) os_release_mutex(s->itsMutex);
+}
+
+}  // namespace
