@@ -51,7 +51,7 @@ void FreeSlot(TIPRHeader* r, bool vp_ReleaseBuffer) {
   r->itsFirstHolePos = HOLE_NONE;
 }
 
-TPacket* ManageReassembly(TIPInterface* itf, TPacket* p, u32 vp_Ihl, u32 vp_Total) {
+TPacket* enip_iph_manage_reassembly(TIPInterface* itf, TPacket* p, u32 vp_Ihl, u32 vp_Total) {
   const u8* h = p->itsData;
   const u32 vl_Src = c_read_u32(h + 12);
   const u16 vl_Id = c_read_u16(h + 4);
@@ -160,7 +160,7 @@ TPacket* ManageReassembly(TIPInterface* itf, TPacket* p, u32 vp_Ihl, u32 vp_Tota
 
 // ---- ICMP -----------------------------------------------------------------
 
-void ReplyEchoRequest(TIPInterface* itf, TPacket* p, u8* icmp, u32 len) {
+void enip_icmp_reply_EchoRequest(TIPInterface* itf, TPacket* p, u8* icmp, u32 len) {
   u8* h = p->itsData;
   const u32 vl_Src = c_read_u32(h + 12);
   const u32 vl_Dst = c_read_u32(h + 16);
@@ -179,7 +179,7 @@ void ReplyEchoRequest(TIPInterface* itf, TPacket* p, u8* icmp, u32 len) {
   enip_iph_write(itf, p, IP_HDR + len);
 }
 
-void ManageDestUnreach(const u8* icmp, u32 len) {
+void enip_icmp_manage_DestUnreach(const u8* icmp, u32 len) {
   if (len < 28) {
     Count16(IPS16_ICMP_IN_ERRORS);
     return;
@@ -227,10 +227,10 @@ void enip_icmp_frame_read(TIPInterface* itf, TPacket* p) {
   Count32(IPS32_ICMP_IN);
   Count32(IPS32_ICMP_IN_OCTETS, len);
   if (icmp[0] == 8) {
-    ReplyEchoRequest(itf, p, icmp, len);
+    enip_icmp_reply_EchoRequest(itf, p, icmp, len);
     return;
   }
-  if (icmp[0] == 3) ManageDestUnreach(icmp, len);
+  if (icmp[0] == 3) enip_icmp_manage_DestUnreach(icmp, len);
   enip_packet_release(p);
 }
 
@@ -399,7 +399,7 @@ void enip_iph_frame_read(TPacket* p) {
   Count32(IPS32_IN_DATAGRAMS);
   Count32(IPS32_IN_OCTETS, vl_Total);
   if ((c_read_u16(h + 6) & 0xBFFFu) != 0) {
-    p = ManageReassembly(itf, p, vl_Ihl, vl_Total);
+    p = enip_iph_manage_reassembly(itf, p, vl_Ihl, vl_Total);
     if (!p) return;
   }
   switch (p->itsData[9]) {
