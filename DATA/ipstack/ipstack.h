@@ -1,5 +1,637 @@
-// IP stack: its initialisation and its loop, the body of task 13.
+// IP stack: modules and their run time, packets, ports and streams, the IP
+// layer with reassembly and ICMP, UDP, sockets and their notifications, and
+// the stack task (process 37 in task 13).
 #pragma once
 
+#include <cstddef>
+
+#include "rtke.h"
+
+// ---- Result codes ---------------------------------------------------------
+typedef u16 pmerror;
+enum : pmerror {
+  ENIP_OK = 0,
+  ENIP_ERR_PPP_PACKET_SIZE = 0x0002,
+  ENIP_ERR_NO_MEMORY = 0x2002,
+  ENIP_ERR_INVALID_ARG = 0x2003,
+  ENIP_ERR_TIMEOUT = 0x2005,
+  ENIP_ERR_BAD_HANDLE = 0x2051,
+  ENIP_ERR_WOULD_BLOCK = 0x2052,
+  ENIP_ERR_RESET = 0x2053,
+  ENIP_ERR_ABORTED = 0x2054,
+  ENIP_ERR_ALREADY_CONNECTED = 0x2055,
+  ENIP_ERR_NOT_CONNECTED = 0x2056,
+  ENIP_ERR_REFUSED = 0x2057,
+  ENIP_ERR_ICMP = 0x2058,
+  ENIP_ERR_MSG_SIZE = 0x2059,
+  ENIP_ERR_PROTO = 0x205A,
+  ENIP_ERR_ADDR_IN_USE = 0x205B,
+  ENIP_ERR_NO_OPTION = 0x205C,
+  ENIP_ERR_IP_DOWN = 0x205D,
+  ENIP_ERR_PPP_STARTED = 0x205E,
+  ENIP_ERR_NO_PACKET = 0x205F,
+  ENIP_ERR_NOT_SUPPORTED = 0x2063,
+  ENIP_ERR_NO_IF = 0x2064,
+  ENIP_ERR_NO_LOCAL_ADDR = 0x2065,
+  ENIP_ERR_WINDOW_ZERO = 0x2066,
+  ENIP_ERR_QUEUE_FULL = 0x2067,
+};
+
+// ---- Byte order and helpers -----------------------------------------------
+inline u16 c_swap_u16(u16 x) { return static_cast<u16>(x << 8 | x >> 8); }
+inline u32 c_swap_u32(u32 x) {
+  return x << 24 | (x & 0xFF00u) << 8 | (x >> 8 & 0xFF00u) | x >> 24;
+}
+inline u16 c_read_u16(const u8* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
+inline u32 c_read_u32(const u8* p) {
+  return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
+}
+inline u16 c_read_le_u16(const u8* p) { return static_cast<u16>(p[1] << 8 | p[0]); }
+inline u32 c_read_le_u32(const u8* p) {
+  return static_cast<u32>(p[3]) << 24 | static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[1]) << 8 | p[0];
+}
+inline void c_write_u16(u8* p, u16 v) {
+  p[0] = static_cast<u8>(v >> 8);
+  p[1] = static_cast<u8>(v);
+}
+inline void c_write_u32(u8* p, u32 v) {
+  p[0] = static_cast<u8>(v >> 24);
+  p[1] = static_cast<u8>(v >> 16);
+  p[2] = static_cast<u8>(v >> 8);
+  p[3] = static_cast<u8>(v);
+}
+// A pseudo-random number in 0 .. max - 1 (0 for max 0).
+u32 c_xrand_imp(u32 max);
+
+// ---- Intrusive doubly linked list -----------------------------------------
+struct TDLListElem {
+  TDLListElem* itsNext;
+  TDLListElem* itsPrev;
+};
+struct TDLList {
+  TDLListElem* itsHead;
+  TDLListElem* itsTail;
+};
+void DLL_Init(TDLList* list);
+void DLL_InsTail(TDLList* list, TDLListElem* elem);
+void DLL_InsHead(TDLList* list, TDLListElem* elem);
+void DLL_InsAfter(TDLList* list, TDLListElem* after, TDLListElem* elem);
+TDLListElem* DLL_RemTail(TDLList* list);
+TDLListElem* DLL_RemHead(TDLList* list);
+void DLL_RemElem(TDLList* list, TDLListElem* elem);
+
+// ---- Automata and modules -------------------------------------------------
+typedef u8 AutoState;
+enum : AutoState {
+  AUTO_DOWN = 0,
+  AUTO_STARTING = 64,
+  AUTO_UP = 128,
+  AUTO_STOPPING = 192,
+  AUTO_STOPPING_FAILED = 193,
+  AUTO_CLASS_MASK = 0xC0,
+};
+typedef u8 AutoNotification;
+enum : AutoNotification { AUTO_NOTIFY_UP = 1, AUTO_NOTIFY_STOPPING = 2, AUTO_NOTIFY_DOWN = 3 };
+
+struct TAuto;
+struct TModule;
+typedef u8 PacketFlags;
+typedef pmerror (*TAutoUpProc)(TAuto*);
+typedef void (*TAutoDownProc)(TAuto*, bool immediately);
+typedef void (*TAutoRunProc)(TAuto*);
+typedef void (*TAutoNotificationProc)(TAuto*, AutoNotification);
+typedef void (*TPostRunProc)(TModule*);
+typedef void (*TPacketAvailProc)(TModule*, PacketFlags, u8 newState);
+
+struct TAuto {
+  AutoState itsState;
+  TAutoUpProc itsUpProc;
+  TAutoDownProc itsDownProc;
+  TAutoRunProc itsRunProc;
+  TAutoNotificationProc itsNotificationProc;
+  bool itsfRunAgain;
+};
+
+struct TModule {
+  TAuto itsAuto;  // first: a module is its automaton
+  TPostRunProc itsPostRunProc;
+  TPacketAvailProc itsPacketAvailProc;
+  bool itsfRunPosted;
+  bool itsfIsRunning;
+  char itsName[10];
+  TDLList itsTimerList;
+  TDLList itsListPortList;
+  u8 its_nsapi;
+};
+inline TModule* enip_module_of(TAuto* a) { return reinterpret_cast<TModule*>(a); }
+
+AutoState enip_auto_change_state(TAuto* a, AutoState state);
+pmerror enip_auto_up(TAuto* a);
+void enip_auto_down(TAuto* a, bool immediately);
+
+void enip_module_init(TModule* m, const char* name, TAutoUpProc up, TAutoDownProc down, TAutoRunProc run,
+                      TAutoNotificationProc notification, TPostRunProc postRun, TPacketAvailProc packetAvail);
+void enip_module_term(TModule* m);
+pmerror enip_module_up(TModule* m);
+void enip_module_down(TModule* m, bool immediately);
+AutoState enip_module_change_state(TModule* m, AutoState state);
+void enip_module_post_run(TModule* m);
+AutoState enip_module_run(TModule* m, u32* runAgainDelay);
+void enip_module_packet_avail(TModule* m, PacketFlags flags, u8 newState);
+
+// ---- Count-downs and timers (milliseconds) ---------------------------------
+struct TCountDown {
+  u32 itsStartTime;
+  u32 itsDelay;
+};
+void count_down_start(TCountDown* c, u32 ms);
+u32 count_down_remaining(const TCountDown* c);
+
+struct TTimer : TDLListElem {
+  TModule* itsModule;
+  TCountDown itsCountDown;
+  bool itsfStarted;
+};
+void enip_timer_init(TTimer* t, TModule* m);
+void enip_timer_start(TTimer* t, u32 delay);
+void enip_timer_cancel(TTimer* t);
+// True for a started timer whose time has run out.
+inline bool enip_timer_expired(const TTimer* t) {
+  return t->itsfStarted && count_down_remaining(&t->itsCountDown) == 0;
+}
+
+// ---- Parameters -----------------------------------------------------------
+typedef u8 ParamState;
+enum : ParamState { PARAM_UNKNOWN = 0, PARAM_QUERYING = 1, PARAM_KNOWN = 2, PARAM_ERROR = 3 };
+typedef u8 ParamID;
+struct TParam;
+typedef void (*TParamQueryProc)(TParam*);
+struct TParam {
+  TModule* itsModule;
+  TParamQueryProc itsQueryProc;
+  ParamState itsState;
+  ParamID itsID;
+};
+void enip_param_init(TParam* p, TModule* m, ParamID id, TParamQueryProc query);
+ParamState enip_param_query(TParam* p);
+void enip_param_set_known(TParam* p);
+void enip_param_set_error(TParam* p);
+
+// ---- Operating-system adapter ---------------------------------------------
+enum : u8 { OS_NB_MUTEX = 21, OS_FIRST_MUTEX_SEM = 74 };
+typedef u32 TMutex;  // 1..21, 0 = none
+extern bool gfSemaphorUse[OS_NB_MUTEX];
+enum { OS_MUTEX_HISTORY_LINES = 100, OS_MUTEX_HISTORY_LINE = 80 };
+extern char mutexActivityRecord[OS_MUTEX_HISTORY_LINES][OS_MUTEX_HISTORY_LINE];
+extern u32 nbrOfMutexActivityRecord;
+TMutex os_create_mutex();
+void os_destroy_mutex(TMutex h);
+void os_get_mutex(TMutex h);
+void os_release_mutex(TMutex h);
+void* os_malloc(u32 size);
+void os_free(void* p);
+u32 os_get_tick_count();
+
+struct _SpyEnipFrame {
+  u8 spy_type;
+  u8 spy_itsState;
+  s16 spy_dummy;
+  u32 spy_dataLen;
+  u8 spy_buf[64];
+};
+extern _SpyEnipFrame o_spy_frame;
+extern _SpyEnipFrame i_spy_frame;
+void spy_trace(u8 state, u8 type, const u8* data, u32 len);
+void enip_log_warn(TModule* m, u32 code);
+void enip_log_state(TModule* m, AutoState oldState, AutoState newState);
+const char* enip_dbg_str_int_module_name(TModule* m);
+const char* enip_dbg_str_int_module_state(AutoState s);
+const char* enip_dbg_str_int_warn(u32 code);
+
+// ---- Packets --------------------------------------------------------------
+enum : PacketFlags {
+  PKT_FREE = 0x01,
+  PKT_GENERAL = 0x02,   // dynamic pool 25
+  PKT_UPLINK = 0x04,    // dynamic pool 23
+  PKT_INTERNAL_A = 0x08,
+  PKT_INTERNAL_B = 0x10,
+  PKT_HEADER_ONLY = 0x20,
+  PKT_REASSEMBLY = 0x40,
+};
+enum : u32 {
+  ENIP_PACKET_BUFFER = 1409,
+  ENIP_HEADER_ONLY_MAX = 2240,
+  ENIP_REAS_BUFFER = 3040,
+  ENIP_NB_TCP_PACKETS = 12,
+  ENIP_NB_REAS_PACKETS = 2,
+  ENIP_DMM_BLOCK = 1460,
+  ENIP_POOL_UPLINK = 23,
+  ENIP_POOL_GENERAL = 25,
+};
+
+struct TPacket;
+typedef void (*TPacketFreeProc)(void* buffer);
+struct TPacketTCPSegment {
+  u32 itsLastSEQNumber;
+  u16 itsIPLen;
+  u32 itsTransmitTime;
+};
+struct TPacket : TDLListElem {
+  u8* itsData;
+  u8* itsMarker;
+  u8* itsBuffer;
+  TPacketFreeProc itsFreeProc;
+  u32 itsDataLen;
+  u32 itsBufferLen;
+  PacketFlags itsFlags;
+  u8 itsRefCount;
+  u8 itsBlockPad;  // dynamic-pool packets: bytes from the pool block to the header
+  TPacketTCPSegment itsTCPSegment;
+  alignas(8) u8 itsInlineBuffer[8];  // first bytes of the buffer that follows the header
+};
+// Where an inline buffer of n bytes ends up: the packet header with room
+// for it behind.
+constexpr u32 enip_packet_block_size(u32 bufferBytes) {
+  return static_cast<u32>(sizeof(TPacket) - sizeof(TPacket::itsInlineBuffer)) + bufferBytes;
+}
+
+struct TSndcpPacket {
+  u8* p_NpduPtr;
+  u16 v_NpduLength;
+  u8 v_NpduOffset;
+};
+
+extern bool gfPacketInit;
+extern bool gfOutOfWriteBuf;
+extern bool gfUplinkAllowed;
+extern bool gfCsdAllowed;
+extern TPacket* p_TcpPackets[ENIP_NB_TCP_PACKETS];
+extern TPacket* p_ReasPackets[ENIP_NB_REAS_PACKETS];
+
+bool enip_packet_init();
+void enip_packet_term();
+TPacket* enip_packet_allocate(TModule* m, u32 dataLen, PacketFlags kind);
+void enip_packet_release(TPacket* p);
+TPacket* enip_packet_duplicate(TModule* m, TPacket* p, PacketFlags kind);
+TPacket* enip_packet_convert(TModule* m, const TSndcpPacket* npdu, TPacketFreeProc freeProc);
+u32 enip_packet_maxdatalen(TModule* m, PacketFlags kind);
+u32 enip_packet_max_size(TModule* m);
+void enip_packet_shrink(TPacket* p);
+PacketFlags enip_get_tcp_packets_flag(u32 index);
+void ipstack_dmm_gprs_fc(u8 newState);
+void ipstack_dmm_csd_fc(u8 newState);
+// Allocations refused since start, by kind bit (debugging aid).
+extern u32 ga_enip_PacketAllocFailures[8];
+// Packets of each source out of their pool now (internal, reassembly,
+// header-only, dynamic pools).
+u32 enip_packet_in_use();
+
+// ---- Ports and streams ----------------------------------------------------
+struct TPort;
+typedef void (*TPortReceiveProc)(TPort*, TPacket*);
+struct TPort : TDLListElem {
+  TModule* itsModule;
+  TPortReceiveProc itsReceiveProc;
+};
+struct TListPort {
+  TPort itsPort;  // first: a list port is a port
+  TDLList itsPacketList;
+};
+void enip_port_init(TPort* port, TModule* m, TPortReceiveProc receive);
+void enip_listport_init(TListPort* port, TModule* m);
+void enip_port_send(TPort* remote, TPacket* p);
+void enip_listport_recv_proc(TPort* port, TPacket* p);
+
+struct TStream;
+typedef u32 (*TStreamProc)(TStream*, u8* buffer, u32 length);
+enum : u8 {
+  STREAM_READ_EVENT = 0x01,
+  STREAM_WRITE_EVENT = 0x02,
+  STREAM_FLUSH = 0x04,
+  STREAM_DATA = 0x08,
+  STREAM_WRITABLE = 0x10,
+  STREAM_ERROR = 0x20,
+};
+struct TStream {
+  u8 itsFlags;
+  TModule* itsModule;
+  u8* itsReadBuf;
+  u8* itsWriteBuf;
+  u8* itsReadStart;
+  u8* itsReadEnd;
+  u8* itsWriteStart;
+  u8* itsWriteEnd;
+  TStreamProc itsReadProc;
+  TStreamProc itsWriteProc;
+};
+void enip_stream_init(TStream* s, TStreamProc readProc, TStreamProc writeProc);
+void enip_module_connect_to_stream(TModule* m, TStream* s);
+void enip_stream_notify_read_available(TStream* s);
+void enip_stream_notify_write_available(TStream* s);
+void enip_stream_notify_error(TStream* s);
+void enip_stream_flush(TStream* s);
+void enip_stream_do_flush(TStream* s);
+
+// ---- IP layer -------------------------------------------------------------
+enum : u32 { ENIP_NB_IF = 4, ENIP_NB_SOCKETS = 8, ENIP_NB_REAS = 2, ENIP_ADDR_NONE = 0xFFFFFFFFu };
+enum : u32 { ENIP_REAS_TIMEOUT_MS = 30000 };
+
+struct TIPDriverInfo {
+  TPort* itsDriverPort;
+  u32 itsLocalIP;
+  u32 itsDNS1;
+  u32 itsDNS2;
+  u32 itsMTU;
+  u8 itsFrontOverhead;
+  u8 itsBackOverhead;
+  u32 itsRegistrationID;
+  TPort* itsIPPort;
+  u32 itsIFIndex;
+  u16 its_ntype;
+  u16 its_nsapi;
+};
+
+struct TIPSocket;
+struct TIPInterface {
+  TIPDriverInfo itsDriverInfo;
+  u16 itsSendingID;
+  TMutex itsMutex;
+  TDLList itsSockets;
+  u16 itsAutoBindPort;
+  u32 itsTCPISS;
+  u32 itsTCPISSTime;
+};
+
+struct TIPRHeader {
+  u32 itsSrcIP;
+  u8 itsProto;
+  u16 itsID;
+  TPacket* itsPacket;
+  TTimer itsTimer;
+  u16 itsTDL;
+  u16 itsFirstHolePos;
+};
+
+// Counters (debugging only).
+enum {
+  IPS16_IN_DISCARDS,
+  IPS16_HDR_LEN_ERRORS,
+  IPS16_VERSION_ERRORS,
+  IPS16_CHECKSUM_ERRORS,
+  IPS16_UNKNOWN_PROTO,
+  IPS16_NO_IF,
+  IPS16_REAS_FAILS,
+  IPS16_REAS_STARTED,
+  IPS16_REAS_OK,
+  IPS16_OUT_TTL_DROPS,
+  IPS16_ICMP_IN_ERRORS,
+  IPS16_COUNT = 19,
+};
+enum {
+  IPS32_IN_DATAGRAMS,
+  IPS32_IN_OCTETS,
+  IPS32_OUT_DATAGRAMS,
+  IPS32_OUT_OCTETS,
+  IPS32_ICMP_IN,
+  IPS32_ICMP_IN_OCTETS,
+  IPS32_ECHO_REPLIES,
+  IPS32_UDP_IN,
+  IPS32_UDP_IN_ERRORS,
+  IPS32_UDP_NO_PORT,
+  IPS32_UDP_OUT,
+  IPS32_COUNT = 26,
+};
+
+struct TIP {
+  TModule itsModule;
+  TListPort itsInPort;
+  TIPInterface itsInterfaces[ENIP_NB_IF];
+  u16 itsStats16[IPS16_COUNT];
+  u32 itsStats32[IPS32_COUNT];
+  TMutex itsSMutex;
+  TIPSocket* itsSockets[ENIP_NB_SOCKETS];
+  u32 itsHandleShift;
+  TMutex itsRTMutex;
+  TMutex itsRHMutex;
+  TIPRHeader itsRHeaders[ENIP_NB_REAS];
+  u32 itsDNS1;
+  u32 itsDNS2;
+};
+extern TIP gIP;
+
+bool enip_ip_init(TPostRunProc postRun);
+void enip_ip_term();
+bool enip_ip_register_driver(TIPDriverInfo* info);
+void enip_ip_unregister_driver(u32 registrationID);
+TIPInterface* enip_iph_find_IF(u32 address);
+void enip_iph_write(TIPInterface* itf, TPacket* p, u32 ipLen);
+void enip_iph_run(TAuto* a);
+void enip_iph_frame_read(TPacket* p);
+void enip_iph_r_run();
+void enip_iph_packet_avail(TModule* m, PacketFlags flags, u8 newState);
+bool enip_ip_drain();
+u32 enip_ipc_inet_addr(const char* text);
+pmerror enip_ipc_inet_ntoa(u32 address, char* buffer, u32 size);
+u16 enip_ipc_compute_checksum(u16 previous, const u8* data, u32 length);
+void enip_icmp_frame_read(TIPInterface* itf, TPacket* p);
+
+// ---- Sockets --------------------------------------------------------------
+typedef u32 IPSocket;
+enum : u8 { SOCK_DGRAM_TYPE = 0, SOCK_STREAM_TYPE = 1 };
+enum : u8 { IPPROTO_ICMP_NUM = 1, IPPROTO_TCP_NUM = 6, IPPROTO_UDP_NUM = 17 };
+enum : u8 { IPSOCK_DONT_FRAG = 0x01, IPSOCK_CREATED = 0x02, IPSOCK_AUTO_IF = 0x04 };
+enum : u8 { ICMP_ERR_NONE = 255 };
+
+struct TIPSocketIntData {
+  u16 itsAppInstance;
+  u8 itsFlags;
+  u16 itsLinger;
+  u32 itsReadTimeOut;
+  u32 itsSendTimeOut;
+};
+
+struct TIPSocket : TDLListElem {
+  u8 itsState;
+  u8 itsType;
+  u8 itsProto;
+  TIPInterface* itsIF;
+  u32 itsRemoteIP;
+  u16 itsLocalPort;
+  u16 itsRemotePort;
+  TDLList itsInQueue;
+  u8 itsLastICMPUnreachableError;
+  u8 itsTTL;
+  u8 itsTOS;
+  u8 itsIPFlags;
+  TMutex itsMutex;
+  IPSocket itsHandle;
+  TTimer itsRetrTimer;
+  TTimer itsConnectShutdownTimer;
+  TTimer itsDelayedACKTimer;
+  u8 itsTCPFlags;
+  u8 itsTCPCongestionFlags;
+  TIPSocketIntData itsIntData;
+};
+
+// Application-instance table (one record per application instance 0..4).
+enum : u32 { IPSTACK_NB_APPL = 5 };
+typedef struct st_IPApplTaskDB {
+  u16 ipa_ntype;
+  u16 ipa_nsapi;
+  u8 ipa_pid;  // 255 = unused
+  u8 ipa_dcm_pid;
+  u8 ipa_app_iid;
+  u8 ipa_dcm_iid;
+  u16 ipa_drv_id;
+  u16 ipa_if_id;
+  s32 ipa_bsd_errno;
+  u16 ipa_fcause;
+} _IPApplTaskDB;
+extern _IPApplTaskDB gStackTaskId[IPSTACK_NB_APPL];
+
+// Notifications.
+enum : t_OperationType { IPSTACK_NOTIFICATION_IND = 0x2500, IPSTACK_INTERNAL_IND = 0x2501 };
+typedef struct st_tcpip_SockNotificationInd {
+  t_MsgHeader s_Header;
+  u32 v_SocketId;
+  u32 v_AppInstance;
+  u8 v_Event;
+} t_tcpip_SockNotificationInd;
+enum : u8 {
+  IPSTACK_EV_IF_UP = 0,
+  IPSTACK_EV_IF_DOWN = 1,
+  IPSTACK_EV_IF_FAILED = 2,
+  IPSTACK_EV_BUFFERS = 3,
+  IPSTACK_EV_DATA = 4,
+  IPSTACK_EV_CONNECTED = 5,
+  IPSTACK_EV_SEND_CLOSED = 6,
+  IPSTACK_EV_RECV_CLOSED = 7,
+  IPSTACK_EV_WINDOW_OPEN = 8,
+  IPSTACK_EV_ICMP_UNREACH = 10,
+  IPSTACK_EV_SENT = 11,
+};
+// Stack notification codes given to enip_sockh_notification.
+enum : u8 {
+  SOCKN_DATA = 0,
+  SOCKN_CONNECTED = 1,
+  SOCKN_SEND_CLOSED = 2,
+  SOCKN_RECV_CLOSED = 3,
+  SOCKN_WINDOW_OPEN = 4,
+  SOCKN_RESERVED = 5,
+  SOCKN_ICMP_UNREACH = 6,
+  SOCKN_SENT = 9,
+};
+constexpr u32 ENIP_SOCKET_NONE = 0xFFFFFFFFu;
+// Event of each notification code, 0xFF = none.
+enum : u8 { ENIP_NB_SOCK_NOTIFICATIONS = 10 };
+extern const u8 ar_enip_SockEvent[ENIP_NB_SOCK_NOTIFICATIONS];
+
+void PostMessageToApp(u8 event, u32 socketId, u32 instance, bool toApp);
+void enip_sockp_notification(u32 what);
+void enip_sockh_notification(TIPSocket* s, u8 notification);
+void enip_sockp_socket_notification(TIPSocket* s, u8 notification);
+// The resolver tells which sockets are its own (its events go to process 50).
+typedef bool (*TResolverSocketProc)(u32 handle);
+void enip_sockp_set_resolver_check(TResolverSocketProc proc);
+
+pmerror enip_sockh_from_handle(IPSocket handle, TIPSocket** out);
+pmerror enip_sockh_is_valid(IPSocket handle);
+TIPSocket* enip_sockh_from_ipheader(TIPInterface* itf, bool findSource, const u8* ipHeader);
+pmerror enip_socket_create(u8 type, u8 proto, IPSocket* out, const u16* instance);
+TIPSocket* enip_sockh_create_internal(u8 type, u8 proto, IPSocket* out, TIPSocket* accepted, const u16* param);
+pmerror enip_socket_destroy(IPSocket handle);
+pmerror enip_sockh_destroy_internal(IPSocket handle, bool lockInterface);
+void enip_sockh_IF_init(TIPInterface* itf);
+void enip_sockh_IF_term(TIPInterface* itf);
+pmerror enip_socket_bind(IPSocket handle, u32 localIP, u16 localPort);
+bool enip_sockh_is_port_used(TIPInterface* itf, TIPSocket* except, u16 port);
+pmerror enip_sockh_autobind_IF(TIPSocket* s, u32 destIP);
+pmerror enip_sockh_autobind_port(TIPSocket* s);
+pmerror enip_sockh_dgram_connect(TIPSocket* s, u32 destIP, u16 destPort);
+pmerror enip_sockh_packet_allocate(TIPSocket* s, u32 ipPayloadLen, PacketFlags kind, TPacket** out);
+pmerror enip_sockh_prepare_send(TIPSocket* s, TPacket* p, u32 destIP);
+pmerror enip_socket_set_option(IPSocket handle, u32 option, const void* value, u32 length);
+pmerror enip_socket_get_option(IPSocket handle, u32 option, void* value, u32 size, u32* length);
+pmerror enip_socket_sendto(IPSocket handle, u32 destIP, u16 destPort, const u8* data, u32 len);
+pmerror enip_socket_recvfrom(IPSocket handle, u32* srcIP, u16* srcPort, u8* buffer, u32 size, u32* len);
+pmerror enip_socket_recv_packet(IPSocket handle, u32* srcIP, u16* srcPort, TPacket** packet);
+pmerror enip_socket_connect(IPSocket handle, u32 destIP, u16 destPort, u32 timeout);
+pmerror enip_socket_is_data_available(IPSocket handle, u32* flag);
+pmerror enip_socket_get_type(IPSocket handle, u8* type);
+pmerror enip_socket_get_proto(IPSocket handle, u8* proto);
+pmerror enip_socket_get_local_port(IPSocket handle, u16* port);
+pmerror enip_socket_get_remote_ip(IPSocket handle, u32* ip);
+pmerror enip_socket_get_remote_port(IPSocket handle, u16* port);
+
+// ---- UDP ------------------------------------------------------------------
+pmerror enip_udph_presendto_ex(TIPSocket* s, u32 dataLen, TPacket** out, u32 destIP);
+pmerror enip_udph_sendto_ex(TIPSocket* s, TPacket* p, u32 dataLen, u32 destIP, u16 destPort);
+void enip_udph_frame_read(TIPInterface* itf, TPacket* p);
+pmerror enip_sudph_sock_recv_internal(TIPSocket* s, TPacket** out, u32* srcIP, u16* srcPort);
+pmerror enip_udph_sock_recvfrom(TIPSocket* s, u32* srcIP, u16* srcPort, u8* buffer, u32 size, u32* len);
+pmerror enip_udph_sock_recv_packet(TIPSocket* s, u32* srcIP, u16* srcPort, TPacket** out);
+void enip_udph_report_icmp_error(TIPSocket* s, u8 type, u8 code);
+u16 enip_udph_compute_checksum(const u8* ipHeader, const u8* udpHeader);
+
+// ---- Stack task -----------------------------------------------------------
+enum : u8 { IPSTACK_TASK = 13, IPSTACK_NB_DRIVERS = 2 };
+enum : u8 { IPSTACK_EV_LEAVE = 0, IPSTACK_EV_RUN_DRIVER = 1, IPSTACK_EV_RUN_IP = 7, IPSTACK_EV_CLEANUP = 11 };
+enum : u16 { IPSTACK_TIMER_DRIVER = 0x0100, IPSTACK_TIMER_IP = 0x0700 };
+enum : u8 { IPSTACK_EVENT_CSD_LINK = 8 };
+typedef struct st_tcpip_event {
+  t_MsgHeader s_Header;
+  u8 v_Event;
+  u8 v_EnipId;
+} t_tcpip_event;
+
+struct TOSHelpConfig {
+  u8 itsInitStrCount;
+  char itsInitStr[2][24];
+  u8 itsLinkType;
+  char itsLinkName[24];
+  char itsPhone[20];
+  char itsUserName[32];
+  int itsUserNameReturn;
+  char itsPassword[32];
+  int itsPasswordReturn;
+  char itsScript[4];
+  int itsScriptReturn;
+  u8 itsPPPAuth;
+  int itsPPPAuthReturn;
+  u32 itsDNS1;
+  u32 itsDNS2;
+};
+
+extern u8 TASK_PPP;
+extern TModule* gPPP[IPSTACK_NB_DRIVERS];
+extern TOSHelpConfig gPPPLinkConfig[IPSTACK_NB_DRIVERS];
+extern TIPDriverInfo gIPDriverInfo[IPSTACK_NB_DRIVERS];
+extern u32 gPPPLocalIP[IPSTACK_NB_DRIVERS];
+extern u32 gPPPRemoteIP[IPSTACK_NB_DRIVERS];
+extern bool gfPPPLinkOpened[IPSTACK_NB_DRIVERS];
+extern u16 gPPPFailureCause[IPSTACK_NB_DRIVERS];
+extern TMutex gStackMutex;
+
 void init_ipstack();
-void run_ipstack();  // does not return
+void run_ipstack();  // does not return before event 0
+// One object of the stack task's mailbox (the body of the loop).
+void ipstack_handle_object(t_RtkObject* object);
+void PostMessage(u8 receiver, u8 event, u8 argument);
+void enip_SetTimer(u16 id, u32 milliseconds);
+void IP_RunProc();
+void PPP_RunProc(u8 driver);
+void IP_PostRunProc(TModule* m);
+void PPP_PostRunProc(TModule* m);
+u8 PPP_GetInstanceId(TModule* m);
+void PPP_AutoNotifyProc(TModule* m, u8 state);
+pmerror enip_stack_init();
+void enip_stack_cleanup();
+void enip_set_bsderrno(u32 entry);
+void os_load_config(const char* name, TOSHelpConfig* config);
+int os_init();
+void os_close();
+void _bsd_stack_init();
+bool _bsd_ip_register_driver(u8 driver);
+// The least of the socket interface these Parts need.
+s32 _bsd_getlasterror(u32 appInstance);
+u16 _bsd_get_failure_cause(u32 appInstance);
