@@ -16,6 +16,6 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
 # wait on the wall clock and run beside them, up to eight more at once.
-spec=build/dev/cpus.json
+spec=$PWD/build/dev/cpus.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$spec"
 ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$spec" "$@"

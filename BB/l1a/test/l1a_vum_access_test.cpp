@@ -201,10 +201,18 @@ TEST_F(L1VumAccess, RachImmediateAssignmentSabmUaAndUplinkSacch) {
   std::string lchan;
   for (int i = 0; i < 6 && lchan.find("L1 MS Power: 16 dBm") == std::string::npos; ++i)
     lchan = Shell(*handset, cmd, 10 * kSecond);
+  // A downlink SACCH block comes once a SACCH period (some 480 ms): the
+  // network's answer above can come before the first one.
   u32 sacch = 0;
-  for (const std::vector<Seen>* v : {&g_ToL2, &l1ahandset::g_ToRr})
-    for (const Seen& s : *v)
-      if (s.op == PH_DATA_IND && s.As<Ph_DataInd_t>().DataChanType == PH_CHAN_SACCH) ++sacch;
+  handset->RunUntil(
+      [&] {
+        sacch = 0;
+        for (const std::vector<Seen>* v : {&g_ToL2, &l1ahandset::g_ToRr})
+          for (const Seen& s : *v)
+            if (s.op == PH_DATA_IND && s.As<Ph_DataInd_t>().DataChanType == PH_CHAN_SACCH) ++sacch;
+        return sacch > 0;
+      },
+      5 * kSecond);
   EXPECT_NE(lchan.find("L1 MS Power: 16 dBm"), std::string::npos) << lchan;
   EXPECT_GT(sacch, 0u) << "no SACCH block down";
   EXPECT_GT(handset->Vum()->Sent(), 3u);
