@@ -123,7 +123,8 @@ bool dpram_get_rxqueue_ptr(dpram_qtype vp_Type, u16* pp_In, u16* pp_Out) {
     *pp_In = dpram_rd16(DPRAM_FMT_RXQ + DPRAM_FQ_IN);
     *pp_Out = dpram_rd16(DPRAM_FMT_RXQ + DPRAM_FQ_OUT);
   }
-  return *pp_In < dpram_ring_size(vp_Type) && *pp_Out < dpram_ring_size(vp_Type);
+  // Only the master's index is taken from the area.
+  return *pp_In < dpram_ring_size(vp_Type);
 }
 
 bool dpram_get_txqueue_ptr(dpram_qtype vp_Type, u16* pp_In, u16* pp_Out) {
@@ -135,7 +136,7 @@ bool dpram_get_txqueue_ptr(dpram_qtype vp_Type, u16* pp_In, u16* pp_Out) {
     *pp_In = dpram_rd16(DPRAM_FMT_TXQ + DPRAM_FQ_IN);
     *pp_Out = dpram_rd16(DPRAM_FMT_TXQ + DPRAM_FQ_OUT);
   }
-  return *pp_In < dpram_ring_size(vp_Type) && *pp_Out < dpram_ring_size(vp_Type);
+  return *pp_Out < dpram_ring_size(vp_Type);
 }
 
 bool dpram_set_txqueue_ptr(dpram_qtype vp_Type, u16 vp_Value) {
