@@ -123,15 +123,16 @@ bool TipcTxGetQ(u8 vp_Pass) {
 }
 
 // ---- Receive stages --------------------------------------------------------
-bool TipcRxPutQ(u8 vp_Pass) {
+u16 TipcRxPutQ(u8 vp_Pass, u16 vp_Max) {
   TipcQueueType& q = sTipcPool[vp_Pass].sRxQueue;
-  const u16 vl_Room = TipcQEmptySize(&q);
-  if (vl_Room == 0) return false;
+  u16 vl_Room = TipcQEmptySize(&q);
+  if (vl_Room > vp_Max) vl_Room = vp_Max;
+  if (vl_Room == 0) return 0;
   u16 vl_Got = 0;
   TipcDpramRead(q.Buf, q.In, q.Size, vl_Room, &vl_Got, vp_Pass);
   q.In = Next(q, q.In, vl_Got);
   if (vl_Got) sTipc.RecvData[vp_Pass] = 1;
-  return vl_Got != 0;
+  return vl_Got;
 }
 
 // One frame from the pool into sRxRcvBuf, between its flags; false when no
@@ -323,9 +324,11 @@ bool TipcTxBackward(u8 vp_Pass) {
 
 void TipcRxForward(u8 vp_Pass) {
   // The pool takes what the ring holds; every whole frame is delivered; the
-  // ring is read again while it gave bytes (a frame larger than what was
-  // left in the pool).
-  bool vl_Got = TipcRxPutQ(vp_Pass);
+  // ring is read again while it gave bytes (what the pool had no room for),
+  // but never more than one ring's worth in one event.
+  const u16 vl_Limit = static_cast<u16>(dpram_ring_size(QType(vp_Pass)) - 1);
+  u16 vl_Got = TipcRxPutQ(vp_Pass, vl_Limit);
+  u16 vl_Total = vl_Got;
   for (;;) {
     bool vl_Deliver = false;
     bool vl_Frame = TipcRxFromPool(vp_Pass, &vl_Deliver);
@@ -333,31 +336,39 @@ void TipcRxForward(u8 vp_Pass) {
       if (vl_Deliver) TipcRxFromTrans(vp_Pass);
       vl_Frame = TipcRxFromPool(vp_Pass, &vl_Deliver);
     }
-    if (!vl_Got) break;
-    vl_Got = TipcRxPutQ(vp_Pass);
+    if (vl_Got == 0 || vl_Total >= vl_Limit) break;
+    vl_Got = TipcRxPutQ(vp_Pass, static_cast<u16>(vl_Limit - vl_Total));
+    vl_Total = static_cast<u16>(vl_Total + vl_Got);
   }
 }
 
 // ---- Codec -------------------------------------------------------------------
 u16 TipcByteStuffing(const u8* pp_Src, u16 vp_Len, u8* pp_Dst, u16 vp_DstSize) {
-  u16 n = 0;
   u8 vl_Sum = 0;
-  auto put = [&](u8 c) {
-    if (c == FLAG || c == ESCAPE) {
-      if (n + 2u > vp_DstSize) return false;
-      pp_Dst[n++] = ESCAPE;
-      pp_Dst[n++] = static_cast<u8>(c ^ 0x20);
-    } else {
-      if (n + 1u > vp_DstSize) return false;
-      pp_Dst[n++] = c;
+  for (u16 i = 0; i < vp_Len; ++i) vl_Sum = static_cast<u8>(vl_Sum + pp_Src[i]);
+  // Worst case: every byte and the checksum escaped.
+  if (2u * vp_Len + 2u <= vp_DstSize) {
+    u8* d = pp_Dst;
+    for (u16 i = 0; i <= vp_Len; ++i) {
+      const u8 c = i < vp_Len ? pp_Src[i] : vl_Sum;
+      if (static_cast<u8>(c - ESCAPE) < 2) {
+        *d++ = ESCAPE;
+        *d++ = static_cast<u8>(c ^ 0x20);
+      } else {
+        *d++ = c;
+      }
     }
-    return true;
-  };
-  for (u16 i = 0; i < vp_Len; ++i) {
-    vl_Sum = static_cast<u8>(vl_Sum + pp_Src[i]);
-    if (!put(pp_Src[i])) return 0;
+    return static_cast<u16>(d - pp_Dst);
   }
-  return put(vl_Sum) ? n : 0;
+  u16 n = 0;
+  for (u16 i = 0; i <= vp_Len; ++i) {
+    const u8 c = i < vp_Len ? pp_Src[i] : vl_Sum;
+    const bool vl_Escape = static_cast<u8>(c - ESCAPE) < 2;
+    if (n + (vl_Escape ? 2u : 1u) > vp_DstSize) return 0;
+    if (vl_Escape) pp_Dst[n++] = ESCAPE;
+    pp_Dst[n++] = vl_Escape ? static_cast<u8>(c ^ 0x20) : c;
+  }
+  return n;
 }
 
 u16 TipcReverseByteStuffing(const u8* pp_Src, u16 vp_Len, u8* pp_Dst, u16 vp_DstSize) {

@@ -191,6 +191,16 @@ TEST_F(Link, DecodedFrameLongerThanItsBufferIsRejected) {
   EXPECT_EQ(gv_RxMsgCount, 0);
 }
 
+TEST_F(Link, FlippingIndexCopiesDoNotKeepTheLinkReading) {
+  // The two triples of the master's producer disagree with each other, so
+  // every read sees other bytes waiting: one event reads at most a ring.
+  for (u16 i = 0; i < 6; ++i) hostdpram_Poke16(static_cast<u16>(DPRAM_FMT_RXQ + DPRAM_FQ_A_IN + 2 * i), i < 3 ? 1000 : 2000);
+  Master().RaiseWord(0x81);
+  Run();
+  EXPECT_TRUE(Idle());
+  EXPECT_LE(sTipcPool[TIPC_NORMAL_PASS].sRxQueue.In, DPRAM_RAW_RING - 1);
+}
+
 TEST_F(Link, LargeMessagesAcrossTransfersAndThePoolEnd) {
   // All flags: each escapes to two bytes, so a 3058-byte message is about
   // 6120 bytes on the wire, two DPRAM transfers; the second wraps the pool.
