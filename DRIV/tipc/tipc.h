@@ -10,7 +10,7 @@
 void dpram_send_BDCause(u32 vp_Code);
 // Writes the SIM number (share 312) and its "set" flag (313), then raises
 // command 5.
-void dpram_send_SIM_NO(u32 vp_Sim);
+void dpram_send_SIM_NO(u8 vp_Sim);
 u8 dpram_get_SIM_Init();  // share 313
 
 // ---- Shared L1 record (share 288) ----------------------------------------

@@ -297,7 +297,7 @@ void dpram_send_BDCause(u32 vp_Code) {
   dpram_set_intr(COMMAND_INT, DPRAM_CMD_BD_CAUSE);
 }
 
-void dpram_send_SIM_NO(u32 vp_Sim) {
+void dpram_send_SIM_NO(u8 vp_Sim) {
   if (pdpram == 0) return;
   dpram_wr8(DPRAM_SHARE + SHARE_SLAVE_SIM, static_cast<u8>(vp_Sim));
   dpram_wr8(DPRAM_SHARE + SHARE_INIT_SIM, 1);

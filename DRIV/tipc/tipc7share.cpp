@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "din3gd.h"
 #include "hfda.h"
 #include "tipc.h"
 #include "tipc1dpram.h"
@@ -64,9 +65,10 @@ void WrText(u16 vp_Field, u16 vp_Size, const char* pp_Text) {
   for (u16 i = 0; i < vp_Size; ++i) Wr8(static_cast<u16>(vp_Field + i), i < vl_Len ? static_cast<u8>(pp_Text[i]) : 0);
 }
 
-tipc_SecInitSharedMemory_t gs_SecInitSharedMemory;
-
 }  // namespace
+
+// It holds the remembered CHV1: kept out of every dump.
+DIN_PROTECTED_SECRET tipc_SecInitSharedMemory_t gs_SecInitSharedMemory;
 
 tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory = &gs_SecInitSharedMemory;
 

@@ -247,6 +247,9 @@ TEST_F(Dpram, SharedRecord) {
   EXPECT_EQ(TheMaster().SharedBytes(v + 84, 5), (std::vector<u8>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4}));
   EXPECT_EQ(TheMaster().Shared16(v + 89), 0x1234);
   EXPECT_EQ(TheMaster().Shared8(v + 91), 0);  // padding
+
+  // The security record carries the remembered CHV1: no dump shows it.
+  EXPECT_TRUE(din3_IsSecret(p_TipcSecInitSharedMemory->a_spe_ReconfValue));
 }
 
 }  // namespace
