@@ -108,8 +108,23 @@ void Master::Boot() {
   booted_ = true;
 }
 
+namespace {
+const char* CommandName(u16 code) {
+  static const char* const k_Names[16] = {"", "init request", "init done", "alive request", "alive response",
+                                          "SIM number ready", "", "", "", "fatal cause", "", "", "", "", "", ""};
+  return k_Names[code & 0x0F];
+}
+}  // namespace
+
+void Master::LogCommand(const char* who, u16 word) {
+  if (log_ == nullptr || (word & 0xC0) != 0xC0) return;
+  std::fprintf(log_, "%s command %u %s (0x%02X)\n", who, word & 0x0Fu, CommandName(word), word);
+  std::fflush(log_);
+}
+
 void Master::OnSlaveWord(u16 word) {
   words_.push_back(word);
+  LogCommand("slave", word);
   if (!booted_) return;
   if ((word & 0xCF) == 0xC3) ++alive_requests_;
   queue_.push_back(word);
@@ -132,9 +147,13 @@ void Master::React() {
         case 1:
           initialised_ = true;
           Queue(0xC2);
+          LogCommand("master", 0xC2);
           break;
         case 3:
-          if (answer_alive_) Queue(0xC4);
+          if (answer_alive_) {
+            Queue(0xC4);
+            LogCommand("master", 0xC4);
+          }
           break;
         case 9:
           causes_.push_back(Shared32(308));
@@ -324,6 +343,7 @@ void Master::SendCause(u32 cause) {
 }
 
 void Master::RaiseWord(u16 word) {
+  LogCommand("master", word);
   hostdpram_Poke16(GET_INTR, word);
   g_Raise();
 }

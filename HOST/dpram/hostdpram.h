@@ -122,7 +122,8 @@ class Master {
   void SetShared16(u16 offset, u16 value);
   void SetShared32(u16 offset, u32 value);
 
-  // Every message the slave sends, one line each (IPC code, length, hex).
+  // Every message the slave sends, one line each (IPC code, link command,
+  // length, hex), and the command words of both sides.
   void SetLog(FILE* file) { log_ = file; }
 
   // Called by the area on the slave's word; the reaction follows later.
@@ -136,6 +137,7 @@ class Master {
   void Publish(u16 in);
   u16 SlaveConsumer() const;
   void Frame(const std::vector<u8>& msg, std::vector<u8>* out);
+  void LogCommand(const char* who, u16 word);
   void ParseStream(std::vector<u8>* stream, std::vector<Message>* into, u8* expected);
 
   bool booted_ = false, initialised_ = false, no_magic_ = false, silent_ = false, withhold_acks_ = false;

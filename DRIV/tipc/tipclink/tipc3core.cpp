@@ -18,6 +18,27 @@ namespace {
 
 constexpr u8 FLAG = 0x7E, ESCAPE = 0x7D;
 
+constexpr u64 k_Ones = 0x0101010101010101ull, k_Highs = 0x8080808080808080ull;
+// True when one of the eight bytes equals vp_Byte.
+inline bool HasByte(u64 vp_Word, u8 vp_Byte) {
+  const u64 x = vp_Word ^ (k_Ones * vp_Byte);
+  return ((x - k_Ones) & ~x & k_Highs) != 0;
+}
+u8 Sum(const u8* pp_Src, u16 vp_Len) {
+  u8 vl_Sum = 0;
+  for (u16 i = 0; i < vp_Len; ++i) vl_Sum = static_cast<u8>(vl_Sum + pp_Src[i]);
+  return vl_Sum;
+}
+inline u8* Escape(u8* d, u8 c) {
+  if (static_cast<u8>(c - ESCAPE) < 2) {
+    *d++ = ESCAPE;
+    *d++ = static_cast<u8>(c ^ 0x20);
+  } else {
+    *d++ = c;
+  }
+  return d;
+}
+
 u8 a_EmergTxRcv[TIPC_EMERG_RCV_BUF], a_EmergTxEnc[TIPC_EMERG_ENC_BUF];
 u8 a_EmergRxRcv[TIPC_EMERG_ENC_BUF], a_EmergRxDec[TIPC_EMERG_RCV_BUF];
 u8 a_NormalTxRcv[TIPC_NORMAL_RCV_BUF], a_NormalTxEnc[TIPC_NORMAL_ENC_BUF];
@@ -176,16 +197,30 @@ bool TipcRxGetQ(u8 vp_Pass) {
 // Unescapes; vp_Damaged tells a damaged frame (reported) from a fitting one.
 u16 Unstuff(const u8* pp_Src, u16 vp_Len, u8* pp_Dst, u16 vp_DstSize, bool* pp_Damaged) {
   *pp_Damaged = true;
-  u16 n = 0;
-  for (u16 i = 0; i < vp_Len; ++i) {
+  u16 n = 0, i = 0, vl_Slow = 0;
+  while (i < vp_Len) {
+    // Eight plain bytes at a time while they fit; byte by byte over eight
+    // that hold an escape.
+    if (i >= vl_Slow && i + 8u <= vp_Len && n + 8u <= vp_DstSize) {
+      u64 w;
+      std::memcpy(&w, pp_Src + i, 8);
+      if (!HasByte(w, ESCAPE)) {
+        std::memcpy(pp_Dst + n, pp_Src + i, 8);
+        n = static_cast<u16>(n + 8);
+        i = static_cast<u16>(i + 8);
+        continue;
+      }
+      vl_Slow = static_cast<u16>(i + 8);
+    }
     u8 c = pp_Src[i];
     if (c == ESCAPE) {
-      if (i + 1 >= vp_Len || (pp_Src[i + 1] != 0x5D && pp_Src[i + 1] != 0x5E)) {
+      if (i + 1u >= vp_Len || (pp_Src[i + 1] != 0x5D && pp_Src[i + 1] != 0x5E)) {
         Fatal(0xF40D0300);
         return 0;
       }
       c = static_cast<u8>(pp_Src[++i] ^ 0x20);
     }
+    ++i;
     if (n == vp_DstSize) {
       Fatal(0xF40D0302);  // longer than the buffer: a damaged frame
       return 0;
@@ -196,9 +231,7 @@ u16 Unstuff(const u8* pp_Src, u16 vp_Len, u8* pp_Dst, u16 vp_DstSize, bool* pp_D
     Fatal(0xF40D0301);
     return 0;
   }
-  u8 vl_Sum = 0;
-  for (u16 i = 0; i + 1 < n; ++i) vl_Sum = static_cast<u8>(vl_Sum + pp_Dst[i]);
-  if (vl_Sum != pp_Dst[n - 1]) {
+  if (Sum(pp_Dst, static_cast<u16>(n - 1)) != pp_Dst[n - 1]) {
     Fatal(0xF40D0301);
     return 0;
   }
@@ -343,21 +376,26 @@ void TipcRxForward(u8 vp_Pass) {
 }
 
 // ---- Codec -------------------------------------------------------------------
+
 u16 TipcByteStuffing(const u8* pp_Src, u16 vp_Len, u8* pp_Dst, u16 vp_DstSize) {
-  u8 vl_Sum = 0;
-  for (u16 i = 0; i < vp_Len; ++i) vl_Sum = static_cast<u8>(vl_Sum + pp_Src[i]);
+  const u8 vl_Sum = Sum(pp_Src, vp_Len);
   // Worst case: every byte and the checksum escaped.
   if (2u * vp_Len + 2u <= vp_DstSize) {
     u8* d = pp_Dst;
-    for (u16 i = 0; i <= vp_Len; ++i) {
-      const u8 c = i < vp_Len ? pp_Src[i] : vl_Sum;
-      if (static_cast<u8>(c - ESCAPE) < 2) {
-        *d++ = ESCAPE;
-        *d++ = static_cast<u8>(c ^ 0x20);
+    u16 i = 0;
+    // Eight bytes at a time while none of them is a flag or an escape.
+    for (; i + 8u <= vp_Len; i = static_cast<u16>(i + 8)) {
+      u64 w;
+      std::memcpy(&w, pp_Src + i, 8);
+      if (!HasByte(w, FLAG) && !HasByte(w, ESCAPE)) {
+        std::memcpy(d, pp_Src + i, 8);
+        d += 8;
       } else {
-        *d++ = c;
+        for (u16 k = 0; k < 8; ++k) d = Escape(d, pp_Src[i + k]);
       }
     }
+    for (; i < vp_Len; ++i) d = Escape(d, pp_Src[i]);
+    d = Escape(d, vl_Sum);
     return static_cast<u16>(d - pp_Dst);
   }
   u16 n = 0;

@@ -4,6 +4,7 @@
 // keep-awake of the sleep-veto bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -120,6 +121,21 @@ TEST_F(Link, CodecRoundTrips) {
     const u16 m = TipcReverseByteStuffing(enc, n, dec, sizeof dec);
     ASSERT_EQ(m, c.size());
     EXPECT_EQ(std::vector<u8>(dec, dec + m), c);
+  }
+  // Long messages: runs of plain bytes among flags and escapes.
+  for (u32 seed : {1u, 2u, 3u}) {
+    std::vector<u8> m(3058);
+    u32 x = seed;
+    for (u8& b : m) {
+      x = x * 1103515245u + 12345u;
+      b = (x >> 16) % 16 == 0 ? static_cast<u8>(0x7D + (x >> 24) % 2) : static_cast<u8>(x >> 24);
+    }
+    std::vector<u8> enc(TIPC_NORMAL_ENC_BUF), dec(TIPC_NORMAL_RCV_BUF);
+    const u16 n = TipcByteStuffing(m.data(), 3058, enc.data(), TIPC_NORMAL_ENC_BUF);
+    ASSERT_GT(n, 3058);
+    EXPECT_EQ(std::count(enc.begin(), enc.begin() + n, 0x7E), 0);
+    ASSERT_EQ(TipcReverseByteStuffing(enc.data(), n, dec.data(), TIPC_NORMAL_RCV_BUF), 3058);
+    EXPECT_TRUE(std::equal(m.begin(), m.end(), dec.begin()));
   }
   const u8 k_Check[] = {0x7C, 0x01};
   u8 enc[8];
