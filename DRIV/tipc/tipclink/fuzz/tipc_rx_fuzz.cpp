@@ -14,6 +14,9 @@
 #include "hostbus.h"
 #include "tipctest.h"
 
+// The master's cause 0 switches the handset off: here the input just goes on.
+void hen3_30ShutDownPMU() {}
+
 namespace {
 
 using namespace tipctest;
