@@ -105,6 +105,22 @@ TEST_F(Link, TestMessagesAnswered) {
   EXPECT_EQ(Master().BadFrames(), 0u);
 }
 
+TEST_F(Link, MasterLogShowsCommandsAndMessages) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* log = open_memstream(&text, &size);
+  Master().SetLog(log);
+  StartLink();
+  Master().SendTest(_eTipcTestTxSingleNormalMsg);
+  Run();
+  Master().SetLog(nullptr);
+  std::fclose(log);
+  const std::string got(text, size);
+  std::free(text);
+  EXPECT_EQ(got.rfind("slave command 1 init request (0xC1)\nmaster command 2 init done (0xC2)\n", 0), 0u) << got;
+  EXPECT_NE(got.find("IPC 0 main 1 len 250: 00 FA 01 04 52 78 3A 3A"), std::string::npos) << got;
+}
+
 TEST_F(Link, CodecRoundTrips) {
   const std::vector<std::vector<u8>> cases = {
       {0x01, 0x7E, 0x02},
