@@ -147,7 +147,7 @@ TEST_F(Dpram, InterruptWordsAndReports) {
   // The low byte goes first: the master sees the whole word.
   dpram_initialize();
   dpram_set_intr(DATA_INT, 0x15);
-  dpram_send_SIM_NO(0x0102);
+  dpram_send_SIM_NO(2);
   EXPECT_EQ(TheMaster().Words(), (std::vector<u16>{0xC1, 0x95, 0xC5}));
   EXPECT_EQ(TheMaster().Shared8(312), 0x02);
   EXPECT_EQ(dpram_get_SIM_Init(), 1);
