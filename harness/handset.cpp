@@ -17,6 +17,7 @@
 #include "hostdspair.h"
 #include "hosti2c.h"
 #include "hosticu.h"
+#include "hostdpram.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
 #include "hostmachine.h"
@@ -38,7 +39,7 @@ constexpr u64 kBootLimitNs = 30'000'000'000ull;
 bool AttachDevices() {
   if (!(hostchip_AttachBus() && hosticu_AttachBus() && hostuart_AttachBus() && hosttimer_AttachBus() &&
         hostsim_AttachBus() && hosti2c_AttachBus() && hostpmic_JoinBus() && hostkeypad_AttachBus() &&
-        hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus()))
+        hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus() && hostdpram_AttachBus()))
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
   // The PC port's DTR on GPIO 9, low while active.
@@ -132,7 +133,10 @@ void Handset::ColdHardware() {
   ResetProcessor();
   hostbus_PowerOn();
   hostpmic_SetSwitchOffListener(OnSwitchOff);
+  if (options_.master_boots) hostdpram::TheMaster().Boot();
 }
+
+hostdpram::Master& Handset::Master() { return hostdpram::TheMaster(); }
 
 bool Handset::PowerOn() {
   if (hostnor_IsPowered()) hostnor_PowerOff();

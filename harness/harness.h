@@ -13,6 +13,9 @@
 namespace hostsim {
 class SimCard;
 }
+namespace hostdpram {
+class Master;
+}
 
 namespace harness {
 
@@ -48,6 +51,9 @@ struct Options {
   // does not start when the sockets cannot be opened.
   bool virtual_um = false;
   t_air_VumConfig vum;
+  // The master processor prepares the dual-port RAM at every power-on (the
+  // link's handshake then completes).
+  bool master_boots = true;
 };
 
 class Handset {
@@ -87,6 +93,8 @@ class Handset {
   u32 Resets() const { return resets_; }       // watchdog resets
   u32 SwitchOffs() const { return switch_offs_; }
   bool RealTime() const { return options_.real_time; }
+  // The master processor behind the dual-port RAM.
+  hostdpram::Master& Master();
   // The virtual-Um link (null without virtual_um).
   VumLink* Vum() const;
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "harness.h"
+#include "hostdpram.h"
 #include "hostcpu.h"
 #include "hfda.h"
 #include "hostlcd.h"
@@ -247,6 +248,15 @@ int main(int argc, char** argv) {
                 options.vum.v_UpGroup.c_str(), o.vum_port);
   }
   harness::Handset handset(options);
+  FILE* master_log = nullptr;
+  if (!o.master_log.empty()) {
+    master_log = std::fopen(o.master_log.c_str(), "w");
+    if (master_log == nullptr) {
+      std::fprintf(stderr, "--master-log: %s: %s\n", o.master_log.c_str(), std::strerror(errno));
+      return 1;
+    }
+    handset.Master().SetLog(master_log);
+  }
   if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
   std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");

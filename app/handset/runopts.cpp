@@ -121,7 +121,7 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
     } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap" || arg == "--cells" ||
-               arg == "--gsmtap-pcap") {
+               arg == "--gsmtap-pcap" || arg == "--master-log") {
       if (!take()) return ParseOutcome::kError;
       if (value.empty()) {
         *error = arg + ": a path is needed";
@@ -132,6 +132,7 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
        : arg == "--sim"         ? o.sim
        : arg == "--sim-pcap"    ? o.sim_pcap
        : arg == "--cells"       ? o.cells
+       : arg == "--master-log"  ? o.master_log
                                 : o.gsmtap_pcap) = value;
     } else if (arg == "--virtual-um") {
       if (!take()) return ParseOutcome::kError;
@@ -204,6 +205,10 @@ std::string Usage(const char* program) {
          "  --cells PATH        the cells on the air, from a cell description file\n"
          "                      (HOST/air/hostair.h); default: one DCS 1800 cell\n"
          "  --gsmtap-pcap PATH  every block delivered to layer 1 as GSMTAP in a pcap file\n"
+         "  --master-log PATH   every message the firmware sends the master processor\n"
+         "                      over the dual-port RAM, one line each: IPC code, link\n"
+         "                      command, length, bytes in hex; and the command words\n"
+         "                      of both sides (the handshake, alive checks, causes)\n"
          "  --virtual-um GROUP:PORT\n"
          "                      a network's virtual Um in place of the cells: its\n"
          "                      downlink GSMTAP from GROUP:PORT (239.193.23.1:4729),\n"

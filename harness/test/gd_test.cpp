@@ -96,8 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
               [] { din2_6SetFrameInt(NoRoutine); din2_7RestoreFrameInt(); din2_7RestoreFrameInt(); },
               0x3D020700},
         Fault{"RestoreAfterReset",
-              [] { din2_52SetExt3Int(NoRoutine); din2_54ResetExt3IntTo(NoRoutine); din2_53RestoreExt3Int(); },
-              0x3D023500},
+              [] {
+                din2_61SetTimer_1Channel_1Interrupt(NoRoutine);
+                din2_63ResetTimer_1Channel_1InterruptTo(NoRoutine);
+                din2_62RestoreTimer_1Channel_1Interrupt();
+              },
+              0x3D023E00},
         Fault{"BadInterruptType", [] { din2_55ModifyInterruptType(1, 2); }, 0x3D023700},
         Fault{"UnexpectedIrq",
               [] {

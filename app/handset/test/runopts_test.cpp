@@ -48,6 +48,7 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--sim-pcap", ""}, "--sim-pcap: a path is needed"},
       {{"--cells", ""}, "--cells: a path is needed"},
       {{"--gsmtap-pcap"}, "--gsmtap-pcap needs a value"},
+      {{"--master-log", ""}, "--master-log: a path is needed"},
       {{"--sim"}, "--sim needs a value"},
       {{"--colour"}, "unknown switch '--colour'"},
       {{"extra"}, "unknown switch 'extra'"},
@@ -72,7 +73,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   std::string error;
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none", "--sim", "none",
-                   "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap"},
+                   "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
+                   "--master-log", "ipc.log"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -91,6 +93,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.sim_pcap, "apdus.pcap");
   EXPECT_EQ(o.cells, "two.cells");
   EXPECT_EQ(o.gsmtap_pcap, "air.pcap");
+  EXPECT_EQ(o.master_log, "ipc.log");
 
   RunOptions d;
   ASSERT_EQ(Parse({"--seconds", "0", "--boot-answer", "5", "--uart0", "tcp:1"}, &d, &error), ParseOutcome::kRun);
