@@ -33,3 +33,9 @@ inline constexpr const t_mcc* mcc_call_restore_aoc = &ga_cal_mcc[0];
 inline constexpr const t_mcc* mcc_call_general_err_for_disconnect = &ga_cal_mcc[1];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
 bool cal4_3IsCallInState(u8 vp_State);
+// A call is present; a call is in a state that keeps the light on (set-up,
+// alerting, waiting).
+bool cal4_4AreAnyCallsPresent();
+bool cal4_43IsCallInStateLcdOn();
+extern u8 gv_DtmfSet;           // DTMF tones on
+extern u8 gv_CallStopRingtone;  // the alerting call's ring tone was silenced

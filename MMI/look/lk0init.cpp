@@ -90,7 +90,3 @@ void lk0_1PowerOnLook() {
   RtkStopTimer(k_TimerRtcInitReq);
   RTC_StopReq();
 }
-
-void lk4_0InitLCD() {
-  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HSC), MOBI_LCD_INIT_REQ);
-}

@@ -230,7 +230,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccNotBuilt, "MCC_SMS_EXTRACT_EMAIL"},
     {lk2_MccNotBuilt, "MCC_SMS_EXTRACT_EMAIL_EXIT"},
     {lk2_MccNotBuilt, "MCC_WHISPER"},
-    {lk2_MccNotBuilt, "MCC_TRACE"},
+    {lk2_MccTrace, "MCC_TRACE"},
     {lk2_MccNotBuilt, "MCC_GETKEY_TIMER"},
     {lk2_MccNotBuilt, "MCC_GETKEY_TIMER_S"},
 };

@@ -56,6 +56,7 @@ u16 lk2_MccTask(t_me* pp_Me);
 u16 lk2_MccTransf(t_me* pp_Me);
 u16 lk2_MccZeroS(t_me* pp_Me);
 u16 lk2_MccNotBuilt(t_me* pp_Me);
+u16 lk2_MccTrace(t_me* pp_Me);
 // Pushes the instruction and goes to its link; false (after the blocking
 // report vp_OverflowCode) when the call stack is full.
 bool lk2_PushCall(t_me* pp_Me, u32 vp_OverflowCode);

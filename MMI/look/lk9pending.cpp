@@ -1,7 +1,7 @@
 // What the framework calls of its parts not built yet, in one list: each
 // does the least its callers need until it is built.
 #include "din5reg.h"
-#include "lk9int.h"
+#include "lk4int.h"
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
@@ -41,11 +41,14 @@ bool lk2_33key_in_filter(u8 vp_Key, u8 vp_Digit, u16 vp_Filter, u8, u8) {
   return (vl_Bit & vp_Filter) != 0;
 }
 
-// ---- sound: key tones are dropped
-void generate_key_tone(u8) {}
-
 // ---- editor control: no editor started
 t_editor gs_Editor;
+bool lk_GetInputStartState() { return gs_Editor.v_Started; }
+u8 gv_DigitKeyInIdle;
+
+// ---- skin and animation: the dark skin, no animation running
+u8 LcdPattern;
+u8 AnimationTimerId;
 
 // ---- flags and small services
 u8 FolderCloseId;
@@ -58,8 +61,8 @@ u16 GetAbortedId() { return v_AbortedId; }
 bool CheckInCallState() { return (gs_look.v_flag & FL_INCALL) != 0; }
 
 // ---- what the drivers read: idle, no alarm, indicative tones on; the date
-// reads 0 and the file-entry time stamp is 0 (no clock yet); English and
-// Chinese texts; every operator name fits one line.
+// reads 0 and the file-entry time stamp is 0 (no clock yet); every operator
+// name fits one line.
 u8 v_MMI_InitCause;
 u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 u8 smafplaying2;
@@ -67,12 +70,9 @@ u8 mmi_quiet_mode_onoff;
 u16 GetLookFlag() { return 0; }
 u8 gv_incomingMelody_Playing;
 u8 Flag_For_Yamaha_Play_Continue;
-void lk4_13TimerInterrupt() {}
 bool lk_IsAlarmOrTimeoutState() { return false; }
 bool CheckIdleMenu() { return true; }
 u32 RtcGetDateNTime32Bit() { return 0; }
-u8 lk_GetNbTextLang() { return 2; }
-const u8 kit_text_LangIndex[] = {1, 34};
 bool chk_oneline_plmn_display(const char*) { return true; }
 u8 MMIWatchdogTimer;
 void MMIWatchdogEnable() {

@@ -334,3 +334,91 @@ u8 lk_Get_Indicative_Tones_State();
 bool lk_StkPlayToneActive();
 // The MMI's flag word bit 8: a switch-off is in progress.
 enum : u16 { LOOK_FLAG_SWITCH_OFF = 0x0100 };
+
+// ---------------------------------------------------------------- texts by language
+
+// The text of a number in the current language ("*ERROR*" from 3570; 1922,
+// 1924, 1925 and 1927 the running toolkit command's texts).
+char* lk_get_text(u16 Label);
+// The soft-key label of a number in the current language; null from 188.
+char* lk_get_sofk(u16 Label);
+u8 lk_GetTextLangIndex();
+// Null from 2; copies the name without its terminator into pStr when given.
+char* lk_GetTextLangName(u8 index, char* pStr);
+u8 lk_MenuIndex2LanguageIndex(u8 MenuIndex);
+u8 lk_LanguageIndex2MenuIndex(u8 LanguageIndex);
+
+// ---------------------------------------------------------------- trace and assertion screen
+
+void lk_trace(u8 v_ProcessLevel, const char* l_String);
+void lk7_0trace_erase();
+void lk7_1trace_write(u8 output, const char* format, ...);
+void lk7_2trace_read();
+void lk7_3Reload_Watchdog();
+char* lk7_4trace_dump(void* p_ptr, int p_length);
+// Shows the text and holds the running task until a key message reaches it.
+void lk_assert_display(const char* aString);
+extern u8 LcdPattern;  // display pattern: 0 dark skin, else light
+
+// ---------------------------------------------------------------- LCD output and devices
+
+// Format bits the writers interpret.
+enum : u16 { LK_FMT_WRAP = 0x0002, LK_FMT_CENTRE = 0x0004, LK_FMT_RIGHT = 0x0100, LK_FMT_SHOW_END = 0x0200,
+             LK_FMT_KEEP_Y = 0x0800, LK_FMT_EXTRA_PIXEL = 0x8000 };
+enum : u8 { LK_WINDOW_2_TO_9 = 0x99 };
+typedef struct st_PosWF {
+  u16 x, y, w, h;
+  u8 font;
+} PosWF_t;
+typedef struct st_Position {
+  u16 x, y, w, h;
+} Position_t;
+// The format area the format-area writer draws into and consumes.
+extern s16 fx_pos, fy_pos, f_width, f_height;
+extern u8 f_font;
+
+void lk4_7WriteWindow(char v_Window, const char* v_String, int v_StrLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId);
+void lk4_10WriteWindow(const char* v_String, int v_StrLen, u16 v_Format, u8 v_Invalid, u8 v_back, u16 v_Color,
+                       u8 v_LcdId);
+void lk4_10WriteWindow1(s16 xpos, s16 ypos, s16 width, s16 height, u8 font, const char* v_String, int v_StrLen,
+                        u16 v_Format, u8 v_Invalid, u8 v_back, u16 v_Color, u8 v_LcdId);
+void lk4_10WriteWindowJAVA(PosWF_t PosData, const char* v_String, int v_StrLen, u16 v_Format, u8 v_Invalid,
+                           u8 v_back, u8 v_LcdId);
+void lk4_2WriteLCD(u8 v_AreaId, const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format, u8 v_Invalid,
+                   u8 v_LcdId, int v_StartOffset);
+void lk4_11FmtWriteLCD(const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format, u8 v_Invalid, u8 v_LcdId,
+                       u8 v_back, u16 v_Color, int v_StartOffset);
+void lk4_12FmtWriteLCD(s16 xpos, s16 ypos, s16 width, s16 height, u8 font, const u16* v_String, int v_StrLen,
+                       int v_ImgLen, u16 v_Format, u8 v_Invalid, u8 v_back, u8 v_LcdId);
+void lk4_FmtWriteLCDWF(PosWF_t PosData, const u16* v_String, int v_StrLen, int v_ImgLen, u16 v_Format,
+                       u8 v_Invalid, u8 v_LcdId, u8 v_back, int v_StartOffset);
+void lk4_SlidingText(const char* p_Text, u16 StrLength, u8 FontStyle, u8 ScreenId, u16 BackColor, u16 TextColor);
+void lk4_8GraphicWindow(u8 v_AreaId, s16 x_pos, s16 y_pos, s16 width, s16 height, u32 size, u8 bit_size,
+                        u8 version, const u8* Graphic, u8 rop, u8 invalid);
+void lk4_20DrawFillBox(Position_t Pos, u16 color, u16 rop, u8 ScreenId);
+void lk4_CopyScreen(u8 DstScreenId, u16 DstPos_x, u16 DstPos_y, u16 DstPos_w, u16 DstPos_h, u8 SrcScreenId,
+                    u16 SrcPos_x, u16 SrcPos_y, u16 SrcPos_w, u16 SrcPos_h);
+void lk4_9LcdInvalidate(s16 x_pos, s16 y_pos, s16 width, s16 height, u8 v_back, u8 mainsub);
+void lk4_14BackLcdInvalidate(s16 x_pos, s16 y_pos, s16 width, s16 height, u8 v_back);
+void lk4_8Clear();
+void lk4_1IconLCD(u8 v_Icon, u8 v_Mode);
+void lk4_1IconLCDReflash(u8 v_Icon, u8 v_Mode);
+void lk4_LcdCtrlReq(u16 ctrl, u16 temp);
+void lk4_10InitDisplayContext();
+
+void lk4_4Mute(u8 v_Mute);
+void lk4_9ChangeOrgan(u8 v_AudioType, u8 v_Organ);
+void lk4_Whisper(u8 v_Whisper);
+void lk4_SetAMRVolume(u8 v_VolumeLevel);
+void lk4_3SwitchOff();
+void lk4_5ActivateLed(u16 v_Loop, u16 v_ActiveTime, u16 v_PassiveTime);
+void lk4_6DeactivateLed();
+void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
+// Light flags: each main-light request with settings clears both.
+extern bool stopwatch_flag, java_download_flag;
+
+// The 4 ms tick counter; types 0 s, 1 tenths, 2 hundredths, 3 ms, 4 us.
+void lk_StartGlobalTimer();
+void lk_StopGlobalTimer();
+u32 lk_GetGlobalTickCount(u8 Type);
+extern u32 v_Global_sec, v_Global_microsec;

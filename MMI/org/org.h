@@ -27,3 +27,7 @@ inline constexpr const t_mcc* mcc_org_main_menu = &ga_org_mcc[0];
 inline constexpr const t_mcc* mcc_org_charging_percentage = &ga_org_mcc[1];
 inline constexpr const t_mcc* mcc_org_charging_error = &ga_org_mcc[2];
 inline constexpr const t_mcc* mcc_org_get_format = &ga_org_mcc[3];
+// The stopwatch runs; its stops taken; an alarm is sounding.
+extern bool fTimerOn;
+extern u8 nbStop;
+extern u8 gv_alarming;

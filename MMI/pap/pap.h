@@ -15,3 +15,5 @@ bool pap0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void pap0_5task(const t_mcc* pp_Mcc);
 enum : u8 { PAP_NB_CNF_ERR = 3 };
 extern t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR];
+// The low-battery state: 1 and 99 mark low battery.
+extern u8 gv_LowBattery;

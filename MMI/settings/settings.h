@@ -34,3 +34,10 @@ inline constexpr const t_mcc* mcc_set_offline_mode_off = &ga_set_mcc[4];
 inline constexpr const t_mcc* mcc_set_lcdcontrast_for_poweron = &ga_set_mcc[5];
 inline constexpr const t_mcc* mcc_set_init = &ga_set_mcc[6];
 inline constexpr const t_mcc* mcc_customer_service_menu = &ga_set_mcc[7];
+// Light times (choices 0-4), the external display's light loop count, the
+// key-tone volume (0-5) and kind (0-3).
+extern u8 gv_backlight;
+extern u8 gv_dim;
+extern u8 gv_SetExtBacklightMode;
+extern u8 keytone_volume;
+extern u8 gv_keytone_alert;

@@ -19,3 +19,11 @@ extern t_ce ga_st_cnf_err_tab[ST_NB_CNF_ERR];
 extern const t_mcc ga_st_mcc[3];
 inline constexpr const t_mcc* mcc_st_main_menu = &ga_st_mcc[0];
 inline constexpr const t_mcc* mcc_st_session_terminated = &ga_st_mcc[1];
+// The type of the current toolkit command (0x20 PLAY TONE) and the texts of
+// the running command (zero-terminated).
+extern u8 gv_TypeofCommand;
+enum : u16 { ST_PROMPT_SIZE = 256 };
+extern char ga_StPromptLabel[ST_PROMPT_SIZE];
+extern char ga_StSubPromptLabel[ST_PROMPT_SIZE];
+extern char ga_StPromptText[ST_PROMPT_SIZE];
+extern char ga_StpopupText[ST_PROMPT_SIZE];

@@ -9,3 +9,5 @@ u8 v_Hau_Wisper_TxPGA;
 bool hau2_26CommunicationClosing() {
   return v_hau_CurrentSession == HAU_COMMUNICATION && v_hau_TimerRequest == HAU_REQ_CLOSE;
 }
+u8 v_Hau_Voice_Memo_Mute;
+u8 gv_Xylophone;

@@ -37,3 +37,8 @@ struct t_MOBI_HAU_SET_EQUALIZER_REQ { t_MsgHeader s_Header; u8 v_Equalizer; };
 // True when the current session is the communication and the pending switch
 // was asked by a close.
 bool hau2_26CommunicationClosing();
+// The recording is active; the recording is muted; the dial editor's key
+// tones use the alternative set.
+extern u8 v_hau_SRActive;
+extern u8 v_Hau_Voice_Memo_Mute;
+extern u8 gv_Xylophone;

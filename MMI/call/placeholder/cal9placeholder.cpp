@@ -7,3 +7,7 @@ u16 gv_Mute;
 u8 VCChangerByLDFlag;
 u8 gv_CallProgress_Or_AlertIndReceived;
 u8 gv_call_setup_appx;
+bool cal4_4AreAnyCallsPresent() { return false; }
+bool cal4_43IsCallInStateLcdOn() { return false; }
+u8 gv_DtmfSet;
+u8 gv_CallStopRingtone;

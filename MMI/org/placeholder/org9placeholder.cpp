@@ -11,3 +11,6 @@ u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day) {
 }
 
 void Org_ReloadAlarm() {}
+bool fTimerOn;
+u8 nbStop;
+u8 gv_alarming;

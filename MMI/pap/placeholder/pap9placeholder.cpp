@@ -1,0 +1,4 @@
+// The power and parameters module until it is built: no low battery.
+#include "pap.h"
+
+u8 gv_LowBattery;
