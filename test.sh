@@ -12,10 +12,16 @@ fw_install_packages
 fw_install_packages "$FW_CHECK_PACKAGES" || echo "sox, multimon-ng or unicode-data not installed: the audio and Unicode checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=${JOBS:-$(nproc)}
+start=$SECONDS
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
 # wait on the wall clock and run beside them, up to eight more at once.
 spec=$PWD/build/dev/cpus.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$spec"
-ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$spec" "$@"
+start=$SECONDS
+rc=0
+ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$spec" "$@" || rc=$?
+echo "tests: $((SECONDS - start)) s"
+exit $rc
