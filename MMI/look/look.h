@@ -334,3 +334,12 @@ u8 lk_Get_Indicative_Tones_State();
 bool lk_StkPlayToneActive();
 // The MMI's flag word bit 8: a switch-off is in progress.
 enum : u16 { LOOK_FLAG_SWITCH_OFF = 0x0100 };
+// What the editor process reads and writes of the framework: the editor was
+// opened with long presses accepted, the typed password, the date and time
+// formats (DateFormat non-zero: year/month/day; TimeFormat 1: 12-hour clock)
+// and the calculator's last result (fCalculatorResult 1 while it is shown).
+extern u8 gv_accept_long_key;
+extern char input_pwd[9];
+extern u8 DateFormat, TimeFormat;
+extern char CalculatorResultString[30];
+extern u8 fCalculatorResult;
