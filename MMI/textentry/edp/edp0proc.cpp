@@ -36,7 +36,7 @@ T BodyOf(const t_RtkObject* pp_Object) {
 
 template <typename T>
 T* NewAppi() {
-  return rtk_NewMsg<T>(static_cast<u16>((sizeof(T) + 3) & ~3u));
+  return rtk_NewMsg<T>(static_cast<u16>(sizeof(T)));
 }
 
 t_edp_EditorDef* Slot(s8 vp_Index) {
