@@ -220,7 +220,8 @@ void edp1_54InitTimeEditorData(t_RtkObject*, t_edp_EditorDef* e) {
 void edp1_100AddTimeDigitInEditedString(t_RtkObject* pp_Rcv, t_edp_EditorDef* e, u8 vp_Digit, u8 vp_Press) {
   if (vp_Press == EDP_PRESS_LONG) return;
   const u8 d = DigitOf(vp_Digit);
-  if (vp_Digit > 10 || edp1_102SearchStatus(e) == EDP_FULL || !TimeDigitOk(e, e->v_CursorPosition, d)) {
+  if (vp_Digit > 10 || e->v_CursorPosition >= edp_Len(e) || edp1_102SearchStatus(e) == EDP_FULL ||
+      !TimeDigitOk(e, e->v_CursorPosition, d)) {
     Forward0(pp_Rcv);
     return;
   }
@@ -302,7 +303,8 @@ void edp1_55InitDateEditorData(t_RtkObject*, t_edp_EditorDef* e) {
 void edp1_101AddDateDigitInEditedString(t_RtkObject* pp_Rcv, t_edp_EditorDef* e, u8 vp_Digit, u8 vp_Press) {
   if (vp_Press == EDP_PRESS_LONG) return;
   const u8 d = DigitOf(vp_Digit);
-  if (vp_Digit > 10 || edp1_102SearchStatus(e) == EDP_FULL || !DateDigitOk(e, e->v_CursorPosition, d)) {
+  if (vp_Digit > 10 || e->v_CursorPosition >= edp_Len(e) || edp1_102SearchStatus(e) == EDP_FULL ||
+      !DateDigitOk(e, e->v_CursorPosition, d)) {
     Forward0(pp_Rcv);
     return;
   }
