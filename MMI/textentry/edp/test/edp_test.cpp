@@ -192,6 +192,28 @@ TEST_F(EdpTest, StatusByLengthAndLimits) {
   }
 }
 
+TEST_F(EdpTest, AddressStatusByTheCursor) {
+  struct Case {
+    std::string text;
+    u16 cursor;
+    u8 status;
+  } cases[] = {
+      {"0.0.0.0", 0, EDP_EMPTY},        {"192.168.1.1", 2, EDP_NORMAL}, {"192.168.1.1", 3, EDP_FULL},
+      {"192.168.1.1", 4, EDP_NORMAL},   {"10.0.0.255", 5, EDP_NORMAL},  {"10.0.0.255", 10, EDP_FULL},
+      {"10.0.0.255", 9, EDP_NORMAL},
+  };
+  for (const Case& c : cases) {
+    Init({.type = EDP_IP_ADDRESS_EDIT, .max = 15, .text = c.text});
+    edp0_SetCursorPos(c.cursor, c.cursor);
+    EXPECT_EQ(edp0_GetCursorPos(), c.cursor);
+    Request(APPI_EDP_CHANGE_EDITOR_STATE_REQ, {0, EDP_EDITOR_ACTIF});
+    const Msg* m = Last(APPI_EDP_CHANGE_EDITOR_STATE_CNF);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->at(22), c.status) << c.text << " at " << c.cursor;
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  }
+}
+
 TEST_F(EdpTest, BigEditorsAreFullAtTheEchoSize) {
   Init({.type = EDP_NUMERIC_EDIT, .max = 1500, .text = std::string(999, '1'), .conv = EDP_CONV_SMS});
   Digits("22");
