@@ -85,3 +85,10 @@ void MMIWatchdogDisable() {
 }
 u8 lk_Get_Indicative_Tones_State() { return 1; }
 bool lk_StkPlayToneActive() { return false; }
+
+// ---- what the editor process shares with the framework's editor control
+u8 gv_accept_long_key;
+char input_pwd[9];
+u8 DateFormat, TimeFormat;
+char CalculatorResultString[30];
+u8 fCalculatorResult;

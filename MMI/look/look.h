@@ -422,3 +422,12 @@ void lk_StartGlobalTimer();
 void lk_StopGlobalTimer();
 u32 lk_GetGlobalTickCount(u8 Type);
 extern u32 v_Global_sec, v_Global_microsec;
+// What the editor process reads and writes of the framework: the editor was
+// opened with long presses accepted, the typed password, the date and time
+// formats (DateFormat non-zero: year/month/day; TimeFormat 1: 12-hour clock)
+// and the calculator's last result (fCalculatorResult 1 while it is shown).
+extern u8 gv_accept_long_key;
+extern char input_pwd[9];
+extern u8 DateFormat, TimeFormat;
+extern char CalculatorResultString[30];
+extern u8 fCalculatorResult;
