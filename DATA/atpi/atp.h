@@ -255,6 +255,8 @@ void atp1_168SendMapiAtpGetPermissionInd(u8 vp_EventDescription, void* pp_Msg);
 u16 atp1_116ExtractCMEError(u8 vp_CauseSelect, u8 vp_Cause);
 u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause);
 void atp1_170SendConfig();
+// Hands the settings changed since the last call to the parameter store.
+void atp1_171SaveSettings();
 // The transmit buffer's read function that MIS calls.
 u16 atp1_154ReadTxBuffer(u16 vp_Max, u8* pp_ControlByte, u8* pp_Data);
 void atp3_200SendDataReq(u16 vp_Length);

@@ -57,7 +57,7 @@ bool Wide(u16 vp_Block) { return vp_Block == ATP_BLOCK_BITS || vp_Block == ATP_B
 
 const t_OperationDescriptor* State() {
   const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &pl_State);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
   return pl_State;
 }
 const t_OperationDescriptor* Precedent() {
@@ -77,20 +77,42 @@ u32 atp_GetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits) {
   return (v >> vp_Shift) & ((1u << vp_Bits) - 1);
 }
 
+namespace {
+// Blocks changed in the RAM image and not yet handed to the store: one
+// save each per line, however often a line changes them.
+u16 a_Dirty[12];
+u8 v_NbDirty;
+void MarkDirty(u16 vp_Block) {
+  for (u8 k = 0; k < v_NbDirty; ++k)
+    if (a_Dirty[k] == vp_Block) return;
+  if (v_NbDirty < sizeof(a_Dirty) / sizeof(a_Dirty[0])) {
+    a_Dirty[v_NbDirty++] = vp_Block;
+  } else {
+    hfd2_31SaveBlockNameInRamImage(vp_Block, hfd2_30ReadBlockNameInRamImage(vp_Block));
+  }
+}
+}  // namespace
+
+void atp1_171SaveSettings() {
+  for (u8 k = 0; k < v_NbDirty; ++k) {
+    u8* p = hfd2_30ReadBlockNameInRamImage(a_Dirty[k]);
+    if (p != nullptr) hfd2_31SaveBlockNameInRamImage(a_Dirty[k], p);
+  }
+  v_NbDirty = 0;
+}
+
 void atp_SetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits, u32 vp_Value) {
   u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
   if (p == nullptr) return;
-  u8 al_Copy[4];
-  std::memcpy(al_Copy, p, Wide(vp_Block) ? 4 : 2);
   const u32 vl_Mask = ((1u << vp_Bits) - 1) << vp_Shift;
   if (Wide(vp_Block)) {
-    rtk_PutBe32(al_Copy, (rtk_GetBe32(al_Copy) & ~vl_Mask) | ((vp_Value << vp_Shift) & vl_Mask));
+    rtk_PutBe32(p, (rtk_GetBe32(p) & ~vl_Mask) | ((vp_Value << vp_Shift) & vl_Mask));
   } else {
-    const u32 v = (static_cast<u32>(al_Copy[0] << 8 | al_Copy[1]) & ~vl_Mask) | ((vp_Value << vp_Shift) & vl_Mask);
-    al_Copy[0] = static_cast<u8>(v >> 8);
-    al_Copy[1] = static_cast<u8>(v);
+    const u32 v = (static_cast<u32>(p[0] << 8 | p[1]) & ~vl_Mask) | ((vp_Value << vp_Shift) & vl_Mask);
+    p[0] = static_cast<u8>(v >> 8);
+    p[1] = static_cast<u8>(v);
   }
-  hfd2_31SaveBlockNameInRamImage(vp_Block, al_Copy);
+  MarkDirty(vp_Block);
 }
 
 u8 atp_SReg(u8 vp_Index) {
@@ -99,7 +121,11 @@ u8 atp_SReg(u8 vp_Index) {
 }
 
 void atp_SetSReg(u8 vp_Index, u8 vp_Value) {
-  hfd2_31SaveBlockNameInRamImage(static_cast<u16>(ATP_BLOCK_S0 + vp_Index), &vp_Value);
+  const u16 vl_Block = static_cast<u16>(ATP_BLOCK_S0 + vp_Index);
+  u8* p = hfd2_30ReadBlockNameInRamImage(vl_Block);
+  if (p == nullptr) return;
+  *p = vp_Value;
+  MarkDirty(vl_Block);
 }
 
 void atp1_101SetDefaultRegistersValue(bool vp_WithServiceCentre) {
@@ -150,8 +176,8 @@ void atp5_350Send(u8 vp_To, t_OperationType vp_Op, const void* pp_Record, u16 vp
       RtkReleaseMemory(pl_Msg);
     return;
   }
-  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, vp_To == PROCESS_MMI ? s_atp_RcvObject.v_Medium : 0, vp_Op,
-                          pl_Msg);
+  // The MMI runs one instance: the medium travels in the bodies only.
+  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, 0, vp_Op, pl_Msg);
 }
 
 void atp1_170SendConfig() {
@@ -380,6 +406,7 @@ u16 Edit(char* pp_Text, u16 vp_Length) {
 // last line kept, the buffer freed, the next state.
 const t_OperationDescriptor* LineDone() {
   SaveLastCmd();
+  atp1_171SaveSettings();
   if (v_atp_ReturnState == ATP_RET_DONE && v_atp_Result != ATP_NO_FINAL_RESULT)
     atp1_102SendResult(v_atp_Result, v_atp_ErrorType);
   v_atp_ErrorType = ATP_ERR_PLAIN;
@@ -508,8 +535,8 @@ const t_OperationDescriptor* atp1_SmsText(const u8* pp_Data, u16 vp_Length) {
     u16 n = Crlf(0);
     a_atp_Result[n++] = '>';
     a_atp_Result[n++] = ' ';
-    atp3_200SendDataReq(n);
     v_atp_GetSMSMsg = 1;
+    atp3_200SendDataReq(n);
     return nullptr;
   }
   if (vl_Esc) {

@@ -422,7 +422,7 @@ u8 atp2_12CheckCommandRestrictions(u8 vp_InhibitActions, u8 vp_Result) {
   if (vl_Row == ROW_CGACT || vl_Row == ROW_CGDATA) vl_Class |= ATP_CLASS_OTHER;
   if ((vl_Class & vp_InhibitActions) != 0) return ATP_ERROR;
   const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_9GetActiveProcessState(PROCESS_ATP_PS, &pl_State);
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
   if (pl_State == a_atp_Blocked) {
     if (vl_Row == ROW_CPROT) return ATP_NO_CARRIER;
     if (vl_Row != ROW_H && vl_Row != ROW_CHUP) return ATP_ERROR;
@@ -479,6 +479,7 @@ u8 atp2_1ParseLine(u8 vp_InhibitActions) {
         v_atp_ReturnState == ATP_RET_STOP_LINE)
       break;
   }
-  atp4_0FreeStructure();
+  // The last command's record stays until the next line (handlers that
+  // wait for a supervisor read it).
   return v_atp_Result;
 }
