@@ -45,7 +45,6 @@ char a_Sms[ATP_SMS_SIZE + 1];
 u16 v_SmsLength;
 bool v_SmsActive;
 u8 a_Tx[ATP_TX_SIZE];
-bool v_FirstConnection = true;
 // The outstanding permission request (the saved-parameters slot).
 t_atp_MmiPermissionParams s_Permission;
 bool v_PermissionOutstanding;
@@ -640,7 +639,6 @@ void ResetVariables() {
   v_SmsLength = 0;
   s_atp_TxBuffer = {};
   v_atp_ResultCode = ATP_NO_RESULT_HELD;
-  v_FirstConnection = false;
 }
 
 }  // namespace
@@ -888,7 +886,6 @@ void atp1_100InitInstance() {
   p_LastCmd = nullptr;
   gv_atp_SIMCheckFlag = 1;
   s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_NB_COMMANDS;
-  v_FirstConnection = true;
 }
 
 u8 atp1_StateCode(const t_OperationDescriptor* pp_State) {
