@@ -15,3 +15,9 @@ bool at0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void at0_5task(const t_mcc* pp_Mcc);
 enum : u8 { AT_NB_CNF_ERR = 6 };
 extern t_ce ga_at_cnf_err_tab[AT_NB_CNF_ERR];
+
+// Until the PC-connection screens are built: the MMI's answers to the AT
+// interpreter's connection, disconnection and permission indications
+// (connect and disconnect accepted, every command line permitted). True when
+// the message was one of them and has been answered.
+bool at9_AnswerAtpIndication(const void* pp_Message);

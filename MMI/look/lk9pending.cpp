@@ -1,11 +1,17 @@
 // What the framework calls of its parts not built yet, in one list: each
 // does the least its callers need until it is built.
+#include "at.h"
 #include "din5reg.h"
 #include "lk4int.h"
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
-u8 lk1_1rout_fsm() { return 2; }                   // every message passes
+// Every message passes, but the AT interpreter's indications, which the
+// AT-interface module answers until routing is built.
+u8 lk1_1rout_fsm() {
+  if (!p_mes->v_IsTimer && at9_AnswerAtpIndication(rtk_U32ToPtr<const void>(p_mes->v_Inparam))) return 1;
+  return 2;
+}
 u16 lk6_context_event_parser(t_mes*) { return 0; }  // no widget on screen
 void lk1_3root_fsm() {}
 bool lk6_3IsContextStored(u8) { return false; }  // no stored context

@@ -90,6 +90,8 @@ extern u8 s_hee_Trace[104];
 extern u8 s_hee_SettingParam[10620];
 extern u8 s_hee_KbdParam[40];
 extern u8 s_hee_DataParam[400];
+// Defaults of the data section (the AT settings).
+extern const std::array<u8, 400> s_hee_DefaultDataParam;
 extern u8 s_hee_RadioPattern[124];
 extern u8 s_hee_WapDataParam[2296];
 extern u8 s_hee_WapEncryptedDataParam[8024];

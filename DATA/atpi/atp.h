@@ -1,0 +1,303 @@
+// AT command interpreter (ATP_PS, process 52, task 15): command lines from
+// the PC through ATPCTM, the parser, the command table and its dispatch,
+// final results and errors, the transmit buffer for long answers, command
+// and data mode, and the connection handshake with the MMI. Every message it
+// sends leaves wrapped for ATPCTM (atp5_351SendOutgoingMsg). What other
+// modules may call and the messages it receives.
+#pragma once
+
+#include "atpctm.h"
+#include "mis.h"
+#include "rtke.h"
+
+// ---- Messages with the MMI ---------------------------------------------------
+enum : t_OperationType {
+  MAPI_ATP_CONNECT_IND = 0x3403,
+  MAPI_ATP_CONNECT_RSP = 0x3404,
+  MAPI_ATP_CONNECT_RJT = 0x3405,
+  MAPI_ATP_DISCONNECT_IND = 0x340B,
+  MAPI_ATP_DISCONNECT_RSP = 0x340C,
+  MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND = 0x3413,
+  MAPI_ATP_SWITCH_OFF_REQ = 0x3420,
+  MAPI_ATP_SWITCH_OFF_CNF = 0x3421,
+  MAPI_ATP_PROT_SWITCH_RSP = 0x3434,
+  MAPI_ATP_COM_INFO_IND = 0x343B,
+  MAPI_ATP_COM_NOINFO_IND = 0x3443,
+  MAPI_ATP_COM_START_IND = 0x344B,
+  MAPI_ATP_COM_STOP_IND = 0x3453,
+  MAPI_ATP_KILL_COM_REQ = 0x3458,
+  MAPI_ATP_KILL_COM_CNF = 0x3459,
+  MAPI_ATP_GET_PERMISSION_IND = 0x3463,
+  MAPI_ATP_GET_PERMISSION_RSP = 0x3464,
+  MAPI_ATP_BYTE_COUNT_IND = 0x346B,
+};
+
+// Timers (started in ATPCTM's name: 53 << 16 | operation type).
+enum : t_OperationType {
+  ATP_CMD_ABORT_TIMER = 0x3506,
+  ATP_RING_TIMER = 0x350E,
+  ATP_COMPLETION_TIMER = 0x3516,
+  ATP_CONNECT_DISCONNECT_TIMER = 0x351E,
+  ATP_S1_RESET_TIMER = 0x3526,
+  ATP_BYTE_COUNT_TIMER = 0x352E,
+};
+enum : u32 {
+  ATP_CMD_ABORT_TICKS = 14,
+  ATP_RING_TICKS = 542,
+  ATP_CONNECT_DISCONNECT_TICKS = 542,
+  ATP_S1_RESET_TICKS = 867,
+  ATP_BYTE_COUNT_TICKS = 109,
+};
+
+typedef struct st_atp_MediumInd {  // connect indication
+  t_MsgHeader s_Header;
+  u8 v_Medium;
+} t_atp_MediumInd;
+typedef struct st_atp_CauseMsg {  // connect reject
+  t_MsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+} t_atp_CauseMsg;
+typedef struct st_atp_DisconnectInd {
+  t_MsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_Medium;
+} t_atp_DisconnectInd;
+typedef struct st_atp_GetPermissionInd {
+  t_MsgHeader s_Header;
+  u8 v_EventDescription;
+  u8 a_Spare[3];
+} t_atp_GetPermissionInd;
+static_assert(sizeof(t_atp_GetPermissionInd) == 12);
+typedef struct st_atp_GetPermissionRsp {
+  t_MsgHeader s_Header;
+  u8 v_InhibitActions;
+} t_atp_GetPermissionRsp;
+typedef struct st_atp_KillComReq {
+  t_MsgHeader s_Header;
+  u8 v_ComId;
+  u8 v_KillType;
+} t_atp_KillComReq;
+
+// ---- Messages from ATPCTM ----------------------------------------------------
+// A complete command line, laid out as a MIS data indication.
+typedef t_mis_DataInd t_atpctm_MapiCmdCompleteReq;
+typedef struct st_atpctm_MapiSendStringReq {  // also ATPCTM's own continuation
+  t_MsgHeader s_Header;
+  u16 v_Length;
+  u8 v_ErrorType;
+  u8 v_Spare;
+} t_atpctm_MapiSendStringReq, t_atpctm_MapiNextCmdReq;
+static_assert(sizeof(t_atpctm_MapiSendStringReq) == 12);
+
+// ---- Command line ------------------------------------------------------------
+enum : u16 {
+  ATP_LINE_SIZE = 1000,
+  ATP_SMS_SIZE = 2000,
+  ATP_RESULT_SIZE = 2000,
+  ATP_TX_SIZE = 600,
+  ATP_MAX_DATA = 1999,
+};
+enum : u8 { ATP_MAX_PARAM = 30, ATP_NAME_SIZE = 8 };
+
+// Final result codes (index of the result text table).
+enum : u8 {
+  ATP_OK = 0, ATP_CONNECT = 1, ATP_RING = 2, ATP_NO_CARRIER = 3, ATP_ERROR = 4, ATP_CONNECT_1200 = 5,
+  ATP_NO_DIALTONE = 6, ATP_BUSY = 7, ATP_NO_ANSWER = 8, ATP_CONNECT_2400 = 10, ATP_CONNECT_4800 = 11,
+  ATP_CONNECT_9600 = 12, ATP_CONNECT_19200 = 13, ATP_CARRIER_2400 = 16, ATP_CARRIER_4800 = 17,
+  ATP_CARRIER_9600 = 18, ATP_NO_RESULT_HELD = 19, ATP_CARRIER_BY_RATE = 20, ATP_NO_FINAL_RESULT = 21,
+  ATP_NB_RESULTS = 19,
+};
+// Error kinds.
+enum : u8 { ATP_ERR_PLAIN = 0, ATP_ERR_CME = 1, ATP_ERR_CMS = 2, ATP_ERR_CIEV = 3 };
+// v_atp_ReturnState.
+enum : u8 {
+  ATP_RET_DONE = 0, ATP_RET_SPV_WAIT = 1, ATP_RET_STOP_LINE = 2, ATP_RET_BLOCKED = 3, ATP_RET_SENT = 4,
+};
+// Command kinds (the table's supported-kind bits).
+enum : u8 { ATP_KIND_TEST = 1, ATP_KIND_SET = 2, ATP_KIND_READ = 4 };
+// Parameter types.
+enum : u8 { ATP_PARAM_BARE = 1, ATP_PARAM_STRING = 3 };
+// Restriction classes against the MMI's inhibit mask.
+enum : u8 { ATP_CLASS_OTHER = 4, ATP_CLASS_GPRS = 8, ATP_CLASS_GPRS_DIAL = 16 };
+
+typedef struct st_atp_ParamList {
+  u8 v_ParamLength;
+  u8 v_ParamType;
+  char* p_Param;
+} t_atp_ParamList;
+
+typedef struct st_atp_CurrentCommandInfo {
+  u8 v_ExtendedCmd;
+  u8 v_CommandType;
+  u8 v_CurrentCommand;
+  u8 v_NumberOfParam;
+  char a_Command[ATP_NAME_SIZE];
+  t_atp_ParamList a_ParamList[ATP_MAX_PARAM];
+} t_atp_CurrentCommandInfo;
+extern t_atp_CurrentCommandInfo s_atp_CurrentCommandInfo;
+
+typedef struct st_atp_SupportedParamList {
+  u8 v_SetOption;  // 0 none, 1 optional, 2 mandatory
+  u8 v_CharacterSet;
+  u8 Dummy;
+  u8 v_MaxLength;
+} t_atp_SupportedParamList;
+enum : u8 { ATP_PARAM_NONE = 0, ATP_PARAM_OPTIONAL = 1, ATP_PARAM_MANDATORY = 2 };
+
+typedef struct st_atp_CommandList {
+  const char* p_Command;
+  u8 v_MaxParameters;
+  u8 v_SupportedTypes;
+  u16 v_FunctionIndex;
+  t_atp_SupportedParamList a_SupportedParam[ATP_MAX_PARAM];
+} t_atp_CommandList;
+
+typedef u8 (*t_atp_Handler)();
+typedef struct st_atp_Function {
+  t_atp_Handler ar_Function[3];  // set/execute, test, read
+} t_atp_Function;
+
+enum : u8 { ATP_NB_COMMANDS = 160, ATP_RESTRICTED_ROWS = 46 };
+extern const t_atp_CommandList a_atp_CommandList[ATP_NB_COMMANDS];
+extern const t_atp_Function as_atp_Function[];
+extern const u8 a_atp_GPRSAllowedCommands[];
+
+// Result texts and numbers, verbose +CME texts.
+extern const char* const p_atp_ResultList[ATP_NB_RESULTS];
+extern const u8 a_atp_ResultNumber[ATP_NB_RESULTS];
+enum : u8 { ATP_NB_CME_TEXTS = 151 };
+extern const char* const p_atp_CMEErrorParam[ATP_NB_CME_TEXTS];
+
+// ---- Interpreter variables ---------------------------------------------------
+typedef struct st_atp_RcvObject {
+  u8 v_ManTransactionId;  // 255 = no connection
+  u8 v_Medium;
+  u16 v_RemotePacketSize;
+} t_atp_RcvObject;
+enum : u8 { ATP_NO_TRANSACTION = 255 };
+
+typedef struct st_atp_Flags {
+  u8 v_SemicolonFound;
+  u8 v_ATFound;
+  u8 v_ACharFound;
+  u8 v_DisconnectionType;
+  u8 v_ClirSelect;  // 0, 161 "i", 162 "I"
+} t_atp_Flags;
+enum : u8 { ATP_CLIR_INVOKE = 161, ATP_CLIR_SUPPRESS = 162 };
+
+typedef struct st_atp_TxBuffer {
+  u8* p_Buffer;
+  u8* p_Read;
+  u8* p_Write;
+  u16 v_Length;
+} t_atp_TxBuffer;
+
+extern t_atp_RcvObject s_atp_RcvObject;
+extern t_atp_Flags s_atp_Flags;
+extern t_atp_TxBuffer s_atp_TxBuffer;
+extern char* p_atp_ReceivedCommand;
+extern u16 v_atp_LengthReceivedCommand;
+extern char* p_LastCmd;
+extern char a_atp_Result[ATP_RESULT_SIZE];
+extern u8 v_atp_ReturnState, v_atp_Result, v_atp_ErrorType;
+extern u16 v_atp_AddInfo;
+extern u8 v_atp_ResultCode, v_atp_RspType;
+extern const t_OperationDescriptor* p_atp_StateAfterOverflow;
+extern u8 v_atp_GetSMSMsg;
+extern u8 v_atp_AskMmiPermission;
+extern u8 v_atp_MapiConnectionTimerStatus;
+extern u8 v_atp_SwitchProto;
+extern u8 v_atp_autobauding;
+extern u8 v_atp_InhibitAbort;
+extern u8 gv_atp_SIMCheckFlag;
+extern u8 gv_atp_FileUpDownCheck, gv_atp_FileListDownCheck;
+extern u8 v_atp_CallIdStatus, v_atp_CurrentCallStatus, v_atp_BearerRate, v_atp_CallType;
+extern u8 v_atp_PdpOpen;
+extern u8 v_atp_MtCallAwait;
+extern u8 v_atp_SmsCommand;  // row of the SMS command whose text is entered
+
+// ---- Settings (parameter section 17) -----------------------------------------
+enum : u16 {
+  ATP_BLOCK_BITS = 0x1101,
+  ATP_BLOCK_BITS2 = 0x1102,
+  ATP_BLOCK_PROFILE = 0x110D,
+  ATP_BLOCK_S0 = 0x110E,
+  ATP_BLOCK_PROFILE0 = 0x1116,
+};
+// S-registers of the current profile, in block order.
+enum : u8 { ATP_S0, ATP_S1, ATP_S3, ATP_S4, ATP_S5, ATP_S7, ATP_S8, ATP_S10, ATP_NB_SREG };
+// Profile bits (block 0x110d).
+enum : u8 {
+  ATP_BIT_ECHO = 31, ATP_BIT_QUIET = 30, ATP_BIT_VERBOSE = 29, ATP_SHIFT_X = 26, ATP_SHIFT_DTR = 24,
+  ATP_BIT_DCD = 23,
+};
+// Bits of block 0x1101 and 0x1102.
+enum : u8 { ATP_SHIFT_CMEE = 7, ATP_SHIFT_CREG = 5, ATP_SHIFT_CMER_IND = 14, ATP_SHIFT_CMER_MODE = 11,
+            ATP_BIT_CMGF = 9 };
+
+u32 atp_GetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits);
+void atp_SetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits, u32 vp_Value);
+u8 atp_SReg(u8 vp_Index);
+void atp_SetSReg(u8 vp_Index, u8 vp_Value);
+inline u8 atp_S3() { return atp_SReg(ATP_S3); }
+inline u8 atp_S4() { return atp_SReg(ATP_S4); }
+inline u8 atp_S5() { return atp_SReg(ATP_S5); }
+
+// ---- Calls ---------------------------------------------------------------------
+void atp1_100InitInstance();
+void atp1_101SetDefaultRegistersValue(bool vp_WithServiceCentre);
+void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType);
+void atp1_108SwitchMode(u8 vp_Mode);
+void atp1_153MisDatatoSendReq(u16 vp_Length);
+void atp1_168SendMapiAtpGetPermissionInd(u8 vp_EventDescription, void* pp_Msg);
+u16 atp1_116ExtractCMEError(u8 vp_CauseSelect, u8 vp_Cause);
+u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause);
+void atp1_170SendConfig();
+// Hands the settings changed since the last call to the parameter store.
+void atp1_171SaveSettings();
+// The transmit buffer's read function that MIS calls.
+u16 atp1_154ReadTxBuffer(u16 vp_Max, u8* pp_ControlByte, u8* pp_Data);
+void atp3_200SendDataReq(u16 vp_Length);
+// Sends a message through ATPCTM; the inner message is released.
+void atp5_351SendOutgoingMsg(u8 vp_TxProcess, u8 vp_TxInstance, u8 vp_RxProcess, u8 vp_RxInstance,
+                             t_OperationType vp_Op, t_MsgHeader* pp_Msg);
+// Builds and sends a message of vp_Length bytes from 53 to vp_To.
+void atp5_350Send(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Length);
+
+// Parser.
+u8 atp2_1ParseLine(u8 vp_InhibitActions);
+u8 atp2_7CharUppercase(u8 vp_Char);
+u8 atp2_8RemoveSpace(const char* pp);
+bool atp2_11CheckIfPhoneNumber(const char* pp_String, u16 vp_Length);
+u8 atp2_12CheckCommandRestrictions(u8 vp_InhibitActions, u8 vp_Result);
+void atp4_0FreeStructure();
+bool atp4_2StoreParameter(const char* pp_Param, u16 vp_Length, bool vp_WithRemovingLeadingZero, u8 vp_ParamType);
+bool atp4_103IsDigit(u8 vp_Char);
+bool atp4_104IsPhonenum(u8 vp_Char);
+u8 atp4_102CheckCharacterSet(const char* pp_Parameter);
+
+// Table and dispatch.
+u8 atp4_100FindCommand(const char* pp_Name);
+u8 atp4_3TreatCommand();
+u8 atp4_101VerifyParameter(u8 vp_Row);
+
+// State tables.
+extern const t_OperationDescriptor a_atp_Init[];
+extern const t_OperationDescriptor a_atp_Idle[];
+extern const t_OperationDescriptor a_atp_SpvWait[];
+extern const t_OperationDescriptor a_atp_Blocked[];
+extern const t_OperationDescriptor a_atp_Overflow[];
+extern const t_OperationDescriptor a_atp_Data[];
+extern const t_OperationDescriptor a_atp_Obex[];
+// Code of a state for the state query (6 for Obex).
+u8 atp1_StateCode(const t_OperationDescriptor* pp_State);
+
+// Reports (module 0x74).
+enum : u32 {
+  ATP_GD_TX_OVERFLOW = 0x74019700,  // | current command
+  ATP_GD_PACKET_SIZE = 0x7403C800,  // | current command
+  ATP_GD_UNEXPECTED = 0x74000100,
+  ATP_GD_SHORT_MSG = 0x74000200,
+};

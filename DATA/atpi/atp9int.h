@@ -1,0 +1,76 @@
+// The interpreter's own calls between its files.
+#pragma once
+
+#include <cstring>
+
+#include "atp.h"
+
+typedef struct st_atp_MmiPermissionParams {
+  u8 v_EventDescription;
+  const t_OperationDescriptor* p_OriginalState;
+  const void* p_spc_AppiSetupRsp;
+} t_atp_MmiPermissionParams;
+
+// The task that hosts the interpreter and ATPCTM.
+inline u8 atp9_Task() { return Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM); }
+
+// Sends a record through ATPCTM (ATPCTM's own messages straight to it).
+template <rtk_MessageRecord T>
+void atp_Out(u8 vp_To, t_OperationType vp_Op, const T& rp_Record, u16 vp_Length = sizeof(T)) {
+  if (vp_Length < sizeof(T)) vp_Length = sizeof(T);
+  alignas(8) u8 al_Buffer[64] = {};
+  if (vp_Length > sizeof(al_Buffer)) return;
+  std::memcpy(al_Buffer, &rp_Record, sizeof(T));
+  atp5_350Send(vp_To, vp_Op, al_Buffer, vp_Length);
+}
+
+u8 atp1_ControlByte();
+const t_OperationDescriptor* atp1_NextState();
+const t_OperationDescriptor* atp1_CollectLine(const u8* pp_Data, u16 vp_Length);
+const t_OperationDescriptor* atp1_PermissionRsp(u8 vp_InhibitActions);
+const t_OperationDescriptor* atp1_SmsText(const u8* pp_Data, u16 vp_Length);
+u16 atp1_LastCmd(const char** pp_Line);
+
+// The text of +CMGS/+CMGW goes to this handler (the SMS commands'); its
+// result: 0 wait for the supervisor, 4 ERROR, other values keep collecting.
+extern u8 (*p_atp_SmsTextHandler)(const char* pp_Text, u16 vp_Length);
+u8 atp9_SmsTextNotLanded(const char* pp_Text, u16 vp_Length);
+
+// State-table handlers.
+const t_OperationDescriptor* atp1_0SerialInput(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_1ConnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_2ConnectRsp(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_3ConnectRjt(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_4ConnectTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_5DisconnectRsp(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_7SwitchOffReq(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_8KillComReq(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_9GetPermissionRsp(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_10AbortTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_11SimCard(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_12SimConfig(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_13QueryState(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_14SendString(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_15StatusInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_16DataToSendCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_17ProtSwitchRsp(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_18Consume(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_19Default(t_RtkObject* pp_Object);
+
+// Command handlers built here (the others answer +CME ERROR: 4).
+u8 atp5_3ECommand();
+u8 atp5_12QCommand();
+u8 atp5_11VCommand();
+u8 atp5_14XCommand();
+u8 atp5_17zCCommand();
+u8 atp5_18zDCommand();
+u8 atp5_19SetSParameter();
+u8 atp3_12SReadCmd();
+u8 atp5_27SetCMEEParameter();
+u8 atp3_25CMEETestCmd();
+u8 atp3_26CMEEReadCmd();
+u8 atp5_36SetCREGParameter();
+u8 atp5_30CGMICommand();
+u8 atp5_99IgnoredCommand();
+u8 atp9_NotLanded();

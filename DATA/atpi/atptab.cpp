@@ -1,0 +1,287 @@
+// Result texts and numbers, verbose +CME texts, the error translations, the
+// GPRS-allowed commands and the interpreter's state tables.
+#include <array>
+
+#include "accessi.h"
+#include "atp9int.h"
+
+const char* const p_atp_ResultList[ATP_NB_RESULTS] = {
+    "OK",           "CONNECT",      "RING",         "NO CARRIER",   "ERROR",
+    "CONNECT 1200", "NO DIALTONE",  "BUSY",         "NO ANSWER",    "",
+    "CONNECT 2400", "CONNECT 4800", "CONNECT 9600", "CONNECT 19200", "CARRIER 300",
+    "CARRIER 1200", "CARRIER 2400", "CARRIER 4800", "CARRIER 9600",
+};
+const u8 a_atp_ResultNumber[ATP_NB_RESULTS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 40, 46, 47, 48, 50};
+
+namespace {
+struct CmeText {
+  u8 v_Number;
+  const char* p_Text;
+};
+constexpr CmeText ka_Cme[] = {
+    {0, "phone failure"}, {1, "no connection to phone"}, {2, "phone-adaptor link reserved"},
+    {3, "operation not allowed"}, {4, "operation not supported"}, {10, "SIM not inserted"},
+    {11, "SIM PIN required"}, {12, "SIM PUK required"}, {13, "SIM failure"}, {14, "SIM busy"},
+    {15, "SIM wrong"}, {16, "incorrect password"}, {17, "SIM PIN2 required"}, {18, "SIM PUK2 required"},
+    {20, "memory full"}, {21, "invalid index"}, {22, "not found"}, {23, "memory failure"},
+    {24, "text string too long"}, {25, "invalid characters in text string"}, {26, "dial string too long"},
+    {27, "invalid characters in dial string"}, {30, "no network service"}, {31, "network timeout"},
+    {32, "network not allowed - emergency call only"}, {100, "unknown"}, {103, "Illegal MS"},
+    {106, "Illegal ME"}, {107, "GPRS services not allowed"}, {111, "PLMN not allowed"},
+    {112, "Location area not allowed"}, {113, "Roaming not allowed in this location area"},
+    {132, "service option not supported"}, {133, "requested service option not subscribed"},
+    {134, "service option temporarily out of order"}, {148, "unspecified GPRS error"},
+    {149, "PDP authentication failure"}, {150, "invalid mobile class"},
+};
+constexpr std::array<const char*, ATP_NB_CME_TEXTS> CmeTexts() {
+  std::array<const char*, ATP_NB_CME_TEXTS> al_Texts{};
+  for (const char*& p : al_Texts) p = "";
+  for (const CmeText& t : ka_Cme) al_Texts[t.v_Number] = t.p_Text;
+  return al_Texts;
+}
+constexpr auto ka_CmeTexts = CmeTexts();
+}  // namespace
+
+const char* const p_atp_CMEErrorParam[ATP_NB_CME_TEXTS] = {
+#define T(n) ka_CmeTexts[n]
+#define T10(n) T(n), T(n + 1), T(n + 2), T(n + 3), T(n + 4), T(n + 5), T(n + 6), T(n + 7), T(n + 8), T(n + 9)
+    T10(0),  T10(10),  T10(20),  T10(30),  T10(40),  T10(50),  T10(60),  T10(70),
+    T10(80), T10(90),  T10(100), T10(110), T10(120), T10(130), T10(140), T(150),
+#undef T10
+#undef T
+};
+
+// D, H, O, +CGQREQ, +CGQMIN, +CGDCONT, +CGACT, +CGDATA, +CGPADDR, +CGSMS,
+// +CGCLASS, +CGATT, +CGREG; then the row count.
+const u8 a_atp_GPRSAllowedCommands[] = {2, 5, 10, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, ATP_NB_COMMANDS};
+
+u16 atp1_116ExtractCMEError(u8 vp_CauseSelect, u8 vp_Cause) {
+  switch (vp_CauseSelect) {
+    case 16:
+      switch (vp_Cause) {
+        case 1: case 23: case 50: case 78: return 3;
+        case 9: return 32;
+        case 10: return 24;
+        case 11: case 12: return 16;
+        case 13: return 25;
+        case 24: return 0;
+        case 65: return 11;
+        case 70: case 71: case 77: return 21;
+        case 72: case 73: return 20;
+        case 74: return 26;
+        case 75: return 22;
+        case 82: return 14;
+        case 129: return 17;
+        case 140: case 141: return 4;
+        case 142: return 26;
+        case 144: case 146: return 27;
+        case 156: case 158: case 159: case 161: case 162: case 164: case 165: case 167: return 27;
+        default: return (vp_Cause >= 147 && vp_Cause <= 155) ? 16 : 100;
+      }
+    case 66:
+      switch (vp_Cause) {
+        case 3: return 103;
+        case 6: return 106;
+        case 7: return 107;
+        case 11: return 111;
+        case 12: return 112;
+        case 13: return 113;
+        default: return 100;
+      }
+    case 73:
+      switch (vp_Cause) {
+        case 29: return 149;
+        case 32: return 132;
+        case 33: return 133;
+        case 34: return 134;
+        default: return 148;
+      }
+    case 176:
+      if (vp_Cause == 4) return 20;
+      [[fallthrough]];
+    case 71:
+      switch (vp_Cause) {
+        case 1: return 23;
+        case 2: return 22;
+        case 7: case 9: return 15;
+        case 8: case 14: case 15: return 10;
+        case 10: return 16;
+        case 11: return 3;
+        case 13: return 14;
+        default: return 100;
+      }
+    default:
+      return 100;
+  }
+}
+
+u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause) {
+  switch (vp_CauseSelect) {
+    case 16:
+      switch (vp_Cause) {
+        case 1: return 302;
+        case 6: case 77: case 90: return 321;
+        case 9: return 331;
+        case 33: return 301;
+        case 65: return 311;
+        case 91: return 322;
+        case 92: case 93: return 330;
+        case 129: return 317;
+        default: return 500;
+      }
+    case 65:
+      return 500;
+    case 71:
+      switch (vp_Cause) {
+        case 1: return 320;
+        case 2: return 321;
+        case 7: return 315;
+        case 8: case 14: case 15: return 310;
+        case 11: return 302;
+        case 13: return 314;
+        default: return 500;
+      }
+    default:
+      return vp_Cause;
+  }
+}
+
+// ---- State tables ------------------------------------------------------------------
+
+#define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
+#define RET(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}
+#define TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
+#define DEFAULT ROW(RTK_OP_DEFAULT, atp1_19Default)
+
+namespace {
+const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, RTK_OP_LIST_END};
+}  // namespace
+
+const t_OperationDescriptor a_atp_Init[] = {
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    ROW(MOBI_MIS_DATA_IND, atp1_18Consume),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    RET(MAPI_ATP_CONNECT_RSP, atp1_2ConnectRsp),
+    RET(MAPI_ATP_CONNECT_RJT, atp1_3ConnectRjt),
+    ROW(MAPI_ATP_DISCONNECT_RSP, atp1_5DisconnectRsp),
+    RET(MAPI_ATP_GET_PERMISSION_RSP, atp1_9GetPermissionRsp),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    RET(ATP_CONNECT_DISCONNECT_TIMER, atp1_4ConnectTimer),
+    ROW(APPI_ACC_SIM_CARD_IN_IND, atp1_11SimCard),
+    ROW(APPI_ACC_SIM_CARD_OUT_IND, atp1_11SimCard),
+    ROW(APPI_ACC_ERROR_IND, atp1_18Consume),
+    ROW(APPI_ACC_SIM_CONFIG_IND, atp1_12SimConfig),
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_Idle[] = {
+    RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    ROW(MAPI_ATPCTM_SEND_STRING_REQ, atp1_14SendString),
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    ROW(APPI_ACC_SIM_CARD_IN_IND, atp1_11SimCard),
+    ROW(APPI_ACC_SIM_CARD_OUT_IND, atp1_11SimCard),
+    ROW(APPI_ACC_SIM_CONFIG_IND, atp1_12SimConfig),
+    RET(APPI_ACC_ERROR_IND, atp1_6DisconnectInd),
+    RET(MOBI_MIS_DATA_IND, atp1_0SerialInput),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    RET(MAPI_ATP_PROT_SWITCH_RSP, atp1_17ProtSwitchRsp),
+    RET(MAPI_ATP_GET_PERMISSION_RSP, atp1_9GetPermissionRsp),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    RET(MOBI_MIS_DATA_TO_SEND_CNF, atp1_16DataToSendCnf),
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_SpvWait[] = {
+    ROW(MAPI_ATPCTM_SEND_STRING_REQ, atp1_14SendString),
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    RET(MOBI_MIS_DATA_IND, atp1_0SerialInput),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_COMPLETION_TIMER, atp1_18Consume),
+    RET(MAPI_ATP_GET_PERMISSION_RSP, atp1_9GetPermissionRsp),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_Blocked[] = {
+    RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    ROW(MAPI_ATPCTM_SEND_STRING_REQ, atp1_14SendString),
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    RET(APPI_ACC_ERROR_IND, atp1_6DisconnectInd),
+    RET(MOBI_MIS_DATA_IND, atp1_0SerialInput),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    ROW(MAPI_ATP_DISCONNECT_RSP, atp1_5DisconnectRsp),
+    RET(MAPI_ATP_GET_PERMISSION_RSP, atp1_9GetPermissionRsp),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    RET(ATP_CONNECT_DISCONNECT_TIMER, atp1_4ConnectTimer),
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_Overflow[] = {
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    RET(APPI_ACC_ERROR_IND, atp1_6DisconnectInd),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_DATA_TO_SEND_CNF, atp1_16DataToSendCnf),
+    RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    RET(MAPI_ATP_GET_PERMISSION_RSP, atp1_9GetPermissionRsp),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    {{.p_OpTypeToMemorize = ka_OverflowDeferred}, nullptr, RTK_OP_SAVE},
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_Data[] = {
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    RET(APPI_ACC_ERROR_IND, atp1_6DisconnectInd),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    ROW(MOBI_MIS_DATA_IND, atp1_18Consume),
+    DEFAULT,
+};
+
+const t_OperationDescriptor a_atp_Obex[] = {
+    ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
+    RET(APPI_ACC_ERROR_IND, atp1_6DisconnectInd),
+    RET(MOBI_MIS_DISCONNECT_IND, atp1_6DisconnectInd),
+    ROW(MOBI_MIS_CONNECT_IND, atp1_1ConnectInd),
+    RET(MOBI_MIS_STATUS_IND, atp1_15StatusInd),
+    RET(MAPI_ATP_SWITCH_OFF_REQ, atp1_7SwitchOffReq),
+    RET(MAPI_ATP_CONNECT_RSP, atp1_2ConnectRsp),
+    RET(MAPI_ATP_CONNECT_RJT, atp1_3ConnectRjt),
+    ROW(ATP_CMD_ABORT_TIMER, atp1_10AbortTimer),
+    ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
+    ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
+    RET(ATP_CONNECT_DISCONNECT_TIMER, atp1_4ConnectTimer),
+    DEFAULT,
+};
