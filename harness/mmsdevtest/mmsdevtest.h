@@ -26,6 +26,13 @@ struct Block {
   MDword size;
 };
 
+// A failure on demand: the call after `after` more succeed answers status
+// (-1: none).
+struct Fault {
+  int after = -1;
+  V3_ESTATUS status = V3_EFSWriteError;
+};
+
 struct Record {
   std::vector<Announced> announced;  // not yet run by the pump
   std::vector<Announced> ran;        // run by the pump, in order
@@ -47,6 +54,14 @@ struct Record {
   bool keepLog = true;
   std::vector<std::string> log;  // SimLog_AddEntry messages, when kept
   u8 running = 0;                // process of the event the pump runs, 0 outside
+  // Store files: a host directory, or memory when empty.
+  std::string storeDir;
+  Fault failOpen, failRead, failWrite, failClose, failDelete, failMove;
+  Fault shortRead;  // the read delivers half of what was asked
+  int fileOpens = 0;
+  u64 bytesWritten = 0;
+  int masterFileInits = 0;
+  std::vector<u32> notified;  // DeviceNotifyMessageChange
 };
 
 // Forgets everything recorded.
@@ -59,5 +74,14 @@ V3_ESTATUS StartEngine();
 // Runs announced events in announcement order until none is left or
 // vp_Max have run; answers how many ran (DAL_ProcessRTOSMessage true).
 int Pump(int vp_Max = 1 << 30);
+
+// Store files (folder 1 to 7, file id). ForgetFiles closes every open file
+// and empties the memory store (a host directory is left as it is).
+void ForgetFiles();
+bool FileExists(u8 location, FS_FILE_ID id);
+std::vector<u8> FileBytes(u8 location, FS_FILE_ID id);
+void PutFile(u8 location, FS_FILE_ID id, const std::vector<u8>& bytes);
+void DropFile(u8 location, FS_FILE_ID id);
+size_t OpenFiles();
 
 }  // namespace mmsdevtest
