@@ -27,7 +27,7 @@ struct OpenFile {
   bool hasBuffer = false;
   MDword length = 0;  // bytes of the file
   MDword pos = 0;
-  bool changed = false;
+  bool changed = false;  // created, or written since it was opened
 };
 
 std::map<FS_FILE_ID, OpenFile> g_Open;
@@ -170,7 +170,7 @@ V3_ESTATUS NFS_OpenFile(FS_FILE_ID aId, u8 aLocation, const UCS2*, FS_MODE_FLAGS
   }
   f.hasBuffer = !f.buf.empty();
   f.pos = aFlag == Append ? f.length : 0;
-  f.changed = !exists || aFlag == OverWrite;
+  f.changed = !exists;
   g_Open[aId] = std::move(f);
   return V3_ENoError;
 }
