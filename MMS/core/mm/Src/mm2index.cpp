@@ -291,7 +291,7 @@ void ReadMMSHeader(In& in, MM_S_MMS_MSG_HDR* m) {
     }
   }
   const u32 qBytes = in.U16();
-  if (in.ok() && (qBytes != 16 * q || !in.Need(qBytes))) in.Fail(V3_EFSCorrupt);
+  if (in.ok() && (qBytes != 16ull * q || !in.Need(qBytes))) in.Fail(V3_EFSCorrupt);
   if (in.ok() && q != 0) {
     m->previouslySentDate.pEntries = static_cast<MM_S_PREV_SENT_DATE_ENTRY*>(
         MMS_MemMgr_Callocate(q, sizeof(MM_S_PREV_SENT_DATE_ENTRY)));
