@@ -45,6 +45,7 @@ fs::path PathOf(u8 location, FS_FILE_ID id) {
 }
 
 bool Load(u8 location, FS_FILE_ID id, std::vector<u8>* out) {
+  if (Rec().files != nullptr) return Rec().files->load(location, id, out);
   if (Rec().storeDir.empty()) {
     auto it = g_Memory.find({location, id});
     if (it == g_Memory.end()) return false;
@@ -58,6 +59,7 @@ bool Load(u8 location, FS_FILE_ID id, std::vector<u8>* out) {
 }
 
 bool Save(u8 location, FS_FILE_ID id, const u8* p, MDword n) {
+  if (Rec().files != nullptr) return Rec().files->save(location, id, p, n);
   if (Rec().storeDir.empty()) {
     g_Memory[{location, id}].assign(p, p + n);
     return true;
@@ -77,6 +79,7 @@ bool Save(u8 location, FS_FILE_ID id, const u8* p, MDword n) {
 }
 
 bool Exists(u8 location, FS_FILE_ID id, MDword* size) {
+  if (Rec().files != nullptr) return Rec().files->exists(location, id, size);
   if (Rec().storeDir.empty()) {
     auto it = g_Memory.find({location, id});
     if (it == g_Memory.end()) return false;
@@ -91,12 +94,14 @@ bool Exists(u8 location, FS_FILE_ID id, MDword* size) {
 }
 
 bool Remove(u8 location, FS_FILE_ID id) {
+  if (Rec().files != nullptr) return Rec().files->remove(location, id);
   if (Rec().storeDir.empty()) return g_Memory.erase({location, id}) == 1;
   std::error_code ec;
   return fs::remove(PathOf(location, id), ec);
 }
 
 bool Move(FS_FILE_ID id, u8 from, u8 to) {
+  if (Rec().files != nullptr) return Rec().files->move(id, from, to);
   if (Rec().storeDir.empty()) {
     auto it = g_Memory.find({from, id});
     if (it == g_Memory.end()) return false;

@@ -33,6 +33,17 @@ struct Fault {
   V3_ESTATUS status = V3_EFSWriteError;
 };
 
+// Where store files live when neither a host directory nor memory: whole
+// files by folder and file id (a test supplies it, e.g. over the flash file
+// system).
+struct FileBackend {
+  bool (*load)(u8 location, FS_FILE_ID id, std::vector<u8>* out);
+  bool (*save)(u8 location, FS_FILE_ID id, const u8* data, MDword size);
+  bool (*exists)(u8 location, FS_FILE_ID id, MDword* size);
+  bool (*remove)(u8 location, FS_FILE_ID id);
+  bool (*move)(FS_FILE_ID id, u8 from, u8 to);
+};
+
 struct Record {
   std::vector<Announced> announced;  // not yet run by the pump
   std::vector<Announced> ran;        // run by the pump, in order
@@ -56,6 +67,7 @@ struct Record {
   u8 running = 0;                // process of the event the pump runs, 0 outside
   // Store files: a host directory, or memory when empty.
   std::string storeDir;
+  const FileBackend* files = nullptr;  // takes the place of both when set
   Fault failOpen, failRead, failWrite, failClose, failDelete, failMove;
   Fault shortRead;  // the read delivers half of what was asked
   int fileOpens = 0;
