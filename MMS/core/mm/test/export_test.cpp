@@ -64,6 +64,8 @@ TEST_F(Store, ExportSizesAndByteForms) {
 }
 
 TEST_F(Store, ShortOrOverlongRecordsCreateNothing) {
+  const std::vector<u8> bare = Export(Create(Mms(EMlInbox, Ts(2024, 1, 1))));
+  ASSERT_EQ(bare.size(), 97u);
   const std::vector<u8> r = Export(Create(Mms(EMlInbox, Ts(2024, 1, 1), "ab")));
   struct Case {
     const char* what;
@@ -77,7 +79,8 @@ TEST_F(Store, ShortOrOverlongRecordsCreateNothing) {
   std::vector<u8> huge = r;
   huge[SUBJECT_AT + 3] = 0xFF;
   const Case cases[] = {
-      {"first 96 of 97", std::vector<u8>(r.begin(), r.begin() + 96), V3_EHeaderIncomplete},
+      {"first 96 of 97", std::vector<u8>(bare.begin(), bare.begin() + 96), V3_EHeaderIncomplete},
+      {"last text's count cut", std::vector<u8>(r.begin(), r.end() - 1), V3_EHeaderIncomplete},
       {"cut in the subject", std::vector<u8>(r.begin(), r.begin() + SUBJECT_AT + 5), V3_EHeaderIncomplete},
       {"empty", {}, V3_EHeaderIncomplete},
       {"count past the end", past, V3_EHeaderIncomplete},
@@ -87,7 +90,7 @@ TEST_F(Store, ShortOrOverlongRecordsCreateNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(MM_ImportMessageHeaderAsync(Data(c.bytes), &spy_.evt), c.result) << c.what;
     EXPECT_TRUE(Run().empty()) << c.what;
-    EXPECT_EQ(Count(), 1u) << c.what;
+    EXPECT_EQ(Count(), 2u) << c.what;
   }
   EXPECT_EQ(MM_ImportMessageHeaderAsync(nullptr, &spy_.evt), V3_ENullsForbidden);
   EXPECT_EQ(MM_ImportMessageHeaderAsync(Data(r), nullptr), V3_ENullsForbidden);
