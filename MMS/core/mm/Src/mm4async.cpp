@@ -408,6 +408,14 @@ V3_ESTATUS ModifyMsgParamAsyncEvtHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PAR
     ConstructMessageFlag(hdr);
     r = CopyMessageHeader(&copy, hdr);
   }
+  if (r == V3_ENoError) {
+    MM_S_MESSAGE_NODE probe{};
+    probe.header = copy;
+    if (CalculateNodeSize(&probe) > 0xFFFF) {
+      MM_ReleaseHeaderFields(&copy);
+      r = V3_EInvalidArgument;
+    }
+  }
   if (r == V3_ENoError && n->fileHandle != 0) {
     r = RenameMoveMessage(n->fileHandle, hdr->location, n->header.location);
     if (r != V3_ENoError) MM_ReleaseHeaderFields(&copy);

@@ -282,6 +282,21 @@ V3_ESTATUS Updating(MM_MESSAGE_ID aId, bool mmsOnly, MM_S_MESSAGE_HEADER** h) {
   return V3_ENoError;
 }
 
+// Puts a new string in a field of the header under update, unless the
+// record would no longer fit its 16-bit length (then V3_EInvalidArgument,
+// the field as it was).
+V3_ESTATUS mm_Replace(UCS2** field, UCS2* copy) {
+  UCS2* old = *field;
+  *field = copy;
+  if (CalculateNodeSize(pUpdateMsgNode) > 0xFFFF) {
+    *field = old;
+    MMS_MemMgr_Deallocate(copy);
+    return V3_EInvalidArgument;
+  }
+  MMS_MemMgr_Deallocate(old);
+  return V3_ENoError;
+}
+
 // A copy of `size` bytes of the argument, zero-terminated; the argument's
 // buffer is released.
 V3_ESTATUS SetString(UCS2** field, MSafeString& arg) {
@@ -299,9 +314,7 @@ V3_ESTATUS SetString(UCS2** field, MSafeString& arg) {
   }
   MMS_MemMgr_Deallocate(arg.pString);
   if (r != V3_ENoError) return r;
-  MMS_MemMgr_Deallocate(*field);
-  *field = copy;
-  return V3_ENoError;
+  return mm_Replace(field, copy);
 }
 
 
@@ -365,9 +378,7 @@ V3_ESTATUS SetZString(UCS2** field, const UCS2* s) {
     copy = MMS_CreateCopyString(s);
     if (copy == nullptr) return V3_EOutOfMemory;
   }
-  MMS_MemMgr_Deallocate(*field);
-  *field = copy;
-  return V3_ENoError;
+  return mm_Replace(field, copy);
 }
 
 }  // namespace

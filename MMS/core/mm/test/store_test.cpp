@@ -296,6 +296,17 @@ TEST_F(Store, OneHeaderUpdateAtATime) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].param, OpError(V3_EHeaderUpdateFailed));
 
+  // A text that would not fit the record's 16-bit length is refused.
+  ASSERT_EQ(MM_BeginUpdateHeader(a), V3_ENoError);
+  std::vector<UCS2> huge(40000, 'x');
+  huge.push_back(0);
+  EXPECT_EQ(MM_UtilSetName(a, huge.data()), V3_EInvalidArgument);
+  auto* big = static_cast<UCS2*>(MMS_MemMgr_Allocate(80002));
+  std::copy(huge.begin(), huge.end(), big);
+  EXPECT_EQ(MM_UtilSetMmsUrl(a, MSafeString{{nullptr}, 80002, big}), V3_EInvalidArgument);
+  EXPECT_EQ(mm_FindNode(a)->header.pName, nullptr);
+  ASSERT_EQ(MM_CancelUpdateHeader(a), V3_ENoError);
+
   Restart();
   MSafeString s{};
   ASSERT_EQ(MM_UtilGetMmsSubject(a, &s), V3_ENoError);
