@@ -17,7 +17,10 @@ alignas(16) u8 g_HeapArea[HEAP_AREA_SIZE];
 
 }  // namespace
 
-void Reset() { g_Record = Record{}; }
+void Reset() {
+  g_Record = Record{};
+  ForgetFiles();
+}
 Record& Rec() { return g_Record; }
 
 u8* ClearedHeapArea() {

@@ -26,6 +26,24 @@ struct Block {
   MDword size;
 };
 
+// A failure on demand: the call after `after` more succeed answers status
+// (-1: none).
+struct Fault {
+  int after = -1;
+  V3_ESTATUS status = V3_EFSWriteError;
+};
+
+// Where store files live when neither a host directory nor memory: whole
+// files by folder and file id (a test supplies it, e.g. over the flash file
+// system).
+struct FileBackend {
+  bool (*load)(u8 location, FS_FILE_ID id, std::vector<u8>* out);
+  bool (*save)(u8 location, FS_FILE_ID id, const u8* data, MDword size);
+  bool (*exists)(u8 location, FS_FILE_ID id, MDword* size);
+  bool (*remove)(u8 location, FS_FILE_ID id);
+  bool (*move)(FS_FILE_ID id, u8 from, u8 to);
+};
+
 struct Record {
   std::vector<Announced> announced;  // not yet run by the pump
   std::vector<Announced> ran;        // run by the pump, in order
@@ -47,6 +65,15 @@ struct Record {
   bool keepLog = true;
   std::vector<std::string> log;  // SimLog_AddEntry messages, when kept
   u8 running = 0;                // process of the event the pump runs, 0 outside
+  // Store files: a host directory, or memory when empty.
+  std::string storeDir;
+  const FileBackend* files = nullptr;  // takes the place of both when set
+  Fault failOpen, failRead, failWrite, failClose, failDelete, failMove;
+  Fault shortRead;  // the read delivers half of what was asked
+  int fileOpens = 0;
+  u64 bytesWritten = 0;
+  int masterFileInits = 0;
+  std::vector<u32> notified;  // DeviceNotifyMessageChange
 };
 
 // Forgets everything recorded.
@@ -59,5 +86,14 @@ V3_ESTATUS StartEngine();
 // Runs announced events in announcement order until none is left or
 // vp_Max have run; answers how many ran (DAL_ProcessRTOSMessage true).
 int Pump(int vp_Max = 1 << 30);
+
+// Store files (folder 1 to 7, file id). ForgetFiles closes every open file
+// and empties the memory store (a host directory is left as it is).
+void ForgetFiles();
+bool FileExists(u8 location, FS_FILE_ID id);
+std::vector<u8> FileBytes(u8 location, FS_FILE_ID id);
+void PutFile(u8 location, FS_FILE_ID id, const std::vector<u8>& bytes);
+void DropFile(u8 location, FS_FILE_ID id);
+size_t OpenFiles();
 
 }  // namespace mmsdevtest

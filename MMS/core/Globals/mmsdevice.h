@@ -23,3 +23,24 @@ void* DeviceMmsMalloc(MDword adwBytes);
 void DeviceMmsFree(void* apBytes);
 // Trace lines of the engine; answers 1 when written.
 int SimLog_AddEntry(const char* message, const char* fileName, u16 lineNumber, int logType, MBool dumpToFile);
+
+// ---- Store files: whole files kept in a buffer while open ------------------
+// A non-zero file id names the file by its decimal text (apFilename unused);
+// aLocation is the folder (1 to 7).
+V3_ESTATUS NFS_OpenFile(FS_FILE_ID aId, u8 aLocation, const UCS2* apFilename, FS_MODE_FLAGS aFlag,
+                        FS_FILE_ID* apFileHandle, MDword adwExpectedSizeToWrite);
+V3_ESTATUS NFS_ReadFile(FS_FILE_ID aId, MByte* apData, MDword bytesToRead, MDword* pBytesRead);
+V3_ESTATUS NFS_WriteFile(FS_FILE_ID aId, const MByte* apData, MDword bytesToWrite, MDword* pBytesWritten);
+// Writes a changed file to flash as a whole and forgets it.
+V3_ESTATUS NFS_CloseFile(FS_FILE_ID aId);
+// NFS_CloseFile, then V3_EBNX_FileOpDone (type 1) with its status to ahEvt.
+V3_ESTATUS NFS_CloseFileAsync(EVT_HANDLE ahEvt, FS_FILE_ID aId);
+V3_ESTATUS NFS_DeleteFile(FS_FILE_ID aId, u8 aLocation, const UCS2* apFilename);
+V3_ESTATUS NFS_MoveFile(FS_FILE_ID aId, u8 aeLocationOld, u8 aeLocationNew);
+V3_ESTATUS NFS_GetFileSize(FS_FILE_ID aId, u8 aLocation, const UCS2* apFilename, MDword* apSize);
+// Asked to reinitialise a damaged index file; answers 1.
+int NFS_InitialiseMMMasterFile(FS_FILE_ID aId, u8 aLocation);
+// Told the message id after each index rewrite.
+void DeviceNotifyMessageChange(u32 aId);
+// Two UCS-2 addresses agree up to where either ends or reaches ",".
+MBool DeviceCompareAddresses(const UCS2* apAddress1, const UCS2* apAddress2);

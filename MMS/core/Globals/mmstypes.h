@@ -401,3 +401,7 @@ struct MM_S_TIME_STAMP {
 };
 // Seconds since 1970-01-01 00:00:00.
 typedef u32 TIMESTAMP;
+
+// A store file: its file id (a non-zero id is its name) and open modes.
+typedef u32 FS_FILE_ID;
+enum FS_MODE_FLAGS : u8 { ReadOnly = 0, OverWrite = 1, ReadWrite = 2, Append = 3 };

@@ -51,7 +51,7 @@ class dal_Text {
 
 const char* dal_EventName(const DAL_EVENT_NAME* pp_Table, V3_EVENT_ID vp_Id);
 
-// Message store.
+// Message store (MMS/core/mm, linked by the program).
 V3_ESTATUS MM_Initialise();
 V3_ESTATUS MM_Close();
 V3_ESTATUS MM_StoreMessagePartAsync(EVT_HANDLE evtHandle, void* apMessagePart);
@@ -59,6 +59,7 @@ V3_ESTATUS MM_StoreMessagePartAsync(EVT_HANDLE evtHandle, void* apMessagePart);
 V3_ESTATUS TM_Initialize();
 V3_ESTATUS TM_CloseDown();
 V3_ESTATUS TM_RouteNetworkEvent(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+MBool TM_IsProcessingMessage(u32 aId);
 // MM1.
 V3_ESTATUS MM1_Initialize();
 void MM1_Uninitialize();

@@ -3,14 +3,11 @@
 // command routed to it is refused with V3_ENotSupported.
 #include "dal0int.h"
 
-// Message store.
-V3_ESTATUS MM_Initialise() { return V3_ENoError; }
-V3_ESTATUS MM_Close() { return V3_ENoError; }
-V3_ESTATUS MM_StoreMessagePartAsync(EVT_HANDLE, void*) { return V3_ENotSupported; }
 // Transaction manager.
 V3_ESTATUS TM_Initialize() { return V3_ENoError; }
 V3_ESTATUS TM_CloseDown() { return V3_ENoError; }
 V3_ESTATUS TM_RouteNetworkEvent(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) { return V3_ENotSupported; }
+MBool TM_IsProcessingMessage(u32) { return MFalse; }
 // MM1.
 V3_ESTATUS MM1_Initialize() { return V3_ENoError; }
 void MM1_Uninitialize() {}
