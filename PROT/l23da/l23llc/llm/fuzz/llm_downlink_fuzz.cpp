@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 0xFF, BUFFER));
     FUZZ_CHECK(b != nullptr, "pool 25 exhausted");
     std::memset(b, 0, BUFFER);
-    const size_t room = off < BUFFER ? BUFFER - off : 0;
+    const size_t room = BUFFER - off;
     const size_t copy = std::min(f.size(), room);
     if (copy != 0) std::memcpy(b + off, f.data(), copy);
     if (good && copy >= 5 && copy == n) {
