@@ -194,7 +194,9 @@ const std::vector<s16>& hostdsp_ToneAudio();
 // takes the frame's last three octets (low octet first). Uplink frames
 // (direction 0) get it written, then are ciphered from the cipher start to
 // the frame's end; downlink frames are deciphered, then checked: the three
-// octets are left as received XOR computed, so 0, 0, 0 for a good frame.
+// octets are left as received XOR computed, so 0, 0, 0 for a good frame,
+// and the last octet (LLC's verdict) is made 0xFF for a bad frame where it
+// would be 0.
 // GEA is not modelled: the cipher is a keystream of the test set, seeded by
 // Kc, input and direction. A parameter area or frame outside the program's
 // static storage, or lengths that do not fit, is fault 8 (no answer).

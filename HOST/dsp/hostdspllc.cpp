@@ -71,6 +71,8 @@ void Run() {
     // The check leaves the difference: three zero octets for a good frame.
     for (u32 i = 0; i < FCS_BYTES; ++i) pl_Fcs[i] = static_cast<u8>(pl_Fcs[i] ^ (c >> (8 * i)));
     r.v_FcsOk = pl_Fcs[0] == 0 && pl_Fcs[1] == 0 && pl_Fcs[2] == 0;
+    // The last octet is the verdict LLC reads: never 0 for a bad frame.
+    if (!r.v_FcsOk && pl_Fcs[2] == 0) pl_Fcs[2] = 0xFF;
   }
   g_Llc.a_Requests.push_back(r);
   hostdsp_Queue({0xC004, 0x0007, 0x100C, 0});

@@ -99,7 +99,8 @@ u8* sm5_02BuildSmPeerMsg(u16* pp_Length, u8 vp_TiValue, u8 vp_TiFlag, u8 vp_Type
     case SM_MT_MOD_ACC: break;
     default: din3_0GeneralDefense(DIN_GD_BLOCKING, GD_BUILD_TYPE); return nullptr;
   }
-  auto* pl_Frame = static_cast<u8*>(RtkGetMemory(static_cast<u16>(SM_FRAME_HEADER + n)));
+  // LLC writes its check sequence into the three octets behind the message.
+  auto* pl_Frame = static_cast<u8*>(RtkGetMemory(static_cast<u16>(SM_FRAME_HEADER + n + 3)));
   if (pl_Frame == nullptr) return nullptr;
   sm5_03UpdateDescriptor(pl_Frame, n, vp_TiValue, vp_TiFlag, vp_Type);
   std::memcpy(pl_Frame + SM_FRAME_HEADER, al_Msg, n);

@@ -40,9 +40,10 @@ class Pdu {
   u16 n_ = 0;
 };
 
-// The frame buffer with the message at octet 15, of at least vp_Block octets.
+// The frame buffer with the message at octet 15 and room for LLC's check
+// sequence behind it, of at least vp_Block octets.
 u8* Frame(const Pdu& rp_Pdu, u16 vp_Block) {
-  const u16 vl_Need = static_cast<u16>(GMM_FRAME_L3 + rp_Pdu.Length());
+  const u16 vl_Need = static_cast<u16>(GMM_FRAME_L3 + rp_Pdu.Length() + 3);
   const u16 vl_Size = vl_Need > vp_Block ? vl_Need : vp_Block;
   auto* pl_F = static_cast<u8*>(RtkGetMemory(vl_Size));
   if (pl_F == nullptr) return nullptr;
