@@ -470,6 +470,30 @@ struct TIPSocket : TDLListElem {
   TTimer itsDelayedACKTimer;
   u8 itsTCPFlags;
   u8 itsTCPCongestionFlags;
+  u32 itsISS;
+  u32 itsIRS;
+  u32 itsSND_UNA;
+  u32 itsSND_NXT;
+  u32 itsSND_MAX;
+  u32 itsRCV_NXT;
+  u32 itsRCV_ADV;
+  u16 itsRCV_WND;
+  u16 itsSND_WND;
+  u16 itsSND_CWND;
+  u16 itsSSTHRESH;
+  u16 itsDuplicatedAck;
+  u16 itsRemoteMSS;
+  u32 itsSND_WL1;
+  u32 itsSND_WL2;
+  pmerror itsTCPError;
+  TDLList itsInSegQueue;
+  TDLList itsRetrQueue;
+  TPacket* itsWriteHead;
+  u16 itsRTO;
+  u32 itsRTTStart;
+  u16 itsSRTT;
+  u16 itsRTTVar;
+  u16 itsExpBackOff;
   TIPSocketIntData itsIntData;
 };
 
@@ -562,6 +586,124 @@ pmerror enip_socket_get_proto(IPSocket handle, u8* proto);
 pmerror enip_socket_get_local_port(IPSocket handle, u16* port);
 pmerror enip_socket_get_remote_ip(IPSocket handle, u32* ip);
 pmerror enip_socket_get_remote_port(IPSocket handle, u16* port);
+
+pmerror enip_socket_send(IPSocket handle, const u8* data, u32 len, u32* sent);
+pmerror enip_socket_recv(IPSocket handle, u8* buffer, u32 size, u32* received, bool peek);
+// how: 0 reading, 1 writing, 2 both.
+pmerror enip_socket_shutdown(IPSocket handle, u8 how, u32 timeout);
+pmerror enip_socket_get_tcp_state(IPSocket handle, u8* state);
+
+// ---- TCP ------------------------------------------------------------------
+enum : u8 {
+  TCPS_CLOSED = 0,
+  TCPS_LISTEN = 3,
+  TCPS_SYN_SENT = 4,
+  TCPS_SYN_RECEIVED = 5,
+  TCPS_ESTABLISHED = 6,
+  TCPS_FIN_WAIT_1 = 7,
+  TCPS_FIN_WAIT_2 = 8,
+  TCPS_CLOSE_WAIT = 9,
+  TCPS_CLOSING = 10,
+  TCPS_LAST_ACK = 11,
+  TCPS_TIME_WAIT = 12,
+  TCPS_CLOSED_UNREAD = 13,
+  TCPS_DROPPED = 14,
+};
+// itsTCPFlags.
+enum : u8 {
+  TCPF_ACK_OWED = 0x01,
+  TCPF_NAGLE = 0x02,
+  TCPF_WND_CLOSED = 0x04,
+  TCPF_PERSIST = 0x08,
+  TCPF_OPTION4 = 0x20,
+  TCPF_READ_SHUT = 0x40,
+  TCPF_FIN_OWED = 0x80,
+};
+enum : u8 { TCP_FIN = 0x01, TCP_SYN = 0x02, TCP_RST = 0x04, TCP_PSH = 0x08, TCP_ACK = 0x10, TCP_URG = 0x20 };
+enum : u32 {
+  TCP_RTO_INITIAL = 3072,
+  TCP_RTO_MIN = 256,
+  TCP_RTO_MAX = 64000,
+  TCP_RTO_PERSIST_MIN = 5120,
+  TCP_CONNECT_TIMEOUT = 75000,
+  TCP_SHUTDOWN_TIMEOUT = 120000,
+  TCP_DELAYED_ACK = 200,
+  TCP_DEFAULT_MSS = 536,
+};
+// Sequence comparisons on the signed difference.
+inline bool SEQ_LT(u32 a, u32 b) { return static_cast<s32>(a - b) < 0; }
+inline bool SEQ_LE(u32 a, u32 b) { return static_cast<s32>(a - b) <= 0; }
+inline bool SEQ_GT(u32 a, u32 b) { return static_cast<s32>(a - b) > 0; }
+inline bool SEQ_GE(u32 a, u32 b) { return static_cast<s32>(a - b) >= 0; }
+
+pmerror enip_tcph_sock_connect(TIPSocket* s, u32 destIP, u16 destPort, u32 timeout);
+pmerror enip_tcph_sock_init(TIPSocket* s);
+pmerror enip_tcph_shutdown_read(TIPSocket* s);
+pmerror enip_tcph_shutdown_write(TIPSocket* s, u32 timeout);
+pmerror enip_tcph_send_FIN(TIPSocket* s);
+pmerror enip_tcph_sock_abort_internal(TIPSocket* s, bool interfaceGone);
+void enip_tcph_drop(TIPSocket* s, pmerror error);
+void enip_tcph_sock_cleanup(TIPSocket* s, bool interfaceGone);
+void enip_tcph_sock_get_state_internal(TIPSocket* s, u8* local, u8* remote);
+void enip_tcph_report_icmp_error(TIPSocket* s, u8 type, u8 code);
+u16 enip_tcph_compute_checksum(const u8* ipHeader, const u8* tcpHeader, u32 tcpLen);
+void enip_tcph_change_sock_state(TIPSocket* s, u8 state);
+void enip_tcph_run(TIPSocket* s);
+void enip_tcph_frame_read(TIPInterface* itf, TPacket* p);
+void enip_tcph_reply_frame(TIPSocket* s, TIPInterface* itf, TPacket* p, u8* ipHeader, u8* tcpHeader, u32 seq, u32 ack,
+                           u8 flags);
+void enip_tcph_manage_options(TIPSocket* s, const u8* options, u32 length, bool isSYN);
+
+pmerror enip_tcph_sock_send(TIPSocket* s, const u8* data, u32 len, u32* sent);
+pmerror enip_tcph_sock_recv(TIPSocket* s, u8* buffer, u32 size, u32* received);
+pmerror enip_tcph_sock_recv_msg_peek(TIPSocket* s, u8* buffer, u32 size, u32* received);
+s32 enip_tcph_sock_available(IPSocket handle);
+pmerror enip_tcph_send_segment(TIPSocket* s, u8 flags, const u8* data, u32 len, TPacket* aPacket);
+pmerror enip_tcph_write_segment(TIPSocket* s, TPacket* p);
+void enip_tcph_write(TIPInterface* itf, TPacket* p, u8* tcpHeader, u32 tcpLen, u32 ipLen, bool checksumDone);
+void enip_tcph_retransmit(TIPSocket* s);
+void enip_tcph_start_retr_timer(TIPSocket* s, bool incrementBackOff);
+void enip_tcph_update_retr_queue(TIPSocket* s);
+void enip_tcph_manage_ack(TIPSocket* s);
+void enip_tcph_update_send_wnd(TIPSocket* s, const u8* tcpHeader, bool force);
+void enip_tcph_update_congestion_wnd(TIPSocket* s);
+void enip_tcph_update_rtt(TIPSocket* s, u32 ack, u32 now);
+void enip_tcph_compute_RTO(TIPSocket* s);
+void enip_tcph_send_probe(TIPSocket* s);
+u16 enip_tcph_rcv_wnd_advertise(TIPSocket* s);
+void enip_tcph_rcv_wnd_increase(TIPSocket* s, u32 n);
+void enip_tcph_deliver(TIPSocket* s, TPacket* p, const u8* data, u32 len);
+bool enip_tcph_drain();
+// The MMS network process's packet analyser sees every arriving segment.
+typedef void (*TTcpAnalyserProc)(const u8* segment, u32 length);
+void enip_tcph_set_analyser(TTcpAnalyserProc proc);
+
+extern u16 gv_mms_sock_handle;
+extern u16 gv_mms_mss_data;
+extern u16 gv_mms_wnd_sock;
+extern u32 gv_mms_wnd_size;
+void enip_tcph_set_mms_sock_handle(u16 handle);
+void enip_tcph_set_mss_data(u16 mss, TIPSocket* s);
+u16 enip_tcph_get_mss_data();
+void enip_tcph_set_mms_wnd_sock(u16 handle);
+void enip_tcph_set_mms_wnd_size(u32 window, u16 handle);
+u16 enip_tcph_get_mms_wnd_size();
+
+// Counters of TCP (debugging only).
+enum {
+  TCPS32_IN_SEGS,
+  TCPS32_IN_ERRORS,
+  TCPS32_OUT_SEGS,
+  TCPS32_OUT_RSTS,
+  TCPS32_RETRANS_SEGS,
+  TCPS32_RETRANS_OCTETS,
+  TCPS32_DUP_SEGS,
+  TCPS32_ACCEPTED_SEGS,
+  TCPS32_ACK_ONLY,
+  TCPS32_DELAYED_ACKS,
+  TCPS32_COUNT,
+};
+extern u32 ga_enip_TcpStats[TCPS32_COUNT];
 
 // ---- UDP ------------------------------------------------------------------
 pmerror enip_udph_presendto_ex(TIPSocket* s, u32 dataLen, TPacket** out, u32 destIP);
