@@ -545,7 +545,9 @@ void enip_tcph_reply_frame(TIPSocket* s, TIPInterface* itf, TPacket* p, u8* ipHe
   u16 vl_Wnd = 0;
   if (s && s->itsState != TCPS_CLOSED && s->itsState < TCPS_TIME_WAIT) {
     vl_Wnd = enip_tcph_rcv_wnd_advertise(s);
-    if (vl_Wnd && SEQ_GT(ack + vl_Wnd, s->itsRCV_ADV)) s->itsRCV_ADV = ack + vl_Wnd;
+    // Only an acknowledgement of what was received moves the advertised edge.
+    if (vl_Wnd && (flags & TCP_ACK) && ack == s->itsRCV_NXT && SEQ_GT(ack + vl_Wnd, s->itsRCV_ADV))
+      s->itsRCV_ADV = ack + vl_Wnd;
   }
   c_write_u16(t + 14, vl_Wnd);
   c_write_u16(t + 16, 0);
