@@ -774,6 +774,132 @@ int os_init();
 void os_close();
 void _bsd_stack_init();
 bool _bsd_ip_register_driver(u8 driver);
-// The least of the socket interface these Parts need.
+
+// ---- Socket interface -----------------------------------------------------
+typedef struct st_ipstack_ProcessId {
+  u8 ProcessName;
+  u8 ProcessInst;
+} t_ipstack_ProcessId;
+
+enum : u32 { IPSTACK_PCO_MAX = 251 };
+typedef struct st_ipstack_Pco {
+  u8 v_Length;
+  u8 a_PcoValue[IPSTACK_PCO_MAX];
+} t_ipstack_Pco;
+
+typedef struct st_ipstack_IPNetDesc {
+  u16 v_Type;  // 1 PPP over a CSD call, 2 GPRS
+  u16 v_Nsapi;
+  t_ipstack_ProcessId v_AppId;
+  t_ipstack_ProcessId v_DcmId;
+  u32 v_LocalAddr;
+  u16 v_UsernameLen;
+  u16 v_PasswordLen;
+  char a_Username[32];
+  char a_Password[32];
+  const t_ipstack_Pco* p_Pco;
+} t_ipstack_IPNetDesc;
+
+typedef struct st_bsd_sockaddr {
+  u16 family;  // 1 = Internet
+  u16 port;
+  u32 address;
+  u8 spare[8];
+} bsd_sockaddr;
+static_assert(sizeof(bsd_sockaddr) == 16);
+
+enum : u32 { BSD_AF_INET = 1, BSD_SOCK_STREAM = 1, BSD_SOCK_DGRAM = 2 };
+enum : u32 { BSD_FIONREAD = 0x4004667Fu, BSD_FIONBIO = 0x8004667Eu, BSD_SIOCATMARK = 0x40047307u };
+enum : s32 {
+  BSD_E_AFNOSUPPORT = 207,
+  BSD_E_FLAGS = 206,
+  BSD_E_ADDRLEN = 239,
+  BSD_E_NOTIMPL = 299,
+  BSD_E_INVAL = 219,
+};
+
+typedef struct st_PCORequest {
+  u32 optionFlags;  // bits: 0 address, 1 primary DNS, 2 secondary DNS, 4 PAP, 5 CHAP MD5, 6 MS-CHAP
+  u8 CHAP_Challenge[16];
+  u8 CHAP_Response[49];
+  u16 Challenge_len;
+  u16 requestedMRUValue;
+  u8 username_len;
+  u8 password_len;
+  u8 username[32];
+  u8 password[32];
+} t_PCORequest;
+
+enum : u32 { PCO_REMOTE_ADDR = 1u << 1, PCO_LOCAL_ADDR = 1u << 2, PCO_DNS1 = 1u << 3, PCO_DNS2 = 1u << 4 };
+typedef struct st_PCONetworkInfo {
+  u32 v_NetworkResponseFlag;
+  u32 v_DNS1_IPAddr;
+  u32 v_DNS2_IPAddr;
+  u32 v_Remote_IPAddr;
+  u32 v_Local_IPAddr;
+} t_PCONetworkInfo;
+
+typedef struct st_BSDBuffer {
+  u8* itsData;
+  u32 itsDataLen;
+  TPacket* itsPacket;
+} TBSDBuffer;
+
+// Driver tables by network type (1 CSD PPP client, 2 GPRS): the drivers
+// install their entries; none installed fails the bring-up with 0x2061.
+typedef pmerror (*TBsdDrvUpProc)(u32 entry, const t_ipstack_IPNetDesc* desc);
+typedef pmerror (*TBsdDrvDownProc)(u32 entry);
+extern TBsdDrvUpProc ga_bsd_DrvUp[3];
+extern TBsdDrvDownProc ga_bsd_DrvDown[3];
+// Applications using each driver.
+extern u16 gPPPUsers[IPSTACK_NB_DRIVERS];
+extern u8 gv_DNS1[4];
+extern u8 gv_DNS2[4];
+// Socket error of each stack error (table order), 200 for any other.
+struct TBsdErrMap {
+  pmerror itsStackError;
+  s32 itsSocketError;
+};
+extern const TBsdErrMap ka_bsd_ErrMap[];
+extern const u32 kv_bsd_ErrMapSize;
+s32 bsd_map_error(pmerror error);
+
+s32 bsd_socket(u32 af, u32 type, u32 protocol, u32 vp_ApplInstance);
+s32 bsd_bind(u32 s, const bsd_sockaddr* addr, s32 namelen);
+s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32 namelen);
+s32 bsd_send(u32 s, const void* buf, s32 len, s32 flags);
+s32 bsd_recv(u32 s, void* buf, s32 len, s32 flags);
+s32 bsd_sendto(u32 s, const void* buf, s32 len, s32 flags, const bsd_sockaddr* to, s32 tolen);
+s32 bsd_recvfrom(u32 s, void* buf, s32 len, s32 flags, bsd_sockaddr* from, s32* fromlen);
+s32 _bsd_recvudpbuffer(u32 s, TBSDBuffer* aBuffer, s32 flags, bsd_sockaddr* from, s32* fromlen);
+void _bsd_releasebuffer(TBSDBuffer* aBuffer);
+s32 bsd_shutdown(u32 s, s32 how);
+s32 bsd_close(u32 s);
+s32 bsd_ioctl(u32 s, u32 cmd, u32* argp);
+s32 bsd_fcntl(u32 s, u32 cmd, u32 arg);
+s32 bsd_getsockopt(u32 s, u32 level, u32 optname, void* optval, s32* optlen);
+s32 bsd_setsockopt(u32 s, u32 level, u32 optname, const void* optval, s32 optlen);
+u32 bsd_inet_addr(const char* cp);
+char* bsd_inet_ntoa(u32 in, char* aBuffer, u32 aLen);
+s32 bsd_accept(u32 s, bsd_sockaddr* addr, s32* addrlen);
+s32 bsd_listen(u32 s, s32 backlog);
+s32 bsd_getpeername(u32 s, bsd_sockaddr* name, s32* namelen);
+s32 bsd_getsockname(u32 s, bsd_sockaddr* name, s32* namelen);
+inline u32 bsd_htonl(u32 x) { return x; }
+inline u32 bsd_ntohl(u32 x) { return x; }
+inline u16 bsd_htons(u16 x) { return x; }
+inline u16 bsd_ntohs(u16 x) { return x; }
+
+s32 _bsd_stack_up(const t_ipstack_IPNetDesc* pp_DrvDesc, u16* pp_ApplInstance);
+s32 _bsd_stack_down(u32 vp_ApplInstance);
 s32 _bsd_getlasterror(u32 appInstance);
+void _bsd_setlasterror(u32 appInstance, s32 anErrno);
 u16 _bsd_get_failure_cause(u32 appInstance);
+s32 _bsd_getlocaladdr(u32 vp_ApplInstance, u32* in);
+u32 _bsd_GetIpAddress(u32 vp_ApplInstance);
+s32 _bsd_getremoteaddr(u32 vp_ApplInstance, u32* in);
+u32 _bsd_GetDnsAddress(u32 vp_AppInstance);
+void _bsd_enip_get_DNS_IP(u8* DNS1, u8* DNS2);
+t_ipstack_ProcessId _bsd_GetProcessId(u32 vp_AppInstance);
+s32 _bsd_encode_pco(const t_PCORequest* pp_PCODataIn, t_ipstack_Pco* pp_PCODataOut);
+s32 _bsd_decode_pco(const t_ipstack_Pco* pp_PCODataIn, t_PCONetworkInfo* pp_DecodedPcoInfo);
