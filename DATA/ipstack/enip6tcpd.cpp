@@ -404,9 +404,15 @@ u16 enip_tcph_rcv_wnd_advertise(TIPSocket* s) {
 
 void enip_tcph_rcv_wnd_increase(TIPSocket* s, u32 n) {
   s->itsRCV_WND = Clamp16(u32{s->itsRCV_WND} + n);
-  if ((s->itsTCPFlags & TCPF_WND_CLOSED) && s->itsRCV_WND >= s->itsRemoteMSS && s->itsState >= TCPS_ESTABLISHED &&
-      s->itsState <= TCPS_FIN_WAIT_2)
-    enip_tcph_send_segment(s, TCP_ACK, nullptr, 0, nullptr);
+  if (s->itsState < TCPS_ESTABLISHED || s->itsState > TCPS_FIN_WAIT_2) return;
+  const u32 mss = s->itsRemoteMSS;
+  // A window advertised closed reopens at one MSS; an open one is updated
+  // once its right edge can move by one MSS, so a full window whose last
+  // ACK is delayed does not hold the peer back.
+  const bool vl_Update = (s->itsTCPFlags & TCPF_WND_CLOSED)
+                             ? s->itsRCV_WND >= mss
+                             : SEQ_GE(s->itsRCV_NXT + s->itsRCV_WND, s->itsRCV_ADV + mss);
+  if (vl_Update) enip_tcph_send_segment(s, TCP_ACK, nullptr, 0, nullptr);
 }
 
 // ---- Receiving ------------------------------------------------------------

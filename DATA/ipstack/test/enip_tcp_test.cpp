@@ -383,6 +383,28 @@ TEST_F(Tcp, ReceiveWindowClosesAndReopensByAtLeastOneMss) {
   EXPECT_EQ(Read().size(), full - 1400);
 }
 
+TEST_F(Tcp, AFullWindowReopensWhenReadWithoutWaitingForTheDelayedAck) {
+  Establish(1360);
+  NewOut();
+  // Four segments acknowledged in pairs, the fifth fills the window and
+  // its ACK is owed.
+  for (int i = 0; i < 5; ++i) PeerSend(Pattern(syn.mss));
+  std::vector<Out> o = NewOut();
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o.back().wnd, syn.mss);
+  EXPECT_EQ(Read().size(), 5u * syn.mss);
+  o = NewOut();
+  ASSERT_EQ(o.size(), 1u);  // at once, not 200 ms later
+  EXPECT_EQ(o[0].ack, theirs);
+  EXPECT_EQ(o[0].wnd, 5 * syn.mss);
+  // Reading a small amount later moves the edge by less than an MSS: no update.
+  PeerSend(Pattern(100));
+  Run(250);
+  NewOut();
+  EXPECT_EQ(Read().size(), 100u);
+  EXPECT_TRUE(NewOut().empty());
+}
+
 TEST_F(Tcp, ReadingAfterTheFinThenClosing) {
   Establish();
   NewOut();

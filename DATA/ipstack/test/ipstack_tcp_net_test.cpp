@@ -1,0 +1,258 @@
+// TCP against Linux's, on the tun device in a network namespace of the
+// test's own, in real time: an echo service and a sink take 1 MB from a
+// handset socket, whole and in order, with and without lost segments; a
+// receiver that stops reading closes the window; tshark reads the capture.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "iptun.h"
+#include "ipstack.h"
+
+namespace {
+
+using ipdrvtest::Bytes;
+using ipdrvtest::Child;
+using ipdrvtest::Spawn;
+
+constexpr u32 kMB = 1 << 20;
+
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  u32 x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<u8>(x >> 16);
+  }
+  return b;
+}
+
+std::string Sha256(const Bytes& b) {
+  const std::string path = "ipstack_tcp_net_data.bin";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+  Child c = Spawn("sha256sum " + path);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(c.out, buf, sizeof buf)) != 0)
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  ipdrvtest::Stop(c);
+  return out.substr(0, 64);
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return out;
+    } else {
+      usleep(1000);
+    }
+  }
+}
+
+// The TCP header of a datagram, or null.
+const u8* TcpOf(const Bytes& d) {
+  if (d.size() < 40 || d[9] != 6) return nullptr;
+  return d.data() + (d[0] & 0x0F) * 4;
+}
+size_t TcpData(const Bytes& d) {
+  const u8* t = TcpOf(d);
+  return t ? d.size() - static_cast<size_t>(t - d.data()) - (t[12] >> 4) * 4u : 0;
+}
+
+class TcpNet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ipdrvtest::StartStack());
+    pcap = std::string("ipstack_tcp_net_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pcap";
+    tun = std::make_unique<ipdrvtest::TunLink>(pcap);
+    if (!tun->Ready()) GTEST_SKIP() << tun->Why();
+  }
+
+  void Loss(double p, u32 seed) {
+    rng.seed(seed);
+    tun->drop = [this, p](const Bytes&, bool) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+  }
+
+  // A connection to Linux's port; false when it did not open in 20 s.
+  bool Connect(u16 port) {
+    const u16 inst = 0;
+    if (enip_socket_create(SOCK_STREAM_TYPE, 0, &h, &inst) != ENIP_OK) return false;
+    if (enip_socket_connect(h, ipdrvtest::kTunLinux, port, 0) != ENIP_OK) return false;
+    tun->Serve(20000, [this] { return State() != TCPS_SYN_SENT; });
+    return State() == TCPS_ESTABLISHED;
+  }
+
+  u8 State() {
+    u8 s = 0;
+    enip_socket_get_tcp_state(h, &s);
+    return s;
+  }
+
+  // Sends out (then shuts writing when asked) and reads whatever comes,
+  // until `expect` octets came back or vp_Ms passed.
+  void Transfer(const Bytes& out, size_t expect, bool shut, u32 vp_Ms) {
+    size_t off = 0;
+    bool shutDone = false;
+    Bytes buf(8192);
+    const auto t0 = std::chrono::steady_clock::now();
+    tun->Serve(vp_Ms, [&] {
+      for (int i = 0; i < 4 && off < out.size(); ++i) {
+        u32 n = 0;
+        const pmerror e = enip_socket_send(h, out.data() + off, static_cast<u32>(out.size() - off), &n);
+        if (e == ENIP_ERR_WINDOW_ZERO) ++zeroWindowRefusals;
+        if (e != ENIP_OK) break;
+        off += n;
+      }
+      if (off == out.size() && !sendDone) {
+        sendDone = true;
+        sendMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      }
+      if (shut && off == out.size() && !shutDone) {
+        shutDone = enip_socket_shutdown(h, 1, 0) == ENIP_OK;
+      }
+      u32 n = 0;
+      while (enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &n, false) == ENIP_OK && n)
+        received.insert(received.end(), buf.begin(), buf.begin() + n);
+      return received.size() >= expect && off == out.size() && (!shut || shutDone);
+    });
+    sent = off;
+  }
+
+  // Lines of tshark's fields for the capture, under a display filter.
+  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
+    Child t = Spawn("tshark -r " + pcap + " -o tcp.check_checksum:TRUE -o tcp.relative_sequence_numbers:FALSE -Y '" +
+                    filter + "' -T fields -E separator=, " + fields + " 2>/dev/null");
+    const std::string text = ReadAll(t.out);
+    ipdrvtest::Stop(t);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+  std::string pcap;
+  std::unique_ptr<ipdrvtest::TunLink> tun;
+  IPSocket h = 0;
+  std::mt19937 rng;
+  Bytes received;
+  size_t sent = 0;
+  bool sendDone = false;
+  double sendMs = 0;
+  u32 zeroWindowRefusals = 0;
+};
+
+TEST_F(TcpNet, EchoServiceReturnsAMegabyte) {
+  if (!ipdrvtest::Installed("ncat")) GTEST_SKIP() << "ncat not installed";
+  Child server = Spawn("exec ncat -l -k 192.0.2.254 7007 -e /bin/cat");
+  tun->Serve(500);
+  ASSERT_TRUE(Connect(7007));
+  const Bytes data = Pattern(kMB);
+  Transfer(data, data.size(), false, 60000);
+  ASSERT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  std::printf("echo of 1 MB: %.0f ms\n", sendMs);
+  ASSERT_EQ(enip_socket_destroy(h), ENIP_OK);
+  tun->Serve(300);
+  ipdrvtest::Stop(server);
+  if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
+  // Our SYN: MSS = MTU - 40.
+  const std::vector<std::string> syn = Fields("ip.src==192.0.2.1 && tcp.flags.syn==1", "-e tcp.options.mss_val");
+  ASSERT_EQ(syn.size(), 1u);
+  EXPECT_EQ(syn[0], "1369");
+  // Good checksums, nothing beyond the window, no analysis complaint without loss.
+  EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
+  // (Zero windows come and go: the test reads only between its turns.)
+  const std::vector<std::string> flagged =
+      Fields("tcp.analysis.retransmission || tcp.analysis.fast_retransmission || tcp.analysis.duplicate_ack || "
+             "tcp.analysis.lost_segment || tcp.analysis.out_of_order || tcp.analysis.ack_lost_segment",
+             "-e frame.number -e _ws.expert.message");
+  EXPECT_TRUE(flagged.empty()) << flagged.size() << " flagged, first " << (flagged.empty() ? "" : flagged[0]);
+}
+
+TEST_F(TcpNet, EchoServiceWithTwoPercentLossBothWays) {
+  if (!ipdrvtest::Installed("ncat")) GTEST_SKIP() << "ncat not installed";
+  Child server = Spawn("exec ncat -l -k 192.0.2.254 7007 -e /bin/cat");
+  tun->Serve(500);
+  Loss(0.02, 7);
+  ASSERT_TRUE(Connect(7007));
+  const Bytes data = Pattern(kMB);
+  Transfer(data, data.size(), false, 150000);
+  ASSERT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  EXPECT_GT(tun->dropped_in, 0u);
+  EXPECT_GT(tun->dropped_out, 0u);
+  std::printf("echo of 1 MB with 2%% loss: %.0f ms, %u + %u lost\n", sendMs, tun->dropped_in, tun->dropped_out);
+  enip_socket_destroy(h);
+  ipdrvtest::Stop(server);
+}
+
+// nc takes the megabyte and ends at our FIN; its sha256 must match, also
+// when the first SYN, the first data segment or our FIN is lost once.
+TEST_F(TcpNet, SinkGetsEverythingDespiteSelectedLosses) {
+  if (!ipdrvtest::Installed("nc") || !ipdrvtest::Installed("sha256sum")) GTEST_SKIP() << "nc not installed";
+  const Bytes data = Pattern(kMB);
+  const std::string want = Sha256(data);
+  const struct {
+    const char* what;
+    std::function<bool(const u8*, size_t)> match;
+  } cases[] = {
+      {"none", [](const u8*, size_t) { return false; }},
+      {"first SYN", [](const u8* t, size_t) { return (t[13] & TCP_SYN) != 0; }},
+      {"first data segment", [](const u8*, size_t n) { return n > 0; }},
+      {"our FIN", [](const u8* t, size_t) { return (t[13] & TCP_FIN) != 0; }},
+  };
+  u16 port = 7100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool done = false;
+    tun->drop = [&](const Bytes& d, bool fromHandset) {
+      const u8* t = TcpOf(d);
+      if (done || !fromHandset || !t || !c.match(t, TcpData(d))) return false;
+      done = true;
+      return true;
+    };
+    Child sink = Spawn("nc -l 192.0.2.254 " + std::to_string(port) + " </dev/null | sha256sum");
+    tun->Serve(500);
+    received.clear();
+    sendDone = false;
+    ASSERT_TRUE(Connect(port));
+    Transfer(data, 0, true, 60000);
+    EXPECT_EQ(sent, data.size());
+    const std::string out = tun->Run(sink, 30000);
+    EXPECT_EQ(out.substr(0, 64), want);
+    if (std::string(c.what) != "none") {
+      EXPECT_TRUE(done);
+    }
+    enip_socket_destroy(h);
+    ++port;
+  }
+}
+
+TEST_F(TcpNet, ReceiverThatStopsReadingClosesTheWindow) {
+  if (!ipdrvtest::Installed("socat")) GTEST_SKIP() << "socat not installed";
+  // socat stops reading while the shell sleeps, then reads everything.
+  Child server = Spawn("exec socat -u TCP-LISTEN:7200,bind=192.0.2.254,rcvbuf=8192 SYSTEM:'sleep 12; cat >/dev/null'");
+  tun->Serve(500);
+  ASSERT_TRUE(Connect(7200));
+  const Bytes data = Pattern(kMB / 2);
+  Transfer(data, 0, false, 60000);
+  EXPECT_EQ(sent, data.size());
+  EXPECT_GT(zeroWindowRefusals, 0u);
+  enip_socket_destroy(h);
+  ipdrvtest::Stop(server);
+  if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_FALSE(Fields("ip.src==192.0.2.254 && tcp.window_size_value==0", "-e frame.number").empty());
+  EXPECT_FALSE(Fields("ip.src==192.0.2.1 && (tcp.analysis.zero_window_probe || tcp.analysis.keep_alive)", "-e frame.number").empty());
+  EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
+}
+
+}  // namespace
