@@ -4,6 +4,7 @@
 // receiver that stops reading closes the window; tshark reads the capture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -253,6 +254,56 @@ TEST_F(TcpNet, ReceiverThatStopsReadingClosesTheWindow) {
   EXPECT_FALSE(Fields("ip.src==192.0.2.254 && tcp.window_size_value==0", "-e frame.number").empty());
   EXPECT_FALSE(Fields("ip.src==192.0.2.1 && (tcp.analysis.zero_window_probe || tcp.analysis.keep_alive)", "-e frame.number").empty());
   EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
+}
+
+// Figures, on request (IPSTACK_FIGURES=1): goodput of 4 MB each way with
+// 0, 1 and 5 % of the datagrams lost in each direction.
+TEST_F(TcpNet, GoodputFigures) {
+  if (!std::getenv("IPSTACK_FIGURES")) GTEST_SKIP() << "figures only with IPSTACK_FIGURES=1";
+  if (!ipdrvtest::Installed("nc")) GTEST_SKIP() << "nc not installed";
+  const Bytes data = Pattern(4 * kMB);
+  {
+    std::FILE* f = std::fopen("ipstack_tcp_net_4mb.bin", "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  u16 port = 7300;
+  for (double loss : {0.0, 0.01, 0.05}) {
+    Loss(loss, 11);
+    // Up: the handset sends, nc takes it; done when nc has seen our FIN.
+    Child sink = Spawn("nc -l 192.0.2.254 " + std::to_string(port) + " </dev/null | wc -c");
+    tun->Serve(500);
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Connect(port));
+    received.clear();
+    Transfer(data, 0, true, 600000);
+    const std::string up = tun->Run(sink, 600000);
+    const double upS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(std::stoul(up), data.size());
+    enip_socket_destroy(h);
+    ++port;
+    // Down: nc sends the file and closes; the handset reads to the end.
+    Child src = Spawn("nc -N -l 192.0.2.254 " + std::to_string(port) + " <ipstack_tcp_net_4mb.bin");
+    tun->Serve(500);
+    t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Connect(port));
+    received.clear();
+    Bytes buf(8192);
+    tun->Serve(600000, [&] {
+      u32 n = 0;
+      pmerror e;
+      while ((e = enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &n, false)) == ENIP_OK && n)
+        received.insert(received.end(), buf.begin(), buf.begin() + n);
+      return e == ENIP_OK && n == 0;
+    });
+    const double downS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(received == data);
+    tun->Run(src, 5000);
+    enip_socket_destroy(h);
+    ++port;
+    std::printf("loss %.0f%%: up %.2f MB/s (%.1f s), down %.2f MB/s (%.1f s)\n", loss * 100, 4 / upS, upS, 4 / downS,
+                downS);
+  }
 }
 
 }  // namespace
