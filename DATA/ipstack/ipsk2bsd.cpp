@@ -198,12 +198,12 @@ s32 bsd_recvfrom(u32 s, void* buf, s32 len, s32 flags, bsd_sockaddr* from, s32* 
     if (!e) e = enip_socket_get_remote_ip(s, &ip);
     if (!e) e = enip_socket_get_remote_port(s, &port);
   } else if (!e) {
-    e = enip_socket_recvfrom(s, &ip, &port, static_cast<u8*>(buf), static_cast<u32>(len), &n);
-    // A datagram longer than the buffer is not cut short silently.
-    if (!e && n > static_cast<u32>(len)) {
-      n = static_cast<u32>(len);
-      e = ENIP_ERR_MSG_SIZE;
-    }
+    // A datagram longer than the buffer stays queued: not cut short silently.
+    e = Locked(s, [&](TIPSocket* p) -> pmerror {
+      const TPacket* q = static_cast<const TPacket*>(p->itsInQueue.itsHead);
+      return q && q->itsDataLen > static_cast<u32>(len) ? pmerror{ENIP_ERR_MSG_SIZE} : pmerror{ENIP_OK};
+    });
+    if (!e) e = enip_socket_recvfrom(s, &ip, &port, static_cast<u8*>(buf), static_cast<u32>(len), &n);
   }
   if (e) return FailStack(i, e);
   if (from) {

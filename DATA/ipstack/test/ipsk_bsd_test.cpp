@@ -195,6 +195,8 @@ TEST_F(Bsd, ArgumentChecksAndErrors) {
   ASSERT_EQ(bsd_ioctl(u, BSD_FIONREAD, &n), 0);
   EXPECT_EQ(n, 3u);
   bsd_sockaddr from = Addr(0, 0);
+  EXPECT_EQ(bsd_recvfrom(u, buf, 2, 0, nullptr, nullptr), -1);  // too long: kept
+  EXPECT_EQ(Err(), 204);
   s32 fromlen = 8;
   EXPECT_EQ(bsd_recvfrom(u, buf, sizeof buf, 0, &from, &fromlen), -1);
   EXPECT_EQ(Err(), 219);
