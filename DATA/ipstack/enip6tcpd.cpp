@@ -128,7 +128,10 @@ pmerror enip_tcph_sock_send(TIPSocket* s, const u8* data, u32 len, u32* sent) {
   }
   const bool vl_Now = held + len == mss || held + len >= s->itsSND_WND / 2u || inflight == 0 ||
                       !(s->itsTCPFlags & TCPF_NAGLE);
-  if (len == 0) return ENIP_ERR_QUEUE_FULL;
+  if (len == 0) {
+    s->itsfSendBlocked = true;
+    return ENIP_ERR_QUEUE_FULL;
+  }
   const u32 vl_Saved = s->itsSND_NXT;
   const bool vl_Behind = SEQ_LT(s->itsSND_NXT, s->itsSND_MAX);
   if (vl_Behind) s->itsSND_NXT = s->itsSND_MAX;
@@ -307,6 +310,10 @@ void enip_tcph_send_probe(TIPSocket* s) {
 }
 
 void enip_tcph_manage_ack(TIPSocket* s) {
+  if (s->itsfSendBlocked) {
+    s->itsfSendBlocked = false;
+    enip_sockh_notification(s, SOCKN_SENT);
+  }
   if (s->itsWriteHead && s->itsSND_UNA == s->itsSND_MAX) {
     TPacket* h = s->itsWriteHead;
     s->itsWriteHead = nullptr;

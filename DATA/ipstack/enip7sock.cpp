@@ -124,9 +124,9 @@ pmerror enip_sockh_from_handle(IPSocket handle, TIPSocket** out) {
 pmerror enip_sockh_is_valid(IPSocket handle) {
   return WithSocket(handle, [](TIPSocket* s) -> pmerror {
     if (s->itsProto == IPPROTO_UDP_NUM) return ENIP_ERR_PROTO;
-    u8 l = 0;
-    enip_tcph_sock_get_state_internal(s, &l, nullptr);
-    return l == 2 ? ENIP_OK : ENIP_ERR_NOT_CONNECTED;
+    u8 r = 0;
+    enip_tcph_sock_get_state_internal(s, nullptr, &r);
+    return r == 2 ? ENIP_OK : ENIP_ERR_NOT_CONNECTED;
   });
 }
 
@@ -454,26 +454,47 @@ static pmerror TcpOnly(const TIPSocket* s) { return s->itsProto == IPPROTO_TCP_N
 pmerror enip_socket_send(IPSocket handle, const u8* data, u32 len, u32* sent) {
   return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
     if (pmerror e = TcpOnly(s)) return e;
-    if (!sent || (!data && len)) return ENIP_ERR_INVALID_ARG;
-    return enip_tcph_sock_send(s, data, len, sent);
+    if (!sent || !data) return ENIP_ERR_INVALID_ARG;
+    *sent = 0;
+    if (len == 0) return ENIP_OK;
+    const pmerror e = enip_tcph_sock_send(s, data, len, sent);
+    if (e == ENIP_OK) enip_sockh_notification(s, SOCKN_SENT);
+    return e;
   });
 }
 
 pmerror enip_socket_recv(IPSocket handle, u8* buffer, u32 size, u32* received, bool peek) {
   return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
     if (pmerror e = TcpOnly(s)) return e;
-    if (!received || (!buffer && size)) return ENIP_ERR_INVALID_ARG;
+    if (!received || !buffer) return ENIP_ERR_INVALID_ARG;
+    *received = 0;
+    if (size == 0) return ENIP_OK;
     return peek ? enip_tcph_sock_recv_msg_peek(s, buffer, size, received) : enip_tcph_sock_recv(s, buffer, size, received);
   });
 }
 
-pmerror enip_socket_shutdown(IPSocket handle, u8 how, u32 timeout) {
+pmerror enip_socket_shutdown(IPSocket handle, u8 mode, u32 timeout) {
   return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
     if (pmerror e = TcpOnly(s)) return e;
-    if (how > 2) return ENIP_ERR_INVALID_ARG;
-    if (how != 1)
+    if (mode > 3) return ENIP_ERR_INVALID_ARG;
+    if (mode & 1)
       if (pmerror e = enip_tcph_shutdown_read(s)) return e;
-    return how == 0 ? pmerror{ENIP_OK} : enip_tcph_shutdown_write(s, timeout);
+    return (mode & 2) ? enip_tcph_shutdown_write(s, timeout) : pmerror{ENIP_OK};
+  });
+}
+
+pmerror enip_socket_abort(IPSocket handle) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    return enip_tcph_sock_abort_internal(s, false);
+  });
+}
+
+pmerror enip_socket_get_state(IPSocket handle, u8* local, u8* remote) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    enip_tcph_sock_get_state_internal(s, local, remote);
+    return ENIP_OK;
   });
 }
 

@@ -244,7 +244,7 @@ void _bsd_releasebuffer(TBSDBuffer* aBuffer) {
 s32 bsd_shutdown(u32 s, s32 how) {
   const u32 i = InstanceOf(s);
   if (how < 0 || how > 2) return FailStack(i, ENIP_ERR_INVALID_ARG);
-  const pmerror e = enip_socket_shutdown(s, static_cast<u8>(how), 0);
+  const pmerror e = enip_socket_shutdown(s, static_cast<u8>(how + 1), 0);
   return e ? FailStack(i, e) : 0;
 }
 
@@ -264,7 +264,7 @@ s32 bsd_close(u32 s) {
     return e ? FailStack(i, e) : 0;
   }
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_CLOSE_CONNECTED);
-  enip_socket_shutdown(s, 2, 0);
+  enip_socket_shutdown(s, 3, 0);
   e = enip_socket_destroy(s);
   return FailStack(i, e ? e : pmerror{ENIP_ERR_ALREADY_CONNECTED});
 }

@@ -494,6 +494,7 @@ struct TIPSocket : TDLListElem {
   u16 itsSRTT;
   u16 itsRTTVar;
   u16 itsExpBackOff;
+  bool itsfSendBlocked;  // a send was refused for lack of room: event 11 at the next ACK
   TIPSocketIntData itsIntData;
 };
 
@@ -589,8 +590,10 @@ pmerror enip_socket_get_remote_port(IPSocket handle, u16* port);
 
 pmerror enip_socket_send(IPSocket handle, const u8* data, u32 len, u32* sent);
 pmerror enip_socket_recv(IPSocket handle, u8* buffer, u32 size, u32* received, bool peek);
-// how: 0 reading, 1 writing, 2 both.
-pmerror enip_socket_shutdown(IPSocket handle, u8 how, u32 timeout);
+// mode: bit 0 reading, bit 1 writing (reading first).
+pmerror enip_socket_shutdown(IPSocket handle, u8 mode, u32 timeout);
+pmerror enip_socket_abort(IPSocket handle);
+pmerror enip_socket_get_state(IPSocket handle, u8* local, u8* remote);
 pmerror enip_socket_get_tcp_state(IPSocket handle, u8* state);
 
 // ---- TCP ------------------------------------------------------------------

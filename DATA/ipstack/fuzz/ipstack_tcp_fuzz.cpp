@@ -76,7 +76,7 @@ void Platform(u8 state) {
     case 2: PeerSegment(TCP_SYN, 1000); break;
     case 3:
       PeerSegment(TCP_SYN | TCP_ACK, 1000);
-      enip_socket_shutdown(g_Socket, 1, 0);
+      enip_socket_shutdown(g_Socket, 2, 0);
       break;
     case 4:
       PeerSegment(TCP_SYN | TCP_ACK, 1000);

@@ -305,6 +305,12 @@ TEST_F(Tcp, LargeSendTakesOneSegment) {
     EXPECT_EQ(o[i].seq, ours + 1360 * i);
     EXPECT_EQ(o[i].flags, TCP_ACK);
   }
+  // The refused sender hears of room once, at the next ACK.
+  g_Notes.clear();
+  PeerAck(ours + 1360);
+  PeerAck(ours + 2720);
+  EXPECT_EQ(EventsTo(PROCESS_MMSNET), std::vector<u8>{IPSTACK_EV_SENT});
+  EXPECT_EQ(Send(Pattern(3000)), 1360u);
 }
 
 TEST_F(Tcp, RetransmissionUsesTheMeasuredRoundTrip) {
@@ -419,7 +425,7 @@ TEST_F(Tcp, ReadingAfterTheFinThenClosing) {
   EXPECT_EQ(Read().size(), 0u);  // end of stream: 0 octets, result 0
   EXPECT_EQ(EventsTo(PROCESS_MMSNET), (std::vector<u8>{IPSTACK_EV_DATA, IPSTACK_EV_RECV_CLOSED}));
   EXPECT_EQ(enip_tcph_sock_available(h), -2);
-  ASSERT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_OK);
+  ASSERT_EQ(enip_socket_shutdown(h, 2, 0), ENIP_OK);
   o = NewOut();
   ASSERT_EQ(o.size(), 1u);
   EXPECT_EQ(o[0].flags, TCP_ACK | TCP_FIN);
@@ -435,7 +441,7 @@ TEST_F(Tcp, ClosingPaths) {
   // FIN in FIN_WAIT_1 with the ACK of our FIN closes at once.
   Establish();
   NewOut();
-  ASSERT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_OK);
+  ASSERT_EQ(enip_socket_shutdown(h, 2, 0), ENIP_OK);
   EXPECT_EQ(State(), TCPS_FIN_WAIT_1);
   ASSERT_EQ(NewOut().size(), 1u);
   ours += 1;
@@ -447,14 +453,14 @@ TEST_F(Tcp, ClosingPaths) {
   ASSERT_EQ(enip_socket_destroy(h), ENIP_OK);
   // Shutting writing in SYN_SENT: closed, no FIN.
   Connect();
-  ASSERT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_OK);
+  ASSERT_EQ(enip_socket_shutdown(h, 2, 0), ENIP_OK);
   EXPECT_EQ(State(), TCPS_CLOSED);
   EXPECT_TRUE(NewOut().empty());
-  EXPECT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_ERR_NOT_CONNECTED);
+  EXPECT_EQ(enip_socket_shutdown(h, 2, 0), ENIP_ERR_NOT_CONNECTED);
   ASSERT_EQ(enip_socket_destroy(h), ENIP_OK);
   // FIN_WAIT_1 -> FIN_WAIT_2 on the ACK, closed on the FIN.
   Establish();
-  ASSERT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_OK);
+  ASSERT_EQ(enip_socket_shutdown(h, 2, 0), ENIP_OK);
   PeerAck(ours + 1);
   EXPECT_EQ(State(), TCPS_FIN_WAIT_2);
   PeerSend(Pattern(5), TCP_ACK | TCP_FIN);
@@ -483,7 +489,7 @@ TEST_F(Tcp, ResetsAndAborts) {
   In(Datagram(far));
   EXPECT_EQ(State(), TCPS_ESTABLISHED);
   // Data after reading was shut down resets the connection.
-  ASSERT_EQ(enip_socket_shutdown(h, 0, 0), ENIP_OK);
+  ASSERT_EQ(enip_socket_shutdown(h, 1, 0), ENIP_OK);
   NewOut();
   PeerSend(Pattern(3));
   EXPECT_EQ(State(), TCPS_CLOSED);
@@ -500,6 +506,42 @@ TEST_F(Tcp, ResetsAndAborts) {
   o = NewOut();
   ASSERT_EQ(o.size(), 1u);
   EXPECT_TRUE(o[0].flags & TCP_RST);
+  ExpectPoolsFlat();
+}
+
+TEST_F(Tcp, CoreStreamCalls) {
+  const IPSocket u = UdpSocket();
+  u8 b[4] = {};
+  u32 n = 9;
+  EXPECT_EQ(enip_socket_send(u, b, 4, &n), ENIP_ERR_PROTO);
+  EXPECT_EQ(enip_socket_shutdown(u, 3, 0), ENIP_ERR_PROTO);
+  Establish();
+  EXPECT_EQ(enip_socket_send(h, nullptr, 4, &n), ENIP_ERR_INVALID_ARG);
+  EXPECT_EQ(enip_socket_recv(h, nullptr, 4, &n, false), ENIP_ERR_INVALID_ARG);
+  NewOut();
+  EXPECT_EQ(enip_socket_send(h, b, 0, &n), ENIP_OK);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(enip_socket_recv(h, b, 0, &n, false), ENIP_OK);
+  EXPECT_TRUE(NewOut().empty());
+  EXPECT_EQ(enip_socket_shutdown(h, 4, 0), ENIP_ERR_INVALID_ARG);
+  PeerSend({1, 2, 3});
+  EXPECT_EQ(enip_socket_recv(h, b, 4, &n, true), ENIP_OK);  // peek
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(enip_tcph_sock_available(h), 3);
+  u8 local = 9, remote = 9;
+  ASSERT_EQ(enip_socket_get_state(h, &local, &remote), ENIP_OK);
+  EXPECT_EQ(local, 2);
+  EXPECT_EQ(remote, 2);
+  // Abort: RST, unread data gone, local error 0x2054.
+  NewOut();
+  ASSERT_EQ(enip_socket_abort(h), ENIP_OK);
+  const std::vector<Out> o = NewOut();
+  ASSERT_EQ(o.size(), 1u);
+  EXPECT_TRUE(o[0].flags & TCP_RST);
+  EXPECT_EQ(S()->itsTCPError, ENIP_ERR_ABORTED);
+  EXPECT_EQ(enip_tcph_sock_available(h), -3);
+  EXPECT_EQ(enip_socket_abort(h), ENIP_ERR_NOT_CONNECTED);
+  ASSERT_EQ(enip_socket_destroy(h), ENIP_OK);
   ExpectPoolsFlat();
 }
 

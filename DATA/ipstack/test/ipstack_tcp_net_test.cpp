@@ -118,7 +118,7 @@ class TcpNet : public ::testing::Test {
         sendMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       }
       if (shut && off == out.size() && !shutDone) {
-        shutDone = enip_socket_shutdown(h, 1, 0) == ENIP_OK;
+        shutDone = enip_socket_shutdown(h, 2, 0) == ENIP_OK;
       }
       u32 n = 0;
       while (enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &n, false) == ENIP_OK && n)
