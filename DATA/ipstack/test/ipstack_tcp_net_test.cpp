@@ -4,7 +4,6 @@
 // receiver that stops reading closes the window; tshark reads the capture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -256,10 +255,9 @@ TEST_F(TcpNet, ReceiverThatStopsReadingClosesTheWindow) {
   EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
 }
 
-// Figures, on request (IPSTACK_FIGURES=1): goodput of 4 MB each way with
-// 0, 1 and 5 % of the datagrams lost in each direction.
-TEST_F(TcpNet, GoodputFigures) {
-  if (!std::getenv("IPSTACK_FIGURES")) GTEST_SKIP() << "figures only with IPSTACK_FIGURES=1";
+// Figures, on request (--gtest_also_run_disabled_tests): goodput of 4 MB
+// each way with 0, 1 and 5 % of the datagrams lost in each direction.
+TEST_F(TcpNet, DISABLED_GoodputFigures) {
   if (!ipdrvtest::Installed("nc")) GTEST_SKIP() << "nc not installed";
   const Bytes data = Pattern(4 * kMB);
   {
