@@ -1,6 +1,7 @@
 // IP stack: modules and their run time, packets, ports and streams, the IP
-// layer with reassembly and ICMP, UDP, sockets and their notifications, and
-// the stack task (process 37 in task 13).
+// layer with reassembly and ICMP, UDP, TCP, sockets and their
+// notifications, the BSD-style socket interface with network bring-up and
+// protocol configuration options, and the stack task (process 37 in task 13).
 #pragma once
 
 #include <cstddef>
