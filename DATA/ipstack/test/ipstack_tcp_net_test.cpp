@@ -193,6 +193,16 @@ TEST_F(TcpNet, EchoServiceWithTwoPercentLossBothWays) {
   std::printf("echo of 1 MB with 2%% loss: %.0f ms, %u + %u lost\n", sendMs, tun->dropped_in, tun->dropped_out);
   enip_socket_destroy(h);
   ipdrvtest::Stop(server);
+  if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
+  // Our retransmissions come no sooner than the least RTO, no later than the greatest.
+  const std::vector<std::string> rto = Fields("ip.src==192.0.2.1 && tcp.analysis.retransmission", "-e tcp.analysis.rto");
+  for (const std::string& r : rto) {
+    if (r.empty()) continue;
+    EXPECT_GE(std::stod(r), 0.250) << r;
+    EXPECT_LE(std::stod(r), 64.1) << r;
+  }
+  std::printf("%zu retransmissions of ours seen by tshark\n", rto.size());
+  EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
 }
 
 // nc takes the megabyte and ends at our FIN; its sha256 must match, also
