@@ -314,4 +314,91 @@ TEST_F(TcpNet, DISABLED_GoodputFigures) {
   }
 }
 
+// Linux to Linux over a tun pair relayed by the test, with the same losses:
+// the baseline of the goodput figures. The receiver runs in a namespace of
+// its own behind the second tun.
+class LinuxPair {
+  LinuxPair(const LinuxPair&) = delete;
+  LinuxPair& operator=(const LinuxPair&) = delete;
+
+ public:
+  LinuxPair() {
+    a_ = Open("iphA");
+    b_ = Open("iphB");
+    ready_ = a_ >= 0 && b_ >= 0 &&
+             std::system("ip addr add 10.9.0.1/24 dev iphA && ip link set iphA up") == 0;
+  }
+  ~LinuxPair() {
+    if (a_ >= 0) close(a_);
+    if (b_ >= 0) close(b_);
+  }
+  bool Ready() const { return ready_; }
+  // The receiver's namespace takes the second tun.
+  bool Adopt(pid_t pid) { return std::system(("ip link set iphB netns " + std::to_string(pid)).c_str()) == 0; }
+  // Relays both ways until the program ends; returns its output.
+  std::string Run(Child c, u32 vp_Ms, const std::function<bool(const Bytes&, bool)>& drop) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(vp_Ms);
+    u8 buf[70000];
+    for (;;) {
+      pollfd p[3] = {{a_, POLLIN, 0}, {b_, POLLIN, 0}, {c.out, POLLIN, 0}};
+      poll(p, 3, 5);
+      ssize_t n;
+      while ((n = read(a_, buf, sizeof buf)) > 0)
+        if (!drop(Bytes(buf, buf + n), true)) (void)!write(b_, buf, static_cast<size_t>(n));
+      while ((n = read(b_, buf, sizeof buf)) > 0)
+        if (!drop(Bytes(buf, buf + n), false)) (void)!write(a_, buf, static_cast<size_t>(n));
+      char t[512];
+      while ((n = read(c.out, t, sizeof t)) > 0) c.text.append(t, static_cast<size_t>(n));
+      if (n == 0 || std::chrono::steady_clock::now() > end) break;
+    }
+    ipdrvtest::Stop(c);
+    return c.text;
+  }
+
+ private:
+  static int Open(const char* name) {
+    const int fd = open("/dev/net/tun", O_RDWR | O_NONBLOCK);
+    ifreq ifr{};
+    ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+    std::strncpy(ifr.ifr_name, name, IFNAMSIZ - 1);
+    if (fd < 0 || ioctl(fd, TUNSETIFF, &ifr) != 0) {
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  int a_ = -1, b_ = -1;
+  bool ready_ = false;
+};
+
+TEST_F(TcpNet, DISABLED_LinuxGoodputFigures) {
+  if (!ipdrvtest::Installed("nc") || !ipdrvtest::Installed("unshare")) GTEST_SKIP() << "nc or unshare missing";
+  const Bytes data = Pattern(4 * kMB);
+  {
+    std::FILE* f = std::fopen("ipstack_tcp_net_4mb.bin", "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  u16 port = 7400;
+  for (double loss : {0.0, 0.01, 0.05}) {
+    Loss(loss, 11);
+    LinuxPair pair;  // the second tun goes with the receiver's namespace
+    ASSERT_TRUE(pair.Ready());
+    const std::string setup =
+        "while ! ip link show iphB >/dev/null 2>&1; do sleep 0.02; done; ip link set lo up; "
+        "ip addr add 10.9.0.2/24 dev iphB; ip link set iphB up; ";
+    Child sink = Spawn("exec unshare -n sh -c '" + setup + "nc -l 10.9.0.2 " + std::to_string(port) + " | wc -c'");
+    ASSERT_TRUE(pair.Adopt(sink.pid));
+    usleep(300000);
+    Child src = Spawn("sleep 0.3; nc -N 10.9.0.2 " + std::to_string(port) + " <ipstack_tcp_net_4mb.bin");
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string out = pair.Run(sink, 600000, tun->drop);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - 0.3;
+    ipdrvtest::Stop(src);
+    EXPECT_EQ(std::strtoul(out.c_str(), nullptr, 10), data.size()) << out;
+    std::printf("Linux to Linux, loss %.0f%%: %.2f MB/s (%.1f s)\n", loss * 100, 4 / s, s);
+    ++port;
+  }
+}
+
 }  // namespace
