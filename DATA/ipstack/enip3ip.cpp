@@ -208,7 +208,10 @@ void enip_icmp_manage_DestUnreach(const u8* icmp, u32 len) {
   if (s) {
     os_get_mutex(s->itsMutex);
     s->itsLastICMPUnreachableError = icmp[1];
-    if (vl_Proto == IPPROTO_UDP_NUM) enip_udph_report_icmp_error(s, 3, icmp[1]);
+    if (vl_Proto == IPPROTO_UDP_NUM)
+      enip_udph_report_icmp_error(s, 3, icmp[1]);
+    else
+      enip_tcph_report_icmp_error(s, 3, icmp[1]);
     os_release_mutex(s->itsMutex);
   }
   os_release_mutex(gIP.itsSMutex);
@@ -353,6 +356,18 @@ void enip_iph_r_run() {
 void enip_iph_run(TAuto*) {
   enip_iph_r_run();
   while (TDLListElem* e = DLL_RemHead(&gIP.itsInPort.itsPacketList)) enip_iph_frame_read(static_cast<TPacket*>(e));
+  for (u32 i = 0; i < ENIP_NB_SOCKETS; ++i) {
+    os_get_mutex(gIP.itsSMutex);
+    TIPSocket* s = gIP.itsSockets[i];
+    if (!s || s->itsProto != IPPROTO_TCP_NUM || s->itsState == TCPS_CLOSED) {
+      os_release_mutex(gIP.itsSMutex);
+      continue;
+    }
+    os_get_mutex(s->itsMutex);
+    os_release_mutex(gIP.itsSMutex);
+    enip_tcph_run(s);
+    os_release_mutex(s->itsMutex);
+  }
 }
 
 void enip_iph_frame_read(TPacket* p) {
@@ -405,7 +420,8 @@ void enip_iph_frame_read(TPacket* p) {
   switch (p->itsData[9]) {
     case IPPROTO_ICMP_NUM: enip_icmp_frame_read(itf, p); break;
     case IPPROTO_UDP_NUM: enip_udph_frame_read(itf, p); break;
-    default:  // TCP arrives with the connection Parts
+    case IPPROTO_TCP_NUM: enip_tcph_frame_read(itf, p); break;
+    default:
       Count16(IPS16_UNKNOWN_PROTO);
       Discard(p);
       break;

@@ -124,7 +124,9 @@ pmerror enip_sockh_from_handle(IPSocket handle, TIPSocket** out) {
 pmerror enip_sockh_is_valid(IPSocket handle) {
   return WithSocket(handle, [](TIPSocket* s) -> pmerror {
     if (s->itsProto == IPPROTO_UDP_NUM) return ENIP_ERR_PROTO;
-    return ENIP_ERR_NOT_CONNECTED;  // no connection before the TCP Parts
+    u8 r = 0;
+    enip_tcph_sock_get_state_internal(s, nullptr, &r);
+    return r == 2 ? ENIP_OK : ENIP_ERR_NOT_CONNECTED;
   });
 }
 
@@ -217,6 +219,7 @@ pmerror enip_sockh_destroy_internal(IPSocket handle, bool lockInterface) {
   }
   gIP.itsSockets[handle & 7] = nullptr;
   os_get_mutex(s->itsMutex);
+  if (s->itsProto == IPPROTO_TCP_NUM) enip_tcph_sock_cleanup(s, !lockInterface);
   os_release_mutex(s->itsMutex);
   os_destroy_mutex(s->itsMutex);
   if (TIPInterface* itf = s->itsIF) {
@@ -438,10 +441,68 @@ pmerror enip_socket_recv_packet(IPSocket handle, u32* srcIP, u16* srcPort, TPack
   });
 }
 
-pmerror enip_socket_connect(IPSocket handle, u32 destIP, u16 destPort, u32) {
+pmerror enip_socket_connect(IPSocket handle, u32 destIP, u16 destPort, u32 timeout) {
   return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
     if (IsUdp(s)) return enip_sockh_dgram_connect(s, destIP, destPort);
-    return ENIP_ERR_NOT_SUPPORTED;  // stream connections come with the TCP Parts
+    if (s->itsProto != IPPROTO_TCP_NUM) return ENIP_ERR_PROTO;
+    return enip_tcph_sock_connect(s, destIP, destPort, timeout);
+  });
+}
+
+static pmerror TcpOnly(const TIPSocket* s) { return s->itsProto == IPPROTO_TCP_NUM ? ENIP_OK : ENIP_ERR_PROTO; }
+
+pmerror enip_socket_send(IPSocket handle, const u8* data, u32 len, u32* sent) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    if (!sent || !data) return ENIP_ERR_INVALID_ARG;
+    *sent = 0;
+    if (len == 0) return ENIP_OK;
+    const pmerror e = enip_tcph_sock_send(s, data, len, sent);
+    if (e == ENIP_OK) enip_sockh_notification(s, SOCKN_SENT);
+    return e;
+  });
+}
+
+pmerror enip_socket_recv(IPSocket handle, u8* buffer, u32 size, u32* received, bool peek) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    if (!received || !buffer) return ENIP_ERR_INVALID_ARG;
+    *received = 0;
+    if (size == 0) return ENIP_OK;
+    return peek ? enip_tcph_sock_recv_msg_peek(s, buffer, size, received) : enip_tcph_sock_recv(s, buffer, size, received);
+  });
+}
+
+pmerror enip_socket_shutdown(IPSocket handle, u8 mode, u32 timeout) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    if (mode > 3) return ENIP_ERR_INVALID_ARG;
+    if (mode & 1)
+      if (pmerror e = enip_tcph_shutdown_read(s)) return e;
+    return (mode & 2) ? enip_tcph_shutdown_write(s, timeout) : pmerror{ENIP_OK};
+  });
+}
+
+pmerror enip_socket_abort(IPSocket handle) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    return enip_tcph_sock_abort_internal(s, false);
+  });
+}
+
+pmerror enip_socket_get_state(IPSocket handle, u8* local, u8* remote) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (pmerror e = TcpOnly(s)) return e;
+    enip_tcph_sock_get_state_internal(s, local, remote);
+    return ENIP_OK;
+  });
+}
+
+pmerror enip_socket_get_tcp_state(IPSocket handle, u8* state) {
+  return WithSocket(handle, [&](TIPSocket* s) -> pmerror {
+    if (!state) return ENIP_ERR_INVALID_ARG;
+    *state = s->itsState;
+    return ENIP_OK;
   });
 }
 

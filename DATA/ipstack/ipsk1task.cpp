@@ -38,6 +38,7 @@ void ClearDriver(u8 d) {
   gPPPLocalIP[d] = gPPPRemoteIP[d] = 0;
   gfPPPLinkOpened[d] = false;
   gPPPFailureCause[d] = 0;
+  gPPPUsers[d] = 0;
 }
 
 void FreeEntry(_IPApplTaskDB& e) {
@@ -99,14 +100,6 @@ void _bsd_stack_init() {
 
 bool _bsd_ip_register_driver(u8 driver) {
   return driver < IPSTACK_NB_DRIVERS && enip_ip_register_driver(&gIPDriverInfo[driver]);
-}
-
-s32 _bsd_getlasterror(u32 appInstance) {
-  return appInstance < IPSTACK_NB_APPL ? gStackTaskId[appInstance].ipa_bsd_errno : 219;
-}
-
-u16 _bsd_get_failure_cause(u32 appInstance) {
-  return appInstance < IPSTACK_NB_APPL ? gStackTaskId[appInstance].ipa_fcause : 0;
 }
 
 void enip_set_bsderrno(u32 entry) {

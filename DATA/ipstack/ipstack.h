@@ -1,6 +1,7 @@
 // IP stack: modules and their run time, packets, ports and streams, the IP
-// layer with reassembly and ICMP, UDP, sockets and their notifications, and
-// the stack task (process 37 in task 13).
+// layer with reassembly and ICMP, UDP, TCP, sockets and their
+// notifications, the BSD-style socket interface with network bring-up and
+// protocol configuration options, and the stack task (process 37 in task 13).
 #pragma once
 
 #include <cstddef>
@@ -470,6 +471,31 @@ struct TIPSocket : TDLListElem {
   TTimer itsDelayedACKTimer;
   u8 itsTCPFlags;
   u8 itsTCPCongestionFlags;
+  u32 itsISS;
+  u32 itsIRS;
+  u32 itsSND_UNA;
+  u32 itsSND_NXT;
+  u32 itsSND_MAX;
+  u32 itsRCV_NXT;
+  u32 itsRCV_ADV;
+  u16 itsRCV_WND;
+  u16 itsSND_WND;
+  u16 itsSND_CWND;
+  u16 itsSSTHRESH;
+  u16 itsDuplicatedAck;
+  u16 itsRemoteMSS;
+  u32 itsSND_WL1;
+  u32 itsSND_WL2;
+  pmerror itsTCPError;
+  TDLList itsInSegQueue;
+  TDLList itsRetrQueue;
+  TPacket* itsWriteHead;
+  u16 itsRTO;
+  u32 itsRTTStart;
+  u16 itsSRTT;
+  u16 itsRTTVar;
+  u16 itsExpBackOff;
+  bool itsfSendBlocked;  // a send was refused for lack of room: event 11 at the next ACK
   TIPSocketIntData itsIntData;
 };
 
@@ -563,6 +589,126 @@ pmerror enip_socket_get_local_port(IPSocket handle, u16* port);
 pmerror enip_socket_get_remote_ip(IPSocket handle, u32* ip);
 pmerror enip_socket_get_remote_port(IPSocket handle, u16* port);
 
+pmerror enip_socket_send(IPSocket handle, const u8* data, u32 len, u32* sent);
+pmerror enip_socket_recv(IPSocket handle, u8* buffer, u32 size, u32* received, bool peek);
+// mode: bit 0 reading, bit 1 writing (reading first).
+pmerror enip_socket_shutdown(IPSocket handle, u8 mode, u32 timeout);
+pmerror enip_socket_abort(IPSocket handle);
+pmerror enip_socket_get_state(IPSocket handle, u8* local, u8* remote);
+pmerror enip_socket_get_tcp_state(IPSocket handle, u8* state);
+
+// ---- TCP ------------------------------------------------------------------
+enum : u8 {
+  TCPS_CLOSED = 0,
+  TCPS_LISTEN = 3,
+  TCPS_SYN_SENT = 4,
+  TCPS_SYN_RECEIVED = 5,
+  TCPS_ESTABLISHED = 6,
+  TCPS_FIN_WAIT_1 = 7,
+  TCPS_FIN_WAIT_2 = 8,
+  TCPS_CLOSE_WAIT = 9,
+  TCPS_CLOSING = 10,
+  TCPS_LAST_ACK = 11,
+  TCPS_TIME_WAIT = 12,
+  TCPS_CLOSED_UNREAD = 13,
+  TCPS_DROPPED = 14,
+};
+// itsTCPFlags.
+enum : u8 {
+  TCPF_ACK_OWED = 0x01,
+  TCPF_NAGLE = 0x02,
+  TCPF_WND_CLOSED = 0x04,
+  TCPF_PERSIST = 0x08,
+  TCPF_OPTION4 = 0x20,
+  TCPF_READ_SHUT = 0x40,
+  TCPF_FIN_OWED = 0x80,
+};
+enum : u8 { TCP_FIN = 0x01, TCP_SYN = 0x02, TCP_RST = 0x04, TCP_PSH = 0x08, TCP_ACK = 0x10, TCP_URG = 0x20 };
+enum : u32 {
+  TCP_RTO_INITIAL = 3072,
+  TCP_RTO_MIN = 256,
+  TCP_RTO_MAX = 64000,
+  TCP_RTO_PERSIST_MIN = 5120,
+  TCP_CONNECT_TIMEOUT = 75000,
+  TCP_SHUTDOWN_TIMEOUT = 120000,
+  TCP_DELAYED_ACK = 200,
+  TCP_DEFAULT_MSS = 536,
+};
+// Sequence comparisons on the signed difference.
+inline bool SEQ_LT(u32 a, u32 b) { return static_cast<s32>(a - b) < 0; }
+inline bool SEQ_LE(u32 a, u32 b) { return static_cast<s32>(a - b) <= 0; }
+inline bool SEQ_GT(u32 a, u32 b) { return static_cast<s32>(a - b) > 0; }
+inline bool SEQ_GE(u32 a, u32 b) { return static_cast<s32>(a - b) >= 0; }
+
+pmerror enip_tcph_sock_connect(TIPSocket* s, u32 destIP, u16 destPort, u32 timeout);
+pmerror enip_tcph_sock_init(TIPSocket* s);
+pmerror enip_tcph_shutdown_read(TIPSocket* s);
+pmerror enip_tcph_shutdown_write(TIPSocket* s, u32 timeout);
+pmerror enip_tcph_send_FIN(TIPSocket* s);
+pmerror enip_tcph_sock_abort_internal(TIPSocket* s, bool interfaceGone);
+void enip_tcph_drop(TIPSocket* s, pmerror error);
+void enip_tcph_sock_cleanup(TIPSocket* s, bool interfaceGone);
+void enip_tcph_sock_get_state_internal(TIPSocket* s, u8* local, u8* remote);
+void enip_tcph_report_icmp_error(TIPSocket* s, u8 type, u8 code);
+u16 enip_tcph_compute_checksum(const u8* ipHeader, const u8* tcpHeader, u32 tcpLen);
+void enip_tcph_change_sock_state(TIPSocket* s, u8 state);
+void enip_tcph_run(TIPSocket* s);
+void enip_tcph_frame_read(TIPInterface* itf, TPacket* p);
+void enip_tcph_reply_frame(TIPSocket* s, TIPInterface* itf, TPacket* p, u8* ipHeader, u8* tcpHeader, u32 seq, u32 ack,
+                           u8 flags);
+void enip_tcph_manage_options(TIPSocket* s, const u8* options, u32 length, bool isSYN);
+
+pmerror enip_tcph_sock_send(TIPSocket* s, const u8* data, u32 len, u32* sent);
+pmerror enip_tcph_sock_recv(TIPSocket* s, u8* buffer, u32 size, u32* received);
+pmerror enip_tcph_sock_recv_msg_peek(TIPSocket* s, u8* buffer, u32 size, u32* received);
+s32 enip_tcph_sock_available(IPSocket handle);
+pmerror enip_tcph_send_segment(TIPSocket* s, u8 flags, const u8* data, u32 len, TPacket* aPacket);
+pmerror enip_tcph_write_segment(TIPSocket* s, TPacket* p);
+void enip_tcph_write(TIPInterface* itf, TPacket* p, u8* tcpHeader, u32 tcpLen, u32 ipLen, bool checksumDone);
+void enip_tcph_retransmit(TIPSocket* s);
+void enip_tcph_start_retr_timer(TIPSocket* s, bool incrementBackOff);
+void enip_tcph_update_retr_queue(TIPSocket* s);
+void enip_tcph_manage_ack(TIPSocket* s);
+void enip_tcph_update_send_wnd(TIPSocket* s, const u8* tcpHeader, bool force);
+void enip_tcph_update_congestion_wnd(TIPSocket* s);
+void enip_tcph_update_rtt(TIPSocket* s, u32 ack, u32 now);
+void enip_tcph_compute_RTO(TIPSocket* s);
+void enip_tcph_send_probe(TIPSocket* s);
+u16 enip_tcph_rcv_wnd_advertise(TIPSocket* s);
+void enip_tcph_rcv_wnd_increase(TIPSocket* s, u32 n);
+void enip_tcph_deliver(TIPSocket* s, TPacket* p, const u8* data, u32 len);
+bool enip_tcph_drain();
+// The MMS network process's packet analyser sees every arriving segment.
+typedef void (*TTcpAnalyserProc)(const u8* segment, u32 length);
+void enip_tcph_set_analyser(TTcpAnalyserProc proc);
+
+extern u16 gv_mms_sock_handle;
+extern u16 gv_mms_mss_data;
+extern u16 gv_mms_wnd_sock;
+extern u32 gv_mms_wnd_size;
+void enip_tcph_set_mms_sock_handle(u16 handle);
+void enip_tcph_set_mss_data(u16 mss, TIPSocket* s);
+u16 enip_tcph_get_mss_data();
+void enip_tcph_set_mms_wnd_sock(u16 handle);
+void enip_tcph_set_mms_wnd_size(u32 window, u16 handle);
+u16 enip_tcph_get_mms_wnd_size();
+
+// Counters of TCP (debugging only).
+enum {
+  TCPS32_IN_SEGS,
+  TCPS32_IN_ERRORS,
+  TCPS32_OUT_SEGS,
+  TCPS32_OUT_RSTS,
+  TCPS32_RETRANS_SEGS,
+  TCPS32_RETRANS_OCTETS,
+  TCPS32_DUP_SEGS,
+  TCPS32_ACCEPTED_SEGS,
+  TCPS32_ACK_ONLY,
+  TCPS32_DELAYED_ACKS,
+  TCPS32_COUNT,
+};
+extern u32 ga_enip_TcpStats[TCPS32_COUNT];
+
 // ---- UDP ------------------------------------------------------------------
 pmerror enip_udph_presendto_ex(TIPSocket* s, u32 dataLen, TPacket** out, u32 destIP);
 pmerror enip_udph_sendto_ex(TIPSocket* s, TPacket* p, u32 dataLen, u32 destIP, u16 destPort);
@@ -632,6 +778,132 @@ int os_init();
 void os_close();
 void _bsd_stack_init();
 bool _bsd_ip_register_driver(u8 driver);
-// The least of the socket interface these Parts need.
+
+// ---- Socket interface -----------------------------------------------------
+typedef struct st_ipstack_ProcessId {
+  u8 ProcessName;
+  u8 ProcessInst;
+} t_ipstack_ProcessId;
+
+enum : u32 { IPSTACK_PCO_MAX = 251 };
+typedef struct st_ipstack_Pco {
+  u8 v_Length;
+  u8 a_PcoValue[IPSTACK_PCO_MAX];
+} t_ipstack_Pco;
+
+typedef struct st_ipstack_IPNetDesc {
+  u16 v_Type;  // 1 PPP over a CSD call, 2 GPRS
+  u16 v_Nsapi;
+  t_ipstack_ProcessId v_AppId;
+  t_ipstack_ProcessId v_DcmId;
+  u32 v_LocalAddr;
+  u16 v_UsernameLen;
+  u16 v_PasswordLen;
+  char a_Username[32];
+  char a_Password[32];
+  const t_ipstack_Pco* p_Pco;
+} t_ipstack_IPNetDesc;
+
+typedef struct st_bsd_sockaddr {
+  u16 family;  // 1 = Internet
+  u16 port;
+  u32 address;
+  u8 spare[8];
+} bsd_sockaddr;
+static_assert(sizeof(bsd_sockaddr) == 16);
+
+enum : u32 { BSD_AF_INET = 1, BSD_SOCK_STREAM = 1, BSD_SOCK_DGRAM = 2 };
+enum : u32 { BSD_FIONREAD = 0x4004667Fu, BSD_FIONBIO = 0x8004667Eu, BSD_SIOCATMARK = 0x40047307u };
+enum : s32 {
+  BSD_E_AFNOSUPPORT = 207,
+  BSD_E_FLAGS = 206,
+  BSD_E_ADDRLEN = 239,
+  BSD_E_NOTIMPL = 299,
+  BSD_E_INVAL = 219,
+};
+
+typedef struct st_PCORequest {
+  u32 optionFlags;  // bits: 0 address, 1 primary DNS, 2 secondary DNS, 4 PAP, 5 CHAP MD5, 6 MS-CHAP
+  u8 CHAP_Challenge[16];
+  u8 CHAP_Response[49];
+  u16 Challenge_len;
+  u16 requestedMRUValue;
+  u8 username_len;
+  u8 password_len;
+  u8 username[32];
+  u8 password[32];
+} t_PCORequest;
+
+enum : u32 { PCO_REMOTE_ADDR = 1u << 1, PCO_LOCAL_ADDR = 1u << 2, PCO_DNS1 = 1u << 3, PCO_DNS2 = 1u << 4 };
+typedef struct st_PCONetworkInfo {
+  u32 v_NetworkResponseFlag;
+  u32 v_DNS1_IPAddr;
+  u32 v_DNS2_IPAddr;
+  u32 v_Remote_IPAddr;
+  u32 v_Local_IPAddr;
+} t_PCONetworkInfo;
+
+typedef struct st_BSDBuffer {
+  u8* itsData;
+  u32 itsDataLen;
+  TPacket* itsPacket;
+} TBSDBuffer;
+
+// Driver tables by network type (1 CSD PPP client, 2 GPRS): the drivers
+// install their entries; none installed fails the bring-up with 0x2061.
+typedef pmerror (*TBsdDrvUpProc)(u32 entry, const t_ipstack_IPNetDesc* desc);
+typedef pmerror (*TBsdDrvDownProc)(u32 entry);
+extern TBsdDrvUpProc ga_bsd_DrvUp[3];
+extern TBsdDrvDownProc ga_bsd_DrvDown[3];
+// Applications using each driver.
+extern u16 gPPPUsers[IPSTACK_NB_DRIVERS];
+extern u8 gv_DNS1[4];
+extern u8 gv_DNS2[4];
+// Socket error of each stack error (table order), 200 for any other.
+struct TBsdErrMap {
+  pmerror itsStackError;
+  s32 itsSocketError;
+};
+extern const TBsdErrMap ka_bsd_ErrMap[];
+extern const u32 kv_bsd_ErrMapSize;
+s32 bsd_map_error(pmerror error);
+
+s32 bsd_socket(u32 af, u32 type, u32 protocol, u32 vp_ApplInstance);
+s32 bsd_bind(u32 s, const bsd_sockaddr* addr, s32 namelen);
+s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32 namelen);
+s32 bsd_send(u32 s, const void* buf, s32 len, s32 flags);
+s32 bsd_recv(u32 s, void* buf, s32 len, s32 flags);
+s32 bsd_sendto(u32 s, const void* buf, s32 len, s32 flags, const bsd_sockaddr* to, s32 tolen);
+s32 bsd_recvfrom(u32 s, void* buf, s32 len, s32 flags, bsd_sockaddr* from, s32* fromlen);
+s32 _bsd_recvudpbuffer(u32 s, TBSDBuffer* aBuffer, s32 flags, bsd_sockaddr* from, s32* fromlen);
+void _bsd_releasebuffer(TBSDBuffer* aBuffer);
+s32 bsd_shutdown(u32 s, s32 how);
+s32 bsd_close(u32 s);
+s32 bsd_ioctl(u32 s, u32 cmd, u32* argp);
+s32 bsd_fcntl(u32 s, u32 cmd, u32 arg);
+s32 bsd_getsockopt(u32 s, u32 level, u32 optname, void* optval, s32* optlen);
+s32 bsd_setsockopt(u32 s, u32 level, u32 optname, const void* optval, s32 optlen);
+u32 bsd_inet_addr(const char* cp);
+char* bsd_inet_ntoa(u32 in, char* aBuffer, u32 aLen);
+s32 bsd_accept(u32 s, bsd_sockaddr* addr, s32* addrlen);
+s32 bsd_listen(u32 s, s32 backlog);
+s32 bsd_getpeername(u32 s, bsd_sockaddr* name, s32* namelen);
+s32 bsd_getsockname(u32 s, bsd_sockaddr* name, s32* namelen);
+inline u32 bsd_htonl(u32 x) { return x; }
+inline u32 bsd_ntohl(u32 x) { return x; }
+inline u16 bsd_htons(u16 x) { return x; }
+inline u16 bsd_ntohs(u16 x) { return x; }
+
+s32 _bsd_stack_up(const t_ipstack_IPNetDesc* pp_DrvDesc, u16* pp_ApplInstance);
+s32 _bsd_stack_down(u32 vp_ApplInstance);
 s32 _bsd_getlasterror(u32 appInstance);
+void _bsd_setlasterror(u32 appInstance, s32 anErrno);
 u16 _bsd_get_failure_cause(u32 appInstance);
+s32 _bsd_getlocaladdr(u32 vp_ApplInstance, u32* in);
+u32 _bsd_GetIpAddress(u32 vp_ApplInstance);
+s32 _bsd_getremoteaddr(u32 vp_ApplInstance, u32* in);
+u32 _bsd_GetDnsAddress(u32 vp_AppInstance);
+void _bsd_enip_get_DNS_IP(u8* DNS1, u8* DNS2);
+t_ipstack_ProcessId _bsd_GetProcessId(u32 vp_AppInstance);
+s32 _bsd_encode_pco(const t_PCORequest* pp_PCODataIn, t_ipstack_Pco* pp_PCODataOut);
+s32 _bsd_decode_pco(const t_ipstack_Pco* pp_PCODataIn, t_PCONetworkInfo* pp_DecodedPcoInfo);
