@@ -101,8 +101,10 @@ TEST_F(HandsetLab, RegistersFromPowerOnAndIdentifiesByTmsiAtTheNextPowerOn) {
             "");
   // The first request, a normal update, names the IMSI; the second, an
   // IMSI attach, the TMSI that the first accept gave (and EF LOCI held).
-  const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
-                               {"gsm_a.dtap.updating_type", "e212.imsi", "3gpp.tmsi"});
+  auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
+                         {"gsm_a.dtap.updating_type", "e212.imsi", "3gpp.tmsi"});
+  // A repeated SABM carries the same request again: one update each.
+  requests.erase(std::unique(requests.begin(), requests.end()), requests.end());
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0], std::string("0\t") + kImsi + "\t");
   EXPECT_EQ(requests[1].substr(0, 3), "2\t\t");
@@ -284,8 +286,11 @@ TEST_F(HandsetLab, UpdatesPeriodicallyOnceT3212HasRunOut) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
-  const auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
-                               {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
+  auto requests = Fields(file, "gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08",
+                         {"gsm_a.dtap.updating_type", "3gpp.tmsi"});
+  // A SABM repeated while the network is slow to answer it carries the same
+  // request again: one update each.
+  requests.erase(std::unique(requests.begin(), requests.end()), requests.end());
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].substr(0, 2), "1\t") << "periodic";
   EXPECT_EQ(Tmsi(requests[1].substr(2)), tmsi) << "by the TMSI";
