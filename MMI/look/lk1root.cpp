@@ -127,9 +127,7 @@ void IdleKeys() {
       char a_Text[2] = {"1234567890*#"[vl_Digit - 1], 0};
       OpenScreen(0);
       generate_key_tone(static_cast<u8>(LK_TONE_DIGIT + vl_Digit));
-      Start(vl_Digit == 1 && vl_EmergencyOnly ? mcc_ed_sos_dial_prep : mcc_ed_dial_prep);
-      lk3_0InitEditBuffer();
-      lk3_2WriteEditBuffer(a_Text);
+      lk2_12start_menu_edit_fsm(vl_Digit == 1 && vl_EmergencyOnly ? mcc_ed_sos_dial_prep : mcc_ed_dial_prep, a_Text);
       break;
     }
     case 4: case 16: OpenScreen(0); Start(mcc_set_key_vol_up); break;

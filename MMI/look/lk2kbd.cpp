@@ -41,12 +41,16 @@ constexpr t_KbdConfig ka_Kbd[] = {
 constexpr u8 ka_NormalFirst[9] = {14, 15, 6, 7, 4, 5, 3, 11, 12};
 
 void SendClass(u8 vp_Class, const u8* pp_Keys, u8 vp_Count) {
-  t_EdpConfigReq sl_Req{};
-  sl_Req.v_KeyMode = vp_Class;
-  sl_Req.v_Length = vp_Count;
-  std::memcpy(sl_Req.a_Keys, pp_Keys, vp_Count);
-  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP), APPI_EDP_CHANGE_KBD_CONFIG_REQ,
-              sl_Req, static_cast<u16>(offsetof(t_EdpConfigReq, a_Keys) + vp_Count));
+  const u16 vl_Length = static_cast<u16>(sizeof(t_MsgHeader) + 2 + vp_Count);
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(vl_Length);
+  if (pl_Msg == nullptr) return;
+  u8* pl_Body = reinterpret_cast<u8*>(pl_Msg + 1);
+  pl_Body[0] = vp_Class;
+  pl_Body[1] = vp_Count;
+  std::memcpy(pl_Body + 2, pp_Keys, vp_Count);
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
+                              APPI_EDP_CHANGE_KBD_CONFIG_REQ, pl_Msg) != RTK_OK)
+    RtkReleaseMemory(pl_Msg);
 }
 
 void SendConfig(u8 vp_Config) {
