@@ -1,5 +1,6 @@
 // The root state machine: replies nobody awaited, indications by MMI state,
 // the idle keys; the key release and folder handling; the vibrator timers.
+#include "din0state.h"
 #include "din5reg.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
@@ -9,7 +10,6 @@
 u32 gv_ErrParamPointer;
 u8 TestMode, VibMode;
 u16 VibOnTimer, VibOffTimer;
-u8 Flip_On_Off_Flag;
 u8 mmi_quiet_mode_vibmute, mmi_vib_on_flag, mmi_alert_type, mmi_vib_counter;
 
 const t_lk_folderoff_list ga_folder_off_mcc[] = {
@@ -291,8 +291,10 @@ void lk1_3root_fsm() {
 u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
   lk2_12start_menu_edit_fsm(mcc_ed_key_released_ind, nullptr);
   if ((gs_look.v_flag & LK_FLAG_DATA_CALL) != 0) return 1;
-  const bool vl_Moved = FolderCloseId != Flip_On_Off_Flag;
-  Flip_On_Off_Flag = FolderCloseId;
+  // The keyboard driver's flip position (1 open) against the one last handled.
+  const u8 vl_Closed = Flip_On_Off_Flag == 0 ? 1 : 0;
+  const bool vl_Moved = vl_Closed != FolderCloseId;
+  FolderCloseId = vl_Closed;
   const bool vl_Charging = gv_StartUpCause == LK_START_CHARGING;
   const bool vl_Alarm = lk_IsAlarmOrTimeoutState();
   if (vl_Charging && vl_Moved && FolderCloseId == 0 && !vl_Alarm) Start(mcc_lk_idle_charging);

@@ -256,7 +256,6 @@ extern u8 gv_sim_init_finished, gv_init_finished;
 extern u32 gv_ErrParamPointer;  // the error whose script the root started
 extern u8 GreetingStartId;      // 1 once the power-on greeting has started
 extern u8 gv_InitRestoreCount;
-extern u8 Flip_On_Off_Flag;     // the folder position last handled
 extern u8 TestMode, VibMode;    // vibrator test screen
 extern u16 VibOnTimer, VibOffTimer;
 

@@ -18,6 +18,7 @@
 // link.
 #include <iterator>
 
+#include "din0state.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "lk9int.h"
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 vl_UsedAtStart = Used();
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
-  FolderCloseId = Flip_On_Off_Flag = 0;
+  FolderCloseId = 0;
+  Flip_On_Off_Flag = 1;
   MMIWatchdogTimer = 0;
   din3_GdClearReports();
   for (int steps = 0; !in.Empty() && steps < 400; ++steps) {
@@ -188,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6:
-        if ((in.Byte() & 1) != 0) FolderCloseId ^= 1;
+        if ((in.Byte() & 1) != 0) Flip_On_Off_Flag ^= 1;
         SendMsg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP, {});
         break;
       default: {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "din0state.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hostbus.h"
@@ -118,7 +119,8 @@ class Rout : public rtkmsgtest::KernelTest {
     lk2_11init_menu_edit_fsm();
     lk2_InitTimer();
     gv_KbdConfig = KBD_NORMAL;
-    FolderCloseId = Flip_On_Off_Flag = 0;
+    FolderCloseId = 0;
+    Flip_On_Off_Flag = 1;  // open
     gv_StartUpCause = 0;
     TestMode = VibMode = 0;
     MMIWatchdogTimer = 0;
@@ -519,7 +521,7 @@ TEST_F(Rout, ClosingTheFolderDuringAManualSearchCancelsItAndStoresTheWaitingScre
   static const t_mcc ka_Search[] = {I(MCC_IBSRP, 1, 1), I(MCC_EXIT), MCC_AREA_END};
   Run(ka_Search);
   ASSERT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
-  FolderCloseId = 1;
+  Flip_On_Off_Flag = 0;  // the driver reports the folder closed
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_EQ(g_Started[0], mcc_ed_key_released_ind);
   EXPECT_NE(std::find(g_Started.begin(), g_Started.end(), mcc_net_cancel_manual_search_from_folder_off),
@@ -527,20 +529,21 @@ TEST_F(Rout, ClosingTheFolderDuringAManualSearchCancelsItAndStoresTheWaitingScre
   EXPECT_NE(std::find(g_Calls.begin(), g_Calls.end(), "store 2"), g_Calls.end());
   EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);  // reset, not restored
   EXPECT_EQ(Ticks(TIMER_IDLE), 434u);
-  EXPECT_EQ(Flip_On_Off_Flag, 1);
+  EXPECT_EQ(FolderCloseId, 1);
 }
 
 TEST_F(Rout, ClosingTheFolderInACallWithoutHeadsetEndsTheCalls) {
   gs_look.v_flag |= FL_INCALL;
-  FolderCloseId = 1;
+  Flip_On_Off_Flag = 0;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_NE(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
-  g_Started.clear();
   // With a headset, the calls go on.
   g_Headset = true;
-  FolderCloseId = 0;
+  Flip_On_Off_Flag = 1;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
-  FolderCloseId = 1;
+  EXPECT_EQ(FolderCloseId, 0);
+  g_Started.clear();
+  Flip_On_Off_Flag = 0;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_EQ(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
 }
