@@ -19,5 +19,9 @@ void aoc0_5task(const t_mcc* pp_Mcc);
 enum : u8 { AOC_NB_CNF_ERR = 4 };
 extern t_ce ga_aoc_cnf_err_tab[AOC_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_aoc_mcc[2];
+extern const t_mcc ga_aoc_mcc[6];
 inline constexpr const t_mcc* mcc_aoc_main_menu_check_privacy = &ga_aoc_mcc[0];
+inline constexpr const t_mcc* mcc_aoc_call_cost_ind = &ga_aoc_mcc[1];
+inline constexpr const t_mcc* mcc_aoc_call_services_ind = &ga_aoc_mcc[2];
+inline constexpr const t_mcc* mcc_aoc_calltimer_reset = &ga_aoc_mcc[3];
+inline constexpr const t_mcc* mcc_aoc_outgoing_call_start = &ga_aoc_mcc[4];

@@ -26,3 +26,7 @@ bool cb0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void cb0_5task(const t_mcc* pp_Mcc);
 enum : u8 { CB_NB_CNF_ERR = 3 };
 extern t_ce ga_cb_cnf_err_tab[CB_NB_CNF_ERR];
+
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_cb_mcc[2];
+inline constexpr const t_mcc* mcc_cb_receive_msg_ind = &ga_cb_mcc[0];

@@ -15,3 +15,8 @@ bool int0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void int0_5task(const t_mcc* pp_Mcc);
 enum : u8 { INT_NB_CNF_ERR = 1 };
 extern t_ce ga_int_cnf_err_tab[INT_NB_CNF_ERR];
+
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_int_mcc[3];
+inline constexpr const t_mcc* mcc_int_pdp_deactivate_complete_ind = &ga_int_mcc[0];
+inline constexpr const t_mcc* mcc_int_pdp_modification_complete_ind = &ga_int_mcc[1];

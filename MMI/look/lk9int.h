@@ -73,16 +73,112 @@ extern u8 gv_Lowbattery_off;
 // Sends the display process its start request.
 void lk4_0InitLCD();
 
-// ---- parts not built yet (lk9pending.cpp) ----
+// ---- routing and root (lk1rout.cpp, lk1root.cpp, lk1indtab.cpp) ----
+// 1 consumed, 2 pass.
 u8 lk1_1rout_fsm();
-u16 lk6_context_event_parser(t_mes* pp_Mes);
 void lk1_3root_fsm();
+typedef struct st_ind {
+  u16 v_OperationType;
+  const t_mcc* p_MccSequence;
+} t_ind;
+extern const t_ind ga_ind_init[], ga_ind_wait[], ga_ind_operational[], ga_ind_operational_no_disp[],
+    ga_ind_failure[], ga_cnf_mmi[], ga_err_mmi[];
+const t_ind* lk_FindInd(const t_ind* pp_Table, u16 vp_Op);
+typedef struct st_lk_folderoff_list {
+  u16 CurrentSG;
+  u16 CurrentBSRP;
+  const t_mcc* ExecuteMCC;
+} t_lk_folderoff_list;
+extern const t_lk_folderoff_list ga_folder_off_mcc[];
+u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore);
+void lk_FolderClose();
+void lk_VibTimer();
+// The vibrator: bit 3 of its control register.
+enum : u32 { LK_VIBRATOR_REG = 0xFFFF840Au };
+enum : u16 { LK_VIBRATOR_ON = 0x0008 };
+void lk_SetVibrator(bool vp_On);
+void lk_TestTimer();
+u16 lk6_RunUserOperation(u8 vp_Operation, t_me* pp_Me);
+u8 lk2_31is_key(const t_mes* pp_Mes);
+enum : u8 { LK_TONE_KEY = 56, LK_TONE_REJECT = 80, LK_TONE_DIGIT = 85 };
+enum : u8 { LK_START_CHARGING = 2 };  // gv_StartUpCause of a start for charging only
+enum : u32 { LK_FLAG_INTERNAL_MENU = 1u << 14 };
+enum : u32 { LK_GD_LINK_REQ_TOO_LONG = 0x86021E02u };  // a link request longer than its record
+
+// Control instructions (lk2ctrl.cpp).
+u16 lk2_MccState(t_me* pp_Me);
+u16 lk2_MccFlag(t_me* pp_Me);
+u16 lk2_Mcc2ndFlag(t_me* pp_Me);
+u16 lk2_MccLockFlag(t_me* pp_Me);
+u16 lk2_MccReduceCallStack(t_me* pp_Me);
+u16 lk2_MccReduceMenuStack(t_me* pp_Me);
+u16 lk2_MccResetMenuStack(t_me* pp_Me);
+u16 lk2_MccRetmenu(t_me* pp_Me);
+u16 lk2_MccRetMainmenu(t_me* pp_Me);
+u16 lk2_MccScenBegin(t_me* pp_Me);
+u16 lk2_MccTimer(t_me* pp_Me);
+u16 lk2_MccStopTimer(t_me* pp_Me);
+u16 lk2_MccDelay(t_me* pp_Me);
+u16 lk2_MccDelayS(t_me* pp_Me);
+u16 lk2_MccWatchdog(t_me* pp_Me);
+u16 lk2_MccDisableNoActionTimer(t_me* pp_Me);
+u16 lk2_MccInitRestore(t_me* pp_Me);
+u16 lk2_MccInitRestoreForClock(t_me* pp_Me);
+u16 lk2_MccResetInitRestore(t_me* pp_Me);
+u16 lk2_MccSetKeyboard(t_me* pp_Me);
+u16 lk2_MccSetUpdateEvent(t_me* pp_Me);
+u16 lk2_MccPause(t_me* pp_Me);
+u16 lk2_MccPauseS(t_me* pp_Me);
+u16 lk2_MccTrackingMcc(t_me* pp_Me);
+u16 lk2_MccUserEventStart(t_me* pp_Me);
+u16 lk2_MccUserEvent(t_me* pp_Me);
+u16 lk2_MccUserEventWait(t_me* pp_Me);
+u16 lk2_MccUserEventWaitS(t_me* pp_Me);
+u16 lk2_MccSaveCtx(t_me* pp_Me);
+u16 lk2_MccRestoreCtx(t_me* pp_Me);
+u16 lk2_MccClearCtx(t_me* pp_Me);
+u16 lk2_MccInitCtx(t_me* pp_Me);
+u16 lk2_MccUseScrmem(t_me* pp_Me);
+u16 lk2_MccClearStoredContext(t_me* pp_Me);
+
+// ---- parts not built yet (lk9pending.cpp) ----
+u16 lk6_context_event_parser(t_mes* pp_Mes);
 bool lk6_3IsContextStored(u8 vp_ContextType);
 void lk6_1RestoreContext(u8 vp_ContextType, u8 vp_Index);
 void lk6_0StoreContext(u8 vp_ContextType, u8 vp_FlagSaveDisplay);
 void lk6_ClearOneContext(u8 vp_ContextType, u8 vp_CtxIdx);
 void lk1_4idle_screen();
-void lk2_InitTimer();
 void lk_InitIndicator();
 void lk_SetIndicatorFlag(const void* pp_Flags, u8 vp_Value);
-bool lk2_33key_in_filter(u8 vp_Key, u8 vp_Digit, u16 vp_Filter, u8 vp_Mode, u8 vp_TypeOfPress);
+// Routing, root and control instructions: what they need of parts not
+// built yet (contexts, menus, screens, sound, modules' state).
+void lk6_2ClearContext(u8 vp_ContextType);
+void lk6_ClearContextPtr(t_me* pp_Me);
+u8 lk6_IsStateStored(u8 vp_ContextType, u16 vp_State);
+void lk6_InitOneContext(u8 vp_ContextType);
+void lk6_InitRestoreScrMem();
+void lk6_RegisterRestoreScrMem();
+void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms);
+void lk2_ChaeckStartDTMF();
+void ReturnMenuNew();
+void lk_ReturnToMainMenu();
+void lk_ResetMenuPositions(bool vp_InCall, bool vp_Leave);
+void lk_ResetMainMenuPosition();
+void lk_SetMenuStartId(u8 vp_Level, u8 vp_Value);
+void lk_SetCurrentMenuIndex(u8 vp_Index, u8 vp_ClearLevel);
+bool lk_SlideTextStep();   // true at either end of the sliding texts
+bool lk_SlideTitleStep();  // true at the end of a title pass
+void lk_StopSlidingTimers();
+void lk_StopAllMelodies();
+void lk_StartAlertMelody();
+void lk_DrawText(u16 vp_Text, u8 vp_X, u8 vp_Y, u8 vp_W, u8 vp_H, u8 vp_Font);
+bool lk_DtmfLeftToSend();
+bool lk_MmsEditorActive();
+bool lk_MmsIndicatorOn();
+bool lk_MmsClientActive();
+bool lk_PowerOnSequence();
+bool lk_IsKeypadLocked();
+bool lk_HeadsetConnected();
+bool lk_CallRinging();
+bool lk_AnswerOnOpenSet();
+extern u8 gv_TolvoLoading;

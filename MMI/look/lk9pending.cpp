@@ -6,46 +6,15 @@
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
-// Every message passes, but the AT interpreter's indications, which the
-// AT-interface module answers until routing is built.
-u8 lk1_1rout_fsm() {
-  if (!p_mes->v_IsTimer && at9_AnswerAtpIndication(rtk_U32ToPtr<const void>(p_mes->v_Inparam))) return 1;
-  return 2;
-}
 u16 lk6_context_event_parser(t_mes*) { return 0; }  // no widget on screen
-void lk1_3root_fsm() {}
 bool lk6_3IsContextStored(u8) { return false; }  // no stored context
 void lk6_1RestoreContext(u8, u8) {}
 void lk6_0StoreContext(u8, u8) {}
 void lk6_ClearOneContext(u8, u8) {}
 void lk1_4idle_screen() {}
-void lk2_InitTimer() {}
 void lk_InitIndicator() {}
 void lk_SetIndicatorFlag(const void*, u8) {}
 
-// ---- key filter: the short-press bits only (long presses and the
-// editor's key classes come with the keyboard configuration)
-bool lk2_33key_in_filter(u8 vp_Key, u8 vp_Digit, u16 vp_Filter, u8, u8) {
-  u16 vl_Bit = 0;
-  switch (vp_Key) {
-    case 13: case 8: vl_Bit = 0x0001; break;  // OK, SEND
-    case 9: vl_Bit = 0x0002; break;           // END
-    case 2: vl_Bit = 0x0004; break;           // CLEAR
-    case 1: vl_Bit = 0x0008; break;           // CLEAR held
-    case 4: vl_Bit = 0x0010; break;
-    case 5: vl_Bit = 0x0020; break;
-    case 6: vl_Bit = 0x0040; break;
-    case 7: vl_Bit = 0x0080; break;
-    case 14: case 18: vl_Bit = 0x0100; break;  // left soft key, INT
-    case 15: vl_Bit = 0x0200; break;
-    case 16: vl_Bit = 0x0400; break;
-    case 19: vl_Bit = 0x0800; break;
-    case 17: vl_Bit = 0x8000; break;
-    case 3: vl_Bit = vp_Digit == 11 ? 0x1000 : vp_Digit == 12 ? 0x2000 : 0x4000; break;
-    default: break;
-  }
-  return (vl_Bit & vp_Filter) != 0;
-}
 
 // ---- editor control: no editor started
 t_editor gs_Editor;
@@ -98,3 +67,35 @@ char input_pwd[9];
 u8 DateFormat, TimeFormat;
 char CalculatorResultString[30];
 u8 fCalculatorResult;
+// ---- what routing, root and the control instructions need: no stored
+// context, no menu, no screen to slide, no sound, no module state
+void lk6_2ClearContext(u8) {}
+void lk6_ClearContextPtr(t_me*) {}
+u8 lk6_IsStateStored(u8, u16) { return 0; }
+void lk6_InitOneContext(u8) {}
+void lk6_InitRestoreScrMem() {}
+void lk6_RegisterRestoreScrMem() {}
+void lk6_look_timeout_register(u8, u32) {}
+void lk2_ChaeckStartDTMF() {}
+void ReturnMenuNew() {}
+void lk_ReturnToMainMenu() {}
+void lk_ResetMenuPositions(bool, bool) {}
+void lk_ResetMainMenuPosition() {}
+void lk_SetMenuStartId(u8, u8) {}
+void lk_SetCurrentMenuIndex(u8, u8) {}
+bool lk_SlideTextStep() { return false; }
+bool lk_SlideTitleStep() { return false; }
+void lk_StopSlidingTimers() {}
+void lk_StopAllMelodies() {}
+void lk_StartAlertMelody() {}
+void lk_DrawText(u16, u8, u8, u8, u8, u8) {}
+bool lk_DtmfLeftToSend() { return false; }
+bool lk_MmsEditorActive() { return false; }
+bool lk_MmsIndicatorOn() { return false; }
+bool lk_MmsClientActive() { return false; }
+bool lk_PowerOnSequence() { return false; }
+bool lk_IsKeypadLocked() { return false; }
+bool lk_HeadsetConnected() { return false; }
+bool lk_CallRinging() { return false; }
+bool lk_AnswerOnOpenSet() { return false; }
+u8 gv_TolvoLoading;

@@ -184,6 +184,81 @@ typedef struct st_look {
 } t_look;
 extern t_look gs_look;
 
+// ---------------------------------------------------------------- framework timers, keyboard
+
+// Framework timers: kernel timers of process 51, operation 0x3300 + index.
+enum : u8 {
+  TIMER_AOC, TIMER_SWITCHOFF, TIMER_DISPLAY, TIMER_NO_KEY, TIMER_AUTO_ANSWER, TIMER_IDLE_SCREEN,
+  TIMER_STK_HELP, TIMER_SMS_LED, TIMER_MINUTE, TIMER_ANIMATION, TIMER_ICON, TIMER_DISP, TIMER_DMENU,
+  TIMER_DEFAULT, TIMER_VM, TIMER_ORG, TIMER_STOPWATCH, TIMER_TEXT_SHIFT, TIMER_LIST_INDEX_ACTIVE,
+  TIMER_DISPLAY_SPN_PLMN, TIMER_LIST_TEXT_SLIDING, TIMER_LIST_VALUE_SLIDING, TIMER_TITLE_SLIDING,
+  TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT, TIMER_BRENIX, TIMER_T9, TIMER_CURSOR, TIMER_SMS_ALERT,
+  TIMER_MMS_ALERT, TIMER_USER_DELAY, TIMER_VIB, TIMER_VIB_MEL_ONCE, TIMER_BRENIX_ANIM,
+  TIMER_DISPLAY_CURSOR, TIMER_TEST, TIMER_WATCHDOG, TIMER_GAME1, TIMER_GAME2, TIMER_GAME3,
+  TIMER_MBOX_ANIM, TIMER_SET_ANIM, TIMER_ME_FREEZE, TIMER_CALL_TEXT_SHIFT, TIMER_SMS_VIB, TIMER_MMS_VIB,
+  TIMER_00, TIMER_01, TIMER_02, TIMER_03, TIMER_04, TIMER_05, TIMER_06, TIMER_REDIALMODE,
+  TIMER_SMS_TEXT_SHIFT, TIMER_IDLE, TIMER_IDLE_SEARCH, TIMER_RTC_INIT_REQ, TIMER_TGETKEY_TIMEOUT,
+  TIMER_DEBUG_UPDATE, TIMER_INIT_DELAY, TIMER_CALL_DTMF_STRING, TIMER_INCOMING_ALERT_SET_MENU,
+  TIMER_SMS_ALERT_SET_MENU, TIMER_MMS_ALERT_SET_MENU, TIMER_USER_WAIT, TIMER_INDICATOR_FLASH,
+  TIMER_POWER_OFF_KEY, TIMER_CALL_RETRY, TIMER_AUTOPOWER_OFF, TIMER_CB_REDISPLAY, TIMER_MMS_GIF_TIMER,
+  TIMER_TOLVO_LOADING, TIMER_NO_KEY_AMR, TIMER_STK_NO_RESP, TIMER_NET_SEARCH_RESTART, MAX_TIMER
+};
+static_assert(TIMER_06 == 52 && MAX_TIMER == 76);
+enum : u8 { LK_MMI_TASK = 15 };
+constexpr u32 lk_TimerId(u8 vp_Index) { return 0x333300u + vp_Index; }
+// Milliseconds as kernel ticks: (ms x 1000 / 4615) / 2 + 1.
+u32 lk_MsTicks(u32 vp_Ms);
+
+// Keyboard configurations the editor process is given.
+enum : u8 { KBD_NONE, KBD_NORMAL, KBD_NORMAL_MENU, KBD_MAIN_MENU, KBD_GETKEY_INCALL, KBD_GETKEY_ACCEPT_REJECT,
+            KBD_INPUT, KBD_PB_SEARCH, KBD_DSP_TEXT, KBD_BNX_VIEW, KBD_LR_REPEAT, KBD_CALENDAR };
+extern u8 gv_KbdConfig;
+void lk2_set_keyboard(u8 vp_Config);
+
+enum : u16 { APPI_EDP_CHANGE_KBD_CONFIG_REQ = 0x3768, APPI_MMI_INTERNAL_IND = 0x331B };
+// One key class for the editor process: the class and its key codes.
+typedef struct st_EdpConfigReq {
+  t_MsgHeader s_Header;
+  u8 v_KeyMode;
+  u8 v_Length;
+  u8 a_Keys[10];
+} t_EdpConfigReq;
+typedef struct st_MmiInternalInd {
+  t_MsgHeader s_Header;
+  u16 v_Event;
+} t_MmiInternalInd;
+enum : u16 { EVT_INTER_NONE, EVT_INTER_STOP_MOVE, EVT_INTER_RESTART_MOVE };
+// Sends process 51 an internal event ahead of its other messages.
+void lk2_send_internal_event(u16 vp_Event);
+
+// The key passes a wait's filter (short presses by v_KeyFilter, long ones
+// as the long-press rules say).
+bool lk2_33key_in_filter(u8 vp_Key, u8 vp_Digit, u16 vp_KeyFilter, u32 vp_LongKeyFlag, u8 vp_TypeOfPress);
+
+// The widgets' seven timer slots: codes 1 to 7, 0 none.
+enum : u8 { LK_NB_WIDGET_TIMER = 7 };
+extern u32 lk2_TimerList[LK_NB_WIDGET_TIMER];
+void lk2_InitTimer();
+u8 lk2_GetTimer();
+void lk2_EndTimer(u8 vp_Code);
+void lk2_StartTimer(u8 vp_Code, u32 vp_Ms);
+void lk2_StopTimer(u8 vp_Code);
+
+// Soft-key lines of the two-line display: 15 characters, and 13 for pop-ups.
+const char* lk2_43BuildSoftkeyLine(const char* pp_Left, const char* pp_Right);
+const char* lk2_43BuildSoftkeyLinePopup(const char* pp_Left, const char* pp_Right);
+const char* lk2_100TraceState(u8 vp_Opcode);
+u8 get_current_me_state();
+
+// What routing, root and the control instructions keep.
+extern u16 Vstate_of_SavedContext;  // the parked script's state while routing runs
+extern u8 gv_sim_init_finished, gv_init_finished;
+extern u32 gv_ErrParamPointer;  // the error whose script the root started
+extern u8 GreetingStartId;      // 1 once the power-on greeting has started
+extern u8 gv_InitRestoreCount;
+extern u8 TestMode, VibMode;    // vibrator test screen
+extern u16 VibOnTimer, VibOffTimer;
+
 // ---------------------------------------------------------------- current and deferred messages
 
 // Kind bits of a message.

@@ -31,5 +31,16 @@ void mms0_5task(const t_mcc* pp_Mcc);
 enum : u8 { MMS_NB_CNF_ERR = 13 };
 extern t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_mms_mcc[2];
+extern const t_mcc ga_mms_mcc[7];
 inline constexpr const t_mcc* mcc_mms_menu_msgbox_list_reload = &ga_mms_mcc[0];
+inline constexpr const t_mcc* mcc_mms_icon = &ga_mms_mcc[1];
+inline constexpr const t_mcc* mcc_mms_look_flag = &ga_mms_mcc[2];
+inline constexpr const t_mcc* mcc_mms_notification = &ga_mms_mcc[3];
+inline constexpr const t_mcc* mcc_mms_notification_on = &ga_mms_mcc[4];
+inline constexpr const t_mcc* mcc_mms_notification_view = &ga_mms_mcc[5];
+
+struct st_mes;
+// The running script awaits exactly this reply of the MMS processes.
+bool mms3_50CheckBSRPMessage(const st_mes* pp_Mes);
+// The MMS module's own handling of a message of its processes.
+void mms3_51ProcessMessage(const st_mes* pp_Mes);

@@ -22,7 +22,7 @@ void org0_5task(const t_mcc* pp_Mcc);
 enum : u8 { ORG_NB_CNF_ERR = 5 };
 extern t_ce ga_org_cnf_err_tab[ORG_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_org_mcc[5];
+extern const t_mcc ga_org_mcc[8];
 inline constexpr const t_mcc* mcc_org_main_menu = &ga_org_mcc[0];
 inline constexpr const t_mcc* mcc_org_charging_percentage = &ga_org_mcc[1];
 inline constexpr const t_mcc* mcc_org_charging_error = &ga_org_mcc[2];
@@ -31,3 +31,6 @@ inline constexpr const t_mcc* mcc_org_get_format = &ga_org_mcc[3];
 extern bool fTimerOn;
 extern u8 nbStop;
 extern u8 gv_alarming;
+inline constexpr const t_mcc* mcc_org_alarm_by_autopower = &ga_org_mcc[4];
+inline constexpr const t_mcc* mcc_org_alarm_event_ind = &ga_org_mcc[5];
+inline constexpr const t_mcc* mcc_org_flag_init = &ga_org_mcc[6];

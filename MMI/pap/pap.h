@@ -17,3 +17,11 @@ enum : u8 { PAP_NB_CNF_ERR = 3 };
 extern t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR];
 // The low-battery state: 1 and 99 mark low battery.
 extern u8 gv_LowBattery;
+
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_pap_mcc[6];
+inline constexpr const t_mcc* mcc_pap_bat_field_status_ind = &ga_pap_mcc[0];
+inline constexpr const t_mcc* mcc_pap_bat_low_check = &ga_pap_mcc[1];
+inline constexpr const t_mcc* mcc_pap_services_ind = &ga_pap_mcc[2];
+inline constexpr const t_mcc* mcc_pap_show_bat_low = &ga_pap_mcc[3];
+inline constexpr const t_mcc* mcc_pap_switch_off_ind = &ga_pap_mcc[4];

@@ -25,8 +25,22 @@ void dir0_5task(const t_mcc* pp_Mcc);
 enum : u8 { DIR_NB_CNF_ERR = 27 };
 extern t_ce ga_dir_cnf_err_tab[DIR_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_dir_mcc[4];
+extern const t_mcc ga_dir_mcc[13];
 inline constexpr const t_mcc* mcc_dir_set_main_menu = &ga_dir_mcc[0];
 inline constexpr const t_mcc* mcc_dir_mcl_consult = &ga_dir_mcc[1];
 inline constexpr const t_mcc* mcc_dir_vms_dial_for_voice_mail_msg = &ga_dir_mcc[2];
+inline constexpr const t_mcc* mcc_dir_cl_before_get_buffer = &ga_dir_mcc[3];
+inline constexpr const t_mcc* mcc_dir_exec_loxc_req = &ga_dir_mcc[4];
+inline constexpr const t_mcc* mcc_dir_exec_loxd_req = &ga_dir_mcc[5];
+inline constexpr const t_mcc* mcc_dir_exec_loxe_req = &ga_dir_mcc[6];
+inline constexpr const t_mcc* mcc_dir_exec_loxr_req = &ga_dir_mcc[7];
+inline constexpr const t_mcc* mcc_dir_exec_loxt_req = &ga_dir_mcc[8];
+inline constexpr const t_mcc* mcc_dir_read_loxr_req = &ga_dir_mcc[9];
+inline constexpr const t_mcc* mcc_dir_total_search_name = &ga_dir_mcc[10];
+inline constexpr const t_mcc* mcc_dir_vms_status_ind = &ga_dir_mcc[11];
 extern u8 gv_CopyComplete;  // a whole-SIM copy finished
+
+// The processor link's phonebook request being served: its body and length.
+enum : u16 { DIR_LINK_REQ_SIZE = 240 };
+extern u8 ga_dir_LinkReq[DIR_LINK_REQ_SIZE];
+extern u16 gv_dir_LinkReqLength;

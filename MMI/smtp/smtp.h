@@ -15,3 +15,15 @@ bool smtp0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void smtp0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SMTP_NB_CNF_ERR = 15 };
 extern t_ce ga_smtp_cnf_err_tab[SMTP_NB_CNF_ERR];
+
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_smtp_mcc[10];
+inline constexpr const t_mcc* mcc_smtp_abort_for_incoming_call = &ga_smtp_mcc[0];
+inline constexpr const t_mcc* mcc_smtp_display_timer_expired = &ga_smtp_mcc[1];
+inline constexpr const t_mcc* mcc_smtp_irmc_abort_operation_ind_server = &ga_smtp_mcc[2];
+inline constexpr const t_mcc* mcc_smtp_irmc_discovery_fail_ind = &ga_smtp_mcc[3];
+inline constexpr const t_mcc* mcc_smtp_irmc_inbox_connect_ind = &ga_smtp_mcc[4];
+inline constexpr const t_mcc* mcc_smtp_irmc_inbox_disconnect_ind = &ga_smtp_mcc[5];
+inline constexpr const t_mcc* mcc_smtp_irmc_inbox_object_ind = &ga_smtp_mcc[6];
+inline constexpr const t_mcc* mcc_smtp_mis_desactivate_ind = &ga_smtp_mcc[7];
+inline constexpr const t_mcc* mcc_smtp_mis_device_connect_ind = &ga_smtp_mcc[8];

@@ -15,3 +15,27 @@ bool ss0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void ss0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SS_NB_CNF_ERR = 11 };
 extern t_ce ga_ss_cnf_err_tab[SS_NB_CNF_ERR];
+
+// The module's scripts, one area in definition order.
+extern const t_mcc ga_ss_mcc[22];
+inline constexpr const t_mcc* mcc_ss_activation_rsp = &ga_ss_mcc[0];
+inline constexpr const t_mcc* mcc_ss_clear_req_from_folder_off = &ga_ss_mcc[1];
+inline constexpr const t_mcc* mcc_ss_deactivation_rsp = &ga_ss_mcc[2];
+inline constexpr const t_mcc* mcc_ss_deactivation_rsp_ss_for_call = &ga_ss_mcc[3];
+inline constexpr const t_mcc* mcc_ss_erasure_rsp = &ga_ss_mcc[4];
+inline constexpr const t_mcc* mcc_ss_feature_ind = &ga_ss_mcc[5];
+inline constexpr const t_mcc* mcc_ss_get_password_ind = &ga_ss_mcc[6];
+inline constexpr const t_mcc* mcc_ss_interrogation_rsp = &ga_ss_mcc[7];
+inline constexpr const t_mcc* mcc_ss_interrogation_rsp_ss_for_call = &ga_ss_mcc[8];
+inline constexpr const t_mcc* mcc_ss_mt_ussd_complete_report = &ga_ss_mcc[9];
+inline constexpr const t_mcc* mcc_ss_mt_ussd_ip = &ga_ss_mcc[10];
+inline constexpr const t_mcc* mcc_ss_register_password_rsp = &ga_ss_mcc[11];
+inline constexpr const t_mcc* mcc_ss_registration_rsp = &ga_ss_mcc[12];
+inline constexpr const t_mcc* mcc_ss_registration_rsp_ss_for_call = &ga_ss_mcc[13];
+inline constexpr const t_mcc* mcc_ss_services_ind = &ga_ss_mcc[14];
+inline constexpr const t_mcc* mcc_ss_unstructured_ind = &ga_ss_mcc[15];
+inline constexpr const t_mcc* mcc_ss_unstructured_notify_display = &ga_ss_mcc[16];
+inline constexpr const t_mcc* mcc_ss_unstructured_notify_ind = &ga_ss_mcc[17];
+inline constexpr const t_mcc* mcc_ss_unstructured_notify_rjt = &ga_ss_mcc[18];
+inline constexpr const t_mcc* mcc_ss_unstructured_rjt = &ga_ss_mcc[19];
+inline constexpr const t_mcc* mcc_ss_unstructured_send_rsp = &ga_ss_mcc[20];

@@ -11,3 +11,14 @@ bool acc0_4if(u32, const t_mcc*) { return false; }
 void acc0_5task(const t_mcc*) {}
 t_ce ga_acc_cnf_err_tab[ACC_NB_CNF_ERR] = {
 };
+const t_mcc ga_acc_mcc[9] = {
+    MCC_PLACEHOLDER,  // mcc_acc_error_ind
+    MCC_PLACEHOLDER,  // mcc_acc_new_sim_card_in_ind
+    MCC_PLACEHOLDER,  // mcc_acc_pin_status_ind
+    MCC_PLACEHOLDER,  // mcc_acc_sim_card_in_ind
+    MCC_PLACEHOLDER,  // mcc_acc_sim_card_out_ind
+    MCC_PLACEHOLDER,  // mcc_acc_sim_config_ind
+    MCC_PLACEHOLDER,  // mcc_acc_sos_at
+    MCC_PLACEHOLDER,  // mcc_acc_sos_by_softkey
+    MCC_AREA_END,
+};

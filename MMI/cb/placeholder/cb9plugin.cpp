@@ -11,3 +11,7 @@ bool cb0_4if(u32, const t_mcc*) { return false; }
 void cb0_5task(const t_mcc*) {}
 t_ce ga_cb_cnf_err_tab[CB_NB_CNF_ERR] = {
 };
+const t_mcc ga_cb_mcc[2] = {
+    MCC_PLACEHOLDER,  // mcc_cb_receive_msg_ind
+    MCC_AREA_END,
+};

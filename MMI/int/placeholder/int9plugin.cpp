@@ -11,3 +11,8 @@ bool int0_4if(u32, const t_mcc*) { return false; }
 void int0_5task(const t_mcc*) {}
 t_ce ga_int_cnf_err_tab[INT_NB_CNF_ERR] = {
 };
+const t_mcc ga_int_mcc[3] = {
+    MCC_PLACEHOLDER,  // mcc_int_pdp_deactivate_complete_ind
+    MCC_PLACEHOLDER,  // mcc_int_pdp_modification_complete_ind
+    MCC_AREA_END,
+};

@@ -1,18 +1,24 @@
 // The MMI dispatcher fed messages of any operation type, sender and body
 // length, timer expiries of any identity and keys, while test scripts wait
-// in each of the service waits. Input: records of a kind byte (modulo 5):
+// in each of the service waits, a delay, a pause or a user-event block, in
+// every MMI state, with the folder moving. Input: records of a kind byte
+// (modulo 7):
 //   0 a message: operation (2 bytes), sender, then a length byte and body;
 //   1 a timer expiry: identity (4 bytes);
 //   2 a key from the editor process: code, digit, press type;
 //   3 a test script started as a timer's reaction (index byte);
 //   4 flags: bit 0 a call, bit 1 switch-off, bit 2 folder closed, bit 3
 //     the phonebook search editor, bit 4 the copy complete, bit 5 the
-//     error tone, bit 6 a data call.
+//     error tone, bit 6 a data call;
+//   5 the MMI state (byte modulo 6) and the greeting started (bit 7);
+//   6 a key release after the folder moved (or not: bit 0 of a byte).
 // After each record the store holds at most 20 messages; at the end every
 // pool block is back once the framework lets go, and the only report is
-// the short key indication's.
+// the short key indication's and an over-long request of the processor
+// link.
 #include <iterator>
 
+#include "din0state.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "lk9int.h"
@@ -54,9 +60,15 @@ const t_mcc ka_Scripts[] = {
     /* 13 */ I(MCC_RP, SG_CALL, 4), I(MCC_CRP, SG_CALL, 5, nullptr, 0x0010), I(MCC_EXIT),
     /* 16 */ I(MCC_ICFBSRP, 5, 2), I(MCC_EXIT),
     /* 18 */ I(MCC_RSP, SG_CALL, 6, ka_Error), I(MCC_IP, SG_CALL, 1), I(MCC_EXIT),
-    /* 21 */ I(MCC_IBSRP, SG_DIR, 3), I(MCC_ELSEIF, SG_DIR, 1), MCC_AREA_END,
+    /* 21 */ I(MCC_IBSRP, SG_DIR, 3), I(MCC_ELSEIF, SG_DIR, 1),
+    /* 23 */ I(MCC_DELAY, 0, 300), I(MCC_EXIT),
+    /* 25 */ I(MCC_PAUSE), I(MCC_STATE, MMI_STATE_OPERATIONAL), I(MCC_EXIT),
+    /* 28 */ I(MCC_USER_EVENT_START), I(MCC_USER_KEY, 5, 15, ka_Error), I(MCC_USER_EVENT, 3, 0x221B),
+    I(MCC_USER_TIMER, 6, 0x33, nullptr), I(MCC_USER_EVENT_WAIT, 4, 0x0101), I(MCC_EXIT),
+    /* 34 */ I(MCC_TIMER, 2, 0, nullptr), I(MCC_WATCHDOG, 1, 1), I(MCC_DISABLE_NOACTION_TIMER), I(MCC_PAUSE),
+    I(MCC_EXIT), MCC_AREA_END,
 };
-constexpr u8 ka_Starts[] = {0, 4, 6, 8, 11, 13, 16, 18, 21};
+constexpr u8 ka_Starts[] = {0, 4, 6, 8, 11, 13, 16, 18, 21, 23, 25, 28, 34};
 
 }  // namespace
 
@@ -99,9 +111,10 @@ u32 Stored() {
   return n;
 }
 
-bool OnlyShortKey() {
+bool OnlyKnownReports() {
   for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i)
-    if (din3_GdReport(i).v_Code != LK_GD_SHORT_KEY) return false;
+    if (din3_GdReport(i).v_Code != LK_GD_SHORT_KEY && din3_GdReport(i).v_Code != LK_GD_LINK_REQ_TOO_LONG)
+      return false;
   return true;
 }
 
@@ -115,6 +128,13 @@ void WriteSeeds() {
   fuzzkit::WriteSeed("icfbsrp-disconnect-in-call",
                      {4, 1, 3, 4, 0, 0x2D, 0xF3, 0x2D, 0, 1, 0, 0x33, 0x33, 5, 4, 0, 0, 0x2D, 0xF3, 0x2D, 0});
   fuzzkit::WriteSeed("ibsrp-services-short-key", {3, 1, 0, 0x2C, 0x6B, 0x2C, 2, 1, 2, 0, 0x37, 0x53, 0x37, 3, 0, 0, 0});
+  // Operational; a minute tick and a dropped card-in during a delay; the
+  // delay's end; a long phonebook request; the folder closed on a search.
+  fuzzkit::WriteSeed("rout-delay-clock-link-folder",
+                     {5, 3, 3, 9, 0, 0x21, 0x1B, 0x21, 0, 0, 0x22, 0x0B, 0x22, 0, 1, 0x00, 0x33, 0x33, 0x1E,
+                      0, 0x2A, 0x68, 0x2A, 0xFF, 3, 1, 6, 1});
+  // Failure state: digits and soft keys; a user-event block with keys.
+  fuzzkit::WriteSeed("root-failure-user-event", {5, 4, 2, 3, 5, 0, 2, 14, 0, 0, 3, 11, 2, 4, 0, 0, 2, 14, 0, 0});
 }
 
 }  // namespace
@@ -130,9 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 vl_UsedAtStart = Used();
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
+  FolderCloseId = 0;
+  Flip_On_Off_Flag = 1;
+  MMIWatchdogTimer = 0;
   din3_GdClearReports();
   for (int steps = 0; !in.Empty() && steps < 400; ++steps) {
-    switch (in.Byte() % 5) {
+    switch (in.Byte() % 7) {
       case 0: {
         const u16 op = in.Word();
         const u8 from = in.Byte();
@@ -160,6 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lk2_12start_menu_edit_fsm(&ka_Scripts[ka_Starts[in.Byte() % std::size(ka_Starts)]], nullptr);
         break;
       }
+      case 5: {
+        const u8 b = in.Byte();
+        gs_look.v_State = b % 6;
+        GreetingStartId = b >> 7;
+        break;
+      }
+      case 6:
+        if ((in.Byte() & 1) != 0) Flip_On_Off_Flag ^= 1;
+        SendMsg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP, {});
+        break;
       default: {
         const u8 f = in.Byte();
         gs_look.v_flag =
@@ -174,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(Stored() <= LK_NB_STORED_MSG, "more than 20 messages deferred");
   }
-  FUZZ_CHECK(OnlyShortKey(), "a report other than the short key");
+  FUZZ_CHECK(OnlyKnownReports(), "a report other than the short key and the long link request");
   lk5_3DeleteAllStoredMsg();
   lk3_DestroyEditBuffer(&gs_look.s_me);
   lk3_5RestoreEditBuffer();

@@ -11,7 +11,14 @@ bool mms0_4if(u32, const t_mcc*) { return false; }
 void mms0_5task(const t_mcc*) {}
 t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR] = {
 };
-const t_mcc ga_mms_mcc[2] = {
+const t_mcc ga_mms_mcc[7] = {
     MCC_PLACEHOLDER,  // mcc_mms_menu_msgbox_list_reload
+    MCC_PLACEHOLDER,  // mcc_mms_icon
+    MCC_PLACEHOLDER,  // mcc_mms_look_flag
+    MCC_PLACEHOLDER,  // mcc_mms_notification
+    MCC_PLACEHOLDER,  // mcc_mms_notification_on
+    MCC_PLACEHOLDER,  // mcc_mms_notification_view
     MCC_AREA_END,
 };
+bool mms3_50CheckBSRPMessage(const st_mes*) { return false; }
+void mms3_51ProcessMessage(const st_mes*) {}

@@ -11,3 +11,15 @@ bool smtp0_4if(u32, const t_mcc*) { return false; }
 void smtp0_5task(const t_mcc*) {}
 t_ce ga_smtp_cnf_err_tab[SMTP_NB_CNF_ERR] = {
 };
+const t_mcc ga_smtp_mcc[10] = {
+    MCC_PLACEHOLDER,  // mcc_smtp_abort_for_incoming_call
+    MCC_PLACEHOLDER,  // mcc_smtp_display_timer_expired
+    MCC_PLACEHOLDER,  // mcc_smtp_irmc_abort_operation_ind_server
+    MCC_PLACEHOLDER,  // mcc_smtp_irmc_discovery_fail_ind
+    MCC_PLACEHOLDER,  // mcc_smtp_irmc_inbox_connect_ind
+    MCC_PLACEHOLDER,  // mcc_smtp_irmc_inbox_disconnect_ind
+    MCC_PLACEHOLDER,  // mcc_smtp_irmc_inbox_object_ind
+    MCC_PLACEHOLDER,  // mcc_smtp_mis_desactivate_ind
+    MCC_PLACEHOLDER,  // mcc_smtp_mis_device_connect_ind
+    MCC_AREA_END,
+};

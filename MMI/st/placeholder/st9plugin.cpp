@@ -11,8 +11,45 @@ bool st0_4if(u32, const t_mcc*) { return false; }
 void st0_5task(const t_mcc*) {}
 t_ce ga_st_cnf_err_tab[ST_NB_CNF_ERR] = {
 };
-const t_mcc ga_st_mcc[3] = {
+const t_mcc ga_st_mcc[40] = {
     MCC_PLACEHOLDER,  // mcc_st_main_menu
     MCC_PLACEHOLDER,  // mcc_st_session_terminated
+    MCC_PLACEHOLDER,  // mcc_st_abort_session_ind
+    MCC_PLACEHOLDER,  // mcc_st_check_display_text_ind_keypad_locked
+    MCC_PLACEHOLDER,  // mcc_st_check_launch_browser_ind
+    MCC_PLACEHOLDER,  // mcc_st_check_stk_for_refresh
+    MCC_PLACEHOLDER,  // mcc_st_control_by_sim_ind
+    MCC_PLACEHOLDER,  // mcc_st_display_text_ind
+    MCC_PLACEHOLDER,  // mcc_st_display_text_ind_wait_state
+    MCC_PLACEHOLDER,  // mcc_st_end_call_ind
+    MCC_PLACEHOLDER,  // mcc_st_end_session_ind
+    MCC_PLACEHOLDER,  // mcc_st_get_inkey_ind
+    MCC_PLACEHOLDER,  // mcc_st_get_inkey_ind_keypad_locked
+    MCC_PLACEHOLDER,  // mcc_st_get_input_ind
+    MCC_PLACEHOLDER,  // mcc_st_get_input_ind_keypad_locked
+    MCC_PLACEHOLDER,  // mcc_st_get_input_ind_wait_state
+    MCC_PLACEHOLDER,  // mcc_st_language_notification_ind
+    MCC_PLACEHOLDER,  // mcc_st_launch_browser_ind
+    MCC_PLACEHOLDER,  // mcc_st_no_action_timeout
+    MCC_PLACEHOLDER,  // mcc_st_notification_ind
+    MCC_PLACEHOLDER,  // mcc_st_play_tone_ind
+    MCC_PLACEHOLDER,  // mcc_st_popup_report_ind
+    MCC_PLACEHOLDER,  // mcc_st_processing_ind
+    MCC_PLACEHOLDER,  // mcc_st_refresh_ind
+    MCC_PLACEHOLDER,  // mcc_st_remove_menu_ind
+    MCC_PLACEHOLDER,  // mcc_st_report_send_ss_error
+    MCC_PLACEHOLDER,  // mcc_st_report_send_ss_sent
+    MCC_PLACEHOLDER,  // mcc_st_select_item_ind
+    MCC_PLACEHOLDER,  // mcc_st_select_item_ind_incall_rej
+    MCC_PLACEHOLDER,  // mcc_st_send_sm_cnf
+    MCC_PLACEHOLDER,  // mcc_st_send_sm_cnf_report_rsp
+    MCC_PLACEHOLDER,  // mcc_st_send_sm_err
+    MCC_PLACEHOLDER,  // mcc_st_send_sm_err_report_rsp
+    MCC_PLACEHOLDER,  // mcc_st_send_ss_cnf_report_rsp
+    MCC_PLACEHOLDER,  // mcc_st_send_ss_err_report_rsp
+    MCC_PLACEHOLDER,  // mcc_st_set_up_idle_mode_text_ind
+    MCC_PLACEHOLDER,  // mcc_st_setup_call_ind
+    MCC_PLACEHOLDER,  // mcc_st_setup_call_ind_keypad_locked
+    MCC_PLACEHOLDER,  // mcc_st_setup_menu_ind
     MCC_AREA_END,
 };

@@ -1,0 +1,384 @@
+// The routing state machine: the framework's timers, the messages handled
+// whatever the screen shows, and the indication filter by MMI state. Its
+// scripts run in a cleared context; the parked one comes back afterwards
+// unless a reaction took the screen over.
+#include <cstring>
+
+#include "at.h"
+#include "din3gd.h"
+#include "lk9int.h"
+#include "lk9scripts.h"
+#include "mms.h"
+#include "phonebook.h"
+#include "rtke.h"
+#include "sms.h"
+#include "trace.h"
+
+u16 Vstate_of_SavedContext;
+u8 gv_sim_init_finished;
+u8 gv_init_finished;
+
+namespace {
+
+t_me s_MeSave;        // the parked context
+bool v_Restore = true;  // false: the routing's reaction owns the screen
+
+constexpr u8 k_ProcMmsCtrl = 77;
+constexpr u8 k_ProcMmsSched = 80;
+constexpr u32 k_FlagNotice = 0x40;  // v_flag bit 6: the call notice is routing's only
+
+bool InCall() { return (gs_look.v_flag & (FL_INCALL | LK_FLAG_DATA_CALL)) != 0; }
+
+void Run(const t_mcc* pp_Mcc) { lk2_12start_menu_edit_fsm(pp_Mcc, nullptr); }
+
+// The parked context is given up: its widgets and buffers go, the running
+// one stays.
+void DropParked() { v_Restore = false; }
+
+void Park() {
+  lk3_4StoreEditBuffer();
+  s_MeSave = gs_look.s_me;
+  t_me& rl_Me = gs_look.s_me;
+  rl_Me.s_InterfaceLookSg = {};
+  rl_Me.p_List = nullptr;
+  rl_Me.p_String = nullptr;
+  rl_Me.p_BeginOfString = nullptr;
+  rl_Me.p_JumpMcc = nullptr;
+  rl_Me.s_UserData.p_Menu = nullptr;
+  for (t_RestoreProc& r : rl_Me.a_RestoreProc) r = {};
+  Vstate_of_SavedContext = rl_Me.v_State;
+  rl_Me.v_State = MCC_ZERO_S;
+}
+
+void Unpark() {
+  if (v_Restore) {
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    gs_look.s_me = s_MeSave;
+    lk3_5RestoreEditBuffer();
+  } else {
+    lk6_ClearContextPtr(&s_MeSave);
+    lk3_DestroyEditBuffer(&s_MeSave);
+  }
+  s_MeSave = {};
+}
+
+// ---------------------------------------------------------------- timers
+
+void Restart(u8 vp_Index, u32 vp_Ticks, u32 vp_Precision) {
+  RtkStartTimer(lk_TimerId(vp_Index), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, vp_Precision);
+}
+
+void NoActionTimeout() {
+  const bool vl_Return = FolderCloseId != 0 && Vstate_of_SavedContext != MCC_ZERO_S &&
+                         s_MeSave.v_DisableNoActionTimeout == 0 && gs_look.v_State != MMI_STATE_INIT &&
+                         gs_look.v_State != MMI_STATE_WAIT && !InCall() &&
+                         (gs_look.v_flag & LK_FLAG_INTERNAL_MENU) == 0 && (gs_look.v_flag2 & 1) == 0 &&
+                         !lk_MmsEditorActive();
+  if (!vl_Return) {
+    if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "DISABLE NOACTION TIMEOUT!!");
+    return;
+  }
+  RtkStopTimer(lk_TimerId(TIMER_DISP));
+  Run(mcc_mms_look_flag);
+  Run(mcc_mms_icon);
+  if ((gs_look.v_flag & LK_FLAG_STARTED) == 0) lk_StopAllMelodies();
+  Run(mcc_set_all_contrast_origin_level);
+  lk6_2ClearContext(0);
+  lk6_2ClearContext(1);
+  lk6_ClearOneContext(3, 0);
+  gs_look.v_UpdateIdleScreenStore = true;
+  if ((gs_look.v_flag & LK_FLAG_STK_SESSION) != 0) Run(mcc_st_no_action_timeout);
+  RtkStopTimer(lk_TimerId(TIMER_MBOX_ANIM));
+  DropParked();
+}
+
+u8 Timer(u32 vp_Id) {
+  if (vp_Id < lk_TimerId(0) || vp_Id > lk_TimerId(MAX_TIMER - 1)) return 1;
+  const u8 vl_Index = static_cast<u8>(vp_Id - lk_TimerId(0));
+  u8 vl_Result = 1;
+  switch (vl_Index) {
+    case TIMER_AOC: Run(gs_look.p_AOCTimerSequence); break;
+    case TIMER_SWITCHOFF: Run(gs_look.p_SwitchOffTimerSequence); break;
+    case TIMER_IDLE_SCREEN: Run(gs_look.p_IdleScreenTimerSequence); break;
+    case TIMER_SMS_LED: Run(gs_look.p_SmsLedTimerSequence); break;
+    case TIMER_MINUTE: Run(gs_look.p_AOCHourTimerSequence); break;
+    case TIMER_CALL_TEXT_SHIFT:
+      if (InCall())
+        Run(gs_look.p_CallShiftTimerSequence);
+      else
+        RtkStopTimer(vp_Id);
+      break;
+    case TIMER_SMS_TEXT_SHIFT: Run(gs_look.p_SmsShiftTimerSequence); break;
+    case TIMER_CALL_RETRY: Run(gs_look.p_CallRetryTimerSequence); break;
+    case TIMER_CALL_DTMF_STRING:
+      if (InCall()) {
+        if (lk_DtmfLeftToSend()) Run(gs_look.p_CallDtmfStringTimerSequence);
+      } else {
+        RtkStopTimer(vp_Id);
+        Run(mcc_call_finish_send_dtmf);
+      }
+      break;
+    case TIMER_NO_KEY:
+    case TIMER_NO_KEY_AMR: NoActionTimeout(); break;
+    case TIMER_DISP:
+    case TIMER_DEFAULT: Restart(vl_Index, lk_SlideTextStep() ? 109 : 8, 0); break;
+    case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
+    case TIMER_VIB: lk_VibTimer(); break;
+    case TIMER_TEST: lk_TestTimer(); break;
+    case TIMER_WATCHDOG:
+      if (MMIWatchdogTimer == 1) {
+        MMIWatchdogEnable();
+        Restart(TIMER_WATCHDOG, 217, 3);
+      }
+      break;
+    case TIMER_POWER_OFF_KEY:
+      RtkStopTimer(lk_TimerId(TIMER_INIT_DELAY));
+      DropParked();
+      lk2_ResetScript();
+      Run(mcc_pap_switch_off_ind);
+      break;
+    case TIMER_CB_REDISPLAY: Run(mcc_sms_cb_redisplay); break;
+    case TIMER_DISPLAY: case TIMER_AUTO_ANSWER: case TIMER_TEXT_SHIFT: case TIMER_LIST_INDEX_ACTIVE:
+    case TIMER_LIST_TEXT_SLIDING: case TIMER_LIST_VALUE_SLIDING: case TIMER_ALARM_OUT:
+    case TIMER_ALARM_OUT_NOINPUT: case TIMER_USER_DELAY: case TIMER_DISPLAY_CURSOR: case TIMER_GAME1:
+    case TIMER_GAME2: case TIMER_GAME3: case TIMER_TGETKEY_TIMEOUT: case TIMER_INIT_DELAY:
+    case TIMER_USER_WAIT: case TIMER_STK_NO_RESP: case TIMER_NET_SEARCH_RESTART:
+      vl_Result = 2;
+      break;
+    default:
+      // The widgets' timers (their event parsers), the consumed rows and the
+      // reactions of screens not built yet.
+      break;
+  }
+  static constexpr u8 ka_Update[] = {TIMER_DISPLAY, TIMER_NO_KEY, TIMER_DISPLAY_SPN_PLMN, TIMER_SMS_ALERT,
+                                     TIMER_MMS_ALERT, TIMER_IDLE, TIMER_IDLE_SEARCH, TIMER_TGETKEY_TIMEOUT,
+                                     TIMER_INIT_DELAY, TIMER_CALL_RETRY, TIMER_CB_REDISPLAY,
+                                     TIMER_NO_KEY_AMR};
+  gs_look.v_UpdateIdleScreen = false;
+  for (u8 i : ka_Update)
+    if (i == vl_Index) gs_look.v_UpdateIdleScreen = true;
+  return vl_Result;
+}
+
+// ---------------------------------------------------------------- messages
+
+// A request of the processor link copied into its module's record: at most
+// the record and at most the message's body; a longer body starts nothing.
+bool CopyRequest(u8* pp_Record, u16 vp_Size, u16* pp_Length) {
+  const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+  const u16 vl_Body = pl_Msg->v_Length > sizeof(t_MsgHeader) ? pl_Msg->v_Length - sizeof(t_MsgHeader) : 0;
+  if (vl_Body > vp_Size) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, LK_GD_LINK_REQ_TOO_LONG);
+    return false;
+  }
+  std::memset(pp_Record, 0, vp_Size);
+  std::memcpy(pp_Record, pl_Msg + 1, vl_Body);
+  *pp_Length = vl_Body;
+  return true;
+}
+
+u8 LinkRequest(u16 vp_Op) {
+  if (vp_Op >= 0x2A68 && vp_Op <= 0x2A90 && (vp_Op & 7) == 0) {
+    static const t_mcc* const ka_Dir[] = {mcc_dir_read_loxr_req, mcc_dir_exec_loxr_req, mcc_dir_exec_loxd_req,
+                                          mcc_dir_exec_loxe_req, mcc_dir_exec_loxt_req, mcc_dir_exec_loxc_req};
+    if (CopyRequest(ga_dir_LinkReq, DIR_LINK_REQ_SIZE, &gv_dir_LinkReqLength))
+      Run(ka_Dir[(vp_Op - 0x2A68) / 8]);
+    return 1;
+  }
+  if (vp_Op >= 0x7908 && vp_Op <= 0x7970 && (vp_Op & 7) == 0) {
+    static const t_mcc* const ka_Sms[] = {
+        mcc_sms_read_fsif_req, mcc_sms_read_fscd_req, mcc_sms_exec_fscd_req, mcc_sms_exec_fsci_req,
+        mcc_sms_exec_fsdi_req, mcc_sms_exec_fsdl_req, mcc_sms_exec_fsfe_req, mcc_sms_exec_fsfr_req,
+        mcc_sms_exec_fsfw_req, mcc_sms_exec_fssl_req, mcc_sms_read_cmgr_req, mcc_sms_exec_cmgr_req,
+        mcc_sms_exec_cmgw_req, mcc_sms_exec_cmgd_req};
+    if (CopyRequest(ga_sms_LinkReq, SMS_LINK_REQ_SIZE, &gv_sms_LinkReqLength))
+      Run(ka_Sms[(vp_Op - 0x7908) / 8]);
+    return 1;
+  }
+  return 0;
+}
+
+// Messages that start one script and are consumed.
+struct t_RoutRow {
+  u16 v_Op;
+  const t_mcc* p_Mcc;
+};
+const t_RoutRow ka_RoutRun[] = {
+    {0x222B, mcc_acc_sim_config_ind},       {0x2723, mcc_sms_receive_msg_ind},
+    {0x2783, mcc_sms_status_msg_list_ind},  {0x2B6B, mcc_ss_services_ind},
+    {0x2A1B, mcc_dir_vms_status_ind},       {0x2C1B, mcc_net_registration_start_ind},
+    {0x2C0B, mcc_net_registration_ind},     {0x2C13, mcc_net_check_no_reg_ind},
+    {0x133B, mcc_smtp_mis_desactivate_ind}, {0x2B32, mcc_ss_unstructured_rjt},
+    {0x2B83, mcc_ss_mt_ussd_ip},            {0x3663, mcc_st_setup_menu_ind},
+    {0x366B, mcc_st_remove_menu_ind},       {0x36C3, mcc_st_set_up_idle_mode_text_ind},
+    {0x36A3, mcc_st_end_session_ind},       {0x7323, mcc_st_check_launch_browser_ind},
+    {0x36D9, mcc_st_send_sm_cnf_report_rsp}, {0x36DA, mcc_st_send_sm_err_report_rsp},
+    {0x36E1, mcc_st_send_ss_cnf_report_rsp}, {0x36E2, mcc_st_send_ss_err_report_rsp},
+    {0x7CFB, mcc_acc_sos_at},               {0x0D13, mcc_call_change_organ_ind},
+    {0x2D7B, mcc_call_mo_proceed_ind},      {0x2D63, mcc_call_mo_alert_ind_check},
+    {0x3463, mcc_at_get_permission_rsp},
+};
+
+// The toolkit's commands: keypad-locked variant, in-call rejection, or the
+// running script makes way.
+u8 ToolkitCommand(u16 vp_Op) {
+  if (lk_IsKeypadLocked()) {
+    const t_mcc* pl_Locked = nullptr;
+    switch (vp_Op) {
+      case 0x3633: pl_Locked = mcc_st_check_display_text_ind_keypad_locked; break;
+      case 0x363B: pl_Locked = mcc_st_get_inkey_ind_keypad_locked; break;
+      case 0x3643: pl_Locked = mcc_st_get_input_ind_keypad_locked; break;
+      case 0x365B: pl_Locked = mcc_st_setup_call_ind_keypad_locked; break;
+      default: break;
+    }
+    if (pl_Locked != nullptr) {
+      Run(pl_Locked);
+      return 1;
+    }
+  }
+  if (vp_Op == 0x3653 && InCall()) {
+    Run(mcc_st_select_item_ind_incall_rej);
+    return 1;
+  }
+  // The command's own script (root, by state) replaces the running one.
+  DropParked();
+  lk2_ResetScript();
+  return 2;
+}
+
+u8 MmsMessage(u16 vp_Op) {
+  if (mms3_50CheckBSRPMessage(&s_mes)) return 2;
+  mms3_51ProcessMessage(&s_mes);
+  switch ((vp_Op >> 3) & 0x1F) {
+    case 14: Run(mcc_mms_notification); break;
+    case 19: if (lk_MmsIndicatorOn()) Run(mcc_mms_notification_on); break;
+    case 24: case 28: return 2;
+    default: break;
+  }
+  return 1;
+}
+
+// The indication filter: 2 the state's table lists it, 1 dropped.
+u8 Filter() {
+  if (lk2_34GetMsgType(&s_mes) != LK_MSG_IND || rtk_IdentityProcess(s_mes.s_Transmitter) == PROCESS_EDP) return 2;
+  const u16 vl_Op = s_mes.v_OperationType;
+  const t_ind* pl_Table = ga_ind_failure;
+  switch (gs_look.v_State) {
+    case MMI_STATE_INIT: pl_Table = ga_ind_init; break;
+    case MMI_STATE_WAIT: pl_Table = ga_ind_wait; break;
+    case MMI_STATE_OPERATIONAL: pl_Table = ga_ind_operational; break;
+    default: break;
+  }
+  if (lk_FindInd(pl_Table, vl_Op) != nullptr) return 2;
+  if (gs_look.v_State == MMI_STATE_OPERATIONAL && lk_FindInd(ga_ind_operational_no_disp, vl_Op) != nullptr) {
+    gs_look.v_UpdateIdleScreen = false;
+    return 2;
+  }
+  gs_look.v_UpdateIdleScreen = false;
+  return 1;
+}
+
+u8 Message() {
+  const u16 vl_Op = s_mes.v_OperationType;
+  const u8 vl_From = rtk_IdentityProcess(s_mes.s_Transmitter);
+  if (vl_From == k_ProcMmsCtrl || vl_From == k_ProcMmsSched) return MmsMessage(vl_Op);
+  for (const t_RoutRow& r : ka_RoutRun)
+    if (r.v_Op == vl_Op) {
+      Run(r.p_Mcc);
+      return 1;
+    }
+  if (LinkRequest(vl_Op) != 0) return 1;
+  switch (vl_Op) {
+    case 0x2D93:  // APPI_CALL_NOTIFICATION_IND
+      Run(mcc_call_notification_ind);
+      return (gs_look.v_flag & k_FlagNotice) != 0 ? 1 : 2;
+    case 0x2283: gv_sim_init_finished = 1; return 1;
+    case 0x2263: gv_init_finished = 1; return 1;
+    case 0x2213:  // APPI_ACC_NEW_SIM_CARD_IN_IND
+      Run(mcc_acc_new_sim_card_in_ind);
+      Run(mcc_aoc_calltimer_reset);
+      return 1;
+    case 0x295B:  // APPI_PAP_SWITCH_OFF_IND
+      RtkStopTimer(lk_TimerId(TIMER_DISPLAY_SPN_PLMN));
+      RtkStopTimer(lk_TimerId(TIMER_RTC_INIT_REQ));
+      DropParked();
+      lk2_ResetScript();
+      RtkStopTimer(lk_TimerId(TIMER_INDICATOR_FLASH));
+      Run(mcc_pap_switch_off_ind);
+      return 1;
+    case MOBI_CLK_EVENT_IND:
+      if ((gs_look.v_flag & LK_FLAG_DATA_CALL) == 0) {
+        gs_look.v_UpdateIdleScreenStore = true;
+        gv_idle_inout = 1;
+      }
+      if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MOBI_CLK_EVENT_IND(AnimationTimerId:%d)", gv_AnimationTimerId);
+      return 1;
+    case 0x2101: case 0x2121:  // the clock's date replies
+      return s_MeSave.v_State == MCC_BSRP_S ? 2 : 1;
+    case 0x290B:  // APPI_PAP_BAT_FIELD_STATUS_IND
+      if (gv_StartUpCause != LK_START_CHARGING) Run(mcc_pap_bat_field_status_ind);
+      return 1;
+    case 0x2943: Run(mcc_pap_services_ind); return 1;
+    case 0x2B01: case 0x2B19: case 0x2B21:
+      if (!InCall()) return 2;
+      Run(vl_Op == 0x2B01 ? mcc_ss_registration_rsp_ss_for_call
+                          : vl_Op == 0x2B19 ? mcc_ss_deactivation_rsp_ss_for_call
+                                            : mcc_ss_interrogation_rsp_ss_for_call);
+      return 1;
+    case 0x2B4B:
+      Run(gs_look.v_State == MMI_STATE_WAP ? mcc_ss_unstructured_notify_rjt : mcc_ss_unstructured_notify_ind);
+      return 1;
+    case 0x2D83:  // APPI_CALL_MO_SETUP_IND
+      Run(mcc_call_mo_setup_ind_pre_process);
+      Run(mcc_ed_mat_stop_refresh);
+      return 1;
+    case 0x2D73:  // APPI_CALL_MO_CONNECT_IND
+      Run(mcc_call_mo_connect_ind_check);
+      Run(mcc_aoc_outgoing_call_start);
+      Run(mcc_outgoing_call_dtmf);
+      return 1;
+    case 0x2D3B: case 0x2DF3: case 0x2D39: case 0x2D3A: case 0x2DEB:
+      Run(mcc_call_exit_redialmode);
+      if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) Run(mcc_call_async_disconnect_ind_switchoff);
+      return 1;
+    case 0x2DBB: Run(mcc_ed_mat_stop_refresh); return 2;
+    case 0x3613: case 0x3623: case 0x3633: case 0x363B: case 0x3643: case 0x3653: case 0x365B:
+      return ToolkitCommand(vl_Op);
+    case APPI_EDP_KEY_INFO_IND: case 0x375B:
+      if (gv_StartUpCause == LK_START_CHARGING || lk_PowerOnSequence()) return 1;
+      if (vl_Op == 0x375B && (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0) {
+        Run(mcc_ed_send_user_activity_ind_to_stk);
+        return 1;
+      }
+      break;
+    case APPI_EDP_KEY_RELEASED_IND: return lk_KeyReleaseInd(&gs_look.s_me, &s_MeSave, &v_Restore);
+    default: break;
+  }
+  return Filter();
+}
+
+}  // namespace
+
+u8 lk1_1rout_fsm() {
+  // The AT interpreter's connection and permission indications: answered by
+  // the AT-interface module until its screens are built.
+  if (!s_mes.v_IsTimer && at9_AnswerAtpIndication(rtk_U32ToPtr<const void>(s_mes.v_Inparam))) return 1;
+  u8 vl_Result = 2;
+  v_Restore = true;
+  gs_look.v_UpdateIdleScreen = true;
+  gs_look.v_InRout = true;
+  Park();
+  Run(mcc_ed_clear_key_info);
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "Y_Rout() : Start Message(%x) Name(%s)", s_mes.v_OperationType,
+                s_mes.p_DebugString != nullptr ? s_mes.p_DebugString : "");
+  vl_Result = s_mes.v_IsTimer ? Timer(s_mes.v_TimerID) : Message();
+  Unpark();
+  gs_look.v_InRout = false;
+  if (gs_look.v_State == MMI_STATE_INIT || gs_look.v_State == MMI_STATE_WAIT || InCall())
+    gs_look.v_UpdateIdleScreen = true;
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "Y_Rout() : End v_Return(%d)   MCC(%s) : Consume -> 1 Pass -> 2", vl_Result,
+                gs_look.s_me.v_State < NB_MCC_CMD ? mcc_proc[gs_look.s_me.v_State].p_Name : "");
+  return vl_Result;
+}

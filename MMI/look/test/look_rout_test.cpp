@@ -1,0 +1,791 @@
+// Routing and root state machines, the control instructions, the keyboard
+// configurations, the key filter and the widget timers, with the
+// framework's own routing and root: the modules' placeholder scripts are
+// told apart by their addresses (every start is recorded).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "din0state.h"
+#include "din3gd.h"
+#include "din5reg.h"
+#include "hostbus.h"
+#include "lk9int.h"
+#include "lk9scripts.h"
+#include "mms.h"
+#include "phonebook.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+#include "sms.h"
+#include "tipc.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+using Scripts = std::vector<const t_mcc*>;
+
+Scripts g_Started;                  // scripts started, without the key-info clear of each routing
+std::vector<std::string> g_Calls;   // tones and context operations
+std::vector<Bytes> g_Sent;          // messages sent, whole
+std::vector<bool> g_Slide;          // answers of the sliding-text step, in order
+bool g_Locked, g_Headset;
+u16 g_VibReg;
+
+void Record(const char* pp_Format, unsigned vp_A, unsigned vp_B = 0) {
+  char s[48];
+  std::snprintf(s, sizeof s, pp_Format, vp_A, vp_B);
+  g_Calls.push_back(s);
+}
+
+void RecordSend(t_MsgHeader* pp_Msg) {
+  const u8* p = reinterpret_cast<const u8*>(pp_Msg);
+  g_Sent.emplace_back(p, p + pp_Msg->v_Length);
+}
+
+u16 VibRead(u32) { return g_VibReg; }
+void VibWrite(u32, u16 v) { g_VibReg = v; }
+void Ignore16(u32, u16) {}
+const t_hostbus_Device k_Vibrator = {"vibrator", nullptr, nullptr, VibRead, VibWrite, nullptr, nullptr, nullptr};
+const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Ignore16, nullptr, nullptr, nullptr};
+
+u32 FreeClusters() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  return n;
+}
+
+}  // namespace
+
+// ---- spies: the start of a script is recorded, then done as the
+// interpreter does it
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char* pp_String) {
+  if (pp_Mcc == nullptr) return;
+  if (pp_Mcc != mcc_ed_clear_key_info) g_Started.push_back(pp_Mcc);
+  t_me& rl_Me = gs_look.s_me;
+  rl_Me.p_mcc = pp_Mcc;
+  rl_Me.v_State = MCC_START;
+  if (pp_String != nullptr) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_String);
+  }
+  lk1_2menu_edit_fsm();
+}
+void generate_key_tone(u8 vp_Id) { Record("tone %u", vp_Id); }
+void lk6_0StoreContext(u8 vp_Type, u8) { Record("store %u", vp_Type); }
+void lk6_2ClearContext(u8 vp_Type) { Record("clear %u", vp_Type); }
+bool lk_SlideTextStep() {
+  if (g_Slide.empty()) return false;
+  const bool b = g_Slide.front();
+  g_Slide.erase(g_Slide.begin());
+  return b;
+}
+bool lk_IsKeypadLocked() { return g_Locked; }
+bool lk_HeadsetConnected() { return g_Headset; }
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+void lk1_4idle_screen() { g_Calls.push_back("idle"); }
+u8 gv_Lowbattery_off;
+void RTC_StopReq() {}
+
+namespace {
+
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+
+class Rout : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    rtktest_HostProcess(PROCESS_MMI, a_lk_StandbyLook);
+    g_Started.clear();
+    g_Calls.clear();
+    g_Sent.clear();
+    g_Slide.clear();
+    g_Locked = g_Headset = false;
+    g_VibReg = 0;
+    hostbus_Attach(&k_Vibrator, LK_VIBRATOR_REG, LK_VIBRATOR_REG + 1);
+    hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
+    p_RtkProcessTracePoint2 = RecordSend;
+    // Task 15's mailbox is emptied as messages arrive.
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    v_Free = FreeClusters();
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    lk2_InitTimer();
+    gv_KbdConfig = KBD_NORMAL;
+    FolderCloseId = 0;
+    Flip_On_Off_Flag = 1;  // open
+    gv_StartUpCause = 0;
+    TestMode = VibMode = 0;
+    MMIWatchdogTimer = 0;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    lk3_RestoreBackupEditBuffer();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    // What the framework sent to itself and to the editor process (task 15).
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(FreeClusters(), v_Free) << "pool blocks kept";
+    p_RtkProcessTracePoint2 = nullptr;
+    hostbus_Reset();
+  }
+
+  static t_MsgHeader* Msg(u16 vp_Op, u8 vp_From = PROCESS_ACC, const Bytes& vp_Body = {}) {
+    const u16 len = static_cast<u16>(sizeof(t_MsgHeader) + vp_Body.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
+    m->v_Length = len;
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    std::copy(vp_Body.begin(), vp_Body.end(), reinterpret_cast<u8*>(m + 1));
+    return m;
+  }
+  static t_MsgHeader* Key(u8 vp_Key, u8 vp_Digit = 0, u8 vp_Press = 0) {
+    return Msg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, {0, 0, 0, 0, vp_Key, vp_Press, vp_Digit});
+  }
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  static void DispatchTimer(u32 vp_Id) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = vp_Id;
+    lk1_0dispatch(&o);
+  }
+  // The routing alone on a message: its result.
+  static u8 Routed(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk2_30SaveMessage(p_mes, &o);
+    const u8 r = lk1_1rout_fsm();
+    RtkReleaseMemory(pp_Msg);
+    return r;
+  }
+  static u8 RoutedTimer(u32 vp_Id) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = vp_Id;
+    lk2_30SaveMessage(p_mes, &o);
+    return lk1_1rout_fsm();
+  }
+  // Starts a script with no message current; what it started so far is
+  // forgotten.
+  static void Run(const t_mcc* pp_Script, const char* pp_Text = nullptr) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, pp_Text);
+    g_Started.clear();
+  }
+  static bool Running(u8 vp_Index) { return RtkTimerExtractValue(lk_TimerId(vp_Index)) != 0; }
+  // Ticks a framework timer was started for (0: not running).
+  static u32 Ticks(u8 vp_Index) {
+    if (!Running(vp_Index)) return 0;
+    for (const t_RtkTimer& t : a_TimDescTable)
+      if (t.v_TimerID == lk_TimerId(vp_Index) && t.v_CounterInitial != 0)
+        return t.v_TypeOfTimer == RTK_TIMER_ONE_SHOT ? t.v_CounterInitial - 1 : t.v_CounterInitial;
+    return 0;
+  }
+
+  u32 v_Free = 0;
+};
+
+u32 StoredCount() {
+  u32 n = 0;
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) n += e.s_mes.v_Inparam != 0;
+  return n;
+}
+
+// A script that waits for the greeting: it stays in MCC_PAUSE_S.
+const t_mcc ka_Waiting[] = {I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+
+// ---------------------------------------------------------------- routing
+
+TEST_F(Rout, ARoutingReactionRunsInAClearedContextAndTheParkedScriptComesBackWithItsBuffer) {
+  GreetingStartId = 0;
+  Run(ka_Waiting, "parked");
+  lk3_7WriteVariable(77);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  gs_look.v_flag |= 0x40;
+  EXPECT_EQ(Routed(Msg(0x2D93, PROCESS_CC)), 1);  // the call notice, routing's only
+  EXPECT_EQ(g_Started, Scripts{mcc_call_notification_ind});
+  EXPECT_EQ(Vstate_of_SavedContext, MCC_PAUSE_S);
+  EXPECT_FALSE(gs_look.v_InRout);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  EXPECT_EQ(gs_look.s_me.p_mcc, &ka_Waiting[0]);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "parked");
+  EXPECT_EQ(lk3_6ReadVariable(), 77u);
+  // Without bit 6 the notice goes on to the running script.
+  gs_look.v_flag &= ~0x40u;
+  EXPECT_EQ(Routed(Msg(0x2D93, PROCESS_CC)), 2);
+}
+
+TEST_F(Rout, IndicationsPassOnlyWhereTheStateTableListsThem) {
+  struct Case {
+    u16 v_State, v_Op;
+    u8 v_From, v_Result;
+    bool v_Update;
+  } ka_Cases[] = {
+      {MMI_STATE_INIT, 0x220B, PROCESS_ACC, 2, true},          // card in: INIT lists it
+      {MMI_STATE_WAIT, 0x220B, PROCESS_ACC, 1, true},          // dropped (a wait state redraws anyway)
+      {MMI_STATE_OPERATIONAL, 0x220B, PROCESS_ACC, 1, false},  // dropped
+      {MMI_STATE_OPERATIONAL, 0x221B, PROCESS_ACC, 2, true},   // card out
+      {MMI_STATE_OPERATIONAL, 0x3013, PROCESS_SM, 2, false},   // no-redraw table
+      {MMI_STATE_FAILURE, 0x220B, PROCESS_ACC, 2, true},
+      {MMI_STATE_WAP, 0x221B, PROCESS_ACC, 2, true},           // WAP reads the FAILURE table
+      {MMI_STATE_WAP, 0x3013, PROCESS_SM, 1, false},
+      {MMI_STATE_OPERATIONAL, 0x378B + 0x100, PROCESS_EDP, 2, true},  // the editor's pass
+      {MMI_STATE_OPERATIONAL, 0x2D39 + 0x100, PROCESS_CC, 2, true},   // not an indication
+  };
+  for (const Case& c : ka_Cases) {
+    gs_look.v_State = c.v_State;
+    EXPECT_EQ(Routed(Msg(c.v_Op, c.v_From)), c.v_Result) << std::hex << c.v_State << " " << c.v_Op;
+    EXPECT_EQ(gs_look.v_UpdateIdleScreen, c.v_Update) << std::hex << c.v_State << " " << c.v_Op;
+  }
+  EXPECT_TRUE(g_Started.empty());
+}
+
+TEST_F(Rout, ADroppedIndicationReachesNeitherTheScriptNorTheRoot) {
+  GreetingStartId = 0;
+  Run(ka_Waiting);  // defers every message it is given
+  Dispatch(Msg(0x220B));  // card in: not listed when operational
+  EXPECT_EQ(StoredCount(), 0u);
+  Dispatch(Msg(0x221B));  // card out: listed, the script keeps it
+  EXPECT_EQ(StoredCount(), 1u);
+  EXPECT_TRUE(g_Started.empty());
+  lk5_3DeleteAllStoredMsg();
+  lk2_11init_menu_edit_fsm();
+  Dispatch(Msg(0x221B));  // no script: the root starts the row's
+  EXPECT_EQ(g_Started, Scripts{mcc_acc_sim_card_out_ind});
+}
+
+TEST_F(Rout, TheTablesHoldTheirRowsAndWaitIsInitWithoutFourInItsOwnOrder) {
+  auto Count = [](const t_ind* t) {
+    size_t n = 0;
+    while (t[n].v_OperationType != 0) ++n;
+    return n;
+  };
+  EXPECT_EQ(Count(ga_ind_init), 25u);
+  EXPECT_EQ(Count(ga_ind_wait), 21u);
+  EXPECT_EQ(Count(ga_ind_operational), 62u);
+  EXPECT_EQ(Count(ga_ind_operational_no_disp), 9u);
+  EXPECT_EQ(Count(ga_ind_failure), 17u);
+  EXPECT_EQ(Count(ga_cnf_mmi), 24u);
+  EXPECT_EQ(Count(ga_err_mmi), 21u);
+  for (const t_ind* w = ga_ind_wait; w->v_OperationType != 0; ++w) {
+    const t_ind* i = lk_FindInd(ga_ind_init, w->v_OperationType);
+    ASSERT_NE(i, nullptr) << std::hex << w->v_OperationType;
+    EXPECT_EQ(i->p_MccSequence, w->p_MccSequence);
+  }
+  for (u16 op : {0x220B, 0x213B, 0x2943, 0x2203}) EXPECT_EQ(lk_FindInd(ga_ind_wait, op), nullptr);
+  EXPECT_EQ(ga_ind_wait[0].v_OperationType, 0x2223);  // PIN status first
+  EXPECT_EQ(ga_ind_operational[61].p_MccSequence, mcc_ss_mt_ussd_complete_report);
+  EXPECT_EQ(ga_ind_operational_no_disp[2].p_MccSequence, nullptr);  // the SMS list: routing's own
+}
+
+// ---------------------------------------------------------------- routing: timers
+
+TEST_F(Rout, TimersAreConsumedOrPassedByIndexAndOnlyTheListedOnesMarkTheIdleRedraw) {
+  const std::vector<u8> ka_Passed = {2, 4, 17, 18, 20, 21, 23, 24, 30, 34, 37, 38, 39, 58, 60, 65, 74, 75};
+  const std::vector<u8> ka_Redraw = {2, 3, 19, 28, 29, 55, 56, 58, 60, 68, 70, 73};
+  auto In = [](const std::vector<u8>& v, u8 i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+  for (u8 i = 0; i < MAX_TIMER; ++i) {
+    if (i == TIMER_POWER_OFF_KEY) continue;  // switches off (below)
+    EXPECT_EQ(RoutedTimer(lk_TimerId(i)), In(ka_Passed, i) ? 2 : 1) << int(i);
+    EXPECT_EQ(gs_look.v_UpdateIdleScreen, In(ka_Redraw, i)) << int(i);
+  }
+  for (u32 id : {0x333300u - 1, 0x33334Cu, 0x343300u, 0u}) EXPECT_EQ(RoutedTimer(id), 1) << std::hex << id;
+  // No script was stored for any timer, and no call is present.
+  EXPECT_EQ(g_Started, (Scripts{mcc_call_finish_send_dtmf, mcc_sms_cb_redisplay}));
+}
+
+TEST_F(Rout, TimersRunTheirStoredScriptsAndThePowerKeyEndsTheScreen) {
+  const struct {
+    u8 v_Index;
+    const t_mcc** p_Field;
+  } ka_Rows[] = {{TIMER_AOC, &gs_look.p_AOCTimerSequence},         {TIMER_SWITCHOFF, &gs_look.p_SwitchOffTimerSequence},
+                 {TIMER_IDLE_SCREEN, &gs_look.p_IdleScreenTimerSequence}, {TIMER_SMS_LED, &gs_look.p_SmsLedTimerSequence},
+                 {TIMER_MINUTE, &gs_look.p_AOCHourTimerSequence},   {TIMER_SMS_TEXT_SHIFT, &gs_look.p_SmsShiftTimerSequence},
+                 {TIMER_CALL_RETRY, &gs_look.p_CallRetryTimerSequence}};
+  for (const auto& r : ka_Rows) {
+    g_Started.clear();
+    *r.p_Field = mcc_org_flag_init;
+    EXPECT_EQ(RoutedTimer(lk_TimerId(r.v_Index)), 1);
+    EXPECT_EQ(g_Started, Scripts{mcc_org_flag_init}) << int(r.v_Index);
+  }
+  // The call's text shift runs only in a call.
+  gs_look.p_CallShiftTimerSequence = mcc_sms_cb_redisplay;
+  g_Started.clear();
+  RoutedTimer(lk_TimerId(TIMER_CALL_TEXT_SHIFT));
+  EXPECT_TRUE(g_Started.empty());
+  gs_look.v_flag |= FL_INCALL;
+  RoutedTimer(lk_TimerId(TIMER_CALL_TEXT_SHIFT));
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_redisplay});
+  gs_look.v_flag = 0;
+  // The power key: the waiting screen is not restored.
+  GreetingStartId = 0;
+  Run(ka_Waiting);
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_POWER_OFF_KEY)), 1);
+  EXPECT_EQ(g_Started, Scripts{mcc_pap_switch_off_ind});
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+}
+
+TEST_F(Rout, SlidingTextsPauseAtTheEndsAndTheWatchdogIsReArmed) {
+  g_Slide = {false, false, true, false};
+  for (u32 vl_Want : {8u, 8u, 109u, 8u}) {
+    RoutedTimer(lk_TimerId(TIMER_DISP));
+    EXPECT_EQ(Ticks(TIMER_DISP), vl_Want);
+  }
+  RoutedTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+  EXPECT_EQ(Ticks(TIMER_TITLE_SLIDING), 11u);
+  // The watchdog's timer comes back only while the watchdog is armed.
+  RoutedTimer(lk_TimerId(TIMER_WATCHDOG));
+  EXPECT_EQ(Ticks(TIMER_WATCHDOG), 0u);
+  MMIWatchdogTimer = 1;
+  RoutedTimer(lk_TimerId(TIMER_WATCHDOG));
+  EXPECT_EQ(Ticks(TIMER_WATCHDOG), 217u);
+}
+
+TEST_F(Rout, TheNoActionTimeoutReturnsToIdleOnlyUnderAllItsConditions) {
+  struct Case {
+    const char* p_Name;
+    u8 v_Folder;
+    bool v_Script;
+    u16 v_State;
+    u32 v_Flag;
+    bool v_Idle;
+  } ka_Cases[] = {
+      {"all met", 1, true, MMI_STATE_OPERATIONAL, 0, true},
+      {"folder open", 0, true, MMI_STATE_OPERATIONAL, 0, false},
+      {"no script", 1, false, MMI_STATE_OPERATIONAL, 0, false},
+      {"init", 1, true, MMI_STATE_INIT, 0, false},
+      {"in a call", 1, true, MMI_STATE_OPERATIONAL, FL_INCALL, false},
+      {"internal menu", 1, true, MMI_STATE_OPERATIONAL, LK_FLAG_INTERNAL_MENU, false},
+  };
+  for (const Case& c : ka_Cases) {
+    GreetingStartId = 0;
+    lk2_11init_menu_edit_fsm();
+    if (c.v_Script) Run(ka_Waiting);
+    g_Calls.clear();
+    FolderCloseId = c.v_Folder;
+    gs_look.v_State = c.v_State;
+    gs_look.v_flag = c.v_Flag;
+    EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_NO_KEY)), 1) << c.p_Name;
+    EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, c.v_Idle || !c.v_Script) << c.p_Name;
+    EXPECT_EQ(g_Calls == (std::vector<std::string>{"clear 0", "clear 1"}), c.v_Idle) << c.p_Name;
+  }
+  // A screen that disabled the time-out stays.
+  static const t_mcc ka_Disabled[] = {I(MCC_DISABLE_NOACTION_TIMER), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  gs_look.v_flag = 0;
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Run(ka_Disabled);
+  RoutedTimer(lk_TimerId(TIMER_NO_KEY_AMR));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+}
+
+// ---------------------------------------------------------------- routing: messages
+
+TEST_F(Rout, StartUpMarksAndTheProcessorLinksRequestsAreCopiedWithinTheirRecords) {
+  gv_sim_init_finished = gv_init_finished = 0;
+  EXPECT_EQ(Routed(Msg(0x2283)), 1);
+  EXPECT_EQ(gv_sim_init_finished, 1);
+  EXPECT_EQ(Routed(Msg(0x2263)), 1);
+  EXPECT_EQ(gv_init_finished, 1);
+
+  EXPECT_EQ(Routed(Msg(0x2A78, PROCESS_TIPC, {1, 2, 3})), 1);
+  EXPECT_EQ(g_Started, Scripts{mcc_dir_exec_loxd_req});
+  EXPECT_EQ(gv_dir_LinkReqLength, 3);
+  EXPECT_EQ(Bytes(ga_dir_LinkReq, ga_dir_LinkReq + 4), (Bytes{1, 2, 3, 0}));
+  g_Started.clear();
+  Routed(Msg(0x7970, PROCESS_TIPC, Bytes(SMS_LINK_REQ_SIZE, 9)));  // exactly the record
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_exec_cmgd_req});
+  g_Started.clear();
+  Routed(Msg(0x7908, PROCESS_TIPC, {}));
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_read_fsif_req});
+  EXPECT_EQ(gv_sms_LinkReqLength, 0);
+
+  // Longer than the record: reported, the record untouched, no script.
+  g_Started.clear();
+  din3_GdClearReports();
+  EXPECT_EQ(Routed(Msg(0x2A68, PROCESS_TIPC, Bytes(DIR_LINK_REQ_SIZE + 1, 5))), 1);
+  EXPECT_TRUE(g_Started.empty());
+  EXPECT_EQ(gv_dir_LinkReqLength, 3);
+  ASSERT_EQ(din3_GdReportCount(), 1u);
+  EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_NON_BLOCKING);
+  EXPECT_EQ(din3_GdReport(0).v_Code, LK_GD_LINK_REQ_TOO_LONG);
+}
+
+TEST_F(Rout, ToolkitCommandsWithTheKeypadLockedRunTheLockedVariantAndKeepTheScript) {
+  GreetingStartId = 0;
+  Run(ka_Waiting);
+  g_Locked = true;
+  EXPECT_EQ(Routed(Msg(0x3633, PROCESS_STK)), 1);  // display text
+  EXPECT_EQ(g_Started, Scripts{mcc_st_check_display_text_ind_keypad_locked});
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  // Unlocked, the command's own script replaces the running one.
+  g_Locked = false;
+  g_Started.clear();
+  EXPECT_EQ(Routed(Msg(0x3633, PROCESS_STK)), 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  // Item selection in a call is refused.
+  gs_look.v_flag |= FL_INCALL;
+  EXPECT_EQ(Routed(Msg(0x3653, PROCESS_STK)), 1);
+  EXPECT_EQ(g_Started, Scripts{mcc_st_select_item_ind_incall_rej});
+}
+
+TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {
+  EXPECT_EQ(Routed(Msg(14 << 3 | 3, 77)), 1);
+  EXPECT_EQ(g_Started, Scripts{mcc_mms_notification});
+  EXPECT_EQ(Routed(Msg(24 << 3 | 3, 80)), 2);
+  EXPECT_EQ(Routed(Msg(28 << 3 | 3, 77)), 2);
+  EXPECT_EQ(Routed(Msg(12 << 3 | 3, 77)), 1);
+  EXPECT_EQ(g_Started.size(), 1u);
+}
+
+// ---------------------------------------------------------------- root
+
+TEST_F(Rout, AnUnawaitedErrorStartsItsScriptWithTheErrorAtHandAndAnEmptyBuffer) {
+  t_MsgHeader* m = Msg(0x2D5A, PROCESS_CC);  // APPI_CALL_HOLD_ERR
+  const u32 vl_Address = rtk_PtrToU32(m);
+  Dispatch(m);
+  EXPECT_EQ(g_Started, Scripts{mcc_call_hold_rsp});
+  EXPECT_EQ(gv_ErrParamPointer, vl_Address);
+  g_Started.clear();
+  gs_look.v_State = MMI_STATE_INIT;  // every state
+  Dispatch(Msg(0x2B11, PROCESS_SS));  // activation confirmation
+  EXPECT_EQ(g_Started, Scripts{mcc_ss_activation_rsp});
+  g_Started.clear();
+  Dispatch(Msg(0x2B31 + 0x800, PROCESS_SS));  // no row
+  EXPECT_TRUE(g_Started.empty());
+}
+
+TEST_F(Rout, IdleKeysOpenTheirScreens) {
+  Dispatch(Key(14));
+  EXPECT_EQ(g_Started, Scripts{mcc_lk_main_menu});
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 1);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 56", "idle"}));
+
+  // Key 15: the newest notification first, then the phonebook search.
+  gs_look.v_flag |= 1u << 16;
+  gs_look.v_flag2 |= 1u << 3;
+  g_Started.clear();
+  Dispatch(Key(15));
+  Dispatch(Key(15));
+  Dispatch(Key(15));
+  EXPECT_EQ(g_Started, (Scripts{mcc_lk_dir_mcl_consult, mcc_lk_sms_new_consult, mcc_dir_total_search_name}));
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 2);
+
+  // Key 9 clears the newest bit only.
+  gs_look.v_flag2 = 1u << 4 | 1u << 2;
+  Dispatch(Key(9));
+  EXPECT_EQ(gs_look.v_flag2, 1u << 2);
+
+  // A digit opens the dial editor with it; keys from 20 are refused.
+  g_Started.clear();
+  g_Calls.clear();
+  Dispatch(Key(3, 5));
+  Dispatch(Key(21));
+  EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 90", "idle", "tone 80", "idle"}));
+}
+
+TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
+  for (u16 state : {MMI_STATE_FAILURE, MMI_STATE_WAP}) {
+    gs_look.v_State = state;
+    g_Started.clear();
+    g_Calls.clear();
+    Dispatch(Key(3, 11));
+    Dispatch(Key(14));
+    Dispatch(Key(15));
+    EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep, mcc_acc_sos_by_softkey}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "idle", "tone 80", "idle"}));
+  }
+}
+
+// ---------------------------------------------------------------- folder
+
+TEST_F(Rout, ClosingTheFolderDuringAManualSearchCancelsItAndStoresTheWaitingScreen) {
+  static const t_mcc ka_Search[] = {I(MCC_IBSRP, 1, 1), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Search);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+  Flip_On_Off_Flag = 0;  // the driver reports the folder closed
+  Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+  EXPECT_EQ(g_Started[0], mcc_ed_key_released_ind);
+  EXPECT_NE(std::find(g_Started.begin(), g_Started.end(), mcc_net_cancel_manual_search_from_folder_off),
+            g_Started.end());
+  EXPECT_NE(std::find(g_Calls.begin(), g_Calls.end(), "store 2"), g_Calls.end());
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);  // reset, not restored
+  EXPECT_EQ(Ticks(TIMER_IDLE), 434u);
+  EXPECT_EQ(FolderCloseId, 1);
+}
+
+TEST_F(Rout, ClosingTheFolderInACallWithoutHeadsetEndsTheCalls) {
+  gs_look.v_flag |= FL_INCALL;
+  Flip_On_Off_Flag = 0;
+  Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+  EXPECT_NE(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
+  // With a headset, the calls go on.
+  g_Headset = true;
+  Flip_On_Off_Flag = 1;
+  Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+  EXPECT_EQ(FolderCloseId, 0);
+  g_Started.clear();
+  Flip_On_Off_Flag = 0;
+  Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+  EXPECT_EQ(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
+}
+
+TEST_F(Rout, TheVibratorTestTogglesItsBitAndTimer) {
+  TestMode = 1;
+  VibMode = 1;
+  VibOnTimer = 500;
+  VibOffTimer = 1000;
+  RoutedTimer(lk_TimerId(TIMER_TEST));
+  EXPECT_EQ(g_VibReg & LK_VIBRATOR_ON, LK_VIBRATOR_ON);
+  EXPECT_EQ(Ticks(TIMER_TEST), 55u);
+  EXPECT_EQ(VibMode, 0);
+  RoutedTimer(lk_TimerId(TIMER_TEST));
+  EXPECT_EQ(g_VibReg & LK_VIBRATOR_ON, 0);
+  EXPECT_EQ(Ticks(TIMER_TEST), 109u);
+  EXPECT_EQ(VibMode, 1);
+  VibMode = 7;
+  g_VibReg = 0xFFFF;
+  RoutedTimer(lk_TimerId(TIMER_TEST));
+  EXPECT_EQ(g_VibReg, 0xFFFF & ~LK_VIBRATOR_ON);
+  EXPECT_EQ(VibMode, 0);
+}
+
+// ---------------------------------------------------------------- control instructions
+
+TEST_F(Rout, StateAndFlagInstructions) {
+  static const t_mcc ka_Script[] = {
+      I(MCC_STATE, MMI_STATE_WAIT),  I(MCC_FLAG, 0, 1, 0x0001, 0x0044), I(MCC_FLAG, 0, 0, 0, 0x0040),
+      I(MCC_2ND_FLAG, 0, 1, 0, 3),   I(MCC_LOCK_FLAG, 0, 1, 0x8000, 0),  I(MCC_FLAG, 0, 0, 0, FL_INCALL),
+      I(MCC_FLAG, 0, 0, 1, FL_INCALL), I(MCC_EXIT),                      MCC_AREA_END};
+  gs_look.v_flag = 0x100000;
+  Run(ka_Script);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_WAIT);
+  EXPECT_EQ(gs_look.v_flag, 0x100000u & ~0x10000u);
+  EXPECT_EQ(gs_look.v_flag2, 3u);
+  EXPECT_EQ(gs_look.v_LockFlag, 0x80000000u);
+  // Clearing exactly the in-call bit clears the in-call stack; a wider mask does not.
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"clear 0"}));
+}
+
+TEST_F(Rout, TimerInstructionsNameTheirTimersAndConvertTheirUnits) {
+  static const t_mcc ka_Script[] = {
+      I(MCC_TIMER, TIMER_DISPLAY, 0, 1, 1),              // 1 minute, on TIMER_DISP
+      I(MCC_TIMER, 3 /* unlisted */ + 12, 0, 2, 500),    // 500 ms on TIMER_NO_KEY
+      I(MCC_TIMER, TIMER_AOC, 0, 0, 2, mcc_aoc_calltimer_reset),  // 2 s with its script
+      I(MCC_TIMER, TIMER_SMS_LED, 0, 0, 1),
+      I(MCC_TIMER, TIMER_SMS_LED, 1),                    // and stopped
+      I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Script);
+  EXPECT_EQ(Ticks(TIMER_DISP), 6501u);
+  EXPECT_EQ(Ticks(TIMER_DISPLAY), 0u);
+  EXPECT_EQ(Ticks(TIMER_NO_KEY), 55u);
+  EXPECT_EQ(Ticks(15), 0u);
+  EXPECT_EQ(Ticks(TIMER_AOC), 217u);
+  EXPECT_EQ(gs_look.p_AOCTimerSequence, mcc_aoc_calltimer_reset);
+  EXPECT_FALSE(Running(TIMER_SMS_LED));
+  // Its expiry runs the stored script.
+  RoutedTimer(lk_TimerId(TIMER_AOC));
+  EXPECT_EQ(g_Started, Scripts{mcc_aoc_calltimer_reset});
+}
+
+TEST_F(Rout, ADelayDefersEveryMessageAndReplaysThemOnceTheScriptMovesOn) {
+  static const t_mcc ka_Script[] = {I(MCC_DELAY, 0, 500), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Script);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_DELAY_S);
+  EXPECT_EQ(Ticks(TIMER_USER_DELAY), 55u);
+  Dispatch(Msg(0x2D2B, PROCESS_CC));  // call cost, listed when operational
+  Dispatch(Key(14));
+  DispatchTimer(lk_TimerId(TIMER_AOC));  // another timer: consumed
+  EXPECT_EQ(StoredCount(), 2u);
+  EXPECT_TRUE(g_Started.empty());
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_EQ(StoredCount(), 0u);
+  EXPECT_EQ(g_Started, (Scripts{mcc_aoc_call_cost_ind, mcc_lk_main_menu}));
+}
+
+TEST_F(Rout, AUserEventBlockWaitsForItsDeclarationsAndItsFilter) {
+  static const t_mcc ka_Linked[] = {I(MCC_STATE, MMI_STATE_WAIT), I(MCC_EXIT), MCC_AREA_END};
+  static const t_mcc ka_Script[] = {
+      I(MCC_USER_EVENT_START),
+      I(MCC_USER_KEY, 5 /* consume */, 15, 0, 0, ka_Linked),
+      I(MCC_USER_EVENT, 3 /* reset */, 0x221B),
+      I(MCC_USER_EVENT_WAIT, 4 /* defer the rest */, 0x0100 /* left soft key */),
+      I(MCC_STATE, MMI_STATE_FAILURE),
+      I(MCC_EXIT), MCC_AREA_END};
+  auto Tones = [] {
+    std::vector<std::string> v;
+    for (const std::string& c : g_Calls)
+      if (c.rfind("tone", 0) == 0) v.push_back(c);
+    return v;
+  };
+  Run(ka_Script);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  Dispatch(Key(4));  // neither declared nor in the filter
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  Dispatch(Msg(0x2D2B, PROCESS_CC));  // not declared: the wait defers it
+  EXPECT_EQ(StoredCount(), 1u);
+  Dispatch(Key(14));  // in the filter: goes on, and the deferred one comes back
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_FAILURE);
+  EXPECT_EQ(Tones(), (std::vector<std::string>{"tone 80", "tone 56"}));
+  EXPECT_EQ(StoredCount(), 0u);
+  EXPECT_EQ(g_Started, Scripts{mcc_aoc_call_cost_ind});
+  // A declared key with a script: the operation consumed it, so the
+  // linked script takes over.
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Run(ka_Script);
+  Dispatch(Key(15));
+  EXPECT_EQ(g_Started, Scripts{ka_Linked});
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_WAIT);
+  // A declared message whose operation resets the script passes it on.
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Run(ka_Script);
+  Dispatch(Msg(0x221B));
+  EXPECT_EQ(g_Started, Scripts{mcc_acc_sim_card_out_ind});
+}
+
+TEST_F(Rout, ReturningMoreMenuLevelsThanHeldLeavesTheMenus) {
+  static const t_mcc ka_Script[] = {I(MCC_RETMENU, 2), I(MCC_STATE, MMI_STATE_WAIT), I(MCC_EXIT), MCC_AREA_END};
+  gs_look.s_me.s_MenuStack.v_Index = 1;
+  gs_look.s_me.s_MenuStack.a_Mcc[0] = ka_Script;
+  Run(ka_Script);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, LK_RESTORE_ALL);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+  // An empty stack exits at once too.
+  gs_look.s_me.s_MenuStack.v_Index = 0;
+  Run(ka_Script);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+}
+
+TEST_F(Rout, AScreenResetArmsTheNoActionTimerAndTheNormalKeyboard) {
+  static const t_mcc ka_Script[] = {I(MCC_SET_KEYBOARD, KBD_MAIN_MENU), I(MCC_INIT_RESTORE), I(MCC_PAUSE),
+                                    I(MCC_EXIT), MCC_AREA_END};
+  GreetingStartId = 0;
+  FolderCloseId = 1;
+  gv_InitRestoreCount = 0;
+  Run(ka_Script);
+  EXPECT_EQ(Ticks(TIMER_NO_KEY), 13002u);
+  EXPECT_EQ(gv_KbdConfig, KBD_NORMAL);
+  EXPECT_EQ(gv_InitRestoreCount, 1);
+  EXPECT_EQ(gs_look.s_me.v_DisableNoActionTimeout, 0);
+  EXPECT_EQ(g_Sent.size(), 5u);  // three classes for the main menu, two for normal
+  // No no-action time-out while starting up.
+  RtkStopTimer(lk_TimerId(TIMER_NO_KEY));
+  gs_look.v_State = MMI_STATE_INIT;
+  Run(ka_Script);
+  EXPECT_EQ(Ticks(TIMER_NO_KEY), 0u);
+}
+
+// ---------------------------------------------------------------- keyboard and keys
+
+TEST_F(Rout, KeyboardConfigurationsSendOneRequestPerKeyClass) {
+  auto Classes = [] {
+    std::vector<Bytes> v;
+    for (const Bytes& m : g_Sent) {
+      const auto* h = reinterpret_cast<const t_MsgHeader*>(m.data());
+      EXPECT_EQ(h->v_OperationType, APPI_EDP_CHANGE_KBD_CONFIG_REQ);
+      EXPECT_EQ(rtk_IdentityProcess(h->s_Receiver), PROCESS_EDP);
+      v.emplace_back(m.begin() + sizeof(t_MsgHeader), m.end());
+    }
+    g_Sent.clear();
+    return v;
+  };
+  lk2_set_keyboard(KBD_NORMAL);  // the current one
+  EXPECT_TRUE(Classes().empty());
+  lk2_set_keyboard(KBD_NORMAL_MENU);
+  EXPECT_EQ(Classes(), (std::vector<Bytes>{{0, 7, 14, 15, 6, 7, 3, 11, 12}, {2, 2, 4, 5}, {3, 1, 2}}));
+  lk2_set_keyboard(KBD_BNX_VIEW);
+  EXPECT_EQ(Classes(), (std::vector<Bytes>{{0, 8, 14, 15, 6, 7, 3, 11, 12, 8}, {2, 4, 4, 5, 16, 19}, {3, 1, 2}}));
+  lk2_set_keyboard(KBD_DSP_TEXT);  // recorded as normal
+  EXPECT_EQ(Classes(), (std::vector<Bytes>{{0, 9, 14, 15, 6, 7, 4, 5, 3, 11, 12}, {0, 2, 16, 19}}));
+  EXPECT_EQ(gv_KbdConfig, KBD_NORMAL);
+  lk2_set_keyboard(KBD_GETKEY_INCALL);
+  EXPECT_EQ(Classes(), (std::vector<Bytes>{{1, 3, 3, 11, 12}, {0, 2, 16, 19}}));
+  gs_look.v_flag |= FL_INCALL;
+  lk2_set_keyboard(KBD_NORMAL);  // kept in a call
+  EXPECT_TRUE(Classes().empty());
+  EXPECT_EQ(gv_KbdConfig, KBD_GETKEY_INCALL);
+  lk2_set_keyboard(200);
+  EXPECT_EQ(gv_KbdConfig, KBD_NORMAL);
+  EXPECT_EQ(Classes().size(), 2u);
+}
+
+TEST_F(Rout, TheKeyFilterByBitAndPress) {
+  struct Case {
+    u8 v_Key, v_Digit;
+    u16 v_Filter;
+    u32 v_Long;
+    u8 v_Press;
+    bool v_Pass;
+  } ka_Cases[] = {
+      {13, 0, 0x0001, 0, 0, true},   {8, 0, 0x0002, 0, 0, false}, {3, 5, 0x4000, 0, 0, true},
+      {3, 11, 0x1000, 0, 0, true},   {3, 11, 0x4000, 0, 0, true},  // star without its bit: as a digit
+      {3, 12, 0x0000, 0, 0, false},  {10, 0, 0xFFFF, 0, 0, false}, {20, 0, 0xFFFF, 0xFFFF, 0, false},
+      {9, 0, 0x0002, 0, 1, true},    // long END by the filter
+      {4, 0, 0x0010, 0, 1, false},   // long UP only by the long-press flags
+      {4, 0, 0x0000, 0x0010, 1, true}, {1, 0, 0x0000, 0x0008, 1, true},
+      {3, 11, 0x1000, 0x1000, 1, false},  // long star never
+      {17, 0, 0x8000, 0, 0, true},   {18, 0, 0x0100, 0, 0, true},
+  };
+  for (const Case& c : ka_Cases)
+    EXPECT_EQ(lk2_33key_in_filter(c.v_Key, c.v_Digit, c.v_Filter, c.v_Long, c.v_Press), c.v_Pass)
+        << int(c.v_Key) << "/" << int(c.v_Digit) << " " << std::hex << c.v_Filter << " " << c.v_Long << " "
+        << int(c.v_Press);
+}
+
+TEST_F(Rout, WidgetTimersHandOutSevenSlotsAndNoneWhenAllAreTaken) {
+  for (u8 k = 1; k <= 7; ++k) EXPECT_EQ(lk2_GetTimer(), k);
+  EXPECT_EQ(lk2_GetTimer(), 0);  // not slot 7 a second time
+  EXPECT_EQ(lk2_TimerList[6], 7u);
+  lk2_EndTimer(3);
+  lk2_StartTimer(3, 500);  // freed: nothing starts
+  EXPECT_EQ(Ticks(TIMER_02), 0u);
+  EXPECT_EQ(lk2_GetTimer(), 3);
+  lk2_StartTimer(3, 500);
+  EXPECT_EQ(Ticks(TIMER_02), 55u);
+  lk2_StopTimer(3);
+  EXPECT_FALSE(Running(TIMER_02));
+  lk2_StartTimer(0, 500);
+  lk2_EndTimer(0);
+  lk2_EndTimer(9);
+  EXPECT_EQ(lk2_TimerList[6], 7u);
+}
+
+TEST_F(Rout, SoftKeyLinesShareTheirWidth) {
+  EXPECT_STREQ(lk2_43BuildSoftkeyLine("Options", "Back"), "Options    Back");
+  EXPECT_STREQ(lk2_43BuildSoftkeyLine("Select", "Back"), "Select     Back");
+  EXPECT_STREQ(lk2_43BuildSoftkeyLine("Phonebook", "Menu"), "Phonebook  Menu");
+  EXPECT_STREQ(lk2_43BuildSoftkeyLine("Phonebook", "Messages"), "Phonebo Message");
+  EXPECT_STREQ(lk2_43BuildSoftkeyLinePopup("Yes", "No"), "Yes        No");
+  EXPECT_EQ(std::strlen(lk2_43BuildSoftkeyLinePopup("Accept", "Reject")), 13u);
+}
+
+TEST_F(Rout, AnInternalEventIsSentToTheMmiItself) {
+  lk2_send_internal_event(EVT_INTER_RESTART_MOVE);
+  ASSERT_EQ(g_Sent.size(), 1u);
+  const auto* m = reinterpret_cast<const t_MmiInternalInd*>(g_Sent[0].data());
+  EXPECT_EQ(m->s_Header.v_OperationType, APPI_MMI_INTERNAL_IND);
+  EXPECT_EQ(m->s_Header.s_Transmitter, rtk_MakeIdentity(0, PROCESS_MMI));
+  EXPECT_EQ(m->s_Header.s_Receiver, rtk_MakeIdentity(0, PROCESS_MMI));
+  EXPECT_EQ(m->v_Event, EVT_INTER_RESTART_MOVE);
+}
+
+}  // namespace
