@@ -9,32 +9,16 @@
 #include <vector>
 
 #include "lk9int.h"
-#include "rtkmsgtest.h"
+#include "lookbench.h"
 
 namespace {
 
 constexpr t_mcc ka_Wait[] = {{MCC_BSRP, SG_CALL, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
-t_MsgHeader* NewMsg(u16 vp_Op) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(16));
-  *m = {16, rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_MMI), vp_Op};
-  return m;
-}
+t_MsgHeader* NewMsg(u16 vp_Op) { return lookbench::NewMsg(vp_Op, PROCESS_SPN); }
+using lookbench::Dispatch;
 
-void Dispatch(t_MsgHeader* pp_Msg) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = pp_Msg;
-  lk1_0dispatch(&o);
-  RtkReleaseMemory(pp_Msg);
-}
-
-bool Setup() {
-  if (!rtkmsgtest::StartKernel()) return false;
-  lk2_10init_mmi_root_fsm();
-  lk2_11init_menu_edit_fsm();
-  return true;
-}
+bool Setup() { return lookbench::StartLook(); }
 
 void BM_DispatchWhileWaitingWithTheStoreFull(benchmark::State& state) {
   if (!Setup()) {

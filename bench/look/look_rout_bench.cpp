@@ -5,30 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include "lk9int.h"
-#include "rtkmsgtest.h"
+#include "lookbench.h"
 
 namespace {
 
 constexpr t_mcc ka_Wait[] = {{MCC_PAUSE, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
-t_MsgHeader* NewMsg(u16 vp_Op, u8 vp_From) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(16));
-  *m = {16, rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_MMI), vp_Op};
-  return m;
-}
-
-void Dispatch(t_MsgHeader* pp_Msg) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = pp_Msg;
-  lk1_0dispatch(&o);
-  RtkReleaseMemory(pp_Msg);
-}
+using lookbench::Dispatch;
+using lookbench::NewMsg;
 
 bool Setup() {
-  if (!rtkmsgtest::StartKernel()) return false;
-  lk2_10init_mmi_root_fsm();
-  lk2_11init_menu_edit_fsm();
+  if (!lookbench::StartLook()) return false;
   gs_look.v_State = MMI_STATE_OPERATIONAL;
   GreetingStartId = 0;
   st_RtkObject o{};
