@@ -4,6 +4,8 @@
 // receiver that stops reading closes the window; tshark reads the capture.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -77,10 +79,24 @@ class TcpNet : public ::testing::Test {
     if (!tun->Ready()) GTEST_SKIP() << tun->Why();
   }
 
+  // Loses each datagram with probability p, and notes when the handset sent
+  // each data segment (dropped ones too, which the capture never sees).
   void Loss(double p, u32 seed) {
     rng.seed(seed);
-    tun->drop = [this, p](const Bytes&, bool) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    tun->drop = [this, p](const Bytes& d, bool fromHandset) {
+      if (fromHandset && TcpData(d) > 1) {
+        const u8* t = TcpOf(d);
+        sends.push_back({static_cast<u32>(t[4] << 24 | t[5] << 16 | t[6] << 8 | t[7]),
+                         std::chrono::steady_clock::now()});
+      }
+      return std::uniform_real_distribution<double>(0, 1)(rng) < p;
+    };
   }
+  struct Send {
+    u32 seq;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Send> sends;
 
   // A connection to Linux's port; false when it did not open in 20 s.
   bool Connect(u16 port) {
@@ -194,14 +210,23 @@ TEST_F(TcpNet, EchoServiceWithTwoPercentLossBothWays) {
   enip_socket_destroy(h);
   ipdrvtest::Stop(server);
   if (!ipdrvtest::Installed("tshark")) GTEST_SKIP() << "tshark not installed: capture not read";
-  // Our retransmissions come no sooner than the least RTO, no later than the greatest.
-  const std::vector<std::string> rto = Fields("ip.src==192.0.2.1 && tcp.analysis.retransmission", "-e tcp.analysis.rto");
-  for (const std::string& r : rto) {
-    if (r.empty()) continue;
-    EXPECT_GE(std::stod(r), 0.250) << r;
-    EXPECT_LE(std::stod(r), 64.1) << r;
+  // Our retransmissions come no sooner than the least RTO, no later than the
+  // greatest: each data segment sent again, timed from its last sending
+  // (a few milliseconds of the fixture's polling allowed).
+  std::map<u32, std::chrono::steady_clock::time_point> last;
+  size_t again = 0;
+  for (const Send& x : sends) {
+    const auto it = last.find(x.seq);
+    if (it != last.end()) {
+      ++again;
+      const double gap = std::chrono::duration<double>(x.at - it->second).count();
+      EXPECT_GE(gap, 0.240) << "segment " << x.seq;
+      EXPECT_LE(gap, 64.1) << "segment " << x.seq;
+    }
+    last[x.seq] = x.at;
   }
-  std::printf("%zu retransmissions of ours seen by tshark\n", rto.size());
+  EXPECT_GT(again, 0u) << "no segment was sent again";
+  std::printf("%zu data segments of ours sent again\n", again);
   EXPECT_TRUE(Fields("ip.src==192.0.2.1 && tcp.checksum.status!=1", "-e frame.number").empty());
 }
 
