@@ -18,10 +18,10 @@ cmake --build --preset dev -j "$jobs"
 echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
 # wait on the wall clock and run beside them, up to eight more at once.
-spec=$PWD/build/dev/cpus.json
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$spec"
+cpus=$PWD/build/dev/cpus.json
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$cpus"
 start=$SECONDS
 rc=0
-ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$spec" "$@" || rc=$?
+ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$cpus" "$@" || rc=$?
 echo "tests: $((SECONDS - start)) s"
 exit $rc
