@@ -17,11 +17,12 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
-# wait on the wall clock and run beside them, up to eight more at once.
+# wait on the wall clock and run beside them, as many more at once (each runs
+# a handset and a network in real time, so not more than the machine holds).
 cpus=$PWD/build/dev/cpus.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$cpus"
 start=$SECONDS
 rc=0
-ctest --preset dev -j "$((jobs + 8))" --resource-spec-file "$cpus" "$@" || rc=$?
+ctest --preset dev -j "$((jobs * 2))" --resource-spec-file "$cpus" "$@" || rc=$?
 echo "tests: $((SECONDS - start)) s"
 exit $rc
