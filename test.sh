@@ -17,10 +17,11 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
-# wait on the wall clock and run beside them, as many more at once (each runs
-# a handset and a network in real time, so not more than the machine holds).
+# (a handset and a network in real time, mostly waiting on the wall clock) take
+# one of `jobs` net slots and run beside them.
 cpus=$PWD/build/dev/cpus.json
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" > "$cpus"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "net": [{"id": "0", "slots": %d}]}]}\n' \
+  "$jobs" "$jobs" > "$cpus"
 start=$SECONDS
 rc=0
 ctest --preset dev -j "$((jobs * 2))" --resource-spec-file "$cpus" "$@" || rc=$?

@@ -36,13 +36,17 @@
 
 set(FW_FIRMWARE_FLAGS -fno-exceptions -fno-rtti)
 
-# Tests that keep the processor busy take one of the run's `cpus` (test.sh
-# gives CTest JOBS of them in a resource file); the network's tests, which
-# wait on the wall clock, take none and run beside them. Without a resource
-# file CTest ignores the groups.
+# Tests that keep the processor busy take one of the run's `cpus`; the
+# network's tests, which run a handset and a network in real time and mostly
+# wait on the wall clock, take one of its `net` slots instead and run beside
+# them (test.sh gives CTest JOBS of each in a resource file). Without a
+# resource file CTest ignores the groups.
 set(FW_TEST_CPU_GROUP cpus:1)
 function(fw_cpu_test)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS ${FW_TEST_CPU_GROUP})
+endfunction()
+function(fw_real_time_test)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS net:1)
 endfunction()
 
 # The tests' costs in seconds, as measured (cmake/testcosts.txt, CTest's own

@@ -72,6 +72,7 @@ function(fw_network_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED netlab_${A_NETWORK} LABELS network TIMEOUT ${A_TIMEOUT}
     SKIP_RETURN_CODE ${FW_NETLAB_SKIP})
+  fw_real_time_test(${name})
   if(A_REGISTERS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK netlab_${A_NETWORK}_imsi1)
   endif()
