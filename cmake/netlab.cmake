@@ -24,8 +24,17 @@ find_program(FW_PYTHON NAMES python3 REQUIRED)
 set(FW_NETLAB_TOOL ${CMAKE_SOURCE_DIR}/tools/netlab/netlab.py)
 set(FW_NETLAB_DIR ${CMAKE_BINARY_DIR}/netlab)
 set(FW_NETLAB_SKIP 77)
-# The CS networks that share out the tests registering subscriber 1001.
-set(FW_NETLAB_SHARED cs cs_b cs_c)
+# The CS networks that share out the tests registering subscriber 1001: three
+# where the machine has the cores to keep them in real time beside the busy
+# tests, fewer on a small one (each runs a BTS sending every frame).
+cmake_host_system_information(RESULT FW_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+if(FW_HOST_CORES GREATER_EQUAL 6)
+  set(FW_NETLAB_SHARED cs cs_b cs_c)
+elseif(FW_HOST_CORES GREATER_EQUAL 4)
+  set(FW_NETLAB_SHARED cs cs_b)
+else()
+  set(FW_NETLAB_SHARED cs)
+endif()
 
 function(fw_netlab_network name)
   if(NOT FW_TESTS)

@@ -81,8 +81,10 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
   auto si13 = [&]() -> const Seen* {
     for (size_t i = idle_from; i < l1ahandset::g_ToRr.size(); ++i) {
       const Seen& s = l1ahandset::g_ToRr[i];
-      if (s.op == PH_CCCH_IND && s.As<Ph_CcchInd_t>().ChanType == PH_CHAN_BCCH && s.As<Ph_CcchInd_t>().Data[2] == 0x00)
-        return &s;
+      if (s.op != PH_CCCH_IND) continue;
+      // A block lost on a loaded machine comes as Bfi 1 with zero data.
+      const Ph_CcchInd_t& c = s.As<Ph_CcchInd_t>();
+      if (c.ChanType == PH_CHAN_BCCH && c.Bfi == 0 && c.Data[1] == 0x06 && c.Data[2] == 0x00) return &s;
     }
     return nullptr;
   };
@@ -90,9 +92,7 @@ TEST_F(L1VumGprs, PacketIdleReadsSi13FromTc4AndOnlyItsOwnPagingBlocks) {
   ASSERT_NE(si13(), nullptr) << "no SI13 within 10 s";
   const Ph_CcchInd_t c = si13()->As<Ph_CcchInd_t>();
   EXPECT_EQ(c.Scn, 4);
-  EXPECT_EQ(c.Bfi, 0);
   EXPECT_EQ(c.Arfcn, net.arfcn);
-  EXPECT_EQ(c.Data[1], 0x06);
   handset->RunFor(8 * kSecond);
   hostdsp_SetTap(nullptr);
 
