@@ -8,6 +8,7 @@
 #include "din3gd.h"
 #include "hostair.h"
 #include "hostvumlink.h"
+#include "keys.h"
 #include "rtkgener.h"
 
 namespace hostsim {
@@ -79,6 +80,24 @@ class Handset {
   void Inject(std::function<void()> fn);
 
   // UARTs (0: PC UART with the boot handshake, 1: trace UART).
+  // Keys and the panel, as a person uses them (keys.h names the keys).
+  // PressKey presses the key now, releases it after hold_ns and runs the
+  // handset until 200 ms after the release; false (nothing pressed) when
+  // the keypad has no such key. KeyAt only schedules (at is not before now).
+  bool PressKey(Key key, u64 hold_ns = kKeyPressNs);
+  bool KeyAt(u64 at, Key key, u64 hold_ns = kKeyPressNs);
+  // The folder: closed or open (open at every power-on), now or at a time.
+  void Folder(bool closed);
+  void FolderAt(u64 at, bool closed);
+  // The visible 128 x 128 panel, RGB565 row by row.
+  std::vector<u16> Screen() const;
+  // Compares the panel with the golden PNG at golden_path: empty when they
+  // are equal, else why, naming the actual picture and a difference picture
+  // (red where pixels differ) written beside the golden as NAME.actual.png
+  // and NAME.diff.png. With FW_UPDATE_GOLDENS=1 in the environment the
+  // golden is written from the panel instead (review it like code).
+  std::string ExpectScreen(const std::string& golden_path) const;
+
   void UartSend(u8 uart, const std::vector<u8>& bytes);
   std::vector<u8> UartTake(u8 uart);
 

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -22,9 +24,11 @@
 #include "hostnor.h"
 #include "hostsim.h"
 #include "hostuart.h"
+#include "keyscript.h"
 #include "rtke.h"
 #include "runopts.h"
 #include "spn.h"
+#include "ttykeys.h"
 
 namespace {
 
@@ -155,6 +159,23 @@ bool ReportStores() {
 
 }  // namespace
 
+// The key script of --keys FILE, or false after saying why.
+bool LoadKeyScript(const std::string& path, std::vector<runner::KeyEvent>* events) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "--keys: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!runner::ParseKeyScript(text.str(), events, &error)) {
+    std::fprintf(stderr, "--keys: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   RunOptions o;
   std::string error;
@@ -231,6 +252,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::vector<runner::KeyEvent> key_script;
+  runner::TtyKeys tty_keys;
+  if (o.keys == "tty") {
+    if (!tty_keys.Open(&error)) {
+      std::fprintf(stderr, "--keys tty: %s\n", error.c_str());
+      return 1;
+    }
+  } else if (!o.keys.empty() && !LoadKeyScript(o.keys, &key_script)) {
+    return 1;
+  }
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
@@ -272,6 +303,14 @@ int main(int argc, char** argv) {
   }
   g_previous_dispatch = p_RtkProcessTracePoint1;
   p_RtkProcessTracePoint1 = WatchRegistration;
+  for (const runner::KeyEvent& e : key_script) {
+    if (e.folder) {
+      handset.FolderAt(e.at_ns, e.closed);
+    } else {
+      handset.KeyAt(e.at_ns, e.key, e.hold_ns);
+    }
+  }
+  if (!key_script.empty()) std::printf("keys: %zu events from %s\n", key_script.size(), o.keys.c_str());
   std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
   bool stores = ReportStores();
@@ -280,6 +319,8 @@ int main(int argc, char** argv) {
   bool drawn = false;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
+    for (const runner::TtyKey& k : tty_keys.Poll())
+      handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);
     handset.RunFor(end - handset.Now() < step ? end - handset.Now() : step);
     if (!stores) stores = ReportStores();
     if (g_registration.fresh) {

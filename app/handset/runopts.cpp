@@ -121,7 +121,7 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
     } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap" || arg == "--cells" ||
-               arg == "--gsmtap-pcap" || arg == "--master-log") {
+               arg == "--gsmtap-pcap" || arg == "--master-log" || arg == "--keys") {
       if (!take()) return ParseOutcome::kError;
       if (value.empty()) {
         *error = arg + ": a path is needed";
@@ -133,6 +133,7 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
        : arg == "--sim-pcap"    ? o.sim_pcap
        : arg == "--cells"       ? o.cells
        : arg == "--master-log"  ? o.master_log
+       : arg == "--keys"        ? o.keys
                                 : o.gsmtap_pcap) = value;
     } else if (arg == "--virtual-um") {
       if (!take()) return ParseOutcome::kError;
@@ -214,6 +215,11 @@ std::string Usage(const char* program) {
          "                      downlink GSMTAP from GROUP:PORT (239.193.23.1:4729),\n"
          "                      the uplink to 239.193.23.2 on the same port; the\n"
          "                      frame clock locks to the network's (DCS 871, BSIC 63)\n"
+         "  --keys FILE|tty     key presses from a key script (one event a line:\n"
+         "                      TIME KEY [long|hold S], TIME in s or +s, FOLDER\n"
+         "                      open|close), or from this terminal: digits * #,\n"
+         "                      arrows, Enter OK, F1/F2 soft keys, Backspace CLEAR,\n"
+         "                      s SEND, e END, m MENU, o ON, l makes the next key long\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"

@@ -34,6 +34,7 @@ struct RunOptions {
   std::string cells;       // cell description file; empty: the default cell
   std::string gsmtap_pcap; // every block on the air as GSMTAP; empty: none
   std::string master_log;  // every link message the firmware sends the master; empty: none
+  std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
   bool virtual_um = false;   // a network's virtual Um in place of the cells
   std::string vum_group;     // its downlink group
   u16 vum_port = 0;

@@ -1,0 +1,88 @@
+// The runner's key scripts and terminal keys.
+#include <gtest/gtest.h>
+
+#include "keyscript.h"
+#include "ttykeys.h"
+
+namespace {
+
+using harness::Key;
+using runner::KeyEvent;
+
+TEST(KeyScript, LinesGiveEventsInTime) {
+  std::vector<KeyEvent> e;
+  std::string error;
+  ASSERT_TRUE(runner::ParseKeyScript("# dial and call\n\n5 0\n+0.25 9   # nine\n+0.25 SEND\n"
+                                     "10 END hold 2.5\n+1 CLEAR long\n20 FOLDER close\n20 FOLDER open\n+0 ON\n",
+                                     &e, &error))
+      << error;
+  ASSERT_EQ(e.size(), 8u);
+  const struct {
+    u64 at;
+    Key key;
+    u64 hold;
+  } want[] = {{5'000'000'000, Key::k0, harness::kKeyPressNs},    {5'250'000'000, Key::k9, harness::kKeyPressNs},
+              {5'500'000'000, Key::kSend, harness::kKeyPressNs}, {10'000'000'000, Key::kEnd, 2'500'000'000},
+              {11'000'000'000, Key::kClear, harness::kKeyLongNs}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(e[i].at_ns, want[i].at) << i;
+    EXPECT_FALSE(e[i].folder) << i;
+    EXPECT_EQ(e[i].key, want[i].key) << i;
+    EXPECT_EQ(e[i].hold_ns, want[i].hold) << i;
+  }
+  EXPECT_TRUE(e[5].folder && e[5].closed);
+  EXPECT_TRUE(e[6].folder && !e[6].closed);
+  EXPECT_EQ(e[7].key, Key::kOn);
+  EXPECT_EQ(e[7].at_ns, 20'000'000'000u);
+}
+
+TEST(KeyScript, BadLinesNameTheirLineAndKeepNothing) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"1 2\nx 3\n", "line 2: 'x' is not a time in seconds"},
+      {"5 1\n4 2\n", "line 2: time goes back"},
+      {"-1 2\n", "line 1: '-1' is not a time in seconds"},
+      {"+ 2\n", "line 1: '+' is not a time in seconds"},
+      {"1\n", "line 1: a key or FOLDER is missing"},
+      {"1 FIVE\n", "line 1: unknown key 'FIVE'"},
+      {"1 ok\n", "line 1: unknown key 'ok'"},
+      {"1 OK\n", "line 1: key OK is not on this handset's keypad"},
+      {"1 2 hold 0\n", "line 1: '0' is not a hold time in seconds"},
+      {"1 2 hold\n", "line 1: after the key only long or hold SECONDS"},
+      {"1 2 long 3\n", "line 1: after the key only long or hold SECONDS"},
+      {"1 FOLDER shut\n", "line 1: FOLDER takes open or close"},
+      {"1e300 2\n", "line 1: '1e300' is not a time in seconds"},
+  };
+  for (const auto& c : cases) {
+    std::vector<KeyEvent> e = {KeyEvent{}};
+    std::string error;
+    EXPECT_FALSE(runner::ParseKeyScript(c.text, &e, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(e.size(), 1u) << c.text;  // the caller's events untouched
+  }
+}
+
+TEST(TtyKeys, BytesAndSequencesCutAnywhere) {
+  const std::string typed = "12*#\x1b[A\x1b[D\x1bOP\x1b[12~l5\r\x7fsemo\x1b[Zx";
+  const std::vector<runner::TtyKey> want = {
+      {Key::k1, false},  {Key::k2, false},    {Key::kStar, false}, {Key::kHash, false}, {Key::kUp, false},
+      {Key::kLeft, false}, {Key::kLsk, false}, {Key::kRsk, false},  {Key::k5, true},     {Key::kOk, false},
+      {Key::kClear, false}, {Key::kSend, false}, {Key::kEnd, false}, {Key::kMenu, false}, {Key::kOn, false},
+  };
+  for (size_t cut = 0; cut <= typed.size(); ++cut) {
+    runner::TtyKeyDecoder d;
+    std::vector<runner::TtyKey> got;
+    const auto* b = reinterpret_cast<const u8*>(typed.data());
+    d.Feed(b, cut, &got);
+    d.Feed(b + cut, typed.size() - cut, &got);
+    ASSERT_EQ(got.size(), want.size()) << "cut at " << cut;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].key, want[i].key) << "cut at " << cut << ", key " << i;
+      EXPECT_EQ(got[i].long_press, want[i].long_press) << "cut at " << cut << ", key " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Keys, folder and panel of harness::Handset.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "din0state.h"
+#include "harness.h"
+#include "hostcpu.h"
+#include "hostkeypad.h"
+#include "hostlcd.h"
+
+namespace harness {
+namespace {
+
+constexpr u64 kSettleNs = 200'000'000;
+
+void SetFolder(void* arg) { Flip_On_Off_Flag = arg ? 0 : 1; }
+
+// An 8-bit RGB or RGBA PNG of the panel's size, as RGB565; false with why.
+bool ReadPng(const std::string& path, std::vector<u16>* pixels, std::string* why) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) {
+    *why = path + ": cannot be read";
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *why = "out of memory";
+    return false;
+  }
+  bool ok = false;
+  std::vector<png_byte> row;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f.get());
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w != HOSTLCD_W || h != HOSTLCD_H || png_get_channels(png, info) != 3) {
+      *why = path + ": not a 128 x 128 picture";
+    } else {
+      row.resize(png_get_rowbytes(png, info));
+      pixels->assign(HOSTLCD_W * HOSTLCD_H, 0);
+      for (int y = 0; y < HOSTLCD_H; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int x = 0; x < HOSTLCD_W; ++x) {
+          const png_byte* p = &row[3 * x];
+          (*pixels)[y * HOSTLCD_W + x] = static_cast<u16>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+        }
+      }
+      ok = true;
+    }
+  } else {
+    *why = path + ": not a readable PNG";
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
+bool WriteRgb(const std::string& path, const std::vector<png_byte>& rgb) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f.get());
+    png_set_IHDR(png, info, HOSTLCD_W, HOSTLCD_H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < HOSTLCD_H; ++y) png_write_row(png, &rgb[3 * HOSTLCD_W * y]);
+    png_write_end(png, info);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
+std::string Stem(const std::string& path) {
+  const size_t dot = path.rfind(".png");
+  return dot != std::string::npos && dot + 4 == path.size() ? path.substr(0, dot) : path;
+}
+
+}  // namespace
+
+bool Handset::KeyAt(u64 at, Key key, u64 hold_ns) {
+  u8 code;
+  if (!KeyCode(key, &code)) return false;
+  hostkeypad_KeyAt(at < Now() ? Now() : at, code, hold_ns);
+  return true;
+}
+
+bool Handset::PressKey(Key key, u64 hold_ns) {
+  if (!KeyAt(Now(), key, hold_ns)) return false;
+  RunFor(hold_ns + kSettleNs);
+  return true;
+}
+
+void Handset::FolderAt(u64 at, bool closed) {
+  hostcpu_ScheduleAt(at < Now() ? Now() : at, SetFolder, closed ? this : nullptr);
+}
+
+void Handset::Folder(bool closed) { SetFolder(closed ? this : nullptr); }
+
+std::vector<u16> Handset::Screen() const { return hostlcd_Frame(); }
+
+std::string Handset::ExpectScreen(const std::string& golden_path) const {
+  const std::vector<u16> actual = Screen();
+  std::vector<png_byte> rgb(3 * actual.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const u16 v = actual[i];
+    rgb[3 * i] = static_cast<png_byte>((v >> 11) * 255 / 31);
+    rgb[3 * i + 1] = static_cast<png_byte>((v >> 5 & 63) * 255 / 63);
+    rgb[3 * i + 2] = static_cast<png_byte>((v & 31) * 255 / 31);
+  }
+  const char* update = std::getenv("FW_UPDATE_GOLDENS");
+  if (update != nullptr && std::string(update) == "1") {
+    return WriteRgb(golden_path, rgb) ? "" : golden_path + ": cannot be written";
+  }
+  std::vector<u16> golden;
+  std::string why;
+  const bool read = ReadPng(golden_path, &golden, &why);
+  size_t differ = 0;
+  std::vector<png_byte> diff(rgb.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const bool same = read && golden[i] == actual[i];
+    differ += same ? 0 : 1;
+    // Differences red over a dimmed copy of the actual panel.
+    diff[3 * i] = same ? rgb[3 * i] / 4 : 255;
+    diff[3 * i + 1] = same ? rgb[3 * i + 1] / 4 : 0;
+    diff[3 * i + 2] = same ? rgb[3 * i + 2] / 4 : 0;
+  }
+  if (read && differ == 0) return "";
+  const std::string stem = Stem(golden_path);
+  const std::string actual_path = stem + ".actual.png", diff_path = stem + ".diff.png";
+  const bool wrote = WriteRgb(actual_path, rgb) && (!read || WriteRgb(diff_path, diff));
+  if (!read) why += "; actual panel " + (wrote ? actual_path : "not written");
+  else
+    why = golden_path + ": " + std::to_string(differ) + " pixels differ; actual " +
+          (wrote ? actual_path + ", difference " + diff_path : "not written");
+  return why;
+}
+
+}  // namespace harness

@@ -1,0 +1,111 @@
+// Keys, folder and panel of harness::Handset on the booted handset.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "din0state.h"
+#include "harness.h"
+#include "hkbd.h"
+#include "hostkeypad.h"
+#include "hostlcd.h"
+#include "rtke.h"
+
+namespace {
+
+using harness::Key;
+
+TEST(Keys, EveryNameHasItsOwnCode) {
+  std::set<u8> codes;
+  for (u8 i = 0; i <= static_cast<u8>(Key::kOn); ++i) {
+    const Key k = static_cast<Key>(i);
+    Key back;
+    ASSERT_TRUE(harness::KeyByName(harness::KeyName(k), &back));
+    EXPECT_EQ(back, k);
+    u8 code;
+    if (harness::KeyCode(k, &code)) {
+      EXPECT_TRUE(codes.insert(code).second) << harness::KeyName(k);
+    }
+  }
+  // The keypad has no OK and MENU keys (the soft keys serve); the rest is there.
+  EXPECT_EQ(codes.size(), static_cast<size_t>(Key::kOn) + 1 - 2);
+  u8 code;
+  EXPECT_FALSE(harness::KeyCode(Key::kOk, &code));
+  ASSERT_TRUE(harness::KeyCode(Key::k2, &code));
+  EXPECT_EQ(code, 11);
+}
+
+struct Seen {
+  u8 info, type, digit;
+};
+std::vector<Seen> g_Keys;
+void Watch(t_MsgHeader* m) {
+  if (m->v_OperationType != MOBI_HKBD_KEY_INFO_IND) return;
+  const auto* k = reinterpret_cast<const t_hkbd_KeyInfoInd*>(m);
+  g_Keys.push_back({k->v_KeyInfo, k->v_TypeOfPress, k->v_DigitValue});
+}
+
+// Presses reach the keyboard process as the keypad gives them; a long one
+// is reported long; with the folder closed only the side keys pass.
+TEST(Keys, PressesLongPressesAndTheFolder) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(1'000'000'000);
+  h.Inject([] {
+    p_RtkProcessTracePoint2 = Watch;
+    v_din_LcdState = 1;  // main light on: every key is delivered
+  });
+  h.RunFor(1'000'000);
+  ASSERT_TRUE(h.PressKey(Key::k2));
+  ASSERT_TRUE(h.PressKey(Key::k7, harness::kKeyLongNs));
+  EXPECT_FALSE(h.PressKey(Key::kMenu));
+  h.Folder(true);
+  ASSERT_TRUE(h.PressKey(Key::k5));
+  ASSERT_TRUE(h.PressKey(Key::kVolUp));
+  h.Folder(false);
+  ASSERT_TRUE(h.KeyAt(h.Now() + 500'000'000, Key::k9));
+  h.RunFor(1'000'000'000);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(1'000'000);
+  EXPECT_EQ(hostkeypad_PendingReports(), 0u);
+  std::vector<std::pair<u8, u8>> got;  // (digit, type) of digits, (info, type) of others
+  for (const Seen& s : g_Keys) got.push_back({s.info == HKBD_EV_DIGIT ? s.digit : s.info, s.type});
+  const std::vector<std::pair<u8, u8>> want = {
+      {2, HKBD_PRESS}, {7, HKBD_PRESS}, {7, HKBD_LONG}, {HKBD_EV_VOLUP, HKBD_PRESS}, {9, HKBD_PRESS}};
+  EXPECT_EQ(got, want);
+}
+
+// The panel against goldens: written on request, equal, then one pixel off.
+TEST(Screen, GoldensMatchOrNameTheDifference) {
+  char dir[] = "/tmp/screen-test-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string golden = std::string(dir) + "/idle.png";
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(5'000'000'000);
+  const std::string missing = h.ExpectScreen(golden);
+  EXPECT_NE(missing.find("cannot be read"), std::string::npos) << missing;
+  EXPECT_NE(missing.find(std::string(dir) + "/idle.actual.png"), std::string::npos) << missing;
+  setenv("FW_UPDATE_GOLDENS", "1", 1);
+  EXPECT_EQ(h.ExpectScreen(golden), "");
+  unsetenv("FW_UPDATE_GOLDENS");
+  EXPECT_EQ(h.ExpectScreen(golden), "");
+  // One pixel written at panel (5, 7) through the controller's ports.
+  const u16 before = hostlcd_Pixel(5, 7);
+  for (u16 b : {0x43, 7, 7, 0x42, 9, 9}) hostlcd_Write16(HOSTLCD_CMD_PORT, b);
+  hostlcd_Write16(HOSTLCD_DATA_PORT, static_cast<u16>(~before));
+  const std::string off = h.ExpectScreen(golden);
+  EXPECT_NE(off.find("1 pixels differ"), std::string::npos) << off;
+  // What was written beside the golden reads back: the actual panel as a
+  // golden matches, the difference picture does not.
+  const std::string actual = std::string(dir) + "/idle.actual.png";
+  EXPECT_EQ(h.ExpectScreen(actual), "");
+  EXPECT_TRUE(std::ifstream(std::string(dir) + "/idle.diff.png").good());
+  EXPECT_NE(h.ExpectScreen(std::string(dir) + "/idle.diff.png"), "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
