@@ -273,6 +273,10 @@ void WalkSector(u8 vp_Sector) {
       }
       vl_SizeField = vl_SectionSize;
     }
+    // A size of 0, or one that passes the sector's end, is damage: the slot
+    // takes the section's own size (a size 0 moved every later slot onto
+    // this one's header, and their chains with it).
+    if (vl_SizeField == 0 || vl_Slot + vl_SizeField + HFD_LINK_SIZE > vl_End) vl_SizeField = vl_SectionSize;
     u32 vl_Current = vl_Slot;
     u32 vl_CurrentSize = vl_SizeField;
     for (;;) {
