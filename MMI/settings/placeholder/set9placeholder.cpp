@@ -1,7 +1,14 @@
 // The settings application until it is built.
+#include "hfda.h"
 #include "settings.h"
+#include "tipc.h"
 
-void set0_02init() {}
+// The start-up step the processor link needs: this side's IMEI record
+// (behind the IMEI section's 8-byte header) and the version record.
+void set0_02init() {
+  Tipc10_06SetSlaveImei(reinterpret_cast<const t_Ipc_ImeiParam*>(s_hee_ImeiParam + 8));
+  Tipc10_SetSwHwVersion();
+}
 u8 gv_MainContrastLevel;
 u8 gv_MainUfbContrastLevel;
 u8 gv_TextLanguage;

@@ -1,10 +1,12 @@
 // The link in the whole handset: the master's handshake at power-on, the
-// SIM's MCC and MNC in the shared record, and a blocking report of this
+// SIM's MCC and MNC, this side's IMEI and versions in the shared record, and a blocking report of this
 // side reaching the master as its fatal cause.
 #include <gtest/gtest.h>
 
 #include "din3gd.h"
 #include "harness.h"
+#include "hfda.h"
+#include "tipc.h"
 #include "hostdpram.h"
 #include "hostsim.h"
 
@@ -35,6 +37,10 @@ TEST_F(LinkHandset, HandshakeThenTheSimsNetworkInTheSharedRecord) {
   EXPECT_EQ(m.Shared16(320 + 22), 0x00F1);
   EXPECT_EQ(m.Shared16(320 + 20), 0x0010);
   EXPECT_EQ(m.SharedBytes(320 + 24, 3), (std::vector<u8>{0x09, 0x10, 0x10}));
+  // The settings' start-up step wrote this side's IMEI record and versions.
+  EXPECT_EQ(m.SharedBytes(100, 16), std::vector<u8>(s_hee_ImeiParam + 8, s_hee_ImeiParam + 24));
+  EXPECT_EQ(m.SharedText(116, 20), a_MAT_Version[1]);
+  EXPECT_EQ(m.SharedText(116 + 64, 16), a_MAT_Version[4]);
   handset->RunFor(10 * S);
   // Nothing but the handshake (and the SIM number) while idle.
   for (u16 w : m.Words()) EXPECT_TRUE(w == 0xC1 || w == 0xC5) << std::hex << w;
