@@ -41,6 +41,10 @@ enum ESTATUS : u8 {
 enum : u8 { EBNX_ClientEvent = 44, EBNX_OpCompleteSuccess = 63, EBNX_OpCompleteFail = 64 };
 enum : u8 { EBNX_Type_CompleteMessage = 15 };
 
+// Records that may live in the UI heap, whose blocks are 4-byte aligned as on
+// the target, keep the target's 4-byte alignment (pointers included).
+#pragma pack(push, 4)
+
 // ---- Heap -------------------------------------------------------------------
 enum : u32 { MEMMGR_MAX_AREA = 65536, MEMMGR_MAX_REQUEST = 65000, MEMMGR_HEADER = 4 };
 
@@ -403,3 +407,5 @@ ESTATUS GetASCDecItem(const UCS2* chars, MUint n, MUint* value);
 extern const UCS2 GSMLookup[128];
 extern const UCS2 GSMLookup2[128];
 extern const MByte GSMLookup3[96];
+
+#pragma pack(pop)
