@@ -274,8 +274,12 @@ TEST_F(UiStore, MediaTakeTheirDescriptorAndKeepTheirSlotNumber) {
   EXPECT_EQ(FS_FreeBytes(), kData - 8 - 20);
   EXPECT_EQ(FS_CountMediaObjectsByType(FS_TYPE_PICTURE), 1);
   FileInfo f{};
+  f.Type = FS_TYPE_PICTURE;
   f.Reference = 1;
   ANIM back{};
+  f.Type = FS_TYPE_MELODY;
+  EXPECT_EQ(FS_RetrieveMedia(&f, &back), EFileNotFound);  // a picture is no melody
+  f.Type = FS_TYPE_PICTURE;
   ASSERT_EQ(FS_RetrieveMedia(&f, &back), ENoError);
   EXPECT_EQ(f.Type, FS_TYPE_PICTURE);
   EXPECT_EQ(f.Extra, 9);
@@ -291,6 +295,7 @@ TEST_F(UiStore, MediaTakeTheirDescriptorAndKeepTheirSlotNumber) {
   MByte other[4] = {9, 9, 9, 9};
   small.AnimData = other;
   f = FileInfo{};
+  f.Type = FS_TYPE_PICTURE;
   f.Reference = 1;
   EXPECT_EQ(FS_ReplaceMedia(&f, &small), ENoError);
   EXPECT_EQ(FS_FreeBytes(), kData - 4 - 20);
@@ -306,6 +311,7 @@ TEST_F(UiStore, MediaTakeTheirDescriptorAndKeepTheirSlotNumber) {
   s.iMelodyLength = 5;
   ASSERT_EQ(FS_StoreNewMedia(FS_TYPE_MELODY, 0, &s), ENoError);
   f = FileInfo{};
+  f.Type = FS_TYPE_MELODY;
   f.Reference = 2;
   SOUND heard{};
   ASSERT_EQ(FS_RetrieveMedia(&f, &heard), ENoError);

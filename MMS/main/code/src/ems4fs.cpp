@@ -661,7 +661,7 @@ ESTATUS FS_ReplaceMedia(FileInfo* info, const void* descriptor) {
   if (info->Reference >= FS_SLOTS) return EFileNotFound;
   MByte* s = Slot(info->Reference);
   MByte type = s[S_TYPE];
-  if (type < FS_TYPE_PICTURE || type > FS_TYPE_ANIMATION) return EFileNotFound;
+  if (type < FS_TYPE_PICTURE || type > FS_TYPE_ANIMATION || info->Type != type) return EFileNotFound;
   return StoreMedia(type, s[S_EXTRA], descriptor, ems_Get32(s + S_SIZE), info->Reference);
 }
 
@@ -671,7 +671,8 @@ ESTATUS FS_RetrieveMedia(FileInfo* info, void* descriptor) {
   if (info->Reference >= FS_SLOTS || descriptor == nullptr) return EFileNotFound;
   const MByte* s = Slot(info->Reference);
   MByte type = s[S_TYPE];
-  if (type < FS_TYPE_PICTURE || type > FS_TYPE_ANIMATION || (info->Type != 0 && info->Type != type))
+  // The descriptor is of the record's type: the slot must hold that type.
+  if (type < FS_TYPE_PICTURE || type > FS_TYPE_ANIMATION || info->Type != type)
     return EFileNotFound;
   u32 size = ems_Get32(s + S_SIZE);
   if (size < FS_MEDIA_DESCRIPTOR) return EFSCorrupt;
