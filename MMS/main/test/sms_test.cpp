@@ -123,6 +123,53 @@ TEST_F(UiSms, SubmitsCarryTheirValidityPeriodField) {
   }
 }
 
+TEST_F(UiSms, TheSmsSupervisorsDeliversReadToTheirFields) {
+  // As the SMS supervisor's coding tests build them: centre +447785016005,
+  // originator +3361, time stamp 12/03/14 15:23:40 -2h30.
+  const Bytes sc = {0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  const Bytes scts = {0x21, 0x30, 0x41, 0x51, 0x32, 0x04, 0x8A};
+  auto deliver = [&](MByte first, MByte dcs, const Bytes& ud) {
+    Bytes b = sc;
+    b.insert(b.end(), {first, 0x04, 0x91, 0x33, 0x16, 0x00, dcs});
+    b.insert(b.end(), scts.begin(), scts.end());
+    b.insert(b.end(), ud.begin(), ud.end());
+    return b;
+  };
+  const Bytes hello = {0x05, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+  const Bytes headers = {0x0E, 0x0B, 0x00, 0x03, 0x42, 0x03, 0x03, 0x05, 0x04, 0x0B, 0x84, 0x23, 0xF0, 0x61, 0x62};
+  struct Case {
+    Bytes stream;
+    MByte first, dcs;
+    Bytes ud;
+  };
+  for (const Case& c : {Case{deliver(0x04, 0x00, hello), 0x04, 0x00, hello},
+                        Case{deliver(0x44, 0x04, headers), 0x44, 0x04, headers},
+                        Case{deliver(0x44, 0xF4, headers), 0x44, 0xF4, headers}}) {
+    SMS_PACKET p;
+    ASSERT_EQ(BytestreamToSms(c.stream.data(), (u32)c.stream.size(), 1, &p), ENoError);
+    EXPECT_EQ(p.SCAddr.iAddressLen, 7);
+    EXPECT_EQ(p.SCAddr.iAddressType, 0x91);
+    EXPECT_EQ(Bytes(p.SCAddr.iAddress, p.SCAddr.iAddress + 6), Bytes(sc.begin() + 2, sc.end()));
+    EXPECT_EQ(p.TPDUData.iHeaderByte1, c.first);
+    EXPECT_EQ(p.TPDUData.iOrigAddrLen, 4);
+    EXPECT_EQ(p.TPDUData.iOrigAddr[0], 0x33);
+    EXPECT_EQ(p.TPDUData.iOrigAddr[1], 0x16);
+    EXPECT_EQ(p.TPDUData.iDCS, c.dcs);
+    EXPECT_EQ(Bytes(p.TPDUData.iSCTimeStamp, p.TPDUData.iSCTimeStamp + 7), scts);
+    EXPECT_EQ(p.TPDUData.iUserDataLength, c.ud[0]);
+    EXPECT_EQ(Bytes(p.TPDUData.iUserData, p.TPDUData.iUserData + c.ud.size() - 1), Bytes(c.ud.begin() + 1, c.ud.end()));
+    EXPECT_EQ(Stream(p, 1), c.stream);
+  }
+  // The 7-bit text unpacks to "hello".
+  SMS_PACKET p;
+  const Bytes one = deliver(0x04, 0x00, hello);
+  ASSERT_EQ(BytestreamToSms(one.data(), (u32)one.size(), 1, &p), ENoError);
+  UCS2 text[8];
+  UCS2* at = text;
+  ASSERT_EQ(UnPack7BitToUCS2(p.TPDUData.iUserData, &at, 0, p.TPDUData.iUserDataLength), 5u);
+  EXPECT_EQ(std::u16string((const char16_t*)text, 5), u"hello");
+}
+
 TEST_F(UiSms, BadAndTruncatedTpdusAreRefused) {
   const Bytes good = Deliver(0x44, 0x04, 5, {4, 0x00, 0x02, 0x07, 0x01});
   SMS_PACKET p;
