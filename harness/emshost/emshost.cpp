@@ -23,6 +23,7 @@ struct Pending {
 };
 std::deque<Pending> g_Pending;
 u32 g_LastSize = STORE_SIZE;
+u64 g_Zero;  // virtual time of the last Reset: TIME_BASE
 
 bool ReadFile(MByte* base, u32 size) {
   if (g_Rec.storeFile.empty()) return false;
@@ -55,6 +56,7 @@ void Reset() {
   g_Rec = Record{};
   g_Client = nullptr;
   g_Pending.clear();
+  g_Zero = hostcpu_Now();
   std::memset(g_Heap, 0, sizeof g_Heap);
   std::memset(g_Store, 0, sizeof g_Store);
 }
@@ -148,7 +150,7 @@ u32 DeviceEraseMemoryAsync() {
   return 0;
 }
 
-u32 DeviceGetTime() { return emshost::TIME_BASE + (u32)(hostcpu_Now() / 1000000000ull); }
+u32 DeviceGetTime() { return emshost::TIME_BASE + (u32)((hostcpu_Now() - emshost::g_Zero) / 1000000000ull); }
 
 u16 DeviceGetNextMsgRef16(MUint* is16Bit) {
   enum : u32 { SEED = 0x5A };

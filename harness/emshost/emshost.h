@@ -14,7 +14,7 @@
 namespace emshost {
 
 enum : u32 { HEAP_SIZE = 65536, STORE_SIZE = 65536 };
-// Seconds at virtual time 0 (2026-12-15 00:00:00).
+// Seconds at the last Reset (2026-12-15 00:00:00).
 enum : u32 { TIME_BASE = 1797292800 };
 
 struct Event {
