@@ -102,11 +102,7 @@ ESTATUS StartLayer() {
   if (r != EAsyncPending) return r == ENoError ? ECriticalError : r;
   Settle();
   bool read = !g_Rec.events.empty() && g_Rec.events.back().id == EBNX_OpCompleteSuccess;
-  if (!read || FS_ReadFlash() != ENoError) {
-    // A failed read leaves the store idle again.
-    if (FS_InProgress() == FS_READING) FS_ReadFlash();
-    FS_Blank();
-  }
+  if (!read || FS_ReadFlash() != ENoError) FS_Blank();
   r = FS_Purge();
   if (r != ENoError) return r;
   IniSettings_Initialise();

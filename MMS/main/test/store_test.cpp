@@ -368,6 +368,14 @@ TEST_F(UiStore, PersistenceOneOperationAtATime) {
   EXPECT_EQ(emshost::Rec().persists, 2);
   emshost::Rec().refuseErase = true;
   EXPECT_EQ(FS_EraseFlash(1), EFSEraseError);
+  // A read that completes with a failure: blanking ends it.
+  EXPECT_EQ(FS_Initialise(image(), 4096, 0), EAsyncPending);
+  emshost::Rec().failNext = true;
+  ASSERT_EQ(emshost::Settle(), 1);
+  EXPECT_EQ(emshost::Rec().events.back().id, EBNX_OpCompleteFail);
+  ASSERT_EQ(FS_Blank(), ENoError);
+  EXPECT_EQ(FS_InProgress(), FS_IDLE);
+  EXPECT_EQ(FS_WriteFlash(), EAsyncPending);
 }
 
 TEST_F(UiStore, WhatWasStoredIsBackAfterARestart) {

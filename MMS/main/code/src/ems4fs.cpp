@@ -344,6 +344,8 @@ ESTATUS FS_ReadFlash() {
 
 ESTATUS FS_Blank() {
   if (fFS.base == nullptr) return ECriticalError;
+  // The client blanks the store when its first read failed: that read is over.
+  if (fFS.inProgress == FS_READING) fFS.inProgress = FS_IDLE;
   MEM_SET(fFS.header, 0, FS_HEADER_SIZE);
   SetHeaderWord(H_FREE, fFS.dataSize);
   SetHeaderWord(H_CONTIGUOUS, fFS.dataSize);
