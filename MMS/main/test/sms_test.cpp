@@ -345,6 +345,48 @@ TEST_F(UiSms, ReceivedSegmentsAreKeyedAndCompleteInTheStore) {
   FS_FreeFileInfo(list, n, 1);
 }
 
+TEST_F(UiSms, StoredPacketsTellTheirLocation) {
+  struct Case {
+    MByte first, addrLen;
+    ESTATUS status;
+    u8 location;
+  };
+  u16 ref = 1;
+  for (const Case& c : {Case{0x04, 4, ENoError, 1}, Case{0x01, 4, ENoError, 2}, Case{0x01, 0, ENoError, 3},
+                        Case{0x02, 4, EBadPDU, 0}}) {
+    SMS_PACKET p;
+    InitialiseSMS_PACKET(&p);
+    p.TPDUData.iHeaderByte1 = c.first;
+    p.TPDUData.iOrigAddrLen = c.addrLen;
+    MByte bytes[SMS_PACKET_SIZE];
+    SMS_PACKET_Encode(&p, bytes);
+    FileInfo f{};
+    f.Type = FS_TYPE_SMS;
+    f.Kind = FS_KIND_SINGLE;
+    f.Reference = ref++;
+    f.Sequence = f.Total = 1;
+    f.Size = SMS_PACKET_SIZE;
+    f.pData = bytes;
+    f.Mailbox = c.location;
+    ASSERT_EQ(FS_StoreFile(&f), ENoError);
+    u8 where = 0;
+    EXPECT_EQ(FS_GetFileLocation(&f, &where), c.status) << (int)c.first;
+    EXPECT_EQ(where, c.location) << (int)c.first;
+    // Only an outbox message has a sent mark; it lives in the record.
+    EXPECT_EQ(FS_SetSentIndicator(&f, 0), c.location == 2 ? ENoError : EInvalidMailbox);
+    EXPECT_EQ(FS_GetSentIndicator(&f), c.location == 2 ? 0 : 1);
+  }
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListEMSMessagesByDateTime(&n, &list, 3), ENoError);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(list[0].Reference, 3);
+  MemMgr_Deallocate(list);
+  u16 count = 9;
+  EXPECT_EQ(FS_MessageCountByLocation(2, &count), ENoError);
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(UiSms, BothConcatenationElementsTheLaterGivesTheKey) {
   const Bytes ud = {11, 0x00, 0x03, 0x11, 0x02, 0x01, 0x08, 0x04, 0xBE, 0xEF, 0x02, 0x01, 'y'};
   ASSERT_EQ(StoreReceived(Deliver(0x44, 0x04, (MByte)ud.size(), ud)), ENoError);
