@@ -190,6 +190,12 @@ TEST_F(UiStore, TheSixtyFifthFileFindsNoSlot) {
 
 TEST_F(UiStore, AConcatenatedMessageCompletesWithItsLastPart) {
   auto listed = [] { return FS_HowManyFiles(FS_TYPE_SMS, 3); };
+  // The client told reads the store at once.
+  int seen = -1;
+  emshost::SetClient([&](u32, u32, u32) {
+    seen = listed();
+    return ENoError;
+  });
   ASSERT_EQ(Store(FS_TYPE_SMS, 42, 176, 3, 3, 3, FS_KIND_SEGMENT, 1), ENoError);
   ASSERT_EQ(Store(FS_TYPE_SMS, 42, 176, 1, 1, 3, FS_KIND_SEGMENT, 1), ENoError);
   EXPECT_EQ(listed(), 0);
@@ -198,6 +204,7 @@ TEST_F(UiStore, AConcatenatedMessageCompletesWithItsLastPart) {
   EXPECT_EQ(listed(), 1);
   EXPECT_EQ(FS_HowManyFiles(FS_TYPE_SMS, 1), 1);  // unread
   EXPECT_EQ(Told(), 1u);
+  EXPECT_EQ(seen, 1);
   u16 n = 0;
   FileInfo* list = nullptr;
   ASSERT_EQ(FS_ListSMS(1, &n, &list), ENoError);

@@ -149,6 +149,29 @@ void Defragment() {
   SetHeaderWord(H_NEXT, fFS.dataSize - freeBytes);
 }
 
+// When every part of the record's message is there, its first part becomes
+// complete and unread.
+bool MarkComplete(const FileInfo* info) {
+  u32 count = 0;
+  MByte* first = nullptr;
+  for (u16 i = 0; i < FS_SLOTS; i++) {
+    MByte* s = Slot(i);
+    if (s[S_TYPE] != info->Type || s[S_KIND] != info->Kind || ems_Get16(s + S_REFERENCE) != info->Reference ||
+        s[S_TOTAL] != info->Total)
+      continue;
+    count++;
+    if (s[S_SEQUENCE] == 1) first = s;
+  }
+  if (count != info->Total || first == nullptr) return false;
+  first[S_FLAGS] = (MByte)((first[S_FLAGS] | FS_FLAG_UNREAD) & ~FS_FLAG_INCOMPLETE);
+  return true;
+}
+
+void TellComplete(const FileInfo* info) {
+  if (info->Type == FS_TYPE_SMS && info->Mailbox == 1)
+    DevicePostMessage(EBNX_ClientEvent, EBNX_Type_CompleteMessage, 0);
+}
+
 // Writes `size` bytes (of which the first `headLen` come from head) as a new
 // file in a free slot. Space was checked by the caller.
 ESTATUS Place(MByte type, const MByte* head, u32 headLen, const MByte* body, u32 size, u16* slotOut) {
@@ -431,28 +454,19 @@ ESTATUS FS_StoreFile(FileInfo* info) {
   s[S_TOTAL] = info->Total;
   s[S_MAILBOX] = info->Mailbox;
   s[S_FLAGS] = (MByte)(FS_FLAG_INCOMPLETE | (info->Mailbox == 1 ? FS_FLAG_UNREAD : 0));
+  bool complete = MarkComplete(info);
   Changed(false);
-  return FS_FlagComplete(info);
+  // The client may read the store when told: after the checksum.
+  if (complete) TellComplete(info);
+  return ENoError;
 }
 
 ESTATUS FS_FlagComplete(FileInfo* info) {
   ESTATUS r = FS_Check();
   if (r != ENoError) return r;
-  u32 count = 0;
-  MByte* first = nullptr;
-  for (u16 i = 0; i < FS_SLOTS; i++) {
-    MByte* s = Slot(i);
-    if (s[S_TYPE] != info->Type || s[S_KIND] != info->Kind || ems_Get16(s + S_REFERENCE) != info->Reference ||
-        s[S_TOTAL] != info->Total)
-      continue;
-    count++;
-    if (s[S_SEQUENCE] == 1) first = s;
-  }
-  if (count != info->Total || first == nullptr) return ENoError;
-  first[S_FLAGS] = (MByte)((first[S_FLAGS] | FS_FLAG_UNREAD) & ~FS_FLAG_INCOMPLETE);
+  if (!MarkComplete(info)) return ENoError;
   Changed(true);
-  if (info->Type == FS_TYPE_SMS && info->Mailbox == 1)
-    DevicePostMessage(EBNX_ClientEvent, EBNX_Type_CompleteMessage, 0);
+  TellComplete(info);
   return ENoError;
 }
 
