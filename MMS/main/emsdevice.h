@@ -1,0 +1,19 @@
+// What the EMS user-interface layer's ground calls of the SMS application.
+// The application supplies these hooks; tests link a test host instead.
+#pragma once
+
+#include "emsui.h"
+
+// Start reading, writing or erasing the file store's persistent copy:
+// 0 = started. The application tells the client when the operation ends
+// (EBNX_OpCompleteSuccess or EBNX_OpCompleteFail), and the client calls the
+// same store function again.
+u32 DeviceReadMemoryAsync(void* base, u32 size);
+u32 DevicePersistMemoryAsync(const void* base, u32 size);
+u32 DeviceEraseMemoryAsync();
+// Seconds since 1970-01-01 00:00:00.
+u32 DeviceGetTime();
+// Concatenation reference of a new multi-part message; clears *is16Bit.
+u16 DeviceGetNextMsgRef16(MUint* is16Bit);
+// Hands an event to the client entry (a nested call).
+ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param);

@@ -1,0 +1,160 @@
+#include "emshost.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "emsdevice.h"
+#include "hostcpu.h"
+
+namespace emshost {
+namespace {
+
+Record g_Rec;
+Client g_Client;
+alignas(16) MByte g_Heap[HEAP_SIZE];
+alignas(16) MByte g_Store[STORE_SIZE];
+
+enum class Op { Read, Persist, Erase };
+struct Pending {
+  Op op;
+  MByte* base;
+  u32 size;
+};
+std::deque<Pending> g_Pending;
+u32 g_LastSize = STORE_SIZE;
+u64 g_Zero;  // virtual time of the last Reset: TIME_BASE
+
+bool ReadFile(MByte* base, u32 size) {
+  if (g_Rec.storeFile.empty()) return false;
+  FILE* f = std::fopen(g_Rec.storeFile.c_str(), "rb");
+  if (f == nullptr) return false;
+  size_t n = std::fread(base, 1, size, f);
+  bool more = std::fgetc(f) != EOF;
+  std::fclose(f);
+  return n == size && !more;
+}
+
+bool WriteFile(const MByte* base, u32 size) {
+  if (g_Rec.storeFile.empty()) return true;
+  std::string tmp = g_Rec.storeFile + ".new";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(base, 1, size, f) == size;
+  ok = std::fclose(f) == 0 && ok;
+  return ok && std::rename(tmp.c_str(), g_Rec.storeFile.c_str()) == 0;
+}
+
+void Hand(u32 id, u32 type, u32 param) {
+  g_Rec.events.push_back({id, type, param});
+  if (g_Client) g_Client(id, type, param);
+}
+
+}  // namespace
+
+void Reset() {
+  g_Rec = Record{};
+  g_Client = nullptr;
+  g_Pending.clear();
+  g_Zero = hostcpu_Now();
+  std::memset(g_Heap, 0, sizeof g_Heap);
+  std::memset(g_Store, 0, sizeof g_Store);
+}
+Record& Rec() { return g_Rec; }
+MByte* HeapArea() { return g_Heap; }
+MByte* StoreArea() { return g_Store; }
+void SetClient(Client client) { g_Client = std::move(client); }
+
+int Settle() {
+  int done = 0;
+  while (!g_Pending.empty()) {
+    Pending p = g_Pending.front();
+    g_Pending.pop_front();
+    hostcpu_IdleUntil(hostcpu_Now() + 1000000);
+    bool ok = !g_Rec.failNext;
+    g_Rec.failNext = false;
+    if (ok) {
+      switch (p.op) {
+        case Op::Read:
+          ok = ReadFile(p.base, p.size);
+          break;
+        case Op::Persist:
+          ok = WriteFile(p.base, p.size);
+          break;
+        case Op::Erase: {
+          std::vector<MByte> erased(g_LastSize, 0xFF);
+          ok = WriteFile(erased.data(), g_LastSize);
+          break;
+        }
+      }
+    }
+    Hand(ok ? EBNX_OpCompleteSuccess : EBNX_OpCompleteFail, 0, 0);
+    done++;
+  }
+  return done;
+}
+
+void AdvanceSeconds(u32 seconds) { hostcpu_IdleUntil(hostcpu_Now() + (u64)seconds * 1000000000ull); }
+
+ESTATUS StartLayer() {
+  if (!MemMgr_Initialise(g_Heap, HEAP_SIZE)) return ECriticalError;
+  ESTATUS r = FS_Initialise(g_Store, STORE_SIZE, 0);
+  if (r != EAsyncPending) return r == ENoError ? ECriticalError : r;
+  Settle();
+  bool read = !g_Rec.events.empty() && g_Rec.events.back().id == EBNX_OpCompleteSuccess;
+  if (!read || FS_ReadFlash() != ENoError) FS_Blank();
+  r = FS_Purge();
+  if (r != ENoError) return r;
+  IniSettings_Initialise();
+  PISettings_Initialise();
+  return ENoError;
+}
+
+}  // namespace emshost
+
+using emshost::g_Pending;
+using emshost::g_Rec;
+
+u32 DeviceReadMemoryAsync(void* base, u32 size) {
+  g_Rec.reads++;
+  if (g_Rec.refuseRead) {
+    g_Rec.refuseRead = false;
+    return 1;
+  }
+  g_Pending.push_back({emshost::Op::Read, static_cast<MByte*>(base), size});
+  return 0;
+}
+
+u32 DevicePersistMemoryAsync(const void* base, u32 size) {
+  g_Rec.persists++;
+  if (g_Rec.refusePersist) {
+    g_Rec.refusePersist = false;
+    return 1;
+  }
+  emshost::g_LastSize = size;
+  g_Pending.push_back({emshost::Op::Persist, static_cast<MByte*>(const_cast<void*>(base)), size});
+  return 0;
+}
+
+u32 DeviceEraseMemoryAsync() {
+  g_Rec.erases++;
+  if (g_Rec.refuseErase) {
+    g_Rec.refuseErase = false;
+    return 1;
+  }
+  g_Pending.push_back({emshost::Op::Erase, nullptr, 0});
+  return 0;
+}
+
+u32 DeviceGetTime() { return emshost::TIME_BASE + (u32)((hostcpu_Now() - emshost::g_Zero) / 1000000000ull); }
+
+u16 DeviceGetNextMsgRef16(MUint* is16Bit) {
+  enum : u32 { SEED = 0x5A };
+  if (is16Bit != nullptr) *is16Bit = 0;
+  return (u16)((SEED + g_Rec.nextRef++) % 256);
+}
+
+ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) {
+  emshost::Hand(eventId, eventType, param);
+  return ENoError;
+}

@@ -1,0 +1,52 @@
+// Test host of the SMS application's hooks that the EMS layer's ground calls
+// (test support, not firmware): the lent heap and file-store areas, the file
+// store's persistent copy in a host file with completions handed to the
+// client as events, the time from the virtual clock, and the concatenation
+// reference. The SMS application supplies the real hooks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emsui.h"
+
+namespace emshost {
+
+enum : u32 { HEAP_SIZE = 65536, STORE_SIZE = 65536 };
+// Seconds at the last Reset (2026-12-15 00:00:00).
+enum : u32 { TIME_BASE = 1797292800 };
+
+struct Event {
+  u32 id, type, param;
+};
+// The client entry that events go to (the layer's own once it is built).
+typedef std::function<ESTATUS(u32 id, u32 type, u32 param)> Client;
+
+struct Record {
+  std::vector<Event> events;  // every event handed to the client, in order
+  int reads = 0, persists = 0, erases = 0;
+  // The next start of an operation answers "not started".
+  bool refuseRead = false, refusePersist = false, refuseErase = false;
+  // The next operation completes with EBNX_OpCompleteFail.
+  bool failNext = false;
+  std::string storeFile;  // persistent copy; none: reads fail, writes vanish
+  u32 nextRef = 0;
+};
+
+// Forgets everything (store file name included) and clears both areas.
+void Reset();
+Record& Rec();
+MByte* HeapArea();
+MByte* StoreArea();
+void SetClient(Client client);
+// Runs the operations started: each does its I/O and completes, the clock
+// moves by a millisecond for each. Returns how many completed.
+int Settle();
+// Moves the virtual clock on.
+void AdvanceSeconds(u32 seconds);
+// The layer's start as the client does it: heap, store read (blanked when it
+// fails), settings. Returns the first failure.
+ESTATUS StartLayer();
+
+}  // namespace emshost
