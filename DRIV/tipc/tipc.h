@@ -102,8 +102,12 @@ typedef struct st_tipc_SecInitSharedMemory {
 } tipc_SecInitSharedMemory_t;
 static_assert(sizeof(tipc_SecInitSharedMemory_t) == 80);
 
-// Its writers' copy in RAM; not yet mirrored into the dual-port RAM.
+// Its writers' copy in RAM; a writer publishes what it changed.
 extern tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory;
+// Copies this side's PIN/PUK states (bytes 28-31) and the FDN, SDN and CHV1
+// file rows (44-79) into the dual-port RAM at share 208; the remembered
+// CHV1 stays here (the shared record reserves its bytes).
+void Tipc10_PublishSecurityRecord();
 // The link keeps the remembered CHV1 of the shared security record for
 // the master.
 void Set_SaveReconfValue();

@@ -1,6 +1,7 @@
 // Shared-memory record at the start of the dual-port RAM's share area: the
 // fields this side owns, the master's fields it reads, and the MCC and MNC
 // derived from the stored IMSI.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@ constexpr u16 SH_SETTINGS = 76;
 constexpr u16 SH_RF_OFF = SH_SETTINGS + 20;
 constexpr u16 SH_IMEI = SH_SETTINGS + 24;
 constexpr u16 SH_VER = SH_SETTINGS + 40;
+constexpr u16 SH_SEC = 208;
 constexpr u16 SH_L1 = 288;
 constexpr u16 SH_NET = 320;
 // Version record fields.
@@ -74,6 +76,18 @@ tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory = &gs_SecInitSharedMemory;
 
 // The remembered CHV1 stays in the record its writer filled.
 void Set_SaveReconfValue() {}
+
+// This side's PIN and PUK states and the three file rows; the remembered
+// CHV1 never leaves this side (bytes 32 to 43 of the shared record are
+// reserved), and the master's own fields are its to write.
+void Tipc10_PublishSecurityRecord() {
+  const u8* pl_Record = reinterpret_cast<const u8*>(p_TipcSecInitSharedMemory);
+  WrBytes(SH_SEC + offsetof(tipc_SecInitSharedMemory_t, gv_Pin1Status_Slave),
+          pl_Record + offsetof(tipc_SecInitSharedMemory_t, gv_Pin1Status_Slave), 4);
+  WrBytes(SH_SEC + offsetof(tipc_SecInitSharedMemory_t, a_upv_StatusOfFile_Slave_IndexFDN),
+          pl_Record + offsetof(tipc_SecInitSharedMemory_t, a_upv_StatusOfFile_Slave_IndexFDN),
+          3 * sizeof(t_Dpram_FileStatus));
+}
 
 // ---- L1 record -----------------------------------------------------------
 u8 Tipc7_21GetStartType() { return Rd8(L1_START_TYPE); }

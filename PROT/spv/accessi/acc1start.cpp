@@ -188,6 +188,7 @@ const t_OperationDescriptor* acc1_1StartupCause(t_RtkObject* pp_Object) {
   acc_StartStep(ACC_STEP_NET_DATA, ACC_NO_CONFIRMATION);
   if (v_acc_StartupCause < ACC_CAUSE_RESTART && pl_Shared != nullptr)
     std::memset(pl_Shared->a_spe_ReconfValue, 0xFF, sizeof pl_Shared->a_spe_ReconfValue);
+  if (pl_Shared != nullptr) Tipc10_PublishSecurityRecord();
   switch (v_acc_StartupCause & 0x7F) {
     case ACC_CAUSE_FACTORY_TEST:
       s_acc_IntValues.v_AutoHangOn = 1;

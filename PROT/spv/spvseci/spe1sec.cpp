@@ -302,6 +302,7 @@ void WriteShared(const t_acc_PinStatusCnf& c) {
     if (c.a_PinList[i].v_PinId == ACC_CHV1) s->gv_Pin1Status_Slave = c.a_PinList[i].v_PinStatus;
     if (c.a_PinList[i].v_PinId == ACC_UNBLOCK_CHV1) s->gv_Puk1Status_Slave = c.a_PinList[i].v_PinStatus;
   }
+  Tipc10_PublishSecurityRecord();
 }
 
 // The status confirmation from the enquiry's answer.

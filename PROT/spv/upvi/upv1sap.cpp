@@ -430,4 +430,5 @@ void upv1_21FileStatus_DPRAMUpdate(u8 vp_IndexId) {
   pl_Copy->v_MandatoryFile = static_cast<u8>(r.v_MandatoryFile);
   pl_Copy->v_AccessRead = static_cast<u8>(r.v_AccessRead);
   pl_Copy->v_AccessWrite = static_cast<u8>(r.v_AccessWrite);
+  Tipc10_PublishSecurityRecord();
 }

@@ -41,7 +41,14 @@ TEST_F(LinkHandset, HandshakeThenTheSimsNetworkInTheSharedRecord) {
   EXPECT_EQ(m.SharedBytes(100, 16), std::vector<u8>(s_hee_ImeiParam + 8, s_hee_ImeiParam + 24));
   EXPECT_EQ(m.SharedText(116, 20), a_MAT_Version[1]);
   EXPECT_EQ(m.SharedText(116 + 64, 16), a_MAT_Version[4]);
+  // The security record: the FDN and SDN rows of the card, never the
+  // remembered CHV1 (bytes 32 to 43 stay reserved).
   handset->RunFor(10 * S);
+  EXPECT_EQ(m.SharedBytes(208 + 44, 2), (std::vector<u8>{0x6F, 0x3B}));
+  EXPECT_EQ(m.SharedBytes(208 + 56, 2), (std::vector<u8>{0x6F, 0x49}));
+  EXPECT_EQ(m.SharedBytes(208 + 32, 12), std::vector<u8>(12, 0));
+  EXPECT_EQ(m.SharedBytes(208 + 28, 2),
+            (std::vector<u8>{p_TipcSecInitSharedMemory->gv_Pin1Status_Slave, p_TipcSecInitSharedMemory->gv_Puk1Status_Slave}));
   // Nothing but the handshake (and the SIM number) while idle.
   for (u16 w : m.Words()) EXPECT_TRUE(w == 0xC1 || w == 0xC5) << std::hex << w;
   EXPECT_TRUE(m.Received().empty());
