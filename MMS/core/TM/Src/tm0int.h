@@ -41,3 +41,26 @@ extern const char kTypeIpv6[];
 
 // Every field of the table against its first presence.
 MBool AllMandatoryPresent(const MBool* apTable, const MByte* apSeen);
+
+// The slot of a field code, or null when the field has another kind.
+WAP209_S_STRING_SLOT* StringSlot(TM_S_WAP209_HEADER* h, MByte aCode);
+WAP209_S_OCTET_SLOT* OctetSlot(TM_S_WAP209_HEADER* h, MByte aCode);
+WAP209_S_DWORD_SLOT* DwordSlot(TM_S_HDRLIST* l, MByte aCode);
+WAP209_S_TIMESTAMP_SLOT* TimeSlot(TM_S_HDRLIST* l, MByte aCode);
+
+// Encoding order of the posted header: field code and value coding.
+enum : MByte {
+  WAP209_ENC_OCTET,
+  WAP209_ENC_TEXT,
+  WAP209_ENC_LIST,
+  WAP209_ENC_LONG,
+  WAP209_ENC_STRING_VALUE,
+  WAP209_ENC_TIME,
+  WAP209_ENC_FROM
+};
+struct WAP209_S_ENC_RULE {
+  MByte code;
+  MByte coding;
+};
+enum { WAP209_ENC_FIELDS = 28 };
+extern const WAP209_S_ENC_RULE WAP209EncOrder[WAP209_ENC_FIELDS];

@@ -354,60 +354,6 @@ V3_ESTATUS CopyPreviouslySent(TM_S_HDRLIST* l, MByte aCode, const WAP_S_209DECOD
   return V3_ENoError;
 }
 
-WAP209_S_STRING_SLOT* StringSlot(TM_S_WAP209_HEADER* h, MByte aCode) {
-  TM_S_HDRLIST* l = h->pHdrLst;
-  switch (aCode) {
-    case WAP209_BCC: return &l->bccLstStruct;
-    case WAP209_CC: return &l->ccLstStruct;
-    case WAP209_CONTENT_LOCATION: return &l->cntLocStruct;
-    case WAP209_MESSAGE_ID: return &h->svrMsgIdStruct;
-    case WAP209_RESPONSE_TEXT: return &h->rspTxtStruct;
-    case WAP209_SUBJECT: return &l->subjectStruct;
-    case WAP209_TO: return &l->toLstStruct;
-    case WAP209_TRANSACTION_ID: return &h->tranIdStruct;
-    case WAP209_RETRIEVE_TEXT: return &l->retrieveTextStruct;
-    case WAP209_REPLY_CHARGING_ID: return &l->replyChargingIdStruct;
-    default: return nullptr;
-  }
-}
-
-WAP209_S_OCTET_SLOT* OctetSlot(TM_S_WAP209_HEADER* h, MByte aCode) {
-  TM_S_HDRLIST* l = h->pHdrLst;
-  switch (aCode) {
-    case WAP209_DELIVERY_REPORT: return &l->dlvryRprtStruct;
-    case WAP209_MESSAGE_TYPE: return &h->msgtypeStruct;
-    case WAP209_MMS_VERSION: return &h->verStruct;
-    case WAP209_PRIORITY: return &l->priorityStruct;
-    case WAP209_READ_REPLY: return &l->rdRpyStruct;
-    case WAP209_REPORT_ALLOWED: return &h->rprtAllwdStruct;
-    case WAP209_RESPONSE_STATUS: return &h->rspStatStruct;
-    case WAP209_SENDER_VISIBILITY: return &l->sndrVisbltyStruct;
-    case WAP209_STATUS: return &h->statusStruct;
-    case WAP209_RETRIEVE_STATUS: return &l->retrieveStatusStruct;
-    case WAP209_READ_STATUS: return &l->readStatusStruct;
-    case WAP209_REPLY_CHARGING: return &l->replyChargingStruct;
-    default: return nullptr;
-  }
-}
-
-WAP209_S_DWORD_SLOT* DwordSlot(TM_S_HDRLIST* l, MByte aCode) {
-  switch (aCode) {
-    case WAP209_DATE: return &l->dateStruct;
-    case WAP209_MESSAGE_SIZE: return &l->msgSzStruct;
-    case WAP209_REPLY_CHARGING_SIZE: return &l->replyChargingSizeStruct;
-    default: return nullptr;
-  }
-}
-
-WAP209_S_TIMESTAMP_SLOT* TimeSlot(TM_S_HDRLIST* l, MByte aCode) {
-  switch (aCode) {
-    case WAP209_DELIVERY_TIME: return &l->dlvryTmStruct;
-    case WAP209_EXPIRY: return &l->expiryStruct;
-    case WAP209_REPLY_CHARGING_DEADLINE: return &l->replyChargingDeadlineStruct;
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 V3_ESTATUS CopyToHeader(TM_S_WAP209_HEADER* apwapHdr, WAP_S_209DECODESTATUSINFO* apDecStatus) {
