@@ -214,6 +214,7 @@ struct WAP_S_209DECODESTATUSINFO {
   MDword uintVar;
   MDword uintVarBytes;
   MDword skipLeft;
+  MBool afterTransactionId;  // zero octets after its value are skipped
 };
 
 enum : MByte {

@@ -258,7 +258,8 @@ V3_ESTATUS Wap209ConvertCharset(UCS2** appValue, WAP_S_209DECODESTATUSINFO* apDe
   if (vl_At != 0) u[vl_Old] = ',';
   MDword k = 0;
   const V3_ESTATUS r = ConvertText(p, vl_Len, vl_Charset, u + vl_At, &k);
-  u[vl_At + (r == V3_ENoError ? k : 0)] = 0;
+  // A failed conversion leaves the string as it was.
+  u[r == V3_ENoError ? vl_At + k : vl_Old] = 0;
   return r;
 }
 
@@ -362,11 +363,14 @@ V3_ESTATUS CopyToHeader(TM_S_WAP209_HEADER* apwapHdr, WAP_S_209DECODESTATUSINFO*
   TM_S_HDRLIST* l = apwapHdr->pHdrLst;
   if (c == WAP209_FROM) {
     WAP209_S_FROM& f = l->frmLstStruct;
+    // Insert-address-token or another token: present without a value.
+    if (s->charSet && s->bytesCpd != 0 && s->pIEData[0] == ADDRESS_PRESENT) {
+      const V3_ESTATUS r = ConvertEncodedString(s->pIEData + 1, s->bytesCpd - 1, &f.pValue);
+      if (r != V3_ENoError) return r;
+    }
     f.bPres = MTrue;
     f.ieId = c;
-    if (s->charSet && s->bytesCpd != 0 && s->pIEData[0] == ADDRESS_PRESENT)
-      return ConvertEncodedString(s->pIEData + 1, s->bytesCpd - 1, &f.pValue);
-    return V3_ENoError;  // Insert-address-token or another token: no value
+    return V3_ENoError;
   }
   if (c == WAP209_MESSAGE_CLASS) {
     WAP209_S_MESSAGECLASS& m = l->msgClassStruct;
@@ -378,9 +382,11 @@ V3_ESTATUS CopyToHeader(TM_S_WAP209_HEADER* apwapHdr, WAP_S_209DECODESTATUSINFO*
     return V3_ENoError;
   }
   if (WAP209_S_STRING_SLOT* t = StringSlot(apwapHdr, c)) {
+    const V3_ESTATUS r = Wap209ConvertCharset(&t->pValue, s);
+    if (r != V3_ENoError) return r;
     t->bPres = MTrue;
     t->ieId = c;
-    return Wap209ConvertCharset(&t->pValue, s);
+    return V3_ENoError;
   }
   if (WAP209_S_OCTET_SLOT* o = OctetSlot(apwapHdr, c)) {
     if (s->pIEData == nullptr || s->bytesCpd == 0) return V3_EWAPDecodeFail;
@@ -427,6 +433,7 @@ V3_ESTATUS WAP209DecoderInit(WAP_S_209DECODESTATUSINFO* apDecStatus) {
   if (apDecStatus == nullptr) return V3_EBadArgument;
   ResetField(apDecStatus);
   apDecStatus->msgType = 0;
+  apDecStatus->afterTransactionId = MFalse;
   std::memset(apDecStatus->MandIEHistory, 0, sizeof apDecStatus->MandIEHistory);
   apDecStatus->memHeader.freeFunc = WAP209StatusInfoDestroy;
   return V3_ENoError;
@@ -553,6 +560,11 @@ V3_ESTATUS WAP209DecodePdu(MM_S_MESSAGE_PART_DATA* apBuffer, TM_S_DECODER* apHdr
   bool vl_ContentType = false;
   for (;;) {
     if (s->decdStatus != WAP209_FIELD_INCOMPLETE || SkipPending(s)) {
+      if (s->afterTransactionId && !SkipPending(s)) {
+        while (pos < vl_Size && d[pos] == 0) ++pos;
+        if (pos == vl_Size) break;
+        s->afterTransactionId = MFalse;
+      }
       V3_ESTATUS r = SkipUnrecognisedFields(apBuffer, s, &pos);
       if (r != V3_ENoError) {
         if (r != V3_EEndOfBuffer) ResetField(s);
@@ -582,12 +594,10 @@ V3_ESTATUS WAP209DecodePdu(MM_S_MESSAGE_PART_DATA* apBuffer, TM_S_DECODER* apHdr
       s->decdStatus = WAP209_FIELD_INCOMPLETE;
       return r;
     }
-    if (r == V3_ENoError) {
-      r = CopyToHeader(h, s);
-      if (s->ieId == WAP209_TRANSACTION_ID)
-        while (pos < vl_Size && d[pos] == 0) ++pos;
-    }
+    if (r == V3_ENoError) r = CopyToHeader(h, s);
+    const bool vl_Tid = s->ieId == WAP209_TRANSACTION_ID;
     ResetField(s);
+    s->afterTransactionId = vl_Tid && r == V3_ENoError;
     if (r != V3_ENoError) return r;
   }
   if (!vl_ContentType && s->msgType == ERetrieve) return V3_ENoError;
