@@ -144,6 +144,18 @@ inline Decoded Decode(const Bytes& pdu, const std::vector<size_t>& cuts = {}) {
   return out;
 }
 
+// Octets as hex, 16 to a line, for readable differences.
+inline std::string Hex(const Bytes& b) {
+  std::string s;
+  char t[4];
+  for (size_t i = 0; i < b.size(); ++i) {
+    std::snprintf(t, sizeof t, "%02x", b[i]);
+    s += t;
+    s += i % 16 == 15 ? '\n' : ' ';
+  }
+  return s;
+}
+
 inline std::vector<size_t> EveryOctet(size_t n) {
   std::vector<size_t> c;
   for (size_t i = 1; i < n; ++i) c.push_back(i);
