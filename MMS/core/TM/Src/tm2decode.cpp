@@ -239,7 +239,9 @@ V3_ESTATUS Wap209ConvertCharset(UCS2** appValue, WAP_S_209DECODESTATUSINFO* apDe
   if (p != nullptr)
     vl_Len = s->charSet ? s->bytesCpd : static_cast<MDword>(std::strlen(reinterpret_cast<const char*>(p)));
   MDword vl_Charset = CHARSET_NONE;
-  if (s->charSet) {
+  // A value length of 0 is an empty text (its first octet reads as the
+  // zero of an empty Text-string too).
+  if (s->charSet && vl_Len != 0) {
     const MDword c = ReadCharset(p, vl_Len, &vl_Charset);
     if (c == 0) return V3_EWAPDecodeFail;
     p += c;

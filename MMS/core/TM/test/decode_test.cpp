@@ -1,5 +1,7 @@
 // The decoder of received headers: field codings, charsets, skipped fields,
 // the end of the header, errors, and parts cut at every octet.
+#include <gtest/gtest.h>
+
 #include "tmtest.h"
 
 namespace {
@@ -106,6 +108,8 @@ TEST_F(PduDecoder, ValuesOfEachCoding) {
        {0x96, 0x0B, 0x02, 0x03, 0xE8, 0xFE, 0xFF, 0x00, 'H', 0x04, 0x10, 0x00, 0x00}, "subject=H\xD0\x90\n"},
       {"Subject quoted", {0x96, 0x05, 0xEA, 0x7F, 0xC3, 0xA9, 0x00}, "subject=\xC3\xA9\n"},
       {"Subject as a plain text", Cat({{0x96}, Text("plain")}), "subject=plain\n"},
+      {"empty Subject", {0x96, 0x00}, "subject=\n"},
+      {"From with an empty address", {0x89, 0x02, 0x80, 0x00}, "from=\n"},
       {"Date of five octets keeps the low 32 bits", {0x85, 0x05, 0x01, 0x00, 0x00, 0x00, 0x02}, "date=2\n"},
       {"Date of zero length is ignored", {0x85, 0x00}, ""},
       {"Reply-Charging-Size of zero length", {0x9F, 0x00}, "reply-charging-size=0\n"},

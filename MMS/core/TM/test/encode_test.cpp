@@ -1,5 +1,7 @@
 // The encoder of posted headers: exact octets of each coding, the fixed
 // order, address types, refusals, and what the decoder reads back.
+#include <gtest/gtest.h>
+
 #include "tmtest.h"
 
 namespace {

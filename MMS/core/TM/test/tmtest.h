@@ -1,11 +1,11 @@
-// Test helpers of the PDU header coder: a header as text, a PDU fed to the
+// Helpers of the PDU header coder's tests and fuzz targets: a header as text, a PDU fed to the
 // decoder in parts (each part in a buffer of its own size, so that a read
 // past it is caught), and header records for the encoder.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,7 +113,10 @@ struct Decoded {
 inline Decoded Decode(const Bytes& pdu, const std::vector<size_t>& cuts = {}) {
   Decoded out;
   TM_S_WAP209_HEADER* h = WAP209HeaderCreate();
-  EXPECT_NE(h, nullptr);
+  if (h == nullptr) {
+    out.status = V3_EOutOfMemory;
+    return out;
+  }
   TM_S_DECODER dec{};
   dec.psWap209Hdr = h;
   WAP_S_209DECODESTATUSINFO st{};
