@@ -64,3 +64,9 @@ struct WAP209_S_ENC_RULE {
 };
 enum { WAP209_ENC_FIELDS = 28 };
 extern const WAP209_S_ENC_RULE WAP209EncOrder[WAP209_ENC_FIELDS];
+
+// Steps of the decoder, named for its tests and traces.
+V3_ESTATUS SkipUnrecognisedFields(MM_S_MESSAGE_PART_DATA* apBuffer, WAP_S_209DECODESTATUSINFO* apDecStatus,
+                                  MDword* apCurrLength);
+V3_ESTATUS CopyToHeader(TM_S_WAP209_HEADER* apwapHdr, WAP_S_209DECODESTATUSINFO* apDecStatus);
+V3_ESTATUS Wap209ConvertCharset(UCS2** appValue, WAP_S_209DECODESTATUSINFO* apDecStatus);
