@@ -91,7 +91,7 @@ TEST_F(PduEncoder, ValuesOfEachCodingInTheFixedOrder) {
 TEST_F(PduEncoder, FromReplyChargingAndLongValues) {
   Base(EForwardReq, std::string(300, 'i').c_str());
   SetString(L().cntLocStruct, WAP209_CONTENT_LOCATION, "http://mmsc/" + std::string(288, 'c'));
-  SetString(L().bccLstStruct, WAP209_BCC, "x@y");
+  SetString(L().bccLstStruct, WAP209_BCC, "x@y,\xC3\xA9@z");
   SetString(L().frmLstStruct, WAP209_FROM, "+33600000000");
   SetOctet(L().replyChargingStruct, WAP209_REPLY_CHARGING, 0x80);
   L().replyChargingDeadlineStruct = {MTrue, WAP209_REPLY_CHARGING_DEADLINE, {ETimestampRelative, 0, 0, 1, 0, 0, 0}};
@@ -102,6 +102,8 @@ TEST_F(PduEncoder, FromReplyChargingAndLongValues) {
                            Text(std::string(300, 'i').c_str()),
                            {0x8D, 0x90, 0x81},
                            Text("x@y"),
+                           // An address whose first octet is 0x80 or above is quoted.
+                           {0x81, 0x7F, 0xE9, '@', 'z', 0x00},
                            {0x83},
                            Text(("http://mmsc/" + std::string(288, 'c')).c_str()),
                            // Value-length of 42: the quote octet and a uintvar.
