@@ -12,19 +12,11 @@
 
 #include "emshost.h"
 #include "emsui.h"
+#include "shell.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using fixture::Shell;
 
 const std::string kTool = std::string(FW_SOURCE_DIR) + "/tools/emsstore/emsstore.py";
 

@@ -10,28 +10,13 @@
 #include <sstream>
 
 #include "tmtest.h"
+#include "shell.h"
 
 namespace {
 
 using tmtest::Bytes;
-
-bool Have(const char* pp_Program) {
-  return std::system((std::string("command -v ") + pp_Program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Shell(const std::string& rp_Command, int* apStatus) {
-  std::string out;
-  FILE* f = popen(rp_Command.c_str(), "r");
-  if (f == nullptr) {
-    *apStatus = -1;
-    return out;
-  }
-  char b[4096];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, f)) != 0) out.append(b, n);
-  *apStatus = pclose(f);
-  return out;
-}
+using fixture::Have;
+using fixture::Shell;
 
 std::vector<std::string> Split(const std::string& s, char c) {
   std::vector<std::string> v;

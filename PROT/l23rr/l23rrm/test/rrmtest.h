@@ -24,6 +24,7 @@
 #include "rrm0int.h"
 #include "rrmbytes.h"
 #include "rtkmsgtest.h"
+#include "shell.h"
 
 namespace rrmtest {
 
@@ -48,7 +49,7 @@ Bytes Rec(const T& r) {
 }
 Bytes Cat(std::initializer_list<Bytes> parts);
 // The output of a shell command; empty when it cannot run.
-std::string Shell(const std::string& cmd);
+using fixture::Shell;
 
 class RrTest : public rtkmsgtest::KernelTest {
  protected:

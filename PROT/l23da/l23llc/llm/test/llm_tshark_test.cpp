@@ -8,8 +8,11 @@
 #include <string>
 
 #include "llmtest.h"
+#include "shell.h"
 
 namespace {
+
+using fixture::Shell;
 
 using namespace llmtest;
 
@@ -17,16 +20,6 @@ class LlmTshark : public LlmTest {};
 
 void Le32(std::string& s, u32 v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char b[512];
-  while (std::fgets(b, sizeof b, p)) out += b;
-  pclose(p);
-  return out;
 }
 
 size_t Count(const std::string& s, const std::string& what) {
