@@ -110,6 +110,21 @@ ESTATUS StartLayer() {
   return ENoError;
 }
 
+ESTATUS StoreBytes(MByte type, u16 ref, const std::vector<MByte>& data, MByte seq, MByte total, MByte kind,
+                   MByte mailbox) {
+  std::vector<MByte> copy(data);
+  FileInfo f{};
+  f.Type = type;
+  f.Kind = kind;
+  f.Reference = ref;
+  f.Sequence = seq;
+  f.Total = total;
+  f.Size = static_cast<u32>(copy.size());
+  f.pData = copy.data();
+  f.Mailbox = mailbox;
+  return FS_StoreFile(&f);
+}
+
 }  // namespace emshost
 
 using emshost::g_Pending;

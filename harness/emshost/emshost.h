@@ -48,5 +48,8 @@ void AdvanceSeconds(u32 seconds);
 // The layer's start as the client does it: heap, store read (blanked when it
 // fails), settings. Returns the first failure.
 ESTATUS StartLayer();
+// Stores `data` in the file store as the file of that key.
+ESTATUS StoreBytes(MByte type, u16 ref, const std::vector<MByte>& data, MByte seq = 1, MByte total = 1,
+                   MByte kind = 0, MByte mailbox = 0);
 
 }  // namespace emshost

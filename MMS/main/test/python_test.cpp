@@ -29,16 +29,7 @@ TEST(UiStoreAgainstPython, TheToolListsWhatTheStoreHolds) {
   auto store = [](MByte type, u16 ref, u32 size, MByte seq, MByte total, MByte kind, MByte box) {
     std::vector<MByte> d(size);
     for (u32 i = 0; i < size; i++) d[i] = (MByte)(ref * 7 + i);
-    FileInfo f{};
-    f.Type = type;
-    f.Kind = kind;
-    f.Reference = ref;
-    f.Sequence = seq;
-    f.Total = total;
-    f.Size = size;
-    f.pData = d.data();
-    f.Mailbox = box;
-    return FS_StoreFile(&f);
+    return emshost::StoreBytes(type, ref, d, seq, total, kind, box);
   };
   ASSERT_EQ(store(FS_TYPE_SMS, 1, 176, 1, 2, FS_KIND_SEGMENT, 1), ENoError);
   ASSERT_EQ(store(FS_TYPE_PICTURE, 2, 20000, 1, 1, 0, 0), ENoError);

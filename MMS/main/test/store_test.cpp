@@ -40,17 +40,7 @@ class UiStore : public ::testing::Test {
   // A file of `size` bytes, every byte `fill`.
   ESTATUS Store(MByte type, u16 ref, u32 size, MByte fill, MByte seq = 1, MByte total = 1, MByte kind = 0,
                 MByte mailbox = 0) {
-    std::vector<MByte> data(size, fill);
-    FileInfo f{};
-    f.Type = type;
-    f.Kind = kind;
-    f.Reference = ref;
-    f.Sequence = seq;
-    f.Total = total;
-    f.Size = size;
-    f.pData = data.data();
-    f.Mailbox = mailbox;
-    return FS_StoreFile(&f);
+    return emshost::StoreBytes(type, ref, std::vector<MByte>(size, fill), seq, total, kind, mailbox);
   }
   // The file's bytes, empty when it cannot be retrieved.
   std::vector<MByte> Get(MByte type, u16 ref, MByte seq = 1, MByte total = 1, MByte kind = 0) {
