@@ -101,11 +101,13 @@ void ReplyConfigureRequest(TIPCP* i, TPacket* p, u8 id, u32 len) {
   }
   u8* w = vl_Opts;
   const u8* r = vl_Opts;
-  for (u32 k = 0; k < n; r += r[1], ++k) {
-    if (vl_Verdict[k] != vl_Code) continue;
-    const u8 vl_Len = r[1];
-    std::memmove(w, r, vl_Len);
-    w += vl_Len;
+  for (u32 k = 0; k < n; ++k) {
+    const u8 vl_Len = r[1];  // before the move, which may overwrite it
+    if (vl_Verdict[k] == vl_Code) {
+      std::memmove(w, r, vl_Len);
+      w += vl_Len;
+    }
+    r += vl_Len;
   }
   enip_ppp_reply(&i->itsProtocol, p, vl_Code, id, static_cast<u32>(w - vl_Opts));
   if (vl_Code == CODE_CONF_ACK && ClassOf(i) == AUTO_STARTING)

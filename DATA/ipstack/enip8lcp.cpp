@@ -217,19 +217,23 @@ void ReplyConfigureRequest(TLCP* lcp, TPacket* p, u8 id, u32 len) {
   // Options of the reply's verdict, in order, packed in place.
   u8* w = vl_Opts;
   const u8* r = vl_Opts;
-  for (u32 i = 0; i < n; r += r[1], ++i) {
-    if (vl_Verdict[i] != vl_Code) continue;
-    const u8 vl_Len = r[1];
-    if (vl_Code == CODE_CONF_NAK && r[0] == OPT_AUTH) {
-      SetOption(w, OPT_AUTH, 4);
-      c_write_u16(w + 2, PPP_PAP);
-      w += 4;
-      continue;
+  for (u32 i = 0; i < n; ++i) {
+    // Read before the move, which may overwrite this option.
+    const u8 vl_Type = r[0], vl_Len = r[1];
+    const u8* vl_Next = r + vl_Len;
+    if (vl_Verdict[i] == vl_Code) {
+      if (vl_Code == CODE_CONF_NAK && vl_Type == OPT_AUTH) {
+        SetOption(w, OPT_AUTH, 4);
+        c_write_u16(w + 2, PPP_PAP);
+        w += 4;
+      } else {
+        std::memmove(w, r, vl_Len);
+        if (vl_Code == CODE_CONF_NAK && vl_Type == OPT_ACCM)
+          c_write_u32(w + 2, c_read_u32(w + 2) | PPPOf(lcp)->itsConfig.itsLCPACCM);
+        w += vl_Len;
+      }
     }
-    std::memmove(w, r, vl_Len);
-    if (vl_Code == CODE_CONF_NAK && r[0] == OPT_ACCM)
-      c_write_u32(w + 2, c_read_u32(w + 2) | PPPOf(lcp)->itsConfig.itsLCPACCM);
-    w += vl_Len;
+    r = vl_Next;
   }
   const bool vl_WasUp = ClassOf(lcp) == AUTO_UP;
   enip_ppp_reply(&lcp->itsProtocol, p, vl_Code, id, static_cast<u32>(w - vl_Opts));
