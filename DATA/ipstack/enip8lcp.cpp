@@ -261,17 +261,20 @@ void ManageNakReject(TLCP* lcp, TPacket* p, u8 code, u8 id, u32 len) {
         vl_Seen = true;
         if (o[1] == 6) ppp->itsRACCM = code == CODE_CONF_NAK ? c_read_u32(o + 2) : 0xFFFFFFFFu;
         break;
-      case OPT_MRU:
+      case OPT_MRU: {
         vl_Seen = true;
         if (o[1] != 4) break;
-        ppp->itsMRU = code == CODE_CONF_NAK ? c_read_u16(o + 2) : u16{DEFAULT_MRU};
-        if (ppp->itsMRU > ppp->itsMaxPPPData) {
+        const u16 vl_Mru = code == CODE_CONF_NAK ? c_read_u16(o + 2) : u16{DEFAULT_MRU};
+        if (vl_Mru > ppp->itsMaxPPPData) {
+          // The MRU stays one the packets hold, so the close can be received.
           enip_ppph_set_failure_cause(ppp, PPP_CAUSE_BAD_VALUE);
           enip_packet_release(p);
           enip_auto_down(&lcp->itsProtocol.itsAuto, false);
           return;
         }
+        ppp->itsMRU = vl_Mru;
         break;
+      }
       case OPT_PFC:
         vl_Seen = true;
         lcp->itsOptions &= static_cast<LCPOption>(~LCPO_PFC_RECV);

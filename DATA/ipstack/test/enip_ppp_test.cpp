@@ -39,6 +39,7 @@ std::vector<Frame> Of(Client& c, u16 proto) {
   std::vector<Frame> r;
   for (Frame& f : c.link.Take())
     if (f.proto == proto) r.push_back(f);
+  EXPECT_EQ(c.link.bad, 0u) << "a frame with a bad check sequence or header";
   return r;
 }
 
@@ -119,6 +120,22 @@ TEST(PppLcp, FirstRequestsDefaultsAndIdentifiers) {
   f = Of(c, kLcp);
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].info, Packet(1, 7, {}));
+}
+
+TEST(PppLcp, AnMruTheClientCannotTakeClosesTheLink) {
+  Client c;
+  ASSERT_EQ(c.Start(), ENIP_OK);
+  Of(c, kLcp);
+  c.In(kLcp, Packet(3, 3, Opt(1, {0x05, 0xDC})));
+  EXPECT_EQ(c.Cause(), PPP_CAUSE_BAD_VALUE);
+  EXPECT_EQ(c.Phase(), PPP_PHASE_TERMINATING);
+  EXPECT_EQ(g_PPP.itsMRU, 1400);
+  auto f = Of(c, kLcp);
+  ASSERT_EQ(f.size(), 1u);
+  ASSERT_EQ(f[0].info[0], 5);
+  // Full-sized frames are still taken: the peer's answer closes the link.
+  c.In(kLcp, Packet(6, f[0].info[1], Bytes(1300, 0)));
+  EXPECT_EQ(c.Phase(), PPP_PHASE_DOWN);
 }
 
 TEST(PppLcp, AnswersToThePeersOptions) {
