@@ -43,7 +43,7 @@ void Script(pppctest::Client& c, u8 phase) {
   c.Start();
   if (phase == 0) return;
   static const Bytes kAuth[] = {{}, {3, 4, 0xC0, 0x23}, {3, 5, 0xC2, 0x23, 5}, {3, 5, 0xC2, 0x23, 0x80}, {}, {}};
-  Bytes opts = {2, 6, 0, 0, 0, 0};
+  Bytes opts = {2, 6, 0, 0x0A, 0, 0};
   opts.insert(opts.end(), kAuth[phase].begin(), kAuth[phase].end());
   Ack(c, PPP_LCP);
   c.In(PPP_LCP, Packet(1, 0x41, opts));
