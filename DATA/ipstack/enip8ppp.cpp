@@ -261,10 +261,30 @@ void enip_pppf_write_frame(TPPP* ppp) {
       vl_Put = PutByte(ppp, HDLC_FLAG);
       if (vl_Put) ppp->itsWState = WS_BYTES;
     } else if (ppp->itsWState == WS_BYTES) {
-      if (p->itsMarker >= p->itsData + p->itsDataLen) {
+      const u8* vl_End = p->itsData + p->itsDataLen;
+      if (p->itsMarker >= vl_End) {
         ppp->itsWState = WS_CLOSE_FLAG;
         continue;
       }
+      // Straight into the buffer while it has room for an escape pair.
+      u8* w = s->itsWriteEnd;
+      u8* const vl_Stop = s->itsWriteBuf + PPP_STREAM_WRITE_BUF - 1;
+      u8* m = p->itsMarker;
+      while (m < vl_End && w < vl_Stop && vl_Budget > 1) {
+        const u8 c = *m++;
+        if (MustEscape(ppp, c)) {
+          *w++ = HDLC_ESC;
+          *w++ = static_cast<u8>(c ^ HDLC_XOR);
+        } else {
+          *w++ = c;
+        }
+        --vl_Budget;
+      }
+      ppp->itsStats.itsStats32[PPPS32_BYTES_WRITTEN] += static_cast<u32>(w - s->itsWriteEnd);
+      s->itsWriteEnd = w;
+      p->itsMarker = m;
+      if (m < vl_End && w < vl_Stop) continue;
+      if (m >= vl_End) continue;
       const u8 c = *p->itsMarker;
       if (MustEscape(ppp, c)) {
         vl_Put = PutByte(ppp, HDLC_ESC);

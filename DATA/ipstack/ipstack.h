@@ -1109,6 +1109,15 @@ extern const u16 ka_enip_Fcs16Tab[256];
 TPacket* enip_pppf_link_read_frame(TPPP* ppp, PPPProto* proto);
 void enip_pppf_write_frame(TPPP* ppp);
 
+// The driver of a circuit-switched data call (network type 1): the call's
+// byte stream is given by whoever owns the call (its read and write
+// procedures); ipsk_csd_install (at the socket layer's start) enters the
+// driver's up and down procedures for type 1.
+void ipsk_csd_set_link(TStreamProc read, TStreamProc write);
+void ipsk_csd_install();
+// The stream of a driver slot while its PPP client exists, else null.
+TStream* ipsk_csd_stream(u8 driver);
+
 // IP adapter.
 void enip_ppp_ip_init(TPPPIP* ip, TPPP* ppp);
 void enip_ppp_ip_term(TPPPIP* ip);
