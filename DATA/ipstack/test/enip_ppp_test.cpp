@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "pppctest.h"
@@ -630,6 +634,76 @@ TEST(PppIp, DatagramsBothWays) {
   EXPECT_EQ(p->itsData, start);
   EXPECT_EQ(p->itsDataLen, dgram.size());
   enip_packet_release(p);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames as text2pcap takes them: PPP with address and control, no check
+// sequence (link type 9).
+std::string Dissect(const std::vector<Bytes>& frames) {
+  const std::string dir = ::testing::TempDir() + "/pppdissect";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream txt(dir + "/frames.txt");
+    for (const Bytes& f : frames) {
+      txt << "000000";
+      char hex[4];
+      for (u8 b : f) {
+        std::snprintf(hex, sizeof hex, " %02x", b);
+        txt << hex;
+      }
+      txt << "\n";
+    }
+  }
+  const std::string cmd = "(text2pcap -q -l 9 " + dir + "/frames.txt " + dir + "/frames.pcap && tshark -r " + dir +
+                          "/frames.pcap -V) 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
+TEST(PppDissector, ANegotiationAsTsharkReadsIt) {
+  if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tshark or text2pcap not installed";
+  std::vector<Bytes> frames;
+  Client c(7, "alice", "pa55word");
+  auto Keep = [&] {
+    for (const Frame& f : c.link.Take()) frames.push_back(pppctest::Contents(f.proto, f.info));
+  };
+  auto Peer = [&](u16 proto, const Bytes& info) {
+    Keep();
+    frames.push_back(pppctest::Contents(proto, info));
+    c.In(proto, info);
+  };
+  ASSERT_EQ(c.Start(), ENIP_OK);
+  Peer(kLcp, Packet(1, 0x40, Cat({kAccmOpt, Opt(3, {0xC0, 0x23}), Opt(5, U32(0x1234))})));
+  Peer(kLcp, Packet(1, 0x41, Cat({kAccmOpt, Opt(3, {0xC0, 0x23})})));
+  Peer(kLcp, Packet(2, 3, kAccmOpt));
+  Peer(kPap, Packet(2, 1, {0}));
+  Peer(kIpcp, Packet(3, 1, Cat({Opt(3, U32(0x0A630002)), Opt(129, U32(0x0A630001)), Opt(131, U32(0x0A630003))})));
+  Peer(kIpcp, Packet(2, 3, Cat({Opt(3, U32(0x0A630002)), Opt(129, U32(0x0A630001)), Opt(131, U32(0x0A630003))})));
+  Peer(kIpcp, Packet(1, 7, Opt(3, U32(0x0A630001))));
+  Peer(kLcp, Packet(9, 5, {0, 0, 0, 0, 'e', 'c', 'h', 'o'}));
+  Peer(0x80FD, Packet(1, 1, {}));
+  Keep();
+  EXPECT_EQ(c.Phase(), PPP_PHASE_UP);
+  ASSERT_GE(frames.size(), 15u);
+  const std::string out = Dissect(frames);
+  ASSERT_NE(out.find("Link Control Protocol"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[Expert Info (Error"), std::string::npos) << out;
+  EXPECT_NE(out.find("0x000a0000"), std::string::npos);
+  EXPECT_NE(out.find("alice"), std::string::npos);
+  EXPECT_NE(out.find("10.99.0.3"), std::string::npos);
+  EXPECT_NE(out.find("Protocol Reject"), std::string::npos);
+  EXPECT_NE(out.find("Echo Reply"), std::string::npos);
 }
 
 }  // namespace
