@@ -40,6 +40,7 @@ alignas(8) u8 g_Host[DNR_HOSTENT_BYTES];
 class DnrNet : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_Inds.clear();
     if (!ipdrvtest::Installed("dnsmasq")) GTEST_SKIP() << "dnsmasq not installed";
     ASSERT_TRUE(ipdrvtest::StartStack());
     tun = std::make_unique<ipdrvtest::TunLink>("dnr_net_" + std::string(::testing::UnitTest::GetInstance()
