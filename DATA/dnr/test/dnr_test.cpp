@@ -357,6 +357,42 @@ TEST_F(Dnr, LabelsAndServers) {
   EXPECT_EQ(q[0].server, Addr(198, 51, 100, 53));
 }
 
+TEST_F(Dnr, ReverseLookup) {
+  const u8 loop[4] = {127, 0, 0, 9}, addr[4] = {10, 1, 1, 1};
+  s32 len = 0;
+  EXPECT_EQ(bsd_gethostbyaddr(loop, 4, 1, Host(), &len, 0, 0), DNR_DONE);
+  EXPECT_STREQ(dnr_HostName(Host()), "localhost");
+  EXPECT_EQ(bsd_gethostbyaddr(addr, 16, 1, Host(), &len, 0, 0), DNR_FAILED);
+  EXPECT_EQ(bsd_gethostbyaddr(addr, 4, 2, Host(), &len, 0, 0), DNR_FAILED);
+  ASSERT_EQ(bsd_gethostbyaddr(addr, 4, 1, Host(), &len, 0, 0), 0);
+  Settle();
+  auto q = Queries();
+  ASSERT_EQ(q.size(), 1u);
+  Bytes question = Name("1.1.1.10.in-addr.arpa");
+  question.insert(question.end(), {0, 12, 0, 1});
+  EXPECT_EQ(Bytes(q[0].dns.begin() + 12, q[0].dns.end()), question);
+  Answer(q[0], Response(q[0].dns, 0, {Record(12, 60, Name("a.test"))}));
+  ASSERT_EQ(g_Inds.size(), 1u);
+  EXPECT_EQ(g_Inds[0].body.v_DnrStatus, DNR_DONE);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_Inds[0].body.a_HostName), "a.test");
+  EXPECT_EQ(bsd_gethostbyaddr(addr, 4, 1, Host(), &len, 0, 0), DNR_DONE);
+  EXPECT_STREQ(dnr_HostName(Host()), "a.test");
+}
+
+TEST_F(Dnr, ServersGivenByTheApplication) {
+  const u8 a[4] = {192, 0, 2, 77}, b[4] = {192, 0, 2, 78};
+  dnr_SetDnsAddress(0, a, b);  // the interface has one already
+  EXPECT_EQ(gIPDriverInfo[0].itsDNS1, kServer1);
+  gIPDriverInfo[0].itsDNS1 = ENIP_ADDR_NONE;
+  dnr_SetDnsAddress(0, a, b);
+  EXPECT_EQ(gIPDriverInfo[0].itsDNS1, Addr(192, 0, 2, 77));
+  EXPECT_EQ(gIPDriverInfo[0].itsDNS2, Addr(192, 0, 2, 78));
+  dnr_SetNextDnsAddress(0);
+  EXPECT_EQ(gIPDriverInfo[0].itsDNS1, Addr(192, 0, 2, 78));
+  EXPECT_EQ(gIPDriverInfo[0].itsDNS2, Addr(192, 0, 2, 77));
+  dnr_SetDnsAddress(9, a, b);  // no such instance: nothing happens
+}
+
 // The parser alone, on a query for "a.test".
 class DnrParse : public Dnr {
  protected:
