@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
+FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
 # The fuzz preset: clang and its libFuzzer runtime.
 FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # Real programs and data some tests check the handset's output with (audio
@@ -8,7 +8,7 @@ FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 FW_CHECK_PACKAGES="sox multimon-ng unicode-data"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
-FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat"
+FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"
 
 # Prints those of the named packages that are not installed, one dpkg query for all.
 fw_missing_packages() {

@@ -95,6 +95,7 @@ void _bsd_stack_init() {
     e.ipa_fcause = 0;
   }
   for (u8 d = 0; d < IPSTACK_NB_DRIVERS; ++d) ClearDriver(d);
+  ipsk_csd_install();
   gStackMutex = os_create_mutex();
 }
 

@@ -907,3 +907,240 @@ void _bsd_enip_get_DNS_IP(u8* DNS1, u8* DNS2);
 t_ipstack_ProcessId _bsd_GetProcessId(u32 vp_AppInstance);
 s32 _bsd_encode_pco(const t_PCORequest* pp_PCODataIn, t_ipstack_Pco* pp_PCODataOut);
 s32 _bsd_decode_pco(const t_ipstack_Pco* pp_PCODataIn, t_PCONetworkInfo* pp_DecodedPcoInfo);
+
+// ---- PPP client -----------------------------------------------------------
+typedef u16 PPPProto;
+enum : PPPProto { PPP_LCP = 0xC021, PPP_PAP = 0xC023, PPP_CHAP = 0xC223, PPP_IPCP = 0x8021, PPP_IP = 0x0021 };
+typedef u8 PPPFailureCause;
+enum : PPPFailureCause {
+  PPP_CAUSE_NONE = 0,
+  PPP_CAUSE_CLOSED = 1,
+  PPP_CAUSE_PEER_TERMINATE = 2,
+  PPP_CAUSE_AUTH_REFUSED = 3,
+  PPP_CAUSE_TIMEOUT = 5,
+  PPP_CAUSE_NO_CREDENTIALS = 6,
+  PPP_CAUSE_BAD_VALUE = 8,
+  PPP_CAUSE_LOOPBACK = 10,
+};
+// Link phases (the module state).
+enum : AutoState { PPP_PHASE_DOWN = 0, PPP_PHASE_ESTABLISHING = 66, PPP_PHASE_UP = 128, PPP_PHASE_TERMINATING = 192 };
+// Allowed authentication methods.
+enum : u8 { PPP_AUTH_PAP = 0x01, PPP_AUTH_CHAP_MD5 = 0x02, PPP_AUTH_MSCHAP = 0x04 };
+typedef u8 CHAPAlgo;
+enum : CHAPAlgo { CHAP_MD5 = 5, CHAP_MS = 0x80 };
+// Byte stream buffers the stream owner hands the PPP client.
+enum : u32 { PPP_STREAM_READ_BUF = 256, PPP_STREAM_WRITE_BUF = 512 };
+enum : u16 { PPP_FCS_INIT = 0xFFFF, PPP_FCS_GOOD = 0xF0B8 };
+// Link counters.
+enum { PPPS16_BAD_FRAMES, PPPS16_FCS_ERRORS, PPPS16_DROPPED, PPPS16_NO_PACKET, PPPS16_COUNT = 9 };
+enum { PPPS32_BYTES_READ, PPPS32_BYTES_WRITTEN, PPPS32_GOOD_FRAMES_IN, PPPS32_GOOD_BYTES_IN, PPPS32_FRAMES_OUT,
+       PPPS32_COUNT = 12 };
+
+struct TPPP;
+struct TPPPProtocol;
+typedef void (*TPPPReadFrameProc)(TPPPProtocol*, TPacket*);
+typedef void (*TQueryParamProc)(TParam*);
+
+struct TPPPConfig {
+  bool itsfAsServer;
+  u16 itsRequestedMRU;
+  u32 itsConfigureTimer;
+  u32 itsTerminateTimer;
+  u32 itsLCPACCM;
+  u8 itsLCPOptions;
+};
+
+struct TPPPStat {
+  u16 itsStats16[PPPS16_COUNT];
+  u32 itsStats32[PPPS32_COUNT];
+};
+
+struct TPPPProtocol {
+  TAuto itsAuto;  // first: a protocol is its automaton
+  TPPPProtocol* itsNext;
+  TPPP* itsPPP;
+  PPPProto itsProto;
+  TPPPReadFrameProc itsReadFrameProc;
+};
+
+// LCP state flags (low bits of the state byte).
+enum : u8 {
+  LCPS_CR_SENT = 0x01,
+  LCPS_ACK_SENT = 0x02,
+  LCPS_ACK_RCVD = 0x04,
+  LCPS_TR_SENT = 0x08,
+  LCPS_TR_RCVD = 0x10,
+  LCPS_TA_RCVD = 0x20,
+};
+typedef u8 LCPOption;
+enum : LCPOption {
+  LCPO_PFC_ALLOWED = 0x01,
+  LCPO_ACFC_ALLOWED = 0x02,
+  LCPO_MAGIC = 0x04,
+  LCPO_PFC_RECV = 0x10,
+  LCPO_PFC_SEND = 0x20,
+  LCPO_ACFC_RECV = 0x40,
+  LCPO_ACFC_SEND = 0x80,
+};
+struct TAllowedAuthParam {
+  TParam itsParam;
+  u8 itsAllowedAuth;
+};
+struct TLCP {
+  TPPPProtocol itsProtocol;
+  u8 itsCRCounter;
+  u8 itsInitCRCounter;
+  u8 itsTRCounter;
+  u8 itsInitTRCounter;
+  u8 itsCFGCounter;
+  u8 itsInitCFGCounter;
+  u32 itsRestartTimerCount;
+  LCPOption itsOptions;
+  u32 itsMagicIn;
+  u32 itsMagicOut;
+  u8 itsLastCRID;
+  u8 itsLastID;
+  TTimer itsRestartTimer;
+  PPPProto itsAuthProto;
+  CHAPAlgo itsCHAPAlgo;
+  TAllowedAuthParam itsAllowedAuth;
+  bool itsfPassive;
+};
+
+struct TIPAddressParam {
+  TParam itsParam;
+  u32 itsIP;
+};
+struct TIPCP {
+  TPPPProtocol itsProtocol;
+  u8 itsCRCounter;
+  u8 itsCFGCounter;
+  u32 itsRestartTimerCount;
+  u8 itsLastCRID;
+  u8 itsLastID;
+  TTimer itsRestartTimer;
+  TIPAddressParam itsLocalIP;
+  TIPAddressParam itsRemoteIP;
+  TIPAddressParam itsDNS1;
+  TIPAddressParam itsDNS2;
+};
+
+enum : u32 { PPP_AUTH_FIELD = 32 };  // 31 characters and the terminator
+struct TAuthParam {
+  TParam itsParam;
+  char itsUsername[PPP_AUTH_FIELD];
+  char itsPassword[PPP_AUTH_FIELD];
+  bool itsfAuthenticated;
+};
+struct TAuth {
+  TPPPProtocol itsProtocol;
+  u8 itsLastFrameID;
+  u8 itsTryCount;
+  TTimer itsTimer;
+  CHAPAlgo itsCHAPAlgo;
+  u8 itsLastHash[49];
+  size_t itsLastHashLen;
+  u8 itsTempHash[21];
+  TAuthParam itsAuthParam;
+};
+
+struct TPPPIP {
+  TPPPProtocol itsProtocol;
+  TPort itsInPort;
+  TPort* itsOutPort;
+};
+
+struct TPPP {
+  TModule itsModule;  // first: the PPP client is a module
+  TStream* itsLink;
+  TPPPStat itsStats;
+  TPPPConfig itsConfig;
+  PPPFailureCause itsFailureCause;
+  TTimer itsTotalTimer;
+  u32 itsSACCM;
+  u32 itsRACCM;
+  u16 itsMRU;
+  u16 itsMTU;
+  size_t itsMaxPPPData;
+  TPacket* itsReading;
+  TListPort itsWritingList;
+  TPacket* itsWriting;
+  bool itsfWritingMustEscape;
+  u8 itsRState;
+  u8 itsWState;
+  u8 itsNextByteToSend;
+  TPPPProtocol* itsRunningProtocols;
+  TLCP itsLCP;
+  TAuth itsAuth;
+  TIPCP itsIPCP;
+  TPPPIP itsPPPIP;
+  TQueryParamProc itsQueryParamProc;
+  u16 its_ntype;
+  u16 its_UpCount;
+  // Where the frame being sent began when it was queued, for a packet still
+  // held elsewhere (a TCP segment awaiting its acknowledgement).
+  u8* itsWritingOrigData;
+  u32 itsWritingOrigLen;
+};
+
+// Link.
+void enip_ppp_init(TPPP* ppp, const char* name, TAutoNotificationProc notification, TPostRunProc postRun,
+                   TQueryParamProc queryParam);
+void enip_ppp_term(TPPP* ppp);
+pmerror enip_ppp_set_client_config(TPPP* ppp, const char* script, u32 scriptLen, u8 allowedAuth,
+                                   const char* userName, const char* password);
+bool enip_ppp_fill_ip_driver_info(TPPP* ppp, TIPDriverInfo* info);
+u32 enip_ppp_get_local_ip(TPPP* ppp);
+u32 enip_ppp_get_remote_ip(TPPP* ppp);
+pmerror enip_ppph_up(TAuto* a);
+void enip_ppph_down(TAuto* a, bool immediately);
+void enip_ppph_run(TAuto* a);
+AutoState enip_ppph_change_state(TPPP* ppp, AutoState state);
+void enip_ppph_write(TPPP* ppp, TPacket* p, PPPProto proto);
+TPacket* enip_ppph_allocate(TPPP* ppp, u32 length, bool forReading);
+void enip_ppph_set_failure_cause(TPPP* ppp, PPPFailureCause cause);
+void enip_ppph_add_proto(TPPP* ppp, TPPPProtocol* proto);
+void enip_ppph_proto_notification(TPPPProtocol* proto, AutoNotification n);
+void enip_ppph_proto_ask_run(TPPPProtocol* proto);
+u16 enip_compute_fcs16(u16 fcs, const u8* data, u32 length);
+extern const u16 ka_enip_Fcs16Tab[256];
+// Framing: one frame received (the packet and its protocol, or null), and
+// queued frames written, as far as the stream allows.
+TPacket* enip_pppf_link_read_frame(TPPP* ppp, PPPProto* proto);
+void enip_pppf_write_frame(TPPP* ppp);
+
+// The driver of a circuit-switched data call (network type 1): the call's
+// byte stream is given by whoever owns the call (its read and write
+// procedures); ipsk_csd_install (at the socket layer's start) enters the
+// driver's up and down procedures for type 1.
+void ipsk_csd_set_link(TStreamProc read, TStreamProc write);
+void ipsk_csd_install();
+// The stream of a driver slot while its PPP client exists, else null.
+TStream* ipsk_csd_stream(u8 driver);
+
+// IP adapter.
+void enip_ppp_ip_init(TPPPIP* ip, TPPP* ppp);
+void enip_ppp_ip_term(TPPPIP* ip);
+
+// LCP.
+void enip_lcp_init(TLCP* lcp, TPPP* ppp);
+void enip_lcp_term(TLCP* lcp);
+void enip_lcp_protocol_reject(TLCP* lcp, TPacket* p, PPPProto proto);
+void enip_lcp_write(TPPPProtocol* proto, TPacket* p, u8 code, u8 identifier);
+TPacket* enip_lcp_allocate(TPPPProtocol* proto, u32 length);
+// The identifier of the next request (LCP, IPCP): a new one after an
+// answer, the same one for a retransmission.
+u8 enip_ppp_next_request_id(u8* lastID, u8* lastCRID);
+// Answers in a received packet whose header is at its data: the answer's
+// data (n octets) follows the header; copied into a new packet when the
+// received one lacks room.
+void enip_ppp_reply(TPPPProtocol* proto, TPacket* p, u8 code, u8 id, u32 n);
+// Options of a Configure packet (LCP and IPCP): false when one is shorter
+// than 2 or runs past the end.
+bool enip_ppp_options_well_formed(const u8* options, u32 length);
+
+// IPCP and authentication.
+void enip_ipcp_init(TIPCP* ipcp, TPPP* ppp);
+void enip_ipcp_term(TIPCP* ipcp);
+void enip_auth_init(TAuth* auth, TPPP* ppp);
+bool enip_mschap_compute_hash(TAuth* auth, const u8* challenge, u32 challengeLen, const char* password);

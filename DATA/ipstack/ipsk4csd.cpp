@@ -1,0 +1,107 @@
+// The network driver of a circuit-switched data call: a PPP client on the
+// call's byte stream, registered with the IP layer while its link is up.
+#include <cstring>
+
+#include "ipstack.h"
+
+namespace {
+
+TStreamProc p_CsdRead;
+TStreamProc p_CsdWrite;
+TStream a_CsdStream[IPSTACK_NB_DRIVERS];
+u8 a_CsdReadBuf[IPSTACK_NB_DRIVERS][PPP_STREAM_READ_BUF];
+u8 a_CsdWriteBuf[IPSTACK_NB_DRIVERS][PPP_STREAM_WRITE_BUF];
+
+// The link's notifications as the socket layer turns them into interface
+// events: up registers the interface (its addresses and DNS servers from
+// IPCP), stopping records the failure cause.
+void CsdNotify(TAuto* a, AutoNotification n) {
+  TPPP* ppp = reinterpret_cast<TPPP*>(a);
+  TModule* m = &ppp->itsModule;
+  const u8 d = PPP_GetInstanceId(m);
+  if (d == 0xFF) return;
+  if (n == AUTO_NOTIFY_UP) {
+    TIPDriverInfo& info = gIPDriverInfo[d];
+    info = TIPDriverInfo{};
+    enip_ppp_fill_ip_driver_info(ppp, &info);
+    info.its_ntype = ppp->its_ntype;
+    gPPPLocalIP[d] = enip_ppp_get_local_ip(ppp);
+    gPPPRemoteIP[d] = enip_ppp_get_remote_ip(ppp);
+    gfPPPLinkOpened[d] = true;
+    PPP_AutoNotifyProc(m, 1);
+    ppp->itsPPPIP.itsOutPort = info.itsIPPort;
+  } else if (n == AUTO_NOTIFY_STOPPING || n == AUTO_NOTIFY_DOWN) {
+    if (gfPPPLinkOpened[d]) enip_ip_unregister_driver(gIPDriverInfo[d].itsRegistrationID);
+    gfPPPLinkOpened[d] = false;
+    ppp->itsPPPIP.itsOutPort = nullptr;
+    gPPPFailureCause[d] = ppp->itsFailureCause;
+    PPP_AutoNotifyProc(m, n == AUTO_NOTIFY_STOPPING ? 2 : 3);
+  }
+}
+
+// Copies a field of the description with its terminator: false when it has
+// none within the field.
+bool Terminated(const char* field, u32 size, char* out) {
+  const size_t n = strnlen(field, size);
+  if (n >= size) return false;
+  std::memcpy(out, field, n + 1);
+  return true;
+}
+
+pmerror CsdUp(u32 entry, const t_ipstack_IPNetDesc* desc) {
+  if (!p_CsdRead || !p_CsdWrite) return 0x2061;
+  u8 d = 0;
+  while (d < IPSTACK_NB_DRIVERS && gPPP[d]) ++d;
+  if (d == IPSTACK_NB_DRIVERS) return ENIP_ERR_NO_MEMORY;
+  char vl_User[sizeof desc->a_Username], vl_Pass[sizeof desc->a_Password];
+  if (!Terminated(desc->a_Username, sizeof desc->a_Username, vl_User) ||
+      !Terminated(desc->a_Password, sizeof desc->a_Password, vl_Pass))
+    return ENIP_ERR_INVALID_ARG;
+  TPPP* ppp = static_cast<TPPP*>(os_malloc(sizeof(TPPP)));
+  if (!ppp) return ENIP_ERR_NO_MEMORY;
+  enip_ppp_init(ppp, "PPPCInst", CsdNotify, PPP_PostRunProc, nullptr);
+  const pmerror e = enip_ppp_set_client_config(ppp, nullptr, 0, 7, vl_User, vl_Pass);
+  if (e != ENIP_OK) {
+    os_free(ppp);
+    return e;
+  }
+  ppp->its_UpCount = 1;
+  TStream* s = &a_CsdStream[d];
+  s->itsReadBuf = a_CsdReadBuf[d];
+  s->itsWriteBuf = a_CsdWriteBuf[d];
+  enip_stream_init(s, p_CsdRead, p_CsdWrite);
+  ppp->itsLink = s;
+  gPPP[d] = &ppp->itsModule;
+  gPPPUsers[d] = 1;
+  gStackTaskId[entry].ipa_drv_id = d;
+  enip_module_connect_to_stream(&ppp->itsModule, s);
+  const pmerror u = enip_module_up(&ppp->itsModule);
+  if (u != ENIP_OK) {
+    gPPP[d] = nullptr;
+    gPPPUsers[d] = 0;
+    os_free(ppp);
+  }
+  return u;
+}
+
+pmerror CsdDown(u32 entry) {
+  const u16 d = gStackTaskId[entry].ipa_drv_id;
+  if (d < IPSTACK_NB_DRIVERS && gPPP[d]) enip_module_down(gPPP[d], false);
+  return ENIP_OK;
+}
+
+}  // namespace
+
+void ipsk_csd_set_link(TStreamProc read, TStreamProc write) {
+  p_CsdRead = read;
+  p_CsdWrite = write;
+}
+
+TStream* ipsk_csd_stream(u8 driver) {
+  return driver < IPSTACK_NB_DRIVERS && gPPP[driver] ? &a_CsdStream[driver] : nullptr;
+}
+
+void ipsk_csd_install() {
+  ga_bsd_DrvUp[1] = CsdUp;
+  ga_bsd_DrvDown[1] = CsdDown;
+}
