@@ -78,7 +78,7 @@ TEST(MacTable, EveryStateAndOperationTakesTheRowOfTheStateList) {
   EXPECT_EQ(checked, 32 * ops.size());
 }
 
-// The Part's cases of a row beside a list entry, or of a type listed twice.
+// Where a state names a type in a row and in a list, the first one counts.
 TEST(MacTable, FirstRowCounts) {
   struct Case {
     const t_OperationDescriptor* state;
