@@ -105,27 +105,43 @@ TEST_F(MacProc, BandCodesAndStoredArfcns) {
   EXPECT_EQ(mac05_StoredArfcn(512), 0x8000 | 512);
 }
 
-TEST_F(MacProc, TimerDurations) {
+// The element of a timer started once: task, type, precision and count.
+const t_RtkTimer* Element(t_OperationType op) {
+  for (const t_RtkTimer& t : a_TimDescTable)
+    if (t.v_TimerID == mac_TimerId(op)) return &t;
+  return nullptr;
+}
+
+TEST_F(MacProc, TimerDurationsAndKernelArguments) {
   s_mac_CellInfo.v_T3168Value = 4;  // 2 s
   s_mac_CellInfo.v_T3170Value = 7;
+  s_mac_CurrentCell.v_Arfcn = 10;
   mac05_StartT3168();
   mac05_StartT3186();
   mac05_StartT3170();
   mac05_StartT3162();
-  EXPECT_EQ(Left(MAC_T3168), (2000u * 1000u / 4615u) / 2u + 1u);
-  EXPECT_EQ(Left(MAC_T3168), 217u);
-  EXPECT_EQ(Left(MAC_T3186), 542u);
-  EXPECT_EQ(Left(MAC_T3170), 4u);
-  EXPECT_EQ(Left(MAC_T3162), 542u);
+  mac05_14StartT3172(20 * 5);  // a wait indication of 5 in units of 20 ms
+  struct Case {
+    t_OperationType op;
+    u32 count, precision;
+  } cases[] = {{MAC_T3168, 217, 0}, {MAC_T3186, 542, 28}, {MAC_T3170, 4, 1}, {MAC_T3162, 542, 28},
+               {ka_mac_T3172Op[0], 11, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Left(c.op), c.count) << std::hex << c.op;
+    const t_RtkTimer* t = Element(c.op);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->v_TaskId, 3);
+    EXPECT_EQ(t->v_TypeOfTimer, RTK_TIMER_ONE_SHOT);
+    EXPECT_EQ(t->v_Precision, c.precision) << std::hex << c.op;
+  }
+  EXPECT_EQ(mac05_MsToTicks(2000), (2000u * 1000u / 4615u) / 2u + 1u);
   mac05_StopTimer(MAC_T3170);
   s_mac_CellInfo.v_T3170Value = 8;
   mac05_StartT3170();
   EXPECT_EQ(Left(MAC_T3170), 4u);
   mac05_StopTimer(MAC_T3186);
   EXPECT_EQ(Left(MAC_T3186), 0u);
-  T3172In(10, 20 * 5);  // a wait indication of 5 in units of 20 ms
-  EXPECT_EQ(Left(ka_mac_T3172Op[0]), mac05_MsToTicks(100));
-  EXPECT_EQ(mac05_MsToTicks(100), 11u);
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(MacProc, T3172TakesTheFirstFreeEntryThenTheOneWithLeastTimeLeft) {
