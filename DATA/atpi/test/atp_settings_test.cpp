@@ -382,6 +382,36 @@ TEST_F(AtpSettings, ResetReleasesTheCallAndNeedsTheSim) {
   gv_atp_SIMCheckFlag = 0;
 }
 
+// Settings and profiles are kept by the parameter store across a restart.
+class AtpRestart : public AtpSettings {
+ protected:
+  void SetUp() override {
+    g_Image = image.v_Path.c_str();
+    AtpSettings::SetUp();
+  }
+  void TearDown() override {
+    AtpSettings::TearDown();
+    g_Image = nullptr;
+  }
+  t_hfdtest_Image image;
+};
+
+TEST_F(AtpRestart, SettingsAndProfilesSurviveARestart) {
+  EXPECT_EQ(Ask("ATS0=2&W1"), OK);
+  EXPECT_EQ(Ask("ATV0"), "0\r");
+  Restart();
+  EXPECT_EQ(Ask("ATS0?"), "002\r\n0\r");
+  EXPECT_EQ(Ask("AT&F"), OK);  // V1 again
+  EXPECT_EQ(Ask("ATS0?"), "\r\n000\r\n" + OK);
+  Restart();
+  EXPECT_EQ(Ask("ATZ1"), OK);
+  EXPECT_EQ(atp_SReg(ATP_S0), 2);
+  EXPECT_EQ(Ask("AT&F"), OK);
+  const std::string active = Ask("AT&V");
+  EXPECT_EQ(active.substr(0, 73), "\r\nACTIVE PROFILE:\r\nE1 Q0 V1 X4 &C1 &D2 &K0 +FCLASS:0\r\nS00:000 S03:013 S04");
+  EXPECT_NE(active.find("STORED PROFILE 1:\r\nE1 Q0 V1 X4 &C1 &D2 &K0 +FCLASS:0\r\nS00:002"), std::string::npos);
+}
+
 // ---- Identification ------------------------------------------------------------------------
 
 TEST_F(AtpSettings, IdentificationAnswers) {
