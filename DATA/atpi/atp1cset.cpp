@@ -28,9 +28,12 @@ char* atp1_134CharSetConvertMEtoTE(char* pp_Out, const u8* pp_Text, u8 vp_Alphab
   if (vp_Alphabet == DMN_UCS2) {
     sl_Source = {const_cast<u8*>(pp_Text + 1), pp_Text[0], DMN_UCS2};
   } else {
-    const size_t vl_Len = std::strlen(reinterpret_cast<const char*>(pp_Text));
+    // A NUL-ended text: in a two-byte format, the whole characters before
+    // the first zero byte.
+    const u8 vl_Format = vp_Alphabet == 255 ? vl_Pc : vp_Alphabet == 0 ? u8{DMN_GSM} : vp_Alphabet;
+    const size_t vl_Len = std::strlen(reinterpret_cast<const char*>(pp_Text)) / dmn2_102CharacterLength(vl_Format);
     sl_Source = {const_cast<u8*>(pp_Text), static_cast<u16>(vl_Len > DMN_MAX_LENGTH ? DMN_MAX_LENGTH + 1 : vl_Len),
-                 vp_Alphabet == 255 ? vl_Pc : vp_Alphabet == 0 ? u8{DMN_GSM} : vp_Alphabet};
+                 vl_Format};
   }
   t_dmn_ConvertedString* pl_Result = dmn2_00ConvertString(&sl_Source, vl_Pc, DMN_MODE_PLAIN);
   if (pl_Result == nullptr || (pl_Result->v_Status == DMN_NO_ROUTE && sl_Source.v_Length != 0)) {

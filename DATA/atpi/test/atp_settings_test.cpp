@@ -200,6 +200,12 @@ TEST_F(AtpSettings, PhoneTextsReachThePcInItsSet) {
   char out[16];
   char* end = atp1_134CharSetConvertMEtoTE(out, reinterpret_cast<const u8*>("A"), 0, sizeof out);
   EXPECT_EQ(std::string(out, end), "A");
+  // A NUL-ended text in the PC's UCS2: whole characters before the first
+  // zero byte, never read past it.
+  atp_SetField(ATP_BLOCK_BITS2, ATP_SHIFT_CHARSET, 2, 2);
+  const u8 odd[] = {0x01, 0x59, 0x4E, 0x00};
+  end = atp1_134CharSetConvertMEtoTE(out, odd, 255, sizeof out);
+  EXPECT_EQ(std::string(out, end), "\x01\x59");
 }
 
 TEST_F(AtpSettings, PcTextsReachThePhone) {
