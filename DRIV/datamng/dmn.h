@@ -25,7 +25,7 @@ typedef struct st_dmn_String {
 } t_dmn_String;
 
 typedef struct st_dmn_ConvertedString {
-  u8* p_String;  // owned
+  u8* p_String;  // owned; a zero byte follows the text
   u16 v_Length;  // characters
   u8 v_Format;
   u8 v_Status;
@@ -65,6 +65,15 @@ enum : u8 { DMN_NB_ROUTES = 4, DMN_NO_TABLE = 255 };
 extern const t_dmn_ConversionTables ar_dmn_ConversionTable[DMN_NB_ROUTES];
 extern const t_dmn_ElementaryTable ar_dmn_Ucs2Gsm, ar_dmn_AsciiIRVToGsm, ar_dmn_AsciiIRVToApproGsm,
     ar_dmn_GsmToApproAsciiIRV, ar_dmn_UCS2ToApproGsm;
+
+// A route's answer for one source character.
+typedef struct st_dmn_IndexEntry {
+  u8 a_Out[2];  // the output character (its first byte for a one-byte output)
+  u8 v_Status;  // 0, 1 or 2
+} t_dmn_IndexEntry;
+// The route's direct index (built from its tables at compile time): the
+// same answer as searching the tables in order, without the search.
+const t_dmn_IndexEntry* dmn2_105LookUpCharacter(u8 vp_Route, const u8* pp_Char);
 
 // Converts a string; null only when the pools have no room for the record.
 t_dmn_ConvertedString* dmn2_00ConvertString(const t_dmn_String* pp_Source, u8 vp_TargetFormat, u8 vp_Mode);

@@ -6,8 +6,9 @@
 
 namespace {
 
-// A text buffer of the pools: at least two bytes, so an empty text reads as
-// a NUL (or a zero count) whatever its format.
+// A zeroed text buffer of the pools: at least two bytes, so an empty text
+// reads as a NUL (or a zero count) whatever its format. Callers ask for one
+// byte more than the text, so a one-byte text ends with a NUL.
 u8* NewText(u32 vp_Size) {
   if (vp_Size < 2) vp_Size = 2;
   auto* p = static_cast<u8*>(RtkGetMemory(static_cast<u16>(vp_Size)));
@@ -44,21 +45,11 @@ u8 dmn2_100SearchCharacter(const u8* pp_Char, u8* pp_Out, u8 vp_KeyWidth, u8 vp_
 }
 
 u8 dmn2_101CharacterConversion(const u8* pp_Char, u8* pp_Out, u8 vp_Route) {
-  const t_dmn_ConversionTables& r = ar_dmn_ConversionTable[vp_Route];
-  const u8 vl_In = dmn2_102CharacterLength(r.v_InputFormat);
-  const u8 vl_Out = dmn2_102CharacterLength(r.v_OutputFormat);
-  for (u8 t = 0; t < r.v_NumberOfTables; ++t) {
-    if (vl_Out == 1) {
-      pp_Out[0] = '?';
-    } else {
-      pp_Out[0] = 0x00;
-      pp_Out[1] = '?';
-    }
-    const t_dmn_ConvertTable& c = r.p_ConversionTables[t];
-    if (dmn2_100SearchCharacter(pp_Char, pp_Out, vl_In, vl_Out, c.p_Table, c.v_ReadAccess) == 1)
-      return c.v_ConversionStatus;
-  }
-  return DMN_DEFAULT_USED;
+  // The route's index holds what searching its tables in order gives.
+  const t_dmn_IndexEntry* e = dmn2_105LookUpCharacter(vp_Route, pp_Char);
+  pp_Out[0] = e->a_Out[0];
+  if (dmn2_102CharacterLength(ar_dmn_ConversionTable[vp_Route].v_OutputFormat) == 2) pp_Out[1] = e->a_Out[1];
+  return e->v_Status;
 }
 
 void dmn2_104ConversionTable(u8 vp_From, u8 vp_To, t_dmn_StatusTable* pp_Status) {
@@ -170,7 +161,7 @@ t_dmn_ConvertedString* dmn2_00ConvertString(const t_dmn_String* pp_Source, u8 vp
                                                         ? 1
                                                         : 0)) *
                       vl_Width;
-  pl_Result->p_String = NewText(sl_Route.v_Status == DMN_NO_ROUTE ? 2 : vl_Size);
+  pl_Result->p_String = NewText(sl_Route.v_Status == DMN_NO_ROUTE ? 2 : vl_Size + 1);
   if (pl_Result->p_String == nullptr) {
     pl_Result->v_Status = DMN_NO_ROUTE;
     return pl_Result;

@@ -1,4 +1,7 @@
-// Character tables and conversion routes (constant data only).
+// Character tables, conversion routes, and the routes' direct indexes
+// built from them at compile time (constant data only).
+#include <array>
+
 #include "dmn.h"
 
 namespace {
@@ -163,3 +166,113 @@ const t_dmn_ConversionTables ar_dmn_ConversionTable[DMN_NB_ROUTES] = {
     {ka_AsciiIRVToGsmTable, DMN_ASCII_IRV, DMN_GSM, 2, 32},
     {ka_GsmToAsciiIRVTable, DMN_GSM, DMN_ASCII_IRV, 2, 32},
 };
+
+// ---- Direct indexes ----------------------------------------------------------------
+// For every route and source character, what searching the route's tables
+// in order gives: the output and the status (the default "?" and 2 when no
+// table holds the character). Built from the tables above.
+
+namespace {
+
+struct Elem {
+  const u8* p;
+  u16 rows;
+  u8 w1, w2;
+};
+struct Conv {
+  Elem e;
+  u8 access, status;
+};
+
+constexpr Elem kE_Ucs2Gsm{ka_Ucs2Gsm, 128, 2, 1};
+constexpr Elem kE_AsciiGsm{ka_AsciiIRVToGsm, 89, 1, 1};
+constexpr Elem kE_AsciiApproGsm{ka_AsciiIRVToApproGsm, 8, 1, 1};
+constexpr Elem kE_GsmApproAscii{ka_GsmToApproAsciiIRV, 27, 1, 1};
+constexpr Elem kE_Ucs2ApproGsm{ka_UCS2ToApproGsm, 348, 2, 1};
+
+constexpr Conv kR0[] = {{kE_Ucs2Gsm, DMN_READ_SECOND, DMN_EXACT}};
+constexpr Conv kR1[] = {{kE_Ucs2Gsm, DMN_READ_FIRST, DMN_EXACT}, {kE_Ucs2ApproGsm, DMN_READ_FIRST, DMN_APPROXIMATED}};
+constexpr Conv kR2[] = {{kE_AsciiGsm, DMN_READ_FIRST, DMN_EXACT}, {kE_AsciiApproGsm, DMN_READ_FIRST, DMN_APPROXIMATED}};
+constexpr Conv kR3[] = {{kE_AsciiGsm, DMN_READ_SECOND, DMN_EXACT}, {kE_GsmApproAscii, DMN_READ_FIRST, DMN_APPROXIMATED}};
+
+// The first row whose key matches (keys of kw bytes).
+constexpr bool Find(const Elem& e, u8 vp_Access, u8 k0, u8 k1, u8 kw, u8 vw, t_dmn_IndexEntry& r) {
+  const u8 vl_Row = static_cast<u8>(e.w1 + e.w2);
+  const u8 vl_KeyAt = vp_Access == DMN_READ_FIRST ? 0 : e.w1;
+  const u8 vl_ValueAt = vp_Access == DMN_READ_FIRST ? e.w1 : 0;
+  for (u16 k = 0; k < e.rows; ++k) {
+    const u8* row = e.p + k * vl_Row;
+    if (row[vl_KeyAt] != k0 || (kw == 2 && row[vl_KeyAt + 1] != k1)) continue;
+    r.a_Out[0] = row[vl_ValueAt];
+    r.a_Out[1] = vw == 2 ? row[vl_ValueAt + 1] : 0;
+    return true;
+  }
+  return false;
+}
+
+template <size_t N>
+constexpr t_dmn_IndexEntry Entry(const Conv (&rp_Route)[N], u8 k0, u8 k1, u8 kw, u8 vw) {
+  t_dmn_IndexEntry r{{static_cast<u8>(vw == 1 ? '?' : 0), static_cast<u8>(vw == 1 ? 0 : '?')}, DMN_DEFAULT_USED};
+  for (const Conv& c : rp_Route) {
+    t_dmn_IndexEntry f{};
+    if (Find(c.e, c.access, k0, k1, kw, vw, f)) {
+      f.v_Status = c.status;
+      return f;
+    }
+  }
+  return r;
+}
+
+template <size_t N>
+constexpr std::array<t_dmn_IndexEntry, 256> OneByte(const Conv (&rp_Route)[N], u8 vw) {
+  std::array<t_dmn_IndexEntry, 256> a{};
+  for (u16 c = 0; c < 256; ++c) a[c] = Entry(rp_Route, static_cast<u8>(c), 0, 1, vw);
+  return a;
+}
+
+// UCS2 keys: one block of 256 entries per high byte that any key has.
+constexpr std::array<u8, 256> Pages() {
+  std::array<u8, 256> a{};
+  for (u8& v : a) v = DMN_NO_TABLE;
+  u8 n = 0;
+  for (const Conv& c : kR1)
+    for (u16 k = 0; k < c.e.rows; ++k) {
+      const u8 hi = c.e.p[k * (c.e.w1 + c.e.w2)];
+      if (a[hi] == DMN_NO_TABLE) a[hi] = n++;
+    }
+  return a;
+}
+constexpr auto ka_Pages = Pages();
+constexpr u8 PageCount() {
+  u8 n = 0;
+  for (u8 v : ka_Pages) n = static_cast<u8>(n + (v != DMN_NO_TABLE ? 1 : 0));
+  return n;
+}
+constexpr std::array<t_dmn_IndexEntry, PageCount() * 256> Ucs2Index() {
+  std::array<t_dmn_IndexEntry, PageCount() * 256> a{};
+  for (u16 hi = 0; hi < 256; ++hi) {
+    if (ka_Pages[hi] == DMN_NO_TABLE) continue;
+    for (u16 lo = 0; lo < 256; ++lo) a[ka_Pages[hi] * 256 + lo] = Entry(kR1, static_cast<u8>(hi), static_cast<u8>(lo), 2, 1);
+  }
+  return a;
+}
+
+constexpr auto ka_Index0 = OneByte(kR0, 2);
+constexpr auto ka_Index2 = OneByte(kR2, 1);
+constexpr auto ka_Index3 = OneByte(kR3, 1);
+constexpr auto ka_Index1 = Ucs2Index();
+constexpr t_dmn_IndexEntry k_Default1 = {{'?', 0}, DMN_DEFAULT_USED};
+
+}  // namespace
+
+const t_dmn_IndexEntry* dmn2_105LookUpCharacter(u8 vp_Route, const u8* pp_Char) {
+  switch (vp_Route) {
+    case 0: return &ka_Index0[pp_Char[0]];
+    case 2: return &ka_Index2[pp_Char[0]];
+    case 3: return &ka_Index3[pp_Char[0]];
+    default: {
+      const u8 vl_Page = ka_Pages[pp_Char[0]];
+      return vl_Page == DMN_NO_TABLE ? &k_Default1 : &ka_Index1[vl_Page * 256 + pp_Char[1]];
+    }
+  }
+}

@@ -1,7 +1,8 @@
 // A 160-character UCS2 text to GSM, per character: with accented letters
-// that only the approximation table holds (searched linearly after the
-// exact table), and with letters of the exact table only; beside iconv's
-// UCS-2BE to ISO-8859-1 on the same text of Latin-1 letters.
+// that only the approximation table holds, and with letters of the exact
+// table only; the same accented text by searching the route's tables row by
+// row (what the direct index replaces); beside iconv's UCS-2BE to
+// ISO-8859-1 on the text of Latin-1 letters.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -46,6 +47,23 @@ void Convert(benchmark::State& state, const char16_t* pp_Pattern) {
 void BM_Ucs2ToGsmAccented(benchmark::State& state) { Convert(state, u"Ce\u0161ky \u0159\u00ed\u010d\u00e1 \u017ee "); }
 void BM_Ucs2ToGsmExactOnly(benchmark::State& state) { Convert(state, u"Caf\u00e9 \u00e0 l'h\u00f4tel "); }
 
+void BM_Ucs2ToGsmTableSearch(benchmark::State& state) {
+  std::vector<u8> text = Text(u"Ce\u0161ky \u0159\u00ed\u010d\u00e1 \u017ee ");
+  const t_dmn_ConversionTables& r = ar_dmn_ConversionTable[1];
+  u8 out[160];
+  for (auto _ : state) {
+    for (u16 k = 0; k < 160; ++k) {
+      for (u8 t = 0; t < r.v_NumberOfTables; ++t) {
+        out[k] = '?';
+        const t_dmn_ConvertTable& c = r.p_ConversionTables[t];
+        if (dmn2_100SearchCharacter(&text[2 * k], &out[k], 2, 1, c.p_Table, c.v_ReadAccess) == 1) break;
+      }
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * 160);
+}
+
 void BM_IconvUcs2beToLatin1(benchmark::State& state) {
   std::vector<u8> text = Text(u"Caf\u00e9 \u00e0 l'h\u00f4tel ");
   iconv_t cd = iconv_open("ISO-8859-1", "UCS-2BE");
@@ -66,5 +84,6 @@ void BM_IconvUcs2beToLatin1(benchmark::State& state) {
 
 BENCHMARK(BM_Ucs2ToGsmAccented);
 BENCHMARK(BM_Ucs2ToGsmExactOnly);
+BENCHMARK(BM_Ucs2ToGsmTableSearch);
 BENCHMARK(BM_IconvUcs2beToLatin1);
 BENCHMARK_MAIN();

@@ -156,6 +156,40 @@ TEST(DmnRoutes, OneStepFirstThenTwoThroughGsm) {
   }
 }
 
+// The routes' direct indexes give what searching their tables in order
+// gives, for every source character.
+TEST(DmnRoutes, IndexesAnswerAsTheTableSearch) {
+  for (u8 route = 0; route < DMN_NB_ROUTES; ++route) {
+    const t_dmn_ConversionTables& r = ar_dmn_ConversionTable[route];
+    const u8 in = dmn2_102CharacterLength(r.v_InputFormat);
+    const u8 out = dmn2_102CharacterLength(r.v_OutputFormat);
+    const u32 keys = in == 2 ? 65536 : 256;
+    u32 mismatches = 0, found = 0;
+    for (u32 k = 0; k < keys; ++k) {
+      const u8 key[2] = {static_cast<u8>(in == 2 ? k >> 8 : k), static_cast<u8>(k)};
+      u8 want[2] = {0, 0};
+      u8 want_status = DMN_DEFAULT_USED;
+      for (u8 t = 0; t < r.v_NumberOfTables; ++t) {
+        want[0] = out == 1 ? '?' : 0;
+        want[1] = out == 1 ? 0 : '?';
+        const t_dmn_ConvertTable& c = r.p_ConversionTables[t];
+        if (dmn2_100SearchCharacter(key, want, in, out, c.p_Table, c.v_ReadAccess) == 1) {
+          want_status = c.v_ConversionStatus;
+          ++found;
+          break;
+        }
+      }
+      u8 got[2] = {0, 0};
+      const u8 got_status = dmn2_101CharacterConversion(key, got, route);
+      if (got_status != want_status || got[0] != want[0] || (out == 2 && got[1] != want[1])) {
+        if (mismatches++ == 0) ADD_FAILURE() << "route " << int(route) << " key " << std::hex << k;
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << int(route);
+    EXPECT_GT(found, 0u) << int(route);
+  }
+}
+
 // Every GSM value of the tables is a code of the alphabet; the UCS2 keys of
 // the approximation table ascend and none of them is an exact character.
 TEST(DmnTables, ValuesAreGsmCodesAndKeysAscend) {
