@@ -40,6 +40,7 @@ u8 SetProfileField(u8 vp_Shift, u8 vp_Bits, u32 vp_Max) {
 
 // An answer framed by S3 S4, sent at once.
 u8 Answer(const char* pp_Text) {
+  v_atp_ResultCut = 0;
   u16 n = 0;
   atp3_215AddCRLF(&n);
   const size_t vl_Len = std::strlen(pp_Text);
@@ -231,8 +232,9 @@ void ShowProfile(const char* pp_Title, const u8* pp_Profile) {
       F(ATP_SHIFT_FLOW, 3), F(ATP_SHIFT_FCLASS, 1), pp_Profile[4 + ATP_S0], pp_Profile[4 + ATP_S3],
       pp_Profile[4 + ATP_S4], pp_Profile[4 + ATP_S5], pp_Profile[4 + ATP_S7], pp_Profile[4 + ATP_S8],
       pp_Profile[4 + ATP_S10]);
-  std::memcpy(a_atp_Result, al_Text, static_cast<size_t>(n));
-  atp3_200SendDataReq(static_cast<u16>(n));
+  const u16 vl_Length = static_cast<u16>(n < 0 ? 0 : n < static_cast<int>(sizeof al_Text) ? n : sizeof al_Text - 1);
+  std::memcpy(a_atp_Result, al_Text, vl_Length);
+  atp3_200SendDataReq(vl_Length);
 }
 
 }  // namespace
