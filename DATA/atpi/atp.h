@@ -6,6 +6,8 @@
 // modules may call and the messages it receives.
 #pragma once
 
+#include <initializer_list>
+
 #include "atpctm.h"
 #include "mis.h"
 #include "rtke.h"
@@ -224,18 +226,25 @@ enum : u16 {
   ATP_BLOCK_BITS2 = 0x1102,
   ATP_BLOCK_PROFILE = 0x110D,
   ATP_BLOCK_S0 = 0x110E,
-  ATP_BLOCK_PROFILE0 = 0x1116,
+  ATP_BLOCK_PROFILE0 = 0x1116,  // profile 1 follows
+  ATP_BLOCK_SCA = 0x1118,
+  ATP_BLOCK_IDENTITY = 0x0100,    // bytes 8 to 14: the IMEI
+  ATP_BLOCK_PRODUCTION = 0x1701,  // bytes 0 to 3: the production checksum
 };
+// A stored profile: the profile word, then S0, S1, S3, S4, S5, S7, S8, S10.
+enum : u8 { ATP_PROFILE_SIZE = 12, ATP_SCA_SIZE = 12 };
 // S-registers of the current profile, in block order.
 enum : u8 { ATP_S0, ATP_S1, ATP_S3, ATP_S4, ATP_S5, ATP_S7, ATP_S8, ATP_S10, ATP_NB_SREG };
 // Profile bits (block 0x110d).
 enum : u8 {
   ATP_BIT_ECHO = 31, ATP_BIT_QUIET = 30, ATP_BIT_VERBOSE = 29, ATP_SHIFT_X = 26, ATP_SHIFT_DTR = 24,
-  ATP_BIT_DCD = 23,
+  ATP_BIT_DCD = 23, ATP_SHIFT_DCE_BY_DTE = 21, ATP_SHIFT_DTE_BY_DCE = 19, ATP_SHIFT_FLOW = 16, ATP_SHIFT_FCLASS = 15,
 };
+// Flow control towards MIS: status select 3, none or hardware.
+enum : u8 { ATP_MIS_SELECT_FLOW_CONTROL = 3, ATP_FLOW_NONE = 14, ATP_FLOW_HARDWARE = 16 };
 // Bits of block 0x1101 and 0x1102.
 enum : u8 { ATP_SHIFT_CMEE = 7, ATP_SHIFT_CREG = 5, ATP_SHIFT_CMER_IND = 14, ATP_SHIFT_CMER_MODE = 11,
-            ATP_BIT_CMGF = 9 };
+            ATP_BIT_CMGF = 9, ATP_SHIFT_CHARSET = 6 };
 
 u32 atp_GetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits);
 void atp_SetField(u16 vp_Block, u8 vp_Shift, u8 vp_Bits, u32 vp_Value);
@@ -300,4 +309,46 @@ enum : u32 {
   ATP_GD_PACKET_SIZE = 0x7403C800,  // | current command
   ATP_GD_UNEXPECTED = 0x74000100,
   ATP_GD_SHORT_MSG = 0x74000200,
+  ATP_GD_CHARSET = 0x74018E00,  // +CSCS value without a format
 };
+
+// ---- Character sets (+CSCS) -------------------------------------------------------
+enum : u8 { ATP_NB_CHARSETS = 1 };
+extern const char* const a_atp_CharSet[ATP_NB_CHARSETS];
+// Purposes of a PC text.
+enum : u8 { ATP_PURPOSE_SMS = 39, ATP_PURPOSE_PHONEBOOK = 42 };
+// The conversion format of the +CSCS setting.
+u8 atp1_142GetUpvCharSet();
+// A phone text to the PC's character set at pp_Out, at most vp_Room bytes
+// with its NUL; alphabet 2: a length byte (characters) then UCS2, else a
+// NUL-ended text in that format (255 the PC's, 0 GSM). Returns the NUL's
+// position; a text that does not fit is cut there and v_atp_ResultCut set.
+char* atp1_134CharSetConvertMEtoTE(char* pp_Out, const u8* pp_Text, u8 vp_Alphabet, u16 vp_Room);
+// vp_Length characters of PC text to the phone's codes at pp_Out (at most
+// vp_Room bytes with the NUL); *pp_Format the result's format. 0, or 4
+// when the result does not fit or cannot be converted (nothing stored).
+u8 atp1_135CharSetConvertTEtoME(u8* pp_Out, u8* pp_Format, const u8* pp_Text, u16 vp_Length, u8 vp_Purpose,
+                                u16 vp_Room);
+
+// ---- Responses in a_atp_Result -------------------------------------------------------
+// Positions are offsets in a_atp_Result; each function returns the position
+// after what it wrote. Writing stops before the buffer's last byte and sets
+// v_atp_ResultCut; the sending functions then answer 4 (ERROR).
+extern u8 v_atp_ResultCut;
+u16 atp3_214FillExtendedCmdResult(u16 pos);
+u16 atp3_218FillCmdResult(u16 pos);
+u16 atp3_201IntegerToAscii(u32 vp_Value, u16 pos);
+u16 atp3_211FillIntegerAndComa(u32 vp_Value, u16 pos);
+u16 atp3_207FillIntegerList(u16 pos, std::initializer_list<u32> vp_Values);
+// "-" between the values when vp_Comma is 0: (0-2).
+u16 atp3_203FillBracketedList(u8 vp_Comma, u16 pos, std::initializer_list<u32> vp_Values);
+u16 atp3_216FillParameterList(u16 pos, u32 vp_From, u32 vp_To);
+// A quoted phone text in the PC's character set (alphabet as atp1_134).
+u16 atp3_212ConvertMEToTE(u16 pos, const u8* pp_Text, u8 vp_Alphabet);
+u16 atp3_213ConvertMEToTEWithComa(u16 pos, const u8* pp_Text, u8 vp_Alphabet);
+void atp3_215AddCRLF(u16* pp_Pos);
+u16 atp5_115FormatString(u8 vp_Digits, u32 vp_Value, u16 pos);
+// The header and the values, sent with no line end.
+u8 atp3_202FillSendListOfParameters(std::initializer_list<u32> vp_Values);
+// S3 S4 at vp_End and everything before it sent.
+u8 atp3_231CrlfSendString(u16 vp_End);

@@ -184,76 +184,76 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
     {{atp5_3ECommand, nullptr, nullptr}},  // 4 atp5_3ECommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 5 atp5_5HCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 6 atp5_39ICommand - -
+    {{atp5_39ICommand, nullptr, nullptr}},  // 6 atp5_39ICommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 7 atp5_13OCommand - -
     {{atp5_12QCommand, nullptr, nullptr}},  // 8 atp5_12QCommand - -
     {{atp5_19SetSParameter, nullptr, atp3_12SReadCmd}},  // 9 atp5_19SetSParameter - atp3_12SReadCmd
     {{atp5_11VCommand, nullptr, nullptr}},  // 10 atp5_11VCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 11 atp5_56WCommand - -
+    {{atp5_56WCommand, nullptr, nullptr}},  // 11 atp5_56WCommand - -
     {{atp5_14XCommand, nullptr, nullptr}},  // 12 atp5_14XCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 13 atp5_15ZCommand - -
+    {{atp5_15ZCommand, nullptr, nullptr}},  // 13 atp5_15ZCommand - -
     {{atp5_17zCCommand, nullptr, nullptr}},  // 14 atp5_17zCCommand - -
     {{atp5_18zDCommand, nullptr, nullptr}},  // 15 atp5_18zDCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 16 atp5_16zFCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 17 atp5_43zKCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 18 atp5_34zVCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 19 atp5_35zWCommand - -
+    {{atp5_16zFCommand, nullptr, nullptr}},  // 16 atp5_16zFCommand - -
+    {{atp5_43zKCommand, nullptr, nullptr}},  // 17 atp5_43zKCommand - -
+    {{atp5_34zVCommand, nullptr, nullptr}},  // 18 atp5_34zVCommand - -
+    {{atp5_35zWCommand, nullptr, nullptr}},  // 19 atp5_35zWCommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 20 atp5_600KeyCommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 21 atp5_502SleepModeOnOffCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 22 atp5_400TestCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 23 atp5_717KeyTraceOnOff - -
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 24 atp5_70CProtSetCmd atp3_62CProtCmd -
+    {{atp9_NotLanded, atp3_62CProtCmd, nullptr}},  // 24 atp5_70CProtSetCmd atp3_62CProtCmd -
     {{atp9_NotLanded, nullptr, nullptr}},  // 25 atp5_352BandSelectionCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 26 atp5_353SWVERCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 27 atp5_4405SOSTestCmd - -
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 28 atp5_200SetCPINParameter atp5_201CPINTestCmd atp5_202CPINReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
+    {{atp9_NotLanded, atp3_31CBCTestCmd, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
+    {{atp9_NotLanded, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, atp9_NotLanded}},  // 31 atp5_46CCLKCommand atp5_99IgnoredCommand atp3_43CCLKReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 32 atp5_42CEERCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 33 atp5_81CIMICommand atp5_99IgnoredCommand -
     {{atp5_30CGMICommand, atp5_99IgnoredCommand, nullptr}},  // 34 atp5_30CGMICommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 35 atp5_31CGMMCommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 36 atp5_32CGMRCommand atp5_99IgnoredCommand -
+    {{atp5_31CGMMCommand, atp5_99IgnoredCommand, nullptr}},  // 35 atp5_31CGMMCommand atp5_99IgnoredCommand -
+    {{atp5_32CGMRCommand, atp5_99IgnoredCommand, nullptr}},  // 36 atp5_32CGMRCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 37 atp5_33CGSNCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 38 atp5_5HCommand atp5_99IgnoredCommand -
-    {{nullptr, atp9_NotLanded, atp9_NotLanded}},  // 39 - atp3_37CINDTestCmd atp3_38CINDReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd
+    {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},  // 39 - atp3_37CINDTestCmd atp3_38CINDReadCmd
+    {{atp9_NotLanded, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd
     {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},  // 41 atp5_27SetCMEEParameter atp3_25CMEETestCmd atp3_26CMEEReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
+    {{atp9_NotLanded, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
+    {{atp9_NotLanded, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 45 atp5_37SetCOPSParameter atp3_29COPSTestCmd atp3_30COPSReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
+    {{atp9_NotLanded, atp3_53CPASTestCmd, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
     {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
-    {{atp5_36SetCREGParameter, atp9_NotLanded, atp9_NotLanded}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 52 atp5_4SetCRLPParameter atp3_1CRLPTestCmd atp3_2CRLPReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 53 atp5_48SetCSCSParameter atp3_44CSCSTestCmd atp3_45CSCSReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
+    {{atp9_NotLanded, atp3_20CPBSTestCmd, atp9_NotLanded}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
+    {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
+    {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
+    {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp9_NotLanded}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd
+    {{atp9_NotLanded, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},  // 52 atp5_4SetCRLPParameter atp3_1CRLPTestCmd atp3_2CRLPReadCmd
+    {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},  // 53 atp5_48SetCSCSParameter atp3_44CSCSTestCmd atp3_45CSCSReadCmd
+    {{atp9_NotLanded, atp3_36CSQTestCmd, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
+    {{atp9_NotLanded, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 56 atp5_50CMGDSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 58 atp5_62CMGLSetCmd atp3_46CMGLTestCmd -
+    {{atp9_NotLanded, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
+    {{atp9_NotLanded, atp3_46CMGLTestCmd, nullptr}},  // 58 atp5_62CMGLSetCmd atp3_46CMGLTestCmd -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 59 atp5_60CMGRSetCmd atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 60 atp5_63CMGSWSetCmd atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 61 atp5_64CMSSSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 62 atp5_61CNMISetCmd atp3_63CNMITestCmd atp3_64CNMIReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 63 atp5_59SettingsSetCmd atp3_60SettingsTetCmd -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 64 atp5_52CPMSSetCmd atp3_51CPMSTestCmd atp3_52CPMSReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, atp9_NotLanded}},  // 65 atp5_55CSCASetCmd atp5_99IgnoredCommand atp3_56CSCAReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 66 atp5_58SetCSDHParameter atp3_58CSDHTestCmd atp3_59CSDHReadCmd
+    {{atp9_NotLanded, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},  // 62 atp5_61CNMISetCmd atp3_63CNMITestCmd atp3_64CNMIReadCmd
+    {{atp9_NotLanded, atp3_60SettingsTetCmd, nullptr}},  // 63 atp5_59SettingsSetCmd atp3_60SettingsTetCmd -
+    {{atp9_NotLanded, atp3_51CPMSTestCmd, atp9_NotLanded}},  // 64 atp5_52CPMSSetCmd atp3_51CPMSTestCmd atp3_52CPMSReadCmd
+    {{atp9_NotLanded, atp5_99IgnoredCommand, atp3_56CSCAReadCmd}},  // 65 atp5_55CSCASetCmd atp5_99IgnoredCommand atp3_56CSCAReadCmd
+    {{atp9_NotLanded, atp3_58CSDHTestCmd, atp3_59CSDHReadCmd}},  // 66 atp5_58SetCSDHParameter atp3_58CSDHTestCmd atp3_59CSDHReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, atp9_NotLanded}},  // 67 atp5_57CSMPSetCmd atp5_99IgnoredCommand atp3_57CSMPReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 68 atp5_51CSMSSetCmd atp3_49CSMSTestCmd atp3_50CSMSReadCmd
-    {{atp9_NotLanded, nullptr, nullptr}},  // 69 atp5_67GCAPCommand - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 70 atp5_40SetICFParameter atp3_32ICFTestCmd atp3_33ICFReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 71 atp5_41SetIFCParameter atp3_34IFCTestCmd atp3_35IFCReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 72 atp5_6SetIPRParameter atp3_3IPRTestCmd atp3_4IPRReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 73 atp5_7SetFCLASSParameter atp3_5FCLASSTestCmd atp3_6FCLASSReadCmd
-    {{nullptr, atp9_NotLanded, atp9_NotLanded}},  // 74 - atp3_7FRH_FTHReadTestCmd atp3_7FRH_FTHReadTestCmd
-    {{nullptr, atp9_NotLanded, atp9_NotLanded}},  // 75 - atp3_8FRM_FTMTestCmd atp3_9FRM_FTMReadCmd
+    {{atp9_NotLanded, atp3_49CSMSTestCmd, atp3_50CSMSReadCmd}},  // 68 atp5_51CSMSSetCmd atp3_49CSMSTestCmd atp3_50CSMSReadCmd
+    {{atp5_67GCAPCommand, nullptr, nullptr}},  // 69 atp5_67GCAPCommand - -
+    {{atp5_40SetICFParameter, atp3_32ICFTestCmd, atp3_33ICFReadCmd}},  // 70 atp5_40SetICFParameter atp3_32ICFTestCmd atp3_33ICFReadCmd
+    {{atp5_41SetIFCParameter, atp3_34IFCTestCmd, atp3_35IFCReadCmd}},  // 71 atp5_41SetIFCParameter atp3_34IFCTestCmd atp3_35IFCReadCmd
+    {{atp5_6SetIPRParameter, atp3_3IPRTestCmd, atp3_4IPRReadCmd}},  // 72 atp5_6SetIPRParameter atp3_3IPRTestCmd atp3_4IPRReadCmd
+    {{atp9_NotLanded, atp3_5FCLASSTestCmd, atp3_6FCLASSReadCmd}},  // 73 atp5_7SetFCLASSParameter atp3_5FCLASSTestCmd atp3_6FCLASSReadCmd
+    {{nullptr, atp3_7FRH_FTHReadTestCmd, atp3_7FRH_FTHReadTestCmd}},  // 74 - atp3_7FRH_FTHReadTestCmd atp3_7FRH_FTHReadTestCmd
+    {{nullptr, atp3_8FRM_FTMTestCmd, atp3_9FRM_FTMReadCmd}},  // 75 - atp3_8FRM_FTMTestCmd atp3_9FRM_FTMReadCmd
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 76 atp5_71CGQREQSetCmd atp3_65CGQREQTestCmd atp3_66CGQREQReadCmd
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 77 atp5_72CGDCONTSetCmd atp3_67CGDCONTTestCmd atp3_68CGDCONTReadCmd
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 78 atp5_73CGACTSetCmd atp3_69CGACTTestCmd atp3_70CGACTReadCmd

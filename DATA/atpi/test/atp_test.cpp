@@ -85,7 +85,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CGMI E1\r", "\r\n+CME ERROR: 3\r\n"},   // only ";" or S3 after an extended command
       {"AT+CMEE=1 E1\r", "\r\n+CME ERROR: 3\r\n"},  // one parameter "1E1"
       {"AT+CMEE=\r", "\r\nOK\r\n"},                 // no value: nothing changes
-      {"AT+CMEE?\r", "\r\n+CMEE: 1\r\n\r\nOK\r\n"},
+      {"AT+CMEE?\r", "\r\n+CMEE: 1\r\nOK\r\n"},
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+CGSN\r", "\r\n+CME ERROR: 3\r\n"},
       {"AT+GSN\r", "\r\n+CME ERROR: 3\r\n"},
@@ -238,9 +238,9 @@ TEST_F(AtpTest, RepeatAndOutstandingPermission) {
   Line("A/");
   EXPECT_EQ(Output(), "\r\nOK\r\n");  // nothing to repeat yet
   Line("AT+CMEE?\r");
-  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\nOK\r\n");
   Line("A/");
-  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\nOK\r\n");
   // A second line before the first one's permission: ERROR for it.
   RtkEnterRegion();  // both lines queued before either runs
   for (const char* l : {"ATE0\r", "ATE0\r"}) {

@@ -8,6 +8,7 @@ namespace atptest {
 
 Mmi AtpTest::g_Mmi = Mmi::Grant;
 u8 AtpTest::g_Inhibit = 0;
+const char* AtpTest::g_Image = nullptr;
 
 namespace {
 
@@ -68,7 +69,7 @@ void AtpTest::SetUp() {
   g_OutputRead = 0;
   g_Mmi = Mmi::Grant;
   g_Inhibit = 0;
-  hfdtest_Boot(nullptr);
+  hfdtest_Boot(g_Image);
   hfdtest_Start();
   rtktest_HostFunction(PROCESS_MIS, MisPlayer);
   rtktest_HostFunction(PROCESS_MMI, MmiPlayer);
@@ -99,6 +100,12 @@ void AtpTest::TearDown() {
   if (!HasFailure() && State() == 1) {
     EXPECT_EQ(FreeBlocks(), v_FreeAtStart) << "pool blocks kept";
   }
+}
+
+void AtpTest::Restart() {
+  hfdtest_Tick(1000);
+  hostnor_PowerOff();
+  SetUp();
 }
 
 void AtpTest::Run(u32 vp_Ticks) {

@@ -43,12 +43,16 @@ class AtpTest : public ::testing::Test {
   static std::vector<Seen> Sent(u8 vp_To, t_OperationType vp_Op);
   static u8 State();
   static u32 FreeBlocks();
+  // Power off once the store has written, and start again on the same
+  // image (the one named by g_Image).
+  void Restart();
 
   u32 v_FreeAtStart = 0;
 
  public:
   static Mmi g_Mmi;
   static u8 g_Inhibit;
+  static const char* g_Image;  // null: a fresh unnamed image
 };
 
 }  // namespace atptest
