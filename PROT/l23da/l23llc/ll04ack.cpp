@@ -186,12 +186,13 @@ void Deliver(t_ll& c, t_MsgHeader* m) {
 void IHandler(t_ll& c, t_MsgHeader* m, u8* b, const t_llc_FrameDesc& d, u8 vp_Header, u16 n, u8* pp_A) {
   t_ll_AckMode& a = *c.p_AckMode;
   const u16 ns = d.v_NS;
-  if (Dist(a.v_VR, ns) >= ll_Param(c, LLC_XID_KD)) {
+  auto* pl_Ind = reinterpret_cast<t_rld_GrrDataInd*>(m);
+  // Outside the window, or a PDU offset the indication cannot carry.
+  if (Dist(a.v_VR, ns) >= ll_Param(c, LLC_XID_KD) || pl_Ind->v_PduOffset + vp_Header > 0xFF) {
     dmm0_5ReleaseMemory(b);
     return;
   }
   if (Dist(a.v_VR, ns) >= Dist(a.v_VR, a.v_VDR)) a.v_VDR = ll_Mod(ns + 1u);
-  auto* pl_Ind = reinterpret_cast<t_rld_GrrDataInd*>(m);
   pl_Ind->v_PduOffset = static_cast<u8>(pl_Ind->v_PduOffset + vp_Header);
   pl_Ind->v_PduLength = static_cast<u16>(n - vp_Header - LLC_FCS_LGTH);
   pl_Ind->a_NonRlcParameter[LL_DATA_IND_SAPI] = c.v_SAPIValue;
