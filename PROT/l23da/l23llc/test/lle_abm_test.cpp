@@ -137,6 +137,21 @@ TEST_F(Abm, ReceivedFramesAreDeliveredInSequence) {
   EXPECT_EQ(Pool25Free(), before25);
 }
 
+TEST_F(Abm, CipheredIFramesAreDecipheredWithIovI) {
+  Assign(LL_GEA_1);
+  EstablishWith(3, {});
+  u16 kc[4];
+  for (int i = 0; i < 4; ++i) kc[i] = static_cast<u16>(kKc[6 - 2 * i] << 8 | kKc[7 - 2 * i]);
+  for (u16 ns : {0, 1}) {
+    Bytes f = I(3, ns, 0, 0, RR, {0x70, static_cast<u8>(ns)});
+    for (size_t i = 4; i < f.size(); ++i) f[i] ^= Stream(kc, (3u << 27) + ns, static_cast<u32>(i - 4));
+    Deliver(f);
+  }
+  ASSERT_EQ(Of(LL_DATA_IND).size(), 2u);
+  EXPECT_EQ(Of(LL_DATA_IND)[0].frame, (Bytes{0x70, 0}));
+  EXPECT_EQ(Of(LL_DATA_IND)[1].frame, (Bytes{0x70, 1}));
+}
+
 TEST_F(Abm, AcknowledgementInAnIFrame) {
   EstablishWith(3, {});
   DataReq(3, 10, 7);

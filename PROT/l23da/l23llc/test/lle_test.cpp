@@ -343,6 +343,20 @@ TEST_F(Lle, DownlinkUI) {
   EXPECT_EQ(Pool25Free(), before);
 }
 
+TEST_F(Lle, CipheredDownlinkUIIsDecipheredWithTheMatchedRecord) {
+  Assign(LL_GEA_1);
+  u16 kc[4];
+  for (int i = 0; i < 4; ++i) kc[i] = static_cast<u16>(kKc[6 - 2 * i] << 8 | kKc[7 - 2 * i]);
+  Bytes f = {0x09, 0, 0, 0x31, 0x32, 0x33};
+  llc01_WriteUIControl(&f[1], 4, 1, 1);  // E = 1, N(U) 4
+  f = WithFcs(f);
+  const u32 input = (9u << 27 | 0x80000000u) + 4;  // IOV-UI 0
+  for (size_t i = 3; i < f.size(); ++i) f[i] ^= Stream(kc, input, static_cast<u32>(i - 3));
+  Deliver(f);
+  ASSERT_EQ(Of(LL_UNITDATA_IND).size(), 1u);
+  EXPECT_EQ(Of(LL_UNITDATA_IND)[0].frame, (Bytes{0x31, 0x32, 0x33}));
+}
+
 TEST_F(Lle, MalformedFramesGetFrmrAndReestablishInAbm) {
   Establish(11);
   Deliver(WithFcs({0x0B, 0x81, 0x00, 0x00}));  // RR of 7 octets
