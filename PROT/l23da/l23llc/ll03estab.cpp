@@ -5,6 +5,12 @@
 #include "dmm.h"
 #include "ll0int.h"
 
+// A UI frame for RLC's unacknowledged mode is built in GRR_DATA_REQ's
+// record, whose cause and PDU type stay 0 there.
+static_assert(sizeof(t_rlu_GrrDataReq) == sizeof(t_rlu_GrrUnitDataReq) &&
+              offsetof(t_rlu_GrrDataReq, v_PeakThPut) == offsetof(t_rlu_GrrUnitDataReq, v_PeakThPut) &&
+              offsetof(t_rlu_GrrDataReq, v_FrameTrace) == offsetof(t_rlu_GrrUnitDataReq, v_FrameTrace));
+
 namespace {
 
 // SNDCP's layer-3 block in an establishment request or answer; false when
