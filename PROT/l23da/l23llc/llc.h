@@ -1,6 +1,7 @@
 // Logical link control. LLC management (process 15): the LLGMM primitives
 // that GMM and the SMS entity exchange with it, the LLE primitives between it
-// and the LLC entities (process 14), and the calls RLC makes into it.
+// and the LLC entities (process 14), and the calls RLC makes into it. The
+// LLC entities: the LL primitives that SNDCP exchanges with them.
 #pragma once
 
 #include "rtkproc.h"
@@ -26,7 +27,7 @@ typedef struct st_llm_UnitDataReq {
   u8 v_TriggerCause;
   u8 v_LLPDUType;
   u8 v_Ciphering;  // 0: cipher the frame
-  u8 v_L3PDURef;
+  u16 v_L3PDURef;
   u8 v_RLCMode;
   u8 v_ProtectedMode;
   u8 v_FrameTrace[1];  // trace copy, as long as the block allows
@@ -89,7 +90,95 @@ void llm01_02UnitDataInd(u32 vp_TLLI, u8* pp_FramePtr, u16 vp_LLPDULgth, u8 vp_P
 bool llm01_03DataCnf(u8* pp_FrameBuffer);
 void llm01_27FlushBufferCnf(u8* pp_FrameBuffer);
 
+// ---------------------------------------------------------------- LL-SAP
+
+enum : t_OperationType {
+  LL_ESTABLISH_REQ = 0x0E00, LL_ESTABLISH_CNF = 0x0E01, LL_ESTABLISH_IND = 0x0E03, LL_ESTABLISH_RSP = 0x0E04,
+  LL_RELEASE_REQ = 0x0E08, LL_RELEASE_IND = 0x0E0B, LL_XID_REQ = 0x0E10, LL_XID_CNF = 0x0E11,
+  LL_XID_IND = 0x0E13, LL_XID_RSP = 0x0E14, LL_UNITDATA_REQ = 0x0E18, LL_UNITDATA_IND = 0x0E1B,
+  LL_DATA_REQ = 0x0E20, LL_DATA_CNF = 0x0E21, LL_DATA_IND = 0x0E23, LL_STATUS_IND = 0x0E2B,
+};
+// Timers of the entities (instance << 24 | 14 << 16 | operation).
+enum : t_OperationType { LL_T200_EXP = 0x0E36, LL_T201_EXP = 0x0E3E, LL_WAIT_SNPDU_EXP = 0x0E46 };
+
+// Release and status causes.
+enum : u8 { LL_INVALID_XID_RSP = 0, LL_DM_RCV = 1, LL_NO_PEER_RSP = 2, LL_NORMAL_RELEASE = 3 };
+enum : u8 { LL_RLC_ACK_MODE = 0, LL_RLC_UNACK_MODE = 1 };
+// Layer-3 XID blocks: at most LL_L3XID_MAX octets; length 255: no block.
+enum : u8 { LL_L3XID_MAX = 100, LL_NO_L3XID = 255 };
+
+// LL_ESTABLISH_REQ, LL_ESTABLISH_RSP, LL_XID_REQ, LL_XID_RSP.
+typedef struct st_ll_XidReq {
+  u8 v_L3XIDLgth;
+  u8 v_L3XID[LL_L3XID_MAX];
+} t_ll_XidReq;
+typedef t_ll_XidReq t_ll_EstablishReq;
+typedef t_ll_XidReq t_ll_EstablishRsp;
+typedef t_ll_XidReq t_ll_XidRsp;
+
+// LL_ESTABLISH_CNF, LL_ESTABLISH_IND, LL_XID_CNF, LL_XID_IND.
+typedef struct st_ll_XidCnf {
+  u16 v_N201U;
+  u16 v_N201I;
+  u8 v_SAPI;
+  u8 v_L3XIDLgth;
+  u8 v_L3XID[LL_L3XID_MAX];
+} t_ll_XidCnf;
+typedef t_ll_XidCnf t_ll_EstablishCnf;
+typedef t_ll_XidCnf t_ll_EstablishInd;
+typedef t_ll_XidCnf t_ll_XidInd;
+
+typedef struct st_ll_ReleaseInd {
+  u8 v_SAPI;
+  u8 v_ReleaseCause;
+} t_ll_ReleaseInd;
+
+typedef struct st_ll_StatusInd {
+  u8 v_SAPI;
+  u8 v_LLStatus;
+} t_ll_StatusInd;
+
+// LL_UNITDATA_REQ and LL_DATA_REQ: as t_llm_UnitDataReq. The PDU of an
+// LL_DATA_REQ starts at octet LLC_I_INFO_OFFSET (18) of its frame buffer,
+// with 3 octets free behind it; that of an LL_UNITDATA_REQ leaves 3 free
+// octets on either side.
+typedef t_llm_UnitDataReq t_ll_UnitDataReq;
+typedef t_llm_UnitDataReq t_ll_DataReq;
+
+typedef struct st_ll_UnitDataInd {
+  u32 v_TLLI;
+  u8* p_FramePtr;  // dynamic-memory buffer, the receiver's to release
+  u16 v_L3PDULgth;
+  u16 v_PDUOffset;
+  u8 v_SAPI;
+} t_ll_UnitDataInd;
+
+enum : u8 { LL_DATA_CNF_MAX_REF = 4 };
+typedef struct st_ll_DataCnf {
+  u8 v_SAPI;
+  u8 v_L3PDURefNumber;
+  u16 v_L3PDURef[LL_DATA_CNF_MAX_REF];
+} t_ll_DataCnf;
+
+// LL_DATA_IND: the received GRR_DATA_IND itself, the PDU at v_PduOffset
+// (v_PduLength octets) of its buffer, and the SAPI in its first
+// non-RLC parameter octet.
+enum : u8 { LL_DATA_IND_SAPI = 0 };
+
+// SNDCP's quality of service of a SAPI's uplink frames (radio priority,
+// peak throughput).
+void ll01_24SetQualityOfService(u8 vp_SAPI, u8 vp_RadioPriority, u8 vp_PeakThPut);
+// The completion rule of an entity's frame (from llm01_03DataCnf, in RLC's
+// task): true when RLC releases the frame buffer at once.
+bool ll01_16DataCnf(u8* pp_FrameBuffer);
+
 // Task 6's body.
+void ll00_01InitProcess();
 void llm00_01InitProcess();
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[];
 extern const t_OperationDescriptor s_llm_TLLIAssigned[];
+extern const t_OperationDescriptor s_ll_TLLIUnassigned[];
+extern const t_OperationDescriptor s_ll_ADM[];
+extern const t_OperationDescriptor s_ll_LocalEstablish[];
+extern const t_OperationDescriptor s_ll_RemoteEstablish[];
+extern const t_OperationDescriptor s_ll_ABM[];

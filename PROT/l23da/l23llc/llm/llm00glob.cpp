@@ -12,10 +12,7 @@ t_llm a_llm_DataContext[2];
 t_llm* a_llm_DataContextPtr[2] = {&a_llm_DataContext[0], &a_llm_DataContext[1]};
 bool v_llm_Suspend;
 u8 v_llm_Assigned;
-u32 v_llm_IOV_UI;
-u8 v_llm_CipherUIFrame, v_llm_CipherIFrame;
 u8 v_llm_Registered;
-u8 v_llm_TLLIIndex;
 const u8 a_llm_SAPIToInstance[12] = {0xFF, 0xFF, 0xFF, 0, 0xFF, 1, 0xFF, 0xFF, 0xFF, 2, 0xFF, 3};
 const u8 a_llm_T200_DEFAULT[2] = {50, 200};
 
@@ -41,13 +38,7 @@ void llm00_03UnackInit(u8 vp_Index) {
   if (vp_Index == 1) llm00_04EmptyHeldList();
 }
 
-void llm00_07ReleaseFrame(u8* pp_Buffer) {
-  if (pp_Buffer == nullptr) return;
-  u32 vl_NPdu = 0;
-  for (u8 i = 0; i < 4; ++i) vl_NPdu |= static_cast<u32>(pp_Buffer[LLC_HEAD_NPDU + i]) << (8 * i);
-  if (vl_NPdu != 0) dmm0_5ReleaseMemory(rtk_U32ToPtr<void>(vl_NPdu));
-  dmm0_5ReleaseMemory(pp_Buffer);
-}
+void llm00_07ReleaseFrame(u8* pp_Buffer) { llc01_06ReleaseFrame(pp_Buffer); }
 
 void llm00_04EmptyHeldList() {
   t_llm& c = *a_llm_DataContextPtr[1];

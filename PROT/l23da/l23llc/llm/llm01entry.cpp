@@ -76,8 +76,11 @@ bool llm01_03DataCnf(u8* pp_FrameBuffer) {
     gmm41_06StartGMMrequestTimer(pp_FrameBuffer[LLC_HEAD_TI], pp_FrameBuffer[LLC_HEAD_PD],
                                  pp_FrameBuffer[LLC_HEAD_MT], 0);
     vl_Release = false;
-  } else if (vl_Sapi == 1 || vl_Sapi == 7 || (vl_Sapi < sizeof a_llm_SAPIToInstance && a_llm_SAPIToInstance[vl_Sapi] != 0xFF)) {
+  } else if (vl_Sapi == 1 || vl_Sapi == 7) {
     gmm41_05ReStartT3314IfRunning();
+  } else if (vl_Sapi < sizeof a_llm_SAPIToInstance && a_llm_SAPIToInstance[vl_Sapi] != 0xFF) {
+    gmm41_05ReStartT3314IfRunning();
+    vl_Release = ll01_16DataCnf(pp_FrameBuffer);
   }
   RtkLeaveRegion();
   return vl_Release;
@@ -86,10 +89,15 @@ bool llm01_03DataCnf(u8* pp_FrameBuffer) {
 void llm01_27FlushBufferCnf(u8* pp_FrameBuffer) {
   if (pp_FrameBuffer == nullptr) return;
   const u8* f = pp_FrameBuffer + pp_FrameBuffer[LLC_HEAD_OFFSET];
-  if ((f[0] & 0x0F) == 1 && (f[1] & 0xE0) == 0xC0) {
+  const u8 vl_Sapi = f[0] & 0x0F;
+  if (vl_Sapi == 1 && (f[1] & 0xE0) == 0xC0) {
     RtkEnterRegion();
     gmm41_06StartGMMrequestTimer(pp_FrameBuffer[LLC_HEAD_TI], pp_FrameBuffer[LLC_HEAD_PD],
                                  pp_FrameBuffer[LLC_HEAD_MT], 1);
+    RtkLeaveRegion();
+  } else if (vl_Sapi < sizeof a_llm_SAPIToInstance && a_llm_SAPIToInstance[vl_Sapi] != 0xFF) {
+    RtkEnterRegion();
+    ll01_16DataCnf(pp_FrameBuffer);
     RtkLeaveRegion();
   }
 }

@@ -96,39 +96,7 @@ void Xid(u8* f, u16 n, u8 vp_Sapi, const t_llc_FrameDesc& d) {
 
 }  // namespace
 
-bool llm03_02CheckTlli(u32 vp_Tlli) {
-  if (vp_Tlli == 0) return false;
-  if (a_llm_TLLIContext[0].v_TLLI == 0 && a_llm_TLLIContext[1].v_TLLI == 0) return false;
-  if (vp_Tlli == a_llm_TLLIContext[1].v_TLLI) {
-    v_llm_TLLIIndex = 1;
-    return true;
-  }
-  if (vp_Tlli == a_llm_TLLIContext[0].v_TLLI) {
-    v_llm_TLLIIndex = 0;
-    return true;
-  }
-  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, LLM_GD(3, 2, 1));
-  return false;
-}
-
-bool llm03_03AcceptUI(t_llm& c, u16 vp_NU) {
-  const u16 vl_Back = static_cast<u16>((c.v_VUR - 1 - vp_NU) & 511);
-  if (vl_Back < 32) {
-    if (c.a_RcvUIBuffer[vl_Back] == 0) return false;
-    c.a_RcvUIBuffer[vl_Back] = 0;
-    return true;
-  }
-  const u16 vl_Shift = static_cast<u16>(((vp_NU - c.v_VUR) & 511) + 1);
-  if (vl_Shift >= 32) {
-    std::memset(c.a_RcvUIBuffer, 1, sizeof c.a_RcvUIBuffer);
-  } else {
-    std::memmove(c.a_RcvUIBuffer + vl_Shift, c.a_RcvUIBuffer, sizeof c.a_RcvUIBuffer - vl_Shift);
-    std::memset(c.a_RcvUIBuffer + 1, 1, vl_Shift - 1u);
-  }
-  c.a_RcvUIBuffer[0] = 0;
-  c.v_VUR = static_cast<u16>((vp_NU + 1) & 511);
-  return true;
-}
+bool llm03_03AcceptUI(t_llm& c, u16 vp_NU) { return llc01_07AcceptUI(c.a_RcvUIBuffer, &c.v_VUR, vp_NU); }
 
 const t_OperationDescriptor* llm03_01GrrDataInd(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
@@ -146,7 +114,7 @@ const t_OperationDescriptor* llm03_01GrrDataInd(t_RtkObject* pp_Object) {
   // The entries let nothing else through; the check stays for messages
   // from elsewhere.
   if (n < 5 || n > LLM_PDU_LENGTH_MAX || vl_Offset + n > LLM_PDU_LENGTH_MAX + LLM_PDU_OFFSET ||
-      (vl_Sapi != 1 && vl_Sapi != 7) || !llm03_02CheckTlli(pl_Ind->v_Tlli)) {
+      (vl_Sapi != 1 && vl_Sapi != 7) || !llc03_07CheckTlli(pl_Ind->v_Tlli)) {
     dmm0_5ReleaseMemory(b);
     return nullptr;
   }

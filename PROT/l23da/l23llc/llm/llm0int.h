@@ -6,10 +6,6 @@
 #include "rld.h"
 #include "rlu.h"
 
-// General Defense codes of LLC management.
-constexpr u32 LLM_GD(u32 vp_File, u32 vp_Function, u32 vp_Error) {
-  return 0xD4000000u | vp_File << 16 | vp_Function << 8 | vp_Error;
-}
 
 typedef struct st_llm_SuspendUnitDataReq {
   st_llm_SuspendUnitDataReq* p_Next;
@@ -35,10 +31,7 @@ typedef struct st_llm {
 extern t_llm* a_llm_DataContextPtr[2];
 extern bool v_llm_Suspend;
 extern u8 v_llm_Assigned;
-extern u32 v_llm_IOV_UI;
-extern u8 v_llm_CipherUIFrame, v_llm_CipherIFrame;
 extern u8 v_llm_Registered;
-extern u8 v_llm_TLLIIndex;
 extern const u8 a_llm_SAPIToInstance[12];
 extern const u8 a_llm_T200_DEFAULT[2];
 
@@ -59,7 +52,6 @@ void llm02_03SendToRlu(t_MsgHeader* pp_Msg, t_OperationType vp_Op);
 bool llm02_04SendUFrame(u8 vp_Sapi, u8 vp_CR, u8 vp_Control, const u8* pp_Info, u16 vp_InfoLgth);
 
 // Downlink.
-bool llm03_02CheckTlli(u32 vp_Tlli);
 // Duplicate check of a UI frame; true when accepted.
 bool llm03_03AcceptUI(t_llm& rp_Ctx, u16 vp_NU);
 

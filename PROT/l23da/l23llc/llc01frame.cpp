@@ -4,7 +4,7 @@
 
 #include "din3gd.h"
 #include "llcframe.h"
-#include "llm0int.h"
+#include "dmm.h"
 #include "rtkgener.h"
 
 void llc01_01WriteHead(u8* pp_Buffer, u32 vp_NPdu, u16 vp_Length, u8 vp_Offset) {
@@ -14,6 +14,33 @@ void llc01_01WriteHead(u8* pp_Buffer, u32 vp_NPdu, u16 vp_Length, u8 vp_Offset) 
   pp_Buffer[LLC_HEAD_SIZE] = static_cast<u8>(vp_Length);
   pp_Buffer[LLC_HEAD_SIZE + 1] = static_cast<u8>(vp_Length >> 8);
   pp_Buffer[LLC_HEAD_OFFSET] = vp_Offset;
+}
+
+void llc01_06ReleaseFrame(u8* pp_Buffer) {
+  if (pp_Buffer == nullptr) return;
+  u32 vl_NPdu = 0;
+  for (u8 i = 0; i < 4; ++i) vl_NPdu |= static_cast<u32>(pp_Buffer[LLC_HEAD_NPDU + i]) << (8 * i);
+  if (vl_NPdu != 0) dmm0_5ReleaseMemory(rtk_U32ToPtr<void>(vl_NPdu));
+  dmm0_5ReleaseMemory(pp_Buffer);
+}
+
+bool llc01_07AcceptUI(u8* pp_Marks, u16* pp_VUR, u16 vp_NU) {
+  const u16 vl_Back = static_cast<u16>((*pp_VUR - 1 - vp_NU) & 511);
+  if (vl_Back < 32) {
+    if (pp_Marks[vl_Back] == 0) return false;
+    pp_Marks[vl_Back] = 0;
+    return true;
+  }
+  const u16 vl_Shift = static_cast<u16>(((vp_NU - *pp_VUR) & 511) + 1);
+  if (vl_Shift >= 32) {
+    std::memset(pp_Marks, 1, 32);
+  } else {
+    std::memmove(pp_Marks + vl_Shift, pp_Marks, 32u - vl_Shift);
+    std::memset(pp_Marks + 1, 1, vl_Shift - 1u);
+  }
+  pp_Marks[0] = 0;
+  *pp_VUR = static_cast<u16>((vp_NU + 1) & 511);
+  return true;
 }
 
 u16 llc01_02HeadLength(const u8* pp_Buffer) {

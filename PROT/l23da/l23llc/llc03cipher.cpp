@@ -1,10 +1,14 @@
 // Overflow counters, cipher input, octets under the FCS, and the frame
 // treatment by the DSP.
+#include "din3gd.h"
 #include "dsp.h"
 #include "llcframe.h"
 #include "rtkgener.h"
 
 t_ll_TLLIContext a_llm_TLLIContext[2];
+u8 v_llm_TLLIIndex;
+u32 v_llm_IOV_UI;
+u8 v_llm_CipherUIFrame, v_llm_CipherIFrame;
 
 void llc03_01DownlinkOcUI(u16 vp_NU, u16 vp_VUR, u32 vp_StoredOc, u32* pp_FrameOc, u32* pp_NewStoredOc) {
   *pp_FrameOc = vp_StoredOc;
@@ -64,4 +68,19 @@ bool llc03_06Treat(t_dsp_LLCParam* p) {
   DSP13_10CtrlLLCFrameRequest(p);
   const u8* f = rtk_U32ToPtr<u8>(p->v_LLCFrameAdr);
   return p->v_Direction == 0 || (p->v_NbFrameBytes > 0 && f[p->v_NbFrameBytes - 1] == 0);
+}
+
+bool llc03_07CheckTlli(u32 vp_Tlli) {
+  if (vp_Tlli == 0) return false;
+  if (a_llm_TLLIContext[0].v_TLLI == 0 && a_llm_TLLIContext[1].v_TLLI == 0) return false;
+  if (vp_Tlli == a_llm_TLLIContext[1].v_TLLI) {
+    v_llm_TLLIIndex = 1;
+    return true;
+  }
+  if (vp_Tlli == a_llm_TLLIContext[0].v_TLLI) {
+    v_llm_TLLIIndex = 0;
+    return true;
+  }
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, LLM_GD(3, 2, 1));
+  return false;
 }

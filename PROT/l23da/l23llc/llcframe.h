@@ -7,6 +7,11 @@
 #include "dspcmd.h"
 #include "llc.h"
 
+// General Defense codes of LLC management, which the frame coding shares.
+constexpr u32 LLM_GD(u32 vp_File, u32 vp_Function, u32 vp_Error) {
+  return 0xD4000000u | vp_File << 16 | vp_Function << 8 | vp_Error;
+}
+
 // ---------------------------------------------------------------- frame buffer
 
 enum : u8 {
@@ -23,6 +28,11 @@ enum : u16 { LLC_MAX_LLPDU_LGTH = 1543 };
 // offset of the address octet.
 void llc01_01WriteHead(u8* pp_Buffer, u32 vp_NPdu, u16 vp_Length, u8 vp_Offset);
 u16 llc01_02HeadLength(const u8* pp_Buffer);
+// Releases a frame buffer and the block attached to it.
+void llc01_06ReleaseFrame(u8* pp_Buffer);
+// Duplicate check of a received UI frame against the 32 marks below V(UR)
+// (entry i: V(UR) - 1 - i, 1 not received); true when accepted.
+bool llc01_07AcceptUI(u8* pp_Marks, u16* pp_VUR, u16 vp_NU);
 
 // ---------------------------------------------------------------- formats
 
@@ -143,4 +153,14 @@ void llc03_05FillRequest(t_dsp_LLCParam* pp_Param, const u8* pp_Frame, u8 vp_Sap
 // the FCS was right.
 bool llc03_06Treat(t_dsp_LLCParam* pp_Param);
 
+// Ciphering context shared by LLC management and the entities: TLLI
+// records (0 old, 1 current), the record a received frame matched, IOV-UI,
+// and whether uplink UI and I frames are ciphered.
 extern t_ll_TLLIContext a_llm_TLLIContext[2];
+extern u8 v_llm_TLLIIndex;
+extern u32 v_llm_IOV_UI;
+extern u8 v_llm_CipherUIFrame, v_llm_CipherIFrame;
+
+// TLLI of a received frame: true when it matches a record (v_llm_TLLIIndex
+// set), false for 0, no record, or no match (reported).
+bool llc03_07CheckTlli(u32 vp_Tlli);

@@ -4,7 +4,6 @@
 
 #include "din3gd.h"
 #include "llcframe.h"
-#include "llm0int.h"
 
 namespace {
 
