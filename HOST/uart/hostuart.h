@@ -126,6 +126,8 @@ u64 hostuart_CharTimeNs(u8 vp_Uart);
 // Back ends. Test is the default: bytes sent are kept for hostuart_TestTake.
 bool hostuart_AttachTest(u8 vp_Uart);
 // Pseudo-terminal in raw mode; *pp_Path gets the name of its terminal side.
+// DTR is on while a program has that side open, as a PC program raises it
+// when it opens a serial port and drops it when it closes it.
 bool hostuart_AttachPty(u8 vp_Uart, std::string* pp_Path);
 // Listens on 127.0.0.1 (vp_Port 0 = any free port, returned in *pp_Port);
 // one peer at a time; bytes sent with no peer connected wait for the next
