@@ -62,7 +62,8 @@ struct Uart {
   bool rx_on_line = false;
   u16 rx_entry = 0;
   u64 rx_at = HOSTUART_NEVER;
-  bool cts_stop = false, dtr = false;
+  bool cts_stop = false, dtr = false, dtr_held_off = false;
+  bool peer_dtr = false;  // what the peer asks for
   bool rx_dma_mode = false;  // receive DMA used since the receiver came on
   bool tx_dma_mode = false;  // transmit DMA used since the speed was set
   Backend backend = Backend::Test;
@@ -349,6 +350,8 @@ void close_backend(u8 n) {
 
 void set_dtr(u8 n, bool on) {
   Uart& u = M().uart[n];
+  u.peer_dtr = on;
+  on = on && !u.dtr_held_off;
   if (u.dtr == on) return;
   u.dtr = on;
   if (M().dtr_listener) M().dtr_listener(n, on);
@@ -965,6 +968,11 @@ void hostuart_SetCts(u8 n, bool vp_Stop) {
 bool hostuart_RtsFlowOff(u8 n) { return rx_held(n); }
 
 void hostuart_SetDtr(u8 n, bool vp_On) { set_dtr(n, vp_On); }
+void hostuart_HoldDtrOff(u8 n, bool vp_Held) {
+  if (n >= HOSTUART_COUNT) return;
+  M().uart[n].dtr_held_off = vp_Held;
+  set_dtr(n, M().uart[n].peer_dtr);
+}
 bool hostuart_Dtr(u8 n) { return M().uart[n].dtr; }
 void hostuart_OnDtrChange(std::function<void(u8, bool)> vp_Listener) { M().dtr_listener = std::move(vp_Listener); }
 bool hostuart_Break(u8 n) { return (M().uart[n].reg[kUscon3] & 0x02) != 0; }

@@ -162,6 +162,9 @@ void hostuart_TestDmaError(u8 vp_Unit);
 void hostuart_SetCts(u8 vp_Uart, bool vp_Stop);  // reflected in ubcon bit 2
 bool hostuart_RtsFlowOff(u8 vp_Uart);            // true when the UART holds the peer
 void hostuart_SetDtr(u8 vp_Uart, bool vp_On);
+// DTR held off whatever the peer does (a PC tool that keeps it low), until
+// released; kept across back ends, cleared by hostuart_Reset.
+void hostuart_HoldDtrOff(u8 vp_Uart, bool vp_Held);
 bool hostuart_Dtr(u8 vp_Uart);
 void hostuart_OnDtrChange(std::function<void(u8, bool)> vp_Listener);
 bool hostuart_Break(u8 vp_Uart);

@@ -325,7 +325,14 @@ TEST_F(HostUartPeer, PseudoTerminalDtrFollowsThePeersOpens) {
   const int c = open(path.c_str(), O_RDWR | O_NOCTTY);
   hostuart_PollInput();
   EXPECT_TRUE(hostuart_Dtr(1));
+  // A tool that keeps DTR low: held off while the peer has the port open.
+  hostuart_HoldDtrOff(1, true);
+  EXPECT_FALSE(hostuart_Dtr(1));
   exchange(c);
+  hostuart_PollInput();
+  EXPECT_FALSE(hostuart_Dtr(1));
+  hostuart_HoldDtrOff(1, false);
+  EXPECT_TRUE(hostuart_Dtr(1));
   close(c);
 }
 
