@@ -90,9 +90,13 @@ const t_OperationDescriptor* mis2_0DrivDrvConnectCnf(t_RtkObject* pp_Object) {
   if (c->v_ConnectStatus != 0) {
     mis3_10SendErr(e.v_AppliProcess, MOBI_MIS_CONNECT_ERR, mis3_8ConvertObjectType(c->v_ObjectType),
                    MIS_CAUSE_SELECT_GENERAL, MIS_CAUSE_DRIVER_REFUSED);
-    // The AT port that DTR opened is gone: the next DTR on tries again.
-    if (c->v_ObjectType == MIS_OBJ_AT) v_mis_ActiveMedium = MIS_MEDIUM_NONE;
+    // The AT port that DTR opened is gone: the next DTR on tries again,
+    // and what it held on UART0 comes back.
     mis3_4ClearPort(p);
+    if (c->v_ObjectType == MIS_OBJ_AT) {
+      v_mis_ActiveMedium = MIS_MEDIUM_NONE;
+      mis3_15ReleaseUart0FromDsl();
+    }
     return nullptr;
   }
   switch (c->v_ObjectType) {
@@ -250,6 +254,7 @@ const t_OperationDescriptor* mis2_9DrivDrvDtrOn(t_RtkObject*) {
   if (v_mis_ActiveMedium != MIS_MEDIUM_NONE) return nullptr;
   v_mis_ActiveMedium = MIS_MEDIUM_SERIAL;
   const u8 p = mis3_5OpenPortCom(MIS_OBJ_AT);
+  if (p != MIS_NO_PORT) mis3_14HoldUart0ForDsl();
   if (vl_TraChangeUart) {
     vl_TraChangeUart = false;
     for (u8 vl_Object : {MIS_OBJ_TRACE, MIS_OBJ_TAT}) {
@@ -288,6 +293,7 @@ const t_OperationDescriptor* mis2_10DrivDrvDtrOff(t_RtkObject*) {
   mis_Send(PROCESS_DSL, MOBI_DRV_DISCONNECT_REQ, sl_Req);
   v_mis_ActiveMedium = MIS_MEDIUM_NONE;
   mis3_4ClearPort(p);
+  mis3_15ReleaseUart0FromDsl();
   return nullptr;
 }
 

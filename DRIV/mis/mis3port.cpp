@@ -19,6 +19,7 @@ u8 v_mis_PhoneBookSendAllState;
 u8 v_mis_From_Uart_Switch;
 bool v_mis_DeactivateRequest;
 bool vl_TraChangeUart;
+u8 v_mis_HeldForDsl;
 u8 v_mis_PoliceType;
 t_mis_DiscDevices s_mis_DiscDevices;
 t_dsm_StatusParam* p_mis_StatusParam;
@@ -44,6 +45,7 @@ u16 mis_BodyBytes(const t_MsgHeader* pp_Msg, u16 vp_Offset) {
 }
 
 void mis3_4ClearPort(u8 p) {
+  v_mis_HeldForDsl = static_cast<u8>(v_mis_HeldForDsl & ~(1u << p));
   t_mis_PortComEnv& r = a_PortComEnv[p];
   r = t_mis_PortComEnv{};
   r.v_ConnectionState = MIS_NOT_CONNECTED;
@@ -153,4 +155,34 @@ void mis3_13DriverData(u8 p, u8 vp_Control, const u8* pp_Data, u16 vp_Length) {
   if (Rtk05_2SendMsgToProcess(kMisSelf, rtk_MakeIdentity(r.v_DriverInstance, r.v_DriverProcess), MOBI_DRV_DATA_REQ,
                               &pl_Req->s_Header) != RTK_OK)
     RtkReleaseMemory(pl_Req);
+}
+
+// The link layer's ports on UART0 let the AT port's driver have the UART
+// (the UART driver serves one user at a time): their driver lets it go and
+// they stay in the table, not connected, until UART0 is given back.
+void mis3_14HoldUart0ForDsl() {
+  for (u8 p = 0; p < MIS_NB_PORTS; ++p) {
+    const t_mis_PortComEnv& r = a_PortComEnv[p];
+    if (r.v_Protocol != MIS_SL3 || r.v_Uart != MIS_UART0 || !mis3_9Connected(p)) continue;
+    t_drv_DisconnectReq sl_Req{};
+    sl_Req.v_ObjectType = r.v_ObjectType;
+    mis_Send(r.v_DriverProcess, MOBI_DRV_DISCONNECT_REQ, sl_Req);
+    a_PortComEnv[p].v_ConnectionState = MIS_NOT_CONNECTED;
+    v_mis_HeldForDsl = static_cast<u8>(v_mis_HeldForDsl | 1u << p);
+  }
+}
+
+// UART0 given back: the held ports connect their driver again.
+void mis3_15ReleaseUart0FromDsl() {
+  for (u8 p = 0; p < MIS_NB_PORTS; ++p) {
+    if (!(v_mis_HeldForDsl & 1u << p)) continue;
+    v_mis_HeldForDsl = static_cast<u8>(v_mis_HeldForDsl & ~(1u << p));
+    t_mis_PortComEnv& r = a_PortComEnv[p];
+    r.v_ConnectionState = MIS_CONNECTED;
+    r.v_Overflow = false;
+    t_drv_ConnectReq sl_Req{};
+    sl_Req.v_ObjectType = r.v_ObjectType;
+    sl_Req.v_UartId = r.v_Uart;
+    mis_Send(r.v_DriverProcess, MOBI_DRV_CONNECT_REQ, sl_Req);
+  }
 }

@@ -48,6 +48,12 @@ void mis3_11DeviceConnected(u8 vp_Port, const u8* pp_DeviceInfo);
 void mis3_12StatusInd(u8 vp_Process, u8 vp_Port, u8 vp_Select, u8 vp_Value);
 // A data request of vp_Length bytes for the port's driver.
 void mis3_13DriverData(u8 vp_Port, u8 vp_Control, const u8* pp_Data, u16 vp_Length);
+// UART0 for the AT port: the link layer's ports on it are held (their
+// driver disconnected) while the AT port's driver has it, then connected
+// again. Ports held: one bit each.
+extern u8 v_mis_HeldForDsl;
+void mis3_14HoldUart0ForDsl();
+void mis3_15ReleaseUart0FromDsl();
 // A message's bytes from vp_Offset on, bounded by its length.
 u16 mis_BodyBytes(const t_MsgHeader* pp_Msg, u16 vp_Offset);
 

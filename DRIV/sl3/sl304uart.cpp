@@ -152,6 +152,15 @@ void sl304_CloseUart(u8 n) {
   p_sl3_UartConnexionId[n] = nullptr;
   if (s) dua1Init_2Close(s);
   Veto(kRxVeto[n], false);
+  // A frame cut by the close never reports its end.
+  const u32 vl_Status = mc_rtk_save_disable_int();
+  u8* pl_Frame = p_sl3_MessageToSend[n];
+  p_sl3_MessageToSend[n] = nullptr;
+  mc_rtk_restore_int(vl_Status);
+  if (pl_Frame) {
+    RtkReleaseMemory(pl_Frame);
+    Veto(kTxVeto[n], false);
+  }
 }
 
 bool sl304_IsOpen(u8 n) { return p_sl3_UartConnexionId[n] != nullptr; }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -61,12 +62,16 @@ struct Uart {
   bool rx_on_line = false;
   u16 rx_entry = 0;
   u64 rx_at = HOSTUART_NEVER;
-  bool cts_stop = false, dtr = false;
+  bool cts_stop = false, dtr = false, dtr_held_off = false;
+  bool peer_dtr = false;  // what the peer asks for
   bool rx_dma_mode = false;  // receive DMA used since the receiver came on
   bool tx_dma_mode = false;  // transmit DMA used since the speed was set
   Backend backend = Backend::Test;
   std::vector<u8> captured, out;
   int fd = -1, listen_fd = -1, slave_fd = -1;
+  // pty: the terminal side's opens by others, watched (DTR follows them)
+  int watch_fd = -1, watch = -1, peers = 0;
+  std::string slave_name;
   FILE* file = nullptr;
 };
 
@@ -333,18 +338,52 @@ void close_backend(u8 n) {
   if (u.fd >= 0) close(u.fd);
   if (u.listen_fd >= 0) close(u.listen_fd);
   if (u.slave_fd >= 0) close(u.slave_fd);
+  if (u.watch_fd >= 0) close(u.watch_fd);
   if (u.file) fclose(u.file);
   u.out.clear();
-  u.fd = u.listen_fd = u.slave_fd = -1;
+  u.fd = u.listen_fd = u.slave_fd = u.watch_fd = u.watch = -1;
+  u.peers = 0;
+  u.slave_name.clear();
   u.file = nullptr;
   u.backend = Backend::Test;
 }
 
 void set_dtr(u8 n, bool on) {
   Uart& u = M().uart[n];
+  u.peer_dtr = on;
+  on = on && !u.dtr_held_off;
   if (u.dtr == on) return;
   u.dtr = on;
   if (M().dtr_listener) M().dtr_listener(n, on);
+}
+
+// The terminal side of a pty is watched for others' opens and closes; our
+// own descriptor is opened outside the watch.
+void watch_terminal(u8 n, bool on) {
+  Uart& u = M().uart[n];
+  if (u.watch_fd < 0) return;
+  if (u.watch >= 0) inotify_rm_watch(u.watch_fd, u.watch);
+  u.watch = on ? inotify_add_watch(u.watch_fd, u.slave_name.c_str(), IN_OPEN | IN_CLOSE) : -1;
+}
+
+// A program on the PC raises DTR when it opens the port and drops it when
+// it closes it: DTR is on while a peer has the terminal side open.
+void read_terminal_opens(u8 n) {
+  Uart& u = M().uart[n];
+  if (u.watch_fd < 0) return;
+  alignas(inotify_event) char buf[1024];
+  for (;;) {
+    const ssize_t r = read(u.watch_fd, buf, sizeof buf);
+    if (r <= 0) break;
+    for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= r;) {
+      const inotify_event* e = reinterpret_cast<const inotify_event*>(buf + off);
+      off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->wd != u.watch) continue;  // of a watch since removed
+      if (e->mask & IN_OPEN) ++u.peers;
+      if ((e->mask & IN_CLOSE) && u.peers > 0) --u.peers;
+    }
+  }
+  set_dtr(n, u.peers > 0);
 }
 
 void poll() {
@@ -733,8 +772,13 @@ bool hostuart_AttachPty(u8 n, std::string* pp_Path) {
   u.backend = Backend::Pty;
   u.fd = fd;
   u.slave_fd = slave;  // kept open so the line stays up between peers
+  u.slave_name = name;
+  u.watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watch_terminal(n, true);
   if (pp_Path) *pp_Path = name;
-  set_dtr(n, true);
+  // No program on the other side yet: DTR off until one opens it (a pty
+  // that cannot be watched counts as always open).
+  set_dtr(n, u.watch < 0);
   reader_refresh();
   return true;
 }
@@ -814,6 +858,7 @@ bool hostuart_WaitPeer(u8 n, const std::atomic<bool>* pp_Stop) {
   // Without our own terminal side open, the master hangs up until a peer
   // opens it.
   const std::string name = ptsname(u.fd) ? ptsname(u.fd) : "";
+  watch_terminal(n, false);
   if (u.slave_fd >= 0) close(u.slave_fd);
   u.slave_fd = -1;
   bool peer = false;
@@ -832,6 +877,11 @@ bool hostuart_WaitPeer(u8 n, const std::atomic<bool>* pp_Stop) {
     cfmakeraw(&tio);
     tcsetattr(u.slave_fd, TCSANOW, &tio);
   }
+  watch_terminal(n, true);
+  if (u.watch >= 0) {
+    u.peers = peer ? 1 : 0;
+    set_dtr(n, peer);
+  }
   return peer;
 }
 
@@ -847,6 +897,7 @@ bool hostuart_PollInput() {
         flush_output(n);
       }
     }
+    read_terminal_opens(n);
     if (u.fd < 0) continue;
     u8 buf[4096];
     for (;;) {
@@ -873,6 +924,7 @@ bool hostuart_PollInput() {
 void hostuart_InputFds(std::vector<int>* pp_Fds) {
   for (const Uart& u : M().uart) {
     if (u.fd >= 0) pp_Fds->push_back(u.fd);
+    if (u.watch_fd >= 0) pp_Fds->push_back(u.watch_fd);
     if (u.backend == Backend::Tcp && u.fd < 0 && u.listen_fd >= 0) pp_Fds->push_back(u.listen_fd);
   }
 }
@@ -916,6 +968,11 @@ void hostuart_SetCts(u8 n, bool vp_Stop) {
 bool hostuart_RtsFlowOff(u8 n) { return rx_held(n); }
 
 void hostuart_SetDtr(u8 n, bool vp_On) { set_dtr(n, vp_On); }
+void hostuart_HoldDtrOff(u8 n, bool vp_Held) {
+  if (n >= HOSTUART_COUNT) return;
+  M().uart[n].dtr_held_off = vp_Held;
+  set_dtr(n, M().uart[n].peer_dtr);
+}
 bool hostuart_Dtr(u8 n) { return M().uart[n].dtr; }
 void hostuart_OnDtrChange(std::function<void(u8, bool)> vp_Listener) { M().dtr_listener = std::move(vp_Listener); }
 bool hostuart_Break(u8 n) { return (M().uart[n].reg[kUscon3] & 0x02) != 0; }

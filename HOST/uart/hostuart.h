@@ -126,6 +126,8 @@ u64 hostuart_CharTimeNs(u8 vp_Uart);
 // Back ends. Test is the default: bytes sent are kept for hostuart_TestTake.
 bool hostuart_AttachTest(u8 vp_Uart);
 // Pseudo-terminal in raw mode; *pp_Path gets the name of its terminal side.
+// DTR is on while a program has that side open, as a PC program raises it
+// when it opens a serial port and drops it when it closes it.
 bool hostuart_AttachPty(u8 vp_Uart, std::string* pp_Path);
 // Listens on 127.0.0.1 (vp_Port 0 = any free port, returned in *pp_Port);
 // one peer at a time; bytes sent with no peer connected wait for the next
@@ -160,6 +162,9 @@ void hostuart_TestDmaError(u8 vp_Unit);
 void hostuart_SetCts(u8 vp_Uart, bool vp_Stop);  // reflected in ubcon bit 2
 bool hostuart_RtsFlowOff(u8 vp_Uart);            // true when the UART holds the peer
 void hostuart_SetDtr(u8 vp_Uart, bool vp_On);
+// DTR held off whatever the peer does (a PC tool that keeps it low), until
+// released; kept across back ends, cleared by hostuart_Reset.
+void hostuart_HoldDtrOff(u8 vp_Uart, bool vp_Held);
 bool hostuart_Dtr(u8 vp_Uart);
 void hostuart_OnDtrChange(std::function<void(u8, bool)> vp_Listener);
 bool hostuart_Break(u8 vp_Uart);

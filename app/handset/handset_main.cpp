@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
     }
     handset.Master().SetLog(master_log);
   }
+  hostuart_HoldDtrOff(0, o.no_dtr);
   if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
   std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");

@@ -118,6 +118,8 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       if (!flag(&o.fast)) return ParseOutcome::kError;
     } else if (arg == "--wait-pc") {
       if (!flag(&o.wait_pc)) return ParseOutcome::kError;
+    } else if (arg == "--no-dtr") {
+      if (!flag(&o.no_dtr)) return ParseOutcome::kError;
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
     } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap" || arg == "--cells" ||
@@ -194,6 +196,9 @@ std::string Usage(const char* program) {
          "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
          "  --wait-pc           power on once a PC has opened UART0 (pty or tcp)\n"
+         "  --no-dtr            the PC's DTR stays off whatever the PC does: UART0\n"
+         "                      carries factory-test frames (a PC that opens the pty\n"
+         "                      or connects otherwise raises DTR and gets the AT port)\n"
          "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
          "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
          "                      (default [build/]handset-screen.png); none: no snapshot\n"

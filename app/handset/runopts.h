@@ -40,6 +40,7 @@ struct RunOptions {
   u16 vum_port = 0;
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
+  bool no_dtr = false;     // the PC's DTR on UART0 stays off (factory test)
   bool fast = false;
   bool has_seconds = false;
   u64 seconds_ns = 0;      // stop when the virtual clock reaches it

@@ -251,6 +251,61 @@ TEST_F(Mis, DtrOpensTheAtPortOnceAndClosesIt) {
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
+// The UART driver serves one user per UART: while DTR is on, the factory-
+// test port lets the AT port's driver have UART0, and takes it back when
+// DTR goes or the driver refuses the AT port.
+TEST_F(Mis, AtPortBorrowsUart0FromTheFactoryTestPort) {
+  Start();
+  auto ops = [] {
+    std::vector<std::pair<u8, t_OperationType>> v;
+    for (const Seen& s : g_Seen)
+      if (s.v_To == PROCESS_SL3 || s.v_To == PROCESS_DSL) v.push_back({s.v_To, s.v_Op});
+    return v;
+  };
+  using Ops = std::vector<std::pair<u8, t_OperationType>>;
+  const u8 tat = mis3_6FindPort(MIS_OBJ_TAT);
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    g_Seen.clear();
+    const u8 p = DtrOn();
+    EXPECT_EQ(ops(), (Ops{{PROCESS_SL3, MOBI_DRV_DISCONNECT_REQ}, {PROCESS_DSL, MOBI_DRV_CONNECT_REQ}}));
+    EXPECT_EQ(To(PROCESS_SL3, MOBI_DRV_DISCONNECT_REQ)[0].a_Body[0], MIS_OBJ_TAT);
+    EXPECT_EQ(mis3_6FindPort(MIS_OBJ_TAT), tat);  // kept, not connected
+    // Meanwhile nothing goes to the PC as a factory-test frame.
+    ToMis(PROCESS_HSC, 0x7777, t_MsgHeader{});
+    EXPECT_TRUE(To(PROCESS_SL3, MOBI_DRV_DATA_REQ).empty());
+    g_Seen.clear();
+    if (refused) {
+      t_drv_ConnectCnf c{};
+      c.v_ObjectType = MIS_OBJ_AT;
+      c.v_ConnectStatus = 1;
+      ToMis(PROCESS_DSL, MOBI_DRV_CONNECT_CNF, c);
+      EXPECT_EQ(ops(), (Ops{{PROCESS_SL3, MOBI_DRV_CONNECT_REQ}}));
+    } else {
+      t_drv_DtrInd d{};
+      d.v_ObjectType = MIS_OBJ_AT;
+      ToMis(PROCESS_DSL, MOBI_DRV_DTR_DESACTIVE_IND, d);
+      EXPECT_EQ(ops(), (Ops{{PROCESS_DSL, MOBI_DRV_DISCONNECT_REQ}, {PROCESS_SL3, MOBI_DRV_CONNECT_REQ}}));
+    }
+    EXPECT_EQ(mis3_6FindPort(MIS_OBJ_AT), MIS_NO_PORT);
+    EXPECT_NE(p, MIS_NO_PORT);
+    const std::vector<Seen> conn = To(PROCESS_SL3, MOBI_DRV_CONNECT_REQ);
+    ASSERT_EQ(conn.size(), 1u);
+    EXPECT_EQ(conn[0].a_Body[4], MIS_OBJ_TAT);
+    EXPECT_EQ(conn[0].a_Body[5], MIS_UART0);
+    // The link layer's confirmation is taken quietly; the port works again.
+    g_Seen.clear();
+    t_drv_ConnectCnf c{};
+    c.v_ObjectType = MIS_OBJ_TAT;
+    c.v_ChannelNb = 0xFF;
+    ToMis(PROCESS_SL3, MOBI_DRV_CONNECT_CNF, c);
+    EXPECT_TRUE(g_Seen.empty());
+    ToMis(PROCESS_HSC, 0x7777, t_MsgHeader{});
+    EXPECT_EQ(To(PROCESS_SL3, MOBI_DRV_DATA_REQ).size(), 1u);
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
 TEST_F(Mis, CommandModeCarriesDataBothWays) {
   Start();
   const u8 p = DtrOn();

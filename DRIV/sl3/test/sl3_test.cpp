@@ -254,6 +254,36 @@ TEST_F(Sl3, LastObjectOffUart1ClosesItAfterTheFrameInTransit) {
   EXPECT_FALSE(s_sl3_CtrlFlags & SL3_UART1_CLOSED_BUT_USED);
 }
 
+// UART0 is closed at once, even in the middle of a frame: the frame's
+// block and its transmit veto go with it, and the next connection sends.
+TEST_F(Sl3, LastObjectOffUart0DuringAFrameLeavesNothingBehind) {
+  auto held_blocks = [] {
+    u32 n = 0;
+    for (const t_RtkPoolDesc& p : a_PoolDescTable) n += p.v_NeededClusters;
+    return n;
+  };
+  Run();
+  const u32 before = held_blocks();
+  Connect(OBJ_TAT, 0);
+  Run();
+  Data(OBJ_TAT, std::vector<u8>(40, 1));
+  Data(OBJ_TAT, std::vector<u8>(40, 2));  // waits in the queue
+  Run(1000);
+  EXPECT_TRUE(v_dpw_SleepBitField & 0x4000);
+  Disconnect(OBJ_TAT);
+  Run(1'000'000'000);  // past the access window
+  EXPECT_TRUE(v_UartAvailable[0]);
+  EXPECT_EQ(v_dpw_SleepBitField & 0xC000, 0u);
+  EXPECT_EQ(held_blocks(), before);
+  EXPECT_LT(hostuart_TestTake(0).size(), 45u);  // cut
+  Connect(OBJ_TAT, 0);
+  Run();
+  Data(OBJ_TAT, {7, 8, 9});
+  Run(100'000'000);
+  EXPECT_EQ(hostuart_TestTake(0), Frame(SL3_TYPE_TAT, {7, 8, 9}));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
 TEST_F(Sl3, RequestsForUnknownOrClosedObjectsAreReported) {
   Connect(9, 0);
   Connect(OBJ_TAT, 0);

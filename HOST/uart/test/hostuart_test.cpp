@@ -304,6 +304,38 @@ TEST_F(HostUartPeer, PseudoTerminalCarriesBytesBothWays) {
   close(peer);
 }
 
+// A PC program raises DTR by opening the terminal side and drops it by
+// closing it; two programs (chat's input and output) keep it up together.
+TEST_F(HostUartPeer, PseudoTerminalDtrFollowsThePeersOpens) {
+  std::string path;
+  ASSERT_TRUE(hostuart_AttachPty(1, &path));
+  EXPECT_FALSE(hostuart_Dtr(1));
+  const int a = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(a, 0);
+  hostuart_PollInput();
+  EXPECT_TRUE(hostuart_Dtr(1));
+  const int b = open(path.c_str(), O_RDONLY | O_NOCTTY);
+  ASSERT_GE(b, 0);
+  close(a);
+  hostuart_PollInput();
+  EXPECT_TRUE(hostuart_Dtr(1));
+  close(b);
+  hostuart_PollInput();
+  EXPECT_FALSE(hostuart_Dtr(1));
+  const int c = open(path.c_str(), O_RDWR | O_NOCTTY);
+  hostuart_PollInput();
+  EXPECT_TRUE(hostuart_Dtr(1));
+  // A tool that keeps DTR low: held off while the peer has the port open.
+  hostuart_HoldDtrOff(1, true);
+  EXPECT_FALSE(hostuart_Dtr(1));
+  exchange(c);
+  hostuart_PollInput();
+  EXPECT_FALSE(hostuart_Dtr(1));
+  hostuart_HoldDtrOff(1, false);
+  EXPECT_TRUE(hostuart_Dtr(1));
+  close(c);
+}
+
 TEST_F(HostUartPeer, LoopbackTcpPortCarriesBytesAndDrivesDtr) {
   u16 port = 0;
   ASSERT_TRUE(hostuart_AttachTcp(1, 0, &port));

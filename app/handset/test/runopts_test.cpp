@@ -72,7 +72,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   RunOptions o;
   std::string error;
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
-                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--screen", "none", "--sim", "none",
+                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
                    "--master-log", "ipc.log"},
                   &o, &error),
@@ -87,7 +87,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.uart1.output, "t.bin");
   EXPECT_EQ(o.uart1.input, "in.bin");
   EXPECT_EQ(o.image, "x.img");
-  EXPECT_TRUE(o.read_only && o.fast && o.wait_pc);
+  EXPECT_TRUE(o.read_only && o.fast && o.wait_pc && o.no_dtr);
   EXPECT_EQ(o.screen, "none");
   EXPECT_EQ(o.sim, "none");
   EXPECT_EQ(o.sim_pcap, "apdus.pcap");
