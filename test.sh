@@ -25,11 +25,11 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "s
 start=$SECONDS
 rc=0
 ctest --preset dev -j "$((jobs * 2))" --resource-spec-file "$cpus" "$@" || rc=$?
-# A handset and a network in real time can miss a deadline when the machine is
-# loaded (a burst late, a block lost); such tests, and only those, run once
-# more when they alone failed, beside nothing but their networks.
+# A handset in real time beside a network or a PC program can miss a deadline
+# when the machine is loaded (a burst late, a block lost); such tests (label
+# realtime), and only those, run once more when they alone failed.
 if [ "$rc" -ne 0 ] && tools/retryable.sh build/dev; then
-  echo "tests: the real-time network tests above failed under load; running them again"
+  echo "tests: only real-time tests failed (a loaded machine); running them again"
   rc=0
   ctest --preset dev --rerun-failed -j "$jobs" --resource-spec-file "$cpus" || rc=$?
 fi

@@ -47,6 +47,7 @@ function(fw_cpu_test)
 endfunction()
 function(fw_real_time_test)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS net:1)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS realtime)
 endfunction()
 
 # The tests' costs in seconds, as measured (cmake/testcosts.txt, CTest's own
