@@ -125,7 +125,8 @@ u16 FillImage(s16 width, s16 height, u8 color1, u8 color2) {
   const u16 n = CountTotalByte(width, height);
   // Three bytes a column and band; a rectangle whose bitmap would not fit
   // TempImage builds none.
-  if (n == 0 || 3u * n > sizeof TempImage) return TotalByte = 0;
+  if (n == 0 || 3u * static_cast<u32>(width) * static_cast<u32>((height + 7) / 8) > sizeof TempImage)
+    return TotalByte = 0;
   const int bands = (height + 7) / 8;
   u8* p = TempImage;
   for (int band = 0; band < bands; ++band) {

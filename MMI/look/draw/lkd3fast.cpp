@@ -86,11 +86,15 @@ void WriteRows(const u8* bmp, u8* dst, u32 frameWidth, u32 skip, C colour) {
 }  // namespace
 
 void Fast_getHeader(const u8* stream, u8* bmp) {
+  const u32 w = Be16(stream + 4), h = Be16(stream + 6);
   std::memset(bmp, 0, LK_BMP_HEAD);
-  bmp[0] = 'B', bmp[1] = 'M', bmp[2] = LK_BMP_HEAD;
+  // File size and pixel offset as BMP readers want them.
+  bmp[0] = 'B', bmp[1] = 'M';
+  PutLe32(bmp + 2, LK_BMP_PIXELS + Pad4(w) * h);
+  PutLe32(bmp + 10, LK_BMP_PIXELS);
   bmp[14] = 40;
-  PutLe32(bmp + 18, Be16(stream + 4));
-  PutLe32(bmp + 22, Be16(stream + 6));
+  PutLe32(bmp + 18, w);
+  PutLe32(bmp + 22, h);
   bmp[26] = 1;
   bmp[28] = 8;
   for (u32 i = 0; i < 256; ++i) {

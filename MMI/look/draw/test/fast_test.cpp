@@ -50,7 +50,8 @@ TEST_F(FastTest, BmpHeaderAndPaletteInThePool) {
   ASSERT_EQ(Decode(s, BMP_8), NO_ERRORS);
   const Bytes head(mempool, mempool + 30);
   Bytes want(30, 0);
-  want[0] = 'B', want[1] = 'M', want[2] = 0x36, want[14] = 40, want[18] = 3, want[22] = 2, want[26] = 1,
+  want[0] = 'B', want[1] = 'M', want[2] = 0x3E, want[3] = 4, want[10] = 0x36, want[11] = 4, want[14] = 40,
+  want[18] = 3, want[22] = 2, want[26] = 1,
   want[28] = 8;
   EXPECT_EQ(head, want);
   EXPECT_EQ(Bytes(mempool + 54 + 12, mempool + 54 + 16), (Bytes{0x10, 0x80, 0xF8, 0}));
