@@ -356,6 +356,16 @@ TEST_F(LookDrawTest, PanelTransferWritesTheRectangleOnly) {
   lcd_InvalidateGraphicSub(5, 50, 60, 50);
   EXPECT_TRUE(hostlcd_CommandLog().empty());
   EXPECT_EQ(hostlcd_GetState().v_PixelWrites - before, 80u);
+  // The main-panel forms: unlimited, so a rectangle leaving the frame or an
+  // odd width for the fast one moves nothing.
+  lcd_InvalidateGraphicSubSlow(120, 0, 129, 2);
+  lcd_InvalidateGraphicSubFast(0, 20, 6, 21);
+  EXPECT_TRUE(hostlcd_CommandLog().empty());
+  lcd_InvalidateGraphicSubSlow(0, 20, 3, 21);
+  lcd_InvalidateGraphicSubFast(0, 30, 8, 32);
+  EXPECT_EQ(hostlcd_GetState().v_PixelWrites - before, 80u + 3 + 16);
+  EXPECT_EQ(hostlcd_Pixel(2, 20), 20 * 128 + 2);
+  EXPECT_EQ(hostlcd_Pixel(7, 31), 31 * 128 + 7);
 }
 
 // ---------------------------------------------------------------- golden pictures
