@@ -35,11 +35,20 @@ const t_lk_SkinColour a_lk_SkinColours[LK_NB_SKIN_COLOURS] = {
 };
 
 const t_lk_SkinIcon a_lk_SkinIcons[LK_NB_SKIN_ICONS] = {
-    {&PopupIcon, 59},          {&PopupTitleIcon, 60},         {&PopupSoftIcon, 61},
-    {&ListTitleBarIcon, 82},   {&ListMainTitleBarIcon, 81},   {&ListNumBackIcon, 35},
-    {&ListNumBackActiveIcon, 36}, {&ListValueLeftIcon, 76},   {&ListValueRightIcon, 77},
-    {&SmsInboxLeftArrowIcon, 114}, {&SmsInboxRightArrowIcon, 115}, {&SmsInboxLeftNoArrowIcon, 116},
-    {&SmsInboxRightNoArrowIcon, 117}, {&SmsInboxLineIcon, 118},
+    {&PopupIcon, ICON_SET02_POPUP},
+    {&PopupTitleIcon, ICON_SET02_POPUP_TITLE},
+    {&PopupSoftIcon, ICON_SET02_POPUP_SOFT},
+    {&ListTitleBarIcon, ICON_SET02_SUBMENU_TITLE},
+    {&ListMainTitleBarIcon, ICON_SET02_MAINMENU_TITLE},
+    {&ListNumBackIcon, ICON_SET02_NUMBACK},
+    {&ListNumBackActiveIcon, ICON_SET02_NUMBACK_ACTIVE},
+    {&ListValueLeftIcon, ICON_SET02_VALUE_LEFT},
+    {&ListValueRightIcon, ICON_SET02_VALUE_RIGHT},
+    {&SmsInboxLeftArrowIcon, ICON_SET02_SMS_INBOX_LEFT_ARROW},
+    {&SmsInboxRightArrowIcon, ICON_SET02_SMS_INBOX_RIGHT_ARROW},
+    {&SmsInboxLeftNoArrowIcon, ICON_SET02_SMS_INBOX_LEFT_NO_ARROW},
+    {&SmsInboxRightNoArrowIcon, ICON_SET02_SMS_INBOX_RIGHT_NO_ARROW},
+    {&SmsInboxLineIcon, ICON_SET02_SMS_INBOX_LINE},
 };
 
 // Top-left corner, one bit per column from the left (bit 4 = column 0).

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The look's pictures: icons, animation frames and indicator pictures drawn
-by this script (the project's own art), and the encoders of the picture
-formats the firmware draws.
+"""The look's pictures: icons and animation frames drawn by this script (the
+project's own art), and the encoders of the picture formats the firmware
+draws.
 
   imagegen.py tables --out FILE.cpp
       the icon table (157 records: 66 raw 16-bit, 63 compressed palette,
       27 run-length, 1 grey band picture) and the two animation tables
-  imagegen.py encode --format {6,11,12} IN.png OUT.bin
-      one picture from an 8-bit RGB or RGBA PNG (alpha ignored)
+  imagegen.py encode --format {4,6,11,12} IN.png OUT.bin
+      one picture from an 8-bit RGB or RGBA PNG (alpha ignored; format 12
+      takes at most 256 colours after reduction to RGB565)
   imagegen.py sample [--width W --height H --seed S] OUT.png
       a test picture of the art used by the tables
 
