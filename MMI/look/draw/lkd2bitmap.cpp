@@ -51,8 +51,8 @@ u16* WorkingFrame() { return dsc0_ScreenBuffer(CurWorkingScreen); }
 template <class F>
 void ForBox(s16 x, s16 y, const t_Clip& k, u16* pp_Frame, F f) {
   for (int r = k.r0; r < k.r1; ++r) {
-    u16* d = pp_Frame + (y + r) * W + x;
-    for (int c = k.c0; c < k.c1; ++c) f(d[c], r, c);
+    u16* d = pp_Frame + (y + r) * W;
+    for (int c = k.c0; c < k.c1; ++c) f(d[x + c], r, c);
   }
 }
 

@@ -52,11 +52,14 @@ s32 CheckBmp(const SRCBUFINFO* src, const MEMPOOLINFO* pool, t_Layout* pl) {
   return pool->Size < BmpBytes(*pl) ? ERROR_SIZES : NO_ERRORS;
 }
 
-s32 DecodeBmp(const SRCBUFINFO* src, const MEMPOOLINFO* pool) {
+// Tokens that leave index rows unwritten are refused too: the rows would
+// show what the pool held before.
+s32 DecodeBmp(const SRCBUFINFO* src, const MEMPOOLINFO* pool, const t_Layout& l) {
   u8* bmp = pool->MEM_Pool_Ptr;
   Fast_getHeader(src->Src_Buf_Ptr, bmp);
   const s32 n = FastDecoder(src->Src_Buf_Ptr, src->Src_Buf_Len, bmp + LK_BMP_PIXELS, pool->Size - LK_BMP_PIXELS);
-  return n < 0 ? -n : NO_ERRORS;
+  if (n < 0) return -n;
+  return static_cast<u32>(n) < Pad4(l.w) * l.h ? ERROR_SIZES : NO_ERRORS;
 }
 
 // One destination row per index row, bottom row first, moving up the frame.
@@ -69,7 +72,7 @@ void WriteRows(const u8* bmp, u8* dst, u32 frameWidth, u32 skip, C colour) {
   int last = -1;
   u32 value = 0;
   for (u32 r = skip; r < h; ++r) {
-    u8* d = dst;
+    u8* d = dst - (r - skip) * frameWidth * BYTES;
     for (u32 c = 0; c < w; ++c) {
       const u8 i = row[c];
       if (i != last) {
@@ -79,7 +82,6 @@ void WriteRows(const u8* bmp, u8* dst, u32 frameWidth, u32 skip, C colour) {
       for (u32 b = 0; b < BYTES; ++b) *d++ = static_cast<u8>(value >> (8 * b));
     }
     row += stride;
-    dst -= frameWidth * BYTES;
   }
 }
 
@@ -152,7 +154,7 @@ void fastwriteraw444(const u8* bmp, u8* dst, u32 frameWidth, u32 skip) {
 s32 Fast_BMP_Decode(const SRCBUFINFO* src, const MEMPOOLINFO* pool) {
   t_Layout l;
   const s32 r = CheckBmp(src, pool, &l);
-  return r != NO_ERRORS ? r : DecodeBmp(src, pool);
+  return r != NO_ERRORS ? r : DecodeBmp(src, pool, l);
 }
 
 s32 Fast_LCD_Decode(const SRCBUFINFO* src, const FRAMEBUFINFO* frame, const MEMPOOLINFO* pool, u8 optype) {
@@ -168,7 +170,7 @@ s32 Fast_LCD_Decode(const SRCBUFINFO* src, const FRAMEBUFINFO* frame, const MEMP
     if (X > FW || l.w > FW - X || Y >= FH) return ERROR_SIZES;
     if (l.h > FH - Y) skip = l.h - (FH - Y);
   }
-  r = DecodeBmp(src, pool);
+  r = DecodeBmp(src, pool, l);
   if (r != NO_ERRORS || !vl_Writes || l.h == 0) return r;
   const u32 bpp = optype == RGB_666 ? 4 : 2;
   const u32 FW = frame->Size.Width;

@@ -142,6 +142,7 @@ TEST_F(FastTest, RefusedStreamsWriteNothing) {
       {"cut header", Bytes(good.begin(), good.begin() + 500)},
       {"runs past the pool", run, 16, 8, 0, 1078 + 8 + 4000},
       {"nibbles missing", noNibbles},
+      {"rows left unwritten", Fast(3, 2, k_Pal, {{1, 0}, {2, 1}})},
       {"frame too narrow", good, 2},
       {"right of the frame", good, 16, 8, 14},
       {"pool too small", good, 16, 8, 0, 1078 + 7},
