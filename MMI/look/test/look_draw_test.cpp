@@ -425,28 +425,44 @@ TEST_F(LookDrawTest, GoldenDrawersAndRops) {
   }
 }
 
-TEST_F(LookDrawTest, GoldenPrimitivesAndResources) {
+TEST_F(LookDrawTest, GoldenPrimitives) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+  };
+  static const Position_t k_Box{14, 20, 100, 60};
+  const Case k_Cases[] = {
+      {"fill-skin0", [] { FillBoxColor(14, 20, 100, 60, 0xFFFF); }},
+      {"fill-skin1", [] { LcdPattern = 1, ClearScreen_bw(&k_Box); }},
+      {"fill-swap", [] { dsc0_FillBox(14, 20, 100, 60, 0x528A, 3, 0); }},
+      {"lines", [] { DrawHLine(4, 10, 120, 3, 0xF800, 0), DrawVLine(60, 0, 128, 2, 0x001F, 0); }},
+      {"frame-top-left", [] { Draw_Box(&k_Box, 3, 0xF802, 0, 1, 0, 1, 0); }},
+      {"frame-all", [] { DrawBoxColor(14, 20, 100, 60, 2, 0x6001); }},
+      {"round-filled", [] { DrawRoundBox(&k_Box, POPUP_FRAME_BOX, BOX_FILL, 0xD269, 0); }},
+      {"round-empty", [] { DrawRoundBox(&k_Box, NORMAL_BOX, BOX_EMPTY, 0xF802, 0); }},
+      {"round-up", [] { DrawRoundBox(&k_Box, BOX_UP, BOX_FILL, 0xED14, 0); }},
+      {"round-down", [] { DrawRoundBox(&k_Box, BOX_DOWN, BOX_EMPTY, 0x07E0, 0); }},
+      {"round-left", [] { DrawRoundBox(&k_Box, BOX_LEFT, BOX_FILL, 0x2CB4, 0); }},
+      {"round-right", [] { DrawRoundBox(&k_Box, BOX_RIGHT, BOX_FILL, 0xFE53, 0); }},
+      {"fog-dark-inside", [] { kdxFoggy(&k_Box, POS_INSIDE, FOGGYTYPE_DARK); }},
+      {"fog-light", [] { Foggy(14, 20, 100, 60, 0); }},
+      {"fog-grey", [] { kdxFoggy(&k_Box, POS_OUTSIDE, FOGGYTYPE_GREY); }},
+      {"fog-outside", [] { kdxFoggy(&k_Box, POS_OUTSIDE, FOGGYTYPE_DARK); }},
+      {"change-colour", [] { ChangeColor(k_Box, 0xBDF7, 0xFE53); }},
+      {"inverse", [] { FillBoxColorInverse(14, 20, 100, 60); }},
+      {"capture-restore", [] { CaptureImage(Position_t{0, 0, 40, 40}, CapImage), FillCapImage(Position_t{80, 80, 40, 40}, CapImage); }},
+  };
   GetMenuColor();
-  Backdrop();
-  const Position_t boxes[] = {{4, 4, 40, 24}, {50, 4, 40, 24}, {4, 34, 40, 24}, {50, 34, 40, 24}};
-  DrawRoundBox(&boxes[0], POPUP_FRAME_BOX, BOX_FILL, 0xD269, 0);
-  DrawRoundBox(&boxes[1], BOX_UP, BOX_EMPTY, 0xF802, 0);
-  DrawRoundBox(&boxes[2], BOX_LEFT, BOX_FILL, 0x6001, 0);
-  DrawRoundBox(&boxes[3], BOX_DOWN, BOX_EMPTY, 0x07E0, 0);
-  DrawBoxColor(96, 4, 28, 54, 3, 0x001F);
-  FillBoxColor(4, 64, 30, 20, 0xFFFF);
-  Foggy(40, 64, 30, 20, 0);
-  const Position_t grey{76, 64, 48, 20};
-  kdxFoggy(&grey, POS_INSIDE, FOGGYTYPE_GREY);
-  ChangeColor(Position_t{0, 90, 128, 38}, 0xBDF7, 0xFE53);
-  FillBoxColorInverse(0, 120, 128, 8);
-  Golden("primitives");
-  Backdrop();
-  const Position_t focus{20, 20, 88, 88};
-  kdxFoggy(&focus, POS_OUTSIDE, FOGGYTYPE_DARK);
-  Golden("fog-outside");
-  // Resources: a wallpaper at y 14 and icons of every format.
-  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  for (const Case& c : k_Cases) {
+    LcdPattern = 0;
+    Backdrop();
+    c.draw();
+    Golden(c.name);
+  }
+}
+
+TEST_F(LookDrawTest, GoldenResources) {
+  // A wallpaper at y 14 and icons of every format.
   const IconTable_t& w = Animation_Table_Binary[0].p_FirstImg[0];
   lcd_DrawBitmap(w.x, w.y, Bitmap_t{w.width, w.height, w.size, w.bit_size, w.version, w.bitmap}, 0, 0);
   for (u16 i : {9, 24, 40, 59, 139}) {
