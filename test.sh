@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
-fw_install_packages "$FW_CHECK_PACKAGES" || echo "sox, multimon-ng, unicode-data, python3-serial or ppp not installed: the audio, Unicode and PC-port checks report skipped"
+fw_install_packages "$FW_CHECK_PACKAGES" || echo "a check package (audio, Unicode, picture or PC-port tools) is not installed: those checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=${JOBS:-$(nproc)}
 start=$SECONDS

@@ -11,9 +11,13 @@ enum : int {
   STRIP0_PIXELS = STRIP0_W * DSC0_SLIDE_H,
   STRIP_PIXELS = STRIP_W * DSC0_SLIDE_H,
   // Screen 1 starts where the strips start; the strips run past its end.
-  SCREEN_RAM_PIXELS = DSC0_SCREEN_PIXELS + STRIP0_PIXELS + 3 * STRIP_PIXELS,
+  // Frame n lies n x 32768 bytes after frame 0; frame 3 is the look's
+  // background layer.
+  SCREEN_RAM_PIXELS = 4 * 128 * 128,
+  BACKGROUND_FRAME = 3,
 };
-static_assert(SCREEN_RAM_PIXELS >= 2 * DSC0_SCREEN_PIXELS, "screen 1 must fit");
+static_assert(int{DSC0_SCREEN_PIXELS} + STRIP0_PIXELS + 3 * STRIP_PIXELS <= 3 * int{DSC0_SCREEN_PIXELS},
+              "the strips end before frame 3");
 
 alignas(32) u16 g_ScreenRam[SCREEN_RAM_PIXELS];
 
@@ -34,8 +38,8 @@ const u8 dsc0_screen_table[6] = {0, 1, 2, 3, 4, 0};
 void lcd_SetWorkingScreen(u8 vp_Id) { CurWorkingScreen = vp_Id; }
 
 u16* dsc0_ScreenBuffer(u8 vp_Id) {
-  // Screens 2 to 4 are accepted by the routines but have no storage.
-  return vp_Id < 2 ? vScreenMem + vp_Id * DSC0_SCREEN_PIXELS : nullptr;
+  // Screens 2 and 4 are accepted by the routines but have no storage.
+  return vp_Id < 2 || vp_Id == BACKGROUND_FRAME ? vScreenMem + vp_Id * DSC0_SCREEN_PIXELS : nullptr;
 }
 
 u16* dsc0_SlideBuffer(u8 vp_Slot, int* pp_Width) {

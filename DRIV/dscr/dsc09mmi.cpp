@@ -9,44 +9,12 @@
 u16 gv_LcdTextColor;
 u16 SoftColor;
 u16 CurTextStyleAlign;
-u8 TempImage[DSC0_TEMP_IMAGE_SIZE];
-
-void dsc0_FillBox(s16 x, s16 y, s16 w, s16 h, u16 color, u8 rop, u8 ScreenId) {
-  if (ScreenId > 3 && ScreenId < DSC0_STRIP_FIRST) return;
-  int bw = 0, bh = 0;
-  u16* buf = dsc0_Buffer(ScreenId, &bw, &bh);
-  if (buf == nullptr || w <= 0 || h <= 0) return;
-  int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-  int x1 = x + w < bw ? x + w : bw, y1 = y + h < bh ? y + h : bh;
-  for (int r = y0; r < y1; ++r) {
-    u16* p = buf + r * bw;
-    for (int c = x0; c < x1; ++c) {
-      if (rop == 3) {
-        p[c] = p[c] == color ? u16{DSC0_WHITE} : color;
-      } else {
-        p[c] = color;
-      }
-    }
-  }
-}
-
 void drawbitmapColor_v2(s16 x, s16 y, Bitmap_t bitmap, u16 rop, u8 menu) {
   (void)menu;
   const t_dsc0_Ink ink{rop, rop, rop};
   dsc0_BlitBands(dsc0_ScreenBuffer(CurWorkingScreen), DSC0_SCREEN_W, DSC0_SCREEN_H, x, y, bitmap,
                  ink);
 }
-
-// The MMI's own image formats; not built yet.
-void drawbitmapColor_v1(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v3(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v4(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v6(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v7(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v9(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v10(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_TMIHiF(s16, s16, Bitmap_t, u16, u8) {}
-void drawbitmapColor_v12(s16, s16, Bitmap_t, u16, u8) {}
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Services of the MMI, text entry and trace that the display routines use.
 // They live here until their own modules are built; each one that is only a
 // place-holder says so in this list:
-//   - drawbitmapColor_v1, v3, v4, v6, v7, v9, v10, TMIHiF, v12: image
-//     decoders of the MMI; they draw nothing yet.
+//   - drawbitmapColor_v1, v3, v4, v6, v7, v9, v10, TMIHiF, v12, the box
+//     fill dsc0_FillBox and TempImage: the look's screen memory
+//     (MMI/look/draw), built.
 //   - kdx_DisplayString: the MMI's text layout; it only records its call.
 //   - dsc0_Trace: trace output; it keeps the last line for inspection.
 #pragma once
@@ -17,8 +18,9 @@ enum : u16 { DSC0_ALIGN_VCENTRE = 0x0800 };
 enum { DSC0_TEMP_IMAGE_SIZE = 32769 };
 extern u8 TempImage[DSC0_TEMP_IMAGE_SIZE];
 
-// Fills a rectangle of a screen (0..3) or sliding strip (16..19); raster 3
-// toggles: a pixel equal to color becomes white, any other becomes color.
+// Fills a rectangle of a frame (0..3) or sliding strip (16..19), kept inside
+// it; raster 3 toggles: a pixel equal to color becomes white, any other
+// becomes color.
 void dsc0_FillBox(s16 x, s16 y, s16 w, s16 h, u16 color, u8 rop, u8 ScreenId);
 
 // Image decoders of the formats 1 to 12. Format 2: a 1- or 2-bit image in

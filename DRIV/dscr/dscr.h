@@ -21,7 +21,8 @@ enum : int {
 };
 
 // Screen 0 and screen 1 (the 32768 bytes that follow); screen 1 is the same
-// memory as the strips 16, 17 and the start of 18 and 19.
+// memory as the strips 16, 17 and the start of 18 and 19. Screen 3 (98304
+// bytes after screen 0) holds the look's background layer.
 extern u16* const vScreenMem;
 extern u16* const ListTextSlidingImage;      // 384 x 16, sliding slot 0
 extern u16* const ListValueSlidingImage;     // 256 x 16, sliding slot 1
@@ -31,7 +32,7 @@ extern u8 CurWorkingScreen;
 extern const u8 dsc0_screen_table[6];
 
 void lcd_SetWorkingScreen(u8 vp_Id);
-// Storage of a full screen (0 or 1); null for ids without storage.
+// Storage of a full screen (0, 1 or 3); null for ids without storage.
 u16* dsc0_ScreenBuffer(u8 vp_Id);
 // Storage and row length of a buffer id: screens 0..4 or strips 16..19.
 u16* dsc0_Buffer(u8 vp_Id, int* pp_Width, int* pp_Height);

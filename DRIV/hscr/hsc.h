@@ -46,6 +46,11 @@ void lcd_Invalidate();
 // The MMI's screen transfer: [left, right) x [top, bottom) of the current
 // working screen to the panel.
 void lcd_InvalidateGraphicSub(s16 left, s16 top, s16 right, s16 bottom);
+// The same on the main panel without limiting: nothing for a rectangle
+// that is empty or leaves the frame; the fast form moves four pixels a step
+// and wants a width that is a multiple of 4.
+void lcd_InvalidateGraphicSubSlow(s16 left, s16 top, s16 right, s16 bottom);
+void lcd_InvalidateGraphicSubFast(s16 left, s16 top, s16 right, s16 bottom);
 
 // Control 1 standby, 2 wake-up; only while the handset is on.
 void dsc0_LcdCtrl(u16 vp_Ctrl, u16 vp_Sub);

@@ -132,6 +132,33 @@ void lcd_InvalidateGraphicSub(s16 left, s16 top, s16 right, s16 bottom) {
   }
 }
 
+namespace {
+// The main panel's window, then the rectangle's pixels, vp_Step at a time;
+// nothing for a rectangle that is empty or leaves the frame.
+void TransferMain(s16 left, s16 top, s16 right, s16 bottom, int vp_Step) {
+  const u16* pl_Screen = dsc0_ScreenBuffer(CurWorkingScreen);
+  if (pl_Screen == nullptr || left < 0 || top < 0 || right > DSC0_SCREEN_W || bottom > DSC0_SCREEN_H ||
+      left >= right || top >= bottom || (right - left) % vp_Step != 0)
+    return;
+  SetMainLcd();
+  lcd_SetPixelArea(static_cast<u16>(left), static_cast<u16>(top), static_cast<u16>(right - 1),
+                   static_cast<u16>(bottom - 1));
+  for (int y = top; y < bottom; ++y) {
+    const u16* pl_Row = pl_Screen + y * DSC0_SCREEN_W;
+    for (int x = left; x < right; x += vp_Step)
+      for (int k = 0; k < vp_Step; ++k) hsc_BusWrite16(HSC_LCD_DATA_PORT, pl_Row[x + k]);
+  }
+}
+}  // namespace
+
+void lcd_InvalidateGraphicSubSlow(s16 left, s16 top, s16 right, s16 bottom) {
+  TransferMain(left, top, right, bottom, 1);
+}
+
+void lcd_InvalidateGraphicSubFast(s16 left, s16 top, s16 right, s16 bottom) {
+  TransferMain(left, top, right, bottom, 4);
+}
+
 void lcd_InvalidateGraphic(s16 x0, s16 y0, s16 x1, s16 y1, u8) {
   lcd_InvalidateGraphicSub(x0, y0, x1, y1);
 }

@@ -46,6 +46,7 @@ void lk0_IdleBookkeeping(bool vp_Init) {
 
 void lk0_0InitLook() {
   lk4_0InitLCD();
+  GetMenuColor();
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMI, &vl_Instance);
   lk2_10init_mmi_root_fsm();

@@ -38,3 +38,20 @@ void kdxDisplayString(const t_kdx_Area* area, const t_dsc0_TextStyle* style, con
 bool lk_GetInputStartState();
 // Set from idle when a digit key opened the dial editor.
 extern u8 gv_DigitKeyInIdle;
+
+// The skin's tables: each palette variable and icon choice with its value.
+struct t_lk_SkinColour {
+  u16* p_Var;
+  u16 v_Value;
+};
+struct t_lk_SkinIcon {
+  u8* p_Var;
+  u8 v_Value;
+};
+enum : u8 { LK_NB_SKIN_COLOURS = 46, LK_NB_SKIN_ICONS = 14, LK_GREETING_ICON = 29 };
+extern const t_lk_SkinColour a_lk_SkinColours[LK_NB_SKIN_COLOURS];
+extern const t_lk_SkinIcon a_lk_SkinIcons[LK_NB_SKIN_ICONS];
+// Corner shapes of rounded boxes, top-left corner, bit 4 = column 0.
+enum : u8 { LK_CORNER = 5, LK_ROUND_MIN = 10 };
+extern const u8 a_lk_CornerFilled[LK_CORNER];
+extern const u8 a_lk_CornerArc[LK_CORNER];

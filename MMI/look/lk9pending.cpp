@@ -21,8 +21,7 @@ t_editor gs_Editor;
 bool lk_GetInputStartState() { return gs_Editor.v_Started; }
 u8 gv_DigitKeyInIdle;
 
-// ---- skin and animation: the dark skin, no animation running
-u8 LcdPattern;
+// ---- animation: none running
 u8 AnimationTimerId;
 
 // ---- flags and small services

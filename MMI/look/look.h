@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "lkdraw.h"
 #include "mcc.h"
 #include "rtkproc.h"
 
@@ -445,9 +446,6 @@ typedef struct st_PosWF {
   u16 x, y, w, h;
   u8 font;
 } PosWF_t;
-typedef struct st_Position {
-  u16 x, y, w, h;
-} Position_t;
 // The format area the format-area writer draws into and consumes.
 extern s16 fx_pos, fy_pos, f_width, f_height;
 extern u8 f_font;
@@ -506,3 +504,93 @@ extern char input_pwd[9];
 extern u8 DateFormat, TimeFormat;
 extern char CalculatorResultString[30];
 extern u8 fCalculatorResult;
+
+// ---------------------------------------------------------------- drawing primitives
+// Names ending in Invalid draw into screen memory only; the same name
+// without the suffix also invalidates its rectangle; Valid hands the
+// invalidate flag to the graphic writer. Colour 0xFFFF in DrawFillBox stands
+// for the skin's background (black under skin 0, 0xF79F under the others).
+
+enum : u16 { LK_SKIN_BACKGROUND = 0xFFFF, LK_LIGHT_BACKGROUND = 0xF79F, LK_FOG_GREY = 0xE79A };
+enum : u8 { FOGGYTYPE_DARK = 0, FOGGYTYPE_LIGHT = 1, FOGGYTYPE_GREY = 2 };
+enum : u8 { POS_INSIDE = 0, POS_OUTSIDE = 1 };
+enum : u8 { POPUP_FRAME_BOX = 0, ACTIVE_BOX = 1, NORMAL_BOX = 2, BOX_UP = 3, BOX_DOWN = 4, BOX_LEFT = 5,
+            BOX_RIGHT = 6 };
+enum : u8 { BOX_FILL = 0, BOX_EMPTY = 1 };
+enum : u32 { LK_CAPTURE_BYTES = 32769 };
+
+void DrawFillBox(Position_t Pos, u16 Color, u8 rop);
+void DrawHLine(s16 x, s16 y, s16 len, s16 lwi, u16 color, u8 rop);
+void DrawVLine(s16 x, s16 y, s16 len, s16 lwi, u16 color, u8 rop);
+void Draw_Box(const Position_t* to, u8 w, u16 color, u16 rop, u8 u, u8 b, u8 l, u8 r);
+void DrawBoxColor(s16 x, s16 y, s16 w, s16 h, u8 linewidth, u16 color);
+void DrawBoxInvalidColor(s16 x, s16 y, s16 w, s16 h, u8 linewidth, u16 color);
+void FillBoxColor(s16 x, s16 y, s16 w, s16 h, u16 color);
+void FillBoxColorInvalid(s16 x, s16 y, s16 w, s16 h, u16 color);
+void FillScreen(s16 x, s16 y, s16 w, s16 h, u16 color);
+void FillScreenInvalid(s16 x, s16 y, s16 w, s16 h, u16 color);
+void ClearAllScreen();
+void ClearAllScreenInvalid();
+void ClearScreen(const Position_t* Pos);
+void ClearScreen_bw(const Position_t* Pos);
+void DrawFillBoxTempScreen(u8 ScreenId, Position_t Pos, u16 Color, u8 rop);
+void FillBoxColorInvalidArea(u8 AreaId, s16 x, s16 y, s16 w, s16 h, u16 color);
+void FillBoxColorInverse(s16 x, s16 y, s16 w, s16 h);
+void FillBoxColorInverseInvalid(s16 x, s16 y, s16 w, s16 h);
+
+// Band bitmaps in TempImage (TotalByte: the size of the last one).
+extern u16 TotalByte;
+extern const u8 MaskImage[8];
+u16 CountTotalByte(s16 width, s16 height);
+u16 FillImage(s16 width, s16 height, u8 color1, u8 color2);
+void FillBox(s16 x, s16 y, s16 w, s16 h, u8 color1, u8 color2);
+void DrawBox(s16 x, s16 y, s16 w, s16 h, u8 linewidth, u8 color1, u8 color2);
+void DrawBoxValid(s16 x, s16 y, s16 w, s16 h, u8 linewidth, u8 color1, u8 color2);
+u16 FillImageColor(s16 width, s16 height, u16 color);
+
+u16 MakeFoggyPixel(const u16* pScreenMem, u8 Type);
+void kdxFoggy(const Position_t* to, u8 PosType, u8 FoggyType);
+void Foggy(s16 x, s16 y, s16 w, s16 h, u16 color);
+void FoggyInvalid(s16 x, s16 y, s16 w, s16 h, u16 color);
+void FoggyMainMenuInvalid(s16 x, s16 y, s16 w, s16 h, u16 color);
+
+void DrawRoundBox(const Position_t* Pos, u8 Type, u8 Fill, u16 color, u16 rop);
+
+extern u8 CapImage[LK_CAPTURE_BYTES];
+void CaptureImage(Position_t Pos, u8* CapImg);
+void FillCapImage(Position_t Pos, const u8* CapImg);
+void ChangeColor(Position_t Pos, u16 BeforeColor, u16 AfterColor);
+u32 ConvImage16To24(u16 Image16);
+
+// The skin's palette and icon choices.
+extern u16 MainBackgroundColor, TitleColor, TitleBottomLineColor, SoftColor, PopupSoftColor, ListNormalColor,
+    ListActiveColor, ListActiveBottomColor, ListOneLineColor, ValueLineColor, ValueMainColor, ValueShadowColor,
+    PB_BackColor, ScrollBarBoxColor, ScrollBarMainColor, ScrollBarShadowColor, ReportColor, ReportTitleColor,
+    PB_Shadow1Color, PB_Shadow2Color, PB_HighlightColor, PB_NumDispColor, PB_NumDispBottomColor,
+    PB_SearchOutLineColorExt, PB_SearchOutLineColor, PB_FlashRocordColor1, OrgColor1, OrgColor3, OrgColor8,
+    OrgColor9, OrgColor10, OrgColor11, OrgColor12, OrgColor13, OrgColor14, OrgColor15, OrgColor17, OrgColor19,
+    OrgColor20, OrgMemoMainColor, OrgMemoLineColor, OrgMemo2LineColor, OrgMemoMlineColor, SmsInboxTitleColor,
+    SmsInboxMainColor, TextBlackWhite;
+extern u8 PopupIcon, PopupTitleIcon, PopupSoftIcon, ListTitleBarIcon, ListMainTitleBarIcon, ListNumBackIcon,
+    ListNumBackActiveIcon, ListValueLeftIcon, ListValueRightIcon, SmsInboxLeftArrowIcon, SmsInboxRightArrowIcon,
+    SmsInboxLeftNoArrowIcon, SmsInboxRightNoArrowIcon, SmsInboxLineIcon;
+extern u16 GreetingMsgIcon;
+enum : u16 { LK_BLOCK_LCD_SETTINGS = 0x0F5C };
+void GetMenuColor();
+void lk_Restore_LcdPattern();
+
+// The current icon and the animated icon: loaded from IconTable, then
+// drawn by the caller through lk4_8GraphicWindow.
+extern u8 IconTimerV, Ibit_size, Iversion, Irop;
+extern u16 IconTimerId, Isize, Iduration;
+extern s16 Ix_pos, Iy_pos, Iwidth, Iheight;
+extern const u8* IGraphic;
+extern u8 AnimIconTimerV, AnimIbit_size, AnimIversion, AnimIrop;
+extern u16 AnimIconTimerId, AnimIsize, AnimIduration;
+extern s16 AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight;
+extern const u8* AnimIGraphic;
+void lk_GetIconInfo(u16 v_IconIndex);
+void DisplayIcon(u8 IconTimerV1);
+void Dsp1LineIcon();
+void Dsp1LineIconValid();
+void Dsp1LineIconInvalid();

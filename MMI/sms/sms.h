@@ -132,3 +132,17 @@ inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[26];
 enum : u16 { SMS_LINK_REQ_SIZE = 240 };
 extern u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
 extern u16 gv_sms_LinkReqLength;
+
+// The media box's pictures: the record of a picture (the image-resource
+// record layout, its frame count in the byte after the duration), null when
+// there is none; and the data of one frame, null when absent.
+struct t_MboxImageInfo {
+  s16 x, y, width, height;
+  u32 size;
+  u8 bit_size, version;
+  const u8* bitmap;
+  u16 duration;
+  u8 nb_frame;
+};
+const t_MboxImageInfo* Mbox_GetImageInfo(u16 id);
+u8* Mbox_GetImageFrame(u16 index, u32 size, u16 frame);

@@ -34,3 +34,7 @@ constexpr kreMelody_t EmptySlot() {
 kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(),
                                                  EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
 void BnxMel_conv_kreMel(const u8*, u32) {}
+
+// The media box holds no picture.
+const t_MboxImageInfo* Mbox_GetImageInfo(u16) { return nullptr; }
+u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }

@@ -1,0 +1,514 @@
+// Drawing primitives, fog, rounded boxes, capture, skin and the current
+// icon; the panel transfer into the LCD stand-in; golden pictures of the
+// primitives and of every drawer and raster operation; the BMP output of
+// compressed pictures opened by ImageMagick and Pillow.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hostbus.h"
+#include "hostlcd.h"
+#include "hsc.h"
+#include "lk4int.h"
+#include "rtkmsgtest.h"
+
+namespace {
+std::vector<u16> g_Invalid;  // x, y, w, h of each invalidation request
+std::vector<std::string> g_Trace;
+u8 g_LcdSettings[4];
+
+void RecordSend(t_MsgHeader* m) {
+  if (m->v_OperationType != MOBI_LCD_INVALID_REQ) return;
+  const auto* r = reinterpret_cast<const t_MOBI_LCD_INVALID_REQ*>(m);
+  g_Invalid.insert(g_Invalid.end(), {static_cast<u16>(r->v_x_pos), static_cast<u16>(r->v_y_pos),
+                                     static_cast<u16>(r->v_width), static_cast<u16>(r->v_height)});
+}
+}  // namespace
+
+// ---- spies
+u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == LK_BLOCK_LCD_SETTINGS ? g_LcdSettings : nullptr; }
+u8 IsTraceEnable() { return 1; }
+void tra1_3trace(u8, const char* f, ...) {
+  char s[200];
+  va_list a;
+  va_start(a, f);
+  std::vsnprintf(s, sizeof s, f, a);
+  va_end(a);
+  g_Trace.push_back(s);
+}
+
+namespace {
+
+using Pixels = std::vector<u16>;
+u16& Px(int x, int y) { return vScreenMem[y * 128 + x]; }
+Pixels Area(int x, int y, int w, int h) {
+  Pixels v;
+  for (int r = y; r < y + h; ++r)
+    for (int c = x; c < x + w; ++c) v.push_back(Px(c, r));
+  return v;
+}
+void Fill(u16 c) { std::fill(vScreenMem, vScreenMem + 128 * 128, c); }
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+    char b[256];
+    while (std::fgets(b, sizeof b, p)) out += b;
+    pclose(p);
+  }
+  return out;
+}
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
+
+class LookDrawTest : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    g_Invalid.clear(), g_Trace.clear();
+    std::memset(g_LcdSettings, 0, sizeof g_LcdSettings);
+    p_RtkProcessTracePoint2 = RecordSend;
+    hostlcd_Reset();
+    ASSERT_TRUE(hostlcd_AttachBus());
+    lcd_SetWorkingScreen(0);
+    LcdPattern = 0;
+    for (u8 f : {0, 1, 3}) std::fill(dsc0_ScreenBuffer(f), dsc0_ScreenBuffer(f) + 128 * 128, 0);
+  }
+  void TearDown() override {
+    p_RtkProcessTracePoint2 = nullptr;
+    hostbus_Reset();
+  }
+  // The whole frame through the panel transfer, as a PNG compared with its
+  // golden picture.
+  static void Golden(const std::string& name) {
+    lcd_InvalidateGraphicSub(0, 0, 128, 128);
+    std::filesystem::create_directories(LK_SHOT_DIR);
+    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + ".png";
+    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(hostlcd_WritePng(shot));
+    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
+      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
+      return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
+    if (!Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
+    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-diff.png";
+    const std::string out = Shell("compare -metric AE " + gold + " " + shot + " " + diff);
+    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
+  }
+};
+
+// ---------------------------------------------------------------- fills and the naming rule
+
+TEST_F(LookDrawTest, SkinBackgroundRuleOfTheFills) {
+  struct Case {
+    u8 pattern;
+    u16 colour, want;
+  };
+  for (const Case& c : {Case{0, 0xFFFF, 0x0000}, Case{1, 0xFFFF, 0xF79F}, Case{7, 0xFFFF, 0xF79F},
+                        Case{0, 0xFFFE, 0xFFFE}, Case{1, 0x1234, 0x1234}}) {
+    LcdPattern = c.pattern;
+    Fill(0x5555);
+    DrawFillBox(Position_t{1, 2, 3, 4}, c.colour, 0);
+    EXPECT_EQ(Area(1, 2, 3, 4), Pixels(12, c.want)) << int(c.pattern) << " " << c.colour;
+    EXPECT_EQ(Px(4, 2), 0x5555);
+  }
+  for (u8 pattern : {0, 1}) {
+    LcdPattern = pattern;
+    const Position_t p{0, 0, 2, 2};
+    ClearScreen_bw(&p);
+    EXPECT_EQ(Px(1, 1), pattern == 0 ? 0x0000 : 0xF79F);
+  }
+  // Off-screen working frames take the colour as it is.
+  DrawFillBoxTempScreen(3, Position_t{0, 0, 2, 2}, 0xFFFF, 0);
+  EXPECT_EQ(dsc0_ScreenBuffer(3)[129], 0xFFFF);
+  Fill(0x5555);
+  for (u8 area : {1, 3, 0, 4}) FillBoxColorInvalidArea(area, static_cast<s16>(10 * area), 0, 2, 2, 0x0A0A);
+  EXPECT_EQ(dsc0_ScreenBuffer(1)[10], 0x0A0A);
+  EXPECT_EQ(dsc0_ScreenBuffer(3)[30], 0x0A0A);
+  EXPECT_EQ(Px(0, 0), 0x0A0A);
+  EXPECT_EQ(Px(40, 0), 0x0A0A);
+  EXPECT_EQ(Px(10, 0), 0x5555);
+}
+
+TEST_F(LookDrawTest, LinesFramesAndWhichEntriesInvalidate) {
+  Fill(0x5555);
+  const Position_t box{10, 10, 8, 6};
+  Draw_Box(&box, 2, 0x1111, 0, 1, 0, 1, 0);  // top and left only
+  EXPECT_EQ(Area(10, 10, 8, 2), Pixels(16, 0x1111));
+  EXPECT_EQ(Px(10, 15), 0x1111);
+  EXPECT_EQ(Px(17, 15), 0x5555);
+  EXPECT_EQ(Px(12, 12), 0x5555);
+  Draw_Box(&box, 1, 0x2222, 0, 0, 1, 0, 1);  // bottom and right
+  EXPECT_EQ(Px(17, 15), 0x2222);
+  EXPECT_EQ(Px(17, 12), 0x2222);
+  EXPECT_EQ(Px(12, 15), 0x2222);
+  DrawHLine(0, 50, 5, 2, 0x3333, 0);
+  DrawVLine(0, 60, 5, 2, 0x4444, 0);
+  EXPECT_EQ(Area(0, 50, 5, 2), Pixels(10, 0x3333));
+  EXPECT_EQ(Area(0, 60, 2, 5), Pixels(10, 0x4444));
+  EXPECT_TRUE(g_Invalid.empty());
+
+  // Plain names invalidate what they drew, Invalid names do not.
+  struct Case {
+    const char* name;
+    void (*draw)();
+    std::vector<u16> rects;
+  };
+  const Case k_Cases[] = {
+      {"FillBoxColor", [] { FillBoxColor(1, 2, 3, 4, 0x1234); }, {1, 2, 3, 4}},
+      {"FillBoxColorInvalid", [] { FillBoxColorInvalid(1, 2, 3, 4, 0x1234); }, {}},
+      {"FillScreen", [] { FillScreen(1, 2, 3, 4, 0x1234); }, {1, 2, 3, 4}},
+      {"FillScreenInvalid", [] { FillScreenInvalid(1, 2, 3, 4, 0x1234); }, {}},
+      {"ClearAllScreen", [] { ClearAllScreen(); }, {0, 0, 128, 128}},
+      {"ClearAllScreenInvalid", [] { ClearAllScreenInvalid(); }, {}},
+      {"DrawBoxColor", [] { DrawBoxColor(1, 2, 10, 10, 1, 0x1234); }, {1, 2, 10, 10}},
+      {"DrawBoxInvalidColor", [] { DrawBoxInvalidColor(1, 2, 10, 10, 1, 0x1234); }, {}},
+      {"FillBoxColorInverse", [] { FillBoxColorInverse(1, 2, 3, 4); }, {1, 2, 3, 4}},
+      {"FillBoxColorInverseInvalid", [] { FillBoxColorInverseInvalid(1, 2, 3, 4); }, {}},
+      {"Foggy", [] { Foggy(1, 2, 3, 4, 0); }, {1, 2, 3, 4}},
+      {"FoggyInvalid", [] { FoggyInvalid(1, 2, 3, 4, 0); }, {}},
+      {"FoggyMainMenuInvalid", [] { FoggyMainMenuInvalid(1, 2, 3, 4, 0); }, {}},
+      {"DrawBox", [] { DrawBox(0, 0, 16, 16, 2, 1, 2); }, {}},
+      {"DrawBoxValid", [] { DrawBoxValid(0, 0, 16, 16, 2, 1, 2); }, {0, 0, 16, 2, 0, 14, 16, 2, 0, 0, 2, 16, 14, 0, 2, 16}},
+      {"FillBox", [] { FillBox(0, 0, 3, 9, 1, 2); }, {0, 0, 3, 9}},
+  };
+  for (const Case& c : k_Cases) {
+    g_Invalid.clear();
+    c.draw();
+    EXPECT_EQ(g_Invalid, c.rects) << c.name;
+  }
+  // The inversion really inverts.
+  Fill(0x00FF);
+  FillBoxColorInverseInvalid(1, 1, 2, 2);
+  EXPECT_EQ(Px(1, 1), 0xFF00);
+  EXPECT_EQ(Px(3, 1), 0x00FF);
+}
+
+TEST_F(LookDrawTest, BandBitmapsInTempImage) {
+  EXPECT_EQ(CountTotalByte(10, 8), 10);
+  EXPECT_EQ(CountTotalByte(10, 9), 20);
+  EXPECT_EQ(CountTotalByte(0, 9), 0);
+  EXPECT_EQ(CountTotalByte(10, 0), 0);
+  EXPECT_EQ(FillImage(2, 9, 0xA1, 0xB2), 4);
+  EXPECT_EQ(TotalByte, 4);
+  const std::vector<u8> want = {0xA1, 0xB2, 0xFF, 0xA1, 0xB2, 0xFF, 0xA1, 0xB2, 0x01, 0xA1, 0xB2, 0x01};
+  EXPECT_EQ(std::vector<u8>(TempImage, TempImage + 12), want);
+  EXPECT_EQ(FillImage(0, 9, 1, 2), 0);
+  EXPECT_EQ(FillImage(128, 128, 1, 2), 2048);
+  EXPECT_EQ(FillImage(1000, 100, 1, 2), 0);  // would not fit TempImage: none built
+  EXPECT_EQ(FillImageColor(3, 2, 0x1234), 12);
+  EXPECT_EQ(std::vector<u8>(TempImage, TempImage + 4), (std::vector<u8>{0x34, 0x12, 0x34, 0x12}));
+  EXPECT_EQ(FillImageColor(128, 129, 0x1234), 0);
+}
+
+// ---------------------------------------------------------------- fog, rounded boxes, capture, colours
+
+TEST_F(LookDrawTest, FogDarkLightGreyInsideAndOutside) {
+  EXPECT_EQ(MakeFoggyPixel(std::array<u16, 1>{0xFFFF}.data(), FOGGYTYPE_DARK), 0x39E7);
+  EXPECT_EQ(MakeFoggyPixel(std::array<u16, 1>{0xFFFF}.data(), FOGGYTYPE_LIGHT), 0xFFFF);
+  EXPECT_EQ(MakeFoggyPixel(std::array<u16, 1>{0x0000}.data(), FOGGYTYPE_DARK), 0x0000);
+  EXPECT_EQ(MakeFoggyPixel(std::array<u16, 1>{0x0000}.data(), FOGGYTYPE_LIGHT), 0xC618);
+  Fill(0xFFFF);
+  const Position_t box{10, 20, 4, 3};
+  kdxFoggy(&box, POS_OUTSIDE, FOGGYTYPE_DARK);
+  EXPECT_EQ(Area(10, 20, 4, 3), Pixels(12, 0xFFFF));
+  for (auto [x, y] : {std::pair{0, 0}, {127, 127}, {9, 21}, {14, 21}, {11, 19}, {11, 23}, {127, 21}})
+    EXPECT_EQ(Px(x, y), 0x39E7) << x << "," << y;
+  Fill(0x0000);
+  kdxFoggy(&box, POS_INSIDE, FOGGYTYPE_LIGHT);
+  EXPECT_EQ(Area(10, 20, 4, 3), Pixels(12, 0xC618));
+  EXPECT_EQ(Px(9, 20), 0x0000);
+  Fill(0x0000);
+  kdxFoggy(&box, POS_OUTSIDE, FOGGYTYPE_GREY);  // grey: inside, whatever the position type
+  EXPECT_EQ(Area(10, 20, 3, 2), (Pixels{0, 0xE79A, 0, 0xE79A, 0, 0xE79A}));
+  EXPECT_EQ(Px(0, 1), 0x0000);
+}
+
+TEST_F(LookDrawTest, RoundedBoxesSmallFilledEmptyAndSquareCorners) {
+  Fill(0x5555);
+  DrawRoundBox(std::array<Position_t, 1>{Position_t{0, 0, 9, 20}}.data(), NORMAL_BOX, BOX_FILL, 0x1234, 0);
+  EXPECT_EQ(Area(0, 0, 9, 20), Pixels(180, 0x1234));
+  Fill(0x5555);
+  DrawRoundBox(std::array<Position_t, 1>{Position_t{0, 0, 20, 9}}.data(), NORMAL_BOX, BOX_EMPTY, 0x1234, 0);
+  DrawRoundBox(std::array<Position_t, 1>{Position_t{0, 0, 20, 20}}.data(), NORMAL_BOX, 2, 0x1234, 0);
+  EXPECT_EQ(Area(0, 0, 128, 128), Pixels(128 * 128, 0x5555));
+  // Filled: corners cleared to the skin background (black) and shaped.
+  const Position_t p{10, 10, 12, 10};
+  DrawRoundBox(&p, NORMAL_BOX, BOX_FILL, 0x1234, 0);
+  auto row = [](int x, int y) {
+    std::string s;
+    for (int c = x; c < x + 5; ++c) s += Px(c, y) == 0x1234 ? '#' : Px(c, y) == 0 ? '.' : '?';
+    return s;
+  };
+  EXPECT_EQ(row(10, 10), "....#");
+  EXPECT_EQ(row(10, 11), "..###");
+  EXPECT_EQ(row(10, 14), "#####");
+  EXPECT_EQ(row(17, 10), "#....");  // top right mirrored
+  EXPECT_EQ(row(10, 19), "....#");  // bottom left mirrored
+  EXPECT_EQ(row(17, 18), "###..");
+  // BOX_UP keeps the top corners square.
+  Fill(0x5555);
+  DrawRoundBox(&p, BOX_UP, BOX_FILL, 0x1234, 0);
+  EXPECT_EQ(row(10, 10), "#####");
+  EXPECT_EQ(row(10, 19), "....#");
+  // Empty: black frame, arcs in the colour.
+  Fill(0x5555);
+  DrawRoundBox(&p, BOX_RIGHT, BOX_EMPTY, 0x1234, 0);
+  EXPECT_EQ(row(10, 12), ".##..");
+  EXPECT_EQ(Px(12, 13), 0);  // cleared corner square
+  EXPECT_EQ(Px(15, 10), 0x0000);
+  EXPECT_EQ(Px(21, 10), 0x0000);  // right corners square: the frame
+  EXPECT_EQ(Px(15, 15), 0x5555);
+}
+
+TEST_F(LookDrawTest, CaptureRestoreChangeColourAndConversion) {
+  for (int i = 0; i < 128 * 128; ++i) vScreenMem[i] = static_cast<u16>(i * 7);
+  Px(5, 5) = 0xF81F;  // the transparent key comes back too
+  const Position_t p{3, 4, 6, 5};
+  const Pixels before = Area(3, 4, 6, 5);
+  CaptureImage(p, CapImage);
+  EXPECT_EQ(CapImage[0], static_cast<u8>(Px(3, 4)));
+  EXPECT_EQ(CapImage[1], static_cast<u8>(Px(3, 4) >> 8));
+  Fill(0);
+  FillCapImage(p, CapImage);
+  EXPECT_EQ(Area(3, 4, 6, 5), before);
+  EXPECT_EQ(Px(2, 4), 0);
+  EXPECT_TRUE(g_Invalid.empty());
+  Fill(0x1111);
+  Px(4, 4) = 0x2222;
+  ChangeColor(Position_t{3, 3, 3, 3}, 0x1111, 0x3333);
+  EXPECT_EQ(Area(3, 3, 3, 2), (Pixels{0x3333, 0x3333, 0x3333, 0x3333, 0x2222, 0x3333}));
+  EXPECT_EQ(Px(6, 3), 0x1111);
+  EXPECT_EQ(ConvImage16To24(0xFFFF), 0xF8FCF8u);
+  EXPECT_EQ(ConvImage16To24(0xF800), 0xF80000u);
+  EXPECT_EQ(ConvImage16To24(0x07E0), 0x00FC00u);
+  EXPECT_EQ(ConvImage16To24(0x001F), 0x0000F8u);
+}
+
+// ---------------------------------------------------------------- skin and icons
+
+TEST_F(LookDrawTest, PaletteIconChoicesAndSkinReload) {
+  ListActiveColor = 0, PopupIcon = 0, GreetingMsgIcon = 0, SoftColor = 0;
+  GetMenuColor();
+  EXPECT_EQ(ListActiveColor, 0xD269);
+  EXPECT_EQ(SoftColor, 0xF802);
+  EXPECT_EQ(OrgColor14, 0x2CB4);
+  EXPECT_EQ(SmsInboxMainColor, 0xFF9E);
+  EXPECT_EQ(PopupIcon, 59);
+  EXPECT_EQ(ListMainTitleBarIcon, 81);
+  EXPECT_EQ(SmsInboxLineIcon, 118);
+  EXPECT_EQ(GreetingMsgIcon, 29);
+  // Reloaded only when the stored skin differs.
+  ListActiveColor = 0;
+  lk_Restore_LcdPattern();
+  EXPECT_EQ(ListActiveColor, 0);
+  g_LcdSettings[0] = 1;
+  lk_Restore_LcdPattern();
+  EXPECT_EQ(LcdPattern, 1);
+  EXPECT_EQ(ListActiveColor, 0xD269);
+}
+
+TEST_F(LookDrawTest, CurrentIconRecord) {
+  Irop = 9;
+  lk_GetIconInfo(59);
+  const IconTable_t& e = IconTable[59];
+  EXPECT_EQ(Iwidth, e.width);
+  EXPECT_EQ(Iheight, e.height);
+  EXPECT_EQ(Isize, e.size);
+  EXPECT_EQ(Iversion, e.version);
+  EXPECT_EQ(IGraphic, e.bitmap);
+  EXPECT_EQ(Iduration, e.duration);
+  EXPECT_EQ(Irop, 0);
+  Irop = 5;
+  lk_GetIconInfo(NB_ICON_INDEX);
+  EXPECT_EQ(g_Trace, (std::vector<std::string>{"DevFail : lk_submodule.c(12783 : 0)"}));
+  EXPECT_EQ(IGraphic, e.bitmap);  // left as it was
+  EXPECT_EQ(Irop, 5);
+  IconTimerId = 60;
+  DisplayIcon(0);
+  EXPECT_EQ(IGraphic, IconTable[60].bitmap);
+}
+
+// ---------------------------------------------------------------- panel transfer
+
+TEST_F(LookDrawTest, PanelTransferWritesTheRectangleOnly) {
+  for (int i = 0; i < 128 * 128; ++i) vScreenMem[i] = static_cast<u16>(i);
+  hostlcd_ClearCommandLog();
+  const u32 before = hostlcd_GetState().v_PixelWrites;
+  lcd_InvalidateGraphicSub(120, 0, 200, 10);
+  // One window command (columns 120-127, rows 0-9, panel offset 2), then one
+  // data write per pixel.
+  EXPECT_EQ(hostlcd_CommandLog(), (std::vector<u8>{0x43, 122, 129, 0x42, 2, 11}));
+  EXPECT_EQ(hostlcd_GetState().v_PixelWrites - before, 80u);
+  EXPECT_EQ(hostlcd_Pixel(120, 0), 120);
+  EXPECT_EQ(hostlcd_Pixel(127, 9), 9 * 128 + 127);
+  EXPECT_EQ(hostlcd_Pixel(119, 0), 0);
+  EXPECT_EQ(hostlcd_Pixel(120, 10), 0);
+  hostlcd_ClearCommandLog();
+  lcd_InvalidateGraphicSub(5, 5, 5, 50);
+  lcd_InvalidateGraphicSub(5, 50, 60, 50);
+  EXPECT_TRUE(hostlcd_CommandLog().empty());
+  EXPECT_EQ(hostlcd_GetState().v_PixelWrites - before, 80u);
+  // The main-panel forms: unlimited, so a rectangle leaving the frame or an
+  // odd width for the fast one moves nothing.
+  lcd_InvalidateGraphicSubSlow(120, 0, 129, 2);
+  lcd_InvalidateGraphicSubFast(0, 20, 6, 21);
+  EXPECT_TRUE(hostlcd_CommandLog().empty());
+  lcd_InvalidateGraphicSubSlow(0, 20, 3, 21);
+  lcd_InvalidateGraphicSubFast(0, 30, 8, 32);
+  EXPECT_EQ(hostlcd_GetState().v_PixelWrites - before, 80u + 3 + 16);
+  EXPECT_EQ(hostlcd_Pixel(2, 20), 20 * 128 + 2);
+  EXPECT_EQ(hostlcd_Pixel(7, 31), 31 * 128 + 7);
+}
+
+// ---------------------------------------------------------------- golden pictures
+
+// A backdrop of stripes and the green key in the background layer's middle.
+void Backdrop() {
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) Px(x, y) = ((x / 8 + y / 8) & 1) ? 0x528A : 0xBDF7;
+  u16* bg = dsc0_ScreenBuffer(3);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) bg[y * 128 + x] = (x > 24 && x < 104 && y > 30 && y < 100) ? 0x07E0 : 0x3186;
+}
+
+// 24 x 24 test picture with every key colour in bands and a gradient.
+std::vector<u8> TestPicture16() {
+  const u16 keys[6] = {0xF81F, 0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F};
+  std::vector<u8> b;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const u16 p = x < 12 ? keys[(x / 2 + y / 4) % 6] : static_cast<u16>((y * 10) << 5 | x);
+      b.push_back(static_cast<u8>(p)), b.push_back(static_cast<u8>(p >> 8));
+    }
+  return b;
+}
+
+TEST_F(LookDrawTest, GoldenDrawersAndRops) {
+  const std::vector<u8> pic16 = TestPicture16();
+  std::vector<u8> pic10(24 * 24), bands(24 * 3), grey(24 * 3 * 2);
+  for (size_t i = 0; i < pic10.size(); ++i) pic10[i] = static_cast<u8>(i % 7 == 0 ? 0xFF : i * 13);
+  for (size_t i = 0; i < bands.size(); ++i) bands[i] = static_cast<u8>(0x5A ^ i * 3);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<u8>(i * 29);
+  const u8 colour[2] = {0x1F, 0xF8};
+  struct Case {
+    u8 version;
+    std::vector<u16> rops;
+    const u8* data;
+    u32 size;
+  };
+  const Case k_Cases[] = {
+      {6, {0, 6, 7, 8, 9, 16, 21, 22, 23, 24, 25, 26, 33, 35, 36, 37, 39}, pic16.data(), static_cast<u32>(pic16.size())},
+      {10, {0, 6, 7, 8, 16, 21, 23}, pic10.data(), static_cast<u32>(pic10.size())},
+      {7, {0, 1, 2, 23}, colour, 2},
+      {9, {0}, colour, 0},
+      {1, {0, 1, 2, 3, 4, 7, 8, 25}, bands.data(), static_cast<u32>(bands.size())},
+      {3, {0, 1, 2, 3}, grey.data(), static_cast<u32>(grey.size())},
+      {4, {0, 1, 2, 3}, grey.data(), static_cast<u32>(grey.size())},
+  };
+  gv_LcdTextColor = 0x07FF;
+  for (const Case& c : k_Cases) {
+    for (u16 rop : c.rops) {
+      Backdrop();
+      // Whole, clipped right and bottom, clipped left and top.
+      for (auto [x, y] : {std::pair{40, 40}, {116, 110}, {-8, -6}})
+        lcd_DrawBitmap(static_cast<s16>(x), static_cast<s16>(y), Bitmap_t{24, 24, c.size, 3, c.version, c.data}, rop, 0);
+      Golden("format" + std::to_string(c.version) + "-rop" + std::to_string(rop));
+    }
+  }
+}
+
+TEST_F(LookDrawTest, GoldenPrimitives) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+  };
+  static const Position_t k_Box{14, 20, 100, 60};
+  const Case k_Cases[] = {
+      {"fill-skin0", [] { FillBoxColor(14, 20, 100, 60, 0xFFFF); }},
+      {"fill-skin1", [] { LcdPattern = 1, ClearScreen_bw(&k_Box); }},
+      {"fill-swap", [] { dsc0_FillBox(14, 20, 100, 60, 0x528A, 3, 0); }},
+      {"lines", [] { DrawHLine(4, 10, 120, 3, 0xF800, 0), DrawVLine(60, 0, 128, 2, 0x001F, 0); }},
+      {"frame-top-left", [] { Draw_Box(&k_Box, 3, 0xF802, 0, 1, 0, 1, 0); }},
+      {"frame-all", [] { DrawBoxColor(14, 20, 100, 60, 2, 0x6001); }},
+      {"round-filled", [] { DrawRoundBox(&k_Box, POPUP_FRAME_BOX, BOX_FILL, 0xD269, 0); }},
+      {"round-empty", [] { DrawRoundBox(&k_Box, NORMAL_BOX, BOX_EMPTY, 0xF802, 0); }},
+      {"round-up", [] { DrawRoundBox(&k_Box, BOX_UP, BOX_FILL, 0xED14, 0); }},
+      {"round-down", [] { DrawRoundBox(&k_Box, BOX_DOWN, BOX_EMPTY, 0x07E0, 0); }},
+      {"round-left", [] { DrawRoundBox(&k_Box, BOX_LEFT, BOX_FILL, 0x2CB4, 0); }},
+      {"round-right", [] { DrawRoundBox(&k_Box, BOX_RIGHT, BOX_FILL, 0xFE53, 0); }},
+      {"fog-dark-inside", [] { kdxFoggy(&k_Box, POS_INSIDE, FOGGYTYPE_DARK); }},
+      {"fog-light", [] { Foggy(14, 20, 100, 60, 0); }},
+      {"fog-grey", [] { kdxFoggy(&k_Box, POS_OUTSIDE, FOGGYTYPE_GREY); }},
+      {"fog-outside", [] { kdxFoggy(&k_Box, POS_OUTSIDE, FOGGYTYPE_DARK); }},
+      {"change-colour", [] { ChangeColor(k_Box, 0xBDF7, 0xFE53); }},
+      {"inverse", [] { FillBoxColorInverse(14, 20, 100, 60); }},
+      {"capture-restore", [] { CaptureImage(Position_t{0, 0, 40, 40}, CapImage), FillCapImage(Position_t{80, 80, 40, 40}, CapImage); }},
+  };
+  GetMenuColor();
+  for (const Case& c : k_Cases) {
+    LcdPattern = 0;
+    Backdrop();
+    c.draw();
+    Golden(c.name);
+  }
+}
+
+TEST_F(LookDrawTest, GoldenResources) {
+  // A wallpaper at y 14 and icons of every format.
+  const IconTable_t& w = Animation_Table_Binary[0].p_FirstImg[0];
+  lcd_DrawBitmap(w.x, w.y, Bitmap_t{w.width, w.height, w.size, w.bit_size, w.version, w.bitmap}, 0, 0);
+  for (u16 i : {9, 24, 40, 59, 139}) {
+    lk_GetIconInfo(i);
+    lk4_8GraphicWindow(0, static_cast<s16>(i % 64), static_cast<s16>(i % 100), Iwidth, Iheight, Isize, Ibit_size,
+                       Iversion, IGraphic, Irop, 0);
+  }
+  Golden("resources");
+}
+
+// ---------------------------------------------------------------- BMP output, with real readers
+
+TEST_F(LookDrawTest, CompressedPictureAsBmpOpensInImageMagickAndPillow) {
+  const std::string dir = std::string(LK_SHOT_DIR) + "/bmp";
+  std::filesystem::create_directories(dir);
+  const std::string png = dir + "/source.png", bin = dir + "/source.wj", bmp = dir + "/picture.bmp",
+                    raw = dir + "/picture.565";
+  const std::string gen = std::string(LK_PYTHON) + " " + LK_IMAGEGEN;
+  ASSERT_EQ(std::system((gen + " sample --width 122 --height 90 " + png).c_str()), 0);
+  ASSERT_EQ(std::system((gen + " encode --format 12 " + png + " " + bin).c_str()), 0);
+  std::ifstream in(bin, std::ios::binary);
+  const std::vector<u8> s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const SRCBUFINFO src{s.data(), static_cast<u32>(s.size()), {0, 0}};
+  const MEMPOOLINFO pool{mempool, sizeof mempool};
+  ASSERT_EQ(FastImageDecode(&src, nullptr, &pool, BMP_8), NO_ERRORS);
+  const u32 bytes = LK_BMP_PIXELS + 124 * 90;
+  std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(mempool), bytes);
+  static u8 frame[122 * 90 * 2];
+  const FRAMEBUFINFO fr{frame, {122, 90}};
+  ASSERT_EQ(FastImageDecode(&src, &fr, &pool, RGB_565), NO_ERRORS);
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(frame), sizeof frame);
+
+  if (!Have("identify")) GTEST_SKIP() << "ImageMagick identify not installed";
+  EXPECT_EQ(Shell("identify -format '%m %w %h %z %r' " + bmp), "BMP3 122 90 8 PseudoClass sRGB ");
+  const std::string check = std::string("/usr/bin/python3 -c '") +
+      "import sys\n"
+      "from PIL import Image\n"
+      "b = Image.open(sys.argv[1]); s = Image.open(sys.argv[2]).convert(\"RGB\")\n"
+      "raw = open(sys.argv[3], \"rb\").read()\n"
+      "f = lambda p: (p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3\n"
+      "w = [raw[2 * i] | raw[2 * i + 1] << 8 for i in range(122 * 90)]\n"
+      "print(b.format, b.mode, b.size, [f(p) for p in b.convert(\"RGB\").getdata()] == w,"
+      " [f(p) for p in s.getdata()] == w)\n"
+      "' " + bmp + " " + png + " " + raw;
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow not installed";
+  EXPECT_EQ(Shell(check), "BMP P (122, 90) True True\n");
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""The look's pictures: icons and animation frames drawn by this script (the
+project's own art), and the encoders of the picture formats the firmware
+draws.
+
+  imagegen.py tables --out FILE.cpp
+      the icon table (157 records: 66 raw 16-bit, 63 compressed palette,
+      27 run-length, 1 grey band picture) and the two animation tables
+  imagegen.py encode --format {4,6,11,12} IN.png OUT.bin
+      one picture from an 8-bit RGB or RGBA PNG (alpha ignored; format 12
+      takes at most 256 colours after reduction to RGB565)
+  imagegen.py sample [--width W --height H --seed S] OUT.png
+      a test picture of the art used by the tables
+
+Pure Python (zlib only), so the build needs no imaging package."""
+import argparse
+import math
+import struct
+import sys
+import zlib
+
+MAGENTA = 0xF81F
+
+
+def rgb565(r, g, b):
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+
+
+def rgb888(c):
+    r, g, b = c >> 11 & 0x1F, c >> 5 & 0x3F, c & 0x1F
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+
+
+# ---------------------------------------------------------------- art
+
+def art(w, h, seed, colours=None, key=False):
+    """A w x h picture (RGB565 rows): a two-colour gradient, a ring and a
+    diagonal bar; colours limits the gradient's steps (palette pictures);
+    key marks the corners with the magenta key."""
+    hue = seed * 47 % 360
+    def tone(t, shift):
+        a = math.radians(hue + shift)
+        return (int(127 + 120 * math.cos(a) * t), int(127 + 120 * math.sin(a) * t), int(200 * (1 - t) + 40))
+    steps = colours or 64
+    rows = []
+    cx, cy, rad = w * 0.5, h * 0.55, min(w, h) * 0.35
+    for y in range(h):
+        row = []
+        for x in range(w):
+            t = round((x + y) / max(1, w + h - 2) * (steps - 1)) / max(1, steps - 1)
+            r, g, b = tone(t, 0)
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if abs(d - rad) < max(1.0, rad * 0.18):
+                r, g, b = tone(1 - t, 120)
+            elif abs((x - y * w / max(1, h)) - w * 0.1) < max(1.0, w * 0.05):
+                r, g, b = 250, 250, 250
+            c = rgb565(max(0, min(255, r)), max(0, min(255, g)), max(0, min(255, b)))
+            if key and (x + y < 3 or (w - 1 - x) + y < 3):
+                c = MAGENTA
+            row.append(c)
+        rows.append(row)
+    return rows
+
+
+# ---------------------------------------------------------------- encoders
+
+def enc6(rows):
+    return b"".join(struct.pack("<H", p) for row in rows for p in row)
+
+
+def enc11(rows):
+    """Run-length: N, 0x00 0x01, escape word, then pixel words and runs."""
+    pix = [p for row in rows for p in row]
+    used = {((p & 0xFF) << 8) | (p >> 8) for p in pix}  # words as read, high byte first
+    esc = next(v for v in range(0x0001, 0x10000) if v not in used)
+    out = bytearray()
+    i = 0
+    while i < len(pix):
+        j = i
+        while j < len(pix) and pix[j] == pix[i] and j - i < 0xFFFF:
+            j += 1
+        if j - i >= 4:
+            out += struct.pack(">H", esc) + struct.pack("<H", j - i) + struct.pack("<H", pix[i])
+            i = j
+        else:
+            out += struct.pack("<H", pix[i])
+            i += 1
+    if len(out) > 0xFFFF:
+        raise SystemExit("run-length picture too large")
+    return struct.pack("<H", len(out)) + b"\x00\x01" + struct.pack(">H", esc) + bytes(out)
+
+
+def palette_of(rows):
+    cols = sorted({p for row in rows for p in row})
+    if len(cols) > 256:
+        raise SystemExit("more than 256 colours: %d" % len(cols))
+    return cols
+
+
+def enc12(rows):
+    """Compressed palette picture ("WJ04")."""
+    h, w = len(rows), len(rows[0])
+    cols = palette_of(rows)
+    index = {c: i for i, c in enumerate(cols)}
+    stride = (w + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        data += bytes(index[p] for p in row) + bytes(stride - w)
+    lits, flags, nibs = bytearray(), [], []
+    i = 0
+    while i < len(data):
+        j = i
+        while j < len(data) and data[j] == data[i] and j - i < 17:
+            j += 1
+        if j - i >= 3:
+            lits.append(data[i]); flags.append(1); nibs.append(j - i - 2)
+            i = j
+        else:
+            lits.append(data[i]); flags.append(0)
+            i += 1
+    n = len(lits)
+    if n > 0xFFFF:
+        raise SystemExit("too many tokens")
+    pal = bytearray(768)
+    for k, c in enumerate(cols):
+        r, g, b = rgb888(c)
+        pal[3 * k:3 * k + 3] = bytes((b, g, r))
+    out = bytearray(b"WJ04" + struct.pack(">HHHH", w, h, 0, n)) + pal + lits
+    out += bytes((-n) % 4)
+    fbytes = (n + 7) // 8
+    L = max(0, fbytes - 2)
+    fl = bytearray(L + 2)
+    for k, f in enumerate(flags):
+        fl[k >> 3] |= f << (k & 7)
+    out += struct.pack(">HH", 0, L) + fl
+    if len(nibs) % 2:
+        nibs.append(0)
+    out += bytes(nibs[k] << 4 | nibs[k + 1] for k in range(0, len(nibs), 2))
+    return bytes(out)
+
+
+def enc4(rows):
+    """Grey band picture: per band of 8 rows and column, high then low plane."""
+    h, w = len(rows), len(rows[0])
+    out = bytearray()
+    for band in range(0, h, 8):
+        for x in range(w):
+            hi = lo = 0
+            for k in range(8):
+                if band + k >= h:
+                    break
+                r, g, b = rgb888(rows[band + k][x])
+                lvl = 3 - min(3, (r + g + b) // 192)
+                hi |= (lvl >> 1) << k
+                lo |= (lvl & 1) << k
+            out += bytes((hi, lo))
+    return bytes(out)
+
+
+# ---------------------------------------------------------------- PNG
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit("%s: not a PNG" % path)
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        (n,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or ctype not in (2, 6) or interlace:
+                raise SystemExit("%s: only 8-bit RGB or RGBA, not interlaced" % path)
+            bpp = 3 if ctype == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    rows, prev, stride, p = [], bytearray(w * bpp), w * bpp, 0
+    for _ in range(h):
+        ft, line = raw[p], bytearray(raw[p + 1:p + 1 + stride])
+        p += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if ft == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif ft == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif ft == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif ft == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([rgb565(line[i], line[i + 1], line[i + 2]) for i in range(0, stride, bpp)])
+        prev = line
+    return rows
+
+
+def write_png(path, rows):
+    h, w = len(rows), len(rows[0])
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in rgb888(p)) for row in rows)
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---------------------------------------------------------------- tables
+
+# Icon records: (name or None, format, width, height, x, y). Fixed names
+# where the look uses them by name.
+NAMED = {0: "ICON_MENU_BACKGROUND", 24: "ICON_INDEX", 25: "ICON_LISTINDEX_RADIO_ON_16",
+         26: "ICON_LISTINDEX_RADIO_OFF_16", 29: "ICON_GREETING", 35: "ICON_SET02_NUMBACK",
+         36: "ICON_SET02_NUMBACK_ACTIVE", 59: "ICON_SET02_POPUP", 60: "ICON_SET02_POPUP_TITLE",
+         61: "ICON_SET02_POPUP_SOFT", 76: "ICON_SET02_VALUE_LEFT", 77: "ICON_SET02_VALUE_RIGHT",
+         79: "ICON_SCROLL_BG_02", 81: "ICON_SET02_MAINMENU_TITLE", 82: "ICON_SET02_SUBMENU_TITLE",
+         105: "ICON_PROGRESS", 114: "ICON_SET02_SMS_INBOX_LEFT_ARROW",
+         115: "ICON_SET02_SMS_INBOX_RIGHT_ARROW", 116: "ICON_SET02_SMS_INBOX_LEFT_NO_ARROW",
+         117: "ICON_SET02_SMS_INBOX_RIGHT_NO_ARROW", 118: "ICON_SET02_SMS_INBOX_LINE",
+         128: "ICON_SMS_READ_LOCK", 129: "ICON_SMS_UNOPENED_LOCK", 154: "ICON_QTLN_SOFTKEY_LOGO_RED",
+         156: "ICON_MSG_CUT_SOUND_BG"}
+
+
+def icon_specs():
+    """157 records: 66 in format 6, 63 in 12, 27 in 11, 1 in 4."""
+    specs = []
+    for i in range(157):
+        if i == 9:
+            fmt, w, h = 4, 124, 54            # symbol-table frame, grey bands
+        elif i in (31, 32, 33, 34):
+            fmt, w, h = 6, 5, 9               # spin arrows
+        elif i in (0, 59, 81, 82, 60, 61, 156) or 83 <= i < 139 and i % 2 == 0:
+            fmt = 12
+            w, h = {0: (128, 128), 59: (120, 80), 60: (120, 18), 61: (120, 17), 81: (128, 21),
+                    82: (128, 21), 156: (128, 40)}.get(i, (32 + i % 5 * 8, 24 + i % 3 * 8))
+        elif 139 <= i < 156 or 40 <= i < 50:
+            fmt, w, h = 11, 24 + i % 4 * 4, 16 + i % 3 * 4
+        else:
+            fmt, w, h = 6, 14 + i % 3, 15 + i % 2
+        specs.append([NAMED.get(i), fmt, w, h])
+    # Even out to the counts of the resource set.
+    want = {6: 66, 12: 63, 11: 27, 4: 1}
+    for fmt_from, fmt_to in ((6, 12), (6, 11), (12, 6), (11, 6), (12, 11), (11, 12)):
+        for s in specs:
+            have = sum(1 for t in specs if t[1] == fmt_from)
+            need = sum(1 for t in specs if t[1] == fmt_to)
+            if have > want[fmt_from] and need < want[fmt_to] and s[1] == fmt_from and s[0] is None \
+                    and s[2] * s[3] > 60:
+                s[1] = fmt_to
+    counts = {f: sum(1 for s in specs if s[1] == f) for f in want}
+    if counts != want:
+        raise SystemExit("icon formats %r" % counts)
+    return specs
+
+
+def encode(fmt, rows):
+    return {4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
+
+
+class Emitter:
+    def __init__(self):
+        self.blobs, self.lines = [], []
+
+    def blob(self, data):
+        name = "k_Data%d" % len(self.blobs)
+        esc = "".join("\\%03o" % b for b in data)
+        chunks = [esc[i:i + 4000] for i in range(0, len(esc), 4000)] or [""]
+        self.blobs.append("const char %s[] =\n%s;" % (name, "\n".join('    "%s"' % c for c in chunks)))
+        return "reinterpret_cast<const u8*>(%s)" % name
+
+    def record(self, x, y, w, h, fmt, rows, duration=0xFFFF):
+        data = encode(fmt, rows)
+        return "{%d, %d, %d, %d, %d, 3, %d, %s, 0x%04X}" % (x, y, w, h, len(data), fmt, self.blob(data), duration)
+
+
+def tables(out):
+    e = Emitter()
+    icons = []
+    for i, (name, fmt, w, h) in enumerate(icon_specs()):
+        colours = 48 if fmt == 12 else None
+        rows = art(w, h, i, colours, key=(fmt == 6))
+        icons.append("    %s,  // %d %s" % (e.record(0, 0, w, h, fmt, rows), i, name or ""))
+    frames_ogm, ogm = [], []
+    for a in range(13):
+        n, w, h, y = (16, 128, 160, 0) if a == 11 else (10, 128, 160, 0) if a == 12 else (4, 128, 81, 30)
+        ogm.append((len(frames_ogm), n))
+        for f in range(n):
+            frames_ogm.append(e.record(0, y, w, h, 6, art(w, h, 200 + a * 16 + f), 200))
+    frames_bin, binary = [], []
+    for a in range(34):
+        if a == 20:
+            n, w, h, y, fmt = 8, 64, 64, 32, 11
+        elif a < 12:
+            n, w, h, y, fmt = 1, 128, 125, 14, 12       # wallpapers
+        elif a < 26:
+            n, w, h, y, fmt = 1, 112, 72, 28, 12        # pop-up pictures
+        else:
+            n, w, h, y, fmt = 1, 128, 128, 0, 12        # full-screen pictures
+        binary.append((len(frames_bin), n))
+        for f in range(n):
+            frames_bin.append(e.record((128 - w) // 2, y, w, h, fmt, art(w, h, 500 + a * 8 + f, 64),
+                                       150 if n > 1 else 0xFFFF))
+    with open(out, "w") as f:
+        f.write("// Generated by tools/imagegen/imagegen.py: the look's icons and animations.\n")
+        f.write('#include "lkdraw.h"\n\nnamespace {\n')
+        f.write("\n".join(e.blobs))
+        f.write("\nconst IconTable_t k_OgmFrames[] = {\n%s\n};\n" % ",\n".join("    " + r for r in frames_ogm))
+        f.write("const IconTable_t k_BinaryFrames[] = {\n%s\n};\n}  // namespace\n\n" %
+                ",\n".join("    " + r for r in frames_bin))
+        f.write("const IconTable_t IconTable[NB_ICON_INDEX] = {\n%s\n};\n\n" % "\n".join(icons))
+        f.write("const t_Image Animation_Table_Ogm[LK_NB_ANIM_OGM] = {\n%s\n};\n\n" %
+                ",\n".join("    {%d, &k_OgmFrames[%d], 0}" % (n, s) for s, n in ogm))
+        f.write("const t_Image Animation_Table_Binary[LK_NB_ANIM_BINARY] = {\n%s\n};\n" %
+                ",\n".join("    {%d, &k_BinaryFrames[%d], 0}" % (n, s) for s, n in binary))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    t = sub.add_parser("tables", help="write the resource tables")
+    t.add_argument("--out", required=True)
+    c = sub.add_parser("encode", help="encode a PNG")
+    c.add_argument("--format", type=int, choices=(4, 6, 11, 12), required=True)
+    c.add_argument("png")
+    c.add_argument("out")
+    s = sub.add_parser("sample", help="write a test picture")
+    s.add_argument("--width", type=int, default=122)
+    s.add_argument("--height", type=int, default=90)
+    s.add_argument("--seed", type=int, default=7)
+    s.add_argument("--colours", type=int, default=64)
+    s.add_argument("out")
+    a = ap.parse_args()
+    if a.cmd == "tables":
+        tables(a.out)
+    elif a.cmd == "encode":
+        with open(a.out, "wb") as f:
+            f.write(encode(a.format, read_png(a.png)))
+    else:
+        write_png(a.out, art(a.width, a.height, a.seed, a.colours))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
