@@ -19,6 +19,7 @@
 #include "hsc.h"
 #include "lk4int.h"
 #include "rtkmsgtest.h"
+#include "shell.h"
 
 namespace {
 std::vector<u16> g_Invalid;  // x, y, w, h of each invalidation request
@@ -56,16 +57,9 @@ Pixels Area(int x, int y, int w, int h) {
   return v;
 }
 void Fill(u16 c) { std::fill(vScreenMem, vScreenMem + 128 * 128, c); }
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-    char b[256];
-    while (std::fgets(b, sizeof b, p)) out += b;
-    pclose(p);
-  }
-  return out;
-}
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
+// Output and error output together (compare writes its count there).
+std::string Shell(const std::string& cmd) { return fixture::Shell(cmd + " 2>&1"); }
+using fixture::Have;
 
 class LookDrawTest : public rtkmsgtest::KernelTest {
  protected:
