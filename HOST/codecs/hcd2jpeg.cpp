@@ -82,6 +82,7 @@ int Select(const MByte* apData, MDword aSize, u16 aFrame, Picture* apOut, MBool*
   Parsed p;
   int st = ParseMarkers(apData, aSize, &p);
   if (st != KIT_JPEG_OK) return st;
+  if (u32(p.size.uWidth) * p.size.uHeight > KIT_MAX_JPEG_PIXELS) return KIT_JPEG_TOO_LARGE;
   *apHasThumbnail = p.thumbCode != THUMB_NONE ? MTrue : MFalse;
   *apOut = {THUMB_NONE, apData, aSize, p.size, p.progressive};
   if (aFrame != 2) return KIT_JPEG_OK;

@@ -12,6 +12,8 @@
 #include "mmstypes.h"
 
 enum : u16 { KIT_MAX_WIDTH = 320, KIT_MAX_HEIGHT = 240, KIT_HEADER_BYTES = 16 };
+// A JPEG is scaled while decoded; it may be larger, up to this many pixels.
+enum : u32 { KIT_MAX_JPEG_PIXELS = 1600 * 1200 };
 
 // Statuses of each decoder (0 is success everywhere).
 enum : int {
@@ -27,6 +29,7 @@ enum : int {
   KIT_JPEG_DATA = 1,       // not a JPEG, truncated header, damaged data
   KIT_JPEG_NO_THUMBNAIL = 2,
   KIT_JPEG_BAD_SIZE = 3,   // a scaled dimension of 0
+  KIT_JPEG_TOO_LARGE = 4,  // more than KIT_MAX_JPEG_PIXELS
   KIT_JPEG_NO_MEMORY = 11,
 
   KIT_WBMP_OK = 0,

@@ -15,6 +15,9 @@ typedef void* M_CODEC_INFO;
 
 // Decoded image buffer: 16 header bytes then the rows.
 enum : u16 { CODEC_HEADER_BYTES = 16, CODEC_SIGNATURE = 0x4346 };
+// Progressive JPEG and PNG pictures of more pixels are refused (they are
+// scaled while read, but reading them takes that long).
+enum : u32 { CODEC_MAX_PIXELS = 1600 * 1200 };
 
 // JPEG module state.
 extern MBool bProgressiveImage;      // the last JPEG header parse saw SOF2

@@ -110,6 +110,7 @@ V3_ESTATUS JPEGPImageGet(CODEC_DRAW_ARGS, MByte** appImage) {
       s.info.mem->max_memory_to_use = kJpegMemory;
       jpeg_mem_src(&s.info, apImageData, aObjSize);
       jpeg_read_header(&s.info, TRUE);
+      if (u64(s.info.image_width) * s.info.image_height > CODEC_MAX_PIXELS) ERREXIT(&s.info, JERR_IMAGE_TOO_BIG);
       // Grey and RGB pictures come out as RGB too; CMYK stays as it is.
       if (s.info.jpeg_color_space == JCS_GRAYSCALE || s.info.jpeg_color_space == JCS_YCbCr ||
           s.info.jpeg_color_space == JCS_RGB)

@@ -61,10 +61,10 @@ PNG_IMAGE_INFO* PNG_InitDecoder(const MByte* pInput, int* pStatus, MDword inputS
   }
   png_structp png = pl_Info->png;
   png_infop info = pl_Info->info;
-  // Sizes past what V3_MSize holds are libpng errors.
-  png_set_user_limits(png, 0xFFFF, 0xFFFF);
   png_set_read_fn(png, &pl_Info->reader, PNG_Read);
   png_read_info(png, info);
+  if (u64(png_get_image_width(png, info)) * png_get_image_height(png, info) > CODEC_MAX_PIXELS)
+    png_error(png, "too many pixels");
   const int vl_Type = png_get_color_type(png, info);
   const int vl_Depth = png_get_bit_depth(png, info);
   if (vl_Depth == 16) png_set_strip_16(png);
