@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 fw_install_packages
-fw_install_packages "$FW_CHECK_PACKAGES" || echo "sox, multimon-ng or unicode-data not installed: the audio and Unicode checks report skipped"
+fw_install_packages "$FW_CHECK_PACKAGES" || echo "sox, multimon-ng, unicode-data or the picture tools not installed: the audio, Unicode and picture checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 jobs=${JOBS:-$(nproc)}
 start=$SECONDS
