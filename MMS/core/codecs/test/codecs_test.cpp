@@ -451,6 +451,14 @@ TEST_F(Codecs, ProgressiveErrorsAfterTheBufferKeepIt) {
   EXPECT_EQ(mmsdevtest::Rec().log.back().rfind("Progressive JPEG Error:", 0), 0u);
   EXPECT_EQ(JPEGImageDeallocate(&info, EMtMimeJpeg), V3_ENoError);
 
+  // Cut inside its scans: what libjpeg makes of it, never a read past the end.
+  const auto whole = EncodeJpeg(Pattern(32, 16, 1), true);
+  for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 3}) {
+    const std::vector<u8> part(whole.begin(), whole.begin() + long(cut));
+    const V3_ESTATUS st = GetP(part, Size(16, 8), &info, &image);
+    EXPECT_TRUE(st == V3_ENoError || st == V3_EUnknownError) << cut;
+    EXPECT_EQ(JPEGImageDeallocate(&info, EMtMimeJpeg), V3_ENoError);
+  }
   // A buffer the heap cannot give: out of memory, nothing held.
   EXPECT_EQ(GetP(jpg, Size(30000, 30000), &info, &image), V3_EOutOfMemory);
   EXPECT_EQ(info, nullptr);
@@ -478,6 +486,13 @@ TEST_F(Codecs, ProgressiveWriterTakesEveryOtherRowAndColumn) {
       const u16 px = u16(out[(r * 50 + x) * 2] | out[(r * 50 + x) * 2 + 1] << 8);
       ASSERT_EQ(px, To565(u8(2 * r * 3), u8(2 * x * 2), 0)) << r << "," << x;
     }
+  // Upscaled 2 x 2 to 4 x 4: only rows 0 and 2, every column.
+  std::vector<u8> up(4 * 4 * 2, 0);
+  const u8 white[6] = {255, 255, 255, 255, 255, 255};
+  row = 0;
+  for (u32 prow = 0; prow < 2; ++prow) j_putRGBScanline(white, 2, up.data(), prow, 4, 2, 4, 2);
+  for (u32 r = 0; r < 4; ++r)
+    for (u32 x = 0; x < 4; ++x) EXPECT_EQ(up[(r * 4 + x) * 2], r % 2 == 0 ? 0xFF : 0) << r << "," << x;
   // RGB and RGB332 forms.
   const u8 px[3] = {0xFF, 0x80, 0x40};
   u8 three[3] = {}, one[1] = {};
