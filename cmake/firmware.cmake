@@ -292,9 +292,10 @@ function(fw_program name)
 endfunction()
 
 # What firmware may use of the host: the register bus (hostbus), the
-# processor (hostcpu) and, for start-up's processor-dependent part (library
+# processor (hostcpu), the messaging engine's image decoder kit (hostcodecs,
+# called directly by the codec interface) and, for start-up's processor-dependent part (library
 # init), the machine that runs it (hostmachine).
-set(FW_HOST_ALLOWED hostbus hostcpu)
+set(FW_HOST_ALLOWED hostbus hostcpu hostcodecs)
 
 function(fw_check_host_use)
   get_property(host_libs GLOBAL PROPERTY FW_HOST_LIBS)

@@ -1,12 +1,13 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
+FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libgif-dev libjpeg62-turbo-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
 # The fuzz preset: clang and its libFuzzer runtime.
 FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # Real programs and data some tests check the handset's output with (audio
 # decoders, the Unicode character database, ImageMagick and Pillow for the
-# screen pictures, a PC's serial programs); test.sh installs them. Where they
-# are missing, those tests report skipped.
-FW_CHECK_PACKAGES="sox multimon-ng unicode-data imagemagick python3-pil python3-serial ppp"
+# screen pictures, the picture tools of libjpeg, giflib and netpbm, a PC's
+# serial programs); test.sh installs them. Where they are missing, those
+# tests report skipped.
+FW_CHECK_PACKAGES="sox multimon-ng unicode-data imagemagick python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
 FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"

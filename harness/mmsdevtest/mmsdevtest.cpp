@@ -95,6 +95,14 @@ void DeviceMemoryBlock(void* apBlock, MDword aBlockSize) {
 void DeviceMemoryManagerReentered() { ++g_Record.reentered; }
 MBool DeviceUseDeviceMemForCodecs() { return g_Record.useDeviceMemForCodecs ? MTrue : MFalse; }
 
+void DeviceDrawMMSBitStruct(const V3_MPoint* apPoint, const V3_M_MMS_BitStruct* apBits) {
+  g_Record.drawn.push_back({*apPoint, *apBits});
+}
+
+void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule) {
+  if (apRule != nullptr) *apRule = EScaleFitWidth;
+}
+
 void* DeviceMmsMalloc(MDword adwBytes) {
   ++g_Record.deviceMallocs;
   return std::malloc(adwBytes);

@@ -44,7 +44,13 @@ struct FileBackend {
   bool (*move)(FS_FILE_ID id, u8 from, u8 to);
 };
 
+struct Drawn {
+  V3_MPoint at;
+  V3_M_MMS_BitStruct bits;
+};
+
 struct Record {
+  std::vector<Drawn> drawn;  // DeviceDrawMMSBitStruct
   std::vector<Announced> announced;  // not yet run by the pump
   std::vector<Announced> ran;        // run by the pump, in order
   int asserts = 0;                   // DeviceDebugAssert with a false condition

@@ -44,3 +44,8 @@ int NFS_InitialiseMMMasterFile(FS_FILE_ID aId, u8 aLocation);
 void DeviceNotifyMessageChange(u32 aId);
 // Two UCS-2 addresses agree up to where either ends or reaches ",".
 MBool DeviceCompareAddresses(const UCS2* apAddress1, const UCS2* apAddress2);
+
+// ---- Pictures ---------------------------------------------------------------
+// Draws a decoded picture with its top left corner at apPoint.
+void DeviceDrawMMSBitStruct(const V3_MPoint* apPoint, const V3_M_MMS_BitStruct* apBits);
+void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule);

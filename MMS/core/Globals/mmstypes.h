@@ -405,3 +405,44 @@ typedef u32 TIMESTAMP;
 // A store file: its file id (a non-zero id is its name) and open modes.
 typedef u32 FS_FILE_ID;
 enum FS_MODE_FLAGS : u8 { ReadOnly = 0, OverWrite = 1, ReadWrite = 2, Append = 3 };
+
+// ---- Pictures ---------------------------------------------------------------
+
+// Object types of pictures (the rest of the vocabulary comes with the MIME
+// objects).
+enum Q7_E_OBJECT_TYPE : u16 {
+  EMtMimeJpeg = 8,
+  EMtMimeGif = 9,
+  EMtMimeWbmp = 23,
+  EMtMimePng = 24,
+  EMtMimeBmp = 201,
+};
+enum Q7_E_IMAGE_SCALE_RULE : u8 { EScaleNone = 0, EScaleFitWidth = 1, EScaleFitAll = 2 };
+
+typedef u16 COLOR;  // RGB565
+struct V3_MSize {
+  u16 uHeight;
+  u16 uWidth;
+};
+struct V3_MPoint {
+  s16 uX;
+  s16 uY;
+};
+struct V3_MRegion {
+  V3_MPoint pTopLeft;
+  u16 uHeight;
+  u16 uWidth;
+};
+// The device layer's bitmap: the fields of a decoded image buffer's 16-byte
+// header, and the buffer itself (header included; pixels 16 bytes on).
+struct V3_M_MMS_BitStruct {
+  u16 FormatSignature;  // 0x4346
+  u8 ColorDepth;
+  u8 ImageFlags;  // bit 0 low byte first, bit 1 TransparencyColor in use
+  u16 BytesPerPixelRow;
+  u16 ImageWidth;
+  u16 ImageHeight;
+  u16 Reserved;
+  u32 TransparencyColor;  // header bytes 12-15, big-endian
+  MByte* pBytes;
+};
