@@ -14,7 +14,6 @@ endforeach()
 # header -> files (relative to ROOT, as regular expressions) that may include it
 set(allow_hostcpu.h "^DRIV/rtke/rtkcore\\.h$|^system/rtk10start\\.cpp$|^DRIV/init/din6cpu\\.cpp$")
 set(allow_hostmachine.h "^DRIV/init/din6cpu\\.cpp$")
-set(allow_hostcodecs.h "^MMS/core/codecs/Src/cod1glue\\.cpp$")
 
 set(bad "")
 foreach(dir ${DIRS})

@@ -1,7 +1,7 @@
 // Inside the decoder kit: decoder records, buffers and pixels.
 #pragma once
 
-#include "hostcodecs.h"
+#include "mmskit.h"
 
 namespace hcd {
 

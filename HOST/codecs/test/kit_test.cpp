@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "hostcodecs.h"
+#include "mmskit.h"
 #include "mmsglobals.h"
 #include "pictools.h"
 

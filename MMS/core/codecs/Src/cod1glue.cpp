@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cod0int.h"
-#include "hostcodecs.h"
+#include "mmskit.h"
 #include "mmsdevice.h"
 #include "mmsglobals.h"
 

@@ -1,12 +1,12 @@
-// The messaging engine's image decoder kit (host stand-in): GIF87a/GIF89a
-// with frames through giflib, baseline JPEG with its JFXX thumbnail through
-// libjpeg, WBMP type 0 and the BMP header by readers of its own. Every
-// decoder reads only the object's bytes, refuses a picture (GIF, WBMP, BMP:
-// also a GIF frame) of a dimension 0 or over KIT_MAX_WIDTH x KIT_MAX_HEIGHT
-// before it allocates, and delivers a decoded image buffer from the codec
-// allocator: 16 header bytes ("CF", depth 16, flags 1, bytes per row, width
-// and height big-endian, zeros), then RGB565 rows low byte first, top first,
-// at the scaled size (nearest neighbour, every pixel written).
+// What the image codec interface calls of the platform's decoder kit: GIF87a
+// and GIF89a with frames, baseline JPEG with its JFXX thumbnail, WBMP type 0
+// and the BMP header (on a PC the kit is HOST/codecs). Every decoder reads
+// only the object's bytes, refuses a picture (GIF, WBMP, BMP: also a GIF
+// frame) of a dimension 0 or over KIT_MAX_WIDTH x KIT_MAX_HEIGHT before it
+// allocates, and delivers a decoded image buffer from the codec allocator: 16
+// header bytes ("CF", depth 16, flags 1, bytes per row, width and height
+// big-endian, zeros), then RGB565 rows low byte first, top first, at the
+// scaled size (nearest neighbour, every pixel written).
 #pragma once
 
 #include "mmstypes.h"
