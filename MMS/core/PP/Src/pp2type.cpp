@@ -127,7 +127,9 @@ V3_ESTATUS GetContTypeIntbyEnum(const MIME_S_CONT_TYPE_HDR* apHdr, u16* apNumber
 
 V3_ESTATUS GetContTypeStringbyEnum(const MIME_S_CONT_TYPE_HDR* apHdr, const char** appText) {
   if (apHdr->eContTypeEnum == EMtUnknown) {
-    if (apHdr->valueType != EStrContType || apHdr->contTypeVal.pStrVal == nullptr) return V3_EUnknownContentType;
+    if (apHdr->valueType != EStrContType || apHdr->contTypeVal.pStrVal == nullptr ||
+        apHdr->contTypeVal.pStrVal[0] == 0)
+      return V3_EUnknownContentType;
     *appText = apHdr->contTypeVal.pStrVal;
     return V3_ENoError;
   }

@@ -363,11 +363,7 @@ V3_ESTATUS DecMediaType(MIME_S_MSG_INFO& c, MDword* left, MDword len, MIME_S_CON
     case EMtOmaDrmMessage:  // kept whole: its parts are not read
     case EMtQorDrmMessage:
       return Skip(c, &vl, vl);
-    case EMtUnknown:
-      // Its parameters stay where they are, uncounted.
-      if (left != nullptr) *left += vl;
-      return V3_ENoError;
-    default:
+    default:  // unknown types too: their parameters are not headers or data
       return DecParameters(c, &vl, vl, h);
   }
 }

@@ -110,10 +110,16 @@ TEST_F(ParseTest, ContentTypesAndParameters) {
     ASSERT_EQ(p.objects.size(), 1u) << c.what;
     EXPECT_EQ(p.objects[0].substr(0, c.want.size()), c.want) << c.what << ": " << p.objects[0];
   }
-  // Unknown type: its parameters are left for the headers, not read.
-  const Parsed u = Parse(Multipart({Entry(Cat({{0x07, 0xAA}, Text("X-A"), Text("b")}), {}, {'x'})}));
+  // An unknown type's parameters are read like any other's, not taken for
+  // headers (or, in a single-part body, for data).
+  const Parsed u = Parse(Multipart({Entry(Valued(Cat({{0xAA, 0x85}, Text("x.bin"), Text("X-A"), Text("b")})),
+                                          Cat({{0x8E}, Text("l")}), {'x'})}));
   ASSERT_EQ(u.status, V3_ENoError);
-  EXPECT_EQ(u.objects.size(), 1u);
+  ASSERT_EQ(u.objects.size(), 1u);
+  EXPECT_EQ(u.objects[0], "type=0/2#42 cs=4 name=x.bin loc=l disp=129 drm=0 enc=0 size=1 data=x");
+  const Parsed single = Parse(Cat({{0x84}, Valued(Cat({Text("application/x-unknown"), {0x85}, Text("a")})), {'d'}}));
+  ASSERT_EQ(single.objects.size(), 1u);
+  EXPECT_EQ(single.objects[0], "type=0/1[application/x-unknown] cs=4 name=a disp=129 drm=0 enc=0 size=1 data=d");
 }
 
 TEST_F(ParseTest, HeadersDispositionDrmAndEncoding) {
