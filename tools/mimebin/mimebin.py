@@ -14,6 +14,10 @@ generator, and checks with tshark's MMSE dissector.
                                      generated messages; each body is
                                      checked with tshark as the body of an
                                      m-retrieve-conf
+  mimebin.py bench DIR               Python's parse (email.parser.BytesParser)
+                                     and pack (as_bytes) rates on the .eml
+                                     files of a corpus, in MB/s of the text
+                                     form and of the binary form
   mimebin.py tshark [--send-req] FILE.bin...
                                      tshark must show each body (as an
                                      m-retrieve-conf, or an m-send-req) with
@@ -27,12 +31,15 @@ tabs. UTF-16 text is written in the binary form as charset 1000
 """
 import argparse
 import email
+import email.parser
 import email.policy
+import glob
 import os
 import random
 import subprocess
 import sys
 import tempfile
+import time
 from email.message import EmailMessage
 
 WELL_KNOWN = {
@@ -443,6 +450,8 @@ def main():
     p.add_argument("--seed", type=int, default=140)
     p.add_argument("--budget", type=int, default=300 * 1024)
     p.add_argument("--no-tshark", action="store_true")
+    p = sub.add_parser("bench")
+    p.add_argument("dir")
     p = sub.add_parser("tshark")
     p.add_argument("--send-req", action="store_true")
     p.add_argument("files", nargs="+")
@@ -479,6 +488,24 @@ def main():
             problems = tshark_check(bodies)
             if problems:
                 sys.exit("\n".join(problems))
+    elif a.cmd == "bench":
+        texts = [open(f, "rb").read() for f in sorted(glob.glob(os.path.join(a.dir, "*.eml")))]
+        binary = sum(os.path.getsize(f[:-4] + ".bin") for f in sorted(glob.glob(os.path.join(a.dir, "*.eml"))))
+        size = sum(len(t) for t in texts)
+        parser = email.parser.BytesParser(policy=email.policy.default)
+        for label, work in (("parse", lambda: [parser.parsebytes(t) for t in texts]), ("pack", None)):
+            msgs = [parser.parsebytes(t) for t in texts]
+            rounds, t0 = 0, time.perf_counter()
+            while time.perf_counter() - t0 < 2:
+                if work:
+                    work()
+                else:
+                    for m in msgs:
+                        m.as_bytes()
+                rounds += 1
+            dt = (time.perf_counter() - t0) / rounds
+            print("%s: %.1f MB/s of text form, %.1f MB/s of binary form (%d messages, %d text bytes)" %
+                  (label, size / dt / 1e6, binary / dt / 1e6, len(texts), size))
     elif a.cmd == "tshark":
         bodies = []
         for fn in a.files:
