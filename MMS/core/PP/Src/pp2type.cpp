@@ -95,18 +95,31 @@ void FreeObjInfoTable(MIME_S_OBJECT_INFO_TABLE* apEntry) {
 
 // ---- Content types ---------------------------------------------------------------
 
+namespace {
+
+// The device always answers a row; a null answer is reported and taken as
+// the final row.
+const MIME_S_CONT_TYPE_TABLE* Row(const u16* apNumber, const u16* apType, const char* apText) {
+  static const MIME_S_CONT_TYPE_TABLE kNone = {0xFF, EMtUnknown, ""};
+  const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(apNumber, apType, apText);
+  DeviceDebugAssert(r != nullptr, __FILE__, __LINE__);
+  return r != nullptr ? r : &kNone;
+}
+
+}  // namespace
+
 PP_E_CONTENT_TYPE GetEnumByContTypeVal(u16 aNumber) {
-  return static_cast<PP_E_CONTENT_TYPE>(DeviceDecodeMimeType(&aNumber, nullptr, nullptr)->eContTypeEnum);
+  return static_cast<PP_E_CONTENT_TYPE>(Row(&aNumber, nullptr, nullptr)->eContTypeEnum);
 }
 
 PP_E_CONTENT_TYPE GetEnumByContTypeString(const char* apText) {
   if (apText == nullptr) return EMtUnknown;
-  return static_cast<PP_E_CONTENT_TYPE>(DeviceDecodeMimeType(nullptr, nullptr, apText)->eContTypeEnum);
+  return static_cast<PP_E_CONTENT_TYPE>(Row(nullptr, nullptr, apText)->eContTypeEnum);
 }
 
 V3_ESTATUS GetEnumAndIntByContTypeString(const char* apText, PP_E_CONTENT_TYPE* apType, u16* apNumber) {
   if (apText == nullptr) return V3_EInvalidArgument;
-  const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(nullptr, nullptr, apText);
+  const MIME_S_CONT_TYPE_TABLE* r = Row(nullptr, nullptr, apText);
   *apType = static_cast<PP_E_CONTENT_TYPE>(r->eContTypeEnum);
   *apNumber = r->nWellknowValue;
   return V3_ENoError;
@@ -119,7 +132,7 @@ V3_ESTATUS GetContTypeIntbyEnum(const MIME_S_CONT_TYPE_HDR* apHdr, u16* apNumber
     return V3_ENoError;
   }
   const u16 t = apHdr->eContTypeEnum;
-  const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(nullptr, &t, nullptr);
+  const MIME_S_CONT_TYPE_TABLE* r = Row(nullptr, &t, nullptr);
   if (r->nWellknowValue == 0xFF) return V3_EUnknownContentType;
   *apNumber = r->nWellknowValue;
   return V3_ENoError;
@@ -134,7 +147,7 @@ V3_ESTATUS GetContTypeStringbyEnum(const MIME_S_CONT_TYPE_HDR* apHdr, const char
     return V3_ENoError;
   }
   const u16 t = apHdr->eContTypeEnum;
-  const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(nullptr, &t, nullptr);
+  const MIME_S_CONT_TYPE_TABLE* r = Row(nullptr, &t, nullptr);
   if (r->contStr[0] == 0) return V3_EUnknownContentType;
   *appText = r->contStr;
   return V3_ENoError;

@@ -23,6 +23,7 @@ std::vector<u8> Decode(std::vector<u8> in, const u8* ext, size_t extLen, MDword*
   MByte* dst = inPlace ? in.data() : out.data();
   Q7_Base64Decode(in.data(), dst, &end, ext, static_cast<MDword>(extLen), borrowed);
   FUZZ_CHECK(end >= dst && static_cast<size_t>(end - dst) <= room, "output larger than its input allows");
+  if (inPlace) FUZZ_CHECK(end <= in.data() + in.size() - 1, "in place, more than 2 bytes past the input");
   if (!inPlace) FUZZ_CHECK(out[room] == 0xEE, "wrote past the output");
   return std::vector<u8>(dst, end);
 }
