@@ -256,7 +256,8 @@ V3_ESTATUS Mime_UnInitialize();
 // Parses a retrieved message (the body as stored: Content-Type field, then
 // the binary multipart). On success the session owns apMessage. After a
 // failure the session stays taken with the objects read before the fault
-// (the caller closes it; it owns apMessage then); V3_EMsgTableFull takes
+// (the caller closes it; it owns apMessage then). V3_EMsgTableFull, and
+// V3_EOutOfMemory before a session is taken (*apMsgHandle unchanged), take
 // nothing.
 V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* apMsgHandle);
 V3_ESTATUS Mime_CloseParseSession(PP_MESSAGE_HANDLE aHandle);

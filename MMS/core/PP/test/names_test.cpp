@@ -95,6 +95,18 @@ TEST_F(NamesTest, ClassesOfTypes) {
 }
 
 TEST_F(NamesTest, GeneratedLocationsSkipNamesInUse) {
+  {
+    PP_MESSAGE_HANDLE h = SessionWith({});
+    UCS2* a = nullptr;
+    UCS2* b = nullptr;
+    ASSERT_EQ(GenarateUniqueContLoc(ParserTable[h - 1].pObjectTable, EMtMimeJpeg, &a), V3_ENoError);
+    ASSERT_EQ(GenarateUniqueContLoc(ParserTable[h - 1].pObjectTable, EMtTextPlain, &b), V3_ENoError);
+    EXPECT_EQ(Utf8(a), "Ar1.jpg");
+    EXPECT_EQ(Utf8(b), "Ar2.txt");
+    MMS_MemMgr_Deallocate(a);
+    MMS_MemMgr_Deallocate(b);
+    Mime_ClosePackSession(h);  // clears the counter
+  }
   PP_MESSAGE_HANDLE h = SessionWith({"Ar2.txt"});
   MIME_S_OBJECT_INFO_TABLE* root = ParserTable[h - 1].pObjectTable;
   UCS2* a = nullptr;

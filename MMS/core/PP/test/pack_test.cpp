@@ -311,6 +311,33 @@ TEST_F(PackTest, OutOfMemoryWhileWritingFreesThePart) {
   EXPECT_EQ(Reparse(Joined(parts)).size(), 1u);
 }
 
+TEST_F(PackTest, OutOfMemoryAnywhereKeepsNothing) {
+  Media(5, EMtMimeJpeg, "photo.jpg", Pattern(7000));
+  Mime_ClosePackSession(h_);
+  UnderShortage(
+      [&] {
+        PP_MESSAGE_HANDLE h = 0;
+        if (Mime_OpenPackSession(&h) != V3_ENoError) return false;
+        h_ = h;
+        bool done = Add(5, EMediaManager, MIME_DISP_INLINE) == V3_ENoError &&
+                    Add(0, ETextBuffer, MIME_DISP_INLINE, nullptr, "text") == V3_ENoError &&
+                    InsertSmil("<smil/>") == V3_ENoError;
+        std::vector<Bytes> parts;
+        if (done) {
+          const V3_ESTATUS r = pptest::Pack(h, &parts);
+          EXPECT_TRUE(r == V3_EMimePackOver || r == V3_EOutOfMemory) << r;
+          done = r == V3_EMimePackOver;
+        }
+        Mime_ClosePackSession(h);
+        if (done) {
+          EXPECT_EQ(Reparse(Joined(parts)).size(), 3u);
+        }
+        return done;
+      },
+      64, 1 << 17);
+  ASSERT_EQ(Mime_OpenPackSession(&h_), V3_ENoError);
+}
+
 TEST_F(PackTest, AttachmentsAreAddedUntilTheFirstFailure) {
   Media(5, EMtMimeJpeg, "photo.jpg", Pattern(10));
   Media(6, EMtVCard, "me.vcf", Text("BEGIN:VCARD", false));

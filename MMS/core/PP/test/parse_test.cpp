@@ -217,6 +217,25 @@ TEST_F(ParseTest, FaultsKeepTheObjectsBeforeThem) {
   }
 }
 
+TEST_F(ParseTest, OutOfMemoryAnywhereKeepsNothing) {
+  const Bytes body = Multipart({Entry(Valued(Cat({{0x83, 0x81, 0xEA, 0x85}, Text("a.txt")})),
+                                      Cat({{0xC0, 0x22}, Text("<t>"), {0x8E}, Text("t.txt")}), Text("text", false)),
+                                Entry(Text("image/tiff"), Cat({Text("X-DRM"), Text("noforward")}), kJpeg),
+                                Entry({0x9E}, {}, kJpeg)});
+  const Bytes cut = body;
+  UnderShortage([&] {
+    MM_S_MESSAGE* m = pptest::Message(cut, {20, 40});
+    if (m == nullptr) return false;
+    PP_MESSAGE_HANDLE h = 0;
+    const V3_ESTATUS r = Mime_OpenParserSession(m, &h);
+    if (h == 0) FreeMessage(m);
+    EXPECT_TRUE(r == V3_ENoError || r == V3_EOutOfMemory) << r;
+    const bool whole = r == V3_ENoError && pptest::Objects(h).size() == 3;
+    Mime_CloseParseSession(h);
+    return whole;
+  });
+}
+
 TEST_F(ParseTest, ThreeSessionsAtMost) {
   const Bytes body = Cat({{0x84, 0x9E}, kJpeg});
   PP_MESSAGE_HANDLE h[3] = {};

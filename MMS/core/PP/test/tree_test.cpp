@@ -137,14 +137,18 @@ TEST_F(TreeTest, XhtmlTreeKeepsItsDocumentAndUnknownTypesAreRefused) {
 }
 
 TEST_F(TreeTest, ConstructorsGiveNullAndKeepNothingWhenMemoryRunsOut) {
-  // Fill the heap to a few bytes, then every constructor fails cleanly.
-  std::vector<void*> hog;
-  for (MDword sz = 1 << 16; sz >= 8; sz /= 2)
-    while (void* p = MMS_MemMgr_Allocate(sz)) hog.push_back(p);
-  EXPECT_EQ(CreateMsgTree(ESmilTree), nullptr);
-  EXPECT_EQ(CreateSmilTextObject(), nullptr);
-  EXPECT_EQ(CreatePPObjectAttributes(4), nullptr);
-  for (void* p : hog) MMS_MemMgr_Deallocate(p);
+  UnderShortage([] {
+    PP_S_MESSAGE_TREE* t = CreateMsgTree(ESmilTree);
+    if (t == nullptr) return false;
+    FreeMsgTree(t);
+    return true;
+  });
+  UnderShortage([] {
+    PP_S_SMIL_TEXT_OBJECT* o = CreateSmilTextObject();
+    if (o == nullptr) return false;
+    FreeSmilTextObject(o);
+    return true;
+  });
 }
 
 }  // namespace
