@@ -40,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 from email.message import EmailMessage
 
 WELL_KNOWN = {
@@ -366,10 +367,6 @@ def make_message(r, index, budget):
 
 # ---- tshark -----------------------------------------------------------------------
 
-FIELDS = ["_ws.malformed", "wsp.multipart", "wsp.header.content_id", "wsp.header.content_location",
-          "wsp.parameter.name"]
-
-
 def pdu_of(body, send_req):
     if send_req:
         head = (b"\x8c\x80\x98tid-mimebin\x00\x8d\x90\x89\x01\x81\x97+4912345678/TYPE=PLMN\x00")
@@ -378,7 +375,9 @@ def pdu_of(body, send_req):
     return head + body
 
 
-def tshark_rows(pdus):
+def tshark_pdus(pdus):
+    """Per MMS PDU that tshark shows: whether anything is marked malformed,
+    and its multipart entries as {size, type, cid, loc, name}."""
     with tempfile.TemporaryDirectory() as d:
         txt, pcap = os.path.join(d, "p.txt"), os.path.join(d, "p.pcap")
         with open(txt, "w") as f:
@@ -396,41 +395,64 @@ def tshark_rows(pdus):
         # The corpus's pictures are noise after their magic: the picture
         # dissectors would stop the multipart's dissection at them.
         args = ["tshark", "-r", pcap, "--disable-protocol", "image-gif", "--disable-protocol", "image-jfif",
-                "--disable-protocol", "png", "-Y", "mmse", "-T", "fields",
-                "-E", "occurrence=a", "-E", "separator=\t", "-E", "aggregator=|"]
-        for x in FIELDS:
-            args += ["-e", x]
+                "--disable-protocol", "png", "-Y", "mmse", "-T", "pdml"]
         out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-    return [l.split("\t") for l in out.splitlines()]
+    shown = []
+    for packet in ET.fromstring(out).iter("packet"):
+        malformed = any(e.get("name") == "_ws.malformed" for e in packet.iter())
+        parts = []
+        for e in packet.iter("field"):
+            if e.get("name") != "wsp.multipart":
+                continue
+            entry = {"size": int(e.get("size")), "type": e.get("showname").split("content-type: ", 1)[-1]}
+            for f in e.iter("field"):
+                key = {"wsp.header.content_id": "cid", "wsp.header.content_location": "loc",
+                       "wsp.parameter.name": "name"}.get(f.get("name"))
+                if key:
+                    entry[key] = f.get("show").strip('"')
+            parts.append(entry)
+        shown.append((malformed, parts))
+    return shown
+
+
+def entry_sizes(body):
+    """Octets of each entry of a binary multipart body."""
+    r = Reader(body)
+    r.byte()
+    read_content_type(r)
+    sizes = []
+    for _ in range(r.var()):
+        start = r.i
+        hl, dl = r.var(), r.var()
+        r.i += hl + dl
+        sizes.append(r.i - start)
+    return sizes
 
 
 def tshark_check(bodies, send_req=False):
     """Problems found: tshark must show each body once, unmarked, with its
-    entries' count, Content-IDs, locations and names."""
+    entries: their count, sizes, types, Content-IDs, locations and names."""
     problems = []
-    rows = tshark_rows([pdu_of(b, send_req) for b in bodies])
-    if len(rows) != len(bodies):
-        return ["tshark shows %d PDUs of %d" % (len(rows), len(bodies))]
-    for k, (row, body) in enumerate(zip(rows, bodies)):
+    shown = tshark_pdus([pdu_of(b, send_req) for b in bodies])
+    if len(shown) != len(bodies):
+        return ["tshark shows %d PDUs of %d" % (len(shown), len(bodies))]
+    for k, ((malformed, got), body) in enumerate(zip(shown, bodies)):
         msg = from_binary(body)
-        parts = parts_of(msg)
-        want = [str(len(parts) if msg.is_multipart() else 0)]
-        shown = row[1].split("|") if row[1] else []
-        if row[0]:
+        if malformed:
             problems.append("body %d: tshark marks it malformed" % k)
-        if msg.is_multipart() and len(shown) != len(parts):
-            problems.append("body %d: tshark shows %d entries of %s" % (k, len(shown), want[0]))
-        for field, header in ((2, "Content-ID"), (3, "Content-Location")):
-            got = [x for x in row[field].split("|") if x] if row[field] else []
-            exp = [str(p.get(header)) for p in parts if p.get(header)]
-            if header == "Content-ID":
-                got = [g.strip('"') for g in got]
-            if got != exp:
-                problems.append("body %d: tshark shows %s %r, intended %r" % (k, header, got, exp))
-        got = [x for x in row[4].split("|") if x] if row[4] else []
-        exp = [str(p.get_param("name")) for p in parts if p.get_param("name")]
-        if got != exp:
-            problems.append("body %d: tshark shows names %r, intended %r" % (k, got, exp))
+        if not msg.is_multipart():
+            continue
+        want = []
+        for p, size in zip(msg.get_payload(), entry_sizes(body)):
+            w = {"size": size, "type": p.get_content_type()}
+            for key, value in (("cid", p.get("Content-ID")), ("loc", p.get("Content-Location")),
+                               ("name", p.get_param("name"))):
+                if value:
+                    w[key] = str(value)
+            want.append(w)
+        got = [dict(g, type=g["type"].lower()) for g in got]
+        if got != want:
+            problems.append("body %d: tshark shows %r, intended %r" % (k, got, want))
     return problems
 
 
