@@ -255,7 +255,8 @@ V3_ESTATUS FromMediaManager(MIME_S_OBJECT_INFO_TABLE* root, PP_OBJECT_ID id, MBy
   e->dRMBit = a->drmInfo != 0 ? EDrmSet : EDrmNotSet;
   e->lObjDataSize = a->objectSize;
   e->contType.eContTypeEnum = a->type;
-  e->contType.valueType = EWellKnownContType;
+  // An unknown type has neither a number nor a text: it cannot be packed.
+  e->contType.valueType = a->type != EMtUnknown ? EWellKnownContType : static_cast<MIME_E_TYPE_OF_CONT_TYPE>(0);
   e->dispInfo = disp;
   e->objId = id;
   UCS2* loc = nullptr;

@@ -134,8 +134,9 @@ TEST_F(PackTest, LongValuesAndNamesFromTheObjectManager) {
   Media(1, EMtMimeJpeg, "abcdefghijklmnopqrstuvwx.jpg", Pattern(3));
   // 40 characters with a "%": a generated name.
   Media(2, EMtMimeGif, "50%.gif", Pattern(3));
-  // A type without a number or a text cannot be packed.
+  // A type without a number or a text cannot be packed, nor an unknown one.
   Media(3, EMtPlaceHolder, "p.bin", Pattern(3));
+  Media(4, EMtUnknown, "u.bin", Pattern(3));
   std::string l1, l2;
   ASSERT_EQ(Add(1, EMediaManager, MIME_DISP_INLINE, &l1), V3_ENoError);
   ASSERT_EQ(Add(2, EMediaManager, MIME_DISP_INLINE, &l2), V3_ENoError);
@@ -152,9 +153,13 @@ TEST_F(PackTest, LongValuesAndNamesFromTheObjectManager) {
   EXPECT_EQ(Reparse(body).size(), 2u);
   Mime_ClosePackSession(h_);
   ASSERT_EQ(Mime_OpenPackSession(&h_), V3_ENoError);
-  ASSERT_EQ(Add(3, EMediaManager, MIME_DISP_INLINE), V3_ENoError);
-  parts.clear();
-  EXPECT_EQ(pptest::Pack(h_, &parts), V3_EPackError);
+  for (u32 id : {3u, 4u}) {
+    Mime_ClosePackSession(h_);
+    ASSERT_EQ(Mime_OpenPackSession(&h_), V3_ENoError);
+    ASSERT_EQ(Add(id, EMediaManager, MIME_DISP_INLINE), V3_ENoError);
+    parts.clear();
+    EXPECT_EQ(pptest::Pack(h_, &parts), V3_EPackError) << id;
+  }
 }
 
 // Walks a packed body and answers whether every entry's HeadersLen,
