@@ -49,6 +49,15 @@ struct Drawn {
   V3_M_MMS_BitStruct bits;
 };
 
+// A file of the object manager: its id, type and name in the media
+// directory.
+struct MediaObject {
+  u32 id;
+  u16 type;
+  std::string file;
+  u8 drm = 0;
+};
+
 struct Record {
   std::vector<Drawn> drawn;  // DeviceDrawMMSBitStruct
   std::vector<Announced> announced;  // not yet run by the pump
@@ -80,6 +89,13 @@ struct Record {
   u64 bytesWritten = 0;
   int masterFileInits = 0;
   std::vector<u32> notified;  // DeviceNotifyMessageChange
+  // Screen and media.
+  V3_MRect clientRect{{0, 21}, {127, 110}};
+  u8 defaultFit = 2;  // hidden
+  std::string mediaDir;            // the object manager's files
+  std::vector<MediaObject> media;  // what it holds
+  int mediaReads = 0;              // OM_RetrieveObject calls that read a file
+  int mediaAttribs = 0;            // OM_GetAttrib calls answered
 };
 
 // Forgets everything recorded.

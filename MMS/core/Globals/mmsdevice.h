@@ -49,3 +49,47 @@ MBool DeviceCompareAddresses(const UCS2* apAddress1, const UCS2* apAddress2);
 // Draws a decoded picture with its top left corner at apPoint.
 void DeviceDrawMMSBitStruct(const V3_MPoint* apPoint, const V3_M_MMS_BitStruct* apBits);
 void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule);
+
+// ---- Content types, file names and media ------------------------------------
+
+// A row of the device's content-type table: the WSP well-known number (0xFF
+// none), the object type and the MIME type text.
+struct MIME_S_CONT_TYPE_TABLE {
+  u16 nWellknowValue;
+  u16 eContTypeEnum;
+  char contStr[60];
+};
+// Looks up by number, else by type, else by text (ASCII case ignored); the
+// first matching row, or the final row {0xFF, 0, ""} (never null).
+const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16* apWellKnown, const u16* apType, const char* apText);
+// The extension with its dot (".jpg"), or null for a type without one.
+const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType);
+// Longest stored file name, in characters.
+MUint DeviceGetMaxFilenameLength();
+// The MMS display's client area.
+void DeviceMMSGetClientRect(V3_MRect* apRect);
+// Default SMIL fit of new regions.
+u8 DeviceConfigDefaultFitAttribute();
+
+// The object manager (media gallery files). Records come from the engine
+// heap and are released through memHdr.
+struct Q7_S_OBJECT_FILE {
+  MWord fileNameLen;  // characters
+  UCS2* pFileName;
+};
+struct Q7_S_OBJECT_ATTRIB {
+  ORPHAN_MEM_HEADER memHdr;
+  MDword objectId;
+  Q7_E_OBJECT_TYPE type;
+  MDword objectSize;
+  u8 drmInfo;
+  Q7_S_OBJECT_FILE objectFile;
+};
+struct Q7_S_OBJECT_ITEM {
+  ORPHAN_MEM_HEADER memHdr;
+  MDword objectSize;
+  MByte* pData;
+};
+// V3_EIdNotFound for an unknown id, or the file layer's status.
+V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib);
+V3_ESTATUS OM_RetrieveObject(Q7_S_OBJECT_ITEM** appItem, MDword aObjectId);

@@ -406,32 +406,89 @@ typedef u32 TIMESTAMP;
 typedef u32 FS_FILE_ID;
 enum FS_MODE_FLAGS : u8 { ReadOnly = 0, OverWrite = 1, ReadWrite = 2, Append = 3 };
 
-// ---- Pictures ---------------------------------------------------------------
-
-// Object types of pictures (the rest of the vocabulary comes with the MIME
-// objects).
+// Object types of message content (the parser/packer's PP_E_CONTENT_TYPE).
 enum Q7_E_OBJECT_TYPE : u16 {
+  EMtUnknown = 0,
+  EMtEmsPredefBitmap = 1,
+  EMtEmsPredefAnimation = 2,
+  EMtEmsPredefMelody = 3,
+  EMtEmsBitmap = 4,
+  EMtEmsAnimation = 5,
+  EMtEmsMelody = 6,
+  EMtEmsNoteFormat = 7,
   EMtMimeJpeg = 8,
   EMtMimeGif = 9,
+  EMtMimeAmr = 10,
+  EMtMimeMidi = 11,
+  EMtMimeSMidi = 12,
+  EMtVCard = 13,
+  EMtVCal = 14,
+  EMtSmil = 15,
+  EMtRPDU = 16,
+  EMtTextPlain = 17,
+  EMtMultiPartMixed = 18,
+  EMtMultiPartAlter = 19,
+  EMtMultiPartRelated = 20,
+  EAudioWav = 21,
+  EMultiOctetStream = 22,
   EMtMimeWbmp = 23,
   EMtMimePng = 24,
+  EMtTextPhoneNumber = 25,
+  EMtTextURL = 26,
+  EMtTextEmail = 27,
+  EMtTextIPAddress = 28,
+  EMtOmaDrmMessage = 29,
+  EMtQorDrmMessage = 30,
+  EMtOmaDrmContent = 100,
+  EMtTextUnknown = 200,
   EMtMimeBmp = 201,
+  EMtMimeVideoMpeg = 300,
+  EMtMimeVideo3gpp = 301,
+  EMtMimeVideo3gpp2 = 302,
+  EMtMimeVideoMp4_es = 303,
+  EMtMimeVideoH263_1998 = 304,
+  EMtMimeVideoH263_2000 = 305,
+  EMtSMAF = 400,
+  EMtMp3 = 401,
+  EMtAAC = 402,
+  EMtPlaceHolder = 403,
+  EMtMimeAudioMp4 = 404,
+  EMtMimeAudioAvi = 405,
+  EMtMimeAudio3gpp = 406,
+  EMtMimeAudioAac = 407,
+  EMtMimeWmf = 408,
+  EMtMimeEmf = 409,
+  EMtMimeVideoAvi = 410,
+  EMtMimeRfc822 = 411,
+  EMtMimeHtml = 412,
+  EMtMimeMsWord = 413,
+  EMtMimeMsExcel = 414,
+  EMtMimeMsPowerPoint = 415,
+  EMtMimeAdobePdf = 416,
 };
+
 enum Q7_E_IMAGE_SCALE_RULE : u8 { EScaleNone = 0, EScaleFitWidth = 1, EScaleFitAll = 2 };
 
+
+// Screen geometry of the device layer.
 typedef u16 COLOR;  // RGB565
 struct V3_MSize {
   u16 uHeight;
   u16 uWidth;
 };
 struct V3_MPoint {
-  s16 uX;
-  s16 uY;
+  MInt16 uX;
+  MInt16 uY;
 };
 struct V3_MRegion {
   V3_MPoint pTopLeft;
   u16 uHeight;
   u16 uWidth;
+};
+// Both corners inclusive.
+struct V3_MRect {
+  V3_MPoint topLeft;
+  V3_MPoint bottomRight;
 };
 // The device layer's bitmap: the fields of a decoded image buffer's 16-byte
 // header, and the buffer itself (header included; pixels 16 bytes on).

@@ -1,0 +1,120 @@
+// Content types, file names, screen geometry and the object manager of the
+// test device layer. The object manager reads a file of the media
+// directory only when the engine retrieves its bytes.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "mmsdevice.h"
+#include "mmsdevtab.h"
+#include "mmsdevtest.h"
+#include "mmsglobals.h"
+
+namespace {
+
+using mmsdevtest::Rec;
+
+bool SameText(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
+    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+const mmsdevtest::MediaObject* Find(MDword id) {
+  for (const mmsdevtest::MediaObject& m : Rec().media)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+std::filesystem::path PathOf(const mmsdevtest::MediaObject& m) { return std::filesystem::path(Rec().mediaDir) / m.file; }
+
+void FreeAttrib(void* p) {
+  auto* a = static_cast<Q7_S_OBJECT_ATTRIB*>(p);
+  MMS_MemMgr_Deallocate(a->objectFile.pFileName);
+  MMS_MemMgr_Deallocate(a);
+}
+
+void FreeItem(void* p) {
+  auto* i = static_cast<Q7_S_OBJECT_ITEM*>(p);
+  MMS_MemMgr_Deallocate(i->pData);
+  MMS_MemMgr_Deallocate(i);
+}
+
+}  // namespace
+
+const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16* apWellKnown, const u16* apType, const char* apText) {
+  const MIME_S_CONT_TYPE_TABLE* t = mmsdevtest::kContentTypes;
+  const MIME_S_CONT_TYPE_TABLE* last = &t[mmsdevtest::CONTENT_TYPE_ROWS];
+  for (const MIME_S_CONT_TYPE_TABLE* r = t; r != last; ++r) {
+    if (apWellKnown != nullptr) {
+      if (r->nWellknowValue == *apWellKnown) return r;
+    } else if (apType != nullptr) {
+      if (r->eContTypeEnum == *apType) return r;
+    } else if (apText != nullptr && SameText(r->contStr, apText)) {
+      return r;
+    }
+  }
+  return last;
+}
+
+const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType) {
+  for (size_t i = 0; i < mmsdevtest::EXTENSION_ROWS; ++i)
+    if (mmsdevtest::kExtensions[i].type == aeType) return mmsdevtest::kExtensions[i].ext;
+  return nullptr;
+}
+
+MUint DeviceGetMaxFilenameLength() { return 30; }
+void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
+u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
+
+V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib) {
+  const mmsdevtest::MediaObject* m = Find(aObjectId);
+  if (m == nullptr) return V3_EIdNotFound;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(PathOf(*m), ec);
+  if (ec) return V3_EFileNotFound;
+  auto* a = static_cast<Q7_S_OBJECT_ATTRIB*>(MMS_MemMgr_Callocate(1, sizeof(Q7_S_OBJECT_ATTRIB)));
+  UCS2* name = a != nullptr ? GetUcs2String(m->file.c_str()) : nullptr;
+  if (name == nullptr) {
+    MMS_MemMgr_Deallocate(a);
+    return V3_EOutOfMemory;
+  }
+  a->memHdr.freeFunc = FreeAttrib;
+  a->objectId = aObjectId;
+  a->type = static_cast<Q7_E_OBJECT_TYPE>(m->type);
+  a->objectSize = static_cast<MDword>(size);
+  a->drmInfo = m->drm;
+  a->objectFile.fileNameLen = static_cast<MWord>(m->file.size());
+  a->objectFile.pFileName = name;
+  ++Rec().mediaAttribs;
+  *appAttrib = a;
+  return V3_ENoError;
+}
+
+V3_ESTATUS OM_RetrieveObject(Q7_S_OBJECT_ITEM** appItem, MDword aObjectId) {
+  const mmsdevtest::MediaObject* m = Find(aObjectId);
+  if (m == nullptr) return V3_EIdNotFound;
+  std::ifstream in(PathOf(*m), std::ios::binary);
+  if (!in) return V3_EFileNotFound;
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ++Rec().mediaReads;
+  auto* i = static_cast<Q7_S_OBJECT_ITEM*>(MMS_MemMgr_Callocate(1, sizeof(Q7_S_OBJECT_ITEM)));
+  MByte* d = i != nullptr ? static_cast<MByte*>(MMS_MemMgr_Allocate(bytes.empty() ? 1 : static_cast<MDword>(bytes.size())))
+                          : nullptr;
+  if (d == nullptr) {
+    MMS_MemMgr_Deallocate(i);
+    return V3_EOutOfMemory;
+  }
+  if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());
+  i->memHdr.freeFunc = FreeItem;
+  i->objectSize = static_cast<MDword>(bytes.size());
+  i->pData = d;
+  *appItem = i;
+  return V3_ENoError;
+}
