@@ -162,7 +162,7 @@ inline std::string Pdu(const EMSTagOps* ops) {
 }
 
 // Runs of the given texts and formats, ready for the editor.
-inline TInfo* Run(const Text& text, MByte format) {
+inline TInfo* TextRun(const Text& text, MByte format) {
   return TagManager_CreateFormattedTextTag((const UCS2*)text.data(), (MUint)text.size(), format);
 }
 

@@ -285,11 +285,12 @@ void RemoveDuplicateTags(EMSTagOps* ops) {
     if (t->Type == IEI_EXTOBJ) t->ObjectRefNo = ref++;
 }
 
-// The segments, with or without concatenation. A tag that no segment can
-// hold is not sent.
-ESTATUS PackSegments(Packer& k, bool concat, u16 ref, bool ref16, SMS_PACKET_LIST** out) {
+// The segments, with or without concatenation, onto *out; with a scratch
+// record they are only counted. A tag that no segment can hold is not sent.
+ESTATUS PackSegments(Packer& k, bool concat, u16 ref, bool ref16, SMS_PACKET_LIST** out, MUint* count,
+                     SMS_PACKET_LIST* scratch) {
   const bool header = concat || k.eoLen != 0 || NextBasic(k.copy->EMSInfoList) != nullptr;
-  SMS_PACKET_LIST** tail = out;
+  SMS_PACKET_LIST* last = nullptr;
   MUint textPos = 0, streamPos = 0, eoRemain = 0, segments = 0;
   MByte eoIEI = 0;
   MUint contEnd = 0;
@@ -297,12 +298,19 @@ ESTATUS PackSegments(Packer& k, bool concat, u16 ref, bool ref16, SMS_PACKET_LIS
   TInfo* cur = NextBasic(k.copy->EMSInfoList);
   do {
     if (++segments > EMS_MAX_SEGMENTS) return ENotEnoughSpace;
-    SMS_PACKET_LIST* node = static_cast<SMS_PACKET_LIST*>(MemMgr_Allocate(sizeof(SMS_PACKET_LIST)));
-    if (node == nullptr) return EOutOfMemory;
+    SMS_PACKET_LIST* node = scratch;
+    if (node == nullptr) {
+      node = static_cast<SMS_PACKET_LIST*>(MemMgr_Allocate(sizeof(SMS_PACKET_LIST)));
+      if (node == nullptr) return EOutOfMemory;
+      // Links of records packed to 4 bytes are set by name, never by address.
+      if (last == nullptr)
+        *out = node;
+      else
+        last->next = node;
+      last = node;
+    }
     InitialiseSMS_PACKET(&node->SmsPacket);
     node->next = nullptr;
-    *tail = node;
-    tail = &node->next;
 
     MUint used = header ? 1 : 0;
     if (concat) used += ref16 ? 6 : 5;
@@ -414,15 +422,20 @@ ESTATUS PackSegments(Packer& k, bool concat, u16 ref, bool ref16, SMS_PACKET_LIS
     }
   } while (cur != nullptr || textPos < k.textLen || streamPos < k.eoLen || eoRemain != 0);
 
-  if (concat)
+  *count = segments;
+  if (concat && scratch == nullptr)
     for (SMS_PACKET_LIST* n = *out; n != nullptr; n = n->next)
       n->SmsPacket.TPDUData.iUserData[ref16 ? 5 : 4] = (MByte)segments;
   return ENoError;
 }
 
-MUint CountSegments(const SMS_PACKET_LIST* l) {
-  MUint n = 0;
-  for (; l != nullptr; l = l->next) n++;
+// Bytes of everything sent; a message of more than this may need more
+// segments than a concatenation can number, and is counted first.
+enum : MUint { COUNT_FIRST_BYTES = 8000 };
+MUint Payload(const Packer& k) {
+  MUint n = CalcBytesForText(k.text, k.textLen, k.ucs2, 0) + k.eoLen;
+  for (const TInfo* t = k.copy->EMSInfoList; t != nullptr; t = t->next)
+    if (IsBasic(t)) n += GetTagSize(t);
   return n;
 }
 
@@ -670,22 +683,27 @@ ESTATUS EMS_PackWithForwarding(EMSTagOps* ops, SMS_PACKET_LIST** out, MBool incl
     k.ucs2 = copy->VTextEncoding != 0;
     r = BuildUncompressedEOBuffer(k);
   }
-  if (r == ENoError) {
-    bool concat = IsConcatenationRequired(k);
-    for (int attempt = 0; attempt < 2; attempt++) {
-      MUint is16 = 0;
-      const u16 ref = concat ? DeviceGetNextMsgRef16(&is16) : 0;
-      r = PackSegments(k, concat, ref, is16 != 0, out);
-      // A message that needs a second segment goes concatenated.
-      if (r != ENoError || concat || CountSegments(*out) == 1) break;
-      FreeSMS_PACKET_LIST(*out);
-      *out = nullptr;
-      concat = true;
-    }
-    if (r == ENotEnoughSpace) {
-      FreeSMS_PACKET_LIST(*out);
-      *out = nullptr;
-    }
+  bool concat = r == ENoError && IsConcatenationRequired(k);
+  MUint segments = 0, is16 = 0;
+  u16 ref = concat ? DeviceGetNextMsgRef16(&is16) : 0;
+  if (r == ENoError && concat && Payload(k) > COUNT_FIRST_BYTES) {
+    // One record written over and over: more than 255 segments are refused
+    // before the chain is built.
+    SMS_PACKET_LIST* scratch = static_cast<SMS_PACKET_LIST*>(MemMgr_Allocate(sizeof(SMS_PACKET_LIST)));
+    r = scratch == nullptr ? EOutOfMemory : PackSegments(k, true, ref, is16 != 0, out, &segments, scratch);
+    Free(scratch);
+  }
+  if (r == ENoError) r = PackSegments(k, concat, ref, is16 != 0, out, &segments, nullptr);
+  if (r == ENoError && !concat && segments > 1) {
+    // A message that needs a second segment goes concatenated.
+    FreeSMS_PACKET_LIST(*out);
+    *out = nullptr;
+    ref = DeviceGetNextMsgRef16(&is16);
+    r = PackSegments(k, true, ref, is16 != 0, out, &segments, nullptr);
+  }
+  if (r == ENotEnoughSpace) {
+    FreeSMS_PACKET_LIST(*out);
+    *out = nullptr;
   }
   Free(k.eo);
   DestroyTagListCopy(copy);
