@@ -477,6 +477,27 @@ MUint UserDataBytes(const TPDU& t, bool sevenBit) {
   return n > SMS_USER_DATA ? (MUint)SMS_USER_DATA : n;
 }
 
+// Header bytes (UDHL and its byte) and the characters a segment's text
+// holds within the user data the packet has.
+MUint SegmentChars(const TPDU& t, MUint* hdrBytes, MUint* n) {
+  const bool seven = (t.iDCS & 0x0C) == 0;
+  const bool ucs2 = (t.iDCS & 0x08) != 0;
+  const MUint udBytes = UserDataBytes(t, seven);
+  *hdrBytes = 0;
+  if (t.iHeaderByte1 & TP_UDHI) *hdrBytes = (udBytes > 0 ? t.iUserData[0] : 0u) + 1u;
+  const MUint h = *hdrBytes;
+  if (seven) {
+    const int septets = h != 0 ? (7 * (int)t.iUserDataLength - 8 * (int)h) / 7 : (int)t.iUserDataLength;
+    const int room = h >= SMS_USER_DATA ? 0 : (int)(160 - (8 * h + 6) / 7);
+    *n = septets <= 0 ? 0 : (MUint)(septets < room ? septets : room);
+    return *n;
+  }
+  const int bytes = (int)t.iUserDataLength - (int)h;
+  const int room = (int)SMS_USER_DATA - (int)h;
+  *n = bytes <= 0 || room <= 0 ? 0 : (MUint)(bytes < room ? bytes : room);
+  return ucs2 ? *n / 2 : *n;
+}
+
 }  // namespace
 
 // ---- Tag model ----------------------------------------------------------------
@@ -648,25 +669,22 @@ ESTATUS CloneEOTag(const TInfo* from, TInfo* to) {
     default:
       break;
   }
+  // Fields of records packed to 4 bytes are set by name, never by address.
   const MByte* src = nullptr;
   MUint n = 0;
-  const MByte** dst = nullptr;
   switch (from->ExtendedType) {
     case EO_IMELODY:
       src = from->u.Sound.iMelodyData;
       n = from->u.Sound.iMelodyLength;
-      dst = &to->u.Sound.iMelodyData;
       break;
     case EO_POLYPHONIC:
       src = from->u.Sound.pPolyData;
       n = from->u.Sound.PolyLength;
-      dst = &to->u.Sound.pPolyData;
       break;
     case EO_VCARD:
     case EO_VCALENDAR:
       src = from->u.Bin.BlobData;
       n = from->u.Bin.BlobLength;
-      dst = const_cast<const MByte**>(&to->u.Bin.BlobData);
       break;
     case EO_PREDEFSOUND:
     case EO_PREDEFANIM:
@@ -676,14 +694,26 @@ ESTATUS CloneEOTag(const TInfo* from, TInfo* to) {
       src = from->u.Anim.AnimData;
       n = PictureSize(from->u.Anim.frames, from->u.Anim.HSizePixels, from->u.Anim.VSizePixels,
                       from->u.Anim.bitsPerPixel);
-      dst = &to->u.Anim.AnimData;
       break;
   }
-  *dst = nullptr;
   if (src == nullptr) return ENoError;
   MByte* b = CopyBytes(src, n);
   if (b == nullptr) return EOutOfMemory;
-  *dst = b;
+  switch (from->ExtendedType) {
+    case EO_IMELODY:
+      to->u.Sound.iMelodyData = b;
+      break;
+    case EO_POLYPHONIC:
+      to->u.Sound.pPolyData = b;
+      break;
+    case EO_VCARD:
+    case EO_VCALENDAR:
+      to->u.Bin.BlobData = b;
+      break;
+    default:
+      to->u.Anim.AnimData = b;
+      break;
+  }
   return ENoError;
 }
 
@@ -700,6 +730,16 @@ ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out) {
   MEM_SET(&P, 0, sizeof P);
   MBool headersOff = 0;
   MBool sevenBitMessage = 0, first = 1;
+
+  // The text of every segment in one buffer.
+  u32 total = 0;
+  for (MUint k = 0; packets != nullptr && k < count; k++) {
+    MUint h, n;
+    if (packets[k] != nullptr) total += SegmentChars(packets[k]->TPDUData, &h, &n);
+  }
+  if (total > 0xFFFF || (ops->VanillaText = static_cast<UCS2*>(MemMgr_Allocate(total * 2 + 2))) == nullptr)
+    return EOutOfMemory;
+  ops->VanillaText[0] = 0;
 
   for (MUint k = 0; k < count; k++) {
     if (packets == nullptr || packets[k] == nullptr) continue;
@@ -733,40 +773,20 @@ ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out) {
         return r;
       }
     }
-    // Characters of the segment, within the user data the packet holds.
     MUint n;
-    if (seven) {
-      const int septets = udhi ? (7 * (int)t.iUserDataLength - 8 * (int)hdrBytes) / 7 : (int)t.iUserDataLength;
-      const int room = hdrBytes >= SMS_USER_DATA ? 0 : (int)(160 - (8 * hdrBytes + 6) / 7);
-      n = septets <= 0 ? 0 : (MUint)(septets < room ? septets : room);
-    } else {
-      const int bytes = (int)t.iUserDataLength - (int)hdrBytes;
-      const int room = (int)SMS_USER_DATA - (int)hdrBytes;
-      n = bytes <= 0 || room <= 0 ? 0 : (MUint)(bytes < room ? bytes : room);
-    }
-    const MUint chars = seven ? n : (ucs2 ? n / 2 : n);
+    MUint h;
+    SegmentChars(t, &h, &n);
     const MUint prev = ops->VTextLen;
-    const u32 size = (u32)(prev + chars) * 2 + 2;
-    UCS2* text = static_cast<UCS2*>(MemMgr_Allocate(size));
-    if (text == nullptr) {
-      Fail();
-      DestroyTList(ops->EMSInfoList);
-      Free(ops->VanillaText);
-      ResetEMSTagOps(ops);
-      return EOutOfMemory;
-    }
-    if (prev != 0) MEM_CPY(text, ops->VanillaText, prev * 2);
-    Free(ops->VanillaText);
-    ops->VanillaText = text;
+    UCS2* text = ops->VanillaText;
     UCS2* at = text + prev;
-    const MByte* src = t.iUserData + hdrBytes;
+    const MByte* src = t.iUserData + h;
     MUint got;
     if (seven)
-      got = UnPack7BitToUCS2(src, &at, hdrBytes, n);
+      got = UnPack7BitToUCS2(src, &at, h, n);
     else if (ucs2)
-      got = UnPack16BitToUCS2(src, &at, hdrBytes, n);
+      got = UnPack16BitToUCS2(src, &at, h, n);
     else
-      got = UnPack8BitToUCS2(src, &at, hdrBytes, n);
+      got = UnPack8BitToUCS2(src, &at, h, n);
     text[prev + got] = 0;
     if (seven) {
       // Basic elements stand at septets of this segment: as characters.
