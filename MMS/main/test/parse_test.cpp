@@ -52,6 +52,20 @@ TEST_F(EmsParse, TextOfEveryAlphabetJoinsOverSegments) {
   DestroyEMSTagOps(ops);
 }
 
+TEST_F(EmsParse, MissingSegmentsAreSkipped) {
+  SMS_PACKET a = Deliver(Bytes{IEI_TEXTFORMAT, 3, 0, 2, 0x13}, T("ab")), b = Deliver({}, T("cd"));
+  SMS_PACKET* segs[3] = {nullptr, &a, &b};
+  EMSTagOps* ops;
+  ASSERT_EQ(EMSParser_ParseFromPDUArray(segs, 3, &ops), ENoError);
+  EXPECT_EQ(VText(ops), T("abcd"));
+  EXPECT_EQ(Pdu(ops), "0:F2/13 ");
+  DestroyEMSTagOps(ops);
+  ASSERT_EQ(EMSParser_ParseFromPDUArray(nullptr, 2, &ops), ENoError);
+  EXPECT_EQ(ops->VTextLen, 0);
+  DestroyEMSTagOps(ops);
+  ExpectHeapClean();
+}
+
 TEST_F(EmsParse, PositionsInSeptetsBecomeCharactersOfTheirSegment) {
   // Segment 2: a euro (two septets) among the first ten septets, an animation
   // at septet 10 and bold over septets 0-9.

@@ -466,9 +466,13 @@ ESTATUS ParseCC(const MByte* s, MUint n, EMSTagOps* ops) {
   return ENoError;
 }
 
-bool Fail() {
+// A parse that fails keeps nothing: gathered data, tags and text go.
+ESTATUS Abandon(EMSTagOps* ops, ESTATUS r) {
   DropGathered();
-  return true;
+  DestroyTList(ops->EMSInfoList);
+  Free(ops->VanillaText);
+  ResetEMSTagOps(ops);
+  return r;
 }
 
 // The user-data bytes the packet holds (at most 140).
@@ -766,11 +770,8 @@ ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out) {
       }
       if (r == EBadPDU) {
         headersOff = 1;
-      } else if (r != ENoError && Fail()) {
-        DestroyTList(ops->EMSInfoList);
-        Free(ops->VanillaText);
-        ResetEMSTagOps(ops);
-        return r;
+      } else if (r != ENoError) {
+        return Abandon(ops, r);
       }
     }
     MUint n;
@@ -841,7 +842,7 @@ ESTATUS EMSParser_ParseFromPDUArray(SMS_PACKET** packets, MUint count, EMSTagOps
   ESTATUS r = EMSParser(packets, count, out);
   if (r != ENoError) return r;
   const SMS_PACKET* first = nullptr;
-  for (MUint k = 0; k < count && first == nullptr; k++) first = packets[k];
+  for (MUint k = 0; packets != nullptr && k < count && first == nullptr; k++) first = packets[k];
   if (first == nullptr || (first->TPDUData.iDCS & 0x0C) != 0) return ENoError;
   EMSTagOps* ops = &gHeadTOp;
   for (TInfo* tag = ops->EMSInfoList; tag != nullptr; tag = tag->next) {
