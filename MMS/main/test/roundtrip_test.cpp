@@ -13,6 +13,7 @@ struct Message {
   const char* name;
   std::vector<TInfo*> (*make)();
   MUint segments;
+  bool ref16 = false;  // concatenated with 16-bit references
 };
 
 Text Repeat(const char* s, size_t n) {
@@ -43,7 +44,7 @@ const std::vector<Message>& Messages() {
                                     TextRun(T("d"), FMT_DEFAULT), Melody(30), Melody(150), Melody(12, true),
                                     Blob(BT_VCARD, 60), Blob(BT_VCALENDAR, 40), TextRun(T("e"), FMT_DEFAULT)};
        },
-       8},
+       8, true},
       {"escapes",
        [] {
          return std::vector<TInfo*>{TextRun(T("x[1]{2}|~^"), FMT_DEFAULT), TextRun(u"\u20AC\\ bold", 0x13),
@@ -55,7 +56,7 @@ const std::vector<Message>& Messages() {
          return std::vector<TInfo*>{TextRun(u"\u4E2D\u6587 ", FMT_DEFAULT), TextRun(u"\u7C97\u4F53", 0x13),
                                     Picture(16, 16, 1), TextRun(Repeat("long ", 90), 0x23)};
        },
-       2},
+       2, true},
       {"ten segments",
        [] {
          return std::vector<TInfo*>{TextRun(Repeat("Some text ", 465), FMT_DEFAULT), TextRun(Repeat("bold ", 200), 0x13),
@@ -84,6 +85,7 @@ class EmsRoundTrip : public Fixture {
   }
   // The message in the editor form that a parse gives.
   void Load(const Message& m) {
+    emshost::Rec().ref16 = m.ref16;
     ResetEMSTagOps(&ops_);
     ops_.boEditorFormat = 1;
     for (TInfo* t : m.make()) Append(&ops_, t);

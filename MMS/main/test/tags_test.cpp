@@ -99,6 +99,13 @@ TEST_F(EmsTags, RangesPastTheTextAreCutAndObjectsMovedToItsEnd) {
   EXPECT_EQ(Editor(&ops_), "[03]a[13]bc" + Object(pic));
 }
 
+TEST_F(EmsTags, ItemsFoundInTheTextAddNoTags) {
+  const Text text = T("call +44 1234 567, mail a.b@c.org or see http://x.org and www.y.com.");
+  Pdu(text, {{5, 10, 0x13}});
+  ASSERT_EQ(TagManager_PostParse(&ops_), ENoError);
+  EXPECT_EQ(Editor(&ops_), "[03]" + S(text.substr(0, 5)) + "[13]" + S(text.substr(5, 10)) + "[03]" + S(text.substr(15)));
+}
+
 TEST_F(EmsTags, TypingKeepsOneRunPerFormat) {
   Empty();
   Type(T("hello"));
