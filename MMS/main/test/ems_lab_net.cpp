@@ -45,6 +45,23 @@ Bytes SendMsgReq(const std::string& to, const SMS_PACKET& seg) {
   return Bytes(p + sizeof(t_MsgHeader), p + sizeof r);
 }
 
+// A delivered segment as the layer reads it.
+SMS_PACKET Received(const Seen& ind) {
+  t_spm_AppiReceiveMsgInd r{};
+  std::memcpy(reinterpret_cast<u8*>(&r) + sizeof(t_MsgHeader), ind.body.data(),
+              std::min(ind.body.size(), sizeof r - sizeof(t_MsgHeader)));
+  const t_spm_DeliverMessageTPDU& d = r.u_MsgTPDU.s_Deliver;
+  SMS_PACKET p;
+  InitialiseSMS_PACKET(&p);
+  p.TPDUData.iHeaderByte1 = static_cast<MByte>((d.v_BitFieldByte1 & TP_UDHI) | TP_MTI_DELIVER);
+  p.TPDUData.iDCS = d.s_DCS.v_Alphabet == 2 ? 0x08 : d.s_DCS.v_Alphabet == 1 ? 0x04 : 0x00;
+  const MUint udl = static_cast<u8>(d.a_UserData[0]);
+  const MUint octets = std::min<MUint>(d.s_DCS.v_Alphabet == 0 ? (udl * 7 + 7) / 8 : udl, SMS_USER_DATA);
+  p.TPDUData.iUserDataLength = static_cast<MByte>(udl);
+  std::memcpy(p.TPDUData.iUserData, d.a_UserData + 1, octets);
+  return p;
+}
+
 class EmsLab : public handsetlab::LabHandset {
  protected:
   void Ready(const std::string& pcap) {
@@ -80,6 +97,29 @@ class EmsLab : public handsetlab::LabHandset {
     }
     return v;
   }
+  // The message, packed: three segments; its editor form as a parse gives
+  // it kept in editor_.
+  std::vector<SMS_PACKET> ThreeSegments() {
+    ResetEMSTagOps(&gHeadTOp);
+    EMSTagOps msg;
+    ResetEMSTagOps(&msg);
+    msg.boEditorFormat = 1;
+    emskit::Text body;
+    for (int i = 0; i < 330; i++) body.push_back(static_cast<UCS2>("EMS over the air. "[i % 18]));
+    emskit::Append(&msg, emskit::TextRun(emskit::T("Hello, "), FMT_DEFAULT));
+    emskit::Append(&msg, emskit::TextRun(emskit::T("this is bold"), 0x13));
+    emskit::Append(&msg, emskit::Picture(16, 16, 1));
+    emskit::Append(&msg, emskit::TextRun(body, FMT_DEFAULT));
+    if (TagManager_ConvertToPDUMode(&msg) != ENoError || TagManager_PostParse(&msg) != ENoError) return {};
+    editor_ = emskit::Editor(&msg);
+    SMS_PACKET_LIST* out = nullptr;
+    if (EMS_Packer(&msg, &out, 0) != ENoError) return {};
+    const std::vector<SMS_PACKET> segs = emskit::Segments(out);
+    FreeSMS_PACKET_LIST(out);
+    DestroyTList(msg.EMSInfoList);
+    return segs;
+  }
+  std::string editor_;
   std::vector<const Seen*> ToMmi(t_OperationType op) {
     std::vector<const Seen*> v;
     for (const Seen& s : seen)
@@ -89,27 +129,11 @@ class EmsLab : public handsetlab::LabHandset {
 };
 
 TEST_F(EmsLab, AThreeSegmentEmsHeldByTheCentreReadsBackTheSame) {
-  // The message, in the editor form a parse gives.
   emshost::Reset();
   ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
-  ResetEMSTagOps(&gHeadTOp);
-  EMSTagOps msg;
-  ResetEMSTagOps(&msg);
-  msg.boEditorFormat = 1;
-  emskit::Text body;
-  for (int i = 0; i < 330; i++) body.push_back(static_cast<UCS2>("EMS over the air. "[i % 18]));
-  emskit::Append(&msg, emskit::TextRun(emskit::T("Hello 1001, "), FMT_DEFAULT));
-  emskit::Append(&msg, emskit::TextRun(emskit::T("this is bold"), 0x13));
-  emskit::Append(&msg, emskit::Picture(16, 16, 1));
-  emskit::Append(&msg, emskit::TextRun(body, FMT_DEFAULT));
-  ASSERT_EQ(TagManager_ConvertToPDUMode(&msg), ENoError);
-  ASSERT_EQ(TagManager_PostParse(&msg), ENoError);
-  const std::string editor = emskit::Editor(&msg);
-  SMS_PACKET_LIST* out = nullptr;
-  ASSERT_EQ(EMS_Packer(&msg, &out, 0), ENoError);
-  const std::vector<SMS_PACKET> segs = emskit::Segments(out);
-  FreeSMS_PACKET_LIST(out);
+  const std::vector<SMS_PACKET> segs = ThreeSegments();
   ASSERT_EQ(segs.size(), 3u);
+  const std::string editor = editor_;
 
   Ready("ems_lab.pcap");
   if (HasFatalFailure()) return;
@@ -129,7 +153,7 @@ TEST_F(EmsLab, AThreeSegmentEmsHeldByTheCentreReadsBackTheSame) {
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   const std::vector<SMS_PACKET> held = CentreSegments("1002");
   ASSERT_GE(held.size(), segs.size()) << CentreTexts();
-  // In sequence, whatever the order of delivery.
+  // In the order of their sequence numbers.
   std::vector<SMS_PACKET> back(held.end() - (long)segs.size(), held.end());
   std::sort(back.begin(), back.end(), [](const SMS_PACKET& a, const SMS_PACKET& b) {
     return a.TPDUData.iUserData[5] < b.TPDUData.iUserData[5];
@@ -147,6 +171,43 @@ TEST_F(EmsLab, AThreeSegmentEmsHeldByTheCentreReadsBackTheSame) {
       rrmlab::Run("tshark -n -r " + CaptureFile() + " -Y gsm_sms.ie_identifier -T fields -e gsm_sms.ie_identifier 2>/dev/null");
   EXPECT_NE(headers.find("0x0a"), std::string::npos) << headers;
   EXPECT_NE(headers.find("0x11"), std::string::npos) << headers;
+}
+
+// Sent to the handset's own number one segment at a time (the next once the
+// network delivered the last): the TPDUs of the indications parse to the
+// same editor form.
+TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  const std::vector<SMS_PACKET> segs = ThreeSegments();
+  ASSERT_EQ(segs.size(), 3u);
+  const std::string editor = editor_;
+
+  Ready("ems_lab_self.pcap");
+  if (HasFatalFailure()) return;
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  ResetEMSTagOps(&gHeadTOp);
+  for (size_t i = 0; i < segs.size(); i++) {
+    FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, SendMsgReq("1001", segs[i]));
+    ASSERT_TRUE(handset->RunUntil(
+        [&] { return ToMmi(APPI_SMS_SEND_MSG_CNF).size() + ToMmi(APPI_SMS_SEND_MSG_ERR).size() > i; }, 90 * kSecond))
+        << "no answer to segment " << i + 1 << Trail();
+    ASSERT_EQ(ToMmi(APPI_SMS_SEND_MSG_ERR).size(), 0u) << Trail();
+    ASSERT_TRUE(handset->RunUntil([&] { return ToMmi(APPI_SMS_RECEIVE_MSG_IND).size() > i; }, 90 * kSecond))
+        << "segment " << i + 1 << " not delivered\n" << Vty("msc", "show sms-queue") << Trail();
+  }
+  std::vector<SMS_PACKET> back;
+  for (const Seen* s : ToMmi(APPI_SMS_RECEIVE_MSG_IND)) back.push_back(Received(*s));
+  EMSTagOps* parsed = nullptr;
+  ASSERT_EQ(emskit::Parse(back, &parsed), ENoError);
+  ASSERT_EQ(TagManager_PostParse(parsed), ENoError);
+  EXPECT_EQ(emskit::Editor(parsed), editor);
+  DestroyEMSTagOps(&gHeadTOp);
+
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
 }
 
 }  // namespace
