@@ -120,6 +120,13 @@ class EmsLab : public handsetlab::LabHandset {
     return segs;
   }
   std::string editor_;
+  // The capture's SMS frames show the formatting and the picture.
+  void ExpectElementsInCapture() {
+    const std::string ieis = rrmlab::Run("tshark -n -r " + CaptureFile() +
+                                         " -Y gsm_sms.ie_identifier -T fields -e gsm_sms.ie_identifier 2>/dev/null");
+    EXPECT_NE(ieis.find("0x0a"), std::string::npos) << ieis;
+    EXPECT_NE(ieis.find("0x11"), std::string::npos) << ieis;
+  }
   std::vector<const Seen*> ToMmi(t_OperationType op) {
     std::vector<const Seen*> v;
     for (const Seen& s : seen)
@@ -167,10 +174,7 @@ TEST_F(EmsLab, AThreeSegmentEmsHeldByTheCentreReadsBackTheSame) {
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
-  const std::string headers =
-      rrmlab::Run("tshark -n -r " + CaptureFile() + " -Y gsm_sms.ie_identifier -T fields -e gsm_sms.ie_identifier 2>/dev/null");
-  EXPECT_NE(headers.find("0x0a"), std::string::npos) << headers;
-  EXPECT_NE(headers.find("0x11"), std::string::npos) << headers;
+  ExpectElementsInCapture();
 }
 
 // Sent to the handset's own number one segment at a time (the next once the
@@ -208,6 +212,7 @@ TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  ExpectElementsInCapture();
 }
 
 }  // namespace
