@@ -614,6 +614,25 @@ MBool TagManager_IsTagInList(const EMSTagOps* ops, const TInfo* tag);
 MByte TagManager_GetAlignment(const TMEditor* ed, const TInfo* tag);
 void TagManager_PropagateAlignment(TInfo* run, MByte alignment);
 MUint CountBaseTypes(const EMSTagOps* ops, MByte base);
+MBool TagAccessor_IsAuralOrVisualTag(const TInfo* tag);
+MBool TagAccessor_IsSoundNumberValid(MUint n);
+TInfo* TagManager_GetNextFormattedTextTag(TInfo* tag);
+TInfo* TagManager_GetPrevFormattedTextTag(TInfo* tag);
+MBool TagManager_IsLastCharacter(const TMCursor* cursor);
+MBool TagManager_IsLineBreakCharacter(UCS2 ch);
+ESTATUS TagManager_InsertCharBefore(TInfo* run, MUint index, UCS2 ch);
+// Removes character `index` of a run (a run left empty goes); a line break
+// ending the run ends its paragraph no more.
+ESTATUS TagManager_DeleteCharacter(EMSTagOps* ops, TInfo* run, MUint index);
+// Objects that must not be forwarded leave the message.
+void TagManager_RemoveODIMedia(EMSTagOps* ops);
+// Objects that are user prompts, in list order.
+TInfo* TagManager_GetFirstUPITag(const EMSTagOps* ops);
+TInfo* TagManager_GetNextUPITag(const TInfo* tag);
+// A formatting range's end (Position + Length); an end at or before the
+// start gives length 0.
+u16 TagManager_GetFormattingEndPosition(const TInfo* range);
+void TagManager_SetFormattingEndPosition(TInfo* range, u16 end);
 
 // ---- EMS packer ---------------------------------------------------------------
 // The message as SMS-SUBMIT segments (*out, freed with FreeSMS_PACKET_LIST);
@@ -624,6 +643,12 @@ MUint GetTagSize(const TInfo* tag);
 MUint CalcBytesForText(const UCS2* text, MUint chars, MBool ucs2, MUint headerBytes);
 MUint FindFittingChars(const UCS2* text, MUint maxChars, MUint headerBytes, MBool ucs2);
 MUint ConvertToGSM7length(const UCS2* text, MUint chars, MBool ucs2);
+// Whether a message in PDU form (its alphabet in VTextEncoding) with an
+// extended-object stream of eoBytes needs concatenation.
+MBool IsConcatenationRequired(const EMSTagOps* ops, MUint eoBytes);
+// Whether an element of the stream may start after `used` header and text
+// bytes of a segment of `limit` bytes.
+MBool IsSpaceForEOHeader(MUint used, MByte iei, MUint limit);
 MByte FindEMSIEI(TInfo* tag, MBool preferBasic);
 MBool IsR4Tag(const TInfo* tag, MByte* iei);
 MUint SetConcatTag(MByte* dst, MUint ref, MUint seq, MBool ref16);

@@ -188,6 +188,29 @@ TEST_F(EmsTags, ASelectionIsDeletedAndTheRestJoined) {
   EXPECT_EQ(Ptr(nc.tag), nullptr);
 }
 
+TEST_F(EmsTags, ProtectedObjectsPromptsAndRangeEnds) {
+  TInfo* a = Picture(8, 8, 1);
+  TInfo* b = Picture(8, 8, 1);
+  TInfo* c = Picture(8, 8, 1);
+  a->ControlData = CD_ODI;
+  b->ControlData = CD_UPI;
+  c->ControlData = CD_UPI | CD_ODI;
+  Pdu(T("abcdef"), {{1, 3, 0x13}}, {{1, a}, {2, b}, {4, c}});
+  EXPECT_EQ(Ptr(TagManager_GetFirstUPITag(&ops_)), Ptr(b));
+  EXPECT_EQ(Ptr(TagManager_GetNextUPITag(b)), Ptr(c));
+  EXPECT_EQ(Ptr(TagManager_GetNextUPITag(c)), nullptr);
+  TagManager_RemoveODIMedia(&ops_);
+  EXPECT_EQ(CountBaseTypes(&ops_, BT_PICTURE), 1u);
+  EXPECT_EQ(Ptr(TagManager_GetFirstUPITag(&ops_)), Ptr(b));
+  TInfo* range = ops_.EMSInfoList;
+  ASSERT_EQ(range->BaseType, BT_TEXT);
+  EXPECT_EQ(TagManager_GetFormattingEndPosition(range), 4);
+  TagManager_SetFormattingEndPosition(range, 1);
+  EXPECT_EQ(range->u.FText.Length, 0);
+  TagManager_SetFormattingEndPosition(range, 6);
+  EXPECT_EQ(range->u.FText.Length, 5);
+}
+
 TEST_F(EmsTags, CursorStepsOverRunsAndObjects) {
   Empty();
   Type(T("ab"));

@@ -399,7 +399,65 @@ void TagAccessor_SetTextAlignment(TInfo* tag, MByte alignment) {
     tag->u.FText.Format = (MByte)((tag->u.FText.Format & ~FMT_ALIGN_MASK) | (alignment & FMT_ALIGN_MASK));
 }
 
+MBool TagAccessor_IsAuralOrVisualTag(const TInfo* tag) {
+  const MByte b = TagAccessor_GetBaseType(tag);
+  return b >= BT_PREDEFSOUND && b <= BT_USERSOUND;
+}
+MBool TagAccessor_IsSoundNumberValid(MUint n) { return n < 10 || n == 255; }
+
 // ---- List and run operations ------------------------------------------------------
+
+TInfo* TagManager_GetNextFormattedTextTag(TInfo* tag) { return tag == nullptr ? nullptr : NextRun(tag); }
+TInfo* TagManager_GetPrevFormattedTextTag(TInfo* tag) { return tag == nullptr ? nullptr : PrevRun(tag); }
+MBool TagManager_IsLastCharacter(const TMCursor* cursor) { return cursor != nullptr && OnLastChar(*cursor); }
+MBool TagManager_IsLineBreakCharacter(UCS2 ch) { return IsBreak(ch); }
+
+ESTATUS TagManager_InsertCharBefore(TInfo* run, MUint index, UCS2 ch) {
+  if (!IsText(run) || index > run->u.FText.Length) return EBadArgument;
+  if (!GrowRun(run, 1)) return EOutOfMemory;
+  InsertCharAt(run, index, ch);
+  return ENoError;
+}
+
+ESTATUS TagManager_DeleteCharacter(EMSTagOps* ops, TInfo* run, MUint index) {
+  if (!IsText(run) || index >= run->u.FText.Length) return EBadArgument;
+  FTEXT& f = run->u.FText;
+  if (index + 1u == f.Length && f.boLineBreak && IsBreak(f.pData[index])) {
+    f.boLineBreak = 0;
+    if (ops->ParagraphCount > 0) ops->ParagraphCount--;
+  }
+  RemoveChar(run, index);
+  if (f.Length == 0) TagManager_RemoveTagFromList(run, ops, 1);
+  return ENoError;
+}
+
+void TagManager_RemoveODIMedia(EMSTagOps* ops) {
+  for (TInfo* t = ops->EMSInfoList; t != nullptr;) {
+    TInfo* next = t->next;
+    if (t->ControlData & CD_ODI) TagManager_RemoveTagFromList(t, ops, 1);
+    t = next;
+  }
+}
+
+TInfo* TagManager_GetFirstUPITag(const EMSTagOps* ops) {
+  TInfo* t = ops->EMSInfoList;
+  while (t != nullptr && !(t->ControlData & CD_UPI)) t = t->next;
+  return t;
+}
+
+TInfo* TagManager_GetNextUPITag(const TInfo* tag) {
+  TInfo* t = tag == nullptr ? nullptr : tag->next;
+  while (t != nullptr && !(t->ControlData & CD_UPI)) t = t->next;
+  return t;
+}
+
+u16 TagManager_GetFormattingEndPosition(const TInfo* range) {
+  return (u16)(range->Position + range->u.FText.Length);
+}
+
+void TagManager_SetFormattingEndPosition(TInfo* range, u16 end) {
+  range->u.FText.Length = (u16)(end > range->Position ? end - range->Position : 0);
+}
 
 void TagManager_InsertTagIntoList(EMSTagOps* ops, TInfo* after, TInfo* tag) {
   tag->prev = after;
@@ -656,14 +714,10 @@ ESTATUS TagManager_Backspace(TMEditor* ed) {
   TagManager_Backward(ed);
   bool breakRemoved = false;
   if (IsText(old.tag)) {
-    FTEXT& f = old.tag->u.FText;
-    if (old.index + 1u == f.Length && f.boLineBreak && IsBreak(f.pData[old.index])) {
-      f.boLineBreak = 0;
-      if (ops->ParagraphCount > 0) ops->ParagraphCount--;
-      breakRemoved = true;
-    }
-    RemoveChar(old.tag, old.index);
-    if (f.Length == 0) TagManager_RemoveTagFromList(old.tag, ops, 1);
+    const FTEXT& f = old.tag->u.FText;
+    breakRemoved = old.index + 1u == f.Length && f.boLineBreak && IsBreak(f.pData[old.index]);
+    ESTATUS e = TagManager_DeleteCharacter(ops, old.tag, old.index);
+    if (e != ENoError) return e;
   } else {
     TagManager_RemoveTagFromList(old.tag, ops, 1);
   }

@@ -162,21 +162,7 @@ MUint TextBytes(const Packer& k, MUint chars, MUint septets, MUint h) {
   return k.ucs2 ? 2 * chars : NumBytesForNumSeptets(septets, h);
 }
 
-bool IsConcatenationRequired(const Packer& k) {
-  const TInfo* list = k.copy->EMSInfoList;
-  const MUint h = list != nullptr ? 1 : 0;
-  if (CalcBytesForText(k.text, k.textLen, k.ucs2, h) + h > UD_LIMIT) return true;
-  MUint s = k.eoLen;
-  for (const TInfo* t = list; t != nullptr; t = t->next)
-    if (IsBasic(t)) s += GetTagSize(t);
-  if (s > UD_LIMIT - 1) return true;
-  return s != 0 && s + 1 + CalcBytesForText(k.text, k.textLen, k.ucs2, s + 1) >= UD_LIMIT + 1;
-}
 
-MBool IsSpaceForEOHeader(MUint used, MByte iei, MUint limit) {
-  const MUint need = iei == IEI_EXTOBJ ? 9 : (iei == IEI_REUSEOBJ || iei == IEI_COMPRESSION) ? 5 : 3;
-  return used + need <= limit;
-}
 
 ESTATUS SetExtendedObject(const Packer& k, const TInfo* t, MUint* size, MByte* dst) {
   const MByte* data;
@@ -443,6 +429,23 @@ MUint Payload(const Packer& k) {
 
 // ---- Sizes ------------------------------------------------------------------------
 
+MBool IsConcatenationRequired(const EMSTagOps* ops, MUint eoBytes) {
+  const TInfo* list = ops->EMSInfoList;
+  const MBool ucs2 = ops->VTextEncoding != 0;
+  const MUint h = list != nullptr ? 1 : 0;
+  if (CalcBytesForText(ops->VanillaText, ops->VTextLen, ucs2, h) + h > UD_LIMIT) return 1;
+  MUint s = eoBytes;
+  for (const TInfo* t = list; t != nullptr; t = t->next)
+    if (IsBasic(t)) s += GetTagSize(t);
+  if (s > UD_LIMIT - 1) return 1;
+  return s != 0 && s + 1 + CalcBytesForText(ops->VanillaText, ops->VTextLen, ucs2, s + 1) >= UD_LIMIT + 1;
+}
+
+MBool IsSpaceForEOHeader(MUint used, MByte iei, MUint limit) {
+  const MUint need = iei == IEI_EXTOBJ ? 9 : (iei == IEI_REUSEOBJ || iei == IEI_COMPRESSION) ? 5 : 3;
+  return used + need <= limit;
+}
+
 MUint GetTagSize(const TInfo* tag) {
   const u32 data = DataSize(tag);
   const MByte type = tag->Type;
@@ -683,7 +686,7 @@ ESTATUS EMS_PackWithForwarding(EMSTagOps* ops, SMS_PACKET_LIST** out, MBool incl
     k.ucs2 = copy->VTextEncoding != 0;
     r = BuildUncompressedEOBuffer(k);
   }
-  bool concat = r == ENoError && IsConcatenationRequired(k);
+  bool concat = r == ENoError && IsConcatenationRequired(copy, k.eoLen);
   MUint segments = 0, is16 = 0;
   u16 ref = concat ? DeviceGetNextMsgRef16(&is16) : 0;
   if (r == ENoError && concat && Payload(k) > COUNT_FIRST_BYTES) {
