@@ -17,3 +17,11 @@ u32 DeviceGetTime();
 u16 DeviceGetNextMsgRef16(MUint* is16Bit);
 // Hands an event to the client entry (a nested call).
 ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param);
+// Predefined sound (type 1) or animation (type 2) `index` of the device:
+// true with `media` filled; the data stay the device's.
+MBool DeviceGetPredefinedObject(OBJECTTYPE type, MByte index, MEDIADATA* media);
+void DeviceReleasePredefinedObject(OBJECTTYPE type, MEDIADATA* media);
+// The user's character-set setting for sending.
+EDataCodingScheme DeviceGetDataCodingScheme();
+// True when a message of `paraCount` paragraphs may take no more.
+MBool DeviceLimitParagraphs(MUint paraCount);

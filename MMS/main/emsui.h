@@ -19,9 +19,12 @@ enum ESTATUS : u8 {
   ENoError = 0,
   EOutOfMemory = 1,
   ENullsForbidden = 2,
+  EUnableToParseTagStream = 4,
+  EInvalidDataType = 11,
   EBadPDU = 15,
   ENotEnoughSpace = 16,
   EBadArgument = 17,
+  EInvalidObject = 22,
   ENoMoreSlots = 18,
   EFileNotFound = 19,
   EInvalidArgument = 29,
@@ -407,5 +410,256 @@ ESTATUS GetASCDecItem(const UCS2* chars, MUint n, MUint* value);
 extern const UCS2 GSMLookup[128];
 extern const UCS2 GSMLookup2[128];
 extern const MByte GSMLookup3[96];
+
+// ---- EMS tag model ----------------------------------------------------------
+// Information elements of the user-data header that the layer reads and writes.
+enum : MByte {
+  IEI_CONCAT8 = 0x00,
+  IEI_CONCAT16 = 0x08,
+  IEI_TEXTFORMAT = 0x0A,
+  IEI_PREDEFSOUND = 0x0B,
+  IEI_USERSOUND = 0x0C,
+  IEI_PREDEFANIM = 0x0D,
+  IEI_LARGEANIM = 0x0E,
+  IEI_SMALLANIM = 0x0F,
+  IEI_LARGEPIC = 0x10,
+  IEI_SMALLPIC = 0x11,
+  IEI_VARPIC = 0x12,
+  IEI_UPI = 0x13,
+  IEI_EXTOBJ = 0x14,
+  IEI_REUSEOBJ = 0x15,
+  IEI_COMPRESSION = 0x16,
+  IEI_ODI = 0x17,
+  IEI_NONE = 0xFF,
+};
+// Extended-object types.
+enum : MByte {
+  EO_PREDEFSOUND = 0,
+  EO_IMELODY = 1,
+  EO_BITMAP1 = 2,
+  EO_BITMAP2 = 3,
+  EO_BITMAP6 = 4,
+  EO_PREDEFANIM = 5,
+  EO_ANIM1 = 6,
+  EO_ANIM2 = 7,
+  EO_ANIM6 = 8,
+  EO_VCARD = 9,
+  EO_VCALENDAR = 0x0A,
+  EO_POLYPHONIC = 0x58,
+};
+// What a tag is to the user interface.
+enum : MByte {
+  BT_PREDEFSOUND = 1,
+  BT_PREDEFANIM = 2,
+  BT_BUILTINPIC = 3,
+  BT_PICTURE = 4,
+  BT_ANIMATION = 5,
+  BT_USERSOUND = 6,
+  BT_TEXT = 7,
+  BT_VCARD = 8,
+  BT_VCALENDAR = 9,
+  BT_BINARY = 10,
+  BT_NONE = 255,
+};
+enum : MByte { CD_ODI = 0x01, CD_UPI = 0x02 };
+enum : MByte { FMT_DEFAULT = 3, FMT_ALIGN_MASK = 3, FMT_BOLD = 0x10, FMT_ITALIC = 0x20, FMT_UNDERLINE = 0x40 };
+enum : MByte { ST_TEXT = 0, ST_ENDTEXT = 5 };
+enum : MUint { EMS_MAX_SEGMENTS = 255 };
+
+struct FTEXT {
+  MByte boLineBreak;
+  u16 Length;  // PDU form: characters covered; editor form: characters held
+  MByte Format;
+  UCS2* pData;  // editor form: the run's characters
+};
+struct BINDATA {
+  MByte* BlobData;
+  u16 BlobLength;
+};
+// One tag; a tag owns its data buffers (predefined objects excepted).
+struct TInfo {
+  MByte Type;
+  MByte ExtendedType;
+  MByte BaseType;
+  MByte SubType;
+  MByte ControlData;
+  MByte ExtraControl;
+  u16 Position;
+  u16 Length;  // extended-object data length
+  MByte ObjectRefNo;
+  u32 ChkSum;
+  union {
+    FTEXT FText;
+    SOUND Sound;
+    ANIM Anim;
+    BINDATA Bin;
+  } u;
+  TInfo* next;
+  TInfo* prev;
+};
+// One message: PDU form (text plus ranges) or editor form (runs).
+struct EMSTagOps {
+  TInfo* EMSInfoList;
+  MByte UPIPresent;
+  UCS2* VanillaText;
+  u16 VTextLen;
+  u16 ParagraphCount;
+  MByte VTextEncoding;  // 1 UCS-2, 0 GSM 7-bit
+  MByte boEditorFormat;
+  EMSTagOps* next;
+};
+extern EMSTagOps gHeadTOp;
+
+// Predefined objects of the device.
+typedef MByte OBJECTTYPE;
+enum : OBJECTTYPE { OBJ_SOUND = 1, OBJ_ANIM = 2 };
+typedef MByte MELODY_FORMAT;
+enum : MELODY_FORMAT { EMelodyNone = 0, EMelodyNoteFormat = 1, EMelodyiMelody = 2, EMelodyPoly = 3 };
+struct MUSOUND {
+  MELODY_FORMAT format;
+  MDword length;
+  const MByte* data;
+};
+struct MUANIM {
+  MByte frames;
+  MByte bitsPerPixel;
+  MByte width;
+  MByte height;
+  u16 duration;
+  const MByte* data;
+};
+union MEDIADATA {
+  MUSOUND sound;
+  MUANIM anim;
+};
+enum EDataCodingScheme : MByte { EUnicode = 0, EGsm7 = 1, EAuto = 2 };
+
+// Built-in media: the animation shown for an unknown predefined one, and the
+// note description of a sound the device does not supply (one rest, end).
+extern const MByte NotDefinedAnimation[128];
+extern const MByte Pause[4];
+
+TInfo* CreateTInfo();
+void DestroyTInfo(TInfo* tag);
+void DestroyTList(TInfo* head);
+void InsertTagIntoList(TInfo* tag, EMSTagOps* ops);
+MBool RemoveTagFromList(TInfo* tag, EMSTagOps* ops);
+void ResetEMSTagOps(EMSTagOps* ops);
+void DestroyEMSTagOps(EMSTagOps* ops);
+MBool IsUPIMessage(const EMSTagOps* ops);
+MBool IsODIMessage(const EMSTagOps* ops);
+MByte DecodeDCS(MByte dcs);
+// Characters that `septets` septets of text take (text holds `chars`);
+// septets past the text count one character each.
+MUint ConvertGSM7length(const UCS2* text, MUint chars, MUint septets);
+// Bytes of a picture: frames x ceil(w x h x bpp / 8).
+u32 PictureSize(MUint frames, MUint w, MUint h, MUint bpp);
+// A copy of an extended object into `to` (data copied).
+ESTATUS CloneEOTag(const TInfo* from, TInfo* to);
+
+// Received segments (in sequence) into gHeadTOp.
+ESTATUS EMSParser_ParseFromPDUArray(SMS_PACKET** packets, MUint count, EMSTagOps** out);
+ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out);
+
+// LZSS streams; -1 for a malformed stream (nothing to use of it).
+int LZSSExpand(const MByte* src, MByte* dst, int srcLen, MBool write);
+int LZSSCompress(const MByte* src, MByte* dst, int srcLen, MBool write);
+ESTATUS TagParser_AddImpliedMediaTags(EMSTagOps* ops);
+
+// ---- Formatted-text tag manager ---------------------------------------------
+// Where the editor's cursor stands: a tag (null: before the first) and, on a
+// run, the index of the character.
+struct TMCursor {
+  TInfo* tag;
+  u16 index;
+};
+// What an edit needs of the editor: its message, cursor, the format of the
+// characters typed and the paragraph's alignment.
+struct TMEditor {
+  EMSTagOps* ops;
+  TMCursor cursor;
+  MByte format;
+  MByte alignment;
+  MBool editMode;
+};
+
+MByte TagAccessor_GetBaseType(const TInfo* tag);
+MBool TagAccessor_IsFormattedTextTag(const TInfo* tag);
+MBool TagAccessor_IsVisualTag(const TInfo* tag);
+MBool TagAccessor_IsAuralTag(const TInfo* tag);
+MBool TagAccessor_IsFocusableTag(const TInfo* tag);
+MBool TagAccessor_IsExtractableTag(const TInfo* tag);
+MByte TagAccessor_GetTextAlignment(const TInfo* tag);
+void TagAccessor_SetTextAlignment(TInfo* tag, MByte alignment);
+
+ESTATUS TagManager_PostParse(EMSTagOps* ops);
+ESTATUS TagManager_PrePack(EMSTagOps* ops);
+ESTATUS TagManager_ConvertToViewerEditorMode(EMSTagOps* ops);
+ESTATUS TagManager_ConvertToPDUMode(EMSTagOps* ops);
+
+ESTATUS TagManager_InsertCharacter(TMEditor* ed, UCS2 ch);
+ESTATUS TagManager_ReplaceCharacter(TMEditor* ed, UCS2 ch);
+ESTATUS TagManager_Backspace(TMEditor* ed);
+ESTATUS TagManager_InsertMedia(TMEditor* ed, TInfo* tag);
+ESTATUS TagManager_DeleteTextTags(TMEditor* ed, TMCursor start, TMCursor end, TMCursor* newCursor);
+MBool TagManager_Forward(TMEditor* ed);
+MBool TagManager_Backward(TMEditor* ed);
+
+TInfo* TagManager_CreateFormattedTextTag(const UCS2* chars, MUint n, MByte format);
+ESTATUS TagManager_SplitFormattedTextTag(EMSTagOps* ops, TInfo* tag, MUint index);
+ESTATUS TagManager_MergeFormattedTextTags(EMSTagOps* ops, TInfo* run);
+void TagManager_InsertTagIntoList(EMSTagOps* ops, TInfo* after, TInfo* tag);
+void TagManager_RemoveTagFromList(TInfo* tag, EMSTagOps* ops, MBool destroy);
+MBool TagManager_IsTagInList(const EMSTagOps* ops, const TInfo* tag);
+MByte TagManager_GetAlignment(const TMEditor* ed, const TInfo* tag);
+void TagManager_PropagateAlignment(TInfo* run, MByte alignment);
+MUint CountBaseTypes(const EMSTagOps* ops, MByte base);
+MBool TagAccessor_IsAuralOrVisualTag(const TInfo* tag);
+MBool TagAccessor_IsSoundNumberValid(MUint n);
+TInfo* TagManager_GetNextFormattedTextTag(TInfo* tag);
+TInfo* TagManager_GetPrevFormattedTextTag(TInfo* tag);
+MBool TagManager_IsLastCharacter(const TMCursor* cursor);
+MBool TagManager_IsLineBreakCharacter(UCS2 ch);
+ESTATUS TagManager_InsertCharBefore(TInfo* run, MUint index, UCS2 ch);
+// Removes character `index` of a run (a run left empty goes); a line break
+// ending the run ends its paragraph no more.
+ESTATUS TagManager_DeleteCharacter(EMSTagOps* ops, TInfo* run, MUint index);
+// Objects that must not be forwarded leave the message.
+void TagManager_RemoveODIMedia(EMSTagOps* ops);
+// Objects that are user prompts, in list order.
+TInfo* TagManager_GetFirstUPITag(const EMSTagOps* ops);
+TInfo* TagManager_GetNextUPITag(const TInfo* tag);
+// A formatting range's end (Position + Length); an end at or before the
+// start gives length 0.
+u16 TagManager_GetFormattingEndPosition(const TInfo* range);
+void TagManager_SetFormattingEndPosition(TInfo* range, u16 end);
+
+// ---- EMS packer ---------------------------------------------------------------
+// The message as SMS-SUBMIT segments (*out, freed with FreeSMS_PACKET_LIST);
+// the message itself is not changed. More than 255 segments: ENotEnoughSpace.
+ESTATUS EMS_Packer(EMSTagOps* ops, SMS_PACKET_LIST** out, MUint unused);
+ESTATUS EMS_PackWithForwarding(EMSTagOps* ops, SMS_PACKET_LIST** out, MBool includeProtected, MUint unused);
+MUint GetTagSize(const TInfo* tag);
+MUint CalcBytesForText(const UCS2* text, MUint chars, MBool ucs2, MUint headerBytes);
+MUint FindFittingChars(const UCS2* text, MUint maxChars, MUint headerBytes, MBool ucs2);
+MUint ConvertToGSM7length(const UCS2* text, MUint chars, MBool ucs2);
+// Whether a message in PDU form (its alphabet in VTextEncoding) with an
+// extended-object stream of eoBytes needs concatenation.
+MBool IsConcatenationRequired(const EMSTagOps* ops, MUint eoBytes);
+// Whether an element of the stream may start after `used` header and text
+// bytes of a segment of `limit` bytes.
+MBool IsSpaceForEOHeader(MUint used, MByte iei, MUint limit);
+MByte FindEMSIEI(TInfo* tag, MBool preferBasic);
+MBool IsR4Tag(const TInfo* tag, MByte* iei);
+MUint SetConcatTag(MByte* dst, MUint ref, MUint seq, MBool ref16);
+EMSTagOps* MakeTagListCopy(const EMSTagOps* ops);
+void DestroyTagListCopy(EMSTagOps* copy);
+
+// Fixed answers of the layer: most predefined sounds, animations, vCards and
+// vCalendars in one message.
+MUint DeviceGetMaxPredefSounds();
+MUint DeviceGetMaxPredefAnimations();
+u8 DeviceGetMaxVcard();
+u8 DeviceGetMaxVcalendar();
 
 #pragma pack(pop)

@@ -165,9 +165,43 @@ u32 DeviceGetTime() { return emshost::TIME_BASE + (u32)((hostcpu_Now() - emshost
 
 u16 DeviceGetNextMsgRef16(MUint* is16Bit) {
   enum : u32 { SEED = 0x5A };
-  if (is16Bit != nullptr) *is16Bit = 0;
-  return (u16)((SEED + g_Rec.nextRef++) % 256);
+  if (is16Bit != nullptr) *is16Bit = g_Rec.ref16 ? 1 : 0;
+  const u32 ref = SEED + g_Rec.nextRef++;
+  return (u16)(g_Rec.ref16 ? 0x1200 + ref : ref % 256);
 }
+
+namespace {
+// Predefined sounds: a short iMelody each, one polyphonic, one in notes.
+const MByte kMelody[] = "BEGIN:IMELODY\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+const MByte kPoly[] = {0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6};
+// Predefined animations: 4 frames of 8 x 8, one bit.
+const MByte kAnim[32] = {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0x18, 0x3C, 0x7E,
+                         0x7E, 0x3C, 0x18, 0x00, 0x00, 0x00, 0x18, 0x3C, 0x3C, 0x18, 0x00, 0x00,
+                         0x00, 0x00, 0x00, 0x18, 0x18, 0x00, 0x00, 0x00};
+}  // namespace
+
+MBool DeviceGetPredefinedObject(OBJECTTYPE type, MByte index, MEDIADATA* media) {
+  if (type == OBJ_SOUND) {
+    if (index >= g_Rec.sounds) return 0;
+    if (index == 8) {
+      media->sound = {EMelodyPoly, sizeof kPoly, kPoly};
+    } else {
+      media->sound = {index == 9 ? EMelodyNoteFormat : EMelodyiMelody, sizeof kMelody - 1, kMelody};
+    }
+    return 1;
+  }
+  if (type == OBJ_ANIM && index < g_Rec.anims) {
+    media->anim = {4, 1, 8, 8, (u16)(200 + 100 * (index % 3)), kAnim};
+    return 1;
+  }
+  return 0;
+}
+
+void DeviceReleasePredefinedObject(OBJECTTYPE, MEDIADATA*) { g_Rec.released++; }
+
+EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
+
+MBool DeviceLimitParagraphs(MUint paraCount) { return paraCount > 150; }
 
 ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) {
   emshost::Hand(eventId, eventType, param);

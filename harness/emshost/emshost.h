@@ -2,7 +2,8 @@
 // (test support, not firmware): the lent heap and file-store areas, the file
 // store's persistent copy in a host file with completions handed to the
 // client as events, the time from the virtual clock, and the concatenation
-// reference. The SMS application supplies the real hooks.
+// reference, the character-set setting, the predefined sounds and
+// animations. The SMS application supplies the real hooks.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,12 @@ struct Record {
   bool failNext = false;
   std::string storeFile;  // persistent copy; none: reads fail, writes vanish
   u32 nextRef = 0;
+  bool ref16 = false;  // references of 16 bits
+  // The user's character-set setting, and the device's predefined objects:
+  // sounds 0-9 (0-7 iMelody, 8 polyphonic, 9 note format), animations 0-14.
+  EDataCodingScheme dcs = EAuto;
+  int sounds = 10, anims = 15;
+  int released = 0;  // predefined objects released after copying
 };
 
 // Forgets everything (store file name included) and clears both areas.

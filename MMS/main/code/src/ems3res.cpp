@@ -139,3 +139,8 @@ void DeviceNotify(u32) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
 void DeviceFocusChange(MBool) {}
+
+MUint DeviceGetMaxPredefSounds() { return 30; }
+MUint DeviceGetMaxPredefAnimations() { return 30; }
+u8 DeviceGetMaxVcard() { return 255; }
+u8 DeviceGetMaxVcalendar() { return 255; }

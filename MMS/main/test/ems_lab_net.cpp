@@ -1,0 +1,218 @@
+// An EMS over the test network's cell (virtual Um, real time): the layer
+// packs three segments with bold text and a 16 x 16 picture, a test process
+// in the MMI's place sends each to 1002, and the segments the network's
+// centre holds for 1002 parse to the same editor form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "emshost.h"
+#include "emsmsgkit.h"
+#include "emsui.h"
+#include "handsetlab.h"
+#include "smslab.h"
+#include "spm0int.h"
+#include "spvmsgi.h"
+
+namespace {
+
+using handsetlab::Bytes;
+using handsetlab::kSecond;
+using handsetlab::Seen;
+
+// APPI_SMS_SEND_MSG_REQ after the kernel's header: the packed segment as a
+// SUBMIT to `to` through the centre +1234, default alphabet, no class.
+Bytes SendMsgReq(const std::string& to, const SMS_PACKET& seg) {
+  t_spm_AppiSendMsgReq r{};
+  r.v_BearerType = 0;
+  r.v_MessageStatus = SPM_TO_BE_SENT;
+  r.s_ServCentAdd.v_TonNpi = 0x91;
+  std::snprintf(r.s_ServCentAdd.a_PhoneNumber, sizeof r.s_ServCentAdd.a_PhoneNumber, "+1234");
+  t_spm_SubmitMessageTPDU& s = r.u_MsgTPDU.s_Submit;
+  s.v_BitFieldByte1 = seg.TPDUData.iHeaderByte1;
+  s.s_DestAdd.v_TonNpi = 0x81;
+  std::snprintf(s.s_DestAdd.a_PhoneNumber, sizeof s.s_DestAdd.a_PhoneNumber, "%s", to.c_str());
+  s.s_PID = {SPM_NONE, SPM_NONE};
+  const bool ucs2 = seg.TPDUData.iDCS == 0x19;
+  s.s_DCS = {static_cast<u8>(ucs2 ? 2 : 0), 4};
+  const MUint udl = seg.TPDUData.iUserDataLength;
+  const MUint octets = ucs2 ? udl : (udl * 7 + 7) / 8;
+  s.a_UserData[0] = static_cast<char>(udl);
+  std::memcpy(s.a_UserData + 1, seg.TPDUData.iUserData, octets);
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  return Bytes(p + sizeof(t_MsgHeader), p + sizeof r);
+}
+
+// A delivered segment as the layer reads it.
+SMS_PACKET Received(const Seen& ind) {
+  t_spm_AppiReceiveMsgInd r{};
+  std::memcpy(reinterpret_cast<u8*>(&r) + sizeof(t_MsgHeader), ind.body.data(),
+              std::min(ind.body.size(), sizeof r - sizeof(t_MsgHeader)));
+  const t_spm_DeliverMessageTPDU& d = r.u_MsgTPDU.s_Deliver;
+  SMS_PACKET p;
+  InitialiseSMS_PACKET(&p);
+  p.TPDUData.iHeaderByte1 = static_cast<MByte>((d.v_BitFieldByte1 & TP_UDHI) | TP_MTI_DELIVER);
+  p.TPDUData.iDCS = d.s_DCS.v_Alphabet == 2 ? 0x08 : d.s_DCS.v_Alphabet == 1 ? 0x04 : 0x00;
+  const MUint udl = static_cast<u8>(d.a_UserData[0]);
+  const MUint octets = std::min<MUint>(d.s_DCS.v_Alphabet == 0 ? (udl * 7 + 7) / 8 : udl, SMS_USER_DATA);
+  p.TPDUData.iUserDataLength = static_cast<MByte>(udl);
+  std::memcpy(p.TPDUData.iUserData, d.a_UserData + 1, octets);
+  return p;
+}
+
+class EmsLab : public handsetlab::LabHandset {
+ protected:
+  void Ready(const std::string& pcap) {
+    Start(pcap, {PROCESS_SPM, PROCESS_CMR});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << "not registered" << Trail();
+    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_SPM) == a_spm_InitWithSmsPpMtAndIdle; }, 30 * kSecond))
+        << "SMS supervisor not ready" << Trail();
+    ASSERT_TRUE(RunUntilIdle(30 * kSecond)) << "still connected" << Trail();
+  }
+  // Segments with a header that the centre holds for `to`, oldest first, as
+  // DELIVERs: the centre keeps the user data with the TP-UDL as its length.
+  std::vector<SMS_PACKET> CentreSegments(const std::string& to) const {
+    const std::string rows = rrmlab::Run(
+        "python3 -c \"import sqlite3; c = sqlite3.connect('file:" + net.dir +
+        "/sms.db?mode=ro', uri=True); [print(r[0], r[1], r[2]) for r in c.execute('select data_coding_scheme, "
+        "length(user_data), hex(user_data) from SMS where dest_addr = \\'" + to +
+        "\\' and ud_hdr_ind != 0 and sent is null order by id')]\"");
+    std::vector<SMS_PACKET> v;
+    std::istringstream in(rows);
+    unsigned dcs = 0, udl = 0;
+    std::string hex;
+    while (in >> dcs >> udl >> hex) {
+      SMS_PACKET p;
+      InitialiseSMS_PACKET(&p);
+      p.TPDUData.iHeaderByte1 = TP_UDHI | TP_MTI_DELIVER;
+      p.TPDUData.iDCS = static_cast<MByte>(dcs);
+      p.TPDUData.iUserDataLength = static_cast<MByte>(udl);
+      const size_t octets = std::min<size_t>((dcs & 0x0C) == 0 ? (udl * 7 + 7) / 8 : udl, SMS_USER_DATA);
+      for (size_t i = 0; i < octets && 2 * i + 1 < hex.size(); i++)
+        p.TPDUData.iUserData[i] = static_cast<MByte>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+      v.push_back(p);
+    }
+    return v;
+  }
+  // The message, packed: three segments; its editor form as a parse gives
+  // it kept in editor_.
+  std::vector<SMS_PACKET> ThreeSegments() {
+    ResetEMSTagOps(&gHeadTOp);
+    EMSTagOps msg;
+    ResetEMSTagOps(&msg);
+    msg.boEditorFormat = 1;
+    emskit::Text body;
+    for (int i = 0; i < 330; i++) body.push_back(static_cast<UCS2>("EMS over the air. "[i % 18]));
+    emskit::Append(&msg, emskit::TextRun(emskit::T("Hello, "), FMT_DEFAULT));
+    emskit::Append(&msg, emskit::TextRun(emskit::T("this is bold"), 0x13));
+    emskit::Append(&msg, emskit::Picture(16, 16, 1));
+    emskit::Append(&msg, emskit::TextRun(body, FMT_DEFAULT));
+    if (TagManager_ConvertToPDUMode(&msg) != ENoError || TagManager_PostParse(&msg) != ENoError) return {};
+    editor_ = emskit::Editor(&msg);
+    SMS_PACKET_LIST* out = nullptr;
+    if (EMS_Packer(&msg, &out, 0) != ENoError) return {};
+    const std::vector<SMS_PACKET> segs = emskit::Segments(out);
+    FreeSMS_PACKET_LIST(out);
+    DestroyTList(msg.EMSInfoList);
+    return segs;
+  }
+  std::string editor_;
+  // The capture's SMS frames show the formatting and the picture.
+  void ExpectElementsInCapture() {
+    const std::string ieis = rrmlab::Run("tshark -n -r " + CaptureFile() +
+                                         " -Y gsm_sms.ie_identifier -T fields -e gsm_sms.ie_identifier 2>/dev/null");
+    EXPECT_NE(ieis.find("0x0a"), std::string::npos) << ieis;
+    EXPECT_NE(ieis.find("0x11"), std::string::npos) << ieis;
+  }
+  std::vector<const Seen*> ToMmi(t_OperationType op) {
+    std::vector<const Seen*> v;
+    for (const Seen& s : seen)
+      if (s.from == PROCESS_SPM && s.to == PROCESS_MMI && s.op == op) v.push_back(&s);
+    return v;
+  }
+};
+
+TEST_F(EmsLab, AThreeSegmentEmsHeldByTheCentreReadsBackTheSame) {
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  const std::vector<SMS_PACKET> segs = ThreeSegments();
+  ASSERT_EQ(segs.size(), 3u);
+  const std::string editor = editor_;
+
+  Ready("ems_lab.pcap");
+  if (HasFatalFailure()) return;
+  // The boot started firmware RAM afresh, the layer's heap with it.
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  ResetEMSTagOps(&gHeadTOp);
+  for (size_t i = 0; i < segs.size(); i++) {
+    FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, SendMsgReq("1002", segs[i]));
+    ASSERT_TRUE(handset->RunUntil(
+        [&] { return ToMmi(APPI_SMS_SEND_MSG_CNF).size() + ToMmi(APPI_SMS_SEND_MSG_ERR).size() > i; }, 90 * kSecond))
+        << "no answer to segment " << i + 1 << Trail();
+    ASSERT_EQ(ToMmi(APPI_SMS_SEND_MSG_ERR).size(), 0u) << Trail();
+  }
+  // The centre holds the three for 1002 (not attached): its stored
+  // segments, as it would deliver them, are what the layer reads.
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  const std::vector<SMS_PACKET> held = CentreSegments("1002");
+  ASSERT_GE(held.size(), segs.size()) << CentreTexts();
+  // In the order of their sequence numbers.
+  std::vector<SMS_PACKET> back(held.end() - (long)segs.size(), held.end());
+  std::sort(back.begin(), back.end(), [](const SMS_PACKET& a, const SMS_PACKET& b) {
+    return a.TPDUData.iUserData[5] < b.TPDUData.iUserData[5];
+  });
+  EMSTagOps* parsed = nullptr;
+  ASSERT_EQ(emskit::Parse(back, &parsed), ENoError);
+  ASSERT_EQ(TagManager_PostParse(parsed), ENoError);
+  EXPECT_EQ(emskit::Editor(parsed), editor);
+  DestroyEMSTagOps(&gHeadTOp);
+
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  ExpectElementsInCapture();
+}
+
+// Sent to the handset's own number one segment at a time (the next once the
+// network delivered the last): the TPDUs of the indications parse to the
+// same editor form.
+TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  const std::vector<SMS_PACKET> segs = ThreeSegments();
+  ASSERT_EQ(segs.size(), 3u);
+  const std::string editor = editor_;
+
+  Ready("ems_lab_self.pcap");
+  if (HasFatalFailure()) return;
+  emshost::Reset();
+  ASSERT_TRUE(MemMgr_Initialise(emshost::HeapArea(), emshost::HEAP_SIZE));
+  ResetEMSTagOps(&gHeadTOp);
+  for (size_t i = 0; i < segs.size(); i++) {
+    FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ, SendMsgReq("1001", segs[i]));
+    ASSERT_TRUE(handset->RunUntil(
+        [&] { return ToMmi(APPI_SMS_SEND_MSG_CNF).size() + ToMmi(APPI_SMS_SEND_MSG_ERR).size() > i; }, 90 * kSecond))
+        << "no answer to segment " << i + 1 << Trail();
+    ASSERT_EQ(ToMmi(APPI_SMS_SEND_MSG_ERR).size(), 0u) << Trail();
+    ASSERT_TRUE(handset->RunUntil([&] { return ToMmi(APPI_SMS_RECEIVE_MSG_IND).size() > i; }, 90 * kSecond))
+        << "segment " << i + 1 << " not delivered\n" << Vty("msc", "show sms-queue") << Trail();
+  }
+  std::vector<SMS_PACKET> back;
+  for (const Seen* s : ToMmi(APPI_SMS_RECEIVE_MSG_IND)) back.push_back(Received(*s));
+  EMSTagOps* parsed = nullptr;
+  ASSERT_EQ(emskit::Parse(back, &parsed), ENoError);
+  ASSERT_EQ(TagManager_PostParse(parsed), ENoError);
+  EXPECT_EQ(emskit::Editor(parsed), editor);
+  DestroyEMSTagOps(&gHeadTOp);
+
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  ExpectElementsInCapture();
+}
+
+}  // namespace
