@@ -158,13 +158,13 @@ TEST_F(MacDec, PacketUplinkAssignmentRefusals) {
 // The fixed allocation's bitmap filling the rest of a 23-byte message.
 TEST_F(MacDec, FixedBitmapToTheEndOfTheMessage) {
   Bits w = Msg(0x0A);
-  w.Seq({0, 0}).Put(1, 6).Seq({0}).Put(0, 3).Seq({0, 0}).Seq({0});
+  w.Seq({0, 1, 1, 0}).Put(0x1234, 16).Seq({0}).Put(0, 3);  // addressed by TQI
+  w.Seq({0, 1}).Put(3, 4).Put(2, 3).Seq({0});              // timing advance index
   w.Put(3, 2).Seq({1}).Put(4, 5).Put(1, 1).Put(2, 3).Seq({0}).Seq({0}).Put(0x30, 8).Put(0, 1);
   w.Put(0, 1).Put(0, 5).Put(0, 6).Put(0, 5);  // starting time
   w.Seq({0, 1});
-  const u32 p = w.pos;
+  ASSERT_EQ(w.pos, 84u);  // 100 bits left in 23 bytes
   w.Put(0xA5, 8);
-  ASSERT_GE(8 * 23 - p, 65u);
   t_mac_PacketUplinkAssignment a;
   ASSERT_EQ(mac08_12DecodePacketUplinkAssignment(w.data(), w.size(), &a, 23), 0);
   const t_mac_FixedAllocUp& f = a.u_UpAlloc.s_FixedAlloc;
@@ -173,7 +173,7 @@ TEST_F(MacDec, FixedBitmapToTheEndOfTheMessage) {
   EXPECT_EQ(f.v_DwCtrlTimeslot, 2);
   EXPECT_EQ(f.v_TimeslotAllocation, 0x30);
   EXPECT_EQ(f.v_BBP, 0);
-  EXPECT_EQ(f.v_BitmapLength, 8 * 23 - p);
+  EXPECT_EQ(f.v_BitmapLength, 100);
   EXPECT_EQ(f.a_AllocBitmap[0], 0xA5);
   // The same bitmap in a timeslot reconfigure stops at 64.
   Bits t;
