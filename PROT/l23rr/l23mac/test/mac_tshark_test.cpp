@@ -12,6 +12,7 @@
 
 #include "hfda.h"
 #include "lint.h"
+#include "macbits.h"
 #include "mactest.h"
 
 namespace {
@@ -80,6 +81,15 @@ Bytes Gsmtap(const Bytes& block, u8 chanType) {
   return b;
 }
 
+// The first value of a field, or -1.
+long Field(const Packet& p, const std::string& name) {
+  for (const auto& f : p) {
+    if (f.first == name) return static_cast<long>(std::strtoul(f.second.c_str(), nullptr, 0));
+  }
+  return -1;
+}
+
+const char* const kDownlinkDlt = "-o 'uat:user_dlts:\"User 0 (DLT=147)\",\"gsm_rlcmac_dl\",\"0\",\"\",\"0\",\"\"'";
 const char* const kUplinkDlt = "-o 'uat:user_dlts:\"User 1 (DLT=148)\",\"gsm_rlcmac_ul\",\"0\",\"\",\"0\",\"\"'";
 
 // From the GPRS test network's capture: the IMMEDIATE ASSIGNMENT of a
@@ -192,6 +202,124 @@ TEST_F(MacTshark, UplinkBlocksReadBack) {
          {{"gsm_rlcmac.ul.retry", 1}, {"gsm_rlcmac.ul.message_type", 1}, {"gsm_rlcmac.tlli", 0xC0000001},
           {"gsm_rlcmac.ul.packet_control_ack_ctrl_ack", 3}},
          "control acknowledgement");
+}
+
+// Downlink control messages written field by field: tshark and MAC's
+// decoders read the same values.
+TEST_F(MacTshark, DownlinkMessagesReadAsTsharkReadsThem) {
+  using mactest::Bits;
+  Bits pua;
+  pua.Put(0x0A, 6).Put(0, 2).Put(0, 1).Seq({1, 0}).Put(0xC0000001, 32).Seq({0}).Put(2, 2).Put(1, 1);
+  pua.Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(20, 10);
+  pua.Put(1, 2).Put(0, 1).Seq({0}).Put(1, 1).Seq({1}).Put(9, 5).Seq({1}).Put(11, 8).Seq({0});
+  pua.Seq({1}).Put(6, 4).Seq({0, 0, 1}).Put(5, 3).Put(17, 5).Seq({1}).Put(6, 3).Put(18, 5).Seq({0, 0, 0, 0, 0});
+  Bits pda;
+  pda.Put(0x02, 6).Put(0, 2).Seq({0}).Seq({1, 0}).Put(0x12345678, 32).Seq({0});
+  pda.Put(1, 2).Put(1, 1).Put(1, 1).Put(0x18, 8).Seq({1}).Put(33, 6).Seq({1}).Put(2, 4).Put(3, 3);
+  pda.Seq({1}).Put(6, 4).Put(1, 1).Put(0, 1).Seq({1}).Put(5, 3).Put(0, 2).Put(700, 10);
+  pda.Seq({1}).Put(12, 5).Seq({1}).Put(4, 4).Seq({0, 0, 0, 1}).Put(22, 5).Seq({0, 0, 0, 0});
+  pda.Seq({1, 0}).Put(1, 5).Put(10, 6).Put(5, 5).Seq({0, 0});
+  Bits rel;
+  rel.Put(0x08, 6).Put(0, 2).Seq({0, 0}).Put(5, 5).Seq({1, 0}).Put(2, 4);
+  Bits par;
+  par.Put(0x21, 6).Put(0, 2).Seq({0}).Put(0xC0000001, 32).Seq({1}).Put(5, 8).Seq({0, 0});
+  Bits ptr;
+  ptr.Put(0x07, 6).Put(0, 2).Seq({0, 0}).Put(3, 5).Seq({0}).Put(1, 2).Seq({1}).Put(20, 6).Seq({0, 0});
+  ptr.Put(1, 1).Put(1, 1).Seq({1}).Put(6, 5).Seq({1}).Put(7, 5).Put(0xC0, 8).Seq({0}).Seq({0});
+  ptr.Put(0, 1).Seq({1}).Put(9, 4).Put(1, 1).Put(0, 1).Seq({0, 0});
+  ptr.Seq({1}).Put(10, 4).Seq({1}).Put(4, 3).Put(3, 5).Seq({1}).Put(2, 3).Put(8, 5).Seq({0, 0, 0, 0, 0, 0, 0});
+  auto Block = [](const Bits& m) {
+    Bytes b = {0x40};
+    b.insert(b.end(), m.b.begin(), m.b.begin() + 22);
+    return b;
+  };
+  const std::vector<Packet> p = Dissect({Block(pua), Block(pda), Block(rel), Block(par), Block(ptr)}, "-l 147", kDownlinkDlt);
+  ASSERT_EQ(p.size(), 5u);
+
+  t_mac_PacketUplinkAssignment ua;
+  ASSERT_EQ(mac08_12DecodePacketUplinkAssignment(pua.data(), pua.size(), &ua, 22), 0);
+  const t_mac_DynAllocUp& d = ua.u_UpAlloc.s_DynAlloc;
+  Expect(p[0],
+         {{"gsm_rlcmac.dl.gprs_channel_coding_command", ua.v_DataCs},
+          {"gsm_rlcmac.dl.tlli_block_channel_coding", ua.v_TlliCs},
+          {"gsm_rlcmac.dl.timing_advance_value", ua.s_PacketTimingAdvance.v_Value},
+          {"gsm_rlcmac.dl.tsc", ua.v_Tsc},
+          {"gsm_rlcmac.dl.arfcn", ua.s_MobileAllocationAT.a_Freq[0]},
+          {"gsm_rlcmac.dl.extended_dynamic_allocation", ua.v_AllocType == MAC_ALLOC_EXT_DYNAMIC},
+          {"gsm_rlcmac.dl.usf_granularity", d.v_UsfGranularity},
+          {"gsm_rlcmac.ul.tfi", d.v_Tfi},
+          {"gsm_rlcmac.dl.rlc_data_blocks_granted", d.v_NbBlocksGranted - 9u},
+          {"gsm_rlcmac.dl.alpha", ua.v_Alpha},
+          {"gsm_rlcmac.usf", d.a_Usf[2]},
+          {"gsm_rlcmac.dl.gamma", ua.a_Gamma[2]},
+          {"gsm_rlcmac.usf", d.a_Usf[3]},
+          {"gsm_rlcmac.dl.gamma", ua.a_Gamma[3]}},
+         "Packet Uplink Assignment");
+  EXPECT_EQ(d.v_TimeslotAllocation, 0x30);
+
+  t_mac_PacketDownlinkAssignment da;
+  ASSERT_EQ(mac08_01DecodePacketDownlinkAssignment(pda.data(), pda.size(), &da), 0);
+  u32 vl_Mode = 0;
+  while (vl_Mode < 4 && ar_mac_MacMode[vl_Mode] != da.v_MacMode) ++vl_Mode;
+  t_mac_MobileAllocation at;
+  u32 i = 0;
+  ASSERT_EQ(mac08_27DecodeFrequencyParametersIe(da.a_FrequencyInfoAT, MAC_RAW_FREQ_SIZE, &at, &i), 0);
+  Expect(p[1],
+         {{"gsm_rlcmac.tlli", da.v_Tlli},
+          {"gsm_rlcmac.dl.mac_mode", vl_Mode},
+          {"gsm_rlcmac.dl.rlc_mode", da.v_RlcMode},
+          {"gsm_rlcmac.dl.control_ack", da.v_ControlAck},
+          {"gsm_rlcmac.dl.timeslot_allocation", da.v_TimeslotAllocation},
+          {"gsm_rlcmac.dl.timing_advance_value", da.s_PacketTimingAdvance.v_Value},
+          {"gsm_rlcmac.dl.timing_advance_index", da.s_PacketTimingAdvance.v_Index},
+          {"gsm_rlcmac.dl.timing_advance_timeslot_number", da.s_PacketTimingAdvance.v_TimeslotNumber},
+          {"gsm_rlcmac.dl.p0", da.s_BtsDownPowerControl.v_P0},
+          {"gsm_rlcmac.dl.bts_pwr_ctrl_mode", da.s_BtsDownPowerControl.v_BtsPwrCtrlMode},
+          {"gsm_rlcmac.dl.pr_mode", da.s_BtsDownPowerControl.v_PrMode},
+          {"gsm_rlcmac.dl.tsc", da.v_Tsc},
+          {"gsm_rlcmac.dl.arfcn", at.a_Freq[0]},
+          {"gsm_rlcmac.dl.tfi", da.v_DwTfi},
+          {"gsm_rlcmac.dl.alpha", da.v_Alpha},
+          {"gsm_rlcmac.dl.gamma", da.a_Gamma[3]}},
+         "Packet Downlink Assignment");
+  const long t1 = Field(p[1], "gsm_rlcmac.dl.n32"), t3 = Field(p[1], "gsm_rlcmac.dl.n51"), t2 = Field(p[1], "gsm_rlcmac.dl.n26");
+  EXPECT_EQ(da.v_StartingTime, (51 * ((t3 - t2 + 26) % 26) + t3 + 1326 * t1) % 42432);
+
+  t_mac_PacketTbfRelease tr;
+  ASSERT_EQ(mac08_10DecodePacketTbfRelease(rel.data(), rel.size(), &tr), 0);
+  Expect(p[2],
+         {{"gsm_rlcmac.dl.packetbf_release_uplink_release", tr.v_UplinkRelease},
+          {"gsm_rlcmac.dl.packetbf_release_downlink_release", tr.v_DownlinkRelease},
+          {"gsm_rlcmac.dl.packetbf_release_tbf_release_cause", tr.v_RelCause}},
+         "Packet TBF Release");
+
+  t_mac_PacketAccessReject ar{};
+  ASSERT_EQ(mac08_00DecodePacketAccessReject(par.data(), par.size(), &ar), 0);
+  Expect(p[3], {{"gsm_rlcmac.tlli", 0xC0000001}}, "Packet Access Reject");
+  EXPECT_EQ(Field(p[3], "gsm_rlcmac.dl.par_wait_indication_size"), 0);
+  EXPECT_EQ(static_cast<long>(ar.v_T3172Value), Field(p[3], "gsm_rlcmac.dl.par_wait_indication") * 1000);
+
+  t_mac_PacketTimeslotReconfigure rc;
+  ASSERT_EQ(mac08_11DecodePacketTimeslotReconfigure(ptr.data(), ptr.size(), &rc, 22), 0);
+  const t_mac_DynAllocUp& rd = rc.u_UpAlloc.s_DynAlloc;
+  Expect(p[4],
+         {{"gsm_rlcmac.dl.gprs_channel_coding_command", rc.v_DataCs},
+          {"gsm_rlcmac.dl.timing_advance_value", rc.s_TimingAdvance.v_TimingAdvValue},
+          {"gsm_rlcmac.dl.rlc_mode", rc.v_RlcModeDw},
+          {"gsm_rlcmac.dl.control_ack", rc.v_CtrlAck >> 7u},
+          {"gsm_rlcmac.dl.tfi", rc.v_DwTfi},
+          {"gsm_rlcmac.ul.tfi", rd.v_Tfi},
+          {"gsm_rlcmac.dl.timeslot_allocation", rc.v_TimeslotAllocDw},
+          {"gsm_rlcmac.dl.p0", rc.s_BtsDownPowerControl.v_P0},
+          {"gsm_rlcmac.dl.pr_mode", rc.s_BtsDownPowerControl.v_PrMode},
+          {"gsm_rlcmac.dl.usf_granularity", rd.v_UsfGranularity},
+          {"gsm_rlcmac.dl.alpha", rc.v_Alpha},
+          {"gsm_rlcmac.usf", rd.a_Usf[0]},
+          {"gsm_rlcmac.dl.gamma", rc.a_Gamma[0]},
+          {"gsm_rlcmac.usf", rd.a_Usf[1]},
+          {"gsm_rlcmac.dl.gamma", rc.a_Gamma[1]}},
+         "Packet Timeslot Reconfigure");
+  EXPECT_EQ(rd.v_TimeslotAllocation, 0xC0);
 }
 
 }  // namespace
