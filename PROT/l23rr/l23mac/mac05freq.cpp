@@ -190,16 +190,21 @@ bool mac05_29TestIfEnoughtFreeTimeslot(u16 vp_FirstBitmap, u16 vp_SecondBitmap, 
 u16 mac05_08TestIfAllocIsCompliant(u16 vp_ListOfTest, u8 vp_TxTimeslot, u8 vp_RxTimeslot,
                                    const t_mac_MobileAllocation* pp_Ma, u8 vp_DwRlcMode, u8 vp_MacMode,
                                    u8 vp_DwCtrlTimeslot, const u8* ap_Gamma) {
-  u8 vl_Class = lint02_01GetMultislotClass();
-  if (vl_Class == 0 || vl_Class > MAC_NB_MULTISLOT_CLASS) {
-    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MAC_GD_CLASS | vl_Class);
-    vl_Class = 1;
-  }
-  const u8 c = static_cast<u8>(vl_Class - 1);
   const t_mac_UpAndDwTbf& r = s_mac_UpAndDwTbf;
   u16 vl_Result = 0;
   const bool vl_Up = (vp_ListOfTest & MAC_TEST_UPLINK) != 0;
   const bool vl_Dw = (vp_ListOfTest & MAC_TEST_DOWNLINK) != 0;
+  // The multislot class, for the timeslot tests only; one outside the
+  // tables counts as class 1.
+  u8 c = 0;
+  if (vl_Up || vl_Dw) {
+    const u8 vl_Class = lint02_01GetMultislotClass();
+    if (vl_Class == 0 || vl_Class > MAC_NB_MULTISLOT_CLASS) {
+      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MAC_GD_CLASS | vl_Class);
+    } else {
+      c = static_cast<u8>(vl_Class - 1);
+    }
+  }
   if (vl_Up) {
     const u8 n = mac05_27ComputeNbOfTimeslot(vp_TxTimeslot);
     if (n == 0 || n > ar_mac_NbMaxTxTimeslot[c]) vl_Result |= MAC_TEST_UPLINK;

@@ -127,10 +127,11 @@ u8 mac08_07DecodePacketSystemInformation2(const u8* pp_Csn1Msg, u32 vp_MsgSize, 
 }
 
 u8 mac08_06DecodeSeveralInstancePsi2(const u8* const* pp_Instances, u32 vp_MsgSize, t_mac_DecodedPsi2* pp_AllInstancePsi2) {
-  u8 vl_Count = 1;
-  while (vl_Count < 8 && pp_Instances[vl_Count] != nullptr) ++vl_Count;
   t_mac_DecodedPsi2& m = *pp_AllInstancePsi2;
   std::memset(&m, 0xFF, sizeof m);
+  if (pp_Instances[0] == nullptr) return MAC_DEC_OK;
+  u8 vl_Count = 1;
+  while (vl_Count < 8 && pp_Instances[vl_Count] != nullptr) ++vl_Count;
   bool vl_CellAllocTaken = false;
   t_mac_DecodedPsi2 sl_Work;
   for (u8 k = 0; k < vl_Count; ++k) {

@@ -169,6 +169,11 @@ TEST_F(MacLib, ClassOutsideTheTablesCountsAsClass1) {
               MAC_TEST_UPLINK | MAC_TEST_DOWNLINK | MAC_TEST_TRA);
     EXPECT_TRUE(HasGd(MAC_GD_CLASS | cls));
   }
+  // Tests without timeslots do not read the class.
+  din3_GdClearReports();
+  const t_mac_MobileAllocation m = Ma(1, {10, 20});
+  EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_BAND, 0, 0, &m, 0xFF, 0xFF, 0xFF, nullptr), 0);
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(MacLib, OtherCompliance) {
