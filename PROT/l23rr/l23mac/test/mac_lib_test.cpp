@@ -328,7 +328,7 @@ TEST_F(MacStore, DownlinkAssignment) {
   EXPECT_EQ(d.v_Flags & MAC_DW_TIMESLOT_ALLOC_CHANGE, 0);
 }
 
-TEST_F(MacStore, ResetOfTheUplinkAloneKeepsTheRest) {
+TEST_F(MacStore, ResetOfOneDirectionKeepsTheOther) {
   s_mac_DownlinkTbf.v_DwTfi = 4;
   s_mac_UpAndDwTbf.s_CurrentMa = Ma(15, {10});
   s_mac_UpAndDwTbf.s_MaBeforeTime = Ma(15, {20});
@@ -340,8 +340,17 @@ TEST_F(MacStore, ResetOfTheUplinkAloneKeepsTheRest) {
   EXPECT_EQ(s_mac_UpAndDwTbf.s_CurrentMa.v_MaNumber, 15);
   EXPECT_EQ(s_mac_UpAndDwTbf.s_MaBeforeTime.v_MaNumber, 0xFF);
   EXPECT_EQ(mac_Flag(macflag::L1State), 2u);
-  mac05_25ResetTbfInfo(3);
+  s_mac_UplinkTbf.v_UpTfi = 3;
+  s_mac_DownlinkTbf.v_Flags = MAC_DW_TFI_CHANGE;
+  mac05_25ResetTbfInfo(2);
   EXPECT_EQ(s_mac_DownlinkTbf.v_DwTfi, 0xFF);
+  EXPECT_EQ(s_mac_DownlinkTbf.v_Flags, 0);
+  EXPECT_EQ(s_mac_UplinkTbf.v_UpTfi, 3);
+  EXPECT_EQ(mac_Flag(macflag::L1State), 2u);
+  s_mac_UpAndDwTbf.v_StartingTime = 10;
+  mac05_25ResetTbfInfo(3);
+  EXPECT_EQ(s_mac_UplinkTbf.v_UpTfi, 0xFF);
+  EXPECT_EQ(s_mac_UpAndDwTbf.v_StartingTime, 0xFFFF);
   EXPECT_EQ(mac_Flag(macflag::L1State), 0u);
 }
 
