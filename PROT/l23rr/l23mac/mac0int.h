@@ -246,4 +246,5 @@ enum : u32 {
   MAC_GD_T3172_ID = 0xD0070700, MAC_GD_NOT_BUILT = 0xD0990000,
 };
 
+#include "mac08csn1.h"
 #include "mac1rows.h"

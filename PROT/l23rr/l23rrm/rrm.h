@@ -202,3 +202,11 @@ u16 rrm54_30GenerateRandomNumber(u16 vp_N);
 
 #include "rrm99.h"
 
+
+// ---------------------------------------------------------------- frequency lists
+
+// One 04.08 frequency element (its format octet first) into a list of
+// vp_Max ARFCNs, sorted, PCS channels marked for vp_FreqBand; the end mark
+// 0xFFFF follows when the list is shorter.
+void rrm57_47DecodeFreqListOnly(const u8* pp_Source, u8 vp_SourceSize, u16* pp_List, u8 vp_Max, u8 vp_IeType,
+                                u8 vp_FreqBand);
