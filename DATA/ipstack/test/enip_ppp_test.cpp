@@ -1,6 +1,7 @@
 // The PPP client against a scripted peer on its byte stream, in virtual
 // time: framing, LCP, authentication, IPCP and the link phases.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -643,7 +644,7 @@ namespace {
 // Frames as text2pcap takes them: PPP with address and control, no check
 // sequence (link type 9).
 std::string Dissect(const std::vector<Bytes>& frames) {
-  const std::string dir = ::testing::TempDir() + "/pppdissect";
+  const std::string dir = ::testing::TempDir() + "/pppdissect_" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   {
     std::ofstream txt(dir + "/frames.txt");

@@ -3,6 +3,7 @@
 // I+RR, I+SACK with its bitmap, RR, ACK, RNR and SACK. Skipped when tshark
 // is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -87,7 +88,7 @@ TEST_F(LleTshark, EveryFrameKindDecodesWithACorrectFcs) {
     Le32(pcap, static_cast<u32>(f.size()));
     pcap.append(f.begin(), f.end());
   }
-  const std::string file = ::testing::TempDir() + "lle_frames.pcap";
+  const std::string file = ::testing::TempDir() + "lle_frames_" + std::to_string(getpid()) + ".pcap";
   std::ofstream(file, std::ios::binary) << pcap;
   const std::string out =
       Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");

@@ -2,6 +2,7 @@
 // UI frames with PM 1 and 0, DM, FRMR, an XID response with every
 // parameter it answers, and the null frame. Skipped when tshark is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -55,7 +56,7 @@ TEST_F(LlmTshark, EveryFrameKindDecodesWithACorrectFcs) {
     Le32(pcap, static_cast<u32>(r.frame.size()));
     pcap.append(r.frame.begin(), r.frame.end());
   }
-  const std::string file = ::testing::TempDir() + "llm_frames.pcap";
+  const std::string file = ::testing::TempDir() + "llm_frames_" + std::to_string(getpid()) + ".pcap";
   std::ofstream(file, std::ios::binary) << pcap;
   const std::string out =
       Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");
