@@ -182,12 +182,16 @@ TEST_F(SnTest, RecoveryDropsUntilTheExpectedNumber) {
 
 TEST_F(SnTest, UnacknowledgedReassembly) {
   Up(6, 9, 3, 500);
-  // Segments 1, 0 (first), 1 again, 2 (last) of N-PDU 0x123.
-  UnitDataInd(9, {0x36, 0x11, 0x23, 4, 5, 6});
+  // N-PDU 0x123: segment 0 (first), 2 (last), then 1.
   UnitDataInd(9, {0x76, 0x00, 0x01, 0x23, 1, 2, 3});
-  UnitDataInd(9, {0x36, 0x11, 0x23, 4, 5, 6});
   UnitDataInd(9, {0x26, 0x21, 0x23, 7});
-  EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2, 3, 4, 5, 6, 7}}));
+  UnitDataInd(9, {0x36, 0x11, 0x23, 4, 5, 6});
+  // N-PDU 0x124: segment 1 twice, kept once.
+  UnitDataInd(9, {0x76, 0x00, 0x01, 0x24, 8});
+  UnitDataInd(9, {0x36, 0x11, 0x24, 9});
+  UnitDataInd(9, {0x36, 0x11, 0x24, 9});
+  UnitDataInd(9, {0x26, 0x21, 0x24, 10});
+  EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10}}));
   got.clear();
   // First segment with M = 1, then a later segment of N-PDU 0x124: discarded
   // to its last segment; the next complete N-PDU goes up.
@@ -197,7 +201,7 @@ TEST_F(SnTest, UnacknowledgedReassembly) {
   UnitDataInd(9, {0x26, 0x31, 0x24, 4});
   UnitDataInd(9, {0x66, 0x00, 0x01, 0x25, 9});
   EXPECT_EQ(Indications(), (std::vector<Bytes>{{9}}));
-  EXPECT_EQ(sn_Nsapi(6).v_ReceivedNpduNumber, 2);
+  EXPECT_EQ(sn_Nsapi(6).v_ReceivedNpduNumber, 3);
   EXPECT_FALSE(AnyBlocking());
 }
 
