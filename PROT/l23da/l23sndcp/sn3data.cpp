@@ -370,6 +370,11 @@ const t_OperationDescriptor* sn3_02DataCnf(t_RtkObject* pp_Object) {
     }
     t_sn_Nsapi& n = sn_Nsapi(vl_Nsapi);
     if (!sn_IsAck(n)) return nullptr;
+    // A late confirmation from the SAPI an NSAPI left by modification.
+    if (n.v_Sapi != c->v_SAPI) {
+      sn0_02Report(false, SN_GD(3, 2, 4));
+      continue;
+    }
     t_sn_Npdu* q = n.p_TransmitQueue;
     if (q == nullptr || q->v_NpduTransmitState != SN_ALREADY_TRANSMITTED || q->v_SegmentNumberToReceive == 0 ||
         (q->v_LastSnPduRef >> 4 & 0xFF) != (vl_Ref >> 4 & 0xFF) ||

@@ -57,6 +57,15 @@ TEST_F(SnTest, InconsistentConfirmationsAreBlocking) {
     ToSn(SNSM_REL_IND, {}, PROCESS_SMR);
     got.clear();
   }
+  // The old SAPI's late confirmation after a move by modification: reported.
+  Up(5, 3, 1, 500);
+  NpduReq(5, Pattern(20));
+  Up(6, 5, 1, 500);
+  Act(5, 5, 1, SNSM_MOD_IND);
+  din3_GdClearReports();
+  DataCnf(3, {0x0005});
+  EXPECT_TRUE(HasGd(SN_GD(3, 2, 4)));
+  EXPECT_FALSE(AnyBlocking());
 }
 
 TEST_F(SnTest, UnacknowledgedSegmentationAttachesTheNpduToTheLastFrame) {
