@@ -52,7 +52,7 @@ void ReleaseChain(u8* pp_Chain) {
 }
 
 // Sends one N-PDU; false when no frame buffers could be had (nothing sent).
-bool SendNpdu(u8 vp_Nsapi, t_sn_Nsapi& n, const t_sn_Sapi& s, t_sn_Npdu* q, u16 vp_N201, bool vp_Ack) {
+bool SendNpdu(u8 vp_Nsapi, t_sn_Nsapi& n, t_sn_Npdu* q, u16 vp_N201, bool vp_Ack) {
   const u8 vl_Offset = vp_Ack ? SN_ACK_OFFSET : SN_UNACK_OFFSET;
   const u16 vl_Number = vp_Ack ? (q->v_NpduTransmitState == SN_ALREADY_TRANSMITTED
                                       ? static_cast<u16>(q->v_LastSnPduRef >> 4 & 0xFF)
@@ -120,7 +120,6 @@ bool SendNpdu(u8 vp_Nsapi, t_sn_Nsapi& n, const t_sn_Sapi& s, t_sn_Npdu* q, u16 
     }
     if (vl_Last) break;
   }
-  (void)s;
   q->v_LastSnPduRef = vl_Ref;
   q->v_SegmentNumberToReceive = static_cast<u8>(k);
   if (q->v_NpduTransmitState == SN_NOT_YET_TRANSMITTED) {
@@ -272,7 +271,7 @@ void sn4_01DataTx(u8 vp_Nsapi) {
       q = vl_Next;
       continue;
     }
-    if (!SendNpdu(vp_Nsapi, n, s, q, vl_N201, vl_Ack)) {
+    if (!SendNpdu(vp_Nsapi, n, q, vl_N201, vl_Ack)) {
       n.p_WaitingNpdu = q;
       return;
     }

@@ -4,6 +4,8 @@
 // the XID answer refusing an entity. Skipped when tshark is missing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -126,10 +128,12 @@ TEST_F(SnTshark, SnPdusAndXidAnswerDecode) {
     Le32(pcap, static_cast<u32>(f.size()));
     pcap.append(f.begin(), f.end());
   }
-  const std::string file = ::testing::TempDir() + "sndcp_frames.pcap";
+  // One file per process: the suites of a binary run side by side.
+  const std::string file = ::testing::TempDir() + "sndcp_frames_" + std::to_string(getpid()) + ".pcap";
   std::ofstream(file, std::ios::binary) << pcap;
   const std::string out =
       Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");
+  std::remove(file.c_str());
   EXPECT_EQ(Count(out, "(correct)"), frames.size()) << out;
   EXPECT_EQ(Count(out, "Malformed"), 0u) << out;
   EXPECT_EQ(Count(out, "Type: SN-UNITDATA PDU"), 3u) << out;
