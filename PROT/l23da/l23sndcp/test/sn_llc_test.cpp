@@ -91,6 +91,9 @@ TEST_F(SnLlc, AcknowledgedNsapiOverTheEntity) {
   Deliver(U(3, false, LLC_U_UA | 0x10, {0x2C}));
   ASSERT_EQ(Of(SNSM_ACT_RSP).size(), 1u);
   EXPECT_EQ(State(3), s_ll_ABM);
+  // The entity took the NSAPI's radio priority and peak throughput.
+  EXPECT_EQ(Ctx(3).v_RadioPriority, 2);
+  EXPECT_EQ(Ctx(3).v_PeakThPut, 4);
   got.clear();
   // 1600 octets at the entity's N201-I of 760: three I frames.
   ASSERT_EQ(a_sn_Sapi[0].v_N201I, 760);
