@@ -10,26 +10,13 @@
 #include <string>
 
 #include "lletest.h"
+#include "l3dissect.h"
 
 namespace {
 
 using namespace lletest;
 
 class LleTshark : public LleTest {};
-
-void Le32(std::string& s, u32 v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char b[512];
-  while (std::fgets(b, sizeof b, p)) out += b;
-  pclose(p);
-  return out;
-}
 
 size_t Count(const std::string& s, const std::string& what) {
   size_t n = 0;
@@ -38,7 +25,7 @@ size_t Count(const std::string& s, const std::string& what) {
 }
 
 TEST_F(LleTshark, EveryFrameKindDecodesWithACorrectFcs) {
-  if (Shell("command -v tshark").empty()) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   Assign();
   std::vector<Bytes> frames;
   auto take = [&] {
@@ -73,25 +60,7 @@ TEST_F(LleTshark, EveryFrameKindDecodesWithACorrectFcs) {
   Deliver(I(3, 1, 0, 0, RR, {0xA1}));  // in sequence again: RR
   take();
   ASSERT_EQ(frames.size(), 11u);
-  std::string pcap;
-  Le32(pcap, 0xA1B2C3D4);
-  pcap += std::string("\x02\x00\x04\x00", 4);
-  Le32(pcap, 0);
-  Le32(pcap, 0);
-  Le32(pcap, 65535);
-  Le32(pcap, 147);  // a user link type, read as LLC below
-  u32 t = 0;
-  for (const Bytes& f : frames) {
-    Le32(pcap, ++t);
-    Le32(pcap, 0);
-    Le32(pcap, static_cast<u32>(f.size()));
-    Le32(pcap, static_cast<u32>(f.size()));
-    pcap.append(f.begin(), f.end());
-  }
-  const std::string file = ::testing::TempDir() + "lle_frames_" + std::to_string(getpid()) + ".pcap";
-  std::ofstream(file, std::ios::binary) << pcap;
-  const std::string out =
-      Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");
+  const std::string out = fixture_DissectUserFrames("llcgprs", frames);
   EXPECT_EQ(Count(out, "(correct)"), frames.size()) << out;
   EXPECT_EQ(Count(out, "Malformed"), 0u) << out;
   for (const char* want :

@@ -12,6 +12,7 @@
 
 #include "llcframe.h"
 #include "sntest.h"
+#include "l3dissect.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ using sntest::Bytes;
 using sntest::SnTest;
 
 class SnTshark : public SnTest {};
-
-void Le32(std::string& s, u32 v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char b[512];
-  while (std::fgets(b, sizeof b, p)) out += b;
-  pclose(p);
-  return out;
-}
 
 size_t Count(const std::string& s, const std::string& what) {
   size_t n = 0;
@@ -76,7 +63,7 @@ Bytes XidResponse(u8 sapi, const Bytes& l3) {
 }
 
 TEST_F(SnTshark, SnPdusAndXidAnswerDecode) {
-  if (Shell("command -v tshark").empty()) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   std::vector<Bytes> frames;
   // A 1200-octet ICMP echo request on an unacknowledged NSAPI at N201-U 500.
   Bytes ip = {0x45, 0x00, 0x04, 0xB0, 0x12, 0x34, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00,
@@ -113,27 +100,7 @@ TEST_F(SnTshark, SnPdusAndXidAnswerDecode) {
   const Bytes rsp = Of(LL_XID_RSP)[0].body;
   frames.push_back(XidResponse(3, Bytes(rsp.begin() + 1, rsp.end())));
 
-  std::string pcap;
-  Le32(pcap, 0xA1B2C3D4);
-  pcap += std::string("\x02\x00\x04\x00", 4);
-  Le32(pcap, 0);
-  Le32(pcap, 0);
-  Le32(pcap, 65535);
-  Le32(pcap, 147);  // a user link type, read as LLC below
-  u32 t = 0;
-  for (const Bytes& f : frames) {
-    Le32(pcap, ++t);
-    Le32(pcap, 0);
-    Le32(pcap, static_cast<u32>(f.size()));
-    Le32(pcap, static_cast<u32>(f.size()));
-    pcap.append(f.begin(), f.end());
-  }
-  // One file per process: the suites of a binary run side by side.
-  const std::string file = ::testing::TempDir() + "sndcp_frames_" + std::to_string(getpid()) + ".pcap";
-  std::ofstream(file, std::ios::binary) << pcap;
-  const std::string out =
-      Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");
-  std::remove(file.c_str());
+  const std::string out = fixture_DissectUserFrames("llcgprs", frames);
   EXPECT_EQ(Count(out, "(correct)"), frames.size()) << out;
   EXPECT_EQ(Count(out, "Malformed"), 0u) << out;
   EXPECT_EQ(Count(out, "Type: SN-UNITDATA PDU"), 3u) << out;

@@ -9,19 +9,13 @@
 #include <string>
 
 #include "llmtest.h"
-#include "shell.h"
+#include "l3dissect.h"
 
 namespace {
-
-using fixture::Shell;
 
 using namespace llmtest;
 
 class LlmTshark : public LlmTest {};
-
-void Le32(std::string& s, u32 v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
 
 size_t Count(const std::string& s, const std::string& what) {
   size_t n = 0;
@@ -30,7 +24,7 @@ size_t Count(const std::string& s, const std::string& what) {
 }
 
 TEST_F(LlmTshark, EveryFrameKindDecodesWithACorrectFcs) {
-  if (Shell("command -v tshark").empty()) GTEST_SKIP() << "tshark is not installed";
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
   Assign(kTlli, kKc, LL_NO_ALGO);
   const Bytes gmmStatus = {0x08, 0x20, 0x6F};
   SendUI(PROCESS_GMM, gmmStatus, 1, LL_PROTECTED_UI);
@@ -41,25 +35,9 @@ TEST_F(LlmTshark, EveryFrameKindDecodesWithACorrectFcs) {
   Inject(LLM_TRIGGER_REQ, {0}, PROCESS_GMM);
   const auto frames = Of(GRR_DATA_REQ);
   ASSERT_EQ(frames.size(), 6u);
-  std::string pcap;
-  Le32(pcap, 0xA1B2C3D4);
-  pcap += std::string("\x02\x00\x04\x00", 4);
-  Le32(pcap, 0);
-  Le32(pcap, 0);
-  Le32(pcap, 65535);
-  Le32(pcap, 147);  // a user link type, read as LLC below
-  u32 t = 0;
-  for (const Received& r : frames) {
-    Le32(pcap, ++t);
-    Le32(pcap, 0);
-    Le32(pcap, static_cast<u32>(r.frame.size()));
-    Le32(pcap, static_cast<u32>(r.frame.size()));
-    pcap.append(r.frame.begin(), r.frame.end());
-  }
-  const std::string file = ::testing::TempDir() + "llm_frames_" + std::to_string(getpid()) + ".pcap";
-  std::ofstream(file, std::ios::binary) << pcap;
-  const std::string out =
-      Shell("tshark -r " + file + " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"llcgprs\",\"0\",\"\",\"0\",\"\"' -V 2>&1");
+  std::vector<Bytes> llc;
+  for (const Received& r : frames) llc.push_back(r.frame);
+  const std::string out = fixture_DissectUserFrames("llcgprs", llc);
   EXPECT_EQ(Count(out, "(correct)"), 6u) << out;
   EXPECT_EQ(Count(out, "Malformed"), 0u) << out;
   EXPECT_EQ(Count(out, "N(U): 0,"), 1u) << out;
