@@ -16,6 +16,7 @@
 #include "l3proctest.h"
 #include "ll0int.h"
 #include "rtkmsgtest.h"
+#include "llcref.h"
 
 namespace lletest {
 
@@ -40,8 +41,8 @@ extern std::vector<t_dsp_LLCParam> g_DspRequests;
 extern bool g_HoldCompletion;
 extern std::vector<u8*> g_Held;
 
-u32 Fcs(const u8* p, u32 n);
-u8 Stream(const u16* kc, u32 input, u32 i);
+using llcref::Fcs;
+using llcref::Stream;
 
 constexpr u32 kTlli = 0xC1234567;
 constexpr u8 kKc[8] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};

@@ -18,6 +18,7 @@
 #include "l3proctest.h"
 #include "llm0int.h"
 #include "rtkmsgtest.h"
+#include "llcref.h"
 
 namespace llmtest {
 
@@ -40,9 +41,8 @@ struct RequestTimer {
 extern std::vector<RequestTimer> g_RequestTimers;
 extern bool g_RluEmpty;
 
-u32 Fcs(const u8* p, u32 n);
-// The test cipher's stream octet i for a Kc (request order) and input.
-u8 Stream(const u16* kc, u32 input, u32 i);
+using llcref::Fcs;
+using llcref::Stream;
 
 constexpr u32 kTlli = 0xC1234567;
 constexpr u8 kKc[8] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
