@@ -25,20 +25,14 @@
 #include "ll0int.h"
 #include "rtkmsgtest.h"
 #include "rtktestcore.h"
+#include "llcref.h"
 
 namespace {
 
 enum : u16 { BUFFER = LLM_PDU_LENGTH_MAX + LLM_PDU_OFFSET };
 constexpr u32 kTlli = 0xC0000001;
 
-u32 Fcs(const u8* p, u32 n) {
-  u32 c = 0xFFFFFF;
-  for (u32 i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xAD85DD : c >> 1;
-  }
-  return c ^ 0xFFFFFF;
-}
+using llcref::Fcs;
 
 // Every neighbour: frames to RLC are reported sent and released, frames to
 // SNDCP released.

@@ -13,6 +13,7 @@
 #include "llcframe.h"
 #include "sntest.h"
 #include "l3dissect.h"
+#include "llcref.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ size_t Count(const std::string& s, const std::string& what) {
   return n;
 }
 
-u32 Fcs(const Bytes& f) {
-  u32 c = 0xFFFFFF;
-  for (u8 b : f) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xAD85DD : c >> 1;
-  }
-  return c ^ 0xFFFFFF;
-}
+u32 Fcs(const Bytes& f) { return llcref::Fcs(f.data(), static_cast<u32>(f.size())); }
 
 Bytes WithFcs(Bytes f) {
   const u32 c = Fcs(f);
