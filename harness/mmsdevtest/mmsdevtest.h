@@ -118,4 +118,23 @@ void PutFile(u8 location, FS_FILE_ID id, const std::vector<u8>& bytes);
 void DropFile(u8 location, FS_FILE_ID id);
 size_t OpenFiles();
 
+// A UCS-2 text (zero-terminated; null reads as empty) as UTF-8.
+inline std::string Utf8(const UCS2* t) {
+  std::string s;
+  for (; t != nullptr && *t != 0; ++t) {
+    const UCS2 u = *t;
+    if (u < 0x80) {
+      s += static_cast<char>(u);
+    } else if (u < 0x800) {
+      s += static_cast<char>(0xC0 | u >> 6);
+      s += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      s += static_cast<char>(0xE0 | u >> 12);
+      s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      s += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return s;
+}
+
 }  // namespace mmsdevtest

@@ -14,23 +14,7 @@ namespace pptest {
 
 typedef std::vector<u8> Bytes;
 
-inline std::string Utf8(const UCS2* t) {
-  std::string s;
-  for (; t != nullptr && *t != 0; ++t) {
-    const UCS2 u = *t;
-    if (u < 0x80) {
-      s += static_cast<char>(u);
-    } else if (u < 0x800) {
-      s += static_cast<char>(0xC0 | u >> 6);
-      s += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      s += static_cast<char>(0xE0 | u >> 12);
-      s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      s += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return s;
-}
+using mmsdevtest::Utf8;
 
 // A UCS-2 copy of an ASCII text on the engine heap.
 inline UCS2* U(const std::string& s) { return GetUcs2String(s.c_str()); }
