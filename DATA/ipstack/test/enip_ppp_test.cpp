@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pppctest.h"
+#include "l3dissect.h"
 
 using pppctest::g_PPP;
 static AutoState g_PPP_LcpClass() { return g_PPP.itsLCP.itsProtocol.itsAuto.itsState & AUTO_CLASS_MASK; }
@@ -641,34 +642,8 @@ TEST(PppIp, DatagramsBothWays) {
 
 namespace {
 
-// Frames as text2pcap takes them: PPP with address and control, no check
-// sequence (link type 9).
-std::string Dissect(const std::vector<Bytes>& frames) {
-  const std::string dir = ::testing::TempDir() + "/pppdissect_" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream txt(dir + "/frames.txt");
-    for (const Bytes& f : frames) {
-      txt << "000000";
-      char hex[4];
-      for (u8 b : f) {
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        txt << hex;
-      }
-      txt << "\n";
-    }
-  }
-  const std::string cmd = "(text2pcap -q -l 9 " + dir + "/frames.txt " + dir + "/frames.pcap && tshark -r " + dir +
-                          "/frames.pcap -V) 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  std::filesystem::remove_all(dir);
-  return out;
-}
+// PPP frames with address and control, no check sequence (link type 9).
+std::string Dissect(const std::vector<Bytes>& frames) { return fixture_DissectFrames(9, frames); }
 
 TEST(PppDissector, ANegotiationAsTsharkReadsIt) {
   if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)

@@ -12,6 +12,7 @@
 
 #include "emshost.h"
 #include "emsui.h"
+#include "l3dissect.h"
 
 namespace {
 
@@ -35,37 +36,9 @@ Bytes RpData(const Bytes& tpdu, MByte ref) {
 
 // The dissector's text of each frame.
 std::vector<std::string> Dissect(const std::vector<Bytes>& tpdus) {
-  const auto dir = std::filesystem::temp_directory_path() / ("emsdissect_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string txt = (dir / "rp.txt").string(), pcap = (dir / "rp.pcap").string();
-  {
-    std::ofstream f(txt);
-    for (size_t i = 0; i < tpdus.size(); i++) {
-      f << "000000";
-      char hex[4];
-      for (MByte b : RpData(tpdus[i], (MByte)i)) {
-        std::snprintf(hex, sizeof hex, " %02x", b);
-        f << hex;
-      }
-      f << "\n";
-    }
-  }
-  const std::string cmd = "(text2pcap -q -l 147 " + txt + " " + pcap + " && tshark -r " + pcap +
-                          " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"gsm_a_rp\",\"0\",\"\",\"0\",\"\"' -V) 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  std::filesystem::remove_all(dir);
-  std::vector<std::string> frames;
-  for (size_t at = out.find("Frame "); at != std::string::npos;) {
-    size_t next = out.find("\nFrame ", at + 1);
-    frames.push_back(out.substr(at, next == std::string::npos ? next : next - at));
-    at = next == std::string::npos ? next : next + 1;
-  }
-  return frames;
+  std::vector<Bytes> rps;
+  for (size_t i = 0; i < tpdus.size(); i++) rps.push_back(RpData(tpdus[i], (MByte)i));
+  return fixture_SplitFrames(fixture_DissectUserFrames("gsm_a_rp", rps));
 }
 
 class UiDissected : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "emsmsgkit.h"
+#include "l3dissect.h"
 
 namespace {
 using namespace emskit;
@@ -124,39 +125,16 @@ bool Installed() { return std::system("command -v tshark >/dev/null && command -
 
 // Each TPDU in an RP-DATA from the phone; the dissector's text per frame.
 std::vector<std::string> Dissect(const std::vector<Bytes>& tpdus) {
-  const auto dir = std::filesystem::temp_directory_path() / ("emsmsg_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string txt = (dir / "rp.txt").string(), pcap = (dir / "rp.pcap").string();
-  {
-    std::ofstream f(txt);
-    const Bytes sca = {7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
-    for (size_t i = 0; i < tpdus.size(); i++) {
-      Bytes rp = {0x00, (MByte)i, 0x00};
-      rp.insert(rp.end(), sca.begin(), sca.end());
-      rp.push_back((MByte)tpdus[i].size());
-      rp.insert(rp.end(), tpdus[i].begin(), tpdus[i].end());
-      f << "000000";
-      for (MByte b : rp) f << " " << Hex(b);
-      f << "\n";
-    }
+  const Bytes sca = {7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  std::vector<Bytes> rps;
+  for (size_t i = 0; i < tpdus.size(); i++) {
+    Bytes rp = {0x00, (MByte)i, 0x00};
+    rp.insert(rp.end(), sca.begin(), sca.end());
+    rp.push_back((MByte)tpdus[i].size());
+    rp.insert(rp.end(), tpdus[i].begin(), tpdus[i].end());
+    rps.push_back(rp);
   }
-  const std::string cmd = "(text2pcap -q -l 147 " + txt + " " + pcap + " && tshark -r " + pcap +
-                          " -o gsm_sms.reassemble:FALSE"
-                          " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"gsm_a_rp\",\"0\",\"\",\"0\",\"\"' -V) 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  std::filesystem::remove_all(dir);
-  std::vector<std::string> frames;
-  for (size_t at = out.find("Frame "); at != std::string::npos;) {
-    size_t next = out.find("\nFrame ", at + 1);
-    frames.push_back(out.substr(at, next == std::string::npos ? next : next - at));
-    at = next == std::string::npos ? next : next + 1;
-  }
-  return frames;
+  return fixture_SplitFrames(fixture_DissectUserFrames("gsm_a_rp", rps, "-o gsm_sms.reassemble:FALSE"));
 }
 
 // The identifiers of a segment's header elements, in order.
