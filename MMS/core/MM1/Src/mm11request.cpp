@@ -371,9 +371,10 @@ V3_ESTATUS MM1_CancelTransaction(MM_MESSAGE_ID id, V3_ESTATUS aPreCancelStatus) 
   MM1_LOCK;
   MM1_S_TRANSACTION_CONTEXT* ctx = mm1FindTransaction(id);
   if (ctx == nullptr) return V3_EInvalidMsgId;
-  if (ctx->eTranState == ETranCancelled) return V3_ENoError;
+  // Cancelled already, or a cancel is on its way.
+  if (ctx->eTranState == ETranCancelled || ctx->pPostCancel == nullptr) return V3_ENoError;
   if (ctx->preCancelStatus == V3_ENoError) ctx->preCancelStatus = aPreCancelStatus;
-  if (ctx->lMsgHandle != 0 && ctx->pPostCancel != nullptr) {
+  if (ctx->lMsgHandle != 0) {
     MM1_S_POSTCANCEL* c = ctx->pPostCancel;
     auto* cctx = reinterpret_cast<MM1_S_CANCEL_CONTEXT*>(c->requesterHandle);
     ctx->pPostCancel = nullptr;
@@ -383,7 +384,9 @@ V3_ESTATUS MM1_CancelTransaction(MM_MESSAGE_ID id, V3_ESTATUS aPreCancelStatus) 
     cctx->base.pData = c;
     cctx->cancelledMessageId = id;
     MM1_POST(V3_EBNX_TM_UPMmsPostCancel, 2, mm1_Param(c), nullptr);
-    ctx->eTranState = ETranCancelled;
+    // A transaction that reported its error keeps its state: its end is
+    // not reported again.
+    if (ctx->eTranState != ETranError) ctx->eTranState = ETranCancelled;
   } else {
     ctx->eTranState = ETranCancelPending;
   }

@@ -8,9 +8,18 @@ namespace {
 
 MM1_S_TRANSACTION_CONTEXT* Ctx(EVT_HANDLE h) { return reinterpret_cast<MM1_S_TRANSACTION_CONTEXT*>(h); }
 
-void Progress(MM1_S_TRANSACTION_CONTEXT* ctx) {
+// Slots kept free of progress reports, so that completions always find one.
+enum : int { MM1_PROGRESS_HEADROOM = 16 };
+
+// The percentage posted, when it moved with the last aGiven octets and the
+// queue has room to spare: a transport that pulls small blocks must not
+// fill the queue with reports.
+void Progress(MM1_S_TRANSACTION_CONTEXT* ctx, MDword aGiven) {
   if (ctx->lMsgSize == 0) return;
   const u64 pct = static_cast<u64>(ctx->curMsgSize) * 100u / ctx->lMsgSize;
+  const u64 before = static_cast<u64>(ctx->curMsgSize - aGiven) * 100u / ctx->lMsgSize;
+  if (pct == before && ctx->curMsgSize != aGiven) return;
+  if (g_EventSlotsUsed >= DAL_QUEUE_SLOTS - MM1_PROGRESS_HEADROOM) return;
   MM1_POST(V3_EBNX_OpProgress, 0, static_cast<u16>(pct), ctx->requesterHandle);
 }
 
@@ -69,7 +78,7 @@ void mm1ProcessRequestPostData(MM1_S_TRANSACTION_CONTEXT* ctx, MM1_S_REQUESTPOST
   }
   ctx->curMsgSize += n;
   r->bufSize = static_cast<MInt32>(n);
-  if (n != 0 && (body || ctx->lMsgType != ESendReq)) Progress(ctx);
+  if (n != 0 && (body || ctx->lMsgType != ESendReq)) Progress(ctx, n);
 }
 
 void mm1UPMmsPostStartCompletion(MM1_S_TRANSACTION_CONTEXT* ctx, V3_ESTATUS aStatus) {
@@ -93,7 +102,8 @@ void mm1UPMmsGetCompletion(MM1_S_TRANSACTION_CONTEXT* ctx, V3_ESTATUS aStatus) {
 void mm1ProcessMessageStart(MM1_S_TRANSACTION_CONTEXT* ctx, MM1_S_HANDLEMSGSTART* r) {
   const V3_ESTATUS st = r->eStatus;
   MMS_MemMgr_Deallocate(r);
-  if (st == V3_ENoError) return;
+  // A cancelled or failed transaction ends through its cancel.
+  if (st == V3_ENoError || ctx->eTranState >= ETranDiscard) return;
   const bool answer = ctx->lMsgType == ENotifyRsp || ctx->lMsgType == EAcknowledge || ctx->lMsgType == EReadRec;
   if (answer && st >= V3_EHTTPMethodNotAllowed && st <= V3_EHTTPVersionNotSupported) {
     mm1EndDone(ctx);
@@ -234,11 +244,15 @@ V3_ESTATUS MM1_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PARAM amPar
 
 V3_ESTATUS mm1CancelCompletion(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle) {
   MM1_LOCK;
+  // The request itself was the network interface's to free.
   auto* cctx = reinterpret_cast<MM1_S_CANCEL_CONTEXT*>(aevtHandle);
-  MMS_MemMgr_Deallocate(cctx->base.pData);
   MM1_S_TRANSACTION_CONTEXT* ctx = mm1FindTransaction(cctx->cancelledMessageId);
   MMS_MemMgr_Deallocate(cctx);
   if (ctx == nullptr) return V3_ENoError;
+  if (ctx->eTranState == ETranError) {
+    mm1FreeContext(ctx);  // its error was reported when the response broke
+    return V3_ENoError;
+  }
   const V3_ESTATUS st = amParam != 0 ? static_cast<V3_ESTATUS>(amParam) : V3_ETransactionCancelled;
   mm1EndWithError(ctx, mm1CancelStatus(ctx, st));
   return V3_ENoError;

@@ -160,6 +160,26 @@ TEST_F(Mm1, ThePduIsGivenHeaderFirstThenPartByPartWithoutGaps) {
   mm1FreeContext(ctx);
 }
 
+TEST_F(Mm1, ATransportPullingTinyBlocksDoesNotFillTheQueueWithProgress) {
+  const Bytes body = Pattern(20000);
+  const MM_MESSAGE_ID id = Outbox(body);
+  ASSERT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, id), V3_ENoError);
+  mmsdevtest::Pump();
+  ASSERT_EQ(Net().requests.size(), 1u);
+  const MDword h = Net().requests[0].handle;
+  const Bytes pdu = mmsdevtest::PullPdu(h, 7);  // nothing runs meanwhile
+  EXPECT_EQ(Bytes(pdu.end() - static_cast<long>(body.size()), pdu.end()), body);
+  EXPECT_LE(g_EventSlotsUsed, DAL_QUEUE_SLOTS - 16);
+  mmsdevtest::Answer(h, V3_ENoError, {}, 1);
+  mmsdevtest::RunAll();
+  EXPECT_EQ(mmsdevtest::Rec().asserts, 0);
+  ASSERT_EQ(Ends().size(), 1u);
+  EXPECT_EQ(Ends()[0].id, V3_EBNX_MM1_OpDone);
+  const std::vector<Got> p = Of(V3_EBNX_OpProgress);
+  ASSERT_FALSE(p.empty());
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_LT(p[i - 1].param, p[i].param);
+}
+
 TEST_F(Mm1, AnswersCarryTheirStatusTheNotificationsIdAndReportAllowed) {
   const MM_MESSAGE_ID id = Store(EMlInbox, nullptr, nullptr, {}, [](MM_S_MESSAGE_HEADER* h) {
     h->messageTypeHeader.mms.pMmsTransactionId = GetUcs2String("T-77");
@@ -292,7 +312,7 @@ TEST_F(Mm1, WithoutAServerAnswersAreRefusedAndASendFails) {
   EXPECT_TRUE(Net().requests.empty());
 }
 
-TEST_F(Mm1, BrokenResponseDataFailsTheRetrievalUntilItIsCancelled) {
+TEST_F(Mm1, BrokenResponseDataFailsTheRetrievalOnceAndTheCancelEndsIt) {
   const MM_MESSAGE_ID id = Store(EMlInbox, nullptr, nullptr);
   const std::vector<UCS2> url = mm1test::W("http://mmsc.test/m3");
   ASSERT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), id), V3_ENoError);
@@ -307,10 +327,11 @@ TEST_F(Mm1, BrokenResponseDataFailsTheRetrievalUntilItIsCancelled) {
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].param, 0x1800000u + V3_EOutOfMemory);
   EXPECT_EQ(mm1FindTransaction(id)->eTranState, ETranError);
+  // The cancel ends it without a second report, also when asked twice.
   ASSERT_EQ(MM1_CancelTransaction(id, V3_EOutOfMemory), V3_ENoError);
+  ASSERT_EQ(MM1_CancelTransaction(id, V3_EWAPBusy), V3_ENoError);
   mmsdevtest::Pump();
-  ASSERT_EQ(Ends().size(), 2u);
-  EXPECT_EQ(Ends()[1].param, 0x1800000u + V3_EOutOfMemory);
+  EXPECT_EQ(Ends().size(), 1u);
   EXPECT_EQ(mm1FindTransaction(id), nullptr);
 }
 

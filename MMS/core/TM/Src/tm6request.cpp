@@ -20,11 +20,10 @@ void Fail(TM_S_MM1_PROCESS_CONTEXT* p, TM_S_CONTEXT* ctx, V3_ESTATUS aStatus) {
 }
 
 // An MM1 error. A transaction whose response broke is still there: it is
-// cancelled and ends with the same status through the cancel.
+// cancelled, and reports nothing more.
 void Mm1Error(TM_S_MM1_PROCESS_CONTEXT* p, TM_S_CONTEXT* ctx, MESSAGE_PARAM amParam) {
   const auto st = static_cast<V3_ESTATUS>(amParam & 0x7FF);
-  if (mm1FindTransaction(ctx->messageId) != nullptr && MM1_CancelTransaction(ctx->messageId, st) == V3_ENoError)
-    return;
+  if (mm1FindTransaction(ctx->messageId) != nullptr) MM1_CancelTransaction(ctx->messageId, st);
   Fail(p, ctx, st);
 }
 

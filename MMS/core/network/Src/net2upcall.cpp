@@ -120,11 +120,11 @@ MInt32 Q7_MmsRequestPostData(MDword aMsgHandle, MByte* apBuf, MInt32 aBufSize, M
   TK_SESSION* s = TKFindSession(aMsgHandle);
   if (s == nullptr) return 0;
   if (apBuf == nullptr) return static_cast<MInt32>(s->messagePduSize);
-  if (aBufSize <= 0 || aOffset < 0) return 0;
+  // A get has no PDU to give.
+  if (aBufSize <= 0 || aOffset < 0 || s->messagePduSize == 0) return 0;
   MM1_S_REQUESTPOSTDATA* r = s->pPostData;
   *r = MM1_S_REQUESTPOSTDATA{aMsgHandle, apBuf, aBufSize, aOffset, V3_ENoError};
   DAL_ClientProcessMessage(V3_EBNX_MM1RequestPostData, 1, tk_Param(r), s->requesterHandle);
-  // MM1 may have ended the session meanwhile; the record is only read here.
   const MInt32 n = r->bufSize;
   return n >= 0 && n <= aBufSize ? n : 0;
 }

@@ -104,6 +104,13 @@ TEST_F(NetworkInterface, APostIsAnsweredAtOnceAndSuppliesItsPduThroughTheRequest
   EXPECT_EQ(Net().requests[0].contentType, "application/vnd.wap.mms-message");
   EXPECT_EQ(Q7_MmsRequestPostData(h, nullptr, 0, 0), 2500);
   EXPECT_EQ(mmsdevtest::PullPdu(h, 1024), spy_.pdu);
+  // A get has no PDU to give.
+  const size_t asked = Of(V3_EBNX_MM1RequestPostData).size();
+  const MDword g = Get();
+  u8 b[16];
+  EXPECT_EQ(Q7_MmsRequestPostData(g, nullptr, 0, 0), 0);
+  EXPECT_EQ(Q7_MmsRequestPostData(g, b, 16, 0), 0);
+  EXPECT_EQ(Of(V3_EBNX_MM1RequestPostData).size(), asked);
   MMS_MemMgr_Deallocate(post_);
   post_ = nullptr;
 }
