@@ -114,8 +114,8 @@ TEST_F(Mm1AgainstTshark, PostedPdusAndAResponseShowTheStoredMessageAndSettings) 
   std::vector<std::string> got;
   for (const std::string& r : rows) {
     const size_t bar = r.rfind('|');
-    const size_t body = r.find("Content-Type", bar);
-    got.push_back(r.substr(0, bar + 1) + (body == std::string::npos ? "" : r.substr(body)));
+    const size_t part = r.find("Content-Type", bar);
+    got.push_back(r.substr(0, bar + 1) + (part == std::string::npos ? "" : r.substr(part)));
   }
   EXPECT_EQ(got, want);
 }
