@@ -9,7 +9,7 @@ namespace {
 MM1_S_TRANSACTION_CONTEXT* Ctx(EVT_HANDLE h) { return reinterpret_cast<MM1_S_TRANSACTION_CONTEXT*>(h); }
 
 // Slots kept free of progress reports, so that completions always find one.
-enum : int { MM1_PROGRESS_HEADROOM = 16 };
+constexpr int MM1_PROGRESS_HEADROOM = 16;
 
 // The percentage posted, when it moved with the last aGiven octets and the
 // queue has room to spare: a transport that pulls small blocks must not
@@ -19,7 +19,7 @@ void Progress(MM1_S_TRANSACTION_CONTEXT* ctx, MDword aGiven) {
   const u64 pct = static_cast<u64>(ctx->curMsgSize) * 100u / ctx->lMsgSize;
   const u64 before = static_cast<u64>(ctx->curMsgSize - aGiven) * 100u / ctx->lMsgSize;
   if (pct == before && ctx->curMsgSize != aGiven) return;
-  if (g_EventSlotsUsed >= DAL_QUEUE_SLOTS - MM1_PROGRESS_HEADROOM) return;
+  if (g_EventSlotsUsed >= static_cast<int>(DAL_QUEUE_SLOTS) - MM1_PROGRESS_HEADROOM) return;
   MM1_POST(V3_EBNX_OpProgress, 0, static_cast<u16>(pct), ctx->requesterHandle);
 }
 
