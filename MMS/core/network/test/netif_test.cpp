@@ -212,4 +212,36 @@ TEST_F(NetworkInterface, APushIsCopiedAndARefusedOneReachesTheDeviceLayer) {
   EXPECT_EQ(Net().postErrors[0].second, V3_ENotSupported);
 }
 
+TEST_F(NetworkInterface, WithoutMemoryEachPathReportsItAndKeepsNothing) {
+  const MDword h = Get();
+  ASSERT_TRUE(Q7_MmsHandleMsgStart(h, V3_ENoError));
+  char url[] = "http://mmsc.test/x";
+  auto* r = static_cast<MM1_S_MMSPOSTSTART*>(MMS_MemMgr_Callocate(1, sizeof(MM1_S_MMSPOSTSTART)));
+  MDword h2 = 0;
+  *r = MM1_S_MMSPOSTSTART{&h2, url, type_, 10, &spy_.evt, 8};
+  // Take every block the heap has left.
+  std::vector<void*> held;
+  for (MDword n = 1 << 16; n != 0; n /= 2)
+    while (void* p = MMS_MemMgr_Allocate(n)) held.push_back(p);
+  const Bytes b = Pattern(100);
+  EXPECT_FALSE(Q7_MmsHandleMsgData(h, b.data(), 100));
+  Q7_MmsHandlePushMsg(b.data(), 100, nullptr);
+  DVT_TracePostMessage(V3_EBNX_MM1UPMmsPostStart, 2, rtk_PtrToU32(r), nullptr, __LINE__, __FILE__);
+  mmsdevtest::Pump();
+  for (void* p : held) MMS_MemMgr_Deallocate(p);
+  MMS_MemMgr_Deallocate(r);
+  const std::vector<Got> d = Of(V3_EBNX_MM1HandleMessageData);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].param, 0u);
+  const std::vector<Got> p = Of(V3_EBNX_MM1UpMmsPostStartDone);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].param, V3_EOutOfMemory);
+  EXPECT_EQ(Net().requests.size(), 1u);  // the post never reached the transport
+  ASSERT_EQ(Net().postErrors.size(), 1u);
+  EXPECT_EQ(Net().postErrors[0].second, 0x86);  // V3_EWAPRequestFail's low octet
+  Q7_MmsHandleMsgEnd(h, V3_ENoError);
+  mmsdevtest::Pump();
+  EXPECT_EQ(Of(V3_EBNX_MM1HandleMessageEnd).size(), 1u);
+}
+
 }  // namespace
