@@ -1,5 +1,6 @@
 // The test device layer's MM1 transport and MMS settings (test support).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "mmsdevtest.h"
@@ -40,12 +41,57 @@ void Answer(MDword handle, V3_ESTATUS start, const std::vector<u8>& body, size_t
     return r != nullptr && !r->cancelled;
   };
   if (!live()) return;
+  NetRequest* r = Request(handle);
+  r->status = start;
+  r->response = body;
   if (!Q7_MmsHandleMsgStart(handle, start)) return;
   for (size_t at = 0; at < body.size() && live(); at += piece) {
     const size_t n = std::min(piece, body.size() - at);
     if (!Q7_MmsHandleMsgData(handle, body.data() + at, static_cast<MInt32>(n))) break;
   }
   if (live()) Q7_MmsHandleMsgEnd(handle, V3_ENoError);
+}
+
+namespace {
+
+std::string HttpHex(const std::string& first, const std::vector<u8>& body) {
+  std::string h = first + "\r\nHost: mmsc.test\r\n";
+  if (!body.empty()) h += "Content-Type: application/vnd.wap.mms-message\r\n";
+  h += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  std::vector<u8> data(h.begin(), h.end());
+  data.insert(data.end(), body.begin(), body.end());
+  std::string out;
+  char cell[24];
+  for (size_t i = 0; i < data.size(); i += 16) {
+    std::snprintf(cell, sizeof cell, "%06zx", i);
+    out += cell;
+    for (size_t k = i; k < std::min(data.size(), i + 16); ++k) {
+      std::snprintf(cell, sizeof cell, " %02x", data[k]);
+      out += cell;
+    }
+    out += "\n";
+  }
+  return out + "\n";
+}
+
+std::string Path(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+}  // namespace
+
+std::string Capture() {
+  std::string out;
+  for (const NetRequest& r : g_Net.requests) {
+    out += r.post ? HttpHex("POST " + Path(r.url) + " HTTP/1.1", r.pdu) : HttpHex("GET " + Path(r.url) + " HTTP/1.1", {});
+    if (r.served || !r.response.empty() || r.status != V3_ENoError) {
+      const bool ok = r.status == V3_ENoError;
+      out += HttpHex(ok ? "HTTP/1.1 200 OK" : "HTTP/1.1 503 Service Unavailable", ok ? r.response : std::vector<u8>{});
+    }
+  }
+  return out;
 }
 
 int Serve() {

@@ -133,6 +133,8 @@ struct NetRequest {
   std::vector<u8> pdu;  // pulled so far
   bool cancelled = false;
   bool served = false;
+  V3_ESTATUS status = V3_ENoError;  // the answer given by Answer
+  std::vector<u8> response;         // and its body
 };
 // What Serve answers each request with.
 struct NetReply {
@@ -175,6 +177,9 @@ std::vector<u8> PullPdu(MDword handle, MInt32 room);
 // Answers a request: start, the body in pieces, end with status 0 (nothing
 // after a refused start).
 void Answer(MDword handle, V3_ESTATUS start, const std::vector<u8>& body, size_t piece);
+// Every request and the answer Answer gave it as HTTP messages, in the
+// hex form text2pcap reads (one packet each, host port 40000 to 80).
+std::string Capture();
 // Serves every request not served yet with Network().reply; how many.
 int Serve();
 // Pumps and serves until nothing is left to do.

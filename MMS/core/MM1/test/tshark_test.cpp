@@ -1,7 +1,8 @@
 // The exchanges of MM1 as an HTTP capture read by tshark's MMSE dissector:
 // the posted m-send-req (header from the stored message and the settings,
-// the stored multipart body behind it), m-notifyresp-ind and
-// m-acknowledge-ind, and a GET's response, none marked malformed.
+// the stored multipart body behind it) with its m-send-conf, the
+// m-notifyresp-ind, the m-acknowledge-ind and a GET's response, none marked
+// malformed.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,26 +15,6 @@ namespace {
 using fixture::Have;
 using fixture::Shell;
 using mm1test::Bytes;
-
-// One HTTP message per exchange, as text2pcap reads it.
-std::string Http(const std::string& first, const Bytes& pdu) {
-  const std::string h = first + "\r\nHost: mmsc.test\r\nContent-Type: application/vnd.wap.mms-message\r\n"
-                                "Content-Length: " + std::to_string(pdu.size()) + "\r\n\r\n";
-  Bytes data(h.begin(), h.end());
-  data.insert(data.end(), pdu.begin(), pdu.end());
-  std::string out;
-  char line[24];
-  for (size_t i = 0; i < data.size(); i += 16) {
-    std::snprintf(line, sizeof line, "%06zx", i);
-    out += line;
-    for (size_t k = i; k < std::min(data.size(), i + 16); ++k) {
-      std::snprintf(line, sizeof line, " %02x", data[k]);
-      out += line;
-    }
-    out += "\n";
-  }
-  return out + "\n";
-}
 
 // One row per MMSE PDU: the malformed mark, then the fields, "|" between.
 std::vector<std::string> Tshark(const std::string& capture, const std::vector<std::string>& fields) {
@@ -95,11 +76,8 @@ TEST_F(Mm1AgainstTshark, PostedPdusAndAResponseShowTheStoredMessageAndSettings) 
   mmsdevtest::RunAll();
   ASSERT_EQ(Net().requests.size(), 4u);
   EXPECT_EQ(spy_.body.size(), Net().reply.body.size() + 12);  // the m-send-conf, then the m-retrieve-conf
-  std::string capture;
-  for (const mmsdevtest::NetRequest& r : Net().requests)
-    capture += r.post ? Http("POST /mms HTTP/1.1", r.pdu) : Http("HTTP/1.1 200 OK", conf);
   const std::vector<std::string> rows =
-      Tshark(capture, {"mmse.message_type", "mmse.transaction_id", "mmse.mms_version", "mmse.from", "mmse.to",
+      Tshark(mmsdevtest::Capture(), {"mmse.message_type", "mmse.transaction_id", "mmse.mms_version", "mmse.from", "mmse.to",
                        "mmse.subject", "mmse.sender_visibility", "mmse.delivery_report", "mmse.expiry.rel",
                        "mmse.status", "mmse.report_allowed", "wsp.multipart", "text"});
   // The fields, and what follows the HTTP lines in the text column: the
@@ -107,6 +85,7 @@ TEST_F(Mm1AgainstTshark, PostedPdusAndAResponseShowTheStoredMessageAndSettings) 
   const std::vector<std::string> want = {
       "|0x80|4660|1.0|<insert address>|+4915100000/TYPE=PLMN,someone@example.org|Holiday photos|0x80|0x80|"
       "604800.000000000|||1|Content-Type,Multipart body,Content-Type,Hello MMS world",
+      "|0x81|4660|1.0||||||||||",
       "|0x83|N-17|1.0|||||||0x83|0x80||",
       "|0x85|N-17|1.0||||||||0x80||",
       "|0x84|N-17|1.0|<insert address>||Re: photos||||||1|Content-Type,Multipart body,Content-Type,Hello MMS world",
