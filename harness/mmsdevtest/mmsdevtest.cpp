@@ -19,6 +19,7 @@ alignas(16) u8 g_HeapArea[HEAP_AREA_SIZE];
 
 void Reset() {
   g_Record = Record{};
+  Network() = Net{};
   ForgetFiles();
 }
 Record& Rec() { return g_Record; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mmsdevice.h"
 #include "mmstypes.h"
 
 namespace mmsdevtest {
@@ -136,5 +137,71 @@ inline std::string Utf8(const UCS2* t) {
   }
   return s;
 }
+
+// ---- MM1 transport and MMS settings ------------------------------------------
+// The transport records every post and get; the test (or Serve) pulls a
+// post's PDU through Q7_MmsRequestPostData and answers through
+// Q7_MmsHandleMsgStart, Data and End.
+
+struct NetRequest {
+  bool post = false;
+  MDword handle = 0;
+  std::string url;
+  std::string contentType;
+  MDword pduSize = 0;
+  std::vector<u8> pdu;  // pulled so far
+  bool cancelled = false;
+  bool served = false;
+  V3_ESTATUS status = V3_ENoError;  // the answer given by Answer
+  std::vector<u8> response;         // and its body
+};
+// What Serve answers each request with.
+struct NetReply {
+  MInt32 room = 1024;  // buffer offered to the PDU supply
+  V3_ESTATUS start = V3_ENoError;
+  std::vector<u8> body;
+  size_t piece = 1000;  // response body pieces
+};
+struct NetSettings {
+  u8 version = 0x10;
+  E_TRANSACTION_ID_RULE idRule = EIncrement;
+  M_TRISTATE_OPTION hideOrigin = EOptOff;
+  bool reportsAllowed = true;
+  u8 priority = 129;
+  bool deliverReport = false;
+  bool readReply = false;
+  MM_S_TIME_STAMP expiry{};
+  MM_S_TIME_STAMP deliverTime{};
+  std::string server = "http://mmsc.test/mms";  // empty: none configured
+  V3_ESTATUS serverStatus = V3_ENoError;         // answer of MMS_DeviceConfigDefaultServer
+  MM_S_TIME_STAMP now{ETimestampAbsolute, 2006, 3, 5, 9, 7, 3};
+  MDword systemTick = 32823000;
+  V3_ESTATUS postStatus = V3_ENoError;  // a refused request answers this
+  V3_ESTATUS getStatus = V3_ENoError;
+  MDword maxReceived = 100352;
+};
+struct Net {
+  NetSettings set;
+  NetReply reply;
+  std::vector<NetRequest> requests;
+  std::vector<MDword> cancels;        // DeviceCancelRequest
+  std::vector<std::string> device;    // "BeginRetrieval 5", "EndAck 5 0", ...
+  std::vector<std::pair<u8, u8>> postErrors;  // DevicePostError
+  MDword nextHandle = 0x100;
+};
+Net& Network();
+NetRequest* Request(MDword handle);
+// Pulls a post's PDU in buffers of `room` octets until the supply gives 0.
+std::vector<u8> PullPdu(MDword handle, MInt32 room);
+// Answers a request: start, the body in pieces, end with status 0 (nothing
+// after a refused start).
+void Answer(MDword handle, V3_ESTATUS start, const std::vector<u8>& body, size_t piece);
+// Every request and the answer Answer gave it as HTTP messages, in the
+// hex form text2pcap reads (one packet each, host port 40000 to 80).
+std::string Capture();
+// Serves every request not served yet with Network().reply; how many.
+int Serve();
+// Pumps and serves until nothing is left to do.
+void RunAll();
 
 }  // namespace mmsdevtest

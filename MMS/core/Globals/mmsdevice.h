@@ -93,3 +93,51 @@ struct Q7_S_OBJECT_ITEM {
 // V3_EIdNotFound for an unknown id, or the file layer's status.
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib);
 V3_ESTATUS OM_RetrieveObject(Q7_S_OBJECT_ITEM** appItem, MDword aObjectId);
+
+// ---- MM1 transport and the MMS settings --------------------------------------
+
+struct MSafeString;
+enum E_TRANSACTION_ID_RULE : u8 { EIncrement = 0, EDateTimeRandomIncrement = 1 };
+enum M_TRISTATE_OPTION : u8 { EOptUnset = 0, EOptOff = 1, EOptOn = 2 };
+enum Q7_E_FUNCTION : u8 { E_FunPack = 0 };
+
+// Transport requests: a non-zero result means none was started. The
+// response comes through Q7_MmsHandleMsgStart, Data and End with the handle
+// written to *apMsgHandle; a post pulls its PDU through Q7_MmsRequestPostData.
+V3_ESTATUS DevicePostRequest(MDword* apMsgHandle, const char* apServerURL, const char* apContentTypeName,
+                             MDword aPduSize);
+V3_ESTATUS DeviceGetRequest(MDword* apMsgHandle, const char* apServerURL);
+// No up-call for the handle follows.
+void DeviceCancelRequest(MDword aMsgHandle);
+// Largest response accepted, in octets.
+MDword DeviceMaxReceivedMMSMessageSize();
+// An error the engine could not give to a requester.
+V3_ESTATUS DevicePostError(Q7_E_FUNCTION aFunction, u8 aError);
+
+// MMS version octets of the profile.
+u8 DeviceConfigOmaVersion();
+u8 DeviceConfigMSendReqOmaVersion();
+u8 DeviceConfigAckOmaVersion();
+E_TRANSACTION_ID_RULE DeviceConfigTransactionIdRule();
+// Milliseconds of the current day.
+MDword DeviceGetSystemTick();
+// The current local date and time (absolute).
+void DeviceMMSGetTime(MM_S_TIME_STAMP* apTime);
+// Relative stamps from the settings, type 0 for none.
+void DeviceConfigMmsExpiryTime(MM_S_TIME_STAMP* apTime, MDword aMessageId);
+void DeviceConfigMmsDeliverTime(MM_S_TIME_STAMP* apTime, MDword aMessageId);
+u8 DeviceConfigMmsPriority(MDword aMessageId);
+MBool DeviceConfigMmsDeliverReport(MDword aMessageId);
+MBool DeviceConfigMmsReadReply(MDword aMessageId);
+M_TRISTATE_OPTION DeviceConfigMmsHideOrigin();
+MBool DeviceConfigMmsReportsAllowed();
+// A new safe string with the MMS server's URL (empty when none is set), or
+// V3_EOutOfMemory.
+V3_ESTATUS MMS_DeviceConfigDefaultServer(MSafeString** appServer);
+
+// Phases of a retrieval and of a notification's answer.
+void DeviceBeginRetrieval(MDword aMessageId);
+void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
+void DeviceBeginAck(MDword aMessageId);
+void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
+void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);

@@ -1,0 +1,25 @@
+// What the transaction manager's files share.
+#pragma once
+
+#include "dalrun.h"
+#include "mmsdevice.h"
+#include "tmmanager.h"
+
+class tm_EngineLock {
+ public:
+  tm_EngineLock(int vp_Line, const char* pp_File) : line_(vp_Line), file_(pp_File) {
+    TraceDeviceEnterCriticalSection(evtQueueSync, line_, file_);
+  }
+  ~tm_EngineLock() { TraceDeviceLeaveCriticalSection(evtQueueSync, line_, file_); }
+  tm_EngineLock(const tm_EngineLock&) = delete;
+  tm_EngineLock& operator=(const tm_EngineLock&) = delete;
+
+ private:
+  int line_;
+  const char* file_;
+};
+#define TM_LOCK tm_EngineLock vl_Lock(__LINE__, __FILE__)
+#define TM_POST(id, type, param, handle) DVT_TracePostMessage((id), (type), (param), (handle), __LINE__, __FILE__)
+
+void tmDecoderDestructor(void* apDecoder);
+TM_S_CONTEXT* tmContextOf(Q7_OBJECT_REF aRef);

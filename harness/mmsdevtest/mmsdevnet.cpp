@@ -1,0 +1,194 @@
+// The test device layer's MM1 transport and MMS settings (test support).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "mmsdevtest.h"
+#include "mmsglobals.h"
+#include "q7netif.h"
+
+namespace mmsdevtest {
+
+namespace {
+Net g_Net;
+}
+
+Net& Network() { return g_Net; }
+
+NetRequest* Request(MDword handle) {
+  for (NetRequest& r : g_Net.requests)
+    if (r.handle == handle) return &r;
+  return nullptr;
+}
+
+std::vector<u8> PullPdu(MDword handle, MInt32 room) {
+  std::vector<u8> buf(static_cast<size_t>(room));
+  for (;;) {
+    NetRequest* r = Request(handle);
+    if (r == nullptr || r->cancelled) break;
+    const MInt32 n = Q7_MmsRequestPostData(handle, buf.data(), room, static_cast<MInt32>(r->pdu.size()));
+    if (n <= 0) break;
+    r = Request(handle);
+    r->pdu.insert(r->pdu.end(), buf.begin(), buf.begin() + n);
+  }
+  const NetRequest* r = Request(handle);
+  return r != nullptr ? r->pdu : std::vector<u8>{};
+}
+
+void Answer(MDword handle, V3_ESTATUS start, const std::vector<u8>& body, size_t piece) {
+  const auto live = [handle] {
+    const NetRequest* r = Request(handle);
+    return r != nullptr && !r->cancelled;
+  };
+  if (!live()) return;
+  NetRequest* r = Request(handle);
+  r->status = start;
+  r->response = body;
+  if (!Q7_MmsHandleMsgStart(handle, start)) return;
+  for (size_t at = 0; at < body.size() && live(); at += piece) {
+    const size_t n = std::min(piece, body.size() - at);
+    if (!Q7_MmsHandleMsgData(handle, body.data() + at, static_cast<MInt32>(n))) break;
+  }
+  if (live()) Q7_MmsHandleMsgEnd(handle, V3_ENoError);
+}
+
+namespace {
+
+std::string HttpHex(const std::string& first, const std::vector<u8>& body) {
+  std::string h = first + "\r\nHost: mmsc.test\r\n";
+  if (!body.empty()) h += "Content-Type: application/vnd.wap.mms-message\r\n";
+  h += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  std::vector<u8> data(h.begin(), h.end());
+  data.insert(data.end(), body.begin(), body.end());
+  std::string out;
+  char cell[24];
+  for (size_t i = 0; i < data.size(); i += 16) {
+    std::snprintf(cell, sizeof cell, "%06zx", i);
+    out += cell;
+    for (size_t k = i; k < std::min(data.size(), i + 16); ++k) {
+      std::snprintf(cell, sizeof cell, " %02x", data[k]);
+      out += cell;
+    }
+    out += "\n";
+  }
+  return out + "\n";
+}
+
+std::string Path(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+}  // namespace
+
+std::string Capture() {
+  std::string out;
+  for (const NetRequest& r : g_Net.requests) {
+    out += r.post ? HttpHex("POST " + Path(r.url) + " HTTP/1.1", r.pdu) : HttpHex("GET " + Path(r.url) + " HTTP/1.1", {});
+    if (r.served || !r.response.empty() || r.status != V3_ENoError) {
+      const bool ok = r.status == V3_ENoError;
+      out += HttpHex(ok ? "HTTP/1.1 200 OK" : "HTTP/1.1 503 Service Unavailable", ok ? r.response : std::vector<u8>{});
+    }
+  }
+  return out;
+}
+
+int Serve() {
+  int n = 0;
+  for (size_t i = 0; i < g_Net.requests.size(); ++i) {
+    if (g_Net.requests[i].served || g_Net.requests[i].cancelled) continue;
+    g_Net.requests[i].served = true;
+    const MDword h = g_Net.requests[i].handle;
+    if (g_Net.requests[i].post) PullPdu(h, g_Net.reply.room);
+    Answer(h, g_Net.reply.start, g_Net.reply.body, g_Net.reply.piece);
+    ++n;
+  }
+  return n;
+}
+
+void RunAll() {
+  while (Pump() + Serve() != 0) {
+  }
+}
+
+}  // namespace mmsdevtest
+
+using mmsdevtest::g_Net;
+
+namespace {
+
+V3_ESTATUS NewRequest(bool post, MDword* apMsgHandle, const char* apUrl, const char* apType, MDword aSize) {
+  const V3_ESTATUS st = post ? g_Net.set.postStatus : g_Net.set.getStatus;
+  if (st != V3_ENoError) return st;
+  mmsdevtest::NetRequest r;
+  r.post = post;
+  r.handle = g_Net.nextHandle++;
+  r.url = apUrl != nullptr ? apUrl : "";
+  r.contentType = apType != nullptr ? apType : "";
+  r.pduSize = aSize;
+  g_Net.requests.push_back(r);
+  *apMsgHandle = r.handle;
+  return V3_ENoError;
+}
+
+void Note(const char* what, MDword id) { g_Net.device.push_back(std::string(what) + " " + std::to_string(id)); }
+void Note(const char* what, MDword id, V3_ESTATUS st) {
+  g_Net.device.push_back(std::string(what) + " " + std::to_string(id) + " " + std::to_string(st));
+}
+
+}  // namespace
+
+V3_ESTATUS DevicePostRequest(MDword* apMsgHandle, const char* apServerURL, const char* apContentTypeName,
+                             MDword aPduSize) {
+  return NewRequest(true, apMsgHandle, apServerURL, apContentTypeName, aPduSize);
+}
+V3_ESTATUS DeviceGetRequest(MDword* apMsgHandle, const char* apServerURL) {
+  return NewRequest(false, apMsgHandle, apServerURL, nullptr, 0);
+}
+void DeviceCancelRequest(MDword aMsgHandle) {
+  g_Net.cancels.push_back(aMsgHandle);
+  if (mmsdevtest::NetRequest* r = mmsdevtest::Request(aMsgHandle)) r->cancelled = true;
+}
+MDword DeviceMaxReceivedMMSMessageSize() { return g_Net.set.maxReceived; }
+V3_ESTATUS DevicePostError(Q7_E_FUNCTION aFunction, u8 aError) {
+  g_Net.postErrors.push_back({static_cast<u8>(aFunction), aError});
+  return V3_ENoError;
+}
+
+u8 DeviceConfigOmaVersion() { return g_Net.set.version; }
+u8 DeviceConfigMSendReqOmaVersion() { return g_Net.set.version; }
+u8 DeviceConfigAckOmaVersion() { return g_Net.set.version; }
+E_TRANSACTION_ID_RULE DeviceConfigTransactionIdRule() { return g_Net.set.idRule; }
+MDword DeviceGetSystemTick() { return g_Net.set.systemTick; }
+void DeviceMMSGetTime(MM_S_TIME_STAMP* apTime) { *apTime = g_Net.set.now; }
+void DeviceConfigMmsExpiryTime(MM_S_TIME_STAMP* apTime, MDword) { *apTime = g_Net.set.expiry; }
+void DeviceConfigMmsDeliverTime(MM_S_TIME_STAMP* apTime, MDword) { *apTime = g_Net.set.deliverTime; }
+u8 DeviceConfigMmsPriority(MDword) { return g_Net.set.priority; }
+MBool DeviceConfigMmsDeliverReport(MDword) { return g_Net.set.deliverReport ? MTrue : MFalse; }
+MBool DeviceConfigMmsReadReply(MDword) { return g_Net.set.readReply ? MTrue : MFalse; }
+M_TRISTATE_OPTION DeviceConfigMmsHideOrigin() { return g_Net.set.hideOrigin; }
+MBool DeviceConfigMmsReportsAllowed() { return g_Net.set.reportsAllowed ? MTrue : MFalse; }
+
+V3_ESTATUS MMS_DeviceConfigDefaultServer(MSafeString** appServer) {
+  *appServer = nullptr;
+  if (g_Net.set.serverStatus != V3_ENoError) return g_Net.set.serverStatus;
+  MSafeString* s = MakeSafeString();
+  UCS2* text = s != nullptr ? GetUcs2String(g_Net.set.server.c_str()) : nullptr;
+  if (text == nullptr) {
+    if (s != nullptr) s->memHeader.freeFunc(s);
+    return V3_EOutOfMemory;
+  }
+  s->pString = text;
+  s->size = MMS_GetStringBytes(text);
+  *appServer = s;
+  return V3_ENoError;
+}
+
+void DeviceBeginRetrieval(MDword aMessageId) { Note("BeginRetrieval", aMessageId); }
+void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndRetrieval", aMessageId, aStatus); }
+void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
+void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
+void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus) {
+  Note("NotifyRespInd", aMessageId, aStatus);
+}
