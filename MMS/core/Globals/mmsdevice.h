@@ -93,3 +93,10 @@ struct Q7_S_OBJECT_ITEM {
 // V3_EIdNotFound for an unknown id, or the file layer's status.
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib);
 V3_ESTATUS OM_RetrieveObject(Q7_S_OBJECT_ITEM** appItem, MDword aObjectId);
+
+// ---- SMIL presentations ------------------------------------------------------
+
+// Whether SMIL regions are written in pixels (else in percent).
+MBool DeviceConfigLayoutInPixels();
+// Remembers a presentation's background colour for the display.
+void DeviceSetBackgroundColour(COLOR aColour);

@@ -12,10 +12,6 @@ MBool TM_IsProcessingMessage(u32) { return MFalse; }
 V3_ESTATUS MM1_Initialize() { return V3_ENoError; }
 void MM1_Uninitialize() {}
 V3_ESTATUS MM1_EventHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) { return V3_ENotSupported; }
-// Parser/packer.
-V3_ESTATUS PP_Initialize() { return V3_ENoError; }
-V3_ESTATUS PP_UnInitialize() { return V3_ENoError; }
-V3_ESTATUS PP_EventHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) { return V3_ENotSupported; }
 // Network interface.
 V3_ESTATUS Q7_InterfaceInitialise() { return V3_ENoError; }
 void Q7_InterfaceUninitialise() {}
