@@ -85,23 +85,24 @@ V3_ESTATUS PP_OpenMessageAsync(EVT_HANDLE aEvtHandle, MM_MESSAGE_ID aMsgId) {
 V3_ESTATUS PP_OpenMessageRoutine(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle) {
   PP_LOCK();
   const EVT_HANDLE parent = aevtHandle->parentEvtHandle;
+  // The kind first: a short message's body is not needed (nor always kept).
+  MM_S_MESSAGE_HEADER* hdr = nullptr;
+  V3_ESTATUS r = MM_RetrieveMessageHeader(amParam, &hdr);
+  const u8 kind = hdr != nullptr ? hdr->type : 0;
+  if (hdr != nullptr) hdr->memHdr.freeFunc(hdr);
   MM_S_MESSAGE* msg = nullptr;
-  V3_ESTATUS r = MM_RetrieveMessageComplete(&msg, amParam);
-  if (r != V3_ENoError || msg == nullptr || msg->pHeader == nullptr) {
+  if (r == V3_ENoError && IsMimeKind(kind)) r = MM_RetrieveMessageComplete(&msg, amParam);
+  if (r != V3_ENoError || (IsMimeKind(kind) && (msg == nullptr || msg->pHeader == nullptr))) {
     if (msg != nullptr) msg->memHdr.freeFunc(msg);
     Deliver(V3_EBNX_OpError, 1, ErrorParam(r != V3_ENoError ? r : V3_EMsgMgrOpFailed), parent);
     Free(aevtHandle);
     PP_UNLOCK();
     return V3_ENoError;
   }
-  const u8 type = msg->pHeader->type;
   PP_MESSAGE_HANDLE handle = PP_NO_MIME_SESSION;
-  if (IsSmsKind(type)) {
-    msg->memHdr.freeFunc(msg);
-  } else if (!IsMimeKind(type)) {
-    msg->memHdr.freeFunc(msg);
+  if (!IsSmsKind(kind) && !IsMimeKind(kind)) {
     r = V3_EMsgTypeNotSupported;
-  } else {
+  } else if (IsMimeKind(kind)) {
     handle = 0;
     r = Mime_OpenParserSession(msg, &handle);
     if (r != V3_ENoError) {
