@@ -343,6 +343,16 @@ MBool ConvStrToFloatPoint(const UCS2* pString, MUint uNumberOfChars, double* pVa
 double FindPower(MByte byBase, MByte byIndex);
 MBool IsCharDigit(UCS2 aChar);
 
+// ---- DRM messages ------------------------------------------------------------------
+
+// Turns a DRM entry whose data spans hold a DRM message into an object of
+// the inner type with its DRM bit set, decoding in place; apParams are the
+// entry's content-type parameters. V3_EParseError or V3_EOutOfMemory.
+V3_ESTATUS ParseOmaDrm(MIME_S_OBJECT_INFO_TABLE* apMimeObj, const MByte* apParams, MDword aParamLen);
+MBool IsCR(MByte b);
+MBool IsLF(MByte b);
+MBool ValidTagChar(MByte b);
+
 // ---- Markup parser and SMIL document handler ------------------------------------
 
 enum PP_E_TOKEN_TYPE : u8 {
