@@ -634,8 +634,10 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
   if ((b & 0x7F) != 0x04) return V3_EParseError;
   MIME_S_CONT_TYPE_HDR top{};
   top.charSet = 4;
+  DropDrmParams();
   r = DecContentTypeInfo(c, nullptr, &top);
   if (r != V3_ENoError) {
+    DropDrmParams();
     FreeTypeFields(&top);
     return r;
   }
@@ -643,11 +645,14 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
   if (t != EMtMultiPartMixed && t != EMtMultiPartAlter && t != EMtMultiPartRelated) {
     MIME_S_OBJECT_INFO_TABLE* e = CreateObjInfoTable();
     if (e == nullptr) {
+      DropDrmParams();
       FreeTypeFields(&top);
       return V3_EOutOfMemory;
     }
     e->contType = top;
     r = GetMimeObj(c, Remaining(c), e);
+    if (r == V3_ENoError && IsDrm(e->contType.eContTypeEnum)) r = ParseOmaDrm(e, gDrmParams, gDrmParamLen);
+    DropDrmParams();
     if (r != V3_ENoError) {
       FreeObjInfoTable(e);
       return r;
@@ -658,6 +663,7 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
     return V3_ENoError;
   }
   FreeTypeFields(&top);
+  DropDrmParams();
   MDword n = 0;
   r = ReadUintVarMime(c, nullptr, &n);
   if (r != V3_ENoError) return r;
