@@ -295,3 +295,68 @@ TEST_F(MgrTest, FaultsAndCallerErrorsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The least free engine memory (to 256 bytes) with which f succeeds: the
+// rest of the heap is taken before each try.
+template <typename F>
+MDword Needs(F f) {
+  MDword lo = 0, hi = mmsdevtest::HEAP_AREA_SIZE;
+  while (hi - lo > 256) {
+    const MDword mid = lo + (hi - lo) / 2;
+    const MDword largest = MMS_MemMgr_LargestAvailableMemory();
+    void* hog = largest > mid + 64 ? MMS_MemMgr_Allocate(largest - mid) : nullptr;
+    const bool ok = f();
+    MMS_MemMgr_Deallocate(hog);
+    (ok ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+TEST_F(MgrTest, A300KBMessageFitsTheEngineHeap) {
+  for (u32 i = 0; i < 3; ++i) {
+    const std::string f = "big" + std::to_string(i) + ".jpg";
+    std::ofstream(dir_ / f, std::ios::binary) << std::string(100 * 1024, static_cast<char>('a' + i));
+    mmsdevtest::Rec().media.push_back({10 + i, EMtMimeJpeg, f});
+  }
+  auto tree = [] {
+    PP_S_MESSAGE_TREE* t = Tree(3);
+    u32 k = 10;
+    for (PP_S_LINK_LIST_NODE* n = t->messageDoc.pSmilDoc->pSmilSlide; n != nullptr; n = n->next)
+      static_cast<PP_S_SMIL_SLIDE*>(n->pData)->pImage->imageId = k++;
+    return t;
+  };
+  MM_MESSAGE_ID last = 0;
+  const MDword pack = Needs([&] {
+    PP_S_MESSAGE_TREE* t = tree();
+    const MM_MESSAGE_ID id = Store(EMtMmsSmil, {});
+    if (id == 0) {
+      t->oms.freeFunc(t);
+      return false;
+    }
+    PP_CreateMessageAsync(&spy_.evt, t, id);
+    const std::vector<Got> g = Run();
+    t->oms.freeFunc(t);
+    const bool ok = !g.empty() && g.back().id == V3_EBNX_PackDone;
+    if (ok) last = id;
+    return ok;
+  });
+  ASSERT_NE(last, 0u);
+  const MDword open = Needs([&] {
+    const std::vector<Got> g = Open(last);
+    if (g.size() != 1 || g[0].id != V3_EBNX_FileOpDone) return false;
+    const PP_MESSAGE_HANDLE h = static_cast<PP_MESSAGE_HANDLE>(g[0].param);
+    const std::string d = Doc(h);
+    PP_CloseMessageSession(h);
+    return d.rfind("3 slides: [3000 T img=", 0) == 0;
+  });
+  std::printf("engine heap needed: packing 300 KB %u bytes, opening it with its tree %u bytes, of %u\n", pack,
+              open, mmsdevtest::HEAP_AREA_SIZE);
+  RecordProperty("pack_bytes", static_cast<int>(pack));
+  RecordProperty("open_bytes", static_cast<int>(open));
+  EXPECT_LT(pack, static_cast<MDword>(mmsdevtest::HEAP_AREA_SIZE));
+  EXPECT_LT(open, static_cast<MDword>(mmsdevtest::HEAP_AREA_SIZE));
+}
+
+}  // namespace
