@@ -583,3 +583,113 @@ TEST_F(SmilPackTest, EveryTextPassesXmllintAndParsesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// SMIL documents as handsets write them (layouts of common screens, pretty
+// printed or not, declarations and comments, times in s, ms or plain), each
+// followed by the slides Python's ElementTree reads from it.
+const char kSmilGen[] = R"(import random, sys
+import xml.etree.ElementTree as ET
+random.seed(141)
+screens = [(176, 144), (128, 128), (160, 120), (240, 320), (352, 288), (128, 160)]
+media = {'img': ['a.jpg', 'b.gif'], 'video': ['v.3gp'], 'text': ['t1.txt', 't2.txt'], 'audio': ['s.amr']}
+out = []
+for k in range(40):
+    w, h = random.choice(screens)
+    nl = random.choice(['', '\n', '\r\n', '\n  '])
+    parts = []
+    if random.random() < 0.5: parts.append('<?xml version="1.0" encoding="UTF-8"?>' + nl)
+    if random.random() < 0.3: parts.append('<!DOCTYPE smil PUBLIC "-//W3C//DTD SMIL 1.0//EN" "smil10.dtd">' + nl)
+    parts.append('<smil>' + nl + '<head>' + nl)
+    if random.random() < 0.3: parts.append('<meta name="title" content="m%d"/>' % k + nl)
+    unit = random.choice(['', 'px', '%'])
+    ih = h * 2 // 3 if unit != '%' else 67
+    parts.append('<layout>' + nl + '<root-layout width="%d" height="%d"/>' % (w, h) + nl)
+    parts.append('<region id="Image" width="%s" height="%s" top="0" left="0" fit="meet"/>' % (
+        '100%' if unit == '%' else str(w) + unit, str(ih) + unit) + nl)
+    parts.append('<region id="Text" width="%s" height="%s" top="%s" left="0"/>' % (
+        '100%' if unit == '%' else str(w) + unit, str(h - ih if unit != '%' else 33) + unit, str(ih) + unit) + nl)
+    parts.append('</layout>' + nl + '</head>' + nl + '<body>' + nl)
+    for s in range(random.randint(1, 12)):
+        d = random.randint(1, 20)
+        dur = random.choice(['%ds' % d, '%dms' % (d * 1000), '%d' % (d * 1000)])
+        parts.append('<par dur="%s">' % dur + nl)
+        kinds = [x for x in ['img', 'video', 'text', 'audio'] if random.random() < 0.5]
+        if 'img' in kinds and 'video' in kinds: kinds.remove('video')
+        random.shuffle(kinds)
+        for kind in kinds:
+            region = {'img': ' region="Image"', 'video': ' region="Image"', 'text': ' region="Text"', 'audio': ''}[kind]
+            parts.append('<%s src="%s"%s/>' % (kind, random.choice(media[kind]), region) + nl)
+        if random.random() < 0.2: parts.append('<!-- slide %d -->' % s + nl)
+        parts.append('</par>' + nl)
+    parts.append('</body>' + nl + '</smil>' + nl)
+    doc = ''.join(parts)
+    root = ET.fromstring(doc.encode())
+    slides = []
+    for par in root.find('body').findall('par'):
+        v = par.get('dur')
+        ms = int(float(v[:-2])) if v.endswith('ms') else int(float(v[:-1]) * 1000) if v.endswith('s') else int(v)
+        got = {c.tag: c.get('src') for c in par}
+        img = got.get('img') or got.get('video') or ''
+        slides.append('%d:%s:%s:%s' % (ms, img, got.get('text', ''), got.get('audio', '')))
+    out.append(doc.replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r'))
+    out.append(' '.join(slides))
+sys.stdout.write('\n'.join(out) + '\n')
+)";
+
+std::string Unescape(const std::string& s) {
+  std::string o;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char c = s[++i];
+      o += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      o += s[i];
+    }
+  }
+  return o;
+}
+
+TEST_F(SmilTest, HandsetDocumentsGiveTheSlidesElementTreeReads) {
+  if (std::system("python3 -c 'import xml.etree.ElementTree' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const std::string script = ::testing::TempDir() + "/smilgen." + std::to_string(::getpid()) + ".py";
+  std::ofstream(script) << kSmilGen;
+  FILE* p = ::popen(("python3 " + script).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string all;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
+  ASSERT_EQ(::pclose(p), 0);
+  std::remove(script.c_str());
+  const char* names[] = {"a.jpg", "b.gif", "v.3gp", "t1.txt", "t2.txt", "s.amr"};
+  int docs = 0;
+  for (size_t at = 0; at < all.size();) {
+    const size_t e1 = all.find('\n', at);
+    const size_t e2 = all.find('\n', e1 + 1);
+    ASSERT_NE(e2, std::string::npos);
+    const std::string doc = Unescape(all.substr(at, e1 - at));
+    const std::string want = all.substr(e1 + 1, e2 - e1 - 1);
+    at = e2 + 1;
+    Mime_CloseParseSession(h_);
+    gObjIdCounter = 0;
+    Open({{"#30", "a.jpg", "J"}, {"#29", "b.gif", "G"}, {"video/3gpp", "v.3gp", "V"}, {"#3", "t1.txt", "x"},
+          {"#3", "t2.txt", "y"}, {"audio/amr", "s.amr", "A"}});
+    PP_S_MESSAGE_TREE* t = nullptr;
+    ASSERT_EQ(Parse(doc, &t).first, V3_ENoError) << doc;
+    std::string got;
+    auto name = [&](u32 id) { return id < 6 ? std::string(names[id]) : std::string("?"); };
+    for (const PP_S_LINK_LIST_NODE* n = t->messageDoc.pSmilDoc->pSmilSlide; n != nullptr; n = n->next) {
+      const auto* s = static_cast<const PP_S_SMIL_SLIDE*>(n->pData);
+      if (!got.empty()) got += ' ';
+      got += std::to_string(s->dur) + ":" + (s->pImage ? name(s->pImage->imageId) : "") + ":" +
+             (s->pText ? name(s->pText->textId) : "") + ":" + (s->pSound ? name(s->pSound->soundID) : "");
+    }
+    EXPECT_EQ(got, want) << doc;
+    FreeMsgTree(t);
+    ++docs;
+  }
+  EXPECT_EQ(docs, 40);
+}
+
+}  // namespace
