@@ -188,6 +188,30 @@ TEST_F(MgrTest, TreesAreRepairedOrDefault) {
   }
 }
 
+TEST_F(MgrTest, ForwardLockContentMarksTheStoredMessage) {
+  const std::string drm =
+      "--XYZ\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: binary\r\n\r\nJPEG\r\n--XYZ--\r\n";
+  const MM_MESSAGE_ID id =
+      Store(EMtMmsMixed, smiltest::Body({{"#3", "t.txt", "hi"}, {"application/vnd.oma.drm.message", "", drm}}));
+  const std::vector<Got> g = Open(id);
+  ASSERT_EQ(g.size(), 1u);
+  ASSERT_EQ(g[0].id, V3_EBNX_FileOpDone);
+  const PP_MESSAGE_HANDLE h = static_cast<PP_MESSAGE_HANDLE>(g[0].param);
+  MBool on = MFalse;
+  EXPECT_EQ(PP_GetMessageDrmStatus(h, &on), V3_ENoError);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(Doc(h), "1 slides: [0 T img=1 txt=0:hi] seq: 1+1x1 att:");
+  PP_S_OBJECT_DATA* d = nullptr;
+  ASSERT_EQ(PP_GetObjectByID(h, 1, &d), V3_ENoError);
+  EXPECT_EQ(std::string(d->objData.pByteData, d->objData.pByteData + d->lObjectDataSize), "JPEG");
+  d->oms.freeFunc(d);
+  PP_CloseMessageSession(h);
+  MM_S_MESSAGE_HEADER* hdr = nullptr;
+  ASSERT_EQ(MM_RetrieveMessageHeader(id, &hdr), V3_ENoError);
+  EXPECT_EQ(hdr->drmSet, 2);
+  hdr->memHdr.freeFunc(hdr);
+}
+
 // A tree of slides, each with the photo and a typed text.
 PP_S_MESSAGE_TREE* Tree(int slides) {
   PP_S_MESSAGE_TREE* t = CreateMsgTree(ESmilTree);
