@@ -72,6 +72,8 @@ const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType) {
 MUint DeviceGetMaxFilenameLength() { return 30; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
+MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
+void DeviceSetBackgroundColour(COLOR aColour) { Rec().backgrounds.push_back(aColour); }
 
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib) {
   const mmsdevtest::MediaObject* m = Find(aObjectId);

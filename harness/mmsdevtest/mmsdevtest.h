@@ -97,6 +97,9 @@ struct Record {
   std::vector<MediaObject> media;  // what it holds
   int mediaReads = 0;              // OM_RetrieveObject calls that read a file
   int mediaAttribs = 0;            // OM_GetAttrib calls answered
+  // SMIL presentations.
+  bool layoutInPixels = true;  // DeviceConfigLayoutInPixels
+  std::vector<COLOR> backgrounds;  // DeviceSetBackgroundColour
 };
 
 // Forgets everything recorded.

@@ -141,3 +141,10 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+
+// ---- SMIL presentations ------------------------------------------------------
+
+// Whether SMIL regions are written in pixels (else in percent).
+MBool DeviceConfigLayoutInPixels();
+// Remembers a presentation's background colour for the display.
+void DeviceSetBackgroundColour(COLOR aColour);

@@ -342,3 +342,118 @@ void decodeblock(const MByte in[4], MByte out[3]);
 MBool ConvStrToFloatPoint(const UCS2* pString, MUint uNumberOfChars, double* pValue);
 double FindPower(MByte byBase, MByte byIndex);
 MBool IsCharDigit(UCS2 aChar);
+
+// ---- DRM messages ------------------------------------------------------------------
+
+// Turns a DRM entry whose data spans hold a DRM message into an object of
+// the inner type with its DRM bit set, decoding in place; apParams are the
+// entry's content-type parameters. V3_EParseError or V3_EOutOfMemory.
+V3_ESTATUS ParseOmaDrm(MIME_S_OBJECT_INFO_TABLE* apMimeObj, const MByte* apParams, MDword aParamLen);
+MBool IsCR(MByte b);
+MBool IsLF(MByte b);
+MBool ValidTagChar(MByte b);
+
+// ---- Markup parser and SMIL document handler ------------------------------------
+
+enum PP_E_TOKEN_TYPE : u8 {
+  ETag = 0, EComment = 1, EProcessInstr = 2, EText = 3, EWhiteSpace = 4, ESpecialChar = 5, EEntity = 6,
+  EDocType = 7, EEof = 8
+};
+// Longest token the tokeniser hands out, in characters of the document.
+enum : MDword { PP_MAX_TOKEN_CHARS = 255 };
+
+struct PP_S_ATTRIBNODEINFO {
+  UCS2* pucsAttribName;
+  UCS2* pucsAttribVal;
+  PP_S_ATTRIBNODEINFO* pNextAttribNodeInfo;  // reverse of document order
+};
+
+struct PP_S_SMIL_REF {
+  ORPHAN_MEM_HEADER oms;  // FreeSmilRef
+  UCS2* pUriBuf;
+  UCS2* pAltBuf;
+  UCS2* pRegionId;
+  u32 beginTime, endTime;
+};
+void FreeSmilRef(void* apRef);
+
+// Tokeniser over a zero-terminated UCS-2 text. Each token is a new string;
+// the previous one is freed at each call. V3_EInvalidSmilDoc for a token of
+// more than PP_MAX_TOKEN_CHARS characters.
+void InitializeTokenizer(UCS2* apDoc);
+V3_ESTATUS Tokeniser_GetNextToken(UCS2** appToken, PP_E_TOKEN_TYPE* apType);
+void UnInitializeTokenizer(UCS2** appToken);
+// The parser record: cleared, freed, and the attribute being read moved to
+// the front of the element's list.
+void InitializeParser();
+void UnInitializeParser();
+V3_ESTATUS AddAttribNode();
+
+// Parses the UCS-2 text of a SMIL object into a presentation tree; frees
+// apObjData in every case. V3_EInvalidSmilDoc or V3_EOutOfMemory, nothing
+// kept, on failure.
+V3_ESTATUS Parser_ParseDoc(PP_S_OBJECT_DATA* apObjData, PP_MESSAGE_HANDLE aMsgHandle,
+                           PP_S_MESSAGE_TREE** appMsgTree);
+
+// Document handler events (the parser's).
+V3_ESTATUS Smil_StartDocument();
+V3_ESTATUS Smil_StartElement(const UCS2* apName, const PP_S_ATTRIBNODEINFO* apAttribs, PP_MESSAGE_HANDLE aHandle);
+V3_ESTATUS Smil_EndElement(const UCS2* apName);
+// V3_EReturnMsgTree with the tree, or V3_EInvalidSmilDoc.
+V3_ESTATUS Smil_EndDocument(PP_S_MESSAGE_TREE** appTree, PP_MESSAGE_HANDLE aHandle);
+void UnInitializeDocHdlr();
+// The tree of a message without a usable SMIL; frees apArray in every case.
+V3_ESTATUS Smil_GetDefaultSmilTree(PP_S_MIME_OBJECT_ARRAY* apArray, PP_MESSAGE_HANDLE aHandle,
+                                   PP_S_MESSAGE_TREE** appTree);
+// Value readers: time in ms; dimension with its unit byte (1 pixels, 0
+// percent). False when unreadable.
+MBool GetValForTimeAttrib(const UCS2* apVal, u32* apMs);
+MBool GetValAndUnit(const UCS2* apVal, u16* apValue, u8* apUnitInPixel);
+
+// ---- SMIL packer ----------------------------------------------------------------
+
+// Writes the tree's SMIL text, adding every medium and then the attachments
+// to the pack session aMsgHandle. The record (EPPText, EMtSmil) takes the text.
+V3_ESTATUS Smil_Pack(PP_S_MESSAGE_TREE* apMsgTree, PP_MESSAGE_HANDLE aMsgHandle, PP_S_OBJECT_DATA** appsObjData);
+
+// ---- Parser/packer manager -------------------------------------------------------
+
+enum : u32 { PP_OP_ERROR_BASE = 0x08400000 };
+enum E_PACK_CONTEXT_STATE : u8 {
+  EPackContextBegin = 0, EPackContextPackSmil = 1, EPackContextGetMsgPart = 2, EPackContextComplete = 3,
+  EPackContextReturn = 4
+};
+struct S_PACK_CONTEXT_DATA {
+  ORPHAN_MEM_HEADER oms;  // freeContextData
+  MM_S_MESSAGE_HEADER* pMsgHdr;
+  PP_MESSAGE_HANDLE msgHandle;
+  PP_S_MESSAGE_TREE* pMsgTree;  // the caller's
+  E_PACK_CONTEXT_STATE state;
+  u32 totalSize;
+  u32 curSize;
+  MM_MESSAGE_ID msgId;
+};
+
+V3_ESTATUS PP_Initialize();
+V3_ESTATUS PP_UnInitialize();
+// Answers V3_EBNX_FileOpDone (the handle) or V3_EBNX_OpError to aEvtHandle.
+V3_ESTATUS PP_OpenMessageAsync(EVT_HANDLE aEvtHandle, MM_MESSAGE_ID aMsgId);
+V3_ESTATUS PP_CloseMessageSession(PP_MESSAGE_HANDLE aMsgHandle);
+V3_ESTATUS PP_ListMessageObjects(PP_MESSAGE_HANDLE aMsgHandle, PP_S_MIME_OBJECT_ARRAY** appMimeObjList);
+V3_ESTATUS PP_GetObjectAttributes(PP_MESSAGE_HANDLE aMsgHandle, PP_OBJECT_ID aObjId, PP_S_OBJECT_ATTRIB** appObjAttrib);
+V3_ESTATUS PP_GetObjectByID(PP_MESSAGE_HANDLE aMsgHandle, PP_OBJECT_ID aObjId, PP_S_OBJECT_DATA** appObjData);
+V3_ESTATUS PP_GetMessageDrmStatus(PP_MESSAGE_HANDLE aMsgHandle, MBool* apDrmStatus);
+// aObjId is the SMIL object or 0xFFFF. Handle 0xFFFF: V3_EInvalidMsgHandle.
+V3_ESTATUS PP_GetMessageDoc(PP_MESSAGE_HANDLE aMsgHandle, PP_OBJECT_ID aObjId, PP_S_MESSAGE_TREE** appMsgTree);
+// Progress events, the parts to the store, then V3_EBNX_PackDone (or
+// V3_EBNX_OpError) to aEvtHandle.
+V3_ESTATUS PP_CreateMessageAsync(EVT_HANDLE aEvtHandle, PP_S_MESSAGE_TREE* apMsgTree, MM_MESSAGE_ID aMsgId);
+V3_ESTATUS PP_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+V3_ESTATUS PP_OpenMessageRoutine(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+V3_ESTATUS PP_CreateMessageRoutine(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam,
+                                   EVT_HANDLE aevtHandle);
+V3_ESTATUS PP_UpdateDRMSetting(MM_S_MESSAGE_HEADER* apHdr, PP_MESSAGE_HANDLE aMsgHandle, EVT_HANDLE aParent);
+// Slide repair after a SMIL parse: broken references take unreferenced
+// objects of their class, or go.
+V3_ESTATUS MoveAttachmentsToBadSmilSlides(PP_S_MESSAGE_TREE* apTree, PP_MESSAGE_HANDLE aMsgHandle);
+void PP_FreeMessagePart(void* apPart);

@@ -9,6 +9,18 @@ using pp::Free;
 
 namespace {
 
+// The content-type parameters of a DRM entry, kept for ParseOmaDrm.
+MByte* gDrmParams = nullptr;
+MDword gDrmParamLen = 0;
+
+void DropDrmParams() {
+  Free(gDrmParams);
+  gDrmParams = nullptr;
+  gDrmParamLen = 0;
+}
+
+bool IsDrm(u16 t) { return t == EMtOmaDrmMessage || t == EMtQorDrmMessage; }
+
 // Read position over the stored parts.
 struct MIME_S_MSG_INFO {
   MByte* pStartMsgPart;
@@ -360,9 +372,15 @@ V3_ESTATUS DecMediaType(MIME_S_MSG_INFO& c, MDword* left, MDword len, MIME_S_CON
   }
   switch (h->eContTypeEnum) {
     case EMtMultiPartMixed:
-    case EMtOmaDrmMessage:  // kept whole: its parts are not read
-    case EMtQorDrmMessage:
       return Skip(c, &vl, vl);
+    case EMtOmaDrmMessage:  // the DRM parser reads them
+    case EMtQorDrmMessage:
+      DropDrmParams();
+      if (vl == 0) return V3_ENoError;
+      gDrmParams = static_cast<MByte*>(MMS_MemMgr_Allocate(vl));
+      if (gDrmParams == nullptr) return V3_EOutOfMemory;
+      gDrmParamLen = vl;
+      return Copy(c, &vl, gDrmParams, gDrmParamLen);
     default:  // unknown types too: their parameters are not headers or data
       return DecParameters(c, &vl, vl, h);
   }
@@ -538,7 +556,16 @@ V3_ESTATUS GetMimeObj(MIME_S_MSG_INFO& c, MDword n, MIME_S_OBJECT_INFO_TABLE* e)
   return V3_ENoError;
 }
 
+V3_ESTATUS ParseEntryFields(MIME_S_MSG_INFO& c, MIME_S_OBJECT_INFO_TABLE* root, MIME_S_OBJECT_INFO_TABLE* e);
+
 V3_ESTATUS ParseEntry(MIME_S_MSG_INFO& c, MIME_S_OBJECT_INFO_TABLE* root, MIME_S_OBJECT_INFO_TABLE* e) {
+  DropDrmParams();
+  const V3_ESTATUS r = ParseEntryFields(c, root, e);
+  DropDrmParams();
+  return r;
+}
+
+V3_ESTATUS ParseEntryFields(MIME_S_MSG_INFO& c, MIME_S_OBJECT_INFO_TABLE* root, MIME_S_OBJECT_INFO_TABLE* e) {
   MDword hl = 0;
   MDword dl = 0;
   V3_ESTATUS r = ReadUintVarMime(c, nullptr, &hl);
@@ -551,6 +578,7 @@ V3_ESTATUS ParseEntry(MIME_S_MSG_INFO& c, MIME_S_OBJECT_INFO_TABLE* root, MIME_S
   if (r != V3_ENoError) return r;
   if (dl > Remaining(c)) return V3_EMsgInComplete;
   r = GetMimeObj(c, dl, e);
+  if (r == V3_ENoError && IsDrm(e->contType.eContTypeEnum)) r = ParseOmaDrm(e, gDrmParams, gDrmParamLen);
   if (r != V3_ENoError) return r;
   e->objId = pp::NextObjectId();
   if (e->contType.eContTypeEnum == EMtSmil) e->dispInfo = MIME_DISP_INLINE;
@@ -606,8 +634,10 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
   if ((b & 0x7F) != 0x04) return V3_EParseError;
   MIME_S_CONT_TYPE_HDR top{};
   top.charSet = 4;
+  DropDrmParams();
   r = DecContentTypeInfo(c, nullptr, &top);
   if (r != V3_ENoError) {
+    DropDrmParams();
     FreeTypeFields(&top);
     return r;
   }
@@ -615,11 +645,14 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
   if (t != EMtMultiPartMixed && t != EMtMultiPartAlter && t != EMtMultiPartRelated) {
     MIME_S_OBJECT_INFO_TABLE* e = CreateObjInfoTable();
     if (e == nullptr) {
+      DropDrmParams();
       FreeTypeFields(&top);
       return V3_EOutOfMemory;
     }
     e->contType = top;
     r = GetMimeObj(c, Remaining(c), e);
+    if (r == V3_ENoError && IsDrm(e->contType.eContTypeEnum)) r = ParseOmaDrm(e, gDrmParams, gDrmParamLen);
+    DropDrmParams();
     if (r != V3_ENoError) {
       FreeObjInfoTable(e);
       return r;
@@ -630,6 +663,7 @@ V3_ESTATUS Mime_OpenParserSession(MM_S_MESSAGE* apMessage, PP_MESSAGE_HANDLE* ap
     return V3_ENoError;
   }
   FreeTypeFields(&top);
+  DropDrmParams();
   MDword n = 0;
   r = ReadUintVarMime(c, nullptr, &n);
   if (r != V3_ENoError) return r;

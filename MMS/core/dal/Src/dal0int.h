@@ -64,7 +64,7 @@ MBool TM_IsProcessingMessage(u32 aId);
 V3_ESTATUS MM1_Initialize();
 void MM1_Uninitialize();
 V3_ESTATUS MM1_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
-// Parser/packer.
+// Parser/packer (MMS/core/PP, linked by the program).
 V3_ESTATUS PP_Initialize();
 V3_ESTATUS PP_UnInitialize();
 V3_ESTATUS PP_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);

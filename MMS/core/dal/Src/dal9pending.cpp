@@ -3,9 +3,5 @@
 // command routed to it is refused with V3_ENotSupported.
 #include "dal0int.h"
 
-// Parser/packer.
-V3_ESTATUS PP_Initialize() { return V3_ENoError; }
-V3_ESTATUS PP_UnInitialize() { return V3_ENoError; }
-V3_ESTATUS PP_EventHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) { return V3_ENotSupported; }
 // Event/view manager.
 V3_ESTATUS EV_EventHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) { return V3_ENotSupported; }
