@@ -96,6 +96,7 @@ void tat71_69DummyMMISend() {
   tat71_92WriteLine(0, 0, "Command");
   tat71_92WriteLine(0, 1, al_Code);
   tat71_92WriteLine(0, 2, "Executed");
+  tat71_91ClrScreenBuffer(1);
   tat71_86DisplayString(a_mat_DisplayScreen, MAT_PAGE_BYTES);
 }
 
