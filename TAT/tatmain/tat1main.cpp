@@ -5,11 +5,13 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "hostbus.h"
 #include "rtke.h"
 #include "rtkpool.h"
 #include "tatmain.h"
 
-u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
+// No start clears it: the RAM test writes it before RAM is initialised.
+DIN_NOINIT_RAM u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
 void (*p_tatmain_BackgroundLoop)();
 void (*p_tatsc_AddressFrameInt)();
 u8 v_tat_HsmcTask;
@@ -99,10 +101,10 @@ void CopyResult(const t_MsgHeader* m, t_OperationType vp_Answer, u16 vp_Bytes, u
 }
 
 // The watchdog test: the watchdog is loaded with its shortest time and the
-// task spins on the frame timebase until the watchdog restarts the handset.
+// task polls until the watchdog restarts the handset.
 [[noreturn]] void WatchdogTest() {
   din5_Wr16(DIN_REG_WATCHDOG, 1);
-  for (;;) (void)din5_Rd16(DIN_REG_FRAME_TIMER);
+  for (;;) hostbus_BusyPoll();
 }
 
 }  // namespace
