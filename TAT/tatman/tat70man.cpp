@@ -7,6 +7,7 @@
 #include "rtke.h"
 #include "tatmain.h"
 #include "tatman.h"
+#include "trace.h"
 
 u8 v_tat_ParamError;
 u16 v_MAT_LastCMD;
@@ -156,6 +157,8 @@ const t_OperationDescriptor* tat70_07ChangeMode(t_RtkObject*) {
   if (!RefreshedRow()) return nullptr;
   t_tatman_DoActionReq sl_Req = v_tatman_saveMessage;
   sl_Req.v_TablIndex = sl_Req.v_TablIndex == MAT_RXLEV_ROW ? u16{MAT_RXLEV_ROW_2} : u16{MAT_RXLEV_ROW};
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MAT, sl_Req.v_TablIndex == MAT_RXLEV_ROW_2 ? "[3]MAT_DisplayRxLevel" : "[4]MAT_DisplayRxLevel");
   SendToSelf(sl_Req);
   return nullptr;
 }
