@@ -106,6 +106,46 @@ void tattop_Release(u32* pp_Word, u32 vp_Mask) {
   mc_rtk_restore_int(vl_Status);
 }
 
+// ---- Family dispatch -----------------------------------------------------------
+
+namespace {
+const t_OperationDescriptor* Refuse(t_RtkObject* pp_Object, u32 vp_Code) {
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
+  return tat1_01SemUnknownEvent(pp_Object);
+}
+}  // namespace
+
+const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tattop_Family& vp_Family) {
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_Length < TATTOP_COMMAND_END) return Refuse(pp_Object, TATTOP_GD_SHORT);
+  const u16 vl_Code = tattop_Get16(m, TATTOP_COMMAND);
+  const t_tattop_Command* c = nullptr;
+  for (u8 i = 0; i < vp_Family.v_NbCommands; ++i)
+    if (vp_Family.p_Commands[i].v_Code == vl_Code) c = &vp_Family.p_Commands[i];
+  if (c == nullptr) return Refuse(pp_Object, vp_Family.v_GdCode);
+  if (m->v_Length < c->v_CommandLength) return Refuse(pp_Object, TATTOP_GD_SHORT);
+  u32* pl_Word = vp_Family.p_Resources;
+  if (pl_Word != nullptr && c->v_Resource != 0 && !tattop_Reserve(pl_Word, c->v_Resource)) {
+    tattop_Answer12(m, vl_Code, TAT_ERR_BUSY);
+    return nullptr;
+  }
+  const u16 vl_Length = c->v_AnswerLength < TATTOP_ANSWER_LENGTH ? u16{TATTOP_ANSWER_LENGTH} : c->v_AnswerLength;
+  t_MsgHeader* pl_Answer = tattop_NewMsg(vl_Length);
+  if (pl_Answer == nullptr) {
+    if (pl_Word != nullptr) tattop_Release(pl_Word, c->v_Resource);
+    return nullptr;
+  }
+  tattop_Bytes(pl_Answer)[TATTOP_ERROR] = c->p_Run(m, pl_Answer);
+  if (c->v_Async) {
+    RtkReleaseMemory(pl_Answer);
+    return nullptr;
+  }
+  if (pl_Word != nullptr) tattop_Release(pl_Word, c->v_Resource);
+  tat0_01InstanceManagement(m, vl_Code, pl_Answer);
+  return nullptr;
+}
+
 // ---- UART0 flow control -----------------------------------------------------------
 
 void tat0_12Uart0RxFlowControl() {

@@ -181,6 +181,35 @@ extern u32 s_tataudio_ressources, s_tatrf_ressources, s_tatsc_ressources, s_tat7
 bool tattop_Reserve(u32* pp_Word, u32 vp_Mask);
 void tattop_Release(u32* pp_Word, u32 vp_Mask);
 
+// ---- Family dispatch -----------------------------------------------------------
+// Every family handler: the command's flag is checked (busy: a 12-byte
+// answer with v_Error 221 at once), set, the answer of the command's size
+// taken and the command run; its result goes to v_Error and the flag is
+// cleared, unless the command completes asynchronously (its answer is then
+// released and the flag cleared when the asynchronous answer is sent). The
+// answer carries the command code as operation type. A code of no command,
+// or a message shorter than the command's body, is answered as an unknown
+// event and reported at level 2 with the family's code.
+
+// Runs a command; returns v_Error and may fill the answer's other fields.
+typedef u8 (*t_tattop_Run)(const t_MsgHeader* pp_Command, t_MsgHeader* pp_Answer);
+typedef struct st_tattop_Command {
+  u16 v_Code;
+  u32 v_Resource;       // its flag in the family's word (0: none)
+  u16 v_CommandLength;  // bytes the command needs, header included
+  u16 v_AnswerLength;   // bytes of its answer, header included
+  bool v_Async;         // its answer comes later
+  t_tattop_Run p_Run;
+} t_tattop_Command;
+typedef struct st_tattop_Family {
+  u32* p_Resources;  // the family's resource word (nullptr: none)
+  const t_tattop_Command* p_Commands;
+  u8 v_NbCommands;
+  u32 v_GdCode;      // reported for a code of no command
+} t_tattop_Family;
+const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tattop_Family& vp_Family);
+enum : u32 { TATTOP_GD_SHORT = 0x50000105 };  // a family command shorter than its body
+
 // Transmitters kept for asynchronous answers.
 extern t_ProcessIdentity v_tatsc_IgnTransmitter, v_tatsc_Reco1Transmitter, v_tatsc_Reco2Transmitter,
     v_tatsc_Reco3Transmitter, v_tatsc_UartTestTransmitter, v_tatsc_UartChangedTransmitter;

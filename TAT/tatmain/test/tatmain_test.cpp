@@ -327,6 +327,60 @@ TEST_F(TatProcess, Uart0FlowControl) {
   EXPECT_TRUE(l3proctest::HasGd(TAT_GD_FLOW_TIMEOUT | 1, DIN_GD_BLOCKING));
 }
 
+// A family built on the common dispatch: a command that completes later
+// (its flag stays set), one with an answer field, one with a flag of its own.
+u32 g_Runs;
+u8 RunLoop(const t_MsgHeader*, t_MsgHeader*) { return ++g_Runs, TAT_ERR_NONE; }
+u8 RunEcho(const t_MsgHeader* c, t_MsgHeader* a) {
+  tattop_Bytes(a)[12] = reinterpret_cast<const u8*>(c)[10];
+  return TAT_ERR_FAILED;
+}
+const t_tattop_Command k_TestCommands[] = {
+    {0x6B00, TAT_RES_AUDIO_LOOP, 10, 12, true, RunLoop},
+    {0x6B08, 0, 11, 16, false, RunEcho},
+    {0x6B10, TAT_RES_AUDIO_UPDATE, 10, 12, false, RunLoop},
+};
+const t_tattop_Family k_TestFamily = {&s_tataudio_ressources, k_TestCommands, 3, 0x531E0102};
+const t_OperationDescriptor* TestFamily(t_RtkObject* pp_Object) { return tattop_Dispatch(pp_Object, k_TestFamily); }
+const t_OperationDescriptor k_TestState[] = {{{TestFamily}, nullptr, TAT_AUDIO_REQ},
+                                             {{tat1_01SemUnknownEvent}, nullptr, RTK_OP_DEFAULT}};
+
+TEST_F(TatProcess, FamilyDispatchAnswersBusyAndLeavesTheRunningCommand) {
+  l3proctest::SetState(PROCESS_TAT, k_TestState);
+  g_Runs = 0;
+  Send(TAT_AUDIO_REQ, {0x6B, 0x00});
+  EXPECT_TRUE(got.empty());  // it answers later
+  EXPECT_EQ(s_tataudio_ressources, u32{TAT_RES_AUDIO_LOOP});
+  Send(TAT_AUDIO_REQ, {0x6B, 0x00});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].op, 0x6B00);
+  EXPECT_EQ(Bytes(got[0].msg.begin() + 8, got[0].msg.end()), Bytes({TAT_ERR_BUSY, 0, 0, 0}));
+  EXPECT_EQ(g_Runs, 1u);
+  EXPECT_EQ(s_tataudio_ressources, u32{TAT_RES_AUDIO_LOOP});
+  got.clear();
+  Send(TAT_AUDIO_REQ, {0x6B, 0x10});
+  EXPECT_EQ(Only().op, 0x6B10);
+  EXPECT_EQ(got[0].msg[TATTOP_ERROR], TAT_ERR_NONE);
+  EXPECT_EQ(s_tataudio_ressources, u32{TAT_RES_AUDIO_LOOP});
+  got.clear();
+  Send(TAT_AUDIO_REQ, {0x6B, 0x08, 0x5A}, PROCESS_MIS, 1);
+  ASSERT_EQ(Only().msg.size(), 16u);
+  EXPECT_EQ(got[0].from, rtk_MakeIdentity(1, PROCESS_TAT));
+  EXPECT_EQ(got[0].msg[TATTOP_ERROR], TAT_ERR_FAILED);
+  EXPECT_EQ(got[0].msg[12], 0x5A);
+  // No such command, a body cut short, no whole code.
+  const std::pair<Bytes, u32> k_Bad[] = {
+      {{0x6B, 0x18}, 0x531E0102}, {{0x6B, 0x08}, TATTOP_GD_SHORT}, {{0x6B}, TATTOP_GD_SHORT}};
+  for (const auto& [b, code] : k_Bad) {
+    got.clear();
+    din3_GdClearReports();
+    Send(TAT_AUDIO_REQ, b);
+    EXPECT_EQ(Only().op, TAT_UNKNOWN_EVENT_IND);
+    EXPECT_EQ(din3_GdReportCount(), 1u);
+    EXPECT_TRUE(l3proctest::HasGd(code, DIN_GD_NON_BLOCKING)) << std::hex << code;
+  }
+}
+
 TEST_F(TatProcess, DeactivatedFlowControlTouchesNothing) {
   v_tattop_deactivated = true;
   tat0_16TxUart0FlowControlInitialState();
