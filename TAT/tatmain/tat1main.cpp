@@ -5,7 +5,6 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
-#include "hostbus.h"
 #include "rtke.h"
 #include "rtkpool.h"
 #include "tatmain.h"
@@ -104,7 +103,7 @@ void CopyResult(const t_MsgHeader* m, t_OperationType vp_Answer, u16 vp_Bytes, u
 // task polls until the watchdog restarts the handset.
 [[noreturn]] void WatchdogTest() {
   din5_Wr16(DIN_REG_WATCHDOG, 1);
-  for (;;) hostbus_BusyPoll();
+  for (;;) din2_80BusyWait(1);
 }
 
 }  // namespace
