@@ -75,8 +75,8 @@ void Platform() {
   rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
-  rtktest_SpawnTask(vl_TatTask, 80, [vl_TatTask] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_TatTask)); });
-  rtktest_SpawnTask(vl_MisTask, 200, [vl_MisTask] {
+  rtktest_SpawnTask(vl_TatTask, 80, [=] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_TatTask)); });
+  rtktest_SpawnTask(vl_MisTask, 200, [=] {
     mis6_0MisModuleInit();
     Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_MisTask));
   });
