@@ -18,6 +18,7 @@
 #include "rtk10pending.h"
 #include "rtke.h"
 #include "gc.h"
+#include "tatmain.h"
 #include "trace.h"
 #include "upvi.h"
 
@@ -102,7 +103,7 @@ RTK10_BODY(14, spe1_100InitInstance(); spm0_0InitProcess(); spb0_0InitProcess();
 RTK10_BODY(15, lk0_0InitLook(); atp1_100InitInstance(); atpctm1_0InitInstance(); stk0_0InitProcess();
            edp0_0Init())
 RTK10_BODY(16, (void)0)
-RTK10_BODY(17, tra12_0InitTraceModule())
+RTK10_BODY(17, tra12_0InitTraceModule(); tat0_00InitInstance())
 RTK10_BODY(18, (void)0)
 RTK10_BODY(19, ppp0_0PppInit())
 RTK10_BODY(20, dsl1_0Init(); sl300_00InitSl3Process())

@@ -517,9 +517,8 @@ const t_OperationDescriptor* hen1_13TatApplicationAreaReady(t_RtkObject*) {
   sl_Start.v_StartInfo = Tipc7_21GetStartType();
   Send(PROCESS_ACC, MOBI_ENV_START_IND, sl_Start);
   if (v_hen_LcdPresent) tat0_07TatModeDisplay();
-  t_tat_InitReq sl_Tat{};
-  sl_Tat.v_Operation = TAT_ENV_TEST_ACTIVE;
-  sl_Tat.v_Value = 1;
+  t_tatmain_ActivationPcSc sl_Tat{};
+  tatmain_FillActivation(&sl_Tat);
   Send(PROCESS_TAT, TAT_INIT_REQ, sl_Tat);
   tat1_02BackGroundLoop(10, 19);
   return nullptr;

@@ -26,6 +26,7 @@
 #include "call.h"
 #include "rtke.h"
 #include "tatmain.h"
+#include "tatman.h"
 
 u8 v_hen_DebugTimer;
 u8 v_hen_LowBat_LcdControl;

@@ -2,6 +2,7 @@
 #include "hen.h"
 #include "hen1int.h"
 #include "hfdfmm.h"
+#include "tatmain.h"
 
 #define ROW(op, fn) {{fn}, nullptr, op}
 #define ROW_TO(op, fn, next) {{fn}, next, op}

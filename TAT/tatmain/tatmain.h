@@ -1,19 +1,140 @@
-// Factory test: the RAM test of the start-up, the factory-test mode and its
-// background loops.
+// Factory-test process TAT (60, task 17): its state tables, the main
+// family, the background-loop report, the factory-test start
+// configuration and the RAM test of the start-up.
 #pragma once
 
 #include "rtkgener.h"
+#include "rtkproc.h"
+#include "tattop.h"
 
 void tatd1_00RamTest();
 bool tatd1_03RamTestChecking();  // true: RAM faulty
+// The RAM-test area: the start-up RAM test leaves 0x5555 at its start and
+// at byte 94; the factory-test start checks both.
+enum : u16 { TATD_RAM_TEST_MARKER = 0x5555, TATD_RAM_TEST_AREA = 96, TATD_RAM_TEST_SECOND_MARKER = 94 };
+extern u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
+
+void tat0_00InitInstance();
 void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
-void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);
+// Sends the background-loop report from vp_Sender to vp_Receiver (ENV to MIS).
+void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver);
 void tat1_06Idle();  // frame routine in factory test
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
-// Software version word of the factory test: its low byte holds the two
-// digits of the software version number, the first in the high nibble.
+// The system-control family's frame routine, run by tat1_06Idle when set.
+extern void (*p_tatsc_AddressFrameInt)();
+// Task number of the SIM driver, recorded at the factory-test start.
+extern u8 v_tat_HsmcTask;
+
+// Software version words of the build. The low byte of
+// v_hm_FtaSoftwareVersion holds the two digits of the software version
+// number, the first in the high nibble.
 extern u32 v_hm_FtaSoftwareVersion;
-// Shows result text number vp_Index of the factory test's table.
-void tat71_88DisplayResultString(u16 vp_Index);
+extern u32 v_hm_HighProductSoftwareVersion;
+extern u32 v_hm_LowProductSoftwareVersion;
+
+// ---- Records (byte view, big-endian fields; see tattop.h) ---------------------------
+
+// TAT_INIT_REQ: v_Command (0x3C11 from every sender) at 8, v_Activation at 10.
+enum : u16 { TATMAIN_ACTIVATION = 10 };
+typedef struct st_tatmain_ActivationPcSc {
+  t_MsgHeader s_MsgHeader;
+  u8 a_Command[2];
+  u8 v_Activation;
+  u8 v_Filler;
+} t_tatmain_ActivationPcSc;
+// Fills a TAT_INIT_REQ as every sender writes it.
+inline void tatmain_FillActivation(t_tatmain_ActivationPcSc* pp_Req) {
+  pp_Req->a_Command[0] = static_cast<u8>(TAT_ENV_TEST_ACTIVE >> 8);
+  pp_Req->a_Command[1] = static_cast<u8>(TAT_ENV_TEST_ACTIVE);
+  pp_Req->v_Activation = 1;
+}
+
+// Background-loop report: 40 bytes.
+enum : u16 {
+  TATMAIN_BGL_LENGTH = 40,
+  TATMAIN_BGL_IDENTITY = 8,
+  TATMAIN_BGL_MODE = 12,
+  TATMAIN_BGL_HIGH_VERSION = 16,
+  TATMAIN_BGL_LOW_VERSION = 20,
+};
+enum : u32 { TATMAIN_BGLF = 0x42474C46u, TATMAIN_PAID = 0x50414944u };
+typedef struct st_tatmain_BackGroundLoopScPc {
+  t_MsgHeader s_MsgHeader;
+  u8 a_Body[TATMAIN_BGL_LENGTH - sizeof(t_MsgHeader)];
+} t_tatmain_BackGroundLoopScPc;
+static_assert(sizeof(t_tatmain_BackGroundLoopScPc) == TATMAIN_BGL_LENGTH);
+
+// Main family (TAT_MAIN_REQ): commands and their answers.
+enum : u16 {
+  TATMAIN_IGN_RESULT = 0x6908,
+  TATMAIN_POWER_MEASURE_RESULT = 0x6910,
+  TATMAIN_RX_OFFSET_RESULT = 0x6918,
+  TATMAIN_BLOCKING_GD = 0x6920,
+  TATMAIN_NON_BLOCKING_GD = 0x6928,
+  TATMAIN_WATCHDOG = 0x6930,
+  TATMAIN_RECO_RESULT = 0x6938,
+  TATMAIN_ALLOCATE_RAM = 0x6940,
+  TATMAIN_ALLOCATE_RAM_ANSWER = 0x6948,
+  TATMAIN_FREE_RAM = 0x6950,
+  TATMAIN_FREE_RAM_ANSWER = 0x6958,
+};
+enum : t_OperationType {
+  TATRF_RX_OFFSET_ANSWER = 0x6D10,
+  TATRF_POWER_MEASURE_ANSWER = 0x6D20,
+  TATSC_IGN_ANSWER = 0x6F10,
+  TATSC_RECO1_ANSWER = 0x7150,
+  TATSC_RECO2_ANSWER = 0x7158,
+  TATSC_RECO3_ANSWER = 0x8040,
+};
+// Lengths and offsets of the main family's records.
+enum : u16 {
+  TATMAIN_RESPONSE_IN = 10,          // 0x6908: v_Response
+  TATMAIN_RESPONSE_OUT = 9,          // IGN and RECO answers: v_Response
+  TATMAIN_RESULT_IN = 12,            // 0x6910, 0x6918: the result bytes
+  TATMAIN_POWER_MEASURE_BYTES = 68,  // t_tatrf_PowerMeasureRfMain
+  TATMAIN_POWER_MEASURE_LENGTH = 80,
+  TATMAIN_RX_OFFSET_BYTES = 12,      // t_tatrf_RxOffsetRfMain
+  TATMAIN_RX_OFFSET_LENGTH = 24,
+  TATMAIN_RECO_IDENTITY = 10,        // 0x6938: v_RecoIdentity, then v_Response at 12
+  TATMAIN_RECO_RESPONSE = 12,
+  TATMAIN_RAM_FIELD = 12,            // 0x6940: v_Size; 0x6950: v_Address
+  TATMAIN_RAM_COMMAND_LENGTH = 16,
+  TATMAIN_ALLOC_ADDRESS = 8,         // t_tatmain_AllocateRAMScPc
+  TATMAIN_ALLOC_SIZE = 12,
+  TATMAIN_ALLOC_ERROR = 16,
+  TATMAIN_ALLOC_LENGTH = 20,
+};
+enum : u8 { TATMAIN_NO_EVENT = 2 };  // v_Response of a time-out
+// Blocks of 0x6940 that may be released by 0x6950.
+enum : u8 { TATMAIN_RAM_BLOCKS = 16 };
+
+// General Defense codes of the main family and the start.
+enum : u32 {
+  TATMAIN_GD_COMMAND = 0x51000000,
+  TATMAIN_GD_HANDLER = 0x51000002,
+  TATMAIN_GD_TIMEOUT = 0x51000702,
+  TATMAIN_GD_RAM_MARKERS = 0x50000500,
+  TATMAIN_GD_SHORT = 0x51000104,  // a command shorter than its family's body (level 2)
+};
+
+// ---- Handlers (state tables) ----------------------------------------------------------
+
+const t_OperationDescriptor* tat1_04SemTATActivation(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_00SemMain(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat40_00SemADCMain(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_08SemTimeoutIgnInterruptManagement(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_09SemTimeoutReco1InterruptManagement(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_10SemTimeoutReco2InterruptManagement(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_11SemTimeoutReco3InterruptManagement(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat10_13SemTimeoutOnkeyInterruptManagement(t_RtkObject* pp_Object);
+// Time-out of the IGN or a RECO test: answers the stored transmitter.
+void tat10_07SemMainTimeoutInterruptManagement(t_ProcessIdentity vp_Receiver, t_OperationType vp_Answer);
+
+extern const t_OperationDescriptor s_tat_INIT[];
+extern const t_OperationDescriptor s_tat_ON[];
+extern const t_OperationDescriptor s_tat_WAIT_SAP[];
+
+// The kernel start's state of the process (tests start from it).
+void tatmain_Reset();

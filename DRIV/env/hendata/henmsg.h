@@ -29,7 +29,6 @@ enum : t_OperationType {
   PART_TEST_IN_LINE_IND = 0x1E23,
   MOBI_HBAT_INIT_CNF = 0x3A01,
   MOBI_MIS_MEDIUM_MANAGER_INIT_CNF = 0x64A1,
-  TAT_ENV_TEST_ACTIVE = 0x3C11,
   APPI_ENV_KVRPL_SYNC_IND = 0x7C03,
 };
 
@@ -94,7 +93,6 @@ enum : t_OperationType {
   CLK_INIT_REQ = 0x2140,
   MOBI_HBAT_INIT_REQ = 0x3A00,
   MOBI_HBAT_START_CHARGE_REQ = 0x3A08,
-  TAT_INIT_REQ = 0x3C07,
   TATMAN_ACC_LEV_IND = 0x3D03,
   MOBI_MIS_MEDIUM_MANAGER_INIT_REQ = 0x64A0,
 };
@@ -142,8 +140,3 @@ typedef struct st_tatman_AccLev_Ind {
   u8 v_AccLevel;
 } t_tatman_AccLev_Ind;
 
-typedef struct st_tat_InitReq {
-  t_MsgHeader s_Header;
-  u16 v_Operation;
-  u8 v_Value;
-} t_tat_InitReq;

@@ -1,0 +1,117 @@
+// What reaches the factory-test process from the PC: serial-link objects
+// of type 6 as the serial link hands them to the medium interface switch,
+// which makes kernel messages of them. Input: events: 0 a frame as it came
+// (a chunk), 1 a frame whose header the PC wrote right (length of the
+// chunk, from the switch to TAT, an operation of a family, then the chunk
+// as body), 2 TAT_INIT_REQ, 3 a silence of N ticks. The watchdog test
+// (it ends in a restart) is left out. The only blocking reports allowed
+// are the deliberate one of command 0x6920 and the switch's for a message
+// to a process the system does not have.
+#include <cstring>
+#include <vector>
+
+#include "din3gd.h"
+#include "fixture.h"
+#include "fuzzgd.h"
+#include "mis.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+#include "tatmain.h"
+
+namespace {
+
+const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
+
+constexpr t_OperationType kFamilies[] = {TAT_AUDIO_REQ, TAT_RF_REQ, TAT_SC_REQ,    TAT_ADC_REQ, TAT_SIM_REQ,
+                                         TAT_INIT_REQ,  TAT_MAIN_REQ, TAT_FLASH_REQ, TAT_PMU_REQ};
+
+void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const std::vector<u8>& vp_Body) {
+  const u16 n = static_cast<u16>(sizeof(t_MsgHeader) + vp_Body.size());
+  t_MsgHeader* m = static_cast<t_MsgHeader*>(RtkGetMemory(n));
+  if (!m) return;
+  if (!vp_Body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), vp_Body.data(), vp_Body.size());
+  m->v_Length = n;
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, vp_To), vp_Op, m) != RTK_OK)
+    RtkReleaseMemory(m);
+  rtktest_RunFor(100'000);
+}
+
+// A factory-test object from the serial link to the switch.
+void FromPc(std::vector<u8> vp_Data) {
+  // 0x6930 in a main command would spin until a watchdog restart.
+  if (vp_Data.size() >= 10 && vp_Data[6] == 0x3C && vp_Data[7] == 0x0B && vp_Data[8] == 0x69 && vp_Data[9] == 0x30)
+    vp_Data[9] = 0x38;
+  std::vector<u8> b(sizeof(t_drv_DataInd) - sizeof(t_MsgHeader) + vp_Data.size());
+  b[0] = MIS_OBJ_TAT;
+  b[2] = static_cast<u8>(vp_Data.size());
+  b[3] = static_cast<u8>(vp_Data.size() >> 8);
+  if (!vp_Data.empty()) std::memcpy(b.data() + 8, vp_Data.data(), vp_Data.size());
+  Send(PROCESS_SL3, PROCESS_MIS, MOBI_DRV_DATA_IND, b);
+}
+
+void Ticks(u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    RtkEnterRegion();
+    Rtk8_TimerHandler();
+    RtkLeaveRegion();
+  }
+  rtktest_RunFor(100'000);
+}
+
+void Platform() {
+  fixture_PowerOn();
+  rtkmsgtest::StartKernel();
+  din3_GdClearReports();
+  tatmain_Reset();
+  u8 vl_Prio = 100;
+  const u8 vl_MisTask = rtktest_TaskOf(PROCESS_MIS), vl_TatTask = rtktest_TaskOf(PROCESS_TAT);
+  for (u8 t = 2; t < RTK_NB_TASK; ++t) {
+    if (rtktest_OwnLoop(t) || t == vl_MisTask || t == vl_TatTask) continue;
+    rtktest_SpawnTask(t, vl_Prio++, [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
+  }
+  for (u8 p = 0; p < RTK_NB_PROCESS_IN_SYS; ++p)
+    if (p != PROCESS_MIS && p != PROCESS_TAT && !rtktest_OwnLoop(rtktest_TaskOf(p))) rtktest_HostFunction(p, Sink);
+  rtktest_HostProcess(PROCESS_MIS, s_mis_Init);
+  rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
+  u8 vl_Instance = 0;
+  Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
+  rtktest_SpawnTask(vl_TatTask, 80, [=] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_TatTask)); });
+  rtktest_SpawnTask(vl_MisTask, 200, [=] {
+    mis6_0MisModuleInit();
+    Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_MisTask));
+  });
+  Send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ, {});
+  std::vector<u8> c(sizeof(t_drv_ConnectCnf) - 8, 0);
+  c[0] = MIS_OBJ_TAT;
+  Send(PROCESS_SL3, PROCESS_MIS, MOBI_DRV_CONNECT_CNF, c);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzkit::Input in(data, size);
+  Platform();
+  for (int events = 0; !in.Empty() && events < 64; ++events) {
+    switch (in.Byte() % 4) {
+      case 0: FromPc(in.Chunk()); break;
+      case 1: {
+        const t_OperationType op = kFamilies[in.Byte() % (sizeof kFamilies / sizeof kFamilies[0])];
+        const std::vector<u8> body = in.Chunk();
+        const u16 n = static_cast<u16>(8 + body.size());
+        std::vector<u8> m = {u8(n >> 8), u8(n), 0, PROCESS_MIS, u8(in.Byte() & 1), PROCESS_TAT, u8(op >> 8), u8(op)};
+        m.insert(m.end(), body.begin(), body.end());
+        FromPc(m);
+        break;
+      }
+      case 2: FromPc({0, 12, 0, PROCESS_ACC, 0, PROCESS_TAT, 0x3C, 0x07, 0x3C, 0x11, 1, 0}); break;
+      case 3: Ticks(in.Byte()); break;
+    }
+  }
+  Ticks(300);
+  for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i) {
+    const t_din_GdReport r = din3_GdReport(i);
+    FUZZ_CHECK(r.v_Level != DIN_GD_BLOCKING || r.v_Code == MIS_ERR_PC_RECEIVER || r.v_Code == TATMAIN_GD_COMMAND,
+               "blocking General Defense report");
+  }
+  return 0;
+}

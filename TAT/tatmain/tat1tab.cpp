@@ -1,0 +1,31 @@
+// State tables of the factory-test process.
+#include "tatmain.h"
+
+#define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
+#define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
+
+const t_OperationDescriptor s_tat_INIT[] = {
+    ROW_TO(TAT_INIT_REQ, tat1_04SemTATActivation, s_tat_ON),
+    ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
+};
+
+// The audio, RF, system-control, SIM, flash and power-chip families and
+// their timers are not part of the system yet: their commands get the
+// unknown-event answer.
+const t_OperationDescriptor s_tat_ON[] = {
+    ROW(TAT_MAIN_REQ, tat10_00SemMain),
+    ROW(TAT_ADC_REQ, tat40_00SemADCMain),
+    ROW(TAT_RF_ANSWER, tat0_03SemIdle),
+    ROW(TAT_TIMER_IGN, tat10_08SemTimeoutIgnInterruptManagement),
+    ROW(TAT_TIMER_RECO1, tat10_09SemTimeoutReco1InterruptManagement),
+    ROW(TAT_TIMER_RECO2, tat10_10SemTimeoutReco2InterruptManagement),
+    ROW(TAT_TIMER_RECO3, tat10_11SemTimeoutReco3InterruptManagement),
+    ROW(TAT_TIMER_ONKEY, tat10_13SemTimeoutOnkeyInterruptManagement),
+    ROW(TAT_TIMER_FLOW_CONTROL, tat0_19Uart0TxFlowControlTimeout),
+    ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
+};
+
+const t_OperationDescriptor s_tat_WAIT_SAP[] = {
+    ROW_TO(0x1469, tat0_03SemIdle, s_tat_ON),
+    ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
+};

@@ -1,0 +1,164 @@
+// Engineering-mode interpreter MAT (61, task 17): runs the engineering code
+// of a row of the code table with its parameter, keeps a page refreshed
+// when the row asks for it and composes the answer pages; sets the
+// editor's engineering access level. What other modules may call and the
+// messages MAT receives and sends (native fields: they stay inside the
+// handset).
+#pragma once
+
+#include "rtkgener.h"
+#include "rtkproc.h"
+
+enum : t_OperationType {
+  MATMAN_ACTION_OVR_RSP = 0x3D00,
+  MATMAN_ACTION_REFRESH_IND = 0x3D01,
+  MATMAN_DO_ACTION_REQ = 0x3D02,
+  MATMAN_ACCESS_LEVEL_IND = 0x3D03,
+  MATMAN_STOP_REFRESH_REQ = 0x3D05,
+  MATMAN_DSP_REFRESH_REQ = 0x3D07,
+  MATMAN_CHANGE_MODE_REQ = 0x3D09,
+  MATMAN_ACTION_NOFRESH_RSP = 0x3D0A,
+  MATMAN_ACTION_OK_IND = 0x3D0B,
+};
+enum : u16 { MATMAN_REFRESH_TIMER = 0x0006 };
+
+// Rows of the code table.
+enum : u16 {
+  MAT_NB_ROWS = 180,
+  MAT_END_ROW = 179,      // ends the table; also "no refreshed row"
+  MAT_STOP_ROW = 23,
+  MAT_RXLEV_ROW = 25,     // rows 25 and 26 share their code
+  MAT_RXLEV_ROW_2 = 26,
+  MAT_FIRST_RESERVED = 129,
+  MAT_LAST_RESERVED = 151,
+};
+// v_tat_ParamError.
+enum : u8 {
+  MAT_NoError = 0,
+  MAT_TableEntryNotExists = 1,
+  MAT_ParameterNotExists = 2,
+  MAT_ParameterOutOfRange = 3,
+};
+// Display modes.
+enum : u16 { MAT_DISPLAY_ONCE = 0, MAT_DISPLAY_REFRESH = 1, MAT_DISPLAY_KEPT = 2 };
+// Engineering access levels.
+enum : u8 { MAT_ACCESS_NONE = 1, MAT_ACCESS_ENGINEERING = 2, MAT_ACCESS_FACTORY = 4 };
+
+// Page text: 7 NUL-terminated lines in at most 105 bytes; fixed lines are
+// 14 characters, padded with blanks, and a NUL.
+enum : u16 {
+  MAT_PAGE_LINES = 7,
+  MAT_LINE_BYTES = 15,
+  MAT_LINE_CHARS = 14,
+  MAT_PAGE_BYTES = 105,
+  MAT_SCREEN_PAGES = 5,
+  MAT_SCREEN_BYTES = MAT_SCREEN_PAGES * MAT_PAGE_BYTES,
+  MAT_PARAM_BYTES = 32,
+  MAT_NUM_TEXT_BYTES = 12,
+  MAT_ARRAY_TEXT_BYTES = 256,
+};
+
+typedef struct st_tatman_DoActionReq {
+  t_MsgHeader s_Header;
+  u16 v_TablIndex;
+  char a_CommandParam[MAT_PARAM_BYTES];  // the characters typed after the code, NUL-terminated
+} t_tatman_DoActionReq;
+static_assert(sizeof(t_tatman_DoActionReq) == 42);
+
+typedef struct st_tatman_ActionOvr_Cnf {
+  t_MsgHeader s_Header;
+  u16 v_BuffLength;
+  char a_DispParam[MAT_PAGE_BYTES];
+} t_tatman_ActionOvr_Cnf, t_tatman_ActionOk_Ind;
+static_assert(sizeof(t_tatman_ActionOvr_Cnf) == 116);
+
+// ---- Code table and result texts ---------------------------------------------------
+
+typedef struct st_MAT_ManFunc {
+  const char* a_Command;  // the code without the closing "#"
+  u8 v_CommandLength;     // 0 ends the table
+  u8 v_AccessRestrictions;
+  u8 v_ParameterLength[3];
+  s32 v_Min[3];
+  s32 v_Max[3];
+  u16 v_displayMode;
+  u16 v_refreshTime;  // ms, display mode 1
+} t_MAT_ManFunc;
+extern const t_MAT_ManFunc a_MAT_ManFunc[MAT_NB_ROWS];
+
+typedef struct st_MAT_ResultStrings {
+  u16 v_NumberLines;
+  const char* a_Text;  // v_NumberLines consecutive NUL-terminated lines
+} t_MAT_ResultStrings;
+enum : u16 { MAT_NB_RESULT_STRINGS = 96 };
+extern const t_MAT_ResultStrings a_MAT_ResultStrings[MAT_NB_RESULT_STRINGS];
+
+// The action of a row: runs with parameter 1 (0 for a row without one).
+typedef void (*t_mat_Action)(s32 vp_Param);
+// nullptr: the row has no action in this system ("Does not Exist").
+extern const t_mat_Action a_mat_Actions[MAT_NB_ROWS];
+
+// ---- Interpreter state ---------------------------------------------------------
+
+extern u8 v_tat_ParamError;
+extern u16 v_MAT_LastCMD;
+extern u16 v_tatman_refreshFkt;
+extern t_tatman_DoActionReq v_tatman_saveMessage;
+extern char a_mat_DisplayScreen[MAT_SCREEN_BYTES];
+extern s32 v_mat_StoredValue;  // the argument of tat70_xxDoAction_01
+
+// Refresh period of display mode 1 in kernel ticks (two TDMA frames).
+constexpr u32 tat70_RefreshTicks(u16 vp_Ms) { return (static_cast<u32>(vp_Ms) * 1000u / 4615u) / 2u + 1u; }
+
+s32 tat70_02ExtractParam(const char* pp_Text, u16 vp_Row, u8 vp_Index);
+void tat70_xxDoAction_01(s32 vp_Value);
+void tat70_xxDoAction_05(s32 vp_Param);
+
+// ---- Display output -----------------------------------------------------------------
+
+void tat71_86DisplayString(const char* pp_Text, u16 vp_Length);
+void tat71_79DisplayStringWithCNF(const char* pp_Text, u16 vp_Length);
+void TAT_DisplayString(const char* pp_Text, u16 vp_Length);
+// Shows result text number vp_Index of the table, packed.
+void tat71_88DisplayResultString(u16 vp_Index);
+void tat71_87DisplayError(u16 vp_Index);
+void tat71_69DummyMMISend();
+// Result text vp_Index with the decimal text appended to its last line, in
+// a static buffer; "#" in place of the digits when they would not fit.
+const char* tat71_85AddNumStringToResString(u16 vp_Index, const char* pp_Text);
+const char* tat71_81SignedNum2Text(s32 vp_Value);
+const char* tat71_82UnsignedNum2Text(u32 vp_Value);
+// Decimal texts of vp_Count elements of vp_Size 1, 2 or 4 bytes; nullptr
+// for a missing array, no element or another size. Texts that would not
+// fit the 256-byte buffer are cut at the last whole element.
+const char* tat71_83Array2Text(const void* pp_Array, u16 vp_Count, u8 vp_Size, u8 vp_Signed);
+u16 tat71_80GetResultStringLength(const char* pp_Text, u16 vp_Lines);
+// Appends one NUL for each line from vp_Lines up to 6 (never past byte 105);
+// returns the new length.
+u16 tat71_84FillUpWithEmptyLines(char* pp_Text, u16 vp_Length, u16 vp_Lines);
+void tat71_91ClrScreenBuffer(u8 vp_Mode);
+// Writes a text on a fixed line of the screen buffer: at most 14
+// characters and its NUL; a longer text gives "#" in their place.
+void tat71_92WriteLine(u8 vp_Page, u8 vp_Line, const char* pp_Text);
+
+// ---- Access level ----------------------------------------------------------------
+
+void tat70_21InitManualTATMode();
+void tat71_43EnterManualMode();
+void tat71_35ExitManualMode();
+
+// ---- Process ----------------------------------------------------------------------
+
+const t_OperationDescriptor* tat70_01MMIStringTreatment(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat70_03HandleTimeout(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat70_05DoNothing(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat70_06DoStopRefresh(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat70_07ChangeMode(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat70_08Common(t_RtkObject* pp_Object);
+
+extern const t_OperationDescriptor s_mat_INIT[];
+extern const t_OperationDescriptor s_mat_REFRESH[];
+extern const t_OperationDescriptor s_mat_COMMON[];
+
+// The kernel start's state of the interpreter (tests start from it).
+void tatman_Reset();

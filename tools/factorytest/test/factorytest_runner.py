@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""tools/factorytest against the runner: `handset --boot-answer a0 --uart0
+tcp:PORT` answers the main sequence after its background-loop report, and a
+normal start answers a command with TAT_UNKNOWN_EVENT_IND. Real time; each
+runner has an image of its own and is stopped by its process id.
+
+    factorytest_runner.py HANDSET FACTORYTEST
+"""
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def run(handset, tool, boot, sequence, extra, tmp):
+    port = free_port()
+    image = os.path.join(tmp, f'{sequence}.img')
+    cmd = [handset, '--uart0', f'tcp:{port}', '--wait-pc', '--seconds', '120', '--image', image] + boot
+    log = open(os.path.join(tmp, f'{sequence}.log'), 'w')
+    runner = subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        r = subprocess.run([sys.executable, tool, '--tcp', str(port)] + extra + [sequence],
+                           capture_output=True, text=True, timeout=120)
+        print(r.stdout, end='')
+        print(r.stderr, end='', file=sys.stderr)
+        return r.returncode
+    finally:
+        runner.terminate()
+        try:
+            runner.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            runner.kill()
+            runner.wait()
+        log.close()
+
+
+def main():
+    handset, tool = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as tmp:
+        rc = run(handset, tool, ['--boot-answer', 'a0'], 'main', [], tmp)
+        rc |= run(handset, tool, [], 'before-start', ['--no-report'], tmp)
+    return 1 if rc else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
