@@ -45,7 +45,8 @@ def main():
     handset, tool = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         rc = run(handset, tool, ['--boot-answer', 'a0'], 'main', [], tmp)
-        rc |= run(handset, tool, [], 'before-start', ['--no-report'], tmp)
+        # A normal start: DTR kept off, so UART0 stays with the factory-test link.
+        rc |= run(handset, tool, ['--no-dtr'], 'before-start', ['--no-report'], tmp)
     return 1 if rc else 0
 
 
