@@ -89,7 +89,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+CGSN\r", "\r\n+CME ERROR: 3\r\n"},
       {"AT+GSN\r", "\r\n+CME ERROR: 3\r\n"},
-      {"AT+CBC\r", "\r\n+CME ERROR: 4\r\n"},        // a handler not built yet
+      {"AT+SWVER\r", "\r\n+CME ERROR: 4\r\n"},      // a handler not built yet
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
@@ -144,9 +144,9 @@ TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
   Line("AT+CPBW=1,\"ab\r");  // quote not closed
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
   // A parameter longer than its descriptor allows never reaches the handler.
-  Line("AT+CPIN=\"1234567890123456\"\r");
-  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");
-  Line("AT+CPIN=\"12345678901234567\"\r");
+  Line("AT+CCLK=\"07/03/03,09:05:00+4x\"\r");  // 20: the handler's own answer
+  EXPECT_EQ(Output(), "\r\n+CME ERROR: 25\r\n");
+  Line("AT+CCLK=\"07/03/03,09:05:00+04x\"\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
 }
 
@@ -193,7 +193,7 @@ TEST_F(AtpTest, RestrictedSetBeforeTheSimAndInhibitedClasses) {
   Output();
   Line("AT+CBC\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");  // not in the restricted set
-  Line("AT+CPIN?\r");
+  Line("AT+SWVER\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");  // dispatched: its handler is not built
   atp_SetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2, 0);
 

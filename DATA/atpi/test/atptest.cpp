@@ -153,6 +153,30 @@ std::vector<Seen> AtpTest::Sent(u8 vp_To, t_OperationType vp_Op) {
   return v;
 }
 
+void AtpTest::Supervisors() {
+  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC, PROCESS_CLK};
+  std::vector<u8> vl_Tasks;
+  for (u8 p : ka_Procs) {
+    rtktest_HostFunction(p, MisPlayer);
+    const u8 t = Rtk06_3DetermineTaskNumber(p);
+    if (t == kTask || t == 8) continue;
+    bool vl_Known = false;
+    for (u8 k : vl_Tasks) vl_Known = vl_Known || k == t;
+    if (!vl_Known) vl_Tasks.push_back(t);
+  }
+  static u8 s_Tasks[8];
+  for (size_t i = 0; i < vl_Tasks.size() && i < 8; ++i) {
+    s_Tasks[i] = vl_Tasks[i];
+    switch (i) {  // the task body takes no argument
+      case 0: rtktest_SpawnTask(s_Tasks[0], 160, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[0])); }); break;
+      case 1: rtktest_SpawnTask(s_Tasks[1], 161, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[1])); }); break;
+      case 2: rtktest_SpawnTask(s_Tasks[2], 162, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[2])); }); break;
+      default: break;
+    }
+  }
+  Run();
+}
+
 u8 AtpTest::State() {
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);

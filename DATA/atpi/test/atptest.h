@@ -42,6 +42,9 @@ class AtpTest : public ::testing::Test {
   static std::vector<u8> ControlBytes();
   static std::vector<Seen> Sent(u8 vp_To, t_OperationType vp_Op);
   static u8 State();
+  // Records what reaches the supervisors and the clock (SPE, SPP, SPD,
+  // SPN, SPC, CLK) for Sent().
+  static void Supervisors();
   static u32 FreeBlocks();
   // Power off once the store has written, and start again on the same
   // image (the one named by g_Image).
