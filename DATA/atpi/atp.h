@@ -33,6 +33,7 @@ enum : t_OperationType {
   MAPI_ATP_GET_PERMISSION_IND = 0x3463,
   MAPI_ATP_GET_PERMISSION_RSP = 0x3464,
   MAPI_ATP_BYTE_COUNT_IND = 0x346B,
+  APPI_KVRPL_SYNC_IND = 0x7CF3,  // the PC reads or changes the stores
 };
 
 // Timers (started in ATPCTM's name: 53 << 16 | operation type).

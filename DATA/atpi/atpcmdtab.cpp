@@ -222,11 +222,11 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},  // 41 atp5_27SetCMEEParameter atp3_25CMEETestCmd atp3_26CMEEReadCmd
     {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
     {{atp9_NotLanded, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
+    {{atp5_28CNUMCommand, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
     {{atp5_37SetCOPSParameter, atp3_29COPSTestCmd, atp3_30COPSReadCmd}},  // 45 atp5_37SetCOPSParameter atp3_29COPSTestCmd atp3_30COPSReadCmd
     {{atp5_53CPASCommand, atp3_53CPASTestCmd, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
-    {{atp9_NotLanded, atp3_20CPBSTestCmd, atp9_NotLanded}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
+    {{atp3_22ReqStorageInfo, atp3_22ReqStorageInfo, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
+    {{atp5_9SetCPBSParameter, atp3_20CPBSTestCmd, atp3_22ReqStorageInfo}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
     {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
     {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
     {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp3_28CREGReadCmd}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd

@@ -5,7 +5,9 @@
 #include "accessi.h"
 #include "atp9int.h"
 #include "hcl.h"
+#include "spc.h"
 #include "spn.h"
+#include "spvdiri.h"
 #include "spvpapi.h"
 #include "spvseci.h"
 
@@ -159,7 +161,8 @@ u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause) {
 
 namespace {
 const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, APPI_NET_NO_REGISTRATION_IND,
-                                                APPI_NET_REGISTRATION_IND, RTK_OP_LIST_END};
+                                                APPI_NET_REGISTRATION_IND, APPI_DIR_READ_CNF, APPI_DIR_READ_ERR,
+                                                RTK_OP_LIST_END};
 }  // namespace
 
 const t_OperationDescriptor a_atp_Init[] = {
@@ -232,6 +235,15 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    RET(APPI_DIR_LIST_STATUS_CNF, atp1_19DirListStatusCnf),
+    RET(APPI_DIR_LIST_STATUS_ERR, atp1_20DirListStatusErr),
+    RET(APPI_DIR_READ_CNF, atp1_21DirReadCnf),
+    RET(APPI_DIR_READ_ERR, atp1_22DirReadErr),
+    RET(APPI_DIR_SAVE_CNF, atp1_DirSaveCnf),
+    RET(APPI_DIR_SAVE_ERR, atp1_DirRecordErr),
+    RET(APPI_DIR_DELETE_CNF, atp1_DirDeleteCnf),
+    RET(APPI_DIR_DELETE_ERR, atp1_DirRecordErr),
+    RET(APPI_CALL_EMERGENCY_NUMBERS_CNF, atp1_25EmergencyCnf),
     RET(APPI_PAP_BAT_FIELD_STATUS_CNF, atp1_28PapStatusCnf),
     RET(APPI_NET_AVAILABLE_PLMN_CNF, atp1_32NetAvailablePlmn),
     RET(APPI_NET_AVAILABLE_PLMN_ERR, atp1_CmeErr),

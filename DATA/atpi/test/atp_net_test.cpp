@@ -12,7 +12,9 @@
 #include "hfda.h"
 #include "hfdtest.h"
 #include "rtktest.h"
+#include "spc.h"
 #include "spn.h"
+#include "spvdiri.h"
 #include "spvpapi.h"
 #include "spvseci.h"
 
@@ -506,6 +508,272 @@ TEST_F(AtpNet, CprotSwitchesToTheObjectExchange) {
   EXPECT_EQ(State(), 6);
   EXPECT_EQ(v_atp_SwitchProto, 0);
   To53(PROCESS_MIS, MOBI_MIS_DISCONNECT_IND, {1});
+}
+
+
+// ---- Phonebook ----------------------------------------------------------------------------------
+
+class AtpPhonebook : public AtpNet {
+ protected:
+  void SetUp() override {
+    AtpNet::SetUp();
+    g_Drain = true;
+  }
+  static t_spd_AppiListStatusCnf Status(u8 full, u8 total, u8 last, u16 type = 1) {
+    t_spd_AppiListStatusCnf c{};
+    c.v_ListTypeOnAppi = type;
+    c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = total;
+    c.v_NbFullRecordInList = full;
+    c.v_PhoneNumberLengthAllowed = 21;
+    c.v_NameLength = 14;
+    c.v_FirstInList = 1;
+    c.v_LastInList = last;
+    return c;
+  }
+  static t_spd_AppiReadCnf Record(u8 index, const char* number, u8 ton, const char* name, u16 alpha = 0) {
+    t_spd_AppiReadCnf c{};
+    c.v_ListTypeOnAppi = 1;
+    c.v_RecordId = index;
+    c.v_RecordIdPhysical = index;
+    c.v_RecordIdAlpha = alpha;
+    c.v_Alphabet = 4;
+    c.s_Record.s_PhoneNum.v_TonNpi = ton;
+    std::strncpy(c.s_Record.s_PhoneNum.a_PhoneNumber, number, sizeof c.s_Record.s_PhoneNum.a_PhoneNumber);
+    c.s_Record.v_Alphabet = 4;
+    std::strncpy(c.s_Record.a_Name, name, sizeof c.s_Record.a_Name);
+    return c;
+  }
+  // The last read request of that kind; the count of both kinds.
+  static t_spd_AppiReadReq LastRead(t_OperationType op = APPI_DIR_READ_REQ, size_t* n = nullptr) {
+    const auto v = Sent(PROCESS_SPD, op);
+    if (n != nullptr) *n = Sent(PROCESS_SPD, APPI_DIR_READ_REQ).size() + Sent(PROCESS_SPD, APPI_DIR_READ_NEXT_REQ).size();
+    t_spd_AppiReadReq r{};
+    if (!v.empty()) std::memcpy(&r, v.back().a_Msg.data(), std::min(sizeof r, v.back().a_Msg.size()));
+    return r;
+  }
+  static std::string Err(t_OperationType op, u8 select = 16, u8 cause = 71) {
+    t_atp_CauseBody e{};
+    e.v_CauseSelect = select;
+    e.v_Cause = cause;
+    return Reply(PROCESS_SPD, op, e);
+  }
+  static std::string Storage(const std::string& line, const t_spd_AppiListStatusCnf& c) {
+    EXPECT_EQ(Ask(line), "") << line;
+    return Reply(PROCESS_SPD, APPI_DIR_LIST_STATUS_CNF, c);
+  }
+};
+
+TEST_F(AtpPhonebook, CpbsSelectsAndReportsTheStore) {
+  EXPECT_EQ(Storage("AT+CPBS?", Status(3, 250, 9)), "\r\n+CPBS: \"SM\",3,250" + OK);  // never chosen: SM
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 1);
+  EXPECT_EQ(Ask("AT+CPBS=\"fd\""), OK);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(0x110C)), 2), "FD");
+  EXPECT_EQ(Storage("AT+CPBS?", Status(1, 10, 1, 2)), "\r\n+CPBS: \"FD\",1,10" + OK);
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 2);
+  for (const char* bad : {"AT+CPBS=\"XX\"", "AT+CPBS=\"S\"", "AT+CPBS=\"SMS\""}) EXPECT_EQ(Ask(bad), ERR) << bad;
+  struct Case {
+    const char* name;
+    u16 type;
+  };
+  for (const Case& c : {Case{"SM", 1}, Case{"ON", 4}, Case{"DC", 0x100}, Case{"RC", 0x200}, Case{"MC", 0x800}}) {
+    EXPECT_EQ(Ask(std::string("AT+CPBS=\"") + c.name + "\""), OK);
+    EXPECT_EQ(Storage("AT+CPBS?", Status(0, 0, 0, c.type)), Cme(23)) << c.name;  // total 0
+    const auto r = Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg;
+    EXPECT_EQ(r[12] | r[13] << 8, c.type) << c.name;
+  }
+  EXPECT_EQ(Ask("AT+CPBS=\"SM\""), OK);
+  EXPECT_EQ(Ask("AT+CPBS?"), "");
+  EXPECT_EQ(Err(APPI_DIR_LIST_STATUS_ERR).substr(0, 14), "\r\n+CME ERROR: ");
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpPhonebook, CpbrListsARangeOneRecordPerAnswer) {
+  EXPECT_EQ(Storage("AT+CPBR=?", Status(3, 250, 250)), "\r\n+CPBR: (1-250),20,14" + OK);
+  EXPECT_EQ(Storage("AT+CPBR=1,300", Status(3, 250, 250)), "");
+  size_t n = 0;
+  auto r = LastRead(APPI_DIR_READ_REQ, &n);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.v_ListTypeOnAppi, 1);
+  EXPECT_EQ(r.v_RecordId, 1);
+  EXPECT_EQ(r.v_ResearchType, 13);
+  EXPECT_EQ(r.v_Alphabet, 4);
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_READ_REQ).back().a_Msg.size(), 140u);
+  EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), 1u);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(1, "+33612345678", 145, "Anna")),
+            "\r\n+CPBR: 1,\"+33612345678\",145,\"Anna\"");
+  r = LastRead(APPI_DIR_READ_NEXT_REQ, &n);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(r.v_RecordId, 1);  // the next after the one answered
+  EXPECT_EQ(r.v_ResearchType, 13);
+  EXPECT_EQ(State(), 2);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(17, "112", 129, "")), "\r\n+CPBR: 17,\"112\",129,\"\"");
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(250, "0123", 129, "Zed")),
+            "\r\n+CPBR: 250,\"0123\",129,\"Zed\"" + OK);
+  LastRead(APPI_DIR_READ_REQ, &n);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(State(), 1);
+  EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), 3u);
+
+  // A range ending on an empty location ends there with OK.
+  EXPECT_EQ(Storage("AT+CPBR=2,5", Status(3, 250, 250)), "");
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(3, "55", 129, "B")), "\r\n+CPBR: 3,\"55\",129,\"B\"");
+  EXPECT_EQ(Err(APPI_DIR_READ_ERR), OK);
+  EXPECT_EQ(State(), 1);
+  // A single entry, research type 11.
+  EXPECT_EQ(Storage("AT+CPBR=3", Status(3, 250, 250)), "");
+  EXPECT_EQ(LastRead().v_ResearchType, 11);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(3, "55", 129, "B")), "\r\n+CPBR: 3,\"55\",129,\"B\"" + OK);
+  // Ranges refused, and an empty store.
+  for (const char* line : {"AT+CPBR=5,2", "AT+CPBR=0", "AT+CPBR=251", "AT+CPBR=0,3", "AT+CPBR=251,260"})
+    EXPECT_EQ(Storage(line, Status(3, 250, 250)), Cme(21)) << line;
+  EXPECT_EQ(Storage("AT+CPBR=10", Status(3, 250, 9)), Cme(21));  // beyond the last entry
+  EXPECT_EQ(Storage("AT+CPBR=1,10", Status(0, 250, 0)), OK);
+  EXPECT_EQ(Storage("AT+CPBR=?", Status(0, 0, 0)), Cme(23));
+}
+
+TEST_F(AtpPhonebook, CardRecordsReachThePcWithinTheirFields) {
+  Storage("AT+CPBR=1,3", Status(3, 250, 250));
+  // No terminator in the number or the name, 0xFF filling, a UCS2 name
+  // whose count overstates its bytes.
+  auto c = Record(1, "", 129, "");
+  std::memset(c.s_Record.s_PhoneNum.a_PhoneNumber, '1', sizeof c.s_Record.s_PhoneNum.a_PhoneNumber);
+  std::memset(c.s_Record.a_Name, 'A', sizeof c.s_Record.a_Name);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c),
+            "\r\n+CPBR: 1,\"" + std::string(42, '1') + "\",129,\"" + std::string(51, 'A') + "\"");
+  c = Record(2, "", 129, "");
+  std::memset(c.s_Record.s_PhoneNum.a_PhoneNumber, 0xFF, sizeof c.s_Record.s_PhoneNum.a_PhoneNumber);
+  std::memset(c.s_Record.a_Name, 0xFF, sizeof c.s_Record.a_Name);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CPBR: 2,\"\",129,\"\"");
+  c = Record(3, "9", 129, "");
+  c.s_Record.v_Alphabet = 2;
+  c.s_Record.a_Name[0] = static_cast<char>(0x80);
+  c.s_Record.a_Name[1] = static_cast<char>(200);
+  for (size_t k = 2; k + 1 < sizeof c.s_Record.a_Name; k += 2) c.s_Record.a_Name[k + 1] = 'x';
+  const std::string a = Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c);
+  EXPECT_EQ(a, "\r\n+CPBR: 3,\"9\",129,\"" + std::string(24, 'x') + "\"" + OK);
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpPhonebook, CpbfSearchesByName) {
+  EXPECT_EQ(Storage("AT+CPBF=?", Status(3, 250, 250)), "\r\n+CPBF: 20,14" + OK);
+  EXPECT_EQ(Storage("AT+CPBF=\"An\"", Status(3, 250, 250)), "");
+  auto r = LastRead();
+  EXPECT_EQ(r.v_ResearchType, 5);
+  EXPECT_EQ(r.v_RecordId, 0xFFFF);
+  EXPECT_STREQ(r.a_SearchedString, "An");
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(7, "1", 129, "Anna", 3)), "\r\n+CPBF: 7,\"1\",129,\"Anna\"");
+  r = LastRead(APPI_DIR_READ_NEXT_REQ);
+  EXPECT_EQ(r.v_RecordId, 3);  // by the alphabetical identifier
+  EXPECT_EQ(r.v_ResearchType, 5);
+  EXPECT_EQ(Err(APPI_DIR_READ_ERR), OK);
+  EXPECT_EQ(Storage("AT+CPBF=\"Abcdefghijklmno\"", Status(3, 250, 250)), Cme(24));
+}
+
+TEST_F(AtpPhonebook, CpbwWritesAndDeletes) {
+  EXPECT_EQ(Storage("AT+CPBW=?", Status(3, 250, 250)), "\r\n+CPBW: (1-250),20,(129,145),14\r\n" + OK);
+  // The index alone deletes.
+  EXPECT_EQ(Storage("AT+CPBW=5", Status(3, 250, 250)), "");
+  auto d = Sent(PROCESS_SPD, APPI_DIR_DELETE_REQ);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].a_Msg.size(), 16u);
+  EXPECT_EQ(reinterpret_cast<const t_spd_AppiDeleteReq*>(d[0].a_Msg.data())->v_RecordIdPhysical, 5);
+  t_spd_AppiDeleteCnf k{};
+  k.v_RecordIdPhysical = 5;
+  k.v_RecordIdAlpha = 2;
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_DELETE_CNF, k), OK);
+  Storage("AT+CPBW=6", Status(3, 250, 250));
+  k.v_RecordIdAlpha = 0xFFFF;  // nothing was there
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_DELETE_CNF, k), Cme(21));
+
+  struct Case {
+    const char* line;
+    u8 record, ton, config, alphabet;
+    const char* number;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"AT+CPBW=,\"0612\"", 0, 255, 0, 4, "0612", ""},  // first free place
+      {"AT+CPBW=7,\"+3361\",145,\"Anna\"", 7, 145, 0xFF, 4, "+3361", "Anna"},
+      {"AT+CPBW=,\"*31#\",129,\"Zo\xC3\xAB\"", 0, 129, 0xFF, 2, "*31#",
+       std::string("\x80\x03\x00Z\x00o\x00\xEB", 8)},  // one non-ASCII character: all in UCS2
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Storage(c.line, Status(3, 250, 250)), "") << c.line;
+    const auto v = Sent(PROCESS_SPD, APPI_DIR_SAVE_REQ);
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.back().a_Msg.size(), 132u);
+    const auto* q = reinterpret_cast<const t_spd_AppiSaveReq*>(v.back().a_Msg.data());
+    EXPECT_EQ(q->v_ListTypeOnAppi, 1);
+    EXPECT_EQ(q->v_RecordIdPhysical, c.record) << c.line;
+    EXPECT_EQ(q->s_Record.s_PhoneNum.v_TonNpi, c.ton) << c.line;
+    EXPECT_EQ(q->s_Record.s_PhoneNum.v_Config, c.config) << c.line;
+    EXPECT_STREQ(q->s_Record.s_PhoneNum.a_PhoneNumber, c.number);
+    EXPECT_EQ(q->s_Record.v_Alphabet, c.alphabet) << c.line;
+    EXPECT_EQ(std::string(q->s_Record.a_Name, c.name.size()), c.name) << c.line;
+    EXPECT_EQ(q->s_Record.a_Name[c.name.size()], 0);
+    EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_SAVE_CNF, t_spd_AppiSaveCnf{}), OK);
+  }
+  EXPECT_EQ(Storage("AT+CPBW=,\"1\"", Status(3, 250, 250)), "");
+  EXPECT_EQ(Err(APPI_DIR_SAVE_ERR, 16, 72).substr(0, 14), "\r\n+CME ERROR: ");  // full
+
+  struct Bad {
+    const char* line;
+    std::string answer;
+  };
+  const Bad bad[] = {
+      {"AT+CPBW=0,\"1\"", Cme(21)},
+      {"AT+CPBW=251,\"1\"", Cme(21)},
+      {"AT+CPBW=1,\"1\",128", Cme(3)},
+      {"AT+CPBW=1,\"1234567890123456789012\"", Cme(26)},
+      {"AT+CPBW=1,\"12x\"", Cme(27)},
+      {"AT+CPBW=1,\"1\",129,\"Abcdefghijklmno\"", Cme(24)},
+      {"AT+CPBW=1,\"1\",129,\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"", Cme(24)},  // 7 in UCS2
+      {"AT+CPBW=1,\"1\",129,\"\xC3\"", Cme(25)},
+      {"AT+CPBW=1,\"1\",129,\"A\",\"2\"", "\r\nERROR\r\n"},
+  };
+  for (const Bad& b : bad) EXPECT_EQ(Storage(b.line, Status(3, 250, 250)), b.answer) << b.line;
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_SAVE_REQ).size(), 4u);
+}
+
+TEST_F(AtpPhonebook, EmergencyNumbers) {
+  EXPECT_EQ(Ask("AT+CPBS=\"EN\""), OK);
+  auto Numbers = [](std::initializer_list<const char*> list) {
+    t_spc_AppiEmergencyNumbersCnf c{};
+    size_t k = 0;
+    for (const char* n : list) std::strncpy(c.a_EmergencyNumbersList[k++].a_EmergencyNumber, n, SPC_EMERGENCY_TEXT);
+    return c;
+  };
+  auto Ask2 = [&](const char* line, std::initializer_list<const char*> list) {
+    EXPECT_EQ(Ask(line), "") << line;
+    return Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, Numbers(list));
+  };
+  EXPECT_EQ(Ask2("AT+CPBR=?", {"112", "911"}), "\r\n+CPBR: (1-2),6,0" + OK);
+  EXPECT_EQ(Sent(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ).size(), 1u);
+  EXPECT_EQ(Ask2("AT+CPBR=?", {"112"}), "\r\n+CPBR: (1),6,0" + OK);
+  EXPECT_EQ(Ask2("AT+CPBS?", {"112", "911", "08"}), "\r\n+CPBS: \"EN\",3,6" + OK);
+  EXPECT_EQ(Ask2("AT+CPBR=1,2", {"112", "911"}),
+            "\r\n+CPBR: 1,\"112\",129,\"\"\r\n\r\n+CPBR: 2,\"911\",129,\"\"\r\n" + OK);
+  EXPECT_EQ(Ask2("AT+CPBR=7", {"112", "911"}), Cme(21));
+  EXPECT_EQ(Ask2("AT+CPBR=1", {}), Cme(21));
+  EXPECT_EQ(Ask2("AT+CPBW=1,\"112\"", {"112"}), Cme(3));
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_SAVE_REQ).size(), 0u);
+}
+
+TEST_F(AtpPhonebook, CnumListsTheOwnNumbers) {
+  EXPECT_EQ(Storage("AT+CNUM", Status(2, 2, 2, 4)), "");
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 4);
+  auto r = LastRead();
+  EXPECT_EQ(r.v_ListTypeOnAppi, 4);
+  EXPECT_EQ(r.v_RecordId, 1);
+  EXPECT_EQ(r.v_ResearchType, 13);
+  auto c = Record(1, "+33612345678", 145, "Voice");
+  c.s_Record.s_Bearer.v_Length = 0;
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CNUM: \"Voice\",\"+33612345678\",145");
+  c = Record(2, "0612", 129, "Data");
+  const u8 bc[] = {0xA1, 0x88, 0x21, 0x15, 0x63, 0xA6};  // unrestricted digital, 9600
+  c.s_Record.s_Bearer.v_Length = sizeof bc;
+  std::memcpy(c.s_Record.s_Bearer.a_Contents, bc, sizeof bc);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CNUM: \"Data\",\"0612\",129,71,0,0" + OK);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dsm.h"
 #include "rtktest.h"
 #include "atptest.h"
+#include "spvdiri.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST_F(AtpTest, ParametersAreCutAsTheLineWrites) {
 }
 
 TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
+  Supervisors();
   Line("AT+CMEE=1\r");
   Output();
   auto List = [](int n) {
@@ -136,7 +138,10 @@ TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
     return s + "\r";
   };
   Line(List(22));
-  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");  // accepted, handler not built
+  EXPECT_EQ(Output(), "");  // accepted: the phonebook's sizes are asked for
+  EXPECT_EQ(State(), 2);
+  To53(PROCESS_SPD, APPI_DIR_LIST_STATUS_ERR, {0, 0, 0, 0, 16, 79});
+  EXPECT_EQ(Output().substr(0, 14), "\r\n+CME ERROR: ");
   Line(List(23));
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
   Line(List(31));

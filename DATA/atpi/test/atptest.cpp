@@ -9,6 +9,7 @@ namespace atptest {
 Mmi AtpTest::g_Mmi = Mmi::Grant;
 u8 AtpTest::g_Inhibit = 0;
 const char* AtpTest::g_Image = nullptr;
+bool AtpTest::g_Drain = false;
 
 namespace {
 
@@ -23,7 +24,28 @@ void Keep(const t_MsgHeader* m) {
 }
 
 const t_OperationDescriptor* MisPlayer(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) Keep(o->u_ReceivedObj.p_MessageAddress);
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  Keep(m);
+  if (AtpTest::g_Drain && m->v_OperationType == MOBI_MIS_DATA_TO_SEND_REQ &&
+      rtk_IdentityProcess(m->s_Receiver) == PROCESS_MIS) {
+    // What the read function gives is kept as one data request.
+    const auto* r = reinterpret_cast<const t_mis_DataToSendReq*>(m);
+    std::vector<u8> b(sizeof(t_mis_DataReq), 0);
+    u8 al_Data[256];
+    u8 vl_Control = 0;
+    u16 n;
+    while (r->p_ReadFunctionToCall != nullptr &&
+           (n = r->p_ReadFunctionToCall(sizeof al_Data, &vl_Control, al_Data)) != 0)
+      b.insert(b.end(), al_Data, al_Data + n);
+    auto* d = reinterpret_cast<t_mis_DataReq*>(b.data());
+    d->v_Length = static_cast<u16>(b.size() - sizeof(t_mis_DataReq));
+    g_Seen.push_back({PROCESS_ATPCTM, PROCESS_MIS, MOBI_MIS_DATA_REQ, b});
+    t_mis_Port sl_Cnf{};
+    sl_Cnf.v_ManTransactionId = 1;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MIS), rtk_MakeIdentity(0, PROCESS_ATPCTM), MOBI_MIS_DATA_TO_SEND_CNF,
+                sl_Cnf);
+  }
   return nullptr;
 }
 
@@ -69,6 +91,7 @@ void AtpTest::SetUp() {
   g_OutputRead = 0;
   g_Mmi = Mmi::Grant;
   g_Inhibit = 0;
+  g_Drain = false;
   hfdtest_Boot(g_Image);
   hfdtest_Start();
   rtktest_HostFunction(PROCESS_MIS, MisPlayer);

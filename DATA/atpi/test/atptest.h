@@ -56,6 +56,8 @@ class AtpTest : public ::testing::Test {
   static Mmi g_Mmi;
   static u8 g_Inhibit;
   static const char* g_Image;  // null: a fresh unnamed image
+  // MIS drains the transmit buffer into the output and confirms.
+  static bool g_Drain;
 };
 
 }  // namespace atptest
