@@ -3,10 +3,13 @@
 // the MMI, whose answer comes back to it through ATPCTM.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "atp.h"
 #include "harness.h"
+#include "hostsim.h"
 #include "hostuart.h"
 
 namespace {
@@ -47,6 +50,55 @@ TEST(AtHandset, PcConnectionReachesTheInterpreterAndTheMmi) {
   EXPECT_TRUE(Has({PROCESS_ATPCTM, PROCESS_MMI, MAPI_ATP_CONNECT_IND}));
   EXPECT_TRUE(Has({PROCESS_MMI, PROCESS_ATPCTM, MAPI_ATP_CONNECT_RSP}));
   EXPECT_TRUE(Has({PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_CONNECT_RSP}));
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+
+std::string Ask(harness::Handset& h, const std::string& line, u64 ns = 1'000'000'000ull) {
+  h.UartTake(0);
+  h.UartSend(0, std::vector<u8>(line.begin(), line.end()));
+  h.RunFor(ns);
+  return Text(h.UartTake(0));
+}
+
+// The booted handset with the default card answers the SIM, network and
+// phonebook commands from its own supervisors, stand-ins and card.
+TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  struct Case {
+    const char* line;
+    const char* answer;  // a regular expression
+  };
+  const Case cases[] = {
+      {"AT+CPIN?\r", "\r\n\\+CPIN: READY\r\nOK\r\n"},
+      {"AT+CSQ\r", "\r\n\\+CSQ: [0-9]+,99\r\nOK\r\n"},
+      {"AT+CBC\r", "\r\n\\+CBC: [013],[0-9]+\r\nOK\r\n"},
+      {"AT+CIMI\r", "\r\n001010000000001\r\n\r\nOK\r\n"},
+      {"AT+CREG?\r", "\r\n\\+CREG: 0,[0-5]\r\n\r\nOK\r\n"},
+      {"AT+CPBS?\r", "\r\n\\+CPBS: \"SM\",3,10\r\nOK\r\n"},
+      {"AT+CPBR=?\r", "\r\n\\+CPBR: \\(1-10\\),20,16\r\nOK\r\n"},
+      {"AT+CPBR=1,5\r",
+       "\r\n\\+CPBR: 1,\"0123456789\",129,\"Alice\"\r\n\\+CPBR: 2,\"\\+447900112233\",145,\"Bob\"\r\n"
+       "\\+CPBR: 3,\"123\",129,\"Voicemail\"\r\nOK\r\n"},
+      {"AT+CCLK?\r", "\r\n\\+CCLK: \"[0-9]{2}/[0-9]{2}/[0-9]{2},[0-9]{2}:[0-9]{2}:00[-+][0-9]{2}\"\r\n\r\nOK\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string a = Ask(h, c.line, 3'000'000'000ull);
+    EXPECT_TRUE(std::regex_match(a, std::regex(c.answer))) << c.line << " -> " << a;
+  }
   EXPECT_TRUE(h.Powered());
 }
 
