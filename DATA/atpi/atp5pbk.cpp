@@ -321,6 +321,10 @@ const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object) {
     atp3_210FillCnumCmd();
     return a_atp_SpvWait;
   }
+  if (Is("D>")) {
+    vl_Result = atp5_47FillDirectDiallingCmd(c.v_NbTotalRecordInListSIM, c.v_NameLength);
+    if (vl_Result == ATP_OK) return a_atp_SpvWait;
+  }
   if (Is("CPBF") && vl_Test) {
     vl_Result = Send(atp3_201IntegerToAscii(c.v_NameLength, atp3_211FillIntegerAndComa(n, Header())));
   } else if (Is("CPBF") && vl_Set) {
@@ -376,9 +380,13 @@ u16 atp1_120FillCnumResult(u16 pos, const t_spd_RecordAppi& rp_Record) {
   return atp3_201IntegerToAscii(vl_Itc == 1 ? 0 : 1, pos);
 }
 
+const t_OperationDescriptor* atp1_DirectDialRead(const t_spd_RecordAppi& rp_Record);
+const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u32 vp_Count, u32 vp_Size);
+
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
-  if (!Is("CPBR") && !Is("CPBF") && !Is("CNUM")) return nullptr;  // not a phonebook command's read
   const auto c = Body<t_spd_AppiReadCnf>(pp_Object);
+  if (Is("D>")) return atp1_DirectDialRead(c.s_Record);
+  if (!Is("CPBR") && !Is("CPBF") && !Is("CNUM")) return nullptr;  // not a phonebook command's read
   bool vl_Written = false;
   if (c.v_RecordIdPhysical <= v_atp_LastIndex) {
     u16 n = Header();
@@ -410,7 +418,12 @@ const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
 }
 
 // A refused read ends a range or a search with OK.
-const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject*) {
+const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object) {
+  if (Is("D>")) {
+    const auto e = Body<t_atp_CauseBody>(pp_Object);
+    atp1_CmeResult(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));
+    return a_atp_Idle;
+  }
   if (!Is("CPBR") && !Is("CPBF") && !Is("CNUM")) return nullptr;
   atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
   return a_atp_Idle;
@@ -445,6 +458,7 @@ const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object) {
     return a_atp_Idle;
   };
   if (vl_Count == 0) return atp1_CmeResult(21), a_atp_Idle;
+  if (Is("D>")) return atp1_DirectDialEmergency(al_Numbers[0], vl_Count, sizeof al_Numbers[0]);
   const u8 vl_Kind = Cmd().v_CommandType;
   if (vl_Kind != ATP_KIND_SET) {
     u8 r = ATP_OK;
@@ -591,4 +605,107 @@ const t_OperationDescriptor* atp1_DirRecordErr(t_RtkObject* pp_Object) {
   const auto e = Body<t_atp_CauseBody>(pp_Object);
   atp1_CmeResult(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));
   return a_atp_Idle;
+}
+
+// ---- Direct dial from a phonebook (D>) -------------------------------------------------------
+
+namespace {
+enum : u8 { ROW_D = 2 };
+u16 v_DialList = 0x0001;
+
+// The parameter that names the entry: the second when a store is named.
+u8 EntryParam() { return Cmd().v_NumberOfParam >= 2 ? 1 : 0; }
+
+// The number becomes the dial command's only parameter and the dial runs.
+const t_OperationDescriptor* Dial(const char* pp_Number) {
+  atp1_121GetPhoneNumber(pp_Number);
+  t_atp_CurrentCommandInfo& r = s_atp_CurrentCommandInfo;
+  r.v_CurrentCommand = ROW_D;
+  std::strcpy(r.a_Command, "D");
+  v_atp_ReturnState = ATP_RET_DONE;
+  const t_atp_Handler pl_Dial = as_atp_Function[a_atp_CommandList[ROW_D].v_FunctionIndex].ar_Function[0];
+  const u8 vl_Result = pl_Dial != nullptr ? pl_Dial() : ATP_ERROR;
+  if (vl_Result == ATP_OK && v_atp_ReturnState != ATP_RET_DONE)
+    return v_atp_ReturnState == ATP_RET_BLOCKED ? a_atp_Blocked : a_atp_SpvWait;
+  if (vl_Result != ATP_NO_FINAL_RESULT) atp1_102SendResult(vl_Result, v_atp_ErrorType);
+  v_atp_ErrorType = ATP_ERR_PLAIN;
+  return a_atp_Idle;
+}
+}  // namespace
+
+void atp1_121GetPhoneNumber(const char* pp_Number) {
+  char al[sizeof(t_upv_PhoneNumber::a_PhoneNumber) + 1] = {};
+  std::strncpy(al, pp_Number, sizeof al - 1);
+  atp4_0FreeStructure();
+  atp4_2StoreParameter(al, static_cast<u16>(std::strlen(al)), false, ATP_PARAM_BARE);
+}
+
+u16 atp1_122CheckEmergencyRecord(u32 vp_Count) {
+  u32 v;
+  if (Cmd().v_NumberOfParam >= 2) return Number(1, &v) && v >= 1 && v <= vp_Count ? static_cast<u16>(v) : 0xFFFF;
+  if (Has(0) && atp4_103IsDigit(static_cast<u8>(Param(0).p_Param[0])) && Number(0, &v) && v >= 1 && v <= vp_Count)
+    return static_cast<u16>(v);
+  return 0xFFFF;
+}
+
+bool atp9_IsDirectDial() { return Is("D>"); }
+
+u8 atp5_29DirectDialCommand() {
+  char al[3];
+  Selected(al);
+  if (Cmd().v_NumberOfParam >= 2) {
+    if (Param(0).v_ParamLength != 2) return atp5_117ReturnCMEError(22);
+    al[0] = static_cast<char>(atp2_7CharUppercase(static_cast<u8>(Param(0).p_Param[0])));
+    al[1] = static_cast<char>(atp2_7CharUppercase(static_cast<u8>(Param(0).p_Param[1])));
+  }
+  v_DialList = atp5_113GetListType(al);
+  if (v_DialList == LIST_UNKNOWN) return atp5_117ReturnCMEError(22);
+  if (v_DialList == LIST_EN) {
+    t_upv_AppiMsgHeader sl_Req{};
+    Request(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, sl_Req);
+    return Wait();
+  }
+  if (v_DialList == LIST_ME) return atp9_NotLanded();
+  return atp3_206SendListStatusReq(v_DialList);
+}
+
+u8 atp5_47FillDirectDiallingCmd(u32 vp_Entries, u32 vp_MaxText) {
+  const u8 k = EntryParam();
+  if (!Has(k)) return atp5_117ReturnCMEError(21);
+  if (atp4_103IsDigit(static_cast<u8>(Param(k).p_Param[0]))) {
+    u32 v;
+    if (!Number(k, &v) || v == 0 || v > vp_Entries) return atp5_117ReturnCMEError(21);
+    SendReadReq(APPI_DIR_READ_REQ, v_DialList, static_cast<u16>(v), RESEARCH_RECORD, ALPHABET_TEXT, nullptr);
+    return Wait();
+  }
+  if (Param(k).v_ParamLength > vp_MaxText) return atp5_117ReturnCMEError(24);
+  u8 al_Text[42];
+  u8 vl_Format = 0;
+  if (atp1_135CharSetConvertTEtoME(al_Text, &vl_Format, reinterpret_cast<const u8*>(Param(k).p_Param),
+                                   Param(k).v_ParamLength, ATP_PURPOSE_PHONEBOOK, sizeof al_Text) != 0)
+    return ATP_ERROR;
+  SendReadReq(APPI_DIR_READ_REQ, v_DialList, 0xFFFF, RESEARCH_NAME, ALPHABET_TEXT,
+              reinterpret_cast<const char*>(al_Text));
+  return Wait();
+}
+
+const t_OperationDescriptor* atp1_DirectDialRead(const t_spd_RecordAppi& rp_Record) {
+  char al[sizeof rp_Record.s_PhoneNum.a_PhoneNumber + 1] = {};
+  std::memcpy(al, rp_Record.s_PhoneNum.a_PhoneNumber, sizeof rp_Record.s_PhoneNum.a_PhoneNumber);
+  for (char& c : al)
+    if (static_cast<u8>(c) == 0xFF) c = 0;
+  if (al[0] == 0) {
+    atp1_CmeResult(22);
+    return a_atp_Idle;
+  }
+  return Dial(al);
+}
+
+const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u32 vp_Count, u32 vp_Size) {
+  const u16 k = atp1_122CheckEmergencyRecord(vp_Count);
+  if (k == 0xFFFF) {
+    atp1_CmeResult(21);
+    return a_atp_Idle;
+  }
+  return Dial(pp_Numbers + (k - 1) * vp_Size);
 }

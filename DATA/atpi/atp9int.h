@@ -232,6 +232,10 @@ u8 atp5_111WriteNewEntry(u16 vp_ListType, u8 vp_Record, const char* pp_Number, u
 void atp5_114SendCPBRResponse(u32 vp_Index, const char* pp_Number, u32 vp_Type);
 struct st_spd_RecordAppi;
 u16 atp1_120FillCnumResult(u16 pos, const st_spd_RecordAppi& rp_Record);
+void atp1_121GetPhoneNumber(const char* pp_Number);
+u16 atp1_122CheckEmergencyRecord(u32 vp_Count);
+u8 atp5_29DirectDialCommand();
+u8 atp5_47FillDirectDiallingCmd(u32 vp_Entries, u32 vp_MaxText);
 const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_20DirListStatusErr(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object);

@@ -181,7 +181,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 0 atp5_2ACommand - -
     {{atp5_99IgnoredCommand, nullptr, nullptr}},  // 1 atp5_99IgnoredCommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 2 atp5_1DCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
+    {{atp5_29DirectDialCommand, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
     {{atp5_3ECommand, nullptr, nullptr}},  // 4 atp5_3ECommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 5 atp5_5HCommand - -
     {{atp5_39ICommand, nullptr, nullptr}},  // 6 atp5_39ICommand - -

@@ -776,4 +776,45 @@ TEST_F(AtpPhonebook, CnumListsTheOwnNumbers) {
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CNUM: \"Data\",\"0612\",129,71,0,0" + OK);
 }
 
+
+// D> finds the number and hands it to the dial command (which answers
+// +CME ERROR: 4 until it is built).
+TEST_F(AtpPhonebook, DirectDialFindsTheNumber) {
+  const std::string Dialled = Cme(4);
+  auto DialledNumber = [] {
+    return std::string(s_atp_CurrentCommandInfo.a_ParamList[0].p_Param, s_atp_CurrentCommandInfo.a_ParamList[0].v_ParamLength);
+  };
+  EXPECT_EQ(Storage("ATD>\"Anna\"", Status(3, 250, 250)), "");
+  auto r = LastRead();
+  EXPECT_EQ(r.v_ResearchType, 4);
+  EXPECT_STREQ(r.a_SearchedString, "Anna");
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(7, "+3361", 145, "Anna")), Dialled);
+  EXPECT_EQ(DialledNumber(), "+3361");
+  EXPECT_EQ(s_atp_CurrentCommandInfo.v_NumberOfParam, 1);
+  EXPECT_EQ(Storage("ATD>5;", Status(3, 250, 250)), "");
+  r = LastRead();
+  EXPECT_EQ(r.v_ResearchType, 11);
+  EXPECT_EQ(r.v_RecordId, 5);
+  EXPECT_EQ(Err(APPI_DIR_READ_ERR, 16, 71).substr(0, 14), "\r\n+CME ERROR: ");
+  EXPECT_EQ(Storage("ATD>\"FD\"2", Status(3, 10, 10, 2)), "");
+  EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 2);
+  EXPECT_EQ(LastRead().v_ListTypeOnAppi, 2);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(2, "0612", 129, "B")), Dialled);
+  EXPECT_EQ(DialledNumber(), "0612");
+  // Refused.
+  EXPECT_EQ(Storage("ATD>0", Status(3, 250, 250)), Cme(21));
+  EXPECT_EQ(Storage("ATD>251", Status(3, 250, 250)), Cme(21));
+  EXPECT_EQ(Storage("ATD>\"Abcdefghijklmno\"", Status(3, 250, 250)), Cme(24));
+  EXPECT_EQ(Ask("ATD>\"XX\"2"), Cme(22));
+  // The emergency numbers.
+  t_spc_AppiEmergencyNumbersCnf e{};
+  std::strcpy(e.a_EmergencyNumbersList[0].a_EmergencyNumber, "112");
+  std::strcpy(e.a_EmergencyNumbersList[1].a_EmergencyNumber, "911");
+  EXPECT_EQ(Ask("ATD>\"EN\"2"), "");
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, e), Dialled);
+  EXPECT_EQ(DialledNumber(), "911");
+  EXPECT_EQ(Ask("ATD>\"EN\"3"), "");
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, e), Cme(21));
+}
+
 }  // namespace
