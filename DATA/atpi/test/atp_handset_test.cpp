@@ -102,4 +102,60 @@ TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
   EXPECT_TRUE(h.Powered());
 }
 
+
+// A card of 250 ADN records, 200 of them filled (every fifth is empty):
+// names "Name001".., numbers 0600000001..; record 7 has a UCS2 name.
+hostsim::SimProfile BigPhonebook() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 250x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 250; ++k) {
+    if (k % 5 == 0) continue;
+    char alpha[64], digits[16], bcd[16], line[160];
+    if (k == 7)
+      std::snprintf(alpha, sizeof alpha, "80005A006F00EBFFFFFFFFFFFFFFFFFF");
+    else
+      std::snprintf(alpha, sizeof alpha, "\"Name%03d\" FFFFFFFFFFFFFFFFFF", k);
+    std::snprintf(digits, sizeof digits, "0600000%03d", k);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FF FF\n", k, alpha, bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// AT+CPBR=1,300 on a card of 250 records lists the filled ones up to 250,
+// each once and in order, then OK.
+TEST(AtHandset, CpbrListsAFullCard) {
+  hostsim::SimCard card(BigPhonebook());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPBS?\r", 3'000'000'000ull), "\r\n+CPBS: \"SM\",200,250\r\nOK\r\n");
+  const std::string a = Ask(h, "AT+CPBR=1,300\r", 20'000'000'000ull);
+  std::string expected;
+  for (int k = 1; k <= 250; ++k) {
+    if (k % 5 == 0) continue;
+    char line[80];
+    if (k == 7)
+      std::snprintf(line, sizeof line, "\r\n+CPBR: 7,\"0600000007\",129,\"Zoe\"");
+    else
+      std::snprintf(line, sizeof line, "\r\n+CPBR: %d,\"0600000%03d\",129,\"Name%03d\"", k, k, k);
+    expected += line;
+  }
+  expected += "\r\nOK\r\n";
+  EXPECT_EQ(a, expected);
+  EXPECT_TRUE(h.Powered());
+}
+
 }  // namespace
