@@ -3,6 +3,7 @@
 // the MMI, whose answer comes back to it through ATPCTM.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -155,6 +156,49 @@ TEST(AtHandset, CpbrListsAFullCard) {
   }
   expected += "\r\nOK\r\n";
   EXPECT_EQ(a, expected);
+  EXPECT_TRUE(h.Powered());
+}
+
+
+// The default card with PIN2 blocked, an own number and two emergency
+// numbers.
+hostsim::SimProfile CardWithExtras() {
+  std::string text(hostsim::DefaultProfileText());
+  auto Replace = [&text](const std::string& from, const std::string& to) {
+    const size_t a = text.find(from);
+    EXPECT_NE(a, std::string::npos) << from;
+    if (a != std::string::npos) text.replace(a, from.size(), to);
+  };
+  Replace("chv2 \"5678\"", "chv2 \"5678\" attempts=0");
+  Replace("ef 7F10/6F40 linear 2x30 read=CHV1 update=CHV1",
+          "ef 7F10/6F40 linear 2x30 read=CHV1 update=CHV1\n"
+          "record 1 \"Me\" FFFFFFFFFFFFFFFFFFFFFFFFFFFF 07 91 3316325476F8 FFFFFFFF FF FF");
+  Replace("# ---- DF TELECOM ----", "ef 7F20/6FB7 transparent 6 read=ALW update=ADM\ndata 11F2FF 19F1FF\n# ---- DF TELECOM ----");
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// +CPIN? names the blocked PIN2, +CNUM the card's own number, "EN" the
+// call supervisor's emergency numbers.
+TEST(AtHandset, BlockedPin2OwnNumberAndEmergencyNumbers) {
+  hostsim::SimCard card(CardWithExtras());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPIN?\r", 3'000'000'000ull), "\r\n+CPIN: SIM PUK2\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CNUM\r", 3'000'000'000ull), "\r\n+CNUM: \"Me\",\"+33612345678\",145\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPBS=\"EN\"\r"), "\r\nOK\r\n");
+  const std::string a = Ask(h, "AT+CPBR=?\r", 3'000'000'000ull);
+  EXPECT_TRUE(std::regex_match(a, std::regex("\r\n\\+CPBR: \\(1-[2-6]\\),6,0\r\nOK\r\n"))) << a;
+  EXPECT_EQ(Ask(h, "AT+CPBR=1,2\r", 3'000'000'000ull),
+            "\r\n+CPBR: 1,\"112\",129,\"\"\r\n\r\n+CPBR: 2,\"911\",129,\"\"\r\n\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());
 }
 
