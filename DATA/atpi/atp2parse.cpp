@@ -476,7 +476,7 @@ u8 atp2_1ParseLine(u8 vp_InhibitActions) {
     const u8 vl_Row = s_atp_CurrentCommandInfo.v_CurrentCommand;
     if (vl_Row == ROW_A || vl_Row == ROW_D || vl_Row == ROW_DIR) i = v_N;
     if ((v_atp_Result != ATP_OK && v_atp_Result != ATP_NO_FINAL_RESULT) || At(i) == v_S3 ||
-        v_atp_ReturnState == ATP_RET_STOP_LINE)
+        v_atp_ReturnState == ATP_RET_STOP_LINE || v_atp_ReturnState == ATP_RET_SPV_WAIT)
       break;
   }
   // The last command's record stays until the next line (handlers that

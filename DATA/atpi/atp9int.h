@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atp.h"
+#include "upvi.h"
 
 typedef struct st_atp_MmiPermissionParams {
   u8 v_EventDescription;
@@ -144,3 +145,102 @@ u8 atp3_60SettingsTetCmd();
 u8 atp3_62CProtCmd();
 u8 atp3_63CNMITestCmd();
 u8 atp3_64CNMIReadCmd();
+
+// ---- SIM, phone status and network (atp5net.cpp) ------------------------------------
+// The cause that starts a supervisor's refusal or no-registration indication.
+typedef struct st_atp_CauseBody {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_RegState;
+} t_atp_CauseBody;
+
+enum : u8 { ATP_NB_CPIN_TEXTS = 5 };
+extern const char* const p_atp_CpinParam[ATP_NB_CPIN_TEXTS];
+extern u8 v_atp_CREGstat, v_atp_CGREGstat;
+extern u16 v_atp_LacIdentity, v_atp_CellIdentity, v_atp_VisitedMcc, v_atp_VisitedMnc;
+extern u8 v_atp_Pin1Status, v_atp_Pin2Status, v_atp_Password1Status, v_atp_Password2Status;
+extern u16 v_atp_AddCpinInfo;
+extern u8 v_atp_CauseSelect, v_atp_CauseValue, v_atp_CopsFormat, v_atp_AbortCmd;
+
+// The extended error vp_Error as the command's result.
+u8 atp5_117ReturnCMEError(u16 vp_Error);
+// Sends +CME ERROR vp_Error as the final result.
+void atp1_CmeResult(u16 vp_Error);
+void atp1_115SendCregInd(u8 vp_Stat);
+struct t_gda_DateBitField;
+struct t_gda_TimeZone;
+bool atp5_ParseClock(const char* pp_Text, u8 vp_Length, t_gda_DateBitField* pp_Date, t_gda_TimeZone* pp_Zone);
+u16 atp1_127FillDate(u16 pos, const t_gda_DateBitField& rp_Date, t_gda_TimeZone sp_Zone);
+
+u8 atp5_200SetCPINParameter();
+u8 atp5_201CPINTestCmd();
+u8 atp5_202CPINReadCmd();
+u8 atp5_53CPASCommand();
+u8 atp5_38CBCParameter();
+u8 atp5_46CCLKCommand();
+u8 atp3_43CCLKReadCmd();
+u8 atp5_37SetCOPSParameter();
+u8 atp3_29COPSTestCmd();
+u8 atp3_30COPSReadCmd();
+u8 atp3_28CREGReadCmd();
+u8 atp5_78SetCGREGParameter();
+u8 atp3_80CGREGTestCmd();
+u8 atp3_81CGREGReadCmd();
+u8 atp5_44CMERSetCmd();
+u8 atp5_45CMECSetCmd();
+u8 atp5_42CEERCommand();
+u8 atp5_81CIMICommand();
+u8 atp5_352BandSelectionCmd();
+u8 atp5_70CProtSetCmd();
+
+const t_OperationDescriptor* atp1_27RegisterInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_28PapStatusCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_32NetAvailablePlmn(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_33BattFieldStatusInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_34NetRegistrationErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_36GetDateTimeCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_210SecPinStatusCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_211SecPinVerifyCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_212SecPinVerifyErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_213SecPinUnblockCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_214SecPinUnblockErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_215SecPinVerifyInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_216SecPinUnblockInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_217AccPinStatusInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_220NetRestartCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_OkCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_CmeErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_ClockSetupErr(t_RtkObject* pp_Object);
+
+// ---- Phonebook (atp5pbk.cpp) ------------------------------------------------------------
+extern u16 v_atp_First, v_atp_LastIndex;
+u16 atp5_113GetListType(const char* pp_Name);
+u8 atp5_9SetCPBSParameter();
+u8 atp3_22ReqStorageInfo();
+u8 atp5_28CNUMCommand();
+u8 atp3_206SendListStatusReq(u16 vp_ListType);
+u8 atp3_204FillSendCPBSReadRsp(u32 vp_Used, u32 vp_Total);
+u8 atp3_205FillSendCPBRTestRsp(u32 vp_First, u32 vp_Total, u32 vp_NumberLength, u32 vp_TextLength);
+u8 atp3_208FillSendCPBWTestRsp(u32 vp_First, u32 vp_Total, u32 vp_NumberLength, u32 vp_TextLength);
+void atp3_210FillCnumCmd();
+void atp1_125DirReadNextReq(u16 vp_Record, const char* pp_Searched, u8 vp_Alphabet, u16 vp_ListType);
+u8 atp5_24SetCPBRParameter(u32 vp_Entries);
+u8 atp5_25SetCPBFParameter(u32 vp_MaxText);
+u8 atp5_26SetCPBWParameter(u32 vp_Entries, u32 vp_NumberLength, u32 vp_MaxText);
+u8 atp5_111WriteNewEntry(u16 vp_ListType, u8 vp_Record, const char* pp_Number, u8 vp_Type, u32 vp_MaxText);
+void atp5_114SendCPBRResponse(u32 vp_Index, const char* pp_Number, u32 vp_Type);
+struct st_spd_RecordAppi;
+u16 atp1_120FillCnumResult(u16 pos, const st_spd_RecordAppi& rp_Record);
+void atp1_121GetPhoneNumber(const char* pp_Number);
+u16 atp1_122CheckEmergencyRecord(u32 vp_Count);
+u8 atp5_29DirectDialCommand();
+u8 atp5_47FillDirectDiallingCmd(u32 vp_Entries, u32 vp_MaxText);
+const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_20DirListStatusErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_DirSaveCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_DirDeleteCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_DirRecordErr(t_RtkObject* pp_Object);

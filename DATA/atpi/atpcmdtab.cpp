@@ -181,7 +181,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 0 atp5_2ACommand - -
     {{atp5_99IgnoredCommand, nullptr, nullptr}},  // 1 atp5_99IgnoredCommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 2 atp5_1DCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
+    {{atp5_29DirectDialCommand, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
     {{atp5_3ECommand, nullptr, nullptr}},  // 4 atp5_3ECommand - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 5 atp5_5HCommand - -
     {{atp5_39ICommand, nullptr, nullptr}},  // 6 atp5_39ICommand - -
@@ -202,37 +202,37 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 21 atp5_502SleepModeOnOffCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 22 atp5_400TestCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 23 atp5_717KeyTraceOnOff - -
-    {{atp9_NotLanded, atp3_62CProtCmd, nullptr}},  // 24 atp5_70CProtSetCmd atp3_62CProtCmd -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 25 atp5_352BandSelectionCmd - -
+    {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},  // 24 atp5_70CProtSetCmd atp3_62CProtCmd -
+    {{atp5_352BandSelectionCmd, nullptr, nullptr}},  // 25 atp5_352BandSelectionCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 26 atp5_353SWVERCmd - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 27 atp5_4405SOSTestCmd - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 28 atp5_200SetCPINParameter atp5_201CPINTestCmd atp5_202CPINReadCmd
-    {{atp9_NotLanded, atp3_31CBCTestCmd, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
+    {{atp5_200SetCPINParameter, atp5_201CPINTestCmd, atp5_202CPINReadCmd}},  // 28 atp5_200SetCPINParameter atp5_201CPINTestCmd atp5_202CPINReadCmd
+    {{atp5_38CBCParameter, atp3_31CBCTestCmd, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
     {{atp9_NotLanded, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, atp9_NotLanded}},  // 31 atp5_46CCLKCommand atp5_99IgnoredCommand atp3_43CCLKReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 32 atp5_42CEERCommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 33 atp5_81CIMICommand atp5_99IgnoredCommand -
+    {{atp5_46CCLKCommand, atp5_99IgnoredCommand, atp3_43CCLKReadCmd}},  // 31 atp5_46CCLKCommand atp5_99IgnoredCommand atp3_43CCLKReadCmd
+    {{atp5_42CEERCommand, atp5_99IgnoredCommand, nullptr}},  // 32 atp5_42CEERCommand atp5_99IgnoredCommand -
+    {{atp5_81CIMICommand, atp5_99IgnoredCommand, nullptr}},  // 33 atp5_81CIMICommand atp5_99IgnoredCommand -
     {{atp5_30CGMICommand, atp5_99IgnoredCommand, nullptr}},  // 34 atp5_30CGMICommand atp5_99IgnoredCommand -
     {{atp5_31CGMMCommand, atp5_99IgnoredCommand, nullptr}},  // 35 atp5_31CGMMCommand atp5_99IgnoredCommand -
     {{atp5_32CGMRCommand, atp5_99IgnoredCommand, nullptr}},  // 36 atp5_32CGMRCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 37 atp5_33CGSNCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 38 atp5_5HCommand atp5_99IgnoredCommand -
     {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},  // 39 - atp3_37CINDTestCmd atp3_38CINDReadCmd
-    {{atp9_NotLanded, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd
+    {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd
     {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},  // 41 atp5_27SetCMEEParameter atp3_25CMEETestCmd atp3_26CMEEReadCmd
-    {{atp9_NotLanded, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
+    {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
     {{atp9_NotLanded, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 45 atp5_37SetCOPSParameter atp3_29COPSTestCmd atp3_30COPSReadCmd
-    {{atp9_NotLanded, atp3_53CPASTestCmd, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
-    {{atp9_NotLanded, atp3_20CPBSTestCmd, atp9_NotLanded}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
+    {{atp5_28CNUMCommand, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
+    {{atp5_37SetCOPSParameter, atp3_29COPSTestCmd, atp3_30COPSReadCmd}},  // 45 atp5_37SetCOPSParameter atp3_29COPSTestCmd atp3_30COPSReadCmd
+    {{atp5_53CPASCommand, atp3_53CPASTestCmd, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
+    {{atp3_22ReqStorageInfo, atp3_22ReqStorageInfo, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
+    {{atp5_9SetCPBSParameter, atp3_20CPBSTestCmd, atp3_22ReqStorageInfo}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
     {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
     {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
-    {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp9_NotLanded}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd
+    {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp3_28CREGReadCmd}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd
     {{atp9_NotLanded, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},  // 52 atp5_4SetCRLPParameter atp3_1CRLPTestCmd atp3_2CRLPReadCmd
     {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},  // 53 atp5_48SetCSCSParameter atp3_44CSCSTestCmd atp3_45CSCSReadCmd
-    {{atp9_NotLanded, atp3_36CSQTestCmd, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
+    {{atp5_38CBCParameter, atp3_36CSQTestCmd, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
     {{atp9_NotLanded, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 56 atp5_50CMGDSetCmd atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
@@ -262,7 +262,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 81 atp5_75CGSMSSetCmd atp3_74CGSMSTestCmd atp3_75CGSMSReadCmd
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 82 atp5_76CGCLASSSetCmd atp3_76CGCLASSTestCmd atp3_77CGCLASSReadCmd
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
+    {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
     {{atp9_NotLanded, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
     {{atp9_NotLanded, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq

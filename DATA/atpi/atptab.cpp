@@ -4,6 +4,12 @@
 
 #include "accessi.h"
 #include "atp9int.h"
+#include "hcl.h"
+#include "spc.h"
+#include "spn.h"
+#include "spvdiri.h"
+#include "spvpapi.h"
+#include "spvseci.h"
 
 const char* const p_atp_ResultList[ATP_NB_RESULTS] = {
     "OK",           "CONNECT",      "RING",         "NO CARRIER",   "ERROR",
@@ -154,7 +160,9 @@ u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause) {
 #define DEFAULT ROW(RTK_OP_DEFAULT, atp1_19Default)
 
 namespace {
-const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, RTK_OP_LIST_END};
+const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, APPI_NET_NO_REGISTRATION_IND,
+                                                APPI_NET_REGISTRATION_IND, APPI_DIR_READ_CNF, APPI_DIR_READ_ERR,
+                                                RTK_OP_LIST_END};
 }  // namespace
 
 const t_OperationDescriptor a_atp_Init[] = {
@@ -176,6 +184,12 @@ const t_OperationDescriptor a_atp_Init[] = {
     ROW(APPI_ACC_SIM_CARD_OUT_IND, atp1_11SimCard),
     ROW(APPI_ACC_ERROR_IND, atp1_18Consume),
     ROW(APPI_ACC_SIM_CONFIG_IND, atp1_12SimConfig),
+    ROW(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd),
+    ROW(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd),
+    ROW(APPI_PAP_BAT_FIELD_STATUS_IND, atp1_33BattFieldStatusInd),
+    ROW(APPI_SEC_PIN_VERIFY_IND, atp1_215SecPinVerifyInd),
+    ROW(APPI_SEC_PIN_UNBLOCK_IND, atp1_216SecPinUnblockInd),
+    ROW(APPI_ACC_PIN_STATUS_IND, atp1_217AccPinStatusInd),
     DEFAULT,
 };
 
@@ -199,6 +213,12 @@ const t_OperationDescriptor a_atp_Idle[] = {
     ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     RET(MOBI_MIS_DATA_TO_SEND_CNF, atp1_16DataToSendCnf),
+    ROW(APPI_PAP_BAT_FIELD_STATUS_IND, atp1_33BattFieldStatusInd),
+    RET(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd),
+    RET(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd),
+    ROW(APPI_SEC_PIN_VERIFY_IND, atp1_215SecPinVerifyInd),
+    ROW(APPI_SEC_PIN_UNBLOCK_IND, atp1_216SecPinUnblockInd),
+    ROW(APPI_ACC_PIN_STATUS_IND, atp1_217AccPinStatusInd),
     DEFAULT,
 };
 
@@ -215,6 +235,32 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     ROW(MAPI_ATP_KILL_COM_REQ, atp1_8KillComReq),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    RET(APPI_DIR_LIST_STATUS_CNF, atp1_19DirListStatusCnf),
+    RET(APPI_DIR_LIST_STATUS_ERR, atp1_20DirListStatusErr),
+    RET(APPI_DIR_READ_CNF, atp1_21DirReadCnf),
+    RET(APPI_DIR_READ_ERR, atp1_22DirReadErr),
+    RET(APPI_DIR_SAVE_CNF, atp1_DirSaveCnf),
+    RET(APPI_DIR_SAVE_ERR, atp1_DirRecordErr),
+    RET(APPI_DIR_DELETE_CNF, atp1_DirDeleteCnf),
+    RET(APPI_DIR_DELETE_ERR, atp1_DirRecordErr),
+    RET(APPI_CALL_EMERGENCY_NUMBERS_CNF, atp1_25EmergencyCnf),
+    RET(APPI_PAP_BAT_FIELD_STATUS_CNF, atp1_28PapStatusCnf),
+    RET(APPI_NET_AVAILABLE_PLMN_CNF, atp1_32NetAvailablePlmn),
+    RET(APPI_NET_AVAILABLE_PLMN_ERR, atp1_CmeErr),
+    RET(APPI_NET_REGISTRATION_CNF, atp1_OkCnf),
+    RET(APPI_NET_REGISTRATION_ERR, atp1_34NetRegistrationErr),
+    RET(APPI_NET_RESTART_CNF, atp1_220NetRestartCnf),
+    RET(MOBI_CLK_TIME_DATE_SETUP_CNF, atp1_OkCnf),
+    RET(MOBI_CLK_TIME_DATE_SETUP_ERR, atp1_ClockSetupErr),
+    RET(MOBI_CLK_TIME_DATE_CNF, atp1_36GetDateTimeCnf),
+    RET(APPI_SEC_PIN_STATUS_CNF, atp1_210SecPinStatusCnf),
+    RET(APPI_SEC_PIN_VERIFY_CNF, atp1_211SecPinVerifyCnf),
+    TO(APPI_SEC_PIN_VERIFY_ERR, atp1_212SecPinVerifyErr, a_atp_Idle),
+    TO(APPI_SEC_PIN_UNBLOCK_CNF, atp1_213SecPinUnblockCnf, a_atp_Idle),
+    TO(APPI_SEC_PIN_UNBLOCK_ERR, atp1_214SecPinUnblockErr, a_atp_Idle),
+    ROW(APPI_SEC_PIN_VERIFY_IND, atp1_215SecPinVerifyInd),
+    ROW(APPI_SEC_PIN_UNBLOCK_IND, atp1_216SecPinUnblockInd),
+    ROW(APPI_ACC_PIN_STATUS_IND, atp1_217AccPinStatusInd),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     DEFAULT,
 };
@@ -235,6 +281,11 @@ const t_OperationDescriptor a_atp_Blocked[] = {
     ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     RET(ATP_CONNECT_DISCONNECT_TIMER, atp1_4ConnectTimer),
+    RET(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd),
+    RET(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd),
+    ROW(APPI_SEC_PIN_VERIFY_IND, atp1_215SecPinVerifyInd),
+    ROW(APPI_SEC_PIN_UNBLOCK_IND, atp1_216SecPinUnblockInd),
+    ROW(APPI_ACC_PIN_STATUS_IND, atp1_217AccPinStatusInd),
     DEFAULT,
 };
 
@@ -267,6 +318,8 @@ const t_OperationDescriptor a_atp_Data[] = {
     ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     ROW(MOBI_MIS_DATA_IND, atp1_18Consume),
+    RET(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd),
+    RET(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd),
     DEFAULT,
 };
 
@@ -283,5 +336,7 @@ const t_OperationDescriptor a_atp_Obex[] = {
     ROW(ATP_S1_RESET_TIMER, atp1_18Consume),
     ROW(ATP_BYTE_COUNT_TIMER, atp1_18Consume),
     RET(ATP_CONNECT_DISCONNECT_TIMER, atp1_4ConnectTimer),
+    ROW(APPI_SEC_PIN_VERIFY_IND, atp1_215SecPinVerifyInd),
+    ROW(APPI_SEC_PIN_UNBLOCK_IND, atp1_216SecPinUnblockInd),
     DEFAULT,
 };

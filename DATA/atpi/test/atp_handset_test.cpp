@@ -3,10 +3,14 @@
 // the MMI, whose answer comes back to it through ATPCTM.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "atp.h"
 #include "harness.h"
+#include "hostsim.h"
 #include "hostuart.h"
 
 namespace {
@@ -47,6 +51,154 @@ TEST(AtHandset, PcConnectionReachesTheInterpreterAndTheMmi) {
   EXPECT_TRUE(Has({PROCESS_ATPCTM, PROCESS_MMI, MAPI_ATP_CONNECT_IND}));
   EXPECT_TRUE(Has({PROCESS_MMI, PROCESS_ATPCTM, MAPI_ATP_CONNECT_RSP}));
   EXPECT_TRUE(Has({PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_CONNECT_RSP}));
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+
+std::string Ask(harness::Handset& h, const std::string& line, u64 ns = 1'000'000'000ull) {
+  h.UartTake(0);
+  h.UartSend(0, std::vector<u8>(line.begin(), line.end()));
+  h.RunFor(ns);
+  return Text(h.UartTake(0));
+}
+
+// The booted handset with the default card answers the SIM, network and
+// phonebook commands from its own supervisors, stand-ins and card.
+TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  struct Case {
+    const char* line;
+    const char* answer;  // a regular expression
+  };
+  const Case cases[] = {
+      {"AT+CPIN?\r", "\r\n\\+CPIN: READY\r\nOK\r\n"},
+      {"AT+CSQ\r", "\r\n\\+CSQ: [0-9]+,99\r\nOK\r\n"},
+      {"AT+CBC\r", "\r\n\\+CBC: [013],[0-9]+\r\nOK\r\n"},
+      {"AT+CIMI\r", "\r\n001010000000001\r\n\r\nOK\r\n"},
+      {"AT+CREG?\r", "\r\n\\+CREG: 0,[0-5]\r\n\r\nOK\r\n"},
+      {"AT+CPBS?\r", "\r\n\\+CPBS: \"SM\",3,10\r\nOK\r\n"},
+      {"AT+CPBR=?\r", "\r\n\\+CPBR: \\(1-10\\),20,16\r\nOK\r\n"},
+      {"AT+CPBR=1,5\r",
+       "\r\n\\+CPBR: 1,\"0123456789\",129,\"Alice\"\r\n\\+CPBR: 2,\"\\+447900112233\",145,\"Bob\"\r\n"
+       "\\+CPBR: 3,\"123\",129,\"Voicemail\"\r\nOK\r\n"},
+      {"AT+CCLK?\r", "\r\n\\+CCLK: \"[0-9]{2}/[0-9]{2}/[0-9]{2},[0-9]{2}:[0-9]{2}:00[-+][0-9]{2}\"\r\n\r\nOK\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string a = Ask(h, c.line, 3'000'000'000ull);
+    EXPECT_TRUE(std::regex_match(a, std::regex(c.answer))) << c.line << " -> " << a;
+  }
+  EXPECT_TRUE(h.Powered());
+}
+
+
+// A card of 250 ADN records, 200 of them filled (every fifth is empty):
+// names "Name001".., numbers 0600000001..; record 7 has a UCS2 name.
+hostsim::SimProfile BigPhonebook() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 250x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 250; ++k) {
+    if (k % 5 == 0) continue;
+    char alpha[64], digits[16], bcd[16], line[160];
+    if (k == 7)
+      std::snprintf(alpha, sizeof alpha, "80005A006F00EBFFFFFFFFFFFFFFFFFF");
+    else
+      std::snprintf(alpha, sizeof alpha, "\"Name%03d\" FFFFFFFFFFFFFFFFFF", k);
+    std::snprintf(digits, sizeof digits, "0600000%03d", k);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FF FF\n", k, alpha, bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// AT+CPBR=1,300 on a card of 250 records lists the filled ones up to 250,
+// each once and in order, then OK.
+TEST(AtHandset, CpbrListsAFullCard) {
+  hostsim::SimCard card(BigPhonebook());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPBS?\r", 3'000'000'000ull), "\r\n+CPBS: \"SM\",200,250\r\nOK\r\n");
+  const std::string a = Ask(h, "AT+CPBR=1,300\r", 20'000'000'000ull);
+  std::string expected;
+  for (int k = 1; k <= 250; ++k) {
+    if (k % 5 == 0) continue;
+    char line[80];
+    if (k == 7)
+      std::snprintf(line, sizeof line, "\r\n+CPBR: 7,\"0600000007\",129,\"Zoe\"");
+    else
+      std::snprintf(line, sizeof line, "\r\n+CPBR: %d,\"0600000%03d\",129,\"Name%03d\"", k, k, k);
+    expected += line;
+  }
+  expected += "\r\nOK\r\n";
+  EXPECT_EQ(a, expected);
+  EXPECT_TRUE(h.Powered());
+}
+
+
+// The default card with PIN2 blocked, an own number and two emergency
+// numbers.
+hostsim::SimProfile CardWithExtras() {
+  std::string text(hostsim::DefaultProfileText());
+  auto Replace = [&text](const std::string& from, const std::string& to) {
+    const size_t a = text.find(from);
+    EXPECT_NE(a, std::string::npos) << from;
+    if (a != std::string::npos) text.replace(a, from.size(), to);
+  };
+  Replace("chv2 \"5678\"", "chv2 \"5678\" attempts=0");
+  Replace("ef 7F10/6F40 linear 2x30 read=CHV1 update=CHV1",
+          "ef 7F10/6F40 linear 2x30 read=CHV1 update=CHV1\n"
+          "record 1 \"Me\" FFFFFFFFFFFFFFFFFFFFFFFFFFFF 07 91 3316325476F8 FFFFFFFF FF FF");
+  Replace("# ---- DF TELECOM ----", "ef 7F20/6FB7 transparent 6 read=ALW update=ADM\ndata 11F2FF 19F1FF\n# ---- DF TELECOM ----");
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// +CPIN? names the blocked PIN2, +CNUM the card's own number, "EN" the
+// call supervisor's emergency numbers.
+TEST(AtHandset, BlockedPin2OwnNumberAndEmergencyNumbers) {
+  hostsim::SimCard card(CardWithExtras());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPIN?\r", 3'000'000'000ull), "\r\n+CPIN: SIM PUK2\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CNUM\r", 3'000'000'000ull), "\r\n+CNUM: \"Me\",\"+33612345678\",145\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPBS=\"EN\"\r"), "\r\nOK\r\n");
+  const std::string a = Ask(h, "AT+CPBR=?\r", 3'000'000'000ull);
+  EXPECT_TRUE(std::regex_match(a, std::regex("\r\n\\+CPBR: \\(1-[2-6]\\),6,0\r\nOK\r\n"))) << a;
+  EXPECT_EQ(Ask(h, "AT+CPBR=1,2\r", 3'000'000'000ull),
+            "\r\n+CPBR: 1,\"112\",129,\"\"\r\n\r\n+CPBR: 2,\"911\",129,\"\"\r\n\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());
 }
 

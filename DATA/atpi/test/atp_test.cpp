@@ -9,6 +9,7 @@
 #include "dsm.h"
 #include "rtktest.h"
 #include "atptest.h"
+#include "spvdiri.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+CGSN\r", "\r\n+CME ERROR: 3\r\n"},
       {"AT+GSN\r", "\r\n+CME ERROR: 3\r\n"},
-      {"AT+CBC\r", "\r\n+CME ERROR: 4\r\n"},        // a handler not built yet
+      {"AT+SWVER\r", "\r\n+CME ERROR: 4\r\n"},      // a handler not built yet
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
@@ -128,6 +129,7 @@ TEST_F(AtpTest, ParametersAreCutAsTheLineWrites) {
 }
 
 TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
+  Supervisors();
   Line("AT+CMEE=1\r");
   Output();
   auto List = [](int n) {
@@ -136,7 +138,10 @@ TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
     return s + "\r";
   };
   Line(List(22));
-  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");  // accepted, handler not built
+  EXPECT_EQ(Output(), "");  // accepted: the phonebook's sizes are asked for
+  EXPECT_EQ(State(), 2);
+  To53(PROCESS_SPD, APPI_DIR_LIST_STATUS_ERR, {0, 0, 0, 0, 16, 79});
+  EXPECT_EQ(Output().substr(0, 14), "\r\n+CME ERROR: ");
   Line(List(23));
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
   Line(List(31));
@@ -144,9 +149,9 @@ TEST_F(AtpTest, ParameterCountsAndLengthsAreChecked) {
   Line("AT+CPBW=1,\"ab\r");  // quote not closed
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
   // A parameter longer than its descriptor allows never reaches the handler.
-  Line("AT+CPIN=\"1234567890123456\"\r");
-  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");
-  Line("AT+CPIN=\"12345678901234567\"\r");
+  Line("AT+CCLK=\"07/03/03,09:05:00+4x\"\r");  // 20: the handler's own answer
+  EXPECT_EQ(Output(), "\r\n+CME ERROR: 25\r\n");
+  Line("AT+CCLK=\"07/03/03,09:05:00+04x\"\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");
 }
 
@@ -193,7 +198,7 @@ TEST_F(AtpTest, RestrictedSetBeforeTheSimAndInhibitedClasses) {
   Output();
   Line("AT+CBC\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");  // not in the restricted set
-  Line("AT+CPIN?\r");
+  Line("AT+SWVER\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");  // dispatched: its handler is not built
   atp_SetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2, 0);
 

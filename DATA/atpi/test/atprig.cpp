@@ -70,6 +70,44 @@ void Data(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const u8* pp_Bytes, u16 v
   Send(vp_From, vp_To, vp_Op, b.data(), static_cast<u16>(b.size()));
 }
 
+// The supervisors and the clock answer every request at once: a refusal
+// where the interpreter takes one, else a confirmation of zeros.
+const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  const t_OperationType vl_Op = m->v_OperationType;
+  if ((vl_Op & 7) != 0) return nullptr;
+  static constexpr t_OperationType ka_Refused[] = {0x2610, 0x2618, 0x2C08, 0x2C38, 0x2100,
+                                                   0x2A10, 0x2A20, 0x2A28, 0x2A40};
+  bool vl_Refuse = false;
+  for (t_OperationType r : ka_Refused) vl_Refuse = vl_Refuse || r == vl_Op;
+  const u8 al_Body[300] = {0, 0, 0, 0, 16, 79};
+  Send(rtk_IdentityProcess(m->s_Receiver), rtk_IdentityProcess(m->s_Transmitter),
+       static_cast<t_OperationType>(vl_Op | (vl_Refuse ? 2 : 1)), al_Body, sizeof al_Body);
+  return nullptr;
+}
+
+void HostSupervisors() {
+  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC, PROCESS_CLK};
+  static u8 s_Tasks[4];
+  static u8 s_NbTasks;
+  s_NbTasks = 0;
+  rtktest_HostFunction(PROCESS_ENV, [](t_RtkObject*) -> const t_OperationDescriptor* { return nullptr; });
+  for (u8 p : ka_Procs) rtktest_HostFunction(p, SupervisorPlayer);
+  for (u8 p : {u8{PROCESS_SPE}, u8{PROCESS_SPP}, u8{PROCESS_SPD}, u8{PROCESS_SPN}, u8{PROCESS_SPC}, u8{PROCESS_CLK},
+               u8{PROCESS_ENV}}) {
+    const u8 t = Rtk06_3DetermineTaskNumber(p);
+    bool vl_Known = t == 8 || t == 15;
+    for (u8 k = 0; k < s_NbTasks; ++k) vl_Known = vl_Known || s_Tasks[k] == t;
+    if (!vl_Known && s_NbTasks < 4) s_Tasks[s_NbTasks++] = t;
+  }
+  // Task bodies take no argument.
+  if (s_NbTasks > 0) rtktest_SpawnTask(s_Tasks[0], 160, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[0])); });
+  if (s_NbTasks > 1) rtktest_SpawnTask(s_Tasks[1], 161, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[1])); });
+  if (s_NbTasks > 2) rtktest_SpawnTask(s_Tasks[2], 162, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[2])); });
+  if (s_NbTasks > 3) rtktest_SpawnTask(s_Tasks[3], 163, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[3])); });
+}
+
 }  // namespace
 
 void Start() {
@@ -83,6 +121,7 @@ void Start() {
   rtktest_HostProcess(PROCESS_ATP_PS, a_atp_Init);
   rtktest_HostProcess(PROCESS_ATPCTM, a_atpctm_Idle);
   rtktest_SpawnTask(8, 140, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(8)); });
+  HostSupervisors();
   rtktest_SpawnTask(15, 150, [] {
     atp1_100InitInstance();
     atpctm1_0InitInstance();

@@ -9,6 +9,7 @@ namespace atptest {
 Mmi AtpTest::g_Mmi = Mmi::Grant;
 u8 AtpTest::g_Inhibit = 0;
 const char* AtpTest::g_Image = nullptr;
+bool AtpTest::g_Drain = false;
 
 namespace {
 
@@ -23,7 +24,28 @@ void Keep(const t_MsgHeader* m) {
 }
 
 const t_OperationDescriptor* MisPlayer(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) Keep(o->u_ReceivedObj.p_MessageAddress);
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  Keep(m);
+  if (AtpTest::g_Drain && m->v_OperationType == MOBI_MIS_DATA_TO_SEND_REQ &&
+      rtk_IdentityProcess(m->s_Receiver) == PROCESS_MIS) {
+    // What the read function gives is kept as one data request.
+    const auto* r = reinterpret_cast<const t_mis_DataToSendReq*>(m);
+    std::vector<u8> b(sizeof(t_mis_DataReq), 0);
+    u8 al_Data[256];
+    u8 vl_Control = 0;
+    u16 n;
+    while (r->p_ReadFunctionToCall != nullptr &&
+           (n = r->p_ReadFunctionToCall(sizeof al_Data, &vl_Control, al_Data)) != 0)
+      b.insert(b.end(), al_Data, al_Data + n);
+    auto* d = reinterpret_cast<t_mis_DataReq*>(b.data());
+    d->v_Length = static_cast<u16>(b.size() - sizeof(t_mis_DataReq));
+    g_Seen.push_back({PROCESS_ATPCTM, PROCESS_MIS, MOBI_MIS_DATA_REQ, b});
+    t_mis_Port sl_Cnf{};
+    sl_Cnf.v_ManTransactionId = 1;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MIS), rtk_MakeIdentity(0, PROCESS_ATPCTM), MOBI_MIS_DATA_TO_SEND_CNF,
+                sl_Cnf);
+  }
   return nullptr;
 }
 
@@ -69,6 +91,7 @@ void AtpTest::SetUp() {
   g_OutputRead = 0;
   g_Mmi = Mmi::Grant;
   g_Inhibit = 0;
+  g_Drain = false;
   hfdtest_Boot(g_Image);
   hfdtest_Start();
   rtktest_HostFunction(PROCESS_MIS, MisPlayer);
@@ -151,6 +174,30 @@ std::vector<Seen> AtpTest::Sent(u8 vp_To, t_OperationType vp_Op) {
   for (const Seen& e : g_Seen)
     if (e.v_To == vp_To && e.v_Op == vp_Op) v.push_back(e);
   return v;
+}
+
+void AtpTest::Supervisors() {
+  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC, PROCESS_CLK};
+  std::vector<u8> vl_Tasks;
+  for (u8 p : ka_Procs) {
+    rtktest_HostFunction(p, MisPlayer);
+    const u8 t = Rtk06_3DetermineTaskNumber(p);
+    if (t == kTask || t == 8) continue;
+    bool vl_Known = false;
+    for (u8 k : vl_Tasks) vl_Known = vl_Known || k == t;
+    if (!vl_Known) vl_Tasks.push_back(t);
+  }
+  static u8 s_Tasks[8];
+  for (size_t i = 0; i < vl_Tasks.size() && i < 8; ++i) {
+    s_Tasks[i] = vl_Tasks[i];
+    switch (i) {  // the task body takes no argument
+      case 0: rtktest_SpawnTask(s_Tasks[0], 160, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[0])); }); break;
+      case 1: rtktest_SpawnTask(s_Tasks[1], 161, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[1])); }); break;
+      case 2: rtktest_SpawnTask(s_Tasks[2], 162, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[2])); }); break;
+      default: break;
+    }
+  }
+  Run();
 }
 
 u8 AtpTest::State() {

@@ -42,6 +42,9 @@ class AtpTest : public ::testing::Test {
   static std::vector<u8> ControlBytes();
   static std::vector<Seen> Sent(u8 vp_To, t_OperationType vp_Op);
   static u8 State();
+  // Records what reaches the supervisors and the clock (SPE, SPP, SPD,
+  // SPN, SPC, CLK) for Sent().
+  static void Supervisors();
   static u32 FreeBlocks();
   // Power off once the store has written, and start again on the same
   // image (the one named by g_Image).
@@ -53,6 +56,8 @@ class AtpTest : public ::testing::Test {
   static Mmi g_Mmi;
   static u8 g_Inhibit;
   static const char* g_Image;  // null: a fresh unnamed image
+  // MIS drains the transmit buffer into the output and confirms.
+  static bool g_Drain;
 };
 
 }  // namespace atptest
