@@ -3,6 +3,7 @@
 #include "din5reg.h"
 #include "lk4int.h"
 #include "mcc.h"
+#include "pap.h"
 #include "rtke.h"
 
 u8 MainLcdIconDspID;
@@ -66,6 +67,11 @@ bool CheckInCallAnimationState() {
 }
 bool CheckbacklightOnInCallState() {
   return cal4_28IsSpeechCallInState(CALL_MT_ALERT_STATE) || cal4_28IsSpeechCallInState(CALL_WAITING_STATE);
+}
+
+bool lk_IsChargingPowerOn() {
+  const u8 c = CheckStartUpCause();
+  return c == 0x42 || c == 0xC2;
 }
 
 bool lk_IsStkIndMsg(const t_mes* p_mes) {

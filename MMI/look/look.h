@@ -434,6 +434,8 @@ bool CheckPowerOnState();
 bool CheckPowerOnTimerState();
 bool CheckInCallAnimationState();
 bool CheckbacklightOnInCallState();
+// Switched on by the charger.
+bool lk_IsChargingPowerOn();
 // The saved message is one of the thirteen toolkit indications.
 bool lk_IsStkIndMsg(const t_mes* p_mes);
 u8 lk_GetMenuType();

@@ -818,6 +818,20 @@ TEST_F(LookVariables, ABackupRestoresItsTextsPackedFromTheFirstEntryButNotTheVar
 
 // ---------------------------------------------------------------- flags and state queries
 
+}  // namespace
+
+u8 g_StartUpCause;
+u8 CheckStartUpCause() { return g_StartUpCause; }
+
+namespace {
+
+TEST_F(LookTest, ChargerStartUp) {
+  for (u8 c : {0x42, 0xC2, 0x02, 0x41, 0x00}) {
+    g_StartUpCause = c;
+    EXPECT_EQ(lk_IsChargingPowerOn(), c == 0x42 || c == 0xC2) << int(c);
+  }
+}
+
 TEST_F(LookTest, FlagWordsAndStateQueries) {
   gs_look.v_flag = gs_look.v_flag2 = 0;
   SetLookFlag(60, 0x10);  // any other code than MCC_FLAG: the second word
