@@ -120,8 +120,8 @@ void DrawSoftkey(const char* S_skl, u8 I_skl, const char* S_skr, u8 I_skr, const
     const bool dark = SkinDark();
     const u16 fl = dark ? 0x091 : 0x081, fr = dark ? 0x191 : 0x181, fc = dark ? 0x095 : 0x085;
     if (ci != ICON_MUTE && ci != ICON_MUTE_BLACK) {
-      if (cw <= ROOM && lw + rw > ROOM - cw) {
-        const u16 half = static_cast<u16>((ROOM - cw) / 2);
+      if (lw + rw + cw > ROOM) {
+        const s32 half = (s32{ROOM} - cw) / 2;
         if (lt && lw > half) lk_PackedString(l, SK_LABEL, l, CUT_WIDTH, KRE_FONTSIZE_16, 0, ".");
         if (rt && rw > half) lk_PackedString(r, SK_LABEL, r, CUT_WIDTH, KRE_FONTSIZE_16, 0, ".");
         if (lt) lw = TextWidth(l);
@@ -319,8 +319,10 @@ void lk_MakeShiftText(const char* Src, char* pText, kdxText_t* Text, Position_t 
   c[n] = 0;
   LinkTextObj(Text, c);
   RtkReleaseMemory(c);  // the object holds its own reference
-  if (lk_MakeShiftTextObj(TextPos, Text, FontStyle))
+  if (lk_MakeShiftTextObj(TextPos, Text, FontStyle)) {
+    RtkStopTimer(lk_TimerId(TIMER_TEXT_SHIFT));
     RtkStartTimer(lk_TimerId(TIMER_TEXT_SHIFT), LK_MMI_TASK, LK_TEXT_SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 0);
+  }
 }
 
 void lk_ReleaseShiftText(char* pText, kdxText_t* Text) {

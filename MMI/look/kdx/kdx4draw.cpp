@@ -96,9 +96,10 @@ s16 kdx_DisplayString(kdxArea_t area, const kdxTextStyle_t* style, const char* s
     adv += DisplayCh(a, size, st, mode, code, v_FontColor, Target);
     pos += n;
   }
-  // The closing cell, kept inside the area.
+  // The closing cell: on the right edge or one pixel past it, one pixel inside.
   s32 x = area.x + indent + adv;
-  if (x >= area.x + area.w - 1 && area.w > 0) x = area.x + area.w - 2;
+  const s32 edge = area.x + area.w;
+  if (x == edge || x == edge + 1) x = edge - 1;
   kdxArea_t a = area;
   a.x = static_cast<u16>(x < 0 ? 0 : x);
   DisplayCh(a, size, st, mode, NO_CHAR, v_FontColor, Target);

@@ -765,6 +765,25 @@ TEST_F(LookBarTest, RegisteredTitleAndResourceTitle) {
   EXPECT_EQ(lk_GetNbTextLines(124, &st, ""), 0);
 }
 
+TEST_F(LookBarTest, MarqueeTexts) {
+  const u32 timer = lk_TimerId(TIMER_TEXT_SHIFT);
+  ASSERT_EQ(timer, 0x00333311u);
+  kdxText_t t{};
+  lk_MakeShiftText("fits", nullptr, &t, Position_t{0, 0, 60, 16}, 7);
+  EXPECT_STREQ(t.textinfo.data, "fits");
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  char* old = static_cast<char*>(RtkGetMemory(8));
+  lk_MakeShiftText("a marquee far wider than its window", old, &t, Position_t{0, 0, 60, 16}, 7);
+  EXPECT_STREQ(t.textinfo.data, "a marquee far wider than its window - ");
+  EXPECT_EQ(t.scrollinfo.FlagShift, 1);
+  // The kernel counts the tick in progress too.
+  EXPECT_GE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS);
+  EXPECT_LE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS + 1);
+  lk_ReleaseShiftText(nullptr, &t);
+  EXPECT_EQ(t.textinfo.data, nullptr);
+  RtkStopTimer(timer);
+}
+
 // ---------------------------------------------------------------- text engine pictures
 
 TEST_F(LookBarTest, GoldenWrappedTextsAndDialStrings) {
