@@ -86,7 +86,9 @@ bool IsQTLNLogo() {
   const u8 lvl = m.v_Index;
   if (lvl != 4 || lvl >= LK_MENU_STACK) return true;
   // 1-based items of depths 0 to 4.
-  auto Item = [&m](u8 d) { return static_cast<u16>(m.CurrentMenuIndex[d] + 1); };
+  u16 item[5];
+  for (u8 d = 0; d < 5; ++d) item[d] = static_cast<u16>(m.CurrentMenuIndex[d] + 1);
+  auto Item = [&item](u8 d) { return item[d]; };
   const u16 vl_Items = lk_GetMenuItemCount();
   if (Item(0) == 2 && Item(1) == 6 && Item(2) == 1 && (Item(3) == 1 || Item(3) == 2) && Item(4) > 9 &&
       vl_Items > 9)
