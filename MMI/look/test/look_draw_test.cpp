@@ -729,7 +729,8 @@ TEST_F(LookBarTest, LongTitlesSlide) {
   EXPECT_EQ(Title_SwingPos.y, 12);
   EXPECT_EQ(Title_SwingPos.w, 110);
   EXPECT_EQ(Title_SwingPos.h, 17);
-  EXPECT_NE(RtkTimerExtractValue(timer), 0u);
+  EXPECT_GE(RtkTimerExtractValue(timer), 11u);  // 11 ticks (and the one in progress)
+  EXPECT_LE(RtkTimerExtractValue(timer), 12u);
   // The off-screen box {8, 0, 112, 2 x 16 + 34} in the key colour, the
   // text inside it from row 17.
   const u16* s1 = dsc0_ScreenBuffer(1);
