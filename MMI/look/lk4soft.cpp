@@ -310,10 +310,9 @@ void Reg_Draw_Title(const char* s_Title, u8 Type, u8 Invalid) {
 
 void lk_MakeShiftText(const char* Src, char* pText, kdxText_t* Text, Position_t TextPos, u8 FontStyle) {
   if (Text == nullptr) return;
-  if (pText != nullptr) {
-    RtkReleaseMemory(pText);
-    ReleaseTextObj(Text);
-  }
+  if (pText != nullptr) RtkReleaseMemory(pText);
+  // An object still holding a text gives it back before it takes the new one.
+  if (pText != nullptr || Text->textinfo.data != nullptr || Text->textinfo.lines != nullptr) ReleaseTextObj(Text);
   if (Src == nullptr) return;
   const size_t n = strnlen(Src, 0xFFF0);
   char* c = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "call.h"
@@ -89,7 +91,9 @@ class LookDrawTest : public rtkmsgtest::KernelTest {
   static void Golden(const std::string& name) {
     lcd_InvalidateGraphicSub(0, 0, 128, 128);
     std::filesystem::create_directories(LK_SHOT_DIR);
-    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + ".png";
+    // One shot per process: the suites run at once in their own processes
+    // and shuffled together.
+    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
     const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
     ASSERT_TRUE(hostlcd_WritePng(shot));
     if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
@@ -98,9 +102,10 @@ class LookDrawTest : public rtkmsgtest::KernelTest {
     }
     ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
     if (!Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
-    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-diff.png";
+    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
     const std::string out = Shell("compare -metric AE " + gold + " " + shot + " " + diff);
     EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
+    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
   }
 };
 
@@ -780,6 +785,16 @@ TEST_F(LookBarTest, MarqueeTexts) {
   // The kernel counts the tick in progress too.
   EXPECT_GE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS);
   EXPECT_LE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS + 1);
+  // Without pText the object's own text is given back too.
+  const u32 free0 = [] {
+    u32 n = 0;
+    for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+    return n;
+  }();
+  lk_MakeShiftText("a marquee far wider than its window", nullptr, &t, Position_t{0, 0, 60, 16}, 7);
+  u32 free1 = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) free1 += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  EXPECT_EQ(free1, free0);
   lk_ReleaseShiftText(nullptr, &t);
   EXPECT_EQ(t.textinfo.data, nullptr);
   RtkStopTimer(timer);
