@@ -239,6 +239,39 @@ void DrawTitleBar(u8 Type) {
 }
 }  // namespace
 
+namespace {
+// What lies under the slid title's window, put back before each step (the
+// strip's key colour lets it show through).
+enum : u16 { BACK_W = 130, BACK_H = 18 };
+u16 a_TitleBack[BACK_W * BACK_H];
+
+void TitleBack(bool vp_Save) {
+  const Position_t& p = Title_SwingPos;
+  for (u16 r = 0; r < p.h && r < BACK_H && p.y + r < DSC0_SCREEN_H; ++r) {
+    for (u16 c = 0; c < p.w && c < BACK_W && p.x + c < DSC0_SCREEN_W; ++c) {
+      u16& s = vScreenMem[(p.y + r) * DSC0_SCREEN_W + p.x + c];
+      u16& b = a_TitleBack[r * BACK_W + c];
+      if (vp_Save) b = s;
+      else s = b;
+    }
+  }
+}
+}  // namespace
+
+bool lk_SlideTitleStep() {
+  const Position_t& p = Title_SwingPos;
+  if (p.w == 0 || p.h == 0 || Title_SwingLines == 0) return false;
+  // Row of the off-screen box at the window's top: 17 shows the first line;
+  // after the last line has left, the text comes in again from below.
+  const u16 vl_Blank = static_cast<u16>(SWING_START + 16 * Title_SwingLines);
+  Title_SwingCount = Title_SwingCount >= vl_Blank ? 0 : static_cast<u16>(Title_SwingCount + 1);
+  TitleBack(false);
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, 1, p.x, Title_SwingCount, p.w, p.h);
+  lk4_9LcdInvalidate(static_cast<s16>(p.x), static_cast<s16>(p.y), static_cast<s16>(p.w), static_cast<s16>(p.h), 0,
+                     0);
+  return Title_SwingCount == SWING_START;  // a pass ends with the first line back
+}
+
 void DrawTitleBG() { DrawIcon(ListTitleBarIcon, 0, 0, 0, true); }
 
 u16 lk_GetNbTextLines(u16 PosWidth, const kdxTextStyle_t* p_TextStyle, const char* p_Text) {
@@ -282,9 +315,10 @@ void DrawTitle(const char* S_Title, u8 Type, u8 Invalid) {
     lcd_SetWorkingScreen(1);
     Write(L.wx, 17, L.ww, static_cast<s16>(lines * 16), SK_FONT, t, static_cast<u16>(fmt | 0x8010), colour, 1);
     lcd_SetWorkingScreen(0);
-    Write(L.x, L.y, L.w, L.h, SK_FONT, t, fmt);
     Title_SwingPos = {static_cast<u16>(L.x == 0 ? 0 : L.x - 1), static_cast<u16>(L.y), static_cast<u16>(L.w + 2),
                       static_cast<u16>(L.h + 1)};
+    TitleBack(true);
+    Write(L.x, L.y, L.w, L.h, SK_FONT, t, fmt);
     Title_SwingCount = SWING_START;
     RtkStartTimer(lk_TimerId(TIMER_TITLE_SLIDING), LK_MMI_TASK, SLIDE_TICKS, RTK_TIMER_ONE_SHOT, 0);
   } else {

@@ -83,7 +83,6 @@ void lk_ResetMainMenuPosition() {}
 void lk_SetMenuStartId(u8, u8) {}
 void lk_SetCurrentMenuIndex(u8, u8) {}
 bool lk_SlideTextStep() { return false; }
-bool lk_SlideTitleStep() { return false; }
 void lk_StopSlidingTimers() {}
 void lk_StopAllMelodies() {}
 void lk_StartAlertMelody() {}

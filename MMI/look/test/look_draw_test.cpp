@@ -753,6 +753,35 @@ TEST_F(LookBarTest, LongTitlesSlide) {
   EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
 }
 
+TEST_F(LookBarTest, GoldenSlidTitleSteps) {
+  const std::string title = "Settings of the phone and of its display";
+  for (u8 p : {0, 1}) {
+    Skin(p);
+    Fill(0);
+    std::fill(dsc0_ScreenBuffer(1), dsc0_ScreenBuffer(1) + 128 * 128, 0);
+    DrawTitle(title.c_str(), TITLE_FILLBOX1, 0);
+    ASSERT_EQ(Title_SwingCount, 17);
+    const u16 lines = Title_SwingLines;
+    ASSERT_EQ(lines, 3);
+    const std::string k = "title-slide-skin" + std::to_string(p) + "-";
+    Golden(k + "0");
+    EXPECT_FALSE(lk_SlideTitleStep());
+    Golden(k + "1");
+    for (int i = 2; i <= 17; ++i) EXPECT_FALSE(lk_SlideTitleStep());
+    Golden(k + "17");  // the second line in the window
+    // A pass: out at the bottom of the text, in again from below, and the
+    // first line back where it started; every pass alike.
+    int steps = 17;
+    while (!lk_SlideTitleStep()) ++steps;
+    EXPECT_EQ(steps + 1, 16 * lines + 18);
+    const Pixels pass = Area(0, 0, 128, 21);
+    EXPECT_NE(pass, Area(0, 0, 128, 0));
+    for (int i = 1; i < 16 * lines + 18; ++i) EXPECT_FALSE(lk_SlideTitleStep());
+    EXPECT_TRUE(lk_SlideTitleStep());
+    EXPECT_EQ(Area(0, 0, 128, 21), pass);
+  }
+}
+
 TEST_F(LookBarTest, RegisteredTitleAndResourceTitle) {
   Fill(0);
   Reg_Draw_Title("Phonebook", TITLE_FILLBOX_ARROW, 0);
