@@ -4,7 +4,8 @@
 //   - drawbitmapColor_v1, v3, v4, v6, v7, v9, v10, TMIHiF, v12, the box
 //     fill dsc0_FillBox and TempImage: the look's screen memory
 //     (MMI/look/draw), built.
-//   - kdx_DisplayString: the MMI's text layout; it only records its call.
+//   - kreGetEnableNbChar, kreGetTextWidth, UTF8Decode, kdx_DisplayString:
+//     the MMI's text engine (MMI/look/kdx), built.
 //   - dsc0_Trace: trace output; it keeps the last line for inspection.
 #pragma once
 
@@ -37,7 +38,9 @@ void drawbitmapColor_TMIHiF(s16 x, s16 y, Bitmap_t bitmap, u16 rop, u8 menu);
 void drawbitmapColor_v12(s16 x, s16 y, Bitmap_t bitmap, u16 rop, u8 menu);
 
 // Bytes of UTF-8 text from its start whose characters fit in width pixels;
-// stops at a zero byte, line feed or carriage return; never 0.
+// stops at a zero byte, line feed or carriage return; 1 for an empty text
+// or one that starts with a line break, 0 when the first character does
+// not fit.
 u16 kreGetEnableNbChar(s32 width, u8 size, u8 style, const u8* text);
 // Width of count bytes from start (the whole text when count is 0).
 u32 kreGetTextWidth(u8 size, u8 style, const u8* text, u16 start, u16 count);
@@ -47,18 +50,9 @@ struct t_kdx_Area {
 };
 void kdx_DisplayString(const t_kdx_Area& area, const t_dsc0_TextStyle& style, const u8* str,
                        u16 startpos, u16 length, u16 v_FontColor, u8 Target);
-struct t_kdx_Call {
-  u32 count;
-  t_kdx_Area area;
-  t_dsc0_TextStyle style;
-  const u8* str;
-  u16 startpos, length, colour;
-  u8 target;
-};
-const t_kdx_Call& kdx_LastCall();
-
 // Decodes length bytes of UTF-8 into at most 160 UCS2 units and a zero unit;
-// returns the number of units (0, nothing written, for a length of 0).
+// returns the number of units (0, nothing written, for a length of 0). A
+// broken sequence gives its lead byte.
 u16 UTF8Decode(const u8* src, u16* dst, u16 length);
 
 // Trace line; the last one is kept.

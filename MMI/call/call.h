@@ -10,6 +10,9 @@ u8 cal4_41IsMTCallInState();
 // True when one of the tracked calls is a speech call in the given state.
 bool cal4_28IsSpeechCallInState(u8 vp_State);
 extern u16 gv_Mute;  // microphone muted
+extern u8 gv_waitstate_flag;  // a call is waiting
+// The current call is an emergency call.
+bool cal4_7IsCurrentCallEmerg();
 // Set when the loudspeaker mode changed the voice-clarity enhancement.
 extern u8 VCChangerByLDFlag;
 // A progress or alerting indication has been handled for the current call.

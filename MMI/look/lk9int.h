@@ -155,6 +155,13 @@ void lk_SetIndicatorFlag(const void* pp_Flags, u8 vp_Value);
 void lk6_2ClearContext(u8 vp_ContextType);
 void lk6_ClearContextPtr(t_me* pp_Me);
 u8 lk6_IsStateStored(u8 vp_ContextType, u16 vp_State);
+// The title's restore record: registered (a copy of at most 240 bytes and
+// its type at byte 244) and fetched.
+enum : u8 { RESTORE_TITLE = 1 };
+void lk6_look_title_register(const char* pp_Title, u8 vp_Type);
+const void* lk6_GetRestoreData(u8 vp_Type, u8 vp_Index);
+// Items of the menu shown (0: none).
+u8 lk_GetMenuItemCount();
 void lk6_InitOneContext(u8 vp_ContextType);
 void lk6_InitRestoreScrMem();
 void lk6_RegisterRestoreScrMem();

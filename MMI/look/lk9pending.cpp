@@ -1,5 +1,7 @@
 // What the framework calls of its parts not built yet, in one list: each
 // does the least its callers need until it is built.
+#include <cstring>
+
 #include "at.h"
 #include "din5reg.h"
 #include "lk4int.h"
@@ -24,15 +26,7 @@ u8 gv_DigitKeyInIdle;
 // ---- animation: none running
 u8 AnimationTimerId;
 
-// ---- flags and small services
-u8 FolderCloseId;
-u8 FolderState() { return FolderCloseId; }
-namespace {
-u16 v_AbortedId;
-}  // namespace
-void SetAbortedId(u16 vp_Id) { v_AbortedId = vp_Id; }
-u16 GetAbortedId() { return v_AbortedId; }
-bool CheckInCallState() { return (gs_look.v_flag & FL_INCALL) != 0; }
+// ---- flags and small services: lk2flag.cpp
 
 // ---- what the drivers read: idle, no alarm, indicative tones on; the date
 // reads 0 and the file-entry time stamp is 0 (no clock yet); every operator
@@ -41,23 +35,11 @@ u8 v_MMI_InitCause;
 u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 u8 smafplaying2;
 u8 mmi_quiet_mode_onoff;
-u16 GetLookFlag() { return 0; }
 u8 gv_incomingMelody_Playing;
 u8 Flag_For_Yamaha_Play_Continue;
 bool lk_IsAlarmOrTimeoutState() { return false; }
-bool CheckIdleMenu() { return true; }
 u32 RtcGetDateNTime32Bit() { return 0; }
 bool chk_oneline_plmn_display(const char*) { return true; }
-u8 MMIWatchdogTimer;
-void MMIWatchdogEnable() {
-  MMIWatchdogTimer = 1;
-  din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF);
-}
-void MMIWatchdogDisable() {
-  MMIWatchdogTimer = 0;
-  RtkStopTimer(rtk_TimerIdentity(0, PROCESS_MMI, 0x3324));
-}
-u8 lk_Get_Indicative_Tones_State() { return 1; }
 bool lk_StkPlayToneActive() { return false; }
 
 // ---- what the editor process shares with the framework's editor control
@@ -72,6 +54,24 @@ void lk6_2ClearContext(u8) {}
 void lk6_ClearContextPtr(t_me*) {}
 u8 lk6_IsStateStored(u8, u16) { return 0; }
 void lk6_InitOneContext(u8) {}
+u8 lk_GetMenuItemCount() { return 0; }
+namespace {
+char a_TitleRecord[LK_TITLE_TYPE_AT + 1];
+}  // namespace
+// The title record alone, until the screen-context store is built.
+void lk6_look_title_register(const char* pp_Title, u8 vp_Type) {
+  std::memset(a_TitleRecord, 0, sizeof a_TitleRecord);
+  if (pp_Title != nullptr) {
+    size_t n = strnlen(pp_Title, LK_TITLE_BYTES + 1);
+    if (n > LK_TITLE_BYTES) {
+      n = LK_TITLE_BYTES;
+      while (n > 0 && (static_cast<u8>(pp_Title[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(a_TitleRecord, pp_Title, n);
+  }
+  a_TitleRecord[LK_TITLE_TYPE_AT] = static_cast<char>(vp_Type);
+}
+const void* lk6_GetRestoreData(u8 vp_Type, u8) { return vp_Type == RESTORE_TITLE ? a_TitleRecord : nullptr; }
 void lk6_InitRestoreScrMem() {}
 void lk6_RegisterRestoreScrMem() {}
 void lk6_look_timeout_register(u8, u32) {}
@@ -83,7 +83,6 @@ void lk_ResetMainMenuPosition() {}
 void lk_SetMenuStartId(u8, u8) {}
 void lk_SetCurrentMenuIndex(u8, u8) {}
 bool lk_SlideTextStep() { return false; }
-bool lk_SlideTitleStep() { return false; }
 void lk_StopSlidingTimers() {}
 void lk_StopAllMelodies() {}
 void lk_StartAlertMelody() {}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "kdx.h"
 #include "lkdraw.h"
 #include "mcc.h"
 #include "rtkproc.h"
@@ -378,7 +379,7 @@ extern u8 smafplaying2;  // the synthesiser plays
 // What the melody functions read: quiet mode, the flag word (bit 2: no
 // fixed polyphonic melodies), the synthesiser's flags.
 extern u8 mmi_quiet_mode_onoff;
-u16 GetLookFlag();
+u32 GetLookFlag();
 extern u8 gv_incomingMelody_Playing;  // 1 while an incoming-call ring is being started
 extern u8 FolderCloseId;              // non-zero: the folder is closed
 u8 FolderState();                     // FolderCloseId
@@ -410,6 +411,50 @@ u8 lk_Get_Indicative_Tones_State();
 bool lk_StkPlayToneActive();
 // The MMI's flag word bit 8: a switch-off is in progress.
 enum : u16 { LOOK_FLAG_SWITCH_OFF = 0x0100 };
+
+// ---------------------------------------------------------------- flags and state queries
+
+// Menu types of the script menu stack.
+enum : u8 { MENU_NONE = 0, MENU_MAIN = 1, MENU_PHONEBOOK = 2, MENU_CALLLOG = 3, MENU_WAP_OPTION = 4,
+            MENU_CLASS0_OPTION = 5, IDLE_SHORTCUT_START = 6, IDLE_SHORTCUT_END = 16 };
+u32 GetLookFlag2();
+u32 GetLook2Flag();
+u32 Get_Lock_Flag();
+u32 GetLookState();
+// mcc MCC_FLAG (59): v_flag; any other value: v_flag2.
+void SetLookFlag(u16 mcc, u32 p_flag);
+void ResetLookFlag(u16 mcc, u32 p_flag);
+bool CheckSwitchOffState();  // v_flag bit 8
+bool CheckInAtCallState();   // v_flag bit 23: the call came through the AT interpreter
+bool CheckIdleState();       // state 3 or 5
+bool CheckIsOrgDisplay();
+// Main and phonebook menus show their depth.
+u8 IsMenuDepthVisable();
+bool CheckPowerOnState();
+bool CheckPowerOnTimerState();
+bool CheckInCallAnimationState();
+bool CheckbacklightOnInCallState();
+// Switched on by the charger.
+bool lk_IsChargingPowerOn();
+// The saved message is one of the thirteen toolkit indications.
+bool lk_IsStkIndMsg(const t_mes* p_mes);
+u8 lk_GetMenuType();
+void lk_SetMenuType(u8 type);
+u8 GetSelectedIndex();
+extern u8 MainLcdIconDspID, gv_SelectedMenu, gv_AlertsOnCall, gv_indicative_tones;
+extern u16 ICFBSRP_ID;
+void EnableMainLcdIcon();
+void DisableMainLcdIcon();
+// Indicator IconId may be drawn on the main display.
+u8 CheckMainLcdIcon(u8 IconId);
+void DisableCursor();
+u8 GetCurrentEditor();
+u8 GetCurrentEditorMode();
+u8 GetAlertsOnCall();
+// Returns no defined value (0).
+u8 lk_Get_Command_Type_State();
+// Screen-saver delay in milliseconds of a setting (0, 1, 2).
+int SaverTime(u8 set_var);
 
 // ---------------------------------------------------------------- texts by language
 
@@ -594,3 +639,48 @@ void DisplayIcon(u8 IconTimerV1);
 void Dsp1LineIcon();
 void Dsp1LineIconValid();
 void Dsp1LineIconInvalid();
+
+// ---------------------------------------------------------------- soft-key bar and title bar
+
+// A left or right icon SK_EXIT is drawn as the text of soft key 14 ("Back").
+enum : u8 { SK_EXIT = 13 };
+// A label or text icon 0 is none; a label longer than 47 bytes is cut at a
+// whole character.
+void DrawSoftkey(const char* S_skl, u8 I_skl, const char* S_skr, u8 I_skr, const char* S_sketc, u16 I_sketc,
+                 u8 invalid);
+void Reg_Draw_Softkey(const char* S_skl, u8 I_skl, const char* S_skr, u8 I_skr, const char* S_sketc,
+                      u16 I_sketc, u8 invalid);
+// From soft-key ids: module v_attrib1, left id v_attrib3, right id v_attrib4.
+void SoftkeyDisplay(u8 v_attrib1, u16 v_attrib3, u16 v_attrib4);
+void SoftkeyDisplayInvalid(u8 v_attrib1, u16 v_attrib3, u16 v_attrib4);
+void DspOkExitSoftkey();
+void DrawSoftQTLNLogo();
+// False where a two-digit item number would collide with the bar's logo.
+bool IsQTLNLogo();
+extern u8 gv_Loud_Spk_flag2;
+
+enum : u8 { TITLE_FILLBOX1 = 0, TITLE_POPUP = 1, TITLE_FILLBOX_TWOLINE = 2, TITLE_NO_WRAP = 3,
+            TITLE_FILLBOX_ARROW = 4, TITLE_FILLBOX_ARROW_WITH_ATTACHMENT = 5 };
+// A title is at most 240 bytes (cut at a whole character); a registered
+// copy carries its type at byte 244.
+enum : u16 { LK_TITLE_BYTES = 240, LK_TITLE_TYPE_AT = 244 };
+void DrawTitle(const char* S_Title, u8 Type, u8 Invalid);
+void DisplayTitle(u16 SG, u16 Index, u8 Type, u8 Invalid);
+void Reg_Draw_Title(const char* s_Title, u8 Type, u8 Invalid);
+void DrawTitleBG();
+// The slid title: its window, pixel step counter (17 at the start) and lines.
+extern Position_t Title_SwingPos;
+extern u16 Title_SwingCount, Title_SwingLines;
+// Lines the text takes in a window PosWidth wide with that style.
+u16 lk_GetNbTextLines(u16 PosWidth, const kdxTextStyle_t* p_TextStyle, const char* p_Text);
+
+// ---------------------------------------------------------------- marquee texts
+
+// TIMER_TEXT_SHIFT runs this many ticks between steps of a marquee text.
+enum : u32 { LK_TEXT_SHIFT_TICKS = 76 };
+// Text becomes a marquee of a pool copy of Src (pText and the old object
+// released when pText is given); the shift timer starts when it moves.
+void lk_MakeShiftText(const char* Src, char* pText, kdxText_t* Text, Position_t TextPos, u8 FontStyle);
+void lk_ReleaseShiftText(char* pText, kdxText_t* Text);
+// Resource text index (sg unused).
+char* GetString(u16 sg, u16 index);

@@ -22,6 +22,10 @@ inline constexpr const t_mcc* mcc_st_session_terminated = &ga_st_mcc[1];
 // The type of the current toolkit command (0x20 PLAY TONE) and the texts of
 // the running command (zero-terminated).
 extern u8 gv_TypeofCommand;
+// Toolkit flags (bit 0x1000: the set-up menu has help) and whether the
+// set-up menu offers help information.
+extern u16 gv_StFlag;
+extern u8 gv_HelpInfoForSetUpMenu;
 enum : u16 { ST_PROMPT_SIZE = 256 };
 extern char ga_StPromptLabel[ST_PROMPT_SIZE];
 extern char ga_StSubPromptLabel[ST_PROMPT_SIZE];

@@ -225,6 +225,10 @@ NAMED = {0: "ICON_MENU_BACKGROUND", 24: "ICON_INDEX", 25: "ICON_LISTINDEX_RADIO_
          156: "ICON_MSG_CUT_SOUND_BG"}
 
 
+# Icons drawn at their table place.
+PLACES = {154: (54, 111)}
+
+
 def icon_specs():
     """157 records: 66 in format 6, 63 in 12, 27 in 11, 1 in 4."""
     specs = []
@@ -241,6 +245,8 @@ def icon_specs():
             fmt, w, h = 11, 24 + i % 4 * 4, 16 + i % 3 * 4
         else:
             fmt, w, h = 6, 14 + i % 3, 15 + i % 2
+        if i == 154:
+            w, h = 19, 19                     # the soft-key bar's logo
         specs.append([NAMED.get(i), fmt, w, h])
     # Even out to the counts of the resource set.
     want = {6: 66, 12: 63, 11: 27, 4: 1}
@@ -283,7 +289,8 @@ def tables(out):
     for i, (name, fmt, w, h) in enumerate(icon_specs()):
         colours = 48 if fmt == 12 else None
         rows = art(w, h, i, colours, key=(fmt == 6))
-        icons.append("    %s,  // %d %s" % (e.record(0, 0, w, h, fmt, rows), i, name or ""))
+        x, y = PLACES.get(i, (0, 0))
+        icons.append("    %s,  // %d %s" % (e.record(x, y, w, h, fmt, rows), i, name or ""))
     frames_ogm, ogm = [], []
     for a in range(13):
         n, w, h, y = (16, 128, 160, 0) if a == 11 else (10, 128, 160, 0) if a == 12 else (4, 128, 81, 30)

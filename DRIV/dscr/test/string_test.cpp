@@ -40,13 +40,14 @@ TEST(StringTest, Utf8DecodeLimitsAndMalformedInput) {
   EXPECT_EQ(out[1], 0xE9);
   EXPECT_EQ(out[2], 0x20AC);
   EXPECT_EQ(out[3], 0);
-  // A sequence cut by the length, a stray continuation byte, a 4-byte form.
-  EXPECT_EQ(UTF8Decode(U8("\xE2\x82\xAC"), out, 2), 1);
-  EXPECT_EQ(out[0], 0xFFFD);
-  EXPECT_EQ(UTF8Decode(U8("\x80" "A\xF0\x9F\x98\x80"), out, 6), 3);
-  EXPECT_EQ(out[0], 0xFFFD);
+  // A sequence cut by the length gives its lead byte and decoding goes on
+  // at the next byte; so does a stray continuation byte.
+  EXPECT_EQ(UTF8Decode(U8("\xE2\x82\xAC"), out, 2), 2);
+  EXPECT_EQ(out[0], 0xE2);
+  EXPECT_EQ(out[1], 0x82);
+  EXPECT_EQ(UTF8Decode(U8("\x80" "A"), out, 2), 2);
+  EXPECT_EQ(out[0], 0x80);
   EXPECT_EQ(out[1], 'A');
-  EXPECT_EQ(out[2], 0xFFFD);
   const std::string longText(300, 'z');
   EXPECT_EQ(UTF8Decode(U8(longText.c_str()), out, 300), DSC0_DECODE_MAX);
   EXPECT_EQ(out[DSC0_DECODE_MAX], 0);
@@ -59,7 +60,8 @@ TEST(StringTest, EnableNbCharCountsBytesThatFit) {
     u16 want;
   } cases[] = {
       {"ABCDEF", 24, 3}, {"ABCDEF", 23, 2}, {"ABC", 100, 3}, {"AB\nCD", 100, 2},
-      {"\nAB", 100, 1},  {"ABC", 2, 1},     {"ABC", -5, 1},  {"\xC3\xA9\xC3\xA9", 8, 2},
+      {"\nAB", 100, 1},  {"ABC", 2, 0},     {"ABC", -5, 0},  {"\xC3\xA9\xC3\xA9", 8, 2},
+      {"", 10, 1},       {"\rA", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kreGetEnableNbChar(c.width, KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, U8(c.text)),
@@ -73,20 +75,18 @@ TEST(StringTest, EnableNbCharCountsBytesThatFit) {
 
 class DisplayStringTest : public DscrTest {};
 
-TEST_F(DisplayStringTest, HandsTheTextToTheLayout) {
-  const t_dsc0_TextStyle style{3, 1, 2, 0, 1, 0x0800};
-  const u8* text = U8("hello");
-  dsc0_DisplayString(1, 2, 30, 40, style, text, 1, 3);
-  const t_kdx_Call& c = kdx_LastCall();
-  EXPECT_EQ(c.count, 1u);
-  EXPECT_EQ(c.area.x, 1);
-  EXPECT_EQ(c.area.h, 40);
-  EXPECT_EQ(c.style.alignment, 0x0800);
-  EXPECT_EQ(c.str, text);
-  EXPECT_EQ(c.startpos, 1);
-  EXPECT_EQ(c.length, 3);
-  EXPECT_EQ(c.colour, 0);
-  EXPECT_EQ(c.target, 0);
+TEST_F(DisplayStringTest, DrawsTheRangeInTheArea) {
+  FillScreen(0, DSC0_WHITE);
+  const t_dsc0_TextStyle style{KRE_FONTSIZE_16, 0, KRE_FONTSTYLE_NORMAL, 0, 0, 0};
+  dsc0_DisplayString(1, 2, 60, 16, style, U8("hello"), 1, 3);
+  // "ell" in black (colour 0) on white, inside the area only.
+  const int w = static_cast<int>(kreGetTextWidth(KRE_FONTSIZE_16, 0, U8("ell"), 0, 0));
+  EXPECT_GT(CountNot(0, DSC0_WHITE), 0);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (vScreenMem[y * 128 + x] != DSC0_WHITE) {
+        EXPECT_TRUE(x >= 1 && x < 1 + w + 1 && y >= 2 && y < 18) << x << "," << y;
+      }
 }
 
 }  // namespace

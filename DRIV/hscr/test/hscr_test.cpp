@@ -299,24 +299,23 @@ TEST_F(HscTest, DrawingRequestsReachTheScreenBuffers) {
   Request(MOBI_LCD_COPY_SCREEN_REQ, copy);
   EXPECT_EQ(dsc0_ScreenBuffer(0)[5 * 128 + 6], 0x1234);
 
-  // The layout request hands its rectangle, style and text to the MMI's
-  // layout, with the length cut to the request's text field.
+  // The layout request draws its text in its rectangle through the MMI's
+  // text engine (colour 0 on the white box drawn here first).
+  dsc0_FillBox(0, 0, 128, 128, 0xFFFF, 0, 0);
   t_MOBI_LCD_DISPLAY_STRING_REQ str{};
   str.vs_Pos.x = 3, str.vs_Pos.y = 9, str.vs_Pos.w = 100, str.vs_Pos.h = 16;
   str.vs_Style.fontsize = 2, str.vs_Style.align = 4;
   strcpy(str.va_String, "Hello");
-  str.v_StartPos = 30, str.v_Length = 100;
-  const u32 before = kdx_LastCall().count;
+  str.v_StartPos = 1, str.v_Length = 100;
   Request(MOBI_LCD_DISPLAY_STRING_REQ, str);
-  const t_kdx_Call& call = kdx_LastCall();
-  EXPECT_EQ(call.count, before + 1);
-  EXPECT_EQ(call.area.y, 9);
-  EXPECT_EQ(call.style.size, 2);
-  EXPECT_EQ(call.style.alignment, 4);
-  EXPECT_EQ(call.startpos, 30);
-  EXPECT_EQ(call.length, 3);
-  EXPECT_EQ(call.colour, 0);
-  EXPECT_EQ(call.target, 0);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      if (dsc0_ScreenBuffer(0)[y * 128 + x] == 0xFFFF) continue;
+      (x >= 3 && x < 103 && y >= 9 && y < 25 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
   EXPECT_TRUE(GdCodes().empty());
 }
 

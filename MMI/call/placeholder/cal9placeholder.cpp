@@ -4,6 +4,8 @@
 u8 cal4_41IsMTCallInState() { return 0; }
 bool cal4_28IsSpeechCallInState(u8) { return false; }
 u16 gv_Mute;
+u8 gv_waitstate_flag;
+bool cal4_7IsCurrentCallEmerg() { return false; }
 u8 VCChangerByLDFlag;
 u8 gv_CallProgress_Or_AlertIndReceived;
 u8 gv_call_setup_appx;

@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "hostbus.h"
 #include "hostlcd.h"
+#include "call.h"
+#include "st.h"
 #include "hsc.h"
 #include "lk4int.h"
 #include "rtkmsgtest.h"
@@ -35,6 +39,10 @@ void RecordSend(t_MsgHeader* m) {
 }  // namespace
 
 // ---- spies
+u8 g_MenuItems;  // items of the menu shown
+bool g_Emergency;
+u8 lk_GetMenuItemCount() { return g_MenuItems; }
+bool cal4_7IsCurrentCallEmerg() { return g_Emergency; }
 u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == LK_BLOCK_LCD_SETTINGS ? g_LcdSettings : nullptr; }
 u8 IsTraceEnable() { return 1; }
 void tra1_3trace(u8, const char* f, ...) {
@@ -83,7 +91,9 @@ class LookDrawTest : public rtkmsgtest::KernelTest {
   static void Golden(const std::string& name) {
     lcd_InvalidateGraphicSub(0, 0, 128, 128);
     std::filesystem::create_directories(LK_SHOT_DIR);
-    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + ".png";
+    // One shot per process: the suites run at once in their own processes
+    // and shuffled together.
+    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
     const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
     ASSERT_TRUE(hostlcd_WritePng(shot));
     if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
@@ -92,9 +102,10 @@ class LookDrawTest : public rtkmsgtest::KernelTest {
     }
     ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
     if (!Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
-    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-diff.png";
+    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
     const std::string out = Shell("compare -metric AE " + gold + " " + shot + " " + diff);
     EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
+    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
   }
 };
 
@@ -503,6 +514,366 @@ TEST_F(LookDrawTest, CompressedPictureAsBmpOpensInImageMagickAndPillow) {
       "' " + bmp + " " + png + " " + raw;
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow not installed";
   EXPECT_EQ(Shell(check), "BMP P (122, 90) True True\n");
+}
+
+// ---------------------------------------------------------------- soft keys and titles
+
+class LookBarTest : public LookDrawTest {
+ protected:
+  void SetUp() override {
+    LookDrawTest::SetUp();
+    g_MenuItems = 0, g_Emergency = false;
+    gv_Mute = 0, gv_waitstate_flag = 0, CurrentMenu = 0, AnimationTimerId = 0;
+    gs_look.s_me.s_MenuStack = {};
+    lk_Restore_LcdPattern();
+  }
+  // The logo's opaque pixels are on the screen (it is drawn last).
+  static bool LogoShown() {
+    const IconTable_t& e = IconTable[154];
+    static Pixels logo;
+    static u16 bar = 0;
+    if (logo.empty() || bar != SoftColor) {
+      const Pixels keep = Area(0, 0, 128, 128);
+      FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
+      DrawSoftQTLNLogo();
+      logo = Area(e.x, e.y, e.width, 128 - e.y);
+      bar = SoftColor;
+      std::copy(keep.begin(), keep.end(), vScreenMem);
+    }
+    const Pixels now = Area(e.x, e.y, e.width, 128 - e.y);
+    int opaque = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (logo[i] == SoftColor) continue;
+      ++opaque;
+      if (now[i] != logo[i]) return false;
+    }
+    return opaque > 0;
+  }
+  // Columns of the bar with a pixel other than the bar colour.
+  static std::pair<int, int> Ink(int x0, int x1) {
+    int lo = 128, hi = -1;
+    for (int y = 112; y < 128; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (Px(x, y) != SoftColor) lo = std::min(lo, x), hi = std::max(hi, x);
+    return {lo, hi};
+  }
+  static void Skin(u8 p) {
+    LcdPattern = p;
+    lk_Restore_LcdPattern();
+  }
+};
+
+u16 Width16(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(s), 0, 0));
+}
+
+TEST_F(LookBarTest, GoldenSoftKeyBars) {
+  for (u8 p : {0, 1}) {
+    Skin(p);
+    const std::string k = "softkey-skin" + std::to_string(p) + "-";
+    Fill(0);
+    DrawSoftkey(nullptr, 0, nullptr, 0, nullptr, 0, 1);
+    EXPECT_TRUE(LogoShown());
+    Golden(k + "empty-logo");
+    Fill(0);
+    DspOkExitSoftkey();  // "Select" / "Back"
+    Golden(k + "select-back");
+    Fill(0);
+    SoftkeyDisplay(SG_CALL, 5, 96);  // 96 is an exit key: "Back"
+    Golden(k + "options-exit");
+    Fill(0);
+    DrawSoftkey("Left label far too wide", 0, "Right label too wide", 0, "Mid", 0, 1);
+    Golden(k + "cut-labels");
+    Fill(0);
+    gv_Mute = 1;
+    SoftkeyDisplayInvalid(SG_CALL, 5, 96);
+    Golden(k + "mute-opt");
+    gv_Mute = 0;
+  }
+  // Invalidation of the bar by the variant that invalidates.
+  EXPECT_EQ(std::vector<u16>(g_Invalid.end() - 4, g_Invalid.end()), (std::vector<u16>{0, 111, 128, 17}));
+}
+
+TEST_F(LookBarTest, ExitKeysAndCutLabels) {
+  // Left "Select", right "Back": the right text ends at the window's right edge.
+  DspOkExitSoftkey();
+  const auto back = Ink(74, 128);
+  EXPECT_LE(back.second, 125);
+  EXPECT_GE(back.first, 126 - Width16("Back"));
+  EXPECT_GT(back.second - back.first, Width16("Back") / 2);
+  // Exit ids without invalidation add 146.
+  const size_t n0 = g_Invalid.size();
+  SoftkeyDisplayInvalid(SG_CALL, 5, 146);
+  EXPECT_EQ(g_Invalid.size(), n0);
+  const auto r146 = Ink(74, 128);
+  EXPECT_EQ(r146, back);
+  // Each label wider than half the room: 35 pixels of characters and ".".
+  char l[48];
+  lk_PackedString(l, sizeof l, "Left label far too wide", 35, KRE_FONTSIZE_16, 0, ".");
+  EXPECT_LE(Width16(l), 35 + Width16("."));
+  DrawSoftkey("Left label far too wide", 0, "R", 0, nullptr, 0, 0);
+  EXPECT_LE(Ink(0, 54).second, 2 + Width16(l));
+  // A 60-byte label is cut at a whole character within 47 bytes.
+  std::string longest;
+  for (int i = 0; i < 30; ++i) longest += "\xC3\xA9";
+  DrawSoftkey(longest.c_str(), 0, nullptr, 0, nullptr, 0, 0);
+}
+
+TEST_F(LookBarTest, MuteIconShortensOptionsOutsideEmergencies) {
+  // The left label as "Opt." would write it.
+  Fill(0);
+  lk4_10WriteWindow1(2, 112, 124, 16, 7, "Opt.", 4, 0x091, 0, 0, 0, 0);
+  const Pixels want = Area(0, 112, 36, 16);
+  Fill(0);
+  gv_Mute = 1;
+  SoftkeyDisplayInvalid(SG_CALL, 5, 96);
+  EXPECT_EQ(Area(0, 112, 36, 16), want);
+  // In an emergency call "Options" stays, cut to the room beside the icon.
+  Fill(0);
+  g_Emergency = true;
+  SoftkeyDisplayInvalid(SG_CALL, 5, 96);
+  EXPECT_NE(Area(0, 112, 36, 16), want);
+  // A waiting call shows no mute icon: "Options" and "Back" alone.
+  gv_waitstate_flag = 1;
+  Fill(0);
+  SoftkeyDisplayInvalid(SG_CALL, 5, 96);
+  const Pixels waiting = Area(0, 111, 128, 17);
+  Fill(0);
+  gv_Mute = 0;
+  SoftkeyDisplay(SG_CALL, 5, 96);
+  EXPECT_EQ(Area(0, 111, 128, 17), waiting);
+}
+
+TEST_F(LookBarTest, LogoRules) {
+  struct Case {
+    const char* left;
+    const char* centre;
+    u8 menu, anim;
+    bool logo;
+  } cases[] = {
+      {"Ok", nullptr, 0, 0, true},   {"Phonebook", nullptr, 0, 0, false},  // 51 px or wider
+      {"Ok", "Mid", 0, 0, false},   {"Ok", nullptr, 255, 12, false},       // idle animation
+      {"Ok", nullptr, 3, 12, true},
+  };
+  ASSERT_GE(Width16("Phonebook"), 51);
+  for (const Case& c : cases) {
+    CurrentMenu = c.menu, AnimationTimerId = c.anim;
+    Fill(0);
+    DrawSoftkey(c.left, 0, nullptr, 0, c.centre, 0, 0);
+    EXPECT_EQ(LogoShown(), c.logo) << c.left << " " << (c.centre ? c.centre : "") << " " << int(c.menu);
+  }
+  // The help icon in the centre hides the logo too.
+  CurrentMenu = 0, AnimationTimerId = 0;
+  Fill(0);
+  gv_StFlag = 0x1000, gv_HelpInfoForSetUpMenu = 1;
+  SoftkeyDisplayInvalid(SG_LOOK, 45, 44);
+  gv_StFlag = 0, gv_HelpInfoForSetUpMenu = 0;
+  EXPECT_FALSE(LogoShown());
+}
+
+TEST_F(LookBarTest, LogoGivesWayToTwoDigitItems) {
+  t_MenuStack& m = gs_look.s_me.s_MenuStack;
+  struct Case {
+    u8 path[5];
+    u8 type, items;
+    bool logo;
+  } cases[] = {
+      {{1, 5, 0, 0, 9}, 1, 12, false},  {{1, 5, 0, 1, 9}, 1, 12, false}, {{1, 5, 0, 2, 9}, 1, 12, true},
+      {{1, 5, 0, 0, 8}, 1, 12, true},   {{1, 5, 0, 0, 9}, 1, 9, true},   {{0, 0, 0, 0, 9}, 14, 10, false},
+      {{0, 0, 0, 0, 9}, 14, 9, true},   {{0, 0, 0, 0, 8}, 14, 10, true},
+  };
+  for (const Case& c : cases) {
+    m.v_Index = 4, m.v_MenuType = c.type;
+    std::copy(c.path, c.path + 5, m.CurrentMenuIndex);
+    g_MenuItems = c.items;
+    EXPECT_EQ(IsQTLNLogo(), c.logo) << int(c.path[3]) << " " << int(c.path[4]) << " " << int(c.type);
+  }
+  m.v_Index = 3;
+  EXPECT_TRUE(IsQTLNLogo());
+}
+
+// The widest run of "m" within vp_Width pixels in font 7.
+std::string TitleOf(u16 vp_Width) {
+  std::string s;
+  while (Width16((s + "m").c_str()) <= vp_Width) s += "m";
+  return s;
+}
+
+TEST_F(LookBarTest, GoldenTitles) {
+  for (u8 p : {0, 1}) {
+    Skin(p);
+    for (u8 type = 0; type <= 5; ++type) {
+      Fill(0);
+      DrawTitle("Messages", type, 1);
+      Golden("title-skin" + std::to_string(p) + "-type" + std::to_string(type));
+    }
+  }
+  EXPECT_EQ(std::vector<u16>(g_Invalid.end() - 4, g_Invalid.end()), (std::vector<u16>{0, 0, 128, 21}));
+}
+
+TEST_F(LookBarTest, LongTitlesSlide) {
+  const u32 timer = lk_TimerId(TIMER_TITLE_SLIDING);
+  ASSERT_EQ(timer, 0x00333316u);
+  // Type 2 never slides.
+  Title_SwingCount = 0;
+  DrawTitle(TitleOf(300).c_str(), TITLE_FILLBOX_TWOLINE, 0);
+  EXPECT_EQ(Title_SwingCount, 0);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  // Type 1: up to 108 pixels fit, wider slide (the window font is 8 pixels
+  // a character).
+  const std::string fits = TitleOf(108), wide = fits + "m";
+  ASSERT_LE(Width16(fits.c_str()), 108);
+  ASSERT_GE(Width16(wide.c_str()), 109);
+  DrawTitle(fits.c_str(), TITLE_POPUP, 0);
+  EXPECT_EQ(Title_SwingCount, 0);
+  std::fill(dsc0_ScreenBuffer(1), dsc0_ScreenBuffer(1) + 128 * 128, 0);
+  DrawTitle(wide.c_str(), TITLE_POPUP, 0);
+  EXPECT_EQ(Title_SwingCount, 17);
+  EXPECT_EQ(Title_SwingLines, 2);
+  EXPECT_EQ(Title_SwingPos.x, 9);
+  EXPECT_EQ(Title_SwingPos.y, 12);
+  EXPECT_EQ(Title_SwingPos.w, 110);
+  EXPECT_EQ(Title_SwingPos.h, 17);
+  EXPECT_GE(RtkTimerExtractValue(timer), 11u);  // 11 ticks (and the one in progress)
+  EXPECT_LE(RtkTimerExtractValue(timer), 12u);
+  // The off-screen box {8, 0, 112, 2 x 16 + 34} in the key colour, the
+  // text inside it from row 17.
+  const u16* s1 = dsc0_ScreenBuffer(1);
+  EXPECT_EQ(s1[0 * 128 + 8], 0xF81F);
+  EXPECT_EQ(s1[65 * 128 + 119], 0xF81F);
+  EXPECT_EQ(s1[66 * 128 + 8], 0);
+  EXPECT_EQ(s1[0 * 128 + 7], 0);
+  int text = 0;
+  for (int y = 17; y < 49; ++y)
+    for (int x = 10; x < 118; ++x) text += s1[y * 128 + x] != 0xF81F;
+  EXPECT_GT(text, 0);
+  EXPECT_EQ(CurWorkingScreen, 0);
+  // A new title stops the timer first.
+  DrawTitle("Short", TITLE_FILLBOX1, 0);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+}
+
+TEST_F(LookBarTest, GoldenSlidTitleSteps) {
+  const std::string title = "Settings of the phone and of its display";
+  for (u8 p : {0, 1}) {
+    Skin(p);
+    Fill(0);
+    std::fill(dsc0_ScreenBuffer(1), dsc0_ScreenBuffer(1) + 128 * 128, 0);
+    DrawTitle(title.c_str(), TITLE_FILLBOX1, 0);
+    ASSERT_EQ(Title_SwingCount, 17);
+    const u16 lines = Title_SwingLines;
+    ASSERT_EQ(lines, 3);
+    const std::string k = "title-slide-skin" + std::to_string(p) + "-";
+    Golden(k + "0");
+    EXPECT_FALSE(lk_SlideTitleStep());
+    Golden(k + "1");
+    for (int i = 2; i <= 17; ++i) EXPECT_FALSE(lk_SlideTitleStep());
+    Golden(k + "17");  // the second line in the window
+    // A pass: out at the bottom of the text, in again from below, and the
+    // first line back where it started; every pass alike.
+    int steps = 17;
+    while (!lk_SlideTitleStep()) ++steps;
+    EXPECT_EQ(steps + 1, 16 * lines + 18);
+    const Pixels pass = Area(0, 0, 128, 21);
+    EXPECT_NE(pass, Area(0, 0, 128, 0));
+    for (int i = 1; i < 16 * lines + 18; ++i) EXPECT_FALSE(lk_SlideTitleStep());
+    EXPECT_TRUE(lk_SlideTitleStep());
+    EXPECT_EQ(Area(0, 0, 128, 21), pass);
+  }
+}
+
+TEST_F(LookBarTest, RegisteredTitleAndResourceTitle) {
+  Fill(0);
+  Reg_Draw_Title("Phonebook", TITLE_FILLBOX_ARROW, 0);
+  const Pixels reg = Area(0, 0, 128, 21);
+  Fill(0);
+  DrawTitle("Phonebook", TITLE_FILLBOX_ARROW, 0);
+  EXPECT_EQ(Area(0, 0, 128, 21), reg);
+  Fill(0);
+  DisplayTitle(0, 3568, TITLE_FILLBOX1, 0);
+  const Pixels res = Area(0, 0, 128, 21);
+  Fill(0);
+  DrawTitle(lk_get_text(3568), TITLE_FILLBOX1, 0);
+  EXPECT_EQ(Area(0, 0, 128, 21), res);
+  kdxTextStyle_t st{KRE_FONTSIZE_16, 0, 0, 0x101, KDX_TEXTWRAP_WORDWRAP, 0};
+  EXPECT_EQ(lk_GetNbTextLines(124, &st, "one two three four five six seven eight"), 3);
+  EXPECT_EQ(lk_GetNbTextLines(124, &st, ""), 0);
+}
+
+TEST_F(LookBarTest, MarqueeTexts) {
+  const u32 timer = lk_TimerId(TIMER_TEXT_SHIFT);
+  ASSERT_EQ(timer, 0x00333311u);
+  kdxText_t t{};
+  lk_MakeShiftText("fits", nullptr, &t, Position_t{0, 0, 60, 16}, 7);
+  EXPECT_STREQ(t.textinfo.data, "fits");
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  char* old = static_cast<char*>(RtkGetMemory(8));
+  lk_MakeShiftText("a marquee far wider than its window", old, &t, Position_t{0, 0, 60, 16}, 7);
+  EXPECT_STREQ(t.textinfo.data, "a marquee far wider than its window - ");
+  EXPECT_EQ(t.scrollinfo.FlagShift, 1);
+  // The kernel counts the tick in progress too.
+  EXPECT_GE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS);
+  EXPECT_LE(RtkTimerExtractValue(timer), LK_TEXT_SHIFT_TICKS + 1);
+  // Without pText the object's own text is given back too.
+  const u32 free0 = [] {
+    u32 n = 0;
+    for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+    return n;
+  }();
+  lk_MakeShiftText("a marquee far wider than its window", nullptr, &t, Position_t{0, 0, 60, 16}, 7);
+  u32 free1 = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) free1 += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  EXPECT_EQ(free1, free0);
+  lk_ReleaseShiftText(nullptr, &t);
+  EXPECT_EQ(t.textinfo.data, nullptr);
+  RtkStopTimer(timer);
+}
+
+// ---------------------------------------------------------------- text engine pictures
+
+TEST_F(LookBarTest, GoldenWrappedTextsAndDialStrings) {
+  const char* text = "The quick brown fox jumps over the lazy dog near the riverbank";
+  struct Form {
+    const char* name;
+    u16 wrap;
+  } forms[] = {{"wrap", KDX_TEXTWRAP_WRAP},
+               {"wordwrap", KDX_TEXTWRAP_WORDWRAP},
+               {"abbrev", KDX_TEXTWRAP_WORDWRAP | KDX_TEXTWRAP_ABBREV},
+               {"shift", KDX_TEXTWRAP_WORDWRAP | KDX_TEXTWRAP_SHIFT},
+               {"toggle", KDX_TEXTWRAP_WORDWRAP | KDX_TEXTWRAP_TOGGLE},
+               {"sliding", KDX_TEXTWRAP_WORDWRAP | KDX_TEXTWRAP_SLIDING}};
+  for (const Form& f : forms) {
+    Fill(0);
+    kdxText_t t{};
+    t.textinfo.data = static_cast<char*>(RtkGetMemory(static_cast<u16>(std::strlen(text) + 1)));
+    std::strcpy(t.textinfo.data, text);
+    const kdxTextStyle_t st{KRE_FONTSIZE_16, 0, KRE_FONTMODE_UNDERLINE, KDX_ALIGN_CENTER, f.wrap, 0};
+    if (kcp_MakeTextObj(Position_t{2, 20, 124, 64}, &st, &t) == KDX_TEXTWRAP_SLIDING) {
+      // Its owner renders the moving text into its strip once, then slides it.
+      const char* d = t.textinfo.data;
+      dsc0_DisplaySlidingText(reinterpret_cast<const u8*>(d), static_cast<u16>(std::strlen(d)), 7, 0, 0x0000,
+                              0xFFFF);
+      t.scrollinfo.slidingpos = 24;
+    }
+    kdxDisplayText(kdxArea_t{2, 20, 124, 64}, &st, &t, 0, 0, 0xFFFF, 0);
+    kcp_ReleaseTextObj(&t);
+    Golden(std::string("text-") + f.name);
+  }
+  gv_MonoFontColor = 1;
+  for (size_t digits : {8u, 18u, 32u, 33u}) {
+    Fill(0);
+    kdxText_t t{};
+    t.textinfo.data = static_cast<char*>(RtkGetMemory(static_cast<u16>(digits + 1)));
+    for (size_t i = 0; i < digits; ++i) t.textinfo.data[i] = static_cast<char>('0' + (i * 7 + 3) % 10);
+    t.textinfo.data[digits] = 0;
+    const kdxTextStyle_t st{KRE_FONTSIZE_DIAL_SMALL, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_BOTTOM, KDX_TEXTWRAP_WRAP,
+                            KDX_TEXTWEIGHT_BOTTOM};
+    kcp_MakeTextObj(Position_t{2, 18, 124, 88}, &st, &t);
+    kdxDisplayText(kdxArea_t{2, 18, 124, 88}, &st, &t, 0, 0, 0xFFFF, 0);
+    kcp_ReleaseTextObj(&t);
+    Golden("dial-" + std::to_string(digits));
+  }
+  gv_MonoFontColor = 0;
 }
 
 }  // namespace

@@ -534,11 +534,12 @@ TEST_F(LookLcdTest, AssertionScreenDrawsAndHoldsUntilAKey) {
       lk_assert_display("ASSERTION failed");
       done = true;
     });
-    const t_kdx_Call& k = kdx_LastCall();
-    EXPECT_EQ(k.colour, pattern ? 0x0000 : 0xFFFF);
-    EXPECT_EQ(k.style.wrap, 2);
-    EXPECT_EQ(k.area.w, 128);
-    EXPECT_EQ(vScreenMem[0], 0xFFFF);
+    // White screen; the text in black under a light skin, in white (so
+    // not seen) under the dark one.
+    int ink = 0;
+    for (int i = 0; i < 128 * 128; ++i) ink += vScreenMem[i] != 0xFFFF;
+    if (pattern) EXPECT_GT(ink, 0);
+    else EXPECT_EQ(ink, 0);
     ASSERT_EQ(g_Sent.size(), 1u);
     EXPECT_EQ(g_Sent[0].body, (std::vector<u8>{0, 0, 0, 0, 128, 0, 128, 0, 0, 0, 0, 0}));
     const size_t kicks = g_Regs.size();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lk4int.h"
 #include "looktest.h"
 #include "phonebook.h"
 #include "sec.h"
@@ -813,6 +814,120 @@ TEST_F(LookVariables, ABackupRestoresItsTextsPackedFromTheFirstEntryButNotTheVar
   }
   EXPECT_EQ(lk3_3ReadEditBuffer(), nullptr);
   EXPECT_EQ(lk3_6ReadInteger(INTEGER2), 12);
+}
+
+// ---------------------------------------------------------------- flags and state queries
+
+}  // namespace
+
+u8 g_StartUpCause;
+u8 CheckStartUpCause() { return g_StartUpCause; }
+
+namespace {
+
+TEST_F(LookTest, ChargerStartUp) {
+  for (u8 c : {0x42, 0xC2, 0x02, 0x41, 0x00}) {
+    g_StartUpCause = c;
+    EXPECT_EQ(lk_IsChargingPowerOn(), c == 0x42 || c == 0xC2) << int(c);
+  }
+}
+
+TEST_F(LookTest, FlagWordsAndStateQueries) {
+  gs_look.v_flag = gs_look.v_flag2 = 0;
+  SetLookFlag(60, 0x10);  // any other code than MCC_FLAG: the second word
+  EXPECT_EQ(GetLookFlag2(), 0x10u);
+  EXPECT_EQ(GetLook2Flag(), 0x10u);
+  EXPECT_EQ(GetLookFlag(), 0u);
+  SetLookFlag(MCC_FLAG, 0x00800104);
+  EXPECT_TRUE(CheckInCallState());
+  EXPECT_TRUE(CheckSwitchOffState());
+  EXPECT_TRUE(CheckInAtCallState());
+  ResetLookFlag(MCC_FLAG, 0x4);
+  EXPECT_FALSE(CheckInCallState());
+  EXPECT_EQ(GetLookFlag(), 0x00800100u);
+  ResetLookFlag(1, 0x10);
+  EXPECT_EQ(GetLookFlag2(), 0u);
+
+  for (u16 st : {1, 2, 3, 4, 5}) {
+    gs_look.v_State = st;
+    EXPECT_EQ(CheckIdleState(), st == 3 || st == 5) << st;
+  }
+  gs_look.v_State = 147;
+  EXPECT_FALSE(CheckIsOrgDisplay());
+
+  lk_SetMenuType(MENU_NONE);
+  EXPECT_TRUE(CheckIdleMenu());
+  for (u8 t : {MENU_MAIN, MENU_PHONEBOOK, MENU_CALLLOG}) {
+    lk_SetMenuType(t);
+    EXPECT_EQ(lk_GetMenuType(), t);
+    EXPECT_FALSE(CheckIdleMenu());
+    EXPECT_EQ(IsMenuDepthVisable(), t != MENU_CALLLOG);
+  }
+  lk_SetMenuType(MENU_NONE);
+
+  for (u8 a : {10, 22, 23, 12}) {
+    AnimationTimerId = a;
+    EXPECT_EQ(CheckPowerOnState(), a == 10);
+    EXPECT_EQ(CheckPowerOnTimerState(), a != 12);
+  }
+  AnimationTimerId = 0;
+  EXPECT_EQ(SaverTime(0), 20000);
+  EXPECT_EQ(SaverTime(1), 40000);
+  EXPECT_EQ(SaverTime(2), 60000);
+  EXPECT_EQ(SaverTime(3), 20000);
+  EXPECT_EQ(lk_Get_Command_Type_State(), 0);
+  SetAbortedId(0x1234);
+  EXPECT_EQ(GetAbortedId(), 0x1234);
+}
+
+TEST_F(LookTest, MainDisplayIndicatorGate) {
+  struct Case {
+    u8 dsp, menu, anim, icon;
+    bool want;
+  } cases[] = {
+      {1, 255, 0, 9, true},  {1, 255, 10, 9, false}, {1, 255, 11, 9, false}, {1, 3, 0, 9, false},
+      {1, 3, 0, 8, true},    {1, 3, 0, 10, true},    {1, 3, 0, 11, true},    {0, 255, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    MainLcdIconDspID = c.dsp, CurrentMenu = c.menu, AnimationTimerId = c.anim;
+    EXPECT_EQ(CheckMainLcdIcon(c.icon) != 0, c.want) << int(c.dsp) << " " << int(c.menu) << " " << int(c.anim)
+                                                      << " " << int(c.icon);
+  }
+  EnableMainLcdIcon();
+  EXPECT_EQ(MainLcdIconDspID, 1);
+  DisableMainLcdIcon();
+  EXPECT_EQ(MainLcdIconDspID, 0);
+  AnimationTimerId = 0, CurrentMenu = 0;
+}
+
+TEST_F(LookTest, ToolkitIndicationsAreTheThirteen) {
+  const u16 stk[] = {0x3613, 0x361B, 0x3623, 0x362B, 0x3633, 0x363B, 0x3643,
+                     0x3653, 0x365B, 0x367B, 0x369B, 0x36C3, 0x36D3};
+  t_mes m{};
+  int hits = 0;
+  for (u16 op = 0x3600; op < 0x3700; ++op) {
+    m.v_OperationType = op;
+    const bool in = std::find(std::begin(stk), std::end(stk), op) != std::end(stk);
+    EXPECT_EQ(lk_IsStkIndMsg(&m), in) << std::hex << op;
+    hits += in;
+  }
+  EXPECT_EQ(hits, 13);
+  EXPECT_FALSE(lk_IsStkIndMsg(nullptr));
+}
+
+TEST_F(LookTest, WatchdogAndCursorTimers) {
+  RtkStartTimer(lk_TimerId(TIMER_CURSOR), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  RtkStartTimer(lk_TimerId(TIMER_WATCHDOG), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  EXPECT_EQ(lk_TimerId(TIMER_CURSOR), 0x0033331Bu);
+  EXPECT_EQ(lk_TimerId(TIMER_WATCHDOG), 0x00333324u);
+  DisableCursor();
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CURSOR)), 0u);
+  MMIWatchdogEnable();
+  EXPECT_EQ(MMIWatchdogTimer, 1);
+  EXPECT_EQ(g_Watchdog.back(), 0x3FFF);
+  MMIWatchdogDisable();
+  EXPECT_EQ(MMIWatchdogTimer, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_WATCHDOG)), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "st.h"
 
 u8 gv_TypeofCommand;
+u16 gv_StFlag;
+u8 gv_HelpInfoForSetUpMenu;
 char ga_StPromptLabel[ST_PROMPT_SIZE];
 char ga_StSubPromptLabel[ST_PROMPT_SIZE];
 char ga_StPromptText[ST_PROMPT_SIZE];
