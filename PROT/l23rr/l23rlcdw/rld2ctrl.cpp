@@ -77,10 +77,10 @@ void StartT3200(u8 i) {
   a_SaveTimed[i] = true;
 }
 
-void Analyse(const u8* pp_Message, u8 vp_Length) {
+// The message the answer may read, before it is analysed.
+void Take(const u8* pp_Message, u8 vp_Length) {
   p_Message = pp_Message;
   v_MessageLength = vp_Length;
-  rld1_30AnalyseCtrlMessage(vp_Length, pp_Message);
 }
 
 void AnswerOrDefer() {
@@ -110,8 +110,9 @@ void Reassemble() {
     RemoveEntry(i);
     c.v_MessageType = a_Message[0] >> 2;
     v_rld_CtrlAck = 3;
+    Take(a_Message, vl_Length);
     AnswerOrDefer();
-    Analyse(a_Message, vl_Length);
+    rld1_30AnalyseCtrlMessage(vl_Length, a_Message);
     return;
   }
   if (v_rld_SaveCount >= vl_Cap || v_rld_SaveCount >= RLD_SAVE_IDLE) {
@@ -159,6 +160,7 @@ void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel) {
   t_rld_ControlBlock& c = s_rld_ControlBlock;
   t_rld_ControlBlockHeader& h = c.s_BlockHeader;
   h = {};
+  Take(nullptr, 0);
   h.v_PayloadType = d[0] >> 6;
   if (h.v_PayloadType != 1 && h.v_PayloadType != 2) return;
   c.s_BlockInfo = {rp_Entry.exec_time.tdma_frame, rp_Entry.exec_time.qb, rp_Entry.pdu_down.full_pccch, pl_Block->cs};
@@ -201,14 +203,11 @@ void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel) {
     v_rld_TFIInMACHeader = RLD_TFI_NONE;
   }
   v_rld_AckBlock = false;
-  if (h.v_PayloadType == 1) {
-    v_rld_CtrlAck = 3;
+  if (h.v_PayloadType == 1 || (h.v_RBSN == 0 && h.v_FS == 1)) {
+    v_rld_CtrlAck = h.v_PayloadType == 1 ? 3 : 2;
+    Take(c.p_Data, c.v_DataLgth);
     AnswerOrDefer();
-    Analyse(c.p_Data, c.v_DataLgth);
-  } else if (h.v_RBSN == 0 && h.v_FS == 1) {
-    v_rld_CtrlAck = 2;
-    AnswerOrDefer();
-    Analyse(c.p_Data, c.v_DataLgth);
+    rld1_30AnalyseCtrlMessage(c.v_DataLgth, c.p_Data);
   } else if (h.v_RBSN == 1 && h.v_FS == 0) {
     return;
   } else {

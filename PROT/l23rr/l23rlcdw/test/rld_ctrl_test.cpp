@@ -255,3 +255,23 @@ TEST_F(RldCtrlTest, PolledCellChangeOrderIsHeldUntilTheAnswerHasGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RldCtrlTest, PollingRequestChoosesTheBurstOfItsAnswer) {
+  Filter(MAC_FILTER_DW_TFI);
+  Establish();
+  for (u8 type_of_ack : {0, 1}) {
+    g_Tx.clear();
+    const Bytes ppr = Filler(Msg(4).Put(0, 1).Put(1, 1).Put(kDwTfi, 5).Put(type_of_ack, 1), 20);
+    const Bytes psi = Filler(Msg(49), 22);
+    // Another block first in the indication: its block is freed before.
+    Pdch({Ctrl(psi, {.pt = 1}),
+          Ctrl(ppr, {.pt = 2, .sp = 1, .rbsn = 0, .fs = 1, .ac = 1, .tfi = kDwTfi, .d = 1})});
+    ASSERT_EQ(g_Tx.size(), 1u);
+    EXPECT_EQ(g_Tx[0].pdu_up.pacch_ab.type, type_of_ack ? 0 : 1) << int(type_of_ack);
+  }
+  EXPECT_EQ(Of(RAL_PEER_POLLING_REQUEST_REQ).size(), 2u);
+}
+
+}  // namespace
