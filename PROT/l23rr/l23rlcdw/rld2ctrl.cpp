@@ -115,7 +115,9 @@ void Reassemble() {
     rld1_30AnalyseCtrlMessage(vl_Length, a_Message);
     return;
   }
-  if (v_rld_SaveCount >= vl_Cap || v_rld_SaveCount >= RLD_SAVE_IDLE) {
+  // The oldest go, down to the capacity of the state (more may have been
+  // kept in idle when a TBF started).
+  while (v_rld_SaveCount >= vl_Cap) {
     StopEntryTimer(0);
     RemoveEntry(0);
   }

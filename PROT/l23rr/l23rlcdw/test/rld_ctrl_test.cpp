@@ -275,3 +275,22 @@ TEST_F(RldCtrlTest, PollingRequestChoosesTheBurstOfItsAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Segments kept in idle beyond the two of a TBF: the oldest go, so the
+// halves of a message in transfer still meet.
+TEST_F(RldCtrlTest, SegmentsKeptInIdleMakeRoomOnceATbfRuns) {
+  const Bytes msg = Filler(Msg(2).Put(0, 1).Put(2, 2).Put(kTlli, 32), 42);
+  const Bytes s0(msg.begin(), msg.begin() + 21), s1(msg.begin() + 21, msg.end());
+  for (u8 rti = 10; rti < 15; ++rti) Pccch(Ctrl(s0, {.pt = 2, .rbsn = 0, .rti = rti}));
+  EXPECT_EQ(v_rld_SaveCount, 5);
+  Filter(MAC_FILTER_DW_TFI);
+  Establish();
+  Pdch({Ctrl(s0, {.pt = 2, .rbsn = 0, .rti = 1})});
+  EXPECT_LE(v_rld_SaveCount, 2);
+  Pdch({Ctrl(s1, {.pt = 2, .rbsn = 1, .rti = 1, .fs = 1})});
+  EXPECT_EQ(Of(RAL_PEER_DW_ASSIGN_REQ).size(), 1u);
+}
+
+}  // namespace
