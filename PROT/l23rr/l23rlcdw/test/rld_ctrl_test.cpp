@@ -294,3 +294,48 @@ TEST_F(RldCtrlTest, SegmentsKeptInIdleMakeRoomOnceATbfRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// T3200 lasts four DRX periods (2 ticks per frame of the period) or, in
+// non-DRX, BS_CV_MAX x 8 ticks; a zero value starts no timer and the
+// segment waits for its other half.
+TEST_F(RldCtrlTest, T3200DurationFollowsDrx) {
+  struct Case {
+    const char* what;
+    u8 drx_mode;
+    u16 drx_period;  // BS_CV_MAX is 10
+    u32 ticks;       // 0: no timer
+    u32 gd;
+  };
+  const Case ka_Cases[] = {
+      {"DRX period 30", 0, 30, 60, 0},
+      {"non-DRX, BS_CV_MAX 10", 1, 30, 80, 0},
+      {"DRX period 0", 0, 0, 0, RLD_GD_DRX_ZERO},
+  };
+  const Bytes msg = Filler(Msg(2).Put(0, 1).Put(2, 2).Put(kTlli, 32), 42);
+  const Bytes s0(msg.begin(), msg.begin() + 21), s1(msg.begin() + 21, msg.end());
+  for (const Case& c : ka_Cases) {
+    got.clear();
+    din3_GdClearReports();
+    Config(kTlli, kPtmsi, 0x11223344, 0, c.drx_mode, c.drx_period);
+    Pccch(Ctrl(s0, {.pt = 2, .rbsn = 0, .rti = 3}));
+    if (c.ticks != 0) {
+      Tick(c.ticks - 1);
+      Run();
+      EXPECT_EQ(v_rld_SaveCount, 1) << c.what;
+      Tick(2);
+      Run();
+      EXPECT_EQ(v_rld_SaveCount, 0) << c.what;
+    } else {
+      EXPECT_TRUE(HasGd(c.gd)) << c.what;
+      Tick(1000);
+      Run();
+      Pccch(Ctrl(s1, {.pt = 2, .rbsn = 1, .rti = 3, .fs = 1}));
+      EXPECT_EQ(Of(RAL_PEER_DW_ASSIGN_REQ).size(), 1u) << c.what;
+    }
+    EXPECT_EQ(v_rld_SaveCount, 0) << c.what;
+  }
+}
+
+}  // namespace
