@@ -147,7 +147,11 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   for (const Dl& d : kDl) hostair_AddPdch(0, hostair_DownlinkData(cell, 7, d.fn, d.cs ? d.cs : 5, d.tfi, d.bsn, {0xD0, d.bsn}));
   handset->RunFor(5 * kSecond);
   const u32 vl_End = CellFn();
-  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  // RLD, told of no downlink TBF by MAC's stand-in, reports each data block
+  // it gets (0xD2060100) and gives it back.
+  std::vector<u32> gds = NewGdsButDuplicateReads();
+  std::erase(gds, 0xD2060100u);
+  EXPECT_EQ(gds, std::vector<u32>{});
 
   // Every block period of timeslot 7 reached RLD once, as the cell sent it.
   std::set<u32> rx;

@@ -67,3 +67,9 @@ static_assert(sizeof(t_rlu_GrrStatusInd) == 12);
 
 // True when no LLC frame waits in or is being sent from the uplink buffers.
 bool rlu21_36IsBufferEmpty();
+
+// Called by the RLC downlink in task 4 for each Packet Uplink Ack/Nack
+// addressed to this mobile (the message, the frame of its block, its
+// length), and with no message once the acknowledgement of a final one
+// has been sent.
+void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u16 vp_Frame, u8 vp_Length);
