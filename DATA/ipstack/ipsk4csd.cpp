@@ -49,10 +49,10 @@ bool Terminated(const char* field, u32 size, char* out) {
 }
 
 pmerror CsdUp(u32 entry, const t_ipstack_IPNetDesc* desc) {
-  if (!p_CsdRead || !p_CsdWrite) return 0x2061;
   u8 d = 0;
   while (d < IPSTACK_NB_DRIVERS && gPPP[d]) ++d;
-  if (d == IPSTACK_NB_DRIVERS) return ENIP_ERR_NO_MEMORY;
+  if (d == IPSTACK_NB_DRIVERS) return 2;  // no translation: socket error 200
+  if (!p_CsdRead || !p_CsdWrite) return 0x2061;
   char vl_User[sizeof desc->a_Username], vl_Pass[sizeof desc->a_Password];
   if (!Terminated(desc->a_Username, sizeof desc->a_Username, vl_User) ||
       !Terminated(desc->a_Password, sizeof desc->a_Password, vl_Pass))

@@ -136,6 +136,13 @@ TEST_F(GprsNetwork, TwoSlotsAndAThirdContextIsRefused) {
   ASSERT_EQ(_bsd_stack_up(&db, &b), 0);
   EXPECT_EQ(_bsd_stack_up(&dc, &c), -1);
   EXPECT_EQ(_bsd_getlasterror(c), 200);
+  // A data call finds no slot either.
+  ipsk_csd_set_link([](TStream*, u8*, u32) -> u32 { return 0; }, [](TStream*, u8*, u32) -> u32 { return 0; });
+  t_ipstack_IPNetDesc csd = Desc(63, 255);
+  csd.v_Type = 1;
+  EXPECT_EQ(_bsd_stack_up(&csd, &c), -1);
+  EXPECT_EQ(_bsd_getlasterror(c), 200);
+  ipsk_csd_set_link(nullptr, nullptr);
   // The same NSAPI shares its driver.
   EXPECT_EQ(_bsd_stack_up(&ds, &s), 0);
   EXPECT_EQ(gPPPUsers[0], 2);
