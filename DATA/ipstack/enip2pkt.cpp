@@ -352,7 +352,7 @@ void enip_stream_flush(TStream* s) {
 }
 
 void enip_stream_do_flush(TStream* s) {
-  while (s->itsFlags & STREAM_WRITABLE) {
+  while ((s->itsFlags & STREAM_WRITABLE) && !(s->itsFlags & STREAM_STOPPED)) {
     if (s->itsWriteEnd <= s->itsWriteStart) break;
     const u32 vl_Pending = static_cast<u32>(s->itsWriteEnd - s->itsWriteStart);
     s->itsFlags &= static_cast<u8>(~STREAM_WRITABLE);

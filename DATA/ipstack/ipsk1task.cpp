@@ -128,7 +128,10 @@ void ipstack_handle_object(t_RtkObject* o) {
         IP_RunProc();
       break;
     }
-    case RTK_OBJ_USER_EVENT: RtkClearEvents(o->u_ReceivedObj.v_UserEvent); break;  // bit 8: the CSD link
+    case RTK_OBJ_USER_EVENT:
+      RtkClearEvents(o->u_ReceivedObj.v_UserEvent);
+      if (o->u_ReceivedObj.v_UserEvent & (1u << IPSTACK_EVENT_CSD_LINK)) Link_RunProc();
+      break;
     default: break;
   }
 }

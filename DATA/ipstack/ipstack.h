@@ -315,6 +315,7 @@ enum : u8 {
   STREAM_DATA = 0x08,
   STREAM_WRITABLE = 0x10,
   STREAM_ERROR = 0x20,
+  STREAM_STOPPED = 0x40,  // the far side asked us to stop sending
 };
 struct TStream {
   u8 itsFlags;
@@ -1120,6 +1121,29 @@ void ipsk_csd_set_link(TStreamProc read, TStreamProc write);
 void ipsk_csd_install();
 // The stream of a driver slot while its PPP client exists, else null.
 TStream* ipsk_csd_stream(u8 driver);
+// Without a link given, the call's bytes go through the data services
+// manager (DSM, 29): the link (type 8) registers with it for event 8 of the
+// stack task, reads the data towards the terminal and writes the data from
+// it. Link_RunProc runs on that event: reading resumes, and the V.24 flow
+// bit X stops (1) or resumes (0) the PPP client's output.
+enum : u8 { OS_LINK_DSM = 8 };
+enum : t_OperationType { MOBI_DSM_REGISTER_REQ = 0x1D30 };
+typedef struct st_dsm_RegisterReq {
+  t_MsgHeader s_Header;
+  u16 v_TimeOut;
+  u8 v_RegisterType;  // 0: by event
+  u8 v_TaskId;
+  u8 v_EventNumber;
+} t_dsm_RegisterReq;
+pmerror os_link_up(u8 driver, TOSHelpConfig* config, u32 mode);
+pmerror os_link_down(u8 driver, TOSHelpConfig* config);
+pmerror os_link_configure(u8 driver, TOSHelpConfig* config);
+void os_link_flush(u8 driver);
+pmerror dsm_link_up(u8 driver);
+pmerror dsm_link_down(u8 driver);
+u32 dsm_link_read(TStream* s, u8* buffer, u32 length);
+u32 dsm_link_write(TStream* s, u8* buffer, u32 length);
+void Link_RunProc();
 
 // The driver of a GPRS PDP context (network type 2): a module whose
 // packets travel to SNDCP as N-PDUs of its NSAPI; ipsk_sndcp_install (at

@@ -82,7 +82,7 @@ class GprsNetwork : public ::testing::Test {
     rtktest_RunUntilIdle();
   }
   static Bytes Ping(u16 seq) {
-    return ipdrvtest::Datagram({kGgsn, kHandset, 1}, ipdrvtest::Icmp(8, 0, {0, 1, 0, static_cast<u8>(seq), 'h', 'i'}));
+    return ipdrvtest::Datagram({kGgsn, kHandset, 1, 0x1234, 0, 64, {}}, ipdrvtest::Icmp(8, 0, {0, 1, 0, static_cast<u8>(seq), 'h', 'i'}));
   }
   static std::vector<u8> Events(u8 to) {
     std::vector<u8> v;
@@ -148,7 +148,7 @@ TEST_F(GprsNetwork, TwoSlotsAndAThirdContextIsRefused) {
   EXPECT_EQ(gPPPUsers[0], 2);
   rtktest_RunUntilIdle();
   // Each context's packets reach its own NSAPI.
-  FromSn(ipdrvtest::Datagram({kGgsn, ipdrvtest::Addr(10, 45, 0, 6), 1}, ipdrvtest::Icmp(8, 0, {0, 1, 0, 1})), 6);
+  FromSn(ipdrvtest::Datagram({kGgsn, ipdrvtest::Addr(10, 45, 0, 6), 1, 0x1234, 0, 64, {}}, ipdrvtest::Icmp(8, 0, {0, 1, 0, 1})), 6);
   ASSERT_EQ(g_Sn.size(), 1u);
   EXPECT_EQ(g_Sn[0].nsapi, 6);
   for (u16 i : {s, a, b}) EXPECT_EQ(_bsd_stack_down(i), 0);
