@@ -508,6 +508,9 @@ DCM_HANDLER(dcm1_3CtrlMoSetupInd) {
   return nullptr;
 }
 
+DCM_HANDLER(dcm1_4CtrlDsmConnectInd) { return dcm1_3CtrlMoSetupInd(pp_Object); }
+DCM_HANDLER(dcm1_33CtrlDsmDisconnectInd) { return dcm1_3CtrlMoSetupInd(pp_Object); }
+
 DCM_HANDLER(dcm1_5CtrlComStartInd) {
   dcm_Msg(pp_Object);
   s_dcm_BearersInfos.v_CsdCallInProgress = 1;

@@ -53,8 +53,10 @@ extern u8 v_dcm_CurrentInstance;
 extern bool v_dcm_StopAllTransactionsFlag;
 
 // State tables of the transaction instances.
-extern const t_OperationDescriptor a_dcm_Idle[], a_dcm_GprsAttachment[], a_dcm_PdpActivation[],
-    a_dcm_PdpActivated[], a_dcm_PdpDeactivation[];
+extern const t_OperationDescriptor a_dcm_Idle[], a_dcm_CallSetup[], a_dcm_IncomingCall[], a_dcm_CallConnected[],
+    a_dcm_Disconnection[], a_dcm_GprsAttachment[], a_dcm_PdpActivation[], a_dcm_PdpActivated[],
+    a_dcm_PdpDeactivation[];
+enum : t_OperationType { MOBI_DSM_CONNECT_IND = 0x1D3B, MOBI_DSM_DISCONNECT_IND = 0x1D43 };
 extern const t_upv_FsmTable ar_dcm_FsmTable[];
 
 #define DCM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
@@ -110,3 +112,11 @@ const t_OperationDescriptor* dcm3_36BuildPdpActivationReq();
 const t_OperationDescriptor* dcm3_28GprsCheckIfAllAppliAreDisconnected(const t_OperationDescriptor* pp_Stay);
 const t_OperationDescriptor* dcm3_29GprsCheckIfCallMustbeDisconnected(const t_OperationDescriptor* pp_Stay);
 void dcm3_30StartError(const t_dcm_ConnectedApplications* a);
+// Shared by both bearers.
+t_dcm_ConnectedApplications* dcm_LastClosing();
+void dcm_StopTreatment(t_dcm_ConnectedApplications* a);
+// A failed start: answered at once when shared, else kept (state 1).
+void dcm_FailStart(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause);
+
+// CSD procedures: the call set up from Idle.
+const t_OperationDescriptor* dcm_CsdSetup();

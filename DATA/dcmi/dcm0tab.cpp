@@ -11,6 +11,29 @@ DCM_HANDLER(dcm1_39ReadCounterReq);
 DCM_HANDLER(dcm1_35CtrlStopAllTransReq);
 DCM_HANDLER(dcm1_34CtrlEndCommunicationInd);
 DCM_HANDLER(dcm1_3CtrlMoSetupInd);
+DCM_HANDLER(dcm1_4CtrlDsmConnectInd);
+DCM_HANDLER(dcm1_33CtrlDsmDisconnectInd);
+DCM_HANDLER(dcm1_10MoSetupCnf);
+DCM_HANDLER(dcm1_11MoConnectInd);
+DCM_HANDLER(dcm1_12MoSetupInd);
+DCM_HANDLER(dcm1_13DsmConnectInd);
+DCM_HANDLER(dcm1_14SetupDsmDisconnectInd);
+DCM_HANDLER(dcm1_15SetupStopTransReq);
+DCM_HANDLER(dcm1_16CallEnded);
+DCM_HANDLER(dcm1_17SetupStopAll);
+DCM_HANDLER(dcm1_18IncomingStartTransReq);
+DCM_HANDLER(dcm1_19IncomingStopTransReq);
+DCM_HANDLER(dcm1_20ConnectedStartTransReq);
+DCM_HANDLER(dcm1_21ConnectedStopTransReq);
+DCM_HANDLER(dcm1_22ConnectedAsyncRsp);
+DCM_HANDLER(dcm1_23ConnectedCallLost);
+DCM_HANDLER(dcm1_24ConnectedDataPathLost);
+DCM_HANDLER(dcm1_25TcpIpNotificationInd);
+DCM_HANDLER(dcm1_26DisconnectionStartTransReq);
+DCM_HANDLER(dcm1_27DisconnectionStopTransReq);
+DCM_HANDLER(dcm1_28DisconnectionAsyncRsp);
+DCM_HANDLER(dcm1_29DisconnectionSetupErr);
+DCM_HANDLER(dcm1_30DisconnectionCallEnd);
 DCM_HANDLER(dcm1_5CtrlComStartInd);
 DCM_HANDLER(dcm1_6CtrlComEndInd);
 DCM_HANDLER(dcm1_7CtrlRegistrationInd);
@@ -44,6 +67,7 @@ DCM_HANDLER(dcm4_28DeactivationNotification);
 
 namespace {
 constexpr t_OperationType APPI_CALL_MO_SETUP_IND = upv_OpWithKind(APPI_CALL_MO_SETUP_REQ, UPV_IND);
+constexpr t_OperationType APPI_CALL_DISCONNECT_IND = upv_OpWithKind(APPI_CALL_DISCONNECT_REQ, UPV_IND);
 constexpr t_OperationType APPI_NET_GPRS_SWITCH_CLASS_IND = upv_OpWithKind(APPI_NET_GPRS_SWITCH_CLASS_REQ, UPV_IND);
 }  // namespace
 
@@ -57,6 +81,8 @@ const t_OperationDescriptor a_dcm_Controller[] = {
     DCM_ROW(dcm1_35CtrlStopAllTransReq, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
     DCM_ROW(dcm1_34CtrlEndCommunicationInd, DCM_END_COMMUNICATION_IND),
     DCM_ROW(dcm1_3CtrlMoSetupInd, APPI_CALL_MO_SETUP_IND),
+    DCM_ROW(dcm1_4CtrlDsmConnectInd, MOBI_DSM_CONNECT_IND),
+    DCM_ROW(dcm1_33CtrlDsmDisconnectInd, MOBI_DSM_DISCONNECT_IND),
     DCM_ROW(dcm1_5CtrlComStartInd, APPI_CALL_COM_START_IND),
     DCM_ROW(dcm1_6CtrlComEndInd, APPI_CALL_COM_END_IND),
     DCM_ROW(dcm1_7CtrlRegistrationInd, APPI_NET_REGISTRATION_IND),
@@ -72,6 +98,62 @@ const t_OperationDescriptor a_dcm_Idle[] = {
     DCM_ROW(dcm4_10IdleStartTransReq, MAPI_DCM_START_TRANSACTION_REQ),
     DCM_ROW(dcm4_11StopTransErr, MAPI_DCM_STOP_TRANSACTION_REQ),
     DCM_ROW(dcm4_0Consume, IPSTACK_NOTIFICATION_IND),
+    DCM_ROW(dcm4_0Consume, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
+    UNEXPECTED,
+};
+
+#define CALL_ENDED(h)                              \
+  DCM_ROW(h, APPI_CALL_MO_SETUP_ERR), DCM_ROW(h, APPI_CALL_DISCONNECT_CNF), \
+      DCM_ROW(h, APPI_CALL_DISCONNECT_IND), DCM_ROW(h, APPI_CALL_ASYNC_DISCONNECT_IND)
+
+const t_OperationDescriptor a_dcm_CallSetup[] = {
+    DCM_ROW(dcm1_10MoSetupCnf, APPI_CALL_MO_SETUP_CNF),
+    DCM_ROW(dcm1_11MoConnectInd, APPI_CALL_MO_CONNECT_IND),
+    DCM_ROW(dcm1_12MoSetupInd, APPI_CALL_MO_SETUP_IND),
+    DCM_ROW(dcm1_13DsmConnectInd, MOBI_DSM_CONNECT_IND),
+    DCM_ROW(dcm1_14SetupDsmDisconnectInd, MOBI_DSM_DISCONNECT_IND),
+    DCM_ROW(dcm1_15SetupStopTransReq, MAPI_DCM_STOP_TRANSACTION_REQ),
+    CALL_ENDED(dcm1_16CallEnded),
+    DCM_ROW(dcm1_17SetupStopAll, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
+    DCM_ROW(dcm4_0Consume, MAPI_DCM_START_TRANSACTION_REQ),
+    DCM_ROW(dcm4_0Consume, IPSTACK_NOTIFICATION_IND),
+    UNEXPECTED,
+};
+
+const t_OperationDescriptor a_dcm_IncomingCall[] = {
+    DCM_ROW(dcm1_18IncomingStartTransReq, MAPI_DCM_START_TRANSACTION_REQ),
+    DCM_ROW(dcm1_19IncomingStopTransReq, MAPI_DCM_STOP_TRANSACTION_REQ),
+    DCM_ROW(dcm1_10MoSetupCnf, APPI_CALL_MO_SETUP_CNF),
+    CALL_ENDED(dcm1_16CallEnded),
+    DCM_ROW(dcm1_16CallEnded, APPI_CALL_DISCONNECT_ERR),
+    DCM_ROW(dcm4_0Consume, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
+    DCM_ROW(dcm4_0Consume, IPSTACK_NOTIFICATION_IND),
+    UNEXPECTED,
+};
+
+const t_OperationDescriptor a_dcm_CallConnected[] = {
+    DCM_ROW(dcm1_20ConnectedStartTransReq, MAPI_DCM_START_TRANSACTION_REQ),
+    DCM_ROW(dcm1_21ConnectedStopTransReq, MAPI_DCM_STOP_TRANSACTION_REQ),
+    DCM_ROW(dcm1_22ConnectedAsyncRsp, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP),
+    DCM_ROW(dcm1_23ConnectedCallLost, APPI_CALL_DISCONNECT_IND),
+    DCM_ROW(dcm1_23ConnectedCallLost, APPI_CALL_ASYNC_DISCONNECT_IND),
+    DCM_ROW(dcm1_24ConnectedDataPathLost, MOBI_DSM_DISCONNECT_IND),
+    DCM_ROW(dcm1_24ConnectedDataPathLost, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
+    DCM_ROW(dcm1_25TcpIpNotificationInd, IPSTACK_NOTIFICATION_IND),
+    UNEXPECTED,
+};
+
+const t_OperationDescriptor a_dcm_Disconnection[] = {
+    DCM_ROW(dcm1_26DisconnectionStartTransReq, MAPI_DCM_START_TRANSACTION_REQ),
+    DCM_ROW(dcm1_27DisconnectionStopTransReq, MAPI_DCM_STOP_TRANSACTION_REQ),
+    DCM_ROW(dcm1_28DisconnectionAsyncRsp, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP),
+    DCM_ROW(dcm1_10MoSetupCnf, APPI_CALL_MO_SETUP_CNF),
+    DCM_ROW(dcm1_29DisconnectionSetupErr, APPI_CALL_MO_SETUP_ERR),
+    DCM_ROW(dcm1_30DisconnectionCallEnd, APPI_CALL_DISCONNECT_CNF),
+    DCM_ROW(dcm1_30DisconnectionCallEnd, APPI_CALL_DISCONNECT_ERR),
+    DCM_ROW(dcm1_30DisconnectionCallEnd, APPI_CALL_DISCONNECT_IND),
+    DCM_ROW(dcm1_30DisconnectionCallEnd, APPI_CALL_ASYNC_DISCONNECT_IND),
+    DCM_ROW(dcm1_25TcpIpNotificationInd, IPSTACK_NOTIFICATION_IND),
     DCM_ROW(dcm4_0Consume, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
     UNEXPECTED,
 };
@@ -126,6 +208,7 @@ const t_OperationDescriptor a_dcm_PdpDeactivation[] = {
 };
 
 const t_upv_FsmTable ar_dcm_FsmTable[] = {
-    {a_dcm_Controller}, {a_dcm_Idle}, {a_dcm_GprsAttachment}, {a_dcm_PdpActivation},
+    {a_dcm_Controller}, {a_dcm_Idle}, {a_dcm_CallSetup}, {a_dcm_IncomingCall}, {a_dcm_CallConnected},
+    {a_dcm_Disconnection}, {a_dcm_GprsAttachment}, {a_dcm_PdpActivation},
     {a_dcm_PdpActivated}, {a_dcm_PdpDeactivation}, {nullptr},
 };

@@ -22,7 +22,9 @@ void Cause(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause) {
   a->v_Cause = vp_Cause;
 }
 
-void FailStart(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause) {
+}  // namespace
+
+void dcm_FailStart(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause) {
   Cause(a, vp_Select, vp_Cause);
   if (Shared()) {
     dcm3_9SendToMapiStartTransErr(a, vp_Select, vp_Cause);
@@ -31,6 +33,9 @@ void FailStart(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause) {
     a->v_TransactionState = DCM_ST_START_FAILED;
   }
 }
+
+namespace {
+void FailStart(t_dcm_ConnectedApplications* a, u8 vp_Select, u8 vp_Cause) { dcm_FailStart(a, vp_Select, vp_Cause); }
 
 u8 IpCause(u32 vp_Instance) { return dcm_MapPppCause(_bsd_get_failure_cause(vp_Instance)); }
 
@@ -176,10 +181,9 @@ bool dcm_InterfaceEvent(const t_MsgHeader* m, bool) {
 
 // ---------------------------------------------------------------- end checks
 
-namespace {
 // The one application left, when it is in a closing state with its
 // interface down or failed.
-t_dcm_ConnectedApplications* LastClosing() {
+t_dcm_ConnectedApplications* dcm_LastClosing() {
   if (dcm3_20NumberOfAppliConnected() != 1) return nullptr;
   t_dcm_ConnectedApplications* a = nullptr;
   ForEach([&](t_dcm_ConnectedApplications* x) { a = x; });
@@ -188,7 +192,6 @@ t_dcm_ConnectedApplications* LastClosing() {
                        s == DCM_ST_STOP_WHILE_UP;
   return (a->v_StackStatus == DCM_IF_DOWN || a->v_StackStatus == DCM_IF_FAILED) && closing ? a : nullptr;
 }
-}  // namespace
 
 State dcm3_28GprsCheckIfAllAppliAreDisconnected(State pp_Stay) {
   t_dcm_ContextTable* c = dcm_Ctx();
@@ -197,7 +200,7 @@ State dcm3_28GprsCheckIfAllAppliAreDisconnected(State pp_Stay) {
     dcm_FreeContext();
     return a_dcm_Idle;
   }
-  t_dcm_ConnectedApplications* a = LastClosing();
+  t_dcm_ConnectedApplications* a = dcm_LastClosing();
   if (!a || c->v_CallConnectionState != DCM_NOT_CONNECTED) return pp_Stay;
   if (a->v_TransactionState == DCM_ST_START_FAILED)
     dcm3_30StartError(a);
@@ -210,7 +213,7 @@ State dcm3_28GprsCheckIfAllAppliAreDisconnected(State pp_Stay) {
 
 State dcm3_29GprsCheckIfCallMustbeDisconnected(State pp_Stay) {
   const t_dcm_ContextTable* c = dcm_Ctx();
-  if (!c || c->v_CallConnectionState != DCM_CONNECTED || !LastClosing()) return pp_Stay;
+  if (!c || c->v_CallConnectionState != DCM_CONNECTED || !dcm_LastClosing()) return pp_Stay;
   Deactivate();
   return a_dcm_PdpDeactivation;
 }
@@ -220,13 +223,13 @@ State Checks(State pp_Stay) {
   const State s = dcm3_28GprsCheckIfAllAppliAreDisconnected(pp_Stay);
   return s == pp_Stay ? dcm3_29GprsCheckIfCallMustbeDisconnected(pp_Stay) : s;
 }
+void StopTreatment(t_dcm_ConnectedApplications* a) { dcm_StopTreatment(a); }
+}  // namespace
 
-// An application's asynchronous stop response or stop in a releasing state.
-void StopTreatment(t_dcm_ConnectedApplications* a) {
+void dcm_StopTreatment(t_dcm_ConnectedApplications* a) {
   if (a->v_TransactionState == DCM_ST_ASYNC_STOP) a->v_TransactionState = DCM_ST_ASYNC_ACK;
   if (a->v_StackStatus == DCM_IF_UP) dcm_StackDown(a);
 }
-}  // namespace
 
 // ---------------------------------------------------------------- activation
 
@@ -335,13 +338,7 @@ DCM_HANDLER(dcm4_10IdleStartTransReq) {
   dcm_Msg(pp_Object);
   t_dcm_ContextTable* c = dcm_Ctx();
   if (!c) return nullptr;
-  if (c->v_BearerType != DCM_BEARER_GPRS) {
-    // Data calls are not carried yet: the network side refuses.
-    ForEach([](t_dcm_ConnectedApplications* a) { dcm3_9SendToMapiStartTransErr(a, DCM_SELECT, DCM_REFUSED); });
-    dcm_FreeContext();
-    dcm_SendToController(DCM_END_COMMUNICATION_IND, nullptr, 0);
-    return nullptr;
-  }
+  if (c->v_BearerType != DCM_BEARER_GPRS) return dcm_CsdSetup();
   if (s_dcm_BearersInfos.v_GprsNetworkRegistrationState == 2) return dcm3_36BuildPdpActivationReq();
   const u8 b[] = {2, 1};
   dcm_SendToController(APPI_NET_GPRS_SWITCH_CLASS_REQ, b, sizeof b);

@@ -528,3 +528,106 @@ TEST_F(DcmTest, RegistrationAndBearerAvailability) {
 }
 
 }  // namespace
+
+namespace {
+
+class DcmCsdTest : public DcmTest {
+ public:
+  static t_dcm_Profile Csd(const char* number) {
+    t_dcm_Profile p{};
+    p.v_BearerType = DCM_BEARER_CSD;
+    t_dcm_CsdBearerProfile& c = p.u_BearerProfile.s_Csd;
+    std::strcpy(c.s_CalledNumber.a_PhoneNumber, number);
+    c.s_BcList.s_BcList1 = {7, {0xA1, 0x88, 0x89, 0x21, 0x15, 0x63, 0xA0}};
+    std::strcpy(c.s_LoginPassword.a_UserName, "dial");
+    c.v_CsdBearerProfileMask = DCM_CSD_NUMBER | DCM_CSD_BC | DCM_CSD_USER;
+    return p;
+  }
+  static void Appi1(u8 from, u8 inst, t_OperationType op, Bytes body) {
+    body.insert(body.begin(), 4, 0);
+    ToInst(from, inst, op, body);
+  }
+  // A data call of MMSNET's application 1 with its PPP client coming up.
+  void Connected() {
+    Bytes reg(8, 0);
+    reg.push_back(2);
+    AppiToProc(APPI_NET_REGISTRATION_IND, reg, PROCESS_SPN);
+    Start(PROCESS_MMSNET, 1, Csd("+33123"));
+    const Received* s = Last(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_NE(s, nullptr);
+    t_spc_AppiMoSetupReq r{};
+    std::memcpy(&r, s->bytes.data(), std::min(sizeof r, s->bytes.size()));
+    EXPECT_EQ(r.v_RestrictionCmd, 3);
+    EXPECT_STREQ(r.s_CalledNumber.a_PhoneNumber, "+33123");
+    EXPECT_EQ(r.s_LlcList.v_Llc1Length, 6);
+    EXPECT_EQ(r.s_LlcList.a_Llc1Contents[5], 0xBB);
+    EXPECT_EQ(r.v_CugIndex, 0xFFFF);
+    EXPECT_EQ(InstState(1), a_dcm_CallSetup);
+    Appi1(PROCESS_SPC, 1, APPI_CALL_MO_SETUP_CNF, {4});
+    Appi1(PROCESS_SPC, 1, APPI_CALL_MO_CONNECT_IND, {4});
+    EXPECT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_START_COUNTER_IND), 1u);
+    AppiToProc(MOBI_DSM_CONNECT_IND, {}, PROCESS_DSM);  // through the controller
+    ASSERT_EQ(g_Up.size(), 1u);
+    EXPECT_EQ(g_Up[0].desc.v_Type, 1);
+    EXPECT_EQ(g_Up[0].desc.v_Nsapi, 255);
+    EXPECT_EQ(g_Up[0].desc.v_LocalAddr, 65535u);
+    EXPECT_STREQ(g_Up[0].desc.a_Username, "dial");
+    EXPECT_EQ(InstState(1), a_dcm_CallConnected);
+  }
+};
+
+TEST_F(DcmCsdTest, DataCallUpThenStopAllWaitsForTheCallsEnd) {
+  Connected();
+  Event(1, 0, IPSTACK_EV_IF_UP);
+  ASSERT_NE(Last(PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_CNF), nullptr);
+  AppiToProc(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, {}, PROCESS_MMI);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_DCM_STOP_ALL_TRANSACTIONS_CNF), 0u);
+  EXPECT_EQ(Err(Last(PROCESS_MMSNET, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND)), (Bytes{1, 25, 3}));
+  // Stop-all refuses new starts meanwhile.
+  Start(PROCESS_ATPCTM, 2, Gprs("internet"));
+  EXPECT_EQ(Err(Last(PROCESS_ATPCTM, MAPI_DCM_START_TRANSACTION_ERR)), (Bytes{2, 25, 1}));
+  Rsp(PROCESS_MMSNET, 1, 1);
+  EXPECT_EQ(g_Down, std::vector<u32>{0});
+  Event(1, 0, IPSTACK_EV_IF_DOWN);
+  const Received* d = Last(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->appi(0, 2), (Bytes{4, 16}));
+  EXPECT_EQ(InstState(1), a_dcm_Disconnection);
+  Appi1(PROCESS_SPC, 1, APPI_CALL_DISCONNECT_CNF, {0, 0, 0, 0, 0, 0, 0, 4});
+  EXPECT_EQ(InstState(1), a_dcm_Idle);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_DCM_STOP_ALL_TRANSACTIONS_CNF), 1u);
+  EXPECT_FALSE(v_dcm_StopAllTransactionsFlag);
+}
+
+TEST_F(DcmCsdTest, PppClientFailureReleasesTheCall) {
+  Connected();
+  g_FailureCause = 6;
+  Event(1, 0, IPSTACK_EV_IF_FAILED);
+  ASSERT_EQ(Count(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ), 1u);
+  EXPECT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_ERR), 0u);
+  Appi1(PROCESS_SPC, 1, APPI_CALL_DISCONNECT_CNF, {0, 0, 0, 0, 0, 0, 0, 4});
+  EXPECT_EQ(Err(Last(PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_ERR)), (Bytes{1, 26, 1}));
+  EXPECT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_STOP_COUNTER_IND), 1u);
+  EXPECT_EQ(InstState(1), a_dcm_Idle);
+  EXPECT_EQ(p_ContextTable[0], nullptr);
+}
+
+TEST_F(DcmCsdTest, SetupErrorAndOvertakingCall) {
+  Bytes reg(8, 0);
+  reg.push_back(2);
+  AppiToProc(APPI_NET_REGISTRATION_IND, reg, PROCESS_SPN);
+  Start(PROCESS_MMSNET, 1, Csd("123"));
+  Appi1(PROCESS_SPC, 1, APPI_CALL_MO_SETUP_ERR, {16, 17});
+  EXPECT_EQ(Err(Last(PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_ERR)), (Bytes{1, 16, 17}));
+  EXPECT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_STOP_COUNTER_IND), 0u);
+  EXPECT_EQ(InstState(1), a_dcm_Idle);
+  // Another call overtakes the set-up: (25, 0) once the call is gone.
+  Start(PROCESS_MMSNET, 1, Csd("123"));
+  Appi1(PROCESS_SPC, 1, upv_OpWithKind(APPI_CALL_MO_SETUP_REQ, UPV_IND), {});
+  EXPECT_EQ(InstState(1), a_dcm_IncomingCall);
+  Appi1(PROCESS_SPC, 1, APPI_CALL_DISCONNECT_CNF, {});
+  EXPECT_EQ(Err(Last(PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_ERR)), (Bytes{1, 25, 0}));
+  EXPECT_EQ(InstState(1), a_dcm_Idle);
+}
+
+}  // namespace
