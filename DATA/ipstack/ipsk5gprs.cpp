@@ -108,7 +108,8 @@ void sndcp_AutoNotifyProc(TAuto* a, AutoNotification n) {
     info.itsRegistrationID = 0x534E0000u | d;
     gPPPLocalIP[d] = info.itsLocalIP;
     PPP_AutoNotifyProc(m, 1);
-    if (gfPPPLinkOpened[d] = info.itsIPPort != nullptr; gfPPPLinkOpened[d]) enip_sndcp_set_ip_out_port(m, info.itsIPPort);
+    gfPPPLinkOpened[d] = info.itsIPPort != nullptr;
+    if (gfPPPLinkOpened[d]) enip_sndcp_set_ip_out_port(m, info.itsIPPort);
   } else {
     if (gfPPPLinkOpened[d]) enip_ip_unregister_driver(info.itsRegistrationID);
     gfPPPLinkOpened[d] = false;
