@@ -10,7 +10,6 @@ namespace {
 
 using State = const t_OperationDescriptor*;
 
-constexpr t_OperationType APPI_CALL_DISCONNECT_IND = upv_OpWithKind(APPI_CALL_DISCONNECT_REQ, UPV_IND);
 enum : u8 { DCM_DISCONNECT_TYPE = 16, DCM_RESTRICTION_CMD = 3 };
 
 // Whether the call of each instance got connected (counters are due).
