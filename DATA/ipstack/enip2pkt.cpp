@@ -198,6 +198,19 @@ void enip_packet_release(TPacket* p) {
   }
 }
 
+void enip_packet_hand_over(TPacket* p) {
+  if (!p) return;
+  os_get_mutex(sPacketMutex);
+  if (!(p->itsFlags & PKT_FREE)) {
+    p->itsFlags |= PKT_FREE;
+    p->itsNext = p->itsPrev = nullptr;
+    --v_InUse;
+    // A header-only packet's header goes back; its buffer travels.
+    if (p->itsFlags & PKT_HEADER_ONLY) os_free(p);
+  }
+  os_release_mutex(sPacketMutex);
+}
+
 TPacket* enip_packet_duplicate(TModule* m, TPacket* p, PacketFlags kind) {
   if (!p || p->itsBufferLen > enip_packet_maxdatalen(m, kind)) return nullptr;
   TPacket* d = enip_packet_allocate(m, p->itsDataLen, kind);
@@ -339,7 +352,7 @@ void enip_stream_flush(TStream* s) {
 }
 
 void enip_stream_do_flush(TStream* s) {
-  while (s->itsFlags & STREAM_WRITABLE) {
+  while ((s->itsFlags & STREAM_WRITABLE) && !(s->itsFlags & STREAM_STOPPED)) {
     if (s->itsWriteEnd <= s->itsWriteStart) break;
     const u32 vl_Pending = static_cast<u32>(s->itsWriteEnd - s->itsWriteStart);
     s->itsFlags &= static_cast<u8>(~STREAM_WRITABLE);

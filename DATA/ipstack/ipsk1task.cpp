@@ -6,6 +6,7 @@
 #include "din5reg.h"
 #include "dmm.h"
 #include "ipstack.h"
+#include "sndcp.h"
 
 u8 TASK_PPP = IPSTACK_TASK;
 TModule* gPPP[IPSTACK_NB_DRIVERS];
@@ -18,16 +19,6 @@ u16 gPPPFailureCause[IPSTACK_NB_DRIVERS];
 TMutex gStackMutex;
 
 namespace {
-
-enum : t_OperationType { SN_NPDU_IND = 0x1C03 };
-// SNDCP's N-PDU indication as it reaches the stack.
-struct t_ipsk_NpduInd {
-  t_MsgHeader s_Header;
-  u8* p_NpduPtr;
-  u16 v_NpduLength;
-  u8 v_NpduOffset;
-  u8 v_Nsapi;
-};
 
 bool v_Leave;
 
@@ -72,10 +63,8 @@ void HandleMessage(t_MsgHeader* pp_Msg) {
         break;
       default: break;
     }
-  } else if (pp_Msg->v_OperationType == SN_NPDU_IND && pp_Msg->v_Length >= sizeof(t_ipsk_NpduInd)) {
-    // No GPRS driver takes N-PDUs yet: the buffer goes back.
-    const t_ipsk_NpduInd* n = reinterpret_cast<const t_ipsk_NpduInd*>(pp_Msg);
-    if (n->p_NpduPtr) dmm0_5ReleaseMemory(n->p_NpduPtr);
+  } else if (pp_Msg->v_OperationType == SN_NPDU_IND && pp_Msg->v_Length >= sizeof(t_sn_NpduInd)) {
+    SNDCP_RunProc(reinterpret_cast<const t_sn_NpduInd*>(pp_Msg));
   }
   RtkReleaseMemory(pp_Msg);
 }
@@ -96,6 +85,7 @@ void _bsd_stack_init() {
   }
   for (u8 d = 0; d < IPSTACK_NB_DRIVERS; ++d) ClearDriver(d);
   ipsk_csd_install();
+  ipsk_sndcp_install();
   gStackMutex = os_create_mutex();
 }
 
@@ -138,7 +128,10 @@ void ipstack_handle_object(t_RtkObject* o) {
         IP_RunProc();
       break;
     }
-    case RTK_OBJ_USER_EVENT: RtkClearEvents(o->u_ReceivedObj.v_UserEvent); break;  // bit 8: the CSD link
+    case RTK_OBJ_USER_EVENT:
+      RtkClearEvents(o->u_ReceivedObj.v_UserEvent);
+      if (o->u_ReceivedObj.v_UserEvent & (1u << IPSTACK_EVENT_CSD_LINK)) Link_RunProc();
+      break;
     default: break;
   }
 }

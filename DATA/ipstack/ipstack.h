@@ -273,6 +273,9 @@ bool enip_packet_init();
 void enip_packet_term();
 TPacket* enip_packet_allocate(TModule* m, u32 dataLen, PacketFlags kind);
 void enip_packet_release(TPacket* p);
+// The packet's memory leaves the stack with its data (to SNDCP, which
+// releases the block): no longer counted, nothing freed.
+void enip_packet_hand_over(TPacket* p);
 TPacket* enip_packet_duplicate(TModule* m, TPacket* p, PacketFlags kind);
 TPacket* enip_packet_convert(TModule* m, const TSndcpPacket* npdu, TPacketFreeProc freeProc);
 u32 enip_packet_maxdatalen(TModule* m, PacketFlags kind);
@@ -312,6 +315,7 @@ enum : u8 {
   STREAM_DATA = 0x08,
   STREAM_WRITABLE = 0x10,
   STREAM_ERROR = 0x20,
+  STREAM_STOPPED = 0x40,  // the far side asked us to stop sending
 };
 struct TStream {
   u8 itsFlags;
@@ -1117,6 +1121,66 @@ void ipsk_csd_set_link(TStreamProc read, TStreamProc write);
 void ipsk_csd_install();
 // The stream of a driver slot while its PPP client exists, else null.
 TStream* ipsk_csd_stream(u8 driver);
+// Without a link given, the call's bytes go through the data services
+// manager (DSM, 29): the link (type 8) registers with it for event 8 of the
+// stack task, reads the data towards the terminal and writes the data from
+// it. Link_RunProc runs on that event: reading resumes, and the V.24 flow
+// bit X stops (1) or resumes (0) the PPP client's output.
+enum : u8 { OS_LINK_DSM = 8 };
+enum : t_OperationType { MOBI_DSM_REGISTER_REQ = 0x1D30 };
+typedef struct st_dsm_RegisterReq {
+  t_MsgHeader s_Header;
+  u16 v_TimeOut;
+  u8 v_RegisterType;  // 0: by event
+  u8 v_TaskId;
+  u8 v_EventNumber;
+} t_dsm_RegisterReq;
+pmerror os_link_up(u8 driver, TOSHelpConfig* config, u32 mode);
+pmerror os_link_down(u8 driver, TOSHelpConfig* config);
+pmerror os_link_configure(u8 driver, TOSHelpConfig* config);
+void os_link_flush(u8 driver);
+pmerror dsm_link_up(u8 driver);
+pmerror dsm_link_down(u8 driver);
+u32 dsm_link_read(TStream* s, u8* buffer, u32 length);
+u32 dsm_link_write(TStream* s, u8* buffer, u32 length);
+void Link_RunProc();
+
+// The driver of a GPRS PDP context (network type 2): a module whose
+// packets travel to SNDCP as N-PDUs of its NSAPI; ipsk_sndcp_install (at
+// the socket layer's start) enters its up and down procedures for type 2.
+struct TSndcpDriver {
+  TModule itsModule;  // first: the driver is its module
+  TListPort itsListPort;
+  TPort itsDriverPort;  // the IP module's packets arrive here
+  TPort* itsOutPort;    // the IP module's input, once registered
+  u16 its_ntype;
+  u16 itsUsers;
+  u8 itsNsapi;
+  u8 itsFailureCause;
+  u32 itsLocalIP;
+  u32 itsMTU;
+  u32 itsTxPackets;
+  u32 itsRxPackets;
+  u32 itsDropped;
+};
+struct st_sn_NpduReq;
+void enip_sndcp_init(TModule* m, const char* name, TAutoNotificationProc notify, TPostRunProc postRun,
+                     TPacketAvailProc param);
+pmerror enip_sndcp_up(TModule* m);
+void enip_sndcp_down(TModule* m, bool force);
+void enip_sndcp_run(TModule* m);
+void enip_sndcp_term(TModule* m);
+// 1 when the module is up (the description filled), else 0.
+u32 enip_sndcp_fill_ip_driver_info(TModule* m, TIPDriverInfo* info);
+void enip_sndcp_set_ip_out_port(TModule* m, TPort* port);
+void enip_sndcp_ip_frame_read_from_ip(TPort* port, TPacket* p);
+// An N-PDU from SNDCP: to the driver of its NSAPI, else its buffer released.
+void SNDCP_RunProc(const st_sn_NpduReq* npduInd);
+void sndcp_PostRunProc(TModule* m);
+void sndcp_AutoNotifyProc(TAuto* a, AutoNotification n);
+pmerror _bsd_sndcp_up(u32 entry, const t_ipstack_IPNetDesc* desc);
+pmerror _bsd_sndcp_down(u32 entry);
+void ipsk_sndcp_install();
 
 // IP adapter.
 void enip_ppp_ip_init(TPPPIP* ip, TPPP* ppp);

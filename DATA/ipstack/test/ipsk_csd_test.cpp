@@ -123,16 +123,13 @@ TEST_F(CsdNetwork, UpWithIpcpsAddressesPingAndPeerTerminate) {
   EXPECT_EQ(ipstacktest::EventsTo(PROCESS_DCM), (std::vector<u8>{IPSTACK_EV_IF_FAILED, IPSTACK_EV_IF_DOWN}));
 }
 
-TEST_F(CsdNetwork, WithoutALinkOrWithBadCredentialsNothingStarts) {
-  ipsk_csd_set_link(nullptr, nullptr);
+// (Without a link given, the data services manager's is used: ipsk_dsm_test.)
+TEST_F(CsdNetwork, WithBadCredentialsNothingStarts) {
   t_ipstack_IPNetDesc d{};
   d.v_Type = 1;
   d.v_AppId = {PROCESS_MMSNET, 0};
   d.v_DcmId = {PROCESS_DCM, 0};
   u16 inst = 0;
-  EXPECT_EQ(_bsd_stack_up(&d, &inst), -1);
-  EXPECT_EQ(_bsd_getlasterror(inst), 222);
-  ipsk_csd_set_link(pppctest::Link::Read, pppctest::Link::Write);
   std::memset(d.a_Password, 'x', sizeof d.a_Password);  // no terminator
   EXPECT_EQ(_bsd_stack_up(&d, &inst), -1);
   EXPECT_EQ(gPPP[0], nullptr);

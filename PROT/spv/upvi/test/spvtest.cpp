@@ -64,7 +64,8 @@ void SpvTest::SetUp() {
   RtkInitSem(RAP_SEMAPHORE, 1, 1);
   for (u8 i = 0; i < k_NbRecorders; ++i) {
     ga_Processes[i] = {{.p_CFunction = Record}, nullptr, RTK_PROCESS_FUNCTION, ka_Recorders[i]};
-    s_ProcessImplementationTable[ka_Recorders[i]] = {&k_Task, i};
+    // A hosted process keeps its own place.
+    if (ka_Recorders[i] != hosted) s_ProcessImplementationTable[ka_Recorders[i]] = {&k_Task, i};
   }
   g_Test = this;
   StartTask(RECORDER_TASK, RECORDER_PRIO, [] { Rtk05_1RunProcess(&k_Task); });

@@ -81,6 +81,10 @@ class SpvTest : public rtkmsgtest::KernelTest {
   // Runs in the recorder after a message is kept.
   std::function<void(t_MsgHeader*)> on_receive;
 
+ protected:
+  // The process a SpvProcessTest hosts: no recorder takes its messages.
+  u8 hosted = RTK_PROCESS_NONE;
+
  private:
   int held_at_start = 0;
 };
@@ -97,7 +101,9 @@ class SpvTest : public rtkmsgtest::KernelTest {
 //   };
 class SpvProcessTest : public SpvTest {
  protected:
-  SpvProcessTest(u8 vp_Process, const t_OperationDescriptor* pp_Initial) : process(vp_Process), initial(pp_Initial) {}
+  SpvProcessTest(u8 vp_Process, const t_OperationDescriptor* pp_Initial) : process(vp_Process), initial(pp_Initial) {
+    hosted = vp_Process;
+  }
   void SetUp() override;
   void TearDown() override;
   virtual void InitProcess() = 0;
