@@ -69,6 +69,22 @@ bool InPrachState() {
   return pl_State == s_mac_PrachForUpEstab || pl_State == s_mac_PrachForCtrlBlockSending;
 }
 
+// Whether MAC applies new packet system information in its state: the
+// idle, waiting and starting states take it from the next start response
+// and report the update as unexpected (some as blocking), so none is posted.
+bool UpdateApplied() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
+  for (const t_OperationDescriptor* s :
+       {s_mac_PacketIdle, s_mac_WaitingForRlcUpReadyRsp, s_mac_WaitingForRrmSynchroForControlAckSending,
+        s_mac_PacketControlAckSending, s_mac_WaitingForRrmSynchroForCtrlBlockSending,
+        s_mac_WaitingForRrmSynchroForUpEstab, s_mac_WaitingForRrmSynchroForDwEstab, s_mac_WaitingInfos,
+        s_mac_WaitingForReturnToIdle}) {
+    if (s == pl_State) return false;
+  }
+  return true;
+}
+
 // The raw SI13/PSI13 allocation decoded into allocation 14; false when
 // it cannot be.
 bool DecodeSi13Ma() {
@@ -251,6 +267,7 @@ void mac06_02RamUpdatePsi13Req(const u8* pp_PacketSysInfo13) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MAC_GD_UPD_PSI13);
     return;
   }
+  if (!UpdateApplied()) return;
   auto* m = mac_NewFilled<t_mac_RaaUpdatePsi13Req>();
   if (m == nullptr) return;
   ToMsg(m->s_GlobalPowCtrlParam, sl_Psi13.s_GlobalPowCtrlParam);
@@ -273,9 +290,9 @@ void mac06_03RamUpdatePsi1Req(const u8* pp_OldPersistenceLevel, const u8* pp_Pac
     return;
   }
   const t_mac_CellInfo& c = s_mac_CellInfo;
-  if (sl_Psi1.v_T3192Value != c.v_T3192Value || sl_Psi1.v_T3168Value != c.v_T3168Value ||
+  if (UpdateApplied() && (sl_Psi1.v_T3192Value != c.v_T3192Value || sl_Psi1.v_T3168Value != c.v_T3168Value ||
       sl_Psi1.v_AccBurstType != c.v_AccessBurstType || !SameRlc(sl_Psi1.s_RlcUpParam, c.s_RlcUpParam) ||
-      !SameGpc(sl_Psi1.s_GlobalPowCtrlParam, s_mac_UpAndDwTbf.s_GlobalPowCtrlParam)) {
+      !SameGpc(sl_Psi1.s_GlobalPowCtrlParam, s_mac_UpAndDwTbf.s_GlobalPowCtrlParam))) {
     auto* m = mac_NewFilled<t_mac_RaaUpdatePsi1Req>();
     if (m != nullptr) {
       ToMsg(m->s_GlobalPowCtrlParam, sl_Psi1.s_GlobalPowCtrlParam);
@@ -301,7 +318,7 @@ void mac06_04RamUpdatePsi2Req(const u8* pp_PacketSysInfo2_1, const u8* pp_Packet
                                 pp_PacketSysInfo2_5, pp_PacketSysInfo2_6, pp_PacketSysInfo2_7, pp_PacketSysInfo2_8};
   if (al_Psi2[0] == nullptr) return;
   t_mac_DecodedPsi2 sl_Psi2;
-  if (mac08_06DecodeSeveralInstancePsi2(al_Psi2, SI_SIZE, &sl_Psi2) != MAC_DEC_OK) return;
+  if (!UpdateApplied() || mac08_06DecodeSeveralInstancePsi2(al_Psi2, SI_SIZE, &sl_Psi2) != MAC_DEC_OK) return;
   auto* m = mac_NewFilled<t_mac_RaaUpdatePsi2Req>();
   if (m == nullptr) return;
   std::memcpy(m->a_RefFreqList, sl_Psi2.a_RefFreqList, sizeof m->a_RefFreqList);
@@ -318,7 +335,7 @@ void mac06_05RamUpdatePsi3Req(const u8* pp_PacketSysInfo3) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MAC_GD_UPD_PSI3);
     return;
   }
-  if (sl_Psi3.v_Pmax == s_mac_CellInfo.v_PMax) return;
+  if (sl_Psi3.v_Pmax == s_mac_CellInfo.v_PMax || !UpdateApplied()) return;
   auto* m = mac_NewFilled<t_mac_RaaUpdatePsi3Req>();
   if (m == nullptr) return;
   m->v_Value = sl_Psi3.v_Pmax;
