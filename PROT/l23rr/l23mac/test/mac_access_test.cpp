@@ -1,6 +1,7 @@
 // Requests to layer 1, RR's calls and permission, packet access and uplink
 // establishment, RR's control blocks and idle control acknowledgements.
 #include <cstring>
+#include <string>
 
 #include "l1s.h"
 #include "lint.h"
@@ -448,6 +449,330 @@ TEST_F(MacAccess, T3170ExpiryReportsRrmActionAndEndsTheProcedure) {
   Inject(RAM_STOP_MAC_PROCEDURE_RSP, {}, PROCESS_RR);
   EXPECT_EQ(State(), s_mac_WaitingForRlcUpReadyRsp);
   EXPECT_EQ(Last<t_mac_RalUpMacIsReadyInd>(RAL_UP_MAC_IS_READY_IND).v_RespStatus, 1);
+}
+
+
+// ---------------------------------------------------------------- access
+
+TEST_F(MacAccess, OnePhaseOnCcchFromTheStartResponse) {
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 100), PROCESS_RLU);
+  EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForUpEstab);
+  const auto ind = Last<t_mac_RamStartMacProcedureIndMsg>(RAM_START_MAC_PROCEDURE_IND);
+  EXPECT_EQ(ind.v_MacProcedureType, MAC_PROC_ONE_PHASE);
+  EXPECT_EQ(rtk_GetBe16(ind.v_NbOctetCount), 100);
+  EXPECT_EQ(ind.v_RadioPrio, 2);
+  const Bytes ia = CaptureIa();
+  RrStartsOnCcch(&ia);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForUpEstabInOnePhase);
+  const auto t = Last<t_l1a_Macph_PackTransferReq>(MACPH_PACK_TRANSFER_REQ);
+  EXPECT_EQ(t.TBF_Mode.DL_Action, 3);
+  EXPECT_EQ(t.TBF_Mode.UL_Action, 0);
+  EXPECT_EQ(t.UL_Allocation.UL_TimeslotAllocation, 0x01);  // timeslot 7
+  EXPECT_EQ(t.UL_Allocation.TLLI, kTlli);
+  EXPECT_EQ(t.IntChanId, 254);
+  EXPECT_EQ(t.FreqAlloc.MA[0], 871);
+  const auto cnf = Last<t_mac_RalUpTbfEstablishCnf>(RAL_UP_TBF_ESTABLISH_CNF);
+  EXPECT_EQ(cnf.v_ContentionStatus, 0);
+  EXPECT_EQ(cnf.v_TimeslotAllocUp, 0x01);
+  EXPECT_TRUE(Of(RAL_UP_TBF_ESTABLISH_REJ).empty());
+  Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+  EXPECT_EQ(Cause(RAM_L1_CHANGE_STATE_IND), 2);
+  const auto f = Last<t_mac_RalRefToFilterInd>(RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(f.v_FilterType, MAC_FILTER_UP_TFI);
+  EXPECT_EQ(f.v_TimeslotAllocUp, 0x01);
+  EXPECT_EQ(State(), s_mac_UpTbfEstablished);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MacAccess, ProcedureTypeAndRefusalsOfTheAssignment) {
+  struct Case {
+    u8 cause, rlcMode;
+    u16 octets;
+    u8 type;
+  } cases[] = {{0, 1, 500, 1}, {1, 1, 500, 1}, {2, 1, 500, 1}, {3, 0, 128, 1}, {3, 0, 129, 0}, {3, 1, 10, 0}};
+  for (const Case& c : cases) {
+    got.clear();
+    SetState(s_mac_PacketIdle);
+    Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(c.cause, c.rlcMode, c.octets), PROCESS_RLU);
+    EXPECT_EQ(Last<t_mac_RamStartMacProcedureIndMsg>(RAM_START_MAC_PROCEDURE_IND).v_MacProcedureType, c.type);
+  }
+  // The last request is for unacknowledged mode: a one-phase allocation is 34.
+  got.clear();
+  const Bytes ia = CaptureIa();
+  RrStartsOnCcch(&ia);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 34);
+  EXPECT_TRUE(HasGd(0xD0280200));
+  EXPECT_TRUE(Of(MACPH_PACK_TRANSFER_REQ).empty());
+  EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
+  // An undecodable assignment is 67.
+  got.clear();
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 10), PROCESS_RLU);
+  Bytes bad = ia;
+  bad[3] = 0x00;  // not for a TBF
+  RrStartsOnCcch(&bad);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 67);
+}
+
+TEST_F(MacAccess, PrachBurstsT3186AndReferences) {
+  InPrach(2);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1000, 0x155), PROCESS_L1A);
+  EXPECT_GT(RtkTimerExtractValue(mac_TimerId(MAC_T3186)), 0u);
+  EXPECT_EQ(mac_Flag(macflag::AccessQueuedOrRejected), 2u);
+  auto f = Last<t_mac_RalRefToFilterInd>(RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(f.v_FilterType, MAC_FILTER_REQ_REF);
+  EXPECT_EQ(rtk_GetBe16(f.s_PacketReqRef.v_FrameNumber), 1000);
+  EXPECT_EQ(rtk_GetBe16(f.s_PacketReqRef.v_RandomAccessInfo), 0x155);
+  EXPECT_EQ(f.v_RetryBit, 0);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1100, 0x156), PROCESS_L1A);
+  EXPECT_EQ(Last<t_mac_RalRefToFilterInd>(RAL_REF_TO_FILTER_IND).v_RetryBit, 1);
+  EXPECT_EQ(State(), s_mac_PrachForUpEstab);
+  got.clear();
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1200, 0xFFFF), PROCESS_L1A);  // third and last, no reference
+  EXPECT_EQ(State(), s_mac_WaitingForPccchAssignForUpEstab);
+  EXPECT_EQ(RtkTimerExtractValue(mac_TimerId(MAC_T3186)), 0u);
+  EXPECT_GT(RtkTimerExtractValue(mac_TimerId(MAC_T3170)), 0u);
+  EXPECT_TRUE(Of(RAL_REF_TO_FILTER_IND).empty());
+  // MaxRetrans 0: straight to T3170 after the only burst.
+  InPrach(0);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1300, 0x10), PROCESS_L1A);
+  EXPECT_EQ(State(), s_mac_WaitingForPccchAssignForUpEstab);
+  // T3186 running out in PRACH: 66.
+  got.clear();
+  InPrach(3);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Expire(MAC_T3186);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 66);
+  EXPECT_EQ(Of(MACPH_PACK_STOP_PRACH_REQ).size(), 1u);
+}
+
+TEST_F(MacAccess, RejectsWithAndWithoutWaitAndQueuing) {
+  // Without wait indication: T3170 ends it with action 1.
+  InPrach(3);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Inject(RAL_PEER_ACCESS_REJECT_REQ, PeerLong(Reject(false)), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_AccessRejectedOrQueuedForUpEstab);
+  EXPECT_EQ(Of(MACPH_PACK_STOP_PRACH_REQ).size(), 1u);
+  Expire(MAC_T3170);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 65);
+  EXPECT_EQ(Cause(RAM_STOP_MAC_PROCEDURE_IND), 1);
+
+  // With one: T3172, and requests in the cell refused with 24 until it expires.
+  got.clear();
+  InPrach(3);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Inject(RAL_PEER_ACCESS_REJECT_REQ, PeerLong(Reject(true)), PROCESS_RLD);
+  EXPECT_TRUE(mac05_T3172Running());
+  EXPECT_EQ(Last<t_mac_RalRefToFilterInd>(RAL_REF_TO_FILTER_IND).v_Paging, 1);
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 10), PROCESS_RLU);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 24);
+  Ticks(mac05_MsToTicks(5000) + 2);
+  EXPECT_FALSE(mac05_T3172Running());
+  got.clear();
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(3, 0, 10), PROCESS_RLU);
+  EXPECT_TRUE(Of(RAL_UP_TBF_ESTABLISH_REJ).empty());
+  EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForUpEstab);
+
+  // Queuing: T3162 and the TQI to the filter; its expiry is 64.
+  got.clear();
+  InPrach(3);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Inject(RAL_PEER_QUEUING_NOTIFICATION_REQ, PeerShort(Queuing(0xBEEF)), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_AccessRejectedOrQueuedForUpEstab);
+  const auto f = Last<t_mac_RalRefToFilterInd>(RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(f.v_FilterType, MAC_FILTER_TQI);
+  EXPECT_EQ(rtk_GetBe16(f.v_Tqi), 0xBEEF);
+  Expire(MAC_T3162);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 64);
+
+  // Late answers after T3186 stopped are ignored in PRACH.
+  got.clear();
+  InPrach(3);
+  Inject(RAL_PEER_ACCESS_REJECT_REQ, PeerLong(Reject(false)), PROCESS_RLD);
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(State(), s_mac_PrachForUpEstab);
+}
+
+TEST_F(MacAccess, OnePhaseOnPacchAndTheAssignmentChangedBeforeLayer1Answers) {
+  InPrach(3);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForUpEstabInOnePhase);
+  EXPECT_EQ(Last<t_mac_RalUpTbfEstablishCnf>(RAL_UP_TBF_ESTABLISH_CNF).v_UpTfi, 9);
+  EXPECT_EQ(Last<t_l1a_Macph_PackTransferReq>(MACPH_PACK_TRANSFER_REQ).UL_Allocation.UL_TimeslotAllocation, 0x30);
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  EXPECT_EQ(Of(MACPH_PACK_TRANSFER_REQ).size(), 2u);
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_IND).size(), 1u);
+  Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForUpEstabInOnePhase);  // the first of two
+  Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+  EXPECT_EQ(State(), s_mac_UpTbfEstablished);
+  EXPECT_EQ(Of(RAM_L1_CHANGE_STATE_IND).size(), 1u);
+}
+
+TEST_F(MacAccess, TwoPhaseT3168OnlyWhenBothAreConfirmed) {
+  for (bool blockFirst : {true, false}) {
+    got.clear();
+    mac05_StopTimer(MAC_T3168);
+    l1s19_12ClearCtrlMsgQueue();
+    InPrach(3);
+    s_mac_UplinkTbf.s_ChannelReqDesc.v_RlcMode = 1;
+    Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+    Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaSingle()), PROCESS_RLD);
+    ASSERT_EQ(State(), s_mac_WaitingForPacchAssignForUpEstabInTwoPhases);
+    const auto t = Last<t_l1a_Macph_PackTransferReq>(MACPH_PACK_TRANSFER_REQ);
+    EXPECT_EQ(t.TBF_Mode.UL_Action, MAC_TBF_SINGLE_BLOCK);
+    EXPECT_EQ(t.UL_Allocation.UL_TimeslotAllocation, 0x10);
+    ASSERT_EQ(CtrlCount(), 1);
+    const t_pack_tx_PDCH_req& prr = LastCtrl();
+    EXPECT_EQ(prr.pdu_up.pacch_nb.bsn & 0xFF, MAC_BLOCK_PRR);
+    EXPECT_EQ(prr.pdu_up.pacch_nb.data[1] >> 2, 5);         // Packet Resource Request
+    EXPECT_EQ(prr.pdu_up.pacch_nb.data[1], 5 << 2 | 1 << 1);  // access type 0 (two-phase) ...
+    EXPECT_EQ(prr.pdu_up.pacch_nb.data[2] >> 7, 0);
+    EXPECT_GT(prr.pdu_up.pacch_nb.byte_offset * 8 + prr.pdu_up.pacch_nb.bit_offset, 8 * 8);  // after the TLLI
+    if (blockFirst) {
+      Inject(MP_pack_tx_PDCH_cnf, TxCnf(MAC_BLOCK_PRR), PROCESS_L1S);
+      EXPECT_EQ(RtkTimerExtractValue(mac_TimerId(MAC_T3168)), 0u);
+      Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+    } else {
+      Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+      EXPECT_EQ(RtkTimerExtractValue(mac_TimerId(MAC_T3168)), 0u);
+      Inject(MP_pack_tx_PDCH_cnf, TxCnf(MAC_BLOCK_PRR), PROCESS_L1S);
+    }
+    EXPECT_GT(RtkTimerExtractValue(mac_TimerId(MAC_T3168)), 0u) << blockFirst;
+  }
+  s_mac_UplinkTbf.s_ChannelReqDesc.v_RlcMode = 0;
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForUpEstabInTwoPhases);
+  EXPECT_EQ(Last<t_mac_RalUpTbfEstablishCnf>(RAL_UP_TBF_ESTABLISH_CNF).v_ContentionStatus, 1);
+  EXPECT_EQ(RtkTimerExtractValue(mac_TimerId(MAC_T3168)), 0u);
+  Inject(MACPH_PACK_TRANSFER_CNF, {}, PROCESS_L1A);
+  EXPECT_EQ(State(), s_mac_UpTbfEstablished);
+  // T3168 running out before the assignment is 36; a refused block with the
+  // transfer answered ends it with 34.
+  got.clear();
+  SetState(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases);
+  Expire(MAC_T3168);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 36);
+  got.clear();
+  SetState(s_mac_WaitingForPacchAssignForUpEstabInTwoPhases);
+  mac_SetFlag(macflag::MacphPackTransferCnfReceived, 1);
+  mac_SetFlag(macflag::MpPackTxPdchCnfReceived, 0);
+  Inject(MP_pack_tx_PDCH_rej, TxRej(MAC_BLOCK_PRR), PROCESS_L1S);
+  EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), 34);
+}
+
+TEST_F(MacAccess, TwoPhaseOnCcchSendsTheRequestWithTheCausesAccessType) {
+  struct Case {
+    u8 cause, access;
+  } cases[] = {{0, 2}, {1, 1}, {2, 3}, {3, 0}};
+  for (const Case& c : cases) {
+    got.clear();
+    l1s19_12ClearCtrlMsgQueue();
+    SetState(s_mac_WaitingForRrmSynchroForUpEstab);
+    s_mac_UplinkTbf.s_ChannelReqDesc = {3, 2, 0, 0, 100, c.cause};
+    // The capture's assignment made a single block on timeslot 7.
+    const Bytes ia = CaptureIa();
+    Bits w(MAC_IA_SIZE);
+    for (u32 i = 0; i <= 11; ++i) w.Put(ia[i], 8);  // up to the empty mobile allocation
+    w.Seq({1, 1, 0, 0, 0});                           // H H, uplink, single block
+    w.Put(0, 1).Put(10, 5).Put(0, 2).Put(0, 5).Put(10, 6).Put(5, 5);
+    while (w.pos < 8 * w.size()) w.Put(0x2B >> (7 - w.pos % 8) & 1, 1);  // L: no power control, padding
+    const Bytes single = w.b;
+    RrStartsOnCcch(&single);
+    if (State() != s_mac_WaitingForPacchAssignForUpEstabInTwoPhases) {
+      ADD_FAILURE() << "single block IA not taken, cause " << +c.cause;
+      return;
+    }
+    const u8* d = LastCtrl().pdu_up.pacch_nb.data;
+    EXPECT_EQ((d[1] & 1) << 1 | d[2] >> 7, c.access) << +c.cause;
+  }
+}
+
+// ---------------------------------------------------------------- control blocks
+
+TEST_F(MacAccess, ControlBlockInTransferConfirmedOnlyByItsIdentifier) {
+  SetState(s_mac_UpTbfEstablished);
+  mac_SetFlag(macflag::RetryBit, 1);
+  Bytes block(24, 0x2B);
+  block[0] = 0x00;
+  block[1] = 4 << 2;
+  Inject(RAM_SEND_CTRL_BLOCK_REQ, block, PROCESS_RR);
+  const t_pack_tx_PDCH_req& e = LastCtrl();
+  EXPECT_EQ(e.pdu_up.pacch_nb.data[0], 0x41);
+  EXPECT_EQ(e.pdu_up.pacch_nb.bsn & 0xFF, MAC_BLOCK_RRM);
+  EXPECT_EQ(e.s_Header.v_queue_id, L1S_Q_CTRL_MSG);
+  Inject(MP_pack_tx_PDCH_cnf, TxCnf(MAC_BLOCK_CTRL_ACK), PROCESS_L1S);
+  Inject(MP_pack_tx_PDCH_cnf, TxCnf(MAC_BLOCK_PRR), PROCESS_L1S);
+  EXPECT_TRUE(Of(RAM_SEND_CTRL_BLOCK_CNF).empty());
+  Inject(MP_pack_tx_PDCH_cnf, TxCnf(MAC_BLOCK_RRM), PROCESS_L1S);
+  EXPECT_EQ(Of(RAM_SEND_CTRL_BLOCK_CNF).size(), 1u);
+  Inject(MP_pack_tx_PDCH_rej, TxRej(MAC_BLOCK_RRM), PROCESS_L1S);
+  EXPECT_EQ(Cause(RAM_SEND_CTRL_BLOCK_REJ), 1);
+}
+
+TEST_F(MacAccess, ControlBlockInIdleOnPrachAndItsRefusals) {
+  SetState(s_mac_PacketIdle);
+  Inject(RAM_SEND_CTRL_BLOCK_REQ, Bytes(24, 0x2B), PROCESS_RR);
+  EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForCtrlBlockSending);
+  const auto ind = Last<t_mac_RamStartMacProcedureIndMsg>(RAM_START_MAC_PROCEDURE_IND);
+  EXPECT_EQ(ind.v_MacProcedureType, 0);
+  EXPECT_EQ(rtk_GetBe16(ind.v_NbOctetCount), 23);
+  // PRACH, a single block assigned on PCCCH, sent and confirmed.
+  InPrach(1, s_mac_PrachForCtrlBlockSending);
+  Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaSingle()), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_UpSingleBlockRequestedForCtrlBlockSending);
+  const auto sb = Last<t_l1a_Macph_PackUlSingleBlockReq>(MACPH_PACK_UL_SINGLE_BLOCK_REQ);
+  EXPECT_EQ(sb.TimeSlot, 3);
+  EXPECT_EQ(sb.Data[0], 0x40);
+  EXPECT_EQ(sb.Data[1], 0x2B);
+  Inject(MACPH_PACK_UL_SINGLE_BLOCK_CNF, {}, PROCESS_L1A);
+  EXPECT_EQ(Of(RAM_SEND_CTRL_BLOCK_CNF).size(), 1u);
+  EXPECT_EQ(Of(RAM_STOP_MAC_PROCEDURE_IND).size(), 1u);
+  EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
+
+  struct Case {
+    const char* what;
+    u8 cause;
+  } cases[] = {{"queuing", 22}, {"T3186", 66}, {"dynamic", 34}, {"T3170", 65}, {"single block refused", 1}};
+  for (const Case& c : cases) {
+    got.clear();
+    InPrach(1, s_mac_PrachForCtrlBlockSending);
+    Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
+    const std::string w = c.what;
+    if (w == "queuing") Inject(RAL_PEER_QUEUING_NOTIFICATION_REQ, PeerShort(Queuing(1)), PROCESS_RLD);
+    if (w == "T3186") Expire(MAC_T3186);
+    if (w == "dynamic") Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+    if (w == "T3170") {
+      Inject(MACPH_PACK_ALOHA_52_IND, Aloha(3, 4), PROCESS_L1A);
+      Expire(MAC_T3170);
+    }
+    if (w == "single block refused") {
+      Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaSingle()), PROCESS_RLD);
+      Inject(MACPH_PACK_UL_SINGLE_BLOCK_REJ, {}, PROCESS_L1A);
+    }
+    EXPECT_EQ(Cause(RAM_SEND_CTRL_BLOCK_REJ), c.cause) << c.what;
+    EXPECT_TRUE(State() == s_mac_WaitingInfos || State() == s_mac_WaitingForReturnToIdle) << c.what;
+  }
+}
+
+TEST_F(MacAccess, ControlAcknowledgementInIdle) {
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_DW_START_CTRL_ACK_REQ, {0x00, 0x64, 0x04, 0xE2}, PROCESS_RLD);  // frame 100, quarter bit 1250
+  EXPECT_EQ(Last<t_mac_RamStartMacProcedureIndMsg>(RAM_START_MAC_PROCEDURE_IND).v_MacProcedureType, 4);
+  EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForControlAckSending);
+  RrStartsOnCcch(nullptr);
+  EXPECT_EQ(State(), s_mac_PacketControlAckSending);
+  EXPECT_EQ(Last<t_l1a_Macph_PackCtrlAckReq>(MACPH_PACK_CTRL_ACK_REQ).TimeSlot, 2);
+  EXPECT_EQ(Cause(RAM_L1_CHANGE_STATE_IND), 1);
+  Inject(RAL_DW_END_CTRL_ACK_REQ, {0, 0, 0, 0}, PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
+  EXPECT_EQ(Of(RAM_STOP_MAC_PROCEDURE_IND).size(), 1u);
 }
 
 }  // namespace
