@@ -597,6 +597,33 @@ TEST_F(MacAccess, RejectsWithAndWithoutWaitAndQueuing) {
   EXPECT_EQ(State(), s_mac_PrachForUpEstab);
 }
 
+TEST_F(MacAccess, RrsRefusalToStartBecomesTheRejectCause) {
+  // RR lets an access whose answer names no burst of ours run out and
+  // refuses the start; its cause goes to the requester.
+  struct Case {
+    u8 rr, cause;
+    const t_OperationDescriptor* next;
+  } cases[] = {{0, 0, s_mac_PacketIdle},    {5, 48, s_mac_PacketIdle},   {16, 16, s_mac_WaitingInfos},
+               {17, 17, s_mac_WaitingInfos}, {21, 21, s_mac_WaitingInfos}, {32, 32, s_mac_PacketIdle},
+               {33, 33, s_mac_PacketIdle}};
+  for (const Case& c : cases) {
+    got.clear();
+    SetState(s_mac_WaitingForRrmSynchroForUpEstab);
+    Inject(RAM_START_MAC_PROCEDURE_ERR, {1, c.rr, 0, 0}, PROCESS_RR);
+    EXPECT_EQ(Cause(RAL_UP_TBF_ESTABLISH_REJ), c.cause) << +c.rr;
+    EXPECT_EQ(State(), c.next) << +c.rr;
+    got.clear();
+    SetState(s_mac_WaitingForRrmSynchroForCtrlBlockSending);
+    Inject(RAM_START_MAC_PROCEDURE_ERR, {0, c.rr, 0, 0}, PROCESS_RR);
+    EXPECT_EQ(Cause(RAM_SEND_CTRL_BLOCK_REJ), c.cause) << +c.rr;
+  }
+  got.clear();
+  SetState(s_mac_WaitingForRrmSynchroForUpEstab);
+  Inject(RAM_START_MAC_PROCEDURE_ERR, {1, 7, 0, 0}, PROCESS_RR);
+  EXPECT_TRUE(HasGd(0xD0280300, DIN_GD_BLOCKING));
+  EXPECT_TRUE(got.empty());
+}
+
 TEST_F(MacAccess, OnePhaseOnPacchAndTheAssignmentChangedBeforeLayer1Answers) {
   InPrach(3);
   Inject(MACPH_PACK_ALOHA_52_IND, Aloha(1, 2), PROCESS_L1A);
