@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : u8 { SI_SIZE = 23, CELL_DESC_SIZE = 16, IA_SIZE = MAC_IA_SIZE };
+enum : u8 { SI_SIZE = 23, CELL_DESC_SIZE = 16, IA_SIZE = MAC_IA_SIZE, CCCH_BLOCK = 23, PADDING = 0x2B };
 enum : u16 { PDCH_ASSIGN_SIZE = 335 };
 
 // Posts a message MAC sends to itself.
@@ -46,12 +46,15 @@ t_mac_MaStruct FromMsg(const t_mac_MaStruct24& rp_From) {
   return sl_Ma;
 }
 
-// A copy of RR's buffer in a kernel block, as a 32-bit address.
-void CopyBlock(u8* pp_Field, const u8* pp_Source, u16 vp_Size) {
+// A copy of vp_Copied bytes of RR's buffer in a kernel block of
+// vp_Size bytes (the rest vp_Fill), as a 32-bit address.
+void CopyBlock(u8* pp_Field, const u8* pp_Source, u16 vp_Size, u16 vp_Copied, u8 vp_Fill) {
   if (pp_Source == nullptr) return;
   auto* pl_Block = static_cast<u8*>(RtkGetMemory(vp_Size));
   if (pl_Block == nullptr) return;
-  std::memcpy(pl_Block, pp_Source, vp_Size);
+  const u16 n = vp_Copied < vp_Size ? vp_Copied : vp_Size;
+  std::memcpy(pl_Block, pp_Source, n);
+  std::memset(pl_Block + n, vp_Fill, vp_Size - n);
   rtk_PutBe32(pp_Field, rtk_PtrToU32(pl_Block));
 }
 const u8* BlockOf(const u8* pp_Field) {
@@ -189,11 +192,16 @@ void mac06_00RamStartMacProcedureRsp(t_mac_PrachCtrlParam sp_PrachCtrlParam, con
       if (sl_Gpc.v_Alpha != 0xFF) ToMsg(m->s_GlobalPowCtrlParam, sl_Gpc);
       m->s_RlcUpParam = sl_Rlc;
       if (sl_Ma.v_MaNumber != 0xFF) ToMsg(m->s_GprsMobileAllocation, sl_Ma);
+      // RR's IMMEDIATE ASSIGNMENTs are CCCH blocks: 23 octets, padded to
+      // the decoder's size. The PDCH ASSIGNMENT COMMAND's contents follow
+      // their length octet in RR's message: no more than that is read.
       if (pp_ImmediateAssignment1 != nullptr) {
-        CopyBlock(m->p_ImmediateAssignment1, pp_ImmediateAssignment1, IA_SIZE);
-        CopyBlock(m->p_ImmediateAssignment2, pp_ImmediateAssignment2, IA_SIZE);
+        CopyBlock(m->p_ImmediateAssignment1, pp_ImmediateAssignment1, IA_SIZE, CCCH_BLOCK, PADDING);
+        CopyBlock(m->p_ImmediateAssignment2, pp_ImmediateAssignment2, IA_SIZE, CCCH_BLOCK, PADDING);
       }
-      CopyBlock(m->p_PdchAssignment, pp_PdchAssignment, PDCH_ASSIGN_SIZE);
+      if (pp_PdchAssignment != nullptr) {
+        CopyBlock(m->p_PdchAssignment, pp_PdchAssignment, PDCH_ASSIGN_SIZE, pp_PdchAssignment[-1], 0);
+      }
     }
   } else {
     m->s_PrachCtrlParam = sp_PrachCtrlParam;

@@ -112,8 +112,8 @@ void Start(fuzzkit::Input& in) {
   if (StateOf() != s_mac_WaitingForRrmSynchroForUpEstab) return;
   const u8 tlli[4] = {0xC0, 0, 0, 1};
   if ((vl_Kind & 1) == 0) {
-    Bytes ia = in.Bytes(MAC_IA_SIZE);
-    ia.resize(MAC_IA_SIZE, 0x2B);
+    Bytes ia = in.Bytes(23);  // a CCCH block
+    ia.resize(23, 0x2B);
     const bool vl_WithIa = (vl_Kind & 2) != 0;
     mac06_00RamStartMacProcedureRsp({0xFF, 0xFF, 0xFF, 0xFF}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, ka_Si13, ka_CellDesc, 30,
@@ -200,7 +200,7 @@ void WriteSeeds() {
                     0xC8, 0x00, 0x30, 0x0B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
   Bytes c = {2};
   c.insert(c.end(), req.begin(), req.end());
-  PutBits(c, ia, MAC_IA_SIZE);
+  PutBits(c, ia, 23);
   Put(c, {1, 1, 1, 5, 0});  // transfer confirmed; a burst confirmation
   fuzzkit::WriteSeed("ccch-one-phase", c);
 
