@@ -107,8 +107,20 @@ class MacLabAccess : public rrmlab::LabHandset {
     if (next(1) != 0) return {-1, -1};
     return {tfi, next(3)};
   }
+  // GMM's answer to each cell indication of RR: RR then allows MAC's
+  // procedures again.
+  void AnswerRrAsGmm() {
+    std::vector<Seen> cells;
+    for (const Seen& s : seen)
+      if ((s.op == RR_ACT_IND || s.op == RR_ACT_CNF) && s.body.size() >= sizeof(T_rr_act_rsp)) cells.push_back(s);
+    if (cells.size() <= cells_answered) return;
+    cells_answered = cells.size();
+    From(PROCESS_GMM, RR_ACT_RSP, Bytes(cells.back().body.begin(), cells.back().body.begin() + sizeof(T_rr_act_rsp)));
+  }
   std::vector<MacSeen> mac;
+  size_t cells_answered = 0;
   size_t answered = 0;
+  int last_cause = -1;
 };
 
 TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
@@ -120,11 +132,8 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
   Hook();
   Activate(3);
   ASSERT_TRUE(hs().RunUntil([this] { return State() == s_rrm_I51; }, 60 * kSecond)) << Trail();
-  const auto cnf = Of(RR_ACT_CNF), ind = Of(RR_ACT_IND);
-  ASSERT_FALSE(cnf.empty() && ind.empty()) << Trail();
-  const Seen& cell = !ind.empty() ? ind.back() : cnf.back();
-  ASSERT_GE(cell.body.size(), sizeof(T_rr_act_rsp));
-  From(PROCESS_GMM, RR_ACT_RSP, Bytes(cell.body.begin(), cell.body.begin() + sizeof(T_rr_act_rsp)));
+  AnswerRrAsGmm();
+  ASSERT_EQ(cells_answered, 1u) << Trail();
 
   // RR's permission; MAC asks the RLC uplink whether it is ready.
   ASSERT_TRUE(RunUntilMac(RAL_UP_MAC_IS_READY_IND, 5 * kSecond)) << Trail();
@@ -137,6 +146,7 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
   while (!vl_Confirmed && hs().Now() < vl_End) {
     ASSERT_TRUE(hs().RunUntil(
         [this] {
+          AnswerRrAsGmm();
           if (MacState() == s_mac_WaitingForRlcUpReadyRsp && !MacOf(RAL_UP_MAC_IS_READY_IND).empty() &&
               answered < MacOf(RAL_UP_MAC_IS_READY_IND).size()) {
             answered = MacOf(RAL_UP_MAC_IS_READY_IND).size();
@@ -145,7 +155,7 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
           return MacState() == s_mac_PacketIdle;
         },
         30 * kSecond))
-        << Trail();
+        << "MAC state " << +mac00_01GetMacStateNumber() << ", RR's last cause " << last_cause << Trail();
     mac.clear();
     answered = 0;
     const size_t vl_Bursts = Of(PH_ALOHA_IND).size();
@@ -174,6 +184,7 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
       ASSERT_EQ(MacOf(RAM_START_MAC_PROCEDURE_ERR).size(), 1u) << Trail();
       EXPECT_EQ(MacOf(RAL_UP_TBF_ESTABLISH_REJ)[0].body[0], MacOf(RAM_START_MAC_PROCEDURE_ERR)[0].body[1]);
       EXPECT_TRUE(MacOf(MACPH_PACK_TRANSFER_REQ).empty());
+      last_cause = MacOf(RAM_START_MAC_PROCEDURE_ERR)[0].body[1];
       if (!vl_Early) std::printf("[ figures ] early reference at FN %u: refused after %.0f ms\n", vl_Fn, vl_Ms);
       vl_Early = true;
       continue;
@@ -182,10 +193,10 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
     EXPECT_GE(vl_Fn + 256, kRightFrom) << "FN " << vl_Fn;
     ASSERT_TRUE(RunUntilMac(MACPH_PACK_TRANSFER_REQ, kSecond)) << Trail();
     t_l1a_Macph_PackTransferReq t;
-    const Bytes& tb = MacOf(MACPH_PACK_TRANSFER_REQ)[0].body;
+    const Bytes tb = MacOf(MACPH_PACK_TRANSFER_REQ)[0].body;
     ASSERT_EQ(tb.size(), sizeof t);
     std::memcpy(&t, tb.data(), sizeof t);
-    const Bytes& cb = MacOf(RAL_UP_TBF_ESTABLISH_CNF)[0].body;
+    const Bytes cb = MacOf(RAL_UP_TBF_ESTABLISH_CNF)[0].body;
     ASSERT_GE(cb.size(), sizeof(t_mac_RalUpTbfEstablishCnf) - sizeof(t_MsgHeader));
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_TimeslotAllocUp) - sizeof(t_MsgHeader)], 0x01) << "TS 7";
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_ContentionStatus) - sizeof(t_MsgHeader)], 0);
