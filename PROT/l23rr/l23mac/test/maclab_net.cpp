@@ -16,6 +16,8 @@
 #include "rrm40gprs.h"
 #include "rrmlab.h"
 
+extern u32 v_mac_Tlli;
+
 namespace {
 
 constexpr u32 kRightFrom = 42432;
@@ -170,12 +172,14 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
     const auto start = MacOf(RAM_START_MAC_PROCEDURE_IND);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].body[0], 1);  // one-phase
-    // The last burst of this attempt.
+    // The bursts of this attempt.
+    std::vector<Ph_AlohaInd_t> bursts;
     const auto alohas = Of(PH_ALOHA_IND);
     for (size_t i = vl_Bursts; i < alohas.size(); ++i) {
       if (alohas[i].body.size() < sizeof(Ph_AlohaInd_t)) continue;
       Ph_AlohaInd_t a;
       std::memcpy(&a, alohas[i].body.data(), sizeof a);
+      bursts.push_back(a);
       vl_Fn = a.FrameNumber;
     }
     if (!MacOf(RAL_UP_TBF_ESTABLISH_REJ).empty()) {
@@ -200,15 +204,23 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
     ASSERT_GE(cb.size(), sizeof(t_mac_RalUpTbfEstablishCnf) - sizeof(t_MsgHeader));
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_TimeslotAllocUp) - sizeof(t_MsgHeader)], 0x01) << "TS 7";
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_ContentionStatus) - sizeof(t_MsgHeader)], 0);
-    // The assignment RR took from CCCH: TFI and USF as MAC configured them.
+    // The assignment RR took from CCCH (the RA and frame of one of the
+    // bursts): TFI and USF as MAC configured them.
     Bytes ia;
     for (const Seen& s : Of(PH_CCCH_IND)) {
-      if (s.body.size() >= 2 + 23 && s.body[2 + 2] == 0x3F) ia = Bytes(s.body.begin() + 2, s.body.begin() + 2 + 23);
+      if (s.body.size() < 2 + 23 || s.body[2 + 2] != 0x3F) continue;
+      for (const Ph_AlohaInd_t& a : bursts) {
+        const u32 t1 = a.FrameNumber / 1326 % 32, t3 = a.FrameNumber % 51, t2 = a.FrameNumber % 26;
+        if (s.body[2 + 7] == a.AlohaRef && s.body[2 + 8] == (t1 << 3 | t3 >> 3) && s.body[2 + 9] == ((t3 & 7) << 5 | t2)) {
+          ia = Bytes(s.body.begin() + 2, s.body.begin() + 2 + 23);
+        }
+      }
     }
+    ASSERT_FALSE(ia.empty()) << "no IMMEDIATE ASSIGNMENT naming a burst of the access";
     const auto [tfi, usf] = TfiUsf(ia);
     EXPECT_EQ(t.UL_Allocation.UL_TFI, tfi);
     EXPECT_EQ(t.UL_Allocation.UL_DynamicAllocation.UL_USF[7], usf);
-    EXPECT_EQ(t.UL_Allocation.TLLI, kTlli);
+    EXPECT_EQ(t.UL_Allocation.TLLI, v_mac_Tlli);  // RR's, from the start response
     EXPECT_EQ(t.UL_Allocation.UL_TimeslotAllocation, 0x01);
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_UpTfi) - sizeof(t_MsgHeader)], tfi);
     ASSERT_TRUE(hs().RunUntil([this] { return MacState() == s_mac_UpTbfEstablished; }, 2 * kSecond)) << Trail();
