@@ -18,6 +18,12 @@ enum : t_OperationType {
   RAA_UPDATE_PSI1_REQ = 0x0250, RAA_UPDATE_PSI2_REQ = 0x0258, RAA_UPDATE_PSI3_REQ = 0x0260,
   RAA_UPDATE_PSI13_REQ = 0x0288, RAA_START_MAC_PROCEDURE_RSP = 0x0294, RAG_TEST_MODE_REQ = 0x02C8,
 };
+// MAC's primitives to RR.
+enum : t_OperationType {
+  RAM_ABORT_MAC_PROCEDURE_CNF = 0x0271, RAM_SEND_CTRL_BLOCK_CNF = 0x0279, RAM_START_MAC_PROCEDURE_IND = 0x0293,
+  RAM_STOP_MAC_PROCEDURE_IND = 0x029B, RAM_L1_CHANGE_STATE_IND = 0x02A3, RAM_TBF_ESTABLISHED_IND = 0x02AB,
+  RAM_MAC_IS_READY_IND = 0x02B3,
+};
 
 // ---------------------------------------------------------------- timers
 
@@ -248,3 +254,4 @@ enum : u32 {
 
 #include "mac08csn1.h"
 #include "mac1rows.h"
+#include "mac4int.h"

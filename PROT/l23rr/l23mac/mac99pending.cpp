@@ -1,8 +1,7 @@
 // The handlers of MAC's rows whose procedures are not built yet, in one
 // list: each reports "not built" (General Defense level 2, code
 // 0xD099 << 16 | file << 8 | function) and keeps the state, or takes the
-// next state its row names. A file that builds one removes it here. RR's
-// direct calls are taken and nothing follows.
+// next state its row names. A file that builds one removes it here.
 #include "mac0int.h"
 
 namespace {
@@ -18,38 +17,14 @@ const t_OperationDescriptor* NotBuilt(u8 vp_File, u8 vp_Function) {
     return NotBuilt(file, function);       \
   }
 
-MAC_PENDING(mac07_02RaaUpdatePsi1Req, 7, 2)
-MAC_PENDING(mac07_03RaaUpdatePsi3Req, 7, 3)
-MAC_PENDING(mac07_04RaaUpdatePsi13Req, 7, 4)
-MAC_PENDING(mac07_05RaaUpdatePsi2Req, 7, 5)
-MAC_PENDING(mac07_06SendCtrlBlockInTransfer, 7, 6)
-MAC_PENDING(mac07_08RamUpdateSiReq, 7, 8)
-MAC_PENDING(mac07_10RamSendCtrlBlockRejNotReady, 7, 10)
-MAC_PENDING(mac07_11RalUpTbfEstablishRejNotReady, 7, 11)
 MAC_PENDING(mac07_20RalPeerPwrctrlTimingAdv, 7, 20)
-MAC_PENDING(mac07_21RamMacProcedureAllowedReq, 7, 21)
-MAC_PENDING(mac07_22MpPackTxPdchCnf, 7, 22)
-MAC_PENDING(mac07_23MpPackTxPdchRej, 7, 23)
-MAC_PENDING(mac07_26MacphPackAloha52Ind, 7, 26)
 MAC_PENDING(mac07_30RalPeerDwAssignReqBeforeSynchro, 7, 30)
 MAC_PENDING(mac07_31RalPeerDwAssignReqAfterRrmSynchro, 7, 31)
 MAC_PENDING(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch, 7, 32)
 MAC_PENDING(mac07_33ResourceReassignmentForDownlink, 7, 33)
 MAC_PENDING(mac07_34RamImmediateAssignForDwReq, 7, 34)
-MAC_PENDING(mac10_00RalUpTbfEstablishReq, 10, 0)
-MAC_PENDING(mac10_01RamSendCtrlBlockReq, 10, 1)
 MAC_PENDING(mac10_02RamImmediateAssignForDwReq, 10, 2)
 MAC_PENDING(mac10_03RamPdchAssignForDwReq, 10, 3)
-MAC_PENDING(mac10_09RalDwStartCtrlAckReq, 10, 9)
-MAC_PENDING(mac11_00RalUpMacIsReadyRsp, 11, 0)
-MAC_PENDING(mac11_01RalUpTbfEstablishReq, 11, 1)
-MAC_PENDING(mac12_00RaaStartMacProcedureRsp, 12, 0)
-MAC_PENDING(mac12_01RamStartMacProcedureErr, 12, 1)
-MAC_PENDING(mac12_02RamAbortMacProcedureReq, 12, 2)
-MAC_PENDING(mac14_00RalDwEndCtrlAckReq, 14, 0)
-MAC_PENDING(mac20_00RamMacProcedureAllowedReq, 20, 0)
-MAC_PENDING(mac21_00RamStopMacProcedureRsp, 21, 0)
-MAC_PENDING(mac21_01RamAbortMacProcedureReq, 21, 1)
 MAC_PENDING(mac22_00RalUpTbfReleaseRsp, 22, 0)
 MAC_PENDING(mac22_01RalUpUplinkAckNackReq, 22, 1)
 MAC_PENDING(mac22_02RalPeerTbfReleaseReq, 22, 2)
@@ -83,35 +58,9 @@ MAC_PENDING(mac35_07RalPeerTbfReleaseReq, 35, 7)
 MAC_PENDING(mac35_08RalPeerPdchReleaseReq, 35, 8)
 MAC_PENDING(mac35_09RamAbortMacProcedureReq, 35, 9)
 MAC_PENDING(mac35_10RalUpTbfReleaseReq, 35, 10)
-MAC_PENDING(mac40_00RaaStartMacProcedureRsp, 40, 0)
-MAC_PENDING(mac40_03RamStartMacProcedureErr, 40, 3)
-MAC_PENDING(mac40_04RamAbortMacProcedureReq, 40, 4)
 MAC_PENDING(mac40_07RalUpTbfReleaseReq, 40, 7)
 MAC_PENDING(mac40_09RamImmediateAssignForDwReq, 40, 9)
 MAC_PENDING(mac40_10RamPdchAssignForDwReq, 40, 10)
-MAC_PENDING(mac41_00MacphPackAloha52Ind, 41, 0)
-MAC_PENDING(mac41_01RalPeerAccessRejectReq, 41, 1)
-MAC_PENDING(mac41_03T3186Expired, 41, 3)
-MAC_PENDING(mac41_04RalPeerUpAssignReq, 41, 4)
-MAC_PENDING(mac41_05RalPeerQueuingNofificationReq, 41, 5)
-MAC_PENDING(mac42_00RalPeerUpAssignReq, 42, 0)
-MAC_PENDING(mac42_01T3170Expired, 42, 1)
-MAC_PENDING(mac42_02RalPeerAccessRejectReq, 42, 2)
-MAC_PENDING(mac42_03RalPeerQueuingNofificationReq, 42, 3)
-MAC_PENDING(mac43_00RalPeerUpAssignReq, 43, 0)
-MAC_PENDING(mac43_01T3162Expired, 43, 1)
-MAC_PENDING(mac44_02MacphPackTransferCnf, 44, 2)
-MAC_PENDING(mac44_03MacphPackTransferRej, 44, 3)
-MAC_PENDING(mac44_04RalPeerUpAssignReq, 44, 4)
-MAC_PENDING(mac45_00MacphPackTransferCnf, 45, 0)
-MAC_PENDING(mac45_01MacphPackTransferRej, 45, 1)
-MAC_PENDING(mac45_02MpPackTxPdchCnf, 45, 2)
-MAC_PENDING(mac45_03MpPackTxPdchRej, 45, 3)
-MAC_PENDING(mac45_04RalPeerUpAssignReq, 45, 4)
-MAC_PENDING(mac45_05T3168Expired, 45, 5)
-MAC_PENDING(mac45_06RalPeerAccessRejectReq, 45, 6)
-MAC_PENDING(mac46_00MacphPackTransferCnf, 46, 0)
-MAC_PENDING(mac46_01MacphPackTransferRej, 46, 1)
 MAC_PENDING(mac47_00RalPeerUpAssignReq, 47, 0)
 MAC_PENDING(mac47_03RalPeerAccessRejectReq, 47, 3)
 MAC_PENDING(mac47_05RalUpUplinkAckNackReq, 47, 5)
@@ -170,30 +119,5 @@ MAC_PENDING(mac56_05RalUpTbfEstablishReq, 56, 5)
 MAC_PENDING(mac56_06RalPeerTimeslotReconfReq, 56, 6)
 MAC_PENDING(mac56_07RalPeerUpAssignReq, 56, 7)
 MAC_PENDING(mac56_08MacphPackTransferRej, 56, 8)
-MAC_PENDING(mac60_01RaaStartMacProcedureRsp, 60, 1)
-MAC_PENDING(mac60_03RrmAbortCtrlBlockSending, 60, 3)
 MAC_PENDING(mac60_04RamImmediateAssignForDwReq, 60, 4)
 MAC_PENDING(mac60_05RamPdchAssignForDwReq, 60, 5)
-MAC_PENDING(mac60_07RalUpTbfEstablishReq, 60, 7)
-MAC_PENDING(mac61_00MacphPackAloha52Ind, 61, 0)
-MAC_PENDING(mac61_01T3186Expiry, 61, 1)
-MAC_PENDING(mac61_02RalPeerUpAssignReq, 61, 2)
-MAC_PENDING(mac61_03RalPeerAccessRejReq, 61, 3)
-MAC_PENDING(mac61_04RalPeerQueuingOrPollingReq, 61, 4)
-MAC_PENDING(mac61_06RamAbortMacProcedureReq, 61, 6)
-MAC_PENDING(mac62_00RalPeerUpAssignReq, 62, 0)
-MAC_PENDING(mac62_01RalPeerAccessRejectReq, 62, 1)
-MAC_PENDING(mac62_02RalPeerQueuingOrPollingReq, 62, 2)
-MAC_PENDING(mac62_04T3170Expired, 62, 4)
-MAC_PENDING(mac62_05RamAbortMacProcedureReq, 62, 5)
-MAC_PENDING(mac64_00MacphPackUlSingleBlockCnf, 64, 0)
-MAC_PENDING(mac64_01MacphPackUlSingleBlockRej, 64, 1)
-
-void mac06_00RamStartMacProcedureRsp(t_mac_PrachCtrlParam, const u8*, const u8*, const u8*, const u8*, const u8*,
-                                     const u8*, const u8*, const u8*, const u8*, const u8*, const u8*, const u8*,
-                                     const u8*, u8, const u8*, const u8*, const u8*, u8, u8, u8, const u8*) {}
-void mac06_01RamUpdatePersistenceLevelReq(const u8*, const u8*) {}
-void mac06_02RamUpdatePsi13Req(const u8*) {}
-void mac06_03RamUpdatePsi1Req(const u8*, const u8*) {}
-void mac06_04RamUpdatePsi2Req(const u8*, const u8*, const u8*, const u8*, const u8*, const u8*, const u8*, const u8*) {}
-void mac06_05RamUpdatePsi3Req(const u8*) {}

@@ -105,17 +105,20 @@ class MacEngine : public MacTest {};
 TEST_F(MacEngine, ARowBeatsTheDeferralListAndDeferredOnesRunAfterTheNextMove) {
   SetState(s_mac_WaitingForRlcUpReadyRsp);
   Inject(RAL_DW_START_CTRL_ACK_REQ, {0x12, 0x34, 0x00, 0x10}, PROCESS_RLD);
-  EXPECT_TRUE(Reports().empty());  // held
+  EXPECT_TRUE(got.empty());  // held
   Inject(RAM_SEND_CTRL_BLOCK_REQ, Bytes(24, 0), PROCESS_RR);
-  EXPECT_TRUE(HasGd(MAC_GD_NOT_BUILT | 7 << 8 | 10));  // mac07_10 at once
+  ASSERT_EQ(Of(RAM_SEND_CTRL_BLOCK_REJ).size(), 1u);  // mac07_10 at once
+  EXPECT_EQ(Of(RAM_SEND_CTRL_BLOCK_REJ)[0].body[0], 18);
   EXPECT_EQ(State(), s_mac_WaitingForRlcUpReadyRsp);
+  EXPECT_TRUE(Of(RAM_START_MAC_PROCEDURE_IND).empty());
   Inject(RAL_UP_MAC_IS_READY_RSP, {}, PROCESS_RLU);
-  EXPECT_EQ(State(), s_mac_PacketIdle);
-  // mac11_00, then the held request in the idle state (mac10_09).
-  const std::vector<u64> want = {u64{2} << 32 | (MAC_GD_NOT_BUILT | 7 << 8 | 10),
-                                 u64{2} << 32 | (MAC_GD_NOT_BUILT | 11 << 8 | 0),
-                                 u64{2} << 32 | (MAC_GD_NOT_BUILT | 10 << 8 | 9)};
-  EXPECT_EQ(Reports(), want);
+  // mac11_00 to idle, then the held request there (mac10_09).
+  ASSERT_EQ(Of(RAM_MAC_IS_READY_IND).size(), 1u);
+  ASSERT_EQ(Of(RAM_START_MAC_PROCEDURE_IND).size(), 1u);
+  EXPECT_EQ(Of(RAM_START_MAC_PROCEDURE_IND)[0].body[0], MAC_PROC_CTRL_ACK);
+  EXPECT_EQ(s_mac_UpAndDwTbf.v_PollingExecTime, 0x12340010u);
+  EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForControlAckSending);
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(MacEngine, AnOperationWithoutRowIsABlockingReportOfItsState) {
