@@ -159,3 +159,32 @@ bool SmsListUpDown(const LongList_t* p_LongList, u16 Event, u16* p_StartIndex, u
 
 // The message store's rows (stand-ins until the store is built).
 const char* sms3_86GetListName(void* p_Data, u16 i);
+
+// ---------------------------------------------------------------- pages, line and value texts, previews
+
+extern char v_DispText[LK_MENU_TEXT];
+extern char v_DefaultDispText[59];
+extern s16 y_Choice, Dfy_Choice;
+extern Position_t D_SwingPos, Df_SwingPos;
+extern u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirection, Df_SwingCount;
+extern u8 mel_vol, gv_CurrMelody, mmi_vib_on_flag, mmi_vib_counter, mmi_sms_vib_counter, mmi_mms_vib_counter;
+
+enum : u16 { ICON_LISTINDEX_NONE_16 = 24,  // radio marks: ICON_LISTINDEX_RADIO_ON_16, _OFF_16 (kdx)
+             ICON_LISTINDEX_NUMBER_01 = 37, ICON_LISTINDEX_NUMBER_00 = 57 };
+// Ticks of the sliding texts, the melody preview's delay and the alert
+// previews' vibration timers.
+enum : u32 { LK_SLIDE_TICKS = 11, LK_PREVIEW_TICKS = 44, LK_RING_VIB_TICKS = 163, LK_MSG_VIB_TICKS = 17 };
+enum : u16 { LK_VIBRATOR_BIT = 0x0008 };
+
+void SaveCurListTextImage(const char* TextStr, u8 FontStyle, u8 Type);
+void DisplaySubMenu();
+void TitleAndLineMode();
+void RadioMenu(u8 MelStart);
+void DisplayChoice(s16 y_pos, s16 validwidth);
+void DisplayDefault(s16 y_pos, s16 validwidth);
+// The number icon of an item's line (0: none).
+u16 lk_MenuNumberIcon(u16 vp_Item);
+void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
+void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
+void MelodyOrVib_InMMSAlertTypeMenu(u8 Current_position);
+u8 sms2_41GetSmsAlertInfo(u8 vp_Kind);  // the stored SMS alert tone

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "din5reg.h"
 #include "dscr.h"
 #include "lk4int.h"
 #include "lk5menu.h"
@@ -25,6 +26,16 @@ bool lk2_menu_CSPcheck(u8 item) { return g_Refused.count(item) == 0; }
 u8 get_aoc_number_of_menu() { return 0; }
 const char* sms3_86GetListName(void*, u16 i) { return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr; }
 u8 IsTraceEnable() { return 1; }
+namespace {
+std::vector<std::string> g_Melody;  // "start id/volume/priority", "stop id/kind"
+}  // namespace
+void hmel1_20SendStartMessage(u8 id, u8 level, u8 prio, u8, u32, u8) {
+  g_Melody.push_back("start " + std::to_string(id) + "/" + std::to_string(level) + "/" + std::to_string(prio));
+}
+void hmel1_21SendStopMessage(u8 id, u8 kind) {
+  g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
+}
+u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
 void tra1_3trace(u8, const char* f, ...) {
   char s[200];
   va_list a;
@@ -40,7 +51,7 @@ class LookMenuTest : public rtkmsgtest::KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    g_Trace.clear(), g_Refused.clear(), g_Outbox.clear();
+    g_Trace.clear(), g_Refused.clear(), g_Outbox.clear(), g_Melody.clear();
     gs_look.v_flag = 0;
     std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
     CurrentList = LK_NO_LIST;
@@ -367,6 +378,117 @@ TEST_F(ListTest, DestroyGivesThePoolBack) {
   List_Destroy(&L);
   EXPECT_EQ(L.pList, nullptr);
   EXPECT_EQ(L.ListDepth[0], 0xFF);
+}
+
+// ---------------------------------------------------------------- pages and previews
+
+u32 Left(u8 vp_Timer) { return RtkTimerExtractValue(lk_TimerId(vp_Timer)); }
+u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
+
+TEST_F(LookMenuTest, NumberIcons) {
+  struct Case {
+    u8 n;
+    u16 item, icon;
+  };
+  for (const Case& c : {Case{10, 9, 57}, Case{11, 9, 46}, Case{10, 0, 37}, Case{20, 19, 56}, Case{21, 0, 24}}) {
+    MaxItemMenu = c.n, CurrentMenu = 2;
+    EXPECT_EQ(lk_MenuNumberIcon(c.item), c.icon) << int(c.n) << " " << c.item;
+  }
+}
+
+TEST_F(LookMenuTest, PageHighlightAndFog) {
+  ListActiveColor = 0x1234, ListNormalColor = 0x4321;
+  Page(7, 2, 4);
+  g_Refused = {4};  // item 3, line 1
+  std::strcpy(MenuString[6], "six");
+  TitleAndLineMode();
+  EXPECT_EQ(Px(60, 21 + 18 * 4), 0x1234);  // highlight on line 4
+  EXPECT_EQ(Px(60, 21 + 18 * 0), 0x4321);
+  EXPECT_STREQ(v_DispText, "six");
+  EXPECT_EQ(y_Choice, 22 + 18 * 4);
+  EXPECT_NE(Px(60, 21 + 18 * 1 + 8), 0x4321);  // fogged
+  EXPECT_EQ(Left(TIMER_DISP), 0u);               // fits: nothing slides
+}
+
+TEST_F(LookMenuTest, LongLineIsCutBeforeItSlides) {
+  Page(3, 0, 0);
+  std::string t;
+  for (int i = 0; i < 60; ++i) t += "W ";
+  std::strcpy(MenuString[0], t.c_str());
+  TitleAndLineMode();
+  EXPECT_GT(Left(TIMER_DISP), 0u);
+  const std::string shown = v_DispText;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_LT(shown.size(), t.size());
+  EXPECT_LE(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(v_DispText), 0, 0),
+            384u + 30u);
+  EXPECT_EQ(D_SwingWidth, kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
+                                          reinterpret_cast<const u8*>(v_DispText), 0, 0) - 104);
+}
+
+TEST_F(LookMenuTest, ValueBoxPlaceAndSlide) {
+  CurrentMenu = 2;
+  ValueLineColor = 0x0F0F, ValueMainColor = 0x7777;
+  // A value wider than 84 px.
+  std::strcpy(v_DefaultDispText, "WWWWWWWWWWWWWWWWWWWWWW");
+  const u32 w = kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
+                                reinterpret_cast<const u8*>(v_DefaultDispText), 0, 0);
+  ASSERT_GT(w, 84u);
+  DisplayDefault(22, 84);
+  EXPECT_EQ(Df_SwingPos.x, 36);
+  EXPECT_EQ(Df_SwingPos.y, 40);
+  EXPECT_EQ(Df_SwingPos.w, 84);
+  EXPECT_EQ(Px(32, 37), 0x0F0F);
+  EXPECT_EQ(Px(32 + 91, 56), 0x0F0F);
+  EXPECT_EQ(Df_SwingWidth, w - 84);
+  EXPECT_GT(Left(TIMER_DEFAULT), 0u);
+  // Low on the screen: above the line.
+  std::strcpy(v_DefaultDispText, "1");
+  DisplayDefault(94, 84);
+  EXPECT_EQ(Dfy_Choice, 76);
+  EXPECT_EQ(Left(TIMER_DEFAULT), 0u);
+}
+
+TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
+  Page(4, 0, 1);
+  MenuAttrib4[0][2] = MENU_RADIO | MENU_MELODY | 2;
+  mel_vol = 3;
+  std::strcpy(MenuString[1], "* Tune");
+  DisplaySubMenu();
+  EXPECT_TRUE(g_Melody.empty());
+  EXPECT_EQ(Left(TIMER_USER_DELAY), LK_PREVIEW_TICKS);
+  RadioMenu(1);  // the delay ran out
+  EXPECT_EQ(g_Melody, (std::vector<std::string>{"stop 0/3", "stop 0/1", "start 2/3/5"}));
+  EXPECT_STREQ(v_DispText, "Tune");
+  g_Melody.clear();
+  MenuAttrib4[0][2] = MENU_RADIO | 0x2000 | 2;
+  RadioMenu(1);
+  EXPECT_EQ(g_Melody.back(), "start 113/3/5");
+}
+
+TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
+  auto vib = [] { return (din5_Rd16(DIN_REG_GPIO) & LK_VIBRATOR_BIT) != 0; };
+  gv_CurrMelody = 4, mel_vol = 2;
+  MelodyOrVib_InRingtoneAlertTypeMenu(1);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_INCOMING_ALERT_SET_MENU), LK_RING_VIB_TICKS);
+  EXPECT_TRUE(g_Melody.empty());
+  MelodyOrVib_InRingtoneAlertTypeMenu(3);
+  EXPECT_EQ(g_Melody, (std::vector<std::string>{"start 4/2/5"}));
+  MelodyOrVib_InRingtoneAlertTypeMenu(0);
+  EXPECT_FALSE(vib());
+  EXPECT_EQ(Left(TIMER_INCOMING_ALERT_SET_MENU), 0u);
+  EXPECT_EQ(mmi_vib_on_flag, 0);
+  MelodyOrVib_InSMSAlertTypeMenu(2);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_SMS_ALERT_SET_MENU), LK_MSG_VIB_TICKS);
+  MelodyOrVib_InSMSAlertTypeMenu(1);  // tone: stored tone 3 + 107
+  EXPECT_FALSE(vib());
+  EXPECT_EQ(g_Melody.back(), "start 110/2/5");
+  MelodyOrVib_InMMSAlertTypeMenu(3);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_MMS_ALERT_SET_MENU), LK_MSG_VIB_TICKS);
 }
 
 // ---------------------------------------------------------------- long lists
