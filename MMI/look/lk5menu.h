@@ -174,7 +174,6 @@ enum : u16 { ICON_LISTINDEX_NONE_16 = 24,  // radio marks: ICON_LISTINDEX_RADIO_
 // Ticks of the sliding texts, the melody preview's delay and the alert
 // previews' vibration timers.
 enum : u32 { LK_SLIDE_TICKS = 11, LK_PREVIEW_TICKS = 44, LK_RING_VIB_TICKS = 163, LK_MSG_VIB_TICKS = 17 };
-enum : u16 { LK_VIBRATOR_BIT = 0x0008 };
 
 void SaveCurListTextImage(const char* TextStr, u8 FontStyle, u8 Type);
 void DisplaySubMenu();

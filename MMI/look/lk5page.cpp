@@ -2,9 +2,9 @@
 // previews.
 #include <cstring>
 
-#include "din5reg.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
 
@@ -13,7 +13,7 @@ char v_DefaultDispText[59];
 s16 y_Choice, Dfy_Choice;
 Position_t D_SwingPos, Df_SwingPos;
 u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirection, Df_SwingCount;
-u8 mel_vol, gv_CurrMelody, mmi_vib_on_flag, mmi_vib_counter, mmi_sms_vib_counter, mmi_mms_vib_counter;
+u8 mel_vol, gv_CurrMelody, mmi_sms_vib_counter, mmi_mms_vib_counter;  // the ring pair: lk1root
 
 namespace {
 enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
@@ -59,10 +59,7 @@ void StartTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision) {
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, vp_Precision);
 }
 
-void Vibrator(bool on) {
-  const u16 v = din5_Rd16(DIN_REG_GPIO);
-  din5_Wr16(DIN_REG_GPIO, static_cast<u16>(on ? v | LK_VIBRATOR_BIT : v & ~LK_VIBRATOR_BIT));
-}
+void Vibrator(bool on) { lk_SetVibrator(on); }
 
 void Preview(u8 vp_Melody) {
   hmel1_20SendStartMessage(vp_Melody, mel_vol, PREVIEW_PRIORITY, 0, 0, 0);

@@ -11,6 +11,7 @@
 
 #include "din5reg.h"
 #include "dscr.h"
+#include "hostbus.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "rtkmsgtest.h"
@@ -36,6 +37,12 @@ void hmel1_21SendStopMessage(u8 id, u8 kind) {
   g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
 }
 u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
+namespace {
+u16 g_VibReg;  // the vibrator's register
+u16 VibRead(u32) { return g_VibReg; }
+void VibWrite(u32, u16 v) { g_VibReg = v; }
+const t_hostbus_Device k_Vibrator = {"vibrator", nullptr, nullptr, VibRead, VibWrite, nullptr, nullptr, nullptr};
+}  // namespace
 void tra1_3trace(u8, const char* f, ...) {
   char s[200];
   va_list a;
@@ -53,10 +60,13 @@ class LookMenuTest : public rtkmsgtest::KernelTest {
     KernelTest::SetUp();
     g_Trace.clear(), g_Refused.clear(), g_Outbox.clear(), g_Melody.clear();
     gs_look.v_flag = 0;
+    g_VibReg = 0;
+    hostbus_Attach(&k_Vibrator, 0xFFFF840Au, 0xFFFF840Bu);
     std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
     CurrentList = LK_NO_LIST;
     gv_RadioOn = LK_NO_LIST;
   }
+  void TearDown() override { hostbus_Reset(); }
   // A submenu on level 2 of n items, highlight on item first + line.
   static void Page(u8 n, u8 first, u8 line) {
     CurrentMenu = 2, MaxItemMenu = n;
@@ -382,7 +392,11 @@ TEST_F(ListTest, DestroyGivesThePoolBack) {
 
 // ---------------------------------------------------------------- pages and previews
 
-u32 Left(u8 vp_Timer) { return RtkTimerExtractValue(lk_TimerId(vp_Timer)); }
+// Ticks a timer has to run (the kernel counts the tick in progress: 1 more).
+u32 Left(u8 vp_Timer) {
+  const u32 v = RtkTimerExtractValue(lk_TimerId(vp_Timer));
+  return v == 0 ? 0 : v - 1;
+}
 u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
 
 TEST_F(LookMenuTest, NumberIcons) {
@@ -468,7 +482,7 @@ TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
 }
 
 TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
-  auto vib = [] { return (din5_Rd16(DIN_REG_GPIO) & LK_VIBRATOR_BIT) != 0; };
+  auto vib = [] { return (g_VibReg & 0x0008) != 0; };
   gv_CurrMelody = 4, mel_vol = 2;
   MelodyOrVib_InRingtoneAlertTypeMenu(1);
   EXPECT_TRUE(vib());
