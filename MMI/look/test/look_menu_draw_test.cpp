@@ -67,9 +67,12 @@ TEST_F(LookMenuDrawTest, SevenItemPageScrolls) {
   TitleAndLineMode();
   Golden("menu-7-last");
   ScrollDown();
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
   TitleAndLineMode();
   Golden("menu-7-top");  // item 3's line fogged
   ScrollUp();
+  // Icons taller than a line reach below the page: the frame starts clean.
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
   TitleAndLineMode();
   Golden("menu-7-last");
 }
@@ -77,6 +80,7 @@ TEST_F(LookMenuDrawTest, SevenItemPageScrolls) {
 TEST_F(LookMenuDrawTest, NumberedPages) {
   for (u8 n : {10, 11, 21}) {
     Page(n, 5, 0);
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
     TitleAndLineMode();
     Golden("menu-numbers-" + std::to_string(n));
   }
