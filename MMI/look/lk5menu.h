@@ -187,3 +187,12 @@ void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InMMSAlertTypeMenu(u8 Current_position);
 u8 sms2_41GetSmsAlertInfo(u8 vp_Kind);  // the stored SMS alert tone
+
+// ---------------------------------------------------------------- list and long-list drawing
+
+enum : u8 { LK_VALUE_NONE = 0, LK_VALUE_BELOW = 1, LK_VALUE_ABOVE = 2 };
+enum : u16 { LK_ROW_STOP = 65535 };
+u16 libListDisplay(Position_t pos, const List_data_t* pItem, u8 Type, u16 index, u8 isActive, u8 ValueType);
+void DisplayList(List_t* pCom);
+void DspFrame(Position_t Position, u8 Type);
+void lk_DisplayLongList(LongList_t* p_LongList);

@@ -21,6 +21,11 @@
 // ---- spies
 bool lk2_menu_CSPcheck(u8 item) { return item != 4; }  // item 3 refused
 u8 IsTraceEnable() { return 0; }
+const char* sms3_86GetListName(void*, u16 i) {
+  static char s[24];
+  std::snprintf(s, sizeof s, "Message %d", i + 1);
+  return s;
+}
 
 namespace {
 
@@ -113,6 +118,65 @@ TEST_F(LookMenuDrawTest, ScrollBarTypes) {
   }
   DispScrollBar(10, 40, 5, 10, 100);
   Golden("scrollbar-types");
+}
+
+class ListDrawTest : public LookMenuDrawTest {
+ protected:
+  void TearDown() override {
+    List_Destroy(&L);
+    LookMenuDrawTest::TearDown();
+  }
+  void Make(u8 type, const char* const* texts, u8 n, u16 cur) {
+    SetCurListRadio(cur, cur);
+    ASSERT_TRUE(CreateList(&L, type, n, 0));
+    for (u8 i = 0; i < n; ++i) AddList(&L, i, LK_ADD_TEXT, const_cast<char*>(texts[i]), 0);
+    L.TotalPos = Position_t{0, 21, 128, 90};
+    SetListComponent(&L);
+    std::memset(L.stObj, 1, sizeof L.stObj);
+  }
+  List_t L{};
+};
+
+TEST_F(ListDrawTest, CheckAllList) {
+  const char* t[] = {"All", "Inbox", "Outbox", "Drafts"};
+  Make(KCP_LISTINDEX_CHECK_ALL, t, 4, 2);
+  ListSelect(&L, LK_KEY_SEND, 0);  // Outbox checked
+  DisplayList(&L);
+  Golden("list-check-all");
+  L.CurList = 0;
+  ListSelect(&L, LK_KEY_SEND, 0);  // all checked
+  DisplayList(&L);
+  Golden("list-check-all-on");
+}
+
+TEST_F(ListDrawTest, AlarmDayList) {
+  const char* t[] = {"Every day", "Once", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  Make(KCP_LISTINDEX_ALARMDAY, t, 9, 3);
+  ListSelect(&L, LK_KEY_SEND, 0);  // Tue
+  DisplayList(&L);
+  Golden("list-alarm-day");
+}
+
+// The box under the last row ends 19 px past the list: still below (above
+// only past 20 px, which single-line rows never reach).
+TEST_F(ListDrawTest, ValueUnderTheLastRow) {
+  const char* t[] = {"Ring", "Volume", "Alert", "Keypad", "Quiet"};
+  Make(KCP_LISTINDEX_NUMBER, t, 5, 4);
+  AddList(&L, 4, LK_ADD_VALUE, const_cast<char*>("Off"), 0);
+  L.stObj[DSPLIST_ACTIVE_OBJ] = 1;
+  DisplayList(&L);
+  Golden("list-value-below");
+}
+
+TEST_F(LookMenuDrawTest, LongListOfTwelve) {
+  LongList_t l{};
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, nullptr, 12, 0, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  lk_LongListMove(&l, LK_KEY_UP);  // items 7 to 11, cursor on 11
+  lk_DisplayLongList(&l);
+  Golden("longlist-12");
 }
 
 }  // namespace
