@@ -8,6 +8,13 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 
+// 100 stored messages.
+const char* sms3_86GetListName(void*, u16 i) {
+  static char s[32];
+  std::snprintf(s, sizeof s, "Message from +4412345%03u", i);
+  return s;
+}
+
 namespace {
 
 void BM_PageDown20(benchmark::State& state) {
