@@ -196,3 +196,18 @@ u16 libListDisplay(Position_t pos, const List_data_t* pItem, u8 Type, u16 index,
 void DisplayList(List_t* pCom);
 void DspFrame(Position_t Position, u8 Type);
 void lk_DisplayLongList(LongList_t* p_LongList);
+
+// ---------------------------------------------------------------- position text and values
+
+// v_flag bit 29: no position text (the internal menu bit: lk9int.h).
+enum : u32 { LK_FLAG_NO_POSITION = 0x20000000 };
+extern u8 gv_NowIn_IdleManualSearch;
+// The path of the highlighted entry (p0 the main item's number) and the
+// position text ("%d/%d", empty when not shown) of the current level.
+void lk_MenuPath(u8 RadioMenuId, u8 p[10], u8* p_Depth);
+const char* lk_MenuPositionText();
+void DisplayMenuNumberAndValue(u8 RadioMenuId);
+void GetDefaultMenuValue(u8 MenuMainPhoneId, const u8 p[10]);
+// The message store's counts (stand-ins until the store is built).
+u16 sms2_40GetTotalNumMsgInbox();
+u16 sms2_40GetTotalNumMsgOutbox();

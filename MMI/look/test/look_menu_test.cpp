@@ -37,6 +37,8 @@ void hmel1_21SendStopMessage(u8 id, u8 kind) {
   g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
 }
 u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
+u16 sms2_40GetTotalNumMsgInbox() { return 12; }
+u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
 namespace {
 u16 g_VibReg;  // the vibrator's register
 u16 VibRead(u32) { return g_VibReg; }
@@ -503,6 +505,64 @@ TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
   MelodyOrVib_InMMSAlertTypeMenu(3);
   EXPECT_TRUE(vib());
   EXPECT_EQ(Left(TIMER_MMS_ALERT_SET_MENU), LK_MSG_VIB_TICKS);
+}
+
+TEST_F(LookMenuTest, PositionTextOnlyWhereAsked) {
+  struct Case {
+    u8 level;
+    u16 attrib41;
+    u32 flag;
+    const char* want;
+  };
+  lk_SetMenuType(MENU_MAIN);
+  for (const Case& c : {Case{3, 0x0002, 0, "3/7"}, Case{4, 0x0002, 0, "3/7"}, Case{2, 0x0002, 0, ""},
+                        Case{5, 0x0002, 0, ""}, Case{3, 0x0000, 0, ""}, Case{3, 0x0002, LK_FLAG_NO_POSITION, ""}}) {
+    std::memset(MenuAttrib41, 0, sizeof MenuAttrib41);
+    CurrentMenu = c.level, MaxItemMenu = 7;
+    MenuAttrib41[0][c.level] = c.attrib41;
+    MenuId[0][c.level] = 1, ScrollDspIndex[0][c.level] = 1;
+    gs_look.v_flag = c.flag;
+    DisplayMenuNumberAndValue(1);
+    EXPECT_STREQ(lk_MenuPositionText(), c.want) << int(c.level) << " " << c.attrib41;
+  }
+  auto written = [] {
+    for (int y = 113; y < 128; ++y)
+      for (int x = 80; x < 128; ++x)
+        if (Px(x, y) != 0x5555) return true;
+    return false;
+  };
+  gs_look.v_flag = 0;
+  MenuAttrib41[0][3] = 0x0002, CurrentMenu = 3;
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+  DisplayMenuNumberAndValue(1);
+  EXPECT_TRUE(written());
+  // In a call, the text is composed but not written: nothing under it.
+  gs_look.v_flag = FL_INCALL;
+  CurrentMenu = 3, MenuAttrib41[1][3] = 0x0002, MenuId[1][3] = 2, ScrollDspIndex[1][3] = 0;
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+  DisplayMenuNumberAndValue(1);
+  EXPECT_STREQ(lk_MenuPositionText(), "3/7");
+  EXPECT_FALSE(written());
+}
+
+TEST_F(LookMenuTest, MessageCountValues) {
+  lk_SetMenuType(MENU_MAIN);
+  CurrentMenu = 2, MaxItemMenu = 3;
+  MenuId[0][0] = 4;                                  // main item 5: messages
+  MenuId[0][1] = 0, ScrollDspIndex[0][1] = 0;        // entry 1
+  MenuId[0][2] = 0, ScrollDspIndex[0][2] = 1;        // inbox
+  y_Choice = 40;
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "12");
+  ScrollDspIndex[0][2] = 2;  // outbox
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "4");
+  ScrollDspIndex[0][2] = 0;
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "");
+  std::strcpy(v_DefaultDispText, "x");
+  DisplayMenuNumberAndValue(1);  // a radio list: no value
+  EXPECT_STREQ(v_DefaultDispText, "");
 }
 
 // ---------------------------------------------------------------- long lists
