@@ -98,8 +98,9 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
                            : gv_SmsTransferWithChoice == 0 ? GetString(0, 323)
                                                            : nullptr;
       if (choice != nullptr) {
-        std::snprintf(d, LK_MENU_TEXT, "%s %s", t, choice);
-        d[CutUtf8(d, LK_MENU_TEXT - 1)] = 0;
+        char both[2 * LK_MENU_TEXT];
+        std::snprintf(both, sizeof both, "%s %s", t, choice);
+        std::memcpy(d, both, CutUtf8(both, LK_MENU_TEXT - 1));
       } else {
         std::memcpy(d, t, CutUtf8(t, LK_MENU_TEXT - 1));
       }

@@ -175,6 +175,21 @@ TEST_F(LookMenuTest, ReturnRestoresThePosition) {
   EXPECT_EQ(MaxItemMenu, 7);
 }
 
+TEST_F(LookMenuTest, SmsTransferItemCarriesItsChoice) {
+  struct Case {
+    u8 choice;
+    const char* extra;  // nullptr: the text alone
+  };
+  for (const Case& c : {Case{0, GetString(0, 323)}, Case{1, GetString(0, 322)}, Case{2, nullptr}}) {
+    gv_SmsTransferWithChoice = c.choice;
+    MenuSetting(8, 1385, 3, 0x0002, 0, 5);
+    std::string want = GetString(0, 1387);
+    if (c.extra != nullptr) want += std::string(" ") + c.extra;
+    EXPECT_EQ(std::string(MenuString[2]), want) << int(c.choice);
+    EXPECT_EQ(std::string(MenuString[1]), GetString(0, 1386));
+  }
+}
+
 TEST_F(LookMenuTest, ChargeMenuLosesItsLastItemWithoutCharges) {
   MenuSetting(11, 62, 5, 0x0011, 0, 5);
   EXPECT_EQ(MaxItemMenu, 4);
