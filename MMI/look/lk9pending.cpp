@@ -5,6 +5,7 @@
 #include "at.h"
 #include "din5reg.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
@@ -76,7 +77,6 @@ void lk6_InitRestoreScrMem() {}
 void lk6_RegisterRestoreScrMem() {}
 void lk6_look_timeout_register(u8, u32) {}
 void lk2_ChaeckStartDTMF() {}
-void ReturnMenuNew() {}
 void lk_ReturnToMainMenu() {}
 void lk_ResetMenuPositions(bool, bool) {}
 void lk_ResetMainMenuPosition() {}
@@ -97,3 +97,12 @@ bool lk_HeadsetConnected() { return false; }
 bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
+
+// ---- service profile, advice of charge, message store: every item offered,
+// no charge menu, no stored message
+bool lk2_menu_CSPcheck(u8) { return true; }
+u8 get_aoc_number_of_menu() { return 0; }
+const char* sms3_86GetListName(void*, u16) { return nullptr; }
+u8 sms2_41GetSmsAlertInfo(u8) { return 0; }
+u16 sms2_40GetTotalNumMsgInbox() { return 0; }
+u16 sms2_40GetTotalNumMsgOutbox() { return 0; }

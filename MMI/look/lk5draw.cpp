@@ -1,0 +1,164 @@
+// Drawing of the list component and of long lists.
+#include <cstring>
+
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "rtke.h"
+
+namespace {
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
+enum : u16 { ROW = 18, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
+
+u16 g_Items;  // items of the list being drawn (number column rules)
+
+u16 Width(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
+}
+void Icon(u16 vp_Icon, int x, int y, u8 rop) {
+  lk_GetIconInfo(vp_Icon);
+  lk4_8GraphicWindow(0, static_cast<s16>(x), static_cast<s16>(y), Iwidth, Iheight, Isize, Ibit_size, Iversion,
+                     IGraphic, rop, 0);
+}
+void Write(int x, int y, int w, int h, const char* s, u16 fmt) {
+  if (s == nullptr || s[0] == 0 || w <= 0 || h <= 0) return;
+  lk4_10WriteWindow1(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), FONT, s,
+                     static_cast<int>(std::strlen(s)), fmt, 0, 0, 0, 0);
+}
+void Fill(int x, int y, int w, int h, u16 c) {
+  FillBoxColorInvalid(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), c);
+}
+bool Numbered(u8 t) { return t == KCP_LISTINDEX_NUMBER || t == KCP_LISTINDEX_MAINMENU || t == KCP_LISTINDEX_T9MENU; }
+bool Radio(u8 t) {
+  return t == KCP_LISTINDEX_RADIO || t == KCP_LISTINDEX_AMPM_RADIO || t == KCP_LISTINDEX_RINGTONE ||
+         t == KCP_LISTINDEX_MELODY || t == KCP_LISTINDEX_EMS_USER_MELODY || t == KCP_LISTINDEX_MMS_MMSSOUND ||
+         t == KCP_LISTINDEX_SET_TONE;
+}
+bool Check(u8 t) {
+  return t == KCP_LISTINDEX_CHECK || t == KCP_LISTINDEX_ALARMDAY || t == KCP_LISTINDEX_CHECK_ALL ||
+         t == KCP_LISTINDEX_PRE_READ_CHECK || t == KCP_EXTRA_SET_CHECK || t == KCP_EXTRA_TONE_SET_CHECK;
+}
+}  // namespace
+
+u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8 isActive, u8 ValueType) {
+  const int x = pos.x, y = pos.y, w = pos.w;
+  if (isActive) {
+    Fill(x, y, 128, 17, ListActiveColor);
+    Fill(x, y + 17, 128, 1, ListActiveBottomColor);
+  }
+  if (Type == KCP_LISTINDEX_NONE) {
+    Icon(ICON_LISTINDEX_NONE_16, x + 1, y + 1, ROP_OVER);
+  } else if (Numbered(Type)) {
+    Icon(isActive ? ListNumBackActiveIcon : ListNumBackIcon, x + 1, y + 1, isActive ? ROP_OR : ROP_OVER);
+    if (g_Items > 20)
+      Icon(ICON_LISTINDEX_NONE_16, x + 1, y + 1, ROP_WHITE);
+    else
+      Icon(index == 9 && g_Items <= 10 ? ICON_LISTINDEX_NUMBER_00 : ICON_LISTINDEX_NUMBER_01 + index, x + 1, y + 1,
+           ROP_OVER);
+  } else if (Type == KCP_LISTINDEX_USER_IMAGE) {
+    Icon(it->ExtItem, x, y + 1, ROP_OVER);
+  } else if (Radio(Type)) {
+    Icon(it->state == 1 ? ICON_LISTINDEX_RADIO_ON_16 : ICON_LISTINDEX_RADIO_OFF_16, 0, y + 1, ROP_OVER);
+  } else if (Check(Type)) {
+    Icon(it->state == 1 ? ICON_CHECK_ON : ICON_CHECK_OFF, x + 1, y - 1, ROP_OVER);
+  }
+  const int hh = 20;
+  Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : FMT_LINE);
+  if (!isActive || it->pValue == nullptr || it->pValue[0] == 0 || ValueType == LK_VALUE_NONE) return hh;
+  int vw = Width(it->pValue);
+  if (vw > w - 20) vw = w - 19;
+  const int bw = vw + 10, bx = (x + 18) + (w - 17) - bw;
+  const int by = ValueType == LK_VALUE_BELOW ? y - 1 + hh - 2 : y - 21;
+  Icon(ListValueLeftIcon, bx, by, ROP_OVER);
+  Icon(ListValueRightIcon, bx + bw - 3, by, ROP_OVER);
+  Fill(bx, by, bw - 1, 1, ValueLineColor);
+  Fill(bx, by + 19, bw - 1, 1, ValueLineColor);
+  Fill(bx + 2, by + 1, bw - 4, 18, ValueMainColor);
+  Write(bx + 5, by + 2, vw, 16, it->pValue, FMT_VALUE);
+  return static_cast<u16>(hh + 22);
+}
+
+void DspFrame(Position_t p, u8 Type) {
+  if (Type != KCP_FRAMESTYLE_BOX) return;
+  const int x = p.x, y = p.y, w = p.w, h = p.h;
+  Fill(x, y, w, 2, FRAME_GREY);
+  Fill(x, y + h - 2, w, 2, FRAME_GREY);
+  Fill(x, y, 2, h, FRAME_GREY);
+  Fill(x + w - 2, y, 2, h, FRAME_GREY);
+  Fill(x + 1, y + 1, w - 3, 1, 0x0000);
+  Fill(x + 1, y + 1, 1, h - 3, 0x0000);
+  Fill(x + 2, y + h - 2, w - 3, 1, FRAME_LIGHT);
+  Fill(x + w - 2, y + 2, 1, h - 3, FRAME_LIGHT);
+}
+
+void DisplayList(List_t* L) {
+  if (L->NumberOfList == 0 || L->pList == nullptr) return;
+  g_Items = L->NumberOfList;
+  const int top = L->ListPos.y, height = L->ListPos.h;
+  int curY = top;
+  for (u16 i = L->FirstDspList; i < L->CurList && i < L->NumberOfList; ++i) curY += L->pList[i].h;
+  const bool all = L->stObj[DSPLIST_ALLMENU_OBJ] != 0;
+  if (all) {
+    Fill(L->IndexPos.x, top, L->IndexPos.w + L->ListPos.w, height, ListNormalColor);
+    for (int k = 1; k <= 5; ++k) Fill(0, top + ROW * k - 1, 128, 1, ListOneLineColor);
+    int y = top, left = height;
+    u16 n = 0;
+    for (u16 i = L->FirstDspList; i < L->NumberOfList && left >= L->pList[i].h; ++i, ++n) {
+      if (i != L->CurList) {
+        const Position_t p{L->IndexPos.x, static_cast<u16>(y), L->ListPos.w, L->pList[i].h};
+        if (libListDisplay(p, &L->pList[i], L->ListType, i, 0, LK_VALUE_NONE) == LK_ROW_STOP) break;
+      }
+      y += L->pList[i].h, left -= L->pList[i].h;
+    }
+    L->nbDspList = n;
+  }
+  bool above = false;
+  if (L->stObj[DSPLIST_ACTIVE_OBJ] != 0 && L->CurList < L->NumberOfList) {
+    above = curY + 37 > top + height + 20;
+    const Position_t p{L->IndexPos.x, static_cast<u16>(curY), L->ListPos.w, L->pList[L->CurList].h};
+    libListDisplay(p, &L->pList[L->CurList], L->ListType, L->CurList, 1, above ? LK_VALUE_ABOVE : LK_VALUE_BELOW);
+  }
+  if (L->stObj[DSPLIST_SCROLLBAR_OBJ] != 0) {
+    L->Scrollbar.nbDsp = L->nbDspList, L->Scrollbar.Cur = L->CurList, L->Scrollbar.FirstDsp = L->FirstDspList;
+    L->ScrollbarPos.x = 124, L->ScrollbarPos.w = 4;
+    DisplayScrollbar(&L->ScrollbarPos, &L->Scrollbar);
+  }
+  if (L->stObj[DSPLIST_FRAME_OBJ] != 0) DspFrame(L->TotalPos, L->FrameStyle);
+  if (all) {
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+  } else if (L->stObj[DSPLIST_ACTIVE_OBJ] != 0) {
+    const int y = above ? curY - 23 : curY;
+    lk4_9LcdInvalidate(0, static_cast<s16>(y), 128, static_cast<s16>(L->pList[L->CurList].h + 23), 0, 0);
+  }
+  std::memset(L->stObj, 0, sizeof L->stObj);
+}
+
+void lk_DisplayLongList(LongList_t* L) {
+  if (L->nbList == 0) return;
+  const int x = L->IndexPos.x, top = L->ListPos.y, w = L->IndexPos.w + L->ListPos.w;
+  if (L->stObj[0] != 0) {
+    Fill(x, top, w, L->ListPos.h, ListNormalColor);
+    for (int k = 1; k <= L->ListPos.h / ROW; ++k) Fill(x, top + ROW * k - 1, w, 1, ListOneLineColor);
+    int y = top;
+    for (u16 i = L->FirstDspList; i < L->nbList && i < L->FirstDspList + L->nbDspList; ++i, y += ROW) {
+      const bool active = i == L->CurList;
+      if (active) {
+        L->ValuePos.y = static_cast<u16>(y);
+        Fill(x, y, w, 17, ListActiveColor);
+        Fill(x, y + 17, 128, 1, ListActiveBottomColor);
+      }
+      const int iw = L->IndexPos.w;
+      Icon(ICON_LISTINDEX_NONE_16, x, y, ROP_OVER);
+      char* s = lk_GetLongListStrItem(L, i);
+      Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : FMT_LINE);
+      if (s != nullptr) RtkReleaseMemory(s);
+    }
+  }
+  if (L->stObj[2] != 0) {
+    L->Scrollbar.Cur = L->CurList, L->Scrollbar.nbDsp = L->nbDspList, L->Scrollbar.FirstDsp = L->FirstDspList;
+    DisplayScrollbar(&L->ScrollbarPos, &L->Scrollbar);
+  }
+  if (L->stObj[3] != 0) DspFrame(L->TotalPos, L->FrameStyle);
+  std::memset(L->stObj, 0, sizeof L->stObj);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}

@@ -1,0 +1,196 @@
+// Long lists: rows fetched from their stores, each kind with its cursor.
+#include <cstring>
+
+#include "lk5menu.h"
+#include "rtke.h"
+
+LongList_t DspLongList;
+u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDspList, gv_ImageListIndex,
+    MboxImageFirstDspList, gv_MboxMelIndex, MboxMelodyFirstDspList, MboxVoiceFirstDspList, MMSImageFirstDspList,
+    MMSMelodyFirstDspList, DirMelodyFirstDspList, DirMGNMelodyFirstDspList, MMSVoiceFirstDspList, CBFirstDspList;
+u8 gv_SmsListType;
+u16 gv_NbOutboxList;
+
+namespace {
+enum : u16 { PAGE = 5, ROW = 18 };
+
+char* Copy(const char* s) {
+  if (s == nullptr || s[0] == 0) return nullptr;
+  const size_t n = std::strlen(s);
+  char* c = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
+  if (c != nullptr) std::memcpy(c, s, n + 1);
+  return c;
+}
+
+void Mark(LongList_t* L) { L->stObj[0] = L->stObj[1] = L->stObj[2] = 1; }
+}  // namespace
+
+void lk_PutLongList(LongList_t* L, u8 ListType, void* Data, u16 nbList, u16 CurList, u16 FirstDspList) {
+  if (L->ListData != nullptr && L->LongListType == LONGLIST_NORMAL_POINTER) RtkReleaseMemory(L->ListData);
+  L->ListData = Data, L->LongListType = ListType, L->nbList = nbList;
+  const u16 last = nbList == 0 ? 0 : static_cast<u16>(nbList - 1);
+  L->CurList = CurList > last ? last : CurList;
+  L->FirstDspList = FirstDspList > last ? last : FirstDspList;
+}
+
+void lk_SetLongListExtInfo(LongList_t* L, const Position_t* p_TotalPos, u8 FrameStyle, u8 ScrollbarType) {
+  L->TotalPos = *p_TotalPos, L->FrameStyle = FrameStyle, L->Scrollbar.Type = ScrollbarType;
+}
+
+void lk_SetLongList(LongList_t* L) {
+  const Position_t& t = L->TotalPos;
+  const u16 m = L->FrameStyle == KCP_FRAMESTYLE_BOX ? 2 : 0;
+  const u16 iw = L->LongListType <= LONGLIST_SMS_OUTBOX ? 23 : 16;
+  L->IndexPos = Position_t{static_cast<u16>(t.x + m), static_cast<u16>(t.y + m), iw, ROW};
+  L->ListPos = Position_t{static_cast<u16>(t.x + m + iw), static_cast<u16>(t.y + m),
+                          static_cast<u16>(t.w - (iw + 2 * m + 4)), static_cast<u16>(t.h - 2 * m)};
+  L->ValuePos.w = static_cast<u16>(L->ListPos.w < 61 ? L->ListPos.w - 10 : L->ListPos.w - 20);
+  L->ValuePos.h = ROW;
+  L->ScrollbarPos = Position_t{static_cast<u16>(L->ListPos.x + L->ListPos.w), static_cast<u16>(t.y + m), 4,
+                               L->ListPos.h};
+  L->nbDspList = PAGE;
+  if (L->nbList < PAGE) L->nbDspList = L->nbList, L->FirstDspList = 0;
+  if (L->FirstDspList > L->nbList - L->nbDspList)
+    L->FirstDspList = static_cast<u16>(L->nbList - L->nbDspList);
+  else if (L->CurList < L->FirstDspList)
+    L->FirstDspList = L->CurList;
+  else if (L->nbDspList > 0 && L->CurList > L->FirstDspList + L->nbDspList - 1)
+    L->FirstDspList = static_cast<u16>(L->CurList - (L->nbDspList - 1));
+  L->Scrollbar.Total = L->nbList, L->Scrollbar.Cur = L->CurList;
+  L->Scrollbar.FirstDsp = L->FirstDspList, L->Scrollbar.nbDsp = L->nbDspList;
+}
+
+char* lk_GetLongListStrItem(LongList_t* L, u16 Index) {
+  if (Index >= L->nbList) return nullptr;
+  switch (L->LongListType) {
+    case LONGLIST_SMS_INBOX:
+      return Copy(sms3_86GetListName(L->ListData, Index));
+    case LONGLIST_SMS_OUTBOX:
+      // Newest first.
+      if (Index >= gv_NbOutboxList) return nullptr;
+      return Copy(sms3_86GetListName(L->ListData, static_cast<u16>(gv_NbOutboxList - 1 - Index)));
+    default:
+      return nullptr;
+  }
+}
+
+void lk_GetLongListPtr(u8 Type, u16** p_Cur, u16** p_First) {
+  u16* first = &DspLongList.FirstDspList;
+  u16* cur = &CurrentLongList;
+  switch (Type) {
+    case LONGLIST_SMS_INBOX:
+    case LONGLIST_SMS_OUTBOX:
+      cur = gv_SmsListType == 1 ? &OutboxCurrentList : &InboxCurrentList;
+      first = gv_SmsListType == 1 ? &OutboxFirstDspList : &InboxFirstDspList;
+      break;
+    case LONGLIST_MBOX_IMAGE: cur = &gv_ImageListIndex, first = &MboxImageFirstDspList; break;
+    case LONGLIST_MBOX_MELODY: cur = &gv_MboxMelIndex, first = &MboxMelodyFirstDspList; break;
+    case LONGLIST_MBOX_VOICE: first = &MboxVoiceFirstDspList; break;
+    case LONGLIST_MMS_IMAGE: first = &MMSImageFirstDspList; break;
+    case LONGLIST_MMS_MELODY: first = &MMSMelodyFirstDspList; break;
+    case LONGLIST_DIR_MELODY: first = &DirMelodyFirstDspList; break;
+    case LONGLIST_DIR_MGN_MELODY: first = &DirMGNMelodyFirstDspList; break;
+    case LONGLIST_MMS_VOICE: first = &MMSVoiceFirstDspList; break;
+    case LONGLIST_CB_CHANNEL: first = &CBFirstDspList; break;
+    default: break;
+  }
+  if (p_Cur != nullptr) *p_Cur = cur;
+  if (p_First != nullptr) *p_First = first;
+}
+
+void lk_SetCurLongList(u8 Type, u16 ListNumber) {
+  u16 *cur, *first;
+  lk_GetLongListPtr(Type, &cur, &first);
+  if (Type >= LONGLIST_TYPES || Type == LONGLIST_NORMAL_POINTER) {
+    CurrentLongList = ListNumber;
+    return;
+  }
+  *cur = ListNumber, *first = ListNumber;
+}
+
+u16 lk_GetCurLongList(u8) { return DspLongList.CurList; }
+
+u8 lk_GetNbDspLongList(u16 Total_h, u16 OneList_h) {
+  return OneList_h == 0 ? 0 : static_cast<u8>(Total_h / OneList_h);
+}
+
+u16 GetSmsCurrentList() { return gv_SmsListType != 0 ? OutboxCurrentList : InboxCurrentList; }
+void SetSmsCurrentList(u16 CurList) { (gv_SmsListType != 0 ? OutboxCurrentList : InboxCurrentList) = CurList; }
+
+u16 lk_LongListMove(LongList_t* L, u16 Event) {
+  Mark(L);
+  if (L->nbList == 0) return 0;
+  const u16 old = L->CurList, last = static_cast<u16>(L->nbList - 1);
+  const u16 shown = L->nbDspList == 0 ? 1 : L->nbDspList;
+  if (Event == LK_KEY_DOWN || Event == LK_KEY_VOL_DOWN) {
+    if (L->CurList >= last) {
+      L->CurList = 0, L->FirstDspList = 0;
+    } else {
+      ++L->CurList;
+      if (L->CurList >= L->FirstDspList + shown - 1 && L->CurList + 1 >= shown)
+        L->FirstDspList = static_cast<u16>(L->CurList - shown + 1);
+    }
+  } else if (Event == LK_KEY_UP || Event == LK_KEY_VOL_UP) {
+    if (L->CurList == 0) {
+      L->CurList = last;
+      L->FirstDspList = L->nbList > shown ? static_cast<u16>(L->nbList - shown) : 0;
+    } else {
+      --L->CurList;
+      if (L->CurList < L->FirstDspList) L->FirstDspList = L->CurList;
+    }
+  } else {
+    return 0;
+  }
+  if (L->CurList == old) return 0;
+  u16 *cur, *first;
+  lk_GetLongListPtr(L->LongListType, &cur, &first);
+  if (first != &DspLongList.FirstDspList) *first = L->FirstDspList;
+  *cur = L->CurList;
+  L->Scrollbar.Cur = L->CurList, L->Scrollbar.FirstDsp = L->FirstDspList;
+  return Event;
+}
+
+bool lk_GetSmsListSearchIndex(u16 total, u16 cur, u16 nb, u16* p_Start, u16* p_End) {
+  if (cur >= total || p_Start == nullptr || p_End == nullptr || nb >= 7) return false;
+  if (total < nb) {
+    *p_Start = 0, *p_End = static_cast<u16>(total - 1);
+    return total != 0;
+  }
+  if (cur < nb) {
+    *p_Start = 0, *p_End = static_cast<u16>(nb - 1);
+    return total != 0;
+  }
+  if (total - nb > cur) {
+    *p_Start = static_cast<u16>(cur - (nb - 1)), *p_End = cur;
+    return *p_Start != 0;
+  }
+  *p_Start = static_cast<u16>(total - nb), *p_End = static_cast<u16>(total - 1);
+  return *p_Start != 0;
+}
+
+bool SmsListUpDown(const LongList_t* L, u16 Event, u16* p_Start, u16* p_End) {
+  *p_Start = *p_End = 0;
+  if (L->nbList <= L->nbDspList) return false;
+  const u16 n = L->nbList, d = L->nbDspList, c = L->CurList;
+  if (Event == LK_KEY_UP) {
+    if (c == 0) {
+      *p_Start = n >= 2 * d ? static_cast<u16>(n - d) : d;
+      *p_End = static_cast<u16>(n - 1);
+      return true;
+    }
+    if (c == L->FirstDspList) {
+      *p_Start = *p_End = static_cast<u16>(c - 1);
+      return true;
+    }
+  } else if (Event == LK_KEY_DOWN) {
+    if (c == n - 1) {
+      *p_End = static_cast<u16>(d - 1);
+      return true;
+    }
+    if (c == L->FirstDspList + d - 1) {
+      *p_Start = *p_End = static_cast<u16>(c + 1);
+      return true;
+    }
+  }
+  return false;
+}

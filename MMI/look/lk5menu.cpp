@@ -1,0 +1,218 @@
+// Menu tables, level set-up and return, page and grid moves.
+#include "lk5menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "lk4int.h"
+#include "trace.h"
+
+u8 MenuId[LK_MENU_SETS][LK_MENU_LEVELS], ScrollDspIndex[LK_MENU_SETS][LK_MENU_LEVELS],
+    MenuStartId[LK_MENU_SETS][LK_MENU_LEVELS], MaxItem[LK_MENU_SETS][LK_MENU_LEVELS],
+    MenuAttrib1[LK_MENU_SETS][LK_MENU_LEVELS];
+u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][LK_MENU_LEVELS],
+    MenuAttrib4[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib41[LK_MENU_SETS][LK_MENU_LEVELS],
+    MenuAttrib5[LK_MENU_SETS][LK_MENU_LEVELS], NumberCtrl[LK_MENU_SETS][LK_MENU_LEVELS];
+char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT];
+char MenuString[LK_MENU_STRINGS][LK_MENU_TEXT];
+u8 PreviousMenu, MaxItemMenu, gv_ReturnedDynMenuFlag, gv_SmsTransferWithChoice;
+
+namespace {
+enum : u8 { ENTRY_RETURN = 3, START_RETURN = 3, LAST_LEVEL = 10, GRID_SECOND = 9 };
+
+void DevFail(int vp_Line, int vp_Code) {
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "DevFail : %s(%d : %d)", "lk_submodule.c", vp_Line, vp_Code);
+}
+
+// Bytes of s that fit in n, ending on a whole UTF-8 character.
+size_t CutUtf8(const char* s, size_t n) {
+  size_t l = strnlen(s, n + 1);
+  if (l <= n) return l;
+  l = n;
+  while (l > 0 && (static_cast<u8>(s[l]) & 0xC0) == 0x80) --l;
+  return l;
+}
+
+u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+
+// Repeats a move until the item it reaches is offered; after a full turn
+// without one the highlight stays where it was.
+template <typename Step>
+void MoveToOffered(Step step) {
+  const u8 s = lk_MenuSet(), l = Level();
+  const u8 id = MenuId[s][l], line = ScrollDspIndex[s][l];
+  for (u16 n = 0; n < MaxItemMenu; ++n) {
+    step(MenuId[s][l], ScrollDspIndex[s][l]);
+    if (lk2_menu_CSPcheck(static_cast<u8>(MenuId[s][l] + ScrollDspIndex[s][l] + 1))) return;
+  }
+  MenuId[s][l] = id, ScrollDspIndex[s][l] = line;
+}
+}  // namespace
+
+u8 lk_MenuSet() { return CheckInCallState() ? 1 : 0; }
+
+const char* lk_MenuItemText(u16 vp_Item) { return vp_Item < LK_MENU_STRINGS ? MenuString[vp_Item] : ""; }
+
+void CopyMenuTextTitle(const char* Text, u16 vp_Level) {
+  if (vp_Level == 0 || vp_Level >= LK_MENU_LEVELS || Text == nullptr) return;
+  char* t = TitleText[lk_MenuSet()][vp_Level];
+  const size_t n = CutUtf8(Text, LK_MENU_TITLE_CUT);
+  std::memcpy(t, Text, n);
+  t[n] = 0;
+  if (Text[n] != 0) std::strcat(t, "...");
+}
+
+void CopyMenuTextList(const char* Text, u16 vp_Level, u16 NumofIndex) {
+  if (vp_Level == 0 || NumofIndex >= LK_MENU_STRINGS || Text == nullptr) return;
+  const size_t n = CutUtf8(Text, LK_MENU_COPY_CUT);
+  std::memcpy(MenuString[NumofIndex], Text, n);
+  MenuString[NumofIndex][n] = 0;
+}
+
+void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {
+  (void)p_EntryType;
+  const u8 s = lk_MenuSet(), l = static_cast<u8>(v_attrib4 & MENU_LEVEL_MASK);
+  PreviousMenu = CurrentMenu;
+  MaxItemMenu = static_cast<u8>(v_attrib3);
+  CurrentMenu = l;
+  if (l >= LK_MENU_LEVELS) return;
+  MaxItem[s][l] = static_cast<u8>(v_attrib3);
+  MenuAttrib1[s][l] = v_attrib1, MenuAttrib2[s][l] = v_attrib2, MenuAttrib3[s][l] = v_attrib3;
+  MenuAttrib4[s][l] = v_attrib4, MenuAttrib5[s][l] = v_attrib5;
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MSIdx:0");
+  if ((v_attrib4 & MENU_PICTURE) != 0) {
+    if (MenuStartId[s][l] != START_RETURN) MenuId[s][l] = static_cast<u8>(v_attrib5);
+    return;
+  }
+  if (v_attrib1 == 11 && v_attrib2 == 62 && get_aoc_number_of_menu() == 0 && MaxItemMenu > 0) --MaxItemMenu;
+  if ((v_attrib4 & (MENU_OWN_STRINGS | MENU_OWN_STRINGS2)) == 0) {
+    const u16 n = MaxItemMenu < LK_MENU_STRINGS ? u16{MaxItemMenu} : u16{LK_MENU_STRINGS};
+    for (u16 i = 0; i < n; ++i) {
+      char* d = MenuString[i];
+      std::memset(d, 0, LK_MENU_TEXT);
+      const char* t = GetString(0, static_cast<u16>(v_attrib2 + i));
+      if (t == nullptr) t = "";
+      const bool transfer = v_attrib1 == 8 && ((v_attrib2 == 1406 && i == 4) || (v_attrib2 == 1385 && i + 1 == n));
+      const char* choice = !transfer                        ? nullptr
+                           : gv_SmsTransferWithChoice == 1 ? GetString(0, 322)
+                           : gv_SmsTransferWithChoice == 0 ? GetString(0, 323)
+                                                           : nullptr;
+      if (choice != nullptr) {
+        char both[2 * LK_MENU_TEXT];
+        std::snprintf(both, sizeof both, "%s %s", t, choice);
+        std::memcpy(d, both, CutUtf8(both, LK_MENU_TEXT - 1));
+      } else {
+        std::memcpy(d, t, CutUtf8(t, LK_MENU_TEXT - 1));
+      }
+    }
+  }
+  if (l == 0 && v_attrib5 == 10 && lk_GetMenuType() != MENU_PHONEBOOK)
+    MenuId[s][0] = 10;
+  else
+    MenuId[s][l] = static_cast<u8>(v_attrib5);
+}
+
+void ReturnMenuNew() {
+  const u8 s = lk_MenuSet();
+  if (CurrentMenu < LK_MENU_LEVELS) {
+    const u8 l = CurrentMenu;
+    if (PreviousMenu < LK_MENU_LEVELS) MenuStartId[s][PreviousMenu] = 0;
+    if (l == LAST_LEVEL) MenuStartId[s][LAST_LEVEL] = 0;
+    MenuAttrib5[s][l] = MenuId[s][l];
+    MenuSetting(MenuAttrib1[s][l], MenuAttrib2[s][l], MenuAttrib3[s][l], MenuAttrib4[s][l], MenuAttrib5[s][l],
+                ENTRY_RETURN);
+    PreviousMenu = CurrentMenu == LAST_LEVEL ? u8{LAST_LEVEL} : static_cast<u8>(CurrentMenu + 1);
+    MenuStartId[s][CurrentMenu] = START_RETURN;
+  } else {
+    PreviousMenu = CurrentMenu;
+  }
+  gv_ReturnedDynMenuFlag = 1;
+}
+
+void ScrollUp() {
+  if (MaxItemMenu == 0) return;
+  MoveToOffered([](u8& id, u8& line) {
+    if (MaxItemMenu < LK_MENU_PAGE) {
+      id = 0;
+      line = line == 0 ? static_cast<u8>(MaxItemMenu - 1) : static_cast<u8>(line - 1);
+    } else if (line > 0) {
+      --line;
+    } else if (id > 0) {
+      --id;
+    } else {
+      id = static_cast<u8>(MaxItemMenu - LK_MENU_PAGE), line = static_cast<u8>(LK_MENU_PAGE - 1);
+    }
+  });
+}
+
+void ScrollDown() {
+  if (MaxItemMenu == 0) {
+    DevFail(1205, 0);
+    return;
+  }
+  MoveToOffered([](u8& id, u8& line) {
+    ++line;
+    if (MaxItemMenu < LK_MENU_PAGE) {
+      id = 0, line = static_cast<u8>(line % MaxItemMenu);
+    } else if (line > LK_MENU_PAGE - 1) {
+      id = static_cast<u8>((id + 1) % MaxItemMenu), line = static_cast<u8>(LK_MENU_PAGE - 1);
+      if (id == MaxItemMenu - 4) id = 0, line = 0;
+    }
+  });
+}
+
+// ---- main-menu grid: MenuId[set][0] is the highlighted item
+
+namespace {
+// Traces a grid move on a wrong level or an empty menu; false when there
+// is nothing to move over.
+bool GridCheck(int vp_Line) {
+  if (CurrentMenu != 0) DevFail(vp_Line, 0);
+  if (MaxItemMenu == 0) {
+    DevFail(vp_Line, 1);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void MainMenuScrollUp() {
+  if (!GridCheck(1301)) return;
+  u8& i = MenuId[lk_MenuSet()][0];
+  const u8 m = MaxItemMenu;
+  i = i == 0 ? static_cast<u8>(m - 1) : i <= 2 ? static_cast<u8>(i + m - 4) : static_cast<u8>(i - 3);
+}
+
+void MainMenuScrollDown() {
+  if (!GridCheck(1342)) return;
+  u8& i = MenuId[lk_MenuSet()][0];
+  const u8 m = MaxItemMenu;
+  if (i >= m - 1) {
+    i = 0;
+  } else {
+    i = static_cast<u8>(i + 3);
+    if (i > m - 1) i = static_cast<u8>(i + 1 - m);
+  }
+}
+
+void MainMenuScrollLeft() {
+  if (!GridCheck(1383)) return;
+  u8& i = MenuId[lk_MenuSet()][0];
+  i = i == 0 ? static_cast<u8>(MaxItemMenu - 1) : static_cast<u8>(i - 1);
+}
+
+void MainMenuScrollRight() {
+  if (!GridCheck(1410)) return;
+  u8& i = MenuId[lk_MenuSet()][0];
+  i = i >= MaxItemMenu - 1 ? 0 : static_cast<u8>(i + 1);
+}
+
+void MainMenuScrollLeftOnSecond() {
+  u8& i = MenuId[lk_MenuSet()][1];
+  i = i == 0 || i >= GRID_SECOND ? static_cast<u8>(GRID_SECOND - 1) : static_cast<u8>(i - 1);
+}
+
+void MainMenuScrollRightOnSecond() {
+  u8& i = MenuId[lk_MenuSet()][1];
+  i = i >= GRID_SECOND - 1 ? 0 : static_cast<u8>(i + 1);
+}

@@ -1,0 +1,273 @@
+// Submenu pages, the highlighted line and value box, melody and alert
+// previews.
+#include <cstring>
+
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "lk9int.h"
+#include "melody.h"
+#include "rtke.h"
+
+char v_DispText[LK_MENU_TEXT];
+char v_DefaultDispText[59];
+s16 y_Choice, Dfy_Choice;
+Position_t D_SwingPos, Df_SwingPos;
+u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirection, Df_SwingCount;
+u8 mel_vol, gv_CurrMelody, mmi_sms_vib_counter, mmi_mms_vib_counter;  // the ring pair: lk1root
+
+namespace {
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
+enum : u16 { CUT_ABOVE = 384, CUT_TO = 369, PAGE_Y = 21, ROW = 18, SCROLL_X = 124 };
+enum : u8 { STOP_MELODY = 3, STOP_RINGER = 1, PREVIEW_PRIORITY = 5, START_NO_PREVIEW = 4 };
+
+u16 Width(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
+}
+
+void Icon(u16 vp_Icon, int x, int y, u8 rop) {
+  lk_GetIconInfo(vp_Icon);
+  lk4_8GraphicWindow(0, static_cast<s16>(x), static_cast<s16>(y), Iwidth, Iheight, Isize, Ibit_size, Iversion,
+                     IGraphic, rop, 0);
+}
+
+void Write(int x, int y, int w, const char* s, u16 fmt) {
+  if (s == nullptr || s[0] == 0) return;
+  lk4_10WriteWindow1(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), 16, FONT, s,
+                     static_cast<int>(std::strlen(s)), fmt, 0, 0, 0, 0);
+}
+
+// A text wider than 384 px cut to the characters of 369 px plus "...";
+// returns its width.
+u16 CutForSliding(char* s, size_t size) {
+  u16 w = Width(s);
+  if (w <= CUT_ABOVE) return w;
+  u16 n = kreGetEnableNbChar(CUT_TO, KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s));
+  // Characters to bytes.
+  size_t b = 0;
+  for (u16 c = 0; c < n && s[b] != 0; ++c) {
+    ++b;
+    while ((static_cast<u8>(s[b]) & 0xC0) == 0x80) ++b;
+  }
+  if (b + 4 > size) b = size - 4;
+  while (b > 0 && (static_cast<u8>(s[b]) & 0xC0) == 0x80) --b;
+  std::memcpy(s + b, "...", 4);
+  return Width(s);
+}
+
+void StartTimer(u8 vp_Timer, u32 vp_Ticks, u32 vp_Precision) {
+  RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, vp_Precision);
+}
+
+void Vibrator(bool on) { lk_SetVibrator(on); }
+
+void Preview(u8 vp_Melody) {
+  hmel1_20SendStartMessage(vp_Melody, mel_vol, PREVIEW_PRIORITY, 0, 0, 0);
+}
+
+void PageArea() {
+  FillBoxColorInvalid(0, PAGE_Y, 128, 90, ListNormalColor);
+  for (int k = 1; k <= 5; ++k) FillBoxColorInvalid(0, static_cast<s16>(20 + ROW * k), 128, 1, ListOneLineColor);
+}
+
+void Highlight(int i, int lineWidth) {
+  FillBoxColorInvalid(0, static_cast<s16>(PAGE_Y + ROW * i), 128, 17, ListActiveColor);
+  FillBoxColorInvalid(0, static_cast<s16>(38 + ROW * i), static_cast<s16>(lineWidth), 1, ListActiveBottomColor);
+}
+
+// Fogs a refused item's line; false when it was refused.
+bool Offered(u8 item, int i, bool highlighted) {
+  if (lk2_menu_CSPcheck(static_cast<u8>(item + 1))) return true;
+  const Position_t p{0, static_cast<u16>(PAGE_Y + ROW * i), SCROLL_X, 17};
+  kdxFoggy(&p, POS_INSIDE, FOGGYTYPE_GREY);
+  if (highlighted) RtkStopTimer(lk_TimerId(TIMER_DISP));
+  return false;
+}
+
+void PageScrollbar() {
+  const Position_t p{SCROLL_X, PAGE_Y, 4, 89};
+  kdxScrollbar_t s{};
+  s.Type = KDX_SCROLLBAR_BAR, s.Total = MaxItemMenu, s.nbDsp = LK_MENU_PAGE, s.FirstDsp = MenuId[lk_MenuSet()][CurrentMenu];
+  DisplayScrollbar(&p, &s);
+}
+
+u8 Lvl() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+
+// The text of a radio or static picture line: from byte 2.
+const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; }
+}  // namespace
+
+void SaveCurListTextImage(const char* TextStr, u8, u8 Type) {
+  if (TextStr == nullptr) return;
+  const u16 n = static_cast<u16>(std::strlen(TextStr));
+  switch (Type) {
+    case 2: lk4_SlidingText(TextStr, n, FONT, 0, ListActiveColor, 0xFFFF); break;
+    case 3: lk4_SlidingText(TextStr, n, FONT, 1, ValueMainColor, 0x0000); break;
+    case 5: lk4_SlidingText(TextStr, n, FONT, 0, ListActiveColor, 0x07E0); break;
+    case 6: lk4_SlidingText(TextStr, n, FONT, 0, ListNormalColor, 0x0000); break;
+    default: break;
+  }
+}
+
+u16 lk_MenuNumberIcon(u16 item) {
+  if (MaxItemMenu > 20) return ICON_LISTINDEX_NONE_16;
+  if (item == 9 && MaxItemMenu <= 10) return ICON_LISTINDEX_NUMBER_00;
+  return static_cast<u16>(ICON_LISTINDEX_NUMBER_01 + NumberCtrl[lk_MenuSet()][Lvl()] + item);
+}
+
+void DisplayChoice(s16 y, s16 width) {
+  y_Choice = y;
+  RtkStopTimer(lk_TimerId(TIMER_DISP));
+  u16 w = Width(v_DispText);
+  if (w > width) {
+    D_SwingPos = Position_t{static_cast<u16>(fx_pos), static_cast<u16>(y), static_cast<u16>(width),
+                            static_cast<u16>(f_height)};
+    D_SwingDirection = D_SwingCount = 0;
+    w = CutForSliding(v_DispText, sizeof v_DispText);
+    D_SwingWidth = static_cast<u16>(w - width);
+    SaveCurListTextImage(v_DispText, FONT, 2);
+    StartTimer(TIMER_DISP, LK_SLIDE_TICKS, 0);
+  }
+  Write(fx_pos, fy_pos, width + 15, v_DispText, FMT_ACTIVE);
+}
+
+void DisplayDefault(s16 y, s16 width) {
+  RtkStopTimer(lk_TimerId(TIMER_DEFAULT));
+  if (v_DefaultDispText[0] == 0) return;
+  const u16 full = Width(v_DefaultDispText);
+  const int vw = full < width ? full : width;
+  const int yb = y < 94 ? y + (CurrentMenu == 0 ? 19 : 18) : y - 18;
+  Dfy_Choice = static_cast<s16>(yb);
+  const int bx = 116 - vw;
+  Icon(ListValueLeftIcon, bx, yb - 3, ROP_OVER);
+  Icon(ListValueRightIcon, bx + vw + 6, yb - 3, ROP_OVER);
+  FillBoxColorInvalid(static_cast<s16>(bx), static_cast<s16>(yb - 3), static_cast<s16>(vw + 8), 1, ValueLineColor);
+  FillBoxColorInvalid(static_cast<s16>(bx), static_cast<s16>(yb + 16), static_cast<s16>(vw + 8), 1, ValueLineColor);
+  FillBoxColorInvalid(static_cast<s16>(bx + 2), static_cast<s16>(yb - 2), static_cast<s16>(vw + 4), 18, ValueMainColor);
+  Df_SwingPos = Position_t{static_cast<u16>(bx + 4), static_cast<u16>(yb), static_cast<u16>(vw), 16};
+  if (full > width) {
+    Df_SwingDirection = Df_SwingCount = 0;
+    const u16 w = CutForSliding(v_DefaultDispText, sizeof v_DefaultDispText);
+    Df_SwingWidth = static_cast<u16>(w - width);
+    SaveCurListTextImage(v_DefaultDispText, FONT, 3);
+    StartTimer(TIMER_DEFAULT, LK_SLIDE_TICKS, 0);
+  }
+  Write(bx + 4, yb, vw, v_DefaultDispText, FMT_VALUE);
+}
+
+void TitleAndLineMode() {
+  const u8 s = lk_MenuSet(), l = Lvl();
+  const bool numbers = (MenuAttrib41[s][l] & 0x0001) == 0;
+  PageArea();
+  for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
+    const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
+    const int y = 22 + ROW * i;
+    const char* text = lk_MenuItemText(item);
+    const bool hi = i == ScrollDspIndex[s][l];
+    const u16 num = lk_MenuNumberIcon(item);
+    if (!hi) {
+      if (numbers) {
+        Icon(ListNumBackIcon, 1, y, ROP_OVER);
+        num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_OVER) : Icon(num, 1, y, ROP_OVER);
+      }
+      Write(20, y, 119, text, FMT_LINE);
+    } else {
+      Highlight(i, SCROLL_X);
+      std::memset(v_DispText, 0, sizeof v_DispText);
+      std::strncpy(v_DispText, text, sizeof v_DispText - 1);
+      fx_pos = 20, fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), 104);
+      if (numbers) {
+        Icon(ListNumBackActiveIcon, 1, y, ROP_OR);
+        num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_WHITE) : Icon(num, 1, y, ROP_OVER);
+      }
+    }
+    Offered(item, i, hi);
+  }
+  PageScrollbar();
+}
+
+void RadioMenu(u8 MelStart) {
+  const u8 s = lk_MenuSet(), l = Lvl();
+  const u16 a4 = MenuAttrib4[s][l];
+  const bool follows = (a4 & MENU_RADIO_FOLLOWS) != 0;
+  PageArea();
+  for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
+    const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
+    const int y = 22 + ROW * i;
+    const char* str = lk_MenuItemText(item);
+    const bool hi = i == ScrollDspIndex[s][l];
+    if (!hi) {
+      Write(20, y, 119, After2(str), FMT_LINE);
+      if (follows) Icon(ICON_LISTINDEX_RADIO_OFF_16, 0, y, ROP_OVER);
+    } else {
+      Highlight(i, 128);
+      std::memset(v_DispText, 0, sizeof v_DispText);
+      std::strncpy(v_DispText, After2(str), sizeof v_DispText - 1);
+      fx_pos = 20, fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), 104);
+      const bool delay = MelStart == 0 && Flag_For_Yamaha_Play_Continue != 1;
+      const u8 base = (a4 & MENU_MELODY) != 0 ? 1 : (a4 & 0x1000) != 0 ? 107 : (a4 & 0x2000) != 0 ? 112 : (a4 & 0x4000) != 0 ? 122 : 0;
+      if (base != 0) {
+        if (delay) {
+          if (MenuStartId[s][l] != START_NO_PREVIEW) StartTimer(TIMER_USER_DELAY, LK_PREVIEW_TICKS, 0);
+        } else {
+          if (MelStart == 1) hmel1_21SendStopMessage(0, STOP_MELODY), hmel1_21SendStopMessage(0, STOP_RINGER);
+          Preview(static_cast<u8>(item + base));
+        }
+      }
+      if (follows) Icon(ICON_LISTINDEX_RADIO_ON_16, 0, y, ROP_OVER);
+    }
+    if (!follows) Icon(str[0] == '*' ? ICON_LISTINDEX_RADIO_ON_16 : ICON_LISTINDEX_RADIO_OFF_16, 0, y, ROP_OVER);
+    Offered(item, i, hi);
+  }
+  PageScrollbar();
+}
+
+void DisplaySubMenu() {
+  const u16 a4 = MenuAttrib4[lk_MenuSet()][Lvl()];
+  if ((a4 & MENU_RADIO) != 0)
+    RadioMenu(0);
+  else
+    TitleAndLineMode();  // picture pages are not drawn yet
+}
+
+void MelodyOrVib_InRingtoneAlertTypeMenu(u8 pos) {
+  if (pos == 0) {
+    mmi_vib_on_flag = 0;
+    RtkStopTimer(lk_TimerId(TIMER_INCOMING_ALERT_SET_MENU));
+    Vibrator(false);
+    Preview(gv_CurrMelody);
+    return;
+  }
+  if (pos > 3) return;
+  mmi_vib_counter = 0, mmi_vib_on_flag = 1;
+  StartTimer(TIMER_INCOMING_ALERT_SET_MENU, LK_RING_VIB_TICKS, 2);
+  Vibrator(true);
+  if (pos == 3) Preview(gv_CurrMelody);
+}
+
+namespace {
+void MessageAlert(u8 pos, u8 timer, u8& counter, u8 tone) {
+  if (pos <= 1) {
+    mmi_vib_on_flag = 0;
+    RtkStopTimer(lk_TimerId(timer));
+    Vibrator(false);
+    if (pos == 1) Preview(static_cast<u8>(tone + 107));
+    return;
+  }
+  if (pos > 3) return;
+  counter = 0, mmi_vib_on_flag = 1;
+  StartTimer(timer, LK_MSG_VIB_TICKS, 1);
+  Vibrator(true);
+}
+}  // namespace
+
+void MelodyOrVib_InSMSAlertTypeMenu(u8 pos) {
+  MessageAlert(pos, TIMER_SMS_ALERT_SET_MENU, mmi_sms_vib_counter, pos == 1 ? sms2_41GetSmsAlertInfo(0) : 0);
+}
+
+void MelodyOrVib_InMMSAlertTypeMenu(u8 pos) {
+  // The stored MMS alert tone is not readable yet: tone 0.
+  MessageAlert(pos, TIMER_MMS_ALERT_SET_MENU, mmi_mms_vib_counter, 0);
+}

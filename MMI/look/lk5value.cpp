@@ -1,0 +1,107 @@
+// The position text of the soft-key bar and the value of the highlighted
+// entry.
+#include <cstdio>
+#include <cstring>
+
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "lk9int.h"
+#include "rtke.h"
+
+u8 gv_NowIn_IdleManualSearch;
+
+namespace {
+char a_Position[12];
+enum : u8 { FAMILY_NONE = 0, FAMILY_MAIN = 1, MENU_MAIN_OTHER = 13, SHORTCUT_WRITE = 8 };
+enum : u16 { VALUE_PX = 256 };
+
+u16 Width(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
+}
+
+// Family of the menu type; the idle shortcuts set the path of the entry
+// they open. False: no position text.
+u8 Family(u8 p[10], bool* p_Position) {
+  const u8 t = lk_GetMenuType();
+  auto path = [&](std::initializer_list<u8> v) {
+    u8 k = 0;
+    for (u8 x : v) p[k++] = x;
+    return u8{FAMILY_MAIN};
+  };
+  switch (t) {
+    case MENU_MAIN:
+    case MENU_MAIN_OTHER: return FAMILY_MAIN;
+    case 2: case 3: case 4: case 5: return t;
+    case SHORTCUT_WRITE: *p_Position = false; return path({5, 1, 1});
+    case 9: return path({5, 1});
+    case 10: return path({1, 1});
+    case 11: return path({9, 2, 1, 2});
+    case 12: return path({2});
+    case 15: return path({7});
+    default: return FAMILY_NONE;
+  }
+}
+}  // namespace
+
+void lk_MenuPath(u8 RadioMenuId, u8 p[10], u8* p_Depth) {
+  const u8 s = lk_MenuSet();
+  int d = CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0;
+  if (RadioMenuId == 1 && d < 3) --d;
+  std::memset(p, 0, 10);
+  if (d >= 0) p[0] = static_cast<u8>(MenuId[s][0] + 1);
+  for (int k = 1; k <= d && k <= 9; ++k) p[k] = static_cast<u8>(MenuId[s][k] + ScrollDspIndex[s][k] + 1);
+  *p_Depth = static_cast<u8>(d < 0 ? 0 : d);
+}
+
+const char* lk_MenuPositionText() { return a_Position; }
+
+void GetDefaultMenuValue(u8 family, const u8 p[10]) {
+  std::memset(v_DefaultDispText, 0, sizeof v_DefaultDispText);
+  if (p[0] == 0) return;
+  const bool call = CheckInCallState();
+  if (call && family != FAMILY_NONE) {
+    const bool msgPath = p[0] == 1 && p[1] == 1 && p[2] == 1 && (p[3] == 1 || p[3] == 5) && p[5] == 1 &&
+                         p[6] == 1 && (p[7] == 2 || (p[7] >= 5 && p[7] <= 8)) && (p[8] == 2 || p[8] == 3);
+    if (msgPath) {
+      std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d",
+                    p[8] == 2 ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox());
+      return;
+    }
+    if (family != 2) return;
+  }
+  // Message counts on the inbox and outbox entries themselves.
+  if (family == FAMILY_MAIN && p[0] == 5 && p[1] == 1 && (p[2] == 2 || p[2] == 3) && p[3] == 0)
+    std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d",
+                  p[2] == 2 ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox());
+}
+
+void DisplayMenuNumberAndValue(u8 RadioMenuId) {
+  u8 p[10], d;
+  lk_MenuPath(RadioMenuId, p, &d);
+  const u8 s = lk_MenuSet();
+  a_Position[0] = 0;
+  if ((d == 3 || d == 4) && (MenuAttrib41[s][d] & 0x0002) != 0)
+    std::snprintf(a_Position, sizeof a_Position, "%d/%d", p[d], MaxItemMenu);
+  const bool call = CheckInCallState();
+  if (call && ((d == 8 && (p[7] == 2 || p[7] == 4 || p[7] == 5)) || (d == 5 && p[4] == 2))) p[0] = 1;
+  bool position = true;
+  const u8 family = Family(p, &position);
+  if (!position || (gs_look.v_flag & LK_FLAG_NO_POSITION) != 0) a_Position[0] = 0;
+  if ((((family == 3 || family == 4) && gs_look.s_me.p_mcc != nullptr && gs_look.s_me.p_mcc->v_attrib1 == 8) || (family == FAMILY_NONE && call)) && d == 5 &&
+      p[4] == 2)
+    p[0] = 5;
+  if (RadioMenuId == 1) {
+    std::memset(v_DefaultDispText, 0, 33);
+    RtkStopTimer(lk_TimerId(TIMER_DEFAULT));
+  } else {
+    GetDefaultMenuValue(family, p);
+    v_DefaultDispText[58] = 0;
+    DisplayDefault(y_Choice, 84);
+  }
+  const bool shown = !call && (gs_look.v_flag & LK_FLAG_STK_SESSION) == 0 &&
+                     (gs_look.v_flag & LK_FLAG_INTERNAL_MENU) == 0 && gv_NowIn_IdleManualSearch != 1;
+  if (!shown || a_Position[0] == 0) return;
+  const u16 pw = Width(a_Position);
+  lk4_10WriteWindow1(static_cast<s16>(128 - (pw + 18)), 113, static_cast<s16>(pw), 16, 7, a_Position,
+                     static_cast<int>(std::strlen(a_Position)), 0x91, 0, 0, 0, 0);
+}

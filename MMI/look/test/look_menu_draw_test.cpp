@@ -1,0 +1,182 @@
+// Golden pictures of menu pages, the value box and the scroll bars, through
+// the real panel transfer into the LCD stand-in.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "hostbus.h"
+#include "hostlcd.h"
+#include "hsc.h"
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "rtkmsgtest.h"
+#include "shell.h"
+
+// ---- spies
+bool lk2_menu_CSPcheck(u8 item) { return item != 4; }  // item 3 refused
+u8 IsTraceEnable() { return 0; }
+const char* sms3_86GetListName(void*, u16 i) {
+  static char s[24];
+  std::snprintf(s, sizeof s, "Message %d", i + 1);
+  return s;
+}
+
+namespace {
+
+class LookMenuDrawTest : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    hostlcd_Reset();
+    ASSERT_TRUE(hostlcd_AttachBus());
+    lcd_SetWorkingScreen(0);
+    LcdPattern = 1;  // a light skin: list lines are written in black
+    GetMenuColor();
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+    gs_look.v_flag = 0;
+    std::memset(MenuAttrib4, 0, sizeof MenuAttrib4), std::memset(MenuAttrib41, 0, sizeof MenuAttrib41);
+    for (int i = 0; i < LK_MENU_STRINGS; ++i) std::snprintf(MenuString[i], LK_MENU_TEXT, "Item %d", i + 1);
+  }
+  void TearDown() override { hostbus_Reset(); }
+  static void Page(u8 n, u8 first, u8 line) {
+    CurrentMenu = 2, MaxItemMenu = n;
+    MenuId[0][2] = first, ScrollDspIndex[0][2] = line;
+  }
+  static void Golden(const std::string& name) {
+    lcd_InvalidateGraphicSub(0, 0, 128, 128);
+    std::filesystem::create_directories(LK_SHOT_DIR);
+    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
+    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(hostlcd_WritePng(shot));
+    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
+      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
+      return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
+    if (!fixture::Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
+    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
+    const std::string out = fixture::Shell("compare -metric AE " + gold + " " + shot + " " + diff + " 2>&1");
+    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
+    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
+  }
+};
+
+TEST_F(LookMenuDrawTest, SevenItemPageScrolls) {
+  Page(7, 2, 4);
+  TitleAndLineMode();
+  Golden("menu-7-last");
+  ScrollDown();
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  TitleAndLineMode();
+  Golden("menu-7-top");  // item 3's line fogged
+  ScrollUp();
+  // Icons taller than a line reach below the page: the frame starts clean.
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  TitleAndLineMode();
+  Golden("menu-7-last");
+}
+
+TEST_F(LookMenuDrawTest, NumberedPages) {
+  for (u8 n : {10, 11, 21}) {
+    Page(n, 5, 0);
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+    TitleAndLineMode();
+    Golden("menu-numbers-" + std::to_string(n));
+  }
+}
+
+TEST_F(LookMenuDrawTest, RadioPage) {
+  Page(4, 0, 2);
+  MenuAttrib4[0][2] = MENU_RADIO | 2;
+  const char* t[] = {"  Off", "* Low", "  Medium", "  High"};
+  for (int i = 0; i < 4; ++i) std::strcpy(MenuString[i], t[i]);
+  DisplaySubMenu();
+  Golden("menu-radio");
+}
+
+TEST_F(LookMenuDrawTest, ValueBoxUnderTheLine) {
+  Page(3, 0, 0);
+  TitleAndLineMode();
+  std::strcpy(v_DefaultDispText, "WWWWWWWWWWWWWWWWWWWWWW");
+  DisplayDefault(22, 84);
+  Golden("menu-value-box");
+}
+
+TEST_F(LookMenuDrawTest, ScrollBarTypes) {
+  const u8 types[] = {KDX_SCROLLBAR_BAR, KDX_SCROLLBAR_BAR_LONG, KDX_SCROLLBAR_BAR_MMS_PLAY, KDX_SCROLLBAR_BAR_SYM};
+  for (int k = 0; k < 4; ++k) {
+    const Position_t p{static_cast<u16>(20 + 20 * k), 10, 6, 100};
+    kdxScrollbar_t s{};
+    s.Type = types[k], s.Total = 20, s.nbDsp = 5, s.FirstDsp = static_cast<u16>(5 * k);
+    DisplayScrollbar(&p, &s);
+  }
+  DispScrollBar(10, 40, 5, 10, 100);
+  Golden("scrollbar-types");
+}
+
+class ListDrawTest : public LookMenuDrawTest {
+ protected:
+  void TearDown() override {
+    List_Destroy(&L);
+    LookMenuDrawTest::TearDown();
+  }
+  void Make(u8 type, const char* const* texts, u8 n, u16 cur) {
+    SetCurListRadio(cur, cur);
+    ASSERT_TRUE(CreateList(&L, type, n, 0));
+    for (u8 i = 0; i < n; ++i) AddList(&L, i, LK_ADD_TEXT, const_cast<char*>(texts[i]), 0);
+    L.TotalPos = Position_t{0, 21, 128, 90};
+    SetListComponent(&L);
+    std::memset(L.stObj, 1, sizeof L.stObj);
+  }
+  List_t L{};
+};
+
+TEST_F(ListDrawTest, CheckAllList) {
+  const char* t[] = {"All", "Inbox", "Outbox", "Drafts"};
+  Make(KCP_LISTINDEX_CHECK_ALL, t, 4, 2);
+  ListSelect(&L, LK_KEY_SEND, 0);  // Outbox checked
+  DisplayList(&L);
+  Golden("list-check-all");
+  L.CurList = 0;
+  ListSelect(&L, LK_KEY_SEND, 0);  // all checked
+  DisplayList(&L);
+  Golden("list-check-all-on");
+}
+
+TEST_F(ListDrawTest, AlarmDayList) {
+  const char* t[] = {"Every day", "Once", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  Make(KCP_LISTINDEX_ALARMDAY, t, 9, 3);
+  ListSelect(&L, LK_KEY_SEND, 0);  // Tue
+  DisplayList(&L);
+  Golden("list-alarm-day");
+}
+
+// The box under the last row ends 19 px past the list: still below (above
+// only past 20 px, which single-line rows never reach).
+TEST_F(ListDrawTest, ValueUnderTheLastRow) {
+  const char* t[] = {"Ring", "Volume", "Alert", "Keypad", "Quiet"};
+  Make(KCP_LISTINDEX_NUMBER, t, 5, 4);
+  AddList(&L, 4, LK_ADD_VALUE, const_cast<char*>("Off"), 0);
+  L.stObj[DSPLIST_ACTIVE_OBJ] = 1;
+  DisplayList(&L);
+  Golden("list-value-below");
+}
+
+TEST_F(LookMenuDrawTest, LongListOfTwelve) {
+  LongList_t l{};
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, nullptr, 12, 0, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  lk_LongListMove(&l, LK_KEY_UP);  // items 7 to 11, cursor on 11
+  lk_DisplayLongList(&l);
+  Golden("longlist-12");
+}
+
+}  // namespace

@@ -1,0 +1,651 @@
+// Menu tables and moves, the list component's cursor and selection rules,
+// scroll bars and long lists on the kernel fixture.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "din5reg.h"
+#include "dscr.h"
+#include "hostbus.h"
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "rtkmsgtest.h"
+
+namespace {
+std::vector<std::string> g_Trace;
+std::set<u8> g_Refused;  // 1-based items the service profile refuses
+std::vector<std::string> g_Outbox;
+}  // namespace
+
+// ---- spies
+bool lk2_menu_CSPcheck(u8 item) { return g_Refused.count(item) == 0; }
+u8 get_aoc_number_of_menu() { return 0; }
+const char* sms3_86GetListName(void*, u16 i) { return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr; }
+u8 IsTraceEnable() { return 1; }
+namespace {
+std::vector<std::string> g_Melody;  // "start id/volume/priority", "stop id/kind"
+}  // namespace
+void hmel1_20SendStartMessage(u8 id, u8 level, u8 prio, u8, u32, u8) {
+  g_Melody.push_back("start " + std::to_string(id) + "/" + std::to_string(level) + "/" + std::to_string(prio));
+}
+void hmel1_21SendStopMessage(u8 id, u8 kind) {
+  g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
+}
+u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
+u16 sms2_40GetTotalNumMsgInbox() { return 12; }
+u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
+namespace {
+u16 g_VibReg;  // the vibrator's register
+u16 VibRead(u32) { return g_VibReg; }
+void VibWrite(u32, u16 v) { g_VibReg = v; }
+const t_hostbus_Device k_Vibrator = {"vibrator", nullptr, nullptr, VibRead, VibWrite, nullptr, nullptr, nullptr};
+}  // namespace
+void tra1_3trace(u8, const char* f, ...) {
+  char s[200];
+  va_list a;
+  va_start(a, f);
+  std::vsnprintf(s, sizeof s, f, a);
+  va_end(a);
+  g_Trace.push_back(s);
+}
+
+namespace {
+
+class LookMenuTest : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    g_Trace.clear(), g_Refused.clear(), g_Outbox.clear(), g_Melody.clear();
+    gs_look.v_flag = 0;
+    g_VibReg = 0;
+    hostbus_Attach(&k_Vibrator, 0xFFFF840Au, 0xFFFF840Bu);
+    std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    CurrentList = LK_NO_LIST;
+    gv_RadioOn = LK_NO_LIST;
+  }
+  void TearDown() override { hostbus_Reset(); }
+  // A submenu on level 2 of n items, highlight on item first + line.
+  static void Page(u8 n, u8 first, u8 line) {
+    CurrentMenu = 2, MaxItemMenu = n;
+    MenuId[0][2] = first, ScrollDspIndex[0][2] = line;
+  }
+  static std::pair<int, int> At() { return {MenuId[0][2], ScrollDspIndex[0][2]}; }
+};
+
+// ---------------------------------------------------------------- page and grid moves
+
+TEST_F(LookMenuTest, PageScrollCases) {
+  struct Case {
+    u8 n, first, line;
+    bool down;
+    int wantFirst, wantLine;
+  };
+  for (const Case& c : {
+           Case{7, 2, 4, true, 0, 0},   // last item: back to the top
+           Case{7, 0, 0, false, 2, 4},  // first item: the last page, last line
+           Case{3, 0, 2, true, 0, 0},   // short list wraps on its lines
+           Case{3, 0, 0, false, 0, 2},
+           Case{7, 0, 4, true, 1, 4},   // the page moves by one
+           Case{7, 1, 0, false, 0, 0},
+           Case{7, 0, 2, true, 0, 3},
+       }) {
+    Page(c.n, c.first, c.line);
+    c.down ? ScrollDown() : ScrollUp();
+    EXPECT_EQ(At(), std::make_pair(c.wantFirst, c.wantLine)) << int(c.n) << " " << int(c.first) << "+"
+                                                              << int(c.line) << (c.down ? " down" : " up");
+  }
+}
+
+TEST_F(LookMenuTest, RefusedItemsAreSkippedAndAllRefusedKeepsTheHighlight) {
+  Page(7, 0, 0);
+  g_Refused = {2, 3};  // items 1 and 2
+  ScrollDown();
+  EXPECT_EQ(At(), std::make_pair(0, 3));
+  ScrollUp();
+  EXPECT_EQ(At(), std::make_pair(0, 0));
+  g_Refused = {1, 2, 3, 4, 5, 6, 7};
+  Page(7, 1, 2);
+  ScrollDown();
+  EXPECT_EQ(At(), std::make_pair(1, 2));
+  ScrollUp();
+  EXPECT_EQ(At(), std::make_pair(1, 2));
+}
+
+TEST_F(LookMenuTest, ScrollOnAnEmptyMenuTracesAndStays) {
+  Page(0, 0, 0);
+  ScrollDown();
+  ScrollUp();
+  EXPECT_EQ(At(), std::make_pair(0, 0));
+  ASSERT_EQ(g_Trace.size(), 1u);
+  EXPECT_EQ(g_Trace[0].rfind("DevFail : lk_submodule.c(", 0), 0u);
+}
+
+TEST_F(LookMenuTest, GridMoves) {
+  struct Case {
+    void (*move)();
+    u8 from, to;
+  };
+  for (const Case& c : {Case{MainMenuScrollUp, 1, 6}, Case{MainMenuScrollUp, 0, 8}, Case{MainMenuScrollUp, 5, 2},
+                        Case{MainMenuScrollDown, 7, 2}, Case{MainMenuScrollDown, 8, 0},
+                        Case{MainMenuScrollDown, 6, 1}, Case{MainMenuScrollDown, 1, 4},
+                        Case{MainMenuScrollRight, 8, 0}, Case{MainMenuScrollRight, 3, 4},
+                        Case{MainMenuScrollLeft, 0, 8}, Case{MainMenuScrollLeft, 4, 3}}) {
+    CurrentMenu = 0, MaxItemMenu = 9, MenuId[0][0] = c.from;
+    c.move();
+    EXPECT_EQ(MenuId[0][0], c.to) << int(c.from);
+  }
+  EXPECT_TRUE(g_Trace.empty());
+  // Wrong level: traced, moved all the same.
+  CurrentMenu = 1, MenuId[0][0] = 1;
+  MainMenuScrollUp();
+  EXPECT_EQ(MenuId[0][0], 6);
+  EXPECT_EQ(g_Trace.size(), 1u);
+  // Empty grid: traced, nothing to move over.
+  CurrentMenu = 0, MaxItemMenu = 0;
+  MainMenuScrollDown();
+  EXPECT_EQ(MenuId[0][0], 6);
+  EXPECT_EQ(g_Trace.size(), 2u);
+}
+
+TEST_F(LookMenuTest, InCallSetKeepsItsOwnPosition) {
+  Page(7, 0, 0);
+  gs_look.v_flag |= FL_INCALL;
+  ScrollDown();
+  EXPECT_EQ(MenuId[1][2] + ScrollDspIndex[1][2], 1);
+  EXPECT_EQ(At(), std::make_pair(0, 0));
+}
+
+// ---------------------------------------------------------------- set-up, return, copies
+
+TEST_F(LookMenuTest, ReturnRestoresThePosition) {
+  CurrentMenu = 1;
+  MenuSetting(3, 100, 7, 0x0012, 0, 5);  // own strings, level 2
+  EXPECT_EQ(CurrentMenu, 2);
+  EXPECT_EQ(PreviousMenu, 1);
+  MenuId[0][2] = 2, ScrollDspIndex[0][2] = 3;
+  ReturnMenuNew();
+  EXPECT_EQ(At(), std::make_pair(2, 3));
+  EXPECT_EQ(MenuStartId[0][2], 3);
+  EXPECT_EQ(PreviousMenu, 3);
+  EXPECT_EQ(MaxItemMenu, 7);
+}
+
+TEST_F(LookMenuTest, SmsTransferItemCarriesItsChoice) {
+  struct Case {
+    u8 choice;
+    const char* extra;  // nullptr: the text alone
+  };
+  for (const Case& c : {Case{0, GetString(0, 323)}, Case{1, GetString(0, 322)}, Case{2, nullptr}}) {
+    gv_SmsTransferWithChoice = c.choice;
+    MenuSetting(8, 1385, 3, 0x0002, 0, 5);
+    std::string want = GetString(0, 1387);
+    if (c.extra != nullptr) want += std::string(" ") + c.extra;
+    EXPECT_EQ(std::string(MenuString[2]), want) << int(c.choice);
+    EXPECT_EQ(std::string(MenuString[1]), GetString(0, 1386));
+  }
+}
+
+TEST_F(LookMenuTest, ChargeMenuLosesItsLastItemWithoutCharges) {
+  MenuSetting(11, 62, 5, 0x0011, 0, 5);
+  EXPECT_EQ(MaxItemMenu, 4);
+  EXPECT_EQ(MaxItem[0][1], 5);
+}
+
+TEST_F(LookMenuTest, CopiesCutAtWholeCharacters) {
+  std::string title(139, 'a');
+  title += "\xC3\xA9\xC3\xA9";  // é on bytes 139-140 would be split at 140
+  CopyMenuTextTitle(title.c_str(), 2);
+  EXPECT_EQ(std::string(TitleText[0][2]), std::string(139, 'a') + "...");
+  CopyMenuTextTitle(std::string(140, 'b').c_str(), 3);
+  EXPECT_EQ(std::string(TitleText[0][3]), std::string(140, 'b'));
+  CopyMenuTextTitle("x", 0);
+  EXPECT_EQ(TitleText[0][0][0], 0);
+  std::string item(31, 'c');
+  item += "\xE2\x82\xAC";  // euro sign on bytes 31-33
+  CopyMenuTextList(item.c_str(), 2, 4);
+  EXPECT_EQ(std::string(MenuString[4]), std::string(31, 'c'));
+  CopyMenuTextList("far", 2, 200);  // past the table: ignored
+  EXPECT_STREQ(lk_MenuItemText(200), "");
+}
+
+// ---------------------------------------------------------------- scroll bars
+
+TEST_F(LookMenuTest, ThumbSizeAndPlace) {
+  struct Case {
+    u16 total, nb, first, h;
+    u16 y, th;
+  };
+  const Position_t p{124, 21, 4, 54};
+  for (const Case& c : {Case{100, 5, 0, 54, 21, 5}, Case{100, 5, 95, 54, 70, 5}, Case{100, 5, 50, 54, 46, 5},
+                        Case{10, 5, 0, 54, 21, 27}, Case{10, 5, 5, 54, 48, 27}, Case{3, 5, 0, 54, 21, 54},
+                        Case{0, 5, 0, 54, 21, 54}}) {
+    kdxScrollbar_t s{};
+    s.Type = KDX_SCROLLBAR_BAR, s.Total = c.total, s.nbDsp = c.nb, s.FirstDsp = c.first;
+    u16 y, h;
+    lk_ScrollThumb(&p, &s, &y, &h);
+    EXPECT_EQ(y, c.y) << c.total << "/" << c.first;
+    EXPECT_EQ(h, c.th) << c.total << "/" << c.first;
+  }
+}
+
+TEST_F(LookMenuTest, ScrollBarTypesDraw) {
+  ScrollBarMainColor = 0x1111, ScrollBarBoxColor = 0x2222, ScrollBarShadowColor = 0x3333;
+  LcdPattern = 1;
+  const Position_t p{124, 21, 4, 89};
+  for (u8 t : {KDX_SCROLLBAR_BAR_SYM, KDX_SCROLLBAR_BAR_MMS_PLAY, KDX_SCROLLBAR_ICON_LR}) {
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+    kdxScrollbar_t s{};
+    s.Type = t, s.Total = 20, s.nbDsp = 5, s.FirstDsp = 15;
+    DisplayScrollbar(&p, &s);
+    auto px = [](int x, int y) { return vScreenMem[y * 128 + x]; };
+    if (t == KDX_SCROLLBAR_ICON_LR) {
+      EXPECT_EQ(px(124, 21), 0x5555);
+      continue;
+    }
+    EXPECT_EQ(px(124, 21), 0x0000) << int(t);  // frame
+    EXPECT_EQ(px(126, 30), 0xF79F) << int(t);  // track, light skin
+    // Thumb at the bottom: 89 * 5 / 20 = 22 high from y 88.
+    EXPECT_EQ(px(125, 88), 0x2222) << int(t);
+    EXPECT_EQ(px(126, 100), 0x2222) << int(t);  // a 2-wide thumb is all frame
+    EXPECT_EQ(px(125, 109), 0x2222) << int(t);
+    EXPECT_EQ(px(125, 87), 0x630C) << int(t);   // track's left shade above the thumb
+  }
+}
+
+TEST_F(LookMenuTest, OlderScrollBars) {
+  ScrollBarMainColor = 0x1111;
+  auto column = [](int y0, int h) {
+    std::vector<int> ys;
+    for (int y = y0; y < y0 + h; ++y)
+      if (vScreenMem[y * 128 + 126] == 0x1111) ys.push_back(y);
+    return ys.empty() ? std::make_pair(-1, 0) : std::make_pair(ys.front(), int(ys.size()));
+  };
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  DispScrollBar(3, 4, 5, 20, 80);  // all fits: whole track
+  EXPECT_EQ(column(20, 80), std::make_pair(20, 80));
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  DispScrollBar(40, 40, 5, 20, 80);  // last: touches the bottom, 80 * 4 / 40 = 8 high
+  EXPECT_EQ(column(20, 80), std::make_pair(92, 8));
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  DispScrollBar(1, 100, 2, 20, 80);  // minimum 4
+  EXPECT_EQ(column(20, 80), std::make_pair(20, 4));
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  ScrollBarBoxColor = 0x2222, ScrollBarShadowColor = 0x3333;
+  DispScrollBarNew(40, 40, 5, 20, 80);  // top 20 + 80 * 39 / 40 = 98, minimum 4, moved up to end at 100
+  EXPECT_EQ(vScreenMem[96 * 128 + 124], 0x2222);
+  EXPECT_EQ(vScreenMem[95 * 128 + 124], 0);
+  EXPECT_EQ(vScreenMem[98 * 128 + 126], 0x1111);
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  DispScrollBarNew(1, 40, 5, 20, 80);  // first page: 80 * 5 / 40 = 10 high from the top
+  EXPECT_EQ(column(20, 80), std::make_pair(22, 7));
+}
+
+// ---------------------------------------------------------------- list component
+
+class ListTest : public LookMenuTest {
+ protected:
+  void TearDown() override {
+    List_Destroy(&L);
+    LookMenuTest::TearDown();
+  }
+  void Make(u8 type, u8 n, u16 cur, u16 radio) {
+    SetCurListRadio(cur, radio);
+    ASSERT_TRUE(CreateList(&L, type, n, 0));
+    gv_RadioOn = radio;
+    for (u8 i = 0; i < n; ++i) {
+      char t[8];
+      std::snprintf(t, sizeof t, "i%d", i);
+      AddList(&L, i, LK_ADD_TEXT, t, 0);
+    }
+    L.TotalPos = Position_t{0, 21, 128, 90};
+    SetListComponent(&L);
+  }
+  std::string States() const {
+    std::string s;
+    for (u16 i = 0; i < L.NumberOfList; ++i) s += L.pList[i].state ? '1' : '0';
+    return s;
+  }
+  void Set(const char* s) {
+    for (u16 i = 0; s[i] != 0; ++i) L.pList[i].state = s[i] == '1';
+  }
+  List_t L{};
+};
+
+TEST_F(ListTest, LayoutWithBox) {
+  L.FrameStyle = KCP_FRAMESTYLE_BOX;
+  Make(KCP_LISTINDEX_NUMBER, 3, 0, 0);
+  EXPECT_EQ(L.IndexPos.x, 2);
+  EXPECT_EQ(L.ListPos.x, 20);
+  EXPECT_EQ(L.ListPos.w, 128 - (18 + 4 + 4) + 1);
+  EXPECT_EQ(L.ListPos.h, 86);
+  EXPECT_EQ(L.ScrollbarPos.x, 20 + L.ListPos.w);
+}
+
+TEST_F(ListTest, TwoItemRadioStartsOnTheOtherItem) {
+  Make(KCP_LISTINDEX_RADIO, 2, 0, 0);
+  EXPECT_EQ(L.CurList, 1);
+  EXPECT_EQ(States(), "10");
+}
+
+TEST_F(ListTest, MovesWrapAndKeepTheCursorShown) {
+  Make(KCP_LISTINDEX_NUMBER, 12, 11, 0);
+  EXPECT_EQ(L.CurList, 11);
+  EXPECT_EQ(L.FirstDspList, 7);  // 90 px hold five rows: 7 to 11
+  EXPECT_EQ(ListMove(&L, LK_KEY_DOWN, 0), LK_KEY_DOWN);
+  EXPECT_EQ(L.CurList, 0);
+  EXPECT_EQ(L.FirstDspList, 0);
+  EXPECT_EQ(L.stObj[DSPLIST_ALLMENU_OBJ], 1);
+  EXPECT_EQ(ListMove(&L, LK_KEY_UP, 0), LK_KEY_UP);
+  EXPECT_EQ(L.CurList, 11);
+  EXPECT_EQ(L.FirstDspList, 7);
+  EXPECT_EQ(ListMove(&L, 7, 0), 0);
+}
+
+TEST_F(ListTest, DigitKeysSelectTheirItems) {
+  Make(KCP_LISTINDEX_NUMBER, 12, 0, 0);
+  struct Case {
+    u16 event;
+    u8 digit;
+    u16 result, cur;
+  };
+  for (const Case& c : {Case{LK_KEY_DIGIT, 10, 1, 9}, Case{LK_KEY_DIGIT, 11, 1, 10}, Case{LK_KEY_DIGIT, 3, 1, 2},
+                        Case{LK_KEY_DIGIT, 13, 0, 2}, Case{LK_KEY_DIGIT, 0, 0, 2}, Case{LK_KEY_SEND, 0, 1, 2},
+                        Case{LK_KEY_UP, 0, 0, 2}}) {
+    EXPECT_EQ(ListSelect(&L, c.event, c.digit), c.result) << int(c.digit);
+    EXPECT_EQ(L.CurList, c.cur) << int(c.digit);
+  }
+  List_Destroy(&L);
+  Make(KCP_LISTINDEX_NUMBER, 5, 0, 0);
+  EXPECT_EQ(ListSelect(&L, LK_KEY_DIGIT, 10), 0);  // beyond the list
+}
+
+TEST_F(ListTest, CheckAllRules) {
+  Make(KCP_LISTINDEX_CHECK_ALL, 4, 0, 0);
+  struct Case {
+    const char* before;
+    u16 item;
+    const char* after;
+  };
+  for (const Case& c : {Case{"1111", 0, "0000"}, Case{"0010", 0, "1111"}, Case{"0110", 3, "1111"},
+                        Case{"1111", 2, "0101"}, Case{"0000", 1, "0100"}}) {
+    Set(c.before);
+    L.CurList = c.item;
+    ASSERT_EQ(ListSelect(&L, LK_KEY_LEFT_SOFT, 0), 1);
+    EXPECT_EQ(States(), c.after) << c.before << " " << c.item;
+  }
+}
+
+TEST_F(ListTest, AlarmDayRules) {
+  Make(KCP_LISTINDEX_ALARMDAY, 9, 0, 0);  // every day, once, seven days
+  struct Case {
+    const char* before;
+    u16 item;
+    const char* after;
+  };
+  for (const Case& c : {Case{"101111111", 0, "000000000"}, Case{"000000000", 0, "101111111"},
+                        Case{"001100000", 1, "010000000"}, Case{"010000000", 1, "000000000"},
+                        Case{"010000000", 4, "000010000"}, Case{"001111110", 8, "101111111"},
+                        Case{"101111111", 3, "001011111"}}) {
+    Set(c.before);
+    L.CurList = c.item;
+    ASSERT_EQ(ListSelect(&L, LK_KEY_SEND, 0), 1);
+    EXPECT_EQ(States(), c.after) << c.before << " " << c.item;
+  }
+}
+
+TEST_F(ListTest, DestroyGivesThePoolBack) {
+  Make(KCP_LISTINDEX_NUMBER, 3, 0, 0);
+  AddList(&L, 1, LK_ADD_VALUE, const_cast<char*>("v"), 0);
+  EXPECT_STREQ(L.pList[1].pValue, "v");
+  List_Destroy(&L);
+  EXPECT_EQ(L.pList, nullptr);
+  EXPECT_EQ(L.ListDepth[0], 0xFF);
+}
+
+// ---------------------------------------------------------------- pages and previews
+
+// Ticks a timer has to run (the kernel counts the tick in progress: 1 more).
+u32 Left(u8 vp_Timer) {
+  const u32 v = RtkTimerExtractValue(lk_TimerId(vp_Timer));
+  return v == 0 ? 0 : v - 1;
+}
+u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
+
+TEST_F(LookMenuTest, NumberIcons) {
+  struct Case {
+    u8 n;
+    u16 item, icon;
+  };
+  for (const Case& c : {Case{10, 9, 57}, Case{11, 9, 46}, Case{10, 0, 37}, Case{20, 19, 56}, Case{21, 0, 24}}) {
+    MaxItemMenu = c.n, CurrentMenu = 2;
+    EXPECT_EQ(lk_MenuNumberIcon(c.item), c.icon) << int(c.n) << " " << c.item;
+  }
+}
+
+TEST_F(LookMenuTest, PageHighlightAndFog) {
+  ListActiveColor = 0x1234, ListNormalColor = 0x4321;
+  Page(7, 2, 4);
+  g_Refused = {4};  // item 3, line 1
+  std::strcpy(MenuString[6], "six");
+  TitleAndLineMode();
+  EXPECT_EQ(Px(60, 21 + 18 * 4), 0x1234);  // highlight on line 4
+  EXPECT_EQ(Px(60, 21 + 18 * 0), 0x4321);
+  EXPECT_STREQ(v_DispText, "six");
+  EXPECT_EQ(y_Choice, 22 + 18 * 4);
+  EXPECT_NE(Px(60, 21 + 18 * 1 + 8), 0x4321);  // fogged
+  EXPECT_EQ(Left(TIMER_DISP), 0u);               // fits: nothing slides
+}
+
+TEST_F(LookMenuTest, LongLineIsCutBeforeItSlides) {
+  Page(3, 0, 0);
+  std::string t;
+  for (int i = 0; i < 60; ++i) t += "W ";
+  std::strcpy(MenuString[0], t.c_str());
+  TitleAndLineMode();
+  EXPECT_GT(Left(TIMER_DISP), 0u);
+  const std::string shown = v_DispText;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_LT(shown.size(), t.size());
+  EXPECT_LE(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(v_DispText), 0, 0),
+            384u + 30u);
+  EXPECT_EQ(D_SwingWidth, kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
+                                          reinterpret_cast<const u8*>(v_DispText), 0, 0) - 104);
+}
+
+TEST_F(LookMenuTest, ValueBoxPlaceAndSlide) {
+  CurrentMenu = 2;
+  ValueLineColor = 0x0F0F, ValueMainColor = 0x7777;
+  // A value wider than 84 px.
+  std::strcpy(v_DefaultDispText, "WWWWWWWWWWWWWWWWWWWWWW");
+  const u32 w = kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
+                                reinterpret_cast<const u8*>(v_DefaultDispText), 0, 0);
+  ASSERT_GT(w, 84u);
+  DisplayDefault(22, 84);
+  EXPECT_EQ(Df_SwingPos.x, 36);
+  EXPECT_EQ(Df_SwingPos.y, 40);
+  EXPECT_EQ(Df_SwingPos.w, 84);
+  EXPECT_EQ(Px(32, 37), 0x0F0F);
+  EXPECT_EQ(Px(32 + 91, 56), 0x0F0F);
+  EXPECT_EQ(Df_SwingWidth, w - 84);
+  EXPECT_GT(Left(TIMER_DEFAULT), 0u);
+  // Low on the screen: above the line.
+  std::strcpy(v_DefaultDispText, "1");
+  DisplayDefault(94, 84);
+  EXPECT_EQ(Dfy_Choice, 76);
+  EXPECT_EQ(Left(TIMER_DEFAULT), 0u);
+}
+
+TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
+  Page(4, 0, 1);
+  MenuAttrib4[0][2] = MENU_RADIO | MENU_MELODY | 2;
+  mel_vol = 3;
+  std::strcpy(MenuString[1], "* Tune");
+  DisplaySubMenu();
+  EXPECT_TRUE(g_Melody.empty());
+  EXPECT_EQ(Left(TIMER_USER_DELAY), LK_PREVIEW_TICKS);
+  RadioMenu(1);  // the delay ran out
+  EXPECT_EQ(g_Melody, (std::vector<std::string>{"stop 0/3", "stop 0/1", "start 2/3/5"}));
+  EXPECT_STREQ(v_DispText, "Tune");
+  g_Melody.clear();
+  MenuAttrib4[0][2] = MENU_RADIO | 0x2000 | 2;
+  RadioMenu(1);
+  EXPECT_EQ(g_Melody.back(), "start 113/3/5");
+}
+
+TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
+  auto vib = [] { return (g_VibReg & 0x0008) != 0; };
+  gv_CurrMelody = 4, mel_vol = 2;
+  MelodyOrVib_InRingtoneAlertTypeMenu(1);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_INCOMING_ALERT_SET_MENU), LK_RING_VIB_TICKS);
+  EXPECT_TRUE(g_Melody.empty());
+  MelodyOrVib_InRingtoneAlertTypeMenu(3);
+  EXPECT_EQ(g_Melody, (std::vector<std::string>{"start 4/2/5"}));
+  MelodyOrVib_InRingtoneAlertTypeMenu(0);
+  EXPECT_FALSE(vib());
+  EXPECT_EQ(Left(TIMER_INCOMING_ALERT_SET_MENU), 0u);
+  EXPECT_EQ(mmi_vib_on_flag, 0);
+  MelodyOrVib_InSMSAlertTypeMenu(2);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_SMS_ALERT_SET_MENU), LK_MSG_VIB_TICKS);
+  MelodyOrVib_InSMSAlertTypeMenu(1);  // tone: stored tone 3 + 107
+  EXPECT_FALSE(vib());
+  EXPECT_EQ(g_Melody.back(), "start 110/2/5");
+  MelodyOrVib_InMMSAlertTypeMenu(3);
+  EXPECT_TRUE(vib());
+  EXPECT_EQ(Left(TIMER_MMS_ALERT_SET_MENU), LK_MSG_VIB_TICKS);
+}
+
+TEST_F(LookMenuTest, PositionTextOnlyWhereAsked) {
+  struct Case {
+    u8 level;
+    u16 attrib41;
+    u32 flag;
+    const char* want;
+  };
+  lk_SetMenuType(MENU_MAIN);
+  for (const Case& c : {Case{3, 0x0002, 0, "3/7"}, Case{4, 0x0002, 0, "3/7"}, Case{2, 0x0002, 0, ""},
+                        Case{5, 0x0002, 0, ""}, Case{3, 0x0000, 0, ""}, Case{3, 0x0002, LK_FLAG_NO_POSITION, ""}}) {
+    std::memset(MenuAttrib41, 0, sizeof MenuAttrib41);
+    CurrentMenu = c.level, MaxItemMenu = 7;
+    MenuAttrib41[0][c.level] = c.attrib41;
+    MenuId[0][c.level] = 1, ScrollDspIndex[0][c.level] = 1;
+    gs_look.v_flag = c.flag;
+    DisplayMenuNumberAndValue(1);
+    EXPECT_STREQ(lk_MenuPositionText(), c.want) << int(c.level) << " " << c.attrib41;
+  }
+  auto written = [] {
+    for (int y = 113; y < 128; ++y)
+      for (int x = 80; x < 128; ++x)
+        if (Px(x, y) != 0x5555) return true;
+    return false;
+  };
+  gs_look.v_flag = 0;
+  MenuAttrib41[0][3] = 0x0002, CurrentMenu = 3;
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+  DisplayMenuNumberAndValue(1);
+  EXPECT_TRUE(written());
+  // In a call, the text is composed but not written: nothing under it.
+  gs_look.v_flag = FL_INCALL;
+  CurrentMenu = 3, MenuAttrib41[1][3] = 0x0002, MenuId[1][3] = 2, ScrollDspIndex[1][3] = 0;
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+  DisplayMenuNumberAndValue(1);
+  EXPECT_STREQ(lk_MenuPositionText(), "3/7");
+  EXPECT_FALSE(written());
+}
+
+TEST_F(LookMenuTest, MessageCountValues) {
+  lk_SetMenuType(MENU_MAIN);
+  CurrentMenu = 2, MaxItemMenu = 3;
+  MenuId[0][0] = 4;                                  // main item 5: messages
+  MenuId[0][1] = 0, ScrollDspIndex[0][1] = 0;        // entry 1
+  MenuId[0][2] = 0, ScrollDspIndex[0][2] = 1;        // inbox
+  y_Choice = 40;
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "12");
+  ScrollDspIndex[0][2] = 2;  // outbox
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "4");
+  ScrollDspIndex[0][2] = 0;
+  DisplayMenuNumberAndValue(0);
+  EXPECT_STREQ(v_DefaultDispText, "");
+  std::strcpy(v_DefaultDispText, "x");
+  DisplayMenuNumberAndValue(1);  // a radio list: no value
+  EXPECT_STREQ(v_DefaultDispText, "");
+}
+
+// ---------------------------------------------------------------- long lists
+
+TEST_F(LookMenuTest, LongListCursorAndMoves) {
+  LongList_t l{};
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_MBOX_IMAGE, nullptr, 12, 40, 0);
+  EXPECT_EQ(l.CurList, 11);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  EXPECT_EQ(l.nbDspList, 5);
+  EXPECT_EQ(l.FirstDspList, 7);
+  EXPECT_EQ(l.ListPos.x, 16);
+  l.CurList = 0, l.FirstDspList = 0;
+  EXPECT_EQ(lk_LongListMove(&l, LK_KEY_UP), LK_KEY_UP);
+  EXPECT_EQ(l.CurList, 11);
+  EXPECT_EQ(l.FirstDspList, 7);
+  EXPECT_EQ(gv_ImageListIndex, 11);  // the kind keeps its cursor
+  EXPECT_EQ(MboxImageFirstDspList, 7);
+  EXPECT_EQ(lk_LongListMove(&l, LK_KEY_VOL_DOWN), LK_KEY_VOL_DOWN);
+  EXPECT_EQ(l.CurList, 0);
+  EXPECT_EQ(l.FirstDspList, 0);
+  for (int i = 0; i < 5; ++i) lk_LongListMove(&l, LK_KEY_DOWN);
+  EXPECT_EQ(l.CurList, 5);
+  EXPECT_EQ(l.FirstDspList, 1);
+  EXPECT_EQ(lk_LongListMove(&l, 7), 0);
+}
+
+TEST_F(LookMenuTest, OutboxShowsTheNewestFirst) {
+  g_Outbox = {"oldest", "middle", "newest"};
+  gv_NbOutboxList = 3;
+  LongList_t l{};
+  lk_PutLongList(&l, LONGLIST_SMS_OUTBOX, nullptr, 3, 0, 0);
+  for (u16 i = 0; i < 3; ++i) {
+    char* s = lk_GetLongListStrItem(&l, i);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s), g_Outbox[2 - i]);
+    RtkReleaseMemory(s);
+  }
+  EXPECT_EQ(lk_GetLongListStrItem(&l, 3), nullptr);
+}
+
+TEST_F(LookMenuTest, SmsLoadRanges) {
+  struct Case {
+    u16 total, cur, nb;
+    bool ok;
+    u16 s, e;
+  };
+  for (const Case& c : {Case{20, 17, 5, true, 15, 19}, Case{20, 8, 5, true, 4, 8}, Case{20, 2, 5, true, 0, 4},
+                        Case{3, 1, 5, true, 0, 2}, Case{20, 17, 7, false, 0, 0}, Case{20, 20, 5, false, 0, 0}}) {
+    u16 s = 0, e = 0;
+    EXPECT_EQ(lk_GetSmsListSearchIndex(c.total, c.cur, c.nb, &s, &e), c.ok) << c.total << " " << c.cur;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(s, e), std::make_pair(c.s, c.e)) << c.total << " " << c.cur;
+    }
+  }
+  EXPECT_FALSE(lk_GetSmsListSearchIndex(20, 1, 5, nullptr, nullptr));
+  LongList_t l{};
+  l.nbList = 12, l.nbDspList = 5, l.CurList = 0, l.FirstDspList = 0;
+  u16 s, e;
+  EXPECT_TRUE(SmsListUpDown(&l, LK_KEY_UP, &s, &e));
+  EXPECT_EQ(std::make_pair(s, e), std::make_pair(u16{7}, u16{11}));
+  l.CurList = 4;
+  EXPECT_TRUE(SmsListUpDown(&l, LK_KEY_DOWN, &s, &e));
+  EXPECT_EQ(std::make_pair(s, e), std::make_pair(u16{5}, u16{5}));
+  l.CurList = 2;
+  EXPECT_FALSE(SmsListUpDown(&l, LK_KEY_DOWN, &s, &e));
+}
+
+}  // namespace
