@@ -1,0 +1,118 @@
+// Restore procedures of the title, the time-out and the editor.
+#include <cstring>
+
+#include "lk6ctx.h"
+#include "lk9int.h"
+#include "rtke.h"
+#include "trace.h"
+
+namespace {
+
+void TitleStore(void* pp_Data) {
+  static_cast<t_DspTitle*>(pp_Data)->Title_SwingCount = Title_SwingCount;
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+}
+
+void TitleRestore(void* pp_Data) {
+  const auto* t = static_cast<const t_DspTitle*>(pp_Data);
+  DrawTitle(t->str_Title, t->Type, 0);
+  if (Title_SwingCount == 17 && t->Title_SwingCount != 17) Title_SwingCount = t->Title_SwingCount;
+}
+
+void TitleDestroy(void* pp_Data, u8, u8) {
+  std::memset(pp_Data, 0, sizeof(t_DspTitle));
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+}
+
+void TimeoutStore(void* pp_Data) {
+  auto* t = static_cast<t_TimeOut*>(pp_Data);
+  t->v_RemainTick = RtkTimerExtractValue(t->v_TimerId);
+  RtkStopTimer(t->v_TimerId);
+}
+
+void TimeoutRestore(void* pp_Data) {
+  const auto* t = static_cast<const t_TimeOut*>(pp_Data);
+  if (t->v_RemainTick != 0) RtkStartTimer(t->v_TimerId, LK_MMI_TASK, t->v_RemainTick, RTK_TIMER_ONE_SHOT, 0);
+}
+
+void TimeoutDestroy(void* pp_Data, u8, u8) {
+  auto* t = static_cast<t_TimeOut*>(pp_Data);
+  if (t->v_TimerId != 0) RtkStopTimer(t->v_TimerId);
+  *t = {};
+}
+
+void EditorStore(void* pp_Data) {
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  e->v_Editor = gs_Editor.v_Editor;
+  e->v_EditorId = gs_Editor.v_EditorId;
+  e->v_EditorMode = gs_Editor.v_EditorMode;
+  e->v_EditorState = gs_Editor.v_EditorState;
+  e->v_EdMode = gs_Editor.v_EdMode;
+  e->v_InputLength = gs_Editor.v_InputLength;
+  e->v_MaxSize = gs_Editor.v_MaxSize;
+  e->v_MinSize = gs_Editor.v_MinSize;
+  e->v_Started = gs_Editor.v_Started;
+  e->v_InCtx = 0;
+  e->v_InputMode = 255;
+  RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
+  lk2_23_ed_change_state(e->v_EditorId, 0);
+  gs_Editor.v_Started = false;
+}
+
+void EditorRestore(void* pp_Data) {
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  gs_Editor.v_Editor = e->v_Editor;
+  gs_Editor.v_EditorId = e->v_EditorId;
+  gs_Editor.v_EditorMode = e->v_EditorMode;
+  gs_Editor.v_EditorState = e->v_EditorState;
+  gs_Editor.v_EdMode = e->v_EdMode;
+  gs_Editor.v_InputLength = e->v_InputLength;
+  gs_Editor.v_MaxSize = e->v_MaxSize;
+  gs_Editor.v_MinSize = e->v_MinSize;
+  e->v_InCtx = 0;
+  gs_Editor.v_Started = false;  // the editor process confirms the resume
+  lk2_23_ed_change_state(e->v_EditorId, 1);
+}
+
+}  // namespace
+
+void lk6_look_title_register(const char* pp_Title, u8 vp_Type) {
+  t_DspTitle t{};
+  if (pp_Title != nullptr) {
+    size_t n = strnlen(pp_Title, LK_TITLE_BYTES + 1);
+    if (n > LK_TITLE_BYTES) {
+      n = LK_TITLE_BYTES;
+      while (n > 0 && (static_cast<u8>(pp_Title[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(t.str_Title, pp_Title, n);
+  }
+  t.Title_SwingCount = 17;
+  t.Type = vp_Type;
+  lk6_RegisterRestoreProc(RESTORE_TITLE, &t, TitleStore, TitleRestore, TitleDestroy);
+}
+
+void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms) {
+  const t_TimeOut t{lk_TimerId(vp_Timer), 0};
+  if (lk6_RegisterRestoreProc(RESTORE_TIMEOUT, &t, TimeoutStore, TimeoutRestore, TimeoutDestroy) ==
+      LK_NO_RESTORE_PROC)
+    return;
+  RtkStopTimer(t.v_TimerId);
+  const u32 vl_Precision = ((vp_Ms / 100) * 1000 / 4615) / 2 + 1;
+  RtkStartTimer(t.v_TimerId, LK_MMI_TASK, lk_MsTicks(vp_Ms), RTK_TIMER_ONE_SHOT, vl_Precision);
+}
+
+void lk6_look_editor_register() {
+  lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, nullptr);
+}
+
+void lk2_23_ed_change_state(u8 vp_EditorId, u8 vp_State) {
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "CHANGE INPUT STATE(EditID:%d, Sate:%d)", vp_EditorId, vp_State);
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + 2));
+  if (pl_Msg == nullptr) return;
+  u8* pl_Body = reinterpret_cast<u8*>(pl_Msg + 1);
+  pl_Body[0] = vp_EditorId;
+  pl_Body[1] = vp_State;
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
+                              APPI_EDP_CHANGE_EDITOR_STATE_REQ, pl_Msg) != RTK_OK)
+    RtkReleaseMemory(pl_Msg);
+}

@@ -1,0 +1,402 @@
+// Screen contexts: the two stacks, snapshots, restore procedures and widget
+// events, on the kernel fixture (drawing, indicators and script starts are
+// recorded).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "call.h"
+#include "dscr.h"
+#include "lk6ctx.h"
+#include "lk9int.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+#include "st.h"
+
+namespace {
+
+std::vector<std::string> g_Calls;
+std::vector<std::vector<u8>> g_Sent;
+int g_Invalidates, g_Indicators;
+
+void RecordSend(t_MsgHeader* pp_Msg) {
+  const u8* p = reinterpret_cast<const u8*>(pp_Msg);
+  g_Sent.emplace_back(p, p + pp_Msg->v_Length);
+}
+
+u32 FreeClusters() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  return n;
+}
+
+}  // namespace
+
+// ---- spies
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) {
+  if (pp_Mcc == mcc_st_session_terminated) g_Calls.push_back("stk end");
+  if (pp_Mcc == mcc_call_restore_aoc) g_Calls.push_back("aoc");
+  gs_look.s_me.p_mcc = pp_Mcc;
+  gs_look.s_me.v_State = 1;
+}
+void lk_DisplayIndicator(u8, u8) { ++g_Indicators; }
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
+void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+
+namespace {
+
+// A widget that records what the context store does with it; its record
+// (of an unlisted type: 248 bytes) holds a name.
+struct Rec {
+  char name[8];
+  char rest[LK_RESTORE_DATA_SIZE - 8];
+};
+void WStore(void* p) { g_Calls.push_back(std::string("store ") + static_cast<Rec*>(p)->name); }
+void WRestore(void* p) { g_Calls.push_back(std::string("restore ") + static_cast<Rec*>(p)->name); }
+void WDestroy(void* p, u8 mode, u8 type) {
+  g_Calls.push_back(std::string("destroy ") + static_cast<Rec*>(p)->name + " " + std::to_string(mode) + " " +
+                    std::to_string(type));
+}
+u16 WParse(void* p, u16 code, void*) {
+  g_Calls.push_back(std::string("event ") + static_cast<Rec*>(p)->name + " " + std::to_string(code));
+  return 1;
+}
+u8 Widget(const char* pp_Name, u16 vp_Type = RESTORE_DSPTEXT + 0x100) {
+  Rec r{};
+  std::strncpy(r.name, pp_Name, sizeof r.name - 1);
+  return lk6_RegisterRestoreProcedure(vp_Type, &r, WStore, WRestore, WParse, WDestroy);
+}
+
+class Ctx : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    rtktest_HostProcess(PROCESS_MMI, a_lk_StandbyLook);
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    v_Free = FreeClusters();
+    p_RtkProcessTracePoint2 = RecordSend;
+    g_Calls.clear();
+    g_Sent.clear();
+    g_Invalidates = g_Indicators = 0;
+    gs_look.s_me = {};
+    gs_look.v_flag = 0;
+    s_mes = {};
+    s_mes.v_IsTimer = true;
+    gv_IndexContextInCall = gv_IndexContextNoCall = 0;
+    for (t_me& m : ga_ContextInCall) m = {};
+    for (t_me& m : ga_ContextNoCall) m = {};
+    for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
+    Vstate_of_SavedContext = 0;
+    lk6_RegisterRestoreScrMem();
+    lk3_0InitEditBuffer();
+  }
+  void TearDown() override {
+    lk6_2ClearContext(CT_INCALL);
+    lk6_2ClearContext(CT_NOCALL);
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    for (const auto& s : ga_RestoreScrMem) EXPECT_EQ(s.v_FlagUse, 0) << "snapshot slot kept";
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(FreeClusters(), v_Free) << "pool blocks kept";
+    p_RtkProcessTracePoint2 = nullptr;
+  }
+  // Stores a running context in state vp_State with vp_Text in its edit buffer.
+  void Store(u8 vp_Type, u16 vp_State, const char* vp_Text = nullptr) {
+    gs_look.s_me.v_State = vp_State;
+    if (vp_Text != nullptr) lk3_2WriteEditBuffer(vp_Text);
+    lk6_0StoreContext(vp_Type, 1);
+  }
+  u32 v_Free = 0;
+};
+
+TEST_F(Ctx, TypeTwoFollowsTheCallFlags) {
+  struct Case {
+    u8 type;
+    u32 flag;
+    u8 incall, nocall;
+  };
+  for (const Case c : {Case{0, 0, 1, 0}, {1, 0, 0, 1}, {2, 0, 0, 1}, {2, FL_INCALL, 1, 0},
+                       {2, LK_FLAG_DATA_CALL, 1, 0}, {7, FL_INCALL, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " flag " << c.flag);
+    gs_look.v_flag = c.flag;
+    Store(c.type, 5);
+    EXPECT_EQ(gv_IndexContextInCall, c.incall);
+    EXPECT_EQ(gv_IndexContextNoCall, c.nocall);
+    EXPECT_TRUE(lk6_3IsContextStored(c.type == 7 ? 1 : c.type));
+    EXPECT_EQ(lk6_3IsContextStored(2), c.incall == 1 ? (c.flag != 0) : (c.flag == 0));
+    lk6_2ClearContext(CT_INCALL);
+    lk6_2ClearContext(CT_NOCALL);
+  }
+}
+
+TEST_F(Ctx, StoreSavesFlagsResetsRunningContextAndCounts) {
+  gs_look.v_flag = 0x1234;
+  lk3_7WriteInteger(INTEGER1, 77);
+  Widget("a");
+  Store(CT_NOCALL, 9, "hello");
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  const t_me& s = ga_ContextNoCall[0];
+  EXPECT_EQ(s.v_Flag, 0x1234u);
+  EXPECT_EQ(s.v_State, 9);
+  EXPECT_EQ(s.a_RestoreProc[0].v_RestoreType, RESTORE_DSPTEXT + 0x100);
+  EXPECT_EQ(s.s_InterfaceLookSg.v_int1, 77u);
+  EXPECT_EQ(lk3_6ReadInteger(INTEGER1), 0);
+  // The running context keeps its position but loses its widgets and variables.
+  EXPECT_EQ(gs_look.s_me.v_State, 9);
+  EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_NONE);
+  EXPECT_EQ(gs_look.s_me.s_InterfaceLookSg.v_int1, 0u);
+  EXPECT_EQ(gs_look.s_me.v_Flag, 0u);
+  EXPECT_EQ(gs_look.s_me.s_RestoreScrMemProc.v_FlagUse, USE_RESTORE_SCRMEM);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"store a", "destroy a 0 3"}));
+  // Restore brings back the buffer, the variables and the widget.
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gv_IndexContextNoCall, 0);
+  EXPECT_EQ(lk3_6ReadInteger(INTEGER1), 77);
+  lk3_1SetEditBufferPosition(1);
+  ASSERT_NE(lk3_3ReadEditBuffer(), nullptr);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "hello");
+  EXPECT_EQ(g_Calls.back(), "restore a");
+  EXPECT_EQ(g_Indicators, 1);
+  EXPECT_EQ(g_Invalidates, 1);
+}
+
+TEST_F(Ctx, NinthStoreIsRefusedAndLeavesTheScreenAlone) {
+  for (u16 i = 1; i <= 8; ++i) Store(CT_INCALL, i);
+  EXPECT_EQ(gv_IndexContextInCall, 8);
+  Widget("w");
+  g_Calls.clear();
+  Store(CT_INCALL, 99, "keep");
+  EXPECT_EQ(gv_IndexContextInCall, 8);
+  EXPECT_TRUE(g_Calls.empty());
+  EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_DSPTEXT + 0x100);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "keep");
+  EXPECT_EQ(ga_ContextInCall[7].v_State, 8);
+}
+
+TEST_F(Ctx, RestoreAnyLevelMovesTheOthersDown) {
+  Store(CT_NOCALL, 11);
+  Store(CT_NOCALL, 12);
+  Store(CT_NOCALL, 13);
+  lk6_1RestoreContext(CT_NOCALL, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, 11);
+  ASSERT_EQ(gv_IndexContextNoCall, 2);
+  EXPECT_EQ(ga_ContextNoCall[0].v_State, 12);
+  EXPECT_EQ(ga_ContextNoCall[1].v_State, 13);
+  // Out of range: nothing changes, nothing is drawn.
+  g_Invalidates = g_Indicators = 0;
+  for (u8 bad : {3, 9, 200}) {
+    lk6_1RestoreContext(CT_NOCALL, bad);
+    lk6_ClearOneContext(CT_NOCALL, bad);
+  }
+  EXPECT_EQ(gv_IndexContextNoCall, 2);
+  EXPECT_EQ(gs_look.s_me.v_State, 11);
+  EXPECT_EQ(g_Invalidates + g_Indicators, 0);
+  // Clear one picks the level the same way.
+  lk6_ClearOneContext(CT_NOCALL, 1);
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(ga_ContextNoCall[0].v_State, 13);
+}
+
+TEST_F(Ctx, EmptyStackStillRedrawsUnlessEditing) {
+  gs_look.s_me.v_State = 20;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Indicators, 1);
+  EXPECT_EQ(g_Invalidates, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, 20);
+  gs_look.s_me.v_State = MCC_EDIT_S;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Indicators, 2);
+  EXPECT_EQ(g_Invalidates, 1);
+}
+
+TEST_F(Ctx, SnapshotComesBackAndSixthStoreHasNone) {
+  for (int i = 0; i < 128 * 128; ++i) vScreenMem[i] = static_cast<u16>(i * 7);
+  std::vector<u16> before(vScreenMem, vScreenMem + 128 * 128);
+  Store(CT_NOCALL, 3);
+  EXPECT_EQ(ga_ContextNoCall[0].s_RestoreScrMemProc.v_FlagUse, USE_RESTORE_SCRMEM);
+  for (int i = 2; i <= 6; ++i) {
+    std::memset(vScreenMem, i, 128 * 128 * 2);
+    Store(CT_NOCALL, 3);
+  }
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), NB_RESTORE_SCRMEM);
+  EXPECT_EQ(ga_ContextNoCall[5].s_RestoreScrMemProc.v_FlagUse, NOT_USE_RESTORE_SCRMEM);
+  lk6_1RestoreContext(CT_NOCALL, 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), vScreenMem));
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), 0);
+  // The newest, without a snapshot, leaves the screen as it is.
+  std::memset(vScreenMem, 0x55, 128 * 128 * 2);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(vScreenMem[100], 0x5555);
+  // Init one frees the snapshot (and the edit buffer, which nothing else
+  // could release); clear all frees the rest (tear-down).
+  lk3_2WriteEditBuffer("dropped");
+  Store(CT_NOCALL, 3);
+  lk6_InitOneContext(CT_NOCALL);
+  EXPECT_EQ(gv_IndexContextNoCall, 4);
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), 0);
+}
+
+TEST_F(Ctx, RegistryFullTimeoutReplacedAndDataLookup) {
+  for (const char* n : {"0", "1", "2", "3", "4", "5"}) EXPECT_LT(Widget(n), LK_NB_RESTORE);
+  EXPECT_EQ(Widget("x"), LK_NO_RESTORE_PROC);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_EDIT), LK_NO_RESTORE_PROC);
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_EDIT), 0);
+  lk6_look_timeout_register(TIMER_DEFAULT, 1000);
+  Widget("after");
+  const u8 vl_Slot = lk6_GetRestoreProc(RESTORE_TIMEOUT);
+  EXPECT_EQ(vl_Slot, 0);
+  lk6_look_timeout_register(TIMER_USER_DELAY, 500);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_TIMEOUT), 0);
+  const auto* t = static_cast<const t_TimeOut*>(lk6_GetRestoreData(RESTORE_TIMEOUT, 255));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->v_TimerId, lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_DEFAULT)), 0u) << "old time-out stopped";
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_TIMEOUT, 1), nullptr);
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_TITLE, 255), nullptr);
+  struct Size {
+    u16 type, size;
+  };
+  for (const Size s : {Size{RESTORE_IMAGE, 64}, {RESTORE_DSPTEXT, 112}, {RESTORE_TITLE, 246}, {RESTORE_SOFTKEY, 150},
+                       {RESTORE_EDIT, 24}, {RESTORE_LIST, 120}, {RESTORE_LONGLIST, 172}, {RESTORE_SKIN, 1},
+                       {RESTORE_TIMEOUT, 8}, {RESTORE_MENU, 0}, {RESTORE_BRENIX, 0}, {0x4444, 248}})
+    EXPECT_EQ(lk6_GetRestoreDataSize(s.type), s.size) << s.type;
+}
+
+TEST_F(Ctx, TimeoutKeepsItsTicksAcrossAStore) {
+  lk6_look_timeout_register(TIMER_USER_DELAY, 1000);
+  const u32 vl_Start = RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY));
+  ASSERT_GT(vl_Start, 10u);
+  Tick(10);
+  const u32 vl_Left = RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY));
+  Store(CT_NOCALL, 3);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), 0u);
+  Tick(50);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  // As a timer started now for the ticks that were left.
+  RtkStartTimer(lk_TimerId(TIMER_TEST), LK_MMI_TASK, vl_Left, RTK_TIMER_ONE_SHOT, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), RtkTimerExtractValue(lk_TimerId(TIMER_TEST)));
+  EXPECT_LT(vl_Left, vl_Start);
+  RtkStopTimer(lk_TimerId(TIMER_TEST));
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), 0u);
+}
+
+TEST_F(Ctx, WidgetEventsReachEverySlot) {
+  Widget("a");
+  Widget("b");
+  lk6_RegisterRestoreProc(RESTORE_SKIN, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    bool timer;
+    u32 id;
+    u16 sum;
+    u16 code;
+  };
+  for (const Case c : {Case{true, 0x33332E, 2, 1}, {true, 0x333334, 2, 7}, {true, 0x333335, 0, 0},
+                       {true, 0x33332D, 0, 0}, {false, APPI_EDP_KEY_INFO_IND, 2, 8},
+                       {false, APPI_MMI_INTERNAL_IND, 2, 9}, {false, 0x3719, 0, 0}}) {
+    g_Calls.clear();
+    t_mes m{};
+    m.v_IsTimer = c.timer;
+    if (c.timer)
+      m.v_TimerID = c.id;
+    else
+      m.v_OperationType = static_cast<u16>(c.id);
+    EXPECT_EQ(lk6_context_event_parser(&m), c.sum) << std::hex << c.id;
+    if (c.sum != 0)
+      EXPECT_EQ(g_Calls, (std::vector<std::string>{"event a " + std::to_string(c.code),
+                                                   "event b " + std::to_string(c.code)}));
+    else
+      EXPECT_TRUE(g_Calls.empty());
+  }
+  for (u32 op = 1; op <= 7; ++op) EXPECT_EQ(lk6_msg_to_opcode(lk6_opcode_to_msg(op)), op);
+  EXPECT_EQ(lk6_opcode_to_msg(8), 0u);
+}
+
+TEST_F(Ctx, StateQueriesAndToolkitContexts) {
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST), 0);
+  Store(CT_NOCALL, 40);
+  gs_look.v_flag = LK_FLAG_STK_SESSION;
+  Store(CT_NOCALL, 41);
+  gs_look.v_flag = 0;
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST), 3);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 2);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 40), 3);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 41), 2);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 42), 0);
+  EXPECT_EQ(lk6_IsStateStored(CT_INCALL, LK_STATE_NEWEST_STK), 0);
+  // A second toolkit context is refused on the call messages.
+  gs_look.v_flag = LK_FLAG_STK_SESSION;
+  s_mes.v_IsTimer = false;
+  s_mes.v_OperationType = 0x2DF3;
+  Store(CT_BY_CALL, 50);
+  EXPECT_EQ(gv_IndexContextNoCall, 3);
+  // Clearing it ends the session and leaves the running context as it was.
+  gs_look.v_flag = 0;
+  gs_look.s_me.v_State = 77;
+  lk6_ClearOneContext(CT_NOCALL, 2);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"stk end"});
+  EXPECT_EQ(gs_look.s_me.v_State, 77);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 0);
+  // Now a toolkit context goes on the no-call stack, even for type 2 in a call.
+  gs_look.v_flag = LK_FLAG_STK_SESSION | FL_INCALL;
+  Store(CT_BY_CALL, 51);
+  EXPECT_EQ(gv_IndexContextNoCall, 3);
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 3);
+}
+
+TEST_F(Ctx, InCallChargeDisplayAndMenuDuringCall) {
+  gs_look.v_flag = 0x10;
+  Store(CT_INCALL, 40);
+  gs_look.v_flag = 0;
+  lk6_1RestoreContext(CT_INCALL, 0);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"aoc"});
+  EXPECT_EQ(gs_look.s_me.v_State, 40);
+  EXPECT_GT(RtkTimerExtractValue(lk_TimerId(TIMER_DISPLAY)), 0u);
+  // A menu stored outside a call cannot come back during a voice call.
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  gs_look.v_flag = FL_INCALL;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gs_look.s_me.v_State, 0);
+  EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, LK_RESTORE_ALL);
+}
+
+TEST_F(Ctx, TitleAndEditorComeBack) {
+  lk6_look_title_register("Messages", 2);
+  gs_Editor = {};
+  gs_Editor.v_Editor = 20;
+  gs_Editor.v_EditorId = 3;
+  gs_Editor.v_Started = true;
+  gs_Editor.v_InputLength = 12;
+  lk6_look_editor_register();
+  Store(CT_NOCALL, MCC_EDIT_S);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  gs_Editor = {};
+  g_Invalidates = 0;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"title Messages"});
+  EXPECT_EQ(gs_Editor.v_Editor, 20);
+  EXPECT_EQ(gs_Editor.v_InputLength, 12);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(g_Invalidates, 0) << "an editor screen is not invalidated";
+  rtktest_RunUntilIdle();
+  std::vector<std::vector<u8>> states;
+  for (const auto& m : g_Sent)
+    if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType == APPI_EDP_CHANGE_EDITOR_STATE_REQ)
+      states.push_back({m[sizeof(t_MsgHeader)], m[sizeof(t_MsgHeader) + 1]});
+  EXPECT_EQ(states, (std::vector<std::vector<u8>>{{3, 0}, {3, 1}}));
+}
+
+}  // namespace
