@@ -152,6 +152,25 @@ void lk6_0StoreContext(u8 vp_ContextType, u8 vp_FlagSaveDisplay) {
     Trace("***STK CONTEXT SAVE(%d) ***", gv_IndexContextNoCall);
     return;
   }
+  if (vp_ContextType == CT_BY_CALL && gs_look.s_me.v_State == MCC_EDIT_S && gs_Editor.v_Started &&
+      (gs_Editor.v_Editor == ED_BNX || gs_Editor.v_Editor == ED_NEWMEMO)) {
+    const bool vl_Bnx = gs_Editor.v_Editor == ED_BNX;
+    t_UdbEditor& rl_Input = gs_StoreInputBuf[vl_Bnx ? LK_INPUT_BNX : LK_INPUT_MEMO];
+    const bool vl_Store = vl_Msg && (vl_Op == APPI_CALL_USER_ALERT_IND || vl_Op == APPI_CALL_ASYNC_DISCONNECT_IND ||
+                                     vl_Op == APPI_EDP_KEY_INFO_IND);
+    if (vl_Msg && rl_Input.v_InCtx != 0) {
+      Trace(vl_Bnx ? "***ALREADY SAVED BNX_EDIT CONTEXT***" : "***ALREADY SAVED NEWMEMO_EDIT CONTEXT***");
+      return;
+    }
+    if (vl_Store) {
+      const u8 vl_Before = gv_IndexContextNoCall;
+      lk6_0StoreContext(CT_NOCALL, vp_FlagSaveDisplay);
+      if (gv_IndexContextNoCall != vl_Before) rl_Input.v_InCtx = gv_IndexContextNoCall;
+      Trace(vl_Bnx ? "***BNX_EDIT CONTEXT SAVE(%d) ***" : "***NEWMEMO_EDIT CONTEXT SAVE(%d) ***",
+            gv_IndexContextNoCall);
+      return;
+    }
+  }
   const bool vl_InCall = InCallStack(vp_ContextType);
   t_me& m = gs_look.s_me;
   if (vp_ContextType == CT_NOCALL && (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0) {

@@ -109,7 +109,27 @@ typedef struct st_UdbEditor {
   u8 v_InputMode, v_EditorCtx;
 } t_UdbEditor;
 void lk6_look_editor_register();
+// Stored-input records of the messaging (3) and memo (4) editors.
+enum : u8 { ED_NEWMEMO = 44, ED_BNX = 55, LK_INPUT_BNX = 3, LK_INPUT_MEMO = 4 };
+extern t_UdbEditor gs_StoreInputBuf[5];
+extern u8 gv_CheckBnxEditSaved;  // the messaging or memo text was saved by its application
+extern u8 fBnx_Invalidate;
 
 // Editor requests to the editor process.
-enum : u16 { APPI_EDP_CHANGE_EDITOR_STATE_REQ = 0x3720 };
+enum : u16 { APPI_EDP_END_EDITOR_REQ = 0x3710, APPI_EDP_CHANGE_EDITOR_STATE_REQ = 0x3720,
+             APPI_EDP_CHANGE_CAPS_MODE_REQ = 0x3738, APPI_EDP_T9_ENTERMENU_RSP = 0x3794 };
+enum : u8 { ED_SCRATCHPAD_1 = 13, LK_ALL_EDITORS = 4 };
 void lk2_23_ed_change_state(u8 vp_EditorId, u8 vp_State);
+void lk2_send_stop_editor(u8 vp_EditorId);
+void lk2_21_stop_editor();
+void lk_stop_all_editor();
+void lk_destroy_editor();
+void lk2_23_ed_change_caps_mode();  // mode 1 -> 2 -> 3 -> 1
+void lk2_20_t9menu_rsp(u8 vp_MenuType, u8 vp_Selection);
+u16 lk2_42StringToDigit(const char* pp_Text);
+const char* lk2_40DigitToString(u8 vp_Digit);
+// DTMF tone of a dial key's digit value (1-9 -> 13-21, 0 -> 12, * -> 22,
+// # -> 23), 0 for none; the digit marked pending is sent by
+// lk2_ChaeckStartDTMF.
+u8 lk2_DtmfTone(u8 vp_Digit);
+void lk2_MarkDtmf(u8 vp_Digit);

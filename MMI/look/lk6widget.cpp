@@ -6,6 +6,10 @@
 #include "rtke.h"
 #include "trace.h"
 
+t_UdbEditor gs_StoreInputBuf[5];
+u8 gv_CheckBnxEditSaved;
+u8 fBnx_Invalidate;
+
 namespace {
 
 void TitleStore(void* pp_Data) {
@@ -54,6 +58,13 @@ void EditorStore(void* pp_Data) {
   e->v_Started = gs_Editor.v_Started;
   e->v_InCtx = 0;
   e->v_InputMode = 255;
+  if (e->v_Editor == ED_BNX && e != &gs_StoreInputBuf[LK_INPUT_BNX]) {
+    RtkStopTimer(lk_TimerId(TIMER_BRENIX));
+    gs_StoreInputBuf[LK_INPUT_BNX] = *e;
+    if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "BNX EDIT STORE");
+    fBnx_Invalidate = 0;
+  }
+  if (e->v_Editor == ED_NEWMEMO && e != &gs_StoreInputBuf[LK_INPUT_MEMO]) gs_StoreInputBuf[LK_INPUT_MEMO] = *e;
   RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
   lk2_23_ed_change_state(e->v_EditorId, 0);
   gs_Editor.v_Started = false;
@@ -71,7 +82,34 @@ void EditorRestore(void* pp_Data) {
   gs_Editor.v_MinSize = e->v_MinSize;
   e->v_InCtx = 0;
   gs_Editor.v_Started = false;  // the editor process confirms the resume
+  if (e->v_Editor == ED_BNX) {
+    gs_StoreInputBuf[LK_INPUT_BNX] = {};
+    fBnx_Invalidate = 0;
+  }
+  if (e->v_Editor == ED_NEWMEMO) gs_StoreInputBuf[LK_INPUT_MEMO] = {};
   lk2_23_ed_change_state(e->v_EditorId, 1);
+}
+
+void EditorDestroy(void* pp_Data, u8 vp_Mode, u8 vp_ContextType) {
+  if (vp_Mode != 1) return;
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  const bool vl_Bnx = e->v_Editor == ED_BNX, vl_Memo = e->v_Editor == ED_NEWMEMO;
+  t_UdbEditor* pl_Input = vl_Bnx ? &gs_StoreInputBuf[LK_INPUT_BNX] : vl_Memo ? &gs_StoreInputBuf[LK_INPUT_MEMO] : nullptr;
+  if (pl_Input != nullptr && gv_CheckBnxEditSaved != 0) {
+    pl_Input->v_InCtx = 0;
+    if (vl_Bnx && IsTraceEnable()) tra1_3trace(PROCESS_MMI, "<BNX> gv_CheckBnxEditSaved = TRUE");
+    if (vl_Memo || vp_ContextType != CT_CURRENT) return;
+  } else {
+    if (vl_Bnx && IsTraceEnable()) tra1_3trace(PROCESS_MMI, "<BNX> lk6_look_editor_destroy");
+    if (pl_Input != nullptr) *pl_Input = {};
+  }
+  if (vp_ContextType == CT_CURRENT) {
+    lk2_21_stop_editor();
+    gs_Editor.v_Started = false;
+  } else {
+    lk2_send_stop_editor(e->v_EditorId);
+    e->v_Started = false;
+  }
 }
 
 }  // namespace
@@ -102,17 +140,5 @@ void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms) {
 }
 
 void lk6_look_editor_register() {
-  lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, nullptr);
-}
-
-void lk2_23_ed_change_state(u8 vp_EditorId, u8 vp_State) {
-  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "CHANGE INPUT STATE(EditID:%d, Sate:%d)", vp_EditorId, vp_State);
-  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + 2));
-  if (pl_Msg == nullptr) return;
-  u8* pl_Body = reinterpret_cast<u8*>(pl_Msg + 1);
-  pl_Body[0] = vp_EditorId;
-  pl_Body[1] = vp_State;
-  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
-                              APPI_EDP_CHANGE_EDITOR_STATE_REQ, pl_Msg) != RTK_OK)
-    RtkReleaseMemory(pl_Msg);
+  lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, EditorDestroy);
 }

@@ -46,7 +46,6 @@ u8 fCalculatorResult;
 // context, no menu, no screen to slide, no sound, no module state
 u8 lk_GetMenuItemCount() { return 0; }
 u8 gv_ListType;
-void lk2_ChaeckStartDTMF() {}
 void ReturnMenuNew() {}
 void lk_ReturnToMainMenu() {}
 void lk_ResetMenuPositions(bool, bool) {}

@@ -43,6 +43,7 @@ void lk_DisplayIndicator(u8, u8) { ++g_Indicators; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
 
 namespace {
 
@@ -397,6 +398,82 @@ TEST_F(Ctx, TitleAndEditorComeBack) {
     if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType == APPI_EDP_CHANGE_EDITOR_STATE_REQ)
       states.push_back({m[sizeof(t_MsgHeader)], m[sizeof(t_MsgHeader) + 1]});
   EXPECT_EQ(states, (std::vector<std::vector<u8>>{{3, 0}, {3, 1}}));
+}
+
+// Requests to the editor process, as (operation, body bytes).
+std::vector<std::vector<u8>> EdpRequests() {
+  rtktest_RunUntilIdle();
+  std::vector<std::vector<u8>> v;
+  for (const auto& m : g_Sent) {
+    const auto* h = reinterpret_cast<const t_MsgHeader*>(m.data());
+    if ((h->v_OperationType & 0xFF00) != 0x3700) continue;
+    std::vector<u8> r{static_cast<u8>(h->v_OperationType & 0xFF)};
+    r.insert(r.end(), m.begin() + sizeof(t_MsgHeader), m.end());
+    v.push_back(r);
+  }
+  return v;
+}
+
+TEST_F(Ctx, MessagingEditorIsStoredOnceAndEndedWithItsContext) {
+  gs_Editor = {};
+  gs_Editor.v_Editor = ED_BNX;
+  gs_Editor.v_EditorId = 2;
+  gs_Editor.v_Started = true;
+  gs_StoreInputBuf[LK_INPUT_BNX] = {};
+  lk6_look_editor_register();
+  gs_look.v_flag = FL_INCALL;
+  s_mes.v_IsTimer = false;
+  s_mes.v_OperationType = 0x2DDB;
+  Store(CT_BY_CALL, MCC_EDIT_S);
+  EXPECT_EQ(gv_IndexContextNoCall, 1) << "on the no-call stack, even in a call";
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_InCtx, 1);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_EditorId, 2);
+  // While it is stored, no message stores the editor again.
+  gs_Editor.v_Started = true;
+  for (u16 op : {0x2DDB, 0x3753, 0x1234}) {
+    s_mes.v_OperationType = op;
+    Store(CT_BY_CALL, MCC_EDIT_S);
+  }
+  EXPECT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  // Cleared unsaved: the instance is ended and the record cleared.
+  gv_CheckBnxEditSaved = 0;
+  lk6_2ClearContext(CT_NOCALL);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_InCtx, 0);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_Editor, 0);
+  EXPECT_EQ(EdpRequests(), (std::vector<std::vector<u8>>{{0x20, 2, 0}, {0x10, 2}}));
+  EXPECT_NE(gs_look.v_flag & (1u << 24), 0u);
+}
+
+TEST_F(Ctx, EditorRequestsAndDtmfTones) {
+  gs_Editor = {};
+  gs_Editor.v_EdMode = 1;
+  for (u8 m : {2, 3, 1}) {
+    lk2_23_ed_change_caps_mode();
+    EXPECT_EQ(gs_Editor.v_EdMode, m);
+  }
+  lk2_20_t9menu_rsp(1, 5);
+  lk_stop_all_editor();
+  EXPECT_EQ(EdpRequests(), (std::vector<std::vector<u8>>{{0x38, 2}, {0x38, 3}, {0x38, 1}, {0x94, 1, 5}, {0x10, 4}}));
+  struct Tone {
+    u8 digit, tone;
+  };
+  for (const Tone t : {Tone{1, 13}, {9, 21}, {10, 12}, {11, 22}, {12, 23}, {0, 0}, {13, 0}})
+    EXPECT_EQ(lk2_DtmfTone(t.digit), t.tone) << int(t.digit);
+  // The in-call scratch pad sends its pending digit when it stops.
+  gs_Editor.v_Editor = ED_SCRATCHPAD_1;
+  gs_Editor.v_Started = true;
+  gs_look.v_flag = FL_INCALL;
+  lk2_MarkDtmf(10);
+  lk2_21_stop_editor();
+  lk2_ChaeckStartDTMF();  // nothing pending any more
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"dtmf 12"});
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(lk2_42StringToDigit("65537"), 1);
+  EXPECT_EQ(lk2_42StringToDigit("12a"), 12);
+  EXPECT_STREQ(lk2_40DigitToString(10), "0");
+  EXPECT_STREQ(lk2_40DigitToString(12), "#");
 }
 
 }  // namespace
