@@ -22,7 +22,11 @@ void lk_DisplayIndicator(u8, u8) {}
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 void DrawTitle(const char*, u8, u8) {}
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
-void lk2_23_ed_change_state(u8, u8) {}
+// What the editor process would receive is dropped at once.
+u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity, t_ProcessIdentity, t_OperationType, t_MsgHeader* pp_Msg) {
+  RtkReleaseMemory(pp_Msg);
+  return RTK_OK;
+}
 
 namespace {
 
@@ -44,6 +48,7 @@ void WriteSeeds() {
                                      0, 1, 2, 0, 3});
   fuzzkit::WriteSeed("stk-and-snapshots", {7, 1, 5, 5, 0, 0, 0, 2, 2, 0, 2, 0x22, 5, 4, 3, 0, 0, 0x45, 4, 0, 0, 6,
                                            2, 1, 2, 1, 1, 1, 0, 0});
+  fuzzkit::WriteSeed("editor-stored-in-call-cleared", {5, 0xFC, 0, 0, 0});
 }
 
 }  // namespace
