@@ -187,6 +187,7 @@ void lk6_0StoreContext(u8 vp_ContextType, u8 vp_FlagSaveDisplay) {
   lk6_RunStoreProc();
   SaveUserData(vp_FlagSaveDisplay);
   m.v_Flag = gs_look.v_flag;
+  m.v_KbdConfig = gv_KbdConfig;  // the keyboard the screen had
   Stack(vl_InCall)[rl_Count] = m;
   lk6_InitRestoreProc();
   lk6_InitRestoreScrMem();
