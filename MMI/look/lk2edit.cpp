@@ -13,10 +13,16 @@ namespace {
 constexpr u32 FL_EDITOR_ENDED = 1u << 24;
 u8 s_PendingDtmf;  // digit value whose tone waits to be sent, 0 none
 
+// The editor process's requests: the header, 4 bytes (broadcast flag and
+// filler, 0), then the body at byte 12.
+constexpr u16 k_EdpBodyAt = sizeof(t_MsgHeader) + 4;
+
 void SendEdp(u16 vp_Op, const u8* pp_Body, u8 vp_Length) {
-  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length));
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(k_EdpBodyAt + vp_Length));
   if (pl_Msg == nullptr) return;
-  std::memcpy(pl_Msg + 1, pp_Body, vp_Length);
+  u8* pl_Bytes = reinterpret_cast<u8*>(pl_Msg);
+  std::memset(pl_Bytes + sizeof(t_MsgHeader), 0, 4);
+  std::memcpy(pl_Bytes + k_EdpBodyAt, pp_Body, vp_Length);
   if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP), vp_Op, pl_Msg) !=
       RTK_OK)
     RtkReleaseMemory(pl_Msg);

@@ -396,7 +396,7 @@ TEST_F(Ctx, TitleAndEditorComeBack) {
   std::vector<std::vector<u8>> states;
   for (const auto& m : g_Sent)
     if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType == APPI_EDP_CHANGE_EDITOR_STATE_REQ)
-      states.push_back({m[sizeof(t_MsgHeader)], m[sizeof(t_MsgHeader) + 1]});
+      states.push_back({m[12], m[13]});
   EXPECT_EQ(states, (std::vector<std::vector<u8>>{{3, 0}, {3, 1}}));
 }
 
@@ -408,7 +408,8 @@ std::vector<std::vector<u8>> EdpRequests() {
     const auto* h = reinterpret_cast<const t_MsgHeader*>(m.data());
     if ((h->v_OperationType & 0xFF00) != 0x3700) continue;
     std::vector<u8> r{static_cast<u8>(h->v_OperationType & 0xFF)};
-    r.insert(r.end(), m.begin() + sizeof(t_MsgHeader), m.end());
+    EXPECT_EQ(m[8] | m[9] | m[10] | m[11], 0);
+    r.insert(r.end(), m.begin() + 12, m.end());  // the body follows a 12-byte header
     v.push_back(r);
   }
   return v;
