@@ -103,3 +103,69 @@ void lk2_ChaeckStartDTMF() {
   if (vl_Tone != 0) cal1_22DtmfReq(vl_Tone);
   s_PendingDtmf = 0;
 }
+
+namespace {
+
+u16 Size(u16 vp_Size) {
+  return vp_Size >= INTEGER1 && vp_Size <= INTEGER3 ? static_cast<u16>(lk3_6ReadInteger(vp_Size)) : vp_Size;
+}
+
+bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  const t_editor_spec& e = ga_EditorSpecTable[vp_Editor];
+  if (e.v_EditorType == 0 && e.v_MaxSize == 0) return false;
+  // Body at byte 12: type, mask, max, min, left, right, lower, upper, PIN,
+  // conversion, context, filler, then the text at byte 26.
+  constexpr u16 k_TextAt = 26, k_Length = 1028;
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(k_Length);
+  if (pl_Msg == nullptr) return false;
+  u8* b = reinterpret_cast<u8*>(pl_Msg);
+  b[12] = e.v_EditorType;
+  b[13] = e.v_Format;
+  std::memcpy(b + 14, &vp_Max, 2);
+  std::memcpy(b + 16, &vp_Min, 2);
+  b[18] = e.v_LeftEvt;
+  b[19] = e.v_RightEvt;
+  b[22] = e.v_PinID;
+  b[23] = e.v_ConvType;
+  const u8 vl_Ctx = (gs_look.v_flag & FL_INCALL) == 0 ? 1 : 0;
+  b[24] = vl_Ctx;
+  size_t n = pp_Text == nullptr ? 0 : strnlen(pp_Text, LK_EDIT_TEXT_MAX);
+  std::memcpy(b + k_TextAt, pp_Text == nullptr ? "" : pp_Text, n);
+  b[k_TextAt + n] = 0;
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
+                              APPI_EDP_INIT_EDITOR_REQ, pl_Msg) != RTK_OK)
+    RtkReleaseMemory(pl_Msg);
+  gs_Editor.v_Editor = vp_Editor;
+  gs_Editor.v_EditorMode = e.v_EditorType;
+  gs_Editor.v_MaxSize = vp_Max;
+  gs_Editor.v_MinSize = vp_Min;
+  gs_Editor.v_Started = false;  // the editor process confirms the start
+  gs_Editor.v_EdMode = 1;
+  return true;
+}
+
+}  // namespace
+
+bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  const t_editor_spec& e = ga_EditorSpecTable[vp_Editor];
+  if (vp_Restore_chk == 1) lk3_1SetEditBufferPosition(1);
+  const char* pl_Text = lk3_3ReadEditBuffer();
+  if (vp_Restore_chk != 1 && IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "Input Init string: %s", pl_Text == nullptr ? "" : pl_Text);
+  return StartEditor(vp_Editor, Size(e.v_MaxSize), Size(e.v_MinSize), pl_Text);
+}
+
+bool lk2_22_init_editor_stk(u8 vp_Editor) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  lk3_1SetEditBufferPosition(1);
+  const u16 vl_Min = lk2_42StringToDigit(lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(2);
+  const u16 vl_Max = lk2_42StringToDigit(lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(2);
+  if (ga_EditorSpecTable[vp_Editor].v_EditorType == 15) lk3_2WriteEditBuffer("");
+  const bool vl_Ok = StartEditor(vp_Editor, vl_Max, vl_Min, lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(1);
+  return vl_Ok;
+}

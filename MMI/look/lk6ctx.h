@@ -132,4 +132,22 @@ const char* lk2_40DigitToString(u8 vp_Digit);
 // # -> 23), 0 for none; the digit marked pending is sent by
 // lk2_ChaeckStartDTMF.
 u8 lk2_DtmfTone(u8 vp_Digit);
+
+// Editor specifications; an editor type of 0 with a maximum of 0 is no editor.
+enum : u8 { LK_NB_EDITOR = 70 };
+enum : u16 { APPI_EDP_INIT_EDITOR_REQ = 0x3718, LK_EDIT_TEXT_MAX = 1000 };
+typedef struct st_editor_spec {
+  u8 v_EditorType;
+  u16 v_MaxSize;
+  u16 v_MinSize;  // 0xFFFF none; INTEGER1 to INTEGER3 from the script integers
+  u8 v_Format;
+  u8 v_ConvType;
+  u8 v_LeftEvt, v_RightEvt;
+  u8 v_PinID;
+} t_editor_spec;
+extern const t_editor_spec ga_EditorSpecTable[LK_NB_EDITOR];
+// Starts editor vp_Editor with the current edit-buffer text (vp_Restore_chk
+// 1: the first entry); false for an identifier with no editor.
+bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk);
+bool lk2_22_init_editor_stk(u8 vp_Editor);
 void lk2_MarkDtmf(u8 vp_Digit);

@@ -477,4 +477,46 @@ TEST_F(Ctx, EditorRequestsAndDtmfTones) {
   EXPECT_STREQ(lk2_40DigitToString(12), "#");
 }
 
+// The start requests sent: type, max, min, context and text of each.
+struct Start {
+  u8 type;
+  u16 max, min;
+  u8 ctx;
+  std::string text;
+  bool operator==(const Start&) const = default;
+};
+std::vector<Start> Starts() {
+  rtktest_RunUntilIdle();
+  std::vector<Start> v;
+  for (const auto& m : g_Sent) {
+    if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType != APPI_EDP_INIT_EDITOR_REQ) continue;
+    EXPECT_EQ(m.size(), 1028u);
+    v.push_back({m[12], static_cast<u16>(m[14] | m[15] << 8), static_cast<u16>(m[16] | m[17] << 8), m[24],
+                 std::string(reinterpret_cast<const char*>(m.data() + 26), strnlen(reinterpret_cast<const char*>(m.data() + 26), m.size() - 26))});
+  }
+  return v;
+}
+
+TEST_F(Ctx, EditorStartTakesSizesFromTheTableAndTheScript) {
+  gs_Editor = {};
+  lk3_7WriteInteger(INTEGER1, 17);
+  EXPECT_TRUE(lk2_20_init_editor(23, 0));  // maximum from integer 1, empty buffer
+  EXPECT_EQ(gs_Editor.v_MaxSize, 17);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(gs_Editor.v_EdMode, 1);
+  gs_look.v_flag = FL_INCALL;
+  lk3_2WriteEditBuffer(std::string(1200, 'x').c_str());
+  EXPECT_TRUE(lk2_20_init_editor(28, 1));  // a long text is cut at 1000 and terminated
+  for (u8 bad : {4, 10, 70, 255}) EXPECT_FALSE(lk2_20_init_editor(bad, 0)) << int(bad);
+  // Toolkit password: minimum and maximum from entries 1 and 2, entry 3 emptied.
+  lk3_0InitEditBuffer();
+  for (const char* t : {"2", "8", "secret"}) {
+    lk3_2WriteEditBuffer(t);
+    lk3_1SetEditBufferPosition(2);
+  }
+  EXPECT_TRUE(lk2_22_init_editor_stk(38));
+  EXPECT_EQ(Starts(), (std::vector<Start>{{18, 17, 0xFFFF, 1, ""}, {3, 40, 0xFFFF, 0, std::string(1000, 'x')},
+                                          {15, 8, 2, 0, ""}}));
+}
+
 }  // namespace
