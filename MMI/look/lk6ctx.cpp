@@ -287,7 +287,11 @@ void lk6_InitOneContext(u8 vp_ContextType) {
 
 void lk6_ClearContextPtr(t_me* pp_Me) {
   if (pp_Me == nullptr) return;
-  lk6_ClearRestoreScrMem(pp_Me, CT_NOCALL);
+  // Only a stored context owns a snapshot slot; a running one's slot
+  // number is stale and may name another context's.
+  const bool vl_Stored = (pp_Me >= ga_ContextInCall && pp_Me < ga_ContextInCall + LK_NB_CONTEXT) ||
+                         (pp_Me >= ga_ContextNoCall && pp_Me < ga_ContextNoCall + LK_NB_CONTEXT);
+  lk6_ClearRestoreScrMem(pp_Me, vl_Stored ? CT_NOCALL : CT_CURRENT);
   lk6_ClearRestoreProc(pp_Me, CT_NOCALL);
   lk6_TerminateContext(pp_Me, CT_NOCALL);
   lk3_DestroyEditBuffer(pp_Me);

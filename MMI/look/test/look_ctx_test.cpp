@@ -519,4 +519,16 @@ TEST_F(Ctx, EditorStartTakesSizesFromTheTableAndTheScript) {
                                           {15, 8, 2, 0, ""}}));
 }
 
+TEST_F(Ctx, DiscardingARunningContextCopyKeepsOtherSnapshots) {
+  Store(CT_NOCALL, 3);  // takes snapshot slot 0
+  ASSERT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
+  Widget("p");
+  t_me vl_Parked = gs_look.s_me;  // snapshotting on, slot number 0 left over
+  gs_look.s_me.a_RestoreProc[0] = {};
+  g_Calls.clear();
+  lk6_ClearContextPtr(&vl_Parked);
+  EXPECT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"destroy p 1 1"});
+}
+
 }  // namespace
