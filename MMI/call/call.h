@@ -76,3 +76,5 @@ bool cal4_4AreAnyCallsPresent();
 bool cal4_43IsCallInStateLcdOn();
 extern u8 gv_DtmfSet;           // DTMF tones on
 extern u8 gv_CallStopRingtone;  // the alerting call's ring tone was silenced
+// Sends a DTMF tone on the active call (tone codes 12 to 23).
+void cal1_22DtmfReq(u8 vp_Tone);

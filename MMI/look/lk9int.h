@@ -3,6 +3,7 @@
 #pragma once
 
 #include "look.h"
+#include "lk6ctx.h"
 
 // Operation types the dispatcher and the waits test that other headers
 // name for their senders.
@@ -149,23 +150,16 @@ void lk6_0StoreContext(u8 vp_ContextType, u8 vp_FlagSaveDisplay);
 void lk6_ClearOneContext(u8 vp_ContextType, u8 vp_CtxIdx);
 void lk1_4idle_screen();
 void lk_InitIndicator();
+void lk_DisplayIndicator(u8 vp_Main, u8 vp_Sub);
 void lk_SetIndicatorFlag(const void* pp_Flags, u8 vp_Value);
 // Routing, root and control instructions: what they need of parts not
 // built yet (contexts, menus, screens, sound, modules' state).
 void lk6_2ClearContext(u8 vp_ContextType);
 void lk6_ClearContextPtr(t_me* pp_Me);
 u8 lk6_IsStateStored(u8 vp_ContextType, u16 vp_State);
-// The title's restore record: registered (a copy of at most 240 bytes and
-// its type at byte 244) and fetched.
-enum : u8 { RESTORE_TITLE = 1 };
-void lk6_look_title_register(const char* pp_Title, u8 vp_Type);
-const void* lk6_GetRestoreData(u8 vp_Type, u8 vp_Index);
 // Items of the menu shown (0: none).
 u8 lk_GetMenuItemCount();
-void lk6_InitOneContext(u8 vp_ContextType);
-void lk6_InitRestoreScrMem();
-void lk6_RegisterRestoreScrMem();
-void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms);
+extern u8 gv_ListType;  // the list type shown
 void lk2_ChaeckStartDTMF();
 void ReturnMenuNew();
 void lk_ReturnToMainMenu();

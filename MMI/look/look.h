@@ -103,10 +103,19 @@ typedef struct st_MenuStack {
   u8 CurrentMenuIndex[LK_MENU_STACK];
 } t_MenuStack;
 
-// A widget's restore procedure (filled in by the screen-context code).
+// A widget's restore procedure: its record and what the context store
+// calls when the screen is stored, restored, let go, or gets an event.
+enum : u16 { LK_RESTORE_DATA_SIZE = 248 };
+typedef void (*t_RestoreStoreFunc)(void* pp_Data);
+typedef void (*t_RestoreDestroyFunc)(void* pp_Data, u8 vp_DestroyMode, u8 vp_ContextType);
+typedef u16 (*t_RestoreParserFunc)(void* pp_Data, u16 vp_Event, void* pp_Mes);
 typedef struct st_RestoreProc {
-  u8 v_Type;
-  const void* p_Object;
+  u16 v_RestoreType;  // 0: slot free
+  alignas(8) u8 s_RestoreData[LK_RESTORE_DATA_SIZE];
+  t_RestoreStoreFunc p_StoreFunc;
+  t_RestoreStoreFunc p_RestoreFunc;
+  t_RestoreDestroyFunc p_DestroyFunc;
+  t_RestoreParserFunc p_EventParserFunc;
 } t_RestoreProc;
 
 typedef struct st_me {

@@ -13,3 +13,4 @@ bool cal4_4AreAnyCallsPresent() { return false; }
 bool cal4_43IsCallInStateLcdOn() { return false; }
 u8 gv_DtmfSet;
 u8 gv_CallStopRingtone;
+void cal1_22DtmfReq(u8) {}

@@ -78,6 +78,8 @@ const ip_func ip_func_tab[SG_NB] = {Ip, Ip, Ip, nullptr, nullptr, Ip};
 const if_func if_func_tab[SG_NB] = {If, If, If, nullptr, nullptr, If};
 const task_func task_func_tab[SG_NB] = {Task, Task, Task, nullptr, nullptr, Task};
 t_ce* const ga_CnfErrTable[SG_NB] = {ga_Rows, ga_Rows, ga_Rows, nullptr, ga_Rows, ga_Rows};
+// A restored screen's refresh request to the display process: no one reads it here.
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 
 namespace {
 
@@ -209,6 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(OnlyKnownReports(), "a report other than the short key and the long link request");
   lk5_3DeleteAllStoredMsg();
+  // Stored screens hold edit buffers of their own.
+  lk6_2ClearContext(CT_INCALL);
+  lk6_2ClearContext(CT_NOCALL);
+  lk6_ClearOneContext(CT_CURRENT, 0);
   lk3_DestroyEditBuffer(&gs_look.s_me);
   lk3_5RestoreEditBuffer();
   FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");

@@ -1,0 +1,171 @@
+// Editor control: the requests that stop an editor, change its state or
+// capitals mode, answer the predictive-text menu; the in-call DTMF digit.
+#include <cstring>
+
+#include "call.h"
+#include "lk6ctx.h"
+#include "lk9int.h"
+#include "rtke.h"
+#include "trace.h"
+
+namespace {
+
+constexpr u32 FL_EDITOR_ENDED = 1u << 24;
+u8 s_PendingDtmf;  // digit value whose tone waits to be sent, 0 none
+
+// The editor process's requests: the header, 4 bytes (broadcast flag and
+// filler, 0), then the body at byte 12.
+constexpr u16 k_EdpBodyAt = sizeof(t_MsgHeader) + 4;
+
+void SendEdp(u16 vp_Op, const u8* pp_Body, u8 vp_Length) {
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(k_EdpBodyAt + vp_Length));
+  if (pl_Msg == nullptr) return;
+  u8* pl_Bytes = reinterpret_cast<u8*>(pl_Msg);
+  std::memset(pl_Bytes + sizeof(t_MsgHeader), 0, 4);
+  std::memcpy(pl_Bytes + k_EdpBodyAt, pp_Body, vp_Length);
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP), vp_Op, pl_Msg) !=
+      RTK_OK)
+    RtkReleaseMemory(pl_Msg);
+}
+
+}  // namespace
+
+void lk2_23_ed_change_state(u8 vp_EditorId, u8 vp_State) {
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "CHANGE INPUT STATE(EditID:%d, Sate:%d)", vp_EditorId, vp_State);
+  const u8 b[2] = {vp_EditorId, vp_State};
+  SendEdp(APPI_EDP_CHANGE_EDITOR_STATE_REQ, b, 2);
+}
+
+void lk2_send_stop_editor(u8 vp_EditorId) {
+  SendEdp(APPI_EDP_END_EDITOR_REQ, &vp_EditorId, 1);
+  gs_look.v_flag |= FL_EDITOR_ENDED;
+}
+
+void lk_destroy_editor() {
+  gs_Editor.v_Started = false;
+  RtkStopTimer(lk_TimerId(TIMER_TEXT_SHIFT));
+}
+
+void lk2_21_stop_editor() {
+  if (!gs_Editor.v_Started) return;
+  if ((gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL) &&
+      (gs_look.v_flag & FL_INCALL) != 0)
+    lk2_ChaeckStartDTMF();
+  lk2_send_stop_editor(gs_Editor.v_EditorId);
+  lk_destroy_editor();
+}
+
+void lk_stop_all_editor() {
+  lk2_send_stop_editor(LK_ALL_EDITORS);
+  lk_destroy_editor();
+}
+
+void lk2_23_ed_change_caps_mode() {
+  gs_Editor.v_EdMode = static_cast<u8>(gs_Editor.v_EdMode >= 1 && gs_Editor.v_EdMode < 3 ? gs_Editor.v_EdMode + 1 : 1);
+  SendEdp(APPI_EDP_CHANGE_CAPS_MODE_REQ, &gs_Editor.v_EdMode, 1);
+}
+
+void lk2_20_t9menu_rsp(u8 vp_MenuType, u8 vp_Selection) {
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "SEND APPI_EDP_T9_ENTERMENU_RSP Menutype:%d, select:%d", vp_MenuType, vp_Selection);
+  const u8 b[2] = {vp_MenuType, vp_Selection};
+  SendEdp(APPI_EDP_T9_ENTERMENU_RSP, b, 2);
+}
+
+u16 lk2_42StringToDigit(const char* pp_Text) {
+  u16 v = 0;
+  for (; pp_Text != nullptr && *pp_Text >= '0' && *pp_Text <= '9'; ++pp_Text)
+    v = static_cast<u16>(v * 10 + (*pp_Text - '0'));
+  return v;
+}
+
+const char* lk2_40DigitToString(u8 vp_Digit) {
+  static char s[2];
+  static constexpr char k_Dial[] = " 1234567890*#pw+?";
+  s[0] = vp_Digit < sizeof k_Dial - 1 ? k_Dial[vp_Digit] : ' ';
+  return s;
+}
+
+u8 lk2_DtmfTone(u8 vp_Digit) {
+  if (vp_Digit >= 1 && vp_Digit <= 9) return static_cast<u8>(vp_Digit + 12);
+  switch (vp_Digit) {
+    case 10: return 12;
+    case 11: return 22;
+    case 12: return 23;
+    default: return 0;
+  }
+}
+
+void lk2_MarkDtmf(u8 vp_Digit) { s_PendingDtmf = vp_Digit; }
+
+void lk2_ChaeckStartDTMF() {
+  const u8 vl_Tone = lk2_DtmfTone(s_PendingDtmf);
+  if (vl_Tone != 0) cal1_22DtmfReq(vl_Tone);
+  s_PendingDtmf = 0;
+}
+
+namespace {
+
+u16 Size(u16 vp_Size) {
+  return vp_Size >= INTEGER1 && vp_Size <= INTEGER3 ? static_cast<u16>(lk3_6ReadInteger(vp_Size)) : vp_Size;
+}
+
+bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  const t_editor_spec& e = ga_EditorSpecTable[vp_Editor];
+  if (e.v_EditorType == 0 && e.v_MaxSize == 0) return false;
+  // Body at byte 12: type, mask, max, min, left, right, lower, upper, PIN,
+  // conversion, context, filler, then the text at byte 26.
+  constexpr u16 k_TextAt = 26, k_Length = 1028;
+  auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(k_Length);
+  if (pl_Msg == nullptr) return false;
+  u8* b = reinterpret_cast<u8*>(pl_Msg);
+  b[12] = e.v_EditorType;
+  b[13] = e.v_Format;
+  std::memcpy(b + 14, &vp_Max, 2);
+  std::memcpy(b + 16, &vp_Min, 2);
+  b[18] = e.v_LeftEvt;
+  b[19] = e.v_RightEvt;
+  b[22] = e.v_PinID;
+  b[23] = e.v_ConvType;
+  const u8 vl_Ctx = (gs_look.v_flag & FL_INCALL) == 0 ? 1 : 0;
+  b[24] = vl_Ctx;
+  size_t n = pp_Text == nullptr ? 0 : strnlen(pp_Text, LK_EDIT_TEXT_MAX);
+  std::memcpy(b + k_TextAt, pp_Text == nullptr ? "" : pp_Text, n);
+  b[k_TextAt + n] = 0;
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
+                              APPI_EDP_INIT_EDITOR_REQ, pl_Msg) != RTK_OK)
+    RtkReleaseMemory(pl_Msg);
+  gs_Editor.v_Editor = vp_Editor;
+  gs_Editor.v_EditorMode = e.v_EditorType;
+  gs_Editor.v_MaxSize = vp_Max;
+  gs_Editor.v_MinSize = vp_Min;
+  gs_Editor.v_Started = false;  // the editor process confirms the start
+  gs_Editor.v_EdMode = 1;
+  return true;
+}
+
+}  // namespace
+
+bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  const t_editor_spec& e = ga_EditorSpecTable[vp_Editor];
+  if (vp_Restore_chk == 1) lk3_1SetEditBufferPosition(1);
+  const char* pl_Text = lk3_3ReadEditBuffer();
+  if (vp_Restore_chk != 1 && IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "Input Init string: %s", pl_Text == nullptr ? "" : pl_Text);
+  return StartEditor(vp_Editor, Size(e.v_MaxSize), Size(e.v_MinSize), pl_Text);
+}
+
+bool lk2_22_init_editor_stk(u8 vp_Editor) {
+  if (vp_Editor >= LK_NB_EDITOR) return false;
+  lk3_1SetEditBufferPosition(1);
+  const u16 vl_Min = lk2_42StringToDigit(lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(2);
+  const u16 vl_Max = lk2_42StringToDigit(lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(2);
+  if (ga_EditorSpecTable[vp_Editor].v_EditorType == 15) lk3_2WriteEditBuffer("");
+  const bool vl_Ok = StartEditor(vp_Editor, vl_Max, vl_Min, lk3_3ReadEditBuffer());
+  lk3_1SetEditBufferPosition(1);
+  return vl_Ok;
+}

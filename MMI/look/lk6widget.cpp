@@ -1,0 +1,144 @@
+// Restore procedures of the title, the time-out and the editor.
+#include <cstring>
+
+#include "lk6ctx.h"
+#include "lk9int.h"
+#include "rtke.h"
+#include "trace.h"
+
+t_UdbEditor gs_StoreInputBuf[5];
+u8 gv_CheckBnxEditSaved;
+u8 fBnx_Invalidate;
+
+namespace {
+
+void TitleStore(void* pp_Data) {
+  static_cast<t_DspTitle*>(pp_Data)->Title_SwingCount = Title_SwingCount;
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+}
+
+void TitleRestore(void* pp_Data) {
+  const auto* t = static_cast<const t_DspTitle*>(pp_Data);
+  DrawTitle(t->str_Title, t->Type, 0);
+  if (Title_SwingCount == 17 && t->Title_SwingCount != 17) Title_SwingCount = t->Title_SwingCount;
+}
+
+void TitleDestroy(void* pp_Data, u8, u8) {
+  std::memset(pp_Data, 0, sizeof(t_DspTitle));
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+}
+
+void TimeoutStore(void* pp_Data) {
+  auto* t = static_cast<t_TimeOut*>(pp_Data);
+  t->v_RemainTick = RtkTimerExtractValue(t->v_TimerId);
+  RtkStopTimer(t->v_TimerId);
+}
+
+void TimeoutRestore(void* pp_Data) {
+  const auto* t = static_cast<const t_TimeOut*>(pp_Data);
+  if (t->v_RemainTick != 0) RtkStartTimer(t->v_TimerId, LK_MMI_TASK, t->v_RemainTick, RTK_TIMER_ONE_SHOT, 0);
+}
+
+void TimeoutDestroy(void* pp_Data, u8, u8) {
+  auto* t = static_cast<t_TimeOut*>(pp_Data);
+  if (t->v_TimerId != 0) RtkStopTimer(t->v_TimerId);
+  *t = {};
+}
+
+void EditorStore(void* pp_Data) {
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  e->v_Editor = gs_Editor.v_Editor;
+  e->v_EditorId = gs_Editor.v_EditorId;
+  e->v_EditorMode = gs_Editor.v_EditorMode;
+  e->v_EditorState = gs_Editor.v_EditorState;
+  e->v_EdMode = gs_Editor.v_EdMode;
+  e->v_InputLength = gs_Editor.v_InputLength;
+  e->v_MaxSize = gs_Editor.v_MaxSize;
+  e->v_MinSize = gs_Editor.v_MinSize;
+  e->v_Started = gs_Editor.v_Started;
+  e->v_InCtx = 0;
+  e->v_InputMode = 255;
+  if (e->v_Editor == ED_BNX && e != &gs_StoreInputBuf[LK_INPUT_BNX]) {
+    RtkStopTimer(lk_TimerId(TIMER_BRENIX));
+    gs_StoreInputBuf[LK_INPUT_BNX] = *e;
+    if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "BNX EDIT STORE");
+    fBnx_Invalidate = 0;
+  }
+  if (e->v_Editor == ED_NEWMEMO && e != &gs_StoreInputBuf[LK_INPUT_MEMO]) gs_StoreInputBuf[LK_INPUT_MEMO] = *e;
+  RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
+  lk2_23_ed_change_state(e->v_EditorId, 0);
+  gs_Editor.v_Started = false;
+}
+
+void EditorRestore(void* pp_Data) {
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  gs_Editor.v_Editor = e->v_Editor;
+  gs_Editor.v_EditorId = e->v_EditorId;
+  gs_Editor.v_EditorMode = e->v_EditorMode;
+  gs_Editor.v_EditorState = e->v_EditorState;
+  gs_Editor.v_EdMode = e->v_EdMode;
+  gs_Editor.v_InputLength = e->v_InputLength;
+  gs_Editor.v_MaxSize = e->v_MaxSize;
+  gs_Editor.v_MinSize = e->v_MinSize;
+  e->v_InCtx = 0;
+  gs_Editor.v_Started = false;  // the editor process confirms the resume
+  if (e->v_Editor == ED_BNX) {
+    gs_StoreInputBuf[LK_INPUT_BNX] = {};
+    fBnx_Invalidate = 0;
+  }
+  if (e->v_Editor == ED_NEWMEMO) gs_StoreInputBuf[LK_INPUT_MEMO] = {};
+  lk2_23_ed_change_state(e->v_EditorId, 1);
+}
+
+void EditorDestroy(void* pp_Data, u8 vp_Mode, u8 vp_ContextType) {
+  if (vp_Mode != 1) return;
+  auto* e = static_cast<t_UdbEditor*>(pp_Data);
+  const bool vl_Bnx = e->v_Editor == ED_BNX, vl_Memo = e->v_Editor == ED_NEWMEMO;
+  t_UdbEditor* pl_Input = vl_Bnx ? &gs_StoreInputBuf[LK_INPUT_BNX] : vl_Memo ? &gs_StoreInputBuf[LK_INPUT_MEMO] : nullptr;
+  if (pl_Input != nullptr && gv_CheckBnxEditSaved != 0) {
+    pl_Input->v_InCtx = 0;
+    if (vl_Bnx && IsTraceEnable()) tra1_3trace(PROCESS_MMI, "<BNX> gv_CheckBnxEditSaved = TRUE");
+    if (vl_Memo || vp_ContextType != CT_CURRENT) return;
+  } else {
+    if (vl_Bnx && IsTraceEnable()) tra1_3trace(PROCESS_MMI, "<BNX> lk6_look_editor_destroy");
+    if (pl_Input != nullptr) *pl_Input = {};
+  }
+  if (vp_ContextType == CT_CURRENT) {
+    lk2_21_stop_editor();
+    gs_Editor.v_Started = false;
+  } else {
+    lk2_send_stop_editor(e->v_EditorId);
+    e->v_Started = false;
+  }
+}
+
+}  // namespace
+
+void lk6_look_title_register(const char* pp_Title, u8 vp_Type) {
+  t_DspTitle t{};
+  if (pp_Title != nullptr) {
+    size_t n = strnlen(pp_Title, LK_TITLE_BYTES + 1);
+    if (n > LK_TITLE_BYTES) {
+      n = LK_TITLE_BYTES;
+      while (n > 0 && (static_cast<u8>(pp_Title[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(t.str_Title, pp_Title, n);
+  }
+  t.Title_SwingCount = 17;
+  t.Type = vp_Type;
+  lk6_RegisterRestoreProc(RESTORE_TITLE, &t, TitleStore, TitleRestore, TitleDestroy);
+}
+
+void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms) {
+  const t_TimeOut t{lk_TimerId(vp_Timer), 0};
+  if (lk6_RegisterRestoreProc(RESTORE_TIMEOUT, &t, TimeoutStore, TimeoutRestore, TimeoutDestroy) ==
+      LK_NO_RESTORE_PROC)
+    return;
+  RtkStopTimer(t.v_TimerId);
+  const u32 vl_Precision = ((vp_Ms / 100) * 1000 / 4615) / 2 + 1;
+  RtkStartTimer(t.v_TimerId, LK_MMI_TASK, lk_MsTicks(vp_Ms), RTK_TIMER_ONE_SHOT, vl_Precision);
+}
+
+void lk6_look_editor_register() {
+  lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, EditorDestroy);
+}

@@ -1,0 +1,534 @@
+// Screen contexts: the two stacks, snapshots, restore procedures and widget
+// events, on the kernel fixture (drawing, indicators and script starts are
+// recorded).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "call.h"
+#include "dscr.h"
+#include "lk6ctx.h"
+#include "lk9int.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+#include "st.h"
+
+namespace {
+
+std::vector<std::string> g_Calls;
+std::vector<std::vector<u8>> g_Sent;
+int g_Invalidates, g_Indicators;
+
+void RecordSend(t_MsgHeader* pp_Msg) {
+  const u8* p = reinterpret_cast<const u8*>(pp_Msg);
+  g_Sent.emplace_back(p, p + pp_Msg->v_Length);
+}
+
+u32 FreeClusters() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  return n;
+}
+
+}  // namespace
+
+// ---- spies
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) {
+  if (pp_Mcc == mcc_st_session_terminated) g_Calls.push_back("stk end");
+  if (pp_Mcc == mcc_call_restore_aoc) g_Calls.push_back("aoc");
+  gs_look.s_me.p_mcc = pp_Mcc;
+  gs_look.s_me.v_State = 1;
+}
+void lk_DisplayIndicator(u8, u8) { ++g_Indicators; }
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
+void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
+
+namespace {
+
+// A widget that records what the context store does with it; its record
+// (of an unlisted type: 248 bytes) holds a name.
+struct Rec {
+  char name[8];
+  char rest[LK_RESTORE_DATA_SIZE - 8];
+};
+void WStore(void* p) { g_Calls.push_back(std::string("store ") + static_cast<Rec*>(p)->name); }
+void WRestore(void* p) { g_Calls.push_back(std::string("restore ") + static_cast<Rec*>(p)->name); }
+void WDestroy(void* p, u8 mode, u8 type) {
+  g_Calls.push_back(std::string("destroy ") + static_cast<Rec*>(p)->name + " " + std::to_string(mode) + " " +
+                    std::to_string(type));
+}
+u16 WParse(void* p, u16 code, void*) {
+  g_Calls.push_back(std::string("event ") + static_cast<Rec*>(p)->name + " " + std::to_string(code));
+  return 1;
+}
+u8 Widget(const char* pp_Name, u16 vp_Type = RESTORE_DSPTEXT + 0x100) {
+  Rec r{};
+  std::strncpy(r.name, pp_Name, sizeof r.name - 1);
+  return lk6_RegisterRestoreProcedure(vp_Type, &r, WStore, WRestore, WParse, WDestroy);
+}
+
+class Ctx : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    rtktest_HostProcess(PROCESS_MMI, a_lk_StandbyLook);
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    v_Free = FreeClusters();
+    p_RtkProcessTracePoint2 = RecordSend;
+    g_Calls.clear();
+    g_Sent.clear();
+    g_Invalidates = g_Indicators = 0;
+    gs_look.s_me = {};
+    gs_look.v_flag = 0;
+    s_mes = {};
+    s_mes.v_IsTimer = true;
+    gv_IndexContextInCall = gv_IndexContextNoCall = 0;
+    for (t_me& m : ga_ContextInCall) m = {};
+    for (t_me& m : ga_ContextNoCall) m = {};
+    for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
+    Vstate_of_SavedContext = 0;
+    lk6_RegisterRestoreScrMem();
+    lk3_0InitEditBuffer();
+  }
+  void TearDown() override {
+    lk6_2ClearContext(CT_INCALL);
+    lk6_2ClearContext(CT_NOCALL);
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    for (const auto& s : ga_RestoreScrMem) EXPECT_EQ(s.v_FlagUse, 0) << "snapshot slot kept";
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(FreeClusters(), v_Free) << "pool blocks kept";
+    p_RtkProcessTracePoint2 = nullptr;
+  }
+  // Stores a running context in state vp_State with vp_Text in its edit buffer.
+  void Store(u8 vp_Type, u16 vp_State, const char* vp_Text = nullptr) {
+    gs_look.s_me.v_State = vp_State;
+    if (vp_Text != nullptr) lk3_2WriteEditBuffer(vp_Text);
+    lk6_0StoreContext(vp_Type, 1);
+  }
+  u32 v_Free = 0;
+};
+
+TEST_F(Ctx, TypeTwoFollowsTheCallFlags) {
+  struct Case {
+    u8 type;
+    u32 flag;
+    u8 incall, nocall;
+  };
+  for (const Case c : {Case{0, 0, 1, 0}, {1, 0, 0, 1}, {2, 0, 0, 1}, {2, FL_INCALL, 1, 0},
+                       {2, LK_FLAG_DATA_CALL, 1, 0}, {7, FL_INCALL, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " flag " << c.flag);
+    gs_look.v_flag = c.flag;
+    Store(c.type, 5);
+    EXPECT_EQ(gv_IndexContextInCall, c.incall);
+    EXPECT_EQ(gv_IndexContextNoCall, c.nocall);
+    EXPECT_TRUE(lk6_3IsContextStored(c.type == 7 ? 1 : c.type));
+    EXPECT_EQ(lk6_3IsContextStored(2), c.incall == 1 ? (c.flag != 0) : (c.flag == 0));
+    lk6_2ClearContext(CT_INCALL);
+    lk6_2ClearContext(CT_NOCALL);
+  }
+}
+
+TEST_F(Ctx, StoreSavesFlagsResetsRunningContextAndCounts) {
+  gs_look.v_flag = 0x1234;
+  lk3_7WriteInteger(INTEGER1, 77);
+  Widget("a");
+  Store(CT_NOCALL, 9, "hello");
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  const t_me& s = ga_ContextNoCall[0];
+  EXPECT_EQ(s.v_Flag, 0x1234u);
+  EXPECT_EQ(s.v_State, 9);
+  EXPECT_EQ(s.a_RestoreProc[0].v_RestoreType, RESTORE_DSPTEXT + 0x100);
+  EXPECT_EQ(s.s_InterfaceLookSg.v_int1, 77u);
+  EXPECT_EQ(lk3_6ReadInteger(INTEGER1), 0);
+  // The running context keeps its position but loses its widgets and variables.
+  EXPECT_EQ(gs_look.s_me.v_State, 9);
+  EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_NONE);
+  EXPECT_EQ(gs_look.s_me.s_InterfaceLookSg.v_int1, 0u);
+  EXPECT_EQ(gs_look.s_me.v_Flag, 0u);
+  EXPECT_EQ(gs_look.s_me.s_RestoreScrMemProc.v_FlagUse, USE_RESTORE_SCRMEM);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"store a", "destroy a 0 3"}));
+  // Restore brings back the buffer, the variables and the widget.
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gv_IndexContextNoCall, 0);
+  EXPECT_EQ(lk3_6ReadInteger(INTEGER1), 77);
+  lk3_1SetEditBufferPosition(1);
+  ASSERT_NE(lk3_3ReadEditBuffer(), nullptr);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "hello");
+  EXPECT_EQ(g_Calls.back(), "restore a");
+  EXPECT_EQ(g_Indicators, 1);
+  EXPECT_EQ(g_Invalidates, 1);
+}
+
+TEST_F(Ctx, NinthStoreIsRefusedAndLeavesTheScreenAlone) {
+  for (u16 i = 1; i <= 8; ++i) Store(CT_INCALL, i);
+  EXPECT_EQ(gv_IndexContextInCall, 8);
+  Widget("w");
+  g_Calls.clear();
+  Store(CT_INCALL, 99, "keep");
+  EXPECT_EQ(gv_IndexContextInCall, 8);
+  EXPECT_TRUE(g_Calls.empty());
+  EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_DSPTEXT + 0x100);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "keep");
+  EXPECT_EQ(ga_ContextInCall[7].v_State, 8);
+}
+
+TEST_F(Ctx, RestoreAnyLevelMovesTheOthersDown) {
+  Store(CT_NOCALL, 11);
+  Store(CT_NOCALL, 12);
+  Store(CT_NOCALL, 13);
+  lk6_1RestoreContext(CT_NOCALL, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, 11);
+  ASSERT_EQ(gv_IndexContextNoCall, 2);
+  EXPECT_EQ(ga_ContextNoCall[0].v_State, 12);
+  EXPECT_EQ(ga_ContextNoCall[1].v_State, 13);
+  // Out of range: nothing changes, nothing is drawn.
+  g_Invalidates = g_Indicators = 0;
+  for (u8 bad : {3, 9, 200}) {
+    lk6_1RestoreContext(CT_NOCALL, bad);
+    lk6_ClearOneContext(CT_NOCALL, bad);
+  }
+  EXPECT_EQ(gv_IndexContextNoCall, 2);
+  EXPECT_EQ(gs_look.s_me.v_State, 11);
+  EXPECT_EQ(g_Invalidates + g_Indicators, 0);
+  // Clear one picks the level the same way.
+  lk6_ClearOneContext(CT_NOCALL, 1);
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(ga_ContextNoCall[0].v_State, 13);
+}
+
+TEST_F(Ctx, EmptyStackStillRedrawsUnlessEditing) {
+  gs_look.s_me.v_State = 20;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Indicators, 1);
+  EXPECT_EQ(g_Invalidates, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, 20);
+  gs_look.s_me.v_State = MCC_EDIT_S;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Indicators, 2);
+  EXPECT_EQ(g_Invalidates, 1);
+}
+
+TEST_F(Ctx, SnapshotComesBackAndSixthStoreHasNone) {
+  for (int i = 0; i < 128 * 128; ++i) vScreenMem[i] = static_cast<u16>(i * 7);
+  std::vector<u16> before(vScreenMem, vScreenMem + 128 * 128);
+  Store(CT_NOCALL, 3);
+  EXPECT_EQ(ga_ContextNoCall[0].s_RestoreScrMemProc.v_FlagUse, USE_RESTORE_SCRMEM);
+  for (int i = 2; i <= 6; ++i) {
+    std::memset(vScreenMem, i, 128 * 128 * 2);
+    Store(CT_NOCALL, 3);
+  }
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), NB_RESTORE_SCRMEM);
+  EXPECT_EQ(ga_ContextNoCall[5].s_RestoreScrMemProc.v_FlagUse, NOT_USE_RESTORE_SCRMEM);
+  lk6_1RestoreContext(CT_NOCALL, 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), vScreenMem));
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), 0);
+  // The newest, without a snapshot, leaves the screen as it is.
+  std::memset(vScreenMem, 0x55, 128 * 128 * 2);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(vScreenMem[100], 0x5555);
+  // Init one frees the snapshot (and the edit buffer, which nothing else
+  // could release); clear all frees the rest (tear-down).
+  lk3_2WriteEditBuffer("dropped");
+  Store(CT_NOCALL, 3);
+  lk6_InitOneContext(CT_NOCALL);
+  EXPECT_EQ(gv_IndexContextNoCall, 4);
+  EXPECT_EQ(lk6_GetRestoreScrMemId(), 0);
+}
+
+TEST_F(Ctx, RegistryFullTimeoutReplacedAndDataLookup) {
+  for (const char* n : {"0", "1", "2", "3", "4", "5"}) EXPECT_LT(Widget(n), LK_NB_RESTORE);
+  EXPECT_EQ(Widget("x"), LK_NO_RESTORE_PROC);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_EDIT), LK_NO_RESTORE_PROC);
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_EDIT), 0);
+  lk6_look_timeout_register(TIMER_DEFAULT, 1000);
+  Widget("after");
+  const u8 vl_Slot = lk6_GetRestoreProc(RESTORE_TIMEOUT);
+  EXPECT_EQ(vl_Slot, 0);
+  lk6_look_timeout_register(TIMER_USER_DELAY, 500);
+  EXPECT_EQ(lk6_GetRestoreProc(RESTORE_TIMEOUT), 0);
+  const auto* t = static_cast<const t_TimeOut*>(lk6_GetRestoreData(RESTORE_TIMEOUT, 255));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->v_TimerId, lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_DEFAULT)), 0u) << "old time-out stopped";
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_TIMEOUT, 1), nullptr);
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_TITLE, 255), nullptr);
+  struct Size {
+    u16 type, size;
+  };
+  for (const Size s : {Size{RESTORE_IMAGE, 64}, {RESTORE_DSPTEXT, 112}, {RESTORE_TITLE, 246}, {RESTORE_SOFTKEY, 150},
+                       {RESTORE_EDIT, 24}, {RESTORE_LIST, 120}, {RESTORE_LONGLIST, 172}, {RESTORE_SKIN, 1},
+                       {RESTORE_TIMEOUT, 8}, {RESTORE_MENU, 0}, {RESTORE_BRENIX, 0}, {0x4444, 248}})
+    EXPECT_EQ(lk6_GetRestoreDataSize(s.type), s.size) << s.type;
+}
+
+TEST_F(Ctx, TimeoutKeepsItsTicksAcrossAStore) {
+  lk6_look_timeout_register(TIMER_USER_DELAY, 1000);
+  const u32 vl_Start = RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY));
+  ASSERT_GT(vl_Start, 10u);
+  Tick(10);
+  const u32 vl_Left = RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY));
+  Store(CT_NOCALL, 3);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), 0u);
+  Tick(50);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  // As a timer started now for the ticks that were left.
+  RtkStartTimer(lk_TimerId(TIMER_TEST), LK_MMI_TASK, vl_Left, RTK_TIMER_ONE_SHOT, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), RtkTimerExtractValue(lk_TimerId(TIMER_TEST)));
+  EXPECT_LT(vl_Left, vl_Start);
+  RtkStopTimer(lk_TimerId(TIMER_TEST));
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_USER_DELAY)), 0u);
+}
+
+TEST_F(Ctx, WidgetEventsReachEverySlot) {
+  Widget("a");
+  Widget("b");
+  lk6_RegisterRestoreProc(RESTORE_SKIN, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    bool timer;
+    u32 id;
+    u16 sum;
+    u16 code;
+  };
+  for (const Case c : {Case{true, 0x33332E, 2, 1}, {true, 0x333334, 2, 7}, {true, 0x333335, 0, 0},
+                       {true, 0x33332D, 0, 0}, {false, APPI_EDP_KEY_INFO_IND, 2, 8},
+                       {false, APPI_MMI_INTERNAL_IND, 2, 9}, {false, 0x3719, 0, 0}}) {
+    g_Calls.clear();
+    t_mes m{};
+    m.v_IsTimer = c.timer;
+    if (c.timer)
+      m.v_TimerID = c.id;
+    else
+      m.v_OperationType = static_cast<u16>(c.id);
+    EXPECT_EQ(lk6_context_event_parser(&m), c.sum) << std::hex << c.id;
+    if (c.sum != 0)
+      EXPECT_EQ(g_Calls, (std::vector<std::string>{"event a " + std::to_string(c.code),
+                                                   "event b " + std::to_string(c.code)}));
+    else
+      EXPECT_TRUE(g_Calls.empty());
+  }
+  for (u32 op = 1; op <= 7; ++op) EXPECT_EQ(lk6_msg_to_opcode(lk6_opcode_to_msg(op)), op);
+  EXPECT_EQ(lk6_opcode_to_msg(8), 0u);
+}
+
+TEST_F(Ctx, StateQueriesAndToolkitContexts) {
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST), 0);
+  Store(CT_NOCALL, 40);
+  gs_look.v_flag = LK_FLAG_STK_SESSION;
+  Store(CT_NOCALL, 41);
+  gs_look.v_flag = 0;
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST), 3);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 2);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 40), 3);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 41), 2);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, 42), 0);
+  EXPECT_EQ(lk6_IsStateStored(CT_INCALL, LK_STATE_NEWEST_STK), 0);
+  // A second toolkit context is refused on the call messages.
+  gs_look.v_flag = LK_FLAG_STK_SESSION;
+  s_mes.v_IsTimer = false;
+  s_mes.v_OperationType = 0x2DF3;
+  Store(CT_BY_CALL, 50);
+  EXPECT_EQ(gv_IndexContextNoCall, 3);
+  // Clearing it ends the session and leaves the running context as it was.
+  gs_look.v_flag = 0;
+  gs_look.s_me.v_State = 77;
+  lk6_ClearOneContext(CT_NOCALL, 2);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"stk end"});
+  EXPECT_EQ(gs_look.s_me.v_State, 77);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 0);
+  // Now a toolkit context goes on the no-call stack, even for type 2 in a call.
+  gs_look.v_flag = LK_FLAG_STK_SESSION | FL_INCALL;
+  Store(CT_BY_CALL, 51);
+  EXPECT_EQ(gv_IndexContextNoCall, 3);
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, LK_STATE_NEWEST_STK), 3);
+}
+
+TEST_F(Ctx, InCallChargeDisplayAndMenuDuringCall) {
+  gs_look.v_flag = 0x10;
+  Store(CT_INCALL, 40);
+  gs_look.v_flag = 0;
+  lk6_1RestoreContext(CT_INCALL, 0);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"aoc"});
+  EXPECT_EQ(gs_look.s_me.v_State, 40);
+  EXPECT_GT(RtkTimerExtractValue(lk_TimerId(TIMER_DISPLAY)), 0u);
+  // A menu stored outside a call cannot come back during a voice call.
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  gs_look.v_flag = FL_INCALL;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gs_look.s_me.v_State, 0);
+  EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, LK_RESTORE_ALL);
+}
+
+TEST_F(Ctx, TitleAndEditorComeBack) {
+  lk6_look_title_register("Messages", 2);
+  gs_Editor = {};
+  gs_Editor.v_Editor = 20;
+  gs_Editor.v_EditorId = 3;
+  gs_Editor.v_Started = true;
+  gs_Editor.v_InputLength = 12;
+  lk6_look_editor_register();
+  Store(CT_NOCALL, MCC_EDIT_S);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  gs_Editor = {};
+  g_Invalidates = 0;
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"title Messages"});
+  EXPECT_EQ(gs_Editor.v_Editor, 20);
+  EXPECT_EQ(gs_Editor.v_InputLength, 12);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(g_Invalidates, 0) << "an editor screen is not invalidated";
+  rtktest_RunUntilIdle();
+  std::vector<std::vector<u8>> states;
+  for (const auto& m : g_Sent)
+    if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType == APPI_EDP_CHANGE_EDITOR_STATE_REQ)
+      states.push_back({m[12], m[13]});
+  EXPECT_EQ(states, (std::vector<std::vector<u8>>{{3, 0}, {3, 1}}));
+}
+
+// Requests to the editor process, as (operation, body bytes).
+std::vector<std::vector<u8>> EdpRequests() {
+  rtktest_RunUntilIdle();
+  std::vector<std::vector<u8>> v;
+  for (const auto& m : g_Sent) {
+    const auto* h = reinterpret_cast<const t_MsgHeader*>(m.data());
+    if ((h->v_OperationType & 0xFF00) != 0x3700) continue;
+    std::vector<u8> r{static_cast<u8>(h->v_OperationType & 0xFF)};
+    EXPECT_EQ(m[8] | m[9] | m[10] | m[11], 0);
+    r.insert(r.end(), m.begin() + 12, m.end());  // the body follows a 12-byte header
+    v.push_back(r);
+  }
+  return v;
+}
+
+TEST_F(Ctx, MessagingEditorIsStoredOnceAndEndedWithItsContext) {
+  gs_Editor = {};
+  gs_Editor.v_Editor = ED_BNX;
+  gs_Editor.v_EditorId = 2;
+  gs_Editor.v_Started = true;
+  gs_StoreInputBuf[LK_INPUT_BNX] = {};
+  lk6_look_editor_register();
+  gs_look.v_flag = FL_INCALL;
+  s_mes.v_IsTimer = false;
+  s_mes.v_OperationType = 0x2DDB;
+  Store(CT_BY_CALL, MCC_EDIT_S);
+  EXPECT_EQ(gv_IndexContextNoCall, 1) << "on the no-call stack, even in a call";
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_InCtx, 1);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_EditorId, 2);
+  // While it is stored, no message stores the editor again.
+  gs_Editor.v_Started = true;
+  for (u16 op : {0x2DDB, 0x3753, 0x1234}) {
+    s_mes.v_OperationType = op;
+    Store(CT_BY_CALL, MCC_EDIT_S);
+  }
+  EXPECT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(gv_IndexContextInCall, 0);
+  // Cleared unsaved: the instance is ended and the record cleared.
+  gv_CheckBnxEditSaved = 0;
+  lk6_2ClearContext(CT_NOCALL);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_InCtx, 0);
+  EXPECT_EQ(gs_StoreInputBuf[LK_INPUT_BNX].v_Editor, 0);
+  EXPECT_EQ(EdpRequests(), (std::vector<std::vector<u8>>{{0x20, 2, 0}, {0x10, 2}}));
+  EXPECT_NE(gs_look.v_flag & (1u << 24), 0u);
+}
+
+TEST_F(Ctx, EditorRequestsAndDtmfTones) {
+  gs_Editor = {};
+  gs_Editor.v_EdMode = 1;
+  for (u8 m : {2, 3, 1}) {
+    lk2_23_ed_change_caps_mode();
+    EXPECT_EQ(gs_Editor.v_EdMode, m);
+  }
+  lk2_20_t9menu_rsp(1, 5);
+  lk_stop_all_editor();
+  EXPECT_EQ(EdpRequests(), (std::vector<std::vector<u8>>{{0x38, 2}, {0x38, 3}, {0x38, 1}, {0x94, 1, 5}, {0x10, 4}}));
+  struct Tone {
+    u8 digit, tone;
+  };
+  for (const Tone t : {Tone{1, 13}, {9, 21}, {10, 12}, {11, 22}, {12, 23}, {0, 0}, {13, 0}})
+    EXPECT_EQ(lk2_DtmfTone(t.digit), t.tone) << int(t.digit);
+  // The in-call scratch pad sends its pending digit when it stops.
+  gs_Editor.v_Editor = ED_SCRATCHPAD_1;
+  gs_Editor.v_Started = true;
+  gs_look.v_flag = FL_INCALL;
+  lk2_MarkDtmf(10);
+  lk2_21_stop_editor();
+  lk2_ChaeckStartDTMF();  // nothing pending any more
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"dtmf 12"});
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(lk2_42StringToDigit("65537"), 1);
+  EXPECT_EQ(lk2_42StringToDigit("12a"), 12);
+  EXPECT_STREQ(lk2_40DigitToString(10), "0");
+  EXPECT_STREQ(lk2_40DigitToString(12), "#");
+}
+
+// The start requests sent: type, max, min, context and text of each.
+struct Start {
+  u8 type;
+  u16 max, min;
+  u8 ctx;
+  std::string text;
+  bool operator==(const Start&) const = default;
+};
+std::vector<Start> Starts() {
+  rtktest_RunUntilIdle();
+  std::vector<Start> v;
+  for (const auto& m : g_Sent) {
+    if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType != APPI_EDP_INIT_EDITOR_REQ) continue;
+    EXPECT_EQ(m.size(), 1028u);
+    v.push_back({m[12], static_cast<u16>(m[14] | m[15] << 8), static_cast<u16>(m[16] | m[17] << 8), m[24],
+                 std::string(reinterpret_cast<const char*>(m.data() + 26), strnlen(reinterpret_cast<const char*>(m.data() + 26), m.size() - 26))});
+  }
+  return v;
+}
+
+TEST_F(Ctx, EditorStartTakesSizesFromTheTableAndTheScript) {
+  gs_Editor = {};
+  lk3_7WriteInteger(INTEGER1, 17);
+  EXPECT_TRUE(lk2_20_init_editor(23, 0));  // maximum from integer 1, empty buffer
+  EXPECT_EQ(gs_Editor.v_MaxSize, 17);
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_EQ(gs_Editor.v_EdMode, 1);
+  gs_look.v_flag = FL_INCALL;
+  lk3_2WriteEditBuffer(std::string(1200, 'x').c_str());
+  EXPECT_TRUE(lk2_20_init_editor(28, 1));  // a long text is cut at 1000 and terminated
+  for (u8 bad : {4, 10, 70, 255}) EXPECT_FALSE(lk2_20_init_editor(bad, 0)) << int(bad);
+  // Toolkit password: minimum and maximum from entries 1 and 2, entry 3 emptied.
+  lk3_0InitEditBuffer();
+  for (const char* t : {"2", "8", "secret"}) {
+    lk3_2WriteEditBuffer(t);
+    lk3_1SetEditBufferPosition(2);
+  }
+  EXPECT_TRUE(lk2_22_init_editor_stk(38));
+  EXPECT_EQ(Starts(), (std::vector<Start>{{18, 17, 0xFFFF, 1, ""}, {3, 40, 0xFFFF, 0, std::string(1000, 'x')},
+                                          {15, 8, 2, 0, ""}}));
+}
+
+TEST_F(Ctx, DiscardingARunningContextCopyKeepsOtherSnapshots) {
+  Store(CT_NOCALL, 3);  // takes snapshot slot 0
+  ASSERT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
+  Widget("p");
+  t_me vl_Parked = gs_look.s_me;  // snapshotting on, slot number 0 left over
+  gs_look.s_me.a_RestoreProc[0] = {};
+  g_Calls.clear();
+  lk6_ClearContextPtr(&vl_Parked);
+  EXPECT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"destroy p 1 1"});
+}
+
+}  // namespace
