@@ -337,6 +337,9 @@ u8 atp1_135CharSetConvertTEtoME(u8* pp_Out, u8* pp_Format, const u8* pp_Text, u1
 // after what it wrote. Writing stops before the buffer's last byte and sets
 // v_atp_ResultCut; the sending functions then answer 4 (ERROR).
 extern u8 v_atp_ResultCut;
+// One character, or a NUL-ended text, at pos.
+u16 atp3_PutChar(u16 pos, char c);
+u16 atp3_PutText(u16 pos, const char* pp_Text);
 u16 atp3_214FillExtendedCmdResult(u16 pos);
 u16 atp3_218FillCmdResult(u16 pos);
 u16 atp3_201IntegerToAscii(u32 vp_Value, u16 pos);

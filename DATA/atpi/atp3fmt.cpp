@@ -17,19 +17,8 @@ namespace {
 
 constexpr u16 k_Last = ATP_RESULT_SIZE - 1;
 
-u16 Put(u16 pos, char c) {
-  if (pos >= k_Last) {
-    v_atp_ResultCut = 1;
-    return pos;
-  }
-  a_atp_Result[pos++] = c;
-  a_atp_Result[pos] = 0;
-  return pos;
-}
-u16 Put(u16 pos, const char* pp_Text) {
-  while (*pp_Text != 0) pos = Put(pos, *pp_Text++);
-  return pos;
-}
+u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
+u16 Put(u16 pos, const char* pp_Text) { return atp3_PutText(pos, pp_Text); }
 u16 Number(u16 pos, u32 v) {
   char al[12];
   std::snprintf(al, sizeof al, "%u", static_cast<unsigned>(v));
@@ -303,4 +292,19 @@ u8 atp3_64CNMIReadCmd() {
   return atp3_202FillSendListOfParameters({atp_GetField(0x1103, 14, 2), atp_GetField(0x1103, 12, 2),
                                            atp_GetField(0x1103, 10, 2), atp_GetField(0x1103, 8, 2),
                                            atp_GetField(0x1103, 7, 1)});
+}
+
+u16 atp3_PutChar(u16 pos, char c) {
+  if (pos >= ATP_RESULT_SIZE - 1) {
+    v_atp_ResultCut = 1;
+    return pos;
+  }
+  a_atp_Result[pos++] = c;
+  a_atp_Result[pos] = 0;
+  return pos;
+}
+
+u16 atp3_PutText(u16 pos, const char* pp_Text) {
+  while (*pp_Text != 0) pos = atp3_PutChar(pos, *pp_Text++);
+  return pos;
 }

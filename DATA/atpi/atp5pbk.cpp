@@ -40,19 +40,8 @@ bool Number(u8 k, u32* pp_Value) {
   return true;
 }
 
-u16 Put(u16 pos, char c) {
-  if (pos >= k_Last) {
-    v_atp_ResultCut = 1;
-    return pos;
-  }
-  a_atp_Result[pos++] = c;
-  a_atp_Result[pos] = 0;
-  return pos;
-}
-u16 Put(u16 pos, const char* pp_Text) {
-  while (*pp_Text != 0) pos = Put(pos, *pp_Text++);
-  return pos;
-}
+u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
+u16 Put(u16 pos, const char* pp_Text) { return atp3_PutText(pos, pp_Text); }
 u16 Header() {
   v_atp_ResultCut = 0;
   return atp3_214FillExtendedCmdResult(0);
