@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mmsdevtest.h"
+#include "dalrun.h"
 #include "mmsglobals.h"
 #include "q7netif.h"
 
@@ -107,6 +108,14 @@ int Serve() {
   return n;
 }
 
+bool NetBearer::Finish() {
+  if (held.empty()) return false;
+  const auto a = held.front();
+  held.erase(held.begin());
+  DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, a.second, a.first, __LINE__, __FILE__);
+  return true;
+}
+
 void RunAll() {
   while (Pump() + Serve() != 0) {
   }
@@ -191,4 +200,24 @@ void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus) {
   Note("NotifyRespInd", aMessageId, aStatus);
+}
+
+namespace {
+V3_ESTATUS Bearer(const char* what, MDword aMessageId, EVT_HANDLE aHandle, V3_ESTATUS refuse, MESSAGE_PARAM outcome) {
+  mmsdevtest::NetBearer& b = g_Net.bearer;
+  b.calls.push_back(std::string(what) + " " + std::to_string(aMessageId));
+  if (refuse != V3_ENoError) return refuse;
+  if (b.hold)
+    b.held.emplace_back(aHandle, outcome);
+  else
+    DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, outcome, aHandle, __LINE__, __FILE__);
+  return V3_ENoError;
+}
+}  // namespace
+
+V3_ESTATUS DeviceNetworkActivateAsync(MDword aMessageId, EVT_HANDLE aHandle) {
+  return Bearer("Activate", aMessageId, aHandle, g_Net.bearer.refuseActivate, g_Net.bearer.outcome);
+}
+V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle) {
+  return Bearer("Deactivate", aMessageId, aHandle, g_Net.bearer.refuseDeactivate, 0);
 }

@@ -142,6 +142,12 @@ void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
 
+// The data connection for MMS. After V3_ENoError exactly one
+// V3_EBNX_NetworkOpDone follows on the handle: for an activation its
+// parameter is the outcome (0 = up); a release answers when it is done.
+V3_ESTATUS DeviceNetworkActivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
+V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
+
 // ---- SMIL presentations ------------------------------------------------------
 
 // Whether SMIL regions are written in pixels (else in percent).

@@ -23,3 +23,5 @@ class tm_EngineLock {
 
 void tmDecoderDestructor(void* apDecoder);
 TM_S_CONTEXT* tmContextOf(Q7_OBJECT_REF aRef);
+// Drops the queue at close-down.
+void tmNetworkQueueCloseDown();

@@ -124,6 +124,7 @@ V3_ESTATUS TM_Initialize() {
 
 V3_ESTATUS TM_CloseDown() {
   if (ptmArena == nullptr) return V3_ENoError;
+  tmNetworkQueueCloseDown();
   while (void* o = Q7_GetNextObject(ptmArena, nullptr)) {
     static_cast<TM_S_CONTEXT*>(o)->wapActivated = EDeactivated;
     tmContextDestructor(o);

@@ -45,9 +45,11 @@ TEST_F(TransactionManager, ASendRunsItsStatesAndCompletesWithOne) {
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(ctx->eEventState, ETxSendingBody);
   EXPECT_EQ(ctx->eProtocolState, EtmSending);
-  EXPECT_EQ(ctx->wapActivated, EActivated);
+  EXPECT_EQ(ctx->wapActivated, EActivating);
   EXPECT_TRUE(TM_IsProcessingMessage(id));
   mmsdevtest::RunAll();
+  const std::string n = std::to_string(id);
+  EXPECT_EQ(Net().bearer.calls, std::vector<std::string>({"Activate " + n, "Deactivate " + n}));
   EXPECT_FALSE(TM_IsProcessingMessage(id));
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
@@ -96,7 +98,6 @@ TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.request(&spy_.evt, c.id), c.status) << c.id;
-    EXPECT_FALSE(TM_IsProcessingMessage(c.id));
   }
   EXPECT_EQ(TM_SendMessageCancel(answered), V3_EInvalidMsgId);
   EXPECT_EQ(TM_GetMessageCancel(answered), V3_EInvalidMsgId);
@@ -104,6 +105,7 @@ TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {
   EXPECT_TRUE(spy_.got.empty());
   EXPECT_TRUE(Net().requests.empty());
   EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
+  for (const Case& c : cases) EXPECT_FALSE(TM_IsProcessingMessage(c.id));
   // The failed retrieval ended the phase it had begun.
   const std::string s = std::to_string(nourl);
   EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s,
@@ -155,8 +157,11 @@ TEST_F(TransactionManager, FailuresAndCancelsEndWithOneErrorOfTheManager) {
   // A broken response: one error, once MM1's transaction is cancelled too.
   spy_.got.clear();
   const MM_MESSAGE_ID d = Inbox(Notification);
+  const size_t before = Net().requests.size();
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, d), V3_ENoError);
-  mmsdevtest::Pump();
+  while (Net().requests.size() == before && mmsdevtest::Pump(1) != 0) {
+  }
+  ASSERT_EQ(Net().requests.size(), before + 1);
   const MDword h = Net().requests.back().handle;
   ASSERT_TRUE(Q7_MmsHandleMsgStart(h, V3_ENoError));
   Q7_MmsHandleMsgData(h, nullptr, 1);
@@ -173,10 +178,14 @@ TEST_F(TransactionManager, TheStateChangeEndsTheNotifiedPhaseBeforeBeginningTheN
   ASSERT_NE(ctx, nullptr);
   ctx->messageId = 5;
   EXPECT_EQ(tmSetNetworkState(ctx, ERxReceivingBody, MTrue, V3_ENoError), V3_ENoError);
+  EXPECT_EQ(ctx->wapActivated, EActivating);
+  mmsdevtest::Pump();
   EXPECT_EQ(ctx->wapActivated, EActivated);
   tmSetNetworkState(ctx, ERxUpdatingHeader, MTrue, V3_ENoError);
   tmSetNetworkState(ctx, ERxSendAckowledgeInd, MTrue, V3_ENoError);
   tmSetNetworkState(ctx, EIdle, MFalse, V3_EWAPBusy);
+  EXPECT_EQ(ctx->wapActivated, EDeactivating);
+  mmsdevtest::Pump();
   EXPECT_EQ(ctx->wapActivated, EDeactivated);
   EXPECT_EQ(ctx->eNotifiedState, EIdle);
   EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval 5", "EndRetrieval 5 0", "BeginAck 5",
