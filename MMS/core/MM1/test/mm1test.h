@@ -102,6 +102,15 @@ class Engine : public ::testing::Test {
     EXPECT_EQ(mmsdevtest::Rec().asserts, 0);
   }
   static mmsdevtest::Net& Net() { return mmsdevtest::Network(); }
+  // MM1 run alone: a transaction manager context whose connection is up,
+  // so the message's transport requests pass on.
+  static void Connect(MM_MESSAGE_ID id) {
+    if (tmFindContext(id) != nullptr) return;
+    TM_S_CONTEXT* ctx = tmContextConstructor(MFalse);
+    ASSERT_NE(ctx, nullptr);
+    ctx->messageId = id;
+    ctx->wapActivated = EActivated;
+  }
   // Events of one kind that reached the spy.
   std::vector<Got> Of(V3_EVENT_ID id) const {
     std::vector<Got> r;
