@@ -141,6 +141,8 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+// The server's answer to a send: its Response-Text (or null) and -Status.
+void DeviceNotifyMMSSent(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
 
 // The data connection for MMS. After V3_ENoError exactly one
 // V3_EBNX_NetworkOpDone follows on the handle: for an activation its

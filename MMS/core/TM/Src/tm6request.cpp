@@ -62,9 +62,6 @@ V3_ESTATUS Step(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, E
   return V3_ENoError;
 }
 
-V3_ESTATUS Txn_MM1SendHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
-  return Step(aeId, aeType, amParam, h, ETxUpdatingHeader, 1);
-}
 V3_ESTATUS Txn_MM1ReceiveHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
   return Step(aeId, aeType, amParam, h, EIdle, 0);
 }

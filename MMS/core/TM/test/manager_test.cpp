@@ -56,7 +56,7 @@ TEST_F(TransactionManager, ASendRunsItsStatesAndCompletesWithOne) {
   EXPECT_EQ(Ends()[0].param, 1u);
   ASSERT_FALSE(Of(V3_EBNX_OpProgress).empty());
   EXPECT_EQ(Of(V3_EBNX_OpProgress).back().param, 100u);
-  EXPECT_TRUE(Net().device.empty());  // a send tells the device layer nothing here
+  EXPECT_EQ(Net().device, std::vector<std::string>({"Sent " + n + " 128"}));
 }
 
 TEST_F(TransactionManager, ARetrievalCompletesWithZeroAndTellsTheDeviceLayer) {
