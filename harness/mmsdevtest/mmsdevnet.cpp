@@ -198,6 +198,9 @@ void DeviceBeginRetrieval(MDword aMessageId) { Note("BeginRetrieval", aMessageId
 void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndRetrieval", aMessageId, aStatus); }
 void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
+  Note("Retrieved", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
+}
 void DeviceNotifyMMSSent(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
   Note("Sent", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
 }

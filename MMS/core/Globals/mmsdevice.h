@@ -141,6 +141,8 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+// A retrieved message: the server's Retrieve-Text (or null) and -Status.
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
 // The server's answer to a send: its Response-Text (or null) and -Status.
 void DeviceNotifyMMSSent(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
 

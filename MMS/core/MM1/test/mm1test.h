@@ -169,6 +169,22 @@ inline Bytes Pattern(size_t n, u8 seed = 1) {
   return b;
 }
 
+// An m-retrieve-conf: its header (with a subject of `subject` octets when
+// given, Retrieve-Status 0x80), Content-Type multipart/mixed, then `body`.
+inline Bytes RetrieveConf(const Bytes& body, size_t subject = 0, const std::string& tid = "T-1") {
+  Bytes b = {0x8C, 0x84, 0x98};
+  b.insert(b.end(), tid.begin(), tid.end());
+  b.insert(b.end(), {0, 0x8D, 0x90, 0x85, 0x04, 0x44, 0x0A, 0xE0, 0x00, 0x8B, 'S', '-', '9', 0, 0x99, 0x80});
+  if (subject != 0) {
+    b.push_back(0x96);
+    b.insert(b.end(), subject, 'x');
+    b.push_back(0);
+  }
+  b.insert(b.end(), {0x84, 0xA3});
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
 inline bool Contains(const Bytes& hay, const Bytes& needle) {
   return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
 }

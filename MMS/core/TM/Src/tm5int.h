@@ -35,3 +35,8 @@ V3_ESTATUS tmSendResult(MOctet aResponseStatus);
 // when the update could not be started.
 V3_ESTATUS txnSetSendStatusToFailed(EVT_HANDLE aevtHandle, MM_MESSAGE_ID aMsgId, V3_ESTATUS aStatus);
 V3_ESTATUS Txn_MM1SendHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+V3_ESTATUS Txn_MM1ReceiveHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam,
+                                 EVT_HANDLE aevtHandle);
+V3_ESTATUS Txn_NotifyRespCompleted(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h);
+// The stored header updated from a decoded m-retrieve-conf (its strings are taken over).
+V3_ESTATUS tmSetValuesMsgMgr(TM_S_DECODER* pDecoder, MM_S_MESSAGE_HEADER* appMsgHdr);

@@ -62,12 +62,14 @@ V3_ESTATUS Step(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, E
   return V3_ENoError;
 }
 
-V3_ESTATUS Txn_MM1ReceiveHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
-  return Step(aeId, aeType, amParam, h, EIdle, 0);
-}
+
+}  // namespace
+
 V3_ESTATUS Txn_NotifyRespCompleted(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
   return Step(aeId, aeType, amParam, h, EIdle, 0);
 }
+
+namespace {
 
 // A request that failed before its first asynchronous step: nothing stays.
 V3_ESTATUS Abandon(TM_S_CONTEXT* ctx, TM_S_MM1_PROCESS_CONTEXT* p, TM_E_EVT_STATE aState, V3_ESTATUS aStatus) {

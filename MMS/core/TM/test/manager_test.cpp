@@ -61,20 +61,40 @@ TEST_F(TransactionManager, ASendRunsItsStatesAndCompletesWithOne) {
 
 TEST_F(TransactionManager, ARetrievalCompletesWithZeroAndTellsTheDeviceLayer) {
   const MM_MESSAGE_ID id = Inbox(Notification);
-  Net().reply.body = Pattern(6000);
+  Net().reply.body = mm1test::RetrieveConf(Pattern(6000));
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, id), V3_ENoError);
   EXPECT_EQ(tmFindContext(id)->eEventState, ERxReceivingBody);
   EXPECT_EQ(tmFindContext(id)->msgSize, 2000u);
   EXPECT_EQ(TM_GetMessageAsync(&spy_.evt, id), V3_EDuplicateTransaction);
   EXPECT_EQ(TM_ProcessAckForMessage(&spy_.evt, id), V3_EDuplicateTransaction);
   mmsdevtest::RunAll();
-  ASSERT_EQ(Net().requests.size(), 1u);
+  ASSERT_EQ(Net().requests.size(), 2u);
   EXPECT_EQ(Net().requests[0].url, "http://mmsc.test/n1");
+  ASSERT_TRUE(Net().requests[1].post);
+  ASSERT_GE(Net().requests[1].pdu.size(), 2u);
+  EXPECT_EQ(Net().requests[1].pdu[1], 0x85) << "a retrieval by the user is acknowledged";
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
   EXPECT_EQ(Ends()[0].param, 0u);
   const std::string s = std::to_string(id);
-  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "EndRetrieval " + s + " 0"}));
+  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "Retrieved " + s + " 128",
+                                                    "EndRetrieval " + s + " 0", "BeginAck " + s,
+                                                    "EndAck " + s + " 0"}));
+  // The body is stored from the Content-Type on, the header from the response.
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  ASSERT_EQ(MM_RetrieveMessageHeader(id, &h), V3_ENoError);
+  EXPECT_TRUE(h->messageTypeHeader.mms.retrieved);
+  EXPECT_TRUE(MMS_StringCompare(h->messageTypeHeader.mms.pServerMessageId, mm1test::W("S-9").data()));
+  h->memHdr.freeFunc(h);
+  Bytes body(8000);
+  MDword size = static_cast<MDword>(body.size());
+  ASSERT_EQ(MM_RetrieveMessageBody(id, body.data(), &size), V3_ENoError);
+  body.resize(size);
+  Bytes want = {0x84, 0xA3};
+  const Bytes pattern = Pattern(6000);
+  want.insert(want.end(), pattern.begin(), pattern.end());
+  EXPECT_EQ(body, want);
+  EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 }
 
 TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {

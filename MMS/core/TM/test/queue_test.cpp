@@ -38,7 +38,7 @@ class NetworkQueue : public mm1test::Engine {
 
 TEST_F(NetworkQueue, ASecondRetrievalWaitsForTheFirstActivationAndItsGetForItsOwn) {
   const MM_MESSAGE_ID a = Inbox(), b = Inbox();
-  Net().reply.body = mm1test::Pattern(500);
+  Net().reply.body = mm1test::RetrieveConf(mm1test::Pattern(500));
   Net().bearer.hold = true;
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, a), V3_ENoError);
   ASSERT_EQ(TM_GetMessageAsync(&other_.evt, b), V3_ENoError);
@@ -105,7 +105,7 @@ TEST_F(NetworkQueue, AFailedOrRefusedActivationEndsTheTransactionWithItsStatus) 
 TEST_F(NetworkQueue, ASendCancelledWhileQueuedLeavesTheQueueAndEndsCancelled) {
   const MM_MESSAGE_ID a = Inbox();
   const MM_MESSAGE_ID b = Store(EMlOutbox, "+4915100000", "Hi", mm1test::Pattern(300));
-  Net().reply.body = mm1test::Pattern(500);
+  Net().reply.body = mm1test::RetrieveConf(mm1test::Pattern(500));
   Net().bearer.hold = true;
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, a), V3_ENoError);
   ASSERT_EQ(TM_SendMessageAsync(&other_.evt, b), V3_ENoError);
@@ -121,7 +121,7 @@ TEST_F(NetworkQueue, ASendCancelledWhileQueuedLeavesTheQueueAndEndsCancelled) {
   while (Net().bearer.Finish()) mmsdevtest::RunAll();
   mmsdevtest::RunAll();
   EXPECT_EQ(Net().bearer.calls, Calls({{"Activate", a}, {"Deactivate", a}})) << "the send never asked";
-  ASSERT_EQ(Net().requests.size(), 1u);
+  ASSERT_EQ(Net().requests.size(), 2u) << "the GET and the acknowledgement";
   EXPECT_FALSE(Net().requests[0].post);
   ASSERT_EQ(EndsOf(spy_).size(), 1u);
   EXPECT_EQ(EndsOf(spy_)[0].id, V3_EBNX_NetworkOpDone);
