@@ -201,6 +201,14 @@ void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessa
 void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
   Note("Retrieved", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
 }
+u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8, const UCS2*) {
+  Note("Decide", aMessageId, static_cast<V3_ESTATUS>(aSize));
+  return g_Net.decision;
+}
+V3_ESTATUS NFS_GetFreeFileSpace(MDword* apAvailable) {
+  *apAvailable = g_Net.freeSpace;
+  return g_Net.freeSpaceStatus;
+}
 void DeviceNotifyMMSSent(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
   Note("Sent", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
 }

@@ -201,6 +201,9 @@ struct Net {
   NetSettings set;
   NetReply reply;
   NetBearer bearer;
+  u8 decision = 2;  // DeviceCheckMmsRetrievalCondition: deferred
+  MDword freeSpace = 8u << 20;
+  V3_ESTATUS freeSpaceStatus = V3_ENoError;
   std::vector<NetRequest> requests;
   std::vector<MDword> cancels;        // DeviceCancelRequest
   std::vector<std::string> device;    // "BeginRetrieval 5", "EndAck 5 0", ...

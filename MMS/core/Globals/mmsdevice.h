@@ -141,6 +141,11 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+// Whether a notified message is fetched at once, later, or refused
+// (Q7_E_MMS_RETRIEVAL_CONDITION).
+u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8 aClass, const UCS2* apFrom);
+// Free octets of the file store.
+V3_ESTATUS NFS_GetFreeFileSpace(MDword* apAvailable);
 // A retrieved message: the server's Retrieve-Text (or null) and -Status.
 void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
 // The server's answer to a send: its Response-Text (or null) and -Status.
