@@ -209,6 +209,9 @@ V3_ESTATUS NFS_GetFreeFileSpace(MDword* apAvailable) {
   *apAvailable = g_Net.freeSpace;
   return g_Net.freeSpaceStatus;
 }
+void DeviceNotifyMMSDelivered(MDword aMessageId, const UCS2*, const MM_S_TIME_STAMP*, u8 aStatus) {
+  Note("Delivered", aMessageId, static_cast<V3_ESTATUS>(aStatus));
+}
 void DeviceNotifyMMSSent(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
   Note("Sent", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
 }

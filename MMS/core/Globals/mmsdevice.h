@@ -141,6 +141,8 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+// A delivery report for a sent message (0xFFFFFFFF: not found).
+void DeviceNotifyMMSDelivered(MDword aMessageId, const UCS2* apTo, const MM_S_TIME_STAMP* apDate, u8 aStatus);
 // Whether a notified message is fetched at once, later, or refused
 // (Q7_E_MMS_RETRIEVAL_CONDITION).
 u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8 aClass, const UCS2* apFrom);

@@ -217,6 +217,49 @@ V3_ESTATUS Notification(TM_S_CONTEXT* ctx, const MM_S_TIME_STAMP* apTimeStamp) {
   return st;
 }
 
+// An m-delivery-ind: the sent message's flags and the recipient's status.
+V3_ESTATUS DeliveryReport(TM_S_CONTEXT* ctx) {
+  TM_S_WAP209_HEADER* r = ctx->pDecoder->psWap209Hdr;
+  TM_S_HDRLIST* l = r->pHdrLst;
+  const UCS2* to = l->toLstStruct.bPres ? l->toLstStruct.pValue : nullptr;
+  const MM_E_STATUS status = r->statusStruct.bPres ? r->statusStruct.value : 0;
+  MM_S_TIME_STAMP date{};
+  if (l->dateStruct.bPres) {
+    date.type = ETimestampAbsolute;
+    TIM_ConvertTimeStamp(&date, l->dateStruct.value);
+  }
+  const MM_MESSAGE_ID id =
+      r->svrMsgIdStruct.bPres ? MM_UtilMmsFindIdByServerId(r->svrMsgIdStruct.pValue) : MM_ID_NOT_FOUND;
+  V3_ESTATUS st = id != MM_ID_NOT_FOUND ? MM_BeginUpdateHeader(id) : V3_EHeaderNotFound;
+  if (st == V3_EHeaderNotFound) {
+    if (to != nullptr) DeviceNotifyMMSDelivered(0xFFFFFFFFu, to, &date, status);
+    return st;
+  }
+  if (st != V3_ENoError) return st;
+  switch (status) {
+    case 128: st = MM_UtilSetMmsExpired(id, MTrue); break;
+    case ERetrieved: st = MM_UtilSetMmsDelivered(id, MTrue); break;
+    case 130: st = MM_UtilSetMmsSetRejected(id, MTrue); break;
+    case EDeferred: st = MM_UtilSetMmsSetDeferred(id, MTrue); break;
+    default: break;
+  }
+  if (st == V3_ENoError) st = MM_UtilSetDeliveryReport(id, to, status);
+  TM_S_MM_PROCESS_CONTEXT* s = st == V3_ENoError ? NewStoreCtx(ctx, Txn_NotifyUpdateHeaderCompletion) : nullptr;
+  if (st == V3_ENoError && s == nullptr) st = V3_EOutOfMemory;
+  if (st != V3_ENoError) {
+    MM_CancelUpdateHeader(id);
+    return st;
+  }
+  ctx->messageId = id;
+  st = MM_CommitUpdateHeaderAsync(&s->base, id);
+  if (st != V3_ENoError) {
+    FreeStoreCtx(s);
+    return st;
+  }
+  if (to != nullptr) DeviceNotifyMMSDelivered(id, to, &date, status);
+  return V3_ENoError;
+}
+
 }  // namespace
 
 V3_ESTATUS Txn_NotifyRespCompleted(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle) {
@@ -275,7 +318,9 @@ V3_ESTATUS TM_MMSHandlePushMessageAsync(EVT_HANDLE aevtHandle, MM_S_MESSAGE_PART
       st = V3_EUnExpectedMessageType;
     else if (r->msgtypeStruct.value == ENotification)
       st = Notification(ctx, apTimeStamp);
-    else  // delivery and read reports are not handled yet
+    else if (r->msgtypeStruct.value == EDelivery)
+      st = DeliveryReport(ctx);
+    else  // read reports are refused under the 0x10 profile, which is the only one
       st = V3_EUnExpectedMessageType;
   }
   const int users = Q7_RemoveUser(ptmArena, ctx->thisRef);

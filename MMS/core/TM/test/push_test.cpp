@@ -146,4 +146,45 @@ TEST_F(Pushes, APushThatCannotBeHandledReturnsItsStatusAndStoresNothing) {
   EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 }
 
+void SentTwice(MM_S_MESSAGE_HEADER* h) {
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  MMS_MemMgr_Deallocate(m.pToList);
+  m.pToList = GetUcs2String("+491,+491");
+  m.pServerMessageId = GetUcs2String("srv-5");
+  m.sentStatus = ESsSentOk;
+}
+
+Bytes DeliveryInd(u8 status, const std::string& msgId = "srv-5") {
+  Bytes b = {0x8C, 0x86, 0x8D, 0x90, 0x8B};
+  b.insert(b.end(), msgId.begin(), msgId.end());
+  b.insert(b.end(), {0, 0x97, '+', '4', '9', '1', 0, 0x85, 0x04, 0x44, 0x0A, 0xE0, 0x00, 0x95, status});
+  return b;
+}
+
+TEST_F(Pushes, ADeliveryReportRecordsTheRecipientsStatusAndItsFlag) {
+  const MM_MESSAGE_ID id = Store(EMlSentBox, nullptr, "Hi", {}, SentTwice);
+  ASSERT_NE(id, 0u);
+  ASSERT_EQ(Push(DeliveryInd(0x81)), V3_ENoError);
+  mmsdevtest::RunAll();
+  ASSERT_EQ(Push(DeliveryInd(0x84)), V3_ENoError);
+  mmsdevtest::RunAll();
+  ASSERT_EQ(Ends().size(), 2u);
+  for (const mm1test::Got& g : Ends()) EXPECT_EQ(g.id, V3_EBNX_NetworkOpDone);
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  ASSERT_EQ(MM_RetrieveMessageHeader(id, &h), V3_ENoError);
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  EXPECT_TRUE(m.delivered);
+  EXPECT_FALSE(m.expired || m.setRejected || m.setDeferred) << "0x84 sets no flag";
+  ASSERT_EQ(m.deliveryReports.dwEntryCount, 2u);
+  EXPECT_EQ(m.deliveryReports.pEntries[0], 0x81);
+  EXPECT_EQ(m.deliveryReports.pEntries[1], 0x84) << "the second of two equal addresses";
+  h->memHdr.freeFunc(h);
+  const std::string s = std::to_string(id);
+  EXPECT_EQ(Net().device, std::vector<std::string>({"Delivered " + s + " 129", "Delivered " + s + " 132"}));
+  // A report for no stored message still reaches the device layer.
+  EXPECT_EQ(Push(DeliveryInd(0x81, "nobody")), V3_EHeaderNotFound);
+  EXPECT_EQ(Net().device.back(), "Delivered 4294967295 129");
+  EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
+}
+
 }  // namespace
