@@ -1,9 +1,12 @@
-// A send of a stored 100 KB message through a transport that answers at
-// once: from TM_SendMessageAsync to V3_EBNX_NetworkOpDone, with the engine
-// events it runs and the engine heap it takes at most.
+// Through a transport that answers at once, with the engine events run and
+// the engine heap taken at most: a send of a stored 100 KB message from
+// TM_SendMessageAsync to V3_EBNX_NetworkOpDone, and a pushed notification
+// from Q7_MmsHandlePushMsg to the stored 60 KB message with its
+// acknowledgement posted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "dalrun.h"
@@ -47,14 +50,28 @@ MM_MESSAGE_ID StoreMessage(MDword aBytes) {
   return id;
 }
 
+// The m-send-conf for the message's stored transaction id.
+std::vector<u8> ConfFor(MM_MESSAGE_ID id) {
+  std::vector<u8> b = {0x8C, 0x81, 0x98};
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  if (MM_RetrieveMessageHeader(id, &h) == V3_ENoError) {
+    for (const UCS2* t = h->messageTypeHeader.mms.pMmsTransactionId; t != nullptr && *t != 0; ++t)
+      b.push_back(static_cast<u8>(*t));
+    h->memHdr.freeFunc(h);
+  }
+  b.insert(b.end(), {0, 0x8D, 0x90, 0x92, 0x80});
+  return b;
+}
+
 // Pumps the engine and serves its requests at once, sampling the free heap
 // between the transport's calls.
-void Run(Requester* r, MInt32 room) {
+void Run(Requester* r, MInt32 room, MM_MESSAGE_ID aSent = MM_ID_NOT_FOUND) {
   std::vector<u8> buf(static_cast<size_t>(room));
   mmsdevtest::Net& net = mmsdevtest::Network();
   for (;;) {
     int served = 0;
     const int ran = mmsdevtest::Pump();
+    r->lowest = std::min(r->lowest, MMS_MemMgr_TotalAvailableMemory());
     for (size_t i = 0; i < net.requests.size(); ++i) {
       if (net.requests[i].served) continue;
       net.requests[i].served = true;
@@ -65,6 +82,7 @@ void Run(Requester* r, MInt32 room) {
         at += n;
         r->lowest = std::min(r->lowest, MMS_MemMgr_TotalAvailableMemory());
       }
+      if (aSent != MM_ID_NOT_FOUND && net.requests[i].post) net.reply.body = ConfFor(aSent);
       mmsdevtest::Answer(h, V3_ENoError, net.reply.body, 1000);
     }
     if (ran == 0 && served == 0) return;
@@ -79,7 +97,6 @@ void BM_Send100K(benchmark::State& state) {
     return;
   }
   const MM_MESSAGE_ID id = StoreMessage(100 * 1024);
-  mmsdevtest::Network().reply.body = {0x8C, 0x81, 0x98, '1', 0, 0x8D, 0x90, 0x92, 0x80};
   Requester r{{Seen, nullptr, nullptr, 0}};
   const MDword before = MMS_MemMgr_TotalAvailableMemory();
   size_t events = 0;
@@ -88,7 +105,7 @@ void BM_Send100K(benchmark::State& state) {
     mmsdevtest::Rec().ran.clear();
     mmsdevtest::Network().requests.clear();
     if (TM_SendMessageAsync(&r.evt, id) != V3_ENoError) state.SkipWithError("refused");
-    Run(&r, static_cast<MInt32>(state.range(0)));
+    Run(&r, static_cast<MInt32>(state.range(0)), id);
     if (r.done != 1) state.SkipWithError("not sent");
     events += mmsdevtest::Rec().ran.size();
   }
@@ -98,6 +115,62 @@ void BM_Send100K(benchmark::State& state) {
   DAL_ApplicationUnInitialise();
 }
 BENCHMARK(BM_Send100K)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+V3_ESTATUS PushDone(V3_EVENT_ID id, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE h) {
+  auto* r = reinterpret_cast<Requester*>(h);
+  r->lowest = std::min(r->lowest, MMS_MemMgr_TotalAvailableMemory());
+  if (id == V3_EBNX_MM1HandlePushMsgDone) ++r->done;
+  return V3_ENoError;
+}
+
+void BM_PushRetrieve60K(benchmark::State& state) {
+  mmsdevtest::Reset();
+  mmsdevtest::Rec().keepLog = false;
+  if (mmsdevtest::StartEngine() != V3_ENoError) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  mmsdevtest::Net& net = mmsdevtest::Network();
+  net.decision = 1;  // immediate
+  std::vector<u8> conf = {0x8C, 0x84, 0x98, 'T', 0, 0x8D, 0x90, 0x85, 0x04, 0x44, 0x0A, 0xE0, 0x00, 0x84, 0xA3};
+  for (MDword i = 0; i < 60 * 1024; ++i) conf.push_back(static_cast<u8>(i * 7));
+  net.reply.body = conf;
+  const MDword before = MMS_MemMgr_TotalAvailableMemory();
+  MDword lowest = before;
+  size_t events = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const std::string tid = "B-" + std::to_string(n++);
+    std::vector<u8> push = {0x8C, 0x82, 0x98};
+    push.insert(push.end(), tid.begin(), tid.end());
+    const std::string url = "http://mmsc.test/b";
+    push.insert(push.end(), {0, 0x8D, 0x90, 0x8A, 0x80, 0x8E, 0x03, 0x00, 0xF0, 0x00, 0x88, 0x04, 0x81, 0x02, 0x0E,
+                             0x10, 0x83});
+    push.insert(push.end(), url.begin(), url.end());
+    push.push_back(0);
+    mmsdevtest::Rec().ran.clear();
+    net.requests.clear();
+    const MM_S_TIME_STAMP ts{ETimestampAbsolute, 2006, 3, 5, 9, 7, 3};
+    Q7_MmsHandlePushMsg(push.data(), static_cast<MInt32>(push.size()), &ts);
+    Requester r{{PushDone, nullptr, nullptr, 0}};
+    Run(&r, 4096);
+    lowest = std::min(lowest, r.lowest);
+    if (net.requests.size() != 2 || !net.requests[1].post) state.SkipWithError("not retrieved and acknowledged");
+    events += mmsdevtest::Rec().ran.size();
+    state.PauseTiming();
+    MM_S_MESSAGE_HEADER_LIST* list = nullptr;
+    if (MM_ListMessagesByParam(&list, 0x20441) == V3_ENoError && list != nullptr) {
+      for (MDword i = 0; i < list->size; ++i) MM_DeleteMessageAsync(&r.evt, list->ppList[i]->id);
+      list->memHdr.freeFunc(list);
+    }
+    mmsdevtest::Pump();
+    state.ResumeTiming();
+  }
+  state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
+  state.counters["heap_peak_bytes"] = static_cast<double>(before - std::min(lowest, before));
+  DAL_ApplicationUnInitialise();
+}
+BENCHMARK(BM_PushRetrieve60K)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

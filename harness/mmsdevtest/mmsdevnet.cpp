@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mmsdevtest.h"
+#include "dalrun.h"
 #include "mmsglobals.h"
 #include "q7netif.h"
 
@@ -107,6 +108,14 @@ int Serve() {
   return n;
 }
 
+bool NetBearer::Finish() {
+  if (held.empty()) return false;
+  const auto a = held.front();
+  held.erase(held.begin());
+  DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, a.second, a.first, __LINE__, __FILE__);
+  return true;
+}
+
 void RunAll() {
   while (Pump() + Serve() != 0) {
   }
@@ -189,6 +198,43 @@ void DeviceBeginRetrieval(MDword aMessageId) { Note("BeginRetrieval", aMessageId
 void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndRetrieval", aMessageId, aStatus); }
 void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
+  Note("Retrieved", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
+}
+u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8, const UCS2*) {
+  Note("Decide", aMessageId, static_cast<V3_ESTATUS>(aSize));
+  return g_Net.decision;
+}
+V3_ESTATUS NFS_GetFreeFileSpace(MDword* apAvailable) {
+  *apAvailable = g_Net.freeSpace;
+  return g_Net.freeSpaceStatus;
+}
+void DeviceNotifyMMSDelivered(MDword aMessageId, const UCS2*, const MM_S_TIME_STAMP*, u8 aStatus) {
+  Note("Delivered", aMessageId, static_cast<V3_ESTATUS>(aStatus));
+}
+void DeviceNotifyMMSSent(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
+  Note("Sent", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
+}
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus) {
   Note("NotifyRespInd", aMessageId, aStatus);
+}
+
+namespace {
+V3_ESTATUS Bearer(const char* what, MDword aMessageId, EVT_HANDLE aHandle, V3_ESTATUS refuse, MESSAGE_PARAM outcome) {
+  mmsdevtest::NetBearer& b = g_Net.bearer;
+  b.calls.push_back(std::string(what) + " " + std::to_string(aMessageId));
+  if (refuse != V3_ENoError) return refuse;
+  if (b.hold)
+    b.held.emplace_back(aHandle, outcome);
+  else
+    DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, outcome, aHandle, __LINE__, __FILE__);
+  return V3_ENoError;
+}
+}  // namespace
+
+V3_ESTATUS DeviceNetworkActivateAsync(MDword aMessageId, EVT_HANDLE aHandle) {
+  return Bearer("Activate", aMessageId, aHandle, g_Net.bearer.refuseActivate, g_Net.bearer.outcome);
+}
+V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle) {
+  return Bearer("Deactivate", aMessageId, aHandle, g_Net.bearer.refuseDeactivate, 0);
 }

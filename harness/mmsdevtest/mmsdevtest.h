@@ -183,9 +183,27 @@ struct NetSettings {
   V3_ESTATUS getStatus = V3_ENoError;
   MDword maxReceived = 100352;
 };
+// The data connection: every activation and release is recorded
+// ("Activate 5", "Deactivate 5"); a refused call answers `refuse`, else the
+// answer is posted at once with `outcome` or, with `hold`, kept until
+// Bearer().Finish.
+struct NetBearer {
+  V3_ESTATUS refuseActivate = V3_ENoError;
+  V3_ESTATUS refuseDeactivate = V3_ENoError;
+  MESSAGE_PARAM outcome = 0;
+  bool hold = false;
+  std::vector<std::string> calls;
+  std::vector<std::pair<EVT_HANDLE, MESSAGE_PARAM>> held;
+  // Posts the oldest held answer; false when none is held.
+  bool Finish();
+};
 struct Net {
   NetSettings set;
   NetReply reply;
+  NetBearer bearer;
+  u8 decision = 2;  // DeviceCheckMmsRetrievalCondition: deferred
+  MDword freeSpace = 8u << 20;
+  V3_ESTATUS freeSpaceStatus = V3_ENoError;
   std::vector<NetRequest> requests;
   std::vector<MDword> cancels;        // DeviceCancelRequest
   std::vector<std::string> device;    // "BeginRetrieval 5", "EndAck 5 0", ...

@@ -141,6 +141,23 @@ void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceBeginAck(MDword aMessageId);
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus);
 void DeviceNotifyMMSNotifyRespInd(MDword aMessageId, V3_ESTATUS aStatus);
+// A delivery report for a sent message (0xFFFFFFFF: not found).
+void DeviceNotifyMMSDelivered(MDword aMessageId, const UCS2* apTo, const MM_S_TIME_STAMP* apDate, u8 aStatus);
+// Whether a notified message is fetched at once, later, or refused
+// (Q7_E_MMS_RETRIEVAL_CONDITION).
+u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8 aClass, const UCS2* apFrom);
+// Free octets of the file store.
+V3_ESTATUS NFS_GetFreeFileSpace(MDword* apAvailable);
+// A retrieved message: the server's Retrieve-Text (or null) and -Status.
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
+// The server's answer to a send: its Response-Text (or null) and -Status.
+void DeviceNotifyMMSSent(MDword aMessageId, const UCS2* apResponseText, u8 aResponseStatus);
+
+// The data connection for MMS. After V3_ENoError exactly one
+// V3_EBNX_NetworkOpDone follows on the handle: for an activation its
+// parameter is the outcome (0 = up); a release answers when it is done.
+V3_ESTATUS DeviceNetworkActivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
+V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
 
 // ---- SMIL presentations ------------------------------------------------------
 

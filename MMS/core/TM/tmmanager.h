@@ -97,6 +97,7 @@ MBool TM_IsProcessingMessage(u32 aMessageId);
 V3_ESTATUS TM_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
 // MM1's transport requests on their way to the network interface.
 V3_ESTATUS TM_RouteNetworkEvent(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+// Withdraws a queued activation: the transaction ends with V3_ETransactionCancelled.
 V3_ESTATUS TM_CancelTransaction(MM_MESSAGE_ID aMessageId);
 
 // Contexts and state.
@@ -107,4 +108,13 @@ TM_S_MM1_PROCESS_CONTEXT* tmMM1ContextConstructor(TM_S_CONTEXT* ctx);
 void tmMM1ContextDestructor(void* apCtx);
 V3_ESTATUS tmSetNetworkState(TM_S_CONTEXT* pContext, TM_E_EVT_STATE newState, MBool wapNeeded,
                              V3_ESTATUS actionStatus);
+
+// The data-connection queue.
 V3_ESTATUS PushNetworkQueue(TM_S_CONTEXT* pContext, TM_E_ACTIVATE_STATE aNextState);
+V3_ESTATUS PopNetworkQueue(EVT_HANDLE aHandle);
+V3_ESTATUS TM_ActivateNetworkDone(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+V3_ESTATUS TM_DeactivateNetworkDone(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam,
+                                    EVT_HANDLE aevtHandle);
+// Answers a transport request (forwarded event id, its record) with a
+// failure and cancels its MM1 transaction.
+void TM_ActivateNetworkFailed(V3_EVENT_ID aeId, MESSAGE_PARAM amParam, V3_ESTATUS aStatus);

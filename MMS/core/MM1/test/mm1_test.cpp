@@ -25,6 +25,7 @@ class Mm1 : public mm1test::Engine {
   // Runs a send of id to its end; the PDU the transport got.
   Bytes Send(MM_MESSAGE_ID id) {
     const size_t before = Net().requests.size();
+    Connect(id);
     EXPECT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, id), V3_ENoError);
     mmsdevtest::RunAll();
     return Net().requests.size() > before ? Net().requests.back().pdu : Bytes{};
@@ -163,6 +164,7 @@ TEST_F(Mm1, ThePduIsGivenHeaderFirstThenPartByPartWithoutGaps) {
 TEST_F(Mm1, ATransportPullingTinyBlocksDoesNotFillTheQueueWithProgress) {
   const Bytes body = Pattern(20000);
   const MM_MESSAGE_ID id = Outbox(body);
+  Connect(id);
   ASSERT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, id), V3_ENoError);
   mmsdevtest::Pump();
   ASSERT_EQ(Net().requests.size(), 1u);
@@ -187,6 +189,7 @@ TEST_F(Mm1, AnswersCarryTheirStatusTheNotificationsIdAndReportAllowed) {
   });
   ASSERT_NE(id, 0u);
   Net().set.reportsAllowed = false;
+  Connect(id);
   ASSERT_EQ(MM1_SendMMSNotificationRespAsync(&spy_.evt, id, 131), V3_ENoError);
   EXPECT_EQ(MM1_GetMessageTransactionState(id), EMM1NoState);
   mmsdevtest::RunAll();
@@ -197,6 +200,7 @@ TEST_F(Mm1, AnswersCarryTheirStatusTheNotificationsIdAndReportAllowed) {
   for (u8 b : {0x8D, 0x90, 0x91, 0x81, 0x95, 0x83}) want.push_back(b);
   EXPECT_EQ(Net().requests[0].pdu, want);
   Net().set.reportsAllowed = true;
+  Connect(id);
   ASSERT_EQ(MM1_SendAcknowledgeIndAsync(&spy_.evt, id), V3_ENoError);
   mmsdevtest::RunAll();
   ASSERT_EQ(Net().requests.size(), 2u);
@@ -217,6 +221,7 @@ TEST_F(Mm1, HttpErrorsFailASendButNotAnAnswerAndAnAnswersResponseIsDropped) {
   EXPECT_EQ(Ends()[0].param, 0x1800000u + V3_EHTTPServiceUnavailable);
   spy_.got.clear();
   Net().reply.start = V3_EHTTPMethodNotAllowed;
+  Connect(id);
   ASSERT_EQ(MM1_SendAcknowledgeIndAsync(&spy_.evt, id), V3_ENoError);
   mmsdevtest::RunAll();
   ASSERT_EQ(Ends().size(), 1u);
@@ -225,6 +230,7 @@ TEST_F(Mm1, HttpErrorsFailASendButNotAnAnswerAndAnAnswersResponseIsDropped) {
   spy_.got.clear();
   Net().reply.start = V3_ENoError;
   Net().reply.body = Pattern(5000);
+  Connect(id);
   ASSERT_EQ(MM1_SendMMSNotificationRespAsync(&spy_.evt, id, 129), V3_ENoError);
   mmsdevtest::RunAll();
   EXPECT_TRUE(Of(V3_EBNX_MM1HandleMessageData).empty());
@@ -235,6 +241,7 @@ TEST_F(Mm1, HttpErrorsFailASendButNotAnAnswerAndAnAnswersResponseIsDropped) {
 TEST_F(Mm1, ARetrievalPassesTheResponseBlocksOnAndEndsOnce) {
   const MM_MESSAGE_ID id = Store(EMlInbox, nullptr, nullptr);
   const std::vector<UCS2> url = mm1test::W("http://mmsc.test/m1");
+  Connect(id);
   ASSERT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), id), V3_ENoError);
   EXPECT_EQ(MM1_GetMessageTransactionState(id), EMM1Receiving);
   EXPECT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), id), V3_EUnExpectedStatus);
@@ -253,6 +260,7 @@ TEST_F(Mm1, ARetrievalPassesTheResponseBlocksOnAndEndsOnce) {
 TEST_F(Mm1, CancelsEndTheTransactionOnceWithTheFirstCancelsStatus) {
   // Before the transport request: the send ends at its next step.
   const MM_MESSAGE_ID a = Outbox();
+  Connect(a);
   ASSERT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, a), V3_ENoError);
   EXPECT_EQ(MM1_CancelTransaction(a, V3_EOutOfMemory), V3_ENoError);
   EXPECT_EQ(mm1FindTransaction(a)->eTranState, ETranCancelPending);
@@ -267,6 +275,7 @@ TEST_F(Mm1, CancelsEndTheTransactionOnceWithTheFirstCancelsStatus) {
   spy_.got.clear();
   const MM_MESSAGE_ID b = Store(EMlInbox, nullptr, nullptr);
   const std::vector<UCS2> url = mm1test::W("http://mmsc.test/m2");
+  Connect(b);
   ASSERT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), b), V3_ENoError);
   mmsdevtest::Pump(1);  // the step that asks for the GET
   ASSERT_EQ(MM1_CancelTransaction(b, V3_EWAPBusy), V3_ENoError);
@@ -280,6 +289,7 @@ TEST_F(Mm1, CancelsEndTheTransactionOnceWithTheFirstCancelsStatus) {
   // While the response comes: the transport is stopped, nothing follows.
   spy_.got.clear();
   const MM_MESSAGE_ID c = Outbox();
+  Connect(c);
   ASSERT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, c), V3_ENoError);
   mmsdevtest::Pump();
   const MDword h = Net().requests.back().handle;
@@ -315,6 +325,7 @@ TEST_F(Mm1, WithoutAServerAnswersAreRefusedAndASendFails) {
 TEST_F(Mm1, BrokenResponseDataFailsTheRetrievalOnceAndTheCancelEndsIt) {
   const MM_MESSAGE_ID id = Store(EMlInbox, nullptr, nullptr);
   const std::vector<UCS2> url = mm1test::W("http://mmsc.test/m3");
+  Connect(id);
   ASSERT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), id), V3_ENoError);
   mmsdevtest::Pump();
   const MDword h = Net().requests.back().handle;

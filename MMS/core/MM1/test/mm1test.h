@@ -102,6 +102,15 @@ class Engine : public ::testing::Test {
     EXPECT_EQ(mmsdevtest::Rec().asserts, 0);
   }
   static mmsdevtest::Net& Net() { return mmsdevtest::Network(); }
+  // MM1 run alone: a transaction manager context whose connection is up,
+  // so the message's transport requests pass on.
+  static void Connect(MM_MESSAGE_ID id) {
+    if (tmFindContext(id) != nullptr) return;
+    TM_S_CONTEXT* ctx = tmContextConstructor(MFalse);
+    ASSERT_NE(ctx, nullptr);
+    ctx->messageId = id;
+    ctx->wapActivated = EActivated;
+  }
   // Events of one kind that reached the spy.
   std::vector<Got> Of(V3_EVENT_ID id) const {
     std::vector<Got> r;
@@ -157,6 +166,22 @@ class Engine : public ::testing::Test {
 inline Bytes Pattern(size_t n, u8 seed = 1) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<u8>(seed + i * 7 + (i >> 8));
+  return b;
+}
+
+// An m-retrieve-conf: its header (with a subject of `subject` octets when
+// given, Retrieve-Status 0x80), Content-Type multipart/mixed, then `body`.
+inline Bytes RetrieveConf(const Bytes& body, size_t subject = 0, const std::string& tid = "T-1") {
+  Bytes b = {0x8C, 0x84, 0x98};
+  b.insert(b.end(), tid.begin(), tid.end());
+  b.insert(b.end(), {0, 0x8D, 0x90, 0x85, 0x04, 0x44, 0x0A, 0xE0, 0x00, 0x8B, 'S', '-', '9', 0, 0x99, 0x80});
+  if (subject != 0) {
+    b.push_back(0x96);
+    b.insert(b.end(), subject, 'x');
+    b.push_back(0);
+  }
+  b.insert(b.end(), {0x84, 0xA3});
+  b.insert(b.end(), body.begin(), body.end());
   return b;
 }
 

@@ -60,10 +60,13 @@ TEST_F(Mm1AgainstTshark, PostedPdusAndAResponseShowTheStoredMessageAndSettings) 
   });
   // m-send-conf answers the send; an m-retrieve-conf answers the GET.
   Net().reply.body = {0x8C, 0x81, 0x98, '4', '6', '6', '0', 0, 0x8D, 0x90, 0x92, 0x80};
+  Connect(sent);
   ASSERT_EQ(MM1_SendMMSMessageAsync(&spy_.evt, sent), V3_ENoError);
   mmsdevtest::RunAll();
   Net().reply.body.clear();
+  Connect(note);
   ASSERT_EQ(MM1_SendMMSNotificationRespAsync(&spy_.evt, note, 131), V3_ENoError);
+  Connect(note);
   ASSERT_EQ(MM1_SendAcknowledgeIndAsync(&spy_.evt, note), V3_ENoError);
   mmsdevtest::RunAll();
   Bytes conf = {0x8C, 0x84, 0x98, 'N', '-', '1', '7', 0, 0x8D, 0x90, 0x89, 0x01, 0x81, 0x96};
@@ -72,6 +75,7 @@ TEST_F(Mm1AgainstTshark, PostedPdusAndAResponseShowTheStoredMessageAndSettings) 
   conf.insert(conf.end(), body.begin(), body.end());
   Net().reply.body = conf;
   const std::vector<UCS2> url = mm1test::W("http://mmsc.test/m/17");
+  Connect(note);
   ASSERT_EQ(MM1_RetrieveMMSMessageAsync(&spy_.evt, url.data(), note), V3_ENoError);
   mmsdevtest::RunAll();
   ASSERT_EQ(Net().requests.size(), 4u);

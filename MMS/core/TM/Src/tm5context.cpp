@@ -1,5 +1,4 @@
-// Transaction contexts, process contexts, the state change and the routing
-// of MM1's transport requests.
+// Transaction contexts, process contexts and the state change.
 #include "tm5int.h"
 
 Q7_OBJECT_ARENA* ptmArena = nullptr;
@@ -96,13 +95,6 @@ void tmMM1ContextDestructor(void* apCtx) {
   MMS_MemMgr_Deallocate(p);
 }
 
-// The activation queue is not built: the data connection counts as up
-// while a transaction wants it, and requests pass straight on.
-V3_ESTATUS PushNetworkQueue(TM_S_CONTEXT* pContext, TM_E_ACTIVATE_STATE aNextState) {
-  pContext->wapActivated = aNextState == EActivating ? EActivated : EDeactivated;
-  return V3_ENoError;
-}
-
 V3_ESTATUS tmSetNetworkState(TM_S_CONTEXT* pContext, TM_E_EVT_STATE newState, MBool wapNeeded,
                              V3_ESTATUS actionStatus) {
   TM_LOCK;
@@ -141,17 +133,3 @@ V3_ESTATUS tmSetNetworkState(TM_S_CONTEXT* pContext, TM_E_EVT_STATE newState, MB
   pContext->eNotifiedState = pContext->eEventState;
   return st;
 }
-
-V3_ESTATUS TM_RouteNetworkEvent(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE) {
-  TM_LOCK;
-  V3_EVENT_ID to;
-  switch (aeId) {
-    case V3_EBNX_TM_UPMmsPostStart: to = V3_EBNX_MM1UPMmsPostStart; break;
-    case V3_EBNX_TM_UPMmsGet: to = V3_EBNX_MM1UPMmsGet; break;
-    case V3_EBNX_TM_UPMmsPostCancel: to = V3_EBNX_MM1UPMmsPostCancel; break;
-    default: return V3_EInvalidArgument;
-  }
-  return TM_POST(to, aeType, amParam, nullptr);
-}
-
-V3_ESTATUS TM_CancelTransaction(MM_MESSAGE_ID) { return V3_ENoError; }

@@ -3,74 +3,7 @@
 
 namespace {
 
-TM_S_MM1_PROCESS_CONTEXT* Proc(EVT_HANDLE h) { return reinterpret_cast<TM_S_MM1_PROCESS_CONTEXT*>(h); }
 void FreeProc(TM_S_MM1_PROCESS_CONTEXT* p) { p->memHdr.freeFunc(p); }
-
-// The transaction's one completion; the process context goes with it.
-void Finish(TM_S_MM1_PROCESS_CONTEXT* p, TM_S_CONTEXT* ctx, TM_E_EVT_STATE aState, MESSAGE_PARAM aDone) {
-  tmSetNetworkState(ctx, aState, MFalse, V3_ENoError);
-  TM_POST(V3_EBNX_NetworkOpDone, 1, aDone, p->base.parentEvtHandle);
-  FreeProc(p);
-}
-
-void Fail(TM_S_MM1_PROCESS_CONTEXT* p, TM_S_CONTEXT* ctx, V3_ESTATUS aStatus) {
-  tmSetNetworkState(ctx, ctx->eProtocolState == EtmSending ? ETxError : ERxError, MFalse, aStatus);
-  TM_POST(V3_EBNX_OpError, 1, TM_OP_ERROR_BASE + (aStatus & 0x7FFu), p->base.parentEvtHandle);
-  FreeProc(p);
-}
-
-// An MM1 error. A transaction whose response broke is still there: it is
-// cancelled, and reports nothing more.
-void Mm1Error(TM_S_MM1_PROCESS_CONTEXT* p, TM_S_CONTEXT* ctx, MESSAGE_PARAM amParam) {
-  const auto st = static_cast<V3_ESTATUS>(amParam & 0x7FF);
-  if (mm1FindTransaction(ctx->messageId) != nullptr) MM1_CancelTransaction(ctx->messageId, st);
-  Fail(p, ctx, st);
-}
-
-// The step shared by every transaction here: progress passes on, response
-// blocks are counted and released, the end completes the transaction.
-V3_ESTATUS Step(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle,
-                TM_E_EVT_STATE aDoneState, MESSAGE_PARAM aDone) {
-  TM_LOCK;
-  TM_S_MM1_PROCESS_CONTEXT* p = Proc(aevtHandle);
-  TM_S_CONTEXT* ctx = tmContextOf(p->contextRef);
-  if (ctx == nullptr) {
-    DeviceDebugAssert(0, __FILE__, __LINE__);
-    return V3_EInvalidArgument;
-  }
-  switch (aeId) {
-    case V3_EBNX_OpProgress:
-      TM_POST(V3_EBNX_OpProgress, aeType, amParam, p->base.parentEvtHandle);
-      break;
-    case V3_EBNX_MM1HandleMessageData: {
-      auto* part = rtk_U32ToPtr<MM_S_MESSAGE_PART_DATA>(amParam);
-      if (part != nullptr) MMS_MemMgr_Deallocate(part->pData);
-      MMS_MemMgr_Deallocate(part);
-      ++ctx->lPacketNumber;
-      break;
-    }
-    case V3_EBNX_MM1_OpDone:
-      Finish(p, ctx, aDoneState, aDone);
-      break;
-    case V3_EBNX_OpError:
-      Mm1Error(p, ctx, amParam);
-      break;
-    default:
-      DeviceDebugAssert(0, __FILE__, __LINE__);
-      break;
-  }
-  return V3_ENoError;
-}
-
-V3_ESTATUS Txn_MM1SendHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
-  return Step(aeId, aeType, amParam, h, ETxUpdatingHeader, 1);
-}
-V3_ESTATUS Txn_MM1ReceiveHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
-  return Step(aeId, aeType, amParam, h, EIdle, 0);
-}
-V3_ESTATUS Txn_NotifyRespCompleted(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE h) {
-  return Step(aeId, aeType, amParam, h, EIdle, 0);
-}
 
 // A request that failed before its first asynchronous step: nothing stays.
 V3_ESTATUS Abandon(TM_S_CONTEXT* ctx, TM_S_MM1_PROCESS_CONTEXT* p, TM_E_EVT_STATE aState, V3_ESTATUS aStatus) {
@@ -124,6 +57,7 @@ V3_ESTATUS TM_Initialize() {
 
 V3_ESTATUS TM_CloseDown() {
   if (ptmArena == nullptr) return V3_ENoError;
+  tmNetworkQueueCloseDown();
   while (void* o = Q7_GetNextObject(ptmArena, nullptr)) {
     static_cast<TM_S_CONTEXT*>(o)->wapActivated = EDeactivated;
     tmContextDestructor(o);
@@ -204,10 +138,4 @@ MBool TM_IsProcessingMessage(u32 aMessageId) {
 
 V3_ESTATUS TM_EventHandler(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE aevtHandle) {
   return aevtHandle == nullptr ? V3_EBadArgument : V3_ENoError;
-}
-
-// Pushes, notifications and reports are not built: a push is refused and
-// stays its caller's.
-V3_ESTATUS TM_MMSHandlePushMessageAsync(EVT_HANDLE, MM_S_MESSAGE_PART_DATA*, const MM_S_TIME_STAMP*) {
-  return V3_ENotSupported;
 }

@@ -45,34 +45,56 @@ TEST_F(TransactionManager, ASendRunsItsStatesAndCompletesWithOne) {
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(ctx->eEventState, ETxSendingBody);
   EXPECT_EQ(ctx->eProtocolState, EtmSending);
-  EXPECT_EQ(ctx->wapActivated, EActivated);
+  EXPECT_EQ(ctx->wapActivated, EActivating);
   EXPECT_TRUE(TM_IsProcessingMessage(id));
   mmsdevtest::RunAll();
+  const std::string n = std::to_string(id);
+  EXPECT_EQ(Net().bearer.calls, std::vector<std::string>({"Activate " + n, "Deactivate " + n}));
   EXPECT_FALSE(TM_IsProcessingMessage(id));
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
   EXPECT_EQ(Ends()[0].param, 1u);
   ASSERT_FALSE(Of(V3_EBNX_OpProgress).empty());
   EXPECT_EQ(Of(V3_EBNX_OpProgress).back().param, 100u);
-  EXPECT_TRUE(Net().device.empty());  // a send tells the device layer nothing here
+  EXPECT_EQ(Net().device, std::vector<std::string>({"Sent " + n + " 128"}));
 }
 
 TEST_F(TransactionManager, ARetrievalCompletesWithZeroAndTellsTheDeviceLayer) {
   const MM_MESSAGE_ID id = Inbox(Notification);
-  Net().reply.body = Pattern(6000);
+  Net().reply.body = mm1test::RetrieveConf(Pattern(6000));
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, id), V3_ENoError);
   EXPECT_EQ(tmFindContext(id)->eEventState, ERxReceivingBody);
   EXPECT_EQ(tmFindContext(id)->msgSize, 2000u);
   EXPECT_EQ(TM_GetMessageAsync(&spy_.evt, id), V3_EDuplicateTransaction);
   EXPECT_EQ(TM_ProcessAckForMessage(&spy_.evt, id), V3_EDuplicateTransaction);
   mmsdevtest::RunAll();
-  ASSERT_EQ(Net().requests.size(), 1u);
+  ASSERT_EQ(Net().requests.size(), 2u);
   EXPECT_EQ(Net().requests[0].url, "http://mmsc.test/n1");
+  ASSERT_TRUE(Net().requests[1].post);
+  ASSERT_GE(Net().requests[1].pdu.size(), 2u);
+  EXPECT_EQ(Net().requests[1].pdu[1], 0x85) << "a retrieval by the user is acknowledged";
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
   EXPECT_EQ(Ends()[0].param, 0u);
   const std::string s = std::to_string(id);
-  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "EndRetrieval " + s + " 0"}));
+  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "Retrieved " + s + " 128",
+                                                    "EndRetrieval " + s + " 0", "BeginAck " + s,
+                                                    "EndAck " + s + " 0"}));
+  // The body is stored from the Content-Type on, the header from the response.
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  ASSERT_EQ(MM_RetrieveMessageHeader(id, &h), V3_ENoError);
+  EXPECT_TRUE(h->messageTypeHeader.mms.retrieved);
+  EXPECT_TRUE(MMS_StringCompare(h->messageTypeHeader.mms.pServerMessageId, mm1test::W("S-9").data()));
+  h->memHdr.freeFunc(h);
+  Bytes body(8000);
+  MDword size = static_cast<MDword>(body.size());
+  ASSERT_EQ(MM_RetrieveMessageBody(id, body.data(), &size), V3_ENoError);
+  body.resize(size);
+  Bytes want = {0x84, 0xA3};
+  const Bytes pattern = Pattern(6000);
+  want.insert(want.end(), pattern.begin(), pattern.end());
+  EXPECT_EQ(body, want);
+  EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 }
 
 TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {
@@ -96,7 +118,6 @@ TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.request(&spy_.evt, c.id), c.status) << c.id;
-    EXPECT_FALSE(TM_IsProcessingMessage(c.id));
   }
   EXPECT_EQ(TM_SendMessageCancel(answered), V3_EInvalidMsgId);
   EXPECT_EQ(TM_GetMessageCancel(answered), V3_EInvalidMsgId);
@@ -104,6 +125,7 @@ TEST_F(TransactionManager, RequestsRefusedAtOncePostNothingAndKeepNothing) {
   EXPECT_TRUE(spy_.got.empty());
   EXPECT_TRUE(Net().requests.empty());
   EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
+  for (const Case& c : cases) EXPECT_FALSE(TM_IsProcessingMessage(c.id));
   // The failed retrieval ended the phase it had begun.
   const std::string s = std::to_string(nourl);
   EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s,
@@ -155,8 +177,11 @@ TEST_F(TransactionManager, FailuresAndCancelsEndWithOneErrorOfTheManager) {
   // A broken response: one error, once MM1's transaction is cancelled too.
   spy_.got.clear();
   const MM_MESSAGE_ID d = Inbox(Notification);
+  const size_t before = Net().requests.size();
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, d), V3_ENoError);
-  mmsdevtest::Pump();
+  while (Net().requests.size() == before && mmsdevtest::Pump(1) != 0) {
+  }
+  ASSERT_EQ(Net().requests.size(), before + 1);
   const MDword h = Net().requests.back().handle;
   ASSERT_TRUE(Q7_MmsHandleMsgStart(h, V3_ENoError));
   Q7_MmsHandleMsgData(h, nullptr, 1);
@@ -173,10 +198,14 @@ TEST_F(TransactionManager, TheStateChangeEndsTheNotifiedPhaseBeforeBeginningTheN
   ASSERT_NE(ctx, nullptr);
   ctx->messageId = 5;
   EXPECT_EQ(tmSetNetworkState(ctx, ERxReceivingBody, MTrue, V3_ENoError), V3_ENoError);
+  EXPECT_EQ(ctx->wapActivated, EActivating);
+  mmsdevtest::Pump();
   EXPECT_EQ(ctx->wapActivated, EActivated);
   tmSetNetworkState(ctx, ERxUpdatingHeader, MTrue, V3_ENoError);
   tmSetNetworkState(ctx, ERxSendAckowledgeInd, MTrue, V3_ENoError);
   tmSetNetworkState(ctx, EIdle, MFalse, V3_EWAPBusy);
+  EXPECT_EQ(ctx->wapActivated, EDeactivating);
+  mmsdevtest::Pump();
   EXPECT_EQ(ctx->wapActivated, EDeactivated);
   EXPECT_EQ(ctx->eNotifiedState, EIdle);
   EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval 5", "EndRetrieval 5 0", "BeginAck 5",

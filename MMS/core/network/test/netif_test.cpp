@@ -205,11 +205,12 @@ TEST_F(NetworkInterface, APushIsCopiedAndARefusedOneReachesTheDeviceLayer) {
   Q7_MmsHandlePushMsg(push.data(), static_cast<MInt32>(push.size()), &ts);
   Q7_MmsHandlePushMsg(nullptr, 5, nullptr);
   mmsdevtest::Pump();
-  // Pushes are not taken by the transaction manager yet: MM1 reports the
-  // refusal, which the interface hands to the device layer.
+  // The transaction manager refuses a notification without its mandatory
+  // fields: MM1 reports the refusal, which the interface hands to the device
+  // layer (as an octet).
   ASSERT_EQ(Net().postErrors.size(), 1u);
   EXPECT_EQ(Net().postErrors[0].first, E_FunPack);
-  EXPECT_EQ(Net().postErrors[0].second, V3_ENotSupported);
+  EXPECT_EQ(Net().postErrors[0].second, static_cast<u8>(V3_EWAPMandatoryIeMissing));
 }
 
 TEST_F(NetworkInterface, WithoutMemoryEachPathReportsItAndKeepsNothing) {
