@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& o, const Got& g) {
   return o << std::hex << "{" << g.id << " " << g.type << " " << g.param << "}";
 }
 
-MESSAGE_PARAM Err(V3_ESTATUS s) { return PP_OP_ERROR_BASE + s; }
+MESSAGE_PARAM Err(V3_ESTATUS s) { return static_cast<MESSAGE_PARAM>(PP_OP_ERROR_BASE) + static_cast<MESSAGE_PARAM>(s); }
 
 class MgrTest : public ::testing::Test {
  protected:
