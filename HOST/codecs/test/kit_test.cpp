@@ -272,9 +272,9 @@ TEST_F(Kit, SingleFrameGifEqualsGif2rgb) {
   NEED_TOOLS("gifbuild", "gif2rgb");
   for (bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced);
-    // A 16-colour picture as a gifbuild specification.
+    // A 16-colour picture as a gifbuild script.
     const Image p = Posterised(21, 13, 16, 4);
-    std::string spec = "screen width 21\nscreen height 13\nscreen colors 16\nscreen background 0\nscreen map\n";
+    std::string script = "screen width 21\nscreen height 13\nscreen colors 16\nscreen background 0\nscreen map\n";
     std::map<u32, int> index;
     std::string raster;
     for (int y = 0; y < p.h; ++y) {
@@ -290,13 +290,13 @@ TEST_F(Kit, SingleFrameGifEqualsGif2rgb) {
     for (auto& [k, i] : index) byIndex[size_t(i)] = k;
     for (size_t i = 0; i < 16; ++i) {
       const u32 k = i < byIndex.size() ? byIndex[i] : 0;
-      spec += "\trgb " + std::to_string(k >> 16) + " " + std::to_string((k >> 8) & 255) + " " +
+      script += "\trgb " + std::to_string(k >> 16) + " " + std::to_string((k >> 8) & 255) + " " +
               std::to_string(k & 255) + " is " + char('A' + i) + "\n";
     }
-    spec += "end\nimage\nimage left 0\nimage top 0\n";
-    if (interlaced) spec += "image interlaced\n";
-    spec += "image bits 21 by 13\n" + raster;
-    WriteFile(Path("s.txt"), spec);
+    script += "end\nimage\nimage left 0\nimage top 0\n";
+    if (interlaced) script += "image interlaced\n";
+    script += "image bits 21 by 13\n" + raster;
+    WriteFile(Path("s.txt"), script);
     ASSERT_TRUE(Shell("gifbuild " + Path("s.txt") + " > " + Path("s.gif")));
     ASSERT_TRUE(Shell("gif2rgb -1 -o " + Path("s.rgb") + " " + Path("s.gif")));
     Image want{21, 13, 3, ReadFile(Path("s.rgb"))};
