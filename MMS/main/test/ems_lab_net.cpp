@@ -211,7 +211,14 @@ TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
 
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  // The network may release the channel while a segment's LAPDm fragments
+  // are on their way (the segment goes again on the next connection); tshark
+  // then joins the cut fragments to a later frame and marks that
+  // reassembly malformed. Every single frame must still read cleanly.
+  EXPECT_EQ(rrmlab::Run("tshark -r " + CaptureFile() +
+                        " -n -Y '_ws.malformed && !lapdm.fragments' -T fields -e frame.number -e frame.protocols"
+                        " 2>/dev/null"),
+            "");
   ExpectElementsInCapture();
 }
 
