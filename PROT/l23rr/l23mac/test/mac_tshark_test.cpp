@@ -14,6 +14,7 @@
 #include "lint.h"
 #include "macbits.h"
 #include "mactest.h"
+#include "l3dissect.h"
 
 namespace {
 
@@ -47,18 +48,7 @@ std::vector<Packet> Dissect(const std::vector<Bytes>& frames, const std::string&
     pclose(p);
   }
   std::filesystem::remove_all(dir);
-  std::vector<Packet> packets;
-  size_t at = 0;
-  for (size_t nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) {
-    const std::string line = out.substr(at, nl - at);
-    if (line.find("<packet>") != std::string::npos) packets.emplace_back();
-    const size_t n = line.find("name=\"");
-    if (n == std::string::npos || packets.empty()) continue;
-    const std::string name = line.substr(n + 6, line.find('"', n + 6) - n - 6);
-    const size_t s = line.find(" show=\"");
-    packets.back().emplace_back(name, s == std::string::npos ? "" : line.substr(s + 7, line.find('"', s + 7) - s - 7));
-  }
-  return packets;
+  return fixture_PdmlFields(out);
 }
 
 // The wanted fields appear in this order with these values; nothing is

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "rldtest.h"
+#include "l3dissect.h"
 
 using namespace rldtest;
 
@@ -19,43 +20,8 @@ namespace {
 using Packet = std::vector<std::pair<std::string, std::string>>;
 
 std::vector<Packet> Dissect(const std::vector<Bytes>& frames) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rld_tshark_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string txt = (dir / "f.txt").string(), pcap = (dir / "f.pcap").string();
-  {
-    std::ofstream f(txt);
-    for (const Bytes& b : frames) {
-      f << "0000";
-      char hex[4];
-      for (u8 o : b) {
-        std::snprintf(hex, sizeof hex, " %02x", o);
-        f << hex;
-      }
-      f << "\n\n";
-    }
-  }
-  std::string out;
-  const std::string cmd = "text2pcap -q -l 148 " + txt + " " + pcap + " >/dev/null 2>&1 && tshark -r " + pcap +
-                          " -o 'uat:user_dlts:\"User 1 (DLT=148)\",\"gsm_rlcmac_ul\",\"0\",\"\",\"0\",\"\"'"
-                          " -T pdml 2>/dev/null";
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  std::filesystem::remove_all(dir);
-  std::vector<Packet> packets;
-  size_t at = 0;
-  for (size_t nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) {
-    const std::string line = out.substr(at, nl - at);
-    if (line.find("<packet>") != std::string::npos) packets.emplace_back();
-    const size_t n = line.find("name=\"");
-    if (n == std::string::npos || packets.empty()) continue;
-    const std::string name = line.substr(n + 6, line.find('"', n + 6) - n - 6);
-    const size_t s = line.find(" show=\"");
-    packets.back().emplace_back(name, s == std::string::npos ? "" : line.substr(s + 7, line.find('"', s + 7) - s - 7));
-  }
-  return packets;
+  return fixture_PdmlFields(fixture_DissectFrames(
+      148, frames, "-o 'uat:user_dlts:\"User 1 (DLT=148)\",\"gsm_rlcmac_ul\",\"0\",\"\",\"0\",\"\"'", "-T pdml"));
 }
 
 void Expect(const Packet& got, const std::vector<std::pair<std::string, u64>>& want, const std::string& what) {
