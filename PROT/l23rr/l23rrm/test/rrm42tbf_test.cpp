@@ -184,7 +184,7 @@ TEST_F(PacketCcch, AssignmentRestOctetsGiveTheTbfFields) {
 
 // tshark reads the same packet page indications and TBF fields.
 TEST_F(PacketCcch, TsharkReadsTheRestOctetsAsRrDoes) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   const Bytes tap = {0x02, 0x04, 0x01, 0x00, 0x03, 0x67, 0x3f, 0x3f, 0, 0, 0x2b, 0x70, 0x02, 0, 0, 0};
   struct Want {
     Bytes block;
@@ -211,7 +211,7 @@ TEST_F(PacketCcch, TsharkReadsTheRestOctetsAsRrDoes) {
   }
   std::vector<Bytes> blocks;
   for (const Want& w : v) blocks.push_back(Cat({tap, w.block}));
-  const auto packets = Dissect(blocks, "-u 4729,4729", "", "rrm42");
+  const auto packets = Dissect(blocks, 0, "");
   ASSERT_EQ(packets.size(), v.size());
   for (size_t i = 0; i < v.size(); ++i) ExpectShown(packets[i], v[i].fields, "gsm_a.rr.", i);
 }

@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 #include <unistd.h>
 
+#include "l3dissect.h"
 #include "rrmtest.h"
 
 namespace {
@@ -106,8 +107,8 @@ TEST_F(FreqPeer, RandomBitMaps) {
 }
 
 TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
-  if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "tshark or text2pcap not installed";
+  if (!fixture_TsharkInstalled()) {
+    GTEST_SKIP() << "tshark not installed";
   }
   std::mt19937 rng(20262);
   struct Block {
@@ -115,7 +116,7 @@ TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
     std::set<u16> ours;
   };
   std::vector<Block> blocks;
-  std::ostringstream text;
+  std::vector<Bytes> packets;
   const u8 types[] = {RRM_MT_SI1, RRM_MT_SI2, RRM_MT_SI2TER};
   for (int n = 0; blocks.size() < 300 && n < 3000; ++n) {
     Bytes ie;
@@ -142,16 +143,10 @@ TEST_F(FreqPeer, TsharkPrintsTheSameLists) {
     blocks.push_back({type, Ours(ie, type == RRM_MT_SI2TER ? 1 : 0)});
     // GSMTAP v2, Um, ARFCN 871, BCCH, then the block.
     const Bytes tap = {0x02, 0x04, 0x01, 0x00, 0x03, 0x67, 0x3f, 0x3f, 0, 0, 0x2b, 0x70, 0x01, 0, 0, 0};
-    text << "0000";
-    for (u8 b : Cat({tap, block})) text << ' ' << std::hex << (b < 16 ? "0" : "") << int(b);
-    text << "\n\n";
+    packets.push_back(Cat({tap, block}));
   }
   ASSERT_EQ(blocks.size(), 300u);
-  const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
-  const std::string txt = dir + "rrm_freq.txt", pcap = dir + "rrm_freq.pcap";
-  std::ofstream(txt) << text.str();
-  ASSERT_EQ(std::system(("text2pcap -q -u 4729,4729 " + txt + " " + pcap).c_str()), 0);
-  std::istringstream out(Shell("tshark -r " + pcap + " -V 2>/dev/null"));
+  std::istringstream out(fixture_DissectGsmtap(packets));
   std::vector<std::set<u16>> theirs;
   for (std::string line; std::getline(out, line);) {
     const size_t at = line.find("List of ARFCNs =");

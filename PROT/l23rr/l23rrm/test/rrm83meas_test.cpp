@@ -288,7 +288,7 @@ TEST_F(Meas, NcReportCarriesTheListedNeighboursAsTsharkReadsIt) {
   EXPECT_EQ(r.s_NcMeasList[2].BsicFlag, 0);  // no cell row: no BSIC
   EXPECT_EQ(GdCount(), 0u);
 
-  if (!HaveTshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   std::memcpy(v_rrm_MsIdentity.tlli, "\xC0\x12\x34\x56", 4);
   v_rrm_Csn1EncodInitFlag = 1;
   ASSERT_GT(rrm86_10Csn1EncodMain(RRM_CSN_MEAS_REPORT, RRM_REPORT_NC), 0);
@@ -302,7 +302,7 @@ TEST_F(Meas, NcReportCarriesTheListedNeighboursAsTsharkReadsIt) {
     if (r.s_NcMeasList[i].BsicFlag) w.push_back({"ul.bsic_n", r.s_NcMeasList[i].Bsic_N});
     w.push_back({"ul.rxlev_n", r.s_NcMeasList[i].RxLev_N});
   }
-  const auto got = Dissect({blk}, "-l 148", kTsharkUl, "rrm83nc");
+  const auto got = Dissect({blk}, 148, kTsharkUl);
   ASSERT_EQ(got.size(), 1u);
   ExpectShown(got[0], w, "gsm_rlcmac.", 0);
 }
@@ -366,7 +366,7 @@ TEST_F(Meas, InterferenceReportAsTsharkReadsIt) {
   EXPECT_EQ(r.s_NcMeasList[2].Frequency_N, 2);
   EXPECT_EQ(r.s_NcMeasList[2].RxLev_N, 13);
 
-  if (!HaveTshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   v_rrm_Csn1EncodInitFlag = 1;
   ASSERT_GT(rrm86_10Csn1EncodMain(RRM_CSN_MEAS_REPORT, RRM_REPORT_EXT), 0);
   Bytes blk(a_rrm_CtrlBlockArray, a_rrm_CtrlBlockArray + RRM_CTRL_BLOCK);
@@ -376,7 +376,7 @@ TEST_F(Meas, InterferenceReportAsTsharkReadsIt) {
     w.push_back({"ul.frequency_n", r.s_NcMeasList[i].Frequency_N});
     w.push_back({"ul.rxlev_n", r.s_NcMeasList[i].RxLev_N});
   }
-  const auto got = Dissect({blk}, "-l 148", kTsharkUl, "rrm83ext");
+  const auto got = Dissect({blk}, 148, kTsharkUl);
   ASSERT_EQ(got.size(), 1u);
   ExpectShown(got[0], w, "gsm_rlcmac.", 0);
 }

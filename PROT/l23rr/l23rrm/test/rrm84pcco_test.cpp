@@ -245,7 +245,7 @@ TEST_F(Pcco, FirstTbfOnTheTargetCompletesTheOrder) {
 }
 
 TEST_F(Pcco, TsharkReadsTheOrderAsRrStoresIt) {
-  if (!HaveTshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
+  if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
   const Bytes text = PccoText(871, 0x2A, {{500, 12, true, 3}, {503, 13}}, {4, 9}, 2);
   Received(0x071B, text);
   rrm84_10DecodeStorePcco();
@@ -265,7 +265,7 @@ TEST_F(Pcco, TsharkReadsTheOrderAsRrStoresIt) {
                     {"dl.cell_selection2_gprs_reselect_offset", l.s_rrm_CellSelectionParam[0].GprsReselOffset},
                     {"dl.add_frequency_list_start_frequency", l.Freq[1]},
                     {"dl.add_frequency_list_bsic", l.Bsic[1]}};
-  const auto got_ = Dissect({Cat({{0x40}, Bytes(text.begin(), text.begin() + 22)})}, "-l 147", kTsharkDl, "rrm84");
+  const auto got_ = Dissect({Cat({{0x40}, Bytes(text.begin(), text.begin() + 22)})}, 147, kTsharkDl);
   ASSERT_EQ(got_.size(), 1u);
   ExpectShown(got_[0], w, "gsm_rlcmac.", 0);
 }

@@ -14,6 +14,7 @@
 
 #include "rrm85csn1.h"
 #include "rrmcsn1.h"
+#include "rrmtshark.h"
 
 namespace {
 
@@ -25,34 +26,6 @@ struct Vector {
   Bytes block;   // as the air carries it
   Fields want;   // tshark field names (after the protocol prefix) and values, in order
 };
-
-// Every field of each packet of a capture, in order: name and shown value.
-std::vector<std::vector<std::pair<std::string, std::string>>> Dissect(const std::vector<Bytes>& blocks,
-                                                                     const std::string& t2p, const std::string& opts,
-                                                                     const std::string& tag) {
-  std::ostringstream text;
-  for (const Bytes& b : blocks) {
-    text << "0000";
-    for (u8 o : b) text << ' ' << std::hex << (o < 16 ? "0" : "") << int(o);
-    text << "\n\n";
-  }
-  const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
-  const std::string txt = dir + "rrm_csn1_" + tag + ".txt", pcap = dir + "rrm_csn1_" + tag + ".pcap";
-  std::ofstream(txt) << text.str();
-  if (std::system(("text2pcap -q " + t2p + " " + txt + " " + pcap).c_str()) != 0) return {};
-  std::istringstream pdml(Shell("tshark -r " + pcap + " " + opts + " -T pdml 2>/dev/null"));
-  std::vector<std::vector<std::pair<std::string, std::string>>> packets;
-  for (std::string line; std::getline(pdml, line);) {
-    if (line.find("<packet>") != std::string::npos) packets.emplace_back();
-    const size_t n = line.find("name=\"");
-    if (n == std::string::npos || packets.empty()) continue;
-    const std::string name = line.substr(n + 6, line.find('"', n + 6) - n - 6);
-    const size_t s = line.find(" show=\"");
-    const std::string show = s == std::string::npos ? "" : line.substr(s + 7, line.find('"', s + 7) - s - 7);
-    packets.back().emplace_back(name, show);
-  }
-  return packets;
-}
 
 // The wanted fields appear in this order, with these values.
 void ExpectFields(const std::vector<std::pair<std::string, std::string>>& got, const Vector& v, const std::string& prefix,
@@ -70,16 +43,10 @@ void ExpectFields(const std::vector<std::pair<std::string, std::string>>& got, c
   }
 }
 
-bool Tshark() { return std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") == 0; }
-
-// The user link types of RLC/MAC blocks.
-const char* const kDl = "-o 'uat:user_dlts:\"User 0 (DLT=147)\",\"gsm_rlcmac_dl\",\"0\",\"\",\"0\",\"\"'";
-const char* const kUl = "-o 'uat:user_dlts:\"User 1 (DLT=148)\",\"gsm_rlcmac_ul\",\"0\",\"\",\"0\",\"\"'";
-
 class Csn1Tshark : public RrTest {
  protected:
   void SetUp() override {
-    if (!Tshark()) GTEST_SKIP() << "tshark or text2pcap not installed";
+    if (!HaveTshark()) GTEST_SKIP() << "tshark not installed";
     RrTest::SetUp();
     v_rrm_BandIndicator = 0;
     v_rrm_ConfigFreqBand = RRM_BAND_MULTI | RRM_BAND_EGSM | RRM_BAND_DCS;
@@ -256,7 +223,7 @@ TEST_F(Csn1Tshark, DownlinkMessagesShowTheDecodedFields) {
   }
   std::vector<Bytes> blocks;
   for (const Vector& x : v) blocks.push_back(x.block);
-  const auto got = Dissect(blocks, "-l 147", kDl, "dl");
+  const auto got = Dissect(blocks, 147, kTsharkDl);
   ASSERT_EQ(got.size(), v.size());
   for (size_t i = 0; i < v.size(); ++i) ExpectFields(got[i], v[i], "gsm_rlcmac.", i);
 }
@@ -292,7 +259,7 @@ TEST_F(Csn1Tshark, Si13RestOctetsShowTheDecodedFields) {
   add(c.Block(20));
   std::vector<Bytes> blocks;
   for (const Vector& x : v) blocks.push_back(x.block);
-  const auto got = Dissect(blocks, "-u 4729,4729", "", "si13");
+  const auto got = Dissect(blocks, 0, "");
   ASSERT_EQ(got.size(), v.size());
   for (size_t i = 0; i < v.size(); ++i) ExpectFields(got[i], v[i], "gsm_a.rr.", i);
 }
@@ -354,7 +321,7 @@ TEST_F(Csn1Tshark, UplinkBlocksReadBackAsWritten) {
 
   std::vector<Bytes> blocks;
   for (const Vector& x : v) blocks.push_back(x.block);
-  const auto got = Dissect(blocks, "-l 148", kUl, "ul");
+  const auto got = Dissect(blocks, 148, kTsharkUl);
   ASSERT_EQ(got.size(), v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     ExpectFields(got[i], v[i], "gsm_rlcmac.", i);

@@ -1,16 +1,11 @@
-// Blocks dissected by tshark, where it is installed: each block goes
-// through text2pcap (with the link or UDP options given) and comes back as
-// the fields tshark shows, in order; wanted fields are checked in order.
+// Blocks dissected by tshark, where it is installed: each block comes back
+// as the fields tshark shows, in order; wanted fields are checked in order.
 #pragma once
 
-#include <cstdlib>
-#include <fstream>
-#include <iomanip>
-#include <sstream>
 #include <string>
 #include <utility>
-#include <unistd.h>
 
+#include "l3dissect.h"
 #include "rrmtest.h"
 
 namespace rrmtest {
@@ -18,32 +13,13 @@ namespace rrmtest {
 using Shown = std::vector<std::pair<std::string, std::string>>;
 using Wanted = std::vector<std::pair<std::string, u32>>;
 
-inline bool HaveTshark() {
-  return std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") == 0;
-}
+inline bool HaveTshark() { return fixture_TsharkInstalled(); }
 
-inline std::vector<Shown> Dissect(const std::vector<Bytes>& blocks, const std::string& t2p, const std::string& opts,
-                                  const std::string& tag) {
-  std::ostringstream text;
-  for (const Bytes& b : blocks) {
-    text << "0000";
-    for (u8 o : b) text << ' ' << std::hex << std::setw(2) << std::setfill('0') << int(o);
-    text << "\n\n";
-  }
-  const std::string base = testing::TempDir() + std::to_string(getpid()) + "-" + tag;
-  std::ofstream(base + ".txt") << text.str();
-  if (std::system(("text2pcap -q " + t2p + " " + base + ".txt " + base + ".pcap").c_str()) != 0) return {};
-  std::istringstream pdml(Shell("tshark -r " + base + ".pcap " + opts + " -T pdml 2>/dev/null"));
-  std::vector<Shown> packets;
-  for (std::string line; std::getline(pdml, line);) {
-    if (line.find("<packet>") != std::string::npos) packets.emplace_back();
-    const size_t n = line.find("name=\"");
-    if (n == std::string::npos || packets.empty()) continue;
-    const size_t s = line.find(" show=\"");
-    packets.back().emplace_back(line.substr(n + 6, line.find('"', n + 6) - n - 6),
-                                s == std::string::npos ? "" : line.substr(s + 7, line.find('"', s + 7) - s - 7));
-  }
-  return packets;
+// Blocks on a user link type (147 downlink RLC/MAC, 148 uplink) or, with
+// link 0, GSMTAP packets over UDP: every field tshark shows of each.
+inline std::vector<Shown> Dissect(const std::vector<Bytes>& blocks, u32 link, const std::string& opts) {
+  return fixture_PdmlFields(link ? fixture_DissectFrames(link, blocks, opts, "-T pdml")
+                                 : fixture_DissectGsmtap(blocks, opts, "-T pdml"));
 }
 
 // The wanted fields (after the prefix) appear in this order with these
