@@ -300,6 +300,10 @@ void ppp_Gd(u32 vp_Code);
 u32 ppp9_15GetAddr(const u8* p);
 void ppp9_16PutAddr(u8* p, u32 held);
 
+// The states beside s_ppp_LinkDead.
+extern const t_OperationDescriptor s_ppp_Establish[], s_ppp_Authenticate[], s_ppp_PdpActivation[], s_ppp_Network[],
+    s_ppp_Terminate[], s_ppp_Fta[], s_ppp_PppOverGprs[];
+
 // ---- Process -------------------------------------------------------------------
 
 void ppp4_0LinkTerminated();

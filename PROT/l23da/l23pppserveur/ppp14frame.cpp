@@ -231,8 +231,12 @@ u16 ppp4_23FitData(u16 vp_Header, const u8* data, u16 len) {
 u16 ppp4_24FitOptions(u16 vp_Header, const u8* opts, u16 len) {
   const u16 vl_Fit = ppp4_23FitData(vp_Header, opts, len);
   u16 n = 0;
-  while (n + 2 <= len && opts[n + 1] >= 2 && n + opts[n + 1] <= vl_Fit) n = static_cast<u16>(n + opts[n + 1]);
-  return n;
+  while (n + 2 <= len && opts[n + 1] >= 2 && n + opts[n + 1] <= len) {
+    if (n + opts[n + 1] > vl_Fit) return n;
+    n = static_cast<u16>(n + opts[n + 1]);
+  }
+  // A malformed rest goes whole or not at all.
+  return len <= vl_Fit ? len : n;
 }
 
 void ppp4_6SendSigFrame(t_ppp_PPPUpLinkBuffer* b) {

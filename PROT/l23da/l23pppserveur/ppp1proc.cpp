@@ -200,8 +200,6 @@ void LowerDownAll() {
 
 }  // namespace
 
-extern const t_OperationDescriptor s_ppp_Establish[], s_ppp_Authenticate[], s_ppp_PdpActivation[], s_ppp_Network[],
-    s_ppp_Terminate[], s_ppp_Fta[], s_ppp_PppOverGprs[];
 
 bool ppp4_31Idle() { return v_Gppp.v_FrameSent && v_Gppp.v_CnfMis; }
 
