@@ -395,6 +395,87 @@ TEST_F(PppSession, TooLongCredentialsRefuseTheOpen) {
   EXPECT_EQ(lcp_fsm.state, PPP_CLOSING);
 }
 
+TEST_F(PppSession, ChapChallengeResponseAndPco) {
+  Open(TYPE_IP);
+  PcFrame(PPP_LCP, Packet(1, 1, {3, 5, 0xC2, 0x23, 5}));
+  const Bytes ours = PcFrames(PPP_LCP)[0].packet;
+  pcRx.clear();
+  PcFrame(PPP_LCP, Packet(2, ours[1], Bytes(ours.begin() + 4, ours.end())));
+  ASSERT_EQ(State(), s_ppp_Authenticate);
+  std::vector<Frame> c = PcFrames(PPP_CHAP);
+  ASSERT_EQ(c.size(), 1u);
+  const Bytes ch = c[0].packet;
+  ASSERT_EQ(ch[0], 1);
+  const u8 n = ch[4];
+  EXPECT_GE(n, 32);
+  EXPECT_LE(n, 63);
+  EXPECT_EQ((ch[2] << 8 | ch[3]), 9 + n);
+  EXPECT_EQ(Bytes(ch.end() - 4, ch.end()), Bytes({'P', 'P', 'P', 'S'}));
+  // Unanswered, the same challenge is sent again on the timer.
+  pcRx.clear();
+  Ticks(ppp9_12Ticks(3) + 1);
+  c = PcFrames(PPP_CHAP);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].packet, ch);
+  pcRx.clear();
+  const Bytes resp = Packet(2, ch[1], {16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 'u'});
+  PcFrame(PPP_CHAP, resp);
+  EXPECT_EQ(PcFrames(PPP_CHAP).at(0).packet, Packet(3, ch[1], {'W', 'e', 'l', 'c', 'o', 'm', 'e'}));
+  ASSERT_EQ(State(), s_ppp_PdpActivation);
+  PcFrame(PPP_IPCP, Packet(1, 1, Opt32(3, 0x0A000001)));
+  const std::vector<Sent> req = Of(MAPI_DCM_START_TRANSACTION_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  t_dcm_MapiStartTransactionReq r{};
+  std::memcpy(reinterpret_cast<u8*>(&r) + 8, req[0].body.data(), std::min(req[0].body.size(), sizeof r - 8));
+  const t_dcm_GprsBearerProfile& g = r.a_ProfileList[0].u_BearerProfile.s_Gprs;
+  const Bytes lcp = {0xC0, 0x21, 9, 1, 1, 0, 9, 3, 5, 0xC2, 0x23, 5};
+  const Bytes pco = Cat({{0x80}, lcp, {0xC2, 0x23, static_cast<u8>(ch.size())}, ch,
+                         {0xC2, 0x23, static_cast<u8>(resp.size())}, resp});
+  EXPECT_EQ(Bytes(g.u_IdOrPco.s_Pco.a_PcoValue, g.u_IdOrPco.s_Pco.a_PcoValue + g.u_IdOrPco.s_Pco.v_Length), pco);
+  // The PC's static address is the PDP address asked for.
+  EXPECT_EQ(g.s_PdPAddressInfo.v_Length, 4);
+  EXPECT_EQ(Bytes(g.s_PdPAddressInfo.a_AddressInfo, g.s_PdPAddressInfo.a_AddressInfo + 4), Bytes({10, 0, 0, 1}));
+}
+
+TEST_F(PppSession, PapTimeoutAndRefusedContext) {
+  Open(TYPE_IP);
+  PcFrame(PPP_LCP, kAccm0);
+  const Bytes ours = PcFrames(PPP_LCP)[0].packet;
+  PcFrame(PPP_LCP, Packet(2, ours[1], Bytes(ours.begin() + 4, ours.end())));
+  pcRx.clear();
+  Ticks(ppp9_12Ticks(30) + 1);
+  EXPECT_EQ(State(), s_ppp_Terminate);
+  const std::vector<Frame> t = PcFrames(PPP_LCP);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].packet[0], TERMREQ);
+  // Terminate-Request at most twice, then finished: PPP_OPEN_RJT.
+  Ticks(2 * (ppp9_12Ticks(3) + 1));
+  EXPECT_EQ(PcFrames(PPP_LCP).size(), 2u);
+  EXPECT_EQ(State(), s_ppp_LinkDead);
+  EXPECT_EQ(Of(PPP_OPEN_RJT).size(), 1u);
+  // A refused context closes LCP; the PC's Terminate-Ack ends it.
+  got.clear();
+  UpToPdp();
+  PcFrame(PPP_IPCP, Packet(1, 1, Opt32(3, 0)));
+  pcRx.clear();
+  DcmAnswer(MAPI_DCM_START_TRANSACTION_ERR, {25, 0});
+  EXPECT_EQ(State(), s_ppp_Terminate);
+  const std::vector<Frame> t2 = PcFrames(PPP_LCP);
+  ASSERT_EQ(t2.size(), 1u);
+  PcFrame(PPP_LCP, Packet(6, t2[0].packet[1], {}));
+  EXPECT_EQ(State(), s_ppp_LinkDead);
+  EXPECT_EQ(Of(PPP_OPEN_RJT).size(), 1u);
+}
+
+TEST_F(PppSession, IpcpProtocolRejectPutsIpcpDown) {
+  UpToNetwork();
+  PcFrame(PPP_IPCP, Packet(1, 2, Opt32(3, 0x0A010203)));
+  ASSERT_EQ(ipcp_fsm.state, PPP_ACKSENT);
+  PcFrame(PPP_LCP, Packet(8, 9, Cat({{0x80, 0x21}, Packet(1, 1, Opt32(3, 0))})));
+  EXPECT_EQ(ipcp_fsm.state, PPP_STARTING);
+  EXPECT_EQ(lcp_fsm.state, PPP_OPENED);
+}
+
 // ---- Open types 1 and 3 -----------------------------------------------------------
 
 class PppRelay : public PppTest {};

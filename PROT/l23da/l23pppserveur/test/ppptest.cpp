@@ -235,6 +235,7 @@ std::vector<Frame> PppTest::PcFrames(u16 proto) const {
 }
 
 void PppTest::UpToPdp() {
+  pcRx.clear();
   Open(TYPE_IP);
   PcFrame(PPP_LCP, Packet(1, 1, {2, 6, 0, 0, 0, 0}));
   const std::vector<Frame> lcp = PcFrames(PPP_LCP);
