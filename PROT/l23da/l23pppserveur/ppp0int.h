@@ -263,8 +263,8 @@ void ppp14_02TranscodeAndSendIpFrame(t_ppp_PPPDownLinkBuffer* d);
 void ppp4_8BuildFTAFrame(t_ppp_PPPUpLinkBuffer* b, const u8* data, u16 count);
 void ppp4_22ForwardPppFrame(t_ppp_PPPUpLinkBuffer* b, const u8* data, u16 count);
 // Octets of a control packet's data that fit the 512-octet escaped frame
-// and the PC's MRU after a header of vp_Header octets (the packet's own
-// header excluded); data beyond are cut.
+// and the PC's MRU when vp_Header octets of data precede them (the
+// packet's own 4-octet header aside); data beyond are cut.
 u16 ppp4_23FitData(u16 vp_Header, const u8* data, u16 len);
 // Longest prefix of whole options of an option list that fits the same way.
 u16 ppp4_24FitOptions(u16 vp_Header, const u8* opts, u16 len);

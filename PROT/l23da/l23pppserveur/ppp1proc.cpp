@@ -899,6 +899,8 @@ PPP_HANDLER(ppp14_3GprsStartErr) {
 
 PPP_HANDLER(ppp14_4GprsStopAnswer) {
   (void)o;
+  if (!v_Gppp.v_ClosingRequested) ppp_Gd(0xDC0D0B01);
+  if (v_Gppp.p_DownLinkBuffer != nullptr || v_Gppp.s_DownLinkQueue.p_Tail != nullptr) ppp_Gd(0xDC0D0B02);
   v_Gppp.v_PdpContextActivated = false;
   ppp4_29ReleaseDownlink();
   ppp4_18AtpCloseCnf();

@@ -71,7 +71,7 @@ void fsm_rconfreq(fsm* f, u8 id, u8* inp, int len) {
     code = static_cast<u8>(f->callbacks->reqci(f, inp, &len, f->nakloops >= f->maxnakloops));
   else
     code = len ? CONFREJ : CONFACK;
-  if (code != CONFACK) len = ppp4_24FitOptions(4, inp, static_cast<u16>(len));
+  if (code != CONFACK) len = ppp4_24FitOptions(0, inp, static_cast<u16>(len));
   fsm_sdata(f, code, id, inp, len);
   if (code == CONFACK) {
     if (f->state == PPP_ACKRCVD) {
@@ -333,7 +333,7 @@ void fsm_input(fsm* f, const u8* packet, int len) {
       break;
     default:
       if (f->callbacks->extcode == nullptr || !f->callbacks->extcode(f, code, id, inp, l))
-        fsm_sdata(f, CODEREJ, ++f->id, packet, ppp4_23FitData(4, packet, static_cast<u16>(plen)));
+        fsm_sdata(f, CODEREJ, ++f->id, packet, ppp4_23FitData(0, packet, static_cast<u16>(plen)));
       break;
   }
 }

@@ -352,7 +352,7 @@ int lcp_extcode(fsm* f, int code, int id, const u8* inp, int len) {
       // Without the four octets of a magic number the request is dropped.
       if (f->state != PPP_OPENED || len < 4) return 1;
       static u8 s_Echo[PPP_MAX_INFO];
-      const u16 n = ppp4_23FitData(4, inp, static_cast<u16>(len));
+      const u16 n = ppp4_23FitData(0, inp, static_cast<u16>(len));
       std::memcpy(s_Echo, inp, n);
       Put32(s_Echo, go.magicnumber);
       fsm_sdata(f, ECHOREP, static_cast<u8>(id), s_Echo, n < 4 ? 4 : n);
@@ -425,5 +425,5 @@ void lcp_close(const char* reason) {
 void lcp_input(const u8* packet, int len) { fsm_input(&lcp_fsm, packet, len); }
 
 void lcp_sprotrej(const u8* frame, int len) {
-  fsm_sdata(&lcp_fsm, PROTREJ, ++lcp_fsm.id, frame, ppp4_23FitData(4, frame, static_cast<u16>(len)));
+  fsm_sdata(&lcp_fsm, PROTREJ, ++lcp_fsm.id, frame, ppp4_23FitData(0, frame, static_cast<u16>(len)));
 }

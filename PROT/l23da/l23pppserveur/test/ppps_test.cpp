@@ -205,6 +205,25 @@ TEST_F(PppLcp, NakOfPapProposingChapOpensWithoutAuthenticationAndCloses) {
   EXPECT_EQ(Of(PPP_OPEN_RJT)[0].body[0], 3);
 }
 
+TEST_F(PppLcp, MalformedAnswersIgnoredAndTheRequestRepeated) {
+  Open(TYPE_IP);
+  PcFrame(PPP_LCP, kAccm0);
+  const Bytes ours = PcFrames(PPP_LCP)[0].packet;
+  const Bytes opts(ours.begin() + 4, ours.end());
+  // An Ack that differs, a Nak past its end, a Reject of an option never asked, a wrong identifier.
+  PcFrame(PPP_LCP, Packet(2, ours[1], {2, 6, 0, 0, 0, 0}));
+  PcFrame(PPP_LCP, Packet(3, ours[1], {2, 9, 0, 0}));
+  PcFrame(PPP_LCP, Packet(4, ours[1], {7, 2}));
+  PcFrame(PPP_LCP, Packet(2, static_cast<u8>(ours[1] + 1), opts));
+  EXPECT_EQ(lcp_fsm.state, PPP_ACKSENT);
+  pcRx.clear();
+  Ticks(ppp9_12Ticks(3) + 1);
+  ASSERT_EQ(PcFrames(PPP_LCP).size(), 1u);
+  EXPECT_EQ(PcFrames(PPP_LCP)[0].packet, ours);
+  PcFrame(PPP_LCP, Packet(2, ours[1], opts));
+  EXPECT_EQ(lcp_fsm.state, PPP_OPENED);
+}
+
 TEST_F(PppLcp, UnansweredRequestsAndNakLoops) {
   Open(TYPE_IP);
   PcFrame(PPP_LCP, kAccm0);
@@ -314,7 +333,12 @@ TEST_F(PppSession, VjOptionRejectedBeforeThePdpRequest) {
   std::memcpy(reinterpret_cast<u8*>(&r) + 8, b.data(), std::min(b.size(), sizeof r - 8));
   const t_Pco& pco = r.a_ProfileList[0].u_BearerProfile.s_Gprs.u_IdOrPco.s_Pco;
   EXPECT_EQ(pco.v_Length, 1 + 3 + 8);
-  EXPECT_TRUE(v_Gppp.v_StaticDns);
+  // The network gives no DNS: the PC's own is what it is offered.
+  DcmStartCnf({10, 1, 2, 3}, {0x80});
+  ASSERT_EQ(State(), s_ppp_Network);
+  pcRx.clear();
+  PcFrame(PPP_IPCP, Packet(1, 3, Cat({Opt32(3, 0x0A010203), Opt32(129, 0)})));
+  EXPECT_EQ(PcFrames(PPP_IPCP).at(1).packet, Packet(3, 3, Opt32(129, 0x01020304)));
 }
 
 TEST_F(PppSession, CloseWhileThePdpRequestIsOutstandingWaitsForDcm) {
@@ -508,6 +532,15 @@ TEST_F(PppRelay, PppOverGprsType1) {
   NpduInd(frame);
   EXPECT_EQ(pcRx, frame);
   EXPECT_EQ(v_Gppp.v_Nsapi, 7);
+  // DCM's stop answer without a close request: reported, not blocking; answered.
+  autoCnf = false;
+  NpduInd(frame);
+  DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
+  EXPECT_TRUE(HasGd(0xDC0D0B01));
+  EXPECT_TRUE(HasGd(0xDC0D0B02));
+  EXPECT_FALSE(l3proctest::HasGd(0xDC0D0B01, DIN_GD_BLOCKING));
+  EXPECT_EQ(Of(PPP_CLOSE_CNF).size(), 1u);
+  EXPECT_EQ(State(), s_ppp_LinkDead);
 }
 
 }  // namespace
