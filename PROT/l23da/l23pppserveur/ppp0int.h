@@ -315,8 +315,8 @@ void ppp4_17PdpContextDeactReq();
 void ppp4_18AtpCloseCnf();
 void ppp4_19AtpOpenRej();
 void ppp4_25AtpOpenCnf();
-// The PDP request from the PC's first IPCP Configure-Request (packet from
-// its code octet); false when it was not taken (option 2 rejected).
+// The PC's IPCP Configure-Request in the PDP phase (packet from its code
+// octet): option 2 rejected, else the PDP request made from the first one.
 void ppp4_26FirstIpcpConfReq(const u8* packet, int len);
 void ppp4_27UplinkIp(const u8* data, u16 len);
 void ppp4_28SendNpdu(const u8* data, u16 len);
