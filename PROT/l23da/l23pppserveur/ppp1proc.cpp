@@ -732,7 +732,7 @@ PPP_HANDLER(ppp11_2SendCnf) {
 
 PPP_HANDLER(ppp11_3IpcpTimeout) {
   (void)o;
-  if (v_Gppp.p_FsmParameters != nullptr) fsm_timeout(v_Gppp.p_FsmParameters);
+  fsm_timeout(&ipcp_fsm);
   if (ipcp_fsm.state >= PPP_REQSENT) return nullptr;
   ppp4_17PdpContextDeactReq();
   return s_ppp_Terminate;
@@ -797,8 +797,8 @@ PPP_HANDLER(ppp12_2TermClose) {
 }
 
 PPP_HANDLER(ppp12_3TermTimeout) {
-  (void)o;
-  if (v_Gppp.p_FsmParameters != nullptr) fsm_timeout(v_Gppp.p_FsmParameters);
+  // Each automaton has its own timer: the expiry goes to its owner.
+  fsm_timeout(static_cast<u16>(o->u_ReceivedObj.v_TimerID) == PPP_TIMER_LCP ? &lcp_fsm : &ipcp_fsm);
   return (lcp_fsm.state == PPP_CLOSED || lcp_fsm.state == PPP_STOPPED) && !v_Gppp.v_PdpContextActivated
              ? s_ppp_LinkDead
              : nullptr;
