@@ -602,6 +602,7 @@ PPP_HANDLER(ppp10_0DcmStartTransactionCnf) {
     i = static_cast<u16>(i + 3 + l);
     if (proto != PPP_IPCP || l < 4) continue;
     const int el = std::min<int>(l, e[2] << 8 | e[3]);
+    if (el < 4) continue;
     if (e[0] < 1 || e[0] > 4) {
       ppp_Gd(0xDC0A0001);
       v_Gppp.v_PdpContextActivated = false;
