@@ -571,6 +571,18 @@ PPP_HANDLER(ppp10_1PdpData) {
   }
 }
 
+namespace {
+// A confirmation the server cannot use: the context is given back (the
+// terminate phase waits for DCM's answer) and LCP closed.
+const t_OperationDescriptor* RefusedConfirmation() {
+  ppp_Gd(0xDC0A0001);
+  v_Gppp.v_PortComOpen = false;
+  ppp4_17PdpContextDeactReq();
+  lcp_close("PDP context activation failed, no network protocol running");
+  return s_ppp_Terminate;
+}
+}  // namespace
+
 PPP_HANDLER(ppp10_0DcmStartTransactionCnf) {
   v_Gppp.v_PdpContextActivated = true;
   if (lcp_fsm.state == PPP_STOPPING || v_Gppp.v_ClosingRequested) {
@@ -579,13 +591,7 @@ PPP_HANDLER(ppp10_0DcmStartTransactionCnf) {
   }
   v_Gppp.v_DcmInstance = SenderInstance(o);
   const u8* body = AppiBody(o, 3 + sizeof(t_dcm_PdpInfo));
-  if (body == nullptr) {
-    ppp_Gd(0xDC0A0001);
-    v_Gppp.v_PdpContextActivated = false;
-    ppp4_17PdpContextDeactReq();
-    lcp_close("PDP context activation failed, no network protocol running");
-    return s_ppp_Terminate;
-  }
+  if (body == nullptr) return RefusedConfirmation();
   t_dcm_PdpInfo info;
   std::memcpy(&info, body + offsetof(t_dcm_MapiStartTransactionCnf, u_TransactionInfo) - sizeof(t_upv_AppiMsgHeader),
               sizeof info);
@@ -603,14 +609,7 @@ PPP_HANDLER(ppp10_0DcmStartTransactionCnf) {
     if (proto != PPP_IPCP || l < 4) continue;
     const int el = std::min<int>(l, e[2] << 8 | e[3]);
     if (el < 4) continue;
-    if (e[0] < 1 || e[0] > 4) {
-      ppp_Gd(0xDC0A0001);
-      v_Gppp.v_PdpContextActivated = false;
-      v_Gppp.v_PortComOpen = false;
-      ppp4_17PdpContextDeactReq();
-      lcp_close("PDP context activation failed, no network protocol running");
-      return s_ppp_Terminate;
-    }
+    if (e[0] < 1 || e[0] > 4) return RefusedConfirmation();
     pk[e[0]] = e + 4;
     pl[e[0]] = el - 4;
   }
@@ -777,10 +776,14 @@ PPP_HANDLER(ppp12_0TermData) {
 PPP_HANDLER(ppp12_1TermStopAnswer) {
   (void)o;
   v_Gppp.v_PdpContextActivated = false;
-  if (v_Gppp.v_ClosingRequested)
+  if (v_Gppp.v_ClosingRequested) {
     ppp4_18AtpCloseCnf();
-  else
+  } else if (v_Gppp.v_PortComOpen) {
     ppp4_16AtpCloseInd();
+  } else {
+    // The context given back before the data connection was reported.
+    ppp4_19AtpOpenRej();
+  }
   ppp4_29ReleaseDownlink();
   LowerDownAll();
   return s_ppp_LinkDead;

@@ -341,6 +341,46 @@ TEST_F(PppSession, VjOptionRejectedBeforeThePdpRequest) {
   EXPECT_EQ(PcFrames(PPP_IPCP).at(1).packet, Packet(3, 3, Opt32(129, 0x01020304)));
 }
 
+TEST_F(PppSession, TheNetworksIpcpPacketsInTheConfirmation) {
+  UpToPdp();
+  PcFrame(PPP_IPCP, Packet(1, 1, Opt32(3, 0)));
+  // The network's request names the server's address; its Ack the DNS; no PDP address.
+  const Bytes req = Packet(1, 0, Opt32(3, 0x0A090909));
+  const Bytes ack = Packet(2, 0, Cat({Opt32(129, 0x01010101), Opt32(131, 0x02020202), Opt32(3, 0x0A010207)}));
+  DcmStartCnf({}, Cat({{0x80, 0x80, 0x21, static_cast<u8>(req.size())}, req, {0xC0, 0x23, 2, 0, 0},
+                       {0x80, 0x21, static_cast<u8>(ack.size())}, ack}));
+  ASSERT_EQ(State(), s_ppp_Network);
+  pcRx.clear();
+  PcFrame(PPP_IPCP, Packet(1, 2, Cat({Opt32(3, 0), Opt32(129, 0)})));
+  const std::vector<Frame> f = PcFrames(PPP_IPCP);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].packet, Packet(1, 1, Opt32(3, 0x0A090909)));
+  EXPECT_EQ(f[1].packet, Packet(3, 2, Cat({Opt32(3, 0x0A010207), Opt32(129, 0x01010101)})));
+  Close();
+  DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
+  // An IPCP packet of another code: refused, the context given back, LCP closed.
+  got.clear();
+  UpToPdp();
+  PcFrame(PPP_IPCP, Packet(1, 1, Opt32(3, 0)));
+  pcRx.clear();
+  const Bytes bad = Packet(5, 0, {});
+  DcmStartCnf({10, 1, 2, 3}, Cat({{0x80, 0x80, 0x21, static_cast<u8>(bad.size())}, bad}));
+  EXPECT_TRUE(HasGd(0xDC0A0001));
+  EXPECT_EQ(State(), s_ppp_Terminate);
+  EXPECT_EQ(Of(MAPI_DCM_STOP_TRANSACTION_REQ).size(), 1u);
+  ASSERT_EQ(PcFrames(PPP_LCP).size(), 1u);
+  EXPECT_EQ(PcFrames(PPP_LCP)[0].packet[0], TERMREQ);
+  EXPECT_TRUE(Of(PPP_OPEN_CNF).empty());
+  // The PC's Terminate-Ack waits for DCM; DCM's answer rejects the open.
+  PcFrame(PPP_LCP, Packet(6, PcFrames(PPP_LCP)[0].packet[1], {}));
+  EXPECT_EQ(State(), s_ppp_Terminate);
+  EXPECT_TRUE(Of(PPP_OPEN_RJT).empty());
+  DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
+  EXPECT_EQ(State(), s_ppp_LinkDead);
+  EXPECT_EQ(Of(PPP_OPEN_RJT).size(), 1u);
+  EXPECT_TRUE(Of(PPP_CLOSE_IND).empty());
+}
+
 TEST_F(PppSession, CloseWhileThePdpRequestIsOutstandingWaitsForDcm) {
   UpToPdp();
   PcFrame(PPP_IPCP, Packet(1, 1, Opt32(3, 0)));
