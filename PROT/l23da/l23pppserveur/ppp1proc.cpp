@@ -97,8 +97,8 @@ void Downlink(const t_RtkObject* o) {
   const u16 n = r->v_NpduLength;
   const u8 off = r->v_NpduOffset;
   const u8 head = v_Gppp.v_OpenType == TYPE_IP ? 5 : v_Gppp.v_OpenType == TYPE_FTA ? 1 : 0;
-  if (v_Gppp.v_FlushQueue || off < head || n == 0) {
-    if (!v_Gppp.v_FlushQueue) ppp_Gd(0xDC040701);  // no room for the frame's header
+  if (v_Gppp.v_FlushQueue || off < head || n == 0 || n > 0xFFFF - 8) {
+    if (!v_Gppp.v_FlushQueue) ppp_Gd(0xDC040701);  // no room for the frame's header, or no frame length
     dmm0_5ReleaseMemory(b);
     return;
   }
