@@ -292,7 +292,8 @@ u8 atp5_GprsDial() {
     if (Has(0)) return atp5_117ReturnCMEError(4);
     if (Has(1)) {
       const t_atp_ParamList& l = Param(1);
-      const bool vl_Ppp = l.v_ParamLength == 5 && std::memcmp(l.p_Param, "\"PPP\"", 5) == 0;
+      const bool vl_Ppp = (l.v_ParamLength == 5 && std::memcmp(l.p_Param, "\"PPP\"", 5) == 0) ||
+                          (l.v_ParamLength == 3 && std::memcmp(l.p_Param, "PPP", 3) == 0);
       const bool vl_One = l.v_ParamLength == 1 && l.p_Param[0] == '1';
       if (!vl_Ppp && !vl_One) return atp5_117ReturnCMEError(4);
     }
@@ -615,6 +616,13 @@ namespace {
 
 u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
 u16 Put(u16 pos, const char* t) { return atp3_PutText(pos, t); }
+// The answer's lines as written; the final result follows them.
+u8 SendNoEnd(u16 vp_End) {
+  atp3_200SendDataReq(vp_End);
+  const u8 vl_Cut = v_atp_ResultCut;
+  v_atp_ResultCut = 0;
+  return vl_Cut != 0 ? ATP_ERROR : ATP_OK;
+}
 u16 Quoted(u16 pos, const char* t) { return Put(Put(Put(pos, '"'), t), '"'); }
 u16 Address(u16 pos, const u8 a[4]) {
   pos = Put(pos, '"');
@@ -627,7 +635,7 @@ u16 Address(u16 pos, const u8 a[4]) {
 
 }  // namespace
 
-u8 atp3_67CGDCONTTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(1-3),\"IP\",,,(0),(0)")); }
+u8 atp3_67CGDCONTTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(1-3),\"IP\",,,(0),(0)")); }
 
 u8 atp3_68CGDCONTReadCmd() {
   v_atp_ResultCut = 0;
@@ -650,7 +658,7 @@ u8 atp3_68CGDCONTReadCmd() {
     if ((c.v_DefMask & ATP_DEF_HCOMP) != 0) n = atp3_201IntegerToAscii(c.v_HComp, n);
   }
   if (n == 0) return ATP_OK;
-  return atp3_231CrlfSendString(n);
+  return SendNoEnd(n);
 }
 
 u8 atp3_65CGQREQTestCmd() {
@@ -664,7 +672,7 @@ u8 atp3_65CGQREQTestCmd() {
   n = atp3_203FillBracketedList(1, n, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   n = Put(n, ',');
   n = atp3_203FillBracketedList(1, n, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 31});
-  return atp3_231CrlfSendString(n);
+  return SendNoEnd(n);
 }
 
 u8 atp3_66CGQREQReadCmd() {
@@ -688,10 +696,10 @@ u8 atp3_66CGQREQReadCmd() {
     }
   }
   if (n == 0) return ATP_OK;
-  return atp3_231CrlfSendString(n);
+  return SendNoEnd(n);
 }
 
-u8 atp3_69CGACTTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
+u8 atp3_69CGACTTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
 
 u8 atp3_70CGACTReadCmd() {
   v_atp_ResultCut = 0;
@@ -705,11 +713,11 @@ u8 atp3_70CGACTReadCmd() {
     n = Put(n, s >= ATP_CTX_ACTIVATED && s <= ATP_CTX_RELEASED ? '1' : '0');
   }
   if (n == 0) return ATP_OK;
-  return atp3_231CrlfSendString(n);
+  return SendNoEnd(n);
 }
 
-u8 atp3_71CGDATATestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(\"PPP\")")); }
-u8 atp3_72CGPADDRTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(1,2,3)")); }
+u8 atp3_71CGDATATestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(\"PPP\")")); }
+u8 atp3_72CGPADDRTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(1,2,3)")); }
 
 u8 atp3_73CGPADDRReadCmd() {
   static constexpr u8 ka_Zero[4] = {};
@@ -746,20 +754,20 @@ u8 atp3_73CGPADDRReadCmd() {
     }
   }
   if (n == 0) return ATP_OK;
-  return atp3_231CrlfSendString(n);
+  return SendNoEnd(n);
 }
 
-u8 atp3_74CGSMSTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(1,2)")); }
+u8 atp3_74CGSMSTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(1,2)")); }
 u8 atp3_75CGSMSReadCmd() { return atp3_202FillSendListOfParameters({v_atp_SMS_Bearer == 1 ? 2u : 1u}); }
-u8 atp3_76CGCLASSTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(\"B\",\"CC\")")); }
+u8 atp3_76CGCLASSTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(\"B\",\"CC\")")); }
 
 u8 atp3_77CGCLASSReadCmd() {
   const char* pl_Name = "XX";
   atp3_217ConvertClass(atp_GprsClass(), nullptr, false, &pl_Name);
-  return atp3_231CrlfSendString(Quoted(atp3_214FillExtendedCmdResult(0), pl_Name));
+  return SendNoEnd(Quoted(atp3_214FillExtendedCmdResult(0), pl_Name));
 }
 
-u8 atp3_78CGATTTestCmd() { return atp3_231CrlfSendString(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
+u8 atp3_78CGATTTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
 
 u8 atp3_79CGATTReadCmd() {
   if (atp_GprsClass() == 0) return ATP_ERROR;
