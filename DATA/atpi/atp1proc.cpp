@@ -740,6 +740,11 @@ const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object) {
   }
   gv_atp_FileUpDownCheck = gv_atp_FileListDownCheck = 0;
   v_atp_PdpOpen = 0;
+  if (atp1_166CountOpenedCtxt() != 0) {
+    // The PC's PPP sessions end with the link.
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 1);
+    atp5_133CloseAllContexts();
+  }
   StopTimer(ATP_RING_TIMER);
   StopTimer(ATP_COMPLETION_TIMER);
   StopTimer(ATP_CONNECT_DISCONNECT_TIMER);
@@ -771,7 +776,23 @@ const t_OperationDescriptor* atp1_8KillComReq(t_RtkObject* pp_Object) {
   sl_Cnf.v_Medium = pl_Msg->v_Length > offsetof(t_atp_KillComReq, v_ComId)
                         ? reinterpret_cast<const t_atp_KillComReq*>(pl_Msg)->v_ComId
                         : 0;
-  if (v_atp_CurrentCallStatus == 0 && v_atp_PdpOpen == 0) atp_Out(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, sl_Cnf);
+  const u8 vl_KillType = pl_Msg->v_Length > offsetof(t_atp_KillComReq, v_KillType)
+                            ? reinterpret_cast<const t_atp_KillComReq*>(pl_Msg)->v_KillType
+                            : 0;
+  bool vl_Pending = false;
+  if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != 0) {
+    // The call's end confirms the kill.
+    s_atp_Flags.v_DisconnectionType = vl_KillType;
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 2);
+    atp5_108DisconnectCall();
+    vl_Pending = true;
+  }
+  if (atp1_166CountOpenedCtxt() != 0) {
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 2);
+    atp5_133CloseAllContexts();
+    vl_Pending = true;
+  }
+  if (!vl_Pending) atp_Out(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, sl_Cnf);
   return nullptr;
 }
 

@@ -517,8 +517,13 @@ namespace {
 const t_OperationDescriptor* EndCall(u8 vp_Result, bool vp_CommandMode) {
   atp1_StopTimer(ATP_COMPLETION_TIMER);
   if (vp_CommandMode) atp1_108SwitchMode(MIS_MODE_COMMAND_VALUE);
-  atp5_ComIdInd(MAPI_ATP_COM_STOP_IND, v_atp_CurrentCallId);
-  atp5_ComIdInd(MAPI_ATP_COM_NOINFO_IND, v_atp_CurrentCallId);
+  const u8 vl_CallId = v_atp_CurrentCallId;
+  atp5_ComIdInd(MAPI_ATP_COM_STOP_IND, vl_CallId);
+  atp5_ComIdInd(MAPI_ATP_COM_NOINFO_IND, vl_CallId);
+  if ((v_atp_PDP_ClosingAction & 2) != 0 && atp1_166CountOpenedCtxt() == 0) {
+    atp5_ComIdInd(MAPI_ATP_KILL_COM_CNF, vl_CallId);
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction & ~2);
+  }
   ResetCall();
   v_atp_AbortCmd = 0;
   return Idle(vp_Result);
@@ -553,7 +558,8 @@ const t_OperationDescriptor* atp1_11DisconnectCnf(t_RtkObject* pp_Object) {
   if (ReleaseNext(c.v_CallId, &pl_Next)) return pl_Next;
   if (v_atp_CurrentCallId == ATP_NO_CALL || c.v_CallId != v_atp_CurrentCallId) return Idle(ATP_OK);
   const u8 vl_Type = s_atp_Flags.v_DisconnectionType;
-  return EndCall(vl_Type == 1 || vl_Type == 2 ? ATP_NO_CARRIER : ATP_OK, true);
+  const bool vl_Kill = (v_atp_PDP_ClosingAction & 2) != 0;
+  return EndCall(vl_Kill || vl_Type == 1 || vl_Type == 2 ? ATP_NO_CARRIER : ATP_OK, true);
 }
 
 const t_OperationDescriptor* atp1_12DisconnectErr(t_RtkObject* pp_Object) {

@@ -394,3 +394,24 @@ TEST(AtpBearer, ExtensionOctetsAreAdjusted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtpCall, KillFromTheMmiEndsTheCallFirst) {
+  // Nothing to end: confirmed at once.
+  To53(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {0, 0, 0, 0, 7, 0});
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF), 1u);
+  Connected();
+  To53(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {0, 0, 0, 0, 1, 0});
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF), 1u);
+  EXPECT_EQ(Last<t_spc_AppiDisconnectReq>(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ).v_CallId, 1);
+  t_spc_AppiDisconnectCnf c{};
+  c.v_CallId = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_DISCONNECT_CNF, c), NO_CARRIER);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF), 2u);
+  EXPECT_EQ(Last<t_atp_MapiComIdInd>(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF).v_ComId, 1);
+  EXPECT_EQ(v_atp_PDP_ClosingAction, 0);
+  EXPECT_EQ(State(), 1);
+}
+
+}  // namespace

@@ -394,6 +394,29 @@ TEST_F(AtpGprs, LateOpenConfirmationClosesAgain) {
   EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_COM_NOINFO_IND), 2u);
 }
 
+TEST_F(AtpGprs, KillAndLinkLossCloseTheSession) {
+  Define(1, "internet");
+  v_atp_GPRS_Attach_State = 1;
+  ASSERT_EQ(Ask("ATD*99#"), "\r\nCONNECT\r\n");
+  ASSERT_EQ(Ppp(PPP_OPEN_CNF, 1), "");
+  To53(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {0, 0, 0, 0, 16, 0});
+  EXPECT_EQ(LastCid(PROCESS_PPPS, PPP_CLOSE_REQ), 1);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF), 0u);
+  EXPECT_EQ(Ppp(PPP_CLOSE_CNF, 1), "\r\nNO CARRIER\r\n");
+  EXPECT_EQ(Last<t_atp_MapiComIdInd>(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF).v_ComId, 16);
+  EXPECT_EQ(v_atp_PDP_ClosingAction, 0);
+  // The PC's link goes: the session is closed too.
+  ASSERT_EQ(Ask("ATD*99#"), "\r\nCONNECT\r\n");
+  ASSERT_EQ(Ppp(PPP_OPEN_CNF, 1), "");
+  t_mis_Port p{};
+  p.v_ManTransactionId = 1;
+  To53(PROCESS_MIS, MOBI_MIS_DISCONNECT_IND, After8(p));
+  EXPECT_EQ(Count(PROCESS_PPPS, PPP_CLOSE_REQ), 2u);
+  EXPECT_EQ(Ppp(PPP_CLOSE_IND, 1), "");
+  EXPECT_EQ(atp_Ctx(1).v_PDP_Active, ATP_CTX_INACTIVE);
+  EXPECT_EQ(v_atp_PDP_ClosingAction, 0);
+}
+
 TEST_F(AtpGprs, AttachClassSmsBearerAndRegistration) {
   EXPECT_EQ(Ask("AT+CGCLASS?"), "\r\n+CGCLASS: \"B\"\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGCLASS=\"B\""), OK);
