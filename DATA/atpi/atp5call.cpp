@@ -554,6 +554,12 @@ const t_OperationDescriptor* atp1_7DisconnectInd(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* atp1_11DisconnectCnf(t_RtkObject* pp_Object) {
   const auto c = Body<t_spc_AppiDisconnectCnf>(pp_Object);
+  if (pp_Object->u_ReceivedObj.p_MessageAddress->v_OperationType != APPI_CALL_DISCONNECT_CNF) {
+    // Released by someone else: only the PC's own call concerns it.
+    v_atp_CallIdStatus = static_cast<u8>(v_atp_CallIdStatus & ~CallBit(c.v_CallId));
+    if (v_atp_CurrentCallId == ATP_NO_CALL || c.v_CallId != v_atp_CurrentCallId) return nullptr;
+    return EndCall(ATP_NO_CARRIER, true);
+  }
   const t_OperationDescriptor* pl_Next = nullptr;
   if (ReleaseNext(c.v_CallId, &pl_Next)) return pl_Next;
   if (v_atp_CurrentCallId == ATP_NO_CALL || c.v_CallId != v_atp_CurrentCallId) return Idle(ATP_OK);

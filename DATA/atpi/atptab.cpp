@@ -162,6 +162,8 @@ u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause) {
 #define DEFAULT ROW(RTK_OP_DEFAULT, atp1_19Default)
 
 namespace {
+// The call supervisor's release of a call by another application.
+constexpr t_OperationType APPI_CALL_DISCONNECT_IND = upv_OpWithKind(APPI_CALL_DISCONNECT_REQ, UPV_IND);
 const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, APPI_NET_NO_REGISTRATION_IND,
                                                 APPI_NET_REGISTRATION_IND, APPI_DIR_READ_CNF, APPI_DIR_READ_ERR,
                                                 RTK_OP_LIST_END};
@@ -195,6 +197,7 @@ const t_OperationDescriptor a_atp_Init[] = {
     RET(APPI_CALL_SETUP_IND, atp1_4IncomingCall),
     ROW(APPI_CALL_DISCONNECT_CNF, atp1_37MTCallDisconnectDtrOff),
     ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp1_37MTCallDisconnectDtrOff),
+    ROW(APPI_CALL_DISCONNECT_IND, atp1_37MTCallDisconnectDtrOff),
     ROW(APPI_CALL_MO_SETUP_CNF, atp1_43AbortMoCall),
     ROW(APPI_NET_GPRS_SWITCH_CLASS_IND, atp1_88NetSwitchClassInd),
     ROW(APPI_NET_GPRS_AVAILABILITY_IND, atp1_88NetSwitchClassInd),
@@ -236,6 +239,7 @@ const t_OperationDescriptor a_atp_Idle[] = {
     RET(APPI_CALL_MO_SETUP_CNF, atp1_43AbortMoCall),
     RET(APPI_CALL_ANSWER_CNF, atp1_42DisconnectFromMMI),
     RET(APPI_CALL_DISCONNECT_CNF, atp1_11DisconnectCnf),
+    RET(APPI_CALL_DISCONNECT_IND, atp1_11DisconnectCnf),
     ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp1_7DisconnectInd),
     RET(MOBI_DSM_DISCONNECT_IND, atp1_41DsmDisconnectInd),
     RET(ATP_COMPLETION_TIMER, atp1_17CompletionTimer),
@@ -295,6 +299,7 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     ROW(APPI_CALL_MO_PROCEED_IND, atp1_61MoProceedInd),
     RET(APPI_CALL_ASYNC_DISCONNECT_IND, atp1_7DisconnectInd),
     RET(APPI_CALL_DISCONNECT_CNF, atp1_11DisconnectCnf),
+    RET(APPI_CALL_DISCONNECT_IND, atp1_11DisconnectCnf),
     RET(APPI_CALL_DISCONNECT_ERR, atp1_12DisconnectErr),
     RET(MOBI_DSM_CONNECT_IND, atp1_15DsmConnectInd),
     RET(MOBI_DSM_DISCONNECT_IND, atp1_41DsmDisconnectInd),
@@ -380,6 +385,7 @@ const t_OperationDescriptor a_atp_Data[] = {
     RET(APPI_CALL_SETUP_IND, atp1_4IncomingCall),
     RET(APPI_CALL_ASYNC_DISCONNECT_IND, atp1_7DisconnectInd),
     RET(APPI_CALL_DISCONNECT_CNF, atp1_11DisconnectCnf),
+    RET(APPI_CALL_DISCONNECT_IND, atp1_11DisconnectCnf),
     ROW(APPI_NET_GPRS_SWITCH_CLASS_IND, atp1_88NetSwitchClassInd),
     ROW(APPI_NET_GPRS_AVAILABILITY_IND, atp1_88NetSwitchClassInd),
     RET(MOBI_DSM_DISCONNECT_IND, atp1_41DsmDisconnectInd),

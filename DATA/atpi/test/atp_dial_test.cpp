@@ -415,3 +415,21 @@ TEST_F(AtpCall, KillFromTheMmiEndsTheCallFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtpCall, ReleaseByAnotherApplication) {
+  const t_OperationType k_Ind = 0x2D3B;  // APPI_CALL_DISCONNECT_IND
+  t_spc_AppiDisconnectCnf c{};
+  c.v_CallId = 4;
+  EXPECT_EQ(Reply(PROCESS_SPC, k_Ind, c), "");  // not the PC's call
+  Connected();
+  EXPECT_EQ(Reply(PROCESS_SPC, k_Ind, c), "");
+  EXPECT_EQ(State(), 5);
+  c.v_CallId = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, k_Ind, c), NO_CARRIER);
+  EXPECT_EQ(State(), 1);
+  EXPECT_EQ(Count(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ), 0u);
+}
+
+}  // namespace
