@@ -206,6 +206,7 @@ u8 atp5_100SetUpCall(const char* pp_Dial, u8 vp_Length) {
   std::memcpy(a_atp_PhoneNumber, al_Number, sizeof a_atp_PhoneNumber);
   t_spc_AppiMoSetupReq sl_Req{};
   FillSetupReq(&sl_Req, al_Number, vl_Toa);
+  if (v_atp_DebugBearer != 0) atp1_148DisplayBearer(&sl_Req.s_BcList);
   SendBig(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, sl_Req);
   v_atp_AbortCmd = 1;
   return Wait();
@@ -475,7 +476,34 @@ const t_OperationDescriptor* atp1_8SetupErr(t_RtkObject* pp_Object) {
   return Idle(ATP_NO_CARRIER);
 }
 
-const t_OperationDescriptor* atp1_61MoProceedInd(t_RtkObject*) { return nullptr; }
+const t_OperationDescriptor* atp1_61MoProceedInd(t_RtkObject* pp_Object) {
+  if (v_atp_DebugBearer == 0) return nullptr;
+  const auto i = Body<t_spc_AppiMoProceedInd>(pp_Object);
+  atp1_148DisplayBearer(&i.s_BcList);
+  return nullptr;
+}
+
+void atp1_148DisplayBearer(const t_upv_BcList* pp_Bc) {
+  const t_upv_Bc& b = pp_Bc->s_BcList1;
+  const u8 vl_Len = b.v_Length <= sizeof b.a_Contents ? b.v_Length : static_cast<u8>(sizeof b.a_Contents);
+  static constexpr char ka_Hex[] = "0123456789ABCDEF";
+  v_atp_ResultCut = 0;
+  u16 n = 0;
+  atp3_215AddCRLF(&n);
+  n = atp3_PutText(n, "Longueur Bearer:");
+  n = atp3_201IntegerToAscii(b.v_Length, n);
+  atp3_215AddCRLF(&n);
+  n = atp3_PutText(n, "Bearer : ");
+  for (u8 k = 0; k < vl_Len; ++k) {
+    n = atp3_PutText(n, "0x");
+    n = atp3_PutChar(n, ka_Hex[b.a_Contents[k] >> 4]);
+    n = atp3_PutChar(n, ka_Hex[b.a_Contents[k] & 0xF]);
+    n = atp3_PutChar(n, ' ');
+  }
+  atp3_215AddCRLF(&n);
+  atp3_200SendDataReq(n);
+  v_atp_ResultCut = 0;
+}
 
 const t_OperationDescriptor* atp1_3ConnectInd(t_RtkObject*) {
   if (v_atp_CurrentCallStatus != 1) return nullptr;
@@ -717,6 +745,7 @@ u8 atp1_105BearerNegociation(const t_upv_BcList* pp_Offered, t_upv_BcList* pp_An
     }
   }
   v_atp_CallType = vl_Fax ? 4 : vl_Transparent ? 0 : 2;
+  if (v_atp_DebugBearer != 0) atp1_148DisplayBearer(pp_Answer);
   return 1;
 }
 

@@ -286,6 +286,8 @@ void atp5_ComIdInd(t_OperationType vp_Op, u8 vp_ComId);
 void atp1_133InitCallVariable();
 void atp1_130StopAllTimers();
 void atp1_114SendCrResult();
+// The first bearer's octets to the PC (bearer debugging).
+void atp1_148DisplayBearer(const t_upv_BcList* pp_Bc);
 u8 atp1_105BearerNegociation(const t_upv_BcList* pp_Offered, t_upv_BcList* pp_Answer);
 bool atp1_160BearerSupported(const t_upv_BcList* pp_Bc);
 

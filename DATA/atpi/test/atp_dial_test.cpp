@@ -433,3 +433,26 @@ TEST_F(AtpCall, ReleaseByAnotherApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtpCall, DebugCodeShowsTheBearers) {
+  ASSERT_EQ(Ask("AT+CBST=7,0,1"), OK);
+  // The code switches the print on; it is then dialled as a number would be.
+  const std::string vl_Print = "\r\nLongueur Bearer:7\r\nBearer : 0xA2 0x88 0x81 0x21 0x15 0x63 0xA6 \r\n";
+  EXPECT_EQ(Ask(std::string("ATD") + k_atp_DebugBearerCode), vl_Print);
+  EXPECT_EQ(v_atp_DebugBearer, 1);
+  t_spc_AppiMoSetupErr e{};
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e), NO_CARRIER);
+  EXPECT_EQ(Ask("ATD1002"), vl_Print);
+  t_spc_AppiMoProceedInd p{};
+  p.s_BcList.s_BcList1 = {2, {0xA2, 0x88}};
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_MO_PROCEED_IND, p), "\r\nLongueur Bearer:2\r\nBearer : 0xA2 0x88 \r\n");
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e), NO_CARRIER);
+  // Dialled again, the code switches it off.
+  EXPECT_EQ(Ask(std::string("ATD") + k_atp_DebugBearerCode), "");
+  EXPECT_EQ(v_atp_DebugBearer, 0);
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e), NO_CARRIER);
+}
+
+}  // namespace
