@@ -693,6 +693,7 @@ const t_OperationDescriptor* atp1_1ConnectInd(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* atp1_2ConnectRsp(t_RtkObject*) {
   if (v_atp_MapiConnectionTimerStatus == 1) return a_atp_Init;
   StopTimer(ATP_CONNECT_DISCONNECT_TIMER);
+  if (v_atp_MtCallAwait != 0 && v_atp_CurrentCallStatus == ATP_CALL_ALERTING) atp1_RingNow();
   v_atp_MtCallAwait = 0;
   if (State() == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
   return a_atp_Idle;
@@ -740,6 +741,8 @@ const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object) {
   }
   gv_atp_FileUpDownCheck = gv_atp_FileListDownCheck = 0;
   v_atp_PdpOpen = 0;
+  v_atp_PCDisconnectCallId = v_atp_CurrentCallId != ATP_NO_CALL ? v_atp_CurrentCallId : 16;
+  if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != ATP_CALL_ALERTING) atp5_108DisconnectCall();
   if (atp1_166CountOpenedCtxt() != 0) {
     // The PC's PPP sessions end with the link.
     v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 1);

@@ -576,6 +576,14 @@ const t_OperationDescriptor* atp1_7DisconnectInd(t_RtkObject* pp_Object) {
   if (ReleaseNext(i.v_CallId, &pl_Next)) return pl_Next;
   if (v_atp_CurrentCallId == ATP_NO_CALL || i.v_CallId != v_atp_CurrentCallId) return nullptr;
   StoreCause(i.v_CauseSelect, i.v_Cause);
+  if (v_atp_CurrentCallStatus == ATP_CALL_ALERTING) {
+    // The ringing stops; S1 returns to 0 a little later.
+    atp1_StopTimer(ATP_RING_TIMER);
+    RtkStartTimer(rtk_TimerIdentity(0, PROCESS_ATPCTM, ATP_S1_RESET_TIMER), atp9_Task(), ATP_S1_RESET_TICKS,
+                  RTK_TIMER_ONE_SHOT, 0);
+    ResetCall();
+    return nullptr;
+  }
   const u8 vl_Result = i.v_Cause == 17 ? ATP_BUSY : i.v_Cause == 18 || i.v_Cause == 19 ? ATP_NO_ANSWER : ATP_NO_CARRIER;
   return EndCall(vl_Result, v_atp_CurrentCallStatus != 1);
 }
@@ -758,4 +766,78 @@ bool atp1_160BearerSupported(const t_upv_BcList* pp_Bc) {
   };
   return sl_Answer.v_RepeatIndicator == pp_Bc->v_RepeatIndicator && Same(sl_Answer.s_BcList1, pp_Bc->s_BcList1) &&
          Same(sl_Answer.s_BcList2, pp_Bc->s_BcList2);
+}
+
+// ---- Ringing ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// RING, or +CRING with the call's type when +CRC is on; S1 counts.
+void Ring() {
+  if (Bits(ATP_SHIFT_CRC, 1) != 0) {
+    v_atp_ResultCut = 0;
+    u16 n = 0;
+    atp3_215AddCRLF(&n);
+    n = atp3_PutText(n, "+CRING: ");
+    n = atp3_PutText(n, v_atp_CallType == 4 ? "FAX" : v_atp_CallType == 5 ? "VOICE" : "REL ASYNC");
+    atp3_215AddCRLF(&n);
+    atp3_200SendDataReq(n);
+  } else {
+    atp1_102SendResult(ATP_RING, ATP_ERR_PLAIN);
+  }
+  atp_SetSReg(ATP_S1, static_cast<u8>(atp_SReg(ATP_S1) + 1));
+  atp1_171SaveSettings();
+}
+
+}  // namespace
+
+void atp1_RingNow() {
+  Ring();
+  RtkStartTimer(rtk_TimerIdentity(0, PROCESS_ATPCTM, ATP_RING_TIMER), atp9_Task(), ATP_RING_TICKS, RTK_TIMER_PERIODIC,
+                0);
+}
+
+const t_OperationDescriptor* atp1_UserAlertInd(t_RtkObject* pp_Object) {
+  const auto i = Body<t_spc_AppiUserAlertInd>(pp_Object);
+  if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallId != i.v_CallId) return nullptr;
+  v_atp_CurrentCallId = i.v_CallId;
+  v_atp_CurrentCallStatus = ATP_CALL_ALERTING;
+  v_atp_CallType = i.v_CallType == 0 ? 5 : 2;  // speech, else a non-transparent data call
+  atp1_StopTimer(ATP_S1_RESET_TIMER);
+  const t_OperationDescriptor* s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
+  if (s == a_atp_Init) {
+    v_atp_MtCallAwait = 1;  // rings once the PC is connected
+    return nullptr;
+  }
+  atp1_RingNow();
+  return nullptr;
+}
+
+const t_OperationDescriptor* atp1_RingTimer(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus != ATP_CALL_ALERTING) {
+    atp1_StopTimer(ATP_RING_TIMER);
+    return nullptr;
+  }
+  Ring();
+  return nullptr;
+}
+
+const t_OperationDescriptor* atp1_S1ResetTimer(t_RtkObject*) {
+  atp_SetSReg(ATP_S1, 0);
+  atp1_171SaveSettings();
+  return nullptr;
+}
+
+const t_OperationDescriptor* atp1_AnswerCnf(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == APPI_CALL_ANSWER_CNF) {
+    v_atp_CurrentCallStatus = 2;
+    v_atp_CallIdStatus = static_cast<u8>(v_atp_CallIdStatus | CallBit(v_atp_CurrentCallId));
+    return nullptr;  // the data link's indication follows
+  }
+  atp1_StopTimer(ATP_COMPLETION_TIMER);
+  ResetCall();
+  v_atp_AbortCmd = 0;
+  return Idle(ATP_NO_CARRIER);
 }

@@ -317,6 +317,13 @@ const t_OperationDescriptor* atp1_43AbortMoCall(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_4IncomingCall(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_42DisconnectFromMMI(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_37MTCallDisconnectDtrOff(t_RtkObject* pp_Object);
+// A call alerts for the PC: RING (+CRING with +CRC) every 542 ticks, S1
+// counts the rings and returns to 0 867 ticks after they stop.
+void atp1_RingNow();
+const t_OperationDescriptor* atp1_UserAlertInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_RingTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_S1ResetTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_AnswerCnf(t_RtkObject* pp_Object);
 
 // ---- GPRS (atp5gprs.cpp) ------------------------------------------------------------------------
 enum : u8 { ATP_NB_CIDS = 3, ATP_APN_SIZE = 100, ATP_STORED_APN = 63, ATP_CONTEXT_RECORD = 68 };

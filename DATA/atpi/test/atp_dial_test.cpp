@@ -456,3 +456,51 @@ TEST_F(AtpCall, DebugCodeShowsTheBearers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtpCall, AlertingCallRingsAndIsAnswered) {
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 2;
+  a.v_CallType = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_USER_ALERT_IND, a), "\r\nRING\r\n");
+  EXPECT_EQ(atp_SReg(ATP_S1), 1);
+  Run(ATP_RING_TICKS + 1);
+  EXPECT_EQ(Output(), "\r\nRING\r\n");
+  EXPECT_EQ(atp_SReg(ATP_S1), 2);
+  ASSERT_EQ(Ask("AT+CRC=1"), OK);
+  Run(ATP_RING_TICKS + 1);
+  EXPECT_EQ(Output(), "\r\n+CRING: REL ASYNC\r\n");
+  EXPECT_EQ(Ask("ATA"), "");
+  EXPECT_EQ(Last<t_spc_AppiCallId>(PROCESS_SPC, APPI_CALL_ANSWER_REQ).v_CallId, 2);
+  EXPECT_EQ(Last<t_atp_MapiComInfoInd>(PROCESS_MMI, MAPI_ATP_COM_INFO_IND).v_ComId, 2);
+  Run(3 * ATP_RING_TICKS);
+  EXPECT_EQ(Output(), "");  // no more rings
+  t_spc_AppiCallId c{};
+  c.v_CallId = 2;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_ANSWER_CNF, c), "");
+  To53(PROCESS_DSM, MOBI_DSM_CONNECT_IND, {1});
+  EXPECT_EQ(Output(), "\r\nCONNECT\r\n");
+  EXPECT_EQ(State(), 5);
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CallId = 2;
+  d.v_Cause = 16;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND, d), NO_CARRIER);
+}
+
+TEST_F(AtpCall, RingingStopsWithTheCall) {
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 3;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_USER_ALERT_IND, a), "\r\nRING\r\n");
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CallId = 3;
+  d.v_Cause = 16;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND, d), "");
+  EXPECT_EQ(atp_SReg(ATP_S1), 1);
+  Run(ATP_S1_RESET_TICKS + 1);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(atp_SReg(ATP_S1), 0);
+  EXPECT_EQ(Ask("ATA"), ERROR);
+}
+
+}  // namespace
