@@ -84,6 +84,32 @@ typedef struct st_atp_KillComReq {
   u8 v_KillType;
 } t_atp_KillComReq;
 
+// A connection of the PC: identifier (a call, or cid + 15), type (0 data
+// call, 1 fax call, 2 GPRS), counter type, number or APN.
+enum : u8 { ATP_COM_INFO_SIZE = 161, ATP_GPRS_COM_ID = 15 };
+typedef struct st_atp_MapiComInfoInd {
+  t_MsgHeader s_Header;
+  u8 v_ComId;
+  u8 v_ComType;
+  u8 v_CounterType;
+  char a_ComInfo[ATP_COM_INFO_SIZE];
+} t_atp_MapiComInfoInd;
+static_assert(sizeof(t_atp_MapiComInfoInd) == 172);
+// MAPI_ATP_COM_START_IND, _COM_NOINFO_IND, _COM_STOP_IND, _KILL_COM_CNF.
+typedef struct st_atp_MapiComIdInd {
+  t_MsgHeader s_Header;
+  u8 v_ComId;
+  u8 a_Spare[3];
+} t_atp_MapiComIdInd;
+static_assert(sizeof(t_atp_MapiComIdInd) == 12);
+// A voice or emergency call dialled by the PC, for the MMI to place.
+typedef struct st_atp_ExternSpeechOutgoingCallInd {
+  t_MsgHeader s_Header;
+  char a_PhoneNumber[163];
+  u8 v_Medium;
+} t_atp_ExternSpeechOutgoingCallInd;
+static_assert(sizeof(t_atp_ExternSpeechOutgoingCallInd) == 172);
+
 // ---- Messages from ATPCTM ----------------------------------------------------
 // A complete command line, laid out as a MIS data indication.
 typedef t_mis_DataInd t_atpctm_MapiCmdCompleteReq;
@@ -118,6 +144,7 @@ enum : u8 { ATP_ERR_PLAIN = 0, ATP_ERR_CME = 1, ATP_ERR_CMS = 2, ATP_ERR_CIEV = 
 // v_atp_ReturnState.
 enum : u8 {
   ATP_RET_DONE = 0, ATP_RET_SPV_WAIT = 1, ATP_RET_STOP_LINE = 2, ATP_RET_BLOCKED = 3, ATP_RET_SENT = 4,
+  ATP_RET_DATA = 5,  // the handler sent CONNECT itself: data state
 };
 // Command kinds (the table's supported-kind bits).
 enum : u8 { ATP_KIND_TEST = 1, ATP_KIND_SET = 2, ATP_KIND_READ = 4 };

@@ -119,6 +119,20 @@ u8 atp_SReg(u8 vp_Index) {
   return p != nullptr ? *p : k_DefaultSreg[vp_Index];
 }
 
+u8 atp_GetByte(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return p != nullptr ? *p : 0;
+}
+
+void atp_SetByte(u16 vp_Block, u8 vp_Value) {
+  u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  if (p == nullptr) return;
+  *p = vp_Value;
+  MarkDirty(vp_Block);
+}
+
+void atp_MarkBlock(u16 vp_Block) { MarkDirty(vp_Block); }
+
 void atp_SetSReg(u8 vp_Index, u8 vp_Value) {
   const u16 vl_Block = static_cast<u16>(ATP_BLOCK_S0 + vp_Index);
   u8* p = hfd2_30ReadBlockNameInRamImage(vl_Block);
@@ -354,7 +368,10 @@ void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
 const t_OperationDescriptor* atp1_NextState() {
   const t_OperationDescriptor* pl_Next = nullptr;
   if (v_atp_ReturnState == ATP_RET_STOP_LINE) v_atp_ReturnState = ATP_RET_DONE;
-  if (v_atp_ReturnState == ATP_RET_BLOCKED)
+  if (v_atp_ReturnState == ATP_RET_DATA) {
+    v_atp_ReturnState = ATP_RET_DONE;
+    pl_Next = a_atp_Data;
+  } else if (v_atp_ReturnState == ATP_RET_BLOCKED)
     pl_Next = a_atp_Blocked;
   else if (v_atp_ReturnState != ATP_RET_DONE && v_atp_ReturnState != ATP_RET_SENT)
     pl_Next = a_atp_SpvWait;
@@ -623,6 +640,14 @@ void SendDisconnectInd() {
   atp_Out(PROCESS_MMI, MAPI_ATP_DISCONNECT_IND, sl_Ind);
 }
 
+}  // namespace
+
+void atp1_StartConnectTimer() { StartConnectTimer(); }
+void atp1_StopTimer(t_OperationType vp_Op) { StopTimer(vp_Op); }
+void atp1_SendDisconnectInd() { SendDisconnectInd(); }
+
+namespace {
+
 void ResetVariables() {
   FreeLine();
   v_atp_CallIdStatus = 0;
@@ -655,6 +680,7 @@ const t_OperationDescriptor* atp1_1ConnectInd(t_RtkObject* pp_Object) {
       pl_Ind->v_ObjectType < MIS_NB_OBJECTS ? a_mis_ObjectTable[pl_Ind->v_ObjectType].v_Protocol : MIS_NO_PROTOCOL;
   s_atp_RcvObject.v_RemotePacketSize = pl_Ind->v_PacketSize;
   ResetVariables();
+  if (v_atp_FirstStart != 0) atp1_103LoadContexts();
   atp1_170SendConfig();
   t_mis_Port sl_Rsp{};
   sl_Rsp.v_ManTransactionId = s_atp_RcvObject.v_ManTransactionId;
@@ -667,6 +693,7 @@ const t_OperationDescriptor* atp1_1ConnectInd(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* atp1_2ConnectRsp(t_RtkObject*) {
   if (v_atp_MapiConnectionTimerStatus == 1) return a_atp_Init;
   StopTimer(ATP_CONNECT_DISCONNECT_TIMER);
+  if (v_atp_MtCallAwait != 0 && v_atp_CurrentCallStatus == ATP_CALL_ALERTING) atp1_RingNow();
   v_atp_MtCallAwait = 0;
   if (State() == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
   return a_atp_Idle;
@@ -714,6 +741,13 @@ const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object) {
   }
   gv_atp_FileUpDownCheck = gv_atp_FileListDownCheck = 0;
   v_atp_PdpOpen = 0;
+  v_atp_PCDisconnectCallId = v_atp_CurrentCallId != ATP_NO_CALL ? v_atp_CurrentCallId : 16;
+  if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != ATP_CALL_ALERTING) atp5_108DisconnectCall();
+  if (atp1_166CountOpenedCtxt() != 0) {
+    // The PC's PPP sessions end with the link.
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 1);
+    atp5_133CloseAllContexts();
+  }
   StopTimer(ATP_RING_TIMER);
   StopTimer(ATP_COMPLETION_TIMER);
   StopTimer(ATP_CONNECT_DISCONNECT_TIMER);
@@ -745,7 +779,23 @@ const t_OperationDescriptor* atp1_8KillComReq(t_RtkObject* pp_Object) {
   sl_Cnf.v_Medium = pl_Msg->v_Length > offsetof(t_atp_KillComReq, v_ComId)
                         ? reinterpret_cast<const t_atp_KillComReq*>(pl_Msg)->v_ComId
                         : 0;
-  if (v_atp_CurrentCallStatus == 0 && v_atp_PdpOpen == 0) atp_Out(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, sl_Cnf);
+  const u8 vl_KillType = pl_Msg->v_Length > offsetof(t_atp_KillComReq, v_KillType)
+                            ? reinterpret_cast<const t_atp_KillComReq*>(pl_Msg)->v_KillType
+                            : 0;
+  bool vl_Pending = false;
+  if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != 0) {
+    // The call's end confirms the kill.
+    s_atp_Flags.v_DisconnectionType = vl_KillType;
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 2);
+    atp5_108DisconnectCall();
+    vl_Pending = true;
+  }
+  if (atp1_166CountOpenedCtxt() != 0) {
+    v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 2);
+    atp5_133CloseAllContexts();
+    vl_Pending = true;
+  }
+  if (!vl_Pending) atp_Out(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, sl_Cnf);
   return nullptr;
 }
 
@@ -822,6 +872,11 @@ const t_OperationDescriptor* atp1_15StatusInd(t_RtkObject* pp_Object) {
         s_atp_Flags.v_DisconnectionType = 1;
         v_atp_CurrentCallStatus = 0;
         v_atp_PdpOpen = 0;
+        if (atp1_166CountOpenedCtxt() != 0) {
+          // The PC's PPP sessions end with the line.
+          v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 1);
+          atp5_133CloseAllContexts();
+        }
         atp1_108SwitchMode(MIS_MODE_COMMAND_VALUE);
         return vl_Data ? a_atp_Idle : nullptr;
     }
@@ -886,6 +941,11 @@ void atp1_100InitInstance() {
   p_LastCmd = nullptr;
   gv_atp_SIMCheckFlag = 1;
   s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_NB_COMMANDS;
+  atp1_133InitCallVariable();
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  s_atp_SavedParams = {};
+  v_atp_FirstStart = 1;
+  v_atp_GPRS_Attach_State = v_atp_ActionUponAttach = v_atp_PDP_ClosingAction = v_atp_ActivationError = 0;
 }
 
 u8 atp1_StateCode(const t_OperationDescriptor* pp_State) {

@@ -614,8 +614,8 @@ const t_OperationDescriptor* Dial(const char* pp_Number) {
   v_atp_ReturnState = ATP_RET_DONE;
   const t_atp_Handler pl_Dial = as_atp_Function[a_atp_CommandList[ROW_D].v_FunctionIndex].ar_Function[0];
   const u8 vl_Result = pl_Dial != nullptr ? pl_Dial() : static_cast<u8>(ATP_ERROR);
-  if (vl_Result == ATP_OK && v_atp_ReturnState != ATP_RET_DONE)
-    return v_atp_ReturnState == ATP_RET_BLOCKED ? a_atp_Blocked : a_atp_SpvWait;
+  if (v_atp_ReturnState == ATP_RET_BLOCKED) return a_atp_Blocked;
+  if (v_atp_ReturnState == ATP_RET_SPV_WAIT) return a_atp_SpvWait;
   if (vl_Result != ATP_NO_FINAL_RESULT) atp1_102SendResult(vl_Result, v_atp_ErrorType);
   v_atp_ErrorType = ATP_ERR_PLAIN;
   return a_atp_Idle;

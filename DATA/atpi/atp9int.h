@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atp.h"
+#include "dcmi.h"
 #include "upvi.h"
 
 typedef struct st_atp_MmiPermissionParams {
@@ -244,3 +245,178 @@ const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirSaveCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirDeleteCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirRecordErr(t_RtkObject* pp_Object);
+
+// ---- Settings helpers (atp1proc.cpp) --------------------------------------------------------
+// One-byte blocks (S-registers aside): read, and write marked for the save.
+u8 atp_GetByte(u16 vp_Block);
+void atp_SetByte(u16 vp_Block, u8 vp_Value);
+// A block changed in place in the RAM image, saved with the line's blocks.
+void atp_MarkBlock(u16 vp_Block);
+void atp1_StartConnectTimer();
+void atp1_StopTimer(t_OperationType vp_Op);
+void atp1_SendDisconnectInd();
+
+// ---- Calls and data connections (atp5call.cpp) -----------------------------------------------
+// Fields of block 0x1101 (bit positions of their lowest bits).
+enum : u8 {
+  ATP_SHIFT_CR = 31, ATP_SHIFT_TOA = 23, ATP_SHIFT_RATE = 19, ATP_SHIFT_SYNC = 18, ATP_SHIFT_TMODE = 17,
+  ATP_SHIFT_ITC = 14, ATP_SHIFT_CE = 12, ATP_SHIFT_CRC = 11, ATP_SHIFT_CMOD = 9, ATP_SHIFT_CGREG = 3,
+};
+enum : u16 {
+  ATP_BLOCK_CRLP_IWS = 0x1106, ATP_BLOCK_CAUSE_SELECT = 0x110A, ATP_BLOCK_CAUSE = 0x110B,
+  ATP_BLOCK_CONTEXTS = 0x111C, ATP_BLOCK_SETUP = 0x0700,
+};
+enum : u8 { ATP_NO_CALL = 255, ATP_CALL_ALERTING = 17, ATP_NUMBER_SIZE = 42, ATP_DTMF_SIZE = 43 };
+// atp5_132SendResponse codes.
+enum : u8 { ATP_RSP_CONNECT = 1, ATP_RSP_NO_CARRIER = 3, ATP_RSP_CTX_RELEASED = 7 };
+
+extern u8 v_atp_CurrentCallId, v_atp_DebugBearer, v_atp_PCDisconnectCallId, gv_atp_IncomingCallFlag;
+extern char a_atp_DTMF[ATP_DTMF_SIZE];
+extern char a_atp_PhoneNumber[ATP_NUMBER_SIZE + 1];
+extern const char k_atp_DebugBearerCode[];
+
+void atp5_101FillBcList(t_upv_BcList* pp_Bc);
+u8 atp5_103FillLlcList(u8* pp_Llc);  // the first entry's length (6 bytes at most)
+u8 atp5_100SetUpCall(const char* pp_Dial, u8 vp_Length);
+u8 atp5_137DisconnectNextCSCall();
+void atp5_108DisconnectCall();
+void atp5_132SendResponse(u8 vp_Code);
+void atp5_ComInfoInd(u8 vp_ComId, u8 vp_ComType, const char* pp_Info);
+void atp5_ComIdInd(t_OperationType vp_Op, u8 vp_ComId);
+void atp1_133InitCallVariable();
+void atp1_130StopAllTimers();
+void atp1_114SendCrResult();
+// The first bearer's octets to the PC (bearer debugging).
+void atp1_148DisplayBearer(const t_upv_BcList* pp_Bc);
+u8 atp1_105BearerNegociation(const t_upv_BcList* pp_Offered, t_upv_BcList* pp_Answer);
+bool atp1_160BearerSupported(const t_upv_BcList* pp_Bc);
+
+u8 atp5_1DCommand();
+u8 atp5_2ACommand();
+u8 atp5_5HCommand();
+u8 atp5_13OCommand();
+u8 atp5_10SetCBSTParameter();
+u8 atp5_4SetCRLPParameter();
+u8 atp5_20SetCMODParameter();
+u8 atp5_7SetFCLASSParameter();
+u8 atp5_23SetCRParameter();
+u8 atp5_22SetCRCParameter();
+u8 atp5_8SetCSTAParameter();
+
+const t_OperationDescriptor* atp1_2SetupCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_8SetupErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_61MoProceedInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_3ConnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_15DsmConnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_7DisconnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_11DisconnectCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_12DisconnectErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_41DsmDisconnectInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_17CompletionTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_43AbortMoCall(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_4IncomingCall(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_42DisconnectFromMMI(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_37MTCallDisconnectDtrOff(t_RtkObject* pp_Object);
+// A call alerts for the PC: RING (+CRING with +CRC) every 542 ticks, S1
+// counts the rings and returns to 0 867 ticks after they stop.
+void atp1_RingNow();
+const t_OperationDescriptor* atp1_UserAlertInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_RingTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_S1ResetTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_AnswerCnf(t_RtkObject* pp_Object);
+
+// ---- GPRS (atp5gprs.cpp) ------------------------------------------------------------------------
+enum : u8 { ATP_NB_CIDS = 3, ATP_APN_SIZE = 100, ATP_STORED_APN = 63, ATP_CONTEXT_RECORD = 68 };
+// Context states.
+enum : u8 {
+  ATP_CTX_INACTIVE = 0, ATP_CTX_REQUESTED = 1, ATP_CTX_ACTIVATED = 2, ATP_CTX_CLEANUP = 4, ATP_CTX_ACTIVE = 5,
+  ATP_CTX_PPP_OPENING = 6, ATP_CTX_PPP_OPEN = 7, ATP_CTX_PPP_CLOSING = 8, ATP_CTX_RELEASED = 9,
+  ATP_CTX_DEACTIVATING = 10,
+};
+// v_DefMask bits.
+enum : u32 {
+  ATP_DEF_TYPE = 0x01, ATP_DEF_APN = 0x02, ATP_DEF_ADDRESS = 0x04, ATP_DEF_ADDRESS_CNF = 0x08,
+  ATP_DEF_DCOMP = 0x10, ATP_DEF_HCOMP = 0x20, ATP_DEF_CONTEXT = 0x37, ATP_DEF_QOS_REQ = 0x1F0000,
+  ATP_DEF_QOS_MIN = 0x3E00000, ATP_DEF_QOS_CNF = 0x7C000000,
+};
+// Open commands: +CGDATA, D*98, D*99.
+enum : u8 { ATP_OPEN_CGDATA = 0, ATP_OPEN_D98 = 1, ATP_OPEN_D99 = 2, ATP_OPEN_RELEASED = 3 };
+
+typedef struct st_atp_PDP_Param {
+  u8 v_PDP_Active;
+  u8 v_PDP_type;
+  u8 v_DComp;
+  u8 v_HComp;
+  u8 v_Locked;
+  u8 v_Nsapi;
+  u8 v_DCMInstance;
+  u8 v_OpenCommand;
+  u32 v_DefMask;
+  u8 a_PDPAddressReq[4];
+  u8 a_PDPAddressCnf[4];
+  char a_Apn[ATP_APN_SIZE + 1];
+  t_Qos s_QosReq, s_QosMin, s_QosCnf;
+} t_atp_PDP_Param;
+
+// The one pending GPRS request: an activation list or a data session.
+typedef struct st_atp_SavedParams {
+  u8 v_Used;
+  u8 v_Kind;   // 0 activation list, 1 data session
+  u8 v_State;  // activation list: 0 or 1; data session: its open command
+  u8 v_Count;  // cids left in the list
+  u8 v_Cid;    // data session
+  u8 a_Cids[8];
+} t_atp_SavedParams;
+
+extern t_atp_PDP_Param s_atp_PDP_Param[ATP_NB_CIDS];
+extern t_atp_SavedParams s_atp_SavedParams;
+extern u8 v_atp_PDP_ClosingAction, v_atp_ActivationError, v_atp_ActionUponAttach, v_atp_GPRS_Attach_State,
+    v_atp_DefaultCid, v_atp_LastActivatedCid, v_atp_FirstStart, v_atp_SMS_Bearer;
+
+t_atp_PDP_Param& atp_Ctx(u8 vp_Cid);  // cid 1 to 3
+u8 atp_GprsClass();
+u8 atp5_136CheckCid(const t_atp_ParamList& rp_Param);
+void atp5_134SendGprsSwitchClassReq(u8 vp_Class, u8 vp_PdpActivation);
+u8 atp5_135ActDeactPDPContexts();
+void atp5_131StartGPRSDataCom(u8 vp_Cid, u8 vp_OpenType);
+void atp5_133CloseAllContexts();
+u8 atp5_GprsDial();
+u8 atp1_162CountPdpInState(u8 vp_State);
+u8 atp1_166CountOpenedCtxt();
+void atp1_164ResetCtxtOrProfile(u8 vp_Cid, u8 vp_What);
+void atp1_165StartByteCounterTimer();
+void atp1_163SendCgregInd(u8 vp_Stat);
+void atp1_103LoadContexts();
+
+u8 atp5_72CGDCONTSetCmd();
+u8 atp5_71CGQREQSetCmd();
+u8 atp5_73CGACTSetCmd();
+u8 atp5_74CGDATASetCmd();
+u8 atp5_77CGATTSetCmd();
+u8 atp5_75CGSMSSetCmd();
+u8 atp5_76CGCLASSSetCmd();
+u8 atp3_65CGQREQTestCmd();
+u8 atp3_66CGQREQReadCmd();
+u8 atp3_67CGDCONTTestCmd();
+u8 atp3_68CGDCONTReadCmd();
+u8 atp3_69CGACTTestCmd();
+u8 atp3_70CGACTReadCmd();
+u8 atp3_71CGDATATestCmd();
+u8 atp3_72CGPADDRTestCmd();
+u8 atp3_73CGPADDRReadCmd();
+u8 atp3_74CGSMSTestCmd();
+u8 atp3_75CGSMSReadCmd();
+u8 atp3_76CGCLASSTestCmd();
+u8 atp3_77CGCLASSReadCmd();
+u8 atp3_78CGATTTestCmd();
+u8 atp3_79CGATTReadCmd();
+u8 atp3_217ConvertClass(u8 vp_Class, const char* pp_Name, bool vp_ToClass, const char** pp_NameOut);
+
+const t_OperationDescriptor* atp1_83ProcessDCMResponse(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_84DcmAsyncStopTransactionInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_80PPPOpenCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_81PPPCtxtClosed(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_87NetSwitchClassCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_86NetSwitchClassCnfIdle(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_88NetSwitchClassInd(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_90ByteCountTimer(t_RtkObject* pp_Object);

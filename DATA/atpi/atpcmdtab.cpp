@@ -178,14 +178,14 @@ const t_atp_CommandList a_atp_CommandList[ATP_NB_COMMANDS] = {
 };
 
 const t_atp_Function as_atp_Function[] = {
-    {{atp9_NotLanded, nullptr, nullptr}},  // 0 atp5_2ACommand - -
+    {{atp5_2ACommand, nullptr, nullptr}},  // 0 atp5_2ACommand - -
     {{atp5_99IgnoredCommand, nullptr, nullptr}},  // 1 atp5_99IgnoredCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 2 atp5_1DCommand - -
+    {{atp5_1DCommand, nullptr, nullptr}},  // 2 atp5_1DCommand - -
     {{atp5_29DirectDialCommand, nullptr, nullptr}},  // 3 atp5_29DirectDialCommand - -
     {{atp5_3ECommand, nullptr, nullptr}},  // 4 atp5_3ECommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 5 atp5_5HCommand - -
+    {{atp5_5HCommand, nullptr, nullptr}},  // 5 atp5_5HCommand - -
     {{atp5_39ICommand, nullptr, nullptr}},  // 6 atp5_39ICommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 7 atp5_13OCommand - -
+    {{atp5_13OCommand, nullptr, nullptr}},  // 7 atp5_13OCommand - -
     {{atp5_12QCommand, nullptr, nullptr}},  // 8 atp5_12QCommand - -
     {{atp5_19SetSParameter, nullptr, atp3_12SReadCmd}},  // 9 atp5_19SetSParameter - atp3_12SReadCmd
     {{atp5_11VCommand, nullptr, nullptr}},  // 10 atp5_11VCommand - -
@@ -208,7 +208,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 27 atp5_4405SOSTestCmd - -
     {{atp5_200SetCPINParameter, atp5_201CPINTestCmd, atp5_202CPINReadCmd}},  // 28 atp5_200SetCPINParameter atp5_201CPINTestCmd atp5_202CPINReadCmd
     {{atp5_38CBCParameter, atp3_31CBCTestCmd, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
-    {{atp9_NotLanded, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
+    {{atp5_10SetCBSTParameter, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
     {{atp5_46CCLKCommand, atp5_99IgnoredCommand, atp3_43CCLKReadCmd}},  // 31 atp5_46CCLKCommand atp5_99IgnoredCommand atp3_43CCLKReadCmd
     {{atp5_42CEERCommand, atp5_99IgnoredCommand, nullptr}},  // 32 atp5_42CEERCommand atp5_99IgnoredCommand -
     {{atp5_81CIMICommand, atp5_99IgnoredCommand, nullptr}},  // 33 atp5_81CIMICommand atp5_99IgnoredCommand -
@@ -216,24 +216,24 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_31CGMMCommand, atp5_99IgnoredCommand, nullptr}},  // 35 atp5_31CGMMCommand atp5_99IgnoredCommand -
     {{atp5_32CGMRCommand, atp5_99IgnoredCommand, nullptr}},  // 36 atp5_32CGMRCommand atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 37 atp5_33CGSNCommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 38 atp5_5HCommand atp5_99IgnoredCommand -
+    {{atp5_5HCommand, atp5_99IgnoredCommand, nullptr}},  // 38 atp5_5HCommand atp5_99IgnoredCommand -
     {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},  // 39 - atp3_37CINDTestCmd atp3_38CINDReadCmd
     {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd
     {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},  // 41 atp5_27SetCMEEParameter atp3_25CMEETestCmd atp3_26CMEEReadCmd
     {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},  // 42 atp5_44CMERSetCmd atp3_39CMERTestCmd atp3_40CMERReadCmd
-    {{atp9_NotLanded, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
+    {{atp5_20SetCMODParameter, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},  // 43 atp5_20SetCMODParameter atp3_14CMODTestCmd atp3_13CMODReadCmd
     {{atp5_28CNUMCommand, atp5_99IgnoredCommand, nullptr}},  // 44 atp5_28CNUMCommand atp5_99IgnoredCommand -
     {{atp5_37SetCOPSParameter, atp3_29COPSTestCmd, atp3_30COPSReadCmd}},  // 45 atp5_37SetCOPSParameter atp3_29COPSTestCmd atp3_30COPSReadCmd
     {{atp5_53CPASCommand, atp3_53CPASTestCmd, nullptr}},  // 46 atp5_53CPASCommand atp3_53CPASTestCmd -
     {{atp3_22ReqStorageInfo, atp3_22ReqStorageInfo, nullptr}},  // 47 atp3_22ReqStorageInfo atp3_22ReqStorageInfo -
     {{atp5_9SetCPBSParameter, atp3_20CPBSTestCmd, atp3_22ReqStorageInfo}},  // 48 atp5_9SetCPBSParameter atp3_20CPBSTestCmd atp3_22ReqStorageInfo
-    {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
-    {{atp9_NotLanded, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
+    {{atp5_23SetCRParameter, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},  // 49 atp5_23SetCRParameter atp3_15BooleanTestCmd atp3_17CRReadCmd
+    {{atp5_22SetCRCParameter, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},  // 50 atp5_22SetCRCParameter atp3_15BooleanTestCmd atp3_16CRCReadCmd
     {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp3_28CREGReadCmd}},  // 51 atp5_36SetCREGParameter atp3_27CREGTestCmd atp3_28CREGReadCmd
-    {{atp9_NotLanded, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},  // 52 atp5_4SetCRLPParameter atp3_1CRLPTestCmd atp3_2CRLPReadCmd
+    {{atp5_4SetCRLPParameter, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},  // 52 atp5_4SetCRLPParameter atp3_1CRLPTestCmd atp3_2CRLPReadCmd
     {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},  // 53 atp5_48SetCSCSParameter atp3_44CSCSTestCmd atp3_45CSCSReadCmd
     {{atp5_38CBCParameter, atp3_36CSQTestCmd, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
-    {{atp9_NotLanded, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
+    {{atp5_8SetCSTAParameter, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
     {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 56 atp5_50CMGDSetCmd atp5_99IgnoredCommand -
     {{atp9_NotLanded, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
     {{atp9_NotLanded, atp3_46CMGLTestCmd, nullptr}},  // 58 atp5_62CMGLSetCmd atp3_46CMGLTestCmd -
@@ -251,17 +251,17 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_40SetICFParameter, atp3_32ICFTestCmd, atp3_33ICFReadCmd}},  // 70 atp5_40SetICFParameter atp3_32ICFTestCmd atp3_33ICFReadCmd
     {{atp5_41SetIFCParameter, atp3_34IFCTestCmd, atp3_35IFCReadCmd}},  // 71 atp5_41SetIFCParameter atp3_34IFCTestCmd atp3_35IFCReadCmd
     {{atp5_6SetIPRParameter, atp3_3IPRTestCmd, atp3_4IPRReadCmd}},  // 72 atp5_6SetIPRParameter atp3_3IPRTestCmd atp3_4IPRReadCmd
-    {{atp9_NotLanded, atp3_5FCLASSTestCmd, atp3_6FCLASSReadCmd}},  // 73 atp5_7SetFCLASSParameter atp3_5FCLASSTestCmd atp3_6FCLASSReadCmd
+    {{atp5_7SetFCLASSParameter, atp3_5FCLASSTestCmd, atp3_6FCLASSReadCmd}},  // 73 atp5_7SetFCLASSParameter atp3_5FCLASSTestCmd atp3_6FCLASSReadCmd
     {{nullptr, atp3_7FRH_FTHReadTestCmd, atp3_7FRH_FTHReadTestCmd}},  // 74 - atp3_7FRH_FTHReadTestCmd atp3_7FRH_FTHReadTestCmd
     {{nullptr, atp3_8FRM_FTMTestCmd, atp3_9FRM_FTMReadCmd}},  // 75 - atp3_8FRM_FTMTestCmd atp3_9FRM_FTMReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 76 atp5_71CGQREQSetCmd atp3_65CGQREQTestCmd atp3_66CGQREQReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 77 atp5_72CGDCONTSetCmd atp3_67CGDCONTTestCmd atp3_68CGDCONTReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 78 atp5_73CGACTSetCmd atp3_69CGACTTestCmd atp3_70CGACTReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 79 atp5_74CGDATASetCmd atp3_71CGDATATestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, nullptr}},  // 80 atp3_73CGPADDRReadCmd atp3_72CGPADDRTestCmd -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 81 atp5_75CGSMSSetCmd atp3_74CGSMSTestCmd atp3_75CGSMSReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 82 atp5_76CGCLASSSetCmd atp3_76CGCLASSTestCmd atp3_77CGCLASSReadCmd
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
+    {{atp5_71CGQREQSetCmd, atp3_65CGQREQTestCmd, atp3_66CGQREQReadCmd}},  // 76 atp5_71CGQREQSetCmd atp3_65CGQREQTestCmd atp3_66CGQREQReadCmd
+    {{atp5_72CGDCONTSetCmd, atp3_67CGDCONTTestCmd, atp3_68CGDCONTReadCmd}},  // 77 atp5_72CGDCONTSetCmd atp3_67CGDCONTTestCmd atp3_68CGDCONTReadCmd
+    {{atp5_73CGACTSetCmd, atp3_69CGACTTestCmd, atp3_70CGACTReadCmd}},  // 78 atp5_73CGACTSetCmd atp3_69CGACTTestCmd atp3_70CGACTReadCmd
+    {{atp5_74CGDATASetCmd, atp3_71CGDATATestCmd, nullptr}},  // 79 atp5_74CGDATASetCmd atp3_71CGDATATestCmd -
+    {{atp3_73CGPADDRReadCmd, atp3_72CGPADDRTestCmd, nullptr}},  // 80 atp3_73CGPADDRReadCmd atp3_72CGPADDRTestCmd -
+    {{atp5_75CGSMSSetCmd, atp3_74CGSMSTestCmd, atp3_75CGSMSReadCmd}},  // 81 atp5_75CGSMSSetCmd atp3_74CGSMSTestCmd atp3_75CGSMSReadCmd
+    {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},  // 82 atp5_76CGCLASSSetCmd atp3_76CGCLASSTestCmd atp3_77CGCLASSReadCmd
+    {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
     {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
     {{atp9_NotLanded, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
     {{atp9_NotLanded, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -

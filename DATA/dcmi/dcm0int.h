@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dcmi.h"
+#include "dsm.h"
 #include "ipstack.h"
 #include "sndcp.h"
 
@@ -56,7 +57,6 @@ extern bool v_dcm_StopAllTransactionsFlag;
 extern const t_OperationDescriptor a_dcm_Idle[], a_dcm_CallSetup[], a_dcm_IncomingCall[], a_dcm_CallConnected[],
     a_dcm_Disconnection[], a_dcm_GprsAttachment[], a_dcm_PdpActivation[], a_dcm_PdpActivated[],
     a_dcm_PdpDeactivation[];
-enum : t_OperationType { MOBI_DSM_CONNECT_IND = 0x1D3B, MOBI_DSM_DISCONNECT_IND = 0x1D43 };
 extern const t_upv_FsmTable ar_dcm_FsmTable[];
 
 #define DCM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)

@@ -68,7 +68,6 @@ DCM_HANDLER(dcm4_28DeactivationNotification);
 namespace {
 constexpr t_OperationType APPI_CALL_MO_SETUP_IND = upv_OpWithKind(APPI_CALL_MO_SETUP_REQ, UPV_IND);
 constexpr t_OperationType APPI_CALL_DISCONNECT_IND = upv_OpWithKind(APPI_CALL_DISCONNECT_REQ, UPV_IND);
-constexpr t_OperationType APPI_NET_GPRS_SWITCH_CLASS_IND = upv_OpWithKind(APPI_NET_GPRS_SWITCH_CLASS_REQ, UPV_IND);
 }  // namespace
 
 #define UNEXPECTED DCM_ROW(dcm1_0UnexpectedEvent, RTK_OP_DEFAULT)

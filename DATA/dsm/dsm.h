@@ -43,3 +43,13 @@ u16 dsm3_02WriteData(u8* pp_Buffer, u16 vp_BytesToCopy, t_dsm_BufferType v_Buffe
 t_dsm_StatusParam* dsm5_01ReadFlow();
 // The terminal side's status.
 void dsm5_02WriteFlow(t_dsm_StatusParam* pp_Status);
+
+// The radio-link-protocol parameters of +CRLP (iws, mws, T1, N2), from the
+// AT interpreter. Body after the kernel header.
+enum : t_OperationType { MOBI_DSM_STATUS_REQ = 0x1D20 };
+// The data link of a call is up, or lost (body: one byte, 0 = lost).
+enum : t_OperationType { MOBI_DSM_CONNECT_IND = 0x1D3B, MOBI_DSM_DISCONNECT_IND = 0x1D43 };
+struct t_dsm_StatusReq {
+  u8 a_Header[8];
+  u8 v_Iws, v_Mws, v_T1, v_N2;
+};

@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u8 al_End[] = {'\r', 0x1B};
   atprig::Pc(al_End, sizeof al_End);
   atprig::Ticks(300);
+  // DTR drops: PPP sessions close; a call still setting up ends with its
+  // completion time-out (S7).
+  atprig::DtrDrop();
+  atprig::Ticks(300);
+  if (v_atp_CurrentCallId != ATP_NO_CALL) atprig::Ticks(atp_SReg(ATP_S7) * 1'000'000u / 4615u / 2u + 10u);
   for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i)
     FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
   FUZZ_CHECK(atprig::HeldBlocks() == vl_Held, "pool blocks kept");

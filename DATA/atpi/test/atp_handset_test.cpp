@@ -203,3 +203,29 @@ TEST(AtHandset, BlockedPin2OwnNumberAndEmergencyNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The booted handset: a context defined in the real parameter section and
+// read back; the default setup block holds no GPRS class.
+TEST(AtHandset, GprsContextsInTheBootedHandset) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGDCONT=1,\"IP\",\"internet\"\r"), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGQREQ=1,1,4,3,9,31\r"), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGDCONT?\r"), "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGQREQ?\r"), "\r\n+CGQREQ: 1,1,4,3,9,31\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGACT?\r"), "\r\n+CGACT: 1,0\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGCLASS?\r"), "\r\n+CGCLASS: \"CC\"\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGATT=1\r"), "\r\n+CME ERROR: 3\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace

@@ -777,10 +777,14 @@ TEST_F(AtpPhonebook, CnumListsTheOwnNumbers) {
 }
 
 
-// D> finds the number and hands it to the dial command (which answers
-// +CME ERROR: 4 until it is built).
+// D> finds the number and hands it to the dial command: a data call goes
+// to the call supervisor (refused here), an emergency number to the MMI.
 TEST_F(AtpPhonebook, DirectDialFindsTheNumber) {
-  const std::string Dialled = Cme(4);
+  const std::string Dialled = "";
+  const auto Refused = [this] {
+    t_spc_AppiMoSetupErr e{};
+    return Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e);
+  };
   auto DialledNumber = [] {
     return std::string(s_atp_CurrentCommandInfo.a_ParamList[0].p_Param, s_atp_CurrentCommandInfo.a_ParamList[0].v_ParamLength);
   };
@@ -790,6 +794,8 @@ TEST_F(AtpPhonebook, DirectDialFindsTheNumber) {
   EXPECT_STREQ(r.a_SearchedString, "Anna");
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(7, "+3361", 145, "Anna")), Dialled);
   EXPECT_EQ(DialledNumber(), "+3361");
+  EXPECT_EQ(Last<t_spc_AppiMoSetupReq>(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).s_CalledNumber.v_TonNpi, 145);
+  EXPECT_EQ(Refused(), "\r\nNO CARRIER\r\n");
   EXPECT_EQ(s_atp_CurrentCommandInfo.v_NumberOfParam, 1);
   EXPECT_EQ(Storage("ATD>5;", Status(3, 250, 250)), "");
   r = LastRead();
@@ -801,6 +807,7 @@ TEST_F(AtpPhonebook, DirectDialFindsTheNumber) {
   EXPECT_EQ(LastRead().v_ListTypeOnAppi, 2);
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(2, "0612", 129, "B")), Dialled);
   EXPECT_EQ(DialledNumber(), "0612");
+  EXPECT_EQ(Refused(), "\r\nNO CARRIER\r\n");
   // Refused.
   EXPECT_EQ(Storage("ATD>0", Status(3, 250, 250)), Cme(21));
   EXPECT_EQ(Storage("ATD>251", Status(3, 250, 250)), Cme(21));
@@ -811,8 +818,12 @@ TEST_F(AtpPhonebook, DirectDialFindsTheNumber) {
   std::strcpy(e.a_EmergencyNumbersList[0].a_EmergencyNumber, "112");
   std::strcpy(e.a_EmergencyNumbersList[1].a_EmergencyNumber, "911");
   EXPECT_EQ(Ask("ATD>\"EN\"2"), "");
-  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, e), Dialled);
-  EXPECT_EQ(DialledNumber(), "911");
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, e), OK);
+  EXPECT_STREQ(Last<t_atp_ExternSpeechOutgoingCallInd>(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND).a_PhoneNumber,
+               "911");
+  EXPECT_EQ(State(), 3);
+  Run(ATP_CONNECT_DISCONNECT_TICKS + 1);  // the MMI takes the PC back
+  EXPECT_EQ(State(), 1);
   EXPECT_EQ(Ask("ATD>\"EN\"3"), "");
   EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, e), Cme(21));
 }

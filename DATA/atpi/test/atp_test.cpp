@@ -60,7 +60,7 @@ TEST_F(AtpTest, ConnectionIsAnsweredAndReportedToTheMmi) {
   Line("ATE1\r");
   EXPECT_EQ(Output(), "\r\nERROR\r\n");
   Line("ATH\r");
-  EXPECT_EQ(Output(), "\r\nERROR\r\n");  // H's handler is not built: +CME 4 shown plain
+  EXPECT_EQ(Output(), "\r\nOK\r\n");  // no call to release
 }
 
 TEST_F(AtpTest, SimConfigurationSetsTheTestSimFlag) {
@@ -162,6 +162,9 @@ TEST_F(AtpTest, DialStringsAreReducedAndFlagged) {
     std::vector<std::string> a_Params;
     u8 v_Semicolon, v_Clir;
   };
+  // Parsed only: the MMI inhibits the dial commands.
+  g_Inhibit = ATP_CLASS_OTHER | ATP_CLASS_GPRS | ATP_CLASS_GPRS_DIAL;
+  Pc("AT\r");  // ATPCTM keeps the MMI's mask for the next lines
   const Case ka_Cases[] = {
       {"ATD123;\r", "D", {"123"}, 1, 0},
       {"ATD(012) 345\r", "D", {"012345"}, 0, 0},
@@ -182,6 +185,8 @@ TEST_F(AtpTest, DialStringsAreReducedAndFlagged) {
     EXPECT_EQ(s_atp_Flags.v_SemicolonFound, c.v_Semicolon) << c.v_Line;
     EXPECT_EQ(s_atp_Flags.v_ClirSelect, c.v_Clir) << c.v_Line;
   }
+  g_Inhibit = 0;
+  Pc("AT\r");
   Line("AT+CMEE=1\r");
   Output();
   Line("ATD*99*1*2*3*4#\r");  // a fourth field

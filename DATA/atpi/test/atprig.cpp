@@ -1,8 +1,11 @@
 #include "atprig.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "hfdtest.h"
+#include "ppps.h"
+#include "spn.h"
 #include "rtktest.h"
 #include "rtktestcore.h"
 
@@ -81,21 +84,32 @@ const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
                                                    0x2A10, 0x2A20, 0x2A28, 0x2A40};
   bool vl_Refuse = false;
   for (t_OperationType r : ka_Refused) vl_Refuse = vl_Refuse || r == vl_Op;
-  const u8 al_Body[300] = {0, 0, 0, 0, 16, 79};
-  Send(rtk_IdentityProcess(m->s_Receiver), rtk_IdentityProcess(m->s_Transmitter),
-       static_cast<t_OperationType>(vl_Op | (vl_Refuse ? 2 : 1)), al_Body, sizeof al_Body);
+  u8 al_Body[300] = {0, 0, 0, 0, 16, 79};
+  const u8 vl_To = rtk_IdentityProcess(m->s_Receiver);
+  const u8* pl_Req = reinterpret_cast<const u8*>(m);
+  if (vl_To == PROCESS_DCM || vl_Op == PPP_CLOSE_REQ) {
+    // The application id or cid comes back.
+    std::memcpy(al_Body, pl_Req + 8, std::min<size_t>(m->v_Length - 8, sizeof al_Body));
+  } else if (vl_Op == PPP_OPEN_REQ && m->v_Length > offsetof(t_ppp_OpenReq, v_Cid)) {
+    al_Body[0] = pl_Req[offsetof(t_ppp_OpenReq, v_Cid)];
+  } else if (vl_Op == APPI_NET_GPRS_SWITCH_CLASS_REQ) {
+    al_Body[4] = 2;  // attached
+  }
+  Send(vl_To, rtk_IdentityProcess(m->s_Transmitter), static_cast<t_OperationType>(vl_Op | (vl_Refuse ? 2 : 1)),
+       al_Body, sizeof al_Body);
   return nullptr;
 }
 
 void HostSupervisors() {
-  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC, PROCESS_CLK};
+  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC,
+                               PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM};
   static u8 s_Tasks[4];
   static u8 s_NbTasks;
   s_NbTasks = 0;
   rtktest_HostFunction(PROCESS_ENV, [](t_RtkObject*) -> const t_OperationDescriptor* { return nullptr; });
   for (u8 p : ka_Procs) rtktest_HostFunction(p, SupervisorPlayer);
   for (u8 p : {u8{PROCESS_SPE}, u8{PROCESS_SPP}, u8{PROCESS_SPD}, u8{PROCESS_SPN}, u8{PROCESS_SPC}, u8{PROCESS_CLK},
-               u8{PROCESS_ENV}}) {
+               u8{PROCESS_ENV}, u8{PROCESS_DCM}, u8{PROCESS_PPPS}, u8{PROCESS_DSM}}) {
     const u8 t = Rtk06_3DetermineTaskNumber(p);
     bool vl_Known = t == 8 || t == 15;
     for (u8 k = 0; k < s_NbTasks; ++k) vl_Known = vl_Known || s_Tasks[k] == t;
@@ -152,6 +166,12 @@ void Line(const u8* pp_Bytes, u16 vp_Length, u64 vp_Ns) {
 }
 
 void Ticks(u32 vp_Count) { hfdtest_Tick(vp_Count); }
+
+void DtrDrop() {
+  const u8 al_Status[] = {1, MIS_SELECT_ESCAPE, MIS_ESCAPE_DTR, 0};
+  Send(PROCESS_MIS, PROCESS_ATPCTM, MOBI_MIS_STATUS_IND, al_Status, sizeof al_Status);
+  rtktest_RunFor(1'000'000);
+}
 void SetInhibit(u8 vp_Mask) { g_Inhibit = vp_Mask; }
 u32 DataRequests() { return g_DataRequests; }
 std::string& Output() { return g_Output; }

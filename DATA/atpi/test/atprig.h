@@ -18,6 +18,8 @@ void Stop();
 void Pc(const u8* pp_Bytes, u16 vp_Length, u64 vp_Ns = 1'000'000);
 void Line(const u8* pp_Bytes, u16 vp_Length, u64 vp_Ns = 1'000'000);
 void Ticks(u32 vp_Count);
+// The PC drops DTR (MIS's escape indication).
+void DtrDrop();
 // The MMI's inhibit mask for the next permission answers.
 void SetInhibit(u8 vp_Mask);
 // Data requests to the PC so far, and their bytes.

@@ -177,7 +177,8 @@ std::vector<Seen> AtpTest::Sent(u8 vp_To, t_OperationType vp_Op) {
 }
 
 void AtpTest::Supervisors() {
-  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC, PROCESS_CLK};
+  static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD,  PROCESS_SPN,
+                               PROCESS_SPC, PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM};
   std::vector<u8> vl_Tasks;
   for (u8 p : ka_Procs) {
     rtktest_HostFunction(p, MisPlayer);
@@ -194,6 +195,7 @@ void AtpTest::Supervisors() {
       case 0: rtktest_SpawnTask(s_Tasks[0], 160, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[0])); }); break;
       case 1: rtktest_SpawnTask(s_Tasks[1], 161, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[1])); }); break;
       case 2: rtktest_SpawnTask(s_Tasks[2], 162, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[2])); }); break;
+      case 3: rtktest_SpawnTask(s_Tasks[3], 163, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[3])); }); break;
       default: break;
     }
   }

@@ -43,7 +43,7 @@ class AtpTest : public ::testing::Test {
   static std::vector<Seen> Sent(u8 vp_To, t_OperationType vp_Op);
   static u8 State();
   // Records what reaches the supervisors and the clock (SPE, SPP, SPD,
-  // SPN, SPC, CLK) for Sent().
+  // SPN, SPC, CLK), DCM, the PPP server and DSM for Sent().
   static void Supervisors();
   static u32 FreeBlocks();
   // Power off once the store has written, and start again on the same
