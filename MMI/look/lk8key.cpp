@@ -44,6 +44,13 @@ bool InStk() { return (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0; }
 void AcceptTone() {
   if (!keytone_volume_display) generate_key_tone(OK_TONE);
 }
+// The message is one the wait kept and the dispatcher hands back: keeping
+// it again would hand it back for ever.
+bool IsReplay() {
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable)
+    if (e.v_Restored && e.s_mes.v_Inparam != 0 && e.s_mes.v_Inparam == s_mes.v_Inparam) return true;
+  return false;
+}
 u16 Keep() {
   lk5_0StoreMsg(&s_mes);
   return 1;
@@ -156,7 +163,7 @@ u16 lk8_MccGetKeyTimerS(t_me* pp_Me) {
   }
   const bool vl_Held = IsOp(lkop::APPI_CALL_USER_ALERT_IND) || IsOp(lkop::MOBI_CLK_ALARM_EVENT_IND) ||
                        lk_IsStkIndMsg(&s_mes) || (FromMms() && MmsPrimitive() == 12);
-  if (!vl_Held) return lk8_Yield();
+  if (!vl_Held || IsReplay()) return lk8_Yield();
   lk5_0StoreMsg(&s_mes);
   SetAbortedId(1);
   return 0;  // the wait starts again
@@ -236,7 +243,7 @@ u16 lk8_MccGetKeyInCallS(t_me* pp_Me) {
     const bool vl_Listed = op == lknav::APPI_CALL_DISCONNECT_CNF || op == lknav::APPI_CALL_DISCONNECT_ERR ||
                            op == lknav::APPI_STK_SEND_SM_CNF || op == lknav::APPI_STK_SEND_SM_ERR ||
                            op == lknav::APPI_SMS_SEND_MSG_CNF || op == lknav::APPI_SMS_SEND_MSG_ERR;
-    if (!vl_Listed && FromMms()) {
+    if (!vl_Listed && FromMms() && !IsReplay()) {
       const u8 p = MmsPrimitive();
       if (p == 0 || p == 1 || p == 2 || p == 4 || p == 12 || p == 17) return Keep();
     }

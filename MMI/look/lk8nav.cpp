@@ -186,7 +186,7 @@ void MainDraw(t_me* pp_Me) {
   const u8 st = MenuStartId[s][0];
   MainMenuTimerId = pp_Me->p_mcc->v_attrib2 != 0 ? static_cast<u8>(pp_Me->p_mcc->v_attrib2)
                                                  : static_cast<u8>(MenuId[s][0] + 1);
-  const char* t = lk_get_text(pp_Me->p_mcc->v_attrib5);
+  const char* t = lk_get_text(Forward(StartItem(pp_Me->p_mcc), MenuId[s][0])->v_attrib5);
   DrawTitle(t != nullptr ? t : "", TITLE_FILLBOX1, 0);
   FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
   SoftkeyDisplayInvalid(22, 45, 44);

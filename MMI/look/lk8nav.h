@@ -29,6 +29,9 @@ extern u8 gv_ActiveMenu_WaitingEvent_StatusFlag, gv_ActiveMenu_WaitingEvent_Arri
 extern u16 ga_ActvieMenu_WaitingEvent[4][5];
 extern u8 gv_CheckKeypadLock;  // 1 while the keypad-lock check waits for its key
 extern u8 gv_IgnoreLongPress_Aftershort;
+extern u8 gv_KeyInfo;  // a key code the waits substitute for the script
+extern const t_mcc* p_mcc_save;  // the in-call wait's instruction and state
+extern u16 v_State_save;
 
 // What the menus and waits read of modules not built yet (lk9pending.cpp).
 extern u8 MenuDisth_CallLog;      // the call log shows its own dynamic list
