@@ -12,7 +12,6 @@
 #include "trace.h"
 
 u8 fScreenID[LK_NB_SLIDING_SCREENS];
-u16 CurTextStyleAlign;
 // Scroll-back colours of the skins (no skin sets them yet).
 u16 ScrollBackBoxColor, ScrollBackMainColor, ScrollBackShadowColor;
 

@@ -43,7 +43,6 @@ enum : u32 { LK_GD_DSPTEXT_TOO_LONG = 0x86030202u };  // a text no pool block ho
 extern const t_DspTextExtInfo ga_DspTextExtInfoTable[LK_NB_DSPTEXT_STYLES];
 // 1 while a text object's sliding text holds strip 16 + index.
 extern u8 fScreenID[LK_NB_SLIDING_SCREENS];
-extern u16 CurTextStyleAlign;  // the alignment of the object being laid out
 
 u16 lk_GetGlobalColor(u16 ColorIndex);
 bool IsPatternDspTextExtInfo(u8 ExtInfo_Index);
