@@ -52,7 +52,7 @@ bool IsEndItem(u8 op) {
   return op == MCC_NAVIGE || op == MCC_ENAVIGE || op == MCC_NAVIGEA || op == MCC_INAVIGEA || op == MCC_ENAVIGEA;
 }
 bool IsOneLine(u8 op) { return (op >= MCC_NAVIG && op <= MCC_NAVIGE) || (op >= MCC_ENAVIG && op <= MCC_ENAVIGE); }
-bool IsItem(u8 op) { return IsGraphic(op) || IsOneLine(op); }
+bool IsItem(u8 op) { return IsGraphic(op) || IsDynamic(op) || IsOneLine(op); }
 bool IsPreview() { return (MenuAttrib4[Set()][Lvl()] & PREVIEW_FLAGS) != 0; }
 
 bool EmptyText(const t_mcc* pp_Mcc) {
@@ -89,10 +89,11 @@ const t_mcc* NextItem(const t_mcc* pp_Mcc) {
   while (p != pp_Mcc && EmptyText(p));
   return p;
 }
-const t_mcc* Indicator(const t_mcc* pp_Mcc) {
-  const t_mcc* p = pp_Mcc;
-  for (u8 i = 0; i < 4 && p->v_ctrl_code != MCC_DYNMENU_INDICATOR; ++i) --p;
-  return p->v_ctrl_code == MCC_DYNMENU_INDICATOR ? p : pp_Mcc;
+// The refresh marker before the block's items, null when there is none.
+const t_mcc* Indicator(const t_mcc* pp_Item) {
+  const t_mcc* p = pp_Item;
+  while (IsItem(p->v_ctrl_code)) --p;
+  return p->v_ctrl_code == MCC_DYNMENU_INDICATOR ? p : nullptr;
 }
 
 u8 Highlight() {
@@ -297,14 +298,15 @@ u16 Open(t_me* pp_Me, const t_mcc* pp_Item) {
     return 1;
   }
   const u8 i = k.v_Index;
-  if (IsDynamic(pp_Item->v_ctrl_code)) {
-    k.a_Mcc[i] = Indicator(pp_Item), k.a_State[i] = MCC_DYNMENU_INDICATOR, k.a_List[i] = gp_CurMenuList;
+  const t_mcc* pl_Marker = Indicator(pp_Item);
+  if (IsDynamic(pp_Item->v_ctrl_code) && pl_Marker != nullptr) {
+    k.a_Mcc[i] = pl_Marker, k.a_State[i] = MCC_DYNMENU_INDICATOR, k.a_List[i] = gp_CurMenuList;
     gv_ReturnedDynMenuFlag = 0;
   } else {
     k.a_List[i] = nullptr;
     if (gv_ActiveMenu_WaitingEvent_StatusFlag != 0 && gv_ActiveMenu_WaitingEvent_ArrivalFlag != 0 &&
-        Indicator(StartItem(pp_Item) - 1)->v_ctrl_code == MCC_DYNMENU_INDICATOR) {
-      k.a_Mcc[i] = Indicator(StartItem(pp_Item) - 1), k.a_State[i] = MCC_DYNMENU_INDICATOR;
+        pl_Marker != nullptr) {
+      k.a_Mcc[i] = pl_Marker, k.a_State[i] = MCC_DYNMENU_INDICATOR;
       gv_ActiveMenu_WaitingEvent_StatusFlag = 0, gv_ActiveMenu_WaitingEvent_ArrivalFlag = 0;
     } else {
       k.a_Mcc[i] = pp_Item, k.a_State[i] = static_cast<u8>(pp_Me->v_State);
@@ -524,8 +526,8 @@ u16 StoreAndReset(u8 vp_Keep) {
 u16 Indication(t_me* pp_Me) {
   const u16 op = s_mes.v_OperationType;
   if (gv_ActiveMenu_WaitingEvent_StatusFlag != 0 && gv_ActiveMenu_WaitingEvent_ArrivalFlag != 0) {
-    const t_mcc* p = Indicator(StartItem(pp_Me->p_mcc) - (IsDynamic(pp_Me->p_mcc->v_ctrl_code) ? 0 : 1));
-    if (p->v_ctrl_code == MCC_DYNMENU_INDICATOR) {
+    const t_mcc* p = Indicator(pp_Me->p_mcc);
+    if (p != nullptr) {
       pp_Me->p_mcc = p;
       pp_Me->v_State = MCC_DYNMENU_INDICATOR;
       gv_ActiveMenu_WaitingEvent_ArrivalFlag = 0;

@@ -209,6 +209,8 @@ u16 lk_MoveText(t_DspText* p, u8 vp_Key) {
   const u16 n = p->Text.textinfo.nb_lines, pp = s.lines_per_page;
   u16& d = s.dsp_line;
   u16 r = 0;
+  // A box lower than one line has no page to move.
+  if (pp == 0) return 0;
   if (vp_Key == KEY_UP) {
     // A text shorter than its page has no last page to wrap to.
     if (d != 0 || n >= pp) {
