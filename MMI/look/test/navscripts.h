@@ -43,10 +43,10 @@ constexpr t_mcc k_OneShown[] = {
                                 AFTER};
 
 // Setting lists: condition n of slot 0 is the item's selector.
-constexpr t_mcc k_Set2[] = { I(MCC_MENU, 0, 300, 2, 0x0012),
+constexpr t_mcc k_Set2[] = { I(MCC_MENU, 0, 300, 2, 0x0032),
                             Item(MCC_ENAVIGSA, 300, k_Open[0], 10), Item(MCC_ENAVIGEA, 301, k_Open[1], 11), AFTER};
 constexpr t_mcc k_Set5[] = {
-                            I(MCC_MENU, 0, 310, 5, 0x0012),
+                            I(MCC_MENU, 0, 310, 5, 0x0032),
                             Item(MCC_ENAVIGSA, 310, k_Open[0], 20),
                             Item(MCC_ENAVIGA, 311, k_Open[1], 21),
                             Item(MCC_ENAVIGA, 312, k_Open[2], 22),
