@@ -182,6 +182,16 @@ void AlertPreview(const t_mcc* pp_Mcc, u8 vp_Pos) {
   if (pp_Mcc->v_attrib2 == 11) MelodyOrVib_InMMSAlertTypeMenu(vp_Pos);
 }
 
+// Leaves the menu past its block, after an empty dynamic list.
+u16 LeaveEmptyDynamic(t_me* pp_Me, u32 vp_Code) {
+  generate_key_tone(ERR_TONE);
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
+  StopMenuTimers();
+  if (!IsDynamic(pp_Me->p_mcc->v_ctrl_code)) pp_Me->p_mcc = EndItem(pp_Me->p_mcc);
+  Next(pp_Me);
+  return 0;
+}
+
 void MainDraw(t_me* pp_Me) {
   const u8 s = Set();
   const u8 st = MenuStartId[s][0];
@@ -196,7 +206,7 @@ void MainDraw(t_me* pp_Me) {
   MenuStartId[s][0] = 0;
 }
 
-// Draws a plain or picture list; false after a blocking report.
+// Draws a plain or picture list; false when an empty call-log list was left.
 bool ListDraw(t_me* pp_Me) {
   const u8 s = Set(), l = Lvl(), op = pp_Me->p_mcc->v_ctrl_code;
   const u8 st = MenuStartId[s][l];
@@ -204,7 +214,7 @@ bool ListDraw(t_me* pp_Me) {
     const bool vl_Return = st != START_FRESH;
     if (!vl_Return) Stop(TIMER_DMENU), DirectMenuActiveId = 0;
     if (vl_Return && lk_GetMenuType() == MENU_CALLLOG && MenuDisth_CallLog == 1 && MaxItemMenu == 0) {
-      din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_CALLLOG_RETURN_EMPTY);
+      LeaveEmptyDynamic(pp_Me, LK_GD_CALLLOG_RETURN_EMPTY);
       return false;
     }
     SkipRefused();
@@ -254,15 +264,6 @@ void SettingDraw(t_me* pp_Me) {
     lk4_9LcdInvalidate(0, 21, 128, 90, 0, 0);
   }
   MenuStartId[s][l] = 0;
-}
-
-// Leaves the menu past its block, after an empty dynamic list.
-u16 LeaveEmptyDynamic(t_me* pp_Me, u32 vp_Code) {
-  generate_key_tone(ERR_TONE);
-  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
-  StopMenuTimers();
-  Next(pp_Me);
-  return 0;
 }
 
 void StopPreview() {
@@ -704,7 +705,7 @@ u16 lk8_MccNavigStart(t_me* pp_Me) {
   } else if (l == 0) {
     MainDraw(pp_Me);
   } else if (!ListDraw(pp_Me)) {
-    return 1;
+    return 0;
   }
   if ((MenuAttrib5[s][l] & SKIN_BITS) != 0) lk6_look_skin_register();
   pp_Me->v_State = IsDynamic(op) ? MCC_NAVIGSD_S : MCC_NAVIG_S;

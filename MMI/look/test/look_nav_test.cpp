@@ -244,6 +244,20 @@ TEST_F(Nav, AnEmptyDynamicListLeavesTheMenuWithALevelTwoReport) {
   EXPECT_EQ(Reports(), "2:86013A16 ");
 }
 
+TEST_F(Nav, AnEmptyCallLogListIsLeftOnItsNextKey) {
+  t_LookListItem items[1] = {{0, "only"}};
+  t_LookList list{1, 0, items};
+  lk3_9WritePointer(&list);
+  Start(k_Dyn);
+  lk_SetMenuType(MENU_CALLLOG);
+  MenuDisth_CallLog = 1;
+  MaxItemMenu = 0;  // the list emptied under the menu
+  Press(LK_K_DOWN);
+  EXPECT_TRUE(Saw("tone 80"));
+  EXPECT_TRUE(Saw("task 0/99"));
+  EXPECT_EQ(Reports(), "2:86013B19 ");
+}
+
 TEST_F(Nav, ItemCountsAboveTheStringsAreRefused) {
   static constexpr t_mcc k_Big[] = { I(MCC_MENU, 0, 100, 81, 0x0012),
                                     Item(MCC_NAVIGSA, 100, k_Open[0]), Item(MCC_NAVIGEA, 101, k_Open[1]), AFTER};
