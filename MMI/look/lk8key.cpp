@@ -230,6 +230,7 @@ u16 lk8_MccGetKeyInCallS(t_me* pp_Me) {
   if (t == LK_MSG_IND) {
     if (IsOp(APPI_EDP_KEY_RELEASED_IND)) {
       if (!CheckInCallState()) return 0;  // the wait starts again
+      pp_Me->v_OpenedWithEditStart = false;
       return 2;
     }
     if (IsOp(lknav::MAPI_IRMC_INBOX_OBJECT_IND)) {

@@ -11,6 +11,7 @@
 #include "mms.h"
 #include "rtke.h"
 #include "settings.h"
+#include "st.h"
 
 using namespace looktest;
 
@@ -423,6 +424,31 @@ TEST_F(Keys, TimedGetKeyTakesTheVariableInMillisecondsAndEndsOnItsTimeOut) {
   Press(LK_K_OK);
   EXPECT_TRUE(Ended());
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_TGETKEY_TIMEOUT)), 0u);
+}
+
+TEST_F(Keys, GetKeyDuringAToolkitSessionMarksTheCommandAndWaitsForItsAnswer) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  gs_look.v_flag = LK_FLAG_STK_SESSION;
+  gv_TypeofCommand = 0;
+  Run(Wait(MCC_GETKEY, 0x0001));
+  EXPECT_EQ(gv_TypeofCommand, '$');
+  EXPECT_EQ(Ticks(TIMER_STK_NO_RESP), 13002u);
+  Press(LK_K_OK);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_STK_NO_RESP)), 0u);
+  gs_look.v_flag = 0;
+}
+
+TEST_F(Keys, TheInCallWaitBringsBackAStoredCallScreen) {
+  gv_IndexContextNoCall = 1;
+  ga_ContextNoCall[0] = {};
+  ga_ContextNoCall[0].v_State = 147;
+  EnableMainLcdIcon();
+  Run(Wait(MCC_GETKEY_INCALL, 0x4000));
+  EXPECT_TRUE(Saw("restore ctx"));
+  EXPECT_EQ(MainLcdIconDspID, 0);
+  gv_IndexContextNoCall = 0;
+  ga_ContextNoCall[0] = {};
 }
 
 TEST_F(Keys, TheInCallWaitPutsTheDigitInTheEditBuffer) {
