@@ -6,6 +6,7 @@
 #include "din5reg.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
@@ -80,7 +81,6 @@ u16 sms2_40GetTotalNumMsgOutbox() { return 0; }
 // ---- what the menus and key waits read of modules not built yet: no call
 // log list of its own, no counted no-registration indication, no low-battery
 // note on the idle screen, no skin of a menu level, no volume ramp
-#include "lk8nav.h"
 u8 MenuDisth_CallLog;
 u8 gv_Count_NoRegi_IND;
 bool check_low_info() { return false; }

@@ -98,7 +98,7 @@ void TextObject(fuzzkit::Input& in, u8 vp_Style, u8 vp_Len) {
   std::string t(b.begin(), b.end());
   t = t.c_str();  // up to the first zero
   t_DspText o{};
-  const u8 style = vp_Style % 40 == 39 ? LK_DSPTEXT_NO_STYLE : static_cast<u8>(vp_Style % 40);
+  const u8 style = vp_Style % 40 == 39 ? u8{LK_DSPTEXT_NO_STYLE} : static_cast<u8>(vp_Style % 40);
   // Any text in a box on the screen, as the screens give them.
   const u16 x = vp_Len % 64, y = vp_Len % 100;
   const u16 w = static_cast<u16>(8 + vp_Style % (120 - x)), h = static_cast<u16>(8 + vp_Len % (120 - y));
