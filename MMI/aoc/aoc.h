@@ -25,3 +25,7 @@ inline constexpr const t_mcc* mcc_aoc_call_cost_ind = &ga_aoc_mcc[1];
 inline constexpr const t_mcc* mcc_aoc_call_services_ind = &ga_aoc_mcc[2];
 inline constexpr const t_mcc* mcc_aoc_calltimer_reset = &ga_aoc_mcc[3];
 inline constexpr const t_mcc* mcc_aoc_outgoing_call_start = &ga_aoc_mcc[4];
+
+// The call-time display of the call screen (0 off) and the display flag.
+void aoc0_7SetAocShowTimeFlag(u8 vp_Flag);
+extern u8 gv_AocDisplayFlag;

@@ -78,3 +78,6 @@ extern u8 gv_DtmfSet;           // DTMF tones on
 extern u8 gv_CallStopRingtone;  // the alerting call's ring tone was silenced
 // Sends a DTMF tone on the active call (tone codes 12 to 23).
 void cal1_22DtmfReq(u8 vp_Tone);
+
+// How the caller's identity is shown on the call screen.
+void cal4_30CliShowMode(u8 vp_Mode);

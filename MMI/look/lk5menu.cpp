@@ -207,12 +207,13 @@ void MainMenuScrollRight() {
   i = i >= MaxItemMenu - 1 ? 0 : static_cast<u8>(i + 1);
 }
 
+// From a submenu of level 1: the neighbouring main item.
 void MainMenuScrollLeftOnSecond() {
-  u8& i = MenuId[lk_MenuSet()][1];
+  u8& i = MenuId[lk_MenuSet()][0];
   i = i == 0 || i >= GRID_SECOND ? static_cast<u8>(GRID_SECOND - 1) : static_cast<u8>(i - 1);
 }
 
 void MainMenuScrollRightOnSecond() {
-  u8& i = MenuId[lk_MenuSet()][1];
+  u8& i = MenuId[lk_MenuSet()][0];
   i = i >= GRID_SECOND - 1 ? 0 : static_cast<u8>(i + 1);
 }

@@ -6,6 +6,7 @@
 #include "din5reg.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "rtke.h"
 
 // ---- routing, root, contexts, idle screen, widget timers, indicators
@@ -76,3 +77,12 @@ const char* sms3_86GetListName(void*, u16) { return nullptr; }
 u8 sms2_41GetSmsAlertInfo(u8) { return 0; }
 u16 sms2_40GetTotalNumMsgInbox() { return 0; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 0; }
+
+// ---- what the menus and key waits read of modules not built yet: no call
+// log list of its own, no counted no-registration indication, no low-battery
+// note on the idle screen, no skin of a menu level, no volume ramp
+u8 MenuDisth_CallLog;
+u8 gv_Count_NoRegi_IND;
+bool check_low_info() { return false; }
+void lk6_look_skin_register() {}
+u8 vl_increase_vol;

@@ -44,3 +44,11 @@ struct st_mes;
 bool mms3_50CheckBSRPMessage(const st_mes* pp_Mes);
 // The MMS module's own handling of a message of its processes.
 void mms3_51ProcessMessage(const st_mes* pp_Mes);
+
+// The multimedia viewer's state the key waits read: message status (bits
+// 1 and 2: a message is shown), display status (bit 1: the view scrolls),
+// scroll position, page and view sizes, slide number and slide count.
+extern u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
+extern u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
+// Posts the engine's pending messages to the controller.
+void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);

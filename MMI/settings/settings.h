@@ -48,3 +48,8 @@ inline constexpr const t_mcc* mcc_set_key_vol_down = &ga_set_mcc[11];
 inline constexpr const t_mcc* mcc_set_key_vol_up = &ga_set_mcc[12];
 inline constexpr const t_mcc* mcc_set_quiet_mode_onoff_idle_sidevoldown = &ga_set_mcc[13];
 inline constexpr const t_mcc* mcc_set_switch_backlight_on = &ga_set_mcc[14];
+
+// No accept tone while the key-tone volume is being shown; any key answers
+// a call.
+extern bool keytone_volume_display;
+extern u8 gv_eep_anykey_answer;

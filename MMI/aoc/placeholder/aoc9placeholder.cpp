@@ -2,3 +2,6 @@
 #include "aoc.h"
 
 bool aoc_IPTalkAvailable() { return false; }
+
+u8 gv_AocDisplayFlag;
+void aoc0_7SetAocShowTimeFlag(u8) {}

@@ -14,3 +14,4 @@ bool cal4_43IsCallInStateLcdOn() { return false; }
 u8 gv_DtmfSet;
 u8 gv_CallStopRingtone;
 void cal1_22DtmfReq(u8) {}
+void cal4_30CliShowMode(u8) {}

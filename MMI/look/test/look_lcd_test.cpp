@@ -112,7 +112,6 @@ bool cal4_28IsSpeechCallInState(u8 s) { return s == 4 && g_Alerting; }
 bool hen7_73GetLowBattLevelState() { return g_LowBatt; }
 bool hen2_30GetDeviceStatus(u8 t) { return g_Dev[t & 7]; }
 u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == 0x0F01 ? g_Settings : nullptr; }
-u8 v_hau_SRActive;
 u8 IsTraceEnable() { return g_TraceOn; }
 void tra1_3trace(u8 p, const char* f, ...) {
   char s[200];

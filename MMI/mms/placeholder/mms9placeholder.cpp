@@ -10,3 +10,7 @@ u8 gv_ProcessFilterSize;
 u8 mmsnet3_6UtilGetTransportProtocol() { return 0; }
 
 void mms18_208S2M_Trace(u16, const char*) {}
+
+u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
+u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
+void mms3_104CallMmsctrDalPostMsg(u8) {}

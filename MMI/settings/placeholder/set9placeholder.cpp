@@ -19,3 +19,5 @@ u8 gv_dim;
 u8 gv_SetExtBacklightMode;
 u8 keytone_volume;
 u8 gv_keytone_alert;
+bool keytone_volume_display;
+u8 gv_eep_anykey_answer;

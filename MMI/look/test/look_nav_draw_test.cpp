@@ -1,0 +1,115 @@
+// Golden pictures of the test menus driven by keys and of a scrolled text
+// object, through the real panel transfer into the LCD stand-in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "hostbus.h"
+#include "hostlcd.h"
+#include "hsc.h"
+#include "lk4int.h"
+#include "lk8nav.h"
+#include "lk9dsptext.h"
+#include "navscripts.h"
+#include "rtkmsgtest.h"
+#include "shell.h"
+
+// ---- spies: no tones, no stored contexts, no editor process, no trace
+void generate_key_tone(u8) {}
+void lk6_0StoreContext(u8, u8) {}
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+u8 IsTraceEnable() { return 0; }
+
+namespace {
+
+class NavDraw : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    hostlcd_Reset();
+    ASSERT_TRUE(hostlcd_AttachBus());
+    lcd_SetWorkingScreen(0);
+    LcdPattern = 1;
+    GetMenuColor();
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+    gs_look = {};
+    std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    std::memset(MenuStartId, 0, sizeof MenuStartId);
+    CurrentMenu = PreviousMenu = 255;
+  }
+  void TearDown() override { hostbus_Reset(); }
+  static void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(&s_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+  static void Press(u8 k) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    *m = {};
+    m->s_Header.v_Length = sizeof *m;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->v_KeyInfo = k;
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = &m->s_Header;
+    lk2_30SaveMessage(&s_mes, &o);
+    lk1_2menu_edit_fsm();
+    RtkReleaseMemory(m);
+  }
+  static void Golden(const std::string& name) {
+    lcd_InvalidateGraphicSub(0, 0, 128, 128);
+    std::filesystem::create_directories(LK_SHOT_DIR);
+    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
+    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(hostlcd_WritePng(shot));
+    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
+      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
+      return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
+    if (!fixture::Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
+    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
+    const std::string out = fixture::Shell("compare -metric AE " + gold + " " + shot + " " + diff + " 2>&1");
+    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
+    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
+  }
+};
+
+TEST_F(NavDraw, MainGrid) {
+  Start(k_Main);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Golden("nav-main-grid");
+}
+
+TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
+  Start(k_Sub12);
+  for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
+  ASSERT_EQ(gs_look.s_me.p_mcc, &k_Sub12[7]);
+  Golden("nav-sub12-down6");
+}
+
+TEST_F(NavDraw, SettingListOfFive) {
+  Start(k_Set5);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Golden("nav-setting-5");
+}
+
+TEST_F(NavDraw, ScrolledTextObject) {
+  t_DspText t{};
+  const u16 fh = kreGetFontHeight(3);
+  std::string s;
+  for (int i = 1; i <= 10; ++i) s += "Line " + std::to_string(i) + (i < 10 ? "\n" : "");
+  lk_TextDisplay(0, 20, 128, static_cast<u16>(4 * fh + 4), 0, &t, 3, s.c_str(), 0);
+  ASSERT_EQ(lk_MoveText(&t, 4), 4);  // lines 7 to 10
+  t.stObj[0] = t.stObj[1] = 1;
+  DspText_Display(&t);
+  Golden("text-scrolled");
+  lk_DspText_TextDestroy(&t);
+}
+
+}  // namespace
