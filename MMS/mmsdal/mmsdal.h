@@ -139,6 +139,11 @@ V3_ESTATUS FFS_GetFileSize(u8 vp_Location, const UCS2* pp_Name, MDword* pp_Size)
 V3_ESTATUS FFS_GetFreeFileSpace(MDword* pp_Size);
 V3_ESTATUS FFS_MoveFile(u8 vp_From, u8 vp_To, const UCS2* pp_Old, const UCS2* pp_New);
 
+// Blocks of the dynamic pool 27 for the device layer's records and
+// buffers, aligned for host pointers; null when the pool has none.
+void* mmsdal2_2Take(u32 vp_Bytes);
+void mmsdal2_3Release(void* pp_Block);
+
 // ---- Engine file interface ---------------------------------------------------------------------
 
 enum : u8 { MMS_FILE_NAME_CHARS = 44 };

@@ -23,6 +23,7 @@ constexpr UCS2 ka_IndexBackup[] = {'1', '.', 'b', 'a', 'k', 0};
 constexpr UCS2 ka_Untitled[] = {'U', 'n', 't', 'i', 't', 'l', 'e', 'd', 0};
 
 FS_INFO gs_FsInfo;
+enum : u32 { MMS_BLOCK_ALIGN = 8 };
 
 void KickWatchdog() { din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF); }
 
@@ -55,15 +56,15 @@ void Release(FILE_INFO* pp_File) {
   else gs_FsInfo.pHead = pp_File->pNext;
   if (pp_File->pNext != nullptr) pp_File->pNext->pPrev = pp_File->pPrev;
   else gs_FsInfo.pTail = pp_File->pPrev;
-  if (pp_File->pData != nullptr) RtkReleaseMemory(pp_File->pData);
-  RtkReleaseMemory(pp_File);
+  mmsdal2_3Release(pp_File->pData);
+  mmsdal2_3Release(pp_File);
 }
 
 // A record of vp_Size bytes (buffer of the initial size when given) at
 // the tail of the list; null without memory.
 FILE_INFO* NewRecord(FS_FILE_ID vp_Id, u8 vp_Location, const UCS2* pp_Name, FS_MODE_FLAGS vp_Mode, MDword vp_Size,
                      MDword vp_Initial) {
-  auto* f = static_cast<FILE_INFO*>(Rtk50_11GetDynMemory(MMS_FILE_POOL, sizeof(FILE_INFO)));
+  auto* f = static_cast<FILE_INFO*>(mmsdal2_2Take(sizeof(FILE_INFO)));
   if (f == nullptr) return nullptr;
   *f = FILE_INFO{};
   f->fileId = vp_Id;
@@ -78,9 +79,9 @@ FILE_INFO* NewRecord(FS_FILE_ID vp_Id, u8 vp_Location, const UCS2* pp_Name, FS_M
   if (vl_Buffer < vp_Size) f->allocatedSize = vp_Size;
   const MDword vl_Bytes = vl_Buffer < vp_Size ? vp_Size : vl_Buffer;
   if (vl_Bytes != 0) {
-    f->pData = static_cast<MByte*>(Rtk50_11GetDynMemory(MMS_FILE_POOL, vl_Bytes));
+    f->pData = static_cast<MByte*>(mmsdal2_2Take(vl_Bytes));
     if (f->pData == nullptr) {
-      RtkReleaseMemory(f);
+      mmsdal2_3Release(f);
       return nullptr;
     }
   }
@@ -121,6 +122,23 @@ V3_ESTATUS Read(FILE_INFO* f, MByte* pp_Data, MDword vp_Count, MDword* pp_Read) 
 }
 
 }  // namespace
+
+// The pool's blocks are aligned for 32-bit words: a byte before the
+// aligned start tells how far the block begins before it.
+void* mmsdal2_2Take(u32 vp_Bytes) {
+  if (vp_Bytes > 0xFFFFFFFFu - MMS_BLOCK_ALIGN) return nullptr;
+  auto* pl_Block = static_cast<u8*>(Rtk50_11GetDynMemory(MMS_FILE_POOL, vp_Bytes + MMS_BLOCK_ALIGN));
+  if (pl_Block == nullptr) return nullptr;
+  const u32 vl_Shift = MMS_BLOCK_ALIGN - static_cast<u32>(reinterpret_cast<uintptr_t>(pl_Block) % MMS_BLOCK_ALIGN);
+  pl_Block[vl_Shift - 1] = static_cast<u8>(vl_Shift);
+  return pl_Block + vl_Shift;
+}
+
+void mmsdal2_3Release(void* pp_Block) {
+  if (pp_Block == nullptr) return;
+  u8* pl_Aligned = static_cast<u8*>(pp_Block);
+  RtkReleaseMemory(pl_Aligned - pl_Aligned[-1]);
+}
 
 // ---- Locations ----------------------------------------------------------------------------
 
@@ -193,7 +211,12 @@ V3_ESTATUS FFS_DeleteFile(u8 vp_Location, const UCS2* pp_Name) {
 V3_ESTATUS FFS_GetFileSize(u8 vp_Location, const UCS2* pp_Name, MDword* pp_Size) {
   const u8 vl_Dir = GetTfsFileDirIndex(vp_Location);
   s32 vl_Size = 0;
-  const V3_ESTATUS vl_Status = Helper(false, [&] { return mmscommon0_7TFSGetFileSize(vl_Dir, pp_Name, &vl_Size); });
+  // The helper answers "any error" for a missing file: the file layer's own
+  // number tells it apart.
+  const V3_ESTATUS vl_Status = Helper(false, [&] {
+    const s32 e = TFFS_07GetFileSizeUCS2(vl_Dir, pp_Name, &vl_Size);
+    return e == GFL_ENOENT ? s32{TFS_NOT_FOUND} : TFFSErrorConvert2TFS(e);
+  });
   *pp_Size = vl_Status == V3_ENoError && vl_Size > 0 ? static_cast<MDword>(vl_Size) : 0;
   return vl_Status;
 }
@@ -303,7 +326,7 @@ V3_ESTATUS NFS_WriteFile(FS_FILE_ID aId, const MByte* apData, MDword bytesToWrit
   if (f == nullptr) return V3_EIdNotFound;
   if (f->mode == ReadOnly) return V3_EFSOpenModeDiffer;
   if (f->pData == nullptr && bytesToWrite != 0) {
-    f->pData = static_cast<MByte*>(Rtk50_11GetDynMemory(MMS_FILE_POOL, bytesToWrite));
+    f->pData = static_cast<MByte*>(mmsdal2_2Take(bytesToWrite));
     if (f->pData == nullptr) return V3_EOutOfMemory;
     f->pDataPtr = f->pData;
     f->allocatedSize = bytesToWrite;

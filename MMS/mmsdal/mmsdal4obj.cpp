@@ -11,13 +11,11 @@ bool Is_OmInitialize;
 
 namespace {
 
-enum : u16 { MMS_OBJECT_POOL = 27 | RTK_DYN_NO_TRAP };
-
 OM_INFO* gp_OmInfo;
 
 template <typename T>
 T* Take(u32 vp_Bytes = sizeof(T)) {
-  return static_cast<T*>(Rtk50_11GetDynMemory(MMS_OBJECT_POOL, vp_Bytes));
+  return static_cast<T*>(mmsdal2_2Take(vp_Bytes));
 }
 
 bool SameName(const UCS2* a, const UCS2* b) {
@@ -45,8 +43,8 @@ void FreeObjectAttrib(void* pp_Record) {
   TraceDeviceEnterCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
   auto* pl_Attrib = static_cast<Q7_S_OBJECT_ATTRIB*>(pp_Record);
   if (pl_Attrib != nullptr) {
-    if (pl_Attrib->objectFile.pFileName != nullptr) RtkReleaseMemory(pl_Attrib->objectFile.pFileName);
-    RtkReleaseMemory(pl_Attrib);
+    mmsdal2_3Release(pl_Attrib->objectFile.pFileName);
+    mmsdal2_3Release(pl_Attrib);
   }
   TraceDeviceLeaveCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
 }
@@ -55,8 +53,8 @@ void FreeObjectItem(void* pp_Record) {
   TraceDeviceEnterCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
   auto* pl_Item = static_cast<Q7_S_OBJECT_ITEM*>(pp_Record);
   if (pl_Item != nullptr) {
-    if (pl_Item->pData != nullptr) RtkReleaseMemory(pl_Item->pData);
-    RtkReleaseMemory(pl_Item);
+    mmsdal2_3Release(pl_Item->pData);
+    mmsdal2_3Release(pl_Item);
   }
   TraceDeviceLeaveCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
 }
@@ -75,10 +73,10 @@ V3_ESTATUS OM_Closedown() {
   if (gp_OmInfo == nullptr) return V3_ENotActive;
   for (OBJECT_INFO* o = gp_OmInfo->pHead; o != nullptr;) {
     OBJECT_INFO* pl_Next = o->pNext;
-    RtkReleaseMemory(o);
+    mmsdal2_3Release(o);
     o = pl_Next;
   }
-  RtkReleaseMemory(gp_OmInfo);
+  mmsdal2_3Release(gp_OmInfo);
   gp_OmInfo = nullptr;
   Is_OmInitialize = false;
   return V3_ENoError;
@@ -163,7 +161,7 @@ V3_ESTATUS DeviceOM_GetAttribByName(u8 vp_Location, const UCS2* pp_Name, MDword 
     const u8 vl_Chars = convertChineseMediaNameToUnderline(pp_Name, al_Name);
     UCS2* pl_Copy = Take<UCS2>((vl_Chars + 1u) * sizeof(UCS2));
     if (pl_Copy == nullptr) {
-      RtkReleaseMemory(a);
+      mmsdal2_3Release(a);
       return V3_EOutOfMemory;
     }
     std::memcpy(pl_Copy, al_Name, (vl_Chars + 1u) * sizeof(UCS2));
@@ -192,7 +190,7 @@ V3_ESTATUS DeviceOM_RetrieveObjectByName(u8 vp_Location, const UCS2* pp_Name, Q7
   const V3_ESTATUS vl_Read = FFS_ReadFile(vp_Location, pp_Name, i->pData, vl_Size);
   if (vl_Read != V3_ENoError) {
     // A failed read hands back no stale bytes.
-    RtkReleaseMemory(i->pData);
+    mmsdal2_3Release(i->pData);
     i->pData = nullptr;
     return vl_Read;
   }
