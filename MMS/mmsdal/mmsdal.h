@@ -81,7 +81,6 @@ MBool DeviceMMSKillTimer(MDword vp_Id);
 enum : u32 { MMS_CLIENT_HEAP_SIZE = 532480 };
 extern u8 ga_MmsClientHeap[MMS_CLIENT_HEAP_SIZE];
 extern u8* vp_HeapBase;
-extern u8 a_Mms_ModuleFilter[8];
 extern char al_MmsBnxAssertString[1024];
 extern int gv_MmsBnxAssertLine;
 

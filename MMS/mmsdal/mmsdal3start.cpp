@@ -14,10 +14,10 @@
 #include "mmsdal.h"
 #include "tfsapp.h"
 #include "trace.h"
+#include "upvi.h"
 
 alignas(16) u8 ga_MmsClientHeap[MMS_CLIENT_HEAP_SIZE];
 u8* vp_HeapBase;
-u8 a_Mms_ModuleFilter[8];
 
 namespace {
 
@@ -48,7 +48,8 @@ bool mmsdal1_10StartEngine() {
     t_mmsdal_NoSync sl_NoSync;
     vl_Status = DAL_ApplicationInitialise(vp_HeapBase, MMS_CLIENT_HEAP_SIZE);
   }
-  std::memcpy(a_Mms_ModuleFilter, al_Filter, sizeof a_Mms_ModuleFilter);
+  static_assert(UPV_MODULE_FILTER == 8);
+  std::memcpy(a_Mms_ModuleFilter, al_Filter, UPV_MODULE_FILTER);
   gv_ProtoSysTraOn = al_Filter[MMS_TRACE_PROTOCOL] != 0;
   tra1_3trace(PROCESS_MMS, "DAL_ApplicationInitialise %d", vl_Status);
   if (vl_Status != V3_ENoError) return false;
