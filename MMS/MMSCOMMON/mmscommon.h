@@ -113,3 +113,15 @@ void wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value);
 
 // Set by a write of id 15 or 17 (the network process reads and clears it).
 extern bool gv_MmsNetChanged;
+
+// ---- MMS profile screen ---------------------------------------------------------------
+
+enum : u16 { WAP_CSD_LINK_PORT = WAP_CSD_LINK + 4 };
+// MMS profile shown last (0 to 4).
+extern u8 gs_MMSServerProfile_Index;
+// Writes one line of the MMS profile screen into the MMI's default display
+// text for MMS profile vp_Profile (0 to 4): item 1 name, 2 server URL, 3
+// the CSD settings (sub 1 gateway address or, part 2, port; 2 line type;
+// 3 dial number; 4 login), 4 the GPRS settings (sub 1 and 2 gateway address
+// and port with the proxy, else the two DNS; 3 APN; 4 login), 5 bearer.
+void mms_ShowMMMProfileDsp(u8 vp_Item, u8 vp_Sub, u8 vp_Part, u8 vp_Profile);

@@ -8,6 +8,7 @@
 
 #include "din3gd.h"
 #include "hfda.h"
+#include "lk5menu.h"
 #include "mms.h"
 #include "mmscommon.h"
 #include "rtkmsgtest.h"
@@ -163,6 +164,60 @@ TEST_F(MmsSettings, BearerProxyAndUnknownIds) {
   wap1_1WriteEeprom(WAP_ID_PROXY_USE, 10, &three);  // no profile 10
   EXPECT_EQ(*wap1_0ReadEeprom(WAP_ID_PROXY_USE, 10), 0);
   EXPECT_EQ(std::memcmp(before, Profile(9), sizeof before), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MmsSettings, ProfileScreenLines) {
+  u8* p = Profile(6);  // MMS profile 1
+  Write(WAP_ID_PROFILE_NAME, 6, "Operator MMS");
+  Write(WAP_ID_HOME_URL, 6, ("http://mms.example/" + std::string(100, 'u')).c_str());
+  const u8 csd[6] = {192, 168, 0, 1, 0x23, 0x28};
+  std::memcpy(p + WAP_CSD_LINK, csd, 6);
+  Write(WAP_ID_GPRS_ADDRESS, 6, "10.1.2.3");
+  Write(WAP_ID_GPRS_PORT, 6, "8080");
+  const u8 dns[8] = {8, 8, 8, 8, 8, 8, 4, 4};
+  std::memcpy(p + WAP_GPRS_DNS1, dns, 8);
+  Write(WAP_ID_GPRS_APN, 6, std::string(40, 'a').c_str());
+  p[WAP_FEATURES_BIS + 3] = 0x0A;  // analogue line, GPRS first
+  const struct {
+    u8 item, sub, part;
+    std::string shown;
+  } cases[] = {
+      {1, 0, 0, "Operator MMS"},
+      {2, 0, 0, ("http://mms.example/" + std::string(100, 'u')).substr(0, 58)},
+      {3, 1, 1, "192.168.0.1"},
+      {3, 1, 2, "9000"},
+      {3, 2, 0, "Analogue"},
+      {3, 3, 0, "Empty"},
+      {3, 4, 0, "Empty"},
+      {4, 1, 0, "8.8.8.8"},
+      {4, 2, 0, "8.8.4.4"},
+      {4, 3, 0, std::string(32, 'a')},
+      {4, 4, 0, "Empty"},
+      {5, 0, 0, "GPRS first"},
+      {9, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    mms_ShowMMMProfileDsp(c.item, c.sub, c.part, 1);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.shown) << int(c.item) << "/" << int(c.sub);
+  }
+  EXPECT_EQ(gs_MMSServerProfile_Index, 1);
+  const u8 one = 1;
+  wap1_1WriteEeprom(WAP_ID_PROXY_USE, 6, &one);
+  mms_ShowMMMProfileDsp(4, 1, 0, 1);
+  EXPECT_STREQ(v_DefaultDispText, "10.1.2.3");
+  mms_ShowMMMProfileDsp(4, 2, 0, 1);
+  EXPECT_STREQ(v_DefaultDispText, "8080");
+  p[WAP_FEATURES_BIS + 3] = 0;
+  mms_ShowMMMProfileDsp(3, 2, 0, 1);
+  EXPECT_STREQ(v_DefaultDispText, "ISDN");
+  mms_ShowMMMProfileDsp(5, 0, 0, 1);
+  EXPECT_STREQ(v_DefaultDispText, "");
+  mms_ShowMMMProfileDsp(1, 0, 0, 5);  // no MMS profile 5
+  EXPECT_STREQ(v_DefaultDispText, "");
 }
 
 }  // namespace
