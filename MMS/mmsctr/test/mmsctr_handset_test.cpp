@@ -11,6 +11,7 @@
 #include "gfl.h"
 #include "harness.h"
 #include "mmsctr.h"
+#include "mmscommon.h"
 #include "mmsglobals.h"
 #include "tfsapp.h"
 
@@ -150,6 +151,32 @@ TEST(MmsControllerHandset, EngineStartsOnRequestAndAMessageIsStored) {
   EXPECT_EQ(g_Store.backup, g_Store.index);
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+void WriteSettings(void*) {
+  const u8 validity = 3;
+  mms4_1write_eeprom(MMS_EEPROM_VALIDITY_PERIOD, &validity);
+  wap1_1WriteEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>("http://mmsc.example/"));
+}
+
+TEST(MmsControllerHandset, SettingsWrittenInTheRamImageSurviveARestart) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_VALIDITY_PERIOD), 5) << "the default";
+  ASSERT_TRUE(StartEngine(h));
+  InMmsTask(h, WriteSettings, nullptr);
+  h.RunFor(5'000'000'000ull);  // the parameter store writes behind
+  h.CutPowerAtFlashOp(1);
+  StoreMessage(h, "cut");
+  h.RunFor(1'000'000'000ull);
+  ASSERT_FALSE(h.Powered());
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_VALIDITY_PERIOD), 3);
+  EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE)),
+               "http://mmsc.example/");
   ExpectNoBlockingReport(h);
 }
 
