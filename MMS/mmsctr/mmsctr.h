@@ -48,6 +48,7 @@ enum : t_OperationType {
   MAPI_MMSCTR_PP_GET_OBJECT_ATTRIBUTES_REQ = 0x4D48,
   MAPI_MMSCTR_PP_GET_MESSAGE_DRM_STATUS_REQ = 0x4D50,
   MAPI_MMSCTR_PP_CLOSE_MESSAGE_SESSION_REQ = 0x4D58,
+  MAPI_MMSCTR_MM_MSG_REQ = 0x7F00,
   MAPI_MMSCTR_FREE_FUNC_REQ = 0x4DC0,
   MAPI_MMSCTR_RELEASE_MMSTASK_IND = 0x4DEB,
   MMSNET_TXN_ENDED_REQ = 0x5618,
@@ -216,6 +217,61 @@ struct t_mmsctr_FreeFuncReq {
   ORPHAN_MEM_HEADER omh;
   void* p_Object;
 };
+
+// The MM store exchange of the master link: v_MsgProcess selects the body.
+enum t_MmsMMMsgProcess : u8 {
+  MMS_MM_MSG_PROCESS_LOAD_NOTI_REQ = 42,
+  MMS_MM_MSG_PROCESS_LOAD_NOTI_CNF = 43,
+  MMS_MM_MSG_PROCESS_SAVE_NOTI_REQ = 44,
+  MMS_MM_MSG_PROCESS_SAVE_NOTI_CNF = 45,
+  MMS_MM_MSG_PROCESS_LOAD_HEADER_REQ = 46,
+  MMS_MM_MSG_PROCESS_LOAD_HEADER_CNF = 47,
+  MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ = 48,
+  MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF = 49,
+  MMS_MM_MSG_PROCESS_LOAD_BODY_REQ = 50,
+  MMS_MM_MSG_PROCESS_LOAD_BODY_CNF = 51,
+  MMS_MM_MSG_PROCESS_SAVE_BODY_REQ = 52,
+  MMS_MM_MSG_PROCESS_SAVE_BODY_CNF = 53,
+  MMS_MM_MSG_PROCESS_SEND_NOTI = 54,
+  MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND = 55,
+};
+struct t_mms_mm_msg_export_header_req {  // 42, 46; also 50 (t_mms_mm_msg_export_body_req)
+  t_MsgHeader s_MsgHeader;
+  t_MmsMMMsgProcess v_MsgProcess;
+  MM_MESSAGE_ID v_MessageId;
+  MDword* p_DataSize;  // in: room of the buffer; out: bytes written
+  MByte* p_DataBuffer;
+};
+typedef t_mms_mm_msg_export_header_req t_mms_mm_msg_export_body_req;
+struct t_mms_mm_msg_import_header_req {  // 44, 48
+  t_MsgHeader s_MsgHeader;
+  t_MmsMMMsgProcess v_MsgProcess;
+  MSafeData* p_MSafeData;
+  t_MMIEventStruct* p_MMIEventHandle;
+  MM_MESSAGE_ID v_MessageId;
+};
+struct t_mms_mm_msg_import_body_req {  // 52
+  t_MsgHeader s_MsgHeader;
+  t_MmsMMMsgProcess v_MsgProcess;
+  MM_MESSAGE_ID v_MessageId;
+  MSafeData* p_MSafeData;
+  t_MMIEventStruct* p_MMIEventHandle;
+};
+struct t_mms_mm_msg_retrieve_result_req {  // 55
+  t_MsgHeader s_MsgHeader;
+  t_MmsMMMsgProcess v_MsgProcess;
+  MM_MESSAGE_ID v_MessageId;
+  V3_ESTATUS v_EStatus;
+};
+struct t_mms_mm_msg_cnf {  // MAPI_MMSCTR_MM_MSG_CNF
+  t_MsgHeader s_MsgHeader;
+  t_MmsMMMsgProcess v_MsgProcess;
+  V3_ESTATUS v_EStatus;
+  MM_MESSAGE_ID v_MessageId;
+  MDword v_DataSize;
+  MByte* p_DataBuffer;
+};
+void mms18_104SendMmMsgCnfMms2Mmi(t_MmsMMMsgProcess vp_Process, V3_ESTATUS vp_Status, MM_MESSAGE_ID vp_MessageId);
 
 // ---- Process -----------------------------------------------------------------------------------
 

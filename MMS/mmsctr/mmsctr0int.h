@@ -53,6 +53,7 @@ MMSCTR_HANDLER(mmsctr1_5SemMMBeginUpdateHeader);
 MMSCTR_HANDLER(mmsctr1_6SemMMCommitUpdateHeader);
 MMSCTR_HANDLER(mmsctr1_7SemMMUtilGetHeaderField);
 MMSCTR_HANDLER(mmsctr1_8SemMMUtilSetHeaderField);
+MMSCTR_HANDLER(mmsctr3_15SemMMMsg);
 MMSCTR_HANDLER(mmsctr4_0SemOMListObjectsByParam);
 MMSCTR_HANDLER(mmsctr4_1SemOMStoreObject);
 MMSCTR_HANDLER(mmsctr4_2SemOMDeleteObject);

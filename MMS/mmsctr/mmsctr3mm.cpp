@@ -1,5 +1,6 @@
 // Controller: message-store requests and header fields.
 #include "mmsctr0int.h"
+#include "trace.h"
 
 namespace {
 
@@ -212,4 +213,79 @@ const t_OperationDescriptor* mmsctr1_8SemMMUtilSetHeaderField(t_RtkObject* pp_Ob
   if (m == nullptr) return nullptr;
   Answer(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, SetField(*m));
   return nullptr;
+}
+
+// ---- MM store exchange of the master link ------------------------------------------------
+
+void mms18_104SendMmMsgCnfMms2Mmi(t_MmsMMMsgProcess vp_Process, V3_ESTATUS vp_Status, MM_MESSAGE_ID vp_MessageId) {
+  t_mms_mm_msg_cnf sl_Cnf{};
+  sl_Cnf.v_MsgProcess = vp_Process;
+  sl_Cnf.v_EStatus = vp_Status;
+  sl_Cnf.v_MessageId = vp_MessageId;
+  mmsctr_ToMmi(mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ), sl_Cnf);
+}
+
+namespace {
+
+const t_OperationDescriptor* Export(t_RtkObject* pp_Object, t_MmsMMMsgProcess vp_Process) {
+  const auto* m = mmsctr_Body<t_mms_mm_msg_export_header_req>(pp_Object);
+  if (m == nullptr) return nullptr;
+  V3_ESTATUS vl_Status = V3_EBadArgument;
+  if (m->p_DataSize != nullptr && m->p_DataBuffer != nullptr) {
+    vl_Status = vp_Process == MMS_MM_MSG_PROCESS_LOAD_BODY_REQ
+                    ? MM_RetrieveMessageBody(m->v_MessageId, m->p_DataBuffer, m->p_DataSize)
+                    : MM_ExportMessageHeader(m->v_MessageId, m->p_DataBuffer, m->p_DataSize);
+  }
+  mms3_117SetMmsApiErrStatus(vl_Status);
+  if (vl_Status == V3_ENoError)
+    tra1_3trace(PROCESS_MMS, "MM export %d: %lu bytes", vp_Process, static_cast<unsigned long>(*m->p_DataSize));
+  mms18_104SendMmMsgCnfMms2Mmi(static_cast<t_MmsMMMsgProcess>(vp_Process + 1), vl_Status, 0);
+  return nullptr;
+}
+
+}  // namespace
+
+const t_OperationDescriptor* mmsctr3_15SemMMMsg(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_Length <= sizeof(t_MsgHeader)) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSCTR_GD_SHORT | (MAPI_MMSCTR_MM_MSG_REQ & 0xFF));
+    return nullptr;
+  }
+  const auto vl_Process = static_cast<t_MmsMMMsgProcess>(reinterpret_cast<const u8*>(pl_Msg)[sizeof(t_MsgHeader)]);
+  switch (vl_Process) {
+    case MMS_MM_MSG_PROCESS_LOAD_NOTI_REQ:
+    case MMS_MM_MSG_PROCESS_LOAD_HEADER_REQ:
+    case MMS_MM_MSG_PROCESS_LOAD_BODY_REQ:
+      return Export(pp_Object, vl_Process);
+    case MMS_MM_MSG_PROCESS_SAVE_NOTI_REQ:
+    case MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ: {
+      const auto* m = mmsctr_Body<t_mms_mm_msg_import_header_req>(pp_Object);
+      if (m == nullptr) return nullptr;
+      t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+      if (e == nullptr) return nullptr;
+      const V3_ESTATUS vl_Status = MM_ImportMessageHeaderAsync(m->p_MSafeData, &e->s_EventHandle);
+      mms3_117SetMmsApiErrStatus(vl_Status);
+      if (vl_Status != V3_ENoError && vl_Process == MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ)
+        mms18_104SendMmMsgCnfMms2Mmi(MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF, vl_Status, m->v_MessageId);
+      return nullptr;
+    }
+    case MMS_MM_MSG_PROCESS_SAVE_BODY_REQ: {
+      const auto* m = mmsctr_Body<t_mms_mm_msg_import_body_req>(pp_Object);
+      if (m == nullptr) return nullptr;
+      t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+      if (e == nullptr) return nullptr;
+      const V3_ESTATUS vl_Status = MM_StoreMessageBodyAsync(e->v_MessageId, m->p_MSafeData, &e->s_EventHandle);
+      mms3_117SetMmsApiErrStatus(vl_Status);
+      if (vl_Status != V3_ENoError)
+        mms18_104SendMmMsgCnfMms2Mmi(MMS_MM_MSG_PROCESS_SAVE_BODY_CNF, vl_Status, e->v_MessageId);
+      return nullptr;
+    }
+    case MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND: {
+      const auto* m = mmsctr_Body<t_mms_mm_msg_retrieve_result_req>(pp_Object);
+      if (m != nullptr) mms18_104SendMmMsgCnfMms2Mmi(MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND, m->v_EStatus, m->v_MessageId);
+      return nullptr;
+    }
+    default:  // 54 clears the notification queue's head (not built); the rest are ignored
+      return nullptr;
+  }
 }

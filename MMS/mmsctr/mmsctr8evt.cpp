@@ -31,10 +31,26 @@ t_OperationType AnswerOf(const t_mmsctr_Reply (&ra_Table)[N], EVT_HANDLE pp_Hand
   return 0;
 }
 
+// The master exchange's imports answer with the store's confirmation.
+constexpr t_mmsctr_Reply ka_ImportReplies[] = {
+    {MMI_MM_IMPORT_NOTI, MMS_MM_MSG_PROCESS_SAVE_NOTI_CNF},
+    {MMI_MM_IMPORT_HEADER, MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF},
+    {MMI_MM_IMPORT_BODY, MMS_MM_MSG_PROCESS_SAVE_BODY_CNF},
+};
+enum : u32 { MMSCTR_STATUS_BITS = 0x7FF };
+
 }  // namespace
 
 V3_ESTATUS mmsctr8_50MMIEventHandler(V3_EVENT_ID vp_Id, V3_EVENT_TYPE vp_Type, MESSAGE_PARAM vp_Param,
                                      EVT_HANDLE pp_Handle) {
+  if (const t_OperationType vl_Import = AnswerOf(ka_ImportReplies, pp_Handle)) {
+    const auto* pl_Event = reinterpret_cast<const t_MMIEventStruct*>(pp_Handle);
+    const bool vl_Failed = vp_Id == V3_EBNX_OpError;
+    mms18_104SendMmMsgCnfMms2Mmi(static_cast<t_MmsMMMsgProcess>(vl_Import),
+                                 vl_Failed ? static_cast<V3_ESTATUS>(vp_Param & MMSCTR_STATUS_BITS) : V3_ENoError,
+                                 vl_Failed ? pl_Event->v_MessageId : vp_Param);
+    return V3_ENoError;
+  }
   const t_OperationType vl_Answer = AnswerOf(ka_MmiReplies, pp_Handle);
   if (vl_Answer != 0) mmsctr_EventReply(vl_Answer, vp_Id, vp_Type, vp_Param, pp_Handle, V3_ENoError);
   return V3_ENoError;

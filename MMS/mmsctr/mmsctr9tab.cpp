@@ -1,7 +1,6 @@
 // State tables of the MMS controller and of PROCESS_MMSPCI. Default rows
 // have no handler: an operation not listed is dropped. The editor and
-// viewer requests, the master exchange and the notification queue are
-// not served yet.
+// viewer requests and the notification queue are not served yet.
 #include "mmsctr0int.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
@@ -37,6 +36,7 @@ const t_OperationDescriptor a_mmsctr_Idle[] = {
     ROW(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ, mmsctr1_6SemMMCommitUpdateHeader),
     ROW(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, mmsctr1_7SemMMUtilGetHeaderField),
     ROW(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, mmsctr1_8SemMMUtilSetHeaderField),
+    ROW(MAPI_MMSCTR_MM_MSG_REQ, mmsctr3_15SemMMMsg),
     ROW(MAPI_MMSCTR_TM_GET_MESSAGE_REQ, mmsctr5_0SemTMGetMessage),
     ROW(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ, mmsctr5_1SemTMSendMessage),
     ROW(MAPI_MMSCTR_TM_FORWARD_MESSAGE_REQ, mmsctr5_2SemTMForwardMessage),

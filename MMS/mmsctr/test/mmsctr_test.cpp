@@ -262,3 +262,100 @@ TEST_F(Controller, ATransactionThatFailsAtOnceIsAnsweredWithItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controller, StoreExchangeOfTheMasterLink) {
+  Start();
+  static MM_S_MESSAGE_HEADER* header = nullptr;
+  InTask([] {
+    header = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+    header->memHdr.freeFunc = MM_FreeMessageHeader;
+    header->type = EMtMms;
+    header->location = EMlInbox;
+    header->messageTypeHeader.mms.pSubject = GetUcs2String("exported");
+  });
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  Send(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, t_mmsctr_HeaderHandleReq{{}, &event, header});
+  const MM_MESSAGE_ID id =
+      Of(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ)).at(0).As<t_mmsctr_EventCnf>().v_MessageParam;
+  const auto Cnf = [] {
+    const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ));
+    EXPECT_EQ(v.size(), 1u);
+    g_Got.clear();
+    return v.empty() ? t_mms_mm_msg_cnf{} : v.back().As<t_mms_mm_msg_cnf>();
+  };
+
+  // The header goes out into the caller's buffer.
+  static MByte buffer[1024];
+  static MDword room = sizeof buffer;
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_export_header_req{{}, MMS_MM_MSG_PROCESS_LOAD_HEADER_REQ, id, &room, buffer});
+  t_mms_mm_msg_cnf c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_LOAD_HEADER_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_ENoError);
+  EXPECT_EQ(c.v_MessageId, 0u);
+  static u32 exported = 0;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_ENCODED_MMS_HEADER_SIZE,
+                                                                            id, nullptr, nullptr, nullptr, &exported, nullptr});
+  g_Got.clear();
+  ASSERT_GT(exported, 0u);
+  ASSERT_LT(exported, sizeof buffer);
+  room = exported;
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_export_header_req{{}, MMS_MM_MSG_PROCESS_LOAD_NOTI_REQ, id, nullptr, buffer});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_LOAD_NOTI_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_EBadArgument);
+
+  // And comes back in as a new message; the answer follows the store's completion.
+  static MSafeData* data = nullptr;
+  InTask([] {
+    data = static_cast<MSafeData*>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+    data->pData = static_cast<MByte*>(MMS_MemMgr_Allocate(room));
+    std::memcpy(data->pData, buffer, room);
+    data->size = room;
+  });
+  event = t_MMIEventStruct{};
+  event.v_MMIEventType = MMI_MM_IMPORT_HEADER;
+  Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_import_header_req{{}, MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, data, &event, 0});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_ENoError);
+  EXPECT_NE(c.v_MessageId, id);
+  static MSafeString subject{};
+  static u32 argument = 0;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+       t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_SUBJECT, c.v_MessageId, nullptr, nullptr, &subject, &argument, nullptr});
+  EXPECT_EQ(Narrow(subject.pString), "exported");
+  InTask([] { subject.memHeader.freeFunc(&subject); });
+
+  // Garbage as a header: refused at once with the store's status.
+  InTask([] {
+    data = static_cast<MSafeData*>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+    data->pData = static_cast<MByte*>(MMS_MemMgr_Allocate(3));
+    data->size = 3;
+  });
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_import_header_req{{}, MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, data, &event, 77});
+  c = Cnf();
+  EXPECT_NE(c.v_EStatus, V3_ENoError);
+  EXPECT_EQ(c.v_MessageId, 77u);
+
+  // The retrieval result is echoed; other process codes are ignored.
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_retrieve_result_req{{}, MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND, 0x42, V3_EWAPNetFail});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND);
+  EXPECT_EQ(c.v_EStatus, V3_EWAPNetFail);
+  EXPECT_EQ(c.v_MessageId, 0x42u);
+  for (u8 process : {41, 43, 54, 56, 200}) {
+    Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_retrieve_result_req{{}, static_cast<t_MmsMMMsgProcess>(process), 1,
+                                                                 V3_ENoError});
+  }
+  EXPECT_TRUE(ToMmi().empty());
+}
+
+}  // namespace
