@@ -100,8 +100,14 @@ void mmsdal1_18DeleteAllMmsMsgboxFiles();
 // Wait of the MMS task for the WAP side: 0, or 900 after a failure.
 V3_ESTATUS mmsdal0_78WaitForEvents();
 
-// Free functions of engine records.
+// Free functions of engine records: nothing (records in static data); the
+// text of a safe string (a kernel block), its pointer cleared; the text and
+// the safe string itself (both kernel blocks).
 void mmsdal1_6DummyNullFunction(void* pp_Record);
+void mmsdal1_8FreeMmsSafeString(void* pp_Safe);
+void mmsdal1_9FreeDefServerMSafeString(void* pp_Safe);
+// Restarts the hardware watchdog.
+void DeviceDontTimeOut();
 
 // ---- Clock ---------------------------------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "dalrun.h"
+#include "din5reg.h"
 #include "din3gd.h"
 #include "mms.h"
 #include "mmsdal.h"
+#include "mmsglobals.h"
 #include "rtkpool.h"
 #include "trace.h"
 
@@ -248,6 +250,21 @@ int SimLog_AddEntry(const char* message, const char* fileName, u16 lineNumber, i
 }
 
 void mmsdal1_6DummyNullFunction(void*) {}
+
+void mmsdal1_8FreeMmsSafeString(void* pp_Safe) {
+  auto* pl_Safe = static_cast<MSafeString*>(pp_Safe);
+  if (pl_Safe == nullptr) return;
+  if (pl_Safe->pString != nullptr) RtkReleaseMemory(pl_Safe->pString);
+  pl_Safe->pString = nullptr;
+}
+
+void mmsdal1_9FreeDefServerMSafeString(void* pp_Safe) {
+  if (pp_Safe == nullptr) return;
+  mmsdal1_8FreeMmsSafeString(pp_Safe);
+  RtkReleaseMemory(pp_Safe);
+}
+
+void DeviceDontTimeOut() { din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF); }
 
 // ---- Wait for the WAP side ------------------------------------------------------------------------
 

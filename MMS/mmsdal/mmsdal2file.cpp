@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dalrun.h"
-#include "din5reg.h"
 #include "gfl.h"
 #include "mmsdal.h"
 #include "rtkpool.h"
@@ -25,7 +24,7 @@ constexpr UCS2 ka_Untitled[] = {'U', 'n', 't', 'i', 't', 'l', 'e', 'd', 0};
 FS_INFO gs_FsInfo;
 enum : u32 { MMS_BLOCK_ALIGN = 8 };
 
-void KickWatchdog() { din5_Wr16(DIN_REG_WATCHDOG, 0x3FFF); }
+void KickWatchdog() { DeviceDontTimeOut(); }
 
 // The helper call with the volume's write-behind on, its raw result kept.
 template <typename F>

@@ -2,6 +2,7 @@
 // their senders, private timers, clock values and expiry dates.
 #include "dalrun.h"
 #include "mms.h"
+#include "mmsglobals.h"
 #include "mmsdaltest.h"
 
 using namespace mmsdaltest;
@@ -173,6 +174,19 @@ TEST_F(RunTime, KillsAndExpiries) {
   const size_t before = fired.size();
   Tick(100);
   EXPECT_EQ(fired.size(), before);
+}
+
+TEST_F(RunTime, SafeStringsReleaseTheirKernelBlocks) {
+  auto* text = static_cast<UCS2*>(RtkGetMemory(8));
+  MSafeString kept{{mmsdal1_8FreeMmsSafeString}, 8, text};
+  kept.memHeader.freeFunc(&kept);
+  EXPECT_EQ(kept.pString, nullptr);
+  kept.memHeader.freeFunc(&kept);  // twice: nothing left to release
+  auto* safe = static_cast<MSafeString*>(RtkGetMemory(sizeof(MSafeString)));
+  *safe = MSafeString{{mmsdal1_9FreeDefServerMSafeString}, 8, static_cast<UCS2*>(RtkGetMemory(8))};
+  safe->memHeader.freeFunc(safe);
+  mmsdal1_6DummyNullFunction(&kept);
+  EXPECT_EQ(din3_GdReportCount(), 0u) << "no block released twice";
 }
 
 TEST_F(RunTime, ExpiryDatesByValidityPeriod) {
