@@ -189,6 +189,16 @@ TEST_F(RunTime, SafeStringsReleaseTheirKernelBlocks) {
   EXPECT_EQ(din3_GdReportCount(), 0u) << "no block released twice";
 }
 
+TEST_F(RunTime, FailedEngineAssertionsStopTheHandset) {
+  DeviceDebugAssert(1, "kept.cpp", 1);
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+  const std::string longName(2000, 'f');
+  DeviceDebugAssert(0, longName.c_str(), 321);
+  EXPECT_TRUE(HasGd(MMSDAL_GD_ASSERT, DIN_GD_BLOCKING));
+  EXPECT_EQ(std::string(al_MmsBnxAssertString), longName.substr(0, 1023));
+  EXPECT_EQ(gv_MmsBnxAssertLine, 321);
+}
+
 TEST_F(RunTime, ExpiryDatesByValidityPeriod) {
   const MM_S_TIME_STAMP feb25{ETimestampAbsolute, 2008, 2, 25, 22, 30, 12};
   const struct {
