@@ -2,7 +2,7 @@
 // media types, configuration and notifications, transport): the one list
 // of them. Each gives the engine the least answer: nothing drawn, no
 // configuration beyond the defaults, no transport and no data connection.
-// A Part that lands deletes its entries here.
+// Each function that lands in its own file leaves this list.
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
