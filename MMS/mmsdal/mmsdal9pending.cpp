@@ -1,4 +1,4 @@
-// The device layer's functions whose Parts are not built yet (display and
+// The device layer's functions that are not built yet (display and
 // media types, configuration and notifications, transport): the one list
 // of them. Each gives the engine the least answer: nothing drawn, no
 // configuration beyond the defaults, no transport and no data connection.
