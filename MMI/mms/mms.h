@@ -15,6 +15,17 @@ extern u8 gv_ProcessFilterSize;
 
 // 0 when MMS uses the WAP stack, else HTTP through the MMS network process.
 u8 mmsnet3_6UtilGetTransportProtocol();
+void mmsnet3_7UtilSetTransportProtocol(u8 vp_Protocol);
+
+// The engine's last immediate status as the controller records it; 1
+// (out of memory) also raises the module's out-of-memory flag.
+extern u16 gv_MmsApiErrStatus;
+extern u8 gv_MmsOutOfMemory;
+void mms3_117SetMmsApiErrStatus(u16 vp_Status);
+// Puts a message's id into the table of running transactions (-1 frees it).
+void mms3_225ExchangeEventHandleMessageID(u32 vp_MessageId, s32 vp_Slot);
+// Checks the message index against its backup at the engine's start.
+void mms3_210RecoverMmIdx();
 
 // A trace text of vp_Length bytes to the master processor.
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);

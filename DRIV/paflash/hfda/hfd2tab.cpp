@@ -143,7 +143,20 @@ extern const std::array<u8, 4092> s_hee_DefaultHotKeyParam = hfd_DefaultImage<40
 extern const std::array<u8, 532> s_hee_DefaultMelodyParam = hfd_DefaultImage<532>(9);
 extern const std::array<u8, 7848> s_hee_DefaultCBParam = hfd_DefaultImage<7848>(1);
 extern const std::array<u8, 104> s_hee_DefaultTrace = hfd_DefaultImage<104>(3);
-extern const std::array<u8, 10620> s_hee_DefaultSettingParam = hfd_DefaultImage<10620>(55);
+// Settings: the MMS options (blocks 0x0F71 to 0x0F74): alert type 1;
+// validity period 5 (maximum), leave a copy 1, priority 1; reception 1.
+namespace {
+constexpr std::array<u8, 10620> hfd_DefaultSettings() {
+  std::array<u8, 10620> al_Image = hfd_DefaultImage<10620>(55);
+  al_Image[3164 + 1] = 1;
+  al_Image[3168 + 0] = 5;
+  al_Image[3168 + 5] = 1;
+  al_Image[3168 + 6] = 1;
+  al_Image[3176 + 0] = 1;
+  return al_Image;
+}
+}  // namespace
+extern const std::array<u8, 10620> s_hee_DefaultSettingParam = hfd_DefaultSettings();
 // Keyboard: physical code -> key code used (29 = none), hardware byte 0x0C.
 extern const std::array<u8, 40> s_hee_DefaultKbdParam = {
     0x00, 0x09, 0x00, 0x28, '1', '2', '3', '4',

@@ -1,5 +1,6 @@
 // The messaging applications until they are built: the counters and the
-// protocol trace filter, off; no link to the master carries trace texts.
+// protocol trace filter, off; no link to the master carries trace texts;
+// the MMS transport as the controller sets it, WAP until then.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -7,7 +8,21 @@ bool gv_ProtoSysTraOn;
 u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
 u8 gv_ProcessFilterSize;
 
-u8 mmsnet3_6UtilGetTransportProtocol() { return 0; }
+namespace {
+u8 v_MmsTransport;
+}
+u8 mmsnet3_6UtilGetTransportProtocol() { return v_MmsTransport; }
+void mmsnet3_7UtilSetTransportProtocol(u8 vp_Protocol) { v_MmsTransport = vp_Protocol; }
+
+// The status is kept; no transaction table and no index backup yet.
+u16 gv_MmsApiErrStatus;
+u8 gv_MmsOutOfMemory;
+void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
+  gv_MmsApiErrStatus = vp_Status;
+  if (vp_Status == 1) gv_MmsOutOfMemory = 1;
+}
+void mms3_225ExchangeEventHandleMessageID(u32, s32) {}
+void mms3_210RecoverMmIdx() {}
 
 void mms18_208S2M_Trace(u16, const char*) {}
 

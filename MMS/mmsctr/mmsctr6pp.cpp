@@ -1,0 +1,110 @@
+// Controller: parser sessions, the object manager, inserted objects and
+// engine records freed in the engine's task.
+#include "mmsctr0int.h"
+
+namespace {
+void Answer(t_OperationType vp_Req, V3_ESTATUS vp_Status) {
+  mms3_117SetMmsApiErrStatus(vp_Status);
+  mmsctr_Status(mmsctr_Cnf(vp_Req), vp_Status);
+}
+}  // namespace
+
+const t_OperationDescriptor* mmsctr6_0SemPPOpenMessage(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_HandleReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e != nullptr) mms3_117SetMmsApiErrStatus(PP_OpenMessageAsync(&e->s_EventHandle, e->v_MessageId));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_1SemPPListMessageObjects(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_PpListReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_PP_LIST_MESSAGE_OBJECTS_REQ, m->pp_MimeObjectArray != nullptr
+                                                      ? PP_ListMessageObjects(m->v_MessageHandle, m->pp_MimeObjectArray)
+                                                      : V3_EBadArgument);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_2SemPPGetObjectById(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_PpObjectReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_PP_GET_OBJECT_BY_ID_REQ,
+         m->pp_Out != nullptr
+             ? PP_GetObjectByID(m->v_MessageHandle, m->v_ObjectId, static_cast<PP_S_OBJECT_DATA**>(m->pp_Out))
+             : V3_EBadArgument);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_3SemPPGetObjectAttributes(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_PpObjectReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_PP_GET_OBJECT_ATTRIBUTES_REQ,
+         m->pp_Out != nullptr
+             ? PP_GetObjectAttributes(m->v_MessageHandle, m->v_ObjectId, static_cast<PP_S_OBJECT_ATTRIB**>(m->pp_Out))
+             : V3_EBadArgument);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_4SemPPGetMessageDrmStatus(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_PpDrmReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_PP_GET_MESSAGE_DRM_STATUS_REQ,
+         m->v_HasDrm != nullptr ? PP_GetMessageDrmStatus(m->v_MessageHandle, m->v_HasDrm) : V3_EBadArgument);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_5SemPPCloseMessageSession(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_PpCloseReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_PP_CLOSE_MESSAGE_SESSION_REQ, PP_CloseMessageSession(m->v_MessageHandle));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr6_6ProcessFreeFuncReq(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_FreeFuncReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  if (m->omh.freeFunc == nullptr) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSCTR_GD_SHORT | (MAPI_MMSCTR_FREE_FUNC_REQ & 0xFF));
+    return nullptr;
+  }
+  m->omh.freeFunc(m->p_Object);
+  return nullptr;
+}
+
+// ---- Object manager ------------------------------------------------------------------------
+
+const t_OperationDescriptor* mmsctr1_8SemEVInsertObjectByName(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_InsertObjectReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  UCS2 al_Name[MMS_FILE_NAME_CHARS];
+  for (u8 i = 0; i < MMS_FILE_NAME_CHARS; ++i) al_Name[i] = m->p_FileName[i];
+  al_Name[MMS_FILE_NAME_CHARS - 1] = 0;
+  Answer(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ,
+         EV_InsertObjectByName(static_cast<u8>(m->v_DirectoryId), al_Name));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr4_0SemOMListObjectsByParam(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_OmListReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_OM_LIST_OBJECTS_BY_PARAM_REQ, OM_ListObjectsByParam(m->v_Conditions, m->pp_ObjectList));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr4_1SemOMStoreObject(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_OmStoreReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e != nullptr)
+    mms3_117SetMmsApiErrStatus(OM_StoreObjectAsync(&e->s_EventHandle, m->p_ObjectItem, m->p_ObjectAttrib));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr4_2SemOMDeleteObject(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_OmDeleteReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e != nullptr) mms3_117SetMmsApiErrStatus(OM_DeleteObjectAsync(&e->s_EventHandle, m->v_ObjectId));
+  return nullptr;
+}

@@ -1,0 +1,227 @@
+// The whole handset: the engine starts on the request of the phonebook
+// store's place, messages are stored through the controller, and a power
+// cut during the index write leaves the old or the new index, its backup
+// equal to one of them, and the stored messages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfl.h"
+#include "harness.h"
+#include "mmsctr.h"
+#include "mmscommon.h"
+#include "mmsglobals.h"
+#include "tfsapp.h"
+
+namespace {
+
+struct Seen {
+  t_OperationType op;
+  u8 from, to;
+  std::vector<u8> bytes;
+};
+std::vector<Seen> g_Seen;
+
+void Watch(t_MsgHeader* m) {
+  const u8 to = rtk_IdentityProcess(m->s_Receiver);
+  if (to != PROCESS_MMI && to != PROCESS_MMS) return;
+  if (m->v_OperationType == MMSDAL_POST_RTOS_MSG) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Seen.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Transmitter), to, std::vector<u8>(b, b + m->v_Length)});
+}
+
+const Seen* Find(t_OperationType op, u8 to = PROCESS_MMI) {
+  for (const Seen& s : g_Seen)
+    if (s.op == op && s.to == to) return &s;
+  return nullptr;
+}
+
+// What the engine task found, filled by the functions below (they run in
+// task 27 through the controller's free-function request).
+struct Store {
+  MDword messages = 0;
+  V3_ESTATUS status = V3_ELastErrorCode;
+  std::string index, backup;
+  bool first = false;
+};
+Store g_Store;
+MM_MESSAGE_ID g_First = 0xFFFFFFFF;
+t_MMIEventStruct g_Event;
+
+std::string ReadFile(const char* path) {
+  t_gfl_FILE* f = gfl02_02Fopen(path, "r");
+  if (f == nullptr) return "<none>";
+  std::string s;
+  char buf[256];
+  for (s32 n; (n = gfl02_03Fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, static_cast<size_t>(n));
+  gfl02_01Fclose(f);
+  return s;
+}
+
+void Look(void*) {
+  g_Store.status = MM_GetNumberOfMessages(&g_Store.messages);
+  g_Store.index = ReadFile("/app/mms/inbox/1");
+  g_Store.backup = ReadFile("/app/mms/1.bak");
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  g_Store.first = g_First != 0xFFFFFFFF && MM_RetrieveMessageHeader(g_First, &h) == V3_ENoError;
+  if (h != nullptr) h->memHdr.freeFunc(h);
+}
+
+// A header of the engine's heap sent to the controller as the MMI would
+// (a notification in the inbox: a message elsewhere without a body file is
+// dropped by the store's repair at the next start).
+void Create(void* pp_Subject) {
+  auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  h->memHdr.freeFunc = MM_FreeMessageHeader;
+  h->type = EMtMms;
+  h->location = EMlInbox;
+  h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2008, 2, 25, 10, 0, 0};
+  h->messageTypeHeader.mms.pSubject = GetUcs2String(static_cast<const char*>(pp_Subject));
+  g_Event = t_MMIEventStruct{};
+  g_Event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ,
+              t_mmsctr_HeaderHandleReq{{}, &g_Event, h});
+}
+
+// Runs fn(arg) in the MMS task.
+void InMmsTask(harness::Handset& h, void (*fn)(void*), void* arg) {
+  h.Inject([fn, arg] {
+    t_mmsctr_FreeFuncReq r{};
+    r.omh.freeFunc = fn;
+    r.p_Object = arg;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_FREE_FUNC_REQ, r);
+  });
+  h.RunFor(500'000'000);
+}
+
+void MakeDirectories(void*) { TFFS_100TFFSInitBaseDir(); }
+
+// The start request in the phonebook store's place. The media area manager
+// that makes the application directories is not built: the engine task
+// makes them once it runs (they stay on flash).
+bool StartEngine(harness::Handset& h) {
+  h.Inject([] {
+    g_Seen.clear();
+    p_RtkProcessTracePoint2 = Watch;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
+                t_mmsctr_DummyReq{});
+  });
+  if (!h.RunUntil([] { return Find(MAPI_MMSCTR_DAL_INIT_REQ) != nullptr; }, 20'000'000'000ull)) return false;
+  InMmsTask(h, MakeDirectories, nullptr);
+  return true;
+}
+
+// Stores a message; its id, or 0xFFFFFFFF when no confirmation came.
+MM_MESSAGE_ID StoreMessage(harness::Handset& h, const char* subject) {
+  g_Seen.clear();
+  InMmsTask(h, Create, const_cast<char*>(subject));
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ);
+  if (!h.RunUntil([cnf] { return Find(cnf) != nullptr; }, 20'000'000'000ull)) return 0xFFFFFFFF;
+  t_mmsctr_EventCnf c{};
+  std::memcpy(&c, Find(cnf)->bytes.data(), sizeof c);
+  return c.v_EStatus == V3_ENoError && c.v_EventId == V3_EBNX_FileOpDone ? c.v_MessageParam : 0xFFFFFFFF;
+}
+
+void ExpectNoBlockingReport(const harness::Handset& h) {
+  for (u32 i = 0; i < h.GdCount(); ++i) EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << h.Gd(i).v_Code;
+}
+
+TEST(MmsControllerHandset, EngineStartsOnRequestAndAMessageIsStored) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(h));
+  EXPECT_EQ(Find(MAPI_MMSCTR_DAL_INIT_REQ)->from, PROCESS_MMS);
+  const t_OperationDescriptor* st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MMS, 0, &st);
+  EXPECT_EQ(st, a_mmsctr_Idle);
+  g_First = StoreMessage(h, "first");
+  ASSERT_NE(g_First, 0xFFFFFFFFu);
+  InMmsTask(h, Look, nullptr);
+  EXPECT_EQ(g_Store.status, V3_ENoError);
+  EXPECT_EQ(g_Store.messages, 1u);
+  EXPECT_TRUE(g_Store.first);
+  EXPECT_NE(g_Store.index, "<none>");
+  EXPECT_EQ(g_Store.backup, "<none>") << "the index was created, not rewritten";
+  ASSERT_NE(StoreMessage(h, "second"), 0xFFFFFFFFu);
+  InMmsTask(h, Look, nullptr);
+  EXPECT_EQ(g_Store.messages, 2u);
+  EXPECT_EQ(g_Store.backup, g_Store.index);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+void WriteSettings(void*) {
+  const u8 validity = 3;
+  mms4_1write_eeprom(MMS_EEPROM_VALIDITY_PERIOD, &validity);
+  wap1_1WriteEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>("http://mmsc.example/"));
+}
+
+TEST(MmsControllerHandset, SettingsWrittenInTheRamImageSurviveARestart) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_VALIDITY_PERIOD), 5) << "the default";
+  ASSERT_TRUE(StartEngine(h));
+  InMmsTask(h, WriteSettings, nullptr);
+  h.RunFor(5'000'000'000ull);  // the parameter store writes behind
+  h.CutPowerAtFlashOp(1);
+  StoreMessage(h, "cut");
+  h.RunFor(1'000'000'000ull);
+  ASSERT_FALSE(h.Powered());
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_VALIDITY_PERIOD), 3);
+  EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE)),
+               "http://mmsc.example/");
+  ExpectNoBlockingReport(h);
+}
+
+// The cut falls on the n-th flash operation after the second message is
+// asked for: the old or the new index survives, never neither.
+class PowerCut : public ::testing::TestWithParam<u32> {};
+
+TEST_P(PowerCut, DuringTheIndexWriteLeavesOldOrNewIndex) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(h));
+  g_First = StoreMessage(h, "first");
+  ASSERT_NE(g_First, 0xFFFFFFFFu);
+  ASSERT_NE(StoreMessage(h, "second"), 0xFFFFFFFFu);
+  InMmsTask(h, Look, nullptr);
+  const std::string oldIndex = g_Store.index;
+  ASSERT_EQ(g_Store.backup, oldIndex);
+
+  h.CutPowerAtFlashOp(GetParam());
+  const MM_MESSAGE_ID third = StoreMessage(h, "third");
+  h.RunFor(2'000'000'000ull);
+  if (h.Powered()) {
+    // The write ended before the cut: a second run of the same test is a later cut.
+    GTEST_SKIP() << "no flash operation " << GetParam() << " in the write";
+  }
+  (void)third;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(h));
+  g_Store = Store{};
+  InMmsTask(h, Look, nullptr);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  EXPECT_EQ(g_Store.status, V3_ENoError);
+  EXPECT_TRUE(g_Store.first) << "the first message is kept";
+  ASSERT_TRUE(g_Store.messages == 2 || g_Store.messages == 3) << g_Store.messages;
+  if (g_Store.messages == 2) {
+    EXPECT_EQ(g_Store.index, oldIndex);
+  }
+  EXPECT_TRUE(g_Store.backup == g_Store.index || g_Store.backup == oldIndex)
+      << "backup " << g_Store.backup.size() << " index " << g_Store.index.size() << " old " << oldIndex.size();
+  ExpectNoBlockingReport(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PowerCut, ::testing::Values(1u, 2u, 4u, 8u, 16u, 32u, 64u));
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The MMS controller in its task with the engine, the device layer and
+// the flash file system: its two states, the requests it answers and the
+// ones it drops, a message stored through it, header fields, cancels.
+#include <cstring>
+
+#include "mms.h"
+#include "mmsdaltest.h"
+#include "mmsglobals.h"
+#include "mmssm.h"
+
+using namespace mmsdaltest;
+
+namespace {
+// The scheduler's answer for the session of a message, and its cancels.
+t_MmsSmSessionList g_Session{0xFFFFFFFF, false, 0, 0, 0, 0, 0, 0, 0, false};
+std::vector<std::tuple<u8, u8, u32>> g_Cancels;
+}  // namespace
+
+u8 mmssm2_2GetSessionListStatus(u32 vp_MessageId, t_MmsSmSessionList* pp_Entry) {
+  if (vp_MessageId != g_Session.v_MessageId) return 0;
+  if (pp_Entry != nullptr) *pp_Entry = g_Session;
+  return 1;
+}
+void mmssm2_43SemCancelSessionReq(u8 vp_Sender, u8 vp_Receiver, u32 vp_MessageId) {
+  g_Cancels.emplace_back(vp_Sender, vp_Receiver, vp_MessageId);
+}
+
+namespace {
+
+class Controller : public MmsTask {
+ protected:
+  void SetUp() override {
+    MmsTask::SetUp();
+    g_Session.v_MessageId = 0xFFFFFFFF;
+    g_Cancels.clear();
+    mmsnet3_7UtilSetTransportProtocol(0);
+    StartController();
+  }
+  void TearDown() override {
+    for (u32 i = 0; i < din3_GdReportCount(); ++i)
+      EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+    MmsTask::TearDown();
+  }
+  static void Start() {
+    Send(MAPI_MMSCTR_DAL_INIT_REQ, t_mmsctr_DummyReq{}, PROCESS_SMPB);
+    ASSERT_EQ(State(), a_mmsctr_Idle);
+    g_Got.clear();
+  }
+  static std::vector<Msg> ToMmi() {
+    std::vector<Msg> v;
+    for (const Msg& m : g_Got)
+      if (m.to == PROCESS_MMI) v.push_back(m);
+    return v;
+  }
+  static V3_ESTATUS StatusOf(t_OperationType op) {
+    const std::vector<Msg> v = Of(op);
+    EXPECT_EQ(v.size(), 1u) << std::hex << op;
+    return v.empty() ? V3_ELastErrorCode : v.back().As<t_mmsctr_StatusCnf>().v_EStatus;
+  }
+};
+
+TEST_F(Controller, InitialStateServesOnlyStartDeleteTerminateAndRelease) {
+  EXPECT_EQ(State(), a_mmsctr_Init);
+  Send(MAPI_MMSCTR_EDIT_SAVE_REQ);
+  Send(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ, t_mmsctr_MessageIdReq{{}, 1});
+  EXPECT_TRUE(g_Got.empty());
+  // Terminate before the start: confirmed, nothing stopped, still initial.
+  Send(MAPI_MMSCTR_TERMINATE_REQ);
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_TERMINATE_REQ)), V3_ENoError);
+  ASSERT_EQ(Of(MMSNET_TXN_ENDED_REQ).size(), 1u);
+  EXPECT_EQ(Of(MMSNET_TXN_ENDED_REQ)[0].to, PROCESS_MMSNET);
+  EXPECT_EQ(State(), a_mmsctr_Init);
+  // The factory test's deletion of the message boxes works before the start.
+  Put(DIR_MMS_INBOX, "4", "x");
+  Put(DIR_MMS_TEMPLATE, "5", "y");
+  Put(DIR_MMS_MMSIMAGE, "keep.gif", "z");
+  Send(MMSDAL_DELETE_ALL_MSGBOX_REQ, t_mmsctr_DummyReq{}, PROCESS_TAT);
+  EXPECT_EQ(File(DIR_MMS_INBOX, "4"), "<none>");
+  EXPECT_EQ(File(DIR_MMS_TEMPLATE, "5"), "<none>");
+  EXPECT_EQ(File(DIR_MMS_MMSIMAGE, "keep.gif"), "z");
+}
+
+TEST_F(Controller, StartTellsTheMmiAndTerminateStopsTheEngine) {
+  Send(MAPI_MMSCTR_DAL_INIT_REQ, t_mmsctr_DummyReq{}, PROCESS_SMPB);
+  ASSERT_EQ(Of(MAPI_MMSCTR_DAL_INIT_REQ).size(), 1u);
+  EXPECT_EQ(Of(MAPI_MMSCTR_DAL_INIT_REQ)[0].from, PROCESS_MMS);
+  EXPECT_EQ(Of(MAPI_MMSCTR_DAL_INIT_REQ)[0].to, PROCESS_MMI);
+  EXPECT_EQ(State(), a_mmsctr_Idle);
+  EXPECT_EQ(mmsnet3_6UtilGetTransportProtocol(), 1) << "HTTP";
+  EXPECT_EQ(vp_HeapBase, ga_MmsClientHeap);
+  g_Got.clear();
+  Send(MAPI_MMSCTR_TERMINATE_REQ);
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_TERMINATE_REQ)), V3_ENoError);
+  EXPECT_EQ(Of(MMSNET_TXN_ENDED_REQ).size(), 1u);
+  EXPECT_EQ(State(), a_mmsctr_Init);
+  // The engine is stopped: a store request is no longer served.
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ, t_mmsctr_MessageIdReq{{}, 1});
+  EXPECT_TRUE(g_Got.empty());
+  // And it starts again.
+  Start();
+}
+
+TEST_F(Controller, SilentRequestsAnswerNothing) {
+  Start();
+  for (t_OperationType op : {MAPI_MMSCTR_EDIT_SEND_REQ, MAPI_MMSCTR_GET_MESSAGE_REQ, MAPI_MMSCTR_GET_TEMPLATES_REQ,
+                             MAPI_MMSCTR_SET_TEMPLATES_REQ, MAPI_MMSCTR_ADD_TEMPLATES_REQ,
+                             MAPI_MMSCTR_DELETE_TEMPLATES_REQ, MAPI_MMSCTR_CHECK_EDITOR_VIEWER_REQ,
+                             MAPI_MMSCTR_CHECK_PLAY_VIEWER_REQ})
+    Send(op);
+  static t_MMIEventStruct event{};
+  mms3_117SetMmsApiErrStatus(0);
+  Send(MAPI_MMSCTR_OM_STORE_OBJECT_REQ, t_mmsctr_OmStoreReq{{}, &event, nullptr, nullptr});
+  EXPECT_EQ(gv_MmsApiErrStatus, V3_ENoError);
+  Send(MAPI_MMSCTR_OM_DELETE_OBJECT_REQ, t_mmsctr_OmDeleteReq{{}, &event, 3});
+  EXPECT_EQ(gv_MmsApiErrStatus, V3_EObjectNotFound);
+  EXPECT_TRUE(ToMmi().empty());
+  // A body too short for its request is dropped with a report.
+  Send(MAPI_MMSCTR_OM_DELETE_OBJECT_REQ, t_mmsctr_DummyReq{});
+  EXPECT_TRUE(ToMmi().empty());
+  EXPECT_TRUE(HasGd(MMSCTR_GD_SHORT | (MAPI_MMSCTR_OM_DELETE_OBJECT_REQ & 0xFF), DIN_GD_NON_BLOCKING));
+  // The MMS process's twin drops everything.
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSPCI), MAPI_MMSCTR_EDIT_SAVE_REQ);
+  rtktest_RunFor(10'000'000);
+  EXPECT_TRUE(ToMmi().empty());
+}
+
+TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
+  Start();
+  static MM_S_MESSAGE_HEADER* header = nullptr;
+  InTask([] {
+    header = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+    header->memHdr.freeFunc = MM_FreeMessageHeader;
+    header->type = EMtMms;
+    header->location = EMlDraft;
+    header->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2008, 2, 25, 10, 0, 0};
+    header->messageTypeHeader.mms.pSubject = GetUcs2String("hello");
+  });
+  ASSERT_NE(header, nullptr);
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  Send(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, t_mmsctr_HeaderHandleReq{{}, &event, header});
+  const std::vector<Msg> created = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ));
+  ASSERT_EQ(created.size(), 1u);
+  const auto cnf = created[0].As<t_mmsctr_EventCnf>();
+  EXPECT_EQ(cnf.v_EventId, V3_EBNX_FileOpDone);
+  EXPECT_EQ(cnf.p_EvtHandle, &event.s_EventHandle);
+  EXPECT_EQ(cnf.v_EStatus, V3_ENoError);
+  const MM_MESSAGE_ID id = cnf.v_MessageParam;
+  // The index went to flash, its backup with it.
+  const std::string index = File(DIR_MMS_INBOX, "1");
+  EXPECT_NE(index, "<none>");
+  EXPECT_EQ(File(DIR_MMS, "1.bak"), index);
+
+  g_Got.clear();
+  static MSafeString subject{};
+  static u32 argument = 0xAAAA;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+       t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_SUBJECT, id, nullptr, nullptr, &subject, &argument, nullptr});
+  auto field = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ)).at(0).As<t_mmsctr_GetHeaderFieldCnf>();
+  EXPECT_EQ(field.v_EStatus, V3_ENoError);
+  EXPECT_EQ(field.v_HeaderField, MMS_HEADER_SUBJECT);
+  EXPECT_EQ(field.v_MessageId, id);
+  EXPECT_EQ(field.v_Argument, 0xAAAAu) << "the argument is copied whatever the field";
+  EXPECT_EQ(Narrow(subject.pString), "hello");
+  InTask([] { subject.memHeader.freeFunc(&subject); });
+
+  struct Case {
+    t_MmsHeaderField field;
+    V3_ESTATUS get, set;
+  } const cases[] = {
+      {MMS_HEADER_SENT_STATUS, V3_EHeaderNotFound, V3_ENoError},
+      {MMS_HEADER_RETRIEVED, V3_ENoError, V3_ENoError},
+      {MMS_HEADER_END, V3_EHeaderNotFound, V3_EHeaderNotFound},
+      {static_cast<t_MmsHeaderField>(200), V3_EHeaderNotFound, V3_EHeaderNotFound},
+  };
+  for (const Case& c : cases) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+         t_mmsctr_GetHeaderFieldReq{{}, c.field, id, nullptr, nullptr, nullptr, &argument, nullptr});
+    EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ)).at(0).As<t_mmsctr_GetHeaderFieldCnf>().v_EStatus,
+              c.get)
+        << int(c.field);
+    Send(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ, t_mmsctr_MessageIdReq{{}, id});
+    Send(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ,
+         t_mmsctr_SetHeaderFieldReq{{}, c.field, id, 0, 0, nullptr, 1, nullptr});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ)), c.set) << int(c.field);
+  }
+  // A flag set under an update and committed reads back.
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, t_mmsctr_SetHeaderFieldReq{{}, MMS_HEADER_READ, id, 0, 0, nullptr, 1, nullptr});
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ)), V3_ENoError);
+  event.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
+  event.v_MessageId = id;
+  Send(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ, t_mmsctr_HandleReq{{}, &event});
+  ASSERT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ)).size(), 1u);
+  g_Got.clear();
+  argument = 0;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+       t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_READ, id, nullptr, nullptr, nullptr, &argument, nullptr});
+  field = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ)).at(0).As<t_mmsctr_GetHeaderFieldCnf>();
+  EXPECT_EQ(field.v_EStatus, V3_ENoError);
+  EXPECT_EQ(field.v_Argument, 1u);
+  EXPECT_EQ(File(DIR_MMS, "1.bak"), File(DIR_MMS_INBOX, "1"));
+}
+
+TEST_F(Controller, CancelOfAnUnknownTransactionStillCancelsAWaitingSession) {
+  Start();
+  const struct {
+    t_OperationType op;
+    u8 status;
+    size_t cancels;
+  } cases[] = {
+      {MAPI_MMSCTR_TM_SEND_MESSAGE_CANCEL_REQ, MMSSM_STATUS_WAITING, 1},
+      {MAPI_MMSCTR_TM_GET_MESSAGE_CANCEL_REQ, MMSSM_STATUS_PENDING, 1},
+      {MAPI_MMSCTR_TM_GET_MESSAGE_CANCEL_REQ, 1 /* sending */, 0},
+  };
+  for (const auto& c : cases) {
+    g_Got.clear();
+    g_Cancels.clear();
+    g_Session.v_MessageId = 0x1234;
+    g_Session.v_MmsSmStatusType = c.status;
+    Send(c.op, t_mmsctr_MessageIdReq{{}, 0x1234});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(c.op)), V3_EInvalidMsgId);
+    ASSERT_EQ(g_Cancels.size(), c.cancels);
+    if (c.cancels != 0) {
+      EXPECT_EQ(g_Cancels[0], std::make_tuple(u8{PROCESS_MMS}, u8{PROCESS_MMSSM}, u32{0x1234}));
+    }
+  }
+}
+
+TEST_F(Controller, TheReleaseIndicationFreesOnlyAGeneralWait) {
+  const struct {
+    u8 general, pending;
+    s16 produced;
+    u8 pendingAfter;
+  } cases[] = {{1, 2, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 0}};
+  for (const auto& c : cases) {
+    RtkInitSem(MMS_SEM_MMI, 0, 1);
+    gv_MmsMmiSendPendingGeneral = c.general;
+    gv_MmsMmiSendPending = c.pending;
+    Send(MAPI_MMSCTR_RELEASE_MMSTASK_IND);
+    EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].v_CurrentValue, c.produced);
+    EXPECT_EQ(gv_MmsMmiSendPending, c.pendingAfter);
+    EXPECT_EQ(gv_MmsMmiSendPendingGeneral, c.general == 1 ? 0 : c.general);
+  }
+}
+
+TEST_F(Controller, ATransactionThatFailsAtOnceIsAnsweredWithItsStatus) {
+  Start();
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_TM_SEND_MSG;
+  event.v_MessageId = 0x777;  // no such message
+  Send(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ, t_mmsctr_HandleReq{{}, &event});
+  const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ));
+  ASSERT_EQ(v.size(), 1u);
+  const auto cnf = v[0].As<t_mmsctr_TmEventCnf>();
+  EXPECT_NE(cnf.v_EStatus, V3_ENoError);
+  EXPECT_EQ(cnf.v_MessageId, 0x777u);
+  EXPECT_EQ(gv_MmsApiErrStatus, cnf.v_EStatus);
+  EXPECT_EQ(event.s_EventHandle.handler, mmsctr8_63TM_EventHandler);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Controller, StoreExchangeOfTheMasterLink) {
+  Start();
+  static MM_S_MESSAGE_HEADER* header = nullptr;
+  InTask([] {
+    header = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+    header->memHdr.freeFunc = MM_FreeMessageHeader;
+    header->type = EMtMms;
+    header->location = EMlInbox;
+    header->messageTypeHeader.mms.pSubject = GetUcs2String("exported");
+  });
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  Send(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, t_mmsctr_HeaderHandleReq{{}, &event, header});
+  const MM_MESSAGE_ID id =
+      Of(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ)).at(0).As<t_mmsctr_EventCnf>().v_MessageParam;
+  const auto Cnf = [] {
+    const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ));
+    EXPECT_EQ(v.size(), 1u);
+    g_Got.clear();
+    return v.empty() ? t_mms_mm_msg_cnf{} : v.back().As<t_mms_mm_msg_cnf>();
+  };
+
+  // The header goes out into the caller's buffer.
+  static MByte buffer[1024];
+  static MDword room = sizeof buffer;
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_export_header_req{{}, MMS_MM_MSG_PROCESS_LOAD_HEADER_REQ, id, &room, buffer});
+  t_mms_mm_msg_cnf c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_LOAD_HEADER_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_ENoError);
+  EXPECT_EQ(c.v_MessageId, 0u);
+  static u32 exported = 0;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_ENCODED_MMS_HEADER_SIZE,
+                                                                            id, nullptr, nullptr, nullptr, &exported, nullptr});
+  g_Got.clear();
+  ASSERT_GT(exported, 0u);
+  ASSERT_LT(exported, sizeof buffer);
+  room = exported;
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_export_header_req{{}, MMS_MM_MSG_PROCESS_LOAD_NOTI_REQ, id, nullptr, buffer});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_LOAD_NOTI_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_EBadArgument);
+
+  // And comes back in as a new message; the answer follows the store's completion.
+  static MSafeData* data = nullptr;
+  InTask([] {
+    data = static_cast<MSafeData*>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+    data->pData = static_cast<MByte*>(MMS_MemMgr_Allocate(room));
+    std::memcpy(data->pData, buffer, room);
+    data->size = room;
+  });
+  event = t_MMIEventStruct{};
+  event.v_MMIEventType = MMI_MM_IMPORT_HEADER;
+  Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_import_header_req{{}, MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, data, &event, 0});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF);
+  EXPECT_EQ(c.v_EStatus, V3_ENoError);
+  EXPECT_NE(c.v_MessageId, id);
+  static MSafeString subject{};
+  static u32 argument = 0;
+  Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+       t_mmsctr_GetHeaderFieldReq{{}, MMS_HEADER_SUBJECT, c.v_MessageId, nullptr, nullptr, &subject, &argument, nullptr});
+  EXPECT_EQ(Narrow(subject.pString), "exported");
+  InTask([] { subject.memHeader.freeFunc(&subject); });
+
+  // Garbage as a header: refused at once with the store's status.
+  InTask([] {
+    data = static_cast<MSafeData*>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+    data->pData = static_cast<MByte*>(MMS_MemMgr_Allocate(3));
+    data->size = 3;
+  });
+  g_Got.clear();
+  Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_import_header_req{{}, MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, data, &event, 77});
+  c = Cnf();
+  EXPECT_NE(c.v_EStatus, V3_ENoError);
+  EXPECT_EQ(c.v_MessageId, 77u);
+
+  // The retrieval result is echoed; other process codes are ignored.
+  Send(MAPI_MMSCTR_MM_MSG_REQ,
+       t_mms_mm_msg_retrieve_result_req{{}, MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND, 0x42, V3_EWAPNetFail});
+  c = Cnf();
+  EXPECT_EQ(c.v_MsgProcess, MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND);
+  EXPECT_EQ(c.v_EStatus, V3_EWAPNetFail);
+  EXPECT_EQ(c.v_MessageId, 0x42u);
+  for (u8 process : {41, 43, 54, 56, 200}) {
+    Send(MAPI_MMSCTR_MM_MSG_REQ, t_mms_mm_msg_retrieve_result_req{{}, static_cast<t_MmsMMMsgProcess>(process), 1,
+                                                                 V3_ENoError});
+  }
+  EXPECT_TRUE(ToMmi().empty());
+}
+
+}  // namespace
