@@ -141,7 +141,7 @@ struct TIME_STAMP {
 u16 TM_CreateTimer(u32 period, MBool periodic);
 void TM_KillTimer(u16 handle);
 u16 TM_CheckTimers();
-MBool isLeapYear(u32 year);
+MBool isLeapYear(u32 year);  // the MMS engine's, shared
 void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds);
 
 // Device hooks answered inside the layer with fixed results.

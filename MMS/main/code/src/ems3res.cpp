@@ -66,7 +66,6 @@ u16 TM_CheckTimers() {
   return fired;
 }
 
-MBool isLeapYear(u32 year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds) {
   enum : u32 { DAY = 86400 };
