@@ -410,10 +410,10 @@ t_State rlu02_02RalUpTbfEstablishCnf(t_RtkObject* pp_Object) {
       rlu_SendRelease(5);
       return Abort();
     }
-    if (rlu18_04ComputeCVvalue(vl_Payload, r.v_NbOctetNeeded) == 15) rlu24_10ResourceActionOnTransfer(0);
+    const u8 vl_Cv = rlu18_04ComputeCVvalue(vl_Payload, r.v_NbOctetNeeded);
+    if (vl_Cv == 15) rlu24_10ResourceActionOnTransfer(0);
     rlu18_20PrepareAndSendRlcDataBlocks(1);
-    return rlu18_04ComputeCVvalue(vl_Payload, r.v_NbOctetNeeded) < 15 || t.v_LastBlockBuilt ? s_rlu_CountdownProcedure
-                                                                                          : s_rlu_UplinkTransfer;
+    return vl_Cv < 15 ? s_rlu_CountdownProcedure : s_rlu_UplinkTransfer;
   }
   if (!CutToAllowance(vl_Payload, RLU_GD_CUT_OPEN)) {
     rlu_SendRelease(5);
