@@ -51,6 +51,8 @@ inline u8 rlu_Cause(u16 f) { return static_cast<u8>(f >> 14 & 3); }
 inline u16 rlu_Flags(u8 cause, u8 type, u8 sapi, u8 peak, u8 prio) {
   return static_cast<u16>((cause & 3) << 14 | (type & 1) << 13 | (sapi & 15) << 9 | (peak & 15) << 5 | (prio & 7) << 2);
 }
+// Flags bit 0: LLM has been told the frame was sent (told once only).
+constexpr u16 RLU_FLAG_CONFIRMED = 1;
 inline t_rlu_LlcFrameHeader* rlu_Head(u8* pp_Frame) { return reinterpret_cast<t_rlu_LlcFrameHeader*>(pp_Frame); }
 
 struct t_rlu_TbfMngt {
@@ -164,6 +166,8 @@ bool rlu18_17NextLlcFrame(u8** pp_Frame, u8* pp_Mode, u8* pp_Queue);
 void rlu21_ResetQueues();
 // Frees a frame and the block its header names.
 void rlu21_FreeFrame(u8* pp_Frame);
+// A frame given up: LLM told (unless it was told the frame was sent), freed.
+void rlu21_GiveUpFrame(u8* pp_Frame);
 void rlu21_SegmInfoClear();
 
 // ---- blocks (rlu3block.cpp) ----

@@ -545,6 +545,14 @@ t_State rlu20_06GrrFlushBufferReq(t_RtkObject* pp_Object) {
   return Abort();
 }
 
+// In idle, frames may still wait (a reject gave up only those being sent):
+// the flush empties their buffers.
+t_State rlu20_25GrrFlushBufferReqInIdle(t_RtkObject* pp_Object) {
+  const auto* b = Body<t_rlu_GrrFlushBufferReq>(pp_Object);
+  if (b != nullptr && b->v_FrameBufferToFlushed <= RLU_FLUSH_UNACK) rlu21_01FlushLlcFrameBuffer(b->v_FrameBufferToFlushed);
+  return nullptr;
+}
+
 t_State rlu03_01GrrFlushBufferReq(t_RtkObject* pp_Object) {
   const auto* b = Body<t_rlu_GrrFlushBufferReq>(pp_Object);
   if (b == nullptr || b->v_FrameBufferToFlushed > RLU_FLUSH_UNACK) return nullptr;
@@ -1010,7 +1018,7 @@ const t_OperationType ka_DeferClear[] = {GRR_DATA_REQ, GRR_UNITDATA_REQ, GRR_FLU
 const t_OperationDescriptor s_rlu_UplinkIdle[] = {
     ROW_TO(GRR_DATA_REQ, rlu01_00GrrDataReq, RTK_STATE_FROM_HANDLER),
     ROW_TO(GRR_UNITDATA_REQ, rlu01_01GrrUnitdataReq, RTK_STATE_FROM_HANDLER),
-    IGNORE(GRR_FLUSH_BUFFER_REQ),
+    ROW(GRR_FLUSH_BUFFER_REQ, rlu20_25GrrFlushBufferReqInIdle),
     ROW(RAL_UP_MAC_IS_READY_IND, rlu20_03RalUpMacIsReadyInd),
     ROW(RLM_UP_UPDATE_CONFIG_REQ, rlu20_02RlmUpUpdateConfigReq),
     ROW(RAL_UP_TBF_ABORT_IND, rlu20_23RalUpTbfAbortInd),

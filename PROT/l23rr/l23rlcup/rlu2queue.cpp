@@ -43,8 +43,7 @@ void Unlink(t_rlu_LlcFrameBuffer& rp_B, u8 vp_Queue, u8* pp_Frame) {
 void Flush(t_rlu_LlcFrameBuffer& rp_B, u8 vp_From) {
   for (u8 q = vp_From; q < RLU_NB_QUEUE; ++q) {
     while (u8* f = static_cast<u8*>(RtkDeQueue(&rp_B.p_QueuePtr[q]))) {
-      llm01_27FlushBufferCnf(f);
-      rlu21_FreeFrame(f);
+      rlu21_GiveUpFrame(f);
     }
     rp_B.v_NbLlcFrame[q] = 0;
     rp_B.v_DataSize[q] = 0;
@@ -84,6 +83,11 @@ void rlu21_FreeFrame(u8* pp_Frame) {
   if (pp_Frame == nullptr) return;
   if (const u32 n = rlu_Head(pp_Frame)->v_NPduPtr) RtkReleaseMemory(rtk_U32ToPtr<void>(n));
   RtkReleaseMemory(pp_Frame);
+}
+
+void rlu21_GiveUpFrame(u8* pp_Frame) {
+  if ((rlu_Head(pp_Frame)->v_Flags & RLU_FLAG_CONFIRMED) == 0) llm01_27FlushBufferCnf(pp_Frame);
+  rlu21_FreeFrame(pp_Frame);
 }
 
 void rlu21_SegmInfoClear() { std::memset(a_rlu_LlcSegmInfoBuffer, 0, sizeof a_rlu_LlcSegmInfoBuffer); }
@@ -286,8 +290,7 @@ void rlu21_32L1sBufferEmpty() {
 void rlu21_13ClearSentLlcBuffer() {
   for (t_RtkQueue* q : {&s_rlu_SentLlcBuffer, &s_rlu_LlcPointerToReleaseBuffer})
     while (u8* f = static_cast<u8*>(RtkDeQueue(q))) {
-      llm01_27FlushBufferCnf(f);
-      rlu21_FreeFrame(f);
+      rlu21_GiveUpFrame(f);
     }
   s_rlu_LlcCurrentFrame = {nullptr, 0, RLU_NO_PRIORITY, 0};
   rlu21_SegmInfoClear();
@@ -307,8 +310,7 @@ void rlu21_37ClearLlcFrameSameQoS(u8 vp_Priority, u8 vp_PeakThPut) {
       u8* n = Next(&c);
       if (rlu_Peak(rlu_Head(f)->v_Flags) == vp_PeakThPut) {
         Unlink(*b, vp_Priority, f);
-        llm01_27FlushBufferCnf(f);
-        rlu21_FreeFrame(f);
+        rlu21_GiveUpFrame(f);
       }
       f = n;
     }
@@ -330,7 +332,11 @@ void rlu21_18AcknowledgeLlcFrames(u8 vp_LastIndex, u8 vp_Nb) {
     u8* f = static_cast<u8*>(RtkDeQueue(&s_rlu_SentLlcBuffer));
     if (f == nullptr) return;
     if (s_rlu_TbfMngt.v_TbfMode == RLU_MODE_ACK) {
-      if (llm01_03DataCnf(f)) {
+      // A frame sent again after a rewind is not confirmed twice.
+      t_rlu_LlcFrameHeader* h = rlu_Head(f);
+      const bool vl_Told = (h->v_Flags & RLU_FLAG_CONFIRMED) != 0;
+      h->v_Flags |= RLU_FLAG_CONFIRMED;
+      if (!vl_Told && llm01_03DataCnf(f)) {
         rlu21_FreeFrame(f);
       } else {
         RtkQueue(&s_rlu_LlcPointerToReleaseBuffer, f);

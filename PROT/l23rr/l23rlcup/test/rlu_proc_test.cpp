@@ -55,6 +55,19 @@ TEST_F(RluProcTest, AccessRejects) {
   EXPECT_EQ(Held(), held_at_start);
 }
 
+TEST_F(RluProcTest, FramesLeftQueuedInIdleCanBeFlushed) {
+  Data(30, 0);
+  Data(40, 1);
+  Reject(0x03);  // gives up the frame being sent only
+  EXPECT_STREQ(Name(), "s_rlu_UplinkIdle");
+  EXPECT_EQ(g_FlushCnf.size(), 1u);
+  EXPECT_FALSE(rlu21_36IsBufferEmpty());
+  Inject(GRR_FLUSH_BUFFER_REQ, {RLU_FLUSH_ALL, 0, 0, 0}, PROCESS_LLM);
+  EXPECT_EQ(g_FlushCnf.size(), 2u);
+  EXPECT_TRUE(rlu21_36IsBufferEmpty());
+  EXPECT_EQ(Held(), held_at_start);
+}
+
 TEST_F(RluProcTest, ContentionFailsAfterTheFirstTransmissionLimit) {
   Data(400);
   EstablishCnf({.bs_cv_max = 2, .estab_type = 0});
