@@ -536,7 +536,7 @@ t_State rlu20_06GrrFlushBufferReq(t_RtkObject* pp_Object) {
   if (b == nullptr || b->v_FrameBufferToFlushed > RLU_FLUSH_UNACK) return nullptr;
   rlu21_01FlushLlcFrameBuffer(b->v_FrameBufferToFlushed);
   if (!OwnModeFlushed(b->v_FrameBufferToFlushed)) {
-    if (s_rlu_LlcCurrentFrame.p_LlcFramePtr != nullptr || CurrentState() == s_rlu_WaitEstablishment) Recount();
+    if (CurrentState() == s_rlu_WaitEstablishment) Recount();
     return nullptr;
   }
   rlu21_13ClearSentLlcBuffer();

@@ -173,6 +173,20 @@ TEST_F(RluProcTest, AbortByMacPutsFramesBackAndAnswers) {
   EXPECT_STREQ(Name(), "s_rlu_WaitEstablishment");
 }
 
+TEST_F(RluProcTest, CloseEndedTbfAsksForTheOctetsItLacks) {
+  Data(100);
+  EstablishCnf({.bs_cv_max = 2, .tbf_type = 1, .contention = 1, .granted = 3});
+  EXPECT_EQ(s_rlu_ResourceMngt.v_NbBlockAllowed, 3);
+  ASSERT_EQ(Of(RAL_UP_TBF_MODIFY_REQ).size(), 1u);
+  const Bytes r = Of(RAL_UP_TBF_MODIFY_REQ)[0].body;
+  EXPECT_EQ(rtk_GetBe16(&r[6]), 101);  // 3 blocks of 20 octets hold less
+  EXPECT_EQ(r[9], 0);                   // repeat indicator
+  // Granted more: no second request while the first is answered.
+  Inject(RAL_UP_TBF_MODIFY_CNF, {0, kTfi, 1, 0x80, 0xFF, 0xFF, 0, 10});
+  EXPECT_EQ(s_rlu_ResourceMngt.v_NbBlockAllowed, 10);
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_REQ).size(), 1u);
+}
+
 TEST_F(RluProcTest, UnexpectedMessagesAreReported) {
   Inject(RAL_UP_TBF_MODIFY_CNF, Bytes(8, 0));  // ignored in idle
   Inject(RAL_UP_TBF_RELEASE_RSP, {});
@@ -193,7 +207,6 @@ TEST_F(RluProcTest, TestModeAQueuesPseudoRandomPdus) {
     EXPECT_STREQ(Name(), "s_rlu_WaitEstablishment");
     EXPECT_EQ(s_rlu_UnackLlcBuffer.v_NbLlcFrame[1], 20);  // and one current
     EstablishCnf({.contention = 1});
-    u32 sent_pdus = 0;
     for (int i = 0; i < 400 && State() != s_rlu_TbfForbidden; ++i) {
       L1Cnf(6, static_cast<u16>(i * 10));
       if (s_rlu_TbfMngt.v_LastBlockSent) {
@@ -201,7 +214,6 @@ TEST_F(RluProcTest, TestModeAQueuesPseudoRandomPdus) {
         AfterFinal();
       }
     }
-    sent_pdus = s_rlu_TbfMngt.v_VsAbsoluteBsn;
     if (n == 0) {
       EXPECT_STRNE(Name(), "s_rlu_TbfForbidden");  // without end
       u32 held = s_rlu_UnackLlcBuffer.v_NbLlcFrame[1];
@@ -213,7 +225,6 @@ TEST_F(RluProcTest, TestModeAQueuesPseudoRandomPdus) {
       EXPECT_EQ(s_rlu_TestMode.v_NbPduStored, 30);
       EXPECT_EQ(s_rlu_TestMode.v_TestModeARunning, 0);
     }
-    (void)sent_pdus;
   }
 }
 
