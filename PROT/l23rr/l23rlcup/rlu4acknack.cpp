@@ -267,7 +267,7 @@ void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u16 vp_Frame, u8 v
                                           s_rlu_ResourceMngt.v_NbOctetNeeded > 0 ? s_rlu_ResourceMngt.v_NbOctetNeeded : 1);
   const bool vl_Countdown = t.v_CountdownValue != 15 || vl_Cv != 15 || t.v_LastBlockBuilt;
   const t_OperationDescriptor* vl_Next = vl_Countdown ? s_rlu_CountdownProcedure : s_rlu_UplinkTransfer;
-  if (!vl_Countdown && t.v_TlliContentionResolved) s_rlu_ResourceMngt.v_RequestOfResourcesAllowed = true;
+  if (!t.v_TlliContention) s_rlu_ResourceMngt.v_RequestOfResourcesAllowed = !vl_Countdown;
   if (vl_Clear) {
     v_rlu_AckNackNextState = s_rlu_ClearL1sBuffer;
     v_rlu_ClearL1sPreviousState = vl_Next;
