@@ -126,7 +126,7 @@ TEST_F(RluWindowTest, CodingSchemeChangeRebuildsTheBlocksWaitingInLayer1) {
   ASSERT_GT(g_Sent.size(), before);
   EXPECT_EQ(g_Sent[before].Bsn(), vs);
   EXPECT_EQ(g_Sent[before].cs, 1);
-  EXPECT_EQ(g_Sent[before].data.size(), 33u);
+  EXPECT_EQ(g_Sent[before].data.size(), 34u);
 }
 
 TEST_F(RluAckNackTest, FinalAcknowledgementConfirmsFramesOnceAndReleases) {

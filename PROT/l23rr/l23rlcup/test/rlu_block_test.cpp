@@ -103,7 +103,10 @@ TEST_F(RluBuildTest, CodingSchemesCarryTheirPayload) {
   }
   Start({120}, {.cs = 3, .contention = 1});
   ASSERT_GE(g_Sent.size(), 3u);
-  for (const TxBlock& b : g_Sent) EXPECT_EQ(b.data.size(), 53u);
+  for (const TxBlock& b : g_Sent) {
+    EXPECT_EQ(b.data.size(), 54u);
+    EXPECT_EQ(b.data.back(), 0);  // spare bits
+  }
   EXPECT_EQ(g_Sent[2].data[3], 20 << 2 | 1);  // 50 + 50 + 20 octets
 }
 

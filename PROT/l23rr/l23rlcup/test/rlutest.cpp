@@ -242,7 +242,9 @@ void l1s19_0FifoSend(t_req* pp_Message) {
   }
   const auto* r = reinterpret_cast<const t_pack_tx_PDCH_req*>(pp_Message);
   const auto* b = rtk_U32ToPtr<const t_rlu_UplinkRlcDataBlock>(r->pdu_up.pdtch.p_data);
-  const u8 n = static_cast<u8>(a_rlu_CodingSchemeBytes[b->CodingScheme & 3] + 1);
+  // On the air: the MAC header, the coding scheme's octets and, but for
+  // CS-1, the octet of the spare bits.
+  const u8 n = static_cast<u8>(a_rlu_CodingSchemeBytes[b->CodingScheme & 3] + 1 + ((b->CodingScheme & 3) != 0));
   const u8* p = &b->MacHeader;
   rlutest::g_Sent.push_back({b->CodingScheme, rlutest::Bytes(p, p + n)});
   rlutest::g_L1Queue.push_back(static_cast<u8>(b->BlockCpt));

@@ -24,7 +24,7 @@ struct Received {
 // A data block as layer 1 got it: from the MAC header on.
 struct TxBlock {
   u8 cs;
-  Bytes data;  // MAC header, two RLC header octets, then RlcData
+  Bytes data;  // as on the air: MAC header, two RLC header octets, then RlcData (23, 34, 40, 54)
   u8 Cv() const { return data[0] >> 2 & 15; }
   u8 Bsn() const { return data[2] >> 1; }
   bool Tlli() const { return data[1] & 1; }
