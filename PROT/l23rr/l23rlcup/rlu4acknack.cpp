@@ -119,9 +119,8 @@ u8 rlu26_01DecodePacketUplinkAckNack(const u8* pp_Msg, u8 vp_Length, u16 vp_Fram
       f.v_TsOverride = static_cast<u8>(r.Get(8));
       f.v_RepeatAllocPresent = true;
     }
-    if (r.Over()) return 0;
   }
-  return 1;
+  return r.Over() ? 0 : 1;  // a field that ran past the message
 }
 
 u8 rlu26_08TlliContentionSolved(const u8* pp_Message, u8 vp_Length) {

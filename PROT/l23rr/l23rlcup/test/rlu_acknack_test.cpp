@@ -106,6 +106,41 @@ TEST_F(RluWindowTest, UnacknowledgedBlocksAreResentOnlyOnceOldEnough) {
   EXPECT_EQ(g_Sent[before].Bsn(), 5);
 }
 
+TEST_F(RluWindowTest, BrokenMessagesChangeNothing) {
+  const Bytes m = AckNackMessage({.ssn = 6, .bitmap = 0x3F, .final = true, .fn = 1100});
+  const size_t sent = g_Sent.size(), msgs = got.size();
+  for (u8 n : {u8{0}, u8{1}, u8{5}, u8{11}}) {
+    rlu26_00AnalysePacketUplinkAckNack(m.data(), 1100, n);  // cut inside the bitmap
+    Run();
+  }
+  const Bytes tlli = AckNackMessage({.ssn = 6, .bitmap = 0x3F, .final = true, .with_tlli = true});
+  rlu26_00AnalysePacketUplinkAckNack(tlli.data(), 1100, 13);  // cut inside the TLLI
+  Run();
+  Bytes escape = m;
+  escape[1] |= 1;  // the message escape
+  rlu26_00AnalysePacketUplinkAckNack(escape.data(), 1100, static_cast<u8>(escape.size()));
+  Run();
+  EXPECT_EQ(s_rlu_BlockBufferMngt.v_VaBsn, 0);
+  EXPECT_FALSE(s_rlu_TbfMngt.v_FinalAckReceived);
+  EXPECT_EQ(g_Sent.size(), sent);
+  EXPECT_EQ(got.size(), msgs);
+  EXPECT_EQ(g_Clears, 0u);
+}
+
+TEST_F(RluWindowTest, ModifyIndicationWithANewCodingSchemeClearsLayer1) {
+  Inject(RAL_UP_TBF_MODIFY_IND, {2, kTfi, 0, 0xC0, 0xFF, 0xFF, 0, 0});
+  EXPECT_EQ(g_Clears, 1u);
+  EXPECT_STREQ(Name(), "s_rlu_ClearL1sBuffer");
+  EXPECT_EQ(s_rlu_TbfMngt.v_L1sBufferSize, 12);  // two timeslots now
+  const u8 vs = s_rlu_BlockBufferMngt.v_VsBsn;
+  const size_t before = g_Sent.size();
+  L1Clear();
+  ASSERT_GT(g_Sent.size(), before);
+  EXPECT_EQ(g_Sent[before].Bsn(), vs);
+  EXPECT_EQ(g_Sent[before].cs, 2);
+  EXPECT_STRNE(Name(), "s_rlu_ClearL1sBuffer");
+}
+
 TEST_F(RluWindowTest, VaStopsAtTheFirstBlockNotAcknowledged) {
   Ack({.ssn = 6, .bitmap = 0b111101, .fn = 1100});  // SSN-1 acknowledged, SSN-2 not
   EXPECT_LE(s_rlu_BlockBufferMngt.v_VaBsn, 4);
