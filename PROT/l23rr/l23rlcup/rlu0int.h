@@ -8,10 +8,10 @@
 #include "rlu.h"
 #include "rtke.h"
 
+// RLM_UP_UPDATE_CONFIG_REQ (RR's) and RLL_UPDATE_TX_TLLI_REQ (the RLC
+// downlink's) come with their owners' headers, in rlu1proc.cpp.
 enum : t_OperationType {
-  RLM_UP_UPDATE_CONFIG_REQ = 0x0630,
   RLL_WAKE_UP_IND = 0x0603,
-  RLL_UPDATE_TX_TLLI_REQ = 0x0770,
   RLU_T3164 = 0x0606, RLU_T3166 = 0x060E, RLU_T3182 = 0x061E, RLU_T3184 = 0x0626, RLU_T3188 = 0x062E,
 };
 

@@ -4,7 +4,9 @@
 
 #include "din3gd.h"
 #include "llc.h"
+#include "rld.h"
 #include "rlu0int.h"
+#include "rrm40gprs.h"
 
 t_rlu_TbfMngt s_rlu_TbfMngt;
 s16 v_N3102;
@@ -313,15 +315,12 @@ t_State rlu03_00RalUpMacIsReadyInd(t_RtkObject* pp_Object) {
 
 t_State rlu20_02RlmUpUpdateConfigReq(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = Msg(pp_Object);
-  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + 4) return nullptr;
-  const u8* p = reinterpret_cast<const u8*>(m + 1);
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + sizeof(t_rlu_RlmUpUpdateConfigReq)) return nullptr;
+  const u8* p = reinterpret_cast<const t_rlu_RlmUpUpdateConfigReq*>(m + 1)->a_Tlli;
   const u32 vl_Tlli = u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3];
   s_rlu_TbfMngt.v_Tlli = vl_Tlli;
-  struct {
-    t_MsgHeader h;
-    u32 tlli;
-  } r{};
-  r.tlli = vl_Tlli;
+  t_rld_RllUpdateTxTlliReq r{};
+  r.v_Tlli = vl_Tlli;
   rtk_SendMsg(Self(), rtk_MakeIdentity(0, PROCESS_RLD), RLL_UPDATE_TX_TLLI_REQ, r);
   t_req q;
   std::memset(&q, 0, sizeof q);

@@ -27,6 +27,7 @@
 #include "fuzzkit.h"
 #include "l3proctest.h"
 #include "rlu0int.h"
+#include "rrm40gprs.h"
 #include "rtkmsgtest.h"
 #include "rtktestcore.h"
 

@@ -5,12 +5,14 @@
 #include "din3gd.h"
 #include "lint.h"
 #include "llc.h"
+#include "rld0int.h"
 #include "rtktestcore.h"
 
 namespace rlutest {
 
 std::vector<TxBlock> g_Sent;
 std::vector<u8> g_L1Queue;
+std::vector<t_pack_tx_PDCH_req> g_Ctrl;
 u32 g_Clears, g_TlliUpdates;
 std::vector<u8*> g_DataCnf, g_FlushCnf;
 bool g_DataCnfFrees = true;
@@ -97,15 +99,19 @@ void RluTest::SetUp() {
   g_Test = this;
   g_Sent.clear();
   g_L1Queue.clear();
+  g_Ctrl.clear();
   g_Clears = g_TlliUpdates = 0;
   g_DataCnf.clear();
   g_FlushCnf.clear();
   g_DataCnfFrees = true;
   g_TypeApproval = false;
-  for (u8 p : {PROCESS_MAC, PROCESS_LLM, PROCESS_RLD}) s_ProcessImplementationTable[p] = {&g_Desc, 0};
+  for (u8 p : {PROCESS_MAC, PROCESS_LLM, PROCESS_RLD, PROCESS_RR, PROCESS_GMM})
+    if (p != PROCESS_RLD || !real_rld) s_ProcessImplementationTable[p] = {&g_Desc, 0};
   rtktest_HostProcess(PROCESS_RLU, s_rlu_UplinkIdle);
+  if (real_rld) rtktest_HostProcess(PROCESS_RLD, s_rld_Idle);
   StartTask(NEIGHBOURS_TASK, NEIGHBOURS_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
   rlu00_00Init();
+  if (real_rld) rld1_24InitRLCDown();
   StartTask(4, RLC_PRIO, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(4)); });
   Run();
   held_at_start = Held();
@@ -241,6 +247,10 @@ void l1s19_0FifoSend(t_req* pp_Message) {
     return;
   }
   const auto* r = reinterpret_cast<const t_pack_tx_PDCH_req*>(pp_Message);
+  if (r->s_Header.v_queue_id != L1S_Q_TBF_DATA) {
+    rlutest::g_Ctrl.push_back(*r);
+    return;
+  }
   const auto* b = rtk_U32ToPtr<const t_rlu_UplinkRlcDataBlock>(r->pdu_up.pdtch.p_data);
   // On the air: the MAC header, the coding scheme's octets and, but for
   // CS-1, the octet of the spare bits.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "l3proctest.h"
+#include "rld.h"
 #include "rlu0int.h"
+#include "rrm40gprs.h"
 #include "rtkmsgtest.h"
 
 namespace rlutest {
@@ -32,6 +34,7 @@ struct TxBlock {
 
 extern std::vector<TxBlock> g_Sent;      // every data block handed to layer 1
 extern std::vector<u8> g_L1Queue;        // BSNs waiting in layer 1
+extern std::vector<t_pack_tx_PDCH_req> g_Ctrl;  // other blocks for layer 1 (the RLC downlink's)
 extern u32 g_Clears, g_TlliUpdates;
 extern std::vector<u8*> g_DataCnf, g_FlushCnf;
 extern bool g_DataCnfFrees;
@@ -72,6 +75,8 @@ class RluTest : public rtkmsgtest::KernelTest {
   void SetUp() override;
   void TearDown() override;
   static void Run() { rtktest_RunFor(1'000'000); }
+
+  bool real_rld = false;  // the RLC downlink runs beside RLU in task 4
 
   void Inject(t_OperationType op, const Bytes& body, u8 from = PROCESS_MAC);
   // A frame buffer of n octets (octet i = first + i) as LLM hands it over.
