@@ -188,6 +188,8 @@ extern u8 v_rld_LastCtrlCs;
 
 void rld2_ClearLists();
 void rld2_SendLists();
+// The queued Packet Uplink Ack/Nack copies, dropped untreated (test mode B).
+void rld2_DropUplinkAckNacks();
 void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel);
 void rld1_36DiscardControlBlock(t_OperationType vp_TimerOperationType);
 void rld1_30AnalyseCtrlMessage(u8 vp_Length, const u8* pp_Message);
@@ -196,6 +198,37 @@ void rld2_ResetSaved();
 // Output of the filters, queued in this order after the message.
 void rld2_QueueMessage(t_MsgHeader* pp_Msg);
 void rld2_QueueUplinkAckNack(const u8* pp_Message, u8 vp_Length, u16 vp_Frame);
+
+// ---- data blocks of test mode B (rld3data.cpp) ----
+// Reads the data block's header, keeps the window and acknowledges it as
+// in transfer; nothing is stored or delivered. False for a block whose
+// length indicators do not fit (acknowledged, not to be looped).
+bool rld3_30TestModeDataBlock(const t_pdu_down_array& rp_Entry, t_pdu_block* pp_Block, t_rld_DataBlockHeader* pp_Header);
+
+// ---- GPRS test mode B (rld5test.cpp) ----
+struct t_rld_TestModeParam {
+  u8 v_NbDwTimeslot;
+  u8 a_DwUpTranslation[8][8];  // per downlink timeslot the uplink timeslots, ended by 0xFF
+};
+struct t_rld_UplinkRlcDataBlock {
+  u16 BlockCpt;
+  u8 CodingScheme, MacHeader;
+  u8 RlcData[52];
+  u8 DspByte;
+  u8 a_FillOctets[3];
+};
+static_assert(sizeof(t_rld_UplinkRlcDataBlock) == 60);
+enum : u8 { RLD_LOOP_RING = 14 };
+extern t_rld_TestModeParam s_rld_TestModeParam;
+extern t_rld_UplinkRlcDataBlock a_rld_UplinkRlcDataBlock[RLD_LOOP_RING];
+extern u8 v_rld_LoopWriteIndex, v_rld_LastDataBlockIndex;
+extern bool v_rld_DataBlockReceived;
+extern const t_OperationDescriptor s_rld_TestMode[];
+
+void rld5_FillTranslation(u8 vp_NbUplinkTimeslot, u8 vp_TimeslotAllocDw, u8 vp_DwTimeslotOffset, u8 vp_FirstUplinkTimeslot);
+const t_OperationDescriptor* rld1_45GprsTestModeInd(t_RtkObject* pp_Object);
+void rld5_02TransmitUplinkRLCDataBlock(u8 vp_Index, u16 vp_Qb);
+void rld5_19PackRxPdchIndTestMode(const t_l1s_Msg* pp_Msg);
 
 // ---- filters (rld4filter.cpp) ----
 // The outputs of one filter run.

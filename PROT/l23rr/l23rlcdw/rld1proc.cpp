@@ -488,6 +488,28 @@ const t_OperationDescriptor* Abort(t_RtkObject*) {
   return ToIdle();
 }
 
+// ---- test mode B ----
+
+const t_OperationDescriptor* PdchIndTestMode(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = Msg(pp_Object);
+  if (m == nullptr || m->v_Length < sizeof(t_l1s_Header) + sizeof(t_pack_rx_PDCH_ind)) return nullptr;
+  rld2_ClearLists();
+  rld5_19PackRxPdchIndTestMode(reinterpret_cast<const t_l1s_Msg*>(m));
+  return nullptr;
+}
+
+const t_OperationDescriptor* T3190TestMode(t_RtkObject*) {
+  rld1_SendRelease(2);
+  rld1_34InitDataTransfer();
+  v_rld_DataBlockReceived = false;
+  return ToIdle();
+}
+
+const t_OperationDescriptor* ReleaseCnfTestMode(t_RtkObject* pp_Object) {
+  v_rld_DataBlockReceived = false;
+  return ReleaseCnf(pp_Object);
+}
+
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
 #define ROW_RESULT(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}
@@ -504,6 +526,7 @@ const t_OperationDescriptor s_rld_Common[] = {
     ROW(RLD_T3200 + 8, T3200Expiry),
     ROW(MP_pack_tx_PDCH_cnf, TxCnf),
     ROW(MP_pack_tx_PDCH_rej, TxRej),
+    {{nullptr}, nullptr, MP_pack_clr_PDCH_cnf},  // layer 1's answer to a test-mode clear
     {{Unexpected}, nullptr, RTK_OP_DEFAULT},
 };
 
@@ -530,6 +553,17 @@ const t_OperationDescriptor s_rld_Transfer[] = {
     ROW_RESULT(RLD_T3190, T3190Expiry),
     ROW(RLD_T3192, T3192Expiry),
     ROW_RESULT(RAL_DW_TBF_RELEASE_CNF, ReleaseCnf),
+    ROW_RESULT(RAL_DW_TBF_ABORT_IND, Abort),
+    ROW_RESULT(RAL_DW_TEST_MODE_IND, rld1_45GprsTestModeInd),
+    CONTINUE(s_rld_Common),
+};
+
+const t_OperationDescriptor s_rld_TestMode[] = {
+    ROW(MP_pack_rx_PDCH_ind, PdchIndTestMode),
+    ROW_RESULT(RAL_DW_TEST_MODE_IND, rld1_45GprsTestModeInd),
+    ROW(RAL_DW_UPDATE_CONFIG_IND, DwUpdateConfigInd),
+    ROW_RESULT(RLD_T3190, T3190TestMode),
+    ROW_RESULT(RAL_DW_TBF_RELEASE_CNF, ReleaseCnfTestMode),
     ROW_RESULT(RAL_DW_TBF_ABORT_IND, Abort),
     CONTINUE(s_rld_Common),
 };

@@ -351,6 +351,8 @@ void rld2_ClearLists() {
   p_Message = nullptr;
 }
 
+void rld2_DropUplinkAckNacks() { v_UpAckNackCount = 0; }
+
 void rld2_SendLists() {
   for (u8 i = 0; i < v_OutCount; ++i) Rtk05_10SendFilledMsgToProcess(a_Out[i]);
   v_OutCount = 0;

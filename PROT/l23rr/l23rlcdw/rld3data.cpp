@@ -305,6 +305,26 @@ void TreatDataBlock(t_rld_DataBlock& b) {
 
 }  // namespace
 
+bool rld3_30TestModeDataBlock(const t_pdu_down_array& rp_Entry, t_pdu_block* pp_Block, t_rld_DataBlockHeader* pp_Header) {
+  t_rld_DataBlock b{};
+  AnalyseDataBlock(b, rp_Entry, pp_Block);
+  *pp_Header = b.s_BlockHeader;
+  v_rld_OneDataBlockReceived = 1;
+  const t_rld_DataBlockHeader& h = b.s_BlockHeader;
+  if (b.v_DataLgth == 0 || (h.v_E == 0 && rld3_CheckLiChain(b.p_Data, b.v_DataLgth) < 0)) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, RLD_GD_BAD_BLOCK);
+    rld3_06AckDataBlock(b);
+    return false;
+  }
+  if (v_rld_Mode == RLD_MODE_ACK && rld1_22CheckBSNModeAck(h.v_BSN)) {
+    a_rld_Vn[h.v_BSN] = 1;
+    // Nothing is stored: V(Q) passes the blocks received.
+    while (a_rld_Vn[v_rld_Vq] != 0 && v_rld_Vq != v_rld_Vr) v_rld_Vq = (v_rld_Vq + 1) & 127;
+  }
+  rld3_06AckDataBlock(b);
+  return true;
+}
+
 void rld3_20BuildPduForLLC() {
   for (u8 k = 0; k < v_rld_DataBlockNb; ++k) {
     t_rld_DataBlock& b = a_rld_DataBlockTab[k];

@@ -131,7 +131,17 @@ void Finish() {
 
 void l1s19_0FifoSend(t_req* pp_Message) {
   const auto* r = reinterpret_cast<const t_pack_tx_PDCH_req*>(pp_Message);
+  if (r->s_Header.s_FsmHeader.v_OperationType == MP_pack_clr_PDCH_req) {
+    FUZZ_CHECK(r->s_Header.s_FsmHeader.v_Length == sizeof(t_l1s_Header), "clear record length");
+    return;
+  }
   FUZZ_CHECK(r->s_Header.s_FsmHeader.v_Length == sizeof(t_pack_tx_PDCH_req), "block record length");
+  if (r->s_Header.v_queue_id == L1S_Q_TBF_DATA) {
+    // A looped block of test mode B: one of the ring's.
+    const auto* b = rtk_U32ToPtr<const t_rld_UplinkRlcDataBlock>(r->pdu_up.pdtch.p_data);
+    FUZZ_CHECK(b >= a_rld_UplinkRlcDataBlock && b < a_rld_UplinkRlcDataBlock + RLD_LOOP_RING, "looped block outside the ring");
+    return;
+  }
   rldfuzz::g_Tx.push_back(r->exec_time);
 }
 void llm01_01DataInd(u32, u8* pp_FramePtr, u16 vp_Length, u8 vp_Offset) {

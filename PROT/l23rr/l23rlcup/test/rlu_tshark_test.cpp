@@ -1,0 +1,123 @@
+// The uplink data blocks RLU builds against tshark, where it is installed:
+// countdown values, length indicators, TLLI and data read back as built,
+// in CS-1 and CS-4, without a malformed mark.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+#include "l3dissect.h"
+#include "rlutest.h"
+
+namespace rlutest {
+namespace {
+
+using Packet = std::vector<std::pair<std::string, std::string>>;
+
+// Uplink PDTCH blocks in GSMTAP (ARFCN 871, uplink), dissected: the
+// coding scheme follows from the block's length.
+std::vector<Packet> Dissect(const std::vector<Bytes>& blocks) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rlu_tshark_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string txt = (dir / "f.txt").string(), pcap = (dir / "f.pcap").string();
+  {
+    std::ofstream f(txt);
+    for (const Bytes& b : blocks) {
+      Bytes g = {2, 4, 1, 0, 0x43, 0x67, 63, 63, 0, 0, 0x2F, 0xDC, 13, 0, 0, 0};
+      g.insert(g.end(), b.begin(), b.end());
+      f << "0000";
+      char hex[4];
+      for (u8 o : g) {
+        std::snprintf(hex, sizeof hex, " %02x", o);
+        f << hex;
+      }
+      f << "\n\n";
+    }
+  }
+  std::string out;
+  const std::string cmd =
+      "text2pcap -q -u 1000,4729 " + txt + " " + pcap + " >/dev/null 2>&1 && tshark -r " + pcap + " -T pdml 2>/dev/null";
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  std::filesystem::remove_all(dir);
+  return fixture_PdmlFields(out);
+}
+
+// The fields wanted, in order (others between them are passed over).
+void Expect(const Packet& got, const std::vector<std::pair<std::string, u64>>& want, const std::string& what) {
+  size_t at = 0;
+  for (const auto& [name, value] : want) {
+    while (at < got.size() && got[at].first != name) ++at;
+    ASSERT_LT(at, got.size()) << what << ": tshark shows no " << name;
+    EXPECT_EQ(std::strtoull(got[at].second.c_str(), nullptr, 0), value) << what << ": " << name;
+    ++at;
+  }
+  for (const auto& f : got) EXPECT_EQ(f.first.find("malformed"), std::string::npos) << what << ": " << f.first;
+}
+
+class RluTshark : public RluTest {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "tshark or text2pcap not installed";
+    RluTest::SetUp();
+    Inject(RLM_UP_UPDATE_CONFIG_REQ, {0xC1, 0x23, 0x45, 0x67}, PROCESS_RR);
+  }
+};
+
+TEST_F(RluTshark, TlliBlockAndCountdownReadBack) {
+  Data(10);
+  Data(3);
+  EstablishCnf({});
+  ASSERT_GE(g_Sent.size(), 1u);
+  const std::vector<Packet> p = Dissect({g_Sent[0].data});
+  ASSERT_EQ(p.size(), 1u);
+  Expect(p[0],
+         {{"gsm_rlcmac.ul.cv", 0}, {"gsm_rlcmac.ul.tfi", kTfi}, {"gsm_rlcmac.ti", 1}, {"gsm_rlcmac.bsn", 0},
+          {"gsm_rlcmac.li", 10}, {"gsm_rlcmac.li", 3}, {"gsm_rlcmac.tlli", kTlli}},
+         "TLLI block");
+}
+
+TEST_F(RluTshark, CodingSchemesAndLengthIndicatorsReadBack) {
+  struct {
+    u8 cs;
+    std::vector<u16> frames;
+    std::vector<std::vector<std::pair<std::string, u64>>> blocks;
+  } cases[] = {
+      // 20 and 30 octets on CS-1: LI 0 in the first block, the split frame's last octet next.
+      {0, {20, 30}, {{{"gsm_rlcmac.ul.cv", 2}, {"gsm_rlcmac.bsn", 0}, {"gsm_rlcmac.li", 0}},
+                     {{"gsm_rlcmac.ul.cv", 1}, {"gsm_rlcmac.bsn", 1}, {"gsm_rlcmac.li", 1}},
+                     {{"gsm_rlcmac.ul.cv", 0}, {"gsm_rlcmac.bsn", 2}, {"gsm_rlcmac.li", 12}}}},
+      // 120 octets on CS-4: two full blocks, then LI 20 and spare octets.
+      {3, {120}, {{{"gsm_rlcmac.ul.cv", 2}, {"gsm_rlcmac.bsn", 0}},
+                  {{"gsm_rlcmac.ul.cv", 1}, {"gsm_rlcmac.bsn", 1}},
+                  {{"gsm_rlcmac.ul.cv", 0}, {"gsm_rlcmac.bsn", 2}, {"gsm_rlcmac.li", 20}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.cs));
+    rlu00_00Init();
+    l3proctest::SetState(PROCESS_RLU, s_rlu_UplinkIdle);
+    g_Sent.clear();
+    g_L1Queue.clear();
+    for (u16 n : c.frames) Data(n);
+    EstablishCnf({.cs = c.cs, .contention = 1});
+    ASSERT_GE(g_Sent.size(), c.blocks.size());
+    std::vector<Bytes> frames;
+    for (size_t i = 0; i < c.blocks.size(); ++i) frames.push_back(g_Sent[i].data);
+    const std::vector<Packet> p = Dissect(frames);
+    ASSERT_EQ(p.size(), c.blocks.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+      Expect(p[i], c.blocks[i], "block " + std::to_string(i));
+      Expect(p[i], {{"gsm_rlcmac.ti", 0}}, "no TLLI");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rlutest
