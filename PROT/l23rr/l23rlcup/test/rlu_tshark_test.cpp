@@ -1,12 +1,8 @@
 // The uplink data blocks RLU builds against tshark, where it is installed:
 // countdown values, length indicators, TLLI and data read back as built,
 // in CS-1 and CS-4, without a malformed mark.
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "l3dissect.h"
@@ -20,33 +16,13 @@ using Packet = std::vector<std::pair<std::string, std::string>>;
 // Uplink PDTCH blocks in GSMTAP (ARFCN 871, uplink), dissected: the
 // coding scheme follows from the block's length.
 std::vector<Packet> Dissect(const std::vector<Bytes>& blocks) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rlu_tshark_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string txt = (dir / "f.txt").string(), pcap = (dir / "f.pcap").string();
-  {
-    std::ofstream f(txt);
-    for (const Bytes& b : blocks) {
-      Bytes g = {2, 4, 1, 0, 0x43, 0x67, 63, 63, 0, 0, 0x2F, 0xDC, 13, 0, 0, 0};
-      g.insert(g.end(), b.begin(), b.end());
-      f << "0000";
-      char hex[4];
-      for (u8 o : g) {
-        std::snprintf(hex, sizeof hex, " %02x", o);
-        f << hex;
-      }
-      f << "\n\n";
-    }
+  std::vector<Bytes> packets;
+  for (const Bytes& b : blocks) {
+    Bytes g = {2, 4, 1, 0, 0x43, 0x67, 63, 63, 0, 0, 0x2F, 0xDC, 13, 0, 0, 0};
+    g.insert(g.end(), b.begin(), b.end());
+    packets.push_back(std::move(g));
   }
-  std::string out;
-  const std::string cmd =
-      "text2pcap -q -u 1000,4729 " + txt + " " + pcap + " >/dev/null 2>&1 && tshark -r " + pcap + " -T pdml 2>/dev/null";
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  std::filesystem::remove_all(dir);
-  return fixture_PdmlFields(out);
+  return fixture_PdmlFields(fixture_DissectGsmtap(packets, "", "-T pdml"));
 }
 
 // The fields wanted, in order (others between them are passed over).
@@ -64,8 +40,7 @@ void Expect(const Packet& got, const std::vector<std::pair<std::string, u64>>& w
 class RluTshark : public RluTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "tshark or text2pcap not installed";
+    if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed";
     RluTest::SetUp();
     Inject(RLM_UP_UPDATE_CONFIG_REQ, {0xC1, 0x23, 0x45, 0x67}, PROCESS_RR);
   }
