@@ -356,6 +356,51 @@ MAC_HANDLER(mac10_03RamPdchAssignForDwReq) {
   return IdleCcchAssignment(vl_Decoded, sl_Pda);
 }
 
+// A CCCH or DCCH assignment while RR's answer to a control block or an
+// uplink establishment is awaited: that request is refused with 20.
+static const t_OperationDescriptor* DwBeforeOtherSynchro(bool vp_Decoded, const t_mac_PacketDownlinkAssignment& rp_Pda) {
+  if (!vp_Decoded) return nullptr;
+  const t_OperationType vl_Rej = ActiveState() == s_mac_WaitingForRrmSynchroForCtrlBlockSending
+                                     ? t_OperationType{RAM_SEND_CTRL_BLOCK_REJ}
+                                     : t_OperationType{RAL_UP_TBF_ESTABLISH_REJ};
+  if (rp_Pda.v_ImmDwSingleBlockAssign == 1) {
+    s_mac_DownAssignment = rp_Pda;
+    mac_SetFlag(macflag::RequestDwSingleBlockToL1s, 1);
+    mac03_02SendRamStopMacProcedureInd();
+    mac05_00SendReject(vl_Rej, 20);
+    mac05_25ResetTbfInfo(3);
+    return s_mac_WaitingForReturnToIdle;
+  }
+  if (!HasTfi(rp_Pda) || !DwTimeslotsCompliant(rp_Pda)) return nullptr;
+  mac05_00SendReject(vl_Rej, 20);
+  s_mac_DownAssignment = rp_Pda;
+  return mac10_08StartRrmSynchroForDwEstabWithPDA();
+}
+
+MAC_HANDLER(mac60_04RamImmediateAssignForDwReq) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  const bool vl_Decoded = DecodeCcchDw(pp_Object, GD_IA1_WAITING_RR, &sl_Pda);
+  return DwBeforeOtherSynchro(vl_Decoded, sl_Pda);
+}
+
+MAC_HANDLER(mac60_05RamPdchAssignForDwReq) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  const bool vl_Decoded = DecodePdchDw(pp_Object, &sl_Pda);
+  return DwBeforeOtherSynchro(vl_Decoded, sl_Pda);
+}
+
+MAC_HANDLER(mac40_09RamImmediateAssignForDwReq) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  const bool vl_Decoded = DecodeCcchDw(pp_Object, GD_IA1_WAITING_RR, &sl_Pda);
+  return DwBeforeOtherSynchro(vl_Decoded, sl_Pda);
+}
+
+MAC_HANDLER(mac40_10RamPdchAssignForDwReq) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  const bool vl_Decoded = DecodePdchDw(pp_Object, &sl_Pda);
+  return DwBeforeOtherSynchro(vl_Decoded, sl_Pda);
+}
+
 MAC_HANDLER(mac31_00RaaStartMacProcedureRsp) {
   const auto* b = BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
   if (b == nullptr) return nullptr;

@@ -19,7 +19,3 @@ const t_OperationDescriptor* NotBuilt(u8 vp_File, u8 vp_Function) {
 
 MAC_PENDING(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch, 7, 32)
 MAC_PENDING(mac07_34RamImmediateAssignForDwReq, 7, 34)
-MAC_PENDING(mac40_09RamImmediateAssignForDwReq, 40, 9)
-MAC_PENDING(mac40_10RamPdchAssignForDwReq, 40, 10)
-MAC_PENDING(mac60_04RamImmediateAssignForDwReq, 60, 4)
-MAC_PENDING(mac60_05RamPdchAssignForDwReq, 60, 5)

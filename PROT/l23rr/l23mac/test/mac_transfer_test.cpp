@@ -317,6 +317,23 @@ TEST_F(MacTransfer, CcchAssignmentInIdle) {
   EXPECT_TRUE(got.empty());
 }
 
+TEST_F(MacTransfer, CcchAssignmentBeforeRrAnswersAControlBlockOrAnUplink) {
+  for (const t_OperationDescriptor* state :
+       {s_mac_WaitingForRrmSynchroForCtrlBlockSending, s_mac_WaitingForRrmSynchroForUpEstab}) {
+    SetState(state);
+    got.clear();
+    Bytes body = BlockRef(DownlinkIa());
+    const Bytes none = BlockRef({});
+    body.insert(body.end(), none.begin(), none.end());
+    Inject(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, body, PROCESS_RR);
+    const t_OperationType rej =
+        state == s_mac_WaitingForRrmSynchroForUpEstab ? t_OperationType{RAL_UP_TBF_ESTABLISH_REJ} : t_OperationType{RAM_SEND_CTRL_BLOCK_REJ};
+    EXPECT_EQ(Last(rej).at(0), 20);
+    EXPECT_EQ(Last(RAM_START_MAC_PROCEDURE_IND).at(0), MAC_PROC_DW);
+    EXPECT_EQ(State(), s_mac_WaitingForRrmSynchroForDwEstab);
+  }
+}
+
 // ---------------------------------------------------------------- downlink TBF
 
 TEST_F(MacTransfer, ReassignmentAfterTheAnnouncedEndNeedsControlAck) {
