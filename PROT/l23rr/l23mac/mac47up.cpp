@@ -251,7 +251,8 @@ MAC_HANDLER(mac47_13RalPeerTimeslotReconfReq) {
 
 MAC_HANDLER(mac47_12RalPeerDwAssignmentReq) {
   t_mac_PacketDownlinkAssignment sl_Pda;
-  if (mac_DecodePeerDwAssign(pp_Object, &sl_Pda) != MAC_DEC_OK) return nullptr;
+  // Without a downlink TFI no block could reach the new TBF.
+  if (mac_DecodePeerDwAssign(pp_Object, &sl_Pda) != MAC_DEC_OK || sl_Pda.v_DwTfi == 0xFF) return nullptr;
   if (mac05_08TestIfAllocIsCompliant(MAC_TEST_DOWNLINK | MAC_TEST_MAC_MODE, s_mac_UplinkTbf.v_TimeslotAllocUp,
                                      sl_Pda.v_TimeslotAllocation, nullptr, 0xFF, sl_Pda.v_MacMode, 0xFF,
                                      sl_Pda.a_Gamma) != 0 ||
