@@ -417,7 +417,6 @@ MAC_HANDLER(mac31_00RaaStartMacProcedureRsp) {
   if (mac_Flag(macflag::PollingCcch) != 0) {
     mac05_22SendCtrlAck(s_mac_DownlinkTbf.v_TimeslotAllocDw, s_mac_UpAndDwTbf.v_StartingTime);
   }
-  mac_SetFlag(macflag::NextMacProcResult, b->v_NextMacProcResult == 1 ? 1 : 0);
   mac04_06SendMacphPackTransferReq(MAC_TBF_SET, MAC_TBF_ABSENT);
   return s_mac_TransferRequestedForDwEstab;
 }
@@ -498,6 +497,35 @@ MAC_HANDLER(mac07_31RalPeerDwAssignReqAfterRrmSynchro) {
   ++v_mac_NbNewTransferRequested;
   mac04_06SendMacphPackTransferReq(MAC_TBF_SET, MAC_TBF_ABSENT);
   return nullptr;
+}
+
+// A PACCH assignment while a control block or an uplink waits for its
+// access, RR's procedure already running: that request is refused with 20
+// and layer 1 takes the downlink at once.
+MAC_HANDLER(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  if (mac_DecodePeerDwAssign(pp_Object, &sl_Pda) != MAC_DEC_OK || sl_Pda.v_Tsc == 0xFF || !HasTfi(sl_Pda) ||
+      !DwTimeslotsCompliant(sl_Pda)) {
+    return nullptr;
+  }
+  const t_OperationDescriptor* pl_State = ActiveState();
+  const bool vl_CtrlBlock = pl_State == s_mac_PrachForCtrlBlockSending ||
+                            pl_State == s_mac_WaitingForPccchAssignForCtrlBlockSending ||
+                            pl_State == s_mac_AccessRejectedForCtrlBlockSending;
+  if (pl_State == s_mac_PrachForCtrlBlockSending || pl_State == s_mac_PrachForUpEstab) {
+    mac05_10SendEmptyMsg(MACPH_PACK_STOP_PRACH_REQ, PROCESS_L1A);
+  }
+  for (t_OperationType op : {MAC_T3186, MAC_T3170, MAC_T3162}) mac05_StopTimer(op);
+  mac05_00SendReject(vl_CtrlBlock ? t_OperationType{RAM_SEND_CTRL_BLOCK_REJ} : t_OperationType{RAL_UP_TBF_ESTABLISH_REJ},
+                     20);
+  mac05_25ResetTbfInfo(1);
+  mac_SetFlag(macflag::AccessQueuedOrRejected, 0);
+  sl_Pda.v_PDAInIdle52 = 1;
+  s_mac_DownAssignment = sl_Pda;
+  if (mac05_19SaveDownTbfInfo(&sl_Pda) != 1) return EndProcedure(s_mac_WaitingForReturnToIdle);
+  v_mac_NbNewTransferRequested = 0;
+  mac04_06SendMacphPackTransferReq(MAC_TBF_SET, MAC_TBF_ABSENT);
+  return s_mac_TransferRequestedForDwEstab;
 }
 
 MAC_HANDLER(mac32_04RamImmediateAssignForDwReq) {

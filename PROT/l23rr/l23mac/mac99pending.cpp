@@ -17,5 +17,4 @@ const t_OperationDescriptor* NotBuilt(u8 vp_File, u8 vp_Function) {
     return NotBuilt(file, function);       \
   }
 
-MAC_PENDING(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch, 7, 32)
 MAC_PENDING(mac07_34RamImmediateAssignForDwReq, 7, 34)

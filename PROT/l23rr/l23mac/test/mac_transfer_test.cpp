@@ -242,6 +242,20 @@ TEST_F(MacTransfer, AssignmentBeforeRrAnswersReplacesTheRequestWaiting) {
   EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
 }
 
+TEST_F(MacTransfer, PacchAssignmentDuringAnAccessTakesLayerOneAtOnce) {
+  SetState(s_mac_PrachForUpEstab);
+  mac05_StartT3186();
+  Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg({})), PROCESS_RLD);
+  EXPECT_EQ(Of(MACPH_PACK_STOP_PRACH_REQ).size(), 1u);
+  EXPECT_EQ(RtkTimerExtractValue(mac_TimerId(MAC_T3186)), 0u);
+  EXPECT_EQ(Last(RAL_UP_TBF_ESTABLISH_REJ).at(0), 20);
+  EXPECT_TRUE(Of(RAM_START_MAC_PROCEDURE_IND).empty());
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_SET, MAC_TBF_ABSENT}));
+  L1();
+  EXPECT_EQ(State(), s_mac_DwTbfEstablished);
+  EXPECT_EQ(Last(RAL_DW_TBF_ESTABLISH_IND).at(1), 5);
+}
+
 TEST_F(MacTransfer, OnlyTheLastOfSeveralTransferAnswersCompletesTheEstablishment) {
   SetState(s_mac_PacketIdle);
   Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg({})), PROCESS_RLD);
