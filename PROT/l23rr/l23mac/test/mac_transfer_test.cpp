@@ -32,7 +32,7 @@ Bits Msg(u8 type) {
 
 struct Pda {
   u8 tfi = 5, slots = 0x10, rlcMode = 0, macMode = 0, controlAck = 0;
-  bool freq = true;
+  bool freq = true, withTfi = true;
 };
 // Packet Downlink Assignment to the TLLI; MAC mode field 0 is dynamic.
 Bits PdaMsg(const Pda& p) {
@@ -46,7 +46,11 @@ Bits PdaMsg(const Pda& p) {
   } else {
     w.Seq({0});
   }
-  w.Seq({1}).Put(p.tfi, 5);
+  if (p.withTfi) {
+    w.Seq({1}).Put(p.tfi, 5);
+  } else {
+    w.Seq({0});
+  }
   w.Seq({0}).Seq({0}).Seq({0});
   return w;
 }
@@ -631,6 +635,72 @@ TEST_F(MacTransfer, DroppingOneTbfWaitsForTheAbortAnswer) {
   EXPECT_EQ(State(), s_mac_TransferRequestedForDwModifDuringUp);
   Inject(RAL_DW_TBF_ABORT_RSP, {}, PROCESS_RLD);
   EXPECT_EQ(State(), s_mac_UpTbfEstablished);
+}
+
+TEST_F(MacTransfer, DownlinkAddedToAnUplink) {
+  UplinkEstablished();
+  Pda p;
+  p.slots = 0x30;
+  Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg(p)), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwModifDuringUp);
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_SET, MAC_TBF_KEEP}));
+  L1();
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
+  EXPECT_EQ(Last(RAL_DW_TBF_ESTABLISH_IND).at(3), 0);
+  EXPECT_EQ(FilterType(), MAC_FILTER_UP_AND_DW_TFI);
+  EXPECT_TRUE(Of(RAL_UP_TBF_MODIFY_IND).empty());
+  // Without a downlink TFI nothing happens.
+  UplinkEstablished();
+  got.clear();
+  p.withTfi = false;
+  Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg(p)), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_UpTbfEstablished);
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(MacTransfer, UplinkChangesDuringTheDownlinkAreAnsweredByWhoAsked) {
+  // The network's own reassignment.
+  BothEstablished();
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_KEEP, MAC_TBF_SET}));
+  L1();
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_IND).size(), 1u);
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
+  // RLC's request, then the assignment.
+  got.clear();
+  Inject(RAL_UP_TBF_MODIFY_REQ, {0xC0, 0, 0, 1, 2, 4, 0, 100, 0, 0, 0, 0}, PROCESS_RLU);
+  EXPECT_EQ(State(), s_mac_WaitingForPacchAssignForUpModifDuringDw);
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  L1();
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_CNF).size(), 1u);
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
+  // Allocation information in a dynamic allocation ends both.
+  got.clear();
+  Inject(RAL_UP_UPLINK_ACKNACK_REQ, AckNack(1), PROCESS_RLU);
+  EXPECT_EQ(Of(RAL_UP_TBF_ABORT_IND).size(), 1u);
+  EXPECT_EQ(Of(RAL_DW_TBF_ABORT_IND).size(), 1u);
+}
+
+TEST_F(MacTransfer, RlcEndsTheUplinkWhileTheDownlinkGoesOn) {
+  BothEstablished();
+  Inject(RAL_UP_TBF_RELEASE_REQ, Cause(0), PROCESS_RLU);
+  EXPECT_EQ(FilterType(), MAC_FILTER_DW_TFI);
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_KEEP, MAC_TBF_RELEASE}));
+  L1();
+  EXPECT_EQ(State(), s_mac_DwTbfEstablished);
+  EXPECT_EQ(Of(RAL_UP_MAC_IS_READY_IND).size(), 1u);
+  // Cause 4 ends everything and asks RR for a new cell.
+  BothEstablished();
+  Inject(RAL_UP_TBF_RELEASE_REQ, Cause(4), PROCESS_RLU);
+  EXPECT_EQ(v_mac_RrmAction, 3);
+  EXPECT_EQ(State(), s_mac_WaitingInfos);
+  // Re-establishment: RR is asked for the procedure again.
+  UplinkEstablished();
+  got.clear();
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(1), PROCESS_RLU);
+  EXPECT_EQ(Last(RAM_START_MAC_PROCEDURE_IND).at(0), MAC_PROC_REESTAB);
+  EXPECT_EQ(FilterType(), MAC_FILTER_NONE);
+  EXPECT_EQ(State(), s_mac_WaitingForPacchAssignForUpModif);
 }
 
 TEST_F(MacTransfer, ConcurrentPdchRelease) {
