@@ -71,6 +71,17 @@ Bits PuaSingle() {
   w.Put(2, 2).Put(3, 3).Seq({1}).Put(6, 4).Put(17, 5).Seq({0}).Seq({1}).Put(0, 13);
   return w;
 }
+// Packet Timeslot Reconfigure: dynamic (or extended dynamic), downlink TFI
+// 5 and uplink TFI 9, both directions on timeslots 2 and 3.
+Bits Ptr(bool extended = false, u8 rlcMode = 0) {
+  Bits w = Msg(0x07);
+  w.Put(0, 7).Seq({0});
+  w.Put(1, 2).Seq({0, 0, 0}).Put(rlcMode, 1).Put(0, 1);
+  w.Seq({1}).Put(5, 5).Seq({1}).Put(9, 5).Put(0x30, 8).Seq({0});
+  w.Seq({0}).Put(extended, 1).Seq({0}).Put(0, 1).Seq({0}).Seq({0});
+  w.Seq({1}).Put(6, 4).Seq({0, 0, 1}).Put(5, 3).Put(17, 5).Seq({1}).Put(6, 3).Put(18, 5).Seq({0, 0, 0, 0});
+  return w;
+}
 Bits TbfRelease(bool up, bool dw, u8 cause) {
   Bits w = Msg(0x08);
   w.Seq({0}).Put(5, 6).Put(up, 1).Put(dw, 1).Put(cause, 4);
@@ -701,6 +712,49 @@ TEST_F(MacTransfer, RlcEndsTheUplinkWhileTheDownlinkGoesOn) {
   EXPECT_EQ(Last(RAM_START_MAC_PROCEDURE_IND).at(0), MAC_PROC_REESTAB);
   EXPECT_EQ(FilterType(), MAC_FILTER_NONE);
   EXPECT_EQ(State(), s_mac_WaitingForPacchAssignForUpModif);
+}
+
+TEST_F(MacTransfer, TimeslotReconfigure) {
+  // Answering the uplink request during the downlink.
+  Pda two;
+  two.slots = 0x30;
+  DownlinkEstablished(two);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(), PROCESS_RLU);
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr()), PROCESS_RLD);
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_SET, MAC_TBF_SET}));
+  EXPECT_EQ(Last(RAL_UP_TBF_ESTABLISH_CNF).at(8), 1);
+  L1();
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
+  EXPECT_EQ(Of(RAL_DW_TBF_MODIFY_IND).size(), 1u);
+  EXPECT_EQ(FilterType(), MAC_FILTER_UP_AND_DW_TFI);
+  // During both TBFs: both directions changed.
+  got.clear();
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr()), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwModifDuringUp);
+  L1();
+  EXPECT_EQ(Of(RAL_DW_TBF_MODIFY_IND).size(), 1u);
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_IND).size(), 1u);
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
+  // An extended dynamic allocation is refused: both end.
+  got.clear();
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr(true)), PROCESS_RLD);
+  EXPECT_EQ(Of(RAL_UP_TBF_ABORT_IND).size(), 1u);
+  EXPECT_EQ(Of(RAL_DW_TBF_ABORT_IND).size(), 1u);
+  // A change of MAC mode answering the request refuses it with 34.
+  DownlinkEstablished(two);
+  Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(), PROCESS_RLU);
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr(true)), PROCESS_RLD);
+  EXPECT_EQ(Last(RAL_UP_TBF_ESTABLISH_REJ).at(0), 34);
+  EXPECT_EQ(Of(RAL_DW_TBF_ABORT_IND).size(), 1u);
+  // During an uplink alone it creates the downlink.
+  UplinkEstablished();
+  got.clear();
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr()), PROCESS_RLD);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwModifDuringUp);
+  L1();
+  EXPECT_EQ(Last(RAL_DW_TBF_ESTABLISH_IND).at(1), 5);
+  EXPECT_EQ(Of(RAL_UP_TBF_MODIFY_IND).size(), 1u);
+  EXPECT_EQ(State(), s_mac_UpAndDwTbfEstablished);
 }
 
 TEST_F(MacTransfer, ConcurrentPdchRelease) {
