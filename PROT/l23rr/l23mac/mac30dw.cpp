@@ -528,6 +528,32 @@ MAC_HANDLER(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch) {
   return s_mac_TransferRequestedForDwEstab;
 }
 
+// A CCCH downlink assignment while layer 1 is being given the uplink: the
+// uplink request is refused with 20; the uplink's outstanding layer-1
+// answer is counted.
+MAC_HANDLER(mac07_34RamImmediateAssignForDwReq) {
+  t_mac_PacketDownlinkAssignment sl_Pda;
+  if (!DecodeCcchDw(pp_Object, GD_IA1_WAITING_L1, &sl_Pda)) return nullptr;
+  const bool vl_Single = sl_Pda.v_ImmDwSingleBlockAssign == 1;
+  if (!vl_Single && (!HasTfi(sl_Pda) || !DwTimeslotsCompliant(sl_Pda))) return nullptr;
+  mac_StopT3168();
+  UpEstabReject(20);
+  s_mac_DownAssignment = sl_Pda;
+  if (vl_Single) {
+    mac_SetFlag(macflag::RequestDwSingleBlockToL1s, 1);
+    mac_FilterInd(MAC_FILTER_NONE);
+    return EndProcedure(s_mac_WaitingForReturnToIdle);
+  }
+  mac05_25ResetTbfInfo(1);
+  if (mac05_19SaveDownTbfInfo(&sl_Pda) != 1) {
+    mac_FilterInd(MAC_FILTER_NONE);
+    return EndProcedure(s_mac_WaitingForReturnToIdle);
+  }
+  v_mac_NbNewTransferRequested = 1;
+  mac04_06SendMacphPackTransferReq(MAC_TBF_SET, MAC_TBF_ABSENT);
+  return s_mac_TransferRequestedForDwEstab;
+}
+
 MAC_HANDLER(mac32_04RamImmediateAssignForDwReq) {
   t_mac_PacketDownlinkAssignment sl_Pda;
   if (!DecodeCcchDw(pp_Object, GD_IA1_WAITING_L1, &sl_Pda)) return EndProcedure(s_mac_WaitingForReturnToIdle);

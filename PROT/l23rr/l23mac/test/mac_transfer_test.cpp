@@ -363,6 +363,22 @@ TEST_F(MacTransfer, CcchAssignmentBeforeRrAnswersAControlBlockOrAnUplink) {
   }
 }
 
+TEST_F(MacTransfer, CcchAssignmentWhileLayerOneTakesTheUplink) {
+  SetState(s_mac_TransferRequestedForUpEstabInOnePhase);
+  Bytes body = BlockRef(DownlinkIa());
+  const Bytes none = BlockRef({});
+  body.insert(body.end(), none.begin(), none.end());
+  Inject(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, body, PROCESS_RR);
+  EXPECT_EQ(Last(RAL_UP_TBF_ESTABLISH_REJ).at(0), 20);
+  EXPECT_EQ(Actions(), (std::pair<u8, u8>{MAC_TBF_SET, MAC_TBF_ABSENT}));
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwEstab);
+  L1();  // the uplink's answer
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwEstab);
+  L1();
+  EXPECT_EQ(State(), s_mac_DwTbfEstablished);
+  EXPECT_EQ(Last(RAL_DW_TBF_ESTABLISH_IND).at(1), 12);
+}
+
 // ---------------------------------------------------------------- downlink TBF
 
 TEST_F(MacTransfer, ReassignmentAfterTheAnnouncedEndNeedsControlAck) {
