@@ -379,6 +379,40 @@ TEST_F(MacTransfer, CcchAssignmentWhileLayerOneTakesTheUplink) {
   EXPECT_EQ(Last(RAL_DW_TBF_ESTABLISH_IND).at(1), 12);
 }
 
+// PDCH ASSIGNMENT COMMAND on ARFCN 50: downlink, RLC mode 1, timeslots 4
+// and 5, TFI 6.
+Bytes DownlinkPdchAssignment() {
+  Bits w(8);
+  w.Put(0, 2).Put(1, 1).Put(0x0C, 8).Seq({0, 0}).Seq({0}).Seq({0}).Seq({1}).Put(6, 5).Seq({0});
+  Bytes m = {0x06, 0x23, 0x0C, 0xA0, 50, 0x23, 4};
+  m.insert(m.end(), w.b.begin(), w.b.begin() + 4);
+  m.resize(MAC_PDCH_ASSIGN_SIZE, 0);
+  return m;
+}
+
+TEST_F(MacTransfer, PdchAssignmentInDedicatedModeAnswersTheRlcDownlink) {
+  SetState(s_mac_PacketIdle);
+  Inject(RAM_PDCH_ASSIGN_FOR_DW_REQ, BlockRef(DownlinkPdchAssignment()), PROCESS_RR);
+  ASSERT_EQ(State(), s_mac_WaitingForRrmSynchroForDwEstab);
+  RrStarts(MAC_PROC_DW);
+  EXPECT_EQ(LastTransfer().DL_Allocation.DL_TimeslotAllocation, 0x0C);
+  L1();
+  EXPECT_EQ(State(), s_mac_DwTbfEstablished);
+  const Bytes e = Last(RAL_DW_TBF_ESTABLISH_IND);
+  EXPECT_EQ(e.at(1), 6);
+  EXPECT_EQ(e.at(2), 1);  // RLC mode
+  EXPECT_EQ(e.at(3), 1);  // RR waits for the RLC downlink's answer
+  EXPECT_EQ(s_mac_DownlinkTbf.v_Flags & MAC_DW_PDCH_ASSIGN, 0);
+  // A layer-1 refusal tells RR the assignment failed.
+  SetState(s_mac_PacketIdle);
+  got.clear();
+  Inject(RAM_PDCH_ASSIGN_FOR_DW_REQ, BlockRef(DownlinkPdchAssignment()), PROCESS_RR);
+  RrStarts(MAC_PROC_DW);
+  L1(false);
+  EXPECT_EQ(v_mac_RrmAction, 4);
+  EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
+}
+
 // ---------------------------------------------------------------- downlink TBF
 
 TEST_F(MacTransfer, ReassignmentAfterTheAnnouncedEndNeedsControlAck) {
