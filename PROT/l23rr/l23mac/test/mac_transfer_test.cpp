@@ -301,14 +301,20 @@ TEST_F(MacTransfer, TransferRefusalEndsTheEstablishment) {
 
 // A downlink IMMEDIATE ASSIGNMENT on ARFCN 30, timeslot 3, TFI 12, in one
 // CCCH block.
-Bytes DownlinkIa() {
+Bytes DownlinkIa(bool polled = false) {
   Bits w(MAC_IA_SIZE);
   w.Put(0x2D, 8).Put(0x06, 8).Put(0x3F, 8).Put(0x30, 8);
   for (u8 b : {0x0B, 0xA0, 30}) w.Put(b, 8);
   w.Put(0x7A1234, 24).Put(17, 8).Put(0, 8);
   w.Seq({1, 1, 0, 1}).Put(kTlli, 32);
-  w.Seq({1}).Put(12, 5).Put(0, 1).Seq({0}).Put(9, 5).Put(0, 1).Put(1, 1);
-  w.Seq({0, 0, 0});
+  w.Seq({1}).Put(12, 5).Put(0, 1).Seq({0}).Put(9, 5).Put(polled, 1).Put(1, 1);
+  w.Seq({0});
+  if (polled) {
+    w.Seq({1}).Put(0, 5).Put(10, 6).Put(5, 5);  // starting time
+  } else {
+    w.Seq({0});
+  }
+  w.Seq({0});
   while (w.pos % 8 != 0) w.Put(LINT_PADDING >> (7 - w.pos % 8) & 1, 1);
   while (w.pos < 8 * w.size()) w.Put(LINT_PADDING, 8);
   return Bytes(w.b.begin(), w.b.end());
@@ -344,6 +350,24 @@ TEST_F(MacTransfer, CcchAssignmentInIdle) {
   EXPECT_TRUE(HasGd(0xD00A0200));
   EXPECT_EQ(State(), s_mac_PacketIdle);
   EXPECT_TRUE(got.empty());
+}
+
+TEST_F(MacTransfer, PolledCcchAssignmentIsAnsweredOnItsDownlinkTimeslot) {
+  SetState(s_mac_PacketIdle);
+  Bytes body = BlockRef(DownlinkIa(true));
+  const Bytes none = BlockRef({});
+  body.insert(body.end(), none.begin(), none.end());
+  Inject(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, body, PROCESS_RR);
+  ASSERT_EQ(mac_Flag(macflag::PollingCcch), 1u);
+  const u16 start = s_mac_DownAssignment.v_StartingTime;
+  ASSERT_NE(start, MAC_NO_TIME);
+  RrStarts(MAC_PROC_DW);
+  const t_ack_nack_fifo& f = s_l1s_DownlinkControlAckQueue;
+  ASSERT_EQ((f.write_idx + 2 * L1S_ACK_NACK_SIZE - f.read_idx) % (2 * L1S_ACK_NACK_SIZE), 1u);
+  const t_pack_tx_PDCH_req& a = f.buf[f.read_idx % L1S_ACK_NACK_SIZE];
+  EXPECT_EQ(a.exec_time.qb, 3 * 625);  // timeslot 3
+  EXPECT_EQ(a.exec_time.tdma_frame, start);
+  EXPECT_EQ(State(), s_mac_TransferRequestedForDwEstab);
 }
 
 TEST_F(MacTransfer, CcchAssignmentBeforeRrAnswersAControlBlockOrAnUplink) {
