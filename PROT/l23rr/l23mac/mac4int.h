@@ -201,7 +201,7 @@ typedef struct st_mac_RagTestModeReqMsg {
 // and its release.
 const u8* mac06_BlockOf(const u8* pp_Field);
 void mac06_ReleaseBlock(const u8* pp_Field);
-enum : u16 { MAC_PDCH_ASSIGN_SIZE = 335 };
+enum : u16 { MAC_PDCH_ASSIGN_SIZE = MAC_PDCH_ASSIGN_BLOCK };
 
 // Signalling types of a pending MACPH_PACK_TRANSFER_REQ.
 enum : u8 {
