@@ -123,7 +123,9 @@ u8 DecodeStoredFreq() {
   return vl_Result;
 }
 
+// Layer-1 answers a released TBF still owed are not this establishment's.
 const t_OperationDescriptor* mac10_08StartRrmSynchroForDwEstabWithPDA() {
+  v_mac_NbNewTransferRequested = 0;
   l1s19_12ClearCtrlMsgQueue();
   mac03_00SendRamStartMacProcedureInd(MAC_PROC_DW, 0, 0, 0, 0, 0);
   v_mac_RrmAction = 0;

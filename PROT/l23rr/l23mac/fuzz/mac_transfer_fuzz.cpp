@@ -13,7 +13,8 @@
 // with allocation information 0 to 3, is never a blocking report where the
 // state table takes it (rows that report it as unexpected stay); every
 // filter indication has a type and paging mark of its kind, and the TFIs it
-// names for its type.
+// names for its type; once RR is told the procedure ended (stop or abort),
+// MAC waits for RR's information or the return to idle.
 #include <cstring>
 #include <vector>
 
@@ -104,10 +105,14 @@ const t_Prim ka_Prims[] = {
 };
 
 bool g_FilterBad;
+bool g_Stopped;  // RR was told the procedure ended
 
 const t_OperationDescriptor* Sink(t_RtkObject* pp_O) {
   if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == RAM_STOP_MAC_PROCEDURE_IND || m->v_OperationType == RAM_ABORT_MAC_PROCEDURE_CNF) {
+    g_Stopped = true;
+  }
   if (m->v_OperationType != RAL_REF_TO_FILTER_IND) return nullptr;
   const auto* f = mac_Body<t_mac_RalRefToFilterInd>(m);
   if (f == nullptr || f->v_FilterType > MAC_FILTER_T3172 ||
@@ -351,8 +356,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Start(in);
   FUZZ_CHECK(IsState(StateOf()), "MAC left its states");
   for (int steps = 0; !in.Empty() && steps < 100; ++steps) {
+    g_Stopped = false;
     Step(in);
     FUZZ_CHECK(IsState(StateOf()), "MAC left its states");
+    FUZZ_CHECK(!g_Stopped || StateOf() == s_mac_WaitingInfos || StateOf() == s_mac_WaitingForReturnToIdle,
+               "RR told the procedure ended while MAC stays in a transfer state");
     FUZZ_CHECK(!g_FilterBad, "a filter indication of no kind");
   }
   return 0;

@@ -289,6 +289,15 @@ TEST_F(MacTransfer, OnlyTheLastOfSeveralTransferAnswersCompletesTheEstablishment
   EXPECT_EQ(Of(RAM_L1_CHANGE_STATE_IND).size(), 1u);
 }
 
+TEST_F(MacTransfer, AnswerOwedByAReleasedTbfDoesNotHoldANewDownlink) {
+  v_mac_NbNewTransferRequested = 1;  // left by a release while layer 1 worked
+  SetState(s_mac_PacketIdle);
+  Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg({})), PROCESS_RLD);
+  RrStarts(MAC_PROC_DW);
+  L1();
+  EXPECT_EQ(State(), s_mac_DwTbfEstablished);
+}
+
 TEST_F(MacTransfer, TransferRefusalEndsTheEstablishment) {
   SetState(s_mac_PacketIdle);
   Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg({})), PROCESS_RLD);
@@ -814,6 +823,14 @@ TEST_F(MacTransfer, TimeslotReconfigure) {
   Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr(true)), PROCESS_RLD);
   EXPECT_EQ(Of(RAL_UP_TBF_ABORT_IND).size(), 1u);
   EXPECT_EQ(Of(RAL_DW_TBF_ABORT_IND).size(), 1u);
+  // Refused while layer 1 takes an uplink change: both end, RR is told and
+  // MAC leaves the transfer states.
+  BothEstablished();
+  Inject(RAL_PEER_UP_ASSIGN_REQ, PeerUp(PuaDynamic()), PROCESS_RLD);
+  ASSERT_EQ(State(), s_mac_TransferRequestedForUpModifDuringDw);
+  Inject(RAL_PEER_TIMESLOT_RECONF_REQ, PeerUp(Ptr(true)), PROCESS_RLD);
+  EXPECT_EQ(Of(RAM_STOP_MAC_PROCEDURE_IND).size(), 1u);
+  EXPECT_EQ(State(), s_mac_WaitingForReturnToIdle);
   // A change of MAC mode answering the request refuses it with 34.
   DownlinkEstablished(two);
   Inject(RAL_UP_TBF_ESTABLISH_REQ, EstabReq(), PROCESS_RLU);
