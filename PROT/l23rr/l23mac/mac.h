@@ -294,6 +294,11 @@ inline const T* mac_Body(const t_MsgHeader* pp_Msg) {
   return reinterpret_cast<const T*>(pp_Msg);
 }
 
+// The kernel block of a PDCH ASSIGNMENT COMMAND that RR hands to MAC:
+// MAC's decoder reads this many octets, so the block has them (zero after
+// the message).
+enum : u16 { MAC_PDCH_ASSIGN_BLOCK = 335 };
+
 // ---------------------------------------------------------------- RR's direct calls
 
 typedef struct st_mac_PrachCtrlParam {

@@ -8,7 +8,7 @@
 namespace {
 
 enum : u8 { SI_SIZE = 23, CELL_DESC_SIZE = 16, IA_SIZE = MAC_IA_SIZE, CCCH_BLOCK = 23, PADDING = 0x2B };
-enum : u16 { PDCH_ASSIGN_SIZE = 335 };
+enum : u16 { PDCH_ASSIGN_SIZE = MAC_PDCH_ASSIGN_SIZE };
 
 // Posts a message MAC sends to itself.
 template <typename T>
@@ -349,6 +349,9 @@ void mac06_05RamUpdatePsi3Req(const u8* pp_PacketSysInfo3) {
   m->v_Value = sl_Psi3.v_Pmax;
   Post(m, RAA_UPDATE_PSI3_REQ);
 }
+
+const u8* mac06_BlockOf(const u8* pp_Field) { return BlockOf(pp_Field); }
+void mac06_ReleaseBlock(const u8* pp_Field) { ReleaseBlock(pp_Field); }
 
 // ---------------------------------------------------------------- the start response
 

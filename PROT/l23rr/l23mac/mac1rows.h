@@ -1,6 +1,5 @@
 // The 32 states of MAC and the table they all end in, and the handlers
-// their rows name (built in the mac<file> of each, or still pending in
-// mac99pending.cpp).
+// their rows name (built in the mac<file> of each).
 #pragma once
 
 #include "rtkproc.h"

@@ -1226,7 +1226,7 @@ const t_OperationDescriptor s_mac_TransferRequestedForUpModifDuringDw[] = {
     ROW_RESULT(RAL_UP_TBF_ABORT_RSP, mac07_24RalUpTbfAbortRsp),
     ROW_RESULT(RAL_DW_TBF_ABORT_RSP, mac07_25RalDwTbfAbortRsp),
     ROW(RAL_PEER_PWRCTRL_TIMINGADV_REQ, mac07_20RalPeerPwrctrlTimingAdv),
-    ROW(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq),
+    ROW_RESULT(RAL_PEER_TIMESLOT_RECONF_REQ, mac52_03RalPeerTimeslotReconfReq),
     ROW(RAM_UPDATE_SI_REQ, mac07_08RamUpdateSiReq),
     ROW_RESULT(RAM_ABORT_MAC_PROCEDURE_REQ, mac52_02RamAbortMacProcedureReq),
     ROW(RAA_UPDATE_PSI1_REQ, mac07_02RaaUpdatePsi1Req),

@@ -177,3 +177,72 @@ u16 mac05_TxBlockId(const t_RtkObject* pp_Object, bool vp_Cnf);
 u8 mac05_FirstTimeslot(u8 vp_Bitmap);
 // Whether T3172 runs in the serving cell.
 bool mac05_T3172Running();
+
+// ---------------------------------------------------------------- transfer (mac30dw.cpp, mac47up.cpp, mac50both.cpp)
+
+// RR's CCCH and DCCH assignments for a downlink TBF: kernel blocks as
+// 32-bit addresses, high octet first; MAC releases them.
+typedef struct st_mac_RamImmediateAssignForDwReqMsg {
+  t_MsgHeader s_Header;
+  u8 p_ImmediateAssignment1[4], p_ImmediateAssignment2[4];
+} t_mac_RamImmediateAssignForDwReqMsg;
+typedef struct st_mac_RamPdchAssignForDwReqMsg {
+  t_MsgHeader s_Header;
+  u8 p_PdchAssignment[4];
+} t_mac_RamPdchAssignForDwReqMsg;
+// GMM's test mode order.
+typedef struct st_mac_RagTestModeReqMsg {
+  t_MsgHeader s_Header;
+  u16 v_NbPdu;
+  u8 v_DwTimeslotOffset, v_TestModeType;
+} t_mac_RagTestModeReqMsg;
+
+// A kernel block named by a 32-bit address field (none for 0 or all ones),
+// and its release.
+const u8* mac06_BlockOf(const u8* pp_Field);
+void mac06_ReleaseBlock(const u8* pp_Field);
+enum : u16 { MAC_PDCH_ASSIGN_SIZE = MAC_PDCH_ASSIGN_BLOCK };
+
+// Signalling types of a pending MACPH_PACK_TRANSFER_REQ.
+enum : u8 {
+  MAC_SIG_CHANGE = 0, MAC_SIG_MS_CHANGE = 1, MAC_SIG_REMOVED = 2, MAC_SIG_NONE = 4, MAC_SIG_UP_CREATED = 5,
+  MAC_SIG_DW_CREATED = 6, MAC_SIG_TEST_MODE = 8,
+};
+void mac_SetSignalTypes(u8 vp_Up, u8 vp_Dw);
+// The repeat-flag shift: whenever a new allocation goes to layer 1.
+void mac_RepeatFlagShift();
+const t_OperationDescriptor* mac_NextAfterFailure();
+// RAL_REF_TO_FILTER_IND of types 0, 3, 4 and 5 from the TBF records.
+void mac_FilterInd(u8 vp_FilterType);
+void mac_AbortDw();
+void mac_AbortUp(u8 vp_Cause);
+void mac_StopT3168();
+// Frame number and polling time of a PACCH block.
+void mac_StoreBlockTiming(const u8* pp_FrameNumber, const u8* pp_PollingExecTime);
+// A Packet Downlink Assignment from RAL_PEER_DW_ASSIGN_REQ with its
+// Frequency Parameters IE; 0, 35, or 67 (also for a short message).
+u8 mac_DecodePeerDwAssign(const t_RtkObject* pp_Object, t_mac_PacketDownlinkAssignment* pp_Pda);
+// A Packet Uplink Assignment (or Timeslot Reconfigure) body; frame number
+// and polling time stored first. 67 for a short message.
+u8 mac_DecodePeerUpAssign(const t_RtkObject* pp_Object, t_mac_PacketUplinkAssignment* pp_Pua);
+u8 mac_DecodePeerTimeslotReconf(const t_RtkObject* pp_Object, t_mac_PacketTimeslotReconfigure* pp_Ptr);
+u8 mac_DecodePeerTbfRelease(const t_RtkObject* pp_Object, t_mac_PacketTbfRelease* pp_Ptr);
+// The available timeslots of a Packet PDCH Release (its timeslot stored
+// first); false when undecodable.
+bool mac_DecodePeerPdchRelease(const t_RtkObject* pp_Object, u8* pp_Available);
+u8 mac_UpTimeslotsOf(const t_mac_PacketUplinkAssignment& rp_Pua);
+// The test mode's downlink timeslot offset moved forward, wrapping from 7
+// to 0, to a timeslot of vp_Dw (unchanged when there is none).
+u8 mac_NextDwTimeslot(u8 vp_Offset, u8 vp_Dw);
+// Test mode: the first uplink timeslot stored, RAL_DW_TEST_MODE_IND sent.
+void mac56_09ConfigureRld();
+
+const t_OperationDescriptor* mac33_20AbnormalDwRelease();
+const t_OperationDescriptor* mac33_21NormalDwRelease(u8 vp_RelCause);
+const t_OperationDescriptor* mac33_22AbortDwTbf();
+const t_OperationDescriptor* mac47_02AbnormalUpRel();
+const t_OperationDescriptor* mac47_04NormalUpRel(u8 vp_RelCause);
+const t_OperationDescriptor* mac50_20AbnormalUpAndDwRel();
+const t_OperationDescriptor* mac50_24AbortUpAndDwTbf();
+const t_OperationDescriptor* mac50_25AbnormalUpRelDuringDw();
+const t_OperationDescriptor* mac50_28AbnormalDwRelDuringUp();

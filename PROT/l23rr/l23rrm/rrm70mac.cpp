@@ -56,7 +56,10 @@ void rrm70_02CrePdchAssignForDwReq() {
   }
   const u8* vl_Body = rrm_Body(p_rrm_PdchAssignMsgPtr);
   const u8 vl_Length = vl_Body[1];
-  auto* p = static_cast<u8*>(RtkGetMemory(vl_Length != 0 ? vl_Length : 1));
+  // MAC reads a whole block: the message, then zeros.
+  auto* p = static_cast<u8*>(RtkGetMemory(MAC_PDCH_ASSIGN_BLOCK));
+  if (p == nullptr) return;
+  std::memset(p, 0, MAC_PDCH_ASSIGN_BLOCK);
   std::memcpy(p, vl_Body + 2, vl_Length);
   RtkReleaseMemory(p_rrm_PdchAssignMsgPtr);
   p_rrm_PdchAssignMsgPtr = nullptr;

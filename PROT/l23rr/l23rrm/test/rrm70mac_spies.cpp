@@ -184,3 +184,24 @@ TEST_F(MacRlc, StartResponses) {
 }
 
 }  // namespace
+
+TEST_F(MacRlc, PdchAssignmentReachesMacInAWholeBlock) {
+  const Bytes msg = {0x06, 0x23, 0x0C, 0xA0, 50};
+  auto* held = static_cast<T_FsmMsg*>(RtkGetMemory(sizeof(t_MsgHeader) + 2 + msg.size()));
+  u8* b = rrm_Body(held);
+  b[0] = 0;
+  b[1] = static_cast<u8>(msg.size());
+  std::memcpy(b + 2, msg.data(), msg.size());
+  p_rrm_PdchAssignMsgPtr = held;
+  rrm70_02CrePdchAssignForDwReq();
+  Run();
+  const auto v = Of(RAM_PDCH_ASSIGN_FOR_DW_REQ);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(p_rrm_PdchAssignMsgPtr, nullptr);
+  auto* block = rtk_U32ToPtr<u8>(rtk_GetBe32(v[0].body.data()));
+  ASSERT_NE(block, nullptr);
+  // MAC's decoder reads MAC_PDCH_ASSIGN_BLOCK octets: the message, then zeros.
+  EXPECT_EQ(Bytes(block, block + msg.size()), msg);
+  EXPECT_EQ(Bytes(block + msg.size(), block + MAC_PDCH_ASSIGN_BLOCK), Bytes(MAC_PDCH_ASSIGN_BLOCK - msg.size(), 0));
+  RtkReleaseMemory(block);
+}
