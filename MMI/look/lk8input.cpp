@@ -1,0 +1,381 @@
+// The editor display: input box layout, dial fonts, cursor cells and blink,
+// line moves, redraw by flags, and the editor messages that drive it.
+#include "lk8input.h"
+
+#include <cstring>
+
+#include "kdx.h"
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "rtke.h"
+
+namespace {
+t_lk_GetCursorPos p_GetCursorPos;
+t_lk_SetCursorPos p_SetCursorPos;
+
+enum : u16 { SCREEN_W = 128 };
+enum : u8 { DIAL_FORMAT = 1, ED_DIAL_PREP_IDX = 12 };
+
+bool DialFont(u8 fs) {
+  return fs == KRE_FONTSIZE_DIAL_SMALL || fs == KRE_FONTSIZE_DIAL_MEDIUM || fs == KRE_FONTSIZE_DIAL_LARGE;
+}
+u16 Width(const kdxTextStyle_t* st, const char* s, u16 n) {
+  if (n == 0) return 0;
+  return static_cast<u16>(kreGetTextWidth(st->fontsize, st->fontstyle, reinterpret_cast<const u8*>(s), 0, n));
+}
+// Bytes of the character at s (1 for a broken sequence).
+u16 CharBytes(const char* s) {
+  u8 n = 1;
+  kreGetFontWidth(KRE_FONTSIZE_16, 0, s, &n);
+  return n != 0 ? n : 1;
+}
+// Start of the character that ends just before byte i.
+u16 PrevChar(const char* s, u16 i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && (static_cast<u8>(s[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+u16 LineIndent(kdxArea_t area, const kdxTextStyle_t* st, u16 lw) {
+  if (lw >= area.w) return 0;
+  switch (st->align & KDX_ALIGN_HMASK) {
+    case KDX_ALIGN_CENTER: return static_cast<u16>((area.w - lw) / 2 - 1);
+    case KDX_ALIGN_RIGHT: return static_cast<u16>(area.w - lw - 1);
+    default: return 0;
+  }
+}
+u16 Len(const char* s) { return s != nullptr ? static_cast<u16>(strnlen(s, 0xFFFF)) : 0; }
+
+void ShrinkChinese(InputBox_t* b, s16 d) {
+  for (Position_t* p : {&b->ClearPos, &b->TotalPos, &b->TextPos, &b->ScrollbarPos, &b->CursorPos})
+    if (p->h != 0) p->h = static_cast<u16>(p->h - d);
+}
+bool Chinese(const InputBox_t* b) { return b->T9Mode >= 5 && b->T9Mode <= 7; }
+}  // namespace
+
+void lk_SetEditorCursorAccess(t_lk_GetCursorPos pp_Get, t_lk_SetCursorPos pp_Set) {
+  p_GetCursorPos = pp_Get, p_SetCursorPos = pp_Set;
+}
+
+void lk_ChangeVariousDialFont(InputBox_t* InputBox, const char* pp_Str) {
+  const u16 len = Len(pp_Str);
+  const u16 n = len > 0 ? static_cast<u16>(len - 1) : 0;
+  kdxTextStyle_t& st = InputBox->TextStyle;
+  Position_t& p = InputBox->TextPos;
+  st.align = static_cast<u16>((st.align & ~(KDX_ALIGN_VMASK)) | KDX_ALIGN_TOP);
+  st.Weight = KDX_TEXTWEIGHT_TOP;
+  if (n < 9) {
+    st.fontsize = KRE_FONTSIZE_DIAL_LARGE, p.x = 2, p.w = 124;
+  } else if (n <= 18) {
+    st.fontsize = KRE_FONTSIZE_DIAL_MEDIUM, p.x = 1, p.w = 126;
+  } else {
+    st.fontsize = KRE_FONTSIZE_DIAL_SMALL, p.x = 4, p.w = 120;
+    if (n > 32) {
+      st.Weight = KDX_TEXTWEIGHT_BOTTOM;
+      st.align = static_cast<u16>(KDX_ALIGN_TOP | KDX_ALIGN_RIGHT);
+    }
+  }
+}
+
+void kcp_MakeInputBoxTextObj(InputBox_t* pCom, t_editor* editor) {
+  kcp_ReleaseTextObj(&pCom->DspData);
+  pCom->DspData.textinfo.data = nullptr;
+  const char* src = editor->v_EditedString;
+  const u16 len = static_cast<u16>(strnlen(src, LK_EDITED_STRING - 1));
+  char* d = nullptr;
+  if (!kcp_ChangeDisplayData(&d, src, len, static_cast<u8>(editor->v_Format & 0x0F))) return;
+  pCom->DspData.textinfo.data = d;
+  gv_kdxEditorFormat = editor->v_Format;
+  if ((editor->v_Format >> 4) == DIAL_FORMAT) lk_ChangeVariousDialFont(pCom, d);
+  kcp_MakeTextObj(pCom->TextPos, &pCom->TextStyle, &pCom->DspData);
+  pCom->Scrollbar.Type = editor->v_ExtInfo.ScrollType;
+  kcp_SetScrollbarWithText(&pCom->DspData, &pCom->Scrollbar);
+}
+
+void lk_InitInputBox(InputBox_t* InputBox, t_editor* editor) {
+  InputBox_t& b = *InputBox;
+  const t_editor_ext_info& x = editor->v_ExtInfo;
+  const u16 m = x.FrameStyle == KCP_FRAMESTYLE_BOX ? 2 : 0;
+  b.FrameStyle = x.FrameStyle;
+  b.ClearPos = x.ClearPos, b.TotalPos = x.TotalPos;
+  const Position_t& t = b.TotalPos;
+  u16 sw = 0;
+  if (x.ScrollType == KDX_SCROLLBAR_BAR) {
+    b.ScrollbarPos = Position_t{static_cast<u16>(t.x + t.w - (m + 4)), static_cast<u16>(t.y + m), 4,
+                                static_cast<u16>(t.h - 2 * m)};
+    sw = 4;
+  } else {
+    b.ScrollbarPos = Position_t{};
+  }
+  b.TextPos = Position_t{static_cast<u16>(t.x + m), static_cast<u16>(t.y + m), static_cast<u16>(t.w - sw - 2 * m),
+                         static_cast<u16>(t.h - 2 * m)};
+  b.TextStyle = x.TextStyle;
+  const bool zh = Chinese(&b);
+  if (zh) ShrinkChinese(&b, LK_CHINESE_STRIP);
+  kcp_MakeInputBoxTextObj(&b, editor);
+  kdxGetDisplayStartLine(&b.DspData, static_cast<u16>(b.cursor.index + b.cursor.complength));
+  kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
+  b.cursor.style = b.CursorType != 255 ? b.CursorType : x.CursorType;
+  b.cursor.wordlength = b.WordLength;
+  b.cursor.state = KDX_CURSORSTATE_SHOW;
+  kdxGetTextCursorPos(b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+  if (zh) ShrinkChinese(&b, -LK_CHINESE_STRIP);
+  for (u8& f : b.stObj) f = 1;
+  if (b.cursor.style == KDX_CURSORSTYLE_BAR) kcp_MakeCursorObjWithTimer(&b.cursor);
+}
+
+void kdxGetCursorPos(kdxArea_t area, const kdxTextStyle_t* Style, const char* str, u16 length, kdxCursor_t* Cursor,
+                     u16 index, kdxArea_t* cursorto) {
+  const u16 fh = kreGetFontHeight(Style->fontsize);
+  const u16 lw = Width(Style, str, length);
+  const u16 x0 = static_cast<u16>(area.x + LineIndent(area, Style, lw));
+  *cursorto = kdxArea_t{x0, area.y, 1, fh};
+  if (str == nullptr || length == 0) return;
+  if (index > length) index = length;
+  switch (Cursor->style) {
+    case KDX_CURSORSTYLE_BAR: {
+      u16 x = static_cast<u16>(x0 + Width(Style, str, index));
+      const u16 right = static_cast<u16>(area.x + area.w);
+      if (x >= right) x = static_cast<u16>(right - 1);
+      if (gs_Editor.v_Editor == ED_SS_INCALL) x = static_cast<u16>(x + 2);
+      *cursorto = kdxArea_t{x, area.y, 1, fh};
+      return;
+    }
+    case KDX_CURSORSTYLE_CHAR:
+    case KDX_CURSORSTYLE_REVERSE: {
+      if (index == 0) {
+        if (Cursor->index != 0) return;
+        *cursorto = kdxArea_t{x0, area.y, 1, fh};
+        return;
+      }
+      const u16 s = PrevChar(str, index);
+      *cursorto = kdxArea_t{static_cast<u16>(x0 + Width(Style, str, s)), area.y,
+                            Width(Style, str + s, static_cast<u16>(index - s)), fh};
+      return;
+    }
+    case KDX_CURSORSTYLE_UNDERLINE: {
+      const u16 n = index < length ? CharBytes(str + index) : 0;
+      *cursorto = kdxArea_t{static_cast<u16>(x0 + Width(Style, str, index)), area.y,
+                            n != 0 ? Width(Style, str + index, n) : u16{1}, fh};
+      return;
+    }
+    case KDX_CURSORSTYLE_WORD: {
+      const u16 s = Cursor->wordlength <= index ? static_cast<u16>(index - Cursor->wordlength) : 0;
+      *cursorto = kdxArea_t{static_cast<u16>(x0 + Width(Style, str, s)), area.y,
+                            Width(Style, str + s, static_cast<u16>(index - s)), fh};
+      return;
+    }
+    default: return;
+  }
+}
+
+void kdxGetTextCursorPos(kdxArea_t area, const kdxTextStyle_t* Style, const kdxText_t* Text, kdxCursor_t* Cursor) {
+  const u16 fh = kreGetFontHeight(Style->fontsize);
+  Cursor->area = kdxArea_t{area.x, area.y, 1, fh};
+  Cursor->startarea = Cursor->area;
+  const kdxTextInfo_t& t = Text->textinfo;
+  const kdxTextScrollInfo_t& s = Text->scrollinfo;
+  if (t.data == nullptr || t.lines == nullptr || t.nb_lines == 0) return;
+  const u16 n = s.lines_per_page < t.nb_lines ? s.lines_per_page : t.nb_lines;
+  const u32 block = n == 0 ? fh : static_cast<u32>(n) * fh;
+  u32 top = area.y;
+  const u16 v = Style->align & KDX_ALIGN_VMASK;
+  if (block < area.h) {
+    if (v == KDX_ALIGN_MIDDLE) top += (area.h - block) / 2;
+    else if (v == KDX_ALIGN_BOTTOM) top += area.h - block;
+  }
+  const u16 ws = Cursor->wordlength <= Cursor->index ? static_cast<u16>(Cursor->index - Cursor->wordlength) : 0;
+  for (u32 l = s.dsp_line; l < t.nb_lines && l < static_cast<u32>(s.dsp_line) + n; ++l) {
+    const kdxTextLineInfo_t& li = t.lines[l];
+    kdxArea_t a{area.x, static_cast<u16>(top + (l - s.dsp_line) * fh), area.w, fh};
+    if (li.offset <= Cursor->index && Cursor->index <= li.offset + li.length)
+      kdxGetCursorPos(a, Style, t.data + li.offset, li.length, Cursor, static_cast<u16>(Cursor->index - li.offset),
+                      &Cursor->area);
+    if (Cursor->style == KDX_CURSORSTYLE_WORD && li.offset <= ws && ws <= li.offset + li.length) {
+      kdxCursor_t c = *Cursor;
+      c.style = KDX_CURSORSTYLE_BAR;
+      kdxGetCursorPos(a, Style, t.data + li.offset, li.length, &c, static_cast<u16>(ws - li.offset), &Cursor->startarea);
+    }
+  }
+}
+
+namespace {
+void Invert(s32 x, s32 y, s32 w, s32 h) {
+  if (x < 0) w += x, x = 0;
+  if (x + w > SCREEN_W) w = SCREEN_W - x;
+  if (w <= 0 || h <= 0) return;
+  DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, 0, 3);
+}
+void DrawCursorBox(const kdxCursor_t* c, const kdxTextStyle_t* st) {
+  const kdxArea_t& a = c->area;
+  switch (c->style) {
+    case KDX_CURSORSTYLE_BAR: {
+      s32 x = a.w > 1 ? a.x + a.w - 1 : a.x;
+      if (x == 0) x = 1;
+      const s32 xmax = st->fontsize == KRE_FONTSIZE_HUGE ? 127 : 126;
+      if (x > xmax) x = xmax;
+      if (DialFont(st->fontsize)) Invert(x, a.y + 2, 1, a.h - 4);
+      else Invert(x, a.y, 1, a.h);
+      return;
+    }
+    case KDX_CURSORSTYLE_UNDERLINE: Invert(a.x, a.y + a.h - 2, a.w, 2); return;
+    case KDX_CURSORSTYLE_CHAR:
+    case KDX_CURSORSTYLE_REVERSE: Invert(a.x, a.y, a.w != 0 ? a.w : 1, a.h); return;
+    case KDX_CURSORSTYLE_WORD: {
+      const kdxArea_t& s = c->startarea;
+      if (s.y == a.y) {
+        Invert(s.x, s.y, a.x + a.w - s.x, a.h);
+        return;
+      }
+      Invert(s.x, s.y, SCREEN_W - s.x, s.h);
+      for (s32 y = s.y + s.h; y < a.y; y += s.h) Invert(0, y, SCREEN_W, s.h);
+      Invert(0, a.y, a.x + a.w, a.h);
+      return;
+    }
+    default: return;
+  }
+}
+}  // namespace
+
+void kcp_MakeCursorObjWithTimer(kdxCursor_t* cursor) {
+  RtkStopTimer(LK_CURSOR_TIMER);
+  RtkStartTimer(LK_CURSOR_TIMER, LK_MMI_TASK, LK_CURSOR_TICKS, 0, 1);
+  cursor->state = KDX_CURSORSTATE_HIDE;
+}
+
+void kdxDisplayCursor(Position_t, kdxCursor_t* cursor, const kdxTextStyle_t* TextStyle) {
+  RtkStopTimer(LK_CURSOR_TIMER);
+  if (cursor->state == KDX_CURSORSTATE_OFF) return;
+  switch (cursor->style) {
+    case KDX_CURSORSTYLE_BAR:
+    case KDX_CURSORSTYLE_UNDERLINE:
+      if (cursor->Op == KDX_CURSOROP_HIDE) {
+        if (cursor->state == KDX_CURSORSTATE_SHOW) DrawCursorBox(cursor, TextStyle), cursor->state = KDX_CURSORSTATE_HIDE;
+        return;
+      }
+      DrawCursorBox(cursor, TextStyle);
+      cursor->state = cursor->state == KDX_CURSORSTATE_SHOW ? KDX_CURSORSTATE_HIDE : KDX_CURSORSTATE_SHOW;
+      RtkStartTimer(LK_CURSOR_TIMER, LK_MMI_TASK, LK_CURSOR_TICKS, 0, 1);
+      return;
+    case KDX_CURSORSTYLE_CHAR:
+      DrawCursorBox(cursor, TextStyle);
+      cursor->state = cursor->state == KDX_CURSORSTATE_SHOW ? KDX_CURSORSTATE_HIDE : KDX_CURSORSTATE_SHOW;
+      return;
+    case KDX_CURSORSTYLE_WORD:
+    case KDX_CURSORSTYLE_REVERSE: DrawCursorBox(cursor, TextStyle); return;
+    default: return;
+  }
+}
+
+namespace {
+// Line of a byte position (a boundary counts for the later line).
+u16 LineOf(const kdxTextInfo_t& t, u16 pos) {
+  u16 l = 0;
+  for (u16 i = 0; i < t.nb_lines; ++i)
+    if (t.lines[i].offset <= pos) l = i;
+  return l;
+}
+// The boundary on line l nearest to pixel offset px (a character taken when
+// more than half of it lies left of px).
+u16 AtPixel(const kdxTextInfo_t& t, const kdxTextStyle_t* st, u16 l, u16 px) {
+  const kdxTextLineInfo_t& li = t.lines[l];
+  u16 at = li.offset, x = 0;
+  const u16 end = static_cast<u16>(li.offset + li.length);
+  while (at < end) {
+    const u16 n = CharBytes(t.data + at);
+    const u16 w = Width(st, t.data + at, n);
+    if (x + w / 2 + (w & 1) > px && !(2 * (px - x) > w)) break;
+    x = static_cast<u16>(x + w), at = static_cast<u16>(at + n);
+  }
+  return at;
+}
+}  // namespace
+
+u8 kcp_CursorMove(InputBox_t* pCom, u8 Event) {
+  if (Event != LK_CURSOR_EVENT_UP && Event != LK_CURSOR_EVENT_DOWN) return 0;
+  const kdxTextInfo_t& t = pCom->DspData.textinfo;
+  if (t.data == nullptr || t.lines == nullptr || t.nb_lines == 0) return 0;
+  const u16 len = Len(t.data);
+  // The display copy ends in a space that is no character of the string.
+  const u16 last = len > 0 ? static_cast<u16>(len - 1) : 0;
+  u16 pos = p_GetCursorPos != nullptr ? p_GetCursorPos() : pCom->cursor.index;
+  if (pos > last) pos = last;
+  const u16 l = LineOf(t, pos);
+  const u16 px = Width(&pCom->TextStyle, t.data + t.lines[l].offset, static_cast<u16>(pos - t.lines[l].offset));
+  u16 np = pos;
+  if (Event == LK_CURSOR_EVENT_UP) {
+    np = l > 0 ? AtPixel(t, &pCom->TextStyle, static_cast<u16>(l - 1), px) : t.lines[0].offset;
+  } else {
+    np = l + 1 < t.nb_lines ? AtPixel(t, &pCom->TextStyle, static_cast<u16>(l + 1), px) : last;
+  }
+  if (np > last) np = last;
+  if (np == pos) return 0;
+  pCom->cursor.index = np;
+  if (p_SetCursorPos != nullptr) {
+    u16 chars = 0;
+    for (u16 i = 0; i < np; i = static_cast<u16>(i + CharBytes(t.data + i))) ++chars;
+    p_SetCursorPos(np, chars);
+  }
+  return 1;
+}
+
+void InputBox_Display(InputBox_t* InputBox) {
+  InputBox_t& b = *InputBox;
+  const bool zh = Chinese(&b);
+  if (zh) ShrinkChinese(&b, LK_CHINESE_STRIP);
+  if (b.stObj[INPUTBOX_TEXT_OBJ] != 0) {
+    DrawFillBox(b.ClearPos, LK_SKIN_BACKGROUND, 0);
+    kdxDisplayText(b.TextPos, &b.TextStyle, &b.DspData, 0, 0, LcdPattern == 0 ? 0xFFFF : 0x0000, 0);
+    b.cursor.state = b.cursor.state == KDX_CURSORSTATE_OFF ? KDX_CURSORSTATE_OFF : KDX_CURSORSTATE_HIDE;
+  }
+  if (b.stObj[INPUTBOX_SCROLLBAR_OBJ] != 0 && b.Scrollbar.Type != KDX_SCROLLBAR_NONE && b.ScrollbarPos.w != 0)
+    DisplayScrollbar(&b.ScrollbarPos, &b.Scrollbar);
+  if (b.stObj[INPUTBOX_CURSOR_OBJ] != 0) kdxDisplayCursor(b.TextPos, &b.cursor, &b.TextStyle);
+  if (zh) {
+    if (b.FrameStyle != KCP_FRAMESTYLE_NONE) FillBoxColorInvalid(2, 65, 124, 44, 0xFFFF);
+    else FillBoxColorInvalid(0, 65, 128, 46, 0xFFFF);
+  }
+  if (b.stObj[INPUTBOX_FRAME_OBJ] != 0 && b.FrameStyle != KCP_FRAMESTYLE_NONE) DspFrame(b.TotalPos, b.FrameStyle);
+  if (zh) ShrinkChinese(&b, -LK_CHINESE_STRIP);
+  for (u8& f : b.stObj) f = 0;
+}
+
+void InputBox_Destroy(InputBox_t* InputBox) {
+  kcp_ReleaseTextObj(&InputBox->DspData);
+  RtkStopTimer(LK_CURSOR_TIMER);
+  *InputBox = InputBox_t{};
+}
+
+void lk_DisplayEditor(const t_mes* p_message) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (p_message->v_IsTimer) {
+    if (p_message->v_TimerID != LK_CURSOR_TIMER) return;
+    if (gs_Editor.v_Editor == ED_BNX && b.T9Mode != 4) {
+      RtkStopTimer(LK_CURSOR_TIMER);
+      return;
+    }
+    b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
+    InputBox_Display(&b);
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    return;
+  }
+  if (p_message->v_OperationType == APPI_EDP_KEY_INFO_IND) {
+    if (gs_Editor.v_Editor == ED_PBSEARCH) return;
+    if (kcp_CursorMove(&b, p_message->v_KeyInfo) == 0) {
+      generate_key_tone(80);
+      return;
+    }
+    const u16 keep = b.DspData.scrollinfo.dsp_line;
+    kcp_MakeInputBoxTextObj(&b, &gs_Editor);
+    if (b.DspData.textinfo.nb_lines > keep) b.DspData.scrollinfo.dsp_line = keep;
+    kdxGetDisplayStartLine(&b.DspData, b.cursor.index);
+    kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
+    RtkStopTimer(LK_CURSOR_TIMER);
+    b.cursor.Op = KDX_CURSOROP_SHOW, b.cursor.state = KDX_CURSORSTATE_HIDE;
+    kdxGetTextCursorPos(b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    for (u8& f : b.stObj) f = 1;
+    InputBox_Display(&b);
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    generate_key_tone(56);
+  }
+}

@@ -1,0 +1,33 @@
+// The editor display: the input box (text object, cursor, scroll bar,
+// frame), its layout and dial fonts, cursor cells, blink and line moves.
+#pragma once
+
+#include "lk5menu.h"
+#include "lk9int.h"
+
+enum : u8 { LK_CHINESE_STRIP = 46, LK_CURSOR_TICKS = 55, LK_CURSOR_EVENT_UP = 4, LK_CURSOR_EVENT_DOWN = 5 };
+// The cursor's blink timer: operation 0x3322 of process 51.
+constexpr u32 LK_CURSOR_TIMER = lk_TimerId(TIMER_DISPLAY_CURSOR);
+
+// The edit position as the editor process keeps it: read and set (its
+// characters before the position) through these, registered by the
+// editor process; without them the cursor's index stands.
+typedef u16 (*t_lk_GetCursorPos)();
+typedef void (*t_lk_SetCursorPos)(u16 vp_Utf8, u16 vp_Chars);
+void lk_SetEditorCursorAccess(t_lk_GetCursorPos pp_Get, t_lk_SetCursorPos pp_Set);
+
+void lk_ChangeVariousDialFont(InputBox_t* InputBox, const char* pp_Str);
+void kcp_MakeInputBoxTextObj(InputBox_t* pCom, t_editor* editor);
+void lk_InitInputBox(InputBox_t* InputBox, t_editor* editor);
+// The cursor cell for one line of length bytes at str in area.
+void kdxGetCursorPos(kdxArea_t area, const kdxTextStyle_t* Style, const char* str, u16 length, kdxCursor_t* Cursor,
+                     u16 index, kdxArea_t* cursorto);
+void kdxGetTextCursorPos(kdxArea_t area, const kdxTextStyle_t* Style, const kdxText_t* Text, kdxCursor_t* Cursor);
+void kdxDisplayCursor(Position_t Textpos, kdxCursor_t* cursor, const kdxTextStyle_t* TextStyle);
+void kcp_MakeCursorObjWithTimer(kdxCursor_t* cursor);
+// Up (4) and down (5) between lines; 1 when the cursor moved.
+u8 kcp_CursorMove(InputBox_t* pCom, u8 Event);
+void InputBox_Display(InputBox_t* InputBox);
+void InputBox_Destroy(InputBox_t* InputBox);
+// The editor-display handler: the cursor timer, echoes and keys.
+void lk_DisplayEditor(const t_mes* p_message);
