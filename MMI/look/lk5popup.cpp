@@ -252,6 +252,8 @@ namespace {
 t_DspText s_ConfirmText;
 }
 
+void lk_DestroyConfirmText() { lk_DspText_TextDestroy(&s_ConfirmText); }
+
 void DrawConfirm(u8 reporttype, const char* str_title, const char* str_skl, u8 icon_skl, const char* str_skr,
                  u8 icon_skr, const char* str_main, u8 invalid) {
   lk_DrawPopup(str_title, str_skl, icon_skl, str_skr, icon_skr);
@@ -262,6 +264,10 @@ void DrawConfirm(u8 reporttype, const char* str_title, const char* str_skl, u8 i
       DrawReportText(REPORT_AREA, str_main);
     } else {
       lk_DspText_TextDestroy(&s_ConfirmText);
+      t_DspTextExtInfo& e = s_ConfirmText.DspTextExtInfo;
+      e = t_DspTextExtInfo{};
+      e.TXT_Color = lk_ReportColour(), e.BG_Color = ReportColor, e.ScrollType = 1;
+      e.TextStyle = lk_ReportStyle();
       lk_TextDisplay(REPORT_AREA.x, REPORT_AREA.y, REPORT_AREA.w, REPORT_AREA.h, 0, &s_ConfirmText,
                      LK_DSPTEXT_NO_STYLE, str_main, 0);
       lk2_set_keyboard(2);

@@ -52,6 +52,8 @@ void DisplayReportMore(u8 type, const char* Str1, const char* Str2, const char* 
 void DisplayNotice(u8 type, const char* Str);
 void DrawConfirm(u8 reporttype, const char* str_title, const char* str_skl, u8 icon_skl, const char* str_skr,
                  u8 icon_skr, const char* str_main, u8 invalid);
+// The scrollable text of a long confirmation let go.
+void lk_DestroyConfirmText();
 void Reg_Draw_Confirm(u8 reporttype, const char* str_title, const char* str_skl, u8 icon_skl, const char* str_skr,
                       u8 icon_skr, const char* str_main, u8 invalid);
 void DisplaySSReport();

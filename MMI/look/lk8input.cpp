@@ -332,8 +332,9 @@ void InputBox_Display(InputBox_t* InputBox) {
     DisplayScrollbar(&b.ScrollbarPos, &b.Scrollbar);
   if (b.stObj[INPUTBOX_CURSOR_OBJ] != 0) kdxDisplayCursor(b.TextPos, &b.cursor, &b.TextStyle);
   if (zh) {
-    if (b.FrameStyle != KCP_FRAMESTYLE_NONE) FillBoxColorInvalid(2, 65, 124, 44, 0xFFFF);
-    else FillBoxColorInvalid(0, 65, 128, 46, 0xFFFF);
+    // White whatever the skin (0xFFFF in DrawFillBox is the skin's background).
+    if (b.FrameStyle != KCP_FRAMESTYLE_NONE) lk4_20DrawFillBox(Position_t{2, 65, 124, 44}, 0xFFFF, 0, 0);
+    else lk4_20DrawFillBox(Position_t{0, 65, 128, 46}, 0xFFFF, 0, 0);
   }
   if (b.stObj[INPUTBOX_FRAME_OBJ] != 0 && b.FrameStyle != KCP_FRAMESTYLE_NONE) DspFrame(b.TotalPos, b.FrameStyle);
   if (zh) ShrinkChinese(&b, -LK_CHINESE_STRIP);
