@@ -23,7 +23,7 @@ u8 abit_size, aversion, arop;
 const u8* aGraphic;
 u16 aduration;
 u8 gv_wallpaper, gv_WallpaperIndex, gv_AniOrPicture;
-u16 g_vNumOfFrames, gv_ImageListIndex;
+u16 g_vNumOfFrames;
 u8 ga_GraphicBuffer[LK_GRAPHIC_BUFFER];
 u8 ga_GraphicBuffer2[LK_GRAPHIC_BUFFER2];
 const char k_WallpaperFile[] = "/app/images/idle/wpaper.ani";

@@ -2,6 +2,7 @@
 // wallpaper file.
 #pragma once
 
+#include "lk5menu.h"
 #include "lk9int.h"
 
 enum : u8 {
@@ -27,7 +28,7 @@ extern u8 AnimationTimerV;  // the frame number
 // Wallpaper: below 5 built in, 5 to 49 the media box, 50 and above the file.
 enum : u8 { LK_WALLPAPER_MBOX = 5, LK_WALLPAPER_FILE = 50 };
 extern u8 gv_wallpaper, gv_WallpaperIndex, gv_AniOrPicture;
-extern u16 g_vNumOfFrames, gv_ImageListIndex;
+extern u16 g_vNumOfFrames;  // gv_ImageListIndex: lk5menu.h
 enum : u32 { LK_GRAPHIC_BUFFER = 49152, LK_GRAPHIC_BUFFER2 = 34816 };
 extern u8 ga_GraphicBuffer[LK_GRAPHIC_BUFFER];
 extern u8 ga_GraphicBuffer2[LK_GRAPHIC_BUFFER2];

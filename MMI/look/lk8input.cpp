@@ -8,6 +8,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "rtke.h"
+#include "trace.h"
 
 namespace {
 t_lk_GetCursorPos p_GetCursorPos;
@@ -379,4 +380,48 @@ void lk_DisplayEditor(const t_mes* p_message) {
     lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     generate_key_tone(56);
   }
+}
+
+// ---------------------------------------------------------------- editor record, stored editors
+
+void lk_SetInputState(u8 state) { gs_Editor.v_EditorState = state; }
+u8 lk_GetInputState() { return gs_Editor.v_EditorState; }
+u8 lk_GetInpuFormat() { return gs_Editor.v_Format; }
+u8 lk_GetEditorTypeIndex() { return gs_Editor.v_Editor; }
+bool lk_GetGsEdtoeStarted() {
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "gs_Editor.v_Started:%d", int{gs_Editor.v_Started});
+  return gs_Editor.v_Started;
+}
+u8 lk_GetTypeBnxContext() { return gs_StoreInputBuf[LK_INPUT_BNX].v_EditorCtx; }
+
+namespace {
+enum : u8 { TIMER_EDITOR = 0x16 };
+void DestroyStored(u8 vp_Record, u8 vp_Editor) {
+  t_UdbEditor& r = gs_StoreInputBuf[vp_Record];
+  if (!r.v_Started) return;
+  if (r.v_InCtx != 0) {
+    lk6_ClearOneContext(1, r.v_EditorCtx);
+  } else {
+    gs_Editor.v_Editor = r.v_Editor;
+    gs_Editor.v_EditorId = r.v_EditorId;
+    gs_Editor.v_Started = r.v_Started;
+    RtkStopTimer(lk_TimerId(TIMER_EDITOR));
+    lk2_21_stop_editor();
+    if (r.v_Editor == vp_Editor) r = t_UdbEditor{};
+  }
+  r.v_Started = false;
+}
+}  // namespace
+
+void lk_DestroyBNXEditor() {
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "lk_DestroyBNXEditor: v_Started=%d", int{gs_StoreInputBuf[LK_INPUT_BNX].v_Started});
+  DestroyStored(LK_INPUT_BNX, ED_BNX);
+}
+
+void lk_DestroyNewMemoEditor() {
+  if (IsTraceEnable())
+    tra1_3trace(PROCESS_MMI, "lk_DestroyNEWMEMOEditor: v_Started=%d",
+                int{gs_StoreInputBuf[LK_INPUT_MEMO].v_Started});
+  DestroyStored(LK_INPUT_MEMO, ED_NEWMEMO);
 }

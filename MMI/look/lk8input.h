@@ -31,3 +31,15 @@ void InputBox_Display(InputBox_t* InputBox);
 void InputBox_Destroy(InputBox_t* InputBox);
 // The editor-display handler: the cursor timer, echoes and keys.
 void lk_DisplayEditor(const t_mes* p_message);
+
+// The editor record's fields.
+void lk_SetInputState(u8 state);
+u8 lk_GetInputState();
+u8 lk_GetInpuFormat();
+u8 lk_GetEditorTypeIndex();
+bool lk_GetGsEdtoeStarted();
+// The context number of the stored messaging editor.
+u8 lk_GetTypeBnxContext();
+// End the stored messaging and memo editors (nothing unless started).
+void lk_DestroyBNXEditor();
+void lk_DestroyNewMemoEditor();

@@ -20,6 +20,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
+#include "lk6ctx.h"
 #include "lk8input.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
@@ -478,6 +479,37 @@ TEST_F(LookPopupTest, ScrolledMultiLineGolden) {
   EXPECT_GT(b.DspData.scrollinfo.dsp_line, 0);
   InputBox_Display(&b);
   Golden("input-scrolled");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookPopupTest, StoredEditorsEnd) {
+  // Not started: nothing.
+  gs_StoreInputBuf[LK_INPUT_BNX] = t_UdbEditor{};
+  gs_StoreInputBuf[LK_INPUT_BNX].v_Editor = ED_BNX;
+  gs_Editor.v_Editor = 7;
+  lk_DestroyBNXEditor();
+  EXPECT_EQ(gs_Editor.v_Editor, 7);
+  // Started and not kept in a context: the editor is taken back and stopped,
+  // the record cleared.
+  t_UdbEditor& r = gs_StoreInputBuf[LK_INPUT_BNX];
+  r.v_Editor = ED_BNX, r.v_EditorId = 9, r.v_Started = true, r.v_EditorCtx = 2;
+  EXPECT_EQ(lk_GetTypeBnxContext(), 2);
+  lk_DestroyBNXEditor();
+  EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
+  EXPECT_EQ(gs_Editor.v_EditorId, 9);
+  EXPECT_FALSE(gs_Editor.v_Started);  // stopped
+  EXPECT_EQ(r.v_Editor, 0);
+  EXPECT_FALSE(r.v_Started);
+  // The memo record of another editor is kept, its started flag reset.
+  t_UdbEditor& m = gs_StoreInputBuf[LK_INPUT_MEMO];
+  m = t_UdbEditor{};
+  m.v_Editor = 12, m.v_Started = true;
+  lk_DestroyNewMemoEditor();
+  EXPECT_EQ(m.v_Editor, 12);
+  EXPECT_FALSE(m.v_Started);
 }
 
 }  // namespace
