@@ -9,8 +9,11 @@
 #include "kdx.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk7anim.h"
+#include "lk8input.h"
 #include "lk9dsptext.h"
 #include "melody.h"
+#include "rtke.h"
 #include "settings.h"
 
 char DspReportStr1[LK_REPORT_LINE + 1], DspReportStr2[LK_REPORT_LINE + 1], DspReportStr3[LK_REPORT_LINE + 1];
@@ -351,4 +354,123 @@ u8 CheckSpace(const char* String) {
     if (*s != ' ') return 0;
   }
   return 1;
+}
+
+// ---------------------------------------------------------------- input pop-ups
+
+u8 gv_HelpInfo;
+
+namespace {
+enum : u8 { ED_ADDWORD = 27, ED_PBSEARCH_IDX = 24 };
+enum : u16 { TXT_ADD_WORD = 567, SK_OK = 72, SK_EXIT_TEXT = 68, TXT_HHMM = 975, TXT_DMY = 861, TXT_YMD = 862 };
+constexpr u16 k_DateTimeTitle[] = {819, 812, 929, 813, 820, 944};
+u8 gv_DateTimeTitle;
+
+void Redraw(InputBox_t& b) {
+  for (u8& f : b.stObj) f = 1;
+  InputBox_Display(&b);
+}
+}  // namespace
+
+void lk_SetDateTimeInputTitle(u8 vp_Title) { gv_DateTimeTitle = vp_Title; }
+
+void DisplayPopupInput(u8, u8 DspMode) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (DspMode == 0) {
+    lk_DrawPopup(gs_Editor.v_Editor == ED_ADDWORD ? lk_get_text(TXT_ADD_WORD) : nullptr, " ", 0, nullptr, 0);
+    const Position_t& p = b.TotalPos;
+    const s16 x = static_cast<s16>(p.x), y = static_cast<s16>(p.y), w = static_cast<s16>(p.w), h = static_cast<s16>(p.h);
+    FillBoxColorInvalid(static_cast<s16>(x - 1), static_cast<s16>(y - 1), static_cast<s16>(w + 2), 1, SoftColor);
+    FillBoxColorInvalid(static_cast<s16>(x - 1), static_cast<s16>(y - 1), 1, static_cast<s16>(h + 2), SoftColor);
+    FillBoxColorInvalid(static_cast<s16>(x - 1), static_cast<s16>(y + h + 1), static_cast<s16>(w + 2), 1, 0xAD55);
+    FillBoxColorInvalid(static_cast<s16>(x + w + 1), static_cast<s16>(y - 1), 1, static_cast<s16>(h + 3), 0xAD55);
+  }
+  InputSoftkey_Display(&gs_Editor, 1);
+  Redraw(b);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void DisplayDateTimeInput(const char*, u8 type, u8 DspMode) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (DspMode == 0) {
+    const u8 t = gv_DateTimeTitle < 6 ? gv_DateTimeTitle : 0;
+    for (Position_t* p : {&b.TotalPos, &b.TextPos, &b.ClearPos, &b.CursorPos}) {
+      p->y = static_cast<u16>(p->y >= 26 ? p->y - 26 : 0);
+      p->w = static_cast<u16>(p->w + 4);
+    }
+    b.cursor.area.y = static_cast<u16>(b.cursor.area.y >= 26 ? b.cursor.area.y - 26 : 0);
+    lk_DrawPopup(lk_get_text(k_DateTimeTitle[t]), lk_get_sofk(SK_OK), 0, lk_get_sofk(SK_EXIT_TEXT), 0);
+    FillBoxColorInvalid(15, 33, 98, 1, SoftColor);
+    FillBoxColorInvalid(15, 33, 1, 28, SoftColor);
+    FillBoxColorInvalid(15, 61, 99, 1, SoftColor);
+    FillBoxColorInvalid(113, 33, 1, 28, SoftColor);
+    Redraw(b);
+  }
+  FillBoxColorInvalid(16, 60, 96, 16, ReportColor);
+  // The current date and time strings are the clock's (not here yet): the
+  // patterns are shown.
+  if (type == 0) {
+    char s[48];
+    std::snprintf(s, sizeof s, "(%s)", lk_get_text(DateFormat != 0 ? TXT_YMD : TXT_DMY));
+    const bool zh = lk_GetTextLangIndex() == 1 || lk_GetTextLangIndex() == 2;
+    Write(16, 76, 96, 12, zh ? 7 : 1, s, 0x1005);
+  } else if (type == 1) {
+    Write(16, 60, 96, 16, 7, lk_get_text(TXT_HHMM), 0x1005);
+  }
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void DisplayInput(u8 type) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (type == 0 || type == 2) InputBox_Display(&b);
+  if ((type == 0 || type == 1) && gv_HelpInfo == 0) {
+    const u8 e = gs_Editor.v_Editor;
+    const bool keys = (e < 18 || e > 24) ? gs_Editor.s_Softkey.v_left != 0 || gs_Editor.s_Softkey.v_right != 0
+                                          : e != ED_PBSEARCH_IDX;
+    if (keys) InputSoftkey_Display(&gs_Editor, e == ED_ADDWORD ? 1 : 0);
+  }
+  if (type == 1) {
+    if (gs_Editor.v_Editor == ED_ADDWORD) lk4_9LcdInvalidate(0, 125, 128, 21, 0, 0);
+    else lk4_9LcdInvalidate(0, 111, 128, 17, 0, 0);
+  } else {
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+  }
+}
+
+// ---------------------------------------------------------------- animated reports
+
+void DisplayStaticReport(u8 type, const char* Str) {
+  u8 slot = 3;
+  if (type == REPORTTYPE_SAVE) slot = 4;
+  else if (type == REPORTTYPE_DELETE) slot = 5;
+  else if (type == REPORTTYPE_WARNING) slot = 6;
+  AnimIconTimerId = slot;
+  AnimIconTimerV = 0;
+  DisplayAnimIcon(0);
+  if (AnimIGraphic != nullptr)
+    lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
+                       AnimIGraphic, AnimIrop, 0);
+  if (AnimIconTimerId != 0 && AnimIduration != 0xFFFF) {
+    RtkStopTimer(lk_TimerId(TIMER_ICON));
+    RtkStartTimer(lk_TimerId(TIMER_ICON), LK_MMI_TASK, lk_MsTicks(AnimIduration), 0, lk_AnimPrecision(AnimIduration));
+  }
+  const s16 h = AnimIheight;
+  if (59 - h > 0) {
+    char s[LK_REPORT_LINE + 1];
+    lk_CopyUtf8(s, Str, LK_REPORT_LINE);
+    DrawReportText(Position_t{6, static_cast<u16>(h + 39), 116, static_cast<u16>(59 - h)}, s);
+  }
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void StartStaticReport(u8 type, const char* string) {
+  RtkStopTimer(lk_TimerId(TIMER_ICON));
+  DisplayStaticReport(type, string);
+}
+
+void StopStaticReport(u8) {
+  AnimIconTimerV = 0;
+  RtkStopTimer(lk_TimerId(TIMER_ICON));
+  gs_look.s_me.v_ITimerId = 0;
+  AnimIconTimerId = 0;
 }

@@ -64,3 +64,16 @@ u8 CheckSpace(const char* String);
 size_t lk_CopyUtf8(char* dst, const char* src, size_t vp_Max);
 
 enum : u32 { LK_GD_PROGRESS_PITCH = 0x86090021u };
+
+// Input pop-ups: the one-line editor (Add Word), the date and time entry
+// (title by lk_SetDateTimeInputTitle: 0 Set time ... 5 Go to date), and the
+// current editor redrawn (0 all, 1 soft keys, 2 input box).
+extern u8 gv_HelpInfo;
+void lk_SetDateTimeInputTitle(u8 vp_Title);
+void DisplayPopupInput(u8 type, u8 DspMode);
+void DisplayDateTimeInput(const char* InputStr, u8 type, u8 DspMode);
+void DisplayInput(u8 type);
+// Animated reports: the type's animated icon above the text, TIMER_ICON.
+void DisplayStaticReport(u8 type, const char* Str);
+void StartStaticReport(u8 type, const char* string);
+void StopStaticReport(u8 type);

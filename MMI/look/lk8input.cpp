@@ -2,6 +2,7 @@
 // line moves, redraw by flags, and the editor messages that drive it.
 #include "lk8input.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "kdx.h"
@@ -15,7 +16,7 @@ t_lk_GetCursorPos p_GetCursorPos;
 t_lk_SetCursorPos p_SetCursorPos;
 
 enum : u16 { SCREEN_W = 128 };
-enum : u8 { DIAL_FORMAT = 1, ED_DIAL_PREP_IDX = 12 };
+enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33 };
 
 bool DialFont(u8 fs) {
   return fs == KRE_FONTSIZE_DIAL_SMALL || fs == KRE_FONTSIZE_DIAL_MEDIUM || fs == KRE_FONTSIZE_DIAL_LARGE;
@@ -137,7 +138,7 @@ void kdxGetCursorPos(kdxArea_t area, const kdxTextStyle_t* Style, const char* st
     case KDX_CURSORSTYLE_BAR: {
       u16 x = static_cast<u16>(x0 + Width(Style, str, index));
       const u16 right = static_cast<u16>(area.x + area.w);
-      if (x >= right) x = static_cast<u16>(right - 1);
+      if (x >= right) x = gs_Editor.v_Editor == ED_VM_PHONE_NUMBER ? right : static_cast<u16>(right - 1);
       if (gs_Editor.v_Editor == ED_SS_INCALL) x = static_cast<u16>(x + 2);
       *cursorto = kdxArea_t{x, area.y, 1, fh};
       return;
@@ -424,4 +425,109 @@ void lk_DestroyNewMemoEditor() {
     tra1_3trace(PROCESS_MMI, "lk_DestroyNEWMEMOEditor: v_Started=%d",
                 int{gs_StoreInputBuf[LK_INPUT_MEMO].v_Started});
   DestroyStored(LK_INPUT_MEMO, ED_NEWMEMO);
+}
+
+// ---------------------------------------------------------------- soft-key bar
+
+const char* (*gp_T9ModuleName)();
+
+namespace {
+enum : u8 { EDP_T9_MODE = 18, EDP_T9_ABC_MODE = 19, EDP_T9_ONLYABC_MODE = 20, EDP_T9_BRENIX = 21,
+            EDP_T9_PHONENUM_MODE = 22, EDP_T9_MMS_NUM_MODE = 23, EDP_T9_DIGIT_MODE = 24 };
+enum : u8 { ED_ADDWORD = 27, ED_STK_NUMBER = 37, ED_USER_PASSWORD = 54, ED_MMS_RECIPIENTS_ABC = 60 };
+enum : u16 { SK_BACK = 14, SK_DONE = 23, SK_SEND = 34, SK_BNX = 48, SK_NO_RECIPIENT = 157, SK_SHORT_LABEL = 152 };
+constexpr u16 a_ExitLabels[] = {11, 18, 26, 31, 36, 44, 55, 68, 73, 78, 84, 96, 103, 113, 115, 128, 146};
+constexpr u8 SK_LABEL = 48;
+
+bool Predictive(u8 mode) {
+  return mode == EDP_T9_MODE || mode == EDP_T9_ABC_MODE || mode == EDP_T9_ONLYABC_MODE || mode == EDP_T9_BRENIX ||
+         mode == EDP_T9_MMS_NUM_MODE;
+}
+const char* Sofk(u16 id) {
+  const char* p = id != 0 ? lk_get_sofk(id) : nullptr;
+  return p != nullptr ? p : "";
+}
+u16 KeyWidth(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(s), 0, 0));
+}
+void Icon(u16 icon, s16 x, s16 y) {
+  if (icon == 0 || icon >= NB_ICON_INDEX) return;
+  lk_GetIconInfo(icon);
+  lk4_8GraphicWindow(0, x, y, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, 0, 0);
+}
+void Text(s16 x, s16 y, s16 w, s16 h, u8 font, const char* s, u16 fmt) {
+  if (s == nullptr || s[0] == 0 || w <= 0) return;
+  lk4_10WriteWindow1(x, y, w, h, font, s, static_cast<int>(std::strlen(s)), fmt, 0, 0, 0, 0);
+}
+}  // namespace
+
+void InputSoftkey_Display(t_editor* pEditor, u8 mode) {
+  const InputBox_t& b = pEditor->s_InputBox;
+  const s16 bx = mode == 1 ? 5 : 0, by = mode == 1 ? 96 : 111, bw = mode == 1 ? 118 : 128;
+  const u16 colour =
+      mode == 1 ? (pEditor->v_Editor == u8{ED_ADDWORD} ? PopupSoftColor : ReportTitleColor) : SoftColor;
+  FillBoxColorInvalid(bx, by, bw, 17, colour);
+  const u16 fr = (LcdPattern == 0 || LcdPattern == 1) ? 145 : 129;
+  const u16 fl = fr, fright = static_cast<u16>(fr | 0x100);
+  const s16 end = static_cast<s16>(bx + bw - 3);
+  char count[8];
+  std::snprintf(count, sizeof count, "%d", pEditor->v_nbRemain);
+  s16 rx;  // left edge of the right part
+  if (Predictive(pEditor->v_EditorMode)) {
+    const char* name = b.T9Mode == 1 ? Sofk(SK_BACK) : (gp_T9ModuleName != nullptr ? gp_T9ModuleName() : "");
+    const s16 nw = static_cast<s16>(KeyWidth(name));
+    rx = static_cast<s16>(end - nw);
+    Text(rx, static_cast<s16>(by + 1), nw, 16, 7, name, fl);
+    static constexpr u8 k_ModeIcon[] = {4, 0, 3, 5, 6};
+    rx = static_cast<s16>(rx - 16);
+    if (b.T9Mode < 5 && k_ModeIcon[b.T9Mode] != 0) Icon(k_ModeIcon[b.T9Mode], rx, by);
+    else if (b.T9Mode < 5 || b.T9Mode > 7) FillBoxColorInvalid(rx, by, 16, 16, colour);
+    rx = static_cast<s16>(rx - 11);
+    if (b.fShift == 1 || b.fShift == 2) Icon(static_cast<u16>(6 + b.fShift), rx, by);
+    else if (b.ChineseTone >= 1 && b.ChineseTone <= 5) Icon(static_cast<u16>(129 + b.ChineseTone), rx, by);
+    else FillBoxColorInvalid(rx, by, 11, 16, colour);
+    if (pEditor->v_EditorMode != EDP_T9_BRENIX) {
+      s16 off = 1;
+      if (b.T9Mode == 3) off = 10;
+      if (pEditor->v_Editor == ED_MMS_RECIPIENTS_ABC) off = 20;
+      if (pEditor->v_Editor == ED_USER_PASSWORD) off = 5;
+      const s16 cw = static_cast<s16>(KeyWidth(count));
+      if (pEditor->v_Editor == ED_USER_PASSWORD && b.T9Mode == 1)
+        Text(bx, static_cast<s16>(by + 2), bw, 12, 1, count, 0x1004);
+      else
+        Text(static_cast<s16>(rx - off - cw), static_cast<s16>(by + 2), cw, 12, 1, count, fl);
+      rx = static_cast<s16>(rx - off - cw);
+    }
+  } else {
+    u16 right = pEditor->s_Softkey.v_right;
+    bool exit = false;
+    for (u16 k : a_ExitLabels)
+      if (k == right && (pEditor->s_Softkey.v_sg != SG_LOOK || k == 44)) exit = true;
+    const char* r = exit ? Sofk(SK_BACK) : Sofk(right);
+    const s16 rw = static_cast<s16>(KeyWidth(r));
+    rx = static_cast<s16>(end - rw);
+    Text(bx, static_cast<s16>(by + 1), static_cast<s16>(bw - 3), 16, 7, r, fright);
+    if (pEditor->v_EditorMode == EDP_T9_DIGIT_MODE ||
+        (pEditor->v_EditorMode == EDP_T9_PHONENUM_MODE && pEditor->v_Editor == ED_STK_NUMBER)) {
+      const s16 cw = static_cast<s16>(KeyWidth(count));
+      rx = static_cast<s16>(rx - 20 - cw);
+      Text(rx, static_cast<s16>(by + 2), cw, 12, 1, count, fl);
+    }
+  }
+  // Left key.
+  u16 left = pEditor->s_Softkey.v_left;
+  if (b.T9Mode == 4 || pEditor->v_Editor == ED_ADDWORD) left = SK_DONE;
+  else if (pEditor->v_Editor == ED_MMS_RECIPIENTS_ABC) left = pEditor->v_EditedString[0] != 0 ? left : u16{SK_NO_RECIPIENT};
+  else if (pEditor->v_Editor == ED_BNX) left = SK_BNX;
+  else if (pEditor->v_InputLength != 0 && pEditor->s_Softkey.v_ext_left != 0) left = pEditor->s_Softkey.v_ext_left;
+  if (b.T9State == 13) left = SK_SEND;
+  char l[SK_LABEL];
+  std::snprintf(l, sizeof l, "%s", Sofk(left));
+  const s16 room = static_cast<s16>(rx - 5 - bx);
+  if (KeyWidth(l) > room && room > 0) {
+    const u16 cut = left == u16{SK_SHORT_LABEL} ? u16{27} : static_cast<u16>(room > 5 ? room - 5 : 0);
+    lk_PackedString(l, SK_LABEL, l, cut, KRE_FONTSIZE_16, 0, ".");
+  }
+  Text(static_cast<s16>(bx + 3), static_cast<s16>(by + 1), static_cast<s16>(bw - 3), 16, 7, l, fl);
+  if (KeyWidth(l) < 51 && !Predictive(pEditor->v_EditorMode) && mode == 0) DrawSoftQTLNLogo();
 }

@@ -43,3 +43,8 @@ u8 lk_GetTypeBnxContext();
 // End the stored messaging and memo editors (nothing unless started).
 void lk_DestroyBNXEditor();
 void lk_DestroyNewMemoEditor();
+
+// The editor's soft-key bar (mode 1: inside a pop-up).
+void InputSoftkey_Display(t_editor* pEditor, u8 mode);
+// The predictive kit's input-module name, once it registers it.
+extern const char* (*gp_T9ModuleName)();

@@ -407,6 +407,10 @@ typedef struct st_editor {
   bool v_Started;
   u8 v_EdMode;
   u8 v_Format;  // low nibble display type, high nibble format (1: dial fonts)
+  struct {
+    u8 v_sg;
+    u16 v_left, v_right, v_ext_left;  // soft-key ids, 0 none
+  } s_Softkey;
   t_editor_ext_info v_ExtInfo;
   InputBox_t s_InputBox;
   char v_EditedString[LK_EDITED_STRING];

@@ -513,3 +513,48 @@ TEST_F(LookPopupTest, StoredEditorsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookPopupTest, EditorSoftKeysShowExitLabelsAsBack) {
+  gs_Editor.v_Editor = 21, gs_Editor.v_EditorMode = 1;
+  ASSERT_STRNE(lk_get_sofk(11), lk_get_sofk(14));
+  gs_Editor.s_Softkey = {0, 5, 11, 0};
+  InputSoftkey_Display(&gs_Editor, 0);
+  const Screen exit = Shot();
+  gs_Editor.s_Softkey = {0, 5, 14, 0};
+  InputSoftkey_Display(&gs_Editor, 0);
+  EXPECT_EQ(exit, Shot());
+  // The framework's own keys: only 44 reads "Back".
+  gs_Editor.s_Softkey = {SG_LOOK, 5, 11, 0};
+  InputSoftkey_Display(&gs_Editor, 0);
+  EXPECT_NE(exit, Shot());
+  // The extended left label once input exists.
+  gs_Editor.s_Softkey = {0, 5, 14, 6};
+  gs_Editor.v_InputLength = 1;
+  InputSoftkey_Display(&gs_Editor, 0);
+  const Screen ext = Shot();
+  gs_Editor.s_Softkey = {0, 6, 14, 0};
+  InputSoftkey_Display(&gs_Editor, 0);
+  EXPECT_EQ(ext, Shot());
+}
+
+TEST_F(LookPopupTest, DateAndTimeInputPopups) {
+  Editor("12:30", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  lk_InitInputBox(&b, &gs_Editor);
+  lk_SetDateTimeInputTitle(0);
+  DisplayDateTimeInput(gs_Editor.v_EditedString, 1, 0);
+  EXPECT_EQ(b.TotalPos.y, 61 - 26);
+  EXPECT_EQ(b.TotalPos.w, 92);
+  Golden("input-time");
+  InputBox_Destroy(&b);
+  NewScreen();
+  Editor("16/12/2026", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 10);
+  lk_InitInputBox(&b, &gs_Editor);
+  lk_SetDateTimeInputTitle(4);
+  DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
+  Golden("input-date");
+}
+
+}  // namespace
