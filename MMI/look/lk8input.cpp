@@ -349,8 +349,58 @@ void InputBox_Destroy(InputBox_t* InputBox) {
   *InputBox = InputBox_t{};
 }
 
+namespace {
+// The echo's fields: cursor position, cursor type, word and composition
+// lengths, input length, remaining count, the edited string.
+enum : u16 { ECHO_CURSOR = 12, ECHO_CURSOR_TYPE = 14, ECHO_WORD = 15, ECHO_COMP = 16, ECHO_INPUT = 20,
+             ECHO_REMAIN = 22, ECHO_STRING = 32, ECHO_APPI = 0x370B };
+enum : u8 { ED_DIAL_PREP = 12 };
+u16 Le16(const u8* p) {
+  u16 v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+}  // namespace
+
+bool lk_TakeEditorEcho(const u8* pp_Msg, u16 vp_Len) {
+  if (pp_Msg == nullptr || vp_Len < ECHO_STRING) return false;
+  const u16 room = static_cast<u16>(vp_Len - ECHO_STRING);
+  const u16 n = static_cast<u16>(strnlen(reinterpret_cast<const char*>(pp_Msg + ECHO_STRING),
+                                         room < LK_EDITED_STRING ? room : LK_EDITED_STRING));
+  // A string that does not end within the message or the record is refused.
+  if (n == room || n >= LK_EDITED_STRING) return false;
+  std::memcpy(gs_Editor.v_EditedString, pp_Msg + ECHO_STRING, n);
+  gs_Editor.v_EditedString[n] = 0;
+  InputBox_t& b = gs_Editor.s_InputBox;
+  const u16 cur = Le16(pp_Msg + ECHO_CURSOR);
+  b.cursor.index = cur <= n ? cur : n;
+  b.cursor.wordlength = pp_Msg[ECHO_WORD];
+  b.cursor.complength = pp_Msg[ECHO_COMP];
+  b.WordLength = pp_Msg[ECHO_WORD];
+  if (pp_Msg[ECHO_CURSOR_TYPE] != 0) b.cursor.style = pp_Msg[ECHO_CURSOR_TYPE];
+  gs_Editor.v_InputLength = Le16(pp_Msg + ECHO_INPUT);
+  gs_Editor.v_nbRemain = static_cast<s16>(Le16(pp_Msg + ECHO_REMAIN));
+  return true;
+}
+
 void lk_DisplayEditor(const t_mes* p_message) {
   InputBox_t& b = gs_Editor.s_InputBox;
+  if (!p_message->v_IsTimer && p_message->v_OperationType == ECHO_APPI && p_message->v_Inparam != 0) {
+    const auto* m = static_cast<const t_MsgHeader*>(rtk_U32ToPtr(p_message->v_Inparam));
+    if (!lk_TakeEditorEcho(reinterpret_cast<const u8*>(m), m->v_Length)) return;
+    kcp_MakeInputBoxTextObj(&b, &gs_Editor);
+    kdxGetDisplayStartLine(&b.DspData, static_cast<u16>(b.cursor.index + b.cursor.complength));
+    kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
+    b.cursor.state = KDX_CURSORSTATE_HIDE;
+    kdxGetTextCursorPos(b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    for (u8& f : b.stObj) f = 1;
+    if (gs_Editor.v_Editor == ED_DIAL_PREP || gs_Editor.v_Editor == ED_SCRATCHPAD_1)
+      DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);
+    InputBox_Display(&b);
+    if (b.cursor.style == KDX_CURSORSTYLE_BAR && b.cursor.Op == KDX_CURSOROP_SHOW) kcp_MakeCursorObjWithTimer(&b.cursor);
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    return;
+  }
   if (p_message->v_IsTimer) {
     if (p_message->v_TimerID != LK_CURSOR_TIMER) return;
     if (gs_Editor.v_Editor == ED_BNX && b.T9Mode != 4) {

@@ -29,6 +29,10 @@ void kcp_MakeCursorObjWithTimer(kdxCursor_t* cursor);
 u8 kcp_CursorMove(InputBox_t* pCom, u8 Event);
 void InputBox_Display(InputBox_t* InputBox);
 void InputBox_Destroy(InputBox_t* InputBox);
+// Takes an editor echo (the whole message, vp_Len bytes) into the editor
+// record: its string, cursor and counts; false when the message is short or
+// its string does not end within it and the record (nothing is taken).
+bool lk_TakeEditorEcho(const u8* pp_Msg, u16 vp_Len);
 // The editor-display handler: the cursor timer, echoes and keys.
 void lk_DisplayEditor(const t_mes* p_message);
 

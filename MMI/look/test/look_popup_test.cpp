@@ -22,6 +22,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
+#include "rtke.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
 #include "shell.h"
@@ -555,6 +556,55 @@ TEST_F(LookPopupTest, DateAndTimeInputPopups) {
   lk_SetDateTimeInputTitle(4);
   DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
   Golden("input-date");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<u8> Echo(const std::string& text, u16 cursor, bool terminated = true) {
+  std::vector<u8> m(32 + text.size() + (terminated ? 1 : 0), 0);
+  m[8 + 0] = 0;
+  std::memcpy(m.data() + 12, &cursor, 2);
+  const u16 input = static_cast<u16>(text.size());
+  const s16 remain = static_cast<s16>(160 - text.size());
+  std::memcpy(m.data() + 20, &input, 2);
+  std::memcpy(m.data() + 22, &remain, 2);
+  std::memcpy(m.data() + 32, text.data(), text.size());
+  auto* h = reinterpret_cast<t_MsgHeader*>(m.data());
+  h->v_Length = static_cast<u16>(m.size());
+  h->v_OperationType = 0x370B;
+  return m;
+}
+
+TEST_F(LookPopupTest, EditorEchoRedrawsTheBox) {
+  Editor("", 0, Position_t{0, 21, 128, 40}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  lk_InitInputBox(&b, &gs_Editor);
+  InputBox_Display(&b);
+  const Screen empty = Shot();
+  std::vector<u8> m = Echo("hello", 9);  // a cursor past the end stands at the end
+  // The message in a pool block, as the kernel hands it over.
+  auto* blk = static_cast<u8*>(RtkGetMemory(static_cast<u16>(m.size())));
+  std::memcpy(blk, m.data(), m.size());
+  t_mes mes{};
+  mes.v_OperationType = 0x370B, mes.v_Inparam = rtk_PtrToU32(blk);
+  lk_DisplayEditor(&mes);
+  RtkReleaseMemory(blk);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "hello");
+  EXPECT_EQ(b.cursor.index, 5);
+  EXPECT_EQ(gs_Editor.v_nbRemain, 155);
+  EXPECT_NE(Shot(), empty);
+  // Short, or a string that does not end within the message: nothing taken.
+  std::vector<u8> cut = Echo("world", 1, false);
+  EXPECT_FALSE(lk_TakeEditorEcho(cut.data(), static_cast<u16>(cut.size())));
+  EXPECT_FALSE(lk_TakeEditorEcho(m.data(), 31));
+  EXPECT_STREQ(gs_Editor.v_EditedString, "hello");
+  // A string as long as the record holds is refused, one byte less is taken.
+  std::vector<u8> full = Echo(std::string(1000, 'x'), 0);
+  EXPECT_TRUE(lk_TakeEditorEcho(full.data(), static_cast<u16>(full.size())));
+  std::vector<u8> over = Echo(std::string(1001, 'x'), 0);
+  EXPECT_FALSE(lk_TakeEditorEcho(over.data(), static_cast<u16>(over.size())));
 }
 
 }  // namespace
