@@ -337,6 +337,7 @@ void InputBox_Display(InputBox_t* InputBox) {
     // White whatever the skin (0xFFFF in DrawFillBox is the skin's background).
     if (b.FrameStyle != KCP_FRAMESTYLE_NONE) lk4_20DrawFillBox(Position_t{2, 65, 124, 44}, 0xFFFF, 0, 0);
     else lk4_20DrawFillBox(Position_t{0, 65, 128, 46}, 0xFFFF, 0, 0);
+    DrawChineseCharacterMap();
   }
   if (b.stObj[INPUTBOX_FRAME_OBJ] != 0 && b.FrameStyle != KCP_FRAMESTYLE_NONE) DspFrame(b.TotalPos, b.FrameStyle);
   if (zh) ShrinkChinese(&b, -LK_CHINESE_STRIP);
@@ -366,7 +367,7 @@ bool lk_TakeEditorEcho(const u8* pp_Msg, u16 vp_Len) {
   if (pp_Msg == nullptr || vp_Len < ECHO_STRING) return false;
   const u16 room = static_cast<u16>(vp_Len - ECHO_STRING);
   const u16 n = static_cast<u16>(strnlen(reinterpret_cast<const char*>(pp_Msg + ECHO_STRING),
-                                         room < LK_EDITED_STRING ? room : LK_EDITED_STRING));
+                                         room < LK_EDITED_STRING ? room : u16{LK_EDITED_STRING}));
   // A string that does not end within the message or the record is refused.
   if (n == room || n >= LK_EDITED_STRING) return false;
   std::memcpy(gs_Editor.v_EditedString, pp_Msg + ECHO_STRING, n);

@@ -52,3 +52,28 @@ void lk_DestroyNewMemoEditor();
 void InputSoftkey_Display(t_editor* pEditor, u8 mode);
 // The predictive kit's input-module name, once it registers it.
 extern const char* (*gp_T9ModuleName)();
+
+// ---------------------------------------------------------------- candidate strip
+
+// What the strip asks the predictive kit; its owner registers it.
+enum : u16 { LK_T9_MAX_KEYS = 32, LK_T9_MAX_SPELLINGS = 32, LK_T9_SPELL_BYTES = 128, LK_T9_PAGE = 9 };
+typedef struct st_lk_T9Kit {
+  const u8* (*KeyBuffer)();  // stroke codes 1 to 6
+  u16 (*KeyBufferLength)();
+  const char* (*SpellBuffer)();  // spellings separated by spaces, 128 bytes at most
+  u16 (*SpellCode)();            // the selected spelling, from 1
+  u8 (*Tone)();
+  u16 (*LdbSpellNumber)();
+  const u16* (*SelectionBuffer)();  // the page's candidates
+  u16 (*SelectPageLen)();
+  u8 (*CurModule)();  // 7, 8 stroke, 9 phonetic
+  bool (*SelectChar)();
+} t_lk_T9Kit;
+void lk_SetT9Kit(const t_lk_T9Kit* pp_Kit);
+extern u16 gnFirstDisplayedSpelling, gnNumDisplayedSpellings;
+// Stroke glyphs (U+E0FF + code) of the key buffer into dest; the bytes.
+u16 T9KeyBuf2Stroke(const u8* src, char* dest, u16 nKeyBufLen, u16 vp_DestSize);
+void DrawStrokeLine(Position_t area, const kdxTextStyle_t* style);
+void DrawPhoneticLine(Position_t area, const kdxTextStyle_t* style, const char* pbSpellBuf);
+void DrawSelectionLine(Position_t area, const kdxTextStyle_t* style, u8 CurModule);
+void DrawChineseCharacterMap();

@@ -608,3 +608,90 @@ TEST_F(LookPopupTest, EditorEchoRedrawsTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scripted predictive kit.
+struct Kit {
+  std::vector<u8> keys;
+  std::string spell;
+  u16 code = 1;
+  u8 tone = 0, module = 9;
+  std::vector<u16> page;
+} g_Kit;
+const t_lk_T9Kit k_Kit{
+    [] { return static_cast<const u8*>(g_Kit.keys.data()); },
+    [] { return static_cast<u16>(g_Kit.keys.size()); },
+    [] { return g_Kit.spell.c_str(); },
+    [] { return g_Kit.code; },
+    [] { return g_Kit.tone; },
+    [] { return u16{40}; },
+    [] { return static_cast<const u16*>(g_Kit.page.data()); },
+    [] { return static_cast<u16>(g_Kit.page.size()); },
+    [] { return g_Kit.module; },
+    [] { return true; },
+};
+
+TEST_F(LookPopupTest, StrokeGlyphs) {
+  const u8 keys[] = {1, 6};
+  char out[16];
+  EXPECT_EQ(T9KeyBuf2Stroke(keys, out, 2, sizeof out), 6);
+  EXPECT_STREQ(out, "\xEE\x84\x80\xEE\x84\x85");  // U+E100, U+E105
+  EXPECT_EQ(T9KeyBuf2Stroke(keys, out, 2, 5), 3);  // room for one glyph and the zero
+}
+
+TEST_F(LookPopupTest, SpellingWindowFollowsTheSelection) {
+  lk_SetT9Kit(&k_Kit);
+  g_Kit = Kit{};
+  g_Kit.keys = {2, 3};
+  g_Kit.spell = "a ba ca da ea fa ga ha ia ja";
+  const kdxTextStyle_t st{KRE_FONTSIZE_16, 0, 0, KDX_ALIGN_TOP, KDX_TEXTWRAP_NONE, 0};
+  const Position_t area{5, 70, 118, 16};
+  gnFirstDisplayedSpelling = gnNumDisplayedSpellings = 0;
+  DrawPhoneticLine(area, &st, g_Kit.spell.c_str());
+  EXPECT_EQ(gnFirstDisplayedSpelling, 0);
+  ASSERT_GT(gnNumDisplayedSpellings, 0);
+  ASSERT_LT(gnNumDisplayedSpellings, 10);
+  g_Kit.code = 10;  // right of the window: the tenth comes first
+  DrawPhoneticLine(area, &st, g_Kit.spell.c_str());
+  EXPECT_EQ(gnFirstDisplayedSpelling, 9);
+  g_Kit.code = 9;  // left of it: the window ends on the ninth
+  DrawPhoneticLine(area, &st, g_Kit.spell.c_str());
+  EXPECT_GT(gnFirstDisplayedSpelling, 0);
+  EXPECT_EQ(gnFirstDisplayedSpelling + gnNumDisplayedSpellings - 1, 8)  // the ninth shown last
+      << gnFirstDisplayedSpelling << "+" << gnNumDisplayedSpellings;
+  // Without a key buffer the window is empty.
+  g_Kit.keys.clear();
+  DrawPhoneticLine(area, &st, g_Kit.spell.c_str());
+  EXPECT_EQ(gnFirstDisplayedSpelling, 0);
+  EXPECT_EQ(gnNumDisplayedSpellings, 0);
+  lk_SetT9Kit(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookPopupTest, ChineseStripGoldens) {
+  lk_SetT9Kit(&k_Kit);
+  for (u8 module : {9, 7}) {
+    NewScreen();
+    g_Kit = Kit{};
+    g_Kit.module = module;
+    g_Kit.keys = module == 9 ? std::vector<u8>{2, 6} : std::vector<u8>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
+    g_Kit.spell = "an ang ao";
+    g_Kit.code = 2;
+    g_Kit.page = {0x4E2D, 0x6587, 0x5B57, 0x8F93, 0x5165};
+    gnFirstDisplayedSpelling = gnNumDisplayedSpellings = 0;
+    Editor("ab", 0, Position_t{0, 21, 128, 90}, KCP_FRAMESTYLE_NONE, 0, KDX_CURSORSTYLE_BAR, 2);
+    InputBox_t& b = gs_Editor.s_InputBox;
+    b.T9Mode = 6;
+    lk_InitInputBox(&b, &gs_Editor);
+    InputBox_Display(&b);
+    Golden(module == 9 ? "input-strip-phonetic" : "input-strip-stroke");
+    InputBox_Destroy(&b);
+  }
+  lk_SetT9Kit(nullptr);
+}
+
+}  // namespace
