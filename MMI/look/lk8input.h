@@ -77,3 +77,32 @@ void DrawStrokeLine(Position_t area, const kdxTextStyle_t* style);
 void DrawPhoneticLine(Position_t area, const kdxTextStyle_t* style, const char* pbSpellBuf);
 void DrawSelectionLine(Position_t area, const kdxTextStyle_t* style, u8 CurModule);
 void DrawChineseCharacterMap();
+
+// ---------------------------------------------------------------- symbol table
+
+enum : u8 { INPUTSYM_TEXT_OBJ, INPUTSYM_CURSOR_OBJ, INPUTSYM_SCROLLBAR_OBJ, INPUTSYM_SYMBOLBOX_OBJ };
+typedef struct st_InputSym {
+  u8 stObj[4];
+  u16 CurKey, nbMaxChar, nbMaxByte;
+  s16 nbRemain;
+  Position_t ClearPos, TotalPos, TextPos, IndexPos, ScrollbarPos, SymbolboxPos;
+  kdxScrollbar_t Scrollbar;
+  kdxTextStyle_t TextStyle;
+  kdxText_t DspData;
+  kdxCursor_t Cursor;
+} InputSym_t;
+extern InputSym_t gs_SymInput;
+// The symbol table's kit queries: the symbol of cell 0 to 8 of the current
+// page (UTF-8), the selected cell, the page and the page count.
+typedef struct st_lk_SymKit {
+  const char* (*GetSym)(u8 vp_Cell);
+  u8 (*GetIndex)();
+  u16 (*GetSymCurPage)();
+  u16 (*GetSymTotalPage)();
+} t_lk_SymKit;
+void lk_SetSymKit(const t_lk_SymKit* pp_Kit);
+extern const Position_t SymStartPos[9];
+void InputSym_Create(InputSym_t* pComponent, t_editor* editor);
+void kcp_MakeSymInputBoxTextObj(InputSym_t* pComponent, t_editor* editor);
+void InputSym_Display(InputSym_t* pComponent, u8 type);
+void InputSym_Destroy(InputSym_t* pComponent);

@@ -695,3 +695,37 @@ TEST_F(LookPopupTest, ChineseStripGoldens) {
 }
 
 }  // namespace
+
+namespace {
+
+u8 g_SymSel = 4;
+const t_lk_SymKit k_Sym{
+    [](u8 i) {
+      static const char* const s[9] = {".", ",", "?", "!", "@", "#", "&", "*", "+"};
+      return s[i];
+    },
+    [] { return g_SymSel; },
+    [] { return u16{1}; },
+    [] { return u16{3}; },
+};
+
+TEST_F(LookPopupTest, SymbolTable) {
+  lk_SetSymKit(&k_Sym);
+  Skin(1);
+  Editor("Hi", 0, Position_t{0, 21, 128, 90}, 0, 0, KDX_CURSORSTYLE_BAR, 2);
+  gs_Editor.v_nbRemain = 158;
+  const u32 free = Free();
+  InputSym_Create(&gs_SymInput, &gs_Editor);
+  InputSym_Destroy(&gs_SymInput);
+  EXPECT_EQ(Free(), free) << "text object kept";
+  InputSym_Create(&gs_SymInput, &gs_Editor);
+  InputSym_Display(&gs_SymInput, 0);
+  // The selected cell (the fifth, at (52, 27) from the box) on the list-active colour.
+  EXPECT_EQ(vScreenMem[(37 + 27 + 1) * 128 + 2 + 52 + 1], ListActiveColor);
+  EXPECT_NE(vScreenMem[(37 + 4 + 1) * 128 + 2 + 18 + 1], ListActiveColor);
+  Golden("symbol-table");
+  InputSym_Destroy(&gs_SymInput);
+  lk_SetSymKit(nullptr);
+}
+
+}  // namespace
