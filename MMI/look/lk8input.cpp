@@ -8,6 +8,7 @@
 #include "kdx.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "rtke.h"
 #include "trace.h"
 
@@ -16,7 +17,9 @@ t_lk_GetCursorPos p_GetCursorPos;
 t_lk_SetCursorPos p_SetCursorPos;
 
 enum : u16 { SCREEN_W = 128 };
-enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33 };
+enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33, ED_PHONE_LOCK = 9, ED_SS_PWD = 11, ED_DATE = 18,
+            ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_ORGANIZER_TIMER = 63 };
+enum : u16 { EDIT_STATE_CNF = 0x3721 };
 
 bool DialFont(u8 fs) {
   return fs == KRE_FONTSIZE_DIAL_SMALL || fs == KRE_FONTSIZE_DIAL_MEDIUM || fs == KRE_FONTSIZE_DIAL_LARGE;
@@ -413,8 +416,30 @@ void lk_DisplayEditor(const t_mes* p_message) {
     lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     return;
   }
+  const u8 e = gs_Editor.v_Editor;
+  if (p_message->v_OperationType == APPI_EDP_INIT_EDITOR_CNF || p_message->v_OperationType == EDIT_STATE_CNF) {
+    if (e <= 3 || e == ED_PHONE_LOCK || e == ED_SS_PWD) {
+      for (u8& f : b.stObj) f = 1;
+      InputBox_Display(&b);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    } else if (e == ED_ADDWORD) {
+      DisplayPopupInput(0, 0);
+    } else if (e == ED_DATE) {
+      DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
+    } else if (e == ED_MANUAL_TIME || e == ED_ORGANIZER_TIMER) {
+      DisplayDateTimeInput(gs_Editor.v_EditedString, 1, 0);
+    } else {
+      for (u8& f : b.stObj) f = 1;
+      DisplayInput(0);
+    }
+    return;
+  }
   if (p_message->v_OperationType == APPI_EDP_KEY_INFO_IND) {
-    if (gs_Editor.v_Editor == ED_PBSEARCH) return;
+    if (e == ED_PBSEARCH) return;
+    if (e == ED_DATE || e == ED_MANUAL_TIME || e == ED_ORGANIZER_TIMER) {
+      generate_key_tone(80);
+      return;
+    }
     if (kcp_CursorMove(&b, p_message->v_KeyInfo) == 0) {
       generate_key_tone(80);
       return;
@@ -485,7 +510,7 @@ const char* (*gp_T9ModuleName)();
 namespace {
 enum : u8 { EDP_T9_MODE = 18, EDP_T9_ABC_MODE = 19, EDP_T9_ONLYABC_MODE = 20, EDP_T9_BRENIX = 21,
             EDP_T9_PHONENUM_MODE = 22, EDP_T9_MMS_NUM_MODE = 23, EDP_T9_DIGIT_MODE = 24 };
-enum : u8 { ED_ADDWORD = 27, ED_STK_NUMBER = 37, ED_USER_PASSWORD = 54, ED_MMS_RECIPIENTS_ABC = 60 };
+enum : u8 { ED_STK_NUMBER = 37, ED_USER_PASSWORD = 54, ED_MMS_RECIPIENTS_ABC = 60 };
 enum : u16 { SK_BACK = 14, SK_DONE = 23, SK_SEND = 34, SK_BNX = 48, SK_NO_RECIPIENT = 157, SK_SHORT_LABEL = 152 };
 constexpr u16 a_ExitLabels[] = {11, 18, 26, 31, 36, 44, 55, 68, 73, 78, 84, 96, 103, 113, 115, 128, 146};
 constexpr u8 SK_LABEL = 48;

@@ -729,3 +729,33 @@ TEST_F(LookPopupTest, SymbolTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookPopupTest, EditorConfirmationsAndDateKeys) {
+  Editor("1234", 0, Position_t{0, 40, 128, 20}, 0, 0, KDX_CURSORSTYLE_BAR, 4);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  lk_InitInputBox(&b, &gs_Editor);
+  t_mes m{};
+  // A PIN editor's start confirmation draws the box.
+  gs_Editor.v_Editor = 0;
+  m.v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+  lk_DisplayEditor(&m);
+  EXPECT_NE(Shot(), Screen(128 * 128, 0));
+  // Date and time editors refuse the line keys with the error tone.
+  g_Tones.clear();
+  m.v_OperationType = APPI_EDP_KEY_INFO_IND, m.v_KeyInfo = LK_CURSOR_EVENT_UP;
+  for (u8 e : {18, 19, 63}) {
+    gs_Editor.v_Editor = e;
+    lk_DisplayEditor(&m);
+  }
+  EXPECT_EQ(g_Tones, (std::vector<std::string>{"key 80", "key 80", "key 80"}));
+  // The date editor's confirmation is the date pop-up: its frame lines.
+  NewScreen();
+  gs_Editor.v_Editor = 18;
+  m.v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+  lk_DisplayEditor(&m);
+  EXPECT_EQ(vScreenMem[50 * 128 + 113], SoftColor);  // the frame's right line
+}
+
+}  // namespace
