@@ -6,6 +6,7 @@
 
 #include "at.h"
 #include "din3gd.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
@@ -101,6 +102,7 @@ u8 Timer(u32 vp_Id) {
     case TIMER_SWITCHOFF: Run(gs_look.p_SwitchOffTimerSequence); break;
     case TIMER_IDLE_SCREEN: Run(gs_look.p_IdleScreenTimerSequence); break;
     case TIMER_SMS_LED: Run(gs_look.p_SmsLedTimerSequence); break;
+    case TIMER_ANIMATION: ani_timer_display(&gs_look.s_me, nullptr, 1); break;
     case TIMER_MINUTE: Run(gs_look.p_AOCHourTimerSequence); break;
     case TIMER_CALL_TEXT_SHIFT:
       if (InCall())

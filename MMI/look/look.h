@@ -366,6 +366,35 @@ void generate_key_tone(u8 vp_Id);
 
 // The current editor (the fields the framework reads so far).
 enum : u8 { ED_SS_INCALL = 14, ED_PBSEARCH = 24 };
+// The input box's cursor and record (the editor display).
+enum : u8 { KDX_CURSORSTYLE_NONE, KDX_CURSORSTYLE_BAR, KDX_CURSORSTYLE_CHAR, KDX_CURSORSTYLE_WORD,
+            KDX_CURSORSTYLE_REVERSE, KDX_CURSORSTYLE_UNDERLINE };
+enum : u8 { KDX_CURSORSTATE_OFF, KDX_CURSORSTATE_SHOW, KDX_CURSORSTATE_HIDE, KDX_CURSORSTATE_CHANGE };
+enum : u8 { KDX_CURSOROP_SHOW = 0, KDX_CURSOROP_HIDE = 1 };
+typedef struct KDX_CURSOR_T {
+  kdxArea_t area, startarea;
+  u8 style, state, Op;
+  u16 index, wordlength, complength;
+} kdxCursor_t;
+enum : u8 { INPUTBOX_TEXT_OBJ, INPUTBOX_CURSOR_OBJ, INPUTBOX_SCROLLBAR_OBJ, INPUTBOX_FRAME_OBJ };
+typedef struct st_InputBox {
+  u8 stObj[4];
+  u8 WordLength, T9Mode, fShift, CursorType, FrameStyle, ChineseTone;
+  u16 T9State;
+  Position_t ClearPos, TotalPos, TextPos, ScrollbarPos, CursorPos;
+  kdxTextStyle_t TextStyle;
+  kdxText_t DspData;
+  kdxCursor_t cursor;
+  kdxScrollbar_t Scrollbar;
+} InputBox_t;
+// How the editor's caller lays the box out.
+typedef struct st_editor_ext_info {
+  Position_t ClearPos, TotalPos;
+  u8 FrameStyle, ScrollType, CursorType;
+  kdxTextStyle_t TextStyle;
+} t_editor_ext_info;
+enum : u16 { LK_EDITED_STRING = 1001 };
+
 typedef struct st_editor {
   u8 v_Editor;
   u8 v_EditorId;
@@ -377,6 +406,14 @@ typedef struct st_editor {
   s16 v_nbRemain;
   bool v_Started;
   u8 v_EdMode;
+  u8 v_Format;  // low nibble display type, high nibble format (1: dial fonts)
+  struct {
+    u8 v_sg;
+    u16 v_left, v_right, v_ext_left;  // soft-key ids, 0 none
+  } s_Softkey;
+  t_editor_ext_info v_ExtInfo;
+  InputBox_t s_InputBox;
+  char v_EditedString[LK_EDITED_STRING];
 } t_editor;
 extern t_editor gs_Editor;
 

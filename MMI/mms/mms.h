@@ -63,3 +63,8 @@ extern u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 extern u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 // Posts the engine's pending messages to the controller.
 void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);
+// Decodes frame vp_Frame (from 1) of a compressed picture of vp_Size bytes
+// into RGB565 pixels at pp_Out (the caller's 49152-byte buffer); its width,
+// height and duration through the pointers. 0 on success.
+s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 vp_ImageType, u32 vp_Size,
+                                u16* pp_Width, u16* pp_Height, u16* pp_Duration, u8 vp_ConvType, u8 vp_Release);

@@ -190,6 +190,14 @@ enum : u16 { LK_NB_ANIM_OGM = 13, LK_NB_ANIM_BINARY = 34 };
 extern const t_Image Animation_Table_Ogm[LK_NB_ANIM_OGM];
 extern const t_Image Animation_Table_Binary[LK_NB_ANIM_BINARY];
 
+// Frame animations (40 records), the skin-1 message-sending frame, the
+// animated icons' frames (no picture) and the calculator's pictures.
+enum : u16 { LK_NB_ANIM_FRAMES = 40, LK_NB_ANIM_ICON_FRAMES = 5, LK_NB_CALC_PICTURES = 10 };
+extern const IconTable_t AnimationTable[LK_NB_ANIM_FRAMES];
+extern const IconTable_t Set02_SMSSendingPattern;
+extern const IconTable_t AnimIconTable[LK_NB_ANIM_ICON_FRAMES];
+extern const IconTable_t CalculatorTable[LK_NB_CALC_PICTURES];
+
 enum : u8 { LK_STORE_OGM = 1, LK_STORE_MBOX = 2, LK_STORE_BINARY = 3 };
 
 struct t_DspImage {

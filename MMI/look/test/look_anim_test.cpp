@@ -1,0 +1,259 @@
+// Frame animations on the kernel fixture: tick conversion, the power-on
+// sequence handing over to the greeting, frame wraps, the wallpaper file
+// (raw, compressed through a converter double, refused, missing), media-box
+// wallpapers, animated icons. Spies: the graphic writer, the converter, the
+// media box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "din3gd.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "mms.h"
+#include "rtkmsgtest.h"
+#include "sms.h"
+
+// ---- spies
+struct Drawn {
+  s16 x, y, w, h;
+  const u8* pic;
+  u8 rop;
+};
+std::vector<Drawn> g_Drawn;
+void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g, u8 rop, u8) {
+  g_Drawn.push_back({x, y, w, h, g, rop});
+}
+u8 IsTraceEnable() { return 0; }
+// The converter double: frame n of a picture whose first bytes give width and
+// height; the pixels all hold n.
+std::vector<u16> g_Converted;
+s32 mmsdal1_17ConvertImageToLcd(const u8* d, u8* out, u16 n, u8, u32 len, u16* w, u16* h, u16* dur, u8, u8) {
+  g_Converted.push_back(n);
+  if (len < 4) return -1;
+  *w = static_cast<u16>(d[0] << 8 | d[1]), *h = static_cast<u16>(d[2] << 8 | d[3]);
+  const u32 px = u32{*w} * *h;
+  if (px * 2 <= LK_GRAPHIC_BUFFER)
+    for (u32 i = 0; i < px; ++i) out[2 * i] = static_cast<u8>(n), out[2 * i + 1] = 0;
+  (void)dur;
+  return 0;
+}
+const u8 k_MboxPixels[4] = {};
+t_MboxImageInfo g_Mbox{0, 0, 100, 140, 28000, 3, 12, k_MboxPixels, 0, 1};
+const t_MboxImageInfo* Mbox_GetImageInfo(u16 id) { return id == 0 ? &g_Mbox : nullptr; }
+u8* Mbox_GetImageFrame(u16, u32, u16) { return const_cast<u8*>(k_MboxPixels); }
+
+namespace {
+
+using Bytes = std::vector<u8>;
+void Put16(Bytes& b, size_t at, u16 v) { b[at] = static_cast<u8>(v >> 8), b[at + 1] = static_cast<u8>(v); }
+void Put32(Bytes& b, size_t at, u32 v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
+}
+Bytes Header(u16 w, u16 h, u32 len, u16 dur, u16 frames, u8 raw) {
+  Bytes b(LK_WP_HEADER, 0);
+  Put16(b, 4, w), Put16(b, 6, h), Put32(b, 8, len);
+  b[12] = 3, b[13] = 6;
+  Put16(b, 20, dur), Put16(b, 70, frames);
+  b[72] = raw, b[73] = 2;
+  return b;
+}
+bool MemRead(void* ctx, u32 off, u8* buf, u32 n) {
+  const Bytes& f = *static_cast<const Bytes*>(ctx);
+  if (off > f.size() || n > f.size() - off) return false;
+  std::memcpy(buf, f.data() + off, n);
+  return true;
+}
+// Ticks a timer was started for (the kernel's count holds one more); 0 when
+// it does not run.
+u32 Remaining(u8 vp_Timer) {
+  const u32 v = RtkTimerExtractValue(lk_TimerId(vp_Timer));
+  return v != 0 ? v - 1 : 0;
+}
+
+class LookAnimTest : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    g_Drawn.clear(), g_Converted.clear();
+    AnimationTimerId = 0, AnimationTimerV = 0, GreetingStartId = 0;
+    gv_wallpaper = 0, gv_AniOrPicture = 0, LcdPattern = 0;
+  }
+};
+
+TEST_F(LookAnimTest, FrameTicks) {
+  EXPECT_EQ(lk_MsTicks(700), 76u);
+  EXPECT_EQ(lk_AnimPrecision(700), 1u);
+  EXPECT_EQ(lk_MsTicks(140), 16u);
+  EXPECT_EQ(lk_AnimPrecision(2000), 3u);
+}
+
+TEST_F(LookAnimTest, PowerOnShowsFourFramesThenTheGreeting) {
+  lk_StartAnimation(ON_ANIMATION);
+  ASSERT_EQ(g_Drawn.size(), 1u);
+  EXPECT_EQ(g_Drawn[0].pic, AnimationTable[9].bitmap);
+  EXPECT_EQ(Remaining(TIMER_ANIMATION), lk_MsTicks(140));
+  const u16 durations[] = {140, 140, 150};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 1);
+    EXPECT_EQ(AnimationTimerV, i + 1);
+    EXPECT_EQ(g_Drawn.back().pic, AnimationTable[10 + i].bitmap);
+    EXPECT_EQ(Remaining(TIMER_ANIMATION), lk_MsTicks(durations[i]));
+  }
+  // The fourth expiry loads the end record: not drawn, timer stopped, id
+  // cleared, greeting 33 ticks later.
+  EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 1);
+  EXPECT_EQ(g_Drawn.size(), 4u);
+  EXPECT_EQ(AnimationTimerId, 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  EXPECT_EQ(gs_look.s_me.v_TimerId, 0);
+  EXPECT_EQ(Remaining(TIMER_ANIMATION), 0u);
+  EXPECT_EQ(GreetingStartId, 1);
+  EXPECT_EQ(Remaining(TIMER_DISPLAY), 33u);
+}
+
+TEST_F(LookAnimTest, FramesWrapByTheirCount) {
+  lk_StartAnimation(MMS_SENDING_ANIMATION);  // three frames of 200 ms
+  for (int i = 0; i < 4; ++i) ani_timer_display(&gs_look.s_me, nullptr, 1);
+  EXPECT_EQ(AnimationTimerV, 1);
+  EXPECT_EQ(g_Drawn.back().pic, AnimationTable[34].bitmap);
+  // An id out of the table stops at once.
+  AnimationTimerId = 23, aduration = 100;
+  EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  // Skin 1 sends with its own frame.
+  LcdPattern = 1;
+  lk_StartAnimation(SMS_SENDING_ANIMATION);
+  EXPECT_EQ(g_Drawn.back().pic, Set02_SMSSendingPattern.bitmap);
+  EXPECT_EQ(g_Drawn.back().y, 14);
+  EXPECT_EQ(g_Drawn.back().h, 65);
+}
+
+TEST_F(LookAnimTest, WallpaperHeaderChecks) {
+  struct Case {
+    Bytes head;
+    u8 result;
+  } cases[] = {
+      {Header(128, 97, 100, 250, 3, 0), LK_WP_OK},
+      {Bytes(75, 0), LK_WP_SHORT},
+      {Header(129, 10, 100, 0, 1, 0), LK_WP_TOO_WIDE},
+      {Header(128, 193, 100, 0, 1, 1), LK_WP_TOO_BIG},  // 128 x 193 x 2 passes 49152
+      {Header(128, 192, 100, 0, 1, 1), LK_WP_OK},
+      {Header(64, 64, 34817, 0, 3, 0), LK_WP_DATA_TOO_LONG},
+      {Header(64, 64, 34816, 0, 3, 0), LK_WP_OK},
+  };
+  for (const Case& c : cases) {
+    t_lk_WpHeader h{};
+    EXPECT_EQ(lk_ParseWallpaperHeader(c.head.data(), static_cast<u32>(c.head.size()), &h), c.result)
+        << c.head.size();
+  }
+  t_lk_WpHeader h{};
+  const Bytes b = Header(120, 90, 5000, 250, 3, 0);
+  ASSERT_EQ(lk_ParseWallpaperHeader(b.data(), LK_WP_HEADER, &h), LK_WP_OK);
+  EXPECT_EQ(h.width, 120);
+  EXPECT_EQ(h.height, 90);
+  EXPECT_EQ(h.length, 5000u);
+  EXPECT_EQ(h.duration, 250);
+  EXPECT_EQ(h.frames, 3);
+  EXPECT_EQ(h.image_type, 2);
+}
+
+TEST_F(LookAnimTest, RawWallpaperFrames) {
+  // One frame: a still picture, duration 0.
+  Bytes f = Header(4, 2, 0, 500, 1, 1);
+  for (int i = 0; i < 16; ++i) f.push_back(static_cast<u8>(i));
+  ASSERT_EQ(lk_LoadWallpaperFrame(MemRead, &f, 0), LK_WP_OK);
+  EXPECT_EQ(aGraphic, ga_GraphicBuffer);
+  EXPECT_EQ(aduration, 0);
+  EXPECT_EQ(arop, 25);
+  EXPECT_EQ(ax_pos, 62);
+  EXPECT_EQ(ay_pos, (97 - 2) / 2 + 14);
+  EXPECT_EQ(ga_GraphicBuffer[15], 15);
+  // Two frames: frame 1 read from after the first.
+  Bytes g = Header(2, 1, 0, 500, 2, 1);
+  for (u8 v : {1, 2, 3, 4, 5, 6, 7, 8}) g.push_back(v);
+  ASSERT_EQ(lk_LoadWallpaperFrame(MemRead, &g, 1), LK_WP_OK);
+  EXPECT_EQ(ga_GraphicBuffer[0], 5);
+  EXPECT_EQ(aduration, 500);
+  // Cut short: nothing shown.
+  g.resize(g.size() - 1);
+  EXPECT_EQ(lk_LoadWallpaperFrame(MemRead, &g, 1), LK_WP_READ_FAILED);
+  EXPECT_EQ(aGraphic, nullptr);
+}
+
+TEST_F(LookAnimTest, CompressedWallpaperAnimatesAt400Ms) {
+  Bytes f = Header(120, 90, 4, 250, 3, 0);
+  for (u8 v : {0, 120, 0, 90}) f.push_back(v);
+  // The file is read by the memory reader: drive the frame advance by hand.
+  ASSERT_EQ(lk_LoadWallpaperFrame(MemRead, &f, 0), LK_WP_OK);
+  EXPECT_EQ(aduration, 400);
+  EXPECT_EQ(g_vNumOfFrames, 3);
+  EXPECT_EQ(g_Converted, (std::vector<u16>{1}));
+  for (u16 fr : {1, 2}) ASSERT_EQ(lk_LoadWallpaperFrame(MemRead, &f, fr), LK_WP_OK);
+  EXPECT_EQ(g_Converted, (std::vector<u16>{1, 2, 3}));
+  EXPECT_EQ(ga_GraphicBuffer[0], 3);
+  // A converter answer wider than the screen is refused.
+  Bytes wide = Header(120, 90, 4, 250, 3, 0);
+  for (u8 v : {0, 200, 0, 10}) wide.push_back(v);
+  EXPECT_EQ(lk_LoadWallpaperFrame(MemRead, &wide, 0), LK_WP_TOO_WIDE);
+  EXPECT_EQ(aGraphic, nullptr);
+}
+
+TEST_F(LookAnimTest, IdleWallpaperSources) {
+  // Built in.
+  gv_wallpaper = 2;
+  lk_StartAnimation(IDLE_ANIMATION);
+  EXPECT_EQ(aGraphic, AnimationTable[21].bitmap);
+  // A media-box picture of 100 x 140 is drawn 100 x 126 at (14, -1).
+  gv_wallpaper = LK_WALLPAPER_MBOX;
+  AnimationTimerId = IDLE_ANIMATION;
+  DisplayAnimation(0);
+  EXPECT_EQ(awidth, 100);
+  EXPECT_EQ(aheight, 126);
+  EXPECT_EQ(ax_pos, 14);
+  EXPECT_EQ(ay_pos, -1);
+  EXPECT_EQ(aGraphic, k_MboxPixels);
+  // No file: the built-in wallpaper 0, and the setting goes back to 0.
+  gv_wallpaper = LK_WALLPAPER_FILE;
+  AnimationTimerId = IDLE_ANIMATION;
+  DisplayAnimation(1);
+  EXPECT_EQ(gv_wallpaper, 0);
+  EXPECT_EQ(aGraphic, AnimationTable[20].bitmap);
+}
+
+TEST_F(LookAnimTest, IdWithoutFramesIsABlockingReport) {
+  AnimationTimerId = IDLE_ANIMATION;
+  aduration = 700;
+  const u32 before = din3_GdReportCount();
+  // Id 12 has one frame: wraps to 0.
+  ani_timer_display(&gs_look.s_me, nullptr, 1);
+  EXPECT_EQ(AnimationTimerV, 0);
+  EXPECT_EQ(din3_GdReportCount(), before);
+  // Menu animations stop after their single (end) frame.
+  lk_StartAnimation(MENU1_ANIMATION);
+  EXPECT_EQ(AnimationTimerId, MENU1_ANIMATION);
+  EXPECT_EQ(aduration, 0xFFFF);
+  EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 1);
+  EXPECT_EQ(AnimationTimerId, 0);
+}
+
+TEST_F(LookAnimTest, AnimatedIconFramesAndCalculator) {
+  AnimIconTimerId = 2;  // first entry 5: past the five frames, ends the icon
+  DisplayAnimIcon(0);
+  EXPECT_EQ(AnimIconTimerId, 0);
+  EXPECT_EQ(gs_look.s_me.v_ITimerId, 0);
+  AnimIconTimerId = 1;
+  DisplayAnimIcon(1);
+  EXPECT_EQ(AnimIx_pos, 0);
+  EXPECT_EQ(AnimIy_pos, 81);
+  EXPECT_EQ(AnimIduration, 700);
+  EXPECT_EQ(gs_look.s_me.v_ITimerId, 1);
+  CalculatorTimerId = 3;
+  CalculatorDisplayIcon(0);
+  EXPECT_EQ(Ix_pos, 23 + 15 * 2);
+  EXPECT_EQ(Iy_pos, 95);
+  EXPECT_EQ(IGraphic, CalculatorTable[3].bitmap);
+}
+
+}  // namespace
