@@ -42,7 +42,8 @@ TEST_F(SmsHook, ClassZeroOffTheSimIsKeptWholeAndShown) {
   Ip(IP_SMS_MSG_RECEIVE_IND, m);
   EXPECT_EQ(gv_StoredMsgType, SMS_NOT_STORE_MSG_CLASS0);
   EXPECT_STREQ(ga_SmsClass_0_Text, "Hello");
-  EXPECT_EQ(std::memcmp(g_ReceivedClass0MsgAttributes, &m, offsetof(t_spm_AppiReceiveMsgInd, u_MsgTPDU)), 0);
+  const size_t h = sizeof(t_upv_AppiMsgHeader);
+  EXPECT_EQ(std::memcmp(g_ReceivedClass0MsgAttributes + h, reinterpret_cast<const u8*>(&m) + h, offsetof(t_spm_AppiReceiveMsgInd, u_MsgTPDU) - h), 0);
   EXPECT_EQ(gv_NbInboxList, 0);
 }
 

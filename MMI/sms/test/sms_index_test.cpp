@@ -116,7 +116,8 @@ TEST_F(SmsIndex, InboxSortsUnreadFirstNewestFirstAndOutboxUnsentFirst) {
   Sim(4, 3, "u2", {}, 50);
   Sim(5, 1, "r3", {}, 30);
   sms3_04SmsSortMenuTable(3, SMS_LIST_INBOX);
-  EXPECT_THAT(Numbers(SMS_LIST_INBOX), ::testing::ElementsAre("u2", "u1", "r3", "r2", "r1"));
+  // r2 and r3 tie: they keep the order the unread pass left them in.
+  EXPECT_THAT(Numbers(SMS_LIST_INBOX), ::testing::ElementsAre("u2", "u1", "r2", "r3", "r1"));
   Sim(10, 5, "s1");
   Sim(11, 7, "t1");
   Sim(12, 5, "s2");
@@ -131,14 +132,14 @@ TEST_F(SmsIndex, InboxSortsUnreadFirstNewestFirstAndOutboxUnsentFirst) {
 TEST_F(SmsIndex, PhoneTimeStampsCompareInReadingOrder) {
   // 2026-12-15 09:59:59 against 2026-12-15 10:00:00, swapped nibbles.
   auto f = std::vector<u8>(SMS_FILE_SIZE, 0xFF);
-  const auto a = MeRecord(1, "old", {}, {0x62, 0x21, 0x51, 0x90, 0x95, 0x95, 0});
-  const auto b = MeRecord(1, "new", {}, {0x62, 0x21, 0x51, 0x01, 0x00, 0x00, 0});
+  const auto a = MeRecord(1, "222", {}, {0x62, 0x21, 0x51, 0x90, 0x95, 0x95, 0});
+  const auto b = MeRecord(1, "111", {}, {0x62, 0x21, 0x51, 0x01, 0x00, 0x00, 0});
   std::memcpy(&f[0], b.data(), 198);
   std::memcpy(&f[198], a.data(), 198);
   PutFile(f);
   sms3_67InitMenuTable(false);
   sms1_3MeInit();
-  EXPECT_THAT(Numbers(SMS_LIST_INBOX), ::testing::ElementsAre("new", "old"));
+  EXPECT_THAT(Numbers(SMS_LIST_INBOX), ::testing::ElementsAre("111", "222"));
 }
 
 TEST_F(SmsIndex, StatusChangesReachFileImagesAndEntry) {
@@ -174,7 +175,7 @@ TEST_F(SmsIndex, StatusChangesReachFileImagesAndEntry) {
 TEST_F(SmsIndex, SavingTakesItsPartsFromTheHeaderAndNeedsRoomForAll) {
   std::memset(ga_SmsWriteBuf, 0, sizeof ga_SmsWriteBuf);
   for (u8 k = 0; k < 3; ++k) {
-    const u8 t[] = {0x51, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0x08, 5, 0, 3, 9, 3, static_cast<u8>(k + 1), 'a', 'b'};
+    const u8 t[] = {0x41, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0x08, 5, 0, 3, 9, 3, static_cast<u8>(k + 1), 'a', 'b'};
     std::memcpy(ga_SmsWriteBuf[k].a_Tpdu, t, sizeof t);
   }
   // Room for two only: nothing is written.

@@ -101,7 +101,7 @@ TEST_F(SmsStore, FailedWriteBackAnswersFalseAndSavesNothing) {
   EXPECT_FALSE(sms2_38DeleteMeFlashNew(slots));
   // A save whose write failed is not indexed.
   std::memset(ga_SmsWriteBuf, 0, sizeof ga_SmsWriteBuf);
-  const u8 tpdu[] = {0x11, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0x02, 'h', 'i'};
+  const u8 tpdu[] = {0x11, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0xA7, 0x02, 'h', 'i'};
   std::memcpy(ga_SmsWriteBuf[0].a_Tpdu, tpdu, sizeof tpdu);
   EXPECT_FALSE(sms3_40SaveMeMsg(7));
   EXPECT_EQ(gv_NbOutboxList, 0);
@@ -112,7 +112,7 @@ TEST_F(SmsStore, FailedWriteBackAnswersFalseAndSavesNothing) {
 TEST_F(SmsStore, SavedMessageIsListedAgainAfterARestart) {
   sms1_3MeInit();
   std::memset(ga_SmsWriteBuf, 0, sizeof ga_SmsWriteBuf);
-  const u8 tpdu[] = {0x11, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0x02, 'h', 'i'};
+  const u8 tpdu[] = {0x11, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0xA7, 0x02, 'h', 'i'};
   std::memcpy(ga_SmsWriteBuf[0].a_Tpdu, tpdu, sizeof tpdu);
   ASSERT_TRUE(sms3_40SaveMeMsg(7));
   ASSERT_EQ(gv_NbOutboxList, 1);

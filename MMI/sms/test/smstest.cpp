@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostdpram.h"
+#include "tipc1dpram.h"
 #include "rtkgener.h"
 
 namespace smstest {
@@ -127,6 +128,8 @@ void SmsTest::SetUp() {
   GflTest::SetUp();
   hostdpram_Reset();
   ASSERT_TRUE(hostdpram_AttachBus());
+  hostdpram_SetRaise([] {});
+  pdpram = DPRAM_BUS_ADDRESS;
   std::memset(a_spm_RecordImage, 0, sizeof a_spm_RecordImage);
   std::memset(&g_spm, 0, sizeof g_spm);
   sms0_0init();
