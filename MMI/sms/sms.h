@@ -208,7 +208,7 @@ void sms0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SMS_NB_CNF_ERR = 9 };
 extern t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_sms_mcc[28];
+extern const t_mcc ga_sms_mcc[31];
 inline constexpr const t_mcc* mcc_sms_pre_menu = &ga_sms_mcc[0];
 inline constexpr const t_mcc* mcc_sms_menu_read_inbox = &ga_sms_mcc[1];
 inline constexpr const t_mcc* mcc_sms_class_0_display = &ga_sms_mcc[2];
@@ -234,8 +234,8 @@ inline constexpr const t_mcc* mcc_sms_search_name_for_receive_msg = &ga_sms_mcc[
 inline constexpr const t_mcc* mcc_sms_send_rp_cnf = &ga_sms_mcc[22];
 inline constexpr const t_mcc* mcc_sms_send_rp_err = &ga_sms_mcc[23];
 inline constexpr const t_mcc* mcc_sms_services_ind = &ga_sms_mcc[24];
-inline constexpr const t_mcc* mcc_sms_status_msg_list_ind = &ga_sms_mcc[25];
-inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[26];
+inline constexpr const t_mcc* mcc_sms_status_msg_list_ind = &ga_sms_mcc[26];
+inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[28];
 
 // The processor link's media or phone-memory message request being served:
 // its body and length.

@@ -1,17 +1,20 @@
-// The SMS and EMS module's plug-in entries until the module is built: requests
-// go nowhere, replies, data and actions are dropped, conditions are false,
-// and each script the framework names ends at once.
+// The SMS and EMS module's plug-in entries until their issues are built:
+// requests go nowhere, replies and actions are dropped, conditions are
+// false, and each script the framework names ends at once, except the four
+// indication scripts, which hand their message to the indication hook.
 #include "sms.h"
 
-void sms0_0init() {}
 void sms0_1bs(const t_mcc*) {}
 void sms0_2rp(u32, u8, const t_mcc*) {}
-void sms0_3ip(u32, const t_mcc*) {}
 bool sms0_4if(u32, const t_mcc*) { return false; }
 void sms0_5task(const t_mcc*) {}
 t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR] = {
 };
-const t_mcc ga_sms_mcc[28] = {
+namespace {
+constexpr t_mcc Ip(u16 vp_Code) { return {MCC_IP, SG_SMS, vp_Code, 0, 0, nullptr, 0}; }
+}  // namespace
+
+const t_mcc ga_sms_mcc[31] = {
     MCC_PLACEHOLDER,  // mcc_sms_pre_menu
     MCC_PLACEHOLDER,  // mcc_sms_menu_read_inbox
     MCC_PLACEHOLDER,  // mcc_sms_class_0_display
@@ -32,13 +35,16 @@ const t_mcc ga_sms_mcc[28] = {
     MCC_PLACEHOLDER,  // mcc_sms_read_cmgr_req
     MCC_PLACEHOLDER,  // mcc_sms_read_fscd_req
     MCC_PLACEHOLDER,  // mcc_sms_read_fsif_req
-    MCC_PLACEHOLDER,  // mcc_sms_receive_msg_ind
+    Ip(IP_SMS_MSG_RECEIVE_IND),  // mcc_sms_receive_msg_ind
     MCC_PLACEHOLDER,  // mcc_sms_search_name_for_receive_msg
     MCC_PLACEHOLDER,  // mcc_sms_send_rp_cnf
     MCC_PLACEHOLDER,  // mcc_sms_send_rp_err
-    MCC_PLACEHOLDER,  // mcc_sms_services_ind
-    MCC_PLACEHOLDER,  // mcc_sms_status_msg_list_ind
-    MCC_PLACEHOLDER,  // mcc_sms_waiting_ind
+    Ip(IP_SMS_SERVICE_IND),  // mcc_sms_services_ind
+    MCC_PLACEHOLDER,
+    Ip(IP_SMS_STATUS_MSG),  // mcc_sms_status_msg_list_ind
+    MCC_PLACEHOLDER,
+    Ip(IP_SMS_WAITING_IND),  // mcc_sms_waiting_ind
+    MCC_PLACEHOLDER,
     MCC_AREA_END,
 };
 u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
