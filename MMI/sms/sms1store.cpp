@@ -107,6 +107,19 @@ bool sms2_IsUsedRecord(const u8* b) {
   return std::memcmp(b + SMS_MARKER_OFS, k_Marker, sizeof k_Marker) == 0;
 }
 
+bool sms2_IsSoundRecord(const u8* b) {
+  if (!sms2_IsUsedRecord(b)) return false;
+  // Address: at most 20 digits in its 12 bytes.
+  if (b[16] > 20) return false;
+  const u8 vl_Udl = b[37], vl_Dcs = b[29];
+  const bool vl_Gsm = sms_IsGsm7(vl_Dcs);
+  if (vl_Gsm ? vl_Udl > 160 : vl_Udl > 140) return false;
+  const u8 vl_Octets = vl_Gsm ? static_cast<u8>((vl_Udl * 7 + 7) / 8) : vl_Udl;
+  // A header must fit the user data.
+  if ((b[14] & 0x40) && vl_Octets > 0 && b[38] + 1u > vl_Octets) return false;
+  return true;
+}
+
 void sms2_SetMarker(t_sms_Decode* r) { std::memcpy(r->v_Marker, k_Marker, sizeof k_Marker); }
 
 u16 sms2_55GetSmsDataFileSize() { return SMS_FILE_SIZE; }
@@ -126,12 +139,12 @@ void sms1_3MeInit() {
       bool vl_Me = c == nullptr && e.v_Location == SMS_LOC_ME;
       if (c != nullptr)
         for (u8 k = 0; k < c->v_ConcMsgMax; ++k) vl_Me |= c->p_SmsIndexList[k].v_Location == SMS_LOC_ME;
-      if (vl_Me) sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i < 255 ? i : 255), l == SMS_LIST_OUTBOX);
+      if (vl_Me) sms3_DeleteEntry(i, l);
     }
   std::memset(ga_sms_PhoneRecordImage, 0xFF, sizeof ga_sms_PhoneRecordImage);
   for (u16 n = 0; n < SMS_ME_RECORDS; ++n) {
     const u8* b = pl_Buf + n * SMS_RECORD_SIZE;
-    if (sms2_IsUsedRecord(b)) {
+    if (sms2_IsSoundRecord(b)) {
       t_sms_Decode r;
       sms2_FromBytes(b, &r);
       sms3_29ConvDecodeDataToPhoneRecordImage(&r, &ga_sms_PhoneRecordImage[n]);

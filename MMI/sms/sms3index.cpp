@@ -325,8 +325,7 @@ void sms3_25DeleteMenuTable(u16 vp_Index, u8 vp_List) {
   ResetEntry(&t[*n]);
 }
 
-namespace {
-void DeleteEntry(u16 vp_Index, u8 vp_List) {
+void sms3_DeleteEntry(u16 vp_Index, u8 vp_List) {
   t_sms_MenuTable* e = Entry(vp_List, vp_Index);
   if (e == nullptr) return;
   t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
@@ -337,6 +336,9 @@ void DeleteEntry(u16 vp_Index, u8 vp_List) {
   ReleaseChain(e->p_ConcMsgInfo);
   sms3_25DeleteMenuTable(vp_Index, vp_List);
 }
+
+namespace {
+void DeleteEntry(u16 vp_Index, u8 vp_List) { sms3_DeleteEntry(vp_Index, vp_List); }
 
 // Removes slot k of a chain; true when the chain is now empty.
 bool DropSlot(T_sms_ConcMsgInfo* c, u8 k) {

@@ -296,8 +296,8 @@ bool sms3_85GetMenuIndexToSearch(u16 vp_From, u16 vp_To, char* pp_Number) {
     t_sms_MenuTable& e = sms_Table(l)[i];
     if (!e.v_PhonebookSearched && e.a_OaDa[0] != 0) {
       std::memset(gv_SmsPhoneNumber, 0, sizeof gv_SmsPhoneNumber);
-      std::strncpy(gv_SmsPhoneNumber, e.a_OaDa, SMS_NUMBER_MAX);
-      if (pp_Number != nullptr) std::strncpy(pp_Number, e.a_OaDa, SMS_NUMBER_MAX + 1);
+      std::memcpy(gv_SmsPhoneNumber, e.a_OaDa, sizeof e.a_OaDa);
+      if (pp_Number != nullptr) std::memcpy(pp_Number, e.a_OaDa, sizeof e.a_OaDa);
       gv_SmsMenuIndexForSearchName = i;
       return true;
     }

@@ -9,6 +9,13 @@
 u8 gv_SmsTransferSaveStatus = SPM_TO_BE_SENT;
 t_SmsMultiDest gs_MultiDest;
 
+bool sms_IsGsm7(u8 d) {
+  if ((d & 0xC0) == 0) return (d & 0x0C) == 0;      // general coding
+  if ((d & 0xF0) == 0xF0) return (d & 0x04) == 0;   // data coding / message class
+  if ((d & 0xF0) == 0xE0) return false;             // waiting group, UCS2
+  return (d & 0xC0) == 0xC0;                        // waiting groups, 7-bit
+}
+
 bool sms_ParseTpdu(const u8* t, u16 vp_Length, t_sms_Tpdu* f) {
   std::memset(f, 0, sizeof *f);
   u16 i = 0;
@@ -42,7 +49,7 @@ bool sms_ParseTpdu(const u8* t, u16 vp_Length, t_sms_Tpdu* f) {
   i = static_cast<u16>(i + vl_TimeLen);
   if (!Need(1)) return false;
   f->v_Udl = t[i++];
-  const bool vl_Gsm = (f->v_Dcs & 0xC0) == 0 ? (f->v_Dcs & 0x0C) == 0 : (f->v_Dcs & 0xF0) == 0xF0 ? (f->v_Dcs & 0x04) == 0 : (f->v_Dcs & 0xE0) == 0xC0;
+  const bool vl_Gsm = sms_IsGsm7(f->v_Dcs);
   if (vl_Gsm ? f->v_Udl > 160 : f->v_Udl > 140) return false;
   f->v_UdOctets = vl_Gsm ? static_cast<u8>((f->v_Udl * 7 + 7) / 8) : f->v_Udl;
   if (!Need(f->v_UdOctets)) return false;
@@ -91,7 +98,7 @@ void RecordFromTpdu(const t_sms_Tpdu& f, u8 vp_Status, t_sms_Decode* r) {
 
 // Writes the records in one operation, then indexes and images them.
 bool StoreRecords(const u16* pp_Slots, const t_sms_Decode* pp_Records, u8 n) {
-  u8 al_Bytes[SMS_PARTS_BYTES];
+  u8 al_Bytes[SMS_PARTS_BYTES] = {};
   u16 al_Slots[SMS_MAX_PART + 1];
   for (u8 k = 0; k < n; ++k) {
     sms2_ToBytes(&pp_Records[k], al_Bytes + k * SMS_RECORD_SIZE);
@@ -273,14 +280,14 @@ bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status) {
     if (vl_New == SPM_SENT && pl_Dest != nullptr) {
       t_upv_ShortPhoneNumber sl_Num{};
       sl_Num.v_TonNpi = pl_Dest[0] == '+' ? 0x91 : 0x81;
-      std::strncpy(sl_Num.a_PhoneNumber, pl_Dest, sizeof sl_Num.a_PhoneNumber);
+      std::memcpy(sl_Num.a_PhoneNumber, pl_Dest, strnlen(pl_Dest, sizeof sl_Num.a_PhoneNumber - 1));
       std::memset(r.a_BCDOaDa, 0xFF, sizeof r.a_BCDOaDa);
       spm2_38EncodeTPDUAddress(&sl_Num, r.a_BCDOaDa);
     }
     al_Slots[m++] = s;
   }
   if (m == 0) return true;
-  u8 al_Bytes[SMS_PARTS_BYTES];
+  u8 al_Bytes[SMS_PARTS_BYTES] = {};
   u16 al_List[SMS_MAX_PART + 1];
   for (u8 k = 0; k < m; ++k) {
     sms2_ToBytes(&al_Rec[k], al_Bytes + k * SMS_RECORD_SIZE);

@@ -41,6 +41,10 @@ void sms2_ToBytes(const t_sms_Decode* pp_Record, u8* pp_Bytes);
 // The 198 bytes hold a message: known status and the marker.
 bool sms2_IsUsedRecord(const u8* pp_Bytes);
 void sms2_SetMarker(t_sms_Decode* pp_Record);
+// Used, and its address, user-data length and header fit their fields.
+bool sms2_IsSoundRecord(const u8* pp_Bytes);
+// The user data of this coding scheme is packed 7-bit text.
+bool sms_IsGsm7(u8 vp_Dcs);
 
 // ---------------------------------------------------------------- index records
 
@@ -153,6 +157,8 @@ u8 sms3_23InsertSimMsg(const t_spm_RecordImage* pp_Image, u16 vp_Position);
 u8 sms3_24InsertMeMsg(const t_sms_Decode* pp_Record, u16 vp_Position);
 void sms3_29ConvDecodeDataToPhoneRecordImage(const t_sms_Decode* pp_Record, t_sms_PhoneRecordImage* pp_Image);
 void sms3_25DeleteMenuTable(u16 vp_Index, u8 vp_List);
+// Removes an entry with its chain; its phone-memory images become free.
+void sms3_DeleteEntry(u16 vp_Index, u8 vp_List);
 u16 sms3_41SearchMeEmptyEntry(u16 vp_From);
 t_sms_MenuTable* sms_Table(u8 vp_List);
 u16* sms_Count(u8 vp_List);

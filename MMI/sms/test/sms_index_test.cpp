@@ -238,10 +238,10 @@ TEST_F(SmsIndex, ReadingForDisplay) {
   g_Played = {};
   EXPECT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, 0, 0), SMS_READ_OK);
   EXPECT_EQ(g_Played.count, 2);
-  // A phone record whose TPDU does not parse.
+  // A phone record of a type that is neither DELIVER nor SUBMIT.
   auto f = File();
   auto r = MeRecord(1, "1005");
-  r[37] = 200;  // UDL beyond the user data
+  r[14] = 0x02;
   std::memcpy(&f[0], r.data(), 198);
   PutFile(f);
   sms3_67InitMenuTable(false);

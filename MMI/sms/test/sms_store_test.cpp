@@ -33,6 +33,16 @@ TEST_F(SmsStore, LoadKeepsOnlyMarkedRecordsOfKnownStatus) {
   bad[1] = 9;  // unknown status with the marker
   PutRec(f, 11, bad);
   PutRec(f, 20, MeRecord(0x83, "1005"));
+  // Fields that do not fit: user-data length, address length, header length.
+  auto udl = MeRecord(1, "1007");
+  udl[37] = 141;
+  PutRec(f, 40, udl);
+  auto addr = MeRecord(1, "1008");
+  addr[16] = 21;
+  PutRec(f, 41, addr);
+  auto udh = MeRecord(1, "1009", {1, 2, 1});
+  udh[38] = 30;
+  PutRec(f, 42, udh);
   PutRec(f, 30, MeRecord(5, "1006"));
   PutFile(f);
   sms1_3MeInit();
@@ -43,6 +53,7 @@ TEST_F(SmsStore, LoadKeepsOnlyMarkedRecordsOfKnownStatus) {
   EXPECT_THAT(pos, ::testing::UnorderedElementsAre(199, 20));
   EXPECT_EQ(ga_sms_PhoneRecordImage[10].v_Status, 0);
   EXPECT_EQ(ga_sms_PhoneRecordImage[11].v_Status, 0);
+  for (u16 n : {40, 41, 42}) EXPECT_EQ(ga_sms_PhoneRecordImage[n].v_Status, 0) << n;
   EXPECT_EQ(ga_sms_PhoneRecordImage[20].v_Status, 0x83);
   EXPECT_STREQ(ga_sms_PhoneRecordImage[199].a_OaDa, "1002");
   EXPECT_EQ(Tipc5_04SMSGetNbMeUsedSlot_SharedMemory(), 3);
