@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "smstest.h"
+#include "rtkcore.h"
+#include "rtkpool.h"
 #include "tfsapp.h"
 #include "tipc.h"
 
@@ -150,4 +152,24 @@ TEST_F(SmsStore, LoadingTwiceDoesNotListPhoneMessagesTwice) {
   sms1_3MeInit();
   sms1_3MeInit();
   EXPECT_EQ(gv_NbInboxList, 2);
+}
+
+TEST_F(SmsStore, WithoutAWorkingBufferNothingChanges) {
+  auto f = std::vector<u8>(SMS_FILE_SIZE, 0xFF);
+  PutRec(f, 0, MeRecord(1, "1002"));
+  PutFile(f);
+  // Pool 27 handed out in blocks until it has none left of the file's size.
+  std::vector<void*> taken;
+  while (void* p = Rtk50_11GetDynMemory(SMS_POOL_STORE | RTK_DYN_NO_TRAP, SMS_FILE_SIZE)) taken.push_back(p);
+  sms1_3MeInit();
+  EXPECT_FALSE(gv_SmsServiceReadInitEnd);
+  EXPECT_EQ(gv_NbInboxList, 0);
+  const u16 slots[] = {0, 0xFFFF};
+  EXPECT_FALSE(sms2_38DeleteMeFlashNew(slots));
+  EXPECT_EQ(File(), f);
+  for (void* p : taken) RtkReleaseMemory(p);
+  sms1_3MeInit();
+  EXPECT_EQ(gv_NbInboxList, 1);
+  // Every operation gave the index lock back.
+  EXPECT_EQ(a_SemDescTable[SMS_SEM_INDEX].v_CurrentValue, 1);
 }
