@@ -352,3 +352,22 @@ TEST_F(SmsIndex, PhonebookNamesFollowTheNumbers) {
   sms3_75ProcessPhonebookChangeEvent("555", nullptr, 2);
   EXPECT_FALSE(ga_sms_InboxMenuTable[0].v_PhonebookSearched);
 }
+
+TEST_F(SmsIndex, TransferCopiesTheMessageIntoPhoneMemory) {
+  Sim(1, 3, "1002");
+  gv_SmsListType = SMS_LIST_INBOX;
+  sms3_51CopyMsgToSaveBuffer(SMS_LIST_INBOX, 0);
+  ASSERT_TRUE(sms3_52TransferMsgToMe());
+  const auto g = File();
+  EXPECT_EQ(g[1], 1);  // read, in the inbox
+  EXPECT_EQ(g[2], 0);  // no service centre
+  EXPECT_EQ(std::string(g.begin() + 190, g.begin() + 198), "DEADBEEF");
+  EXPECT_EQ(g[198 + 1], 0xFF);  // one packet, one record
+  EXPECT_STREQ(ga_sms_PhoneRecordImage[0].a_OaDa, "1002");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  EXPECT_EQ(ga_sms_InboxMenuTable[0].v_Location, SMS_LOC_ME);
+  // No free record: nothing more is written.
+  for (auto& i : ga_sms_PhoneRecordImage) i.v_Status = 1;
+  EXPECT_FALSE(sms3_52TransferMsgToMe());
+  EXPECT_EQ(gv_NbInboxList, 2);
+}
