@@ -107,6 +107,18 @@ u8 sms3_71GetNumMsgOfMenuIndex(u16 vp_Index, u8 vp_List);
 void sms3_18GetRepresentativeMsgInfo(u8 vp_List, u16 vp_Index, u8* pp_Status, u16* pp_Position, u8* pp_Location,
                                      u8* pp_Incomplete);
 u8 sms3_54CheckMemoryStatus();
+// First part in that store with that status (0xFFFF none); parts of a store.
+u16 sms3_31GetAbsPosByStatus(u16 vp_Index, u8 vp_List, u8 vp_Location, u8 vp_Status);
+u8 sms3_90GetNumOfSimOrMeInMenuTable(u16 vp_Index, u8 vp_List, u8 vp_Location);
+bool sms3_42MsgSavedInSim(u16 vp_Index, u8 vp_List);
+bool sms3_47MsgExistByMenuAndLocation(u8 vp_List, u8 vp_Location);
+u16 sms3_48GetFirstUsedSimAbsPos();
+u8 sms3_88GetNumSimMsgByList(u8 vp_List);
+bool sms3_61GetSimFirstMenuIndexAndAbsPosByMenuId(u8 vp_List, u16* pp_Index, u16* pp_Position);
+// pp_Positions: 12 SIM record numbers of the parts with that status.
+bool sms3_56SetTobeReadSentListSim(u8 vp_List, u16 vp_Index, u16* pp_Positions, u8 vp_Status);
+// For the current list type: 128 when locked, else the status; 0 on the SIM.
+u8 sms3_102GetMeMsgStatus(u16 vp_Index);
 void sms3_57InitMemCapVar();
 // Icon of a list entry, its name text.
 u8 sms3_87GetListIndex(u8 vp_List, u16 vp_Index);

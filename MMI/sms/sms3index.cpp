@@ -715,3 +715,98 @@ void sms3_04SmsSortMenuTable(u8, u8 vp_List) {
   SortByTime(t, 0, vl_FirstRead);
   SortByTime(t, vl_FirstRead, n);
 }
+
+// ---------------------------------------------------------------- more queries
+
+namespace {
+// The parts of an entry, or 0 for a bad list or index (traced).
+u8 EntryParts(u8 vp_List, u16 vp_Index, t_sms_ConcIndexTable* pp_Out) {
+  const t_sms_MenuTable* e = Entry(vp_List, vp_Index);
+  return e == nullptr ? u8{0} : Parts(*e, pp_Out);
+}
+}  // namespace
+
+u16 sms3_31GetAbsPosByStatus(u16 vp_Index, u8 vp_List, u8 vp_Location, u8 vp_Status) {
+  t_sms_IndexLock sl_Lock;
+  t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
+  const u8 n = EntryParts(vp_List, vp_Index, al_Parts);
+  for (u8 k = 0; k < n; ++k)
+    if (al_Parts[k].v_Location == vp_Location && (FullStatus(al_Parts[k].v_AbsPos, vp_Location) & 0x7F) == vp_Status)
+      return al_Parts[k].v_AbsPos;
+  return SMS_NO_POS;
+}
+
+bool sms3_42MsgSavedInSim(u16 vp_Index, u8 vp_List) { return sms3_90GetNumOfSimOrMeInMenuTable(vp_Index, vp_List, SMS_LOC_SIM) > 0; }
+
+u8 sms3_90GetNumOfSimOrMeInMenuTable(u16 vp_Index, u8 vp_List, u8 vp_Location) {
+  t_sms_IndexLock sl_Lock;
+  t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
+  const u8 n = EntryParts(vp_List, vp_Index, al_Parts);
+  u8 m = 0;
+  for (u8 k = 0; k < n; ++k) m += al_Parts[k].v_Location == vp_Location;
+  return m;
+}
+
+bool sms3_47MsgExistByMenuAndLocation(u8 vp_List, u8 vp_Location) {
+  t_sms_IndexLock sl_Lock;
+  if (vp_List > SMS_LIST_OUTBOX) return false;
+  for (u16 i = 0; i < *sms_Count(vp_List); ++i)
+    if (sms3_90GetNumOfSimOrMeInMenuTable(i, vp_List, vp_Location) > 0) return true;
+  return false;
+}
+
+u16 sms3_48GetFirstUsedSimAbsPos() {
+  for (u16 p = 1; p <= gv_NbSimRecords && p <= SPM_NB_SMS; ++p)
+    if (a_spm_RecordImage[p - 1].v_Status != SPM_FREE) return p;
+  return SMS_NO_POS;
+}
+
+u8 sms3_88GetNumSimMsgByList(u8 vp_List) {
+  t_sms_IndexLock sl_Lock;
+  if (vp_List > SMS_LIST_OUTBOX) return 0;
+  u16 m = 0;
+  for (u16 i = 0; i < *sms_Count(vp_List); ++i) m += sms3_90GetNumOfSimOrMeInMenuTable(i, vp_List, SMS_LOC_SIM);
+  return static_cast<u8>(std::min<u16>(m, 255));
+}
+
+bool sms3_61GetSimFirstMenuIndexAndAbsPosByMenuId(u8 vp_List, u16* pp_Index, u16* pp_Position) {
+  t_sms_IndexLock sl_Lock;
+  *pp_Index = *pp_Position = SMS_NO_POS;
+  if (vp_List > SMS_LIST_OUTBOX) return false;
+  for (u16 i = 0; i < *sms_Count(vp_List); ++i) {
+    t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
+    const u8 n = Parts(sms_Table(vp_List)[i], al_Parts);
+    for (u8 k = 0; k < n; ++k)
+      if (al_Parts[k].v_Location == SMS_LOC_SIM) {
+        *pp_Index = i;
+        *pp_Position = al_Parts[k].v_AbsPos;
+        return true;
+      }
+  }
+  return false;
+}
+
+bool sms3_56SetTobeReadSentListSim(u8 vp_List, u16 vp_Index, u16* pp_Positions, u8 vp_Status) {
+  t_sms_IndexLock sl_Lock;
+  for (u8 k = 0; k < SMS_MAX_PART; ++k) pp_Positions[k] = SMS_NO_POS;
+  t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
+  const u8 n = EntryParts(vp_List, vp_Index, al_Parts);
+  u8 m = 0;
+  for (u8 k = 0; k < n; ++k)
+    if (al_Parts[k].v_Location == SMS_LOC_SIM && (FullStatus(al_Parts[k].v_AbsPos, SMS_LOC_SIM) & 0x7F) == vp_Status)
+      pp_Positions[m++] = al_Parts[k].v_AbsPos;
+  return m > 0;
+}
+
+u8 sms3_102GetMeMsgStatus(u16 vp_Index) {
+  t_sms_IndexLock sl_Lock;
+  const u8 l = gv_SmsListType == SMS_LIST_OUTBOX ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
+  t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
+  const u8 n = EntryParts(l, vp_Index, al_Parts);
+  for (u8 k = 0; k < n; ++k)
+    if (al_Parts[k].v_Location == SMS_LOC_ME) {
+      const u8 s = FullStatus(al_Parts[k].v_AbsPos, SMS_LOC_ME);
+      return (s & SMS_STATUS_LOCK) ? u8{128} : s;
+    }
+  return 0;
+}

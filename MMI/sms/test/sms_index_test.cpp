@@ -371,3 +371,41 @@ TEST_F(SmsIndex, TransferCopiesTheMessageIntoPhoneMemory) {
   EXPECT_FALSE(sms3_52TransferMsgToMe());
   EXPECT_EQ(gv_NbInboxList, 2);
 }
+
+TEST_F(SmsIndex, PartQueriesAcrossBothStores) {
+  auto f = std::vector<u8>(SMS_FILE_SIZE, 0xFF);
+  const auto r = MeRecord(0x83, "1002", {5, 3, 3});
+  std::memcpy(&f[7 * 198], r.data(), 198);
+  PutFile(f);
+  sms3_67InitMenuTable(false);
+  Sim(4, 1, "1002", {5, 3, 1});
+  Sim(9, 3, "1002", {5, 3, 2});
+  Sim(12, 7, "1003");
+  sms1_3MeInit();
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms3_90GetNumOfSimOrMeInMenuTable(0, SMS_LIST_INBOX, SMS_LOC_SIM), 2);
+  EXPECT_EQ(sms3_90GetNumOfSimOrMeInMenuTable(0, SMS_LIST_INBOX, SMS_LOC_ME), 1);
+  EXPECT_EQ(sms3_31GetAbsPosByStatus(0, SMS_LIST_INBOX, SMS_LOC_SIM, 3), 9);
+  EXPECT_EQ(sms3_31GetAbsPosByStatus(0, SMS_LIST_INBOX, SMS_LOC_ME, 3), 7);
+  EXPECT_EQ(sms3_31GetAbsPosByStatus(0, SMS_LIST_INBOX, SMS_LOC_ME, 1), 0xFFFF);
+  u16 pos[12];
+  EXPECT_TRUE(sms3_56SetTobeReadSentListSim(SMS_LIST_INBOX, 0, pos, 1));
+  EXPECT_EQ(pos[0], 4);
+  EXPECT_EQ(pos[1], 0xFFFF);
+  EXPECT_EQ(sms3_88GetNumSimMsgByList(SMS_LIST_INBOX), 2);
+  EXPECT_EQ(sms3_48GetFirstUsedSimAbsPos(), 4);
+  u16 index, at;
+  EXPECT_TRUE(sms3_61GetSimFirstMenuIndexAndAbsPosByMenuId(SMS_LIST_OUTBOX, &index, &at));
+  EXPECT_EQ(at, 12);
+  EXPECT_FALSE(sms3_47MsgExistByMenuAndLocation(SMS_LIST_OUTBOX, SMS_LOC_ME));
+  gv_SmsListType = SMS_LIST_INBOX;
+  EXPECT_EQ(sms3_102GetMeMsgStatus(0), 128);
+  u8 s, loc, inc;
+  u16 p;
+  sms3_18GetRepresentativeMsgInfo(SMS_LIST_INBOX, 0, &s, &p, &loc, &inc);
+  EXPECT_EQ(s, 0x83);
+  EXPECT_EQ(loc, SMS_LOC_BOTH);
+  EXPECT_EQ(p, 7);
+  EXPECT_EQ(inc, 0);
+  EXPECT_EQ(sms3_87GetListIndex(SMS_LIST_INBOX, 0), 129);
+}
