@@ -150,6 +150,11 @@ bool sms3_76CmpPhoneNumber(const char* pp_A, const char* pp_B);
 void sms3_75ProcessPhonebookChangeEvent(const char* pp_Number, const char* pp_Name, u8 vp_Event);
 bool sms3_85GetMenuIndexToSearch(u16 vp_From, u16 vp_To, char* pp_Number);
 void sms3_84SearchSameNumAndPutName(u8 vp_List, u16 vp_Index, const char* pp_Name);
+// A new inbox message takes a name already found for its number; else the
+// first unsearched entry of the range is prepared. True: search it.
+bool sms3_68PutNumForSearch(u8 vp_List, bool p_ReceivedMsg, u16 vp_From, u16 vp_To);
+// Inbox only: a report, or a record that is not a readable TPDU.
+bool sms3_163CheckNotNormalMsg(u8 vp_List, u16 vp_Index);
 // The user-data header of a port and concatenation; 0 when it does not fit.
 typedef struct st_sms_Udh {
   u16 v_SrcPort, v_DstPort;

@@ -403,3 +403,37 @@ u8 sms3_100WriteDataHeader(u8* b, u8 vp_Room, const t_sms_Udh* h, u8) {
   b[0] = static_cast<u8>(i - 1);
   return i;
 }
+
+bool sms3_68PutNumForSearch(u8 vp_List, bool p_ReceivedMsg, u16 vp_From, u16 vp_To) {
+  t_sms_IndexLock sl_Lock;
+  if (p_ReceivedMsg && vp_List == SMS_LIST_INBOX && gv_NbInboxList > 0) {
+    t_sms_MenuTable& n = ga_sms_InboxMenuTable[0];
+    for (u16 i = 1; i < gv_NbInboxList; ++i) {
+      const t_sms_MenuTable& e = ga_sms_InboxMenuTable[i];
+      if (e.v_PhonebookSearched && sms3_76CmpPhoneNumber(e.a_OaDa, n.a_OaDa)) {
+        std::memcpy(n.v_Name, e.v_Name, sizeof n.v_Name);
+        n.v_PhonebookSearched = true;
+        return false;
+      }
+    }
+  }
+  return sms3_85GetMenuIndexToSearch(vp_From, vp_To, nullptr);
+}
+
+bool sms3_163CheckNotNormalMsg(u8 vp_List, u16 vp_Index) {
+  t_sms_IndexLock sl_Lock;
+  if (vp_List != SMS_LIST_INBOX || vp_Index >= gv_NbInboxList) return false;
+  const t_sms_MenuTable& e = ga_sms_InboxMenuTable[vp_Index];
+  t_sms_ConcIndexTable p{e.v_AbsPos, e.v_Location};
+  if (const T_sms_ConcMsgInfo* c = e.p_ConcMsgInfo) {
+    p = {SMS_NO_POS, SMS_LOC_NONE};
+    for (u8 k = 0; k < c->v_ConcMsgMax && p.v_Location == SMS_LOC_NONE; ++k) p = c->p_SmsIndexList[k];
+  }
+  if (!sms3_13IsValidRecord(p.v_AbsPos, p.v_Location)) return true;
+  if (IsReport(FullStatusOf(p.v_AbsPos, p.v_Location) & 0x7F)) return true;
+  SMS_PACKET sl_Packet;
+  const bool vl_Ok = p.v_Location == SMS_LOC_ME ? sms_ReadMeRecordPacket(p.v_AbsPos, &sl_Packet)
+                                                : sms03_17SpmMsgToSmsPacket(&a_spm_RecordImage[p.v_AbsPos - 1], &sl_Packet);
+  t_sms_Tpdu f;
+  return !vl_Ok || !sms_ParseTpdu(sl_Packet.a_Tpdu, SMS_PACKET_TPDU, &f);
+}

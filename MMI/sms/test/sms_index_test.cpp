@@ -209,6 +209,7 @@ TEST_F(SmsIndex, ReportWithoutSimPositionGoesToTheFirstFreePhoneRecord) {
   EXPECT_EQ(g[198 + 185], 0x41);
   ASSERT_EQ(gv_NbInboxList, 1);
   EXPECT_STREQ(sms3_86GetListName(ga_sms_InboxMenuTable, 0), "Delivery report");
+  EXPECT_TRUE(sms3_163CheckNotNormalMsg(SMS_LIST_INBOX, 0));
   EXPECT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, 0, 0), SMS_READ_REPORT);
   EXPECT_EQ(std::string(ga_StatusReport).substr(0, 12), "1002\nFailed\n");
   // Unknown status: nothing indexed.
@@ -221,6 +222,7 @@ TEST_F(SmsIndex, ReadingForDisplay) {
   EXPECT_EQ(sms3_16PlayMessage(2, 0, 0), SMS_READ_BAD_LIST);
   Sim(1, 1, "1002");
   ASSERT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, 0, 0), SMS_READ_OK);
+  EXPECT_FALSE(sms3_163CheckNotNormalMsg(SMS_LIST_INBOX, 0));
   EXPECT_EQ(g_Played.event, 20);
   EXPECT_EQ(g_Played.count, 1);
   EXPECT_EQ(gv_SmsMsgType, 0);
@@ -248,6 +250,7 @@ TEST_F(SmsIndex, ReadingForDisplay) {
   sms1_3MeInit();
   ASSERT_EQ(gv_NbInboxList, 1);
   EXPECT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, 0, 0), SMS_READ_INVALID);
+  EXPECT_TRUE(sms3_163CheckNotNormalMsg(SMS_LIST_INBOX, 0));
 }
 
 TEST_F(SmsIndex, MelodyEndFollowedByAnEmptyOctetBecomesASpace) {
@@ -351,6 +354,12 @@ TEST_F(SmsIndex, PhonebookNamesFollowTheNumbers) {
   EXPECT_STREQ(sms3_86GetListName(ga_sms_InboxMenuTable, 0), "Bo");
   sms3_75ProcessPhonebookChangeEvent("555", nullptr, 2);
   EXPECT_FALSE(ga_sms_InboxMenuTable[0].v_PhonebookSearched);
+  // A new message from a named number takes that name without a search.
+  Sim(4, 3, "+491701234567");
+  EXPECT_FALSE(sms3_68PutNumForSearch(SMS_LIST_INBOX, true, 0, 3));
+  EXPECT_STREQ(ga_sms_InboxMenuTable[0].v_Name, "Anna");
+  EXPECT_TRUE(sms3_68PutNumForSearch(SMS_LIST_INBOX, false, 0, 3));
+  EXPECT_STREQ(gv_SmsPhoneNumber, "555");
 }
 
 TEST_F(SmsIndex, TransferCopiesTheMessageIntoPhoneMemory) {
