@@ -8,8 +8,6 @@ LongList_t DspLongList;
 u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDspList, gv_ImageListIndex,
     MboxImageFirstDspList, gv_MboxMelIndex, MboxMelodyFirstDspList, MboxVoiceFirstDspList, MMSImageFirstDspList,
     MMSMelodyFirstDspList, DirMelodyFirstDspList, DirMGNMelodyFirstDspList, MMSVoiceFirstDspList, CBFirstDspList;
-u8 gv_SmsListType;
-u16 gv_NbOutboxList;
 
 namespace {
 enum : u16 { PAGE = 5, ROW = 18 };

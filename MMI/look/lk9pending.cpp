@@ -73,7 +73,6 @@ u8 gv_ListType;
 // no charge menu, no stored message
 bool lk2_menu_CSPcheck(u8) { return true; }
 u8 get_aoc_number_of_menu() { return 0; }
-const char* sms3_86GetListName(void*, u16) { return nullptr; }
 u8 sms2_41GetSmsAlertInfo(u8) { return 0; }
 u16 sms2_40GetTotalNumMsgInbox() { return 0; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 0; }

@@ -35,6 +35,133 @@ void sms2_57CtrlMsgIcon();
 u8 sms2_21GetTotalNumOfSimUsedRecord();
 bool sms2_5IsMeMemoryFull();
 
+
+// ---------------------------------------------------------------- module state
+
+enum : u8 { SMS_LIST_INBOX = 0, SMS_LIST_OUTBOX = 1, LT_SMS_NEW = 2, LT_SMS_ALL = 3 };
+enum : u8 {
+  SMS_STORE_MSG_NORMAL = 0, SMS_NOT_STORE_MSG_CLASS0 = 1, SMS_NOT_STORE_MSG_SIM_EXCEED = 2,
+  SMS_NOT_STORE_MSG_MEM_EXCEED = 3, SMS_STORE_MSG_SIM_FULL = 4,
+};
+enum : u8 {
+  SMS_VOICE_MAIL_ICON_OFF = 0, SMS_VOICE_MAIL_ICON_NO_LINE_ON = 1, SMS_VOICE_MAIL_ICON_LINE_1_ON = 2,
+  SMS_VOICE_MAIL_ICON_LINE_2_ON = 3, SMS_VOICE_MAIL_ICON_LINE_12_ON = 4,
+};
+enum : u8 { SAVE_TO_PHONE = 6, SAVE_TO_SIM = 7 };
+enum : u8 {
+  IP_SMS_STATUS_MSG = 1, IP_SMS_MSG_RECEIVE_IND = 2, IP_SMS_WAITING_IND = 3, IP_SMS_STATUS_REPORT_RECEIVE_IND = 4,
+  IP_SMS_SERVICE_IND = 5,
+};
+extern u8 gv_SmsListType;
+extern u16 gv_NbInboxList, gv_NbOutboxList;
+extern u8 gv_NbSimRecords;
+extern bool gv_SmsServiceReadInitEnd, gv_SmsInitEnd, gv_SmsPhoneInitDone, gv_SmsPBInit;
+extern u8 gv_StoredMsgType;
+extern u8 g_ReceivedClass0MsgAttributes[320];
+extern char ga_SmsClass_0_Text[484];
+extern u8 gv_SmsConcatEnded, gv_MeMemCapaExceeded, gv_SmsFlagOutOfMemory;
+extern char ga_StatusReport[300];
+extern u8 gv_SmsNbMsgWaiting, gv_SmsVoiceMailIconStatus, gv_SmsVmWaitingIndLineInfo, gv_SmsVMWaitingIndReceiveStep,
+    gv_SmsVmWaitingIndMode;
+extern char ga_ServiceCentreNumber[22];
+extern char ga_SCAddrOnce[22];
+extern u8 gv_SmsValidTimePeriod, gv_SmsValidTimePeriodIndex, gvSmsSubmitMessageType;
+extern u8 gv_SmsSaveTo, gv_SmsMsgType, gv_SmsEditMode, gv_NotKeepLock, gv_SmsTransferSaveStatus;
+// Date and time formats of the settings (0 day first / 24 hours).
+extern u8 gv_SmsDateFormat, gv_SmsTimeFormat;
+extern char gp_SmsSender[243];
+extern char ga_SmsDateString[15], ga_SmsTimeString[15];
+
+// ---------------------------------------------------------------- phone-memory store
+
+u16 sms2_55GetSmsDataFileSize();
+// Loads /app/sms.dat and indexes its messages.
+void sms1_3MeInit();
+// Slot lists end with a value above 65534. False when the file could not
+// be written back or no working buffer was had (nothing changed then).
+bool sms2_52WriteMeFlash(const u16* pp_Slots, const u8* pp_Records);
+bool sms2_38DeleteMeFlashNew(const u16* pp_Slots);
+u16 sms2_6GetNumOfMeFreeSlot();
+u8 sms2_20GetTotalNumOfMeUsedRecord();
+
+// ---------------------------------------------------------------- message index (lists 0 inbox, 1 outbox)
+
+void sms3_04SmsSortMenuTable(u8 p_Status, u8 vp_List);
+// True when the announced message is complete.
+bool sms3_50ReceiveNewMsg(const void* pp_ReceiveMsgInd);
+// False when nothing was stored (no free record, write failed).
+bool sms3_40SaveMeMsg(u8 vp_Status);
+void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index);
+bool sms3_52TransferMsgToMe();
+bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status);
+bool sms3_55ChangeStatusSimRecordImage(u8 vp_List, u16 vp_Index, const char* pp_Number);
+void sms3_44DeleteSimIndexList(u16 vp_Index, u8 vp_List);
+void sms3_62DeleteAllSimInboxAndOutbox(u8 vp_List);
+void sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List);
+void sms3_103ChangeLockedSmsToNormal(u8 vp_List);
+void sms3_49DeleteAll();
+u8 sms3_53GetRecordStatus(u16 vp_Position, u8 vp_Location);
+bool sms3_13IsValidRecord(u16 vp_Position, u8 vp_Location);
+u8 sms3_58GetNbConcatMsg(u8 vp_List, u16 vp_Index, u8* pp_Total, u8* pp_Present);
+u8 sms3_71GetNumMsgOfMenuIndex(u16 vp_Index, u8 vp_List);
+void sms3_18GetRepresentativeMsgInfo(u8 vp_List, u16 vp_Index, u8* pp_Status, u16* pp_Position, u8* pp_Location,
+                                     u8* pp_Incomplete);
+u8 sms3_54CheckMemoryStatus();
+// First part in that store with that status (0xFFFF none); parts of a store.
+u16 sms3_31GetAbsPosByStatus(u16 vp_Index, u8 vp_List, u8 vp_Location, u8 vp_Status);
+u8 sms3_90GetNumOfSimOrMeInMenuTable(u16 vp_Index, u8 vp_List, u8 vp_Location);
+bool sms3_42MsgSavedInSim(u16 vp_Index, u8 vp_List);
+bool sms3_47MsgExistByMenuAndLocation(u8 vp_List, u8 vp_Location);
+u16 sms3_48GetFirstUsedSimAbsPos();
+u8 sms3_88GetNumSimMsgByList(u8 vp_List);
+bool sms3_61GetSimFirstMenuIndexAndAbsPosByMenuId(u8 vp_List, u16* pp_Index, u16* pp_Position);
+// pp_Positions: 12 SIM record numbers of the parts with that status.
+bool sms3_56SetTobeReadSentListSim(u8 vp_List, u16 vp_Index, u16* pp_Positions, u8 vp_Status);
+// For the current list type: 128 when locked, else the status; 0 on the SIM.
+u8 sms3_102GetMeMsgStatus(u16 vp_Index);
+void sms3_57InitMemCapVar();
+// Icon of a list entry, its name text.
+u8 sms3_87GetListIndex(u8 vp_List, u16 vp_Index);
+u8 sms3_89GetStateIcon(u8 vp_List, u16 vp_Index);
+const char* sms3_86GetListName(void* p_Data, u16 i);
+
+// ---------------------------------------------------------------- reading, names, texts
+
+// Fills ga_SmsReadBuf; the result is left in gv_SmsMsgType and returned.
+u8 sms3_16PlayMessage(u8 vp_List, u16 vp_Index, u8 p_TakeTheTiming);
+enum : u8 {
+  SMS_READ_OK = 0, SMS_READ_INCOMPATIBLE = 13, SMS_READ_REPORT = 16, SMS_READ_INCOMPLETE = 17,
+  SMS_READ_BAD_LIST = 20, SMS_READ_INVALID = 22,
+};
+// A packet: service-centre address (12 octets) then the TPDU (164 octets).
+enum : u8 { SMS_PACKET_SCA = 12, SMS_PACKET_TPDU = 164, SMS_MAX_PACKETS = 12 };
+typedef struct st_SMS_PACKET {
+  u8 a_Sca[SMS_PACKET_SCA];
+  u8 a_Tpdu[SMS_PACKET_TPDU];
+} SMS_PACKET;
+extern SMS_PACKET ga_SmsReadBuf[SMS_MAX_PACKETS];
+extern SMS_PACKET ga_SmsWriteBuf[SMS_MAX_PACKETS];
+// The engine's play command (event 20) with n packets; false: refused.
+enum : u8 { SMS_ENGINE_PLAY = 20 };
+extern bool (*gp_sms_EnginePlay)(u8 vp_Event, SMS_PACKET* const* pp_Packets, u8 vp_Count);
+void sms3_67ConvertTimeString(const u8* pp_Scts);
+void sms3_68ConvTo12HourFormat(u8 vp_Hour, char* pp_Out, bool* pp_Pm);
+bool sms3_76CmpPhoneNumber(const char* pp_A, const char* pp_B);
+void sms3_75ProcessPhonebookChangeEvent(const char* pp_Number, const char* pp_Name, u8 vp_Event);
+bool sms3_85GetMenuIndexToSearch(u16 vp_From, u16 vp_To, char* pp_Number);
+void sms3_84SearchSameNumAndPutName(u8 vp_List, u16 vp_Index, const char* pp_Name);
+// A new inbox message takes a name already found for its number; else the
+// first unsearched entry of the range is prepared. True: search it.
+bool sms3_68PutNumForSearch(u8 vp_List, bool p_ReceivedMsg, u16 vp_From, u16 vp_To);
+// Inbox only: a report, or a record that is not a readable TPDU.
+bool sms3_163CheckNotNormalMsg(u8 vp_List, u16 vp_Index);
+// The user-data header of a port and concatenation; 0 when it does not fit.
+typedef struct st_sms_Udh {
+  u16 v_SrcPort, v_DstPort;
+  u8 v_Ref, v_Total, v_Seq;
+} t_sms_Udh;
+u8 sms3_100WriteDataHeader(u8* pp_Buffer, u8 vp_Room, const t_sms_Udh* pp_Udh, u8 p_Type);
+
 // ---------------------------------------------------------------- received messages
 
 // The originator is in the user's number filter.
@@ -98,7 +225,7 @@ void sms0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SMS_NB_CNF_ERR = 9 };
 extern t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_sms_mcc[28];
+extern const t_mcc ga_sms_mcc[31];
 inline constexpr const t_mcc* mcc_sms_pre_menu = &ga_sms_mcc[0];
 inline constexpr const t_mcc* mcc_sms_menu_read_inbox = &ga_sms_mcc[1];
 inline constexpr const t_mcc* mcc_sms_class_0_display = &ga_sms_mcc[2];
@@ -124,8 +251,8 @@ inline constexpr const t_mcc* mcc_sms_search_name_for_receive_msg = &ga_sms_mcc[
 inline constexpr const t_mcc* mcc_sms_send_rp_cnf = &ga_sms_mcc[22];
 inline constexpr const t_mcc* mcc_sms_send_rp_err = &ga_sms_mcc[23];
 inline constexpr const t_mcc* mcc_sms_services_ind = &ga_sms_mcc[24];
-inline constexpr const t_mcc* mcc_sms_status_msg_list_ind = &ga_sms_mcc[25];
-inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[26];
+inline constexpr const t_mcc* mcc_sms_status_msg_list_ind = &ga_sms_mcc[26];
+inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[28];
 
 // The processor link's media or phone-memory message request being served:
 // its body and length.

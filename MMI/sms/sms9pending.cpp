@@ -1,0 +1,91 @@
+// What later issues of the SMS module build, in its least form: no image
+// is ever loaded, the memory-full flags and message icon are not kept, no
+// number is filtered, no call-back URL is recognised, texts are copied as
+// they stand, the engine is not started. The media box holds no melody and
+// no iMelody is converted. Requests go nowhere, replies and actions are
+// dropped, conditions are false, and each script the framework names ends
+// at once, except the four indication scripts, which hand their message to
+// the indication hook.
+#include <algorithm>
+#include <cstring>
+
+#include "smsint.h"
+
+bool ForbidKeyImageNavi;
+
+void sms2_54UpdateLookFlag(u8) {}
+void sms2_57CtrlMsgIcon() {}
+void sms2_UpdateLookFlag_4smsFull() {}
+bool sms2_90IsFilteringNumber(const char*) { return false; }
+bool sms5_13CheckCallbackUrl(const char*, u8) { return false; }
+void sms_ModuleInitPending() {}
+
+void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, size_t vp_Length) {
+  if (vp_Room == 0) return;
+  const size_t n = std::min(vp_Length, vp_Room - 1);
+  std::memcpy(pp_To, pp_From, n);
+  pp_To[n] = 0;
+}
+
+namespace {
+constexpr kreMelody_t EmptySlot() {
+  kreMelody_t m{};
+  m.flash_index = MBOX_SLOT_EMPTY;
+  return m;
+}
+}  // namespace
+kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(),
+                                                 EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
+void BnxMel_conv_kreMel(const u8*, u32) {}
+
+// The media box holds no picture.
+const t_MboxImageInfo* Mbox_GetImageInfo(u16) { return nullptr; }
+u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
+
+// ---------------------------------------------------------------- plug-in entries and scripts
+
+void sms0_1bs(const t_mcc*) {}
+void sms0_2rp(u32, u8, const t_mcc*) {}
+bool sms0_4if(u32, const t_mcc*) { return false; }
+void sms0_5task(const t_mcc*) {}
+t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR] = {
+};
+namespace {
+constexpr t_mcc Ip(u16 vp_Code) { return {MCC_IP, SG_SMS, vp_Code, 0, 0, nullptr, 0}; }
+}  // namespace
+
+const t_mcc ga_sms_mcc[31] = {
+    MCC_PLACEHOLDER,  // mcc_sms_pre_menu
+    MCC_PLACEHOLDER,  // mcc_sms_menu_read_inbox
+    MCC_PLACEHOLDER,  // mcc_sms_class_0_display
+    MCC_PLACEHOLDER,  // mcc_sms_cb_menu_read_current_message
+    MCC_PLACEHOLDER,  // mcc_sms_cb_redisplay
+    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgd_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgr_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgw_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fscd_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsci_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsdi_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsdl_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfe_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfr_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfw_req
+    MCC_PLACEHOLDER,  // mcc_sms_exec_fssl_req
+    MCC_PLACEHOLDER,  // mcc_sms_menu_send_init
+    MCC_PLACEHOLDER,  // mcc_sms_read_cmgr_req
+    MCC_PLACEHOLDER,  // mcc_sms_read_fscd_req
+    MCC_PLACEHOLDER,  // mcc_sms_read_fsif_req
+    Ip(IP_SMS_MSG_RECEIVE_IND),  // mcc_sms_receive_msg_ind
+    MCC_PLACEHOLDER,  // mcc_sms_search_name_for_receive_msg
+    MCC_PLACEHOLDER,  // mcc_sms_send_rp_cnf
+    MCC_PLACEHOLDER,  // mcc_sms_send_rp_err
+    Ip(IP_SMS_SERVICE_IND),  // mcc_sms_services_ind
+    MCC_PLACEHOLDER,
+    Ip(IP_SMS_STATUS_MSG),  // mcc_sms_status_msg_list_ind
+    MCC_PLACEHOLDER,
+    Ip(IP_SMS_WAITING_IND),  // mcc_sms_waiting_ind
+    MCC_PLACEHOLDER,
+    MCC_AREA_END,
+};
+u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
+u16 gv_sms_LinkReqLength;
