@@ -483,6 +483,7 @@ void BuildTextTpdu(t_spm_SmsTPDU* pp_Tpdu, const char* pp_Text, u16 vp_Length, b
 u8 atp5_SmsText(const char* pp_Text, u16 vp_Length) {
   t_atp_SmsPending& s = s_atp_SmsPending;
   v_atp_ErrorType = ATP_ERR_PLAIN;
+  if (s.v_Command != ATP_SMS_CMGS && s.v_Command != ATP_SMS_CMGW) return ATP_RET_SENT;  // no command took it
   const bool vl_Write = s.v_Command == ATP_SMS_CMGW;
   if (s.v_Text == 0) {
     u8 al_Pdu[SPM_PDU_MAX];
