@@ -5,6 +5,8 @@
 
 #include "atp9sms.h"
 #include "atptest.h"
+#include "dsm.h"
+#include "spc.h"
 
 using namespace atptest;
 
@@ -83,6 +85,37 @@ class AtpSms : public AtpTest {
     return Reply(APPI_SMS_READ_MSG_CNF, After8(c));
   }
   static Bytes Cause(u8 vp_Select, u8 vp_Cause) { return Bytes{0, 0, 0, 0, vp_Select, vp_Cause, 0, 0}; }
+  static std::string NewMessage(u8 vp_Pos, const std::string& vp_Pdu) {
+    t_spm_AppiReceiveMsgPduInd i{};
+    i.v_PosInSim = vp_Pos;
+    const Bytes b = Hex(vp_Pdu);
+    i.a_LengthAndMessagePdu[0] = static_cast<u8>(b.size());
+    std::memcpy(i.a_LengthAndMessagePdu + 1, b.data(), b.size());
+    return Reply(APPI_SMS_RECEIVE_MSG_PDU_IND, After8(i));
+  }
+  // A data call connected: the interpreter in data mode.
+  static void DataCall() {
+    ASSERT_EQ(Ask("AT+CBST=7,0,1"), "\r\nOK\r\n");
+    ASSERT_EQ(Ask("ATD1002"), "");
+    t_spc_AppiMoSetupCnf c{};
+    c.v_CallId = 1;
+    c.s_BcList.s_BcList1 = {7, {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}};
+    To53(PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, After8(c));
+    t_spc_AppiMoConnectInd i{};
+    i.v_CallId = 1;
+    To53(PROCESS_SPC, APPI_CALL_MO_CONNECT_IND, After8(i));
+    To53(PROCESS_DSM, MOBI_DSM_CONNECT_IND, {1});
+    ASSERT_EQ(Output(), "\r\nCONNECT 9600\r\n");
+    ASSERT_EQ(State(), 5);
+  }
+  static std::string Escape() {
+    t_mis_StatusInd d{};
+    d.v_ManTransactionId = 1;
+    d.v_StatusSelect = MIS_SELECT_ESCAPE;
+    d.v_StatusValue = MIS_ESCAPE_PLUS;
+    To53(PROCESS_MIS, MOBI_MIS_STATUS_IND, After8(d));
+    return Output();
+  }
 };
 
 }  // namespace
@@ -581,4 +614,27 @@ TEST_F(AtpSms, NewMessageIndications) {
   i.u_MsgTPDU = s.u_SmsTPDU;
   EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)),
             "\r\n+CMT: \"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+}
+
+TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
+  const std::string vl_Msg = k_Sca + k_DeliverTpdu;
+  Ask("AT+CNMI=2,1");
+  DataCall();
+  EXPECT_EQ(NewMessage(3, vl_Msg), "");
+  EXPECT_EQ(Escape(), "\r\nOK\r\n\r\n+CMTI: \"SM\",3\r\n");
+  EXPECT_EQ(Ask("ATO"), "\r\nCONNECT 9600\r\n");
+  EXPECT_EQ(NewMessage(4, vl_Msg), "");
+  EXPECT_EQ(NewMessage(5, vl_Msg), "");  // the last one is kept
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CauseSelect = 67;
+  d.v_Cause = 16;
+  d.v_CallId = 1;
+  To53(PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND, After8(d));
+  EXPECT_EQ(Output(), "\r\nNO CARRIER\r\n\r\n+CMTI: \"SM\",5\r\n");
+  EXPECT_EQ(State(), 1);
+  // +CNMI mode 1 drops what comes in data mode.
+  Ask("AT+CNMI=1,1");
+  DataCall();
+  EXPECT_EQ(NewMessage(6, vl_Msg), "");
+  EXPECT_EQ(Escape(), "\r\nOK\r\n");
 }
