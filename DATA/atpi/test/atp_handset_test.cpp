@@ -229,3 +229,45 @@ TEST(AtHandset, GprsContextsInTheBootedHandset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default card's one message (read, from 0123456789, "hello") through
+// the booted handset's SMS supervisor, in PDU and text mode; a message
+// written, read back, listed and deleted.
+TEST(AtHandset, SmsOnTheCard) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
+  const std::string k_Pdu = "07914477581006500" "40A81103254769800006221318140000005E8329BFD06";
+  struct Case {
+    const char* line;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"AT+CPMS=\"SM\"\r", "\r\n+CPMS: 1,10,1,10,1,10\r\n\r\nOK\r\n"},
+      {"AT+CMGR=1\r", "\r\n+CMGR: 1,,23\r\n" + k_Pdu + "\r\n\r\nOK\r\n"},
+      {"AT+CMGR=2\r", "\r\n+CMS ERROR: 321\r\n"},
+      {"AT+CMGL\r", "\r\nOK\r\n"},
+      {"AT+CMGF=1;+CMGL=\"ALL\"\r",
+       "\r\n+CMGL: 1,\"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+      {"AT+CMGR=1\r", "\r\n+CMGR: \"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(h, c.line, 3'000'000'000ull), c.answer) << c.line;
+  EXPECT_EQ(Ask(h, "AT+CMGW=\"+4912345\",145,\"STO UNSENT\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "hi there\x1a", 3'000'000'000ull), "\r\n+CMGW: 2\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=2\r", 3'000'000'000ull),
+            "\r\n+CMGR: \"STO UNSENT\",\"+4912345\",\"\"\r\nhi there\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=2\r", 3'000'000'000ull).substr(0, 15), "\r\n+CMGR: 2,,18\r");
+  EXPECT_EQ(Ask(h, "AT+CMGD=2\r", 3'000'000'000ull), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=2\r", 3'000'000'000ull), "\r\n+CMS ERROR: 321\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
