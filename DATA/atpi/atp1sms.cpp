@@ -7,6 +7,7 @@
 #include "atp9sms.h"
 #include "din3gd.h"
 #include "hfda.h"
+#include "spvcbi.h"
 
 namespace {
 
@@ -483,9 +484,13 @@ void atp1_157SendSMSPPIndication() {
 
 void atp1_159SendSMSIndication() {
   if (s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) atp1_157SendSMSPPIndication();
+  atp1_SmsSendHeldPage();
 }
 
-void atp1_SmsDiscardHeld() { s_Held = {}; }
+void atp1_SmsDiscardHeld() {
+  s_Held = {};
+  atp1_SmsDiscardPage();
+}
 
 const t_OperationDescriptor* atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Object) {
   const t_OperationDescriptor* pl_State = nullptr;
@@ -531,3 +536,95 @@ const t_OperationDescriptor* atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Object) {
   atp1_157SendSMSPPIndication();
   return nullptr;
 }
+
+// ---- Cell broadcast ---------------------------------------------------------------------------------
+
+namespace {
+
+// The page arrives twice, decoded and as its 88 octets; it is reported once
+// both are there.
+struct t_HeldPage {
+  u8 v_Pieces;  // bit 0 decoded, bit 1 octets
+  u8 a_Page[SPB_PAGE];
+};
+t_HeldPage s_Page;
+
+// Alphabet of a cell-broadcast DCS: 0 GSM, 1 octets, 2 UCS2; the octets
+// that open the text with its language (two for 0x11), in *pp_Skip.
+u8 CbAlphabet(u8 vp_Dcs, u8* pp_Skip) {
+  *pp_Skip = 0;
+  switch (vp_Dcs >> 4) {
+    case 0x0: case 0x2: case 0x3: return 0;
+    case 0x1:
+      if ((vp_Dcs & 0x0F) == 1) {
+        *pp_Skip = 2;
+        return 2;
+      }
+      return 0;
+    case 0x4: case 0x5: case 0x6: case 0x7: return atp6_DcsAlphabet(vp_Dcs);
+    case 0xF: return (vp_Dcs & 0x04) ? u8{1} : u8{0};
+    default: return 1;
+  }
+}
+
+void atp1_158SendSMSCBIndication() {
+  const u8 vl_Bm = Cnmi(ATP_SHIFT_CNMI_BM);
+  if (Cnmi(ATP_SHIFT_CNMI_MODE) == 0 || vl_Bm == 0 || vl_Bm == 1 || s_Page.v_Pieces != 3) {
+    s_Page.v_Pieces = 0;
+    return;
+  }
+  s_Page.v_Pieces = 0;
+  const u8* p = s_Page.a_Page;
+  u16 n;
+  if (!TextMode()) {
+    atp3_200SendDataReq(Crlf(Num(Header(0, "CBM"), SPB_PAGE)));
+    char al_Hex[2 * SPB_PAGE + 1];
+    atp6_69BinaryToHexString(al_Hex, p, SPB_PAGE);
+    n = Crlf(Put(0, al_Hex));
+  } else {
+    n = Header(0, "CBM");
+    n = Put(Num(n, static_cast<u32>(p[0] << 8 | p[1])), ',');
+    n = Put(Num(n, static_cast<u32>(p[2] << 8 | p[3])), ',');
+    n = Put(Num(n, p[4]), ',');
+    n = Put(Num(n, p[5] >> 4), ',');
+    atp3_200SendDataReq(Crlf(Num(n, p[5] & 15)));
+    u8 vl_Skip;
+    const u8 vl_Alphabet = CbAlphabet(p[4], &vl_Skip);
+    // The 82 octets after the header as user data of the whole page.
+    u8 al_Raw[1 + SPB_PAGE - 6];
+    const u8 vl_Octets = static_cast<u8>(SPB_PAGE - 6 - vl_Skip);
+    al_Raw[0] = vl_Alphabet == 0 ? static_cast<u8>(vl_Octets * 8 / 7) : vl_Octets;
+    std::memcpy(al_Raw + 1, p + 6 + vl_Skip, vl_Octets);
+    u16 t = atp6_UserDataToText(al_Raw, static_cast<u16>(1 + vl_Octets), vl_Alphabet == 1 ? u8{0} : vl_Alphabet,
+                                vl_Alphabet == 1, a_Text, sizeof a_Text);
+    while (t != 0 && (a_Text[t - 1] == '\r' || a_Text[t - 1] == '\n')) a_Text[--t] = 0;  // page filling
+    n = Crlf(Put(0, a_Text));
+  }
+  if (v_atp_ResultCut == 0) atp1_153MisDatatoSendReq(n);
+  v_atp_ResultCut = 0;
+}
+
+}  // namespace
+
+const t_OperationDescriptor* atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Object) {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
+  const bool vl_Data = pl_State == a_atp_Data;
+  if (Cnmi(ATP_SHIFT_CNMI_BM) == 0 || (vl_Data && Cnmi(ATP_SHIFT_CNMI_MODE) == 1)) return nullptr;
+  if (s_atp_RcvObject.v_ManTransactionId == ATP_NO_TRANSACTION) return nullptr;
+  if (Op(pp_Object) == APPI_CB_RECEIVE_MSG_PDU_IND) {
+    const auto i = Body<t_spb_AppiReceiveMsgPduInd>(pp_Object);
+    std::memcpy(s_Page.a_Page, i.a_LengthAndMessagePdu + 1, SPB_PAGE);
+    s_Page.v_Pieces = static_cast<u8>(s_Page.v_Pieces | 2);
+  } else {
+    s_Page.v_Pieces = static_cast<u8>(s_Page.v_Pieces | 1);
+  }
+  if (s_Page.v_Pieces == 3 && !vl_Data) atp1_158SendSMSCBIndication();
+  return nullptr;
+}
+
+void atp1_SmsSendHeldPage() {
+  if (s_Page.v_Pieces == 3) atp1_158SendSMSCBIndication();
+}
+
+void atp1_SmsDiscardPage() { s_Page = {}; }

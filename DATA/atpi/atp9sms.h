@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atp9int.h"
+#include "spvcbi.h"
 #include "spvmsgi.h"
 
 enum : u16 {
@@ -106,6 +107,9 @@ enum : u32 { ATP_GD_SMS_RECORD = 0x74000300 };
 
 bool atp5_120DecodeAbsoluteTime(const char* pp_Text, u16 vp_Length, t_spm_AbsoluteTime* pp_Time);
 void atp1_SmsDiscardHeld();
+void atp1_SmsDiscardPage();
+void atp1_SmsSendHeldPage();
+const t_OperationDescriptor* atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Object);
 
 extern u8 v_atp_ListStatus, v_atp_MsgId, v_atp_LastPos;
 extern u8 v_atp_NbOfSmsInList[2];

@@ -170,6 +170,7 @@ const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_P
                                                 APPI_SMS_READ_MSG_CNF, APPI_SMS_READ_MSG_PDU_CNF,
                                                 APPI_SMS_READ_MSG_ERR, APPI_SMS_READ_MSG_PDU_ERR,
                                                 APPI_SMS_RECEIVE_MSG_IND, APPI_SMS_RECEIVE_MSG_PDU_IND,
+                                                APPI_CB_RECEIVE_MSG_IND, APPI_CB_RECEIVE_MSG_PDU_IND,
                                                 RTK_OP_LIST_END};
 }  // namespace
 
@@ -253,6 +254,8 @@ const t_OperationDescriptor a_atp_Idle[] = {
     ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
     ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
     ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     ROW(APPI_NET_GPRS_SWITCH_CLASS_IND, atp1_88NetSwitchClassInd),
     ROW(APPI_NET_GPRS_AVAILABILITY_IND, atp1_88NetSwitchClassInd),
     RET(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp1_87NetSwitchClassCnf),
@@ -346,6 +349,8 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
     ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
     ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     DEFAULT,
 };
@@ -382,6 +387,8 @@ const t_OperationDescriptor a_atp_Blocked[] = {
     ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
     ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
     ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     DEFAULT,
 };
 
@@ -430,6 +437,8 @@ const t_OperationDescriptor a_atp_Data[] = {
     RET(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp1_84DcmAsyncStopTransactionInd),
     ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
     ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     DEFAULT,
 };
 

@@ -7,6 +7,7 @@
 #include "atptest.h"
 #include "dsm.h"
 #include "spc.h"
+#include "spvcbi.h"
 
 using namespace atptest;
 
@@ -637,4 +638,39 @@ TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
   DataCall();
   EXPECT_EQ(NewMessage(6, vl_Msg), "");
   EXPECT_EQ(Escape(), "\r\nOK\r\n");
+}
+
+// A page: serial 0x4010, message 50, DCS 0x0F (GSM), page 1 of 1, "hello"
+// then the carriage returns that fill it.
+TEST_F(AtpSms, CellBroadcastPages) {
+  Bytes page(SPB_PAGE, 0);
+  const u8 ka_Head[] = {0x40, 0x10, 0x00, 0x32, 0x0F, 0x11, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+  std::memcpy(page.data(), ka_Head, sizeof ka_Head);
+  // Septets 5.. are CR (0x0D), packed after "hello".
+  for (u32 k = 5; k < 93; ++k) {
+    const u32 b = 7 * k;
+    page[6 + b / 8] = static_cast<u8>(page[6 + b / 8] | 0x0D << (b % 8));
+    if (b % 8 > 1 && 6 + b / 8 + 1 < SPB_PAGE) page[6 + b / 8 + 1] = static_cast<u8>(0x0D >> (8 - b % 8));
+  }
+  const auto Page = [&page] {
+    t_spb_AppiReceiveMsgInd t{};
+    To53(PROCESS_SPB, APPI_CB_RECEIVE_MSG_IND, After8(t));
+    t_spb_AppiReceiveMsgPduInd u{};
+    u.a_LengthAndMessagePdu[0] = SPB_PAGE;
+    std::memcpy(u.a_LengthAndMessagePdu + 1, page.data(), SPB_PAGE);
+    To53(PROCESS_SPB, APPI_CB_RECEIVE_MSG_PDU_IND, After8(u));
+    return Output();
+  };
+  EXPECT_EQ(Page(), "");  // +CNMI bm 0
+  Ask("AT+CNMI=1,0,2");
+  std::string vl_Hex(2 * SPB_PAGE, ' ');
+  atp6_69BinaryToHexString(vl_Hex.data(), page.data(), SPB_PAGE);
+  EXPECT_EQ(Page(), "\r\n+CBM: 88\r\n" + vl_Hex + "\r\n");
+  Ask("AT+CMGF=1");
+  EXPECT_EQ(Page(), "\r\n+CBM: 16400,50,15,1,1\r\nhello\r\n");
+  // Held in data mode (+CNMI mode 2), sent after the escape.
+  Ask("AT+CNMI=2,0,2");
+  DataCall();
+  EXPECT_EQ(Page(), "");
+  EXPECT_EQ(Escape(), "\r\nOK\r\n\r\n+CBM: 16400,50,15,1,1\r\nhello\r\n");
 }
