@@ -463,6 +463,17 @@ namespace {
 
 u8 Cnmi(u8 vp_Shift) { return static_cast<u8>(atp_GetField(ATP_BLOCK_CNMI, vp_Shift, 2)); }
 
+// A whole message goes through the transmit buffer where its confirmation
+// is taken (Idle) or kept for later (SpvWait); elsewhere in one request.
+void Deliver(u16 n) {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
+  if ((pl_State == a_atp_Idle || pl_State == a_atp_SpvWait) && s_atp_TxBuffer.p_Buffer == nullptr)
+    atp1_153MisDatatoSendReq(n);
+  else
+    atp3_200SendDataReq(n);
+}
+
 // Reports the held message: by place (+CMTI) or in full (+CMT).
 void atp1_157SendSMSPPIndication() {
   const u8 vl_Mt = Cnmi(ATP_SHIFT_CNMI_MT);
@@ -473,7 +484,7 @@ void atp1_157SendSMSPPIndication() {
   } else {
     const u16 n = s_Held.v_Kind == 1 ? atp1_FillPduAnswer(0, s_Held.a_Record, sizeof s_Held.a_Record, 0, true)
                                      : atp1_137FillAnswerMsg(0, s_Held.s_Sms, 0, true);
-    if (n != 0 && v_atp_ResultCut == 0) atp3_200SendDataReq(n);
+    if (n != 0 && v_atp_ResultCut == 0) Deliver(n);
   }
   v_atp_ResultCut = 0;
   s_Held.v_Kind = 0;
@@ -600,7 +611,7 @@ void atp1_158SendSMSCBIndication() {
     while (t != 0 && (a_Text[t - 1] == '\r' || a_Text[t - 1] == '\n')) a_Text[--t] = 0;  // page filling
     n = Crlf(Put(0, a_Text));
   }
-  if (v_atp_ResultCut == 0) atp1_153MisDatatoSendReq(n);
+  if (v_atp_ResultCut == 0) Deliver(n);
   v_atp_ResultCut = 0;
 }
 
