@@ -6,6 +6,7 @@
 #include "atp9sms.h"
 #include "atptest.h"
 #include "dsm.h"
+#include "l3dissect.h"
 #include "spc.h"
 #include "spvcbi.h"
 
@@ -673,4 +674,63 @@ TEST_F(AtpSms, CellBroadcastPages) {
   DataCall();
   EXPECT_EQ(Page(), "");
   EXPECT_EQ(Escape(), "\r\nOK\r\n\r\n+CBM: 16400,50,15,1,1\r\nhello\r\n");
+}
+
+// The PDUs +CMGR prints and the ones sent for the PC, read by tshark in an
+// RP-DATA (to the phone for a DELIVER, from it for a SUBMIT): decoded
+// without a malformed mark, with their text.
+TEST_F(AtpSms, DissectorReadsThePdusAsShownAndSent) {
+  if (!fixture_DissectorInstalled()) GTEST_SKIP() << "tshark or text2pcap missing";
+  std::vector<Bytes> rps;
+  const auto Rp = [&rps](const u8* pp_Pdu, size_t n) {
+    // {SC address length, SC address, TPDU}
+    const u8 vl_Sca = pp_Pdu[0];
+    const u8* t = pp_Pdu + 1 + vl_Sca;
+    const bool vl_Deliver = (t[0] & 3) == 0;
+    Bytes rp = {static_cast<u8>(vl_Deliver ? 0x01 : 0x00), static_cast<u8>(rps.size())};
+    const Bytes sca(pp_Pdu, pp_Pdu + 1 + vl_Sca);
+    if (vl_Deliver) {
+      rp.insert(rp.end(), sca.begin(), sca.end());
+      rp.push_back(0);
+    } else {
+      rp.push_back(0);
+      rp.insert(rp.end(), sca.begin(), sca.end());
+    }
+    rp.push_back(static_cast<u8>(n - 1 - vl_Sca));
+    rp.insert(rp.end(), t, pp_Pdu + n);
+    rps.push_back(rp);
+  };
+  // +CMGR's hex line in PDU mode.
+  Ask("AT+CMGR=1");
+  const std::string a = ReadPdu(1, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu));
+  const size_t b = a.find("\r\n", 3) + 2;
+  const Bytes shown = Hex(a.substr(b, a.find("\r\n", b) - b));
+  Rp(shown.data(), shown.size());
+  // A PC PDU completed with the stored service centre.
+  const u8 ka_Stored[ATP_SCA_SIZE] = {0x07, 0x91, 0x94, 0x71, 0x01, 0x00, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF};
+  u8 p[SPM_PDU_MAX];
+  ASSERT_EQ(atp6_BuildPduFromPc(k_Submit.data(), static_cast<u16>(k_Submit.size()), 19, ka_Stored, p), SPM_PDU_SUBMIT);
+  Rp(p + 1, p[0]);
+  // A text-mode send in UCS2, as the supervisor encodes it.
+  Ask("AT+CMGF=1");
+  Ask("AT+CSMP=17,167,0,0");
+  Ask("AT+CMGS=\"+4912345\"");
+  Pc("\xD0\x96\xD0\xB4\x1a");
+  const auto q = As<t_spm_AppiSendMsgReq>(ToSpm(APPI_SMS_SEND_MSG_REQ).at(0));
+  t_spm_Sms sl{};
+  sl.v_Status = SPM_TO_BE_SENT;
+  std::strcpy(sl.s_ServCentAdd.a_PhoneNumber, "+49171010000");
+  sl.s_ServCentAdd.v_TonNpi = 145;
+  sl.u_SmsTPDU = q.u_MsgTPDU;
+  ASSERT_NE(spm2_35EncodeSms(&sl, p), 0);
+  Rp(p + 1, p[0]);
+  const std::vector<std::string> f =
+      fixture_SplitFrames(fixture_DissectUserFrames("gsm_a_rp", rps, "-o gsm_sms.reassemble:FALSE"));
+  ASSERT_EQ(f.size(), 3u);
+  for (const std::string& t : f) EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+  EXPECT_NE(f[0].find("SMS-DELIVER"), std::string::npos) << f[0];
+  EXPECT_NE(f[0].find("hello"), std::string::npos) << f[0];
+  EXPECT_NE(f[1].find("SMS-SUBMIT"), std::string::npos) << f[1];
+  EXPECT_NE(f[1].find("hello"), std::string::npos) << f[1];
+  EXPECT_NE(f[2].find("\xD0\x96\xD0\xB4"), std::string::npos) << f[2];
 }
