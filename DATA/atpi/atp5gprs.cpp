@@ -264,14 +264,14 @@ void atp5_131StartGPRSDataCom(u8 vp_Cid, u8 vp_OpenType) {
   Release();
   v_atp_CallType = 11;
   v_atp_PdpOpen = 1;
-  if (vp_OpenType == PPP_TYPE_IP) atp1_114SendCrResult();
+  if (vp_OpenType == TYPE_IP) atp1_114SendCrResult();
   atp5_132SendResponse(ATP_RSP_CONNECT);
   t_ppp_OpenReq sl_Req{};
   FillProfile(c, &sl_Req.s_GprsBearerProfile);
   sl_Req.v_RemotePacketSize = s_atp_RcvObject.v_RemotePacketSize;
   sl_Req.v_ManTransactionId = s_atp_RcvObject.v_ManTransactionId;
   sl_Req.v_OpenType = vp_OpenType;
-  sl_Req.v_Nsapi = vp_OpenType == PPP_TYPE_FTA ? c.v_Nsapi : 0;
+  sl_Req.v_Nsapi = vp_OpenType == TYPE_FTA ? c.v_Nsapi : 0;
   sl_Req.v_Cid = vp_Cid;
   SendSized(PROCESS_PPPS, PPP_OPEN_REQ, sl_Req, 420);
 }
@@ -325,7 +325,7 @@ u8 atp5_GprsDial() {
     atp5_134SendGprsSwitchClassReq(2, 1);
     return Wait();
   }
-  atp5_131StartGPRSDataCom(vl_Cid, PPP_TYPE_IP);
+  atp5_131StartGPRSDataCom(vl_Cid, TYPE_IP);
   v_atp_ReturnState = ATP_RET_DATA;
   return ATP_NO_FINAL_RESULT;
 }
@@ -554,7 +554,7 @@ u8 atp5_74CGDATASetCmd() {
   s_atp_SavedParams.v_Kind = 1;
   s_atp_SavedParams.v_State = ATP_OPEN_CGDATA;
   s_atp_SavedParams.v_Cid = vl_Cid;
-  atp5_131StartGPRSDataCom(vl_Cid, PPP_TYPE_FTA);
+  atp5_131StartGPRSDataCom(vl_Cid, TYPE_FTA);
   v_atp_ReturnState = ATP_RET_DATA;
   return ATP_NO_FINAL_RESULT;
 }
@@ -957,7 +957,7 @@ const t_OperationDescriptor* atp1_87NetSwitchClassCnf(t_RtkObject* pp_Object) {
       atp5_135ActDeactPDPContexts();
       pl_Next = a_atp_SpvWait;
     } else if (vl_Action == 2) {
-      atp5_131StartGPRSDataCom(s_atp_SavedParams.v_Cid, PPP_TYPE_IP);
+      atp5_131StartGPRSDataCom(s_atp_SavedParams.v_Cid, TYPE_IP);
       pl_Next = a_atp_Data;
     } else if (vl_Action != 3) {
       Release();

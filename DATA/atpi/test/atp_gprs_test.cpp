@@ -214,7 +214,7 @@ TEST_F(AtpGprs, DialAttachesThenOpensThePppSession) {
   const auto o = Last<t_ppp_OpenReq>(PROCESS_PPPS, PPP_OPEN_REQ, &n);
   ASSERT_EQ(n, 1u);
   EXPECT_GE(Sent(PROCESS_PPPS, PPP_OPEN_REQ).back().a_Msg.size(), 420u);
-  EXPECT_EQ(o.v_OpenType, PPP_TYPE_IP);
+  EXPECT_EQ(o.v_OpenType, TYPE_IP);
   EXPECT_EQ(o.v_Cid, 1);
   EXPECT_EQ(o.v_Nsapi, 0);
   EXPECT_EQ(o.v_ManTransactionId, 1);
@@ -334,7 +334,7 @@ TEST_F(AtpGprs, CgdataKeepsTheContextActive) {
   EXPECT_EQ(Ask("AT+CGDATA=\"PPP\""), Cme(4));
   EXPECT_EQ(Ask("AT+CGDATA"), "\r\nCONNECT\r\n");
   const auto o = Last<t_ppp_OpenReq>(PROCESS_PPPS, PPP_OPEN_REQ);
-  EXPECT_EQ(o.v_OpenType, PPP_TYPE_FTA);
+  EXPECT_EQ(o.v_OpenType, TYPE_FTA);
   EXPECT_EQ(o.v_Nsapi, 5);
   EXPECT_EQ(Ppp(PPP_OPEN_CNF, 1), "");
   auto r = Sent(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ);

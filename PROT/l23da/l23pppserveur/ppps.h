@@ -19,8 +19,6 @@ enum : t_OperationType {
 };
 
 enum t_ppp_type : u8 { TYPE_PPP = 1, TYPE_IP = 2, TYPE_FTA = 3 };
-// The open types under the names the AT interpreter uses.
-enum : u8 { PPP_TYPE_PPP = TYPE_PPP, PPP_TYPE_IP = TYPE_IP, PPP_TYPE_FTA = TYPE_FTA };
 
 typedef struct st_ppp_OpenReq {
   t_MsgHeader s_Header;
