@@ -332,14 +332,16 @@ u8 atp5_122SmsReadMsgReq(u8 vp_Index, u8 vp_Mask) {
 }
 
 namespace {
-// A phonebook name (or the phone memory, not built) leaves no store to ask.
+// A phonebook name (or the phone memory, not built) leaves no store to ask;
+// PDU-mode reads always go to the SIM's store.
 bool NoStore() { return !atp5_SmsStorageIs("SM"); }
+bool NoReadStore() { return TextMode() && NoStore(); }
 }  // namespace
 
 u8 atp5_60CMGRSetCmd() {
   u32 v;
   if (!Number(0, &v) || v > 255) return atp5_119ReturnCMSError(321);
-  if (NoStore()) return atp5_119ReturnCMSError(302);
+  if (NoReadStore()) return atp5_119ReturnCMSError(302);
   s_atp_SmsPending.v_Command = ATP_SMS_CMGR;
   v_atp_ListStatus = 0;
   return atp5_122SmsReadMsgReq(static_cast<u8>(v), 0);
@@ -354,7 +356,7 @@ u8 atp5_62CMGLSetCmd() {
     else vl_Stat = Number(0, &v, 1) ? static_cast<u8>(v) : u8{255};
     if (vl_Stat >= ATP_NB_STAT_MSG || a_atp_StatMask[vl_Stat] == 0) return ATP_ERROR;
   }
-  if (NoStore()) return atp5_119ReturnCMSError(302);
+  if (NoReadStore()) return atp5_119ReturnCMSError(302);
   s_atp_SmsPending.v_Command = ATP_SMS_CMGL;
   v_atp_ListStatus = a_atp_StatMask[vl_Stat];
   v_atp_MsgId = 1;
@@ -555,7 +557,7 @@ u8 atp5_64CMSSSetCmd() {
   }
   s.v_Type = TypeOfAddress(2);
   if (s.v_Type == 0) return ATP_ERROR;
-  if (NoStore()) return atp5_119ReturnCMSError(302);
+  if (NoReadStore()) return atp5_119ReturnCMSError(302);
   s.v_Command = ATP_SMS_CMSS;
   s.v_Text = TextMode() ? 1 : 0;
   s.v_Index = static_cast<u8>(v);

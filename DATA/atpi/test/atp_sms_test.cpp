@@ -408,15 +408,21 @@ TEST_F(AtpSms, PhonebookNameInTheStorageBlockAnswersAtOnce) {
   ASSERT_NE(p, nullptr);
   p[0] = 'F';
   p[1] = 'D';
-  for (const char* line : {"AT+CMGR=1", "AT+CMGL", "AT+CMGD=1"}) EXPECT_EQ(Ask(line), "\r\n+CMS ERROR: 302\r\n") << line;
+  // PDU-mode reads go to the card's store whatever the block holds.
+  EXPECT_EQ(Ask("AT+CMGR=1"), "");
+  EXPECT_EQ(ReadPdu(1, Record(SPM_FREE, "")), "\r\n+CMS ERROR: 321\r\n");
+  EXPECT_EQ(Ask("AT+CMGD=1"), "\r\n+CMS ERROR: 302\r\n");
   Ask("AT+CMGF=1");
+  for (const char* line : {"AT+CMGR=1", "AT+CMGL", "AT+CMGD=1", "AT+CMSS=1"})
+    EXPECT_EQ(Ask(line), "\r\n+CMS ERROR: 302\r\n") << line;
   Ask("AT+CMGW");
   Output();
   Pc("hi\x1a");
   EXPECT_EQ(Output(), "\r\n+CMS ERROR: 302\r\n");
   EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_REQ).empty());
-  EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_PDU_REQ).empty());
+  EXPECT_EQ(ToSpm(APPI_SMS_READ_MSG_PDU_REQ).size(), 1u);
   EXPECT_TRUE(ToSpm(APPI_SMS_SAVE_MSG_REQ).empty());
+  EXPECT_TRUE(ToSpm(APPI_SMS_DELETE_MSG_REQ).empty());
   EXPECT_EQ(State(), 1);
 }
 
