@@ -313,6 +313,13 @@ const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
     if (c == ATP_SMS_CMGR) return CmsDone(321);
     return ListNext(r.v_Pos, false);
   }
+  // The supervisor answers with the status written back (read); a message
+  // of the unread list was unread when it was asked for.
+  if (c == ATP_SMS_CMGL && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
+    r.v_Status = static_cast<u8>((r.v_Status & 0x80) | SPM_TO_BE_READ);
+    r.a_Record[0] = r.v_Status;
+    r.s_Sms.v_Status = r.v_Status;
+  }
   const u8 vl_Index = c == ATP_SMS_CMGL ? r.v_Pos : u8{0};
   const u16 n = r.v_Pdu ? atp1_FillPduAnswer(0, r.a_Record, sizeof r.a_Record, vl_Index, false)
                         : atp1_137FillAnswerMsg(0, r.s_Sms, vl_Index, false);

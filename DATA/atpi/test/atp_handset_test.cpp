@@ -314,21 +314,23 @@ TEST(AtHandset, SmsListOfEveryKind) {
   h.Inject([] { hostuart_SetDtr(0, true); });
   h.RunFor(500'000'000);
   ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
-  // The supervisor answers an AT read of an unread message once it has
-  // written it back as read: either status may come for 2 and 7.
+  // The unread ones in PDU mode; listing them makes them read.
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGL\r", 5'000'000'000ull),
+            "\r\n+CMGL: 2,0,,24\r\n0791447758100650040791942143F5000062213181400000" "08E834888E2ECBCB\r\n"
+            "\r\n+CMGL: 7,0,,25\r\n0791447758100650040791942143F5001262213181400000" "096376783E07D1EF6F\r\n"
+            "\r\nOK\r\n");
   const std::string t = "\"26/12/13,18:04:00\\+00\"";
   const std::string a = Ask(h, "AT+CMGF=1;+CMGL=\"ALL\"\r", 5'000'000'000ull);
   EXPECT_TRUE(std::regex_match(
       a, std::regex("\r\n\\+CMGL: 1,\"REC READ\",\"0123456789\",\"\"," + t + "\r\nhello\r\n"
-                    "\r\n\\+CMGL: 2,\"REC (UN)?READ\",\"\\+4912345\",\"\"," + t + "\r\nhi there\r\n"
+                    "\r\n\\+CMGL: 2,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\nhi there\r\n"
                     "\r\n\\+CMGL: 3,\"STO SENT\",\"1002\",\"\",\r\nsent\r\n"
                     "\r\n\\+CMGL: 4,\"STO UNSENT\",\"1002\",\"\",\r\ndraft\r\n"
                     "\r\n\\+CMGL: 5,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\n0500032A0201E061391DF4769741\r\n"
                     "\r\n\\+CMGL: 6,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\n0500032A0202E061391D44BFBF01\r\n"
-                    "\r\n\\+CMGL: 7,\"REC (UN)?READ\",\"\\+4912345\",\"\"," + t + "\r\nclass two\r\n\r\nOK\r\n")))
+                    "\r\n\\+CMGL: 7,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\nclass two\r\n\r\nOK\r\n")))
       << a;
-  // Listing them made the unread ones read.
-  EXPECT_EQ(Ask(h, "AT+CMGL\r", 3'000'000'000ull), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGL=\"REC UNREAD\"\r", 3'000'000'000ull), "\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=7\r", 3'000'000'000ull),
             "\r\n+CMGR: 1,,25\r\n0791447758100650040791942143F50012622131814000000" "96376783E07D1EF6F\r\n\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());

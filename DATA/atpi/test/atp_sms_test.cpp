@@ -344,7 +344,8 @@ TEST_F(AtpSms, ListWalksTheSupervisorsList) {
   r = ToSpm(APPI_SMS_READ_MSG_PDU_REQ);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(As<t_spm_AppiReadMsgReq>(r[1]).v_MsgId, 1);
-  EXPECT_EQ(ReadPdu(9, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)),
+  // The supervisor answers with the status it wrote back: still shown unread.
+  EXPECT_EQ(ReadPdu(9, Record(SPM_READ, k_Sca + k_DeliverTpdu)),
             "\r\n+CMGL: 9,0,,22\r\n" + k_Sca + k_DeliverTpdu + "\r\n");
   EXPECT_EQ(Reply(APPI_SMS_READ_MSG_PDU_ERR, Cause(16, 6)), "\r\nOK\r\n");
   EXPECT_EQ(State(), 1);
