@@ -6,6 +6,7 @@
 #include "accessi.h"
 #include "atp.h"
 #include "atp9int.h"
+#include "atp9sms.h"
 #include "din3gd.h"
 #include "dsm.h"
 #include "hfda.h"
@@ -307,7 +308,12 @@ void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
   t_atpctm_MapiCommandEndInd sl_End{};
   sl_End.v_ErrorType = vp_ResultCode;
   atp_Out(PROCESS_ATPCTM, MAPI_ATPCTM_COMMAND_END_IND, sl_End);
-  if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_QUIET, 1) != 0) return;
+  // Leaving data mode: the short messages held meanwhile follow the result.
+  const bool vl_Held = vp_ResultCode == ATP_NO_CARRIER || (vp_ResultCode == ATP_OK && State() == a_atp_Data);
+  if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_QUIET, 1) != 0) {
+    if (vl_Held) atp1_159SendSMSIndication();
+    return;
+  }
   if (s_atp_TxBuffer.p_Buffer != nullptr) {
     v_atp_ResultCode = vp_ResultCode;
     v_atp_RspType = vp_RspType;
@@ -361,6 +367,7 @@ void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
   if (vl_Code == ATP_OK || vl_Code == ATP_ERROR || vl_Code == ATP_CONNECT)
     s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_NB_COMMANDS;
   if (vp_ResultCode == ATP_CONNECT && v_atp_SwitchProto == 0) atp1_108SwitchMode(MIS_MODE_CSD_VALUE);
+  if (vl_Held) atp1_159SendSMSIndication();
 }
 
 // ---- Next state --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // descriptors; and the handler table by function index. Handlers of the
 // command families not built yet answer +CME ERROR: 4 (atp9_NotLanded).
 #include "atp9int.h"
+#include "atp9sms.h"
 
 namespace {
 constexpr u8 S = ATP_KIND_SET, T = ATP_KIND_TEST, R = ATP_KIND_READ;
@@ -234,19 +235,19 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},  // 53 atp5_48SetCSCSParameter atp3_44CSCSTestCmd atp3_45CSCSReadCmd
     {{atp5_38CBCParameter, atp3_36CSQTestCmd, nullptr}},  // 54 atp5_38CBCParameter atp3_36CSQTestCmd -
     {{atp5_8SetCSTAParameter, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},  // 55 atp5_8SetCSTAParameter atp3_18CSTATestCmd atp3_19CSTAReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 56 atp5_50CMGDSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
-    {{atp9_NotLanded, atp3_46CMGLTestCmd, nullptr}},  // 58 atp5_62CMGLSetCmd atp3_46CMGLTestCmd -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 59 atp5_60CMGRSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 60 atp5_63CMGSWSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 61 atp5_64CMSSSetCmd atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},  // 62 atp5_61CNMISetCmd atp3_63CNMITestCmd atp3_64CNMIReadCmd
-    {{atp9_NotLanded, atp3_60SettingsTetCmd, nullptr}},  // 63 atp5_59SettingsSetCmd atp3_60SettingsTetCmd -
-    {{atp9_NotLanded, atp3_51CPMSTestCmd, atp9_NotLanded}},  // 64 atp5_52CPMSSetCmd atp3_51CPMSTestCmd atp3_52CPMSReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, atp3_56CSCAReadCmd}},  // 65 atp5_55CSCASetCmd atp5_99IgnoredCommand atp3_56CSCAReadCmd
-    {{atp9_NotLanded, atp3_58CSDHTestCmd, atp3_59CSDHReadCmd}},  // 66 atp5_58SetCSDHParameter atp3_58CSDHTestCmd atp3_59CSDHReadCmd
-    {{atp9_NotLanded, atp5_99IgnoredCommand, atp9_NotLanded}},  // 67 atp5_57CSMPSetCmd atp5_99IgnoredCommand atp3_57CSMPReadCmd
-    {{atp9_NotLanded, atp3_49CSMSTestCmd, atp3_50CSMSReadCmd}},  // 68 atp5_51CSMSSetCmd atp3_49CSMSTestCmd atp3_50CSMSReadCmd
+    {{atp5_50CMGDSetCmd, atp5_99IgnoredCommand, nullptr}},  // 56 atp5_50CMGDSetCmd atp5_99IgnoredCommand -
+    {{atp5_54CMGFSetCmd, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},  // 57 atp5_54CMGFSetCmd atp3_54CMGFTestCmd atp3_55CMGFReadCmd
+    {{atp5_62CMGLSetCmd, atp3_46CMGLTestCmd, nullptr}},  // 58 atp5_62CMGLSetCmd atp3_46CMGLTestCmd -
+    {{atp5_60CMGRSetCmd, atp5_99IgnoredCommand, nullptr}},  // 59 atp5_60CMGRSetCmd atp5_99IgnoredCommand -
+    {{atp5_63CMGSWSetCmd, atp5_99IgnoredCommand, nullptr}},  // 60 atp5_63CMGSWSetCmd atp5_99IgnoredCommand -
+    {{atp5_64CMSSSetCmd, atp5_99IgnoredCommand, nullptr}},  // 61 atp5_64CMSSSetCmd atp5_99IgnoredCommand -
+    {{atp5_61CNMISetCmd, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},  // 62 atp5_61CNMISetCmd atp3_63CNMITestCmd atp3_64CNMIReadCmd
+    {{atp5_59SettingsSetCmd, atp3_60SettingsTetCmd, nullptr}},  // 63 atp5_59SettingsSetCmd atp3_60SettingsTetCmd -
+    {{atp5_52CPMSSetCmd, atp3_51CPMSTestCmd, atp3_52CPMSReadCmd}},  // 64 atp5_52CPMSSetCmd atp3_51CPMSTestCmd atp3_52CPMSReadCmd
+    {{atp5_55CSCASetCmd, atp5_99IgnoredCommand, atp3_56CSCAReadCmd}},  // 65 atp5_55CSCASetCmd atp5_99IgnoredCommand atp3_56CSCAReadCmd
+    {{atp5_58SetCSDHParameter, atp3_58CSDHTestCmd, atp3_59CSDHReadCmd}},  // 66 atp5_58SetCSDHParameter atp3_58CSDHTestCmd atp3_59CSDHReadCmd
+    {{atp5_57CSMPSetCmd, atp5_99IgnoredCommand, atp3_57CSMPReadCmd}},  // 67 atp5_57CSMPSetCmd atp5_99IgnoredCommand atp3_57CSMPReadCmd
+    {{atp5_51CSMSSetCmd, atp3_49CSMSTestCmd, atp3_50CSMSReadCmd}},  // 68 atp5_51CSMSSetCmd atp3_49CSMSTestCmd atp3_50CSMSReadCmd
     {{atp5_67GCAPCommand, nullptr, nullptr}},  // 69 atp5_67GCAPCommand - -
     {{atp5_40SetICFParameter, atp3_32ICFTestCmd, atp3_33ICFReadCmd}},  // 70 atp5_40SetICFParameter atp3_32ICFTestCmd atp3_33ICFReadCmd
     {{atp5_41SetIFCParameter, atp3_34IFCTestCmd, atp3_35IFCReadCmd}},  // 71 atp5_41SetIFCParameter atp3_34IFCTestCmd atp3_35IFCReadCmd

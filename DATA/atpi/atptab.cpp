@@ -4,6 +4,7 @@
 
 #include "accessi.h"
 #include "atp9int.h"
+#include "atp9sms.h"
 #include "dsm.h"
 #include "ppps.h"
 #include "hcl.h"
@@ -166,6 +167,10 @@ namespace {
 constexpr t_OperationType APPI_CALL_DISCONNECT_IND = upv_OpWithKind(APPI_CALL_DISCONNECT_REQ, UPV_IND);
 const t_OperationType ka_OverflowDeferred[] = {MOBI_MIS_DATA_IND, MAPI_ATP_GET_PERMISSION_RSP, APPI_NET_NO_REGISTRATION_IND,
                                                 APPI_NET_REGISTRATION_IND, APPI_DIR_READ_CNF, APPI_DIR_READ_ERR,
+                                                APPI_SMS_READ_MSG_CNF, APPI_SMS_READ_MSG_PDU_CNF,
+                                                APPI_SMS_READ_MSG_ERR, APPI_SMS_READ_MSG_PDU_ERR,
+                                                APPI_SMS_RECEIVE_MSG_IND, APPI_SMS_RECEIVE_MSG_PDU_IND,
+                                                APPI_CB_RECEIVE_MSG_IND, APPI_CB_RECEIVE_MSG_PDU_IND,
                                                 RTK_OP_LIST_END};
 }  // namespace
 
@@ -246,6 +251,11 @@ const t_OperationDescriptor a_atp_Idle[] = {
     ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp1_7DisconnectInd),
     RET(MOBI_DSM_DISCONNECT_IND, atp1_41DsmDisconnectInd),
     RET(ATP_COMPLETION_TIMER, atp1_17CompletionTimer),
+    ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
+    ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     ROW(APPI_NET_GPRS_SWITCH_CLASS_IND, atp1_88NetSwitchClassInd),
     ROW(APPI_NET_GPRS_AVAILABILITY_IND, atp1_88NetSwitchClassInd),
     RET(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp1_87NetSwitchClassCnf),
@@ -320,6 +330,27 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     RET(PPP_CLOSE_CNF, atp1_81PPPCtxtClosed),
     RET(PPP_CLOSE_IND, atp1_81PPPCtxtClosed),
     RET(PPP_OPEN_RJT, atp1_81PPPCtxtClosed),
+    RET(APPI_SMS_READ_MSG_CNF, atp1_49SmsReadMsgCnf),
+    RET(APPI_SMS_READ_MSG_PDU_CNF, atp1_49SmsReadMsgCnf),
+    RET(APPI_SMS_READ_MSG_ERR, atp1_52SmsReadMsgErr),
+    RET(APPI_SMS_READ_MSG_PDU_ERR, atp1_52SmsReadMsgErr),
+    RET(APPI_SMS_SEND_MSG_CNF, atp1_54SmsSendMsgCnf),
+    RET(APPI_SMS_SEND_MSG_PDU_CNF, atp1_54SmsSendMsgCnf),
+    RET(APPI_SMS_SEND_MSG_ERR, atp1_55SmsSendMsgErr),
+    RET(APPI_SMS_SEND_MSG_PDU_ERR, atp1_55SmsSendMsgErr),
+    RET(APPI_SMS_SAVE_MSG_CNF, atp1_56SmsSaveMsgCnf),
+    RET(APPI_SMS_SAVE_MSG_PDU_CNF, atp1_56SmsSaveMsgCnf),
+    RET(APPI_SMS_SAVE_MSG_ERR, atp1_57SmsSaveMsgErr),
+    RET(APPI_SMS_SAVE_MSG_PDU_ERR, atp1_57SmsSaveMsgErr),
+    RET(APPI_SMS_DELETE_MSG_CNF, atp1_SmsDeleteCnf),
+    RET(APPI_SMS_DELETE_MSG_ERR, atp1_SmsDeleteCnf),
+    RET(APPI_SMS_STATUS_MSG_LIST_CNF, atp1_44SmsStatusMsgListCnf),
+    RET(APPI_SMS_STATUS_MSG_LIST_ERR, atp1_44SmsStatusMsgListCnf),
+    ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
+    ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     DEFAULT,
 };
@@ -353,6 +384,11 @@ const t_OperationDescriptor a_atp_Blocked[] = {
     RET(PPP_OPEN_RJT, atp1_81PPPCtxtClosed),
     ROW(APPI_NET_GPRS_SWITCH_CLASS_IND, atp1_88NetSwitchClassInd),
     ROW(APPI_NET_GPRS_AVAILABILITY_IND, atp1_88NetSwitchClassInd),
+    ROW(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
+    ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     DEFAULT,
 };
 
@@ -399,6 +435,10 @@ const t_OperationDescriptor a_atp_Data[] = {
     RET(PPP_CLOSE_IND, atp1_81PPPCtxtClosed),
     RET(PPP_OPEN_RJT, atp1_81PPPCtxtClosed),
     RET(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp1_84DcmAsyncStopTransactionInd),
+    ROW(APPI_SMS_RECEIVE_MSG_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_IND, atp1_51SmsCbReceiveMsgInd),
+    ROW(APPI_CB_RECEIVE_MSG_PDU_IND, atp1_51SmsCbReceiveMsgInd),
     DEFAULT,
 };
 

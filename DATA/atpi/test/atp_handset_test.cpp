@@ -229,3 +229,111 @@ TEST(AtHandset, GprsContextsInTheBootedHandset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default card's one message (read, from 0123456789, "hello") through
+// the booted handset's SMS supervisor, in PDU and text mode; a message
+// written, read back, listed and deleted.
+TEST(AtHandset, SmsOnTheCard) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
+  const std::string k_Pdu = "07914477581006500" "40A81103254769800006221318140000005E8329BFD06";
+  struct Case {
+    const char* line;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"AT+CPMS=\"SM\"\r", "\r\n+CPMS: 1,10,1,10,1,10\r\n\r\nOK\r\n"},
+      {"AT+CMGR=1\r", "\r\n+CMGR: 1,,23\r\n" + k_Pdu + "\r\n\r\nOK\r\n"},
+      {"AT+CMGR=2\r", "\r\n+CMS ERROR: 321\r\n"},
+      {"AT+CMGL\r", "\r\nOK\r\n"},
+      {"AT+CMGF=1;+CMGL=\"ALL\"\r",
+       "\r\n+CMGL: 1,\"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+      {"AT+CMGR=1\r", "\r\n+CMGR: \"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(h, c.line, 3'000'000'000ull), c.answer) << c.line;
+  EXPECT_EQ(Ask(h, "AT+CMGW=\"+4912345\",145,\"STO UNSENT\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "hi there\x1a", 3'000'000'000ull), "\r\n+CMGW: 2\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=2\r", 3'000'000'000ull),
+            "\r\n+CMGR: \"STO UNSENT\",\"+4912345\",\"\"\r\nhi there\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=2\r", 3'000'000'000ull).substr(0, 15), "\r\n+CMGR: 2,,18\r");
+  EXPECT_EQ(Ask(h, "AT+CMGD=2\r", 3'000'000'000ull), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=2\r", 3'000'000'000ull), "\r\n+CMS ERROR: 321\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+// The default card with seven messages: read, unread, sent, unsent, a
+// concatenated pair and a class-2 message (unread).
+hostsim::SimProfile SmsCard() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3C");
+  const size_t b = text.find("ef 7F10/6F40");
+  const std::string sca = "07914477581006 50 ";
+  const char* const records[] = {
+      "01 | 04 0A811032547698 00 00 62213181400000 05E8329BFD06",
+      "03 | 04 0791942143F5 00 00 62213181400000 08E834888E2ECBCB",
+      "05 | 11 00 04810120 00 00 A7 04F3B29B0E",
+      "07 | 11 00 04810120 00 00 A7 056479D84C07",
+      "01 | 44 0791942143F5 00 00 62213181400000 100500032A0201E061391DF4769741",
+      "01 | 44 0791942143F5 00 00 62213181400000 0F0500032A0202E061391D44BFBF01",
+      "03 | 04 0791942143F5 00 12 62213181400000 096376783E07D1EF6F",
+  };
+  std::string ef = "ef 7F10/6F3C linear 10x176 read=CHV1 update=CHV1\n";
+  int k = 0;
+  for (const char* r : records) {
+    std::string line(r);
+    line.replace(line.find("| "), 2, sca);
+    ef += "record " + std::to_string(++k) + " " + line + "\n";
+  }
+  text.replace(a, b - a, ef);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+TEST(AtHandset, SmsListOfEveryKind) {
+  hostsim::SimCard card(SmsCard());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
+  // The unread ones in PDU mode; listing them makes them read.
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGL\r", 5'000'000'000ull),
+            "\r\n+CMGL: 2,0,,24\r\n0791447758100650040791942143F5000062213181400000" "08E834888E2ECBCB\r\n"
+            "\r\n+CMGL: 7,0,,25\r\n0791447758100650040791942143F5001262213181400000" "096376783E07D1EF6F\r\n"
+            "\r\nOK\r\n");
+  const std::string t = "\"26/12/13,18:04:00\\+00\"";
+  const std::string a = Ask(h, "AT+CMGF=1;+CMGL=\"ALL\"\r", 5'000'000'000ull);
+  EXPECT_TRUE(std::regex_match(
+      a, std::regex("\r\n\\+CMGL: 1,\"REC READ\",\"0123456789\",\"\"," + t + "\r\nhello\r\n"
+                    "\r\n\\+CMGL: 2,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\nhi there\r\n"
+                    "\r\n\\+CMGL: 3,\"STO SENT\",\"1002\",\"\",\r\nsent\r\n"
+                    "\r\n\\+CMGL: 4,\"STO UNSENT\",\"1002\",\"\",\r\ndraft\r\n"
+                    "\r\n\\+CMGL: 5,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\n0500032A0201E061391DF4769741\r\n"
+                    "\r\n\\+CMGL: 6,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\n0500032A0202E061391D44BFBF01\r\n"
+                    "\r\n\\+CMGL: 7,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\nclass two\r\n\r\nOK\r\n")))
+      << a;
+  EXPECT_EQ(Ask(h, "AT+CMGL=\"REC UNREAD\"\r", 3'000'000'000ull), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=7\r", 3'000'000'000ull),
+            "\r\n+CMGR: 1,,25\r\n0791447758100650040791942143F50012622131814000000" "96376783E07D1EF6F\r\n\r\nOK\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace

@@ -81,7 +81,7 @@ const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
   const t_OperationType vl_Op = m->v_OperationType;
   if ((vl_Op & 7) != 0) return nullptr;
   static constexpr t_OperationType ka_Refused[] = {0x2610, 0x2618, 0x2C08, 0x2C38, 0x2100,
-                                                   0x2A10, 0x2A20, 0x2A28, 0x2A40};
+                                                   0x2A10, 0x2A20, 0x2A28, 0x2A40, 0x2748, 0x2760};
   bool vl_Refuse = false;
   for (t_OperationType r : ka_Refused) vl_Refuse = vl_Refuse || r == vl_Op;
   u8 al_Body[300] = {0, 0, 0, 0, 16, 79};
@@ -102,14 +102,14 @@ const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
 
 void HostSupervisors() {
   static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC,
-                               PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM};
+                               PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM, PROCESS_SPM};
   static u8 s_Tasks[4];
   static u8 s_NbTasks;
   s_NbTasks = 0;
   rtktest_HostFunction(PROCESS_ENV, [](t_RtkObject*) -> const t_OperationDescriptor* { return nullptr; });
   for (u8 p : ka_Procs) rtktest_HostFunction(p, SupervisorPlayer);
   for (u8 p : {u8{PROCESS_SPE}, u8{PROCESS_SPP}, u8{PROCESS_SPD}, u8{PROCESS_SPN}, u8{PROCESS_SPC}, u8{PROCESS_CLK},
-               u8{PROCESS_ENV}, u8{PROCESS_DCM}, u8{PROCESS_PPPS}, u8{PROCESS_DSM}}) {
+               u8{PROCESS_ENV}, u8{PROCESS_DCM}, u8{PROCESS_PPPS}, u8{PROCESS_DSM}, u8{PROCESS_SPM}}) {
     const u8 t = Rtk06_3DetermineTaskNumber(p);
     bool vl_Known = t == 8 || t == 15;
     for (u8 k = 0; k < s_NbTasks; ++k) vl_Known = vl_Known || s_Tasks[k] == t;

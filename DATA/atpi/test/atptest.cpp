@@ -178,7 +178,7 @@ std::vector<Seen> AtpTest::Sent(u8 vp_To, t_OperationType vp_Op) {
 
 void AtpTest::Supervisors() {
   static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD,  PROCESS_SPN,
-                               PROCESS_SPC, PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM};
+                               PROCESS_SPC, PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM, PROCESS_SPM};
   std::vector<u8> vl_Tasks;
   for (u8 p : ka_Procs) {
     rtktest_HostFunction(p, MisPlayer);
