@@ -8,7 +8,7 @@
 //
 //   class MyTest : public l1aptran::TransferStandIn {};
 //   TEST_F(MyTest, X) {
-//     Start(options);                       // RR's and MAC's places taken, MAC, RLU, RLD recorded
+//     Start(options);                       // RR's, MAC's and RLU's places taken, MAC, RLU, RLD recorded
 //     ... packet idle, packet access ...
 //     l1aptran::Tbf tbf;
 //     ASSERT_TRUE(l1aptran::ParseUplinkAssignment(ia, &tbf));
@@ -198,14 +198,19 @@ class TransferStandIn : public l1ahandset::RrStandIn {
     if (p_RtkProcessTracePoint2 == Capture) p_RtkProcessTracePoint2 = g_Chained;
     RrStandIn::TearDown();
   }
-  // Boots, takes RR's and MAC's places and records what MAC, RLU and RLD get.
+  // Boots, takes RR's, MAC's and RLU's places and records what MAC, RLU and RLD get.
   void Start(harness::Options vp_Options) override {
     g_Got.clear();
     g_RluNext = 0;
     RrStandIn::Start(std::move(vp_Options));
     g_Chained = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Capture;
-    Inject([] { Rtk06_2ReplaceProcess(PROCESS_MAC, PROCESS_MIS); });
+    // MAC's and RLU's messages go to a process that drops them: the test
+    // plays both, and RLU out of a TBF would report what it is sent.
+    Inject([] {
+      Rtk06_2ReplaceProcess(PROCESS_MAC, PROCESS_MIS);
+      Rtk06_2ReplaceProcess(PROCESS_RLU, PROCESS_MIS);
+    });
   }
   // A primitive from MAC to layer 1.
   template <typename T>

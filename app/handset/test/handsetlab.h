@@ -202,10 +202,13 @@ class LabHandset : public ::testing::Test {
     return answer.get();
   }
   // The texts the network's SMS centre holds: "source destination sent
-  // text" a line, sent 0 while not delivered.
+  // text" a line, sent 0 while not delivered. Texts that are not UTF-8
+  // (another test's binary messages on a shared network) read with
+  // replacement characters.
   std::string CentreTexts() const {
     return rrmlab::Run("python3 -c \"import sqlite3; c = sqlite3.connect('file:" + net.dir +
-                       "/sms.db?mode=ro', uri=True); [print(r[0], r[1], 0 if r[2] is None else 1, r[3]) for r in "
+                       "/sms.db?mode=ro', uri=True); c.text_factory = lambda b: b.decode(errors='replace'); "
+                       "[print(r[0], r[1], 0 if r[2] is None else 1, r[3]) for r in "
                        "c.execute('select src_addr, dest_addr, sent, text from SMS order by id')]\"");
   }
   // The run's air capture, once the network's capture has it.
