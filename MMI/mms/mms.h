@@ -63,3 +63,23 @@ extern u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 extern u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 // Posts the engine's pending messages to the controller.
 void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);
+
+// ---------------------------------------------------------------- for the session scheduler
+// Message box shown (1 inbox view, 2 outbox view) and its icon refresh.
+extern u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
+void mms3_90UpdateMsgBoxIcon();
+void mms3_95ControlIcon();
+// Marks a message in the receiving list (2: retrieving again).
+void mms3_12SetRetrievingList(u32 vp_MessageId, u8 vp_Status);
+// The module's general information (62: none), its last slave error, the
+// idle pop-up flag and the message shown.
+extern u8 gv_GeneralInformation, gv_IdleMMSPopUp;
+extern u16 gv_SlaveError;
+extern u32 gv_CurrentID;
+// Tells the master processor that a send failed.
+void mms18_46S2M_SendErr(u16 vp_Error);
+u8 mms3_75IsMemoryFull();
+u8 mms3_20CheckMessageReception();
+// The MMS network process's activation table and its last fail code.
+void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void* pp_Handle, u8 vp_Reserve);
+u8 mmsnet3_8UtilGetNetFailCode();

@@ -29,3 +29,18 @@ void mms18_208S2M_Trace(u16, const char*) {}
 u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 void mms3_104CallMmsctrDalPostMsg(u8) {}
+
+// What the session scheduler reads and calls: no box shown, no icons, no
+// master link, no network process yet.
+u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
+void mms3_90UpdateMsgBoxIcon() {}
+void mms3_95ControlIcon() {}
+void mms3_12SetRetrievingList(u32, u8) {}
+u8 gv_GeneralInformation = 62, gv_IdleMMSPopUp;
+u16 gv_SlaveError;
+u32 gv_CurrentID = 0xFFFFFFFF;
+void mms18_46S2M_SendErr(u16) {}
+u8 mms3_75IsMemoryFull() { return 0; }
+u8 mms3_20CheckMessageReception() { return 1; }
+void mmsnet3_25UtilSetCancelID(u32, void*, u8) {}
+u8 mmsnet3_8UtilGetNetFailCode() { return 0; }
