@@ -83,3 +83,86 @@ u8 mms3_20CheckMessageReception();
 // The MMS network process's activation table and its last fail code.
 void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void* pp_Handle, u8 vp_Reserve);
 u8 mmsnet3_8UtilGetNetFailCode();
+
+// ---------------------------------------------------------------- transfer lists
+// Messages in a transfer: the retrieving list (40), the receiving list (40)
+// and the sending list (20); an entry is free at id 0xFFFFFFFF. The
+// receiving and sending lists are guarded by semaphore 64.
+enum : u8 { MMS_NB_RETRIEVING = 40, MMS_NB_SENDING = 20 };
+enum t_MmsStatusType : u8 {
+  MMS_IDLE = 0,
+  MMS_NOTI_IND_RECEIVED_IMMEDIATE = 10,
+  MMS_NOTI_IND_RECEIVED_DEFERRED = 11,
+  MMS_NOTI_IND_RECEIVED_REJECTED = 12,
+  MMS_RETRIEVING_IMMEDIATE = 20,
+  MMS_RETRIEVING_DEFERRED = 21,
+  MMS_NOTI_RESP_IND_IMMEDIATE = 22,
+  MMS_NOTI_RESP_IND_DEFERRED = 23,
+  MMS_NOTI_RESP_IND_REJECTED = 24,
+  MMS_ACK_IND = 25,
+  MMS_SENDING = 40,
+  MMS_SENDING_CANCELLING = 41,
+  MMS_SENDING_ALL_FALSE = 100,  // a command: clear the sending list
+};
+struct t_mms_notify_save {
+  u32 v_MessageId;
+  u32 v_Size;
+  u16 v_MessageClass;
+  u16 v_Status;
+  u8 v_MutlitaskingFake;
+  u8 v_MmsMessageStatus;
+};
+struct t_MmsRetrievingList {
+  u32 v_MessageId;
+  bool v_Status;
+  u8 v_MmsStatusType;
+  t_mms_notify_save s_SavedNotifySave;
+  u8 v_MmsMessageStatus;
+  u8 v_MutlitaskingFake;
+  s16 v_NetworkActivate;
+};
+struct t_MmsSendingList {
+  u32 v_MessageId;
+  bool v_Status;
+  u8 v_MmsStatusType;
+  u8 v_MmsMessageStatus;
+};
+extern t_MmsRetrievingList ga_RetrievingList[MMS_NB_RETRIEVING], ga_ReceivingList[MMS_NB_RETRIEVING];
+extern t_MmsSendingList ga_SendingList[MMS_NB_SENDING];
+// 2: marks the id retrieving; 0: frees its entry; 1: frees both the
+// retrieving and the receiving list (declared above).
+bool mms3_13GetRetrievingStatus();
+bool mms3_128CheckSendingListWithMessageId(u32 vp_MessageId);
+bool mms3_129CheckReceivingListWithMessageId(u32 vp_MessageId);
+bool mms3_130CheckRetrievingListWithMessageId(u32 vp_MessageId);
+// Setters answer false when the id could not be stored (list full); the
+// overflow is traced and reported, and nothing already listed changes.
+bool mms3_98SetReceivingMmsStatus(u32 vp_MessageId, u8 vp_Type);
+u8 mms3_100GetReceivingMmsStatus(u32 vp_MessageId);
+bool mms3_108SetMmsMessageStatus(u32 vp_MessageId, u8 vp_Status);
+u8 mms3_109GetMmsMessageStatus(u32 vp_MessageId);
+bool mms3_99SaveNotifyInfo(u32 vp_MessageId, const t_mms_notify_save* pp_Info);
+bool mms3_101GetNotifyInfo(u32 vp_MessageId, t_mms_notify_save* pp_Info);
+bool mms3_123SetReceivingMultitaskingFake(u32 vp_MessageId, u8 vp_Fake);
+u8 mms3_124GetReceivingMultitaskingFake(u32 vp_MessageId);
+bool mms3_126SetReceivingNetworkActivate(u32 vp_MessageId);
+bool mms3_127SetReceivingNetworkDeActivate(u32 vp_MessageId);
+bool mms3_219GetReceivingStatus();
+bool mms3_112SetSendingMmsStatus(u32 vp_MessageId, u8 vp_Type);
+u8 mms3_113GetSendingMmsStatus(u32 vp_MessageId);
+bool mms3_220GetSendingStatus();
+bool mms3_221GetSendingStatusByID(u32 vp_MessageId);
+u32 mms3_119GetMmsCancellingId(u32 vp_MessageId);
+u8 mms3_110GetNumRetrieveWapSessionUse();
+u8 mms3_111GetNumSendWapSessionUse();
+// General Defense codes of the lists.
+enum : u32 {
+  MMS_GD_RETRIEVING_OVERFLOW = 0x7E030C00,
+  MMS_GD_RETRIEVING_UNKNOWN = 0x7E030C01,
+  MMS_GD_RECEIVING_OVERFLOW = 0x7E036200,
+  MMS_GD_RECEIVING_IDLE_TWICE = 0x7E036201,
+  MMS_GD_MESSAGE_STATUS_OVERFLOW = 0x7E036C00,
+  MMS_GD_SENDING_OVERFLOW = 0x7E037000,
+  MMS_GD_SENDING_IDLE_TWICE = 0x7E037001,
+  MMS_GD_SENDING_CANCEL_UNKNOWN = 0x7E037002,
+};

@@ -1,6 +1,7 @@
-// The messaging applications until they are built: the counters and the
-// protocol trace filter, off; no link to the master carries trace texts;
-// the MMS transport as the controller sets it, WAP until then.
+// The functions of the messaging applications whose Parts are not built
+// yet: the counters and the protocol trace filter, off; no link to the
+// master carries trace texts; the MMS transport as the controller sets it,
+// WAP until then.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -35,7 +36,6 @@ void mms3_104CallMmsctrDalPostMsg(u8) {}
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}
 void mms3_95ControlIcon() {}
-void mms3_12SetRetrievingList(u32, u8) {}
 u8 gv_GeneralInformation = 62, gv_IdleMMSPopUp;
 u16 gv_SlaveError;
 u32 gv_CurrentID = 0xFFFFFFFF;
