@@ -166,3 +166,37 @@ enum : u32 {
   MMS_GD_SENDING_IDLE_TWICE = 0x7E037001,
   MMS_GD_SENDING_CANCEL_UNKNOWN = 0x7E037002,
 };
+
+// ---------------------------------------------------------------- requests to the controller
+// The engine's holder (task number, 0 none) and the MMI's pending flags,
+// changed with interrupts masked; the engine's exit releases one waiting
+// request per leave.
+extern u8 v_TaskGetSem;
+extern u8 gv_MmsWapMmsTaskPending;
+extern u8 gv_MmsMmiSendPending;
+extern u8 gv_MmsMmiSendPendingGeneral;
+extern u8 gv_MmsMmiSendPendingWapGetSem;
+extern u8 gv_MmsMmiSendPendingMediaGetSem;
+enum : u32 { MMS_GD_SEM_DEADLOCK = 0x7E024800 };
+// Blocks the MMI task on semaphore 66 while another task holds the engine
+// or the controller is blocked on it; returns at once otherwise.
+void mms2_72WaitForMmsTaskPending();
+
+struct t_MMIEventStruct;
+void mms2_1MapiMmsEditSaveReq();
+void mms2_2MapiMmsGetTemplatesReq();
+void mms2_3MapiMmsSetTemplatesReq();
+void mms2_4MapiMmsAddTemplatesReq();
+void mms2_5MapiMmsDeleteTemplatesReq();
+void mms2_6MapiMmsctrTerminateReq();
+void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void* pp_Handle);
+void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_77MapiMmsctrMMDeleteNotiReq(t_MMIEventStruct* pp_Handle, u32 vp_MessageId);
+void mms2_25MapiMmsctrMMBeginUpdateHeaderReq(u32 vp_MessageId);
+void mms2_26MapiMmsctrMMCommitUpdateHeaderReq(t_MMIEventStruct* pp_Handle);
+void mms2_38MapiMmsctrMMSendNotiReq();
+void mms2_40MapiMmsctrTMGetMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_41MapiMmsctrTMSendMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_43MapiMmsctrTMGetMessageCancelReq(u32 vp_MessageId);
+void mms2_44MapiMmsctrTMSendMessageCancelReq(u32 vp_MessageId);
+void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle);

@@ -1,0 +1,138 @@
+// The MMI's requests to the controller through the wait rule, with the
+// kernel, the engine lock of the device layer and the controller's release
+// handler: posted at once while nobody holds the engine, held while the
+// network or WAP task does or while the controller is blocked on it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "din3gd.h"
+#include "mms.h"
+#include "mmsctr.h"
+#include "mmsdal.h"
+#include "rtkmsgtest.h"
+
+namespace {
+
+std::vector<t_OperationType> g_ToMms;
+
+const t_OperationDescriptor* Record(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE) g_ToMms.push_back(pp_Object->u_ReceivedObj.p_MessageAddress->v_OperationType);
+  return nullptr;
+}
+
+constexpr u8 k_Gate = 70;  // a free semaphore the test opens for a holder
+
+class Requests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rtkmsgtest::StartKernel());
+    RtkInitSem(MMS_SEM_DEVICE, 1, 1);
+    RtkInitSem(MMS_SEM_MMI, 0, 1);
+    RtkInitSem(k_Gate, 0, 1);
+    v_TaskGetSem = 0;
+    gv_MmsMmiSendPending = gv_MmsMmiSendPendingGeneral = 0;
+    gv_MmsMmiSendPendingWapGetSem = gv_MmsMmiSendPendingMediaGetSem = gv_MmsWapMmsTaskPending = 0;
+    g_ToMms.clear();
+    din3_GdClearReports();
+  }
+  void TearDown() override { mmsnet3_7UtilSetTransportProtocol(0); }
+  static void Run() { rtktest_RunFor(10'000'000); }
+  // A holder in task vp_Task: enters the engine, waits for the gate, leaves.
+  static void Hold(u8 vp_Task) {
+    ASSERT_EQ(rtktest_SpawnTask(vp_Task, static_cast<u8>(120 + vp_Task), [] {
+                TraceDeviceEnterCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+                RtkSemConsume(k_Gate);
+                TraceDeviceLeaveCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+              }),
+              RTK_OK);
+    Run();
+  }
+  // The MMI task sending a request.
+  static void Mmi(std::function<void()> fn) {
+    ASSERT_EQ(rtktest_SpawnTask(15, 115, std::move(fn)), RTK_OK);
+    Run();
+  }
+};
+
+TEST_F(Requests, PostedAtOnceWhileTheEngineIsFree) {
+  rtktest_HostFunction(PROCESS_MMS, Record);
+  ASSERT_EQ(rtktest_SpawnTask(27, 105, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+  for (u8 transport : {0, 1}) {
+    mmsnet3_7UtilSetTransportProtocol(transport);
+    g_ToMms.clear();
+    t_MMIEventStruct handle{};
+    handle.s_EventHandle.userFlag = 5;
+    Mmi([&handle] { mms2_41MapiMmsctrTMSendMessageReq(&handle); });
+    EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_REQ});
+    EXPECT_EQ(handle.v_MMIEventType, MMI_TM_SEND_MSG);
+    EXPECT_EQ(handle.s_EventHandle.userFlag, 0);
+    EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+    EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].v_CurrentValue, 0);
+    EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].p_FirstEnv, nullptr);
+  }
+}
+
+TEST_F(Requests, WaitWhileTheNetworkTaskHoldsTheEngine) {
+  struct Case {
+    u8 transport;
+    u8 holder;
+  };
+  for (const Case c : {Case{1, 32}, Case{0, 16}}) {
+    SCOPED_TRACE(int{c.holder});
+    ASSERT_TRUE(rtkmsgtest::StartKernel());
+    RtkInitSem(MMS_SEM_DEVICE, 1, 1);
+    RtkInitSem(MMS_SEM_MMI, 0, 1);
+    RtkInitSem(k_Gate, 0, 1);
+    g_ToMms.clear();
+    rtktest_HostFunction(PROCESS_MMS, Record);
+    ASSERT_EQ(rtktest_SpawnTask(27, 105, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+    mmsnet3_7UtilSetTransportProtocol(c.transport);
+    Hold(c.holder);
+    ASSERT_EQ(v_TaskGetSem, c.holder);
+    Mmi([] { mms2_44MapiMmsctrTMSendMessageCancelReq(7); });
+    EXPECT_TRUE(g_ToMms.empty());
+    EXPECT_EQ(gv_MmsMmiSendPending, 1u);
+    RtkSemProduce(k_Gate);
+    Run();
+    EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_CANCEL_REQ});
+    EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+    EXPECT_EQ(v_TaskGetSem, 0u);
+  }
+}
+
+TEST_F(Requests, ABlockedControllerIsReleasedBeforeThePost) {
+  mmsnet3_7UtilSetTransportProtocol(1);
+  rtktest_HostProcess(PROCESS_MMS, a_mmsctr_Idle);
+  Hold(30);
+  // The controller waits for the engine, then serves its mailbox.
+  ASSERT_EQ(rtktest_SpawnTask(27, 105, [] {
+              TraceDeviceEnterCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+              TraceDeviceLeaveCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+              u8 vl_Instance = 0;
+              Rtk05_3CreateProcessInstance(PROCESS_MMS, &vl_Instance);
+              Rtk05_1RunProcess(rtktest_TaskDescriptor(27));
+            }),
+            RTK_OK);
+  Run();
+  bool posted = false;
+  Mmi([&posted] {
+    mms2_72WaitForMmsTaskPending();
+    posted = true;
+  });
+  EXPECT_FALSE(posted);
+  EXPECT_EQ(gv_MmsMmiSendPendingGeneral, 1u);
+  // The controller's own wait on the engine shows as the semaphore's waiter.
+  bool deadlock = false;
+  for (u32 i = 0; i < din3_GdReportCount(); ++i)
+    deadlock |= din3_GdReport(i).v_Code == (MMS_GD_SEM_DEADLOCK | u32{MMS_SEM_DEVICE});
+  EXPECT_TRUE(deadlock);
+  RtkSemProduce(k_Gate);
+  Run();
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+  EXPECT_EQ(gv_MmsMmiSendPendingGeneral, 0u);
+}
+
+}  // namespace
