@@ -22,8 +22,9 @@ void mmsnet3_7UtilSetTransportProtocol(u8 vp_Protocol);
 extern u16 gv_MmsApiErrStatus;
 extern u8 gv_MmsOutOfMemory;
 void mms3_117SetMmsApiErrStatus(u16 vp_Status);
-// Puts a message's id into the table of running transactions (-1 frees it).
-void mms3_225ExchangeEventHandleMessageID(u32 vp_MessageId, s32 vp_Slot);
+// The running transaction of vp_OldId takes vp_NewId (0xFFFFFFFF frees
+// it); false when none runs for vp_OldId.
+bool mms3_225ExchangeEventHandleMessageID(u32 vp_OldId, u32 vp_NewId);
 // Checks the message index against its backup at the engine's start.
 void mms3_210RecoverMmIdx();
 
@@ -200,3 +201,17 @@ void mms2_41MapiMmsctrTMSendMessageReq(t_MMIEventStruct* pp_Handle);
 void mms2_43MapiMmsctrTMGetMessageCancelReq(u32 vp_MessageId);
 void mms2_44MapiMmsctrTMSendMessageCancelReq(u32 vp_MessageId);
 void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle);
+
+// ---------------------------------------------------------------- background sends and retrievals
+// At most two transactions run at once, each on its record (free at id
+// 0xFFFFFFFF) that the controller completes.
+enum : u8 { MMS_NB_BACKGROUND = 2 };
+extern u8 gv_SendingRetrievingCount;
+// Index of the record holding the id; MMS_NB_BACKGROUND when none does.
+u8 mms3_224GetEventHandleIndexByMessageID(u32 vp_MessageId);
+// Starts a granted send (event 9) or retrieval (events 10 and 12) on a free
+// record; 0 / false when none is free or the event is another.
+u8 mms3_222DoBackgroundSend(u32 vp_MessageId, u8 vp_EventType);
+bool mms3_223DoBackgroundRetrieve(u32 vp_MessageId, u8 vp_EventType, u8 vp_Status);
+void mms3_77RetrievingAllMessagesCancel();
+void mms3_78SendingAllMessagesCancel();

@@ -22,7 +22,6 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
   gv_MmsApiErrStatus = vp_Status;
   if (vp_Status == 1) gv_MmsOutOfMemory = 1;
 }
-void mms3_225ExchangeEventHandleMessageID(u32, s32) {}
 void mms3_210RecoverMmIdx() {}
 
 void mms18_208S2M_Trace(u16, const char*) {}

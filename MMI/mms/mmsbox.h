@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mms.h"
+#include "mmsctr.h"
 #include "mmstore.h"
 
 enum : u8 { MMS_MSGBOX_INIT = 0, MMS_MSGBOX_INBOX = 1, MMS_MSGBOX_OUTBOX = 2, MMS_MSGBOX_DRAFT = 4,
@@ -31,3 +32,6 @@ void mms3_16FreeSortingMessageHeaderList();
 // Releases the local list (0), or the view and the general list (1); the
 // selection of a released general list keeps only its id.
 void mms3_17FreeMessageHeaderList(u8 vp_Which);
+
+// The records of the background transactions (mms.h).
+extern t_MMIEventStruct ga_MmsSendingRetrievingMMIEventHandle[MMS_NB_BACKGROUND];

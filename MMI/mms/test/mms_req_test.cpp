@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "din3gd.h"
-#include "mms.h"
+#include "mmsbox.h"
 #include "mmsctr.h"
 #include "mmsdal.h"
 #include "rtkmsgtest.h"
@@ -133,6 +133,85 @@ TEST_F(Requests, ABlockedControllerIsReleasedBeforeThePost) {
   EXPECT_TRUE(posted);
   EXPECT_EQ(gv_MmsMmiSendPending, 0u);
   EXPECT_EQ(gv_MmsMmiSendPendingGeneral, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Granted {
+  u8 status;
+  t_OperationType op;
+  u8 kept;  // the receiving entry's message status afterwards
+};
+
+class Background : public Requests {
+ protected:
+  void SetUp() override {
+    Requests::SetUp();
+    rtktest_HostFunction(PROCESS_MMS, Record);
+    ASSERT_EQ(rtktest_SpawnTask(27, 105, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+    RtkInitSem(64, 1, 1);
+    mms0_0init();
+    for (t_MMIEventStruct& r : ga_MmsSendingRetrievingMMIEventHandle) r.v_MessageId = 0xFFFFFFFF;
+    gv_SendingRetrievingCount = 0;
+  }
+};
+
+TEST_F(Background, GrantedRetrievalsByStatusAndTheTwoRecords) {
+  for (const Granted g : {Granted{1, MAPI_MMSCTR_TM_PROCESS_ACK_FOR_MESSAGE_REQ, 1},
+                          Granted{12, MAPI_MMSCTR_TM_PROCESS_ACK_FOR_MESSAGE_REQ, 12},
+                          Granted{2, MAPI_MMSCTR_TM_GET_MESSAGE_REQ, 2}, Granted{7, MAPI_MMSCTR_TM_GET_MESSAGE_REQ, 7},
+                          Granted{3, MAPI_MMSCTR_TM_GET_MESSAGE_REQ, 0}}) {
+    SCOPED_TRACE(int{g.status});
+    g_ToMms.clear();
+    bool started = false;
+    Mmi([&started, g] { started = mms3_223DoBackgroundRetrieve(40, MMI_TM_GET_MSG, g.status); });
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{g.op});
+    EXPECT_EQ(mms3_109GetMmsMessageStatus(40), g.kept);
+    const u8 i = mms3_224GetEventHandleIndexByMessageID(40);
+    ASSERT_LT(i, MMS_NB_BACKGROUND);
+    // The controller's end of the transaction frees the record.
+    EXPECT_TRUE(mms3_225ExchangeEventHandleMessageID(40, 0xFFFFFFFF));
+    EXPECT_EQ(ga_MmsSendingRetrievingMMIEventHandle[i].v_InMessageId, 40u);
+  }
+  // Two at once; a third finds no record and starts nothing.
+  u8 sent = 0;
+  bool third = true;
+  g_ToMms.clear();
+  Mmi([&] {
+    sent = mms3_222DoBackgroundSend(50, MMI_TM_SEND_MSG);
+    mms3_223DoBackgroundRetrieve(51, MMI_TM_GET_MSG, 2);
+    third = mms3_223DoBackgroundRetrieve(52, MMI_TM_GET_MSG, 2);
+  });
+  EXPECT_EQ(sent, 1u);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(mms3_113GetSendingMmsStatus(50), MMS_SENDING);
+  EXPECT_EQ(g_ToMms, (std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_REQ, MAPI_MMSCTR_TM_GET_MESSAGE_REQ}));
+  EXPECT_FALSE(mms3_129CheckReceivingListWithMessageId(52));
+  EXPECT_EQ(gv_SendingRetrievingCount, 7u);
+  EXPECT_FALSE(mms3_225ExchangeEventHandleMessageID(99, 0xFFFFFFFF));
+  // Other events start nothing.
+  EXPECT_EQ(mms3_222DoBackgroundSend(53, MMI_TM_GET_MSG), 0u);
+  EXPECT_FALSE(mms3_223DoBackgroundRetrieve(53, MMI_TM_SEND_MSG, 2));
+}
+
+TEST_F(Background, CancelAllCancelsEveryTransfer) {
+  ASSERT_TRUE(mms3_98SetReceivingMmsStatus(60, MMS_RETRIEVING_DEFERRED));
+  ASSERT_TRUE(mms3_98SetReceivingMmsStatus(61, 9));  // not a transfer
+  mms3_12SetRetrievingList(60, 2);
+  ASSERT_TRUE(mms3_112SetSendingMmsStatus(62, MMS_SENDING));
+  Mmi([] {
+    mms3_77RetrievingAllMessagesCancel();
+    mms3_78SendingAllMessagesCancel();
+  });
+  EXPECT_EQ(g_ToMms,
+            (std::vector<t_OperationType>{MAPI_MMSCTR_TM_GET_MESSAGE_CANCEL_REQ, MAPI_MMSCTR_TM_SEND_MESSAGE_CANCEL_REQ}));
+  EXPECT_EQ(mms3_100GetReceivingMmsStatus(60), 0u);
+  EXPECT_EQ(mms3_100GetReceivingMmsStatus(61), 9u);
+  EXPECT_FALSE(mms3_13GetRetrievingStatus());
+  EXPECT_EQ(mms3_113GetSendingMmsStatus(62), 0u);
 }
 
 }  // namespace
