@@ -1,8 +1,7 @@
 // MMS module: requests to the MMS controller and the wait rule that keeps
 // the MMI task from posting while another task holds the engine.
 #include "din3gd.h"
-#include "mms.h"
-#include "mmsctr.h"
+#include "mmsbox.h"
 #include "rtke.h"
 
 u8 v_TaskGetSem;
@@ -146,4 +145,13 @@ void mms2_44MapiMmsctrTMSendMessageCancelReq(u32 vp_MessageId) {
 }
 void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_TM_PROCESS_ACK_FOR_MESSAGE_REQ, Prepare(pp_Handle, MMI_TM_PROCESS_ACK));
+}
+
+void mms2_23MapiMmsctrMMListMessagesByParamReq(u8 vp_List, u8 vp_Location) {
+  mms3_17FreeMessageHeaderList(vp_List);
+  t_mmsctr_ListMessagesReq sl_Req{};
+  sl_Req.pp_MessageHeaderList = vp_List == MMS_LOCAL_MESSAGE_HEADER_LIST ? &gs_MmsContext.p_LocalMessageHeaderList
+                                                                         : &gs_MmsContext.p_GeneralMessageHeaderList;
+  sl_Req.v_ListParam = vp_Location;
+  Post(MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ, sl_Req);
 }

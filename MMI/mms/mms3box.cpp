@@ -83,3 +83,107 @@ void mms3_15SortingMessageHeaderList(u8 vp_Box) {
     }
   v_SelectedId = k_NoId;
 }
+
+// ---- Counts and delete-all ------------------------------------------------------------------
+
+t_MmsNumberOfMessage gs_NumberInMsgBox;
+u16 gv_UnreadMessageNumber;
+u8 gv_MessageDeleteAll;
+t_MMIEventStruct gs_MmsDeleteMsgMMIEventHandle;
+t_MMIEventStruct gs_MmsContextEvent;
+
+namespace {
+enum : u8 { DEL_ALL = 0, DEL_INBOX_READ, DEL_INBOX_UNREAD, DEL_OUTBOX, DEL_DRAFT, DEL_MYFOLDER };
+constexpr u8 Bit(u8 n) { return static_cast<u8>(1u << n); }
+
+void Trace(const char* pp_Text) {
+  u16 n = 0;
+  while (pp_Text[n] != 0) ++n;
+  mms18_208S2M_Trace(n, pp_Text);
+}
+
+// The scheduler's sessions are not consulted here: the scheduler links this
+// module. Sends and retrievals under way are in the transfer lists.
+bool Deletable(const MM_S_MESSAGE_HEADER* h, u8 vp_Box) {
+  if (vp_Box == MMS_MSGBOX_OUTBOX) return !mms3_128CheckSendingListWithMessageId(h->id);
+  if (vp_Box != MMS_MSGBOX_INBOX) return true;
+  if (mms3_130CheckRetrievingListWithMessageId(h->id) || mms3_129CheckReceivingListWithMessageId(h->id)) return false;
+  if ((gv_MessageDeleteAll & Bit(DEL_INBOX_READ)) != 0) return h->read != 0;
+  return (gv_MessageDeleteAll & Bit(DEL_INBOX_UNREAD)) != 0 && h->read == 0;
+}
+
+u32 DeleteOne(const MM_S_MESSAGE_HEADER_LIST* pp_List, u32 n, u8 vp_Box) {
+  const MM_S_MESSAGE_HEADER* pl_Chosen = nullptr;
+  for (u32 i = 0; i < n && pl_Chosen == nullptr; ++i)
+    if (Deletable(pp_List->ppList[i], vp_Box)) pl_Chosen = pp_List->ppList[i];
+  if (pl_Chosen == nullptr) return 0;
+  gs_MmsContextEvent.v_MessageId = pl_Chosen->id;
+  gs_MmsDeleteMsgMMIEventHandle.v_MessageId = pl_Chosen->id;
+  gv_MmsApiErrStatus = 0;
+  mms2_24MapiMmsctrMMDeleteMessageReq(&gs_MmsDeleteMsgMMIEventHandle);
+  gs_MmsContextEvent.v_MMIEventType = gs_MmsDeleteMsgMMIEventHandle.v_MMIEventType;
+  if (gv_MmsApiErrStatus != 0) {
+    Trace("** MM_DeleteMessageAsync() : ERROR **");
+    return 0;
+  }
+  return n;
+}
+}  // namespace
+
+u32 mms3_11ProcessMessageHeaderList(u8 vp_Type, u8 vp_Box) {
+  mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_LOCAL_MESSAGE_HEADER_LIST, vp_Box);
+  const MM_S_MESSAGE_HEADER_LIST* pl_List = gs_MmsContext.p_LocalMessageHeaderList;
+  const u32 n = pl_List != nullptr && pl_List->ppList != nullptr ? pl_List->size : 0;
+  u32 vl_Result = n;
+  auto count = [&](bool vp_Read) {
+    u32 c = 0;
+    for (u32 i = 0; i < n; ++i) c += (pl_List->ppList[i]->read != 0) == vp_Read;
+    return c;
+  };
+  switch (vp_Type) {
+    case MMS_PROCESS_DELETE_ALL: vl_Result = n == 0 ? 0 : DeleteOne(pl_List, n, vp_Box); break;
+    case MMS_PROCESS_MESSAGE_NUMBER:
+      switch (vp_Box) {
+        case MMS_MSGBOX_INBOX: gs_NumberInMsgBox.v_NumberInInbox = n; break;
+        case MMS_MSGBOX_OUTBOX: gs_NumberInMsgBox.v_NumberInOutbox = n; break;
+        case MMS_MSGBOX_DRAFT: gs_NumberInMsgBox.v_NumberInDraft = n; break;
+        case MMS_MSGBOX_MYFOLDER1: gs_NumberInMsgBox.v_NumberInMyfolder1 = n; break;
+        default: break;
+      }
+      break;
+    case MMS_PROCESS_UNREAD_MESSAGE_NUMBER: gv_UnreadMessageNumber = static_cast<u16>(count(false)); break;
+    case MMS_PROCESS_READ_MESSAGE_NUMBER_INBOX: vl_Result = count(true); break;
+    case MMS_PROCESS_UNREAD_MESSAGE_NUMBER_INBOX: vl_Result = count(false); break;
+    default: break;
+  }
+  mms3_17FreeMessageHeaderList(MMS_LOCAL_MESSAGE_HEADER_LIST);
+  return vl_Result;
+}
+
+void mms3_83CheckMessageDeleteAll() {
+  if ((gv_MessageDeleteAll & Bit(DEL_INBOX_READ)) != 0) {
+    if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_INBOX) != 0) {
+      if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_READ_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX) == 0)
+        gv_MessageDeleteAll &= static_cast<u8>(~Bit(DEL_INBOX_READ));
+      return;
+    }
+    gv_MessageDeleteAll &= static_cast<u8>(~Bit(DEL_INBOX_READ));
+  }
+  if ((gv_MessageDeleteAll & Bit(DEL_INBOX_UNREAD)) != 0) {
+    if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_INBOX) != 0) {
+      if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX) == 0)
+        gv_MessageDeleteAll &= static_cast<u8>(~Bit(DEL_INBOX_UNREAD));
+      return;
+    }
+    gv_MessageDeleteAll &= static_cast<u8>(~Bit(DEL_INBOX_UNREAD));
+  }
+  struct Step {
+    u8 bit, box, also;
+  };
+  for (const Step s : {Step{DEL_OUTBOX, MMS_MSGBOX_OUTBOX, DEL_OUTBOX}, Step{DEL_DRAFT, MMS_MSGBOX_DRAFT, DEL_ALL},
+                       Step{DEL_MYFOLDER, MMS_MSGBOX_MYFOLDER1, DEL_ALL}}) {
+    if ((gv_MessageDeleteAll & Bit(s.bit)) == 0) continue;
+    if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_DELETE_ALL, s.box) != 0) return;
+    gv_MessageDeleteAll &= static_cast<u8>(~(Bit(s.bit) | Bit(s.also)));
+  }
+}

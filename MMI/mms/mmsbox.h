@@ -35,3 +35,28 @@ void mms3_17FreeMessageHeaderList(u8 vp_Which);
 
 // The records of the background transactions (mms.h).
 extern t_MMIEventStruct ga_MmsSendingRetrievingMMIEventHandle[MMS_NB_BACKGROUND];
+
+// Counts of the boxes, the unread inbox messages, the delete-all selection
+// (bit 0 all boxes, 1 inbox read, 2 inbox unread, 3 outbox, 4 draft, 5 my
+// folder) and the record of the deletion in progress.
+struct t_MmsNumberOfMessage {
+  u32 v_NumberInInbox, v_NumberInOutbox, v_NumberInDraft, v_NumberInMyfolder1, v_NumberInMyfolder2;
+};
+extern t_MmsNumberOfMessage gs_NumberInMsgBox;
+extern u16 gv_UnreadMessageNumber;
+extern u8 gv_MessageDeleteAll;
+extern t_MMIEventStruct gs_MmsDeleteMsgMMIEventHandle;
+extern t_MMIEventStruct gs_MmsContextEvent;  // the context's event record
+
+// Asks the controller for the header list of a box (0 local, 1 general),
+// after releasing the previous list of that kind.
+void mms2_23MapiMmsctrMMListMessagesByParamReq(u8 vp_List, u8 vp_Location);
+enum : u8 {
+  MMS_PROCESS_DELETE_ALL = 0, MMS_PROCESS_MESSAGE_NUMBER, MMS_PROCESS_UNREAD_MESSAGE_NUMBER,
+  MMS_PROCESS_READ_MESSAGE_NUMBER_INBOX, MMS_PROCESS_UNREAD_MESSAGE_NUMBER_INBOX,
+};
+// Lists the box into the local list and counts or deletes by vp_Type.
+u32 mms3_11ProcessMessageHeaderList(u8 vp_Type, u8 vp_Box);
+// One step of delete-all: one message deleted, the bits of emptied boxes
+// cleared.
+void mms3_83CheckMessageDeleteAll();

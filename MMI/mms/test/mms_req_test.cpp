@@ -215,3 +215,111 @@ TEST_F(Background, CancelAllCancelsEveryTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller stand-in in task 27, more urgent than the MMI: lists a box
+// of its store and deletes from it, as the engine's store would.
+struct Stored {
+  u32 id;
+  u8 box;
+  bool read;
+};
+std::vector<Stored> g_Store;
+bool g_DeleteFails;
+
+struct OwnedList {
+  MM_S_MESSAGE_HEADER_LIST list{};
+  std::vector<MM_S_MESSAGE_HEADER> headers;
+  std::vector<MM_S_MESSAGE_HEADER*> ptrs;
+};
+
+const t_OperationDescriptor* FakeController(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  g_ToMms.push_back(m->v_OperationType);
+  if (m->v_OperationType == MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) {
+    const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
+    auto* o = new OwnedList;
+    for (const Stored& s : g_Store)
+      if (s.box == r->v_ListParam) {
+        MM_S_MESSAGE_HEADER h{};
+        h.id = s.id;
+        h.read = s.read;
+        o->headers.push_back(h);
+      }
+    for (MM_S_MESSAGE_HEADER& h : o->headers) o->ptrs.push_back(&h);
+    o->list.memHdr.freeFunc = [](void* p) { delete reinterpret_cast<OwnedList*>(p); };
+    o->list.size = static_cast<MDword>(o->ptrs.size());
+    o->list.ppList = o->ptrs.data();
+    *r->pp_MessageHeaderList = &o->list;
+  } else if (m->v_OperationType == MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ) {
+    const u32 id = reinterpret_cast<const t_mmsctr_HandleReq*>(m)->p_MMIEventHandle->v_MessageId;
+    mms3_117SetMmsApiErrStatus(g_DeleteFails ? 4 : 0);
+    if (!g_DeleteFails) std::erase_if(g_Store, [id](const Stored& s) { return s.id == id; });
+  }
+  return nullptr;
+}
+
+class Boxes : public Requests {
+ protected:
+  void SetUp() override {
+    Requests::SetUp();
+    rtktest_HostFunction(PROCESS_MMS, FakeController);
+    ASSERT_EQ(rtktest_SpawnTask(27, 105, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+    RtkInitSem(64, 1, 1);
+    mms0_0init();
+    g_Store = {{1, 1, true}, {2, 1, false}, {3, 1, true}, {4, 2, true}, {5, 4, false}, {6, 4, true}};
+    g_DeleteFails = false;
+    gv_MessageDeleteAll = 0;
+  }
+  static u32 Process(u8 type, u8 box) {
+    u32 r = 0;
+    AsMmi([&r, type, box] { r = mms3_11ProcessMessageHeaderList(type, box); });
+    return r;
+  }
+  static void AsMmi(std::function<void()> fn) {
+    ASSERT_EQ(rtktest_SpawnTask(15, 100, std::move(fn)), RTK_OK);
+    Run();
+  }
+};
+
+TEST_F(Boxes, CountsPerBox) {
+  EXPECT_EQ(Process(MMS_PROCESS_MESSAGE_NUMBER, MMS_MSGBOX_INBOX), 3u);
+  EXPECT_EQ(Process(MMS_PROCESS_MESSAGE_NUMBER, MMS_MSGBOX_DRAFT), 2u);
+  EXPECT_EQ(Process(MMS_PROCESS_MESSAGE_NUMBER, MMS_MSGBOX_MYFOLDER1), 0u);
+  EXPECT_EQ(gs_NumberInMsgBox.v_NumberInInbox, 3u);
+  EXPECT_EQ(gs_NumberInMsgBox.v_NumberInDraft, 2u);
+  EXPECT_EQ(Process(MMS_PROCESS_UNREAD_MESSAGE_NUMBER, MMS_MSGBOX_INBOX), 3u);
+  EXPECT_EQ(gv_UnreadMessageNumber, 1u);
+  EXPECT_EQ(Process(MMS_PROCESS_READ_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX), 2u);
+  EXPECT_EQ(Process(MMS_PROCESS_UNREAD_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX), 1u);
+  // Every local list went back to its owner.
+  EXPECT_EQ(gs_MmsContext.p_LocalMessageHeaderList, nullptr);
+}
+
+TEST_F(Boxes, DeleteAllStepsThroughTheChosenBoxes) {
+  // Inbox read messages, then the draft box; a message in a transfer stays.
+  ASSERT_TRUE(mms3_98SetReceivingMmsStatus(3, MMS_ACK_IND));
+  gv_MessageDeleteAll = 1 << 1 | 1 << 4 | 1 << 0;
+  AsMmi([] { mms3_83CheckMessageDeleteAll(); });
+  EXPECT_EQ(g_Store.size(), 5u);  // 1 deleted
+  EXPECT_NE(gv_MessageDeleteAll & 1 << 1, 0);  // 3 is still read and listed
+  // Nothing deletable left in the inbox: bit 1 clears and the same step
+  // goes on to the draft box.
+  AsMmi([] { mms3_83CheckMessageDeleteAll(); });
+  EXPECT_EQ(gv_MessageDeleteAll & 1 << 1, 0);
+  EXPECT_EQ(g_Store.size(), 4u);
+  AsMmi([] { mms3_83CheckMessageDeleteAll(); });
+  EXPECT_EQ(Process(MMS_PROCESS_MESSAGE_NUMBER, MMS_MSGBOX_DRAFT), 0u);
+  EXPECT_NE(gv_MessageDeleteAll & 1 << 0, 0);  // the emptied box is seen on the next step
+  AsMmi([] { mms3_83CheckMessageDeleteAll(); });
+  EXPECT_EQ(gv_MessageDeleteAll, 0u);
+  EXPECT_EQ(g_Store.size(), 3u);  // 2 (unread), 3 (in a transfer), 4 (outbox)
+  // A deletion the engine refuses ends the step with 0.
+  g_DeleteFails = true;
+  gv_MessageDeleteAll = 1 << 2;
+  EXPECT_EQ(Process(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_INBOX), 0u);
+  EXPECT_EQ(g_Store.size(), 3u);
+}
+
+}  // namespace
