@@ -10,7 +10,6 @@
 #include "fixture.h"
 #include "hostcpu.h"
 #include "mmsbox.h"
-#include "mmsdal.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -20,12 +19,23 @@ HOSTCPU_STACK(ga_StackMmi, 64 * 1024);
 constexpr u8 k_Hold = 70, k_Gate = 71, k_Req = 72;
 u32 gv_Done;
 
+// The network task as the engine's holder: the device layer's enter and
+// leave reduced to what the wait rule sees (holder, one release per leave).
 void NetBody() {
   for (;;) {
     RtkSemConsume(k_Hold);
-    TraceDeviceEnterCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+    v_TaskGetSem = 32;
     RtkSemConsume(k_Gate);
-    TraceDeviceLeaveCriticalSection(MMS_SEM_DEVICE, __LINE__, __FILE__);
+    const u32 vl_Saved = mc_rtk_save_disable_int();
+    v_TaskGetSem = 0;
+    if (gv_MmsMmiSendPending != 0) {
+      --gv_MmsMmiSendPending;
+      gv_MmsMmiSendPendingWapGetSem = 0;
+      mc_rtk_restore_int(vl_Saved);
+      RtkSemProduce(MMS_SEM_MMI);
+      continue;
+    }
+    mc_rtk_restore_int(vl_Saved);
   }
 }
 void MmiBody() {
@@ -38,7 +48,6 @@ void MmiBody() {
 
 bool Start() {
   if (!rtkmsgtest::StartKernel()) return false;
-  RtkInitSem(MMS_SEM_DEVICE, 1, 1);
   RtkInitSem(MMS_SEM_MMI, 0, 1);
   for (u8 s : {k_Hold, k_Gate, k_Req}) RtkInitSem(s, 0, 1);
   return true;
