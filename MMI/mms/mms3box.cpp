@@ -1,4 +1,5 @@
 // MMS module: the box view sorted from the general header list.
+#include "din3gd.h"
 #include "mmsbox.h"
 #include "rtkpool.h"
 
@@ -186,4 +187,48 @@ void mms3_83CheckMessageDeleteAll() {
     if (mms3_11ProcessMessageHeaderList(MMS_PROCESS_DELETE_ALL, s.box) != 0) return;
     gv_MessageDeleteAll &= static_cast<u8>(~(Bit(s.bit) | Bit(s.also)));
   }
+}
+
+// ---- The selected message's state ---------------------------------------------------------------
+
+namespace {
+u8 Classify() {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (h == nullptr) return MMS_MESSAGE_STATUS_BROKEN;
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  struct Row {
+    u8 pendingAck, retrieved, type, status;
+  };
+  static constexpr Row ka_Rows[] = {
+      {1, 0, 2, MMS_DEFERRED_NOTI_ACK_FAIL},    {0, 0, 2, MMS_DEFERRED_DOWNLOAD_FAIL},
+      {0, 1, 2, MMS_DEFERRED_DOWNLOAD_ACK_FAIL}, {1, 0, 1, MMS_IMMEDIATE_DOWNLOAD_FAIL},
+      {1, 1, 1, MMS_IMMEDIATE_ACK_FAIL},        {1, 0, 3, MMS_REJECT_NOTI_ACK_FAIL},
+      {0, 0, 3, MMS_REJECT_SUCCESS},
+  };
+  const u8 vl_Ack = m.pendingAck != 0, vl_Retrieved = m.retrieved != 0;
+  for (const Row& r : ka_Rows)
+    if (r.pendingAck == vl_Ack && r.retrieved == vl_Retrieved && r.type == m.retrievalType) return r.status;
+  return vl_Retrieved ? MMS_MESSAGE_DOWNLOADED : MMS_MESSAGE_STATUS_BROKEN;
+}
+bool Is(u8 vp_Status) { return Classify() == vp_Status; }
+}  // namespace
+
+u8 mms3_107CheckMessageStatusInMailBox() {
+  const u8 vl_Status = Classify();
+  if (vl_Status == MMS_MESSAGE_STATUS_BROKEN) din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMS_GD_STATUS_BROKEN);
+  return vl_Status;
+}
+
+bool mms3_102CheckDeferredNotiAckFail() { return Is(MMS_DEFERRED_NOTI_ACK_FAIL); }
+bool mms3_103CheckDeferredDownloadFailOrNotiArrived() { return Is(MMS_DEFERRED_DOWNLOAD_FAIL); }
+bool mms3_104CheckDeferredDownloadAckFailOrSuccess() { return Is(MMS_DEFERRED_DOWNLOAD_ACK_FAIL); }
+bool mms3_105CheckImmediateDownloadFail() { return Is(MMS_IMMEDIATE_DOWNLOAD_FAIL); }
+bool mms3_106CheckImmediateAckFail() { return Is(MMS_IMMEDIATE_ACK_FAIL); }
+
+void mms3_122SetPendingAck(u32 vp_MessageId, u8 vp_Value) {
+  for (u32 i = 0; i < gv_SortingMessageHeaderNumber; ++i)
+    if (gp_SortingMessageHeaderList[i].p_Header->id == vp_MessageId)
+      gp_SortingMessageHeaderList[i].p_Header->messageTypeHeader.mms.pendingAck = vp_Value;
+  MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (s != nullptr && s->id == vp_MessageId) s->messageTypeHeader.mms.pendingAck = vp_Value;
 }

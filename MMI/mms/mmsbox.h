@@ -60,3 +60,23 @@ u32 mms3_11ProcessMessageHeaderList(u8 vp_Type, u8 vp_Box);
 // One step of delete-all: one message deleted, the bits of emptied boxes
 // cleared.
 void mms3_83CheckMessageDeleteAll();
+
+// The selected message's state by its pending acknowledgement, retrieval
+// and retrieval mode (the MMS_MESSAGE_ values of t_MmsMessageStatus: 1 to 7,
+// 10 downloaded, 11 broken, reported at level 2); the predicates name the
+// states 1 to 5. False / broken with no selection.
+enum : u8 {
+  MMS_MESSAGE_DOWNLOAD_DEFAULT = 0, MMS_DEFERRED_NOTI_ACK_FAIL, MMS_DEFERRED_DOWNLOAD_FAIL,
+  MMS_DEFERRED_DOWNLOAD_ACK_FAIL, MMS_IMMEDIATE_DOWNLOAD_FAIL, MMS_IMMEDIATE_ACK_FAIL, MMS_REJECT_NOTI_ACK_FAIL,
+  MMS_REJECT_SUCCESS, MMS_MESSAGE_RETRIEVING, MMS_MESSAGE_SENDING, MMS_MESSAGE_DOWNLOADED,
+  MMS_MESSAGE_STATUS_BROKEN, MMS_MESSAGE_DOWNLOAD_DEFERRED,
+};
+enum : u32 { MMS_GD_STATUS_BROKEN = 0x7E036B00 };
+u8 mms3_107CheckMessageStatusInMailBox();
+bool mms3_102CheckDeferredNotiAckFail();
+bool mms3_103CheckDeferredDownloadFailOrNotiArrived();
+bool mms3_104CheckDeferredDownloadAckFailOrSuccess();
+bool mms3_105CheckImmediateDownloadFail();
+bool mms3_106CheckImmediateAckFail();
+// Sets pendingAck of the id's message in the view and of the selection.
+void mms3_122SetPendingAck(u32 vp_MessageId, u8 vp_Value);

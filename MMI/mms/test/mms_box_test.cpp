@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "din3gd.h"
 #include "mmsbox.h"
 #include "rtkmsgtest.h"
 
@@ -113,6 +114,52 @@ TEST_F(Box, SelectionFollowsItsIdOrFallsBackToTheFirst) {
   EXPECT_EQ(gv_SortingMessageHeaderNumber, 0u);
   EXPECT_EQ(gs_MmsContext.p_MM_SelectedMessageHeader, nullptr);
   gs_MmsContext.p_GeneralMessageHeaderList = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Box, SelectedMessageStateByAckRetrievalAndMode) {
+  struct Case {
+    u8 ack, retrieved, type, status;
+    bool (*pred)();
+  };
+  const Case cases[] = {
+      {1, 0, 2, MMS_DEFERRED_NOTI_ACK_FAIL, mms3_102CheckDeferredNotiAckFail},
+      {0, 0, 2, MMS_DEFERRED_DOWNLOAD_FAIL, mms3_103CheckDeferredDownloadFailOrNotiArrived},
+      {0, 1, 2, MMS_DEFERRED_DOWNLOAD_ACK_FAIL, mms3_104CheckDeferredDownloadAckFailOrSuccess},
+      {1, 0, 1, MMS_IMMEDIATE_DOWNLOAD_FAIL, mms3_105CheckImmediateDownloadFail},
+      {1, 1, 1, MMS_IMMEDIATE_ACK_FAIL, mms3_106CheckImmediateAckFail},
+      {1, 0, 3, MMS_REJECT_NOTI_ACK_FAIL, nullptr},
+      {0, 0, 3, MMS_REJECT_SUCCESS, nullptr},
+      {0, 1, 1, MMS_MESSAGE_DOWNLOADED, nullptr},
+      {1, 1, 3, MMS_MESSAGE_DOWNLOADED, nullptr},
+      {0, 0, 1, MMS_MESSAGE_STATUS_BROKEN, nullptr},
+      {1, 0, 0, MMS_MESSAGE_STATUS_BROKEN, nullptr},
+  };
+  const std::vector<bool (*)()> preds = {mms3_102CheckDeferredNotiAckFail, mms3_103CheckDeferredDownloadFailOrNotiArrived,
+                                         mms3_104CheckDeferredDownloadAckFailOrSuccess,
+                                         mms3_105CheckImmediateDownloadFail, mms3_106CheckImmediateAckFail};
+  MM_S_MESSAGE_HEADER h{};
+  gs_MmsContext.p_MM_SelectedMessageHeader = &h;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.ack} << int{c.retrieved} << int{c.type});
+    h.messageTypeHeader.mms.pendingAck = c.ack;
+    h.messageTypeHeader.mms.retrieved = c.retrieved;
+    h.messageTypeHeader.mms.retrievalType = c.type;
+    din3_GdClearReports();
+    EXPECT_EQ(mms3_107CheckMessageStatusInMailBox(), c.status);
+    EXPECT_EQ(din3_GdReportCount() != 0, c.status == MMS_MESSAGE_STATUS_BROKEN);
+    for (auto* p : preds) EXPECT_EQ(p(), p == c.pred);
+    EXPECT_EQ(din3_GdReportCount(), c.status == MMS_MESSAGE_STATUS_BROKEN ? 1u : 0u);  // predicates report nothing
+  }
+  // The pending acknowledgement set through the view reaches the selection.
+  h.id = 77;
+  mms3_122SetPendingAck(77, 0);
+  EXPECT_EQ(h.messageTypeHeader.mms.pendingAck, 0u);
+  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+  EXPECT_FALSE(mms3_102CheckDeferredNotiAckFail());
 }
 
 }  // namespace
