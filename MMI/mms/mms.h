@@ -22,8 +22,9 @@ void mmsnet3_7UtilSetTransportProtocol(u8 vp_Protocol);
 extern u16 gv_MmsApiErrStatus;
 extern u8 gv_MmsOutOfMemory;
 void mms3_117SetMmsApiErrStatus(u16 vp_Status);
-// Puts a message's id into the table of running transactions (-1 frees it).
-void mms3_225ExchangeEventHandleMessageID(u32 vp_MessageId, s32 vp_Slot);
+// The running transaction of vp_OldId takes vp_NewId (0xFFFFFFFF frees
+// it); false when none runs for vp_OldId.
+bool mms3_225ExchangeEventHandleMessageID(u32 vp_OldId, u32 vp_NewId);
 // Checks the message index against its backup at the engine's start.
 void mms3_210RecoverMmIdx();
 
@@ -68,3 +69,154 @@ void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);
 // height and duration through the pointers. 0 on success.
 s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 vp_ImageType, u32 vp_Size,
                                 u16* pp_Width, u16* pp_Height, u16* pp_Duration, u8 vp_ConvType, u8 vp_Release);
+
+// ---------------------------------------------------------------- for the session scheduler
+// Message box shown (1 inbox view, 2 outbox view) and its icon refresh.
+extern u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
+void mms3_90UpdateMsgBoxIcon();
+void mms3_95ControlIcon();
+// Marks a message in the receiving list (2: retrieving again).
+void mms3_12SetRetrievingList(u32 vp_MessageId, u8 vp_Status);
+// The module's general information (62: none), its last slave error, the
+// idle pop-up flag and the message shown.
+extern u8 gv_GeneralInformation, gv_IdleMMSPopUp;
+extern u16 gv_SlaveError;
+extern u32 gv_CurrentID;
+// Tells the master processor that a send failed.
+void mms18_46S2M_SendErr(u16 vp_Error);
+u8 mms3_75IsMemoryFull();
+u8 mms3_20CheckMessageReception();
+// The MMS network process's activation table and its last fail code.
+void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void* pp_Handle, u8 vp_Reserve);
+u8 mmsnet3_8UtilGetNetFailCode();
+
+// ---------------------------------------------------------------- transfer lists
+// Messages in a transfer: the retrieving list (40), the receiving list (40)
+// and the sending list (20); an entry is free at id 0xFFFFFFFF. The
+// receiving and sending lists are guarded by semaphore 64.
+enum : u8 { MMS_NB_RETRIEVING = 40, MMS_NB_SENDING = 20 };
+enum t_MmsStatusType : u8 {
+  MMS_IDLE = 0,
+  MMS_NOTI_IND_RECEIVED_IMMEDIATE = 10,
+  MMS_NOTI_IND_RECEIVED_DEFERRED = 11,
+  MMS_NOTI_IND_RECEIVED_REJECTED = 12,
+  MMS_RETRIEVING_IMMEDIATE = 20,
+  MMS_RETRIEVING_DEFERRED = 21,
+  MMS_NOTI_RESP_IND_IMMEDIATE = 22,
+  MMS_NOTI_RESP_IND_DEFERRED = 23,
+  MMS_NOTI_RESP_IND_REJECTED = 24,
+  MMS_ACK_IND = 25,
+  MMS_SENDING = 40,
+  MMS_SENDING_CANCELLING = 41,
+  MMS_SENDING_ALL_FALSE = 100,  // a command: clear the sending list
+};
+struct t_mms_notify_save {
+  u32 v_MessageId;
+  u32 v_Size;
+  u16 v_MessageClass;
+  u16 v_Status;
+  u8 v_MutlitaskingFake;
+  u8 v_MmsMessageStatus;
+};
+struct t_MmsRetrievingList {
+  u32 v_MessageId;
+  bool v_Status;
+  u8 v_MmsStatusType;
+  t_mms_notify_save s_SavedNotifySave;
+  u8 v_MmsMessageStatus;
+  u8 v_MutlitaskingFake;
+  s16 v_NetworkActivate;
+};
+struct t_MmsSendingList {
+  u32 v_MessageId;
+  bool v_Status;
+  u8 v_MmsStatusType;
+  u8 v_MmsMessageStatus;
+};
+extern t_MmsRetrievingList ga_RetrievingList[MMS_NB_RETRIEVING], ga_ReceivingList[MMS_NB_RETRIEVING];
+extern t_MmsSendingList ga_SendingList[MMS_NB_SENDING];
+// 2: marks the id retrieving; 0: frees its entry; 1: frees both the
+// retrieving and the receiving list (declared above).
+bool mms3_13GetRetrievingStatus();
+bool mms3_128CheckSendingListWithMessageId(u32 vp_MessageId);
+bool mms3_129CheckReceivingListWithMessageId(u32 vp_MessageId);
+bool mms3_130CheckRetrievingListWithMessageId(u32 vp_MessageId);
+// Setters answer false when the id could not be stored (list full); the
+// overflow is traced and reported, and nothing already listed changes.
+bool mms3_98SetReceivingMmsStatus(u32 vp_MessageId, u8 vp_Type);
+u8 mms3_100GetReceivingMmsStatus(u32 vp_MessageId);
+bool mms3_108SetMmsMessageStatus(u32 vp_MessageId, u8 vp_Status);
+u8 mms3_109GetMmsMessageStatus(u32 vp_MessageId);
+bool mms3_99SaveNotifyInfo(u32 vp_MessageId, const t_mms_notify_save* pp_Info);
+bool mms3_101GetNotifyInfo(u32 vp_MessageId, t_mms_notify_save* pp_Info);
+bool mms3_123SetReceivingMultitaskingFake(u32 vp_MessageId, u8 vp_Fake);
+u8 mms3_124GetReceivingMultitaskingFake(u32 vp_MessageId);
+bool mms3_126SetReceivingNetworkActivate(u32 vp_MessageId);
+bool mms3_127SetReceivingNetworkDeActivate(u32 vp_MessageId);
+bool mms3_219GetReceivingStatus();
+bool mms3_112SetSendingMmsStatus(u32 vp_MessageId, u8 vp_Type);
+u8 mms3_113GetSendingMmsStatus(u32 vp_MessageId);
+bool mms3_220GetSendingStatus();
+bool mms3_221GetSendingStatusByID(u32 vp_MessageId);
+u32 mms3_119GetMmsCancellingId(u32 vp_MessageId);
+u8 mms3_110GetNumRetrieveWapSessionUse();
+u8 mms3_111GetNumSendWapSessionUse();
+// General Defense codes of the lists.
+enum : u32 {
+  MMS_GD_RETRIEVING_OVERFLOW = 0x7E030C00,
+  MMS_GD_RETRIEVING_UNKNOWN = 0x7E030C01,
+  MMS_GD_RECEIVING_OVERFLOW = 0x7E036200,
+  MMS_GD_RECEIVING_IDLE_TWICE = 0x7E036201,
+  MMS_GD_MESSAGE_STATUS_OVERFLOW = 0x7E036C00,
+  MMS_GD_SENDING_OVERFLOW = 0x7E037000,
+  MMS_GD_SENDING_IDLE_TWICE = 0x7E037001,
+  MMS_GD_SENDING_CANCEL_UNKNOWN = 0x7E037002,
+};
+
+// ---------------------------------------------------------------- requests to the controller
+// The engine's holder (task number, 0 none) and the MMI's pending flags,
+// changed with interrupts masked; the engine's exit releases one waiting
+// request per leave.
+extern u8 v_TaskGetSem;
+extern u8 gv_MmsWapMmsTaskPending;
+extern u8 gv_MmsMmiSendPending;
+extern u8 gv_MmsMmiSendPendingGeneral;
+extern u8 gv_MmsMmiSendPendingWapGetSem;
+extern u8 gv_MmsMmiSendPendingMediaGetSem;
+enum : u32 { MMS_GD_SEM_DEADLOCK = 0x7E024800 };
+// Blocks the MMI task on semaphore 66 while another task holds the engine
+// or the controller is blocked on it; returns at once otherwise.
+void mms2_72WaitForMmsTaskPending();
+
+struct t_MMIEventStruct;
+void mms2_1MapiMmsEditSaveReq();
+void mms2_2MapiMmsGetTemplatesReq();
+void mms2_3MapiMmsSetTemplatesReq();
+void mms2_4MapiMmsAddTemplatesReq();
+void mms2_5MapiMmsDeleteTemplatesReq();
+void mms2_6MapiMmsctrTerminateReq();
+void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void* pp_Handle);
+void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_77MapiMmsctrMMDeleteNotiReq(t_MMIEventStruct* pp_Handle, u32 vp_MessageId);
+void mms2_25MapiMmsctrMMBeginUpdateHeaderReq(u32 vp_MessageId);
+void mms2_26MapiMmsctrMMCommitUpdateHeaderReq(t_MMIEventStruct* pp_Handle);
+void mms2_38MapiMmsctrMMSendNotiReq();
+void mms2_40MapiMmsctrTMGetMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_41MapiMmsctrTMSendMessageReq(t_MMIEventStruct* pp_Handle);
+void mms2_43MapiMmsctrTMGetMessageCancelReq(u32 vp_MessageId);
+void mms2_44MapiMmsctrTMSendMessageCancelReq(u32 vp_MessageId);
+void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle);
+
+// ---------------------------------------------------------------- background sends and retrievals
+// At most two transactions run at once, each on its record (free at id
+// 0xFFFFFFFF) that the controller completes.
+enum : u8 { MMS_NB_BACKGROUND = 2 };
+extern u8 gv_SendingRetrievingCount;
+// Index of the record holding the id; MMS_NB_BACKGROUND when none does.
+u8 mms3_224GetEventHandleIndexByMessageID(u32 vp_MessageId);
+// Starts a granted send (event 9) or retrieval (events 10 and 12) on a free
+// record; 0 / false when none is free or the event is another.
+u8 mms3_222DoBackgroundSend(u32 vp_MessageId, u8 vp_EventType);
+bool mms3_223DoBackgroundRetrieve(u32 vp_MessageId, u8 vp_EventType, u8 vp_Status);
+void mms3_77RetrievingAllMessagesCancel();
+void mms3_78SendingAllMessagesCancel();

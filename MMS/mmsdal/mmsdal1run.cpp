@@ -12,13 +12,8 @@
 #include "rtkpool.h"
 #include "trace.h"
 
-u8 v_TaskGetSem;
+// The engine holder and the MMI's pending flags live with the MMI's wait rule.
 u8 v_NumEntranceSem;
-u8 gv_MmsWapMmsTaskPending;
-u8 gv_MmsMmiSendPending;
-u8 gv_MmsMmiSendPendingGeneral;
-u8 gv_MmsMmiSendPendingWapGetSem;
-u8 gv_MmsMmiSendPendingMediaGetSem;
 u8 gv_MmsWapSessionError;
 u8 v_MmsWapActivate;
 u8 v_HandlingSession;

@@ -1,9 +1,13 @@
-// The MMS module's plug-in entries until the module is built: requests
-// go nowhere, replies, data and actions are dropped, conditions are false,
-// and each script the framework names ends at once.
+// The MMS module's plug-in entries: the start frees the transfer lists;
+// until their Parts are built, requests go nowhere, replies, data and
+// actions are dropped, conditions are false, and each script the framework
+// names ends at once.
 #include "mms.h"
 
-void mms0_0init() {}
+void mms0_0init() {
+  mms3_12SetRetrievingList(0xFFFFFFFF, 1);
+  for (t_MmsSendingList& e : ga_SendingList) e = {0xFFFFFFFF, false, 0, 0};
+}
 void mms0_1bs(const t_mcc*) {}
 void mms0_2rp(u32, u8, const t_mcc*) {}
 void mms0_3ip(u32, const t_mcc*) {}

@@ -1,6 +1,7 @@
-// The messaging applications until they are built: the counters and the
-// protocol trace filter, off; no link to the master carries trace texts;
-// the MMS transport as the controller sets it, WAP until then.
+// The functions of the messaging applications whose Parts are not built
+// yet: the counters and the protocol trace filter, off; no link to the
+// master carries trace texts; the MMS transport as the controller sets it,
+// WAP until then.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -21,7 +22,6 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
   gv_MmsApiErrStatus = vp_Status;
   if (vp_Status == 1) gv_MmsOutOfMemory = 1;
 }
-void mms3_225ExchangeEventHandleMessageID(u32, s32) {}
 void mms3_210RecoverMmIdx() {}
 
 void mms18_208S2M_Trace(u16, const char*) {}
@@ -32,3 +32,16 @@ void mms3_104CallMmsctrDalPostMsg(u8) {}
 
 // No picture decoder yet: every conversion fails.
 s32 mmsdal1_17ConvertImageToLcd(const u8*, u8*, u16, u8, u32, u16*, u16*, u16*, u8, u8) { return -1; }
+// What the session scheduler reads and calls: no box shown, no icons, no
+// master link, no network process yet.
+u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
+void mms3_90UpdateMsgBoxIcon() {}
+void mms3_95ControlIcon() {}
+u8 gv_GeneralInformation = 62, gv_IdleMMSPopUp;
+u16 gv_SlaveError;
+u32 gv_CurrentID = 0xFFFFFFFF;
+void mms18_46S2M_SendErr(u16) {}
+u8 mms3_75IsMemoryFull() { return 0; }
+u8 mms3_20CheckMessageReception() { return 1; }
+void mmsnet3_25UtilSetCancelID(u32, void*, u8) {}
+u8 mmsnet3_8UtilGetNetFailCode() { return 0; }
