@@ -1,0 +1,366 @@
+// The data call's PPP client against Linux pppd as the dial-up server, in
+// real time: pppd runs in a small Linux PC (tools/pclinux) whose serial
+// line is the pty the client's byte stream is on. PAP, CHAP and MS-CHAP
+// accepted by pppd, IPCP's addresses and both DNS servers, a ping from
+// Linux, pppd's echo requests, a wrong password, and a stream that corrupts
+// one octet in 1,000 each way carrying a 100 KB TCP echo byte-identical.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <deque>
+#include <regex>
+
+#include "ipstacktest.h"
+#include "pclinux.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+using Clock = std::chrono::steady_clock;
+
+constexpr u32 kHandset = ipdrvtest::Addr(10, 99, 0, 2);
+constexpr u32 kServer = ipdrvtest::Addr(10, 99, 0, 1);
+constexpr u32 kDns2 = ipdrvtest::Addr(10, 99, 0, 3);
+
+// The byte stream between the client and the pty; each octet either way is
+// corrupted with probability 1/corruptOneIn (0: never).
+struct Line {
+  std::deque<u8> in;  // from the pty, for the client
+  Bytes out;          // from the client, for the pty
+  u32 corruptOneIn = 0;
+  u32 corruptedIn = 0;
+  u32 corruptedOut = 0;
+  u32 rng = 2463534242u;
+
+  bool Hit() {
+    if (!corruptOneIn) return false;
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return rng % corruptOneIn == 0;
+  }
+  u8 Corrupt(u8 b, u32& count) {
+    if (!Hit()) return b;
+    ++count;
+    return static_cast<u8>(b ^ (1u << (rng >> 8) % 8));
+  }
+};
+Line* g_Line;
+
+u32 LineRead(TStream*, u8* b, u32 n) {
+  u32 k = 0;
+  while (k < n && !g_Line->in.empty()) {
+    b[k++] = g_Line->in.front();
+    g_Line->in.pop_front();
+  }
+  return k;
+}
+
+u32 LineWrite(TStream*, u8* b, u32 n) {
+  for (u32 i = 0; i < n; ++i) g_Line->out.push_back(g_Line->Corrupt(b[i], g_Line->corruptedOut));
+  return n;
+}
+
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  u32 x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<u8>(x >> 16);
+  }
+  return b;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
+  return n;
+}
+
+// The guest's script: secrets, pppd as the dial-up server (without the
+// hardware flow control of Debian's /etc/ppp/options: a pty has no CTS), then `body` once
+// Linux routes to the handset over ppp0 (not at all if the link does not come up), then
+// pppd ended and the interface counters written to netdev.txt.
+std::string Script(const std::string& method, const std::string& secret, const std::string& body,
+                   const std::string& options = "") {
+  return "printf 'user * %s *\\n' '" + secret + "' > /etc/ppp/pap-secrets\n" +
+         "cp /etc/ppp/pap-secrets /etc/ppp/chap-secrets\n"
+         "pppd /dev/ttyS0 115200 local nocrtscts noipdefault 10.99.0.1:10.99.0.2 ms-dns 10.99.0.1 ms-dns 10.99.0.3 " +
+         method + " " + options +
+         " nodetach debug logfile /tmp/rig/pppd.log > /dev/null 2>&1 &\n"
+         "pid=$!\n"
+         "(sleep 240; kill $pid) 2>/dev/null &\n"
+         "up=0\n"
+         "while [ -d /proc/$pid ]; do\n"
+         "  if ip route get 10.99.0.2 2>/dev/null | grep -q 'dev ppp0'; then up=1; break; fi\n"
+         "  sleep 0.2\n"
+         "done\n"
+         "if [ $up = 1 ]; then\n" +
+         body +
+         "\n  cat /proc/net/dev > netdev.txt\n"
+         "  kill $pid\n"
+         "fi\n"
+         "wait $pid\n"
+         "echo pppd ended\n";
+}
+
+class PppdDial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    pc = std::make_unique<pclinux::Pc>("ipstack_pppd_" + name, FW_SOURCE_DIR);
+    if (!pc->Ready()) GTEST_SKIP() << pc->Why();
+    if (access("/usr/sbin/pppd", X_OK) != 0) GTEST_SKIP() << "pppd not installed (Debian ppp)";
+    ASSERT_TRUE(ipdrvtest::StartKernelOnly());
+    ipstacktest::HostRecorders();
+    ASSERT_EQ(rtktest_SpawnTask(IPSTACK_TASK, 120, [] {
+                init_ipstack();
+                run_ipstack();
+              }),
+              RTK_OK);
+    rtktest_RunUntilIdle();
+    g_Line = &line;
+    ipsk_csd_set_link(LineRead, LineWrite);
+    start = Clock::now();
+    baseTicks = Rtk80_14GetTickCounterValue();
+  }
+  void TearDown() override {
+    ipsk_csd_set_link(nullptr, nullptr);
+    if (pc) pc->Stop();
+    g_Line = nullptr;
+  }
+
+  // Moves octets both ways and lets the kernel's ticks follow the wall
+  // clock, for at most ms or until done holds; false on the time limit.
+  bool Serve(u32 ms, const std::function<bool()>& done) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      if (done && done()) return true;
+      pollfd p{pc->Line(), POLLIN, 0};
+      poll(&p, 1, 5);
+      u8 buf[4096];
+      ssize_t n;
+      bool got = false;
+      while ((n = read(pc->Line(), buf, sizeof buf)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) line.in.push_back(line.Corrupt(buf[i], line.corruptedIn));
+        got = true;
+      }
+      if (got && stream) enip_stream_notify_read_available(stream);
+      const u32 ticks = baseTicks + static_cast<u32>(
+                                        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start)
+                                            .count() /
+                                        9230);
+      while (Rtk80_14GetTickCounterValue() < ticks) {
+        RtkEnterRegion();
+        Rtk8_TimerHandler();
+        RtkLeaveRegion();
+      }
+      rtktest_RunUntilIdle();
+      size_t off = 0;
+      while (off < line.out.size()) {
+        const ssize_t w = write(pc->Line(), line.out.data() + off, line.out.size() - off);
+        if (w <= 0) break;
+        off += static_cast<size_t>(w);
+      }
+      line.out.erase(line.out.begin(), line.out.begin() + static_cast<long>(off));
+    }
+    return done && done();
+  }
+
+  // Boots the PC with the script; the handset dials once pppd listens.
+  void Boot(const std::string& script) {
+    pc->Write("run.sh", script);
+    ASSERT_TRUE(pc->Boot());
+    ASSERT_TRUE(Serve(120000, [&] { return pc->Has("pppd.log", "Connect: ppp0") || pc->Finished(); }))
+        << "pppd did not start\n" << pc->Read("guest.log") << pc->Read("qemu.log");
+    ASSERT_TRUE(pc->Has("pppd.log", "Connect: ppp0")) << pc->Read("guest.log") << pc->Read("qemu.log");
+  }
+
+  void Dial(const char* password = "secret") {
+    t_ipstack_IPNetDesc d{};
+    d.v_Type = 1;
+    d.v_AppId = {PROCESS_MMSNET, 0};
+    d.v_DcmId = {PROCESS_DCM, 0};
+    std::strcpy(d.a_Username, "user");
+    std::strcpy(d.a_Password, password);
+    u16 inst = 0xFFFF;
+    ASSERT_EQ(_bsd_stack_up(&d, &inst), 0);
+    ASSERT_EQ(inst, 0);
+    rtktest_RunUntilIdle();
+    stream = ipsk_csd_stream(static_cast<u8>(gStackTaskId[0].ipa_drv_id));
+    ASSERT_NE(stream, nullptr);
+  }
+
+  bool Has(u8 event) {
+    const auto e = ipstacktest::EventsTo(PROCESS_DCM);
+    return std::find(e.begin(), e.end(), event) != e.end();
+  }
+
+  // Dials and waits for the interface: up, or failed.
+  bool DialUp(const char* password = "secret", u32 ms = 60000) {
+    Dial(password);
+    Serve(ms, [&] { return Has(IPSTACK_EV_IF_UP) || Has(IPSTACK_EV_IF_FAILED); });
+    return Has(IPSTACK_EV_IF_UP);
+  }
+
+  // Serves until the PC has powered off.
+  void Finish(u32 ms = 120000) {
+    EXPECT_TRUE(Serve(ms, [&] { return pc->Finished(); })) << pc->Read("guest.log");
+    EXPECT_EQ(pc->Status(), 0) << pc->Read("guest.log");
+  }
+
+  // The client's counters while its link exists.
+  const TPPPStat* Stats() const {
+    return gPPP[0] ? &reinterpret_cast<const TPPP*>(gPPP[0])->itsStats : nullptr;
+  }
+
+  // Linux's receive errors on ppp0, from /proc/net/dev.
+  long LinuxRxErrors() const {
+    std::smatch m;
+    const std::string t = pc->Read("netdev.txt");
+    if (!std::regex_search(t, m, std::regex("ppp0:\\s*\\d+\\s+\\d+\\s+(\\d+)"))) return -1;
+    return std::stol(m[1]);
+  }
+
+  std::unique_ptr<pclinux::Pc> pc;
+  Line line;
+  TStream* stream = nullptr;
+  Clock::time_point start;
+  u32 baseTicks = 0;
+};
+
+// PAP: pppd accepts the handset, which learns its address and both DNS
+// servers; Linux's pings are answered; pppd's echo requests are answered
+// (at least two in 13 s at an interval of 5 s; pppd logs echoes on an open
+// link only with a second `debug`); pppd's hang-up reaches the
+// applications as cause 2.
+TEST_F(PppdDial, PapAddressesPingAndEchoes) {
+  Boot(Script("require-pap",
+              "secret",
+              "  ping -c 3 -i 0.5 -W 5 10.99.0.2 > ping.txt 2>&1\n"
+              "  sleep 12",
+              "lcp-echo-interval 5 lcp-echo-failure 3 debug"));
+  ASSERT_TRUE(DialUp()) << pc->Read("pppd.log");
+  EXPECT_EQ(_bsd_GetIpAddress(0), kHandset);
+  const u32 a = _bsd_GetDnsAddress(0);
+  const u32 b = _bsd_GetDnsAddress(0);
+  EXPECT_EQ(std::min(a, b), kServer);
+  EXPECT_EQ(std::max(a, b), kDns2);
+  Finish();
+  const std::string log = pc->Read("pppd.log");
+  EXPECT_NE(log.find("PAP peer authentication succeeded for user"), std::string::npos) << log;
+  EXPECT_NE(log.find("local  IP address 10.99.0.1"), std::string::npos) << log;
+  EXPECT_NE(log.find("remote IP address 10.99.0.2"), std::string::npos) << log;
+  EXPECT_NE(pc->Read("ping.txt").find("3 packets transmitted, 3 received"), std::string::npos)
+      << pc->Read("ping.txt");
+  EXPECT_GE(Count(log, "rcvd [LCP EchoRep"), 2u) << log;
+  EXPECT_EQ(Count(log, "No response to"), 0u) << log;
+  EXPECT_TRUE(Has(IPSTACK_EV_IF_FAILED));
+  EXPECT_EQ(_bsd_get_failure_cause(0), PPP_CAUSE_PEER_TERMINATE);
+}
+
+// CHAP with MD5 and MS-CHAP: the method agreed in LCP, the response to the
+// challenge accepted (pppd 2.4.9 logs no "succeeded" line for CHAP: its
+// Success packet follows the response with the same identifier), the same
+// addresses.
+struct ChapCase {
+  const char* option;
+  const char* lcp;       // the authentication option pppd's request got acked with
+  const char* response;  // the response's value as pppd logs it
+};
+class PppdChap : public PppdDial, public ::testing::WithParamInterface<ChapCase> {};
+
+TEST_P(PppdChap, Accepted) {
+  Boot(Script(GetParam().option, "secret", "  sleep 1"));
+  ASSERT_TRUE(DialUp()) << pc->Read("pppd.log");
+  EXPECT_EQ(_bsd_GetIpAddress(0), kHandset);
+  Finish();
+  const std::string log = pc->Read("pppd.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex(std::string("rcvd \\[LCP ConfAck id=0x[0-9a-f]+ [^\\n]*<auth chap ") +
+                                                   GetParam().lcp + ">\\]")))
+      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(std::string("rcvd \\[CHAP Response id=(0x[0-9a-f]+) <") +
+                                                   GetParam().response +
+                                                   ">, name = \"user\"\\]\nsent \\[CHAP Success id=\\1 ")))
+      << log;
+}
+// MD5: 16 octets; MS-CHAP: 49, the first 24 zero, the last 1.
+INSTANTIATE_TEST_SUITE_P(Methods, PppdChap,
+                         ::testing::Values(ChapCase{"require-chap", "MD5", "[0-9a-f]{32}"},
+                                           ChapCase{"require-mschap", "MS", "0{48}[0-9a-f]{48}01"}));
+
+// A password pppd does not know: PAP is refused, the applications get
+// cause 3 and the link goes down.
+TEST_F(PppdDial, WrongPasswordGivesCause3) {
+  Boot(Script("require-pap", "other", ""));
+  EXPECT_FALSE(DialUp("secret"));
+  EXPECT_EQ(_bsd_get_failure_cause(0), PPP_CAUSE_AUTH_REFUSED);
+  Finish();
+  EXPECT_NE(pc->Read("pppd.log").find("PAP peer authentication failed for user"), std::string::npos)
+      << pc->Read("pppd.log");
+}
+
+// One octet in 1,000 corrupted each way: the link comes up through
+// retransmissions, both sides count bad frames, and 100 KB go to a Linux
+// echo service and back byte-identical (what Linux received is compared
+// too).
+TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
+  line.corruptOneIn = 1000;
+  Boot(Script("require-pap", "secret",
+              "  ncat -l 10.99.0.1 5000 -e '/usr/bin/tee rx.bin' > ncat.txt 2>&1 &\n"
+              "  nc=$!\n"
+              "  sleep 0.5; touch listening\n"
+              "  (sleep 200; kill $nc) 2>/dev/null &\n"
+              "  wait $nc"));
+  ASSERT_TRUE(DialUp("secret", 90000)) << pc->Read("pppd.log");
+  ASSERT_TRUE(Serve(30000, [&] { return pc->Exists("listening"); })) << pc->Read("guest.log");
+
+  const Bytes data = Pattern(100 * 1024);
+  IPSocket h{};
+  const u16 inst = 0;
+  ASSERT_EQ(enip_socket_create(SOCK_STREAM_TYPE, 0, &h, &inst), ENIP_OK);
+  ASSERT_EQ(enip_socket_connect(h, kServer, 5000, 0), ENIP_OK);
+  auto state = [&] {
+    u8 s = 0;
+    enip_socket_get_tcp_state(h, &s);
+    return s;
+  };
+  ASSERT_TRUE(Serve(60000, [&] { return state() != TCPS_SYN_SENT; }));
+  ASSERT_EQ(state(), TCPS_ESTABLISHED);
+  size_t off = 0;
+  Bytes received;
+  Bytes buf(4096);
+  const auto t0 = Clock::now();
+  Serve(300000, [&] {
+    for (int i = 0; i < 4 && off < data.size(); ++i) {
+      u32 n = 0;
+      if (enip_socket_send(h, data.data() + off, static_cast<u32>(data.size() - off), &n) != ENIP_OK) break;
+      off += n;
+    }
+    u32 n = 0;
+    while (enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &n, false) == ENIP_OK && n)
+      received.insert(received.end(), buf.begin(), buf.begin() + n);
+    return received.size() >= data.size();
+  });
+  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  ASSERT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  const TPPPStat* st = Stats();
+  ASSERT_NE(st, nullptr);
+  const u32 bad = st->itsStats16[PPPS16_FCS_ERRORS] + st->itsStats16[PPPS16_BAD_FRAMES];
+  EXPECT_GT(bad, 0u);
+  std::printf("100 KB echoed over a line corrupting 1/1000 each way: %.1f s; octets corrupted %u in, %u out; "
+              "bad frames at the handset %u\n",
+              secs, line.corruptedIn, line.corruptedOut, bad);
+  enip_socket_shutdown(h, 2, 0);
+  Finish(180000);
+  const std::string rx = pc->Read("rx.bin");
+  EXPECT_TRUE(rx.size() == data.size() && std::memcmp(rx.data(), data.data(), data.size()) == 0)
+      << rx.size() << " octets at Linux";
+  EXPECT_GT(LinuxRxErrors(), 0) << pc->Read("netdev.txt");
+  std::printf("bad frames at Linux (ppp0 receive errors): %ld\n", LinuxRxErrors());
+}
+
+}  // namespace
