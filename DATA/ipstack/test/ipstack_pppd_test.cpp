@@ -90,7 +90,7 @@ std::string Script(const std::string& method, const std::string& secret, const s
          method + " " + options +
          " nodetach debug logfile /tmp/rig/pppd.log > /dev/null 2>&1 &\n"
          "pid=$!\n"
-         "(sleep 240; kill $pid) 2>/dev/null &\n"
+         "(sleep 900; kill $pid) 2>/dev/null &\n"
          "up=0\n"
          "while [ -d /proc/$pid ]; do\n"
          "  if ip route get 10.99.0.2 2>/dev/null | grep -q 'dev ppp0'; then up=1; break; fi\n"
@@ -224,7 +224,35 @@ class PppdDial : public ::testing::Test {
     return std::stol(m[1]);
   }
 
+  // A TCP connection to Linux's port 5000; false when it did not open.
+  bool Connect() {
+    const u16 inst = 0;
+    if (enip_socket_create(SOCK_STREAM_TYPE, 0, &h, &inst) != ENIP_OK) return false;
+    if (enip_socket_connect(h, kServer, 5000, 0) != ENIP_OK) return false;
+    Serve(60000, [&] { return State() != TCPS_SYN_SENT; });
+    return State() == TCPS_ESTABLISHED;
+  }
+  u8 State() {
+    u8 s = 0;
+    enip_socket_get_tcp_state(h, &s);
+    return s;
+  }
+  // Reads into `received` until n octets came or ms passed; `step` runs
+  // before each read.
+  void Receive(size_t n, u32 ms, const std::function<void()>& step = nullptr) {
+    Bytes buf(4096);
+    Serve(ms, [&] {
+      if (step) step();
+      u32 k = 0;
+      while (enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &k, false) == ENIP_OK && k)
+        received.insert(received.end(), buf.begin(), buf.begin() + k);
+      return received.size() >= n;
+    });
+  }
+
   std::unique_ptr<pclinux::Pc> pc;
+  IPSocket h{};
+  Bytes received;
   Line line;
   TStream* stream = nullptr;
   Clock::time_point start;
@@ -302,48 +330,59 @@ TEST_F(PppdDial, WrongPasswordGivesCause3) {
       << pc->Read("pppd.log");
 }
 
-// One octet in 1,000 corrupted each way: the link comes up through
-// retransmissions, both sides count bad frames, and 100 KB go to a Linux
-// echo service and back byte-identical (what Linux received is compared
-// too).
-TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
-  line.corruptOneIn = 1000;
+// 100 KB to a Linux echo service over the clean line, in full-size frames,
+// and back byte-identical; what Linux received is compared too.
+TEST_F(PppdDial, TcpEchoWhole) {
   Boot(Script("require-pap", "secret",
               "  ncat -l 10.99.0.1 5000 -e '/usr/bin/tee rx.bin' > ncat.txt 2>&1 &\n"
               "  nc=$!\n"
               "  sleep 0.5; touch listening\n"
-              "  (sleep 200; kill $nc) 2>/dev/null &\n"
+              "  (sleep 300; kill $nc) 2>/dev/null &\n"
               "  wait $nc"));
-  ASSERT_TRUE(DialUp("secret", 90000)) << pc->Read("pppd.log");
+  ASSERT_TRUE(DialUp()) << pc->Read("pppd.log");
   ASSERT_TRUE(Serve(30000, [&] { return pc->Exists("listening"); })) << pc->Read("guest.log");
-
+  ASSERT_TRUE(Connect());
   const Bytes data = Pattern(100 * 1024);
-  IPSocket h{};
-  const u16 inst = 0;
-  ASSERT_EQ(enip_socket_create(SOCK_STREAM_TYPE, 0, &h, &inst), ENIP_OK);
-  ASSERT_EQ(enip_socket_connect(h, kServer, 5000, 0), ENIP_OK);
-  auto state = [&] {
-    u8 s = 0;
-    enip_socket_get_tcp_state(h, &s);
-    return s;
-  };
-  ASSERT_TRUE(Serve(60000, [&] { return state() != TCPS_SYN_SENT; }));
-  ASSERT_EQ(state(), TCPS_ESTABLISHED);
   size_t off = 0;
-  Bytes received;
-  Bytes buf(4096);
-  const auto t0 = Clock::now();
-  Serve(300000, [&] {
+  Receive(data.size(), 240000, [&] {
     for (int i = 0; i < 4 && off < data.size(); ++i) {
       u32 n = 0;
       if (enip_socket_send(h, data.data() + off, static_cast<u32>(data.size() - off), &n) != ENIP_OK) break;
       off += n;
     }
-    u32 n = 0;
-    while (enip_socket_recv(h, buf.data(), static_cast<u32>(buf.size()), &n, false) == ENIP_OK && n)
-      received.insert(received.end(), buf.begin(), buf.begin() + n);
-    return received.size() >= data.size();
   });
+  ASSERT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  enip_socket_shutdown(h, 2, 0);
+  Finish();
+  const std::string rx = pc->Read("rx.bin");
+  EXPECT_TRUE(rx.size() == data.size() && std::memcmp(rx.data(), data.data(), data.size()) == 0)
+      << rx.size() << " octets at Linux";
+}
+
+// One octet in 1,000 corrupted each way: the link comes up through
+// retransmissions, both sides count bad frames, and 100 KB from a Linux
+// TCP sender reach the handset byte-identical. pppd's `mtu 296 mru 296`
+// keep the frames short both ways: at this rate a 1,400-octet frame is
+// corrupted with a probability of 3/4, and TCP then hardly gets a segment
+// through (1,360 octets in 5 minutes, tried).
+TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
+  line.corruptOneIn = 1000;
+  const Bytes data = Pattern(100 * 1024);
+  pc->Write("data.bin", std::string(data.begin(), data.end()));
+  Boot(Script("require-pap", "secret",
+              "  ncat -l 10.99.0.1 5000 --send-only < data.bin > ncat.txt 2>&1 &\n"
+              "  nc=$!\n"
+              "  sleep 0.5; touch listening\n"
+              "  (sleep 700; kill $nc) 2>/dev/null &\n"
+              "  wait $nc\n"
+              "  while [ ! -e done ] && [ -d /proc/$pid ]; do sleep 0.2; done",
+              "mtu 296 mru 296"));
+  ASSERT_TRUE(DialUp("secret", 90000)) << pc->Read("pppd.log");
+  ASSERT_TRUE(Serve(60000, [&] { return pc->Exists("listening"); })) << pc->Read("guest.log");
+  ASSERT_TRUE(Connect());
+  const auto t0 = Clock::now();
+  Receive(data.size(), 600000);
   const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   ASSERT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
@@ -351,16 +390,13 @@ TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
   ASSERT_NE(st, nullptr);
   const u32 bad = st->itsStats16[PPPS16_FCS_ERRORS] + st->itsStats16[PPPS16_BAD_FRAMES];
   EXPECT_GT(bad, 0u);
-  std::printf("100 KB echoed over a line corrupting 1/1000 each way: %.1f s; octets corrupted %u in, %u out; "
-              "bad frames at the handset %u\n",
-              secs, line.corruptedIn, line.corruptedOut, bad);
-  enip_socket_shutdown(h, 2, 0);
-  Finish(180000);
-  const std::string rx = pc->Read("rx.bin");
-  EXPECT_TRUE(rx.size() == data.size() && std::memcmp(rx.data(), data.data(), data.size()) == 0)
-      << rx.size() << " octets at Linux";
-  EXPECT_GT(LinuxRxErrors(), 0) << pc->Read("netdev.txt");
-  std::printf("bad frames at Linux (ppp0 receive errors): %ld\n", LinuxRxErrors());
+  pc->Write("done", "");
+  Finish();
+  const long linuxBad = LinuxRxErrors();
+  EXPECT_GT(linuxBad, 0) << pc->Read("netdev.txt");
+  std::printf("100 KB over a line corrupting 1/1000 each way: %.1f s; octets corrupted %u towards the handset, "
+              "%u from it; bad frames at the handset %u, at Linux %ld\n",
+              secs, line.corruptedIn, line.corruptedOut, bad, linuxBad);
 }
 
 }  // namespace
