@@ -90,7 +90,7 @@ std::string Script(const std::string& method, const std::string& secret, const s
          method + " " + options +
          " nodetach debug logfile /tmp/rig/pppd.log > /dev/null 2>&1 &\n"
          "pid=$!\n"
-         "(sleep 900; kill $pid) 2>/dev/null &\n"
+         "(sleep 1500; kill $pid) 2>/dev/null &\n"
          "up=0\n"
          "while [ -d /proc/$pid ]; do\n"
          "  if ip route get 10.99.0.2 2>/dev/null | grep -q 'dev ppp0'; then up=1; break; fi\n"
@@ -365,7 +365,9 @@ TEST_F(PppdDial, TcpEchoWhole) {
 // TCP sender reach the handset byte-identical. pppd's `mtu 296 mru 296`
 // keep the frames short both ways: at this rate a 1,400-octet frame is
 // corrupted with a probability of 3/4, and TCP then hardly gets a segment
-// through (1,360 octets in 5 minutes, tried).
+// through (1,360 octets in 5 minutes, tried). Even so about one segment in
+// four is lost and most losses wait for Linux's retransmission timer: 150
+// to 350 s here, so the limit is 20 minutes.
 TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
   line.corruptOneIn = 1000;
   const Bytes data = Pattern(100 * 1024);
@@ -374,7 +376,7 @@ TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
               "  ncat -l 10.99.0.1 5000 --send-only < data.bin > ncat.txt 2>&1 &\n"
               "  nc=$!\n"
               "  sleep 0.5; touch listening\n"
-              "  (sleep 700; kill $nc) 2>/dev/null &\n"
+              "  (sleep 1300; kill $nc) 2>/dev/null &\n"
               "  wait $nc\n"
               "  while [ ! -e done ] && [ -d /proc/$pid ]; do sleep 0.2; done",
               "mtu 296 mru 296"));
@@ -382,7 +384,7 @@ TEST_F(PppdDial, CorruptedStreamCarriesTcpWhole) {
   ASSERT_TRUE(Serve(60000, [&] { return pc->Exists("listening"); })) << pc->Read("guest.log");
   ASSERT_TRUE(Connect());
   const auto t0 = Clock::now();
-  Receive(data.size(), 600000);
+  Receive(data.size(), 1200000);
   const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   ASSERT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
