@@ -12,7 +12,9 @@
 #include <regex>
 
 #include "ipstacktest.h"
+#include "l3dissect.h"
 #include "pclinux.h"
+#include "pppctest.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr u32 kDns2 = ipdrvtest::Addr(10, 99, 0, 3);
 struct Line {
   std::deque<u8> in;  // from the pty, for the client
   Bytes out;          // from the client, for the pty
+  Bytes fromPty;      // every octet as the pty gave it
+  Bytes toPty;        // every octet the client wrote
   u32 corruptOneIn = 0;
   u32 corruptedIn = 0;
   u32 corruptedOut = 0;
@@ -58,6 +62,7 @@ u32 LineRead(TStream*, u8* b, u32 n) {
 }
 
 u32 LineWrite(TStream*, u8* b, u32 n) {
+  g_Line->toPty.insert(g_Line->toPty.end(), b, b + n);
   for (u32 i = 0; i < n; ++i) g_Line->out.push_back(g_Line->Corrupt(b[i], g_Line->corruptedOut));
   return n;
 }
@@ -70,6 +75,34 @@ Bytes Pattern(size_t n) {
     b[i] = static_cast<u8>(x >> 16);
   }
   return b;
+}
+
+// The frames of an octet stream, from the address field to the end of the
+// information; `bad` counts those with a wrong check sequence.
+std::vector<Bytes> Deframe(const Bytes& raw, u32& bad) {
+  std::vector<Bytes> frames;
+  Bytes cur;
+  bool esc = false;
+  for (u8 b : raw) {
+    if (b == 0x7E) {
+      if (cur.size() >= 4) {
+        if (pppctest::Fcs(cur.data(), cur.size()) == 0xF0B8) {
+          cur.resize(cur.size() - 2);
+          frames.push_back(cur);
+        } else {
+          ++bad;
+        }
+      }
+      cur.clear();
+      esc = false;
+    } else if (b == 0x7D) {
+      esc = true;
+    } else {
+      cur.push_back(esc ? static_cast<u8>(b ^ 0x20) : b);
+      esc = false;
+    }
+  }
+  return frames;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -144,6 +177,7 @@ class PppdDial : public ::testing::Test {
       ssize_t n;
       bool got = false;
       while ((n = read(pc->Line(), buf, sizeof buf)) > 0) {
+        line.fromPty.insert(line.fromPty.end(), buf, buf + n);
         for (ssize_t i = 0; i < n; ++i) line.in.push_back(line.Corrupt(buf[i], line.corruptedIn));
         got = true;
       }
@@ -263,7 +297,7 @@ class PppdDial : public ::testing::Test {
 // servers; Linux's pings are answered; pppd's echo requests are answered
 // (at least two in 13 s at an interval of 5 s; pppd logs echoes on an open
 // link only with a second `debug`); pppd's hang-up reaches the
-// applications as cause 2.
+// applications as cause 2; tshark finds no malformed frame on the line.
 TEST_F(PppdDial, PapAddressesPingAndEchoes) {
   Boot(Script("require-pap",
               "secret",
@@ -287,6 +321,26 @@ TEST_F(PppdDial, PapAddressesPingAndEchoes) {
   EXPECT_EQ(Count(log, "No response to"), 0u) << log;
   EXPECT_TRUE(Has(IPSTACK_EV_IF_FAILED));
   EXPECT_EQ(_bsd_get_failure_cause(0), PPP_CAUSE_PEER_TERMINATE);
+
+  // Both directions of the line as tshark reads them: every frame whole, no
+  // malformed one, the values negotiated.
+  if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tshark or text2pcap not installed: the line not read";
+  u32 bad = 0;
+  std::vector<Bytes> frames = Deframe(line.toPty, bad);
+  const size_t ours = frames.size();
+  for (Bytes& f : Deframe(line.fromPty, bad)) frames.push_back(std::move(f));
+  EXPECT_EQ(bad, 0u);
+  ASSERT_GE(ours, 10u);
+  ASSERT_GE(frames.size() - ours, 10u);
+  const std::string out = fixture_DissectFrames(9, frames);
+  ASSERT_NE(out.find("Link Control Protocol"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[Expert Info (Error"), std::string::npos) << out;
+  EXPECT_NE(out.find("0x000a0000"), std::string::npos);
+  EXPECT_NE(out.find("10.99.0.3"), std::string::npos);  // the second DNS server in IPCP
+  EXPECT_NE(out.find("Echo Reply"), std::string::npos);
+  EXPECT_NE(out.find("Protocol Reject"), std::string::npos);  // pppd's IPv6CP
 }
 
 // CHAP with MD5 and MS-CHAP: the method agreed in LCP, the response to the
