@@ -11,10 +11,12 @@
 #include <deque>
 #include <regex>
 
+#include "dnr.h"
 #include "ipstacktest.h"
 #include "l3dissect.h"
 #include "pclinux.h"
 #include "pppctest.h"
+#include "rtktestcore.h"
 
 namespace {
 
@@ -382,6 +384,69 @@ TEST_F(PppdDial, WrongPasswordGivesCause3) {
   Finish();
   EXPECT_NE(pc->Read("pppd.log").find("PAP peer authentication failed for user"), std::string::npos)
       << pc->Read("pppd.log");
+}
+
+// The resolver on the servers IPCP gave: dnsmasq in the PC on both
+// addresses, the handset's answers as dig reports them there (the queries
+// alternate between the two servers).
+std::vector<t_dnr_NotificationInd> g_Inds;
+const t_OperationDescriptor* App(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == DNR_NOTIFICATION_IND) {
+    t_dnr_NotificationInd i;
+    std::memcpy(&i, m, sizeof i);
+    g_Inds.push_back(i);
+  }
+  RtkReleaseMemory(m);
+  return nullptr;
+}
+alignas(8) u8 g_Host[DNR_HOSTENT_BYTES];
+
+TEST_F(PppdDial, ResolverAgainstDnsmasqOnIpcpsServers) {
+  if (access("/usr/sbin/dnsmasq", X_OK) != 0 ||
+      std::system("command -v dig >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "dnsmasq or dig not installed";
+  Boot(Script("require-pap", "secret",
+              "  ip addr add 10.99.0.3/32 dev lo\n"
+              "  dnsmasq --no-daemon --no-resolv --no-hosts --bind-interfaces --listen-address=10.99.0.1,10.99.0.3 "
+              "--host-record=a.test,10.1.1.1 --cname=c.test,a.test --log-queries --user=root "
+              "--pid-file=/run/dnsmasq.pid > dnsmasq.log 2>&1 &\n"
+              "  dns=$!\n"
+              "  sleep 1\n"
+              "  dig @10.99.0.1 a.test +short > dig_a.txt 2>&1\n"
+              "  dig @10.99.0.3 c.test +short > dig_c.txt 2>&1\n"
+              "  touch listening\n"
+              "  while [ ! -e done ] && [ -d /proc/$pid ]; do sleep 0.2; done\n"
+              "  kill $dns"));
+  ASSERT_TRUE(DialUp()) << pc->Read("pppd.log");
+  ASSERT_TRUE(Serve(30000, [&] { return pc->Exists("listening"); })) << pc->Read("guest.log");
+  g_Inds.clear();
+  rtktest_HostFunction(PROCESS_DNR, dnr0_1TreatEvent);
+  rtktest_HostFunction(PROCESS_MMSNET, App);
+  dnr0_0Init();
+  const struct {
+    const char* name;
+    const char* dig;  // dig +short
+    const char* host;
+  } cases[] = {{"a.test", "10.1.1.1\n", "a.test"}, {"c.test", "a.test.\n10.1.1.1\n", "a.test"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = g_Inds.size();
+    s32 len = 0;
+    const s32 r = bsd_gethostbyname(c.name, reinterpret_cast<bsd_hostent*>(g_Host), &len, 0, 0);
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, 4);
+    Serve(15000, [&] { return g_Inds.size() > before; });
+    ASSERT_EQ(g_Inds.size(), before + 1) << pc->Read("dnsmasq.log");
+    EXPECT_EQ(g_Inds.back().v_DnrStatus, DNR_DONE);
+    EXPECT_EQ(g_Inds.back().v_HostAddr, ipdrvtest::Addr(10, 1, 1, 1));
+    EXPECT_STREQ(reinterpret_cast<const char*>(g_Inds.back().a_HostName), c.host);
+    EXPECT_EQ(pc->Read(std::string("dig_") + c.name[0] + ".txt"), c.dig);
+  }
+  EXPECT_EQ(Count(pc->Read("dnsmasq.log"), "from 10.99.0.2"), 2u) << pc->Read("dnsmasq.log");
+  pc->Write("done", "");
+  Finish();
 }
 
 // 100 KB to a Linux echo service over the clean line, in full-size frames,
