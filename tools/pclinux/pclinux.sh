@@ -1,5 +1,5 @@
 #!/bin/bash
-# A small Linux PC under QEMU/KVM for the handset's serial-line checks: the
+# A small Linux PC under QEMU (KVM, else TCG) for the handset's serial-line checks: the
 # Debian kernel, a generated initramfs (busybox and a few modules), the
 # host's root file system read-only over virtio-9p, and its first serial
 # line (/dev/ttyS0) on a host terminal such as the runner's pty. The guest
@@ -16,6 +16,7 @@
 # kernel version (default: the newest under /boot), PCLINUX_CACHE where the
 # initramfs is kept (default: ${TMPDIR:-/tmp}/pclinux-<version>).
 set -u
+PATH=$PATH:/usr/sbin:/sbin
 
 modules="9p 9pnet_virtio virtio_pci ppp_async"
 
@@ -32,7 +33,9 @@ check() {
   command -v qemu-system-x86_64 >/dev/null || { echo "qemu-system-x86 not installed"; return 1; }
   [ -n "$k" ] && [ -r "/boot/vmlinuz-$k" ] || { echo "no readable kernel in /boot (linux-image-amd64)"; return 1; }
   [ -d "/lib/modules/$k" ] || { echo "no modules for kernel $k"; return 1; }
-  [ -x /bin/busybox ] || [ -x /usr/bin/busybox ] || { echo "busybox-static not installed"; return 1; }
+  local bb
+  bb=$(command -v busybox) || { echo "busybox-static not installed"; return 1; }
+  ! ldd "$bb" >/dev/null 2>&1 || { echo "$bb is not the static busybox (busybox-static)"; return 1; }
   command -v cpio >/dev/null || { echo "cpio not installed"; return 1; }
   command -v modprobe >/dev/null || { echo "kmod not installed"; return 1; }
   return 0
