@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 fw_install_packages
 fw_install_packages "$FW_CHECK_PACKAGES" || echo "a check package (audio, Unicode, picture or PC-port tools) is not installed: those checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
+fw_install_packages "$FW_PCLINUX_PACKAGES" || echo "QEMU or the kernel image not installed: the checks on the Linux PC (tools/pclinux) report skipped"
 jobs=${JOBS:-$(nproc)}
 start=$SECONDS
 cmake --preset dev >/dev/null

@@ -46,3 +46,7 @@ fw_install_packages_stamped() {
   fw_install_packages "$@"
   mkdir -p "$(dirname "$stamp")" && touch "$stamp"
 }
+# The Linux PC of the serial-line checks with real programs (tools/pclinux):
+# QEMU, the Debian kernel and busybox for its initramfs, dig inside it;
+# test.sh installs them. Where they are missing, those tests report skipped.
+FW_PCLINUX_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static cpio kmod bind9-dnsutils"
