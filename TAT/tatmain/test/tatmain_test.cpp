@@ -210,7 +210,7 @@ TEST_F(TatProcess, BadCommandsGetTheUnknownEvent) {
   }
   // Families that have no commands yet answer the same way.
   got.clear();
-  Send(TAT_AUDIO_REQ, Be16(0x6B00));
+  Send(TAT_RF_REQ, Be16(0x6D00));
   EXPECT_EQ(Only().op, TAT_UNKNOWN_EVENT_IND);
   got.clear();
   Send(TAT_ADC_REQ, Be16(0x6000));
