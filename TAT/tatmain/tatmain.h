@@ -126,6 +126,8 @@ enum : u32 {
 const t_OperationDescriptor* tat1_04SemTATActivation(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_00SemMain(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat40_00SemADCMain(t_RtkObject* pp_Object);
+// System-control family (versions, IGN and RECO line tests, burst mode).
+const t_OperationDescriptor* tat90_00SemSCMain(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_08SemTimeoutIgnInterruptManagement(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_09SemTimeoutReco1InterruptManagement(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_10SemTimeoutReco2InterruptManagement(t_RtkObject* pp_Object);
