@@ -7,6 +7,7 @@
 #include "din5reg.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "tataudio.h"
 #include "tatmain.h"
 
 // No start clears it: the RAM test writes it before RAM is initialised.
@@ -250,6 +251,7 @@ void tat0_05TatConfiguration() {
 void tat0_07TatModeDisplay() {}
 
 void tat1_06Idle() {
+  p_tataudio_AudioLoop();
   if (p_tatsc_AddressFrameInt != nullptr) p_tatsc_AddressFrameInt();
 }
 
@@ -264,4 +266,5 @@ bool tatd1_03RamTestChecking() { return false; }
 void tatmain_Reset() {
   std::memset(a_tatmain_RamBlocks, 0, sizeof a_tatmain_RamBlocks);
   tattop_Reset();
+  tataudio_Reset();
 }

@@ -1,4 +1,5 @@
 // State tables of the factory-test process.
+#include "tataudio.h"
 #include "tatmain.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
@@ -9,11 +10,13 @@ const t_OperationDescriptor s_tat_INIT[] = {
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
 
-// The audio, RF, system-control, SIM, flash and power-chip families and
-// their timers are not part of the system yet: their commands get the
-// unknown-event answer.
+// The RF, SIM, flash and power-chip families and their timers are not part
+// of the system yet: their commands get the unknown-event answer; so do the
+// system-control commands not built yet.
 const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_MAIN_REQ, tat10_00SemMain),
+    ROW(TAT_AUDIO_REQ, tat30_00SemAUDIOMain),
+    ROW(TAT_SC_REQ, tat90_00SemSCMain),
     ROW(TAT_ADC_REQ, tat40_00SemADCMain),
     ROW(TAT_RF_ANSWER, tat0_03SemIdle),
     ROW(TAT_TIMER_IGN, tat10_08SemTimeoutIgnInterruptManagement),

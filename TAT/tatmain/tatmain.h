@@ -19,7 +19,9 @@ void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
 // Sends the background-loop report from vp_Sender to vp_Receiver (ENV to MIS).
 void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver);
-void tat1_06Idle();  // frame routine in factory test
+// Frame routine in factory test: the audio routine, then the system-control
+// family's routine.
+void tat1_06Idle();
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
 // The system-control family's frame routine, run by tat1_06Idle when set.
@@ -124,6 +126,8 @@ enum : u32 {
 const t_OperationDescriptor* tat1_04SemTATActivation(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_00SemMain(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat40_00SemADCMain(t_RtkObject* pp_Object);
+// System-control family (versions, IGN and RECO line tests, burst mode).
+const t_OperationDescriptor* tat90_00SemSCMain(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_08SemTimeoutIgnInterruptManagement(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_09SemTimeoutReco1InterruptManagement(t_RtkObject* pp_Object);
 const t_OperationDescriptor* tat10_10SemTimeoutReco2InterruptManagement(t_RtkObject* pp_Object);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "din3gd.h"
+#include "dsp.h"
 #include "fixture.h"
 #include "fuzzgd.h"
+#include "heci.h"
 #include "mis.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -21,6 +23,15 @@
 namespace {
 
 const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
+
+// The power-chip process: serves its callers at once.
+const t_OperationDescriptor* Heci(t_RtkObject* pp_O) {
+  if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == HECI_MODIFY_BIT_REQ)
+    RtkSemProduce(reinterpret_cast<const t_heci_Modify_Bit_Req*>(m)->v_SemaphoreId);
+  return nullptr;
+}
 
 constexpr t_OperationType kFamilies[] = {TAT_AUDIO_REQ, TAT_RF_REQ, TAT_SC_REQ,    TAT_ADC_REQ, TAT_SIM_REQ,
                                          TAT_INIT_REQ,  TAT_MAIN_REQ, TAT_FLASH_REQ, TAT_PMU_REQ};
@@ -53,6 +64,7 @@ void Ticks(u32 n) {
   for (u32 i = 0; i < n; ++i) {
     RtkEnterRegion();
     Rtk8_TimerHandler();
+    tat1_06Idle();  // one TDMA frame of factory-test mode per tick
     RtkLeaveRegion();
   }
   rtktest_RunFor(100'000);
@@ -62,6 +74,8 @@ void Platform() {
   fixture_PowerOn();
   rtkmsgtest::StartKernel();
   din3_GdClearReports();
+  dsp_StartState();
+  RtkInitSem(TAT_SEM_REQUESTER, 0, 1);
   tatmain_Reset();
   u8 vl_Prio = 100;
   const u8 vl_MisTask = rtktest_TaskOf(PROCESS_MIS), vl_TatTask = rtktest_TaskOf(PROCESS_TAT);
@@ -70,7 +84,8 @@ void Platform() {
     rtktest_SpawnTask(t, vl_Prio++, [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
   }
   for (u8 p = 0; p < RTK_NB_PROCESS_IN_SYS; ++p)
-    if (p != PROCESS_MIS && p != PROCESS_TAT && !rtktest_OwnLoop(rtktest_TaskOf(p))) rtktest_HostFunction(p, Sink);
+    if (p != PROCESS_MIS && p != PROCESS_TAT && !rtktest_OwnLoop(rtktest_TaskOf(p)))
+      rtktest_HostFunction(p, p == PROCESS_HECI ? Heci : Sink);
   rtktest_HostProcess(PROCESS_MIS, s_mis_Init);
   rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
   u8 vl_Instance = 0;

@@ -210,7 +210,7 @@ TEST_F(TatProcess, BadCommandsGetTheUnknownEvent) {
   }
   // Families that have no commands yet answer the same way.
   got.clear();
-  Send(TAT_AUDIO_REQ, Be16(0x6B00));
+  Send(TAT_RF_REQ, Be16(0x6D00));
   EXPECT_EQ(Only().op, TAT_UNKNOWN_EVENT_IND);
   got.clear();
   Send(TAT_ADC_REQ, Be16(0x6000));
@@ -266,6 +266,56 @@ TEST_F(TatProcess, LineTestTimeOutsAnswerNoEvent) {
     EXPECT_EQ(Bytes(got[0].msg.begin() + 8, got[0].msg.end()), Bytes({0, TATMAIN_NO_EVENT, 0, 0}));
     EXPECT_EQ(s_tatsc_ressources, 0u);
   }
+}
+
+TEST_F(TatProcess, SystemControlVersionsBurstModeAndLineTestsEndingByTheirTimeOut) {
+  Activate();
+  v_hm_HighProductSoftwareVersion = 0x01020304;
+  v_hm_LowProductSoftwareVersion = 0x0A0B0C0D;
+  Send(TAT_SC_REQ, Be16(0x6F00));
+  const Rec& v = Only();
+  EXPECT_EQ(v.op, 0x6F00);
+  EXPECT_EQ(v.msg, Cat({{20, 0, PROCESS_TAT, 0, PROCESS_MIS, 0, 0x00, 0x6F}, {0, 0, 0, 0}, Be32(0x01020304),
+                        Be32(0x0A0B0C0D)}));
+  got.clear();
+  Send(TAT_SC_REQ, {0x80, 0x68, 1, 0});
+  EXPECT_EQ(Only().op, 0x8068);
+  EXPECT_EQ(Only().msg[TATTOP_ERROR], TAT_ERR_NONE);
+
+  struct Case {
+    u16 code;
+    u32 flag;
+    t_OperationType answer;
+  };
+  for (Case c : {Case{0x6F10, TAT_RES_IGN, TATSC_IGN_ANSWER}, Case{0x8030, TAT_RES_RECO_1, TATSC_RECO1_ANSWER},
+                 Case{0x8038, TAT_RES_RECO_2, TATSC_RECO2_ANSWER}, Case{0x8040, TAT_RES_RECO_3, TATSC_RECO3_ANSWER}}) {
+    got.clear();
+    Send(TAT_SC_REQ, Cat({Be16(c.code), Be16(20)}), PROCESS_MIS, 1);  // 20 ms: 3 ticks
+    EXPECT_TRUE(got.empty()) << c.code;
+    EXPECT_EQ(s_tatsc_ressources, c.flag);
+    Send(TAT_SC_REQ, Cat({Be16(c.code), Be16(20)}));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].op, c.code);
+    EXPECT_EQ(got[0].msg[TATTOP_ERROR], TAT_ERR_BUSY);
+    got.clear();
+    Tick(2);
+    rtktest_RunFor(1'000'000);
+    EXPECT_TRUE(got.empty());
+    Tick(2);
+    rtktest_RunFor(1'000'000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].op, c.answer);
+    EXPECT_EQ(got[0].to, rtk_MakeIdentity(0, PROCESS_MIS));
+    EXPECT_EQ(got[0].msg[TATMAIN_RESPONSE_OUT], TATMAIN_NO_EVENT);
+    EXPECT_EQ(s_tatsc_ressources, 0u);
+  }
+  // A command of the family not built yet, and one too short for its body.
+  for (const Bytes& b : {Be16(0x6F20), Be16(0x6F10)}) {
+    got.clear();
+    Send(TAT_SC_REQ, b);
+    EXPECT_EQ(Only().op, TAT_UNKNOWN_EVENT_IND);
+  }
+  EXPECT_FALSE(Blocking());
 }
 
 TEST_F(TatProcess, BackgroundLoopReport) {
