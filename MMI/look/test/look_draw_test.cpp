@@ -21,6 +21,7 @@
 #include "call.h"
 #include "st.h"
 #include "hsc.h"
+#include "lookgolden.h"
 #include "lk4int.h"
 #include "rtkmsgtest.h"
 #include "shell.h"
@@ -86,27 +87,7 @@ class LookDrawTest : public rtkmsgtest::KernelTest {
     p_RtkProcessTracePoint2 = nullptr;
     hostbus_Reset();
   }
-  // The whole frame through the panel transfer, as a PNG compared with its
-  // golden picture.
-  static void Golden(const std::string& name) {
-    lcd_InvalidateGraphicSub(0, 0, 128, 128);
-    std::filesystem::create_directories(LK_SHOT_DIR);
-    // One shot per process: the suites run at once in their own processes
-    // and shuffled together.
-    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
-    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(hostlcd_WritePng(shot));
-    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
-      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
-    if (!Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
-    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
-    const std::string out = Shell("compare -metric AE " + gold + " " + shot + " " + diff);
-    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
-    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
-  }
+  static void Golden(const std::string& name) { lookgolden::Expect(name); }
 };
 
 // ---------------------------------------------------------------- fills and the naming rule

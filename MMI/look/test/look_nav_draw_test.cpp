@@ -11,6 +11,7 @@
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "hsc.h"
+#include "lookgolden.h"
 #include "lk4int.h"
 #include "lk8nav.h"
 #include "lk9dsptext.h"
@@ -61,23 +62,7 @@ class NavDraw : public rtkmsgtest::KernelTest {
     lk1_2menu_edit_fsm();
     RtkReleaseMemory(m);
   }
-  static void Golden(const std::string& name) {
-    lcd_InvalidateGraphicSub(0, 0, 128, 128);
-    std::filesystem::create_directories(LK_SHOT_DIR);
-    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
-    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(hostlcd_WritePng(shot));
-    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
-      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
-    if (!fixture::Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
-    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
-    const std::string out = fixture::Shell("compare -metric AE " + gold + " " + shot + " " + diff + " 2>&1");
-    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
-    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
-  }
+  static void Golden(const std::string& name) { lookgolden::Expect(name); }
 };
 
 TEST_F(NavDraw, MainGrid) {

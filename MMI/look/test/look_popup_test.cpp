@@ -17,6 +17,7 @@
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "hsc.h"
+#include "lookgolden.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -84,23 +85,7 @@ class LookPopupTest : public rtkmsgtest::KernelTest {
     LcdPattern = p;
     GetMenuColor();
   }
-  static void Golden(const std::string& name) {
-    lcd_InvalidateGraphicSub(0, 0, 128, 128);
-    std::filesystem::create_directories(LK_SHOT_DIR);
-    const std::string shot = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".png";
-    const std::string gold = std::string(LK_GOLDEN_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(hostlcd_WritePng(shot));
-    if (const char* u = std::getenv("FW_UPDATE_GOLDENS"); u != nullptr && std::string(u) == "1") {
-      std::filesystem::copy_file(shot, gold, std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(gold)) << "no golden " << gold << " (FW_UPDATE_GOLDENS=1 writes it)";
-    if (!fixture::Have("compare")) GTEST_SKIP() << "ImageMagick compare not installed";
-    const std::string diff = std::string(LK_SHOT_DIR) + "/" + name + "-" + std::to_string(getpid()) + "-diff.png";
-    const std::string out = fixture::Shell("compare -metric AE " + gold + " " + shot + " " + diff + " 2>&1");
-    EXPECT_EQ(out, "0") << name << ": actual " << shot << ", difference " << diff;
-    if (out == "0") std::filesystem::remove(shot), std::filesystem::remove(diff);
-  }
+  static void Golden(const std::string& name) { lookgolden::Expect(name); }
 };
 
 // ---------------------------------------------------------------- pop-ups
