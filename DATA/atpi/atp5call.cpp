@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atp9param.h"
 #include "din3gd.h"
 #include "dsm.h"
 #include "hfda.h"
@@ -21,22 +22,12 @@ const char k_atp_DebugBearerCode[] = "*#328437*#";
 
 namespace {
 
-const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const t_atp_ParamList& Param(u8 k) { return s_atp_CurrentCommandInfo.a_ParamList[k]; }
-bool Has(u8 k) { return Cmd().v_NumberOfParam > k && Param(k).v_ParamLength != 0; }
-bool Is(const char* pp_Name) { return std::strcmp(Cmd().a_Command, pp_Name) == 0; }
+using namespace atpparam;
 
 // A decimal parameter: 0 absent, 1 a number within vp_Max, 2 anything else.
 u8 Number(u8 k, u32 vp_Max, u32* pp_Value) {
-  *pp_Value = 0;
-  if (!Has(k)) return 0;
-  if (Param(k).v_ParamLength > 6) return 2;
-  for (u8 i = 0; i < Param(k).v_ParamLength; ++i) {
-    const u8 c = static_cast<u8>(Param(k).p_Param[i]);
-    if (!atp4_103IsDigit(c)) return 2;
-    *pp_Value = *pp_Value * 10 + (c - '0');
-  }
-  return *pp_Value <= vp_Max ? 1 : 2;
+  if (!Has(k)) return *pp_Value = 0, 0;
+  return Digits(k, 6, pp_Value) && *pp_Value <= vp_Max ? 1 : 2;
 }
 
 u8 Wait() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atp9param.h"
 #include "gda.h"
 #include "hcl.h"
 #include "hfda.h"
@@ -29,21 +30,10 @@ namespace {
 
 constexpr u16 k_Last = ATP_RESULT_SIZE - 1;
 
-const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const t_atp_ParamList& Param(u8 k) { return s_atp_CurrentCommandInfo.a_ParamList[k]; }
-bool Has(u8 k) { return Cmd().v_NumberOfParam > k && Param(k).v_ParamLength != 0; }
+using namespace atpparam;
 
 // A decimal parameter; false when absent, not a number or above vp_Max.
-bool Number(u8 k, u32 vp_Max, u32* pp_Value) {
-  *pp_Value = 0;
-  if (!Has(k) || Param(k).v_ParamLength > 6) return false;
-  for (u8 i = 0; i < Param(k).v_ParamLength; ++i) {
-    const u8 c = static_cast<u8>(Param(k).p_Param[i]);
-    if (!atp4_103IsDigit(c)) return false;
-    *pp_Value = *pp_Value * 10 + (c - '0');
-  }
-  return *pp_Value <= vp_Max;
-}
+bool Number(u8 k, u32 vp_Max, u32* pp_Value) { return Digits(k, 6, pp_Value) && *pp_Value <= vp_Max; }
 
 u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
 u16 Put(u16 pos, const char* pp_Text) { return atp3_PutText(pos, pp_Text); }
@@ -57,8 +47,6 @@ void Send(u16 vp_End) {
   atp3_200SendDataReq(vp_End);
   v_atp_ResultCut = 0;
 }
-
-bool Is(const char* pp_Name) { return std::strcmp(Cmd().a_Command, pp_Name) == 0; }
 
 u8 Wait() {
   v_atp_ReturnState = ATP_RET_SPV_WAIT;

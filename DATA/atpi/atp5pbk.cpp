@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atp9param.h"
 #include "dmn.h"
 #include "hfda.h"
 #include "spc.h"
@@ -21,24 +22,12 @@ enum : u16 { BLOCK_PHONEBOOK = 0x110C };
 enum : u8 { RESEARCH_NAME = 4, RESEARCH_TEXT = 5, RESEARCH_RECORD = 11, RESEARCH_RANGE = 13, ALPHABET_TEXT = 4 };
 enum : u8 { ALPHABET_UCS2 = 2, UCS2_80 = 0x80, UCS2_81 = 0x81, UCS2_82 = 0x82 };
 
-const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const t_atp_ParamList& Param(u8 k) { return s_atp_CurrentCommandInfo.a_ParamList[k]; }
-bool Has(u8 k) { return Cmd().v_NumberOfParam > k && Param(k).v_ParamLength != 0; }
-bool Is(const char* pp_Name) {
-  return Cmd().v_CurrentCommand < ATP_NB_COMMANDS && std::strcmp(Cmd().a_Command, pp_Name) == 0;
-}
+using namespace atpparam;
+// Is, only while a table command runs.
+bool IsCommand(const char* pp_Name) { return Cmd().v_CurrentCommand < ATP_NB_COMMANDS && Is(pp_Name); }
 
 // A decimal parameter; false when absent or not a number of at most 5 digits.
-bool Number(u8 k, u32* pp_Value) {
-  *pp_Value = 0;
-  if (!Has(k) || Param(k).v_ParamLength > 5) return false;
-  for (u8 i = 0; i < Param(k).v_ParamLength; ++i) {
-    const u8 c = static_cast<u8>(Param(k).p_Param[i]);
-    if (!atp4_103IsDigit(c)) return false;
-    *pp_Value = *pp_Value * 10 + (c - '0');
-  }
-  return true;
-}
+bool Number(u8 k, u32* pp_Value) { return Digits(k, 5, pp_Value); }
 
 u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
 u16 Put(u16 pos, const char* pp_Text) { return atp3_PutText(pos, pp_Text); }
@@ -254,7 +243,7 @@ void atp3_210FillCnumCmd() {
 }
 
 void atp1_125DirReadNextReq(u16 vp_Record, const char* pp_Searched, u8 vp_Alphabet, u16 vp_ListType) {
-  if (Is("CPBF"))
+  if (IsCommand("CPBF"))
     SendReadReq(APPI_DIR_READ_NEXT_REQ, vp_ListType, vp_Record, RESEARCH_TEXT, vp_Alphabet, pp_Searched);
   else
     SendReadReq(APPI_DIR_READ_NEXT_REQ, vp_ListType, vp_Record, RESEARCH_RANGE, vp_Alphabet, nullptr);
@@ -306,31 +295,31 @@ const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object) {
   v_atp_LastIndex = c.v_LastInList;
   u8 vl_Result = ATP_OK;
   const bool vl_Set = Cmd().v_CommandType == ATP_KIND_SET, vl_Test = Cmd().v_CommandType == ATP_KIND_TEST;
-  if (Is("CNUM") && vl_Set) {
+  if (IsCommand("CNUM") && vl_Set) {
     atp3_210FillCnumCmd();
     return a_atp_SpvWait;
   }
-  if (Is("D>")) {
+  if (IsCommand("D>")) {
     vl_Result = atp5_47FillDirectDiallingCmd(c.v_NbTotalRecordInListSIM, c.v_NameLength);
     if (vl_Result == ATP_OK) return a_atp_SpvWait;
   }
-  if (Is("CPBF") && vl_Test) {
+  if (IsCommand("CPBF") && vl_Test) {
     vl_Result = Send(atp3_201IntegerToAscii(c.v_NameLength, atp3_211FillIntegerAndComa(n, Header())));
-  } else if (Is("CPBF") && vl_Set) {
+  } else if (IsCommand("CPBF") && vl_Set) {
     vl_Result = atp5_25SetCPBFParameter(c.v_NameLength);
     if (vl_Result == ATP_OK) return a_atp_SpvWait;
-  } else if (Is("CPBR") && vl_Test) {
+  } else if (IsCommand("CPBR") && vl_Test) {
     vl_Result = atp3_205FillSendCPBRTestRsp(1, c.v_NbTotalRecordInListSIM, n, c.v_NameLength);
-  } else if (Is("CPBR") && vl_Set) {
+  } else if (IsCommand("CPBR") && vl_Set) {
     if (c.v_NbFullRecordInList != 0) {
       vl_Result = atp5_24SetCPBRParameter(c.v_NbTotalRecordInListSIM);
       if (vl_Result == ATP_OK) return a_atp_SpvWait;
     }
-  } else if (Is("CPBS") && Cmd().v_CommandType == ATP_KIND_READ) {
+  } else if (IsCommand("CPBS") && Cmd().v_CommandType == ATP_KIND_READ) {
     vl_Result = atp3_204FillSendCPBSReadRsp(c.v_NbFullRecordInList, c.v_NbTotalRecordInListSIM);
-  } else if (Is("CPBW") && vl_Test) {
+  } else if (IsCommand("CPBW") && vl_Test) {
     vl_Result = atp3_208FillSendCPBWTestRsp(1, c.v_NbTotalRecordInListSIM, n, c.v_NameLength);
-  } else if (Is("CPBW") && vl_Set) {
+  } else if (IsCommand("CPBW") && vl_Set) {
     vl_Result = atp5_26SetCPBWParameter(c.v_NbTotalRecordInListSIM, c.v_PhoneNumberLengthAllowed, c.v_NameLength);
     if (vl_Result == ATP_OK) return a_atp_SpvWait;
   }
@@ -374,12 +363,12 @@ const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u3
 
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
   const auto c = Body<t_spd_AppiReadCnf>(pp_Object);
-  if (Is("D>")) return atp1_DirectDialRead(c.s_Record);
-  if (!Is("CPBR") && !Is("CPBF") && !Is("CNUM")) return nullptr;  // not a phonebook command's read
+  if (IsCommand("D>")) return atp1_DirectDialRead(c.s_Record);
+  if (!IsCommand("CPBR") && !IsCommand("CPBF") && !IsCommand("CNUM")) return nullptr;  // not a phonebook command's read
   bool vl_Written = false;
   if (c.v_RecordIdPhysical <= v_atp_LastIndex) {
     u16 n = Header();
-    if (Is("CNUM")) {
+    if (IsCommand("CNUM")) {
       n = atp1_120FillCnumResult(n, c.s_Record);
     } else {
       n = Put(atp3_211FillIntegerAndComa(c.v_RecordIdPhysical, n), "");
@@ -391,15 +380,15 @@ const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
     atp1_153MisDatatoSendReq(n);
     vl_Written = true;
   }
-  if (!Is("CPBF") && c.v_RecordIdPhysical >= v_atp_LastIndex) {
+  if (!IsCommand("CPBF") && c.v_RecordIdPhysical >= v_atp_LastIndex) {
     atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);  // held while the buffer drains
     p_atp_StateAfterOverflow = nullptr;
     return vl_Written ? a_atp_Overflow : a_atp_Idle;
   }
   char al_Searched[sizeof c.a_SearchedString];
   std::memcpy(al_Searched, c.a_SearchedString, sizeof al_Searched);
-  if (Is("CPBR") || Is("CNUM")) SendSync();
-  atp1_125DirReadNextReq(Is("CPBF") ? c.v_RecordIdAlpha : c.v_RecordIdPhysical, al_Searched, c.v_Alphabet,
+  if (IsCommand("CPBR") || IsCommand("CNUM")) SendSync();
+  atp1_125DirReadNextReq(IsCommand("CPBF") ? c.v_RecordIdAlpha : c.v_RecordIdPhysical, al_Searched, c.v_Alphabet,
                          c.v_ListTypeOnAppi);
   if (!vl_Written) return nullptr;
   if (p_atp_StateAfterOverflow == nullptr) p_atp_StateAfterOverflow = a_atp_SpvWait;
@@ -408,12 +397,12 @@ const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
 
 // A refused read ends a range or a search with OK.
 const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object) {
-  if (Is("D>")) {
+  if (IsCommand("D>")) {
     const auto e = Body<t_atp_CauseBody>(pp_Object);
     atp1_CmeResult(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));
     return a_atp_Idle;
   }
-  if (!Is("CPBR") && !Is("CPBF") && !Is("CNUM")) return nullptr;
+  if (!IsCommand("CPBR") && !IsCommand("CPBF") && !IsCommand("CNUM")) return nullptr;
   atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
   return a_atp_Idle;
 }
@@ -447,17 +436,17 @@ const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object) {
     return a_atp_Idle;
   };
   if (vl_Count == 0) return atp1_CmeResult(21), a_atp_Idle;
-  if (Is("D>")) return atp1_DirectDialEmergency(al_Numbers[0], vl_Count, sizeof al_Numbers[0]);
+  if (IsCommand("D>")) return atp1_DirectDialEmergency(al_Numbers[0], vl_Count, sizeof al_Numbers[0]);
   const u8 vl_Kind = Cmd().v_CommandType;
   if (vl_Kind != ATP_KIND_SET) {
     u8 r = ATP_OK;
-    if (Is("CPBF")) r = Send(Put(Header(), "6,0"));
-    if (Is("CPBR")) r = atp3_205FillSendCPBRTestRsp(1, vl_Count, 6, 0);
-    if (Is("CPBS")) r = atp3_204FillSendCPBSReadRsp(vl_Count, 6);
-    if (Is("CPBW")) r = atp3_208FillSendCPBWTestRsp(1, 6, 6, 0);
+    if (IsCommand("CPBF")) r = Send(Put(Header(), "6,0"));
+    if (IsCommand("CPBR")) r = atp3_205FillSendCPBRTestRsp(1, vl_Count, 6, 0);
+    if (IsCommand("CPBS")) r = atp3_204FillSendCPBSReadRsp(vl_Count, 6);
+    if (IsCommand("CPBW")) r = atp3_208FillSendCPBWTestRsp(1, 6, 6, 0);
     return Done(r);
   }
-  if (Is("CPBR")) {
+  if (IsCommand("CPBR")) {
     u32 vl_First, vl_Last;
     if (!Number(0, &vl_First) || vl_First < 1 || vl_First > vl_Count) return atp1_CmeResult(21), a_atp_Idle;
     vl_Last = vl_First;
@@ -637,7 +626,7 @@ u16 atp1_122CheckEmergencyRecord(u32 vp_Count) {
   return 0xFFFF;
 }
 
-bool atp9_IsDirectDial() { return Is("D>"); }
+bool atp9_IsDirectDial() { return IsCommand("D>"); }
 
 u8 atp5_29DirectDialCommand() {
   char al[3];

@@ -4,6 +4,7 @@
 // supervisor. The answers are written in atp1sms.cpp.
 #include <cstring>
 
+#include "atp9param.h"
 #include "atp9sms.h"
 #include "hfda.h"
 
@@ -18,23 +19,12 @@ const u8 a_atp_StatToSpm[4] = {SPM_TO_BE_READ, SPM_READ, SPM_TO_BE_SENT, SPM_SEN
 
 namespace {
 
-const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const t_atp_ParamList& Param(u8 k) { return s_atp_CurrentCommandInfo.a_ParamList[k]; }
-bool Given(u8 k) { return Cmd().v_NumberOfParam > k; }
-bool Has(u8 k) { return Given(k) && Param(k).v_ParamLength != 0; }
-bool Quoted(u8 k) { return Given(k) && Param(k).v_ParamType == ATP_PARAM_STRING; }
-bool Is(const char* pp_Name) { return std::strcmp(Cmd().a_Command, pp_Name) == 0; }
+using namespace atpparam;
 
 // An unquoted decimal parameter of at most vp_Digits digits.
 bool Number(u8 k, u32* pp_Value, u8 vp_Digits = 3) {
-  *pp_Value = 0;
-  if (!Has(k) || Quoted(k) || Param(k).v_ParamLength > vp_Digits) return false;
-  for (u8 i = 0; i < Param(k).v_ParamLength; ++i) {
-    const u8 c = static_cast<u8>(Param(k).p_Param[i]);
-    if (!atp4_103IsDigit(c)) return false;
-    *pp_Value = *pp_Value * 10 + (c - '0');
-  }
-  return true;
+  if (Quoted(k)) return *pp_Value = 0, false;
+  return Digits(k, vp_Digits, pp_Value);
 }
 
 bool TextMode() { return atp_GetField(ATP_BLOCK_BITS2, ATP_BIT_CMGF, 1) != 0; }
