@@ -2,16 +2,13 @@
 // Packet Downlink Ack/Nack (with and without a channel request) and the
 // Packet Control Acknowledgement read back with the fields as written and
 // without a malformed mark.
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "rldtest.h"
 #include "l3dissect.h"
+#include "pdmlexpect.h"
 
 using namespace rldtest;
 
@@ -25,21 +22,13 @@ std::vector<Packet> Dissect(const std::vector<Bytes>& frames) {
 }
 
 void Expect(const Packet& got, const std::vector<std::pair<std::string, u64>>& want, const std::string& what) {
-  size_t at = 0;
-  for (const auto& [name, value] : want) {
-    while (at < got.size() && got[at].first != name) ++at;
-    ASSERT_LT(at, got.size()) << what << ": tshark shows no " << name;
-    EXPECT_EQ(std::strtoull(got[at].second.c_str(), nullptr, 0), value) << what << ": " << name;
-    ++at;
-  }
-  for (const auto& f : got) EXPECT_EQ(f.first.find("malformed"), std::string::npos) << what << ": " << f.first;
+  fixture_ExpectFields(got, want, what);
 }
 
 class RldTshark : public RldTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v tshark >/dev/null 2>&1 && command -v text2pcap >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "tshark or text2pcap not installed";
+    if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed";
     RldTest::SetUp();
     Config(kTlli);
     Filter(MAC_FILTER_DW_TFI);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "l3dissect.h"
+#include "pdmlexpect.h"
 #include "rlutest.h"
 
 namespace rlutest {
@@ -25,16 +26,8 @@ std::vector<Packet> Dissect(const std::vector<Bytes>& blocks) {
   return fixture_PdmlFields(fixture_DissectGsmtap(packets, "", "-T pdml"));
 }
 
-// The fields wanted, in order (others between them are passed over).
 void Expect(const Packet& got, const std::vector<std::pair<std::string, u64>>& want, const std::string& what) {
-  size_t at = 0;
-  for (const auto& [name, value] : want) {
-    while (at < got.size() && got[at].first != name) ++at;
-    ASSERT_LT(at, got.size()) << what << ": tshark shows no " << name;
-    EXPECT_EQ(std::strtoull(got[at].second.c_str(), nullptr, 0), value) << what << ": " << name;
-    ++at;
-  }
-  for (const auto& f : got) EXPECT_EQ(f.first.find("malformed"), std::string::npos) << what << ": " << f.first;
+  fixture_ExpectFields(got, want, what);
 }
 
 class RluTshark : public RluTest {

@@ -28,19 +28,8 @@ struct Vector {
 };
 
 // The wanted fields appear in this order, with these values.
-void ExpectFields(const std::vector<std::pair<std::string, std::string>>& got, const Vector& v, const std::string& prefix,
-                  size_t index) {
-  size_t at = 0;
-  for (const auto& [name, value] : v.want) {
-    const std::string full = prefix + name;
-    while (at < got.size() && got[at].first != full) ++at;
-    ASSERT_LT(at, got.size()) << "vector " << index << ": tshark shows no " << full << " where expected";
-    EXPECT_EQ(std::strtoul(got[at].second.c_str(), nullptr, 0), value) << "vector " << index << " field " << full;
-    ++at;
-  }
-  for (const auto& f : got) {
-    EXPECT_EQ(f.first.find("_ws.malformed"), std::string::npos) << "vector " << index;
-  }
+void ExpectFields(const fixture_Fields& got, const Vector& v, const std::string& prefix, size_t index) {
+  fixture_ExpectFields(got, v.want, "vector " + std::to_string(index), prefix);
 }
 
 class Csn1Tshark : public RrTest {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "l3dissect.h"
+#include "pdmlexpect.h"
 #include "rrmtest.h"
 
 namespace rrmtest {
@@ -25,15 +26,7 @@ inline std::vector<Shown> Dissect(const std::vector<Bytes>& blocks, u32 link, co
 // The wanted fields (after the prefix) appear in this order with these
 // values, and nothing is malformed.
 inline void ExpectShown(const Shown& got, const Wanted& want, const std::string& prefix, size_t index) {
-  size_t at = 0;
-  for (const auto& [name, value] : want) {
-    const std::string full = prefix + name;
-    while (at < got.size() && got[at].first != full) ++at;
-    ASSERT_LT(at, got.size()) << "block " << index << ": no " << full;
-    EXPECT_EQ(std::strtoul(got[at].second.c_str(), nullptr, 0), value) << "block " << index << " " << full;
-    ++at;
-  }
-  for (const auto& f : got) EXPECT_EQ(f.first.find("_ws.malformed"), std::string::npos) << "block " << index;
+  fixture_ExpectFields(got, want, "block " + std::to_string(index), prefix);
 }
 
 // The user link type of uplink RLC/MAC blocks.
