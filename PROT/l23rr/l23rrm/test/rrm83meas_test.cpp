@@ -15,12 +15,12 @@ using namespace rrmtest;
 struct PmoSpec {
   u8 index = 0, count = 0;
   int nc = -1;                   // NETWORK_CONTROL_ORDER, -1 absent
-  std::vector<u8> removed;       // removal indexes
-  std::vector<u16> add;          // one added carrier each
+  std::vector<u8> removed{};     // removal indexes
+  std::vector<u16> add{};        // one added carrier each
   u8 add_run = 0;                // further carriers after the first added, one apart
   int ext = -1;                  // EXT_MEASUREMENT_ORDER, -1 absent
   u8 ext_type = 0;               // EXT_REPORTING_TYPE
-  std::vector<std::pair<u16, u8>> ext_groups;  // start, then that many more one apart
+  std::vector<std::pair<u16, u8>> ext_groups{};  // start, then that many more one apart
 };
 
 // A PMO for TLLI C0001234 (from its message-type octet, 44 octets).
