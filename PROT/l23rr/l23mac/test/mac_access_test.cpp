@@ -38,28 +38,10 @@ u8 CtrlCount() {
   return static_cast<u8>((f.write_idx + 2 * L1S_CTRL_MSG_SIZE - f.read_idx) % (2 * L1S_CTRL_MSG_SIZE));
 }
 
-Bits Msg(u8 type) {
-  Bits w;
-  w.Put(type, 6).Put(0, 2);
-  return w;
-}
-// Packet Uplink Assignment to the TLLI: dynamic on timeslots 2 and 3 (TFI
-// 9) or a single block on timeslot 3; ARFCN 20, TSC 4, gammas.
-Bits PuaDynamic() {
-  Bits w = Msg(0x0A);
-  w.Put(0, 1).Seq({1, 0}).Put(kTlli, 32).Put(0, 1);
-  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(20, 10);
-  w.Put(1, 2).Put(0, 1).Seq({0}).Put(1, 1).Seq({1}).Put(9, 5).Seq({0}).Seq({0});
-  w.Seq({1}).Put(6, 4).Seq({0, 0, 1}).Put(5, 3).Put(17, 5).Seq({1}).Put(6, 3).Put(18, 5).Seq({0, 0, 0, 0});
-  return w;
-}
-Bits PuaSingle() {
-  Bits w = Msg(0x0A);
-  w.Put(0, 1).Seq({1, 0}).Put(kTlli, 32).Put(0, 1);
-  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(20, 10);
-  w.Put(2, 2).Put(3, 3).Seq({1}).Put(6, 4).Put(17, 5).Seq({0}).Seq({1}).Put(0, 13);
-  return w;
-}
+using mactest::Msg;
+// Packet Uplink Assignments on ARFCN 20.
+Bits PuaDynamic() { return mactest::PuaDynamic(kTlli, 20); }
+Bits PuaSingle() { return mactest::PuaSingle(kTlli, 20); }
 Bits Reject(bool wait) {
   Bits w = Msg(0x21);
   w.Put(0, 1).Put(kTlli, 32).Put(wait, 1);

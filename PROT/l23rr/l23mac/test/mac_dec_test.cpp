@@ -18,12 +18,7 @@ class MacDec : public MacTest {
     MacTest::SetUp();
     v_lint_MultiSlotClass = 8;
   }
-  // Message type and page mode.
-  static Bits Msg(u8 type) {
-    Bits w;
-    w.Put(type, 6).Put(0, 2);
-    return w;
-  }
+  static Bits Msg(u8 type) { return mactest::Msg(type); }
 };
 
 struct Relative {

@@ -24,11 +24,7 @@ T As(const Bytes& b) {
   return v;
 }
 
-Bits Msg(u8 type) {
-  Bits w;
-  w.Put(type, 6).Put(0, 2);
-  return w;
-}
+using mactest::Msg;
 
 struct Pda {
   u8 tfi = 5, slots = 0x10, rlcMode = 0, macMode = 0, controlAck = 0;
@@ -54,23 +50,9 @@ Bits PdaMsg(const Pda& p) {
   w.Seq({0}).Seq({0}).Seq({0});
   return w;
 }
-// Packet Uplink Assignment, dynamic on timeslots 2 and 3 (TFI 9), or a
-// single block on timeslot 3.
-Bits PuaDynamic() {
-  Bits w = Msg(0x0A);
-  w.Put(0, 1).Seq({1, 0}).Put(kTlli, 32).Put(0, 1);
-  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(871, 10);
-  w.Put(1, 2).Put(0, 1).Seq({0}).Put(1, 1).Seq({1}).Put(9, 5).Seq({0}).Seq({0});
-  w.Seq({1}).Put(6, 4).Seq({0, 0, 1}).Put(5, 3).Put(17, 5).Seq({1}).Put(6, 3).Put(18, 5).Seq({0, 0, 0, 0});
-  return w;
-}
-Bits PuaSingle() {
-  Bits w = Msg(0x0A);
-  w.Put(0, 1).Seq({1, 0}).Put(kTlli, 32).Put(0, 1);
-  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(871, 10);
-  w.Put(2, 2).Put(3, 3).Seq({1}).Put(6, 4).Put(17, 5).Seq({0}).Seq({1}).Put(0, 13);
-  return w;
-}
+// Packet Uplink Assignments on ARFCN 871.
+Bits PuaDynamic() { return mactest::PuaDynamic(kTlli, 871); }
+Bits PuaSingle() { return mactest::PuaSingle(kTlli, 871); }
 // Packet Timeslot Reconfigure: dynamic (or extended dynamic), downlink TFI
 // 5 and uplink TFI 9, both directions on timeslots 2 and 3.
 Bits Ptr(bool extended = false, u8 rlcMode = 0) {

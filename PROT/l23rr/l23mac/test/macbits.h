@@ -57,4 +57,28 @@ inline void SetList(u16* list, std::initializer_list<u16> freqs) {
 
 inline std::vector<u16> List(const u16* list) { return std::vector<u16>(list, list + mac05_CountFreq(list)); }
 
+// A downlink control message: its type and page mode 0.
+inline Bits Msg(u8 type) {
+  Bits w;
+  w.Put(type, 6).Put(0, 2);
+  return w;
+}
+// Packet Uplink Assignment to vp_Tlli, TSC 4 on vp_Arfcn with gammas:
+// dynamic on timeslots 2 and 3 (TFI 9), or a single block on timeslot 3.
+inline Bits PuaDynamic(u32 vp_Tlli, u16 vp_Arfcn) {
+  Bits w = Msg(0x0A);
+  w.Put(0, 1).Seq({1, 0}).Put(vp_Tlli, 32).Put(0, 1);
+  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(vp_Arfcn, 10);
+  w.Put(1, 2).Put(0, 1).Seq({0}).Put(1, 1).Seq({1}).Put(9, 5).Seq({0}).Seq({0});
+  w.Seq({1}).Put(6, 4).Seq({0, 0, 1}).Put(5, 3).Put(17, 5).Seq({1}).Put(6, 3).Put(18, 5).Seq({0, 0, 0, 0});
+  return w;
+}
+inline Bits PuaSingle(u32 vp_Tlli, u16 vp_Arfcn) {
+  Bits w = Msg(0x0A);
+  w.Put(0, 1).Seq({1, 0}).Put(vp_Tlli, 32).Put(0, 1);
+  w.Put(1, 2).Put(1, 1).Seq({1}).Put(7, 6).Seq({0}).Seq({1}).Put(4, 3).Put(0, 2).Put(vp_Arfcn, 10);
+  w.Put(2, 2).Put(3, 3).Seq({1}).Put(6, 4).Put(17, 5).Seq({0}).Seq({1}).Put(0, 13);
+  return w;
+}
+
 }  // namespace mactest
