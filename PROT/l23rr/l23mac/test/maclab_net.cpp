@@ -54,6 +54,9 @@ class MacLabAccess : public rrmlab::LabHandset {
     g_Mac = &mac;
     g_Next = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = CaptureMac;
+    // The RLC uplink's messages go to a process that drops them: the test
+    // answers MAC in its place.
+    hs().Inject([] { Rtk06_2ReplaceProcess(PROCESS_RLU, PROCESS_MIS); });
   }
   // A message to MAC from the RLC uplink's place.
   void ToMac(t_OperationType op, const Bytes& body) {
