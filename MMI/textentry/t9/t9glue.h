@@ -240,3 +240,77 @@ extern const u8 _TAC_DeadCharacters[256];
 // Installs a filter on phone keys (kit key in, next kit key out, 0 ends);
 // returns the previous one.
 int (*SetHandlePhoneKeyCallback(int (*fn)(int, void*), void* ctx))(int, void*);
+
+// ---------------------------------------------------------------- input modules
+struct MODULE {
+  int (*HandleInit)(void* pp_Arg);
+  int (*HandleButtonUp)(int vp_Key);
+  int (*HandleButtonDown)(int vp_Key);
+  int (*HandlePressHoldButton)(int vp_Key);
+  int (*HandleTerminate)();
+};
+enum T9MODULES : u32 {
+  DIGIT_MODULE = 0, PHONENUM_MODULE = 1, SYMBOLS_MODULE = 2, NUMBER_MODULE = 3, ENGLISH_SP_MODULE = 4,
+  ONLY_ABC_MODULE = 5, ENGLISH_T9_MODULE = 6, SSTROKE_T9_MODULE = 7, TSTROKE_T9_MODULE = 8, PINYIN_T9_MODULE = 9,
+  NB_MODULE = 10,
+};
+typedef struct st_T9MODULE_LIST {
+  int iPrimaryInputLanguage, iSecondaryInputLanguage;
+  MODULE* Module;
+} T9MODULE_LIST;
+extern const T9MODULE_LIST iT9Module[NB_MODULE];
+extern MODULE DigitModule, PhonenumModule, SymbolModule, NumberModule, EnglishSpModule, LatinT9Module,
+    ChineseStrokeModule, ChineseAmbiguousPhoneticModule;
+
+int ChangeT9Mode(u32 vp_Module);
+u32 GetCurModuleNumber();
+u32 GetLastModule();
+u32 GetSaveModule();
+u32 GetCurT9Module();
+int SetCurT9Module(u32 m);
+u32 GetT9ModeIndex(u32 vp_Lang);
+u32 GetT9PrimaryInputLanguage(u32 m);
+u32 GetT9SecondaryInputLanguage(u32 m);
+void SetT9PrimaryInputLanguage(u32 l);
+void SetT9SecondaryInputLanguage(u32 l);
+void GetCurModuleName(u8* pp_Out);
+u32 GetStateChange();
+void SetStateChange(u32 v);
+void ResetStateChange();
+u32 T9ReturnFlag(int vp_Result, int vp_Key);
+u32 T9ReturnLongFlag(int vp_Result, int vp_Key);
+int HandlePressHoldButtonCommon(int vp_Key);
+int HandleClearKey(int vp_All);
+int HandleUpArrowKey();
+int HandleDownArrowKey();
+int HandleNextKey(int vp_Key);
+int HandlePrevKey(int vp_Key);
+int IsMyWordMode();
+void SetMyWordMode(int v);
+extern int gnPrevMode;
+// The keypad mode asked for by the active module (its number).
+void T9SetKey(int vp_Mode);
+int T9GetKeyMode();
+// The editor type for the number module's hash and star (23: MMS numbers).
+void T9SetEditorType(u8 vp_Type);
+
+// Symbol table.
+typedef struct st_SymbolTable_t {
+  u16 title;
+  u8 pages;
+  u16 sym[5][9];
+} SymbolTable_t;
+extern const SymbolTable_t BasicLatin;
+extern u8 gv_SymbolTableOldIndex;
+u8 GetSymCurTable();
+u16 GetSymTitleIndex();
+u8 GetSymCurPage();
+u8 GetSymTotalPage();
+u8 GetSymTotalTable();
+u16 GetSym(int i, u8* pp_Utf8);
+u8 GetIndex();
+
+// Start and end of a field's input: buffers, user database, languages,
+// the module's init, shift on. Answers the kit's init status.
+u16 InitializePhone(GeneralPhoneState* pp_State, u32 vp_Module, u32 vp_MaxLength);
+void DestroyPhone();
