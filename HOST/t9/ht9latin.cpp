@@ -69,8 +69,10 @@ void CloseWord(T9FieldInfo* f) {
 
 u32 Len(const char* w) { return static_cast<u32>(std::strlen(w)); }
 
-bool Matches(const char* w, const Priv* p) {
-  if (Len(w) != p->nKeys) return false;
+// Words whose first letters (all of them for an exact match) follow the keys.
+bool Matches(const char* w, const Priv* p, bool vp_Exact) {
+  const u32 n = Len(w);
+  if (vp_Exact ? n != p->nKeys : n <= p->nKeys) return false;
   for (u32 i = 0; i < p->nKeys; ++i)
     if (KeyOf(static_cast<u8>(w[i])) != p->keys[i]) return false;
   return true;
@@ -81,8 +83,24 @@ bool MatchesUser(const u16* w, u32 n, const Priv* p) {
     if (KeyOf(w[i]) != p->keys[i]) return false;
   return true;
 }
+// A stem already offered by an earlier candidate.
+bool SameStem(const Priv* p, u32 vp_Word) {
+  for (u32 c = 0; c < p->nCand; ++c)
+    if ((p->cand[c] & 0x8000) == 0 && std::strncmp(k_Words[p->cand[c]].word, k_Words[vp_Word].word, p->nKeys) == 0)
+      return true;
+  return false;
+}
+void AddSorted(Priv* p, u32 vp_First, u32 i) {
+  u32 at = p->nCand++;
+  while (at > vp_First && k_Words[p->cand[at - 1]].freq < k_Words[i].freq) {
+    p->cand[at] = p->cand[at - 1];
+    --at;
+  }
+  p->cand[at] = static_cast<u16>(i);
+}
 
-// Candidates of the key sequence: user words first, then the list by frequency.
+// Candidates of the key sequence: user words first, then whole words of
+// the list by frequency; without any, the stems of longer words.
 void Lookup(T9FieldInfo* f) {
   Priv* p = P(f);
   p->nCand = 0;
@@ -93,15 +111,11 @@ void Lookup(T9FieldInfo* f) {
     if (MatchesUser(w, n, p)) p->cand[p->nCand++] = static_cast<u16>(0x8000 | i);
   }
   const u32 firstList = p->nCand;
-  for (u32 i = 0; i < k_WordCount && p->nCand < MAX_CAND; ++i) {
-    if (!Matches(k_Words[i].word, p)) continue;
-    u32 at = p->nCand++;
-    while (at > firstList && k_Words[p->cand[at - 1]].freq < k_Words[i].freq) {
-      p->cand[at] = p->cand[at - 1];
-      --at;
-    }
-    p->cand[at] = static_cast<u16>(i);
-  }
+  for (u32 i = 0; i < k_WordCount && p->nCand < MAX_CAND; ++i)
+    if (Matches(k_Words[i].word, p, true)) AddSorted(p, firstList, i);
+  if (p->nCand != 0) return;
+  for (u32 i = 0; i < k_WordCount && p->nCand < MAX_CAND; ++i)
+    if (Matches(k_Words[i].word, p, false) && !SameStem(p, i)) AddSorted(p, 0, i);
 }
 
 // Candidate i written over the composed word.
@@ -113,7 +127,7 @@ bool Show(T9FieldInfo* f, u32 i) {
     n = UdbWord(f->pUdbInfo, p->cand[i] & 0x7FFF, w, UDB_MAX_WORD);
   } else {
     const char* s = k_Words[p->cand[i]].word;
-    n = Len(s);
+    n = Len(s) < p->nKeys ? Len(s) : p->nKeys;
     for (u32 k = 0; k < n; ++k) w[k] = static_cast<u8>(s[k]);
   }
   if (n != f->nWordLen) {
