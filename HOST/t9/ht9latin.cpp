@@ -1,5 +1,6 @@
 // The stand-in kit's text fields: predictive English, multi-tap, symbols,
 // cursor and the user database.
+#include <array>
 #include <cstring>
 
 #include "ht9int.h"
@@ -26,13 +27,18 @@ struct Priv {
 static_assert(sizeof(Priv) <= T9_PRIVATE_SIZE, "private area");
 Priv* P(T9FieldInfo* f) { return reinterpret_cast<Priv*>(f->T9Private); }
 
-u8 KeyOf(u16 c) {
-  static const char* const k_Keys[10] = {"", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz", ""};
-  if (c >= 'A' && c <= 'Z') c = static_cast<u16>(c - 'A' + 'a');
-  for (u8 k = 1; k < 9; ++k)
-    if (c < 0x80 && std::strchr(k_Keys[k], static_cast<char>(c)) != nullptr && c != 0) return static_cast<u8>(k + 1);
-  return 0;
-}
+// Key 2..9 of a Latin letter, 0 for anything else.
+constexpr auto k_KeyOf = [] {
+  std::array<u8, 128> t{};
+  const char* const keys[8] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+  for (u8 k = 0; k < 8; ++k)
+    for (const char* c = keys[k]; *c != 0; ++c) {
+      t[static_cast<u8>(*c)] = static_cast<u8>(k + 2);
+      t[static_cast<u8>(*c - 'a' + 'A')] = static_cast<u8>(k + 2);
+    }
+  return t;
+}();
+u8 KeyOf(u16 c) { return c < 128 ? k_KeyOf[c] : u8{0}; }
 
 void End(T9FieldInfo* f) {
   f->psTxtBuf[f->nBufLen] = 0x20;
