@@ -275,9 +275,9 @@ u16 Control(T9FieldInfo* f, T9Event* e) {
     case 20: case 21: return ST_OK;
     case 22: case 23: {
       const u32 n = Len(k_Version);
-      if (n > f->nBufLenMax) return ST_FULL;
-      for (u32 i = 0; i < n; ++i) f->psTxtBuf[i] = static_cast<u8>(k_Version[i]);
-      f->psTxtBuf[n] = 0;
+      if (e->p_Buf == nullptr || n >= e->v_BufLen) return ST_FULL;
+      for (u32 i = 0; i < n; ++i) e->p_Buf[i] = static_cast<u8>(k_Version[i]);
+      e->p_Buf[n] = 0;
       return ST_OK;
     }
     case 114: return ST_OK;

@@ -24,7 +24,10 @@ typedef struct st_T9UdbInfo {
 } T9UdbInfo;
 typedef struct st_T9MdbInfo {
   u32 bStateBits, nMdbFence;
-  u16 (*T9ReadMdbData)(st_T9FieldInfo* pp_Field, u32 vp_Index, u16* pp_Word, u32* pp_Len, u32 vp_Mode);
+  // From *pp_Index, the next word of the wanted length (*pp_Len in; mode 1
+  // exactly, 2 at least) into pp_Word (at most vp_Max); its length and the
+  // index after it come back; 0 found, 1 none.
+  u16 (*T9ReadMdbData)(st_T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);
 } T9MdbInfo;
 enum : u32 { T9_PRIVATE_SIZE = 96 };
 // The kit's field record: the pinyin field uses the first two members;

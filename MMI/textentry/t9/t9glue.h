@@ -314,3 +314,25 @@ u8 GetIndex();
 // the module's init, shift on. Answers the kit's init status.
 u16 InitializePhone(GeneralPhoneState* pp_State, u32 vp_Module, u32 vp_MaxLength);
 void DestroyPhone();
+
+// ---------------------------------------------------------------- more glue
+u16 T9DeleteCurrentWord();
+int HandleT9Key(u16 vp_Key);
+// The kit's version texts into pp_Buf (T9_VERSION_LEN characters).
+enum : u32 { T9_VERSION_LEN = 32 };
+u16 GetT9CodeVersion(u16* pp_Buf);
+u16 GetT9DBVersion(u16* pp_Buf);
+u16 T9GetCurrentStatus();
+u16 T9GetCurrentEvent();
+void T9SetCurrentStatus(u16 v);
+void T9SetCurrentEvent(u16 v);
+void* T9MakeState();
+// Extra word list: words separated by space, tab, CR, LF or U+00A0, ended by 0xFFFF.
+extern const u16* MdbList;
+u16 T9RegisterMDB(u32 vp_Fence, u32 vp_WordCompletion);
+u16 T9UnregisterMDB();
+u16 CheckMdbWord(u32 vp_Len, const u16* pp_Word);
+// Next word from pp_Text[*pp_At]: at most vp_Max (at most 32) characters
+// copied, its length in *pp_Len; false at the end of the list.
+bool GetNextMDBWord(const u16* pp_Text, u32* pp_At, u32 vp_Max, u16* pp_Out, u32* pp_Len);
+u16 ProcessMdbData(T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);

@@ -406,5 +406,56 @@ TEST_F(T9Test, CursorSkipsComposedCharacters) {
   EXPECT_EQ(f->nCursor, 1u) << "precomposed letter does not join the mark";
 }
 
+
+TEST_F(T9Test, CombiningMarksAreTheUnicodeOnes) {
+  // Python: [c for c in range(0x300, 0x370) if unicodedata.combining(chr(c)) == 0] == [0x34F]
+  for (u16 c = 0x0300; c < 0x0370; ++c) EXPECT_EQ(phonal_IsDeadChar(c), c != 0x034F) << std::hex << c;
+  EXPECT_FALSE(phonal_IsDeadChar(0x0370));
+}
+
+TEST_F(T9Test, ExtraWordListReader) {
+  ASSERT_EQ(InitializePhone(s, ENGLISH_T9_MODULE, 30), 0);
+  static const u16 k_List[] = {' ', 'z', 'q', '\t', 'g', 'o', 'o', 'd', 0x00A0, 'h', 'o', 'm', 'e', 's', '\n',
+                               'h', 'o', 'm', 'e', 0xFFFF};
+  MdbList = k_List;
+  ASSERT_EQ(T9RegisterMDB(1, 0), 0);
+  ASSERT_EQ(f->MdbInfo.T9ReadMdbData, &ProcessMdbData);
+  u16 w[32];
+  u32 index = 0, len = 4;
+  // Exactly four: "zq" is too short, "good" is confirmed by the kit.
+  ASSERT_EQ(f->MdbInfo.T9ReadMdbData(f, &index, w, 32, &len, 1), 0);
+  EXPECT_EQ(std::vector<u16>(w, w + len), U("good"));
+  // From there: "homes" is not a word of the kit, "home" is.
+  len = 4;
+  ASSERT_EQ(ProcessMdbData(f, &index, w, 32, &len, 2), 0);
+  EXPECT_EQ(std::vector<u16>(w, w + len), U("home"));
+  len = 4;
+  EXPECT_EQ(ProcessMdbData(f, &index, w, 32, &len, 2), 1);
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(len, 0u);
+  // A word longer than asked is cut.
+  u32 at = 0;
+  ASSERT_TRUE(GetNextMDBWord(k_List, &at, 1, w, &len));
+  EXPECT_EQ(len, 1u);
+  EXPECT_EQ(w[0], 'z');
+  MdbList = nullptr;
+  EXPECT_EQ(T9UnregisterMDB(), 0);
+}
+
+TEST_F(T9Test, CurrentWordDeletionByModule) {
+  ASSERT_EQ(InitializePhone(s, ENGLISH_T9_MODULE, 30), 0);
+  T9PutInitText(reinterpret_cast<const u8*>("ab "));
+  for (int k : {PKEY_4, PKEY_6, PKEY_6, PKEY_3}) s->Module->HandleButtonUp(k);
+  ASSERT_EQ(Text(), "ab good");
+  EXPECT_EQ(T9DeleteCurrentWord(), 0);
+  EXPECT_EQ(Text(), "ab ");
+  s->iCurModule = ENGLISH_SP_MODULE;
+  EXPECT_EQ(T9DeleteCurrentWord(), 0);
+  EXPECT_EQ(Text(), "ab");
+  u16 version[40] = {};
+  EXPECT_EQ(GetT9CodeVersion(version), 0);
+  EXPECT_EQ(std::vector<u16>(version, version + 4), U("host"));
+}
+
 }  // namespace
 }  // namespace t9test
