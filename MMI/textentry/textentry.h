@@ -30,29 +30,29 @@ typedef struct st_T9MdbInfo {
   u16 (*T9ReadMdbData)(st_T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);
 } T9MdbInfo;
 enum : u32 { T9_PRIVATE_SIZE = 96 };
-// The kit's field record: the pinyin field uses the first two members;
-// the text fields (allocated by the system, zeroed) all of them.
+// The kit's field record (zero it before use): the pinyin field uses the
+// first two members; the text fields (allocated by the system) all of them.
 // v_LdbNumber is the field's language database (low byte language,
 // second byte sub-language).
 typedef struct st_T9FieldInfo {
   u16 v_LdbNumber;
   const u8* p_Result;
-  u16* psTxtBuf = nullptr;  // 2 x nBufLenMax + 10 bytes
-  u8* paAuxBuf = nullptr;   // nBufLenMax + 5 bytes
-  u32 nBufLenMax = 0, nBufLen = 0, nCursor = 0, nWordLen = 0, nComplLen = 0, nObjNum = 0;
-  u16 wSymbolClass = 0;  // 15 Unicode, 37 GSM, 1 Latin-1
-  u32 nUdbFence = 0, nTotObjCnt = 0;
-  T9UdbInfo* pUdbInfo = nullptr;
-  T9MdbInfo MdbInfo = {};
-  u32 dwStateBits = 0;  // bit 0 shift, bit 1 caps lock
-  u32 dwAutoHelpTypes = 0;
-  void* uLangData = nullptr;
-  u8 T9Private[T9_PRIVATE_SIZE] = {};
-  void* pOEMPrivate = nullptr;
-  u32 dwReserved = 0;
-  u16 (*T9HandleRequest)(st_T9FieldInfo* pp_Field, T9Request* pp_Request) = nullptr;
-  const void* T9ReadLdbData = nullptr;
-  u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char) = nullptr;
+  u16* psTxtBuf;  // 2 x nBufLenMax + 10 bytes
+  u8* paAuxBuf;   // nBufLenMax + 5 bytes
+  u32 nBufLenMax, nBufLen, nCursor, nWordLen, nComplLen, nObjNum;
+  u16 wSymbolClass;  // 15 Unicode, 37 GSM, 1 Latin-1
+  u32 nUdbFence, nTotObjCnt;
+  T9UdbInfo* pUdbInfo;
+  T9MdbInfo MdbInfo;
+  u32 dwStateBits;  // bit 0 shift, bit 1 caps lock
+  u32 dwAutoHelpTypes;
+  void* uLangData;
+  u8 T9Private[T9_PRIVATE_SIZE];
+  void* pOEMPrivate;
+  u32 dwReserved;
+  u16 (*T9HandleRequest)(st_T9FieldInfo* pp_Field, T9Request* pp_Request);
+  const void* T9ReadLdbData;
+  u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char);
 } T9FieldInfo;
 // An event to the kit: v_Code is its type; p_Char the character of the
 // pinyin event; a_Data the data words (first argument first); p_Buf and
