@@ -80,10 +80,12 @@ u32 T9InsertText(const u16* t, u32 n) {
 u32 T9PutText(const u16* t, u32 n) {
   if (!Ready() || n == 0) return 0;
   T9FieldInfo* f = F();
+  // The composed word's length before the kit closes it.
+  const u32 word = f->nWordLen;
   if (f->nComplLen != 0) ProcessT9Key(T9KEY_DEL);
   if (f->nCursor != 0) ProcessT9CtrlEvent(11);
   AdjustT9Cursor(f->nCursor, 1);
-  for (u32 i = f->nWordLen; i > 0; --i) ProcessT9Key(T9KEY_DEL);
+  for (u32 i = word; i > 0; --i) ProcessT9Key(T9KEY_DEL);
   return T9InsertText(t, n);
 }
 

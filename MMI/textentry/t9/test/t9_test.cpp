@@ -457,5 +457,67 @@ TEST_F(T9Test, CurrentWordDeletionByModule) {
   EXPECT_EQ(std::vector<u16>(version, version + 4), U("host"));
 }
 
+
+TEST_F(T9Test, PhoneKeyFilterAndStatusJudgement) {
+  ASSERT_EQ(AllocateT9(10), 1);
+  Scripted::Install();
+  s->iCurModule = ENGLISH_T9_MODULE;
+  // The filter turns one key into a sequence; 0xFFFF entries are skipped.
+  static std::vector<int> s_Out;
+  static std::vector<u8> s_Status;
+  auto filter = [](int k, void*) -> int {
+    if (k != 0) s_Out = {k, 0xFFFF, 5, 6};
+    if (s_Out.empty()) return 0;
+    const int n = s_Out.front();
+    s_Out.erase(s_Out.begin());
+    return n;
+  };
+  // The scripted kit answers keys in turn from s_Status.
+  static const t_T9Kit k_Kit = {[](T9FieldInfo*, T9Event* e) -> u8 {
+                                  Scripted::events.push_back(*e);
+                                  if (s_Status.empty()) return 0;
+                                  const u8 st = s_Status.front();
+                                  s_Status.erase(s_Status.begin());
+                                  return st;
+                                },
+                                nullptr, nullptr};
+  p_txt_T9Kit = &k_Kit;
+  auto* old = SetHandlePhoneKeyCallback(filter, nullptr);
+  struct Case {
+    std::vector<u8> statuses;
+    int result;
+    u32 state;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, 1, 0}, Case{{9, 0, 0}, 1, 0}, Case{{0, 0, 9}, 1, 0}, Case{{0, 3, 9}, 0, 0},
+                        Case{{0, 0, 7}, 1, T9_STATE_NO_MORE_WORDS}, Case{{4, 4, 4}, 0, 0}}) {
+    s_Status = c.statuses;
+    Scripted::events.clear();
+    EXPECT_EQ(HandlePhoneKey(PKEY_2), c.result) << int(c.statuses[0]) << int(c.statuses[1]) << int(c.statuses[2]);
+    ASSERT_EQ(Scripted::events.size(), 3u);
+    EXPECT_EQ(Scripted::events[0].a_Data[0], 2u);
+    EXPECT_EQ(Scripted::events[1].a_Data[0], 5u);
+    EXPECT_EQ(s->fStateChange, c.state);
+  }
+  SetHandlePhoneKeyCallback(old, nullptr);
+}
+
+TEST_F(T9Test, PutTextReplacesTheComposedWord) {
+  ASSERT_EQ(InitializePhone(s, ENGLISH_T9_MODULE, 30), 0);
+  T9PutInitText(reinterpret_cast<const u8*>("say "));
+  for (int k : {PKEY_4, PKEY_6, PKEY_6, PKEY_3}) s->Module->HandleButtonUp(k);
+  ASSERT_EQ(Text(), "say good");
+  const std::vector<u16> w = U("hi!");
+  EXPECT_EQ(T9PutText(w.data(), 3), 3u);
+  EXPECT_EQ(Text(), "say hi!");
+  EXPECT_EQ(f->nCursor, 7u);
+  EXPECT_EQ(T9Comm_ClearTxt(), 1);
+  EXPECT_EQ(f->nBufLen, 0u);
+  EXPECT_EQ(T9Comm_ClearTxt(), 0) << "already empty";
+  T9PutInitText(reinterpret_cast<const u8*>("abc"));
+  T9SetCursorPos(1);
+  T9BufferInit();
+  EXPECT_EQ(f->nBufLen, 0u);
+}
+
 }  // namespace
 }  // namespace t9test
