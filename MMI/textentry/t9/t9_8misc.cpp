@@ -104,3 +104,33 @@ u16 ProcessMdbData(T9FieldInfo*, u32* pp_Index, u16* w, u32 vp_Max, u32* pp_Len,
   *pp_Index = 0;
   return 1;
 }
+
+u32 T9GetUdbFence() { return T9GetFieldInfo() != nullptr ? T9GetFieldInfo()->nUdbFence : 0; }
+u32 T9GetMdbFence() { return T9GetFieldInfo() != nullptr ? T9GetFieldInfo()->MdbInfo.nMdbFence : 0; }
+u32 T9GetCurMdbStates() { return T9GetFieldInfo() != nullptr ? T9GetFieldInfo()->MdbInfo.bStateBits : 0; }
+u32 T9GetCurrentStates() { return T9GetMode(); }
+u16 SetT9Mode(u16 id) { return ProcessT9CtrlEvent(id); }
+u32 T9GetValidTones() {
+  T9Event e{T9_EVT_CONTROL, nullptr};
+  e.a_Data[0] = 114;
+  return SendT9HandleEvent(&e) == 0 ? e.a_Data[1] : 0;
+}
+
+T9SelectPage gs_T9SelectPage;
+
+int AddSelectPageChar(u32 i) {
+  if (i >= gs_T9SelectPage.v_Count || i >= 9) {
+    BeepError();
+    return 0;
+  }
+  const u16 s = ExplicitT9Symbol(gs_T9SelectPage.a_Cand[i]);
+  return s == 0 || (s >= 2 && s <= 7) ? 1 : 0;
+}
+int HandleT9ButtonPick(int vp_PhoneKey) {
+  u16 k = 0;
+  if (PhoneKey2T9Key(vp_PhoneKey, &k) == 0 || k < 1 || k > 9) {
+    BeepError();
+    return 0;
+  }
+  return AddSelectPageChar(k - 1u);
+}

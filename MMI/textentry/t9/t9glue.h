@@ -336,3 +336,20 @@ u16 CheckMdbWord(u32 vp_Len, const u16* pp_Word);
 // copied, its length in *pp_Len; false at the end of the list.
 bool GetNextMDBWord(const u16* pp_Text, u32* pp_At, u32 vp_Max, u16* pp_Out, u32* pp_Len);
 u16 ProcessMdbData(T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);
+u32 T9GetUdbFence();
+u32 T9GetMdbFence();
+u32 T9GetCurMdbStates();
+u32 T9GetCurrentStates();
+u16 SetT9Mode(u16 vp_Id);
+// Valid tones of the composed syllable (control 114): bit mask, 0 on failure.
+u32 T9GetValidTones();
+
+// The candidate page being shown (filled by the Chinese input side).
+typedef struct st_T9SelectPage {
+  u16 a_Cand[9];
+  u8 v_Count;
+} T9SelectPage;
+extern T9SelectPage gs_T9SelectPage;
+// Kit key k of the phone key inserts candidate k of the page; beyond it a beep and 0.
+int HandleT9ButtonPick(int vp_PhoneKey);
+int AddSelectPageChar(u32 vp_Index);

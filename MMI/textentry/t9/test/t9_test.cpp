@@ -519,5 +519,19 @@ TEST_F(T9Test, PutTextReplacesTheComposedWord) {
   EXPECT_EQ(f->nBufLen, 0u);
 }
 
+
+TEST_F(T9Test, CandidatePickedByKey) {
+  ASSERT_EQ(InitializePhone(s, ENGLISH_T9_MODULE, 10), 0);
+  gs_T9SelectPage = {{0x4E00, 0x4E8C, 0x4E09}, 3};
+  EXPECT_EQ(HandleT9ButtonPick(PKEY_2), 1);
+  EXPECT_EQ(f->psTxtBuf[0], 0x4E8C);
+  T9TakeKeyTone();
+  EXPECT_EQ(HandleT9ButtonPick(PKEY_4), 0) << "beyond the page";
+  EXPECT_EQ(T9TakeKeyTone(), 80);
+  EXPECT_EQ(HandleT9ButtonPick(PKEY_0), 0);
+  EXPECT_EQ(f->nBufLen, 1u);
+  gs_T9SelectPage = {};
+}
+
 }  // namespace
 }  // namespace t9test
