@@ -1,4 +1,4 @@
-#include "hostt9.h"
+#include "ht9int.h"
 
 #include <cstring>
 
@@ -34,6 +34,7 @@ bool g_Allocated = false;
 u8 g_Result[8];
 
 u8 HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event) {
+  if (pp_Field != nullptr && pp_Event != nullptr && pp_Field->psTxtBuf != nullptr) return LatinEvent(pp_Field, pp_Event);
   if (pp_Field == nullptr || !g_Allocated) return T9_NOT_INITIALISED;
   if (pp_Event->v_Code == T9_EVT_SELECT_LDB) return ChineseDatabase(pp_Field->v_LdbNumber) ? T9_SUCCESS : T9_WRONG_LDB;
   if (pp_Event->v_Code != T9_EVT_PINYIN || pp_Event->p_Char == nullptr) return T9_WRONG_LDB;

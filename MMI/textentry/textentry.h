@@ -7,14 +7,74 @@
 // The predictive-text kit's pinyin field: its database number and, after
 // a pinyin event, the spelling (letters and one-byte codes from 0x80, ended
 // by 0).
+struct st_T9FieldInfo;
+// A request of the kit to the system (through the field's T9HandleRequest).
+typedef struct st_T9Request {
+  u16 mType;  // 1 time-out, 2 symbol, 8 associated words, 11 user-word check
+  union {
+    struct { u16 mTimerType, mTimerID; } sSetTimeout;
+    struct { u16 mKeyId, sSymbol; } sGetSymbol;
+    struct { const u16* psUdbCandidateWord; u32 nUdbCandidateWordLen; } sUDBWordEntry;
+  } data;
+} T9Request;
+// The user word database header; the data area follows it.
+typedef struct st_T9UdbInfo {
+  u16 wDataSize, wDataCheck, wUpdateCounter, wSymbolClass, wAddWordCount, wAddDataAreaLen,
+      wReorderWordCount, wLastDelCutOffFreq, wReorderDataAreaLen;
+} T9UdbInfo;
+typedef struct st_T9MdbInfo {
+  u32 bStateBits, nMdbFence;
+  // From *pp_Index, the next word of the wanted length (*pp_Len in; mode 1
+  // exactly, 2 at least) into pp_Word (at most vp_Max); its length and the
+  // index after it come back; 0 found, 1 none.
+  u16 (*T9ReadMdbData)(st_T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);
+} T9MdbInfo;
+enum : u32 { T9_PRIVATE_SIZE = 96 };
+// The kit's field record (zero it before use): the pinyin field uses the
+// first two members; the text fields (allocated by the system) all of them.
+// v_LdbNumber is the field's language database (low byte language,
+// second byte sub-language).
 typedef struct st_T9FieldInfo {
   u16 v_LdbNumber;
   const u8* p_Result;
+  u16* psTxtBuf;  // 2 x nBufLenMax + 10 bytes
+  u8* paAuxBuf;   // nBufLenMax + 5 bytes
+  u32 nBufLenMax, nBufLen, nCursor, nWordLen, nComplLen, nObjNum;
+  u16 wSymbolClass;  // 15 Unicode, 37 GSM, 1 Latin-1
+  u32 nUdbFence, nTotObjCnt;
+  T9UdbInfo* pUdbInfo;
+  T9MdbInfo MdbInfo;
+  u32 dwStateBits;  // bit 0 shift, bit 1 caps lock
+  u32 dwAutoHelpTypes;
+  void* uLangData;
+  u8 T9Private[T9_PRIVATE_SIZE];
+  void* pOEMPrivate;
+  u32 dwReserved;
+  u16 (*T9HandleRequest)(st_T9FieldInfo* pp_Field, T9Request* pp_Request);
+  const void* T9ReadLdbData;
+  u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char);
 } T9FieldInfo;
+// An event to the kit: v_Code is its type; p_Char the character of the
+// pinyin event; a_Data the data words (first argument first); p_Buf and
+// v_BufLen a buffer argument.
 typedef struct st_T9Event {
   u8 v_Code;
   const u16* p_Char;
+  u32 a_Data[4] = {};
+  u16* p_Buf = nullptr;
+  u32 v_BufLen = 0;
 } T9Event;
+// Event types of the text fields.
+enum : u8 {
+  T9_EVT_INIT = 1, T9_EVT_TERMINATE = 2, T9_EVT_KEY = 3, T9_EVT_SYMBOL = 4, T9_EVT_CONTROL = 5,
+  T9_EVT_TIMEOUT = 6, T9_EVT_CHARKEY = 8, T9_EVT_LANGUAGE = 10, T9_EVT_CURSOR = 11, T9_EVT_UDB = 16,
+  T9_EVT_LDBCTRL = 18, T9_EVT_MDB = 19, T9_EVT_MDBWORD = 20,
+};
+// Kit keys.
+enum : u16 {
+  T9KEY_STAR = 16, T9KEY_NEXT = 17, T9KEY_PREV = 18, T9KEY_HASH = 19, T9KEY_DEL = 20, T9KEY_LEFT = 21,
+  T9KEY_RIGHT = 22,
+};
 enum : u8 { T9_EVT_SELECT_LDB = 1, T9_EVT_PINYIN = 0x41 };
 enum : u8 { T9_SUCCESS = 0, T9_WRONG_LDB = 7, T9_NOT_INITIALISED = 8, T9_NO_KIT = 0xFF };
 // The kit's entries, installed by whoever supplies the kit (null: none).
