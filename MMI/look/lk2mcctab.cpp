@@ -1,24 +1,25 @@
 // The opcode table: one handler and the trace name per opcode.
+#include "lk8edit.h"
 #include "lk8nav.h"
 #include "lk9int.h"
 
 // Built: flow control (0, 1, 32, 33, 78, 79, 80), the module services
 // (17-31) and the control instructions (state, flags, stacks, timers, delays,
 // screen reset, user events, contexts), the menus and navigation, the key
-// waits. Every other opcode traces its name
+// waits, the editing instructions. Every other opcode traces its name
 // and consumes the message until it is built (lk2_MccNotBuilt).
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccZeroS, "MCC_ZERO_S"},
     {lk2_MccStart, "MCC_START"},
     {lk8_MccLongFilter, "MCC_LONGFILTER"},
-    {lk2_MccNotBuilt, "MCC_EBUF"},
-    {lk2_MccNotBuilt, "MCC_SET_EDIT_PARAM"},
-    {lk2_MccNotBuilt, "MCC_EDIT"},
-    {lk2_MccNotBuilt, "MCC_EDIT_CURRENT"},
-    {lk2_MccNotBuilt, "MCC_EDIT_START"},
-    {lk2_MccNotBuilt, "MCC_EDIT_S"},
-    {lk2_MccNotBuilt, "MCC_EDIT_END"},
-    {lk2_MccNotBuilt, "MCC_EDIT_START_S"},
+    {lk8_MccEbuf, "MCC_EBUF"},
+    {lk8_MccSetEditParam, "MCC_SET_EDIT_PARAM"},
+    {lk8_MccEdit, "MCC_EDIT"},
+    {lk8_MccEditCurrent, "MCC_EDIT_CURRENT"},
+    {lk8_MccEditStart, "MCC_EDIT_START"},
+    {lk8_MccEditS, "MCC_EDIT_S"},
+    {lk8_MccEditEnd, "MCC_EDIT_END"},
+    {lk8_MccEditStartS, "MCC_EDIT_START_S"},
     {lk8_MccCNavig, "MCC_NAVIG"},
     {lk8_MccCNavig, "MCC_NAVIGS"},
     {lk8_MccCNavig, "MCC_NAVIGE"},
@@ -169,7 +170,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk8_MccNavigStart, "MCC_INAVIGSD"},
     {lk8_MccNavigS, "MCC_NAVIGSD_S"},
     {lk8_MccNext, "MCC_DYNMENU_INDICATOR"},
-    {lk2_MccNotBuilt, "MCC_T9PARAM"},
+    {lk8_MccT9Param, "MCC_T9PARAM"},
     {lk2_MccNotBuilt, "MCC_DISPLAY_VOLUME"},
     {lk2_MccNotBuilt, "MCC_DISPLAY_VOLUME_S"},
     {lk2_MccNotBuilt, "MCC_DISPLAY_INCOMINGMEL_VOLUME"},
