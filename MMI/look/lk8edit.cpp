@@ -18,7 +18,6 @@ u8 SavedPhoneNumLnegth;
 char ga_EditedString[1000];
 char v_EditSaving[LK_EDIT_SAVING];
 u16 Digit_Value;
-u8 gv_HelpInfo;
 t_T9 T9pos;
 t_lk_EditScripts gp_EditScripts;
 
@@ -199,6 +198,12 @@ bool TakeStart(const t_me* pp_Me) {
   return true;
 }
 
+bool IsKept() {
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable)
+    if (!e.v_Restored && e.s_mes.v_Inparam == M().v_Inparam) return true;
+  return false;
+}
+
 // A digit typed while the dial editor starts; at most 99 and the terminator.
 void SaveDialDigit(u8 vp_Digit) {
   char c = 0;
@@ -239,9 +244,11 @@ u16 lk8_MccEditStartS(t_me* pp_Me) {
   }
   if (IsOp(APPI_EDP_KEY_INFO_IND) && gs_Editor.v_Editor == ED_DIAL_PREP) {
     if (M().v_KeyInfo != LK_K_DIGIT) return 1;
-    const u8 before = SavedPhoneNumLnegth;
-    SaveDialDigit(M().v_DigitValue);
-    return SavedPhoneNumLnegth != before ? Keep() : 1;
+    // Only a digit the stored-message table holds is counted: the count is
+    // what the editing wait takes back.
+    Keep();
+    if (IsKept()) SaveDialDigit(M().v_DigitValue);
+    return 1;
   }
   return Keep();
 }

@@ -11,7 +11,6 @@ extern u8 SavedPhoneNumLnegth;
 extern char ga_EditedString[1000];  // the dial editors' copy of the edit buffer
 extern char v_EditSaving[LK_EDIT_SAVING];         // the phonebook search's last string
 extern u16 Digit_Value;                           // the speed-dial digit
-extern u8 gv_HelpInfo;
 
 // The predictive-text window of the next editor.
 typedef struct st_T9 {
