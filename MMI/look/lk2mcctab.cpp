@@ -1,12 +1,14 @@
 // The opcode table: one handler and the trace name per opcode.
 #include "lk8edit.h"
 #include "lk8nav.h"
+#include "lk8report.h"
 #include "lk9int.h"
 
 // Built: flow control (0, 1, 32, 33, 78, 79, 80), the module services
 // (17-31) and the control instructions (state, flags, stacks, timers, delays,
 // screen reset, user events, contexts), the menus and navigation, the key
-// waits, the editing instructions. Every other opcode traces its name
+// waits, the editing instructions, the texts, reports and
+// confirmations. Every other opcode traces its name
 // and consumes the message until it is built (lk2_MccNotBuilt).
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccZeroS, "MCC_ZERO_S"},
@@ -43,15 +45,15 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccElse, "MCC_ELSE"},
     {lk2_MccCall, "MCC_CALL"},
     {lk2_MccTransf, "MCC_TRANSF"},
-    {lk2_MccNotBuilt, "MCC_PRESENT"},
-    {lk2_MccNotBuilt, "MCC_TPRESENT"},
-    {lk2_MccNotBuilt, "MCC_TPRESENT_S"},
+    {lk8_MccPresent, "MCC_PRESENT"},
+    {lk8_MccTPresent, "MCC_TPRESENT"},
+    {lk8_MccConsume, "MCC_TPRESENT_S"},
     {lk2_MccNotBuilt, "MCC_NPRESENT"},
     {lk2_MccNotBuilt, "MCC_NPRESENT_S"},
     {lk2_MccNotBuilt, "MCC_ASTPRESENT"},
     {lk2_MccNotBuilt, "MCC_ASTPRESENT_S"},
-    {lk2_MccNotBuilt, "MCC_ASPRESENT"},
-    {lk2_MccNotBuilt, "MCC_ASPRESENT_S"},
+    {lk8_MccConsume, "MCC_ASPRESENT"},
+    {lk8_MccConsume, "MCC_ASPRESENT_S"},
     {lk2_MccNotBuilt, "MCC_ASTPRESENT_ENDTIMER_S"},
     {lk2_MccNotBuilt, "MCC_ASTPRESENT_ENDKEY_S"},
     {lk2_MccNotBuilt, "MCC_DISPLAY"},
@@ -116,7 +118,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccStopTimer, "MCC_STOP_TIMER"},
     {lk2_MccNotBuilt, "MCC_SG_SKDISPLAY"},
     {lk2_MccNotBuilt, "MCC_CLEAR_DISPLAYINVALID"},
-    {lk2_MccNotBuilt, "MCC_PRESENTINVALID"},
+    {lk8_MccPresent, "MCC_PRESENTINVALID"},
     {lk2_MccNotBuilt, "MCC_DISPLAYINVALID"},
     {lk2_MccNotBuilt, "MCC_SKDISPLAYINVALID"},
     {lk2_MccNotBuilt, "MCC_SCREEN_DISPLAY"},
@@ -140,21 +142,21 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccNotBuilt, "MCC_NAVIG_LIST_RADIO"},
     {lk2_MccNotBuilt, "MCC_NAVIG_LIST_CHECK"},
     {lk2_MccNotBuilt, "MCC_RELEASE_LIST"},
-    {lk2_MccNotBuilt, "MCC_REPORT"},
-    {lk2_MccNotBuilt, "MCC_CONFIRM"},
-    {lk2_MccNotBuilt, "MCC_SET_CONFIRM"},
-    {lk2_MccNotBuilt, "MCC_REPORT_S"},
-    {lk2_MccNotBuilt, "MCC_CONFIRM_S"},
+    {lk8_MccReport, "MCC_REPORT"},
+    {lk8_MccConfirm, "MCC_CONFIRM"},
+    {lk8_MccSetConfirm, "MCC_SET_CONFIRM"},
+    {lk8_MccReportS, "MCC_REPORT_S"},
+    {lk8_MccConfirmS, "MCC_CONFIRM_S"},
     {lk2_MccNotBuilt, "MCC_SET_CURLIST"},
     {lk2_MccNotBuilt, "MCC_DSPANIMICON"},
     {lk2_MccNotBuilt, "MCC_TRANSF_CURLIST"},
     {lk2_MccNotBuilt, "MCC_SETICON"},
-    {lk2_MccNotBuilt, "MCC_PRESENTPOS"},
-    {lk2_MccNotBuilt, "MCC_PRESENTPOS1"},
-    {lk2_MccNotBuilt, "MCC_INVALID_PRESENTPOS"},
+    {lk8_MccPresentPos, "MCC_PRESENTPOS"},
+    {lk8_MccPresentPos, "MCC_PRESENTPOS1"},
+    {lk8_MccPresentPos, "MCC_INVALID_PRESENTPOS"},
     {lk2_MccNotBuilt, "MCC_FILLSCREEN"},
     {lk2_MccNotBuilt, "MCC_FILLSCREEN_INVALID"},
-    {lk2_MccNotBuilt, "MCC_STATIC_REPORT"},
+    {lk8_MccStaticReport, "MCC_STATIC_REPORT"},
     {lk2_MccNotBuilt, "MCC_DISP_ALARM_OUT"},
     {lk2_MccNotBuilt, "MCC_DISP_ALARM_OUT_S"},
     {lk2_MccNotBuilt, "MCC_CURSOR"},
@@ -179,14 +181,14 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccNotBuilt, "MCC_STORE_CURSCREEN"},
     {lk2_MccNotBuilt, "MCC_RESTORE_CURSCREEN"},
     {lk2_MccWatchdog, "MCC_WATCHDOG"},
-    {lk2_MccNotBuilt, "MCC_PRESENTPOS_WAP"},
+    {lk8_MccPresentPos, "MCC_PRESENTPOS_WAP"},
     {lk2_MccNotBuilt, "MCC_WAP_START"},
     {lk2_MccNotBuilt, "MCC_WAP_END"},
     {lk2_MccNotBuilt, "MCC_WAP_S"},
     {lk2_MccClearStoredContext, "MCC_CLEAR_STORED_CONTEXT_INCALL"},
     {lk2_MccClearStoredContext, "MCC_CLEAR_STORED_CONTEXT_NOCALL"},
     {lk2_MccRetMainmenu, "MCC_RET_MAINMENU"},
-    {lk2_MccNotBuilt, "MCC_NOTICE"},
+    {lk8_MccNotice, "MCC_NOTICE"},
     {lk2_MccPause, "MCC_PAUSE"},
     {lk2_MccPauseS, "MCC_PAUSE_S"},
     {lk2_MccInitRestore, "MCC_INIT_RESTORE"},
