@@ -25,7 +25,7 @@ namespace {
 
 enum : u8 { OK_TONE = 56, ERR_TONE = 80 };
 enum : u16 { RESTORE_NOTHING = 0, RESTORE_WAIT = 4 };
-enum : u8 { ED_DIAL_PREP = 12, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46, ED_STK_FIRST = 37, ED_STK_LAST = 40 };
+enum : u8 { ED_DIAL_PREP = 12, ED_DATE = 18, ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46, ED_STK_FIRST = 37, ED_STK_LAST = 40 };
 enum : u8 { KBD_EDIT = 6, KBD_INCALL = 4, KBD_SEARCH = 7 };
 enum : u8 { LONG_PRESS = 1, SYMBOL_MODE = 4 };
 enum : u32 { STK_NO_RESP_TICKS = 13002 };
@@ -37,6 +37,10 @@ enum : u16 { CNF_CURSOR = 12, CNF_CTYPE = 14, CNF_WORD = 15, CNF_INPUT = 16, CNF
 // Echo: the same fields moved by the composition length and the press.
 enum : u16 { ECHO_ID = 18, ECHO_PRESS = 19, ECHO_MODE = 24, ECHO_SHIFT = 25, ECHO_TONE = 26, ECHO_T9STATE = 28,
              ECHO_STRING = 32 };
+// State confirmation after a restore: the editor state first.
+enum : u16 { STATE_CURSOR = 14, STATE_CTYPE = 16, STATE_WORD = 17, STATE_INPUT = 20, STATE_ID = 23,
+             STATE_REMAIN = 24, STATE_MODE = 26, STATE_SHIFT = 27, STATE_TONE = 28, STATE_T9STATE = 30,
+             STATE_STRING = 34 };
 
 const t_mes& M() { return s_mes; }
 bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
@@ -282,6 +286,8 @@ bool QuickDial(t_me* pp_Me, const u8* b) {
   return true;
 }
 
+u16 SearchChanged(t_me* pp_Me);
+
 u16 Echo(t_me* pp_Me) {
   if (!gs_Editor.v_Started) return 1;
   u16 n = 0;
@@ -304,6 +310,11 @@ u16 Echo(t_me* pp_Me) {
   lk_DisplayEditor(&s_mes);
   if (InStk()) RestartStkNoResp();
   if (e != ED_PBSEARCH) return 1;
+  return SearchChanged(pp_Me);
+}
+
+// The phonebook search steps on (0) only when its string changed.
+u16 SearchChanged(t_me* pp_Me) {
   const char* s = gs_Editor.v_EditedString;
   if (gs_Editor.s_InputBox.T9Mode == SYMBOL_MODE) {
     std::strncpy(v_EditSaving, s, sizeof v_EditSaving - 1);
@@ -317,6 +328,37 @@ u16 Echo(t_me* pp_Me) {
   lk3_2WriteEditBuffer(s);
   std::strncpy(v_EditSaving, s, sizeof v_EditSaving - 1);
   return Next(pp_Me);
+}
+
+// The editor back after a context restore.
+u16 StateCnf(t_me* pp_Me) {
+  u16 n = 0;
+  const u8* b = Body(&n);
+  if (b == nullptr || n <= STATE_STRING) return 1;
+  if (!TakeString(b, n, STATE_STRING)) return 1;
+  const t_mcc* m = pp_Me->p_mcc;
+  gv_accept_long_key = (m->v_attrib2 & 0x80) != 0 ? 1 : 0;
+  pp_Me->v_backUpActSg = m->v_attrib1;
+  t_editor& e = gs_Editor;
+  e.v_Started = true;
+  e.v_EditorId = b[STATE_ID];
+  TakeState(b, STATE_MODE, STATE_SHIFT, STATE_TONE, STATE_T9STATE);
+  e.v_InputLength = Le16(b + STATE_INPUT);
+  e.v_nbRemain = static_cast<s16>(Le16(b + STATE_REMAIN));
+  InputBox_t& x = e.s_InputBox;
+  const u16 len = static_cast<u16>(std::strlen(e.v_EditedString));
+  const u16 cur = Le16(b + STATE_CURSOR);
+  x.cursor.index = cur <= len ? cur : len;
+  x.CursorType = b[STATE_CTYPE];
+  x.WordLength = b[STATE_WORD];
+  if (x.T9Mode == SYMBOL_MODE) {
+    gs_SymInput.stObj[INPUTSYM_SYMBOLBOX_OBJ] = 1;
+  } else {
+    lk_InitInputBox(&x, &e);
+    for (u8& f : x.stObj) f = 1;
+  }
+  lk_DisplayEditor(&s_mes);
+  return e.v_Editor == ED_PBSEARCH ? SearchChanged(pp_Me) : 1;
 }
 
 bool IsVolume(u8 k) { return k == LK_K_VOL_UP || k == LK_K_VOL_DOWN; }
@@ -466,6 +508,18 @@ u16 lk8_MccEditS(t_me* pp_Me) {
     }
     case APPI_EDP_KEY_INFO_IND:
       return Key(pp_Me);
+    case lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF:
+      return StateCnf(pp_Me);
+    case MOBI_CLK_EVENT_IND:
+      if (gs_Editor.v_Editor == ED_DATE || gs_Editor.v_Editor == ED_MANUAL_TIME) {
+        const char* f = lk3_3ReadEditBuffer();
+        DisplayDateTimeInput(f != nullptr ? f : "", gs_Editor.v_Editor == ED_DATE ? 0 : 1, 0);
+      }
+      if (!check_low_info()) return 1;
+      lk6_0StoreContext(2, 1);
+      if (gs_Editor.v_Editor == ED_PBSEARCH) return ReInit(pp_Me);
+      lk2_ResetScript();
+      return 2;
     case lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND:
       return 1;
     case lknav::MAPI_ATP_CONNECT_IND:

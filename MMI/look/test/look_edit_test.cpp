@@ -48,6 +48,15 @@ Bytes Echo(const std::string& s, u8 press = 0, u16 cursor = 0xFFFF, s16 remain =
   return b;
 }
 
+Bytes StateCnf(const std::string& s, u8 id = 2) {
+  Bytes b(26 + s.size() + 1, 0);
+  b = Le(b, 6, static_cast<u16>(s.size()));
+  b = Le(b, 12, static_cast<u16>(s.size()));
+  b[15] = id;
+  std::memcpy(b.data() + 26, s.data(), s.size());
+  return b;
+}
+
 constexpr u16 k_Filter = 0x0103;  // SEND/OK, END, left soft key
 // The editor, then "task 0/99" and exit.
 constexpr t_mcc k_Dial[] = {I(MCC_EDIT, 0, 12 | 0x80, k_Filter, 500), AFTER};
@@ -277,6 +286,20 @@ TEST_F(Edit, ThePhonebookSearchStepsOnOnlyWhenItsStringChanged) {
   FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("Jo"));
   EXPECT_FALSE(Saw("task 0/99"));
   EXPECT_EQ(State(), MCC_EDIT_S);
+}
+
+TEST_F(Edit, AnEditorBackFromARestoreIsTakenAgainAndTheSearchComparesItsString) {
+  Open(k_Search, "");
+  std::strcpy(v_EditSaving, "Jo");
+  gs_Editor.v_Started = false;
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jo", 3));
+  EXPECT_TRUE(gs_Editor.v_Started);
+  EXPECT_EQ(gs_Editor.v_EditorId, 3);
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_FALSE(Saw("task 0/99"));
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jon", 3));
+  EXPECT_STREQ(gs_Editor.v_EditedString, "Jon");
+  EXPECT_TRUE(Saw("task 0/99"));
 }
 
 TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
