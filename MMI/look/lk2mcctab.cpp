@@ -1,5 +1,6 @@
 // The opcode table: one handler and the trace name per opcode.
 #include "lk8edit.h"
+#include "lk8list.h"
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "lk9int.h"
@@ -7,8 +8,8 @@
 // Built: flow control (0, 1, 32, 33, 78, 79, 80), the module services
 // (17-31) and the control instructions (state, flags, stacks, timers, delays,
 // screen reset, user events, contexts), the menus and navigation, the key
-// waits, the editing instructions, the texts, reports and
-// confirmations. Every other opcode traces its name
+// waits, the editing instructions, the one-line and display lists, the
+// texts, reports and confirmations. Every other opcode traces its name
 // and consumes the message until it is built (lk2_MccNotBuilt).
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccZeroS, "MCC_ZERO_S"},
@@ -26,8 +27,8 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk8_MccCNavig, "MCC_NAVIGS"},
     {lk8_MccCNavig, "MCC_NAVIGE"},
     {lk8_MccNavigS, "MCC_NAVIG_S"},
-    {lk2_MccNotBuilt, "MCC_LIST"},
-    {lk2_MccNotBuilt, "MCC_LIST_S"},
+    {lk8_MccList, "MCC_LIST"},
+    {lk8_MccListS, "MCC_LIST_S"},
     {lk2_MccBsrp, "MCC_BSRP"},
     {lk2_MccBsrp, "MCC_IBSRP"},
     {lk2_MccBsrp, "MCC_CBSRP"},
@@ -134,22 +135,22 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk2_MccNotBuilt, "MCC_DISP_TITLE"},
     {lk2_MccNotBuilt, "MCC_DISP_ALARM"},
     {lk2_MccNotBuilt, "MCC_NAVIG_ALARM"},
-    {lk2_MccNotBuilt, "MCC_SET_LIST"},
-    {lk2_MccNotBuilt, "MCC_CREATE_LIST"},
-    {lk2_MccNotBuilt, "MCC_ADD_LIST"},
-    {lk2_MccNotBuilt, "MCC_DISP_LIST"},
-    {lk2_MccNotBuilt, "MCC_NAVIG_LIST_NUMBER"},
-    {lk2_MccNotBuilt, "MCC_NAVIG_LIST_RADIO"},
-    {lk2_MccNotBuilt, "MCC_NAVIG_LIST_CHECK"},
-    {lk2_MccNotBuilt, "MCC_RELEASE_LIST"},
+    {lk8_MccSetList, "MCC_SET_LIST"},
+    {lk8_MccCreateList, "MCC_CREATE_LIST"},
+    {lk8_MccAddList, "MCC_ADD_LIST"},
+    {lk8_MccDispList, "MCC_DISP_LIST"},
+    {lk8_MccNavigList, "MCC_NAVIG_LIST_NUMBER"},
+    {lk8_MccNavigList, "MCC_NAVIG_LIST_RADIO"},
+    {lk8_MccNavigList, "MCC_NAVIG_LIST_CHECK"},
+    {lk8_MccReleaseList, "MCC_RELEASE_LIST"},
     {lk8_MccReport, "MCC_REPORT"},
     {lk8_MccConfirm, "MCC_CONFIRM"},
     {lk8_MccSetConfirm, "MCC_SET_CONFIRM"},
     {lk8_MccReportS, "MCC_REPORT_S"},
     {lk8_MccConfirmS, "MCC_CONFIRM_S"},
-    {lk2_MccNotBuilt, "MCC_SET_CURLIST"},
+    {lk8_MccSetCurList, "MCC_SET_CURLIST"},
     {lk2_MccNotBuilt, "MCC_DSPANIMICON"},
-    {lk2_MccNotBuilt, "MCC_TRANSF_CURLIST"},
+    {lk8_MccTransfCurList, "MCC_TRANSF_CURLIST"},
     {lk2_MccNotBuilt, "MCC_SETICON"},
     {lk8_MccPresentPos, "MCC_PRESENTPOS"},
     {lk8_MccPresentPos, "MCC_PRESENTPOS1"},
