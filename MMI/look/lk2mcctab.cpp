@@ -2,6 +2,7 @@
 #include "lk8edit.h"
 #include "lk8list.h"
 #include "lk8nav.h"
+#include "lk8page.h"
 #include "lk8report.h"
 #include "lk9int.h"
 
@@ -49,14 +50,14 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk8_MccPresent, "MCC_PRESENT"},
     {lk8_MccTPresent, "MCC_TPRESENT"},
     {lk8_MccConsume, "MCC_TPRESENT_S"},
-    {lk2_MccNotBuilt, "MCC_NPRESENT"},
-    {lk2_MccNotBuilt, "MCC_NPRESENT_S"},
-    {lk2_MccNotBuilt, "MCC_ASTPRESENT"},
-    {lk2_MccNotBuilt, "MCC_ASTPRESENT_S"},
+    {lk8_MccNPresent, "MCC_NPRESENT"},
+    {lk8_MccNPresentS, "MCC_NPRESENT_S"},
+    {lk8_MccAstPresent, "MCC_ASTPRESENT"},
+    {lk8_MccAstPresentS, "MCC_ASTPRESENT_S"},
     {lk8_MccConsume, "MCC_ASPRESENT"},
     {lk8_MccConsume, "MCC_ASPRESENT_S"},
-    {lk2_MccNotBuilt, "MCC_ASTPRESENT_ENDTIMER_S"},
-    {lk2_MccNotBuilt, "MCC_ASTPRESENT_ENDKEY_S"},
+    {lk8_MccAstPresentEndS, "MCC_ASTPRESENT_ENDTIMER_S"},
+    {lk8_MccAstPresentEndS, "MCC_ASTPRESENT_ENDKEY_S"},
     {lk2_MccNotBuilt, "MCC_DISPLAY"},
     {lk2_MccNotBuilt, "MCC_SKDISPLAY"},
     {lk2_MccNotBuilt, "MCC_TDISPLAY"},
