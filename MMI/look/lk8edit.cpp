@@ -173,7 +173,7 @@ namespace {
 
 // The start confirmation into the editor record; false when it is short or
 // its string does not end within it.
-bool TakeStart(const t_me* pp_Me) {
+bool TakeStart() {
   u16 n = 0;
   const u8* b = Body(&n);
   if (b == nullptr || n <= CNF_STRING) return false;
@@ -196,7 +196,6 @@ bool TakeStart(const t_me* pp_Me) {
   x.CursorType = b[CNF_CTYPE];
   x.WordLength = b[CNF_WORD];
   lk_InitInputBox(&x, &e);
-  (void)pp_Me;
   lk3_2WriteEditBuffer(e.v_EditedString);
   for (u8& f : x.stObj) f = 1;
   return true;
@@ -228,7 +227,7 @@ void SaveDialDigit(u8 vp_Digit) {
 u16 lk8_MccEditStartS(t_me* pp_Me) {
   if (M().v_IsTimer) return 1;
   if (IsOp(APPI_EDP_INIT_EDITOR_CNF)) {
-    if (!TakeStart(pp_Me)) {
+    if (!TakeStart()) {
       din3_0GeneralDefense(DIN_GD_NON_BLOCKING, LK_GD_EDIT_BAD_CNF);
       return 1;
     }
@@ -261,7 +260,7 @@ u16 lk8_MccEditStartS(t_me* pp_Me) {
 
 namespace {
 
-bool QuickDial(t_me* pp_Me, const u8* b) {
+bool QuickDial(const u8* b) {
   const u8 e = gs_Editor.v_Editor;
   if ((gs_look.v_flag & 1u) != 0 || b[ECHO_PRESS] != LONG_PRESS || (e != ED_DIAL_PREP && e != ED_SCRATCHPAD_1) ||
       gs_look.v_State == 1 || gs_look.v_State == 4 || gv_accept_long_key != 1)
@@ -281,7 +280,6 @@ bool QuickDial(t_me* pp_Me, const u8* b) {
   }
   gv_accept_long_key = 0;
   lk2_21_stop_editor();
-  (void)pp_Me;
   if (vl_Script != nullptr) lk2_12start_menu_edit_fsm(vl_Script, nullptr);
   return true;
 }
@@ -296,14 +294,12 @@ u16 Echo(t_me* pp_Me) {
   // The string must end within the message before anything reads it.
   const u16 room = static_cast<u16>(n - ECHO_STRING);
   if (strnlen(reinterpret_cast<const char*>(b + ECHO_STRING), room) == room) return 1;
-  if (QuickDial(pp_Me, b)) return 1;
+  if (QuickDial(b)) return 1;
   TakeState(b, ECHO_MODE, ECHO_SHIFT, ECHO_TONE, ECHO_T9STATE);
   const u8 e = gs_Editor.v_Editor;
   if (e == ED_BNX) {
     if (gs_Editor.s_InputBox.T9Mode != SYMBOL_MODE) gs_Editor.v_EditedString[0] = 0;
   } else {
-    char keep[LK_EDIT_SAVING] = {};
-    std::memcpy(keep, gs_Editor.v_EditedString, sizeof keep - 1);
     if (!lk_TakeEditorEcho(b, n)) return 1;
     if (e != ED_PBSEARCH) lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
   }
