@@ -39,6 +39,7 @@ extern u8 gv_Count_NoRegi_IND;    // no-registration indications counted
 bool check_low_info();
 void lk6_look_skin_register();
 extern u8 vl_increase_vol;  // the ring's volume ramp: its level now
+u8 smtp0_IsIrdaInConfirmState();  // an infrared confirmation is open
 
 // Key codes of the navigation and the waits.
 enum : u8 { LK_K_CLEAR_HELD = 1, LK_K_CLEAR = 2, LK_K_DIGIT = 3, LK_K_UP = 4, LK_K_DOWN = 5, LK_K_LEFT = 6,

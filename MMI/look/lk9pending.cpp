@@ -85,3 +85,5 @@ u8 gv_Count_NoRegi_IND;
 bool check_low_info() { return false; }
 void lk6_look_skin_register() {}
 u8 vl_increase_vol;
+// No infrared exchange yet: no confirmation of one is open.
+u8 smtp0_IsIrdaInConfirmState() { return 0; }

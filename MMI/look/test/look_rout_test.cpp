@@ -85,6 +85,8 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
 u8 gv_Lowbattery_off;
 void RTC_StopReq() {}
+// The pop-ups' backlight (its driver is not on this rig).
+void lk4_BackLight(u8, u16, bool) {}
 
 namespace {
 

@@ -1,0 +1,339 @@
+// Editing instructions on the framework's test rig: the editor a script
+// opens, the start and editing waits with the messages of a test editor
+// process built here, and the small instructions around them.
+#include <cstring>
+
+#include "lk5popup.h"
+#include "lk6ctx.h"
+#include "lk8edit.h"
+#include "lk8input.h"
+#include "lk8nav.h"
+#include "looktest.h"
+#include "navscripts.h"
+#include "rtke.h"
+
+using namespace looktest;
+
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+
+namespace {
+
+// Editor-process messages as the editor process lays them out (bytes after
+// the 8-byte header).
+Bytes Le(Bytes b, size_t at, u16 v) {
+  b[at] = static_cast<u8>(v), b[at + 1] = static_cast<u8>(v >> 8);
+  return b;
+}
+Bytes StartCnf(const std::string& s, u8 id = 2, u16 cursor = 0xFFFF, s16 remain = 20, u8 mode = 0) {
+  Bytes b(22 + s.size() + 1, 0);
+  b = Le(b, 4, cursor == 0xFFFF ? static_cast<u16>(s.size()) : cursor);
+  b[6] = 1;                                   // cursor type
+  b = Le(b, 8, static_cast<u16>(s.size()));   // input length
+  b[11] = id;
+  b = Le(b, 12, static_cast<u16>(remain));
+  b[14] = mode;
+  std::memcpy(b.data() + 22, s.data(), s.size());
+  return b;
+}
+Bytes Echo(const std::string& s, u8 press = 0, u16 cursor = 0xFFFF, s16 remain = 20, u8 mode = 0) {
+  Bytes b(24 + s.size() + 1, 0);
+  b = Le(b, 4, cursor == 0xFFFF ? static_cast<u16>(s.size()) : cursor);
+  b[6] = 1;
+  b[11] = press;
+  b = Le(b, 12, static_cast<u16>(s.size()));
+  b = Le(b, 14, static_cast<u16>(remain));
+  b[16] = mode;
+  std::memcpy(b.data() + 24, s.data(), s.size());
+  return b;
+}
+
+Bytes StateCnf(const std::string& s, u8 id = 2) {
+  Bytes b(26 + s.size() + 1, 0);
+  b = Le(b, 6, static_cast<u16>(s.size()));
+  b = Le(b, 12, static_cast<u16>(s.size()));
+  b[15] = id;
+  std::memcpy(b.data() + 26, s.data(), s.size());
+  return b;
+}
+
+constexpr u16 k_Filter = 0x0103;  // SEND/OK, END, left soft key
+// The editor, then "task 0/99" and exit.
+constexpr t_mcc k_Dial[] = {I(MCC_EDIT, 0, 12 | 0x80, k_Filter, 500), AFTER};
+constexpr t_mcc k_Name[] = {I(MCC_EDIT, 0, 21, k_Filter, 501), AFTER};
+constexpr t_mcc k_Search[] = {I(MCC_EDIT, 0, ED_PBSEARCH, 0x0033, 0), AFTER};
+constexpr t_mcc k_Stk[] = {I(MCC_EDIT, 0, 39, k_Filter, 0), AFTER};
+constexpr t_mcc k_Small[] = {I(MCC_SET_EDIT_PARAM, 0, 77), I(MCC_T9PARAM, 3, 4, 100, 40, nullptr, 0x3123),
+                             I(MCC_EBUF, 2), I(MCC_EBUF, 9), I(MCC_EDIT_END), AFTER};
+
+class Edit : public LookTest {
+ protected:
+  void SetUp() override {
+    LookTest::SetUp();
+    // The requests to the editor process (task 15) are dropped as they come.
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    gs_Editor = t_editor{};
+    gs_Editor.s_InputBox.T9Mode = 0;
+    std::memset(v_EditSaving, 0, sizeof v_EditSaving);
+    lk3_0InitEditBuffer();
+    din3_GdClearReports();
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    InputBox_Destroy(&gs_Editor.s_InputBox);
+    LookTest::TearDown();
+  }
+  static t_me& Me() { return gs_look.s_me; }
+  static u16 State() { return Me().v_State; }
+  static bool Saw(const std::string& c) { return std::find(g_Calls.begin(), g_Calls.end(), c) != g_Calls.end(); }
+  static int Count(const std::string& c) { return static_cast<int>(std::count(g_Calls.begin(), g_Calls.end(), c)); }
+  static bool Sent(u16 op) {
+    for (const t_MsgHeader& h : g_Sent)
+      if (h.v_OperationType == op) return true;
+    return false;
+  }
+  static void FromEdp(u16 op, const Bytes& b) { Dispatch(Msg(op, PROCESS_EDP, b)); }
+  static void Press(u8 k, u8 d = 0, u8 press = 0) { Dispatch(Key(k, d, press)); }
+  // Opens the script and lets the editor start on s.
+  static void Open(const t_mcc* pp_Script, const std::string& s = "") {
+    Start(pp_Script);
+    FromEdp(APPI_EDP_INIT_EDITOR_CNF, StartCnf(s));
+    g_Calls.clear();
+  }
+};
+
+TEST_F(Edit, AnEditorOpensWithItsFilterLongKeysKeyboardAndTitleByEditor) {
+  struct Case {
+    const t_mcc* script;
+    u8 editor, keyboard, long_keys;
+  };
+  const Case cases[] = {{k_Dial, 12, 6, 1}, {k_Name, 21, 6, 0}, {k_Search, ED_PBSEARCH, 7, 0}, {k_Stk, 39, 6, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.editor});
+    g_Sent.clear();
+    std::strcpy(v_EditSaving, "old");
+    Start(c.script);
+    EXPECT_EQ(State(), MCC_EDIT_START_S);
+    EXPECT_EQ(Me().v_MsgToBeRestored, 0);
+    EXPECT_EQ(Me().v_KeyFilter, c.script->v_attrib3);
+    EXPECT_EQ(gs_Editor.v_Editor, c.editor);
+    EXPECT_EQ(gv_KbdConfig, c.keyboard);
+    EXPECT_EQ(gv_accept_long_key, c.long_keys);
+    EXPECT_TRUE(Sent(APPI_EDP_INIT_EDITOR_REQ));
+    if (c.editor == ED_PBSEARCH) {
+      EXPECT_STREQ(v_EditSaving, "") << "the search string is cleared";
+    }
+    lk2_11init_menu_edit_fsm();
+  }
+}
+
+TEST_F(Edit, TheStartConfirmationTakesTheEditorAndABadOneIsRefused) {
+  Start(k_Name);
+  // A string with no terminator inside the message: reported, still waiting.
+  Bytes bad = StartCnf("abc");
+  bad.back() = 'x';
+  FromEdp(APPI_EDP_INIT_EDITOR_CNF, bad);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Reports(), "2:86010A20 ");
+  EXPECT_FALSE(gs_Editor.v_Started);
+  // A short one.
+  FromEdp(APPI_EDP_INIT_EDITOR_CNF, {1, 2, 3});
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+
+  FromEdp(APPI_EDP_INIT_EDITOR_CNF, StartCnf("hello", 3, 2, -4, 2));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_EQ(Me().v_MsgToBeRestored, 4);
+  EXPECT_TRUE(gs_Editor.v_Started);
+  EXPECT_EQ(gs_Editor.v_EditorId, 3);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "hello");
+  EXPECT_EQ(gs_Editor.v_InputLength, 5);
+  EXPECT_EQ(gs_Editor.v_nbRemain, -4);
+  EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 2);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.index, 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "hello");
+}
+
+TEST_F(Edit, ARefusedStartStopsEveryEditorAndPassesTheError) {
+  Start(k_Name);
+  g_Sent.clear();
+  g_Calls.clear();
+  FromEdp(APPI_EDP_INIT_EDITOR_ERR, {});
+  EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
+  EXPECT_NE(State(), MCC_EDIT_START_S);
+  EXPECT_FALSE(Saw("task 0/99"));
+}
+
+TEST_F(Edit, DigitsTypedBeforeTheDialEditorStartsAreReplayedBehindItsString) {
+  lk3_2WriteEditBuffer("0");
+  Start(k_Dial);
+  Press(LK_K_DIGIT, 1);
+  Press(LK_K_DIGIT, 2);
+  Press(LK_K_UP);  // not a digit: consumed
+  EXPECT_STREQ(EditString, "12");
+  EXPECT_EQ(SavedPhoneNumLnegth, 2);
+  EXPECT_EQ(StoredCount(), 2u);
+  g_Calls.clear();
+  FromEdp(APPI_EDP_INIT_EDITOR_CNF, StartCnf("0"));
+  // The kept digits come back to the editing wait; both play the accept tone.
+  for (int i = 0; i < 3 && State() == MCC_EDIT_S; ++i) DispatchTimer(lk_TimerId(TIMER_TEST));
+  EXPECT_STREQ(EditString, "012");
+  EXPECT_EQ(Count("tone 56"), 2);
+  EXPECT_FALSE(Saw("tone 80"));
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(Edit, DigitsBeforeTheStartStopAtNinetyNineWithTheTerminator) {
+  Start(k_Dial);
+  // The stored-message table keeps 20; the count never passes what is kept
+  // nor 99 characters.
+  for (int i = 0; i < 30; ++i) Press(LK_K_DIGIT, 7);
+  EXPECT_EQ(SavedPhoneNumLnegth, StoredCount());
+  EXPECT_EQ(std::strlen(EditString), SavedPhoneNumLnegth);
+  lk5_3DeleteAllStoredMsg();
+  std::memset(EditString, '7', 99);
+  EditString[99] = 0;
+  SavedPhoneNumLnegth = 99;
+  Press(LK_K_DIGIT, 7);
+  EXPECT_EQ(SavedPhoneNumLnegth, 99);
+  EXPECT_EQ(EditString[99], 0);
+  EXPECT_EQ(std::strlen(EditString), 99u);
+}
+
+TEST_F(Edit, EchoesAreMirroredAndALongDigitAloneIsAQuickDial) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Open(k_Dial, "");
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("0123", 0, 2, 16));
+  EXPECT_STREQ(gs_Editor.v_EditedString, "0123");
+  EXPECT_EQ(gs_Editor.v_nbRemain, 16);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "0123");
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  // An echo whose string runs past the message changes nothing.
+  Bytes bad = Echo("99");
+  bad.back() = '9';
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, bad);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "0123");
+
+  // A long 5 as the only character: speed dial with its digit.
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("5", 1));
+  EXPECT_EQ(Digit_Value, 5);
+  EXPECT_EQ(gv_accept_long_key, 0);
+  EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
+}
+
+TEST_F(Edit, ALongDigitAfterOthersIsOnlyAnEcho) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Open(k_Dial, "12");
+  Digit_Value = 0;
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("125", 1));
+  EXPECT_EQ(Digit_Value, 0);
+  EXPECT_EQ(gv_accept_long_key, 1);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "125");
+}
+
+TEST_F(Edit, KeysInTheFilterEndTheWaitOthersGiveTheErrorTone) {
+  Open(k_Name, "ab");
+  Press(LK_K_DIGIT, 4);
+  EXPECT_TRUE(Saw("tone 80"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  Press(LK_K_CLEAR);  // never accepted
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  g_Sent.clear();
+  Press(LK_K_SEND);
+  EXPECT_TRUE(Saw("tone 56"));
+  EXPECT_TRUE(Saw("task 0/99"));
+  EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ)) << "the editor stops";
+}
+
+TEST_F(Edit, AShortToolkitInputKeepsItsEditorAndATooLongPredictiveTextIsRefused) {
+  Open(k_Stk, "a");
+  gs_Editor.v_MinSize = 3;
+  g_Sent.clear();
+  Press(LK_K_SEND);
+  EXPECT_FALSE(Saw("task 0/99")) << "the script does not read the key";
+  EXPECT_TRUE(Saw("store ctx")) << "stored with its editor for the pop-up";
+  // INT with help asked: the script goes on (a help request).
+  Open(k_Stk, "a");
+  gs_Editor.v_MinSize = 3;
+  gv_HelpInfo = 1;
+  constexpr t_mcc k_IntStk[] = {I(MCC_EDIT, 0, 39, 0x0100, 0), AFTER};
+  Open(k_IntStk, "a");
+  gs_Editor.v_MinSize = 3;
+  Press(LK_K_INT);
+  EXPECT_TRUE(Saw("task 0/99"));
+  gv_HelpInfo = 0;
+
+  Open(k_Name, "abcdef");
+  gs_Editor.v_EditorMode = 18, gs_Editor.v_nbRemain = -2, gs_Editor.v_MinSize = 0;
+  g_Calls.clear();
+  Press(LK_K_SEND);
+  EXPECT_FALSE(Saw("task 0/99"));
+  EXPECT_TRUE(Saw("store ctx"));
+}
+
+TEST_F(Edit, ThePhonebookSearchStepsOnOnlyWhenItsStringChanged) {
+  Open(k_Search, "");
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("Jo"));
+  EXPECT_TRUE(Saw("task 0/99"));
+  EXPECT_STREQ(v_EditSaving, "Jo");
+  Open(k_Search, "");
+  std::strcpy(v_EditSaving, "Jo");
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("Jo"));
+  EXPECT_FALSE(Saw("task 0/99"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+}
+
+TEST_F(Edit, AnEditorBackFromARestoreIsTakenAgainAndTheSearchComparesItsString) {
+  Open(k_Search, "");
+  std::strcpy(v_EditSaving, "Jo");
+  gs_Editor.v_Started = false;
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jo", 3));
+  EXPECT_TRUE(gs_Editor.v_Started);
+  EXPECT_EQ(gs_Editor.v_EditorId, 3);
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_FALSE(Saw("task 0/99"));
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jon", 3));
+  EXPECT_STREQ(gs_Editor.v_EditedString, "Jon");
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
+  Open(k_Name, "x");
+  FromEdp(lkedit::APPI_EDP_T9_ENTERMENU_IND, {0, 0, 0, 0, 4, 0});
+  EXPECT_TRUE(Saw("store ctx"));
+  Open(k_Name, "x");
+  FromEdp(lkedit::APPI_EDP_T9_ENTERMENU_IND, {0, 0, 0, 0, 2, 1});
+  EXPECT_EQ(gs_Editor.v_EditorState, 2);
+  EXPECT_TRUE(Saw("store ctx"));
+  EXPECT_NE(State(), MCC_EDIT_S);
+}
+
+TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {
+  constexpr t_mcc k_Add[] = {I(MCC_EDIT, 0, 27, k_Filter, 0), AFTER};
+  Open(k_Add, "");
+  g_Sent.clear();
+  Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
+  ASSERT_GE(g_Sent.size(), 2u);
+  EXPECT_EQ(g_Sent[0].v_OperationType, APPI_EDP_END_EDITOR_REQ);
+  EXPECT_EQ(g_Sent[1].v_OperationType, APPI_EDP_T9_ENTERMENU_RSP);
+  EXPECT_TRUE(Saw("store ctx"));
+}
+
+TEST_F(Edit, SoftKeyPredictiveWindowAndEditBufferInstructionsContinue) {
+  Start(k_Small);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_ext_left, 77);
+  EXPECT_EQ(T9pos.xpos, 3);
+  EXPECT_EQ(T9pos.ypos, 4);
+  EXPECT_EQ(T9pos.width, 100);
+  EXPECT_EQ(T9pos.height, 40);
+  EXPECT_EQ(T9pos.maxlength, 0x123);
+  EXPECT_EQ(T9pos.type, 0x3000);
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+}  // namespace

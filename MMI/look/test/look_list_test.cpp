@@ -1,0 +1,133 @@
+// List instructions on the framework's test rig: the one-line list, the
+// display list's waits by type, selections, check toggles, melody previews.
+#include <cstring>
+
+#include "lk5menu.h"
+#include "lk8list.h"
+#include "lk8nav.h"
+#include "looktest.h"
+#include "navscripts.h"
+#include "rtke.h"
+
+using namespace looktest;
+
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8, u8, u32, u8) {
+  g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level));
+}
+
+namespace {
+
+constexpr t_mcc k_Line[] = {I(MCC_LIST), AFTER};
+constexpr t_mcc k_Radio[] = {I(MCC_SET_LIST, 0, 20, 128, 90), I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 3, 0),
+                             I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100), I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101),
+                             I(MCC_ADD_LIST, 2, LK_ADD_TEXT, 0, 102), I(MCC_DISP_LIST), AFTER};
+constexpr t_mcc k_Check[] = {I(MCC_SET_LIST, 0, 20, 128, 90), I(MCC_CREATE_LIST, KCP_LISTINDEX_CHECK, 2, 0),
+                             I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100), I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101),
+                             I(MCC_DISP_LIST), AFTER};
+constexpr t_mcc k_Ring[] = {I(MCC_SET_LIST, 0, 20, 128, 90), I(MCC_CREATE_LIST, KCP_LISTINDEX_RINGTONE, 3, 0),
+                            I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100), I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101),
+                            I(MCC_ADD_LIST, 2, LK_ADD_TEXT, 0, 102), I(MCC_DISP_LIST), AFTER};
+
+class List : public LookTest {
+ protected:
+  void SetUp() override {
+    LookTest::SetUp();
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    gs_look.v_flag = 0;
+  }
+  void TearDown() override {
+    List_Destroy(&DspList);
+    RtkStopTimer(lk_TimerId(TIMER_USER_DELAY));
+    lk5_3DeleteAllStoredMsg();
+    LookTest::TearDown();
+  }
+  static t_me& Me() { return gs_look.s_me; }
+  static u16 State() { return Me().v_State; }
+  static bool Saw(const std::string& c) { return std::find(g_Calls.begin(), g_Calls.end(), c) != g_Calls.end(); }
+  static void Press(u8 k, u8 d = 0) {
+    g_Calls.clear();
+    Dispatch(Key(k, d));
+  }
+};
+
+TEST_F(List, TheOneLineListWrapsBothWaysAndOkStoresTheSelection) {
+  t_LookListItem items[3] = {{0, "one"}, {1, "two"}, {0, "three"}};
+  t_LookList l{3, 0, items};
+  lk3_9WritePointer(&l);
+  Start(k_Line);
+  EXPECT_EQ(State(), MCC_LIST_S);
+  EXPECT_EQ(Me().v_KeyFilter, 0x033D);
+  Press(LK_K_UP);
+  EXPECT_EQ(l.v_SelectedItem, 2);
+  EXPECT_EQ(State(), MCC_LIST_S);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(l.v_SelectedItem, 0);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(l.v_SelectedItem, 1);
+  Press(LK_K_DIGIT, 5);
+  EXPECT_TRUE(Saw("tone 80")) << "outside the filter";
+  Press(LK_K_OK);
+  EXPECT_EQ(lk3_6ReadVariable(), 1u);
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(List, ARadioListEndsOnSelectionAndACheckListStaysAndToggles) {
+  Start(k_Radio);
+  EXPECT_EQ(State(), MCC_NAVIG_LIST_RADIO);
+  EXPECT_EQ(gv_KbdConfig, 2);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(DspList.CurList, 1);
+  Press(LK_K_SEND);
+  EXPECT_TRUE(Saw("task 0/99"));
+  List_Destroy(&DspList);
+
+  Start(k_Check);
+  EXPECT_EQ(State(), MCC_NAVIG_LIST_CHECK);
+  ASSERT_NE(DspList.pList, nullptr);
+  const u8 before = DspList.pList[0].state;
+  Press(LK_K_SEND);
+  EXPECT_EQ(State(), MCC_NAVIG_LIST_CHECK);
+  EXPECT_NE(DspList.pList[0].state, before);
+  EXPECT_TRUE(Saw("tone 56"));
+  EXPECT_FALSE(Saw("task 0/99"));
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(List, AMelodyListPreviewsTheHighlightedEntryAfterItsDelay) {
+  Start(k_Ring);
+  EXPECT_EQ(State(), MCC_NAVIG_LIST_RADIO);
+  g_Calls.clear();
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("mel 111/" + std::to_string(mel_vol)));
+  Press(LK_K_DOWN);
+  EXPECT_FALSE(Saw("tone 56")) << "melody lists move silently";
+  EXPECT_FALSE(Saw("mel 112/" + std::to_string(mel_vol))) << "not at the key";
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("mel 112/" + std::to_string(mel_vol)));
+  mel_vol = 5;
+  Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 5);
+  EXPECT_TRUE(Saw("mel 112/5"));
+}
+
+TEST_F(List, AnIndicationLeavesTheListAndTheReleaseEndsIt) {
+  Start(k_Radio);
+  Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
+  EXPECT_NE(State(), MCC_NAVIG_LIST_RADIO);
+  EXPECT_TRUE(Saw("store ctx"));
+  constexpr t_mcc k_Release[] = {I(MCC_RELEASE_LIST), AFTER};
+  Start(k_Release);
+  EXPECT_EQ(DspList.pList, nullptr);
+  EXPECT_EQ(Me().v_MsgToBeRestored, 63);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Text, report and confirmation instructions on the framework's test rig:
+// report waits (time-out, closing keys, interruptions), the report tones,
+// confirmations and their labels, positioned texts.
+#include <cstring>
+
+#include "dscr.h"
+#include "lk6ctx.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+#include "looktest.h"
+#include "navscripts.h"
+#include "rtke.h"
+#include "settings.h"
+
+using namespace looktest;
+
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The melodies started, "mel <id>/<level>/<priority>".
+void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8 vp_Priority, u8, u32, u8) {
+  g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level) + "/" +
+                    std::to_string(vp_Priority));
+}
+
+namespace {
+
+constexpr t_mcc k_Report3s[] = {I(MCC_REPORT, 1, 3, 0, 700), AFTER};
+constexpr t_mcc k_Report10[] = {I(MCC_REPORT, 10, 2, 0, 700), AFTER};
+constexpr t_mcc k_Hold[] = {I(MCC_REPORT, 1, 3, 0, 700, nullptr, 4), AFTER};
+constexpr t_mcc k_Confirm[] = {I(MCC_CONFIRM, 0, 72, 26, 700, nullptr, 0x0103), AFTER};
+constexpr t_mcc k_SetConfirm[] = {I(MCC_SET_CONFIRM, 0, 0x0001), AFTER};
+
+class Report : public LookTest {
+ protected:
+  void SetUp() override {
+    LookTest::SetUp();
+    StartTask(LK_MMI_TASK, 200, [] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    gs_look.v_flag = 0;
+    keytone_volume = 3;
+    FolderCloseId = 0;
+    lk3_0InitEditBuffer();
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
+    LookTest::TearDown();
+  }
+  static t_me& Me() { return gs_look.s_me; }
+  static u16 State() { return Me().v_State; }
+  static bool Saw(const std::string& c) { return std::find(g_Calls.begin(), g_Calls.end(), c) != g_Calls.end(); }
+  static void Press(u8 k, u8 d = 0) {
+    g_Calls.clear();
+    Dispatch(Key(k, d));
+  }
+};
+
+TEST_F(Report, AReportEndsByItsTimeOutWithRestoreKindSixtyThree) {
+  Start(k_Report3s);
+  EXPECT_EQ(State(), MCC_REPORT_S);
+  EXPECT_EQ(ReportType, 1);
+  EXPECT_TRUE(Saw("mel 127/3/5"));
+  EXPECT_EQ(Me().v_MsgToBeRestored, 4);
+  Press(LK_K_OK);
+  EXPECT_TRUE(Saw("tone 80")) << "OK does not close a report";
+  EXPECT_EQ(State(), MCC_REPORT_S);
+  g_Calls.clear();
+  DispatchTimer(lk_TimerId(TIMER_DISPLAY));
+  EXPECT_EQ(ReportType, 0);
+  EXPECT_EQ(ReportStr, nullptr);
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(Report, EndAndTheRightSoftKeyCloseAReport) {
+  for (u8 k : {LK_K_END, LK_K_RSOFT}) {
+    Start(k_Report3s);
+    Press(k);
+    EXPECT_TRUE(Saw("tone 56"));
+    EXPECT_TRUE(Saw("task 0/99"));
+    EXPECT_EQ(ReportType, 0);
+  }
+}
+
+TEST_F(Report, TheLowBatteryReportSoundsByTheCall) {
+  g_Calls.clear();
+  Start(k_Report10);
+  EXPECT_TRUE(Saw("mel 131/1/5")) << "folder open, out of a call";
+  lk2_11init_menu_edit_fsm();
+  gs_look.v_flag = FL_INCALL;
+  g_Calls.clear();
+  Start(k_Report10);
+  EXPECT_TRUE(Saw("mel 85/2/2"));
+  EXPECT_FALSE(Saw("mel 131/1/5"));
+}
+
+TEST_F(Report, IndicationsYieldUnlessTheReportHoldsThem) {
+  Start(k_Report3s);
+  g_Calls.clear();
+  Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
+  EXPECT_EQ(ReportType, 0);
+  EXPECT_NE(State(), MCC_REPORT_S);
+
+  Start(k_Hold);
+  EXPECT_EQ(Me().v_MsgToBeRestored, 0);
+  Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
+  EXPECT_EQ(State(), MCC_REPORT_S);
+  EXPECT_EQ(StoredCount(), 1u) << "kept for replay";
+}
+
+TEST_F(Report, AConfirmationShowsExitLabelsAsTheExitIconAndWaitsForItsKeys) {
+  struct Case {
+    u8 slot;
+    u16 label;
+    u8 icon;
+  };
+  for (const Case& c : {Case{0, 26, 13}, Case{0, 27, 0}, Case{0, 128, 13}, Case{22, 44, 13}, Case{22, 26, 0}}) {
+    SCOPED_TRACE(std::to_string(c.slot) + "/" + std::to_string(c.label));
+    EXPECT_EQ(lk8_ConfirmExitIcon(c.slot, c.label), c.icon);
+  }
+  Start(k_Confirm);
+  EXPECT_EQ(State(), MCC_CONFIRM_S);
+  EXPECT_EQ(Me().v_KeyFilter, 0x0103);
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(Saw("tone 80"));
+  Press(LK_K_VOL_UP);
+  EXPECT_TRUE(Saw("tone 80")) << "out of the filter";
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(Saw("tone 56"));
+  EXPECT_TRUE(Saw("task 0/99"));
+}
+
+TEST_F(Report, TheConfirmWaitWithoutDrawingYieldsToIndications) {
+  Start(k_SetConfirm);
+  EXPECT_EQ(State(), MCC_CONFIRM_S);
+  g_Calls.clear();
+  Dispatch(Msg(lknav::APPI_NET_REGISTRATION_IND, 1, {0, 0, 0, 0}));
+  EXPECT_NE(State(), MCC_CONFIRM_S);
+  EXPECT_FALSE(Saw("store ctx")) << "a registration resets without storing";
+}
+
+TEST_F(Report, APositionedTextWiderThanItsBoxIsNotCentred) {
+  s16 w = 0;
+  const char* wide = "a text far wider than the box";
+  ASSERT_GT(CountImagLength(reinterpret_cast<const u8*>(wide), static_cast<u16>(std::strlen(wide)), 1), 108u);
+  EXPECT_EQ(lk8_PresentPosFormat(10, 0x05, 1, wide, &w), 0x01);
+  EXPECT_EQ(w, 108);
+  EXPECT_EQ(lk8_PresentPosFormat(10, 0x05, 1, "ok", &w), 0x05);
+  EXPECT_EQ(lk8_PresentPosFormat(70, 0x04, 1, "ok", &w), 0x04);
+  EXPECT_EQ(w, 58);
+}
+
+}  // namespace
