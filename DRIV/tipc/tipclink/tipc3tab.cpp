@@ -26,7 +26,6 @@ enum : t_OperationType {
 TIPC_SAME(t_spc_AppiCallCnf, 24);
 TIPC_SAME(t_spc_AppiCallErr, 24);
 TIPC_SAME(t_spc_AppiAsyncDisconnectInd, 28);
-TIPC_SAME(t_spc_AppiBcAcceptInd, 52);
 TIPC_SAME(t_spc_AppiBcRejectInd, 16);
 TIPC_SAME(t_spc_AppiCheckEmergencyReq, 60);
 TIPC_SAME(t_spc_AppiCheckEmergencyCnf, 60);
@@ -39,7 +38,6 @@ TIPC_SAME(t_spc_AppiDtmfReq, 16);
 TIPC_SAME(t_spc_AppiEctInd, 88);
 TIPC_SAME(t_spc_AppiCallId, 16);
 TIPC_SAME(t_spc_AppiMoConnectInd, 92);
-TIPC_SAME(t_spc_AppiMoProceedInd, 52);
 TIPC_SAME(t_spc_AppiMoSetupErr, 448);
 TIPC_SAME(t_spc_AppiMptyReq, 16);
 TIPC_SAME(t_spc_AppiMptyCnf, 20);
@@ -49,7 +47,6 @@ TIPC_SAME(t_spc_AppiNotificationInd, 16);
 TIPC_SAME(t_spc_AppiReadReq, 16);
 TIPC_SAME(t_spc_AppiElementErr, 16);
 TIPC_SAME(t_spc_AppiServicesCnf, 20);
-TIPC_SAME(t_spc_AppiSetupRsp, 56);
 TIPC_SAME(t_spc_AppiSetupRjt, 16);
 TIPC_SAME(t_spc_AppiStatusList, 20);
 TIPC_SAME(t_spc_AppiSwapErr, 24);
@@ -86,6 +83,14 @@ const t_tipc_Field k_Element[] = {
     F(16, t_spc_AppiSaveReq, v_ElementId, 1, TIPC_F_BYTES),
 };
 
+// A bearer capability: 15 content bytes on the link, 13 here; a list of
+// two takes 36 bytes on the link.
+#define TIPC_BC(IPC, T, M)                                                                  \
+  {IPC, offsetof(T, M.v_Length), 1, sizeof(T::M.a_Contents), TIPC_F_LEN},                   \
+      {IPC + 1, offsetof(T, M.a_Contents), 15, sizeof(T::M.a_Contents), TIPC_F_BYTES}
+#define TIPC_BCLIST(IPC, T, M) \
+  {IPC, offsetof(T, M.v_RepeatIndicator), 1, 1, TIPC_F_BYTES}, TIPC_BC(IPC + 2, T, M.s_BcList1), TIPC_BC(IPC + 18, T, M.s_BcList2)
+
 // The LLC list: 18 content bytes a side on the link, 13 here.
 #define TIPC_LLC(IPC, T, M)                                                                                   \
   {IPC, offsetof(T, M.v_RepeatIndicator), 1, 1, TIPC_F_BYTES},                                                \
@@ -101,7 +106,7 @@ const t_tipc_Field k_MoSetupReq[] = {
     F(15, t_spc_AppiMoSetupReq, v_ClirSelect, 1, TIPC_F_BYTES),
     F(16, t_spc_AppiMoSetupReq, a_DtmfBuffer, 158, TIPC_F_STR),
     F(176, t_spc_AppiMoSetupReq, s_CalledNumber, 44, TIPC_F_BYTES),
-    F(268, t_spc_AppiMoSetupReq, s_BcList, 36, TIPC_F_BYTES),
+    TIPC_BCLIST(268, t_spc_AppiMoSetupReq, s_BcList),
     TIPC_LLC(304, t_spc_AppiMoSetupReq, s_LlcList),
     F(344, t_spc_AppiMoSetupReq, s_HlcList, 10, TIPC_F_BYTES),
     F(356, t_spc_AppiMoSetupReq, v_CugIndex, 2, TIPC_F_U16),
@@ -114,20 +119,35 @@ const t_tipc_Field k_MoSetupCnf[] = {
     F(14, t_spc_AppiMoSetupCnf, v_EmergencyStatus, 1, TIPC_F_BYTES),
     F(15, t_spc_AppiMoSetupCnf, a_DtmfBuffer, 158, TIPC_F_STR),
     F(176, t_spc_AppiMoSetupCnf, s_CalledNumber, 44, TIPC_F_BYTES),
-    F(244, t_spc_AppiMoSetupCnf, s_BcList, 36, TIPC_F_BYTES),
+    TIPC_BCLIST(244, t_spc_AppiMoSetupCnf, s_BcList),
     F(281, t_spc_AppiMoSetupCnf, v_ALSLineId, 1, TIPC_F_BYTES),
 };
 const t_tipc_Field k_SetupInd[] = {
     F(12, t_spc_AppiSetupInd, v_CallId, 1, TIPC_F_BYTES),
     F(13, t_spc_AppiSetupInd, v_CallType, 1, TIPC_F_BYTES),
     F(15, t_spc_AppiSetupInd, v_LineId, 1, TIPC_F_BYTES),
-    F(16, t_spc_AppiSetupInd, s_BcList, 36, TIPC_F_BYTES),
+    TIPC_BCLIST(16, t_spc_AppiSetupInd, s_BcList),
     F(52, t_spc_AppiSetupInd, s_CallingNumber, 46, TIPC_F_BYTES),
     F(100, t_spc_AppiSetupInd, s_CalledNumber, 44, TIPC_F_BYTES),
     F(192, t_spc_AppiSetupInd, s_RedirectingNumber, 44, TIPC_F_BYTES),
     TIPC_LLC(260, t_spc_AppiSetupInd, s_LlcList),
     F(300, t_spc_AppiSetupInd, s_HlcList, 10, TIPC_F_BYTES),
     F(313, t_spc_AppiSetupInd, v_ALSLineId, 1, TIPC_F_BYTES),
+};
+const t_tipc_Field k_BcAcceptInd[] = {
+    F(12, t_spc_AppiBcAcceptInd, v_CallId, 1, TIPC_F_BYTES),
+    F(13, t_spc_AppiBcAcceptInd, v_CallType, 1, TIPC_F_BYTES),
+    TIPC_BCLIST(14, t_spc_AppiBcAcceptInd, s_BcList),
+};
+const t_tipc_Field k_MoProceedInd[] = {
+    TIPC_BCLIST(12, t_spc_AppiMoProceedInd, s_BcList),
+    F(48, t_spc_AppiMoProceedInd, v_CallId, 1, TIPC_F_BYTES),
+};
+const t_tipc_Field k_SetupRsp[] = {
+    F(12, t_spc_AppiSetupRsp, v_CallId, 1, TIPC_F_BYTES),
+    F(13, t_spc_AppiSetupRsp, v_CallType, 1, TIPC_F_BYTES),
+    TIPC_BCLIST(14, t_spc_AppiSetupRsp, s_BcList),
+    F(50, t_spc_AppiSetupRsp, v_ALSLineId, 1, TIPC_F_BYTES),
 };
 // Audio control and tones: action or tone, value; kind at 14.
 const t_tipc_Field k_Control[] = {{12, 12, 4, 4, TIPC_F_BYTES}};
@@ -146,7 +166,7 @@ const t_tipc_FamilyRow a_tipc_CallRows[] = {
     ROW(1005, APPI_CALL_ASYNC_DISCONNECT_IND, 32, t_spc_AppiAsyncDisconnectInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 21,
         t_spc_AppiAsyncDisconnectInd_28),
     ROW(1006, APPI_CALL_BC_ACCEPT_IND, 56, t_spc_AppiBcAcceptInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 12,
-        t_spc_AppiBcAcceptInd_52),
+        k_BcAcceptInd),
     ROW(1007, APPI_CALL_BC_REJECT_IND, 20, t_spc_AppiBcRejectInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 14,
         t_spc_AppiBcRejectInd_16),
     ROW(1008, APPI_CALL_CHECK_EMERGENCY_REQ, 64, t_spc_AppiCheckEmergencyReq, TIPC_TO_SPC, TIPC_ID_NONE, 0,
@@ -188,7 +208,7 @@ const t_tipc_FamilyRow a_tipc_CallRows[] = {
     ROW(1038, APPI_CALL_MO_CONNECT_IND, 96, t_spc_AppiMoConnectInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 12,
         t_spc_AppiMoConnectInd_92),
     ROW(1039, APPI_CALL_MO_PROCEED_IND, 56, t_spc_AppiMoProceedInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 48,
-        t_spc_AppiMoProceedInd_52),
+        k_MoProceedInd),
     ROW(1040, APPI_CALL_MO_SETUP_REQ, 368, t_spc_AppiMoSetupReq, TIPC_TO_SPC, TIPC_ID_NONE, 0, k_MoSetupReq),
     ROW(1041, APPI_CALL_MO_SETUP_CNF, 288, t_spc_AppiMoSetupCnf, TIPC_TO_MMI, TIPC_ID_ADD_NONZERO, 12, k_MoSetupCnf),
     ROW(1042, APPI_CALL_MO_SETUP_IND, 288, t_spc_AppiMoSetupCnf, TIPC_TO_ROUTER, TIPC_ID_ADD, 12, k_MoSetupCnf),
@@ -218,7 +238,7 @@ const t_tipc_FamilyRow a_tipc_CallRows[] = {
     ROW(1074, APPI_CALL_SERVICES_IND, 24, t_spc_AppiServicesCnf, TIPC_TO_ROUTER, TIPC_ID_NONE, 0,
         t_spc_AppiServicesCnf_20),
     ROW(1075, APPI_CALL_SETUP_IND, 320, t_spc_AppiSetupInd, TIPC_TO_ROUTER, TIPC_ID_ADD, 12, k_SetupInd),
-    ROW(1076, APPI_CALL_SETUP_RSP, 60, t_spc_AppiSetupRsp, TIPC_TO_SPC, TIPC_ID_SUB, 12, t_spc_AppiSetupRsp_56),
+    ROW(1076, APPI_CALL_SETUP_RSP, 60, t_spc_AppiSetupRsp, TIPC_TO_SPC, TIPC_ID_SUB, 12, k_SetupRsp),
     ROW(1077, APPI_CALL_SETUP_RJT, 20, t_spc_AppiSetupRjt, TIPC_TO_SPC, TIPC_ID_SUB, 14, t_spc_AppiSetupRjt_16),
     NOBODY(1078, APPI_CALL_STATUS_REQ, 16, TIPC_TO_SPC),
     ROW(1079, APPI_CALL_STATUS_CNF, 24, t_spc_AppiStatusList, TIPC_TO_MMI, TIPC_ID_NONE, 0, t_spc_AppiStatusList_20),

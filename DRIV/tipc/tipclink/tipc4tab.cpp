@@ -12,7 +12,8 @@ constexpr u16 H = TIPC_IPC_HEADER;
 // A record on the link: a 12-byte head, then its fields.
 #define TIPC_RECORD(IPC, T, M)                                                              \
   F(IPC + 12, T, M.a_Datation, 4, TIPC_F_BYTES), F(IPC + 16, T, M.s_PhoneNum, 44, TIPC_F_BYTES), \
-      F(IPC + 72, T, M.s_Bearer, 14, TIPC_F_BYTES), F(IPC + 88, T, M.v_Alphabet, 1, TIPC_F_BYTES), \
+      {IPC + 72, offsetof(T, M.s_Bearer.v_Length), 1, sizeof(T::M.s_Bearer.a_Contents), TIPC_F_LEN}, \
+      F(IPC + 73, T, M.s_Bearer.a_Contents, 15, TIPC_F_BYTES), F(IPC + 88, T, M.v_Alphabet, 1, TIPC_F_BYTES), \
       F(IPC + 89, T, M.a_Name, 51, TIPC_F_BYTES)
 
 const t_tipc_Field k_ListStatusReq[] = {F(12, t_spd_AppiListStatusReq, v_ListTypeOnAppi, 2, TIPC_F_U16)};
