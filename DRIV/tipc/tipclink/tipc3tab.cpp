@@ -73,7 +73,7 @@ const t_tipc_Field k_CugInfo[] = {
 const t_tipc_Field k_DisconnectReq[] = {
     F(12, t_spc_AppiDisconnectReq, v_CallId, 1, TIPC_F_BYTES),
     F(13, t_spc_AppiDisconnectReq, v_DisconnectType, 1, TIPC_F_BYTES),
-    F(16, t_spc_AppiDisconnectReq, s_DeflectedToNumber, 44, TIPC_F_BYTES),
+    F(16, t_spc_AppiDisconnectReq, s_DeflectedToNumber, 44, TIPC_F_STR),
 };
 const t_tipc_Field k_DtmfSendReq[] = {F(12, t_spc_AppiDtmfSendReq, a_DtmfBuffer, 158, TIPC_F_STR)};
 const t_tipc_Field k_EmergencyNumbers[] = {
@@ -105,7 +105,7 @@ const t_tipc_Field k_MoSetupReq[] = {
     F(14, t_spc_AppiMoSetupReq, v_CallType, 1, TIPC_F_BYTES),
     F(15, t_spc_AppiMoSetupReq, v_ClirSelect, 1, TIPC_F_BYTES),
     F(16, t_spc_AppiMoSetupReq, a_DtmfBuffer, 158, TIPC_F_STR),
-    F(176, t_spc_AppiMoSetupReq, s_CalledNumber, 44, TIPC_F_BYTES),
+    F(176, t_spc_AppiMoSetupReq, s_CalledNumber, 44, TIPC_F_STR),
     TIPC_BCLIST(268, t_spc_AppiMoSetupReq, s_BcList),
     TIPC_LLC(304, t_spc_AppiMoSetupReq, s_LlcList),
     F(344, t_spc_AppiMoSetupReq, s_HlcList, 10, TIPC_F_BYTES),
@@ -118,7 +118,7 @@ const t_tipc_Field k_MoSetupCnf[] = {
     F(13, t_spc_AppiMoSetupCnf, v_CallType, 1, TIPC_F_BYTES),
     F(14, t_spc_AppiMoSetupCnf, v_EmergencyStatus, 1, TIPC_F_BYTES),
     F(15, t_spc_AppiMoSetupCnf, a_DtmfBuffer, 158, TIPC_F_STR),
-    F(176, t_spc_AppiMoSetupCnf, s_CalledNumber, 44, TIPC_F_BYTES),
+    F(176, t_spc_AppiMoSetupCnf, s_CalledNumber, 44, TIPC_F_STR),
     TIPC_BCLIST(244, t_spc_AppiMoSetupCnf, s_BcList),
     F(281, t_spc_AppiMoSetupCnf, v_ALSLineId, 1, TIPC_F_BYTES),
 };
@@ -127,9 +127,9 @@ const t_tipc_Field k_SetupInd[] = {
     F(13, t_spc_AppiSetupInd, v_CallType, 1, TIPC_F_BYTES),
     F(15, t_spc_AppiSetupInd, v_LineId, 1, TIPC_F_BYTES),
     TIPC_BCLIST(16, t_spc_AppiSetupInd, s_BcList),
-    F(52, t_spc_AppiSetupInd, s_CallingNumber, 46, TIPC_F_BYTES),
-    F(100, t_spc_AppiSetupInd, s_CalledNumber, 44, TIPC_F_BYTES),
-    F(192, t_spc_AppiSetupInd, s_RedirectingNumber, 44, TIPC_F_BYTES),
+    F(52, t_spc_AppiSetupInd, s_CallingNumber, 46, TIPC_F_STR),
+    F(100, t_spc_AppiSetupInd, s_CalledNumber, 44, TIPC_F_STR),
+    F(192, t_spc_AppiSetupInd, s_RedirectingNumber, 44, TIPC_F_STR),
     TIPC_LLC(260, t_spc_AppiSetupInd, s_LlcList),
     F(300, t_spc_AppiSetupInd, s_HlcList, 10, TIPC_F_BYTES),
     F(313, t_spc_AppiSetupInd, v_ALSLineId, 1, TIPC_F_BYTES),

@@ -11,10 +11,10 @@ constexpr u16 H = TIPC_IPC_HEADER;
 #define F(IPC, T, M, ISZ, KIND) {IPC, offsetof(T, M), ISZ, sizeof(T::M), KIND}
 // A record on the link: a 12-byte head, then its fields.
 #define TIPC_RECORD(IPC, T, M)                                                              \
-  F(IPC + 12, T, M.a_Datation, 4, TIPC_F_BYTES), F(IPC + 16, T, M.s_PhoneNum, 44, TIPC_F_BYTES), \
+  F(IPC + 12, T, M.a_Datation, 4, TIPC_F_BYTES), F(IPC + 16, T, M.s_PhoneNum, 44, TIPC_F_STR), \
       {IPC + 72, offsetof(T, M.s_Bearer.v_Length), 1, sizeof(T::M.s_Bearer.a_Contents), TIPC_F_LEN}, \
       F(IPC + 73, T, M.s_Bearer.a_Contents, 15, TIPC_F_BYTES), F(IPC + 88, T, M.v_Alphabet, 1, TIPC_F_BYTES), \
-      F(IPC + 89, T, M.a_Name, 51, TIPC_F_BYTES)
+      F(IPC + 89, T, M.a_Name, 51, TIPC_F_STR)
 
 const t_tipc_Field k_ListStatusReq[] = {F(12, t_spd_AppiListStatusReq, v_ListTypeOnAppi, 2, TIPC_F_U16)};
 const t_tipc_Field k_ListStatusCnf[] = {

@@ -207,7 +207,7 @@ TEST_F(Family, MoSetupRequestFieldsReachTheSupervisorAsFromTheMmi) {
   b[12] = 1, b[13] = 4, b[14] = 0, b[15] = 2;
   std::memset(&b[16], '5', 157);  // a DTMF string longer than the supervisor's
   b[176] = 129, b[177] = 0;
-  std::memcpy(&b[178], "1002", 5);
+  std::memset(&b[178], '9', 42);  // an unterminated number: cut to the field
   b[304] = 1, b[305] = 30;  // an LLC length beyond the local contents
   b[356] = 0x01, b[357] = 0x02;
   b[358] = 1, b[359] = 1, b[360] = 1;
@@ -222,7 +222,7 @@ TEST_F(Family, MoSetupRequestFieldsReachTheSupervisorAsFromTheMmi) {
   EXPECT_EQ(m.v_RestrictionCmd, 4);
   EXPECT_EQ(m.v_ClirSelect, 2);
   EXPECT_EQ(std::strlen(m.a_DtmfBuffer), sizeof m.a_DtmfBuffer - 1);
-  EXPECT_STREQ(m.s_CalledNumber.a_PhoneNumber, "1002");
+  EXPECT_EQ(std::string(m.s_CalledNumber.a_PhoneNumber), std::string(41, '9'));
   EXPECT_EQ(m.s_CalledNumber.v_TonNpi, 129);
   EXPECT_EQ(m.s_LlcList.v_RepeatIndicator, 1);
   EXPECT_EQ(m.s_LlcList.v_Llc1Length, sizeof m.s_LlcList.a_Llc1Contents);
