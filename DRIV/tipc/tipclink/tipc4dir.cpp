@@ -14,7 +14,7 @@ namespace {
 
 constexpr u16 k_First = 2004, k_Last = 2046;
 constexpr u16 k_FdnSdnInfoReq = 2037, k_TransferStart = 2044, k_FrameReceived = 2046;
-constexpr u16 k_ListCnf = 2043, k_ListErr = 2042, k_Frame = 2045;
+constexpr u16 k_ListCnf = 2043, k_Frame = 2045;
 
 u8* const k_Settings[TIPC_DIR_SHARED_SETTINGS] = {&CreateNewForStroke, &StrokeORPinyin, &PowerOnInitForStroke};
 
@@ -72,7 +72,6 @@ u8 Tipc4_01MakeDirMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out) {
     HoldList(pl_Msg);
   else
     tipc_FieldsToIpc(*pl_Row, reinterpret_cast<const u8*>(pl_Msg), pl_Msg->v_Length, tipc_IpcBody(pl_Out));
-  if (pl_Row->v_IpcCode == k_ListErr) ReleaseList();
   SettingsToShared();
   *pp_Out = pl_Out;
   return 1;

@@ -402,3 +402,28 @@ TEST_F(Family, ListTransferSendsEightFramesAndNothingAfter) {
   ASSERT_EQ(e.size(), 16u);
   EXPECT_EQ(Be(e, 10), 2042);
 }
+
+TEST_F(Family, ANewListReplacesAnAbandonedTransfer) {
+  auto confirm = [](u8 fill) {
+    t_MsgHeader* cnf = NewMsg(sizeof(t_phb_AppiListDataCnf));
+    std::memset(reinterpret_cast<u8*>(cnf) + 12, fill, TIPC_DIR_LIST_BYTES);
+    cnf->v_OperationType = APPI_DIR_LIST_DATA_READ_CNF;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = cnf;
+    TipcMsg* out = nullptr;
+    EXPECT_EQ(Tipc2_01MakeMmiTxMsg(&o, &out), 1);
+    RtkReleaseMemory(out);
+    RtkReleaseMemory(cnf);
+  };
+  confirm(0x11);
+  EXPECT_EQ(Decode(Ipc(2044, 12)), 1);
+  EXPECT_EQ(Decode(Ipc(2046, 12)), 1);  // frames 0 and 1, then abandoned
+  ASSERT_TRUE(s_tipc_DirTransfer.v_Held);
+  confirm(0x22);
+  g_Direct.clear();
+  EXPECT_EQ(Decode(Ipc(2044, 12)), 1);
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Be(g_Direct[0], 16), 0);  // frame 0 of the new list
+  EXPECT_EQ(g_Direct[0][18], 0x22);
+}
