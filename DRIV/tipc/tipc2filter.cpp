@@ -31,6 +31,8 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* pp_Object) {
   if (pp_Object == nullptr || pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
   const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
   if (pl_Msg == nullptr || pl_Msg->v_Length < sizeof(t_MsgHeader)) return 0;
+  // What the link decoded from the master is for the MMI: never sent back.
+  if (rtk_IdentityProcess(pl_Msg->s_Transmitter) == PROCESS_TIPC) return 0;
   const u16 vl_Op = pl_Msg->v_OperationType;
   if (In(a_tipc_ForwardKeep, TIPC_FORWARD_KEEP, vl_Op)) {
     CopyToLink(pl_Msg);

@@ -115,6 +115,7 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   for (const Case& c : cases) {
     got.clear();
     t_MsgHeader* m = NewMsg(20, 0x40);
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
     m->v_OperationType = c.op;
     t_RtkObject o{};
     o.v_TypeOfObj = RTK_OBJ_MESSAGE;
@@ -129,6 +130,18 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
     }
     RtkReleaseMemory(m);
   }
+  // The master's own indications, delivered by the link, are the MMI's:
+  // neither sent back nor skipped.
+  got.clear();
+  t_MsgHeader* m = NewMsg(28, 0);
+  m->v_OperationType = 0x2D5B;  // hold indication
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_TIPC);
+  t_RtkObject own{};
+  own.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  own.u_ReceivedObj.p_MessageAddress = m;
+  EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&own), 0);
+  EXPECT_TRUE(got.empty());
+  RtkReleaseMemory(m);
   t_RtkObject timer{};
   timer.v_TypeOfObj = RTK_OBJ_TIMER;
   got.clear();
