@@ -1,6 +1,46 @@
-// The forwarding filter offered every object the MMI receives. The message
-// families it forwards to the master are not built yet: the MMI keeps every
-// object.
-#include "tipc.h"
+// The forwarding filter offered every object the MMI receives: supervisor
+// answers and indications the master must see are copied to the link
+// process; answers to the master's own requests are kept from the MMI.
+#include <cstring>
 
-u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+#include "rtke.h"
+#include "tipc.h"
+#include "tipc2filter.h"
+
+namespace {
+
+bool In(const u16* pp_List, u8 vp_Count, u16 vp_Op) {
+  for (u8 i = 0; i < vp_Count; ++i)
+    if (pp_List[i] == vp_Op) return true;
+  return false;
+}
+
+// A copy of the whole message to the link process, as from the MMI.
+void CopyToLink(const t_MsgHeader* pp_Msg) {
+  void* pl_Copy = RtkGetMemory(pp_Msg->v_Length);
+  if (pl_Copy == nullptr) return;
+  std::memcpy(pl_Copy, pp_Msg, pp_Msg->v_Length);
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_TIPC),
+                              pp_Msg->v_OperationType, static_cast<t_MsgHeader*>(pl_Copy)) != RTK_OK)
+    RtkReleaseMemory(pl_Copy);
+}
+
+}  // namespace
+
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* pp_Object) {
+  if (pp_Object == nullptr || pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg == nullptr || pl_Msg->v_Length < sizeof(t_MsgHeader)) return 0;
+  // What the link decoded from the master is for the MMI: never sent back.
+  if (rtk_IdentityProcess(pl_Msg->s_Transmitter) == PROCESS_TIPC) return 0;
+  const u16 vl_Op = pl_Msg->v_OperationType;
+  if (In(a_tipc_ForwardKeep, TIPC_FORWARD_KEEP, vl_Op)) {
+    CopyToLink(pl_Msg);
+    return 0;
+  }
+  if (In(a_tipc_ForwardSkip, TIPC_FORWARD_SKIP, vl_Op)) {
+    CopyToLink(pl_Msg);
+    return 1;
+  }
+  return 0;
+}

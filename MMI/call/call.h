@@ -81,3 +81,23 @@ void cal1_22DtmfReq(u8 vp_Tone);
 
 // How the caller's identity is shown on the call screen.
 void cal4_30CliShowMode(u8 vp_Mode);
+
+// ---------------------------------------------------------------- for the master
+// Loudspeaker mode and volume of the call.
+void cal4_44SetLoudSpkMode(u8 vp_Mode);
+void cal4_45SetVolumeControl(u8 vp_Level);
+// Tones and melodies played for the master, each with its parameter byte.
+void cal4_240SlaveSendDtmf(u8 vp_Key, u8 vp_Param);
+void cal4_239SlaveCallWaitingToneStart(u8 vp_Param);
+void cal4_240SlaveCallErrorToneStart(u8 vp_Param);
+void cal4_241SlaveCallSubscriberBusyToneStart(u8 vp_Param);
+void cal4_242SlaveCallcongestionStart(u8 vp_Param);
+void cal4_243SlaveCallDisconnectionStart(u8 vp_Param);
+void cal4_244SlaveCallDisconnectedToneStart(u8 vp_Param);
+void cal4_244SlaveKeyToneStart(u8 vp_Param);
+void cal4_246SlaveMelSmsIncall(u8 vp_Param);
+void cal4_247SlaveMelSosIncall(u8 vp_Param);
+void cal4_248SlaveMelMinReminder(u8 vp_Param);
+void cal4_249SlaveMelMinReminderForCall(u8 vp_Param);
+void cal4_241SlaveStopMelody(u8 vp_Melody);
+void Set_SilentMOdeOnOff(u8 vp_On);

@@ -44,3 +44,8 @@ extern u8 gv_CopyComplete;  // a whole-SIM copy finished
 enum : u16 { DIR_LINK_REQ_SIZE = 240 };
 extern u8 ga_dir_LinkReq[DIR_LINK_REQ_SIZE];
 extern u16 gv_dir_LinkReqLength;
+
+// Chinese name-search settings, kept in step with the master's.
+extern u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;
+// Sends APPI_DIR_SLAVE_FDN_SDN_INFO_CNF to the link, as from the MMI.
+void dir1_21SendSlaveFdnInfoCnf();

@@ -60,7 +60,7 @@ void BM_MasterToDelivery(benchmark::State& state) {
     state.SkipWithError("the handshake did not complete");
     return;
   }
-  const std::vector<u8> m = MmiMessage(250, 1001);
+  const std::vector<u8> m = MmiMessage(250, 60001);  // a code no family takes
   for (auto _ : state) {
     const u8 before = gv_RxMsgCount;
     Master().Send(m);

@@ -40,3 +40,5 @@ void DecodeSimData(char* pp_Name, u8 vp_Alphabet) {
   }
   *o = 0;
 }
+u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;
+void dir1_21SendSlaveFdnInfoCnf() {}

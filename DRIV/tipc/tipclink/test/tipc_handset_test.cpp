@@ -49,9 +49,10 @@ TEST_F(LinkHandset, HandshakeThenTheSimsNetworkInTheSharedRecord) {
   EXPECT_EQ(m.SharedBytes(208 + 32, 12), std::vector<u8>(12, 0));
   EXPECT_EQ(m.SharedBytes(208 + 28, 2),
             (std::vector<u8>{p_TipcSecInitSharedMemory->gv_Pin1Status_Slave, p_TipcSecInitSharedMemory->gv_Puk1Status_Slave}));
-  // Nothing but the handshake (and the SIM number) while idle.
-  for (u16 w : m.Words()) EXPECT_TRUE(w == 0xC1 || w == 0xC5) << std::hex << w;
-  EXPECT_TRUE(m.Received().empty());
+  // No command but the handshake (and the SIM number) while idle; of the
+  // messages only the call supervisor's services indication.
+  for (u16 w : m.Words()) EXPECT_TRUE(w == 0xC1 || w == 0xC5 || w < 0xC0) << std::hex << w;
+  for (const auto& r : m.Received()) EXPECT_EQ(r.IpcCode(), 1074) << r.Len();
   for (u32 i = 0; i < handset->GdCount(); ++i) EXPECT_NE(handset->Gd(i).v_Code >> 24, 0xF4u) << std::hex << handset->Gd(i).v_Code;
 }
 

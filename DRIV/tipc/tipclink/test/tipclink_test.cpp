@@ -171,7 +171,7 @@ TEST_F(Link, DamagedFramesAreFatal) {
     std::function<void()> send;
     u32 code;
   };
-  const std::vector<u8> ok = MmiMessage(20, 1001);
+  const std::vector<u8> ok = MmiMessage(20, 60001);  // a code no family takes
   const std::vector<Case> cases = {
       {"bad escape", [&] { Master().SendRaw({0x7E, 0x01, 0x7D, 0x33, 0x7E}); }, 0xF40D0300},
       {"checksum", [&] { Master().CorruptNext(5, 0x01), Master().Send(ok); }, 0xF40D0301},
@@ -369,12 +369,12 @@ TEST_F(Link, TrafficKeepsTheHandsetAwake) {
   EXPECT_EQ(v_dpw_SleepBitField & TIPC_SLEEP_VETO, 0u);
 
   // A message from the master restarts it too.
-  Master().Send(MmiMessage(20, 1001));
+  Master().Send(MmiMessage(20, 60001));
   Run(MS);
   EXPECT_TRUE(v_dpw_SleepBitField & TIPC_SLEEP_VETO);
   Run(218 * TICK_NS);
   EXPECT_EQ(v_dpw_SleepBitField & TIPC_SLEEP_VETO, 0u);
-  // No family encodes a local message yet: nothing reached the master.
+  // No family encodes operation 0x1234: nothing reached the master.
   EXPECT_TRUE(Master().Received().empty());
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }

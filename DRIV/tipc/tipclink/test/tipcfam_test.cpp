@@ -1,0 +1,442 @@
+// The forwarding filter, the encoder and decoder chains and the call and
+// phonebook families, over the supervisor fixture's recorders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bustest.h"
+#include "din3gd.h"
+#include "hostdpram.h"
+#include "tipc1dpram.h"
+#include "phonebook.h"
+#include "spvtest.h"
+#include "tipc.h"
+#include "spc.h"
+#include "spvdiri.h"
+#include "tipc2fam.h"
+#include "tipc2filter.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+int g_Kicks;
+std::vector<Bytes> g_Direct;     // link messages sent through the direct send
+std::vector<std::vector<int>> g_Calls;  // call application spies: {id, args...}
+int g_FdnInfo;
+
+enum { WHISPER = 1, MUTE, LOUDSPK, VOLUME, DTMF, CONGESTION, MIN_REMINDER_CALL, STOP_MELODY, SILENT };
+
+Bytes Ipc(u16 vp_Code, u16 vp_Len) {
+  Bytes b(vp_Len, 0);
+  b[6] = static_cast<u8>(vp_Code >> 8);
+  b[7] = static_cast<u8>(vp_Code);
+  return b;
+}
+
+class Family : public spvtest::SpvTest {
+ protected:
+  void SetUp() override {
+    SpvTest::SetUp();
+    ResetTables();
+    bustest_AttachProcessor();
+    hostdpram_Reset();
+    hostdpram_AttachBus();
+    pdpram = DPRAM_BUS_ADDRESS;  // mapped as the link's start leaves it
+    g_Kicks = 0;
+    g_Direct.clear();
+    g_Calls.clear();
+    g_FdnInfo = 0;
+    s_tipc_DirTransfer = {};
+    CreateNewForStroke = StrokeORPinyin = PowerOnInitForStroke = 0;
+    for (u8 i = 0; i < 4; ++i) Tipc4_03DirSetSharedVar(i, 0);
+  }
+  static u8 Decode(const Bytes& b) { return Tipc2_02MakeMmiRxMsg(b.data(), static_cast<u16>(b.size())); }
+  // Encodes a local message; the link message's bytes (empty: none).
+  static Bytes Encode(t_OperationType vp_Op, const Bytes& vp_Body, u16 vp_Length = 0) {
+    const u16 vl_Len = vp_Length ? vp_Length : static_cast<u16>(12 + vp_Body.size());
+    t_MsgHeader* m = NewMsg(vl_Len);
+    std::memset(m + 1, 0, vl_Len - sizeof(t_MsgHeader));
+    if (!vp_Body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + 12, vp_Body.data(), vp_Body.size());
+    m->v_OperationType = vp_Op;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    TipcMsg* out = nullptr;
+    Bytes r;
+    if (Tipc2_01MakeMmiTxMsg(&o, &out) == 1) {
+      const u8* b = reinterpret_cast<const u8*>(out);
+      r.assign(b, b + out->s_Header.Len);
+      RtkReleaseMemory(out);
+    }
+    RtkReleaseMemory(m);
+    return r;
+  }
+  static u16 Be(const Bytes& b, size_t at) { return static_cast<u16>(b.at(at) << 8 | b.at(at + 1)); }
+};
+
+}  // namespace
+
+// Spies of the link's direct send, the watchdog and the call and phonebook
+// applications.
+void tipc_KickWatchdog() { ++g_Kicks; }
+void Tipc1_09MmiTxMsgSender(TipcMsg* pp_Msg) {
+  const u8* b = reinterpret_cast<const u8*>(pp_Msg);
+  g_Direct.emplace_back(b, b + pp_Msg->s_Header.Len);
+  RtkReleaseMemory(pp_Msg);
+}
+void lk4_Whisper(u8 v) { g_Calls.push_back({WHISPER, v}); }
+void lk4_4Mute(u8 v) { g_Calls.push_back({MUTE, v}); }
+void cal4_44SetLoudSpkMode(u8 v) { g_Calls.push_back({LOUDSPK, v}); }
+void cal4_45SetVolumeControl(u8 v) { g_Calls.push_back({VOLUME, v}); }
+void cal4_240SlaveSendDtmf(u8 k, u8 p) { g_Calls.push_back({DTMF, k, p}); }
+void cal4_242SlaveCallcongestionStart(u8 p) { g_Calls.push_back({CONGESTION, p}); }
+void cal4_249SlaveMelMinReminderForCall(u8 p) { g_Calls.push_back({MIN_REMINDER_CALL, p}); }
+void cal4_241SlaveStopMelody(u8 m) { g_Calls.push_back({STOP_MELODY, m}); }
+void Set_SilentMOdeOnOff(u8 v) { g_Calls.push_back({SILENT, v}); }
+void dir1_21SendSlaveFdnInfoCnf() { ++g_FdnInfo; }
+
+TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
+  struct Case {
+    t_OperationType op;
+    u8 skip;
+    bool copied;
+  } cases[] = {
+      {0x2DBB, 1, true},   // call set-up indication
+      {0x2C0B, 0, true},   // registration indication
+      {0x2D00, 0, false},  // answer request
+      {0x3623, 1, true},   // call control by SIM
+      {0x7313, 1, true},   // cost alert
+      {0x220B, 0, true},   // SIM card in
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    t_MsgHeader* m = NewMsg(20, 0x40);
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
+    m->v_OperationType = c.op;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&o), c.skip) << std::hex << c.op;
+    const spvtest::Received* r = Last(PROCESS_TIPC, c.op);
+    ASSERT_EQ(r != nullptr, c.copied) << std::hex << c.op;
+    if (r != nullptr) {
+      EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_MMI);
+      EXPECT_EQ(r->bytes.size(), 20u);
+      EXPECT_EQ(r->bytes[19], 0x40 + 11);
+    }
+    RtkReleaseMemory(m);
+  }
+  // The master's own indications, delivered by the link, are the MMI's:
+  // neither sent back nor skipped.
+  got.clear();
+  t_MsgHeader* m = NewMsg(28, 0);
+  m->v_OperationType = 0x2D5B;  // hold indication
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_TIPC);
+  t_RtkObject own{};
+  own.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  own.u_ReceivedObj.p_MessageAddress = m;
+  EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&own), 0);
+  EXPECT_TRUE(got.empty());
+  RtkReleaseMemory(m);
+  t_RtkObject timer{};
+  timer.v_TypeOfObj = RTK_OBJ_TIMER;
+  got.clear();
+  EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&timer), 0);
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(Family, FilterListsHoldTheirCountsWithoutRepeats) {
+  std::vector<u16> all(a_tipc_ForwardKeep, a_tipc_ForwardKeep + TIPC_FORWARD_KEEP);
+  all.insert(all.end(), a_tipc_ForwardSkip, a_tipc_ForwardSkip + TIPC_FORWARD_SKIP);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_NE(all.front(), 0);
+}
+
+TEST_F(Family, EveryRowFitsItsLinkLengthAndLocalSize) {
+  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {{a_tipc_CallRows, v_tipc_NbCallRows},
+                                                               {a_tipc_DirRows, v_tipc_NbDirRows}};
+  for (const auto& [rows, n] : families) {
+    for (u16 i = 0; i < n; ++i) {
+      const t_tipc_FamilyRow& r = rows[i];
+      if (r.v_LinkLength != 0) {
+        EXPECT_LE(tipc_IpcNeeded(r) + TIPC_HEADER_SIZE, r.v_LinkLength) << r.v_IpcCode;
+      }
+      for (u8 f = 0; f < r.v_NbFields; ++f) {
+        const t_tipc_Field& x = r.p_Fields[f];
+        EXPECT_LE(x.v_Loc + (x.v_Kind == TIPC_F_LEN ? 1 : x.v_LocSize), r.v_LocalSize) << r.v_IpcCode;
+      }
+    }
+  }
+}
+
+TEST_F(Family, CallIdentitiesShiftBySevenBetweenTheSides) {
+  struct Case {
+    u16 code;
+    u16 len;
+    u16 at;
+    u8 id;
+    u8 to;
+    t_OperationType op;
+    size_t local_at;  // after the APPI header
+    u8 want;
+  } cases[] = {
+      {1034, 24, 19, 2, PROCESS_MMI, 0x2D59, 7, 9},      // hold confirmation
+      {1033, 16, 12, 9, PROCESS_SPC, 0x2D58, 0, 2},      // hold request
+      {1041, 284, 12, 0, PROCESS_MMI, 0x2D81, 0, 0},     // set-up confirmation without an identity
+      {1041, 284, 12, 3, PROCESS_MMI, 0x2D81, 0, 10},
+      {1039, 52, 48, 1, PROCESS_MMI, 0x2D7B, offsetof(t_spc_AppiMoProceedInd, v_CallId) - 12, 8},  // router
+      {1043, 448, 14, 250, PROCESS_MMI, 0x2D82, 2, 1},   // wraps modulo 256
+      {1077, 16, 14, 8, PROCESS_SPC, 0x2DBD, 2, 1},      // set-up rejection
+      {1019, 84, 12, 3, PROCESS_SPC, 0x2D38, 0, 252},    // leaves 0-6: the supervisor refuses it
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    Bytes b = Ipc(c.code, c.len);
+    b[c.at] = c.id;
+    EXPECT_EQ(Decode(b), 1) << c.code;
+    const spvtest::Received* r = Last(c.to, c.op);
+    ASSERT_NE(r, nullptr) << c.code;
+    EXPECT_EQ(r->appi(c.local_at), c.want) << c.code;
+    EXPECT_EQ(rtk_IdentityProcess(r->from), c.to == PROCESS_SPC ? PROCESS_MMI : PROCESS_TIPC) << c.code;
+  }
+  // The swap confirmation's status list is delivered as it came.
+  got.clear();
+  Bytes b = Ipc(1081, 20);
+  for (u8 i = 0; i < 7; ++i) b[12 + i] = static_cast<u8>(i + 1);
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, 0x2DC9);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->appi(0, 7), Bytes({1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+}
+
+TEST_F(Family, MoSetupRequestFieldsReachTheSupervisorAsFromTheMmi) {
+  Bytes b = Ipc(1040, 364);
+  b[12] = 1, b[13] = 4, b[14] = 0, b[15] = 2;
+  std::memset(&b[16], '5', 157);  // a DTMF string longer than the supervisor's
+  b[176] = 129, b[177] = 0;
+  std::memset(&b[178], '9', 42);  // an unterminated number: cut to the field
+  b[304] = 1, b[305] = 30;  // an LLC length beyond the local contents
+  b[356] = 0x01, b[357] = 0x02;
+  b[358] = 1, b[359] = 1, b[360] = 1;
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_SPC, 0x2D80);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_MMI);
+  t_spc_AppiMoSetupReq m;
+  ASSERT_EQ(r->bytes.size(), sizeof m);
+  std::memcpy(&m, r->bytes.data(), sizeof m);
+  EXPECT_EQ(m.v_RepeatCallAttemptNumber, 1);
+  EXPECT_EQ(m.v_RestrictionCmd, 4);
+  EXPECT_EQ(m.v_ClirSelect, 2);
+  EXPECT_EQ(std::strlen(m.a_DtmfBuffer), sizeof m.a_DtmfBuffer - 1);
+  EXPECT_EQ(std::string(m.s_CalledNumber.a_PhoneNumber), std::string(41, '9'));
+  EXPECT_EQ(m.s_CalledNumber.v_TonNpi, 129);
+  EXPECT_EQ(m.s_LlcList.v_RepeatIndicator, 1);
+  EXPECT_EQ(m.s_LlcList.v_Llc1Length, sizeof m.s_LlcList.a_Llc1Contents);
+  EXPECT_EQ(m.v_CugIndex, 0x0102);
+  EXPECT_EQ(m.v_CugSuppressIndication, 1);
+  EXPECT_EQ(m.v_ALSLineId, 1);
+  EXPECT_GE(g_Kicks, 1);
+}
+
+TEST_F(Family, LocalConfirmationsAreEncodedWithTheirLinkLengthAndOffsets) {
+  t_spc_AppiMoSetupCnf c{};
+  c.v_CallId = 1;
+  c.v_CallType = 0;
+  c.v_EmergencyStatus = 2;
+  std::memcpy(c.a_DtmfBuffer, "12", 3);
+  std::memcpy(c.s_CalledNumber.a_PhoneNumber, "1002", 5);
+  c.v_ALSLineId = 1;
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  Bytes l = Encode(0x2D81, Bytes(p + 12, p + sizeof c));
+  ASSERT_EQ(l.size(), 288u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(Be(ipc, 6), 1041);
+  EXPECT_EQ(ipc[12], 1);  // this side's identity unchanged
+  EXPECT_EQ(ipc[14], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[15])), "12");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[178])), "1002");
+  EXPECT_EQ(ipc[281], 1);
+  EXPECT_EQ(ipc[280], 0);  // fields this side lacks stay zero
+  EXPECT_EQ(ipc[282], 0);
+
+  // Multi-byte fields go big-endian.
+  t_spc_AppiCostInd cost{};
+  cost.v_CallCost = 0x01020304;
+  cost.v_CallId = 2;
+  p = reinterpret_cast<const u8*>(&cost);
+  l = Encode(0x2D2B, Bytes(p + 12, p + sizeof cost));
+  ASSERT_EQ(l.size(), 32u);
+  EXPECT_EQ(Bytes(l.begin() + 16, l.begin() + 20), Bytes({1, 2, 3, 4}));
+  EXPECT_EQ(l[4 + 24], 2);
+
+  // Nothing encodes the sleep request: none is sent.
+  EXPECT_TRUE(Encode(0x5708, {}).empty());
+}
+
+TEST_F(Family, ShortMessagesAreRefusedWithAReportAndDeliverNothing) {
+  for (u16 code : {1040, 1075, 1019, 2019, 2014}) {
+    got.clear();
+    din3_GdClearReports();
+    Bytes b = Ipc(code, 40);
+    EXPECT_EQ(Decode(b), 1) << code;
+    EXPECT_TRUE(got.empty()) << code;
+    EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC}) << code;
+    EXPECT_EQ(GdLevels(), std::vector<u8>{DIN_GD_NON_BLOCKING}) << code;
+  }
+  // Unknown codes and codes this side only sends go along the chain.
+  for (u16 code : {1000, 1013, 1054, 2005, 2047, 9999}) EXPECT_EQ(Decode(Ipc(code, 300)), 0) << code;
+  EXPECT_EQ(Decode(Bytes(5, 0)), 0);
+}
+
+TEST_F(Family, AudioControlAndTonesForTheMaster) {
+  struct Case {
+    u16 code;
+    u8 b12, b13;
+    u16 kind;
+    std::vector<int> want;  // empty: ignored
+  } cases[] = {
+      {1086, 0, 1, 0, {WHISPER, 1}},      {1086, 1, 0, 0, {MUTE, 0}},
+      {1086, 2, 1, 0, {LOUDSPK, 15}},     {1086, 2, 0, 0, {LOUDSPK, 9}},
+      {1086, 3, 5, 0, {VOLUME, 5}},       {1086, 4, 5, 0, {}},
+      {1088, 5, 7, 0, {DTMF, 5, 7}},      {1088, 15, 3, 0, {CONGESTION, 3}},
+      {1088, 22, 4, 0, {MIN_REMINDER_CALL, 4}}, {1088, 23, 0, 0, {}},
+      {1088, 9, 0, 1, {STOP_MELODY, 9}},  {1088, 0x32, 1, 2, {SILENT, 1}},
+      {1088, 0x31, 1, 2, {}},             {1088, 1, 1, 3, {}},
+  };
+  for (const Case& c : cases) {
+    g_Calls.clear();
+    Bytes b = Ipc(c.code, 16);
+    b[12] = c.b12, b[13] = c.b13;
+    b[14] = static_cast<u8>(c.kind >> 8), b[15] = static_cast<u8>(c.kind);
+    EXPECT_EQ(Decode(b), 1);
+    if (c.want.empty())
+      EXPECT_TRUE(g_Calls.empty()) << c.code << " " << int(c.b12);
+    else
+      EXPECT_EQ(g_Calls, std::vector<std::vector<int>>{c.want}) << c.code << " " << int(c.b12);
+  }
+}
+
+TEST_F(Family, PhonebookRequestsGoToTheSupervisorAndAnswersComeBack) {
+  Bytes b = Ipc(2014, 140);
+  b[12] = 0x00, b[13] = 0x01;  // ADN
+  b[14] = 0x00, b[15] = 0x05;
+  std::memset(&b[18], 'A', 42);  // unterminated
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_SPD, APPI_DIR_READ_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  t_spd_AppiReadReq q;
+  std::memcpy(&q, r->bytes.data(), sizeof q);
+  EXPECT_EQ(q.v_ListTypeOnAppi, SPD_CODE_ADN);
+  EXPECT_EQ(q.v_RecordId, 5);
+  EXPECT_EQ(std::strlen(q.a_SearchedString), 41u);
+
+  t_spd_AppiReadCnf c{};
+  c.v_ListTypeOnAppi = SPD_CODE_ADN;
+  c.v_RecordId = 0x0105;
+  c.s_Record.v_Alphabet = 4;
+  std::memcpy(c.s_Record.s_PhoneNum.a_PhoneNumber, "1002", 5);
+  std::memcpy(c.s_Record.a_Name, "Bob", 4);
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  const Bytes l = Encode(APPI_DIR_READ_CNF, Bytes(p + 12, p + sizeof c));
+  ASSERT_EQ(l.size(), 240u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(Be(ipc, 6), 2017);
+  EXPECT_EQ(Be(ipc, 12), SPD_CODE_ADN);
+  EXPECT_EQ(Be(ipc, 14), 0x0105);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[84 + 18])), "1002");
+  EXPECT_EQ(ipc[84 + 88], 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[84 + 89])), "Bob");
+  EXPECT_EQ(Encode(APPI_DIR_LIST_STATUS_CNF, Bytes(12, 0)).size(), 28u);
+}
+
+TEST_F(Family, NameSearchSettingsFollowTheSharedRecord) {
+  CreateNewForStroke = 1, StrokeORPinyin = 2, PowerOnInitForStroke = 3;
+  ASSERT_FALSE(Encode(APPI_DIR_SAVE_CNF, Bytes(12, 0)).empty());
+  EXPECT_EQ(Tipc4_03DirGetSharedVar(1), 1);
+  EXPECT_EQ(Tipc4_03DirGetSharedVar(2), 2);
+  EXPECT_EQ(Tipc4_03DirGetSharedVar(3), 3);
+  EXPECT_EQ(Tipc4_03DirGetSharedVar(0), 0);
+  Tipc4_03DirSetSharedVar(2, 7);
+  // The FDN/SDN request goes to the phonebook module and counts as refused:
+  // nothing copied back.
+  EXPECT_EQ(Decode(Ipc(2037, 12)), 0);
+  EXPECT_EQ(g_FdnInfo, 1);
+  EXPECT_EQ(StrokeORPinyin, 2);
+  EXPECT_EQ(Decode(Ipc(2040, 12)), 1);
+  EXPECT_EQ(StrokeORPinyin, 7);
+  EXPECT_NE(Last(PROCESS_SPD, APPI_DIR_LIST_DATA_READ_REQ), nullptr);
+}
+
+TEST_F(Family, ListTransferSendsEightFramesAndNothingAfter) {
+  t_MsgHeader* cnf = NewMsg(sizeof(t_phb_AppiListDataCnf));
+  u8* body = reinterpret_cast<u8*>(cnf) + 12;
+  for (u16 i = 0; i < TIPC_DIR_LIST_BYTES; ++i) body[i] = static_cast<u8>(i * 7 + 1);
+  const Bytes list(body, body + TIPC_DIR_LIST_BYTES);
+  cnf->v_OperationType = APPI_DIR_LIST_DATA_READ_CNF;
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_MessageAddress = cnf;
+  TipcMsg* out = nullptr;
+  ASSERT_EQ(Tipc2_01MakeMmiTxMsg(&o, &out), 1);
+  EXPECT_EQ(out->s_Header.Len, 16);
+  EXPECT_EQ(Be(Bytes(reinterpret_cast<u8*>(out), reinterpret_cast<u8*>(out) + 16), 10), 2043);
+  RtkReleaseMemory(out);
+  // The confirmation goes back to the pools: the link keeps its list.
+  std::memset(body, 0, TIPC_DIR_LIST_BYTES);
+  RtkReleaseMemory(cnf);
+
+  EXPECT_EQ(Decode(Ipc(2044, 12)), 1);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Decode(Ipc(2046, 12)), 1);
+  ASSERT_EQ(g_Direct.size(), 8u);
+  Bytes joined;
+  for (size_t f = 0; f < g_Direct.size(); ++f) {
+    const Bytes& m = g_Direct[f];
+    ASSERT_EQ(m.size(), TIPC_DIR_FRAME_LINK);
+    const Bytes ipc(m.begin() + 4, m.end());
+    EXPECT_EQ(Be(ipc, 6), 2045);
+    EXPECT_EQ(Be(ipc, 12), f);
+    const u16 size = Be(ipc, 2062);
+    EXPECT_EQ(size, f < 7 ? 2048 : 1984);
+    joined.insert(joined.end(), ipc.begin() + 14, ipc.begin() + 14 + size);
+  }
+  EXPECT_EQ(joined, list);
+  EXPECT_FALSE(s_tipc_DirTransfer.v_Held);
+
+  // An error answer is sent as 2042.
+  const Bytes e = Encode(0x2AA2, {});
+  ASSERT_EQ(e.size(), 16u);
+  EXPECT_EQ(Be(e, 10), 2042);
+}
+
+TEST_F(Family, ANewListReplacesAnAbandonedTransfer) {
+  auto confirm = [](u8 fill) {
+    t_MsgHeader* cnf = NewMsg(sizeof(t_phb_AppiListDataCnf));
+    std::memset(reinterpret_cast<u8*>(cnf) + 12, fill, TIPC_DIR_LIST_BYTES);
+    cnf->v_OperationType = APPI_DIR_LIST_DATA_READ_CNF;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = cnf;
+    TipcMsg* out = nullptr;
+    EXPECT_EQ(Tipc2_01MakeMmiTxMsg(&o, &out), 1);
+    RtkReleaseMemory(out);
+    RtkReleaseMemory(cnf);
+  };
+  confirm(0x11);
+  EXPECT_EQ(Decode(Ipc(2044, 12)), 1);
+  EXPECT_EQ(Decode(Ipc(2046, 12)), 1);  // frames 0 and 1, then abandoned
+  ASSERT_TRUE(s_tipc_DirTransfer.v_Held);
+  confirm(0x22);
+  g_Direct.clear();
+  EXPECT_EQ(Decode(Ipc(2044, 12)), 1);
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Be(g_Direct[0], 16), 0);  // frame 0 of the new list
+  EXPECT_EQ(g_Direct[0][18], 0x22);
+}

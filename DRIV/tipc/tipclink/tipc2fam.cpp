@@ -1,0 +1,176 @@
+// Field maps of the message families and the delivery of decoded messages.
+#include <cstring>
+
+#include "din3gd.h"
+#include "hostreg.h"
+#include "rapi.h"
+#include "tipc2fam.h"
+
+namespace {
+
+constexpr u32 k_WatchdogRegister = 0xFFFF940A;
+constexpr u16 k_WatchdogReload = 0x3FFF;
+
+u16 Min(u16 a, u16 b) { return a < b ? a : b; }
+
+u32 ReadBe(const u8* p, u16 n) {
+  u32 v = 0;
+  for (u16 i = 0; i < n; ++i) v = v << 8 | p[i];
+  return v;
+}
+void WriteBe(u8* p, u16 n, u32 v) {
+  for (u16 i = n; i-- > 0; v >>= 8) p[i] = static_cast<u8>(v);
+}
+u32 ReadNative(const u8* p, u16 n) {
+  if (n == 2) {
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  u32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void WriteNative(u8* p, u16 n, u32 v) {
+  if (n == 2) {
+    const u16 s = static_cast<u16>(v);
+    std::memcpy(p, &s, 2);
+  } else {
+    std::memcpy(p, &v, 4);
+  }
+}
+
+}  // namespace
+
+const t_tipc_FamilyRow* tipc_RowByCode(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Code) {
+  for (u16 i = 0; i < vp_Count; ++i)
+    if (pp_Rows[i].v_IpcCode == vp_Code) return &pp_Rows[i];
+  return nullptr;
+}
+
+const t_tipc_FamilyRow* tipc_RowByOp(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Op) {
+  for (u16 i = 0; i < vp_Count; ++i)
+    if (pp_Rows[i].v_LinkLength != 0 && pp_Rows[i].v_LocalOp == vp_Op) return &pp_Rows[i];
+  return nullptr;
+}
+
+u16 tipc_IpcNeeded(const t_tipc_FamilyRow& rp_Row) {
+  u16 vl_End = TIPC_IPC_HEADER;
+  for (u8 i = 0; i < rp_Row.v_NbFields; ++i) {
+    const t_tipc_Field& f = rp_Row.p_Fields[i];
+    if (f.v_Ipc + f.v_IpcSize > vl_End) vl_End = static_cast<u16>(f.v_Ipc + f.v_IpcSize);
+  }
+  return vl_End;
+}
+
+void tipc_FieldsToLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u8* pp_Loc) {
+  for (u8 i = 0; i < rp_Row.v_NbFields; ++i) {
+    const t_tipc_Field& f = rp_Row.p_Fields[i];
+    const u8* s = pp_Ipc + f.v_Ipc;
+    u8* d = pp_Loc + f.v_Loc;
+    switch (f.v_Kind) {
+      case TIPC_F_U16:
+      case TIPC_F_U32:
+        WriteNative(d, f.v_LocSize, ReadBe(s, f.v_IpcSize));
+        break;
+      case TIPC_F_LEN:
+        *d = *s > f.v_LocSize ? static_cast<u8>(f.v_LocSize) : *s;
+        break;
+      default:
+        std::memcpy(d, s, Min(f.v_IpcSize, f.v_LocSize));
+        if (f.v_Kind == TIPC_F_STR && f.v_LocSize != 0) d[f.v_LocSize - 1] = 0;
+        break;
+    }
+  }
+}
+
+void tipc_FieldsToIpc(const t_tipc_FamilyRow& rp_Row, const u8* pp_Loc, u16 vp_LocLen, u8* pp_Ipc) {
+  for (u8 i = 0; i < rp_Row.v_NbFields; ++i) {
+    const t_tipc_Field& f = rp_Row.p_Fields[i];
+    if (f.v_Loc >= vp_LocLen) continue;
+    const u16 vl_Have = Min(f.v_LocSize, static_cast<u16>(vp_LocLen - f.v_Loc));
+    const u8* s = pp_Loc + f.v_Loc;
+    u8* d = pp_Ipc + f.v_Ipc;
+    switch (f.v_Kind) {
+      case TIPC_F_U16:
+      case TIPC_F_U32:
+        if (vl_Have == f.v_LocSize) WriteBe(d, f.v_IpcSize, ReadNative(s, f.v_LocSize));
+        break;
+      case TIPC_F_LEN:
+        *d = *s;
+        break;
+      default:
+        std::memcpy(d, s, Min(f.v_IpcSize, vl_Have));
+        if (f.v_Kind == TIPC_F_STR && f.v_IpcSize != 0 && f.v_IpcSize <= vl_Have) d[f.v_IpcSize - 1] = 0;
+        break;
+    }
+  }
+}
+
+u16 tipc_LocalOffsetOf(const t_tipc_FamilyRow& rp_Row, u16 vp_IpcOffset) {
+  for (u8 i = 0; i < rp_Row.v_NbFields; ++i) {
+    const t_tipc_Field& f = rp_Row.p_Fields[i];
+    if (f.v_Kind != TIPC_F_BYTES) continue;
+    if (vp_IpcOffset >= f.v_Ipc && vp_IpcOffset < f.v_Ipc + Min(f.v_IpcSize, f.v_LocSize))
+      return static_cast<u16>(f.v_Loc + (vp_IpcOffset - f.v_Ipc));
+  }
+  return 0xFFFF;
+}
+
+TipcMsg* tipc_NewIpcMsg(const t_tipc_FamilyRow& rp_Row) {
+  TipcMsg* pl_Msg = TipcNewMsg(rp_Row.v_LinkLength);
+  if (pl_Msg == nullptr) return nullptr;
+  WriteBe(tipc_IpcBody(pl_Msg) + 6, 2, rp_Row.v_IpcCode);
+  return pl_Msg;
+}
+
+u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len) {
+  return vp_Len >= 8 ? static_cast<u16>(ReadBe(pp_Ipc + 6, 2)) : 0;
+}
+
+void tipc_KickWatchdog() { hostbus_Write16(k_WatchdogRegister, k_WatchdogReload); }
+
+bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len) {
+  if (vp_Len < tipc_IpcNeeded(rp_Row)) {
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TIPC_GD_SHORT_IPC);
+    return false;
+  }
+  auto* pl_Msg = static_cast<u8*>(RtkGetMemory(rp_Row.v_LocalSize));
+  if (pl_Msg == nullptr) return false;
+  std::memset(pl_Msg, 0, rp_Row.v_LocalSize);
+  auto* pl_Header = reinterpret_cast<t_MsgHeader*>(pl_Msg);
+  pl_Header->v_Length = rp_Row.v_LocalSize;
+  tipc_FieldsToLocal(rp_Row, pp_Ipc, pl_Msg);
+  if (rp_Row.v_IdAdjust != TIPC_ID_NONE) {
+    const u16 vl_At = tipc_LocalOffsetOf(rp_Row, rp_Row.v_IdOffset);
+    if (vl_At < rp_Row.v_LocalSize) {
+      u8& rl_Id = pl_Msg[vl_At];
+      if (rp_Row.v_IdAdjust == TIPC_ID_SUB)
+        rl_Id = static_cast<u8>(rl_Id - TIPC_CALL_ID_SHIFT);
+      else if (rp_Row.v_IdAdjust == TIPC_ID_ADD || rl_Id != 0)
+        rl_Id = static_cast<u8>(rl_Id + TIPC_CALL_ID_SHIFT);
+    }
+  }
+  const t_ProcessIdentity k_Link = rtk_MakeIdentity(0, PROCESS_TIPC);
+  const t_ProcessIdentity k_Mmi = rtk_MakeIdentity(0, PROCESS_MMI);
+  switch (rp_Row.v_To) {
+    case TIPC_TO_ROUTER:
+      rap1_01SendAppiMessage(PROCESS_TIPC, 0, PROCESS_MMI, 0, rp_Row.v_LocalOp, pl_Header);
+      return true;
+    case TIPC_TO_SPC:
+      if (Rtk05_2SendMsgToProcess(k_Mmi, rtk_MakeIdentity(0, PROCESS_SPC), rp_Row.v_LocalOp, pl_Header) == RTK_OK)
+        return true;
+      break;
+    case TIPC_TO_SPD:
+      if (Rtk05_2SendMsgToProcess(k_Link, rtk_MakeIdentity(0, PROCESS_SPD), rp_Row.v_LocalOp, pl_Header) == RTK_OK)
+        return true;
+      break;
+    case TIPC_TO_MMI:
+      if (Rtk05_2SendMsgToProcess(k_Link, k_Mmi, rp_Row.v_LocalOp, pl_Header) == RTK_OK) return true;
+      break;
+    default:
+      break;
+  }
+  RtkReleaseMemory(pl_Msg);
+  return false;
+}

@@ -1,0 +1,105 @@
+// Message families: field maps between IPC records (big-endian, offsets
+// from the start of the IPC message) and local application messages.
+#pragma once
+
+#include "tipclink.h"
+
+enum : u8 {
+  TIPC_F_BYTES = 0,  // copied, cut to the smaller size, the rest zero
+  TIPC_F_STR = 1,    // as bytes, and terminated within the receiver's size
+  TIPC_F_U16 = 2,
+  TIPC_F_U32 = 3,
+  TIPC_F_LEN = 4,    // a length byte: on receipt at most v_LocSize
+};
+typedef struct st_tipc_Field {
+  u16 v_Ipc;
+  u16 v_Loc;
+  u16 v_IpcSize;
+  u16 v_LocSize;
+  u8 v_Kind;
+} t_tipc_Field;
+
+// Where a decoded message goes.
+enum : u8 {
+  TIPC_TO_NONE = 0,    // this side never receives the code
+  TIPC_TO_SPC = 1,     // call supervisor, as from the MMI
+  TIPC_TO_MMI = 2,     // the MMI, from the link
+  TIPC_TO_ROUTER = 3,  // the application-interface router, from the link
+  TIPC_TO_SPD = 4,     // phonebook supervisor, from the link
+  TIPC_TO_SELF = 5,    // handled by the link process
+};
+// Call identity adjustment on receipt.
+enum : u8 { TIPC_ID_NONE = 0, TIPC_ID_ADD = 1, TIPC_ID_ADD_NONZERO = 2, TIPC_ID_SUB = 3 };
+enum : u8 { TIPC_CALL_ID_SHIFT = 7 };
+
+typedef struct st_tipc_FamilyRow {
+  u16 v_IpcCode;
+  u16 v_LocalOp;
+  u16 v_LinkLength;  // what this side sends, 0: never sent
+  u16 v_LocalSize;   // the local message's size
+  u8 v_To;
+  u8 v_IdAdjust;
+  u16 v_IdOffset;    // IPC offset of the call identity
+  const t_tipc_Field* p_Fields;
+  u8 v_NbFields;
+} t_tipc_FamilyRow;
+
+enum : u16 { TIPC_IPC_HEADER = 12 };
+
+// Rows by IPC code and by local operation; nullptr when none.
+const t_tipc_FamilyRow* tipc_RowByCode(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Code);
+const t_tipc_FamilyRow* tipc_RowByOp(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Op);
+// Bytes of the IPC record the fields read (the shortest message accepted).
+u16 tipc_IpcNeeded(const t_tipc_FamilyRow& rp_Row);
+// Local fields from an IPC message / IPC fields from a local message of
+// vp_LocLen bytes (fields beyond it stay zero).
+void tipc_FieldsToLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u8* pp_Loc);
+void tipc_FieldsToIpc(const t_tipc_FamilyRow& rp_Row, const u8* pp_Loc, u16 vp_LocLen, u8* pp_Ipc);
+// The local offset that carries IPC offset vp_IpcOffset, 0xFFFF if none.
+u16 tipc_LocalOffsetOf(const t_tipc_FamilyRow& rp_Row, u16 vp_IpcOffset);
+// A link message for a row: Len = link length, the IPC code written; none
+// when no block is free.
+TipcMsg* tipc_NewIpcMsg(const t_tipc_FamilyRow& rp_Row);
+inline u8* tipc_IpcBody(TipcMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) + TIPC_HEADER_SIZE; }
+// Allocates the local message of a row, copies the fields, sends it to the
+// row's destination; false when refused (short message, no block).
+bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+// IPC code of an IPC message (0 when too short).
+u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len);
+// Hardware watchdog restart of the decoders.
+void tipc_KickWatchdog();
+// Audio control (1086) and tones (1088) played for the master.
+void Tipc3_03CallControl(const u8* pp_Ipc, u16 vp_Len);
+// Report of a message shorter than its record (non-blocking).
+enum : u32 { TIPC_GD_SHORT_IPC = 0xF40D0401 };
+
+// Families.
+u8 Tipc3_01MakeCallMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc3_02CallSendToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc4_01MakeDirMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc4_02DirSendToModule(const u8* pp_Ipc, u16 vp_Len);
+void Tipc4_07DirDataTransferFrame();
+extern const t_tipc_FamilyRow a_tipc_CallRows[];
+extern const u16 v_tipc_NbCallRows;
+extern const t_tipc_FamilyRow a_tipc_DirRows[];
+extern const u16 v_tipc_NbDirRows;
+
+// Phonebook operations the supervisor's header leaves out.
+enum : t_OperationType {
+  TIPC_DIR_SLAVE_FDN_SDN_INFO_CNF = 0x2A99, TIPC_DIR_SLAVE_FDN_SDN_INFO_IND = 0x2A9B,
+  TIPC_DIR_LIST_DATA_READ_ERR = 0x2AA2,
+};
+enum : u8 { TIPC_DIR_SHARED_SETTINGS = 3 };
+
+// List transfer state.
+typedef struct st_tipc_DirTransfer {
+  bool v_Held;  // a list is held in a_tipc_DirList
+  u16 v_FrameId;
+  u16 v_Start, v_Current, v_End;
+} t_tipc_DirTransfer;
+extern t_tipc_DirTransfer s_tipc_DirTransfer;
+enum : u16 {
+  TIPC_DIR_LIST_BYTES = 16320, TIPC_DIR_FRAME = 2048, TIPC_DIR_FRAME_LINK = 2068, TIPC_DIR_FRAME_ID = 12,
+  TIPC_DIR_FRAME_DATA = 14, TIPC_DIR_FRAME_SIZE = 2062,
+};
+extern u8 a_tipc_DirList[TIPC_DIR_LIST_BYTES];
