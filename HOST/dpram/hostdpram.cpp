@@ -5,6 +5,7 @@
 
 #include "hostbus.h"
 #include "hostcpu.h"
+#include "hostkeypad.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr u8 FLAG = 0x7E, ESC = 0x7D;
 u8 g_Area[HOSTDPRAM_SIZE];
 
 void DefaultRaise() {
-  hostbus_Write16(HOSTDPRAM_EXT_LINES, static_cast<u16>(hostbus_Read16(HOSTDPRAM_EXT_LINES) | HOSTDPRAM_EXT3_PENDING));
+  hostkeypad_RaiseLines(HOSTDPRAM_EXT3_PENDING);
   hostcpu_RaiseLine(HOSTDPRAM_LINE);
 }
 t_hostdpram_Raise g_Raise = DefaultRaise;

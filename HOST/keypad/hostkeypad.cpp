@@ -126,13 +126,17 @@ u16 hostkeypad_Read16(u32 a) {
 
 void hostkeypad_Write16(u32 a, u16 v) {
   if (a == HOSTKEYPAD_CONTROL) {
-    g_Pad.v_Control = v;
+    g_Pad.v_Control = static_cast<u16>((v & ~HOSTKEYPAD_LINES_PENDING) | (g_Pad.v_Control & v & HOSTKEYPAD_LINES_PENDING));
     // Switching the controller off forgets what it had not delivered.
     if ((v & HOSTKEYPAD_CONTROL_ON) == 0) g_Pad.q_Reports.clear();
     return;
   }
   hostkeypad_Write8(a, static_cast<u8>(v >> 8));
   hostkeypad_Write8(a + 1, static_cast<u8>(v));
+}
+
+void hostkeypad_RaiseLines(u16 vp_Bits) {
+  g_Pad.v_Control = static_cast<u16>(g_Pad.v_Control | (vp_Bits & HOSTKEYPAD_LINES_PENDING));
 }
 
 void hostkeypad_SetRaise(t_hostkeypad_Raise pp_Raise) { g_Pad.p_Raise = pp_Raise; }

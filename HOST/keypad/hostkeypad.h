@@ -9,7 +9,9 @@
 //   0xFFFF8603 configuration (byte): plain register.
 //   0xFFFF8402 control word (16 bits): bit 11 = controller on. Reports made
 //              while the controller is off are lost, as on a keypad that
-//              does not scan.
+//              does not scan. Bits 6 and 7 are external lines 2 and 3
+//              pending: a device raises them (hostkeypad_RaiseLines), the
+//              firmware's writes clear them but never set them.
 // A presented report raises the keypad interrupt source (3, mask 8).
 //
 // The ON key is not in the matrix: its edges go to the handler set by the
@@ -25,7 +27,7 @@ enum : u32 {
   HOSTKEYPAD_CONTROL = 0xFFFF8402,
 };
 enum : u8 { HOSTKEYPAD_SOURCE = 3 };
-enum : u16 { HOSTKEYPAD_CONTROL_ON = 0x0800 };
+enum : u16 { HOSTKEYPAD_CONTROL_ON = 0x0800, HOSTKEYPAD_LINES_PENDING = 0x00C0 };
 enum : u8 { HOSTKEYPAD_PRESSED = 1, HOSTKEYPAD_RELEASED = 2, HOSTKEYPAD_STROKE = 3 };
 // Script code of the ON key (not a matrix code).
 enum : u8 { HOSTKEYPAD_ON_KEY = 0xFF };
@@ -35,6 +37,10 @@ void hostkeypad_Reset();
 // The registers above on the register bus; power-on and warm reset are
 // hostkeypad_Reset.
 bool hostkeypad_AttachBus();
+
+// Marks external lines pending in the control word (bits of
+// HOSTKEYPAD_LINES_PENDING; others ignored).
+void hostkeypad_RaiseLines(u16 vp_Bits);
 
 u8 hostkeypad_Read8(u32 vp_Address);
 void hostkeypad_Write8(u32 vp_Address, u8 vp_Value);

@@ -80,6 +80,9 @@ const task_func task_func_tab[SG_NB] = {Task, Task, Task, nullptr, nullptr, Task
 t_ce* const ga_CnfErrTable[SG_NB] = {ga_Rows, ga_Rows, ga_Rows, nullptr, ga_Rows, ga_Rows};
 // A restored screen's refresh request to the display process: no one reads it here.
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The link's forwarding filter: no master here, so nothing is copied to it
+// (a copy would wait in the link's mailbox for ever).
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 
 namespace {
 
