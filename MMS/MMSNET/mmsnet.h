@@ -1,0 +1,131 @@
+// MMS network module: HTTP request texts and URLs, the HTTP response
+// parser with its chunked decoder, and the header values of the handset.
+#pragma once
+
+#include "mmstypes.h"
+
+// ---------------------------------------------------------------- header values
+// Texts of the handset's request headers (8-bit, NUL-terminated).
+const char* DeviceMMSGetUserAgentText();
+const char* DeviceMMSGetUAProfUrlText();  // with its double quotes
+inline constexpr const char* k_HttpAcceptType = "*/*";
+inline constexpr const char* k_HttpAcceptLanguage = "en";
+inline constexpr const char* k_HttpAcceptCharSet = "utf-8";
+inline constexpr const char* k_HttpContentType = "application/vnd.wap.mms-message";
+
+// The profile's proxy fields: gateway link (address bytes 0-3, port bytes
+// 4-5 big-endian), proxy URL and proxy switch.
+struct t_MmsnetProxyConf {
+  u8 a_UpLink[6];
+  const char* p_ProxyUrl;  // null or empty: none
+  u8 v_ProxyUse;
+};
+// The proxy port, or -1 (no proxy, or a port below 1).
+MInt32 DeviceMMSGetProxyPort(const t_MmsnetProxyConf* pp_Conf);
+// The proxy host: the gateway address as "%d.%d.%d.%d", else the proxy URL.
+// V3_ESysBadConfig when both are empty. pp_Host holds at least 260 bytes.
+V3_ESTATUS DeviceMMSGetProxyServer(const t_MmsnetProxyConf* pp_Conf, char* pp_Host, u16 vp_Capacity);
+
+// ---------------------------------------------------------------- URLs
+enum : u8 { HTTP_URL_NO_SCHEME = 0, HTTP_URL_OK = 1, HTTP_URL_BAD_PORT = 2 };
+struct t_HttpUrl {
+  u16 v_Port;            // 80 without a port
+  u16 v_HostOffset;      // after "http://"
+  u16 v_HostLength;
+  u16 v_HostPortLength;  // host with its colon and port
+  u16 v_AbsPathOffset;   // the slash, or the end
+  u16 v_AbsPathLength;
+};
+// HTTP_URL_NO_SCHEME without "http://"; HTTP_URL_BAD_PORT when the port has
+// a non-digit, no digit or a value above 65535. Texts longer than 65535
+// bytes are refused as without scheme.
+u8 _HTTP_ParseURL(const char* pp_Url, t_HttpUrl* pp_Out);
+
+// Finds pp_Pattern in the first vp_MaxLength bytes; *pp_Found = the index
+// just after the match.
+bool _Q7_HTTP_FindString(const char* pp_Text, u32 vp_MaxLength, const char* pp_Pattern, u32* pp_Found);
+// Case-insensitive search bounded by both counts and by NULs.
+const char* MMS_StrNStrNI(const char* pp_Buf, u32 vp_BufLen, const char* pp_Sub, u32 vp_SubLen);
+// True when the name begins with a dotted numeric address of 4 (or 6)
+// groups; a null name counts as an address.
+bool _IsIpAddress(const UCS2* pp_Name);
+
+// ---------------------------------------------------------------- request texts
+// One request: the URL and where its parts lie; a proxy makes the whole URL
+// the request URI.
+struct HTTP_S_REQUEST {
+  const char* pFullUrl;
+  t_HttpUrl s_Url;
+  bool v_ViaProxy;
+  MDword pduSize;  // POST body length (not 0)
+};
+// Writes the GET or POST header text into pp_Out (no NUL written) and
+// answers its length; a null pp_Out only measures. pp_UAProf null or empty
+// leaves the x-wap-profile line out.
+u32 HTTP_WriteGETRequest(char* pp_Out, const HTTP_S_REQUEST* pp_Req, const char* pp_UAProf);
+u32 HTTP_WritePOSTRequest(char* pp_Out, const HTTP_S_REQUEST* pp_Req, const char* pp_UAProf);
+
+struct Q7_DATA_BUFFER {
+  void (*memHeader)(void*);
+  u32 size;  // text bytes, the NUL not counted
+  char* pData;
+};
+void FreeHTTPQ7DataBuffer(void* pp_Buffer);
+// The request text in a new buffer (engine memory): V3_EBadArgument without
+// an output or request, V3_EOutOfMemory (and null) when memory fails.
+V3_ESTATUS HTTP_FormGETRequest(Q7_DATA_BUFFER** appRequest, const char* pp_UAProf, const HTTP_S_REQUEST* pGet);
+V3_ESTATUS HTTP_FormPOSTRequest(const HTTP_S_REQUEST* pPostStart, Q7_DATA_BUFFER** appPost, const char* pp_UAProf);
+// Decimal digits of the value, NUL-terminated (0 gives an empty text).
+void ConvertDWordToByteString(u32 vp_Value, char* pp_Buffer);
+
+// ---------------------------------------------------------------- responses
+// The engine's receive limit and the header cap.
+enum : u32 { HTTP_MAX_BODY = 100352, HTTP_MAX_HEADER = 8192 };
+// The V3_ESTATUS of an HTTP status code.
+V3_ESTATUS _TranslateHTTPErrorCode(u32 vp_HttpCode);
+// The status of the first "HTTP/1.1 " (or "HTTP/1.0 ") line in the text;
+// V3_EUnknownError when none or without digits.
+V3_ESTATUS _ConvertHTTPCode(const char* pp_Text, u32 vp_Length);
+
+enum Q7_CHUNKED_HEADER_STATE : u8 {
+  EParsingStartOfChunk = 0,
+  EParsingChunkedHeaderLength = 1,
+  EParsedChunkedHeaderCR = 2,
+  EParsedChunkedHeader = 3,
+  EParsingChunkedData = 4,
+  EParsedChunkedData = 5,
+  EParsingStartOfTrailer = 6,
+  EParsedChunkedTrailerCR = 7,
+  EParsedEndOfChunk = 8,
+};
+enum HTTP_PARSE_STATE : u8 { EHttpHdrIncomplete = 0, EHttpHdrOK = 1, EHttpHdrComplete = 2 };
+// Receives body bytes exactly as they arrive (DeviceHandleMsgData).
+typedef void (*t_HttpBodySink)(void* pp_Ctx, const MByte* pp_Data, u32 vp_Length);
+
+enum : u8 { HTTP_RESP_MORE = 0, HTTP_RESP_DONE = 1 };
+// One response, fed block by block. No heap: the header is collected in the
+// record itself.
+struct t_HttpResponse {
+  t_HttpBodySink p_Sink;
+  void* p_Ctx;
+  HTTP_PARSE_STATE v_HeaderState;
+  bool v_IsChunked;
+  bool v_UntilClose;       // neither length nor chunking: body up to the close
+  bool v_Done;
+  Q7_CHUNKED_HEADER_STATE v_ChunkState;
+  u8 v_ChunkDigits;
+  V3_ESTATUS v_Status;     // the result once done
+  u32 v_ChunkedLen;
+  u32 v_Remaining;         // body bytes still expected with a length
+  u32 v_Delivered;
+  u32 v_HeaderLength;
+  char a_Header[HTTP_MAX_HEADER];
+};
+void HTTP_ResponseInit(t_HttpResponse* pp_Resp, t_HttpBodySink pp_Sink, void* pp_Ctx);
+// Feeds one received block: HTTP_RESP_DONE when the response has ended
+// (v_Status: 0, the mapped HTTP status or V3_EWAPDataError); bytes after
+// the end are ignored.
+u8 HTTP_ResponseFeed(t_HttpResponse* pp_Resp, const MByte* pp_Data, u32 vp_Length);
+// The connection closed: ends the response (a body up to the close ends with
+// 0; an incomplete header or body with V3_EWAPDataError).
+V3_ESTATUS HTTP_ResponseClosed(t_HttpResponse* pp_Resp);
