@@ -28,6 +28,7 @@ enum : t_OperationType {
   MMSNET_APPI_NET_GPRS_AVAILABILITY_IND = 0x2C63,
   MMSNET_DCM_START_COUNTER_IND = 0x312B,
   MMSNET_DCM_STOP_COUNTER_IND = 0x3133,
+  MMSNET_DNR_NOTIFICATION_IND = 0x3203,
   MAPI_DCM_START_TRANSACTION_CNF_OP = 0x3101,
   MAPI_DCM_START_TRANSACTION_ERR_OP = 0x3102,
   MAPI_DCM_STOP_TRANSACTION_CNF_OP = 0x3109,
@@ -63,6 +64,9 @@ MMSNET_HANDLER(mmsnet1_18SemPrivateTimer);
 MMSNET_HANDLER(mmsnet1_19SemAbortConnection);
 MMSNET_HANDLER(mmsnet1_20SemNothing);
 MMSNET_HANDLER(mmsnet1_21SemStoreRegistrationStay);
+MMSNET_HANDLER(mmsnet1_23SemDnrNotification);
+// Forgets a pending lookup (process start).
+void mmsnet2_0DnsReset();
 MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay);
 
 extern const t_OperationDescriptor s_mmsnet_NULL[], s_mmsnet_DEACTIVATED[], s_mmsnet_ACTIVATING[],

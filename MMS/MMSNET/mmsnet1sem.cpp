@@ -92,6 +92,7 @@ void mmsnet0_0Init() {
   gv_wntDcmError = 0;
   mmsnet3_30UtilAllCancelClear();
   mmsnet3_7UtilSetTransportProtocol(1);
+  mmsnet2_0DnsReset();
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMSNET, &vl_Instance);
 }

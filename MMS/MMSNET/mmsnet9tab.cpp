@@ -49,6 +49,7 @@ const t_OperationDescriptor s_mmsnet_ACTIVATED[] = {
     ROW_FROM(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND_OP, mmsnet1_15SemAsyncStopInd),
     ROW_FROM(MMSNET_LINGER_TIMER, mmsnet1_19SemAbortConnection),
     ROW_FROM(MMSNET_DEACTIVATE_CANCEL, mmsnet1_16SemDeactivateCancel),
+    ROW(MMSNET_DNR_NOTIFICATION_IND, mmsnet1_23SemDnrNotification),
     COMMON_ROWS,
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dalrun.h"
@@ -28,6 +29,10 @@ V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PARAM a
   return V3_ENoError;
 }
 void mms18_67S2MGPRSInd(u8 vp_State) { g_GprsInd.push_back(vp_State); }
+// The engine's memory and asserts: nothing here allocates.
+void* DeviceMmsMalloc(MDword) { return nullptr; }
+void DeviceMmsFree(void*) {}
+void DeviceDebugAssert(int, const char*, int) {}
 
 namespace {
 
@@ -263,6 +268,22 @@ TEST_F(NetProcess, TxnEndedSilencesTheProcess) {
   Activate(1, 0);
   EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 0u);
   EXPECT_TRUE(Done().empty());
+}
+
+TEST_F(NetProcess, DottedNamesAreAnsweredWithoutTheResolver) {
+  const std::u16string k_Addr = u"10.1.2.3";
+  ASSERT_EQ(DeviceResolveDnsToIpAsync(reinterpret_cast<const UCS2*>(k_Addr.c_str()), H(0)), V3_ENoError);
+  ASSERT_EQ(g_Posted.size(), 1u);
+  EXPECT_EQ(g_Posted[0].id, V3_EBNX_DnsNetworkOpDone);
+  EXPECT_EQ(g_Posted[0].handle, H(0));
+  const auto* pl_Name = reinterpret_cast<const MSafeString*>(g_Posted[0].param);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(pl_Name->pString)), k_Addr);
+  EXPECT_EQ(pl_Name->size, (k_Addr.size() + 1) * 2);
+  EXPECT_EQ(DeviceCancelResolveDnsToIpAsync(H(0)), V3_ETransactionCancelled);  // nothing pending
+  EXPECT_EQ(DeviceResolveDnsToIpAsync(nullptr, H(0)), V3_ESysBadConfig);
+  const std::u16string k_Long(301, u'a');
+  EXPECT_EQ(DeviceResolveDnsToIpAsync(reinterpret_cast<const UCS2*>(k_Long.c_str()), H(0)), V3_EBadArgument);
+  EXPECT_EQ(g_Posted.size(), 1u);
 }
 
 TEST(NetUtil, ActivationTableAndElapsedTime) {
