@@ -204,3 +204,58 @@ V3_ESTATUS DeviceCancelResolveDnsToIpAsync(EVT_HANDLE aevtHandle);
 void mms18_67S2MGPRSInd(u8 vp_State);
 extern u8 v_NumWapActivate;
 extern u8 gv_AllWapSessionReleased;
+
+// ---------------------------------------------------------------- sockets
+enum : u8 {
+  SOCKETNOTIFICATION_CONNECT = 0,
+  SOCKETNOTIFICATION_SEND = 1,
+  SOCKETNOTIFICATION_RECEIVE = 2,
+  SOCKETNOTIFICATION_ERROR = 3,
+  SOCKETNOTIFICATION_CLOSE = 4,
+};
+typedef void (*SOCKETCALLBACK)(u8 vp_Notification, MDword vp_Status, void* pp_UserData);
+enum : u16 { MMSNET_SEND_MAX = 1360 };
+enum : u8 { MMSNET_NB_SOCKETS = 3, MMSNET_SEND_QUEUE = 5 };
+// State bits of a socket.
+enum : u8 { MSOCK_CONNECTING = 1, MSOCK_FAILED = 2, MSOCK_CONNECTED = 4, MSOCK_BLOCKED = 8 };
+struct SendDataQueue {
+  bool v_Filled;
+  u16 nDataLen;
+  u16 nBytesSent;
+  u16 nID;
+  u8 aData[MMSNET_SEND_MAX];  // a private copy of the bytes
+};
+struct MSocket {
+  u16 s;
+  u8 nState;
+  u8 v_SockType;
+  bool v_LastSocDataWritten;
+  SOCKETCALLBACK pfnNotify;
+  void* pUserData;
+  SendDataQueue q[MMSNET_SEND_QUEUE];
+};
+
+MBool Q7_DeviceSocketOpenCommSession(MUint vp_Major, MUint vp_Minor);
+void Q7_DeviceSocketCloseCommSession();
+// False while the context is down, for an unknown type, when the stack
+// refuses or when the 3 sockets are in use.
+MBool Q7_DeviceSocketNew(MSocket** pps, MUint nType);
+void Q7_DeviceSocketSetCallback(MSocket* ps, SOCKETCALLBACK pfn, void* pUserData);
+V3_ESTATUS Q7_DeviceSocketConnect(MSocket* ps, const char* pszServer, u16 nPort);
+// Queues a copy (at most 1360 bytes, 5 deep); the heartbeat sends.
+V3_ESTATUS Q7_DeviceSocketSend(MSocket* ps, const MByte* pBuf, MDword nLen, u16* pnID);
+void Q7_DeviceSocketHeartBeat(MSocket* ps);
+MBool Q7_DeviceSocketCanRead(MSocket* ps, MDword* pdwBytesCanBeRead);
+V3_ESTATUS Q7_DeviceSocketRecv(MSocket* ps, MByte* pBuf, MInt16* pLen);
+void Q7_DeviceSocketClose(MSocket** pps);
+MDword Q7_DeviceSocketGetMaxSendPacketSize();
+// The stack's last-error code as a status.
+V3_ESTATUS mmsnet2_30GetSockErr(s32 vp_StackCode);
+// The heartbeat period in ms for B free send buffers (at most 9), U packets
+// in flight and whether the stack's first packet slot is in use.
+u32 mmsnet2_48HeartBeatPeriod(u8 vp_B, u8 vp_U, bool vp_Slot0Used);
+u32 mmsnet2_47AdjustedHeartBeat();
+// Ticks of a period in ms.
+constexpr u32 mmsnet_MsToTicks(u32 vp_Ms) { return (vp_Ms * 1000 / 4615) / 2 + 1; }
+extern MSocket* gp_MmsnetSock;  // the socket opened last (the heartbeat's)
+extern u32 gv_MmsnetHeartbeatTime;  // a one-time period in ms (400: none)

@@ -29,6 +29,7 @@ enum : t_OperationType {
   MMSNET_DCM_START_COUNTER_IND = 0x312B,
   MMSNET_DCM_STOP_COUNTER_IND = 0x3133,
   MMSNET_DNR_NOTIFICATION_IND = 0x3203,
+  MMSNET_IPSTACK_NOTIFICATION_IND = 0x2500,
   MAPI_DCM_START_TRANSACTION_CNF_OP = 0x3101,
   MAPI_DCM_START_TRANSACTION_ERR_OP = 0x3102,
   MAPI_DCM_STOP_TRANSACTION_CNF_OP = 0x3109,
@@ -65,6 +66,9 @@ MMSNET_HANDLER(mmsnet1_19SemAbortConnection);
 MMSNET_HANDLER(mmsnet1_20SemNothing);
 MMSNET_HANDLER(mmsnet1_21SemStoreRegistrationStay);
 MMSNET_HANDLER(mmsnet1_23SemDnrNotification);
+MMSNET_HANDLER(mmsnet1_18SemPPPNotification);
+MMSNET_HANDLER(mmsnet1_41SemHeartbeat);
+void mmsnet2_39SocketTimeout();
 // Forgets a pending lookup (process start).
 void mmsnet2_0DnsReset();
 MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay);

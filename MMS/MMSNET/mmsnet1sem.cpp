@@ -72,8 +72,7 @@ void TakeElapsedTime() {
   Stop(MMSNET_TOTAL_GPRS_USED_TIMER);
 }
 
-// The socket written last hears a time-out; none is open yet.
-void SocketTimeout() { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSNET_GD_NO_SOCKET); }
+void SocketTimeout() { mmsnet2_39SocketTimeout(); }
 
 const t_OperationDescriptor* State() {
   const t_OperationDescriptor* pl_State = nullptr;

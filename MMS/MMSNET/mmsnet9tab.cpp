@@ -50,6 +50,8 @@ const t_OperationDescriptor s_mmsnet_ACTIVATED[] = {
     ROW_FROM(MMSNET_LINGER_TIMER, mmsnet1_19SemAbortConnection),
     ROW_FROM(MMSNET_DEACTIVATE_CANCEL, mmsnet1_16SemDeactivateCancel),
     ROW(MMSNET_DNR_NOTIFICATION_IND, mmsnet1_23SemDnrNotification),
+    ROW_FROM(MMSNET_IPSTACK_NOTIFICATION_IND, mmsnet1_18SemPPPNotification),
+    ROW(MMSNET_SOCKET_HEARTBEAT_TIMER, mmsnet1_41SemHeartbeat),
     COMMON_ROWS,
 };
 
@@ -59,6 +61,8 @@ const t_OperationDescriptor s_mmsnet_DEACTIVATING[] = {
     ROW_TO(MMSNET_DEACTIVATION_ASER_IND, mmsnet1_20SemNothing, s_mmsnet_DEACTIVATED),
     ROW(MMSNET_ACTIVATION_ASER_IND, mmsnet1_20SemNothing),
     ROW(MMSNET_DCM_STOP_COUNTER_IND, mmsnet1_20SemNothing),
+    ROW_FROM(MMSNET_IPSTACK_NOTIFICATION_IND, mmsnet1_18SemPPPNotification),
+    ROW(MMSNET_SOCKET_HEARTBEAT_TIMER, mmsnet1_41SemHeartbeat),
     COMMON_ROWS,
 };
 
