@@ -259,3 +259,27 @@ u32 mmsnet2_47AdjustedHeartBeat();
 constexpr u32 mmsnet_MsToTicks(u32 vp_Ms) { return (vp_Ms * 1000 / 4615) / 2 + 1; }
 extern MSocket* gp_MmsnetSock;  // the socket opened last (the heartbeat's)
 extern u32 gv_MmsnetHeartbeatTime;  // a one-time period in ms (400: none)
+
+// ---------------------------------------------------------------- HTTP client
+// The transport glue's up-calls: per request exactly one of Start(≠ 0), or
+// Start(0), data blocks and End.
+MBool DeviceHandleMsgStart(MDword aMsgHandle, V3_ESTATUS aStatus);
+void DeviceHandleMsgData(MDword aMsgHandle, const MByte* apData, MInt32 aLength);
+void DeviceHandleMsgEnd(MDword aMsgHandle, V3_ESTATUS aStatus);
+// The next block of a POST body (0: all given).
+MInt32 DeviceRequestPostData(MDword aMsgHandle, MByte* apBuf, MInt32 aBufSize, MInt32 aOffset);
+
+enum : u32 { HTTP_RESPONSE_TIMEOUT_MS = 130000, HTTP_URL_MAX = 512, HTTP_QUEUE_MAX = 8 };
+MDword HT_InterfaceInitialise();
+void HT_InterfaceUninitialise();
+// V3_EBadArgument for a URL without "http://" (or longer than 512 bytes),
+// V3_ESysBadConfig for a bad port or proxy, V3_EOutOfMemory when the queue
+// of 8 is full; nothing is queued then.
+V3_ESTATUS HTTP_PostRequest(MDword* apMsgHandle, const char* apServerURL, const char* apContentTypeName,
+                            MDword aPduSize);
+V3_ESTATUS HTTP_GetRequest(MDword* apMsgHandle, const char* apServerURL);
+void HTTP_CancelRequest(MDword aMsgHandle);
+// The response timer expired (the network process's private timer).
+void HTTP_ResponseTimeout();
+// The proxy of the current profile (the settings' gateway fields).
+void HTTP_SetProxy(const t_MmsnetProxyConf* pp_Conf);

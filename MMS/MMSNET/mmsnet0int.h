@@ -68,6 +68,7 @@ MMSNET_HANDLER(mmsnet1_21SemStoreRegistrationStay);
 MMSNET_HANDLER(mmsnet1_23SemDnrNotification);
 MMSNET_HANDLER(mmsnet1_18SemPPPNotification);
 MMSNET_HANDLER(mmsnet1_41SemHeartbeat);
+MMSNET_HANDLER(mmsnet1_42SemPrivateTimer);
 void mmsnet2_39SocketTimeout();
 // Forgets a pending lookup (process start).
 void mmsnet2_0DnsReset();

@@ -52,6 +52,7 @@ const t_OperationDescriptor s_mmsnet_ACTIVATED[] = {
     ROW(MMSNET_DNR_NOTIFICATION_IND, mmsnet1_23SemDnrNotification),
     ROW_FROM(MMSNET_IPSTACK_NOTIFICATION_IND, mmsnet1_18SemPPPNotification),
     ROW(MMSNET_SOCKET_HEARTBEAT_TIMER, mmsnet1_41SemHeartbeat),
+    ROW(MMSNET_PRIVATE_TIMER, mmsnet1_42SemPrivateTimer),
     COMMON_ROWS,
 };
 
@@ -63,6 +64,7 @@ const t_OperationDescriptor s_mmsnet_DEACTIVATING[] = {
     ROW(MMSNET_DCM_STOP_COUNTER_IND, mmsnet1_20SemNothing),
     ROW_FROM(MMSNET_IPSTACK_NOTIFICATION_IND, mmsnet1_18SemPPPNotification),
     ROW(MMSNET_SOCKET_HEARTBEAT_TIMER, mmsnet1_41SemHeartbeat),
+    ROW(MMSNET_PRIVATE_TIMER, mmsnet1_42SemPrivateTimer),
     COMMON_ROWS,
 };
 

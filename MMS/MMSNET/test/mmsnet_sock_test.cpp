@@ -1,14 +1,19 @@
-// MMS sockets over a scripted IP stack: the send queue and its heartbeat,
+// MMS sockets and the HTTP client over a scripted IP stack: the send queue
+// and its heartbeat,
 // partial sends, flow control, close with queued data, receive with nothing,
 // the table of 3, and the heartbeat's periods.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "dalrun.h"
+#include "dnr.h"
+#include "hfda.h"
 #include "ipstack.h"
+#include "mmscommon.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
 
@@ -22,6 +27,7 @@ struct Stack {
   std::string wire;
   std::vector<u32> closed;
   s32 available = 0;
+  std::string inbox;  // bytes the server sent
 } g_Stack;
 }  // namespace
 
@@ -47,22 +53,67 @@ s32 bsd_send(u32, const void* buf, s32 len, s32) {
   g_Stack.wire.append(static_cast<const char*>(buf), n);
   return n;
 }
-s32 bsd_recv(u32, void*, s32 len, s32) { return std::min(len, g_Stack.available); }
+s32 bsd_recv(u32, void* buf, s32 len, s32) {
+  if (!g_Stack.inbox.empty()) {
+    const s32 n = std::min<s32>(len, (s32)g_Stack.inbox.size());
+    std::memcpy(buf, g_Stack.inbox.data(), n);
+    g_Stack.inbox.erase(0, n);
+    return n;
+  }
+  return std::min(len, g_Stack.available);
+}
 s32 _bsd_getlasterror(u32) { return g_Stack.lastError; }
 u32 bsd_inet_addr(const char* cp) { return std::string(cp) == "127.0.0.1" ? 0x7F000001u : 0xFFFFFFFFu; }
-s32 enip_tcph_sock_available(IPSocket) { return g_Stack.available; }
+s32 enip_tcph_sock_available(IPSocket) { return g_Stack.inbox.empty() ? g_Stack.available : (s32)g_Stack.inbox.size(); }
 void enip_tcph_set_mms_sock_handle(u16) {}
 void enip_tcph_set_mms_wnd_sock(u16) {}
 u16 enip_tcph_get_mss_data() { return 1360; }
 u16 enip_tcph_get_mms_wnd_size() { return 0; }
 PacketFlags enip_get_tcp_packets_flag(u32) { return 0; }
-V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE, int, const char*) {
+// Engine events run at once on their handle.
+V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID id, V3_EVENT_TYPE type, MESSAGE_PARAM param, EVT_HANDLE h, int,
+                                const char*) {
+  if (h != nullptr && h->handler != nullptr) h->handler(id, type, param, h);
   return V3_ENoError;
 }
+// A resolver that always waits, with servers.
+void _bsd_enip_get_DNS_IP(u8* a, u8* b) {
+  a[0] = 10;
+  b[0] = 0;
+}
+void dnr_SetDnsAddress(u16, const u8*, const u8*) {}
+s32 bsd_gethostbyname(const char*, bsd_hostent*, s32*, u16, u32) { return 0; }
 void mms18_67S2MGPRSInd(u8) {}
 void* DeviceMmsMalloc(MDword) { return nullptr; }
 void DeviceMmsFree(void*) {}
 void DeviceDebugAssert(int, const char*, int) {}
+
+namespace {
+struct UpCall {
+  char kind;  // S start, D data, E end
+  MDword handle;
+  MDword status;  // or the data length
+};
+std::vector<UpCall> g_Up;
+std::string g_Received;
+std::string g_PostBody;
+size_t g_PostAt;
+}  // namespace
+MBool DeviceHandleMsgStart(MDword h, V3_ESTATUS s) {
+  g_Up.push_back({'S', h, s});
+  return 1;
+}
+void DeviceHandleMsgData(MDword h, const MByte* d, MInt32 n) {
+  g_Up.push_back({'D', h, (MDword)n});
+  g_Received.append((const char*)d, n);
+}
+void DeviceHandleMsgEnd(MDword h, V3_ESTATUS s) { g_Up.push_back({'E', h, s}); }
+MInt32 DeviceRequestPostData(MDword, MByte* buf, MInt32 size, MInt32) {
+  const size_t n = std::min<size_t>(size, g_PostBody.size() - g_PostAt);
+  std::memcpy(buf, g_PostBody.data() + g_PostAt, n);
+  g_PostAt += n;
+  return (MInt32)n;
+}
 
 namespace {
 std::vector<std::pair<u8, MDword>> g_Calls;
@@ -165,6 +216,173 @@ TEST_F(Sockets, TableOfThreeRefusesAFourthAndClosesIt) {
   for (MSocket*& ps : a)
     if (ps != nullptr) Q7_DeviceSocketClose(&ps);
   Q7_DeviceSocketClose(&extra);
+}
+
+class Http : public Sockets {
+ protected:
+  void SetUp() override {
+    Sockets::SetUp();
+    g_Up.clear();
+    g_Received.clear();
+    g_PostBody.clear();
+    g_PostAt = 0;
+    ASSERT_EQ(HT_InterfaceInitialise(), 0u);
+    HTTP_SetProxy(nullptr);
+  }
+  void TearDown() override { HT_InterfaceInitialise(); }
+  // The stack connects the open socket.
+  static void Connect() {
+    ASSERT_NE(gp_MmsnetSock, nullptr);
+    gp_MmsnetSock->nState = MSOCK_CONNECTED;
+    gp_MmsnetSock->pfnNotify(SOCKETNOTIFICATION_CONNECT, V3_ESocketSucc, gp_MmsnetSock->pUserData);
+  }
+  // Heartbeats until the send queue is empty; answers the beats taken.
+  static int Drain() {
+    int beats = 0;
+    while (gp_MmsnetSock != nullptr && gp_MmsnetSock->q[0].v_Filled && beats < 1000) {
+      Q7_DeviceSocketHeartBeat(gp_MmsnetSock);
+      ++beats;
+    }
+    return beats;
+  }
+  // The server's answer arrives in blocks of `step` bytes.
+  static void Answer(const std::string& bytes, size_t step = 1360) {
+    for (size_t at = 0; at < bytes.size() && gp_MmsnetSock != nullptr; at += step) {
+      g_Stack.inbox = bytes.substr(at, step);
+      gp_MmsnetSock->pfnNotify(SOCKETNOTIFICATION_RECEIVE, V3_ESocketSucc, gp_MmsnetSock->pUserData);
+    }
+  }
+  static std::string Kinds() {
+    std::string k;
+    for (const UpCall& u : g_Up)
+      if (k.empty() || u.kind != 'D' || k.back() != 'D') k += u.kind;
+    return k;
+  }
+};
+
+TEST_F(Http, GetStreamsTheBodyAndEndsAfterTheClose) {
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, "http://127.0.0.1:8080/mms/1"), V3_ENoError);
+  EXPECT_EQ(h, 1u);
+  Connect();
+  Drain();
+  EXPECT_TRUE(g_Stack.wire.starts_with("GET /mms/1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"));
+  ASSERT_EQ(Kinds(), "S");
+  EXPECT_EQ(g_Up[0].status, V3_ENoError);
+  const std::string body(5000, 'm');
+  Answer("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body, 700);
+  EXPECT_EQ(g_Received, body);
+  EXPECT_EQ(Kinds(), "SDE");
+  EXPECT_EQ(g_Up.back().status, V3_ENoError);
+  EXPECT_EQ(gp_MmsnetSock, nullptr);  // closed before the end was told
+}
+
+TEST_F(Http, StatusesEndTheGet) {
+  const std::pair<const char*, MDword> k_Cases[] = {
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", V3_EWAPMessageNotFound},
+      {"HTTP/1.1 500 Oops\r\n\r\n", V3_EWAPServerError},
+      {"HTTP/1.1 503 Busy\r\n\r\n", V3_EHTTPServiceUnavailable},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", V3_EWAPDataError}};
+  for (auto [answer, status] : k_Cases) {
+    SCOPED_TRACE(answer);
+    g_Up.clear();
+    MDword h = 0;
+    ASSERT_EQ(HTTP_GetRequest(&h, "http://127.0.0.1/m"), V3_ENoError);
+    Connect();
+    Drain();
+    Answer(answer);
+    EXPECT_EQ(Kinds(), "SE");
+    EXPECT_EQ(g_Up.back().status, status);
+  }
+}
+
+TEST_F(Http, PostPullsTheBodyInBlocksAndPassesTheAnswerOn) {
+  g_PostBody.assign(30 * 1024, '\0');
+  for (size_t i = 0; i < g_PostBody.size(); ++i) g_PostBody[i] = (char)(i * 7);
+  MDword h = 0;
+  ASSERT_EQ(HTTP_PostRequest(&h, "http://127.0.0.1/mmsc", "application/vnd.wap.mms-message", 30 * 1024),
+            V3_ENoError);
+  Connect();
+  const int beats = Drain() + [] {
+    int b = 0;
+    while (gp_MmsnetSock != nullptr && gp_MmsnetSock->q[0].v_Filled) b += Drain();
+    return b;
+  }();
+  EXPECT_GE(beats, 30 * 1024 / 1360);
+  const size_t head = g_Stack.wire.find("\r\n\r\n");
+  ASSERT_NE(head, std::string::npos);
+  EXPECT_NE(g_Stack.wire.find("Content-Length: 30720\r\n"), std::string::npos);
+  EXPECT_EQ(g_Stack.wire.substr(head + 4), g_PostBody);  // byte-exact
+  EXPECT_TRUE(g_Up.empty());  // nothing before the answer
+  const std::string conf = "\x8c\x81\x98" "abc";
+  Answer("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n" + conf, 9);
+  EXPECT_EQ(Kinds(), "SDE");
+  EXPECT_EQ(g_Received, conf);
+  EXPECT_EQ(g_Up.back().status, V3_ENoError);
+}
+
+TEST_F(Http, RefusedRequestsQueueNothing) {
+  MDword h = 0;
+  EXPECT_EQ(HTTP_GetRequest(&h, "ftp://x/y"), V3_EBadArgument);
+  EXPECT_EQ(HTTP_GetRequest(&h, "http://x:99999/y"), V3_ESysBadConfig);
+  EXPECT_EQ(HTTP_PostRequest(&h, "http://x/y", "t", 0), V3_EBadArgument);
+  t_MmsnetProxyConf conf{{0, 0, 0, 0, 0, 80}, "", 1};
+  HTTP_SetProxy(&conf);
+  EXPECT_EQ(HTTP_GetRequest(&h, "http://x/y"), V3_ESysBadConfig);  // a proxy port, no proxy
+  EXPECT_EQ(gp_MmsnetSock, nullptr);
+  EXPECT_TRUE(g_Up.empty());
+}
+
+TEST_F(Http, SecondTransactionWaitsForTheFirstClose) {
+  MDword a = 0, b = 0;
+  ASSERT_EQ(HTTP_GetRequest(&a, "http://127.0.0.1/a"), V3_ENoError);
+  ASSERT_EQ(HTTP_GetRequest(&b, "http://127.0.0.1/b"), V3_ENoError);
+  EXPECT_EQ(g_Stack.nextSocket, 2);  // one connection
+  Connect();
+  Drain();
+  Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nA");
+  EXPECT_EQ(g_Stack.closed.size(), 1u);
+  EXPECT_EQ(g_Stack.nextSocket, 3);  // its own connection
+  Connect();
+  Drain();
+  EXPECT_NE(g_Stack.wire.find("GET /b HTTP/1.1"), std::string::npos);
+  Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nB");
+  EXPECT_EQ(g_Received, "AB");
+  ASSERT_EQ(g_Up.size(), 6u);
+  EXPECT_EQ(g_Up[3].handle, b);
+}
+
+TEST_F(Http, TimeoutEndsTheWaitUnlessABlockIsInFlight) {
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, "http://127.0.0.1/a"), V3_ENoError);
+  Connect();
+  Drain();
+  g_Stack.inbox = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  HTTP_ResponseTimeout();  // the block is handled first
+  EXPECT_EQ(Kinds(), "SDE");
+  EXPECT_EQ(g_Up.back().status, V3_ENoError);
+  g_Up.clear();
+  ASSERT_EQ(HTTP_GetRequest(&h, "http://127.0.0.1/b"), V3_ENoError);
+  Connect();
+  Drain();
+  HTTP_ResponseTimeout();
+  EXPECT_EQ(Kinds(), "SE");
+  EXPECT_EQ(g_Up.back().status, V3_ESocketTimedout);
+}
+
+TEST_F(Http, CancelDuringTheLookupReportsNothingAndStartsTheNext) {
+  hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0)[WAP_PROXY_USE] = 1;  // the link's DNS servers
+  MDword a = 0, b = 0;
+  ASSERT_EQ(HTTP_GetRequest(&a, "http://mmsc.example/a"), V3_ENoError);  // waits for the resolver
+  ASSERT_EQ(HTTP_GetRequest(&b, "http://127.0.0.1/b"), V3_ENoError);
+  EXPECT_EQ(gp_MmsnetSock, nullptr);
+  HTTP_CancelRequest(a);
+  EXPECT_TRUE(g_Up.empty());
+  ASSERT_NE(gp_MmsnetSock, nullptr);  // the next one connects
+  Connect();
+  Drain();
+  EXPECT_NE(g_Stack.wire.find("GET /b"), std::string::npos);
+  EXPECT_EQ(g_Stack.wire.find("GET /a"), std::string::npos);
 }
 
 TEST(SocketUtil, HeartbeatPeriodsAndErrorMapping) {
