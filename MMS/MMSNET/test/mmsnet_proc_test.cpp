@@ -33,6 +33,11 @@ void mms18_67S2MGPRSInd(u8 vp_State) { g_GprsInd.push_back(vp_State); }
 void* DeviceMmsMalloc(MDword) { return nullptr; }
 void DeviceMmsFree(void*) {}
 void DeviceDebugAssert(int, const char*, int) {}
+// No HTTP transaction runs here.
+MBool DeviceHandleMsgStart(MDword, V3_ESTATUS) { return 1; }
+void DeviceHandleMsgData(MDword, const MByte*, MInt32) {}
+void DeviceHandleMsgEnd(MDword, V3_ESTATUS) {}
+MInt32 DeviceRequestPostData(MDword, MByte*, MInt32, MInt32) { return 0; }
 
 namespace {
 

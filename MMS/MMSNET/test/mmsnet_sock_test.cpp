@@ -1,7 +1,7 @@
 // MMS sockets and the HTTP client over a scripted IP stack: the send queue
-// and its heartbeat,
-// partial sends, flow control, close with queued data, receive with nothing,
-// the table of 3, and the heartbeat's periods.
+// and its heartbeat, partial sends, flow control, close with queued data,
+// receive with nothing, the table of 3, the heartbeat's periods; GET and
+// POST transactions, statuses, the queue, the time-out and cancel.
 #include <gtest/gtest.h>
 
 #include <cstring>
