@@ -86,6 +86,14 @@ void StopAndDeactivate() {
 }
 }  // namespace
 
+void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status) {
+  t_MmsDeativateData* pl_Oldest = nullptr;
+  mmsnet3_2UtilSelectDeactivateDataByAge(&pl_Oldest);
+  if (pl_Oldest == nullptr) return;
+  DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, vp_Status, pl_Oldest->v_CancelHandle, __LINE__, __FILE__);
+  *pl_Oldest = t_MmsDeativateData{};
+}
+
 void mmsnet0_0Init() {
   gv_MmsnetObject = t_MMSNET_OBJECT{};
   gv_wntDcmError = 0;

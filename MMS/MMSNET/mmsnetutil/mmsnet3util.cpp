@@ -1,7 +1,6 @@
 // The network object, the activation table and the small utilities.
 #include "din3gd.h"
-#include "dalrun.h"
-#include "mmsnet0int.h"
+#include "mmsnetutil.h"
 
 t_MMSNET_OBJECT gv_MmsnetObject;
 u8 gv_wntDcmError;
@@ -24,9 +23,9 @@ u8 mmsnet3_17UtilGetCurrentBearerSetting() { return 3; }
 u8 mmsnet3_19UtilTranslateDeviceOmaVersion() { return 0x10; }
 
 u32 mmsnet3_21UtilElapsedSeconds(u32 vp_RemainingTicks) {
-  if (vp_RemainingTicks >= MMSNET_GPRS_USED_TICKS) return 0;
+  if (vp_RemainingTicks >= MMSNET_GPRS_USED_TIMER_TICKS) return 0;
   // 9.23 ms a tick; the product needs 64 bits past about 71 minutes.
-  const u64 vl_Ticks = MMSNET_GPRS_USED_TICKS - vp_RemainingTicks;
+  const u64 vl_Ticks = MMSNET_GPRS_USED_TIMER_TICKS - vp_RemainingTicks;
   return (u32)((vl_Ticks * 9230 - 9230) / 1000000);
 }
 
@@ -106,12 +105,4 @@ u8 mmsnet3_2UtilSelectDeactivateDataByAge(t_MmsDeativateData** pp_Entry) {
 
 void mmsnet3_30UtilAllCancelClear() {
   for (t_MmsDeativateData& e : gv_DeactivateData) e = t_MmsDeativateData{};
-}
-
-void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status) {
-  t_MmsDeativateData* pl_Oldest = nullptr;
-  mmsnet3_2UtilSelectDeactivateDataByAge(&pl_Oldest);
-  if (pl_Oldest == nullptr) return;
-  DVT_TracePostMessage(V3_EBNX_NetworkOpDone, 0, vp_Status, pl_Oldest->v_CancelHandle, __LINE__, __FILE__);
-  *pl_Oldest = t_MmsDeativateData{};
 }
