@@ -29,7 +29,7 @@ void PostAddress(u32 vp_Addr, EVT_HANDLE pp_Handle) {
   u8 n = 0;
   for (; a_Text[n] != 0; ++n) a_ResolvedText[n] = static_cast<u8>(a_Text[n]);
   a_ResolvedText[n] = 0;
-  s_ResolvedDnsName = MSafeString{KeepText, (MDword)(n + 1) * 2, a_ResolvedText};
+  s_ResolvedDnsName = MSafeString{{KeepText}, (MDword)(n + 1) * 2, a_ResolvedText};
   DVT_TracePostMessage(V3_EBNX_DnsNetworkOpDone, 0, reinterpret_cast<uintptr_t>(&s_ResolvedDnsName), pp_Handle,
                        __LINE__, __FILE__);
 }
@@ -81,7 +81,7 @@ V3_ESTATUS DeviceResolveDnsToIpAsync(const UCS2* apDnsName, EVT_HANDLE aevtHandl
 V3_ESTATUS DeviceCancelResolveDnsToIpAsync(EVT_HANDLE aevtHandle) {
   if (p_DnsEvtHandle == nullptr) return V3_ETransactionCancelled;
   a_ResolvedText[0] = 0;
-  s_ResolvedDnsName = MSafeString{KeepText, 2, a_ResolvedText};
+  s_ResolvedDnsName = MSafeString{{KeepText}, 2, a_ResolvedText};
   DVT_TracePostMessage(V3_EBNX_DnsNetworkOpDone, 0, reinterpret_cast<uintptr_t>(&s_ResolvedDnsName), aevtHandle,
                        __LINE__, __FILE__);
   p_DnsEvtHandle = nullptr;
