@@ -1,5 +1,6 @@
 // State tables of the MMS network process. Default rows have no handler:
 // any other message is dropped.
+#include "mmsdal.h"
 #include "mmsnet0int.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
@@ -14,6 +15,7 @@
       ROW(MMSNET_APPI_NET_GPRS_AVAILABILITY_IND, mmsnet1_22SemStoreGprsAvailabilityStay), \
       ROW(MMSNET_APPI_DIR_LIST_STATUS_IND, mmsnet1_17SemDirListStatus),                   \
       ROW(MMSNET_APPI_ACC_NEW_SIM_CARD_IN_IND, mmsnet1_20SemNothing),                     \
+      ROW(MMSDAL_POST_RTOS_MSG, mmsdal1_3PostRTOSMsg),                                    \
       ROW_TO(MMSNET_TXN_ENDED_REQ, mmsnet1_20SemNothing, s_mmsnet_CLOSE), ROW(RTK_OP_DEFAULT, nullptr)
 
 const t_OperationDescriptor s_mmsnet_NULL[] = {

@@ -10,6 +10,8 @@
 #include "dalrun.h"
 #include "dcmi.h"
 #include "din3gd.h"
+#include "mmsdal.h"
+#include "mmsglobals.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
 
@@ -273,6 +275,34 @@ TEST_F(NetProcess, TxnEndedSilencesTheProcess) {
   Activate(1, 0);
   EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 0u);
   EXPECT_TRUE(Done().empty());
+}
+
+V3_ESTATUS g_RanIn;
+V3_ESTATUS RecordTask(V3_EVENT_ID, V3_EVENT_TYPE, MESSAGE_PARAM param, EVT_HANDLE) {
+  t_ProcessIdentityFields id{};
+  Rtk05_12GetCurrentProcessIdentity(&id);
+  g_RanIn = static_cast<V3_ESTATUS>(param + id.v_ProcessName);
+  return V3_ENoError;
+}
+
+TEST_F(NetProcess, EngineEventsRunInTheNetworkTask) {
+  Register();
+  EVT_STRUCT h{RecordTask, nullptr, nullptr, 0};
+  RTOS_EVENT_ID slot = -1;
+  RtkInitSem(MMS_SEM_DEVICE, 1, 1);  // the engine lock and the device layer's waits
+  RtkInitSem(MMS_SEM_LIST, 1, 1);
+  RtkInitSem(MMS_SEM_WAP, 0, 1);
+  RtkInitSem(MMS_SEM_MMI, 0, 1);
+  alignas(8) static u8 heap[64 * 1024];  // the engine's heap, for its queue
+  ASSERT_TRUE(MMS_MemMgr_Initialise(heap, sizeof heap));
+  ASSERT_EQ(InitQueue(), V3_ENoError);
+  ASSERT_EQ(DAL_AddMessage(V3_EBNX_DnsNetworkOpDone, 1, 1000, &h, &slot), V3_ENoError);
+  rtktest_ClearReports();  // the lock taken by the test's own thread (idle task) above
+  g_RanIn = V3_ENoError;
+  Send(MMSDAL_POST_RTOS_MSG, t_mms_post_rtos_msg{{}, slot, 0}, PROCESS_MMS);
+  EXPECT_EQ(g_RanIn, 1000 + PROCESS_MMSNET);
+  for (u32 i = 0; i < din3_GdReportCount(); ++i) ADD_FAILURE() << std::hex << din3_GdReport(i).v_Code;
+  for (const auto& r : rtkmsgtest::Errors()) ADD_FAILURE() << std::hex << r.v_Code;
 }
 
 TEST_F(NetProcess, DottedNamesAreAnsweredWithoutTheResolver) {
