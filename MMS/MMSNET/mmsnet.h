@@ -139,6 +139,12 @@ void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status);
 // The process's state (initial state, the object and table zeroed) and its instance.
 void mmsnet0_0Init();
 
+// The engine's one private timer in this task (operation 0x565E): fills
+// the slot and starts it; the expiry posts V3_EBNX_MMSNET_Timer to the
+// handle. Stopped by the device layer's DeviceMMSKillTimer.
+MDword DeviceCreateMMSNET_Timer(MDword aPeriod, MBool aPeriodic, EVT_HANDLE aEvtHandle);
+void mmsnet3_11UtilInitPrivateTimer();
+
 // Name lookups: a dotted address is answered at once; cancel with nothing
 // pending answers V3_ETransactionCancelled.
 V3_ESTATUS DeviceResolveDnsToIpAsync(const UCS2* apDnsName, EVT_HANDLE aevtHandle);

@@ -8,6 +8,7 @@
 #include "din3gd.h"
 #include "hfda.h"
 #include "mmscommon.h"
+#include "mmsdal.h"
 #include "mmsnet0int.h"
 #include "spn.h"
 
@@ -94,12 +95,30 @@ void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status) {
   *pl_Oldest = t_MmsDeativateData{};
 }
 
+void mmsnet3_11UtilInitPrivateTimer() {
+  gs_MmsnetPrivateTimer = t_MmsPrivateTimer{};
+  gs_MmsnetPrivateTimer.v_TimerID = MMSNET_PRIVATE_TIMER;
+}
+
+MDword DeviceCreateMMSNET_Timer(MDword aPeriod, MBool aPeriodic, EVT_HANDLE aEvtHandle) {
+  t_MmsPrivateTimer& t = gs_MmsnetPrivateTimer;
+  t.v_TimerID = MMSNET_PRIVATE_TIMER;
+  t.v_Period = aPeriod;
+  t.v_Periodic = aPeriodic != 0;
+  t.v_EventHandle = aEvtHandle;
+  t.v_IsRunning = true;
+  Stop(MMSNET_PRIVATE_TIMER);
+  Start(MMSNET_PRIVATE_TIMER, mmsnet_MsToTicks(aPeriod));
+  return MMSNET_PRIVATE_TIMER;
+}
+
 void mmsnet0_0Init() {
   gv_MmsnetObject = t_MMSNET_OBJECT{};
   gv_wntDcmError = 0;
   mmsnet3_30UtilAllCancelClear();
   mmsnet3_7UtilSetTransportProtocol(1);
   mmsnet2_0DnsReset();
+  mmsnet3_11UtilInitPrivateTimer();
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMSNET, &vl_Instance);
 }
@@ -236,6 +255,20 @@ MMSNET_HANDLER(mmsnet1_17SemDirListStatus) {
 }
 
 MMSNET_HANDLER(mmsnet1_20SemNothing) { return nullptr; }
+
+MMSNET_HANDLER(mmsnet1_42SemPrivateTimer) {
+  t_MmsPrivateTimer& t = gs_MmsnetPrivateTimer;
+  if (!t.v_IsRunning) return nullptr;
+  EVT_HANDLE pl_Handle = t.v_EventHandle;
+  if (t.v_Periodic) {
+    Start(MMSNET_PRIVATE_TIMER, mmsnet_MsToTicks(t.v_Period));
+  } else {
+    t.v_IsRunning = false;
+    t.v_EventHandle = nullptr;
+  }
+  DVT_TracePostMessage(V3_EBNX_MMSNET_Timer, 0, t.v_TimerID, pl_Handle, __LINE__, __FILE__);
+  return nullptr;
+}
 
 MMSNET_HANDLER(mmsnet1_21SemStoreRegistrationStay) {
   mmsnet1_0SemStoreRegistration(pp_Object);

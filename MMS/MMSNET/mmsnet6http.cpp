@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dalrun.h"
+#include "mmsdal.h"
 #include "mmsnet0int.h"
 
 namespace {
@@ -31,18 +32,24 @@ struct t_Http {
 t_MmsnetProxyConf s_Proxy;
 char a_ProxyUrl[260];
 EVT_STRUCT s_DnsHandle;
+EVT_STRUCT s_TimerHandle;
 bool v_TimerRunning;
+
+V3_ESTATUS TimerExpired(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PARAM, EVT_HANDLE) {
+  if (aeId == V3_EBNX_MMSNET_Timer) HTTP_ResponseTimeout();
+  return V3_ENoError;
+}
 
 t_Txn& Head() { return g_Http.a_Queue[g_Http.v_Head]; }
 
+// The response timer on the engine's private timer of this task.
 void StartTimer() {
-  RtkStopTimer(rtk_TimerIdentity(0, PROCESS_MMSNET, MMSNET_PRIVATE_TIMER));
-  RtkStartTimer(rtk_TimerIdentity(0, PROCESS_MMSNET, MMSNET_PRIVATE_TIMER), Rtk06_3DetermineTaskNumber(PROCESS_MMSNET),
-                mmsnet_MsToTicks(HTTP_RESPONSE_TIMEOUT_MS), RTK_TIMER_ONE_SHOT, 0);
+  s_TimerHandle = EVT_STRUCT{TimerExpired, nullptr, nullptr, 0};
+  DeviceCreateMMSNET_Timer(HTTP_RESPONSE_TIMEOUT_MS, 0, &s_TimerHandle);
   v_TimerRunning = true;
 }
 void StopTimer() {
-  if (v_TimerRunning) RtkStopTimer(rtk_TimerIdentity(0, PROCESS_MMSNET, MMSNET_PRIVATE_TIMER));
+  if (v_TimerRunning) DeviceMMSKillTimer(MMSNET_PRIVATE_TIMER);
   v_TimerRunning = false;
 }
 
@@ -326,9 +333,4 @@ void HTTP_ResponseTimeout() {
     return;
   }
   if (g_Http.v_Phase != PH_IDLE && g_Http.v_Phase != PH_LOOKUP) Finish(V3_ESocketTimedout);
-}
-
-MMSNET_HANDLER(mmsnet1_42SemPrivateTimer) {
-  HTTP_ResponseTimeout();
-  return nullptr;
 }

@@ -305,6 +305,31 @@ TEST_F(NetProcess, EngineEventsRunInTheNetworkTask) {
   for (const auto& r : rtkmsgtest::Errors()) ADD_FAILURE() << std::hex << r.v_Code;
 }
 
+TEST_F(NetProcess, PrivateTimerPostsToItsHandleOnceOrPeriodically) {
+  Register();
+  Activate(1, 0);
+  Cnf();
+  g_Posted.clear();
+  auto Timers = [] {
+    size_t n = 0;
+    for (const Posted& p : g_Posted) n += p.id == V3_EBNX_MMSNET_Timer && p.handle == H(2) && p.param == 0x565E;
+    return n;
+  };
+  EXPECT_EQ(DeviceCreateMMSNET_Timer(1000, 0, H(2)), 0x565Eu);
+  Ticks(mmsnet_MsToTicks(1000) - 2);
+  EXPECT_EQ(Timers(), 0u);
+  Ticks(4);
+  EXPECT_EQ(Timers(), 1u);
+  Ticks(mmsnet_MsToTicks(1000) * 2);
+  EXPECT_EQ(Timers(), 1u);  // one-shot
+  DeviceCreateMMSNET_Timer(1000, 1, H(2));
+  Ticks(mmsnet_MsToTicks(1000) * 3 + 10);  // each restart when the expiry is handled
+  EXPECT_EQ(Timers(), 4u);
+  EXPECT_TRUE(DeviceMMSKillTimer(0x565E));
+  Ticks(mmsnet_MsToTicks(1000) * 2);
+  EXPECT_EQ(Timers(), 4u);
+}
+
 TEST_F(NetProcess, DottedNamesAreAnsweredWithoutTheResolver) {
   const std::u16string k_Addr = u"10.1.2.3";
   ASSERT_EQ(DeviceResolveDnsToIpAsync(reinterpret_cast<const UCS2*>(k_Addr.c_str()), H(0)), V3_ENoError);
