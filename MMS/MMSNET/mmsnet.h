@@ -195,8 +195,16 @@ V3_ESTATUS Q7_DeviceSocketSend(MSocket* ps, const MByte* pBuf, MDword nLen, u16*
 void Q7_DeviceSocketHeartBeat(MSocket* ps);
 MBool Q7_DeviceSocketCanRead(MSocket* ps, MDword* pdwBytesCanBeRead);
 V3_ESTATUS Q7_DeviceSocketRecv(MSocket* ps, MByte* pBuf, MInt16* pLen);
+// Receives exactly one line (up to and including its line feed); without
+// a whole line 1022 and a count of 0.
+V3_ESTATUS Q7_DeviceSocketRecvLine(MSocket* ps, MByte* pBuf, MInt16* pLen);
+V3_ESTATUS Q7_DeviceSocketBind(MSocket* ps, u16 nPort);
+MBool Q7_DeviceSocketIsValid(MSocket* ps);
 void Q7_DeviceSocketClose(MSocket** pps);
 MDword Q7_DeviceSocketGetMaxSendPacketSize();
+MDword Q7_DeviceSocketGetMaxRecvPacketSize();
+// The gateway port of the current profile.
+u16 Q7_DeviceGetSocketPort();
 // The stack's last-error code as a status.
 V3_ESTATUS mmsnet2_30GetSockErr(s32 vp_StackCode);
 // The heartbeat period in ms for B free send buffers (at most 9), U packets

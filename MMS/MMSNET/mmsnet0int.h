@@ -70,6 +70,8 @@ MMSNET_HANDLER(mmsnet1_18SemPPPNotification);
 MMSNET_HANDLER(mmsnet1_41SemHeartbeat);
 MMSNET_HANDLER(mmsnet1_42SemPrivateTimer);
 void mmsnet2_39SocketTimeout();
+// Empties the socket table (process start).
+void mmsnet2_1SocketReset();
 // Forgets a pending lookup (process start).
 void mmsnet2_0DnsReset();
 MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay);

@@ -118,6 +118,7 @@ void mmsnet0_0Init() {
   mmsnet3_30UtilAllCancelClear();
   mmsnet3_7UtilSetTransportProtocol(1);
   mmsnet2_0DnsReset();
+  mmsnet2_1SocketReset();
   mmsnet3_11UtilInitPrivateTimer();
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMSNET, &vl_Instance);

@@ -122,6 +122,12 @@ u32 mmsnet2_47AdjustedHeartBeat() {
   return mmsnet2_48HeartBeatPeriod(static_cast<u8>(B), U, enip_get_tcp_packets_flag(0) != 0);
 }
 
+void mmsnet2_1SocketReset() {
+  for (t_Mmsnet_Socket& e : a_SocketQueue) e = t_Mmsnet_Socket{};
+  gp_MmsnetSock = nullptr;
+  gv_MmsnetHeartbeatTime = 400;
+}
+
 MBool Q7_DeviceSocketOpenCommSession(MUint, MUint) { return 1; }
 void Q7_DeviceSocketCloseCommSession() {}
 
@@ -251,6 +257,53 @@ void Q7_DeviceSocketClose(MSocket** pps) {
   if (t_Mmsnet_Socket* e = EntryOf(ps)) *e = t_Mmsnet_Socket{};  // the queued copies go with it
   *pps = nullptr;
   if (gp_MmsnetSock == ps) gp_MmsnetSock = nullptr;
+}
+
+V3_ESTATUS Q7_DeviceSocketRecvLine(MSocket* ps, MByte* pBuf, MInt16* pLen) {
+  if (ps == nullptr || pBuf == nullptr || pLen == nullptr || *pLen <= 0) return V3_EInvalidArgument;
+  const MInt16 vl_Size = *pLen;
+  *pLen = 0;
+  if (!Q7_DeviceSocketCanRead(ps, nullptr)) return V3_ESocketNoData;
+  const s32 vl_Peeked = bsd_recv(ps->s, pBuf, vl_Size, 2);
+  if (vl_Peeked < 0) {
+    const V3_ESTATUS s = mmsnet2_30GetSockErr(_bsd_getlasterror(gv_MmsnetObject.vPppInstance));
+    Notify(ps, SOCKETNOTIFICATION_ERROR, s);
+    return s;
+  }
+  s32 vl_Line = 0;
+  while (vl_Line < vl_Peeked && pBuf[vl_Line] != '\n') ++vl_Line;
+  if (vl_Line == vl_Peeked) {
+    std::memset(pBuf, 0, vl_Size);
+    return V3_ESocketNoData;
+  }
+  const s32 n = bsd_recv(ps->s, pBuf, vl_Line + 1, 0);
+  if (n != vl_Line + 1) return V3_ESocketErr;
+  std::memset(pBuf + n, 0, vl_Size - n);
+  *pLen = static_cast<MInt16>(n);
+  return V3_ESocketSucc;
+}
+
+V3_ESTATUS Q7_DeviceSocketBind(MSocket* ps, u16 nPort) {
+  if (ps == nullptr) return V3_ESocketErr;
+  bsd_sockaddr sl_Addr{};
+  sl_Addr.family = BSD_AF_INET;
+  sl_Addr.port = bsd_htons(nPort);
+  return bsd_bind(ps->s, &sl_Addr, sizeof sl_Addr) == 0 ? V3_ESocketSucc : V3_ESocketErr;
+}
+
+MBool Q7_DeviceSocketIsValid(MSocket* ps) {
+  const t_Mmsnet_Socket* e = EntryOf(ps);
+  if (e == nullptr) return 0;
+  if (ps->v_SockType != 1) return 1;
+  return enip_sockh_is_valid(ps->s) == 0 ? 1 : 0;
+}
+
+MDword Q7_DeviceSocketGetMaxRecvPacketSize() { return Q7_DeviceSocketGetMaxSendPacketSize(); }
+
+u16 Q7_DeviceGetSocketPort() {
+  const u8* pl_Wap = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0 + gv_MmsnetObject.vCurrentProxy);
+  if (pl_Wap == nullptr) return 0;
+  return static_cast<u16>(pl_Wap[WAP_GPRS_LINK + 4] << 8 | pl_Wap[WAP_GPRS_LINK + 5]);
 }
 
 MDword Q7_DeviceSocketGetMaxSendPacketSize() {

@@ -150,6 +150,7 @@ class Loopback : public rtkmsgtest::KernelTest {
     gv_MmsnetObject = t_MMSNET_OBJECT{};
     gv_MmsnetObject.vState = MMSNET_ACTIVATED;
     HT_InterfaceInitialise();
+    mmsnet2_1SocketReset();
     HTTP_SetProxy(nullptr);
     g_R = Result{};
     g_PostAt = 0;

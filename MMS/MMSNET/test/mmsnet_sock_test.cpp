@@ -53,16 +53,18 @@ s32 bsd_send(u32, const void* buf, s32 len, s32) {
   g_Stack.wire.append(static_cast<const char*>(buf), n);
   return n;
 }
-s32 bsd_recv(u32, void* buf, s32 len, s32) {
+s32 bsd_recv(u32, void* buf, s32 len, s32 flags) {
   if (!g_Stack.inbox.empty()) {
     const s32 n = std::min<s32>(len, (s32)g_Stack.inbox.size());
     std::memcpy(buf, g_Stack.inbox.data(), n);
-    g_Stack.inbox.erase(0, n);
+    if (flags != 2) g_Stack.inbox.erase(0, n);  // 2: peek
     return n;
   }
   return std::min(len, g_Stack.available);
 }
 s32 _bsd_getlasterror(u32) { return g_Stack.lastError; }
+s32 bsd_bind(u32, const bsd_sockaddr*, s32) { return 0; }
+pmerror enip_sockh_is_valid(IPSocket) { return 0; }
 u32 bsd_inet_addr(const char* cp) { return std::string(cp) == "127.0.0.1" ? 0x7F000001u : 0xFFFFFFFFu; }
 s32 enip_tcph_sock_available(IPSocket) { return g_Stack.inbox.empty() ? g_Stack.available : (s32)g_Stack.inbox.size(); }
 void enip_tcph_set_mms_sock_handle(u16) {}
@@ -125,6 +127,7 @@ class Sockets : public rtkmsgtest::KernelTest {
     KernelTest::SetUp();
     g_Stack = Stack{};
     g_Calls.clear();
+    mmsnet2_1SocketReset();
     gv_MmsnetObject = t_MMSNET_OBJECT{};
     gv_MmsnetObject.vState = MMSNET_ACTIVATED;
   }
@@ -201,6 +204,26 @@ TEST_F(Sockets, CloseWithQueuedDataAndReceiveWithNothing) {
   EXPECT_EQ(g_Stack.closed, std::vector<u32>{s});
   EXPECT_EQ(g_Calls, (std::vector<std::pair<u8, MDword>>{{SOCKETNOTIFICATION_CLOSE, V3_ESocketNotConnected}}));
   EXPECT_TRUE(g_Stack.wire.empty());
+}
+
+TEST_F(Sockets, RecvLineTakesExactlyOneLine) {
+  MSocket* ps = Connected();
+  ASSERT_NE(ps, nullptr);
+  MByte buf[16];
+  MInt16 len = sizeof buf;
+  g_Stack.inbox = "HTTP/1.1 200\r\nrest";
+  ASSERT_EQ(Q7_DeviceSocketRecvLine(ps, buf, &len), V3_ESocketSucc);
+  EXPECT_EQ(std::string((const char*)buf, len), "HTTP/1.1 200\r\n");
+  EXPECT_EQ(g_Stack.inbox, "rest");  // the rest stays for the next read
+  len = sizeof buf;
+  EXPECT_EQ(Q7_DeviceSocketRecvLine(ps, buf, &len), V3_ESocketNoData);  // no whole line
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(g_Stack.inbox, "rest");
+  EXPECT_TRUE(Q7_DeviceSocketIsValid(ps));
+  EXPECT_EQ(Q7_DeviceSocketBind(ps, 8080), V3_ESocketSucc);
+  MSocket other{};
+  EXPECT_FALSE(Q7_DeviceSocketIsValid(&other));  // not in the table
+  Q7_DeviceSocketClose(&ps);
 }
 
 TEST_F(Sockets, TableOfThreeRefusesAFourthAndClosesIt) {
