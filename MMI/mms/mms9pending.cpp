@@ -1,19 +1,12 @@
 // The functions of the messaging applications whose Parts are not built
 // yet: the counters and the protocol trace filter, off; no link to the
-// master carries trace texts; the MMS transport as the controller sets it,
-// WAP until then.
+// master carries trace texts.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
 bool gv_ProtoSysTraOn;
 u8 a_Mms_ProcessFilter[MMS_PROCESS_FILTER];
 u8 gv_ProcessFilterSize;
-
-namespace {
-u8 v_MmsTransport;
-}
-u8 mmsnet3_6UtilGetTransportProtocol() { return v_MmsTransport; }
-void mmsnet3_7UtilSetTransportProtocol(u8 vp_Protocol) { v_MmsTransport = vp_Protocol; }
 
 // The status is kept; no transaction table and no index backup yet.
 u16 gv_MmsApiErrStatus;
@@ -43,5 +36,5 @@ u32 gv_CurrentID = 0xFFFFFFFF;
 void mms18_46S2M_SendErr(u16) {}
 u8 mms3_75IsMemoryFull() { return 0; }
 u8 mms3_20CheckMessageReception() { return 1; }
-void mmsnet3_25UtilSetCancelID(u32, void*, u8) {}
-u8 mmsnet3_8UtilGetNetFailCode() { return 0; }
+// No exchange with the master yet: GPRS in use is not told.
+void mms18_67S2MGPRSInd(u8) {}

@@ -78,3 +78,8 @@ V3_ESTATUS DeviceGetRequest(MDword*, const char*) { return V3_ENotSupported; }
 void DeviceCancelRequest(MDword) {}
 MDword DeviceMaxReceivedMMSMessageSize() { return 102400; }
 V3_ESTATUS DevicePostError(Q7_E_FUNCTION, u8) { return V3_ENoError; }
+// The HTTP client's up-calls: no request reaches it yet.
+MBool DeviceHandleMsgStart(MDword, V3_ESTATUS) { return 0; }
+void DeviceHandleMsgData(MDword, const MByte*, MInt32) {}
+void DeviceHandleMsgEnd(MDword, V3_ESTATUS) {}
+MInt32 DeviceRequestPostData(MDword, MByte*, MInt32, MInt32) { return 0; }
