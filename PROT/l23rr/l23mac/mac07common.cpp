@@ -17,12 +17,6 @@ void Unexpected(u8 vp_Level, const t_RtkObject* pp_Object) {
   din3_0GeneralDefense(vp_Level, MAC_GD_UNEXPECTED | u32{mac00_01GetMacStateNumber()} << 16 | OperationOf(pp_Object));
 }
 
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
-
 // The move held for the last abort response, once no other is missing.
 const t_OperationDescriptor* AbortResponse(t_mac_FlagField sp_Mine, t_mac_FlagField sp_Other) {
   mac_SetFlag(sp_Mine, 0);
@@ -71,7 +65,7 @@ MAC_HANDLER(mac07_07T3172Expiry) {
 
   s_mac_CurrentCell.v_T3172Id = MAC_TIMER_NONE;
   mac02_07SendRalRefToFilterInd(0, MAC_FILTER_T3172, 0xFFFF, nullptr, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF);
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   if (pl_State == s_mac_DwTbfEstablished || pl_State == s_mac_TransferRequestedForDwModif) {
     mac01_01SendRalUpMacIsReadyInd(0, 0);
     return nullptr;

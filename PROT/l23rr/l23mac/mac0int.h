@@ -252,6 +252,19 @@ enum : u32 {
   MAC_GD_T3172_ID = 0xD0070700,
 };
 
+// A message object's body as T (null for timers and short messages).
+template <typename T>
+inline const T* mac_BodyOf(const t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
+}
+// MAC's state (its instance's current operation table).
+inline const t_OperationDescriptor* mac_ActiveState() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
+  return pl_State;
+}
+
 #include "mac08csn1.h"
 #include "mac1rows.h"
 #include "mac4int.h"

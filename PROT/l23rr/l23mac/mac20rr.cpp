@@ -6,12 +6,6 @@
 
 namespace {
 
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
-
 // The move, or the abort rendezvous while an abort response is missing.
 const t_OperationDescriptor* MoveOrRendezvous(const t_OperationDescriptor* pp_Next) {
   if (mac_Flag(macflag::AbortUpTbf) == 0 && mac_Flag(macflag::AbortDwTbf) == 0) return pp_Next;
@@ -19,14 +13,8 @@ const t_OperationDescriptor* MoveOrRendezvous(const t_OperationDescriptor* pp_Ne
   return nullptr;
 }
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
 bool InState(std::initializer_list<const t_OperationDescriptor*> vp_States) {
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   for (const t_OperationDescriptor* s : vp_States) {
     if (s == pl_State) return true;
   }
@@ -98,7 +86,7 @@ bool mac20_01IsT3172RunningInTheNewCell(u16 vp_Arfcn) {
 }
 
 MAC_HANDLER(mac20_00RamMacProcedureAllowedReq) {
-  const auto* b = BodyOf<t_mac_RamMacProcedureAllowedReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamMacProcedureAllowedReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   mac_SetFlag(macflag::L1State, 0);
   mac_SetFlag(macflag::NextMacProcResult, b->v_NextMacProcResult == 1 ? 1 : 0);
@@ -115,7 +103,7 @@ MAC_HANDLER(mac20_00RamMacProcedureAllowedReq) {
 }
 
 MAC_HANDLER(mac07_21RamMacProcedureAllowedReq) {
-  const auto* b = BodyOf<t_mac_RamMacProcedureAllowedReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamMacProcedureAllowedReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   mac_SetFlag(macflag::NextMacProcResult, b->v_NextMacProcResult == 1 ? 1 : 0);
   const u16 vl_Arfcn = rtk_GetBe16(b->v_BcchArfcn);
@@ -170,7 +158,7 @@ MAC_HANDLER(mac11_00RalUpMacIsReadyRsp) {
 }
 
 MAC_HANDLER(mac11_01RalUpTbfEstablishReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
   mac05_10SendEmptyMsg(RAM_MAC_IS_READY_IND, PROCESS_RR);
   const bool vl_Check = mac_Flag(macflag::CheckCtrlBlock) != 0;
   mac_SetFlag(macflag::CheckCtrlBlock, 0);
@@ -185,7 +173,7 @@ MAC_HANDLER(mac11_01RalUpTbfEstablishReq) {
 // ---------------------------------------------------------------- packet system information
 
 MAC_HANDLER(mac07_02RaaUpdatePsi1Req) {
-  const auto* b = BodyOf<t_mac_RaaUpdatePsi1Req>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaUpdatePsi1Req>(pp_Object);
   if (b == nullptr) return nullptr;
   s_mac_CellInfo.v_T3168Value = b->v_T3168Value;
   s_mac_CellInfo.v_AccessBurstType = b->v_AccBurstType;
@@ -195,7 +183,7 @@ MAC_HANDLER(mac07_02RaaUpdatePsi1Req) {
 }
 
 MAC_HANDLER(mac07_04RaaUpdatePsi13Req) {
-  const auto* b = BodyOf<t_mac_RaaUpdatePsi13Req>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaUpdatePsi13Req>(pp_Object);
   if (b == nullptr) return nullptr;
   t_mac_CellInfo& c = s_mac_CellInfo;
   c.s_GprsMaSi13Psi13.v_MaNumber = b->s_MaStruct.v_MaNumber;
@@ -213,7 +201,7 @@ MAC_HANDLER(mac07_04RaaUpdatePsi13Req) {
 }
 
 MAC_HANDLER(mac07_05RaaUpdatePsi2Req) {
-  const auto* b = BodyOf<t_mac_RaaUpdatePsi2Req>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaUpdatePsi2Req>(pp_Object);
   if (b == nullptr) return nullptr;
   s_mac_CellInfo.v_ChangeMark = b->v_ChangeMark;
   mac05_15ResetFreqParam();
@@ -228,7 +216,7 @@ MAC_HANDLER(mac07_05RaaUpdatePsi2Req) {
 }
 
 MAC_HANDLER(mac07_03RaaUpdatePsi3Req) {
-  const auto* b = BodyOf<t_mac_RaaUpdatePsi3Req>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaUpdatePsi3Req>(pp_Object);
   if (b == nullptr) return nullptr;
   s_mac_CellInfo.v_PMax = b->v_Value;
   mac04_09SendMacphPackUpdateTaTxReq(1);
@@ -236,7 +224,7 @@ MAC_HANDLER(mac07_03RaaUpdatePsi3Req) {
 }
 
 MAC_HANDLER(mac07_08RamUpdateSiReq) {
-  const auto* b = BodyOf<t_mac_RamUpdateSiReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamUpdateSiReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   if ((b->v_PmaxOrCellDesc & 2u) != 0) {
     mac05_15ResetFreqParam();

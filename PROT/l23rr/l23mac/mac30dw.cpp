@@ -14,18 +14,6 @@ enum : u32 {
 };
 enum : u8 { SIZE_IA = MAC_IA_SIZE };
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
-
 bool HasTfi(const t_mac_PacketDownlinkAssignment& rp_Pda) { return rp_Pda.v_DwTfi != 0xFF; }
 
 // Test 2 on an assignment's downlink timeslots.
@@ -53,7 +41,7 @@ const t_OperationDescriptor* EndWithSingleBlock() {
 // for a downlink one whose frequency parameters decode. Both blocks are
 // released.
 bool DecodeCcchDw(const t_RtkObject* pp_Object, u32 vp_GdMissing, t_mac_PacketDownlinkAssignment* pp_Pda) {
-  const auto* b = BodyOf<t_mac_RamImmediateAssignForDwReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamImmediateAssignForDwReqMsg>(pp_Object);
   if (b == nullptr) return false;
   const u8* pl_Ia1 = mac06_BlockOf(b->p_ImmediateAssignment1);
   const u8* pl_Ia2 = mac06_BlockOf(b->p_ImmediateAssignment2);
@@ -82,7 +70,7 @@ bool DecodeCcchDw(const t_RtkObject* pp_Object, u32 vp_GdMissing, t_mac_PacketDo
 // The PDCH ASSIGNMENT COMMAND of RAM_PDCH_ASSIGN_FOR_DW_REQ: true for a
 // downlink one. The block is released.
 bool DecodePdchDw(const t_RtkObject* pp_Object, t_mac_PacketDownlinkAssignment* pp_Pda) {
-  const auto* b = BodyOf<t_mac_RamPdchAssignForDwReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamPdchAssignForDwReqMsg>(pp_Object);
   if (b == nullptr) return false;
   const u8* pl_Block = mac06_BlockOf(b->p_PdchAssignment);
   if (pl_Block == nullptr) return false;
@@ -229,7 +217,7 @@ void mac_StoreBlockTiming(const u8* pp_FrameNumber, const u8* pp_PollingExecTime
 }
 
 u8 mac_DecodePeerDwAssign(const t_RtkObject* pp_Object, t_mac_PacketDownlinkAssignment* pp_Pda) {
-  const auto* b = BodyOf<t_mac_RalPeerDwAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerDwAssignReq>(pp_Object);
   if (b == nullptr) return MAC_DEC_INVALID;
   mac_StoreBlockTiming(b->v_FrameNumber, b->v_PollingExecTime);
   std::memset(pp_Pda, 0xFF, sizeof *pp_Pda);
@@ -244,7 +232,7 @@ u8 mac_DecodePeerDwAssign(const t_RtkObject* pp_Object, t_mac_PacketDownlinkAssi
 }
 
 bool mac_DecodePeerPdchRelease(const t_RtkObject* pp_Object, u8* pp_Available) {
-  const auto* b = BodyOf<t_mac_RalPeerPdchReleaseReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerPdchReleaseReq>(pp_Object);
   if (b == nullptr) return false;
   s_mac_UpAndDwTbf.v_ReceivedCtrlBlockTn = b->v_TimeslotNumber;
   t_mac_PacketPdchRelease sl_Rel{0xFF};
@@ -254,7 +242,7 @@ bool mac_DecodePeerPdchRelease(const t_RtkObject* pp_Object, u8* pp_Available) {
 }
 
 u8 mac_DecodePeerTbfRelease(const t_RtkObject* pp_Object, t_mac_PacketTbfRelease* pp_Ptr) {
-  const auto* b = BodyOf<t_mac_RalPeerTbfReleaseReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerTbfReleaseReq>(pp_Object);
   std::memset(pp_Ptr, 0, sizeof *pp_Ptr);
   if (b == nullptr) return MAC_DEC_INVALID;
   return mac08_10DecodePacketTbfRelease(b->a_CtrlContents, MAC_PEER_SHORT, pp_Ptr);
@@ -318,7 +306,7 @@ const t_OperationDescriptor* mac33_22AbortDwTbf() {
 // ---------------------------------------------------------------- establishment
 
 MAC_HANDLER(mac07_30RalPeerDwAssignReqBeforeSynchro) {
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   const bool vl_Idle = pl_State == s_mac_PacketIdle;
   const bool vl_CtrlBlock = pl_State == s_mac_WaitingForRrmSynchroForCtrlBlockSending;
   const bool vl_UpEstab = pl_State == s_mac_WaitingForRrmSynchroForUpEstab;
@@ -362,7 +350,7 @@ MAC_HANDLER(mac10_03RamPdchAssignForDwReq) {
 // uplink establishment is awaited: that request is refused with 20.
 static const t_OperationDescriptor* DwBeforeOtherSynchro(bool vp_Decoded, const t_mac_PacketDownlinkAssignment& rp_Pda) {
   if (!vp_Decoded) return nullptr;
-  const t_OperationType vl_Rej = ActiveState() == s_mac_WaitingForRrmSynchroForCtrlBlockSending
+  const t_OperationType vl_Rej = mac_ActiveState() == s_mac_WaitingForRrmSynchroForCtrlBlockSending
                                      ? t_OperationType{RAM_SEND_CTRL_BLOCK_REJ}
                                      : t_OperationType{RAL_UP_TBF_ESTABLISH_REJ};
   if (rp_Pda.v_ImmDwSingleBlockAssign == 1) {
@@ -404,7 +392,7 @@ MAC_HANDLER(mac40_10RamPdchAssignForDwReq) {
 }
 
 MAC_HANDLER(mac31_00RaaStartMacProcedureRsp) {
-  const auto* b = BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
   if (b == nullptr) return nullptr;
   mac_SetFlag(macflag::L1State, 1);
   if (b->v_MacProcedureType != MAC_PROC_DW) return nullptr;
@@ -424,7 +412,7 @@ MAC_HANDLER(mac31_00RaaStartMacProcedureRsp) {
 }
 
 MAC_HANDLER(mac31_01RamStartMacProcedureErr) {
-  const auto* b = BodyOf<t_mac_RamStartMacProcedureErrMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamStartMacProcedureErrMsg>(pp_Object);
   if (b == nullptr || b->v_MacProcedureType != MAC_PROC_DW) return nullptr;
   return s_mac_WaitingInfos;
 }
@@ -480,7 +468,7 @@ MAC_HANDLER(mac32_01MacphPackTransferRej) {
 }
 
 MAC_HANDLER(mac07_31RalPeerDwAssignReqAfterRrmSynchro) {
-  if (ActiveState() != s_mac_TransferRequestedForDwEstab) {
+  if (mac_ActiveState() != s_mac_TransferRequestedForDwEstab) {
     din3_0GeneralDefense(DIN_GD_BLOCKING, GD_DW_ASSIGN_AFTER_SYNCHRO);
     return nullptr;
   }
@@ -510,7 +498,7 @@ MAC_HANDLER(mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch) {
       !DwTimeslotsCompliant(sl_Pda)) {
     return nullptr;
   }
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   const bool vl_CtrlBlock = pl_State == s_mac_PrachForCtrlBlockSending ||
                             pl_State == s_mac_WaitingForPccchAssignForCtrlBlockSending ||
                             pl_State == s_mac_AccessRejectedForCtrlBlockSending;
@@ -584,7 +572,7 @@ MAC_HANDLER(mac32_03RamAbortMacProcedureReq) {
 // ---------------------------------------------------------------- downlink TBF established
 
 MAC_HANDLER(mac07_33ResourceReassignmentForDownlink) {
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   const bool vl_Dw = pl_State == s_mac_DwTbfEstablished;
   const bool vl_UpEstab = pl_State == s_mac_WaitingForPacchAssignForUpEstabDuringDw;
   const bool vl_Both = pl_State == s_mac_UpAndDwTbfEstablished;
@@ -667,7 +655,7 @@ MAC_HANDLER(mac33_01RalPeerTbfReleaseReq) {
 MAC_HANDLER(mac33_02RalPeerPdchReleaseReq) { return DwPdchRelease(pp_Object, nullptr); }
 
 MAC_HANDLER(mac33_03RalDwTbfReleaseReq) {
-  const auto* b = BodyOf<t_mac_Release>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_Release>(pp_Object);
   if (b == nullptr) return nullptr;
   return mac33_21NormalDwRelease(b->v_RelCause);
 }
@@ -692,7 +680,7 @@ MAC_HANDLER(mac33_07RalDwTbfEstablishRsp) {
 }
 
 MAC_HANDLER(mac33_04RalUpTbfEstablishReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
   if (b == nullptr) return nullptr;
   if (mac05_T3172Running()) {
     UpEstabReject(24);
@@ -716,7 +704,7 @@ MAC_HANDLER(mac33_04RalUpTbfEstablishReq) {
 }
 
 MAC_HANDLER(mac33_08RagTestModeReq) {
-  const auto* b = BodyOf<t_mac_RagTestModeReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RagTestModeReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   t_mac_TestModeParameters& t = s_mac_TestModeParameters;
   t.v_TestModeType = b->v_TestModeType;
@@ -896,7 +884,7 @@ MAC_HANDLER(mac35_08RalPeerPdchReleaseReq) {
 }
 
 MAC_HANDLER(mac35_01RalDwTbfReleaseReq) {
-  const auto* b = BodyOf<t_mac_Release>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_Release>(pp_Object);
   if (b == nullptr) return nullptr;
   if (b->v_RelCause == 0 && (s_mac_DownlinkTbf.v_Flags & MAC_DW_RELEASING) == 0) return nullptr;
   if (b->v_RelCause != 3) {

@@ -17,19 +17,7 @@ struct t_Aloha52Ind {
   t_l1a_Macph_PackAloha52Ind s_Body;
 };
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
 bool Running(t_OperationType vp_Op) { return RtkTimerExtractValue(mac_TimerId(vp_Op)) != 0; }
-
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
 
 void FilterNone() { mac02_07SendRalRefToFilterInd(PAGING_NONE, MAC_FILTER_NONE, 0xFFFF, nullptr, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF); }
 
@@ -232,7 +220,7 @@ const t_OperationDescriptor* mac44_01EndUpEstabOk() {
 // ---------------------------------------------------------------- packet idle
 
 MAC_HANDLER(mac10_00RalUpTbfEstablishReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
   if (b == nullptr) return nullptr;
   v_mac_NbNewTransferRequested = 0;
   if (mac05_T3172Running()) {
@@ -265,7 +253,7 @@ MAC_HANDLER(mac07_11RalUpTbfEstablishRejNotReady) {
 // ---------------------------------------------------------------- RR's answer
 
 MAC_HANDLER(mac40_00RaaStartMacProcedureRsp) {
-  const auto* b = BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
   if (b == nullptr) return nullptr;
   mac_SetFlag(macflag::L1State, 1);
   mac_SetFlag(macflag::PollingCcch, 0);
@@ -295,7 +283,7 @@ MAC_HANDLER(mac40_00RaaStartMacProcedureRsp) {
 }
 
 MAC_HANDLER(mac40_03RamStartMacProcedureErr) {
-  const auto* b = BodyOf<t_mac_RamStartMacProcedureErrMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamStartMacProcedureErrMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   u8 vl_Cause = b->v_ErrCause;
   const t_OperationDescriptor* pl_Next;
@@ -311,7 +299,7 @@ MAC_HANDLER(mac40_03RamStartMacProcedureErr) {
       din3_0GeneralDefense(DIN_GD_BLOCKING, GD_START_ERR);
       return nullptr;
   }
-  const t_OperationType vl_To = ActiveState() == s_mac_WaitingForRrmSynchroForCtrlBlockSending
+  const t_OperationType vl_To = mac_ActiveState() == s_mac_WaitingForRrmSynchroForCtrlBlockSending
                                     ? t_OperationType{RAM_SEND_CTRL_BLOCK_REJ}
                                     : t_OperationType{RAL_UP_TBF_ESTABLISH_REJ};
   mac05_00SendReject(vl_To, vl_Cause);
@@ -320,7 +308,7 @@ MAC_HANDLER(mac40_03RamStartMacProcedureErr) {
 
 MAC_HANDLER(mac40_04RamAbortMacProcedureReq) {
   (void)pp_Object;
-  if (ActiveState() == s_mac_PrachForUpEstab) StopPrach();
+  if (mac_ActiveState() == s_mac_PrachForUpEstab) StopPrach();
   for (t_OperationType op : {MAC_T3186, MAC_T3170, MAC_T3162, MAC_T3168}) mac05_StopTimer(op);
   FilterNone();
   mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, 21);
@@ -332,7 +320,7 @@ MAC_HANDLER(mac40_04RamAbortMacProcedureReq) {
 // ---------------------------------------------------------------- PRACH
 
 MAC_HANDLER(mac41_00MacphPackAloha52Ind) {
-  const auto* b = BodyOf<t_Aloha52Ind>(pp_Object);
+  const auto* b = mac_BodyOf<t_Aloha52Ind>(pp_Object);
   if (b == nullptr) return nullptr;
   const bool vl_Valid = b->s_Body.PRACH_RandomReference != 0xFFFF;
   const t_OperationDescriptor* pl_Next = nullptr;
@@ -350,7 +338,7 @@ MAC_HANDLER(mac41_00MacphPackAloha52Ind) {
     mac05_StopTimer(MAC_T3186);
     mac05_StartT3170();
     if (vl_Valid) mac_SetFlag(macflag::RetryBit, 1);
-    pl_Next = ActiveState() == s_mac_PrachForCtrlBlockSending ? s_mac_WaitingForPccchAssignForCtrlBlockSending
+    pl_Next = mac_ActiveState() == s_mac_PrachForCtrlBlockSending ? s_mac_WaitingForPccchAssignForCtrlBlockSending
                                                                : s_mac_WaitingForPccchAssignForUpEstab;
   }
   if (vl_Valid) {
@@ -364,7 +352,7 @@ MAC_HANDLER(mac41_00MacphPackAloha52Ind) {
 }
 
 MAC_HANDLER(mac07_26MacphPackAloha52Ind) {
-  const auto* b = BodyOf<t_Aloha52Ind>(pp_Object);
+  const auto* b = mac_BodyOf<t_Aloha52Ind>(pp_Object);
   if (b == nullptr || b->s_Body.PRACH_RandomReference == 0xFFFF) return nullptr;
   mac_SetFlag(macflag::RetryBit, 1);
   t_mac_PacketReqRef sl_Ref;
@@ -396,7 +384,7 @@ MAC_HANDLER(mac41_05RalPeerQueuingNofificationReq) {
 }
 
 MAC_HANDLER(mac41_04RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   StoreBlockTiming(*b);
   if (!Running(MAC_T3186)) return nullptr;
@@ -415,7 +403,7 @@ MAC_HANDLER(mac41_03T3186Expired) {
 // ---------------------------------------------------------------- after the bursts, rejected or queued
 
 MAC_HANDLER(mac42_00RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   mac05_StopTimer(MAC_T3170);
   StoreBlockTiming(*b);
@@ -445,7 +433,7 @@ MAC_HANDLER(mac42_01T3170Expired) {
 }
 
 MAC_HANDLER(mac43_00RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   StoreBlockTiming(*b);
   t_mac_PacketUplinkAssignment sl_Pua;
@@ -493,7 +481,7 @@ MAC_HANDLER(mac44_03MacphPackTransferRej) {
 }
 
 MAC_HANDLER(mac44_04RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   StoreBlockTiming(*b);
   t_mac_PacketUplinkAssignment sl_Pua;
@@ -586,7 +574,7 @@ MAC_HANDLER(mac45_03MpPackTxPdchRej) {
 }
 
 MAC_HANDLER(mac45_04RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   if (mac_Flag(macflag::MacphPackTransferCnfReceived) == 0 || mac_Flag(macflag::MpPackTxPdchCnfReceived) == 0) {
     return nullptr;

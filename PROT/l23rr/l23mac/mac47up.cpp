@@ -11,18 +11,6 @@ namespace {
 enum : u32 { GD_REESTAB = 0xD02F0901, GD_ACKNACK_INFO = 0xD02F0500, GD_REPEAT_REJ = 0xD02F1602 };
 enum : u8 { UPDATE_POWER = 1, UPDATE_TA = 2 };
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
-
 bool IsTbfAlloc(u8 vp_AllocType) {
   return vp_AllocType == MAC_ALLOC_FIXED || vp_AllocType == MAC_ALLOC_DYNAMIC || vp_AllocType == MAC_ALLOC_EXT_DYNAMIC;
 }
@@ -116,7 +104,7 @@ u8 mac_UpTimeslotsOf(const t_mac_PacketUplinkAssignment& rp_Pua) {
 
 u8 mac_DecodePeerUpAssign(const t_RtkObject* pp_Object, t_mac_PacketUplinkAssignment* pp_Pua) {
   std::memset(pp_Pua, 0xFF, sizeof *pp_Pua);
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return MAC_DEC_INVALID;
   mac_StoreBlockTiming(b->v_FrameNumber, b->v_PollingExecTime);
   const u8 vl_Length = b->v_CtrlContentsLength <= MAC_PEER_LONG ? b->v_CtrlContentsLength : u8{MAC_PEER_LONG};
@@ -125,7 +113,7 @@ u8 mac_DecodePeerUpAssign(const t_RtkObject* pp_Object, t_mac_PacketUplinkAssign
 
 u8 mac_DecodePeerTimeslotReconf(const t_RtkObject* pp_Object, t_mac_PacketTimeslotReconfigure* pp_Ptr) {
   std::memset(pp_Ptr, 0xFF, sizeof *pp_Ptr);
-  const auto* b = BodyOf<t_mac_RalPeerTimeslotReconfReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerTimeslotReconfReq>(pp_Object);
   if (b == nullptr) return MAC_DEC_INVALID;
   mac_StoreBlockTiming(b->v_FrameNumber, b->v_PollingExecTime);
   const u8 vl_Length = b->v_CtrlContentsLength <= MAC_PEER_LONG ? b->v_CtrlContentsLength : u8{MAC_PEER_LONG};
@@ -190,7 +178,7 @@ const t_OperationDescriptor* mac50_28AbnormalDwRelDuringUp() {
 // ---------------------------------------------------------------- power control, any transfer state
 
 MAC_HANDLER(mac07_20RalPeerPwrctrlTimingAdv) {
-  const auto* b = BodyOf<t_mac_RalPeerPwrCtrlTimingAdvReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerPwrCtrlTimingAdvReq>(pp_Object);
   if (b == nullptr) return nullptr;
   t_mac_PacketPwrCtrlTimingAdv sl_P;
   std::memset(&sl_P, 0xFF, sizeof sl_P);
@@ -226,7 +214,7 @@ static const t_OperationDescriptor* mac47_01UpAssignmentDuringUp(const t_mac_Pac
   if (!IsTbfAlloc(rp_Pua.v_AllocType) || !UpAllocCompliantAndStored(rp_Pua)) return mac47_02AbnormalUpRel();
   mac_RepeatFlagShift();
   mac04_06SendMacphPackTransferReq(MAC_TBF_ABSENT, MAC_TBF_SET);
-  if (ActiveState() == s_mac_TransferRequestedForUpModif) {
+  if (mac_ActiveState() == s_mac_TransferRequestedForUpModif) {
     ++v_mac_NbNewTransferRequested;
   } else {
     v_mac_NbNewTransferRequested = 1;
@@ -266,9 +254,9 @@ MAC_HANDLER(mac47_12RalPeerDwAssignmentReq) {
 }
 
 MAC_HANDLER(mac47_05RalUpUplinkAckNackReq) {
-  const auto* b = BodyOf<t_mac_RalUpUplinkAckNackReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpUplinkAckNackReq>(pp_Object);
   if (b == nullptr) return nullptr;
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   const bool vl_Concurrent = Concurrent(pl_State);
   const u8 vl_Info = b->v_UplinkAckNackInfo;
   t_mac_UpAndDwTbf& r = s_mac_UpAndDwTbf;
@@ -360,15 +348,15 @@ static void SendInTbfResourceRequest(const t_mac_RalUpTbfModifyReq& rp_Req) {
 }
 
 MAC_HANDLER(mac47_07RalUpTbfModifyReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfModifyReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfModifyReq>(pp_Object);
   if (b == nullptr) return nullptr;
   SendInTbfResourceRequest(*b);
-  return ActiveState() == s_mac_WaitingForPacchAssignForUpModifDuringDw ? nullptr
+  return mac_ActiveState() == s_mac_WaitingForPacchAssignForUpModifDuringDw ? nullptr
                                                                           : s_mac_WaitingForPacchAssignForUpModif;
 }
 
 MAC_HANDLER(mac50_07RalUpTbfModifyReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfModifyReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfModifyReq>(pp_Object);
   if (b == nullptr) return nullptr;
   SendInTbfResourceRequest(*b);
   mac_SetFlag(macflag::SignalTypeForRlcDw, MAC_SIG_REMOVED);
@@ -384,7 +372,7 @@ MAC_HANDLER(mac47_08RalUpPacketAccessFailureReq) {
 }
 
 MAC_HANDLER(mac47_09RalUpTbfEstablishReq) {
-  const auto* b = BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpTbfEstablishReq>(pp_Object);
   if (b == nullptr) return nullptr;
   if (b->v_ReestabReq != 1) {
     din3_0GeneralDefense(DIN_GD_BLOCKING, GD_REESTAB);
@@ -426,7 +414,7 @@ MAC_HANDLER(mac47_14RalPeerPdchReleaseReq) {
     mac01_05SendRalUpPdchReleaseInd();
     return nullptr;
   }
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   if (pl_State == s_mac_WaitingForPacchAssignForUpEstabInTwoPhases) {
     mac_StopT3168();
     mac05_00SendReject(RAL_UP_TBF_ESTABLISH_REJ, 23);
@@ -450,7 +438,7 @@ MAC_HANDLER(mac48_07RalUpAllocExhaustedReq) {
 
 MAC_HANDLER(mac47_11RamAbortMacProcedureReq) {
   (void)pp_Object;
-  const t_OperationDescriptor* pl_State = ActiveState();
+  const t_OperationDescriptor* pl_State = mac_ActiveState();
   if (pl_State == s_mac_WaitingForPacchAssignForUpModif || pl_State == s_mac_WaitingForPacchAssignForUpModifDuringDw) {
     mac_StopT3168();
   }
@@ -492,8 +480,8 @@ MAC_HANDLER(mac47_22MacphPackRepeatAllocRej) {
 }
 
 MAC_HANDLER(mac40_07RalUpTbfReleaseReq) {
-  const auto* b = BodyOf<t_mac_Release>(pp_Object);
-  if (ActiveState() == s_mac_PrachForUpEstab) mac05_10SendEmptyMsg(MACPH_PACK_STOP_PRACH_REQ, PROCESS_L1A);
+  const auto* b = mac_BodyOf<t_mac_Release>(pp_Object);
+  if (mac_ActiveState() == s_mac_PrachForUpEstab) mac05_10SendEmptyMsg(MACPH_PACK_STOP_PRACH_REQ, PROCESS_L1A);
   for (t_OperationType op : {MAC_T3186, MAC_T3170, MAC_T3162, MAC_T3168}) mac05_StopTimer(op);
   return mac47_04NormalUpRel(b != nullptr ? b->v_RelCause : u8{0});
 }
@@ -589,7 +577,7 @@ MAC_HANDLER(mac22_00RalUpTbfReleaseRsp) {
 }
 
 MAC_HANDLER(mac22_01RalUpUplinkAckNackReq) {
-  const auto* b = BodyOf<t_mac_RalUpUplinkAckNackReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalUpUplinkAckNackReq>(pp_Object);
   if (b == nullptr) return nullptr;
   const u8 vl_Update = StoreAckNackPower(*b, 5);
   if (vl_Update != 0) mac04_09SendMacphPackUpdateTaTxReq(vl_Update);

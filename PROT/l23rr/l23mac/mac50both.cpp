@@ -12,18 +12,6 @@ enum : u32 {
   GD_DW_TYPE_OTHER = 0xD0350001, GD_TEST_PDCH = 0xD0380301,
 };
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
-}
-
 u8 SigUp() { return static_cast<u8>(mac_Flag(macflag::SignalTypeForRlcUp)); }
 u8 SigDw() { return static_cast<u8>(mac_Flag(macflag::SignalTypeForRlcDw)); }
 
@@ -50,7 +38,7 @@ void FilterBothIfChanged() {
 }
 
 void CountTransfer() {
-  if (ActiveState() == s_mac_TransferRequestedForUpModifDuringDw) {
+  if (mac_ActiveState() == s_mac_TransferRequestedForUpModifDuringDw) {
     ++v_mac_NbNewTransferRequested;
   } else {
     v_mac_NbNewTransferRequested = 1;
@@ -117,7 +105,7 @@ const t_OperationDescriptor* mac50_23NormalDwRelDuringUp(u8 vp_RelCause) {
   }
   mac_FilterInd(MAC_FILTER_UP_TFI);
   mac_SetSignalTypes(MAC_SIG_REMOVED, MAC_SIG_REMOVED);
-  mac_SetFlag(macflag::UpReleasing, ActiveState() == s_mac_NormalReleasingUpTbf ? 1 : 0);
+  mac_SetFlag(macflag::UpReleasing, mac_ActiveState() == s_mac_NormalReleasingUpTbf ? 1 : 0);
   mac05_25ResetTbfInfo(2);
   mac04_06SendMacphPackTransferReq(MAC_TBF_RELEASE, MAC_TBF_KEEP);
   return s_mac_TransferRequestedForDwModifDuringUp;
@@ -209,7 +197,7 @@ const t_OperationDescriptor* mac50_29NormalUpReleaseDuringDw(u8 vp_RelCause) {
 }
 
 u8 RelCause(const t_RtkObject* pp_Object) {
-  const auto* b = BodyOf<t_mac_Release>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_Release>(pp_Object);
   return b != nullptr ? b->v_RelCause : u8{0xFF};
 }
 

@@ -10,20 +10,8 @@ namespace {
 enum : u32 { GD_LATE_ASSIGN = 0xD03D0200, GD_LATE_REJECT = 0xD03D0301, GD_LATE_QUEUING = 0xD03D0402 };
 enum : u8 { CHANNEL_CCCH = 1, CHANNEL_PCCCH = 0, PAGING_NONE = 2 };
 
-template <typename T>
-const T* BodyOf(const t_RtkObject* pp_Object) {
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
-  return mac_Body<T>(pp_Object->u_ReceivedObj.p_MessageAddress);
-}
-
 const t_MsgHeader* MsgOf(const t_RtkObject* pp_Object) {
   return pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE ? pp_Object->u_ReceivedObj.p_MessageAddress : nullptr;
-}
-
-const t_OperationDescriptor* ActiveState() {
-  const t_OperationDescriptor* pl_State = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &pl_State);
-  return pl_State;
 }
 
 bool Running(t_OperationType vp_Op) { return RtkTimerExtractValue(mac_TimerId(vp_Op)) != 0; }
@@ -98,7 +86,7 @@ void mac05_22SendCtrlAck(u8 vp_Timeslot, u16 vp_FrameNumber) {
 // ---------------------------------------------------------------- in packet transfer
 
 MAC_HANDLER(mac07_06SendCtrlBlockInTransfer) {
-  const auto* b = BodyOf<t_mac_RamSendCtrlBlockReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamSendCtrlBlockReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   u8 al_Block[MAC_CTRL_BLOCK_SIZE];
   std::memcpy(al_Block, b->a_CtrlBlock, sizeof al_Block);
@@ -118,7 +106,7 @@ MAC_HANDLER(mac07_22MpPackTxPdchCnf) {
   if (vl_Id == MAC_BLOCK_RRM) {
     mac05_10SendEmptyMsg(RAM_SEND_CTRL_BLOCK_CNF, PROCESS_RR);
   } else if (vl_Id == MAC_BLOCK_PRR) {
-    const t_OperationDescriptor* s = ActiveState();
+    const t_OperationDescriptor* s = mac_ActiveState();
     if (s == s_mac_WaitingForPacchAssignForUpModif || s == s_mac_WaitingForPacchAssignForUpEstabDuringDw ||
         s == s_mac_WaitingForPacchAssignForUpModifDuringDw) {
       mac05_StartT3168();
@@ -129,7 +117,7 @@ MAC_HANDLER(mac07_22MpPackTxPdchCnf) {
 
 MAC_HANDLER(mac07_23MpPackTxPdchRej) {
   const u16 vl_Id = mac05_TxBlockId(pp_Object, false);
-  const t_OperationDescriptor* s = ActiveState();
+  const t_OperationDescriptor* s = mac_ActiveState();
   if (vl_Id == MAC_BLOCK_PRR) {
     mac05_00SendReject(RAL_UP_TBF_MODIFY_REJ, 1);
     if (s == s_mac_WaitingForPacchAssignForUpModif) return s_mac_UpTbfEstablished;
@@ -143,7 +131,7 @@ MAC_HANDLER(mac07_23MpPackTxPdchRej) {
 // ---------------------------------------------------------------- in packet idle
 
 MAC_HANDLER(mac10_01RamSendCtrlBlockReq) {
-  const auto* b = BodyOf<t_mac_RamSendCtrlBlockReqMsg>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RamSendCtrlBlockReqMsg>(pp_Object);
   if (b == nullptr) return nullptr;
   v_mac_NbNewTransferRequested = 0;
   if (mac05_T3172Running()) {
@@ -159,7 +147,7 @@ MAC_HANDLER(mac10_01RamSendCtrlBlockReq) {
 }
 
 MAC_HANDLER(mac60_01RaaStartMacProcedureRsp) {
-  const auto* b = BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
   if (b == nullptr) return nullptr;
   mac_SetFlag(macflag::L1State, 1);
   t_mac_IA sl_Ia;
@@ -216,7 +204,7 @@ MAC_HANDLER(mac61_01T3186Expiry) {
 }
 
 MAC_HANDLER(mac61_02RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   t_mac_PacketUplinkAssignment sl_Pua;
   const u8 vl_Result = DecodeUpAssign(*b, &sl_Pua);
@@ -269,11 +257,11 @@ MAC_HANDLER(mac61_06RamAbortMacProcedureReq) {
 // ---------------------------------------------------------------- after the bursts or a reject
 
 MAC_HANDLER(mac62_00RalPeerUpAssignReq) {
-  const auto* b = BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalPeerUpAssignReq>(pp_Object);
   if (b == nullptr) return nullptr;
   mac05_StopTimer(MAC_T3170);
   v_mac_RrmAction = 0;
-  if (ActiveState() == s_mac_AccessRejectedForCtrlBlockSending && mac05_T3172Running()) {
+  if (mac_ActiveState() == s_mac_AccessRejectedForCtrlBlockSending && mac05_T3172Running()) {
     mac05_11StopT3172();
     mac02_07SendRalRefToFilterInd(0, MAC_FILTER_T3172, 0xFFFF, nullptr, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF);
   }
@@ -318,7 +306,7 @@ MAC_HANDLER(mac62_05RamAbortMacProcedureReq) {
 // ---------------------------------------------------------------- control acknowledgement in idle mode
 
 MAC_HANDLER(mac10_09RalDwStartCtrlAckReq) {
-  const auto* b = BodyOf<t_mac_RalDwStartCtrlAckReq>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RalDwStartCtrlAckReq>(pp_Object);
   if (b == nullptr) return nullptr;
   s_mac_UpAndDwTbf.v_PollingExecTime = rtk_GetBe32(b->v_PollingExecTime);
   l1s19_12ClearCtrlMsgQueue();
@@ -328,7 +316,7 @@ MAC_HANDLER(mac10_09RalDwStartCtrlAckReq) {
 }
 
 MAC_HANDLER(mac12_00RaaStartMacProcedureRsp) {
-  const auto* b = BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
+  const auto* b = mac_BodyOf<t_mac_RaaStartMacProcedureRsp>(pp_Object);
   if (b == nullptr) return nullptr;
   t_mac_IA sl_Ia;
   if (mac05_20SaveRaaStartMacProcedureRspInfos(b, &sl_Ia) == MAC_RSP_FAILED) return EndCtrlAck();
