@@ -70,7 +70,9 @@ void l1s11_22GeneralIdleInit(const t_pack_mode_idle_51_req* pp_Req) {
   i.Action = i.NeighAction = L1S_ACT_INIT;
   i.Burst = 0;
   i.OldSleepCounter = g.SleepCounter = 0;
-  for (u8 k = L1S_SLOT_CBCH; k <= L1S_SLOT_SINGLE; ++k) {
+  // Every slot from the CBCH on, the CCCH modes' uplink single block too
+  // (packet access on CCCH continues from here with what it finds).
+  for (u8 k = L1S_SLOT_CBCH; k < L1S_NB_SLEEP; ++k) {
     i.Sleep[k] = OFF;
     i.Periode[k] = static_cast<s16>(L1S_NO_PERIOD);
   }

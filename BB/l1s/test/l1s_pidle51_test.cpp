@@ -4,6 +4,7 @@
 
 #include "dpwdata.h"
 #include "l1s11idle.h"
+#include "l1s13access.h"
 #include "l1s1idle.h"
 #include "l1stest.h"
 
@@ -342,9 +343,16 @@ TEST_F(PackIdle51Init, AReconfigurationKeepsTheReportCountdown) {
 TEST_F(PackIdle51Init, ReadingEveryCcchBlockPreparesPacketAccessOnCcch) {
   for (u8 action : {u8{2}, u8{3}}) {
     s_l1s_Gl.mode = L1S_MODE_IDLE;
+    // Left by an earlier mode in the CCCH modes' uplink single block slot:
+    // no block may go out from it.
+    s_l1s_Lo.idle.Sleep[L1S_NB_SLEEP - 1] = -28;
     Request(51 * 10 + 20, action);
     l1s11_3IdleInit();
     EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_REORG);
+    EXPECT_EQ(s_l1s_Lo.idle.Sleep[L1S_NB_SLEEP - 1], L1S_NOTHING_PLANNED);
+    s_l1s_SingleTx.BurstNumber = 0;
+    for (int f = 0; f < 4; ++f) l1s14_4PackFullCcchSeq();
+    EXPECT_EQ(s_l1s_SingleTx.BurstNumber, 0);  // no burst of a block
     EXPECT_EQ(s_l1s_Lo.idle.SysInfoMap, 0x7CA0);
     EXPECT_EQ(s_l1s_Lo.idle.Burst, 0);  // combined CCCH past frame 20
     EXPECT_EQ(s_l1s_Gl.dsc, action == 2 ? 360 : 18);

@@ -185,12 +185,20 @@ extern const std::array<u8, 124> s_hee_DefaultRadioPattern = hfd_DefaultImage<12
 extern const std::array<u8, 2296> s_hee_DefaultWapDataParam = hfd_DefaultImage<2296>(23);
 extern const std::array<u8, 8024> s_hee_DefaultWapEncryptedDataParam = hfd_DefaultImage<8024>(30);
 extern const std::array<u8, 36> s_hee_DefaultGprsAppliParam = hfd_DefaultImage<36>(2);
-// GPRS stack: no last serving cell (0xFFFF at offset 16).
+// GPRS stack: no last serving cell (0xFFFF at offset 16); the phone's
+// KcGPRS (offset 18) with no key (sequence 7) and LOCIGPRS (offset 27) with
+// no P-TMSI, signature or routing area, not updated, as a card without the
+// GPRS files would hold them.
 namespace {
 constexpr std::array<u8, 48> hfd_DefaultGprsStack() {
   std::array<u8, 48> al_Image = hfd_DefaultImage<48>(4);
   al_Image[16] = 0xFF;
   al_Image[17] = 0xFF;
+  for (u32 i = 18; i < 26; ++i) al_Image[i] = 0xFF;
+  al_Image[26] = 0x07;
+  for (u32 i = 27; i < 40; ++i) al_Image[i] = 0xFF;
+  al_Image[27 + 11] = 0xFE;  // LAC FFFE: deleted
+  al_Image[40] = 0x01;       // not updated
   return al_Image;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // Section resets: what each kind deletes and saves, the report it ends
 // with, and the defaults that the next start reads.
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,18 @@ TEST_F(ResetTest, NextStartReadsTheDefaults) {
   hostnor_PowerOff();
   Boot(image.v_Path.c_str(), false);
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F02)[0], Default(0x0F02)[0]);
+}
+
+// The phone's copies of KcGPRS and LOCIGPRS (a card without the GPRS
+// files): no key, no P-TMSI, not updated.
+TEST_F(ResetTest, GprsFilesOfThePhoneStartWithNoKeyAndNoPtmsi) {
+  const u8* kc = Default(0x1604);
+  const u8* loci = Default(0x1605);
+  EXPECT_EQ(kc[8], 0x07);
+  const u8 want[14] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x01};
+  EXPECT_EQ(std::vector<u8>(loci, loci + 14), std::vector<u8>(want, want + 14));
+  EXPECT_EQ(Default(0x1603)[0], 0xFF);  // the last serving cell's, before them
+  EXPECT_EQ(Default(0x1603)[1], 0xFF);
 }
 
 TEST_F(ResetTest, EachTypeEndsWithItsReport) {
