@@ -527,7 +527,16 @@ void l1s11_0IdleBuildMinSleepTime() {
       l1s9_25SendMpPackMeasInd();
       S[L1S_SLOT_REPORT] = static_cast<s16>(S[L1S_SLOT_REPORT] + i.Periode[L1S_SLOT_REPORT]);
     } else {
-      Defense(0x130B0006);
+      // A report period that ran out while packet access on CCCH held the
+      // frames: reported, and the countdown taken up at its next period
+      // (stopping the handset lost the access it was making).
+      l1t_GeneralDefense(DIN_GD_NON_BLOCKING, 0x130B0006);
+      if (i.Periode[L1S_SLOT_REPORT] <= 0) {
+        S[L1S_SLOT_REPORT] = OFF;
+      } else {
+        while (S[L1S_SLOT_REPORT] <= 0)
+          S[L1S_SLOT_REPORT] = static_cast<s16>(S[L1S_SLOT_REPORT] + i.Periode[L1S_SLOT_REPORT]);
+      }
     }
   }
   if (Active(S[L1S_SLOT_EXT_MEAS]) && S[L1S_SLOT_EXT_MEAS] < 0) {

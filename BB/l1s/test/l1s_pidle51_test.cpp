@@ -263,6 +263,23 @@ TEST_F(PackIdle51, APagingBlockMissedByACampaignIsReportedAndTheNextScheduled) {
   EXPECT_TRUE(HasGd(1, 0x130B0004));
 }
 
+// A report period that ran out while another activity (packet access on
+// CCCH) held the frames is reported without stopping the handset, and the
+// countdown is taken up at its next period.
+TEST_F(PackIdle51, AReportPeriodMissedWhileTheFramesWereHeldIsTakenUpAtTheNext) {
+  t_IDLE_local& i = s_l1s_Lo.idle;
+  for (s16& s : i.Sleep) s = 0x7FFF;
+  i.Periode[L1S_SLOT_REPORT] = 102;
+  i.Sleep[L1S_SLOT_REPORT] = 20;
+  i.Action = 27;  // not an activity that ends with the report
+  i.OldSleepCounter = 250;
+  s_l1s_Gl.SleepCounter = 0;  // 250 frames elapsed: two periods and more
+  l1s11_0IdleBuildMinSleepTime();
+  EXPECT_TRUE(HasGd(2, 0x130B0006));
+  EXPECT_FALSE(HasGd(1, 0x130B0006));
+  EXPECT_EQ(i.Sleep[L1S_SLOT_REPORT], 20 - 250 + 3 * 102);
+}
+
 TEST_F(PackIdle51, OnlyEnteringFromAnotherModeAsksForACalibration) {
   for (u8 previous : {u8{L1S_MODE_PACK_IDLE_51}, u8{L1S_MODE_PACK_CCCH_REORG}, u8{L1S_MODE_IDLE}, u8{L1S_MODE_TRANSFER}}) {
     v_dpw_SleepBitField = 0;
