@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mcc.h"
+#include "mmstypes.h"
 #include "rtkgener.h"
 
 extern u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -85,7 +86,18 @@ extern u32 gv_CurrentID;
 // Tells the master processor that a send failed.
 void mms18_46S2M_SendErr(u16 vp_Error);
 u8 mms3_75IsMemoryFull();
+// The receive settings' message reception: 0 manual, 1 automatic, 2 reject.
 u8 mms3_20CheckMessageReception();
+// Messages in the store (the engine's count; 0 when it cannot tell).
+u16 mms3_207GetNumberOfMsg();
+// The UCS-2 address as UTF-8 up to its "/TYPE" suffix, at most
+// min(vp_Max - 1, 55) bytes and a terminator in vp_Max bytes; the length.
+enum : u8 { MMS_ADDRESS_UTF8_MAX = 55 };
+u16 mms3_14GetAddressExceptType(const UCS2* pp_Address, char* pp_Out, u16 vp_Max);
+// The editor's saved mode (6: a read reply is being written).
+u8 mms3_79CheckReadReplyMessage();
+// The WAP browser runs; the index was rebuilt; the handset is switching off.
+extern u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 // The MMS network process's activation table and its last fail code.
 void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void* pp_Handle, u8 vp_Reserve);
 u8 mmsnet3_8UtilGetNetFailCode();

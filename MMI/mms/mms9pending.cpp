@@ -35,6 +35,8 @@ u16 gv_SlaveError;
 u32 gv_CurrentID = 0xFFFFFFFF;
 void mms18_46S2M_SendErr(u16) {}
 u8 mms3_75IsMemoryFull() { return 0; }
-u8 mms3_20CheckMessageReception() { return 1; }
+// No editor, no browser, no index rebuild and no switch-off sequence yet.
+u8 mms3_79CheckReadReplyMessage() { return 0; }
+u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 // No exchange with the master yet: GPRS in use is not told.
 void mms18_67S2MGPRSInd(u8) {}

@@ -125,3 +125,16 @@ extern u8 gs_MMSServerProfile_Index;
 // 3 dial number; 4 login), 4 the GPRS settings (sub 1 and 2 gateway address
 // and port with the proxy, else the two DNS; 3 APN; 4 login), 5 bearer.
 void mms_ShowMMMProfileDsp(u8 vp_Item, u8 vp_Sub, u8 vp_Part, u8 vp_Profile);
+
+// ---- Rejection of pushed notifications --------------------------------------------------
+
+enum : u16 { MMS_REJECT_SCAN = 280 };
+enum : u8 { MMS_BLOCK_NUMBER_MAX = 56 };
+// True when the receive settings reject the encoded notification: an
+// advertisement or informational class with advertisement reject on; no
+// sender, or a sender "Anonymous", with anonymous reject on. At most the
+// first 280 bytes are scanned.
+bool mms3_332AnonymousReject(const u8* pp_Pdu, u16 vp_Length);
+// True when the sender number (cut at "/TYPE" within 56 bytes) is on the
+// SMS application's blocked-number list.
+bool mms3_254BlockNumberReject(const u8* pp_Pdu, u16 vp_Length);

@@ -225,6 +225,8 @@ void DeviceHandleMsgEnd(MDword aMsgHandle, V3_ESTATUS aStatus);
 // The next block of a POST body (0: all given).
 MInt32 DeviceRequestPostData(MDword aMsgHandle, MByte* apBuf, MInt32 aBufSize, MInt32 aOffset);
 
+// The client's interface was started by the engine's first request.
+extern bool gv_InterfaceInitialised;
 enum : u32 { HTTP_RESPONSE_TIMEOUT_MS = 130000, HTTP_URL_MAX = 512, HTTP_QUEUE_MAX = 8 };
 MDword HT_InterfaceInitialise();
 void HT_InterfaceUninitialise();

@@ -7,8 +7,6 @@
 
 // Operation codes of the process (family 0x5600; timers end in 6).
 enum : t_OperationType {
-  MMSNET_ACTIVATION_ASER_IND = 0x5603,
-  MMSNET_DEACTIVATION_ASER_IND = 0x560B,
   MMSNET_TXN_ENDED_REQ = 0x5618,
   MMSNET_LINGER_TIMER = 0x562E,
   MMSNET_CALL_CALLBACK_FUNC_IND = 0x5633,

@@ -285,7 +285,10 @@ const t_OperationDescriptor* mmsctr3_15SemMMMsg(t_RtkObject* pp_Object) {
       if (m != nullptr) mms18_104SendMmMsgCnfMms2Mmi(MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND, m->v_EStatus, m->v_MessageId);
       return nullptr;
     }
-    default:  // 54 clears the notification queue's head (not built); the rest are ignored
+    case MMS_MM_MSG_PROCESS_SEND_NOTI:
+      mmsctr2_23SetClearQueueMNotiInd();
+      return nullptr;
+    default:
       return nullptr;
   }
 }

@@ -1,7 +1,8 @@
 // State tables of the MMS controller and of PROCESS_MMSPCI. Default rows
 // have no handler: an operation not listed is dropped. The editor and
-// viewer requests and the notification queue are not served yet.
+// viewer requests are not served yet.
 #include "mmsctr0int.h"
+#include "spvmsgi.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
@@ -63,6 +64,8 @@ const t_OperationDescriptor a_mmsctr_Idle[] = {
     ROW(MMSDAL_DELETE_ALL_MSGBOX_REQ, mmsdal1_18DeleteAllMmsMsgbox),
     ROW(MAPI_MMSCTR_FREE_FUNC_REQ, mmsctr6_6ProcessFreeFuncReq),
     ROW(MAPI_MMSCTR_RELEASE_MMSTASK_IND, mmsctr1_11SemReleaseMMSTask),
+    ROW(APPI_SMS_RECEIVE_MSG_WAP_IND, mmsctr2_9DeviceReceiveMNoti),
+    ROW(F_MNOTI_TIMER, mmsctr2_14DevicePostMNoti),
     ROW(RTK_OP_DEFAULT, nullptr),
 };
 

@@ -207,3 +207,151 @@ V3_ESTATUS DeviceOM_RetrieveObjectByName(u8 vp_Location, const UCS2* pp_Name, Q7
 u8 convertChineseMediaNameToUnderline(const UCS2* pp_Name, UCS2* pp_Out);
 // Object type of a media file by its name's extension.
 Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2* pp_Name);
+
+// ---- Configuration, retrieval and notification indications -----------------------------------
+
+enum : t_OperationType {
+  MAPI_MMSCTR_GENERAL_INFORMATION_IND = 0x4D63,
+  MAPI_MMSDAL_NOTIFY_IND = 0x4D73,
+  MAPI_MMSDAL_NOTIFY_MSG_CHANGE_IND = 0x4D8B,
+  MAPI_MMSDAL_BEGIN_RETRIEVAL_IND = 0x4D93,
+  MAPI_MMSDAL_END_RETRIEVAL_IND = 0x4D9B,
+  MAPI_MMSDAL_BEGIN_ACK_IND = 0x4DA3,
+  MAPI_MMSDAL_END_ACK_IND = 0x4DAB,
+  MAPI_MMSDAL_DELETENOTI_IND = 0x4DCB,
+};
+struct t_mms_notify_ind {
+  t_MsgHeader s_MsgHeader;
+  u32 v_MessageId;
+  u32 v_Size;
+  u8 v_MessageClass;
+  V3_ESTATUS v_Status;
+  u8 v_MutlitaskingFake;
+  u8 v_MmsMessageStatus;
+};
+struct t_mms_id_ind {  // change, begin retrieval, begin ack, delete notification
+  t_MsgHeader s_MsgHeader;
+  u32 v_MessageId;
+};
+struct t_mms_id_status_ind {  // end retrieval, end ack
+  t_MsgHeader s_MsgHeader;
+  u32 v_MessageId;
+  V3_ESTATUS v_EStatus;
+};
+enum t_MMIGerneralInformationType : u8 {
+  MMI_AUTO_RETRIEVING_FAIL = 3,
+  MMI_RETRIEVING_FAIL_MEM_FULL = 4,
+  MMI_MAX_MSG_NUM_OVER = 5,
+  MMI_DELIVERY_REPORT = 6,
+};
+struct t_mms_general_information_ind {
+  t_MsgHeader s_MsgHeader;
+  u32 v_MessageId;  // 0: no message
+  u8 v_GeneralInformationType;
+  V3_ESTATUS v_EStatus;
+};
+
+// Multitasking modes of a received message (its message statuses are in
+// mmsbox.h, the retrieval conditions in tmmanager.h).
+enum t_MmsMultitasking_fake : u8 {
+  MMS_MULTITASKING_FAKE_NONE = 0,
+  MMS_MULTITASKING_FAKE_AUTO_ON_AUTO = 1,
+  MMS_MULTITASKING_FAKE_AUTO_ON_MANUAL = 2,
+  MMS_MULTITASKING_FAKE_MANUAL_ON_AUTO = 3,
+  MMS_MULTITASKING_FAKE_MANUAL_ON_MANUAL = 4,
+};
+enum : u8 { MMS_RECEPTION_MANUAL = 0, MMS_RECEPTION_AUTOMATIC = 1, MMS_RECEPTION_REJECT = 2 };
+
+enum : u32 {
+  MMSDAL_GD_SAVE_IMMEDIATE = 0xE8002E00,
+  MMSDAL_GD_SAVE_DEFERRED = 0xE8002E01,
+  MMSDAL_GD_SAVE_REJECTED = 0xE8002E02,
+  MMSDAL_GD_ACTIVATE_COUNT = 0xE8003D01,
+  MMSDAL_GD_BEGIN_ACK = 0xE8003F00,
+  MMSDAL_GD_BEGIN_ACK_OTHER = 0xE8003F01,
+  MMSDAL_GD_END_ACK = 0xE8004000,
+  MMSDAL_GD_END_ACK_OTHER = 0xE8004001,
+  MMSDAL_GD_END_ACK_FAIL = 0xE8004002,
+  MMSDAL_GD_END_ACK_FAIL_OTHER = 0xE8004003,
+  MMSDAL_GD_BEGIN_RETRIEVAL = 0xE8004100,
+  MMSDAL_GD_BEGIN_RETRIEVAL_OTHER = 0xE8004101,
+};
+
+// The recipient of the last delivery report (UTF-8, without its type).
+enum : u8 { MMS_GENERAL_INFO_CHARS = 64, MMS_DELIVERY_ADDRESS_MAX = 51 };
+extern char ga_GeneralInformationString[MMS_GENERAL_INFO_CHARS];
+// The server URL of an MMS profile as the engine gets it: at most 80
+// characters of the home URL, "http://" when it is empty.
+enum : u8 { MMS_SERVER_URL_MAX = 80 };
+u8 mmsdal5_0ServerUrl(u8 vp_Profile, char* pp_Out);
+
+// ---- Data sessions -----------------------------------------------------------------------------
+
+enum : u32 { MMS_SESSION_BASE_MEMORY = 71680, MMS_SESSION_MEMORY = 51200 };
+enum : u8 { MMS_MAX_WAP_SESSIONS_IN_USE = 19, MMS_MAX_SCHEDULER_SESSIONS = 20 };
+// v_NumWapActivate, gv_AllWapSessionReleased and gv_wntDcmError are the
+// network utilities' (mmsnetutil.h).
+extern u8 gv_MmsNumWapSession;
+extern bool gv_MmsWapSessionClosePending;
+extern EVT_HANDLE gv_NetworkActivateEvtHandle;
+extern u16 v_LastRetrieveMsgID;
+
+// ---- Notification queue (controller, task 27) ---------------------------------------------------
+
+enum : t_OperationType { F_MNOTI_TIMER = 0x4D4E };
+enum : u8 { MMS_NOTI_QUEUE = 50, MMS_NOTI_SECOND_MAX = 141, MMS_WAP_SEGMENT_MAX = 160 };
+enum : u16 { MMS_NOTI_SIZE = 280 };
+enum : u16 { MMS_NOTI_TICKS_SHORT = 109, MMS_NOTI_TICKS_LONG = 1084 };
+enum : u8 { MMS_INIT_NOTI = 0, MMS_NOTI_SEND_MASTER = 1, MMS_NOTI_RECEIVE_CNF = 2 };
+struct t_MNotiQueue {
+  u16 v_DatagramRefNo;
+  bool v_ThisIsLastWAPPush;
+  s32 v_DataOffset;
+  u8 a_NotiQueue[MMS_NOTI_SIZE];  // free when byte 0 is 0
+  u8 v_NotiSendCNF;
+};
+struct t_SecondNoti {
+  char MNotiPDU[MMS_NOTI_SECOND_MAX];
+  u8 PDULength;
+  u16 DatagramRefNo;
+  u8 TotalSegment;
+  u8 SegmentCount;
+};
+extern t_MNotiQueue MNotiQueue[MMS_NOTI_QUEUE];
+extern t_SecondNoti gv_SecondNoti;
+extern bool gv_NotiReverse;
+extern u8 gv_MNotiPostBuf[MMS_NOTI_SIZE];
+extern u8* gv_NotiPointer;
+enum : u32 {
+  MMSDAL_GD_NOTI_SEGMENT = 0xE8010400,  // a segment with bad counts or length
+  MMSDAL_GD_NOTI_OVERFLOW = 0xE8010401,  // first segment, all 50 entries in use
+  MMSDAL_GD_NOTI_TOO_LONG = 0xE8010402,  // a notification beyond its buffer
+};
+
+// Results of an enqueue (for tests and the fuzz target).
+enum t_MNotiResult : u8 {
+  MNOTI_APPENDED = 0,   // stored, not complete
+  MNOTI_COMPLETE,       // the entry is complete
+  MNOTI_PARKED,         // parked in gv_SecondNoti
+  MNOTI_DROPPED,        // bad segment, queue full or overflow
+};
+// Clears the queue, the parked segment and the flags (process start).
+void mmsctr2_8InitMNotiQueue();
+// Enqueues one segment; starts the timer when an entry completes.
+t_MNotiResult mmsctr2_10EnQueueMNoti(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total, u8 vp_Number);
+// Handlers of APPI_SMS_RECEIVE_MSG_WAP_IND (from the SMS supervisor) and of
+// F_MNOTI_TIMER.
+const t_OperationDescriptor* mmsctr2_9DeviceReceiveMNoti(t_RtkObject* pp_Object);
+const t_OperationDescriptor* mmsctr2_14DevicePostMNoti(t_RtkObject* pp_Object);
+// The MMI took the head over (its answer 54).
+void mmsctr2_23SetClearQueueMNotiInd();
+// A notification was processed: the 1 s timer when a complete one waits.
+void mmsctr2_21CheckOtherMNoti();
+bool mmsctr2_22CheckDeliveryReport(u8 vp_Index);
+// Removes the head when it is taken over; restarts the timer.
+void mmsctr2_20ClearQueueMNoti();
+
+// A pushed notification to the engine (not with 30 stored messages, after
+// an index rebuild, while the task waits for WAP, or while switching off).
+void MmsHandlePushMsg(const MByte* pp_Buf, MInt32 vp_Size);
+enum : u16 { MMS_MAX_STORED_MESSAGES = 30 };

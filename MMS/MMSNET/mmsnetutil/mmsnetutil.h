@@ -66,4 +66,7 @@ enum : u32 { MMSNET_GPRS_USED_TIMER_TICKS = 9331201 };
 // The count of open data sessions and the all-released flag of the device
 // layer's data sessions.
 extern u8 v_NumWapActivate;
+// The device layer's requests to the network process (empty bodies): open
+// the context for the waiting activations, close it.
+enum : u16 { MMSNET_ACTIVATION_ASER_IND = 0x5603, MMSNET_DEACTIVATION_ASER_IND = 0x560B };
 extern u8 gv_AllWapSessionReleased;
