@@ -309,6 +309,7 @@ struct t_MNotiQueue {
   s32 v_DataOffset;
   u8 a_NotiQueue[MMS_NOTI_SIZE];  // free when byte 0 is 0
   u8 v_NotiSendCNF;
+  u8 v_SegmentsIn;  // segments stored, in order from 1
 };
 struct t_SecondNoti {
   char MNotiPDU[MMS_NOTI_SECOND_MAX];

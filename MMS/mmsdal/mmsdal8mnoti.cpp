@@ -66,39 +66,8 @@ void Complete(t_MNotiQueue& rp_Entry) {
   StartCompletionTimer();
 }
 
-t_MNotiResult AppendSegment(t_MNotiQueue& rp_Entry, const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total, u8 vp_Number) {
-  rp_Entry.v_DatagramRefNo = vp_Ref;
-  if (!Copy(rp_Entry, pp_Data, vp_Length)) {
-    gv_NotiReverse = false;
-    return MNOTI_DROPPED;
-  }
-  if (vp_Number == vp_Total && !gv_NotiReverse) {
-    Complete(rp_Entry);
-    return MNOTI_COMPLETE;
-  }
-  if (vp_Number != vp_Total && gv_NotiReverse && gv_SecondNoti.DatagramRefNo == rp_Entry.v_DatagramRefNo) {
-    gv_NotiReverse = false;
-    const bool vl_Copied =
-        Copy(rp_Entry, reinterpret_cast<const u8*>(gv_SecondNoti.MNotiPDU), gv_SecondNoti.PDULength);
-    gv_SecondNoti = t_SecondNoti{};
-    if (!vl_Copied) return MNOTI_DROPPED;
-    Complete(rp_Entry);
-    return MNOTI_COMPLETE;
-  }
-  gv_NotiReverse = false;
-  return MNOTI_APPENDED;
-}
-
-t_MNotiResult ReassembleSegMsg(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total, u8 vp_Number) {
-  for (t_MNotiQueue& e : MNotiQueue)
-    if (e.v_DatagramRefNo == vp_Ref && Collecting(e)) return AppendSegment(e, pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
-  bool vl_AllComplete = true;
-  for (const t_MNotiQueue& e : MNotiQueue)
-    if (!e.v_ThisIsLastWAPPush) vl_AllComplete = false;
-  if (vl_AllComplete) {
-    tra1_3trace(PROCESS_MMS, "mmsctr2_15ReassembleSegMsg() -> Queue is full ");
-    return MNOTI_DROPPED;
-  }
+// A copy of the segment in the parking place.
+t_MNotiResult Park(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total, u8 vp_Number) {
   if (vp_Length > MMS_NOTI_SECOND_MAX) {
     tra1_3trace(PROCESS_MMS, "parked MNoti segment of %d bytes dropped", vp_Length);
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSDAL_GD_NOTI_TOO_LONG);
@@ -112,6 +81,44 @@ t_MNotiResult ReassembleSegMsg(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 v
   gv_SecondNoti.TotalSegment = vp_Total;
   gv_SecondNoti.SegmentCount = vp_Number;
   return MNOTI_PARKED;
+}
+
+// Appends the next segment of the entry, then the parked one when it is
+// the one after; complete when every segment is in.
+t_MNotiResult AppendSegment(t_MNotiQueue& rp_Entry, const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total) {
+  rp_Entry.v_DatagramRefNo = vp_Ref;
+  gv_NotiReverse = false;
+  if (!Copy(rp_Entry, pp_Data, vp_Length)) return MNOTI_DROPPED;
+  ++rp_Entry.v_SegmentsIn;
+  if (gv_SecondNoti.PDULength != 0 && gv_SecondNoti.DatagramRefNo == vp_Ref &&
+      gv_SecondNoti.SegmentCount == rp_Entry.v_SegmentsIn + 1) {
+    const bool vl_Copied =
+        Copy(rp_Entry, reinterpret_cast<const u8*>(gv_SecondNoti.MNotiPDU), gv_SecondNoti.PDULength);
+    gv_SecondNoti = t_SecondNoti{};
+    if (!vl_Copied) return MNOTI_DROPPED;
+    ++rp_Entry.v_SegmentsIn;
+  }
+  if (rp_Entry.v_SegmentsIn < vp_Total) return MNOTI_APPENDED;
+  Complete(rp_Entry);
+  return MNOTI_COMPLETE;
+}
+
+t_MNotiResult ReassembleSegMsg(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 vp_Total, u8 vp_Number) {
+  for (t_MNotiQueue& e : MNotiQueue) {
+    if (e.v_DatagramRefNo != vp_Ref || !Collecting(e)) continue;
+    if (vp_Number == e.v_SegmentsIn + 1) return AppendSegment(e, pp_Data, vp_Length, vp_Ref, vp_Total);
+    // A repeated segment changes nothing; one that comes early waits.
+    if (vp_Number <= e.v_SegmentsIn) return MNOTI_DROPPED;
+    return Park(pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
+  }
+  bool vl_AllComplete = true;
+  for (const t_MNotiQueue& e : MNotiQueue)
+    if (!e.v_ThisIsLastWAPPush) vl_AllComplete = false;
+  if (vl_AllComplete) {
+    tra1_3trace(PROCESS_MMS, "mmsctr2_15ReassembleSegMsg() -> Queue is full ");
+    return MNOTI_DROPPED;
+  }
+  return Park(pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
 }
 
 void Reject(u16 vp_Length) {
@@ -137,7 +144,10 @@ t_MNotiResult mmsctr2_10EnQueueMNoti(const u8* pp_Data, u8 vp_Length, u16 vp_Ref
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSDAL_GD_NOTI_SEGMENT);
     return MNOTI_DROPPED;
   }
-  const bool vl_First = vp_Length >= 2 && (pp_Data[1] == PDU_NOTIFICATION_IND || pp_Data[1] == PDU_DELIVERY_IND);
+  // The first segment carries the message type; a later one that happens
+  // to hold the same byte is still a continuation.
+  const bool vl_First = vp_Number == 1 && vp_Length >= 2 &&
+                        (pp_Data[1] == PDU_NOTIFICATION_IND || pp_Data[1] == PDU_DELIVERY_IND);
   if (!vl_First) return ReassembleSegMsg(pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
   // A new notification: the first one still collecting lost its segments.
   for (t_MNotiQueue& e : MNotiQueue)
@@ -146,7 +156,7 @@ t_MNotiResult mmsctr2_10EnQueueMNoti(const u8* pp_Data, u8 vp_Length, u16 vp_Ref
       break;
     }
   for (t_MNotiQueue& e : MNotiQueue)
-    if (Free(e)) return AppendSegment(e, pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
+    if (Free(e)) return AppendSegment(e, pp_Data, vp_Length, vp_Ref, vp_Total);
   // Nothing is overwritten: the new notification is lost.
   tra1_3trace(PROCESS_MMS, "mmsctr2_10EnQueueMNoti(#Error#) -> MNotiQueue is overflowed!!");
   din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSDAL_GD_NOTI_OVERFLOW);
