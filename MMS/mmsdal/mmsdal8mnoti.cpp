@@ -144,9 +144,10 @@ t_MNotiResult mmsctr2_10EnQueueMNoti(const u8* pp_Data, u8 vp_Length, u16 vp_Ref
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSDAL_GD_NOTI_SEGMENT);
     return MNOTI_DROPPED;
   }
-  // The first segment carries the message type; a later one that happens
-  // to hold the same byte is still a continuation.
-  const bool vl_First = vp_Number == 1 && vp_Length >= 2 &&
+  // The first segment starts with the message type (an entry whose first
+  // byte were 0 would count as free); a later one that happens to hold the
+  // same bytes is still a continuation.
+  const bool vl_First = vp_Number == 1 && vp_Length >= 2 && pp_Data[0] == PDU_MESSAGE_TYPE &&
                         (pp_Data[1] == PDU_NOTIFICATION_IND || pp_Data[1] == PDU_DELIVERY_IND);
   if (!vl_First) return ReassembleSegMsg(pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
   // A new notification: the first one still collecting lost its segments.
