@@ -234,6 +234,29 @@ TEST_F(Notifications, RejectedNotificationsGoToTheEngineAndNothingToTheMmi) {
   EXPECT_TRUE(HandedOver().empty());
 }
 
+// An m-notification-ind in two segments, rejected by the settings: the
+// engine decides to delete it and opens a session for its answer.
+TEST_F(Notifications, ARejectedNotificationReachesTheEnginesDecisionAndItsAnswer) {
+  Running();
+  gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+  Setting(MMS_BLOCK_RECEIVE, MMS_RECV_RECEPTION, MMS_RECEPTION_REJECT);
+  std::vector<u8> pdu = {0x8C, 0x82, 0x98, 'T', '-', '1', 0, 0x8D, 0x90, 0x8A, 0x80, 0x8E, 0x02, 0x17, 0x70,
+                         0x88, 0x04, 0x81, 0x02, 0x0E, 0x10, 0x83};
+  const std::string url = "http://mmsc.test/m1";
+  pdu.insert(pdu.end(), url.begin(), url.end());
+  pdu.push_back(0);
+  Segment(std::vector<u8>(pdu.begin(), pdu.begin() + 12), 3, 2, 1);
+  Segment(std::vector<u8>(pdu.begin() + 12, pdu.end()), 3, 2, 2);
+  Tick(MMS_NOTI_TICKS_SHORT + 1);
+  rtktest_RunFor(100'000'000);
+  EXPECT_TRUE(HandedOver().empty());
+  size_t rejected = 0;
+  for (const t_MmsRetrievingList& e : ga_ReceivingList)
+    rejected += e.v_MessageId != 0xFFFFFFFF && e.v_MmsStatusType == MMS_NOTI_IND_RECEIVED_REJECTED;
+  EXPECT_EQ(rejected, 1u);
+  EXPECT_EQ(Of(MMSNET_ACTIVATION_ASER_IND).size(), 1u) << "the answer to the server needs the context";
+}
+
 TEST_F(Notifications, SenderAndClassRejectionOfTheQueuedPdu) {
   // From: 0x89 length 0x80 "text", class 0x8A value.
   const auto From = [](const std::string& s) {
