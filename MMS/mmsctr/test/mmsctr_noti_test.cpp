@@ -45,7 +45,10 @@ class Notifications : public MmsTask {
     std::memset(hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_RECEIVE), 0, 8);
     std::memset(hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_SEND), 0, 8);
     gv_MmsnetObject.vState = MMSNET_DEACTIVATED;
-    for (t_MmsRetrievingList& e : ga_ReceivingList) e = t_MmsRetrievingList{0xFFFFFFFF};
+    for (t_MmsRetrievingList& e : ga_ReceivingList) {
+      e = t_MmsRetrievingList{};
+      e.v_MessageId = 0xFFFFFFFF;
+    }
     mmsctr2_8InitMNotiQueue();
     StartController();
   }
@@ -496,7 +499,7 @@ TEST_F(Notifications, SettingsAnswers) {
 TEST_F(Notifications, DefaultServerIsTheCurrentProfilesUrl) {
   u8* server = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_SERVER);
   server[MMS_SERVER_CURRENT] = 2;
-  u8* profile = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(WAP_BLOCK_PROFILE0 + MMS_FIRST_PROFILE + 2));
+  u8* profile = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(u16{WAP_BLOCK_PROFILE0} + MMS_FIRST_PROFILE + 2));
   const auto Server = [] {
     MSafeString* s = nullptr;
     EXPECT_EQ(MMS_DeviceConfigDefaultServer(&s), V3_ENoError);

@@ -61,7 +61,10 @@ class Sessions : public MmsTask {
     gv_BrowserActivated = 0;
     mmsnet3_30UtilAllCancelClear();
     mmsnet3_7UtilSetTransportProtocol(1);
-    for (t_MmsRetrievingList& e : ga_ReceivingList) e = t_MmsRetrievingList{0xFFFFFFFF};
+    for (t_MmsRetrievingList& e : ga_ReceivingList) {
+      e = t_MmsRetrievingList{};
+      e.v_MessageId = 0xFFFFFFFF;
+    }
     StartController();
     g_Got.clear();
   }
