@@ -284,6 +284,11 @@ extern char ga_GeneralInformationString[MMS_GENERAL_INFO_CHARS];
 // characters of the home URL, "http://" when it is empty.
 enum : u8 { MMS_SERVER_URL_MAX = 80 };
 u8 mmsdal5_0ServerUrl(u8 vp_Profile, char* pp_Out);
+// MCC and MNC of the stored IMSI (parameter block 0x0F4B) in the network
+// code layout: MCC d2 d1 F d3; MNC d5 d4 F d6 for three-digit networks
+// (MCC 302, 310 to 316, and 001 with MNC 01x), else the IMSI byte d5 d4.
+enum : u16 { MMS_BLOCK_IMSI = 0x0F4B };
+void DeviceGetMccAndMnc(u16* pp_Mcc, u16* pp_Mnc);
 
 // ---- Data sessions -----------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "mmsdal.h"
 #include "mmsglobals.h"
 #include "mmsnetutil.h"
+#include "hfda.h"
 #include "mmstore.h"
 #include "rtkpool.h"
 
@@ -52,6 +53,7 @@ E_TRANSACTION_ID_RULE DeviceConfigTransactionIdRule() { return EIncrement; }
 u8 DeviceConfigDefaultFitAttribute() { return 2; }  // hidden
 MBool DeviceConfigLayoutInPixels() { return 1; }
 MDword DeviceMaxReceivedMMSMessageSize() { return 100352; }
+MUint DeviceGetMaxFilenameLength() { return 30; }
 
 void DeviceConfigMmsExpiryTime(MM_S_TIME_STAMP* apTime, MDword) {
   if (apTime == nullptr) return;
@@ -124,6 +126,17 @@ V3_ESTATUS MMS_DeviceConfigDefaultServer(MSafeString** appServer) {
   *pl_Safe = MSafeString{{mmsdal1_9FreeDefServerMSafeString}, vl_Bytes, pl_Text};
   *appServer = pl_Safe;
   return V3_ENoError;
+}
+
+void DeviceGetMccAndMnc(u16* pp_Mcc, u16* pp_Mnc) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_IMSI);
+  const u8 d1 = b[0] >> 4, d2 = b[1] & 0x0F, d3 = b[1] >> 4, d4 = b[2] & 0x0F, d5 = b[2] >> 4, d6 = b[3] & 0x0F;
+  const u16 vl_Mcc = static_cast<u16>(d1 * 100 + d2 * 10 + d3);
+  if (pp_Mcc != nullptr) *pp_Mcc = static_cast<u16>(d2 << 12 | d1 << 8 | 0xF0 | d3);
+  if (pp_Mnc == nullptr) return;
+  const bool vl_ThreeDigits =
+      (vl_Mcc >= 310 && vl_Mcc <= 316) || vl_Mcc == 302 || (vl_Mcc == 1 && d5 == 0 && d6 == 1);
+  *pp_Mnc = vl_ThreeDigits ? static_cast<u16>(d5 << 12 | d4 << 8 | 0xF0 | d6) : u16{b[2]};
 }
 
 // Two address lists (entries separated by ",") are equal when their first

@@ -16,7 +16,6 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
   return &k_None;
 }
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE) { return nullptr; }
-MUint DeviceGetMaxFilenameLength() { return MMS_FILE_NAME_CHARS - 1; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
   if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {127, 110}};
 }

@@ -518,6 +518,28 @@ TEST_F(Notifications, DefaultServerIsTheCurrentProfilesUrl) {
   EXPECT_EQ(Server(), longUrl.substr(0, MMS_SERVER_URL_MAX));
 }
 
+TEST_F(Notifications, NetworkCodesOfTheStoredImsi) {
+  const struct {
+    std::vector<u8> imsi;
+    u16 mcc, mnc;
+  } cases[] = {
+      {{0x09, 0x10, 0x10, 0x10, 0x32}, 0x00F1, 0x10},    // 001 01
+      {{0x09, 0x10, 0x00, 0x11, 0x32}, 0x00F1, 0x00F1},  // 001 001
+      {{0x39, 0x01, 0x62, 0xF0}, 0x13F0, 0x62F0},        // 310 260
+      {{0x29, 0x26, 0x10, 0x10}, 0x62F2, 0x10},          // 262 01
+      {{0x39, 0x20, 0x27, 0x10}, 0x03F2, 0x27F0},        // 302 720
+  };
+  u8* block = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_IMSI);
+  for (const auto& c : cases) {
+    std::memset(block, 0xFF, 8);
+    std::memcpy(block, c.imsi.data(), c.imsi.size());
+    u16 mcc = 0, mnc = 0;
+    DeviceGetMccAndMnc(&mcc, &mnc);
+    EXPECT_EQ(mcc, c.mcc) << std::hex << mcc;
+    EXPECT_EQ(mnc, c.mnc) << std::hex << mnc;
+  }
+}
+
 TEST_F(Notifications, AddressesCompareByWholeEntries) {
   const struct {
     const char *a, *b;
