@@ -14,6 +14,7 @@
 #include "hfda.h"
 #include "ipstack.h"
 #include "mmscommon.h"
+#include "mmsdevice.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
 
@@ -391,6 +392,26 @@ TEST_F(Http, TimeoutEndsTheWaitUnlessABlockIsInFlight) {
   HTTP_ResponseTimeout();
   EXPECT_EQ(Kinds(), "SE");
   EXPECT_EQ(g_Up.back().status, V3_ESocketTimedout);
+}
+
+TEST_F(Http, EngineRequestsReachTheClientOnlyOnTheHttpTransport) {
+  MDword h = 0;
+  mmsnet3_7UtilSetTransportProtocol(0);
+  EXPECT_EQ(DeviceGetRequest(&h, "http://127.0.0.1/m"), V3_ENotSupported);
+  EXPECT_EQ(DevicePostRequest(&h, "http://127.0.0.1/m", "application/vnd.wap.mms-message", 10), V3_ENotSupported);
+  EXPECT_EQ(gp_MmsnetSock, nullptr);
+  EXPECT_EQ(h, 0u);
+  mmsnet3_7UtilSetTransportProtocol(1);
+  ASSERT_EQ(DeviceGetRequest(&h, "http://127.0.0.1/m"), V3_ENoError);
+  EXPECT_EQ(h, 1u);
+  Connect();
+  Drain();
+  EXPECT_TRUE(g_Stack.wire.starts_with("GET /m HTTP/1.1\r\n"));
+  // The cancel reaches the client: nothing more is reported for it.
+  g_Up.clear();
+  DeviceCancelRequest(h);
+  Answer("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_TRUE(g_Received.empty());
 }
 
 TEST_F(Http, CancelDuringTheLookupReportsNothingAndStartsTheNext) {
