@@ -111,6 +111,7 @@ enum : u32 {
 extern u32 v_dsm_LongFrames;
 
 // Manager (process side).
+t_dsm* dsm1_14Allocate(const t_dsm_Service& rp_Service);
 bool dsm1_20SetService(const u8* pp_Bc, u8 vp_Ti, t_dsm_Service* pp_Service);
 u16 dsm1_19SetDspConfig(const t_dsm_Service& rp_Service);
 void dsm1_23XidDefaults(t_dsm_XidParameters* pp_Xid, u8 vp_Rcr);

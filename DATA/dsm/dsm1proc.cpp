@@ -60,6 +60,8 @@ void Clusters(const t_dsm& d, u8* pp_Up, u8* pp_Dn) {
   }
 }
 
+}  // namespace
+
 // The context for a parsed service; none when one exists or memory lacks.
 t_dsm* dsm1_14Allocate(const t_dsm_Service& rp_Service) {
   if (p_dsm != nullptr) {
@@ -117,8 +119,6 @@ t_dsm* dsm1_14Allocate(const t_dsm_Service& rp_Service) {
   p_dsm = &d;
   return &d;
 }
-
-}  // namespace
 
 void dsm_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code); }
 
