@@ -193,7 +193,10 @@ bool rlp13_17DataToTransmit(const t_RlpContext& l, u8* pp_Ns) {
       *pp_Ns = i;
       return true;
     }
-  if (l.a_SndFlag[l.v_VS] == RLP_SEND) {
+  // V(S) itself, also when a REJ ended a polled retransmission before it
+  // reached V(S): its slots are still marked for resending and would
+  // otherwise never go.
+  if (l.a_SndFlag[l.v_VS] == RLP_SEND || l.a_SndFlag[l.v_VS] == RLP_RESEND) {
     *pp_Ns = l.v_VS;
     return true;
   }

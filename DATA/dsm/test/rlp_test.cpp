@@ -324,3 +324,88 @@ TEST_F(RlpTest, L2rDownlinkPdus) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a lossy link
+
+namespace {
+
+// The network's side of an uplink transfer: it takes I frames in sequence,
+// unpacks their L2R PDUs, acknowledges every frame, answers polls and sends
+// one REJ per gap (again after 50 frames without the missing one).
+struct Peer {
+  u8 vr = 0;
+  bool rej = false, answerPoll = false;
+  int rejAge = 0;
+  Bytes got;
+
+  u16 Next() {
+    if (answerPoll) {
+      answerPoll = false;
+      return S(S_RR, vr, false, true);
+    }
+    if (rej && rejAge++ == 0) return S(S_REJ, vr, true, false);
+    if (rejAge > 50) rej = false, rejAge = 0;
+    return S(S_RR, vr, true, false);
+  }
+  void Take(const Sent& s) {
+    const u8 ns = s.ns();
+    if (ns == 62 && s.pf() && (s.h & 1)) answerPoll = true;
+    if (ns >= 62) return;
+    if (s.pf()) answerPoll = true;
+    if (ns != vr) {
+      if (!rej) rej = true, rejAge = 0;
+      return;
+    }
+    rej = false;
+    rejAge = 0;
+    vr = static_cast<u8>((vr + 1) % RLP_MODULO);
+    for (size_t i = 0; i < 25;) {
+      const u8 a = s.info[i++] & 0x1F;
+      if (a >= 24 && a != 30) break;
+      const size_t n = a == 30 ? 25 - i : a;
+      got.insert(got.end(), s.info.begin() + static_cast<long>(i), s.info.begin() + static_cast<long>(i + n));
+      i += n;
+    }
+  }
+};
+
+class RlpLinkTest : public RlpTest, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(RlpLinkTest, UplinkArrivesWholeThroughLostFrames) {
+  const u32 vl_LossPerMille = GetParam();
+  Connect();
+  Step(S(S_RR, 0, true, false));
+  Peer peer;
+  u32 seed = 12345;
+  auto Lost = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % 1000 < vl_LossPerMille;
+  };
+  Bytes written;
+  const int kFrames = 3000;
+  u8 chunk[256];
+  for (int f = 0; f < kFrames; ++f) {
+    const u16 free = static_cast<u16>(4000 - dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP));
+    const u16 n = free < sizeof chunk ? free : sizeof chunk;
+    for (u16 i = 0; i < n; ++i) chunk[i] = static_cast<u8>(written.size() + i * 7);
+    const u16 k = dsm3_02WriteData(chunk, n, DSM_BUFFER_TYPE_UP);
+    written.insert(written.end(), chunk, chunk + k);
+    const u16 h = peer.Next();
+    const Sent s = Lost() ? Step() : Step(h);
+    if (!Lost()) peer.Take(s);
+    ASSERT_NE(v_ActiveState, s_rlp_Error) << "frame " << f;
+  }
+  ASSERT_LE(peer.got.size(), written.size());
+  EXPECT_TRUE(std::equal(peer.got.begin(), peer.got.end(), written.begin()));
+  // Octets a second against the 1,200 of 9,600 bit/s.
+  const double vl_Share = static_cast<double>(peer.got.size()) / (kFrames * 24.0);
+  RecordProperty("goodput_percent", static_cast<int>(vl_Share * 100));
+  std::printf("loss %u/1000: goodput %.1f%% of 9600 bit/s\n", vl_LossPerMille, vl_Share * 100);
+  if (vl_LossPerMille == 0) {
+    EXPECT_GE(vl_Share, 0.9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, RlpLinkTest, ::testing::Values(0u, 10u, 50u));
+
+}  // namespace
