@@ -401,9 +401,8 @@ TEST_P(RlpLinkTest, UplinkArrivesWholeThroughLostFrames) {
   const double vl_Share = static_cast<double>(peer.got.size()) / (kFrames * 24.0);
   RecordProperty("goodput_percent", static_cast<int>(vl_Share * 100));
   std::printf("loss %u/1000: goodput %.1f%% of 9600 bit/s\n", vl_LossPerMille, vl_Share * 100);
-  if (vl_LossPerMille == 0) {
-    EXPECT_GE(vl_Share, 0.9);
-  }
+  // A stalled link shows as a share far below these.
+  EXPECT_GE(vl_Share, vl_LossPerMille <= 10 ? 0.9 : 0.6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loss, RlpLinkTest, ::testing::Values(0u, 10u, 50u));
