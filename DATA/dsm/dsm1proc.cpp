@@ -387,8 +387,9 @@ const t_OperationDescriptor* dsm4_04RegisterReq(t_RtkObject* pp_Object) {
   return nullptr;
 }
 
-const t_OperationDescriptor* dsm1_18ModifyMsg(t_RtkObject*) {
-  dsm_Send(PROCESS_CMR, MOBI_DSM_MODIFY_CNF);
+const t_OperationDescriptor* dsm1_18ModifyMsg(t_RtkObject* pp_Object) {
+  const u8 vl_From = rtk_IdentityProcess(pp_Object->u_ReceivedObj.p_MessageAddress->s_Transmitter);
+  dsm_Send(vl_From < RTK_NB_PROCESS_IN_SYS ? vl_From : u8{PROCESS_CMR}, MOBI_DSM_MODIFY_CNF);
   return nullptr;
 }
 

@@ -153,6 +153,36 @@ TEST_F(DsmTest, RingKeepsOneOctetFree) {
   EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 0);
 }
 
+TEST_F(DsmTest, ZeroCopyReservationsCommitOnTheNextCall) {
+  OpenData();
+  u8* p = nullptr;
+  // A reservation stops at the cluster end; it counts once committed.
+  Write(500);
+  Read(500);
+  EXPECT_EQ(dsm3_04WriteDataPtr(&p, 100, DSM_BUFFER_TYPE_UP), 12);
+  std::memset(p, 0xAB, 12);
+  EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 0);
+  EXPECT_EQ(dsm3_04WriteDataPtr(&p, 3, DSM_BUFFER_TYPE_UP), 3);
+  std::memset(p, 0xCD, 3);
+  EXPECT_EQ(dsm3_04WriteDataPtr(&p, 0, DSM_BUFFER_TYPE_UP), 0);
+  EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 15);
+  EXPECT_EQ(dsm3_03ReadDataPtr(&p, 20, DSM_BUFFER_TYPE_UP), 12);
+  EXPECT_EQ(p[11], 0xAB);
+  EXPECT_EQ(dsm3_03ReadDataPtr(&p, 20, DSM_BUFFER_TYPE_UP), 3);
+  EXPECT_EQ(p[0], 0xCD);
+  EXPECT_EQ(dsm3_03ReadDataPtr(&p, 20, DSM_BUFFER_TYPE_UP), 0);
+  EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 0);
+  // A clear drops what is held and the breaks.
+  Write(10);
+  t_dsm_StatusParam s{0, 0, 0, 3};
+  dsm5_02WriteFlow(&s);
+  dsm3_07ClearData(DSM_BUFFER_TYPE_UP);
+  EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 0);
+  Write(4);
+  EXPECT_EQ(Read(10).size(), 4u);
+  EXPECT_EQ(dsm5_03RdFlow()->v_BreakLen, 0);
+}
+
 TEST_F(DsmTest, NoContextReadsAndWritesNothing) {
   u8 b[4] = {};
   EXPECT_EQ(dsm3_02WriteData(b, 4, DSM_BUFFER_TYPE_UP), 0);
