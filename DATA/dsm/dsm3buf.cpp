@@ -72,7 +72,9 @@ void dsm3_12AddBreak(t_dsm_Buffer* pp_Buffer, u8 vp_Len) {
   t_dsm_Buffer& b = *pp_Buffer;
   if (b.v_NumOfBreaks >= DSM_MAX_BREAKS || b.v_ClusterCount == 0) return;  // further breaks are dropped
   b.a_Break[(b.v_BreakFirst + b.v_NumOfBreaks) % DSM_MAX_BREAKS] = {b.p_WR, vp_Len};
+  const u32 vl_Saved = mc_rtk_save_disable_irq();  // the reader takes markers off
   ++b.v_NumOfBreaks;
+  mc_rtk_restore_irq(vl_Saved);
 }
 
 u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_BytesToCopy, t_dsm_BufferType v_BufferType) {

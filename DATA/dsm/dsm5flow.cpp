@@ -10,7 +10,9 @@ u8 TakeBreak(t_dsm_Buffer& b) {
   if (!b.v_BreakPending || b.v_NumOfBreaks == 0) return 0;
   const u8 vl_Len = b.a_Break[b.v_BreakFirst].v_BreakLen;
   b.v_BreakFirst = static_cast<u8>((b.v_BreakFirst + 1) % DSM_MAX_BREAKS);
+  const u32 vl_Saved = mc_rtk_save_disable_irq();  // the writer adds markers
   --b.v_NumOfBreaks;
+  mc_rtk_restore_irq(vl_Saved);
   b.v_BreakPending = false;
   return vl_Len;
 }
