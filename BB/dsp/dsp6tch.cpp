@@ -40,7 +40,12 @@ u32 CodecBit(u8 vp_Codec) {
   }
 }
 u32 RateBit(u8 vp_Rate) { return vp_Rate == 1 ? 0x20 : vp_Rate == 2 ? 0x40 : 0x60; }
-u8 Rate() { return (v_dsp_Data_Config >> 5) & 3; }
+// The data feature from the data manager's configuration word: 1
+// non-transparent, 2 fax, 3 transparent data (neither bit set).
+u8 Rate() {
+  const u8 r = (v_dsp_Data_Config >> 5) & 3;
+  return r == 0 ? 3 : r;
+}
 
 void CodecReset(u16 vp_Last) { dsp_TxJob({0x0107, dsp0_NewJobWord(0xA7), 0x00BC, 0xB44B, 46, 1, vp_Last}); }
 
@@ -176,9 +181,10 @@ void DSP6_0CtrlStartTch(t_dsp_StartTch* p) {
   } else {
     v_dsp_TCH_TestMode = 0;
     v_dsp_DSPFeaturesConfig &= ~u32{F_LOOP};
+    v_dsp_Data_Config = static_cast<u8>(v_dsm_DataConfig);
     FeaturesOf(p);
     const u8 vl_Rate = Rate();
-    if (vl_Rate != 1 && vl_Rate != 2) {
+    if (vl_Rate != 1 && vl_Rate != 2 && vl_Rate != 3) {
       din3_0GeneralDefense(DIN_GD_BLOCKING, p->TchType == 7 ? 0x19060001 : 0x19060003);
       return;
     }
@@ -196,7 +202,7 @@ void DSP6_0CtrlStartTch(t_dsp_StartTch* p) {
       dsp_TxJob({0x410B, jw, 0xB441, 4, dsp_TchControlWord(), al_Params[0], al_Params[1], al_Params[2],
                  al_Params[3], vl_Rate, static_cast<u16>(v_dsp_Data_Config & 0x1F)});
     } else {
-      if (vl_Rate == 1)
+      if (vl_Rate != 2)  // transparent data exchanges its frames as RLP does
         Download(1, smem_ds_rlp_tmtab, smem_ds_rlp_feature, al_Params);
       else
         Download(2, smem_ds_fax_tmtab, smem_ds_fax_feature, al_Params);
@@ -262,6 +268,7 @@ void DSP6_2CtrlChangeChannelMode(t_dsp_StartTch* p) {
   const u8 vl_Previous = v_dsp_tch_control.TCH_mode;
   v_dsp_tch_control.TCH_mode = p->TchMode;
   v_dsp_tch_control.Speech_codec = p->Speech_codec;
+  if (p->TchMode == TCH_DATA) v_dsp_Data_Config = static_cast<u8>(v_dsm_DataConfig);
   FeaturesOf(p);
   if (p->TchMode == TCH_DATA) {
     dsp_TxJob({0x4107, dsp0_NewJobWord(0x07), 0xB441, 16, dsp_TchControlWord(), Rate(),

@@ -348,10 +348,13 @@ u8 atp5_4SetCRLPParameter() {
   u32 vl_Version = 0;
   if (Number(4, 0, &vl_Version) == 2) return ATP_ERROR;
   t_dsm_StatusReq sl_Req{};
-  sl_Req.v_Iws = al_Values[0];
-  sl_Req.v_Mws = al_Values[1];
-  sl_Req.v_T1 = al_Values[2];
-  sl_Req.v_N2 = al_Values[3];
+  sl_Req.s_Xid.v_IWFToMS = al_Values[0];
+  sl_Req.s_Xid.v_MSToIWF = al_Values[1];
+  sl_Req.s_Xid.v_T1 = al_Values[2];
+  sl_Req.s_Xid.v_N2 = al_Values[3];
+  sl_Req.s_Xid.v_Version = static_cast<u8>(vl_Version);
+  sl_Req.s_Xid.v_T2 = 0xFF;
+  sl_Req.v_StatusType = DSM_STATUS_CRLP;
   atp5_350Send(PROCESS_DSM, MOBI_DSM_STATUS_REQ, &sl_Req, sizeof sl_Req);
   return ATP_OK;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "dsm.h"
 #include "rtke.h"
 
 // ---- Result codes ---------------------------------------------------------
@@ -1127,14 +1128,6 @@ TStream* ipsk_csd_stream(u8 driver);
 // it. Link_RunProc runs on that event: reading resumes, and the V.24 flow
 // bit X stops (1) or resumes (0) the PPP client's output.
 enum : u8 { OS_LINK_DSM = 8 };
-enum : t_OperationType { MOBI_DSM_REGISTER_REQ = 0x1D30 };
-typedef struct st_dsm_RegisterReq {
-  t_MsgHeader s_Header;
-  u16 v_TimeOut;
-  u8 v_RegisterType;  // 0: by event
-  u8 v_TaskId;
-  u8 v_EventNumber;
-} t_dsm_RegisterReq;
 pmerror os_link_up(u8 driver, TOSHelpConfig* config, u32 mode);
 pmerror os_link_down(u8 driver, TOSHelpConfig* config);
 pmerror os_link_configure(u8 driver, TOSHelpConfig* config);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dsl.h"
+#include "dsm.h"
 #include "rtkcore.h"
 #include "rtkproc.h"
 #include "sl3.h"
@@ -73,7 +74,6 @@ enum : t_OperationType {
   MOBI_DRV_INIT_REQ = 0x13D8,
   MOBI_DRV_INIT_CNF = 0x13D9,
   MOBI_DRV_DEINIT_CNF = 0x13E1,
-  MOBI_DSM_REGISTER_REQ = 0x1D30,
   TRA_ERR_SEND_TO_PC = 0x3B60,
 };
 enum : u16 { MIS_TIMER_ESCAPE = 0x6496, MIS_TIMER_REMOTE = 0x649E, MIS_TIMER_START = 0x64A6 };
@@ -270,14 +270,6 @@ typedef struct st_drv_InitReq {
   u8 v_Medium;
   u8 v_UartSwitchSource;
 } t_drv_InitReq;
-// Registration with the data services manager.
-typedef struct st_dsm_RegisterReq {
-  t_MsgHeader s_Header;
-  u8 v_Requester;
-  u16 v_TimeOut;
-  u8 v_RegisterType;
-  u8 v_EventNumber;
-} t_dsm_RegisterReq;
 
 // Kernel messages carried in factory-test frames: the 8-byte header in the
 // system's byte order (length, transmitter, receiver, operation, each

@@ -9,7 +9,7 @@ namespace {
 
 enum : u32 { ESCAPE_SLIP_TICKS = 10 };
 enum : u16 { DSM_TIMEOUT = 100 };
-enum : u8 { DSM_REGISTER_EVENT = 0, CTRL_STOP = MIS_CTRL_DCD, CTRL_GO = MIS_CTRL_DCD | MIS_CTRL_RTS };
+enum : u8 { CTRL_STOP = MIS_CTRL_DCD, CTRL_GO = MIS_CTRL_DCD | MIS_CTRL_RTS };
 
 u8 AtPort() {
   const u8 p = mis3_6FindPort(MIS_OBJ_AT);
@@ -72,7 +72,7 @@ void mis4_11EnterMode(u8 p, u8 vp_Value) {
       if (!e.v_DsmRegistered) {
         e.v_DsmRegistered = true;
         t_dsm_RegisterReq sl_Req{};
-        sl_Req.v_Requester = PROCESS_MIS;
+        sl_Req.v_TaskId = PROCESS_MIS;
         sl_Req.v_TimeOut = DSM_TIMEOUT;
         sl_Req.v_RegisterType = DSM_REGISTER_EVENT;
         sl_Req.v_EventNumber = MIS_EVT_DSM;

@@ -80,6 +80,11 @@ struct t_Radio {
   bool v_Half;       // on a TCH/H sub-channel (codec 4 or 5)
   u16 v_TchJobWord;  // its start job's word
   bool v_CmiFrame;   // this frame receives into the control buffer (SACCH)
+  // A data traffic channel: its feature and the firmware's two 50-octet
+  // frame buffers, from the start job.
+  u8 v_DataFeature;
+  u32 v_DataTx, v_DataRx;
+  t_hostdsp_DataPeer p_DataPeer;
   u16 v_AfcCentre = HOSTDSP_AFC_CENTRE;
   u16 a_AfcStep[4];
 };
@@ -344,6 +349,30 @@ void NormalBurst(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier, const t
 // FrameType .. RATSCCH_ReqMsg, all 0}.
 // RxQual carries TAF in bit 15 and the end of the reporting period in
 // bit 14, from the receive job's control word.
+// A data channel's block: the uplink frame to the far end, its answer into
+// the downlink buffer, then the data events, downlink first.
+enum : u16 { EVENT_MSG = 0xA002, EVENT_DATA_DOWN = 0x01C0, EVENT_DATA_UP = 0x01E0, DATA_BYTES = 50 };
+void DataBlock() {
+  if (g.v_DataFeature == 0 || g.v_DataTx == 0 || g.v_DataRx == 0) return;
+  u8 al_Up[DATA_BYTES], al_Down[DATA_BYTES] = {};
+  std::memcpy(al_Up, rtk_U32ToPtr<const u8>(g.v_DataTx), DATA_BYTES);
+  bool vl_Valid = true;
+  if (g.p_DataPeer) {
+    if (g.v_DataFeature == 1) {
+      // RLP: the 27 octets behind 0x1C, 0x01; the check sequence is ours.
+      u8 al_Frame[27] = {};
+      g.p_DataPeer(1, al_Up + 2, al_Frame, &vl_Valid);
+      al_Down[0] = 0x1C;
+      al_Down[1] = vl_Valid ? 1 : 0;
+      std::memcpy(al_Down + 2, al_Frame, sizeof al_Frame);
+    } else {
+      g.p_DataPeer(g.v_DataFeature, al_Up, al_Down, &vl_Valid);
+    }
+  }
+  std::memcpy(rtk_U32ToPtr<u8>(g.v_DataRx), al_Down, DATA_BYTES);
+  g.a_Results.insert(g.a_Results.end(), {EVENT_MSG, EVENT_DATA_DOWN, EVENT_MSG, EVENT_DATA_UP});
+}
+
 void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) {
   const u16 cw = j.size() > 9 ? j[9] : 0;
   const u16 vl_Qual = static_cast<u16>((cw & CW_TAF ? 0x8000 : 0) | (cw & CW_ERP ? 0x4000 : 0));
@@ -365,6 +394,7 @@ void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) 
   }
   d[1] = 1;
   Post(g.v_TchJobWord, TCH_IND, {}, d, 11, INDICATION_MSG);
+  DataBlock();
 }
 
 // A converter read piggy-backed on a radio job: a serial word
@@ -446,6 +476,7 @@ void EndEvent(void*) {
 }  // namespace
 
 void hostdsp_SetAir(Air* pp_Air) { g.p_Air = pp_Air; }
+void hostdsp_SetDataPeer(t_hostdsp_DataPeer pp_Peer) { g.p_DataPeer = pp_Peer; }
 
 bool hostdsp9_Carrier(const u16* pp_Job, u32 vp_Words, u16* pp_Carrier, s32* pp_PulledHz) {
   u16 vl_Afc = g.v_AfcCentre;
@@ -464,6 +495,7 @@ void hostdsp_RadioReset() {
   if (g.v_EndEvent) hostcpu_Cancel(g.v_EndEvent);
   Air* const pl_Air = g.p_Air;
   const t_hostdsp_Tap pl_Tap = g.p_Tap;
+  const t_hostdsp_DataPeer pl_Peer = g.p_DataPeer;
   const u16 vl_Centre = g.v_AfcCentre;
   u16 al_Steps[4];
   std::memcpy(al_Steps, g.a_AfcStep, sizeof al_Steps);
@@ -472,6 +504,7 @@ void hostdsp_RadioReset() {
   hostdsp_PdchReset();
   g.p_Air = pl_Air;
   g.p_Tap = pl_Tap;
+  g.p_DataPeer = pl_Peer;
   hostdsp_SetAfc(vl_Centre, al_Steps);
 }
 
@@ -512,11 +545,17 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
     g.v_TchJobWord = p[1];
     g.v_FacchFresh = false;
     g.s_Tch = {};
+    // Data: the uplink and downlink buffers' addresses and the feature.
+    const bool vl_Data = p[2] == TCH_DATA && n >= 10;
+    g.v_DataTx = vl_Data ? static_cast<u32>(p[5]) << 16 | p[6] : 0;
+    g.v_DataRx = vl_Data ? static_cast<u32>(p[7]) << 16 | p[8] : 0;
+    g.v_DataFeature = vl_Data && p[9] <= 3 ? static_cast<u8>(p[9]) : 0;
     return;
   }
   if ((p[0] == TCH_STOP && n >= 4 && p[2] == TCH_SPEECH && p[3] == 2) ||
       (p[0] == TCH_DATA_STOP && n >= 4 && p[2] == TCH_DATA && (p[3] == 2 || p[3] == 128))) {
     g.v_Tch = false;
+    g.v_DataFeature = 0;
     return;
   }
   if (p[0] >> 8 != RADIO) return;

@@ -122,6 +122,16 @@ s32 hostdsp_TimeShift();  // qb the TOI messages have moved the time base
 typedef void (*t_hostdsp_Tap)(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block);
 void hostdsp_SetTap(t_hostdsp_Tap pp_Tap);
 
+// The far end of a data traffic channel: each 20 ms traffic block (40 ms on
+// TCH/H) takes the frame the firmware left in its uplink buffer and gives the
+// frame of the downlink buffer. A data channel's feature word: 1 the radio
+// link protocol (27 octets each way, the DSP adding and checking the frame
+// check sequence: *pp_Valid false gives a frame that failed it), 2 fax and
+// 3 transparent data (the 50 octets as they are). Null: the downlink carries
+// an empty frame.
+typedef void (*t_hostdsp_DataPeer)(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Valid);
+void hostdsp_SetDataPeer(t_hostdsp_DataPeer pp_Peer);
+
 // Called by the port side for each job it takes (list or immediate job).
 void hostdsp_RadioJob(const u16* pp_Job, u32 vp_Words);
 void hostdsp_RadioReset();

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "cmr.h"
+#include "dsm.h"
 #include "gmm.h"
 #include "llc.h"
 
 #define MMA_HANDLER_CM(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
-enum : t_OperationType { MOBI_DSM_OPEN_CNF = 0x1D01, MOBI_DSM_CLOSE_CNF = 0x1D09 };
 
 MMA_HANDLER_CM(cmr01_01CapiCallListenReq);
 MMA_HANDLER_CM(cmr01_02CapiCallSetupReq);

@@ -290,10 +290,10 @@ TEST_F(AtpCall, BearerSettings) {
   ASSERT_EQ(Ask("AT+CMEE=1"), OK);
   for (const Case& c : ka_Cases) EXPECT_EQ(Ask(c.v_Line), c.v_Answer) << c.v_Line;
   const auto d = Last<t_dsm_StatusReq>(PROCESS_DSM, MOBI_DSM_STATUS_REQ);
-  EXPECT_EQ(d.v_Iws, 61);
-  EXPECT_EQ(d.v_Mws, 61);
-  EXPECT_EQ(d.v_T1, 48);
-  EXPECT_EQ(d.v_N2, 6);
+  EXPECT_EQ(d.s_Xid.v_IWFToMS, 61);
+  EXPECT_EQ(d.s_Xid.v_MSToIWF, 61);
+  EXPECT_EQ(d.s_Xid.v_T1, 48);
+  EXPECT_EQ(d.s_Xid.v_N2, 6);
   EXPECT_EQ(Count(PROCESS_DSM, MOBI_DSM_STATUS_REQ), 1u);
   // A value accepted before the failing one stays.
   EXPECT_EQ(*hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_CRLP_IWS), 10);

@@ -81,7 +81,13 @@ TEST_F(DsmLink, RegistersWritesAndObeysFlowControl) {
   rtktest_RunUntilIdle();
   ASSERT_EQ(g_Dsm.size(), 1u);
   // Time-out 100, by event, process 37, event 8.
-  EXPECT_EQ(Bytes(g_Dsm[0].begin(), g_Dsm[0].begin() + 5), (Bytes{100, 0, 0, PROCESS_PPP, 8}));
+  t_dsm_RegisterReq r{};
+  ASSERT_GE(g_Dsm[0].size(), sizeof r - sizeof(t_MsgHeader));
+  std::memcpy(reinterpret_cast<u8*>(&r) + sizeof(t_MsgHeader), g_Dsm[0].data(), sizeof r - sizeof(t_MsgHeader));
+  EXPECT_EQ(r.v_TimeOut, 100);
+  EXPECT_EQ(r.v_RegisterType, DSM_REGISTER_EVENT);
+  EXPECT_EQ(r.v_TaskId, PROCESS_PPP);
+  EXPECT_EQ(r.v_EventNumber, 8);
   EXPECT_EQ(g_Written.v_X, 0);
   EXPECT_EQ(g_Written.v_SA, 0);
   ASSERT_NE(gPPP[0], nullptr);

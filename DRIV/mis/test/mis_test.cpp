@@ -388,7 +388,7 @@ TEST_F(Mis, DtrEscapeAndModesWithOneRegistrationPerConnection) {
   std::vector<Seen> reg = To(PROCESS_DSM, MOBI_DSM_REGISTER_REQ);
   ASSERT_EQ(reg.size(), 1u);
   const t_dsm_RegisterReq* r = reinterpret_cast<const t_dsm_RegisterReq*>(reg[0].a_Body.data() - sizeof(t_MsgHeader));
-  EXPECT_EQ(r->v_Requester, PROCESS_MIS);
+  EXPECT_EQ(r->v_TaskId, PROCESS_MIS);
   EXPECT_EQ(r->v_TimeOut, 100);
   EXPECT_EQ(r->v_RegisterType, 0);
   EXPECT_EQ(r->v_EventNumber, 4);

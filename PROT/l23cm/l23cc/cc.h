@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cmr.h"
+#include "dsm.h"
 
 enum : u8 { CC_NB_INSTANCES = 7, CC_DTMF_RING_SIZE = 42, CC_SAVED_BEARER_SIZE = 20 };
 
@@ -16,11 +17,6 @@ enum : t_OperationType {
   CC_T303 = 0x169E, CC_T305 = 0x16A6, CC_T308 = 0x16AE, CC_T310 = 0x16B6, CC_T313 = 0x16BE,
   CC_DTMF_PERIOD = 0x16C6, CC_DTMF_PAUSE = 0x16CE, CC_DTMF_ACTION = 0x16D6, CC_CALL_RELATED_SS = 0x16DE,
   CC_HOLD_TIMER = 0x16E6, CC_RETRIEVE_TIMER = 0x16EE,
-};
-// Data services manager (29) requests and confirmations.
-enum : t_OperationType {
-  MOBI_DSM_OPEN_REQ = 0x1D00, MOBI_DSM_CLOSE_REQ = 0x1D08, MOBI_DSM_PAUSE_REQ = 0x1D10,
-  MOBI_DSM_RESUME_REQ = 0x1D18,
 };
 
 // Flag word of a call, bit 15 down.
