@@ -1,6 +1,7 @@
 // Inside the PIN security module.
 #pragma once
 
+#include "lk5menu.h"
 #include "look.h"
 #include "sec.h"
 
@@ -21,7 +22,7 @@ enum : u8 { SEC_REPLY_NONE, SEC_REPLY_CNF, SEC_REPLY_ERROR };
 // the code buffers are cleared after a code operation's reply.
 u8 sec2_0ApplyReply(u16 vp_Code, const t_MsgHeader* pp_Msg);
 extern u8 gv_SecLastCauseSelect;
-// Privacy bits of the marked items of a privacy list (0 for none).
-u8 sec2_1PrivacyBits(const t_LookList* pp_List);
+// Privacy bits of the checked items of the privacy list (0 for none).
+u8 sec2_1PrivacyBits(const List_t* pp_List);
 // Every code buffer and input_pwd cleared.
 void sec1_9ClearCodes();

@@ -5,7 +5,6 @@
 #include "call.h"
 #include "din3gd.h"
 #include "look.h"
-#include "lk8nav.h"
 #include "phonebook.h"
 #include "rapi.h"
 #include "sec0int.h"
@@ -198,7 +197,7 @@ void sec0_5task(const t_mcc* pp_Mcc) {
       gv_PrivacyFrom = v;
       if (NoActiveCall()) gv_PrivacyFromSave = v;
       break;
-    case 37: gv_PrivacyAll = sec2_1PrivacyBits(static_cast<const t_LookList*>(lk3_8ReadPointer())); break;
+    case 37: gv_PrivacyAll = sec2_1PrivacyBits(&DspList); break;
     case 39: gv_reg_new_pw_from = static_cast<u8>(v); break;
     default: break;
   }

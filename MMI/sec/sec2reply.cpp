@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "din3gd.h"
-#include "lk8nav.h"
+#include "lk5menu.h"
 #include "sec0int.h"
 #include "spvseci.h"
 #include "tipc.h"
@@ -90,10 +90,10 @@ u8 sec2_0ApplyReply(u16 vp_Code, const t_MsgHeader* pp_Msg) {
   return SEC_REPLY_ERROR;
 }
 
-u8 sec2_1PrivacyBits(const t_LookList* pp_List) {
-  if (pp_List == nullptr || pp_List->v_ListItems == nullptr) return 0;
+u8 sec2_1PrivacyBits(const List_t* pp_List) {
+  if (pp_List == nullptr || pp_List->pList == nullptr) return 0;
   u8 vl_Bits = 0;
-  for (u16 i = 0; i < pp_List->v_NumberOfItems && i < sizeof ka_PrivacyBit; ++i)
-    if (pp_List->v_ListItems[i].v_Marked != 0) vl_Bits |= ka_PrivacyBit[i];
+  for (u16 i = 0; i < pp_List->NumberOfList && i < sizeof ka_PrivacyBit; ++i)
+    if (pp_List->pList[i].state != 0) vl_Bits |= ka_PrivacyBit[i];
   return vl_Bits;
 }

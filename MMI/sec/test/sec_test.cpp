@@ -3,7 +3,7 @@
 // in their blocks, the code buffers and privacy.
 #include <cstring>
 
-#include "lk8nav.h"
+#include "lk5menu.h"
 #include "look.h"
 #include "sec.h"
 #include "sectest.h"
@@ -319,12 +319,12 @@ TEST_F(SecModuleTest, ThePrivacyOriginSurvivesOnlyOutsideAnActiveCall) {
 }
 
 TEST_F(SecModuleTest, PrivacyBitsFromTheMarkedItems) {
-  t_LookListItem items[7] = {};
-  t_LookList list = {7, 0, items};
-  items[1].v_Marked = 1;  // phonebook
-  items[4].v_Marked = 1;  // multimedia messages
-  items[6].v_Marked = 1;  // downloaded sounds
-  lk3_9WritePointer(&list);
+  List_data_t items[7] = {};
+  DspList.NumberOfList = 7;
+  DspList.pList = items;
+  items[1].state = 1;  // phonebook
+  items[4].state = 1;  // multimedia messages
+  items[6].state = 1;  // downloaded sounds
   Task(37);
   EXPECT_EQ(gv_PrivacyAll, 0x20 | 0x02 | 0x10);
   EXPECT_TRUE(If(39));
@@ -332,7 +332,7 @@ TEST_F(SecModuleTest, PrivacyBitsFromTheMarkedItems) {
   EXPECT_FALSE(If(38));  // a bit not in force: the password is asked
   g_Items[17] = 0xFF;
   EXPECT_TRUE(If(38));
-  lk3_9WritePointer(nullptr);
+  DspList.pList = nullptr;
   Task(37);
   EXPECT_EQ(gv_PrivacyAll, 0);
   EXPECT_TRUE(If(38));
