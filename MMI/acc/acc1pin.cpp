@@ -1,7 +1,7 @@
 // PIN status indications and the emergency-number answer.
 #include <cstring>
 
-#include "acc0int.h"
+#include "acc0app.h"
 #include "din3gd.h"
 #include "sec.h"
 #include "spc.h"

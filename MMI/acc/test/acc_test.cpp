@@ -3,7 +3,7 @@
 // of the shared security record.
 #include <cstring>
 
-#include "acc0int.h"
+#include "acc0app.h"
 #include "look.h"
 #include "sec.h"
 #include "sectest.h"

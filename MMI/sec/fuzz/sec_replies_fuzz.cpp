@@ -18,7 +18,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "acc0int.h"
+#include "acc0app.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "rapi.h"
