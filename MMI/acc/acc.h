@@ -18,16 +18,16 @@ enum : u8 { ACC_NB_CNF_ERR = 2 };
 extern t_ce ga_acc_cnf_err_tab[ACC_NB_CNF_ERR];
 
 // The module's scripts, one area in definition order.
-enum : u8 { ACC_NB_MCC = 16 };
+enum : u8 { ACC_NB_MCC = 18 };
 extern const t_mcc ga_acc_mcc[ACC_NB_MCC];
 inline constexpr const t_mcc* mcc_acc_error_ind = &ga_acc_mcc[0];
-inline constexpr const t_mcc* mcc_acc_new_sim_card_in_ind = &ga_acc_mcc[3];
-inline constexpr const t_mcc* mcc_acc_pin_status_ind = &ga_acc_mcc[4];
-inline constexpr const t_mcc* mcc_acc_sim_card_in_ind = &ga_acc_mcc[7];
-inline constexpr const t_mcc* mcc_acc_sim_card_out_ind = &ga_acc_mcc[9];
-inline constexpr const t_mcc* mcc_acc_sim_config_ind = &ga_acc_mcc[11];
-inline constexpr const t_mcc* mcc_acc_sos_at = &ga_acc_mcc[13];
-inline constexpr const t_mcc* mcc_acc_sos_by_softkey = &ga_acc_mcc[14];
+inline constexpr const t_mcc* mcc_acc_new_sim_card_in_ind = &ga_acc_mcc[5];
+inline constexpr const t_mcc* mcc_acc_pin_status_ind = &ga_acc_mcc[6];
+inline constexpr const t_mcc* mcc_acc_sim_card_in_ind = &ga_acc_mcc[9];
+inline constexpr const t_mcc* mcc_acc_sim_card_out_ind = &ga_acc_mcc[11];
+inline constexpr const t_mcc* mcc_acc_sim_config_ind = &ga_acc_mcc[13];
+inline constexpr const t_mcc* mcc_acc_sos_at = &ga_acc_mcc[15];
+inline constexpr const t_mcc* mcc_acc_sos_by_softkey = &ga_acc_mcc[16];
 
 // ---------------------------------------------------------------- state
 

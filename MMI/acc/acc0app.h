@@ -7,6 +7,11 @@
 #include "accessi.h"
 #include "look.h"
 
+// The SIM error indication tells of a failed card (the card driver's
+// error, cause select 0x48); the supervisors' file errors come the same way.
+enum : u16 { ACC_IF_CARD_FAILED = 51 };
+bool acc1_4CardFailed(const t_MsgHeader* pp_Msg);
+
 // Request codes of the scripts: the switch-off, and the emergency-number
 // check of the call supervisor for the code prompts.
 enum : u16 { ACC_REQ_SWITCH_OFF = 0, ACC_REQ_CHECK_EMERGENCY = 1 };

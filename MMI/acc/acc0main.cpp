@@ -32,7 +32,10 @@ t_ce ga_acc_cnf_err_tab[ACC_NB_CNF_ERR] = {
 // them (power-on settings, code prompts, greeting, failure screens,
 // emergency calls) are not built yet.
 const t_mcc ga_acc_mcc[ACC_NB_MCC] = {
-    // mcc_acc_error_ind: the SIM crashed, failure state
+    // mcc_acc_error_ind: a failed card is a SIM crash, with the failure
+    // state; a file's error changes nothing
+    {MCC_IF, SG_ACC, ACC_IF_CARD_FAILED, 0, 0, &ga_acc_mcc[2], 0},
+    MCC_PLACEHOLDER,
     {MCC_TASK, SG_ACC, 1, ACC_FAIL_SIM_CRASH, 0, nullptr, 0},
     {MCC_STATE, MMI_STATE_FAILURE, 0, 0, 0, nullptr, 0},
     MCC_PLACEHOLDER,
@@ -256,7 +259,7 @@ void acc0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
   }
 }
 
-bool acc0_4if(u32, const t_mcc* pp_Mcc) {
+bool acc0_4if(u32 v_inparam, const t_mcc* pp_Mcc) {
   const u16 v = pp_Mcc->v_attrib3;
   tipc_SecInitSharedMemory_t* s = p_TipcSecInitSharedMemory;
   switch (pp_Mcc->v_attrib2) {
@@ -318,6 +321,7 @@ bool acc0_4if(u32, const t_mcc* pp_Mcc) {
       gv_SlaveForcelyOffline = false;
       return vl_Was;
     }
+    case ACC_IF_CARD_FAILED: return acc1_4CardFailed(rtk_U32ToPtr<const t_MsgHeader>(v_inparam));
     case 50:
       if (gv_MMIPowerOn != (v != 0)) return false;
       GreetingStartId = 1;

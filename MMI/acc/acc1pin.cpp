@@ -7,7 +7,7 @@
 #include "spc.h"
 
 namespace {
-enum : u8 { STATUS_REQUIRED = 0x82 };
+enum : u8 { STATUS_REQUIRED = 0x82, ACC_CAUSE_SELECT_CARD_DRIVER = 0x48 };
 enum : u16 { LIST_AT = offsetof(t_acc_PinStatusCnf, a_PinList) };
 }  // namespace
 
@@ -62,4 +62,14 @@ u8 acc1_2EmergencyAnswer(const t_MsgHeader* pp_Msg) {
       std::strncmp(pl_Number, ga_acc_EmergencyAsked, sizeof ga_acc_EmergencyAsked) != 0)
     return 0;
   return c.v_EmergencyStatus == 1 ? 1 : 0;
+}
+
+bool acc1_4CardFailed(const t_MsgHeader* pp_Msg) {
+  if (pp_Msg == nullptr || pp_Msg->v_Length < offsetof(t_acc_AppiErrorInd, v_CauseSelect) + 1) {
+    din3_0GeneralDefense(2, ACC_GD_IND_TOO_SHORT);
+    return false;
+  }
+  t_acc_AppiErrorInd e{};
+  std::memcpy(&e, pp_Msg, offsetof(t_acc_AppiErrorInd, v_CauseSelect) + 1);
+  return e.v_CauseSelect == ACC_CAUSE_SELECT_CARD_DRIVER;
 }

@@ -289,6 +289,23 @@ TEST_F(AccModuleTest, TheEmergencyNumberOfTheNextCall) {
   EXPECT_EQ(Entry(1), "123456");
 }
 
+// Only a failed card is a SIM crash; the supervisors report every file's
+// error the same way.
+TEST_F(AccModuleTest, ASimErrorIsACrashOnlyForTheCard) {
+  struct Case {
+    Bytes body;  // cause select, cause, SW1, SW2
+    bool crash;
+  };
+  for (const Case& c : {Case{{0x47, 0x02, 0x94, 0x04}, false}, Case{{0x47, 0x82, 0x94, 0x04}, false},
+                        Case{{0x49, 0x80, 0, 0}, false}, Case{{0x48, 0x05, 1, 0}, true}, Case{{16, 7}, false}}) {
+    const t_mcc m = Op(51);
+    EXPECT_EQ(acc0_4if(Msg(0x2203, c.body), &m), c.crash) << std::hex << int(c.body[0]) << " " << int(c.body[1]);
+  }
+  const t_mcc m = Op(51);
+  EXPECT_FALSE(acc0_4if(Msg(0x2203, {}), &m));
+  EXPECT_EQ(g_Reports.size(), 1u);
+}
+
 TEST_F(AccModuleTest, TheSwitchOffAndTheTestSim) {
   const t_mcc req = Op(0);
   acc0_1bs(&req);

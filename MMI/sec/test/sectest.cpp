@@ -33,7 +33,7 @@ u32 FreeClusters() {
 u32 Msg(u16 vp_Op, const Bytes& vp_Body, bool vp_Raw) {
   std::memset(ga_Msg, 0, sizeof ga_Msg);
   const size_t vl_At = vp_Raw ? sizeof(t_MsgHeader) : 12;
-  std::memcpy(ga_Msg + vl_At, vp_Body.data(), vp_Body.size());
+  if (!vp_Body.empty()) std::memcpy(ga_Msg + vl_At, vp_Body.data(), vp_Body.size());
   auto* h = reinterpret_cast<t_MsgHeader*>(ga_Msg);
   h->v_Length = static_cast<u16>(vl_At + vp_Body.size());
   h->v_OperationType = vp_Op;
