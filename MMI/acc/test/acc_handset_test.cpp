@@ -4,6 +4,7 @@
 // the attempts left; a card whose PUK is blocked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -59,6 +60,7 @@ TEST_F(AccHandset, ThePinPromptsStatusAWrongPinAndTheRightOne) {
   hostsim::SimProfile p = acctest_Chv1Profile();
   Boot(&p);
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == 2; }, 60'000'000'000ull));
+  const u64 vl_PinAsked = handset->Now();
   EXPECT_TRUE(gv_SimExist);
   EXPECT_EQ(CheckStartUpCause(), 0);
   EXPECT_FALSE(gv_PinStatusIndTwo);
@@ -71,6 +73,7 @@ TEST_F(AccHandset, ThePinPromptsStatusAWrongPinAndTheRightOne) {
   EXPECT_EQ(input_pwd[0], 0);
 
   Type("1234");
+  const u64 vl_PinTyped = handset->Now();
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 3; }, 10'000'000'000ull));
   EXPECT_EQ(gv_Pin1Status, 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);  // the script ran to its end
@@ -82,6 +85,8 @@ TEST_F(AccHandset, ThePinPromptsStatusAWrongPinAndTheRightOne) {
         return s == ar_acc_Idle;
       },
       60'000'000'000ull));
+  std::printf("PIN needed %.3f s after power-on; SIM start-up idle %.3f s after the right PIN (virtual)\n",
+              vl_PinAsked / 1e9, (handset->Now() - vl_PinTyped) / 1e9);
 }
 
 TEST_F(AccHandset, ABlockedPukIsKnownAtStartUp) {
