@@ -306,6 +306,23 @@ TEST_F(AccModuleTest, ASimErrorIsACrashOnlyForTheCard) {
   EXPECT_EQ(g_Reports.size(), 1u);
 }
 
+// The script the framework starts on the indication.
+TEST_F(AccModuleTest, TheErrorScriptEntersTheFailureStateForAFailedCardOnly) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  s_mes = {};
+  s_mes.v_OperationType = 0x2203;
+  s_mes.v_Inparam = Msg(0x2203, {0x47, 0x02, 0x94, 0x04});
+  lk2_12start_menu_edit_fsm(mcc_acc_error_ind, nullptr);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+  EXPECT_EQ(gv_FailureStatus, 0);
+  s_mes.v_Inparam = Msg(0x2203, {0x48, 0x05, 1, 0});
+  lk2_12start_menu_edit_fsm(mcc_acc_error_ind, nullptr);
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_FAILURE);
+  EXPECT_EQ(gv_FailureStatus, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  s_mes = {};
+}
+
 TEST_F(AccModuleTest, TheSwitchOffAndTheTestSim) {
   const t_mcc req = Op(0);
   acc0_1bs(&req);
