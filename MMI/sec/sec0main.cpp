@@ -172,7 +172,9 @@ void sec0_5task(const t_mcc* pp_Mcc) {
     return;
   }
   switch (vl_Code) {
-    case 6: sec1_7SetPhoneLock(v == 1); break;
+    case 6:
+      if (v <= 1) sec1_7SetPhoneLock(v == 1);
+      break;
     case 8:
       if (v == SEC_LOCK_BIT) sec1_4SavePassword(input_pwd);
       break;

@@ -244,6 +244,8 @@ TEST_F(SecModuleTest, ThePhoneLockIsBit14OfTheSettingsWordAndOfTheRemainingLocks
   EXPECT_EQ(Word(g_Settings, 1), 0x12344000u);
   EXPECT_EQ(gv_RemainLockLevel, 0x4001u);
   EXPECT_TRUE(If(15, 1));
+  Task(6, 2);  // neither on nor off
+  EXPECT_TRUE(If(15, 1));
   Task(6, 0);
   EXPECT_EQ(Word(g_Settings, 1), 0x12340000u);
   EXPECT_EQ(gv_RemainLockLevel, 0x1u);
