@@ -279,6 +279,19 @@ TEST_F(AccModuleTest, GreetingAndPowerOnState) {
   EXPECT_FALSE(If(36, 1));
 }
 
+TEST_F(AccModuleTest, TheGreetingAndNameDisplaysRunTheirTimer) {
+  const u32 id = lk_TimerId(TIMER_INIT_DELAY);
+  // The kernel's count holds one more than the ticks started for.
+  Task(15, 1);
+  EXPECT_EQ(GreetingEndId, 1);
+  EXPECT_EQ(RtkTimerExtractValue(id), 434u + 1);
+  EXPECT_EQ(g_Backlight, 15);
+  Task(15, 3);
+  EXPECT_EQ(gv_DisplayOns, 1);
+  EXPECT_EQ(RtkTimerExtractValue(id), 109u + 1);
+  RtkStopTimer(id);
+}
+
 TEST_F(AccModuleTest, TheEmergencyNumberOfTheNextCall) {
   Task(24, 1);
   EXPECT_STREQ(ga_EmergencyNumber, "112");

@@ -19,6 +19,7 @@ u8 g_Master[4];
 u8 g_Settings[12], g_Password[12];
 bool g_NoSection;
 int g_Saves;
+int g_Backlight;
 
 namespace {
 alignas(8) u8 ga_Msg[1024];
@@ -72,6 +73,7 @@ void SecTest::SetUp() {
   PutWord(g_Password, 0, 0x0FFFFFFF);
   g_NoSection = false;
   g_Saves = 0;
+  g_Backlight = -1;
   lk3_0InitEditBuffer();
   v_Free = FreeClusters();
 }
@@ -112,6 +114,7 @@ u8 set1_0read_eeprom(u8 vp_Id) { return vp_Id < sizeof g_Items ? g_Items[vp_Id] 
 u32 Get_Lock_Flag() { return g_LockFlag; }
 u32 spc3_61CheckCurrentMcc() { return g_Mcc; }
 bool CheckPowerOnTimerState() { return g_PowerOnTimer; }
+void lk4_BackLight(u8, u16 vp_OnSec, bool) { g_Backlight = vp_OnSec; }
 void Tipc10_ReadMasterSecurityRecord() {
   std::memcpy(&p_TipcSecInitSharedMemory->gv_PhoneLock_Master, g_Master, sizeof g_Master);
 }

@@ -34,6 +34,7 @@ extern u8 g_Master[4];
 extern u8 g_Settings[12], g_Password[12];
 extern bool g_NoSection;
 extern int g_Saves;
+extern int g_Backlight;  // seconds of the last main-light request
 
 // A message in static memory (header, then the body from byte 12 unless
 // vp_Raw), as the framework hands it over: its 32-bit address.
