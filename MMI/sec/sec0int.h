@@ -22,6 +22,10 @@ enum : u8 { SEC_REPLY_NONE, SEC_REPLY_CNF, SEC_REPLY_ERROR };
 // the code buffers are cleared after a code operation's reply.
 u8 sec2_0ApplyReply(u16 vp_Code, const t_MsgHeader* pp_Msg);
 extern u8 gv_SecLastCauseSelect;
+// Privacy list position -> bit (All, Phonebook, Call log, Short message,
+// Multimedia messages, Downloaded images, Downloaded sounds).
+enum : u8 { SEC_NB_PRIVACY_ITEMS = 7 };
+extern const u8 ka_PrivacyBit[SEC_NB_PRIVACY_ITEMS];
 // Privacy bits of the checked items of the privacy list (0 for none).
 u8 sec2_1PrivacyBits(const List_t* pp_List);
 // Every code buffer and input_pwd cleared.

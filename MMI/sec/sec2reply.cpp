@@ -1,5 +1,4 @@
-// Replies of the security supervisor, the privacy list, the reply rows and
-// the module's scripts.
+// Replies of the security supervisor and the privacy list.
 #include <cstddef>
 #include <cstring>
 
@@ -11,29 +10,7 @@
 
 u8 gv_SecLastCauseSelect;
 
-t_ce ga_sec_cnf_err_tab[SEC_NB_CNF_ERR] = {
-    {0x2621, 0x2622},  // 0 change PIN1
-    {0x2621, 0x2622},  // 1 change PIN2
-    {APPI_SEC_PIN_UNBLOCK_CNF, APPI_SEC_PIN_UNBLOCK_ERR},  // 2 unblock PIN1
-    {APPI_SEC_PIN_UNBLOCK_CNF, APPI_SEC_PIN_UNBLOCK_ERR},  // 3 unblock PIN2
-    {APPI_SEC_PIN_VERIFY_CNF, APPI_SEC_PIN_VERIFY_ERR},    // 4 verify
-    {0x2629, 0x262A},  // 5 enable
-    {0x2631, 0x2632},  // 6 disable
-    {APPI_SEC_PIN_STATUS_CNF, 0},  // 7 PIN2 status
-    {APPI_SEC_PIN_STATUS_CNF, 0},  // 8 PUK2 status
-};
-
-// The privacy scripts are not built yet.
-const t_mcc ga_sec_mcc[3] = {
-    MCC_PLACEHOLDER,  // mcc_sec_privacy_enter_pw_from_idle_cl
-    MCC_PLACEHOLDER,  // mcc_sec_privacy_enter_pw_from_sms_idle
-    MCC_AREA_END,
-};
-
 namespace {
-
-// Privacy list position -> bit.
-constexpr u8 ka_PrivacyBit[] = {0x01, 0x20, 0x40, 0x80, 0x02, 0x08, 0x10};
 
 enum : u16 { CNF_END = offsetof(t_spe_AppiPinCnf, v_PinTries) + 1, ERR_END = offsetof(t_spe_AppiPinErr, v_UnbckCounter) + 1,
              STATUS_END = offsetof(t_acc_PinStatusCnf, a_PinList) + offsetof(t_spe_PinStatus, v_PinTries) + 1 };
@@ -93,7 +70,7 @@ u8 sec2_0ApplyReply(u16 vp_Code, const t_MsgHeader* pp_Msg) {
 u8 sec2_1PrivacyBits(const List_t* pp_List) {
   if (pp_List == nullptr || pp_List->pList == nullptr) return 0;
   u8 vl_Bits = 0;
-  for (u16 i = 0; i < pp_List->NumberOfList && i < sizeof ka_PrivacyBit; ++i)
+  for (u16 i = 0; i < pp_List->NumberOfList && i < SEC_NB_PRIVACY_ITEMS; ++i)
     if (pp_List->pList[i].state != 0) vl_Bits |= ka_PrivacyBit[i];
   return vl_Bits;
 }
