@@ -85,7 +85,7 @@ static_assert(sizeof(t_Dpram_FileStatus) == 12);
 // The shared security record (80 bytes in the dual-port RAM).
 typedef struct st_tipc_SecInitSharedMemory {
   char a_name[20];
-  u8 v_Reserved20;
+  u8 gv_PhoneLock_Master;
   u8 gv_Pin1Status_Master;
   u8 gv_Puk1Status_Master;
   u8 gv_ReceivedCheckEndInd;
@@ -108,6 +108,9 @@ extern tipc_SecInitSharedMemory_t* p_TipcSecInitSharedMemory;
 // file rows (44-79) into the dual-port RAM at share 208; the remembered
 // CHV1 stays here (the shared record reserves its bytes).
 void Tipc10_PublishSecurityRecord();
+// Copies the master's fields (bytes 20 to 23: phone lock, PIN1 and PUK1
+// states, check end received) from the dual-port RAM into the record.
+void Tipc10_ReadMasterSecurityRecord();
 // The link keeps the remembered CHV1 of the shared security record for
 // the master.
 void Set_SaveReconfValue();

@@ -89,6 +89,13 @@ void Tipc10_PublishSecurityRecord() {
           3 * sizeof(t_Dpram_FileStatus));
 }
 
+void Tipc10_ReadMasterSecurityRecord() {
+  u8* pl_Record = reinterpret_cast<u8*>(p_TipcSecInitSharedMemory);
+  for (u16 i = offsetof(tipc_SecInitSharedMemory_t, gv_PhoneLock_Master);
+       i <= offsetof(tipc_SecInitSharedMemory_t, gv_ReceivedCheckEndInd); ++i)
+    pl_Record[i] = Rd8(static_cast<u16>(SH_SEC + i));
+}
+
 // ---- L1 record -----------------------------------------------------------
 u8 Tipc7_21GetStartType() { return Rd8(L1_START_TYPE); }
 u8 Tipc7_23GetRamumpOn() { return Rd8(L1_RAMDUMP); }

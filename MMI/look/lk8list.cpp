@@ -15,8 +15,6 @@
 #include "rtke.h"
 #include "settings.h"
 
-u16 gv_PrivacyAll;
-
 namespace {
 
 enum : u8 { OK_TONE = 56, ERR_TONE = 80, LINE_WINDOW = 39, LONG_PRESS = 1, KBD_LIST = 2 };

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "look.h"
-
-extern u16 gv_PrivacyAll;  // privacy bits of the pre-read check list
+#include "sec.h"  // gv_PrivacyAll: the privacy bits the pre-read check list shows
 
 u16 lk8_MccList(t_me* pp_Me);
 u16 lk8_MccListS(t_me* pp_Me);

@@ -266,6 +266,17 @@ extern u16 Vstate_of_SavedContext;  // the parked script's state while routing r
 extern u8 gv_sim_init_finished, gv_init_finished;
 extern u32 gv_ErrParamPointer;  // the error whose script the root started
 extern u8 GreetingStartId;      // 1 once the power-on greeting has started
+// Power-on display: 0 not shown, 1 greeting on screen, 2 ended by the
+// operator name, 3 over; a start-up check screen is expected; the MMI has
+// powered on; the number of the next emergency call (6 characters).
+extern u8 GreetingEndId, LockCheckId;
+extern bool gv_MMIPowerOn;
+enum : u8 { LK_EMERGENCY_NUMBER_SIZE = 7 };
+extern char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
+// The user's greeting, the SIM's service-provider name, the operator name.
+void GreetingDisplay(bool MainLCD, bool SubLCD);
+void SPN_Display();
+void ONS_Display();
 extern u8 gv_InitRestoreCount;
 extern u8 TestMode, VibMode;    // vibrator test screen
 extern u16 VibOnTimer, VibOffTimer;
@@ -510,6 +521,10 @@ char* lk_get_text(u16 Label);
 // The soft-key label of a number in the current language; null from 188.
 char* lk_get_sofk(u16 Label);
 u8 lk_GetTextLangIndex();
+// The text of a supervisor's error answer: the first row of the error
+// tables that matches the cause select and cause, else the operation's
+// default text, else text 675 ("Unknown Error").
+char* lk2_13ErrorText(u16 v_OperationType, u8 v_CauseSelect, u8 v_Cause, u8 v_ServiceGroup);
 // Null from 2; copies the name without its terminator into pStr when given.
 char* lk_GetTextLangName(u8 index, char* pStr);
 u8 lk_MenuIndex2LanguageIndex(u8 MenuIndex);

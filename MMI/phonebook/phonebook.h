@@ -38,6 +38,7 @@ inline constexpr const t_mcc* mcc_dir_exec_loxt_req = &ga_dir_mcc[8];
 inline constexpr const t_mcc* mcc_dir_read_loxr_req = &ga_dir_mcc[9];
 inline constexpr const t_mcc* mcc_dir_total_search_name = &ga_dir_mcc[10];
 inline constexpr const t_mcc* mcc_dir_vms_status_ind = &ga_dir_mcc[11];
+extern u8 gv_FdnEnable;     // fixed dialling is on
 extern u8 gv_CopyComplete;  // a whole-SIM copy finished
 
 // The processor link's phonebook request being served: its body and length.

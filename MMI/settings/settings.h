@@ -12,6 +12,10 @@ extern u8 gv_MainUfbContrastLevel;  // contrast of the main display
 extern u8 gv_TextLanguage;
 extern u8 gv_SaveLanguage;  // kept across a reset of the settings
 extern u8 gv_ConnectionTone;  // the connection tone is on
+// Settings items by id (0 to 41): 17 the privacy bits in force, 26 answer
+// with any key.
+enum : u8 { SET_ITEM_PRIVACY = 17, SET_ITEM_ANYKEY_ANSWER = 26 };
+u8 set1_0read_eeprom(u8 vp_EepID);
 
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the

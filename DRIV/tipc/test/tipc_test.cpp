@@ -253,3 +253,18 @@ TEST_F(Dpram, SharedRecord) {
 }
 
 }  // namespace
+
+// The master's four bytes of the security record come in; its other bytes
+// and this side's stay as they are.
+TEST_F(Dpram, MasterSecurityFields) {
+  for (u8 i = 0; i < 8; ++i) TheMaster().SetShared8(static_cast<u16>(208 + 20 + i), static_cast<u8>(0x40 + i));
+  std::memset(p_TipcSecInitSharedMemory, 0x11, sizeof *p_TipcSecInitSharedMemory);
+  Tipc10_ReadMasterSecurityRecord();
+  const tipc_SecInitSharedMemory_t& s = *p_TipcSecInitSharedMemory;
+  EXPECT_EQ((std::vector<u8>{s.gv_PhoneLock_Master, s.gv_Pin1Status_Master, s.gv_Puk1Status_Master,
+                             s.gv_ReceivedCheckEndInd}),
+            (std::vector<u8>{0x40, 0x41, 0x42, 0x43}));
+  EXPECT_EQ(s.a_Reserved24[0], 0x11);
+  EXPECT_EQ(s.a_name[19], 0x11);
+  EXPECT_EQ(s.gv_Pin1Status_Slave, 0x11);
+}

@@ -2,4 +2,3 @@
 #include "pap.h"
 
 u8 gv_LowBattery;
-u8 CheckStartUpCause() { return 0; }

@@ -26,6 +26,7 @@ const t_mcc ga_dir_mcc[13] = {
     MCC_PLACEHOLDER,  // mcc_dir_vms_status_ind
     MCC_AREA_END,
 };
+u8 gv_FdnEnable;
 u8 gv_CopyComplete;
 u8 ga_dir_LinkReq[DIR_LINK_REQ_SIZE];
 u16 gv_dir_LinkReqLength;

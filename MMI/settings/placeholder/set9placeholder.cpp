@@ -21,3 +21,5 @@ u8 keytone_volume;
 u8 gv_keytone_alert;
 bool keytone_volume_display;
 u8 gv_eep_anykey_answer;
+// Every item reads 0 until the settings store is built.
+u8 set1_0read_eeprom(u8) { return 0; }
