@@ -38,3 +38,7 @@ u8 mms3_75IsMemoryFull() { return 0; }
 u8 mms3_20CheckMessageReception() { return 1; }
 // No exchange with the master yet: GPRS in use is not told.
 void mms18_67S2MGPRSInd(u8) {}
+
+// No stored options; the progress pictures are not drawn yet.
+const u8* mms4_0read_eeprom(u8) { return nullptr; }
+void mms1_44RetrievingAnimation() {}
