@@ -155,5 +155,7 @@ void lk_ClearWorldTimeRedraw();
 void LCD_wakeup_folder_closed();
 // The line information of the alternate line.
 void lk_DspAlsLineInfo();
+// A stored multimedia setting (mmscommon.h; 2 the alert kind).
+u8 mms4_0read_eeprom(u8 vp_Id);
 // The low-battery alert was shown for this minute.
 extern u8 v_lowAlert_chk;

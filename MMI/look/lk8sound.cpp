@@ -62,8 +62,7 @@ void StopVibrations() {
     StopVibration(TIMER_VIB);
   const u8 sms = sms2_41GetSmsAlertInfo(1);
   if (QuietMode() || sms == 2 || (sms == 3 && mmi_sms_vib_counter < 6)) StopVibration(TIMER_SMS_VIB);
-  const u8* o = mms4_0read_eeprom(OPTION_MMS_ALERT);
-  const u8 mms = o != nullptr ? o[0] : 0;
+  const u8 mms = mms4_0read_eeprom(OPTION_MMS_ALERT);
   if (QuietMode() || mms == 2 || (mms == 3 && mmi_mms_vib_counter < 6)) StopVibration(TIMER_MMS_VIB);
 }
 

@@ -34,8 +34,6 @@ void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the
 // MMS module, and its reply rows (row k answers request k).
-// A stored MMS option (its value is the first byte; null when none).
-const u8* mms4_0read_eeprom(u8 vp_Id);
 // The next step of the multimedia progress pictures.
 void mms1_44RetrievingAnimation();
 

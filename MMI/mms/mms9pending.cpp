@@ -39,6 +39,5 @@ u8 mms3_20CheckMessageReception() { return 1; }
 // No exchange with the master yet: GPRS in use is not told.
 void mms18_67S2MGPRSInd(u8) {}
 
-// No stored options; the progress pictures are not drawn yet.
-const u8* mms4_0read_eeprom(u8) { return nullptr; }
+// The progress pictures are not drawn yet.
 void mms1_44RetrievingAnimation() {}

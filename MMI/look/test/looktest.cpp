@@ -192,6 +192,5 @@ void lk6_0StoreContext(u8, u8) { g_Calls.push_back("store ctx"); }
 void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return g_LinkAnswer; }
-u8 gv_Lowbattery_off;  // the environment's
 // The input pop-ups light the display: recorded.
 void lk4_BackLight(u8, u16, bool) { g_Calls.push_back("backlight"); }
