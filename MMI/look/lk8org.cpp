@@ -144,8 +144,12 @@ bool ReceiveInterruption(u16 op, bool* pp_Full) {
 
 // The reply row of the client's request (null when out of the table).
 const t_ce* ClientRow(const t_mcc* m) {
-  if (m->v_attrib2 >= SMTP_NB_CNF_ERR) return nullptr;
-  return &ga_smtp_cnf_err_tab[m->v_attrib2];
+  const t_ce* t = ga_CnfErrTable[SG_SMTP];
+  if (t == nullptr || m->v_attrib2 >= SMTP_NB_CNF_ERR) return nullptr;
+  return &t[m->v_attrib2];
+}
+void ClientRp(const t_mcc* m) {
+  if (rp_func_tab[SG_SMTP] != nullptr) rp_func_tab[SG_SMTP](M().v_Inparam, M().v_MessageType, m);
 }
 
 }  // namespace
@@ -228,8 +232,8 @@ u16 lk8_MccDispAlarmOut(t_me* pp_Me) {
     t = title;
   }
   Reg_Draw_Title(t, TITLE_FILLBOX1, 0);
-  const char* right = SnoozeOffered() ? lk_get_sofk(LABEL_SNOOZE) : nullptr;
-  Reg_Draw_Softkey(lk_get_sofk(LABEL_CONFIRM), 0, right, 0, nullptr, 0, 0);
+  const char* right = SnoozeOffered() ? lk_get_text(LABEL_SNOOZE) : nullptr;
+  Reg_Draw_Softkey(lk_get_text(LABEL_CONFIRM), 0, right, 0, nullptr, 0, 0);
   DisplayAlarmOut(&a);
   if (OnlyForAlarmOrCharging()) dkb0_1InitKBD();
   a.v_Screen = SCREEN_SHOWN;
@@ -368,7 +372,7 @@ u16 lk8_MccDispIrdaServerS(t_me* pp_Me) {
 u16 lk8_MccDispIrdaClient(t_me* pp_Me) {
   pp_Me->v_DisableNoActionTimeout = 2;
   smtp0_Disp_Irda_Client();
-  smtp0_1bs(pp_Me->p_mcc);
+  if (bs_func_tab[SG_SMTP] != nullptr) bs_func_tab[SG_SMTP](pp_Me->p_mcc);
   pp_Me->v_KeyFilter = pp_Me->p_mcc->v_attrib4;
   pp_Me->v_MsgToBeRestored = RESTORE_ALL;
   pp_Me->v_State = MCC_DISP_IRDA_CLIENT_S;
@@ -382,12 +386,12 @@ u16 lk8_MccDispIrdaClientS(t_me* pp_Me) {
   if (row != nullptr && row->v_cnf != 0 && IsOp(row->v_cnf)) {
     const bool waiting = smtp0_IsIrdaState(IRDA_ALL_TX_WAIT) || smtp0_IsIrdaState(IRDA_ALL_RX_WAIT);
     if (waiting && smtp0_CheckInboxObjectTypeForWaitState() == 0) return ResetPass();
-    smtp0_2rp(M().v_Inparam, M().v_MessageType, m);
+    ClientRp(m);
     pp_Me->v_State = 0;
     return Next(pp_Me);
   }
   if (row != nullptr && row->v_err != 0 && IsOp(row->v_err)) {
-    smtp0_2rp(M().v_Inparam, M().v_MessageType, m);
+    ClientRp(m);
     if (m->p_link == nullptr) return ResetPass();
     pp_Me->v_State = 0;
     pp_Me->p_mcc = m->p_link;
