@@ -1,0 +1,82 @@
+// The framework's screens in the booted handset on the default cell: a test
+// module in the SIM access slot whose start-up script ends as that module's
+// will (the power-on steps, then MMI state 3) brings the handset to its idle
+// screen; the menu key opens the main grid; the ring-volume pop-up and the
+// ringing alarm are drawn. Each screen is compared with its golden picture.
+#include "handsetcell.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "lk8screen.h"
+#include "lk9scripts.h"
+#include "look.h"
+
+namespace {
+
+// The test SIM access module's start-up: the power-on settings, animation and
+// melody steps, MMI state 3, and the idle screen (the idle selection's
+// script).
+const t_mcc k_AccStartUp[] = {
+    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_settings, 0},
+    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_animation, 0},
+    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_melody, 0},
+    {MCC_STATE, MMI_STATE_OPERATIONAL, 0, 0, 0, nullptr, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_lk_idle_screen, 0},
+};
+const t_mcc k_RingVolume[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                              {MCC_DISPLAY_INCOMINGMEL_VOLUME, SG_LOOK, 0, 0, 5, nullptr, 0},
+                              {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc k_Alarm[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                         {MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
+std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
+
+class ScreenHandset : public handsetcell::OnCell {};
+
+TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * handsetcell::kSecond));
+  handset->RunFor(2 * handsetcell::kSecond);
+  EXPECT_EQ(handset->ExpectScreen(Golden("handset-idle")), "");
+  EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty()) << "the registration reached the framework";
+
+  ASSERT_TRUE(handset->PressKey(harness::Key::kLsk));
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";
+  EXPECT_EQ(handset->ExpectScreen(Golden("handset-main-grid")), "");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  handset->RunFor(handsetcell::kSecond);
+
+  g_TempMelody_level = 1;
+  gv_quiet_mode_vib_mute = 0;
+  handset->Inject([] { lk2_12start_menu_edit_fsm(k_RingVolume, nullptr); });
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_DISPLAY_INCOMINGMEL_VOLUME_S);
+  EXPECT_EQ(handset->ExpectScreen(Golden("handset-ring-volume")), "");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+
+  DspAlarmOutState = {1, 0, 0, 0, 0};
+  handset->Inject([] { lk2_12start_menu_edit_fsm(k_Alarm, nullptr); });
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
+  EXPECT_EQ(handset->ExpectScreen(Golden("handset-alarm")), "");
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+}  // namespace
+
+// The SIM access module's start-up script is the test module's.
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char* pp_String) {
+  if (pp_Mcc == nullptr) return;
+  if (pp_Mcc == mcc_acc_sim_card_in_ind) pp_Mcc = k_AccStartUp;
+  t_me& rl_Me = gs_look.s_me;
+  rl_Me.p_mcc = pp_Mcc;
+  rl_Me.v_State = MCC_START;
+  if (pp_String != nullptr) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_String);
+  }
+  lk1_2menu_edit_fsm();
+}
