@@ -132,7 +132,6 @@ void DrawScreenAnimation(u8 id) {
       DrawAnimFrame(arop);
       FillBoxColorInvalid(0, 79, 128, 32, LcdPattern == 0 ? BLACK : WHITE);
       lk_GetIconInfo(ICON_MMS_PROGRESS);
-      DisplayIcon(0);
       if (IGraphic != nullptr)
         lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
       mms1_44RetrievingAnimation();
@@ -560,7 +559,7 @@ u16 lk8_MccAnimation(t_me* pp_Me) {
     if (id == AnimationTimerId) {
       if (id == MBOX_ANIMATION) lk_ReleaseAgif();
       AnimationTimerV = AnimationTimerId = 0;
-      ClearTimerId(TIMER_ANIMATION);
+      ClearTimerId(static_cast<u8>(id));
       Stop(TIMER_ANIMATION);
       Stop(TIMER_TEXT_SHIFT);
     }

@@ -47,6 +47,10 @@ void StartTicks(u8 vp_Timer, u32 vp_Ticks) {
   Stop(vp_Timer);
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, 1);
 }
+// Drops a stored idle context waiting in this screen.
+void DropStored(u16 vp_State) {
+  if (const u8 l = lk6_IsStateStored(CT_NOCALL, vp_State); l != 0) lk6_ClearOneContext(CT_NOCALL, l);
+}
 bool ClosingKey(u8 k) {
   return k == LK_K_CLEAR_HELD || k == LK_K_CLEAR || k == LK_K_SEND || k == LK_K_END || k == LK_K_LSOFT ||
          k == LK_K_RSOFT || k == LK_K_INT;
@@ -218,7 +222,7 @@ u16 lk8_MccNavigAlarm(t_me* pp_Me) {
 // ---------------------------------------------------------------- ringing alarm
 
 u16 lk8_MccDispAlarmOut(t_me* pp_Me) {
-  if (lk6_IsStateStored(CT_NOCALL, STATE_ALARM_OUT_S) != 0) lk6_ClearOneContext(CT_NOCALL, 0);
+  DropStored(STATE_ALARM_OUT_S);
   DisableMainLcdIcon();
   gv_idle_inout = 1;
   StartTicks(TIMER_USER_DELAY, USER_DELAY_TICKS);
@@ -343,7 +347,7 @@ u16 lk8_MccDispIrdaServerS(t_me* pp_Me) {
     if (rx) {
       smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
     } else if (!smtp0_IsIrdaState(IRDA_ALL_SERVER_NO_DISPLAY)) {
-      if (lk6_IsStateStored(CT_NOCALL, MCC_DISP_IRDA_SERVER_S) != 0) lk6_ClearOneContext(CT_NOCALL, 0);
+      DropStored(MCC_DISP_IRDA_SERVER_S);
       lk6_0StoreContext(CT_NOCALL, 1);
     }
     return ResetPass();
@@ -409,7 +413,7 @@ u16 lk8_MccDispIrdaClientS(t_me* pp_Me) {
     return ResetPass();
   }
   if (IsOp(lkop::APPI_CALL_ASYNC_DISCONNECT_IND)) {
-    if (lk6_IsStateStored(CT_NOCALL, MCC_DISP_IRDA_CLIENT_S) != 0) lk6_ClearOneContext(CT_NOCALL, 0);
+    DropStored(MCC_DISP_IRDA_CLIENT_S);
     lk6_0StoreContext(CT_NOCALL, 1);
     return ResetPass();
   }

@@ -92,7 +92,6 @@ void SaveVolume(u16 vp_Kind) {
 
 void DrawLevelIcon(u16 vp_Icon) {
   lk_GetIconInfo(vp_Icon);
-  DisplayIcon(0);
   if (IGraphic != nullptr)
     lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
@@ -304,7 +303,6 @@ u16 lk8_MccIncomingMelVolume(t_me* pp_Me) {
   const u16 title = level == 1 ? (gv_quiet_mode_vib_mute == 1 ? TXT_SILENT_ALL : TXT_VIBRATION_ALL) : TXT_RING_VOLUME;
   if (DspMode_Popup == 1) {
     lk_GetIconInfo(PopupTitleIcon);
-    DisplayIcon(0);
     if (IGraphic != nullptr)
       lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
     Reg_Draw_Title(lk_get_text(title), TITLE_POPUP, 0);

@@ -11,6 +11,7 @@
 #include "din3gd.h"
 #include "hau.h"
 #include "lk4int.h"
+#include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk7anim.h"
 #include "lk8nav.h"
@@ -58,8 +59,11 @@ void FillBoxColorInvalid(s16 x, s16 y, s16 w, s16 h, u16 c) {
 }
 void ClearAllScreen() { g_Calls.push_back("clear all"); }
 void ClearAllScreenInvalid() { g_Calls.push_back("clear all m"); }
-void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8*, u8 rop, u8 inv) {
+void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g, u8 rop, u8 inv) {
   g_Calls.push_back(Rect("gfx", x, y, w, h) + " r" + std::to_string(rop) + " i" + std::to_string(inv));
+  // Icons of the table are named by their index too.
+  for (u16 i = 0; i < NB_ICON_INDEX; ++i)
+    if (g != nullptr && IconTable[i].bitmap == g) g_Calls.push_back("icon " + std::to_string(i));
 }
 void lk4_10WriteWindow1(s16 x, s16 y, s16 w, s16 h, u8 font, const char* s, int n, u16, u8, u8, u16, u8) {
   g_Calls.push_back(Rect("text", x, y, w, h) + " f" + std::to_string(font) + " " + std::string(s, n));
@@ -408,6 +412,7 @@ TEST_F(Screen, KeyToneVolumeIsUndoneByATimeOutAndKeptByTheLeftSoftKey) {
   EXPECT_EQ(Field(LK_BLOCK_VOLUMES, 5, 3), 2u);
   Press(LK_K_UP);
   EXPECT_EQ(keytone_volume, 3);
+  EXPECT_TRUE(Saw("icon " + std::to_string(91 + Get_Skin_type(2) + 3)));
   EXPECT_EQ(State(), MCC_DISPLAY_VOLUME_S) << "redrawn in place";
   EXPECT_EQ(DspMode_Popup, 0);
   Timer(TIMER_DISPLAY);
@@ -452,8 +457,10 @@ TEST_F(Screen, RingVolumeLevelOneIsQuietModeWithVibrationAndLevelTwoRingsAgain) 
   mmi_vib_on_flag = 0;
   Run(s);
   EXPECT_TRUE(Saw("mel 7/1/5"));
+  EXPECT_TRUE(Saw("icon 93")) << "level icon 91 + level";
   Press(LK_K_DOWN);
   EXPECT_EQ(g_TempMelody_level, 1);
+  EXPECT_TRUE(Saw("icon 92"));
   EXPECT_EQ(mmi_quiet_mode_onoff, 1);
   EXPECT_EQ(gv_eep_quiet_mode_onoff, 1);
   EXPECT_EQ(Field(LK_BLOCK_MODES, 13, 1), 1u);
