@@ -3,6 +3,8 @@
 // will (the power-on steps, then MMI state 3) brings the handset to its idle
 // screen; the menu key opens the main grid; the ring-volume pop-up and the
 // ringing alarm are drawn. Each screen is compared with its golden picture.
+#include <chrono>
+
 #include "handsetcell.h"
 #include "lk4int.h"
 #include "lk7anim.h"
@@ -33,9 +35,13 @@ std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" +
 class ScreenHandset : public handsetcell::OnCell {};
 
 TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) {
+  const auto wall = std::chrono::steady_clock::now();
   Start(hostsim::DefaultProfile());
   ASSERT_TRUE(Register());
-  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * handsetcell::kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  std::printf("power-on to the idle screen's first frame: %.2f s virtual, %.2f s wall\n", handset->Now() / 1e9,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
   handset->RunFor(2 * handsetcell::kSecond);
   EXPECT_EQ(handset->ExpectScreen(Golden("handset-idle")), "");
   EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
