@@ -11,19 +11,10 @@
 #include "lk8screen.h"
 #include "lk9scripts.h"
 #include "look.h"
+#include "screenacc.h"
 
 namespace {
 
-// The test SIM access module's start-up: the power-on settings, animation and
-// melody steps, MMI state 3, and the idle screen (the idle selection's
-// script).
-const t_mcc k_AccStartUp[] = {
-    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_settings, 0},
-    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_animation, 0},
-    {MCC_CALL, 0, 0, 0, 0, mcc_lk_init_poweron_melody, 0},
-    {MCC_STATE, MMI_STATE_OPERATIONAL, 0, 0, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_lk_idle_screen, 0},
-};
 const t_mcc k_RingVolume[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                               {MCC_DISPLAY_INCOMINGMEL_VOLUME, SG_LOOK, 0, 0, 5, nullptr, 0},
                               {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
@@ -73,16 +64,3 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
 
 }  // namespace
 
-// The SIM access module's start-up script is the test module's.
-void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char* pp_String) {
-  if (pp_Mcc == nullptr) return;
-  if (pp_Mcc == mcc_acc_sim_card_in_ind) pp_Mcc = k_AccStartUp;
-  t_me& rl_Me = gs_look.s_me;
-  rl_Me.p_mcc = pp_Mcc;
-  rl_Me.v_State = MCC_START;
-  if (pp_String != nullptr) {
-    lk3_0InitEditBuffer();
-    lk3_2WriteEditBuffer(pp_String);
-  }
-  lk1_2menu_edit_fsm();
-}
