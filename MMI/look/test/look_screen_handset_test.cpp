@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "handsetcell.h"
+#include "shell.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
@@ -23,6 +24,15 @@ const t_mcc k_Alarm[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
 
 std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
 
+// The panel matches the golden, and the picture passes pngcheck.
+void ExpectScreen(harness::Handset& h, const char* name) {
+  EXPECT_EQ(h.ExpectScreen(Golden(name)), "");
+  if (!fixture::Have("pngcheck")) return;
+  int status = -1;
+  const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+  EXPECT_EQ(status, 0) << out;
+}
+
 class ScreenHandset : public handsetcell::OnCell {};
 
 TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) {
@@ -34,14 +44,14 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
               std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
   EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
   handset->RunFor(2 * handsetcell::kSecond);
-  EXPECT_EQ(handset->ExpectScreen(Golden("handset-idle")), "");
+  ExpectScreen(*handset, "handset-idle");
   EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
   EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty()) << "the registration reached the framework";
 
   ASSERT_TRUE(handset->PressKey(harness::Key::kLsk));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";
-  EXPECT_EQ(handset->ExpectScreen(Golden("handset-main-grid")), "");
+  ExpectScreen(*handset, "handset-main-grid");
   ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
   handset->RunFor(handsetcell::kSecond);
 
@@ -50,14 +60,14 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   handset->Inject([] { lk2_12start_menu_edit_fsm(k_RingVolume, nullptr); });
   handset->RunFor(handsetcell::kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_DISPLAY_INCOMINGMEL_VOLUME_S);
-  EXPECT_EQ(handset->ExpectScreen(Golden("handset-ring-volume")), "");
+  ExpectScreen(*handset, "handset-ring-volume");
   ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
 
   DspAlarmOutState = {1, 0, 0, 0, 0};
   handset->Inject([] { lk2_12start_menu_edit_fsm(k_Alarm, nullptr); });
   handset->RunFor(handsetcell::kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
-  EXPECT_EQ(handset->ExpectScreen(Golden("handset-alarm")), "");
+  ExpectScreen(*handset, "handset-alarm");
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
