@@ -213,6 +213,7 @@ u16 lk8_MccDisplayVolume(t_me* pp_Me) {
       lk_DrawPopup(title, nullptr, 0, nullptr, 0);
     }
     gv_Loud_Spk_flag2 = 0;
+    lk6_look_dsptext_register();
     lk6_look_timeout_register(TIMER_DISPLAY, u32{m->v_attrib4} * 1000u);
   }
   const u8 v = Volume(kind);

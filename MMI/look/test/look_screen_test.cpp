@@ -273,6 +273,44 @@ TEST_F(Screen, AnimationStartKeepsARunningFrameAndModeZeroIsRefused) {
   EXPECT_FALSE(Running(TIMER_ANIMATION));
 }
 
+TEST_F(Screen, BoxesTakeTheFormatAreaAndTheColourCodes) {
+  const t_mcc area[] = {I(MCC_SETFMT, 0, 10, 20, 30, nullptr, 40), AFTER};
+  Run(area);
+  struct Case {
+    u8 coded;
+    u16 colour;
+    u16 expected;
+  } cases[] = {{1, 0xFFF1, TitleColor},      {1, 0xFFF2, SoftColor},       {1, 0xFFF3, ListNormalColor},
+               {1, 0xFFF4, ListActiveColor}, {1, 0xFFF5, ListOneLineColor}, {1, 0x1234, MainBackgroundColor},
+               {0, 0x1234, 0x1234}};
+  for (const Case& c : cases) {
+    const t_mcc fill[] = {I(MCC_BOXFILL, c.coded, c.colour, 0), AFTER};
+    Run(fill);
+    EXPECT_TRUE(Saw("fill 10,20,30,40 " + std::to_string(c.expected))) << c.colour;
+    const t_mcc held[] = {I(MCC_BOXFILL, c.coded, c.colour, 1), AFTER};
+    Run(held);
+    EXPECT_TRUE(Saw("fillm 10,20,30,40 " + std::to_string(c.expected))) << c.colour;
+  }
+}
+
+TEST_F(Screen, AnAnimatedIconStartsOnceAndStopsOnlyItsOwnSlot) {
+  const t_mcc start[] = {I(MCC_DSPANIMICON, 1, 1, 0, 1), AFTER};
+  Run(start);
+  ASSERT_EQ(AnimIconTimerId, 1);
+  EXPECT_EQ(IconId[1].p_mcc, &start[0]);
+  const bool timed = Running(TIMER_ICON);
+  Run(start);
+  EXPECT_EQ(Running(TIMER_ICON), timed) << "a start of the running slot does nothing";
+  const t_mcc other[] = {I(MCC_DSPANIMICON, 3, 4), AFTER};
+  Run(other);
+  EXPECT_EQ(AnimIconTimerId, 1);
+  const t_mcc stop[] = {I(MCC_DSPANIMICON, 0, 1), AFTER};
+  Run(stop);
+  EXPECT_EQ(AnimIconTimerId, 0);
+  EXPECT_EQ(IconId[1].p_mcc, nullptr);
+  EXPECT_FALSE(Running(TIMER_ICON));
+}
+
 TEST_F(Screen, StoppingTheMediaBoxAnimationReleasesItsPicture) {
   for (u8 mode : {0, 3}) {
     p_agif_file = static_cast<u8*>(RtkGetMemory(64));
