@@ -2,13 +2,14 @@
 // the framework timers and delays, the screen reset, the user-event block
 // and the saved contexts.
 #include "din3gd.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "rtke.h"
 #include "trace.h"
 
 u8 gv_InitRestoreCount;
-u8 gs_Softkey[8];
+t_Softkey gs_Softkey;
 bool gv_lkUseScrMem[2];
 u16 ga_ActvieMenu_WaitingEvent[4][5];
 u8 gv_ActiveMenu_WaitingEvent_StatusFlag;
@@ -79,7 +80,7 @@ void ScreenReset(t_me* pp_Me, bool vp_Full) {
     RtkStartTimer(lk_TimerId(TIMER_NO_KEY), LK_MMI_TASK, 13002, RTK_TIMER_ONE_SHOT, 131);
   lk2_set_keyboard(KBD_NORMAL);
   ++gv_InitRestoreCount;
-  for (u8& b : gs_Softkey) b = 0;
+  gs_Softkey = {};
   if (vp_Full) {
     if (InCall()) lk2_ChaeckStartDTMF();
     pp_Me->v_LongKeyFlag = 0;

@@ -94,6 +94,8 @@ extern const t_lk_folderoff_list ga_folder_off_mcc[];
 u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore);
 void lk_FolderClose();
 void lk_VibTimer();
+// The call alert's kind (1 and 3 vibrate, 2 vibrates three times first).
+extern u8 mmi_alert_type;
 // The vibrator: bit 3 of its control register.
 enum : u32 { LK_VIBRATOR_REG = 0xFFFF840Au };
 enum : u16 { LK_VIBRATOR_ON = 0x0008 };

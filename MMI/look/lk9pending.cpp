@@ -6,6 +6,7 @@
 #include "din5reg.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8screen.h"
 #include "lk8nav.h"
 #include "rtke.h"
 
@@ -14,6 +15,24 @@ void lk1_4idle_screen() {}
 void lk_InitIndicator() {}
 void lk_DisplayIndicator(u8, u8) {}
 void lk_SetIndicatorFlag(const void*, u8) {}
+void lk_ConvertIndicator(u8, u8) {}
+void lk_SetIndicator(u8, u8, u8, u8) {}
+void IdleDisplay() {}
+void LCD_wakeup_folder_closed() {}
+void lk_DspAlsLineInfo() {}
+u8 v_lowAlert_chk;
+
+// ---- organiser screens: nothing drawn; the world clock's shown city and
+// its redraw mark
+namespace {
+u8 s_WorldTimeCity;
+}
+void DisplayWorldTime() {}
+void DisplayAlarm() {}
+void DisplayAlarmOut(const t_DspAlarmOutState*) {}
+u8 lk_GetWorldTimeCity() { return s_WorldTimeCity; }
+void lk_MoveWorldTimeCity(u8 vp_City) { s_WorldTimeCity = vp_City; }
+void lk_ClearWorldTimeRedraw() {}
 
 
 // ---- editor control: no editor started

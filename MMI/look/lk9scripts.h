@@ -13,6 +13,7 @@
 #include "org.h"
 #include "pap.h"
 #include "phonebook.h"
+#include "sec.h"
 #include "settings.h"
 #include "sms.h"
 #include "smtp.h"
@@ -21,12 +22,9 @@
 #include "textentry.h"
 #include "mcc.h"
 
-// The framework's scripts, one area in definition order.
-extern const t_mcc ga_lk_mcc[8];
-inline constexpr const t_mcc* mcc_lk_dir_mcl_consult = &ga_lk_mcc[0];
-inline constexpr const t_mcc* mcc_lk_idle_charging = &ga_lk_mcc[1];
-inline constexpr const t_mcc* mcc_lk_kvrpl_sync_ind = &ga_lk_mcc[2];
-inline constexpr const t_mcc* mcc_lk_main_menu = &ga_lk_mcc[3];
-inline constexpr const t_mcc* mcc_lk_sms_cb_new_consult = &ga_lk_mcc[4];
-inline constexpr const t_mcc* mcc_lk_sms_new_consult = &ga_lk_mcc[5];
-inline constexpr const t_mcc* mcc_lk_sms_voice_mail_waiting = &ga_lk_mcc[6];
+// The framework's scripts.
+extern const t_mcc mcc_lk_main_menu[], mcc_lk_idle_screen[], mcc_lk_idle_init_restore[], mcc_lk_idle_charging[],
+    mcc_lk_idle_charging_full[], mcc_lk_idle_charging_err[], mcc_lk_idle_screen_mat[], mcc_lk_sms_class_0_screen[],
+    mcc_lk_dir_mcl_consult[], mcc_lk_sms_new_consult[], mcc_lk_sms_cb_new_consult[], mcc_lk_sms_voice_mail_waiting[],
+    mcc_lk_kvrpl_sync_ind[], mcc_lk_confirm_offline_mode[], mcc_lk_init_poweron_animation[],
+    mcc_lk_init_poweron_melody[], mcc_lk_init_poweron_settings[], mcc_lk_display_ONS[], mcc_lk_return[];

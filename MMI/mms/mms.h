@@ -35,6 +35,9 @@ void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the
 // MMS module, and its reply rows (row k answers request k).
+// The next step of the multimedia progress pictures.
+void mms1_44RetrievingAnimation();
+
 void mms0_0init();
 void mms0_1bs(const t_mcc* pp_Mcc);
 void mms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);

@@ -40,3 +40,6 @@ u8 mms3_79CheckReadReplyMessage() { return 0; }
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 // No exchange with the master yet: GPRS in use is not told.
 void mms18_67S2MGPRSInd(u8) {}
+
+// The progress pictures are not drawn yet.
+void mms1_44RetrievingAnimation() {}

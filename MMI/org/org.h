@@ -9,6 +9,14 @@
 u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day);
 // The organiser reloads its alarms (after the date was set).
 void Org_ReloadAlarm();
+// The 14-byte alarm record vp_Index (its time at byte 2: seconds, minutes,
+// hours, 12/24, AM/PM).
+void HEE_ReadAlarm(u8* pp_Out, u8 vp_Index);
+// Snoozes the ringing alarm; plays the alarm melody by the alert setting;
+// the handset was switched on by an alarm.
+void Org_SaveAlarmSnooze(u8 vp_Minutes);
+void Org_PlayMelody(u8 vp_Melody);
+bool Org_IsAutopowerOn();
 
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the

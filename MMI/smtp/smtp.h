@@ -4,6 +4,15 @@
 #include "mcc.h"
 #include "rtkgener.h"
 
+// The exchange state (IrdaState_t) and its screens; stops a running exchange.
+void smtp0_IrdaStateSet(u16 vp_State);
+bool smtp0_IsIrdaState(u16 vp_State);
+void smtp0_StopIrda();
+// 1 when the received object fits the running wait.
+u8 smtp0_CheckInboxObjectTypeForWaitState();
+void smtp0_Disp_Irda_Server();
+void smtp0_Disp_Irda_Client();
+
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the
 // infrared exchange module, and its reply rows (row k answers request k).

@@ -278,3 +278,6 @@ inline constexpr t_mcc MCC_AREA_END = {MCC_ZERO_S, 0, 0, 0, 0, nullptr, 0};
 // A script of one instruction that ends it, for the scripts of modules not
 // built yet.
 inline constexpr t_mcc MCC_PLACEHOLDER = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
+// The same for a script its callers run as a subroutine (MCC_CALL): it
+// returns to them.
+inline constexpr t_mcc MCC_PLACEHOLDER_RETURN = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};

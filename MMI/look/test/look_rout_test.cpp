@@ -83,10 +83,11 @@ bool lk_IsKeypadLocked() { return g_Locked; }
 bool lk_HeadsetConnected() { return g_Headset; }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
-u8 gv_Lowbattery_off;
 void RTC_StopReq() {}
-// The pop-ups' backlight (its driver is not on this rig).
+// The pop-ups' backlight and the panel transfer (their drivers are not on
+// this rig).
 void lk4_BackLight(u8, u16, bool) {}
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 
 namespace {
 
@@ -190,6 +191,12 @@ class Rout : public rtkmsgtest::KernelTest {
     o.v_TypeOfObj = RTK_OBJ_TIMER;
     lk2_30SaveMessage(p_mes, &o);
     lk2_12start_menu_edit_fsm(pp_Script, pp_Text);
+    g_Started.clear();
+  }
+  // Leaves the menu the main-menu script opened, as the idle screen does.
+  static void LeaveMenu() {
+    static const t_mcc ka_Leave[] = {I(MCC_MENU, SG_LOOK, 0, 8, 255), I(MCC_EXIT), MCC_AREA_END};
+    Run(ka_Leave);
     g_Started.clear();
   }
   static bool Running(u8 vp_Index) { return RtkTimerExtractValue(lk_TimerId(vp_Index)) != 0; }
@@ -478,7 +485,9 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   Dispatch(Key(14));
   EXPECT_EQ(g_Started, Scripts{mcc_lk_main_menu});
   EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 1);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 56", "idle"}));
+  // The main menu waits in its grid; back to idle for the next keys.
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 56"}));
+  LeaveMenu();
 
   // Key 15: the newest notification first, then the phonebook search.
   gs_look.v_flag |= 1u << 16;
@@ -621,6 +630,7 @@ TEST_F(Rout, ADelayDefersEveryMessageAndReplaysThemOnceTheScriptMovesOn) {
   DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
   EXPECT_EQ(StoredCount(), 0u);
   EXPECT_EQ(g_Started, (Scripts{mcc_aoc_call_cost_ind, mcc_lk_main_menu}));
+  LeaveMenu();
 }
 
 TEST_F(Rout, AUserEventBlockWaitsForItsDeclarationsAndItsFilter) {

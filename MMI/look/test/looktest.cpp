@@ -168,12 +168,26 @@ struct InitDir {
 } s_InitDir;
 }  // namespace
 
-const bs_func bs_func_tab[SG_NB] = {Bs<0>, Bs<1>, nullptr, nullptr, nullptr, Bs<5>};
-const rp_func rp_func_tab[SG_NB] = {Rp<0>, Rp<1>, nullptr, nullptr, nullptr, Rp<5>};
+// Conditions and tasks of the SIM access (4), settings (10), organiser (18)
+// and infrared (19) slots are recorded too; infrared request 2 is answered
+// by 0x5209 / 0x520A.
+t_ce ga_TestSmtp[15] = {{0, 0}, {0, 0}, {0x5209, 0x520A}};
+const bs_func bs_func_tab[SG_NB] = {Bs<0>, Bs<1>, nullptr, nullptr, nullptr, Bs<5>, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, Bs<19>};
+const rp_func rp_func_tab[SG_NB] = {Rp<0>, Rp<1>, nullptr, nullptr, nullptr, Rp<5>, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, Rp<19>};
 const ip_func ip_func_tab[SG_NB] = {Ip<0>, Ip<1>, nullptr, nullptr, nullptr, Ip<5>};
-const if_func if_func_tab[SG_NB] = {If<0>, If<1>, nullptr, nullptr, nullptr, If<5>};
-const task_func task_func_tab[SG_NB] = {Task<0>, Task<1>, nullptr, nullptr, nullptr, Task<5>};
-t_ce* const ga_CnfErrTable[SG_NB] = {ga_TestCal, ga_TestNet, nullptr, nullptr, nullptr, ga_TestDir};
+const if_func if_func_tab[SG_NB] = {If<0>, If<1>, nullptr, nullptr, If<4>, If<5>, nullptr, nullptr, nullptr,
+                                    nullptr, If<10>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    If<18>};
+const task_func task_func_tab[SG_NB] = {Task<0>, Task<1>, nullptr, nullptr, Task<4>, Task<5>, nullptr, nullptr,
+                                        nullptr, nullptr, Task<10>, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, Task<18>};
+t_ce* const ga_CnfErrTable[SG_NB] = {ga_TestCal, ga_TestNet, nullptr, nullptr, nullptr, ga_TestDir, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, ga_TestSmtp};
 
 // ---- spies in place of the parts not built yet
 u8 lk1_1rout_fsm() { return g_Rout; }
@@ -192,6 +206,5 @@ void lk6_0StoreContext(u8, u8) { g_Calls.push_back("store ctx"); }
 void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return g_LinkAnswer; }
-u8 gv_Lowbattery_off;  // the environment's
 // The input pop-ups light the display: recorded.
 void lk4_BackLight(u8, u16, bool) { g_Calls.push_back("backlight"); }

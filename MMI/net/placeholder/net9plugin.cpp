@@ -13,7 +13,7 @@ t_ce ga_net_cnf_err_tab[NET_NB_CNF_ERR] = {
 };
 const t_mcc ga_net_mcc[12] = {
     MCC_PLACEHOLDER,  // mcc_net_main_menu
-    MCC_PLACEHOLDER,  // mcc_net_disp_plmn
+    MCC_PLACEHOLDER_RETURN,  // mcc_net_disp_plmn
     MCC_PLACEHOLDER,  // mcc_net_cancel_manual_register_from_folder_off
     MCC_PLACEHOLDER,  // mcc_net_cancel_manual_search_from_folder_off
     MCC_PLACEHOLDER,  // mcc_net_check_no_reg_ind

@@ -11,6 +11,13 @@ u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day) {
 }
 
 void Org_ReloadAlarm() {}
+// No stored alarms, nothing snoozed or played, never switched on by one.
+void HEE_ReadAlarm(u8* pp_Out, u8) {
+  for (u8 i = 0; i < 14; ++i) pp_Out[i] = 0;
+}
+void Org_SaveAlarmSnooze(u8) {}
+void Org_PlayMelody(u8) {}
+bool Org_IsAutopowerOn() { return false; }
 bool fTimerOn;
 u8 nbStop;
 u8 gv_alarming;

@@ -14,11 +14,11 @@ t_ce ga_set_cnf_err_tab[SET_NB_CNF_ERR] = {
 const t_mcc ga_set_mcc[16] = {
     MCC_PLACEHOLDER,  // mcc_set_main_menu
     MCC_PLACEHOLDER,  // mcc_set_display_sound
-    MCC_PLACEHOLDER,  // mcc_set_disp_date_time_in_idle_screen
+    MCC_PLACEHOLDER_RETURN,  // mcc_set_disp_date_time_in_idle_screen
     MCC_PLACEHOLDER,  // mcc_set_offline_mode_on
     MCC_PLACEHOLDER,  // mcc_set_offline_mode_off
-    MCC_PLACEHOLDER,  // mcc_set_lcdcontrast_for_poweron
-    MCC_PLACEHOLDER,  // mcc_set_init
+    MCC_PLACEHOLDER_RETURN,  // mcc_set_lcdcontrast_for_poweron
+    MCC_PLACEHOLDER_RETURN,  // mcc_set_init
     MCC_PLACEHOLDER,  // mcc_customer_service_menu
     MCC_PLACEHOLDER,  // mcc_backlight_turnoff
     MCC_PLACEHOLDER,  // mcc_set_all_contrast_origin_level

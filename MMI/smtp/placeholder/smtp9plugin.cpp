@@ -23,3 +23,14 @@ const t_mcc ga_smtp_mcc[10] = {
     MCC_PLACEHOLDER,  // mcc_smtp_mis_device_connect_ind
     MCC_AREA_END,
 };
+
+// The exchange state is kept; no screens, nothing to stop, no object fits.
+namespace {
+u16 s_IrdaState;
+}
+void smtp0_IrdaStateSet(u16 vp_State) { s_IrdaState = vp_State; }
+bool smtp0_IsIrdaState(u16 vp_State) { return s_IrdaState == vp_State; }
+void smtp0_StopIrda() { s_IrdaState = 0; }
+u8 smtp0_CheckInboxObjectTypeForWaitState() { return 0; }
+void smtp0_Disp_Irda_Server() {}
+void smtp0_Disp_Irda_Client() {}

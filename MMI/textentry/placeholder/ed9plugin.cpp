@@ -12,7 +12,7 @@ void ed0_5task(const t_mcc*) {}
 t_ce ga_ed_cnf_err_tab[ED_NB_CNF_ERR] = {
 };
 const t_mcc ga_ed_mcc[13] = {
-    MCC_PLACEHOLDER,  // mcc_ed_display_mat
+    MCC_PLACEHOLDER_RETURN,  // mcc_ed_display_mat
     MCC_PLACEHOLDER,  // mcc_ed_IndParser
     MCC_PLACEHOLDER,  // mcc_ed_activation_dbg_str_ind
     MCC_PLACEHOLDER,  // mcc_ed_activation_int_ind

@@ -1,0 +1,76 @@
+// The framework's screens in the booted handset on the default cell: a test
+// module in the SIM access slot whose start-up script ends as that module's
+// will (the power-on steps, then MMI state 3) brings the handset to its idle
+// screen; the menu key opens the main grid; the ring-volume pop-up and the
+// ringing alarm are drawn. Each screen is compared with its golden picture.
+#include <chrono>
+
+#include "handsetcell.h"
+#include "shell.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "lk8screen.h"
+#include "lk9scripts.h"
+#include "look.h"
+#include "screenacc.h"
+
+namespace {
+
+const t_mcc k_RingVolume[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                              {MCC_DISPLAY_INCOMINGMEL_VOLUME, SG_LOOK, 0, 0, 5, nullptr, 0},
+                              {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc k_Alarm[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                         {MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
+std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
+
+// The panel matches the golden, and the picture passes pngcheck.
+void ExpectScreen(harness::Handset& h, const char* name) {
+  EXPECT_EQ(h.ExpectScreen(Golden(name)), "");
+  if (!fixture::Have("pngcheck")) return;
+  int status = -1;
+  const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+  EXPECT_EQ(status, 0) << out;
+}
+
+class ScreenHandset : public handsetcell::OnCell {};
+
+TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) {
+  const auto wall = std::chrono::steady_clock::now();
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  std::printf("power-on to the idle screen's first frame: %.2f s virtual, %.2f s wall\n", handset->Now() / 1e9,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+  handset->RunFor(2 * handsetcell::kSecond);
+  ExpectScreen(*handset, "handset-idle");
+  EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty()) << "the registration reached the framework";
+
+  ASSERT_TRUE(handset->PressKey(harness::Key::kLsk));
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";
+  ExpectScreen(*handset, "handset-main-grid");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  handset->RunFor(handsetcell::kSecond);
+
+  g_TempMelody_level = 1;
+  gv_quiet_mode_vib_mute = 0;
+  handset->Inject([] { lk2_12start_menu_edit_fsm(k_RingVolume, nullptr); });
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_DISPLAY_INCOMINGMEL_VOLUME_S);
+  ExpectScreen(*handset, "handset-ring-volume");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+
+  DspAlarmOutState = {1, 0, 0, 0, 0};
+  handset->Inject([] { lk2_12start_menu_edit_fsm(k_Alarm, nullptr); });
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
+  ExpectScreen(*handset, "handset-alarm");
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+}  // namespace
+
