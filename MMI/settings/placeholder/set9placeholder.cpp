@@ -21,3 +21,4 @@ u8 keytone_volume;
 u8 gv_keytone_alert;
 bool keytone_volume_display;
 u8 gv_eep_anykey_answer;
+u8 gv_AutoRedial;
