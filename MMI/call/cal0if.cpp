@@ -6,7 +6,7 @@
 #include "din0state.h"
 #include "dspcal.h"
 #include "hau.h"
-#include "hen.h"
+#include "hen0data.h"
 #include "hfda.h"
 #include "lk8nav.h"
 #include "look.h"
@@ -55,6 +55,9 @@ const char* EditBufferEntry1() {
 t_CallTrackElement& FirstIn(u8 vp_State) { return ga_CallTrack[cal4_2GetCallId(vp_State)]; }
 
 t_CallTrackElement* Oper() { return gv_OperCallId < CALL_NB_ENTRIES ? &ga_CallTrack[gv_OperCallId] : nullptr; }
+
+// The environment's device status: an earphone is plugged in.
+bool Earphone() { return env_DeviceFlag(ENV_DEVICE_EARJACK); }
 
 bool LoudspeakerOn() {
   return gv_loudspk_on_after_connect == 1 || (gv_loudspk_on_after_connect == 2 && v_hau_CurrentOrgan == 15);
@@ -243,8 +246,8 @@ bool cal0_4if(u32 v_inparam, const t_mcc* pp_Mcc) {
       return b;
     }
     case 85: return FolderCloseId != 0;
-    case 86: return FolderCloseId != 0 && !hen2_30GetDeviceStatus(2);
-    case 87: return hen2_30GetDeviceStatus(2);
+    case 86: return FolderCloseId != 0 && !Earphone();
+    case 87: return Earphone();
     case 88: return v_din_LcdState == 0;
     case 89: return a3 == gv_CallStopRingtone;
     case 90: return a3 == gv_Whisper;
