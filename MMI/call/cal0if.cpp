@@ -45,6 +45,18 @@ enum : u8 {
 
 t_LookListItem* gp_CallMenuItems;
 
+// MMI timers the call screens run (operation 0x3300 + index).
+enum : u8 { CAL_TIMER_TEXT_SHIFT = 0x2B, CAL_TIMER_SHIFT_CALLING = 0x11, CAL_TIMER_REDIAL = 0x35 };
+constexpr u8 ka_NoNeedTimers[] = {0x09, 0x11, 0x0A, 0x0B, 0x0D, 0x12, 0x14, 0x15,
+                                  0x16, 0x1E, 0x29, 0x21, 0x28, 0x36, 0x3F, 0x40};
+
+// The wait before the next automatic redial, in seconds.
+void StartRedialTimer() {
+  const u32 t = gv_CurrentCallAttemptWaitingTime;
+  RtkStartTimer(lk_TimerId(CAL_TIMER_REDIAL), LK_MMI_TASK, t * 1000000u / 4615u / 2u + 1u, RTK_TIMER_ONE_SHOT,
+                t * 10000u / 4615u / 2u + 1u);
+}
+
 const char* EditBufferEntry1() {
   lk3_1SetEditBufferPosition(1);
   const char* p = lk3_3ReadEditBuffer();
@@ -456,6 +468,12 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     }
     case 41: gv_check_3rdcall = b3; break;
     case 46: gv_Call_TextShiftCallState = b3; break;
+    case 48: RtkStopTimer(lk_TimerId(CAL_TIMER_TEXT_SHIFT)); break;
+    case 49:
+      for (u8 t : ka_NoNeedTimers) RtkStopTimer(lk_TimerId(t));
+      break;
+    case 53: StartRedialTimer(); break;
+    case 54: RtkStopTimer(lk_TimerId(CAL_TIMER_REDIAL)); break;
     case 50: gv_CallTextShiftTimerStarted = b3; break;
     case 51: gv_call_disconnecting_call = b3; break;
     case 55: {
@@ -494,6 +512,13 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     }
     case 67: FirstIn(CALL_MO_SETUP_STATE).v_Retry = b3; break;
     case 69: gv_CallShiftFlag = b3; break;
+    case 70:
+      if (Flip_On_Off_Flag != 0 && cal4_43IsCallInStateLcdOn()) lk4_BackLight(0, 0xFFFF, 0);
+      break;
+    case 72:
+      gv_CallShiftFlag = 0;
+      RtkStopTimer(lk_TimerId(CAL_TIMER_SHIFT_CALLING));
+      break;
     case 74: AtSosCallId = b3; break;
     case 78: gv_SendDtmfInCall = gv_SendDtmfDisp = b3; break;
     case 80: gv_CallDtmfPb = b3; break;

@@ -1,5 +1,6 @@
 // Conditions and actions of the call scripts.
 #include "caltest.h"
+#include "din0state.h"
 #include "hfda.h"
 #include "lk8nav.h"
 #include "phonebook.h"
@@ -23,6 +24,29 @@ TEST_F(CallScript, TheRedialLimitIsReachedAfterOneRepeatOrTenAttempts) {
   Task(57);
   EXPECT_EQ(gv_CurrentCallAttempt, 1);
   EXPECT_FALSE(If(53));
+}
+
+TEST_F(CallScript, TheRedialWaitRunsForTheSupervisorsSecondsAndStops) {
+  gv_CurrentCallAttemptWaitingTime = 5;
+  Task(53);
+  const u32 left = RtkTimerExtractValue(lk_TimerId(0x35));
+  EXPECT_GE(left, 541u) << "5 s: 542 ticks";
+  EXPECT_LE(left, 543u);
+  Task(54);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(0x35)), 0u);
+
+  RtkStartTimer(lk_TimerId(0x11), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 1);
+  gv_CallShiftFlag = 1;
+  Task(72);
+  EXPECT_EQ(gv_CallShiftFlag, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(0x11)), 0u);
+
+  Flip_On_Off_Flag = 1;
+  Task(70);
+  EXPECT_TRUE(g_Backlight.empty()) << "no call needs the display";
+  Put(2, CALL_MT_ALERT_STATE);
+  Task(70);
+  EXPECT_EQ(g_Backlight, std::vector<u32>{0xFFFF});
 }
 
 TEST_F(CallScript, TheRedialExclusionListWrapsAfterEightNumbers) {

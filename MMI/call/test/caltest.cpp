@@ -20,11 +20,14 @@ void lk6_0StoreContext(u8, u8) {}
 void generate_key_tone(u8) {}
 void lk1_4idle_screen() {}
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
-void lk4_BackLight(u8, u16, bool) {}
+void lk4_BackLight(u8 vp_Id, u16 vp_Sec, bool) { caltest::g_Backlight.push_back(vp_Id << 16 | vp_Sec); }
 
 namespace caltest {
 
+std::vector<u32> g_Backlight;
+
 void CallTest::SetUp() {
+  g_Backlight.clear();
   SpvTest::SetUp();
   hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
   lk2_10init_mmi_root_fsm();

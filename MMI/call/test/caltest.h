@@ -21,6 +21,9 @@ namespace caltest {
 
 using Bytes = std::vector<u8>;
 
+// The display-light requests: id << 16 | seconds.
+extern std::vector<u32> g_Backlight;
+
 class CallTest : public spvtest::SpvTest {
  protected:
   void SetUp() override;
