@@ -1,10 +1,14 @@
-// The call module's indication entry fed arbitrary bodies of the call
-// supervisor's indications, over a table that the input also fills.
-// Input: records of a kind byte (modulo 3):
+// The call module's indication and reply entries fed arbitrary bodies of
+// the call supervisor's messages, over a table that the input also fills,
+// with requests in between. Input: records of a kind byte (modulo 5):
 //   0 an indication: code byte (modulo 18), then a length byte and the
 //     body after the 12-byte header (the message is header and body);
 //   1 an entry: identity (modulo 8), state (modulo 10), kind (modulo 4);
-//   2 the operated call: a byte (any value).
+//   2 the operated call: a byte (any value);
+//   3 a reply: code byte (modulo 9), kind (bit 0: error), a length word
+//     (modulo 400) and that many body bytes after the header, in a pool
+//     block as the framework hands it;
+//   4 a request: code byte (modulo 13) and its parameter byte.
 // After each record the table must hold together: states and kinds in
 // range, every text ended within its field, bearer lengths within theirs;
 // no report may block, and at the end every pool block is back.
@@ -19,6 +23,16 @@
 namespace {
 
 alignas(8) u8 a_Msg[12 + 255];
+
+// A task in the call supervisor's place takes what the module sends and
+// lets it go.
+[[noreturn]] void Spc() {
+  for (;;) {
+    st_RtkObject o{};
+    if (RtkReceive(Rtk06_3DetermineTaskNumber(PROCESS_SPC), &o) != RTK_OK) continue;
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+  }
+}
 
 bool Ended(const char* pp_Text, size_t vp_Size) { return std::memchr(pp_Text, 0, vp_Size) != nullptr; }
 
@@ -93,6 +107,16 @@ void WriteSeeds() {
   std::strcpy(m.s_CalledNumber.a_PhoneNumber, "+4412");
   t_spc_AppiDisconnectCnf x{};
   x.v_CallId = 3;
+  t_spc_AppiMoSetupErr e{};
+  e.v_CauseSelect = 0x47;
+  e.v_Cause = 12;
+  std::strcpy(e.u_RestrictionData.s_CallRestriction.s_CalledNumber.a_PhoneNumber, "+4412");
+  e.s_AlphaId.v_Presence = 1;
+  std::strcpy(e.s_AlphaId.a_AlphaId, "Changed  ");
+  std::vector<u8> err = {3, 0, 1, static_cast<u8>((sizeof e - 12) >> 8), static_cast<u8>((sizeof e - 12) & 0xFF)};
+  const std::vector<u8> eb = BodyOf(e);
+  err.insert(err.end(), eb.begin(), eb.end());
+  fuzzkit::WriteSeed("sim-changed-call-sent-again", Cat({{4, 0, 2}, err, {4, 0, 1}}));
   fuzzkit::WriteSeed("other-application-call",
                      Cat({Seed(IP_CAL_MO_STK, BodyOf(m)), {2, 3}, Seed(IP_CAL_BC_REJECT, {0, 0, 3}),
                           Seed(IP_CAL_MO_STK, BodyOf(m)), Seed(IP_CAL_DISCONNECT, BodyOf(x))}));
@@ -106,12 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   fixture_PowerOn();
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
+  FUZZ_CHECK(rtktest_SpawnTask(Rtk06_3DetermineTaskNumber(PROCESS_SPC), 170, Spc) == RTK_OK, "supervisor task");
   const u32 vl_UsedAtStart = Used();
   din3_GdClearReports();
   cal0_0init();
   lk3_0InitEditBuffer();
   for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
-    switch (in.Byte() % 3) {
+    switch (in.Byte() % 5) {
       case 0: {
         const u8 vl_Code = static_cast<u8>(in.Byte() % 18);
         const std::vector<u8> body = in.Chunk();
@@ -131,11 +156,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ga_CallTrack[id].v_CallInfo = static_cast<u8>(in.Byte() % 4);
         break;
       }
-      default: gv_OperCallId = in.Byte(); break;
+      case 2: gv_OperCallId = in.Byte(); break;
+      case 3: {
+        const u8 vl_Code = static_cast<u8>(in.Byte() % 9);
+        const u8 vl_Kind = (in.Byte() & 1) != 0 ? CAL_RP_ERR : CAL_RP_CNF;
+        const std::vector<u8> body = in.Bytes(in.Word() % 400);
+        const u16 vl_Length = static_cast<u16>(12 + body.size());
+        auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vl_Length));
+        FUZZ_CHECK(m != nullptr, "pool");
+        std::memset(m, 0, vl_Length);
+        if (!body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + 12, body.data(), body.size());
+        m->v_Length = vl_Length;
+        const t_mcc mcc = {MCC_BSRP, SG_CALL, vl_Code, 0, 0, nullptr, 0};
+        cal0_2rp(rtk_PtrToU32(m), vl_Kind, &mcc);
+        RtkReleaseMemory(m);
+        break;
+      }
+      default: {
+        const u8 vl_Code = static_cast<u8>(in.Byte() % 13);
+        const t_mcc mcc = {MCC_BSRP, SG_CALL, vl_Code, in.Byte(), 0, nullptr, 0};
+        cal0_1bs(&mcc);
+        break;
+      }
     }
     CheckTable();
   }
   fuzzkit_CheckNoBlockingReport();
+  if (gs_AppiMoSetupErr != nullptr) RtkReleaseMemory(gs_AppiMoSetupErr);
+  gs_AppiMoSetupErr = nullptr;
   lk3_5RestoreEditBuffer();
   FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");
   return 0;
