@@ -1,9 +1,78 @@
-// Call application: the call states and the flags of the call screens that
-// the call supervisor reads and clears.
+// Call application: the call table and its states, the queries that the
+// framework, the drivers and the supervisors make of it, the flags of the
+// call screens, and the module's plug-in entries.
 #pragma once
 
 #include "mcc.h"
 #include "rtkgener.h"
+#include "upvi.h"
+
+// ---------------------------------------------------------------- call table
+
+enum : u8 { CALL_NB_ENTRIES = 8, CALL_ID_UNASSIGNED = 0 };
+enum : u8 { CALL_NUMBER_SIZE = 42, CALL_DTMF_SIZE = 43 };
+
+// Call state (t_CallState): 0 free, 1 outgoing set-up, 2 incoming set-up,
+// 3 incoming while another call exists, 4 ringing, 5 active, 6 held,
+// 7 waiting call ringing, 8 active multiparty member, 9 held member.
+typedef u8 t_CallState;
+// Kind of call (v_CallInfo).
+enum : u8 { CALL_INFO_NONE = 0, CALL_INFO_DATA = 1, CALL_INFO_FAX = 2, CALL_INFO_SPEECH = 3 };
+// Application that asked for a data call (t_CallSetupAppx).
+enum : u8 { CALL_TYPE_NONE = 0, CALL_TYPE_DATA = 1, CALL_TYPE_WAP = 2 };
+
+typedef struct st_BCStore {
+  u8 v_BCParse;  // 0 none given, 1 speech, 3 other
+  u8 v_RepeatIndicator;
+  t_upv_Bc v_Bc;
+} t_BCStore;
+
+// One call. The DTMF strings hold 42 characters and their end.
+typedef struct st_CallTrackElement {
+  t_BCStore s_BCStore;
+  u8 v_CallInfo;
+  t_CallState v_State;
+  u8 v_AudioPathStatus;  // 1 in-band, 2 none, 3 own ring-back, 4 in-band over own ring-back
+  u8 v_ClirSelect;       // 0, 0xA1 show, 0xA2 hide
+  bool v_EmergStatus;
+  u8 v_InitiatedBy;      // 0 here, 1 changed by the SIM, 2 another application
+  bool v_EndAllCalls;
+  bool v_MoAlertIndRx;
+  char a_PhoneNumber[CALL_NUMBER_SIZE];
+  char a_DTMFBuffer[CALL_DTMF_SIZE];
+  char a_OriginePhoneNumber[CALL_NUMBER_SIZE];
+  char a_CallerName[CALL_NUMBER_SIZE];
+  u8 v_LineId;
+  u8 v_Retry;
+  u8 v_call_setup_appx;
+  char a_DTMFBuffer_RealValue[CALL_DTMF_SIZE];
+} t_CallTrackElement;
+
+// The last call message that changed the table.
+typedef struct st_LastMsg {
+  u16 v_MsgType;
+  u8 v_CallIdLastMsg;
+  u8 v_InitiatedBy;
+  t_CallState v_CallState;
+  u8 v_CallInfo;
+  u8 v_call_setup_appx;
+} t_LastMsg;
+
+extern t_CallTrackElement ga_CallTrack[CALL_NB_ENTRIES];
+extern t_LastMsg gs_LastMsg;
+extern u8 gv_OperCallId, gv_CurrentCallId, gv_AOCCallId;
+
+void cal4_0InitCallInfo(u8 vp_CallId);
+bool cal4_1IsValidCallId(u8 vp_CallId);
+// First entry in the state, else 0.
+u8 cal4_2GetCallId(u8 vp_State);
+void cal4_5SetCallEntryState(u8 vp_CallId, u8 vp_State);
+u8 cal4_12SetCallPresentCondition();
+u8 cal4_19SetLEDState();
+u8 cal4_24GetLineId();
+bool cal4_26AlertIndReceived();
+u8 cal4_29NbCallsPresent();
+u8 cal4_42CheckEmergencyCall();
 
 // 1 while a mobile-terminated call is in set-up, waiting or alerting.
 u8 cal4_41IsMTCallInState();

@@ -4,6 +4,7 @@
 t_look gs_look;
 
 u8 gv_idle_inout;
+u16 gv_ShowCallerInfo = 1;
 u8 gv_idle_cb_update;
 u8 powerinputkeycheckflag;
 u8 ga_IndicatorState[LK_NB_INDICATOR_STATE];

@@ -107,9 +107,6 @@ u8 vl_increase_vol;
 // No infrared exchange yet: no confirmation of one is open.
 u8 smtp0_IsIrdaInConfirmState() { return 0; }
 
-// ---- error texts: no error table yet, every answer reads "Unknown Error"
-char* lk2_13ErrorText(u16, u8, u8, u8) { return lk_get_text(675); }
-
 // ---- power-on display state; the greeting and name screens draw nothing yet
 u8 GreetingEndId, LockCheckId;
 bool gv_MMIPowerOn;

@@ -520,11 +520,13 @@ int SaverTime(u8 set_var);
 char* lk_get_text(u16 Label);
 // The soft-key label of a number in the current language; null from 188.
 char* lk_get_sofk(u16 Label);
+// The text of a supervisor's error answer: the first row of the cause
+// select's list that has the cause, the operation's own text when there is
+// no cause select, else text 675 ("Unknown Error").
+const char* lk2_13ErrorText(u16 v_OperationType, u8 v_CauseSelect, u8 v_Cause, u8 v_ServiceGroup);
+// Caller numbers are shown (0: every caller is "Unknown").
+extern u16 gv_ShowCallerInfo;
 u8 lk_GetTextLangIndex();
-// The text of a supervisor's error answer: the first row of the error
-// tables that matches the cause select and cause, else the operation's
-// default text, else text 675 ("Unknown Error").
-char* lk2_13ErrorText(u16 v_OperationType, u8 v_CauseSelect, u8 v_Cause, u8 v_ServiceGroup);
 // Null from 2; copies the name without its terminator into pStr when given.
 char* lk_GetTextLangName(u8 index, char* pStr);
 u8 lk_MenuIndex2LanguageIndex(u8 MenuIndex);

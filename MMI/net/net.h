@@ -35,3 +35,6 @@ inline constexpr const t_mcc* mcc_net_registration_ind = &ga_net_mcc[7];
 inline constexpr const t_mcc* mcc_net_registration_rsp = &ga_net_mcc[8];
 inline constexpr const t_mcc* mcc_net_registration_start_ind = &ga_net_mcc[9];
 inline constexpr const t_mcc* mcc_net_services_ind = &ga_net_mcc[10];
+
+// Registration state of the network module (2: in service).
+extern u8 gv_RegState;

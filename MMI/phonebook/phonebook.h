@@ -50,3 +50,12 @@ extern u16 gv_dir_LinkReqLength;
 extern u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;
 // Sends APPI_DIR_SLAVE_FDN_SDN_INFO_CNF to the link, as from the MMI.
 void dir1_21SendSlaveFdnInfoCnf();
+
+// What the call module reads of the phonebook: the voice-mail dialling
+// flag (2 dial with the indication's line, 3 while that call is set up),
+// where the call being set up came from, the last dialled number, and the
+// new-call flag of the in-call phonebook.
+extern u8 gv_VmsConnectWithLineInfo;
+extern u8 gv_PBCallSIM, gv_PBCallPHONE, gv_PBCallSPEED, gv_PBCallCL, gv_PBCallCR, gv_PBCallSDN, gv_VMSCall;
+extern char ga_DirReadLndNb[42];
+extern u8 gv_DirFromNewCall;

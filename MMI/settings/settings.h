@@ -57,3 +57,5 @@ inline constexpr const t_mcc* mcc_set_switch_backlight_on = &ga_set_mcc[14];
 // a call.
 extern bool keytone_volume_display;
 extern u8 gv_eep_anykey_answer;
+// Automatic redial of a failed call is on.
+extern u8 gv_AutoRedial;

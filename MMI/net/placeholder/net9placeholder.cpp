@@ -4,3 +4,4 @@
 
 u8 gv_AutomaticSelectStatus;
 u8 gv_DispCondition;
+u8 gv_RegState;

@@ -42,3 +42,7 @@ void DecodeSimData(char* pp_Name, u8 vp_Alphabet) {
 }
 u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;
 void dir1_21SendSlaveFdnInfoCnf() {}
+u8 gv_VmsConnectWithLineInfo;
+u8 gv_PBCallSIM, gv_PBCallPHONE, gv_PBCallSPEED, gv_PBCallCL, gv_PBCallCR, gv_PBCallSDN, gv_VMSCall;
+char ga_DirReadLndNb[42];
+u8 gv_DirFromNewCall;

@@ -23,3 +23,4 @@ bool keytone_volume_display;
 u8 gv_eep_anykey_answer;
 // Every item reads 0 until the settings store is built.
 u8 set1_0read_eeprom(u8) { return 0; }
+u8 gv_AutoRedial;

@@ -1,20 +1,9 @@
-// The call application until it is built: no call screens, nothing muted.
-#include "call.h"
+// What the call module's later parts build (tones, DTMF screens, audio
+// path, the master's call sounds), in their least form: no tone is
+// chosen or played and the loudspeaker is left as it is.
+#include "calint.h"
 
-u8 cal4_41IsMTCallInState() { return 0; }
-bool cal4_28IsSpeechCallInState(u8) { return false; }
-u16 gv_Mute;
-u8 gv_waitstate_flag;
-bool cal4_7IsCurrentCallEmerg() { return false; }
-u8 VCChangerByLDFlag;
-u8 gv_CallProgress_Or_AlertIndReceived;
-u8 gv_call_setup_appx;
-bool cal4_4AreAnyCallsPresent() { return false; }
-bool cal4_43IsCallInStateLcdOn() { return false; }
-u8 gv_DtmfSet;
-u8 gv_CallStopRingtone;
-void cal1_22DtmfReq(u8) {}
-void cal4_30CliShowMode(u8) {}
+void cal_DisconnectTone(u8, u8) {}
 void cal4_44SetLoudSpkMode(u8) {}
 void cal4_45SetVolumeControl(u8) {}
 void cal4_240SlaveSendDtmf(u8, u8) {}
