@@ -124,6 +124,29 @@ TipcMsg* tipc_NewIpcMsg(const t_tipc_FamilyRow& rp_Row) {
   return pl_Msg;
 }
 
+t_ProcessIdentity s_StoredTransmitter = TIPC_NO_REQUESTER;
+
+u8 tipc_EncodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, t_RtkObject* pp_Object, TipcMsg** pp_Out) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const t_tipc_FamilyRow* pl_Row = tipc_RowByOp(pp_Rows, vp_Count, pl_Msg->v_OperationType);
+  if (pl_Row == nullptr) return 0;
+  TipcMsg* pl_Out = tipc_NewIpcMsg(*pl_Row);
+  if (pl_Out == nullptr) return 0;
+  tipc_FieldsToIpc(*pl_Row, reinterpret_cast<const u8*>(pl_Msg), pl_Msg->v_Length, tipc_IpcBody(pl_Out));
+  *pp_Out = pl_Out;
+  return 1;
+}
+
+u8 tipc_DecodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_First, u16 vp_Last, const u8* pp_Ipc,
+                     u16 vp_Len) {
+  const u16 vl_Code = tipc_IpcCode(pp_Ipc, vp_Len);
+  if (vl_Code < vp_First || vl_Code > vp_Last) return 0;
+  const t_tipc_FamilyRow* pl_Row = tipc_RowByCode(pp_Rows, vp_Count, vl_Code);
+  if (pl_Row == nullptr || pl_Row->v_To == TIPC_TO_NONE || pl_Row->v_To == TIPC_TO_SELF) return 0;
+  tipc_DeliverLocal(*pl_Row, pp_Ipc, vp_Len);
+  return 1;
+}
+
 u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len) {
   return vp_Len >= 8 ? static_cast<u16>(ReadBe(pp_Ipc + 6, 2)) : 0;
 }
@@ -153,6 +176,25 @@ bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_
   }
   const t_ProcessIdentity k_Link = rtk_MakeIdentity(0, PROCESS_TIPC);
   const t_ProcessIdentity k_Mmi = rtk_MakeIdentity(0, PROCESS_MMI);
+  t_ProcessIdentity vl_From = k_Link, vl_To = TIPC_NO_REQUESTER;
+  switch (rp_Row.v_To) {
+    case TIPC_TO_SPN: vl_To = rtk_MakeIdentity(0, PROCESS_SPN); break;
+    case TIPC_TO_SPE: vl_To = rtk_MakeIdentity(0, PROCESS_SPE); break;
+    case TIPC_TO_SPS: vl_To = rtk_MakeIdentity(0, PROCESS_SPS); break;
+    case TIPC_TO_SPP: vl_To = rtk_MakeIdentity(0, PROCESS_SPP); break;
+    case TIPC_TO_ATPCTM: vl_To = rtk_MakeIdentity(0, PROCESS_ATPCTM); break;
+    case TIPC_TO_REQUESTER: vl_To = s_StoredTransmitter; break;
+    case TIPC_TO_SPM:
+      vl_From = k_Mmi;
+      vl_To = rtk_MakeIdentity(0, PROCESS_SPM);
+      break;
+    default: break;
+  }
+  if (rp_Row.v_To >= TIPC_TO_SPN) {
+    if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) return true;
+    RtkReleaseMemory(pl_Msg);
+    return false;
+  }
   switch (rp_Row.v_To) {
     case TIPC_TO_ROUTER:
       rap1_01SendAppiMessage(PROCESS_TIPC, 0, PROCESS_MMI, 0, rp_Row.v_LocalOp, pl_Header);

@@ -27,6 +27,13 @@ enum : u8 {
   TIPC_TO_ROUTER = 3,  // the application-interface router, from the link
   TIPC_TO_SPD = 4,     // phonebook supervisor, from the link
   TIPC_TO_SELF = 5,    // handled by the link process
+  TIPC_TO_SPN = 6,     // network supervisor, from the link
+  TIPC_TO_SPE = 7,     // security supervisor, from the link
+  TIPC_TO_SPS = 8,     // supplementary-services supervisor, from the link
+  TIPC_TO_SPP = 9,     // parameter supervisor, from the link
+  TIPC_TO_SPM = 10,    // SMS supervisor, as from the MMI
+  TIPC_TO_REQUESTER = 11,  // the sender of the last SMS request sent to the master
+  TIPC_TO_ATPCTM = 12,     // AT customisation process, from the link
 };
 // Call identity adjustment on receipt.
 enum : u8 { TIPC_ID_NONE = 0, TIPC_ID_ADD = 1, TIPC_ID_ADD_NONZERO = 2, TIPC_ID_SUB = 3 };
@@ -46,6 +53,14 @@ typedef struct st_tipc_FamilyRow {
 
 enum : u16 { TIPC_IPC_HEADER = 12 };
 
+constexpr u16 tipc_RunSize(size_t vp_Local, size_t vp_Ipc) {
+  return static_cast<u16>((vp_Local < vp_Ipc ? vp_Local : vp_Ipc) - TIPC_IPC_HEADER);
+}
+// One byte run over the body, to the smaller of the local record and the
+// IPC record (link length less the link header).
+#define TIPC_BODY_RUN(LOCAL, IPC_RECORD) \
+  {TIPC_IPC_HEADER, TIPC_IPC_HEADER, tipc_RunSize(LOCAL, IPC_RECORD), tipc_RunSize(LOCAL, IPC_RECORD), TIPC_F_BYTES}
+
 // Rows by IPC code and by local operation; nullptr when none.
 const t_tipc_FamilyRow* tipc_RowByCode(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Code);
 const t_tipc_FamilyRow* tipc_RowByOp(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Op);
@@ -64,6 +79,17 @@ inline u8* tipc_IpcBody(TipcMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) 
 // Allocates the local message of a row, copies the fields, sends it to the
 // row's destination; false when refused (short message, no block).
 bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+// Encodes a local message by a family's rows: 1 with the link message in
+// *pp_Out, 0 when no row carries its operation or no block is free.
+u8 tipc_EncodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, t_RtkObject* pp_Object, TipcMsg** pp_Out);
+// Decodes a code of [vp_First, vp_Last] by a family's rows: 1 when a row
+// takes it (its body may still be refused), 0 otherwise.
+u8 tipc_DecodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_First, u16 vp_Last, const u8* pp_Ipc,
+                     u16 vp_Len);
+// The sender of the last SMS request forwarded to the master (none at start:
+// the master's answers then reach nobody).
+enum : t_ProcessIdentity { TIPC_NO_REQUESTER = 0xFFFF };
+extern t_ProcessIdentity s_StoredTransmitter;
 // IPC code of an IPC message (0 when too short).
 u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len);
 // Hardware watchdog restart of the decoders.
@@ -83,6 +109,20 @@ extern const t_tipc_FamilyRow a_tipc_CallRows[];
 extern const u16 v_tipc_NbCallRows;
 extern const t_tipc_FamilyRow a_tipc_DirRows[];
 extern const u16 v_tipc_NbDirRows;
+
+u8 Tipc6_01MakeNetMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc6_02NetSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_NetRows[];
+extern const u16 v_tipc_NbNetRows;
+u8 Tipc10_01MakeSettingMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc10_02SettingMsgSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_SsRows[];
+extern const u16 v_tipc_NbSsRows;
+// The master's GPRS settings request (function, value after the kernel
+// header) and the report of a multislot class out of range.
+enum : t_OperationType { TIPC_FUNCTIONAL_GPRS_REQ = 0x5780 };
+enum : u32 { TIPC_GD_MULTISLOT_CLASS = 0xF40D0402 };
+enum : u8 { TIPC_MULTISLOT_MIN = 1, TIPC_MULTISLOT_MAX = 29 };
 
 // Phonebook operations the supervisor's header leaves out.
 enum : t_OperationType {
