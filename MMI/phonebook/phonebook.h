@@ -49,3 +49,7 @@ extern u16 gv_dir_LinkReqLength;
 extern u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;
 // Sends APPI_DIR_SLAVE_FDN_SDN_INFO_CNF to the link, as from the MMI.
 void dir1_21SendSlaveFdnInfoCnf();
+
+// Trailing digits that identify a subscriber in the visited network's
+// country (7 to 11).
+u8 dir2_GetNumberCmpLength();
