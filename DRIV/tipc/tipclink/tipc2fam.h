@@ -79,6 +79,10 @@ inline u8* tipc_IpcBody(TipcMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) 
 // Allocates the local message of a row, copies the fields, sends it to the
 // row's destination; false when refused (short message, no block).
 bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+// The two halves: the local message built (none when refused) and sent to
+// the row's destination (released when it cannot be).
+u8* tipc_BuildLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg);
 // Encodes a local message by a family's rows: 1 with the link message in
 // *pp_Out, 0 when no row carries its operation or no block is free.
 u8 tipc_EncodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, t_RtkObject* pp_Object, TipcMsg** pp_Out);
@@ -109,6 +113,45 @@ extern const t_tipc_FamilyRow a_tipc_CallRows[];
 extern const u16 v_tipc_NbCallRows;
 extern const t_tipc_FamilyRow a_tipc_DirRows[];
 extern const u16 v_tipc_NbDirRows;
+
+u8 Tipc5_01MakeSmsMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc5_02SmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
+// The next record of the replay that a status list indication started
+// (the expiry of its one-tick timer).
+const t_OperationDescriptor* Tipc5_04SmsReplayTim(t_RtkObject* pp_Object);
+extern const t_tipc_FamilyRow a_tipc_SmsRows[];
+extern const u16 v_tipc_NbSmsRows;
+enum : t_OperationType { TIPC_SMS_BLOCKLIST_UPDATE_IND = 0x5773 };
+enum : u16 {
+  TIPC_SMS_BLOCKLIST_LOCAL = 80, TIPC_SMS_FLAGS = 12, TIPC_SMS_RECORD_UPDATE = 3080, TIPC_SMS_RECORD_LINK = 324,
+  TIPC_SMS_RECORD_IMAGE = 16, TIPC_SMS_RECORD_FLAGS = 308, TIPC_SMS_RECORD_TPDU = 60,
+};
+enum : u32 { TIPC_GD_BLOCKLIST_INDEX = 0xF40D0403 };
+// How a record's message kind is told: the flag block positions of a
+// received message, a message to send, or any other kind.
+enum : u8 { TIPC_SMS_RECEIVED = 0, TIPC_SMS_TO_SEND = 1, TIPC_SMS_OTHER = 2, TIPC_SMS_BY_STATUS = 3 };
+typedef struct st_tipc_SmsFlags {
+  u16 v_IpcCode;
+  u16 v_Octet;  // the first octet, local and IPC offset alike
+  u16 v_Block;  // the flag block's IPC offset: the local body's end
+  u8 v_Kind;
+  u16 v_Status;  // TIPC_SMS_BY_STATUS: the record status's offset
+} t_tipc_SmsFlags;
+extern const t_tipc_SmsFlags a_tipc_SmsFlags[];
+extern const u8 v_tipc_NbSmsFlags;
+u8 tipc_SmsKindOfStatus(u8 vp_Status);
+void tipc_SmsOctetToFlags(u8 vp_Octet, u8 vp_Kind, u8* pp_Flags);
+u8 tipc_SmsFlagsToOctet(const u8* pp_Flags, u8 vp_Kind);
+// Replay of the SIM's records to the master: the next index, the count,
+// and the indication sent after them.
+typedef struct st_tipc_SmsReplay {
+  bool v_Active;
+  u8 v_Next, v_Count;
+  u8 a_Indication[20];
+} t_tipc_SmsReplay;
+extern t_tipc_SmsReplay s_tipc_SmsReplay;
+enum : u16 { TIPC_TIMER_SMS_REPLAY = 0x5726 };
+enum : u8 { TIPC_SMS_MAX_RECORDS = 100 };
 
 u8 Tipc6_01MakeNetMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
 u8 Tipc6_02NetSendToModule(const u8* pp_Ipc, u16 vp_Len);
