@@ -57,7 +57,7 @@ TipcMsg* StatusListInd() {
   const t_tipc_FamilyRow* pl_Row = tipc_RowByOp(a_tipc_SmsRows, v_tipc_NbSmsRows, APPI_SMS_STATUS_MSG_LIST_IND);
   TipcMsg* pl_Out = tipc_NewIpcMsg(*pl_Row);
   if (pl_Out == nullptr) return nullptr;
-  std::memcpy(tipc_IpcBody(pl_Out) + TIPC_IPC_HEADER, s_tipc_SmsReplay.a_Indication,
+  std::memcpy(tipc_IpcBody(pl_Out) + TIPC_IPC_HEADER, s_tipc_SmsReplay.a_Indication + TIPC_IPC_HEADER,
               sizeof s_tipc_SmsReplay.a_Indication - TIPC_IPC_HEADER);
   return pl_Out;
 }

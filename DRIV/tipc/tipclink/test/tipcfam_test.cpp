@@ -18,6 +18,13 @@
 #include "spvdiri.h"
 #include "tipc2fam.h"
 #include "tipc2filter.h"
+#include "sms.h"
+#include "spm0int.h"
+#include "spn.h"
+#include "spvpapi.h"
+#include "spvseci.h"
+#include "spvssi.h"
+#include "textentry.h"
 
 namespace {
 
@@ -27,6 +34,7 @@ int g_Kicks;
 std::vector<Bytes> g_Direct;     // link messages sent through the direct send
 std::vector<std::vector<int>> g_Calls;  // call application spies: {id, args...}
 int g_FdnInfo;
+std::vector<int> g_Multislot;  // classes set
 
 enum { WHISPER = 1, MUTE, LOUDSPK, VOLUME, DTMF, CONGESTION, MIN_REMINDER_CALL, STOP_MELODY, SILENT };
 
@@ -50,6 +58,10 @@ class Family : public spvtest::SpvTest {
     g_Direct.clear();
     g_Calls.clear();
     g_FdnInfo = 0;
+    g_Multislot.clear();
+    s_StoredTransmitter = TIPC_NO_REQUESTER;
+    s_tipc_SmsReplay = {};
+    std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
     s_tipc_DirTransfer = {};
     CreateNewForStroke = StrokeORPinyin = PowerOnInitForStroke = 0;
     for (u8 i = 0; i < 4; ++i) Tipc4_03DirSetSharedVar(i, 0);
@@ -98,6 +110,7 @@ void cal4_249SlaveMelMinReminderForCall(u8 p) { g_Calls.push_back({MIN_REMINDER_
 void cal4_241SlaveStopMelody(u8 m) { g_Calls.push_back({STOP_MELODY, m}); }
 void Set_SilentMOdeOnOff(u8 v) { g_Calls.push_back({SILENT, v}); }
 void dir1_21SendSlaveFdnInfoCnf() { ++g_FdnInfo; }
+void lint02_02SetMultislotClass(u8 c) { g_Multislot.push_back(c); }
 
 TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   struct Case {
@@ -158,8 +171,9 @@ TEST_F(Family, FilterListsHoldTheirCountsWithoutRepeats) {
 }
 
 TEST_F(Family, EveryRowFitsItsLinkLengthAndLocalSize) {
-  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {{a_tipc_CallRows, v_tipc_NbCallRows},
-                                                               {a_tipc_DirRows, v_tipc_NbDirRows}};
+  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
+      {a_tipc_CallRows, v_tipc_NbCallRows}, {a_tipc_DirRows, v_tipc_NbDirRows}, {a_tipc_SmsRows, v_tipc_NbSmsRows},
+      {a_tipc_NetRows, v_tipc_NbNetRows},   {a_tipc_SsRows, v_tipc_NbSsRows}};
   for (const auto& [rows, n] : families) {
     for (u16 i = 0; i < n; ++i) {
       const t_tipc_FamilyRow& r = rows[i];
@@ -439,4 +453,425 @@ TEST_F(Family, ANewListReplacesAnAbandonedTransfer) {
   ASSERT_EQ(g_Direct.size(), 1u);
   EXPECT_EQ(Be(g_Direct[0], 16), 0);  // frame 0 of the new list
   EXPECT_EQ(g_Direct[0][18], 0x22);
+}
+
+// ---------------------------------------------------------------- network family
+
+TEST_F(Family, RegistrationTravelsBothWays) {
+  t_spn_AppiRegistrationInd ind{};
+  ind.v_MccValue = 0x0262, ind.v_MncValue = 0x0001, ind.v_CellIdentity = 6969, ind.v_LacIdentity = 1;
+  ind.v_RegState = 2;
+  std::memcpy(ind.a_OperatorName, "Lab", 4);
+  std::memcpy(ind.s_PnnName.a_Text, "Pnn", 4);
+  const u8* p = reinterpret_cast<const u8*>(&ind);
+  for (auto [op, code, len] : {std::tuple{APPI_NET_REGISTRATION_IND, 4005, 140u},
+                               std::tuple{APPI_NET_REGISTRATION_CNF, 4007, 144u}}) {
+    const Bytes l = Encode(op, Bytes(p + 12, p + sizeof ind));
+    ASSERT_EQ(l.size(), len) << code;
+    const Bytes ipc(l.begin() + 4, l.end());
+    EXPECT_EQ(Be(ipc, 6), code);
+    EXPECT_EQ(Be(ipc, 12), 0x0262);
+    EXPECT_EQ(Be(ipc, 16), 6969);
+    EXPECT_EQ(Be(ipc, 18), 1);
+    EXPECT_EQ(ipc[20], 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[50])), "Lab");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[108])), "Pnn");
+  }
+  // The master's indication reaches the MMI with the words in this side's order.
+  Bytes b = Ipc(4005, 136);
+  b[16] = 0x1B, b[17] = 0x39;
+  b[50] = 'X';
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, APPI_NET_REGISTRATION_IND);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->appi16(offsetof(t_spn_AppiRegistrationInd, v_CellIdentity) - 12), 6969);
+  EXPECT_EQ(r->appi(offsetof(t_spn_AppiRegistrationInd, a_OperatorName) - 12), 'X');
+
+  // The master's request goes to the network supervisor, from the link.
+  b = Ipc(4006, 20);
+  b[12] = 0x02, b[13] = 0x62, b[15] = 0x01, b[16] = 1;
+  EXPECT_EQ(Decode(b), 1);
+  r = Last(PROCESS_SPN, APPI_NET_REGISTRATION_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->appi16(0), 0x0262);
+  EXPECT_EQ(r->appi16(2), 1);
+  EXPECT_EQ(r->appi(4), 1);
+}
+
+TEST_F(Family, NetworkListsAndPinRequests) {
+  t_spn_AppiAvailPlmnCnf c{};
+  c.v_NbPlmn = 2;
+  c.s_Plmn[1] = {0x0262, 0x0002, 0x1234, 255};
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  const Bytes l = Encode(APPI_NET_AVAILABLE_PLMN_CNF, Bytes(p + 12, p + sizeof c));
+  ASSERT_EQ(l.size(), 84u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(ipc[12], 2);
+  EXPECT_EQ(Be(ipc, 24), 0x0262);
+  EXPECT_EQ(Be(ipc, 28), 0x1234);
+  EXPECT_EQ(ipc[30], 255);
+
+  Bytes b = Ipc(4019, 24);
+  b[12] = 1;
+  std::memcpy(&b[13], "1234", 5);
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->appi(1, 5), Bytes({'1', '2', '3', '4', 0}));
+  // Indications that this side only sends and codes out of the family.
+  got.clear();
+  EXPECT_EQ(Decode(Ipc(4038, 12)), 0);
+  EXPECT_EQ(Decode(Ipc(4012, 40)), 0);
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(Family, GprsSettingsFromTheMaster) {
+  struct Case {
+    u8 function, value;
+    std::vector<int> classes;
+    bool report;
+  } cases[] = {
+      {1, 10, {10}, false}, {1, 1, {1}, false}, {1, 29, {29}, false},
+      {1, 0, {}, true},     {1, 30, {}, true},  {1, 255, {}, true},
+      {2, 10, {}, false},   {5, 10, {}, false},
+  };
+  for (const Case& c : cases) {
+    g_Multislot.clear();
+    din3_GdClearReports();
+    Bytes b = Ipc(4041, 16);
+    b[12] = c.function, b[13] = c.value;
+    EXPECT_EQ(Decode(b), 1);
+    EXPECT_EQ(g_Multislot, c.classes) << int(c.function) << " " << int(c.value);
+    EXPECT_EQ(Gd(), c.report ? std::vector<u32>{TIPC_GD_MULTISLOT_CLASS} : std::vector<u32>{}) << int(c.value);
+  }
+  Bytes b = Ipc(4041, 16);
+  b[12] = 3, b[13] = 2;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(gv_ed_AttachModeSetting, 2);
+  b[12] = 4, b[13] = 1;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(gv_ed_GprsSetting, 1);
+  // Too short to hold the function and value.
+  din3_GdClearReports();
+  EXPECT_EQ(Decode(Ipc(4041, 13)), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+  // This side's own request carries the two bytes.
+  const Bytes l = Encode(TIPC_FUNCTIONAL_GPRS_REQ, {}, 10);
+  ASSERT_EQ(l.size(), 20u);
+  EXPECT_EQ(Be(l, 10), 4041);
+}
+
+// ---------------------------------------------------------------- services family
+
+TEST_F(Family, InterrogationConfirmationCarriesFiveFeatureSlots) {
+  t_sps_AppiSsCnf c{};
+  c.v_SsCode = SPS_SS_CFU;
+  c.v_NumberOfSSFeatures = 3;
+  for (u8 i = 0; i < 3; ++i) {
+    c.a_Feature_Ss[i].v_BasicServiceCode = static_cast<u8>(11 + i);
+    c.a_Feature_Ss[i].v_SsStatus = 1;
+    c.a_Feature_Ss[i].v_NoReplyCondTime = 20;
+    c.a_Feature_Ss[i].s_LimitedPhoneNumber.v_TonNpi = 145;
+    std::snprintf(c.a_Feature_Ss[i].s_LimitedPhoneNumber.a_PhoneNumber, 22, "100%u", i);
+  }
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  const Bytes l = Encode(sps_Cnf(APPI_SS_INTERROGATION_REQ), Bytes(p + 12, p + sizeof c));
+  ASSERT_EQ(l.size(), 280u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(Be(ipc, 6), 6014);
+  EXPECT_EQ(ipc[12], SPS_SS_CFU);
+  EXPECT_EQ(ipc[13], 3);
+  for (u8 i = 0; i < 5; ++i) {
+    const size_t at = 16 + 52 * i;
+    EXPECT_EQ(ipc[at], i < 3 ? 11 + i : 0) << int(i);
+    EXPECT_EQ(ipc[at + 2], i < 3 ? 20 : 0);
+    EXPECT_EQ(ipc[at + 3], 0);
+    EXPECT_EQ(ipc[at + 4], i < 3 ? 145 : 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&ipc[at + 6])), i < 3 ? "100" + std::to_string(i) : "");
+  }
+  // The master's copy reaches the MMI with the features in place.
+  Bytes b(ipc.begin(), ipc.end() - 4);
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, sps_Cnf(APPI_SS_INTERROGATION_REQ));
+  ASSERT_NE(r, nullptr);
+  t_sps_AppiSsCnf back;
+  ASSERT_EQ(r->bytes.size(), sizeof back);
+  std::memcpy(&back, r->bytes.data(), sizeof back);
+  EXPECT_EQ(back.v_NumberOfSSFeatures, 3);
+  EXPECT_EQ(back.a_Feature_Ss[2].v_BasicServiceCode, 13);
+  EXPECT_EQ(std::string(back.a_Feature_Ss[2].s_LimitedPhoneNumber.a_PhoneNumber), "1002");
+}
+
+TEST_F(Family, ServiceRequestsGoToTheirSupervisorsAndPriceAnswersAreRefused) {
+  struct Case {
+    u16 code, len;
+    u8 to;
+    t_OperationType op;
+  } cases[] = {
+      {6013, 40, PROCESS_SPS, APPI_SS_INTERROGATION_REQ},
+      {6019, 180, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ},
+      {6032, 12, PROCESS_SPS, APPI_SS_CLEAR_CNF},
+      {6033, 12, PROCESS_SPS, APPI_SS_CLEAR_ERR},
+      {6042, 12, PROCESS_SPP, APPI_PAP_READ_CSP_REQ},
+      {6048, 12, PROCESS_SPP, APPI_PAP_READ_PUCT_REQ},
+      {6023, 244, PROCESS_MMI, APPI_SS_UNSTRUCTURED_IND},
+  };
+  for (const Case& c : cases) {
+    got.clear();
+    Bytes b = Ipc(c.code, c.len);
+    if (c.len > 14) b[14] = 0x2A;
+    EXPECT_EQ(Decode(b), 1) << c.code;
+    const spvtest::Received* r = Last(c.to, c.op);
+    ASSERT_NE(r, nullptr) << c.code;
+    EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC) << c.code;
+    if (c.len > 14) {
+      EXPECT_EQ(r->appi(2), 0x2A) << c.code;
+    }
+  }
+  for (u16 code : {6043, 6049, 6050, 6052, 6053, 6054}) {
+    got.clear();
+    g_Kicks = 0;
+    EXPECT_EQ(Decode(Ipc(code, 92)), 0) << code;
+    EXPECT_TRUE(got.empty()) << code;
+    EXPECT_GE(g_Kicks, 1) << code;
+  }
+  // This side's price per unit goes to the master.
+  EXPECT_EQ(Encode(APPI_PAP_READ_PUCT_CNF, Bytes(16, 1)).size(), 32u);
+  EXPECT_TRUE(Encode(APPI_PAP_READ_PUCT_REQ, {}).empty());
+}
+
+TEST_F(Family, CheckedStringAnswerIsRoutedWithItsOperationCode) {
+  Bytes b = Ipc(6035, 264);
+  b[12] = SPS_OP_INTERROGATE;
+  for (u16 i = 0; i < 168; ++i) b[28 + i] = static_cast<u8>(i + 1);
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, APPI_SS_CHECK_GSM_STRING_CNF);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  t_upv_AppiSsRestriction s;
+  ASSERT_EQ(r->bytes.size(), sizeof s);
+  std::memcpy(&s, r->bytes.data(), sizeof s);
+  EXPECT_EQ(s.v_OperationType, SPS_OP_INTERROGATE);
+  EXPECT_EQ(s.u_AppiCommands.s_Interrogation.v_RestrictionCmd, 1);
+  EXPECT_EQ(s.u_AppiCommands.s_Interrogation.v_SsCode, 2);
+}
+
+TEST_F(Family, CustomerServiceProfileGoesOneBytePerService) {
+  t_spp_ReadCspCnf c{};
+  c.v_NumberOfServiceGroupeCode = 11;
+  c.a_Services[0] = 0xA8;   // CFU, CFNRy, CT
+  c.a_Services[7] = 0x81;   // CLIP, CLIblock
+  c.a_Services[10] = 0x80;  // information numbers
+  const u8* p = reinterpret_cast<const u8*>(&c);
+  const Bytes l = Encode(APPI_PAP_READ_CSP_CNF, Bytes(p + 12, p + sizeof c));
+  ASSERT_EQ(l.size(), 96u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(Be(ipc, 6), 6043);
+  EXPECT_EQ(ipc[12], 11);
+  EXPECT_EQ(Bytes(&ipc[16], &ipc[24]), Bytes({1, 0, 1, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(Bytes(&ipc[64], &ipc[72]), Bytes({1, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ipc[88], 1);
+}
+
+// ---------------------------------------------------------------- SMS family
+
+TEST_F(Family, FlagBlockCarriesTheFirstOctetByKind) {
+  struct Case {
+    u8 octet, kind;
+    Bytes flags;
+  } cases[] = {
+      {0x31, TIPC_SMS_TO_SEND, {0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 0}},
+      {0xFF, TIPC_SMS_TO_SEND, {1, 1, 0, 0, 0, 0, 3, 1, 3, 1, 0, 0}},
+      {0xFF, TIPC_SMS_RECEIVED, {1, 1, 0, 1, 3, 1, 3, 0, 0, 0, 0, 0}},
+      {0xFF, TIPC_SMS_OTHER, {0, 0, 3, 0, 3, 1, 3, 0, 0, 0, 1, 0}},
+      {0x44, TIPC_SMS_RECEIVED, {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    u8 f[TIPC_SMS_FLAGS];
+    tipc_SmsOctetToFlags(c.octet, c.kind, f);
+    EXPECT_EQ(Bytes(f, f + TIPC_SMS_FLAGS), c.flags) << std::hex << int(c.octet) << " " << int(c.kind);
+    EXPECT_EQ(tipc_SmsFlagsToOctet(f, c.kind), c.octet) << std::hex << int(c.octet) << " " << int(c.kind);
+  }
+  // Flag values wider than their field are cut to it.
+  u8 f[TIPC_SMS_FLAGS];
+  std::memset(f, 0xFF, sizeof f);
+  EXPECT_EQ(tipc_SmsFlagsToOctet(f, TIPC_SMS_TO_SEND), 0xFF);
+  f[6] = 0x04;
+  f[7] = 0x02, f[0] = 0x02, f[1] = 0x02, f[8] = 0x04, f[9] = 0x02;
+  EXPECT_EQ(tipc_SmsFlagsToOctet(f, TIPC_SMS_TO_SEND), 0x00);
+  EXPECT_EQ(tipc_SmsKindOfStatus(SPM_TO_BE_READ), TIPC_SMS_RECEIVED);
+  EXPECT_EQ(tipc_SmsKindOfStatus(SPM_SENT), TIPC_SMS_TO_SEND);
+  EXPECT_EQ(tipc_SmsKindOfStatus(SPM_SR_READ), TIPC_SMS_OTHER);
+}
+
+TEST_F(Family, MessagesToSendCrossWithTheirFlagBlock) {
+  t_spm_AppiSendMsgReq q{};
+  q.v_MessageNumber = 1;
+  std::memcpy(q.s_ServCentAdd.a_PhoneNumber, "+49", 4);
+  q.u_MsgTPDU.s_Submit.v_BitFieldByte1 = 0x31;
+  std::memcpy(q.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1002", 5);
+  const u8* p = reinterpret_cast<const u8*>(&q);
+  const Bytes l = Encode(APPI_SMS_SEND_MSG_REQ, Bytes(p + 12, p + sizeof q));
+  ASSERT_EQ(l.size(), 292u);
+  const Bytes ipc(l.begin() + 4, l.end());
+  EXPECT_EQ(Be(ipc, 6), 3001);
+  EXPECT_EQ(Bytes(ipc.begin() + 12, ipc.begin() + 276), Bytes(p + 12, p + 276));  // the record as it stands
+  EXPECT_EQ(Bytes(ipc.begin() + 276, ipc.end()), Bytes({0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 0}));
+
+  // From the master: to the supervisor as from the MMI, the octet rebuilt
+  // from the flags whatever the copied byte says.
+  Bytes b(ipc.begin(), ipc.end());
+  b[44] = 0x00;
+  b[276 + 1] = 1;  // TP-UDHI
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_MMI);
+  ASSERT_EQ(r->bytes.size(), sizeof q);
+  EXPECT_EQ(r->bytes[44], 0x71);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r->bytes[48])), "1002");
+
+  // A received message: kind by its record, flag block after 320 bytes.
+  Bytes ind = Ipc(3007, 332);
+  ind[320 + 1] = 1, ind[320 + 3] = 1, ind[320 + 5] = 1;
+  EXPECT_EQ(Decode(ind), 1);
+  r = Last(PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->bytes[52], 0x64);
+  // Short of the flag block: refused.
+  got.clear();
+  din3_GdClearReports();
+  EXPECT_EQ(Decode(Ipc(3007, 331)), 1);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+}
+
+TEST_F(Family, MasterAnswersReachTheStoredRequester) {
+  // None stored: nobody gets it.
+  got.clear();
+  EXPECT_EQ(Decode(Ipc(3025, 16)), 1);
+  EXPECT_TRUE(got.empty());
+  // A read request from the MMI is stored.
+  t_MsgHeader* m = NewMsg(sizeof(t_spm_AppiReadMsgReq));
+  m->v_OperationType = APPI_SMS_READ_MSG_REQ;
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_ATPCTM);
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_MessageAddress = m;
+  TipcMsg* out = nullptr;
+  ASSERT_EQ(Tipc2_01MakeMmiTxMsg(&o, &out), 1);
+  EXPECT_EQ(out->s_Header.Len, 24);
+  RtkReleaseMemory(out);
+  RtkReleaseMemory(m);
+  Bytes b = Ipc(3020, 288);
+  b[16] = SPM_READ;
+  b[276 + 6] = 0;
+  b[276 + 4] = 2;
+  EXPECT_EQ(Decode(b), 1);
+  const spvtest::Received* r = Last(PROCESS_ATPCTM, APPI_SMS_READ_MSG_CNF);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->bytes[44], 0x10);
+  // A send request is not stored: its answer goes to the last requester.
+  EXPECT_EQ(Encode(APPI_SMS_SEND_MSG_REQ, Bytes(264, 0)).size(), 292u);
+  EXPECT_EQ(Decode(Ipc(3002, 288)), 1);
+  EXPECT_NE(Last(PROCESS_ATPCTM, APPI_SMS_SEND_MSG_CNF), nullptr);
+  // The master's PDU indication goes to the AT customisation process.
+  EXPECT_EQ(Decode(Ipc(3057, 192)), 1);
+  EXPECT_NE(Last(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND), nullptr);
+  // Carried by the encoder's family but not by the link.
+  for (t_OperationType op : {APPI_SMS_SAVE_MSG_PDU_REQ, APPI_SMS_SERVICES_REQ, APPI_SMS_RECEIVE_MSG_WAP_IND})
+    EXPECT_TRUE(Encode(op, Bytes(20, 0)).empty()) << std::hex << op;
+  // Codes of the family without a case.
+  for (u16 code : {3004, 3080, 3082}) EXPECT_EQ(Decode(Ipc(code, 400)), 0) << code;
+}
+
+TEST_F(Family, StatusListReplaysTheRecordsThenTheIndication) {
+  for (u8 i = 0; i < 3; ++i) {
+    a_spm_RecordImage[i] = {};
+    a_spm_RecordImage[i].v_Status = i == 0 ? SPM_TO_BE_READ : SPM_TO_BE_SENT;
+    a_spm_RecordImage[i].u_SmsTPDU.a_Raw[0] = i == 0 ? 0x04 : 0x31;
+    a_spm_RecordImage[i].u_SmsTPDU.a_Raw[1] = static_cast<u8>(0x40 + i);
+  }
+  Bytes body(12, 0);
+  body[1] = 3;  // byte 13: the count
+  body[2] = 0x77;
+  EXPECT_TRUE(Encode(APPI_SMS_STATUS_MSG_LIST_IND, body).empty());
+  EXPECT_EQ(g_Direct.size(), 1u);
+  Tipc5_04SmsReplayTim(nullptr);
+  Tipc5_04SmsReplayTim(nullptr);
+  EXPECT_EQ(g_Direct.size(), 3u);
+  Tipc5_04SmsReplayTim(nullptr);
+  ASSERT_EQ(g_Direct.size(), 4u);
+  Tipc5_04SmsReplayTim(nullptr);  // a late expiry sends nothing
+  ASSERT_EQ(g_Direct.size(), 4u);
+  for (u8 i = 0; i < 3; ++i) {
+    const Bytes ipc(g_Direct[i].begin() + 4, g_Direct[i].end());
+    ASSERT_EQ(g_Direct[i].size(), 324u);
+    EXPECT_EQ(Be(ipc, 6), 3080);
+    EXPECT_EQ(ipc[12], i + 1);
+    EXPECT_EQ(ipc[16], a_spm_RecordImage[i].v_Status);
+    EXPECT_EQ(ipc[16 + 61], 0x40 + i);
+    EXPECT_EQ(ipc[308 + 6], i == 0 ? 0 : 1);
+    EXPECT_EQ(ipc[308 + 5], i == 0 ? 1 : 0);  // TP-MMS of a received message
+    EXPECT_EQ(ipc[308 + 8], i == 0 ? 0 : 2);  // TP-VPF of one to send
+  }
+  ASSERT_EQ(g_Direct[3].size(), 24u);
+  EXPECT_EQ(Be(g_Direct[3], 10), 3033);
+  EXPECT_EQ(g_Direct[3][4 + 13], 3);
+  EXPECT_EQ(g_Direct[3][4 + 14], 0x77);
+
+  // No record: the indication at once.
+  g_Direct.clear();
+  const Bytes l = Encode(APPI_SMS_STATUS_MSG_LIST_IND, Bytes(12, 0));
+  ASSERT_EQ(l.size(), 24u);
+  EXPECT_EQ(Be(l, 10), 3033);
+  EXPECT_TRUE(g_Direct.empty());
+}
+
+TEST_F(Family, SaveConfirmationSendsItsRecordFirst) {
+  a_spm_RecordImage[4] = {};
+  a_spm_RecordImage[4].v_Status = SPM_TO_BE_SENT;
+  Bytes body(4, 0);
+  body[0] = 5;
+  const Bytes l = Encode(APPI_SMS_SAVE_MSG_CNF, body);
+  ASSERT_EQ(l.size(), 20u);
+  EXPECT_EQ(Be(l, 10), 3028);
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Be(g_Direct[0], 10), 3080);
+  EXPECT_EQ(g_Direct[0][4 + 12], 5);
+  // An index outside the store sends no record.
+  g_Direct.clear();
+  body[0] = 0;
+  EXPECT_EQ(Encode(APPI_SMS_SAVE_MSG_CNF, body).size(), 20u);
+  EXPECT_TRUE(g_Direct.empty());
+}
+
+TEST_F(Family, MasterWritesBlockedNumbersByIndex) {
+  auto block = [](u8 index, const char* number, u16 len = 80) {
+    Bytes b = Ipc(3081, 80);
+    b[12] = 1, b[13] = index;
+    std::memcpy(&b[14], "Spam", 5);
+    std::memcpy(&b[57], number, std::min<size_t>(std::strlen(number), 23));
+    b.resize(len);
+    return b;
+  };
+  EXPECT_EQ(Decode(block(4, "1002")), 1);
+  EXPECT_TRUE(ga_SmsFilteringNumber[4].v_SmsPhonebook);
+  EXPECT_STREQ(ga_SmsFilteringNumber[4].a_SmsPhonebookName, "Spam");
+  EXPECT_STREQ(ga_SmsFilteringNumber[4].a_SmsPhonebookPhoneNum, "1002");
+  EXPECT_TRUE(sms2_90IsFilteringNumber("1002"));
+  // A number filling its field is ended within it.
+  EXPECT_EQ(Decode(block(9, "123456789012345678901234567")), 1);
+  EXPECT_EQ(std::strlen(ga_SmsFilteringNumber[9].a_SmsPhonebookPhoneNum), 22u);
+  for (auto [index, len] : {std::pair{10, 80}, std::pair{255, 80}, std::pair{0, 79}}) {
+    din3_GdClearReports();
+    std::memset(&ga_SmsFilteringNumber[0], 0, sizeof ga_SmsFilteringNumber[0]);
+    EXPECT_EQ(Decode(block(static_cast<u8>(index), "2000", static_cast<u16>(len))), 1);
+    EXPECT_EQ(Gd(), std::vector<u32>{len < 80 ? u32{TIPC_GD_SHORT_IPC} : u32{TIPC_GD_BLOCKLIST_INDEX}}) << index;
+    EXPECT_EQ(ga_SmsFilteringNumber[0].a_SmsPhonebookPhoneNum[0], 0);
+  }
 }
