@@ -153,6 +153,46 @@ extern t_tipc_SmsReplay s_tipc_SmsReplay;
 enum : u16 { TIPC_TIMER_SMS_REPLAY = 0x5726 };
 enum : u8 { TIPC_SMS_MAX_RECORDS = 100 };
 
+u8 Tipc8_01MakeEtcMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc8_02EtcSendToModule(const u8* pp_Ipc, u16 vp_Len);
+// Sends a block to the master (its identity in the shared record); the
+// block stays the caller's and must live until the transfer ends. False
+// while another transfer is under way.
+bool Tipc8_03EtcDataTransferReq(const u8* pp_Data, u32 vp_Size, u32 vp_MsgId);
+// As above; an owned block is released when the transfer ends.
+bool tipc_BulkSend(u8* pp_Data, u32 vp_Size, u32 vp_MsgId, bool vp_Owned);
+extern const t_tipc_FamilyRow a_tipc_BulkRows[];
+extern const u16 v_tipc_NbBulkRows;
+enum : t_OperationType {
+  APPI_ACC_SLAVE_MMI_REPORT_IND = 0x2273, MOBI_TIPC_TRANSF_REQ = 0x5750, MOBI_TIPC_TRANSF_CNF = 0x5751,
+  MOBI_TIPC_TRANSF_START_REQ = 0x5758, MOBI_TIPC_TRANSF_START_CNF = 0x5759, MOBI_TIPC_TRANSF_START_ERR = 0x575A,
+  MOBI_TIPC_TRANSF_SEND_CNF = 0x5761, MOBI_TIPC_TRANSF_SEND_ERR = 0x5762,
+};
+// The transfer messages the link posts itself: the block's identity.
+typedef struct st_tipc_BulkMsg {
+  t_MsgHeader s_Header;
+  u32 v_MsgId;
+} t_tipc_BulkMsg;
+enum : u16 {
+  TIPC_BULK_FRAME = 2048, TIPC_BULK_FRAME_LINK = 2068, TIPC_BULK_FRAME_ID = 12, TIPC_BULK_FRAME_DATA = 14,
+  TIPC_BULK_FRAME_SIZE = 2062,
+};
+enum : u32 { TIPC_BULK_TEST_BYTES = 122880, TIPC_BULK_TEST_ID = 1 };
+enum : u8 { TIPC_BULK_IDLE = 0, TIPC_BULK_SENDING = 1, TIPC_BULK_RECEIVING = 2 };
+// The one transfer under way: the block, its size, the next byte to send
+// or fill, the next frame number sent, the identity, the last frame number
+// received.
+typedef struct st_tipc_Bulk {
+  u8 v_State;
+  bool v_Owned;
+  u8* p_Data;
+  u32 v_Size, v_Current;
+  u16 v_MsgIndex;
+  u32 v_MsgId;
+  u8 v_PrevFrameId;
+} t_tipc_Bulk;
+extern t_tipc_Bulk s_tipc_Bulk;
+
 u8 Tipc6_01MakeNetMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
 u8 Tipc6_02NetSendToModule(const u8* pp_Ipc, u16 vp_Len);
 extern const t_tipc_FamilyRow a_tipc_NetRows[];

@@ -19,13 +19,13 @@ u8 NoneRxKick(const u8*, u16) {
 // Call, phonebook, SMS, network, system, bulk, test, settings, Bluetooth, MMS.
 const t_Encoder k_Encoders[] = {
     Tipc3_01MakeCallMsgToWriteDpram, Tipc4_01MakeDirMsgToWriteDpram, Tipc5_01MakeSmsMsgToWriteDpram, Tipc6_01MakeNetMsgToWriteDpram,
-    None, None, None, Tipc10_01MakeSettingMsgToWriteDpram, None, None,
+    None, Tipc8_01MakeEtcMsgToWriteDpram, None, Tipc10_01MakeSettingMsgToWriteDpram, None, None,
 };
 // Call, phonebook, SMS, network, system, bulk, settings, Bluetooth, MMS
 // profile, sending option, retrieving option, MMS (no range: last). The
 // SMS, system, settings and Bluetooth decoders restart the watchdog too.
 const t_Decoder k_Decoders[] = {
-    Tipc3_02CallSendToModule, Tipc4_02DirSendToModule, Tipc5_02SmsSendToModule, Tipc6_02NetSendToModule, NoneRxKick, NoneRx,
+    Tipc3_02CallSendToModule, Tipc4_02DirSendToModule, Tipc5_02SmsSendToModule, Tipc6_02NetSendToModule, NoneRxKick, Tipc8_02EtcSendToModule,
     Tipc10_02SettingMsgSendToModule, NoneRxKick, NoneRx, NoneRx, NoneRx, NoneRx,
 };
 
