@@ -25,6 +25,7 @@
 #include "spvseci.h"
 #include "spvssi.h"
 #include "textentry.h"
+#include "mms.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ std::vector<Bytes> g_Direct;     // link messages sent through the direct send
 std::vector<std::vector<int>> g_Calls;  // call application spies: {id, args...}
 int g_FdnInfo;
 std::vector<int> g_Multislot;  // classes set
+struct MmsCall {
+  u16 code, status, current, total;
+  Bytes data;
+};
+std::vector<MmsCall> g_Mms;  // the MMS module's calls
 
 enum { WHISPER = 1, MUTE, LOUDSPK, VOLUME, DTMF, CONGESTION, MIN_REMINDER_CALL, STOP_MELODY, SILENT };
 
@@ -59,6 +65,8 @@ class Family : public spvtest::SpvTest {
     g_Calls.clear();
     g_FdnInfo = 0;
     g_Multislot.clear();
+    g_Mms.clear();
+    s_tipc_Bulk = {};
     s_StoredTransmitter = TIPC_NO_REQUESTER;
     s_tipc_SmsReplay = {};
     std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
@@ -111,6 +119,10 @@ void cal4_241SlaveStopMelody(u8 m) { g_Calls.push_back({STOP_MELODY, m}); }
 void Set_SilentMOdeOnOff(u8 v) { g_Calls.push_back({SILENT, v}); }
 void dir1_21SendSlaveFdnInfoCnf() { ++g_FdnInfo; }
 void lint02_02SetMultislotClass(u8 c) { g_Multislot.push_back(c); }
+u8 mms18_73IpcMsgToModule(u16 c, u16 s, u16 cur, u16 tot, u32 n, const u8* d) {
+  g_Mms.push_back({c, s, cur, tot, d != nullptr ? Bytes(d, d + n) : Bytes()});
+  return 1;
+}
 
 TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   struct Case {
@@ -874,4 +886,207 @@ TEST_F(Family, MasterWritesBlockedNumbersByIndex) {
     EXPECT_EQ(Gd(), std::vector<u32>{len < 80 ? u32{TIPC_GD_SHORT_IPC} : u32{TIPC_GD_BLOCKLIST_INDEX}}) << index;
     EXPECT_EQ(ga_SmsFilteringNumber[0].a_SmsPhonebookPhoneNum[0], 0);
   }
+}
+
+// ---------------------------------------------------------------- bulk transfer
+
+namespace {
+
+Bytes Frame(u16 vp_Id, const Bytes& vp_Data, u16 vp_Size = 0xFFFF) {
+  Bytes b = Ipc(7007, 2064);
+  b[12] = static_cast<u8>(vp_Id >> 8), b[13] = static_cast<u8>(vp_Id);
+  std::copy(vp_Data.begin(), vp_Data.end(), b.begin() + 14);
+  const u16 n = vp_Size == 0xFFFF ? static_cast<u16>(vp_Data.size()) : vp_Size;
+  b[2062] = static_cast<u8>(n >> 8), b[2063] = static_cast<u8>(n);
+  return b;
+}
+
+class Bulk : public Family {
+ protected:
+  // What the link posted itself since the last call, encoded for the master:
+  // the IPC codes in order.
+  std::vector<u16> Posted(Bytes* pp_Last = nullptr) {
+    std::vector<u16> codes;
+    for (const spvtest::Received& r : got) {
+      if (r.process() != PROCESS_TIPC) continue;
+      t_MsgHeader* m = NewMsg(static_cast<u16>(r.bytes.size()));
+      std::memcpy(m, r.bytes.data(), r.bytes.size());
+      t_RtkObject o{};
+      o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+      o.u_ReceivedObj.p_MessageAddress = m;
+      TipcMsg* out = nullptr;
+      if (Tipc2_01MakeMmiTxMsg(&o, &out) == 1) {
+        const Bytes l(reinterpret_cast<u8*>(out), reinterpret_cast<u8*>(out) + out->s_Header.Len);
+        codes.push_back(Be(l, 10));
+        if (pp_Last != nullptr) *pp_Last = l;
+        RtkReleaseMemory(out);
+      }
+      RtkReleaseMemory(m);
+    }
+    got.clear();
+    return codes;
+  }
+  void Announce(u32 vp_Id, u32 vp_Size) {
+    Tipc8_SetSharedTransfer(vp_Id, vp_Size);
+    got.clear();
+    EXPECT_EQ(Decode(Ipc(7004, 24)), 1);
+  }
+};
+
+}  // namespace
+
+TEST_F(Bulk, ReceivedBlockReachesTheMmsModule) {
+  const int held = Held();
+  Bytes data(4096);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 13);
+  Announce(0x00012345, 4096);
+  Bytes l;
+  EXPECT_EQ(Posted(&l), std::vector<u16>{7005});
+  EXPECT_EQ(l.size(), 20u);
+  EXPECT_EQ(Bytes(l.begin() + 16, l.begin() + 20), Bytes({0x00, 0x01, 0x23, 0x45}));
+  EXPECT_EQ(Decode(Frame(0, Bytes(data.begin(), data.begin() + 2048))), 1);
+  EXPECT_EQ(Posted(), std::vector<u16>{7008});
+  EXPECT_TRUE(g_Mms.empty());
+  EXPECT_EQ(Decode(Frame(1, Bytes(data.begin() + 2048, data.end()))), 1);
+  EXPECT_EQ(Posted(), std::vector<u16>{7003});
+  ASSERT_EQ(g_Mms.size(), 1u);
+  EXPECT_EQ(g_Mms[0].code, 0x2345);
+  EXPECT_EQ(g_Mms[0].status, 0);
+  EXPECT_EQ(g_Mms[0].current, 1);
+  EXPECT_EQ(g_Mms[0].total, 1);
+  EXPECT_EQ(g_Mms[0].data, data);
+  EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE);
+  EXPECT_EQ(Held(), held);
+}
+
+TEST_F(Bulk, FrameNumbersWrapAtEightBits) {
+  Announce(5, 258);
+  Posted();
+  for (u16 id = 0; id < 258; ++id) {
+    EXPECT_EQ(Decode(Frame(id, {static_cast<u8>(id ^ 0x5A)})), 1);
+    const std::vector<u16> want{static_cast<u16>(id < 257 ? 7008 : 7003)};
+    ASSERT_EQ(Posted(), want) << id;
+  }
+  ASSERT_EQ(g_Mms.size(), 1u);
+  EXPECT_EQ(g_Mms[0].data[256], static_cast<u8>(256 ^ 0x5A));
+  EXPECT_EQ(g_Mms[0].data[257], static_cast<u8>(257 ^ 0x5A));
+}
+
+TEST_F(Bulk, BadFramesAskForARestartAndStoreNothing) {
+  struct Case {
+    u16 id, size;
+    const char* what;
+  } cases[] = {
+      {2, 100, "a gap"}, {1, 2049, "longer than a frame"}, {1, 1000, "longer than the room left"},
+  };
+  for (const Case& c : cases) {
+    const int held = Held();
+    Announce(9, 2148);
+    Posted();
+    EXPECT_EQ(Decode(Frame(0, Bytes(2048, 1))), 1);
+    EXPECT_EQ(Posted(), std::vector<u16>{7008});
+    EXPECT_EQ(Decode(Frame(c.id, Bytes(2048, 2), c.size)), 1);
+    EXPECT_EQ(Posted(), std::vector<u16>{7009}) << c.what;
+    EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE) << c.what;
+    EXPECT_EQ(Held(), held) << c.what;
+    // The master's restart starts afresh.
+    Announce(9, 2148);
+    EXPECT_EQ(Posted(), std::vector<u16>{7005}) << c.what;
+    EXPECT_EQ(Decode(Frame(0, Bytes(2048, 3))), 1);
+    EXPECT_EQ(Decode(Frame(1, Bytes(100, 4))), 1);
+    EXPECT_EQ(Posted(), (std::vector<u16>{7008, 7003})) << c.what;
+    ASSERT_EQ(g_Mms.size(), 1u);
+    EXPECT_EQ(g_Mms[0].data[2047], 3);
+    EXPECT_EQ(g_Mms[0].data[2048], 4);
+    g_Mms.clear();
+  }
+}
+
+TEST_F(Bulk, OneTransferAtATime) {
+  Announce(1, 4096);
+  EXPECT_EQ(Posted(), std::vector<u16>{7005});
+  EXPECT_EQ(Decode(Frame(0, Bytes(2048, 7))), 1);
+  Posted();
+  // A second start is refused; the first goes on.
+  Announce(2, 100);
+  EXPECT_EQ(Posted(), std::vector<u16>{7006});
+  u8 block[10] = {};
+  EXPECT_FALSE(Tipc8_03EtcDataTransferReq(block, sizeof block, 3));
+  EXPECT_TRUE(g_Direct.empty());
+  EXPECT_EQ(Decode(Frame(1, Bytes(2048, 8))), 1);
+  EXPECT_EQ(Posted(), std::vector<u16>{7003});
+  ASSERT_EQ(g_Mms.size(), 1u);
+  EXPECT_EQ(g_Mms[0].code, 1);
+  // No memory for the block, or nothing announced.
+  for (u32 size : {0x7FFFFFFFu, 0u}) {
+    Announce(4, size);
+    EXPECT_EQ(Posted(), std::vector<u16>{7006}) << size;
+    EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE);
+  }
+  // Frames with no transfer are dropped, short ones reported.
+  EXPECT_EQ(Decode(Frame(0, Bytes(10, 1))), 1);
+  EXPECT_TRUE(Posted().empty());
+  din3_GdClearReports();
+  EXPECT_EQ(Decode(Ipc(7007, 2063)), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+}
+
+TEST_F(Bulk, SentBlockGoesInFramesAndRestartsWhole) {
+  Bytes data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 7 + 3);
+  ASSERT_TRUE(Tipc8_03EtcDataTransferReq(data.data(), 5000, 9020));
+  EXPECT_EQ(Tipc8_GetSharedMsgId(), 9020u);
+  EXPECT_EQ(Tipc8_GetSharedDataSize(), 5000u);
+  auto run = [&] {
+    EXPECT_EQ(Decode(Ipc(7005, 16)), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Decode(Ipc(7008, 12)), 1);
+  };
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(g_Direct[0].size(), 28u);
+  EXPECT_EQ(Be(g_Direct[0], 10), 7004);
+  run();
+  ASSERT_EQ(g_Direct.size(), 4u);
+  Bytes joined;
+  const u16 sizes[] = {2048, 2048, 904};
+  for (u16 f = 0; f < 3; ++f) {
+    const Bytes ipc(g_Direct[1 + f].begin() + 4, g_Direct[1 + f].end());
+    ASSERT_EQ(g_Direct[1 + f].size(), TIPC_BULK_FRAME_LINK);
+    EXPECT_EQ(Be(ipc, 6), 7007);
+    EXPECT_EQ(Be(ipc, 12), f);
+    EXPECT_EQ(Be(ipc, 2062), sizes[f]);
+    joined.insert(joined.end(), ipc.begin() + 14, ipc.begin() + 14 + sizes[f]);
+  }
+  EXPECT_EQ(joined, data);
+  // The master asks for a restart: the same block again from frame 0.
+  g_Direct.clear();
+  EXPECT_EQ(Decode(Ipc(7009, 16)), 1);
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Be(g_Direct[0], 10), 7004);
+  run();
+  ASSERT_EQ(g_Direct.size(), 4u);
+  EXPECT_EQ(Be(g_Direct[1], 16), 0);
+  EXPECT_EQ(Be(g_Direct[3], 4 + 2062), 904);
+  // The master has it: the MMI is told and the link is free.
+  got.clear();
+  EXPECT_EQ(Decode(Ipc(7003, 12)), 1);
+  EXPECT_NE(Last(PROCESS_MMI, MOBI_TIPC_TRANSF_START_CNF), nullptr);
+  EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE);
+}
+
+TEST_F(Bulk, TestBlockOfTheMaster) {
+  const int held = Held();
+  EXPECT_EQ(Decode(Ipc(7002, 12)), 1);
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Tipc8_GetSharedMsgId(), TIPC_BULK_TEST_ID);
+  EXPECT_EQ(Tipc8_GetSharedDataSize(), TIPC_BULK_TEST_BYTES);
+  EXPECT_EQ(Decode(Ipc(7005, 16)), 1);
+  for (int i = 0; i < 65; ++i) EXPECT_EQ(Decode(Ipc(7008, 12)), 1);
+  ASSERT_EQ(g_Direct.size(), 61u);
+  for (size_t f = 1; f < g_Direct.size(); ++f) {
+    const Bytes& m = g_Direct[f];
+    EXPECT_EQ(Be(m, 4 + 2062), 2048);
+    for (size_t i = 0; i < 2048; i += 511) EXPECT_EQ(m[4 + 14 + i], static_cast<u8>((f - 1) * 2048 + i)) << f;
+  }
+  EXPECT_EQ(Decode(Ipc(7003, 12)), 1);
+  EXPECT_EQ(Held(), held);
 }
