@@ -153,6 +153,53 @@ extern t_tipc_SmsReplay s_tipc_SmsReplay;
 enum : u16 { TIPC_TIMER_SMS_REPLAY = 0x5726 };
 enum : u8 { TIPC_SMS_MAX_RECORDS = 100 };
 
+u8 Tipc7_01MakeL1MsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc7_02L1MsgSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_SysRows[];
+extern const u16 v_tipc_NbSysRows;
+enum : t_OperationType {
+  MOBI_TIPC_FUNCTIONAL_CNF = 0x5711, MOBI_TIPC_DBGSCREEN_CNF = 0x5719, MOBI_TIPC_SLAVE_AUDIO_E2P_READ_REQ = 0x5730,
+  MOBI_TIPC_SLAVE_EQ_TUNNING_REQ = 0x5740,
+};
+// The answer to a functional request: function, type, value.
+typedef struct st_Tipc_Functional_Cnf {
+  t_MsgHeader s_Header;
+  u8 v_Function, v_Type, v_Param;
+} t_Tipc_Functional_Cnf;
+// The part-test step to the environment, the organ to the audio driver.
+typedef struct st_tipc_PartTestInd {
+  t_MsgHeader s_Header;
+  u8 v_Step;
+} t_tipc_PartTestInd;
+typedef struct st_tipc_OrganReq {
+  t_MsgHeader s_Header;
+  u8 v_Organ;
+  u8 a_Pad[3];
+} t_tipc_OrganReq;
+enum : u16 { TIPC_FUNCTIONAL_IPC = 16, TIPC_DBG_SCREEN_BYTES = 136, TIPC_AUDIO_PARAMS_BYTES = 610 };
+// A functional request of no known function (its number in the low byte).
+enum : u32 { TIPC_GD_FUNCTION = 0xF4070200 };
+
+// MMS family and the Bluetooth audio path.
+u8 Tipc12_01MakeMmsMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc12_02MmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_03MmsProfileSendToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_04MmsSendingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_05MmsRetrievingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc11_02BtSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern u8 gv_audiopath;  // 1: the master's audio path is on the headset organ
+// The MMS controller's message to the master: process code, status, frame
+// numbers, sizes and the data (a kernel address).
+enum : t_OperationType { MAPI_MMSCTR_MM_IPC_MSG_IND = 0x7F0B };
+typedef struct st_tipc_MmIpcMsgInd {
+  t_MsgHeader s_Header;
+  u16 v_MsgProcess, v_EStatus, v_CurrentFrame, v_TotalFrame;
+  u32 v_TotalDataSize, v_DataSize, p_DataBuffer;
+} t_tipc_MmIpcMsgInd;
+static_assert(sizeof(t_tipc_MmIpcMsgInd) == 28);
+enum : u16 { TIPC_MMS_FRAME = 2048 };
+enum : u32 { TIPC_GD_MMS_DATA = 0xF40D0404 };
+
 u8 Tipc8_01MakeEtcMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
 u8 Tipc8_02EtcSendToModule(const u8* pp_Ipc, u16 vp_Len);
 // Sends a block to the master (its identity in the shared record); the

@@ -26,6 +26,11 @@
 #include "spvssi.h"
 #include "textentry.h"
 #include "mms.h"
+#include "hau.h"
+#include "hen.h"
+#include "hfda.h"
+#include "tatman.h"
+#include "rtkpool.h"
 
 namespace {
 
@@ -41,6 +46,9 @@ struct MmsCall {
   Bytes data;
 };
 std::vector<MmsCall> g_Mms;  // the MMS module's calls
+std::vector<std::vector<int>> g_Sys;  // environment, engineering mode, audio and MMS settings spies
+enum { SWITCH_OFF_IND = 1, PMU_OFF, TOO_MANY, PLUG_IN, PLUG_OUT, RESET_FULL, RESET_CUST, RESET_WAP, BAND, DBG_SCREEN,
+       AUDIO_READ, SET_PROFILE, SET_SENDING, SET_RETRIEVING };
 
 enum { WHISPER = 1, MUTE, LOUDSPK, VOLUME, DTMF, CONGESTION, MIN_REMINDER_CALL, STOP_MELODY, SILENT };
 
@@ -66,7 +74,11 @@ class Family : public spvtest::SpvTest {
     g_FdnInfo = 0;
     g_Multislot.clear();
     g_Mms.clear();
+    g_Sys.clear();
     s_tipc_Bulk = {};
+    v_hen_PWROFFbyMaster = 0;
+    v_din_RamDumpOn = 0;
+    gb_MmsDpram = false;
     s_StoredTransmitter = TIPC_NO_REQUESTER;
     s_tipc_SmsReplay = {};
     std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
@@ -82,6 +94,23 @@ class Family : public spvtest::SpvTest {
     std::memset(m + 1, 0, vl_Len - sizeof(t_MsgHeader));
     if (!vp_Body.empty()) std::memcpy(reinterpret_cast<u8*>(m) + 12, vp_Body.data(), vp_Body.size());
     m->v_OperationType = vp_Op;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    TipcMsg* out = nullptr;
+    Bytes r;
+    if (Tipc2_01MakeMmiTxMsg(&o, &out) == 1) {
+      const u8* b = reinterpret_cast<const u8*>(out);
+      r.assign(b, b + out->s_Header.Len);
+      RtkReleaseMemory(out);
+    }
+    RtkReleaseMemory(m);
+    return r;
+  }
+  // Encodes a whole local message, its header included.
+  static Bytes EncodeMsg(const Bytes& vp_Whole) {
+    t_MsgHeader* m = NewMsg(static_cast<u16>(vp_Whole.size()));
+    std::memcpy(m, vp_Whole.data(), vp_Whole.size());
     t_RtkObject o{};
     o.v_TypeOfObj = RTK_OBJ_MESSAGE;
     o.u_ReceivedObj.p_MessageAddress = m;
@@ -121,8 +150,30 @@ void dir1_21SendSlaveFdnInfoCnf() { ++g_FdnInfo; }
 void lint02_02SetMultislotClass(u8 c) { g_Multislot.push_back(c); }
 u8 mms18_73IpcMsgToModule(u16 c, u16 s, u16 cur, u16 tot, u32 n, const u8* d) {
   g_Mms.push_back({c, s, cur, tot, d != nullptr ? Bytes(d, d + n) : Bytes()});
-  return 1;
+  return c >= 9000 && c < 9300 ? 1 : 0;  // the MMS module's codes
 }
+u16 mms18_71MsgProcessToIpcMsg(u16 p) { return p == 0 ? 0 : static_cast<u16>(9000 + p); }
+void mms18_221SetMsgProfile(u16 csd, u16 gprs, const char* name, const char* home, const u8* apn, const char* login,
+                            const char* password, const u8* gateway, u8 preferred) {
+  g_Sys.push_back({SET_PROFILE, csd, gprs, int(std::strlen(name)), int(std::strlen(home)), apn[0],
+                   int(std::strlen(login)), int(std::strlen(password)), gateway[5], preferred});
+}
+void mms18_223SetSendingOption(u8 a, u8 b, u8 c, u8 d, u8 e, u8 f) { g_Sys.push_back({SET_SENDING, a, b, c, d, e, f}); }
+void mms18_225SetRetrievingOption(u8 a, u8 b, u8 c, u8 d, u8 e) { g_Sys.push_back({SET_RETRIEVING, a, b, c, d, e}); }
+void hen3_10SendSPPSwitchOffInd(u8 t) { g_Sys.push_back({SWITCH_OFF_IND, t}); }
+void hen3_30ShutDownPMU() { g_Sys.push_back({PMU_OFF}); }
+void hen3_17SwitchOffTooManyBlockingDefenses() { g_Sys.push_back({TOO_MANY}); }
+void hacd1_37SentPlugInToENV(u32 t) { g_Sys.push_back({PLUG_IN, int(t)}); }
+void hacd1_38SentPlugOutToENV(u32 t) { g_Sys.push_back({PLUG_OUT, int(t)}); }
+void tat71_201FullResetE2PSection() { g_Sys.push_back({RESET_FULL}); }
+void tat71_202CustResEEPsection() { g_Sys.push_back({RESET_CUST}); }
+void tat71_203WapResEEPsection() { g_Sys.push_back({RESET_WAP}); }
+u8 tat71_220BandSelection(u8 b) {
+  g_Sys.push_back({BAND, b});
+  return 0x55;
+}
+void tat71_76DebugScreenInfo() { g_Sys.push_back({DBG_SCREEN}); }
+void hau2_25AudioE2PRead() { g_Sys.push_back({AUDIO_READ}); }
 
 TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   struct Case {
@@ -185,7 +236,8 @@ TEST_F(Family, FilterListsHoldTheirCountsWithoutRepeats) {
 TEST_F(Family, EveryRowFitsItsLinkLengthAndLocalSize) {
   const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
       {a_tipc_CallRows, v_tipc_NbCallRows}, {a_tipc_DirRows, v_tipc_NbDirRows}, {a_tipc_SmsRows, v_tipc_NbSmsRows},
-      {a_tipc_NetRows, v_tipc_NbNetRows},   {a_tipc_SsRows, v_tipc_NbSsRows}};
+      {a_tipc_NetRows, v_tipc_NbNetRows},   {a_tipc_SsRows, v_tipc_NbSsRows},   {a_tipc_SysRows, v_tipc_NbSysRows},
+      {a_tipc_BulkRows, v_tipc_NbBulkRows}};
   for (const auto& [rows, n] : families) {
     for (u16 i = 0; i < n; ++i) {
       const t_tipc_FamilyRow& r = rows[i];
@@ -1089,4 +1141,248 @@ TEST_F(Bulk, TestBlockOfTheMaster) {
   }
   EXPECT_EQ(Decode(Ipc(7003, 12)), 1);
   EXPECT_EQ(Held(), held);
+}
+
+// ---------------------------------------------------------------- system family
+
+TEST_F(Family, FunctionalRequestsOfTheMaster) {
+  using V = std::vector<std::vector<int>>;
+  struct Case {
+    u8 function, type, param;
+    V calls;
+    bool power_off_by_master;
+  } cases[] = {
+      {1, 1, 0, {{RESET_FULL}}, false},       {1, 2, 0, {{RESET_CUST}}, false},
+      {1, 3, 0, {{RESET_WAP}}, false},        {1, 4, 0, {}, false},
+      {2, 1, 0, {{SWITCH_OFF_IND, 0}}, true}, {2, 2, 0, {{SWITCH_OFF_IND, 1}}, true},
+      {2, 3, 0, {{PMU_OFF}}, true},           {2, 4, 0, {{TOO_MANY}}, true},
+      {3, 4, 0, {{DBG_SCREEN}}, false},       {4, 1, 0, {{PLUG_IN, 2}}, false},
+      {4, 2, 0, {{PLUG_OUT, 2}}, false},      {4, 3, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    g_Sys.clear();
+    v_hen_PWROFFbyMaster = 0;
+    Bytes b = Ipc(5001, 16);
+    b[12] = c.function, b[13] = c.type, b[14] = c.param;
+    EXPECT_EQ(Decode(b), 1);
+    EXPECT_EQ(g_Sys, c.calls) << int(c.function) << " " << int(c.type);
+    EXPECT_EQ(v_hen_PWROFFbyMaster != 0, c.power_off_by_master) << int(c.function) << " " << int(c.type);
+  }
+  // Unknown functions are reported with their number.
+  din3_GdClearReports();
+  Bytes b = Ipc(5001, 16);
+  b[12] = 9;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{0xF4070209});
+  EXPECT_EQ(GdLevels(), std::vector<u8>{DIN_GD_NON_BLOCKING});
+  din3_GdClearReports();
+  EXPECT_EQ(Decode(Ipc(5001, 15)), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+}
+
+TEST_F(Family, DebugRequestsAnswerTheMaster) {
+  // RAM-dump flag: the block, the General Defense flag and the answer.
+  Bytes b = Ipc(5001, 16);
+  b[12] = 3, b[13] = 1, b[14] = 1;
+  got.clear();
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(v_din_RamDumpOn, 1);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F7B)[0], 1);
+  const spvtest::Received* r = Last(PROCESS_TIPC, MOBI_TIPC_FUNCTIONAL_CNF);
+  ASSERT_NE(r, nullptr);
+  const Bytes l = EncodeMsg(r->bytes);
+  ASSERT_EQ(l.size(), 20u);
+  EXPECT_EQ(Be(l, 10), 5002);
+  EXPECT_EQ(Bytes(l.begin() + 16, l.begin() + 19), Bytes({3, 1, 1}));
+  // Band selection answers with its result.
+  b[13] = 5, b[14] = 2;
+  got.clear();
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(g_Sys, (std::vector<std::vector<int>>{{BAND, 2}}));
+  r = Last(PROCESS_TIPC, MOBI_TIPC_FUNCTIONAL_CNF);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Bytes(r->bytes.begin() + 8, r->bytes.begin() + 11), Bytes({3, 5, 0x55}));
+  // A dump is asked only while the flag is set.
+  din3_GdClearReports();
+  b[13] = 2;
+  v_din_RamDumpOn = 0;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_TRUE(Gd().empty());
+}
+
+TEST_F(Family, TestLineAudioAndTuningRequests) {
+  Bytes b = Ipc(5004, 16);
+  for (auto [flag, step] : {std::pair{1, 8}, std::pair{0x80, 8}, std::pair{0, 1}}) {
+    got.clear();
+    b[12] = static_cast<u8>(flag);
+    EXPECT_EQ(Decode(b), 1);
+    const spvtest::Received* r = Last(PROCESS_ENV, PART_TEST_IN_LINE_IND);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->bytes[8], step) << flag;
+  }
+  EXPECT_EQ(Decode(Ipc(5005, 16)), 1);
+  EXPECT_EQ(Decode(Ipc(5006, 12)), 1);
+  EXPECT_EQ(g_Sys, (std::vector<std::vector<int>>{{AUDIO_READ}}));
+  // This side's audio parameters go back as 5007.
+  Bytes params(610);
+  for (size_t i = 0; i < params.size(); ++i) params[i] = static_cast<u8>(i);
+  Bytes cnf(618, 0);
+  std::copy(params.begin(), params.end(), cnf.begin() + 8);
+  t_MsgHeader h{};
+  h.v_OperationType = MOBI_TIPC_SLAVE_AUDIO_E2P_READ_CNF;
+  h.v_Length = 618;
+  std::memcpy(cnf.data(), &h, sizeof h);
+  const Bytes l = EncodeMsg(cnf);
+  ASSERT_EQ(l.size(), 626u);
+  EXPECT_EQ(Be(l, 10), 5007);
+  EXPECT_EQ(Bytes(l.begin() + 16, l.end()), params);
+  // The master's parameters are stored from offset 8 of block 0x0400.
+  Bytes w = Ipc(5008, 622);
+  std::copy(params.rbegin(), params.rend(), w.begin() + 12);
+  EXPECT_EQ(Decode(w), 1);
+  const u8* block = hfd2_30ReadBlockNameInRamImage(HAU_AUDIO_SECTION_BLOCK);
+  EXPECT_EQ(Bytes(block + 8, block + 618), Bytes(params.rbegin(), params.rend()));
+  // Short of the 610 bytes: nothing written.
+  din3_GdClearReports();
+  w = Ipc(5008, 621);
+  std::fill(w.begin() + 12, w.end(), 0xEE);
+  EXPECT_EQ(Decode(w), 1);
+  EXPECT_EQ(block[8], params.back());
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+  // Equaliser tuning by the engineering mode.
+  got.clear();
+  EXPECT_EQ(Decode(Ipc(5010, 12)), 1);
+  const spvtest::Received* r = Last(PROCESS_MAT, MATMAN_DO_ACTION_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->bytes.size(), 42u);
+  EXPECT_EQ(r->bytes[8] | r->bytes[9] << 8, 152);
+  // Codes of the family without a case go along the chain.
+  EXPECT_EQ(Decode(Ipc(5009, 16)), 0);
+}
+
+// ---------------------------------------------------------------- MMS and Bluetooth
+
+namespace {
+
+// The data in kernel memory (the message carries its 32-bit address).
+u8* g_MmsData;
+Bytes MmsInd(u16 vp_Process, u16 vp_Status, const Bytes& vp_Data, u16 vp_Current = 1, u16 vp_Total = 1) {
+  if (g_MmsData != nullptr) RtkReleaseMemory(g_MmsData);
+  g_MmsData = vp_Data.empty() ? nullptr : static_cast<u8*>(Rtk50_11GetDynMemory(27, vp_Data.size()));
+  if (g_MmsData != nullptr) std::memcpy(g_MmsData, vp_Data.data(), vp_Data.size());
+  t_tipc_MmIpcMsgInd m{};
+  m.v_MsgProcess = vp_Process, m.v_EStatus = vp_Status;
+  m.v_CurrentFrame = vp_Current, m.v_TotalFrame = vp_Total;
+  m.v_DataSize = static_cast<u32>(vp_Data.size());
+  m.p_DataBuffer = rtk_PtrToU32(g_MmsData);
+  m.s_Header.v_OperationType = MAPI_MMSCTR_MM_IPC_MSG_IND;
+  m.s_Header.v_Length = sizeof m;
+  const u8* p = reinterpret_cast<const u8*>(&m);
+  return Bytes(p, p + sizeof m);
+}
+
+}  // namespace
+
+TEST_F(Family, MmsMessagesToTheMaster) {
+  // Codes without data: process and value.
+  Bytes l = EncodeMsg(MmsInd(12, 0x0102, {}));
+  ASSERT_EQ(l.size(), 20u);
+  EXPECT_EQ(Be(l, 10), 9012);
+  EXPECT_EQ(Be(l, 16), 12);
+  EXPECT_EQ(Be(l, 18), 0x0102);
+  // Data up to a frame goes in one message.
+  Bytes data(2048);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 5);
+  l = EncodeMsg(MmsInd(20, 0, data, 2, 3));
+  ASSERT_EQ(l.size(), 2072u);
+  EXPECT_EQ(Be(l, 10), 9020);
+  EXPECT_EQ(Be(l, 18), 2048);
+  EXPECT_EQ(Be(l, 20), 2);
+  EXPECT_EQ(Be(l, 22), 3);
+  EXPECT_EQ(Bytes(l.begin() + 24, l.end()), data);
+  // Larger data goes as a block with the code as its identity.
+  data.resize(5000);
+  EXPECT_TRUE(EncodeMsg(MmsInd(20, 0, data)).empty());
+  ASSERT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Be(g_Direct[0], 10), 7004);
+  EXPECT_EQ(Tipc8_GetSharedMsgId(), 9020u);
+  EXPECT_EQ(Tipc8_GetSharedDataSize(), 5000u);
+  s_tipc_Bulk = {};
+  // With the MMS side cutting, a larger piece fits no message: refused.
+  gb_MmsDpram = true;
+  din3_GdClearReports();
+  EXPECT_TRUE(EncodeMsg(MmsInd(20, 0, data)).empty());
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_MMS_DATA});
+  // A process without an IPC code is not sent.
+  EXPECT_TRUE(EncodeMsg(MmsInd(0, 0, {})).empty());
+  EXPECT_EQ(g_MmsData, nullptr);
+}
+
+TEST_F(Family, MmsSettingsAndMessagesFromTheMaster) {
+  Bytes p = Ipc(9212, 354);
+  p[14] = 0, p[15] = 30, p[17] = 60;
+  std::memset(&p[18], 'N', 32);   // unterminated name
+  std::memcpy(&p[50], "http://mms", 10);
+  p[191] = 'a';
+  std::memcpy(&p[292], "user", 4);
+  std::memset(&p[325], 'p', 21);  // unterminated password
+  p[351] = 9, p[352] = 1;
+  EXPECT_EQ(Decode(p), 1);
+  EXPECT_EQ(Decode(Ipc(9213, 20)), 1);
+  Bytes r = Ipc(9214, 20);
+  r[14] = 1, r[18] = 5;
+  EXPECT_EQ(Decode(r), 1);
+  EXPECT_EQ(g_Sys, (std::vector<std::vector<int>>{{SET_PROFILE, 30, 60, 31, 10, 'a', 4, 20, 9, 1},
+                                                  {SET_SENDING, 0, 0, 0, 0, 0, 0},
+                                                  {SET_RETRIEVING, 1, 0, 0, 0, 5}}));
+  // Short settings are reported and reach nobody.
+  g_Sys.clear();
+  din3_GdClearReports();
+  EXPECT_EQ(Decode(Ipc(9212, 352)), 1);
+  EXPECT_EQ(Decode(Ipc(9214, 18)), 1);
+  EXPECT_TRUE(g_Sys.empty());
+  EXPECT_EQ(Gd(), (std::vector<u32>{TIPC_GD_SHORT_IPC, TIPC_GD_SHORT_IPC}));
+  // Other codes go to the MMS module: data with its frames, the rest with a value.
+  Bytes d = Ipc(9030, 20 + 100);
+  d[14] = 0, d[15] = 100, d[17] = 2, d[19] = 4;
+  d[20] = 0xAB;
+  EXPECT_EQ(Decode(d), 1);
+  Bytes v = Ipc(9100, 16);
+  v[15] = 7;
+  EXPECT_EQ(Decode(v), 1);
+  ASSERT_EQ(g_Mms.size(), 2u);
+  EXPECT_EQ(g_Mms[0].code, 9030);
+  EXPECT_EQ(g_Mms[0].current, 2);
+  EXPECT_EQ(g_Mms[0].total, 4);
+  EXPECT_EQ(g_Mms[0].data.size(), 100u);
+  EXPECT_EQ(g_Mms[0].data[0], 0xAB);
+  EXPECT_EQ(g_Mms[1].code, 9100);
+  EXPECT_EQ(g_Mms[1].status, 7);
+  EXPECT_EQ(g_Mms[1].current, 1);
+  EXPECT_TRUE(g_Mms[1].data.empty());
+  // Data longer than the message holds, or than a frame, reaches nobody.
+  g_Mms.clear();
+  d[14] = 0x08, d[15] = 0x01;
+  EXPECT_EQ(Decode(d), 0);
+  d[14] = 0, d[15] = 101;
+  EXPECT_EQ(Decode(d), 0);
+  EXPECT_TRUE(g_Mms.empty());
+  // A code the MMS module does not know either is refused.
+  EXPECT_EQ(Decode(Ipc(6049, 32)), 0);
+}
+
+TEST_F(Family, BluetoothAudioPath) {
+  for (auto [byte, organ, flag] : {std::tuple{1, 0, 1}, std::tuple{0, 2, 0}, std::tuple{2, 2, 0}}) {
+    got.clear();
+    g_Kicks = 0;
+    Bytes b = Ipc(8000, 16);
+    b[12] = static_cast<u8>(byte);
+    EXPECT_EQ(Decode(b), 1);
+    const spvtest::Received* r = Last(PROCESS_HAU, MOBI_HAU_SET_DEFAULT_ORGAN_REQ);
+    ASSERT_NE(r, nullptr) << byte;
+    EXPECT_EQ(r->bytes.size(), 12u);
+    EXPECT_EQ(r->bytes[8], organ);
+    EXPECT_EQ(gv_audiopath, flag);
+    EXPECT_GE(g_Kicks, 1);
+  }
 }
