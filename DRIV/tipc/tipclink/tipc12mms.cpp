@@ -69,7 +69,9 @@ u8 Tipc12_01MakeMmsMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out) {
       din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TIPC_GD_MMS_DATA);
       return 0;
     }
-    Tipc8_03EtcDataTransferReq(pl_Data, m.v_DataSize, vl_Code);
+    // One block at a time: data that finds one under way is reported lost.
+    if (!Tipc8_03EtcDataTransferReq(pl_Data, m.v_DataSize, vl_Code))
+      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TIPC_GD_BULK_BUSY);
     return 0;
   }
   TipcMsg* pl_Out = NewIpc(k_DataMsg, vl_Code);

@@ -198,7 +198,7 @@ typedef struct st_tipc_MmIpcMsgInd {
 } t_tipc_MmIpcMsgInd;
 static_assert(sizeof(t_tipc_MmIpcMsgInd) == 28);
 enum : u16 { TIPC_MMS_FRAME = 2048 };
-enum : u32 { TIPC_GD_MMS_DATA = 0xF40D0404 };
+enum : u32 { TIPC_GD_MMS_DATA = 0xF40D0404, TIPC_GD_BULK_BUSY = 0xF40D0405 };
 
 u8 Tipc8_01MakeEtcMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
 u8 Tipc8_02EtcSendToModule(const u8* pp_Ipc, u16 vp_Len);

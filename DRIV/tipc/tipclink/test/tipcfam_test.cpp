@@ -1307,6 +1307,11 @@ TEST_F(Family, MmsMessagesToTheMaster) {
   EXPECT_EQ(Be(g_Direct[0], 10), 7004);
   EXPECT_EQ(Tipc8_GetSharedMsgId(), 9020u);
   EXPECT_EQ(Tipc8_GetSharedDataSize(), 5000u);
+  // A second block while the first is under way is reported, not sent.
+  din3_GdClearReports();
+  EXPECT_TRUE(EncodeMsg(MmsInd(30, 0, data)).empty());
+  EXPECT_EQ(g_Direct.size(), 1u);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_BULK_BUSY});
   s_tipc_Bulk = {};
   // With the MMS side cutting, a larger piece fits no message: refused.
   gb_MmsDpram = true;
