@@ -1,13 +1,14 @@
 // The link in the whole booted handset on the test network's cell (virtual
 // Um, real time), registered as the lab subscriber 1001: the master model
-// sees this side's registration, runs a USSD string and sends a text to
-// 1002 through this side's SIM and radio.
+// sees this side's registration, runs a USSD string, sends a text to 1002
+// through this side's SIM and radio, and blocks 1002's texts.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "handsetlab.h"
 #include "hostdpram.h"
+#include "sms.h"
 #include "smslab.h"
 #include "spvmsgi.h"
 #include "tipc2fam.h"
@@ -117,6 +118,49 @@ TEST_F(TipcLab, MasterTextToAnotherSubscriber) {
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
   const std::string sms = smslab::Lines(smslab::SmsMessages(CaptureFile()));
   EXPECT_NE(sms.find("RP-DATA (MS to Network)"), std::string::npos) << sms;
+  // The SUBMIT carries the flag block's fields: MTI, SRR, VPF, then the number.
+  const std::string submit = rrmlab::Run("tshark -n -r " + CaptureFile() +
+                                         " -Y 'gsm_sms.tp-mti == 1' -T fields -e gsm_sms.tp-mti -e gsm_sms.tp-srr"
+                                         " -e gsm_sms.tp-vpf -e gsm_sms.tp-da 2>/dev/null");
+  EXPECT_EQ(submit, "1\t1\t2\t1002\n");
+}
+
+// A text from 1002 while the master has 1002 blocked: neither indicated
+// nor stored; once the entry is emptied the next one reaches the master.
+TEST_F(TipcLab, BlockedSenderIsNeitherShownNorStored) {
+  Ready("tipc_lab_block.pcap");
+  if (HasFatalFailure()) return;
+  auto block = [&](const char* number) {
+    Bytes b(80, 0);
+    b[12] = 1;
+    b[13] = 0;  // entry 0
+    std::memcpy(&b[14], "Blocked", 7);
+    std::memcpy(&b[57], number, std::strlen(number));
+    hs().Master().Send(Link(3081, b));
+    hs().RunFor(kSecond);
+  };
+  constexpr u16 kEfSms = 0x6F3C;
+  block("1002");
+  ASSERT_STREQ(ga_SmsFilteringNumber[0].a_SmsPhonebookPhoneNum, "1002");
+  hs().Master().TakeReceived();
+  const Bytes before = File(kEfSms);
+  std::string out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Blocked text");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  EXPECT_TRUE(RunUntilCode({3007}, 40 * kSecond).empty()) << "a blocked text was shown";
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_EQ(File(kEfSms), before) << "a blocked text was stored";
+
+  block("");
+  out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Welcome text");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  const Bytes ind = RunUntilCode({3007}, 90 * kSecond);
+  ASSERT_EQ(ind.size(), 332u) << "no indication" << Trail();
+  t_spm_AppiReceiveMsgInd r{};
+  std::memcpy(reinterpret_cast<u8*>(&r) + 12, &ind[12], sizeof r - 12);
+  EXPECT_STREQ(r.u_MsgTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  EXPECT_EQ(ind[320 + 6], 0);  // TP-MTI of a DELIVER
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_NE(File(kEfSms), before);
 }
 
 }  // namespace
