@@ -122,8 +122,14 @@ BENCHMARK(BM_SmsReplay100)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Closing note (release, loaded shared machine): the set-up request's 23
-// fields decode in about 100 ns and the confirmation encodes, block taken
-// and released, in about 120 ns; the whole list (one 16,320-byte copy and
-// eight 2,068-byte frames) in about 2.4 us of host time, no virtual time
-// passing outside the link's own sends.
+// fields decode in about 80 ns and the confirmation encodes, block taken
+// and released, in about 80 ns; the whole phonebook list (one 16,320-byte
+// copy and eight 2,068-byte frames) in about 2.4 us of host time. The
+// 122,880-byte block goes out in its 60 frames in about 3.5 us (some
+// 30 GB/s of host time; in the handset test on the master model, 600 us of
+// virtual time, about 200 MB/s, set by the model's 10 us reaction). The
+// replay of 100 SMS records with the list indication takes about 6.4 us of
+// host time; in the handset it spans 100 kernel ticks (about 0.92 s of
+// virtual time), where the old spin of 50,000 turns per record held the
+// link's task instead.
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include "tipc.h"
 #include "hostdpram.h"
 #include "hostsim.h"
+#include "sms.h"
 #include "tipc2fam.h"
 
 namespace {
@@ -126,80 +127,54 @@ TEST_F(LinkHandset, RegistrationIndicationOfThisSide) {
 
 TEST_F(LinkHandset, TestBlockReachesTheMasterInSixtyFrames) {
   hostdpram::Master& m = handset->Master();
+  m.SetBlockReceiver(true);
   ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
   handset->RunFor(20 * S);
   m.TakeReceived();
-  auto next = [&](u16 code) {
-    hostdpram::Message got{};
-    EXPECT_TRUE(handset->RunUntil(
-        [&] {
-          for (const auto& r : m.TakeReceived())
-            if (r.IpcCode() == code) got = r;
-          return !got.bytes.empty();
-        },
-        5 * S))
-        << code;
-    return got;
-  };
-  m.Send(Link(7002));
-  next(7004);
-  EXPECT_EQ(m.Shared32(356), 1u);
-  EXPECT_EQ(m.Shared32(360), TIPC_BULK_TEST_BYTES);
   const u64 t0 = handset->Now();
-  m.Send(Link(7005));
-  std::vector<u8> block;
-  for (int f = 0; f < 60; ++f) {
-    const hostdpram::Message r = next(7007);
-    ASSERT_EQ(r.Len(), TIPC_BULK_FRAME_LINK);
-    EXPECT_EQ(r.bytes[4 + 12] << 8 | r.bytes[4 + 13], f);
-    const u16 n = static_cast<u16>(r.bytes[4 + 2062] << 8 | r.bytes[4 + 2063]);
-    block.insert(block.end(), r.bytes.begin() + 4 + 14, r.bytes.begin() + 4 + 14 + n);
-    m.Send(Link(7008));
-  }
+  m.Send(Link(7002));
+  ASSERT_TRUE(handset->RunUntil([&] { return !m.Blocks().empty(); }, 10 * S));
   const u64 elapsed = handset->Now() - t0;
-  ASSERT_EQ(block.size(), TIPC_BULK_TEST_BYTES);
-  for (size_t i = 0; i < block.size(); ++i) ASSERT_EQ(block[i], static_cast<u8>(i)) << i;
-  m.Send(Link(7003));
+  const hostdpram::Master::Block& block = m.Blocks()[0];
+  EXPECT_EQ(block.id, TIPC_BULK_TEST_ID);
+  ASSERT_EQ(block.data.size(), TIPC_BULK_TEST_BYTES);
+  for (size_t i = 0; i < block.data.size(); ++i) ASSERT_EQ(block.data[i], static_cast<u8>(i)) << i;
+  std::vector<u16> frames;
+  for (const auto& r : m.Received())
+    if (r.IpcCode() == 7007) frames.push_back(static_cast<u16>(r.bytes[4 + 12] << 8 | r.bytes[4 + 13]));
+  ASSERT_EQ(frames.size(), 60u);
+  for (u16 f = 0; f < 60; ++f) EXPECT_EQ(frames[f], f);
   handset->RunFor(S);
   EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE);
   std::printf("test block: %llu us virtual, %.1f MB/s\n", static_cast<unsigned long long>(elapsed / 1000),
-              TIPC_BULK_TEST_BYTES / (elapsed / 1e9) / 1e6);
+              static_cast<double>(TIPC_BULK_TEST_BYTES) / (elapsed / 1e9) / 1e6);
 }
 
 TEST_F(LinkHandset, MastersBlockReachesTheMmsModule) {
   hostdpram::Master& m = handset->Master();
   ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
   handset->RunFor(20 * S);
-  m.TakeReceived();
   g_Mms.clear();
   std::vector<u8> data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 31 + 7);
-  m.SetShared32(356, 9020);
-  m.SetShared32(360, 5000);
-  m.Send(Link(7004));
-  u16 frame = 0;
-  size_t at = 0;
-  bool done = false;
-  ASSERT_TRUE(handset->RunUntil(
-      [&] {
-        for (const auto& r : m.TakeReceived()) {
-          if (r.IpcCode() == 7003) done = true;
-          if (r.IpcCode() != 7005 && r.IpcCode() != 7008) continue;
-          const size_t n = std::min<size_t>(2048, data.size() - at);
-          std::vector<u8> body(2052, 0);
-          body[0] = static_cast<u8>(frame >> 8), body[1] = static_cast<u8>(frame);
-          std::copy(data.begin() + at, data.begin() + at + n, body.begin() + 2);
-          body[2050] = static_cast<u8>(n >> 8), body[2051] = static_cast<u8>(n);
-          m.Send(Link(7007, body));
-          ++frame, at += n;
-        }
-        return done;
-      },
-      10 * S));
-  EXPECT_EQ(frame, 3);
+  m.SendBlock(9020, data);
+  ASSERT_TRUE(handset->RunUntil([&] { return m.BlockSent(); }, 10 * S));
   ASSERT_EQ(g_Mms.size(), 1u);
   EXPECT_EQ(g_Mms[0].first, 9020);
   EXPECT_EQ(g_Mms[0].second, data);
+}
+
+TEST_F(LinkHandset, MastersBlockedNumbersAfterTheHandshake) {
+  hostdpram::Master& m = handset->Master();
+  m.SetBlocked(3, true, "Spam", "1002");
+  m.SetBlocked(9, false, "", "+491701234567");
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  ASSERT_TRUE(handset->RunUntil([] { return ga_SmsFilteringNumber[9].a_SmsPhonebookPhoneNum[0] != 0; }, 5 * S));
+  EXPECT_TRUE(ga_SmsFilteringNumber[3].v_SmsPhonebook);
+  EXPECT_STREQ(ga_SmsFilteringNumber[3].a_SmsPhonebookName, "Spam");
+  EXPECT_STREQ(ga_SmsFilteringNumber[3].a_SmsPhonebookPhoneNum, "1002");
+  EXPECT_STREQ(ga_SmsFilteringNumber[9].a_SmsPhonebookPhoneNum, "+491701234567");
+  EXPECT_TRUE(sms2_90IsFilteringNumber("1002"));
 }
 
 }  // namespace
