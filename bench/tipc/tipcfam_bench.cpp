@@ -126,8 +126,8 @@ BENCHMARK(BM_SmsReplay100)->Unit(benchmark::kMicrosecond);
 // and released, in about 80 ns; the whole phonebook list (one 16,320-byte
 // copy and eight 2,068-byte frames) in about 2.4 us of host time. The
 // 122,880-byte block goes out in its 60 frames in about 3.5 us (some
-// 30 GB/s of host time; in the handset test on the master model, 600 us of
-// virtual time, about 200 MB/s, set by the model's 10 us reaction). The
+// 30 GB/s of host time; in the handset test on the master model, 1.2 ms of
+// virtual time, about 100 MB/s, set by the model's 10 us reaction). The
 // replay of 100 SMS records with the list indication takes about 6.4 us of
 // host time; in the handset it spans 100 kernel ticks (about 0.92 s of
 // virtual time), where the old spin of 50,000 turns per record held the
