@@ -170,12 +170,15 @@ typedef struct st_Tipc_Functional_Cnf {
 typedef struct st_tipc_PartTestInd {
   t_MsgHeader s_Header;
   u8 v_Step;
+  u8 a_Pad[3];
 } t_tipc_PartTestInd;
+static_assert(sizeof(t_tipc_PartTestInd) == 12);
 typedef struct st_tipc_OrganReq {
   t_MsgHeader s_Header;
   u8 v_Organ;
   u8 a_Pad[3];
 } t_tipc_OrganReq;
+static_assert(sizeof(t_tipc_OrganReq) == 12);
 enum : u16 { TIPC_FUNCTIONAL_IPC = 16, TIPC_DBG_SCREEN_BYTES = 136, TIPC_AUDIO_PARAMS_BYTES = 610 };
 // A functional request of no known function (its number in the low byte).
 enum : u32 { TIPC_GD_FUNCTION = 0xF4070200 };
