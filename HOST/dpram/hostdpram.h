@@ -190,4 +190,8 @@ class Master {
 // The one master of the area.
 Master& TheMaster();
 
+// The length on the link of an IPC code of the SMS, network, system,
+// bulk-transfer and services families (0: not one the master knows).
+u16 LinkLength(u16 code);
+
 }  // namespace hostdpram

@@ -252,6 +252,16 @@ TEST_F(Family, EveryRowFitsItsLinkLengthAndLocalSize) {
   }
 }
 
+TEST_F(Family, LinkLengthsAreTheMastersOnes) {
+  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
+      {a_tipc_SmsRows, v_tipc_NbSmsRows}, {a_tipc_NetRows, v_tipc_NbNetRows}, {a_tipc_SysRows, v_tipc_NbSysRows},
+      {a_tipc_BulkRows, v_tipc_NbBulkRows}, {a_tipc_SsRows, v_tipc_NbSsRows}};
+  for (const auto& [rows, count] : families)
+    for (u16 i = 0; i < count; ++i)
+      EXPECT_EQ(rows[i].v_LinkLength, hostdpram::LinkLength(rows[i].v_IpcCode)) << rows[i].v_IpcCode;
+  EXPECT_EQ(hostdpram::LinkLength(TIPC_SMS_RECORD_UPDATE), TIPC_SMS_RECORD_LINK);
+}
+
 TEST_F(Family, CallIdentitiesShiftBySevenBetweenTheSides) {
   struct Case {
     u16 code;
