@@ -86,8 +86,9 @@ TEST_F(LinkHandset, HandshakeThenTheSimsNetworkInTheSharedRecord) {
   std::vector<u16> codes;
   for (const auto& r : m.Received()) {
     codes.push_back(r.IpcCode());
-    if (r.IpcCode() == TIPC_SMS_RECORD_UPDATE) {
-      EXPECT_EQ(r.Len(), TIPC_SMS_RECORD_LINK);
+    // The master's own lengths where it has them, else the family's row.
+    if (const u16 n = hostdpram::LinkLength(r.IpcCode())) {
+      EXPECT_EQ(r.Len(), n) << r.IpcCode();
       continue;
     }
     const t_tipc_FamilyRow* row = FindRow(r.IpcCode());
