@@ -34,6 +34,12 @@ u16 Tipc5_04SMSGetNbMeUsedSlot_SharedMemory();
 void Tipc5_03SMSSetNbMeUsedSlot_SharedMemory(const u8* pp_StoreImage);
 enum : u16 { TIPC_SMS_ME_RECORDS = 200, TIPC_SMS_ME_RECORD_SIZE = 67 };
 
+// ---- MMS record (share 356) -----------------------------------------------
+// Identity and size of the block transfer under way.
+void Tipc8_SetSharedTransfer(u32 vp_MsgId, u32 vp_DataSize);
+u32 Tipc8_GetSharedMsgId();
+u32 Tipc8_GetSharedDataSize();
+
 // ---- Settings record (share 76) ------------------------------------------
 typedef struct st_Ipc_ImeiParam {
   u8 v_hee_Tac[3];

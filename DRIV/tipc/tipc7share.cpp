@@ -22,6 +22,8 @@ constexpr u16 SH_VER = SH_SETTINGS + 40;
 constexpr u16 SH_SEC = 208;
 constexpr u16 SH_L1 = 288;
 constexpr u16 SH_NET = 320;
+constexpr u16 SH_MMS = 356;
+constexpr u16 MMS_MSG_ID = SH_MMS, MMS_DATA_SIZE = SH_MMS + 4;
 // Version record fields.
 constexpr u16 VER_SW = 0;
 constexpr u16 VER_LABEL = 20;
@@ -97,6 +99,14 @@ void Tipc10_ReadMasterSecurityRecord() {
 }
 
 // ---- L1 record -----------------------------------------------------------
+void Tipc8_SetSharedTransfer(u32 vp_MsgId, u32 vp_DataSize) {
+  if (!Mapped()) return;
+  dpram_wr32(static_cast<u16>(DPRAM_SHARE + MMS_MSG_ID), vp_MsgId);
+  dpram_wr32(static_cast<u16>(DPRAM_SHARE + MMS_DATA_SIZE), vp_DataSize);
+}
+u32 Tipc8_GetSharedMsgId() { return Rd32(MMS_MSG_ID); }
+u32 Tipc8_GetSharedDataSize() { return Rd32(MMS_DATA_SIZE); }
+
 u8 Tipc7_21GetStartType() { return Rd8(L1_START_TYPE); }
 u8 Tipc7_23GetRamumpOn() { return Rd8(L1_RAMDUMP); }
 u32 Tipc7_25GetBDCause() { return Rd32(L1_BD_CAUSE); }

@@ -1,6 +1,8 @@
 // Dual-port RAM stand-in and the master-processor model.
 #include "hostdpram.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "hostbus.h"
@@ -149,6 +151,7 @@ void Master::React() {
           initialised_ = true;
           Queue(0xC2);
           LogCommand("master", 0xC2);
+          for (const std::vector<u8>& b : blocked_) SendIpc(3081, b);
           break;
         case 3:
           if (answer_alive_) {
@@ -197,7 +200,113 @@ void Master::Pump() {
 }
 
 void Master::Poll() {
-  if (Drain()) RaiseWord(0x84);
+  if (!Drain()) return;
+  RaiseWord(0x84);
+  Flush();
+}
+
+void Master::Flush() {
+  const size_t before = pending_.size();
+  Pump();
+  if (pending_.size() != before) RaiseWord(pending_.empty() ? 0x81 : 0x91);
+}
+
+// ---- Blocks and blocked numbers ---------------------------------------------
+
+namespace {
+constexpr u16 k_Frame = 2048, k_FrameBody = 2052;
+u16 Be16At(const std::vector<u8>& b, size_t at) { return static_cast<u16>(b[at] << 8 | b[at + 1]); }
+}  // namespace
+
+// An IPC message after the 12-byte header, framed for the next pump.
+void Master::SendIpc(u16 code, const std::vector<u8>& body) {
+  std::vector<u8> ipc(12, 0);
+  ipc.insert(ipc.end(), body.begin(), body.end());
+  if (ipc.size() < 16) ipc.resize(16);
+  ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
+  const u16 len = static_cast<u16>(ipc.size() + 4);
+  std::vector<u8> msg = {static_cast<u8>(len >> 8), static_cast<u8>(len), 2, 0};
+  msg.insert(msg.end(), ipc.begin(), ipc.end());
+  Frame(msg, &pending_);
+}
+
+void Master::SendFrame() {
+  const u32 n = std::min<u32>(k_Frame, static_cast<u32>(send_data_.size()) - send_at_);
+  std::vector<u8> body(k_FrameBody, 0);
+  body[0] = static_cast<u8>(send_frame_ >> 8), body[1] = static_cast<u8>(send_frame_);
+  std::copy(send_data_.begin() + send_at_, send_data_.begin() + send_at_ + n, body.begin() + 2);
+  body[2050] = static_cast<u8>(n >> 8), body[2051] = static_cast<u8>(n);
+  send_at_ += n;
+  ++send_frame_;
+  SendIpc(7007, body);
+}
+
+void Master::StartBlock() {
+  send_at_ = 0, send_frame_ = 0;
+  SetShared32(356, send_id_);
+  SetShared32(360, static_cast<u32>(send_data_.size()));
+  SendIpc(7004, std::vector<u8>(12, 0));
+}
+
+void Master::SendBlock(u32 id, std::vector<u8> data) {
+  send_data_ = std::move(data);
+  send_id_ = id;
+  sending_ = true;
+  sent_done_ = false;
+  StartBlock();
+  Flush();
+}
+
+void Master::SetBlocked(u8 index, bool flag, const std::string& name, const std::string& number) {
+  std::vector<u8> b(68, 0);
+  b[0] = flag ? 1 : 0;
+  b[1] = index;
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), 42), b.begin() + 2);
+  std::copy_n(number.begin(), std::min<size_t>(number.size(), 22), b.begin() + 45);
+  blocked_.push_back(b);
+}
+
+void Master::OnMessage(const Message& m) {
+  if (m.MainCmd() != 2 || m.bytes.size() < 16) return;
+  switch (m.IpcCode()) {
+    case 7005:  // the slave takes our block
+      if (sending_) {
+        send_at_ = 0, send_frame_ = 0;
+        SendFrame();
+      }
+      break;
+    case 7008:
+      if (sending_ && send_at_ < send_data_.size()) SendFrame();
+      break;
+    case 7009:
+      if (sending_) StartBlock();
+      break;
+    case 7003:
+      if (sending_) sending_ = false, sent_done_ = true;
+      break;
+    case 7004:  // the slave's block
+      if (!block_receiver_) break;
+      receiving_ = true;
+      recv_ = {Shared32(356), {}};
+      recv_size_ = Shared32(360);
+      SendIpc(7005, {});
+      break;
+    case 7007: {
+      if (!receiving_ || m.bytes.size() < 4 + 2064) break;
+      const u16 n = std::min<u16>(Be16At(m.bytes, 4 + 2062), k_Frame);
+      recv_.data.insert(recv_.data.end(), m.bytes.begin() + 4 + 14, m.bytes.begin() + 4 + 14 + n);
+      if (recv_.data.size() < recv_size_) {
+        SendIpc(7008, {});
+      } else {
+        receiving_ = false;
+        blocks_.push_back(recv_);
+        SendIpc(7003, {});
+      }
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 bool Master::Drain() {
@@ -252,6 +361,7 @@ void Master::ParseStream(std::vector<u8>* stream, std::vector<Message>* into, u8
       std::fprintf(log_, "\n");
       std::fflush(log_);
     }
+    if (into == &received_) OnMessage(m);
     into->push_back(std::move(m));
   }
   s.erase(s.begin(), s.begin() + static_cast<long>(pos < s.size() ? pos : s.size()));

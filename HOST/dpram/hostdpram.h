@@ -122,6 +122,24 @@ class Master {
   void SetShared16(u16 offset, u16 value);
   void SetShared32(u16 offset, u32 value);
 
+  // Blocks (IPC codes 7001-7009, 2048-byte frames, identity and size at
+  // share 356 and 360). Sending: the start 7004, frame 0 on the slave's
+  // 7005, the next frame on each 7008, all again on 7009; done on 7003.
+  // Receiving, when on: 7005 to the slave's 7004, 7008 to each frame but
+  // the last, 7003 once the announced size is in (the block is kept).
+  struct Block {
+    u32 id;
+    std::vector<u8> data;
+  };
+  void SendBlock(u32 id, std::vector<u8> data);
+  bool BlockSent() const { return sent_done_; }
+  void SetBlockReceiver(bool on) { block_receiver_ = on; }
+  const std::vector<Block>& Blocks() const { return blocks_; }
+  // Blocked numbers of the SMS filter: entry index (0-9), flag, name and
+  // number, sent (3081) after each handshake (set them between the power-on
+  // and the handshake).
+  void SetBlocked(u8 index, bool flag, const std::string& name, const std::string& number);
+
   // Every message the slave sends, one line each (IPC code, link command,
   // length, hex), and the command words of both sides.
   void SetLog(FILE* file) { log_ = file; }
@@ -139,6 +157,11 @@ class Master {
   void Frame(const std::vector<u8>& msg, std::vector<u8>* out);
   void LogCommand(const char* who, u16 word);
   void ParseStream(std::vector<u8>* stream, std::vector<Message>* into, u8* expected);
+  void OnMessage(const Message& m);
+  void SendIpc(u16 code, const std::vector<u8>& body);
+  void SendFrame();
+  void StartBlock();
+  void Flush();
 
   bool booted_ = false, initialised_ = false, no_magic_ = false, silent_ = false, withhold_acks_ = false;
   bool answer_alive_ = true, corrupt_ = false;
@@ -153,9 +176,22 @@ class Master {
   u32 alive_requests_ = 0, bad_frames_ = 0;
   bool reaction_scheduled_ = false;
   FILE* log_ = nullptr;
+  // Blocks.
+  std::vector<u8> send_data_;
+  u32 send_id_ = 0, send_at_ = 0;
+  u16 send_frame_ = 0;
+  bool sending_ = false, sent_done_ = false, block_receiver_ = false, receiving_ = false;
+  Block recv_{};
+  u32 recv_size_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<std::vector<u8>> blocked_;  // 3081 bodies
 };
 
 // The one master of the area.
 Master& TheMaster();
+
+// The length on the link of an IPC code of the SMS, network, system,
+// bulk-transfer and services families (0: not one the master knows).
+u16 LinkLength(u16 code);
 
 }  // namespace hostdpram

@@ -235,3 +235,22 @@ u8 mms3_222DoBackgroundSend(u32 vp_MessageId, u8 vp_EventType);
 bool mms3_223DoBackgroundRetrieve(u32 vp_MessageId, u8 vp_EventType, u8 vp_Status);
 void mms3_77RetrievingAllMessagesCancel();
 void mms3_78SendingAllMessagesCancel();
+
+// ---------------------------------------------------------------- the master's MMS messages
+// When set, the MMS side cuts data above 2048 bytes into messages of at
+// most 2048 bytes itself; when clear, the link moves it as one block.
+extern bool gb_MmsDpram;
+// IPC code (9xxx) of a message-process code.
+u16 mms18_71MsgProcessToIpcMsg(u16 vp_Process);
+// An MMS message or data from the master; the data is copied during the
+// call. 0 for a code the MMS module does not know.
+u8 mms18_73IpcMsgToModule(u16 vp_Code, u16 vp_Status, u16 vp_CurrentFrame, u16 vp_TotalFrame, u32 vp_Size,
+                          const u8* pp_Data);
+// The master's MMS settings.
+void mms18_221SetMsgProfile(u16 vp_CsdDisconnect, u16 vp_GprsDisconnect, const char* pp_ProfileName,
+                            const char* pp_HomePage, const u8* pp_Apn, const char* pp_Login, const char* pp_Password,
+                            const u8* pp_GatewayAddress, u8 vp_PreferredSetting);
+void mms18_223SetSendingOption(u8 vp_DeliveryReport, u8 vp_AddressHiding, u8 vp_ReadReply, u8 vp_Priority,
+                               u8 vp_Validity, u8 vp_DeliveryTime);
+void mms18_225SetRetrievingOption(u8 vp_AnonymousReject, u8 vp_AdvertiseReject, u8 vp_ReportAllowed,
+                                  u8 vp_HomeReception, u8 vp_RoamingReception);

@@ -59,3 +59,6 @@ extern u8 gv_VmsConnectWithLineInfo;
 extern u8 gv_PBCallSIM, gv_PBCallPHONE, gv_PBCallSPEED, gv_PBCallCL, gv_PBCallCR, gv_PBCallSDN, gv_VMSCall;
 extern char ga_DirReadLndNb[42];
 extern u8 gv_DirFromNewCall;
+// Trailing digits that identify a subscriber in the visited network's
+// country (7 to 11).
+u8 dir2_GetNumberCmpLength();

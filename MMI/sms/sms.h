@@ -164,8 +164,27 @@ u8 sms3_100WriteDataHeader(u8* pp_Buffer, u8 vp_Room, const t_sms_Udh* pp_Udh, u
 
 // ---------------------------------------------------------------- received messages
 
-// The originator is in the user's number filter.
+// The number filter: blocked senders, written by the master through the
+// link (an empty number marks an unused entry).
+enum : u8 { SMS_NB_FILTERING = 10, SMS_FILTER_NAME = 43, SMS_FILTER_NUMBER = 23 };
+typedef struct st_SmsPhoneNumber {
+  bool v_SmsPhonebook;
+  char a_SmsPhonebookName[SMS_FILTER_NAME];
+  char a_SmsPhonebookPhoneNum[SMS_FILTER_NUMBER];
+} t_SmsPhoneNumber;
+static_assert(sizeof(t_SmsPhoneNumber) == 67);
+extern t_SmsPhoneNumber ga_SmsFilteringNumber[SMS_NB_FILTERING];
+// Writes entry vp_Index (0-9) whole, under the critical section, so that
+// no reader sees half of it; false for another index. Strings are ended
+// within their fields.
+bool sms2_91SetFilteringNumber(u8 vp_Index, const t_SmsPhoneNumber& rp_Entry);
+// The originator is in the user's number filter: the same string, or the
+// same last N characters (N by the visited country) when both are as long.
 bool sms2_90IsFilteringNumber(const char* pp_Number);
+// The pairwise test: the shorter number (without one leading "+") is a tail
+// of the longer, lengths below 11 being equal; or both 12 or more long and
+// only the first character differs.
+bool sms3_76CmpPhoneNumber_blacklist(const char* pp_A, const char* pp_B);
 // A call-back URL message (kept in phone memory).
 bool sms5_13CheckCallbackUrl(const char* pp_UserData, u8 vp_Alphabet);
 

@@ -1,7 +1,6 @@
 // What later issues of the SMS module build, in its least form: no image
 // is ever loaded, the memory-full flags and message icon are not kept, no
-// number is filtered, no call-back URL is recognised, texts are copied as
-// they stand, the engine is not started. The media box holds no melody and
+// call-back URL is recognised, texts are copied as they stand, the engine is not started. The media box holds no melody and
 // no iMelody is converted. Requests go nowhere, replies and actions are
 // dropped, conditions are false, and each script the framework names ends
 // at once, except the four indication scripts, which hand their message to
@@ -16,7 +15,6 @@ bool ForbidKeyImageNavi;
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}
 void sms2_UpdateLookFlag_4smsFull() {}
-bool sms2_90IsFilteringNumber(const char*) { return false; }
 bool sms5_13CheckCallbackUrl(const char*, u8) { return false; }
 void sms_ModuleInitPending() {}
 

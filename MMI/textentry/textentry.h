@@ -117,3 +117,8 @@ inline constexpr const t_mcc* mcc_ed_mat_change_refresh = &ga_ed_mcc[8];
 inline constexpr const t_mcc* mcc_ed_mat_stop_refresh = &ga_ed_mcc[9];
 inline constexpr const t_mcc* mcc_ed_send_user_activity_ind_to_stk = &ga_ed_mcc[10];
 inline constexpr const t_mcc* mcc_ed_sos_dial_prep = &ga_ed_mcc[11];
+
+// GPRS attach-mode and GPRS settings requested by the master.
+extern u8 gv_ed_AttachModeSetting, gv_ed_GprsSetting;
+void ed0_111SetAttachModeSetting(u8 vp_Value);
+void ed0_111SetGprsSetting(u8 vp_Value);

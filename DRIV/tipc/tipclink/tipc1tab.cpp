@@ -1,5 +1,5 @@
 // State tables of the link process.
-#include "tipclink.h"
+#include "tipc2fam.h"
 
 const t_OperationDescriptor s_tipc_init[] = {
     {{Tipc1_02InitReq}, nullptr, MOBI_TIPC_INIT_REQ},
@@ -13,6 +13,7 @@ const t_OperationDescriptor s_tipc_idle[] = {
     {{TipcEmergencyAckWaitCbTimeSrv}, nullptr, TIPC_TIMER_EMERG_ACK},
     {{TipcNormalAckWaitCbTimeSrv}, nullptr, TIPC_TIMER_NORMAL_ACK},
     {{Tipc_Message_Receive_Tim}, nullptr, TIPC_TIMER_ACTIVITY},
+    {{Tipc5_04SmsReplayTim}, nullptr, TIPC_TIMER_SMS_REPLAY},
     {{Tipc1_06MmiTxMsgHandler}, nullptr, RTK_OP_DEFAULT},
 };
 

@@ -124,22 +124,44 @@ TipcMsg* tipc_NewIpcMsg(const t_tipc_FamilyRow& rp_Row) {
   return pl_Msg;
 }
 
+t_ProcessIdentity s_StoredTransmitter = TIPC_NO_REQUESTER;
+
+u8 tipc_EncodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, t_RtkObject* pp_Object, TipcMsg** pp_Out) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const t_tipc_FamilyRow* pl_Row = tipc_RowByOp(pp_Rows, vp_Count, pl_Msg->v_OperationType);
+  if (pl_Row == nullptr) return 0;
+  TipcMsg* pl_Out = tipc_NewIpcMsg(*pl_Row);
+  if (pl_Out == nullptr) return 0;
+  tipc_FieldsToIpc(*pl_Row, reinterpret_cast<const u8*>(pl_Msg), pl_Msg->v_Length, tipc_IpcBody(pl_Out));
+  *pp_Out = pl_Out;
+  return 1;
+}
+
+u8 tipc_DecodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_First, u16 vp_Last, const u8* pp_Ipc,
+                     u16 vp_Len) {
+  const u16 vl_Code = tipc_IpcCode(pp_Ipc, vp_Len);
+  if (vl_Code < vp_First || vl_Code > vp_Last) return 0;
+  const t_tipc_FamilyRow* pl_Row = tipc_RowByCode(pp_Rows, vp_Count, vl_Code);
+  if (pl_Row == nullptr || pl_Row->v_To == TIPC_TO_NONE || pl_Row->v_To == TIPC_TO_SELF) return 0;
+  tipc_DeliverLocal(*pl_Row, pp_Ipc, vp_Len);
+  return 1;
+}
+
 u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len) {
   return vp_Len >= 8 ? static_cast<u16>(ReadBe(pp_Ipc + 6, 2)) : 0;
 }
 
 void tipc_KickWatchdog() { hostbus_Write16(k_WatchdogRegister, k_WatchdogReload); }
 
-bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len) {
+u8* tipc_BuildLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len) {
   if (vp_Len < tipc_IpcNeeded(rp_Row)) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TIPC_GD_SHORT_IPC);
-    return false;
+    return nullptr;
   }
   auto* pl_Msg = static_cast<u8*>(RtkGetMemory(rp_Row.v_LocalSize));
-  if (pl_Msg == nullptr) return false;
+  if (pl_Msg == nullptr) return nullptr;
   std::memset(pl_Msg, 0, rp_Row.v_LocalSize);
-  auto* pl_Header = reinterpret_cast<t_MsgHeader*>(pl_Msg);
-  pl_Header->v_Length = rp_Row.v_LocalSize;
+  reinterpret_cast<t_MsgHeader*>(pl_Msg)->v_Length = rp_Row.v_LocalSize;
   tipc_FieldsToLocal(rp_Row, pp_Ipc, pl_Msg);
   if (rp_Row.v_IdAdjust != TIPC_ID_NONE) {
     const u16 vl_At = tipc_LocalOffsetOf(rp_Row, rp_Row.v_IdOffset);
@@ -151,26 +173,37 @@ bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_
         rl_Id = static_cast<u8>(rl_Id + TIPC_CALL_ID_SHIFT);
     }
   }
-  const t_ProcessIdentity k_Link = rtk_MakeIdentity(0, PROCESS_TIPC);
-  const t_ProcessIdentity k_Mmi = rtk_MakeIdentity(0, PROCESS_MMI);
-  switch (rp_Row.v_To) {
-    case TIPC_TO_ROUTER:
-      rap1_01SendAppiMessage(PROCESS_TIPC, 0, PROCESS_MMI, 0, rp_Row.v_LocalOp, pl_Header);
-      return true;
-    case TIPC_TO_SPC:
-      if (Rtk05_2SendMsgToProcess(k_Mmi, rtk_MakeIdentity(0, PROCESS_SPC), rp_Row.v_LocalOp, pl_Header) == RTK_OK)
-        return true;
-      break;
-    case TIPC_TO_SPD:
-      if (Rtk05_2SendMsgToProcess(k_Link, rtk_MakeIdentity(0, PROCESS_SPD), rp_Row.v_LocalOp, pl_Header) == RTK_OK)
-        return true;
-      break;
-    case TIPC_TO_MMI:
-      if (Rtk05_2SendMsgToProcess(k_Link, k_Mmi, rp_Row.v_LocalOp, pl_Header) == RTK_OK) return true;
-      break;
-    default:
-      break;
+  return pl_Msg;
+}
+
+bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len) {
+  u8* pl_Msg = tipc_BuildLocal(rp_Row, pp_Ipc, vp_Len);
+  return pl_Msg != nullptr && tipc_SendLocal(rp_Row, pl_Msg);
+}
+
+bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg) {
+  auto* pl_Header = reinterpret_cast<t_MsgHeader*>(pp_Msg);
+  if (rp_Row.v_To == TIPC_TO_ROUTER) {
+    rap1_01SendAppiMessage(PROCESS_TIPC, 0, PROCESS_MMI, 0, rp_Row.v_LocalOp, pl_Header);
+    return true;
   }
-  RtkReleaseMemory(pl_Msg);
+  const t_ProcessIdentity k_Mmi = rtk_MakeIdentity(0, PROCESS_MMI);
+  t_ProcessIdentity vl_From = rtk_MakeIdentity(0, PROCESS_TIPC), vl_To = TIPC_NO_REQUESTER;
+  switch (rp_Row.v_To) {
+    case TIPC_TO_SPC: vl_From = k_Mmi, vl_To = rtk_MakeIdentity(0, PROCESS_SPC); break;
+    case TIPC_TO_SPM: vl_From = k_Mmi, vl_To = rtk_MakeIdentity(0, PROCESS_SPM); break;
+    case TIPC_TO_SPD: vl_To = rtk_MakeIdentity(0, PROCESS_SPD); break;
+    case TIPC_TO_MMI: vl_To = k_Mmi; break;
+    case TIPC_TO_SPN: vl_To = rtk_MakeIdentity(0, PROCESS_SPN); break;
+    case TIPC_TO_SPE: vl_To = rtk_MakeIdentity(0, PROCESS_SPE); break;
+    case TIPC_TO_SPS: vl_To = rtk_MakeIdentity(0, PROCESS_SPS); break;
+    case TIPC_TO_SPP: vl_To = rtk_MakeIdentity(0, PROCESS_SPP); break;
+    case TIPC_TO_ATPCTM: vl_To = rtk_MakeIdentity(0, PROCESS_ATPCTM); break;
+    case TIPC_TO_REQUESTER: vl_To = s_StoredTransmitter; break;
+    default: break;
+  }
+  if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK)
+    return true;
+  RtkReleaseMemory(pp_Msg);
   return false;
 }

@@ -27,6 +27,13 @@ enum : u8 {
   TIPC_TO_ROUTER = 3,  // the application-interface router, from the link
   TIPC_TO_SPD = 4,     // phonebook supervisor, from the link
   TIPC_TO_SELF = 5,    // handled by the link process
+  TIPC_TO_SPN = 6,     // network supervisor, from the link
+  TIPC_TO_SPE = 7,     // security supervisor, from the link
+  TIPC_TO_SPS = 8,     // supplementary-services supervisor, from the link
+  TIPC_TO_SPP = 9,     // parameter supervisor, from the link
+  TIPC_TO_SPM = 10,    // SMS supervisor, as from the MMI
+  TIPC_TO_REQUESTER = 11,  // the sender of the last SMS request sent to the master
+  TIPC_TO_ATPCTM = 12,     // AT customisation process, from the link
 };
 // Call identity adjustment on receipt.
 enum : u8 { TIPC_ID_NONE = 0, TIPC_ID_ADD = 1, TIPC_ID_ADD_NONZERO = 2, TIPC_ID_SUB = 3 };
@@ -46,6 +53,14 @@ typedef struct st_tipc_FamilyRow {
 
 enum : u16 { TIPC_IPC_HEADER = 12 };
 
+constexpr u16 tipc_RunSize(size_t vp_Local, size_t vp_Ipc) {
+  return static_cast<u16>((vp_Local < vp_Ipc ? vp_Local : vp_Ipc) - TIPC_IPC_HEADER);
+}
+// One byte run over the body, to the smaller of the local record and the
+// IPC record (link length less the link header).
+#define TIPC_BODY_RUN(LOCAL, IPC_RECORD) \
+  {TIPC_IPC_HEADER, TIPC_IPC_HEADER, tipc_RunSize(LOCAL, IPC_RECORD), tipc_RunSize(LOCAL, IPC_RECORD), TIPC_F_BYTES}
+
 // Rows by IPC code and by local operation; nullptr when none.
 const t_tipc_FamilyRow* tipc_RowByCode(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Code);
 const t_tipc_FamilyRow* tipc_RowByOp(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_Op);
@@ -64,6 +79,21 @@ inline u8* tipc_IpcBody(TipcMsg* pp_Msg) { return reinterpret_cast<u8*>(pp_Msg) 
 // Allocates the local message of a row, copies the fields, sends it to the
 // row's destination; false when refused (short message, no block).
 bool tipc_DeliverLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+// The two halves: the local message built (none when refused) and sent to
+// the row's destination (released when it cannot be).
+u8* tipc_BuildLocal(const t_tipc_FamilyRow& rp_Row, const u8* pp_Ipc, u16 vp_Len);
+bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg);
+// Encodes a local message by a family's rows: 1 with the link message in
+// *pp_Out, 0 when no row carries its operation or no block is free.
+u8 tipc_EncodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, t_RtkObject* pp_Object, TipcMsg** pp_Out);
+// Decodes a code of [vp_First, vp_Last] by a family's rows: 1 when a row
+// takes it (its body may still be refused), 0 otherwise.
+u8 tipc_DecodeByRows(const t_tipc_FamilyRow* pp_Rows, u16 vp_Count, u16 vp_First, u16 vp_Last, const u8* pp_Ipc,
+                     u16 vp_Len);
+// The sender of the last SMS request forwarded to the master (none at start:
+// the master's answers then reach nobody).
+enum : t_ProcessIdentity { TIPC_NO_REQUESTER = 0xFFFF };
+extern t_ProcessIdentity s_StoredTransmitter;
 // IPC code of an IPC message (0 when too short).
 u16 tipc_IpcCode(const u8* pp_Ipc, u16 vp_Len);
 // Hardware watchdog restart of the decoders.
@@ -83,6 +113,149 @@ extern const t_tipc_FamilyRow a_tipc_CallRows[];
 extern const u16 v_tipc_NbCallRows;
 extern const t_tipc_FamilyRow a_tipc_DirRows[];
 extern const u16 v_tipc_NbDirRows;
+
+u8 Tipc5_01MakeSmsMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc5_02SmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
+// The next record of the replay that a status list indication started
+// (the expiry of its one-tick timer).
+const t_OperationDescriptor* Tipc5_04SmsReplayTim(t_RtkObject* pp_Object);
+extern const t_tipc_FamilyRow a_tipc_SmsRows[];
+extern const u16 v_tipc_NbSmsRows;
+enum : t_OperationType { TIPC_SMS_BLOCKLIST_UPDATE_IND = 0x5773 };
+enum : u16 {
+  TIPC_SMS_BLOCKLIST_LOCAL = 80, TIPC_SMS_FLAGS = 12, TIPC_SMS_RECORD_UPDATE = 3080, TIPC_SMS_RECORD_LINK = 324,
+  TIPC_SMS_RECORD_IMAGE = 16, TIPC_SMS_RECORD_FLAGS = 308, TIPC_SMS_RECORD_TPDU = 60,
+};
+enum : u32 { TIPC_GD_BLOCKLIST_INDEX = 0xF40D0403 };
+// How a record's message kind is told: the flag block positions of a
+// received message, a message to send, or any other kind.
+enum : u8 { TIPC_SMS_RECEIVED = 0, TIPC_SMS_TO_SEND = 1, TIPC_SMS_OTHER = 2, TIPC_SMS_BY_STATUS = 3 };
+typedef struct st_tipc_SmsFlags {
+  u16 v_IpcCode;
+  u16 v_Octet;  // the first octet, local and IPC offset alike
+  u16 v_Block;  // the flag block's IPC offset: the local body's end
+  u8 v_Kind;
+  u16 v_Status;  // TIPC_SMS_BY_STATUS: the record status's offset
+} t_tipc_SmsFlags;
+extern const t_tipc_SmsFlags a_tipc_SmsFlags[];
+extern const u8 v_tipc_NbSmsFlags;
+u8 tipc_SmsKindOfStatus(u8 vp_Status);
+void tipc_SmsOctetToFlags(u8 vp_Octet, u8 vp_Kind, u8* pp_Flags);
+u8 tipc_SmsFlagsToOctet(const u8* pp_Flags, u8 vp_Kind);
+// Replay of the SIM's records to the master: the next index, the count,
+// and the indication sent after them.
+typedef struct st_tipc_SmsReplay {
+  bool v_Active;
+  u8 v_Next, v_Count;
+  u8 a_Indication[20];
+} t_tipc_SmsReplay;
+extern t_tipc_SmsReplay s_tipc_SmsReplay;
+enum : u16 { TIPC_TIMER_SMS_REPLAY = 0x5726 };
+enum : u8 { TIPC_SMS_MAX_RECORDS = 100 };
+
+u8 Tipc7_01MakeL1MsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc7_02L1MsgSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_SysRows[];
+extern const u16 v_tipc_NbSysRows;
+enum : t_OperationType {
+  MOBI_TIPC_FUNCTIONAL_CNF = 0x5711, MOBI_TIPC_DBGSCREEN_CNF = 0x5719, MOBI_TIPC_SLAVE_AUDIO_E2P_READ_REQ = 0x5730,
+  MOBI_TIPC_SLAVE_EQ_TUNNING_REQ = 0x5740,
+};
+// The answer to a functional request: function, type, value.
+typedef struct st_Tipc_Functional_Cnf {
+  t_MsgHeader s_Header;
+  u8 v_Function, v_Type, v_Param;
+} t_Tipc_Functional_Cnf;
+// The part-test step to the environment, the organ to the audio driver.
+typedef struct st_tipc_PartTestInd {
+  t_MsgHeader s_Header;
+  u8 v_Step;
+  u8 a_Pad[3];
+} t_tipc_PartTestInd;
+static_assert(sizeof(t_tipc_PartTestInd) == 12);
+typedef struct st_tipc_OrganReq {
+  t_MsgHeader s_Header;
+  u8 v_Organ;
+  u8 a_Pad[3];
+} t_tipc_OrganReq;
+static_assert(sizeof(t_tipc_OrganReq) == 12);
+enum : u16 { TIPC_FUNCTIONAL_IPC = 16, TIPC_DBG_SCREEN_BYTES = 136, TIPC_AUDIO_PARAMS_BYTES = 610 };
+// A functional request of no known function (its number in the low byte).
+enum : u32 { TIPC_GD_FUNCTION = 0xF4070200 };
+
+// MMS family and the Bluetooth audio path.
+u8 Tipc12_01MakeMmsMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc12_02MmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_03MmsProfileSendToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_04MmsSendingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc12_05MmsRetrievingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
+u8 Tipc11_02BtSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern u8 gv_audiopath;  // 1: the master's audio path is on the headset organ
+// The MMS controller's message to the master: process code, status, frame
+// numbers, sizes and the data (a kernel address).
+enum : t_OperationType { MAPI_MMSCTR_MM_IPC_MSG_IND = 0x7F0B };
+typedef struct st_tipc_MmIpcMsgInd {
+  t_MsgHeader s_Header;
+  u16 v_MsgProcess, v_EStatus, v_CurrentFrame, v_TotalFrame;
+  u32 v_TotalDataSize, v_DataSize, p_DataBuffer;
+} t_tipc_MmIpcMsgInd;
+static_assert(sizeof(t_tipc_MmIpcMsgInd) == 28);
+enum : u16 { TIPC_MMS_FRAME = 2048 };
+enum : u32 { TIPC_GD_MMS_DATA = 0xF40D0404, TIPC_GD_BULK_BUSY = 0xF40D0405 };
+
+u8 Tipc8_01MakeEtcMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc8_02EtcSendToModule(const u8* pp_Ipc, u16 vp_Len);
+// Sends a block to the master (its identity in the shared record); the
+// block stays the caller's and must live until the transfer ends. False
+// while another transfer is under way.
+bool Tipc8_03EtcDataTransferReq(const u8* pp_Data, u32 vp_Size, u32 vp_MsgId);
+// As above; an owned block is released when the transfer ends.
+bool tipc_BulkSend(u8* pp_Data, u32 vp_Size, u32 vp_MsgId, bool vp_Owned);
+extern const t_tipc_FamilyRow a_tipc_BulkRows[];
+extern const u16 v_tipc_NbBulkRows;
+enum : t_OperationType {
+  APPI_ACC_SLAVE_MMI_REPORT_IND = 0x2273, MOBI_TIPC_TRANSF_REQ = 0x5750, MOBI_TIPC_TRANSF_CNF = 0x5751,
+  MOBI_TIPC_TRANSF_START_REQ = 0x5758, MOBI_TIPC_TRANSF_START_CNF = 0x5759, MOBI_TIPC_TRANSF_START_ERR = 0x575A,
+  MOBI_TIPC_TRANSF_SEND_CNF = 0x5761, MOBI_TIPC_TRANSF_SEND_ERR = 0x5762,
+};
+// The transfer messages the link posts itself: the block's identity.
+typedef struct st_tipc_BulkMsg {
+  t_MsgHeader s_Header;
+  u32 v_MsgId;
+} t_tipc_BulkMsg;
+enum : u16 {
+  TIPC_BULK_FRAME = 2048, TIPC_BULK_FRAME_LINK = 2068, TIPC_BULK_FRAME_ID = 12, TIPC_BULK_FRAME_DATA = 14,
+  TIPC_BULK_FRAME_SIZE = 2062,
+};
+enum : u32 { TIPC_BULK_TEST_BYTES = 122880, TIPC_BULK_TEST_ID = 1 };
+enum : u8 { TIPC_BULK_IDLE = 0, TIPC_BULK_SENDING = 1, TIPC_BULK_RECEIVING = 2 };
+// The one transfer under way: the block, its size, the next byte to send
+// or fill, the next frame number sent, the identity, the last frame number
+// received.
+typedef struct st_tipc_Bulk {
+  u8 v_State;
+  bool v_Owned;
+  u8* p_Data;
+  u32 v_Size, v_Current;
+  u16 v_MsgIndex;
+  u32 v_MsgId;
+  u8 v_PrevFrameId;
+} t_tipc_Bulk;
+extern t_tipc_Bulk s_tipc_Bulk;
+
+u8 Tipc6_01MakeNetMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc6_02NetSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_NetRows[];
+extern const u16 v_tipc_NbNetRows;
+u8 Tipc10_01MakeSettingMsgToWriteDpram(t_RtkObject* pp_Object, TipcMsg** pp_Out);
+u8 Tipc10_02SettingMsgSendToModule(const u8* pp_Ipc, u16 vp_Len);
+extern const t_tipc_FamilyRow a_tipc_SsRows[];
+extern const u16 v_tipc_NbSsRows;
+// The master's GPRS settings request (function, value after the kernel
+// header) and the report of a multislot class out of range.
+enum : t_OperationType { TIPC_FUNCTIONAL_GPRS_REQ = 0x5780 };
+enum : u32 { TIPC_GD_MULTISLOT_CLASS = 0xF40D0402 };
+enum : u8 { TIPC_MULTISLOT_MIN = 1, TIPC_MULTISLOT_MAX = 29 };
 
 // Phonebook operations the supervisor's header leaves out.
 enum : t_OperationType {

@@ -1,7 +1,7 @@
 // The encoder and decoder chains: a local message that reached the link
 // process becomes a link message of the first family that knows it; an
 // IPC message from the master goes to the first family decoder that takes
-// it. Families not built yet take nothing.
+// it. The test and Bluetooth families encode nothing.
 #include "tipc2fam.h"
 
 namespace {
@@ -10,22 +10,22 @@ typedef u8 (*t_Encoder)(t_RtkObject*, TipcMsg**);
 typedef u8 (*t_Decoder)(const u8*, u16);
 
 u8 None(t_RtkObject*, TipcMsg**) { return 0; }
-u8 NoneRx(const u8*, u16) { return 0; }
-u8 NoneRxKick(const u8*, u16) {
-  tipc_KickWatchdog();
-  return 0;
-}
 
 // Call, phonebook, SMS, network, system, bulk, test, settings, Bluetooth, MMS.
 const t_Encoder k_Encoders[] = {
-    Tipc3_01MakeCallMsgToWriteDpram, Tipc4_01MakeDirMsgToWriteDpram, None, None, None, None, None, None, None, None,
+    Tipc3_01MakeCallMsgToWriteDpram, Tipc4_01MakeDirMsgToWriteDpram,      Tipc5_01MakeSmsMsgToWriteDpram,
+    Tipc6_01MakeNetMsgToWriteDpram,  Tipc7_01MakeL1MsgToWriteDpram,       Tipc8_01MakeEtcMsgToWriteDpram,
+    None,                            Tipc10_01MakeSettingMsgToWriteDpram, None,
+    Tipc12_01MakeMmsMsgToWriteDpram,
 };
 // Call, phonebook, SMS, network, system, bulk, settings, Bluetooth, MMS
 // profile, sending option, retrieving option, MMS (no range: last). The
 // SMS, system, settings and Bluetooth decoders restart the watchdog too.
 const t_Decoder k_Decoders[] = {
-    Tipc3_02CallSendToModule, Tipc4_02DirSendToModule, NoneRxKick, NoneRx, NoneRxKick, NoneRx,
-    NoneRxKick,               NoneRxKick,              NoneRx,     NoneRx, NoneRx,     NoneRx,
+    Tipc3_02CallSendToModule,         Tipc4_02DirSendToModule,           Tipc5_02SmsSendToModule,
+    Tipc6_02NetSendToModule,          Tipc7_02L1MsgSendToModule,         Tipc8_02EtcSendToModule,
+    Tipc10_02SettingMsgSendToModule,  Tipc11_02BtSendToModule,           Tipc12_03MmsProfileSendToModule,
+    Tipc12_04MmsSendingOptionToModule, Tipc12_05MmsRetrievingOptionToModule, Tipc12_02MmsSendToModule,
 };
 
 }  // namespace

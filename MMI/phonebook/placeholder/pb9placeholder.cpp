@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "phonebook.h"
+#include "spvneti.h"
 
 u16 SMPBTotalRecord;
 
@@ -46,3 +47,25 @@ u8 gv_VmsConnectWithLineInfo;
 u8 gv_PBCallSIM, gv_PBCallPHONE, gv_PBCallSPEED, gv_PBCallCL, gv_PBCallCR, gv_PBCallSDN, gv_VMSCall;
 char ga_DirReadLndNb[42];
 u8 gv_DirFromNewCall;
+
+namespace {
+struct t_CmpLength {
+  u16 v_Mcc;
+  u8 v_Length;
+};
+constexpr t_CmpLength k_CmpLengths[] = {
+    {219, 7}, {216, 7}, {274, 7}, {247, 7}, {415, 7}, {617, 7}, {422, 7}, {427, 7}, {250, 7},
+    {424, 7}, {255, 7}, {259, 7}, {262, 10}, {404, 10}, {454, 8}, {466, 9}, {460, 11},
+};
+constexpr u8 k_DefaultCmpLength = 11;
+}  // namespace
+
+u8 dir2_GetNumberCmpLength() {
+  // The visited MCC in the SIM's swapped-digit form: digit 1 in bits 8-11,
+  // digit 2 in bits 12-15, digit 3 in bits 0-3.
+  const u16 v = spn1_141GetVisitedMcc();
+  const u16 vl_Mcc = static_cast<u16>(((v >> 8) & 0xF) * 100 + ((v >> 12) & 0xF) * 10 + (v & 0xF));
+  for (const t_CmpLength& e : k_CmpLengths)
+    if (e.v_Mcc == vl_Mcc) return e.v_Length;
+  return k_DefaultCmpLength;
+}

@@ -17,3 +17,8 @@ int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3) {
 }
 T9FieldInfo* T9GetFieldInfoPinyin() { return g_PinyinField; }
 void SetT9FieldInfoPinyin(T9FieldInfo* pp_Field) { g_PinyinField = pp_Field; }
+
+// The master's GPRS settings, kept until the editor module reads them.
+u8 gv_ed_AttachModeSetting, gv_ed_GprsSetting;
+void ed0_111SetAttachModeSetting(u8 vp_Value) { gv_ed_AttachModeSetting = vp_Value; }
+void ed0_111SetGprsSetting(u8 vp_Value) { gv_ed_GprsSetting = vp_Value; }

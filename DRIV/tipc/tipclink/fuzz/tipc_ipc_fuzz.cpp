@@ -1,9 +1,11 @@
 // IPC messages from the master through the decoder chain, the supervisors
 // and the MMI replaced by recorders. Input: messages, each a selector (0
-// call codes, 1 phonebook codes, else the raw word), a code word, a
-// length word (modulo 512) and that many bytes after the code. Every
-// delivered message has its family's local size, list frames their link
-// length, and nothing is reported blocking.
+// call codes, 1 phonebook codes, 2 SMS, 3 network, 4 services, 5 system,
+// 6 MMS codes, 7 the Bluetooth code, else the raw word), a code word, a length word (modulo 512) and that many
+// bytes after the code. Every delivered message has its family's local
+// size, list frames their link length, a multislot class set is one that
+// exists, every blocked number is ended within its field, and nothing but
+// the master's RAM-dump request is reported blocking.
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,19 +13,33 @@
 #include "fuzzgd.h"
 #include "rapi.h"
 #include "rtkmsgtest.h"
+#include "hau.h"
+#include "henmsg.h"
+#include "sms.h"
+#include "tatman.h"
 #include "tipc2fam.h"
 
 namespace {
 
-constexpr u8 ka_Recorded[] = {PROCESS_SPC, PROCESS_SPD, PROCESS_MMI, PROCESS_ATPCTM,
-                              PROCESS_STK, PROCESS_MAT, PROCESS_TIPC, PROCESS_DCM};
+constexpr u8 ka_Recorded[] = {PROCESS_SPC, PROCESS_SPD, PROCESS_MMI, PROCESS_ATPCTM, PROCESS_STK,
+                              PROCESS_MAT, PROCESS_TIPC, PROCESS_DCM, PROCESS_SPE,    PROCESS_SPN,
+                              PROCESS_SPS, PROCESS_SPP,  PROCESS_SPM,  PROCESS_ENV,    PROCESS_HAU};
 constexpr u8 k_Nb = sizeof ka_Recorded;
 t_ProcessDescriptor ga_Processes[k_Nb];
 const t_TaskDescriptor k_Task = {ga_Processes, 30, 30, k_Nb};
 
 bool SizeOfARow(u16 vp_Op, u16 vp_Length) {
-  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {{a_tipc_CallRows, v_tipc_NbCallRows},
-                                                               {a_tipc_DirRows, v_tipc_NbDirRows}};
+  // What the system family sends the environment, the engineering mode and
+  // the audio driver.
+  const std::pair<u16, u16> others[] = {{PART_TEST_IN_LINE_IND, sizeof(t_tipc_PartTestInd)},
+                                        {MATMAN_DO_ACTION_REQ, sizeof(t_tatman_DoActionReq)},
+                                        {MOBI_HAU_SET_DEFAULT_ORGAN_REQ, sizeof(t_tipc_OrganReq)}};
+  for (const auto& [op, length] : others)
+    if (op == vp_Op && length == vp_Length) return true;
+  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
+      {a_tipc_CallRows, v_tipc_NbCallRows}, {a_tipc_DirRows, v_tipc_NbDirRows}, {a_tipc_SmsRows, v_tipc_NbSmsRows},
+      {a_tipc_NetRows, v_tipc_NbNetRows},   {a_tipc_SsRows, v_tipc_NbSsRows},   {a_tipc_SysRows, v_tipc_NbSysRows},
+      {a_tipc_BulkRows, v_tipc_NbBulkRows}};
   for (const auto& [rows, n] : families)
     for (u16 i = 0; i < n; ++i)
       if (rows[i].v_LocalOp == vp_Op && rows[i].v_LocalSize == vp_Length) return true;
@@ -45,6 +61,29 @@ void Tipc1_09MmiTxMsgSender(TipcMsg* pp_Msg) {
   RtkReleaseMemory(pp_Msg);
 }
 void tipc_KickWatchdog() {}
+// The environment, the engineering mode, the audio parameters and the MMS
+// module, as spies; the parameter blocks in a buffer of the largest's size.
+void hen3_10SendSPPSwitchOffInd(u8) {}
+void hen3_30ShutDownPMU() {}
+void hen3_17SwitchOffTooManyBlockingDefenses() {}
+void hacd1_37SentPlugInToENV(u32) {}
+void hacd1_38SentPlugOutToENV(u32) {}
+void tat71_201FullResetE2PSection() {}
+void tat71_202CustResEEPsection() {}
+void tat71_203WapResEEPsection() {}
+u8 tat71_220BandSelection(u8) { return 0; }
+void tat71_76DebugScreenInfo() {}
+void hau2_25AudioE2PRead() {}
+u8 ga_Block[8 + 610];
+u8* hfd2_30ReadBlockNameInRamImage(u16) { return ga_Block; }
+u8* hfd2_31SaveBlockNameInRamImage(u16, const u8*) { return ga_Block; }
+u8 mms18_73IpcMsgToModule(u16, u16, u16, u16, u32 vp_Size, const u8* pp_Data) {
+  FUZZ_CHECK(vp_Size <= TIPC_MMS_FRAME && (vp_Size == 0 || pp_Data != nullptr), "MMS data past a frame");
+  return 0;
+}
+void lint02_02SetMultislotClass(u8 vp_Class) {
+  FUZZ_CHECK(vp_Class >= TIPC_MULTISLOT_MIN && vp_Class <= TIPC_MULTISLOT_MAX, "a multislot class out of range");
+}
 void lk4_Whisper(u8) {}
 void lk4_4Mute(u8) {}
 
@@ -59,21 +98,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   rtktest_SpawnTask(30, 90, [] { Rtk05_1RunProcess(&k_Task); });
   s_tipc_DirTransfer = {};
+  v_din_RamDumpOn = 0;
+  s_StoredTransmitter = rtk_MakeIdentity(0, PROCESS_MMI);
+  std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
   din3_GdClearReports();
   for (int n = 0; !in.Empty() && n < 32; ++n) {
     const u8 vl_Sel = in.Byte();
     const u16 vl_Word = in.Word();
-    const u16 vl_Code = vl_Sel == 0 ? static_cast<u16>(1001 + vl_Word % 88)
-                        : vl_Sel == 1 ? static_cast<u16>(2004 + vl_Word % 43)
-                                      : vl_Word;
+    static constexpr u16 k_Ranges[][2] = {{1001, 88}, {2004, 43}, {3001, 81}, {4001, 41},
+                                          {6001, 54}, {5001, 10}, {9000, 300}, {8000, 1}};
+    const u16 vl_Code = vl_Sel < 8 ? static_cast<u16>(k_Ranges[vl_Sel][0] + vl_Word % k_Ranges[vl_Sel][1]) : vl_Word;
     const u16 vl_Len = in.Word() % 512;
     std::vector<u8> b(8 + vl_Len, 0);
     b[6] = static_cast<u8>(vl_Code >> 8);
     b[7] = static_cast<u8>(vl_Code);
     const std::vector<u8> body = in.Bytes(vl_Len);
     if (!body.empty()) std::memcpy(&b[8], body.data(), body.size());
+    // The watchdog reset halts the processor: not replayed.
+    if (vl_Code == 5001 && b.size() > 13 && b[12] == 3 && b[13] == 3) b[13] = 0;
     Tipc2_02MakeMmiRxMsg(b.data(), static_cast<u16>(b.size()));
   }
-  fuzzkit_CheckNoBlockingReport();
+  for (const t_SmsPhoneNumber& e : ga_SmsFilteringNumber) {
+    FUZZ_CHECK(strnlen(e.a_SmsPhonebookName, SMS_FILTER_NAME) < SMS_FILTER_NAME, "a name not ended in its field");
+    FUZZ_CHECK(strnlen(e.a_SmsPhonebookPhoneNum, SMS_FILTER_NUMBER) < SMS_FILTER_NUMBER, "a number not ended");
+  }
+  // The master's own request for a RAM dump is the one blocking report.
+  fuzzkit_CheckNoBlockingReport([](u32 vp_Code) { return vp_Code == DIN_GD_RAMDUMP_CODE; });
   return 0;
 }

@@ -1,7 +1,11 @@
 // The link in the whole handset: the master's handshake at power-on, the
-// SIM's MCC and MNC, this side's IMEI and versions in the shared record, and a blocking report of this
-// side reaching the master as its fatal cause.
+// SIM's MCC and MNC, this side's IMEI and versions in the shared record, a
+// blocking report of this side reaching the master as its fatal cause, this
+// side's indications at their link lengths, and blocks both ways.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "din3gd.h"
 #include "harness.h"
@@ -9,10 +13,37 @@
 #include "tipc.h"
 #include "hostdpram.h"
 #include "hostsim.h"
+#include "sms.h"
+#include "tipc2fam.h"
 
 namespace {
 
 constexpr u64 S = 1'000'000'000ull;
+
+// The row of an IPC code in the families this side sends.
+const t_tipc_FamilyRow* FindRow(u16 vp_Code) {
+  const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
+      {a_tipc_CallRows, v_tipc_NbCallRows}, {a_tipc_DirRows, v_tipc_NbDirRows}, {a_tipc_SmsRows, v_tipc_NbSmsRows},
+      {a_tipc_NetRows, v_tipc_NbNetRows},   {a_tipc_SysRows, v_tipc_NbSysRows}, {a_tipc_BulkRows, v_tipc_NbBulkRows},
+      {a_tipc_SsRows, v_tipc_NbSsRows}};
+  for (const auto& [rows, n] : families)
+    if (const t_tipc_FamilyRow* r = tipc_RowByCode(rows, n, vp_Code)) return r;
+  return nullptr;
+}
+
+// A link message of the master: header, then the IPC message.
+std::vector<u8> Link(u16 vp_Code, std::vector<u8> vp_Body = {}) {
+  std::vector<u8> b(12, 0);
+  b.insert(b.end(), vp_Body.begin(), vp_Body.end());
+  if (b.size() < 16) b.resize(16);
+  b[6] = static_cast<u8>(vp_Code >> 8), b[7] = static_cast<u8>(vp_Code);
+  std::vector<u8> l = {static_cast<u8>((b.size() + 4) >> 8), static_cast<u8>(b.size() + 4), _eTipcMMI, 0};
+  l.insert(l.end(), b.begin(), b.end());
+  return l;
+}
+
+// What the MMS module got.
+std::vector<std::pair<u16, std::vector<u8>>> g_Mms;
 
 class LinkHandset : public ::testing::Test {
  protected:
@@ -49,10 +80,22 @@ TEST_F(LinkHandset, HandshakeThenTheSimsNetworkInTheSharedRecord) {
   EXPECT_EQ(m.SharedBytes(208 + 32, 12), std::vector<u8>(12, 0));
   EXPECT_EQ(m.SharedBytes(208 + 28, 2),
             (std::vector<u8>{p_TipcSecInitSharedMemory->gv_Pin1Status_Slave, p_TipcSecInitSharedMemory->gv_Puk1Status_Slave}));
-  // No command but the handshake (and the SIM number) while idle; of the
-  // messages only the call supervisor's services indication.
+  // No command but the handshake (and the SIM number) while idle; the
+  // messages are this side's indications, each at its link length.
   for (u16 w : m.Words()) EXPECT_TRUE(w == 0xC1 || w == 0xC5 || w < 0xC0) << std::hex << w;
-  for (const auto& r : m.Received()) EXPECT_EQ(r.IpcCode(), 1074) << r.Len();
+  std::vector<u16> codes;
+  for (const auto& r : m.Received()) {
+    codes.push_back(r.IpcCode());
+    // The master's own lengths where it has them, else the family's row.
+    if (const u16 n = hostdpram::LinkLength(r.IpcCode())) {
+      EXPECT_EQ(r.Len(), n) << r.IpcCode();
+      continue;
+    }
+    const t_tipc_FamilyRow* row = FindRow(r.IpcCode());
+    ASSERT_NE(row, nullptr) << r.IpcCode();
+    EXPECT_EQ(r.Len(), row->v_LinkLength) << r.IpcCode();
+  }
+  for (u16 code : {1074, 4015, 4017, 3015}) EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
   for (u32 i = 0; i < handset->GdCount(); ++i) EXPECT_NE(handset->Gd(i).v_Code >> 24, 0xF4u) << std::hex << handset->Gd(i).v_Code;
 }
 
@@ -66,4 +109,79 @@ TEST_F(LinkHandset, BlockingReportReachesTheMaster) {
   EXPECT_EQ(m.Shared32(308), 0x12345678u);
 }
 
+TEST_F(LinkHandset, RegistrationIndicationOfThisSide) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil(
+      [&] {
+        for (const auto& r : m.Received())
+          if (r.IpcCode() == 4005) return true;
+        return false;
+      },
+      120 * S));
+  for (const auto& r : m.Received()) {
+    if (r.IpcCode() != 4005) continue;
+    ASSERT_EQ(r.Len(), 140);
+    EXPECT_LE(r.bytes[4 + 20], 3);  // the registration state
+    break;
+  }
+}
+
+TEST_F(LinkHandset, TestBlockReachesTheMasterInSixtyFrames) {
+  hostdpram::Master& m = handset->Master();
+  m.SetBlockReceiver(true);
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  m.TakeReceived();
+  const u64 t0 = handset->Now();
+  m.Send(Link(7002));
+  ASSERT_TRUE(handset->RunUntil([&] { return !m.Blocks().empty(); }, 10 * S));
+  const u64 elapsed = handset->Now() - t0;
+  const hostdpram::Master::Block& block = m.Blocks()[0];
+  EXPECT_EQ(block.id, TIPC_BULK_TEST_ID);
+  ASSERT_EQ(block.data.size(), TIPC_BULK_TEST_BYTES);
+  for (size_t i = 0; i < block.data.size(); ++i) ASSERT_EQ(block.data[i], static_cast<u8>(i)) << i;
+  std::vector<u16> frames;
+  for (const auto& r : m.Received())
+    if (r.IpcCode() == 7007) frames.push_back(static_cast<u16>(r.bytes[4 + 12] << 8 | r.bytes[4 + 13]));
+  ASSERT_EQ(frames.size(), 60u);
+  for (u16 f = 0; f < 60; ++f) EXPECT_EQ(frames[f], f);
+  handset->RunFor(S);
+  EXPECT_EQ(s_tipc_Bulk.v_State, TIPC_BULK_IDLE);
+  std::printf("test block: %llu us virtual, %.1f MB/s\n", static_cast<unsigned long long>(elapsed / 1000),
+              static_cast<double>(TIPC_BULK_TEST_BYTES) / (elapsed / 1e9) / 1e6);
+}
+
+TEST_F(LinkHandset, MastersBlockReachesTheMmsModule) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  g_Mms.clear();
+  std::vector<u8> data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 31 + 7);
+  m.SendBlock(9020, data);
+  ASSERT_TRUE(handset->RunUntil([&] { return m.BlockSent(); }, 10 * S));
+  ASSERT_EQ(g_Mms.size(), 1u);
+  EXPECT_EQ(g_Mms[0].first, 9020);
+  EXPECT_EQ(g_Mms[0].second, data);
+}
+
+TEST_F(LinkHandset, MastersBlockedNumbersAfterTheHandshake) {
+  hostdpram::Master& m = handset->Master();
+  m.SetBlocked(3, true, "Spam", "1002");
+  m.SetBlocked(9, false, "", "+491701234567");
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  ASSERT_TRUE(handset->RunUntil([] { return ga_SmsFilteringNumber[9].a_SmsPhonebookPhoneNum[0] != 0; }, 5 * S));
+  EXPECT_TRUE(ga_SmsFilteringNumber[3].v_SmsPhonebook);
+  EXPECT_STREQ(ga_SmsFilteringNumber[3].a_SmsPhonebookName, "Spam");
+  EXPECT_STREQ(ga_SmsFilteringNumber[3].a_SmsPhonebookPhoneNum, "1002");
+  EXPECT_STREQ(ga_SmsFilteringNumber[9].a_SmsPhonebookPhoneNum, "+491701234567");
+  EXPECT_TRUE(sms2_90IsFilteringNumber("1002"));
+}
+
 }  // namespace
+
+// The MMS module, recorded.
+u8 mms18_73IpcMsgToModule(u16 vp_Code, u16, u16, u16, u32 vp_Size, const u8* pp_Data) {
+  g_Mms.emplace_back(vp_Code, std::vector<u8>(pp_Data, pp_Data + vp_Size));
+  return 1;
+}

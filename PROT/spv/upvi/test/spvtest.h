@@ -51,7 +51,8 @@ inline constexpr u8 ka_Recorders[] = {PROCESS_SAP,    PROCESS_SPE,  PROCESS_SPC,
                                       PROCESS_MAT,    PROCESS_IRMC, PROCESS_SMO,  PROCESS_SMPB,
                                       PROCESS_MMSNET, PROCESS_ACC,  PROCESS_RR,   PROCESS_ENV,
                                       PROCESS_MM,     PROCESS_GMM,  PROCESS_FMM, PROCESS_TIPC,
-                                      PROCESS_SMR,    PROCESS_SN,   PROCESS_SPD};
+                                      PROCESS_SMR,    PROCESS_SN,   PROCESS_SPD,  PROCESS_SPN,
+                                      PROCESS_SPS,    PROCESS_SPP,  PROCESS_SPM,  PROCESS_HAU};
 
 class SpvTest : public rtkmsgtest::KernelTest {
  protected:

@@ -1,0 +1,166 @@
+// The link in the whole booted handset on the test network's cell (virtual
+// Um, real time), registered as the lab subscriber 1001: the master model
+// sees this side's registration, runs a USSD string, sends a text to 1002
+// through this side's SIM and radio, and blocks 1002's texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "handsetlab.h"
+#include "hostdpram.h"
+#include "sms.h"
+#include "smslab.h"
+#include "spvmsgi.h"
+#include "tipc2fam.h"
+#include "tipclink.h"
+
+namespace {
+
+using handsetlab::Bytes;
+using handsetlab::kSecond;
+
+// A link message of the master: header, then the IPC message.
+Bytes Link(u16 vp_Code, const Bytes& vp_Ipc) {
+  Bytes b = vp_Ipc;
+  b[6] = static_cast<u8>(vp_Code >> 8), b[7] = static_cast<u8>(vp_Code);
+  Bytes l = {static_cast<u8>((b.size() + 4) >> 8), static_cast<u8>(b.size() + 4), _eTipcMMI, 0};
+  l.insert(l.end(), b.begin(), b.end());
+  return l;
+}
+
+class TipcLab : public handsetlab::LabHandset {
+ protected:
+  void Ready(const std::string& pcap) {
+    Start(pcap);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << "not registered" << Trail();
+    ASSERT_TRUE(RunUntilIdle(30 * kSecond)) << "still connected" << Trail();
+  }
+  // The master's next message of one of these codes (empty: none in time).
+  Bytes RunUntilCode(std::initializer_list<u16> codes, u64 max_ns) {
+    Bytes found;
+    hs().RunUntil(
+        [&] {
+          for (const auto& r : hs().Master().TakeReceived())
+            if (found.empty() && std::find(codes.begin(), codes.end(), r.IpcCode()) != codes.end())
+              found.assign(r.bytes.begin() + 4, r.bytes.end());
+          return !found.empty();
+        },
+        max_ns);
+    return found;
+  }
+};
+
+TEST_F(TipcLab, RegistrationAndUssdForTheMaster) {
+  Start("tipc_lab_ussd.pcap");
+  if (HasFatalFailure()) return;
+  // The registration on the lab's cell reaches the master.
+  Bytes reg;
+  hs().RunUntil(
+      [&] {
+        for (const auto& r : hs().Master().TakeReceived())
+          if (r.IpcCode() == 4005 && r.bytes.size() == 140 && r.bytes[4 + 20] == 2) reg.assign(r.bytes.begin() + 4, r.bytes.end());
+        return !reg.empty();
+      },
+      150 * kSecond);
+  ASSERT_FALSE(reg.empty()) << "no registration indication" << Trail();
+  EXPECT_EQ(reg[16] << 8 | reg[17], 6969);  // cell
+  EXPECT_EQ(reg[18] << 8 | reg[19], 1);     // LAC
+  ASSERT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+
+  // "*#100#" from the master: the network's answer comes back as 6020.
+  Bytes req(180, 0);
+  req[12] = 0;  // restriction command
+  req[14] = 0;  // GSM default alphabet
+  req[15] = 0x0F;
+  std::memcpy(&req[16], "*#100#", 6);
+  hs().Master().Send(Link(6019, req));
+  const Bytes cnf = RunUntilCode({6020, 6021}, 90 * kSecond);
+  ASSERT_FALSE(cnf.empty()) << "no answer" << Trail();
+  ASSERT_EQ(cnf[6] << 8 | cnf[7], 6020) << Trail();
+  const std::string text(reinterpret_cast<const char*>(&cnf[14]), strnlen(reinterpret_cast<const char*>(&cnf[14]), 230));
+  EXPECT_NE(text.find("1001"), std::string::npos) << text;
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+}
+
+TEST_F(TipcLab, MasterTextToAnotherSubscriber) {
+  Ready("tipc_lab_sms.pcap");
+  if (HasFatalFailure()) return;
+  hs().Master().TakeReceived();
+  // APPI_SMS_SEND_MSG_REQ as the master sends it: the record, then the flag
+  // block of a SUBMIT with TP-SRR and a relative validity period.
+  t_spm_AppiSendMsgReq r{};
+  r.v_MessageStatus = SPM_TO_BE_SENT;
+  r.s_ServCentAdd.v_TonNpi = 0x91;
+  std::snprintf(r.s_ServCentAdd.a_PhoneNumber, sizeof r.s_ServCentAdd.a_PhoneNumber, "+1234");
+  t_spm_SubmitMessageTPDU& s = r.u_MsgTPDU.s_Submit;
+  s.s_DestAdd.v_TonNpi = 0x81;
+  std::snprintf(s.s_DestAdd.a_PhoneNumber, sizeof s.s_DestAdd.a_PhoneNumber, "1002");
+  s.s_PID = {SPM_NONE, SPM_NONE};
+  s.s_DCS = {0, 4};
+  s.u_VP.s_RelTime = {0, 1, 0, 0};
+  const std::string text = "Hello from the master";
+  const Bytes ud = smslab::Pack7(text);
+  s.a_UserData[0] = static_cast<char>(text.size());
+  std::memcpy(s.a_UserData + 1, ud.data(), ud.size());
+  Bytes ipc(288, 0);
+  std::memcpy(&ipc[12], reinterpret_cast<const u8*>(&r) + 12, sizeof r - 12);
+  const u8 flags[TIPC_SMS_FLAGS] = {0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 0};
+  std::memcpy(&ipc[276], flags, sizeof flags);
+  hs().Master().Send(Link(3001, ipc));
+  const Bytes answer = RunUntilCode({3002, 3003}, 90 * kSecond);
+  ASSERT_FALSE(answer.empty()) << "no answer" << Trail();
+  ASSERT_EQ(answer[6] << 8 | answer[7], 3002) << Trail();
+  EXPECT_EQ(answer.size(), 288u);
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  const std::string sms = smslab::Lines(smslab::SmsMessages(CaptureFile()));
+  EXPECT_NE(sms.find("RP-DATA (MS to Network)"), std::string::npos) << sms;
+  // The SUBMIT carries the flag block's fields: MTI, SRR, VPF, then the number.
+  const std::string submit = rrmlab::Run("tshark -n -r " + CaptureFile() +
+                                         " -Y 'gsm_sms.tp-mti == 1' -T fields -e gsm_sms.tp-mti -e gsm_sms.tp-srr"
+                                         " -e gsm_sms.tp-vpf -e gsm_sms.tp-da 2>/dev/null");
+  EXPECT_EQ(submit, "1\t1\t2\t1002\n");
+}
+
+// A text from 1002 while the master has 1002 blocked: neither indicated
+// nor stored; once the entry is emptied the next one reaches the master.
+TEST_F(TipcLab, BlockedSenderIsNeitherShownNorStored) {
+  Ready("tipc_lab_block.pcap");
+  if (HasFatalFailure()) return;
+  auto block = [&](const char* number) {
+    Bytes b(80, 0);
+    b[12] = 1;
+    b[13] = 0;  // entry 0
+    std::memcpy(&b[14], "Blocked", 7);
+    std::memcpy(&b[57], number, std::strlen(number));
+    hs().Master().Send(Link(3081, b));
+    hs().RunFor(kSecond);
+  };
+  constexpr u16 kEfSms = 0x6F3C;
+  block("1002");
+  ASSERT_STREQ(ga_SmsFilteringNumber[0].a_SmsPhonebookPhoneNum, "1002");
+  hs().Master().TakeReceived();
+  const Bytes before = File(kEfSms);
+  std::string out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Blocked text");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  EXPECT_TRUE(RunUntilCode({3007}, 40 * kSecond).empty()) << "a blocked text was shown";
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_EQ(File(kEfSms), before) << "a blocked text was stored";
+
+  block("");
+  out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Welcome text");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  const Bytes ind = RunUntilCode({3007}, 90 * kSecond);
+  ASSERT_EQ(ind.size(), 332u) << "no indication" << Trail();
+  t_spm_AppiReceiveMsgInd r{};
+  std::memcpy(reinterpret_cast<u8*>(&r) + 12, &ind[12], sizeof r - 12);
+  EXPECT_STREQ(r.u_MsgTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  EXPECT_EQ(ind[320 + 6], 0);  // TP-MTI of a DELIVER
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_NE(File(kEfSms), before);
+}
+
+}  // namespace
