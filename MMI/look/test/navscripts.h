@@ -43,8 +43,8 @@ constexpr t_mcc k_OneShown[] = {
                                 AFTER};
 
 // Setting lists: condition n of slot 0 (the call module) is the item's
-// selector; at rest its conditions 21 and 23 hold, so the list of five shows
-// two items on and the cursor on the last of them.
+// selector; at rest its conditions 20, 21 and 23 hold, so the list of five
+// shows three items on and the cursor on the last of them.
 constexpr t_mcc k_Set2[] = { I(MCC_MENU, 0, 300, 2, 0x0032),
                             Item(MCC_ENAVIGSA, 300, k_Open[0], 10), Item(MCC_ENAVIGEA, 301, k_Open[1], 11), AFTER};
 constexpr t_mcc k_Set5[] = {
