@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "lkdraw.h"
 #include "looktest.h"
 #include "net.h"
+#include "org.h"
 #include "rtke.h"
 #include "settings.h"
 #include "sms.h"
@@ -750,6 +752,88 @@ TEST_F(Clocked, AlarmScreens) {
   DisplayAlarmOut(&out);
   EXPECT_EQ(Count("text 0,78,128,24 f16 12:00PM"), 1u);
   DspAlarm = {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- against Python
+
+namespace {
+
+FILE* Python(const char* script) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) return nullptr;
+  return popen((std::string("python3 -c '") + script + "'").c_str(), "r");
+}
+
+const char kDatesScript[] = R"PY(
+import datetime
+d = datetime.date(2000, 1, 1)
+while d <= datetime.date(2043, 12, 31):
+    print("D", d.year, d.month, d.day, d.strftime("%a_%d_%b_%Y"))
+    d += datetime.timedelta(days=1)
+for m in range(24 * 60):
+    t = datetime.datetime(2005, 3, 3, m // 60, m % 60)
+    print("T", m // 60, m % 60, str(int(t.strftime("%I"))) + t.strftime(":%M%p"))
+)PY";
+
+// One zone per city, read on a day of 2005 without daylight saving.
+const char kZonesScript[] = R"PY(
+import datetime, zoneinfo
+zones = ["Atlantic/Azores", "Europe/London", "Europe/Paris", "Europe/Athens", "Europe/Moscow", "Asia/Tehran",
+         "Asia/Dubai", "Asia/Kabul", "Asia/Tashkent", "Asia/Kolkata", "Asia/Kathmandu", "Asia/Dhaka",
+         "Asia/Bangkok", "Asia/Shanghai", "Asia/Tokyo", "Australia/Adelaide", "Australia/Sydney",
+         "Asia/Magadan", "Pacific/Auckland", "Pacific/Pago_Pago", "Pacific/Honolulu", "America/Anchorage",
+         "America/Los_Angeles", "America/Phoenix", "America/Chicago", "America/New_York", "America/La_Paz",
+         "America/St_Johns", "America/Argentina/Buenos_Aires", "Atlantic/South_Georgia"]
+for i, z in enumerate(zones):
+    for month in (1, 7):
+        t = datetime.datetime(2005, month, 15, 12, tzinfo=zoneinfo.ZoneInfo(z))
+        if not t.dst():
+            print(i, int(t.utcoffset().total_seconds() // 60))
+            break
+)PY";
+
+TEST_F(Clocked, DatesAndTimesAgreeWithPython) {
+  FILE* f = Python(kDatesScript);
+  if (f == nullptr) GTEST_SKIP() << "python3 not installed";
+  char kind[2], want[32];
+  int a, b, c;
+  u32 days = 0, minutes = 0, failures = 0;
+  while (std::fscanf(f, "%1s", kind) == 1) {
+    if (kind[0] == 'D' && std::fscanf(f, "%d %d %d %31s", &a, &b, &c, want) == 4) {
+      for (char* p = want; *p; ++p)
+        if (*p == '_') *p = ' ';
+      const Date_t d{static_cast<u16>(a), static_cast<u8>(b), static_cast<u8>(c),
+                     org_GetWhatDay(static_cast<u16>(a), static_cast<u8>(b), static_cast<u8>(c))};
+      char s[LK_DATE_STRING] = "";
+      lk_GetDateString(s, &d, 0, D_TYPE_YMDW_04);
+      if (std::strcmp(s, want) != 0 && ++failures <= 5) ADD_FAILURE() << s << " != " << want;
+      ++days;
+    } else if (kind[0] == 'T' && std::fscanf(f, "%d %d %31s", &a, &b, want) == 3) {
+      const Time_t t{0, static_cast<u8>(b), static_cast<u8>(a), 0, 0};
+      char s[LK_TIME_STRING] = "";
+      lk_GetTimeString(s, &t, 1, AP_TYPE_XM);
+      if (std::strcmp(s, want) != 0 && ++failures <= 5) ADD_FAILURE() << s << " != " << want;
+      ++minutes;
+    }
+  }
+  pclose(f);
+  EXPECT_EQ(days, 16071u);
+  EXPECT_EQ(minutes, 1440u);
+  EXPECT_EQ(failures, 0u);
+}
+
+TEST_F(Clocked, WorldClockOffsetsAgreeWithTheZoneDatabase) {
+  FILE* f = Python(kZonesScript);
+  if (f == nullptr) GTEST_SKIP() << "python3 not installed";
+  int city, offset, n = 0;
+  while (std::fscanf(f, "%d %d", &city, &offset) == 2) {
+    ASSERT_LT(city, LK_NB_WORLD_CITIES);
+    EXPECT_EQ(WorldTimeDiff_for_timezone[city], offset) << city;
+    ++n;
+  }
+  pclose(f);
+  EXPECT_EQ(n, LK_NB_WORLD_CITIES);
 }
 
 }  // namespace
