@@ -15,6 +15,7 @@
 #include "lk9int.h"
 #include "net.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 
 namespace {
 t_ClkDateTime g_Now;
@@ -107,6 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char tstr[LK_TIME_STRING];
   for (u8 ap = 0; ap < 10; ++ap) lk_GetTimeString(tstr, &t, static_cast<u8>(ap % 3), ap);
   (void)RtcGetDateNTime32Bit();
-  lk2_ResetScript();
   return 0;
 }
