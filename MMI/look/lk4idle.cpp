@@ -11,6 +11,7 @@
 #include "hsc.h"
 #include "kdx.h"
 #include "lk4date.h"
+#include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8nav.h"
 #include "lk9int.h"
@@ -144,7 +145,7 @@ void DrawStIdleText(u16 x, u16 y, u16 w, u16 h) {
   CopyField(al_Text, sizeof al_Text, ga_StIdleText, sizeof ga_StIdleText);
   lk4_10WriteWindow1(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), LINE_FONT,
                      al_Text, static_cast<int>(std::strlen(al_Text)), LK_FMT_WRAP | LK_FMT_CENTRE, 0, 0,
-                     TextColour(), 0);
+                     TextColour(), FRAME_IDLE);
 }
 
 // The network lines of the top and bottom layouts.
@@ -226,7 +227,7 @@ u16 lk_FieldLength(const char* pp_Text, u16 vp_Size) {
 void IdleDisplayOneLine(u16 y, u16 style, const char* text, u8 font) {
   if (text == nullptr) return;
   lk4_10WriteWindow1(0, static_cast<s16>(y), SCREEN_W, LINE_H, font, text, static_cast<int>(std::strlen(text)),
-                     static_cast<u16>(style | 5), 0, 0, TextColour(), 0);
+                     static_cast<u16>(style | 5), 0, 0, TextColour(), FRAME_IDLE);
 }
 
 u16 get_sms_total_toread() {
@@ -424,6 +425,9 @@ void lk1_4idle_screen() {
       MustUpdate_Idle = 0;
       lk_SetMenuType(MENU_NONE);
       Run(mcc_lk_idle_screen);
+      // A running built-in wallpaper keeps its frames: the texts it composes
+      // are drawn anew here (the next frame shows them).
+      if (gv_idle_inout != 0 && AnimationTimerId == IDLE_ANIMATION) IdleDisplay();
     }
   }
   if (lk_PowerOnSequence()) return;
