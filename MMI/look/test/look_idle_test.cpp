@@ -592,6 +592,35 @@ TEST_F(Idle, GreetingAndNamePopups) {
   ga_SpName[0] = '\0';
 }
 
+TEST_F(Idle, DisplayWakesUpOnItsTimers) {
+  FolderCloseId = 0;
+  v_dsc0_LcdCtrlStateMain = 0;
+  EXPECT_FALSE(Check_Now_InLcdOffMode());  // the display is on
+  v_dsc0_LcdCtrlStateMain = 1;
+  gv_IdleCheck = 1;
+  gv_idle_inout = 0;
+  EXPECT_TRUE(Check_Now_InLcdOffMode());
+  EXPECT_EQ(gv_LcdSleep, 44);
+  EXPECT_EQ(gv_IdleCheck, 0);
+  EXPECT_EQ(gv_idle_inout, 1);
+  EXPECT_EQ(v_LcdUpdate_InLcdOffMode, 0);
+  EXPECT_EQ(g_Timers.back(), "start 3337 163 0");
+  // Folder closed, awake, nothing pending: the longer wake-up.
+  FolderCloseId = 1;
+  gv_LcdSleep = 0;
+  lcd_wake_from_lcdoff_to_wakeupsub();
+  EXPECT_EQ(g_Timers.back(), "start 3337 326 0");
+  gv_LcdSleep = 1;
+  LCD_wakeup_folder_closed();
+  EXPECT_EQ(gv_LcdSleep, 0);
+  EXPECT_EQ(g_Timers.back(), "start 3337 217 0");
+  g_Timers.clear();
+  LCD_wakeup_folder_closed();  // awake already
+  EXPECT_TRUE(g_Timers.empty());
+  FolderCloseId = 0;
+  v_dsc0_LcdCtrlStateMain = 0;
+}
+
 // ---------------------------------------------------------------- organiser
 
 TEST_F(Clocked, WorldClockDifferences) {
