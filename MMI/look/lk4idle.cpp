@@ -11,6 +11,7 @@
 #include "hsc.h"
 #include "kdx.h"
 #include "lk4date.h"
+#include "lk4ind.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8nav.h"
@@ -258,6 +259,8 @@ void IdleDisplay() {
 
   if (gv_IdleSearchDisplay == LK_SEARCH_REQUESTED) idle_search_start();
   lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, SCREEN_W}, GREEN_KEY, 0, FRAME_IDLE);
+  // The indicator bar stays above the wallpaper.
+  if (gs_look.s_me.v_IndicatorMainDisplay == 1) lk_DrawIndicatorBar(FRAME_IDLE);
   lcd_SetWorkingScreen(FRAME_IDLE);
   DrawTexts(sms, vm, mms);
   lcd_SetWorkingScreen(FRAME_MAIN);

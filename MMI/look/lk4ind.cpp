@@ -2,7 +2,10 @@
 // mapping, drawing with the overlap rules, flashing on timer 0x3342.
 #include "lk4ind.h"
 
+#include "dscr.h"
 #include "hsc.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "lkdraw.h"
 #include "lk8screen.h"
@@ -166,18 +169,25 @@ const IconTable_t* lk_GetIndicatorBitmap(u8 Target, u8 IndicatorId, u8 CurStep) 
   return &IndicatorTable[FirstPicture(IndicatorId) + CurStep];
 }
 
-void lk_DisplayIndicator(u8 DisplayMain, u8) {
-  if (DisplayMain != 1 || (gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) return;
+void lk_DrawIndicatorBar(u8 vp_Frame) {
   const u16 vl_Back = lk_IsChargingPowerOn() || LcdPattern != 0 ? WHITE : BLACK;
-  lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, LK_INDICATOR_ROWS}, vl_Back, WHITE_FILL_ROP, 0);
+  lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, LK_INDICATOR_ROWS}, vl_Back, WHITE_FILL_ROP, vp_Frame);
   for (u8 i = 0; i < NB_INDICATOR; ++i) {
     if (!Shown(i) || Hidden(i)) continue;
     const IconTable_t* p = lk_GetIndicatorBitmap(0, i, ga_MainIndicator[i].v_CurStep);
     if (p == nullptr || p->bitmap == nullptr) continue;
-    lk4_8GraphicWindow(0, p->x, p->y, p->width, p->height, p->size, p->bit_size, p->version, p->bitmap,
+    lk4_8GraphicWindow(vp_Frame, p->x, p->y, p->width, p->height, p->size, p->bit_size, p->version, p->bitmap,
                        ROP_MAGENTA_KEY, 0);
   }
+  lcd_SetWorkingScreen(0);
+}
+
+void lk_DisplayIndicator(u8 DisplayMain, u8) {
+  if (DisplayMain != 1 || (gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) return;
+  lk_DrawIndicatorBar(0);
   lk4_CopyScreen(4, 0, 0, SCREEN_W, LK_INDICATOR_ROWS, 0, 0, 0, SCREEN_W, LK_INDICATOR_ROWS);
+  // Under the idle wallpaper the bar is composed from the idle layer.
+  if (AnimationTimerId == IDLE_ANIMATION) lk_DrawIndicatorBar(3);
 }
 
 void lk_FlashIndicator() {

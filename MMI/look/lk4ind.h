@@ -30,6 +30,8 @@ void lk_InitIndicator();
 void lk_SetIndicator(u8 IndicatorId, u8 State, u8 CurStep, u8 FlashStep);
 void lk_ConvertIndicator(u8 icon, u8 action);
 void lk_DisplayIndicator(u8 DisplayMain, u8 DisplaySub);
+// The bar's fill and pictures in a frame (0 the main screen, 3 the idle layer).
+void lk_DrawIndicatorBar(u8 vp_Frame);
 void lk_FlashIndicator();
 // The picture of a step on the main display (Target 0); none otherwise.
 const struct IconTable_t* lk_GetIndicatorBitmap(u8 Target, u8 IndicatorId, u8 CurStep);

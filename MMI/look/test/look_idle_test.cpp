@@ -454,8 +454,10 @@ TEST_F(Idle, NoticesComeInOrderAtMostTwo) {
   gs_look.v_flag = LK_FL_MISSED_CALL | LK_FL_NEW_SMS;
   IdleDisplay();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"15 ", "79 1 Missed call", "95 2 New messages"}));
+  // Frame 3 on the green key with the indicator bar, then the texts into it.
   EXPECT_EQ(g_Draw.front(), "fill 0,0,128,128 07E0 r0 s3");
-  EXPECT_EQ(g_Draw[1], "screen 3");
+  EXPECT_EQ(g_Draw[1], "fill 0,0,128,14 0000 r0 s3");
+  EXPECT_EQ(Count("screen 3"), 1u);
   EXPECT_EQ(Count("sk 42/142"), 1u);
   EXPECT_EQ(Count("copy 3<-0 0,111,128,17"), 1u);
   // No unread message left: the new-SMS flag goes with it.

@@ -79,8 +79,9 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
 }
 
 // The idle texts at the top: the network's name (set as the network module
-// would), the date and time of the power chip's clock, redrawn at the
-// clock's minute events.
+// would), the date and time of the power chip's clock, the signal and battery
+// steps (mapped as the modules would ask), redrawn at the clock's minute
+// events.
 TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
   Start(hostsim::DefaultProfile());
   ASSERT_TRUE(Register());
@@ -90,6 +91,8 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
     GreetingEndId = 3;  // the power-on display is over, as the SIM access module marks it
     gv_idletext = 1;
     std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "OsmoLab");
+    lk_ConvertIndicator(9, 1);  // signal step 4
+    lk_ConvertIndicator(2, 1);  // battery step 3
   });
   // Drawn anew at the minute events of 11:59 and 12:00.
   handset->RunFor(75 * handsetcell::kSecond);
