@@ -12,6 +12,8 @@
 #include "rtke.h"
 #include "settings.h"
 
+void RtcGetTimeAndDate(t_ClkDateTime* pp_Time) __attribute__((weak));
+
 u8 DateFormat, TimeFormat;
 Date_t Org_SysDate;
 Time_t Org_SysTime;
@@ -29,9 +31,15 @@ constexpr char k_Day[] = "日";
 // The weekday names of the Chinese rows share a two-character prefix.
 constexpr size_t k_WeekdayPrefix = 6;
 
+// The clock driver sits above the framework: a program linked without it
+// has no clock, and task 0 (the idle task, the host's test thread) has no
+// access to it. Without a clock nothing is read or set.
+bool HaveClock() { return &RtcGetTimeAndDate != nullptr && RtkCurrentTask() != 0; }
+
 // The clock read; from the multimedia task, with the framework's two tasks
-// held still around it.
-void ReadClock(t_ClkDateTime* pp_Now) {
+// held still around it. False without a clock (the record stays zero).
+bool ReadClock(t_ClkDateTime* pp_Now) {
+  if (!HaveClock()) return false;
   const bool vl_Mms = RtkCurrentTask() == MMS_TASK;
   if (vl_Mms) {
     RtkSuspendTask(MMI_TASK);
@@ -42,12 +50,14 @@ void ReadClock(t_ClkDateTime* pp_Now) {
     RtkResumeTask(MMI_SERVICE_TASK);
     RtkResumeTask(MMI_TASK);
   }
+  return true;
 }
 
 u16 FourDigitYear(u8 vp_Year) { return static_cast<u16>(vp_Year >= 50 ? 1900 + vp_Year : 2000 + vp_Year); }
 
 // 1 January 2000 at the current hour and minute, sent to the clock.
 void SetClockToDefault() {
+  if (!HaveClock()) return;
   Time_t sl_Time{};
   RtcGetTime(&sl_Time);
   t_clk_MobiTimeDateSetupReq sl_Req{};
@@ -107,7 +117,10 @@ void RtcGetTime(Time_t* Time) {
 
 void RtcGetDate(Date_t* Date) {
   t_ClkDateTime sl_Now{};
-  ReadClock(&sl_Now);
+  if (!ReadClock(&sl_Now)) {
+    *Date = Date_t{};
+    return;
+  }
   dbgYear = sl_Now.v_Year;
   dbgMonth = sl_Now.v_Month;
   dbgDay = sl_Now.v_Date;
@@ -247,7 +260,7 @@ void lk_ChangeDatationToDateTime(const char* p_Datation, Date_t* p_Date, Time_t*
 // The year field holds six bits: from 2044 it would run into the month, so
 // those years give no stamp.
 u32 RtcGetDateNTime32Bit() {
-  if (RtkCurrentTask() == MMS_TASK) return 0;
+  if (RtkCurrentTask() == MMS_TASK || !HaveClock()) return 0;
   t_ClkDateTime sl_Now{};
   RtcGetTimeAndDate(&sl_Now);
   const u32 y = FourDigitYear(sl_Now.v_Year);

@@ -19,8 +19,6 @@ void lk6_1RestoreContext(u8, u8) {}
 void lk6_0StoreContext(u8, u8) {}
 void generate_key_tone(u8) {}
 void lk1_4idle_screen() {}
-// No clock here: history entries carry no time stamp.
-u32 RtcGetDateNTime32Bit() { return 0; }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 void lk4_BackLight(u8 vp_Id, u16 vp_Sec, bool) { caltest::g_Backlight.push_back(vp_Id << 16 | vp_Sec); }
 

@@ -120,6 +120,9 @@ class Clocked : public LookTest {
         }
       });
     p_RtkProcessTracePoint2 = RecordClockReq;
+    // The framework's task reads the clock.
+    v_Task = p_Rtk_PtrCurrentTask->v_Id;
+    p_Rtk_PtrCurrentTask->v_Id = LK_MMI_TASK;
     g_Now = {5, 3, 3, 4, 12, 0, 0};
     g_Draw.clear(), g_Timers.clear(), g_Tasks.clear(), g_ClockReqs.clear();
     g_Greeting.fill(0);
@@ -135,6 +138,11 @@ class Clocked : public LookTest {
     gs_RFOffMode = gv_DivertIconFlag = 0;
     lk_InitIndicator();
   }
+  void TearDown() override {
+    p_Rtk_PtrCurrentTask->v_Id = v_Task;
+    LookTest::TearDown();
+  }
+  u8 v_Task = 0;
   static size_t Count(const std::string& what) {
     size_t n = 0;
     for (const std::string& s : g_Draw) n += s.find(what) != std::string::npos;
@@ -293,6 +301,17 @@ TEST_F(Clocked, MultimediaTaskHoldsTheFrameworkAroundTheRead) {
   EXPECT_EQ(g_Tasks, (std::vector<std::string>{"suspend 15", "suspend 16", "resume 16", "resume 15"}));
   RtcGetTime(&t);
   EXPECT_EQ(g_Tasks.size(), 4u);
+  // Task 0 has no access to the clock: nothing is read or set.
+  p_Rtk_PtrCurrentTask->v_Id = 0;
+  g_Reads = 0;
+  Date_t d{2007, 1, 1, 1};
+  RtcGetDate(&d);
+  const u32 none = RtcGetDateNTime32Bit();
+  p_Rtk_PtrCurrentTask->v_Id = vl_Was;
+  EXPECT_EQ(g_Reads, 0);
+  EXPECT_EQ(d.year, 0);
+  EXPECT_EQ(none, 0u);
+  EXPECT_TRUE(g_ClockReqs.empty());
 }
 
 TEST_F(Clocked, PackedDatesUnpack) {

@@ -67,9 +67,7 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   ExpectScreen(*handset, "handset-ring-volume");
   ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
 
-  // An alarm of the list: its stored time is shown (the injected start runs
-  // outside the framework's task, which alone may read the clock).
-  DspAlarmOutState = {0, 0, 0, 0, 0};
+  DspAlarmOutState = {1, 0, 0, 0, 0};
   handset->Inject([] { lk2_12start_menu_edit_fsm(k_Alarm, nullptr); });
   handset->RunFor(handsetcell::kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
