@@ -87,12 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   din3_GdClearReports();
-  gs_look = {};
-  gs_InterfaceLookSg = {};
-  gs_BackupInterfaceLookSg = {};
-  s_mes = {};
-  s_mes.v_IsTimer = true;
-  gs_Editor = {};
+  lookfuzz::ResetFramework();
   std::memset(EditString, 0, sizeof EditString);
   SavedPhoneNumLnegth = 0;
   std::memset(v_EditSaving, 0, sizeof v_EditSaving);

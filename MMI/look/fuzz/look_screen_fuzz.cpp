@@ -158,16 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   din3_GdClearReports();
-  gs_look = {};
-  gs_InterfaceLookSg = {};
-  gs_BackupInterfaceLookSg = {};
-  s_mes = {};
-  s_mes.v_IsTimer = true;
-  gs_Editor = {};
-  gv_IndexContextInCall = gv_IndexContextNoCall = 0;
-  for (t_me& m : ga_ContextInCall) m = {};
-  for (t_me& m : ga_ContextNoCall) m = {};
-  for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
+  lookfuzz::ResetFramework();
+  lookfuzz::ResetContexts();
   CurrentMenu = PreviousMenu = 255;
   AnimationTimerId = AnimationTimerV = 0;
   AnimIconTimerId = AnimIconTimerV = 0;

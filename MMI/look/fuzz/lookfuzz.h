@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "lk6ctx.h"
 #include "lk9int.h"
 #include "rtkmsgtest.h"
 
@@ -43,6 +44,25 @@ inline t_MsgHeader* KeyMsg(u16 vp_Op, u8 vp_From, u8 k = 0, u8 press = 0, u8 dig
   auto* k_ = reinterpret_cast<t_EdpKeyInfoInd*>(m);
   k_->v_KeyInfo = k, k_->v_TypeOfPress = press, k_->v_DigitValue = digit;
   return m;
+}
+
+// The framework's records as at power-on; the pools they pointed into were
+// just reset with the kernel.
+inline void ResetFramework() {
+  gs_look = {};
+  gs_InterfaceLookSg = {};
+  gs_BackupInterfaceLookSg = {};
+  s_mes = {};
+  s_mes.v_IsTimer = true;
+  gs_Editor = {};
+}
+
+// Both context stacks and the saved screens empty.
+inline void ResetContexts() {
+  gv_IndexContextInCall = gv_IndexContextNoCall = 0;
+  for (t_me& m : ga_ContextInCall) m = {};
+  for (t_me& m : ga_ContextNoCall) m = {};
+  for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
 }
 
 inline void StartScript(const t_mcc* pp_Script) {
