@@ -26,18 +26,19 @@ void net0_5task(const t_mcc* pp_Mcc);
 enum : u8 { NET_NB_CNF_ERR = 5 };
 extern t_ce ga_net_cnf_err_tab[NET_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_net_mcc[12];
+enum : u8 { NET_NB_MCC = 34 };
+extern const t_mcc ga_net_mcc[NET_NB_MCC];
 inline constexpr const t_mcc* mcc_net_main_menu = &ga_net_mcc[0];
 inline constexpr const t_mcc* mcc_net_disp_plmn = &ga_net_mcc[1];
-inline constexpr const t_mcc* mcc_net_cancel_manual_register_from_folder_off = &ga_net_mcc[2];
-inline constexpr const t_mcc* mcc_net_cancel_manual_search_from_folder_off = &ga_net_mcc[3];
-inline constexpr const t_mcc* mcc_net_check_no_reg_ind = &ga_net_mcc[4];
-inline constexpr const t_mcc* mcc_net_confirm_scan_network = &ga_net_mcc[5];
-inline constexpr const t_mcc* mcc_net_no_registration_ind = &ga_net_mcc[6];
-inline constexpr const t_mcc* mcc_net_registration_ind = &ga_net_mcc[7];
-inline constexpr const t_mcc* mcc_net_registration_rsp = &ga_net_mcc[8];
-inline constexpr const t_mcc* mcc_net_registration_start_ind = &ga_net_mcc[9];
-inline constexpr const t_mcc* mcc_net_services_ind = &ga_net_mcc[10];
+inline constexpr const t_mcc* mcc_net_cancel_manual_register_from_folder_off = &ga_net_mcc[13];
+inline constexpr const t_mcc* mcc_net_cancel_manual_search_from_folder_off = &ga_net_mcc[15];
+inline constexpr const t_mcc* mcc_net_check_no_reg_ind = &ga_net_mcc[17];
+inline constexpr const t_mcc* mcc_net_confirm_scan_network = &ga_net_mcc[20];
+inline constexpr const t_mcc* mcc_net_no_registration_ind = &ga_net_mcc[21];
+inline constexpr const t_mcc* mcc_net_registration_ind = &ga_net_mcc[24];
+inline constexpr const t_mcc* mcc_net_registration_rsp = &ga_net_mcc[27];
+inline constexpr const t_mcc* mcc_net_registration_start_ind = &ga_net_mcc[28];
+inline constexpr const t_mcc* mcc_net_services_ind = &ga_net_mcc[31];
 
 // ---------------------------------------------------------------- registration
 
