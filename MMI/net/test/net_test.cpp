@@ -298,6 +298,37 @@ TEST_F(NetModuleTest, ConditionsFollowTheState) {
   EXPECT_TRUE(If(7, 1));
 }
 
+TEST_F(NetModuleTest, BrowsingWrapsAtBothEnds) {
+  Task(1, 0, 2);  // previous of the first: the last row
+  EXPECT_EQ(gv_selected_index_known_plmn, 495);
+  EXPECT_EQ(Entry(1), ga_gui_PLMNTable[495].p_Name);
+  Task(1, 0, 1);
+  EXPECT_EQ(gv_selected_index_known_plmn, 0);
+  ThreeNetworks();
+  Task(1, 1, 0);
+  Task(1, 1, 1);
+  EXPECT_EQ(Entry(1), "#001 02") << "forbidden";
+  Task(1, 1, 1);
+  Task(1, 1, 1);
+  EXPECT_EQ(gv_selected_index_available_plmn, 0);
+  EXPECT_EQ(Entry(1), "TEST");
+}
+
+TEST_F(NetModuleTest, StatusLineAndTheFailedRegistrationCheck) {
+  Task(2, 0, 733);
+  EXPECT_STREQ(ga_PLMNString, lk_get_text(733));
+  gv_AutomaticSelectStatus = 1;
+  Task(2, 0, 736);
+  EXPECT_STREQ(ga_PLMNString, lk_get_text(733)) << "automatic selection keeps the line";
+  gv_RegInitial = 0;
+  gv_AvailablePlmnNb = 2;
+  Ind(4, 0);
+  EXPECT_NE(GetLookFlag2() & 128, 0u);
+  gv_GprsAvailability = 1;
+  Ind(4, 0);
+  EXPECT_EQ(GetLookFlag2() & 128, 0u);
+}
+
 TEST_F(NetModuleTest, AutomaticModeTaskStoresTheModeAndTheStatus) {
   Task(4, 1);
   EXPECT_EQ(net_PlmnMode(), 1);
