@@ -38,7 +38,8 @@ t_air_Cell Cell(u16 vp_Carrier, u8 vp_Bsic, s16 vp_Level, Bytes vp_Plmn, u8 vp_R
 }
 
 // The scripts a menu would run: the search with the PNN names of every
-// network and the list built; the registration on list entry 1.
+// network and the list built; the registration on the chosen entry, the
+// manual mode stored after it.
 const t_mcc ka_Search[] = {
     {MCC_BSRP, SG_NET, 1, 0, 0, &ka_Search[4], 0},
     {MCC_TASK, SG_NET, 11, 0, 0, nullptr, 0},
@@ -49,7 +50,16 @@ const t_mcc ka_Search[] = {
     {MCC_TRANSF, 0, 0, 0, 0, &ka_Search[2], 0},
 };
 const t_mcc ka_Register[] = {
-    {MCC_BSRP, SG_NET, 0, 0, 0, &ka_Register[1], 0},
+    {MCC_TASK, SG_NET, 5, 1, 0, nullptr, 0},
+    {MCC_BSRP, SG_NET, 0, 0, 0, &ka_Register[2], 0},
+    {MCC_TASK, SG_NET, 4, 1, 0, nullptr, 0},
+    {MCC_TASK, SG_NET, 5, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+// Back to automatic selection, as the menu's "Automatic" does.
+const t_mcc ka_Automatic[] = {
+    {MCC_TASK, SG_NET, 4, 0, 0, nullptr, 0},
+    {MCC_BSRP, SG_NET, 0, 1, 0, &ka_Automatic[2], 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
@@ -85,7 +95,7 @@ TEST_F(NetHandset, TheRegisteredNetworkIsNamedOnTheIdleLine) {
   EXPECT_EQ(upv0_BlockWord(0x0F3B, 0) >> 16, 0x00F1u);
 }
 
-TEST_F(NetHandset, ManualSearchListsTheNetworksAndAForbiddenOneIsRejected) {
+TEST_F(NetHandset, ManualSearchListsTheNetworksRefusesTheForbiddenOneAndAutomaticReturns) {
   Boot({Cell(871, 63, -60, {0x00, 0xF1, 0x10}), Cell(875, 21, -70, {0x00, 0xF1, 0x20}, 11),
         Cell(880, 22, -75, {0x62, 0xF2, 0x10})});
   ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
@@ -109,6 +119,13 @@ TEST_F(NetHandset, ManualSearchListsTheNetworksAndAForbiddenOneIsRejected) {
   ASSERT_TRUE(handset->RunUntil([] { return gv_RegStart == 1; }, 60 * kSecond));
   EXPECT_EQ(gv_MccValue, 0xFFFF);
   EXPECT_EQ(Temp_MccValue, 0x00F1);
+  EXPECT_EQ(net_PlmnMode(), 1) << "manual";
+  EXPECT_GT(hostair_MscState(1).v_Rejects, 0u) << "the forbidden network's cell refused the update";
+  // Back to automatic: registered on 001-01 again.
+  handset->RunFor(2 * kSecond);
+  handset->Inject([] { lk2_12start_menu_edit_fsm(ka_Automatic, nullptr); });
+  ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
+  EXPECT_EQ(net_PlmnMode(), 0);
 }
 
 TEST_F(NetHandset, OfflineModeSwitchesTheRadioOff) {
