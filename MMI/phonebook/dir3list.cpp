@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "look.h"
 
 t_PhoneBookIndex ga_SimIndex[4], ga_PhoneIndex[4];
 u8 ga_SimPhoneId[4], ga_DirAdnNumTotal[4];
@@ -13,6 +14,8 @@ u8 gv_NbTotalDspIndex, gv_SaveNbTotalDspIndex, CurrentDirection, gv_Choice_Searc
     SimDecId, SMPBDecId, ga_ScrollOrViewId, m_ReturnSearchName, gv_SimModeBackup = 255, gv_WaitingState,
     gv_InputEditId, gv_InputDspIndex, gv_InputReadId;
 u16 OneSimOrder, OneFlashOrder;
+t_PhoneBookIndex ga_SimIndex_Scroll[4], ga_PhoneIndex_Scroll[4];
+u8 ga_SimPhoneId_Scroll[4], m_scrollViewCount, gv_NbTotalDspIndex_View;
 
 namespace {
 
@@ -315,6 +318,337 @@ void ScrollUpProcScroll() {
   RuleW();
 }
 
+
+// ---------------------------------------------------------------- the single-entry view
+
+namespace {
+
+// Small lists: the view walks the cache of the whole list.
+void CacheStep(bool vp_Up) {
+  const u8 n = static_cast<u8>(T());
+  if (n == 0) return;
+  if (vp_Up)
+    m_scrollViewCount = static_cast<u8>(m_scrollViewCount == 0 ? n - 1 : m_scrollViewCount - 1);
+  else
+    m_scrollViewCount = static_cast<u8>(m_scrollViewCount + 1 >= n ? 0 : m_scrollViewCount + 1);
+  const u8 k = m_scrollViewCount < 4 ? m_scrollViewCount : 0;
+  ga_SimIndex[0] = ga_SimIndex_Scroll[k];
+  ga_PhoneIndex[0] = ga_PhoneIndex_Scroll[k];
+  ga_SimPhoneId[0] = ga_SimPhoneId_Scroll[k];
+}
+
+}  // namespace
+
+void ScrollDownProcView() {
+  const u8 L = 0;
+  const Orders o{L, false};
+  const u16 s = ga_SimIndex[L].Index, p = ga_PhoneIndex[L].Index;
+  const u8 sm = ga_SimIndex[L].mode, pm = ga_PhoneIndex[L].mode, dir = Dir(L);
+  const u16 vS = S(), vP = P(), OF = OneFlashOrder, OS = OneSimOrder;
+  const bool vl_Small = T() < 4;
+  if (!ShowsSim(L)) {
+    if (vS == 0) return o.Phone();
+    if (dir == 1) {
+      if (vS == 1 && vP >= 3) {
+        if (OS == 1 ? p != vP : p != OS - 1) return o.Phone(), o.HoldS();
+        return o.Both();
+      }
+      if (vl_Small) return CacheStep(false);
+      if (p != vP) return o.Phone();
+      if (sm != DIR_MODE_HELD) {
+        o.HoldP();
+        if (sm == DIR_MODE_SHOWN) o.Sim();
+        return;
+      }
+      o.Sim();
+      if (p >= OS) o.Phone();
+      else o.HoldP();
+      return;
+    }
+    if (vl_Small) return CacheStep(false);
+    if (vS >= 2) {
+      if (vP == 1) {
+        if (OF != 1) return o.Sim(), o.HoldP();
+        if (s == vS) return o.Both();
+        if (s != 1) return o.Sim(), o.HoldP();
+        return o.FreeS(), o.HoldP();
+      }
+      if (p == vP) {
+        if (s == vS) return o.Both();
+        o.HoldP();
+        if (sm != DIR_MODE_HELD) o.Sim();
+        else o.FreeS();
+        return;
+      }
+      if (s != vS) {
+        if (sm != DIR_MODE_HELD) return o.Both();
+        return o.FreeS(), o.Phone();
+      }
+      return o.HoldS(), o.Phone();
+    }
+    if (OS == 1) {
+      if (p != vP) return o.Phone(), o.HoldS();
+      return o.Both();
+    }
+    if (p < OS) {
+      if (p != vP) return o.Both();
+      return o.HoldP(), o.FreeS();
+    }
+    if (p == vP) return o.Both();
+    return o.HoldS(), o.Phone();
+  }
+  if (vP == 0) return o.Sim();
+  if (dir == 1) {
+    if (vP == 1 && vS >= 3) {
+      if (OF == 1) {
+        if (s != vS) return o.Sim(), o.HoldP();
+        return o.Both();
+      }
+      if (s != OF - 1) return o.Sim(), o.HoldP();
+      if (s != vS) return o.Both();
+      return o.HoldS(), o.Phone();
+    }
+    if (vl_Small) return CacheStep(false);
+    if (s != vS) return o.Sim();
+    if (pm != DIR_MODE_HELD) {
+      o.HoldS();
+      if (pm == DIR_MODE_SHOWN) o.Phone();
+      return;
+    }
+    if (s >= OF) return o.Both();
+    return o.HoldS(), o.Phone();
+  }
+  if (vl_Small) return CacheStep(false);
+  if (vP == 1) {
+    if (OF == 1) {
+      if (s != vS) return o.Sim(), o.HoldP();
+      return o.Both();
+    }
+    if (s < OF && s == vS) return o.HoldS(), o.FreeP();
+    if (s < OF) return o.Both();
+    o.HoldP();
+    if (s != vS) return o.Sim();
+    return o.Both();
+  }
+  if (vS == 1) {
+    if (OS != 1) return o.Phone(), o.HoldS();
+    if (p == vP) return o.Both();
+    if (p != 1) return o.Phone(), o.HoldS();
+    return o.FreeP(), o.HoldS();
+  }
+  if (p != vP) {
+    if (s != vS) {
+      if (pm != DIR_MODE_HELD) return o.Both();
+      return o.FreeP(), o.Sim();
+    }
+    o.HoldS();
+    if (pm != DIR_MODE_HELD) o.Phone();
+    else o.FreeP();
+    return;
+  }
+  if (s == vS) return o.Both();
+  o.HoldP(), o.Sim();
+}
+
+void ScrollUpProcView() {
+  const u8 L = 0;
+  const Orders o{L, true};
+  const u16 s = ga_SimIndex[L].Index, p = ga_PhoneIndex[L].Index;
+  const u8 sm = ga_SimIndex[L].mode, pm = ga_PhoneIndex[L].mode, dir = Dir(L);
+  const u16 vS = S(), vP = P(), OF = OneFlashOrder, OS = OneSimOrder;
+  const bool vl_Small = T() < 4;
+  if (!ShowsSim(L)) {
+    auto RuleX = [&] {
+      o.HoldP();
+      if (sm != DIR_MODE_HELD) o.Sim();
+      else o.FreeS();
+    };
+    if (vS == 0) return o.Phone();
+    if (dir == 2) {
+      if (vS == 1 && vP >= 3) {
+        if (p == OS) {
+          o.Sim();
+          if (OS != 1) o.Phone();
+          else o.HoldP();
+          return;
+        }
+        if (vP + 1 == OS && p == 1) return o.Both();
+        return o.Phone(), o.HoldS();
+      }
+      if (vl_Small) return CacheStep(true);
+      if (p != 1) return o.Phone();
+      if ((sm & DIR_MODE_HELD) == 0) {
+        o.HoldP();
+        if (sm == DIR_MODE_SHOWN) o.Sim();
+        return;
+      }
+      o.Sim();
+      if (vP != 1) o.Phone();
+      else o.HoldP();
+      return;
+    }
+    if (vl_Small) return CacheStep(true);
+    if (vP >= 2 && vS == 1) {
+      if (p == OS) {
+        o.Sim();
+        if (OS != 1) o.Phone();
+        else o.HoldP();
+        return;
+      }
+      o.Phone();
+      if (p != 1) o.HoldS();
+      else o.Sim();
+      return;
+    }
+    if (vP >= 2) {
+      if (s == 1) {
+        if (p != 1) return o.HoldS(), o.Phone();
+        return o.Both();
+      }
+      if (p != 1) {
+        if (sm != DIR_MODE_HELD) return o.Both();
+        return o.FreeS(), o.Phone();
+      }
+      return RuleX();
+    }
+    if (s == OF) return o.Sim(), o.HoldP();
+    return RuleX();
+  }
+  auto RuleV = [&] {
+    o.HoldS();
+    if (pm != DIR_MODE_HELD) o.Phone();
+    else o.FreeP();
+  };
+  if (vP == 0) return o.Sim();
+  if (dir != 2) {
+    if (vl_Small) return CacheStep(true);
+    if (vS >= 2 && vP == 1) {
+      if (s == OF) {
+        if (OF != 1) return o.Both();
+        return o.HoldS(), o.Phone();
+      }
+      if (vS + 1 == OF && s == 1) return o.Both();
+      o.Sim();
+      if (s != 1) o.HoldP();
+      else o.Phone();
+      return;
+    }
+    if (vS >= 2) {
+      if (p == 1) {
+        if (s == 1) return o.Both();
+        return o.HoldP(), o.Sim();
+      }
+      if (s != 1) {
+        if (pm != DIR_MODE_HELD) return o.Both();
+        return o.FreeP(), o.Sim();
+      }
+      return RuleV();
+    }
+    if (p == OS) return o.HoldS(), o.Phone();
+    return RuleV();
+  }
+  if (vP == 1 && vS >= 3) {
+    if (s != OF) {
+      if (vS + 1 == OF && s == 1) return o.Both();
+      return o.Sim(), o.HoldP();
+    }
+    o.Phone();
+    if (OF != 1) o.Sim();
+    else o.HoldS();
+    return;
+  }
+  if (vl_Small) return CacheStep(true);
+  if (s != 1) return o.Sim();
+  if (pm != DIR_MODE_HELD) {
+    o.HoldS();
+    if (pm == DIR_MODE_SHOWN) o.Phone();
+    return;
+  }
+  if (vS != 1) return o.Both();
+  o.HoldS(), o.Phone();
+}
+
+void CaseTASK_DIR_SCROLL_TO_VIEW() {
+  const u8 L = Line();
+  if (Dir(L) == 2) {
+    const bool vl_Sim = ShowsSim(L);
+    ga_SimPhoneId[L] = static_cast<u8>(DIR_SRC_DOWN | (vl_Sim ? DIR_SRC_SIM : DIR_SRC_PHONE));
+    t_PhoneBookIndex& c = vl_Sim ? ga_PhoneIndex[L] : ga_SimIndex[L];
+    const u16 n = vl_Sim ? P() : S();
+    if (n != 0 && c.Index != 0) {
+      if (c.Index >= n)
+        c.mode = DIR_MODE_HELD;
+      else
+        Step(c, n, false);
+    }
+  }
+  if (T() < 4) {
+    const u8 n = static_cast<u8>(T());
+    for (u8 i = 0; i < n; ++i) {
+      const u8 k = static_cast<u8>((L + i) % n);
+      ga_SimIndex_Scroll[i] = ga_SimIndex[k];
+      ga_PhoneIndex_Scroll[i] = ga_PhoneIndex[k];
+      ga_SimPhoneId_Scroll[i] = ga_SimPhoneId[k];
+    }
+    m_scrollViewCount = 0;
+  }
+  if (L != 0) CopyLine(0, L);
+  gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex = 0;
+  ga_ScrollOrViewId = 1;
+  gv_recordItemInit = 1;
+}
+
+void CaseTASK_DIR_VIEW_TO_SCROLL() {
+  gv_NbTotalDspIndex = 0;
+  ga_ScrollOrViewId = 0;
+  gv_WaitingState = 0;
+  CurrentDirection = 0;
+  if (T() < 4 || Dir(0) != 2) return;
+  const bool vl_Sim = ShowsSim(0);
+  ga_SimPhoneId[0] = static_cast<u8>(DIR_SRC_DOWN | (vl_Sim ? DIR_SRC_SIM : DIR_SRC_PHONE));
+  ga_SimIndex[0].mode = ga_PhoneIndex[0].mode = DIR_MODE_PENDING;
+  (vl_Sim ? ga_SimIndex[0] : ga_PhoneIndex[0]).mode = DIR_MODE_SHOWN;
+  t_PhoneBookIndex& c = vl_Sim ? ga_PhoneIndex[0] : ga_SimIndex[0];
+  const u16 n = vl_Sim ? P() : S();
+  if (n == 0 || c.Index == 0) return;
+  const u16 vl_Shown = vl_Sim ? ga_SimIndex[0].Index : ga_PhoneIndex[0].Index;
+  const u16 vl_Order = vl_Sim ? OneFlashOrder : OneSimOrder;
+  if (c.Index < n) {
+    Step(c, n, false);
+  } else if (vl_Shown >= vl_Order) {
+    c.mode = DIR_MODE_HELD;
+    gv_WaitingState = 1;
+  } else {
+    Step(c, n, false);
+  }
+}
+
+void CaseTASK_DIR_VIEW_TO_SCROLL_RELOAD() {
+  if (T() < 4) {
+    ga_SimIndex[0] = ga_PhoneIndex[0] = {};
+  } else {
+    CopyLine(0, DIR_SLOT);
+  }
+  m_ReturnSearchName = 0;
+  const u8 k = DIR_SLOT;
+  const u16 s = ga_SimIndex[k].Index, p = ga_PhoneIndex[k].Index;
+  u32 vl_Pos = static_cast<u32>(s) + p;
+  if (gv_WaitingState != 1 && S() != 0 && P() != 0) {
+    const int c = KeyCmp(k);
+    if (ShowsSim(k) ? c <= 0 : c > 0) --vl_Pos;
+  }
+  const u32 vl_After = T() > vl_Pos ? T() - vl_Pos : 0;
+  if (vl_Pos >= 1 && vl_Pos <= 3) {
+    gv_InputEditId = 2;
+    gv_InputDspIndex = static_cast<u8>(vl_Pos - 1);
+  } else if (vl_After < 3) {
+    gv_InputEditId = 3;
+    gv_InputDspIndex = static_cast<u8>(2 - vl_After);
+  } else {
+    gv_InputEditId = 0;
+  }
+}
+
 // ---------------------------------------------------------------- steps
 
 void CaseTASK_DIR_SMPB_SCROLL_DOWN_NEW() {
@@ -322,11 +656,10 @@ void CaseTASK_DIR_SMPB_SCROLL_DOWN_NEW() {
   const u32 vl_Lines = T() < DIR_LINES ? T() : DIR_LINES;
   u8 L = Line();
   if (ga_ScrollOrViewId == 1) {
-    // The single-entry view's step rules are not built: it stays.
+    L = 0;
     gv_NbTotalDspIndex = 0;
-    return;
-  }
-  if (T() < 4) {
+    ScrollDownProcView();
+  } else if (T() < 4) {
     if (vl_Lines == 0) {
       dir_Report(DIR_GD_NO_LINES, true);
       return;
@@ -352,11 +685,10 @@ void CaseTASK_DIR_SMPB_SCROLL_UP_NEW() {
   const u32 vl_Lines = T() < DIR_LINES ? T() : DIR_LINES;
   u8 L = Line();
   if (ga_ScrollOrViewId == 1) {
-    // The single-entry view's step rules are not built: it stays.
+    L = 0;
     gv_NbTotalDspIndex = 0;
-    return;
-  }
-  if (T() < 4) {
+    ScrollUpProcView();
+  } else if (T() < 4) {
     if (vl_Lines == 0) {
       dir_Report(DIR_GD_NO_LINES, true);
       return;
@@ -502,3 +834,45 @@ bool CaseIF_DIR_NEXT_IS_LAST() {
 }
 
 void CaseTASK_DIR_LOAD_VIEW_DATA() { CopyLine(DIR_SLOT, Line()); }
+
+// ---------------------------------------------------------------- single-entry orders
+
+namespace {
+void KeyOf(const char* pp_Name, u8* pp_Key, size_t vp_Max = 60) {
+  GetPhbCheckSum(pp_Name, pp_Key, static_cast<int>(strnlen(pp_Name, vp_Max)));
+}
+}  // namespace
+
+void CaseTASK_DIR_CHECK_SIM_ORDER_COUNT() {
+  lk3_0InitEditBuffer();
+  u8 vl_Sim[SMPB_KEY_SIZE], vl_Card[SMPB_KEY_SIZE], vl_Last[SMPB_KEY_SIZE];
+  KeyOf(ga_DirName, vl_Sim);
+  KeyOf(ga_DirSMPBName, vl_Card);
+  KeyOf(ga_DirLastSimName, vl_Last);
+  OneFlashOrder = static_cast<u16>(S() + 1);
+  if (ga_DirSMPBName[0] == 0) return;
+  if (PhoneBookCheckSumCmp(vl_Sim, vl_Card, SMPB_KEY_SIZE) > 0)
+    OneFlashOrder = gv_RecordId;
+  else if (gv_RecordId != 1)
+    OneFlashOrder = static_cast<u16>(gv_RecordId + 1);
+  else if (PhoneBookCheckSumCmp(vl_Last, vl_Card, SMPB_KEY_SIZE) > 0)
+    OneFlashOrder = 2;
+}
+
+void CaseTASK_DIR_CHECK_FLASH_ORDER_COUNT() {
+  u8 vl_Sim[SMPB_KEY_SIZE], vl_Card[SMPB_KEY_SIZE], vl_Last[SMPB_KEY_SIZE];
+  KeyOf(ga_DirName, vl_Sim);
+  KeyOf(ga_DirSMPBName, vl_Card);
+  KeyOf(ga_DirLastSMPBName, vl_Last, 20);
+  OneSimOrder = static_cast<u16>(P() + 1);
+  if (ga_DirName[0] == 0) {
+    if (ga_DirLastSMPBName[0] == 0) OneSimOrder = P();
+    return;
+  }
+  if (PhoneBookCheckSumCmp(vl_Sim, vl_Card, SMPB_KEY_SIZE) <= 0)
+    OneSimOrder = SMPBIndex;
+  else if (SMPBIndex != 1)
+    OneSimOrder = static_cast<u16>(SMPBIndex + 1);
+  else if (PhoneBookCheckSumCmp(vl_Sim, vl_Last, SMPB_KEY_SIZE) <= 0)
+    OneSimOrder = 2;
+}

@@ -355,3 +355,78 @@ void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_EDIT() {
   if (vl_HoldOther) (vl_Sim ? ga_PhoneIndex[L] : ga_SimIndex[L]).mode = DIR_MODE_HELD;
   gv_ScrollDown = gv_ScrollUp = 0;
 }
+
+int CheckExistList(int vp_MaxList) {
+  const bool vl_Phone = gv_Choice_Search_Result == 1;
+  for (int L = 0; L < vp_MaxList && L < DIR_LINES; ++L) {
+    const bool vl_ShowsPhone = (ga_SimPhoneId[L] & 0x0F) == DIR_SRC_PHONE;
+    if (vl_ShowsPhone != vl_Phone) continue;
+    if (vl_Phone ? ga_PhoneIndex[L].Index == ga_PhoneIndex[DIR_SLOT].Index
+                 : ga_SimIndex[L].Index == ga_SimIndex[DIR_SLOT].Index)
+      return L;
+  }
+  return vp_MaxList;
+}
+
+namespace {
+
+// The window starts again at the search result on line 0.
+void Restart(bool vp_SlotModes) {
+  const bool vl_Sim = gv_Choice_Search_Result == 0;
+  const u16 S = gv_NbFullRecords, P = SMPBTotalRecord;
+  for (u8 L = 0; L < DIR_LINES; ++L) {
+    ga_SimIndex[L] = {static_cast<u16>(L < S ? 1 : 0), DIR_MODE_PENDING, 0};
+    ga_PhoneIndex[L] = {static_cast<u16>(L < P ? 1 : 0), DIR_MODE_PENDING, 0};
+  }
+  CurrentDirection = 0;
+  gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex = 0;
+  dir_Copy(ga_DirSIMName[0], sizeof ga_DirSIMName[0], ga_DirSIMName[DIR_SLOT]);
+  dir_Copy(ga_DirSIMNb[0], DIR_NUMBER_SIZE, ga_DirSIMNb[DIR_SLOT]);
+  dir_Copy(ga_DirFLASHName[0], sizeof ga_DirFLASHName[0], ga_DirFLASHName[DIR_SLOT]);
+  dir_Copy(ga_DirFLASHNb[0], DIR_NUMBER_SIZE, ga_DirFLASHNb[DIR_SLOT]);
+  if (vp_SlotModes) {
+    ga_SimIndex[0] = ga_SimIndex[DIR_SLOT];
+    ga_PhoneIndex[0] = ga_PhoneIndex[DIR_SLOT];
+  } else {
+    if (ga_SimIndex[0].Index != 0) ga_SimIndex[0].Index = gv_RecordId;
+    if (ga_PhoneIndex[0].Index != 0) ga_PhoneIndex[0].Index = SMPBIndex;
+  }
+  dir3_ShowChoice(0, vl_Sim, DIR_SRC_DOWN);
+}
+
+}  // namespace
+
+void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_INPUT_EDIT() {
+  const u16 S = gv_NbFullRecords, P = SMPBTotalRecord;
+  bool vl_Sim = P == 0;
+  if (S != 0 && P != 0) {
+    u8 A[SMPB_KEY_SIZE], B[SMPB_KEY_SIZE], K[SMPB_KEY_SIZE] = {};
+    dir_SimKey(DIR_SLOT, A);
+    dir_PhoneKey(DIR_SLOT, B);
+    lk3_1SetEditBufferPosition(1);
+    const char* t = lk3_3ReadEditBuffer();
+    if (t != nullptr && t[0] != 0) GetPhbCheckSum(t, K, static_cast<int>(std::strlen(t)));
+    const bool a = PhoneBookCheckSumCmp(A, K, SMPB_KEY_SIZE) >= 0, b = PhoneBookCheckSumCmp(B, K, SMPB_KEY_SIZE) >= 0;
+    vl_Sim = a != b ? a : PhoneBookCheckSumCmp(A, B, SMPB_KEY_SIZE) <= 0;
+  }
+  gv_Choice_Search_Result = vl_Sim ? 0 : 1;
+  const int L = CheckExistList(DIR_LINES);
+  if (L < DIR_LINES) {
+    gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex = static_cast<u8>(L);
+    gv_InputEditId = 1;
+    return;
+  }
+  gv_InputEditId = 0;
+  Restart(false);
+}
+
+void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ() {
+  const int L = CheckExistList(DIR_LINES);
+  if (L < DIR_LINES) {
+    gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex = static_cast<u8>(L);
+    gv_InputReadId = 1;
+    return;
+  }
+  gv_InputReadId = 0;
+  Restart(true);
+}

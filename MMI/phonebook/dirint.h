@@ -113,6 +113,8 @@ extern u8 gv_NbTotalDspIndex, gv_SaveNbTotalDspIndex, CurrentDirection, gv_Choic
     SMPBIncId, SimDecId, SMPBDecId, ga_ScrollOrViewId, m_ReturnSearchName, gv_SimModeBackup, gv_WaitingState,
     gv_InputEditId, gv_InputDspIndex, gv_InputReadId;
 extern u16 OneSimOrder, OneFlashOrder;
+extern t_PhoneBookIndex ga_SimIndex_Scroll[4], ga_PhoneIndex_Scroll[4];
+extern u8 ga_SimPhoneId_Scroll[4], m_scrollViewCount, gv_NbTotalDspIndex_View;
 
 // ---------------------------------------------------------------- text and keys (dir2util.cpp)
 
@@ -203,6 +205,9 @@ void CaseRP_BSRP_DIR_SMPB_SEARCH_BY_SETTING_VALUE(u32 vp_inparam, u8 vp_msgtyp, 
 void dir_SmpbReadReply(u32 vp_inparam, u8 vp_msgtyp, const t_mcc* pp_Mcc);
 void dir_SimListReadReply(u32 vp_inparam, u8 vp_msgtyp, t_dirListBuffer* pp_Row);
 void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_EDIT();
+void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_INPUT_EDIT();
+void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ();
+int CheckExistList(int vp_MaxList);
 // The message of a reply address when it holds at least vp_Size bytes.
 const u8* dir_Body(u32 vp_inparam, size_t vp_Size);
 // The error text of a reply in the edit buffer.
@@ -219,6 +224,13 @@ void TotalNextDownScroll();
 void TotalNextUpScroll();
 void ScrollDownProcScroll();
 void ScrollUpProcScroll();
+void ScrollDownProcView();
+void ScrollUpProcView();
+void CaseTASK_DIR_SCROLL_TO_VIEW();
+void CaseTASK_DIR_VIEW_TO_SCROLL();
+void CaseTASK_DIR_VIEW_TO_SCROLL_RELOAD();
+void CaseTASK_DIR_CHECK_SIM_ORDER_COUNT();
+void CaseTASK_DIR_CHECK_FLASH_ORDER_COUNT();
 bool CaseIF_SIM_ORDER_VALID();
 bool CaseIF_PHONE_ORDER_VALID();
 bool CaseIF_DIR_NEXT_IS_FIRST();

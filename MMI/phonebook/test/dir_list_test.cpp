@@ -175,6 +175,19 @@ TEST_F(DirList, MatchesTheReferenceMergeBothWays) {
     want.clear();
     for (size_t i = 1; i <= 2 * T; ++i) want.push_back(ref[(2 * T - i) % T]);
     ASSERT_EQ(WalkUp(2 * T), want) << "round " << round;
+    // The same walks in the single-entry view.
+    Open();
+    CaseTASK_DIR_SCROLL_TO_VIEW();
+    want.clear();
+    for (size_t i = 0; i < 2 * T; ++i) want.push_back(ref[i % T]);
+    ASSERT_EQ(WalkDown(2 * T), want) << "view, round " << round;
+    CaseTASK_DIR_VIEW_TO_SCROLL();
+    Open();
+    CaseTASK_DIR_SCROLL_TO_VIEW();
+    want.clear();
+    for (size_t i = 1; i <= 2 * T; ++i) want.push_back(ref[(2 * T - i) % T]);
+    ASSERT_EQ(WalkUp(2 * T), want) << "view, round " << round;
+    CaseTASK_DIR_VIEW_TO_SCROLL();
   }
 }
 

@@ -224,5 +224,56 @@ TEST_F(DirReply, MailboxIndicationAndSaveAnswer) {
   EXPECT_EQ(gv_AddNew, 0);
 }
 
+// A store in SMPB's place: cards kept in key order, answering saves and
+// position reads from the requests the module sent.
+class CardStore {
+ public:
+  std::vector<t_smb_RecordSmartMapi> cards;
+  u16 Save(const t_smb_MapiSaveReq& r) {
+    u8 k[SMPB_KEY_SIZE], o[SMPB_KEY_SIZE];
+    smb2_24ComputeChecksum(r.s_Record.a_Name, k);
+    size_t i = 0;
+    for (; i < cards.size(); ++i) {
+      smb2_24ComputeChecksum(cards[i].a_Name, o);
+      if (PhoneBookCheckSumCmp(k, o, SMPB_KEY_SIZE) < 0) break;
+    }
+    cards.insert(cards.begin() + static_cast<long>(i), r.s_Record);
+    return static_cast<u16>(i + 1);
+  }
+  t_smb_MapiReadCnf Read(u16 vp_Position) const {
+    t_smb_MapiReadCnf c{};
+    c.s_Record = cards.at(vp_Position - 1);
+    c.v_RecordIdAlpha = vp_Position;
+    return c;
+  }
+};
+
+TEST_F(DirReply, CardsRoundTripThroughSaveAndRead) {
+  CardStore store;
+  const std::vector<std::string> names = {"Zoe", Utf8(u"\u5F20\u4E09"), "adam", Utf8(u"\u00C9mile")};
+  for (const std::string& n : names) {
+    gv_AddNew = 1;
+    dir_Copy(ga_DirSMPBName, sizeof ga_DirSMPBName, n.c_str());
+    dir_Copy(ga_DirSMPBRecordPhoneNb[0], DIR_NUMBER_SIZE, "0301");
+    dir_Copy(ga_SMPBNote, sizeof ga_SMPBNote, Utf8(u"note \u674E").c_str());
+    Bs(14);
+    t_smb_MapiSaveCnf c{};
+    c.v_RecordIdAlpha = store.Save(SentAs<t_smb_MapiSaveReq>(PROCESS_SMPB, MAPI_SMPB_SAVE_REQ));
+    Rp(14, 0, DIR_RP_CNF, MAPI_SMPB_SAVE_CNF, c);
+  }
+  EXPECT_EQ(SMPBTotalRecord, 4);
+  std::vector<std::string> read;
+  gv_SMPBRecordId = 0;
+  for (u16 i = 0; i < SMPBTotalRecord; ++i) {
+    gv_ScrollDown = 1;
+    Bs(15, 0);
+    const auto q = SentAs<t_smb_MapiReadReq>(PROCESS_SMPB, MAPI_SMPB_READ_REQ);
+    Rp(15, 0, DIR_RP_CNF, MAPI_SMPB_READ_CNF, store.Read(q.v_RecordId));
+    read.push_back(ga_DirSMPBName);
+    EXPECT_EQ(std::string(ga_SMPBNote), Utf8(u"note \u674E"));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"adam", "Zoe", Utf8(u"\u00C9mile"), Utf8(u"\u5F20\u4E09")}));
+}
+
 }  // namespace
 }  // namespace dirtest
