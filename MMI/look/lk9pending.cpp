@@ -86,7 +86,6 @@ bool lk_HeadsetConnected() { return false; }
 bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
-u8 gv_ListType;
 
 // ---- service profile, advice of charge, message store: every item offered,
 // no charge menu, no stored message
