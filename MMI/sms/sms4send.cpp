@@ -294,6 +294,16 @@ void SaveCnf(const t_MsgHeader* pp_Msg) {
 
 bool sms1_0SendMsg(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp_Destination) {
   t_spm_AppiSendMsgReq r{};
+  if (!sms1_BuildSendReq(pp_Packet, vp_Last, pp_Destination, &r)) return false;
+  const bool vl_Sent = Send(APPI_SMS_SEND_MSG_REQ, r);
+  sms1_ReleaseSendErr();
+  return vl_Sent;
+}
+
+bool sms1_BuildSendReq(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp_Destination,
+                       t_spm_AppiSendMsgReq* pp_Req) {
+  t_spm_AppiSendMsgReq& r = *pp_Req;
+  r = {};
   t_spm_SubmitMessageTPDU& s = r.u_MsgTPDU.s_Submit;
   t_sms_Tpdu f;
   if (!sms_ParseTpdu(pp_Packet->a_Tpdu, SMS_PACKET_TPDU, &f)) {
@@ -334,9 +344,7 @@ bool sms1_0SendMsg(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp_Des
   s.s_DCS = {vl_Alphabet, UPV_NO_CLASS};
   sms2_3GetRelativeTime(&s.u_VP.s_RelTime);
   s.s_ConcatInfo = {};
-  const bool vl_Sent = Send(APPI_SMS_SEND_MSG_REQ, r);
-  sms1_ReleaseSendErr();
-  return vl_Sent;
+  return true;
 }
 
 bool sms1_2SmsSendModified(const t_spm_AppiSendMsgErr* pp_Err) {

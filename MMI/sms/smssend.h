@@ -68,6 +68,10 @@ extern t_sms_cause gs_SmsSendMsgErrCause;
 
 // Builders (each sends its request to the supervisor; false: nothing sent).
 bool sms1_0SendMsg(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp_Destination);
+// The send request of one part, without sending it; false when the packet
+// is no TPDU.
+bool sms1_BuildSendReq(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp_Destination,
+                       t_spm_AppiSendMsgReq* pp_Req);
 bool sms1_1SaveMsg(const SMS_PACKET* pp_Packet);
 bool sms1_2SmsSendModified(const t_spm_AppiSendMsgErr* pp_Err);
 bool sms1_10SaveClass0Msg();
