@@ -355,6 +355,14 @@ enum t_SmsMsgType : u8 {
 // The kind of a packet by its header ports and contents; a packet that is
 // no TPDU is SMS_TYPE_MESSAGE_TYPE_ERROR.
 t_SmsMsgType sms2_35DecodeMessageType(const SMS_PACKET* pp_Packet);
+// Copies at most n characters, ends them and drops trailing blanks.
+void sms2_1CopyAndDeleteSpace(const char* pp_Source, char* pp_Target, u8 vp_Count);
+// UCS2 pairs of n bytes to one byte each (a pair with a high byte: ","),
+// up to a pair 0x0000 or 0xFFFF; no terminator is written.
+void sms2_64ExtractTextUcs2Asc(const u8* pp_Source, char* pp_Target, u16 vp_Count);
+// The length of the name's extension with its dot (0: none), appended to
+// pp_Target when given.
+u16 getAsciiFileNameExtension(char* pp_Target, const char* pp_Name);
 // Sets gv_SmsMsgType; false for WAP push, smart-messaging objects and
 // callback URLs.
 bool sms2_36CheckCompatibleMessage(const SMS_PACKET* pp_Packet);

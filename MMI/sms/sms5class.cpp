@@ -198,3 +198,31 @@ bool sms2_36CheckCompatibleMessage(const SMS_PACKET* pp_Packet) {
     default: return true;
   }
 }
+
+// ---------------------------------------------------------------- text routines
+
+void sms2_1CopyAndDeleteSpace(const char* pp_Source, char* pp_Target, u8 vp_Count) {
+  u8 n = 0;
+  while (n < vp_Count && pp_Source[n] != 0) {
+    pp_Target[n] = pp_Source[n];
+    ++n;
+  }
+  pp_Target[n] = 0;
+  while (n > 0 && pp_Target[n - 1] == ' ') pp_Target[--n] = 0;
+}
+
+void sms2_64ExtractTextUcs2Asc(const u8* pp_Source, char* pp_Target, u16 vp_Count) {
+  for (u16 i = 0; i + 1u < vp_Count; i += 2) {
+    const u8 hi = pp_Source[i], lo = pp_Source[i + 1];
+    if ((hi == 0 && lo == 0) || (hi == 0xFF && lo == 0xFF)) break;
+    pp_Target[i / 2] = hi == 0 ? static_cast<char>(lo) : ',';
+  }
+}
+
+u16 getAsciiFileNameExtension(char* pp_Target, const char* pp_Name) {
+  const char* d = std::strrchr(pp_Name, '.');
+  if (d == nullptr) return 0;
+  const size_t n = std::strlen(d);
+  if (pp_Target != nullptr) std::strcat(pp_Target, d);
+  return static_cast<u16>(n);
+}

@@ -213,6 +213,25 @@ TEST_F(SmsClass, MessageKindsByPortsIndicationAndContents) {
   }
 }
 
+TEST_F(SmsClass, TextRoutines) {
+  char t[16];
+  sms2_1CopyAndDeleteSpace("ab c   xyz", t, 7);
+  EXPECT_STREQ(t, "ab c");
+  sms2_1CopyAndDeleteSpace("    ", t, 4);
+  EXPECT_STREQ(t, "");
+  std::memset(t, 'z', sizeof t);
+  const u8 u[] = {0, 'H', 0x04, 0x16, 0, 'i', 0xFF, 0xFF, 0, 'x'};
+  sms2_64ExtractTextUcs2Asc(u, t, sizeof u);
+  EXPECT_EQ(std::string(t, 4), "H,iz");
+  std::memset(t, 'z', sizeof t);
+  sms2_64ExtractTextUcs2Asc(u, t, 3);  // an odd count: the last byte alone is not read
+  EXPECT_EQ(std::string(t, 2), "Hz");
+  char ext[16] = "pic";
+  EXPECT_EQ(getAsciiFileNameExtension(ext, "a.b.gif"), 4);
+  EXPECT_STREQ(ext, "pic.gif");
+  EXPECT_EQ(getAsciiFileNameExtension(nullptr, "noext"), 0);
+}
+
 void Now(char* pp_Out, size_t vp_Room) { std::snprintf(pp_Out, vp_Room, "2026-12-16T05:00:00Z"); }
 
 TEST_F(SmsClass, CallbackMessagesDecodeFromTheIndex) {
