@@ -109,14 +109,17 @@ class Rout : public rtkmsgtest::KernelTest {
     hostbus_Attach(&k_Vibrator, LK_VIBRATOR_REG, LK_VIBRATOR_REG + 1);
     hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
     p_RtkProcessTracePoint2 = RecordSend;
-    // Task 15's mailbox is emptied as messages arrive.
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    // Task 15's mailbox, and the network supervisor's (the network module's
+    // requests), are emptied as messages arrive.
+    for (const u8 vl_Task : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN)}) {
+      StartTask(vl_Task, static_cast<u8>(vl_Task == LK_MMI_TASK ? 200 : 199), [vl_Task] {
+        for (;;) {
+          st_RtkObject o{};
+          if (RtkReceive(vl_Task, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+            RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+        }
+      });
+    }
     v_Free = FreeClusters();
     lk2_10init_mmi_root_fsm();
     lk2_11init_menu_edit_fsm();
