@@ -8,6 +8,7 @@
 #include "hau.h"
 #include "hen0data.h"
 #include "hfda.h"
+#include "lk6ctx.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "net.h"
@@ -339,6 +340,29 @@ void OptionMenu(u16 a3, u16 a4) {
   lk3_9WritePointer(&gs_call_SelectItemMenu);
 }
 
+// The text of the call in front for the call screens (action 1): a
+// multiparty of one member shows that member, of more "Multiparty"; an
+// active call beside a held one carries its identity.
+void CallDisplay(u8 vp_State) {
+  char al_Text[CALL_NUMBER_SIZE + 8];
+  const u8 vl_Mpty = vp_State == CALL_ACTIVE_STATE ? CALL_MPTYACTIVE_STATE
+                     : vp_State == CALL_ONHOLD_STATE ? CALL_MPTYONHOLD_STATE : CALL_IDLE_STATE;
+  if (vl_Mpty != CALL_IDLE_STATE && cal4_3IsCallInState(vl_Mpty)) {
+    u8 n = 0;
+    for (const t_CallTrackElement& c : ga_CallTrack) n += c.v_State == vl_Mpty;
+    cal_EditBuffer(n == 1 ? cal_NameOrNumber(FirstIn(vl_Mpty)) : "Multiparty");
+    return;
+  }
+  gv_OperCallId = cal4_2GetCallId(vp_State);
+  const t_CallTrackElement& c = ga_CallTrack[gv_OperCallId];
+  if (vp_State == CALL_ACTIVE_STATE && (cal4_3IsCallInState(CALL_ONHOLD_STATE) || cal4_3IsCallInState(CALL_MPTYONHOLD_STATE))) {
+    std::snprintf(al_Text, sizeof al_Text, "%u> %s", static_cast<unsigned>(gv_OperCallId), cal_NameOrNumber(c));
+    cal_EditBuffer(al_Text);
+  } else {
+    cal_EditBuffer(cal_NameOrNumber(c));
+  }
+}
+
 void SetAocCallId(u16 a3) {
   if (a3 == 5) {
     if (cal4_28IsSpeechCallInState(CALL_ACTIVE_STATE)) {
@@ -370,6 +394,12 @@ void cal0_5task(const t_mcc* pp_Mcc) {
   t_CallTrackElement* pl_Oper = Oper();
   switch (pp_Mcc->v_attrib2) {
     case TASK_CAL_PARSE: gv_CalParseVal = cal4_13ParseInCallSS(EditBufferEntry1()); break;
+    case 1: CallDisplay(b3); break;
+    case 76:
+      // The in-call string starts with the digit of the key that opened it.
+      if (!s_mes.v_IsTimer && s_mes.v_OperationType == APPI_EDP_KEY_INFO_IND && s_mes.v_KeyInfo == LK_K_DIGIT)
+        cal_EditBuffer(lk2_40DigitToString(s_mes.v_DigitValue));
+      break;
     case 3: cal4_11SetWaitCallToIncoming(); break;
     case 4: gv_CallPresentCondition = cal4_12SetCallPresentCondition(); break;
     case 5: gv_OperCallId = cal4_2GetCallId(b3); break;
