@@ -58,6 +58,14 @@ void StartRedialTimer() {
                 t * 10000u / 4615u / 2u + 1u);
 }
 
+// A supplementary-service string: it starts with "*" or "#", unless it is
+// a number behind the CLIR prefix.
+bool IsServiceString(const char* s) {
+  if (s[0] != '*' && s[0] != '#') return false;
+  const bool vl_Clir = std::strncmp(s, "*31#", 4) == 0 || std::strncmp(s, "#31#", 4) == 0;
+  return !vl_Clir || s[4] == 0 || s[4] == '*' || s[4] == '#';
+}
+
 const char* EditBufferEntry1() {
   lk3_1SetEditBufferPosition(1);
   const char* p = lk3_3ReadEditBuffer();
@@ -269,6 +277,7 @@ bool cal0_4if(u32 v_inparam, const t_mcc* pp_Mcc) {
     case 93: return (pl_Oper != nullptr && a3 == pl_Oper->v_AudioPathStatus) ||
                     cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE);
     case 95: return a3 == gv_CallPresentCondition && gv_loudspk_on_after_connect == 1;
+    case 96: return IsServiceString(EditBufferEntry1());
     default: return false;  // 2, 34, 49 and the codes of modules not built (42, 64, 78, 94)
   }
 }

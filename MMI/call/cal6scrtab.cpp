@@ -242,6 +242,7 @@ const t_mcc mcc_call_defense_call_collision[] = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 1),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_general_err_for_disconnect),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_call_check_restore_context),
 };
 

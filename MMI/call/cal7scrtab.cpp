@@ -266,10 +266,10 @@ const t_mcc mcc_call_invalid_ss_string_in_wating_call[] = {
     Transf(mcc_call_check_restore_context),
 };
 // Supplementary-service strings are refused until that module is built; a
-// plain number dials a new call.
+// number dials a new call.
 const t_mcc mcc_call_check_gsm_string[] = {
-    If(IF_CAL_MO_SETUP_VALID, 1, mcc_call_check_mt_call_before_new_call),
-    Transf(mcc_call_string_not_allowed),
+    If(IF_CAL_SS_STRING, 0, mcc_call_string_not_allowed),
+    Transf(mcc_call_check_mt_call_before_new_call),
 };
 const t_mcc mcc_call_check_mt_call_before_new_call[] = {
     If(IF_CAL_EXISTS, CALL_WAITING_STATE, mcc_call_string_not_allowed),
@@ -302,6 +302,7 @@ const t_mcc mcc_call_end_active_for_1send[] = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Return(),
 };
 const t_mcc mcc_call_end_mpty_active_for_1send[] = {
@@ -310,6 +311,7 @@ const t_mcc mcc_call_end_mpty_active_for_1send[] = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_call_end_mpty_active_for_1send),
 };
 
@@ -488,6 +490,7 @@ const t_mcc mcc_call_end_mpty_active_screen[] = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_call_end_mpty_active_screen),
 };
 const t_mcc mcc_call_end_mpty_held_screen[] = {
@@ -496,6 +499,7 @@ const t_mcc mcc_call_end_mpty_held_screen[] = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYONHOLD_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_call_end_mpty_held_screen),
 };
 const t_mcc mcc_call_end_mpty_screen[] = {
@@ -527,6 +531,7 @@ const t_mcc mcc_call_end_all_calls_screen[] = {
 const t_mcc mcc_call_disc_all_next[] = {
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_call_end_all_calls_screen),
 };
 const t_mcc mcc_call_disc_all_calls[] = {Transf(mcc_call_end_all_calls_screen)};
@@ -546,8 +551,9 @@ const t_mcc mcc_call_disconnect_err[] = {Transf(mcc_call_general_err_for_disconn
 const t_mcc mcc_call_disconnect_cnf[] = {
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_DISCONNECTING_CALL, 0),
-    If(IF_CAL_DISC_REQ_WAIT, 1, mcc_call_disc_rejected),
     Task(TASK_CAL_SHOW_DISC_RESULT, 0),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
+    If(IF_CAL_DISC_REQ_WAIT, 1, mcc_call_disc_rejected),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
 };
