@@ -8,6 +8,7 @@
 #include "hau.h"
 #include "hen0data.h"
 #include "hfda.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "look.h"
@@ -404,6 +405,12 @@ void cal0_5task(const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {
     case TASK_CAL_PARSE: gv_CalParseVal = cal4_13ParseInCallSS(EditBufferEntry1()); break;
     case 1: CallDisplay(b3); break;
+    case 37:
+      // The member menu: names (or numbers) of the first a4 members.
+      cal5_7GetMptyInfo();
+      for (u16 i = 0; i < a4 && i < sizeof ga_tempIndexMpty; ++i)
+        CopyMenuTextList(cal_NameOrNumber(ga_CallTrack[ga_tempIndexMpty[i]]), a3, i);
+      break;
     case 76:
       // The in-call string starts with the digit of the key that opened it.
       if (!s_mes.v_IsTimer && s_mes.v_OperationType == APPI_EDP_KEY_INFO_IND && s_mes.v_KeyInfo == LK_K_DIGIT)

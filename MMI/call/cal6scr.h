@@ -18,7 +18,7 @@ enum : u16 {
   IF_CAL_CHECK_AUTOREDIAL = 51, IF_CAL_CHECK_BLACKLIST = 52, IF_CAL_REACH_MAX_REDIAL = 53,
   IF_CAL_SEARCH_PB_NEEDED = 55, IF_CHECK_NETWORK_ATTACH = 56, IF_LAST_CAL_TYPE = 61,
   IF_CAL_SPEECHCALL_EXISTS = 62, IF_CAL_RETRY_NEED = 63, IF_CAL_LDSPK_ON = 76, IF_CAL_LDSPK_OFF = 77,
-  IF_CAL_SS_STRING = 96,
+  IF_CAL_SS_STRING = 96, IF_CAL_DTMF_STORED = 7,
 };
 // Actions (MCC_TASK).
 enum : u16 {
@@ -34,7 +34,8 @@ enum : u16 {
   TASK_CAL_COMPARE_LND_AND_BLACKLIST = 55, TASK_CAL_ADD_BLACK_LIST = 56, TASK_CAL_RESET_REDIALMODE = 57,
   TASK_CAL_EMER_SOSCALL = 59, TASK_CAL_DISP_RETRY_REPORT = 66, TASK_CAL_SET_CURRENT_RETRY = 67,
   TASK_CAL_SS_EDITOR_BUFF = 87, TASK_CAL_STOP_RINGTONE = 89, TASK_CAL_SET_WHISPER = 90,
-  TASK_CAL_SAVE_LDSPK_VAL = 86,
+  TASK_CAL_SAVE_LDSPK_VAL = 86, TASK_CAL_GET_MPTYINFO_MENU = 37, TASK_CAL_SET_COMP_CAL_IN_MPTY = 9,
+  TASK_CALL_SOS_ATID = 74, TASK_CAL_SET_NOTIFICATION_DISP = 7, TASK_CAL_NO_DISP_REPORT = 61,
 };
 // In-call string parse values (action 0).
 enum : u16 {
@@ -102,6 +103,11 @@ constexpr t_mcc RedialTimer(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_Re
 constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0, vp_Seconds, 0, nullptr, 0}; }
 
 }  // namespace calscr
+
+// A script of the module, reachable by its name from other modules.
+#define CAL_SCRIPT(name) \
+  extern const t_mcc name[]; \
+  const t_mcc name[]
 
 // Scripts named across the script files.
 extern const t_mcc mcc_call_mo_setup[], mcc_call_check_new_call[], mcc_call_mo_start_call[],

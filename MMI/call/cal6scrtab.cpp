@@ -20,59 +20,59 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_mo_setup_retry_call[], mcc_call_set_retrying_call[],
     mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
-    mcc_call_no_sos_call[], mcc_call_end_mt_waiting[];
+    mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[];
 
 // ---------------------------------------------------------------- common
 
-const t_mcc mcc_call_return[] = {Return()};
-const t_mcc mcc_call_exit[] = {Exit()};
-const t_mcc mcc_return_save_context[] = {Return()};
-const t_mcc mcc_outgoing_call_dtmf[] = {Return()};
+CAL_SCRIPT(mcc_call_return) = {Return()};
+CAL_SCRIPT(mcc_call_exit) = {Exit()};
+CAL_SCRIPT(mcc_return_save_context) = {Return()};
+CAL_SCRIPT(mcc_outgoing_call_dtmf) = {Return()};
 
 // Back to the screen of the remaining calls, or to the idle screen.
-const t_mcc mcc_call_check_restore_context[] = {
+CAL_SCRIPT(mcc_call_check_restore_context) = {
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_no_calls),
     Transf(mcc_call_show_calls),
 };
 
-const t_mcc mcc_call_clear_display[] = {Transf(mcc_call_check_restore_context)};
-const t_mcc mcc_call_back_to_call[] = {Transf(mcc_call_check_restore_context)};
-const t_mcc mcc_call_back_to_call_screen[] = {Transf(mcc_call_check_restore_context)};
-const t_mcc mcc_call_retmenu[] = {Task(TASK_CAL_SET_MENU_NAVIGATION, 0), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_clear_display) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_back_to_call) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_back_to_call_screen) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_retmenu) = {Task(TASK_CAL_SET_MENU_NAVIGATION, 0), Transf(mcc_call_check_restore_context)};
 
-const t_mcc mcc_call_stop_melody[] = {I(MCC_STOPMELODY), Task(TASK_CAL_STOP_RINGTONE, 1), Return()};
-const t_mcc mcc_call_stop_oki_melody[] = {I(MCC_STOPMELODY), Return()};
+CAL_SCRIPT(mcc_call_stop_melody) = {I(MCC_STOPMELODY), Task(TASK_CAL_STOP_RINGTONE, 1), Return()};
+CAL_SCRIPT(mcc_call_stop_oki_melody) = {I(MCC_STOPMELODY), Return()};
 
-const t_mcc mcc_call_not_available_report[] = {Report(TXT_NOT_AVAILABLE), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_not_available_report) = {Report(TXT_NOT_AVAILABLE), Transf(mcc_call_check_restore_context)};
 
 // An error reply of a call operation: its text, then the calls again.
-const t_mcc mcc_call_general_err[] = {
+CAL_SCRIPT(mcc_call_general_err) = {
     Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_general_err_for_disconnect[] = {
+CAL_SCRIPT(mcc_call_general_err_for_disconnect) = {
     Task(TASK_CAL_DISCONNECTING_CALL, 0),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_restore_aoc[] = {Return()};
+CAL_SCRIPT(mcc_call_restore_aoc) = {Return()};
 
-const t_mcc mcc_call_set_call_id_active[] = {Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE), Return()};
-const t_mcc mcc_call_set_call_id_held[] = {Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE), Return()};
-const t_mcc mcc_call_set_call_id_mt_setup[] = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE), Return()};
-const t_mcc mcc_call_set_call_id_mt_waiting[] = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_WAITING_STATE), Return()};
-const t_mcc mcc_call_set_call_id_mo_setup[] = {Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE), Return()};
-const t_mcc mcc_call_set_call_id_mt_alert[] = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE), Return()};
-const t_mcc mcc_call_set_call_id_wating[] = {Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_active) = {Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_held) = {Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_setup) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_waiting) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_WAITING_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mo_setup) = {Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_alert) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_wating) = {Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE), Return()};
 
 // ---------------------------------------------------------------- dialling
 
 // Entered with the dialled string in the edit buffer's entry 1.
-const t_mcc mcc_call_mo_setup[] = {Transf(mcc_call_check_new_call)};
+CAL_SCRIPT(mcc_call_mo_setup) = {Transf(mcc_call_check_new_call)};
 
-const t_mcc mcc_call_check_new_call[] = {
+CAL_SCRIPT(mcc_call_check_new_call) = {
     If(IF_CAL_MO_SETUP_VALID, 0, mcc_call_mo_setup_invalid),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
@@ -89,19 +89,19 @@ const t_mcc mcc_call_check_new_call[] = {
     Transf(mcc_call_mo_start_call),
 };
 
-const t_mcc mcc_call_mo_setup_invalid[] = {Report(TXT_CHECK_NUMBER), Transf(mcc_call_check_restore_context)};
-const t_mcc mcc_call_invalid_3rd_call[] = {Report(TXT_3RD_CALL), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mo_setup_invalid) = {Report(TXT_CHECK_NUMBER), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_invalid_3rd_call) = {Report(TXT_3RD_CALL), Transf(mcc_call_check_restore_context)};
 
 // The active call is held without a report; the dial string is kept over
 // the hold's reply.
-const t_mcc mcc_call_hold_mo_call[] = {
+CAL_SCRIPT(mcc_call_hold_mo_call) = {
     Task(TASK_CAL_SS_EDITOR_BUFF, 1),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
     Task(TASK_CAL_SS_EDITOR_BUFF, 0),
     Transf(mcc_call_mo_start_call),
 };
-const t_mcc mcc_call_mpty_hold_mo_call[] = {
+CAL_SCRIPT(mcc_call_mpty_hold_mo_call) = {
     Task(TASK_CAL_SS_EDITOR_BUFF, 1),
     Task(TASK_CAL_SET_MPTY_CALL_ID, 0),
     Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
@@ -109,13 +109,13 @@ const t_mcc mcc_call_mpty_hold_mo_call[] = {
     Transf(mcc_call_mo_start_call),
 };
 
-const t_mcc mcc_call_check_phonebook_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_check_phonebook_outgoing_call) = {
     Task(TASK_CAL_SET_NUM_FOR_SEARCH, 1),
     Return(),
 };
-const t_mcc mcc_call_non_check_phonebook[] = {Return()};
+CAL_SCRIPT(mcc_call_non_check_phonebook) = {Return()};
 
-const t_mcc mcc_call_mo_start_call[] = {
+CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_WAKE_LCD),
     Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
     If(IF_CAL_SEARCH_PB_NEEDED, 0, mcc_call_check_phonebook_outgoing_call, 1),
@@ -134,58 +134,58 @@ const t_mcc mcc_call_mo_start_call[] = {
 
 // Set-up refused: a retried call ends its retry, a call the SIM changed is
 // sent as changed or handed back, others show their error text.
-const t_mcc mcc_call_mo_setup_err[] = {
+CAL_SCRIPT(mcc_call_mo_setup_err) = {
     If(IF_CAL_RETRY_NEED, 1, mcc_call_end_retry_fail),
     If(IF_CAL_STK_MODIFIED_CALL, 1, mcc_call_mo_setup_modified_accept),
     If(IF_CAL_STK_MODIFIED_CALL, 2, mcc_call_mo_setup_not_available),
     Transf(mcc_call_mo_setup_err_display),
 };
-const t_mcc mcc_call_mo_setup_err_display[] = {
+CAL_SCRIPT(mcc_call_mo_setup_err_display) = {
     ReportBuffer(),
     Call(mcc_call_mo_call_inform_stk),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_mo_call_inform_stk[] = {
+CAL_SCRIPT(mcc_call_mo_call_inform_stk) = {
     I(MCC_IF, SG_CALL, IF_CAL_INITIATED_BY, 0, 0, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
     BsOf(SG_ST, 11),
     Return(),
 };
-const t_mcc mcc_call_mo_setup_modified_accept[] = {
+CAL_SCRIPT(mcc_call_mo_setup_modified_accept) = {
     Report(TXT_CALL_MODIFIED),
     Bsrp(BSRP_CAL_MO_SETUP, 1, mcc_call_mo_setup_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
 };
-const t_mcc mcc_call_mo_setup_modified_reject[] = {Transf(mcc_call_mo_setup_not_available)};
-const t_mcc mcc_call_mo_setup_not_available[] = {
+CAL_SCRIPT(mcc_call_mo_setup_modified_reject) = {Transf(mcc_call_mo_setup_not_available)};
+CAL_SCRIPT(mcc_call_mo_setup_not_available) = {
     Report(TXT_NOT_AVAILABLE),
     Transf(mcc_st_beyond_capabilities),
 };
 
 // Only emergency calls are allowed: the supervisor says whether the
 // number is one.
-const t_mcc mcc_call_mo_setup_sos[] = {
+CAL_SCRIPT(mcc_call_mo_setup_sos) = {
     Task(TASK_CAL_SS_EDITOR_BUFF, 1),
     Bsrp(BSRP_CAL_CHECK_EMERGENCY, 0, mcc_call_no_sos_call),
     Task(TASK_CAL_SS_EDITOR_BUFF, 0),
     Transf(mcc_call_check_emerg),
 };
-const t_mcc mcc_call_check_emerg[] = {
+CAL_SCRIPT(mcc_call_check_emerg) = {
     If(IF_CAL_IS_EMERGENCY, 1, mcc_call_check_new_call),
     Transf(mcc_call_no_sos_call),
 };
-const t_mcc mcc_call_no_sos_call[] = {Report(TXT_EMERGENCY_ONLY), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_no_sos_call) = {Report(TXT_EMERGENCY_ONLY), Transf(mcc_call_check_restore_context)};
 
 // ---------------------------------------------------------------- outgoing-call screen
 
-const t_mcc mcc_call_init_show_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 2),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MO_SETUP_STATE),
     Return(),
 };
 
-const t_mcc mcc_call_show_outgoing[] = {
+CAL_SCRIPT(mcc_call_show_outgoing) = {
     ClearAll(),
     Indicators(),
     If(IF_CHECK_NETWORK_ATTACH, 0, nullptr),
@@ -197,7 +197,7 @@ const t_mcc mcc_call_show_outgoing[] = {
     Return(),
 };
 
-const t_mcc mcc_call_show_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_show_outgoing_call) = {
     Call(mcc_call_init_show_outgoing_call),
     Call(mcc_call_show_outgoing),
     KeysStart(),
@@ -208,11 +208,11 @@ const t_mcc mcc_call_show_outgoing_call[] = {
     Transf(mcc_call_show_outgoing_call),
 };
 
-const t_mcc mcc_call_end_mo_setup[] = {
+CAL_SCRIPT(mcc_call_end_mo_setup) = {
     If(IF_CAL_RETRY_NEED, 1, mcc_call_user_end_retry_call),
     Transf(mcc_call_end_mo_setup_user),
 };
-const t_mcc mcc_call_end_mo_setup_user[] = {
+CAL_SCRIPT(mcc_call_end_mo_setup_user) = {
     Task(TASK_CAL_DISCONNECTING_CALL, 1),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_disconnect_specified_call),
@@ -220,25 +220,25 @@ const t_mcc mcc_call_end_mo_setup_user[] = {
 
 // ---------------------------------------------------------------- outgoing call progress
 
-const t_mcc mcc_call_mo_proceed_ind[] = {
+CAL_SCRIPT(mcc_call_mo_proceed_ind) = {
     Ip(IP_CAL_MO_PROCEED),
     Task(TASK_CAL_ATTACH_ONNETWORK, 1),
     Transf(mcc_call_show_outgoing_call),
 };
 
-const t_mcc mcc_call_mo_alert_ind_check[] = {
+CAL_SCRIPT(mcc_call_mo_alert_ind_check) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_defense_call_collision),
     If(IF_CAL_EXISTS, CALL_MT_SETUP_STATE, mcc_call_defense_call_collision),
     Task(TASK_CAL_ATTACH_ONNETWORK, 1),
     Transf(mcc_call_show_outgoing_call),
 };
-const t_mcc mcc_call_mo_alert_ind[] = {
+CAL_SCRIPT(mcc_call_mo_alert_ind) = {
     Ip(IP_CAL_MO_ALERT),
     Transf(mcc_call_mo_alert_ind_check),
 };
 
 // A dialling call that meets an incoming one is released.
-const t_mcc mcc_call_defense_call_collision[] = {
+CAL_SCRIPT(mcc_call_defense_call_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 1),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_general_err_for_disconnect),
@@ -246,7 +246,7 @@ const t_mcc mcc_call_defense_call_collision[] = {
     Transf(mcc_call_check_restore_context),
 };
 
-const t_mcc mcc_call_mo_connect_ind_check[] = {
+CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_mo_connect_ind_data),
     If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_mo_connect_ind_data),
     Task(TASK_CAL_SET_MO_CONNECTED, 1),
@@ -254,18 +254,19 @@ const t_mcc mcc_call_mo_connect_ind_check[] = {
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),
+    Call(mcc_call_send_dtmf_screen_after_connection),
     Transf(mcc_call_show_calls),
 };
-const t_mcc mcc_call_mo_connect_ind[] = {
+CAL_SCRIPT(mcc_call_mo_connect_ind) = {
     Ip(IP_CAL_MO_CONNECT),
     Transf(mcc_call_mo_connect_ind_check),
 };
-const t_mcc mcc_call_mo_connect_ind_data[] = {Transf(mcc_at_connect_ind)};
-const t_mcc mcc_call_mo_connect_ind_wap[] = {Transf(mcc_call_mo_connect_ind_data)};
+CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connect_ind)};
+CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)};
 
 // A call set up by another application (the toolkit, the AT interpreter).
-const t_mcc mcc_call_mo_setup_ind_pre_process[] = {Transf(mcc_call_mo_setup_ind)};
-const t_mcc mcc_call_mo_setup_ind[] = {
+CAL_SCRIPT(mcc_call_mo_setup_ind_pre_process) = {Transf(mcc_call_mo_setup_ind)};
+CAL_SCRIPT(mcc_call_mo_setup_ind) = {
     Ip(IP_CAL_MO_STK),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
@@ -273,7 +274,7 @@ const t_mcc mcc_call_mo_setup_ind[] = {
 
 // ---------------------------------------------------------------- incoming call
 
-const t_mcc mcc_call_setup_ind[] = {
+CAL_SCRIPT(mcc_call_setup_ind) = {
     Call(mcc_call_clear_retry_outgoing_call),
     Ip(IP_CAL_SETUP),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE),
@@ -283,20 +284,20 @@ const t_mcc mcc_call_setup_ind[] = {
     Bs(BS_CAL_SETUP),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_setup_rjt[] = {Bs(BS_CAL_SETUP_RJT), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_setup_rjt) = {Bs(BS_CAL_SETUP_RJT), Transf(mcc_call_check_restore_context)};
 
-const t_mcc mcc_call_search_name[] = {
+CAL_SCRIPT(mcc_call_search_name) = {
     Task(TASK_CAL_SET_NUM_FOR_SEARCH, 0),
     Task(TASK_CAL_SET_NAME_FROM_PHONEBOOK),
     Return(),
 };
 
-const t_mcc mcc_call_user_alert_ind[] = {
+CAL_SCRIPT(mcc_call_user_alert_ind) = {
     Task(TASK_CAL_STOP_NO_NEED_TIMER),
     Ip(IP_CAL_USER_ALERT),
     Transf(mcc_call_user_alert_ind_process),
 };
-const t_mcc mcc_call_user_alert_ind_process[] = {
+CAL_SCRIPT(mcc_call_user_alert_ind_process) = {
     Task(TASK_CAL_WAKE_LCD),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, nullptr),
@@ -311,7 +312,7 @@ const t_mcc mcc_call_user_alert_ind_process[] = {
 };
 // A waiting call alerts: two calls already present give the third-call
 // screen.
-const t_mcc mcc_call_waiting[] = {
+CAL_SCRIPT(mcc_call_waiting) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     Call(mcc_call_search_name),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
@@ -320,17 +321,17 @@ const t_mcc mcc_call_waiting[] = {
     If(IF_CAL_SET_CALL_PRESENT, 13, mcc_call_show_3rd_call),
     Transf(mcc_call_show_wait),
 };
-const t_mcc mcc_call_mo_alert_ind_collision[] = {
+CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Task(TASK_CAL_DISC_REQ_STATE, 1),
     I(MCC_BS, SG_CALL, BSRP_CAL_DISCONNECT),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Return(),
 };
-const t_mcc mcc_call_show_incoming_data_fax[] = {Transf(mcc_call_show_incoming_call)};
-const t_mcc mcc_call_user_alert_ind_data[] = {Transf(mcc_call_show_incoming_data_fax)};
+CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
+CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
 
-const t_mcc mcc_call_disp_incoming_call[] = {
+CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
     Line(2, TXT_INCOMING),
@@ -341,7 +342,7 @@ const t_mcc mcc_call_disp_incoming_call[] = {
     Return(),
 };
 
-const t_mcc mcc_call_show_incoming_call[] = {
+CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
     Call(mcc_call_disp_incoming_call),
     Transf(mcc_call_incoming_call_handling),
@@ -349,7 +350,7 @@ const t_mcc mcc_call_show_incoming_call[] = {
 
 // Keys of a ringing call: send and the earphone key answer, end rejects
 // with user busy, the side keys set the ringer volume.
-const t_mcc mcc_call_incoming_call_handling[] = {
+CAL_SCRIPT(mcc_call_incoming_call_handling) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_accept_incoming_screen),
     Key(LK_K_EAR, mcc_call_accept_incoming_screen),
@@ -362,7 +363,7 @@ const t_mcc mcc_call_incoming_call_handling[] = {
     Transf(mcc_call_incoming_call_handling),
 };
 
-const t_mcc mcc_call_accept_incoming_screen[] = {
+CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -374,35 +375,35 @@ const t_mcc mcc_call_accept_incoming_screen[] = {
     Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
     Transf(mcc_call_answer_cnf),
 };
-const t_mcc mcc_call_answer_cnf[] = {
+CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID, 5),
     Transf(mcc_call_show_calls),
 };
-const t_mcc mcc_call_answer_rsp[] = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
-const t_mcc mcc_call_answer_ind_at[] = {Transf(mcc_call_answer_cnf)};
-const t_mcc mcc_call_timeout_ind[] = {
+CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
+CAL_SCRIPT(mcc_call_answer_ind_at) = {Transf(mcc_call_answer_cnf)};
+CAL_SCRIPT(mcc_call_timeout_ind) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_accept_incoming_screen),
     Transf(mcc_call_check_restore_context),
 };
 
 // The ringing call refused as user busy.
-const t_mcc mcc_call_end_mt_alert[] = {
+CAL_SCRIPT(mcc_call_end_mt_alert) = {
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Transf(mcc_call_disconnect_specified_call),
 };
-const t_mcc mcc_call_end_mt_waiting[] = {
+CAL_SCRIPT(mcc_call_end_mt_waiting) = {
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     Transf(mcc_call_disconnect_specified_call),
 };
-const t_mcc mcc_call_reject_wait[] = {Transf(mcc_call_end_mt_waiting)};
-const t_mcc mcc_call_reject_wait_screen[] = {Transf(mcc_call_end_mt_waiting)};
+CAL_SCRIPT(mcc_call_reject_wait) = {Transf(mcc_call_end_mt_waiting)};
+CAL_SCRIPT(mcc_call_reject_wait_screen) = {Transf(mcc_call_end_mt_waiting)};
 
 // A waiting call answered: the active call or multiparty is held first.
-const t_mcc mcc_call_accept_wait[] = {
+CAL_SCRIPT(mcc_call_accept_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, mcc_call_accept_wait_put_one_hold, 1),
     ElseIf(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_call_accept_wait_put_mpty_hold, 1),
@@ -410,18 +411,18 @@ const t_mcc mcc_call_accept_wait[] = {
     Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
     Transf(mcc_call_answer_cnf),
 };
-const t_mcc mcc_call_accept_wait_put_one_hold[] = {
+CAL_SCRIPT(mcc_call_accept_wait_put_one_hold) = {
     Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
     Return(),
 };
-const t_mcc mcc_call_accept_wait_put_mpty_hold[] = {
+CAL_SCRIPT(mcc_call_accept_wait_put_mpty_hold) = {
     Task(TASK_CAL_SET_MPTY_CALL_ID, 0),
     Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
     Return(),
 };
-const t_mcc mcc_call_accept_wait_screen[] = {Transf(mcc_call_accept_wait)};
+CAL_SCRIPT(mcc_call_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 
-const t_mcc mcc_call_show_wait[] = {
+CAL_SCRIPT(mcc_call_show_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
@@ -432,8 +433,8 @@ const t_mcc mcc_call_show_wait[] = {
     Show(),
     Transf(mcc_call_wait_keyhandling),
 };
-const t_mcc mcc_call_show_3rd_call[] = {Transf(mcc_call_show_wait)};
-const t_mcc mcc_call_wait_keyhandling[] = {
+CAL_SCRIPT(mcc_call_show_3rd_call) = {Transf(mcc_call_show_wait)};
+CAL_SCRIPT(mcc_call_wait_keyhandling) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_accept_wait),
     Key(LK_K_LSOFT, mcc_call_accept_wait),
@@ -444,11 +445,11 @@ const t_mcc mcc_call_wait_keyhandling[] = {
     Transf(mcc_call_wait_keyhandling),
 };
 
-const t_mcc mcc_call_bc_reject_ind[] = {Ip(IP_CAL_BC_REJECT), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_bc_reject_ind) = {Ip(IP_CAL_BC_REJECT), Transf(mcc_call_check_restore_context)};
 
 // ---------------------------------------------------------------- automatic retry
 
-const t_mcc mcc_call_clear_retry_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_clear_retry_outgoing_call) = {
     If(IF_CAL_RETRY_NEED, 1, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
     Task(TASK_CAL_SET_CURRENT_RETRY, 0),
@@ -457,7 +458,7 @@ const t_mcc mcc_call_clear_retry_outgoing_call[] = {
 };
 
 // The call stays dialled; 7 s later it is set up again.
-const t_mcc mcc_call_prepare_retry_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_prepare_retry_outgoing_call) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Call(mcc_call_show_outgoing),
     KeysStart(),
@@ -467,20 +468,20 @@ const t_mcc mcc_call_prepare_retry_outgoing_call[] = {
     KeysWait(7),
     Transf(mcc_call_retry_outgoing_call),
 };
-const t_mcc mcc_call_restart_retry_timer[] = {Transf(mcc_call_prepare_retry_outgoing_call)};
-const t_mcc mcc_call_set_retrying_call[] = {Task(TASK_CAL_SET_CURRENT_RETRY, 1), Return()};
-const t_mcc mcc_call_retry_outgoing_call[] = {
+CAL_SCRIPT(mcc_call_restart_retry_timer) = {Transf(mcc_call_prepare_retry_outgoing_call)};
+CAL_SCRIPT(mcc_call_set_retrying_call) = {Task(TASK_CAL_SET_CURRENT_RETRY, 1), Return()};
+CAL_SCRIPT(mcc_call_retry_outgoing_call) = {
     If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
     If(IF_CAL_IN_SERVICE, 0, mcc_call_mo_setup_retry_call),
     Transf(mcc_call_restart_retry_timer),
 };
-const t_mcc mcc_call_mo_setup_retry_call[] = {
+CAL_SCRIPT(mcc_call_mo_setup_retry_call) = {
     Bsrp(BSRP_CAL_MO_SETUP, 3, mcc_call_mo_setup_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
 };
-const t_mcc mcc_call_user_end_retry_call[] = {
+CAL_SCRIPT(mcc_call_user_end_retry_call) = {
     Task(TASK_CAL_DISP_RETRY_REPORT, 1),
     Task(TASK_CAL_SET_CURRENT_RETRY, 0),
     Task(TASK_CAL_INIT_CALL_ENTRY, 1, CALL_MO_SETUP_STATE),
@@ -488,7 +489,7 @@ const t_mcc mcc_call_user_end_retry_call[] = {
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_end_retry_fail[] = {
+CAL_SCRIPT(mcc_call_end_retry_fail) = {
     Task(TASK_CAL_DISP_RETRY_REPORT, 0),
     Task(TASK_CAL_SET_CURRENT_RETRY, 0),
     Task(TASK_CAL_INIT_CALL_ENTRY, 1, CALL_MO_SETUP_STATE),
@@ -499,7 +500,7 @@ const t_mcc mcc_call_end_retry_fail[] = {
 
 // ---------------------------------------------------------------- automatic redial
 
-const t_mcc mcc_call_check_autoredial_mode[] = {
+CAL_SCRIPT(mcc_call_check_autoredial_mode) = {
     If(IF_CAL_CHECK_AUTOREDIAL, 1, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
     Task(TASK_CAL_COMPARE_LND_AND_BLACKLIST),
@@ -508,20 +509,20 @@ const t_mcc mcc_call_check_autoredial_mode[] = {
     If(IF_CAL_REACH_MAX_REDIAL, 0, mcc_call_add_blacklist),
     Transf(mcc_call_start_autoredial_mode),
 };
-const t_mcc mcc_call_add_blacklist[] = {
+CAL_SCRIPT(mcc_call_add_blacklist) = {
     Task(TASK_CAL_ADD_BLACK_LIST),
     Transf(mcc_call_stop_autoredial_mode),
 };
-const t_mcc mcc_call_stop_autoredial_mode[] = {
+CAL_SCRIPT(mcc_call_stop_autoredial_mode) = {
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_RESET_REDIALMODE),
     Transf(mcc_call_check_restore_context),
 };
-const t_mcc mcc_call_start_autoredial_mode[] = {
+CAL_SCRIPT(mcc_call_start_autoredial_mode) = {
     Task(TASK_CAL_START_REDIAL_TIMER),
     Transf(mcc_call_display_autoredial_mode),
 };
-const t_mcc mcc_call_display_autoredial_mode[] = {
+CAL_SCRIPT(mcc_call_display_autoredial_mode) = {
     ClearAll(),
     Indicators(),
     Line(2, TXT_REDIALING),
@@ -529,7 +530,7 @@ const t_mcc mcc_call_display_autoredial_mode[] = {
     Transf(mcc_call_handlingkey_in_redialmode),
 };
 // The wait ends with the redial timer (dial again) or a key that leaves.
-const t_mcc mcc_call_handlingkey_in_redialmode[] = {
+CAL_SCRIPT(mcc_call_handlingkey_in_redialmode) = {
     KeysStart(),
     RedialTimer(mcc_call_redial_again),
     Key(LK_K_END, mcc_call_exit_redialmode),
@@ -537,12 +538,12 @@ const t_mcc mcc_call_handlingkey_in_redialmode[] = {
     KeysWait(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };
-const t_mcc mcc_call_redial_again[] = {
+CAL_SCRIPT(mcc_call_redial_again) = {
     Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
 };
-const t_mcc mcc_call_exit_redialmode[] = {
+CAL_SCRIPT(mcc_call_exit_redialmode) = {
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_RESET_REDIALMODE),
     Transf(mcc_call_check_restore_context),
