@@ -94,6 +94,9 @@ constexpr t_mcc Line(u16 line, u16 text) { return {MCC_DISPLAY, 0, line, text, 5
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 5, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
+// The framework's in-call flag, on while a call is present.
+constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }
+constexpr t_mcc InCallOff() { return {MCC_FLAG, 0, 0, 0, FL_INCALL, nullptr, 0}; }
 // Key waits: the keys with their scripts between MCC_USER_EVENT_START and
 // MCC_USER_EVENT_WAIT; other messages end the wait and go to the root.
 constexpr t_mcc KeysStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }

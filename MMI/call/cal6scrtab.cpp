@@ -117,6 +117,7 @@ CAL_SCRIPT(mcc_call_non_check_phonebook) = {Return()};
 
 CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_WAKE_LCD),
+    InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
     If(IF_CAL_SEARCH_PB_NEEDED, 0, mcc_call_check_phonebook_outgoing_call, 1),
     Else(mcc_call_non_check_phonebook, 1),
@@ -268,6 +269,7 @@ CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)}
 CAL_SCRIPT(mcc_call_mo_setup_ind_pre_process) = {Transf(mcc_call_mo_setup_ind)};
 CAL_SCRIPT(mcc_call_mo_setup_ind) = {
     Ip(IP_CAL_MO_STK),
+    InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
 };
@@ -281,6 +283,7 @@ CAL_SCRIPT(mcc_call_setup_ind) = {
     If(IF_CAL_OPER_CALL_ID, CALL_MT_SETUP_STATE, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, nullptr),
     If(IF_CAL_SETUP_RJT, 0, mcc_call_setup_rjt),
+    InCallOn(),
     Bs(BS_CAL_SETUP),
     Transf(mcc_call_check_restore_context),
 };
@@ -299,6 +302,7 @@ CAL_SCRIPT(mcc_call_user_alert_ind) = {
 };
 CAL_SCRIPT(mcc_call_user_alert_ind_process) = {
     Task(TASK_CAL_WAKE_LCD),
+    InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_waiting),

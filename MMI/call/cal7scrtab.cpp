@@ -603,6 +603,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_STOPMELODY),
+    InCallOff(),
     Exit(),
 };
 CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};

@@ -3,9 +3,15 @@
 // script as the root would.
 #include "cal6scr.h"
 #include "caltest.h"
+#include "lk5menu.h"
 #include "lk8report.h"
 
 using namespace caltest;
+
+extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_send_start_9[], mcc_call_send_stop_9[],
+    mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
+    mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
+    mcc_call_prepare_retry_outgoing_call[];
 
 namespace {
 
@@ -84,6 +90,7 @@ TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
   ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u);
   EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1002");
   EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "waits for the confirmation";
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u) << "in a call from the dial on";
 
   t_spc_AppiMoSetupCnf cnf{};
   cnf.v_CallId = 1;
@@ -118,6 +125,7 @@ TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
   EXPECT_TRUE(Ended()) << "back to the idle screen";
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
   EXPECT_EQ(gv_MoConnectRx, 0) << "the in-call state is reset";
+  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
 }
 
 TEST_F(CallFlow, TheEndKeyWhileDiallingReleasesTheCall) {
@@ -453,6 +461,148 @@ TEST_F(CallFlow, ARetriedCallIsDialledAgainOrEndedByTheUser) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent()) << "the retry is dropped";
   ReportTimesOut();
   EXPECT_TRUE(Ended());
+}
+
+}  // namespace
+
+namespace {
+
+// The network stops answering: the supervisor's own time-outs end each wait
+// with a release, and nothing stays in the table.
+TEST_F(CallFlow, WaitsWithoutAReplyEndThroughTheSupervisorsRelease) {
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CauseSelect = CAL_SELECT_NETWORK;
+  d.v_Cause = 102;  // recovery on timer expiry
+
+  // Answer sent, no confirmation: the release ends the wait.
+  Put(1, CALL_MT_SETUP_STATE, CALL_INFO_SPEECH, "1002");
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 1;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  Press(LK_K_SEND);
+  ASSERT_EQ(Sent(APPI_CALL_ANSWER_REQ), 1u);
+  d.v_CallId = 1;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_TRUE(Ended()) << "the wait gives the release to the root";
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_FALSE(Shown().empty());
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  // Hold sent, no confirmation: the same.
+  Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "1003");
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_call_check_scratchpad_contents, "2");
+  ASSERT_EQ(Sent(APPI_CALL_HOLD_REQ), 1u);
+  d.v_CallId = 2;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_TRUE(Ended());
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  // A release asked for and never confirmed: the network's release
+  // answers it.
+  Put(3, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "1004");
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_call_show_calls);
+  Press(LK_K_END);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  d.v_CallId = 3;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+TEST_F(CallFlow, DtmfDigitsStartAndStopAndStoredDigitsFollowTheConnect) {
+  const struct {
+    const t_mcc* start;
+    const t_mcc* stop;
+    char digit;
+  } keys[] = {{mcc_call_send_start_0, mcc_call_send_stop_0, '0'},
+              {mcc_call_send_start_9, mcc_call_send_stop_9, '9'},
+              {mcc_call_send_start_star, mcc_call_send_stop_star, '*'},
+              {mcc_call_send_start_hash, mcc_call_send_stop_hash, '#'}};
+  for (const auto& k : keys) {
+    got.clear();
+    Start(k.start);
+    Start(k.stop);
+    const auto m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), 2u) << k.digit;
+    EXPECT_EQ(m[0]->appi(0), 1);
+    EXPECT_EQ(m[0]->appi(1), k.digit);
+    EXPECT_EQ(m[1]->appi(0), 0);
+    EXPECT_EQ(m[1]->appi(1), k.digit);
+  }
+
+  got.clear();
+  Start(mcc_call_mo_setup, "1002P45");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  EXPECT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 0u);
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  Indicate(mcc_call_mo_connect_ind, APPI_CALL_MO_CONNECT_IND, con);
+  ASSERT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 1u);
+  EXPECT_STREQ(SentAs<t_spc_AppiDtmfSendReq>(APPI_CALL_DTMF_SEND_REQ).a_DtmfBuffer, "45");
+}
+
+// The member menus list the members and the choice acts on that member.
+TEST_F(CallFlow, AMultipartyMemberIsChosenByItsPlaceInTheMenu) {
+  Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+  Put(5, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0555");
+  cal_Copy(ga_CallTrack[5].a_CallerName, CALL_NUMBER_SIZE, "Eve");
+  Task(calscr::TASK_CAL_GET_MPTYINFO_MENU, 1, 2);
+  EXPECT_STREQ(lk_MenuItemText(0), "0222");
+  EXPECT_STREQ(lk_MenuItemText(1), "Eve");
+
+  Start(mcc_call_mpty_split2);
+  ASSERT_EQ(Sent(APPI_CALL_MPTY_REQ), 1u);
+  const auto r = SentAs<t_spc_AppiMptyReq>(APPI_CALL_MPTY_REQ);
+  EXPECT_EQ(r.v_CallId, 5);
+  EXPECT_EQ(r.v_MptyOperation, CAL_MPTY_SPLIT);
+
+  got.clear();
+  Start(mcc_call_mpty_clear_comp1);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 2);
+
+  // One member left: nothing to split.
+  cal0_0init();
+  got.clear();
+  Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_mpty_split_menu_screen);
+  EXPECT_EQ(SentTotal(), 0u);
+  EXPECT_EQ(Shown(), "Only one call in multiparty");
+}
+
+// The options menu's choice runs its function.
+TEST_F(CallFlow, TheOptionsMenuChoiceRunsItsFunction) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0222");
+  const struct {
+    u16 item;   // in the active-and-held menu
+    u16 op;     // request, 0 none
+    u16 mute;   // gv_Mute after
+  } cases[] = {{0, APPI_CALL_SWAP_REQ, 0}, {1, APPI_CALL_MPTY_REQ, 0}, {3, 0, 1},
+               {8, APPI_CALL_ECT_REQ, 0},  {9, APPI_CALL_DISCONNECT_REQ, 0}};
+  for (const auto& c : cases) {
+    got.clear();
+    gv_Mute = 0;
+    Task(calscr::TASK_CAL_OPTION_DYNMENU, 0, 11);
+    gs_call_SelectItemMenu.v_SelectedItem = c.item;
+    Start(mcc_call_menu_function);
+    EXPECT_EQ(SentTotal(), c.op != 0 ? 1u : 0u) << c.item;
+    if (c.op != 0) {
+      EXPECT_EQ(Sent(c.op), 1u) << c.item;
+    }
+    EXPECT_EQ(gv_Mute, c.mute) << c.item;
+    lk2_11init_menu_edit_fsm();
+  }
 }
 
 }  // namespace
