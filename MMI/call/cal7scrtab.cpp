@@ -512,7 +512,7 @@ CAL_SCRIPT(mcc_call_end_mpty) = {Transf(mcc_call_end_mpty_screen)};
 // Every call ends, one release after the other.
 CAL_SCRIPT(mcc_call_end_all_calls_screen) = {
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
-    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_disconnect_cnf),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_check_restore_context),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, mcc_call_disc_all_next),
     Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE),
@@ -527,12 +527,15 @@ CAL_SCRIPT(mcc_call_end_all_calls_screen) = {
     If(IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, mcc_call_disc_all_next),
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_WAITING_STATE, mcc_call_disc_all_next),
-    Transf(mcc_call_disconnect_cnf),
+    Transf(mcc_call_check_restore_context),
 };
+// The last release shows its result.
 CAL_SCRIPT(mcc_call_disc_all_next) = {
     Task(TASK_CAL_DISC_REQ_STATE, 0),
     Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
     Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_disconnect_cnf),
     Transf(mcc_call_end_all_calls_screen),
 };
 CAL_SCRIPT(mcc_call_disc_all_calls) = {Transf(mcc_call_end_all_calls_screen)};
