@@ -20,7 +20,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_mo_setup_retry_call[], mcc_call_set_retrying_call[],
     mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
-    mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[];
+    mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
+    mcc_call_set_call_id_mt_waiting[];
 
 // ---------------------------------------------------------------- common
 
@@ -186,12 +187,15 @@ CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
     Return(),
 };
 
+// "Connecting" until the network answers.
+CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {Line(2, TXT_CONNECTING), Return()};
+CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
+
 CAL_SCRIPT(mcc_call_show_outgoing) = {
     ClearAll(),
     Indicators(),
-    If(IF_CHECK_NETWORK_ATTACH, 0, nullptr),
-    I(MCC_ELSE, 0, 0, 0, 0, nullptr),
-    Line(2, TXT_CONNECTING),
+    If(IF_CHECK_NETWORK_ATTACH, 0, mcc_call_disp_mo_animation_before_net, 1),
+    Else(mcc_call_disp_mo_animation_after_net, 1),
     Entry(1),
     TextAt(85),
     Show(),
@@ -281,7 +285,7 @@ CAL_SCRIPT(mcc_call_setup_ind) = {
     Ip(IP_CAL_SETUP),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_MT_SETUP_STATE, nullptr),
-    I(MCC_ELSE, 0, 0, 0, 0, nullptr),
+    Else(mcc_call_set_call_id_mt_waiting, 1),
     If(IF_CAL_SETUP_RJT, 0, mcc_call_setup_rjt),
     InCallOn(),
     Bs(BS_CAL_SETUP),

@@ -613,12 +613,14 @@ CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};
 
 // ---------------------------------------------------------------- notifications
 
-CAL_SCRIPT(mcc_call_notification_ind) = {
-    Ip(IP_CAL_NOTIFICATION),
-    Transf(mcc_call_check_restore_context),
-};
+// Kept while a menu is in front; shown as a report otherwise.
+CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
+    Ip(IP_CAL_NOTIFICATION),
+    I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
     I(MCC_TASK, SG_CALL, 14),
+    Task(TASK_CAL_SHOW_DISC_RESULT, 1),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
 };

@@ -410,6 +410,26 @@ TEST_F(CallFlow, TheCallTextNamesTheCallInFront) {
   EXPECT_EQ(Entry(1), "1> Ann") << "the name before the number";
 }
 
+// A notification of the network names the call it is about; a hold
+// notification changes nothing on screen but the report.
+TEST_F(CallFlow, ANotificationIsReportedWithItsCall) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  t_spc_AppiNotificationInd n{};
+  n.v_CallId = 1;
+  n.v_NotificationId = 0x06;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_EQ(Shown(), "Holding\n0111");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  // In-band audio is no text: straight back to the call.
+  ReportStr = nullptr;
+  n.v_NotificationId = 0x10;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
 // A waiting call answered with "2": the active call is held first.
 TEST_F(CallFlow, AWaitingCallIsAnsweredAfterTheActiveOneIsHeld) {
   Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
