@@ -365,7 +365,8 @@ void CallDisplay(u8 vp_State) {
   }
   gv_OperCallId = cal4_2GetCallId(vp_State);
   const t_CallTrackElement& c = ga_CallTrack[gv_OperCallId];
-  if (vp_State == CALL_ACTIVE_STATE && (cal4_3IsCallInState(CALL_ONHOLD_STATE) || cal4_3IsCallInState(CALL_MPTYONHOLD_STATE))) {
+  const bool vl_HeldToo = cal4_3IsCallInState(CALL_ONHOLD_STATE) || cal4_3IsCallInState(CALL_MPTYONHOLD_STATE);
+  if (vp_State == CALL_ACTIVE_STATE && vl_HeldToo) {
     std::snprintf(al_Text, sizeof al_Text, "%u> %s", static_cast<unsigned>(gv_OperCallId), cal_NameOrNumber(c));
     cal_EditBuffer(al_Text);
   } else {
