@@ -11,7 +11,7 @@ using namespace caltest;
 extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_send_start_9[], mcc_call_send_stop_9[],
     mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
     mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
-    mcc_call_prepare_retry_outgoing_call[];
+    mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[];
 
 namespace {
 
@@ -172,6 +172,32 @@ TEST_F(CallFlow, DiallingChecksTheStringAndTheCallsAlreadyPresent) {
   EXPECT_EQ(Shown(), "") << "no Held report";
   ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u);
   EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1002");
+}
+
+// Without normal service only an emergency number is dialled.
+TEST_F(CallFlow, OnlyEmergencyNumbersAreDialledWithoutService) {
+  const struct {
+    const char* dial;
+    u8 status;
+    bool dialled;
+  } cases[] = {{"112", 1, true}, {"1002", 0, false}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    got.clear();
+    ReportStr = nullptr;
+    Start(mcc_call_mo_setup_sos, c.dial);
+    ASSERT_EQ(Sent(APPI_CALL_CHECK_EMERGENCY_REQ), 1u) << c.dial;
+    t_spc_AppiCheckEmergencyCnf cnf{};
+    cnf.v_EmergencyStatus = c.status;
+    Reply(APPI_CALL_CHECK_EMERGENCY_CNF, cnf);
+    EXPECT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), c.dialled ? 1u : 0u) << c.dial;
+    if (c.dialled) {
+      EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, c.dial);
+    } else {
+      EXPECT_EQ(Shown(), "Emergency calls only");
+    }
+    lk2_11init_menu_edit_fsm();
+  }
 }
 
 TEST_F(CallFlow, ASetUpErrorShowsItsTextOrSendsTheCallTheSimChanged) {
