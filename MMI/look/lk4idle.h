@@ -3,9 +3,11 @@
 // and name pop-ups, display sleep and wake-up.
 #pragma once
 
+#include "net.h"
 #include "rtkgener.h"
+#include "sms.h"
 
-enum : u8 { LK_PLMN_STRING = 50, LK_SP_NAME = 26, LK_ST_IDLE_TEXT = 255 };
+enum : u8 { LK_PLMN_STRING = NET_PLMN_STRING_SIZE, LK_SP_NAME = NET_NAME_SIZE, LK_ST_IDLE_TEXT = 255 };
 // Bits of gs_look.v_flag and v_flag2 the idle screen reads.
 enum : u32 {
   LK_FL_BACK_TO_INT_CALL = 1u << 1, LK_FL_BACK_TO_CALL = 1u << 2, LK_FL_CB_SHOWN = 1u << 5,
@@ -20,15 +22,10 @@ enum : u32 {
 enum : u8 { LK_SEARCH_NONE = 0, LK_SEARCH_REQUESTED = 1, LK_SEARCH_SHOWN = 2 };
 enum : u32 { LK_SEARCH_TICKS = 217, LK_WAKE_TICKS = 163, LK_WAKE_CLOSED_TICKS = 326, LK_WAKE_FOLDER_TICKS = 217 };
 
-// What the network module shows (names of its idle lines, the provider name
-// and the operator name string, each zero-terminated within its field) and
-// its display condition (3 both names, 2 network name, other provider name).
-extern char ga_PLMNString[LK_PLMN_STRING], ga_PLMNString2[LK_PLMN_STRING];
-extern char ga_SpName[LK_SP_NAME], ga_OnsName[LK_SP_NAME];
-u8 net1_12CheckSpnDisplayCondition();
-// The missed-call count of the call log; unread SMS; the toolkit's idle text.
+// The network module's names (net.h: the idle lines, the provider name and
+// the operator name string, read within their fields) and display condition;
+// the call log's missed-call count; the toolkit's idle text.
 extern u8 gv_MclCount;
-u16 sms2_46GetNumOfToReadMsg();
 extern char ga_StIdleText[LK_ST_IDLE_TEXT];
 
 extern char ga_PLMNsaver[LK_PLMN_STRING];

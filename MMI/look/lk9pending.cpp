@@ -59,21 +59,14 @@ bool lk_HeadsetConnected() { return false; }
 bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
-u8 gv_ListType;
 
-// ---- service profile, advice of charge, message store: every item offered,
-// no charge menu, no stored message
+// ---- service profile, advice of charge: every item offered, no charge menu
 bool lk2_menu_CSPcheck(u8) { return true; }
 u8 get_aoc_number_of_menu() { return 0; }
-u8 sms2_41GetSmsAlertInfo(u8) { return 0; }
-u16 sms2_40GetTotalNumMsgInbox() { return 0; }
-u16 sms2_40GetTotalNumMsgOutbox() { return 0; }
 
 // ---- what the menus and key waits read of modules not built yet: no call
-// log list of its own, no counted no-registration indication, no skin of a
-// menu level, no volume ramp
+// log list of its own, no skin of a menu level, no volume ramp
 u8 MenuDisth_CallLog;
-u8 gv_Count_NoRegi_IND;
 void lk6_look_skin_register() {}
 u8 vl_increase_vol;
 // No infrared exchange yet: no confirmation of one is open.
@@ -84,13 +77,6 @@ u8 GreetingEndId, LockCheckId;
 bool gv_MMIPowerOn;
 char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
 
-// ---- what the idle screen reads of the network, call-log, message and
-// toolkit modules until they keep it: no names, no display condition of a
-// provider name (the network name alone), no missed call, no unread
-// message, no idle text.
-char ga_PLMNString[LK_PLMN_STRING], ga_PLMNString2[LK_PLMN_STRING];
-char ga_SpName[LK_SP_NAME], ga_OnsName[LK_SP_NAME];
-u8 net1_12CheckSpnDisplayCondition() { return 2; }
-u8 gv_MclCount;
-u16 sms2_46GetNumOfToReadMsg() { return 0; }
+// ---- what the idle screen reads of the toolkit module until it keeps it:
+// no idle text.
 char ga_StIdleText[LK_ST_IDLE_TEXT];

@@ -76,10 +76,10 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
-// The idle texts at the top: the network's name (set as the network module
-// would), the date and time of the power chip's clock, the signal and battery
-// steps (mapped as the modules would ask), redrawn at the clock's minute
-// events.
+// The idle texts at the top: the network's name as the network module
+// writes it, the date and time of the power chip's clock, the signal and
+// battery steps (mapped as the modules would ask), redrawn at the clock's
+// minute events.
 TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
   Start(hostsim::DefaultProfile());
   ASSERT_TRUE(Register());
@@ -88,7 +88,6 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
     hostpmic_SetRtcCounter(1204545530);  // 3 March 2005 11:58:50 (chip year 2045)
     GreetingEndId = 3;  // the power-on display is over, as the SIM access module marks it
     gv_idletext = 1;
-    std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "OsmoLab");
     lk_ConvertIndicator(9, 1);  // signal step 4
     lk_ConvertIndicator(2, 1);  // battery step 3
   });
@@ -101,7 +100,6 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
   gv_idletext = 0;
   GreetingEndId = 0;
-  ga_PLMNString[0] = '\0';
 }
 
 }  // namespace
