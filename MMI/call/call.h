@@ -137,6 +137,8 @@ inline constexpr const t_mcc* mcc_call_show_notification = &ga_cal_mcc[32];
 inline constexpr const t_mcc* mcc_call_swap_rsp = &ga_cal_mcc[33];
 inline constexpr const t_mcc* mcc_call_user_alert_ind = &ga_cal_mcc[34];
 inline constexpr const t_mcc* mcc_outgoing_call_dtmf = &ga_cal_mcc[35];
+// Emergency call set-up from the code prompts and failure screens.
+extern const t_mcc mcc_call_mo_setup_sos[];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
 bool cal4_3IsCallInState(u8 vp_State);
 // A call is present; a call is in a state that keeps the light on (set-up,
