@@ -54,8 +54,8 @@ enum : u16 { SET_IF_PRIVACY_SAME = 19, SET_TASK_PRIVACY_READ = 88, SET_TASK_PRIV
 enum : u16 { GO_MENU = 1, GO_UP = 2 };
 // The privacy check list: its box and type.
 enum : u16 { LIST_X = 0, LIST_Y = 21, LIST_W = 128, LIST_H = 90, LIST_PRE_READ_CHECK = 15, LIST_TEXT = 2 };
-// Security menu levels: the menu, its two-item lists.
-enum : u16 { MENU_LEVEL = 2, SETTING_LIST = 0x0010 | 3 };
+// Security menu levels (digit keys choose): the menu, its two-item lists.
+enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
 
 // A code prompt: frame with the text, soft keys, the editor; keys 15 and 1
 // go back, key 9 leaves; the typed code kept and brought back as

@@ -187,4 +187,44 @@ TEST_F(AccScreen, TheSecurityMenuAndChangePinWhileThePinCheckIsOff) {
   EXPECT_EQ(MaxItemMenu, 5) << "back in the Security menu";
 }
 
+// A first password registered from the phone-lock menu switches the lock
+// on at once after "New password saved", without asking for it again; a
+// confirmation that differs registers nothing.
+TEST_F(AccScreen, AFirstPasswordFromThePhoneLockMenuSwitchesTheLockOn) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  ASSERT_FALSE(sec1_2PasswordRegistered());
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("3");  // Phone lock
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("sec-phone-lock");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("sec-new-password");
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1358");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("sec-password-mismatch");
+  EXPECT_FALSE(sec1_2PasswordRegistered());
+  EXPECT_TRUE(NoCodeKept() || gv_Passwd_new[0] != 0);
+
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_6PhoneLockOn(); }, 10 * kSecond));
+  EXPECT_TRUE(sec1_3PasswordMatches("1357"));
+  EXPECT_FALSE(sec1_3PasswordMatches("01357"));
+  EXPECT_EQ(gv_RemainLockLevel & SEC_LOCK_BIT, SEC_LOCK_BIT);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S) << "the password is not asked again";
+  ASSERT_TRUE(handset->RunUntil([] { return NoCodeKept(); }, 5 * kSecond));
+}
+
 }  // namespace
