@@ -197,6 +197,7 @@ const t_mcc mcc_acc_phone_lock[] = {
     I(MCC_IF, SG_ACC, 35, 0, 0, mcc_acc_passwd_verify_err),
     I(MCC_BS, SG_SEC, 4, SEC_LOCK_BIT),
     I(MCC_TASK, SG_SEC, 31),
+    I(MCC_EBUF, 0),
     LockFlag(false, LOCK_PASSWORD),
     Report(TX_SEC_PHONE_LOCK_PASSED),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_pin_status_check),
@@ -209,6 +210,7 @@ const t_mcc mcc_acc_passwd_short[] = {
 };
 const t_mcc mcc_acc_passwd_verify_err[] = {
     I(MCC_TASK, SG_SEC, 31),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_phone_lock),
 };
@@ -324,6 +326,7 @@ const t_mcc mcc_acc_disp_puk1_undefined[] = {
 // ---------------------------------------------------------------- after the codes
 
 const t_mcc mcc_acc_pin_status_ind2[] = {
+    I(MCC_EBUF, 0),
     I(MCC_STATE, MMI_STATE_WAIT),
     LockFlag(false, LOCK_PIN),
     I(MCC_TASK, SG_ACC, 18, 1),

@@ -102,11 +102,11 @@ const t_mcc mcc_sec_main_menu_no_fdn[] = {
     I(MCC_RETMENU, 1),
 };
 // Leaves the menus: editor closed, codes cleared.
-const t_mcc mcc_sec_exit[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_RETMENU, 11)};
+const t_mcc mcc_sec_exit[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 11)};
 // Back to the menu the flow was opened from, codes cleared.
-const t_mcc mcc_sec_retmenu1[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_RETMENU, 0)};
+const t_mcc mcc_sec_retmenu1[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};
 // One level higher.
-const t_mcc mcc_sec_retmenu1_back[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_RETMENU, 1)};
+const t_mcc mcc_sec_retmenu1_back[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 1)};
 
 // ---------------------------------------------------------------- reports
 
@@ -517,6 +517,7 @@ const t_mcc mcc_sec_pin2_entry[] = {
     I(MCC_BS, SG_ED, ED_REQ_ACTION, EDP_VERIFY_PIN2),
     I(MCC_RP, SG_SEC, 4, 0, 0, mcc_sec_verify_pin2_err),
     I(MCC_TASK, SG_SEC, 31),
+    I(MCC_EBUF, 0),
     I(MCC_RETURN),
 };
 const t_mcc mcc_sec_pin2_entry_1[] = {GOTO(mcc_sec_pin2_entry)};
@@ -551,6 +552,7 @@ const t_mcc mcc_sec_phone_lock_on[] = {
 const t_mcc mcc_sec_phone_lock_on_operation[] = {
     I(MCC_TASK, SG_SEC, 6, 1),
     I(MCC_TASK, SG_SEC, 31),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_PHONE_LOCK_ENABLED),
     I(MCC_RETMENU, 0),
 };
@@ -570,6 +572,7 @@ const t_mcc mcc_sec_phone_lock_off[] = {
 const t_mcc mcc_sec_phone_lock_off_operation[] = {
     I(MCC_TASK, SG_SEC, 6, 0),
     I(MCC_TASK, SG_SEC, 31),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_PHONE_LOCK_DISABLED),
     I(MCC_RETMENU, 0),
 };
@@ -577,7 +580,7 @@ const t_mcc mcc_sec_phone_lock_off_register[] = {I(MCC_TASK, SG_SEC, 39, 1), GOT
 const t_mcc mcc_sec_phone_lock_off_short[] = {I(MCC_TASK, SG_SEC, 31),
                                               Report(TX_SEC_PASSWORD_TOO_SHORT, REPORT_WARNING),
                                               GOTO(mcc_sec_phone_lock_off)};
-const t_mcc mcc_sec_disp_phone_lock_pwd_wrong[] = {I(MCC_TASK, SG_SEC, 31),
+const t_mcc mcc_sec_disp_phone_lock_pwd_wrong[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0),
                                                    Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR), I(MCC_RETMENU, 0)};
 
 const t_mcc mcc_sec_menu_change_passwd[] = {
@@ -607,6 +610,7 @@ const t_mcc mcc_sec_change_passwd_cnf[] = {
     I(MCC_IF, SG_SEC, 25, 0, 0, mcc_sec_change_passwd_mismatch),
     I(MCC_TASK, SG_SEC, 8, SEC_LOCK_BIT),
     I(MCC_TASK, SG_SEC, 29),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_PASSWORD_CHANGED),
     I(MCC_RETMENU, 0),
 };
@@ -614,7 +618,7 @@ const t_mcc mcc_sec_change_passwd_back_old[] = {I(MCC_TASK, SG_SEC, 20), GOTO(mc
 const t_mcc mcc_sec_change_passwd_back_new[] = {I(MCC_TASK, SG_SEC, 23), GOTO(mcc_sec_change_passwd_new_prompt)};
 const t_mcc mcc_sec_change_passwd_mismatch[] = {Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
                                                 GOTO(mcc_sec_change_passwd_new)};
-const t_mcc mcc_sec_change_passwd_err[] = {I(MCC_TASK, SG_SEC, 29), Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
+const t_mcc mcc_sec_change_passwd_err[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
                                            I(MCC_RETMENU, 0)};
 const t_mcc mcc_sec_change_passwd_short[] = {Report(TX_SEC_PASSWORD_TOO_SHORT, REPORT_WARNING),
                                              GOTO(mcc_sec_menu_change_passwd)};
@@ -641,6 +645,7 @@ const t_mcc mcc_sec_register_new_password_cnf[] = {
 };
 const t_mcc mcc_sec_register_new_password_done[] = {
     I(MCC_TASK, SG_SEC, 29),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_NEW_PASSWORD_SAVED, 2),
     I(MCC_IF, SG_SEC, 17, 0, 0, mcc_sec_phone_lock_on_operation),
     I(MCC_IF, SG_SEC, 17, 1, 0, mcc_sec_phone_lock_off_operation),
@@ -669,7 +674,8 @@ const t_mcc mcc_sec_privacy[] = {
     I(MCC_ADD_LIST, 4, LIST_TEXT, 0, TX_SEC_PRIVACY_MMS),
     I(MCC_ADD_LIST, 5, LIST_TEXT, 0, TX_SEC_PRIVACY_IMAGES),
     I(MCC_ADD_LIST, 6, LIST_TEXT, 0, TX_SEC_PRIVACY_SOUNDS),
-    I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_BACK, nullptr, 1),
+    // The select keys mark and unmark; the right soft key confirms.
+    I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_SELECT, SK_SEC_OK, nullptr, 1),
     I(MCC_DISP_LIST),
     I(MCC_TASK, SG_SEC, 37),
     I(MCC_RELEASE_LIST),
@@ -697,6 +703,7 @@ const t_mcc mcc_sec_privacy_password_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(
 const t_mcc mcc_sec_save_privacy_status[] = {
     I(MCC_TASK, SG_SET, SET_TASK_PRIVACY_WRITE),
     I(MCC_TASK, SG_SEC, 29),
+    I(MCC_EBUF, 0),
     Report(TX_SEC_SAVED, 2),
     I(MCC_RETMENU, 0),
 };
@@ -712,6 +719,7 @@ const t_mcc mcc_sec_privacy_enter_pw[] = {
     I(MCC_IF, SG_SEC, 29, 1, 0, mcc_sec_privacy_enter_pw_short),
     I(MCC_IF, SG_SEC, 23, 0, 0, mcc_sec_privacy_enter_pw_wrong),
     I(MCC_TASK, SG_SEC, 29),
+    I(MCC_EBUF, 0),
     GOTO(mcc_sec_privacy_enter_pw_check_goto),
 };
 const t_mcc mcc_sec_privacy_enter_pw_short[] = {I(MCC_TASK, SG_SEC, 29),
@@ -724,6 +732,6 @@ const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
     GOTO(mcc_sec_privacy_exit),
 };
-const t_mcc mcc_sec_privacy_enter_pw_check_return[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_RETMENU, 0)};
-const t_mcc mcc_sec_privacy_enter_pw_check_exit[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EXIT)};
-const t_mcc mcc_sec_privacy_exit[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EXIT)};
+const t_mcc mcc_sec_privacy_enter_pw_check_return[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};
+const t_mcc mcc_sec_privacy_enter_pw_check_exit[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), I(MCC_EXIT)};
+const t_mcc mcc_sec_privacy_exit[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), I(MCC_EXIT)};

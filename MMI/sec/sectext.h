@@ -78,4 +78,4 @@ static_assert(TX_SEC_INSERT_SIM == 3529);
 // Texts of the framework's table used here.
 enum : u16 { TX_FAILURE_STATE = 1 };
 // Soft-key labels.
-enum : u16 { SK_SEC_BACK = 14, SK_SEC_OK = 17, SK_SEC_CALL = 30, SK_SEC_EXIT = 11, SK_SEC_SOS = 40 };
+enum : u16 { SK_SEC_SELECT = 13, SK_SEC_BACK = 14, SK_SEC_OK = 17, SK_SEC_CALL = 30, SK_SEC_EXIT = 11, SK_SEC_SOS = 40 };

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "acc.h"
@@ -15,6 +16,7 @@
 #include "harness.h"
 #include "hostsim.h"
 #include "lk5menu.h"
+#include "lk8report.h"
 #include "look.h"
 #include "sec.h"
 #include "shell.h"
@@ -50,7 +52,8 @@ class AccScreen : public ::testing::Test {
     if (HasFailure()) {
       for (u32 i = 0; i < handset->GdCount(); ++i)
         std::printf("report %08x\n", static_cast<unsigned>(handset->Gd(i).v_Code));
-      std::printf("failure %u imei %u sim %d cause %u pin1 %u\n", gv_FailureStatus, gv_ImeiState, gv_SimExist, gv_StartupCause, gv_Pin1Status);
+      std::printf("failure status %u, IMEI state %u, PIN1 status %u\n", gv_FailureStatus, gv_ImeiState,
+                  gv_Pin1Status);
       std::printf("resets %u, MMI state %u, script state %u\n", handset->Resets(), gs_look.v_State,
                   gs_look.s_me.v_State);
     }
@@ -126,6 +129,8 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 10 * kSecond));
   EXPECT_EQ(gv_Pin1Tries, 3);
   EXPECT_TRUE(NoCodeKept());
+  const char* pl_Entry = lk3_3ReadEditBuffer();
+  EXPECT_TRUE(pl_Entry == nullptr || std::strstr(pl_Entry, "1234") == nullptr) << "the PIN left in the edit buffer";
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 20 * kSecond));
   std::printf("PIN prompt %.2f s virtual (%.2f s wall) after power-on; PIN OK to the end of the start-up %.2f s "
               "virtual (%.2f s wall)\n",
@@ -225,6 +230,41 @@ TEST_F(AccScreen, AFirstPasswordFromThePhoneLockMenuSwitchesTheLockOn) {
   EXPECT_EQ(gv_RemainLockLevel & SEC_LOCK_BIT, SEC_LOCK_BIT);
   EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S) << "the password is not asked again";
   ASSERT_TRUE(handset->RunUntil([] { return NoCodeKept(); }, 5 * kSecond));
+}
+
+// The privacy list's marks become the privacy bits on confirmation; with
+// no password a first one is registered, and the flow goes on with the
+// privacy save ("Saved"), not with the menu.
+TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("5");  // Privacy
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Phonebook marked
+  ExpectScreen("sec-privacy");
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
+  EXPECT_EQ(gv_reg_new_pw_from, 3);
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_3PasswordMatches("2468"); }, 5 * kSecond));
+  // "New password saved", then "Saved".
+  auto Reported = [](const char* pp_Text) {
+    return [pp_Text] {
+      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
+    };
+  };
+  ASSERT_TRUE(handset->RunUntil(Reported("New password saved"), 5 * kSecond));
+  ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
+  ExpectScreen("sec-privacy-saved");
+  EXPECT_FALSE(sec1_6PhoneLockOn());
 }
 
 }  // namespace
