@@ -19,7 +19,9 @@
 #include "lk8report.h"
 #include "look.h"
 #include "sec.h"
+#include "rapi.h"
 #include "shell.h"
+#include "spvseci.h"
 #include "upvi.h"
 
 namespace {
@@ -49,7 +51,7 @@ class AccScreen : public ::testing::Test {
     handset->Inject([] { v_din_LcdState = 1; });
   }
   void TearDown() override {
-    if (HasFailure()) {
+    if (HasFailure() && handset) {
       for (u32 i = 0; i < handset->GdCount(); ++i)
         std::printf("report %08x\n", static_cast<unsigned>(handset->Gd(i).v_Code));
       std::printf("failure status %u, IMEI state %u, PIN1 status %u\n", gv_FailureStatus, gv_ImeiState,
@@ -265,6 +267,45 @@ TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
   ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
   ExpectScreen("sec-privacy-saved");
   EXPECT_FALSE(sec1_6PhoneLockOn());
+}
+
+// "**05*" with a correct PUK: the supervisor unblocks the card's PIN; the
+// report is "PIN unblocked" while a PUK prompt is on screen (lock-flag bit
+// 0x100), "PIN changed" otherwise. The editor process's request is played
+// by the test.
+TEST_F(AccScreen, AnUnblockFromTheDialScreenReportsByThePukPrompt) {
+  static const t_mcc k_WithPukPrompt[] = {{MCC_LOCK_FLAG, 0, 1, 0, 0x100, nullptr, 0},
+                                          {MCC_TRANSF, 0, 0, 0, 0, mcc_sec_gsm_unblock_pin1, 0}};
+  struct Case {
+    bool puk_prompt;
+    const char* report;
+  };
+  for (const Case& c : {Case{false, "PIN changed"}, Case{true, "PIN unblocked"}}) {
+    SCOPED_TRACE(c.report);
+    Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"}}));
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_BLOCKED; }, 60 * kSecond));
+    static bool s_PukPrompt;
+    s_PukPrompt = c.puk_prompt;
+    handset->Inject([] {
+      auto* m = rtk_NewMsg<t_spe_AppiPinChangeReq>(40);
+      m->v_PinId = SEC_PUK1;
+      std::strcpy(m->a_OldPinCode, "12345678");
+      std::strcpy(m->a_NewPinCode, "4321");
+      std::strcpy(m->a_New2PinCode, "4321");
+      rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_SPE, 0, APPI_SEC_PIN_UNBLOCK_REQ, &m->s_Header.s_FsmHeader);
+      lk2_12start_menu_edit_fsm(s_PukPrompt ? k_WithPukPrompt : mcc_sec_gsm_unblock_pin1, nullptr);
+    });
+    const char* pl_Report = c.report;
+    ASSERT_TRUE(handset->RunUntil(
+        [pl_Report] {
+          return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pl_Report) == 0;
+        },
+        10 * kSecond));
+    EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+    EXPECT_TRUE(NoCodeKept());
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
 }
 
 }  // namespace
