@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes MMI/look/lk8texttab.cpp: the text and soft-key tables by language.
 
-Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese.
+Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
+(also where the Chinese text is None).
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
@@ -148,6 +149,9 @@ TEXTS = {
     927: ("Off", "关"),
     975: ("HH:MM", "时:分"),
     977: ("Snooze", "再响"),
+    1045: ("Enter password", None),
+    1051: ("Already enabled", None),
+    1052: ("Already disabled", None),
     1070: ("Ring volume", "铃声音量"),
     1215: ("Text language", "显示语言"),
     1332: ("SMS memory full", "短信存储已满"),
@@ -219,6 +223,66 @@ TEXTS = {
     3462: ("CMCC HK", "中国移动香港"),
     3463: ("3 HK", "和记3"),
     3464: ("Welcome!!", "欢迎!!"),
+    3470: ("PIN check", None),
+    3471: ("Change PIN", None),
+    3472: ("Phone lock", None),
+    3473: ("Change password", None),
+    3474: ("Privacy", None),
+    3475: ("FDN mode", None),
+    3476: ("Change PIN2", None),
+    3477: ("Disable", None),
+    3478: ("Enable", None),
+    3479: ("All", None),
+    3480: ("Phonebook", None),
+    3481: ("Call log", None),
+    3482: ("Short message", None),
+    3483: ("Multimedia messages", None),
+    3484: ("Downloaded images", None),
+    3485: ("Downloaded sounds", None),
+    3486: ("Enter PIN", None),
+    3487: ("Enter PIN2", None),
+    3488: ("Enter PUK", None),
+    3489: ("Enter PUK2", None),
+    3490: ("Enter new PIN", None),
+    3491: ("Confirm new PIN", None),
+    3492: ("Enter new PIN2", None),
+    3493: ("Confirm new PIN2", None),
+    3494: ("Enter new password", None),
+    3495: ("Confirm new password", None),
+    3496: ("PIN too short", None),
+    3497: ("PIN2 too short", None),
+    3498: ("PUK too short", None),
+    3499: ("PUK2 too short", None),
+    3500: ("Password too short", None),
+    3501: ("Wrong PIN", None),
+    3502: ("Wrong PIN2", None),
+    3503: ("Wrong PUK", None),
+    3504: ("Wrong PUK2", None),
+    3505: ("Wrong password", None),
+    3506: ("PIN blocked", None),
+    3507: ("PIN2 blocked", None),
+    3508: ("PUK blocked", None),
+    3509: ("PUK2 blocked", None),
+    3510: ("Inputs Do Not Match", None),
+    3511: ("PIN changed", None),
+    3512: ("PIN2 changed", None),
+    3513: ("PIN unblocked", None),
+    3514: ("PIN2 unblocked", None),
+    3515: ("PIN check enabled", None),
+    3516: ("PIN check disabled", None),
+    3517: ("PIN check mandatory", None),
+    3518: ("PIN check must be enabled", None),
+    3519: ("Phone lock enabled", None),
+    3520: ("Phone lock disabled", None),
+    3521: ("Password changed", None),
+    3522: ("New password saved", None),
+    3523: ("Saved", None),
+    3524: ("Phone lock passed", None),
+    3525: ("Failed retry again", None),
+    3526: ("PUK undefined", None),
+    3527: ("SIM crash", None),
+    3528: ("IMEI corrupt", None),
+    3529: ("Insert SIM", None),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
 }
@@ -286,7 +350,7 @@ def main():
     print()
     print("const char* const Chinese_S_Texts[LK_NB_CHINESE_TEXTS] = {")
     for n in range(CHINESE_COUNT):
-        text = TEXTS[n][1] if n in TEXTS else "文本%04d" % n
+        text = TEXTS[n][1] if n in TEXTS and TEXTS[n][1] is not None else "文本%04d" % n
         print("    %s," % c_string(text))
     print("};")
     print()

@@ -238,6 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lk3_DestroyEditBuffer(&gs_look.s_me);
   lk3_5RestoreEditBuffer();
   rtktest_RunUntilIdle();
+  // The keypad configurations sent to the editor process (the SIM access
+  // module's start-up runs the screen reset), in the MMI task's mailbox.
+  RtkInitMailBox(LK_MMI_TASK);
   FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");
   return 0;
 }

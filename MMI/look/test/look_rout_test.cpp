@@ -528,7 +528,8 @@ TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
     Dispatch(Key(14));
     Dispatch(Key(15));
     EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep, mcc_acc_sos_by_softkey}));
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "idle", "tone 80", "idle"}));
+    // The emergency confirmation takes the right soft key (it leaves).
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "tone 56", "idle"}));
   }
 }
 
