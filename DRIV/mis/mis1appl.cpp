@@ -160,7 +160,9 @@ const t_OperationDescriptor* mis1_7ApplDataReq(t_RtkObject* pp_Object) {
     return nullptr;
   }
   const t_mis_PortComEnv& e = a_PortComEnv[p];
-  if (e.v_Overflow || !mis_Hosted(e.v_DriverProcess)) {
+  // The driver queues what it is given; an application not told of its
+  // overflow cannot hold back, so only the others are refused.
+  if ((e.v_Overflow && !mis_FlowApplication(e.v_AppliProcess)) || !mis_Hosted(e.v_DriverProcess)) {
     mis_Report(MIS_ERR_DATA_REFUSED);
     return nullptr;
   }

@@ -75,11 +75,11 @@ void DataIndToApplication(u8 p, const t_drv_DataInd* pp_Ind, u16 vp_Length) {
     RtkReleaseMemory(pl_Ind);
 }
 
-bool FlowApplication(u8 vp_Process) {
+}  // namespace
+
+bool mis_FlowApplication(u8 vp_Process) {
   return vp_Process == PROCESS_DSM || vp_Process == PROCESS_ATPCTM || vp_Process == PROCESS_PPPS;
 }
-
-}  // namespace
 
 const t_OperationDescriptor* mis2_0DrivDrvConnectCnf(t_RtkObject* pp_Object) {
   if (Length(pp_Object) < sizeof(t_drv_ConnectCnf)) return nullptr;
@@ -232,11 +232,11 @@ const t_OperationDescriptor* mis2_8DrivDrvStatusInd(t_RtkObject* pp_Object) {
   }
   if (s->v_StatusValue == MIS_OVERFLOW_START) {
     e.v_Overflow = true;
-    if (!FlowApplication(e.v_AppliProcess))
+    if (!mis_FlowApplication(e.v_AppliProcess))
       mis3_12StatusInd(e.v_AppliProcess, p, MIS_SELECT_FLOW, MIS_OVERFLOW_START);
   } else if (s->v_StatusValue == MIS_OVERFLOW_END) {
     e.v_Overflow = false;
-    if (!FlowApplication(e.v_AppliProcess)) {
+    if (!mis_FlowApplication(e.v_AppliProcess)) {
       mis3_12StatusInd(e.v_AppliProcess, p, MIS_SELECT_FLOW, MIS_OVERFLOW_END);
     } else if (e.v_RemainingLength && e.ptr_Function) {
       t_mis_DataToSendReq sl_Req{};

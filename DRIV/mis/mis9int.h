@@ -19,6 +19,9 @@ inline constexpr t_ProcessIdentity kMisSelf = rtk_MakeIdentity(0, PROCESS_MIS);
 
 // A process that can receive: one of the system's, hosted by a task.
 bool mis_Hosted(u8 vp_Process);
+// An application whose flow the switch handles itself: it is not told of
+// the driver's overflow.
+bool mis_FlowApplication(u8 vp_Process);
 // Sends a copy of the record to a process of the system (nothing for none).
 template <rtk_MessageRecord T>
 void mis_Send(u8 vp_Process, t_OperationType vp_Op, const T& vp_Body, u16 vp_Length = sizeof(T)) {

@@ -469,13 +469,20 @@ TEST_F(Mis, FlowControlStopsAndResumes) {
   r.p_ReadFunctionToCall = Fetch;
   ToMis(PROCESS_ATPCTM, MOBI_MIS_DATA_TO_SEND_REQ, r);
   EXPECT_TRUE(To(PROCESS_DSL, MOBI_DRV_DATA_REQ).empty());  // held
-  std::vector<u8> req(8 + 1);
+  // ATPCTM is not told, so its result sent meanwhile (the final OK after a
+  // long listing) goes to the driver's queue rather than being lost.
+  std::vector<u8> req(8 + 4);
   req[0] = p;
+  req[2] = 4;
+  std::memcpy(req.data() + 8, "OK\r\n", 4);
   Bytes(PROCESS_ATPCTM, MOBI_MIS_DATA_REQ, req);
-  EXPECT_EQ(Reports(MIS_ERR_DATA_REFUSED), 1u);
+  EXPECT_EQ(Reports(MIS_ERR_DATA_REFUSED), 0u);
+  const std::vector<Seen> ok = To(PROCESS_DSL, MOBI_DRV_DATA_REQ);
+  ASSERT_EQ(ok.size(), 1u);
+  EXPECT_EQ(std::string(ok[0].a_Body.begin() + 8, ok[0].a_Body.end()), "OK\r\n");
   DriverStatus(PROCESS_DSL, MIS_OBJ_AT, MIS_OVERFLOW_END);
   EXPECT_FALSE(a_PortComEnv[p].v_Overflow);
-  EXPECT_EQ(To(PROCESS_DSL, MOBI_DRV_DATA_REQ).size(), 2u);  // resumed: 170 and 130
+  EXPECT_EQ(To(PROCESS_DSL, MOBI_DRV_DATA_REQ).size(), 3u);  // the OK, then the rest resumed: 170 and 130
   EXPECT_EQ(To(PROCESS_ATPCTM, MOBI_MIS_DATA_TO_SEND_CNF).size(), 1u);
   // Another application hears of the flow itself.
   DriverStatus(PROCESS_SL3, MIS_OBJ_TAT, MIS_OVERFLOW_START);
@@ -484,6 +491,24 @@ TEST_F(Mis, FlowControlStopsAndResumes) {
   ASSERT_EQ(tat.size(), 2u);
   EXPECT_EQ(Head(tat[0].a_Body), (std::vector<u8>{0, MIS_SELECT_FLOW, MIS_OVERFLOW_START}));
   EXPECT_EQ(Head(tat[1].a_Body), (std::vector<u8>{0, MIS_SELECT_FLOW, MIS_OVERFLOW_END}));
+}
+
+// An application told of the overflow holds back: its data meanwhile is
+// refused.
+TEST_F(Mis, OverflowRefusesTheDataOfAnApplicationToldOfIt) {
+  Start();
+  const u8 tat = mis3_6FindPort(MIS_OBJ_TAT);
+  std::vector<u8> req(8 + 1);
+  req[0] = tat;
+  req[2] = 1;
+  DriverStatus(PROCESS_SL3, MIS_OBJ_TAT, MIS_OVERFLOW_START);
+  Bytes(PROCESS_TAT, MOBI_MIS_DATA_REQ, req);
+  EXPECT_EQ(Reports(MIS_ERR_DATA_REFUSED), 1u);
+  EXPECT_TRUE(To(PROCESS_SL3, MOBI_DRV_DATA_REQ).empty());
+  DriverStatus(PROCESS_SL3, MIS_OBJ_TAT, MIS_OVERFLOW_END);
+  Bytes(PROCESS_TAT, MOBI_MIS_DATA_REQ, req);
+  EXPECT_EQ(Reports(MIS_ERR_DATA_REFUSED), 1u);
+  EXPECT_EQ(To(PROCESS_SL3, MOBI_DRV_DATA_REQ).size(), 1u);
 }
 
 // A kernel message in the PC's frame, header big-endian.
