@@ -54,6 +54,42 @@ typedef struct st_T9FieldInfo {
   const void* T9ReadLdbData;
   u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char);
 } T9FieldInfo;
+// The Chinese record of a field (uLangData for language byte 4).
+typedef struct st_T9AuxChineseInfo {
+  u8* pbKeyBuf;
+  u32 nKeyBufLenMax, nKeyBufLen;
+  u16* pwSelectPage;
+  u8* pbAuxSelectBuf;  // non-zero where the page holds a candidate
+  u32 nSelectPageMax, nSelectPageLen, nSelectPageNum;
+  u8 bToneCode;   // 0 none, 1..5
+  u8 bSpellCode;  // current spelling, from 1
+  u16 wChineseState;  // bit 0: further candidate pages
+  u8* pbSpellBuf;     // spellings separated by spaces, ended by 0
+  u32 nSpellBufLenMax;
+  u16 wComponent;
+  const u16* pwRelatedComponents;
+  u8 bNumCompStrokes;
+  u16 wFirstComponent, wLastComponent;
+  u32 nDymCtxtFence, nDymCtxtSearchDepth;
+  u8 bPhraseCompFence, bPhraseCompLen;
+  u16 wPhraseCompCursor;
+  T9UdbInfo* pCUdbInfo;
+  void* pCUdbCurrentEntry;
+  void* pCUdbLast;
+  T9UdbInfo* pCAUdbInfo;
+  u16* pwCAUdbBuffer;
+  u32 nCAUdbFence;
+  u16* pbAcronymBuf;
+  u32 nAcronymBufLen, nAcronymBufLenMax;
+  u16* pbPhraseBuf;
+  u32 nPhraseBufLenMax, nPhraseBufLen;
+  u16 wDatabaseFormat;
+  u8 bLdbModuleFlag, bSpellMatchFromLdb, bSpellMatchFromCUdb;
+  u32 nCUdbSelectedPhraseNum;
+  u8* pT9Private;
+  void* pOEMPrivate;
+  const void* upDatabase;
+} T9AuxChineseInfo;
 // An event to the kit: v_Code is its type; p_Char the character of the
 // pinyin event; a_Data the data words (first argument first); p_Buf and
 // v_BufLen a buffer argument.
