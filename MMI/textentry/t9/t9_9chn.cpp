@@ -146,7 +146,8 @@ int AllocateT9CAUdb(u32 vp_Size, u16 vp_Class) {
   return 1;
 }
 int PopulateT9CUDB() {
-  const T9AuxChineseInfo* c = C();
+  const T9FieldInfo* f = T9GetFieldInfo();
+  const auto* c = f != nullptr ? static_cast<const T9AuxChineseInfo*>(f->uLangData) : nullptr;
   return c != nullptr && c->pCUdbInfo != nullptr ? 1 : 0;
 }
 int SaveT9CAUDB() { return 1; }
