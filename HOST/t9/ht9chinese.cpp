@@ -35,7 +35,7 @@ const ChnRow k_Chinese[] = {
     {0x4F60, "3235234", "ni", 3, {0x310B, 0x3127}, 3},
     {0x597D, "531521", "hao", 3, {0x310F, 0x3120}, 3},
     {0x4ED6, "32525", "ta", 1, {0x310A, 0x311A}, 3},
-    {0x5B50, "521", "zi", 3, {0x3117}, 3},
+    {0x5B57, "445521", "zi", 4, {0x3117}, 3},
     {0x6587, "4134", "wen", 2, {0x3128, 0x3123}, 3},
     {0x65B9, "4153", "fang", 1, {0x3108, 0x3124}, 3},
     {0x767D, "32511", "bai", 2, {0x3105, 0x311E}, 3},
@@ -322,6 +322,7 @@ u16 ValidTones(T9FieldInfo* f) {
   if (P(c)->mode == MODE_STROKE || c->bSpellCode == 0) return 0;
   const u8* sp = nullptr;
   const u32 n = SpellEntry(c, c->bSpellCode, &sp);
+  if (n == 0) return 0;
   u16 mask = 0;
   for (u32 i = 0; i < k_ChineseCount; ++i)
     if ((k_Chinese[i].sets & SetOf(f)) != 0 && RowHasSpelling(k_Chinese[i], P(c)->mode == MODE_BOPOMOFO, sp, n))

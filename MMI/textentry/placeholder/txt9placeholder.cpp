@@ -1,7 +1,8 @@
 // The predictive-text kit's entries, until text entry is built.
 #include "textentry.h"
 
-const t_T9Kit* p_txt_T9Kit;
+// Installed by the platform before the firmware starts: no start clears it.
+__attribute__((section("fw_noinit"), used)) const t_T9Kit* p_txt_T9Kit;
 namespace {
 T9FieldInfo* g_PinyinField;
 }

@@ -300,7 +300,14 @@ u16 T9HandleRequest(T9FieldInfo* f, T9Request* r) {
     case 2:
       return s_SymbolHook != nullptr ? s_SymbolHook(f, r) : u16{1};
     case 8:
-      return 0;  // no Chinese associated-word databases here
+      // The associated-word database of the field's Chinese set.
+      if (f != nullptr && (f->v_LdbNumber & 0xFF) == 4 && f->uLangData != nullptr) {
+        auto* c = static_cast<T9AuxChineseInfo*>(f->uLangData);
+        const u32 sub = (f->v_LdbNumber >> 8) & 0xFF;
+        if (sub == 1) c->pCAUdbInfo = gpTradCAUdbInfo;
+        if (sub == 2) c->pCAUdbInfo = gpSimpCAUdbInfo;
+      }
+      return 0;
     case 11: {
       if (!IsUbdCallbackEnabled()) return 1;
       const u16* w = r->data.sUDBWordEntry.psUdbCandidateWord;

@@ -152,15 +152,15 @@ TEST_F(T9ChnTest, SameSpellingStaysSelectedAfterAToneChange) {
   T9TakeKeyTone();
   Up(PKEY_RIGHT);
   EXPECT_EQ(T9TakeKeyTone(), 80) << "the last spelling";
-  Digit(0);  // tone 3: the only one of "zi"
-  EXPECT_EQ(T9GetTone(), 3);
+  Digit(0);  // tone 4: the only one of "zi"
+  EXPECT_EQ(T9GetTone(), 4);
   EXPECT_EQ(Spell(), "zi");
   EXPECT_EQ(T9GetSpellCode(), 2) << "its index under the tone";
-  EXPECT_EQ(Page(), (std::vector<u16>{0x5B50}));
+  EXPECT_EQ(Page(), (std::vector<u16>{0x5B57}));
   // Character selection picks from the page; key 1 first enters it.
   EXPECT_EQ(Up(PKEY_STAR), 15);
   EXPECT_EQ(Digit(1), 1);
-  EXPECT_EQ(Text(), "\xe5\xad\x90");
+  EXPECT_EQ(Text(), "\xe5\xad\x97");
 }
 
 TEST_F(T9ChnTest, BopomofoKeysSpellWithTheirOwnSymbols) {
