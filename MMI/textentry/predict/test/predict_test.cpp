@@ -80,6 +80,21 @@ TEST_F(PredictTest, GsmEscapesCountTwiceAndUcs2TextsUseTheirOwnCount) {
   EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 1);
 }
 
+TEST_F(PredictTest, EchoIsCutAtAWholeCharacterWithinItsThousandBytes) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "\xe6\x88\x91";
+  Init({.type = EDP_T9_MMS_NUM_MODE, .max = 500, .text = text, .conv = EDP_CONV_UNICODE});
+  const Msg* c = Last(APPI_EDP_INIT_EDITOR_CNF);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->str(30), text.substr(0, 999)) << "the request's string holds 1000 bytes";
+  EXPECT_EQ(static_cast<s16>(c->at16(20)), 500 - 333) << "characters of the field";
+  Digit(1);
+  EXPECT_EQ(Echo(), text.substr(0, 999) + "1");
+  Digit(2);
+  EXPECT_EQ(Echo(), text.substr(0, 999) + "1") << "the echo's 1000 bytes";
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(20), 335) << "the field keeps every character";
+}
+
 TEST_F(PredictTest, ClearOnAnEmptyEditorLeavesAsALongClear) {
   Init({.type = EDP_T9_ABC_MODE});
   Key(EDP_KEY_CLEAR);
@@ -171,10 +186,14 @@ TEST_F(PredictTest, ChineseUtf8EditorCountsWholeCharacters) {
   // 2 bytes left: nothing more fits; 9 left: three characters.
   Init({.type = EDP_T9_MODE, .max = 5, .text = "\xe6\x88\x91"});
   EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 0);
+  // A short hash still fits one byte: the field grows by one for its space.
+  Key(EDP_KEY_HASH);
+  EXPECT_EQ(Echo(), "\xe6\x88\x91 ");
+  EXPECT_EQ(Remain(), 0);
   Digits("96");
   Key(EDP_KEY_STAR);
   Digit(1);
-  EXPECT_EQ(g_Echoed.back(), "\xe6\x88\x91");
+  EXPECT_EQ(g_Echoed.back(), "\xe6\x88\x91 ");
   Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
   Init({.type = EDP_T9_MODE, .max = 12, .text = "\xe6\x88\x91"});
   EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 3);
