@@ -511,11 +511,13 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
     const u32 m = Module();
     if (res < 0) {
       s->TimerID = EDP_T9_TIMER_ID;
+      const bool continued = m == ENGLISH_SP_MODULE && key == e->LastKey && GetT9KeyState();
+      const bool selecting = m == PINYIN_T9_MODULE && gbSelectChar != 0;
       if (m >= ENGLISH_T9_MODULE) {
         e->LastKey = 0;
         SaveWord();
       } else if (m == ENGLISH_SP_MODULE) {
-        if (!(key == e->LastKey && GetT9KeyState())) T9BufferInit();
+        if (!continued) T9BufferInit();
       } else if (m != SYMBOLS_MODULE) {
         T9BufferInit();
         e->LastKey = 0;
@@ -536,9 +538,25 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
             res = 13;
           }
           if (key == PKEY_CLEAR && !(Chinese(m) && res != 0)) res = 3;
+          if (m == ENGLISH_SP_MODULE && key == PKEY_STAR) {
+            // The kept character goes back, the open one ends at once.
+            const u16 c = tempT9buf;
+            if (c != 0) T9InsertText(&c, 1);
+            const TIMER* t = FindTimer(T9TimeoutHandler);
+            if (t != nullptr) ActivateTimer(t->iTimerID);
+            BnxInputParser(8, 0, 0, 0);
+          }
           if (res == 16) {
             T9BufferInit();
             res = s->Module->HandleButtonUp(key);
+          }
+          const int d = PhoneKeyDigit(key);
+          if (selecting && ((d >= 6 && d <= 9) || key == PKEY_HASH)) res = RESULT_NONE;
+          if (res == 1 && continued) {
+            if (prevChar() == 0x20)
+              e->LastKey = 0;
+            else
+              res = 11;
           }
         }
       } else {
@@ -546,7 +564,7 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
         if (key == PKEY_CLEAR && (m < SSTROKE_T9_MODULE || res == 0)) res = 9;
         else if (!(lr && res != 0)) f->nWordLen = 0;
       }
-      e->LastKey = static_cast<u16>(key);
+      if (!(res == 1 && continued && prevChar() == 0x20)) e->LastKey = static_cast<u16>(key);
     }
     if (res == 2 && Module() == SYMBOLS_MODULE) Backup(e);
     leftSymbols = res == 2 && s->iLastModule == SYMBOLS_MODULE && Module() != SYMBOLS_MODULE;

@@ -251,6 +251,13 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->at16(20), 0);
   EXPECT_EQ(e->str(32), "");
+  // The same key again while its letter is open continues it (11).
+  Digit(2);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 1);
+  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'A');  // shift at the start
+  Digit(2);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 11);
+  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'B');
   // Suspension and end: the engine context follows.
   Request(0x3720, {0, 0});
   EXPECT_EQ(g_bnx_Stand.v_Deactive, 1u);
