@@ -402,9 +402,10 @@ u8 ChineseEvent(T9FieldInfo* f, T9Event* e) {
         }
       return ST_INVALID;
     }
-    case 65:
+    case 65:  // a character's spellings (the pinyin field's result)
       if (e->p_Char == nullptr) return ST_INVALID;
-      return ChineseSpelling(*e->p_Char, P(c)->mode == MODE_BOPOMOFO, SetOf(f), c->pbSpellBuf, c->nSpellBufLenMax) > 0
+      f->p_Result = c->pbSpellBuf;
+      return ChineseSpelling(*e->p_Char, P(c)->mode == MODE_BOPOMOFO, 3, c->pbSpellBuf, c->nSpellBufLenMax) > 0
                  ? u8{ST_OK}
                  : u8{ST_INVALID};
     case 66: {

@@ -113,20 +113,23 @@ enum : u16 {
 };
 enum : u8 { T9_EVT_SELECT_LDB = 1, T9_EVT_PINYIN = 0x41 };
 enum : u8 { T9_SUCCESS = 0, T9_WRONG_LDB = 7, T9_NOT_INITIALISED = 8, T9_NO_KIT = 0xFF };
-// The kit's entries, installed by whoever supplies the kit (null: none).
+// The kit's entry, installed by whoever supplies the kit (null: none).
 typedef struct st_T9Kit {
   u8 (*T9HandleEvent)(T9FieldInfo* pp_Field, T9Event* pp_Event);
-  int (*AllocateT9forPinyin)(u16 vp_TextBuffer);
-  int (*AllocateT9ChineseforPinyin)(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
 } t_T9Kit;
 extern const t_T9Kit* p_txt_T9Kit;
-// Without a kit: T9_NO_KIT and 0.
+// Without a kit: T9_NO_KIT.
 u8 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
-int AllocateT9forPinyin(u16 vp_TextBuffer);
-int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
-// The current pinyin field (null: none yet).
+// The pinyin field (glue, MMI/textentry/t9): the current one (null: none
+// yet); its text and auxiliary buffers (2n + 10 and n + 5 bytes) and its
+// Chinese record, each 1 on success; the buffers are not freed while the
+// Chinese record is held.
 T9FieldInfo* T9GetFieldInfoPinyin();
 void SetT9FieldInfoPinyin(T9FieldInfo* pp_Field);
+int AllocateT9forPinyin(u16 vp_TextBuffer);
+int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
+int DeallocateT9forPinyin();
+int DeallocateT9ChineseforPinyin();
 
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the

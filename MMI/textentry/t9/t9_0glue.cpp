@@ -136,6 +136,44 @@ int DeallocateT9() {
   return 1;
 }
 
+// ---------------------------------------------------------------- pinyin field
+namespace {
+T9FieldInfo* CurFieldInfoPinyin;
+}
+T9FieldInfo* T9GetFieldInfoPinyin() { return CurFieldInfoPinyin; }
+void SetT9FieldInfoPinyin(T9FieldInfo* p) { CurFieldInfoPinyin = p; }
+
+int AllocateT9forPinyin(u16 n) {
+  T9FieldInfo* f = CurFieldInfoPinyin;
+  if (f == nullptr || f->uLangData != nullptr) return 0;
+  FreeBuffers(f);
+  if (!AllocBuffers(f, n)) return 0;
+  f->nBufLenMax = n;
+  f->nBufLen = f->nWordLen = f->nObjNum = f->nCursor = 0;
+  f->nUdbFence = 1;
+  f->dwStateBits = 4;
+  f->pUdbInfo = nullptr;
+  f->pOEMPrivate = nullptr;
+  f->MdbInfo.T9ReadMdbData = nullptr;
+  f->T9HandleRequest = T9HandleRequest;
+  f->T9ReadLdbData = nullptr;
+  f->T9ConvertChar = T9ConvertChar;
+  ValidFieldInfo = 1;
+  return 1;
+}
+
+int DeallocateT9forPinyin() {
+  T9FieldInfo* f = CurFieldInfoPinyin;
+  if (f == nullptr || f->uLangData != nullptr) return 0;
+  FreeBuffers(f);
+  f->nBufLenMax = f->nBufLen = f->nCursor = 0;
+  f->T9HandleRequest = nullptr;
+  f->T9ConvertChar = nullptr;
+  f->pUdbInfo = nullptr;
+  ValidFieldInfo = 0;
+  return 1;
+}
+
 T9FieldInfo* T9GetSaveLatFieldInfo() { return &SaveLatFieldInfo; }
 T9FieldInfo* T9GetSaveChnFieldInfo() { return &SaveChnFieldInfo; }
 

@@ -107,6 +107,8 @@ T9AuxChineseInfo* T9GetChineseInfo(const T9FieldInfo* f) {
 
 int AllocateT9Chinese(u32 k, u32 p, u32 s) { return Allocate(T9GetFieldInfo(), k, p, s); }
 int DeallocateT9Chinese() { return Deallocate(T9GetFieldInfo()); }
+int AllocateT9ChineseforPinyin(u16 k, u16 p, u16 s) { return Allocate(T9GetFieldInfoPinyin(), k, p, s); }
+int DeallocateT9ChineseforPinyin() { return Deallocate(T9GetFieldInfoPinyin()); }
 
 int AllocateT9CUdb(u32 vp_Size, u16 vp_Class) {
   T9FieldInfo* f = T9GetFieldInfo();

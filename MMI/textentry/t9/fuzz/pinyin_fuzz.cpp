@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DestroyPhone();
   while (gpTimer != nullptr) RemoveTimer(gpTimer);
   T9FreeRecords(f, s);
+  FUZZ_CHECK(DeallocateT9forPinyin() == 0, "buffers kept while the Chinese record is held");
+  DeallocateT9ChineseforPinyin();
+  DeallocateT9forPinyin();
   hostt9::Reset();
   return 0;
 }

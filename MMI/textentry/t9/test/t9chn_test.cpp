@@ -61,6 +61,28 @@ TEST_F(T9ChnTest, ChineseRecordOnlyWithFieldBuffersAndItsDatabases) {
   EXPECT_EQ(DeallocateT9(), 1);
 }
 
+TEST_F(T9ChnTest, PinyinFieldOfThePhonebookSupervisor) {
+  T9FieldInfo p{};
+  EXPECT_EQ(AllocateT9forPinyin(80), 0) << "no field yet";
+  SetT9FieldInfoPinyin(&p);
+  ASSERT_EQ(AllocateT9forPinyin(80), 1);
+  EXPECT_EQ(p.nBufLenMax, 80u);
+  EXPECT_NE(p.psTxtBuf, nullptr);
+  ASSERT_EQ(AllocateT9ChineseforPinyin(50, 5, 128), 1);
+  p.v_LdbNumber = 0x0204;
+  T9Event init{T9_EVT_SELECT_LDB, nullptr};
+  EXPECT_EQ(T9HandleEvent(&p, &init), T9_SUCCESS);
+  const u16 zhang = 0x5F20;
+  T9Event e{T9_EVT_PINYIN, &zhang};
+  ASSERT_EQ(T9HandleEvent(&p, &e), T9_SUCCESS);
+  EXPECT_STREQ(reinterpret_cast<const char*>(p.p_Result), "zhang");
+  EXPECT_EQ(DeallocateT9forPinyin(), 0) << "refused while the Chinese record is held";
+  EXPECT_EQ(DeallocateT9ChineseforPinyin(), 1);
+  EXPECT_EQ(DeallocateT9forPinyin(), 1);
+  EXPECT_EQ(p.psTxtBuf, nullptr);
+  SetT9FieldInfoPinyin(nullptr);
+}
+
 TEST_F(T9ChnTest, FencesAndDepthAreRefusedPastThePage) {
   Start(SSTROKE_T9_MODULE);
   const struct {
