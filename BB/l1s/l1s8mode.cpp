@@ -766,6 +766,42 @@ void PackDlSingleBlock(const t_pack_mode_dl_single_block_req& r) {
 
 }  // namespace
 
+namespace {
+
+// Timing advance and power during packet access or transfer; bit 1 of the
+// update flags carries the timing advance, bit 0 the power parameters.
+void UpdateTaTx(const t_pack_update_TA_Tx_req& r) {
+  t_seq_global& g = s_l1s_Gl;
+  switch (g.mode) {
+    case L1S_MODE_PACK_CCCH:
+      l1s13_37SetRachPower(r.pmax, g.FreqBand);
+      return;
+    case L1S_MODE_PACK_PCCCH:
+      l1s13_37SetRachPower(r.pmax, s_l1s_Lo.pack_idle_52.pccch_freq_band);
+      return;
+    case L1S_MODE_TRANSFER:
+      break;
+    default:
+      return;
+  }
+  t_tran_local& t = s_l1s_Lo.tran;
+  if ((r.ta_tx_update & 2) != 0) {
+    t.packet_ta = r.packet_ta;
+    if (t.packet_ta.ta < 255) l1s16_21TaHandling();
+    l1s16_8UpdateTaParameters();
+  }
+  if ((r.ta_tx_update & 1) != 0) {
+    g.global_power_control_param = r.global_power_control_param;
+    const u8 vl_Alpha = r.global_power_control_param.alpha;
+    t.alpha = vl_Alpha > 10 ? u8{10} : vl_Alpha;
+    t.gamma = r.gamma;
+    t.pmax = r.pmax;
+    l1s6_26CheckGmskTxPowerRange(&t.pmax, t.pdtch_freq_band);
+  }
+}
+
+}  // namespace
+
 void l1s8_16GprsModeQueueMessage(t_req* msg) {
   switch (msg->s_Header.s_FsmHeader.v_OperationType) {
     // ---- Packet idle on the 51-multiframe ----
@@ -802,6 +838,10 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
       l1s9_1SendCnfMsg(MP_pack_update_PCCCH_cnf);
       return;
     // ---- end of packet access on PCCCH ----
+    case MP_pack_update_TA_Tx_req:
+      UpdateTaTx(msg->pack_update_TA_Tx_req);
+      l1s9_1SendCnfMsg(MP_pack_update_TA_Tx_cnf);
+      return;
     default:
       l1s8_16GprsRowPending(msg);
       return;

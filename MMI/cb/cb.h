@@ -14,6 +14,10 @@ void cb2_6CbmiList_init();
 void cb1_3write_eeprom(u8 vp_Item, const u16* pp_Data);
 // Loads the channel list from its parameter block.
 void cb2_17CbmiList_Init_ReadFlash();
+// The cell-broadcast text of the idle screen is dropped (a new network).
+void cb1_ClearCBDisplay();
+// The home-zone labels of a registration (vp_Registered 1) or a lost one.
+void cb1_SaveHZInformation(const struct st_MsgHeader* pp_Msg, u8 vp_Registered);
 
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the

@@ -16,6 +16,7 @@
 #include "rtke.h"
 #include "settings.h"
 #include "trace.h"
+#include "lk8instr.h"
 
 u16 f_color;
 t_AnimData AnimationId[LK_NB_ANIM_DATA];
@@ -27,6 +28,17 @@ t_DspText* gs_DspText;
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::InCall;
+using lkinstr::InStk;
+using lkinstr::Stop;
+using lkinstr::Next;
+using lkinstr::Keep;
+
 enum : u16 { COLOUR_TITLE = 0xFFF1, COLOUR_SOFT = 0xFFF2, COLOUR_LIST = 0xFFF3, COLOUR_LIST_ACTIVE = 0xFFF4,
              COLOUR_ONE_LINE = 0xFFF5, WHITE = 0xFFFF, BLACK = 0x0000, TEXT_OF_BUFFER = 65535,
              TXT_SENDING = 1933, TXT_RETRIEVING = 2409, TXT_MMS_SENDING = 2137, LABEL_SPK_ON = 183,
@@ -36,22 +48,6 @@ enum : u8 { ICON_EXIT = 13, LABEL_EXIT_LOOK = 44, ICON_MUTE_WHITE = 89, ICON_HEL
 enum : u16 { RESTORE_WAIT = 4, RESTORE_IND = 128 };
 constexpr u16 ka_ExitLabels[] = {11, 18, 26, 31, 36, 44, 55, 68, 73, 78, 84, 96, 103, 113, 115, 128, 129, 146};
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
-bool InStk() { return (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0; }
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
-}
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
 // Seconds as kernel ticks: s x 1,000,000 / 9230 + 1.
 u32 SecTicks(u32 s) { return s * 1000000u / 9230u + 1; }
 void StartSec(u8 vp_Timer, u32 s) {

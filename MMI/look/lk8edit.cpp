@@ -10,6 +10,7 @@
 #include "lk8input.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "din3gd.h"
 #include "rtke.h"
 
@@ -22,6 +23,14 @@ t_T9 T9pos;
 t_lk_EditScripts gp_EditScripts;
 
 namespace {
+
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::InStk;
+using lkinstr::Stop;
+using lkinstr::Next;
+using lkinstr::Keep;
 
 enum : u8 { OK_TONE = 56, ERR_TONE = 80 };
 enum : u16 { RESTORE_NOTHING = 0, RESTORE_WAIT = 4 };
@@ -42,21 +51,8 @@ enum : u16 { STATE_CURSOR = 14, STATE_CTYPE = 16, STATE_WORD = 17, STATE_INPUT =
              STATE_REMAIN = 24, STATE_MODE = 26, STATE_SHIFT = 27, STATE_TONE = 28, STATE_T9STATE = 30,
              STATE_STRING = 34 };
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool InStk() { return (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0; }
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
 void RestartStkNoResp() {
   RtkStartTimer(lk_TimerId(TIMER_STK_NO_RESP), LK_MMI_TASK, STK_NO_RESP_TICKS, RTK_TIMER_ONE_SHOT, 131);
-}
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
 }
 u16 Le16(const u8* p) {
   u16 v;

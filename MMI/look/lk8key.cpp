@@ -7,6 +7,7 @@
 #include "hen0data.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "melody.h"
 #include "mms.h"
 #include "pap.h"
@@ -20,6 +21,14 @@ u16 v_State_save;
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsInd;
+using lkinstr::InStk;
+using lkinstr::Stop;
+using lkinstr::Keep;
+
 enum : u8 { OK_TONE = 56, ERR_TONE = 80, DIGIT_TONE = 85 };
 enum : u16 { RESTORE_WAIT = 4, RESTORE_INCALL = 63, RESTORE_ACCEPT = 64 };
 enum : u8 { STK_SESSION_EDITOR_FIRST = 37, STK_SESSION_EDITOR_LAST = 39, CALL_STATE_MT_ALERT = 4,
@@ -27,20 +36,14 @@ enum : u8 { STK_SESSION_EDITOR_FIRST = 37, STK_SESSION_EDITOR_LAST = 39, CALL_ST
 enum : u32 { LK_FLAG_AT_CALL = 1u << 23 };
 enum : u32 { STK_NO_RESP_TICKS = 13002, NET_SEARCH_TICKS = 542 };
 
-const t_mes& M() { return s_mes; }
 void Next(t_me* pp_Me) { ++pp_Me->p_mcc; }
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
 bool IsKey() { return !M().v_IsTimer && M().v_OperationType == APPI_EDP_KEY_INFO_IND; }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
 bool FromMms() { return rtk_IdentityProcess(M().s_Transmitter) == LK_PROCESS_MMS; }
 u8 MmsPrimitive() { return lk_MmsPrimitive(M().v_OperationType); }
 bool InFilter(const t_me* pp_Me, u32 vp_Long) {
   return lk2_33key_in_filter(M().v_KeyInfo, M().v_DigitValue, pp_Me->v_KeyFilter, vp_Long, M().v_TypeOfPress);
 }
 bool IsVolume(u8 k) { return k == LK_K_VOL_UP || k == LK_K_VOL_DOWN; }
-bool InStk() { return (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0; }
 void AcceptTone() {
   if (!keytone_volume_display) generate_key_tone(OK_TONE);
 }
@@ -50,10 +53,6 @@ bool IsReplay() {
   for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable)
     if (e.v_Restored && e.s_mes.v_Inparam != 0 && e.s_mes.v_Inparam == s_mes.v_Inparam) return true;
   return false;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
 }
 u16 Begin(t_me* pp_Me, u16 vp_State, u16 vp_Restore) {
   pp_Me->v_KeyFilter = pp_Me->p_mcc->v_attrib3;

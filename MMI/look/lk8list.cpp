@@ -11,32 +11,28 @@
 #include "lk8input.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "melody.h"
 #include "rtke.h"
 #include "settings.h"
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::Stop;
+using lkinstr::Next;
+using lkinstr::Keep;
+
 enum : u8 { OK_TONE = 56, ERR_TONE = 80, LINE_WINDOW = 39, LONG_PRESS = 1, KBD_LIST = 2 };
 enum : u16 { RESTORE_WAIT = 4, RESTORE_ENDED = 63, LIST_FILTER = 0x033D };
 enum : u32 { PREVIEW_TICKS = 44, PREVIEW_SOUND_TICKS = 22, PREVIEW_TONE_TICKS = 11 };
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
 void StartOnce(u8 vp_Timer, u32 vp_Ticks) {
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, 1);
-}
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
 }
 
 // ---------------------------------------------------------------- one-line list

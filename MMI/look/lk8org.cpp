@@ -7,6 +7,7 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "melody.h"
 #include "org.h"
 #include "pap.h"
@@ -18,6 +19,15 @@ u8 gv_AlarmSnoozeCount, gv_sms_extract_email;
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::Stop;
+using lkinstr::Next;
+using lkinstr::Keep;
+
 enum : u16 { TXT_MORNING_CALL = 923, LABEL_CONFIRM = 811, LABEL_SNOOZE = 977, ALARM_NOINPUT_MS = 60000,
              STATE_ALARM_OUT_S = MCC_DISP_ALARM_OUT_S, RESTORE_WAIT = 4, RESTORE_ALL = 63,
              MAPI_IRMC_ABORT_OPERATION_IND = 0x523B, MAPI_IRMC_DISCOVERY_FAIL_IND = 0x5253 };
@@ -25,24 +35,10 @@ enum : u8 { USER_DELAY_TICKS = 11, BLINK_TICKS = 76, SNOOZE_NO_INPUT = 4, SNOOZE
             KIND_LIST = 0, KIND_MORNING = 1, SCREEN_ENDED = 0, SCREEN_SHOWN = 2, SCREEN_MELODY = 3,
             ALARM_PRIORITY = 133, ALARM_RECORD = 14, ALARM_TIME_AT = 2, CITY_LAST = LK_NB_CITIES - 1 };
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
-}
 u16 ResetPass() {
   lk2_ResetScript();
   return 2;
 }
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
 void StartTicks(u8 vp_Timer, u32 vp_Ticks) {
   Stop(vp_Timer);
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, 1);

@@ -6,6 +6,7 @@
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "rtke.h"
 
 char* p_ConvBuffer;
@@ -13,23 +14,18 @@ u32 v_Duration;
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::Next;
+using lkinstr::Keep;
+
 enum : u8 { OK_TONE = 56, WIDE_WINDOW = 39, LONG_PRESS = 1, STAR = 11, OPT_WRAP = 8, FMT_WORDS = 2 };
 enum : u16 { RESTORE_WAIT = 4, RESTORE_SCROLL = 128, UNTIL_KEY = 65534, FROM_VARIABLE = 65535 };
 enum : u32 { SCROLL_TICKS = 217, SHORT_TICKS = 2 };
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
-}
 bool InFilter(const t_me* pp_Me) {
   return M().v_TypeOfPress != LONG_PRESS &&
          lk2_33key_in_filter(M().v_KeyInfo, M().v_DigitValue, pp_Me->v_KeyFilter, 0, M().v_TypeOfPress);

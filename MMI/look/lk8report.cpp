@@ -10,6 +10,7 @@
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "lk8instr.h"
 #include "melody.h"
 #include "pap.h"
 #include "rtke.h"
@@ -21,26 +22,21 @@ u8 gv_MultiPageSoundOn;
 
 namespace {
 
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::InCall;
+using lkinstr::InStk;
+using lkinstr::Next;
+using lkinstr::Keep;
+
 enum : u8 { OK_TONE = 56, ERR_TONE = 80, EXIT_ICON = 13, CONFIRM_SLOT = 22, EXIT_LABEL_SLOT22 = 44 };
 enum : u16 { RESTORE_NOTHING = 0, RESTORE_WAIT = 4, RESTORE_ENDED = 63, TXT_CONFIRM = 811, TEXT_OF_BUFFER = 65535 };
 enum : u16 { FMT_CENTRE = 4, FMT_POS1 = 0x1005, MOBI_MIS_DESACTIVATE_IND = 0x133B };
 constexpr u16 ka_ExitLabels[] = {11, 18, 26, 31, 36, 44, 55, 68, 73, 78, 84, 96, 103, 113, 115, 128};
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
-bool InStk() { return (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0; }
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
-}
 const char* Text(u16 vp_Id) {
   if (vp_Id == TEXT_OF_BUFFER) {
     lk3_1SetEditBufferPosition(1);

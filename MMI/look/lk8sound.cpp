@@ -13,11 +13,22 @@
 #include "mms.h"
 #include "rtke.h"
 #include "settings.h"
+#include "lk8instr.h"
 
 u8 Backup_keytone_volume, speaker_volume, Ringtone_volume, mmi_melody_level, g_TempMelody_level, g_melody,
     gv_eep_quiet_mode_onoff, gv_quiet_mode_vib_mute, gv_alert_type, gv_power_onoff, DspMode_Popup;
 
 namespace {
+
+using lkinstr::M;
+using lkinstr::IsOp;
+using lkinstr::IsTimer;
+using lkinstr::IsKey;
+using lkinstr::IsInd;
+using lkinstr::InCall;
+using lkinstr::Stop;
+using lkinstr::Next;
+using lkinstr::Keep;
 
 enum : u8 { VOL_KEYTONE = 0, VOL_RING = 2, MAX_LEVEL = 5, MAX_RING_LEVEL = 6, LEVEL_ICON = 91,
             ICON_TITLE_SKIN = 2, QUIET_IND_OFF = 21, QUIET_IND_ON = 22, VIB_TICKS = 109, VIB_PRECISION = 2,
@@ -28,21 +39,6 @@ enum : u16 { TXT_SILENT_ALL = 3150, TXT_VIBRATION_ALL = 3151, TXT_RING_VOLUME = 
 // Fields of the volume block.
 enum : u8 { EAR_LOW = 2, KEYTONE_LOW = 5, RING_LOW = 17, LEVEL_BITS = 3, BAND_LOW = 15, BAND_BITS = 4 };
 
-const t_mes& M() { return s_mes; }
-bool IsOp(u16 vp_Op) { return !M().v_IsTimer && M().v_OperationType == vp_Op; }
-bool IsTimer(u8 vp_Timer) { return M().v_IsTimer && M().v_TimerID == lk_TimerId(vp_Timer); }
-bool IsKey() { return IsOp(APPI_EDP_KEY_INFO_IND); }
-bool IsInd() { return !M().v_IsTimer && lk2_34GetMsgType(&M()) == LK_MSG_IND; }
-bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return 0;
-}
-u16 Keep() {
-  lk5_0StoreMsg(&s_mes);
-  return 1;
-}
-void Stop(u8 vp_Timer) { RtkStopTimer(lk_TimerId(vp_Timer)); }
 void StartSec(u8 vp_Timer, u32 s) {
   Stop(vp_Timer);
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, s * 1000000u / 9230u + 1, RTK_TIMER_ONE_SHOT, 1);

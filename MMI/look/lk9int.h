@@ -161,7 +161,7 @@ void lk6_ClearContextPtr(t_me* pp_Me);
 u8 lk6_IsStateStored(u8 vp_ContextType, u16 vp_State);
 // Items of the menu shown (0: none).
 u8 lk_GetMenuItemCount();
-extern u8 gv_ListType;  // the list type shown
+extern u8 gv_ListType;  // the list type shown (the phonebook's)
 void lk2_ChaeckStartDTMF();
 void ReturnMenuNew();
 void lk_ReturnToMainMenu();

@@ -86,21 +86,15 @@ bool lk_HeadsetConnected() { return false; }
 bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
-u8 gv_ListType;
 
-// ---- service profile, advice of charge, message store: every item offered,
-// no charge menu, no stored message
+// ---- service profile, advice of charge: every item offered, no charge menu
 bool lk2_menu_CSPcheck(u8) { return true; }
 u8 get_aoc_number_of_menu() { return 0; }
-u8 sms2_41GetSmsAlertInfo(u8) { return 0; }
-u16 sms2_40GetTotalNumMsgInbox() { return 0; }
-u16 sms2_40GetTotalNumMsgOutbox() { return 0; }
 
 // ---- what the menus and key waits read of modules not built yet: no call
-// log list of its own, no counted no-registration indication, no low-battery
-// note on the idle screen, no skin of a menu level, no volume ramp
+// log list of its own, no low-battery note on the idle screen, no skin of a
+// menu level, no volume ramp
 u8 MenuDisth_CallLog;
-u8 gv_Count_NoRegi_IND;
 bool check_low_info() { return false; }
 void lk6_look_skin_register() {}
 u8 vl_increase_vol;

@@ -59,6 +59,21 @@ extern u8 gv_VmsConnectWithLineInfo;
 extern u8 gv_PBCallSIM, gv_PBCallPHONE, gv_PBCallSPEED, gv_PBCallCL, gv_PBCallCR, gv_PBCallSDN, gv_VMSCall;
 extern char ga_DirReadLndNb[42];
 extern u8 gv_DirFromNewCall;
+// The recipient the phonebook hands to the message editors.
+typedef struct st_PhonebookMSGData {
+  u8 v_AddressType;
+  char a_Name[122];
+  char a_Number[43];
+  char a_Email[51];
+} t_PhonebookMSGData;
+extern t_PhonebookMSGData gs_pbMSGData;
+
+// Decimal value of every character but the last (a record number and its
+// ending key): "12#" gives 12.
+u16 dir2_0GetRecordId(const char* pp_String);
+// Length of the common tail of two numbers.
+int MatchingStrlen(const char* s1, const char* s2);
+
 // Trailing digits that identify a subscriber in the visited network's
 // country (7 to 11).
 u8 dir2_GetNumberCmpLength();

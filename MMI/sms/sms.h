@@ -203,9 +203,15 @@ typedef struct st_SmsUdhDecode {
   u8 v_SpecialType;   // the indication octet (bit 7: store), 0 unless voice mail
   u8 v_SpecialCount;  // 0 unless voice mail
   bool v_Wcmp;
+  u16 v_Flags;  // SMS_UDH_ bits of the elements found
 } t_SmsUdhDecode;
+enum : u16 {
+  SMS_UDH_CONCAT_8 = 0x01, SMS_UDH_SPECIAL = 0x02, SMS_UDH_PORT_8 = 0x04, SMS_UDH_PORT_16 = 0x08,
+  SMS_UDH_CONCAT_16 = 0x40, SMS_UDH_WCMP = 0x80,
+};
 // pp_Header: the UDHL octet and the UDHL octets after it, all readable.
-// False when an element runs past the header (what was found is kept).
+// False when an element runs past the header (what was found is kept, the
+// destination port cleared) or the header length is 161 or more.
 bool sms2_34DecodeSmsUdh(t_SmsUdhDecode* pp_Decoded, const u8* pp_Header);
 
 // ---------------------------------------------------------------- media box melodies
@@ -292,3 +298,71 @@ struct t_MboxImageInfo {
 };
 const t_MboxImageInfo* Mbox_GetImageInfo(u16 id);
 u8* Mbox_GetImageFrame(u16 index, u32 size, u16 frame);
+
+// ---------------------------------------------------------------- settings, counters, message kinds
+
+// The SIM's SMS parameters as last read (the profile confirmation).
+typedef struct st_Sms_ProfileInfo {
+  u8 v_Alphabet;
+  char a_AlphaId[51];     // UTF-8
+  u8 v_ParamIndicators;   // SPM_PI_VP only: the validity period is absent
+  char a_ServCentAdd[22];
+  char a_DestAdd[22];
+  u8 v_PID;               // coded TP-PID
+  u8 v_DCS;
+  u8 v_SmsValidTimePeriod;  // coded relative TP-VP
+  u8 v_SmsValidTimePeriodIndex;
+} t_Sms_ProfileInfo;
+static_assert(sizeof(t_Sms_ProfileInfo) == 101);
+extern t_Sms_ProfileInfo gs_Sms_ProfileInfo;
+
+enum : u8 { SMS_VAL_PERIOD_1H = 0, SMS_VAL_PERIOD_6H = 1, SMS_VAL_PERIOD_24H = 2, SMS_VAL_PERIOD_1W = 3,
+            SMS_VAL_PERIOD_MAX = 4 };
+enum : u8 {
+  SMS_SUBMIT_MSG_TYPE_TEXT = 0, SMS_SUBMIT_MSG_TYPE_FAX = 1, SMS_SUBMIT_MSG_TYPE_VOICE = 2,
+  SMS_SUBMIT_MSG_TYPE_ERMES = 3, SMS_SUBMIT_MSG_TYPE_X400 = 4, SMS_SUBMIT_MSG_TYPE_E_MAIL = 5,
+};
+// Alert block bytes.
+enum : u8 { SMS_ALERT_INFO_TONE = 0, SMS_ALERT_INFO_TYPE = 1, SMS_ALERT_INFO_REPETITION = 2 };
+enum : u16 { SMS_BLOCK_SETTINGS_2 = 0x0F06, SMS_BLOCK_SETTINGS_3 = 0x0F07, SMS_BLOCK_ALERT = 0x0F5D };
+
+u8 sms2_53GetReplyPath();
+u8 sms2_54GetDeliveryReport();
+u8 sms2_41GetSmsAlertInfo(u8 vp_Which);
+u8 sms2_52GetValidityPeriod();
+struct st_spm_RelativeTime;
+void sms2_3GetRelativeTime(st_spm_RelativeTime* pp_Time);
+u8 sms2_52GetMessageType();
+// The profile's service-centre digits, or the text "Empty".
+const char* sms2_52GetSericeCenter();
+u8 sms2_2GetListStatus(u8 vp_ListType);
+
+u8 sms2_45GetNumOfSimFreeSlot();
+u16 sms2_40GetTotalNumMsgInbox();
+u16 sms2_40GetTotalNumMsgOutbox();
+u16 sms2_46GetNumOfToReadMsg();
+u8 sms2_58GetNbMsgWaiting();
+
+enum t_SmsMsgType : u8 {
+  SMS_TYPE_NORMAL = 0, SMS_TYPE_SIMAT = 1, SMS_TYPE_CHAT = 2, SMS_TYPE_WAP_PUSH_WITH_STRING = 3,
+  SMS_TYPE_WAP_PUSH_WITH_DATA = 4, SMS_TYPE_SMT_PICTURE = 5, SMS_TYPE_SMT_ICON = 6, SMS_TYPE_SMT_LOGO = 7,
+  SMS_TYPE_SMT_RINGTONE = 8, SMS_TYPE_SMT_URLCALLBACK = 9, SMS_TYPE_WAIT_IND_BY_DCS = 10,
+  SMS_TYPE_WAIT_IND_BY_UDH = 11, SMS_TYPE_WAIT_IND_BY_CPHS = 12, SMS_TYPE_MESSAGE_TYPE_ERROR = 13,
+  SMS_TYPE_Z4Z_SIM_UPDATE_MSG = 15, SMS_TYPE_STATUS_REPORT = 16, SMS_TYPE_INCOMPLETE_MESSAGE = 17,
+  SMS_TYPE_CALLBACK_URL = 18, SMS_TYPE_SIM_UPDATE_MSG = 19, SMS_TYPE_INVALID_BOX_ID = 20,
+  SMS_TYPE_SMT_CLI_ICON = 21, SMS_TYPE_NONE = 22,
+};
+// The kind of a packet by its header ports and contents; a packet that is
+// no TPDU is SMS_TYPE_MESSAGE_TYPE_ERROR.
+t_SmsMsgType sms2_35DecodeMessageType(const SMS_PACKET* pp_Packet);
+// Copies at most n characters, ends them and drops trailing blanks.
+void sms2_1CopyAndDeleteSpace(const char* pp_Source, char* pp_Target, u8 vp_Count);
+// UCS2 pairs of n bytes to one byte each (a pair with a high byte: ","),
+// up to a pair 0x0000 or 0xFFFF; no terminator is written.
+void sms2_64ExtractTextUcs2Asc(const u8* pp_Source, char* pp_Target, u16 vp_Count);
+// The length of the name's extension with its dot (0: none), appended to
+// pp_Target when given.
+u16 getAsciiFileNameExtension(char* pp_Target, const char* pp_Name);
+// Sets gv_SmsMsgType; false for WAP push, smart-messaging objects and
+// callback URLs.
+bool sms2_36CheckCompatibleMessage(const SMS_PACKET* pp_Packet);

@@ -517,18 +517,6 @@ u16 sms3_43GetSimAbsPos(u8 vp_Entry, bool vp_Outbox) {
   return SMS_NO_POS;
 }
 
-u8 sms2_21GetTotalNumOfSimUsedRecord() {
-  t_sms_IndexLock sl_Lock;
-  u16 vl_Used = 0;
-  for (u8 l = 0; l < 2; ++l)
-    for (u16 i = 0; i < *sms_Count(l); ++i) {
-      t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
-      const u8 n = Parts(sms_Table(l)[i], al_Parts);
-      for (u8 k = 0; k < n; ++k) vl_Used += al_Parts[k].v_Location == SMS_LOC_SIM;
-    }
-  return static_cast<u8>(std::min<u16>(vl_Used, 255));
-}
-
 u8 sms3_58GetNbConcatMsg(u8 vp_List, u16 vp_Index, u8* pp_Total, u8* pp_Present) {
   t_sms_IndexLock sl_Lock;
   *pp_Total = *pp_Present = 1;

@@ -1,10 +1,10 @@
 // What later issues of the SMS module build, in its least form: no image
-// is ever loaded, the memory-full flags and message icon are not kept, no
-// call-back URL is recognised, texts are copied as they stand, the engine is not started. The media box holds no melody and
-// no iMelody is converted. Requests go nowhere, replies and actions are
-// dropped, conditions are false, and each script the framework names ends
-// at once, except the four indication scripts, which hand their message to
-// the indication hook.
+// is ever loaded, the memory-full flags and message icon are not kept,
+// texts are copied as they stand, the engine is not started. The media box
+// holds no melody and no iMelody is converted. Actions are dropped,
+// conditions are false, and each script the framework names ends at once,
+// except the four indication scripts, which hand their message to the
+// indication hook.
 #include <algorithm>
 #include <cstring>
 
@@ -15,7 +15,6 @@ bool ForbidKeyImageNavi;
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}
 void sms2_UpdateLookFlag_4smsFull() {}
-bool sms5_13CheckCallbackUrl(const char*, u8) { return false; }
 void sms_ModuleInitPending() {}
 
 void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, size_t vp_Length) {
@@ -42,12 +41,8 @@ u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 
-void sms0_1bs(const t_mcc*) {}
-void sms0_2rp(u32, u8, const t_mcc*) {}
 bool sms0_4if(u32, const t_mcc*) { return false; }
 void sms0_5task(const t_mcc*) {}
-t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR] = {
-};
 namespace {
 constexpr t_mcc Ip(u16 vp_Code) { return {MCC_IP, SG_SMS, vp_Code, 0, 0, nullptr, 0}; }
 }  // namespace

@@ -342,6 +342,31 @@ TEST_F(L1PacketTransfer, FourDownlinkTimeslotsAndTheUplinkOnTheLast) {
   EXPECT_EQ(bsns, (std::vector<u8>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+// MAC's timing-advance and power update during the uplink TBF (as a Packet
+// Uplink Ack/Nack brings it), then a downlink TBF added beside the uplink
+// one: both orders are taken and the transfer request is confirmed.
+TEST_F(L1PacketTransfer, AnUpdateOfTimingAdvanceAndPowerHoldsNoLaterOrder) {
+  l1aptran::Tbf tbf = Started(PdchCell(), {7, kTfi, kUsf, 1, 0, 7, false}, 0, 255);
+  if (HasFailure()) return;
+  tbf.v_DlTfi = kDlTfi;
+  t_l1a_Macph_PackUpdateTaTxReq u{};
+  u.Packet_TA = {12, 255, 255, 255, 255, {}};
+  u.GlobalPowerControlParam.Alpha = 5;
+  u.PMAX = 15;
+  u.TA_TX_Update = 3;
+  SendMac(MACPH_PACK_UPDATE_TA_TX_REQ, u);
+  handset->RunFor(kSecond / 10);
+  EXPECT_EQ(s_l1s_Lo.tran.current_ta, 12);
+  EXPECT_EQ(s_l1s_Lo.tran.alpha, 5);
+  t_l1a_Macph_PackTransferReq r = l1aptran::TransferReq(tbf);
+  r.TBF_Mode.UL_Action = PH_TBF_KEEP;
+  const size_t from = l1aptran::g_Got.size();
+  SendMac(MACPH_PACK_TRANSFER_REQ, r);
+  handset->RunUntil([from] { return !GotOf(MACPH_PACK_TRANSFER_CNF, from).empty(); }, kSecond);
+  EXPECT_EQ(GotOf(MACPH_PACK_TRANSFER_CNF, from).size(), 1u);
+  EXPECT_EQ(s_l1s_Lo.tran.dl_ts_alloc.tfi, kDlTfi);
+}
+
 // A cell that never gives the TBF's USF: nothing goes up, and RLU gets
 // one T3180 expiry, 251 block periods (about 5.02 s) after the start.
 TEST_F(L1PacketTransfer, WithoutAGrantT3180ExpiresOnceAfter250Blocks) {

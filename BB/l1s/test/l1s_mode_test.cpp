@@ -187,6 +187,48 @@ TEST_F(Mode, OrdersOutsideTheirModesAreReported) {
   }
 }
 
+// Layer 1's asynchronous part waits for the confirmation of every mode
+// order: an update of timing advance and power left unanswered held all
+// later orders (a transfer during an uplink TBF was never confirmed).
+TEST_F(Mode, TimingAdvanceAndPowerUpdatesAreTakenInTransferAndAlwaysConfirmed) {
+  struct Case {
+    u8 mode;
+    u8 flags;  // bit 1 timing advance, bit 0 power
+    u8 ta, alpha;
+  };
+  const Case cases[] = {
+      {L1S_MODE_TRANSFER, 3, 12, 10},  // alpha limited to 10
+      {L1S_MODE_TRANSFER, 2, 12, 4},
+      {L1S_MODE_TRANSFER, 1, 7, 10},
+      {L1S_MODE_PACK_IDLE_52, 3, 7, 4},  // nothing to update, still confirmed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.mode} << " flags " << int{c.flags});
+    din3_GdClearReports();
+    s_l1s_Gl.mode = c.mode;
+    t_tran_local& t = s_l1s_Lo.tran;
+    t.packet_ta = {7, 255, 255, 255, 255};
+    t.current_ta = 7;
+    t.alpha = 4;
+    t.gamma = {};
+    t.pdtch_freq_band = 2;  // GSM 900
+    t_req& r = Post(MP_pack_update_TA_Tx_req, s_l1s_Gl.fn_mod42432);
+    t_pack_update_TA_Tx_req& u = r.pack_update_TA_Tx_req;
+    u.packet_ta = {12, 255, 255, 255, 255};
+    u.global_power_control_param.alpha = 14;
+    for (u8 i = 0; i < 8; ++i) u.gamma.gamma_ts[i] = static_cast<u8>(i + 3);
+    u.pmax = 33;
+    u.ta_tx_update = c.flags;
+    l1s58_5CheckModeQueue();
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(GdCount(), 0u);
+    EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_pack_update_TA_Tx_cnf});
+    EXPECT_EQ(t.current_ta, c.ta);
+    EXPECT_EQ(t.alpha, c.alpha);
+    EXPECT_EQ(t.gamma.gamma_ts[7], c.alpha == 10 ? 10 : 0);
+  }
+}
+
 TEST_F(Mode, DedicatedOrdersSetTheChannel) {
   s_l1s_Gl.mode = L1S_MODE_TCH_F;
   s_l1s_Gl.chan_desc = {1, 2, 2, 0, 0, 5};

@@ -12,6 +12,7 @@
 #include "lk6ctx.h"
 #include "lk9int.h"
 #include "rtkmsgtest.h"
+#include "lookfuzz.h"
 
 // ---- the framework's neighbours, recorded nowhere
 void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) {
@@ -30,11 +31,7 @@ u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity, t_ProcessIdentity, t_OperationTyp
 
 namespace {
 
-u32 FreeClusters() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
-  return n;
-}
+using lookfuzz::FreeClusters;
 
 u16 Parse(void* p, u16 code, void*) {
   FUZZ_CHECK(code >= EVT_TIMER_0 && code <= EVT_INTERNAL, "event code out of range");

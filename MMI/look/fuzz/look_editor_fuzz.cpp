@@ -19,6 +19,7 @@
 #include "lk9int.h"
 #include "../test/navscripts.h"
 #include "rtkmsgtest.h"
+#include "lookfuzz.h"
 
 // ---- the editor process and the display are not there
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
@@ -30,6 +31,10 @@ u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity, t_ProcessIdentity, t_OperationTyp
 
 namespace {
 
+using lookfuzz::Deliver;
+using lookfuzz::FreeClusters;
+using lookfuzz::StartScript;
+
 constexpr u16 ka_Others[] = {lkedit::APPI_EDP_T9_MODECHANGE_IND, lkedit::APPI_EDP_T9_ENTERMENU_IND,
                              lkedit::APPI_EDP_ACTIVATION_INT_IND, lkedit::APPI_EDP_ACTIVATION_DBG_STR_IND,
                              lkedit::APPI_EDP_DBG_STR_ERR,        lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND,
@@ -38,25 +43,6 @@ constexpr u16 ka_Others[] = {lkedit::APPI_EDP_T9_MODECHANGE_IND, lkedit::APPI_ED
 constexpr u16 ka_Strings[] = {APPI_EDP_INIT_EDITOR_CNF, lkedit::APPI_EDP_EDITOR_ECHO_IND,
                               lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF};
 
-u32 FreeClusters() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
-  return n;
-}
-
-void Deliver(t_MsgHeader* pp_Msg) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = pp_Msg;
-  lk2_30SaveMessage(&s_mes, &o);
-  for (int n = 0; n < 8; ++n) {
-    lk1_2menu_edit_fsm();
-    u16 m = gs_look.s_me.v_MsgToBeRestored;
-    if (gs_look.s_me.v_State != MCC_ZERO_S) m = static_cast<u16>(m + LK_RESTORE_BUSY);
-    if (lk5_1GetStoredMsg(m, &s_mes) == 0) break;
-  }
-  RtkReleaseMemory(pp_Msg);
-}
 
 // A message of exactly the body's bytes after the header.
 t_MsgHeader* Msg(u16 vp_Op, const std::vector<u8>& vp_Body) {
@@ -69,13 +55,6 @@ t_MsgHeader* Msg(u16 vp_Op, const std::vector<u8>& vp_Body) {
   m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
   if (!vp_Body.empty()) std::memcpy(m + 1, vp_Body.data(), vp_Body.size());
   return m;
-}
-
-void StartScript(const t_mcc* pp_Script) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_TIMER;
-  lk2_30SaveMessage(&s_mes, &o);
-  lk2_12start_menu_edit_fsm(pp_Script, nullptr);
 }
 
 void Check() {
@@ -108,12 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   din3_GdClearReports();
-  gs_look = {};
-  gs_InterfaceLookSg = {};
-  gs_BackupInterfaceLookSg = {};
-  s_mes = {};
-  s_mes.v_IsTimer = true;
-  gs_Editor = {};
+  lookfuzz::ResetFramework();
   std::memset(EditString, 0, sizeof EditString);
   SavedPhoneNumLnegth = 0;
   std::memset(v_EditSaving, 0, sizeof v_EditSaving);

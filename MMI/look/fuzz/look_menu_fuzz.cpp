@@ -17,6 +17,7 @@
 #include "lk9int.h"
 #include "../test/navscripts.h"
 #include "rtkmsgtest.h"
+#include "lookfuzz.h"
 
 // ---- the framework's neighbours: the editor process and the display are
 // not there; what they would receive is dropped at once
@@ -29,6 +30,11 @@ u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity, t_ProcessIdentity, t_OperationTyp
 
 namespace {
 
+using lookfuzz::Deliver;
+using lookfuzz::FreeClusters;
+using lookfuzz::KeyMsg;
+using lookfuzz::StartScript;
+
 const t_mcc* const ka_Menus[] = {k_Sub6, k_OneShown, k_Set2, k_Set5, k_Main, k_Dyn, k_Sub12};
 constexpr u8 ka_Waits[] = {MCC_GETKEY,       MCC_GETKEY_TIMER, MCC_TGETKEY,         MCC_GETKEY_INCALL,
                            MCC_GETKEY_ACCEPT_REJECT, MCC_GETKEY_IN_BNX, MCC_GETKEY_IN_MMS, MCC_GETKEY_MSGBOX_IN_MMS};
@@ -39,46 +45,6 @@ constexpr u16 ka_Ops[] = {lkop::APPI_CALL_USER_ALERT_IND,   lkop::APPI_CALL_ASYN
                           lknav::MAPI_IRMC_INBOX_OBJECT_IND, 0x3623, 0x2D19, 0x5001, 0x5063, 0x50E3, 0x2703};
 constexpr u8 ka_From[] = {0, 45, 77, 51};
 
-u32 FreeClusters() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
-  return n;
-}
-
-// Runs the script machine on a message as the dispatcher does, with
-// replays of kept messages bounded.
-void Deliver(t_MsgHeader* pp_Msg) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = pp_Msg;
-  lk2_30SaveMessage(&s_mes, &o);
-  for (int n = 0; n < 8; ++n) {
-    lk1_2menu_edit_fsm();
-    u16 m = gs_look.s_me.v_MsgToBeRestored;
-    if (gs_look.s_me.v_State != MCC_ZERO_S) m = static_cast<u16>(m + LK_RESTORE_BUSY);
-    if (lk5_1GetStoredMsg(m, &s_mes) == 0) break;
-  }
-  RtkReleaseMemory(pp_Msg);
-}
-
-t_MsgHeader* Msg(u16 vp_Op, u8 vp_From, u8 k = 0, u8 press = 0, u8 digit = 0) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
-  std::memset(m, 0, sizeof(t_EdpKeyInfoInd));
-  m->v_Length = sizeof(t_EdpKeyInfoInd);
-  m->v_OperationType = vp_Op;
-  m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
-  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-  auto* k_ = reinterpret_cast<t_EdpKeyInfoInd*>(m);
-  k_->v_KeyInfo = k, k_->v_TypeOfPress = press, k_->v_DigitValue = digit;
-  return m;
-}
-
-void StartScript(const t_mcc* pp_Script) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_TIMER;
-  lk2_30SaveMessage(&s_mes, &o);
-  lk2_12start_menu_edit_fsm(pp_Script, nullptr);
-}
 
 void CheckPosition() {
   if (CurrentMenu >= LK_MENU_LEVELS) return;
@@ -131,17 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   din3_GdClearReports();
-  gs_look = {};
   // The edit buffers of the last input lived in the pools just reset.
-  gs_InterfaceLookSg = {};
-  gs_BackupInterfaceLookSg = {};
-  s_mes = {};
-  s_mes.v_IsTimer = true;
-  gs_Editor = {};
-  gv_IndexContextInCall = gv_IndexContextNoCall = 0;
-  for (t_me& m : ga_ContextInCall) m = {};
-  for (t_me& m : ga_ContextNoCall) m = {};
-  for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
+  lookfuzz::ResetFramework();
+  lookfuzz::ResetContexts();
   std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
   std::memset(MenuStartId, 0, sizeof MenuStartId);
   CurrentMenu = PreviousMenu = 255;
@@ -161,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lk3_9WritePointer(&list);
         StartScript(ka_Menus[a % (sizeof ka_Menus / sizeof *ka_Menus)]);
         break;
-      case 1: Deliver(Msg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, static_cast<u8>(a % 24), b >> 7, b & 0x0F)); break;
+      case 1: Deliver(KeyMsg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, static_cast<u8>(a % 24), b >> 7, b & 0x0F)); break;
       case 2:
-        Deliver(Msg(ka_Ops[a % (sizeof ka_Ops / sizeof *ka_Ops)], ka_From[b % 4]));
+        Deliver(KeyMsg(ka_Ops[a % (sizeof ka_Ops / sizeof *ka_Ops)], ka_From[b % 4]));
         break;
       case 3: {
         st_RtkObject o{};

@@ -24,6 +24,7 @@
 #include "rtkmsgtest.h"
 #include "settings.h"
 #include "smtp.h"
+#include "lookfuzz.h"
 
 // ---- the framework's neighbours are not there: what they would receive is
 // dropped; the screen's rectangles are checked
@@ -47,6 +48,11 @@ void dkb0_1InitKBD() {}
 void lk_SetVibrator(bool) {}
 
 namespace {
+
+using lookfuzz::Deliver;
+using lookfuzz::FreeClusters;
+using lookfuzz::KeyMsg;
+using lookfuzz::StartScript;
 
 constexpr u16 ka_Ops[] = {lkop::APPI_CALL_USER_ALERT_IND,   lkop::APPI_CALL_ASYNC_DISCONNECT_IND,
                           lkop::MOBI_CLK_ALARM_EVENT_IND,    MOBI_CLK_EVENT_IND,
@@ -73,44 +79,6 @@ constexpr u8 ka_Instr[] = {
     MCC_DISP_WORLDTIME, MCC_DISP_ALARM, MCC_DISP_ALARM_OUT, MCC_DISP_IRDA_SERVER, MCC_DISP_IRDA_CLIENT,
     MCC_WAP_START, MCC_SMS_EXTRACT_EMAIL, MCC_INIT_DISPLAY_CONTEXT};
 
-u32 FreeClusters() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
-  return n;
-}
-
-void Deliver(t_MsgHeader* pp_Msg) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
-  o.u_ReceivedObj.p_MessageAddress = pp_Msg;
-  lk2_30SaveMessage(&s_mes, &o);
-  for (int n = 0; n < 8; ++n) {
-    lk1_2menu_edit_fsm();
-    u16 m = gs_look.s_me.v_MsgToBeRestored;
-    if (gs_look.s_me.v_State != MCC_ZERO_S) m = static_cast<u16>(m + LK_RESTORE_BUSY);
-    if (lk5_1GetStoredMsg(m, &s_mes) == 0) break;
-  }
-  RtkReleaseMemory(pp_Msg);
-}
-
-t_MsgHeader* Msg(u16 vp_Op, u8 vp_From, u8 k = 0, u8 press = 0, u8 digit = 0) {
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
-  std::memset(m, 0, sizeof(t_EdpKeyInfoInd));
-  m->v_Length = sizeof(t_EdpKeyInfoInd);
-  m->v_OperationType = vp_Op;
-  m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
-  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-  auto* k_ = reinterpret_cast<t_EdpKeyInfoInd*>(m);
-  k_->v_KeyInfo = k, k_->v_TypeOfPress = press, k_->v_DigitValue = digit;
-  return m;
-}
-
-void StartScript(const t_mcc* pp_Script) {
-  st_RtkObject o{};
-  o.v_TypeOfObj = RTK_OBJ_TIMER;
-  lk2_30SaveMessage(&s_mes, &o);
-  lk2_12start_menu_edit_fsm(pp_Script, nullptr);
-}
 
 // One instruction with attributes within its documented ranges: places on
 // the screen, text ids of the table, styles, slots, modes.
@@ -190,16 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   din3_GdClearReports();
-  gs_look = {};
-  gs_InterfaceLookSg = {};
-  gs_BackupInterfaceLookSg = {};
-  s_mes = {};
-  s_mes.v_IsTimer = true;
-  gs_Editor = {};
-  gv_IndexContextInCall = gv_IndexContextNoCall = 0;
-  for (t_me& m : ga_ContextInCall) m = {};
-  for (t_me& m : ga_ContextNoCall) m = {};
-  for (auto& s : ga_RestoreScrMem) s.v_FlagUse = 0;
+  lookfuzz::ResetFramework();
+  lookfuzz::ResetContexts();
   CurrentMenu = PreviousMenu = 255;
   AnimationTimerId = AnimationTimerV = 0;
   AnimIconTimerId = AnimIconTimerV = 0;
@@ -226,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s_Script[2] = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
         StartScript(s_Script);
         break;
-      case 1: Deliver(Msg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, static_cast<u8>(b[0] % 24), b[1] & 1, b[2] % 13)); break;
-      case 2: Deliver(Msg(ka_Ops[b[0] % (sizeof ka_Ops / sizeof *ka_Ops)], ka_From[b[1] % 4])); break;
+      case 1: Deliver(KeyMsg(APPI_EDP_KEY_INFO_IND, PROCESS_EDP, static_cast<u8>(b[0] % 24), b[1] & 1, b[2] % 13)); break;
+      case 2: Deliver(KeyMsg(ka_Ops[b[0] % (sizeof ka_Ops / sizeof *ka_Ops)], ka_From[b[1] % 4])); break;
       case 3: {
         st_RtkObject o{};
         o.v_TypeOfObj = RTK_OBJ_TIMER;

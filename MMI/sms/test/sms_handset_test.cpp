@@ -6,13 +6,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accpin.h"
 #include "harness.h"
 #include "hostsim.h"
 #include "rtke.h"
+#include "guf.h"
 #include "smsint.h"
+#include "smssend.h"
 #include "tipc.h"
+#include "upvi.h"
 
 namespace {
 
@@ -83,5 +87,119 @@ TEST_F(SmsHandset, SimMessagesAndAPhoneReportAcrossARestart) {
   EXPECT_TRUE(found);
   EXPECT_EQ(ga_sms_PhoneRecordImage[0].v_Status, SPM_SR_TO_BE_READ);
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------- requests through the real supervisor
+
+namespace {
+
+struct Seen {
+  u16 op;
+  u8 to;
+  std::vector<u8> bytes;
+};
+std::vector<Seen> g_Seen;
+void Watch(t_MsgHeader* m) {
+  const u8 to = rtk_IdentityProcess(m->s_Receiver), from = rtk_IdentityProcess(m->s_Transmitter);
+  if (from != PROCESS_SPM || (to != PROCESS_MMI && to != PROCESS_CMR)) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Seen.push_back({m->v_OperationType, to, std::vector<u8>(b, b + m->v_Length)});
+}
+const Seen* Find(u16 vp_Op) {
+  for (const Seen& s : g_Seen)
+    if (s.op == vp_Op) return &s;
+  return nullptr;
+}
+
+// One part: 7-bit "hello" to whoever gs_MultiDest names.
+SMS_PACKET_LIST g_Part;
+const t_sms_Engine k_OnePart = {
+    [](BUILDMSG* m) {
+      std::memset(&g_Part, 0xFF, sizeof g_Part);
+      const u8 t[] = {0x01, 0, 4, 0x81, 0x01, 0x20, 0x00, 0x00, 5, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+      std::memcpy(g_Part.s_Packet.a_Tpdu, t, sizeof t);
+      g_Part.p_Next = nullptr;
+      m->pTpdu = &g_Part;
+      m->Total = 1;
+      return true;
+    },
+    [] {}, [] {}, [](u8, u8) {}};
+
+class SmsHandsetRequests : public ::testing::TestWithParam<bool> {};
+
+// The card's parameters read through the supervisor, then a message sent:
+// the PDU the supervisor hands to the network side carries the centre,
+// the destination's type from its digits and the validity of the card.
+TEST_P(SmsHandsetRequests, ParametersReadAndAMessageSent) {
+  const bool with_sc = GetParam();
+  std::vector<std::pair<std::string, std::string>> edits = {{k_SmsLine, k_SmsLine}};
+  if (!with_sc)
+    edits.push_back({"record 1 FFFFFFFFFFFFFFFFFFFFFFFF E1", "record 1 FFFFFFFFFFFFFFFFFFFFFFFF F3"});
+  auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile(edits));
+  harness::Options o;
+  o.sim_card = card.get();
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  ASSERT_TRUE(acctest_EnterChv1(h));
+  ASSERT_TRUE(h.RunUntil([] { return gv_SmsServiceReadInitEnd; }, 20'000'000'000ull));
+  g_Seen.clear();
+  auto Request = [&](u16 vp_Code, u16 vp_Variant, u16 vp_Reply) {
+    h.Inject([vp_Code, vp_Variant] {
+      p_RtkProcessTracePoint2 = Watch;
+      const t_mcc m = {MCC_BSRP, SG_SMS, vp_Code, vp_Variant, 0, nullptr, 0};
+      sms0_1bs(&m);
+    });
+    return h.RunUntil([vp_Reply] { return Find(vp_Reply) != nullptr; }, 5'000'000'000ull);
+  };
+  auto Answer = [&](u16 vp_Code, u16 vp_Op) {
+    // In static memory, as the framework hands it (a 32-bit address).
+    alignas(8) static u8 s_Reply[1024];
+    const std::vector<u8>& b = Find(vp_Op)->bytes;
+    ASSERT_LE(b.size(), sizeof s_Reply);
+    std::memcpy(s_Reply, b.data(), b.size());
+    h.Inject([vp_Code] {
+      const t_mcc m = {MCC_BSRP, SG_SMS, vp_Code, 0, 0, nullptr, 0};
+      sms0_2rp(rtk_PtrToU32(s_Reply), SMS_RP_CNF, &m);
+    });
+    h.RunFor(1'000'000);
+  };
+  ASSERT_TRUE(Request(BSRP_SMS_READ_PARAM_PROFILE_INFO, 0, APPI_SMS_READ_PARAM_PROFILE_INFO_CNF));
+  Answer(BSRP_SMS_READ_PARAM_PROFILE_INFO, APPI_SMS_READ_PARAM_PROFILE_INFO_CNF);
+  ASSERT_TRUE(Request(BSRP_SMS_READ_PARAM, 0, APPI_SMS_READ_PARAM_CNF));
+  Answer(BSRP_SMS_READ_PARAM, APPI_SMS_READ_PARAM_CNF);
+  EXPECT_STREQ(gs_Sms_ProfileInfo.a_ServCentAdd, with_sc ? "+447785016005" : "");
+  EXPECT_STREQ(ga_ServiceCentreNumber, with_sc ? "+447785016005" : "");
+  EXPECT_EQ(sms2_52GetValidityPeriod(), with_sc ? SMS_VAL_PERIOD_24H : SMS_VAL_PERIOD_MAX);
+
+  h.Inject([] {
+    gp_sms_Engine = &k_OnePart;
+    std::strcpy(ga_SCAddrOnce, "+4930111");
+    gs_MultiDest = {};
+    std::strcpy(gs_MultiDest.User[0], "+491701234");
+    gv_SmsMsgIndexForSend = 0;
+    upv0_SaveBlockBits(SMS_BLOCK_SETTINGS_3, 0, 1u << 29, 1u << 29);  // delivery reports on
+  });
+  ASSERT_TRUE(Request(BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED, CAPI_SMS_TRANSMIT_REQ));
+  h.Inject([] {
+    p_RtkProcessTracePoint2 = nullptr;
+    gp_sms_Engine = nullptr;
+  });
+  h.RunFor(1'000'000);
+  const std::vector<u8>& b = Find(CAPI_SMS_TRANSMIT_REQ)->bytes;
+  // Bearer, length, then the service centre and the SUBMIT.
+  const u8* p = b.data() + sizeof(t_MsgHeader) + 2;
+  const std::vector<u8> sc(p, p + 1 + p[0]);
+  EXPECT_EQ(sc, with_sc ? (std::vector<u8>{7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50})
+                        : (std::vector<u8>{5, 0x91, 0x94, 0x03, 0x11, 0xF1}));
+  const u8* t = p + 1 + p[0];
+  EXPECT_EQ(t[0] & 0x3B, 0x31);  // SUBMIT, relative validity, report asked
+  EXPECT_EQ(t[2], 9);            // destination digits
+  EXPECT_EQ(t[3], 0x91);         // international, from the "+"
+  EXPECT_EQ(t[11], with_sc ? 167 : 255);  // 24 hours, or 63 weeks
+  EXPECT_EQ(t[12], 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, SmsHandsetRequests, ::testing::Bool());
 
 }  // namespace

@@ -80,15 +80,19 @@ TEST_F(HandsetLabGprs, AttachRequestReachesTheSgsn) {
   SwitchClass(1);
   std::string log;
   u64 next = 0;
+  bool seen = false;
   const bool answered = hs().RunUntil(
       [&] {
-        if (hs().Now() < next) return false;
+        // The log is read every half second; RunUntil asks once more after
+        // the run, which must not be held back by that pace.
+        if (seen || hs().Now() < next) return seen;
         next = hs().Now() + kSecond / 2;
         log = rrmlab::Log(net, "sgsn");
         log = log.size() > from ? log.substr(from) : "";
         // The SGSN's answers reach its log file late (buffered): the
         // request's own line is what is waited for.
-        return log.find("-> GMM ATTACH REQUEST MI(IMSI-" + std::string(kImsi) + ")") != std::string::npos;
+        seen = log.find("-> GMM ATTACH REQUEST MI(IMSI-" + std::string(kImsi) + ")") != std::string::npos;
+        return seen;
       },
       90 * kSecond);
   ASSERT_TRUE(answered) << log << GmmTrail();
@@ -100,9 +104,10 @@ TEST_F(HandsetLabGprs, AttachRequestReachesTheSgsn) {
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
-// Not yet: the PACKET DOWNLINK ASSIGNMENT that carries the SGSN's answer
-// on PACCH during the uplink TBF sets up no downlink TBF, so the answer is
-// never acknowledged.
+// Not yet: the SGSN takes the request (type "GPRS attach while IMSI
+// attached") as a GPRS attach and accepts it as GPRS only without a GMM
+// cause, an answer GMM ignores after a request of that type, so T3310
+// repeats the request (see docs/gprslive.md).
 TEST_F(HandsetLabGprs, DISABLED_AttachesFromPowerOn) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");

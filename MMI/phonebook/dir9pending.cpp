@@ -1,16 +1,15 @@
-// The phonebook module's plug-in entries until the module is built: requests
-// go nowhere, replies, data and actions are dropped, conditions are false,
-// and each script the framework names ends at once.
-#include "phonebook.h"
+// What the phonebook's later parts build (conditions, actions, screen
+// flows, call logs), in their least form: conditions are false, actions do
+// nothing, each script the framework names ends at once, and there is no
+// call log to clear.
+#include "dirint.h"
 
-void dir0_0init() {}
-void dir0_1bs(const t_mcc*) {}
-void dir0_2rp(u32, u8, const t_mcc*) {}
-void dir0_3ip(u32, const t_mcc*) {}
-bool dir0_4if(u32, const t_mcc*) { return false; }
-void dir0_5task(const t_mcc*) {}
-t_ce ga_dir_cnf_err_tab[DIR_NB_CNF_ERR] = {
-};
+void dir_CallLogDelete() {}
+
+bool dir9_4If(u32, const t_mcc*) { return false; }
+void dir9_5Task(const t_mcc*) {}
+bool dir0_4if(u32 v_inparam, const t_mcc* pp_Mcc) { return dir9_4If(v_inparam, pp_Mcc); }
+
 const t_mcc ga_dir_mcc[13] = {
     MCC_PLACEHOLDER,  // mcc_dir_set_main_menu
     MCC_PLACEHOLDER,  // mcc_dir_mcl_consult
@@ -26,7 +25,6 @@ const t_mcc ga_dir_mcc[13] = {
     MCC_PLACEHOLDER,  // mcc_dir_vms_status_ind
     MCC_AREA_END,
 };
-u8 gv_FdnEnable;
-u8 gv_CopyComplete;
 u8 ga_dir_LinkReq[DIR_LINK_REQ_SIZE];
 u16 gv_dir_LinkReqLength;
+u8 CreateNewForStroke, StrokeORPinyin, PowerOnInitForStroke;

@@ -1,0 +1,244 @@
+// The SMS module's send requests in the whole booted handset on the test
+// network's cell (virtual Um, real time): its hooks driven as the scripts
+// do (a test process in the MMI's place takes the supervisor's answers and
+// hands them to the reply hook), a test engine building the parts. A
+// second handset process registered as 1002 takes the texts.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "guf.h"
+#include "handsetlab.h"
+#include "smsint.h"
+#include "smslab.h"
+#include "smssend.h"
+#include "spm0int.h"
+#include "upvi.h"
+
+namespace {
+
+using handsetlab::Bytes;
+using handsetlab::kSecond;
+using handsetlab::Seen;
+
+// n parts, 7-bit, an 8-bit concatenation element announcing n, the text
+// "part k of n" after the fill bit.
+std::vector<SMS_PACKET_LIST> g_Parts;
+void MakeParts(u8 n, u8 ref = 77) {
+  g_Parts.assign(n, {});
+  for (u8 k = 0; k < n; ++k) {
+    const std::string text = "part " + std::to_string(k + 1) + " of " + std::to_string(n);
+    Bytes packed = smslab::Pack7(std::string(7, '\0') + text);
+    const u8 h[] = {5, 0x00, 3, ref, n, static_cast<u8>(k + 1)};
+    std::memcpy(packed.data(), h, sizeof h);
+    SMS_PACKET& p = g_Parts[k].s_Packet;
+    std::memset(&p, 0xFF, sizeof p);
+    const u8 t[] = {0x41, 0, 4, 0x81, 0x01, 0x20, 0x00, 0x00, static_cast<u8>(7 + text.size())};
+    std::memcpy(p.a_Tpdu, t, sizeof t);
+    std::memcpy(p.a_Tpdu + sizeof t, packed.data(), packed.size());
+    g_Parts[k].p_Next = k + 1 < n ? &g_Parts[k + 1] : nullptr;
+  }
+}
+const t_sms_Engine k_Engine = {
+    [](BUILDMSG* m) {
+      m->pTpdu = g_Parts.data();
+      m->Total = static_cast<u8>(g_Parts.size());
+      return true;
+    },
+    [] {}, [] {}, [](u8, u8) {}};
+
+// The runner binary as a second handset on the lab's card of 1002 (IMSI
+// 001010000000002, its Ki), on the same cell; stopped by its process id.
+class SecondHandset {
+ public:
+  explicit SecondHandset(const std::string& dir) {
+    std::string card(hostsim::DefaultProfileText());
+    Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
+    Replace(card, "data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20");
+    std::ofstream(dir + "/card1002.sim") << card;
+    pcap = dir + "/sms_lab_1002.pcap";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(FW_HANDSET_BIN, FW_HANDSET_BIN, "--virtual-um", "239.193.23.1:4729", "--sim",
+            (dir + "/card1002.sim").c_str(), "--uart0", "none", "--screen", "none", "--image",
+            (dir + "/sms1002.img").c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~SecondHandset() {
+    if (pid_ > 0) {
+      kill(pid_, SIGINT);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  std::string pcap;
+
+ private:
+  static void Replace(std::string& s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+  }
+  pid_t pid_ = -1;
+};
+
+class SmsLab : public handsetlab::LabHandset {
+ protected:
+  void Ready(const std::string& pcap) {
+    Start(pcap, {PROCESS_SPM, PROCESS_CMR});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << "not registered" << Trail();
+    ASSERT_TRUE(handset->RunUntil([] { return State(PROCESS_SPM) == a_spm_InitWithSmsPpMtAndIdle; }, 30 * kSecond))
+        << "SMS supervisor not ready" << Trail();
+    ASSERT_TRUE(RunUntilIdle(30 * kSecond)) << "still connected" << Trail();
+  }
+  // The module's settings: the network's centre, 24 hours, reports on.
+  void Settings(const char* pp_To) {
+    const std::string to = pp_To;
+    hs().Inject([to] {
+      gp_sms_Engine = &k_Engine;
+      std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
+      std::strcpy(ga_ServiceCentreNumber, "+1234");
+      gs_Sms_ProfileInfo = {};
+      gs_Sms_ProfileInfo.v_SmsValidTimePeriod = 167;
+      gs_MultiDest = {};
+      std::strcpy(gs_MultiDest.User[0], to.c_str());
+      gv_SmsMsgIndexForSend = 0;
+      gv_SmsCaseinWrite = 0;
+      upv0_SaveBlockBits(SMS_BLOCK_SETTINGS_3, 0, 1u << 29, 1u << 29);
+    });
+  }
+  // Each part requested as the script does, its answer handed to the reply
+  // hook; the answers, in order (the sending stops at an error).
+  std::vector<t_OperationType> SendParts() {
+    std::vector<t_OperationType> answers;
+    for (u8 k = 1;; ++k) {
+      const size_t before = Answers().size();
+      hs().Inject([k] {
+        if (k > 1) gv_SmsMsgIndexForSend = k;
+        const t_mcc m = {MCC_BSRP, SG_SMS, BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED, 0, nullptr, 0};
+        sms0_1bs(&m);
+      });
+      if (!hs().RunUntil([&] { return Answers().size() > before; }, 90 * kSecond)) break;
+      const Seen a = Answers()[before];
+      answers.push_back(a.op);
+      alignas(8) static u8 s_Reply[1024];
+      std::memset(s_Reply, 0, sizeof s_Reply);
+      auto* h = reinterpret_cast<t_MsgHeader*>(s_Reply);
+      h->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + std::min<size_t>(a.body.size(), 900));
+      h->v_OperationType = a.op;
+      std::memcpy(h + 1, a.body.data(), h->v_Length - sizeof(t_MsgHeader));
+      const u8 kind = a.op == APPI_SMS_SEND_MSG_CNF ? SMS_RP_CNF : SMS_RP_ERR;
+      hs().Inject([kind] {
+        const t_mcc m = {MCC_BSRP, SG_SMS, BSRP_SMS_SEND_MSG, 0, 0, nullptr, 0};
+        sms0_2rp(rtk_PtrToU32(s_Reply), kind, &m);
+      });
+      hs().RunFor(kSecond / 100);
+      if (kind == SMS_RP_ERR || k >= g_BuiltTotal()) break;
+    }
+    hs().Inject([] { gp_sms_Engine = nullptr; });
+    return answers;
+  }
+  static u8 g_BuiltTotal() { return gs_BnxBuildMsg.Total; }
+  std::vector<Seen> Answers() const {
+    std::vector<Seen> v = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF);
+    const std::vector<Seen> e = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR);
+    v.insert(v.end(), e.begin(), e.end());
+    std::sort(v.begin(), v.end(), [](const Seen& a, const Seen& b) { return a.at < b.at; });
+    return v;
+  }
+  // One field of every SMS-SUBMIT in the capture, a line each.
+  std::vector<std::string> Submits(const std::string& field) {
+    const std::string out = rrmlab::Run("tshark -n -r " + CaptureFile() +
+                                        " -Y 'gsm_sms.tp-mti == 1' -T fields -e " + field + " 2>/dev/null");
+    std::vector<std::string> v;
+    size_t at = 0;
+    while (at < out.size()) {
+      const size_t nl = out.find('\n', at);
+      v.push_back(out.substr(at, nl - at));
+      at = nl == std::string::npos ? out.size() : nl + 1;
+    }
+    return v;
+  }
+};
+
+// Three parts to 1002 with delivery reports and 24 hours' validity.
+TEST_F(SmsLab, ThreePartsToASecondHandsetWithReportsAndValidity) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  SecondHandset other(net.dir);
+  ASSERT_TRUE(other.Started());
+  bool attached = false;
+  for (int i = 0; i < 120 && !attached; ++i) {
+    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
+    if (!attached) sleep(1);
+  }
+  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  Ready("sms_lab_three.pcap");
+  if (HasFatalFailure()) return;
+  MakeParts(3);
+  Settings("1002");
+  const auto answers = SendParts();
+  ASSERT_EQ(answers, (std::vector<t_OperationType>(3, APPI_SMS_SEND_MSG_CNF))) << Trail();
+  EXPECT_FALSE(gv_RequestedBySgSMS);
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_id"), (std::vector<std::string>(3, "77")));
+  EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_parts"), (std::vector<std::string>(3, "3")));
+  EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_part"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Submits("gsm_sms.tp-srr"), (std::vector<std::string>{"0", "0", "1"}));
+  EXPECT_EQ(Submits("gsm_sms.tp-vpf"), (std::vector<std::string>(3, "2")));
+  EXPECT_EQ(Submits("gsm_sms.vp.validity_period"), (std::vector<std::string>(3, "167")));  // 24 hours
+  // The second handset takes the three parts of one message.
+  std::string parts;
+  for (int i = 0; i < 60 && parts != "1,2,3\n"; ++i) {
+    handset->RunFor(kSecond);
+    parts = rrmlab::Run("tshark -n -r " + other.pcap +
+                        " -Y 'gsm_sms.tp-mti == 0 && gsm_sms.udh.mm.msg_id == 77' -T fields -e gsm_sms.udh.mm.msg_part"
+                        " -E separator=, 2>/dev/null | paste -sd, -");
+  }
+  EXPECT_EQ(parts, "1,2,3\n");
+}
+
+// Fourteen parts leave as twelve, each announcing twelve.
+TEST_F(SmsLab, FourteenPartsLeaveAsTwelve) {
+  Ready("sms_lab_fourteen.pcap");
+  if (HasFatalFailure()) return;
+  MakeParts(14, 78);
+  Settings("1002");
+  const auto answers = SendParts();
+  ASSERT_EQ(answers.size(), 12u) << Trail();
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_parts"), (std::vector<std::string>(12, "12")));
+  EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_part").back(), "12");
+}
+
+// A text to a number the network does not know ends in the error reply,
+// its cause kept with its text.
+TEST_F(SmsLab, ATextToAnUnknownNumberEndsInTheErrorReply) {
+  Ready("sms_lab_unknown.pcap");
+  if (HasFatalFailure()) return;
+  MakeParts(1);
+  Settings("99999");
+  const auto answers = SendParts();
+  ASSERT_EQ(answers.size(), 1u) << Trail();
+  if (answers[0] == APPI_SMS_SEND_MSG_CNF) {
+    RunUntilIdle(30 * kSecond);
+    GTEST_SKIP() << "the network's centre took the text for an unknown number";
+  }
+  ASSERT_EQ(answers[0], APPI_SMS_SEND_MSG_ERR) << Trail();
+  EXPECT_NE(gs_SmsSendMsgErrCause.v_Cause, 0);
+  EXPECT_NE(gs_SmsSendMsgErrCause.a_Text[0], 0);
+  EXPECT_NE(gs_SendMsgErr, nullptr);
+  hs().Inject([] { sms1_ReleaseSendErr(); });
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+}
+
+}  // namespace
