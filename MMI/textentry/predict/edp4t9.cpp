@@ -208,8 +208,9 @@ void PlayTone(u16 res, u8 keyInfo, u8 digit, u32 curBefore, u32 wordBefore, u8 c
   const T9FieldInfo* f = T9GetFieldInfo();
   if (keyInfo == KEYINFO_DIGIT) {
     generate_key_tone(static_cast<u8>(TONE_DIGIT + digit));
-  } else if (res == 4 && Module() != SYMBOLS_MODULE && f != nullptr && f->nCursor == curBefore) {
-    if (wordBefore == 0 || f->nWordLen != 0) generate_key_tone(TONE_ERROR);
+  } else if (res == 4 && Module() != SYMBOLS_MODULE && f != nullptr && f->nCursor == curBefore &&
+             (wordBefore == 0 || f->nWordLen != 0)) {
+    generate_key_tone(TONE_ERROR);  // a cursor key that could not move
   } else {
     generate_key_tone(TONE_KEY);
   }

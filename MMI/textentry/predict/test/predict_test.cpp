@@ -106,6 +106,16 @@ TEST_F(PredictTest, ClearOnAnEmptyEditorLeavesAsALongClear) {
   EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), 0u);
 }
 
+TEST_F(PredictTest, CursorKeysToneByWhetherTheCursorMoved) {
+  Init({.type = EDP_T9_ABC_MODE, .text = "ab"});
+  Key(EDP_KEY_LEFT);
+  Key(EDP_KEY_LEFT, 0, EDP_PRESS_LONG);
+  EXPECT_EQ(EchoCursor(), 0);
+  Key(EDP_KEY_LEFT);
+  EXPECT_EQ(EchoCursor(), 0);
+  EXPECT_EQ(g_Tones, (std::vector<u8>{56, 56, 80}));
+}
+
 TEST_F(PredictTest, SymbolTableLeftWithSelectPutsTheSavedTextBack) {
   Init({.type = EDP_T9_ABC_MODE, .text = "ab"});
   Request(0x3720, {0, 1});  // activated: the keypad of module 4
