@@ -12,6 +12,8 @@
 namespace {
 
 // Map (byte offsets).
+// The master's fields of the shared security record.
+constexpr u16 SEC_MASTER = 208 + 20;
 constexpr u16 MAGIC = 0, ACCESS = 2, FMT_RXQ = 4, RAW_RXQ = 516, FMT_TXQ = 3584, RAW_TXQ = 4096, SHARE = 7164,
               SET_INTR = 8188, GET_INTR = 8190;
 constexpr u16 FQ_IN = 0, FQ_OUT = 2, FQ_A_IN = 8, FQ_A_OUT = 20, FQ_BUF = 32, RQ_IN = 0, RQ_OUT = 2, RQ_BUF = 4;
@@ -108,6 +110,7 @@ void Master::Boot() {
   hostdpram_Poke16(RAW_TXQ + RQ_OUT, 0);
   hostdpram_Poke16(MAGIC, no_magic_ ? 0 : 0x55AA);
   hostdpram_Poke16(ACCESS, no_magic_ ? 0 : 1);
+  for (u16 i = 0; i < sizeof security_; ++i) hostdpram_Poke(static_cast<u16>(SHARE + SEC_MASTER + i), security_[i]);
   booted_ = true;
 }
 

@@ -68,6 +68,14 @@ class Master {
   // The init handshake was answered (command 2 sent).
   bool Initialised() const { return initialised_; }
 
+  // The master's fields of the shared security record (share 228-231:
+  // phone-lock status, PIN1 status, PUK1 status, check-end sent), written
+  // at each boot. By default a master without codes to ask: its check is
+  // over (0, 0, 0, 1).
+  void SetSecurityRecord(u8 phone_lock, u8 pin1, u8 puk1, u8 check_end) {
+    security_[0] = phone_lock, security_[1] = pin1, security_[2] = puk1, security_[3] = check_end;
+  }
+
   // Behaviour.
   void SetNoMagic(bool on) { no_magic_ = on; }
   void SetSilent(bool on) { silent_ = on; }                 // answers nothing, drains nothing
@@ -163,6 +171,7 @@ class Master {
   void StartBlock();
   void Flush();
 
+  u8 security_[4] = {0, 0, 0, 1};
   bool booted_ = false, initialised_ = false, no_magic_ = false, silent_ = false, withhold_acks_ = false;
   bool answer_alive_ = true, corrupt_ = false;
   u16 corrupt_index_ = 0;

@@ -17,17 +17,15 @@ void acc0_5task(const t_mcc* pp_Mcc);
 enum : u8 { ACC_NB_CNF_ERR = 2 };
 extern t_ce ga_acc_cnf_err_tab[ACC_NB_CNF_ERR];
 
-// The module's scripts, one area in definition order.
-enum : u8 { ACC_NB_MCC = 18 };
-extern const t_mcc ga_acc_mcc[ACC_NB_MCC];
-inline constexpr const t_mcc* mcc_acc_error_ind = &ga_acc_mcc[0];
-inline constexpr const t_mcc* mcc_acc_new_sim_card_in_ind = &ga_acc_mcc[5];
-inline constexpr const t_mcc* mcc_acc_pin_status_ind = &ga_acc_mcc[6];
-inline constexpr const t_mcc* mcc_acc_sim_card_in_ind = &ga_acc_mcc[9];
-inline constexpr const t_mcc* mcc_acc_sim_card_out_ind = &ga_acc_mcc[11];
-inline constexpr const t_mcc* mcc_acc_sim_config_ind = &ga_acc_mcc[13];
-inline constexpr const t_mcc* mcc_acc_sos_at = &ga_acc_mcc[15];
-inline constexpr const t_mcc* mcc_acc_sos_by_softkey = &ga_acc_mcc[16];
+// The module's scripts (the indication scripts the framework starts, the
+// start-up code check, the failure screens and the emergency calls).
+extern const t_mcc mcc_acc_error_ind[], mcc_acc_new_sim_card_in_ind[], mcc_acc_pin_status_ind[],
+    mcc_acc_sim_card_in_ind[], mcc_acc_sim_card_out_ind[], mcc_acc_sim_config_ind[], mcc_acc_sos_at[],
+    mcc_acc_sos_by_softkey[], mcc_acc_sos_by_number[], mcc_acc_sos[], mcc_acc_pin_status_check[],
+    mcc_acc_enter_pin1[], mcc_acc_phone_lock[], mcc_acc_disp_pin1_blocked[], mcc_acc_unblock_pin1[],
+    mcc_acc_unblock_pin1_new[], mcc_acc_unblock_pin1_cnf[], mcc_acc_pin_status_ind2[],
+    mcc_acc_display_greeting[], mcc_acc_display_SPN[], mcc_acc_display_ONS[], mcc_acc_state_failure[],
+    mcc_acc_exit[], mcc_acc_return[];
 
 // ---------------------------------------------------------------- state
 

@@ -8,6 +8,8 @@
 #include "hau.h"
 #include "hen0data.h"
 #include "hfda.h"
+#include "lk5menu.h"
+#include "lk6ctx.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "net.h"
@@ -55,6 +57,14 @@ void StartRedialTimer() {
   const u32 t = gv_CurrentCallAttemptWaitingTime;
   RtkStartTimer(lk_TimerId(CAL_TIMER_REDIAL), LK_MMI_TASK, t * 1000000u / 4615u / 2u + 1u, RTK_TIMER_ONE_SHOT,
                 t * 10000u / 4615u / 2u + 1u);
+}
+
+// A supplementary-service string: it starts with "*" or "#", unless it is
+// a number behind the CLIR prefix.
+bool IsServiceString(const char* s) {
+  if (s[0] != '*' && s[0] != '#') return false;
+  const bool vl_Clir = std::strncmp(s, "*31#", 4) == 0 || std::strncmp(s, "#31#", 4) == 0;
+  return !vl_Clir || s[4] == 0 || s[4] == '*' || s[4] == '#';
 }
 
 const char* EditBufferEntry1() {
@@ -268,6 +278,7 @@ bool cal0_4if(u32 v_inparam, const t_mcc* pp_Mcc) {
     case 93: return (pl_Oper != nullptr && a3 == pl_Oper->v_AudioPathStatus) ||
                     cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE);
     case 95: return a3 == gv_CallPresentCondition && gv_loudspk_on_after_connect == 1;
+    case 96: return IsServiceString(EditBufferEntry1());
     default: return false;  // 2, 34, 49 and the codes of modules not built (42, 64, 78, 94)
   }
 }
@@ -339,6 +350,30 @@ void OptionMenu(u16 a3, u16 a4) {
   lk3_9WritePointer(&gs_call_SelectItemMenu);
 }
 
+// The text of the call in front for the call screens (action 1): a
+// multiparty of one member shows that member, of more "Multiparty"; an
+// active call beside a held one carries its identity.
+void CallDisplay(u8 vp_State) {
+  char al_Text[CALL_NUMBER_SIZE + 8];
+  const u8 vl_Mpty = vp_State == CALL_ACTIVE_STATE ? CALL_MPTYACTIVE_STATE
+                     : vp_State == CALL_ONHOLD_STATE ? CALL_MPTYONHOLD_STATE : CALL_IDLE_STATE;
+  if (vl_Mpty != CALL_IDLE_STATE && cal4_3IsCallInState(vl_Mpty)) {
+    u8 n = 0;
+    for (const t_CallTrackElement& c : ga_CallTrack) n += c.v_State == vl_Mpty;
+    cal_EditBuffer(n == 1 ? cal_NameOrNumber(FirstIn(vl_Mpty)) : "Multiparty");
+    return;
+  }
+  gv_OperCallId = cal4_2GetCallId(vp_State);
+  const t_CallTrackElement& c = ga_CallTrack[gv_OperCallId];
+  const bool vl_HeldToo = cal4_3IsCallInState(CALL_ONHOLD_STATE) || cal4_3IsCallInState(CALL_MPTYONHOLD_STATE);
+  if (vp_State == CALL_ACTIVE_STATE && vl_HeldToo) {
+    std::snprintf(al_Text, sizeof al_Text, "%u> %s", static_cast<unsigned>(gv_OperCallId), cal_NameOrNumber(c));
+    cal_EditBuffer(al_Text);
+  } else {
+    cal_EditBuffer(cal_NameOrNumber(c));
+  }
+}
+
 void SetAocCallId(u16 a3) {
   if (a3 == 5) {
     if (cal4_28IsSpeechCallInState(CALL_ACTIVE_STATE)) {
@@ -370,6 +405,18 @@ void cal0_5task(const t_mcc* pp_Mcc) {
   t_CallTrackElement* pl_Oper = Oper();
   switch (pp_Mcc->v_attrib2) {
     case TASK_CAL_PARSE: gv_CalParseVal = cal4_13ParseInCallSS(EditBufferEntry1()); break;
+    case 1: CallDisplay(b3); break;
+    case 37:
+      // The member menu: names (or numbers) of the first a4 members.
+      cal5_7GetMptyInfo();
+      for (u16 i = 0; i < a4 && i < sizeof ga_tempIndexMpty; ++i)
+        CopyMenuTextList(cal_NameOrNumber(ga_CallTrack[ga_tempIndexMpty[i]]), a3, i);
+      break;
+    case 76:
+      // The in-call string starts with the digit of the key that opened it.
+      if (!s_mes.v_IsTimer && s_mes.v_OperationType == APPI_EDP_KEY_INFO_IND && s_mes.v_KeyInfo == LK_K_DIGIT)
+        cal_EditBuffer(lk2_40DigitToString(s_mes.v_DigitValue));
+      break;
     case 3: cal4_11SetWaitCallToIncoming(); break;
     case 4: gv_CallPresentCondition = cal4_12SetCallPresentCondition(); break;
     case 5: gv_OperCallId = cal4_2GetCallId(b3); break;

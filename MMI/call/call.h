@@ -99,44 +99,20 @@ bool cal0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void cal0_5task(const t_mcc* pp_Mcc);
 enum : u8 { CAL_NB_CNF_ERR = 9 };
 extern t_ce ga_cal_cnf_err_tab[CAL_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_cal_mcc[37];
-inline constexpr const t_mcc* mcc_call_restore_aoc = &ga_cal_mcc[0];
-inline constexpr const t_mcc* mcc_call_general_err_for_disconnect = &ga_cal_mcc[1];
-inline constexpr const t_mcc* mcc_call_accept_incoming_screen = &ga_cal_mcc[2];
-inline constexpr const t_mcc* mcc_call_answer_ind_at = &ga_cal_mcc[3];
-inline constexpr const t_mcc* mcc_call_answer_rsp = &ga_cal_mcc[4];
-inline constexpr const t_mcc* mcc_call_async_disconnect_ind = &ga_cal_mcc[5];
-inline constexpr const t_mcc* mcc_call_async_disconnect_ind_switchoff = &ga_cal_mcc[6];
-inline constexpr const t_mcc* mcc_call_bc_reject_ind = &ga_cal_mcc[7];
-inline constexpr const t_mcc* mcc_call_change_organ_ind = &ga_cal_mcc[8];
-inline constexpr const t_mcc* mcc_call_check_calls_present = &ga_cal_mcc[9];
-inline constexpr const t_mcc* mcc_call_check_emergency_rsp = &ga_cal_mcc[10];
-inline constexpr const t_mcc* mcc_call_clear_display = &ga_cal_mcc[11];
-inline constexpr const t_mcc* mcc_call_disc_all_calls_by_folder = &ga_cal_mcc[12];
-inline constexpr const t_mcc* mcc_call_disconnect_ind = &ga_cal_mcc[13];
-inline constexpr const t_mcc* mcc_call_disconnect_rsp = &ga_cal_mcc[14];
-inline constexpr const t_mcc* mcc_call_ect_ind = &ga_cal_mcc[15];
-inline constexpr const t_mcc* mcc_call_ect_rsp = &ga_cal_mcc[16];
-inline constexpr const t_mcc* mcc_call_exit_redialmode = &ga_cal_mcc[17];
-inline constexpr const t_mcc* mcc_call_finish_send_dtmf = &ga_cal_mcc[18];
-inline constexpr const t_mcc* mcc_call_hold_rsp = &ga_cal_mcc[19];
-inline constexpr const t_mcc* mcc_call_mo_alert_ind = &ga_cal_mcc[20];
-inline constexpr const t_mcc* mcc_call_mo_alert_ind_check = &ga_cal_mcc[21];
-inline constexpr const t_mcc* mcc_call_mo_connect_ind = &ga_cal_mcc[22];
-inline constexpr const t_mcc* mcc_call_mo_connect_ind_check = &ga_cal_mcc[23];
-inline constexpr const t_mcc* mcc_call_mo_proceed_ind = &ga_cal_mcc[24];
-inline constexpr const t_mcc* mcc_call_mo_setup_ind = &ga_cal_mcc[25];
-inline constexpr const t_mcc* mcc_call_mo_setup_ind_pre_process = &ga_cal_mcc[26];
-inline constexpr const t_mcc* mcc_call_mo_setup_rsp = &ga_cal_mcc[27];
-inline constexpr const t_mcc* mcc_call_mpty_rsp = &ga_cal_mcc[28];
-inline constexpr const t_mcc* mcc_call_notification_ind = &ga_cal_mcc[29];
-inline constexpr const t_mcc* mcc_call_retrieve_rsp = &ga_cal_mcc[30];
-inline constexpr const t_mcc* mcc_call_setup_ind = &ga_cal_mcc[31];
-inline constexpr const t_mcc* mcc_call_show_notification = &ga_cal_mcc[32];
-inline constexpr const t_mcc* mcc_call_swap_rsp = &ga_cal_mcc[33];
-inline constexpr const t_mcc* mcc_call_user_alert_ind = &ga_cal_mcc[34];
-inline constexpr const t_mcc* mcc_outgoing_call_dtmf = &ga_cal_mcc[35];
+// The module's scripts that the framework names.
+extern const t_mcc mcc_call_restore_aoc[], mcc_call_general_err_for_disconnect[], mcc_call_accept_incoming_screen[],
+    mcc_call_answer_ind_at[], mcc_call_answer_rsp[], mcc_call_async_disconnect_ind[],
+    mcc_call_async_disconnect_ind_switchoff[], mcc_call_bc_reject_ind[], mcc_call_change_organ_ind[],
+    mcc_call_check_calls_present[], mcc_call_check_emergency_rsp[], mcc_call_clear_display[],
+    mcc_call_disc_all_calls_by_folder[], mcc_call_disconnect_ind[], mcc_call_disconnect_rsp[], mcc_call_ect_ind[],
+    mcc_call_ect_rsp[], mcc_call_exit_redialmode[], mcc_call_finish_send_dtmf[], mcc_call_hold_rsp[],
+    mcc_call_mo_alert_ind[], mcc_call_mo_alert_ind_check[], mcc_call_mo_connect_ind[],
+    mcc_call_mo_connect_ind_check[], mcc_call_mo_proceed_ind[], mcc_call_mo_setup_ind[],
+    mcc_call_mo_setup_ind_pre_process[], mcc_call_mo_setup_rsp[], mcc_call_mpty_rsp[], mcc_call_notification_ind[],
+    mcc_call_retrieve_rsp[], mcc_call_setup_ind[], mcc_call_show_notification[], mcc_call_swap_rsp[],
+    mcc_call_user_alert_ind[], mcc_outgoing_call_dtmf[];
+// The emergency call from the start-up code prompts.
+extern const t_mcc mcc_call_mo_setup_sos[];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
 bool cal4_3IsCallInState(u8 vp_State);
 // A call is present; a call is in a state that keeps the light on (set-up,

@@ -6,6 +6,7 @@
 
 #include "at.h"
 #include "din3gd.h"
+#include "lk4ind.h"
 #include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
@@ -127,6 +128,7 @@ u8 Timer(u32 vp_Id) {
     case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
     case TIMER_VIB: lk_VibTimer(); break;
     case TIMER_TEST: lk_TestTimer(); break;
+    case TIMER_INDICATOR_FLASH: lk_FlashIndicator(); break;
     case TIMER_WATCHDOG:
       if (MMIWatchdogTimer == 1) {
         MMIWatchdogEnable();

@@ -4,36 +4,16 @@
 
 #include "at.h"
 #include "din5reg.h"
+#include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk8screen.h"
 #include "lk8nav.h"
 #include "rtke.h"
 
-// ---- routing, root, contexts, idle screen, widget timers, indicators
-void lk1_4idle_screen() {}
-void lk_InitIndicator() {}
-void lk_DisplayIndicator(u8, u8) {}
-void lk_SetIndicatorFlag(const void*, u8) {}
-void lk_ConvertIndicator(u8, u8) {}
-void lk_SetIndicator(u8, u8, u8, u8) {}
-void IdleDisplay() {}
-void LCD_wakeup_folder_closed() {}
+// ---- routing, root, contexts, widget timers
 void lk_DspAlsLineInfo() {}
 u8 v_lowAlert_chk;
-
-// ---- organiser screens: nothing drawn; the world clock's shown city and
-// its redraw mark
-namespace {
-u8 s_WorldTimeCity;
-}
-void DisplayWorldTime() {}
-void DisplayAlarm() {}
-void DisplayAlarmOut(const t_DspAlarmOutState*) {}
-u8 lk_GetWorldTimeCity() { return s_WorldTimeCity; }
-void lk_MoveWorldTimeCity(u8 vp_City) { s_WorldTimeCity = vp_City; }
-void lk_ClearWorldTimeRedraw() {}
-
 
 // ---- editor control: no editor started
 t_editor gs_Editor;
@@ -43,24 +23,17 @@ u8 gv_DigitKeyInIdle;
 
 // ---- flags and small services: lk2flag.cpp
 
-// ---- what the drivers read: idle, no alarm, indicative tones on; the date
-// reads 0 and the file-entry time stamp is 0 (no clock yet); every operator
-// name fits one line.
+// ---- what the drivers read: indicative tones on.
 u8 v_MMI_InitCause;
-u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;
 u8 smafplaying2;
 u8 mmi_quiet_mode_onoff;
 u8 gv_incomingMelody_Playing;
 u8 Flag_For_Yamaha_Play_Continue;
-bool lk_IsAlarmOrTimeoutState() { return false; }
-u32 RtcGetDateNTime32Bit() { return 0; }
-bool chk_oneline_plmn_display(const char*) { return true; }
 bool lk_StkPlayToneActive() { return false; }
 
 // ---- what the editor process shares with the framework's editor control
 u8 gv_accept_long_key;
 char input_pwd[9];
-u8 DateFormat, TimeFormat;
 char CalculatorResultString[30];
 u8 fCalculatorResult;
 // ---- what routing, root and the control instructions need: no stored
@@ -92,19 +65,18 @@ bool lk2_menu_CSPcheck(u8) { return true; }
 u8 get_aoc_number_of_menu() { return 0; }
 
 // ---- what the menus and key waits read of modules not built yet: no call
-// log list of its own, no low-battery note on the idle screen, no skin of a
-// menu level, no volume ramp
+// log list of its own, no skin of a menu level, no volume ramp
 u8 MenuDisth_CallLog;
-bool check_low_info() { return false; }
 void lk6_look_skin_register() {}
 u8 vl_increase_vol;
 // No infrared exchange yet: no confirmation of one is open.
 u8 smtp0_IsIrdaInConfirmState() { return 0; }
 
-// ---- power-on display state; the greeting and name screens draw nothing yet
+// ---- power-on display state
 u8 GreetingEndId, LockCheckId;
 bool gv_MMIPowerOn;
 char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
-void GreetingDisplay(bool, bool) {}
-void SPN_Display() {}
-void ONS_Display() {}
+
+// ---- what the idle screen reads of the toolkit module until it keeps it:
+// no idle text.
+char ga_StIdleText[LK_ST_IDLE_TEXT];

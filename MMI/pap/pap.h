@@ -17,6 +17,8 @@ enum : u8 { PAP_NB_CNF_ERR = 3 };
 extern t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR];
 // The low-battery state: 1 and 99 mark low battery.
 extern u8 gv_LowBattery;
+// The battery level shown (0 empty).
+extern u8 gv_BatLevel;
 // The cause of the last power-on (0x42 and 0xC2: the charger): the SIM
 // access module's.
 u8 CheckStartUpCause();

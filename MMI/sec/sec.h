@@ -16,10 +16,16 @@ bool sec0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void sec0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SEC_NB_CNF_ERR = 9 };
 extern t_ce ga_sec_cnf_err_tab[SEC_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_sec_mcc[3];
-inline constexpr const t_mcc* mcc_sec_privacy_enter_pw_from_idle_cl = &ga_sec_mcc[0];
-inline constexpr const t_mcc* mcc_sec_privacy_enter_pw_from_sms_idle = &ga_sec_mcc[1];
+// The module's scripts: the Security menu and its flows, the dial-screen
+// procedures, the PIN2 prompt and the privacy prompt of other modules.
+extern const t_mcc mcc_sec_check_fdn_support_main_menu[], mcc_sec_main_menu[], mcc_sec_main_menu_no_fdn[],
+    mcc_sec_exit[], mcc_sec_retmenu1[], mcc_sec_menu_pin_check[], mcc_sec_menu_change_pin1[],
+    mcc_sec_menu_change_pin2[], mcc_sec_unblock_pin1[], mcc_sec_unblock_pin2[], mcc_sec_gsm_change_pin1[],
+    mcc_sec_gsm_change_pin2[], mcc_sec_gsm_unblock_pin1[], mcc_sec_gsm_unblock_pin2[], mcc_sec_pin2_entry[],
+    mcc_sec_pin2_entry_1[], mcc_sec_pin2_status[], mcc_sec_puk2_status[], mcc_sec_disp_puk1_blocked[],
+    mcc_sec_disp_failure_state[], mcc_sec_menu_phone_lock[], mcc_sec_menu_change_passwd[],
+    mcc_sec_register_new_password[], mcc_sec_privacy[], mcc_sec_privacy_enter_pw[],
+    mcc_sec_privacy_enter_pw_from_idle_cl[], mcc_sec_privacy_enter_pw_from_sms_idle[];
 // Privacy markers of the phonebook: where it was opened from.
 extern u16 gv_PrivacyFrom, gv_PrivacyDuplPbFlag, gv_pb_from_idle;
 

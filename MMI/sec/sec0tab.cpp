@@ -1,5 +1,5 @@
-// Constant tables of the PIN security module: reply rows, scripts, the
-// privacy list's bits.
+// Constant tables of the PIN security module: reply rows and the privacy
+// list's bits (the scripts are in sec3scr.cpp).
 #include "sec0int.h"
 #include "spvseci.h"
 
@@ -13,13 +13,6 @@ t_ce ga_sec_cnf_err_tab[SEC_NB_CNF_ERR] = {
     {0x2631, 0x2632},  // 6 disable
     {APPI_SEC_PIN_STATUS_CNF, 0},  // 7 PIN2 status
     {APPI_SEC_PIN_STATUS_CNF, 0},  // 8 PUK2 status
-};
-
-// The privacy scripts are not built yet.
-const t_mcc ga_sec_mcc[3] = {
-    MCC_PLACEHOLDER,  // mcc_sec_privacy_enter_pw_from_idle_cl
-    MCC_PLACEHOLDER,  // mcc_sec_privacy_enter_pw_from_sms_idle
-    MCC_AREA_END,
 };
 
 const u8 ka_PrivacyBit[SEC_NB_PRIVACY_ITEMS] = {0x01, 0x20, 0x40, 0x80, 0x02, 0x08, 0x10};

@@ -16,7 +16,7 @@ void st0_5task(const t_mcc* pp_Mcc);
 enum : u8 { ST_NB_CNF_ERR = 18 };
 extern t_ce ga_st_cnf_err_tab[ST_NB_CNF_ERR];
 // The module's scripts, one area in definition order.
-extern const t_mcc ga_st_mcc[40];
+extern const t_mcc ga_st_mcc[41];
 inline constexpr const t_mcc* mcc_st_main_menu = &ga_st_mcc[0];
 inline constexpr const t_mcc* mcc_st_session_terminated = &ga_st_mcc[1];
 // The type of the current toolkit command (0x20 PLAY TONE) and the texts of
@@ -68,3 +68,5 @@ inline constexpr const t_mcc* mcc_st_set_up_idle_mode_text_ind = &ga_st_mcc[35];
 inline constexpr const t_mcc* mcc_st_setup_call_ind = &ga_st_mcc[36];
 inline constexpr const t_mcc* mcc_st_setup_call_ind_keypad_locked = &ga_st_mcc[37];
 inline constexpr const t_mcc* mcc_st_setup_menu_ind = &ga_st_mcc[38];
+// A call the SIM changed beyond what the handset can do.
+inline constexpr const t_mcc* mcc_st_beyond_capabilities = &ga_st_mcc[39];

@@ -124,12 +124,11 @@ TEST_F(HeeTest, SpecialDefaultsMatchTheirChecksums) {
 TEST_F(HeeTest, ResetSectionFillsImageAndEepromAndMarksItAbsent) {
   std::memset(s_hee_BatParam, 0x12, sizeof s_hee_BatParam);
   std::memset(eeprom.Data() + BATTERY_AT, 0x34, 321);
-  static u8 s_Result, s_Unknown[3];
+  static u8 s_Result, s_Unknown[2];
   AsFmm([] {
     s_Result = hee0_40ResetSectionEEprom(4);
     s_Unknown[0] = hee0_40ResetSectionEEprom(0);
-    s_Unknown[1] = hee0_40ResetSectionEEprom(9);
-    s_Unknown[2] = hee0_40ResetSectionEEprom(30);
+    s_Unknown[1] = hee0_40ResetSectionEEprom(30);
   }, 1000 * MS);
   EXPECT_EQ(s_Result, 1);
   for (u8 r : s_Unknown) EXPECT_EQ(r, 0);
@@ -140,7 +139,7 @@ TEST_F(HeeTest, ResetSectionFillsImageAndEepromAndMarksItAbsent) {
   u32 vl_Blocking = 0;
   for (u32 i = 0; i < din3_GdReportCount(); ++i)
     if (din3_GdReport(i).v_Code == 0x38002801) ++vl_Blocking;
-  EXPECT_EQ(vl_Blocking, 3u);
+  EXPECT_EQ(vl_Blocking, 2u);
 }
 
 TEST(HeeRam, ChecksumsSignatureStatusAndRamDefault) {

@@ -419,7 +419,7 @@ void hfd1_2InitParamSections(u32 vp_SectionTable) {
   const u32 vl_Before = v_hfd_LoadedSections;
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
     const u32 vl_Bit = 1u << s;
-    if (s == HEE_SECTION_UNUSED || (vp_SectionTable & vl_Bit) == 0 || (vl_Before & vl_Bit) != 0) continue;
+    if (hfd_Size(s) == 0 || (vp_SectionTable & vl_Bit) == 0 || (vl_Before & vl_Bit) != 0) continue;
     hfd2_0CheckValidityData(s);
     v_hfd_LoadedSections |= vl_Bit;
   }

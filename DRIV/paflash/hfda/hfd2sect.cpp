@@ -20,6 +20,7 @@ HEE_RAM(s_hee_AudioParam, 620);
 HEE_RAM(s_hee_OamParam, 120);
 HEE_RAM(s_hee_SavParam, 120);
 HEE_RAM(s_hee_SetupParam, 56);
+HEE_RAM(s_hee_SecurityParam, 32);
 HEE_RAM(s_hee_HotKeyParam, 4092);
 HEE_RAM(s_hee_MelodyParam, 532);
 HEE_RAM(s_hee_CBParam, 7848);
@@ -48,6 +49,7 @@ HEE_RAM(s_hee_AudioParamBis, 620);
 HEE_RAM(s_hee_OamParamBis, 120);
 HEE_RAM(s_hee_SavParamBis, 120);
 HEE_RAM(s_hee_SetupParamBis, 56);
+HEE_RAM(s_hee_SecurityParamBis, 32);
 HEE_RAM(s_hee_HotKeyParamBis, 4092);
 HEE_RAM(s_hee_MelodyParamBis, 532);
 HEE_RAM(s_hee_CBParamBis, 7848);
@@ -73,7 +75,7 @@ HEE_RAM(s_hee_CallRecordParamBis, 3248);
 u8* const a_StateRamFmmTable[HEE_NB_SECTIONS] = {
     s_hee_AddrParamBis,        s_hee_ImeiParamBis,       s_hee_EepromBaseBandBis,
     s_hee_BatParamBis,         s_hee_AudioParamBis,      s_hee_OamParamBis,
-    s_hee_SavParamBis,         s_hee_SetupParamBis,      nullptr,
+    s_hee_SavParamBis,         s_hee_SetupParamBis,      s_hee_SecurityParamBis,
     s_hee_HotKeyParamBis,      s_hee_MelodyParamBis,     s_hee_CBParamBis,
     s_hee_CallListParamBis,    s_hee_TraceBis,           s_hee_DebugParamBis,
     s_hee_SettingParamBis,     s_hee_KbdParamBis,        s_hee_DataParamBis,

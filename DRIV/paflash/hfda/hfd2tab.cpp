@@ -52,6 +52,9 @@ constexpr std::array<u8, N> hfd_DefaultImage(u8 vp_Version) {
 constexpr t_hfd_Rows k_Addr[] = {{1, 31, 8, 2}};
 constexpr t_hfd_Rows k_Oam[] = {{1, 1, 86, 1}};
 constexpr t_hfd_Rows k_Setup[] = {{1, 1, 12, 4}, {2, 1, 28, 12}, {3, 1, 40, 8}, {4, 2, 48, 0}};
+// Security: 0x0804 the settings word (lock bit 14 of word 1), 0x080B the
+// phone password (word 0).
+constexpr t_hfd_Rows k_Security[] = {{4, 1, 8, 12}, {11, 1, 20, 12}};
 constexpr t_hfd_Rows k_Hotkey[] = {{1, 1, 12, 4},     {2, 1, 28, 8},       {3, 1, 36, 48},
                                    {4, 12, 84, 96},   {16, 5, 1236, 152},  {21, 20, 1996, 100},
                                    {41, 1, 3996, 96}};
@@ -102,6 +105,7 @@ constexpr auto a_hee_AudioSectionTable = hfd_WholeOnly<1>(620);
 constexpr auto a_hee_OandMSectionTable = hfd_BlockTable<2>(120, k_Oam);
 constexpr auto a_hee_SAVSectionTable = hfd_WholeOnly<1>(120);
 constexpr auto a_hee_SetupSectionTable = hfd_BlockTable<6>(56, k_Setup);
+constexpr auto a_hee_SecuritySectionTable = hfd_BlockTable<12>(32, k_Security);
 constexpr auto a_hee_HotkeySectionTable = hfd_BlockTable<42>(4092, k_Hotkey);
 constexpr auto a_hee_MelodySectionTable = hfd_BlockTable<9>(532, k_Melody);
 constexpr auto a_hee_CBSectionTable = hfd_BlockTable<2>(7848, k_CB);
@@ -139,6 +143,13 @@ constexpr std::array<u8, 56> hfd_DefaultSetup() {
 }
 }  // namespace
 extern const std::array<u8, 56> s_hee_DefaultSetupParam = hfd_DefaultSetup();
+// No phone password (0x0FFFFFFF), the lock off.
+constexpr std::array<u8, 32> hfd_DefaultSecurity() {
+  std::array<u8, 32> al_Image = hfd_DefaultImage<32>(1);
+  al_Image[20] = 0x0F, al_Image[21] = 0xFF, al_Image[22] = 0xFF, al_Image[23] = 0xFF;
+  return al_Image;
+}
+extern const std::array<u8, 32> s_hee_DefaultSecurityParam = hfd_DefaultSecurity();
 extern const std::array<u8, 4092> s_hee_DefaultHotKeyParam = hfd_DefaultImage<4092>(9);
 extern const std::array<u8, 532> s_hee_DefaultMelodyParam = hfd_DefaultImage<532>(9);
 extern const std::array<u8, 7848> s_hee_DefaultCBParam = hfd_DefaultImage<7848>(1);
@@ -254,7 +265,7 @@ const t_hee_Section a_hee_Sections[HEE_NB_SECTIONS] = {
     {HEE_TABLE(a_hee_OandMSectionTable), 120, 4, 1, s_hee_OamParam},
     {HEE_TABLE(a_hee_SAVSectionTable), 120, 5, 3, s_hee_SavParam},
     {HEE_TABLE(a_hee_SetupSectionTable), 56, 39, 3, s_hee_SetupParam},
-    {nullptr, 0, 0, 0, HEE_NO_SECTOR, nullptr},
+    {HEE_TABLE(a_hee_SecuritySectionTable), 32, 1, 3, s_hee_SecurityParam},
     {HEE_TABLE(a_hee_HotkeySectionTable), 4092, 9, 2, s_hee_HotKeyParam},
     {HEE_TABLE(a_hee_MelodySectionTable), 532, 9, 2, s_hee_MelodyParam},
     {HEE_TABLE(a_hee_CBSectionTable), 7848, 1, 0, s_hee_CBParam},
@@ -282,7 +293,7 @@ const t_hee_BlockName* const a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS] = {
     a_hee_RadioSectionTable.data(),     a_hee_BatterySectionTable.data(),
     a_hee_AudioSectionTable.data(),     a_hee_OandMSectionTable.data(),
     a_hee_SAVSectionTable.data(),       a_hee_SetupSectionTable.data(),
-    nullptr,                            a_hee_HotkeySectionTable.data(),
+    a_hee_SecuritySectionTable.data(),  a_hee_HotkeySectionTable.data(),
     a_hee_MelodySectionTable.data(),    a_hee_CBSectionTable.data(),
     a_hee_CallListSectionTable.data(),  a_hee_TraceSectionTable.data(),
     a_hee_DebugSectionTable.data(),     a_hee_SettingsSectionTable.data(),
@@ -295,8 +306,8 @@ const t_hee_BlockName* const a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS] = {
     a_hee_CallRecordSectionTable.data(),
 };
 
-// Every used section except 12, 14 and 18 (and 8).
-const u32 v_hee_RamImageSections = 0x1FFFFFFFu & ~(1u << 8 | 1u << 12 | 1u << 14 | 1u << 18);
+// Every section except 12, 14 and 18.
+const u32 v_hee_RamImageSections = 0x1FFFFFFFu & ~(1u << 12 | 1u << 14 | 1u << 18);
 
 namespace {
 constexpr u8 k_Ram = HEE_COPY_DEFAULT_VALUES_SINCE_RAM_IMAGE;
@@ -312,7 +323,7 @@ const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS] = {
     {nullptr, 0, k_Ram, 0},
     {nullptr, 0, k_Ram, 0},
     {s_hee_DefaultSetupParam.data(), 0, k_Ram, 0},
-    {nullptr, 0, 0, 0},
+    {s_hee_DefaultSecurityParam.data(), 0, k_Ram, 0},
     {s_hee_DefaultHotKeyParam.data(), 0, k_Ram, 0},
     {s_hee_DefaultMelodyParam.data(), 0, k_Ram, 0},
     {s_hee_DefaultCBParam.data(), 0, k_Ram, 0},
@@ -346,7 +357,7 @@ namespace {
 constexpr u8 k_Sector0[] = {12, 27, 11, 25, 28};
 constexpr u8 k_Sector1[] = {1, 2, 3, 5, 23};
 constexpr u8 k_Sector2[] = {9, 10, 13, 14, 4, 17, 24, 20, 19, 21, 22};
-constexpr u8 k_Sector3[] = {15, 6, 7, 16, 18, 26};
+constexpr u8 k_Sector3[] = {15, 6, 7, 16, 18, 26, 8};
 }  // namespace
 
 const t_hfd_SectionList a_SectionInSector[HFD_NB_LOGICAL_SECTORS] = {
@@ -356,7 +367,7 @@ const t_hfd_SectionList a_SectionInSector[HFD_NB_LOGICAL_SECTORS] = {
     {k_Sector3, sizeof k_Sector3},
 };
 
-const u8 a_SectionToSector[HEE_NB_SECTIONS] = {255, 1, 1, 1, 2, 1, 3, 3, 255, 2, 2, 0, 0, 2, 2,
+const u8 a_SectionToSector[HEE_NB_SECTIONS] = {255, 1, 1, 1, 2, 1, 3, 3, 3, 2, 2, 0, 0, 2, 2,
                                                3,   3, 2, 3, 2, 2, 2, 2, 1, 2, 0, 3, 0, 0};
 
 // ---- Factory-test indexes ----------------------------------------------------

@@ -20,8 +20,11 @@ u32 Recover(u8 vp_Kind) {
 
 }  // namespace
 
+u32 hfd4_2CleanUpSector();
+
 u32 hfd4_3SaveRamError() {
   u8 s = s_FMM_Global.v_SectionToUpdateNumber;
+  if (s >= HEE_NB_SECTIONS) return hfd4_2CleanUpSector();
   s_FMM_Global.v_NewData = a_ConvertRamFmmTable[s];
   u32 vl_Old = Recover(HFD_SRC_IMAGE);
   // The FMM copy as it stands is in flash now.
@@ -30,6 +33,7 @@ u32 hfd4_3SaveRamError() {
 }
 
 u32 hfd4_5UpdateError() {
+  if (s_FMM_Global.v_SectionToUpdateNumber >= HEE_NB_SECTIONS) return hfd4_2CleanUpSector();
   s_FMM_Global.v_NewData = a_hee_Sections[s_FMM_Global.v_SectionToUpdateNumber].p_RamImage;
   return Recover(HFD_SRC_AS_IS);
 }

@@ -10,7 +10,8 @@
 
 #include "rtkgener.h"
 
-enum : u8 { HEE_NB_SECTIONS = 29, HEE_SECTION_UNUSED = 8 };
+// HEE_SECTION_UNUSED: no section (an operation without a section to write).
+enum : u8 { HEE_NB_SECTIONS = 29, HEE_SECTION_UNUSED = 255 };
 
 // Section header, first 8 bytes of every section image (big-endian).
 enum : u32 {
@@ -68,7 +69,7 @@ typedef struct st_hee_Section {
 
 enum : u8 { HEE_NO_SECTOR = 255 };
 
-extern const t_hee_Section a_hee_Sections[HEE_NB_SECTIONS];  // entry 8: size 0
+extern const t_hee_Section a_hee_Sections[HEE_NB_SECTIONS];
 extern const t_hee_BlockName* const a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS];
 extern const t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS];
 // Bit n: section n has a usable RAM image.
@@ -83,6 +84,7 @@ extern u8 s_hee_AudioParam[620];
 extern u8 s_hee_OamParam[120];
 extern u8 s_hee_SavParam[120];
 extern u8 s_hee_SetupParam[56];
+extern u8 s_hee_SecurityParam[32];
 extern u8 s_hee_HotKeyParam[4092];
 extern u8 s_hee_MelodyParam[532];
 extern u8 s_hee_CBParam[7848];

@@ -349,3 +349,9 @@ TEST_F(AccModuleTest, TheSwitchOffAndTheTestSim) {
 }
 
 }  // namespace
+
+// The pop-ups themselves are the framework's (its idle-screen tests): here
+// only their timers and marks count.
+void GreetingDisplay(bool, bool) {}
+void SPN_Display() {}
+void ONS_Display() {}

@@ -110,6 +110,22 @@ void SendMsg(u16 vp_Op, u8 vp_From, const Bytes& vp_Body) {
   Dispatch(o);
 }
 
+// The melody and screen drivers' mailboxes are emptied as messages arrive
+// (the call scripts the routing starts stop melodies and draw).
+void DrainDrivers() {
+  u8 vl_Prio = 230;
+  for (u8 p : {PROCESS_MEL, PROCESS_HSC}) {
+    const u8 t = rtktest_TaskOf(p);
+    rtktest_SpawnTask(t, vl_Prio++, [t] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(t, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+  }
+}
+
 u32 Stored() {
   u32 n = 0;
   for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) n += e.s_mes.v_Inparam != 0;
@@ -150,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   fixture_PowerOn();
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
+  DrainDrivers();
   for (u8 k = 0; k < std::size(ga_Rows); ++k)
     ga_Rows[k] = {static_cast<u16>(0x2D00 + 8 * k + 1), static_cast<u16>(0x2D00 + 8 * k + 2)};
   const u32 vl_UsedAtStart = Used();
@@ -220,6 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lk6_ClearOneContext(CT_CURRENT, 0);
   lk3_DestroyEditBuffer(&gs_look.s_me);
   lk3_5RestoreEditBuffer();
+  rtktest_RunUntilIdle();
+  // The keypad configurations sent to the editor process (the SIM access
+  // module's start-up runs the screen reset), in the MMI task's mailbox.
+  RtkInitMailBox(LK_MMI_TASK);
   FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");
   return 0;
 }

@@ -109,14 +109,19 @@ class Rout : public rtkmsgtest::KernelTest {
     hostbus_Attach(&k_Vibrator, LK_VIBRATOR_REG, LK_VIBRATOR_REG + 1);
     hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
     p_RtkProcessTracePoint2 = RecordSend;
-    // Task 15's mailbox is emptied as messages arrive.
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    // Task 15's mailbox, and the network supervisor's (the network module's
+    // requests), are emptied as messages arrive; the melody driver's
+    // requests (the call scripts stop melodies) go to task 15 too.
+    s_ProcessImplementationTable[PROCESS_MEL] = s_ProcessImplementationTable[PROCESS_MMI];
+    for (const u8 vl_Task : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN)}) {
+      StartTask(vl_Task, static_cast<u8>(vl_Task == LK_MMI_TASK ? 200 : 199), [vl_Task] {
+        for (;;) {
+          st_RtkObject o{};
+          if (RtkReceive(vl_Task, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+            RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+        }
+      });
+    }
     v_Free = FreeClusters();
     lk2_10init_mmi_root_fsm();
     lk2_11init_menu_edit_fsm();
@@ -473,6 +478,7 @@ TEST_F(Rout, AnUnawaitedErrorStartsItsScriptWithTheErrorAtHandAndAnEmptyBuffer) 
   EXPECT_EQ(g_Started, Scripts{mcc_call_hold_rsp});
   EXPECT_EQ(gv_ErrParamPointer, vl_Address);
   g_Started.clear();
+  lk2_11init_menu_edit_fsm();  // the call's error report is left
   gs_look.v_State = MMI_STATE_INIT;  // every state
   Dispatch(Msg(0x2B11, PROCESS_SS));  // activation confirmation
   EXPECT_EQ(g_Started, Scripts{mcc_ss_activation_rsp});
@@ -522,7 +528,8 @@ TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
     Dispatch(Key(14));
     Dispatch(Key(15));
     EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep, mcc_acc_sos_by_softkey}));
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "idle", "tone 80", "idle"}));
+    // The emergency confirmation takes the right soft key (it leaves).
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "tone 56", "idle"}));
   }
 }
 
@@ -548,12 +555,15 @@ TEST_F(Rout, ClosingTheFolderInACallWithoutHeadsetEndsTheCalls) {
   Flip_On_Off_Flag = 0;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_NE(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
-  // With a headset, the calls go on.
+  // With a headset, the calls go on. (The call scripts end the in-call
+  // state whenever they find the table empty: it is set again.)
+  gs_look.v_flag |= FL_INCALL;
   g_Headset = true;
   Flip_On_Off_Flag = 1;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_EQ(FolderCloseId, 0);
   g_Started.clear();
+  gs_look.v_flag |= FL_INCALL;
   Flip_On_Off_Flag = 0;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_EQ(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());

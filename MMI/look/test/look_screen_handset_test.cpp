@@ -6,6 +6,10 @@
 #include <chrono>
 
 #include "handsetcell.h"
+#include "hostpmic.h"
+#include "lk4date.h"
+#include "lk4idle.h"
+#include "lk4ind.h"
 #include "shell.h"
 #include "lk4int.h"
 #include "lk7anim.h"
@@ -70,6 +74,32 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   ExpectScreen(*handset, "handset-alarm");
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The idle texts at the top: the network's name as the network module
+// writes it, the date and time of the power chip's clock, the signal and
+// battery steps (mapped as the modules would ask), redrawn at the clock's
+// minute events.
+TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  handset->Inject([] {
+    hostpmic_SetRtcCounter(1204545530);  // 3 March 2005 11:58:50 (chip year 2045)
+    GreetingEndId = 3;  // the power-on display is over, as the SIM access module marks it
+    gv_idletext = 1;
+    lk_ConvertIndicator(9, 1);  // signal step 4
+    lk_ConvertIndicator(2, 1);  // battery step 3
+  });
+  // Drawn anew at the minute events of 11:59 and 12:00.
+  handset->RunFor(75 * handsetcell::kSecond);
+  EXPECT_STREQ(ga_DateString, "Thu 03 Mar");
+  EXPECT_STREQ(ga_TimeString, "12:00");
+  ExpectScreen(*handset, "handset-idle-texts");
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+  gv_idletext = 0;
+  GreetingEndId = 0;
 }
 
 }  // namespace

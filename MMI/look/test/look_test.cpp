@@ -522,7 +522,25 @@ TEST_F(LookScript, StartingAScriptReplacesTheWaitingOneAndTakesItsText) {
 
 // ---------------------------------------------------------------- service instructions
 
-class LookService : public LookTest {};
+class LookService : public LookTest {
+ protected:
+  void SetUp() override {
+    LookTest::SetUp();
+    // The call scripts the services start talk to the melody and screen
+    // drivers: their mailboxes are emptied.
+    u8 vl_Prio = 230;
+    for (u8 p : {PROCESS_MEL, PROCESS_HSC}) {
+      const u8 t = rtktest_TaskOf(p);
+      StartTask(t, vl_Prio++, [t] {
+        for (;;) {
+          st_RtkObject o{};
+          if (RtkReceive(t, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+            RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+        }
+      });
+    }
+  }
+};
 
 TEST_F(LookService, WaitsSetTheirKindAndFilter) {
   const struct {
@@ -620,8 +638,8 @@ TEST_F(LookService, AsynchronousDisconnection) {
     bool context;
     bool root;
   } cases[] = {
-      // The calls module's error script (a placeholder that ends) takes
-      // over; the deferred disconnection replays at once to the root.
+      // The calls module's error script takes over (with no call left it
+      // ends); the deferred disconnection replays at once to the root.
       {SG_CALL, 3, 0, MCC_ZERO_S, 0, false, true},
       {SG_NET, 1, 0, MCC_BSRP_S, 1, false, false},
       {SG_NET, 1, FL_INCALL, MCC_ZERO_S, 0, true, true},
@@ -639,6 +657,7 @@ TEST_F(LookService, AsynchronousDisconnection) {
     EXPECT_EQ(std::count(g_Calls.begin(), g_Calls.end(), "root 2DF3"), c.root ? 1 : 0) << int(c.slot);
     lk2_11init_menu_edit_fsm();
   }
+  rtktest_RunUntilIdle();  // the drivers take what the call script sent
 }
 
 TEST_F(LookService, ThePhonebookCopyRepeatsItsRequestUntilComplete) {

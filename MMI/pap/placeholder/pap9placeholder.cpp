@@ -2,3 +2,4 @@
 #include "pap.h"
 
 u8 gv_LowBattery;
+u8 gv_BatLevel;

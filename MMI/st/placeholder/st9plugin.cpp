@@ -11,7 +11,7 @@ bool st0_4if(u32, const t_mcc*) { return false; }
 void st0_5task(const t_mcc*) {}
 t_ce ga_st_cnf_err_tab[ST_NB_CNF_ERR] = {
 };
-const t_mcc ga_st_mcc[40] = {
+const t_mcc ga_st_mcc[41] = {
     MCC_PLACEHOLDER,  // mcc_st_main_menu
     MCC_PLACEHOLDER,  // mcc_st_session_terminated
     MCC_PLACEHOLDER,  // mcc_st_abort_session_ind
@@ -51,5 +51,6 @@ const t_mcc ga_st_mcc[40] = {
     MCC_PLACEHOLDER,  // mcc_st_setup_call_ind
     MCC_PLACEHOLDER,  // mcc_st_setup_call_ind_keypad_locked
     MCC_PLACEHOLDER,  // mcc_st_setup_menu_ind
+    MCC_PLACEHOLDER,  // mcc_st_beyond_capabilities
     MCC_AREA_END,
 };

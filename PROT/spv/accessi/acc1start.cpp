@@ -195,7 +195,7 @@ const t_OperationDescriptor* acc1_1StartupCause(t_RtkObject* pp_Object) {
       return ar_acc_AutoTestWaitCard;
     case ACC_CAUSE_CARD_OUT_IND: {
       auto* pl_Ind = rtk_NewMsg<t_acc_AppiSimCardInd>();
-      if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause;
+      if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause, pl_Ind->v_Info = ACC_IMEI_VALID;
       acc_ToMmiMsg(APPI_ACC_SIM_CARD_OUT_IND, pl_Ind);
       return ar_acc_FirstState;
     }
@@ -365,7 +365,7 @@ void acc1_130RestartFile(u8 vp_IndexId, bool vp_Step) { RestartFile(vp_IndexId, 
 
 const t_OperationDescriptor* acc1_6EccFileStatus() {
   auto* pl_Ind = rtk_NewMsg<t_acc_AppiSimCardInd>();
-  if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause;
+  if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause, pl_Ind->v_Info = ACC_IMEI_VALID;
   acc_ToMmiMsg(APPI_ACC_SIM_CARD_IN_IND, pl_Ind);
   acc_StartStep(ACC_STEP_FIELDLEV, ACC_NO_CONFIRMATION);
   acc_StartStep(ACC_STEP_LP, ACC_NO_CONFIRMATION);

@@ -158,7 +158,7 @@ const t_OperationDescriptor* acc1_2SimCardOut() {
   acc4_200ReinitProcess(1);
   acc_StartStep(ACC_STEP_ECC, ACC_NO_CONFIRMATION);
   auto* pl_Ind = rtk_NewMsg<t_acc_AppiSimCardInd>();
-  if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause;
+  if (pl_Ind != nullptr) pl_Ind->v_StartupCause = v_acc_StartupCause, pl_Ind->v_Info = ACC_IMEI_VALID;
   acc_ToMmiMsg(APPI_ACC_SIM_CARD_OUT_IND, pl_Ind);
   acc_StartStep(ACC_STEP_FIELDLEV, ACC_NO_CONFIRMATION);
   acc_StartStep(ACC_STEP_LP, ACC_NO_CONFIRMATION);

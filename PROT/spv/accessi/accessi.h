@@ -158,10 +158,13 @@ typedef struct st_acc_OneByte {  // SIM configuration, SIM phase, call status, P
   u8 v_Value;
 } t_acc_OneByte;
 
+// IMEI state of the card in and out indications: the supervisors keep no
+// IMEI check, so it is always valid.
+enum : u8 { ACC_IMEI_VALID = 1 };
 typedef struct st_acc_AppiSimCardInd {  // card in and out
   t_upv_AppiMsgHeader s_Header;
   u8 v_StartupCause;
-  u8 v_Info;
+  u8 v_Info;  // the IMEI state the MMI reads: 0 corrupted
   u8 v_Zero;
 } t_acc_AppiSimCardInd;
 

@@ -45,6 +45,7 @@ TEST(PstoreTables, BlockNamesGiveOffsetAndLength) {
       {0x0F7F, 10076, 6}, {0x0F9C, 3912, 6152}, {0x0F9D, 10064, 12}, {0x0F85, 10092, 264},
       {0x0901, 12, 4},    {0x0929, 3996, 96},   {0x0C3D, 2608, 40},  {0x0E13, 140, 40},
       {0x0705, 48, 0},    {0x1701, 240, 8},     {0x1C3C, 3194, 54},  {0x001F, 68, 2},
+      {0x0804, 8, 12},    {0x080B, 20, 12},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hfd2_29BlockNameOffset(c.name), c.offset) << std::hex << c.name;
@@ -159,6 +160,22 @@ TEST_F(PstoreTest, SavedBlockIsInRamAtOnceAndInFlash28TicksAfterTheLastSave) {
             (std::vector<u8>{0x40, 0x41, 0x42, 0x43, 0x50, 0x51, 0x52, 0x53}));
   ExpectValidCopy(15);
   EXPECT_EQ(a_FlashUpdateTable[15], 0);
+}
+
+// The security section: no phone password and the lock off at first; a
+// saved password reaches flash like any block.
+TEST_F(PstoreTest, TheSecurityBlocksStartEmptyAndKeepWhatIsSaved) {
+  hfdtest_Start();
+  ASSERT_NE(hfd2_30ReadBlockNameInRamImage(0x0804), nullptr);
+  EXPECT_EQ(rtk_GetBe32(hfd2_30ReadBlockNameInRamImage(0x0804) + 4), 0u);
+  EXPECT_EQ(rtk_GetBe32(hfd2_30ReadBlockNameInRamImage(0x080B)), 0x0FFFFFFFu);
+  std::vector<u8> data(12, 0);
+  rtk_PutBe32(data.data(), 0x20000457);
+  EXPECT_EQ(hfd2_31SaveBlockNameInRamImage(0x080B, data.data()), s_hee_SecurityParam + 20);
+  hfdtest_Tick(29);
+  std::vector<u8> flash = FlashCopy(8);
+  EXPECT_EQ(std::vector<u8>(flash.begin() + 20, flash.begin() + 32), data);
+  ExpectValidCopy(8);
 }
 
 // A load request after the start (the environment asks for the other
@@ -361,7 +378,7 @@ TEST_F(PstoreTest, FullSectorIsCompactedIntoTheSpareWhileSavesGoOn) {
   u32 diffs = 0;
   for (size_t i = 0; i < now.size(); ++i) diffs += now[i] != others[i];
   EXPECT_LE(diffs, 2u);
-  EXPECT_EQ(a_DefineSector[3].v_AddressFreeSector, 0x7E0000u + 4 + 18968 + 6 * 4 + 44);
+  EXPECT_EQ(a_DefineSector[3].v_AddressFreeSector, 0x7E0000u + 4 + 19000 + 7 * 4 + 44);
 }
 
 TEST_F(PstoreTest, FailedAppendIsRepairedByARecoveryCompaction) {
@@ -516,7 +533,7 @@ TEST_F(PstoreTest, UpdateSectionAndCleanSectorRequests) {
   EXPECT_EQ(hfdtest_Peek(0x7E0000, 2), (std::vector<u8>{0x00, 0x03}));
   EXPECT_EQ(a_EraseSector[0], old);
   EXPECT_EQ(SectorSections(3, HEE_SECTION_UNUSED), before);
-  EXPECT_EQ(a_DefineSector[3].v_AddressFreeSector, 0x7E0000u + 4 + 18968 + 6 * 4);
+  EXPECT_EQ(a_DefineSector[3].v_AddressFreeSector, 0x7E0000u + 4 + 19000 + 7 * 4);
 }
 
 TEST_F(PstoreTest, FactoryTestResetInAFullSectorAnswersWhenTheOldSectorIsErased) {

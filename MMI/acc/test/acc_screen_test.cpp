@@ -1,0 +1,311 @@
+// The start-up code prompts and the Security menu in the booted handset with
+// the virtual card, driven by keys and compared with golden pictures: the
+// PIN prompt, a wrong PIN with the attempts left, the right one to the
+// greeting and the idle state; "112" from the prompt; a blocked PUK's
+// failure screen; the Security menu without FDN and its refusals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "acc.h"
+#include "accpin.h"
+#include "din0state.h"
+#include "harness.h"
+#include "hostsim.h"
+#include "lk5menu.h"
+#include "lk8report.h"
+#include "look.h"
+#include "sec.h"
+#include "rapi.h"
+#include "shell.h"
+#include "spvseci.h"
+#include "upvi.h"
+
+namespace {
+
+using harness::Key;
+constexpr u64 kSecond = 1'000'000'000ull;
+
+std::string Golden(const char* name) { return std::string(ACC_GOLDEN_DIR) + "/" + name + ".png"; }
+
+hostsim::SimProfile Profile(std::vector<std::pair<std::string, std::string>> vp_Edits) {
+  hostsim::SimProfile p;
+  hostsim::ProfileError err;
+  EXPECT_TRUE(hostsim::DefaultProfileWith(vp_Edits, p, err)) << err.line << ": " << err.text;
+  return p;
+}
+
+class AccScreen : public ::testing::Test {
+ protected:
+  void Boot(const hostsim::SimProfile& vp_Profile) {
+    card = std::make_unique<hostsim::SimCard>(vp_Profile);
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    // The main light is on (nothing keeps its state yet): keys are not
+    // taken for waking keys.
+    handset->Inject([] { v_din_LcdState = 1; });
+  }
+  void TearDown() override {
+    if (HasFailure() && handset) {
+      for (u32 i = 0; i < handset->GdCount(); ++i)
+        std::printf("report %08x\n", static_cast<unsigned>(handset->Gd(i).v_Code));
+      std::printf("failure status %u, IMEI state %u, PIN1 status %u\n", gv_FailureStatus, gv_ImeiState,
+                  gv_Pin1Status);
+      std::printf("resets %u, MMI state %u, script state %u\n", handset->Resets(), gs_look.v_State,
+                  gs_look.s_me.v_State);
+    }
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  // The code check as the idle selection starts it once the power-on
+  // animation let the greeting start.
+  void StartCheck() {
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+  }
+  void Start(const t_mcc* pp_Script) {
+    static const t_mcc* s_Script;
+    s_Script = pp_Script;
+    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
+  }
+  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Type(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  // After the panel's next transfers.
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+    if (!fixture::Have("pngcheck")) return;
+    int status = -1;
+    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  static bool NoCodeKept() {
+    for (const char* p : {input_pwd, gv_PIN1, gv_PIN2, gv_Passwd, gv_PUK1, gv_PUK2, gv_PIN1_new, gv_Passwd_new})
+      if (p[0] != 0) return false;
+    return true;
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
+  const auto wall = std::chrono::steady_clock::now();
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
+  StartCheck();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  const u64 vl_Prompt = handset->Now();
+  const double vl_PromptWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+  ExpectScreen("pin-enter");
+
+  Type("1111");
+  EXPECT_STREQ(input_pwd, "1111");
+  ExpectScreen("pin-typed");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("pin-wrong-2-left");
+  EXPECT_TRUE(NoCodeKept());
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+
+  const auto wall_pin = std::chrono::steady_clock::now();
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  const u64 vl_Typed = handset->Now();
+  ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 10 * kSecond));
+  EXPECT_EQ(gv_Pin1Tries, 3);
+  EXPECT_TRUE(NoCodeKept());
+  const char* pl_Entry = lk3_3ReadEditBuffer();
+  EXPECT_TRUE(pl_Entry == nullptr || std::strstr(pl_Entry, "1234") == nullptr) << "the PIN left in the edit buffer";
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 20 * kSecond));
+  std::printf("PIN prompt %.2f s virtual (%.2f s wall) after power-on; PIN OK to the end of the start-up %.2f s "
+              "virtual (%.2f s wall)\n",
+              vl_Prompt / 1e9, vl_PromptWall, (handset->Now() - vl_Typed) / 1e9,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_pin).count());
+  EXPECT_EQ(Get_Lock_Flag() & 1u, 0u);
+}
+
+// "112" typed on the PIN prompt is dialled as an emergency number; "999"
+// outside country code 454 is only a short PIN.
+TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
+  StartCheck();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  const u8 vl_Tries = gv_Pin1Tries;
+  Type("999");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ga_EmergencyNumber, "");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("112");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  EXPECT_STREQ(ga_EmergencyNumber, "112");
+  EXPECT_EQ(gv_Pin1Tries, vl_Tries) << "no code went to the card";
+  ExpectScreen("pin-emergency-112");
+}
+
+TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
+  Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"},
+                {"unblock1 \"12345678\"", "unblock1 \"12345678\" attempts=0"}}));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Puk1Status == SEC_BLOCKED; }, 60 * kSecond));
+  StartCheck();
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S, 20 * kSecond));
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_FAILURE);
+  EXPECT_EQ(gv_FailureStatus, ACC_FAIL_PUK_BLOCKED);
+  EXPECT_EQ(Acc_CheckFailureStatus(), ACC_FAIL_PUK_BLOCKED);
+  ExpectScreen("puk-blocked");
+}
+
+// Without FDN the Security menu has five entries; "Change PIN" while the
+// PIN check is off asks nothing.
+TEST_F(AccScreen, TheSecurityMenuAndChangePinWhileThePinCheckIsOff) {
+  Boot(Profile({{"ef 7F10/6F3B linear 5x30 read=CHV1 update=CHV2", "# no EF FDN"}}));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gv_Pin1Status == SEC_DISABLED && a_upv_StatusOfFile[UPV_EF_FDN].v_Activation == UPV_STATUS_NO; },
+      60 * kSecond));
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 5);
+  ExpectScreen("sec-menu");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("sec-pin-check-must-be-enabled");
+  EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 5) << "back in the Security menu";
+}
+
+// A first password registered from the phone-lock menu switches the lock
+// on at once after "New password saved", without asking for it again; a
+// confirmation that differs registers nothing.
+TEST_F(AccScreen, AFirstPasswordFromThePhoneLockMenuSwitchesTheLockOn) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  ASSERT_FALSE(sec1_2PasswordRegistered());
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("3");  // Phone lock
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("sec-phone-lock");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("sec-new-password");
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1358");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("sec-password-mismatch");
+  EXPECT_FALSE(sec1_2PasswordRegistered());
+  EXPECT_TRUE(NoCodeKept() || gv_Passwd_new[0] != 0);
+
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1357");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_6PhoneLockOn(); }, 10 * kSecond));
+  EXPECT_TRUE(sec1_3PasswordMatches("1357"));
+  EXPECT_FALSE(sec1_3PasswordMatches("01357"));
+  EXPECT_EQ(gv_RemainLockLevel & SEC_LOCK_BIT, SEC_LOCK_BIT);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S) << "the password is not asked again";
+  ASSERT_TRUE(handset->RunUntil([] { return NoCodeKept(); }, 5 * kSecond));
+}
+
+// The privacy list's marks become the privacy bits on confirmation; with
+// no password a first one is registered, and the flow goes on with the
+// privacy save ("Saved"), not with the menu.
+TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("5");  // Privacy
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Phonebook marked
+  ExpectScreen("sec-privacy");
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
+  EXPECT_EQ(gv_reg_new_pw_from, 3);
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_3PasswordMatches("2468"); }, 5 * kSecond));
+  // "New password saved", then "Saved".
+  auto Reported = [](const char* pp_Text) {
+    return [pp_Text] {
+      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
+    };
+  };
+  ASSERT_TRUE(handset->RunUntil(Reported("New password saved"), 5 * kSecond));
+  ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
+  ExpectScreen("sec-privacy-saved");
+  EXPECT_FALSE(sec1_6PhoneLockOn());
+}
+
+// "**05*" with a correct PUK: the supervisor unblocks the card's PIN; the
+// report is "PIN unblocked" while a PUK prompt is on screen (lock-flag bit
+// 0x100), "PIN changed" otherwise. The editor process's request is played
+// by the test.
+TEST_F(AccScreen, AnUnblockFromTheDialScreenReportsByThePukPrompt) {
+  static const t_mcc k_WithPukPrompt[] = {{MCC_LOCK_FLAG, 0, 1, 0, 0x100, nullptr, 0},
+                                          {MCC_TRANSF, 0, 0, 0, 0, mcc_sec_gsm_unblock_pin1, 0}};
+  struct Case {
+    bool puk_prompt;
+    const char* report;
+  };
+  for (const Case& c : {Case{false, "PIN changed"}, Case{true, "PIN unblocked"}}) {
+    SCOPED_TRACE(c.report);
+    Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"}}));
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_BLOCKED; }, 60 * kSecond));
+    static bool s_PukPrompt;
+    s_PukPrompt = c.puk_prompt;
+    handset->Inject([] {
+      auto* m = rtk_NewMsg<t_spe_AppiPinChangeReq>(40);
+      m->v_PinId = SEC_PUK1;
+      std::strcpy(m->a_OldPinCode, "12345678");
+      std::strcpy(m->a_NewPinCode, "4321");
+      std::strcpy(m->a_New2PinCode, "4321");
+      rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_SPE, 0, APPI_SEC_PIN_UNBLOCK_REQ, &m->s_Header.s_FsmHeader);
+      lk2_12start_menu_edit_fsm(s_PukPrompt ? k_WithPukPrompt : mcc_sec_gsm_unblock_pin1, nullptr);
+    });
+    const char* pl_Report = c.report;
+    ASSERT_TRUE(handset->RunUntil(
+        [pl_Report] {
+          return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pl_Report) == 0;
+        },
+        10 * kSecond));
+    EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+    EXPECT_TRUE(NoCodeKept());
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+// Call scripts: dialling and the outgoing-call screen, the incoming-call
+// screens and their keys, automatic retry and redial, and the common
+// scripts.
+#include "cal6scr.h"
+#include "at.h"
+#include "st.h"
+
+using namespace calscr;
+
+extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc_call_mo_setup_err[],
+    mcc_call_mo_setup_err_display[], mcc_call_mo_setup_modified_accept[], mcc_call_mo_call_inform_stk[],
+    mcc_call_check_phonebook_outgoing_call[], mcc_call_non_check_phonebook[], mcc_call_mo_setup_sos[],
+    mcc_call_end_mo_setup_user[], mcc_call_mo_setup_not_available[], mcc_call_setup_rjt[],
+    mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
+    mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_mo_connect_ind_data[],
+    mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
+    mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
+    mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
+    mcc_call_set_udub_incoming_call[], mcc_call_wait_keyhandling[], mcc_call_3rd_call_keyhandling[],
+    mcc_call_mo_setup_retry_call[], mcc_call_set_retrying_call[],
+    mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
+    mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
+    mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
+    mcc_call_set_call_id_mt_waiting[];
+
+// ---------------------------------------------------------------- common
+
+CAL_SCRIPT(mcc_call_return) = {Return()};
+CAL_SCRIPT(mcc_call_exit) = {Exit()};
+CAL_SCRIPT(mcc_return_save_context) = {Return()};
+CAL_SCRIPT(mcc_outgoing_call_dtmf) = {Return()};
+
+// Back to the screen of the remaining calls, or to the idle screen.
+CAL_SCRIPT(mcc_call_check_restore_context) = {
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_no_calls),
+    Transf(mcc_call_show_calls),
+};
+
+CAL_SCRIPT(mcc_call_clear_display) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_back_to_call) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_back_to_call_screen) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_retmenu) = {Task(TASK_CAL_SET_MENU_NAVIGATION, 0), Transf(mcc_call_check_restore_context)};
+
+CAL_SCRIPT(mcc_call_stop_melody) = {I(MCC_STOPMELODY), Task(TASK_CAL_STOP_RINGTONE, 1), Return()};
+CAL_SCRIPT(mcc_call_stop_oki_melody) = {I(MCC_STOPMELODY), Return()};
+
+CAL_SCRIPT(mcc_call_not_available_report) = {Report(TXT_NOT_AVAILABLE), Transf(mcc_call_check_restore_context)};
+
+// An error reply of a call operation: its text, then the calls again.
+CAL_SCRIPT(mcc_call_general_err) = {
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_general_err_for_disconnect) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 0),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_restore_aoc) = {Return()};
+
+CAL_SCRIPT(mcc_call_set_call_id_active) = {Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_held) = {Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_setup) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_waiting) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_WAITING_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mo_setup) = {Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_mt_alert) = {Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE), Return()};
+CAL_SCRIPT(mcc_call_set_call_id_wating) = {Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE), Return()};
+
+// ---------------------------------------------------------------- dialling
+
+// Entered with the dialled string in the edit buffer's entry 1.
+CAL_SCRIPT(mcc_call_mo_setup) = {Transf(mcc_call_check_new_call)};
+
+CAL_SCRIPT(mcc_call_check_new_call) = {
+    If(IF_CAL_MO_SETUP_VALID, 0, mcc_call_mo_setup_invalid),
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
+    If(IF_CAL_SET_CALL_PRESENT, 0, mcc_call_hold_mo_call),
+    If(IF_CAL_SET_CALL_PRESENT, 3, mcc_call_hold_mo_call),
+    If(IF_CAL_SET_CALL_PRESENT, 6, mcc_call_mpty_hold_mo_call),
+    If(IF_CAL_SET_CALL_PRESENT, 10, mcc_call_mpty_hold_mo_call),
+    If(IF_CAL_SET_CALL_PRESENT, 2, mcc_call_invalid_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 5, mcc_call_invalid_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 8, mcc_call_invalid_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 9, mcc_call_invalid_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 12, mcc_call_invalid_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 13, mcc_call_invalid_3rd_call),
+    Transf(mcc_call_mo_start_call),
+};
+
+CAL_SCRIPT(mcc_call_mo_setup_invalid) = {Report(TXT_CHECK_NUMBER), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_invalid_3rd_call) = {Report(TXT_3RD_CALL), Transf(mcc_call_check_restore_context)};
+
+// The active call is held without a report; the dial string is kept over
+// the hold's reply.
+CAL_SCRIPT(mcc_call_hold_mo_call) = {
+    Task(TASK_CAL_SS_EDITOR_BUFF, 1),
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Task(TASK_CAL_SS_EDITOR_BUFF, 0),
+    Transf(mcc_call_mo_start_call),
+};
+CAL_SCRIPT(mcc_call_mpty_hold_mo_call) = {
+    Task(TASK_CAL_SS_EDITOR_BUFF, 1),
+    Task(TASK_CAL_SET_MPTY_CALL_ID, 0),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
+    Task(TASK_CAL_SS_EDITOR_BUFF, 0),
+    Transf(mcc_call_mo_start_call),
+};
+
+CAL_SCRIPT(mcc_call_check_phonebook_outgoing_call) = {
+    Task(TASK_CAL_SET_NUM_FOR_SEARCH, 1),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_non_check_phonebook) = {Return()};
+
+CAL_SCRIPT(mcc_call_mo_start_call) = {
+    Task(TASK_CAL_WAKE_LCD),
+    InCallOn(),
+    Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
+    If(IF_CAL_SEARCH_PB_NEEDED, 0, mcc_call_check_phonebook_outgoing_call, 1),
+    Else(mcc_call_non_check_phonebook, 1),
+    Task(TASK_CAL_ATTACH_ONNETWORK, 0),
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_CONNECTING),
+    Show(),
+    Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Task(TASK_CAL_SET_NUM_FOR_SEARCH, 0),
+    Task(TASK_CAL_SET_NAME_FROM_PHONEBOOK),
+    Transf(mcc_call_show_outgoing_call),
+};
+
+// Set-up refused: a retried call ends its retry, a call the SIM changed is
+// sent as changed or handed back, others show their error text.
+CAL_SCRIPT(mcc_call_mo_setup_err) = {
+    If(IF_CAL_RETRY_NEED, 1, mcc_call_end_retry_fail),
+    If(IF_CAL_STK_MODIFIED_CALL, 1, mcc_call_mo_setup_modified_accept),
+    If(IF_CAL_STK_MODIFIED_CALL, 2, mcc_call_mo_setup_not_available),
+    Transf(mcc_call_mo_setup_err_display),
+};
+CAL_SCRIPT(mcc_call_mo_setup_err_display) = {
+    ReportBuffer(),
+    Call(mcc_call_mo_call_inform_stk),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_mo_call_inform_stk) = {
+    I(MCC_IF, SG_CALL, IF_CAL_INITIATED_BY, 0, 0, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
+    BsOf(SG_ST, 11),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_mo_setup_modified_accept) = {
+    Report(TXT_CALL_MODIFIED),
+    Bsrp(BSRP_CAL_MO_SETUP, 1, mcc_call_mo_setup_err),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Transf(mcc_call_show_outgoing_call),
+};
+CAL_SCRIPT(mcc_call_mo_setup_modified_reject) = {Transf(mcc_call_mo_setup_not_available)};
+CAL_SCRIPT(mcc_call_mo_setup_not_available) = {
+    Report(TXT_NOT_AVAILABLE),
+    Transf(mcc_st_beyond_capabilities),
+};
+
+// Only emergency calls are allowed: the supervisor says whether the
+// number is one.
+CAL_SCRIPT(mcc_call_mo_setup_sos) = {
+    Task(TASK_CAL_SS_EDITOR_BUFF, 1),
+    Bsrp(BSRP_CAL_CHECK_EMERGENCY, 0, mcc_call_no_sos_call),
+    Task(TASK_CAL_SS_EDITOR_BUFF, 0),
+    Transf(mcc_call_check_emerg),
+};
+CAL_SCRIPT(mcc_call_check_emerg) = {
+    If(IF_CAL_IS_EMERGENCY, 1, mcc_call_check_new_call),
+    Transf(mcc_call_no_sos_call),
+};
+CAL_SCRIPT(mcc_call_no_sos_call) = {Report(TXT_EMERGENCY_ONLY), Transf(mcc_call_check_restore_context)};
+
+// ---------------------------------------------------------------- outgoing-call screen
+
+CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
+    Task(TASK_CAL_SAVE_LDSPK_VAL, 2),
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MO_SETUP_STATE),
+    Return(),
+};
+
+// "Connecting" until the network answers.
+CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {Line(2, TXT_CONNECTING), Return()};
+CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
+
+CAL_SCRIPT(mcc_call_show_outgoing) = {
+    ClearAll(),
+    Indicators(),
+    If(IF_CHECK_NETWORK_ATTACH, 0, mcc_call_disp_mo_animation_before_net, 1),
+    Else(mcc_call_disp_mo_animation_after_net, 1),
+    Entry(1),
+    TextAt(85),
+    Show(),
+    Return(),
+};
+
+CAL_SCRIPT(mcc_call_show_outgoing_call) = {
+    Call(mcc_call_init_show_outgoing_call),
+    Call(mcc_call_show_outgoing),
+    KeysStart(),
+    Key(LK_K_END, mcc_call_end_mo_setup),
+    Key(LK_K_EAR, mcc_call_end_mo_setup),
+    Key(LK_K_RSOFT, mcc_call_toggle_loudspk),
+    KeysWait(),
+    Transf(mcc_call_show_outgoing_call),
+};
+
+CAL_SCRIPT(mcc_call_end_mo_setup) = {
+    If(IF_CAL_RETRY_NEED, 1, mcc_call_user_end_retry_call),
+    Transf(mcc_call_end_mo_setup_user),
+};
+CAL_SCRIPT(mcc_call_end_mo_setup_user) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 1),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Transf(mcc_call_disconnect_specified_call),
+};
+
+// ---------------------------------------------------------------- outgoing call progress
+
+CAL_SCRIPT(mcc_call_mo_proceed_ind) = {
+    Ip(IP_CAL_MO_PROCEED),
+    Task(TASK_CAL_ATTACH_ONNETWORK, 1),
+    Transf(mcc_call_show_outgoing_call),
+};
+
+CAL_SCRIPT(mcc_call_mo_alert_ind_check) = {
+    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_defense_call_collision),
+    If(IF_CAL_EXISTS, CALL_MT_SETUP_STATE, mcc_call_defense_call_collision),
+    Task(TASK_CAL_ATTACH_ONNETWORK, 1),
+    Transf(mcc_call_show_outgoing_call),
+};
+CAL_SCRIPT(mcc_call_mo_alert_ind) = {
+    Ip(IP_CAL_MO_ALERT),
+    Transf(mcc_call_mo_alert_ind_check),
+};
+
+// A dialling call that meets an incoming one is released.
+CAL_SCRIPT(mcc_call_defense_call_collision) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Task(TASK_CAL_DISC_REQ_STATE, 1),
+    Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_general_err_for_disconnect),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
+    Transf(mcc_call_check_restore_context),
+};
+
+CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
+    If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_mo_connect_ind_data),
+    If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_mo_connect_ind_data),
+    Task(TASK_CAL_SET_MO_CONNECTED, 1),
+    Task(TASK_CAL_RESET_REDIALMODE),
+    Task(TASK_CAL_STOP_REDIAL_TIMER),
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),
+    Call(mcc_call_send_dtmf_screen_after_connection),
+    Transf(mcc_call_show_calls),
+};
+CAL_SCRIPT(mcc_call_mo_connect_ind) = {
+    Ip(IP_CAL_MO_CONNECT),
+    Transf(mcc_call_mo_connect_ind_check),
+};
+CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connect_ind)};
+CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)};
+
+// A call set up by another application (the toolkit, the AT interpreter).
+CAL_SCRIPT(mcc_call_mo_setup_ind_pre_process) = {Transf(mcc_call_mo_setup_ind)};
+CAL_SCRIPT(mcc_call_mo_setup_ind) = {
+    Ip(IP_CAL_MO_STK),
+    InCallOn(),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Transf(mcc_call_show_outgoing_call),
+};
+
+// ---------------------------------------------------------------- incoming call
+
+CAL_SCRIPT(mcc_call_setup_ind) = {
+    Call(mcc_call_clear_retry_outgoing_call),
+    Ip(IP_CAL_SETUP),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE),
+    If(IF_CAL_OPER_CALL_ID, CALL_MT_SETUP_STATE, nullptr),
+    Else(mcc_call_set_call_id_mt_waiting, 1),
+    If(IF_CAL_SETUP_RJT, 0, mcc_call_setup_rjt),
+    InCallOn(),
+    Bs(BS_CAL_SETUP),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_setup_rjt) = {Bs(BS_CAL_SETUP_RJT), Transf(mcc_call_check_restore_context)};
+
+CAL_SCRIPT(mcc_call_search_name) = {
+    Task(TASK_CAL_SET_NUM_FOR_SEARCH, 0),
+    Task(TASK_CAL_SET_NAME_FROM_PHONEBOOK),
+    Return(),
+};
+
+CAL_SCRIPT(mcc_call_user_alert_ind) = {
+    Task(TASK_CAL_STOP_NO_NEED_TIMER),
+    Ip(IP_CAL_USER_ALERT),
+    Transf(mcc_call_user_alert_ind_process),
+};
+CAL_SCRIPT(mcc_call_user_alert_ind_process) = {
+    Task(TASK_CAL_WAKE_LCD),
+    InCallOn(),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    If(IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_waiting),
+    Call(mcc_call_search_name),
+    Task(TASK_CAL_RESET_REDIALMODE),
+    Task(TASK_CAL_STOP_REDIAL_TIMER),
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_mo_alert_ind_collision, 1),
+    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_call_show_incoming_data_fax),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_show_incoming_data_fax),
+    Transf(mcc_call_show_incoming_call),
+};
+// A waiting call alerts: two calls already present give the third-call
+// screen.
+CAL_SCRIPT(mcc_call_waiting) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    Call(mcc_call_search_name),
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 5, mcc_call_show_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 12, mcc_call_show_3rd_call),
+    If(IF_CAL_SET_CALL_PRESENT, 13, mcc_call_show_3rd_call),
+    Transf(mcc_call_show_wait),
+};
+CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Task(TASK_CAL_DISC_REQ_STATE, 1),
+    I(MCC_BS, SG_CALL, BSRP_CAL_DISCONNECT),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
+CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
+
+CAL_SCRIPT(mcc_call_disp_incoming_call) = {
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_INCOMING),
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
+    Entry(1),
+    TextAt(85),
+    Show(),
+    Return(),
+};
+
+CAL_SCRIPT(mcc_call_show_incoming_call) = {
+    Task(TASK_CAL_STOP_RINGTONE, 0),
+    Call(mcc_call_disp_incoming_call),
+    Transf(mcc_call_incoming_call_handling),
+};
+
+// Keys of a ringing call: send and the earphone key answer, end rejects
+// with user busy, the side keys set the ringer volume.
+CAL_SCRIPT(mcc_call_incoming_call_handling) = {
+    KeysStart(),
+    Key(LK_K_SEND, mcc_call_accept_incoming_screen),
+    Key(LK_K_EAR, mcc_call_accept_incoming_screen),
+    Key(LK_K_LSOFT, mcc_call_accept_incoming_screen),
+    Key(LK_K_END, mcc_call_end_mt_alert),
+    Key(LK_K_RSOFT, mcc_call_end_mt_alert),
+    Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
+    Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
+    KeysWait(),
+    Transf(mcc_call_incoming_call_handling),
+};
+
+CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
+    Call(mcc_call_stop_melody),
+    Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_CONNECTING),
+    Show(),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
+    Transf(mcc_call_answer_cnf),
+};
+CAL_SCRIPT(mcc_call_answer_cnf) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Task(TASK_CAL_SET_AOCCALLID, 5),
+    Transf(mcc_call_show_calls),
+};
+CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
+CAL_SCRIPT(mcc_call_answer_ind_at) = {Transf(mcc_call_answer_cnf)};
+CAL_SCRIPT(mcc_call_timeout_ind) = {
+    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_accept_incoming_screen),
+    Transf(mcc_call_check_restore_context),
+};
+
+// The ringing call refused as user busy.
+CAL_SCRIPT(mcc_call_end_mt_alert) = {
+    Call(mcc_call_stop_melody),
+    Task(TASK_CAL_DISCONNECTING_CALL, 3),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Transf(mcc_call_disconnect_specified_call),
+};
+CAL_SCRIPT(mcc_call_end_mt_waiting) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 3),
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    Transf(mcc_call_disconnect_specified_call),
+};
+CAL_SCRIPT(mcc_call_reject_wait) = {Transf(mcc_call_end_mt_waiting)};
+CAL_SCRIPT(mcc_call_reject_wait_screen) = {Transf(mcc_call_end_mt_waiting)};
+
+// A waiting call answered: the active call or multiparty is held first.
+CAL_SCRIPT(mcc_call_accept_wait) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    If(IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, mcc_call_accept_wait_put_one_hold, 1),
+    ElseIf(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_call_accept_wait_put_mpty_hold, 1),
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
+    Transf(mcc_call_answer_cnf),
+};
+CAL_SCRIPT(mcc_call_accept_wait_put_one_hold) = {
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_accept_wait_put_mpty_hold) = {
+    Task(TASK_CAL_SET_MPTY_CALL_ID, 0),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
+
+CAL_SCRIPT(mcc_call_show_wait) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_CALL_WAITING),
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
+    Entry(1),
+    TextAt(85),
+    Show(),
+    Transf(mcc_call_wait_keyhandling),
+};
+CAL_SCRIPT(mcc_call_show_3rd_call) = {Transf(mcc_call_show_wait)};
+CAL_SCRIPT(mcc_call_wait_keyhandling) = {
+    KeysStart(),
+    Key(LK_K_SEND, mcc_call_accept_wait),
+    Key(LK_K_LSOFT, mcc_call_accept_wait),
+    Key(LK_K_END, mcc_call_reject_wait),
+    Key(LK_K_RSOFT, mcc_call_reject_wait),
+    Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
+    KeysWait(),
+    Transf(mcc_call_wait_keyhandling),
+};
+
+CAL_SCRIPT(mcc_call_bc_reject_ind) = {Ip(IP_CAL_BC_REJECT), Transf(mcc_call_check_restore_context)};
+
+// ---------------------------------------------------------------- automatic retry
+
+CAL_SCRIPT(mcc_call_clear_retry_outgoing_call) = {
+    If(IF_CAL_RETRY_NEED, 1, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
+    Task(TASK_CAL_SET_CURRENT_RETRY, 0),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 1, CALL_MO_SETUP_STATE),
+    Return(),
+};
+
+// The call stays dialled; 7 s later it is set up again.
+CAL_SCRIPT(mcc_call_prepare_retry_outgoing_call) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Call(mcc_call_show_outgoing),
+    KeysStart(),
+    Timeout(mcc_call_retry_outgoing_call),
+    Key(LK_K_END, mcc_call_user_end_retry_call),
+    Key(LK_K_RSOFT, mcc_call_user_end_retry_call),
+    KeysWait(7),
+    Transf(mcc_call_retry_outgoing_call),
+};
+CAL_SCRIPT(mcc_call_restart_retry_timer) = {Transf(mcc_call_prepare_retry_outgoing_call)};
+CAL_SCRIPT(mcc_call_set_retrying_call) = {Task(TASK_CAL_SET_CURRENT_RETRY, 1), Return()};
+CAL_SCRIPT(mcc_call_retry_outgoing_call) = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
+    If(IF_CAL_IN_SERVICE, 0, mcc_call_mo_setup_retry_call),
+    Transf(mcc_call_restart_retry_timer),
+};
+CAL_SCRIPT(mcc_call_mo_setup_retry_call) = {
+    Bsrp(BSRP_CAL_MO_SETUP, 3, mcc_call_mo_setup_err),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Transf(mcc_call_show_outgoing_call),
+};
+CAL_SCRIPT(mcc_call_user_end_retry_call) = {
+    Task(TASK_CAL_DISP_RETRY_REPORT, 1),
+    Task(TASK_CAL_SET_CURRENT_RETRY, 0),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 1, CALL_MO_SETUP_STATE),
+    Task(TASK_CAL_SHOW_DISC_RESULT, 1),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_end_retry_fail) = {
+    Task(TASK_CAL_DISP_RETRY_REPORT, 0),
+    Task(TASK_CAL_SET_CURRENT_RETRY, 0),
+    Task(TASK_CAL_INIT_CALL_ENTRY, 1, CALL_MO_SETUP_STATE),
+    Task(TASK_CAL_SHOW_DISC_RESULT, 1),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
+};
+
+// ---------------------------------------------------------------- automatic redial
+
+CAL_SCRIPT(mcc_call_check_autoredial_mode) = {
+    If(IF_CAL_CHECK_AUTOREDIAL, 1, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
+    Task(TASK_CAL_COMPARE_LND_AND_BLACKLIST),
+    If(IF_CAL_CHECK_BLACKLIST, 0, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_stop_autoredial_mode),
+    If(IF_CAL_REACH_MAX_REDIAL, 0, mcc_call_add_blacklist),
+    Transf(mcc_call_start_autoredial_mode),
+};
+CAL_SCRIPT(mcc_call_add_blacklist) = {
+    Task(TASK_CAL_ADD_BLACK_LIST),
+    Transf(mcc_call_stop_autoredial_mode),
+};
+CAL_SCRIPT(mcc_call_stop_autoredial_mode) = {
+    Task(TASK_CAL_STOP_REDIAL_TIMER),
+    Task(TASK_CAL_RESET_REDIALMODE),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_start_autoredial_mode) = {
+    Task(TASK_CAL_START_REDIAL_TIMER),
+    Transf(mcc_call_display_autoredial_mode),
+};
+CAL_SCRIPT(mcc_call_display_autoredial_mode) = {
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_REDIALING),
+    Show(),
+    Transf(mcc_call_handlingkey_in_redialmode),
+};
+// The wait ends with the redial timer (dial again) or a key that leaves.
+CAL_SCRIPT(mcc_call_handlingkey_in_redialmode) = {
+    KeysStart(),
+    RedialTimer(mcc_call_redial_again),
+    Key(LK_K_END, mcc_call_exit_redialmode),
+    Key(LK_K_RSOFT, mcc_call_exit_redialmode),
+    KeysWait(),
+    Transf(mcc_call_handlingkey_in_redialmode),
+};
+CAL_SCRIPT(mcc_call_redial_again) = {
+    Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    Transf(mcc_call_show_outgoing_call),
+};
+CAL_SCRIPT(mcc_call_exit_redialmode) = {
+    Task(TASK_CAL_STOP_REDIAL_TIMER),
+    Task(TASK_CAL_RESET_REDIALMODE),
+    Transf(mcc_call_check_restore_context),
+};

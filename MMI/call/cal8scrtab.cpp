@@ -1,0 +1,261 @@
+// Call scripts: DTMF digits, multiparty member menus, the variants of the
+// release and reject scripts, the loudspeaker and in-call flags, the
+// waiting-call and third-call keys.
+#include "cal6scr.h"
+
+using namespace calscr;
+
+extern const t_mcc mcc_call_mpty_split_cnf[], mcc_call_disconnect_cnf[], mcc_call_disconnect_err[],
+    mcc_call_end_mo_setup_user[], mcc_call_wait_keyhandling[], mcc_call_1send[], mcc_call_end_mt_waiting[],
+    mcc_call_end_mpty_held_screen[], mcc_call_end_mpty_active_screen[], mcc_call_disc_ind_continue[],
+    mcc_call_show_notification[], mcc_call_mpty_split_error[], mcc_call_end_mo_setup[],
+    mcc_call_mpty_clear_comp_menu_screen[], mcc_call_mpty_split_menu_screen[], mcc_call_mpty_split_member[],
+    mcc_call_mpty_clear_comp[], mcc_call_incoming_loudspk_off[];
+
+// ---------------------------------------------------------------- DTMF digits
+
+// A key's tone starts (codes 0 to 11) and stops (12 to 23) on the active call.
+#define CAL_DTMF(start, stop, code)                                               \
+  CAL_SCRIPT(start) = {Bs(BS_CAL_SEND_DTMF_DIGIT, code), Return()};              \
+  CAL_SCRIPT(stop) = {Bs(BS_CAL_SEND_DTMF_DIGIT, code + 12), Return()}
+CAL_DTMF(mcc_call_send_start_0, mcc_call_send_stop_0, 0);
+CAL_DTMF(mcc_call_send_start_1, mcc_call_send_stop_1, 1);
+CAL_DTMF(mcc_call_send_start_2, mcc_call_send_stop_2, 2);
+CAL_DTMF(mcc_call_send_start_3, mcc_call_send_stop_3, 3);
+CAL_DTMF(mcc_call_send_start_4, mcc_call_send_stop_4, 4);
+CAL_DTMF(mcc_call_send_start_5, mcc_call_send_stop_5, 5);
+CAL_DTMF(mcc_call_send_start_6, mcc_call_send_stop_6, 6);
+CAL_DTMF(mcc_call_send_start_7, mcc_call_send_stop_7, 7);
+CAL_DTMF(mcc_call_send_start_8, mcc_call_send_stop_8, 8);
+CAL_DTMF(mcc_call_send_start_9, mcc_call_send_stop_9, 9);
+CAL_DTMF(mcc_call_send_start_star, mcc_call_send_stop_star, 10);
+CAL_DTMF(mcc_call_send_start_hash, mcc_call_send_stop_hash, 11);
+#undef CAL_DTMF
+
+// The digits dialled after "P" go out once the call is connected.
+CAL_SCRIPT(mcc_call_send_dtmf_screen_after_connection) = {
+    I(MCC_IF, SG_CALL, IF_CAL_DTMF_STORED, 0, 0, nullptr),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
+    Bs(BS_CAL_SEND_DTMF_CONNECTED),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_start_dtmf_sending) = {Transf(mcc_call_send_dtmf_screen_after_connection)};
+CAL_SCRIPT(mcc_call_send_dtmf_screen) = {Transf(mcc_call_send_dtmf_screen_after_connection)};
+CAL_SCRIPT(mcc_call_dtmf_screen) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_dtmf_retmenu) = {Transf(mcc_call_retmenu)};
+CAL_SCRIPT(mcc_call_dtmf_sending_exit) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_dtmf_sending_end) = {Transf(mcc_call_check_restore_context)};
+
+// ---------------------------------------------------------------- multiparty members
+
+// The members listed by name (action 37); the choice splits or releases it.
+#define CAL_ITEM(op, n, first) I(op, SG_CALL, n, 0, 0, first##n)
+#define CAL_ITEMS2(f) CAL_ITEM(MCC_NAVIGSA, 1, f), CAL_ITEM(MCC_NAVIGEA, 2, f)
+#define CAL_ITEMS3(f) CAL_ITEM(MCC_NAVIGSA, 1, f), CAL_ITEM(MCC_NAVIGA, 2, f), CAL_ITEM(MCC_NAVIGEA, 3, f)
+#define CAL_ITEMS4(f) \
+  CAL_ITEM(MCC_NAVIGSA, 1, f), CAL_ITEM(MCC_NAVIGA, 2, f), CAL_ITEM(MCC_NAVIGA, 3, f), CAL_ITEM(MCC_NAVIGEA, 4, f)
+#define CAL_ITEMS5(f)                                                                                            \
+  CAL_ITEM(MCC_NAVIGSA, 1, f), CAL_ITEM(MCC_NAVIGA, 2, f), CAL_ITEM(MCC_NAVIGA, 3, f), CAL_ITEM(MCC_NAVIGA, 4, f), \
+      CAL_ITEM(MCC_NAVIGEA, 5, f)
+#define CAL_MEMBER_MENU(name, count, first)                   \
+  CAL_SCRIPT(name) = {                                        \
+      Task(TASK_CAL_GET_MPTYINFO_MENU, 1, count),             \
+      I(MCC_MENU, SG_CALL, 0, count, 1 | 0x0010),             \
+      CAL_ITEMS##count(first),                                \
+      Transf(mcc_call_retmenu),                               \
+  }
+#define CAL_MEMBER(name, index, tail)                                         \
+  CAL_SCRIPT(name) = {Task(TASK_CAL_SET_COMP_CAL_IN_MPTY, index), tail}
+
+CAL_MEMBER(mcc_call_mpty_split1, 0, Transf(mcc_call_mpty_split_member));
+CAL_MEMBER(mcc_call_mpty_split2, 1, Transf(mcc_call_mpty_split_member));
+CAL_MEMBER(mcc_call_mpty_split3, 2, Transf(mcc_call_mpty_split_member));
+CAL_MEMBER(mcc_call_mpty_split4, 3, Transf(mcc_call_mpty_split_member));
+CAL_MEMBER(mcc_call_mpty_split5, 4, Transf(mcc_call_mpty_split_member));
+CAL_MEMBER(mcc_call_mpty_clear_comp1, 0, Transf(mcc_call_mpty_clear_comp));
+CAL_MEMBER(mcc_call_mpty_clear_comp2, 1, Transf(mcc_call_mpty_clear_comp));
+CAL_MEMBER(mcc_call_mpty_clear_comp3, 2, Transf(mcc_call_mpty_clear_comp));
+CAL_MEMBER(mcc_call_mpty_clear_comp4, 3, Transf(mcc_call_mpty_clear_comp));
+CAL_MEMBER(mcc_call_mpty_clear_comp5, 4, Transf(mcc_call_mpty_clear_comp));
+#undef CAL_MEMBER
+
+CAL_SCRIPT(mcc_call_mpty_split_member) = {
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_SPLIT, mcc_call_general_err),
+    Transf(mcc_call_mpty_split_cnf),
+};
+CAL_SCRIPT(mcc_call_mpty_clear_comp) = {
+    Task(TASK_CAL_DISC_REQ_STATE, 0),
+    Bsrp(BSRP_CAL_DISCONNECT, 0, mcc_call_disconnect_err),
+    Transf(mcc_call_disconnect_cnf),
+};
+
+CAL_MEMBER_MENU(mcc_call_mpty_twocall_menu, 2, mcc_call_mpty_split);
+CAL_MEMBER_MENU(mcc_call_mpty_threecall_menu, 3, mcc_call_mpty_split);
+CAL_MEMBER_MENU(mcc_call_mpty_fourcall_menu, 4, mcc_call_mpty_split);
+CAL_MEMBER_MENU(mcc_call_mpty_fivecall_menu, 5, mcc_call_mpty_split);
+CAL_MEMBER_MENU(mcc_call_mpty_clear_comp_twocall_menu, 2, mcc_call_mpty_clear_comp);
+CAL_MEMBER_MENU(mcc_call_mpty_clear_comp_threecall_menu, 3, mcc_call_mpty_clear_comp);
+CAL_MEMBER_MENU(mcc_call_mpty_clear_comp_fourcall_menu, 4, mcc_call_mpty_clear_comp);
+CAL_MEMBER_MENU(mcc_call_mpty_clear_comp_fivecall_menu, 5, mcc_call_mpty_clear_comp);
+#undef CAL_MEMBER_MENU
+#undef CAL_ITEMS2
+#undef CAL_ITEMS3
+#undef CAL_ITEMS4
+#undef CAL_ITEMS5
+#undef CAL_ITEM
+
+// The member menu of the multiparty's size; one member cannot be split.
+CAL_SCRIPT(mcc_call_mpty_split_menu_screen) = {
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 1, mcc_call_mpty_split_error),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 2, mcc_call_mpty_twocall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 3, mcc_call_mpty_threecall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 4, mcc_call_mpty_fourcall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 5, mcc_call_mpty_fivecall_menu),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_mpty_clear_comp_menu_screen) = {
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 2, mcc_call_mpty_clear_comp_twocall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 3, mcc_call_mpty_clear_comp_threecall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 4, mcc_call_mpty_clear_comp_fourcall_menu),
+    If(IF_CAL_NO_OF_COMPS_IN_MPTY, 5, mcc_call_mpty_clear_comp_fivecall_menu),
+    Transf(mcc_call_check_restore_context),
+};
+
+// ---------------------------------------------------------------- release and reject variants
+
+CAL_SCRIPT(mcc_call_end_active_held_screen) = {Transf(mcc_call_end_all_calls_screen)};
+CAL_SCRIPT(mcc_call_end_active_mptyheld_screen) = {Transf(mcc_call_end_all_calls_screen)};
+CAL_SCRIPT(mcc_call_end_active_during_endall) = {Transf(mcc_call_end_all_calls_screen)};
+CAL_SCRIPT(mcc_call_end_held_during_endall) = {Transf(mcc_call_end_all_calls_screen)};
+CAL_SCRIPT(mcc_call_end_mpty_bsrp) = {
+    If(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_call_end_mpty_active_screen),
+    Transf(mcc_call_end_mpty_held_screen),
+};
+CAL_SCRIPT(mcc_call_end_mpty_screen_bsrp) = {Transf(mcc_call_end_mpty_bsrp)};
+CAL_SCRIPT(mcc_call_end_mo_setup_stk) = {Transf(mcc_call_end_mo_setup_user)};
+CAL_SCRIPT(mcc_call_end_mo_setup_stk_by_folder) = {Transf(mcc_call_end_mo_setup_user)};
+CAL_SCRIPT(mcc_call_end_mo_setup_by_folder) = {Transf(mcc_call_end_mo_setup)};
+CAL_SCRIPT(mcc_call_check_end_setup_call) = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_end_mo_setup),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_end_mt_alert_by_folder) = {Transf(mcc_call_end_mt_alert)};
+CAL_SCRIPT(mcc_call_reject_by_folder) = {Transf(mcc_call_end_mt_alert)};
+// An announced call not ringing yet is refused as busy.
+CAL_SCRIPT(mcc_call_end_mt_setup) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 3),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_SETUP_STATE),
+    Transf(mcc_call_disconnect_specified_call),
+};
+CAL_SCRIPT(mcc_call_set_now_rejecting_call) = {Task(TASK_CAL_DISCONNECTING_CALL, 3), Return()};
+CAL_SCRIPT(mcc_call_reset_disconnecting_call) = {Task(TASK_CAL_DISCONNECTING_CALL, 0), Return()};
+CAL_SCRIPT(mcc_call_set_udub_incoming_call) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 3),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_set_udub_incomingcall) = {Transf(mcc_call_set_udub_incoming_call)};
+CAL_SCRIPT(mcc_call_set_udub_waiting_call) = {
+    Task(TASK_CAL_DISCONNECTING_CALL, 3),
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_back_to_disconnecting) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_back_to_disconnecting_wait) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_end_call_ind) = {Transf(mcc_call_disc_ind_continue)};
+CAL_SCRIPT(mcc_call_async_disc_ind_process) = {Transf(mcc_call_disc_ind_continue)};
+CAL_SCRIPT(mcc_call_disc_result_disp) = {Task(TASK_CAL_SHOW_DISC_RESULT, 0), ReportBuffer(), Return()};
+CAL_SCRIPT(mcc_call_clear_ind_display) = {Return()};
+CAL_SCRIPT(mcc_call_clear_emer_soscall) = {Task(TASK_CAL_EMER_SOSCALL, 0), Return()};
+CAL_SCRIPT(mcc_call_set_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 1), Return()};
+CAL_SCRIPT(mcc_call_clear_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 0), Return()};
+
+// ---------------------------------------------------------------- waiting and third call
+
+CAL_SCRIPT(mcc_call_set_wait_incoming) = {Task(TASK_CAL_SET_CALL_WAIT_TO_INCOMING), Return()};
+CAL_SCRIPT(mcc_call_init_show_wait) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_init_dsp_incomming_call) = {Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE), Return()};
+CAL_SCRIPT(mcc_call_wait_keyhandling_anykey_answer) = {Transf(mcc_call_wait_keyhandling)};
+CAL_SCRIPT(mcc_call_wait_keyhandling_not_anykey_answer) = {Transf(mcc_call_wait_keyhandling)};
+CAL_SCRIPT(mcc_call_3rd_call_keyhandling) = {Transf(mcc_call_wait_keyhandling)};
+CAL_SCRIPT(mcc_call_incoming_keyhandling_anykey) = {Transf(mcc_call_incoming_call_handling)};
+CAL_SCRIPT(mcc_call_incoming_call_keyhandling_not_anykey) = {Transf(mcc_call_incoming_call_handling)};
+CAL_SCRIPT(mcc_call_3rdcall_accept) = {Transf(mcc_call_1send)};
+CAL_SCRIPT(mcc_call_1send_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
+CAL_SCRIPT(mcc_call_accept_progressing_display) = {
+    ClearAll(),
+    Indicators(),
+    Line(2, TXT_CONNECTING),
+    Show(),
+    Return(),
+};
+// The in-call options have nothing to offer beside a waiting call.
+CAL_SCRIPT(mcc_call_menu_active_wait) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_menu_held_wait) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_menu_mptyactive_wait) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_menu_mptyheld_wait) = {Transf(mcc_call_check_restore_context)};
+
+// ---------------------------------------------------------------- caller texts
+
+CAL_SCRIPT(mcc_call_display_cli_mo) = {
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MO_SETUP_STATE),
+    Entry(1),
+    TextAt(85),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_display_cli_mt) = {
+    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
+    Entry(1),
+    TextAt(85),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_search_name_outgoing_call) = {
+    Task(TASK_CAL_SET_NUM_FOR_SEARCH, 1),
+    Task(TASK_CAL_SET_NAME_FROM_PHONEBOOK),
+    Return(),
+};
+
+// ---------------------------------------------------------------- loudspeaker and flags
+
+CAL_SCRIPT(mcc_call_loudspk_val_on) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 1), Return()};
+CAL_SCRIPT(mcc_call_loudspk_val_off) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 0), Return()};
+CAL_SCRIPT(mcc_call_loudspk_val_on_with_active_call) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 1), Return()};
+CAL_SCRIPT(mcc_call_loudspk_val_off_with_active_call) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 0), Return()};
+CAL_SCRIPT(mcc_call_set_loudspk) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 1), Return()};
+CAL_SCRIPT(mcc_call_speaker_switch_off) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 0), Return()};
+CAL_SCRIPT(mcc_call_disconnect_loud_spk_during_call) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 0), Return()};
+CAL_SCRIPT(mcc_call_disconnect_loud_spk_not_during_call) = {Task(TASK_CAL_SAVE_LDSPK_VAL, 0), Return()};
+CAL_SCRIPT(mcc_call_toggle_loudspk_state) = {Transf(mcc_call_toggle_loudspk)};
+// The ringing call's loudspeaker wish changes; it keeps ringing.
+CAL_SCRIPT(mcc_call_incoming_call_keyhandling_toggle_loudspk_state) = {
+    If(IF_CAL_LDSPK_ON, 0, mcc_call_incoming_loudspk_off),
+    Task(TASK_CAL_SAVE_LDSPK_VAL, 1),
+    Transf(mcc_call_incoming_call_handling),
+};
+CAL_SCRIPT(mcc_call_incoming_loudspk_off) = {
+    Task(TASK_CAL_SAVE_LDSPK_VAL, 0),
+    Transf(mcc_call_incoming_call_handling),
+};
+CAL_SCRIPT(mcc_call_mute_unmute_screen) = {
+    If(IF_CAL_MUTED, 1, mcc_call_set_unmute),
+    Transf(mcc_call_set_mute),
+};
+CAL_SCRIPT(mcc_call_set_whisper_off) = {Task(TASK_CAL_SET_WHISPER, 0), Return()};
+CAL_SCRIPT(mcc_call_set_flags_before_menu) = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 2),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 1),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_set_flags_after_menu) = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_set_notification_flag) = {Task(TASK_CAL_SET_NOTIFICATION_DISP, 1), Return()};
+CAL_SCRIPT(mcc_call_notification_disp) = {Transf(mcc_call_show_notification)};
+CAL_SCRIPT(mcc_call_no_disp_report) = {Task(TASK_CAL_NO_DISP_REPORT, 1), Return()};
+CAL_SCRIPT(mcc_call_set_led_state) = {Task(TASK_CAL_SET_LED_STATE), Return()};

@@ -1,0 +1,654 @@
+// The call scripts run by the framework's interpreter: keys and the
+// supervisor's replies go to the running script, indications start their
+// script as the root would.
+#include "cal6scr.h"
+#include "caltest.h"
+#include "lk5menu.h"
+#include "lk8report.h"
+
+using namespace caltest;
+
+extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_send_start_9[], mcc_call_send_stop_9[],
+    mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
+    mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
+    mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[];
+
+namespace {
+
+class CallFlow : public CallTest {
+ protected:
+  void SetUp() override {
+    CallTest::SetUp();
+    // The screen, melody and editor drivers' requests go to a recorder,
+    // which gives them back.
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+  }
+  // A script started as the root starts it, with an optional dial string.
+  static void Start(const t_mcc* pp_Script, const char* pp_String = nullptr) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, pp_String);
+  }
+  // An indication: its script runs on the message.
+  template <typename T>
+  static void Indicate(const t_mcc* pp_Script, u16 vp_Op, const T& rp_Body) {
+    t_MsgHeader* m = FromSpc(vp_Op, rp_Body);
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+    RtkReleaseMemory(m);
+  }
+  static void Press(u8 vp_Key, u8 vp_Digit = 0) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    std::memset(m, 0, sizeof *m);
+    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_KeyInfo = vp_Key;
+    m->v_DigitValue = vp_Digit;
+    Dispatch(&m->s_Header);
+  }
+  // The report on screen ends with its timer.
+  static void ReportTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
+    lk1_0dispatch(&o);
+  }
+  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
+  // The running script waits inside pp_Script (before its end).
+  static bool WaitsIn(const t_mcc* pp_Script) {
+    if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
+    for (int i = 0; i < 64; ++i) {
+      if (gs_look.s_me.p_mcc == pp_Script + i) return true;
+      const u8 op = pp_Script[i].v_ctrl_code;
+      if (op == MCC_TRANSF || op == MCC_EXIT || op == MCC_RETURN) return false;
+    }
+    return false;
+  }
+  static bool Ended() { return gs_look.s_me.v_State == MCC_ZERO_S; }
+  static t_spc_AppiCallId Id(u8 vp_Id) {
+    t_spc_AppiCallId m{};
+    m.v_CallId = vp_Id;
+    return m;
+  }
+  static t_spc_AppiDisconnectCnf Released(u8 vp_Id) {
+    t_spc_AppiDisconnectCnf m{};
+    m.v_CallId = vp_Id;
+    return m;
+  }
+  u8 SentCallId(u16 vp_Op) const { return SentAs<t_spc_AppiCallId>(vp_Op).v_CallId; }
+};
+
+TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
+  Start(mcc_call_mo_setup, "1002");
+  ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u);
+  EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1002");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "waits for the confirmation";
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u) << "in a call from the dial on";
+
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  EXPECT_EQ(Entry(1), "1002");
+  EXPECT_EQ(gv_OperCallId, 1);
+
+  Indicate(mcc_call_mo_alert_ind, APPI_CALL_MO_ALERT_IND, Id(1));
+  EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
+  EXPECT_EQ(gv_CallProgress_Or_AlertIndReceived, 1);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  Indicate(mcc_call_mo_connect_ind, APPI_CALL_MO_CONNECT_IND, con);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE);
+  EXPECT_EQ(gv_MoConnectRx, 1);
+  EXPECT_EQ(gv_AOCCallId, 1);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall)) << "the active call's screen takes the keys";
+  EXPECT_EQ(Entry(1), "1002");
+
+  got.clear();
+  Press(LK_K_END);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_DisconnectType, CAL_DISC_NORMAL);
+  Reply(APPI_CALL_DISCONNECT_CNF, Released(1));
+  EXPECT_EQ(Shown().rfind("Call ended", 0), 0u) << Shown();
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_IDLE_STATE);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended()) << "back to the idle screen";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_EQ(gv_MoConnectRx, 0) << "the in-call state is reset";
+  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
+}
+
+TEST_F(CallFlow, TheEndKeyWhileDiallingReleasesTheCall) {
+  Start(mcc_call_mo_setup, "1002");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 2;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  got.clear();
+  Press(LK_K_END);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 2);
+  Reply(APPI_CALL_DISCONNECT_CNF, Released(2));
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+// What a dial string does beside the calls already present.
+TEST_F(CallFlow, DiallingChecksTheStringAndTheCallsAlreadyPresent) {
+  Start(mcc_call_mo_setup, "P12");
+  EXPECT_EQ(SentTotal(), 0u);
+  EXPECT_EQ(Shown(), "Check number");
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+
+  Put(3, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0333");
+  Put(4, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0444");
+  Start(mcc_call_mo_setup, "1002");
+  EXPECT_EQ(SentTotal(), 0u);
+  EXPECT_EQ(Shown(), "3rd call not allowed");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_call_incall)) << "back to the calls";
+
+  // An active call alone is held first, without a report, then the number
+  // is dialled.
+  cal4_0InitCallInfo(4);
+  got.clear();
+  ReportStr = nullptr;
+  Start(mcc_call_mo_setup, "1002");
+  ASSERT_EQ(Sent(APPI_CALL_HOLD_REQ), 1u);
+  EXPECT_EQ(SentCallId(APPI_CALL_HOLD_REQ), 3);
+  EXPECT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 0u);
+  ga_CallTrack[3].v_State = CALL_ONHOLD_STATE;
+  Reply(APPI_CALL_HOLD_CNF, Id(3));
+  EXPECT_EQ(Shown(), "") << "no Held report";
+  ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u);
+  EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1002");
+}
+
+// Without normal service only an emergency number is dialled.
+TEST_F(CallFlow, OnlyEmergencyNumbersAreDialledWithoutService) {
+  const struct {
+    const char* dial;
+    u8 status;
+    bool dialled;
+  } cases[] = {{"112", 1, true}, {"1002", 0, false}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    got.clear();
+    ReportStr = nullptr;
+    Start(mcc_call_mo_setup_sos, c.dial);
+    ASSERT_EQ(Sent(APPI_CALL_CHECK_EMERGENCY_REQ), 1u) << c.dial;
+    t_spc_AppiCheckEmergencyCnf cnf{};
+    cnf.v_EmergencyStatus = c.status;
+    Reply(APPI_CALL_CHECK_EMERGENCY_CNF, cnf);
+    EXPECT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), c.dialled ? 1u : 0u) << c.dial;
+    if (c.dialled) {
+      EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, c.dial);
+    } else {
+      EXPECT_EQ(Shown(), "Emergency calls only");
+    }
+    lk2_11init_menu_edit_fsm();
+  }
+}
+
+TEST_F(CallFlow, ASetUpErrorShowsItsTextOrSendsTheCallTheSimChanged) {
+  Start(mcc_call_mo_setup, "1002");
+  t_spc_AppiMoSetupErr err{};
+  err.v_CauseSelect = CAL_SELECT_NETWORK;
+  err.v_Cause = 17;
+  Reply(APPI_CALL_MO_SETUP_ERR, err);
+  EXPECT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown(), Entry(1));
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  // The SIM changed the call: sent as changed, or refused when the handset
+  // cannot carry its bearer.
+  got.clear();
+  Start(mcc_call_mo_setup, "1002");
+  err.v_CauseSelect = CAL_SELECT_SIM;
+  err.v_Cause = 12;
+  t_upv_AppiCallRestriction& r = err.u_RestrictionData.s_CallRestriction;
+  r.s_BcList.s_BcList1 = {1, {0xA0}};
+  cal_Copy(r.s_CalledNumber.a_PhoneNumber, 42, "1003");
+  Reply(APPI_CALL_MO_SETUP_ERR, err);
+  EXPECT_EQ(Shown(), "Call Modified");
+  ReportTimesOut();
+  ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 2u);
+  EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1003");
+
+  Start(mcc_call_mo_setup, "1002");
+  r.s_BcList.s_BcList1 = {1, {0xA2}};
+  Reply(APPI_CALL_MO_SETUP_ERR, err);
+  EXPECT_EQ(Shown(), "Not available");
+  ReportTimesOut();
+  EXPECT_TRUE(Ended()) << "handed to the toolkit";
+}
+
+TEST_F(CallFlow, AnIncomingCallRingsAndIsAnsweredOrRejected) {
+  t_spc_AppiSetupInd s{};
+  s.v_CallId = 1;
+  cal_Copy(s.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, 42, "1002");
+  Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
+  ASSERT_EQ(Sent(APPI_CALL_SETUP_RSP), 1u);
+  EXPECT_EQ(SentAs<t_spc_AppiSetupRsp>(APPI_CALL_SETUP_RSP).v_CallId, 1);
+
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 1;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MT_ALERT_STATE);
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling));
+  EXPECT_EQ(Entry(1), "1002");
+
+  Press(LK_K_VOL_UP);
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling)) << "side keys keep it ringing";
+  got.clear();
+  Press(LK_K_SEND);
+  ASSERT_EQ(Sent(APPI_CALL_ANSWER_REQ), 1u);
+  EXPECT_EQ(SentCallId(APPI_CALL_ANSWER_REQ), 1);
+  ga_CallTrack[1].v_State = CALL_ACTIVE_STATE;
+  Reply(APPI_CALL_ANSWER_CNF, Id(1));
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+  EXPECT_EQ(gv_AOCCallId, 1);
+
+  // A second caller rejected with the end key: user busy.
+  cal0_0init();
+  got.clear();
+  s.v_CallId = 2;
+  Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
+  a.v_CallId = 2;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  Press(LK_K_END);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_DisconnectType, CAL_DISC_USER_BUSY);
+  Reply(APPI_CALL_DISCONNECT_CNF, Released(2));
+  EXPECT_EQ(Shown(), "Incoming call rejected");
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+TEST_F(CallFlow, AnUnacceptableBearerIsRejectedAndACollidingDialIsReleased) {
+  t_spc_AppiSetupInd s{};
+  s.v_CallId = 3;
+  s.s_BcList.s_BcList1 = {1, {0xA2}};  // not speech
+  cal_Copy(s.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, 42, "0333");
+  Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
+  EXPECT_EQ(Sent(APPI_CALL_SETUP_RSP), 0u);
+  EXPECT_EQ(Sent(APPI_CALL_SETUP_RJT), 1u);
+
+  // A call rings while one is dialled: the dialling call is released.
+  cal0_0init();
+  got.clear();
+  Put(1, CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, "1002");
+  Put(2, CALL_MT_SETUP_STATE, CALL_INFO_SPEECH, "0222");
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 2;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 1);
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling));
+}
+
+TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {
+  Put(2, CALL_MT_SETUP_STATE, CALL_INFO_SPEECH, "0222");
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CallId = 2;
+  d.v_CauseSelect = CAL_SELECT_NETWORK;
+  d.v_Cause = 16;
+  ReportStr = nullptr;
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  Put(2, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0222");
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_EQ(Shown(), "Call missed\n0222");
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+}
+
+// The call-related strings sent in a call, by situation: the request
+// sent (or none) and the report.
+TEST_F(CallFlow, InCallStringsActByTheCallsPresent) {
+  enum Kind : u8 { A = CALL_ACTIVE_STATE, H = CALL_ONHOLD_STATE, W = CALL_WAITING_STATE, R = CALL_MT_ALERT_STATE };
+  const struct {
+    std::vector<u8> states;  // calls 1, 2... in these states
+    const char* typed;
+    u16 op;   // request sent, 0 none
+    u8 id;    // its call, 0 not checked
+    const char* shown;
+  } cases[] = {
+      {{A, H}, "2", APPI_CALL_SWAP_REQ, 0, ""},
+      {{A}, "2", APPI_CALL_HOLD_REQ, 1, ""},
+      {{H}, "2", APPI_CALL_RETRIEVE_REQ, 1, ""},
+      {{A, W}, "2", APPI_CALL_HOLD_REQ, 1, ""},
+      {{R}, "2", APPI_CALL_ANSWER_REQ, 1, ""},
+      {{A, H}, "3", APPI_CALL_MPTY_REQ, 2, ""},
+      {{A, H}, "4", APPI_CALL_ECT_REQ, 0, ""},
+      {{A, H}, "0", APPI_CALL_DISCONNECT_REQ, 2, ""},
+      {{A, W}, "0", APPI_CALL_DISCONNECT_REQ, 2, ""},
+      {{A, H}, "1", APPI_CALL_DISCONNECT_REQ, 1, ""},
+      {{A, H}, "11", APPI_CALL_DISCONNECT_REQ, 1, ""},
+      {{A, H}, "12", 0, 0, "Not allowed"},
+      {{A, H}, "21", APPI_CALL_HOLD_REQ, 1, ""},
+      {{A, H}, "22", APPI_CALL_SWAP_REQ, 0, ""},
+      {{A}, "3", 0, 0, "Not allowed"},
+      {{A}, "4", 0, 0, "Not allowed"},
+      {{A}, "0", 0, 0, "Not allowed"},
+      {{R}, "3", 0, 0, "Not allowed"},
+      {{R}, "0", APPI_CALL_DISCONNECT_REQ, 1, ""},
+      {{A, W}, "5551", 0, 0, "Not allowed"},
+      {{A}, "*#21#", 0, 0, "Not allowed"},
+      {{A}, "5551", APPI_CALL_HOLD_REQ, 1, ""},
+      {{A}, "", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    got.clear();
+    ReportStr = nullptr;
+    for (size_t i = 0; i < c.states.size(); ++i) Put(static_cast<u8>(i + 1), c.states[i], CALL_INFO_SPEECH, "0100");
+    Start(mcc_call_check_scratchpad_contents, c.typed);
+    const std::string what = std::string("\"") + c.typed + "\" with " + std::to_string(c.states.size()) + " calls";
+    EXPECT_EQ(SentTotal(), c.op != 0 ? 1u : 0u) << what;
+    if (c.op != 0) {
+      EXPECT_EQ(Sent(c.op), 1u) << what;
+      u8 vl_Id = c.id;
+      if (c.op == APPI_CALL_DISCONNECT_REQ) {
+        vl_Id = SentAs<t_spc_AppiDisconnectReq>(c.op).v_CallId;
+      } else if (c.op == APPI_CALL_MPTY_REQ) {
+        vl_Id = SentAs<t_spc_AppiMptyReq>(c.op).v_CallId;
+      } else if (c.id != 0) {
+        vl_Id = SentCallId(c.op);
+      }
+      EXPECT_EQ(vl_Id, c.id) << what;
+    }
+    EXPECT_EQ(Shown(), c.shown) << what;
+  }
+}
+
+// The operation's confirmation gives its report and the calls again.
+TEST_F(CallFlow, CallOperationsReportTheirResult) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_check_scratchpad_contents, "2");
+  t_spc_AppiStatusList st{};
+  Reply(APPI_CALL_SWAP_CNF, st);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ONHOLD_STATE);
+  EXPECT_EQ(ga_CallTrack[2].v_State, CALL_ACTIVE_STATE);
+  EXPECT_EQ(Shown(), "Swapped");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  Start(mcc_call_check_scratchpad_contents, "4");
+  EXPECT_EQ(Sent(APPI_CALL_ECT_REQ), 1u);
+  t_upv_AppiMsgHeader ect{};
+  Reply(APPI_CALL_ECT_CNF, ect);
+  EXPECT_EQ(Shown(), "Calls transferred");
+  ReportTimesOut();
+
+  // An error reply shows its text and goes back to the calls.
+  got.clear();
+  Start(mcc_call_check_scratchpad_contents, "2");
+  t_spc_AppiSwapErr e{};
+  e.v_CauseSelect = CAL_SELECT_NETWORK;
+  e.v_Cause = 29;
+  Reply(APPI_CALL_SWAP_ERR, e);
+  EXPECT_EQ(Shown(), "Swap refused");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
+// The call screens' text of the call in front.
+TEST_F(CallFlow, TheCallTextNamesTheCallInFront) {
+  enum : u8 { A = CALL_ACTIVE_STATE, H = CALL_ONHOLD_STATE, MA = CALL_MPTYACTIVE_STATE, MH = CALL_MPTYONHOLD_STATE };
+  const struct {
+    std::vector<u8> states;
+    u8 shown;
+    const char* text;
+  } cases[] = {
+      {{A}, A, "0101"},          {{H, A}, A, "2> 0102"}, {{A, MH}, A, "1> 0101"}, {{MA, MA}, A, "Multiparty"},
+      {{MA, H}, A, "0101"},      {{MH}, H, "0101"},      {{A, H}, H, "0102"},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    for (size_t i = 0; i < c.states.size(); ++i) {
+      const std::string n = "010" + std::to_string(i + 1);
+      Put(static_cast<u8>(i + 1), c.states[i], CALL_INFO_SPEECH, n.c_str());
+    }
+    Task(calscr::TASK_CAL_SET_CALL_DISPLAY, c.shown);
+    EXPECT_EQ(Entry(1), c.text) << c.text;
+  }
+  cal_Copy(ga_CallTrack[1].a_CallerName, CALL_NUMBER_SIZE, "Ann");
+  Task(calscr::TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE);
+  EXPECT_EQ(Entry(1), "1> Ann") << "the name before the number";
+}
+
+// A notification of the network names the call it is about; a hold
+// notification changes nothing on screen but the report.
+TEST_F(CallFlow, ANotificationIsReportedWithItsCall) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  t_spc_AppiNotificationInd n{};
+  n.v_CallId = 1;
+  n.v_NotificationId = 0x06;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_EQ(Shown(), "Holding\n0111");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  // In-band audio is no text: straight back to the call.
+  ReportStr = nullptr;
+  n.v_NotificationId = 0x10;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
+// A waiting call answered with "2": the active call is held first.
+TEST_F(CallFlow, AWaitingCallIsAnsweredAfterTheActiveOneIsHeld) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_WAITING_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_check_scratchpad_contents, "2");
+  ASSERT_EQ(Sent(APPI_CALL_HOLD_REQ), 1u);
+  EXPECT_EQ(Sent(APPI_CALL_ANSWER_REQ), 0u);
+  ga_CallTrack[1].v_State = CALL_ONHOLD_STATE;
+  Reply(APPI_CALL_HOLD_CNF, Id(1));
+  ASSERT_EQ(Sent(APPI_CALL_ANSWER_REQ), 1u);
+  EXPECT_EQ(SentCallId(APPI_CALL_ANSWER_REQ), 2);
+  ga_CallTrack[2].v_State = CALL_ACTIVE_STATE;
+  Reply(APPI_CALL_ANSWER_CNF, Id(2));
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
+// The end key ends the call in front; a multiparty member by member.
+TEST_F(CallFlow, TheEndKeyEndsAMultipartyMemberByMember) {
+  Put(1, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_show_calls);
+  EXPECT_EQ(Entry(1), "Multiparty");
+  Press(LK_K_END);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 1);
+  Reply(APPI_CALL_DISCONNECT_CNF, Released(1));
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 2);
+  Reply(APPI_CALL_DISCONNECT_CNF, Released(2));
+  EXPECT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 2u);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+// A dialled call the supervisor asked to retry is set up again after 7 s;
+// the end key ends the retry.
+TEST_F(CallFlow, ARetriedCallIsDialledAgainOrEndedByTheUser) {
+  Put(1, CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, "1002");
+  cal_Copy(ga_CallTrack[1].a_OriginePhoneNumber, CALL_NUMBER_SIZE, "1002");
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CallId = 1;
+  d.v_CauseSelect = CAL_SELECT_LOCAL;
+  d.v_Cause = 43;
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_EQ(ga_CallTrack[1].v_Retry, 1);
+  EXPECT_TRUE(WaitsIn(mcc_call_prepare_retry_outgoing_call));
+
+  Press(LK_K_END);
+  EXPECT_EQ(Shown(), "Call ended\n1002");
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent()) << "the retry is dropped";
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+}
+
+}  // namespace
+
+namespace {
+
+// The network stops answering: the supervisor's own time-outs end each wait
+// with a release, and nothing stays in the table.
+TEST_F(CallFlow, WaitsWithoutAReplyEndThroughTheSupervisorsRelease) {
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CauseSelect = CAL_SELECT_NETWORK;
+  d.v_Cause = 102;  // recovery on timer expiry
+
+  // Answer sent, no confirmation: the release ends the wait.
+  Put(1, CALL_MT_SETUP_STATE, CALL_INFO_SPEECH, "1002");
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 1;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  Press(LK_K_SEND);
+  ASSERT_EQ(Sent(APPI_CALL_ANSWER_REQ), 1u);
+  d.v_CallId = 1;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_TRUE(Ended()) << "the wait gives the release to the root";
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_FALSE(Shown().empty());
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  // Hold sent, no confirmation: the same.
+  Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "1003");
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_call_check_scratchpad_contents, "2");
+  ASSERT_EQ(Sent(APPI_CALL_HOLD_REQ), 1u);
+  d.v_CallId = 2;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  EXPECT_TRUE(Ended());
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  // A release asked for and never confirmed: the network's release
+  // answers it.
+  Put(3, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "1004");
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_call_show_calls);
+  Press(LK_K_END);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  d.v_CallId = 3;
+  Reply(APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+TEST_F(CallFlow, DtmfDigitsStartAndStopAndStoredDigitsFollowTheConnect) {
+  const struct {
+    const t_mcc* start;
+    const t_mcc* stop;
+    char digit;
+  } keys[] = {{mcc_call_send_start_0, mcc_call_send_stop_0, '0'},
+              {mcc_call_send_start_9, mcc_call_send_stop_9, '9'},
+              {mcc_call_send_start_star, mcc_call_send_stop_star, '*'},
+              {mcc_call_send_start_hash, mcc_call_send_stop_hash, '#'}};
+  for (const auto& k : keys) {
+    got.clear();
+    Start(k.start);
+    Start(k.stop);
+    const auto m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), 2u) << k.digit;
+    EXPECT_EQ(m[0]->appi(0), 1);
+    EXPECT_EQ(m[0]->appi(1), k.digit);
+    EXPECT_EQ(m[1]->appi(0), 0);
+    EXPECT_EQ(m[1]->appi(1), k.digit);
+  }
+
+  got.clear();
+  Start(mcc_call_mo_setup, "1002P45");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  EXPECT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 0u);
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  Indicate(mcc_call_mo_connect_ind, APPI_CALL_MO_CONNECT_IND, con);
+  ASSERT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 1u);
+  EXPECT_STREQ(SentAs<t_spc_AppiDtmfSendReq>(APPI_CALL_DTMF_SEND_REQ).a_DtmfBuffer, "45");
+}
+
+// The member menus list the members and the choice acts on that member.
+TEST_F(CallFlow, AMultipartyMemberIsChosenByItsPlaceInTheMenu) {
+  Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+  Put(5, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0555");
+  cal_Copy(ga_CallTrack[5].a_CallerName, CALL_NUMBER_SIZE, "Eve");
+  Task(calscr::TASK_CAL_GET_MPTYINFO_MENU, 1, 2);
+  EXPECT_STREQ(lk_MenuItemText(0), "0222");
+  EXPECT_STREQ(lk_MenuItemText(1), "Eve");
+
+  Start(mcc_call_mpty_split2);
+  ASSERT_EQ(Sent(APPI_CALL_MPTY_REQ), 1u);
+  const auto r = SentAs<t_spc_AppiMptyReq>(APPI_CALL_MPTY_REQ);
+  EXPECT_EQ(r.v_CallId, 5);
+  EXPECT_EQ(r.v_MptyOperation, CAL_MPTY_SPLIT);
+
+  got.clear();
+  Start(mcc_call_mpty_clear_comp1);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 2);
+
+  // One member left: nothing to split.
+  cal0_0init();
+  got.clear();
+  Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_mpty_split_menu_screen);
+  EXPECT_EQ(SentTotal(), 0u);
+  EXPECT_EQ(Shown(), "Only one call in multiparty");
+}
+
+// The options menu's choice runs its function.
+TEST_F(CallFlow, TheOptionsMenuChoiceRunsItsFunction) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0222");
+  const struct {
+    u16 item;   // in the active-and-held menu
+    u16 op;     // request, 0 none
+    u16 mute;   // gv_Mute after
+  } cases[] = {{0, APPI_CALL_SWAP_REQ, 0}, {1, APPI_CALL_MPTY_REQ, 0}, {3, 0, 1},
+               {8, APPI_CALL_ECT_REQ, 0},  {9, APPI_CALL_DISCONNECT_REQ, 0}};
+  for (const auto& c : cases) {
+    got.clear();
+    gv_Mute = 0;
+    Task(calscr::TASK_CAL_OPTION_DYNMENU, 0, 11);
+    gs_call_SelectItemMenu.v_SelectedItem = c.item;
+    Start(mcc_call_menu_function);
+    EXPECT_EQ(SentTotal(), c.op != 0 ? 1u : 0u) << c.item;
+    if (c.op != 0) {
+      EXPECT_EQ(Sent(c.op), 1u) << c.item;
+    }
+    EXPECT_EQ(gv_Mute, c.mute) << c.item;
+    lk2_11init_menu_edit_fsm();
+  }
+}
+
+}  // namespace
