@@ -357,7 +357,8 @@ void edp4_GetT9State(const t_edp_EditorDef* e, t_edp_State* o) {
 }
 
 u8 edp4_GetCursorType(const t_edp_EditorDef* e) {
-  if (!Predictive(e)) return 255;
+  // The other types keep the bar the MMI draws for them.
+  if (!Predictive(e)) return EDP_CURSORSTYLE_BAR;
   const GeneralPhoneState* s = State(e);
   const T9FieldInfo* f = Field(e);
   if (s == nullptr || f == nullptr) return EDP_CURSORSTYLE_BAR;

@@ -20,17 +20,16 @@ TEST_F(EdpTest, RepliesAndEchoesByteForByte) {
   EXPECT_EQ(c->bytes.size(), 1032u);
   EXPECT_EQ(c->to, PROCESS_MMI);
   EXPECT_EQ(c->from, PROCESS_EDP);
-  // cursor 2, cursor type 255 (not a predictive editor), word length 0, input length 2, status
-  // START_OF_VALIDATION, slot 0
-  EXPECT_EQ(Bytes(c->bytes.begin() + 12, c->bytes.begin() + 22), (Bytes{2, 0, 255, 0, 2, 0, 3, 0, 0, 0}));
+  // cursor 2, cursor type 1, word length 0, input length 2, status START_OF_VALIDATION, slot 0
+  EXPECT_EQ(Bytes(c->bytes.begin() + 12, c->bytes.begin() + 22), (Bytes{2, 0, 1, 0, 2, 0, 3, 0, 0, 0}));
   EXPECT_EQ(c->str(30), "12");
 
   Digit(7);
   const Msg* e = Last(APPI_EDP_EDITOR_ECHO_IND);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->bytes.size(), 1034u);
-  // cursor 3, type 255, word 0, comp 0, status 3, slot 0, press 0, input 3, remain 0
-  EXPECT_EQ(Bytes(e->bytes.begin() + 12, e->bytes.begin() + 24), (Bytes{3, 0, 255, 0, 0, 3, 0, 0, 3, 0, 0, 0}));
+  // cursor 3, type 1, word 0, comp 0, status 3, slot 0, press 0, input 3, remain 0
+  EXPECT_EQ(Bytes(e->bytes.begin() + 12, e->bytes.begin() + 24), (Bytes{3, 0, 1, 0, 0, 3, 0, 0, 3, 0, 0, 0}));
   EXPECT_EQ(Bytes(e->bytes.begin() + 32, e->bytes.begin() + 36), (Bytes{'1', '2', '7', 0}));
   EXPECT_EQ(g_Tones, (std::vector<u8>{7 + 85}));
 

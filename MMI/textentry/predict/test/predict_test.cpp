@@ -286,7 +286,7 @@ TEST_F(PredictTest, StateRecordOfOtherTypesIsZero) {
   std::memset(&s, 0xAA, sizeof s);
   edp4_GetT9State(&Ed(0), &s);
   EXPECT_EQ(Bytes(reinterpret_cast<u8*>(&s), reinterpret_cast<u8*>(&s) + 8), Bytes(8, 0));
-  EXPECT_EQ(edp4_GetCursorType(&Ed(0)), 255);
+  EXPECT_EQ(edp4_GetCursorType(&Ed(0)), EDP_CURSORSTYLE_BAR);
 }
 
 }  // namespace
