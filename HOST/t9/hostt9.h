@@ -13,8 +13,6 @@
 namespace hostt9 {
 void Install();
 void Reset();
-// Databases the kit accepts as Chinese: 0x0204, 0x0200, 0x0100.
-bool ChineseDatabase(u16 vp_Ldb);
 
 // The user database in its 1024 bytes: records {length u8, frequency u8,
 // length 16-bit characters} in the data area after the header, as long as

@@ -54,6 +54,42 @@ typedef struct st_T9FieldInfo {
   const void* T9ReadLdbData;
   u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char);
 } T9FieldInfo;
+// The Chinese record of a field (uLangData for language byte 4).
+typedef struct st_T9AuxChineseInfo {
+  u8* pbKeyBuf;
+  u32 nKeyBufLenMax, nKeyBufLen;
+  u16* pwSelectPage;
+  u8* pbAuxSelectBuf;  // non-zero where the page holds a candidate
+  u32 nSelectPageMax, nSelectPageLen, nSelectPageNum;
+  u8 bToneCode;   // 0 none, 1..5
+  u8 bSpellCode;  // current spelling, from 1
+  u16 wChineseState;  // bit 0: further candidate pages
+  u8* pbSpellBuf;     // spellings separated by spaces, ended by 0
+  u32 nSpellBufLenMax;
+  u16 wComponent;
+  const u16* pwRelatedComponents;
+  u8 bNumCompStrokes;
+  u16 wFirstComponent, wLastComponent;
+  u32 nDymCtxtFence, nDymCtxtSearchDepth;
+  u8 bPhraseCompFence, bPhraseCompLen;
+  u16 wPhraseCompCursor;
+  T9UdbInfo* pCUdbInfo;
+  void* pCUdbCurrentEntry;
+  void* pCUdbLast;
+  T9UdbInfo* pCAUdbInfo;
+  u16* pwCAUdbBuffer;
+  u32 nCAUdbFence;
+  u16* pbAcronymBuf;
+  u32 nAcronymBufLen, nAcronymBufLenMax;
+  u16* pbPhraseBuf;
+  u32 nPhraseBufLenMax, nPhraseBufLen;
+  u16 wDatabaseFormat;
+  u8 bLdbModuleFlag, bSpellMatchFromLdb, bSpellMatchFromCUdb;
+  u32 nCUdbSelectedPhraseNum;
+  u8* pT9Private;
+  void* pOEMPrivate;
+  const void* upDatabase;
+} T9AuxChineseInfo;
 // An event to the kit: v_Code is its type; p_Char the character of the
 // pinyin event; a_Data the data words (first argument first); p_Buf and
 // v_BufLen a buffer argument.
@@ -77,20 +113,23 @@ enum : u16 {
 };
 enum : u8 { T9_EVT_SELECT_LDB = 1, T9_EVT_PINYIN = 0x41 };
 enum : u8 { T9_SUCCESS = 0, T9_WRONG_LDB = 7, T9_NOT_INITIALISED = 8, T9_NO_KIT = 0xFF };
-// The kit's entries, installed by whoever supplies the kit (null: none).
+// The kit's entry, installed by whoever supplies the kit (null: none).
 typedef struct st_T9Kit {
   u8 (*T9HandleEvent)(T9FieldInfo* pp_Field, T9Event* pp_Event);
-  int (*AllocateT9forPinyin)(u16 vp_TextBuffer);
-  int (*AllocateT9ChineseforPinyin)(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
 } t_T9Kit;
 extern const t_T9Kit* p_txt_T9Kit;
-// Without a kit: T9_NO_KIT and 0.
+// Without a kit: T9_NO_KIT.
 u8 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
-int AllocateT9forPinyin(u16 vp_TextBuffer);
-int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
-// The current pinyin field (null: none yet).
+// The pinyin field (glue, MMI/textentry/t9): the current one (null: none
+// yet); its text and auxiliary buffers (2n + 10 and n + 5 bytes) and its
+// Chinese record, each 1 on success; the buffers are not freed while the
+// Chinese record is held.
 T9FieldInfo* T9GetFieldInfoPinyin();
 void SetT9FieldInfoPinyin(T9FieldInfo* pp_Field);
+int AllocateT9forPinyin(u16 vp_TextBuffer);
+int AllocateT9ChineseforPinyin(u16 vp_Buffer1, u16 vp_Buffer2, u16 vp_Buffer3);
+int DeallocateT9forPinyin();
+int DeallocateT9ChineseforPinyin();
 
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the

@@ -656,7 +656,7 @@ const t_OperationDescriptor* edp0_BnxPackedTimer(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* edp0_30T9MenuRsp(t_RtkObject* pp_Object) {
-  edp_SetT9Mode(pp_Object);
+  if (p_edp_Data != nullptr) edp_SetT9Mode(pp_Object, Current());
   return nullptr;
 }
 

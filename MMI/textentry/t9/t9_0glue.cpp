@@ -136,6 +136,44 @@ int DeallocateT9() {
   return 1;
 }
 
+// ---------------------------------------------------------------- pinyin field
+namespace {
+T9FieldInfo* CurFieldInfoPinyin;
+}
+T9FieldInfo* T9GetFieldInfoPinyin() { return CurFieldInfoPinyin; }
+void SetT9FieldInfoPinyin(T9FieldInfo* p) { CurFieldInfoPinyin = p; }
+
+int AllocateT9forPinyin(u16 n) {
+  T9FieldInfo* f = CurFieldInfoPinyin;
+  if (f == nullptr || f->uLangData != nullptr) return 0;
+  FreeBuffers(f);
+  if (!AllocBuffers(f, n)) return 0;
+  f->nBufLenMax = n;
+  f->nBufLen = f->nWordLen = f->nObjNum = f->nCursor = 0;
+  f->nUdbFence = 1;
+  f->dwStateBits = 4;
+  f->pUdbInfo = nullptr;
+  f->pOEMPrivate = nullptr;
+  f->MdbInfo.T9ReadMdbData = nullptr;
+  f->T9HandleRequest = T9HandleRequest;
+  f->T9ReadLdbData = nullptr;
+  f->T9ConvertChar = T9ConvertChar;
+  ValidFieldInfo = 1;
+  return 1;
+}
+
+int DeallocateT9forPinyin() {
+  T9FieldInfo* f = CurFieldInfoPinyin;
+  if (f == nullptr || f->uLangData != nullptr) return 0;
+  FreeBuffers(f);
+  f->nBufLenMax = f->nBufLen = f->nCursor = 0;
+  f->T9HandleRequest = nullptr;
+  f->T9ConvertChar = nullptr;
+  f->pUdbInfo = nullptr;
+  ValidFieldInfo = 0;
+  return 1;
+}
+
 T9FieldInfo* T9GetSaveLatFieldInfo() { return &SaveLatFieldInfo; }
 T9FieldInfo* T9GetSaveChnFieldInfo() { return &SaveChnFieldInfo; }
 
@@ -300,7 +338,14 @@ u16 T9HandleRequest(T9FieldInfo* f, T9Request* r) {
     case 2:
       return s_SymbolHook != nullptr ? s_SymbolHook(f, r) : u16{1};
     case 8:
-      return 0;  // no Chinese associated-word databases here
+      // The associated-word database of the field's Chinese set.
+      if (f != nullptr && (f->v_LdbNumber & 0xFF) == 4 && f->uLangData != nullptr) {
+        auto* c = static_cast<T9AuxChineseInfo*>(f->uLangData);
+        const u32 sub = (f->v_LdbNumber >> 8) & 0xFF;
+        if (sub == 1) c->pCAUdbInfo = gpTradCAUdbInfo;
+        if (sub == 2) c->pCAUdbInfo = gpSimpCAUdbInfo;
+      }
+      return 0;
     case 11: {
       if (!IsUbdCallbackEnabled()) return 1;
       const u16* w = r->data.sUDBWordEntry.psUdbCandidateWord;

@@ -236,7 +236,14 @@ int HandlePressHoldButtonCommon(int k) {
 }
 
 int HandleClearKey(int vp_All) {
-  (void)vp_All;  // no Chinese key buffer here
+  if (T9GetChineseInfo(F()) != nullptr && T9GetKeyBufferLength() > 0) {
+    if (vp_All != 0)
+      while (T9GetKeyBufferLength() > 0 && ProcessT9CtrlEvent(90) == 0) {
+      }
+    else
+      return ProcessT9CtrlEvent(90) == 0 ? 1 : 0;
+    return 1;
+  }
   return ProcessT9Key(T9KEY_DEL) == 0 ? 1 : 0;
 }
 int HandleUpArrowKey() { return ProcessT9Key(T9KEY_PREV) == 0 ? 1 : 0; }
@@ -562,11 +569,6 @@ int SymHold(int k) {
   if (k == PKEY_CLEAR || k == PKEY_STAR) return HandlePressHoldButtonCommon(k);
   return 0;
 }
-
-// The Chinese modules are not built: their init refuses, their keys do nothing.
-int ChineseInit(void*) { return 0; }
-int ChineseKey(int) { return 0; }
-int ChineseEnd() { return 1; }
 }  // namespace
 
 MODULE DigitModule = {DigitInit, DigitUp, ButtonDown, DigitHold, Terminate};
@@ -575,8 +577,6 @@ MODULE SymbolModule = {SymInit, SymUp, ButtonDown, SymHold, Terminate};
 MODULE NumberModule = {NumberInit, NumberUp, ButtonDown, NumberHold, Terminate};
 MODULE EnglishSpModule = {SpInit, SpUp, ButtonDown, SpHold, SpTerminate};
 MODULE LatinT9Module = {LatinInit, LatinUp, ButtonDown, LatinHold, Terminate};
-MODULE ChineseStrokeModule = {ChineseInit, ChineseKey, ButtonDown, ChineseKey, ChineseEnd};
-MODULE ChineseAmbiguousPhoneticModule = {ChineseInit, ChineseKey, ButtonDown, ChineseKey, ChineseEnd};
 
 const T9MODULE_LIST iT9Module[NB_MODULE] = {
     {9, 0x100, &DigitModule},     {9, 0x100, &PhonenumModule},      {9, 0x100, &SymbolModule},
@@ -615,6 +615,9 @@ u8 GetIndex() { return gv_SymbolTableOldIndex; }
 u16 InitializePhone(GeneralPhoneState* s, u32 m, u32 vp_Max) {
   if (s == nullptr || m >= NB_MODULE || AllocateT9(vp_Max) == 0) return 1;
   AllocateT9UDB(T9_UDB_SIZE, 1);
+  AllocateT9Chinese(50, 5, 128);
+  AllocateT9CUdb(0, T9_CLASS_UNICODE);
+  AllocateT9CAUdb(0, T9_CLASS_UNICODE);
   s->iPrimaryInputLanguage = s->iPrimaryConfiguredLanguage = GetT9PrimaryInputLanguage(m);
   s->iSecondaryInputLanguage = s->iSecondaryConfiguredLanguage = GetT9SecondaryInputLanguage(m);
   s->iLastModule = s->iCurModule = m;
@@ -636,5 +639,7 @@ void DestroyPhone() {
   TerminateT9();
   RemoveT9Timer();
   ClearSymbolRequestHook();
+  SaveT9CAUDB();
+  DeallocateT9Chinese();
   DeallocateT9();
 }

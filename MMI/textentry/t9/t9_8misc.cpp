@@ -119,6 +119,15 @@ u32 T9GetValidTones() {
 T9SelectPage gs_T9SelectPage;
 
 int AddSelectPageChar(u32 i) {
+  // The Chinese record's page when the field has one.
+  if (const T9AuxChineseInfo* c = T9GetChineseInfo(T9GetFieldInfo())) {
+    if (i >= c->nSelectPageLen || i >= c->nSelectPageMax || c->pbAuxSelectBuf[i] == 0) {
+      BeepError();
+      return 0;
+    }
+    const u16 s = ExplicitT9Symbol(c->pwSelectPage[i]);
+    return s == 0 || (s >= 2 && s <= 7) ? 1 : 0;
+  }
   if (i >= gs_T9SelectPage.v_Count || i >= 9) {
     BeepError();
     return 0;

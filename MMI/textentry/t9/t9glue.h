@@ -353,3 +353,84 @@ extern T9SelectPage gs_T9SelectPage;
 // Kit key k of the phone key inserts candidate k of the page; beyond it a beep and 0.
 int HandleT9ButtonPick(int vp_PhoneKey);
 int AddSelectPageChar(u32 vp_Index);
+
+// ---------------------------------------------------------------- Chinese input
+enum : u32 { T9_CHN_PRIVATE_SIZE = 64, T9_CHN_PHRASE_LEN = 32 };
+// Kit events of Chinese input.
+enum : u8 {
+  T9_EVT_CHAR_STROKES = 64, T9_EVT_CHAR_SPELL = 65, T9_EVT_SET_TONE = 66, T9_EVT_SET_SPELL = 67,
+  T9_EVT_DYM_FENCE = 76, T9_EVT_CAUDB_FENCE = 77, T9_EVT_DYM_DEPTH = 78, T9_EVT_PHRASE_FENCE = 80,
+  T9_EVT_PHRASE_ACCEPT = 81, T9_EVT_PHRASE_REJECT = 82,
+};
+// The Chinese record of the current field (pinyin field: AllocateT9ChineseforPinyin);
+// 1, or 0 while no field buffers are allocated or memory is short.
+int AllocateT9Chinese(u32 vp_KeyLen, u32 vp_PageLen, u32 vp_SpellLen);
+int DeallocateT9Chinese();
+// Chinese user and associated-word databases: none for size 0.
+int AllocateT9CUdb(u32 vp_Size, u16 vp_Class);
+int AllocateT9CAUdb(u32 vp_Size, u16 vp_Class);
+int PopulateT9CUDB();
+int SaveT9CAUDB();
+void LoadT9CAUDB();
+void PopulateT9CAUDB();
+extern T9UdbInfo *gpSimpCAUdbInfo, *gpTradCAUdbInfo;
+// The Chinese record of a field (language byte 4), else null.
+T9AuxChineseInfo* T9GetChineseInfo(const T9FieldInfo* pp_Field);
+
+// Getters of the current field.
+u8* T9GetKeyBuffer();
+u32 T9GetKeyBufferLength();
+u32 T9GetKeyBufferLengthMax();
+u16* T9GetSelectionBuffer();
+u32 T9GetSelectPageLen();
+u32 T9GetSelectPageNum();
+u32 T9GetSelectPageLengthMax();
+u16 T9GetLanguageState();
+u16 T9GetChineseState();
+bool T9MoreSelectionsAvailable();
+u8 T9GetTone();
+u8 T9GetSpellCode();
+u8* T9GetSpellBuffer();
+u32 T9GetSpellBufferLengthMax();
+u8 T9GetLdbSpellNumber();
+u8 T9GetSpellNumFromLdb();
+u8 T9GetSelectedMessage();
+u8 IsCUdbSpell();
+u16 T9GetCurrentComponent();
+u8 T9GetNumCompStrokes();
+u16* T9GetCurrentCUdbPhrase();
+u32 T9GetCurrentCUdbPhraseLength();
+bool t9ccomm_PhraseCompletionActive();
+// The current spelling (NUL-terminated letters, at most the key count) into
+// pp_Out of vp_Max bytes; its length.
+u32 T9GetSpellText(char* pp_Out, u32 vp_Max);
+
+// Chinese kit events.
+u16 T9GetCharStrokes(u16 vp_Char);
+u16 T9GetCharSpell(u16 vp_Char);
+bool T9SetTone(u8 vp_Tone);
+bool T9SetSpell(u8 vp_Spell);
+bool T9SetDymCtxtFence(u32 n);
+bool T9SetCAUDBFence(u32 n);
+bool T9SetDymCtxtSearchDepth(u32 n);
+bool T9ccomm_HandleSetPhraseCompFence(u32 n);
+bool T9ccomm_HandleAcceptPhraseComp();
+bool T9ccomm_HandleRejectPhraseComp();
+int T9EnableComponents();
+int T9DisableComponents();
+int T9EnableFuzzyPinyin();
+int T9DisableFuzzyPinyin();
+
+// Chinese module globals.
+extern u8 gbComponentState, gbSelectChar, gbSelectFilter;
+extern u32 gnValidTones;
+extern int giFirstStrokeCharPosition, giFirstTextCharPosition;
+// The displayed spellings' window is the MMI strip's (gnFirstDisplayedSpelling).
+extern u32 gnSelectedSpelling, gnTotalNumSpellings;
+extern const u8 tone[6];
+extern const u16 sFilterChars[5];
+u32 T9ChineseReturnFlag(int vp_Result, int vp_Key, u32 vp_KeysBefore, u32 vp_KeysAfter);
+// The candidate line: the page and 0, or in the tone filter five tone slots
+// (glyph or space) and 0; pp_Out holds at least 6 characters.
+int HandlePhoneticFilterSelectKey(int vp_Key, u8* pp_SelectChar, u8* pp_SelectFilter);
+void FillPhoneticChineseSelectionWindow(u16* pp_Out, u8* pp_SelectChar, u8* pp_SelectFilter, u32* pp_ValidTones);

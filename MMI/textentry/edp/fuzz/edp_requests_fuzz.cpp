@@ -18,6 +18,8 @@
 
 #include "edp.h"
 #include "edp0mmi.h"
+#include "hfdfmm.h"
+#include "hostt9.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "fuzzkit.h"
@@ -102,13 +104,25 @@ void WriteSeeds() {
 
 FUZZ_SEEDS(WriteSeeds)
 
+// The flash manager takes the data of a saved block (the input module saved
+// by a predictive editor).
+static const t_OperationDescriptor* TakeSaves(t_RtkObject* o) {
+  const t_MsgHeader* m = o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_MessageAddress : nullptr;
+  if (m != nullptr && m->v_OperationType == MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ &&
+      m->v_Length >= sizeof(t_fmm_SaveBlockNameRamReq))
+    RtkReleaseMemory(rtk_U32ToPtr(reinterpret_cast<const t_fmm_SaveBlockNameRamReq*>(m)->p_DataToWrite));
+  return nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   fixture_PowerOn();
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
+  hostt9::Install();  // the predictive types over the kit stand-in
   rtktest_HostFunction(PROCESS_MMI, Drop);
   rtktest_HostFunction(PROCESS_STK, Drop);
   rtktest_HostFunction(PROCESS_HKBD, Drop);
+  rtktest_HostFunction(PROCESS_FMM, TakeSaves);
   rtktest_HostProcess(PROCESS_EDP, a_edp_StandbyEd);
   FUZZ_CHECK(rtktest_SpawnTask(11, 150, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(11)); }) == RTK_OK, "task 11");
   FUZZ_CHECK(rtktest_SpawnTask(15, 140, [] {
@@ -116,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                Rtk05_1RunProcess(rtktest_TaskDescriptor(15));
              }) == RTK_OK,
              "task 15");
+  const u8 vl_FmmTask = Rtk06_3DetermineTaskNumber(PROCESS_FMM);
+  if (vl_FmmTask != 11 && vl_FmmTask != 15)
+    FUZZ_CHECK(rtktest_SpawnTask(vl_FmmTask, 130, [vl_FmmTask] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_FmmTask)); }) ==
+                   RTK_OK,
+               "flash manager's task");
   const u32 vl_UsedAtStart = Used();
   for (int steps = 0; !in.Empty() && steps < 300; ++steps) {
     switch (in.Byte() % 6) {

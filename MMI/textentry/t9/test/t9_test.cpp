@@ -479,8 +479,7 @@ TEST_F(T9Test, PhoneKeyFilterAndStatusJudgement) {
                                   const u8 st = s_Status.front();
                                   s_Status.erase(s_Status.begin());
                                   return st;
-                                },
-                                nullptr, nullptr};
+                                }};
   p_txt_T9Kit = &k_Kit;
   auto* old = SetHandlePhoneKeyCallback(filter, nullptr);
   struct Case {

@@ -70,7 +70,7 @@ struct Scripted {
     return status;
   }
   static void Install() {
-    static const t_T9Kit k_Kit = {Handle, nullptr, nullptr};
+    static const t_T9Kit k_Kit = {Handle};
     status = 0;
     events.clear();
     p_txt_T9Kit = &k_Kit;

@@ -58,6 +58,13 @@ Bytes Ext(const std::string& vp_Digits, u8 vp_Next) {
   return r;
 }
 
+void SpdTest::TearDown() {
+  DeallocateT9ChineseforPinyin();
+  DeallocateT9forPinyin();
+  SetT9FieldInfoPinyin(nullptr);
+  SpvProcessTest::TearDown();
+}
+
 void SpdTest::InitProcess() {
   hostt9::Install();
   hostt9::Reset();

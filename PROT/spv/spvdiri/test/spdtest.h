@@ -40,6 +40,9 @@ class SpdTest : public spvtest::SpvProcessTest {
  protected:
   SpdTest() : SpvProcessTest(PROCESS_SPD, a_spd_InitProcess) {}
   void InitProcess() override;
+  // The pinyin field lives until the supervisor releases it: released here
+  // before the pools are checked.
+  void TearDown() override;
 
  public:
   // SPV_LIST_INFO_IND from ACC.

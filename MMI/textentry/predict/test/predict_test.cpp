@@ -1,0 +1,293 @@
+// The predictive editor types in the editor process, over the kit stand-in:
+// echoes and counts, key parsing, menus, added words, the messaging editor
+// and Chinese input.
+#include "bnx.h"
+#include "hfda.h"
+#include "hfdfmm.h"
+#include "rtkpool.h"
+#include "edptest.h"
+#include "hostt9.h"
+#include "predict.h"
+#include "t9glue.h"
+
+namespace edptest {
+namespace {
+
+enum : u8 { K_SELECT = 15, K_SOFT = 14, K_UP = 4, K_DOWN = 5 };
+
+class PredictTest : public EdpTest {
+ protected:
+  void SetUp() override {
+    hostt9::Install();
+    g_bnx_Stand = {};
+    EdpTest::SetUp();
+    // Saved settings go to the flash manager, which takes their data.
+    rtktest_HostFunction(PROCESS_FMM, [](t_RtkObject* o) -> const t_OperationDescriptor* {
+      const t_MsgHeader* m = o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_MessageAddress : nullptr;
+      if (m != nullptr && m->v_OperationType == MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ &&
+          m->v_Length >= sizeof(t_fmm_SaveBlockNameRamReq))
+        RtkReleaseMemory(rtk_U32ToPtr(reinterpret_cast<const t_fmm_SaveBlockNameRamReq*>(m)->p_DataToWrite));
+      return nullptr;
+    });
+    const u8 t = Rtk06_3DetermineTaskNumber(PROCESS_FMM);
+    if (t != 11 && t != 15) StartTask(t, 130, [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
+    v_FreeAtStart = 0;
+    for (const t_RtkPoolDesc& d : a_PoolDescTable) v_FreeAtStart += static_cast<u32>(d.v_NbCluster - d.v_NeededClusters);
+  }
+  // Echo fields (APPI_EDP_EDITOR_ECHO_IND).
+  static s16 Remain() { return static_cast<s16>(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(22)); }
+  static u8 Mode() { return Last(APPI_EDP_EDITOR_ECHO_IND)->at(24); }
+  static void MenuRsp(u8 vp_Type, u8 vp_Sel) { Request(APPI_EDP_T9_ENTERMENU_RSP, {vp_Type, vp_Sel}); }
+  static t_edp_EditorDef& Ed(u8 i) { return p_edp_Data->s_edp_Editor[i]; }
+};
+
+TEST_F(PredictTest, RemainingCharactersCountDownByCodingUntilTheEditorRefuses) {
+  // Number module editors (type 23): one digit a key.
+  const struct {
+    u8 conv;
+    u16 max;
+  } k_Cases[] = {{EDP_CONV_GSMCODE, 160}, {EDP_CONV_UNICODE, 70}, {EDP_CONV_UTF8, 20}};
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.conv);
+    Init({.type = EDP_T9_MMS_NUM_MODE, .max = c.max, .conv = c.conv});
+    ASSERT_EQ(Count(APPI_EDP_INIT_EDITOR_CNF), 1u);
+    EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), c.max);
+    for (u16 i = 1; i <= c.max; ++i) {
+      Digit(static_cast<u8>(i % 9 + 1));
+      ASSERT_EQ(Remain(), c.max - i) << i;
+      ASSERT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(30), c.max - i) << "state's count";
+    }
+    EXPECT_EQ(Echo().size(), c.max);
+    EXPECT_EQ(Mode(), EDP_T9_NUMBER);
+    const size_t echoes = Count(APPI_EDP_EDITOR_ECHO_IND);
+    Digit(5);
+    EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), echoes) << "refused: no echo";
+    EXPECT_EQ(Last(APPI_EDP_KEY_INFO_IND)->at(15), EDP_NOT_EDITOR_KEY);
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+    Clear();
+  }
+}
+
+TEST_F(PredictTest, GsmEscapesCountTwiceAndUcs2TextsUseTheirOwnCount) {
+  Init({.type = EDP_T9_MMS_NUM_MODE, .max = 10, .text = "a{b", .conv = EDP_CONV_GSMCODE});
+  EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 10 - 4);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  // A SIM name field: GSM text one byte a character, else UCS-2 with a header byte.
+  Init({.type = EDP_T9_MMS_NUM_MODE, .max = 14, .text = "abcde", .conv = EDP_CONV_ALPHAID});
+  EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 9);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  Init({.type = EDP_T9_MMS_NUM_MODE, .max = 14, .text = "abcd\xc4\x85", .conv = EDP_CONV_ALPHAID});
+  EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 1);
+}
+
+TEST_F(PredictTest, EchoIsCutAtAWholeCharacterWithinItsThousandBytes) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "\xe6\x88\x91";
+  Init({.type = EDP_T9_MMS_NUM_MODE, .max = 500, .text = text, .conv = EDP_CONV_UNICODE});
+  const Msg* c = Last(APPI_EDP_INIT_EDITOR_CNF);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->str(30), text.substr(0, 999)) << "the request's string holds 1000 bytes";
+  EXPECT_EQ(static_cast<s16>(c->at16(20)), 500 - 333) << "characters of the field";
+  Digit(1);
+  EXPECT_EQ(Echo(), text.substr(0, 999) + "1");
+  Digit(2);
+  EXPECT_EQ(Echo(), text.substr(0, 999) + "1") << "the echo's 1000 bytes";
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(20), 335) << "the field keeps every character";
+}
+
+TEST_F(PredictTest, ClearOnAnEmptyEditorLeavesAsALongClear) {
+  Init({.type = EDP_T9_ABC_MODE});
+  Key(EDP_KEY_CLEAR);
+  const Msg* k = Last(APPI_EDP_KEY_INFO_IND);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->at(12), EDP_KEY_CLEAR_LONG);
+  EXPECT_EQ(k->at(13), EDP_PRESS_LONG);
+  EXPECT_EQ(k->at(15), EDP_NOT_EDITOR_KEY);
+  EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), 0u);
+}
+
+TEST_F(PredictTest, CursorKeysToneByWhetherTheCursorMoved) {
+  Init({.type = EDP_T9_ABC_MODE, .text = "ab"});
+  Key(EDP_KEY_LEFT);
+  Key(EDP_KEY_LEFT, 0, EDP_PRESS_LONG);
+  EXPECT_EQ(EchoCursor(), 0);
+  Key(EDP_KEY_LEFT);
+  EXPECT_EQ(EchoCursor(), 0);
+  EXPECT_EQ(g_Tones, (std::vector<u8>{56, 56, 80}));
+}
+
+TEST_F(PredictTest, SymbolTableLeftWithSelectPutsTheSavedTextBack) {
+  Init({.type = EDP_T9_ABC_MODE, .text = "ab"});
+  Request(0x3720, {0, 1});  // activated: the keypad of module 4
+  Key(EDP_KEY_LEFT);
+  ASSERT_EQ(EchoCursor(), 1);
+  Key(EDP_KEY_STAR, 0, EDP_PRESS_LONG);
+  const Msg* m = Last(APPI_EDP_T9_MODECHANGE_IND);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->bytes.size(), 24u);
+  EXPECT_EQ(m->at(12), 0);
+  EXPECT_EQ(m->at(16), EDP_T9_SYMBOL);
+  Digit(1);  // "." from the table
+  EXPECT_EQ(Echo(), "a.b");
+  Clear();
+  Key(K_SELECT);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  EXPECT_EQ(Echo(), "ab");
+  EXPECT_EQ(EchoCursor(), 1);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(28), 17) << "result reported";
+  ASSERT_NE(Last(APPI_EDP_T9_MODECHANGE_IND), nullptr);
+  EXPECT_EQ(Last(APPI_EDP_T9_MODECHANGE_IND)->at(16), EDP_T9_ABC);
+}
+
+TEST_F(PredictTest, InputMethodMenuSwitchesModules) {
+  Init({.type = EDP_T9_MODE});  // no saved mode: pinyin
+  EXPECT_EQ(Last(APPI_EDP_INIT_EDITOR_CNF)->at(22), EDP_T9_PINYIN);
+  Key(K_SELECT);
+  const Msg* m = Last(APPI_EDP_T9_ENTERMENU_IND);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->at(12), EDP_T9_MAINMENU_STATE);
+  EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), 0u);
+  const struct {
+    u8 sel, mode;
+  } k_Sel[] = {{EDP_T9_MENU_ENGLISH, EDP_T9_ABC},          {EDP_T9_MENU_QUICK_ENGLISH, EDP_T9_QUICK},
+               {EDP_T9_MENU_SIMP_STROKE, EDP_T9_SSTROKE},   {EDP_T9_MENU_NUMBER, EDP_T9_NUMBER},
+               {EDP_T9_MENU_PINYIN, EDP_T9_PINYIN}};
+  for (const auto& s : k_Sel) {
+    g_ToMmi.clear();
+    MenuRsp(EDP_T9_MAINMENU_STATE, s.sel);
+    const Msg* c = Last(APPI_EDP_T9_MODECHANGE_IND);
+    ASSERT_NE(c, nullptr) << int(s.sel);
+    EXPECT_EQ(c->at(12), 0);
+    EXPECT_EQ(c->at(16), s.mode);
+  }
+  // The Chinese keypad: every key but up and down, which repeat.
+  EXPECT_EQ(g_Config.back(), (Bytes{2, 2, 4, 5}));
+  // An unmapped key is not the editor's, without a tone.
+  g_Tones.clear();
+  Key(30);
+  EXPECT_EQ(Last(APPI_EDP_KEY_INFO_IND)->at(15), EDP_NOT_EDITOR_KEY);
+  EXPECT_TRUE(g_Tones.empty());
+}
+
+TEST_F(PredictTest, PinyinKeysPickACharacterIntoTheEcho) {
+  Init({.type = EDP_T9_MODE, .max = 20});
+  Digits("96");
+  EXPECT_EQ(T9GetSelectPageLen(), 2u);
+  EXPECT_EQ(T9GetSelectionBuffer()[0], 0x6211);
+  EXPECT_EQ(T9GetSelectionBuffer()[1], 0x6C83);
+  char spell[8];
+  T9GetSpellText(spell, sizeof spell);
+  EXPECT_STREQ(spell, "wo");
+  Key(EDP_KEY_STAR);  // character selection
+  // Position 4 of a two-candidate page: a beep and no echo.
+  const size_t echoes = Count(APPI_EDP_EDITOR_ECHO_IND);
+  g_Tones.clear();
+  Digit(4);
+  EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), echoes);
+  EXPECT_EQ(g_Tones, (std::vector<u8>{80}));
+  Digit(1);
+  EXPECT_EQ(Echo(), "\xe6\x88\x91");
+  EXPECT_EQ(EchoCursor(), 3);
+  EXPECT_EQ(Remain(), (20 - 3) / 3);
+  EXPECT_EQ(T9GetKeyBufferLength(), 0u);
+}
+
+TEST_F(PredictTest, ChineseUtf8EditorCountsWholeCharacters) {
+  // 2 bytes left: nothing more fits; 9 left: three characters.
+  Init({.type = EDP_T9_MODE, .max = 5, .text = "\xe6\x88\x91"});
+  EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 0);
+  // A short hash still fits one byte: the field grows by one for its space.
+  Key(EDP_KEY_HASH);
+  EXPECT_EQ(Echo(), "\xe6\x88\x91 ");
+  EXPECT_EQ(Remain(), 0);
+  Digits("96");
+  Key(EDP_KEY_STAR);
+  Digit(1);
+  EXPECT_EQ(g_Echoed.back(), "\xe6\x88\x91 ");
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  Init({.type = EDP_T9_MODE, .max = 12, .text = "\xe6\x88\x91"});
+  EXPECT_EQ(static_cast<s16>(Last(APPI_EDP_INIT_EDITOR_CNF)->at16(20)), 3);
+}
+
+TEST_F(PredictTest, AddedWordGoesIntoTheWaitingEditorOnlyWhenItFits) {
+  const struct {
+    const char* word;
+    u8 conv;
+    const char* after;
+    bool tooLong;
+  } k_Cases[] = {
+      {"hi", EDP_CONV_GSMCODE, "ab hi", false},
+      {"h\xc5\xbc", EDP_CONV_GSMCODE, "ab ", true},  // not in the GSM alphabet
+      {"hello", EDP_CONV_UTF8, "ab hel", true},      // 6 bytes: three letters fit
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.word);
+    Init({.type = EDP_T9_ABC_MODE, .max = static_cast<u16>(c.conv == EDP_CONV_UTF8 ? 6 : 20), .text = "ab ",
+          .conv = c.conv});
+    MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ADDWORD);
+    EXPECT_EQ(Ed(0).t9InputState, EDP_T9_ADDWORD_STATE);
+    Init({.type = EDP_T9_ABC_MODE, .text = c.word});
+    g_ToMmi.clear();
+    MenuRsp(EDP_T9_ADDWORD_STATE, 0);
+    EXPECT_EQ(Last(APPI_EDP_T9_ENTERMENU_IND) != nullptr, c.tooLong);
+    if (c.tooLong) {
+      EXPECT_EQ(Last(APPI_EDP_T9_ENTERMENU_IND)->at(12), EDP_T9_TOO_LONG_ERR);
+    }
+    EXPECT_EQ(std::string(Ed(0).p_EditResult), c.after);
+    EXPECT_EQ(Ed(0).t9InputState, EDP_T9_INPUT_STATE);
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  }
+}
+
+TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
+  g_bnx_Stand.v_SizeShown = 1;
+  g_bnx_Stand.v_Tone = 56;
+  Init({.type = EDP_T9_BRENIX, .max = 160, .text = "ignored"});
+  const Msg* c = Last(APPI_EDP_INIT_EDITOR_CNF);
+  EXPECT_EQ(c->str(30), "") << "the text is the engine's";
+  Tick(111);
+  EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), 1u);
+  Tick(111);
+  EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), 2u) << "restarted while the engine asks";
+  // Multi-tap module: a left key is the engine's cursor move.
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ENGLISH);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 2);
+  g_Tones.clear();
+  Key(EDP_KEY_LEFT);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 4);
+  EXPECT_EQ(g_bnx_Stand.v_LastEvent, PKEY_LEFT);
+  EXPECT_EQ(g_Tones, (std::vector<u8>{56}));
+  const Msg* e = Last(APPI_EDP_EDITOR_ECHO_IND);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->at16(20), 0);
+  EXPECT_EQ(e->str(32), "");
+  // The same key again while its letter is open continues it (11).
+  Digit(2);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 1);
+  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'A');  // shift at the start
+  Digit(2);
+  EXPECT_EQ(g_bnx_Stand.v_LastType, 11);
+  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'B');
+  // Suspension and end: the engine context follows.
+  Request(0x3720, {0, 0});
+  EXPECT_EQ(g_bnx_Stand.v_Deactive, 1u);
+  Request(0x3720, {0, 1});
+  EXPECT_EQ(g_bnx_Stand.v_Active, 1u);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  EXPECT_EQ(g_bnx_Stand.v_Destroy, 1u);
+  const size_t n = Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND);
+  Tick(222);
+  EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), n) << "timer stopped with the editor";
+}
+
+TEST_F(PredictTest, StateRecordOfOtherTypesIsZero) {
+  Init({.type = EDP_NUMERIC_EDIT});
+  t_edp_State s;
+  std::memset(&s, 0xAA, sizeof s);
+  edp4_GetT9State(&Ed(0), &s);
+  EXPECT_EQ(Bytes(reinterpret_cast<u8*>(&s), reinterpret_cast<u8*>(&s) + 8), Bytes(8, 0));
+  EXPECT_EQ(edp4_GetCursorType(&Ed(0)), EDP_CURSORSTYLE_BAR);
+}
+
+}  // namespace
+}  // namespace edptest
