@@ -90,6 +90,21 @@ bool ConvBuildMessage(const SMS_PACKET* pp_Packet, u8 vp_Alphabet, char* pp_User
   return true;
 }
 
+// The packet's TPDU fields and its user data in the request's coding; false
+// (with a device report) when the packet cannot be taken.
+bool TakePacket(const SMS_PACKET* pp_Packet, char* pp_UserData, t_sms_Tpdu* pp_Fields, u8* pp_Alphabet) {
+  if (!sms_ParseTpdu(pp_Packet->a_Tpdu, SMS_PACKET_TPDU, pp_Fields)) {
+    SMS_DEVFAIL(pp_Packet->a_Tpdu[0]);
+    return false;
+  }
+  *pp_Alphabet = Alphabet(pp_Fields->v_Dcs);
+  if (!ConvBuildMessage(pp_Packet, *pp_Alphabet, pp_UserData, pp_Fields)) {
+    SMS_DEVFAIL(pp_Fields->v_Udl);
+    return false;
+  }
+  return true;
+}
+
 const SMS_PACKET_LIST* Nth(u8 vp_Index) {
   const SMS_PACKET_LIST* p = gs_BnxBuildMsg.pTpdu;
   for (u8 k = 0; k < vp_Index && p != nullptr; ++k) p = p->p_Next;
@@ -306,15 +321,8 @@ bool sms1_BuildSendReq(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp
   r = {};
   t_spm_SubmitMessageTPDU& s = r.u_MsgTPDU.s_Submit;
   t_sms_Tpdu f;
-  if (!sms_ParseTpdu(pp_Packet->a_Tpdu, SMS_PACKET_TPDU, &f)) {
-    SMS_DEVFAIL(pp_Packet->a_Tpdu[0]);
-    return false;
-  }
-  const u8 vl_Alphabet = Alphabet(f.v_Dcs);
-  if (!ConvBuildMessage(pp_Packet, vl_Alphabet, s.a_UserData, &f)) {
-    SMS_DEVFAIL(f.v_Udl);
-    return false;
-  }
+  u8 vl_Alphabet = 0;
+  if (!TakePacket(pp_Packet, s.a_UserData, &f, &vl_Alphabet)) return false;
   r.v_RestrictionCmd = 3;
   r.v_BearerType = 0;
   r.v_MessageStatus = SPM_TO_BE_SENT;
@@ -365,15 +373,8 @@ bool sms1_1SaveMsg(const SMS_PACKET* pp_Packet) {
   t_spm_AppiSaveMsgReq r{};
   t_spm_SubmitMessageTPDU& s = r.u_MsgTPDU.s_Submit;
   t_sms_Tpdu f;
-  if (!sms_ParseTpdu(pp_Packet->a_Tpdu, SMS_PACKET_TPDU, &f)) {
-    SMS_DEVFAIL(pp_Packet->a_Tpdu[0]);
-    return false;
-  }
-  const u8 vl_Alphabet = Alphabet(f.v_Dcs);
-  if (!ConvBuildMessage(pp_Packet, vl_Alphabet, s.a_UserData, &f)) {
-    SMS_DEVFAIL(f.v_Udl);
-    return false;
-  }
+  u8 vl_Alphabet = 0;
+  if (!TakePacket(pp_Packet, s.a_UserData, &f, &vl_Alphabet)) return false;
   r.v_PosInSim = 0;
   r.v_MessageStatus = SPM_TO_BE_SENT;
   Number(&r.s_ServCentAdd, nullptr);

@@ -3,11 +3,17 @@
 // the capture's SMS messages as tshark reads them. Test support only.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hostsim.h"
 #include "rrmlab.h"
 
 namespace smslab {
@@ -119,5 +125,43 @@ inline std::string Lines(const std::vector<std::string>& v) {
   for (const std::string& l : v) s += "\n  " + l;
   return s;
 }
+
+// The runner binary as a second handset on the lab's card of 1002 (IMSI
+// 001010000000002, its Ki), on the same cell, with its own GSMTAP capture
+// (`pcap`); stopped by its process id. `vp_Tag` names its files in `vp_Dir`.
+class SecondHandset {
+ public:
+  SecondHandset(const char* pp_Binary, const std::string& vp_Dir, const std::string& vp_Tag) {
+    std::string card(hostsim::DefaultProfileText());
+    Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
+    Replace(card, "data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20");
+    const std::string vl_Card = vp_Dir + "/card1002.sim", vl_Image = vp_Dir + "/" + vp_Tag + "1002.img";
+    std::ofstream(vl_Card) << card;
+    pcap = vp_Dir + "/" + vp_Tag + "_lab_1002.pcap";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--uart0", "none",
+            "--screen", "none", "--image", vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~SecondHandset() {
+    if (pid_ > 0) {
+      kill(pid_, SIGINT);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  SecondHandset(const SecondHandset&) = delete;
+  SecondHandset& operator=(const SecondHandset&) = delete;
+  bool Started() const { return pid_ > 0; }
+  std::string pcap;
+
+ private:
+  static void Replace(std::string& s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+  }
+  pid_t pid_ = -1;
+};
 
 }  // namespace smslab

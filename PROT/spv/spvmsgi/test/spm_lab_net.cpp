@@ -117,39 +117,10 @@ TEST_F(SpmLab, TextToAnotherSubscriberIsSentAndItsReferenceCounted) {
                 "D Channel Release"});
 }
 
-// The runner binary as a second handset on the lab's card of 1002 (IMSI
-// 001010000000002, its Ki), on the same cell; stopped by its process id.
-class SecondHandset {
+// The second handset on 1002.
+class SecondHandset : public smslab::SecondHandset {
  public:
-  explicit SecondHandset(const std::string& dir) {
-    std::string card(hostsim::DefaultProfileText());
-    Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
-    Replace(card, "data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20");
-    std::ofstream(dir + "/card1002.sim") << card;
-    pcap = dir + "/spm_lab_1002.pcap";
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(FW_HANDSET_BIN, FW_HANDSET_BIN, "--virtual-um", "239.193.23.1:4729", "--sim",
-            (dir + "/card1002.sim").c_str(), "--uart0", "none", "--screen", "none", "--image",
-            (dir + "/handset1002.img").c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~SecondHandset() {
-    if (pid_ > 0) {
-      kill(pid_, SIGINT);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  std::string pcap;
-
- private:
-  static void Replace(std::string& s, const std::string& from, const std::string& to) {
-    const size_t at = s.find(from);
-    if (at != std::string::npos) s.replace(at, from.size(), to);
-  }
-  pid_t pid_ = -1;
+  explicit SecondHandset(const std::string& dir) : smslab::SecondHandset(FW_HANDSET_BIN, dir, "spm") {}
 };
 
 // With a second handset registered as 1002 the centre delivers at once;
