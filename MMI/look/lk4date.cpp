@@ -12,8 +12,6 @@
 #include "rtke.h"
 #include "settings.h"
 
-void RtcGetTimeAndDate(t_ClkDateTime* pp_Time) __attribute__((weak));
-
 u8 DateFormat, TimeFormat;
 Date_t Org_SysDate;
 Time_t Org_SysTime;
@@ -31,10 +29,9 @@ constexpr char k_Day[] = "日";
 // The weekday names of the Chinese rows share a two-character prefix.
 constexpr size_t k_WeekdayPrefix = 6;
 
-// The clock driver sits above the framework: a program linked without it
-// has no clock, and task 0 (the idle task, the host's test thread) has no
-// access to it. Without a clock nothing is read or set.
-bool HaveClock() { return &RtcGetTimeAndDate != nullptr && RtkCurrentTask() != 0; }
+// Task 0 (the idle task, the host's test thread) has no access to the clock
+// driver: from there nothing is read or set.
+bool HaveClock() { return RtkCurrentTask() != 0; }
 
 // The clock read; from the multimedia task, with the framework's two tasks
 // held still around it. False without a clock (the record stays zero).
