@@ -57,29 +57,35 @@ u8 UpperUcs2Form(const char* pp_Text, char* pp_Out, u8 vp_Max) {
   return static_cast<u8>(n);
 }
 
-// A card text field: 16-bit count, then big-endian characters (at most vp_Max).
-void CardText(const char* pp_Utf8, u8* pp_Out, u8 vp_Max) {
-  u16 c[64];
-  int n = 0;
+// UTF-8 of vp_Len bytes into at most vp_Max characters; a sequence cut by
+// the end is taken byte by byte. The count of characters.
+size_t DecodeUtf8(const char* pp_Utf8, size_t vp_Len, u16* pp_Out, size_t vp_Max) {
   const u8* t = reinterpret_cast<const u8*>(pp_Utf8);
-  const size_t vl_Len = std::strlen(pp_Utf8);
-  // Plain decode: the card keeps the case the user typed.
-  for (size_t i = 0; i < vl_Len && n < vp_Max;) {
+  size_t n = 0;
+  for (size_t i = 0; i < vp_Len && n < vp_Max;) {
     u16 ch = t[i];
     size_t k = 1;
-    if ((ch & 0xE0) == 0xC0 && i + 1 < vl_Len) {
+    if ((ch & 0xE0) == 0xC0 && i + 1 < vp_Len) {
       ch = static_cast<u16>((t[i] & 0x1F) << 6 | (t[i + 1] & 0x3F));
       k = 2;
-    } else if ((ch & 0xF0) == 0xE0 && i + 2 < vl_Len) {
+    } else if ((ch & 0xF0) == 0xE0 && i + 2 < vp_Len) {
       ch = static_cast<u16>((t[i] & 0x0F) << 12 | (t[i + 1] & 0x3F) << 6 | (t[i + 2] & 0x3F));
       k = 3;
     }
-    c[n++] = ch;
+    pp_Out[n++] = ch;
     i += k;
   }
+  return n;
+}
+
+// A card text field: 16-bit count, then big-endian characters (at most vp_Max).
+void CardText(const char* pp_Utf8, u8* pp_Out, u8 vp_Max) {
+  u16 c[64];
+  // Plain decode: the card keeps the case the user typed.
+  const size_t n = DecodeUtf8(pp_Utf8, std::strlen(pp_Utf8), c, vp_Max < 64 ? vp_Max : 64);
   pp_Out[0] = 0;
   pp_Out[1] = static_cast<u8>(n);
-  for (int i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     pp_Out[2 + 2 * i] = static_cast<u8>(c[i] >> 8);
     pp_Out[3 + 2 * i] = static_cast<u8>(c[i]);
   }
@@ -111,22 +117,8 @@ u16 dir_ListCode(u8 vp_ListType) {
 
 bool dir_SimName(const char* pp_Utf8, u8* pp_Alphabet, char* pp_Out, size_t vp_OutSize) {
   u16 c[DIR_SIM_NAME_SIZE + 1];
-  const u8* t = reinterpret_cast<const u8*>(pp_Utf8);
   const size_t vl_Len = strnlen(pp_Utf8, DIR_SIM_NAME_SIZE);
-  size_t n = 0;
-  for (size_t i = 0; i < vl_Len && n < DIR_SIM_NAME_SIZE;) {
-    u16 ch = t[i];
-    size_t k = 1;
-    if ((ch & 0xE0) == 0xC0 && i + 1 < vl_Len) {
-      ch = static_cast<u16>((t[i] & 0x1F) << 6 | (t[i + 1] & 0x3F));
-      k = 2;
-    } else if ((ch & 0xF0) == 0xE0 && i + 2 < vl_Len) {
-      ch = static_cast<u16>((t[i] & 0x0F) << 12 | (t[i + 1] & 0x3F) << 6 | (t[i + 2] & 0x3F));
-      k = 3;
-    }
-    c[n++] = ch;
-    i += k;
-  }
+  const size_t n = DecodeUtf8(pp_Utf8, vl_Len, c, DIR_SIM_NAME_SIZE);
   c[n] = 0;
   std::memset(pp_Out, 0, vp_OutSize);
   if (ChkAllASCII(c)) {
