@@ -4,6 +4,7 @@
 // reaches the virtual card through the security supervisor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "hostkeypad.h"
 #include "hostsim.h"
 #include "keys.h"
+#include "l3dissect.h"
 #include "rtke.h"
 #include "rtkpool.h"
 
@@ -139,12 +141,20 @@ void TypeOnDialEditor(harness::Handset& h, const std::string& vp_Keys) {
 
 TEST(EditorOnHandset, PinChangeTypedOnTheDialScreenReachesTheCard) {
   hostsim::SimCard card(acctest_Chv1Profile());
+  // The card's commands also go to a SIM capture read by tshark below.
+  const std::string vl_Pcap = ::testing::TempDir() + "edp_pin_change.pcap";
+  static hostsim::ApduPcap s_Pcap;
+  std::string vl_Error;
+  ASSERT_TRUE(s_Pcap.Open(vl_Pcap, vl_Error)) << vl_Error;
+  static harness::Handset* s_Handset = nullptr;
   card.OnApdu([](const hostsim::SimCard::Apdu& a) {
     if (a.header[1] == 0x20 || a.header[1] == 0x24) g_Chv.push_back({a.header[1], a.header[3], a.sw});
+    s_Pcap.Write(a, s_Handset != nullptr ? s_Handset->Now() : 0);
   });
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
+  s_Handset = &h;
   ASSERT_TRUE(h.PowerOn());
   ASSERT_TRUE(acctest_EnterChv1(h));
   h.Inject([] {
@@ -188,7 +198,21 @@ TEST(EditorOnHandset, PinChangeTypedOnTheDialScreenReachesTheCard) {
   ASSERT_EQ(g_Chv.size(), 1u);
   EXPECT_EQ(g_Chv[0].ins, 0x20);
   EXPECT_EQ(g_Chv[0].sw, 0x9000);
+  s_Handset = nullptr;
+  s_Pcap.Close();
   hostsim_InsertCard(nullptr);
+
+  // tshark reads the two CHANGE CHV of CHV1 (P2 1, frame byte 61 after the
+  // Ethernet, IP, UDP and GSMTAP headers; codes written as FF), the first
+  // accepted, the second refused, and no malformed frame.
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
+  EXPECT_EQ(fixture_Tshark(vl_Pcap, "-Y 'gsm_sim.apdu.ins == 0x24' -T fields -e gsm_sim.apdu.sw"),
+            (std::vector<std::string>{"0x9000", "0x9804"}));
+  EXPECT_EQ(fixture_Tshark(vl_Pcap, "-Y 'gsm_sim.apdu.ins == 0x24 && frame[61:1] == 01' -T fields -e frame.number")
+                .size(),
+            2u);
+  EXPECT_EQ(fixture_Tshark(vl_Pcap, "-Y _ws.malformed"), std::vector<std::string>{});
+  std::remove(vl_Pcap.c_str());
 }
 
 }  // namespace
