@@ -76,7 +76,8 @@ u8 edp1_116SearchPassword(t_RtkObject* pp_Rcv, t_edp_EditorDef* e, u8 vp_InitOrE
 
   edp1_104SendEchoIndication(pp_Rcv, e);
   SendActivation(pp_Rcv, r->v_Action);
-  if (r->v_Action == EDP_UNBLOCK_PUK_1 && gv_Pin1Status == 3) return 1;
+  // PIN1 off: nothing to unblock (the MMI's screen says so).
+  if (r->v_Action == EDP_UNBLOCK_PUK_1 && gv_Pin1Status == SEC_DISABLED) return 1;
   char vl_Code[3][CODE_MAX + 1] = {};
   for (u8 i = 0; i < 3; ++i) std::memcpy(vl_Code[i], vl_Start[i], vl_Len[i]);
   edp2_200SendChangePasswordReq(r->v_Action, vl_Code[0], vl_Code[1], vl_Code[2]);
@@ -125,7 +126,7 @@ u8 edp1_118SearchTarveloIdentifier(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
   const size_t vl_Want = size_t{f.v_CommandLength} + f.v_ParameterLength[0] + f.v_ParameterLength[1] +
                          f.v_ParameterLength[2] + 1;
   const size_t vl_ParamLen = n - f.v_CommandLength - 1;
-  const u8 vl_Level = p_edp_Data->v_access_level;
+  const u8 vl_Level = p_edp_Data != nullptr ? p_edp_Data->v_access_level : u8{0};
   if (n != vl_Want || vl_ParamLen >= sizeof(t_edp_AppiActivationDbgStrInd::a_Dbg_Param_String)) {
     SendDbgError(pp_Rcv, EDP_DBG_INV_NBR_OF_DIGITS);
   } else if (vl_Level < f.v_AccessRestrictions ||
