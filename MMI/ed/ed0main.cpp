@@ -485,6 +485,12 @@ void ed0_5task(const t_mcc* pp_Mcc) {
       break;
     case 138: ed1_Production(); break;
     case 140: KeepEditedString(v == 1); break;
+    case edscr::ED_TASK_TAKE_EDITED: {
+      const size_t n = strnlen(gs_Editor.v_EditedString, sizeof ga_EditedString - 1);
+      std::memcpy(ga_EditedString, gs_Editor.v_EditedString, n);
+      ga_EditedString[n] = 0;
+      break;
+    }
     case edscr::ED_TASK_PAGE_LINES: DrawEditBufferLines(); break;
     case 142: gv_TestSosMsgMode = gv_TestSosMsgMode == 0 ? 1 : 0; break;
     default: break;

@@ -43,7 +43,9 @@ const t_mcc mcc_ed_sos_dial_prep[] = {
     I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_SEND, 0, mcc_ed_call),
     GOTO(mcc_ed_exit),
 };
-const t_mcc mcc_ed_call[] = {I(MCC_EDIT_END), GOTO(mcc_call_mo_setup)};
+// The number as the editor's record holds it goes to the call module.
+const t_mcc mcc_ed_call[] = {I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED), I(MCC_EDIT_END), I(MCC_TASK, SG_ED, 1),
+                             GOTO(mcc_call_mo_setup)};
 
 // ---------------------------------------------------------------- dialled actions
 

@@ -30,9 +30,10 @@ enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0
              K_DOWN = 0x0020, K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_ANY = 0x7FFF };
 // Editors of the framework's table: the dial editor, a numeric field.
 enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17 };
-// Tasks and conditions the scripts add to the table's: the page lines in
-// the edit buffer drawn; the SIM is out.
-enum : u16 { ED_TASK_PAGE_LINES = 141, ED_IF_SIM_OUT = 22 };
+// Tasks and conditions the scripts add to the table's: the framework's
+// editor record's string into ga_EditedString (its echoes do not reach
+// indication 2); the page lines in the edit buffer drawn; the SIM is out.
+enum : u16 { ED_TASK_TAKE_EDITED = 118, ED_TASK_PAGE_LINES = 141, ED_IF_SIM_OUT = 22 };
 // The settings module's information task and its IMEI item.
 enum : u16 { SET_TASK_INFO = 2, SET_ITEM_IMEI = 3 };
 // The network-selection module's GPRS attach task.

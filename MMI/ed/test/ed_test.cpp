@@ -106,6 +106,15 @@ bool ReadEntry(u32 i, t_ed_ErrEntry* e) {
 int g_Cleared;
 void ClearCount() { ++g_Cleared; }
 
+// The module's own readers of the crash-record area (constant-initialised).
+bool (*const k_ReadCount)(u32*) = gp_ed_ReadErrCount;
+bool (*const k_ReadEntry)(u32, t_ed_ErrEntry*) = gp_ed_ReadErrEntry;
+void (*const k_Clear)() = gp_ed_ClearErrCount;
+// The crash-record area as the stand-in holds it: its count word and records.
+u32 g_AreaCount;
+std::vector<std::array<u32, 3>> g_AreaRecords;
+std::vector<std::pair<u32, Bytes>> g_FlashWrites;
+
 u32 FreeClusters() {
   u32 n = 0;
   for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
@@ -172,6 +181,16 @@ void tat71_88DisplayResultString(u16 vp_Index) { g_ResultTexts.push_back(vp_Inde
 void dpc_60MainlightOn(u8 vp_Level, u8, u8) { g_Mainlight.push_back(vp_Level); }
 void lcd_Cont_Control(u8 vp_Level, u8) { g_Contrast.push_back(vp_Level); }
 void lint02_02SetMultislotClass(u8 vp_Class) { g_Multislot.push_back(vp_Class); }
+bool din0_ReadCrashRecord(u32 vp_Index, u32* pp_Words, u32* pp_Count) {
+  *pp_Count = g_AreaCount;
+  if (vp_Index == 0 || vp_Index > g_AreaRecords.size()) return false;
+  for (u32 i = 0; i < 3; ++i) pp_Words[i] = g_AreaRecords[vp_Index - 1][i];
+  return true;
+}
+u8 dfd0_1WriteDataFlash(u32 vp_Address, const u8* pp_Source, u32 vp_Count) {
+  g_FlashWrites.push_back({vp_Address, Bytes(pp_Source, pp_Source + 2 * vp_Count)});
+  return 1;
+}
 void ed1_DrawLines(const char* pp_Title, const char* const* pp_Lines, u8 vp_Count) {
   g_Page.v_Title = pp_Title != nullptr ? pp_Title : "";
   g_Page.v_Lines.assign(pp_Lines, pp_Lines + vp_Count);
@@ -572,4 +591,24 @@ TEST_F(EdTest, SimAndProductionPages) {
   std::copy(us.begin(), us.end(), g_Blocks[ED_BLOCK_IMSI].begin());
   Task(14, 7);
   EXPECT_EQ(Entry(1).substr(0, 24), "MCC: 3 1 0   MNC: 0 1 0\n");
+}
+
+TEST_F(EdTest, TheCrashRecordAreaReadAndItsWholeCountCleared) {
+  gp_ed_ReadErrCount = k_ReadCount, gp_ed_ReadErrEntry = k_ReadEntry, gp_ed_ClearErrCount = k_Clear;
+  // Minute in the top byte of word 0; year, month, day, hour in word 1; the code in word 2.
+  g_AreaRecords = {{7u << 24, 26u << 24 | 1u << 16 | 2u << 8 | 3u, 0x41000201u}};
+  g_AreaCount = 1;
+  Task(132);
+  EXPECT_EQ(g_Page.v_Title, "Error (01/99)");
+  EXPECT_EQ(g_Page.v_Lines, (std::vector<std::string>{"01: 0x41000201", "26/01/02 03:07"}));
+  // A count no area can hold is an area not readable now.
+  g_AreaCount = 50;
+  Task(132);
+  EXPECT_EQ(g_Page.v_Lines[0], " Flash Busy!!!");
+  // The count word is cleared whole: two halfwords of zeros at the base.
+  g_FlashWrites.clear();
+  Task(133);
+  ASSERT_EQ(g_FlashWrites.size(), 1u);
+  EXPECT_EQ(g_FlashWrites[0].first, 0x7F8000u);
+  EXPECT_EQ(g_FlashWrites[0].second, Bytes(4, 0));
 }

@@ -1,0 +1,152 @@
+// The module in the booted handset with the default card: a digit on the
+// idle screen opens the dial editor, SEND ends it and the module's key
+// condition hands the number to the call module (its set-up request to the
+// call supervisor), END leaves without a call; the contrast code's
+// activation opens the contrast page, whose keys change and save the stored
+// contrast; an engineering code's activation brings MAT's page.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acc.h"
+#include "din0state.h"
+#include "ed0int.h"
+#include "harness.h"
+#include "hfda.h"
+#include "hostsim.h"
+#include "lk8nav.h"
+#include "look.h"
+#include "rapi.h"
+#include "rtke.h"
+#include "sec.h"
+#include "spc.h"
+#include "upvi.h"
+
+namespace {
+
+using harness::Key;
+constexpr u64 kSecond = 1'000'000'000ull;
+enum : u16 { APPI_EDP_ACTIVATION_INT_IND = 0x378B, APPI_EDP_ACTIVATION_DBG_STR_IND = 0x3773 };
+constexpr size_t kCalledNumber = offsetof(t_spc_AppiMoSetupReq, s_CalledNumber.a_PhoneNumber);
+
+std::vector<std::string> g_Dialled;
+std::vector<u16> g_ToMat;
+
+void Watch(t_MsgHeader* pp_Msg) {
+  const u8 vl_To = rtk_IdentityProcess(pp_Msg->s_Receiver);
+  if (pp_Msg->v_OperationType == APPI_CALL_MO_SETUP_REQ && vl_To == PROCESS_SPC &&
+      pp_Msg->v_Length > kCalledNumber) {
+    const char* s = reinterpret_cast<const char*>(pp_Msg) + kCalledNumber;
+    g_Dialled.emplace_back(s, strnlen(s, pp_Msg->v_Length - kCalledNumber));
+  }
+  if (vl_To == PROCESS_MAT) g_ToMat.push_back(pp_Msg->v_OperationType);
+}
+
+class EdHandset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostsim::SimProfile p;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::DefaultProfileWith({}, p, err)) << err.line << ": " << err.text;
+    card = std::make_unique<hostsim::SimCard>(p);
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
+                                  10 * kSecond));
+    g_Dialled.clear();
+    g_ToMat.clear();
+    handset->Inject([] { p_RtkProcessTracePoint2 = Watch; });
+  }
+  void TearDown() override {
+    p_RtkProcessTracePoint2 = nullptr;
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Type(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  // A message of the editor process to the MMI.
+  void FromEditor(u16 vp_Op, std::vector<u8> vp_Body) {
+    static u16 s_Op;
+    static std::vector<u8> s_Body;
+    s_Op = vp_Op, s_Body = std::move(vp_Body);
+    handset->Inject([] {
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(12 + s_Body.size())));
+      std::memset(m, 0, 12);
+      m->v_Length = static_cast<u16>(12 + s_Body.size());
+      std::memcpy(reinterpret_cast<u8*>(m) + 12, s_Body.data(), s_Body.size());
+      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_EDP), rtk_MakeIdentity(0, PROCESS_MMI), s_Op, m);
+    });
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(EdHandset, ADigitOnTheIdleScreenOpensTheDialEditorAndSendDials) {
+  Type("5");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.s_me.p_mcc, mcc_ed_dial_prep);
+  Type("55");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"555"});
+  EXPECT_STREQ(ga_EditedString, "555");
+}
+
+TEST_F(EdHandset, EndLeavesTheDialEditorWithoutACall) {
+  Type("7");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_EDIT_S; }, 5 * kSecond));
+  handset->RunFor(kSecond);
+  EXPECT_TRUE(g_Dialled.empty());
+  EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S);
+}
+
+TEST_F(EdHandset, TheContrastCodeOpensItsPageWhoseKeysSaveTheContrast) {
+  handset->Inject([] { hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST] = 2; });
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_LCD_CONTRAST, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_Action, ED_ACT_LCD_CONTRAST);
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->RunUntil([] { return hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST] == 3; },
+                                5 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_GETKEY_S; }, 5 * kSecond));
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST], 3);
+}
+
+TEST_F(EdHandset, AnEngineeringCodeBringsMatsPageAndEndStopsIt) {
+  // Row 0 with its parameter "1": a page shown once.
+  std::vector<u8> b(34, 0);
+  b[0] = 0, b[1] = 0, b[2] = '1';
+  FromEditor(APPI_EDP_ACTIVATION_DBG_STR_IND, b);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(g_ToMat.front(), 0x3D02);
+  EXPECT_NE(ga_DispParam[0], 0) << "MAT's page";
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+}
+
+}  // namespace
