@@ -76,6 +76,8 @@ void ed1_HwVersion();
 void ed1_SwVersion();
 void ed1_SimPage(u16 vp_Page);
 void ed1_Production();
+void ed1_Battery();
+void ed1_BatteryEnd();
 void ed1_ErrorStack();
 void ed1_ClearErrorCount();
 void ed1_ErrorStackPage(bool vp_Next);

@@ -280,6 +280,8 @@ void ed0_0init() {
   std::memset(&gs_ActivationDbgStr, 0, sizeof gs_ActivationDbgStr);
   std::memset(ga_DispParam, 0, sizeof ga_DispParam);
   v_ChangeFlag = 0;
+  gp_EditScripts.p_TextTooLong = mcc_ed_text_too_long;
+  gp_EditScripts.p_MsgTooLong = mcc_ed_msg_too_long;
 }
 
 void ed0_1bs(const t_mcc* pp_Mcc) {
@@ -439,6 +441,8 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     case 13: ed1_Text(v, v4); break;
     case 14: ed1_SimPage(v); break;
     case 18: Vibrator(true); break;
+    case 20: ed1_Battery(); break;
+    case 21: ed1_BatteryEnd(); break;
     case 19: Vibrator(false); break;
     case 116: InputMenu(); break;
     case 117:

@@ -32,7 +32,7 @@ constexpr const char* k_Texts[ED_NB_TEXTS] = {
     "GPRS tool", "GPRS attach", "GPRS Detach", "MultiSClass 4", "MultiSClass 8", "MultiSClass 9", "MultiSClass 10",
     "GPRS Setting",
     "Manual attach", "Auto attach", "On",
-    "Wrong length", "Access denied", "VC switch",
+    "Wrong length", "Access denied", "VC switch", "Text too long", "Message too long",
 };
 
 constexpr t_ed_Menu k_Menus[ED_NB_MENUS] = {

@@ -11,6 +11,8 @@
 #include "dfd.h"
 #include "ed0int.h"
 #include "ed2text.h"
+#include "hbat.h"
+#include "hen.h"
 #include "hfda.h"
 #include "hsc.h"
 #include "heci.h"
@@ -245,6 +247,36 @@ void ed1_Production() {
        p[PROD_TIME + 3], p[PROD_TIME + 4]);
   Show(ed2_Text(ED_TX_PRODUCTION), al_Lines, 4);
 }
+
+// ---- battery
+
+// The battery process's averaged voltage (µV) and temperature reading, the
+// recognised capacity, the charge state and the accessories present.
+void ed1_Battery() {
+  static constexpr const char* k_State[] = {" Stat :Discharge", " Stat :Charge", " Stat :Suspended",
+                                            " Stat :Full"};
+  char al_Lines[PAGE_LINES][LINE_BYTES];
+  const s32 mv = v_hbat_Voltage1Average / 1000;
+  Line(al_Lines, 0, " Volt   : %d.%d%d(%d)", static_cast<int>(mv / 1000), static_cast<int>(mv / 100 % 10),
+       static_cast<int>(mv / 10 % 10), static_cast<int>(mv));
+  Line(al_Lines, 1, "Temp:%dC(%d)", static_cast<int>(v_hbat_TemperatureAverage),
+       static_cast<int>(v_hbat_CurrentTemperature));
+  const u16 c = v_hbat_BatteryType;
+  if (c == 750 || c == 800 || c == 1000)
+    Line(al_Lines, 2, " Type  : %d mAh", c);
+  else
+    Line(al_Lines, 2, " Unknown Battery");
+  const u8 vl_Charge = v_hbat_StateOfChargeStatus.v_InCharge;
+  Line(al_Lines, 3, "%s", vl_Charge < 4 ? k_State[vl_Charge] : " Stat :Unknown");
+  char* p = al_Lines[4];
+  p[0] = 0;
+  for (u8 t = 1; t <= 5; ++t)
+    std::strncat(p, hen2_30GetDeviceStatus(t) ? "   O" : "   X", LINE_BYTES - 1 - std::strlen(p));
+  v_hbat_BatteryDebugScreen = 1;
+  Show(ed2_Text(ED_TX_BATTERY), al_Lines, 5);
+}
+
+void ed1_BatteryEnd() { v_hbat_BatteryDebugScreen = 0; }
 
 // ---- error stack
 

@@ -22,8 +22,51 @@ const t_mcc mcc_ed_key_pressed_ind[] = {I(MCC_IP, SG_ED, ED_IP_KEY_PRESSED), I(M
 const t_mcc mcc_ed_key_released_ind[] = {I(MCC_IP, SG_ED, ED_IP_KEY_RELEASED), I(MCC_EXIT)};
 const t_mcc mcc_ed_editor_echo_ind[] = {I(MCC_IP, SG_ED, ED_IP_ECHO), I(MCC_EXIT)};
 const t_mcc mcc_ed_send_user_activity_ind_to_stk[] = {I(MCC_BS, SG_ED, ED_REQ_STK_ACTIVITY), I(MCC_EXIT)};
-// Predictive-text menu requested by the editor process: answered at once.
-const t_mcc mcc_ed_IndParser[] = {I(MCC_TASK, SG_ED, 119), I(MCC_EXIT)};
+// ---------------------------------------------------------------- input menus
+
+// The editor process asks for its input menu (the framework has set the
+// input state from the request): the add-word editor, or the main menu.
+const t_mcc mcc_ed_IndParser[] = {
+    I(MCC_IF, SG_ED, ED_IF_INPUT_ADDWORD, 0, 0, mcc_ed_input_addword),
+    GOTO(mcc_ed_input_mainmenu_init),
+};
+// The main menu with the active input module's item current.
+const t_mcc mcc_ed_input_mainmenu_init[] = {I(MCC_TASK, SG_ED, 117, 0), GOTO(mcc_ed_input_mainmenu)};
+const t_mcc mcc_ed_input_mainmenu[] = {
+    I(MCC_TASK, SG_ED, 117, 1),
+    I(MCC_TASK, SG_ED, 116),
+    I(MCC_MENU, 0, 0, 7, 1 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
+    Item(MCC_NAVIGEA, mcc_ed_input_select_menu),
+    GOTO(mcc_ed_input_leave),
+};
+// The selection answered; item 6 goes on to the new word.
+const t_mcc mcc_ed_input_select_menu[] = {
+    I(MCC_TASK, SG_ED, 120),
+    I(MCC_IF, SG_ED, ED_IF_INPUT_ADDWORD, 0, 0, mcc_ed_input_addword),
+    I(MCC_EXIT),
+};
+const t_mcc mcc_ed_input_addword[] = {
+    I(MCC_EDIT, SG_ED, ED_EDITOR_ADDWORD, K_SEND | K_END | K_CLEAR_HELD | K_LSOFT | K_RSOFT),
+    I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_END, 0, mcc_ed_input_leave),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_RSOFT, 0, mcc_ed_input_leave),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_CLEAR_HELD, 0, mcc_ed_input_leave),
+    GOTO(mcc_ed_addword_save),
+};
+const t_mcc mcc_ed_addword_save[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_ED, 121), I(MCC_EXIT)};
+// Left without a choice: the editor process hears "no menu".
+const t_mcc mcc_ed_input_leave[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_ED, 119), I(MCC_EXIT)};
+// The editor's text or message is longer than it may be.
+const t_mcc mcc_ed_text_too_long[] = {I(MCC_TASK, SG_ED, 13, ED_TX_TEXT_TOO_LONG), Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+                                      I(MCC_EBUF, 0), I(MCC_EXIT)};
+const t_mcc mcc_ed_msg_too_long[] = {I(MCC_TASK, SG_ED, 13, ED_TX_MSG_TOO_LONG), Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+                                     I(MCC_EBUF, 0), I(MCC_EXIT)};
 
 // ---------------------------------------------------------------- dial screens
 

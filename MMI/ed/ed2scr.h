@@ -29,7 +29,7 @@ enum : u16 { KEY_CLEAR_HELD = 1, KEY_CLEAR = 2, KEY_UP = 4, KEY_DOWN = 5, KEY_SE
 enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0x0008, K_UP = 0x0010,
              K_DOWN = 0x0020, K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_ANY = 0x7FFF };
 // Editors of the framework's table: the dial editor, a numeric field.
-enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17 };
+enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17, ED_EDITOR_ADDWORD = 27 };
 // Tasks and conditions the scripts add to the table's: the framework's
 // editor record's string into ga_EditedString (its echoes do not reach
 // indication 2); the page lines in the edit buffer drawn; the SIM is out.
@@ -49,4 +49,5 @@ extern const t_mcc mcc_ed_call[], mcc_ed_diplay_nofresh[], mcc_ed_diplay_nofresh
     mcc_ed_scroll_down_error_stack[], mcc_ed_delete_error_stack[], mcc_ed_error_stack_keys[], mcc_ed_plus_value[],
     mcc_ed_minus_value[], mcc_ed_up_value[], mcc_ed_down_value[], mcc_ed_sublcd_plus_value[],
     mcc_ed_sublcd_minus_value[], mcc_ed_sublcd_up_value[], mcc_ed_sublcd_down_value[], mcc_ed_save_lcd_contrast[],
-    mcc_ed_save_sublcd_contrast[];
+    mcc_ed_save_sublcd_contrast[], mcc_ed_input_mainmenu_init[], mcc_ed_input_mainmenu[], mcc_ed_input_select_menu[],
+    mcc_ed_input_addword[], mcc_ed_addword_save[], mcc_ed_input_leave[], mcc_ed_text_too_long[], mcc_ed_msg_too_long[];

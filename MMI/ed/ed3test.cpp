@@ -15,7 +15,7 @@ constexpr u16 EDIT_KEYS = K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_LSOFT | K_
 
 extern const t_mcc mcc_version_menu[], mcc_hw_version[], mcc_sw_version[], mcc_imei[], mcc_test_hw_test_menu[],
     mcc_test_vib[], mcc_vib_test_stop[], mcc_test_vib_keys[], mcc_test_audio_settings[], mcc_test_lcd_settings[],
-    mcc_test_batt_info[], mcc_sim_info_menu[], mcc_sim_info_items[], mcc_ed_nosim_retmenu1[], mcc_ed_sst[],
+    mcc_test_batt_info[], mcc_test_batt_info_ret[], mcc_sim_info_menu[], mcc_sim_info_items[], mcc_ed_nosim_retmenu1[], mcc_ed_sst[],
     mcc_ed_cphs[], mcc_ed_phonebook[], mcc_ed_ext[], mcc_ed_sms[], mcc_ed_language[], mcc_ed_imsi[],
     mcc_production_info[], mcc_test_band[], mcc_rx_path_settings[], mcc_tx_path_settings[],
     mcc_aurisel_settings[], mcc_test_tone_adjust_gain[], mcc_test_dsp_equalizer[], mcc_test_key_tone_volume[],
@@ -98,9 +98,16 @@ const t_mcc mcc_test_lcd_settings[] = {
     Item(MCC_NAVIGEA, mcc_ed_act_sublcd_contrast),
     I(MCC_RETMENU, 1),
 };
-// The battery page is not built (no battery values are kept for it).
-const t_mcc mcc_test_batt_info[] = {I(MCC_TASK, SG_ED, 13, ED_TX_BATTERY), Report(EDIT_BUFFER_TEXT),
-                                    GOTO(mcc_ed_retmenu1)};
+// The battery page, drawn again on every key until END or soft key 2.
+const t_mcc mcc_test_batt_info[] = {
+    I(MCC_TASK, SG_ED, 20),
+    I(MCC_GETKEY, 0, 0, PAGE_KEYS),
+    I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_END, 0, mcc_test_batt_info_ret),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_RSOFT, 0, mcc_test_batt_info_ret),
+    GOTO(mcc_test_batt_info),
+};
+const t_mcc mcc_test_batt_info_ret[] = {I(MCC_TASK, SG_ED, 21), GOTO(mcc_ed_retmenu1)};
 // The band selection test belongs to the network-selection module, which
 // offers none yet.
 const t_mcc mcc_test_band[] = {I(MCC_TASK, SG_ED, 13, ED_TX_BAND), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};

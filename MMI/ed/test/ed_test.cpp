@@ -13,6 +13,7 @@
 #include "call.h"
 #include "ed0int.h"
 #include "ed2scr.h"
+#include "hbat.h"
 #include "hfda.h"
 #include "lk8edit.h"
 #include "lk8input.h"
@@ -191,6 +192,7 @@ u8 dfd0_1WriteDataFlash(u32 vp_Address, const u8* pp_Source, u32 vp_Count) {
   g_FlashWrites.push_back({vp_Address, Bytes(pp_Source, pp_Source + 2 * vp_Count)});
   return 1;
 }
+bool hen2_30GetDeviceStatus(u8 vp_Type) { return vp_Type == 1 || vp_Type == 4; }
 void ed1_DrawLines(const char* pp_Title, const char* const* pp_Lines, u8 vp_Count) {
   g_Page.v_Title = pp_Title != nullptr ? pp_Title : "";
   g_Page.v_Lines.assign(pp_Lines, pp_Lines + vp_Count);
@@ -611,4 +613,22 @@ TEST_F(EdTest, TheCrashRecordAreaReadAndItsWholeCountCleared) {
   ASSERT_EQ(g_FlashWrites.size(), 1u);
   EXPECT_EQ(g_FlashWrites[0].first, 0x7F8000u);
   EXPECT_EQ(g_FlashWrites[0].second, Bytes(4, 0));
+}
+
+TEST_F(EdTest, TheBatteryPageAndItsTestFlag) {
+  v_hbat_Voltage1Average = 3856000;  // µV
+  v_hbat_TemperatureAverage = 25, v_hbat_CurrentTemperature = 26;
+  v_hbat_BatteryType = 800;
+  v_hbat_StateOfChargeStatus.v_InCharge = 2;
+  Task(20);
+  EXPECT_EQ(g_Page.v_Lines, (std::vector<std::string>{" Volt   : 3.85(3856)", "Temp:25C(26)", " Type  : 800 mAh",
+                                                       " Stat :Suspended", "   O   X   X   O   X"}));
+  EXPECT_EQ(v_hbat_BatteryDebugScreen, 1);
+  v_hbat_BatteryType = 900;
+  v_hbat_StateOfChargeStatus.v_InCharge = 7;
+  Task(20);
+  EXPECT_EQ(g_Page.v_Lines[2], " Unknown Battery");
+  EXPECT_EQ(g_Page.v_Lines[3], " Stat :Unknown");
+  Task(21);
+  EXPECT_EQ(v_hbat_BatteryDebugScreen, 0);
 }
