@@ -147,7 +147,8 @@ const t_mcc mcc_production_info[] = {I(MCC_TASK, SG_ED, 138), GOTO(mcc_ed_page_k
 // ---------------------------------------------------------------- audio tuning
 
 // One step of a tuning page: the value into a numeric editor titled by the
-// path, level or value; clear, soft key 2 and END leave without storing.
+// path, level or value; clear, soft key 2 and END leave without storing;
+// otherwise the editor's string is stored.
 #define TUNE(show, title, path, level)                                                      \
   I(MCC_TASK, SG_ED, show, path, level), I(MCC_TASK, SG_ED, 13, title, 1),                 \
       I(MCC_EDIT, SG_ED, ED_EDITOR_NUMBER, EDIT_KEYS), I(MCC_IP, SG_ED, ED_IP_KEY_INFO),   \
@@ -155,6 +156,7 @@ const t_mcc mcc_production_info[] = {I(MCC_TASK, SG_ED, 138), GOTO(mcc_ed_page_k
       I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_CLEAR_HELD, 0, mcc_ed_tune_leave),                   \
       I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_RSOFT, 0, mcc_ed_tune_leave),                        \
       I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_END, 0, mcc_ed_tune_leave),                          \
+      I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED), I(MCC_TASK, SG_ED, 1),                         \
       I(MCC_TASK, SG_ED, static_cast<u16>((show) + 1), path, level), I(MCC_EDIT_END)
 #define TUNE_PATHS(show)                                                                         \
   TUNE(show, ED_TX_NORMAL, 0, 0), TUNE(show, ED_TX_HEADSET, 1, 0), TUNE(show, ED_TX_LOUD, 4, 0), \

@@ -18,7 +18,10 @@
 #include "harness.h"
 #include "hfda.h"
 #include "hostsim.h"
+#include "lint.h"
+#include "lk5menu.h"
 #include "lk8nav.h"
+#include "lk8report.h"
 #include "look.h"
 #include "rapi.h"
 #include "rtke.h"
@@ -147,6 +150,70 @@ TEST_F(EdHandset, AnEngineeringCodeBringsMatsPageAndEndStopsIt) {
   EXPECT_NE(ga_DispParam[0], 0) << "MAT's page";
   ASSERT_TRUE(handset->PressKey(Key::kEnd));
   ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+}
+
+TEST_F(EdHandset, TheInternalMenuLeadsToTheVersionPagesAndBack) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 5);
+  EXPECT_STREQ(lk_MenuItemText(0), "Version");
+  EXPECT_STREQ(lk_MenuItemText(4), "Production");
+  EXPECT_NE(GetLookFlag() & 0x4000u, 0u);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 3; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(0), "H/W version");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_NE(ReportStr, nullptr);
+  EXPECT_EQ(std::string(ReportStr).substr(0, 11), "H/W Version");
+  // The report times out into the version menu again.
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 3; }, 10 * kSecond));
+}
+
+TEST_F(EdHandset, TheGprsToolSetsTheMultislotClass) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_GPRS_TOOL, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 7);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "MultiSClass 8");
+  EXPECT_EQ(lint02_01GetMultislotClass(), 8);
+}
+
+// Test menu > H/W test > Audio Settings > Tx path > Mic gain: the normal
+// path's value typed and stored, END on the headset's leaves it unchanged.
+TEST_F(EdHandset, ATuningPageStoresEachPathUntilEnd) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  const auto open = [this](int vp_Down, u8 vp_Items) {
+    for (int i = 0; i < vp_Down; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    if (vp_Items != 0) {
+      ASSERT_TRUE(handset->RunUntil(
+          [vp_Items] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == vp_Items; }, 5 * kSecond));
+    }
+  };
+  open(1, 4);  // H/W test
+  open(1, 3);  // Audio Settings
+  open(1, 3);  // Tx path
+  open(1, 0);  // Mic gain
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("7");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  const auto txpga = [](int p) {
+    t_hee_Audio a;
+    std::memcpy(&a, hfd2_30ReadBlockNameInRamImage(ED_BLOCK_AUDIO) + ED_AUDIO_HEADER, sizeof a);
+    return a.v_bai_TXPGA[p];
+  };
+  ASSERT_TRUE(handset->RunUntil([&] { return txpga(0) == 7; }, 5 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));  // the headset's value
+  Type("9");
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_EDIT_S; }, 5 * kSecond));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(txpga(0), 7);
+  EXPECT_NE(txpga(1), 9) << "END stores nothing";
 }
 
 }  // namespace
