@@ -126,19 +126,11 @@ const t_mcc mcc_ed_display_call_end_hist[] = {I(MCC_EXIT)};
 
 // ---------------------------------------------------------------- error stack
 
-const t_mcc mcc_ed_display_error_stack[] = {
-    I(MCC_TASK, SG_ED, 132),
-    I(MCC_GETKEY, 0, 0, K_END | K_CLEAR | K_CLEAR_HELD | K_UP | K_DOWN | K_LSOFT | K_RSOFT),
-    I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_DOWN, 0, mcc_ed_scroll_down_error_stack),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_UP, 0, mcc_ed_scroll_up_error_stack),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_LSOFT, 0, mcc_ed_delete_error_stack),
-    I(MCC_EXIT),
-};
+const t_mcc mcc_ed_display_error_stack[] = {I(MCC_TASK, SG_ED, 132), GOTO(mcc_ed_error_stack_keys)};
 const t_mcc mcc_ed_scroll_down_error_stack[] = {I(MCC_TASK, SG_ED, 134), GOTO(mcc_ed_error_stack_keys)};
 const t_mcc mcc_ed_scroll_up_error_stack[] = {I(MCC_TASK, SG_ED, 135), GOTO(mcc_ed_error_stack_keys)};
 const t_mcc mcc_ed_delete_error_stack[] = {I(MCC_TASK, SG_ED, 133), GOTO(mcc_ed_display_error_stack)};
-// The keys of a drawn page (mcc_ed_display_error_stack without the draw).
+// The keys of a drawn page: down and up page, soft key 1 clears the count.
 const t_mcc mcc_ed_error_stack_keys[] = {
     I(MCC_GETKEY, 0, 0, K_END | K_CLEAR | K_CLEAR_HELD | K_UP | K_DOWN | K_LSOFT | K_RSOFT),
     I(MCC_IP, SG_ED, ED_IP_KEY_INFO),

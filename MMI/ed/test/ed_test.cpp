@@ -15,6 +15,7 @@
 #include "ed2scr.h"
 #include "hbat.h"
 #include "hfda.h"
+#include "lk5menu.h"
 #include "lk8edit.h"
 #include "lk8input.h"
 #include "look.h"
@@ -471,6 +472,8 @@ TEST_F(EdTest, TheKeptEditedStringTakesAtMost327BytesOfWholeCharacters) {
 }
 
 TEST_F(EdTest, TheInputMenuAnswersTheSelection) {
+  Task(116);
+  for (u16 i = 0; i < 7; ++i) EXPECT_STREQ(lk_MenuItemText(i), lk_get_text(static_cast<u16>(561 + i))) << i;
   lk_SetInputState(1);
   gv_SelectedMenu = 6;
   Task(120);
