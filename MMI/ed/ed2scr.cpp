@@ -143,25 +143,30 @@ const t_mcc mcc_ed_error_stack_keys[] = {
 // ---------------------------------------------------------------- engineering codes
 
 // A code the editor process accepted: its row goes to MAT, whose page
-// comes back as the reply, as a refresh indication or as a page without
+// comes back as the answer, as a refreshed page or as a page without
 // refresh.
 const t_mcc mcc_ed_activation_dbg_str_ind[] = {
     I(MCC_IP, SG_ED, ED_IP_DBG_STR),
     I(MCC_EDIT_END),
     I(MCC_TASK, SG_ED, 126, 0),
-    I(MCC_BSRP, SG_ED, ED_REQ_MAT_ACTION),
-    GOTO(mcc_ed_mat_action_ovr_rsp),
+    I(MCC_BS, SG_ED, ED_REQ_MAT_ACTION),
+    I(MCC_USER_EVENT_START),
+    I(MCC_USER_EVENT, UOP_GO, MAT_PAGE, 0, 0, mcc_ed_mat_action_ovr_rsp),
+    I(MCC_USER_EVENT, UOP_GO, MAT_REFRESHED_PAGE, 0, 0, mcc_ed_mat_action_ok_ind),
+    I(MCC_USER_EVENT, UOP_GO, MAT_NOFRESH_PAGE, 0, 0, mcc_ed_mat_action_nofresh_rsp),
+    I(MCC_USER_EVENT, UOP_IGNORE, KEY_PRESSED_IND),
+    I(MCC_USER_EVENT_WAIT, UOP_DEFER),
+    I(MCC_EXIT),
 };
+// A page (the answer or a refresh, the same layout): kept, drawn, then the
+// page's keys.
 const t_mcc mcc_ed_mat_action_ovr_rsp[] = {
+    I(MCC_IP, SG_ED, ED_IP_MAT_PAGE),
     I(MCC_CALL, 0, 0, 0, 0, mcc_ed_display_mat),
     GOTO(mcc_ed_mat_keys),
 };
-// A refreshed page (MATMAN_ACTION_REFRESH_IND) while the page is shown.
-const t_mcc mcc_ed_mat_action_ok_ind[] = {
-    I(MCC_IP, SG_ED, ED_IP_MAT_PAGE),
-    I(MCC_CALL, 0, 0, 0, 0, mcc_ed_display_mat),
-    I(MCC_EXIT),
-};
+const t_mcc mcc_ed_mat_action_ok_ind[] = {GOTO(mcc_ed_mat_action_ovr_rsp)};
+// A page without refresh: its line count with the row asked again.
 const t_mcc mcc_ed_mat_action_nofresh_rsp[] = {
     I(MCC_TASK, SG_ED, 126, 1),
     I(MCC_BSRP, SG_ED, ED_REQ_MAT_AGAIN),
@@ -177,13 +182,21 @@ const t_mcc mcc_ed_display_mat[] = {
     I(MCC_RETURN),
 };
 const t_mcc mcc_ed_diplay_nofresh[] = {I(MCC_TASK, SG_ED, 127), I(MCC_RETURN)};
+// The page's keys and its refreshes; another message leaves the page.
 const t_mcc mcc_ed_mat_keys[] = {
-    I(MCC_GETKEY, 0, 0, K_END | K_CLEAR | K_CLEAR_HELD | K_UP | K_DOWN | K_LSOFT | K_RSOFT),
-    I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_UP, 0, mcc_ed_diplay_nofresh_up),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_DOWN, 0, mcc_ed_diplay_nofresh_down),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_LSOFT, 0, mcc_ed_mat_change_refresh),
-    GOTO(mcc_ed_mat_stop_refresh),
+    I(MCC_USER_EVENT_START),
+    I(MCC_USER_KEY, UOP_GO, KEY_END, 0, 0, mcc_ed_mat_stop_refresh),
+    I(MCC_USER_KEY, UOP_GO, KEY_CLEAR, 0, 0, mcc_ed_mat_stop_refresh),
+    I(MCC_USER_KEY, UOP_GO, KEY_CLEAR_HELD, 0, 0, mcc_ed_mat_stop_refresh),
+    I(MCC_USER_KEY, UOP_GO, KEY_RSOFT, 0, 0, mcc_ed_mat_stop_refresh),
+    I(MCC_USER_KEY, UOP_GO, KEY_UP, 0, 0, mcc_ed_diplay_nofresh_up),
+    I(MCC_USER_KEY, UOP_GO, KEY_DOWN, 0, 0, mcc_ed_diplay_nofresh_down),
+    I(MCC_USER_KEY, UOP_GO, KEY_LSOFT, 0, 0, mcc_ed_mat_change_refresh),
+    I(MCC_USER_EVENT, UOP_GO, MAT_PAGE, 0, 0, mcc_ed_mat_action_ovr_rsp),
+    I(MCC_USER_EVENT, UOP_GO, MAT_REFRESHED_PAGE, 0, 0, mcc_ed_mat_action_ok_ind),
+    I(MCC_USER_EVENT, UOP_IGNORE, KEY_PRESSED_IND),
+    I(MCC_USER_EVENT_WAIT, UOP_RESET),
+    I(MCC_EXIT),
 };
 const t_mcc mcc_ed_diplay_nofresh_up[] = {I(MCC_TASK, SG_ED, 128), I(MCC_TASK, SG_ED, 127), GOTO(mcc_ed_mat_keys)};
 const t_mcc mcc_ed_diplay_nofresh_down[] = {I(MCC_TASK, SG_ED, 129), I(MCC_TASK, SG_ED, 127), GOTO(mcc_ed_mat_keys)};

@@ -28,6 +28,13 @@ enum : u16 { KEY_CLEAR_HELD = 1, KEY_CLEAR = 2, KEY_UP = 4, KEY_DOWN = 5, KEY_SE
              KEY_RSOFT = 15, KEY_INT = 18 };
 enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0x0008, K_UP = 0x0010,
              K_DOWN = 0x0020, K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_ANY = 0x7FFF };
+// User operations of the event waits: 3 reset (the message goes on to the
+// root), 4 defer, 5 ignore, 6 go on at the link. The key-pressed
+// indication comes before each key's information and is ignored.
+enum : u8 { UOP_RESET = 3, UOP_DEFER = 4, UOP_IGNORE = 5, UOP_GO = 6 };
+enum : u16 { KEY_PRESSED_IND = 0x375B };
+// MAT's pages: the answer, a refresh, a page without refresh.
+enum : u16 { MAT_PAGE = 0x3D00, MAT_REFRESHED_PAGE = 0x3D01, MAT_NOFRESH_PAGE = 0x3D0A };
 // Editors of the framework's table: the dial editor, a numeric field.
 enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17, ED_EDITOR_ADDWORD = 27 };
 // Tasks and conditions the scripts add to the table's: the framework's

@@ -38,6 +38,7 @@ constexpr size_t kCalledNumber = offsetof(t_spc_AppiMoSetupReq, s_CalledNumber.a
 
 std::vector<std::string> g_Dialled;
 std::vector<u16> g_ToMat;
+u32 g_FromMat;  // refreshed pages MAT sent the MMI
 
 void Watch(t_MsgHeader* pp_Msg) {
   const u8 vl_To = rtk_IdentityProcess(pp_Msg->s_Receiver);
@@ -47,6 +48,7 @@ void Watch(t_MsgHeader* pp_Msg) {
     g_Dialled.emplace_back(s, strnlen(s, pp_Msg->v_Length - kCalledNumber));
   }
   if (vl_To == PROCESS_MAT) g_ToMat.push_back(pp_Msg->v_OperationType);
+  if (vl_To == PROCESS_MMI && pp_Msg->v_OperationType == 0x3D01) ++g_FromMat;
 }
 
 class EdHandset : public ::testing::Test {
@@ -143,13 +145,30 @@ TEST_F(EdHandset, TheContrastCodeOpensItsPageWhoseKeysSaveTheContrast) {
 TEST_F(EdHandset, AnEngineeringCodeBringsMatsPageAndEndStopsIt) {
   // Row 0 with its parameter "1": a page shown once.
   std::vector<u8> b(34, 0);
-  b[0] = 0, b[1] = 0, b[2] = '1';
+  b[2] = '1';
   FromEditor(APPI_EDP_ACTIVATION_DBG_STR_IND, b);
-  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * kSecond)) << "MAT's page";
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   EXPECT_EQ(g_ToMat.front(), 0x3D02);
-  EXPECT_NE(ga_DispParam[0], 0) << "MAT's page";
   ASSERT_TRUE(handset->PressKey(Key::kEnd));
   ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+}
+
+// A refreshing row (25, every second): its pages keep coming into the page
+// while it is shown; END stops the refresh.
+TEST_F(EdHandset, ARefreshedEngineeringPageIsRedrawnUntilEnd) {
+  std::vector<u8> b(34, 0);
+  b[0] = 25;
+  handset->Inject([] { g_FromMat = 0; });
+  FromEditor(APPI_EDP_ACTIVATION_DBG_STR_IND, b);
+  ASSERT_TRUE(handset->RunUntil([] { return g_FromMat >= 3; }, 10 * kSecond));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_NE(ga_DispParam[0], 0);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+  const u32 vl_Pages = g_FromMat;
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(g_FromMat, vl_Pages) << "no refresh after END";
 }
 
 TEST_F(EdHandset, TheInternalMenuLeadsToTheVersionPagesAndBack) {
