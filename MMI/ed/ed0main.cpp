@@ -266,9 +266,10 @@ void ed0_111SetAttachModeSetting(u8 multiSlotClass) {
   hfd2_31SaveBlockNameInRamImage(ED_BLOCK_GPRS, p);
 }
 
+// The result text tells the bit that was stored.
 void ed0_111SetGprsSetting(u8 multiSlotClass) {
   ed0_111SetAttachModeSetting(multiSlotClass);
-  tat71_88DisplayResultString(multiSlotClass != 0 ? MAT_TEXT_GPRS_ON : MAT_TEXT_GPRS_OFF);
+  tat71_88DisplayResultString((multiSlotClass & GPRS_ATTACH_BIT) != 0 ? MAT_TEXT_GPRS_ON : MAT_TEXT_GPRS_OFF);
 }
 
 void ed0_0init() {

@@ -465,9 +465,6 @@ void ed1_AudioPair(u16 vp_Code, u16 vp_Path, u16 vp_Level) {
     *f.p_Byte = static_cast<u8>((*f.p_Byte & ~(0xF << f.v_Shift)) | g << f.v_Shift);
   } else if (vl_Pair == 50) {
     *f.p_Byte = static_cast<u8>(vl_Value >= 64 ? 63 : vl_Value);
-  } else if (vl_Pair == 56) {
-    // The filter is kept in the melody path's boost byte.
-    a.v_bai_TxBoost[3] = static_cast<u8>(vl_Value > 0xFF ? 0xFF : vl_Value);
   } else {
     *f.p_Byte = static_cast<u8>(vl_Value > 0xFF ? 0xFF : vl_Value);
   }

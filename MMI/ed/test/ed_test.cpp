@@ -523,10 +523,13 @@ TEST_F(EdTest, AudioValuesAreShownStoredAndClamped) {
   EXPECT_EQ(a.a_bai_RXVOL_level[2][9], 9);
   EXPECT_EQ(a.v_bai_RXPGA[3], 17);
   EXPECT_EQ(a.a_bai_AS_ASVC_gain_lin_max[1][6], 700);
-  // The filter shows its byte and is stored in the melody boost byte.
+  // The filter is shown and stored in its own byte; the melody boost stays.
   SetEntry("2");
   Task(57);
-  EXPECT_EQ(Audio().v_bai_TxBoost[3], 2);
+  Task(56);
+  EXPECT_EQ(Entry(1), "2");
+  EXPECT_EQ(Audio().v_bai_BR_Filter, 2);
+  EXPECT_EQ(Audio().v_bai_TxBoost[3], 0);
   // A path the block has not: an empty field, nothing stored.
   const int saves = g_Saves[ED_BLOCK_AUDIO];
   Task(28, 2);
@@ -575,6 +578,10 @@ TEST_F(EdTest, GprsAttachModeAndMultislotClass) {
   Task(5, 0);
   EXPECT_TRUE(If(ED_IF_GPRS_ATTACH, 0));
   EXPECT_EQ(g_ResultTexts, (std::vector<u16>{29, 30}));
+  // An even value clears the bit: the text says so.
+  ed0_111SetGprsSetting(2);
+  EXPECT_TRUE(If(ED_IF_GPRS_ATTACH, 0));
+  EXPECT_EQ(g_ResultTexts.back(), 30);
   // Other bits of the word stay.
   g_Blocks[ED_BLOCK_GPRS][9] = 0x80;
   ed0_111SetAttachModeSetting(3);
