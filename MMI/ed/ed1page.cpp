@@ -18,6 +18,7 @@
 #include "heci.h"
 #include "look.h"
 #include "lk5menu.h"
+#include "spvpapi.h"
 #include "tipc.h"
 #include "upvi.h"
 
@@ -217,6 +218,39 @@ void ed1_SimPage(u16 vp_Page) {
       Line(al_Lines, 0, "CPHS phase : %x", v_upv_PhaseCPHS);
       Report(al_Lines, 1);
       break;
+    case 4: {
+      // Activation of EF EXT1 to EXT4 in the SIM's file table.
+      static constexpr u16 k_Ext[4] = {0x6F4A, 0x6F4B, 0x6F4C, 0x6F4E};
+      for (u8 i = 0; i < 4; ++i) {
+        int vl_State = 0;
+        for (const t_upv_FileStatus& f : a_upv_StatusOfFile)
+          if (f.v_FileId == k_Ext[i]) vl_State = f.v_Activation;
+        Line(al_Lines, i, "EX%d : %d", i + 1, vl_State);
+      }
+      Report(al_Lines, 4);
+      break;
+    }
+    case 6: {
+      // The preferred languages the parameter supervisor read last, as many
+      // as the report holds.
+      char al_Text[PAGE_LINES * LINE_BYTES];
+      size_t n = static_cast<size_t>(std::snprintf(al_Text, sizeof al_Text, "LP : "));
+      if (gp_LPdata == nullptr || gv_LPsize == 0) {
+        std::snprintf(al_Text + n, sizeof al_Text - n, " No LP");
+      } else {
+        for (u8 i = 0; i < gv_LPsize; ++i) {
+          char al_Entry[16];
+          const int k = std::snprintf(al_Entry, sizeof al_Entry, " 0x%02x(%d)", gp_LPdata[i], gp_LPdata[i]);
+          if (n + static_cast<size_t>(k) >= sizeof al_Text) break;
+          std::memcpy(al_Text + n, al_Entry, static_cast<size_t>(k) + 1);
+          n += static_cast<size_t>(k);
+        }
+      }
+      lk3_0InitEditBuffer();
+      lk3_1SetEditBufferPosition(1);
+      lk3_2WriteEditBuffer(al_Text);
+      break;
+    }
     case 7: {
       const u8* b = hfd2_30ReadBlockNameInRamImage(ED_BLOCK_IMSI);
       if (b == nullptr) return;

@@ -132,15 +132,16 @@ const t_mcc mcc_ed_nosim_retmenu1[] = {I(MCC_TASK, SG_ED, 13, ED_TX_NO_SIM), Rep
                                        GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_cphs[] = {I(MCC_TASK, SG_ED, 14, 2), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_imsi[] = {I(MCC_TASK, SG_ED, 14, 7), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-// Service table, phonebook, extension, messages and languages pages are
-// not built: each shows its name.
+// Service table, phonebook and messages pages are not built: each shows
+// its name.
 const t_mcc mcc_ed_sst[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SST), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_phonebook[] = {I(MCC_TASK, SG_ED, 13, ED_TX_PHONEBOOK), Report(EDIT_BUFFER_TEXT),
                                   GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_ext[] = {I(MCC_TASK, SG_ED, 13, ED_TX_EXT), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
+const t_mcc mcc_ed_ext[] = {I(MCC_TASK, SG_ED, 14, 4), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_sms[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SMS), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_language[] = {I(MCC_TASK, SG_ED, 13, ED_TX_LANGUAGE), Report(EDIT_BUFFER_TEXT),
-                                 GOTO(mcc_ed_retmenu1)};
+// The languages as the parameter supervisor reads them from the card.
+const t_mcc mcc_ed_language[] = {I(MCC_BSRP, SG_ED, ED_REQ_LANGUAGE), I(MCC_TASK, SG_ED, 14, 6),
+                                 Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 
 const t_mcc mcc_production_info[] = {I(MCC_TASK, SG_ED, 138), GOTO(mcc_ed_page_keys)};
 

@@ -20,6 +20,7 @@
 #include "lk8input.h"
 #include "look.h"
 #include "rtkmsgtest.h"
+#include "spvpapi.h"
 #include "upvi.h"
 
 namespace {
@@ -603,6 +604,26 @@ TEST_F(EdTest, SimAndProductionPages) {
   std::copy(us.begin(), us.end(), g_Blocks[ED_BLOCK_IMSI].begin());
   Task(14, 7);
   EXPECT_EQ(Entry(1).substr(0, 24), "MCC: 3 1 0   MNC: 0 1 0\n");
+  // Extension files by their activation in the file table (EXT1 row 18).
+  a_upv_StatusOfFile[18].v_Activation = 2;
+  Task(14, 4);
+  EXPECT_EQ(Entry(1), "EX1 : 2\nEX2 : 0\nEX3 : 0\nEX4 : 0");
+  a_upv_StatusOfFile[18].v_Activation = 0;
+  // Languages: none read, then two; a long list stops at the report's end.
+  gp_LPdata = nullptr, gv_LPsize = 0;
+  Task(14, 6);
+  EXPECT_EQ(Entry(1), "LP :  No LP");
+  static const u8 k_Two[] = {0x01, 0x22};
+  gp_LPdata = k_Two, gv_LPsize = 2;
+  Task(14, 6);
+  EXPECT_EQ(Entry(1), "LP :  0x01(1) 0x22(34)");
+  static u8 s_Many[255];
+  std::memset(s_Many, 0x7F, sizeof s_Many);
+  gp_LPdata = s_Many, gv_LPsize = 255;
+  Task(14, 6);
+  EXPECT_LT(Entry(1).size(), 280u);
+  EXPECT_EQ(Entry(1).substr(Entry(1).size() - 10), " 0x7f(127)");
+  gp_LPdata = nullptr, gv_LPsize = 0;
 }
 
 TEST_F(EdTest, TheCrashRecordAreaReadAndItsWholeCountCleared) {
