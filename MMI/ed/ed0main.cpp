@@ -151,13 +151,13 @@ void PageToEditBuffer() {
 // within its line.
 void DrawEditBufferLines() {
   const char* al_Lines[MAT_PAGE_LINES];
-  char al_Text[MAT_PAGE_LINES][MAT_LINE_BYTES + 1];
+  char al_Text[MAT_PAGE_LINES][MAT_LINE_CHARS + 1];
   u8 n = 0;
   lk3_1SetEditBufferPosition(1);
   for (; n < MAT_PAGE_LINES; ++n) {
     const char* s = lk3_3ReadEditBuffer();
     if (s == nullptr) break;
-    const size_t k = WholeChars(s, MAT_LINE_BYTES);
+    const size_t k = WholeChars(s, MAT_LINE_CHARS);
     std::memcpy(al_Text[n], s, k);
     al_Text[n][k] = 0;
     al_Lines[n] = al_Text[n];

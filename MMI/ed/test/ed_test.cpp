@@ -352,6 +352,10 @@ TEST_F(EdTest, MatPagesAreReadWithinTheirMessageAndShownByLine) {
   Reply(ED_REQ_MAT_ACTION, rtk_PtrToU32(ga_Msg));
   Task(3);
   EXPECT_EQ(Entry(1), std::string(105, 'w'));
+  // Drawn within its line.
+  Task(edscr::ED_TASK_PAGE_LINES);
+  ASSERT_EQ(g_Page.v_Lines.size(), 1u);
+  EXPECT_EQ(g_Page.v_Lines[0], std::string(14, 'w'));
   // The page without refresh: its line count.
   h->v_Length = 10;
   ga_Msg[8] = 9, ga_Msg[9] = 0;
