@@ -1,6 +1,7 @@
 // Scripts of the editor and engineering module: the key, echo and
-// activation indications, the dial screens, the service-code and
-// engineering-code screens, the error stack, the contrast pages.
+// activation indications, the input menus, the dial screens, the
+// service-code and engineering-code screens, the error stack, the contrast
+// pages.
 #include "ed0int.h"
 #include "ed2scr.h"
 #include "ed2text.h"
@@ -22,6 +23,7 @@ const t_mcc mcc_ed_key_pressed_ind[] = {I(MCC_IP, SG_ED, ED_IP_KEY_PRESSED), I(M
 const t_mcc mcc_ed_key_released_ind[] = {I(MCC_IP, SG_ED, ED_IP_KEY_RELEASED), I(MCC_EXIT)};
 const t_mcc mcc_ed_editor_echo_ind[] = {I(MCC_IP, SG_ED, ED_IP_ECHO), I(MCC_EXIT)};
 const t_mcc mcc_ed_send_user_activity_ind_to_stk[] = {I(MCC_BS, SG_ED, ED_REQ_STK_ACTIVITY), I(MCC_EXIT)};
+
 // ---------------------------------------------------------------- input menus
 
 // The editor process asks for its input menu (the framework has set the
