@@ -33,6 +33,7 @@ constexpr const char* k_Texts[ED_NB_TEXTS] = {
     "GPRS Setting",
     "Manual attach", "Auto attach", "On",
     "Wrong length", "Access denied", "VC switch", "Text too long", "Message too long",
+    "Emergency calls only",
 };
 
 constexpr t_ed_Menu k_Menus[ED_NB_MENUS] = {

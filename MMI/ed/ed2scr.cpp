@@ -5,6 +5,7 @@
 #include "ed0int.h"
 #include "ed2scr.h"
 #include "ed2text.h"
+#include "acc.h"
 #include "lk5menu.h"
 #include "sec.h"
 
@@ -80,13 +81,24 @@ const t_mcc mcc_ed_dial_prep[] = {
     I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_SEND, 0, mcc_ed_call),
     GOTO(mcc_ed_exit),
 };
-// The same with emergency calls only: SEND dials what the call module
-// accepts as an emergency number.
+// The same with emergency calls only: SEND offers an emergency number to
+// the SIM access module's emergency confirmation; another number is
+// refused.
 const t_mcc mcc_ed_sos_dial_prep[] = {
     I(MCC_EDIT, SG_ED, ED_EDITOR_DIAL, K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_RSOFT),
     I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
-    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_SEND, 0, mcc_ed_call),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_SEND, 0, mcc_ed_sos_call),
     GOTO(mcc_ed_exit),
+};
+const t_mcc mcc_ed_sos_call[] = {
+    I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED),
+    I(MCC_EDIT_END),
+    I(MCC_TASK, SG_ED, 1),
+    I(MCC_IF, SG_ACC, ACC_IF_EMERGENCY_NUMBER, 0, 0, mcc_acc_sos_by_number),
+    I(MCC_TASK, SG_ED, 13, ED_TX_EMERGENCY_ONLY),
+    Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+    I(MCC_EBUF, 0),
+    I(MCC_EXIT),
 };
 // The number as the editor's record holds it goes to the call module.
 const t_mcc mcc_ed_call[] = {I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED), I(MCC_EDIT_END), I(MCC_TASK, SG_ED, 1),

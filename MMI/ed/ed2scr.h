@@ -43,6 +43,9 @@ enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17, ED_EDITOR_ADDWORD = 27 
 enum : u16 { ED_TASK_TAKE_EDITED = 118, ED_TASK_PAGE_LINES = 141, ED_IF_SIM_OUT = 22 };
 // The settings module's information task and its IMEI item.
 enum : u16 { SET_TASK_INFO = 2, SET_ITEM_IMEI = 3 };
+// The SIM access module's condition: edit-buffer entry 1 is an emergency
+// number.
+enum : u16 { ACC_IF_EMERGENCY_NUMBER = 42 };
 // The network-selection module's GPRS attach task.
 enum : u16 { NET_TASK_GPRS_CLASS = 7 };
 // A menu of module texts at level l (task 12 fills its strings).
@@ -51,7 +54,7 @@ enum : u16 { MENU_TEXTS = 0x0010 };
 }  // namespace edscr
 
 // Scripts named across the module's script files.
-extern const t_mcc mcc_ed_call[], mcc_ed_diplay_nofresh[], mcc_ed_diplay_nofresh_up[], mcc_ed_diplay_nofresh_down[],
+extern const t_mcc mcc_ed_call[], mcc_ed_sos_call[], mcc_ed_diplay_nofresh[], mcc_ed_diplay_nofresh_up[], mcc_ed_diplay_nofresh_down[],
     mcc_ed_mat_keys[], mcc_ed_dbg_inv_nbr_of_digits[], mcc_ed_dbg_inv_acc_lev[], mcc_ed_scroll_up_error_stack[],
     mcc_ed_scroll_down_error_stack[], mcc_ed_delete_error_stack[], mcc_ed_error_stack_keys[], mcc_ed_plus_value[],
     mcc_ed_minus_value[], mcc_ed_up_value[], mcc_ed_down_value[], mcc_ed_sublcd_plus_value[],

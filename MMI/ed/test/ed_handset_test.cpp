@@ -235,4 +235,29 @@ TEST_F(EdHandset, ATuningPageStoresEachPathUntilEnd) {
   EXPECT_NE(txpga(1), 9) << "END stores nothing";
 }
 
+// In the failure state a digit opens the emergency dial editor: another
+// number than an emergency number is refused, 112 goes to the emergency
+// confirmation.
+TEST_F(EdHandset, TheEmergencyDialEditorRefusesOtherNumbers) {
+  handset->Inject([] { gs_look.v_State = MMI_STATE_FAILURE; });
+  handset->RunFor(kSecond / 10);
+  Type("123");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.s_me.p_mcc, mcc_ed_sos_dial_prep);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "Emergency calls only");
+  EXPECT_TRUE(g_Dialled.empty());
+}
+
+TEST_F(EdHandset, TheEmergencyDialEditorOffersAnEmergencyNumber) {
+  handset->Inject([] { gs_look.v_State = MMI_STATE_FAILURE; });
+  handset->RunFor(kSecond / 10);
+  Type("112");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  EXPECT_STREQ(ga_EmergencyNumber, "112");
+}
+
 }  // namespace
