@@ -17,7 +17,7 @@ t_ce ga_ed_cnf_err_tab[ED_NB_CNF_ERR] = {
 
 namespace {
 
-constexpr const char* k_Texts[ED_NB_TEXTS] = {
+constexpr const char* k_Texts[] = {
     "Test mode", "Version", "H/W test", "SIM Info.", "Band Selection", "Production",
     "H/W version", "S/W version", "IMEI",
     "Vib test", "Audio Settings", "LCD Contrast", "Battery info.",
@@ -25,7 +25,7 @@ constexpr const char* k_Texts[ED_NB_TEXTS] = {
     "SST", "CPHS", "Phonebook", "EXT", "Short message", "Language", "IMSI", "No SIM",
     "Rx path", "Tx path", "Aurisel",
     "Tone adjust gain", "DSP eq.", "Key tone vol.", "Speech vol.", "Sidetone gain", "Speaker gain", "BAI eq.",
-    "BAI analog gain", "Melody gain", "Mic boost", "Mic gain", "Burst reduction filter",
+    "BAI analog gain", "Mic boost", "Mic gain", "Burst reduction filter",
     "Voice", "Keytone",
     "Normal", "Headset", "Int. loud spk.", "Melody speaker",
     "Vol. 1", "Vol. 2", "Vol. 3", "Vol. 4", "Vol. 5",
@@ -36,7 +36,7 @@ constexpr const char* k_Texts[ED_NB_TEXTS] = {
     "Emergency calls only",
 };
 
-constexpr t_ed_Menu k_Menus[ED_NB_MENUS] = {
+constexpr t_ed_Menu k_Menus[] = {
     {1, ED_TX_TEST_MODE, 5, {ED_TX_VERSION, ED_TX_HW_TEST, ED_TX_SIM_INFO, ED_TX_BAND, ED_TX_PRODUCTION}},
     {2, ED_TX_VERSION, 3, {ED_TX_HW_VERSION, ED_TX_SW_VERSION, ED_TX_IMEI}},
     {2, ED_TX_HW_TEST, 4, {ED_TX_VIB_TEST, ED_TX_AUDIO, ED_TX_LCD_CONTRAST, ED_TX_BATTERY}},
@@ -51,11 +51,13 @@ constexpr t_ed_Menu k_Menus[ED_NB_MENUS] = {
     {5, ED_TX_KEY_TONE, 3, {ED_TX_NORMAL, ED_TX_HEADSET, ED_TX_LOUD}},
     {5, ED_TX_SPEECH_VOL, 3, {ED_TX_NORMAL, ED_TX_HEADSET, ED_TX_LOUD}},
     {5, ED_TX_ANALOG, 2, {ED_TX_VOICE, ED_TX_KEYTONE}},
-    {5, ED_TX_MELODY_GAIN, 4, {ED_TX_NORMAL, ED_TX_HEADSET, ED_TX_LOUD, ED_TX_MELODY_SPK}},
     {1, ED_TX_GPRS_TOOL, 7,
      {ED_TX_ATTACH, ED_TX_DETACH, ED_TX_MS4, ED_TX_MS8, ED_TX_MS9, ED_TX_MS10, ED_TX_GPRS_SETTING}},
     {2, ED_TX_GPRS_SETTING, 2, {ED_TX_MANUAL_ATTACH, ED_TX_AUTO_ATTACH}},
 };
+
+static_assert(sizeof k_Texts / sizeof k_Texts[0] == ED_NB_TEXTS, "a text for every number");
+static_assert(sizeof k_Menus / sizeof k_Menus[0] == ED_NB_MENUS, "a menu for every number");
 
 }  // namespace
 
