@@ -1,0 +1,339 @@
+// The SMS module's scripts in the framework's interpreter: keys and the
+// supervisor's replies go to the running script; the supervisor fixture's
+// recorder stands in the SMS supervisor's place and a test engine builds
+// the composed message.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "din5reg.h"
+#include "hfda.h"
+#include "hostbus.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+#include "sms7scr.h"
+#include "spvtest.h"
+
+extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
+    mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
+    mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
+    mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[];
+
+// The inter-processor filter skips the send replies as answers to the
+// master's requests; here the MMI itself asked (one processor).
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+
+namespace {
+
+void Ignore16(u32, u16) {}
+const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Ignore16, nullptr, nullptr, nullptr};
+
+// One 7-bit SUBMIT part per call of the engine.
+struct TestEngine {
+  std::vector<SMS_PACKET_LIST> parts;
+  int built = 0, destroyed = 0;
+  void Make(u8 n) {
+    parts.assign(n, {});
+    for (u8 k = 0; k < n; ++k) {
+      SMS_PACKET& p = parts[k].s_Packet;
+      std::memset(&p, 0xFF, sizeof p);
+      const u8 t[] = {0x41, 0, 4, 0x81, 0x01, 0x20, 0x00, 0x00, 12, 5, 0x00, 3, 7, n, static_cast<u8>(k + 1),
+                      'h', 'i', 0, 0};
+      std::memcpy(p.a_Tpdu, t, sizeof t);
+      parts[k].p_Next = k + 1 < n ? &parts[k + 1] : nullptr;
+    }
+  }
+};
+TestEngine* g_Engine;
+const t_sms_Engine k_Engine = {
+    [](BUILDMSG* m) {
+      ++g_Engine->built;
+      m->pTpdu = g_Engine->parts.data();
+      m->Total = static_cast<u8>(g_Engine->parts.size());
+      return true;
+    },
+    [] { ++g_Engine->destroyed; },
+    [] {},
+    [](u8, u8) {},
+};
+
+class SmsScreens : public spvtest::SpvTest {
+ protected:
+  void SetUp() override {
+    SpvTest::SetUp();
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+    hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    lk3_0InitEditBuffer();
+    engine.Make(1);
+    g_Engine = &engine;
+    gp_sms_Engine = &k_Engine;
+    gs_BnxBuildMsg = {};
+    gv_SmsMsgIndexForSend = gv_SmsMsgIndexForSave = 0;
+    gv_SmsCaseinWrite = 0;
+    gs_MultiDest = {};
+    sms7_ResetScreens();
+    std::strcpy(ga_ServiceCentreNumber, "+4930111");
+    ga_SCAddrOnce[0] = 0;
+    gs_SmsSendMsgErrCause = {};
+    sms3_67InitMenuTable(true);
+    gv_NbSimRecords = 20;
+    gv_SmsServiceReadInitEnd = true;
+  }
+  void TearDown() override {
+    sms1_ReleaseSendErr();
+    gp_sms_Engine = nullptr;
+    lk5_3DeleteAllStoredMsg();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    hostbus_Reset();
+    SpvTest::TearDown();
+  }
+  static void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  template <typename T>
+  static void FromSpm(u16 vp_Op, const T& rp_Body) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(T)));
+    std::memcpy(static_cast<void*>(m), &rp_Body, sizeof(T));
+    m->v_Length = sizeof(T);
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  static void Press(u8 vp_Key) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    std::memset(m, 0, sizeof *m);
+    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_KeyInfo = vp_Key;
+    Dispatch(&m->s_Header);
+  }
+  static void ReportTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
+    lk1_0dispatch(&o);
+  }
+  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
+  static bool WaitsIn(const t_mcc* pp_Script) {
+    if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
+    for (int i = 0; i < 64; ++i) {
+      if (gs_look.s_me.p_mcc == pp_Script + i) return true;
+      const u8 op = pp_Script[i].v_ctrl_code;
+      if (op == MCC_TRANSF || op == MCC_EXIT || op == MCC_RETURN) return false;
+    }
+    return false;
+  }
+  // Recipients typed one after the other, as the number editor leaves them.
+  static void AddRecipient(const char* pp_Number) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_Number);
+    Start(mcc_sms_send_multi_recipient_list_disp_before);
+  }
+  std::vector<t_spm_AppiSendMsgReq> Sends() const {
+    std::vector<t_spm_AppiSendMsgReq> v;
+    for (const auto& r : got) {
+      if (r.process() != PROCESS_SPM || r.op != APPI_SMS_SEND_MSG_REQ) continue;
+      t_spm_AppiSendMsgReq t{};
+      std::memcpy(static_cast<void*>(&t), r.bytes.data(), std::min(r.bytes.size(), sizeof t));
+      v.push_back(t);
+    }
+    return v;
+  }
+  static std::string Dest(const t_spm_AppiSendMsgReq& r) {
+    const auto& a = r.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber;
+    return std::string(a, strnlen(a, sizeof a));
+  }
+  TestEngine engine;
+};
+
+TEST_F(SmsScreens, TextsOfTheScreensAreInTheTable) {
+  EXPECT_STREQ(lk_get_text(TX_SMS_MESSAGES), "Messages");
+  EXPECT_STREQ(lk_get_text(TX_SMS_SENT), "Message sent");
+  EXPECT_STREQ(lk_get_text(TX_SMS_SHORT_MESSAGES), "Short messages");
+  EXPECT_STREQ(lk_get_text(TX_SMS_NO_NUMBER), "No number");
+}
+
+// "Create" from the menu opens the engine's editor for a new message.
+TEST_F(SmsScreens, CreateOpensTheEditorForANewMessage) {
+  Start(mcc_sms_main_menu);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  gv_SmsCaseinWrite = SMS_CASE_REPLY;
+  Press(LK_K_OK);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+  EXPECT_EQ(gv_sms_using_flag, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0) << "the write case of a new message";
+  EXPECT_EQ(gv_SmsRecipients, 0);
+}
+
+TEST_F(SmsScreens, CreateBeforeTheStoreIsLoadedReportsInitializing) {
+  gv_SmsServiceReadInitEnd = false;
+  Start(mcc_sms_menu_send);
+  EXPECT_EQ(Shown(), "Short messages initializing");
+}
+
+// Recipients: empty, not a number, repeated, and the fifth the last.
+TEST_F(SmsScreens, RecipientsAreCheckedAndListed) {
+  AddRecipient("");
+  EXPECT_EQ(Shown(), "No number");
+  AddRecipient("10a2");
+  EXPECT_EQ(Shown(), "No number");
+  AddRecipient("1002");
+  EXPECT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1002\n");
+  AddRecipient("1002");
+  EXPECT_EQ(Shown(), "Duplicated address");
+  EXPECT_EQ(gv_SmsRecipients, 1);
+  for (const char* n : {"+491003", "1004", "1005", "1006", "1007"}) AddRecipient(n);
+  EXPECT_EQ(gv_SmsRecipients, SMS_MAX_RECIPIENTS);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1002\n2. +491003\n3. 1004\n4. 1005\n5. 1006\n");
+}
+
+// The send soft key sends one request per part and recipient; the
+// animation runs per recipient and "Message sent" comes once; a copy is
+// kept in phone memory with status 5.
+TEST_F(SmsScreens, ThreeRecipientsAreSentToInTurnAndMessageSentComesOnce) {
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  got.clear();
+  Press(LK_K_RSOFT);
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_EQ(Sends().size(), static_cast<size_t>(r + 1));
+    EXPECT_TRUE(WaitsIn(mcc_sms_send_bs)) << r;
+    EXPECT_EQ(Shown(), "") << "no report while sending";
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  }
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(Dest(s[0]), "1003");
+  EXPECT_EQ(Dest(s[1]), "1002");
+  EXPECT_EQ(Dest(s[2]), "1001");
+  EXPECT_EQ(Shown(), "Message sent");
+  EXPECT_EQ(engine.built, 6) << "per recipient: the send and the sent copy";
+  ReportTimesOut();
+  EXPECT_EQ(gv_SmsRecipients, 0) << "the recipients are cleared";
+  EXPECT_EQ(gv_sms_using_flag, 0);
+}
+
+TEST_F(SmsScreens, TwoPartsAreSentOneAfterTheOther) {
+  engine.Make(2);
+  AddRecipient("1002");
+  got.clear();
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(Sends().size(), 1u);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Shown(), "");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+TEST_F(SmsScreens, NoRecipientReportsEmpty) {
+  Start(mcc_sms_send_multi_recipient_list_disp);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  EXPECT_TRUE(Sends().empty());
+}
+
+// The send errors pick their confirmation by cause; the retry sends again
+// with the retry flag.
+TEST_F(SmsScreens, SendErrorsPickTheirConfirmation) {
+  struct Case {
+    u8 select, cause;
+    const t_mcc* screen;
+    const char* text;
+  };
+  for (const Case& c : {Case{16, 94, mcc_sms_invalid_sca_confirm, "No service centre"},
+                        Case{69, 10, mcc_sms_call_barred_confirm, "Message barred\nSave?"},
+                        Case{16, 84, mcc_sms_send_fail_retry_confirm, "Fixed dialling on\nRetry?"},
+                        Case{16, 38, mcc_sms_send_fail_retry_confirm, "Sending failed\nRetry?"}}) {
+    SCOPED_TRACE(c.cause);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    AddRecipient("1002");
+    Press(LK_K_RSOFT);
+    t_spm_AppiSendMsgErr e{};
+    e.v_CauseSelect = c.select;
+    e.v_Cause = c.cause;
+    FromSpm(APPI_SMS_SEND_MSG_ERR, e);
+    EXPECT_TRUE(WaitsIn(c.screen));
+    EXPECT_EQ(std::string(gv_SmsScreenText), c.text);
+    Press(LK_K_END);
+  }
+}
+
+TEST_F(SmsScreens, RetryAfterAFailureSendsAgainWithTheRetryFlag) {
+  AddRecipient("1002");
+  got.clear();
+  Press(LK_K_RSOFT);
+  t_spm_AppiSendMsgErr e{};
+  e.v_CauseSelect = 16;
+  e.v_Cause = 38;
+  FromSpm(APPI_SMS_SEND_MSG_ERR, e);
+  ASSERT_TRUE(WaitsIn(mcc_sms_send_fail_retry_confirm));
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(gv_isSendRetryMsg);
+  EXPECT_EQ(Sends().size(), 2u);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+// Conditions the scripts branch on.
+TEST_F(SmsScreens, ConditionsOfTheRoads) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  gv_SmsListType = SMS_LIST_INBOX;
+  EXPECT_TRUE(If(IF_SMS_COUNT, 0)) << "an empty inbox";
+  EXPECT_FALSE(If(IF_SMS_CHECK_NUM_TPDU, 1)) << "never opens the too-long branch";
+  gs_SmsSendMsgErrCause = {16, 10, {}};
+  EXPECT_FALSE(If(IF_SMS_SEND_MSG_ERR, 10)) << "barred needs cause select 69";
+  gs_SmsSendMsgErrCause = {69, 10, {}};
+  EXPECT_TRUE(If(IF_SMS_SEND_MSG_ERR, 10));
+  EXPECT_FALSE(If(23, 0)) << "a code with no condition";
+  gv_SmsRecipients = 3;
+  EXPECT_TRUE(If(IF_SMS_ADD_RECIPIENT, 0));
+  EXPECT_FALSE(If(IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS, 0));
+  gv_SmsRecipients = 4;
+  EXPECT_FALSE(If(IF_SMS_ADD_RECIPIENT, 0));
+  EXPECT_TRUE(If(IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS, 0));
+  ga_ServiceCentreNumber[0] = 0;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
+}
+
+TEST_F(SmsScreens, CaseFlags) {
+  auto Task = [](u16 c, u16 v, u16 v2) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
+    sms0_5task(&m);
+  };
+  gv_SmsCaseinWrite = 0x00FF;
+  Task(TASK_SMS_SET_CASE_FLAG, 96, 0);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0);
+  Task(TASK_SMS_SET_CASE_FLAG, 2, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 2);
+  Task(TASK_SMS_SET_CASE_FLAG, 96, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0x110F);
+}
+
+}  // namespace
