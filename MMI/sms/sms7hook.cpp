@@ -7,7 +7,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8screen.h"
-#include "sms7scr.h"
+#include "sms7media.h"
 
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
@@ -328,9 +328,12 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_STATUS_LOCKED: return StatusLocked();
     case IF_SMS_PLAY_MESSAGE: return !InCall() && gv_SmsPlayingMessage;
-    default:
+    default: {
+      bool r = false;
+      if (sms7_MediaIf(c, v, &r)) return r;
       SMS_DEVFAIL(c);
       return false;
+    }
   }
 }
 
@@ -494,6 +497,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_READ_SVC_CENTER: SetFirstEntry(ga_ServiceCentreNumber); break;
     case TASK_SMS_PHONEBOOK_FLAG_SET: break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
-    default: SMS_DEVFAIL(c); break;
+    default:
+      if (!sms7_MediaTask(c, v, v2)) SMS_DEVFAIL(c);
+      break;
   }
 }

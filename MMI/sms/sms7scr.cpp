@@ -2,7 +2,7 @@
 // its recipients and send errors, the inbox and outbox, the settings, the
 // module's exits and its indication scripts.
 #include "sms7scr.h"
-extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[];
 
 using namespace smsscr;
 
@@ -55,7 +55,11 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     RetMenu(1),
 };
 
-SMS_SCRIPT(mcc_sms_main_menu_init) = {Transf(mcc_sms_main_menu)};
+// The privacy password first when messages are protected.
+SMS_SCRIPT(mcc_sms_main_menu_init) = {
+    IfOf(SG_SET, 18, 128, mcc_sec_privacy_enter_pw_from_sms_menu),
+    Transf(mcc_sms_main_menu),
+};
 
 SMS_SCRIPT(mcc_sms_main_menu) = {
     Task(TASK_SMS_REPLY_AND_DELETE, 0),
@@ -70,7 +74,10 @@ SMS_SCRIPT(mcc_sms_main_menu) = {
 };
 
 // The write shortcut of the idle screen.
-SMS_SCRIPT(mcc_sms_menu_send_init) = {Transf(mcc_sms_menu_preprocess_send)};
+SMS_SCRIPT(mcc_sms_menu_send_init) = {
+    IfOf(SG_SET, 18, 128, mcc_sec_privacy_enter_pw_from_sms_menu),
+    Transf(mcc_sms_menu_preprocess_send),
+};
 
 // ---------------------------------------------------------------- write
 

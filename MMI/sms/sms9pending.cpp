@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sms7media.h"
 #include "smsint.h"
 
 bool ForbidKeyImageNavi;
@@ -33,8 +34,11 @@ kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), Empty
                                                  EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
 void BnxMel_conv_kreMel(const u8*, u32) {}
 
-// The media box holds no picture.
+// The media box holds no picture and saves none; melodies are not saved.
 const t_MboxImageInfo* Mbox_GetImageInfo(u16) { return nullptr; }
+bool Mbox_ImageNameUsed(const char*) { return false; }
+bool Mbox_SaveImage(const char*, const u8*, u32) { return false; }
+bool Mbox_SaveMelody(const char*, const u8*, u32, u8) { return false; }
 u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
 
 // ---------------------------------------------------------------- plug-in entries and scripts

@@ -13,7 +13,7 @@
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
-#include "sms7scr.h"
+#include "sms7media.h"
 #include "spvtest.h"
 
 extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
@@ -34,6 +34,7 @@ const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Igno
 struct TestEngine {
   std::vector<SMS_PACKET_LIST> parts;
   int built = 0, destroyed = 0;
+  t_sms_ExtractedMedia media{};
   void Make(u8 n) {
     parts.assign(n, {});
     for (u8 k = 0; k < n; ++k) {
@@ -57,6 +58,7 @@ const t_sms_Engine k_Engine = {
     [] { ++g_Engine->destroyed; },
     [] {},
     [](u8, u8) {},
+    [](t_sms_ExtractedMedia* m) { *m = g_Engine->media; },
 };
 
 class SmsScreens : public spvtest::SpvTest {
@@ -78,6 +80,7 @@ class SmsScreens : public spvtest::SpvTest {
     gv_SmsCaseinWrite = 0;
     gs_MultiDest = {};
     sms7_ResetScreens();
+    sms7_ResetMedia();
     std::strcpy(ga_ServiceCentreNumber, "+4930111");
     ga_SCAddrOnce[0] = 0;
     gs_SmsSendMsgErrCause = {};
@@ -334,6 +337,120 @@ TEST_F(SmsScreens, CaseFlags) {
   EXPECT_EQ(gv_SmsCaseinWrite, 2);
   Task(TASK_SMS_SET_CASE_FLAG, 96, 1);
   EXPECT_EQ(gv_SmsCaseinWrite, 0x110F);
+}
+
+// ---------------------------------------------------------------- media hooks
+
+bool MediaIf(u16 c, u16 v = 0) {
+  const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+  return sms0_4if(0, &m);
+}
+void MediaTask(u16 c, u16 v = 0) {
+  const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+  sms0_5task(&m);
+}
+
+// Objects of kinds 8 and 9 are passed over; the real index counts the
+// others; stepping wraps both ways.
+TEST_F(SmsScreens, ExtractedMediaStepOverKindsEightAndNine) {
+  static const u8 k_Kinds[] = {SMS_MEDIA_PICTURE, 8, SMS_MEDIA_MELODY, 9, SMS_MEDIA_ANIMATION};
+  EXPECT_FALSE(MediaIf(IF_COUNT_MEDIA)) << "nothing extracted";
+  engine.media.v_Count = 5;
+  for (u8 i = 0; i < 5; ++i) engine.media.a_Object[i] = {&k_Kinds[i], 1};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  EXPECT_EQ(ObjectType, SMS_MEDIA_PICTURE);
+  struct Step {
+    u16 task;
+    u8 index, real, kind;
+  };
+  for (const Step& s : {Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 2, 1, SMS_MEDIA_MELODY},
+                        Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 4, 2, SMS_MEDIA_ANIMATION},
+                        Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 0, 0, SMS_MEDIA_PICTURE},
+                        Step{TASK_SMS_EXTRACT_MEDIA_DECREASE_INDEX, 4, 2, SMS_MEDIA_ANIMATION},
+                        Step{TASK_SMS_EXTRACT_MEDIA_DECREASE_INDEX, 2, 1, SMS_MEDIA_MELODY}}) {
+    MediaTask(s.task);
+    EXPECT_EQ(gv_ExtractedObjectCurrentIndex, s.index);
+    EXPECT_EQ(gv_ExtractedObjectRealIndex, s.real);
+    EXPECT_EQ(ObjectType, s.kind);
+  }
+  EXPECT_TRUE(MediaIf(IF_MBOX_MELODY_OBJECT));
+  EXPECT_EQ(gs_extract_media_from_sms, 1);
+}
+
+TEST_F(SmsScreens, ExtractedMelodyVolumeStaysWithinOneToFive) {
+  static const u8 k_Melody[] = {SMS_MEDIA_MELODY, 0};
+  engine.media.v_Count = 1;
+  engine.media.a_Object[0] = {k_Melody, 2};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  gv_ExtractedMelodyLevel = 5;
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 5);
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_DOWN);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 4);
+  gv_ExtractedMelodyLevel = 1;
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_DOWN);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 1);
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 2);
+}
+
+TEST_F(SmsScreens, MediaBoxCountsAndNames) {
+  gv_NbImage = 9;
+  EXPECT_FALSE(MediaIf(IF_MBOX_AVAIL_SAVE_IMAGE));
+  gv_NbImage = 10;
+  EXPECT_TRUE(MediaIf(IF_MBOX_AVAIL_SAVE_IMAGE)) << "only at exactly ten";
+  EXPECT_FALSE(MediaIf(IF_MBOX_MELODY)) << "never";
+  struct Name {
+    const char* typed;
+    bool not_allowed, blank;
+  };
+  for (const Name& n : {Name{"tune", false, false}, Name{"a/b", true, false}, Name{"a\nb", true, false},
+                        Name{"   ", false, true}, Name{"", false, true}, Name{"x?", true, false}}) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(n.typed);
+    EXPECT_EQ(MediaIf(IF_MBOX_NOT_ALLOWED_CHAR), n.not_allowed) << n.typed;
+    EXPECT_EQ(MediaIf(IF_MBOX_CHECK_EMPTY_CHAR), n.blank) << n.typed;
+  }
+  for (const char* f : {"song.wav", "mid", "x.midi", "absent.MID"})
+    EXPECT_FALSE(sms7_AvailableRingtone(f)) << f;
+}
+
+// A melody saved under a name already in use: the flag, and no save.
+TEST_F(SmsScreens, SavingMediaUnderAUsedNameSetsTheFlag) {
+  static const u8 k_Melody[] = {SMS_MEDIA_MELODY, 'B', 'E', 'G'};
+  engine.media.v_Count = 1;
+  engine.media.a_Object[0] = {k_Melody, 4};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  const kreMelody_t saved = UserMelodyList[3];
+  UserMelodyList[3].flash_index = 3;
+  std::strcpy(UserMelodyList[3].name, "tune");
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("tune");
+  MediaTask(TASK_SMS_MEDIA_SAVED_MODE);
+  EXPECT_TRUE(MediaIf(IF_SMS_CHECK_MEDIA_SAVED_NAME, 1));
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("other");
+  MediaTask(TASK_SMS_MEDIA_SAVED_MODE);
+  EXPECT_TRUE(MediaIf(IF_SMS_CHECK_MEDIA_SAVED_NAME, 0));
+  UserMelodyList[3] = saved;
+}
+
+// The ring tone of line 1 (bits 26-31) or line 2 (bits 20-25): user
+// melody value - 6.
+TEST_F(SmsScreens, AUserMelodyInUseAsRingTone) {
+  u8* p = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_RINGTONE);
+  ASSERT_NE(p, nullptr);
+  const u8 old[4] = {p[0], p[1], p[2], p[3]};
+  const u32 w = (6u + 3) << 26 | (6u + 1) << 20;
+  p[0] = static_cast<u8>(w >> 24), p[1] = static_cast<u8>(w >> 16), p[2] = static_cast<u8>(w >> 8);
+  p[3] = static_cast<u8>(w);
+  gv_MboxMelIndex = 3;
+  EXPECT_TRUE(MediaIf(IF_MBOX_USED));
+  gv_selected_line = 1;
+  EXPECT_FALSE(MediaIf(IF_MBOX_USED));
+  gv_MboxMelIndex = 1;
+  EXPECT_TRUE(MediaIf(IF_MBOX_USED));
+  std::memcpy(p, old, 4);
 }
 
 }  // namespace
