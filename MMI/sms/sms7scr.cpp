@@ -47,7 +47,7 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 // ---------------------------------------------------------------- entry and main menu
 
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 4, TX_SMS_MESSAGES),
+    Menu(1, 4, TX_SMS_SHORT_MESSAGES),
     Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_VOICE_MAIL, nullptr),
     Item(MCC_NAVIGA, TX_SMS_SETTINGS, mcc_sms_menu_settings),
@@ -64,7 +64,7 @@ SMS_SCRIPT(mcc_sms_main_menu_init) = {
 SMS_SCRIPT(mcc_sms_main_menu) = {
     Task(TASK_SMS_REPLY_AND_DELETE, 0),
     Task(TASK_SMS_CREATE_SEND_EMOTICON, 0),
-    Menu(2, 5, TX_SMS_SHORT_MESSAGES),
+    Menu(2, 5, TX_SMS_CREATE),
     Item(MCC_NAVIGSA, TX_SMS_CREATE, mcc_sms_menu_preprocess_send),
     Item(MCC_NAVIGA, TX_SMS_INBOX, mcc_sms_menu_read_inbox),
     Item(MCC_NAVIGA, TX_SMS_OUTBOX, mcc_sms_menu_read_outbox),
@@ -102,7 +102,8 @@ SMS_SCRIPT(mcc_sms_access_text_editor) = {
     Transf(mcc_sms_text_editor),
 };
 
-// The engine's editor; the key that ended it picks the road.
+// The engine's editor; the key that ended it picks the road (select, the
+// last, takes the others).
 SMS_SCRIPT(mcc_sms_text_editor) = {
     Task(TASK_SMS_USING_SET, 1),
     Edit(ED_BNX, EDIT_KEYS, TX_SMS_ENTER_TEXT),
@@ -112,9 +113,7 @@ SMS_SCRIPT(mcc_sms_text_editor) = {
     OnKey(K_BACK_HELD, mcc_sms_bnx_exit_retmenu1),
     OnKey(K_BACK_SOFT, mcc_sms_bnx_exit_retmenu1),
     OnKey(K_SEND, mcc_sms_check_num_tpdu_2),
-    OnKey(K_SELECT, mcc_sms_check_num_tpdu),
-    OnKey(K_INT, mcc_sms_check_num_tpdu),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_check_num_tpdu),
 };
 SMS_SCRIPT(mcc_sms_check_num_tpdu) = {Transf(mcc_sms_send_options)};
 // The send key: straight to the recipients ("Message too long" is never
@@ -147,7 +146,7 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
 
 SMS_SCRIPT(mcc_sms_send_options) = {
-    Menu(3, 7, TX_SMS_OPTIONS),
+    Menu(3, 7, TX_SMS_SEND),
     Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_sms_phone_number_editor),
     Item(MCC_NAVIGA, TX_SMS_TEXT, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, nullptr),
@@ -163,8 +162,8 @@ SMS_SCRIPT(mcc_sms_send_options) = {
 SMS_SCRIPT(mcc_sms_phone_number_editor) = {
     If(IF_SMS_IN_REPLY, SMS_CASE_REPLY, mcc_sms_send_save_for_reply),
     If(IF_SMS_TEXT_EDITOR_LOC, SMS_CASE_KNOWN, mcc_sms_send_save_for_reply),
-    If(IF_SMS_NO_RECIPIENT, 0, mcc_sms_send_multi_recipient_list_disp),
-    Transf(mcc_sms_phone_number_editor_after_set),
+    If(IF_SMS_NO_RECIPIENT, 0, mcc_sms_phone_number_editor_after_set),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
 };
 SMS_SCRIPT(mcc_sms_phone_number_editor_after_set) = {
     I(MCC_EBUF, 0),
@@ -199,6 +198,7 @@ SMS_SCRIPT(mcc_sms_send_options_add_new_address_duplicated_return) = {
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     Task(TASK_SMS_MULTI_RECIPIENT, 7),
     WaitStart(),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_save_before_empty),
     OnUserKey(K_SEND, mcc_sms_send_save_before_empty),
@@ -223,6 +223,7 @@ SMS_SCRIPT(mcc_sms_report_empty) = {Report(TX_SMS_EMPTY, REPORT_WARNING),
 SMS_SCRIPT(mcc_sms_offlinemode_enabled_confirm) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_OFFLINE),
     WaitStart(),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     Wait(0),
     Transf(mcc_sms_send_multi_recipient_list_disp),
@@ -273,9 +274,7 @@ SMS_SCRIPT(mcc_sms_send_bs) = {
     WaitStart(),
     OnEvent(EV_SEND_CNF, mcc_sms_check_send_remain_msg),
     OnEvent(EV_SEND_ERR, mcc_sms_send_message_err_parse),
-    Interrupt(EV_CALL_ALERT),
-    Interrupt(EV_CALL_DISCONNECT),
-    Interrupt(EV_ALARM),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_send_message_err_endkey, 0),
     Wait(USER_WAIT_SMS_SENDING),
     Exit(),
@@ -387,9 +386,7 @@ SMS_SCRIPT(mcc_sms_send_fail_confirm) = {
 SMS_SCRIPT(mcc_sms_invalid_sca_confirm) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_SCA),
     WaitStart(),
-    Interrupt(EV_CALL_ALERT),
-    Interrupt(EV_CALL_DISCONNECT),
-    Interrupt(EV_ALARM),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_SELECT, mcc_sms_invalid_sca_confirm_editor),
     OnUserKey(K_INT, mcc_sms_invalid_sca_confirm_editor),
@@ -415,9 +412,7 @@ SMS_SCRIPT(mcc_sms_invalid_sca_confirm_editor) = {
 SMS_SCRIPT(mcc_sms_call_barred_confirm) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_BARRED),
     WaitStart(),
-    Interrupt(EV_CALL_ALERT),
-    Interrupt(EV_CALL_DISCONNECT),
-    Interrupt(EV_ALARM),
+    SMS_INTERRUPTS,
     OnUserKey(K_SELECT, mcc_sms_send_fail_and_save),
     OnUserKey(K_INT, mcc_sms_send_fail_and_save),
     OnUserKey(K_END, mcc_sms_exit),
@@ -438,9 +433,7 @@ SMS_SCRIPT(mcc_sms_send_fail_and_save) = {
 SMS_SCRIPT(mcc_sms_send_fail_retry_confirm) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_RETRY),
     WaitStart(),
-    Interrupt(EV_CALL_ALERT),
-    Interrupt(EV_CALL_DISCONNECT),
-    Interrupt(EV_ALARM),
+    SMS_INTERRUPTS,
     OnUserKey(K_SELECT, mcc_sms_send_save_retry),
     OnUserKey(K_INT, mcc_sms_send_save_retry),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_abort),
@@ -477,7 +470,7 @@ SMS_SCRIPT(mcc_sms_menu_service_center2_back) = {Report(TX_SMS_EMPTY, REPORT_WAR
 // ---------------------------------------------------------------- save
 
 SMS_SCRIPT(mcc_sms_save) = {
-    Menu(4, 2, TX_SMS_SAVE_TO),
+    Menu(4, 2, TX_SMS_PHONE),
     Item(MCC_NAVIGSA, TX_SMS_PHONE, mcc_sms_save_to),
     Item(MCC_NAVIGEA, TX_SMS_SIM, mcc_sms_save_msg_sim),
     Transf(mcc_sms_text_editor),
@@ -532,6 +525,7 @@ SMS_SCRIPT(mcc_sms_report_please_wait) = {
     I(MCC_DISPLAY, 0, 2, TX_SMS_PLEASE_WAIT, 5),
     I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
     WaitStart(),
+    SMS_INTERRUPTS,
     Timeout(mcc_sms_report_please_wait_end),
     Wait(0),
     Transf(mcc_sms_report_please_wait_end),
@@ -560,6 +554,7 @@ SMS_SCRIPT(mcc_sms_disp_no_sms) = {Report(TX_SMS_NO_MESSAGE), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_present_ebuf1) = {
     Task(TASK_SMS_CREATE_MENU, 0),
     WaitStart(),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_UP, mcc_sms_list_up),
     OnUserKey(K_DOWN, mcc_sms_list_down),
@@ -606,6 +601,7 @@ SMS_SCRIPT(mcc_sms_set_me_status_read) = {
 // The reading screen's keys.
 SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
     WaitStart(),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_LEFT, mcc_sms_scroll_prev_msg),
     OnUserKey(K_RIGHT, mcc_sms_scroll_next_msg),
@@ -634,7 +630,7 @@ SMS_SCRIPT(mcc_sms_menu_options) = {
     Transf(mcc_sms_menu_options_inbox_wren),
 };
 SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
-    Menu(3, 4, TX_SMS_OPTIONS),
+    Menu(3, 4, TX_SMS_REPLY),
     Item(MCC_NAVIGSA, TX_SMS_REPLY, mcc_sms_reply),
     Item(MCC_NAVIGA, TX_SMS_REPLY_DELETE, mcc_sms_reply_delete),
     Item(MCC_NAVIGA, TX_SMS_DELETE, mcc_sms_delete_sure),
@@ -642,7 +638,7 @@ SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 SMS_SCRIPT(mcc_sms_menu_options_outbox) = {
-    Menu(3, 2, TX_SMS_OPTIONS),
+    Menu(3, 2, TX_SMS_DELETE),
     Item(MCC_NAVIGSA, TX_SMS_DELETE, mcc_sms_delete_sure),
     Item(MCC_NAVIGEA, TX_SMS_SEND, mcc_sms_edit),
     Transf(mcc_sms_present_ebuf2_getkey),
@@ -711,7 +707,7 @@ SMS_SCRIPT(mcc_sms_return_after_delete) = {
 
 SMS_SCRIPT(mcc_sms_menu_settings) = {
     Bsrp(BSRP_SMS_READ_PARAM_PROFILE_INFO, 0, mcc_sms_report_error_retmenu),
-    Menu(2, 5, TX_SMS_SETTINGS),
+    Menu(2, 5, TX_SMS_CENTRE),
     Item(MCC_NAVIGSA, TX_SMS_CENTRE, mcc_sms_smsp_service_center),
     Item(MCC_NAVIGA, TX_SMS_VALIDITY, mcc_smsc_validity_period),
     Item(MCC_NAVIGA, TX_SMS_MSG_TYPES, mcc_smsp_menu_message_type),
@@ -743,7 +739,7 @@ SMS_SCRIPT(mcc_sms_update_activate_parameter) = {
 SMS_SCRIPT(mcc_sms_parameters_saved) = {Report(TX_SMS_SAVED), RetMenu(0)};
 
 SMS_SCRIPT(mcc_smsc_validity_period) = {
-    SettingMenu(3, 5, TX_SMS_VALIDITY),
+    SettingMenu(3, 5, TX_SMS_1H),
     SetItem(MCC_ENAVIGSA, IF_SMS_VALIDITY_PERIOD, SMS_VAL_PERIOD_1H, TX_SMS_1H, mcc_smsp_setup_validity_period),
     SetItem(MCC_ENAVIGA, IF_SMS_VALIDITY_PERIOD, SMS_VAL_PERIOD_6H, TX_SMS_6H, mcc_smsp_setup_validity_period),
     SetItem(MCC_ENAVIGA, IF_SMS_VALIDITY_PERIOD, SMS_VAL_PERIOD_24H, TX_SMS_24H, mcc_smsp_setup_validity_period),
@@ -757,7 +753,7 @@ SMS_SCRIPT(mcc_smsp_setup_validity_period) = {
     Transf(mcc_sms_update_activate_parameter),
 };
 SMS_SCRIPT(mcc_smsp_menu_message_type) = {
-    SettingMenu(3, 6, TX_SMS_MSG_TYPES),
+    SettingMenu(3, 6, TX_SMS_TYPE_TEXT),
     SetItem(MCC_ENAVIGSA, IF_SMS_MESSAGE_TYPE, 0, TX_SMS_TYPE_TEXT, mcc_smsp_setup_message_type),
     SetItem(MCC_ENAVIGA, IF_SMS_MESSAGE_TYPE, 34, TX_SMS_TYPE_FAX, mcc_smsp_setup_message_type),
     SetItem(MCC_ENAVIGA, IF_SMS_MESSAGE_TYPE, 36, TX_SMS_TYPE_VOICE, mcc_smsp_setup_message_type),
@@ -771,7 +767,7 @@ SMS_SCRIPT(mcc_smsp_setup_message_type) = {
     Transf(mcc_sms_update_activate_parameter),
 };
 SMS_SCRIPT(mcc_sms_reply_path) = {
-    SettingMenu(3, 2, TX_SMS_REPLY_PATH),
+    SettingMenu(3, 2, TX_SMS_OFF),
     SetItem(MCC_ENAVIGSA, IF_SMS_REPLY_PATH, 0, TX_SMS_OFF, mcc_sms_reply_path_off),
     SetItem(MCC_ENAVIGEA, IF_SMS_REPLY_PATH, 1, TX_SMS_ON, mcc_sms_reply_path_on),
     RetMenu(1),
@@ -779,7 +775,7 @@ SMS_SCRIPT(mcc_sms_reply_path) = {
 SMS_SCRIPT(mcc_sms_reply_path_on) = {Task(TASK_SMS_SET_RP, 1), Report(TX_SMS_SAVED), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_reply_path_off) = {Task(TASK_SMS_SET_RP, 0), Report(TX_SMS_SAVED), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_delivery_report) = {
-    SettingMenu(3, 2, TX_SMS_DELIVERY_REPORT),
+    SettingMenu(3, 2, TX_SMS_OFF),
     SetItem(MCC_ENAVIGSA, IF_SMS_DELIVERY_REPORT, 0, TX_SMS_OFF, mcc_sms_delivery_repot_off),
     SetItem(MCC_ENAVIGEA, IF_SMS_DELIVERY_REPORT, 1, TX_SMS_ON, mcc_sms_delivery_repot_on),
     RetMenu(1),
@@ -792,6 +788,7 @@ SMS_SCRIPT(mcc_sms_msg_mem_stutus) = {Transf(mcc_sms_menu_memorystatus)};
 SMS_SCRIPT(mcc_sms_menu_memorystatus) = {
     Task(TASK_SMS_MEMSTATUS_VIEW),
     WaitStart(),
+    SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_BACK, mcc_sms_retmenu1),
     OnUserKey(K_BACK_SOFT, mcc_sms_retmenu1),

@@ -139,15 +139,15 @@ constexpr t_mcc RetMenu(u8 levels) { return {MCC_RETMENU, levels, 0, 0, 0, nullp
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return {MCC_REPORT, type, 2, 0, text, nullptr, 0}; }
 constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return {MCC_REPORT, type, 2, 0, 0, nullptr, 0}; }
-// Menus: the block's head (title, item count, level; digits select) and
-// its items.
-constexpr t_mcc Menu(u16 level, u16 count, u16 title) {
-  return {MCC_MENU, 0, title, count, static_cast<u16>(level | 0x0040), nullptr, title};
+// Menus: the block's head (level, item count, the first item's text;
+// digits select) and its items; the title is the item that opened it.
+constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
+  return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040), nullptr, 0};
 }
 constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
 // A setting (radio) list's head.
-constexpr t_mcc SettingMenu(u16 level, u16 count, u16 title) {
-  return {MCC_MENU, 0, title, count, static_cast<u16>(level | 0x0040 | 0x0010), nullptr, title};
+constexpr t_mcc SettingMenu(u16 level, u16 count, u16 first) {
+  return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040 | 0x0010), nullptr, 0};
 }
 // A setting item marked while the module condition holds.
 constexpr t_mcc SetItem(u8 op, u16 cond, u16 value, u16 text, const t_mcc* link) {
@@ -165,7 +165,8 @@ enum : u16 { ED_IP_KEY = 3, ED_IF_KEY = 1 };
 constexpr t_mcc TakeKey() { return {MCC_IP, SG_ED, ED_IP_KEY, 0, 0, nullptr, 0}; }
 constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return {MCC_IF, SG_ED, ED_IF_KEY, key, 0, link, 0}; }
 // User waits: the events with their scripts, then the wait (its user-wait
-// id; other messages store the context and go to the root).
+// id). A call alert, a disconnection or an alarm stores the context and
+// goes to the root.
 constexpr t_mcc WaitStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc OnEvent(u16 op, const t_mcc* link) { return {MCC_USER_EVENT, 6, op, 0, 0, link, 0}; }
 constexpr t_mcc Interrupt(u16 op) { return {MCC_USER_EVENT, 0, op, 0, 0, nullptr, 0}; }
@@ -176,7 +177,8 @@ constexpr t_mcc Timeout(const t_mcc* link) {
   return {MCC_USER_TIMER, 6, static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) >> 16),
           static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) & 0xFFFF), 0, link, 0};
 }
-constexpr t_mcc Wait(u16 user_wait, u16 keys = 0) { return {MCC_USER_EVENT_WAIT, 0, keys, 0, user_wait, nullptr, 0}; }
+// Messages the wait does not list are kept for after it.
+constexpr t_mcc Wait(u16 user_wait, u16 keys = 0) { return {MCC_USER_EVENT_WAIT, 4, keys, 0, user_wait, nullptr, 0}; }
 constexpr t_mcc Animation(u8 mode, u16 id) { return {MCC_ANIMATION, mode, id, 0, 0, nullptr, 0}; }
 constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
 
@@ -192,6 +194,9 @@ constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 enum : u16 { EV_SEND_CNF = 0x2709, EV_SEND_ERR = 0x270A, EV_CALL_ALERT = 0x2DDB, EV_CALL_DISCONNECT = 0x2DF3,
              EV_ALARM = 0x213B };
 enum : u16 { SMS_ANI_SENDING = 15 };
+#define SMS_INTERRUPTS \
+  smsscr::Interrupt(smsscr::EV_CALL_ALERT), smsscr::Interrupt(smsscr::EV_CALL_DISCONNECT), \
+      smsscr::Interrupt(smsscr::EV_ALARM)
 
 }  // namespace smsscr
 
