@@ -13,6 +13,7 @@
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "lk6ctx.h"
 #include "sms7media.h"
 #include "spvtest.h"
 
@@ -299,6 +300,37 @@ TEST_F(SmsScreens, RetryAfterAFailureSendsAgainWithTheRetryFlag) {
   EXPECT_EQ(Sends().size(), 2u);
   FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A call alert, a disconnection, an alarm or END during the send: the
+// reply still ends the road, and no sending context is left stored.
+TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
+  for (u16 ev : {u16{0x2DDB}, u16{0x2DF3}, u16{0x213B}, u16{0}}) {
+    SCOPED_TRACE(ev);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    AddRecipient("1002");
+    got.clear();
+    Press(LK_K_RSOFT);
+    ASSERT_EQ(Sends().size(), 1u);
+    if (ev == 0) {
+      Press(LK_K_END);
+    } else {
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(64));
+      std::memset(m, 0, 64);
+      m->v_Length = 64;
+      m->v_OperationType = ev;
+      m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+      m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+      Dispatch(m);
+    }
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+    EXPECT_EQ(Sends().size(), 1u);
+    EXPECT_EQ(lk6_IsUserWaitStored(2, USER_WAIT_SMS_SENDING), 0) << "no sending context";
+    EXPECT_EQ(gv_sms_using_flag, 0);
+    Press(LK_K_END);
+  }
 }
 
 // Conditions the scripts branch on.
