@@ -15,6 +15,8 @@ u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_fl
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 u16 gv_SmsWaitMs;
 bool gv_SmsPlayingMessage;
+// The selected message's entry left the list while its parts were deleted.
+bool gv_SmsEntryGone;
 char gv_SmsScreenText[256];
 
 namespace {
@@ -112,8 +114,9 @@ void SetBit(u16 vp_Block, u8 vp_Bit, bool vp_On) {
 void ConfirmDraw(u16 vp_Variant) {
   if (vp_Variant == SMS_CONFIRM_RETRY && gs_SmsSendMsgErrCause.v_Cause == 84) vp_Variant = SMS_CONFIRM_FDN;
   const u16 t = sms7_ConfirmText(vp_Variant);
-  const bool vl_Save = vp_Variant == SMS_CONFIRM_BARRED;
-  Draw(TX_SMS_CONFIRM, lk_get_text(t), vl_Save ? SK_SMS_SAVE : SK_SMS_RETRY, SK_SMS_BACK);
+  const bool vl_Question = vp_Variant == SMS_CONFIRM_DELETE || vp_Variant == SMS_CONFIRM_SAVE_OUTBOX;
+  const u16 vl_Left = vl_Question ? SK_SMS_YES : vp_Variant == SMS_CONFIRM_BARRED ? SK_SMS_SAVE : SK_SMS_RETRY;
+  Draw(TX_SMS_CONFIRM, lk_get_text(t), vl_Left, vl_Question ? SK_SMS_NO : SK_SMS_BACK);
 }
 
 void MemStatus() {
@@ -163,6 +166,8 @@ u16 sms7_ConfirmText(u16 vp_Variant) {
     case SMS_CONFIRM_SCA: return TX_SMS_FAIL_SCA;
     case SMS_CONFIRM_FDN: return TX_SMS_FAIL_FDN;
     case SMS_CONFIRM_OFFLINE: return TX_SMS_OFFLINE;
+    case SMS_CONFIRM_DELETE: return TX_SMS_DELETE_Q;
+    case SMS_CONFIRM_SAVE_OUTBOX: return TX_SMS_SAVE_OUTBOX;
     default: return TX_SMS_FAIL_RETRY;
   }
 }
@@ -186,6 +191,7 @@ void sms7_ResetScreens() {
   gv_SmsScreenText[0] = 0;
   gv_SmsMenuIndexForSearchName = 0;
   gv_SmsPlayingMessage = false;
+  gv_SmsEntryGone = false;
 }
 
 // ---------------------------------------------------------------- conditions
@@ -275,7 +281,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MORE_MSG_SAVE: return gv_SmsMsgIndexForSave < gs_BnxBuildMsg.Total;
     case IF_SMS_SAVED_IN_SIM: return HasSelection() && sms3_42MsgSavedInSim(Selected(), ListType());
     case IF_SMS_MORE_TO_DELETE_IN_SIM:
-      if (v == 0) return HasSelection() && sms3_42MsgSavedInSim(Selected(), ListType());
+      if (v == 0) return !gv_SmsEntryGone && HasSelection() && sms3_42MsgSavedInSim(Selected(), ListType());
       if (v == 1) return sms2_21GetTotalNumOfSimUsedRecord() != 0;
       return sms3_88GetNumSimMsgByList(v == 2 ? SMS_LIST_INBOX : SMS_LIST_OUTBOX) != 0;
     case IF_SMS_TOREAD_EXIST_IN_SIM: return HasPartWithStatus(SMS_LOC_SIM, SPM_TO_BE_READ) == (v != 0);
@@ -431,12 +437,19 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_RESET_SAVE_INDEX: gv_SmsMsgIndexForSave = 0; break;
     case TASK_SMS_INCREASE_SAVE_INDEX: ++gv_SmsMsgIndexForSave; break;
     case TASK_SMS_DELETE_INDEX_LIST:
-      if (!HasSelection()) break;
-      if (v == 0) sms3_44DeleteSimIndexList(Selected(), ListType());
-      else sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
+      if (!HasSelection() || gv_SmsEntryGone) break;
+      if (v == 0) {
+        // The last SIM part of a chain takes its entry with it: the
+        // selection then names the next message, which is not touched.
+        const u16 n = ListCount(ListType());
+        sms3_44DeleteSimIndexList(Selected(), ListType());
+        gv_SmsEntryGone = ListCount(ListType()) != n;
+      } else {
+        sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
+      }
       break;
     case TASK_SMS_DELETE_MENU_TABLE:
-      if (!HasSelection()) break;
+      if (!HasSelection() || gv_SmsEntryGone) break;
       sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
       if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
       break;
@@ -471,7 +484,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_SET_SEND_FLAG: gv_SmsPBInit = v != 0; break;
     case TASK_SMS_VIEW_FROM_IDLE_FLAG2: gv_sms_view_from_idle2 = static_cast<u8>(v); break;
     case TASK_SMS_OPTION_FROM_LIST: gv_sms_option_from_list = static_cast<u8>(v); break;
-    case TASK_SMS_DELETE_SET_FLAG: gv_SmsDeletingFlag = static_cast<u8>(v); break;
+    case TASK_SMS_DELETE_SET_FLAG:
+      gv_SmsDeletingFlag = static_cast<u8>(v);
+      if (v == 1) gv_SmsEntryGone = false;
+      break;
     case TASK_SMS_PROFILE_ACTIVATE:
       std::snprintf(ga_ServiceCentreNumber, sizeof ga_ServiceCentreNumber, "%s", gs_Sms_ProfileInfo.a_ServCentAdd);
       gv_SmsValidTimePeriod = gs_Sms_ProfileInfo.v_SmsValidTimePeriod;

@@ -135,12 +135,16 @@ SMS_SCRIPT(mcc_sms_end_key_exit_before) = {
     Transf(mcc_sms_exit_end_key),
 };
 SMS_SCRIPT(mcc_sms_exit_end_key) = {
-    Confirm(SK_SMS_YES, SK_SMS_NO, TX_SMS_SAVE_OUTBOX, EDIT_KEYS),
-    TakeKey(),
-    OnKey(K_SELECT, mcc_sms_save),
-    OnKey(K_INT, mcc_sms_save),
-    OnKey(K_BACK_SOFT, mcc_sms_text_editor),
-    OnKey(K_BACK, mcc_sms_text_editor),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_SAVE_OUTBOX),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_save),
+    OnUserKey(K_INT, mcc_sms_save),
+    OnUserKey(K_SEND, mcc_sms_save),
+    OnUserKey(K_BACK_SOFT, mcc_sms_text_editor),
+    OnUserKey(K_BACK, mcc_sms_text_editor),
+    OnUserKey(K_END, mcc_sms_exit),
+    Wait(0),
     Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
@@ -665,16 +669,23 @@ SMS_SCRIPT(mcc_sms_edit) = {
 
 SMS_SCRIPT(mcc_sms_delete_sure) = {
     If(IF_SMS_STATUS_LOCKED, 1, mcc_sms_locked_report),
-    Confirm(SK_SMS_YES, SK_SMS_NO, TX_SMS_DELETE_Q, EDIT_KEYS),
-    TakeKey(),
-    OnKey(K_SELECT, mcc_sms_delete_go),
-    OnKey(K_INT, mcc_sms_delete_go),
-    OnKey(K_END, mcc_sms_exit),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_go),
+    OnUserKey(K_INT, mcc_sms_delete_go),
+    OnUserKey(K_SEND, mcc_sms_delete_go),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf2_getkey),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf2_getkey),
+    Wait(0),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 SMS_SCRIPT(mcc_sms_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING), Transf(mcc_sms_present_ebuf2_getkey)};
 SMS_SCRIPT(mcc_sms_delete_go) = {
-    I(MCC_REPORT, REPORT_INFO, 0, 0, TX_SMS_DELETING),
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
     Call(mcc_sms_delete),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_return_after_delete),

@@ -68,9 +68,10 @@ enum : u16 {
   USER_WAIT_SMS_SENDING = 1, USER_WAIT_SMS_FAIL_RETRY = 2, USER_WAIT_SMS_FAIL_SAVE = 3,
   USER_WAIT_SMS_FAIL_BARRED = 4, USER_WAIT_SMS_FAIL_SCA = 5,
 };
-// Send-failure confirmations (TASK_SMS_CONFIRM_DRAW).
+// Send-failure confirmations (TASK_SMS_CONFIRM_DRAW), and the module's own
+// questions drawn the same way.
 enum : u16 { SMS_CONFIRM_RETRY = 0, SMS_CONFIRM_BARRED = 2, SMS_CONFIRM_SCA = 3, SMS_CONFIRM_FDN = 4,
-             SMS_CONFIRM_OFFLINE = 5 };
+             SMS_CONFIRM_OFFLINE = 5, SMS_CONFIRM_DELETE = 6, SMS_CONFIRM_SAVE_OUTBOX = 7 };
 // Selectors of TASK_SMS_SET_BY_MENU_IDX.
 enum : u16 { SMS_SEL_MSG_INDEX = 0, SMS_SEL_VALID_PERIOD = 1, SMS_SEL_SAVE_TO = 11, SMS_SEL_SUBMIT_TYPE = 12 };
 // Engine events the scripts post.
@@ -155,11 +156,7 @@ constexpr t_mcc SetItem(u8 op, u16 cond, u16 value, u16 text, const t_mcc* link)
 }
 // An editor: id, the keys that end it, its title.
 constexpr t_mcc Edit(u16 editor, u16 keys, u16 title) { return {MCC_EDIT, SG_SMS, editor, keys, title, nullptr, 0}; }
-// A confirmation: soft keys, text (0: the edit buffer), the keys it takes.
-constexpr t_mcc Confirm(u16 left, u16 right, u16 text, u16 keys) {
-  return {MCC_CONFIRM, SG_SMS, left, right, text, nullptr, keys};
-}
-// The key that ended an editor or a confirmation, and a branch on it
+// The key that ended an editor, and a branch on it
 // (the editor module's data 3 and condition 1).
 enum : u16 { ED_IP_KEY = 3, ED_IF_KEY = 1 };
 constexpr t_mcc TakeKey() { return {MCC_IP, SG_ED, ED_IP_KEY, 0, 0, nullptr, 0}; }

@@ -20,7 +20,8 @@
 extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
     mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
-    mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[];
+    mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
+    mcc_sms_delete_sure[], mcc_sms_delete_a_sim[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -121,7 +122,7 @@ class SmsScreens : public spvtest::SpvTest {
     m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     Dispatch(m);
   }
-  static void Press(u8 vp_Key) {
+  static void Press(u8 vp_Key, u8 vp_Digit = 0) {
     auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
     std::memset(m, 0, sizeof *m);
     m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
@@ -129,6 +130,7 @@ class SmsScreens : public spvtest::SpvTest {
     m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
     m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     m->v_KeyInfo = vp_Key;
+    m->v_DigitValue = vp_Digit;
     Dispatch(&m->s_Header);
   }
   static void ReportTimesOut() {
@@ -300,6 +302,110 @@ TEST_F(SmsScreens, RetryAfterAFailureSendsAgainWithTheRetryFlag) {
   EXPECT_EQ(Sends().size(), 2u);
   FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A received message on the SIM, to be read, from pp_Number.
+void SimInbox(u8 vp_Pos, const char* pp_Number, u8 vp_Seq = 0, u8 vp_Total = 0) {
+  t_spm_RecordImage& i = a_spm_RecordImage[vp_Pos - 1];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_TO_BE_READ;
+  if (vp_Total != 0) {
+    i.v_WhichInfo = SPM_WI_CONCAT;
+    i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = vp_Total;
+    i.u_Info.s_Received.v_ConcatSequencePos = vp_Seq;
+  }
+  std::strncpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, pp_Number, 21);
+  i.u_SmsTPDU.s_Deliver.s_OriAdd.v_TonNpi = 0x81;
+  sms3_01SmsInsertMsgIntoMenuTable(&i, vp_Pos, 0);
+}
+void WaitTimesOut() {
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+  lk1_0dispatch(&o);
+}
+
+// The inbox: "Please Wait", the list, a message read and marked read on
+// the SIM, the call key's number, delete with "Delete?", "Deleted" and,
+// for the last one, "No message".
+TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  EXPECT_EQ(Shown(), "No message") << "an empty inbox";
+  ReportTimesOut();
+  SimInbox(1, "1001");
+  SimInbox(2, "1003");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  Start(mcc_sms_menu_read_inbox);
+  EXPECT_TRUE(WaitsIn(mcc_sms_report_please_wait));
+  WaitTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n") << "sorted, the first selected";
+  Press(LK_K_DOWN);
+  EXPECT_EQ(std::string(gv_SmsScreenText), " 1003\n>1001\n");
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "marked read on the SIM";
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LEFT);
+  EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 0) << "the previous message";
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 2u);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+
+  for (int left = 1; left >= 0; --left) {
+    SCOPED_TRACE(left);
+    Press(LK_K_LSOFT);  // the options
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Press(LK_K_DIGIT, 3);  // Delete
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_sure));
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Deleted");
+    EXPECT_EQ(gv_NbInboxList, left);
+    ReportTimesOut();
+    if (left == 0) {
+      EXPECT_EQ(Shown(), "No message");
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+      Press(LK_K_LSOFT);
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+      ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    }
+  }
+}
+
+// Deleting a chain on the SIM deletes each of its records and leaves the
+// next message of the list alone (the chain's entry goes with its last
+// part).
+TEST_F(SmsScreens, DeletingAChainLeavesTheNextMessage) {
+  SimInbox(1, "1001");
+  SimInbox(2, "1003", 1, 2);
+  SimInbox(3, "1003", 2, 2);
+  ASSERT_EQ(gv_NbInboxList, 2);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  ASSERT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n");
+  Press(LK_K_LSOFT);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ReportTimesOut();  // "Loading..."
+  while (!WaitsIn(mcc_sms_present_ebuf2_getkey) && Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) < 4)
+    FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 3);  // Delete
+  got.clear();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 3 && WaitsIn(mcc_sms_delete_a_sim); ++k) FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 2u) << "both records of the chain, nothing else";
+  EXPECT_EQ(Shown(), "Deleted");
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_STREQ(ga_sms_InboxMenuTable[0].a_OaDa, "1001") << "the next message stays";
 }
 
 // A call alert, a disconnection, an alarm or END during the send: the
