@@ -31,6 +31,9 @@ void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
 // Memory-full flags and the new-message indicator after the store changed.
 void sms2_54UpdateLookFlag(u8 vp_Flag);
 void sms2_57CtrlMsgIcon();
+// The new-message alert (0: for a message) and its repetition timer.
+void sms2_47CtrlSmsAlert(u8 vp_Kind);
+void sms2_56CtrlSmsAlertRepetition();
 // SIM records in use according to the index; no phone-memory slot free.
 u8 sms2_21GetTotalNumOfSimUsedRecord();
 bool sms2_5IsMeMemoryFull();

@@ -8,6 +8,7 @@
 #include "lk6ctx.h"
 #include "lk8screen.h"
 #include "sms7media.h"
+#include "sms7scr.h"
 
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
@@ -15,6 +16,7 @@ u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_fl
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 u16 gv_SmsWaitMs;
 bool gv_SmsPlayingMessage;
+u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
 char gv_SmsScreenText[256];
@@ -334,6 +336,10 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_STATUS_LOCKED: return StatusLocked();
     case IF_SMS_PLAY_MESSAGE: return !InCall() && gv_SmsPlayingMessage;
+    case IF_SMS_VMAIL_WAITING: return gv_SmsNbMsgWaiting != 0;
+    case IF_SMS_RESET_VM_WAITING_IND: return gv_SmsVmWaitingIndMode == 2;
+    case IF_SMS_WAITING_IND_INIT_STEP: return gv_SmsVMWaitingIndReceiveStep == 0;
+    case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
       if (sms7_MediaIf(c, v, &r)) return r;
@@ -364,7 +370,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;
     case TASK_SMS_ALERT:
-      if (v == 2) sms2_57CtrlMsgIcon();
+      // The alerts themselves are the alert issue's (sms2_47CtrlSmsAlert).
+      if (v == 1) sms2_56CtrlSmsAlertRepetition();
+      else if (v == 2) sms2_47CtrlSmsAlert(0);
       break;
     case TASK_SMS_BNX_POST_EVT:
       if (v == SMS_EVT_LEAVE && gp_sms_Engine != nullptr) gp_sms_Engine->ClientAbort();
@@ -399,7 +407,12 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         if (sms3_16PlayMessage(ListType(), Selected(), static_cast<u8>(v)) == 13) gv_SmsMsgType = 0;
       }
       break;
-    case TASK_SMS_SET_FLAG: break;
+    case TASK_SMS_SET_FLAG:
+      if (v == SMS_FLAG_OBJECT_TYPE) gv_SmsObjectType = static_cast<u8>(v2);
+      else if (v == SMS_FLAG_PRESET_INSERT) gv_SmsPresetMsgInsert = static_cast<u8>(v2);
+      else if (v == SMS_FLAG_PRESET_MODE) gv_SmsPresetMode = static_cast<u8>(v2);
+      else if (v == SMS_FLAG_ALERT_IN_CALL) gv_SmsAlertInCallFlag = static_cast<u8>(v2);
+      break;
     case TASK_SMS_SET_CASE_FLAG:
       if (v == SMS_CASE_NEW) gv_SmsCaseinWrite = v2 == 1 ? u16{SMS_CASE_ALL} : u16{0};
       else if (v == 1 || v == 2 || v == 4 || v == 8 || v == 32 || v == 64 || v == 256 || v == 4096)

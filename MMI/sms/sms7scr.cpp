@@ -42,7 +42,10 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_send_rp_resend[], mcc_sms_send_rp_err_end[], mcc_sms_send_fail_and_save[],
     mcc_sms_send_options_add_new_address_duplicated_return[], mcc_sms_search_name_back[],
     mcc_sms_set_me_status_read[], mcc_sms_list_up[], mcc_sms_list_down[], mcc_sms_delete_go[],
-    mcc_sms_delete_a_sim[], mcc_sms_report_error_retmenu[], mcc_sms_report_please_wait_end[];
+    mcc_sms_delete_a_sim[], mcc_sms_report_error_retmenu[], mcc_sms_report_please_wait_end[], mcc_sms_ctrl_msg_icon[],
+    mcc_sms_class_0_flag[], mcc_sms_set_sim_full[], mcc_sms_set_mem_full[], mcc_sms_store_msg_normal[],
+    mcc_sms_waiting_ind_vmail_icon_on_off[], mcc_sms_vmail_icon_on[], mcc_sms_vmail_icon_on_receive_msg[],
+    mcc_sms_vmail_icon_off[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -795,7 +798,12 @@ SMS_SCRIPT(mcc_sms_delivery_repot_on) = {Task(TASK_SMS_SET_DR, 1), Report(TX_SMS
 SMS_SCRIPT(mcc_sms_delivery_repot_off) = {Task(TASK_SMS_SET_DR, 0), Report(TX_SMS_SAVED), RetMenu(0)};
 
 // The memory status: used and total of the SIM and of phone memory.
-SMS_SCRIPT(mcc_sms_msg_mem_stutus) = {Transf(mcc_sms_menu_memorystatus)};
+SMS_SCRIPT(mcc_sms_msg_mem_stutus) = {
+    Menu(2, 2, TX_SMS_SHORT_MESSAGES),
+    Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_menu_memorystatus),
+    Item(MCC_NAVIGEA, TX_SMS_MMS, nullptr),
+    RetMenu(1),
+};
 SMS_SCRIPT(mcc_sms_menu_memorystatus) = {
     Task(TASK_SMS_MEMSTATUS_VIEW),
     WaitStart(),
@@ -845,8 +853,69 @@ SMS_SCRIPT(mcc_sms_err_retmenu1_with_ebuf) = {
 
 // ---------------------------------------------------------------- indications
 
-SMS_SCRIPT(mcc_sms_receive_msg_ind) = {Ip(IP_SMS_MSG_RECEIVE_IND), Task(TASK_SMS_ALERT, 2), Exit()};
-SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Ip(IP_SMS_MSG_RECEIVE_IND), Task(TASK_SMS_ALERT, 2), Exit()};
-SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Exit()};
-SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Exit()};
-SMS_SCRIPT(mcc_sms_waiting_ind) = {Ip(IP_SMS_WAITING_IND), Exit()};
+// A received message: its kind by where it was stored.
+SMS_SCRIPT(mcc_sms_receive_msg_ind) = {
+    Task(TASK_SMS_RESET_MSG_TYPE),
+    Ip(IP_SMS_MSG_RECEIVE_IND),
+    Task(TASK_SMS_SET_FLAG, SMS_FLAG_ALERT_IN_CALL, 0),
+    Call(mcc_sms_ctrl_msg_icon),
+    If(IF_SMS_STORED_MESSAGE_TYPE, SMS_STORED_CLASS0, mcc_sms_class_0_flag),
+    If(IF_SMS_STORED_MESSAGE_TYPE, SMS_STORED_SIM_EXCEEDED, mcc_sms_set_sim_full),
+    If(IF_SMS_STORED_MESSAGE_TYPE, SMS_STORED_MEM_EXCEEDED, mcc_sms_set_mem_full),
+    Transf(mcc_sms_store_msg_normal),
+};
+// Nothing more until a chain is complete.
+SMS_SCRIPT(mcc_sms_store_msg_normal) = {
+    If(IF_SMS_CONCAT_RX_END, 0, mcc_sms_exit1),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 1),
+    Task(TASK_SMS_ALERT, 2),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_class_0_flag) = {
+    I(MCC_FLAG, 0, 1, 0, SMS_MMI_FLAG_CLASS0),
+    Task(TASK_SMS_ALERT, 2),
+    Call(mcc_sms_ctrl_msg_icon),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_set_sim_full) = {
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 1),
+    Task(TASK_SMS_ALERT, 2),
+    Report(TX_SMS_SIM_FULL, REPORT_WARNING),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_set_mem_full) = {
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 1),
+    Task(TASK_SMS_ALERT, 2),
+    Report(TX_SMS_MEMORY_FULL, REPORT_WARNING),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Return()};
+SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Transf(mcc_sms_receive_msg_ind)};
+SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Call(mcc_sms_ctrl_msg_icon), Exit()};
+SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Call(mcc_sms_ctrl_msg_icon), Exit()};
+
+// Voice mail waiting: at the SIM's start only the icon; a received
+// indication sets the icon, flag-2 bit 16 and the voice-mail alert, or
+// clears them when it resets the waiting state.
+SMS_SCRIPT(mcc_sms_waiting_ind) = {
+    Ip(IP_SMS_WAITING_IND),
+    If(IF_SMS_WAITING_IND_INIT_STEP, 0, mcc_sms_waiting_ind_vmail_icon_on_off),
+    If(IF_SMS_RESET_VM_WAITING_IND, 0, mcc_sms_vmail_icon_off),
+    Transf(mcc_sms_vmail_icon_on_receive_msg),
+};
+SMS_SCRIPT(mcc_sms_waiting_ind_vmail_icon_on_off) = {
+    If(IF_SMS_VMAIL_WAITING, 0, mcc_sms_vmail_icon_on),
+    Transf(mcc_sms_vmail_icon_off),
+};
+SMS_SCRIPT(mcc_sms_vmail_icon_on) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, SMS_LOOK_VMAIL_ON), Exit()};
+SMS_SCRIPT(mcc_sms_vmail_icon_on_receive_msg) = {
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, SMS_LOOK_VMAIL_ON),
+    I(MCC_2ND_FLAG, 0, 1, 1, 0),
+    Task(TASK_SMS_ALERT, 4),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_vmail_icon_off) = {
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, SMS_LOOK_VMAIL_OFF),
+    I(MCC_2ND_FLAG, 0, 0, 1, 0),
+    Exit(),
+};

@@ -13,6 +13,8 @@ bool ForbidKeyImageNavi;
 
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}
+void sms2_47CtrlSmsAlert(u8) {}
+void sms2_56CtrlSmsAlertRepetition() {}
 void sms2_UpdateLookFlag_4smsFull() {}
 void sms_ModuleInitPending() {}
 

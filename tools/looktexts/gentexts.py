@@ -252,6 +252,7 @@ TEXTS = {
     2664: ("Offline mode on", "离线模式已开"),
     2665: ("Reply and delete", "回复并删除"),
     2666: ("Short messages", "短信"),
+    2667: ("Multimedia messages", "彩信"),
     2750: ("Check number", "请检查号码"),
     2751: ("3rd call not allowed", "不允许第三方通话"),
     2752: ("Emergency calls only", "仅限紧急呼叫"),

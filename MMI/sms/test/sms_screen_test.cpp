@@ -439,6 +439,38 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
   }
 }
 
+// The waiting indication: at the SIM's start only the icon; a received one
+// sets flag-2 bit 16, one that resets the waiting state clears it.
+TEST_F(SmsScreens, VoiceMailWaitingSetsAndClearsTheSecondFlag) {
+  auto Waiting = [&](u8 vp_Count, u8 vp_Step, u8 vp_Mode) {
+    t_spm_AppiWaitingInd w{};
+    w.v_NbMsgWaiting = vp_Count;
+    w.v_MsgSendStep = vp_Step;
+    w.v_ModeWaitingInd = vp_Mode;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof w));
+    std::memcpy(static_cast<void*>(m), &w, sizeof w);
+    m->v_Length = sizeof w;
+    m->v_OperationType = APPI_SMS_WAITING_IND;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(mcc_sms_waiting_ind, nullptr);
+    RtkReleaseMemory(m);
+  };
+  constexpr u32 k_Bit16 = 1u << 16;
+  gs_look.v_flag2 = 0;
+  Waiting(2, 0, 0);
+  EXPECT_EQ(gs_look.v_flag2 & k_Bit16, 0u) << "the SIM's start: the icon only";
+  Waiting(2, 1, 0);
+  EXPECT_NE(gs_look.v_flag2 & k_Bit16, 0u);
+  EXPECT_EQ(gv_SmsNbMsgWaiting, 2);
+  Waiting(0, 1, 2);
+  EXPECT_EQ(gs_look.v_flag2 & k_Bit16, 0u) << "reset";
+}
+
 // Conditions the scripts branch on.
 TEST_F(SmsScreens, ConditionsOfTheRoads) {
   auto If = [](u16 c, u16 v) {
