@@ -53,6 +53,7 @@ bool UserWaitStored(u16 vp_Wait) { return lk6_IsUserWaitStored(2, vp_Wait) != 0;
 
 void Draw(u16 vp_Title, const char* pp_Body, u16 vp_Left, u16 vp_Right) {
   std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", pp_Body);
+  lk_DestroyConfirmText();  // the text of the screen drawn before
   Reg_Draw_Confirm(4, lk_get_text(vp_Title), lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_SmsScreenText, 1);
 }
 

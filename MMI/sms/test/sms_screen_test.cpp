@@ -13,6 +13,7 @@
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "lk5popup.h"
 #include "lk6ctx.h"
 #include "sms7media.h"
 #include "spvtest.h"
@@ -94,6 +95,7 @@ class SmsScreens : public spvtest::SpvTest {
     sms1_ReleaseSendErr();
     gp_sms_Engine = nullptr;
     lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
     lk3_DestroyEditBuffer(&gs_look.s_me);
     lk3_5RestoreEditBuffer();
     hostbus_Reset();
@@ -341,6 +343,9 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
   WaitTimesOut();
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
   EXPECT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n") << "sorted, the first selected";
+  const int held = Held();
+  for (int k = 0; k < 20; ++k) Press(LK_K_DOWN);
+  EXPECT_EQ(Held(), held) << "each redraw lets the one before go";
   Press(LK_K_DOWN);
   EXPECT_EQ(std::string(gv_SmsScreenText), " 1003\n>1001\n");
   got.clear();
