@@ -16,6 +16,7 @@ u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_fl
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 u16 gv_SmsWaitMs;
 bool gv_SmsPlayingMessage;
+u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
@@ -117,7 +118,8 @@ void SetBit(u16 vp_Block, u8 vp_Bit, bool vp_On) {
 void ConfirmDraw(u16 vp_Variant) {
   if (vp_Variant == SMS_CONFIRM_RETRY && gs_SmsSendMsgErrCause.v_Cause == 84) vp_Variant = SMS_CONFIRM_FDN;
   const u16 t = sms7_ConfirmText(vp_Variant);
-  const bool vl_Question = vp_Variant == SMS_CONFIRM_DELETE || vp_Variant == SMS_CONFIRM_SAVE_OUTBOX;
+  const bool vl_Question = vp_Variant == SMS_CONFIRM_DELETE || vp_Variant == SMS_CONFIRM_SAVE_OUTBOX ||
+                           vp_Variant == SMS_CONFIRM_DELETE_ALL;
   const u16 vl_Left = vl_Question ? SK_SMS_YES : vp_Variant == SMS_CONFIRM_BARRED ? SK_SMS_SAVE : SK_SMS_RETRY;
   Draw(TX_SMS_CONFIRM, lk_get_text(t), vl_Left, vl_Question ? SK_SMS_NO : SK_SMS_BACK);
 }
@@ -161,6 +163,60 @@ bool BuildWriteBuffer() {
   return k != 0;
 }
 
+// The delete-all check list: a mark per folder, the current line marked.
+void DeleteAllView() {
+  static const u16 ka_Text[SMS_DEL_LINES] = {TX_SMS_ALL,   TX_SMS_INBOX, TX_SMS_INBOX, TX_SMS_OUTBOX, TX_SMS_OUTBOX,
+                                             TX_SMS_WITH_PROTECTED};
+  static const u16 ka_Where[SMS_DEL_LINES] = {0, TX_SMS_SIM, TX_SMS_PHONE, TX_SMS_SIM, TX_SMS_PHONE, 0};
+  char b[sizeof gv_SmsScreenText] = {};
+  size_t n = 0;
+  for (u8 i = 0; i < SMS_DEL_LINES; ++i) {
+    const int w = std::snprintf(b + n, sizeof b - n, "%c[%c]%s%s%s\n", i == gv_SmsDelAllLine ? '>' : ' ',
+                                (gv_SmsFlagDelAll & (1u << i)) != 0 ? 'x' : ' ', lk_get_text(ka_Text[i]),
+                                ka_Where[i] != 0 ? " " : "", ka_Where[i] != 0 ? lk_get_text(ka_Where[i]) : "");
+    if (w < 0) break;
+    n = std::min(sizeof b - 1, n + static_cast<size_t>(w));
+  }
+  Draw(TX_SMS_DELETE_ALL, b, SK_SMS_OK, SK_SMS_BACK);
+}
+
+// Line n toggles folder n; "All" toggles the four folders together.
+void ToggleDeleteAll(u8 vp_Line) {
+  if (vp_Line >= SMS_DEL_LINES) return;
+  constexpr u8 k_Folders = 1u << SMS_DEL_SIM_INBOX | 1u << SMS_DEL_ME_INBOX | 1u << SMS_DEL_SIM_OUTBOX |
+                           1u << SMS_DEL_ME_OUTBOX;
+  if (vp_Line == SMS_DEL_ALL) {
+    const bool on = (gv_SmsFlagDelAll & 1u) == 0;
+    gv_SmsFlagDelAll = static_cast<u8>(on ? gv_SmsFlagDelAll | k_Folders | 1u : gv_SmsFlagDelAll & ~(k_Folders | 1u));
+    return;
+  }
+  gv_SmsFlagDelAll ^= static_cast<u8>(1u << vp_Line);
+  if ((gv_SmsFlagDelAll & k_Folders) == k_Folders) gv_SmsFlagDelAll |= 1u;
+  else gv_SmsFlagDelAll &= static_cast<u8>(~1u);
+}
+
+// The folder of each check line holds a message.
+bool FolderHolds(u8 vp_Line) {
+  switch (vp_Line) {
+    case SMS_DEL_SIM_INBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_INBOX, SMS_LOC_SIM);
+    case SMS_DEL_ME_INBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_INBOX, SMS_LOC_ME);
+    case SMS_DEL_SIM_OUTBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_OUTBOX, SMS_LOC_SIM);
+    case SMS_DEL_ME_OUTBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_OUTBOX, SMS_LOC_ME);
+    default: return false;
+  }
+}
+
+// The SIM record just deleted leaves the index; an entry left with no part
+// leaves the list.
+void DropDeletedSimPart(u8 vp_List) {
+  u16 i = 0, pos = 0;
+  if (!sms3_61GetSimFirstMenuIndexAndAbsPosByMenuId(vp_List, &i, &pos)) return;
+  sms3_73DeleteIndexListbyAbsPos(static_cast<u8>(i), vp_List == SMS_LIST_OUTBOX, static_cast<u8>(pos), SMS_LOC_SIM);
+  if (sms3_90GetNumOfSimOrMeInMenuTable(i, vp_List, SMS_LOC_SIM) == 0 &&
+      sms3_90GetNumOfSimOrMeInMenuTable(i, vp_List, SMS_LOC_ME) == 0)
+    sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), vp_List == SMS_LIST_OUTBOX);
+}
+
 }  // namespace
 
 u16 sms7_ConfirmText(u16 vp_Variant) {
@@ -171,6 +227,7 @@ u16 sms7_ConfirmText(u16 vp_Variant) {
     case SMS_CONFIRM_OFFLINE: return TX_SMS_OFFLINE;
     case SMS_CONFIRM_DELETE: return TX_SMS_DELETE_Q;
     case SMS_CONFIRM_SAVE_OUTBOX: return TX_SMS_SAVE_OUTBOX;
+    case SMS_CONFIRM_DELETE_ALL: return TX_SMS_DELETE_ALL_Q;
     default: return TX_SMS_FAIL_RETRY;
   }
 }
@@ -195,6 +252,7 @@ void sms7_ResetScreens() {
   gv_SmsMenuIndexForSearchName = 0;
   gv_SmsPlayingMessage = false;
   gv_SmsEntryGone = false;
+  gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
 }
 
 // ---------------------------------------------------------------- conditions
@@ -338,6 +396,13 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_STATUS_LOCKED: return StatusLocked();
     case IF_SMS_PLAY_MESSAGE: return !InCall() && gv_SmsPlayingMessage;
     case IF_SMS_VMAIL_WAITING: return gv_SmsNbMsgWaiting != 0;
+    case IF_SMS_CHECKED_DELETE_ALL:
+      if (v == SMS_DEL_NONE_CHECKED) return (gv_SmsFlagDelAll & 0x1F) == 0;
+      return v < SMS_DEL_WITH_LOCKED && (gv_SmsFlagDelAll & (1u << v)) != 0;
+    case IF_SMS_TO_DELETE_COUNT:
+      for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
+        if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
+      return true;
     case IF_SMS_RESET_VM_WAITING_IND: return gv_SmsVmWaitingIndMode == 2;
     case IF_SMS_WAITING_IND_INIT_STEP: return gv_SmsVMWaitingIndReceiveStep == 0;
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
@@ -386,8 +451,29 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_CREATE_MENU:
       if (v == 0) ListView();
+      else if (v == SMS_MENU_DELETE_ALL) DeleteAllView();
       break;
+    case TASK_SMS_REDUCE_DEL_ALL_FLAG:
+      gv_SmsFlagDelAll = 0;
+      gv_SmsDelAllLine = 0;
+      break;
+    case TASK_SMS_CLEAR_COUNT_ZERO_FLAG:
+      for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
+        if (!FolderHolds(l)) gv_SmsFlagDelAll &= static_cast<u8>(~(1u << l));
+      break;
+    case TASK_SMS_DELETE_ALL_ME:
+      gv_NotKeepLock = (gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0 ? 1 : 0;
+      if (v == 0 || v == 2) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX);
+      if (v == 0 || v == 4) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX);
+      break;
+    case TASK_SMS_DELETE_ALL_SIM_INBOX: DropDeletedSimPart(SMS_LIST_INBOX); break;
+    case TASK_SMS_DELETE_ALL_SIM_OUTBOX: DropDeletedSimPart(SMS_LIST_OUTBOX); break;
     case TASK_SMS_SCROLL_MENUIDX: {
+      if (v >= 2) {  // the delete-all check list (2 up, 3 down)
+        gv_SmsDelAllLine = static_cast<u8>(v == 2 ? (gv_SmsDelAllLine + SMS_DEL_LINES - 1) % SMS_DEL_LINES
+                                                  : (gv_SmsDelAllLine + 1) % SMS_DEL_LINES);
+        break;
+      }
       const u16 n = ListCount(ListType());
       if (n == 0) break;
       u16& s = gs_SmsDynMenu.v_SelectedIndex;
@@ -430,6 +516,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         gv_SmsSaveTo = static_cast<u8>(6 + line);
       } else if (v == SMS_SEL_SUBMIT_TYPE && line < 6) {
         gs_Sms_ProfileInfo.v_PID = ka_Pid[line];
+      } else if (v == SMS_SEL_DELETE_ALL) {
+        ToggleDeleteAll(gv_SmsDelAllLine);
       }
       break;
     }

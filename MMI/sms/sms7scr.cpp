@@ -45,7 +45,12 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_delete_a_sim[], mcc_sms_report_error_retmenu[], mcc_sms_report_please_wait_end[], mcc_sms_ctrl_msg_icon[],
     mcc_sms_class_0_flag[], mcc_sms_set_sim_full[], mcc_sms_set_mem_full[], mcc_sms_store_msg_normal[],
     mcc_sms_waiting_ind_vmail_icon_on_off[], mcc_sms_vmail_icon_on[], mcc_sms_vmail_icon_on_receive_msg[],
-    mcc_sms_vmail_icon_off[];
+    mcc_sms_vmail_icon_off[], mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_delete_all_up[],
+    mcc_sms_delete_all_down[], mcc_sms_delete_all_get_key[], mcc_sms_delete_all_menu_check[],
+    mcc_sms_disp_nothing_selected[], mcc_sms_delete_all_empty[], mcc_sms_delete_all[],
+    mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_inbox_one[], mcc_sms_delete_all_sim_outbox[],
+    mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
+    mcc_sms_disp_all_deleted[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -72,7 +77,7 @@ SMS_SCRIPT(mcc_sms_main_menu) = {
     Item(MCC_NAVIGA, TX_SMS_INBOX, mcc_sms_menu_read_inbox),
     Item(MCC_NAVIGA, TX_SMS_OUTBOX, mcc_sms_menu_read_outbox),
     Item(MCC_NAVIGA, TX_SMS_EMOTICONS, nullptr),
-    Item(MCC_NAVIGEA, TX_SMS_DELETE_ALL, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_DELETE_ALL, mcc_sms_menu_delete_all),
     RetMenu(1),
 };
 
@@ -716,6 +721,89 @@ SMS_SCRIPT(mcc_sms_return_after_delete) = {
     If(IF_SMS_COUNT, 0, mcc_sms_disp_no_sms),
     Transf(mcc_sms_present_ebuf1),
 };
+
+// ---------------------------------------------------------------- delete all
+
+// The check list of the folders: up and down move, select checks, SEND or
+// the left soft key goes on.
+SMS_SCRIPT(mcc_sms_menu_delete_all) = {
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    Task(TASK_SMS_REDUCE_DEL_ALL_FLAG),
+    Transf(mcc_sms_set_del_all_menu),
+};
+SMS_SCRIPT(mcc_sms_set_del_all_menu) = {
+    Task(TASK_SMS_CREATE_MENU, SMS_MENU_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_retmenu1),
+    OnUserKey(K_BACK_SOFT, mcc_sms_retmenu1),
+    OnUserKey(K_UP, mcc_sms_delete_all_up),
+    OnUserKey(K_DOWN, mcc_sms_delete_all_down),
+    OnUserKey(K_INT, mcc_sms_delete_all_get_key),
+    OnUserKey(K_SELECT, mcc_sms_delete_all_menu_check),
+    OnUserKey(K_SEND, mcc_sms_delete_all_menu_check),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_up) = {Task(TASK_SMS_SCROLL_MENUIDX, 2), Transf(mcc_sms_set_del_all_menu)};
+SMS_SCRIPT(mcc_sms_delete_all_down) = {Task(TASK_SMS_SCROLL_MENUIDX, 3), Transf(mcc_sms_set_del_all_menu)};
+SMS_SCRIPT(mcc_sms_delete_all_get_key) = {
+    Task(TASK_SMS_SET_BY_MENU_IDX, SMS_SEL_DELETE_ALL),
+    Transf(mcc_sms_set_del_all_menu),
+};
+SMS_SCRIPT(mcc_sms_delete_all_menu_check) = {
+    If(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_NONE_CHECKED, mcc_sms_disp_nothing_selected),
+    If(IF_SMS_TO_DELETE_COUNT, 0, mcc_sms_delete_all_empty),
+    Task(TASK_SMS_CLEAR_COUNT_ZERO_FLAG),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_all),
+    OnUserKey(K_INT, mcc_sms_delete_all),
+    OnUserKey(K_SEND, mcc_sms_delete_all),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_set_del_all_menu),
+    OnUserKey(K_BACK_SOFT, mcc_sms_set_del_all_menu),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_disp_nothing_selected) = {Report(TX_SMS_NOTHING_SELECTED, REPORT_WARNING),
+                                             Transf(mcc_sms_set_del_all_menu)};
+SMS_SCRIPT(mcc_sms_delete_all_empty) = {Report(TX_SMS_EMPTY, REPORT_WARNING), Transf(mcc_sms_set_del_all_menu)};
+// Folder by folder: SIM records one request each, then phone memory.
+SMS_SCRIPT(mcc_sms_delete_all) = {
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
+    IfCall(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_SIM_INBOX, mcc_sms_delete_all_sim_inbox),
+    IfCall(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_SIM_OUTBOX, mcc_sms_delete_all_sim_outbox),
+    IfCall(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_ME_INBOX, mcc_sms_delete_all_me_inbox),
+    IfCall(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_ME_OUTBOX, mcc_sms_delete_all_me_outbox),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_disp_all_deleted),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox) = {
+    If(IF_SMS_MORE_TO_DELETE_IN_SIM, 2, mcc_sms_delete_all_sim_inbox_one),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_one) = {
+    Bsrp(BSRP_SMS_DELETE_MSG, 2, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_INBOX),
+    Transf(mcc_sms_delete_all_sim_inbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox) = {
+    If(IF_SMS_MORE_TO_DELETE_IN_SIM, 3, mcc_sms_delete_all_sim_outbox_one),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_one) = {
+    Bsrp(BSRP_SMS_DELETE_MSG, 3, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_OUTBOX),
+    Transf(mcc_sms_delete_all_sim_outbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
+SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
+SMS_SCRIPT(mcc_sms_disp_all_deleted) = {Report(TX_SMS_DELETED), RetMenu(0)};
 
 // ---------------------------------------------------------------- settings
 

@@ -22,7 +22,8 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
-    mcc_sms_delete_sure[], mcc_sms_delete_a_sim[];
+    mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
+    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -382,6 +383,62 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
       ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
     }
   }
+}
+
+// "Delete all": nothing checked reports "Nothing Selected"; the SIM inbox
+// checked deletes its records one request each and keeps the outbox.
+TEST_F(SmsScreens, DeleteAllByFolder) {
+  SimInbox(1, "1001");
+  SimInbox(2, "1003", 1, 2);
+  SimInbox(3, "1003", 2, 2);
+  t_spm_RecordImage& o = a_spm_RecordImage[3];
+  std::memset(&o, 0, sizeof o);
+  o.v_Status = SPM_SENT;
+  std::strcpy(o.u_SmsTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1009");
+  sms3_01SmsInsertMsgIntoMenuTable(&o, 4, 0);
+  ASSERT_EQ(gv_NbInboxList, 2);
+  ASSERT_EQ(gv_NbOutboxList, 1);
+  Start(mcc_sms_menu_delete_all);
+  ASSERT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+  Press(LK_K_SEND);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);  // checks the SIM inbox
+  EXPECT_EQ(gv_SmsFlagDelAll, 1u << SMS_DEL_SIM_INBOX);
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">[x]Inbox SIM"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_SEND);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+  got.clear();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 5 && Shown() != "Deleted"; ++k) FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 3u) << "one request per record";
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(gv_NbInboxList, 0);
+  EXPECT_EQ(gv_NbOutboxList, 1) << "the outbox stays";
+}
+
+// Reply: the editor for a new text with the sender as the only recipient;
+// sending goes to the sender without the number editor.
+TEST_F(SmsScreens, ReplySendsToTheSender) {
+  SimInbox(1, "+4917012");
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 1);  // Reply
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_REPLY);
+  got.clear();
+  Start(mcc_sms_phone_number_editor);  // "Send" of the options
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Dest(s[0]), "+4917012");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
 }
 
 // Deleting a chain on the SIM deletes each of its records and leaves the
