@@ -50,7 +50,7 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_disp_nothing_selected[], mcc_sms_delete_all_empty[], mcc_sms_delete_all[],
     mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_inbox_one[], mcc_sms_delete_all_sim_outbox[],
     mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
-    mcc_sms_disp_all_deleted[];
+    mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -642,9 +642,10 @@ SMS_SCRIPT(mcc_sms_menu_options) = {
     Transf(mcc_sms_menu_options_inbox_wren),
 };
 SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
-    Menu(3, 4, TX_SMS_REPLY),
+    Menu(3, 5, TX_SMS_REPLY),
     Item(MCC_NAVIGSA, TX_SMS_REPLY, mcc_sms_reply),
     Item(MCC_NAVIGA, TX_SMS_REPLY_DELETE, mcc_sms_reply_delete),
+    Item(MCC_NAVIGA, TX_SMS_FORWARD, mcc_sms_forward),
     Item(MCC_NAVIGA, TX_SMS_DELETE, mcc_sms_delete_sure),
     Item(MCC_NAVIGEA, TX_SMS_CALL_BACK, mcc_sms_call_back),
     Transf(mcc_sms_present_ebuf2_getkey),
@@ -665,10 +666,23 @@ SMS_SCRIPT(mcc_sms_reply) = {
     Transf(mcc_sms_access_text_editor),
 };
 SMS_SCRIPT(mcc_sms_reply_delete) = {Task(TASK_SMS_REPLY_AND_DELETE, 1), Transf(mcc_sms_reply)};
+// Forward: the text in the editor for new recipients; not a chain with
+// parts missing.
+SMS_SCRIPT(mcc_sms_forward) = {
+    If(IF_SMS_CHECK_INCOMPLET_MSG, 0, mcc_sms_report_incomplete_msg),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_FORWARD, 1),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_MODIFY),
+    Task(TASK_SMS_SET_EDIT_FOR_BACK, 2),
+    Transf(mcc_sms_access_text_editor),
+};
+SMS_SCRIPT(mcc_sms_report_incomplete_msg) = {Report(TX_SMS_INCOMPLETE, REPORT_WARNING),
+                                             Transf(mcc_sms_present_ebuf2_getkey)};
 // Send from the outbox: the text again in the editor.
 SMS_SCRIPT(mcc_sms_edit) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
-    Task(TASK_SMS_BNX_POST_EVT, 27),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_MODIFY),
     Task(TASK_SMS_SET_EDIT_FOR_BACK, 3),
     Transf(mcc_sms_access_text_editor),
 };

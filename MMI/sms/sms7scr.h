@@ -85,7 +85,7 @@ enum : u8 { SMS_DEL_ALL = 0, SMS_DEL_SIM_INBOX = 1, SMS_DEL_ME_INBOX = 2, SMS_DE
 enum : u16 { SMS_MENU_DELETE_ALL = 7, SMS_DEL_NONE_CHECKED = 6 };
 extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 // Engine events the scripts post.
-enum : u16 { SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_CREATE = 28 };
+enum : u16 { SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
 enum : u16 { SMS_MAX_RECIPIENTS = 5 };
 // Where a received message was stored (gv_StoredMsgType).
 enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };

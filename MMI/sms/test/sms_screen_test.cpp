@@ -364,7 +364,7 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
     SCOPED_TRACE(left);
     Press(LK_K_LSOFT);  // the options
     ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
-    Press(LK_K_DIGIT, 3);  // Delete
+    Press(LK_K_DIGIT, 4);  // Delete
     ASSERT_TRUE(WaitsIn(mcc_sms_delete_sure));
     EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
     got.clear();
@@ -441,6 +441,30 @@ TEST_F(SmsScreens, ReplySendsToTheSender) {
   EXPECT_EQ(Shown(), "Message sent");
 }
 
+// Forward: the text in the editor as a forward; a chain with a part
+// missing reports "Incomplete message".
+TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
+  SimInbox(1, "1003", 1, 2);  // its second part never came
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 3 && !WaitsIn(mcc_sms_present_ebuf2_getkey); ++k) {
+    ReportTimesOut();
+    FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  }
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 3);  // Forward
+  EXPECT_EQ(Shown(), "Incomplete message");
+  ReportTimesOut();
+  SimInbox(2, "1003", 2, 2);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_FORWARD);
+}
+
 // Deleting a chain on the SIM deletes each of its records and leaves the
 // next message of the list alone (the chain's entry goes with its last
 // part).
@@ -460,7 +484,7 @@ TEST_F(SmsScreens, DeletingAChainLeavesTheNextMessage) {
     FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
   Press(LK_K_LSOFT);
-  Press(LK_K_DIGIT, 3);  // Delete
+  Press(LK_K_DIGIT, 4);  // Delete
   got.clear();
   Press(LK_K_LSOFT);
   for (int k = 0; k < 3 && WaitsIn(mcc_sms_delete_a_sim); ++k) FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
