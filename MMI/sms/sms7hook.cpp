@@ -20,7 +20,7 @@ u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
-char gv_SmsScreenText[256];
+char gv_SmsScreenText[512];
 
 namespace {
 
@@ -453,6 +453,19 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       if (v == 0) ListView();
       else if (v == SMS_MENU_DELETE_ALL) DeleteAllView();
       break;
+    case TASK_SMS_CLASS_0_TEXT: {
+      // The time stamp of the message, then its text.
+      t_spm_AppiReceiveMsgInd m;
+      std::memcpy(&m, g_ReceivedClass0MsgAttributes, sizeof m);
+      const t_spm_AbsoluteTime& a = m.u_MsgTPDU.s_Deliver.u_SCTS.s_AbsTime;
+      char b[16 + sizeof ga_SmsClass_0_Text];
+      std::snprintf(b, sizeof b, "%.2s/%.2s %.2s:%.2s\n%s", a.a_Day, a.a_Month, a.a_Hour, a.a_Minute,
+                    ga_SmsClass_0_Text);
+      SetFirstEntry(ga_SmsClass_0_Text);
+      Draw(TX_SMS_MESSAGES, b, SK_SMS_OPTIONS, SK_SMS_BACK);
+      gv_StoredMsgType = 0;
+      break;
+    }
     case TASK_SMS_REDUCE_DEL_ALL_FLAG:
       gv_SmsFlagDelAll = 0;
       gv_SmsDelAllLine = 0;

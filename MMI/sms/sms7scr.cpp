@@ -50,7 +50,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_disp_nothing_selected[], mcc_sms_delete_all_empty[], mcc_sms_delete_all[],
     mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_inbox_one[], mcc_sms_delete_all_sim_outbox[],
     mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
-    mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[];
+    mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[],
+    mcc_sms_class0_exit[], mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_class0_save_to[],
+    mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -818,6 +820,46 @@ SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_one) = {
 SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
 SMS_SCRIPT(mcc_sms_disp_all_deleted) = {Report(TX_SMS_DELETED), RetMenu(0)};
+
+// ---------------------------------------------------------------- class 0
+
+// A class-0 message on the idle screen: its time and text; select offers
+// to save it; leaving clears the pending mark.
+SMS_SCRIPT(mcc_sms_class_0_display) = {
+    Task(TASK_SMS_CLASS_0_TEXT),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_class0_options),
+    OnUserKey(K_INT, mcc_sms_class0_options),
+    OnUserKey(K_END, mcc_sms_class0_exit),
+    OnUserKey(K_BACK, mcc_sms_class0_exit),
+    OnUserKey(K_BACK_SOFT, mcc_sms_class0_exit),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, 0, SMS_MMI_FLAG_CLASS0), Transf(mcc_sms_exit1)};
+SMS_SCRIPT(mcc_sms_class0_options) = {
+    Menu(1, 2, TX_SMS_SAVE_MESSAGE),
+    Item(MCC_NAVIGSA, TX_SMS_SAVE_MESSAGE, mcc_sms_class0_save),
+    Item(MCC_NAVIGEA, TX_SMS_CUT_ADDRESS, nullptr),
+    Transf(mcc_sms_class_0_display),
+};
+SMS_SCRIPT(mcc_sms_class0_save) = {
+    Menu(2, 2, TX_SMS_PHONE),
+    Item(MCC_NAVIGSA, TX_SMS_PHONE, mcc_sms_class0_save_to_me),
+    Item(MCC_NAVIGEA, TX_SMS_SIM, mcc_sms_class0_save_to),
+    Transf(mcc_sms_class_0_display),
+};
+SMS_SCRIPT(mcc_sms_class0_save_to) = {
+    If(IF_SMS_SIM_FULL, 0, mcc_sms_class0_sim_full),
+    Bsrp(BSRP_SMS_SAVE_MSG, SMS_SAVE_CLASS0, mcc_sms_err_retmenu1_with_ebuf),
+    Report(TX_SMS_SAVED),
+    Transf(mcc_sms_class0_exit),
+};
+SMS_SCRIPT(mcc_sms_class0_sim_full) = {Report(TX_SMS_SIM_FULL, REPORT_WARNING), Transf(mcc_sms_class0_save)};
+// Phone memory: the kept indication as a stored packet is the engine's
+// conversion, not in the tree; the choice says so.
+SMS_SCRIPT(mcc_sms_class0_save_to_me) = {Report(TX_SMS_NOT_ALLOWED, REPORT_WARNING), Transf(mcc_sms_class0_save)};
 
 // ---------------------------------------------------------------- settings
 

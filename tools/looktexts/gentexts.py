@@ -256,6 +256,7 @@ TEXTS = {
     2668: ("Nothing Selected", "未选择"),
     2669: ("Delete all?", "全部删除?"),
     2670: ("With protected messages", "包括受保护信息"),
+    2671: ("Cut address", "提取地址"),
     2750: ("Check number", "请检查号码"),
     2751: ("3rd call not allowed", "不允许第三方通话"),
     2752: ("Emergency calls only", "仅限紧急呼叫"),

@@ -23,7 +23,7 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
     mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
-    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[];
+    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -463,6 +463,34 @@ TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
   Press(LK_K_DIGIT, 3);
   EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
   EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_FORWARD);
+}
+
+// A class-0 message: its time and text on the idle screen, "Save message"
+// to the SIM with the save request's class-0 variant, "Saved", and the
+// pending mark cleared.
+TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
+  t_spm_AppiReceiveMsgInd m{};
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Day, "16"), std::strcpy(d.u_SCTS.s_AbsTime.a_Month, "12");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Hour, "09"), std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30");
+  std::strcpy(d.a_UserData, "Flash");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  std::strcpy(ga_SmsClass_0_Text, "Flash");
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  Start(mcc_sms_class_0_display);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "16/12 09:30\nFlash");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_OK);  // Save message
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  got.clear();
+  Press(LK_K_DIGIT, 2);  // SIM
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u);
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
 }
 
 // Deleting a chain on the SIM deletes each of its records and leaves the
