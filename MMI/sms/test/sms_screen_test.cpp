@@ -23,7 +23,7 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
     mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
-    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[];
+    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -583,6 +583,31 @@ TEST_F(SmsScreens, VoiceMailWaitingSetsAndClearsTheSecondFlag) {
   EXPECT_EQ(gv_SmsNbMsgWaiting, 2);
   Waiting(0, 1, 2);
   EXPECT_EQ(gs_look.v_flag2 & k_Bit16, 0u) << "reset";
+}
+
+// Settings: the profile read first, "Error" when it fails; "Maximum" as
+// validity codes 255, is saved and becomes the working period.
+TEST_F(SmsScreens, ValidityMaximumIsSavedAndActivated) {
+  struct Body {
+    u8 b[300];
+  };
+  Start(mcc_sms_menu_settings);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_READ_PARAM_PROFILE_INFO_REQ), 1u);
+  FromSpm(APPI_SMS_READ_PARAM_PROFILE_INFO_ERR, Body{});
+  EXPECT_EQ(Shown(), "Error");
+  ReportTimesOut();
+  Start(mcc_sms_menu_settings);
+  FromSpm(APPI_SMS_READ_PARAM_PROFILE_INFO_CNF, Body{});
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_DIGIT, 2);  // Validity period
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  got.clear();
+  Press(LK_K_DIGIT, 5);  // Maximum
+  EXPECT_EQ(gs_Sms_ProfileInfo.v_SmsValidTimePeriod, 255);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_PARAM_REQ), 1u);
+  FromSpm(APPI_SMS_SAVE_PARAM_CNF, Body{});
+  EXPECT_EQ(gv_SmsValidTimePeriod, 255);
+  EXPECT_EQ(Shown(), "Saved");
 }
 
 // Conditions the scripts branch on.
