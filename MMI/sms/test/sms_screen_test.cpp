@@ -441,6 +441,30 @@ TEST_F(SmsScreens, ReplySendsToTheSender) {
   EXPECT_EQ(Shown(), "Message sent");
 }
 
+// A protected message in phone memory is not deleted.
+TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
+  t_sms_Decode r{};
+  r.v_Status = SPM_READ | SMS_STATUS_LOCK;
+  r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+  sms3_24InsertMeMsg(&r, 7);
+  ga_sms_PhoneRecordImage[7].v_Status = SPM_READ | SMS_STATUS_LOCK;
+  ASSERT_EQ(gv_NbInboxList, 1);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  got.clear();
+  Press(LK_K_DIGIT, 4);  // Delete
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+  ga_sms_PhoneRecordImage[7] = {};
+}
+
 // Forward: the text in the editor as a forward; a chain with a part
 // missing reports "Incomplete message".
 TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
