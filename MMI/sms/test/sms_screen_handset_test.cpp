@@ -150,7 +150,7 @@ TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
   EXPECT_EQ(gv_SmsRecipients, 1);
   EXPECT_STREQ(gs_MultiDest.User[0], "1002");
   ExpectScreen("sms-recipients");
-  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));  // the send soft key
   ASSERT_TRUE(handset->RunUntil([] { return !g_Transmit.empty(); }, 5 * kSecond));
   ExpectScreen("sms-sending");
   // Bearer, length, the service centre, then the SUBMIT to 1002.
