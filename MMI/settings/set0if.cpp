@@ -91,7 +91,7 @@ void SendMainlight(u32 vp_Active, u32 vp_Dim) {
 void SendDimming(u32 vp_Ms) {
   t_hen_MobiCycActiveMainDimmingReq r{};
   r.v_MainlightDimmingTime = vp_Ms;
-  rtk_SendMsg(Mmi(), To(PROCESS_CYC), MOBI_CYC_ACTIVE_MAINDIMMING_REQ, r);
+  rtk_SendMsg(Mmi(), To(PROCESS_CYC), MOBI_CYC_ACTIVE_MAINDIMMING_REQ, r, 16);
 }
 
 bool FolderClosedLight() { return FolderCloseId == 1 && AnimationTimerId != 10; }

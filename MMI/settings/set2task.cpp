@@ -489,7 +489,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 121: {
       t_hen_MobiCycActiveMainDimmingReq r{};
       r.v_MainlightDimmingTime = FolderCloseId != 0 ? 3000 : 60000;
-      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CYC), MOBI_CYC_ACTIVE_MAINDIMMING_REQ, r);
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CYC), MOBI_CYC_ACTIVE_MAINDIMMING_REQ, r, 16);
       break;
     }
 
