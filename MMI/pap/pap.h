@@ -19,10 +19,10 @@ enum : u8 { PAP_NB_CNF_ERR = 3 };
 extern t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR];
 
 // ---------------------------------------------------------------- state
-// Battery level as reported (0-5, 255 none yet), charging (1 charging, 2
+// Battery level as reported (0, 5, 10, 15, 20; 255 none yet), charging (1 charging, 2
 // suspended), the low-battery state (1 low, 99 its alert shown), the field
 // strength (0-64), ciphering (1 on, 2 off).
-enum : u8 { PAP_NO_LEVEL = 255, PAP_MAX_LEVEL = 5, PAP_MAX_FIELD = 64, PAP_LOW_SHOWN = 99 };
+enum : u8 { PAP_NO_LEVEL = 255, PAP_MAX_LEVEL = 20, PAP_MAX_FIELD = 64, PAP_LOW_SHOWN = 99 };
 extern u8 gv_BatLevel, gv_InCharge, gv_LowBattery, gv_FieldStrength, gv_Cipher;
 extern u8 gv_No_Reflash, gv_full_charge_reached, gv_CspAccessCondition;
 // The charging screen at power-off must be redrawn.

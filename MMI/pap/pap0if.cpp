@@ -48,8 +48,8 @@ void Trace(const char* pp_Format, int a, int b = 0) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, pp_Format, a, b);
 }
 
-// Values outside the reported ranges: a level above 5 (but 255) counts as
-// 5, a field strength above 64 as 64 (no signal).
+// Values outside the reported ranges: a level above 20 (but 255) counts as
+// 20 (full), a field strength above 64 as 64 (no signal).
 u8 Level(u8 v) { return v == PAP_NO_LEVEL || v <= PAP_MAX_LEVEL ? v : PAP_MAX_LEVEL; }
 u8 Field(u8 v) { return v <= PAP_MAX_FIELD ? v : PAP_MAX_FIELD; }
 

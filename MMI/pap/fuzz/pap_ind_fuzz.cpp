@@ -5,7 +5,7 @@
 //   1 a reply: request code (modulo 3), confirmation or error, a chunk;
 //   2 a condition: code (modulo 20), value;
 //   3 a request: code (modulo 4), value.
-// After each record the level is 0-5 or 255 and the field strength at most
+// After each record the level is 0-20 or 255 and the field strength at most
 // 64 (the icon scripts compare them with fixed steps); at the end every pool
 // block is back and no blocking report was made.
 #include <algorithm>

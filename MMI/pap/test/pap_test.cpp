@@ -55,23 +55,23 @@ u32 Connection(u8 event, u32 kind) {
 
 TEST_F(PapTest, StatusIndicationKeepsTheReportedState) {
   EXPECT_EQ(gv_BatLevel, 255);
-  Ind(0, Status(3, 0, 0, 30, 1));
-  EXPECT_EQ(gv_BatLevel, 3);
+  Ind(0, Status(15, 0, 0, 30, 1));
+  EXPECT_EQ(gv_BatLevel, 15);
   EXPECT_EQ(gv_FieldStrength, 30);
   EXPECT_EQ(gv_Cipher, 1);
   EXPECT_EQ(v_newBatt_chk, 1);
   // An unknown level changes charging and the field, not the level.
   Ind(0, Status(255, 1, 0, 12));
-  EXPECT_EQ(gv_BatLevel, 3);
+  EXPECT_EQ(gv_BatLevel, 15);
   EXPECT_EQ(gv_InCharge, 1);
   EXPECT_EQ(gv_FieldStrength, 12);
   // Out of range: the level counts as full, the field as no signal.
   Ind(0, Status(200, 0, 0, 250));
-  EXPECT_EQ(gv_BatLevel, 5);
+  EXPECT_EQ(gv_BatLevel, 20);
   EXPECT_EQ(gv_FieldStrength, 64);
   // A message too short for its fields changes nothing.
   Ind(0, Msg(0x290B, {1, 1}));
-  EXPECT_EQ(gv_BatLevel, 5);
+  EXPECT_EQ(gv_BatLevel, 20);
   EXPECT_EQ(gv_InCharge, 0);
 }
 
@@ -186,10 +186,10 @@ TEST_F(PapTest, ServiceProfile) {
   Reply(2, 2, Msg(0x291A, {0, 0, 0, 0, 0x11}));
   EXPECT_EQ(gv_CspTable.a_Services[0], 0xA5);
   // The status confirmation's level; 255 keeps it.
-  Reply(0, 1, Msg(0x2909, {4}));
-  EXPECT_EQ(gv_BatLevel, 4);
+  Reply(0, 1, Msg(0x2909, {10}));
+  EXPECT_EQ(gv_BatLevel, 10);
   Reply(0, 1, Msg(0x2909, {255}));
-  EXPECT_EQ(gv_BatLevel, 4);
+  EXPECT_EQ(gv_BatLevel, 10);
 }
 
 TEST_F(PapTest, Requests) {
