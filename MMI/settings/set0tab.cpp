@@ -1,6 +1,7 @@
 // Scripts of the settings module that the framework and other modules
 // start: the settings' initialisation, the light and contrast at power-on
-// and by events, the side volume keys, quiet and offline mode.
+// and by events, the side volume keys, quiet and offline mode (the menus
+// are in set3scr.cpp).
 #include "settings.h"
 
 namespace {
@@ -53,7 +54,5 @@ const t_mcc mcc_set_offline_mode_off[] = {
     I(MCC_BS, SG_NET, NET_REQ_RADIO, 0), Task(10, 43), I(MCC_ICON, IND_OFFLINE, 0), k_Exit,
 };
 
-// The settings menus are not built yet: they end at once.
-const t_mcc mcc_set_main_menu[] = {k_Exit};
-const t_mcc mcc_set_display_sound[] = {k_Exit};
+// The customer-service menu is not built yet: it ends at once.
 const t_mcc mcc_customer_service_menu[] = {k_Exit};

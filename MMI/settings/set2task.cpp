@@ -539,7 +539,8 @@ void set0_5task(const t_mcc* pp_Mcc) {
       break;
     case 111:
       if (a3 == 1) {
-        const u8 vl_Menu = a4 == 1 ? 1 : static_cast<u8>(CurrentList);
+        // The list item's script names its entry.
+        const u8 vl_Menu = static_cast<u8>(a4);
         gv_TextLanguage = lk_MenuIndex2LanguageIndex(vl_Menu);
         v_SimLpValue = lk_GetTextLangIndex();
         Write(SET_ITEM_TEXT_LANGUAGE, gv_TextLanguage);
