@@ -44,4 +44,4 @@ void pap0_icon_onoff(u8 check);
 
 // The module's scripts that the framework starts.
 extern const t_mcc mcc_pap_bat_field_status_ind[], mcc_pap_bat_low_check[], mcc_pap_services_ind[],
-    mcc_pap_show_bat_low[], mcc_pap_switch_off_ind[];
+    mcc_pap_show_bat_low[], mcc_pap_switch_off_ind[], mcc_pap_device_in[];

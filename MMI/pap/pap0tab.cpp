@@ -117,6 +117,9 @@ const t_mcc mcc_pap_services_ind[] = {
 };
 const t_mcc mcc_pap_read_csp[] = {I(MCC_BSRP, SG_PAP, PAP_BS_READ_CSP, 0, 0, mcc_pap_exit), k_Exit};
 
+// An accessory plugged in or out: its tone.
+const t_mcc mcc_pap_device_in[] = {I(MCC_IP, SG_PAP, PAP_IP_CONNECTION), k_Exit};
+
 // Switch-off: every sound stopped, then the environment is asked to switch
 // the handset off.
 const t_mcc mcc_pap_switch_off_ind[] = {Call(mcc_pap_power_stopall), Call(mcc_pap_switch_off), k_Exit};

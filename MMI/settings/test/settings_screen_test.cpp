@@ -11,11 +11,13 @@
 
 #include "din0state.h"
 #include "harness.h"
+#include "hostpmic.h"
 #include "hostsim.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "look.h"
 #include "sec.h"
+#include "pap.h"
 #include "settings.h"
 #include "shell.h"
 
@@ -51,7 +53,7 @@ class SettingsScreen : public ::testing::Test {
   void TearDown() override {
     if (HasFailure() && handset) {
       for (u32 i = 0; i < handset->GdCount(); ++i)
-        std::printf("report %08x\n", static_cast<unsigned>(handset->Gd(i).v_Code));
+        std::printf("report %08x level %u\n", static_cast<unsigned>(handset->Gd(i).v_Code), handset->Gd(i).v_Level);
       std::printf("MMI state %u, script state %u\n", gs_look.v_State, gs_look.s_me.v_State);
     }
     handset.reset();
@@ -145,6 +147,17 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The charger plugged in reaches the power and status module as a
+// connection indication through the parameter supervisor, and the status
+// indications report the battery level.
+TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
+  handset->Inject([] { hostpmic_PlugCharger(true); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
+  handset->RunFor(2 * kSecond);
+  EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
+  EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
 }
 
 }  // namespace
