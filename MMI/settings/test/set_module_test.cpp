@@ -12,6 +12,7 @@
 #include "sec.h"
 #include "setint.h"
 #include "settest.h"
+#include "shell.h"
 
 using namespace settest;
 
@@ -180,6 +181,28 @@ TEST_F(ModuleTest, ClockReplyFillsTheDateAndTimeTexts) {
   rtk_U32ToPtr<t_MsgHeader>(m)->v_Length = 9;
   Reply(3, 0, 1, m);
   EXPECT_STREQ(ga_DateField, "00/00/0000");
+}
+
+// The edited date and time texts against Python's strftime("%d/%m/%Y")
+// and ("%H:%M") for dates across the clock's range.
+TEST_F(ModuleTest, DateAndTimeTextsMatchStrftime) {
+  if (!fixture::Have("python3")) GTEST_SKIP() << "python3 not installed";
+  const int dates[][5] = {{2009, 3, 5, 21, 54}, {2000, 1, 1, 0, 0},   {2099, 12, 31, 23, 59},
+                          {2024, 2, 29, 12, 7}, {2038, 1, 19, 3, 14}, {2001, 10, 9, 9, 30}};
+  std::string script = "import datetime\n";
+  for (const auto& d : dates)
+    script += "print(datetime.datetime(" + std::to_string(d[0]) + "," + std::to_string(d[1]) + "," +
+              std::to_string(d[2]) + "," + std::to_string(d[3]) + "," + std::to_string(d[4]) +
+              ").strftime('%d/%m/%Y %H:%M'))\n";
+  int status = -1;
+  const std::string out = fixture::Shell("python3 -c \"" + script + "\"", &status);
+  ASSERT_EQ(status, 0) << out;
+  std::string mine;
+  for (const auto& d : dates) {
+    Reply(3, 0, 1, ClockCnf(d[0], d[1], d[2], d[3], d[4]));
+    mine += std::string(ga_DateField) + " " + ga_TimeField + "\n";
+  }
+  EXPECT_EQ(mine, out);
 }
 
 TEST_F(ModuleTest, ConditionsCompareTheStoredSettings) {

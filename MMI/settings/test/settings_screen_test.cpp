@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "hostpmic.h"
 #include "hostsim.h"
+#include "lk4ind.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "look.h"
@@ -97,6 +98,15 @@ class SettingsScreen : public ::testing::Test {
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
 };
+
+// The battery icon follows the reported level: below 10 two bars, below 15
+// three, below 20 full.
+TEST_F(SettingsScreen, TheBatteryIconFollowsTheReportedLevel) {
+  const u8 l = gv_BatLevel;
+  ASSERT_LT(l, 20) << "the battery model reports a level that changes no icon";
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_State, LK_IND_STATE_ON);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_CurStep, l < 10 ? 2 : l < 15 ? 3 : 4);
+}
 
 TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   ASSERT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "a fresh store";
