@@ -70,6 +70,10 @@ void EditBuffer(const char* pp_Text) {
   lk3_2WriteEditBuffer(pp_Text);
 }
 
+// The stored ring volume within 1-5 (a fresh or damaged block may hold 0,
+// 6 or 7).
+u8 RingVolume() { return Clamp(set_Get(SET_F_RING_VOLUME), 1, 5); }
+
 u8 LineMelody(u8 vp_Line) { return set_Get(vp_Line == 2 ? SET_F_MELODY_LINE2 : SET_F_MELODY_LINE1); }
 
 u8 LcdByte(u8 vp_Offset) { return set_BlockByte(SET_BLOCK_LCD, vp_Offset); }
@@ -141,7 +145,7 @@ u8 RingMelody() {
 }
 
 void IncomingAlert() {
-  Ringtone_volume = Item(SET_ITEM_RING_VOLUME);
+  Ringtone_volume = RingVolume();
   if (mmi_quiet_mode_onoff != 0) {
     gv_incomingMelody_Playing = 0;
     mmi_quiet_mode_vibmute = Item(SET_ITEM_QUIET_VIBMUTE);
@@ -354,7 +358,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 33: StopVibration(); break;
     case 55:
       g_melody = LineMelody(gv_selected_line);
-      g_melody_level = set_Get(SET_F_RING_VOLUME);
+      g_melody_level = RingVolume();
       break;
     case 56:
       VolumePopup(TEXT_RING_VOLUME, g_melody_level);
@@ -368,7 +372,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
       set_Save(SET_F_RING_VOLUME, g_melody_level);
       mmi_melody_level = g_melody_level;
       break;
-    case 103: mel_vol = mmi_melody_level = set_Get(SET_F_RING_VOLUME); break;
+    case 103: mel_vol = mmi_melody_level = RingVolume(); break;
     case 104: gv_selected_line = CurrentList == 1 ? 2 : 1; break;
     case 115: gv_CurrMelody = Item(2); break;
     case 119:

@@ -69,6 +69,21 @@ TEST_F(TaskTest, RingVolumeStaysInRangeAndIsPreviewed) {
   EXPECT_EQ(mmi_melody_level, 2);
 }
 
+TEST_F(TaskTest, StoredRingVolumeOutsideItsRangeIsClamped) {
+  for (auto [stored, level] : {std::pair<u32, u8>{0, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 5}}) {
+    SCOPED_TRACE(stored);
+    SetWord(0x0F01, stored << 17);
+    Task(55);
+    EXPECT_EQ(g_melody_level, level);
+    Task(103);
+    EXPECT_EQ(mel_vol, level);
+    g_Melodies.clear();
+    Task(6);
+    ASSERT_EQ(g_Melodies.size(), 1u);
+    EXPECT_EQ(g_Melodies[0].v_Level, level);
+  }
+}
+
 TEST_F(TaskTest, QuietModeAlertNeitherRingsNorVibratesWhenMuted) {
   mmi_quiet_mode_onoff = 1;
   SetWord(0x0F01, 1u << 8 | 5u << 17);  // mute, ring volume 5
