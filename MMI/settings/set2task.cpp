@@ -22,11 +22,13 @@
 #include "lk5popup.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
+#include "lk8text.h"
 #include "look.h"
 #include "melody.h"
 #include "rtke.h"
 #include "sec.h"
 #include "setint.h"
+#include "settext.h"
 #include "ssmmi.h"
 #include "trace.h"
 #include "unicode.h"
@@ -564,6 +566,12 @@ void set0_5task(const t_mcc* pp_Mcc) {
       gs_RFOffMode = set_BlockByte(SET_BLOCK_OFFLINE, 0);
       gv_RFOnAskFlag = gs_RFOffMode == 1 ? 1 : 0;
       break;
+    case 138: {
+      const char* const* sk = lk_SoftKey[gv_TextLanguage < LK_NB_TEXT_ROWS ? gv_TextLanguage : 0];
+      DrawConfirm(REPORTTYPE_CONFIRM, lk_get_text(TX_SET_OFFLINE_MODE), sk[SK_SET_YES], 0, sk[SK_SET_NO], 0,
+                  lk_get_text(TX_SET_OFFLINE_CONFIRM), 1);
+      break;
+    }
     case 139: lk_SetIndicator(4, 0, 0, 0); break;
 
     // ---- privacy, delete-all choices

@@ -33,6 +33,9 @@ enum : u16 {
   TX_SET_ALERT_VIB,
   TX_SET_ALERT_VIB_THEN_MELODY,
   TX_SET_ALERT_VIB_AND_MELODY,
+  TX_SET_OFFLINE_CONFIRM,
   TX_SET_SAVED = 3523,
 };
+// Soft keys of the offline-mode confirmation.
+enum : u8 { SK_SET_YES = 62, SK_SET_NO = 63 };
 static_assert(TX_SET_ALERT_VIB_AND_MELODY == 1248);

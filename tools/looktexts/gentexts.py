@@ -185,6 +185,7 @@ TEXTS = {
     1246: ("Vibration", "振动"),
     1247: ("Vibration then melody", "先振动后响铃"),
     1248: ("Vibration and melody", "振动并响铃"),
+    1249: ("Offline mode on?", "开启离线模式?"),
     1332: ("SMS memory full", "短信存储已满"),
     1484: ("Voice Mail", "语音信箱"),
     1514: ("Delivered", "已送达"),

@@ -14,6 +14,7 @@
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4ind.h"
+#include "lk9scripts.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "look.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using harness::Key;
+constexpr t_mcc k_Offline = {MCC_IF, SG_SET, 74, 1, 0, nullptr, 0};
 constexpr u64 kSecond = 1'000'000'000ull;
 
 std::string Golden(const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -157,6 +159,20 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The framework's offline-mode question: drawn by the settings, the left
+// soft key switches the radio off and keeps the choice.
+TEST_F(SettingsScreen, OfflineModeConfirmation) {
+  Start(mcc_lk_confirm_offline_mode);
+  handset->RunFor(kSecond);
+  ExpectScreen("set-offline-confirm");
+  Press(Key::kLsk);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_RFOffMode, 1);
+  handset->Inject([] {});
+  handset->RunFor(5 * kSecond);
+  EXPECT_TRUE(set0_4if(0, &k_Offline)) << "condition 74 sees the stored flag";
 }
 
 // The charger plugged in reaches the power and status module as a
