@@ -71,6 +71,9 @@ u8 vl_increase_vol;
 // No infrared exchange yet: no confirmation of one is open.
 u8 smtp0_IsIrdaInConfirmState() { return 0; }
 
+// ---- the selected line (2 = line 2): no line selection yet
+u8 gv_ActiveLine;
+
 // ---- power-on display state
 u8 GreetingEndId, LockCheckId;
 bool gv_MMIPowerOn;

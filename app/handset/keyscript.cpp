@@ -8,10 +8,15 @@
 namespace runner {
 namespace {
 
+// A word starting with "#" begins a comment, except a lone "#" after the
+// time: the hash key.
 std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line.substr(0, line.find('#')));
+  std::istringstream in(line);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (std::string w; in >> w;) {
+    if (w[0] == '#' && !(w == "#" && words.size() == 1)) break;
+    words.push_back(w);
+  }
   return words;
 }
 

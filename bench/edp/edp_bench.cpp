@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "edp.h"
+#include "edp0int.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -106,6 +106,46 @@ void BM_PhoneKeyToEcho(benchmark::State& state) {
   Report(state, keys);
 }
 BENCHMARK(BM_PhoneKeyToEcho)->Unit(benchmark::kNanosecond);
+
+// The analysis of one key on a 20-character dial string that is none of
+// the codes: the password rows, direct access, the service codes and the
+// whole engineering table (the string ends with "#").
+void BM_DialAnalysisOneKey(benchmark::State& state) {
+  char s[32] = "#*99999999999999999#";
+  t_edp_EditorDef e{};
+  e.v_EditorType = EDP_DIAL_PREP_EDIT;
+  e.p_EditResult = s;
+  e.v_EditSize = sizeof s;
+  e.v_CursorPosition = 20;
+  u32 found = 0;
+  for (auto _ : state) {
+    found += edp1_116SearchPassword(nullptr, &e, EDP_SEARCH_DIAL);
+    found += edp1_117SearchDirectAccessPhonebook(nullptr, &e);
+    found += edp1_118SearchTarveloIdentifier(nullptr, &e);
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != 0) state.SkipWithError("the string matched a code");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DialAnalysisOneKey)->Unit(benchmark::kNanosecond);
+
+// A key and its clear on a 19-digit dial string in the editor process:
+// analysis, echo and routing included.
+void BM_DialKeyToEcho20(benchmark::State& state) {
+  if (!Setup(EDP_DIAL_PREP_EDIT, std::string(19, '5'))) {
+    state.SkipWithError("set-up");
+    return;
+  }
+  g_Echoes = 0;
+  u32 keys = 0;
+  for (auto _ : state) {
+    Key(EDP_KEY_HASH, 0);
+    Key(2, 0);
+    keys += 2;
+  }
+  Report(state, keys);
+}
+BENCHMARK(BM_DialKeyToEcho20)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

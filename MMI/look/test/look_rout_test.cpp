@@ -517,13 +517,15 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   Dispatch(Key(9));
   EXPECT_EQ(gs_look.v_flag2, 1u << 2);
 
-  // A digit opens the dial editor with it; keys from 20 are refused.
+  // Keys from 20 are refused; a digit opens the dial editor with it (the
+  // editor module's script waits in it).
   g_Started.clear();
   g_Calls.clear();
-  Dispatch(Key(3, 5));
   Dispatch(Key(21));
+  Dispatch(Key(3, 5));
   EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 90", "idle", "tone 80", "idle"}));
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 80", "idle", "tone 90"}));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
@@ -532,11 +534,15 @@ TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
     g_Started.clear();
     g_Calls.clear();
     Dispatch(Key(3, 11));
+    EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+    // Without the dial editor the left soft key asks for the emergency call.
+    lk2_11init_menu_edit_fsm();
     Dispatch(Key(14));
     Dispatch(Key(15));
     EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep, mcc_acc_sos_by_softkey}));
     // The emergency confirmation takes the right soft key (it leaves).
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "tone 56", "idle"}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "tone 56", "idle"}));
   }
 }
 

@@ -88,7 +88,27 @@ enum : u8 {
 };
 enum : u8 { EDP_PRESS_SHORT = 0, EDP_PRESS_LONG = 1 };
 enum : u8 { EDP_CLEAR_ONE = 0, EDP_CLEAR_LONG = 1, EDP_CLEAR_RESET = 2 };
-enum : u8 { EDP_AUTO_PASSWORD_VALID = 81 };
+// Actions recognised in dial strings (APPI_EDP_ACTIVATION_INT_IND) and
+// asked for by the MMI (APPI_EDP_ACTIVATION_EXT_IND).
+enum : u8 {
+  EDP_VERIFY_PASSWD = 0, EDP_VERIFY_PIN1 = 1, EDP_VERIFY_PIN2 = 2, EDP_ENABLE_PIN1 = 3, EDP_DISABLE_PIN1 = 4,
+  EDP_UNBLOCK_PUK_1 = 11, EDP_UNBLOCK_PUK_2 = 12, EDP_CHANGE_PIN_1 = 13, EDP_CHANGE_PIN_2 = 14,
+  EDP_SEND_SS_PASSWORD = 20, EDP_REGISTER_BARRING_CODE = 21, EDP_SAVE_OLD = 22, EDP_SAVE_NEW1 = 23,
+  EDP_SAVE_NEW2 = 24, EDP_ABORT_PIN = 25,
+  // Call barring: five actions a service (all, voice, data, fax, line 2).
+  EDP_BAOC_ALL = 26, EDP_BAOIC_ALL = 31, EDP_BAOIC_EX_HC_ALL = 36, EDP_CANCEL_BAOC_ALL = 41,
+  EDP_CANCEL_BAOIC = 46, EDP_CANCEL_BAOIC_EXHC = 51, EDP_BAIC_ALL = 56, EDP_ROAMING_ALL = 61,
+  EDP_CANCEL_BAIC_ALL = 66, EDP_CANCEL_BAIC_ROAM = 71, EDP_CANCEL_BAR_ALL = 76, EDP_CANCEL_BAR_ALL_LINE2 = 77,
+  EDP_DIRECT_PHONEBOOK_ACCESS = 78, EDP_ERROR_STACK = 80, EDP_AUTO_PASSWORD_VALID = 81,
+  EDP_SUBLCD_CONTRAST = 89, EDP_LCD_CONTRAST = 90, EDP_GPRS_TOOL = 91, EDP_INTERNAL_MENU = 92,
+  EDP_DISPLAY_IMEI = 93, EDP_DISPLAY_SW = 94, EDP_DISPLAY_SW_DEV = 95, EDP_DISPLAY_HW = 96,
+  EDP_CALL_END_HIST = 211, EDP_MMS_DEBUG = 221, EDP_MMS_PROFILE = 222, EDP_MAX_ACTION = 223,
+};
+// gv_GsmStringError: the check of a PIN procedure or of a code to send.
+enum : u8 {
+  EDP_GSM_STR_VALID = 0, EDP_GSM_STR_PIN_SHORT = 1, EDP_GSM_STR_PUK_SHORT = 2, EDP_GSM_STR_PIN_DIFFER = 3,
+  EDP_GSM_STR_TOO_LONG = 4,  // a code longer than the request's field: not sent
+};
 enum : u8 { EDP_NB_EDITORS = 4, EDP_END_ALL = 4, EDP_END_CURRENT = 5 };
 // Echoed and confirmed strings: at most this many bytes and a terminator.
 enum : u16 { EDP_STRING_SIZE = 1001, EDP_STRING_MAX = 1000 };
@@ -226,6 +246,20 @@ typedef struct st_edp_AppiActivationInd {  // APPI_EDP_ACTIVATION_INT_IND, _EXT_
   u8 a_Filler[3];
 } t_edp_AppiActivationInd;
 
+// An engineering code accepted: its row and the characters after the code.
+typedef struct st_edp_AppiActivationDbgStrInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_Index;
+  char a_Dbg_Param_String[32];
+} t_edp_AppiActivationDbgStrInd;
+static_assert(offsetof(t_edp_AppiActivationDbgStrInd, a_Dbg_Param_String) == 14 &&
+              sizeof(t_edp_AppiActivationDbgStrInd) == 46);
+
+typedef struct st_edp_AppiDbgStrErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_Cause;
+} t_edp_AppiDbgStrErr;
+
 typedef struct st_tatman_AccLev_Ind {
   t_MsgHeader s_Header;
   u8 v_AccLevel;
@@ -275,7 +309,16 @@ typedef struct st_edp_EditorDef {
   u16 v_InitialLength;
 } t_edp_EditorDef;
 
-typedef struct st_edp_ParserDef t_edp_ParserDef;
+// Codes saved between the steps of an external change (a 32-byte block).
+enum : u8 { EDP_SAVED_CODE_SIZE = 10 };
+typedef struct st_edp_ParserDef {
+  char v_OldPin[EDP_SAVED_CODE_SIZE];
+  char v_New1Pin[EDP_SAVED_CODE_SIZE];
+  char v_New2Pin[EDP_SAVED_CODE_SIZE];
+  u8 v_TooLong;  // bit 0 old, 1 first new, 2 second new: that code did not fit and was not kept
+  u8 v_Filler;
+} t_edp_ParserDef;
+static_assert(sizeof(t_edp_ParserDef) == 32);
 
 typedef struct st_edp_InstanceUserData {
   t_edp_EditorDef s_edp_Editor[EDP_NB_EDITORS];

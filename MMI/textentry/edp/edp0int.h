@@ -42,13 +42,51 @@ void edp1_123SearchGSMIdentifier(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed);
 void edp1_StopAlphaTimer();
 void edp1_StartAlphaTimer();
 
-// ---- dial-string analysis (recognises nothing until it is built)
-// The password-code check of a phone or password editor; true when it matched
-// (and, with vp_Send, sent its request).
-bool edp2_CheckPasswordCode(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed, bool vp_Send);
-void edp2_CheckDirectPhonebookAccess(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed);
-void edp2_AnalyseDialString(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed);
+// ---- dial-string analysis and external activation
+// Password procedure modes: from the dial analysis, at a phone editor's
+// start (check only, nothing sent), from a password editor (PUK rows only).
+enum : u8 { EDP_SEARCH_DIAL = 0, EDP_SEARCH_INIT = 1, EDP_SEARCH_PASSWORD = 2 };
+// Each returns 1 when it recognised the string and reported it (its echo
+// sent first).
+u8 edp1_116SearchPassword(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed, u8 vp_InitOrEdit);
+u8 edp1_117SearchDirectAccessPhonebook(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed);
+u8 edp1_118SearchTarveloIdentifier(t_RtkObject* pp_Rcv, t_edp_EditorDef* pp_Ed);
+// The current editor's string ("" when no editor is open).
+const char* edp1_200GetEditedResult(t_RtkObject* pp_Rcv);
 const t_OperationDescriptor* edp2_1StartActivationExterne(t_RtkObject* pp_Rcv);
+// The PIN change or unblock request of an action; false when the action has
+// none or a code does not fit (then gv_GsmStringError says so).
+bool edp2_200SendChangePasswordReq(u8 vp_Action, const char* pp_Old, const char* pp_New1, const char* pp_New2);
+// Sends a request straight to a supervisor, from EDP, not broadcast.
+void edp2_51NoDiffAppiMessages(t_OperationType vp_Op, t_upv_AppiMsgHeader* pp_Msg, t_ProcessName vp_To);
+
+// Tables of the analysis.
+typedef struct st_edp_GSMIdentifier {
+  char a_Str[16];
+  u8 v_ActionType;
+} t_edp_GSMIdentifier;
+extern const t_edp_GSMIdentifier s_edp_GSMStrDef[13];
+typedef struct st_edp_PasswordCode {
+  char a_Code[7];
+  u8 v_Action;
+} t_edp_PasswordCode;
+extern const t_edp_PasswordCode a_edp_PasswordCodes[5];
+enum : u8 { EDP_FIRST_PUK_ROW = 2 };
+typedef struct st_edp_PinRequest {
+  u8 v_Action, v_PinId;
+  u16 v_Operation;
+} t_edp_PinRequest;
+extern const t_edp_PinRequest a_edp_PinRequests[5];
+typedef struct st_edp_BarringAction {
+  u8 v_Action, v_SsCode;
+  u16 v_BasicService;
+} t_edp_BarringAction;
+enum : u8 { EDP_NB_BARRING = 52 };
+extern const t_edp_BarringAction a_edp_BarringActions[EDP_NB_BARRING + 1];
+// Barring actions up to this one activate; the others deactivate.
+bool edp2_IsBarringActivation(u8 vp_Action);
+// Rows of the engineering-code table the analysis never or rarely accepts.
+enum : u16 { EDP_DBG_NEVER_ROW = 44, EDP_DBG_NO_SIM_ROW = 177 };
 
 // ---- editor types (the behaviour table's functions)
 void edp1_50InitNumericEditorData(t_RtkObject*, t_edp_EditorDef*);

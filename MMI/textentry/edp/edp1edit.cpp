@@ -190,10 +190,17 @@ void edp1_StartAlphaTimer() {
 }
 
 void edp1_123SearchGSMIdentifier(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
-  edp2_AnalyseDialString(pp_Rcv, e);
   edp1_114InitPhoneEditData(e);
   RefreshEchoStr(e);
-  edp1_104SendEchoIndication(pp_Rcv, e);
+  // A search that recognises the string sends the echo itself, first.
+  const u32 vl_Flags = edp_Row(e).v_Flags;
+  u8 vl_Found = 0;
+  if ((vl_Flags & EDP_CHECK_GSM_STRING) != 0)
+    vl_Found = edp1_116SearchPassword(pp_Rcv, e, EDP_SEARCH_DIAL) || edp1_117SearchDirectAccessPhonebook(pp_Rcv, e) ||
+               edp1_118SearchTarveloIdentifier(pp_Rcv, e);
+  else if ((vl_Flags & EDP_CHECK_GSM_DEBUG_STRING) != 0)
+    vl_Found = edp1_118SearchTarveloIdentifier(pp_Rcv, e);
+  if (vl_Found == 0) edp1_104SendEchoIndication(pp_Rcv, e);
 }
 
 // ---------------------------------------------------------------- numeric editors
@@ -268,8 +275,8 @@ void edp1_53InitPhoneEditorData(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
   RefreshEchoStr(e);
   e->v_LengthOfInputString = edp_Len(e);
   e->v_InitialLength = edp_Len(e);
-  if (!edp2_CheckPasswordCode(pp_Rcv, e, false) && (edp_Row(e).v_Flags & EDP_CHECK_GSM_STRING) != 0)
-    edp2_CheckDirectPhonebookAccess(pp_Rcv, e);
+  if (edp1_116SearchPassword(pp_Rcv, e, EDP_SEARCH_INIT) == 0 && (edp_Row(e).v_Flags & EDP_CHECK_GSM_STRING) != 0)
+    edp1_117SearchDirectAccessPhonebook(pp_Rcv, e);
   edp1_114InitPhoneEditData(e);
 }
 
@@ -388,7 +395,7 @@ void edp1_125PasswordDigitInEditedString(t_RtkObject* pp_Rcv, t_edp_EditorDef* e
     }
     edp_Tone(static_cast<u8>(vp_Digit + EDP_TONE_DIGIT_BASE));
     RefreshEchoStr(e);
-    if (!edp2_CheckPasswordCode(pp_Rcv, e, true)) edp1_104SendEchoIndication(pp_Rcv, e);
+    if (edp1_116SearchPassword(pp_Rcv, e, EDP_SEARCH_PASSWORD) == 0) edp1_104SendEchoIndication(pp_Rcv, e);
     return;
   }
   const u8 vl_Status = edp1_102SearchStatus(e);
@@ -420,7 +427,7 @@ void edp1_129ClearPasswordDigit(t_RtkObject* pp_Rcv, t_edp_EditorDef* e, u8 vp_T
   CopyToInputPwd(e);
   if (e->p_EditResult[0] == '*') {
     RefreshEchoStr(e);
-    if (edp2_CheckPasswordCode(pp_Rcv, e, true)) return;
+    if (edp1_116SearchPassword(pp_Rcv, e, EDP_SEARCH_PASSWORD) != 0) return;
   } else if (vp_Type == EDP_CLEAR_RESET) {
     return;
   }

@@ -13,10 +13,12 @@ TEST(KeyScript, LinesGiveEventsInTime) {
   std::vector<KeyEvent> e;
   std::string error;
   ASSERT_TRUE(runner::ParseKeyScript("# dial and call\n\n5 0\n+0.25 9   # nine\n+0.25 SEND\n"
-                                     "10 END hold 2.5\n+1 CLEAR long\n20 FOLDER close\n20 FOLDER open\n+0 ON\n",
+                                     "10 END hold 2.5\n+1 CLEAR long\n20 FOLDER close\n20 FOLDER open\n+0 ON\n"
+                                     "+1 #  #hash key\n",
                                      &e, &error))
       << error;
-  ASSERT_EQ(e.size(), 8u);
+  ASSERT_EQ(e.size(), 9u);
+  EXPECT_EQ(e[8].key, Key::kHash);
   const struct {
     u64 at;
     Key key;

@@ -12,7 +12,8 @@
 //   5 the MMI's direct calls: cursor, conversion type and focus, a result.
 // After every record each open editor's string ends inside its block, the
 // cursor inside its string, the string within the echo's 1000 bytes; at the
-// end every block is back once all editors are closed.
+// end every block is back once all editors are closed and saved codes
+// dropped.
 #include <iterator>
 #include <string>
 
@@ -123,8 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rtktest_HostFunction(PROCESS_STK, Drop);
   rtktest_HostFunction(PROCESS_HKBD, Drop);
   rtktest_HostFunction(PROCESS_FMM, TakeSaves);
+  rtktest_HostFunction(PROCESS_SPE, Drop);  // the supervisors of the external actions
+  rtktest_HostFunction(PROCESS_SPS, Drop);
   rtktest_HostProcess(PROCESS_EDP, a_edp_StandbyEd);
   FUZZ_CHECK(rtktest_SpawnTask(11, 150, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(11)); }) == RTK_OK, "task 11");
+  FUZZ_CHECK(rtktest_SpawnTask(14, 145, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(14)); }) == RTK_OK, "task 14");
   FUZZ_CHECK(rtktest_SpawnTask(15, 140, [] {
                edp0_0Init();
                Rtk05_1RunProcess(rtktest_TaskDescriptor(15));
@@ -197,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return (vp_Code & 0xFFFFFF00u) == 0x67000800u || (vp_Code & 0xFFFFFF00u) == 0x67000B00u;
   });
   Send(APPI_EDP_END_EDITOR_REQ, PROCESS_MMI, {0, 0, 0, 0, EDP_END_ALL});
+  // Codes saved for an external change stay until it ends.
+  Send(APPI_EDP_ACTIVATION_EXT_IND, PROCESS_MMI, {0, 0, 0, 0, EDP_ABORT_PIN});
   FUZZ_CHECK(p_edp_Data == nullptr || p_edp_Data->v_CurrentEditorInd == -1, "editors left open");
   FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");
   return 0;

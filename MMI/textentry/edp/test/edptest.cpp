@@ -53,9 +53,14 @@ void EdpTest::SetUp() {
   Clear();
   rtktest_HostFunction(PROCESS_MMI, Mmi);
   rtktest_HostFunction(PROCESS_STK, Mmi);  // another client
+  // The security and supplementary-service supervisors: their requests are
+  // recorded with the MMI's messages.
+  rtktest_HostFunction(PROCESS_SPE, Mmi);
+  rtktest_HostFunction(PROCESS_SPS, Mmi);
   rtktest_HostFunction(PROCESS_HKBD, Keyboard);
   rtktest_HostProcess(PROCESS_EDP, a_edp_StandbyEd);
   StartTask(11, 150, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(11)); });
+  StartTask(14, 145, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(14)); });  // the supervisors
   StartTask(15, 140, [] {
     edp0_0Init();
     Rtk05_1RunProcess(rtktest_TaskDescriptor(15));

@@ -1,7 +1,8 @@
-// The editor process in task 15 with test processes in the MMI's (51) and
-// the keyboard driver's (31) places: requests and keys go in as those
-// processes send them; replies, echoes, keypad configurations and key tones
-// are recorded.
+// The editor process in task 15 with test processes in the MMI's (51), the
+// keyboard driver's (31) and the security (38) and supplementary-service
+// (43) supervisors' places: requests and keys go in as those processes send
+// them; replies, echoes, supervisor requests, keypad configurations and key
+// tones are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
