@@ -1,5 +1,5 @@
 // The settings menus: phone settings (text language, quiet mode, offline
-// mode, any-key answer, auto redial) and display and sound (ring volume,
+// mode, any-key answer, auto redial, input language) and display and sound (ring volume,
 // key tones, backlight, alert type, minute minder, connection tone). Each
 // choice is a setting list whose mark is the stored value; choosing saves
 // it, says "Saved" and goes back one level.
@@ -25,17 +25,21 @@ enum : u16 { NET_REQ_RADIO = 2 };
 enum : u8 { IND_OFFLINE = 26 };
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_ringer_vol_1[], mcc_set_ringer_vol_2[], mcc_set_ringer_vol_3[], mcc_set_ringer_vol_4[], mcc_set_ringer_vol_5[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
+    mcc_set_input_language_2[], mcc_set_input_language_3[];
+
 // ---------------------------------------------------------------- menus
 
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_TEXT_LANGUAGE, 5, MENU_LEVEL),
+    Menu(TX_SET_TEXT_LANGUAGE, 6, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
     Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
     Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
     Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
-    Item(MCC_NAVIGEA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
+    Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
+    Item(MCC_NAVIGEA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
@@ -161,3 +165,16 @@ const t_mcc mcc_set_connection_tone[] = {
 };
 const t_mcc mcc_set_connection_tone_1[] = {Task(37), Task(10, 32), k_Saved, k_Back};
 const t_mcc mcc_set_connection_tone_0[] = {Task(36), Task(10, 32), k_Saved, k_Back};
+// The input language (item 18): Pinyin, stroke, quick English, English.
+const t_mcc mcc_set_input_language[] = {
+    Menu(TX_SET_PINYIN, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 1, 0, TX_SET_PINYIN, mcc_set_input_language_0),
+    SetItem(MCC_ENAVIGA, 1, 1, TX_SET_PINYIN + 1, mcc_set_input_language_1),
+    SetItem(MCC_ENAVIGA, 1, 2, TX_SET_PINYIN + 2, mcc_set_input_language_2),
+    SetItem(MCC_ENAVIGEA, 1, 3, TX_SET_PINYIN + 3, mcc_set_input_language_3),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_input_language_0[] = {Task(10, 18, 0), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_1[] = {Task(10, 18, 1), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_2[] = {Task(10, 18, 2), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_3[] = {Task(10, 18, 3), k_Saved, k_Back};

@@ -34,6 +34,8 @@ enum : u16 {
   TX_SET_ALERT_VIB_THEN_MELODY,
   TX_SET_ALERT_VIB_AND_MELODY,
   TX_SET_OFFLINE_CONFIRM,
+  TX_SET_INPUT_LANGUAGE,
+  TX_SET_PINYIN,  // Pinyin, stroke, quick English, English
   TX_SET_SAVED = 3523,
 };
 // Soft keys of the offline-mode confirmation.

@@ -142,6 +142,8 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   Choose(mcc_set_main_menu, 0, 0, 0);
   EXPECT_EQ(gv_TextLanguage, 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
+  Choose(mcc_set_main_menu, 5, 0, 3);  // input language: English
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
   // The parameter store writes behind; the power goes at the next flash
   // operation after that, and the handset starts again from its flash.
   handset->RunFor(5 * kSecond);
@@ -157,6 +159,7 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
