@@ -13,7 +13,6 @@
 
 // ---- routing, root, contexts, widget timers
 void lk_DspAlsLineInfo() {}
-u8 v_lowAlert_chk;
 
 // ---- editor control: no editor started
 t_editor gs_Editor;

@@ -109,12 +109,19 @@ class Rout : public rtkmsgtest::KernelTest {
     hostbus_Attach(&k_Vibrator, LK_VIBRATOR_REG, LK_VIBRATOR_REG + 1);
     hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
     p_RtkProcessTracePoint2 = RecordSend;
-    // Task 15's mailbox, and the network supervisor's (the network module's
-    // requests), are emptied as messages arrive; the melody driver's
-    // requests (the call scripts stop melodies) go to task 15 too.
+    // Task 15's mailbox, and those of the network supervisor (the network
+    // module's requests), the light process and the environment (the
+    // settings' light and the switch-off requests), are emptied as messages
+    // arrive; the melody driver's requests (the call scripts stop melodies)
+    // go to task 15 too.
     s_ProcessImplementationTable[PROCESS_MEL] = s_ProcessImplementationTable[PROCESS_MMI];
-    for (const u8 vl_Task : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN)}) {
-      StartTask(vl_Task, static_cast<u8>(vl_Task == LK_MMI_TASK ? 200 : 199), [vl_Task] {
+    std::vector<u8> vl_Tasks;
+    for (const u8 t : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN), rtktest_TaskOf(PROCESS_CYC),
+                       rtktest_TaskOf(PROCESS_ENV)})
+      if (std::find(vl_Tasks.begin(), vl_Tasks.end(), t) == vl_Tasks.end()) vl_Tasks.push_back(t);
+    u8 vl_Prio = 200;
+    for (const u8 vl_Task : vl_Tasks) {
+      StartTask(vl_Task, vl_Prio--, [vl_Task] {
         for (;;) {
           st_RtkObject o{};
           if (RtkReceive(vl_Task, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
