@@ -21,7 +21,7 @@ enum : u8 { SET_NB_ITEMS = 42 };
 enum : u32 { SET_GD_BAD_ITEM = 0x8A010100 };
 enum : u16 { SET_SAVE_LANGUAGE_BYTES = 46 };
 // Byte layout of the phone block and the sound block's file names.
-enum : u8 { SET_GREET_CHARS = 32, SET_MMS_SOUND1 = 4, SET_MMS_SOUND2 = 48, SET_MMS_SOUND_SIZE = 44 };
+enum : u8 { SET_GREET_CHARS = 32, SET_MMS_SOUND1 = 4, SET_MMS_SOUND2 = 48 };
 
 // Word n of a block (0 without a RAM image), a field of it, and the field
 // replaced with the block saved; a byte likewise.

@@ -64,6 +64,9 @@ extern u8 gv_AutoRedial;
 // The line whose ring melody is meant (1 or 2), quiet mode and its
 // vibrate (0) or mute (1) choice.
 extern u8 gv_selected_line;
+// The user sound chosen as the ring melody of the selected line.
+enum : u8 { SET_MMS_SOUND_SIZE = 44 };
+extern char gv_MMSSoundFileName[SET_MMS_SOUND_SIZE];
 extern u8 mmi_quiet_mode_onoff, mmi_quiet_mode_vibmute;
 // The organiser's alarm is set.
 extern u8 gv_alarmset;

@@ -16,8 +16,7 @@ u8 ObjectType, gv_ExtractedObjectCurrentIndex, gv_ExtractedObjectRealIndex, gv_E
 u8 gv_NbImage, gv_NbMMSMelody, NbEmsPicture, NbEmsAnimation, NbEmsMelody, NbUsedImg, NbUsedMel;
 u8 gv_MboxImgIndex, ga_MboxDynSelectedIndex, Flag_DeleteAll,
     gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist, gv_MboxUserData, gv_MboxWallpaperMode,
-    gv_SmsObjectType, gv_selected_line;
-char gv_MMSSoundFileName[SMS_MEDIA_NAME_MAX + 1];
+    gv_SmsObjectType;
 
 namespace {
 
@@ -207,6 +206,5 @@ void sms7_ResetMedia() {
   gv_MboxImgIndex = ga_MboxDynSelectedIndex = Flag_DeleteAll = 0;
   gv_MboxMelIndex = gv_ImageListIndex = 0;
   gv_MelodyDeleteAllFlag = gv_AvailFile = gv_flagCheckAmrFileExist = gv_MboxUserData = gv_MboxWallpaperMode = 0;
-  gv_SmsObjectType = gv_selected_line = 0;
-  gv_MMSSoundFileName[0] = 0;
+  gv_SmsObjectType = 0;
 }

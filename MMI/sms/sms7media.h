@@ -4,6 +4,7 @@
 
 #include "lk5menu.h"  // gv_ImageListIndex, gv_MboxMelIndex: the lists' current entries
 #include "mms.h"
+#include "settings.h"  // gv_selected_line, gv_MMSSoundFileName
 #include "sms7scr.h"
 
 enum : u16 {
@@ -39,8 +40,7 @@ extern u8 ObjectType, gv_ExtractedObjectCurrentIndex, gv_ExtractedObjectRealInde
 extern u8 gv_NbImage, gv_NbMMSMelody, NbEmsPicture, NbEmsAnimation, NbEmsMelody, NbUsedImg, NbUsedMel;
 extern u8 gv_MboxImgIndex, ga_MboxDynSelectedIndex, Flag_DeleteAll,
     gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist, gv_MboxUserData, gv_MboxWallpaperMode,
-    gv_SmsObjectType, gv_selected_line;
-extern char gv_MMSSoundFileName[SMS_MEDIA_NAME_MAX + 1];
+    gv_SmsObjectType;
 
 // The media codes of the two hooks: false when the code is not one of them.
 bool sms7_MediaIf(u16 vp_Code, u16 vp_Param, bool* pp_Answer);

@@ -199,8 +199,9 @@ TEST_F(LookLcdTest, SwitchingTheLanguageChangesEveryText) {
   for (u16 n = 0; n < 188; ++n) kzh.push_back(lk_get_sofk(n));
   int same = 0;
   for (size_t i = 0; i < en.size(); ++i) same += en[i] == zh[i];
-  // The same in both: "IMEI:", "112" and the four toolkit buffers.
-  EXPECT_EQ(same, 6);
+  // The same in both: "IMEI:", "112", the four toolkit buffers and the
+  // message types "ERMES" and "X.400".
+  EXPECT_EQ(same, 8);
   for (size_t i = 0; i < ken.size(); ++i)
     if (!ken[i].empty() && ken[i].find_first_not_of("0123456789") != std::string::npos) {
       EXPECT_NE(ken[i], kzh[i]) << i;
