@@ -1,14 +1,6 @@
-// What the phonebook's later parts build (conditions, actions, screen
-// flows, call logs), in their least form: conditions are false, actions do
-// nothing, each script the framework names ends at once, and there is no
-// call log to clear.
+// The phonebook's scripts the framework names, in their least form: each
+// ends at once.
 #include "dirint.h"
-
-void dir_CallLogDelete() {}
-
-bool dir9_4If(u32, const t_mcc*) { return false; }
-void dir9_5Task(const t_mcc*) {}
-bool dir0_4if(u32 v_inparam, const t_mcc* pp_Mcc) { return dir9_4If(v_inparam, pp_Mcc); }
 
 const t_mcc ga_dir_mcc[13] = {
     MCC_PLACEHOLDER,  // mcc_dir_set_main_menu

@@ -77,3 +77,5 @@ int MatchingStrlen(const char* s1, const char* s2);
 // Trailing digits that identify a subscriber in the visited network's
 // country (7 to 11).
 u8 dir2_GetNumberCmpLength();
+// The number a phonebook pick hands to the dialler.
+extern char ga_NewCall[42];
