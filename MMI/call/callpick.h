@@ -5,3 +5,4 @@
 #include "rtkgener.h"
 
 extern char CallDtmfPbName[51], CallDtmfPhoneNum[42], ga_DTMFEditedString[43];
+extern u8 gv_CallDtmfPb;

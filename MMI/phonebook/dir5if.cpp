@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "callpick.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -16,7 +17,6 @@
 #include "sspick.h"
 #include "upvi.h"
 
-extern u8 gv_CallDtmfPb;
 
 u8 gv_CodeMaxListIndex[2];
 

@@ -21,7 +21,6 @@
 #include "sspick.h"
 #include "unicode.h"
 
-extern u8 gv_CallDtmfPb;
 extern char gv_PhoneNumber[42];
 extern char gv_SmsPhoneNumber[52];
 

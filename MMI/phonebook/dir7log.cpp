@@ -62,7 +62,15 @@ void SaveBlock(u16 vp_Block, const T& rp_Value) {
 
 t_hee_call_record_t Record(u8 l, u8 i) { return ReadBlock<t_hee_call_record_t>(dir7_RecordBlock(l, i)); }
 t_hee_lnd_name_t Name(u8 l, u8 i) { return ReadBlock<t_hee_lnd_name_t>(dir7_NameBlock(l, i)); }
-t_hee_CallLog_t Combined(u8 i) { return ReadBlock<t_hee_CallLog_t>(dir7_CombinedBlock(i)); }
+// A stored combined entry; a type other than 4, 8 or 9 reads as empty and
+// a count past 99 as 99 (the block may hold anything after a power cut).
+t_hee_CallLog_t Combined(u8 i) {
+  t_hee_CallLog_t e = ReadBlock<t_hee_CallLog_t>(dir7_CombinedBlock(i));
+  const u8 t = e.s_hee_CallLog_type;
+  if (t != DIR_CL_DIALLED && t != DIR_CL_RECEIVED && t != DIR_CL_MISSED) return {};
+  if (e.s_hee_CallLog_count > 99) e.s_hee_CallLog_count = 99;
+  return e;
+}
 
 bool Used(const t_hee_call_record_t& r) { return r.a_hee_Call_record_Datation[0] != 0; }
 
@@ -365,6 +373,13 @@ t_CallLogListItem* dir7_RamList(u8 l) {
 }
 
 bool dir7_UnknownNumber(const char* pp_Number) { return StartsWithText(pp_Number, 3433); }
+
+void dir7_ReleaseMenus() {
+  if (gp_CalllogItems != nullptr) RtkReleaseMemory(gp_CalllogItems);
+  gp_CalllogItems = nullptr;
+  gs_dir_CalllogListMenu = {};
+  dir8_ReleaseMenu();
+}
 
 bool CaseIF_DIR_LND_LIST_EMPTY() { return TypedListEmpty(DIR_CL_DIALLED); }
 bool CaseIF_DIR_LNR_LIST_EMPTY() { return TypedListEmpty(DIR_CL_RECEIVED); }

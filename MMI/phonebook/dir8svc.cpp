@@ -366,6 +366,12 @@ void SpeedDialPick(const char* pp_Name, const char* pp_Number) {
   }
 }
 
+void dir8_ReleaseMenu() {
+  if (gp_SelectItems != nullptr) RtkReleaseMemory(gp_SelectItems);
+  gp_SelectItems = nullptr;
+  gs_dir_SelectItemMenu = {};
+}
+
 bool dir8_Task(u16 k, u16 a3, u16 a4) {
   const u8 c = dir_InCall();
   switch (k) {

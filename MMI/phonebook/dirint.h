@@ -338,3 +338,6 @@ bool dir7_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
 bool dir8_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
 // The speed-dial entry being edited takes a picked name and number.
 void SpeedDialPick(const char* pp_Name, const char* pp_Number);
+// The list menus' item arrays go back to the pool (the phonebook is left).
+void dir7_ReleaseMenus();
+void dir8_ReleaseMenu();
