@@ -2,17 +2,11 @@
 // ends at once.
 #include "dirint.h"
 
-const t_mcc ga_dir_mcc[13] = {
+const t_mcc ga_dir_mcc[7] = {
     MCC_PLACEHOLDER,  // mcc_dir_set_main_menu
     MCC_PLACEHOLDER,  // mcc_dir_mcl_consult
     MCC_PLACEHOLDER,  // mcc_dir_vms_dial_for_voice_mail_msg
     MCC_PLACEHOLDER,  // mcc_dir_cl_before_get_buffer
-    MCC_PLACEHOLDER,  // mcc_dir_exec_loxc_req
-    MCC_PLACEHOLDER,  // mcc_dir_exec_loxd_req
-    MCC_PLACEHOLDER,  // mcc_dir_exec_loxe_req
-    MCC_PLACEHOLDER,  // mcc_dir_exec_loxr_req
-    MCC_PLACEHOLDER,  // mcc_dir_exec_loxt_req
-    MCC_PLACEHOLDER,  // mcc_dir_read_loxr_req
     MCC_PLACEHOLDER,  // mcc_dir_total_search_name
     MCC_PLACEHOLDER,  // mcc_dir_vms_status_ind
     MCC_AREA_END,
