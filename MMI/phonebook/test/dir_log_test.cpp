@@ -238,3 +238,50 @@ TEST_F(DirLog, ServiceItemsAreStoredAndLoadedBack) {
 
 }  // namespace
 }  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The call-log scripts as the call module runs them at the end of a call.
+class DirLogScript : public DirLog {
+ protected:
+  void SetUp() override {
+    DirLog::SetUp();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    lk3_RestoreBackupEditBuffer();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    DirLog::TearDown();
+  }
+  static void Run(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+};
+
+TEST_F(DirLogScript, DialledCallsAreLoggedOnlyWithANumber) {
+  ga_DirCallPhoneNb[0] = 0;
+  Run(mcc_dir_lnd_update);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << "no clock request without a number";
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 0);
+  std::strcpy(ga_DirCallPhoneNb, "1002");
+  gv_SearchFalse = 0;
+  Run(mcc_dir_lnd_update);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "waits for the clock's date";
+}
+
+TEST_F(DirLogScript, RedialTakesTheLastDialledNumber) {
+  Call(DIR_CL_DIALLED, "1002", "");
+  Call(DIR_CL_DIALLED, "1003", "");
+  Run(mcc_dir_get_lnd_consult);
+  EXPECT_STREQ(ga_DirReadLndNb, "1003");
+  EXPECT_STREQ(ga_LndRecordList[1].a_PhoneNumber, "1002");
+}
+
+}  // namespace
+}  // namespace dirtest
