@@ -514,10 +514,10 @@ void HandOff(u16 a3, const char* pp_Name, const char* pp_Number, bool vp_Card) {
     case 0: Hand(CfPbPhoneNum, sizeof CfPbPhoneNum, pp_Number); gv_CfPb = 0; break;
     case 1: SpeedDialPick(pp_Name, pp_Number); gv_SDPBFlag[c] = 0; break;
     case 2:
-    case 9:
-      if (vp_Card && a3 == 2) break;
-      if (!vp_Card && a3 == 9) break;
-      Hand(SmsPbPhoneNum, vp_Card ? 21 : sizeof SmsPbPhoneNum, pp_Number);
+    case 9: {
+      // 9 is the card's recipient for a message already being written.
+      if (a3 == 9 && !vp_Card) break;
+      Hand(SmsPbPhoneNum, a3 == 9 ? 21 : sizeof SmsPbPhoneNum, pp_Number);
       if (pp_Name[0] != 0) {
         dir_Copy(gv_SmsPbName, sizeof gv_SmsPbName, pp_Name);
       } else {
@@ -525,8 +525,9 @@ void HandOff(u16 a3, const char* pp_Name, const char* pp_Number, bool vp_Card) {
         dir_Copy(n, sizeof n, pp_Number);
         dir_Copy(gv_SmsPbName, sizeof gv_SmsPbName, n);
       }
-      if (!vp_Card) gv_SmsPb[c] = 0;
+      if (a3 == 2) gv_SmsPb[c] = 0;
       break;
+    }
     case 3:
       Hand(OrgPbName, sizeof OrgPbName, pp_Name);
       Hand(OrgPbPhoneNum, sizeof OrgPbPhoneNum, pp_Number);

@@ -242,7 +242,7 @@ TEST_F(DirAction, PickIntoAShortFieldIsCutAndFlagged) {
   EXPECT_EQ(gv_LongNumber, 1);
 }
 
-TEST_F(DirAction, PickedCardNumberOrEmailGoesToTheMmsRecipient) {
+TEST_F(DirAction, PickedCardNumberOrEmailGoesToItsOpener) {
   std::strcpy(ga_DirSMPBName, "Bob");
   std::strcpy(ga_DirSMPBRecordPhoneNb[1], "1003");
   std::strcpy(ga_SMPBEmail, "bob@x.org");
@@ -255,6 +255,15 @@ TEST_F(DirAction, PickedCardNumberOrEmailGoesToTheMmsRecipient) {
   Task(205);
   EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookName, "Bob");
   EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookPhoneNum, "bob@x.org");
+  // The card's number to an SMS recipient, with or without clearing the pick.
+  gv_FlashPhoneNumId = 1;
+  gv_SmsPb[0] = 1;
+  Task(145, 9);
+  EXPECT_STREQ(SmsPbPhoneNum, "1003");
+  EXPECT_EQ(gv_SmsPb[0], 1);
+  Task(145, 2);
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_STREQ(gv_SmsPbName, "Bob");
 }
 
 TEST_F(DirAction, CodesWithoutAnActionChangeNothing) {
