@@ -66,8 +66,6 @@ void Hand(char* pp_To, size_t vp_Size, const char* pp_From) {
   gv_LongNumber = std::strlen(pp_From) >= vp_Size ? 1 : 0;
 }
 
-void Clear(char* p) { p[0] = 0; }
-
 void CardDefaults() {
   gv_SMPBRecordCgId = 0;
   gv_SMPBAlertMelId = 255;

@@ -533,7 +533,7 @@ void DeleteSelected(u16 a3) {
 
 const t_CallLogListItem* Selected(u16 l) {
   if (gv_ClViewId >= DIR_CL_ENTRIES) return nullptr;
-  return &dir7_RamList(IsTyped(l) ? static_cast<u8>(l) : DIR_CL_COMBINED)[gv_ClViewId];
+  return &dir7_RamList(IsTyped(l) ? static_cast<u8>(l) : static_cast<u8>(DIR_CL_COMBINED))[gv_ClViewId];
 }
 
 }  // namespace
@@ -545,7 +545,7 @@ bool dir7_Task(u16 vp_Code, u16 a3, u16 a4) {
     case 101: if (IsTyped(a3)) LoadTyped(static_cast<u8>(a3)); return true;
     case 107: LoadCombined(a3, a4); return true;
     case 95: {
-      t_CallLogListItem* a = dir7_RamList(IsTyped(a3) ? static_cast<u8>(a3) : DIR_CL_COMBINED);
+      t_CallLogListItem* a = dir7_RamList(IsTyped(a3) ? static_cast<u8>(a3) : static_cast<u8>(DIR_CL_COMBINED));
       std::memset(static_cast<void*>(a), 0, sizeof(t_CallLogListItem) * DIR_CL_ENTRIES);
       gv_CallLogId = gv_ClViewId = 0;
       return true;
