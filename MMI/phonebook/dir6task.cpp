@@ -240,6 +240,43 @@ void DuplicateName(u16 a3, bool vp_Email) {  // codes 207, 209
   dir_Copy(ga_SMPBGraphicFileName, sizeof ga_SMPBGraphicFileName, c.a_GraphicFileName);
 }
 
+// A received field read within its size, cut after a whole character to fit.
+void Received(char* pp_To, size_t vp_Size, const char* pp_From, size_t vp_FromSize) {
+  char t[DIR_NOTE_SIZE] = {};
+  std::memcpy(t, pp_From, std::min(strnlen(pp_From, vp_FromSize), sizeof t - 1));
+  dir_Copy(pp_To, vp_Size, t);
+}
+
+void SaveReceivedCard(u16 a3) {  // code 141
+  const char* number = "";
+  for (const auto& n : ga_InboxObjectNumber)
+    if (n[0] != 0) {
+      number = n;
+      break;
+    }
+  if (a3 == 1) {
+    Received(ga_SMPBEmail, sizeof ga_SMPBEmail, ga_InboxObjectEmail, sizeof ga_InboxObjectEmail);
+    for (u8 i = 0; i < 3; ++i)
+      Received(ga_DirSMPBRecordPhoneNb[i], DIR_NUMBER_SIZE, ga_InboxObjectNumber[i], 42);
+    Received(ga_DirSMPBPhoneNb, sizeof ga_DirSMPBPhoneNb, number, 42);
+    CardDefaults();
+    Received(ga_DirSMPBName, sizeof ga_DirSMPBName, ga_InboxObjectName, sizeof ga_InboxObjectName);
+    dir2_CardTextToUtf8(ga_InboxObjectNote, sizeof ga_InboxObjectNote, ga_SMPBNote, sizeof ga_SMPBNote);
+    gv_LongNumber = 0;
+    gv_AddNew = 1;
+  } else if (a3 == 2) {
+    Received(ga_DirPhoneNb, sizeof ga_DirPhoneNb, number, 42);
+    gv_EmptyNumber = ga_DirPhoneNb[0] == 0 ? 1 : 0;
+    Received(ga_DirName, sizeof ga_DirName, ga_InboxObjectName, sizeof ga_InboxObjectName);
+    if ((gv_IrdaState & 0xF000) == 0) {
+      gv_SimFirstNew = 1;
+      gv_AddNew = 0;
+    } else {
+      gv_AddNew = 1;
+    }
+  }
+}
+
 void FirstSlot(u16 a3) {  // code 90
   if (a3 == 0) {
     gv_EmptyRecord = 0;
@@ -716,6 +753,7 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
       gv_PBSetAlertFileName[0] = gv_CallByName[0] = ga_IncallDirSMPBName[0] = 0;
       break;
     case 90: FirstSlot(a3); break;
+    case 141: SaveReceivedCard(a3); break;
     case 207: DuplicateName(a3, false); break;
     case 209: DuplicateName(a3, true); break;
     case 208: gv_AddNew = 1; dir_Copy(ga_SMPBEmail, sizeof ga_SMPBEmail, gs_NameCHKCard.a_Email); break;

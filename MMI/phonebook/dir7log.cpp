@@ -477,7 +477,9 @@ void LoadCombined(u16 a3, u16 a4) {
     e.v_ClRecordId = i;
     const char* shown = e.a_Name;
     if (shown[0] == 0 && e.a_PhoneNumber[0] != 0) shown = ItemText(e, n);
-    std::snprintf(e.a_Name_count, sizeof e.a_Name_count, "%.40s(%d)", shown, r.s_hee_CallLog_count + 1);
+    char cut[sizeof e.a_Name_count - 5];  // room for "(100)"
+    dir_Copy(cut, sizeof cut, shown);
+    std::snprintf(e.a_Name_count, sizeof e.a_Name_count, "%s(%d)", cut, r.s_hee_CallLog_count + 1);
     ++n;
   }
   for (u8 i = n; i < DIR_CL_ENTRIES; ++i) ga_CallList[i] = {};

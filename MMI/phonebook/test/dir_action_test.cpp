@@ -10,6 +10,7 @@
 #include "mmspick.h"
 #include "orgpick.h"
 #include "smspick.h"
+#include "smtppick.h"
 #include "sspick.h"
 
 extern char gv_PhoneNumber[42];
@@ -264,6 +265,28 @@ TEST_F(DirAction, PickedCardNumberOrEmailGoesToItsOpener) {
   Task(145, 2);
   EXPECT_EQ(gv_SmsPb[0], 0);
   EXPECT_STREQ(gv_SmsPbName, "Bob");
+}
+
+TEST_F(DirAction, ReceivedCardIsReadWithinItsFields) {
+  std::memset(ga_InboxObjectName, 'N', sizeof ga_InboxObjectName);  // no end
+  std::memset(ga_InboxObjectNumber, 0, sizeof ga_InboxObjectNumber);
+  std::strcpy(ga_InboxObjectNumber[1], "0301234");
+  std::strcpy(ga_InboxObjectEmail, "n@x.org");
+  ga_InboxObjectNote[0] = 0;
+  ga_InboxObjectNote[1] = 200;  // more characters than the field holds
+  for (int i = 2; i < 102; i += 2) ga_InboxObjectNote[i] = 0, ga_InboxObjectNote[i + 1] = 'a';
+  Task(141, 1);
+  EXPECT_STREQ(ga_DirSMPBRecordPhoneNb[1], "0301234");
+  EXPECT_STREQ(ga_DirSMPBPhoneNb, "0301234");
+  EXPECT_EQ(std::string(ga_DirSMPBName), std::string(sizeof ga_DirSMPBName - 1, 'N'));
+  EXPECT_EQ(std::string(ga_SMPBNote), std::string(50, 'a'));
+  EXPECT_EQ(gv_AddNew, 1);
+  gv_IrdaState = 0;
+  Task(141, 2);
+  EXPECT_STREQ(ga_DirPhoneNb, "0301234");
+  EXPECT_EQ(std::strlen(ga_DirName), sizeof ga_InboxObjectName);
+  EXPECT_EQ(gv_SimFirstNew, 1);
+  EXPECT_EQ(gv_AddNew, 0);
 }
 
 TEST_F(DirAction, CodesWithoutAnActionChangeNothing) {
