@@ -14,6 +14,7 @@
 #include "lk8nav.h"
 #include "look.h"
 #include "mmspick.h"
+#include "rtke.h"
 #include "orgpick.h"
 #include "settings.h"
 #include "smspick.h"
@@ -837,6 +838,7 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
     case 172: gv_InputEditId = static_cast<u8>(a3); break;
     case 176: ga_ScrollOrViewId = static_cast<u8>(a3); break;
     case 185: gv_InputReadId = static_cast<u8>(a3); break;
+    case 201: RtkStopTimer(lk_TimerId(0x22)); break;  // the list display's timer
     // SIM record choice.
     case 134: {
       char t[8];

@@ -289,6 +289,12 @@ TEST_F(DirAction, ReceivedCardIsReadWithinItsFields) {
   EXPECT_EQ(gv_AddNew, 0);
 }
 
+TEST_F(DirAction, ScrollingStopsTheListTimer) {
+  RtkStartTimer(lk_TimerId(0x22), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 1);
+  Task(201);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(0x22)), 0u);
+}
+
 TEST_F(DirAction, CodesWithoutAnActionChangeNothing) {
   for (u16 k : {121, 123, 131, 196, 206, 230, 231, 250, 251, 255, 268, 272, 300, 0xFFFF}) {
     SetEntry1("keep");
