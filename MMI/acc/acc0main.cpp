@@ -321,7 +321,7 @@ void acc0_5task(const t_mcc* pp_Mcc) {
     case 18: LockCheckId = v == 1 && SPE_LockCheckEndId == 0 ? 1 : 0; break;
     case 19: DrawPrompt(v); break;
     case 22:
-      if (v == SET_ITEM_ANYKEY_ANSWER) gv_eep_anykey_answer = set1_0read_eeprom(SET_ITEM_ANYKEY_ANSWER);
+      if (v == SET_ITEM_ANYKEY_ANSWER) gv_eep_anykey_answer = *set1_0read_eeprom(SET_ITEM_ANYKEY_ANSWER);
       break;
     case 23: gv_MMIPowerOn = v != 0; break;
     case 24: {

@@ -19,6 +19,5 @@ void cal4_247SlaveMelSosIncall(u8) {}
 void cal4_248SlaveMelMinReminder(u8) {}
 void cal4_249SlaveMelMinReminderForCall(u8) {}
 void cal4_241SlaveStopMelody(u8) {}
-void Set_SilentMOdeOnOff(u8) {}
 
 // The emergency set-up script belongs to the call screens.

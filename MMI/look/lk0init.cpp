@@ -22,6 +22,7 @@
 #include "smtp.h"
 #include "ssmmi.h"
 #include "st.h"
+#include "ed.h"
 #include "textentry.h"
 
 namespace {

@@ -323,6 +323,7 @@ u8 Message() {
       if (gv_StartUpCause != LK_START_CHARGING) Run(mcc_pap_bat_field_status_ind);
       return 1;
     case 0x2943: Run(mcc_pap_services_ind); return 1;
+    case 0x2913: Run(mcc_pap_device_in); return 1;  // APPI_PAP_CONNECTION_STATUS_IND
     case 0x2B01: case 0x2B19: case 0x2B21:
       if (!InCall()) return 2;
       Run(vl_Op == 0x2B01 ? mcc_ss_registration_rsp_ss_for_call

@@ -25,7 +25,8 @@
 
 char ga_PLMNsaver[LK_PLMN_STRING];
 char ga_DateString[LK_DATE_STRING], ga_TimeString[LK_TIME_STRING];
-u8 gv_idletext, gv_text_style, MustUpdate_Idle;
+u8 gv_idletext, MustUpdate_Idle;
+u16 gv_text_style;
 u8 gv_LcdSleep, v_LcdUpdate_InLcdOffMode, SmsCbDisplayId;
 
 namespace {

@@ -31,7 +31,8 @@ extern char ga_StIdleText[LK_ST_IDLE_TEXT];
 extern char ga_PLMNsaver[LK_PLMN_STRING];
 extern char ga_DateString[], ga_TimeString[];
 // 0 texts off, 1 at the top, 2 at the bottom; the text colour style.
-extern u8 gv_idletext, gv_text_style;
+extern u8 gv_idletext;
+extern u16 gv_text_style;  // the idle text's style (0x80 ... 0x490)
 extern u8 MustUpdate_Idle;
 
 void lk1_4idle_screen();

@@ -16,7 +16,6 @@
 
 char EditString[LK_EDIT_STRING];
 u8 SavedPhoneNumLnegth;
-char ga_EditedString[1000];
 char v_EditSaving[LK_EDIT_SAVING];
 u16 Digit_Value;
 t_T9 T9pos;

@@ -8,7 +8,7 @@ enum : u16 { LK_EDIT_STRING = 100, LK_EDIT_SAVING = 21 };
 // Digits typed while the dial editor starts, terminated, and their count.
 extern char EditString[LK_EDIT_STRING];
 extern u8 SavedPhoneNumLnegth;
-extern char ga_EditedString[1000];  // the dial editors' copy of the edit buffer
+extern char ga_EditedString[1001];  // the dial editors' copy (the editor module's)
 extern char v_EditSaving[LK_EDIT_SAVING];         // the phonebook search's last string
 extern u16 Digit_Value;                           // the speed-dial digit
 

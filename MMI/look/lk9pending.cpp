@@ -13,7 +13,6 @@
 
 // ---- routing, root, contexts, widget timers
 void lk_DspAlsLineInfo() {}
-u8 v_lowAlert_chk;
 
 // ---- editor control: no editor started
 t_editor gs_Editor;
@@ -71,6 +70,9 @@ void lk6_look_skin_register() {}
 u8 vl_increase_vol;
 // No infrared exchange yet: no confirmation of one is open.
 u8 smtp0_IsIrdaInConfirmState() { return 0; }
+
+// ---- the selected line (2 = line 2): no line selection yet
+u8 gv_ActiveLine;
 
 // ---- power-on display state
 u8 GreetingEndId, LockCheckId;

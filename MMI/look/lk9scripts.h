@@ -19,6 +19,7 @@
 #include "smtp.h"
 #include "ssmmi.h"
 #include "st.h"
+#include "ed.h"
 #include "textentry.h"
 #include "mcc.h"
 

@@ -18,6 +18,7 @@
 #include "smtp.h"
 #include "ssmmi.h"
 #include "st.h"
+#include "ed.h"
 #include "textentry.h"
 
 #define LK_SLOTS(entry)                                                                                          \

@@ -439,6 +439,7 @@ extern u8 mmi_quiet_mode_onoff;
 u32 GetLookFlag();
 extern u8 gv_incomingMelody_Playing;  // 1 while an incoming-call ring is being started
 extern u8 FolderCloseId;              // non-zero: the folder is closed
+extern u8 gv_ActiveLine;              // the selected line; 2 = line 2
 u8 FolderState();                     // FolderCloseId
 void SetAbortedId(u16 vp_Id);
 u16 GetAbortedId();

@@ -96,3 +96,12 @@ void net1_13BandSelection(u8 v_Param);
 u8 net1_14CurrentBand();
 // The registered network is the SIM's home network.
 bool net1_13CheckHomePlmn();
+
+// ---------------------------------------------------------------- languages
+
+// The language preference and default language of a country (packed MCC)
+// from the operator tables: 1 no row, 2 found, 3 found without a
+// preference (LP 255). Outputs untouched when no row matches.
+u8 net1_11AutoLangMatch(u16 v_Mcc, u8* vp_LP, u8* vp_DefaultLang);
+// The same by country calling code: 4 no row, else 2 or 3.
+u8 net1_12ManualIntDialCodeMatch(u16 v_IntDialCode, u8* vp_LP, u8* vp_DefaultLang);

@@ -145,7 +145,7 @@ bool sec0_4if(u32, const t_mcc* pp_Mcc) {
     case 37:
       if (NoActiveCall()) gv_PrivacyFrom = gv_PrivacyFromSave;
       return gv_PrivacyFrom == v;
-    case 38: return (gv_PrivacyAll & ~set1_0read_eeprom(SET_ITEM_PRIVACY)) == 0;
+    case 38: return (gv_PrivacyAll & ~*set1_0read_eeprom(SET_ITEM_PRIVACY)) == 0;
     case 39: return gv_PrivacyAll != 0;
     case 40: return a_upv_StatusOfFile[UPV_EF_FDN].v_Activation == 1;
     default: return false;

@@ -713,6 +713,8 @@ const t_mcc mcc_sec_save_privacy_status[] = {
 const t_mcc mcc_sec_privacy_enter_pw_from_idle_cl[] = {I(MCC_TASK, SG_SEC, 36, 37), GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw_from_sms_idle[] = {I(MCC_TASK, SG_SEC, 36, 21),
                                                         GOTO(mcc_sec_privacy_enter_pw)};
+const t_mcc mcc_sec_privacy_enter_pw_from_sms_menu[] = {I(MCC_TASK, SG_SEC, 36, 20),
+                                                        GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw[] = {
     I(MCC_EBUF, 0),
     SEC_PROMPT(TX_SEC_ENTER_PASSWORD, ED_PHONE_LOCK, mcc_sec_privacy_enter_pw_check_return, CODE_PASSWD),
@@ -730,6 +732,7 @@ const t_mcc mcc_sec_privacy_enter_pw_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(
 // Where a correct password goes on, by origin.
 const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
+    I(MCC_IF, SG_SEC, 37, 20, 0, mcc_sms_main_menu),
     GOTO(mcc_sec_privacy_exit),
 };
 const t_mcc mcc_sec_privacy_enter_pw_check_return[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};

@@ -31,6 +31,9 @@ void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
 // Memory-full flags and the new-message indicator after the store changed.
 void sms2_54UpdateLookFlag(u8 vp_Flag);
 void sms2_57CtrlMsgIcon();
+// The new-message alert (0: for a message) and its repetition timer.
+void sms2_47CtrlSmsAlert(u8 vp_Kind);
+void sms2_56CtrlSmsAlertRepetition();
 // SIM records in use according to the index; no phone-memory slot free.
 u8 sms2_21GetTotalNumOfSimUsedRecord();
 bool sms2_5IsMeMemoryFull();
@@ -249,35 +252,14 @@ bool sms0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void sms0_5task(const t_mcc* pp_Mcc);
 enum : u8 { SMS_NB_CNF_ERR = 9 };
 extern t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_sms_mcc[31];
-inline constexpr const t_mcc* mcc_sms_pre_menu = &ga_sms_mcc[0];
-inline constexpr const t_mcc* mcc_sms_menu_read_inbox = &ga_sms_mcc[1];
-inline constexpr const t_mcc* mcc_sms_class_0_display = &ga_sms_mcc[2];
-inline constexpr const t_mcc* mcc_sms_cb_menu_read_current_message = &ga_sms_mcc[3];
-inline constexpr const t_mcc* mcc_sms_cb_redisplay = &ga_sms_mcc[4];
-inline constexpr const t_mcc* mcc_sms_exec_cmgd_req = &ga_sms_mcc[5];
-inline constexpr const t_mcc* mcc_sms_exec_cmgr_req = &ga_sms_mcc[6];
-inline constexpr const t_mcc* mcc_sms_exec_cmgw_req = &ga_sms_mcc[7];
-inline constexpr const t_mcc* mcc_sms_exec_fscd_req = &ga_sms_mcc[8];
-inline constexpr const t_mcc* mcc_sms_exec_fsci_req = &ga_sms_mcc[9];
-inline constexpr const t_mcc* mcc_sms_exec_fsdi_req = &ga_sms_mcc[10];
-inline constexpr const t_mcc* mcc_sms_exec_fsdl_req = &ga_sms_mcc[11];
-inline constexpr const t_mcc* mcc_sms_exec_fsfe_req = &ga_sms_mcc[12];
-inline constexpr const t_mcc* mcc_sms_exec_fsfr_req = &ga_sms_mcc[13];
-inline constexpr const t_mcc* mcc_sms_exec_fsfw_req = &ga_sms_mcc[14];
-inline constexpr const t_mcc* mcc_sms_exec_fssl_req = &ga_sms_mcc[15];
-inline constexpr const t_mcc* mcc_sms_menu_send_init = &ga_sms_mcc[16];
-inline constexpr const t_mcc* mcc_sms_read_cmgr_req = &ga_sms_mcc[17];
-inline constexpr const t_mcc* mcc_sms_read_fscd_req = &ga_sms_mcc[18];
-inline constexpr const t_mcc* mcc_sms_read_fsif_req = &ga_sms_mcc[19];
-inline constexpr const t_mcc* mcc_sms_receive_msg_ind = &ga_sms_mcc[20];
-inline constexpr const t_mcc* mcc_sms_search_name_for_receive_msg = &ga_sms_mcc[21];
-inline constexpr const t_mcc* mcc_sms_send_rp_cnf = &ga_sms_mcc[22];
-inline constexpr const t_mcc* mcc_sms_send_rp_err = &ga_sms_mcc[23];
-inline constexpr const t_mcc* mcc_sms_services_ind = &ga_sms_mcc[24];
-inline constexpr const t_mcc* mcc_sms_status_msg_list_ind = &ga_sms_mcc[26];
-inline constexpr const t_mcc* mcc_sms_waiting_ind = &ga_sms_mcc[28];
+// The module's scripts that others name.
+extern const t_mcc mcc_sms_pre_menu[], mcc_sms_main_menu[], mcc_sms_menu_read_inbox[], mcc_sms_class_0_display[],
+    mcc_sms_cb_menu_read_current_message[], mcc_sms_cb_redisplay[], mcc_sms_exec_cmgd_req[], mcc_sms_exec_cmgr_req[],
+    mcc_sms_exec_cmgw_req[], mcc_sms_exec_fscd_req[], mcc_sms_exec_fsci_req[], mcc_sms_exec_fsdi_req[],
+    mcc_sms_exec_fsdl_req[], mcc_sms_exec_fsfe_req[], mcc_sms_exec_fsfr_req[], mcc_sms_exec_fsfw_req[],
+    mcc_sms_exec_fssl_req[], mcc_sms_menu_send_init[], mcc_sms_read_cmgr_req[], mcc_sms_read_fscd_req[],
+    mcc_sms_read_fsif_req[], mcc_sms_receive_msg_ind[], mcc_sms_search_name_for_receive_msg[], mcc_sms_send_rp_cnf[],
+    mcc_sms_send_rp_err[], mcc_sms_services_ind[], mcc_sms_status_msg_list_ind[], mcc_sms_waiting_ind[];
 
 // The processor link's media or phone-memory message request being served:
 // its body and length.

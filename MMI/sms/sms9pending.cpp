@@ -1,19 +1,20 @@
 // What later issues of the SMS module build, in its least form: no image
 // is ever loaded, the memory-full flags and message icon are not kept,
 // texts are copied as they stand, the engine is not started. The media box
-// holds no melody and no iMelody is converted. Actions are dropped,
-// conditions are false, and each script the framework names ends at once,
-// except the four indication scripts, which hand their message to the
-// indication hook.
+// holds no melody and no iMelody is converted. The cell-
+// broadcast and PC-companion scripts end at once.
 #include <algorithm>
 #include <cstring>
 
+#include "sms7media.h"
 #include "smsint.h"
 
 bool ForbidKeyImageNavi;
 
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}
+void sms2_47CtrlSmsAlert(u8) {}
+void sms2_56CtrlSmsAlertRepetition() {}
 void sms2_UpdateLookFlag_4smsFull() {}
 void sms_ModuleInitPending() {}
 
@@ -35,50 +36,31 @@ kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), Empty
                                                  EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
 void BnxMel_conv_kreMel(const u8*, u32) {}
 
-// The media box holds no picture.
+// The media box holds no picture and saves none; melodies are not saved.
 const t_MboxImageInfo* Mbox_GetImageInfo(u16) { return nullptr; }
+bool Mbox_ImageNameUsed(const char*) { return false; }
+bool Mbox_SaveImage(const char*, const u8*, u32) { return false; }
+bool Mbox_SaveMelody(const char*, const u8*, u32, u8) { return false; }
 u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 
-bool sms0_4if(u32, const t_mcc*) { return false; }
-void sms0_5task(const t_mcc*) {}
-namespace {
-constexpr t_mcc Ip(u16 vp_Code) { return {MCC_IP, SG_SMS, vp_Code, 0, 0, nullptr, 0}; }
-}  // namespace
-
-const t_mcc ga_sms_mcc[31] = {
-    MCC_PLACEHOLDER,  // mcc_sms_pre_menu
-    MCC_PLACEHOLDER,  // mcc_sms_menu_read_inbox
-    MCC_PLACEHOLDER,  // mcc_sms_class_0_display
-    MCC_PLACEHOLDER,  // mcc_sms_cb_menu_read_current_message
-    MCC_PLACEHOLDER,  // mcc_sms_cb_redisplay
-    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgd_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgr_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_cmgw_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fscd_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsci_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsdi_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsdl_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfe_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfr_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fsfw_req
-    MCC_PLACEHOLDER,  // mcc_sms_exec_fssl_req
-    MCC_PLACEHOLDER,  // mcc_sms_menu_send_init
-    MCC_PLACEHOLDER,  // mcc_sms_read_cmgr_req
-    MCC_PLACEHOLDER,  // mcc_sms_read_fscd_req
-    MCC_PLACEHOLDER,  // mcc_sms_read_fsif_req
-    Ip(IP_SMS_MSG_RECEIVE_IND),  // mcc_sms_receive_msg_ind
-    MCC_PLACEHOLDER,  // mcc_sms_search_name_for_receive_msg
-    MCC_PLACEHOLDER,  // mcc_sms_send_rp_cnf
-    MCC_PLACEHOLDER,  // mcc_sms_send_rp_err
-    Ip(IP_SMS_SERVICE_IND),  // mcc_sms_services_ind
-    MCC_PLACEHOLDER,
-    Ip(IP_SMS_STATUS_MSG),  // mcc_sms_status_msg_list_ind
-    MCC_PLACEHOLDER,
-    Ip(IP_SMS_WAITING_IND),  // mcc_sms_waiting_ind
-    MCC_PLACEHOLDER,
-    MCC_AREA_END,
-};
+// The cell-broadcast and PC-companion scripts.
+const t_mcc mcc_sms_cb_menu_read_current_message[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_cb_redisplay[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_cmgd_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_cmgr_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_cmgw_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fscd_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsci_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsdi_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsdl_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsfe_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsfr_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fsfw_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_exec_fssl_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_read_cmgr_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_read_fscd_req[] = {MCC_PLACEHOLDER};
+const t_mcc mcc_sms_read_fsif_req[] = {MCC_PLACEHOLDER};
 u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
 u16 gv_sms_LinkReqLength;

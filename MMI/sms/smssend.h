@@ -34,6 +34,18 @@ typedef struct st_BUILDMSG {
 } BUILDMSG;
 extern BUILDMSG gs_BnxBuildMsg;
 
+// The media objects the engine extracted from the message read (event
+// 34): each object's data starts with its kind.
+enum : u8 { SMS_MEDIA_MAX = 20 };
+typedef struct st_sms_ExtractedObject {
+  const u8* p_Data;
+  u32 v_Length;
+} t_sms_ExtractedObject;
+typedef struct st_sms_ExtractedMedia {
+  u8 v_Count;
+  t_sms_ExtractedObject a_Object[SMS_MEDIA_MAX];
+} t_sms_ExtractedMedia;
+
 // The messaging engine as this module uses it; null until an engine is
 // started (no composed message can then be sent or saved).
 typedef struct st_sms_Engine {
@@ -41,6 +53,7 @@ typedef struct st_sms_Engine {
   void (*DestroyMessage)();
   void (*ClientAbort)();
   void (*DisplaySendingNum)(u8 vp_Part, u8 vp_Total);
+  void (*ExtractMedia)(t_sms_ExtractedMedia* pp_Media);  // event 34; may be null
 } t_sms_Engine;
 extern const t_sms_Engine* gp_sms_Engine;
 

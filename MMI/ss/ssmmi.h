@@ -39,3 +39,8 @@ inline constexpr const t_mcc* mcc_ss_unstructured_notify_ind = &ga_ss_mcc[17];
 inline constexpr const t_mcc* mcc_ss_unstructured_notify_rjt = &ga_ss_mcc[18];
 inline constexpr const t_mcc* mcc_ss_unstructured_rjt = &ga_ss_mcc[19];
 inline constexpr const t_mcc* mcc_ss_unstructured_send_rsp = &ga_ss_mcc[20];
+
+// The last dialled string recognised as a language-reset code: its country
+// calling code (86 for China) and whether it asked for the automatic reset.
+u16 ss1_35GetIntDialCodeForLangReset();
+u8 ss1_36LangResetAutomatic();

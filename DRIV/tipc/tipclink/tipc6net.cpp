@@ -2,7 +2,7 @@
 // the processors, and the master's GPRS settings.
 #include "din3gd.h"
 #include "lint.h"
-#include "textentry.h"
+#include "ed.h"
 #include "tipc2fam.h"
 
 namespace {

@@ -109,12 +109,19 @@ class Rout : public rtkmsgtest::KernelTest {
     hostbus_Attach(&k_Vibrator, LK_VIBRATOR_REG, LK_VIBRATOR_REG + 1);
     hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
     p_RtkProcessTracePoint2 = RecordSend;
-    // Task 15's mailbox, and the network supervisor's (the network module's
-    // requests), are emptied as messages arrive; the melody driver's
-    // requests (the call scripts stop melodies) go to task 15 too.
+    // Task 15's mailbox, and those of the network supervisor (the network
+    // module's requests), the light process and the environment (the
+    // settings' light and the switch-off requests), are emptied as messages
+    // arrive; the melody driver's requests (the call scripts stop melodies)
+    // go to task 15 too.
     s_ProcessImplementationTable[PROCESS_MEL] = s_ProcessImplementationTable[PROCESS_MMI];
-    for (const u8 vl_Task : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN)}) {
-      StartTask(vl_Task, static_cast<u8>(vl_Task == LK_MMI_TASK ? 200 : 199), [vl_Task] {
+    std::vector<u8> vl_Tasks;
+    for (const u8 t : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN), rtktest_TaskOf(PROCESS_CYC),
+                       rtktest_TaskOf(PROCESS_ENV)})
+      if (std::find(vl_Tasks.begin(), vl_Tasks.end(), t) == vl_Tasks.end()) vl_Tasks.push_back(t);
+    u8 vl_Prio = 200;
+    for (const u8 vl_Task : vl_Tasks) {
+      StartTask(vl_Task, vl_Prio--, [vl_Task] {
         for (;;) {
           st_RtkObject o{};
           if (RtkReceive(vl_Task, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
@@ -501,6 +508,7 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   g_Started.clear();
   Dispatch(Key(15));
   Dispatch(Key(15));
+  lk2_11init_menu_edit_fsm();  // the inbox's screen is left
   Dispatch(Key(15));
   EXPECT_EQ(g_Started, (Scripts{mcc_lk_dir_mcl_consult, mcc_lk_sms_new_consult, mcc_dir_total_search_name}));
   EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 2);
@@ -510,13 +518,15 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   Dispatch(Key(9));
   EXPECT_EQ(gs_look.v_flag2, 1u << 2);
 
-  // A digit opens the dial editor with it; keys from 20 are refused.
+  // Keys from 20 are refused; a digit opens the dial editor with it (the
+  // editor module's script waits in it).
   g_Started.clear();
   g_Calls.clear();
-  Dispatch(Key(3, 5));
   Dispatch(Key(21));
+  Dispatch(Key(3, 5));
   EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 90", "idle", "tone 80", "idle"}));
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 80", "idle", "tone 90"}));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
@@ -525,11 +535,15 @@ TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
     g_Started.clear();
     g_Calls.clear();
     Dispatch(Key(3, 11));
+    EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+    // Without the dial editor the left soft key asks for the emergency call.
+    lk2_11init_menu_edit_fsm();
     Dispatch(Key(14));
     Dispatch(Key(15));
     EXPECT_EQ(g_Started, (Scripts{mcc_ed_sos_dial_prep, mcc_acc_sos_by_softkey}));
     // The emergency confirmation takes the right soft key (it leaves).
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "idle", "tone 56", "idle"}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 96", "tone 56", "idle"}));
   }
 }
 

@@ -110,7 +110,11 @@ u8* hfd2_31SaveBlockNameInRamImage(u16 vp_Block, const u8* pp_Data) {
   return p;
 }
 bool cal4_3IsCallInState(u8 vp_State) { return vp_State == 5 && g_CallActive; }
-u8 set1_0read_eeprom(u8 vp_Id) { return vp_Id < sizeof g_Items ? g_Items[vp_Id] : 0; }
+u8* set1_0read_eeprom(u8 vp_Id) {
+  static u8 v;
+  v = vp_Id < sizeof g_Items ? g_Items[vp_Id] : 0;
+  return &v;
+}
 u32 Get_Lock_Flag() { return g_LockFlag; }
 u32 spc3_61CheckCurrentMcc() { return g_Mcc; }
 bool CheckPowerOnTimerState() { return g_PowerOnTimer; }

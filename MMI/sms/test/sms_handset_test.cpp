@@ -124,7 +124,7 @@ const t_sms_Engine k_OnePart = {
       m->Total = 1;
       return true;
     },
-    [] {}, [] {}, [](u8, u8) {}};
+    [] {}, [] {}, [](u8, u8) {}, nullptr};
 
 class SmsHandsetRequests : public ::testing::TestWithParam<bool> {};
 

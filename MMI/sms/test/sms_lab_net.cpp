@@ -50,7 +50,7 @@ const t_sms_Engine k_Engine = {
       m->Total = static_cast<u8>(g_Parts.size());
       return true;
     },
-    [] {}, [] {}, [](u8, u8) {}};
+    [] {}, [] {}, [](u8, u8) {}, nullptr};
 
 // The second handset on 1002.
 class SecondHandset : public smslab::SecondHandset {

@@ -45,6 +45,7 @@ const t_sms_Engine k_Engine = {
     [] { ++g_Engine->destroyed; },
     [] { ++g_Engine->aborted; },
     [](u8 n, u8 m) { g_Engine->shown.emplace_back(n, m); },
+    nullptr,
 };
 
 class SmsRequest : public spvtest::SpvTest {

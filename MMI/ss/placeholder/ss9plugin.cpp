@@ -35,3 +35,6 @@ const t_mcc ga_ss_mcc[22] = {
     MCC_PLACEHOLDER,  // mcc_ss_unstructured_send_rsp
     MCC_AREA_END,
 };
+// No language-reset code recognised yet.
+u16 ss1_35GetIntDialCodeForLangReset() { return 0; }
+u8 ss1_36LangResetAutomatic() { return 0; }

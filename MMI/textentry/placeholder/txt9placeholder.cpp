@@ -7,8 +7,3 @@ __attribute__((section("fw_noinit"), used)) const t_T9Kit* p_txt_T9Kit;
 u8 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event) {
   return p_txt_T9Kit != nullptr ? p_txt_T9Kit->T9HandleEvent(pp_Field, pp_Event) : u8{T9_NO_KIT};
 }
-
-// The master's GPRS settings, kept until the editor module reads them.
-u8 gv_ed_AttachModeSetting, gv_ed_GprsSetting;
-void ed0_111SetAttachModeSetting(u8 vp_Value) { gv_ed_AttachModeSetting = vp_Value; }
-void ed0_111SetGprsSetting(u8 vp_Value) { gv_ed_GprsSetting = vp_Value; }

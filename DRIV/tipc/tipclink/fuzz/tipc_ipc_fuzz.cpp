@@ -30,9 +30,11 @@ const t_TaskDescriptor k_Task = {ga_Processes, 30, 30, k_Nb};
 
 bool SizeOfARow(u16 vp_Op, u16 vp_Length) {
   // What the system family sends the environment, the engineering mode and
-  // the audio driver.
+  // the audio driver; the engineering page that the GPRS setting shows.
   const std::pair<u16, u16> others[] = {{PART_TEST_IN_LINE_IND, sizeof(t_tipc_PartTestInd)},
                                         {MATMAN_DO_ACTION_REQ, sizeof(t_tatman_DoActionReq)},
+                                        {MATMAN_ACTION_OVR_RSP, sizeof(t_tatman_ActionOvr_Cnf)},
+                                        {MATMAN_ACTION_REFRESH_IND, sizeof(t_tatman_ActionOvr_Cnf)},
                                         {MOBI_HAU_SET_DEFAULT_ORGAN_REQ, sizeof(t_tipc_OrganReq)}};
   for (const auto& [op, length] : others)
     if (op == vp_Op && length == vp_Length) return true;

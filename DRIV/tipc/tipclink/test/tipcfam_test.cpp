@@ -621,13 +621,23 @@ TEST_F(Family, GprsSettingsFromTheMaster) {
     EXPECT_EQ(g_Multislot, c.classes) << int(c.function) << " " << int(c.value);
     EXPECT_EQ(Gd(), c.report ? std::vector<u32>{TIPC_GD_MULTISLOT_CLASS} : std::vector<u32>{}) << int(c.value);
   }
+  // The attach mode and GPRS setting: bit 0 of the value into the attach
+  // bit of the GPRS application parameters (word 2 of block 0x1500).
+  const auto attach = [] {
+    u32 w;
+    std::memcpy(&w, hfd2_30ReadBlockNameInRamImage(0x1500) + 8, sizeof w);
+    return w & 1;
+  };
   Bytes b = Ipc(4041, 16);
+  b[12] = 3, b[13] = 3;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(attach(), 1u);
   b[12] = 3, b[13] = 2;
   EXPECT_EQ(Decode(b), 1);
-  EXPECT_EQ(gv_ed_AttachModeSetting, 2);
+  EXPECT_EQ(attach(), 0u);
   b[12] = 4, b[13] = 1;
   EXPECT_EQ(Decode(b), 1);
-  EXPECT_EQ(gv_ed_GprsSetting, 1);
+  EXPECT_EQ(attach(), 1u);
   // Too short to hold the function and value.
   din3_GdClearReports();
   EXPECT_EQ(Decode(Ipc(4041, 13)), 1);

@@ -1,0 +1,65 @@
+// Constant tables of the editor and engineering module: reply rows, the
+// service texts and the test menus.
+#include "ed0int.h"
+#include "ed2text.h"
+#include "tatman.h"
+
+t_ce ga_ed_cnf_err_tab[ED_NB_CNF_ERR] = {
+    {ED_APPI_EDP_ACTIVATION_EXT_CNF, 0},   // 0 editor action
+    {MATMAN_ACTION_OVR_RSP, 0},            // 1 engineering page
+    {0, 0},                                // 2 stop refresh
+    {0, 0},                                // 3 toolkit activity
+    {0, 0},                                // 4 next display variant
+    {MATMAN_ACTION_NOFRESH_RSP, 0},        // 5 page without refresh
+    {MATMAN_ACTION_NOFRESH_RSP, 0},        // 6 row 126
+    {ED_APPI_PAP_READ_LANGUAGE_CNF, 0},    // 7 language
+};
+
+namespace {
+
+constexpr const char* k_Texts[] = {
+    "Test mode", "Version", "H/W test", "SIM Info.", "Band Selection", "Production",
+    "H/W version", "S/W version", "IMEI",
+    "Vib test", "Audio Settings", "LCD Contrast", "Battery info.",
+    "Main LCD", "External LCD",
+    "SST", "CPHS", "Phonebook", "EXT", "Short message", "Language", "IMSI", "No SIM",
+    "Rx path", "Tx path", "Aurisel",
+    "Tone adjust gain", "DSP eq.", "Key tone vol.", "Speech vol.", "Sidetone gain", "Speaker gain", "BAI eq.",
+    "BAI analog gain", "Mic boost", "Mic gain", "Burst reduction filter",
+    "Voice", "Keytone",
+    "Normal", "Headset", "Int. loud spk.", "Melody speaker",
+    "Vol. 1", "Vol. 2", "Vol. 3", "Vol. 4", "Vol. 5",
+    "GPRS tool", "GPRS attach", "GPRS Detach", "MultiSClass 4", "MultiSClass 8", "MultiSClass 9", "MultiSClass 10",
+    "GPRS Setting",
+    "Manual attach", "Auto attach", "On",
+    "Wrong length", "Access denied", "VC switch", "Text too long", "Message too long",
+    "Emergency calls only",
+};
+
+constexpr t_ed_Menu k_Menus[] = {
+    {1, ED_TX_TEST_MODE, 5, {ED_TX_VERSION, ED_TX_HW_TEST, ED_TX_SIM_INFO, ED_TX_BAND, ED_TX_PRODUCTION}},
+    {2, ED_TX_VERSION, 3, {ED_TX_HW_VERSION, ED_TX_SW_VERSION, ED_TX_IMEI}},
+    {2, ED_TX_HW_TEST, 4, {ED_TX_VIB_TEST, ED_TX_AUDIO, ED_TX_LCD_CONTRAST, ED_TX_BATTERY}},
+    {2, ED_TX_SIM_INFO, 7,
+     {ED_TX_SST, ED_TX_CPHS, ED_TX_PHONEBOOK, ED_TX_EXT, ED_TX_SMS, ED_TX_LANGUAGE, ED_TX_IMSI}},
+    {3, ED_TX_LCD_CONTRAST, 2, {ED_TX_MAIN_LCD, ED_TX_EXTERNAL_LCD}},
+    {3, ED_TX_AUDIO, 3, {ED_TX_RX_PATH, ED_TX_TX_PATH, ED_TX_AURISEL}},
+    {4, ED_TX_RX_PATH, 8,
+     {ED_TX_TONE_GAIN, ED_TX_DSP_EQ, ED_TX_KEY_TONE, ED_TX_SPEECH_VOL, ED_TX_SIDETONE, ED_TX_SPK_GAIN, ED_TX_BAI_EQ,
+      ED_TX_ANALOG}},
+    {4, ED_TX_TX_PATH, 3, {ED_TX_MIC_BOOST, ED_TX_MIC_GAIN, ED_TX_BR_FILTER}},
+    {5, ED_TX_KEY_TONE, 3, {ED_TX_NORMAL, ED_TX_HEADSET, ED_TX_LOUD}},
+    {5, ED_TX_SPEECH_VOL, 3, {ED_TX_NORMAL, ED_TX_HEADSET, ED_TX_LOUD}},
+    {5, ED_TX_ANALOG, 2, {ED_TX_VOICE, ED_TX_KEYTONE}},
+    {1, ED_TX_GPRS_TOOL, 7,
+     {ED_TX_ATTACH, ED_TX_DETACH, ED_TX_MS4, ED_TX_MS8, ED_TX_MS9, ED_TX_MS10, ED_TX_GPRS_SETTING}},
+    {2, ED_TX_GPRS_SETTING, 2, {ED_TX_MANUAL_ATTACH, ED_TX_AUTO_ATTACH}},
+};
+
+static_assert(sizeof k_Texts / sizeof k_Texts[0] == ED_NB_TEXTS, "a text for every number");
+static_assert(sizeof k_Menus / sizeof k_Menus[0] == ED_NB_MENUS, "a menu for every number");
+
+}  // namespace
+
+const char* ed2_Text(u16 vp_Text) { return vp_Text < ED_NB_TEXTS ? k_Texts[vp_Text] : ""; }
+const t_ed_Menu* ed2_Menu(u16 vp_Menu) { return vp_Menu < ED_NB_MENUS ? &k_Menus[vp_Menu] : nullptr; }

@@ -1,0 +1,263 @@
+// The module in the booted handset with the default card: a digit on the
+// idle screen opens the dial editor, SEND ends it and the module's key
+// condition hands the number to the call module (its set-up request to the
+// call supervisor), END leaves without a call; the contrast code's
+// activation opens the contrast page, whose keys change and save the stored
+// contrast; an engineering code's activation brings MAT's page.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acc.h"
+#include "din0state.h"
+#include "ed0int.h"
+#include "harness.h"
+#include "hfda.h"
+#include "hostsim.h"
+#include "lint.h"
+#include "lk5menu.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+#include "look.h"
+#include "rapi.h"
+#include "rtke.h"
+#include "sec.h"
+#include "spc.h"
+#include "upvi.h"
+
+namespace {
+
+using harness::Key;
+constexpr u64 kSecond = 1'000'000'000ull;
+enum : u16 { APPI_EDP_ACTIVATION_INT_IND = 0x378B, APPI_EDP_ACTIVATION_DBG_STR_IND = 0x3773 };
+constexpr size_t kCalledNumber = offsetof(t_spc_AppiMoSetupReq, s_CalledNumber.a_PhoneNumber);
+
+std::vector<std::string> g_Dialled;
+std::vector<u16> g_ToMat;
+u32 g_FromMat;  // refreshed pages MAT sent the MMI
+
+void Watch(t_MsgHeader* pp_Msg) {
+  const u8 vl_To = rtk_IdentityProcess(pp_Msg->s_Receiver);
+  if (pp_Msg->v_OperationType == APPI_CALL_MO_SETUP_REQ && vl_To == PROCESS_SPC &&
+      pp_Msg->v_Length > kCalledNumber) {
+    const char* s = reinterpret_cast<const char*>(pp_Msg) + kCalledNumber;
+    g_Dialled.emplace_back(s, strnlen(s, pp_Msg->v_Length - kCalledNumber));
+  }
+  if (vl_To == PROCESS_MAT) g_ToMat.push_back(pp_Msg->v_OperationType);
+  if (vl_To == PROCESS_MMI && pp_Msg->v_OperationType == 0x3D01) ++g_FromMat;
+}
+
+class EdHandset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostsim::SimProfile p;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::DefaultProfileWith({}, p, err)) << err.line << ": " << err.text;
+    card = std::make_unique<hostsim::SimCard>(p);
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
+                                  10 * kSecond));
+    g_Dialled.clear();
+    g_ToMat.clear();
+    handset->Inject([] { p_RtkProcessTracePoint2 = Watch; });
+  }
+  void TearDown() override {
+    p_RtkProcessTracePoint2 = nullptr;
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Type(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  // A message of the editor process to the MMI.
+  void FromEditor(u16 vp_Op, std::vector<u8> vp_Body) {
+    static u16 s_Op;
+    static std::vector<u8> s_Body;
+    s_Op = vp_Op, s_Body = std::move(vp_Body);
+    handset->Inject([] {
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(12 + s_Body.size())));
+      std::memset(m, 0, 12);
+      m->v_Length = static_cast<u16>(12 + s_Body.size());
+      std::memcpy(reinterpret_cast<u8*>(m) + 12, s_Body.data(), s_Body.size());
+      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_EDP), rtk_MakeIdentity(0, PROCESS_MMI), s_Op, m);
+    });
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(EdHandset, ADigitOnTheIdleScreenOpensTheDialEditorAndSendDials) {
+  Type("5");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.s_me.p_mcc, mcc_ed_dial_prep);
+  Type("55");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"555"});
+  EXPECT_STREQ(ga_EditedString, "555");
+}
+
+TEST_F(EdHandset, EndLeavesTheDialEditorWithoutACall) {
+  Type("7");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_EDIT_S; }, 5 * kSecond));
+  handset->RunFor(kSecond);
+  EXPECT_TRUE(g_Dialled.empty());
+  EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S);
+}
+
+TEST_F(EdHandset, TheContrastCodeOpensItsPageWhoseKeysSaveTheContrast) {
+  handset->Inject([] { hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST] = 2; });
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_LCD_CONTRAST, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_Action, ED_ACT_LCD_CONTRAST);
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->RunUntil([] { return hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST] == 3; },
+                                5 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_GETKEY_S; }, 5 * kSecond));
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(ED_BLOCK_LCD)[ED_LCD_CONTRAST], 3);
+}
+
+TEST_F(EdHandset, AnEngineeringCodeBringsMatsPageAndEndStopsIt) {
+  // Row 0 with its parameter "1": a page shown once.
+  std::vector<u8> b(34, 0);
+  b[2] = '1';
+  FromEditor(APPI_EDP_ACTIVATION_DBG_STR_IND, b);
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * kSecond)) << "MAT's page";
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(g_ToMat.front(), 0x3D02);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+}
+
+// A refreshing row (25, every second): its pages keep coming into the page
+// while it is shown; END stops the refresh.
+TEST_F(EdHandset, ARefreshedEngineeringPageIsRedrawnUntilEnd) {
+  std::vector<u8> b(34, 0);
+  b[0] = 25;
+  handset->Inject([] { g_FromMat = 0; });
+  FromEditor(APPI_EDP_ACTIVATION_DBG_STR_IND, b);
+  ASSERT_TRUE(handset->RunUntil([] { return g_FromMat >= 3; }, 10 * kSecond));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_NE(ga_DispParam[0], 0);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return g_ToMat.back() == 0x3D05; }, 5 * kSecond));
+  const u32 vl_Pages = g_FromMat;
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(g_FromMat, vl_Pages) << "no refresh after END";
+}
+
+TEST_F(EdHandset, TheInternalMenuLeadsToTheVersionPagesAndBack) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 5);
+  EXPECT_STREQ(lk_MenuItemText(0), "Version");
+  EXPECT_STREQ(lk_MenuItemText(4), "Production");
+  EXPECT_NE(GetLookFlag() & 0x4000u, 0u);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 3; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(0), "H/W version");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_NE(ReportStr, nullptr);
+  EXPECT_EQ(std::string(ReportStr).substr(0, 11), "H/W Version");
+  // The report times out into the version menu again.
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 3; }, 10 * kSecond));
+}
+
+TEST_F(EdHandset, TheGprsToolSetsTheMultislotClass) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_GPRS_TOOL, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 7);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "MultiSClass 8");
+  EXPECT_EQ(lint02_01GetMultislotClass(), 8);
+}
+
+// Test menu > H/W test > Audio Settings > Tx path > Mic gain: the normal
+// path's value typed and stored, END on the headset's leaves it unchanged.
+TEST_F(EdHandset, ATuningPageStoresEachPathUntilEnd) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  const auto open = [this](int vp_Down, u8 vp_Items) {
+    for (int i = 0; i < vp_Down; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    if (vp_Items != 0) {
+      ASSERT_TRUE(handset->RunUntil(
+          [vp_Items] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == vp_Items; }, 5 * kSecond));
+    }
+  };
+  open(1, 4);  // H/W test
+  open(1, 3);  // Audio Settings
+  open(1, 3);  // Tx path
+  open(1, 0);  // Mic gain
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("7");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  const auto txpga = [](int p) {
+    t_hee_Audio a;
+    std::memcpy(&a, hfd2_30ReadBlockNameInRamImage(ED_BLOCK_AUDIO) + ED_AUDIO_HEADER, sizeof a);
+    return a.v_bai_TXPGA[p];
+  };
+  ASSERT_TRUE(handset->RunUntil([&] { return txpga(0) == 7; }, 5 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));  // the headset's value
+  Type("9");
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_EDIT_S; }, 5 * kSecond));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(txpga(0), 7);
+  EXPECT_NE(txpga(1), 9) << "END stores nothing";
+}
+
+// In the failure state a digit opens the emergency dial editor: another
+// number than an emergency number is refused, 112 goes to the emergency
+// confirmation.
+TEST_F(EdHandset, TheEmergencyDialEditorRefusesOtherNumbers) {
+  handset->Inject([] { gs_look.v_State = MMI_STATE_FAILURE; });
+  handset->RunFor(kSecond / 10);
+  Type("123");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.s_me.p_mcc, mcc_ed_sos_dial_prep);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "Emergency calls only");
+  EXPECT_TRUE(g_Dialled.empty());
+}
+
+TEST_F(EdHandset, TheEmergencyDialEditorOffersAnEmergencyNumber) {
+  handset->Inject([] { gs_look.v_State = MMI_STATE_FAILURE; });
+  handset->RunFor(kSecond / 10);
+  Type("112");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  EXPECT_STREQ(ga_EmergencyNumber, "112");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The settings menus: phone settings (text language, quiet mode, offline
+// mode, any-key answer, auto redial, input language) and display and sound (ring volume,
+// key tones, backlight, alert type, minute minder, connection tone). Each
+// choice is a setting list whose mark is the stored value; choosing saves
+// it, says "Saved" and goes back one level.
+#include "settext.h"
+#include "settings.h"
+
+namespace {
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+constexpr t_mcc Task(u16 vp_Code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_SET, vp_Code, a3, a4); }
+// Menu kinds: a menu level, a setting list.
+enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
+constexpr t_mcc Menu(u16 vp_FirstText, u16 vp_Count, u16 vp_Kind) { return I(MCC_MENU, 0, vp_FirstText, vp_Count, vp_Kind); }
+constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
+// A setting-list item marked while condition vp_Cond holds for vp_Value.
+constexpr t_mcc SetItem(u8 op, u16 vp_Cond, u16 vp_Value, u16 text, const t_mcc* link) {
+  return {op, SG_SET, vp_Cond, vp_Value, 0, link, text};
+}
+constexpr t_mcc k_Saved = {MCC_REPORT, 1, 2, 0, TX_SET_SAVED, nullptr, 0};
+constexpr t_mcc k_Back = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+enum : u16 { NET_REQ_RADIO = 2 };
+enum : u8 { IND_OFFLINE = 26 };
+}  // namespace
+extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_ringer_vol_1[], mcc_set_ringer_vol_2[], mcc_set_ringer_vol_3[], mcc_set_ringer_vol_4[], mcc_set_ringer_vol_5[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
+    mcc_set_input_language_2[], mcc_set_input_language_3[];
+
+// ---------------------------------------------------------------- menus
+
+const t_mcc mcc_set_menu_back[] = {k_Back};
+
+const t_mcc mcc_set_main_menu[] = {
+    Menu(TX_SET_TEXT_LANGUAGE, 6, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
+    Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
+    Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
+    Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
+    Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
+    Item(MCC_NAVIGEA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_display_sound[] = {
+    Menu(TX_SET_RING_VOLUME, 6, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
+    Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
+    Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
+    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
+    Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
+    Item(MCC_NAVIGEA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
+    I(MCC_RETMENU, 1),
+};
+
+// ---------------------------------------------------------------- setting lists
+// The framework lists the text languages in reverse: entry 0 is language 1.
+const t_mcc mcc_set_text_language[] = {
+    Menu(TX_SET_CHINESE, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 2, 1, TX_SET_CHINESE, mcc_set_text_language_0),
+    SetItem(MCC_ENAVIGEA, 2, 0, TX_SET_ENGLISH, mcc_set_text_language_1),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_text_language_0[] = {Task(111, 1, 0), Task(112), k_Saved,
+                                         I(MCC_BSRP, SG_SET, 5, 0, 0, mcc_set_menu_back), k_Back};
+const t_mcc mcc_set_text_language_1[] = {Task(111, 1, 1), Task(112), k_Saved,
+                                         I(MCC_BSRP, SG_SET, 5, 0, 0, mcc_set_menu_back), k_Back};
+const t_mcc mcc_set_quiet_mode[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 13, 1, TX_SET_ON, mcc_set_quiet_mode_1),
+    SetItem(MCC_ENAVIGEA, 13, 0, TX_SET_OFF, mcc_set_quiet_mode_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_quiet_mode_1[] = {Task(44, 1), Task(10, 36), Task(45), k_Saved, k_Back};
+const t_mcc mcc_set_quiet_mode_0[] = {Task(44, 0), Task(10, 36), Task(45), k_Saved, k_Back};
+const t_mcc mcc_set_offline_mode[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 74, 1, TX_SET_ON, mcc_set_offline_mode_1),
+    SetItem(MCC_ENAVIGEA, 74, 0, TX_SET_OFF, mcc_set_offline_mode_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_offline_mode_1[] = {I(MCC_BS, SG_NET, NET_REQ_RADIO, 1), Task(10, 42), I(MCC_ICON, IND_OFFLINE, 1), k_Saved, k_Back};
+const t_mcc mcc_set_offline_mode_0[] = {I(MCC_BS, SG_NET, NET_REQ_RADIO, 0), Task(10, 43), I(MCC_ICON, IND_OFFLINE, 0), k_Saved, k_Back};
+const t_mcc mcc_set_anykey_answer[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 23, 1, TX_SET_ON, mcc_set_anykey_answer_1),
+    SetItem(MCC_ENAVIGEA, 23, 0, TX_SET_OFF, mcc_set_anykey_answer_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_anykey_answer_1[] = {Task(84, 1), Task(10, 26), k_Saved, k_Back};
+const t_mcc mcc_set_anykey_answer_0[] = {Task(84, 0), Task(10, 26), k_Saved, k_Back};
+const t_mcc mcc_set_auto_redial[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 24, 1, TX_SET_ON, mcc_set_auto_redial_1),
+    SetItem(MCC_ENAVIGEA, 24, 0, TX_SET_OFF, mcc_set_auto_redial_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_auto_redial_1[] = {Task(83, 1), Task(10, 28, 1), k_Saved, k_Back};
+const t_mcc mcc_set_auto_redial_0[] = {Task(83, 0), Task(10, 28, 0), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol[] = {
+    Menu(TX_SET_VOLUME_1, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 44, 1, TX_SET_VOLUME_1 + 0, mcc_set_ringer_vol_1),
+    SetItem(MCC_ENAVIGA, 44, 2, TX_SET_VOLUME_1 + 1, mcc_set_ringer_vol_2),
+    SetItem(MCC_ENAVIGA, 44, 3, TX_SET_VOLUME_1 + 2, mcc_set_ringer_vol_3),
+    SetItem(MCC_ENAVIGA, 44, 4, TX_SET_VOLUME_1 + 3, mcc_set_ringer_vol_4),
+    SetItem(MCC_ENAVIGEA, 44, 5, TX_SET_VOLUME_1 + 4, mcc_set_ringer_vol_5),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_ringer_vol_1[] = {Task(15, 1), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_2[] = {Task(15, 2), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_3[] = {Task(15, 3), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_4[] = {Task(15, 4), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_5[] = {Task(15, 5), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_key_tones[] = {
+    Menu(TX_SET_KEYTONE_OFF, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 31, 0, TX_SET_KEYTONE_OFF + 0, mcc_set_key_tones_0),
+    SetItem(MCC_ENAVIGA, 31, 1, TX_SET_KEYTONE_OFF + 1, mcc_set_key_tones_1),
+    SetItem(MCC_ENAVIGA, 31, 2, TX_SET_KEYTONE_OFF + 2, mcc_set_key_tones_2),
+    SetItem(MCC_ENAVIGEA, 31, 3, TX_SET_KEYTONE_OFF + 3, mcc_set_key_tones_3),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_key_tones_0[] = {Task(23), Task(10, 7), k_Saved, k_Back};
+const t_mcc mcc_set_key_tones_1[] = {Task(26), Task(10, 7), k_Saved, k_Back};
+const t_mcc mcc_set_key_tones_2[] = {Task(25), Task(10, 7), k_Saved, k_Back};
+const t_mcc mcc_set_key_tones_3[] = {Task(24), Task(10, 7), k_Saved, k_Back};
+const t_mcc mcc_set_backlight[] = {
+    Menu(TX_SET_BACKLIGHT_10S, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 5, 0, TX_SET_BACKLIGHT_10S + 0, mcc_set_backlight_0),
+    SetItem(MCC_ENAVIGA, 5, 1, TX_SET_BACKLIGHT_10S + 1, mcc_set_backlight_1),
+    SetItem(MCC_ENAVIGA, 5, 2, TX_SET_BACKLIGHT_10S + 2, mcc_set_backlight_2),
+    SetItem(MCC_ENAVIGA, 5, 3, TX_SET_BACKLIGHT_10S + 3, mcc_set_backlight_3),
+    SetItem(MCC_ENAVIGEA, 5, 4, TX_SET_BACKLIGHT_10S + 4, mcc_set_backlight_4),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_backlight_0[] = {Task(16, 0), Task(20), Task(10, 22), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_backlight_1[] = {Task(16, 1), Task(20), Task(10, 22), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_backlight_2[] = {Task(16, 2), Task(20), Task(10, 22), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_backlight_3[] = {Task(16, 3), Task(20), Task(10, 22), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_backlight_4[] = {Task(16, 4), Task(20), Task(10, 22), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_alert_type[] = {
+    Menu(TX_SET_ALERT_MELODY, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 32, 0, TX_SET_ALERT_MELODY + 0, mcc_set_alert_type_0),
+    SetItem(MCC_ENAVIGA, 32, 1, TX_SET_ALERT_MELODY + 1, mcc_set_alert_type_1),
+    SetItem(MCC_ENAVIGA, 32, 2, TX_SET_ALERT_MELODY + 2, mcc_set_alert_type_2),
+    SetItem(MCC_ENAVIGEA, 32, 3, TX_SET_ALERT_MELODY + 3, mcc_set_alert_type_3),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_alert_type_0[] = {Task(28), Task(10, 9), Task(90), k_Saved, k_Back};
+const t_mcc mcc_set_alert_type_1[] = {Task(29), Task(10, 9), Task(90), k_Saved, k_Back};
+const t_mcc mcc_set_alert_type_2[] = {Task(30), Task(10, 9), Task(90), k_Saved, k_Back};
+const t_mcc mcc_set_alert_type_3[] = {Task(31), Task(10, 9), Task(90), k_Saved, k_Back};
+const t_mcc mcc_set_minute_minder[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 35, 1, TX_SET_ON, mcc_set_minute_minder_1),
+    SetItem(MCC_ENAVIGEA, 35, 0, TX_SET_OFF, mcc_set_minute_minder_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_minute_minder_1[] = {Task(39), Task(10, 33), k_Saved, k_Back};
+const t_mcc mcc_set_minute_minder_0[] = {Task(38), Task(10, 33), k_Saved, k_Back};
+const t_mcc mcc_set_connection_tone[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 34, 1, TX_SET_ON, mcc_set_connection_tone_1),
+    SetItem(MCC_ENAVIGEA, 34, 0, TX_SET_OFF, mcc_set_connection_tone_0),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_connection_tone_1[] = {Task(37), Task(10, 32), k_Saved, k_Back};
+const t_mcc mcc_set_connection_tone_0[] = {Task(36), Task(10, 32), k_Saved, k_Back};
+// The input language (item 18): Pinyin, stroke, quick English, English.
+const t_mcc mcc_set_input_language[] = {
+    Menu(TX_SET_PINYIN, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 1, 0, TX_SET_PINYIN, mcc_set_input_language_0),
+    SetItem(MCC_ENAVIGA, 1, 1, TX_SET_PINYIN + 1, mcc_set_input_language_1),
+    SetItem(MCC_ENAVIGA, 1, 2, TX_SET_PINYIN + 2, mcc_set_input_language_2),
+    SetItem(MCC_ENAVIGEA, 1, 3, TX_SET_PINYIN + 3, mcc_set_input_language_3),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_input_language_0[] = {Task(10, 18, 0), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_1[] = {Task(10, 18, 1), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_2[] = {Task(10, 18, 2), k_Saved, k_Back};
+const t_mcc mcc_set_input_language_3[] = {Task(10, 18, 3), k_Saved, k_Back};

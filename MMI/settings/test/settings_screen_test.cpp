@@ -1,0 +1,192 @@
+// The settings menus in the booted handset with the virtual card, driven by
+// keys and compared with golden pictures: the display and sound menu and
+// its ring-volume list; ring volume 3, key tones "Beep", backlight 30 s and
+// the Chinese text language chosen by keys are in the parameter store and
+// read back after a power cycle that keeps the flash image.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "din0state.h"
+#include "harness.h"
+#include "hostpmic.h"
+#include "hostsim.h"
+#include "lk4ind.h"
+#include "lk9scripts.h"
+#include "acc.h"
+#include "lk5menu.h"
+#include "look.h"
+#include "sec.h"
+#include "pap.h"
+#include "settings.h"
+#include "shell.h"
+
+namespace {
+
+using harness::Key;
+constexpr t_mcc k_Offline = {MCC_IF, SG_SET, 74, 1, 0, nullptr, 0};
+constexpr u64 kSecond = 1'000'000'000ull;
+
+std::string Golden(const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; }
+
+class SettingsScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    Boot();
+  }
+  void Boot() {
+    ASSERT_TRUE(handset->PowerOn());
+    handset->Inject([] { v_din_LcdState = 1; });
+    // The code check as the idle selection starts it once the power-on
+    // animation let the greeting start; the card asks for no PIN.
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
+    handset->RunFor(3 * kSecond);
+  }
+  void TearDown() override {
+    if (HasFailure() && handset) {
+      for (u32 i = 0; i < handset->GdCount(); ++i)
+        std::printf("report %08x level %u\n", static_cast<unsigned>(handset->Gd(i).v_Code), handset->Gd(i).v_Level);
+      std::printf("MMI state %u, script state %u\n", gs_look.v_State, gs_look.s_me.v_State);
+    }
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  void Start(const t_mcc* pp_Script) {
+    static const t_mcc* s_Script;
+    s_Script = pp_Script;
+    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
+  }
+  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Press(Key k, int n = 1) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(handset->PressKey(k));
+  }
+  // Opens the menu, its item vp_Item and picks entry vp_Entry of the item's
+  // list (whose cursor starts at vp_From), then leaves the menus.
+  void Choose(const t_mcc* pp_Menu, int vp_Item, int vp_From, int vp_Entry) {
+    Start(pp_Menu);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, vp_Item);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    if (vp_Entry > vp_From) Press(Key::kDown, vp_Entry - vp_From);
+    if (vp_Entry < vp_From) Press(Key::kUp, vp_From - vp_Entry);
+    Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in the menu after the report";
+    Press(Key::kEnd);
+    handset->RunFor(kSecond);
+  }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+    if (!fixture::Have("pngcheck")) return;
+    int status = -1;
+    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  static u8 Item(u8 vp_Id) { return *set1_0read_eeprom(vp_Id); }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+// The battery icon follows the reported level: below 10 two bars, below 15
+// three, below 20 full.
+TEST_F(SettingsScreen, TheBatteryIconFollowsTheReportedLevel) {
+  const u8 l = gv_BatLevel;
+  ASSERT_LT(l, 20) << "the battery model reports a level that changes no icon";
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_State, LK_IND_STATE_ON);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_CurStep, l < 10 ? 2 : l < 15 ? 3 : 4);
+}
+
+TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
+  ASSERT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "a fresh store";
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-display-sound");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-ring-volume");
+  Press(Key::kDown, 2);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("set-saved");
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 3);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  Choose(mcc_set_display_sound, 1, 0, 2);  // key tones: beep
+  EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
+  EXPECT_EQ(gv_keytone_alert, 2);
+  Choose(mcc_set_display_sound, 2, 0, 1);  // backlight: 30 s
+  EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
+  EXPECT_EQ(gv_backlight, 1);
+  Start(mcc_set_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-phone");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  // The two-entry list starts on the entry not chosen: the first, the
+  // second text language.
+  Choose(mcc_set_main_menu, 0, 0, 0);
+  EXPECT_EQ(gv_TextLanguage, 1);
+  EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
+  Choose(mcc_set_main_menu, 5, 0, 3);  // input language: English
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  // The parameter store writes behind; the power goes at the next flash
+  // operation after that, and the handset starts again from its flash.
+  handset->RunFor(5 * kSecond);
+  handset->CutPowerAtFlashOp(0);
+  handset->Inject([] {
+    const u8 v = 1;
+    set1_1write_eeprom(SET_ITEM_MINUTE_MINDER, &v);
+  });
+  handset->RunFor(kSecond);
+  ASSERT_FALSE(handset->Powered());
+  Boot();
+  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 3);
+  EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
+  EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
+  EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The framework's offline-mode question: drawn by the settings, the left
+// soft key switches the radio off and keeps the choice.
+TEST_F(SettingsScreen, OfflineModeConfirmation) {
+  Start(mcc_lk_confirm_offline_mode);
+  handset->RunFor(kSecond);
+  ExpectScreen("set-offline-confirm");
+  Press(Key::kLsk);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_RFOffMode, 1);
+  handset->Inject([] {});
+  handset->RunFor(5 * kSecond);
+  EXPECT_TRUE(set0_4if(0, &k_Offline)) << "condition 74 sees the stored flag";
+}
+
+// The charger plugged in reaches the power and status module as a
+// connection indication through the parameter supervisor, and the status
+// indications report the battery level.
+TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
+  handset->Inject([] { hostpmic_PlugCharger(true); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
+  handset->RunFor(2 * kSecond);
+  EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
+  EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
+}
+
+}  // namespace

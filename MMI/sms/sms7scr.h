@@ -1,0 +1,221 @@
+// SMS screens: the condition and action codes of the module's scripts,
+// their texts, and the record builders the script file uses.
+#pragma once
+
+#include "look.h"
+#include "smsint.h"
+#include "smssend.h"
+
+// Conditions (MCC_IF, MCC_ELSEIF with SG_SMS).
+enum t_SmsIf : u16 {
+  IF_SMS_COUNT = 1, IF_SMS_TOBEREAD = 2, IF_SMS_NO_PHONE_NUMBER = 3, IF_SMS_NO_PHONE_NUMBER2 = 4,
+  IF_SMS_NO_NAME = 5, IF_SMS_REQUESTED_BY_MMI = 6, IF_SMS_STK_MODIFIED = 7, IF_SMS_REDUCE_MENU = 8,
+  IF_SMS_FORWARD_MSG = 9, IF_SMS_STORED_MESSAGE_TYPE = 10, IF_SMS_IN_REPLY = 11, IF_SMS_VALIDITY_PERIOD = 12,
+  IF_SMS_MESSAGE_TYPE = 13, IF_SMS_REPLY_PATH = 14, IF_SMS_DELIVERY_REPORT = 15, IF_SMS_MSG_LIST = 28,
+  IF_SMS_IN_CUTNUMBER = 38, IF_SMS_IN_DIR = 40, IF_SMS_SAVE_TO = 41, IF_SMS_SPV_READ_INIT_END = 44,
+  IF_SMS_ME_COUNT = 48, IF_SMS_SIM_COUNT = 49, IF_SMS_MORE_MSG_SEND = 60, IF_SMS_MORE_MSG_SEND_MULTI_RECIPIENT = 61,
+  IF_SMS_ADD_RECIPIENT = 62, IF_SMS_CHECK_NUM_TPDU = 65, IF_SMS_SC_IS_EMPTY = 66,
+  IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK = 67, IF_SMS_SCA_ONCE_IS_EMPTY = 68, IF_SMS_SEND_MSG_ERR = 69,
+  IF_SMS_OTHER_MSG = 70, IF_SMS_CONCAT_RX_END = 73, IF_SMS_MSG_FULL = 74, IF_SMS_INIT_END = 77,
+  IF_SMS_ME_AVAILABLE = 78, IF_SMS_ME_CHECK_AVAILABLE = 83, IF_SMS_SIM_CHECK_AVAILABLE = 84,
+  IF_SMS_ME_CHECK_AVAILABLE_SENT = 85, IF_SMS_CHECK_MENU_ID = 88, IF_SMS_EDIT_FOR_BACK = 89,
+  IF_SMS_EMS_FOR_BACK = 90, IF_SMS_BNX_CONCAT_MSG = 93, IF_SMS_MORE_MSG_SAVE = 94, IF_SMS_SAVED_IN_SIM = 95, IF_SMS_MORE_TO_DELETE_IN_SIM = 96,
+  IF_SMS_TOREAD_EXIST_IN_SIM = 97, IF_SMS_TOREAD_EXIST_IN_ME = 98, IF_SMS_CHECK_INCOMPLET_MSG = 100,
+  IF_SMS_INCALL_EDITOR_FLAG = 127, IF_SMS_TEXT_EDITOR_LOC = 128, IF_SMS_MULTI_RECIPIENT_NB = 129,
+  IF_SMS_SIM_ME_FULL = 130, IF_SMS_SIM_FULL = 131, IF_SMS_MORE_TO_SEARCH = 132, IF_SMS_SENDING_NOW = 136,
+  IF_SMS_FAIL_RETRY = 137, IF_SMS_FAIL_SAVE = 138, IF_SMS_FAIL_BARRED = 139, IF_SMS_FAIL_SCA = 140,
+  IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS = 141, IF_SMS_PHONEBOOK_INIT_DONE = 144, IF_SMS_OADA_NOT_EXIST = 145,
+  IF_SMS_MSG_MTI = 147, IF_SMS_MSG_TYPE = 158, IF_SMS_SENDING_SLIDING = 167, IF_SMS_SENDING_SLIDING_STOP = 168,
+  IF_SMS_IN_CALL = 172, IF_SMS_EDIT_RECIPIENTS_STORED = 174, IF_SMS_NO_RECIPIENT = 176, IF_SMS_USING_STATUS = 178,
+  IF_SMS_OPTION_FROM_LIST = 181, IF_SMS_PHONE_NUMBER_IS_VALID = 182, IF_SMS_MSG_TYPE_STATUS_REPORT = 184, IF_SMS_CHECKED_DELETE_ALL = 46, IF_SMS_TO_DELETE_COUNT = 47,
+  IF_SMS_RECIPIENT_IS_DUPLICATED = 192, IF_SMS_MSG_REPLY_AND_DELETE = 193, IF_SMS_STATUS_LOCKED = 198,
+  IF_SMS_PLAY_MESSAGE = 209, IF_SMS_VMAIL_WAITING = 91, IF_SMS_RESET_VM_WAITING_IND = 92,
+  IF_SMS_WAITING_IND_INIT_STEP = 143, IF_SMS_MSG_CLASS0 = 133, IF_SMS_READ_SVC_NUM = 210, IF_SMS_CREATE_SEND_EMOTICON = 215, END_OF_SMS_IF = 217,
+};
+
+// Actions (MCC_TASK with SG_SMS).
+enum t_SmsTask : u16 {
+  TASK_SMS_SET_LIST_TYPE = 0, TASK_SMS_SET_ALERT = 1, TASK_SMS_STORE_NUMBER = 2, TASK_SMS_MENU_REDUCE_FLAG = 4, TASK_SMS_RESET_MSG_TYPE = 6,
+  TASK_SMS_SET_RP = 12, TASK_SMS_SET_DR = 13, TASK_SMS_ALERT = 15, TASK_SMS_BNX_POST_EVT = 17,
+  TASK_SMS_BNX_PLAY_EVT_PROCESS = 18, TASK_SMS_CREATE_MENU = 21, TASK_SMS_SCROLL_MENUIDX = 22,
+  TASK_SMS_BNX_STOP_TIMER = 25, TASK_SMS_SORT_MSG = 26, TASK_SMS_SAVE_MSG_BUF = 27, TASK_SMS_SAVE_ME = 28,
+  TASK_SMS_READ_MSG = 29, TASK_SMS_SET_FLAG = 35, TASK_SMS_SET_CASE_FLAG = 36, TASK_SMS_SET_BY_MENU_IDX = 38, TASK_SMS_SELECT_PUT_NAME = 41,
+  TASK_SMS_GET_PHONE_NUM = 39, TASK_SMS_SET_EDIT_FOR_BACK = 43, TASK_SMS_SET_EMS_FOR_BACK = 44,
+  TASK_SMS_SET_PLEASE_WAIT_TIMER = 46, TASK_SMS_TGETKEY_TIMER_DURATION = 48, TASK_SMS_MEMSTATUS_VIEW = 50,
+  TASK_SMS_SET_RETRY_MSG = 85, TASK_SMS_REDUCE_DEL_ALL_FLAG = 88, TASK_SMS_DELETE_ALL_ME = 92,
+  TASK_SMS_CLEAR_COUNT_ZERO_FLAG = 99, TASK_SMS_DELETE_ALL_SIM_INBOX = 100, TASK_SMS_DELETE_ALL_SIM_OUTBOX = 101, TASK_SMS_MULTI_RECIPIENT = 86, TASK_SMS_APPLY_SCA = 91, TASK_SMS_RESET_SAVE_INDEX = 93,
+  TASK_SMS_INCREASE_SAVE_INDEX = 94, TASK_SMS_DELETE_INDEX_LIST = 95, TASK_SMS_DELETE_MENU_TABLE = 96,
+  TASK_SMS_RESET_SEND_INDEX = 97, TASK_SMS_INCREASE_SEND_INDEX = 98, TASK_SMS_CHANGE_STATUS_ME = 102,
+  TASK_SMS_SET_INCALL_EDITOR_FLAG = 104, TASK_SMS_RESET_SEARCH_NAME_INDEX = 105,
+  TASK_SMS_INCREASE_SEARCH_NAME_INDEX = 106, TASK_SMS_UPDATE_LOOK_FLAG = 109, TASK_SMS_CLEAR_USERWAIT_CTX = 110,
+  TASK_SMS_CONFIRM_DRAW = 111, TASK_SMS_DESTROY_MSG = 113, TASK_SMS_SET_PHONEBOOK_INIT = 114,
+  TASK_SMS_GET_MSG_STATUS = 138, TASK_SMS_CLASS_0_TEXT = 32, TASK_SMS_SHIFT_TEXT = 172, TASK_SMS_STOP_TEXT_SHIFT_TIMER = 173,
+  TASK_SMS_USING_SET = 178, TASK_SMS_SET_IKEY_SEND = 177, TASK_SMS_SET_SEND_FLAG = 179,
+  TASK_SMS_VIEW_FROM_IDLE_FLAG2 = 180, TASK_SMS_OPTION_FROM_LIST = 182, TASK_SMS_DELETE_SET_FLAG = 185,
+  TASK_SMS_PROFILE_ACTIVATE = 186, TASK_SMS_SERVICE_CENTER = 187, TASK_SMS_EMOTICON_FLAG_CLEAR = 196,
+  TASK_SMS_BACKUP_PHONE_NUM = 212, TASK_SMS_RESTORE_PHONE_NUM = 213, TASK_SMS_REPLY_AND_DELETE = 214,
+  TASK_SMS_SET_LOCATION_FLAG = 215, TASK_SMS_SMS_CB_FLAG = 222, TASK_SMS_SET_PLAY_MESSAGE = 225,
+  TASK_SMS_READ_SVC_CENTER = 226, TASK_SMS_PHONEBOOK_FLAG_SET = 230, TASK_SMS_CREATE_SEND_EMOTICON = 231,
+  END_OF_SMS_TASK = 232,
+};
+
+// Case bits of the write screen (TASK_SMS_SET_CASE_FLAG).
+enum : u16 {
+  SMS_CASE_FORWARD = 0x0001, SMS_CASE_CUT = 0x0004, SMS_CASE_DIR = 0x0008, SMS_CASE_NUMBER1 = 0x0020,
+  SMS_CASE_NUMBER2 = 0x0040, SMS_CASE_KNOWN = 0x0100, SMS_CASE_CL_INCALL = 0x1000, SMS_CASE_NEW = 96,
+  SMS_CASE_ALL = 0x110F,
+};
+// The user waits of the send road (attribute 4 of their wait record).
+enum : u16 {
+  USER_WAIT_SMS_SENDING = 1, USER_WAIT_SMS_FAIL_RETRY = 2, USER_WAIT_SMS_FAIL_SAVE = 3,
+  USER_WAIT_SMS_FAIL_BARRED = 4, USER_WAIT_SMS_FAIL_SCA = 5,
+};
+// Send-failure confirmations (TASK_SMS_CONFIRM_DRAW), and the module's own
+// questions drawn the same way.
+enum : u16 { SMS_CONFIRM_RETRY = 0, SMS_CONFIRM_BARRED = 2, SMS_CONFIRM_SCA = 3, SMS_CONFIRM_FDN = 4,
+             SMS_CONFIRM_OFFLINE = 5, SMS_CONFIRM_DELETE = 6, SMS_CONFIRM_SAVE_OUTBOX = 7,
+             SMS_CONFIRM_DELETE_ALL = 8 };
+// Selectors of TASK_SMS_SET_BY_MENU_IDX.
+enum : u16 { SMS_SEL_MSG_INDEX = 0, SMS_SEL_VALID_PERIOD = 1, SMS_SEL_SAVE_TO = 11, SMS_SEL_SUBMIT_TYPE = 12,
+             SMS_SEL_DELETE_ALL = 13 };
+// The delete-all check list: its lines (bit n of gv_SmsFlagDelAll), and the
+// list kind of TASK_SMS_CREATE_MENU that draws it.
+enum : u8 { SMS_DEL_ALL = 0, SMS_DEL_SIM_INBOX = 1, SMS_DEL_ME_INBOX = 2, SMS_DEL_SIM_OUTBOX = 3, SMS_DEL_ME_OUTBOX = 4,
+            SMS_DEL_WITH_LOCKED = 5, SMS_DEL_LINES = 6 };
+enum : u16 { SMS_MENU_DELETE_ALL = 7, SMS_DEL_NONE_CHECKED = 6 };
+extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
+// Engine events the scripts post.
+enum : u16 { SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
+enum : u16 { SMS_MAX_RECIPIENTS = 5 };
+// Where a received message was stored (gv_StoredMsgType).
+enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };
+// TASK_SMS_SET_FLAG selectors.
+enum : u16 { SMS_FLAG_OBJECT_TYPE = 0, SMS_FLAG_PRESET_INSERT = 1, SMS_FLAG_PRESET_MODE = 2,
+             SMS_FLAG_ALERT_IN_CALL = 4 };
+// The MMI flag of a pending class-0 message; the look flags of the
+// voice-mail icon.
+enum : u16 { SMS_MMI_FLAG_CLASS0 = 64, SMS_LOOK_VMAIL_ON = 4, SMS_LOOK_VMAIL_OFF = 5 };
+
+// Texts of the screens.
+enum : u16 {
+  TX_SMS_SIM = 322, TX_SMS_PHONE = 323, TX_SMS_EMPTY = 341, TX_SMS_ERROR = 809, TX_SMS_ON = 528, TX_SMS_OFF = 529,
+  TX_SMS_MEMORY_FULL = 1332, TX_SMS_CONFIRM = 811, TX_SMS_ALL = 240, TX_SMS_VOICE_MAIL = 1484, TX_SMS_SENDING = 1646, TX_SMS_NO_NUMBER = 1912,
+  TX_SMS_NOT_ALLOWED = 2475, TX_SMS_SIM_FULL = 2839, TX_SMS_UNKNOWN_ERROR = 675,
+  TX_SMS_MESSAGES = 2600, TX_SMS_CREATE, TX_SMS_INBOX, TX_SMS_OUTBOX, TX_SMS_EMOTICONS, TX_SMS_DELETE_ALL,
+  TX_SMS_INITIALIZING, TX_SMS_ENTER_TEXT, TX_SMS_OPTIONS, TX_SMS_SEND, TX_SMS_TEXT, TX_SMS_ADD_MEDIA,
+  TX_SMS_ADD_EMOTICON, TX_SMS_ADD_FROM_PB, TX_SMS_PRESET, TX_SMS_SAVE_MESSAGE, TX_SMS_DUPLICATED, TX_SMS_SENT,
+  TX_SMS_ENTER_CENTRE, TX_SMS_SAVED, TX_SMS_SAVE_TO, TX_SMS_PLEASE_WAIT, TX_SMS_LOADING, TX_SMS_NEEDS_REPLY,
+  TX_SMS_NO_MESSAGE, TX_SMS_DELETED, TX_SMS_DELETING, TX_SMS_DELETE_Q, TX_SMS_REPLY, TX_SMS_FORWARD,
+  TX_SMS_DELETE, TX_SMS_CALL_BACK, TX_SMS_PROTECTED, TX_SMS_PHONE_FULL, TX_SMS_ENTER_NUMBER, TX_SMS_TOO_LONG,
+  TX_SMS_FAIL_RETRY, TX_SMS_FAIL_BARRED, TX_SMS_FAIL_SCA, TX_SMS_FAIL_FDN, TX_SMS_SAVE_OUTBOX, TX_SMS_SETTINGS,
+  TX_SMS_CENTRE, TX_SMS_VALIDITY, TX_SMS_MSG_TYPES, TX_SMS_REPLY_PATH, TX_SMS_DELIVERY_REPORT, TX_SMS_1H,
+  TX_SMS_6H, TX_SMS_24H, TX_SMS_1W, TX_SMS_MAXIMUM, TX_SMS_MEM_STATUS, TX_SMS_NO_SENDER, TX_SMS_INCOMPLETE,
+  TX_SMS_REPORT, TX_SMS_INCOMPATIBLE, TX_SMS_RECIPIENTS, TX_SMS_TYPE_TEXT, TX_SMS_TYPE_FAX, TX_SMS_TYPE_VOICE,
+  TX_SMS_TYPE_ERMES, TX_SMS_TYPE_X400, TX_SMS_TYPE_EMAIL, TX_SMS_OFFLINE, TX_SMS_REPLY_DELETE, TX_SMS_SHORT_MESSAGES, TX_SMS_MMS, TX_SMS_NOTHING_SELECTED, TX_SMS_DELETE_ALL_Q,
+  TX_SMS_WITH_PROTECTED, TX_SMS_CUT_ADDRESS,
+};
+// Soft-key labels.
+enum : u16 { SK_SMS_SAVE = 12, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
+             SK_SMS_SEND = 150 };
+
+// The text of a send-failure confirmation, and the recipients' lines
+// (number, or the name the phonebook gives it).
+u16 sms7_ConfirmText(u16 vp_Variant);
+void sms7_RecipientLines(char* pp_Out, size_t vp_Room);
+// Module variables of the screens.
+extern u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
+    gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
+    gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
+extern char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
+// What the module's own screens last drew (the body text).
+extern char gv_SmsScreenText[512];
+extern bool gv_SmsPlayingMessage;
+extern u16 gv_SmsWaitMs;
+// Resets what the screens keep (the module's exit and the tests).
+void sms7_ResetScreens();
+
+namespace smsscr {
+
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return {MCC_IF, SG_SMS, code, a3, 0, link, 0}; }
+// A condition that calls its link and comes back.
+constexpr t_mcc IfCall(u16 code, u16 a3, const t_mcc* link) { return {MCC_IF, SG_SMS, code, a3, 1, link, 0}; }
+constexpr t_mcc IfOf(u8 slot, u16 code, u16 a3, const t_mcc* link) { return {MCC_IF, slot, code, a3, 0, link, 0}; }
+constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return {MCC_TASK, SG_SMS, code, a3, a4, nullptr, 0}; }
+constexpr t_mcc TaskOf(u8 slot, u16 code, u16 a3 = 0) { return {MCC_TASK, slot, code, a3, 0, nullptr, 0}; }
+constexpr t_mcc Bs(u16 code, u16 a3 = 0) { return {MCC_BS, SG_SMS, code, a3, 0, nullptr, 0}; }
+constexpr t_mcc Bsrp(u16 code, u16 a3, const t_mcc* err) { return {MCC_BSRP, SG_SMS, code, a3, 0, err, 0}; }
+constexpr t_mcc Ibsrp(u16 code, u16 a3, const t_mcc* err) { return {MCC_IBSRP, SG_SMS, code, a3, 0, err, 0}; }
+constexpr t_mcc Rsp(u16 code, const t_mcc* err) { return {MCC_RSP, SG_SMS, code, 0, 0, err, 0}; }
+constexpr t_mcc Ip(u16 code) { return {MCC_IP, SG_SMS, code, 0, 0, nullptr, 0}; }
+constexpr t_mcc Call(const t_mcc* link) { return {MCC_CALL, 0, 0, 0, 0, link, 0}; }
+constexpr t_mcc Transf(const t_mcc* link) { return {MCC_TRANSF, 0, 0, 0, 0, link, 0}; }
+constexpr t_mcc Return() { return {MCC_RETURN, 0, 0, 0, 0, nullptr, 0}; }
+constexpr t_mcc Exit() { return {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}; }
+constexpr t_mcc RetMenu(u8 levels) { return {MCC_RETMENU, levels, 0, 0, 0, nullptr, 0}; }
+// Pop-up reports: a text, or the edit buffer's first entry.
+enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
+constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return {MCC_REPORT, type, 2, 0, text, nullptr, 0}; }
+constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return {MCC_REPORT, type, 2, 0, 0, nullptr, 0}; }
+// Menus: the block's head (level, item count, the first item's text;
+// digits select) and its items; the title is the item that opened it.
+constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
+  return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040), nullptr, 0};
+}
+constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
+// A setting (radio) list's head.
+constexpr t_mcc SettingMenu(u16 level, u16 count, u16 first) {
+  return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040 | 0x0010), nullptr, 0};
+}
+// A setting item marked while the module condition holds.
+constexpr t_mcc SetItem(u8 op, u16 cond, u16 value, u16 text, const t_mcc* link) {
+  return {op, SG_SMS, cond, value, 0, link, text};
+}
+// An editor: id, the keys that end it, its title.
+constexpr t_mcc Edit(u16 editor, u16 keys, u16 title) { return {MCC_EDIT, SG_SMS, editor, keys, title, nullptr, 0}; }
+// The key that ended an editor, and a branch on it
+// (the editor module's data 3 and condition 1).
+enum : u16 { ED_IP_KEY = 3, ED_IF_KEY = 1 };
+constexpr t_mcc TakeKey() { return {MCC_IP, SG_ED, ED_IP_KEY, 0, 0, nullptr, 0}; }
+constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return {MCC_IF, SG_ED, ED_IF_KEY, key, 0, link, 0}; }
+// User waits: the events with their scripts, then the wait (its user-wait
+// id). A call alert, a disconnection or an alarm stores the context and
+// goes to the root.
+constexpr t_mcc WaitStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }
+constexpr t_mcc OnEvent(u16 op, const t_mcc* link) { return {MCC_USER_EVENT, 6, op, 0, 0, link, 0}; }
+constexpr t_mcc Interrupt(u16 op) { return {MCC_USER_EVENT, 0, op, 0, 0, nullptr, 0}; }
+constexpr t_mcc OnUserKey(u8 key, const t_mcc* link, u8 uop = 6) { return {MCC_USER_KEY, uop, key, 0, 0, link, 0}; }
+// The user wait's time-out (the wait's seconds, or the milliseconds the
+// script variable holds).
+constexpr t_mcc Timeout(const t_mcc* link) {
+  return {MCC_USER_TIMER, 6, static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) >> 16),
+          static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) & 0xFFFF), 0, link, 0};
+}
+// Messages the wait does not list are kept for after it.
+constexpr t_mcc Wait(u16 user_wait, u16 keys = 0) { return {MCC_USER_EVENT_WAIT, 4, keys, 0, user_wait, nullptr, 0}; }
+constexpr t_mcc Animation(u8 mode, u16 id) { return {MCC_ANIMATION, mode, id, 0, 0, nullptr, 0}; }
+constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
+
+// Keys as the scripts test them.
+enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
+             K_SELECT = 14, K_BACK_SOFT = 15, K_INT = 18 };
+// Editors: the messaging engine's, and the number editor.
+enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31 };
+// Keys that end the editors and confirmations: OK/SEND, END, CLEAR
+// held, both soft keys.
+constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
+// Events of the send wait.
+enum : u16 { EV_SEND_CNF = 0x2709, EV_SEND_ERR = 0x270A, EV_CALL_ALERT = 0x2DDB, EV_CALL_DISCONNECT = 0x2DF3,
+             EV_ALARM = 0x213B };
+enum : u16 { SMS_ANI_SENDING = 15 };
+#define SMS_INTERRUPTS \
+  smsscr::Interrupt(smsscr::EV_CALL_ALERT), smsscr::Interrupt(smsscr::EV_CALL_DISCONNECT), \
+      smsscr::Interrupt(smsscr::EV_ALARM)
+
+}  // namespace smsscr
+
+#define SMS_SCRIPT(name)      \
+  extern const t_mcc name[]; \
+  const t_mcc name[]

@@ -1,0 +1,166 @@
+// The SMS screens in the booted handset, driven by keys and compared with
+// golden pictures: "Messages", "Short messages", "Create", the options,
+// the recipient 1002 typed, the send soft key; the SUBMIT to 1002 leaves
+// through the supervisor. A test engine stands in the messaging engine
+// (one 7-bit part); its editor is not in the tree, so its options are
+// opened as its select key does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accpin.h"
+#include "fixture.h"
+#include "harness.h"
+#include "hostsim.h"
+#include "lk5menu.h"
+#include "lk6ctx.h"
+#include "lk8edit.h"
+#include "lk8report.h"
+#include "look.h"
+#include "din0state.h"
+#include "guf.h"
+#include "rtke.h"
+#include "shell.h"
+#include "sms7scr.h"
+
+extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[];
+
+namespace {
+
+using harness::Key;
+constexpr u64 kSecond = 1'000'000'000ull;
+
+std::string Golden(const char* name) { return std::string(SMS_GOLDEN_DIR) + "/" + name + ".png"; }
+
+std::vector<std::vector<u8>> g_Transmit;
+void Watch(t_MsgHeader* m) {
+  if (rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPM || m->v_OperationType != CAPI_SMS_TRANSMIT_REQ) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Transmit.emplace_back(b, b + m->v_Length);
+}
+
+SMS_PACKET_LIST g_Part;
+const t_sms_Engine k_OnePart = {
+    [](BUILDMSG* m) {
+      std::memset(&g_Part, 0xFF, sizeof g_Part);
+      const u8 t[] = {0x01, 0, 4, 0x81, 0x01, 0x20, 0x00, 0x00, 5, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+      std::memcpy(g_Part.s_Packet.a_Tpdu, t, sizeof t);
+      g_Part.p_Next = nullptr;
+      m->pTpdu = &g_Part;
+      m->Total = 1;
+      return true;
+    },
+    [] {}, [] {}, [](u8, u8) {}, nullptr};
+
+class SmsScreenHandset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    ASSERT_TRUE(acctest_EnterChv1(*handset));
+    ASSERT_TRUE(handset->RunUntil([] { return gv_SmsServiceReadInitEnd; }, 20 * kSecond));
+    g_Transmit.clear();
+    handset->Inject([] {
+      v_din_LcdState = 1;  // keys are not waking keys
+      gp_sms_Engine = &k_OnePart;
+      p_RtkProcessTracePoint2 = Watch;
+      std::strcpy(ga_ServiceCentreNumber, "+447785016005");  // the card's, as the settings read it
+    });
+  }
+  void TearDown() override {
+    if (HasFailure() && handset)
+      std::printf("MMI state %u, script state %u, reports %u\n", gs_look.v_State, gs_look.s_me.v_State,
+                  handset->GdCount());
+    if (handset) {
+      handset->Inject([] {
+        gp_sms_Engine = nullptr;
+        p_RtkProcessTracePoint2 = nullptr;
+      });
+      handset->RunFor(1'000'000);
+    }
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  void Start(const t_mcc* pp_Script) {
+    static const t_mcc* s_Script;
+    s_Script = pp_Script;
+    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
+  }
+  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Type(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+    if (!fixture::Have("pngcheck")) return;
+    int status = -1;
+    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
+  Start(mcc_sms_pre_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("sms-messages");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Short messages
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 5);
+  ExpectScreen("sms-short-messages");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Create
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gv_sms_using_flag, 1);
+  // The engine's editor takes the text and its keys (the engine is not
+  // in the tree): its options are opened as its select key does.
+  handset->Inject([] {
+    lk2_21_stop_editor();
+    lk2_12start_menu_edit_fsm(mcc_sms_send_options, nullptr);
+  });
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 7);
+  ExpectScreen("sms-options");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Send
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1002");
+  EXPECT_STREQ(gs_Editor.v_EditedString, "1002");
+  // The number as the editor leaves it in the edit buffer, and its end.
+  handset->Inject([] {
+    lk2_21_stop_editor();
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+    lk2_12start_menu_edit_fsm(mcc_sms_send_multi_recipient_list_disp_before, nullptr);
+  });
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(gv_SmsRecipients, 1);
+  EXPECT_STREQ(gs_MultiDest.User[0], "1002");
+  ExpectScreen("sms-recipients");
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));  // the send soft key
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Transmit.empty(); }, 5 * kSecond));
+  ExpectScreen("sms-sending");
+  // Bearer, length, the service centre, then the SUBMIT to 1002.
+  const std::vector<u8>& b = g_Transmit[0];
+  const u8* p = b.data() + sizeof(t_MsgHeader) + 2;
+  const u8* t = p + 1 + p[0];
+  EXPECT_EQ(t[0] & 0x03, 0x01) << "a SUBMIT";
+  EXPECT_EQ(t[2], 4) << "four digits";
+  EXPECT_EQ(t[4], 0x01);
+  EXPECT_EQ(t[5], 0x20);
+}
+
+}  // namespace

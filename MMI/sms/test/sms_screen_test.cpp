@@ -1,0 +1,789 @@
+// The SMS module's scripts in the framework's interpreter: keys and the
+// supervisor's replies go to the running script; the supervisor fixture's
+// recorder stands in the SMS supervisor's place and a test engine builds
+// the composed message.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "din5reg.h"
+#include "hfda.h"
+#include "hostbus.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+#include "lk5popup.h"
+#include "lk6ctx.h"
+#include "sms7media.h"
+#include "spvtest.h"
+
+extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
+    mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
+    mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
+    mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
+    mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
+    mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
+
+// The inter-processor filter skips the send replies as answers to the
+// master's requests; here the MMI itself asked (one processor).
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+
+namespace {
+
+void Ignore16(u32, u16) {}
+const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Ignore16, nullptr, nullptr, nullptr};
+
+// One 7-bit SUBMIT part per call of the engine.
+struct TestEngine {
+  std::vector<SMS_PACKET_LIST> parts;
+  int built = 0, destroyed = 0;
+  t_sms_ExtractedMedia media{};
+  void Make(u8 n) {
+    parts.assign(n, {});
+    for (u8 k = 0; k < n; ++k) {
+      SMS_PACKET& p = parts[k].s_Packet;
+      std::memset(&p, 0xFF, sizeof p);
+      const u8 t[] = {0x41, 0, 4, 0x81, 0x01, 0x20, 0x00, 0x00, 12, 5, 0x00, 3, 7, n, static_cast<u8>(k + 1),
+                      'h', 'i', 0, 0};
+      std::memcpy(p.a_Tpdu, t, sizeof t);
+      parts[k].p_Next = k + 1 < n ? &parts[k + 1] : nullptr;
+    }
+  }
+};
+TestEngine* g_Engine;
+const t_sms_Engine k_Engine = {
+    [](BUILDMSG* m) {
+      ++g_Engine->built;
+      m->pTpdu = g_Engine->parts.data();
+      m->Total = static_cast<u8>(g_Engine->parts.size());
+      return true;
+    },
+    [] { ++g_Engine->destroyed; },
+    [] {},
+    [](u8, u8) {},
+    [](t_sms_ExtractedMedia* m) { *m = g_Engine->media; },
+};
+
+class SmsScreens : public spvtest::SpvTest {
+ protected:
+  void SetUp() override {
+    SpvTest::SetUp();
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+    hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    lk3_0InitEditBuffer();
+    engine.Make(1);
+    g_Engine = &engine;
+    gp_sms_Engine = &k_Engine;
+    gs_BnxBuildMsg = {};
+    gv_SmsMsgIndexForSend = gv_SmsMsgIndexForSave = 0;
+    gv_SmsCaseinWrite = 0;
+    gs_MultiDest = {};
+    sms7_ResetScreens();
+    sms7_ResetMedia();
+    std::strcpy(ga_ServiceCentreNumber, "+4930111");
+    ga_SCAddrOnce[0] = 0;
+    gs_SmsSendMsgErrCause = {};
+    sms3_67InitMenuTable(true);
+    gv_NbSimRecords = 20;
+    gv_SmsServiceReadInitEnd = true;
+  }
+  void TearDown() override {
+    sms1_ReleaseSendErr();
+    gp_sms_Engine = nullptr;
+    lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    hostbus_Reset();
+    SpvTest::TearDown();
+  }
+  static void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  template <typename T>
+  static void FromSpm(u16 vp_Op, const T& rp_Body) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(T)));
+    std::memcpy(static_cast<void*>(m), &rp_Body, sizeof(T));
+    m->v_Length = sizeof(T);
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  static void Press(u8 vp_Key, u8 vp_Digit = 0) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    std::memset(m, 0, sizeof *m);
+    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_KeyInfo = vp_Key;
+    m->v_DigitValue = vp_Digit;
+    Dispatch(&m->s_Header);
+  }
+  static void ReportTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
+    lk1_0dispatch(&o);
+  }
+  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
+  static bool WaitsIn(const t_mcc* pp_Script) {
+    if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
+    for (int i = 0; i < 64; ++i) {
+      if (gs_look.s_me.p_mcc == pp_Script + i) return true;
+      const u8 op = pp_Script[i].v_ctrl_code;
+      if (op == MCC_TRANSF || op == MCC_EXIT || op == MCC_RETURN) return false;
+    }
+    return false;
+  }
+  // Recipients typed one after the other, as the number editor leaves them.
+  static void AddRecipient(const char* pp_Number) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_Number);
+    Start(mcc_sms_send_multi_recipient_list_disp_before);
+  }
+  std::vector<t_spm_AppiSendMsgReq> Sends() const {
+    std::vector<t_spm_AppiSendMsgReq> v;
+    for (const auto& r : got) {
+      if (r.process() != PROCESS_SPM || r.op != APPI_SMS_SEND_MSG_REQ) continue;
+      t_spm_AppiSendMsgReq t{};
+      std::memcpy(static_cast<void*>(&t), r.bytes.data(), std::min(r.bytes.size(), sizeof t));
+      v.push_back(t);
+    }
+    return v;
+  }
+  static std::string Dest(const t_spm_AppiSendMsgReq& r) {
+    const auto& a = r.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber;
+    return std::string(a, strnlen(a, sizeof a));
+  }
+  TestEngine engine;
+};
+
+TEST_F(SmsScreens, TextsOfTheScreensAreInTheTable) {
+  EXPECT_STREQ(lk_get_text(TX_SMS_MESSAGES), "Messages");
+  EXPECT_STREQ(lk_get_text(TX_SMS_SENT), "Message sent");
+  EXPECT_STREQ(lk_get_text(TX_SMS_SHORT_MESSAGES), "Short messages");
+  EXPECT_STREQ(lk_get_text(TX_SMS_NO_NUMBER), "No number");
+}
+
+// "Create" from the menu opens the engine's editor for a new message.
+TEST_F(SmsScreens, CreateOpensTheEditorForANewMessage) {
+  Start(mcc_sms_main_menu);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  gv_SmsCaseinWrite = SMS_CASE_REPLY;
+  Press(LK_K_OK);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+  EXPECT_EQ(gv_sms_using_flag, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0) << "the write case of a new message";
+  EXPECT_EQ(gv_SmsRecipients, 0);
+}
+
+TEST_F(SmsScreens, CreateBeforeTheStoreIsLoadedReportsInitializing) {
+  gv_SmsServiceReadInitEnd = false;
+  Start(mcc_sms_menu_send);
+  EXPECT_EQ(Shown(), "Short messages initializing");
+}
+
+// Recipients: empty, not a number, repeated, and the fifth the last.
+TEST_F(SmsScreens, RecipientsAreCheckedAndListed) {
+  AddRecipient("");
+  EXPECT_EQ(Shown(), "No number");
+  AddRecipient("10a2");
+  EXPECT_EQ(Shown(), "No number");
+  AddRecipient("1002");
+  EXPECT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1002\n");
+  AddRecipient("1002");
+  EXPECT_EQ(Shown(), "Duplicated address");
+  EXPECT_EQ(gv_SmsRecipients, 1);
+  for (const char* n : {"+491003", "1004", "1005", "1006", "1007"}) AddRecipient(n);
+  EXPECT_EQ(gv_SmsRecipients, SMS_MAX_RECIPIENTS);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1002\n2. +491003\n3. 1004\n4. 1005\n5. 1006\n");
+}
+
+// The send soft key sends one request per part and recipient; the
+// animation runs per recipient and "Message sent" comes once; a copy is
+// kept in phone memory with status 5.
+TEST_F(SmsScreens, ThreeRecipientsAreSentToInTurnAndMessageSentComesOnce) {
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  got.clear();
+  Press(LK_K_RSOFT);
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_EQ(Sends().size(), static_cast<size_t>(r + 1));
+    EXPECT_TRUE(WaitsIn(mcc_sms_send_bs)) << r;
+    EXPECT_EQ(Shown(), "") << "no report while sending";
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  }
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(Dest(s[0]), "1003");
+  EXPECT_EQ(Dest(s[1]), "1002");
+  EXPECT_EQ(Dest(s[2]), "1001");
+  EXPECT_EQ(Shown(), "Message sent");
+  EXPECT_EQ(engine.built, 6) << "per recipient: the send and the sent copy";
+  ReportTimesOut();
+  EXPECT_EQ(gv_SmsRecipients, 0) << "the recipients are cleared";
+  EXPECT_EQ(gv_sms_using_flag, 0);
+}
+
+TEST_F(SmsScreens, TwoPartsAreSentOneAfterTheOther) {
+  engine.Make(2);
+  AddRecipient("1002");
+  got.clear();
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(Sends().size(), 1u);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Shown(), "");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+TEST_F(SmsScreens, NoRecipientReportsEmpty) {
+  Start(mcc_sms_send_multi_recipient_list_disp);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  EXPECT_TRUE(Sends().empty());
+}
+
+// The send errors pick their confirmation by cause; the retry sends again
+// with the retry flag.
+TEST_F(SmsScreens, SendErrorsPickTheirConfirmation) {
+  struct Case {
+    u8 select, cause;
+    const t_mcc* screen;
+    const char* text;
+  };
+  for (const Case& c : {Case{16, 94, mcc_sms_invalid_sca_confirm, "No service centre"},
+                        Case{69, 10, mcc_sms_call_barred_confirm, "Message barred\nSave?"},
+                        Case{16, 84, mcc_sms_send_fail_retry_confirm, "Fixed dialling on\nRetry?"},
+                        Case{16, 38, mcc_sms_send_fail_retry_confirm, "Sending failed\nRetry?"}}) {
+    SCOPED_TRACE(c.cause);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    AddRecipient("1002");
+    Press(LK_K_RSOFT);
+    t_spm_AppiSendMsgErr e{};
+    e.v_CauseSelect = c.select;
+    e.v_Cause = c.cause;
+    FromSpm(APPI_SMS_SEND_MSG_ERR, e);
+    EXPECT_TRUE(WaitsIn(c.screen));
+    EXPECT_EQ(std::string(gv_SmsScreenText), c.text);
+    Press(LK_K_END);
+  }
+}
+
+TEST_F(SmsScreens, RetryAfterAFailureSendsAgainWithTheRetryFlag) {
+  AddRecipient("1002");
+  got.clear();
+  Press(LK_K_RSOFT);
+  t_spm_AppiSendMsgErr e{};
+  e.v_CauseSelect = 16;
+  e.v_Cause = 38;
+  FromSpm(APPI_SMS_SEND_MSG_ERR, e);
+  ASSERT_TRUE(WaitsIn(mcc_sms_send_fail_retry_confirm));
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(gv_isSendRetryMsg);
+  EXPECT_EQ(Sends().size(), 2u);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A received message on the SIM, to be read, from pp_Number.
+void SimInbox(u8 vp_Pos, const char* pp_Number, u8 vp_Seq = 0, u8 vp_Total = 0) {
+  t_spm_RecordImage& i = a_spm_RecordImage[vp_Pos - 1];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_TO_BE_READ;
+  if (vp_Total != 0) {
+    i.v_WhichInfo = SPM_WI_CONCAT;
+    i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = vp_Total;
+    i.u_Info.s_Received.v_ConcatSequencePos = vp_Seq;
+  }
+  std::strncpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, pp_Number, 21);
+  i.u_SmsTPDU.s_Deliver.s_OriAdd.v_TonNpi = 0x81;
+  sms3_01SmsInsertMsgIntoMenuTable(&i, vp_Pos, 0);
+}
+void WaitTimesOut() {
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+  lk1_0dispatch(&o);
+}
+
+// The inbox: "Please Wait", the list, a message read and marked read on
+// the SIM, the call key's number, delete with "Delete?", "Deleted" and,
+// for the last one, "No message".
+TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  EXPECT_EQ(Shown(), "No message") << "an empty inbox";
+  ReportTimesOut();
+  SimInbox(1, "1001");
+  SimInbox(2, "1003");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  Start(mcc_sms_menu_read_inbox);
+  EXPECT_TRUE(WaitsIn(mcc_sms_report_please_wait));
+  WaitTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n") << "sorted, the first selected";
+  const int held = Held();
+  for (int k = 0; k < 20; ++k) Press(LK_K_DOWN);
+  EXPECT_EQ(Held(), held) << "each redraw lets the one before go";
+  Press(LK_K_DOWN);
+  EXPECT_EQ(std::string(gv_SmsScreenText), " 1003\n>1001\n");
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "marked read on the SIM";
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LEFT);
+  EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 0) << "the previous message";
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 2u);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+
+  for (int left = 1; left >= 0; --left) {
+    SCOPED_TRACE(left);
+    Press(LK_K_LSOFT);  // the options
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Press(LK_K_DIGIT, 4);  // Delete
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_sure));
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Deleted");
+    EXPECT_EQ(gv_NbInboxList, left);
+    ReportTimesOut();
+    if (left == 0) {
+      EXPECT_EQ(Shown(), "No message");
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+      Press(LK_K_LSOFT);
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+      ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    }
+  }
+}
+
+// "Delete all": nothing checked reports "Nothing Selected"; the SIM inbox
+// checked deletes its records one request each and keeps the outbox.
+TEST_F(SmsScreens, DeleteAllByFolder) {
+  SimInbox(1, "1001");
+  SimInbox(2, "1003", 1, 2);
+  SimInbox(3, "1003", 2, 2);
+  t_spm_RecordImage& o = a_spm_RecordImage[3];
+  std::memset(&o, 0, sizeof o);
+  o.v_Status = SPM_SENT;
+  std::strcpy(o.u_SmsTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1009");
+  sms3_01SmsInsertMsgIntoMenuTable(&o, 4, 0);
+  ASSERT_EQ(gv_NbInboxList, 2);
+  ASSERT_EQ(gv_NbOutboxList, 1);
+  Start(mcc_sms_menu_delete_all);
+  ASSERT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+  Press(LK_K_SEND);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);  // checks the SIM inbox
+  EXPECT_EQ(gv_SmsFlagDelAll, 1u << SMS_DEL_SIM_INBOX);
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">[x]Inbox SIM"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_SEND);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+  got.clear();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 5 && Shown() != "Deleted"; ++k) FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 3u) << "one request per record";
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(gv_NbInboxList, 0);
+  EXPECT_EQ(gv_NbOutboxList, 1) << "the outbox stays";
+}
+
+// Reply: the editor for a new text with the sender as the only recipient;
+// sending goes to the sender without the number editor.
+TEST_F(SmsScreens, ReplySendsToTheSender) {
+  SimInbox(1, "+4917012");
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 1);  // Reply
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_REPLY);
+  got.clear();
+  Start(mcc_sms_phone_number_editor);  // "Send" of the options
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Dest(s[0]), "+4917012");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A protected message in phone memory is not deleted.
+TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
+  t_sms_Decode r{};
+  r.v_Status = SPM_READ | SMS_STATUS_LOCK;
+  r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+  sms3_24InsertMeMsg(&r, 7);
+  ga_sms_PhoneRecordImage[7].v_Status = SPM_READ | SMS_STATUS_LOCK;
+  ASSERT_EQ(gv_NbInboxList, 1);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  got.clear();
+  Press(LK_K_DIGIT, 4);  // Delete
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+  ga_sms_PhoneRecordImage[7] = {};
+}
+
+// Forward: the text in the editor as a forward; a chain with a part
+// missing reports "Incomplete message".
+TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
+  SimInbox(1, "1003", 1, 2);  // its second part never came
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 3 && !WaitsIn(mcc_sms_present_ebuf2_getkey); ++k) {
+    ReportTimesOut();
+    FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  }
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 3);  // Forward
+  EXPECT_EQ(Shown(), "Incomplete message");
+  ReportTimesOut();
+  SimInbox(2, "1003", 2, 2);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_FORWARD);
+}
+
+// A class-0 message: its time and text on the idle screen, "Save message"
+// to the SIM with the save request's class-0 variant, "Saved", and the
+// pending mark cleared.
+TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
+  t_spm_AppiReceiveMsgInd m{};
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Day, "16"), std::strcpy(d.u_SCTS.s_AbsTime.a_Month, "12");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Hour, "09"), std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30");
+  std::strcpy(d.a_UserData, "Flash");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  std::strcpy(ga_SmsClass_0_Text, "Flash");
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  Start(mcc_sms_class_0_display);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "16/12 09:30\nFlash");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_OK);  // Save message
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  got.clear();
+  Press(LK_K_DIGIT, 2);  // SIM
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u);
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
+}
+
+// Deleting a chain on the SIM deletes each of its records and leaves the
+// next message of the list alone (the chain's entry goes with its last
+// part).
+TEST_F(SmsScreens, DeletingAChainLeavesTheNextMessage) {
+  SimInbox(1, "1001");
+  SimInbox(2, "1003", 1, 2);
+  SimInbox(3, "1003", 2, 2);
+  ASSERT_EQ(gv_NbInboxList, 2);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  ASSERT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n");
+  Press(LK_K_LSOFT);
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ReportTimesOut();  // "Loading..."
+  while (!WaitsIn(mcc_sms_present_ebuf2_getkey) && Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) < 4)
+    FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 4);  // Delete
+  got.clear();
+  Press(LK_K_LSOFT);
+  for (int k = 0; k < 3 && WaitsIn(mcc_sms_delete_a_sim); ++k) FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 2u) << "both records of the chain, nothing else";
+  EXPECT_EQ(Shown(), "Deleted");
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_STREQ(ga_sms_InboxMenuTable[0].a_OaDa, "1001") << "the next message stays";
+}
+
+// A call alert, a disconnection, an alarm or END during the send: the
+// reply still ends the road, and no sending context is left stored.
+TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
+  for (u16 ev : {u16{0x2DDB}, u16{0x2DF3}, u16{0x213B}, u16{0}}) {
+    SCOPED_TRACE(ev);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    AddRecipient("1002");
+    got.clear();
+    Press(LK_K_RSOFT);
+    ASSERT_EQ(Sends().size(), 1u);
+    if (ev == 0) {
+      Press(LK_K_END);
+    } else {
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(64));
+      std::memset(m, 0, 64);
+      m->v_Length = 64;
+      m->v_OperationType = ev;
+      m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+      m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+      Dispatch(m);
+    }
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+    EXPECT_EQ(Sends().size(), 1u);
+    EXPECT_EQ(lk6_IsUserWaitStored(2, USER_WAIT_SMS_SENDING), 0) << "no sending context";
+    EXPECT_EQ(gv_sms_using_flag, 0);
+    Press(LK_K_END);
+  }
+}
+
+// The waiting indication: at the SIM's start only the icon; a received one
+// sets flag-2 bit 16, one that resets the waiting state clears it.
+TEST_F(SmsScreens, VoiceMailWaitingSetsAndClearsTheSecondFlag) {
+  auto Waiting = [&](u8 vp_Count, u8 vp_Step, u8 vp_Mode) {
+    t_spm_AppiWaitingInd w{};
+    w.v_NbMsgWaiting = vp_Count;
+    w.v_MsgSendStep = vp_Step;
+    w.v_ModeWaitingInd = vp_Mode;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof w));
+    std::memcpy(static_cast<void*>(m), &w, sizeof w);
+    m->v_Length = sizeof w;
+    m->v_OperationType = APPI_SMS_WAITING_IND;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(mcc_sms_waiting_ind, nullptr);
+    RtkReleaseMemory(m);
+  };
+  constexpr u32 k_Bit16 = 1u << 16;
+  gs_look.v_flag2 = 0;
+  Waiting(2, 0, 0);
+  EXPECT_EQ(gs_look.v_flag2 & k_Bit16, 0u) << "the SIM's start: the icon only";
+  Waiting(2, 1, 0);
+  EXPECT_NE(gs_look.v_flag2 & k_Bit16, 0u);
+  EXPECT_EQ(gv_SmsNbMsgWaiting, 2);
+  Waiting(0, 1, 2);
+  EXPECT_EQ(gs_look.v_flag2 & k_Bit16, 0u) << "reset";
+}
+
+// Settings: the profile read first, "Error" when it fails; "Maximum" as
+// validity codes 255, is saved and becomes the working period.
+TEST_F(SmsScreens, ValidityMaximumIsSavedAndActivated) {
+  struct Body {
+    u8 b[300];
+  };
+  Start(mcc_sms_menu_settings);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_READ_PARAM_PROFILE_INFO_REQ), 1u);
+  FromSpm(APPI_SMS_READ_PARAM_PROFILE_INFO_ERR, Body{});
+  EXPECT_EQ(Shown(), "Error");
+  ReportTimesOut();
+  Start(mcc_sms_menu_settings);
+  FromSpm(APPI_SMS_READ_PARAM_PROFILE_INFO_CNF, Body{});
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_DIGIT, 2);  // Validity period
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  got.clear();
+  Press(LK_K_DIGIT, 5);  // Maximum
+  EXPECT_EQ(gs_Sms_ProfileInfo.v_SmsValidTimePeriod, 255);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_PARAM_REQ), 1u);
+  FromSpm(APPI_SMS_SAVE_PARAM_CNF, Body{});
+  EXPECT_EQ(gv_SmsValidTimePeriod, 255);
+  EXPECT_EQ(Shown(), "Saved");
+}
+
+// Conditions the scripts branch on.
+TEST_F(SmsScreens, ConditionsOfTheRoads) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  gv_SmsListType = SMS_LIST_INBOX;
+  EXPECT_TRUE(If(IF_SMS_COUNT, 0)) << "an empty inbox";
+  EXPECT_FALSE(If(IF_SMS_CHECK_NUM_TPDU, 1)) << "never opens the too-long branch";
+  gs_SmsSendMsgErrCause = {16, 10, {}};
+  EXPECT_FALSE(If(IF_SMS_SEND_MSG_ERR, 10)) << "barred needs cause select 69";
+  gs_SmsSendMsgErrCause = {69, 10, {}};
+  EXPECT_TRUE(If(IF_SMS_SEND_MSG_ERR, 10));
+  EXPECT_FALSE(If(23, 0)) << "a code with no condition";
+  gv_SmsRecipients = 3;
+  EXPECT_TRUE(If(IF_SMS_ADD_RECIPIENT, 0));
+  EXPECT_FALSE(If(IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS, 0));
+  gv_SmsRecipients = 4;
+  EXPECT_FALSE(If(IF_SMS_ADD_RECIPIENT, 0));
+  EXPECT_TRUE(If(IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS, 0));
+  ga_ServiceCentreNumber[0] = 0;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
+}
+
+TEST_F(SmsScreens, CaseFlags) {
+  auto Task = [](u16 c, u16 v, u16 v2) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
+    sms0_5task(&m);
+  };
+  gv_SmsCaseinWrite = 0x00FF;
+  Task(TASK_SMS_SET_CASE_FLAG, 96, 0);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0);
+  Task(TASK_SMS_SET_CASE_FLAG, 2, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 2);
+  Task(TASK_SMS_SET_CASE_FLAG, 96, 1);
+  EXPECT_EQ(gv_SmsCaseinWrite, 0x110F);
+}
+
+// ---------------------------------------------------------------- media hooks
+
+bool MediaIf(u16 c, u16 v = 0) {
+  const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+  return sms0_4if(0, &m);
+}
+void MediaTask(u16 c, u16 v = 0) {
+  const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+  sms0_5task(&m);
+}
+
+// Objects of kinds 8 and 9 are passed over; the real index counts the
+// others; stepping wraps both ways.
+TEST_F(SmsScreens, ExtractedMediaStepOverKindsEightAndNine) {
+  static const u8 k_Kinds[] = {SMS_MEDIA_PICTURE, 8, SMS_MEDIA_MELODY, 9, SMS_MEDIA_ANIMATION};
+  EXPECT_FALSE(MediaIf(IF_COUNT_MEDIA)) << "nothing extracted";
+  engine.media.v_Count = 5;
+  for (u8 i = 0; i < 5; ++i) engine.media.a_Object[i] = {&k_Kinds[i], 1};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  EXPECT_EQ(ObjectType, SMS_MEDIA_PICTURE);
+  struct Step {
+    u16 task;
+    u8 index, real, kind;
+  };
+  for (const Step& s : {Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 2, 1, SMS_MEDIA_MELODY},
+                        Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 4, 2, SMS_MEDIA_ANIMATION},
+                        Step{TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 0, 0, SMS_MEDIA_PICTURE},
+                        Step{TASK_SMS_EXTRACT_MEDIA_DECREASE_INDEX, 4, 2, SMS_MEDIA_ANIMATION},
+                        Step{TASK_SMS_EXTRACT_MEDIA_DECREASE_INDEX, 2, 1, SMS_MEDIA_MELODY}}) {
+    MediaTask(s.task);
+    EXPECT_EQ(gv_ExtractedObjectCurrentIndex, s.index);
+    EXPECT_EQ(gv_ExtractedObjectRealIndex, s.real);
+    EXPECT_EQ(ObjectType, s.kind);
+  }
+  EXPECT_TRUE(MediaIf(IF_MBOX_MELODY_OBJECT));
+  EXPECT_EQ(gs_extract_media_from_sms, 1);
+}
+
+TEST_F(SmsScreens, ExtractedMelodyVolumeStaysWithinOneToFive) {
+  static const u8 k_Melody[] = {SMS_MEDIA_MELODY, 0};
+  engine.media.v_Count = 1;
+  engine.media.a_Object[0] = {k_Melody, 2};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  gv_ExtractedMelodyLevel = 5;
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 5);
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_DOWN);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 4);
+  gv_ExtractedMelodyLevel = 1;
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_DOWN);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 1);
+  MediaTask(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 2);
+}
+
+TEST_F(SmsScreens, MediaBoxCountsAndNames) {
+  gv_NbImage = 9;
+  EXPECT_FALSE(MediaIf(IF_MBOX_AVAIL_SAVE_IMAGE));
+  gv_NbImage = 10;
+  EXPECT_TRUE(MediaIf(IF_MBOX_AVAIL_SAVE_IMAGE)) << "only at exactly ten";
+  EXPECT_FALSE(MediaIf(IF_MBOX_MELODY)) << "never";
+  struct Name {
+    const char* typed;
+    bool not_allowed, blank;
+  };
+  for (const Name& n : {Name{"tune", false, false}, Name{"a/b", true, false}, Name{"a\nb", true, false},
+                        Name{"   ", false, true}, Name{"", false, true}, Name{"x?", true, false}}) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(n.typed);
+    EXPECT_EQ(MediaIf(IF_MBOX_NOT_ALLOWED_CHAR), n.not_allowed) << n.typed;
+    EXPECT_EQ(MediaIf(IF_MBOX_CHECK_EMPTY_CHAR), n.blank) << n.typed;
+  }
+  for (const char* f : {"song.wav", "mid", "x.midi", "absent.MID"})
+    EXPECT_FALSE(sms7_AvailableRingtone(f)) << f;
+}
+
+// A melody saved under a name already in use: the flag, and no save.
+TEST_F(SmsScreens, SavingMediaUnderAUsedNameSetsTheFlag) {
+  static const u8 k_Melody[] = {SMS_MEDIA_MELODY, 'B', 'E', 'G'};
+  engine.media.v_Count = 1;
+  engine.media.a_Object[0] = {k_Melody, 4};
+  ASSERT_TRUE(MediaIf(IF_COUNT_MEDIA));
+  const kreMelody_t saved = UserMelodyList[3];
+  UserMelodyList[3].flash_index = 3;
+  std::strcpy(UserMelodyList[3].name, "tune");
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("tune");
+  MediaTask(TASK_SMS_MEDIA_SAVED_MODE);
+  EXPECT_TRUE(MediaIf(IF_SMS_CHECK_MEDIA_SAVED_NAME, 1));
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("other");
+  MediaTask(TASK_SMS_MEDIA_SAVED_MODE);
+  EXPECT_TRUE(MediaIf(IF_SMS_CHECK_MEDIA_SAVED_NAME, 0));
+  UserMelodyList[3] = saved;
+}
+
+// The ring tone of line 1 (bits 26-31) or line 2 (bits 20-25): user
+// melody value - 6.
+TEST_F(SmsScreens, AUserMelodyInUseAsRingTone) {
+  u8* p = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_RINGTONE);
+  ASSERT_NE(p, nullptr);
+  const u8 old[4] = {p[0], p[1], p[2], p[3]};
+  const u32 w = (6u + 3) << 26 | (6u + 1) << 20;
+  p[0] = static_cast<u8>(w >> 24), p[1] = static_cast<u8>(w >> 16), p[2] = static_cast<u8>(w >> 8);
+  p[3] = static_cast<u8>(w);
+  gv_MboxMelIndex = 3;
+  EXPECT_TRUE(MediaIf(IF_MBOX_USED));
+  gv_selected_line = 1;
+  EXPECT_FALSE(MediaIf(IF_MBOX_USED));
+  gv_MboxMelIndex = 1;
+  EXPECT_TRUE(MediaIf(IF_MBOX_USED));
+  std::memcpy(p, old, 4);
+}
+
+}  // namespace
