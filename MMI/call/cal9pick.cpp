@@ -1,4 +1,4 @@
 // The DTMF editor's phonebook pick record.
 #include "callpick.h"
 
-char CallDtmfPbName[51], CallDtmfPhoneNum[42], ga_DTMFEditedString[43];
+char CallDtmfPbName[51], CallDtmfPhoneNum[42];

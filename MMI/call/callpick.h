@@ -1,8 +1,8 @@
-// The DTMF editor's phonebook pick during a call (gv_CallDtmfPb is the
-// flag) and the DTMF string being edited.
+// The DTMF editor's phonebook pick during a call: the flag and the picked
+// name and number.
 #pragma once
 
 #include "rtkgener.h"
 
-extern char CallDtmfPbName[51], CallDtmfPhoneNum[42], ga_DTMFEditedString[43];
+extern char CallDtmfPbName[51], CallDtmfPhoneNum[42];
 extern u8 gv_CallDtmfPb;

@@ -9,6 +9,7 @@
 
 #include "callpick.h"
 #include "dirint.h"
+#include "ed.h"
 #include "lk5menu.h"
 #include "lk8edit.h"
 #include "lk8nav.h"
@@ -970,6 +971,9 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
     case 143: if ((gv_IrdaState & 0xF000) != 0) gv_TempSimIndex = static_cast<u8>(gv_RecordId); break;
     case 130: dir_FlipOffFlagInit(false); break;
     case 140: Confirm(a3, a4); break;
+    case 15:  // the settings module's date word, big-endian
+      for (u8 i = 0; i < 4; ++i) ga_Datation[i] = static_cast<u8>(gv_DatationField >> (24 - 8 * i));
+      break;
     default: return false;
   }
   return true;

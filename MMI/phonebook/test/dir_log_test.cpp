@@ -5,6 +5,7 @@
 #include "dirtest.h"
 #include "hfda.h"
 #include "lk8edit.h"
+#include "settings.h"
 
 extern char gv_PhoneNumber[42];
 
@@ -70,6 +71,20 @@ TEST_F(DirLog, RepeatedCallsFromOneCallerMakeOneCountedEntry) {
   Call(DIR_CL_MISSED, "1002", "Ann");
   EXPECT_EQ(dir7_CountCombined(0), 2);
   EXPECT_EQ(Combined(0).s_hee_CallLog_count, 0);
+}
+
+TEST_F(DirLog, TheCallIsDatedByTheClock) {
+  gv_DatationField = 2007u << 20 | 3u << 16 | 3u << 11 | 9u << 6 | 5u;  // 3 March 2007, 9:05
+  Task(15);
+  std::strcpy(ga_DirCallPhoneNb, "1002");
+  Task(175, DIR_CL_MISSED);
+  Task(101, DIR_CL_MISSED);
+  const u8* d = reinterpret_cast<const u8*>(ga_MclRecordList[0].a_Datation);
+  EXPECT_EQ(d[0] << 4 | d[1] >> 4, 2007);
+  EXPECT_EQ(d[1] & 0x0F, 3);
+  EXPECT_EQ(d[2] >> 3, 3);
+  EXPECT_EQ((d[2] & 7) << 2 | d[3] >> 6, 9);
+  EXPECT_EQ(d[3] & 0x3F, 5);
 }
 
 TEST_F(DirLog, TheTwentyFirstCallDropsTheOldest) {
@@ -264,15 +279,20 @@ class DirLogScript : public DirLog {
   }
 };
 
-TEST_F(DirLogScript, DialledCallsAreLoggedOnlyWithANumber) {
-  ga_DirCallPhoneNb[0] = 0;
-  Run(mcc_dir_lnd_update);
-  EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << "no clock request without a number";
-  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 0);
-  std::strcpy(ga_DirCallPhoneNb, "1002");
-  gv_SearchFalse = 0;
-  Run(mcc_dir_lnd_update);
-  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "waits for the clock's date";
+// The clock's date is asked for only when the call is to be logged (the
+// logging after the date is the actions' own tests).
+TEST_F(DirLogScript, DialledCallsWithoutANumberOrNotSearchedAreNotLogged) {
+  const struct {
+    const char* number;
+    u8 search_false;
+  } cases[] = {{"", 0}, {"1002", 1}};
+  for (const auto& c : cases) {
+    std::strcpy(ga_DirCallPhoneNb, c.number);
+    gv_SearchFalse = c.search_false;
+    Run(mcc_dir_lnd_update);
+    EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << c.number;
+    EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 0) << c.number;
+  }
 }
 
 TEST_F(DirLogScript, RedialTakesTheLastDialledNumber) {
