@@ -7,8 +7,14 @@
 #include "din3gd.h"
 #include "dscr.h"
 #include "kdx.h"
+#include "callpick.h"
 #include "look.h"
+#include "mmspick.h"
+#include "orgpick.h"
 #include "smc.h"
+#include "smspick.h"
+#include "smtp.h"
+#include "sspick.h"
 #include "spvneti.h"
 #include "tfsapp.h"
 #include "upvi.h"
@@ -441,5 +447,13 @@ void dir_FlipOffFlagInit(bool vp_FolderExit) {
     gs_DirVmsData.v_VmsPbFlagIncall = 0;
   else
     gs_DirVmsData.v_VmsPbFlag = 0;
-  (void)vp_FolderExit;
+  gv_CutAdrsPb = gv_CutEmailAdrsPb = gv_CutAdrsDialPrep = 0;
+  gv_SmsPb[c] = gv_SmsPbInsert[c] = 0;
+  gv_CallDtmfPb = 0;
+  if (c == 0 || vp_FolderExit) {
+    smtp0_IrdaStateSet(0);
+    gv_OrgPb = gv_CfPb = 0;
+    gs_MmsPhonebook.v_MmsPhonebook = 0;
+  }
+  dir7_ReleaseMenus();
 }

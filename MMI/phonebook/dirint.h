@@ -244,6 +244,100 @@ void dir_PhoneKey(u8 vp_Line, u8* pp_Key);
 
 s16 GetRemainSimLength(const u16* pp_SrcText, u16 vp_NbSrcByte, u16 vp_NbMaxByte);
 void dir_SetCmpLengthFromServingCell();
-// The conditions and actions of the screen flows, not built yet.
-bool dir9_4If(u32 v_inparam, const t_mcc* pp_Mcc);
+// The actions of the screen flows (dir6task.cpp).
+
 void dir9_5Task(const t_mcc* pp_Mcc);
+
+// ---------------------------------------------------------------- conditions and actions
+
+// An empty number field: first byte 0 or 0xFF.
+inline bool dir_NoNumber(const char* pp_Number) {
+  return pp_Number[0] == 0 || static_cast<u8>(pp_Number[0]) == 0xFF;
+}
+// Element of a per-call-context array: 1 during a call.
+u8 dir_InCall();
+// The first line of the edit buffer ("" when none).
+const char* dir_Line1();
+// ebuf := pp_Text (the buffer cleared first).
+void dir_SetEbuf(const char* pp_Text);
+// The current menu slot: scroll position plus first item of the current level.
+u8 dir_MenuSlot();
+
+extern u8 gv_delsimfdnflag, gv_EmptyRecord, gv_PbSearch_Start, gv_SavePathId, gv_namecount_calllog, MaxListIndex,
+    gv_MaxReverseCount, gv_FdnList_Flag, gv_new_entry_index, gv_copy_entry_index, gv_del_sim_type, gv_Saved_SD,
+    gv_CutAdrsDialPrep, gv_CutEmailAdrsPb, gv_CutAdrsPb, gv_SMPBViewTabId, gv_FlashPhoneNumId, gv_LongNum40over,
+    gv_BackupListType, gv_speed_index, gv_DirCGID, gv_CallRecoardType, IsReturnPaste, gv_NbItems_VmsExist,
+    gv_CurIndex_VmsExist,
+    gv_FlashItemNumberScrollUp, gv_FlashItemNumberScrollDown, gv_CodeMaxListIndex[2];
+extern u16 gv_CallRecoardId, gv_PbSimNb, gv_PbMeNb, gv_NbAdnTotalRecordInSim, gv_NbAdnFullRecords,
+    gv_NbFdnTotalRecordInSim, gv_NbSdnTotalRecordInSim, sel_voice;
+enum : u16 { DIR_LONG_NUMBER_SIZE = 129 };
+extern char ga_PBNumber_backup[DIR_LONG_NUMBER_SIZE], ga_DirSIMNameSameName[154], ga_DirCallPhoneNb[DIR_NUMBER_SIZE],
+    ga_DirSimCalllogNb[DIR_NUMBER_SIZE], ga_PhoneNbforSmsinDir[DIR_NUMBER_SIZE],
+    ga_DirSMPBCalllogNb[3][DIR_NUMBER_SIZE], ga_IncallDirSMPBName[DIR_CARD_NAME_SIZE], ga_CutAdrsSMPBEmail[DIR_EMAIL_SIZE];
+// Operator service numbers 1 to 4 and the name of item 2.
+extern char gs_CM_ListPhoneNb[4][DIR_NUMBER_SIZE], gs_CM_ListName[21];
+// Speed-dial table by key digit (2 to 9 used).
+extern char ga_DirSDName[12][52], ga_DirSDPhoneNb[12][DIR_NUMBER_SIZE];
+// Caller-group names.
+extern char ga_DirCGName[5][DIR_SIM_NAME_SIZE];
+extern char gv_CallByName[51];
+
+// ---------------------------------------------------------------- call logs (dir7log.cpp)
+
+enum : u8 { DIR_CL_ENTRIES = 20, DIR_CL_DIALLED = 4, DIR_CL_RECEIVED = 8, DIR_CL_MISSED = 9, DIR_CL_COMBINED = 11 };
+// Stored records (parameter-store layouts).
+typedef struct st_hee_call_record_t {
+  char a_hee_Call_record_Number[42];
+  u8 s_hee_Call_record_type, v_Gap0;
+  u16 s_hee_Call_record_index;
+  char a_hee_Call_record_Datation[4];
+  u8 v_GAP_Call_record_DatationBitfield[3], v_Gap1;
+} t_hee_call_record_t;
+static_assert(sizeof(t_hee_call_record_t) == 54);
+typedef struct st_hee_lnd_name_t {
+  char a_hee_Call_record_Name[51];
+  u8 v_Gap;
+} t_hee_lnd_name_t;
+static_assert(sizeof(t_hee_lnd_name_t) == 52);
+typedef struct st_hee_CallLog_t {
+  char a_hee_CallLog_Number[42];
+  char a_hee_CallLog_Name[51];
+  char a_hee_CallLog_Datation[4];
+  u8 s_hee_CallLog_type, s_hee_CallLog_count, v_Gap;
+} t_hee_CallLog_t;
+static_assert(sizeof(t_hee_CallLog_t) == 100);
+// RAM copies.
+typedef struct st_CallLogListItem {
+  char a_PhoneNumber[42];
+  char a_Name[51];
+  char a_Name_count[54];
+  char a_Datation[4];
+  u16 v_ClRecordId;
+  u8 v_ListInd;
+} t_CallLogListItem;
+extern t_CallLogListItem ga_CallList[DIR_CL_ENTRIES], ga_MclRecordList[DIR_CL_ENTRIES],
+    ga_LnrRecordList[DIR_CL_ENTRIES], ga_LndRecordList[DIR_CL_ENTRIES];
+extern u8 gv_ClViewId, gv_ClType, gv_CallLogId;
+extern u8 MenuDisth_CallLog;  // kept by the framework (lk9pending.cpp)
+// Block names of entry i of a typed list (4, 8, 9) and of the combined list.
+u16 dir7_RecordBlock(u8 vp_List, u8 i);
+u16 dir7_NameBlock(u8 vp_List, u8 i);
+inline u16 dir7_CombinedBlock(u8 i) { return static_cast<u16>(0x0915 + i); }
+// Used stored records of a typed list / of the combined list (of one type, 0 any).
+u8 dir7_CountTyped(u8 vp_List);
+u8 dir7_CountCombined(u8 vp_Type);
+// The RAM list of a list code (4, 8, 9, else the combined list).
+t_CallLogListItem* dir7_RamList(u8 vp_List);
+bool CaseIF_DIR_LND_LIST_EMPTY();
+bool CaseIF_DIR_LNR_LIST_EMPTY();
+bool CaseIF_DIR_MCL_LIST_EMPTY();
+// A call-log entry number that holds no callable number ("Unknown").
+bool dir7_UnknownNumber(const char* pp_Number);
+bool dir7_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
+bool dir8_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
+// The speed-dial entry being edited takes a picked name and number.
+void SpeedDialPick(const char* pp_Name, const char* pp_Number);
+// The list menus' item arrays go back to the pool (the phonebook is left).
+void dir7_ReleaseMenus();
+void dir8_ReleaseMenu();

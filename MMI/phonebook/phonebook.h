@@ -24,20 +24,24 @@ bool dir0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void dir0_5task(const t_mcc* pp_Mcc);
 enum : u8 { DIR_NB_CNF_ERR = 27 };
 extern t_ce ga_dir_cnf_err_tab[DIR_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_dir_mcc[13];
+// The module's scripts not built yet, one area in definition order.
+extern const t_mcc ga_dir_mcc[7];
 inline constexpr const t_mcc* mcc_dir_set_main_menu = &ga_dir_mcc[0];
 inline constexpr const t_mcc* mcc_dir_mcl_consult = &ga_dir_mcc[1];
 inline constexpr const t_mcc* mcc_dir_vms_dial_for_voice_mail_msg = &ga_dir_mcc[2];
 inline constexpr const t_mcc* mcc_dir_cl_before_get_buffer = &ga_dir_mcc[3];
-inline constexpr const t_mcc* mcc_dir_exec_loxc_req = &ga_dir_mcc[4];
-inline constexpr const t_mcc* mcc_dir_exec_loxd_req = &ga_dir_mcc[5];
-inline constexpr const t_mcc* mcc_dir_exec_loxe_req = &ga_dir_mcc[6];
-inline constexpr const t_mcc* mcc_dir_exec_loxr_req = &ga_dir_mcc[7];
-inline constexpr const t_mcc* mcc_dir_exec_loxt_req = &ga_dir_mcc[8];
-inline constexpr const t_mcc* mcc_dir_read_loxr_req = &ga_dir_mcc[9];
-inline constexpr const t_mcc* mcc_dir_total_search_name = &ga_dir_mcc[10];
-inline constexpr const t_mcc* mcc_dir_vms_status_ind = &ga_dir_mcc[11];
+inline constexpr const t_mcc* mcc_dir_total_search_name = &ga_dir_mcc[4];
+inline constexpr const t_mcc* mcc_dir_vms_status_ind = &ga_dir_mcc[5];
+// The module's scripts (dir9scr.cpp): the PC-suite commands; the call logs
+// written at the end of a call (missed, received, dialled; the number
+// searched first by the call module for the last); the last dialled
+// number for automatic redial; naming a caller from the phonebook or the
+// mailbox list; leaving the phonebook.
+extern const t_mcc mcc_dir_exec_loxc_req[], mcc_dir_exec_loxd_req[], mcc_dir_exec_loxe_req[],
+    mcc_dir_exec_loxr_req[], mcc_dir_exec_loxt_req[], mcc_dir_read_loxr_req[], mcc_dir_missedcall_store[],
+    mcc_dir_lnr_update[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[], mcc_dir_get_lnd_consult[],
+    mcc_dir_search_call_name[], mcc_dir_find_vm_for_call[], mcc_dir_exit[], mcc_dir_idle_exit[],
+    mcc_dir_retmenu1[], mcc_dir_return[];
 extern u8 gv_FdnEnable;     // fixed dialling is on
 extern u8 gv_CopyComplete;  // a whole-SIM copy finished
 
@@ -77,3 +81,5 @@ int MatchingStrlen(const char* s1, const char* s2);
 // Trailing digits that identify a subscriber in the visited network's
 // country (7 to 11).
 u8 dir2_GetNumberCmpLength();
+// The number a phonebook pick hands to the dialler.
+extern char ga_NewCall[42];

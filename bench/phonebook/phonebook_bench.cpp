@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "dirint.h"
+#include "fixture.h"
+#include "hfda.h"
 
 namespace {
 
@@ -78,6 +81,78 @@ void BM_NameKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NameKey);
+
+}  // namespace
+
+
+// ---------------------------------------------------------------- call logs
+
+// The save writes the RAM image only (no flash process takes the write
+// request here): the figures are the module's own work.
+u8* hfd2_31SaveBlockNameInRamImage(u16 vp_Block, const u8* pp_Data) {
+  u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  if (p == nullptr) return nullptr;
+  const u16 n = vp_Block >= 0x1C01 ? 54 : vp_Block >= 0x1B01 ? 52 : 100;
+  std::memmove(p, pp_Data, n);
+  return p;
+}
+
+namespace {
+
+bool LogReady() {
+  fixture_PowerOn();
+  return hfd2_30ReadBlockNameInRamImage(0x0915) != nullptr;
+}
+
+void Run(u16 vp_Code, u16 vp_A3) {
+  const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, 0, nullptr, 0};
+  dir9_5Task(&m);
+}
+
+// A call ends with every list full: the typed list and the combined list
+// move down one place and take the call.
+void BM_CallEndLogUpdate(benchmark::State& state) {
+  if (!LogReady()) return state.SkipWithError("no parameter store image");
+  char n[16];
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(n, sizeof n, "0301%07d", i);
+    std::strcpy(ga_DirCallPhoneNb, n);
+    ga_Datation[0] = 0x7D;
+    Run(175, DIR_CL_RECEIVED);
+    Run(114, DIR_CL_RECEIVED);
+  }
+  int k = 0;
+  for (auto _ : state) {
+    std::snprintf(n, sizeof n, "0302%07d", k++ % 1000);
+    std::strcpy(ga_DirCallPhoneNb, n);
+    std::strcpy(gv_CallByName, "Anna");
+    Run(175, DIR_CL_RECEIVED);
+    Run(114, DIR_CL_RECEIVED);
+  }
+}
+BENCHMARK(BM_CallEndLogUpdate);
+
+// A phonebook entry renamed over 60 log entries and 20 combined entries.
+void BM_RenameOverLogs(benchmark::State& state) {
+  if (!LogReady()) return state.SkipWithError("no parameter store image");
+  DIR_NUMBER_CMP_LENGTH = 9;
+  char n[16];
+  for (u8 l : {DIR_CL_MISSED, DIR_CL_RECEIVED, DIR_CL_DIALLED})
+    for (int i = 0; i < 20; ++i) {
+      std::snprintf(n, sizeof n, "0301%07d", i % 4);
+      std::strcpy(ga_DirCallPhoneNb, n);
+      ga_Datation[0] = 0x7D;
+      Run(175, l);
+      Run(114, l);
+    }
+  std::strcpy(ga_PBNumber, "03010000001");
+  int k = 0;
+  for (auto _ : state) {
+    std::strcpy(gv_CallRecordName, (k++ & 1) != 0 ? "Ann" : "Anna");
+    Run(102, 0);
+  }
+}
+BENCHMARK(BM_RenameOverLogs);
 
 }  // namespace
 

@@ -1,0 +1,310 @@
+// Conditions and entry actions driven as one-instruction scripts: the state
+// and the edit buffer set per case, the answer or the fields read back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "callpick.h"
+#include "dirtest.h"
+#include "hfda.h"
+#include "mmspick.h"
+#include "orgpick.h"
+#include "smspick.h"
+#include "smtppick.h"
+#include "sspick.h"
+
+extern char gv_PhoneNumber[42];
+extern char gv_SmsPhoneNumber[52];
+
+namespace dirtest {
+namespace {
+
+class DirAction : public DirTest {
+ protected:
+  static bool If(u16 vp_Code, u16 vp_A3 = 0) {
+    const t_mcc m = {MCC_IF, 5, vp_Code, vp_A3, 0, nullptr, 0};
+    return dir0_4if(0, &m);
+  }
+  static void Task(u16 vp_Code, u16 vp_A3 = 0, u16 vp_A4 = 0) {
+    const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, vp_A4, nullptr, 0};
+    dir0_5task(&m);
+  }
+};
+
+// ---------------------------------------------------------------- conditions
+
+TEST_F(DirAction, ConditionsAnswerFromStateAndFirstLine) {
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    u16 code, a3;
+    bool want;
+  } cases[] = {
+      {"e-mail with a blank, a3 1", [] { SetEntry1("a b"); }, 25, 1, true},
+      {"e-mail with a blank, a3 0", [] { SetEntry1("a b"); }, 25, 0, true},
+      {"e-mail no dot after @, a3 1", [] { SetEntry1("x@y"); }, 25, 1, false},
+      {"e-mail no dot after @, a3 0", [] { SetEntry1("x@y"); }, 25, 0, true},
+      {"e-mail valid, a3 1", [] { SetEntry1("  x@y.z"); }, 25, 1, true},
+      {"e-mail empty, a3 1", [] { SetEntry1(""); }, 25, 1, true},
+      {"e-mail empty, a3 0", [] { SetEntry1(""); }, 25, 0, false},
+      {"location 0", [] { gv_NbTotalRecordInSim = 100; SetEntry1("0"); }, 55, 0, true},
+      {"location at the end", [] { gv_NbTotalRecordInSim = 100; SetEntry1("100"); }, 55, 0, false},
+      {"location past the end", [] { gv_NbTotalRecordInSim = 100; SetEntry1("101"); }, 55, 0, true},
+      {"21 characters with +", [] { SetEntry1(("+" + std::string(20, '1')).c_str()); }, 129, 20, false},
+      {"21 characters without +", [] { SetEntry1(std::string(21, '1').c_str()); }, 129, 20, true},
+      {"empty first line", [] { SetEntry1(""); }, 53, 0, true},
+      {"SIM list full (ADN)", [] { gv_ListType = 1; gv_NbTotalRecordInSim = 5; gv_NbFullRecords = 5; }, 57, 0, true},
+      {"SIM list full (FDN)", [] { gv_ListType = 2; gv_NbTotalRecordInSim = 5; gv_NbFdnRecords = 4; }, 57, 0, false},
+      {"both stores empty", [] { gv_NbFullRecords = 0; SMPBTotalRecord = 0; }, 29, 0, true},
+      {"phone memory full", [] { SMPBTotalRecord = 300; }, 54, 0, true},
+      {"window has room", [] { SMPBTotalRecord = 2; gv_NbFullRecords = 1; gv_NbTotalDspIndex = 2; }, 36, 0, false},
+      {"delete both flags", [] { gv_delsimflag = 1; gv_delphoneflag = 1; }, 146, 0, true},
+      {"delete-all: only phone, empty", [] { gv_delphoneflag = 1; gv_delsimflag = 0; gv_delsimfdnflag = 0; SMPBTotalRecord = 0; }, 166, 0, true},
+      {"delete-all: all three", [] { gv_delphoneflag = gv_delsimflag = gv_delsimfdnflag = 1; SMPBTotalRecord = 0; gv_NbFullRecords = 0; gv_NbFdnRecords = 0; }, 166, 0, false},
+      {"SMS pick flag outside a call", [] { gv_SmsPb[0] = 1; }, 48, 0, true},
+      {"DTMF pick needs a call", [] { gv_CallDtmfPb = 1; }, 50, 0, false},
+      {"organiser pick", [] { gv_OrgPb = 1; }, 47, 0, true},
+      {"forwarding pick", [] { gv_CfPb = 1; }, 56, 0, true},
+      {"MMS pick", [] { gs_MmsPhonebook.v_MmsPhonebook = 1; }, 108, 0, true},
+      {"number with *", [] { std::strcpy(ga_DirPhoneNb, "*21#"); }, 96, 0, true},
+      {"delete-all log bit 2", [] { gv_DirFlagDelAll = 4; }, 118, 2, true},
+      {"delete-all log none, a3 4", [] { gv_DirFlagDelAll = 0; }, 118, 4, true},
+      {"always true 0", [] {}, 0, 0, true},
+      {"always true 123", [] {}, 123, 0, true},
+      {"always true 200", [] {}, 200, 0, true},
+      {"no such row 170 below", [] {}, 84, 0, false},
+      {"no such row 77", [] { gv_WaitingState = 1; }, 77, 0, false},
+  };
+  for (const auto& c : cases) {
+    dir0_0init();
+    gv_SmsPb[0] = gv_SmsPb[1] = 0;
+    gv_CallDtmfPb = gv_OrgPb = gv_CfPb = 0;
+    gs_MmsPhonebook = {};
+    gv_delphoneflag = gv_delsimflag = gv_delsimfdnflag = gv_delbothflag = 0;
+    c.set();
+    EXPECT_EQ(If(c.code, c.a3), c.want) << c.what;
+  }
+}
+
+TEST_F(DirAction, CountingConditionsStepTheirCounters) {
+  gv_namecount_calllog = 2;
+  EXPECT_TRUE(If(33));
+  EXPECT_TRUE(If(33));
+  EXPECT_FALSE(If(33));
+  gv_NoDisplay = 1;
+  EXPECT_TRUE(If(8));
+  EXPECT_FALSE(If(8));
+  MaxListIndex = 1;
+  EXPECT_FALSE(If(34));
+  EXPECT_TRUE(If(34));
+}
+
+TEST_F(DirAction, RowConditionsTakeTheEntryOfTheWindowRow) {
+  gv_NbTotalDspIndex = 1;
+  ga_SimPhoneId[1] = DIR_SRC_PHONE;
+  ga_PhoneIndex[1].Index = 7;
+  std::strcpy(ga_DirFLASHName[1], "Bob");
+  std::strcpy(ga_DirPhoneNbTotal[1], "1003");
+  EXPECT_FALSE(If(39));
+  EXPECT_TRUE(If(40));
+  EXPECT_EQ(gv_SMPBRecordId, 7);
+  EXPECT_STREQ(ga_DirSMPBName, "Bob");
+  EXPECT_STREQ(ga_DirPhoneNb, "1003");
+  EXPECT_EQ(gv_Choice_Search_Result, 1);
+}
+
+// ---------------------------------------------------------------- entry actions
+
+TEST_F(DirAction, LongIdleNumberIsKeptWholeAndShownOnce) {
+  const std::string n = "+" + std::string(44, '9');
+  SetEntry1(n.c_str());
+  Task(46);
+  EXPECT_EQ(std::string(ga_PBNumber), n.substr(0, 41));
+  EXPECT_EQ(std::string(ga_PBNumber_backup), n);
+  EXPECT_EQ(gv_LongNum40over, 1);
+  Task(6, 0);
+  EXPECT_EQ(Entry1(), n);
+  Task(6, 0);
+  EXPECT_EQ(Entry1(), n.substr(0, 41));
+}
+
+TEST_F(DirAction, TextsLongerThanTheirFieldLeaveItUnchanged) {
+  std::strcpy(ga_DirPhoneNb, "123");
+  SetEntry1(std::string(43, '5').c_str());
+  Task(10);
+  EXPECT_STREQ(ga_DirPhoneNb, "123");
+  EXPECT_EQ(gv_LongNumber, 1);
+  SetEntry1("5551234");
+  Task(10);
+  EXPECT_STREQ(ga_DirPhoneNb, "5551234");
+  EXPECT_EQ(gv_LongNumber, 0);
+  std::strcpy(ga_SMPBEmail, "a@b.c");
+  SetEntry1(std::string(52, 'e').c_str());
+  Task(44);
+  EXPECT_STREQ(ga_SMPBEmail, "a@b.c");
+  EXPECT_EQ(gv_LongNumber, 1);
+}
+
+TEST_F(DirAction, CallerDuringACallIsLookedUpWithoutItsDtmfPart) {
+  std::strcpy(gv_PhoneNumber, "12345P678");
+  Task(14, 1);
+  EXPECT_STREQ(ga_IncallDirPhoneNb, "12345");
+  EXPECT_STREQ(ga_DirCallPhoneNb, "12345P678");
+}
+
+TEST_F(DirAction, MessageNumberTakesTheNameOnlyWhenTheNumbersMatch) {
+  const struct {
+    const char* sms;
+    const char* sim;
+    const char* want;
+    u8 next;
+  } cases[] = {
+      {"01712345678", "+4401712345678", "Anna", 0},  // 11 common digits
+      {"1234", "56781234", "", 1},                   // only 4 agree, lengths differ
+      {"1234", "1234", "Anna", 0},                    // equal
+  };
+  for (const auto& c : cases) {
+    CLI_CMP_PHONENUM_LEN = 9;
+    gv_nextsearchCallName = 0;
+    std::strcpy(gv_SmsPhoneNumber, c.sms);
+    std::strcpy(ga_DirPhoneNb, c.sim);
+    std::strcpy(ga_DirName, "Anna");
+    gv_SmsName[0] = 0;
+    const t_mcc m = {MCC_TASK, 5, 63, 0, 0, nullptr, 0};
+    dir9_5Task(&m);  // the compare length of the serving cell is not recomputed
+    EXPECT_STREQ(gv_SmsName, c.want) << c.sms;
+    EXPECT_STREQ(gv_SmsPbName, c.want) << c.sms;
+    EXPECT_EQ(gv_nextsearchCallName, c.next) << c.sms;
+  }
+}
+
+TEST_F(DirAction, UnknownCallerNumberGivesAnEmptyEditBuffer) {
+  std::strcpy(ga_LnrRecordList[0].a_PhoneNumber, "Unknown");
+  gv_ClViewId = 0;
+  gv_calllog_flag = DIR_CL_RECEIVED;
+  gv_PBCallSIM = 0;
+  IsReturnPaste = 0;
+  Task(52);
+  EXPECT_EQ(Entry1(), "");
+  std::strcpy(ga_LnrRecordList[0].a_PhoneNumber, "0123");
+  Task(52);
+  EXPECT_EQ(Entry1(), "0123");
+}
+
+TEST_F(DirAction, CardNameTooLongForTheSimIsFlagged) {
+  gv_AdnNameLength = 14;
+  const struct {
+    const char* name;
+    u8 want;
+  } cases[] = {{"ABCDEFGHIJKLMNO", 1}, {"ABCDEFGHIJKLMN", 0}};
+  for (const auto& c : cases) {
+    gv_maxnamelong = 0;
+    std::strcpy(ga_DirSMPBName, c.name);
+    Task(55);
+    EXPECT_EQ(gv_maxnamelong, c.want) << c.name;
+    EXPECT_STREQ(ga_DirName, c.name);
+  }
+}
+
+// ---------------------------------------------------------------- picks
+
+TEST_F(DirAction, PickedSimEntryGoesToItsOpenerAndClearsTheFlag) {
+  std::strcpy(ga_DirName, "Anna");
+  std::strcpy(ga_DirPhoneNb, "1002");
+  gv_CfPb = gv_OrgPb = gv_CallDtmfPb = 1;
+  gv_SmsPb[0] = gv_SmsPbInsert[0] = 1;
+  Task(144, 0);
+  EXPECT_STREQ(CfPbPhoneNum, "1002");
+  EXPECT_EQ(gv_CfPb, 0);
+  Task(144, 3);
+  EXPECT_STREQ(OrgPbName, "Anna");
+  EXPECT_STREQ(OrgPbPhoneNum, "1002");
+  EXPECT_EQ(gv_OrgPb, 0);
+  Task(144, 6);
+  EXPECT_STREQ(CallDtmfPhoneNum, "1002");
+  EXPECT_EQ(gv_CallDtmfPb, 0);
+  Task(144, 7);
+  EXPECT_STREQ(SmsPbInsertPhoneNum, "1002");
+  EXPECT_EQ(gv_SmsPbInsert[0], 0);
+  Task(144, 11);
+  EXPECT_STREQ(ga_NewCall, "1002");
+  // A recipient without a name is shown by its number.
+  ga_DirName[0] = 0;
+  Task(144, 2);
+  EXPECT_STREQ(SmsPbPhoneNum, "1002");
+  EXPECT_STREQ(gv_SmsPbName, "1002");
+  EXPECT_EQ(gv_SmsPb[0], 0);
+}
+
+TEST_F(DirAction, PickIntoAShortFieldIsCutAndFlagged) {
+  std::strcpy(ga_DirPhoneNb, "123456789012345678901234");
+  Task(144, 0);
+  EXPECT_EQ(std::strlen(CfPbPhoneNum), sizeof CfPbPhoneNum - 1);
+  EXPECT_EQ(gv_LongNumber, 1);
+}
+
+TEST_F(DirAction, PickedCardNumberOrEmailGoesToItsOpener) {
+  std::strcpy(ga_DirSMPBName, "Bob");
+  std::strcpy(ga_DirSMPBRecordPhoneNb[1], "1003");
+  std::strcpy(ga_SMPBEmail, "bob@x.org");
+  gs_MmsPhonebook.v_MmsPhonebook = 1;
+  gv_FlashPhoneNumId = 1;
+  Task(205);
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookPhoneNum, "1003");
+  EXPECT_EQ(gs_MmsPhonebook.v_MmsPhonebook, 0);
+  gv_FlashPhoneNumId = 3;
+  Task(205);
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookName, "Bob");
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookPhoneNum, "bob@x.org");
+  // The card's number to an SMS recipient, with or without clearing the pick.
+  gv_FlashPhoneNumId = 1;
+  gv_SmsPb[0] = 1;
+  Task(145, 9);
+  EXPECT_STREQ(SmsPbPhoneNum, "1003");
+  EXPECT_EQ(gv_SmsPb[0], 1);
+  Task(145, 2);
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_STREQ(gv_SmsPbName, "Bob");
+}
+
+TEST_F(DirAction, ReceivedCardIsReadWithinItsFields) {
+  std::memset(ga_InboxObjectName, 'N', sizeof ga_InboxObjectName);  // no end
+  std::memset(ga_InboxObjectNumber, 0, sizeof ga_InboxObjectNumber);
+  std::strcpy(ga_InboxObjectNumber[1], "0301234");
+  std::strcpy(ga_InboxObjectEmail, "n@x.org");
+  ga_InboxObjectNote[0] = 0;
+  ga_InboxObjectNote[1] = 200;  // more characters than the field holds
+  for (int i = 2; i < 102; i += 2) ga_InboxObjectNote[i] = 0, ga_InboxObjectNote[i + 1] = 'a';
+  Task(141, 1);
+  EXPECT_STREQ(ga_DirSMPBRecordPhoneNb[1], "0301234");
+  EXPECT_STREQ(ga_DirSMPBPhoneNb, "0301234");
+  EXPECT_EQ(std::string(ga_DirSMPBName), std::string(sizeof ga_DirSMPBName - 1, 'N'));
+  EXPECT_EQ(std::string(ga_SMPBNote), std::string(50, 'a'));
+  EXPECT_EQ(gv_AddNew, 1);
+  gv_IrdaState = 0;
+  Task(141, 2);
+  EXPECT_STREQ(ga_DirPhoneNb, "0301234");
+  EXPECT_EQ(std::strlen(ga_DirName), sizeof ga_InboxObjectName);
+  EXPECT_EQ(gv_SimFirstNew, 1);
+  EXPECT_EQ(gv_AddNew, 0);
+}
+
+TEST_F(DirAction, ScrollingStopsTheListTimer) {
+  RtkStartTimer(lk_TimerId(0x22), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 1);
+  Task(201);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(0x22)), 0u);
+}
+
+TEST_F(DirAction, CodesWithoutAnActionChangeNothing) {
+  for (u16 k : {121, 123, 131, 196, 206, 230, 231, 250, 251, 255, 268, 272, 300, 0xFFFF}) {
+    SetEntry1("keep");
+    std::strcpy(ga_DirName, "Anna");
+    gv_LongNumber = 0;
+    Task(k, 1, 1);
+    EXPECT_EQ(Entry1(), "keep") << k;
+    EXPECT_STREQ(ga_DirName, "Anna") << k;
+  }
+}
+
+}  // namespace
+}  // namespace dirtest

@@ -1,0 +1,307 @@
+// Call logs, speed dial and the service items as the scripts write them:
+// the stored blocks read back after each action.
+#include <gtest/gtest.h>
+
+#include "dirtest.h"
+#include "hfda.h"
+#include "lk8edit.h"
+#include "settings.h"
+
+extern char gv_PhoneNumber[42];
+
+namespace dirtest {
+namespace {
+
+class DirLog : public DirTest {
+ protected:
+  void SetUp() override {
+    DirTest::SetUp();
+    ASSERT_NE(hfd2_30ReadBlockNameInRamImage(0x0915), nullptr);
+    dir_CallLogDelete();
+    gv_ClType = gv_ClViewId = 0;
+    spvtest::g_CurrentMcc = 0x262;
+  }
+  void TearDown() override {
+    Task(130);  // leaving the phonebook lets the menus' item arrays go
+    Task(105, 10);
+    DirTest::TearDown();
+  }
+  static void Task(u16 vp_Code, u16 vp_A3 = 0, u16 vp_A4 = 0) {
+    const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, vp_A4, nullptr, 0};
+    dir0_5task(&m);
+  }
+  static bool If(u16 vp_Code, u16 vp_A3 = 0) {
+    const t_mcc m = {MCC_IF, 5, vp_Code, vp_A3, 0, nullptr, 0};
+    return dir0_4if(0, &m);
+  }
+  // A call that ended: combined list and typed list, as the call flows do.
+  static void Call(u8 vp_List, const char* pp_Number, const char* pp_Name) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    std::strcpy(gv_CallByName, pp_Name);
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, vp_List);
+    std::strcpy(gv_CallByName, pp_Name);
+    Task(114, vp_List);
+  }
+  static t_hee_CallLog_t Combined(u8 i) {
+    t_hee_CallLog_t e;
+    std::memcpy(&e, hfd2_30ReadBlockNameInRamImage(dir7_CombinedBlock(i)), sizeof e);
+    return e;
+  }
+  static std::string Number(u8 vp_List, u8 i) {
+    const u8* p = hfd2_30ReadBlockNameInRamImage(dir7_RecordBlock(vp_List, i));
+    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 42));
+  }
+  static std::string Name(u8 vp_List, u8 i) {
+    const u8* p = hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(vp_List, i));
+    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 51));
+  }
+};
+
+TEST_F(DirLog, RepeatedCallsFromOneCallerMakeOneCountedEntry) {
+  for (int i = 0; i < 10; ++i) Call(DIR_CL_MISSED, "1002", "Anna");
+  EXPECT_EQ(dir7_CountCombined(0), 1);
+  EXPECT_EQ(Combined(0).s_hee_CallLog_type, DIR_CL_MISSED);
+  EXPECT_EQ(Combined(0).s_hee_CallLog_count, 9);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 10);
+  Task(107, 1);
+  EXPECT_STREQ(ga_CallList[0].a_Name_count, "Anna(10)");
+  // Another caller name on the same number is an entry of its own.
+  Call(DIR_CL_MISSED, "1002", "Ann");
+  EXPECT_EQ(dir7_CountCombined(0), 2);
+  EXPECT_EQ(Combined(0).s_hee_CallLog_count, 0);
+}
+
+TEST_F(DirLog, TheCallIsDatedByTheClock) {
+  gv_DatationField = 2007u << 20 | 3u << 16 | 3u << 11 | 9u << 6 | 5u;  // 3 March 2007, 9:05
+  Task(15);
+  std::strcpy(ga_DirCallPhoneNb, "1002");
+  Task(175, DIR_CL_MISSED);
+  Task(101, DIR_CL_MISSED);
+  const u8* d = reinterpret_cast<const u8*>(ga_MclRecordList[0].a_Datation);
+  EXPECT_EQ(d[0] << 4 | d[1] >> 4, 2007);
+  EXPECT_EQ(d[1] & 0x0F, 3);
+  EXPECT_EQ(d[2] >> 3, 3);
+  EXPECT_EQ((d[2] & 7) << 2 | d[3] >> 6, 9);
+  EXPECT_EQ(d[3] & 0x3F, 5);
+}
+
+TEST_F(DirLog, TheTwentyFirstCallDropsTheOldest) {
+  for (int i = 0; i < 21; ++i) Call(DIR_CL_DIALLED, std::to_string(1000 + i).c_str(), "");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 20);
+  EXPECT_EQ(dir7_CountCombined(0), 20);
+  EXPECT_EQ(Number(DIR_CL_DIALLED, 0), "1020");
+  EXPECT_EQ(Number(DIR_CL_DIALLED, 19), "1001");
+  EXPECT_EQ(std::string(Combined(19).a_hee_CallLog_Number), "1001");
+  Task(151, 1);
+  EXPECT_STREQ(ga_DirReadLndNb, "1020");
+}
+
+TEST_F(DirLog, SelectionFollowsACallAddedToTheListOnScreen) {
+  const struct {
+    u8 list, shown, want;
+  } cases[] = {
+      {DIR_CL_MISSED, DIR_CL_MISSED, 3},
+      {DIR_CL_RECEIVED, DIR_CL_RECEIVED, 2},
+      {DIR_CL_RECEIVED, DIR_CL_MISSED, 1},
+  };
+  for (const auto& c : cases) {
+    gv_ClType = c.shown;
+    gv_ClViewId = 1;
+    std::strcpy(ga_DirCallPhoneNb, "1002");
+    Task(175, c.list);
+    EXPECT_EQ(gv_ClViewId, c.want) << int(c.list) << " on " << int(c.shown);
+  }
+}
+
+TEST_F(DirLog, EmergencyNumbersAreNamedByTheServingCountry) {
+  const struct {
+    const char* number;
+    u32 mcc;
+    bool emergency;
+  } cases[] = {{"112", 0x262, true}, {"999", 0x234, true}, {"999", 0x454, true}, {"999", 0x262, false}};
+  for (const auto& c : cases) {
+    dir_CallLogDelete();
+    spvtest::g_CurrentMcc = c.mcc;
+    Call(DIR_CL_DIALLED, c.number, "");
+    Task(101, DIR_CL_DIALLED);
+    EXPECT_EQ(std::string(ga_LndRecordList[0].a_Name), c.emergency ? "Emergency call" : "") << c.number;
+  }
+}
+
+TEST_F(DirLog, RenamedEntryRenamesMatchingLogEntries) {
+  Call(DIR_CL_RECEIVED, "+491711234567", "Anna");  // 10 trailing digits agree
+  Call(DIR_CL_RECEIVED, "01711234567", "Anna");
+  Call(DIR_CL_RECEIVED, "4567", "");                // too few digits agree
+  DIR_NUMBER_CMP_LENGTH = 7;                        // not recomputed by dir9_5Task
+  std::strcpy(ga_PBNumber, "01711234567");
+  std::strcpy(gv_CallRecordName, "Ann");
+  const t_mcc m = {MCC_TASK, 5, 102, 0, 0, nullptr, 0};
+  dir9_5Task(&m);
+  EXPECT_EQ(Name(DIR_CL_RECEIVED, 2), "Ann");
+  EXPECT_EQ(Name(DIR_CL_RECEIVED, 1), "Ann");
+  EXPECT_EQ(Name(DIR_CL_RECEIVED, 0), "");
+  EXPECT_STREQ(Combined(2).a_hee_CallLog_Name, "Ann");
+  EXPECT_STREQ(Combined(0).a_hee_CallLog_Name, "");
+}
+
+TEST_F(DirLog, DeletedEntryMarksItsLogEntriesForALookupAgain) {
+  Call(DIR_CL_RECEIVED, "1003", "Bob");
+  Call(DIR_CL_DIALLED, "1002", "Anna");
+  std::strcpy(ga_DirSMPBName, "Bob");
+  std::strcpy(ga_DirSMPBRecordPhoneNb[0], "1003");
+  Task(2, 2);
+  EXPECT_STREQ(Combined(1).a_hee_CallLog_Name, "");
+  EXPECT_STREQ(Combined(0).a_hee_CallLog_Name, "Anna");
+  EXPECT_TRUE(If(33));
+  Task(3);
+  EXPECT_STREQ(gv_PhoneNumber, "1003");
+  std::strcpy(gv_CallByName, "Robert");  // found elsewhere
+  Task(4);
+  EXPECT_EQ(Name(DIR_CL_RECEIVED, 0), "Robert");
+  EXPECT_STREQ(Combined(1).a_hee_CallLog_Name, "Robert");
+  EXPECT_FALSE(If(33));
+}
+
+TEST_F(DirLog, DeletingAListEmptiesItsRecordsAndItsCombinedEntries) {
+  Call(DIR_CL_MISSED, "1", "");
+  Call(DIR_CL_DIALLED, "2", "");
+  Call(DIR_CL_MISSED, "3", "");
+  gv_DirFlagDelAll = 1 << 1 | 1 << 3;
+  EXPECT_FALSE(If(87));
+  Task(105, DIR_CL_MISSED);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 0);
+  EXPECT_EQ(dir7_CountCombined(0), 1);
+  EXPECT_EQ(std::string(Combined(0).a_hee_CallLog_Number), "2");
+  Call(DIR_CL_RECEIVED, "4", "");
+  Task(105, DIR_CL_DIALLED);
+  // Missed and dialled selected: both empty though received calls remain.
+  EXPECT_TRUE(If(87));
+  EXPECT_TRUE(If(100));
+  EXPECT_FALSE(If(99));
+  EXPECT_EQ(gv_ClType, DIR_CL_RECEIVED);
+}
+
+TEST_F(DirLog, GarbageInTheCombinedBlocksReadsAsEmptyOrBounded) {
+  u8 junk[100];
+  std::memset(junk, 0xA5, sizeof junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_CombinedBlock(0), junk);
+  junk[97] = DIR_CL_MISSED;  // type
+  junk[98] = 200;            // count
+  hfd2_31SaveBlockNameInRamImage(dir7_CombinedBlock(1), junk);
+  EXPECT_EQ(dir7_CountCombined(0), 1);
+  Task(107, 1);
+  EXPECT_EQ(std::strlen(ga_CallList[0].a_PhoneNumber), 41u);
+  EXPECT_NE(std::string(ga_CallList[0].a_Name_count).find("(100)"), std::string::npos);
+}
+
+TEST_F(DirLog, SpeedDialRowIsStoredAndDeleted) {
+  gv_speed_index = 0;  // key 2
+  SetEntry1("5551234");
+  Task(65, 0);
+  EXPECT_EQ(gv_Saved_SD, 1);
+  SetEntry1("Anna");
+  Task(65, 1);
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0904);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b), "Anna");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 51), "5551234");
+  Digit_Value = 2;
+  Task(67);
+  EXPECT_EQ(Entry1(), "5551234");
+  Task(65, 2);
+  EXPECT_EQ(b[0], 0);
+  EXPECT_EQ(b[51], 0);
+  Task(67);
+  EXPECT_EQ(Entry1(), "");
+}
+
+TEST_F(DirLog, ServiceItemsAreStoredAndLoadedBack) {
+  const u8 zero[68] = {};
+  for (u16 blk : {0x0F6B, 0x0F6D, 0x0F6E}) hfd2_31SaveBlockNameInRamImage(blk, zero);
+  // The mailbox number and name.
+  Task(270, 0);
+  gs_DirVmsData.v_VmsCurIndex = 0;
+  SetEntry1("+4917012345");
+  Task(158);
+  std::strcpy(gs_dir_VmsTempBuffer.a_Name, "Box");
+  Task(162);
+  Task(161);
+  gs_dir_VmsListBuffer[0] = {};
+  Task(154);
+  EXPECT_STREQ(gs_dir_VmsListBuffer[0].a_Number, "+4917012345");
+  EXPECT_STREQ(gs_dir_VmsListBuffer[0].a_Name, "Box");
+  // Item 2 with its name; an over-long number is refused.
+  Task(270, 2);
+  SetEntry1(std::string(41, '1').c_str());
+  Task(158);
+  EXPECT_EQ(gv_LongNumber, 1);
+  SetEntry1("800");
+  Task(158);
+  SetEntry1("Care");
+  Task(165);
+  Task(161);
+  gs_CM_ListPhoneNb[1][0] = gs_CM_ListName[0] = 0;
+  Task(154);
+  EXPECT_STREQ(gs_CM_ListPhoneNb[1], "800");
+  EXPECT_STREQ(gs_CM_ListName, "Care");
+  Task(163);
+  Task(154);
+  EXPECT_STREQ(gs_CM_ListPhoneNb[1], "");
+  EXPECT_TRUE(If(63, 1));
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The call-log scripts as the call module runs them at the end of a call.
+class DirLogScript : public DirLog {
+ protected:
+  void SetUp() override {
+    DirLog::SetUp();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    lk3_RestoreBackupEditBuffer();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    DirLog::TearDown();
+  }
+  static void Run(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+};
+
+// The clock's date is asked for only when the call is to be logged (the
+// logging after the date is the actions' own tests).
+TEST_F(DirLogScript, DialledCallsWithoutANumberOrNotSearchedAreNotLogged) {
+  const struct {
+    const char* number;
+    u8 search_false;
+  } cases[] = {{"", 0}, {"1002", 1}};
+  for (const auto& c : cases) {
+    std::strcpy(ga_DirCallPhoneNb, c.number);
+    gv_SearchFalse = c.search_false;
+    Run(mcc_dir_lnd_update);
+    EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << c.number;
+    EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 0) << c.number;
+  }
+}
+
+TEST_F(DirLogScript, RedialTakesTheLastDialledNumber) {
+  Call(DIR_CL_DIALLED, "1002", "");
+  Call(DIR_CL_DIALLED, "1003", "");
+  Run(mcc_dir_get_lnd_consult);
+  EXPECT_STREQ(ga_DirReadLndNb, "1003");
+  EXPECT_STREQ(ga_LndRecordList[1].a_PhoneNumber, "1002");
+}
+
+}  // namespace
+}  // namespace dirtest
