@@ -589,10 +589,7 @@ void LauRejIfCombined(u8 vp_Class, u8 vp_Cause) {
 
 const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
   const bool vl_Combined = v_gmm_AttachType != 0;
-  if (!gmm44_10RaiEquality(&m.s_Rai, &s_gmm_Rai) || (m.v_AttachResult == 1 && m.v_Flag_Cause == 0 && vl_Combined) ||
-      (m.v_AttachResult == 3 && !vl_Combined)) {
-    return nullptr;
-  }
+  if (!gmm44_10RaiEquality(&m.s_Rai, &s_gmm_Rai) || (m.v_AttachResult == 3 && !vl_Combined)) return nullptr;
   gmm41_03StopTimer(T3310);
   v_gmm_T3310ExpiredCounter = 0;
   gmm33_02SendMmCmRadioPriorityInd(m.v_RpSms);
@@ -621,8 +618,9 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
       v_gmm_ReqService = 2;
       v_gmm_AttachType = 0;
       v_gmm_CauseSelect = GMM_CLASS_NETWORK;
-      v_gmm_Cause = m.v_Cause;
-      if (v_gmm_Nmo == GMM_NMO_I && LauAnswerAllowed()) gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, m.v_Cause);
+      // GPRS only without a cause: attached for GPRS, MM registers on its own.
+      v_gmm_Cause = m.v_Flag_Cause != 0 ? m.v_Cause : u8{GMM_CAUSE_NONE};
+      if (v_gmm_Nmo == GMM_NMO_I && LauAnswerAllowed()) gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, v_gmm_Cause);
     } else {
       v_gmm_CauseSelect = v_gmm_Cause = 0;
     }
@@ -639,7 +637,9 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
     return s_gmm_RegAttemptingToUpdateMm;
   }
   gmm41_01StartTimer(v_gmm_GmmState == GMM_READY ? T3314 : T3312);
-  if (v_gmm_CauseSelect == GMM_CLASS_NETWORK && v_gmm_Cause == 2) v_gmm_ReqService = 0;
+  if (v_gmm_CauseSelect == GMM_CLASS_NETWORK && (v_gmm_Cause == 2 || v_gmm_Cause == GMM_CAUSE_NONE)) {
+    v_gmm_ReqService = 0;
+  }
   AttachEnds();
   return s_gmm_RegNormalService;
 }

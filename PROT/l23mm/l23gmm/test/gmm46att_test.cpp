@@ -86,6 +86,10 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
       {"combined refused, IMSI unknown", 2, Accept(1, kRai, {0x25, 2}), s_gmm_RegNormalService, {2, 2}, false, false,
        false, 0},
       {"combined with TMSI", 2, Accept(3, kRai, tmsi), s_gmm_RegNormalService, {}, true, true, false, 2},
+      // Attached for GPRS only, no cause: MM registers on its own, later
+      // procedures are GPRS only.
+      {"combined, GPRS only without a cause", 2, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {2, 0}, false, true,
+       false, 0},
       {"GPRS with P-TMSI", 0, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {}, false, true, false, 0},
   };
   for (const Row& r : rows) {
