@@ -618,9 +618,13 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
       v_gmm_ReqService = 2;
       v_gmm_AttachType = 0;
       v_gmm_CauseSelect = GMM_CLASS_NETWORK;
-      // GPRS only without a cause: attached for GPRS, MM registers on its own.
+      // GPRS only without a cause: attached for GPRS, MM registers on its
+      // own. MM waits for that answer in any mode once told of the
+      // combined request.
       v_gmm_Cause = m.v_Flag_Cause != 0 ? m.v_Cause : u8{GMM_CAUSE_NONE};
-      if (v_gmm_Nmo == GMM_NMO_I && LauAnswerAllowed()) gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, v_gmm_Cause);
+      if ((v_gmm_Nmo == GMM_NMO_I || v_gmm_Cause == GMM_CAUSE_NONE) && LauAnswerAllowed()) {
+        gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, v_gmm_Cause);
+      }
     } else {
       v_gmm_CauseSelect = v_gmm_Cause = 0;
     }

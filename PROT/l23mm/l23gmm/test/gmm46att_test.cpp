@@ -79,6 +79,7 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
     Bytes lau_rej;  // class, cause
     bool lau_ind, complete, t3311;
     u8 service_after;
+    u8 nmo = GMM_NMO_I;
   };
   const Row rows[] = {
       {"combined refused, cause 16", 2, Accept(1, kRai, {0x25, 16}), s_gmm_RegAttemptingToUpdateMm, {2, 16}, false,
@@ -90,11 +91,13 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
       // procedures are GPRS only.
       {"combined, GPRS only without a cause", 2, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {2, 0}, false, true,
        false, 0},
+      {"combined in mode II, GPRS only without a cause", 1, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {2, 0},
+       false, true, false, 0, GMM_NMO_II},
       {"GPRS with P-TMSI", 0, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {}, false, true, false, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Attaching(r.service);
+    Attaching(r.service, r.nmo);
     InjectFrame(r.accept);
     EXPECT_EQ(State(), r.state);
     EXPECT_EQ(Last(MMGM_LAU_REJ), r.lau_rej);
