@@ -593,9 +593,8 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
   gmm41_03StopTimer(T3310);
   v_gmm_T3310ExpiredCounter = 0;
   gmm33_02SendMmCmRadioPriorityInd(m.v_RpSms);
-  if (gmm46_TakePtmsi(m)) {
-    gmm34_08SendLlmUnitDataAttachCmpl();
-  } else if (m.v_AttachResult == 3 && m.v_Flag_Tmsi != 0) {
+  const bool vl_Complete = gmm46_TakePtmsi(m) || (m.v_AttachResult == 3 && m.v_Flag_Tmsi != 0);
+  if (vl_Complete) {
     gmm34_08SendLlmUnitDataAttachCmpl();
   } else if (m.v_Flag_T3314Value != 0 && m.v_T3314Value != v_gmm_T3314Timeout && m.v_ForceToStandby == 0) {
     gmm34_03SendLlmTriggerReq(2);
@@ -622,7 +621,9 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
       // own. MM waits for that answer in any mode once told of the
       // combined request.
       v_gmm_Cause = m.v_Flag_Cause != 0 ? m.v_Cause : u8{GMM_CAUSE_NONE};
-      if ((v_gmm_Nmo == GMM_NMO_I || v_gmm_Cause == GMM_CAUSE_NONE) && LauAnswerAllowed()) {
+      if (v_gmm_Cause == GMM_CAUSE_NONE && vl_Complete) {
+        v_gmm_LauRejOwed = 1;
+      } else if ((v_gmm_Nmo == GMM_NMO_I || v_gmm_Cause == GMM_CAUSE_NONE) && LauAnswerAllowed()) {
         gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, v_gmm_Cause);
       }
     } else {
