@@ -99,6 +99,33 @@ Bytes IcmpEcho(u8 type, const Bytes& src, const Bytes& dst, u16 id, u16 seq, con
   return p;
 }
 
+// An IPv4 UDP datagram (no UDP checksum) with that payload.
+Bytes Udp(const Bytes& src, const Bytes& dst, u16 sport, u16 dport, u16 id, const Bytes& payload) {
+  Bytes p(28 + payload.size());
+  const size_t total = p.size();
+  p[0] = 0x45;
+  p[2] = static_cast<u8>(total >> 8);
+  p[3] = static_cast<u8>(total);
+  p[4] = static_cast<u8>(id >> 8);
+  p[5] = static_cast<u8>(id);
+  p[8] = 64;
+  p[9] = 17;
+  std::copy(src.begin(), src.end(), p.begin() + 12);
+  std::copy(dst.begin(), dst.end(), p.begin() + 16);
+  const u16 h = InternetChecksum(p.data(), 20);
+  p[10] = static_cast<u8>(h >> 8);
+  p[11] = static_cast<u8>(h);
+  const size_t udp = total - 20;
+  p[20] = static_cast<u8>(sport >> 8);
+  p[21] = static_cast<u8>(sport);
+  p[22] = static_cast<u8>(dport >> 8);
+  p[23] = static_cast<u8>(dport);
+  p[24] = static_cast<u8>(udp >> 8);
+  p[25] = static_cast<u8>(udp);
+  std::copy(payload.begin(), payload.end(), p.begin() + 28);
+  return p;
+}
+
 class HandsetLabGprs : public handsetlab::LabHandset {
  protected:
   // Waits (real time, printed) until the network's downlink frame number
@@ -230,6 +257,7 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     handsetlab::LabHandset::TearDown();
   }
   std::vector<Bytes> npdus;  // what SNDCP gave the IP stack's place
+  void ContextActivatedAndReleased(u8 reliability, const std::string& pcap);
   // What went between MM and GMM, and from MM to RR, from the nth message
   // seen on.
   std::string MmGmmTrail(size_t from) const {
@@ -358,16 +386,16 @@ TEST_F(HandsetLabGprs, AttachesFromPowerOn) {
 }
 
 // Attached, the data connection manager's place asks the supervisor for a
-// context on APN internet with reliability class 3: the accept carries an
-// address of the GGSN's pool, the GGSN lists the context; released again
-// on request.
-TEST_F(HandsetLabGprs, ActivatesAPdpContext) {
-  AttachedFromPowerOn("handset_lab_gprs_pdp.pcap");
+// context on APN internet with that reliability class: the accept carries
+// an address of the GGSN's pool, the GGSN lists the context; released
+// again on request, nothing left in the pools.
+void HandsetLabGprs::ContextActivatedAndReleased(u8 reliability, const std::string& pcap) {
+  AttachedFromPowerOn(pcap);
   if (HasFatalFailure()) return;
   const u32 blocks = FewestBlocksInUse(2 * kSecond);
   const size_t from = seen.size();
   since = WallNow();
-  ActivatePdp(3);
+  ActivatePdp(reliability);
   ASSERT_TRUE(hs().RunUntil(
       [&] {
         return ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from) != nullptr || ToDcm(APPI_GCALL_PDP_ACTIVATE_ERR, from) != nullptr;
@@ -381,6 +409,11 @@ TEST_F(HandsetLabGprs, ActivatesAPdpContext) {
   std::memcpy(reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader), cnf->body.data(),
               std::min(cnf->body.size(), sizeof c - sizeof(t_MsgHeader)));
   EXPECT_EQ(c.v_Nsapi, 5);
+  // A lower class is checked only where the SGSN grants it.
+  if (reliability < 3 && c.s_Qos.v_ReliabilityClass != reliability) {
+    GTEST_SKIP() << "the SGSN granted reliability class " << int{c.s_Qos.v_ReliabilityClass} << ", not "
+                 << int{reliability};
+  }
   ASSERT_EQ(c.s_PdpAddressInfo.v_Length, 4);
   const u8* a = c.s_PdpAddressInfo.a_AddressInfo;
   EXPECT_TRUE(a[0] == 10 && a[1] == 45) << int{a[0]} << "." << int{a[1]} << "." << int{a[2]} << "." << int{a[3]};
@@ -422,6 +455,14 @@ TEST_F(HandsetLabGprs, ActivatesAPdpContext) {
   EXPECT_NE(sm.find("0x42 "), std::string::npos) << sm;
   EXPECT_NE(sm.find("0x46 0x47"), std::string::npos) << sm;
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+}
+
+TEST_F(HandsetLabGprs, ActivatesAPdpContext) { ContextActivatedAndReleased(3, "handset_lab_gprs_pdp.pcap"); }
+
+// The same with reliability class 2: LLC in acknowledged mode on the
+// context's SAPI.
+TEST_F(HandsetLabGprs, ActivatesAnAcknowledgedPdpContext) {
+  ContextActivatedAndReleased(2, "handset_lab_gprs_pdp_ack.pcap");
 }
 
 // Attached with a context active, the switch-off from the MMI's place:
@@ -543,6 +584,62 @@ TEST_F(HandsetLabGprs, PingsThroughTheGgsn) {
   }
   EXPECT_GE(gtp.size(), 24u);
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+}
+
+// A context active, the UDP echo service on the GGSN's address
+// (tools/netlab/udpecho.py in the namespace) returns 1,000 datagrams of 1
+// to 1,400 octets sent from the IP stack's place, eight in flight at most:
+// every one back unchanged and in order. Not in the default run (over ten
+// minutes on one timeslot).
+TEST_F(HandsetLabGprs, UdpEchoThroughTheGgsn) {
+  AttachedFromPowerOn("handset_lab_gprs_echo.pcap");
+  if (HasFatalFailure()) return;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udpecho.py --port 7 --lifetime 1500 "
+                                      ">/dev/null 2>&1 & echo $!");
+  ASSERT_FALSE(pid.empty());
+  hs().RunUntil([] { return false; }, kSecond);  // the service binds
+  const Bytes ggsn = {10, 45, 0, 1};
+  constexpr int kCount = 1000;
+  constexpr int kWindow = 8;
+  auto payload = [](int i) {
+    Bytes b(1 + static_cast<size_t>(i) * 1399 / (kCount - 1));
+    for (size_t j = 0; j < b.size(); ++j) b[j] = static_cast<u8>(i * 31 + j);
+    return b;
+  };
+  int sent = 0, back = 0;
+  std::string fault;
+  size_t read = npdus.size();
+  const auto t0 = std::chrono::steady_clock::now();
+  hs().RunUntil(
+      [&] {
+        for (; read < npdus.size() && fault.empty(); ++read) {
+          const Bytes& p = npdus[read];
+          if (p.size() < 28 || p[9] != 17) continue;
+          const Bytes want = Udp(ggsn, address, 7, 40000, 0, payload(back));
+          if (p.size() != want.size() || !std::equal(p.begin() + 20, p.begin() + 24, want.begin() + 20) ||
+              !std::equal(p.begin() + 28, p.end(), want.begin() + 28)) {
+            fault = "datagram " + std::to_string(back) + " came back as " + std::to_string(p.size()) + " octets";
+          }
+          ++back;
+        }
+        while (fault.empty() && sent < kCount && sent - back < kWindow) {
+          SendNpdu(nsapi, Udp(address, ggsn, 40000, 7, static_cast<u16>(sent), payload(sent)));
+          ++sent;
+        }
+        return !fault.empty() || back == kCount;
+      },
+      1200 * kSecond);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("[ figures ] UDP echo: %d of %d datagrams back in %.1f s\n", back, kCount, s);
+  rrmlab::Run("kill " + pid);
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(back, kCount);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
 }  // namespace
