@@ -1,24 +1,27 @@
 // The whole booted handset on the test network's GPRS cell (virtual Um, real
-// time), the default card, test processes only in the MMI's place: the
-// GPRS attach from power-on asked for as a class switch, with the SGSN's
-// subscriber cache and the air capture read back.
+// time), the default card, test processes in the MMI's, the data connection
+// manager's and the IP stack's places: the GPRS attach from power-on asked
+// for as a class switch, a PDP context through the GGSN, pings and UDP
+// echoes through it, the switch-off detach; the SGSN's and GGSN's VTYs and
+// the Gb and GTP capture read back.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <sstream>
 #include <string>
-#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "accessi.h"
 #include "dmm.h"
 #include "gmm0int.h"
+#include "handsetlab.h"
 #include "llc.h"
 #include "mma0int.h"
-#include "handsetlab.h"
 #include "sndcp.h"
 #include "spn.h"
 #include "spvgcalli.h"
@@ -46,6 +49,23 @@ std::vector<std::string> GbFields(const std::string& pcap, double since, const s
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
   return out;
+}
+
+// LLC frames on Gb from that time on whose FCS tshark finds correct, and
+// those it finds incorrect.
+std::pair<int, int> LlcFcs(const std::string& pcap, double since) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.3f", since);
+  const std::string text = rrmlab::Run("tshark -n -r " + pcap +
+                                       " -d udp.port==23000,gprs-ns -d udp.port==23001,gprs-ns -Y 'frame.time_epoch >= " +
+                                       t + " && llcgprs' -V 2>/dev/null | grep -o 'FCS: 0x[0-9a-f]* ([a-z]*'");
+  std::pair<int, int> n{0, 0};
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("(correct") != std::string::npos) ++n.first;
+    if (line.find("(incorrect") != std::string::npos) ++n.second;
+  }
+  return n;
 }
 
 double WallNow() {
@@ -226,6 +246,13 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     *address = Bytes(c.s_PdpAddressInfo.a_AddressInfo, c.s_PdpAddressInfo.a_AddressInfo + 4);
     *nsapi = c.v_Nsapi;
   }
+  // The context released on the data connection manager's request: the
+  // network keeps none for the next test on the shared cell.
+  void ReleaseContext(u8 nsapi) {
+    const size_t from = seen.size();
+    Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
+    EXPECT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, from) != nullptr; }, 60 * kSecond));
+  }
   // An N-PDU from the IP stack's place to SNDCP, in a block of the
   // stack's uplink pool as the stack sends them.
   void SendNpdu(u8 nsapi, const Bytes& packet) {
@@ -383,6 +410,9 @@ TEST_F(HandsetLabGprs, AttachesFromPowerOn) {
   EXPECT_EQ(gmm.substr(0, 5), "0x01 ") << gmm;
   EXPECT_NE(gmm.find("0x02 0x03 "), std::string::npos) << gmm;
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  const std::pair<int, int> fcs = LlcFcs(net.dir + "/air.pcap", since);
+  EXPECT_GE(fcs.first, 4);
+  EXPECT_EQ(fcs.second, 0);
 }
 
 // Attached, the data connection manager's place asks the supervisor for a
@@ -411,6 +441,7 @@ void HandsetLabGprs::ContextActivatedAndReleased(u8 reliability, const std::stri
   EXPECT_EQ(c.v_Nsapi, 5);
   // A lower class is checked only where the SGSN grants it.
   if (reliability < 3 && c.s_Qos.v_ReliabilityClass != reliability) {
+    ReleaseContext(c.v_Nsapi);
     GTEST_SKIP() << "the SGSN granted reliability class " << int{c.s_Qos.v_ReliabilityClass} << ", not "
                  << int{reliability};
   }
@@ -455,6 +486,7 @@ void HandsetLabGprs::ContextActivatedAndReleased(u8 reliability, const std::stri
   EXPECT_NE(sm.find("0x42 "), std::string::npos) << sm;
   EXPECT_NE(sm.find("0x46 0x47"), std::string::npos) << sm;
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
 }
 
 TEST_F(HandsetLabGprs, ActivatesAPdpContext) { ContextActivatedAndReleased(3, "handset_lab_gprs_pdp.pcap"); }
@@ -573,6 +605,7 @@ TEST_F(HandsetLabGprs, PingsThroughTheGgsn) {
   ASSERT_EQ(ping.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   const std::string out = ping.get();
   EXPECT_NE(out.find("10 packets transmitted, 10 received"), std::string::npos) << out;
+  ReleaseContext(nsapi);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
@@ -584,6 +617,7 @@ TEST_F(HandsetLabGprs, PingsThroughTheGgsn) {
   }
   EXPECT_GE(gtp.size(), 24u);
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
 }
 
 // A context active, the UDP echo service on the GGSN's address
@@ -637,6 +671,7 @@ TEST_F(HandsetLabGprs, UdpEchoThroughTheGgsn) {
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("[ figures ] UDP echo: %d of %d datagrams back in %.1f s\n", back, kCount, s);
   rrmlab::Run("kill " + pid);
+  ReleaseContext(nsapi);
   EXPECT_EQ(fault, "");
   EXPECT_EQ(back, kCount);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
