@@ -176,6 +176,9 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     ASSERT_TRUE(net.Ready()) << net.Error();
     ASSERT_EQ(net.mode, "gprs");
     ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
+    // The SGSN keeps an MS's contexts across a new attach by IMSI: what an
+    // earlier test left there goes first.
+    rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
     Start(pcap, {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD, PROCESS_SM, PROCESS_SPG, PROCESS_SN});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
@@ -525,7 +528,8 @@ TEST_F(HandsetLabGprs, SwitchOffDetachesAndTheContextGoes) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
-  EXPECT_NE(sgsn.find("No MM context"), std::string::npos) << sgsn;
+  EXPECT_NE(sgsn.find("No MM context"), std::string::npos)
+      << sgsn << TrailOf({PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD}, mark);
   EXPECT_EQ(ggsn.find(kImsi), std::string::npos) << ggsn;
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 
