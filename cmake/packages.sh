@@ -10,7 +10,7 @@ FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 FW_CHECK_PACKAGES="sox multimon-ng unicode-data imagemagick pngcheck python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp python3-icu"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
-FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"
+FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn osmo-ggsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"
 
 # Prints those of the named packages that are not installed, one dpkg query for all.
 fw_missing_packages() {

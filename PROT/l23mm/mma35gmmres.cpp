@@ -204,6 +204,9 @@ const t_OperationDescriptor* LauRej(St vp_St) {
     if (vl_Cause != 0) mma5_05MmCmRelIndToAll(vl_Cause, 0);
   }
   switch (c) {
+    case GMM_CAUSE_NONE:
+      // GPRS attached only: MM registers by its own location updating.
+      return vp_St == ST_LUPEN ? OwnNormalUpdate() : nullptr;
     case 2:
       Stop(vp_St != ST_RAF);
       v_mma_CurrentService = MMA_SRV_GPRS;

@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEV_SHIM = os.path.join(HERE, "..", "..", "build", "dev", "tools", "netlab", "sctpshim", "libnetlab_sctpshim.so")
 SKIP = 77
 LOCAL = "127.0.0.1"
+TUN = "/dev/net/tun"
 
 START_LIMIT = 15.0       # an element's VTY accepts within this
 READY_LIMIT = 60.0       # A link, OML/RSL and the first SI3 within this, from the start
@@ -54,6 +55,7 @@ ELEMENTS = [
     Element("hlr", "osmo-hlr", "osmo-hlr", 4258, extra=("-l", "hlr.db")),
     Element("mgw", "osmo-mgw", "osmo-mgw", 4243),
     Element("msc", "osmo-msc", "osmo-msc", 4254, sctp=True),
+    Element("ggsn", "osmo-ggsn", "osmo-ggsn", 4260, modes=("gprs",)),
     Element("sgsn", "osmo-sgsn", "osmo-sgsn", 4245, modes=("gprs",), sctp=True),
     Element("bsc", "osmo-bsc", "osmo-bsc", 4242, sctp=True),
     Element("bts", "osmo-bts-virtual", "osmo-bts", 4241),
@@ -63,7 +65,7 @@ BY_NAME = {e.name: e for e in ELEMENTS}
 STOP_FIRST = ("pcu", "bts")
 # what a run writes into its directory besides its records
 RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
-             "gsn_restart", "log", "cfg", "tests")
+             "gsn_restart", "log", "cfg", "tests", "ggsn")
 
 TOOLS = [("ip", "iproute2"), ("timeout", "coreutils"), ("dumpcap", "tshark"), ("tshark", "tshark")]
 
@@ -385,6 +387,9 @@ def render_configs(d, mode, settings=()):
         if e.name == "bsc":
             for k, v in BSC_VARIANT[mode].items():
                 text = text.replace(k, v)
+        if e.name == "ggsn":
+            os.makedirs(path(d, "ggsn"), exist_ok=True)  # its state directory
+            text = text.replace("@DIR@", d)
         for element, node, line in settings:
             if element == e.name:
                 text = add_line(text, node, line)
@@ -533,6 +538,8 @@ class Network:
             raise Skip("missing " + ", ".join(missing))
         if os.geteuid() != 0:
             raise Skip("network namespaces need root")
+        if self.mode == "gprs" and not os.path.exists(TUN):
+            raise Skip("no %s: the GGSN cannot open its tun device" % TUN)
         render_configs(self.d, self.mode, self.settings)
         self.create_netns()
         sctp_shim = None

@@ -96,8 +96,9 @@ typedef struct st_mmgm_LauCnf {  // also MMGM_LAU_IND
 } t_mmgm_LauCnf;
 typedef struct st_mmgm_LauRej {
   u8 v_CauseSelect;  // 1 internal, 2 network
-  u8 v_Cause;
+  u8 v_Cause;        // GMM_CAUSE_NONE: GPRS only, the network gave no cause
 } t_mmgm_LauRej;
+enum : u8 { GMM_CAUSE_NONE = 0 };
 
 // CM router <-> GMM.
 typedef struct st_mmcm_RegStateReq {

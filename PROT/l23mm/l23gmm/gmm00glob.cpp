@@ -45,6 +45,7 @@ u32 v_gmm_SuspendReference;
 u8 v_gmm_RrAttachBeginSent, v_gmm_ForceToStandby, v_gmm_CellNotification, v_gmm_T3312WhileNoCellInd,
     v_gmm_LauRepost;
 u8 v_gmm_MmLauPendingReq, v_gmm_SmEstPendingReq, v_gmm_SimAlreadyRead, v_gmm_SapReq;
+u8 v_gmm_LauRejOwed;
 u8 v_gmm_GmmState, v_gmm_RegState;
 u8 a_gmm_NpduNumberList[GMM_NPDU_LIST];
 u8 v_gmm_PDPActReqStoredTi, v_gmm_SmSeqProcessing;

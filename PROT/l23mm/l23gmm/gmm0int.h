@@ -133,6 +133,9 @@ extern u32 v_gmm_SuspendReference;
 extern u8 v_gmm_RrAttachBeginSent, v_gmm_ForceToStandby, v_gmm_CellNotification, v_gmm_T3312WhileNoCellInd,
     v_gmm_LauRepost;
 extern u8 v_gmm_MmLauPendingReq, v_gmm_SmEstPendingReq, v_gmm_SimAlreadyRead, v_gmm_SapReq;
+// MM's answer to a GPRS-only accept, sent once LLC has sent or dropped the
+// ATTACH COMPLETE (MM's own update would suspend it).
+extern u8 v_gmm_LauRejOwed;
 extern u8 v_gmm_GmmState, v_gmm_RegState;
 extern u8 a_gmm_NpduNumberList[GMM_NPDU_LIST];
 extern u8 v_gmm_PDPActReqStoredTi, v_gmm_SmSeqProcessing;

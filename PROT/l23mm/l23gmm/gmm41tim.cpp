@@ -10,7 +10,7 @@ namespace {
 
 enum : u32 { GD_START = 0xD3290100, GD_STOP = 0xD3290300, GD_PD = 0xD3290600 };
 enum : u32 { SUPERVISION_TICKS = 1626, DECIHOUR_FRAMES = 77760, MINUTE_FRAMES = 12960 };
-enum : u8 { UNIT_DEACTIVATED = 7, MT_ATTACH_REQ = 0x01, MT_DETACH_REQ = 0x05, MT_DETACH_ACC = 0x06,
+enum : u8 { UNIT_DEACTIVATED = 7, MT_ATTACH_REQ = 0x01, MT_ATTACH_CMPL = 0x03, MT_DETACH_REQ = 0x05, MT_DETACH_ACC = 0x06,
             MT_UPDATE_REQ = 0x08 };
 
 // No task switch while it lives.
@@ -183,6 +183,14 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_PD, u8 vp_MsgTyp, u8 vp_Transm
           v_gmm_DetachType == GMM_DETACH_POWER_OFF)
         return;
       gmm41_04ReStartTimer(T3330);
+      return;
+    case MT_ATTACH_CMPL:
+      // Sent or dropped: MM may now register on its own.
+      if (v_gmm_LauRejOwed != 0) {
+        v_gmm_LauRejOwed = 0;
+        if (v_gmm_MmLauPendingReq == 0) gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, GMM_CAUSE_NONE);
+      }
+      if (v_gmm_ForceToStandby == 0 && vl_Sent) RestartReady();
       return;
     default:
       if (v_gmm_ForceToStandby == 0 && vl_Sent) RestartReady();

@@ -107,7 +107,7 @@ void gmm45_01ContextInit() {
   v_gmm_Tlli = 0;
   v_gmm_GprsAttachAttemptCounter = v_gmm_GprsRAUpdateAttemptCounter = v_gmm_GprsDetachAttemptCounter =
       v_gmm_T3310ExpiredCounter = v_gmm_T3330ExpiredCounter = 0;
-  v_gmm_MmLauPendingReq = v_gmm_SmEstPendingReq = 0;
+  v_gmm_MmLauPendingReq = v_gmm_SmEstPendingReq = v_gmm_LauRejOwed = 0;
   v_gmm_SuspendReference = 0;
   v_gmm_DetachType = v_gmm_CauseSelect = v_gmm_Cause = v_gmm_Initiator = 0;
   v_gmm_SapReq = v_gmm_CipherAlgo = 0;

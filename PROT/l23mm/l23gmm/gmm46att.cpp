@@ -589,16 +589,12 @@ void LauRejIfCombined(u8 vp_Class, u8 vp_Cause) {
 
 const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
   const bool vl_Combined = v_gmm_AttachType != 0;
-  if (!gmm44_10RaiEquality(&m.s_Rai, &s_gmm_Rai) || (m.v_AttachResult == 1 && m.v_Flag_Cause == 0 && vl_Combined) ||
-      (m.v_AttachResult == 3 && !vl_Combined)) {
-    return nullptr;
-  }
+  if (!gmm44_10RaiEquality(&m.s_Rai, &s_gmm_Rai) || (m.v_AttachResult == 3 && !vl_Combined)) return nullptr;
   gmm41_03StopTimer(T3310);
   v_gmm_T3310ExpiredCounter = 0;
   gmm33_02SendMmCmRadioPriorityInd(m.v_RpSms);
-  if (gmm46_TakePtmsi(m)) {
-    gmm34_08SendLlmUnitDataAttachCmpl();
-  } else if (m.v_AttachResult == 3 && m.v_Flag_Tmsi != 0) {
+  const bool vl_Complete = gmm46_TakePtmsi(m) || (m.v_AttachResult == 3 && m.v_Flag_Tmsi != 0);
+  if (vl_Complete) {
     gmm34_08SendLlmUnitDataAttachCmpl();
   } else if (m.v_Flag_T3314Value != 0 && m.v_T3314Value != v_gmm_T3314Timeout && m.v_ForceToStandby == 0) {
     gmm34_03SendLlmTriggerReq(2);
@@ -621,8 +617,15 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
       v_gmm_ReqService = 2;
       v_gmm_AttachType = 0;
       v_gmm_CauseSelect = GMM_CLASS_NETWORK;
-      v_gmm_Cause = m.v_Cause;
-      if (v_gmm_Nmo == GMM_NMO_I && LauAnswerAllowed()) gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, m.v_Cause);
+      // GPRS only without a cause: attached for GPRS, MM registers on its
+      // own. MM waits for that answer in any mode once told of the
+      // combined request.
+      v_gmm_Cause = m.v_Flag_Cause != 0 ? m.v_Cause : u8{GMM_CAUSE_NONE};
+      if (v_gmm_Cause == GMM_CAUSE_NONE && vl_Complete) {
+        v_gmm_LauRejOwed = 1;
+      } else if ((v_gmm_Nmo == GMM_NMO_I || v_gmm_Cause == GMM_CAUSE_NONE) && LauAnswerAllowed()) {
+        gmm32_02SendMmGmLauRej(GMM_CLASS_NETWORK, v_gmm_Cause);
+      }
     } else {
       v_gmm_CauseSelect = v_gmm_Cause = 0;
     }
@@ -639,7 +642,9 @@ const t_OperationDescriptor* AttachAccept(const t_gmm_Decoded& m) {
     return s_gmm_RegAttemptingToUpdateMm;
   }
   gmm41_01StartTimer(v_gmm_GmmState == GMM_READY ? T3314 : T3312);
-  if (v_gmm_CauseSelect == GMM_CLASS_NETWORK && v_gmm_Cause == 2) v_gmm_ReqService = 0;
+  if (v_gmm_CauseSelect == GMM_CLASS_NETWORK && (v_gmm_Cause == 2 || v_gmm_Cause == GMM_CAUSE_NONE)) {
+    v_gmm_ReqService = 0;
+  }
   AttachEnds();
   return s_gmm_RegNormalService;
 }

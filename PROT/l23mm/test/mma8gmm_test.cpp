@@ -322,6 +322,19 @@ TEST_F(MmGmm, CombinedFailureInLocUpdPendingAfterFourGprsAttempts) {
   EXPECT_EQ(v_mma_GprsRejCause, 17);
 }
 
+// Attached for GPRS only without a cause, first attempt: MM leaves
+// LocUpdPending by its own location updating at once.
+TEST_F(MmGmm, GprsOnlyWithoutCauseStartsOwnLocationUpdating) {
+  Registered(s_mm_LocUpdPending);
+  FromGmm(MMGM_COMBINED_PROC_IND, {1});
+  FromGmm(MMGM_LAU_REJ, {2, GMM_CAUSE_NONE});
+  EXPECT_EQ(State(), s_mm_WaitRrConLocUpd);
+  EXPECT_EQ(Of(RR_ESTABLISH_REQ).size(), 1u);
+  EXPECT_EQ(v_mma_ChkT3212Running, 1);
+  EXPECT_EQ(v_mma_ChkNMO1LUfirst, 1);
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 TEST_F(MmGmm, RejectionsAndDetachesByState) {
   struct Case {
     const t_OperationDescriptor* state;
@@ -342,6 +355,7 @@ TEST_F(MmGmm, RejectionsAndDetachesByState) {
       {s_mm_ImsiDetachPending, MMA_SRV_BOTH, 1, MMGM_LAU_REJ, {2, 11}, s_mm_IdlePlmnNotAllow,
        MMA_PLMN_NOT_ALLOWED},
       {s_mm_IdleLaNotAllow, MMA_SRV_BOTH, 1, MMGM_LAU_REJ, {2, 30}, s_mm_IdleLaNotAllow, MMA_UPDATED},
+      {s_mm_IdleUpdated, MMA_SRV_BOTH, 0, MMGM_LAU_REJ, {2, GMM_CAUSE_NONE}, s_mm_IdleUpdated, MMA_UPDATED},
   };
   for (const Case& c : cases) {
     got.clear();

@@ -1,17 +1,30 @@
 // The whole booted handset on the test network's GPRS cell (virtual Um, real
-// time), the default card, test processes only in the MMI's place: the
-// GPRS attach from power-on asked for as a class switch, with the SGSN's
-// subscriber cache and the air capture read back.
+// time), the default card, test processes in the MMI's, the data connection
+// manager's and the IP stack's places: the GPRS attach from power-on asked
+// for as a class switch, a PDP context through the GGSN, pings and UDP
+// echoes through it, the switch-off detach; the SGSN's and GGSN's VTYs and
+// the Gb and GTP capture read back.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "accessi.h"
+#include "dmm.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
+#include "llc.h"
+#include "mma0int.h"
+#include "sndcp.h"
 #include "spn.h"
+#include "spvgcalli.h"
 
 namespace {
 
@@ -22,6 +35,116 @@ using handsetlab::kSecond;
 // frame 256 before the burst; the tests power on from here.
 constexpr u32 kFirstFn = 42688;
 const char kImsi[] = "001010000000001";
+
+// Fields of the Gb frames (NS over UDP on the network's loopback) from
+// that wall-clock time on which match the filter, one line a frame.
+std::vector<std::string> GbFields(const std::string& pcap, double since, const std::string& filter,
+                                  const std::string& fields) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.3f", since);
+  std::istringstream in(rrmlab::Run("tshark -n -r " + pcap +
+                                    " -d udp.port==23000,gprs-ns -d udp.port==23001,gprs-ns -Y 'frame.time_epoch >= " +
+                                    t + " && (" + filter + ")' -T fields -E separator=/s " + fields + " 2>/dev/null"));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// LLC frames on Gb from that time on whose FCS tshark finds correct, and
+// those it finds incorrect.
+std::pair<int, int> LlcFcs(const std::string& pcap, double since) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.3f", since);
+  const std::string text = rrmlab::Run("tshark -n -r " + pcap +
+                                       " -d udp.port==23000,gprs-ns -d udp.port==23001,gprs-ns -Y 'frame.time_epoch >= " +
+                                       t + " && llcgprs' -V 2>/dev/null | grep -o 'FCS: 0x[0-9a-f]* ([a-z]*'");
+  std::pair<int, int> n{0, 0};
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("(correct") != std::string::npos) ++n.first;
+    if (line.find("(incorrect") != std::string::npos) ++n.second;
+  }
+  return n;
+}
+
+double WallNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The packets SNDCP hands to the IP stack's place, copied as they pass.
+std::vector<Bytes>* g_Npdus = nullptr;
+void TapNpdus(t_MsgHeader* m) {
+  if (g_Npdus != nullptr && m->v_OperationType == SN_NPDU_IND && m->v_Length >= sizeof(t_sn_NpduInd)) {
+    const auto* n = reinterpret_cast<const t_sn_NpduInd*>(m);
+    if (n->p_NpduPtr != nullptr)
+      g_Npdus->push_back(Bytes(n->p_NpduPtr + n->v_NpduOffset, n->p_NpduPtr + n->v_NpduOffset + n->v_NpduLength));
+  }
+  handsetlab::Record(m);
+}
+
+u16 InternetChecksum(const u8* p, size_t n) {
+  u32 sum = 0;
+  for (size_t i = 0; i + 1 < n; i += 2) sum += static_cast<u32>(p[i] << 8 | p[i + 1]);
+  if (n % 2 != 0) sum += static_cast<u32>(p[n - 1] << 8);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<u16>(~sum);
+}
+
+// An IPv4 ICMP echo (type 8 request, 0 reply) with that payload.
+Bytes IcmpEcho(u8 type, const Bytes& src, const Bytes& dst, u16 id, u16 seq, const Bytes& payload) {
+  Bytes p(28 + payload.size());
+  const size_t total = p.size();
+  p[0] = 0x45;
+  p[2] = static_cast<u8>(total >> 8);
+  p[3] = static_cast<u8>(total);
+  p[4] = static_cast<u8>(seq >> 8);
+  p[5] = static_cast<u8>(seq);
+  p[8] = 64;
+  p[9] = 1;
+  std::copy(src.begin(), src.end(), p.begin() + 12);
+  std::copy(dst.begin(), dst.end(), p.begin() + 16);
+  const u16 h = InternetChecksum(p.data(), 20);
+  p[10] = static_cast<u8>(h >> 8);
+  p[11] = static_cast<u8>(h);
+  p[20] = type;
+  p[24] = static_cast<u8>(id >> 8);
+  p[25] = static_cast<u8>(id);
+  p[26] = static_cast<u8>(seq >> 8);
+  p[27] = static_cast<u8>(seq);
+  std::copy(payload.begin(), payload.end(), p.begin() + 28);
+  const u16 c = InternetChecksum(p.data() + 20, total - 20);
+  p[22] = static_cast<u8>(c >> 8);
+  p[23] = static_cast<u8>(c);
+  return p;
+}
+
+// An IPv4 UDP datagram (no UDP checksum) with that payload.
+Bytes Udp(const Bytes& src, const Bytes& dst, u16 sport, u16 dport, u16 id, const Bytes& payload) {
+  Bytes p(28 + payload.size());
+  const size_t total = p.size();
+  p[0] = 0x45;
+  p[2] = static_cast<u8>(total >> 8);
+  p[3] = static_cast<u8>(total);
+  p[4] = static_cast<u8>(id >> 8);
+  p[5] = static_cast<u8>(id);
+  p[8] = 64;
+  p[9] = 17;
+  std::copy(src.begin(), src.end(), p.begin() + 12);
+  std::copy(dst.begin(), dst.end(), p.begin() + 16);
+  const u16 h = InternetChecksum(p.data(), 20);
+  p[10] = static_cast<u8>(h >> 8);
+  p[11] = static_cast<u8>(h);
+  const size_t udp = total - 20;
+  p[20] = static_cast<u8>(sport >> 8);
+  p[21] = static_cast<u8>(sport);
+  p[22] = static_cast<u8>(dport >> 8);
+  p[23] = static_cast<u8>(dport);
+  p[24] = static_cast<u8>(udp >> 8);
+  p[25] = static_cast<u8>(udp);
+  std::copy(payload.begin(), payload.end(), p.begin() + 28);
+  return p;
+}
 
 class HandsetLabGprs : public handsetlab::LabHandset {
  protected:
@@ -48,6 +171,139 @@ class HandsetLabGprs : public handsetlab::LabHandset {
   // The MMI's class switch: 1 class B, 0 detached.
   void SwitchClass(u8 klass) { FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, klass, 0}); }
   bool Attached() const { return State(PROCESS_GMM) == s_gmm_RegNormalService; }
+  // Powered on, registered, attached from the MMI's class switch.
+  void AttachedFromPowerOn(const std::string& pcap) {
+    ASSERT_TRUE(net.Ready()) << net.Error();
+    ASSERT_EQ(net.mode, "gprs");
+    ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
+    // The SGSN keeps an MS's contexts across a new attach by IMSI: what an
+    // earlier test left there goes first.
+    rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+    Start(pcap, {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD, PROCESS_SM, PROCESS_SPG, PROCESS_SN});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+    at_switch = seen.size();
+    since = WallNow();
+    SwitchClass(1);
+    ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << GmmTrail();
+    // MM's own location updating suspends GPRS; the test goes on once MM
+    // is registered again and GPRS resumed.
+    ASSERT_TRUE(hs().RunUntil(
+        [this] {
+          return !Sent(PROCESS_GMM, PROCESS_MM, MMGM_LAU_REJ).empty() && State(PROCESS_MM) == s_mm_IdleUpdated &&
+                 v_gmm_LlcSuspended == 0;
+        },
+        90 * kSecond))
+        << "MM " << mma99_02GetMMState() << MmGmmTrail(at_switch);
+  }
+  size_t at_switch = 0;  // the first message seen after the class switch
+  double since = 0;      // the switch's wall-clock time
+  // The data connection manager's request for a context on APN internet
+  // (IPv4, any address), its QoS with that reliability class.
+  void ActivatePdp(u8 reliability) {
+    t_spg_PdpActivateReq q{};
+    t_spg_GprsBearerProfile& p = q.s_GprsBearerProfile;
+    p.s_Qos = {0, reliability, 0, 0, 0};
+    p.s_PdpType = {0x01, 0x21};
+    p.s_Apn.v_Length = 8;
+    std::memcpy(p.s_Apn.a_ApnValue, "internet", 8);
+    q.v_Process = PROCESS_PPP;  // the IP stack's place
+    q.v_Instance = 0;
+    const u8* b = reinterpret_cast<const u8*>(&q) + sizeof(t_MsgHeader);
+    Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ, Bytes(b, b + sizeof q - sizeof(t_MsgHeader)));
+  }
+  // The supervisor's answer to the data connection manager, with its body
+  // (from the nth message seen on); null while none came.
+  const handsetlab::Seen* ToDcm(t_OperationType op, size_t from) const {
+    for (size_t i = from; i < seen.size(); ++i)
+      if (seen[i].from == PROCESS_SPG && seen[i].to == PROCESS_DCM && seen[i].op == op) return &seen[i];
+    return nullptr;
+  }
+  // The messages of these processes from the nth seen on, with their
+  // virtual time.
+  std::string TrailOf(std::initializer_list<u8> processes, size_t from) const {
+    std::string t = "\nmessages:";
+    char b[40];
+    for (size_t i = from; i < seen.size(); ++i) {
+      const handsetlab::Seen& s = seen[i];
+      bool hit = false;
+      for (u8 p : processes) hit = hit || s.from == p || s.to == p;
+      if (!hit) continue;
+      std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f", s.from, s.to, s.op, s.at / 1e9);
+      t += b;
+    }
+    return t;
+  }
+  // A context on APN internet active (reliability class 3): its address
+  // and NSAPI.
+  void ActiveContext(Bytes* address, u8* nsapi) {
+    const size_t from = seen.size();
+    ActivatePdp(3);
+    ASSERT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from) != nullptr; }, 60 * kSecond))
+        << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM}, from);
+    const handsetlab::Seen* cnf = ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from);
+    t_spg_PdpActivateCnf c{};
+    std::memcpy(reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader), cnf->body.data(),
+                std::min(cnf->body.size(), sizeof c - sizeof(t_MsgHeader)));
+    ASSERT_EQ(c.s_PdpAddressInfo.v_Length, 4);
+    *address = Bytes(c.s_PdpAddressInfo.a_AddressInfo, c.s_PdpAddressInfo.a_AddressInfo + 4);
+    *nsapi = c.v_Nsapi;
+  }
+  // The context released on the data connection manager's request: the
+  // network keeps none for the next test on the shared cell.
+  void ReleaseContext(u8 nsapi) {
+    const size_t from = seen.size();
+    Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
+    EXPECT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, from) != nullptr; }, 60 * kSecond));
+  }
+  // An N-PDU from the IP stack's place to SNDCP, in a block of the
+  // stack's uplink pool as the stack sends them.
+  void SendNpdu(u8 nsapi, const Bytes& packet) {
+    hs().Inject([nsapi, packet] {
+      constexpr u8 kFront = 4;
+      auto* block = static_cast<u8*>(dmm0_4GetMemoryNoTrap(23, 0, static_cast<u32>(packet.size() + kFront)));
+      if (block == nullptr) return;
+      std::memcpy(block + kFront, packet.data(), packet.size());
+      auto* m = static_cast<t_sn_NpduReq*>(RtkGetMemory(sizeof(t_sn_NpduReq)));
+      *m = t_sn_NpduReq{};
+      m->s_Header.v_Length = sizeof(t_sn_NpduReq);
+      m->s_Header.v_OperationType = SN_NPDU_REQ;
+      m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_PPP);
+      m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_SN);
+      m->p_NpduPtr = block;
+      m->v_NpduLength = static_cast<u16>(packet.size());
+      m->v_NpduOffset = kFront;
+      m->v_Nsapi = nsapi;
+      m->v_HeaderCompType = m->v_DataCompType = SN_NOT_COMPRESSED;
+      Rtk05_10SendFilledMsgToProcess(&m->s_Header);
+    });
+  }
+  void TapDownlink() {
+    g_Npdus = &npdus;
+    p_RtkProcessTracePoint2 = TapNpdus;
+  }
+  void TearDown() override {
+    g_Npdus = nullptr;
+    handsetlab::LabHandset::TearDown();
+  }
+  std::vector<Bytes> npdus;  // what SNDCP gave the IP stack's place
+  void ContextActivatedAndReleased(u8 reliability, const std::string& pcap);
+  // What went between MM and GMM, and from MM to RR, from the nth message
+  // seen on.
+  std::string MmGmmTrail(size_t from) const {
+    std::string t = "\nMM and GMM:";
+    char b[48];
+    for (size_t i = from; i < seen.size(); ++i) {
+      const handsetlab::Seen& s = seen[i];
+      if (!((s.from == PROCESS_MM && (s.to == PROCESS_GMM || s.to == PROCESS_RR)) ||
+            (s.from == PROCESS_GMM && s.to == PROCESS_MM)))
+        continue;
+      std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f[%02X %02X]", s.from, s.to, s.op, s.at / 1e9,
+                    s.body.size() > 0 ? s.body[0] : 0, s.body.size() > 1 ? s.body[1] : 0);
+      t += b;
+    }
+    return t;
+  }
   std::string GmmTrail() const {
     std::string t = "\nGMM state " + std::string(gmm99_02GetGMMState()) + ", GMM's, MAC's and RLC downlink's messages:";
     char b[32];
@@ -104,25 +360,325 @@ TEST_F(HandsetLabGprs, AttachRequestReachesTheSgsn) {
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
-// Not yet: the SGSN takes the request (type "GPRS attach while IMSI
-// attached") as a GPRS attach and accepts it as GPRS only without a GMM
-// cause, an answer GMM ignores after a request of that type, so T3310
-// repeats the request (see docs/gprslive.md).
-TEST_F(HandsetLabGprs, DISABLED_AttachesFromPowerOn) {
-  ASSERT_TRUE(net.Ready()) << net.Error();
-  ASSERT_EQ(net.mode, "gprs");
-  ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
-  Start("handset_lab_gprs_attach.pcap", {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD});
+// From power-on, registered, the MMI's class switch: MM asks for the
+// combined attach, the SGSN accepts GPRS only without a cause. GMM is
+// attached (P-TMSI, RAI 001-01-1-0, LLC on the new local TLLI, ATTACH
+// COMPLETE) and MM registers by its own location updating.
+TEST_F(HandsetLabGprs, AttachesFromPowerOn) {
+  AttachedFromPowerOn("handset_lab_gprs_attach.pcap");
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
-  SwitchClass(1);
-  ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << GmmTrail();
+  // The P-TMSI's local TLLI, given to LLC.
+  EXPECT_EQ(v_gmm_Tlli >> 30, 3u) << std::hex << v_gmm_Tlli;
+  EXPECT_EQ(v_gmm_Tlli & 0x3FFFFFFF, static_cast<u32>(s_gmm_Ptmsi.a_Ptmsi[1] << 24 | s_gmm_Ptmsi.a_Ptmsi[2] << 16 |
+                                                        s_gmm_Ptmsi.a_Ptmsi[3] << 8 | s_gmm_Ptmsi.a_Ptmsi[4]) &
+                                         0x3FFFFFFF);
+  const std::vector<handsetlab::Seen> assigns = Sent(PROCESS_GMM, PROCESS_LLM, LLM_ASSIGN_REQ);
+  ASSERT_FALSE(assigns.empty());
+  t_llm_AssignReq last{};
+  ASSERT_GE(assigns.back().body.size(), sizeof last);
+  std::memcpy(&last, assigns.back().body.data(), sizeof last);
+  EXPECT_EQ(last.v_TLLI, v_gmm_Tlli);
+  // RAI 001-01, LAC 1, RAC 0.
+  EXPECT_EQ(Bytes(reinterpret_cast<const u8*>(&s_gmm_Rai), reinterpret_cast<const u8*>(&s_gmm_Rai) + 6),
+            (Bytes{0x00, 0xF1, 0x10, 0x00, 0x01, 0x00}));
+  // The SGSN registers the MS once the ATTACH COMPLETE has crossed.
+  std::string ctx;
+  for (int i = 0; i < 30 && ctx.find("GMM State: Registered.NORMAL") == std::string::npos; ++i) {
+    if (i > 0) hs().RunUntil([] { return false; }, kSecond);
+    ctx = Vty("sgsn", "show mm-context imsi " + std::string(kImsi));
+  }
+  EXPECT_NE(ctx.find("GMM State: Registered.NORMAL"), std::string::npos) << ctx << GmmTrail() << MmGmmTrail(at_switch);
+  EXPECT_NE(ctx.find("Routeing Area: 001-01-1-0"), std::string::npos) << ctx;
+  char tlli[16];
+  std::snprintf(tlli, sizeof tlli, "TLLI: %08x", v_gmm_Tlli);
+  EXPECT_NE(ctx.find(tlli), std::string::npos) << ctx;
   const std::string cache = Vty("sgsn", "show subscriber cache");
   EXPECT_NE(cache.find(kImsi), std::string::npos) << cache;
-  EXPECT_EQ(UnexpectedGd(), "");
 
-  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  // MM's own location updating, after the accept.
+  bool lu = false;
+  for (size_t i = at_switch; i < seen.size(); ++i)
+    lu = lu || (seen[i].from == PROCESS_MM && seen[i].to == PROCESS_RR && seen[i].op == RR_ESTABLISH_REQ);
+  EXPECT_TRUE(lu) << Trail();
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  // Gb on the network's loopback: the attach's messages in order, the
+  // complete last; no malformed frame.
+  std::string gmm;
+  for (const std::string& t : GbFields(net.dir + "/air.pcap", since, "gsm_a.dtap.msg_gmm_type",
+                                       "-e gsm_a.dtap.msg_gmm_type"))
+    gmm += t + " ";
+  EXPECT_EQ(gmm.substr(0, 5), "0x01 ") << gmm;
+  EXPECT_NE(gmm.find("0x02 0x03 "), std::string::npos) << gmm;
+  EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  const std::pair<int, int> fcs = LlcFcs(net.dir + "/air.pcap", since);
+  EXPECT_GE(fcs.first, 4);
+  EXPECT_EQ(fcs.second, 0);
+}
+
+// Attached, the data connection manager's place asks the supervisor for a
+// context on APN internet with that reliability class: the accept carries
+// an address of the GGSN's pool, the GGSN lists the context; released
+// again on request, nothing left in the pools.
+void HandsetLabGprs::ContextActivatedAndReleased(u8 reliability, const std::string& pcap) {
+  AttachedFromPowerOn(pcap);
+  if (HasFatalFailure()) return;
+  const u32 blocks = FewestBlocksInUse(2 * kSecond);
+  const size_t from = seen.size();
+  since = WallNow();
+  ActivatePdp(reliability);
+  ASSERT_TRUE(hs().RunUntil(
+      [&] {
+        return ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from) != nullptr || ToDcm(APPI_GCALL_PDP_ACTIVATE_ERR, from) != nullptr;
+      },
+      60 * kSecond))
+      << GmmTrail();
+  const handsetlab::Seen* cnf = ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from);
+  const std::string trail = TrailOf({PROCESS_SM, PROCESS_SMR, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, from);
+  ASSERT_NE(cnf, nullptr) << trail;
+  t_spg_PdpActivateCnf c{};
+  std::memcpy(reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader), cnf->body.data(),
+              std::min(cnf->body.size(), sizeof c - sizeof(t_MsgHeader)));
+  EXPECT_EQ(c.v_Nsapi, 5);
+  // A lower class is checked only where the SGSN grants it.
+  if (reliability < 3 && c.s_Qos.v_ReliabilityClass != reliability) {
+    ReleaseContext(c.v_Nsapi);
+    GTEST_SKIP() << "the SGSN granted reliability class " << int{c.s_Qos.v_ReliabilityClass} << ", not "
+                 << int{reliability};
+  }
+  ASSERT_EQ(c.s_PdpAddressInfo.v_Length, 4);
+  const u8* a = c.s_PdpAddressInfo.a_AddressInfo;
+  EXPECT_TRUE(a[0] == 10 && a[1] == 45) << int{a[0]} << "." << int{a[1]} << "." << int{a[2]} << "." << int{a[3]};
+  char address[20];
+  std::snprintf(address, sizeof address, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+  const std::string pdp = Vty("ggsn", "show pdp-context ggsn ggsn0");
+  EXPECT_NE(pdp.find(kImsi), std::string::npos) << pdp;
+  EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
+
+  // Released on request: the GGSN no longer lists it.
+  const size_t at_release = seen.size();
+  Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {c.v_Nsapi});
+  ASSERT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr; },
+                            60 * kSecond))
+      << GmmTrail();
+  std::string after;
+  for (int i = 0; i < 10; ++i) {
+    after = Vty("ggsn", "show pdp-context ggsn ggsn0");
+    if (after.find(address) == std::string::npos) break;
+    hs().RunUntil([] { return false; }, kSecond);
+  }
+  EXPECT_EQ(after.find(address), std::string::npos) << after;
+  // Nothing of the context is left in the pools.
+  EXPECT_LE(FewestBlocksInUse(2 * kSecond), blocks);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  // Gb: ACTIVATE PDP CONTEXT REQUEST, ACCEPT, then the deactivation.
+  // The capture reaches its file late: read until the deactivation is there.
+  std::string sm;
+  for (int i = 0; i < 10 && sm.find("0x46 0x47") == std::string::npos; ++i) {
+    if (i > 0) hs().RunUntil([] { return false; }, kSecond);
+    sm.clear();
+    for (const std::string& t :
+         GbFields(net.dir + "/air.pcap", since, "gsm_a.dtap.msg_sm_type", "-e gsm_a.dtap.msg_sm_type"))
+      sm += t + " ";
+  }
+  EXPECT_EQ(sm.substr(0, 5), "0x41 ") << sm;
+  EXPECT_NE(sm.find("0x42 "), std::string::npos) << sm;
+  EXPECT_NE(sm.find("0x46 0x47"), std::string::npos) << sm;
+  EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
+}
+
+TEST_F(HandsetLabGprs, ActivatesAPdpContext) { ContextActivatedAndReleased(3, "handset_lab_gprs_pdp.pcap"); }
+
+// The same with reliability class 2: LLC in acknowledged mode on the
+// context's SAPI.
+TEST_F(HandsetLabGprs, ActivatesAnAcknowledgedPdpContext) {
+  ContextActivatedAndReleased(2, "handset_lab_gprs_pdp_ack.pcap");
+}
+
+// Attached with a context active, the switch-off from the MMI's place:
+// GMM's power-off DETACH REQUEST reaches the SGSN, which forgets the MS,
+// and the context is gone at the GGSN.
+TEST_F(HandsetLabGprs, SwitchOffDetachesAndTheContextGoes) {
+  AttachedFromPowerOn("handset_lab_gprs_detach.pcap");
+  if (HasFatalFailure()) return;
+  const size_t from = seen.size();
+  ActivatePdp(3);
+  ASSERT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from) != nullptr; }, 60 * kSecond))
+      << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM}, from);
+  ASSERT_NE(Vty("ggsn", "show pdp-context ggsn ggsn0").find(kImsi), std::string::npos);
+
+  since = WallNow();
+  const size_t mark = seen.size();
+  FromMmi(PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, {0, 0, 0, 0});
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(APPI_ACC_SWITCH_OFF_CNF, mark).empty(); }, 60 * kSecond))
+      << TrailOf({PROCESS_GMM, PROCESS_LLM, PROCESS_SM, PROCESS_SPG}, mark);
+  std::string sgsn, ggsn;
+  for (int i = 0; i < 15; ++i) {
+    sgsn = Vty("sgsn", "show mm-context imsi " + std::string(kImsi));
+    ggsn = Vty("ggsn", "show pdp-context ggsn ggsn0");
+    if (sgsn.find("No MM context") != std::string::npos && ggsn.find(kImsi) == std::string::npos) break;
+    if (hs().Powered()) {
+      hs().RunUntil([] { return false; }, kSecond);
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+  EXPECT_NE(sgsn.find("No MM context"), std::string::npos)
+      << sgsn << TrailOf({PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD}, mark);
+  EXPECT_EQ(ggsn.find(kImsi), std::string::npos) << ggsn;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  // Gb: the DETACH REQUEST, type "power switched off".
+  std::vector<std::string> detach;
+  for (int i = 0; i < 10 && detach.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    detach = GbFields(net.dir + "/air.pcap", since, "gsm_a.dtap.msg_gmm_type == 0x05", "-e gsm_a.gm.gmm.power_off");
+  }
+  ASSERT_FALSE(detach.empty());
+  EXPECT_TRUE(detach[0] == "1" || detach[0] == "True") << detach[0];
+  EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+}
+
+// A context active, the IP stack's place sends ICMP echo requests of 56
+// and 1,400 octets to the GGSN's address: the replies come back with the
+// same identifier, sequence and data. Then the GGSN's side pings the
+// handset's address ten times through apn0 and the test's responder
+// answers each.
+TEST_F(HandsetLabGprs, PingsThroughTheGgsn) {
+  AttachedFromPowerOn("handset_lab_gprs_ping.pcap");
+  if (HasFatalFailure()) return;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  u16 seq = 1;
+  for (size_t size : {size_t{56}, size_t{1400}}) {
+    SCOPED_TRACE(size);
+    Bytes payload(size);
+    for (size_t i = 0; i < size; ++i) payload[i] = static_cast<u8>(i * 7 + size);
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt, ++seq) {
+      const Bytes want = IcmpEcho(0, ggsn, address, 0x4242, seq, payload);
+      SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4242, seq, payload));
+      answered = hs().RunUntil(
+          [&] {
+            for (const Bytes& p : npdus)
+              if (p.size() == want.size() && p[9] == 1 && std::equal(p.begin() + 12, p.begin() + 20, want.begin() + 12) &&
+                  std::equal(p.begin() + 20, p.end(), want.begin() + 20))
+                return true;
+            return false;
+          },
+          20 * kSecond);
+    }
+    EXPECT_TRUE(answered) << npdus.size() << " packets came" << TrailOf({PROCESS_SN, PROCESS_SPG}, 0);
+  }
+
+  // From the GGSN's side: ten pings, each answered by the responder here.
+  const std::string target = std::to_string(address[0]) + "." + std::to_string(address[1]) + "." +
+                             std::to_string(address[2]) + "." + std::to_string(address[3]);
+  std::future<std::string> ping = std::async(std::launch::async, [target] {
+    return rrmlab::Run("ping -n -I apn0 -c 10 -i 0.5 -W 10 " + target + " 2>&1");
+  });
+  size_t answered_upto = npdus.size();
+  hs().RunUntil(
+      [&] {
+        for (; answered_upto < npdus.size(); ++answered_upto) {
+          const Bytes& p = npdus[answered_upto];
+          if (p.size() < 28 || p[9] != 1 || p[20] != 8) continue;
+          Bytes r = p;
+          std::copy(p.begin() + 16, p.begin() + 20, r.begin() + 12);
+          std::copy(p.begin() + 12, p.begin() + 16, r.begin() + 16);
+          r[20] = 0;
+          r[22] = r[23] = 0;
+          const u16 c = InternetChecksum(r.data() + 20, r.size() - 20);
+          r[22] = static_cast<u8>(c >> 8);
+          r[23] = static_cast<u8>(c);
+          SendNpdu(nsapi, r);
+        }
+        return ping.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      },
+      120 * kSecond);
+  ASSERT_EQ(ping.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  const std::string out = ping.get();
+  EXPECT_NE(out.find("10 packets transmitted, 10 received"), std::string::npos) << out;
+  ReleaseContext(nsapi);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  // GTP on the loopback carries the echoes inside.
+  std::vector<std::string> gtp;
+  for (int i = 0; i < 10 && gtp.size() < 24; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    gtp = GbFields(net.dir + "/air.pcap", since, "gtp && icmp", "-e icmp.type");
+  }
+  EXPECT_GE(gtp.size(), 24u);
+  EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
+}
+
+// A context active, the UDP echo service on the GGSN's address
+// (tools/netlab/udpecho.py in the namespace) returns 1,000 datagrams of 1
+// to 1,400 octets sent from the IP stack's place, eight in flight at most:
+// every one back unchanged and in order. Not in the default run (over ten
+// minutes on one timeslot).
+TEST_F(HandsetLabGprs, UdpEchoThroughTheGgsn) {
+  AttachedFromPowerOn("handset_lab_gprs_echo.pcap");
+  if (HasFatalFailure()) return;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udpecho.py --port 7 --lifetime 1500 "
+                                      ">/dev/null 2>&1 & echo $!");
+  ASSERT_FALSE(pid.empty());
+  hs().RunUntil([] { return false; }, kSecond);  // the service binds
+  const Bytes ggsn = {10, 45, 0, 1};
+  constexpr int kCount = 1000;
+  constexpr int kWindow = 8;
+  auto payload = [](int i) {
+    Bytes b(1 + static_cast<size_t>(i) * 1399 / (kCount - 1));
+    for (size_t j = 0; j < b.size(); ++j) b[j] = static_cast<u8>(i * 31 + j);
+    return b;
+  };
+  int sent = 0, back = 0;
+  std::string fault;
+  size_t read = npdus.size();
+  const auto t0 = std::chrono::steady_clock::now();
+  hs().RunUntil(
+      [&] {
+        for (; read < npdus.size() && fault.empty(); ++read) {
+          const Bytes& p = npdus[read];
+          if (p.size() < 28 || p[9] != 17) continue;
+          const Bytes want = Udp(ggsn, address, 7, 40000, 0, payload(back));
+          if (p.size() != want.size() || !std::equal(p.begin() + 20, p.begin() + 24, want.begin() + 20) ||
+              !std::equal(p.begin() + 28, p.end(), want.begin() + 28)) {
+            fault = "datagram " + std::to_string(back) + " came back as " + std::to_string(p.size()) + " octets";
+          }
+          ++back;
+        }
+        while (fault.empty() && sent < kCount && sent - back < kWindow) {
+          SendNpdu(nsapi, Udp(address, ggsn, 40000, 7, static_cast<u16>(sent), payload(sent)));
+          ++sent;
+        }
+        return !fault.empty() || back == kCount;
+      },
+      1200 * kSecond);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("[ figures ] UDP echo: %d of %d datagrams back in %.1f s\n", back, kCount, s);
+  rrmlab::Run("kill " + pid);
+  ReleaseContext(nsapi);
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(back, kCount);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
     Bytes lau_rej;  // class, cause
     bool lau_ind, complete, t3311;
     u8 service_after;
+    u8 nmo = GMM_NMO_I;
   };
   const Row rows[] = {
       {"combined refused, cause 16", 2, Accept(1, kRai, {0x25, 16}), s_gmm_RegAttemptingToUpdateMm, {2, 16}, false,
@@ -86,11 +87,17 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
       {"combined refused, IMSI unknown", 2, Accept(1, kRai, {0x25, 2}), s_gmm_RegNormalService, {2, 2}, false, false,
        false, 0},
       {"combined with TMSI", 2, Accept(3, kRai, tmsi), s_gmm_RegNormalService, {}, true, true, false, 2},
+      // Attached for GPRS only, no cause: later procedures are GPRS only;
+      // MM's answer waits for the complete (GprsOnlyWithoutACause).
+      {"combined, GPRS only without a cause", 2, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {}, false, true,
+       false, 0},
+      {"combined in mode II, GPRS only without a cause", 1, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {}, false,
+       true, false, 0, GMM_NMO_II},
       {"GPRS with P-TMSI", 0, Accept(1, kRai, ptmsi), s_gmm_RegNormalService, {}, false, true, false, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Attaching(r.service);
+    Attaching(r.service, r.nmo);
     InjectFrame(r.accept);
     EXPECT_EQ(State(), r.state);
     EXPECT_EQ(Last(MMGM_LAU_REJ), r.lau_rej);
@@ -108,6 +115,31 @@ TEST_F(GmmAttach, AcceptsPerRequestAndResult) {
     EXPECT_EQ(card[36].back(), GMM_GU1);
     EXPECT_EQ(Of(RR_ATTACH_END_REQ).size(), 1u);
   }
+}
+
+// After a combined request in either mode, a GPRS-only accept without a
+// cause: MM hears of it (to register on its own) once LLC has sent the
+// ATTACH COMPLETE or dropped it, never before, and once only.
+TEST_F(GmmAttach, GprsOnlyWithoutACause) {
+  const Bytes ptmsi = {0x18, 0x05, 0xF4, 0x01, 0x02, 0x03, 0x04};
+  for (u8 nmo : {GMM_NMO_I, GMM_NMO_II}) {
+    for (u8 transmit : {0, 1}) {
+      SCOPED_TRACE(int{nmo} * 10 + transmit);
+      Attaching(nmo == GMM_NMO_I ? 2 : 1, nmo);
+      InjectFrame(Accept(1, kRai, ptmsi));
+      ASSERT_EQ(State(), s_gmm_RegNormalService);
+      EXPECT_TRUE(Of(MMGM_LAU_REJ).empty());
+      gmm41_06StartGMMrequestTimer(0, GMM_PD_GMM, 0x03, transmit);
+      EXPECT_EQ(Last(MMGM_LAU_REJ), (Bytes{GMM_CLASS_NETWORK, GMM_CAUSE_NONE}));
+      gmm41_06StartGMMrequestTimer(0, GMM_PD_GMM, 0x03, transmit);
+      EXPECT_EQ(Of(MMGM_LAU_REJ).size(), 1u);
+    }
+  }
+  // Without a P-TMSI there is no complete: MM hears at once.
+  Attaching(2);
+  InjectFrame(Accept(1, kRai, {}));
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_EQ(Last(MMGM_LAU_REJ), (Bytes{GMM_CLASS_NETWORK, GMM_CAUSE_NONE}));
 }
 
 TEST_F(GmmAttach, AllocatedPtmsiGivesALocalTlli) {
