@@ -62,14 +62,6 @@ class AccScreen : public ::testing::Test {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
-  // The code check as the idle selection starts it once the power-on
-  // animation let the greeting start.
-  void StartCheck() {
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-  }
   void Start(const t_mcc* pp_Script) {
     static const t_mcc* s_Script;
     s_Script = pp_Script;
@@ -107,7 +99,6 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   const auto wall = std::chrono::steady_clock::now();
   Boot(acctest_Chv1Profile());
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u64 vl_Prompt = handset->Now();
   const double vl_PromptWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
@@ -146,7 +137,6 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
 TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
   Boot(acctest_Chv1Profile());
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u8 vl_Tries = gv_Pin1Tries;
   Type("999");
@@ -160,13 +150,18 @@ TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
   EXPECT_STREQ(ga_EmergencyNumber, "112");
   EXPECT_EQ(gv_Pin1Tries, vl_Tries) << "no code went to the card";
   ExpectScreen("pin-emergency-112");
+  // Leaving the confirmation brings the PIN prompt back.
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+  EXPECT_EQ(Get_Lock_Flag() & 1u, 1u);
+  ExpectScreen("pin-enter-after-emergency");
 }
 
 TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
   Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"},
                 {"unblock1 \"12345678\"", "unblock1 \"12345678\" attempts=0"}}));
   ASSERT_TRUE(handset->RunUntil([] { return gv_Puk1Status == SEC_BLOCKED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S, 20 * kSecond));
   EXPECT_EQ(gs_look.v_State, MMI_STATE_FAILURE);
   EXPECT_EQ(gv_FailureStatus, ACC_FAIL_PUK_BLOCKED);
