@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "acc.h"
@@ -61,6 +62,16 @@ class AccScreen : public ::testing::Test {
     }
     handset.reset();
     hostsim_InsertCard(nullptr);
+  }
+  // The start-up over and the idle screen drawn.
+  bool AwaitIdle() {
+    return handset->RunUntil(
+        [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 60 * kSecond);
+  }
+  static std::function<bool()> Reported(const char* pp_Text) {
+    return [pp_Text] {
+      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
+    };
   }
   void Start(const t_mcc* pp_Script) {
     static const t_mcc* s_Script;
@@ -189,6 +200,80 @@ TEST_F(AccScreen, TheSecurityMenuAndChangePinWhileThePinCheckIsOff) {
   EXPECT_EQ(MaxItemMenu, 5) << "back in the Security menu";
 }
 
+// "Change PIN" from the Security menu on a card whose PIN was typed at
+// start-up: old, new and confirmation reach the card as one CHANGE CHV.
+TEST_F(AccScreen, ChangePinFromTheSecurityMenuReachesTheCard) {
+  Boot(acctest_Chv1Profile());
+  static std::vector<std::pair<u8, u16>> s_Chv;  // INS, SW of the card's CHV commands
+  s_Chv.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if (a.header[1] == 0x20 || a.header[1] == 0x24) s_Chv.push_back({a.header[1], a.sw});
+  });
+  ASSERT_TRUE(acctest_EnterChv1(*handset));
+  ASSERT_TRUE(AwaitIdle());
+  s_Chv.clear();
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Change PIN
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("sec-change-pin-new");
+  Type("4321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("4321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN changed"), 10 * kSecond));
+  EXPECT_TRUE(NoCodeKept());
+  // The old code verified, then changed.
+  EXPECT_EQ(s_Chv, (std::vector<std::pair<u8, u16>>{{0x20, 0x9000}, {0x24, 0x9000}}));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+}
+
+// The PIN check switched on and off from the Security menu: a wrong code
+// first reports the attempts left on two lines and asks again.
+TEST_F(AccScreen, PinCheckOnAndOffFromTheSecurityMenu) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_EQ(gv_Pin1Status, SEC_DISABLED);
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // PIN check: Disable, Enable
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  // The current setting is marked: Disable.
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_EQ(gv_Pin1Status, SEC_DISABLED);
+  EXPECT_TRUE(NoCodeKept());
+  ExpectScreen("sec-wrong-pin-2-left");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN check enabled"), 10 * kSecond));
+  EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+  EXPECT_EQ(gv_Pin1Tries, 3);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // PIN check
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Disable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN check disabled"), 10 * kSecond));
+  EXPECT_EQ(gv_Pin1Status, SEC_DISABLED);
+  EXPECT_TRUE(NoCodeKept());
+}
+
 // A first password registered from the phone-lock menu switches the lock
 // on at once after "New password saved", without asking for it again; a
 // confirmation that differs registers nothing.
@@ -253,11 +338,6 @@ TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
   ASSERT_TRUE(handset->PressKey(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil([] { return sec1_3PasswordMatches("2468"); }, 5 * kSecond));
   // "New password saved", then "Saved".
-  auto Reported = [](const char* pp_Text) {
-    return [pp_Text] {
-      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
-    };
-  };
   ASSERT_TRUE(handset->RunUntil(Reported("New password saved"), 5 * kSecond));
   ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
   ExpectScreen("sec-privacy-saved");
