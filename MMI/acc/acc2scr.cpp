@@ -244,12 +244,12 @@ const t_mcc mcc_acc_pin1_verify_err[] = {
 };
 const t_mcc mcc_acc_disp_pin1_two_more_tries[] = {
     I(MCC_TASK, SG_ACC, 3, 14),
-    Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+    ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_enter_pin1),
 };
 const t_mcc mcc_acc_disp_pin1_last_try[] = {
     I(MCC_TASK, SG_ACC, 3, 15),
-    Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+    ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_enter_pin1),
 };
 const t_mcc mcc_acc_disp_pin1_try_again[] = {

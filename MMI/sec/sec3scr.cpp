@@ -114,13 +114,13 @@ const t_mcc mcc_sec_retmenu1_back[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31),
 
 const t_mcc mcc_sec_disp_pin1_wrong[] = {Report(TX_SEC_WRONG_PIN, REPORT_ERROR), I(MCC_RETURN)};
 const t_mcc mcc_sec_disp_pin2_wrong[] = {Report(TX_SEC_WRONG_PIN2, REPORT_ERROR), I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin1_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 14), Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin1_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 14), ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
                                                   I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin1_last_try[] = {I(MCC_TASK, SG_ACC, 3, 15), Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin1_last_try[] = {I(MCC_TASK, SG_ACC, 3, 15), ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
                                             I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin2_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 16), Report(TX_SEC_WRONG_PIN2, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin2_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 16), ReportMore(TX_SEC_WRONG_PIN2, REPORT_ERROR),
                                                   I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin2_last_try[] = {I(MCC_TASK, SG_ACC, 3, 17), Report(TX_SEC_WRONG_PIN2, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin2_last_try[] = {I(MCC_TASK, SG_ACC, 3, 17), ReportMore(TX_SEC_WRONG_PIN2, REPORT_ERROR),
                                             I(MCC_RETURN)};
 // The supervisor's error text the reply put in the edit buffer.
 const t_mcc mcc_sec_disp_error_text[] = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), I(MCC_RETURN)};

@@ -121,7 +121,11 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   ExpectScreen("pin-typed");
   ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
-  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  // The title and the attempts on the lines under it.
+  EXPECT_STREQ(ReportStr, "Wrong PIN");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
   ExpectScreen("pin-wrong-2-left");
   EXPECT_TRUE(NoCodeKept());
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
@@ -250,7 +254,10 @@ TEST_F(AccScreen, PinCheckOnAndOffFromTheSecurityMenu) {
   Type("1111");
   ASSERT_TRUE(handset->PressKey(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
-  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
   EXPECT_EQ(gv_Pin1Status, SEC_DISABLED);
   EXPECT_TRUE(NoCodeKept());
   ExpectScreen("sec-wrong-pin-2-left");
