@@ -349,6 +349,17 @@ TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
   ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
   ExpectScreen("sec-privacy-saved");
   EXPECT_FALSE(sec1_6PhoneLockOn());
+
+  // Opened again, the list loads the saved marks from the settings; left
+  // unchanged, it returns without asking the password.
+  handset->Inject([] { gv_PrivacyAll = 0; });
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Privacy, where the menu was left
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in the Security menu, no password asked";
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
 }
 
 // "**05*" with a correct PUK: the supervisor unblocks the card's PIN; the
