@@ -5,6 +5,7 @@
 // failure screen; the Security menu without FDN and its refusals.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -204,37 +205,53 @@ TEST_F(AccScreen, TheSecurityMenuAndChangePinWhileThePinCheckIsOff) {
   EXPECT_EQ(MaxItemMenu, 5) << "back in the Security menu";
 }
 
-// "Change PIN" from the Security menu on a card whose PIN was typed at
-// start-up: old, new and confirmation reach the card as one CHANGE CHV.
-TEST_F(AccScreen, ChangePinFromTheSecurityMenuReachesTheCard) {
-  Boot(acctest_Chv1Profile());
-  static std::vector<std::pair<u8, u16>> s_Chv;  // INS, SW of the card's CHV commands
-  s_Chv.clear();
-  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
-    if (a.header[1] == 0x20 || a.header[1] == 0x24) s_Chv.push_back({a.header[1], a.sw});
-  });
-  ASSERT_TRUE(acctest_EnterChv1(*handset));
-  ASSERT_TRUE(AwaitIdle());
-  s_Chv.clear();
-  Start(mcc_sec_check_fdn_support_main_menu);
-  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-  ASSERT_TRUE(handset->PressKey(Key::kDown));
-  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Change PIN
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Type("1234");
-  ASSERT_TRUE(handset->PressKey(Key::kLsk));
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  ExpectScreen("sec-change-pin-new");
-  Type("4321");
-  ASSERT_TRUE(handset->PressKey(Key::kLsk));
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Type("4321");
-  ASSERT_TRUE(handset->PressKey(Key::kLsk));
-  ASSERT_TRUE(handset->RunUntil(Reported("PIN changed"), 10 * kSecond));
-  EXPECT_TRUE(NoCodeKept());
-  // The old code verified, then changed.
-  EXPECT_EQ(s_Chv, (std::vector<std::pair<u8, u16>>{{0x20, 0x9000}, {0x24, 0x9000}}));
-  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+// "Change PIN" and "Change PIN2" from the Security menu: old, new and
+// confirmation reach the card as VERIFY then CHANGE CHV of that code. PIN1
+// on a card whose PIN was typed at start-up; PIN2 (the last entry of the
+// menu with FDN) on a card with the FDN service.
+TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
+  struct Case {
+    bool chv1_card;
+    int ups;  // from the menu's first entry (wrapping)
+    const char *old_code, *new_code, *report, *golden;
+    u8 chv;
+  };
+  for (const Case& c : {Case{true, -1, "1234", "4321", "PIN changed", "sec-change-pin-new", 1},
+                        Case{false, 1, "5678", "8765", "PIN2 changed", "sec-change-pin2-new", 2}}) {
+    SCOPED_TRACE(c.report);
+    Boot(c.chv1_card ? acctest_Chv1Profile() : Profile({{"data CF 30 C3 03 03", "data FF 30 C3 03 03"}}));
+    static std::vector<std::array<u8, 2>> s_Chv;  // INS, P2 of the card's CHV commands answered 90 00
+    s_Chv.clear();
+    card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+      if ((a.header[1] == 0x20 || a.header[1] == 0x24) && a.sw == 0x9000) s_Chv.push_back({a.header[1], a.header[3]});
+    });
+    if (c.chv1_card) {
+      ASSERT_TRUE(acctest_EnterChv1(*handset));
+    }
+    ASSERT_TRUE(AwaitIdle());
+    s_Chv.clear();
+    Start(mcc_sec_check_fdn_support_main_menu);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    EXPECT_EQ(MaxItemMenu, c.chv1_card ? 5 : 7);
+    ASSERT_TRUE(handset->PressKey(c.ups < 0 ? Key::kDown : Key::kUp));
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(c.old_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    ExpectScreen(c.golden);
+    Type(c.new_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(c.new_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(handset->RunUntil(Reported(c.report), 10 * kSecond));
+    EXPECT_TRUE(NoCodeKept());
+    EXPECT_EQ(s_Chv, (std::vector<std::array<u8, 2>>{{0x20, c.chv}, {0x24, c.chv}}));
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
 }
 
 // The PIN check switched on and off from the Security menu: a wrong code
