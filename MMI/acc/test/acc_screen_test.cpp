@@ -44,6 +44,11 @@ class AccScreen : public ::testing::Test {
  protected:
   void Boot(const hostsim::SimProfile& vp_Profile) {
     card = std::make_unique<hostsim::SimCard>(vp_Profile);
+    PowerOnAgain();
+  }
+  // A new power-on with the same card (its codes as they are now).
+  void PowerOnAgain() {
+    handset.reset();
     harness::Options o;
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
@@ -252,6 +257,24 @@ TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
+}
+
+// "**04*old*new*new#" typed on the idle screen: the editor process changes
+// the code at the card, the MMI reports "PIN changed".
+TEST_F(AccScreen, APinChangeTypedOnTheIdleScreen) {
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(acctest_EnterChv1(*handset));
+  ASSERT_TRUE(AwaitIdle());
+  Type("**04*1234*4321*4321#");
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN changed"), 10 * kSecond));
+  EXPECT_TRUE(NoCodeKept());
+  // The next power-on takes the new code.
+  PowerOnAgain();
+  ASSERT_TRUE(handset->RunUntil([] { return (Get_Lock_Flag() & 1u) != 0; }, 60 * kSecond));
+  Type("4321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Tries, 3);
 }
 
 // The PIN check switched on and off from the Security menu: a wrong code
