@@ -34,11 +34,13 @@ enum : u8 { UOP_RESET = 3, UOP_DEFER = 4, UOP_GO = 6 };
 // END, CLEAR and the right soft key leave.
 constexpr u16 SOS_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
 constexpr u16 PROMPT_EMERGENCY = KEY_RSOFT;
-// The start-up prompts: title, frame with text, soft keys, an empty field;
-// the typed code (input_pwd) kept in a code buffer and brought back as
-// edit-buffer entry 1.
+// The start-up prompts: the editor of the prompt before closed (its code
+// went out with the actions after it), a new screen (what the screen before
+// registered is dropped), title, frame with text, soft keys, an empty field; the typed
+// code (input_pwd) kept in a code buffer and brought back as edit-buffer
+// entry 1.
 #define ACC_PROMPT(title, text, editor, keep)                                                         \
-  I(MCC_DISP_TITLE, 0, title, 0, 1), I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text),                     \
+  I(MCC_EDIT_END), I(MCC_INIT_RESTORE), I(MCC_DISP_TITLE, 0, title, 0, 1), I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text),                     \
       I(MCC_SKDISPLAY, SG_ACC, 0, SK_SEC_OK, SK_SEC_SOS, nullptr, 1), I(MCC_EBUF, 0),                \
       I(MCC_EDIT, SG_ACC, editor, PROMPT_KEYS), I(MCC_IP, SG_ED, ED_IP_KEY),                         \
       I(MCC_IF, SG_ED, ED_IF_KEY, PROMPT_EMERGENCY, 0, mcc_acc_sos_by_softkey), KEEP_CODE(keep)
@@ -242,12 +244,12 @@ const t_mcc mcc_acc_pin1_verify_err[] = {
 };
 const t_mcc mcc_acc_disp_pin1_two_more_tries[] = {
     I(MCC_TASK, SG_ACC, 3, 14),
-    Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+    ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_enter_pin1),
 };
 const t_mcc mcc_acc_disp_pin1_last_try[] = {
     I(MCC_TASK, SG_ACC, 3, 15),
-    Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+    ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_enter_pin1),
 };
 const t_mcc mcc_acc_disp_pin1_try_again[] = {
@@ -326,6 +328,7 @@ const t_mcc mcc_acc_disp_puk1_undefined[] = {
 // ---------------------------------------------------------------- after the codes
 
 const t_mcc mcc_acc_pin_status_ind2[] = {
+    I(MCC_EDIT_END),
     I(MCC_EBUF, 0),
     I(MCC_STATE, MMI_STATE_WAIT),
     LockFlag(false, LOCK_PIN),
@@ -392,13 +395,11 @@ const t_mcc mcc_acc_failure_default[] = {
     I(MCC_SCREEN_NOSIM, 0, TX_FAILURE_STATE),
     I(MCC_TRANSF, 0, 0, 0, 0, mcc_acc_failure_wait),
 };
-// Only an emergency call is offered: the left soft key; other messages go
-// on to the root state machine.
+// Only an emergency call is offered: the left soft key. The screen stays
+// without a script, so the framework's failure keys take the soft key and
+// the digits (the emergency dial editor); the idle selection draws it again.
 const t_mcc mcc_acc_failure_wait[] = {
     I(MCC_SKDISPLAY, SG_ACC, 0, SK_SEC_SOS, 0, nullptr, 1),
-    I(MCC_USER_EVENT_START),
-    I(MCC_USER_KEY, UOP_RESET, KEY_LSOFT, 0, 0, mcc_acc_sos_by_softkey),
-    I(MCC_USER_EVENT_WAIT, UOP_RESET),
     I(MCC_EXIT),
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acc.h"
 #include "dscr.h"
 #include "hfda.h"
 #include "hsc.h"
@@ -415,9 +416,36 @@ void LCD_wakeup_folder_closed() {
 
 // ---- return to idle
 
+namespace {
+// Lock-flag bits of the start-up code prompts (set while one is on screen).
+enum : u32 { LOCK_PIN = 1, LOCK_PASSWORD = 4, LOCK_PUK = 0x100, LOCK_NEW_PIN = 0x200, LOCK_CONFIRM = 0x400 };
+
+// Start-up: the prompt that was left (an emergency call, a report) comes
+// back; with none, the code check.
+const t_mcc* StartUpScript() {
+  const u32 vl_Lock = gs_look.v_LockFlag;
+  if ((vl_Lock & LOCK_PASSWORD) != 0) return mcc_acc_phone_lock;
+  if ((vl_Lock & LOCK_CONFIRM) != 0) return mcc_acc_unblock_pin1_cnf;
+  if ((vl_Lock & LOCK_NEW_PIN) != 0) return mcc_acc_unblock_pin1_new;
+  if ((vl_Lock & LOCK_PUK) != 0) return mcc_acc_unblock_pin1;
+  if ((vl_Lock & LOCK_PIN) != 0) return mcc_acc_enter_pin1;
+  return mcc_acc_pin_status_check;
+}
+}  // namespace
+
 void lk1_4idle_screen() {
   const u32 f = Flag();
-  if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
+  const bool vl_InCall = (f & (LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_INT_CALL)) != 0;
+  if (gs_look.v_State == MMI_STATE_INIT) {
+    // A call's screen is the call module's.
+    if (!vl_InCall && GreetingStartId == 1) Run(StartUpScript());
+  } else if (gs_look.v_State == MMI_STATE_FAILURE) {
+    if ((f & LK_FL_FACTORY_IDLE) != 0) {
+      Run(mcc_lk_idle_screen_mat);
+    } else if (!vl_InCall && GreetingStartId == 1) {
+      Run(mcc_acc_state_failure);
+    }
+  } else if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
     if ((f & LK_FL_FACTORY_IDLE) != 0) {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {

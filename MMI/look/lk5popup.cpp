@@ -67,6 +67,26 @@ void DrawReportText(Position_t area, const char* s) {
   const kdxTextStyle_t st = lk_ReportStyle();
   kdxDisplayStr(area, &st, s, 0, static_cast<u16>(strnlen(s, 0xFFFF)), lk_ReportColour(), 0);
 }
+// Each line of s (ended by a line feed) on a line of its own, the block
+// centred in the area; lines that do not fit are left out.
+void DrawReportLines(Position_t area, const char* s) {
+  if (s == nullptr || s[0] == 0) return;
+  const kdxTextStyle_t st = lk_ReportStyle();
+  const u16 fh = kreFontHeight[st.fontsize];
+  u16 a_Start[3], a_Len[3];
+  u8 n = 0;
+  for (u16 pos = 0; s[pos] != 0 && n < 3;) {
+    u16 e = pos;
+    while (s[e] != 0 && s[e] != '\n') ++e;
+    a_Start[n] = pos, a_Len[n] = static_cast<u16>(e - pos);
+    if (a_Len[n] != 0) ++n;
+    pos = static_cast<u16>(s[e] == 0 ? e : e + 1);
+  }
+  while (n > 0 && static_cast<u32>(n) * fh > area.h) --n;
+  u16 y = static_cast<u16>(area.y + (area.h - n * fh) / 2);
+  for (u8 i = 0; i < n; ++i, y = static_cast<u16>(y + fh))
+    kdxDisplayStr(Position_t{area.x, y, area.w, fh}, &st, s, a_Start[i], a_Len[i], lk_ReportColour(), 0);
+}
 void Background() {
   FillBoxColorInvalid(0, 0, 128, 128, 0x0000);
   DrawIconAtTable(PopupIcon, ROP_POPUP);
@@ -234,7 +254,7 @@ void DisplayReportMore(u8 type, const char* Str1, const char* Str2, const char* 
   lk_DrawPopup(lk_get_text(lk_ReportTitle(type)), nullptr, 0, nullptr, SK_EXIT);
   lk_DrawWatermark_Popup(lk_ReportWatermark(type, false));
   JoinLines(DspReportStr, LK_REPORT_MORE, Str1, Str2, Str3);
-  DrawReportText(REPORT_AREA, DspReportStr);
+  DrawReportLines(REPORT_AREA, DspReportStr);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 

@@ -18,6 +18,8 @@
 
 u8 ReportType;
 const char* ReportStr;
+const char* ReportStr2;
+const char* ReportStr3;
 u8 gv_MultiPageSoundOn;
 
 namespace {
@@ -90,6 +92,10 @@ void Wait(t_me* pp_Me, u16 vp_State, u16 vp_Seconds, bool vp_GiveWay) {
 void ClearReport() {
   ReportType = 0;
   ReportStr = nullptr;
+}
+void ClearStrings() {
+  ClearReport();
+  ReportStr2 = ReportStr3 = nullptr;
 }
 
 u16 ResetAndClear() {
@@ -192,6 +198,93 @@ u16 lk8_MccTPresent(t_me* pp_Me) {
   ReportStr = s;
   Wait(pp_Me, MCC_REPORT_S, m->v_attrib2, true);
   return 1;
+}
+
+// A title and up to two lines (edit-buffer entries 1 and 2).
+u16 lk8_MccReportMore(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  const u8 type = m->v_attrib1;
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  SoundAndLight(type, 0);
+  lk3_1SetEditBufferPosition(1);
+  const char* s1 = BufferString();
+  lk3_1SetEditBufferPosition(2);
+  const char* s2 = BufferString();
+  lk3_1SetEditBufferPosition(1);
+  RtkStopTimer(lk_TimerId(TIMER_ICON));
+  ReportType = type;
+  const char* title = m->v_attrib4 != 0 ? lk_get_text(m->v_attrib4) : nullptr;
+  if (title != nullptr && s1 == nullptr && s2 == nullptr) {
+    DisplayReport(type, title, EXIT_ICON, 0);
+    ReportStr = title;
+    Wait(pp_Me, MCC_REPORT_S, m->v_attrib2, m->v_attrib5 != 4);
+    return 1;
+  }
+  DisplayReportMore(type, title, s1, s2, 0);
+  ReportStr = title;
+  ReportStr2 = s1;
+  ReportStr3 = s2;
+  Wait(pp_Me, MCC_REPORT_M, m->v_attrib2, m->v_attrib5 != 4);
+  return 1;
+}
+
+// The report wait of MCC_REPORT_MORE: as MCC_REPORT_S, but ends with the
+// script state cleared and the title's sliding stopped, and stops the ringer
+// when closed in a call.
+u16 lk8_MccReportM(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  const bool hold = m->v_attrib5 == 4;
+  if (M().v_IsTimer) {
+    if (!IsTimer(TIMER_DISPLAY)) return 1;
+    RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+    ClearStrings();
+    pp_Me->v_State = MCC_ZERO_S;
+    pp_Me->v_MsgToBeRestored = RESTORE_ENDED;
+    return Next(pp_Me);
+  }
+  if (IsKey()) {
+    const u8 k = M().v_KeyInfo;
+    if (k != LK_K_END && k != LK_K_RSOFT) {
+      generate_key_tone(ERR_TONE);
+      return 1;
+    }
+    if (InCall()) hmel1_21SendStopMessage(0, 1);
+    if ((m->v_attrib2 & 0x8000) == 0) {
+      if (!InCall() || !cal4_3IsCallInState(4)) lk_StopAllMelodies();
+      mmi_vib_on_flag = 0;
+      RtkStopTimer(lk_TimerId(TIMER_VIB_MEL_ONCE));
+    }
+    RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
+    RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+    ClearStrings();
+    pp_Me->v_State = MCC_ZERO_S;
+    generate_key_tone(OK_TONE);
+    return Next(pp_Me);
+  }
+  if (IsOp(APPI_EDP_KEY_RELEASED_IND)) {
+    if (InCall()) return 2;
+    if (FolderCloseId != 0 && InStk() && m->v_attrib3 == 12 && hold) return Next(pp_Me);
+    return 1;
+  }
+  if (IsOp(lkop::MOBI_CLK_ALARM_EVENT_IND)) {
+    lk6_0StoreContext(2, 1);
+    ReportStr2 = ReportStr3 = nullptr;
+    return ResetAndClear();
+  }
+  if (IsOp(lkop::APPI_CALL_USER_ALERT_IND) || IsOp(APPI_CALL_MO_SETUP_IND) ||
+      IsOp(lkop::APPI_CALL_ASYNC_DISCONNECT_IND)) {
+    if (hold) return Keep();
+    if (InStk()) lk6_0StoreContext(2, 1);
+    ReportStr2 = ReportStr3 = nullptr;
+    return ResetAndClear();
+  }
+  if (IsInd()) {
+    if (hold) return Keep();
+    lk6_0StoreContext(2, 1);
+    ReportStr2 = ReportStr3 = nullptr;
+    return ResetAndClear();
+  }
+  return Keep();
 }
 
 u16 lk8_MccReportS(t_me* pp_Me) {

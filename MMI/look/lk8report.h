@@ -8,6 +8,7 @@
 // The report shown: its type and text (0 when none).
 extern u8 ReportType;
 extern const char* ReportStr;
+extern const char* ReportStr2, *ReportStr3;  // the lines of a report with more (0 when none)
 extern u8 gv_MultiPageSoundOn;  // the next multi-page report plays its tone
 
 // The positioned text's format: centring dropped when the text is wider
@@ -21,6 +22,8 @@ u16 lk8_MccPresentPos(t_me* pp_Me);  // PRESENTPOS, PRESENTPOS1, INVALID_PRESENT
 u16 lk8_MccReport(t_me* pp_Me);
 u16 lk8_MccTPresent(t_me* pp_Me);
 u16 lk8_MccReportS(t_me* pp_Me);
+u16 lk8_MccReportMore(t_me* pp_Me);
+u16 lk8_MccReportM(t_me* pp_Me);
 u16 lk8_MccNotice(t_me* pp_Me);
 u16 lk8_MccStaticReport(t_me* pp_Me);
 u16 lk8_MccConfirm(t_me* pp_Me);

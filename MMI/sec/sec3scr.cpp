@@ -57,17 +57,18 @@ enum : u16 { LIST_X = 0, LIST_Y = 21, LIST_W = 128, LIST_H = 90, LIST_PRE_READ_C
 // Security menu levels (digit keys choose): the menu, its two-item lists.
 enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
 
-// A code prompt: frame with the text, soft keys, the editor; keys 15 and 1
-// go back, key 9 leaves; the typed code kept and brought back as
-// edit-buffer entry 1.
+// A code prompt: the editor of the prompt before closed (its code went out
+// with the actions after it), frame with the text, soft keys, the editor;
+// keys 15 and 1 go back, key 9 leaves; the typed code kept and brought back
+// as edit-buffer entry 1.
 #define SEC_PROMPT(text, editor, back, keep)                                                                 \
-  I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text), I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_BACK, nullptr, 1), \
+  I(MCC_EDIT_END), I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text), I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_BACK, nullptr, 1), \
       I(MCC_EDIT, SG_SEC, editor, PROMPT_KEYS), I(MCC_IP, SG_ED, ED_IP_KEY),                          \
       I(MCC_IF, SG_ED, ED_IF_KEY, KEY_RSOFT, 0, back), I(MCC_IF, SG_ED, ED_IF_KEY, KEY_CLEAR_HELD, 0, back), \
       I(MCC_IF, SG_ED, ED_IF_KEY, KEY_END, 0, mcc_sec_exit), KEEP_CODE(keep)
 // The same where key 15 calls an emergency number (the unblock prompts).
 #define SEC_SOS_PROMPT(text, editor, keep)                                                                   \
-  I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text), I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_SOS, nullptr, 1),  \
+  I(MCC_EDIT_END), I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text), I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_SOS, nullptr, 1),  \
       I(MCC_EDIT, SG_SEC, editor, PROMPT_KEYS), I(MCC_IP, SG_ED, ED_IP_KEY),                          \
       I(MCC_IF, SG_ED, ED_IF_KEY, KEY_RSOFT, 0, mcc_acc_sos_by_softkey),                               \
       I(MCC_IF, SG_ED, ED_IF_KEY, KEY_CLEAR_HELD, 0, mcc_sec_retmenu1), I(MCC_IF, SG_ED, ED_IF_KEY, KEY_END, 0, mcc_sec_exit), \
@@ -104,21 +105,22 @@ const t_mcc mcc_sec_main_menu_no_fdn[] = {
 // Leaves the menus: editor closed, codes cleared.
 const t_mcc mcc_sec_exit[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 11)};
 // Back to the menu the flow was opened from, codes cleared.
-const t_mcc mcc_sec_retmenu1[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};
+const t_mcc mcc_sec_retmenu1[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};
 // One level higher.
-const t_mcc mcc_sec_retmenu1_back[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 1)};
+const t_mcc mcc_sec_retmenu1_back[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0),
+                                       I(MCC_RETMENU, 1)};
 
 // ---------------------------------------------------------------- reports
 
 const t_mcc mcc_sec_disp_pin1_wrong[] = {Report(TX_SEC_WRONG_PIN, REPORT_ERROR), I(MCC_RETURN)};
 const t_mcc mcc_sec_disp_pin2_wrong[] = {Report(TX_SEC_WRONG_PIN2, REPORT_ERROR), I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin1_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 14), Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin1_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 14), ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
                                                   I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin1_last_try[] = {I(MCC_TASK, SG_ACC, 3, 15), Report(TX_SEC_WRONG_PIN, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin1_last_try[] = {I(MCC_TASK, SG_ACC, 3, 15), ReportMore(TX_SEC_WRONG_PIN, REPORT_ERROR),
                                             I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin2_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 16), Report(TX_SEC_WRONG_PIN2, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin2_two_more_tries[] = {I(MCC_TASK, SG_ACC, 3, 16), ReportMore(TX_SEC_WRONG_PIN2, REPORT_ERROR),
                                                   I(MCC_RETURN)};
-const t_mcc mcc_sec_disp_pin2_last_try[] = {I(MCC_TASK, SG_ACC, 3, 17), Report(TX_SEC_WRONG_PIN2, REPORT_ERROR),
+const t_mcc mcc_sec_disp_pin2_last_try[] = {I(MCC_TASK, SG_ACC, 3, 17), ReportMore(TX_SEC_WRONG_PIN2, REPORT_ERROR),
                                             I(MCC_RETURN)};
 // The supervisor's error text the reply put in the edit buffer.
 const t_mcc mcc_sec_disp_error_text[] = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), I(MCC_RETURN)};

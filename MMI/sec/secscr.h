@@ -22,6 +22,8 @@ constexpr t_mcc SetItem(u8 op, u8 slot, u16 cond, u16 value, u16 text, const t_m
 // Pop-up reports (type, seconds, text).
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
+// The same with the edit buffer's first two entries as lines under the text.
+constexpr t_mcc ReportMore(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT_MORE, type, 2, 0, text); }
 constexpr u16 EDIT_BUFFER_TEXT = 65535;
 
 // Keys that end a code prompt: OK/SEND, END, CLEAR held, both soft keys.

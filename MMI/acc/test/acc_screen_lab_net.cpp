@@ -38,13 +38,9 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
   Start("acc_pin_lab.pcap", {PROCESS_MMI}, acctest_Chv1Profile());
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond)) << Trail();
-  // The light on (nothing keeps its state yet); the check as the idle
-  // selection starts it once the greeting may start.
-  hs().Inject([] {
-    v_din_LcdState = 1;
-    GreetingStartId = 1;
-    lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-  });
+  // The light on (nothing keeps its state yet); the prompt comes by itself
+  // after the power-on animation.
+  hs().Inject([] { v_din_LcdState = 1; });
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u64 vl_Prompt = hs().Now();
   const double vl_PromptWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();

@@ -5,9 +5,11 @@
 // failure screen; the Security menu without FDN and its refusals.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "acc.h"
@@ -42,6 +44,11 @@ class AccScreen : public ::testing::Test {
  protected:
   void Boot(const hostsim::SimProfile& vp_Profile) {
     card = std::make_unique<hostsim::SimCard>(vp_Profile);
+    PowerOnAgain();
+  }
+  // A new power-on with the same card (its codes as they are now).
+  void PowerOnAgain() {
+    handset.reset();
     harness::Options o;
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
@@ -62,13 +69,15 @@ class AccScreen : public ::testing::Test {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
-  // The code check as the idle selection starts it once the power-on
-  // animation let the greeting start.
-  void StartCheck() {
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
+  // The start-up over and the idle screen drawn.
+  bool AwaitIdle() {
+    return handset->RunUntil(
+        [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 60 * kSecond);
+  }
+  static std::function<bool()> Reported(const char* pp_Text) {
+    return [pp_Text] {
+      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
+    };
   }
   void Start(const t_mcc* pp_Script) {
     static const t_mcc* s_Script;
@@ -107,7 +116,6 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   const auto wall = std::chrono::steady_clock::now();
   Boot(acctest_Chv1Profile());
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u64 vl_Prompt = handset->Now();
   const double vl_PromptWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
@@ -119,7 +127,11 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   ExpectScreen("pin-typed");
   ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
-  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  // The title and the attempts on the lines under it.
+  EXPECT_STREQ(ReportStr, "Wrong PIN");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
   ExpectScreen("pin-wrong-2-left");
   EXPECT_TRUE(NoCodeKept());
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
@@ -146,7 +158,6 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
 TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
   Boot(acctest_Chv1Profile());
   ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u8 vl_Tries = gv_Pin1Tries;
   Type("999");
@@ -160,13 +171,18 @@ TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
   EXPECT_STREQ(ga_EmergencyNumber, "112");
   EXPECT_EQ(gv_Pin1Tries, vl_Tries) << "no code went to the card";
   ExpectScreen("pin-emergency-112");
+  // Leaving the confirmation brings the PIN prompt back.
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+  EXPECT_EQ(Get_Lock_Flag() & 1u, 1u);
+  ExpectScreen("pin-enter-after-emergency");
 }
 
 TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
   Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"},
                 {"unblock1 \"12345678\"", "unblock1 \"12345678\" attempts=0"}}));
   ASSERT_TRUE(handset->RunUntil([] { return gv_Puk1Status == SEC_BLOCKED; }, 60 * kSecond));
-  StartCheck();
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S, 20 * kSecond));
   EXPECT_EQ(gs_look.v_State, MMI_STATE_FAILURE);
   EXPECT_EQ(gv_FailureStatus, ACC_FAIL_PUK_BLOCKED);
@@ -192,6 +208,117 @@ TEST_F(AccScreen, TheSecurityMenuAndChangePinWhileThePinCheckIsOff) {
   EXPECT_NE(gs_look.s_me.v_State, MCC_EDIT_S);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(MaxItemMenu, 5) << "back in the Security menu";
+}
+
+// "Change PIN" and "Change PIN2" from the Security menu: old, new and
+// confirmation reach the card as VERIFY then CHANGE CHV of that code. PIN1
+// on a card whose PIN was typed at start-up; PIN2 (the last entry of the
+// menu with FDN) on a card with the FDN service.
+TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
+  struct Case {
+    bool chv1_card;
+    int ups;  // from the menu's first entry (wrapping)
+    const char *old_code, *new_code, *report, *golden;
+    u8 chv;
+  };
+  for (const Case& c : {Case{true, -1, "1234", "4321", "PIN changed", "sec-change-pin-new", 1},
+                        Case{false, 1, "5678", "8765", "PIN2 changed", "sec-change-pin2-new", 2}}) {
+    SCOPED_TRACE(c.report);
+    Boot(c.chv1_card ? acctest_Chv1Profile() : Profile({{"data CF 30 C3 03 03", "data FF 30 C3 03 03"}}));
+    static std::vector<std::array<u8, 2>> s_Chv;  // INS, P2 of the card's CHV commands answered 90 00
+    s_Chv.clear();
+    card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+      if ((a.header[1] == 0x20 || a.header[1] == 0x24) && a.sw == 0x9000) s_Chv.push_back({a.header[1], a.header[3]});
+    });
+    if (c.chv1_card) {
+      ASSERT_TRUE(acctest_EnterChv1(*handset));
+    }
+    ASSERT_TRUE(AwaitIdle());
+    s_Chv.clear();
+    Start(mcc_sec_check_fdn_support_main_menu);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    EXPECT_EQ(MaxItemMenu, c.chv1_card ? 5 : 7);
+    ASSERT_TRUE(handset->PressKey(c.ups < 0 ? Key::kDown : Key::kUp));
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(c.old_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    ExpectScreen(c.golden);
+    Type(c.new_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(c.new_code);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(handset->RunUntil(Reported(c.report), 10 * kSecond));
+    EXPECT_TRUE(NoCodeKept());
+    EXPECT_EQ(s_Chv, (std::vector<std::array<u8, 2>>{{0x20, c.chv}, {0x24, c.chv}}));
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+}
+
+// "**04*old*new*new#" typed on the idle screen: the editor process changes
+// the code at the card, the MMI reports "PIN changed".
+TEST_F(AccScreen, APinChangeTypedOnTheIdleScreen) {
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(acctest_EnterChv1(*handset));
+  ASSERT_TRUE(AwaitIdle());
+  Type("**04*1234*4321*4321#");
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN changed"), 10 * kSecond));
+  EXPECT_TRUE(NoCodeKept());
+  // The next power-on takes the new code.
+  PowerOnAgain();
+  ASSERT_TRUE(handset->RunUntil([] { return (Get_Lock_Flag() & 1u) != 0; }, 60 * kSecond));
+  Type("4321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Tries, 3);
+}
+
+// The PIN check switched on and off from the Security menu: a wrong code
+// first reports the attempts left on two lines and asks again.
+TEST_F(AccScreen, PinCheckOnAndOffFromTheSecurityMenu) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_EQ(gv_Pin1Status, SEC_DISABLED);
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // PIN check: Disable, Enable
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  // The current setting is marked: Disable.
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
+  EXPECT_EQ(gv_Pin1Status, SEC_DISABLED);
+  EXPECT_TRUE(NoCodeKept());
+  ExpectScreen("sec-wrong-pin-2-left");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN check enabled"), 10 * kSecond));
+  EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+  EXPECT_EQ(gv_Pin1Tries, 3);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // PIN check
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Disable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN check disabled"), 10 * kSecond));
+  EXPECT_EQ(gv_Pin1Status, SEC_DISABLED);
+  EXPECT_TRUE(NoCodeKept());
 }
 
 // A first password registered from the phone-lock menu switches the lock
@@ -258,15 +385,21 @@ TEST_F(AccScreen, PrivacyMarksWithAFirstPasswordGoOnToTheSave) {
   ASSERT_TRUE(handset->PressKey(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil([] { return sec1_3PasswordMatches("2468"); }, 5 * kSecond));
   // "New password saved", then "Saved".
-  auto Reported = [](const char* pp_Text) {
-    return [pp_Text] {
-      return gs_look.s_me.v_State == MCC_REPORT_S && ReportStr != nullptr && std::strcmp(ReportStr, pp_Text) == 0;
-    };
-  };
   ASSERT_TRUE(handset->RunUntil(Reported("New password saved"), 5 * kSecond));
   ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 5 * kSecond));
   ExpectScreen("sec-privacy-saved");
   EXPECT_FALSE(sec1_6PhoneLockOn());
+
+  // Opened again, the list loads the saved marks from the settings; left
+  // unchanged, it returns without asking the password.
+  handset->Inject([] { gv_PrivacyAll = 0; });
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));  // Privacy, where the menu was left
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in the Security menu, no password asked";
+  EXPECT_EQ(gv_PrivacyAll, 0x20);
 }
 
 // "**05*" with a correct PUK: the supervisor unblocks the card's PIN; the

@@ -40,12 +40,15 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
   EXPECT_GT(g_ToMmi, 0u);
   ASSERT_FALSE(seen.empty());
   EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty());
-  // The last message for process 51 is the framework's current message.
-  EXPECT_FALSE(s_mes.v_IsTimer);
-  EXPECT_EQ(s_mes.v_OperationType, seen.back().op);
-  EXPECT_EQ(rtk_IdentityProcess(s_mes.s_Transmitter), seen.back().from);
+  // The framework's current message is a timer's (the idle screen's run) or
+  // the last message for process 51.
+  if (!s_mes.v_IsTimer) {
+    EXPECT_EQ(s_mes.v_OperationType, seen.back().op);
+    EXPECT_EQ(rtk_IdentityProcess(s_mes.s_Transmitter), seen.back().from);
+  }
   for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) EXPECT_EQ(e.s_mes.v_Inparam, 0u);
-  EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+  // The power-on animation, the code check and the greeting end the start-up.
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
   EXPECT_LE(BlocksInUse(), blocks) << "pools grow";
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_TRUE(Expected(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dscr.h"
+#include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "lk8report.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr t_mcc k_Report3s[] = {I(MCC_REPORT, 1, 3, 0, 700), AFTER};
 constexpr t_mcc k_Report10[] = {I(MCC_REPORT, 10, 2, 0, 700), AFTER};
 constexpr t_mcc k_Hold[] = {I(MCC_REPORT, 1, 3, 0, 700, nullptr, 4), AFTER};
+constexpr t_mcc k_ReportMore[] = {I(MCC_REPORT_MORE, 6, 3, 0, 700), AFTER};
 constexpr t_mcc k_Confirm[] = {I(MCC_CONFIRM, 0, 72, 26, 700, nullptr, 0x0103), AFTER};
 constexpr t_mcc k_SetConfirm[] = {I(MCC_SET_CONFIRM, 0, 0x0001), AFTER};
 
@@ -84,6 +86,40 @@ TEST_F(Report, EndAndTheRightSoftKeyCloseAReport) {
     EXPECT_TRUE(Saw("task 0/99"));
     EXPECT_EQ(ReportType, 0);
   }
+}
+
+// A report with more: the title and the edit buffer's two entries as
+// lines, closed by time-out or key with the script state cleared; with no
+// lines it is a plain report.
+TEST_F(Report, AReportWithMoreShowsTheBuffersLinesUnderItsTitle) {
+  for (bool by_key : {false, true}) {
+    lk3_0InitEditBuffer();
+    lk3_1SetEditBufferPosition(1);
+    lk3_2WriteEditBuffer("2");
+    lk3_1SetEditBufferPosition(2);
+    lk3_2WriteEditBuffer("Attempts left");
+    Start(k_ReportMore);
+    EXPECT_EQ(State(), MCC_REPORT_M);
+    EXPECT_STREQ(ReportStr, lk_get_text(700));
+    ASSERT_NE(ReportStr2, nullptr);
+    ASSERT_NE(ReportStr3, nullptr);
+    EXPECT_STREQ(ReportStr2, "2");
+    EXPECT_STREQ(ReportStr3, "Attempts left");
+    EXPECT_NE(std::strstr(DspReportStr, "2\nAttempts left"), nullptr) << DspReportStr;
+    Press(LK_K_OK);
+    EXPECT_TRUE(Saw("tone 80")) << "OK does not close it";
+    g_Calls.clear();
+    if (by_key) Press(LK_K_END);
+    else DispatchTimer(lk_TimerId(TIMER_DISPLAY));
+    EXPECT_TRUE(Saw("task 0/99"));
+    EXPECT_EQ(ReportStr, nullptr);
+    EXPECT_EQ(ReportStr2, nullptr);
+    EXPECT_EQ(ReportStr3, nullptr);
+  }
+  lk3_0InitEditBuffer();
+  Start(k_ReportMore);
+  EXPECT_EQ(State(), MCC_REPORT_S);
+  EXPECT_STREQ(ReportStr, lk_get_text(700));
 }
 
 TEST_F(Report, TheLowBatteryReportSoundsByTheCall) {

@@ -66,6 +66,9 @@ class SmsScreenHandset : public ::testing::Test {
     ASSERT_TRUE(handset->PowerOn());
     ASSERT_TRUE(acctest_EnterChv1(*handset));
     ASSERT_TRUE(handset->RunUntil([] { return gv_SmsServiceReadInitEnd; }, 20 * kSecond));
+    // The start-up over (the greeting ended) and the idle screen drawn.
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
     g_Transmit.clear();
     handset->Inject([] {
       v_din_LcdState = 1;  // keys are not waking keys
