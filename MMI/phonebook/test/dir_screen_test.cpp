@@ -1,0 +1,255 @@
+// The phonebook's screens in the framework's interpreter, driven by keys: a
+// small SIM list answers the requests the scripts send in SPD's place and
+// the phone store answers that it holds no card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dir9flow.h"
+#include "dirtest.h"
+#include "lk5popup.h"
+#include "lk6ctx.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+
+namespace dirtest {
+namespace {
+
+using namespace dirflow;
+
+struct SimEntry {
+  std::string name, number;
+  u8 phys;
+};
+
+class DirScreen : public DirTest {
+ protected:
+  void SetUp() override {
+    DirTest::SetUp();
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+    lk3_5RestoreEditBuffer();  // the root's set-up clears the buffer's record
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    sim = {{"Anna", "0301", 4}, {"Bert", "0302", 1}, {"Carl", "0303", 2}, {"Dora", "0304", 7}, {"Emil", "0305", 3}};
+    size = 10;
+  }
+  void TearDown() override {
+    lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
+    DirTest::TearDown();
+  }
+
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  template <typename T>
+  static void From(u8 vp_Process, u16 vp_Op, const T& rp_Body) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(T)));
+    std::memcpy(static_cast<void*>(m), &rp_Body, sizeof(T));
+    m->v_Length = sizeof(T);
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_Process);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  // Runs a script, then answers its requests until it waits for a key.
+  void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+    Serve();
+  }
+  void Press(u8 vp_Key, u8 vp_Digit = 0) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    std::memset(m, 0, sizeof *m);
+    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_KeyInfo = vp_Key;
+    m->v_DigitValue = vp_Digit;
+    Dispatch(&m->s_Header);
+    Serve();
+  }
+  // The editor process: the editor opened holds pp_Text (as typed).
+  void EditorHolds(const std::string& rp_Text) {
+    std::vector<u8> b(8 + 22 + rp_Text.size() + 1, 0);
+    b[8 + 4] = static_cast<u8>(rp_Text.size());
+    b[8 + 6] = 1;
+    b[8 + 8] = static_cast<u8>(rp_Text.size());
+    b[8 + 11] = 2;
+    b[8 + 12] = 20;
+    std::memcpy(b.data() + 30, rp_Text.data(), rp_Text.size());
+    SendEdp(APPI_EDP_INIT_EDITOR_CNF, b);
+  }
+  // A character typed in the editor: its echo with the whole text.
+  void Types(const std::string& rp_Text) {
+    std::vector<u8> b(8 + 24 + rp_Text.size() + 1, 0);
+    b[8 + 4] = static_cast<u8>(rp_Text.size());
+    b[8 + 6] = 1;
+    b[8 + 12] = static_cast<u8>(rp_Text.size());
+    b[8 + 14] = 20;
+    std::memcpy(b.data() + 32, rp_Text.data(), rp_Text.size());
+    SendEdp(DIR_OP_EDITOR_ECHO, b);
+  }
+  void SendEdp(u16 vp_Op, const std::vector<u8>& rp_Bytes) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(rp_Bytes.size())));
+    std::memcpy(static_cast<void*>(m), rp_Bytes.data(), rp_Bytes.size());
+    m->v_Length = static_cast<u16>(rp_Bytes.size());
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    Serve();
+  }
+  static void ReportTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
+    lk1_0dispatch(&o);
+  }
+  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
+  static std::string Screen() { return gv_DirScreenText; }
+  static u16 State() { return gs_look.s_me.v_State; }
+
+  // ---------------------------------------------------------------- SIM list in SPD's place
+
+  std::vector<SimEntry> Sorted() const {
+    std::vector<SimEntry> v = sim;
+    std::sort(v.begin(), v.end(), [](const SimEntry& a, const SimEntry& b) { return a.name < b.name; });
+    return v;
+  }
+  static std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  t_spd_AppiReadCnf Record(const std::vector<SimEntry>& v, size_t i) const {
+    t_spd_AppiReadCnf c{};
+    c.v_ListTypeOnAppi = SPD_CODE_ADN;
+    c.v_RecordIdAlpha = static_cast<u16>(i + 1);
+    c.v_RecordIdPhysical = v[i].phys;
+    std::memset(c.s_Record.a_Name, 0xFF, sizeof c.s_Record.a_Name);
+    std::memcpy(c.s_Record.a_Name, v[i].name.data(), v[i].name.size());
+    c.s_Record.v_Alphabet = DIR_ALPHA_GSM;
+    std::memcpy(c.s_Record.s_PhoneNum.a_PhoneNumber, v[i].number.data(), v[i].number.size());
+    return c;
+  }
+  void Empty(u16 vp_ErrOp) {
+    t_spd_AppiReadErr e{};
+    e.v_CauseSelect = SPD_CAUSE_SELECT;
+    e.v_Cause = SPD_ERR_EMPTY;
+    From(PROCESS_SPD, vp_ErrOp, e);
+  }
+  void AnswerRead(const spvtest::Received& r) {
+    t_spd_AppiReadReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    const std::vector<SimEntry> v = Sorted();
+    size_t i = v.size();
+    if (q.v_ResearchType == 11) {  // by location
+      for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].phys == q.v_RecordId) i = k;
+    } else if (q.v_RecordId == 0) {  // the first name not below the text
+      std::string t;
+      for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+      for (i = 0; i < v.size() && Upper(v[i].name) < t; ++i) {
+      }
+      if (i == v.size() && !v.empty()) i = v.size() - 1;
+    } else if (q.v_RecordId <= v.size()) {
+      i = q.v_RecordId - 1u;
+    }
+    if (i >= v.size()) return Empty(APPI_DIR_READ_ERR);
+    From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(v, i));
+  }
+  void AnswerStatus(const spvtest::Received& r) {
+    t_spd_AppiListStatusCnf c{};
+    c.v_ListTypeOnAppi = r.appi16(0);
+    if (c.v_ListTypeOnAppi == SPD_CODE_ADN) {
+      c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
+      c.v_NbFullRecordInList = static_cast<u8>(sim.size());
+      c.v_NameLength = 14;
+      c.v_PhoneNumberLengthAllowed = 20;
+      u8 first = 255, last = 0, free = 0;
+      for (u8 p = size; p >= 1; --p) {
+        const bool used = std::any_of(sim.begin(), sim.end(), [p](const SimEntry& e) { return e.phys == p; });
+        if (!used) free = p;
+        if (used) first = std::min(first, p), last = std::max(last, p);
+      }
+      c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
+    }
+    From(PROCESS_SPD, APPI_DIR_LIST_STATUS_CNF, c);
+  }
+  void AnswerSave(const spvtest::Received& r) {
+    t_spd_AppiSaveReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    saves.push_back(q);
+    const std::string name(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
+    const std::string number(q.s_Record.s_PhoneNum.a_PhoneNumber,
+                             strnlen(q.s_Record.s_PhoneNum.a_PhoneNumber, sizeof q.s_Record.s_PhoneNum.a_PhoneNumber));
+    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    sim.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
+    t_spd_AppiSaveCnf c{};
+    c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+    c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+    From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
+  }
+  void AnswerDelete(const spvtest::Received& r) {
+    t_spd_AppiDeleteReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    deleted.push_back(q.v_RecordIdPhysical);
+    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    t_spd_AppiDeleteCnf c{};
+    c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+    c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+    From(PROCESS_SPD, APPI_DIR_DELETE_CNF, c);
+  }
+  // Answers every request not answered yet, in order, and those that come
+  // of the answers.
+  void Serve() {
+    for (int guard = 0; served < got.size() && guard < 200; ++guard) {
+      const spvtest::Received r = got[served++];
+      if (r.process() == PROCESS_SPD) {
+        if (r.op == APPI_DIR_READ_REQ) AnswerRead(r);
+        else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
+        else if (r.op == APPI_DIR_SAVE_REQ) AnswerSave(r);
+        else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
+      } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
+        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, t_smb_MapiListStatusCnf{});
+      }
+    }
+  }
+
+  std::vector<SimEntry> sim;
+  u8 size = 10;
+  size_t served = 0;
+  std::vector<t_spd_AppiSaveReq> saves;
+  std::vector<u8> deleted;
+};
+
+TEST_F(DirScreen, TextsOfTheScreensAreInTheTable) {
+  EXPECT_STREQ(lk_get_text(TX_FIND_NAME), "Find name");
+  EXPECT_STREQ(lk_get_text(TX_COPY_TO_SIM), "Copy to SIM");
+  EXPECT_STREQ(lk_get_text(TX_NO_NUMBER_SIM), "No Number");
+}
+
+// The menu opens on "Find name"; its select shows the first three names.
+TEST_F(DirScreen, FindNameShowsTheFirstThreeNames) {
+  Start(mcc_dir_set_main_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN);
+  Press(LK_K_OK);
+  EXPECT_EQ(gv_NbFullRecords, 5);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "the list's search field";
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+}
+
+}  // namespace
+}  // namespace dirtest
