@@ -45,10 +45,10 @@ void ListRows() {
   Draw(lk_get_text(TX_FIND_NAME), SK_OPTIONS, SK_BACK);
 }
 
-// The SIM entry in hand: name (or "No name"), number, location.
+// The SIM entry in hand: name (or "No name"), number, its location.
 void SimView() {
   std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s\n%s %u", ga_DirPhoneNb, lk_get_text(TX_SIM),
-                static_cast<unsigned>(gv_RecordId));
+                static_cast<unsigned>(gv_RecordIdPhysical));
   Draw(ga_DirName[0] != 0 ? ga_DirName : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
 }
 

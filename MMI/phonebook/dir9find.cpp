@@ -189,6 +189,7 @@ DIR_SCRIPT(mcc_smpb_me_dsp_scroll) = {
 DIR_SCRIPT(mcc_smpb_me_dsp_scroll_continue) = {
     Call(mcc_display_smpb_entry),
     Task(T_SEARCH_START, 1),
+    I(MCC_EBUF, 1),  // the typed text goes to the first line
     Edit(ED_PBSEARCH, LIST_KEYS, TX_ENTER_NAME),
     Ip(IP_LIST_INPUT),
     If(IF_LIST_TYPED, 0, mcc_smpb_search_inputed_name_list),
@@ -217,23 +218,29 @@ DIR_SCRIPT(mcc_smpb_search_name_input) = {
     Transf(mcc_smpb_search_name),
 };
 
-// Typing: the window restarts at the first name not below the text.
+// Typing: the first name not below the text becomes current, on its line
+// when the window shows it, else the window restarts at it.
 DIR_SCRIPT(mcc_smpb_search_inputed_name_list) = {
     If(IF_EBUF_EMPTY, 0, mcc_smpb_search_name_list),
     Task(T_INPUT_EDIT_ID, 1),
-    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only),
-    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only),
+    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only_input_new),
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only_input_new),
     Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
     Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
-    Task(T_READ_NEXT),
-    Task(T_INPUT_READ_ID, 1),
-    Task(T_SELECT_BY_INPUT),
-    Task(T_WINDOW_SIZE),
     Transf(mcc_smpb_search_inputed_name_invalid),
 };
-// The rows below the result are read again.
+DIR_SCRIPT(mcc_dir_sim_only_input_new) = {
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
+DIR_SCRIPT(mcc_dir_flash_only_input_new) = {
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
 DIR_SCRIPT(mcc_smpb_search_inputed_name_invalid) = {
-    Task(T_SEARCH_START, 0),
+    Task(T_SELECT_BY_INPUT),
+    If(IF_INPUT_SHOWN, 0, mcc_smpb_me_dsp_scroll_continue),
+    Task(T_WINDOW_SIZE),
     Transf(mcc_read_record_smpb),
 };
 DIR_SCRIPT(mcc_smpb_search_inputed_name_list_from_view) = {

@@ -61,7 +61,7 @@ enum : u16 {
   IF_LINE_IS_CARD = 40, IF_SEARCH_START = 41, IF_NO_SDN = 45, IF_NO_NUMBER = 51, IF_NO_SUCH_LOCATION = 55,
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
-  IF_ROWS_READ = 107, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272,
+  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272,
 };
 // Actions.
 enum : u16 {
@@ -119,7 +119,7 @@ extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_d
     mcc_smpb_search_name_list[], mcc_read_record_smpb[], mcc_dir_read_one[], mcc_dir_sim_read[],
     mcc_dir_flash_read[], mcc_dir_list_screen[], mcc_smpb_me_dsp_scroll[], mcc_smpb_me_dsp_scroll_continue[],
     mcc_display_smpb_entry[], mcc_smpb_search_name_input[], mcc_smpb_search_inputed_name_list[],
-    mcc_smpb_search_inputed_name_invalid[], mcc_smpb_search_inputed_name_list_from_view[],
+    mcc_smpb_search_inputed_name_invalid[], mcc_dir_sim_only_input_new[], mcc_dir_flash_only_input_new[], mcc_smpb_search_inputed_name_list_from_view[],
     mcc_smpb_scroll_up_new[], mcc_smpb_scroll_down_new[], mcc_before_view[], mcc_dir_sim_before_view[],
     mcc_dir_phone_before_view[], mcc_dir_total_search_name_view[], mcc_dir_sim_record_view[],
     mcc_dir_initiate_call[], mcc_dir_before_send_call[], mcc_dir_read_sim_before_send_call[],

@@ -11,6 +11,8 @@
 #include "dirtest.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
+#include "lk8edit.h"
+#include "lk8input.h"
 #include "lk8nav.h"
 #include "lk8report.h"
 
@@ -34,12 +36,19 @@ class DirScreen : public DirTest {
     lk2_10init_mmi_root_fsm();
     lk2_11init_menu_edit_fsm();
     gs_look.v_State = MMI_STATE_OPERATIONAL;
+    gv_DisplayOns = 1;  // the backlight is on
+    gs_Editor = t_editor{};
+    gs_Editor.s_InputBox.T9Mode = 0;
     sim = {{"Anna", "0301", 4}, {"Bert", "0302", 1}, {"Carl", "0303", 2}, {"Dora", "0304", 7}, {"Emil", "0305", 3}};
     size = 10;
   }
   void TearDown() override {
     lk5_3DeleteAllStoredMsg();
+    RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
     lk_DestroyConfirmText();
+    lk3_RestoreBackupEditBuffer();
+    lk6_ClearOneContext(CT_CURRENT, 0);  // the last screen's widgets
+    InputBox_Destroy(&gs_Editor.s_InputBox);
     DirTest::TearDown();
   }
 
@@ -111,11 +120,12 @@ class DirScreen : public DirTest {
     Dispatch(m);
     Serve();
   }
-  static void ReportTimesOut() {
+  void ReportTimesOut() {
     st_RtkObject o{};
     o.v_TypeOfObj = RTK_OBJ_TIMER;
     o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
     lk1_0dispatch(&o);
+    Serve();
   }
   static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
   static std::string Screen() { return gv_DirScreenText; }
@@ -249,6 +259,158 @@ TEST_F(DirScreen, FindNameShowsTheFirstThreeNames) {
   EXPECT_EQ(gv_NbFullRecords, 5);
   EXPECT_EQ(State(), MCC_EDIT_START_S) << "the list's search field";
   EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+class DirScreenFlow : public DirScreen {
+ protected:
+  // The name list opened from the menu, its field started.
+  void OpenList() {
+    Start(mcc_dir_set_main_menu);
+    Press(LK_K_OK);
+    Started();
+    ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  }
+  // A key in the list; the list's field starts again empty.
+  void ListKey(u8 vp_Key) {
+    Press(vp_Key);
+    Started();
+  }
+  void Started() {
+    if (State() == MCC_EDIT_START_S) EditorHolds("");
+  }
+};
+
+// Down moves the cursor, then the window, reading the next name; up at the
+// top wraps to the last names.
+TEST_F(DirScreenFlow, ScrollingMovesTheCursorThenTheWindow) {
+  OpenList();
+  const char* want[] = {" Anna\n>Bert\n Carl\n", " Anna\n Bert\n>Carl\n", " Bert\n Carl\n>Dora\n",
+                        " Carl\n Dora\n>Emil\n"};
+  for (const char* w : want) {
+    ListKey(LK_K_DOWN);
+    EXPECT_EQ(Screen(), w);
+  }
+  for (int i = 0; i < 2; ++i) ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), ">Carl\n Dora\n Emil\n");
+}
+
+// A typed beginning of a name puts its first match on the cursor.
+TEST_F(DirScreenFlow, TypingMovesTheListToTheFirstMatch) {
+  OpenList();
+  Types("d");
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "back in the list's field";
+  Started();
+  EXPECT_EQ(Screen().substr(0, 5), ">Dora");
+  const std::string after_d = Screen();
+  Types("e");
+  Started();
+  EXPECT_NE(Screen().find(">Emil"), std::string::npos) << after_d << " then " << Screen();
+}
+
+// Select shows the entry; send calls its number.
+TEST_F(DirScreenFlow, ViewAndCallAnEntry) {
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Screen(), "0302\nSIM 1") << "Bert, second by name, at location 1";
+  EXPECT_STREQ(ga_DirName, "Bert");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0302") << "the number handed to the call module";
+}
+
+// Delete from the entry's options: confirmed with the name, the request
+// names the entry's location, "Deleted".
+TEST_F(DirScreenFlow, DeleteAnEntryFromItsOptions) {
+  OpenList();
+  Press(LK_K_LSOFT);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the options";
+  for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Sure to delete?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(deleted.empty()) << "refused";
+  // Again, confirmed.
+  Start(mcc_dir_sim_view_option_delete);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{4});
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(sim.size(), 4u);
+}
+
+// The opening checks: no entry at all, fixed dialling on.
+TEST_F(DirScreenFlow, FindReportsAnEmptyPhonebookAndFixedDialling) {
+  sim.clear();
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No entry!");
+  ReportTimesOut();
+  gv_FdnEnable = 1;
+  Start(mcc_dir_total_search_name);
+  EXPECT_EQ(Shown(), "Not allowed");
+}
+
+// Add to the SIM: number, name, the first free location proposed; the
+// entry is saved there and shown.
+TEST_F(DirScreenFlow, AddAnEntryToTheSimAndSeeItInTheList) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EditorHolds("0306");
+  Press(LK_K_OK);
+  EditorHolds("Fred");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "5") << "the first free location";
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5);
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 4), "Fred");
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0306");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(Screen(), "0306\nSIM 5") << "the new entry's view";
+  Press(LK_K_END);
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  for (int i = 0; i < 5; ++i) ListKey(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Dora\n Emil\n>Fred\n");
+}
+
+// A used location asks to overwrite with the stored name; no keeps the
+// entry, yes saves over it.
+TEST_F(DirScreenFlow, AddingAtAUsedLocationAsksToOverwrite) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EditorHolds("0306");
+  Press(LK_K_OK);
+  EditorHolds("Fred");
+  Press(LK_K_OK);
+  EditorHolds("4");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Overwrite?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(Entry1(), "5") << "the location asked again";
+  EditorHolds("11");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Out of Range");
+  ReportTimesOut();
+  EditorHolds("4");
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 4);
+  EXPECT_EQ(sim.size(), 5u) << "Anna replaced";
 }
 
 }  // namespace
