@@ -1,5 +1,6 @@
 // The phonebook's own screens: the name list's frame and rows, the SIM
-// entry's view, and what tells a typed character from a key in the list.
+// entry's view, a call-log entry's page, and what tells a typed character
+// from a key in the list.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,7 @@ u8 gv_DirListTyped;
 
 namespace {
 
-enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, SK_OPTIONS = 5, SK_BACK = 14, SK_SELECT = 13 };
+enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, SK_OPTIONS = 5, SK_BACK = 14, SK_SELECT = 13 };
 
 void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
   Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_DirScreenText, 1);
@@ -52,6 +53,16 @@ void SimView() {
   Draw(ga_DirName[0] != 0 ? ga_DirName : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
 }
 
+// A call-log entry's page: its name (else its number, else "Unknown"), its
+// number.
+void CallLogPage(u16 vp_List) {
+  const t_CallLogListItem& e = dir7_RamList(static_cast<u8>(vp_List))[gv_ClViewId % DIR_CL_ENTRIES];
+  const bool vl_Number = e.a_PhoneNumber[0] != 0 && !dir7_UnknownNumber(e.a_PhoneNumber);
+  const char* n = vl_Number ? e.a_PhoneNumber : lk_get_text(TX_UNKNOWN);
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s", n);
+  Draw(e.a_Name[0] != 0 ? e.a_Name : n, SK_OPTIONS, SK_BACK);
+}
+
 }  // namespace
 
 bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
@@ -62,6 +73,7 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
       return true;
     case 21: ListRows(); return true;
     case 36: SimView(); return true;
+    case 91: CallLogPage(vp_A3); return true;
     case 239: gv_new_entry_index = dir_MenuSlot(); return true;  // the "Save to" choice
     default: (void)vp_A3; return false;
   }

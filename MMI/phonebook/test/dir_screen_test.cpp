@@ -415,3 +415,69 @@ TEST_F(DirScreenFlow, AddingAtAUsedLocationAsksToOverwrite) {
 
 }  // namespace
 }  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+
+class DirCallLogScreen : public DirScreen {
+ protected:
+  void SetUp() override {
+    DirScreen::SetUp();
+    dir_CallLogDelete();
+    gv_ClType = gv_ClViewId = 0;
+  }
+  void TearDown() override {
+    Task(130);
+    Task(105, 10);
+    DirScreen::TearDown();
+  }
+  static void Task(u16 vp_Code, u16 vp_A3 = 0) {
+    const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, 0, nullptr, 0};
+    dir0_5task(&m);
+  }
+  // A missed call from pp_Number (named pp_Name), the newest first.
+  static void Missed(const char* pp_Number, const char* pp_Name) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    std::strcpy(gv_CallByName, pp_Name);
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, DIR_CL_MISSED);
+  }
+};
+
+// The list of missed calls: select shows an entry's page, down the next;
+// send calls it; delete from its options removes it.
+TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
+  Missed("0301", "Anna");
+  Missed("0302", "");
+  Start(mcc_dir_mcl_consult);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the list's menu";
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0302") << "the newest first, without a name";
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), "0301");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301") << "the number handed to the call module";
+
+  Start(mcc_dir_mcl_list);
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);  // options
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Delete number"
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  ReportTimesOut();
+  EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0301");
+}
+
+TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
+  Start(mcc_dir_lnd_consult);
+  EXPECT_EQ(Shown(), "Empty");
+}
+
+}  // namespace
+}  // namespace dirtest
