@@ -243,10 +243,14 @@ DIR_SCRIPT(mcc_smpb_search_inputed_name_invalid) = {
     Task(T_WINDOW_SIZE),
     Transf(mcc_read_record_smpb),
 };
+// Back from a view: the list searched again for the entry's name.
 DIR_SCRIPT(mcc_smpb_search_inputed_name_list_from_view) = {
     Task(T_VIEW_TO_SCROLL),
-    Transf(mcc_smpb_me_dsp_scroll_continue),
+    If(IF_RESULT_IS_CARD, 0, mcc_dir_list_from_card_view),
+    Task(T_SIM_NAME_TO_EBUF),
+    Transf(mcc_smpb_search_name_list),
 };
+DIR_SCRIPT(mcc_dir_list_from_card_view) = {Task(T_CARD_NAME_TO_EBUF), Transf(mcc_smpb_search_name_list)};
 
 // ---------------------------------------------------------------- scrolling
 
@@ -286,9 +290,9 @@ DIR_SCRIPT(mcc_dir_phone_before_view) = {
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Transf(mcc_dir_total_search_name_view),
 };
-// The phone card's pages are not drawn here: its row is called from the list.
+// The phone card's pages are not built: a card row stays in the list.
 DIR_SCRIPT(mcc_dir_total_search_name_view) = {
-    If(IF_RESULT_IS_CARD, 0, mcc_dir_before_send_call),
+    If(IF_RESULT_IS_CARD, 0, mcc_smpb_search_inputed_name_list_from_view),
     Transf(mcc_dir_sim_record_view),
 };
 DIR_SCRIPT(mcc_dir_sim_record_view) = {

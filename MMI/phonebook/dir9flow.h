@@ -122,7 +122,7 @@ extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_d
     mcc_smpb_search_name_list[], mcc_read_record_smpb[], mcc_dir_read_one[], mcc_dir_sim_read[],
     mcc_dir_flash_read[], mcc_dir_list_screen[], mcc_smpb_me_dsp_scroll[], mcc_smpb_me_dsp_scroll_continue[],
     mcc_display_smpb_entry[], mcc_smpb_search_name_input[], mcc_smpb_search_inputed_name_list[],
-    mcc_smpb_search_inputed_name_invalid[], mcc_dir_sim_only_input_new[], mcc_dir_flash_only_input_new[], mcc_smpb_search_inputed_name_list_from_view[],
+    mcc_smpb_search_inputed_name_invalid[], mcc_dir_sim_only_input_new[], mcc_dir_flash_only_input_new[], mcc_smpb_search_inputed_name_list_from_view[], mcc_dir_list_from_card_view[],
     mcc_smpb_scroll_up_new[], mcc_smpb_scroll_down_new[], mcc_before_view[], mcc_dir_sim_before_view[],
     mcc_dir_phone_before_view[], mcc_dir_total_search_name_view[], mcc_dir_sim_record_view[],
     mcc_dir_initiate_call[], mcc_dir_before_send_call[], mcc_dir_read_sim_before_send_call[],

@@ -209,6 +209,9 @@ class DirScreen : public DirTest {
     t_spd_AppiSaveCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+    const std::vector<SimEntry> v = Sorted();
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i].phys == q.v_RecordIdPhysical) c.v_RecordIdAlpha = static_cast<u16>(i + 1);
     From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
   }
   void AnswerDelete(const spvtest::Received& r) {
@@ -320,6 +323,10 @@ TEST_F(DirScreenFlow, ViewAndCallAnEntry) {
   Press(LK_K_LSOFT);
   EXPECT_EQ(Screen(), "0302\nSIM 1") << "Bert, second by name, at location 1";
   EXPECT_STREQ(ga_DirName, "Bert");
+  Press(LK_K_RSOFT);
+  Started();
+  EXPECT_EQ(Screen(), ">Bert\n Carl\n Dora\n") << "back in the list at the same name";
+  Press(LK_K_LSOFT);
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0302") << "the number handed to the call module";
 }
@@ -342,6 +349,40 @@ TEST_F(DirScreenFlow, DeleteAnEntryFromItsOptions) {
   ASSERT_EQ(deleted, std::vector<u8>{4});
   EXPECT_EQ(Shown(), "Deleted");
   EXPECT_EQ(sim.size(), 4u);
+}
+
+// Edit name from the options: the entry is saved at its location with the
+// new name; an emptied number is refused.
+TEST_F(DirScreenFlow, EditTheNameAndTheNumberOfAnEntry) {
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name
+  EXPECT_EQ(Entry1(), "Bert") << "the editor starts on the name";
+  EditorHolds("Berta");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1);
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 5), "Berta");
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0302");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_STREQ(ga_DirName, "Berta");
+
+  Start(mcc_dir_sim_view_option_edit_number);
+  EXPECT_EQ(Entry1(), "0302");
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Number");
+  EXPECT_EQ(saves.size(), 1u);
+  ReportTimesOut();
+  EditorHolds("0399");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_STREQ(saves[1].s_Record.s_PhoneNum.a_PhoneNumber, "0399");
+  EXPECT_EQ(saves[1].v_RecordIdPhysical, 1);
 }
 
 // The opening checks: no entry at all, fixed dialling on.
