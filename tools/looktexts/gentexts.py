@@ -326,6 +326,7 @@ TEXTS = {
     2728: ("Edit", "编辑"),
     2729: ("Delete number", "删除号码"),
     2730: ("Unknown", "未知号码"),
+    2731: ("Delete", "删除"),
     2750: ("Check number", "请检查号码"),
     2751: ("3rd call not allowed", "不允许第三方通话"),
     2752: ("Emergency calls only", "仅限紧急呼叫"),

@@ -9,6 +9,7 @@
 
 #include "dir9flow.h"
 #include "dirtest.h"
+#include "lk5menu.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8edit.h"
@@ -518,6 +519,61 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
 TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   Start(mcc_dir_lnd_consult);
   EXPECT_EQ(Shown(), "Empty");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Speed dial: key 2's number and name stored from its options, the key
+// called from the list, then deleted.
+TEST_F(DirScreen, SpeedDialKeyIsSetCalledAndDeleted) {
+  Start(mcc_dir_speed_dial_chk_privacy);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[0], "Empty");
+  Press(LK_K_OK);  // key 2
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "its options";
+  Press(LK_K_OK);  // Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "No name") << "a number without a name";
+  Press(LK_K_OK);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name
+  EditorHolds("Anna");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "Anna");
+  EXPECT_STREQ(MenuString[1], "Empty") << "key 3 untouched";
+  Press(LK_K_OK);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name again
+  EXPECT_EQ(Entry1(), "Anna") << "the editor starts on key 2's name";
+  EditorHolds("Anna");
+  Press(LK_K_END);
+  Start(mcc_dir_speed_dial);
+
+  Press(LK_K_SEND);  // call key 2
+  EXPECT_EQ(Entry1(), "0301");
+
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_UP);  // Delete
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "Empty");
+}
+
+TEST_F(DirScreen, SpeedDialIsRefusedWithFixedDialling) {
+  gv_FdnEnable = 1;
+  Start(mcc_dir_speed_dial_chk_privacy);
+  EXPECT_EQ(Shown(), "Not allowed");
 }
 
 }  // namespace
