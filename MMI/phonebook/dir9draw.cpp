@@ -13,7 +13,7 @@ u8 gv_DirListTyped;
 
 namespace {
 
-enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, SK_OPTIONS = 5, SK_BACK = 14, SK_SELECT = 13 };
+enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323, TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14, SK_SELECT = 13 };
 
 void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
   Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_DirScreenText, 1);
@@ -63,6 +63,15 @@ void CallLogPage(u16 vp_List) {
   Draw(e.a_Name[0] != 0 ? e.a_Name : n, SK_OPTIONS, SK_BACK);
 }
 
+// The memory status: the SIM list's used and total entries, the phone
+// cards' used and total.
+void MemoryView() {
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s %u/%u\n%s %u/%u", lk_get_text(TX_SIM),
+                static_cast<unsigned>(gv_NbFullRecords), static_cast<unsigned>(gv_NbTotalRecordInSim),
+                lk_get_text(TX_PHONE), static_cast<unsigned>(SMPBTotalRecord), static_cast<unsigned>(SMPB_MAX_CARDS));
+  Draw(lk_get_text(TX_MEMORY_STATUS), SK_OPTIONS, SK_BACK);
+}
+
 }  // namespace
 
 bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
@@ -74,6 +83,7 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
     case 21: ListRows(); return true;
     case 36: SimView(); return true;
     case 91: CallLogPage(vp_A3); return true;
+    case 47: MemoryView(); return true;
     case 239: gv_new_entry_index = dir_MenuSlot(); return true;  // the "Save to" choice
     default: (void)vp_A3; return false;
   }

@@ -37,8 +37,8 @@ DIR_SCRIPT(mcc_dir_adn_main_menu) = {
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
-    Item(MCC_NAVIGA, TX_MANAGEMENT, nullptr),
-    Item(MCC_NAVIGEA, TX_SERVICE_DIR, nullptr),
+    Item(MCC_NAVIGA, TX_MANAGEMENT, mcc_dir_mgn),
+    Item(MCC_NAVIGEA, TX_SERVICE_DIR, mcc_dir_set_type_sdn),
     Transf(mcc_dir_exit),
 };
 // Without the service directory; the list is ADN again.
@@ -53,7 +53,7 @@ DIR_SCRIPT(mcc_dir_adn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
-    Item(MCC_NAVIGEA, TX_MANAGEMENT, nullptr),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
     Transf(mcc_dir_exit),
 };
 DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
@@ -67,7 +67,7 @@ DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
-    Item(MCC_NAVIGEA, TX_MANAGEMENT, nullptr),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
     Transf(mcc_dir_exit),
 };
 

@@ -50,6 +50,8 @@ constexpr u16 LIST_KEYS = EDIT_KEYS | F_UP | F_DOWN | F_VOL_UP | F_VOL_DOWN;
 constexpr u16 VIEW_KEYS = F_SEND | F_END | F_CLEAR | F_CLEAR_HELD | F_SOFT1 | F_SOFT2 | F_EAR;
 constexpr u16 CONFIRM_KEYS = F_SEND | F_END | F_CLEAR | F_SOFT1 | F_SOFT2;
 constexpr u16 EDIT_BUFFER_TEXT = 65535;
+// A menu whose item texts the module writes (action or list).
+constexpr u16 MENU_OWN_TEXTS = 0x0010;
 // Editors: the list's search field, the name search, a number, a name, a
 // SIM location.
 enum : u16 { ED_NAME_SEARCH = 68, ED_NUMBER = 31, ED_NAME = 21, ED_LOCATION = 30 };
@@ -100,7 +102,8 @@ enum : u16 {
   TX_DELETE_ERROR, TX_SAVE_TO, TX_FDN, TX_TO_SIM, TX_OUT_OF_RANGE, TX_EMPTY_ENTRY, TX_SIM_MEMORY_FULL,
   TX_COPY_TO_SIM, TX_EDIT, TX_DELETE_NUMBER, TX_UNKNOWN,
 };
-enum : u16 { TX_EMPTY = 341, TX_CALL_BACK = 2631, TX_SURE_TO_DELETE = 329, TX_DELETE = 2731 };
+enum : u16 { TX_EMPTY = 341, TX_CALL_BACK = 2631, TX_SURE_TO_DELETE = 329, TX_DELETE = 2731,
+             TX_SERVICE_NOT_AVAILABLE = 2732, TX_COPY_ALL = 2733, TX_DELETE_ALL = 2734, TX_MEMORY_STATUS = 2652 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 
 }  // namespace dirflow
@@ -111,7 +114,7 @@ enum : u16 { SK_YES = 24, SK_NO = 25 };
 
 extern const t_mcc mcc_call_mo_setup[];
 extern const t_mcc mcc_dir_cr_empty_return[], mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[],
-    mcc_dir_lnr_consult[], mcc_dir_lnd_consult[], mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
+    mcc_dir_lnr_consult[], mcc_dir_lnd_consult[], mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[], mcc_dir_mgn[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],

@@ -23,7 +23,8 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
       Task(T_CL_CLEAR, code),                                                              \
       Task(T_CL_LOAD, code),                                                               \
       If(empty_if, 0, mcc_dir_cr_empty_return),                                            \
-      I(MCC_DYNMENU, SG_DIR, 0, 0, 2),                                                     \
+      I(MCC_DYNMENU, SG_DIR, 0, 0, 2 | MENU_OWN_TEXTS),                                       \
+      I(MCC_DYNMENU_INDICATOR),                                                     \
       I(MCC_NAVIGSD, SG_DIR, 0, 0, 0, mcc_dir_##p##_get_index),                            \
       Transf(mcc_dir_retmenu1),                                                            \
   };                                                                                       \

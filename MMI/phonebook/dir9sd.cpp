@@ -6,7 +6,7 @@ using namespace dirflow;
 
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
-             T_SD_EDITING = 146, IF_SD_SAVED = 155, SD_LEVEL = 2, SD_ORIGIN = 4, MENU_TEXTS = 0x0010 };
+             T_SD_EDITING = 146, IF_SD_SAVED = 155, SD_LEVEL = 2, SD_ORIGIN = 4 };
 }  // namespace
 
 extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc_dir_speed_dial_select_call[],
@@ -22,7 +22,7 @@ DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
 DIR_SCRIPT(mcc_dir_speed_dial) = {
     Task(T_ADDNEW_FLAG, 0),
     Task(T_SD_ROWS, SD_LEVEL, 8),
-    I(MCC_MENU, 0, 0, 8, SD_LEVEL | MENU_TEXTS),
+    I(MCC_MENU, 0, 0, 8, SD_LEVEL | MENU_OWN_TEXTS),
     Item(MCC_NAVIGSA, 0, mcc_dir_speed_dial_before_select),
     Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_before_select),
     Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_before_select),

@@ -350,7 +350,7 @@ extern char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
 // input 2 takes it from the message, condition 272 tests it.
 extern u8 gv_DirListTyped;
 void dir9_ListInput(u16 vp_Op);
-// Drawing actions 21, 36, 91 and 171 and the store choice 239; false for
+// Drawing actions 21, 36, 47, 91 and 171 and the store choice 239; false for
 // other codes.
 bool dir9_DrawTask(u16 vp_Code, u16 vp_A3);
 

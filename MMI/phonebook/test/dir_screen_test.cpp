@@ -163,6 +163,10 @@ class DirScreen : public DirTest {
   void AnswerRead(const spvtest::Received& r) {
     t_spd_AppiReadReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    if (q.v_ListTypeOnAppi == SPD_CODE_SDN) {
+      if (q.v_RecordId == 0 || q.v_RecordId > sdn.size()) return Empty(APPI_DIR_READ_ERR);
+      return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(sdn, q.v_RecordId - 1u));
+    }
     const std::vector<SimEntry> v = Sorted();
     size_t i = v.size();
     if (q.v_ResearchType == 11) {  // by location
@@ -195,6 +199,8 @@ class DirScreen : public DirTest {
         if (used) first = std::min(first, p), last = std::max(last, p);
       }
       c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_SDN) {
+      c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(sdn.size());
     }
     From(PROCESS_SPD, APPI_DIR_LIST_STATUS_CNF, c);
   }
@@ -241,7 +247,7 @@ class DirScreen : public DirTest {
     }
   }
 
-  std::vector<SimEntry> sim;
+  std::vector<SimEntry> sim, sdn;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -495,6 +501,8 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   Missed("0302", "");
   Start(mcc_dir_mcl_consult);
   ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the list's menu";
+  EXPECT_NE(std::string(MenuString[0]).find("0302"), std::string::npos) << MenuString[0];
+  EXPECT_NE(std::string(MenuString[1]).find("Anna"), std::string::npos) << MenuString[1];
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "0302") << "the newest first, without a name";
   Press(LK_K_DOWN);
@@ -574,6 +582,38 @@ TEST_F(DirScreen, SpeedDialIsRefusedWithFixedDialling) {
   gv_FdnEnable = 1;
   Start(mcc_dir_speed_dial_chk_privacy);
   EXPECT_EQ(Shown(), "Not allowed");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The service directory is offered when the SIM has service numbers; its
+// list calls the chosen one.
+TEST_F(DirScreen, ServiceNumbersAreListedAndCalled) {
+  sdn = {{"Taxi", "0800111", 1}, {"Weather", "0800222", 2}};
+  Start(mcc_dir_set_main_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_EQ(MaxItemMenu, 8) << "with the service directory";
+  Start(mcc_dir_set_type_sdn);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Taxi");
+  EXPECT_STREQ(MenuString[1] + 2, "Weather");
+  Press(LK_K_DOWN);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0800222");
+  sdn.clear();
+  Start(mcc_dir_set_type_sdn);
+  EXPECT_EQ(Shown(), "Service not available");
+}
+
+TEST_F(DirScreen, MemoryStatusShowsUsedAndTotal) {
+  Start(mcc_dir_mgn);
+  Press(LK_K_UP);  // Memory status
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "SIM 5/10\nPhone 0/300");
 }
 
 }  // namespace
