@@ -36,7 +36,7 @@ DIR_SCRIPT(mcc_dir_adn_main_menu) = {
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
-    Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGA, TX_MANAGEMENT, mcc_dir_mgn),
     Item(MCC_NAVIGEA, TX_SERVICE_DIR, mcc_dir_set_type_sdn),
     Transf(mcc_dir_exit),
@@ -52,7 +52,7 @@ DIR_SCRIPT(mcc_dir_adn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
-    Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
     Transf(mcc_dir_exit),
 };
@@ -66,7 +66,7 @@ DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
-    Item(MCC_NAVIGA, TX_OWN_NUMBER, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
     Transf(mcc_dir_exit),
 };

@@ -44,6 +44,7 @@ class DirScreen : public DirTest {
     size = 10;
   }
   void TearDown() override {
+    dir_FlipOffFlagInit(false);  // leaving the phonebook lets the menus' item arrays go
     lk5_3DeleteAllStoredMsg();
     RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
     lk_DestroyConfirmText();
@@ -163,9 +164,10 @@ class DirScreen : public DirTest {
   void AnswerRead(const spvtest::Received& r) {
     t_spd_AppiReadReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
-    if (q.v_ListTypeOnAppi == SPD_CODE_SDN) {
-      if (q.v_RecordId == 0 || q.v_RecordId > sdn.size()) return Empty(APPI_DIR_READ_ERR);
-      return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(sdn, q.v_RecordId - 1u));
+    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      const std::vector<SimEntry>& l = q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : own;
+      if (q.v_RecordId == 0 || q.v_RecordId > l.size()) return Empty(APPI_DIR_READ_ERR);
+      return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(l, q.v_RecordId - 1u));
     }
     const std::vector<SimEntry> v = Sorted();
     size_t i = v.size();
@@ -201,6 +203,10 @@ class DirScreen : public DirTest {
       c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
     } else if (c.v_ListTypeOnAppi == SPD_CODE_SDN) {
       c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(sdn.size());
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = static_cast<u8>(own.size());
+      c.v_PhoneNumberLengthAllowed = 20;
+      c.v_NameLength = 14;
     }
     From(PROCESS_SPD, APPI_DIR_LIST_STATUS_CNF, c);
   }
@@ -208,6 +214,18 @@ class DirScreen : public DirTest {
     t_spd_AppiSaveReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
     saves.push_back(q);
+    if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      if (q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size()) {
+        SimEntry& e = own[q.v_RecordIdPhysical - 1u];
+        e.name.assign(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
+        e.name = e.name.substr(0, e.name.find('\xFF'));
+        e.number = q.s_Record.s_PhoneNum.a_PhoneNumber;
+      }
+      t_spd_AppiSaveCnf c{};
+      c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+      c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+      return From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
+    }
     const std::string name(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
     const std::string number(q.s_Record.s_PhoneNum.a_PhoneNumber,
                              strnlen(q.s_Record.s_PhoneNum.a_PhoneNumber, sizeof q.s_Record.s_PhoneNum.a_PhoneNumber));
@@ -225,7 +243,9 @@ class DirScreen : public DirTest {
     t_spd_AppiDeleteReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
     deleted.push_back(q.v_RecordIdPhysical);
-    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN && q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size())
+      own[q.v_RecordIdPhysical - 1u] = {"", "", q.v_RecordIdPhysical};
+    else std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
     t_spd_AppiDeleteCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
@@ -247,7 +267,7 @@ class DirScreen : public DirTest {
     }
   }
 
-  std::vector<SimEntry> sim, sdn;
+  std::vector<SimEntry> sim, sdn, own;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -614,6 +634,41 @@ TEST_F(DirScreen, MemoryStatusShowsUsedAndTotal) {
   Press(LK_K_UP);  // Memory status
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "SIM 5/10\nPhone 0/300");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Own numbers: the SIM's two entries listed, the first one's number edited
+// and saved at its place, the second deleted.
+TEST_F(DirScreen, OwnNumbersAreListedEditedAndDeleted) {
+  own = {{"Voice", "01701", 1}, {"", "01702", 2}};
+  Start(mcc_dir_set_type_ownnb);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Voice");
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // Edit number
+  EXPECT_EQ(Entry1(), "01701");
+  EditorHolds("01709");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_MSISDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "01709");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the list read again";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  Press(LK_K_UP);  // Delete
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{2});
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(own[1].number, "");
 }
 
 }  // namespace
