@@ -13,7 +13,8 @@ u8 gv_DirListTyped;
 
 namespace {
 
-enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323, TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14, SK_SELECT = 13 };
+enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323,
+             TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14 };
 
 void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
   Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_DirScreenText, 1);

@@ -385,7 +385,8 @@ DIR_SCRIPT(mcc_dir_sim_edit_number_editor) = {
     If(IF_LONG_NUMBER, 1, mcc_dir_long_number_retmenu),
     Transf(mcc_dir_sim_save_changed),
 };
-DIR_SCRIPT(mcc_dir_sim_edit_no_number) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING), Transf(mcc_dir_sim_edit_number_editor)};
+DIR_SCRIPT(mcc_dir_sim_edit_no_number) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING),
+                                          Transf(mcc_dir_sim_edit_number_editor)};
 DIR_SCRIPT(mcc_dir_long_number_retmenu) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
 
 DIR_SCRIPT(mcc_dir_sim_view_option_change_name) = {

@@ -191,4 +191,5 @@ DIR_SCRIPT(mcc_dir_ownnb_delete_e2p) = {
     I(MCC_REDUCE_MENU_STACK, 2),
     Transf(mcc_dir_mgn_read_ownnb_e2p),
 };
-DIR_SCRIPT(mcc_dir_ownnb_saved_e2p) = {Report(TX_SAVED), I(MCC_REDUCE_MENU_STACK, 2), Transf(mcc_dir_mgn_read_ownnb_e2p)};
+DIR_SCRIPT(mcc_dir_ownnb_saved_e2p) = {Report(TX_SAVED), I(MCC_REDUCE_MENU_STACK, 2),
+                                       Transf(mcc_dir_mgn_read_ownnb_e2p)};

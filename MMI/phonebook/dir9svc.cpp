@@ -46,7 +46,8 @@ DIR_SCRIPT(mcc_dir_svc_item_selection) = {
     Task(T_FLAGS_OFF),
     Transf(mcc_call_mo_setup),
 };
-DIR_SCRIPT(mcc_dir_svc_not_available_err) = {Report(TX_SERVICE_NOT_AVAILABLE, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_svc_not_available_err) = {Report(TX_SERVICE_NOT_AVAILABLE, REPORT_WARNING),
+                                             Transf(mcc_dir_retmenu1)};
 
 // ---------------------------------------------------------------- management
 
