@@ -1,9 +1,17 @@
-// Adding an entry to the SIM from the phonebook menu: the store chosen, the
-// number, the name and the location asked, an occupied location confirmed,
-// the entry saved and shown.
+// Adding an entry to the SIM from the phonebook menu or from a number typed
+// in the idle screen: the store chosen, the number, the name and the
+// location asked, an occupied location confirmed, the entry saved and
+// shown.
 #include "dir9flow.h"
 
 using namespace dirflow;
+
+namespace {
+enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125 };
+}  // namespace
+
+extern const t_mcc mcc_dir_idle_long_number[], mcc_dir_idle_phonebook_save[], mcc_dir_no_menu_add_new[],
+    mcc_dir_total_no_menu_add_new_before_save_new[];
 
 DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
@@ -132,4 +140,34 @@ DIR_SCRIPT(mcc_dir_sim_add_new_after_save_view) = {
     OnKey(K_SELECT, mcc_dir_sim_view_option_from_adn),
     OnKey(K_INT, mcc_dir_sim_view_option_from_adn),
     Transf(mcc_dir_exit),
+};
+
+// ---------------------------------------------------------------- from the idle screen
+
+// A number typed in the idle screen: more than 40 digits keep the first 40.
+DIR_SCRIPT(mcc_dir_idle_phonebook_save_preprocess) = {
+    If(IF_NUMBER_OVER, IDLE_NUMBER_MAX, mcc_dir_idle_long_number),
+    Transf(mcc_dir_idle_phonebook_save),
+};
+DIR_SCRIPT(mcc_dir_idle_long_number) = {Report(TX_IDLE_LONG_NUMBER, REPORT_WARNING),
+                                        Transf(mcc_dir_idle_phonebook_save)};
+DIR_SCRIPT(mcc_dir_idle_phonebook_save) = {
+    Task(T_IDLE_PB, 1),
+    Task(T_NUMBER_STORE),
+    Transf(mcc_dir_no_menu_add_new),
+};
+DIR_SCRIPT(mcc_dir_no_menu_add_new) = {
+    Menu(2, 3, TX_PHONE),
+    Item(MCC_NAVIGSA, TX_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_SIM, mcc_dir_total_no_menu_add_new_before_save_new),
+    Item(MCC_NAVIGEA, TX_FDN, nullptr),
+    Transf(mcc_dir_exit),
+};
+// The number is in hand: the SIM road goes on at the name.
+DIR_SCRIPT(mcc_dir_total_no_menu_add_new_before_save_new) = {
+    Task(T_NEW_CARD, 0),
+    Task(T_ADD_CHOICE),
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    If(IF_ADD_TO_SIM, 0, mcc_dir_total_add_new_before_path),
+    Transf(mcc_dir_retmenu1),
 };

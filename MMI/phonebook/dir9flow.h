@@ -103,7 +103,8 @@ enum : u16 {
   TX_COPY_TO_SIM, TX_EDIT, TX_DELETE_NUMBER, TX_UNKNOWN,
 };
 enum : u16 { TX_EMPTY = 341, TX_CALL_BACK = 2631, TX_SURE_TO_DELETE = 329, TX_DELETE = 2731,
-             TX_SERVICE_NOT_AVAILABLE = 2732, TX_COPY_ALL = 2733, TX_DELETE_ALL = 2734, TX_MEMORY_STATUS = 2652 };
+             TX_SERVICE_NOT_AVAILABLE = 2732, TX_COPY_ALL = 2733, TX_DELETE_ALL = 2734,
+             TX_IDLE_LONG_NUMBER = 2735, TX_MEMORY_STATUS = 2652 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 
 }  // namespace dirflow
@@ -113,7 +114,7 @@ enum : u16 { SK_YES = 24, SK_NO = 25 };
   const t_mcc name[]
 
 extern const t_mcc mcc_call_mo_setup[];
-extern const t_mcc mcc_dir_cr_empty_return[], mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[],
+extern const t_mcc mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_cr_empty_return[], mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[],
     mcc_dir_lnr_consult[], mcc_dir_lnd_consult[], mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[],
     mcc_dir_set_type_sdn[], mcc_dir_mgn[], mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[],
     mcc_dir_lnd_list[];

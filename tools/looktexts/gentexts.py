@@ -330,6 +330,7 @@ TEXTS = {
     2732: ("Service not available", "服务不可用"),
     2733: ("Copy all to phone", "全部复制到手机"),
     2734: ("Delete all", "全部删除"),
+    2735: ("Number too long\nMax. 40 Saved!", "号码太长\n最多保存40位!"),
     2750: ("Check number", "请检查号码"),
     2751: ("3rd call not allowed", "不允许第三方通话"),
     2752: ("Emergency calls only", "仅限紧急呼叫"),

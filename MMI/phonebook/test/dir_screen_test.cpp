@@ -673,3 +673,29 @@ TEST_F(DirScreen, OwnNumbersAreListedEditedAndDeleted) {
 
 }  // namespace
 }  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// A number of 45 digits typed in the idle screen: the report, then the
+// first 40 digits saved to the SIM with the name typed.
+TEST_F(DirScreen, AnIdleNumberOverFortyDigitsIsSavedWithItsFirstForty) {
+  const std::string typed = "012345678901234567890123456789012345678901234";
+  SetEntry1(typed.c_str());
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  EXPECT_EQ(Shown(), "Number too long\nMax. 40 Saved!");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EditorHolds("Long");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(std::string(saves[0].s_Record.s_PhoneNum.a_PhoneNumber), typed.substr(0, 40));
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 4), "Long");
+}
+
+}  // namespace
+}  // namespace dirtest
