@@ -1,18 +1,19 @@
 // The speed-dial list: keys 2 to 9 with their names, calling a key's
-// number, editing its number and name, deleting it.
+// number, editing its number and name, deleting it; a key's number called
+// from the idle screen.
 #include "dir9flow.h"
 
 using namespace dirflow;
 
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
-             T_SD_EDITING = 146, IF_SD_SAVED = 155, SD_LEVEL = 2, SD_ORIGIN = 4 };
+             T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140, SD_LEVEL = 2, SD_ORIGIN = 4 };
 }  // namespace
 
 extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc_dir_speed_dial_select_call[],
     mcc_dir_speed_dial_options[], mcc_dir_speed_dial_edit_number[], mcc_dir_speed_dial_edit_name[],
     mcc_dir_speed_dial_delete_confirm[], mcc_dir_speed_dial_delete[], mcc_dir_sd_saved_report[],
-    mcc_dir_sd_long_number[], mcc_dir_sd_no_number[];
+    mcc_dir_sd_long_number[], mcc_dir_sd_no_number[], mcc_dir_pre_speed_dial[], mcc_dir_sd_empty_key[];
 
 DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
@@ -102,3 +103,19 @@ DIR_SCRIPT(mcc_dir_speed_dial_delete) = {
     I(MCC_REDUCE_MENU_STACK, 2),
     Transf(mcc_dir_speed_dial),
 };
+
+// Send on a single digit 2 to 9 in the idle screen (the editor module
+// keeps the digit): that key's number is called; a key without a number
+// is reported.
+DIR_SCRIPT(mcc_dir_check_speed_dial) = {
+    I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 0),
+    Transf(mcc_dir_pre_speed_dial),
+};
+DIR_SCRIPT(mcc_dir_pre_speed_dial) = {
+    I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 1),
+    Task(T_CALL_ORIGIN, 1, SD_ORIGIN),
+    Task(T_SD_DIGIT_TO_EBUF),
+    If(IF_EBUF_EMPTY, 0, mcc_dir_sd_empty_key),
+    Transf(mcc_call_mo_setup),
+};
+DIR_SCRIPT(mcc_dir_sd_empty_key) = {Report(TX_EMPTY, REPORT_WARNING), Transf(mcc_dir_exit)};

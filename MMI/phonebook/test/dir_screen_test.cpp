@@ -598,6 +598,30 @@ TEST_F(DirScreen, SpeedDialKeyIsSetCalledAndDeleted) {
   EXPECT_STREQ(MenuString[0], "Empty");
 }
 
+// Send on the digit 2 in the idle screen calls key 2's number; key 3
+// without one is reported.
+TEST_F(DirScreen, SpeedDialFromTheIdleScreen) {
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // key 2, Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  Digit_Value = 2;
+  Start(mcc_dir_check_speed_dial);
+  EXPECT_EQ(Entry1(), "0301");
+  Digit_Value = 3;
+  Start(mcc_dir_check_speed_dial);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_UP);
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);  // key 2 deleted again
+  EXPECT_EQ(Shown(), "Deleted");
+}
+
 TEST_F(DirScreen, SpeedDialIsRefusedWithFixedDialling) {
   gv_FdnEnable = 1;
   Start(mcc_dir_speed_dial_chk_privacy);
