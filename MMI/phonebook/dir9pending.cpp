@@ -6,7 +6,7 @@ const t_mcc ga_dir_mcc[7] = {
     dirflow::Transf(mcc_dir_set_main_menu_script),
     dirflow::Transf(mcc_dir_mcl_consult_script),
     MCC_PLACEHOLDER,  // mcc_dir_vms_dial_for_voice_mail_msg
-    MCC_PLACEHOLDER,  // mcc_dir_cl_before_get_buffer
+    dirflow::Transf(mcc_dir_cl_before_get_buffer_script),
     dirflow::Transf(mcc_dir_total_search_name_script),
     MCC_PLACEHOLDER,  // mcc_dir_vms_status_ind
     MCC_AREA_END,

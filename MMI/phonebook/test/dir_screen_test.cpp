@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dir9flow.h"
+#include "phonebook.h"
 #include "dirtest.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -547,6 +548,33 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
 TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   Start(mcc_dir_lnd_consult);
   EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  Start(mcc_dir_cl_before_get_buffer);
+  EXPECT_EQ(Shown(), "Empty") << "the combined log";
+}
+
+// The combined log: each caller once with a count, the newest first; its
+// page calls; the end key leaves with the menu stack reset.
+TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
+  for (const char* n : {"0301", "0302", "0302"}) {
+    std::strcpy(ga_DirCallPhoneNb, n);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    Task(114, DIR_CL_RECEIVED);
+  }
+  Start(mcc_dir_cl_before_get_buffer);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_NE(std::string(MenuString[0]).find("0302(2)"), std::string::npos) << MenuString[0];
+  EXPECT_NE(std::string(MenuString[1]).find("0301(1)"), std::string::npos) << MenuString[1];
+  EXPECT_EQ(MenuString[2][0], 0);
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0302");
+  Press(LK_K_END);
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0) << "left with the stack reset";
+  Start(mcc_dir_cl_before_get_buffer);
+  Press(LK_K_DOWN);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301");
 }
 
 }  // namespace
