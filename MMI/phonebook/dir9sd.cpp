@@ -7,7 +7,8 @@ using namespace dirflow;
 
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
-             T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140, SD_LEVEL = 2, SD_ORIGIN = 4 };
+             T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140,
+             SD_LEVEL = 2, SD_ORIGIN = 4 };
 }  // namespace
 
 extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc_dir_speed_dial_select_call[],
