@@ -252,6 +252,12 @@ class DirScreen : public DirTest {
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
     From(PROCESS_SPD, APPI_DIR_DELETE_CNF, c);
   }
+  void AnswerChangeMode(const spvtest::Received& r) {
+    t_spd_AppiChangeModeReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    modes.push_back(q.v_Status);
+    From(PROCESS_SPD, APPI_DIR_CHANGE_MODE_CNF, q);
+  }
   // Answers every request not answered yet, in order, and those that come
   // of the answers.
   void Serve() {
@@ -262,6 +268,7 @@ class DirScreen : public DirTest {
         else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
         else if (r.op == APPI_DIR_SAVE_REQ) AnswerSave(r);
         else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
+        else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
         From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, t_smb_MapiListStatusCnf{});
       }
@@ -272,7 +279,7 @@ class DirScreen : public DirTest {
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
-  std::vector<u8> deleted;
+  std::vector<u8> deleted, modes;
 };
 
 TEST_F(DirScreen, TextsOfTheScreensAreInTheTable) {
@@ -747,6 +754,32 @@ TEST_F(DirScreen, AnIdleNumberOverFortyDigitsIsSavedWithItsFirstForty) {
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(std::string(saves[0].s_Record.s_PhoneNum.a_PhoneNumber), typed.substr(0, 40));
   EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 4), "Long");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Fixed dialling: switched on after PIN2 (asked first), reported when
+// already on; switched off the same way.
+TEST_F(DirScreen, FixedDiallingIsSwitchedOnAndOff) {
+  gv_FdnEnable = 0;
+  Start(mcc_dir_fdn_on);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(modes.empty());
+  Start(mcc_dir_fdn_enabled);  // as after PIN2
+  ASSERT_EQ(modes, std::vector<u8>{SPD_RESTRICTION_ON});
+  EXPECT_EQ(gv_FdnEnable, 1);
+  EXPECT_EQ(Shown(), "FDN enabled");
+  ReportTimesOut();
+  Start(mcc_dir_fdn_on);
+  EXPECT_EQ(Shown(), "FDN already enabled");
+  ReportTimesOut();
+  EXPECT_EQ(modes.size(), 1u);
+  Start(mcc_dir_fdn_off);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
 }
 
 }  // namespace
