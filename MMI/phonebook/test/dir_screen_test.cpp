@@ -784,3 +784,20 @@ TEST_F(DirScreen, FixedDiallingIsSwitchedOnAndOff) {
 
 }  // namespace
 }  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The engineering page's four lines: the ADN list's used and total entries
+// among them.
+TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
+  own = {{"Voice", "01701", 1}};
+  Start(mcc_dir_phonebook_info);
+  EXPECT_EQ(State(), MCC_GETKEY_S);
+  EXPECT_NE(Entry1().find("5/ 10"), std::string::npos) << Entry1();
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the ADN list selected again";
+  Press(LK_K_END);
+}
+
+}  // namespace
+}  // namespace dirtest
