@@ -362,7 +362,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_sim_view_option_edit_number),
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_sim_view_option_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
-    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, nullptr),
+    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, nullptr),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),

@@ -105,7 +105,7 @@ enum : u16 {
 enum : u16 { TX_EMPTY = 341, TX_CALL_BACK = 2631, TX_SURE_TO_DELETE = 329, TX_DELETE = 2731,
              TX_SERVICE_NOT_AVAILABLE = 2732, TX_COPY_ALL = 2733, TX_DELETE_ALL = 2734,
              TX_IDLE_LONG_NUMBER = 2735, TX_MEMORY_STATUS = 2652, TX_FDN_ENABLED = 266, TX_FDN_DISABLED = 2736,
-             TX_FDN_ALREADY_ON = 2737, TX_FDN_ALREADY_OFF = 2738 };
+             TX_FDN_ALREADY_ON = 2737, TX_FDN_ALREADY_OFF = 2738, TX_SAVE_Q = 2739, TX_OVERWRITE_Q = 386 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 
 }  // namespace dirflow
@@ -115,7 +115,7 @@ enum : u16 { SK_YES = 24, SK_NO = 25 };
   const t_mcc name[]
 
 extern const t_mcc mcc_call_mo_setup[];
-extern const t_mcc mcc_dir_phonebook_info[], mcc_dir_fdn_on[], mcc_dir_fdn_off[], mcc_dir_fdn_enabled[],
+extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_info[], mcc_dir_fdn_on[], mcc_dir_fdn_off[], mcc_dir_fdn_enabled[],
     mcc_dir_cl_before_get_buffer_script[], mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_check_speed_dial[],
     mcc_dir_cr_empty_return[], mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[],
     mcc_dir_lnd_consult[], mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[],

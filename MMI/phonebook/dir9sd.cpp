@@ -8,13 +8,15 @@ using namespace dirflow;
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
              T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140,
-             SD_LEVEL = 2, SD_ORIGIN = 4 };
+             SD_LEVEL = 2, SD_ORIGIN = 4, IF_SD_KEY_EMPTY = 149, SD_FROM_SIM = 5, SD_VIEW_LEVEL = 4 };
 }  // namespace
 
 extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc_dir_speed_dial_select_call[],
     mcc_dir_speed_dial_options[], mcc_dir_speed_dial_edit_number[], mcc_dir_speed_dial_edit_name[],
     mcc_dir_speed_dial_delete_confirm[], mcc_dir_speed_dial_delete[], mcc_dir_sd_saved_report[],
-    mcc_dir_sd_long_number[], mcc_dir_sd_no_number[], mcc_dir_pre_speed_dial[], mcc_dir_sd_empty_key[];
+    mcc_dir_sd_long_number[], mcc_dir_sd_no_number[], mcc_dir_pre_speed_dial[], mcc_dir_sd_empty_key[],
+    mcc_dir_speed_dial_save_confirm[], mcc_dir_speed_dial_overwrite_confirm[],
+    mcc_dir_speed_dial_before_select_in_sim_view[], mcc_dir_speed_dial_save_confirm_ask[];
 
 DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
@@ -120,3 +122,53 @@ DIR_SCRIPT(mcc_dir_pre_speed_dial) = {
     Transf(mcc_call_mo_setup),
 };
 DIR_SCRIPT(mcc_dir_sd_empty_key) = {Report(TX_EMPTY, REPORT_WARNING), Transf(mcc_dir_exit)};
+
+// ---------------------------------------------------------------- from a SIM entry's options
+
+// The eight keys; the chosen one takes the entry in hand, asked "Save?"
+// when empty, "Overwrite?" otherwise.
+DIR_SCRIPT(mcc_dir_speed_dial_in_sim_view_option) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_SD_ROWS, SD_VIEW_LEVEL, 8),
+    I(MCC_MENU, 0, 0, 8, SD_VIEW_LEVEL | MENU_OWN_TEXTS),
+    Item(MCC_NAVIGSA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm),
+    Item(MCC_NAVIGEA, 0, mcc_dir_speed_dial_save_confirm),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_save_confirm) = {
+    If(IF_SD_KEY_EMPTY, 0, mcc_dir_speed_dial_save_confirm_ask),
+    Transf(mcc_dir_speed_dial_overwrite_confirm),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_save_confirm_ask) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SAVE_Q, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_INT, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_SEND, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_END, mcc_dir_exit),
+    Transf(mcc_dir_speed_dial_in_sim_view_option),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_overwrite_confirm) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_OVERWRITE_Q, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_INT, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_SEND, mcc_dir_speed_dial_before_select_in_sim_view),
+    OnKey(K_END, mcc_dir_exit),
+    Transf(mcc_dir_speed_dial_in_sim_view_option),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_before_select_in_sim_view) = {
+    Task(T_SD_PICK),
+    Task(T_SD_EDIT, SD_FROM_SIM),
+    Task(T_SD_ROWS, SD_VIEW_LEVEL, 8),
+    Task(T_NAMES_CHANGED),
+    Task(T_SD_NAME_KEEP, 0),
+    Report(TX_SAVED),
+    Transf(mcc_dir_retmenu1),
+};

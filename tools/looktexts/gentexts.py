@@ -334,6 +334,7 @@ TEXTS = {
     2736: ("FDN Disabled", "固定拨号已关闭"),
     2737: ("FDN already enabled", "固定拨号已启用"),
     2738: ("FDN already Disabled", "固定拨号已关闭"),
+    2739: ("Save?", "保存?"),
     2750: ("Check number", "请检查号码"),
     2751: ("3rd call not allowed", "不允许第三方通话"),
     2752: ("Emergency calls only", "仅限紧急呼叫"),

@@ -386,6 +386,30 @@ TEST_F(DirScreenFlow, DeleteAnEntryFromItsOptions) {
   EXPECT_EQ(sim.size(), 4u);
 }
 
+// "Assign speed dial" from the entry's options: an empty key asks "Save?",
+// a used one "Overwrite?"; the key then holds the entry.
+TEST_F(DirScreenFlow, AnEntryIsAssignedToASpeedDialKey) {
+  OpenList();
+  Press(LK_K_LSOFT);  // Anna's view
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Assign speed dial
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the keys";
+  EXPECT_STREQ(MenuString[0], "Empty");
+  Press(LK_K_OK);  // key 2
+  EXPECT_EQ(State(), MCC_CONFIRM_S) << "Save?";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  Start(mcc_dir_speed_dial);
+  EXPECT_STREQ(MenuString[0], "Anna");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301");
+  const t_mcc clear = {MCC_TASK, SG_DIR, 65, 2, 0, nullptr, 0};
+  gv_speed_index = 0;
+  dir0_5task(&clear);
+}
+
 // Edit name from the options: the entry is saved at its location with the
 // new name; an emptied number is refused.
 TEST_F(DirScreenFlow, EditTheNameAndTheNumberOfAnEntry) {
