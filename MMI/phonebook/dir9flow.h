@@ -115,11 +115,12 @@ enum : u16 { SK_YES = 24, SK_NO = 25 };
   const t_mcc name[]
 
 extern const t_mcc mcc_call_mo_setup[];
-extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_info[], mcc_dir_fdn_on[], mcc_dir_fdn_off[], mcc_dir_fdn_enabled[],
-    mcc_dir_cl_before_get_buffer_script[], mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_check_speed_dial[],
-    mcc_dir_cr_empty_return[], mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[],
-    mcc_dir_lnd_consult[], mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[],
-    mcc_dir_mgn[], mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
+extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_info[], mcc_dir_fdn_on[],
+    mcc_dir_fdn_off[], mcc_dir_fdn_enabled[], mcc_dir_cl_before_get_buffer_script[],
+    mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_check_speed_dial[], mcc_dir_cr_empty_return[],
+    mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[], mcc_dir_lnd_consult[],
+    mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[], mcc_dir_mgn[],
+    mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],
