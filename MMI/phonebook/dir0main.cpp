@@ -477,6 +477,11 @@ void dir0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
 }
 
 void dir0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
+  if (pp_Mcc->v_attrib2 == 2) {
+    const auto* h = rtk_U32ToPtr<const t_MsgHeader>(v_inparam);
+    dir9_ListInput(h != nullptr ? h->v_OperationType : 0);
+    return;
+  }
   if (pp_Mcc->v_attrib2 != 1) return;
   const auto* c = As<t_spd_AppiListStatusInd>(v_inparam);
   if (c == nullptr || c->s_Header.s_FsmHeader.v_OperationType != APPI_DIR_LIST_STATUS_IND) return;

@@ -369,6 +369,7 @@ bool dir0_4if(u32, const t_mcc* pp_Mcc) {
     case 169: return sel_voice == a3;
     case 170: return PrefixEmpty();
     case 0: case 19: case 123: return true;
+    case 272: return gv_DirListTyped != 0;  // the module's own: the list editor's echo
     default: return pp_Mcc->v_attrib2 >= 171;
   }
 }

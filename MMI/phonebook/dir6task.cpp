@@ -985,6 +985,7 @@ void dir9_5Task(const t_mcc* pp_Mcc) {
   if (pp_Mcc == nullptr) return;
   const u16 k = pp_Mcc->v_attrib2, a3 = pp_Mcc->v_attrib3, a4 = pp_Mcc->v_attrib4;
   if (k > 271) return;
+  if (dir9_DrawTask(k, a3)) return;
   if (EntryTask(k, a3, a4)) return;
   if (dir7_Task(k, a3, a4)) return;
   dir8_Task(k, a3, a4);

@@ -385,8 +385,9 @@ bool dir8_Task(u16 k, u16 a3, u16 a4) {
         dir_SetEbuf(ga_DirSDPhoneNb[gv_speed_index + 2]);
         if (a4 == 1 && gv_PBCallSPEED != 0)
           dir_Copy(gv_CallByName, sizeof gv_CallByName, ga_DirSDName[gv_speed_index + 2]);
-      } else if (a3 == 1 && dir_MenuSlot() < 8) {
-        dir_SetEbuf(ga_DirSDName[dir_MenuSlot() + 2]);
+      } else if (a3 == 1 && gv_speed_index < 8) {
+        // The key chosen in the list (the options menu's slot is not a key).
+        dir_SetEbuf(ga_DirSDName[gv_speed_index + 2]);
       }
       break;
     case 67:

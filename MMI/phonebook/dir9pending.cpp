@@ -1,13 +1,13 @@
-// The phonebook's scripts the framework names, in their least form: each
-// ends at once.
-#include "dirint.h"
+// The phonebook's scripts the framework names: the menu and the name list
+// go on to their scripts; the others end at once.
+#include "dir9flow.h"
 
 const t_mcc ga_dir_mcc[7] = {
-    MCC_PLACEHOLDER,  // mcc_dir_set_main_menu
-    MCC_PLACEHOLDER,  // mcc_dir_mcl_consult
+    dirflow::Transf(mcc_dir_set_main_menu_script),
+    dirflow::Transf(mcc_dir_mcl_consult_script),
     MCC_PLACEHOLDER,  // mcc_dir_vms_dial_for_voice_mail_msg
-    MCC_PLACEHOLDER,  // mcc_dir_cl_before_get_buffer
-    MCC_PLACEHOLDER,  // mcc_dir_total_search_name
+    dirflow::Transf(mcc_dir_cl_before_get_buffer_script),
+    dirflow::Transf(mcc_dir_total_search_name_script),
     MCC_PLACEHOLDER,  // mcc_dir_vms_status_ind
     MCC_AREA_END,
 };

@@ -341,3 +341,16 @@ void SpeedDialPick(const char* pp_Name, const char* pp_Number);
 // The list menus' item arrays go back to the pool (the phonebook is left).
 void dir7_ReleaseMenus();
 void dir8_ReleaseMenu();
+
+// ---------------------------------------------------------------- screens (dir9draw.cpp)
+// What the module's own screens last drew (the body text).
+enum : u16 { DIR_SCREEN_TEXT_SIZE = 256, DIR_OP_EDITOR_ECHO = 0x370B };
+extern char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
+// The list screen's editor ended on a typed character (1) or a key (0):
+// input 2 takes it from the message, condition 272 tests it.
+extern u8 gv_DirListTyped;
+void dir9_ListInput(u16 vp_Op);
+// Drawing actions 21, 36, 47, 91 and 171 and the store choice 239; false for
+// other codes.
+bool dir9_DrawTask(u16 vp_Code, u16 vp_A3);
+

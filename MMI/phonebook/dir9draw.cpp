@@ -1,0 +1,93 @@
+// The phonebook's own screens: the name list's frame and rows, the SIM
+// entry's view, a call-log entry's page, and what tells a typed character
+// from a key in the list.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dirint.h"
+#include "lk5popup.h"
+
+char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
+u8 gv_DirListTyped;
+
+namespace {
+
+enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323,
+             TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14 };
+
+void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
+  Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_DirScreenText, 1);
+}
+
+// Appends one line; false when the text is full.
+bool Line(size_t* pp_At, const char* pp_Fmt, const char* a, const char* b = "") {
+  if (*pp_At + 1 >= sizeof gv_DirScreenText) return false;
+  const int w = std::snprintf(gv_DirScreenText + *pp_At, sizeof gv_DirScreenText - *pp_At, pp_Fmt, a, b);
+  if (w < 0) return false;
+  *pp_At = std::min(sizeof gv_DirScreenText - 1, *pp_At + static_cast<size_t>(w));
+  return true;
+}
+
+// The merged window: min(T, 3) names, the current line marked; an entry
+// without a name shows its number, else "No name".
+void ListRows() {
+  const u32 T = static_cast<u32>(gv_NbFullRecords) + SMPBTotalRecord;
+  const u8 n = static_cast<u8>(std::min<u32>(T, DIR_LINES));
+  if (gv_SaveNbTotalDspIndex < DIR_LINES) gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex;
+  const u8 cur = gv_NbTotalDspIndex < DIR_LINES ? gv_NbTotalDspIndex : 0;
+  gv_DirScreenText[0] = 0;
+  size_t at = 0;
+  for (u8 L = 0; L < n; ++L) {
+    const bool sim = (ga_SimPhoneId[L] & 0x0F) == DIR_SRC_SIM;
+    const char* name = sim ? ga_DirSIMName[L] : ga_DirFLASHName[L];
+    if (name[0] == 0) name = ga_DirPhoneNbTotal[L][0] != 0 ? ga_DirPhoneNbTotal[L] : lk_get_text(TX_NO_NAME);
+    if (!Line(&at, "%s%s\n", L == cur ? ">" : " ", name)) break;
+  }
+  Draw(lk_get_text(TX_FIND_NAME), SK_OPTIONS, SK_BACK);
+}
+
+// The SIM entry in hand: name (or "No name"), number, its location.
+void SimView() {
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s\n%s %u", ga_DirPhoneNb, lk_get_text(TX_SIM),
+                static_cast<unsigned>(gv_RecordIdPhysical));
+  Draw(ga_DirName[0] != 0 ? ga_DirName : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
+}
+
+// A call-log entry's page: its name (else its number, else "Unknown"), its
+// number.
+void CallLogPage(u16 vp_List) {
+  const t_CallLogListItem& e = dir7_RamList(static_cast<u8>(vp_List))[gv_ClViewId % DIR_CL_ENTRIES];
+  const bool vl_Number = e.a_PhoneNumber[0] != 0 && !dir7_UnknownNumber(e.a_PhoneNumber);
+  const char* n = vl_Number ? e.a_PhoneNumber : lk_get_text(TX_UNKNOWN);
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s", n);
+  Draw(e.a_Name[0] != 0 ? e.a_Name : n, SK_OPTIONS, SK_BACK);
+}
+
+// The memory status: the SIM list's used and total entries, the phone
+// cards' used and total.
+void MemoryView() {
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s %u/%u\n%s %u/%u", lk_get_text(TX_SIM),
+                static_cast<unsigned>(gv_NbFullRecords), static_cast<unsigned>(gv_NbTotalRecordInSim),
+                lk_get_text(TX_PHONE), static_cast<unsigned>(SMPBTotalRecord), static_cast<unsigned>(SMPB_MAX_CARDS));
+  Draw(lk_get_text(TX_MEMORY_STATUS), SK_OPTIONS, SK_BACK);
+}
+
+}  // namespace
+
+bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
+  switch (vp_Code) {
+    case 171:  // the list's empty frame
+      gv_DirScreenText[0] = 0;
+      Draw(lk_get_text(TX_FIND_NAME), SK_OPTIONS, SK_BACK);
+      return true;
+    case 21: ListRows(); return true;
+    case 36: SimView(); return true;
+    case 91: CallLogPage(vp_A3); return true;
+    case 47: MemoryView(); return true;
+    case 239: gv_new_entry_index = dir_MenuSlot(); return true;  // the "Save to" choice
+    default: (void)vp_A3; return false;
+  }
+}
+
+void dir9_ListInput(u16 vp_Op) { gv_DirListTyped = vp_Op == DIR_OP_EDITOR_ECHO ? 1 : 0; }

@@ -1,0 +1,449 @@
+// The phonebook's entry screens: the menu, the name list and its search,
+// the SIM entry's view and options (edit, delete), calling an entry, and
+// the way back to the module that opened the phonebook.
+#include "dir9flow.h"
+
+using namespace dirflow;
+
+// ---------------------------------------------------------------- opening
+
+DIR_SCRIPT(mcc_dir_set_main_menu_script) = {
+    If(IF_FDN_ON, 0, mcc_dir_set_type_fdn),
+    Transf(mcc_dir_set_type_adn),
+};
+// The service-number list decides whether the menu has its item.
+DIR_SCRIPT(mcc_dir_set_type_adn) = {
+    Task(T_LIST_TYPE, DIR_LIST_SDN),
+    Bsrp(RQ_STATUS, 0, mcc_dir_adn_main_menu_not_sdn),
+    If(IF_NO_SDN, 0, mcc_dir_adn_main_menu_not_sdn),
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Transf(mcc_dir_adn_main_menu),
+};
+DIR_SCRIPT(mcc_dir_set_type_fdn) = {
+    Task(T_LIST_TYPE, DIR_LIST_SDN),
+    Bsrp(RQ_STATUS, 0, mcc_dir_fdn_main_menu_not_sdn),
+    Transf(mcc_dir_fdn_main_menu_not_sdn),
+};
+DIR_SCRIPT(mcc_dir_set_type_adn_return) = {Task(T_LIST_TYPE, DIR_LIST_ADN), Return()};
+DIR_SCRIPT(mcc_dir_set_type_fdn_return) = {Task(T_LIST_TYPE, DIR_LIST_FDN), Return()};
+
+DIR_SCRIPT(mcc_dir_adn_main_menu) = {
+    Task(T_IDLE_SAVE_MODE, 0),
+    Task(T_MENU_ADDNEW, 0),
+    Menu(1, 8, TX_FIND_NAME),
+    Item(MCC_NAVIGSA, TX_FIND_NAME, mcc_dir_total_search_name_script),
+    Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN),
+    Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
+    Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
+    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
+    Item(MCC_NAVIGA, TX_MANAGEMENT, mcc_dir_mgn),
+    Item(MCC_NAVIGEA, TX_SERVICE_DIR, mcc_dir_set_type_sdn),
+    Transf(mcc_dir_exit),
+};
+// Without the service directory; the list is ADN again.
+DIR_SCRIPT(mcc_dir_adn_main_menu_not_sdn) = {
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Task(T_IDLE_SAVE_MODE, 0),
+    Task(T_MENU_ADDNEW, 0),
+    Menu(1, 7, TX_FIND_NAME),
+    Item(MCC_NAVIGSA, TX_FIND_NAME, mcc_dir_total_search_name_script),
+    Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN_check),
+    Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
+    Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
+    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
+    Transf(mcc_dir_exit),
+};
+DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
+    Task(T_LIST_TYPE, DIR_LIST_FDN),
+    Task(T_IDLE_SAVE_MODE, 0),
+    Task(T_MENU_ADDNEW, 0),
+    Menu(1, 7, TX_FIND_NAME),
+    Item(MCC_NAVIGSA, TX_FIND_NAME, mcc_dir_total_search_name_script),
+    Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN),
+    Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
+    Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
+    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
+    Transf(mcc_dir_exit),
+};
+
+// ---------------------------------------------------------------- reports
+
+DIR_SCRIPT(mcc_dir_display_list_empty) = {Report(TX_NO_ENTRY, REPORT_WARNING), Transf(mcc_dir_branch_retmenu)};
+DIR_SCRIPT(mcc_dir_not_init_error) = {Report(TX_INITIALIZING, REPORT_WARNING), Transf(mcc_dir_branch_retmenu)};
+DIR_SCRIPT(mcc_dir_general_error) = {ReportBuffer(REPORT_ERROR), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+
+// ---------------------------------------------------------------- back to the opener
+
+// The opener's screens are not built here; a pick ends in one level back
+// and the end key leaves.
+DIR_SCRIPT(mcc_dir_branch_retmenu) = {Task(T_SEARCH_START, 0), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_branch_exit) = {Task(T_SEARCH_START, 0), Transf(mcc_dir_exit)};
+
+// ---------------------------------------------------------------- find a name
+
+DIR_SCRIPT(mcc_dir_total_search_name_script) = {
+    Task(T_ADDNEW_FLAG, 0),
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    I(MCC_EBUF, 0),
+    Transf(mcc_smpb_search_name),
+};
+DIR_SCRIPT(mcc_dir_total_search_name_for_FDN_check) = {
+    IfOf(SG_SEC, SEC_IF_FDN_SUPPORTED, 0, mcc_dir_total_search_name_for_FDN),
+    Report(TX_NO_ENTRY, REPORT_WARNING),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_total_search_name_for_FDN) = {
+    Task(T_ADDNEW_FLAG, 0),
+    Task(T_LIST_TYPE, DIR_LIST_FDN),
+    I(MCC_EBUF, 0),
+    Transf(mcc_smpb_search_name),
+};
+
+DIR_SCRIPT(mcc_smpb_search_name) = {
+    TaskOf(SG_SET, SET_TASK_PRIVACY_SEEN, 32),
+    Bsrp(RQ_STATUS, 0, mcc_dir_not_init_error),
+    Bsrp(RQ_CARD_STATUS, 5, mcc_dir_not_init_error),
+    Call(mcc_dir_total_search_init_new),
+    Task(T_SEARCH_START, 0),
+    If(IF_BOTH_EMPTY, 0, mcc_dir_display_list_empty),
+    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only),
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only),
+    IfCall(IF_ONE_CARD, 0, mcc_read_flash_order),
+    IfCall(IF_ONE_SIM, 0, mcc_read_sim_order),
+    Task(T_SEARCH_TEXT_BACK),
+    Transf(mcc_smpb_search_name_list),
+};
+DIR_SCRIPT(mcc_dir_total_search_init_new) = {
+    Task(T_SEARCH_INIT), Task(T_LIST_FRAME), Task(T_SEARCH_TEXT_KEEP), Return(),
+};
+DIR_SCRIPT(mcc_dir_search_init) = {Task(T_SEARCH_INIT), Return()};
+// Where a single card or a single SIM entry stands among the other store.
+DIR_SCRIPT(mcc_read_flash_order) = {
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_return),
+    Task(T_CARD_NAME_TO_EBUF),
+    Bsrp(RQ_SIM_READ, 13, mcc_dir_return),
+    Task(T_SIM_ORDER_COUNT),
+    Return(),
+};
+DIR_SCRIPT(mcc_read_sim_order) = {
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_return),
+    Task(T_SIM_NAME_TO_EBUF),
+    Bsrp(RQ_CARD_READ, 13, mcc_dir_return),
+    Task(T_FLASH_ORDER_COUNT),
+    Return(),
+};
+DIR_SCRIPT(mcc_dir_flash_only) = {
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_read_record_smpb),
+};
+DIR_SCRIPT(mcc_dir_sim_only) = {
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_read_record_smpb),
+};
+
+DIR_SCRIPT(mcc_smpb_search_name_list) = {
+    Task(T_INPUT_EDIT_ID, 0),
+    IfCall(IF_EBUF_EMPTY, 0, mcc_dir_search_init),
+    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only),
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only),
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_read_record_smpb),
+};
+// The window's rows below the first, one read each, until it is full.
+DIR_SCRIPT(mcc_read_record_smpb) = {
+    If(IF_ROWS_READ, 0, mcc_dir_list_screen),
+    Call(mcc_dir_read_one),
+    Task(T_ROWS_LEFT_DOWN),
+    Transf(mcc_read_record_smpb),
+};
+DIR_SCRIPT(mcc_dir_read_one) = {
+    Task(T_NEXT_ROW), Task(T_READ_NEXT),
+    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_read),
+    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_read),
+    Return(),
+};
+DIR_SCRIPT(mcc_dir_sim_read) = {Bsrp(RQ_SIM_READ, 0, mcc_dir_return), Task(T_CHOOSE_ROW), Return()};
+DIR_SCRIPT(mcc_dir_flash_read) = {Bsrp(RQ_CARD_READ, 5, mcc_dir_return), Task(T_CHOOSE_ROW), Return()};
+DIR_SCRIPT(mcc_dir_list_screen) = {
+    If(IF_SEARCH_START, 1, mcc_smpb_me_dsp_scroll_continue),
+    Transf(mcc_smpb_me_dsp_scroll),
+};
+
+// The list: the rows and an edit field for the beginning of a name.
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll) = {
+    Task(T_SCROLL_OR_VIEW, 0),
+    Task(T_INPUT_EDIT_ID, 0),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll_continue) = {
+    Call(mcc_display_smpb_entry),
+    Task(T_SEARCH_START, 1),
+    I(MCC_EBUF, 1),  // the typed text goes to the first line
+    Edit(ED_PBSEARCH, LIST_KEYS, TX_ENTER_NAME),
+    Ip(IP_LIST_INPUT),
+    If(IF_LIST_TYPED, 0, mcc_smpb_search_inputed_name_list),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_branch_exit),
+    OnKey(K_BACK_HELD, mcc_dir_branch_retmenu),
+    OnKey(K_SELECT, mcc_before_view),
+    OnKey(K_INT, mcc_before_view),
+    OnKey(K_BACK_SOFT, mcc_smpb_search_name_input),
+    OnKey(K_UP, mcc_smpb_scroll_up_new),
+    OnKey(K_VOL_UP, mcc_smpb_scroll_up_new),
+    OnKey(K_DOWN, mcc_smpb_scroll_down_new),
+    OnKey(K_VOL_DOWN, mcc_smpb_scroll_down_new),
+    OnKey(K_SEND, mcc_dir_before_send_call),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_display_smpb_entry) = {Task(T_DRAW_LIST), Return()};
+
+// A name typed in its own editor searches again from the start.
+DIR_SCRIPT(mcc_smpb_search_name_input) = {
+    Edit(ED_NAME_SEARCH, EDIT_KEYS, TX_ENTER_NAME),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_branch_exit),
+    OnKey(K_BACK_HELD, mcc_dir_branch_retmenu),
+    OnKey(K_BACK_SOFT, mcc_smpb_me_dsp_scroll_continue),
+    Transf(mcc_smpb_search_name),
+};
+
+// Typing: the first name not below the text becomes current, on its line
+// when the window shows it, else the window restarts at it.
+DIR_SCRIPT(mcc_smpb_search_inputed_name_list) = {
+    If(IF_EBUF_EMPTY, 0, mcc_smpb_search_name_list),
+    Task(T_INPUT_EDIT_ID, 1),
+    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only_input_new),
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only_input_new),
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
+DIR_SCRIPT(mcc_dir_sim_only_input_new) = {
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
+DIR_SCRIPT(mcc_dir_flash_only_input_new) = {
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
+DIR_SCRIPT(mcc_smpb_search_inputed_name_invalid) = {
+    Task(T_SELECT_BY_INPUT),
+    If(IF_INPUT_SHOWN, 0, mcc_smpb_me_dsp_scroll_continue),
+    Task(T_WINDOW_SIZE),
+    Transf(mcc_read_record_smpb),
+};
+// Back from a view: the list searched again for the entry's name.
+DIR_SCRIPT(mcc_smpb_search_inputed_name_list_from_view) = {
+    Task(T_VIEW_TO_SCROLL),
+    If(IF_RESULT_IS_CARD, 0, mcc_dir_list_from_card_view),
+    Task(T_SIM_NAME_TO_EBUF),
+    Transf(mcc_smpb_search_name_list),
+};
+DIR_SCRIPT(mcc_dir_list_from_card_view) = {Task(T_CARD_NAME_TO_EBUF), Transf(mcc_smpb_search_name_list)};
+
+// ---------------------------------------------------------------- scrolling
+
+// The scroll step moves the cursor and says which store's row to read.
+DIR_SCRIPT(mcc_smpb_scroll_up_new) = {
+    Task(T_STOP_LIST_TIMER),
+    Task(T_SCROLL_UP),
+    Task(T_READ_NEXT),
+    IfCall(IF_SIM_ROW_PREV, 0, mcc_dir_sim_read),
+    IfCall(IF_CARD_ROW_PREV, 0, mcc_dir_flash_read),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_smpb_scroll_down_new) = {
+    Task(T_STOP_LIST_TIMER),
+    Task(T_SCROLL_DOWN),
+    Task(T_READ_NEXT),
+    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_read),
+    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_read),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+
+// ---------------------------------------------------------------- view
+
+DIR_SCRIPT(mcc_before_view) = {
+    Task(T_SEARCH_START, 0),
+    Task(T_SCROLL_TO_VIEW),
+    If(IF_LINE_IS_SIM, 0, mcc_dir_sim_before_view),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_phone_before_view),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_sim_before_view) = {
+    Bsrp(RQ_SIM_READ, 3, mcc_dir_general_error),
+    Transf(mcc_dir_total_search_name_view),
+};
+DIR_SCRIPT(mcc_dir_phone_before_view) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
+    Transf(mcc_dir_total_search_name_view),
+};
+// The phone card's pages are not built: a card row stays in the list.
+DIR_SCRIPT(mcc_dir_total_search_name_view) = {
+    If(IF_RESULT_IS_CARD, 0, mcc_smpb_search_inputed_name_list_from_view),
+    Transf(mcc_dir_sim_record_view),
+};
+DIR_SCRIPT(mcc_dir_sim_record_view) = {
+    Task(T_DRAW_SIM_VIEW),
+    I(MCC_GETKEY, 0, 0, VIEW_KEYS),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_branch_exit),
+    OnKey(K_SELECT, mcc_dir_sim_view_option_from_adn),
+    OnKey(K_INT, mcc_dir_sim_view_option_from_adn),
+    OnKey(K_SEND, mcc_dir_initiate_call),
+    OnKey(K_EAR, mcc_dir_initiate_call),
+    OnKey(K_BACK_SOFT, mcc_smpb_search_inputed_name_list_from_view),
+    OnKey(K_BACK, mcc_smpb_search_inputed_name_list_from_view),
+    OnKey(K_BACK_HELD, mcc_smpb_search_inputed_name_list_from_view),
+    Transf(mcc_dir_sim_record_view),
+};
+
+// ---------------------------------------------------------------- calling
+
+// The number goes to the call module in the edit buffer's first line.
+DIR_SCRIPT(mcc_dir_initiate_call) = {
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_NUMBER_TO_EBUF),
+    Task(T_FLAGS_OFF),
+    Task(T_CALLRECORD_OFF),
+    Task(T_ADDNEW_FLAG, 0),
+    Transf(mcc_call_mo_setup),
+};
+DIR_SCRIPT(mcc_dir_before_send_call) = {
+    Task(T_SEARCH_START, 0),
+    Task(T_SCROLL_TO_VIEW),
+    If(IF_LINE_IS_SIM, 0, mcc_dir_read_sim_before_send_call),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_read_flash_before_send_call),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_read_sim_before_send_call) = {
+    Bsrp(RQ_SIM_READ, 3, mcc_dir_general_error),
+    Transf(mcc_dir_search_name_list_sim_send_call),
+};
+DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_SIM_NUMBER_TO_EBUF),
+    Task(T_FLAGS_OFF),
+    Task(T_CALLRECORD_OFF),
+    Transf(mcc_call_mo_setup),
+};
+// A card dials its first number; one without a number is reported.
+DIR_SCRIPT(mcc_dir_read_flash_before_send_call) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
+    Task(T_FIRST_SLOT, 2),
+    If(IF_CARD_SLOT_EMPTY, 0, mcc_dir_card_no_number),
+    Task(T_CALL_ORIGIN, 1, 1),
+    Task(T_CARD_NUMBER_TO_EBUF),
+    Task(T_FLAGS_OFF),
+    Task(T_CALLRECORD_OFF),
+    Transf(mcc_call_mo_setup),
+};
+DIR_SCRIPT(mcc_dir_card_no_number) = {Report(TX_NO_NUMBER, REPORT_WARNING), Transf(mcc_smpb_me_dsp_scroll_continue)};
+
+// ---------------------------------------------------------------- SIM entry options
+
+DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
+    Task(T_SMS_IN_PB, 0),
+    Task(T_OPTION_TITLE, 3),
+    Menu(2, 7, TX_EDIT_NUMBER),
+    Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_sim_view_option_edit_number),
+    Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_sim_view_option_change_name),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_FDN, nullptr),
+    Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),
+    Transf(mcc_dir_sim_record_view),
+};
+
+DIR_SCRIPT(mcc_dir_sim_view_option_edit_number) = {
+    Task(T_CALL_SIM, 1),
+    Task(T_NUMBER_TO_EBUF),
+    Transf(mcc_dir_sim_edit_number_editor),
+};
+DIR_SCRIPT(mcc_dir_sim_edit_number_editor) = {
+    Edit(ED_NUMBER, EDIT_KEYS, TX_ENTER_NUMBER),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_exit),
+    OnKey(K_BACK_HELD, mcc_dir_retmenu1),
+    OnKey(K_BACK_SOFT, mcc_dir_retmenu1),
+    Task(T_EBUF_TO_NUMBER),
+    If(IF_EMPTY_NUMBER, 0, mcc_dir_sim_edit_no_number),
+    If(IF_LONG_NUMBER, 1, mcc_dir_long_number_retmenu),
+    Transf(mcc_dir_sim_save_changed),
+};
+DIR_SCRIPT(mcc_dir_sim_edit_no_number) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING),
+                                          Transf(mcc_dir_sim_edit_number_editor)};
+DIR_SCRIPT(mcc_dir_long_number_retmenu) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+
+DIR_SCRIPT(mcc_dir_sim_view_option_change_name) = {
+    Task(T_CALL_SIM, 1),
+    Task(T_NAME_TO_EBUF),
+    Task(T_NAME_LIMIT),
+    Edit(ED_NAME, EDIT_KEYS, TX_ENTER_NAME),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_exit),
+    OnKey(K_BACK_HELD, mcc_dir_retmenu1),
+    OnKey(K_BACK_SOFT, mcc_dir_retmenu1),
+    Task(T_EBUF_TO_NAME),
+    Transf(mcc_dir_sim_save_changed),
+};
+// The entry saved at its place; the call logs and the list follow.
+DIR_SCRIPT(mcc_dir_sim_save_changed) = {
+    Bsrp(RQ_SIM_SAVE, 0, mcc_dir_sim_save_error),
+    Task(T_NAMES_CHANGED),
+    Task(T_LOG_NUMBER_CHANGED),
+    Call(mcc_calllog_delete_all_update_loop),
+    Bsrp(RQ_SIM_READ, 3, mcc_dir_general_error),
+    Report(TX_SAVED),
+    Transf(mcc_dir_sim_record_view),
+};
+DIR_SCRIPT(mcc_dir_sim_save_error) = {ReportBuffer(REPORT_ERROR), Transf(mcc_dir_retmenu1)};
+
+DIR_SCRIPT(mcc_dir_sim_view_option_delete) = {
+    Task(T_CONFIRM_TEXT, 2),
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, EDIT_BUFFER_TEXT, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_bsrp_delete_req),
+    OnKey(K_INT, mcc_dir_bsrp_delete_req),
+    OnKey(K_SEND, mcc_dir_bsrp_delete_req),
+    OnKey(K_END, mcc_dir_exit),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_bsrp_delete_req) = {
+    Bsrp(RQ_SIM_DELETE, 0, mcc_dir_delete_error),
+    Task(T_LOG_ENTRY_DELETED, 3),
+    Call(mcc_calllog_delete_all_update_loop),
+    Report(TX_DELETED),
+    If(IF_FROM_CALLLOG, 0, mcc_dir_exit),
+    If(IF_AFTER_ADD, 0, mcc_dir_exit),
+    Transf(mcc_dir_deleted_back),
+};
+// Back to the list, which is read again without the entry.
+DIR_SCRIPT(mcc_dir_deleted_back) = {Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_delete_error) = {Report(TX_DELETE_ERROR, REPORT_ERROR), Transf(mcc_dir_retmenu1)};
+
+// Call-log names after a change: one look-up per entry left.
+DIR_SCRIPT(mcc_calllog_delete_all_update_loop) = {
+    If(IF_LOG_NAMES_LEFT, 0, mcc_dir_calllog_update_one),
+    Return(),
+};
+DIR_SCRIPT(mcc_dir_calllog_update_one) = {
+    Task(T_LOG_NEXT_NUMBER),
+    Call(mcc_dir_search_call_name),
+    Task(T_LOG_PUT_NAME),
+    Transf(mcc_calllog_delete_all_update_loop),
+};

@@ -1,0 +1,181 @@
+// The call-log screens: the missed, received and dialled lists and the
+// combined log, an entry's page with its options, calling and deleting an
+// entry.
+#include "dir9flow.h"
+
+using namespace dirflow;
+
+namespace {
+enum : u16 { IF_NO_CALLABLE_NUMBER = 93, T_MCL_COUNT = 19, T_CL_CLEAR = 95, T_CL_LOAD = 101, T_CL_PREV = 97,
+             T_CL_NEXT = 98, T_CL_PICK = 99, T_CL_NUMBER_TO_EBUF = 100, T_CL_DELETE_ONE = 106, T_CL_PAGE = 91,
+             CL_ORIGIN_LOG = 5, CL_ORIGIN_COMBINED = 6, IF_COMBINED_EMPTY = 97, T_CL_COMBINED_MENU = 107,
+             T_MENU_TYPE = 195 };
+}  // namespace
+
+DIR_SCRIPT(mcc_dir_cr_empty_return) = {Report(TX_EMPTY, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+
+// One list's scripts: its code (9, 8, 4) and its list-empty condition,
+// which also builds the list's menu.
+#define DIR_CALL_LIST(p, code, empty_if)                                                  \
+  extern const t_mcc mcc_dir_##p##_list[], mcc_dir_##p##_get_index[], mcc_dir_##p##_list_send_call[],       \
+      mcc_dir_##p##_page_view[], mcc_dir_##p##_page_scroll_up[], mcc_dir_##p##_page_scroll_down[],          \
+      mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[];                       \
+  DIR_SCRIPT(mcc_dir_##p##_list) = {                                                       \
+      Task(T_CL_CLEAR, code),                                                              \
+      Task(T_CL_LOAD, code),                                                               \
+      If(empty_if, 0, mcc_dir_cr_empty_return),                                            \
+      I(MCC_DYNMENU, SG_DIR, 0, 0, 2 | MENU_OWN_TEXTS),                                       \
+      I(MCC_DYNMENU_INDICATOR),                                                     \
+      I(MCC_NAVIGSD, SG_DIR, 0, 0, 0, mcc_dir_##p##_get_index),                            \
+      Transf(mcc_dir_retmenu1),                                                            \
+  };                                                                                       \
+  /* Send calls the entry; select opens its page. */                                       \
+  DIR_SCRIPT(mcc_dir_##p##_get_index) = {                                                  \
+      Task(T_CL_PICK, code),                                                               \
+      TakeKey(),                                                                           \
+      OnKey(K_SEND, mcc_dir_##p##_list_send_call),                                         \
+      Transf(mcc_dir_##p##_page_view),                                                     \
+  };                                                                                       \
+  DIR_SCRIPT(mcc_dir_##p##_list_send_call) = {                                             \
+      If(IF_NO_CALLABLE_NUMBER, code, mcc_dir_cl_list_nonumber_call),                      \
+      Task(T_CALL_ORIGIN, 1, CL_ORIGIN_LOG),                                               \
+      Task(T_CL_NUMBER_TO_EBUF, code),                                                     \
+      Task(T_FLAGS_OFF),                                                                   \
+      Transf(mcc_call_mo_setup),                                                           \
+  };                                                                                       \
+  DIR_SCRIPT(mcc_dir_##p##_page_view) = {                                                  \
+      Task(T_CL_PAGE, code),                                                               \
+      I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),                                      \
+      TakeKey(),                                                                           \
+      OnKey(K_END, mcc_dir_exit),                                                          \
+      OnKey(K_BACK, mcc_dir_##p##_list),                                                   \
+      OnKey(K_BACK_HELD, mcc_dir_##p##_list),                                              \
+      OnKey(K_BACK_SOFT, mcc_dir_##p##_list),                                              \
+      OnKey(K_UP, mcc_dir_##p##_page_scroll_up),                                           \
+      OnKey(K_DOWN, mcc_dir_##p##_page_scroll_down),                                       \
+      OnKey(K_SELECT, mcc_dir_##p##_adn_option),                                           \
+      OnKey(K_INT, mcc_dir_##p##_adn_option),                                              \
+      Transf(mcc_dir_##p##_list_send_call),                                                \
+  };                                                                                       \
+  DIR_SCRIPT(mcc_dir_##p##_page_scroll_up) = {Task(T_CL_PREV, code), Transf(mcc_dir_##p##_page_view)};   \
+  DIR_SCRIPT(mcc_dir_##p##_page_scroll_down) = {Task(T_CL_NEXT, code), Transf(mcc_dir_##p##_page_view)}; \
+  DIR_SCRIPT(mcc_dir_##p##_adn_option) = {                                                 \
+      Menu(3, 4, TX_CALL_BACK),                                                            \
+      Item(MCC_NAVIGSA, TX_CALL_BACK, mcc_dir_##p##_list_send_call),                       \
+      Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),                                          \
+      Item(MCC_NAVIGA, TX_EDIT, nullptr),                                                  \
+      Item(MCC_NAVIGEA, TX_DELETE_NUMBER, mcc_dir_##p##_op_del),                           \
+      Transf(mcc_dir_##p##_page_view),                                                     \
+  };                                                                                       \
+  DIR_SCRIPT(mcc_dir_##p##_op_del) = {                                                     \
+      I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SURE_TO_DELETE, nullptr, CONFIRM_KEYS),     \
+      TakeKey(),                                                                           \
+      OnKey(K_SELECT, mcc_dir_##p##_op_del_req),                                           \
+      OnKey(K_INT, mcc_dir_##p##_op_del_req),                                              \
+      OnKey(K_SEND, mcc_dir_##p##_op_del_req),                                             \
+      OnKey(K_END, mcc_dir_exit),                                                          \
+      Transf(mcc_dir_##p##_page_view),                                                     \
+  };                                                                                       \
+  /* Deleted: the list again (one level dropped: the options). */                          \
+  DIR_SCRIPT(mcc_dir_##p##_op_del_req) = {                                                 \
+      Task(T_CL_DELETE_ONE, code),                                                         \
+      Report(TX_DELETED),                                                                  \
+      I(MCC_REDUCE_MENU_STACK, 2),                                                         \
+      Transf(mcc_dir_##p##_list),                                                          \
+  };
+
+DIR_CALL_LIST(mcl, DIR_CL_MISSED, 100)
+DIR_CALL_LIST(lnr, DIR_CL_RECEIVED, 99)
+DIR_CALL_LIST(lnd, DIR_CL_DIALLED, 98)
+#undef DIR_CALL_LIST
+
+// ---------------------------------------------------------------- the combined log
+
+extern const t_mcc mcc_dir_cl_list_view[], mcc_dir_cl_get_index[], mcc_dir_cl_list_send_call[], mcc_dir_cl_view[],
+    mcc_dir_cl_scroll_up[], mcc_dir_cl_scroll_down[], mcc_dir_cl_option[], mcc_dir_cl_op_del[],
+    mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[];
+
+// From the call module's in-call menu: every call, the newest first, with
+// its count.
+DIR_SCRIPT(mcc_dir_cl_before_get_buffer_script) = {
+    TaskOf(SG_SET, SET_TASK_PRIVACY_SEEN, 64),
+    Task(T_CL_CLEAR, DIR_CL_COMBINED),
+    Transf(mcc_dir_cl_list_view),
+};
+DIR_SCRIPT(mcc_dir_cl_list_view) = {
+    Task(T_MCL_COUNT, 0),
+    If(IF_COMBINED_EMPTY, 0, mcc_dir_cl_empty_return),
+    Task(T_CL_COMBINED_MENU, 0),
+    I(MCC_DYNMENU, SG_DIR, 0, 0, 2 | MENU_OWN_TEXTS),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, SG_DIR, 0, 0, 0, mcc_dir_cl_get_index),
+    Transf(mcc_dir_calllog_exit),
+};
+DIR_SCRIPT(mcc_dir_cl_empty_return) = {Report(TX_EMPTY, REPORT_WARNING), I(MCC_EXIT)};
+DIR_SCRIPT(mcc_dir_cl_get_index) = {
+    Task(T_CL_PICK, DIR_CL_COMBINED),
+    TakeKey(),
+    OnKey(K_SEND, mcc_dir_cl_list_send_call),
+    OnKey(K_EAR, mcc_dir_cl_list_send_call),
+    Transf(mcc_dir_cl_view),
+};
+DIR_SCRIPT(mcc_dir_cl_list_send_call) = {
+    If(IF_NO_CALLABLE_NUMBER, DIR_CL_COMBINED, mcc_dir_cl_list_nonumber_call),
+    Task(T_MENU_TYPE),
+    Task(T_CALL_ORIGIN, 1, CL_ORIGIN_COMBINED),
+    Task(T_CL_NUMBER_TO_EBUF, DIR_CL_COMBINED),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_call_mo_setup),
+};
+DIR_SCRIPT(mcc_dir_cl_view) = {
+    Task(T_CL_PAGE, DIR_CL_COMBINED),
+    I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_calllog_exit),
+    OnKey(K_BACK, mcc_dir_cl_list_view),
+    OnKey(K_BACK_HELD, mcc_dir_cl_list_view),
+    OnKey(K_BACK_SOFT, mcc_dir_cl_list_view),
+    OnKey(K_UP, mcc_dir_cl_scroll_up),
+    OnKey(K_DOWN, mcc_dir_cl_scroll_down),
+    OnKey(K_SELECT, mcc_dir_cl_option),
+    OnKey(K_INT, mcc_dir_cl_option),
+    Transf(mcc_dir_cl_list_send_call),
+};
+DIR_SCRIPT(mcc_dir_cl_scroll_up) = {Task(T_CL_PREV, DIR_CL_COMBINED), Transf(mcc_dir_cl_view)};
+DIR_SCRIPT(mcc_dir_cl_scroll_down) = {Task(T_CL_NEXT, DIR_CL_COMBINED), Transf(mcc_dir_cl_view)};
+DIR_SCRIPT(mcc_dir_cl_option) = {
+    Menu(3, 4, TX_CALL_BACK),
+    Item(MCC_NAVIGSA, TX_CALL_BACK, mcc_dir_cl_list_send_call),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_EDIT, nullptr),
+    Item(MCC_NAVIGEA, TX_DELETE_NUMBER, mcc_dir_cl_op_del),
+    Transf(mcc_dir_cl_view),
+};
+DIR_SCRIPT(mcc_dir_cl_op_del) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SURE_TO_DELETE, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_cl_op_before_del_req),
+    OnKey(K_INT, mcc_dir_cl_op_before_del_req),
+    OnKey(K_SEND, mcc_dir_cl_op_before_del_req),
+    OnKey(K_END, mcc_dir_calllog_exit),
+    Transf(mcc_dir_cl_view),
+};
+DIR_SCRIPT(mcc_dir_cl_op_before_del_req) = {
+    Task(T_CL_DELETE_ONE, DIR_CL_COMBINED),
+    Report(TX_DELETED),
+    I(MCC_REDUCE_MENU_STACK, 2),
+    Transf(mcc_dir_cl_list_view),
+};
+// Leaving the log: the menu stack reset and the module's flags cleared.
+DIR_SCRIPT(mcc_dir_calllog_exit) = {
+    I(MCC_RESET_MENU_STACK),
+    Task(T_FLAGS_OFF),
+    Task(T_CALLRECORD_OFF),
+    I(MCC_EXIT),
+};
+
+// The lists as other modules open them.
+DIR_SCRIPT(mcc_dir_mcl_consult_script) = {Transf(mcc_dir_mcl_list)};
+DIR_SCRIPT(mcc_dir_lnr_consult) = {Transf(mcc_dir_lnr_list)};
+DIR_SCRIPT(mcc_dir_lnd_consult) = {Transf(mcc_dir_lnd_list)};

@@ -1,0 +1,827 @@
+// The phonebook's screens in the framework's interpreter, driven by keys: a
+// small SIM list answers the requests the scripts send in SPD's place and
+// the phone store answers that it holds no card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dir9flow.h"
+#include "phonebook.h"
+#include "dirtest.h"
+#include "lk5menu.h"
+#include "lk5popup.h"
+#include "lk6ctx.h"
+#include "lk8edit.h"
+#include "lk8input.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+
+namespace dirtest {
+namespace {
+
+using namespace dirflow;
+
+struct SimEntry {
+  std::string name, number;
+  u8 phys;
+};
+
+class DirScreen : public DirTest {
+ protected:
+  void SetUp() override {
+    DirTest::SetUp();
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+    lk3_5RestoreEditBuffer();  // the root's set-up clears the buffer's record
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    gv_DisplayOns = 1;  // the backlight is on
+    gs_Editor = t_editor{};
+    gs_Editor.s_InputBox.T9Mode = 0;
+    sim = {{"Anna", "0301", 4}, {"Bert", "0302", 1}, {"Carl", "0303", 2}, {"Dora", "0304", 7}, {"Emil", "0305", 3}};
+    size = 10;
+  }
+  void TearDown() override {
+    dir_FlipOffFlagInit(false);  // leaving the phonebook lets the menus' item arrays go
+    lk5_3DeleteAllStoredMsg();
+    RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
+    lk_DestroyConfirmText();
+    lk3_RestoreBackupEditBuffer();
+    lk6_ClearOneContext(CT_CURRENT, 0);  // the last screen's widgets
+    InputBox_Destroy(&gs_Editor.s_InputBox);
+    DirTest::TearDown();
+  }
+
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  template <typename T>
+  static void From(u8 vp_Process, u16 vp_Op, const T& rp_Body) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(T)));
+    std::memcpy(static_cast<void*>(m), &rp_Body, sizeof(T));
+    m->v_Length = sizeof(T);
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_Process);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  // Runs a script, then answers its requests until it waits for a key.
+  void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+    Serve();
+  }
+  void Press(u8 vp_Key, u8 vp_Digit = 0) {
+    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+    std::memset(m, 0, sizeof *m);
+    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
+    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_KeyInfo = vp_Key;
+    m->v_DigitValue = vp_Digit;
+    Dispatch(&m->s_Header);
+    Serve();
+  }
+  // The editor process: the editor opened holds pp_Text (as typed).
+  void EditorHolds(const std::string& rp_Text) {
+    std::vector<u8> b(8 + 22 + rp_Text.size() + 1, 0);
+    b[8 + 4] = static_cast<u8>(rp_Text.size());
+    b[8 + 6] = 1;
+    b[8 + 8] = static_cast<u8>(rp_Text.size());
+    b[8 + 11] = 2;
+    b[8 + 12] = 20;
+    std::memcpy(b.data() + 30, rp_Text.data(), rp_Text.size());
+    SendEdp(APPI_EDP_INIT_EDITOR_CNF, b);
+  }
+  // A character typed in the editor: its echo with the whole text.
+  void Types(const std::string& rp_Text) {
+    std::vector<u8> b(8 + 24 + rp_Text.size() + 1, 0);
+    b[8 + 4] = static_cast<u8>(rp_Text.size());
+    b[8 + 6] = 1;
+    b[8 + 12] = static_cast<u8>(rp_Text.size());
+    b[8 + 14] = 20;
+    std::memcpy(b.data() + 32, rp_Text.data(), rp_Text.size());
+    SendEdp(DIR_OP_EDITOR_ECHO, b);
+  }
+  void SendEdp(u16 vp_Op, const std::vector<u8>& rp_Bytes) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(rp_Bytes.size())));
+    std::memcpy(static_cast<void*>(m), rp_Bytes.data(), rp_Bytes.size());
+    m->v_Length = static_cast<u16>(rp_Bytes.size());
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    Serve();
+  }
+  void ReportTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
+    lk1_0dispatch(&o);
+    Serve();
+  }
+  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
+  static std::string Screen() { return gv_DirScreenText; }
+  static u16 State() { return gs_look.s_me.v_State; }
+
+  // ---------------------------------------------------------------- SIM list in SPD's place
+
+  std::vector<SimEntry> Sorted() const {
+    std::vector<SimEntry> v = sim;
+    std::sort(v.begin(), v.end(), [](const SimEntry& a, const SimEntry& b) { return a.name < b.name; });
+    return v;
+  }
+  static std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  t_spd_AppiReadCnf Record(const std::vector<SimEntry>& v, size_t i) const {
+    t_spd_AppiReadCnf c{};
+    c.v_ListTypeOnAppi = SPD_CODE_ADN;
+    c.v_RecordIdAlpha = static_cast<u16>(i + 1);
+    c.v_RecordIdPhysical = v[i].phys;
+    std::memset(c.s_Record.a_Name, 0xFF, sizeof c.s_Record.a_Name);
+    std::memcpy(c.s_Record.a_Name, v[i].name.data(), v[i].name.size());
+    c.s_Record.v_Alphabet = DIR_ALPHA_GSM;
+    std::memcpy(c.s_Record.s_PhoneNum.a_PhoneNumber, v[i].number.data(), v[i].number.size());
+    return c;
+  }
+  void Empty(u16 vp_ErrOp) {
+    t_spd_AppiReadErr e{};
+    e.v_CauseSelect = SPD_CAUSE_SELECT;
+    e.v_Cause = SPD_ERR_EMPTY;
+    From(PROCESS_SPD, vp_ErrOp, e);
+  }
+  void AnswerRead(const spvtest::Received& r) {
+    t_spd_AppiReadReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      const std::vector<SimEntry>& l = q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : own;
+      if (q.v_RecordId == 0 || q.v_RecordId > l.size()) return Empty(APPI_DIR_READ_ERR);
+      return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(l, q.v_RecordId - 1u));
+    }
+    const std::vector<SimEntry> v = Sorted();
+    size_t i = v.size();
+    if (q.v_ResearchType == 11) {  // by location
+      for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].phys == q.v_RecordId) i = k;
+    } else if (q.v_RecordId == 0) {  // the first name not below the text
+      std::string t;
+      for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+      for (i = 0; i < v.size() && Upper(v[i].name) < t; ++i) {
+      }
+      if (i == v.size() && !v.empty()) i = v.size() - 1;
+    } else if (q.v_RecordId <= v.size()) {
+      i = q.v_RecordId - 1u;
+    }
+    if (i >= v.size()) return Empty(APPI_DIR_READ_ERR);
+    From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(v, i));
+  }
+  void AnswerStatus(const spvtest::Received& r) {
+    t_spd_AppiListStatusCnf c{};
+    c.v_ListTypeOnAppi = r.appi16(0);
+    if (c.v_ListTypeOnAppi == SPD_CODE_ADN) {
+      c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
+      c.v_NbFullRecordInList = static_cast<u8>(sim.size());
+      c.v_NameLength = 14;
+      c.v_PhoneNumberLengthAllowed = 20;
+      u8 first = 255, last = 0, free = 0;
+      for (u8 p = size; p >= 1; --p) {
+        const bool used = std::any_of(sim.begin(), sim.end(), [p](const SimEntry& e) { return e.phys == p; });
+        if (!used) free = p;
+        if (used) first = std::min(first, p), last = std::max(last, p);
+      }
+      c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_SDN) {
+      c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(sdn.size());
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = static_cast<u8>(own.size());
+      c.v_PhoneNumberLengthAllowed = 20;
+      c.v_NameLength = 14;
+    }
+    From(PROCESS_SPD, APPI_DIR_LIST_STATUS_CNF, c);
+  }
+  void AnswerSave(const spvtest::Received& r) {
+    t_spd_AppiSaveReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    saves.push_back(q);
+    if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
+      if (q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size()) {
+        SimEntry& e = own[q.v_RecordIdPhysical - 1u];
+        e.name.assign(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
+        e.name = e.name.substr(0, e.name.find('\xFF'));
+        e.number = q.s_Record.s_PhoneNum.a_PhoneNumber;
+      }
+      t_spd_AppiSaveCnf c{};
+      c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+      c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+      return From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
+    }
+    const std::string name(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
+    const std::string number(q.s_Record.s_PhoneNum.a_PhoneNumber,
+                             strnlen(q.s_Record.s_PhoneNum.a_PhoneNumber, sizeof q.s_Record.s_PhoneNum.a_PhoneNumber));
+    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    sim.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
+    t_spd_AppiSaveCnf c{};
+    c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+    c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+    const std::vector<SimEntry> v = Sorted();
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i].phys == q.v_RecordIdPhysical) c.v_RecordIdAlpha = static_cast<u16>(i + 1);
+    From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
+  }
+  void AnswerDelete(const spvtest::Received& r) {
+    t_spd_AppiDeleteReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    deleted.push_back(q.v_RecordIdPhysical);
+    if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN && q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size())
+      own[q.v_RecordIdPhysical - 1u] = {"", "", q.v_RecordIdPhysical};
+    else std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    t_spd_AppiDeleteCnf c{};
+    c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+    c.v_RecordIdPhysical = q.v_RecordIdPhysical;
+    From(PROCESS_SPD, APPI_DIR_DELETE_CNF, c);
+  }
+  void AnswerChangeMode(const spvtest::Received& r) {
+    t_spd_AppiChangeModeReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    modes.push_back(q.v_Status);
+    From(PROCESS_SPD, APPI_DIR_CHANGE_MODE_CNF, q);
+  }
+  // Answers every request not answered yet, in order, and those that come
+  // of the answers.
+  void Serve() {
+    for (int guard = 0; served < got.size() && guard < 200; ++guard) {
+      const spvtest::Received r = got[served++];
+      if (r.process() == PROCESS_SPD) {
+        if (r.op == APPI_DIR_READ_REQ) AnswerRead(r);
+        else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
+        else if (r.op == APPI_DIR_SAVE_REQ) AnswerSave(r);
+        else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
+        else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
+      } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
+        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, t_smb_MapiListStatusCnf{});
+      }
+    }
+  }
+
+  std::vector<SimEntry> sim, sdn, own;
+  u8 size = 10;
+  size_t served = 0;
+  std::vector<t_spd_AppiSaveReq> saves;
+  std::vector<u8> deleted, modes;
+};
+
+TEST_F(DirScreen, TextsOfTheScreensAreInTheTable) {
+  EXPECT_STREQ(lk_get_text(TX_FIND_NAME), "Find name");
+  EXPECT_STREQ(lk_get_text(TX_COPY_TO_SIM), "Copy to SIM");
+  EXPECT_STREQ(lk_get_text(TX_NO_NUMBER_SIM), "No Number");
+}
+
+// The menu opens on "Find name"; its select shows the first three names.
+TEST_F(DirScreen, FindNameShowsTheFirstThreeNames) {
+  Start(mcc_dir_set_main_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN);
+  Press(LK_K_OK);
+  EXPECT_EQ(gv_NbFullRecords, 5);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "the list's search field";
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+class DirScreenFlow : public DirScreen {
+ protected:
+  // The name list opened from the menu, its field started.
+  void OpenList() {
+    Start(mcc_dir_set_main_menu);
+    Press(LK_K_OK);
+    Started();
+    ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  }
+  // A key in the list; the list's field starts again empty.
+  void ListKey(u8 vp_Key) {
+    Press(vp_Key);
+    Started();
+  }
+  void Started() {
+    if (State() == MCC_EDIT_START_S) EditorHolds("");
+  }
+};
+
+// Down moves the cursor, then the window, reading the next name; up at the
+// top wraps to the last names.
+TEST_F(DirScreenFlow, ScrollingMovesTheCursorThenTheWindow) {
+  OpenList();
+  const char* want[] = {" Anna\n>Bert\n Carl\n", " Anna\n Bert\n>Carl\n", " Bert\n Carl\n>Dora\n",
+                        " Carl\n Dora\n>Emil\n"};
+  for (const char* w : want) {
+    ListKey(LK_K_DOWN);
+    EXPECT_EQ(Screen(), w);
+  }
+  for (int i = 0; i < 2; ++i) ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), ">Carl\n Dora\n Emil\n");
+}
+
+// A typed beginning of a name puts its first match on the cursor.
+TEST_F(DirScreenFlow, TypingMovesTheListToTheFirstMatch) {
+  OpenList();
+  Types("d");
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "back in the list's field";
+  Started();
+  EXPECT_EQ(Screen().substr(0, 5), ">Dora");
+  const std::string after_d = Screen();
+  Types("e");
+  Started();
+  EXPECT_NE(Screen().find(">Emil"), std::string::npos) << after_d << " then " << Screen();
+}
+
+// Select shows the entry; send calls its number.
+TEST_F(DirScreenFlow, ViewAndCallAnEntry) {
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Screen(), "0302\nSIM 1") << "Bert, second by name, at location 1";
+  EXPECT_STREQ(ga_DirName, "Bert");
+  Press(LK_K_RSOFT);
+  Started();
+  EXPECT_EQ(Screen(), ">Bert\n Carl\n Dora\n") << "back in the list at the same name";
+  Press(LK_K_LSOFT);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0302") << "the number handed to the call module";
+}
+
+// Delete from the entry's options: confirmed with the name, the request
+// names the entry's location, "Deleted".
+TEST_F(DirScreenFlow, DeleteAnEntryFromItsOptions) {
+  OpenList();
+  Press(LK_K_LSOFT);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the options";
+  for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Sure to delete?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(deleted.empty()) << "refused";
+  // Again, confirmed.
+  Start(mcc_dir_sim_view_option_delete);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{4});
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(sim.size(), 4u);
+}
+
+// "Assign speed dial" from the entry's options: an empty key asks "Save?",
+// a used one "Overwrite?"; the key then holds the entry.
+TEST_F(DirScreenFlow, AnEntryIsAssignedToASpeedDialKey) {
+  OpenList();
+  Press(LK_K_LSOFT);  // Anna's view
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Assign speed dial
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the keys";
+  EXPECT_STREQ(MenuString[0], "Empty");
+  Press(LK_K_OK);  // key 2
+  EXPECT_EQ(State(), MCC_CONFIRM_S) << "Save?";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  Start(mcc_dir_speed_dial);
+  EXPECT_STREQ(MenuString[0], "Anna");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301");
+  const t_mcc clear = {MCC_TASK, SG_DIR, 65, 2, 0, nullptr, 0};
+  gv_speed_index = 0;
+  dir0_5task(&clear);
+}
+
+// Edit name from the options: the entry is saved at its location with the
+// new name; an emptied number is refused.
+TEST_F(DirScreenFlow, EditTheNameAndTheNumberOfAnEntry) {
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name
+  EXPECT_EQ(Entry1(), "Bert") << "the editor starts on the name";
+  EditorHolds("Berta");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1);
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 5), "Berta");
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0302");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_STREQ(ga_DirName, "Berta");
+
+  Start(mcc_dir_sim_view_option_edit_number);
+  EXPECT_EQ(Entry1(), "0302");
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Number");
+  EXPECT_EQ(saves.size(), 1u);
+  ReportTimesOut();
+  EditorHolds("0399");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_STREQ(saves[1].s_Record.s_PhoneNum.a_PhoneNumber, "0399");
+  EXPECT_EQ(saves[1].v_RecordIdPhysical, 1);
+}
+
+// The opening checks: no entry at all, fixed dialling on.
+TEST_F(DirScreenFlow, FindReportsAnEmptyPhonebookAndFixedDialling) {
+  sim.clear();
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No entry!");
+  ReportTimesOut();
+  gv_FdnEnable = 1;
+  Start(mcc_dir_total_search_name);
+  EXPECT_EQ(Shown(), "Not allowed");
+}
+
+// Add to the SIM: number, name, the first free location proposed; the
+// entry is saved there and shown.
+TEST_F(DirScreenFlow, AddAnEntryToTheSimAndSeeItInTheList) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EditorHolds("0306");
+  Press(LK_K_OK);
+  EditorHolds("Fred");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "5") << "the first free location";
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5);
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 4), "Fred");
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0306");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(Screen(), "0306\nSIM 5") << "the new entry's view";
+  Press(LK_K_END);
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  for (int i = 0; i < 5; ++i) ListKey(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Dora\n Emil\n>Fred\n");
+}
+
+// A used location asks to overwrite with the stored name; no keeps the
+// entry, yes saves over it.
+TEST_F(DirScreenFlow, AddingAtAUsedLocationAsksToOverwrite) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EditorHolds("0306");
+  Press(LK_K_OK);
+  EditorHolds("Fred");
+  Press(LK_K_OK);
+  EditorHolds("4");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Overwrite?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(Entry1(), "5") << "the location asked again";
+  EditorHolds("11");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Out of Range");
+  ReportTimesOut();
+  EditorHolds("4");
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 4);
+  EXPECT_EQ(sim.size(), 5u) << "Anna replaced";
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+
+class DirCallLogScreen : public DirScreen {
+ protected:
+  void SetUp() override {
+    DirScreen::SetUp();
+    dir_CallLogDelete();
+    gv_ClType = gv_ClViewId = 0;
+  }
+  void TearDown() override {
+    Task(130);
+    Task(105, 10);
+    DirScreen::TearDown();
+  }
+  static void Task(u16 vp_Code, u16 vp_A3 = 0) {
+    const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, 0, nullptr, 0};
+    dir0_5task(&m);
+  }
+  // A missed call from pp_Number (named pp_Name), the newest first.
+  static void Missed(const char* pp_Number, const char* pp_Name) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    std::strcpy(gv_CallByName, pp_Name);
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, DIR_CL_MISSED);
+  }
+};
+
+// The list of missed calls: select shows an entry's page, down the next;
+// send calls it; delete from its options removes it.
+TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
+  Missed("0301", "Anna");
+  Missed("0302", "");
+  Start(mcc_dir_mcl_consult);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the list's menu";
+  EXPECT_NE(std::string(MenuString[0]).find("0302"), std::string::npos) << MenuString[0];
+  EXPECT_NE(std::string(MenuString[1]).find("Anna"), std::string::npos) << MenuString[1];
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0302") << "the newest first, without a name";
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), "0301");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301") << "the number handed to the call module";
+
+  Start(mcc_dir_mcl_list);
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);  // options
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Delete number"
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  ReportTimesOut();
+  EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0301");
+}
+
+TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
+  Start(mcc_dir_lnd_consult);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  Start(mcc_dir_cl_before_get_buffer);
+  EXPECT_EQ(Shown(), "Empty") << "the combined log";
+}
+
+// The combined log: each caller once with a count, the newest first; its
+// page calls; the end key leaves with the menu stack reset.
+TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
+  for (const char* n : {"0301", "0302", "0302"}) {
+    std::strcpy(ga_DirCallPhoneNb, n);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    Task(114, DIR_CL_RECEIVED);
+  }
+  Start(mcc_dir_cl_before_get_buffer);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_NE(std::string(MenuString[0]).find("0302(2)"), std::string::npos) << MenuString[0];
+  EXPECT_NE(std::string(MenuString[1]).find("0301(1)"), std::string::npos) << MenuString[1];
+  EXPECT_EQ(MenuString[2][0], 0);
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "0302");
+  Press(LK_K_END);
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0) << "left with the stack reset";
+  Start(mcc_dir_cl_before_get_buffer);
+  Press(LK_K_DOWN);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0301");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Speed dial: key 2's number and name stored from its options, the key
+// called from the list, then deleted.
+TEST_F(DirScreen, SpeedDialKeyIsSetCalledAndDeleted) {
+  Start(mcc_dir_speed_dial_chk_privacy);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[0], "Empty");
+  Press(LK_K_OK);  // key 2
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "its options";
+  Press(LK_K_OK);  // Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "No name") << "a number without a name";
+  Press(LK_K_OK);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name
+  EditorHolds("Anna");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "Anna");
+  EXPECT_STREQ(MenuString[1], "Empty") << "key 3 untouched";
+  Press(LK_K_OK);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Edit name again
+  EXPECT_EQ(Entry1(), "Anna") << "the editor starts on key 2's name";
+  EditorHolds("Anna");
+  Press(LK_K_END);
+  Start(mcc_dir_speed_dial);
+
+  Press(LK_K_SEND);  // call key 2
+  EXPECT_EQ(Entry1(), "0301");
+
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_UP);  // Delete
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  EXPECT_STREQ(MenuString[0], "Empty");
+}
+
+// Send on the digit 2 in the idle screen calls key 2's number; key 3
+// without one is reported.
+TEST_F(DirScreen, SpeedDialFromTheIdleScreen) {
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // key 2, Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  Digit_Value = 2;
+  Start(mcc_dir_check_speed_dial);
+  EXPECT_EQ(Entry1(), "0301");
+  Digit_Value = 3;
+  Start(mcc_dir_check_speed_dial);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_UP);
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);  // key 2 deleted again
+  EXPECT_EQ(Shown(), "Deleted");
+}
+
+TEST_F(DirScreen, SpeedDialIsRefusedWithFixedDialling) {
+  gv_FdnEnable = 1;
+  Start(mcc_dir_speed_dial_chk_privacy);
+  EXPECT_EQ(Shown(), "Not allowed");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The service directory is offered when the SIM has service numbers; its
+// list calls the chosen one.
+TEST_F(DirScreen, ServiceNumbersAreListedAndCalled) {
+  sdn = {{"Taxi", "0800111", 1}, {"Weather", "0800222", 2}};
+  Start(mcc_dir_set_main_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_EQ(MaxItemMenu, 8) << "with the service directory";
+  Start(mcc_dir_set_type_sdn);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Taxi");
+  EXPECT_STREQ(MenuString[1] + 2, "Weather");
+  Press(LK_K_DOWN);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0800222");
+  sdn.clear();
+  Start(mcc_dir_set_type_sdn);
+  EXPECT_EQ(Shown(), "Service not available");
+}
+
+TEST_F(DirScreen, MemoryStatusShowsUsedAndTotal) {
+  Start(mcc_dir_mgn);
+  Press(LK_K_UP);  // Memory status
+  Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "SIM 5/10\nPhone 0/300");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Own numbers: the SIM's two entries listed, the first one's number edited
+// and saved at its place, the second deleted.
+TEST_F(DirScreen, OwnNumbersAreListedEditedAndDeleted) {
+  own = {{"Voice", "01701", 1}, {"", "01702", 2}};
+  Start(mcc_dir_set_type_ownnb);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Voice");
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // Edit number
+  EXPECT_EQ(Entry1(), "01701");
+  EditorHolds("01709");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_MSISDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "01709");
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the list read again";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  Press(LK_K_UP);  // Delete
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{2});
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(own[1].number, "");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// A number of 45 digits typed in the idle screen: the report, then the
+// first 40 digits saved to the SIM with the name typed.
+TEST_F(DirScreen, AnIdleNumberOverFortyDigitsIsSavedWithItsFirstForty) {
+  const std::string typed = "012345678901234567890123456789012345678901234";
+  SetEntry1(typed.c_str());
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  EXPECT_EQ(Shown(), "Number too long\nMax. 40 Saved!");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EditorHolds("Long");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(std::string(saves[0].s_Record.s_PhoneNum.a_PhoneNumber), typed.substr(0, 40));
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 4), "Long");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// Fixed dialling: switched on after PIN2 (asked first), reported when
+// already on; switched off the same way.
+TEST_F(DirScreen, FixedDiallingIsSwitchedOnAndOff) {
+  gv_FdnEnable = 0;
+  Start(mcc_dir_fdn_on);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(modes.empty());
+  Start(mcc_dir_fdn_enabled);  // as after PIN2
+  ASSERT_EQ(modes, std::vector<u8>{SPD_RESTRICTION_ON});
+  EXPECT_EQ(gv_FdnEnable, 1);
+  EXPECT_EQ(Shown(), "FDN enabled");
+  ReportTimesOut();
+  Start(mcc_dir_fdn_on);
+  EXPECT_EQ(Shown(), "FDN already enabled");
+  ReportTimesOut();
+  EXPECT_EQ(modes.size(), 1u);
+  Start(mcc_dir_fdn_off);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The engineering page's four lines: the ADN list's used and total entries
+// among them.
+TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
+  own = {{"Voice", "01701", 1}};
+  Start(mcc_dir_phonebook_info);
+  EXPECT_EQ(State(), MCC_GETKEY_S);
+  EXPECT_NE(Entry1().find("5/ 10"), std::string::npos) << Entry1();
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the ADN list selected again";
+  Press(LK_K_END);
+}
+
+}  // namespace
+}  // namespace dirtest
