@@ -93,7 +93,11 @@ constexpr t_mcc ReportBuffer() { return {MCC_TPRESENT, 1, REPORT_SECONDS, 0, 0, 
 // framework text, the edit buffer's entry at a place, the screen sent.
 constexpr t_mcc ClearAll() { return {MCC_CLEAR_DISPLAY, 0, 26, 0, 0, nullptr, 0}; }
 constexpr t_mcc Indicators() { return {MCC_DISPLAY_INDICATOR, 1, 1, 0, 0, nullptr, 0}; }
-constexpr t_mcc Line(u16 line, u16 text) { return {MCC_DISPLAY, 0, line, text, 5, nullptr, 0}; }
+// A line window's id has its first line in the high nibble and the number
+// of lines (one) in the low one.
+constexpr t_mcc Line(u16 line, u16 text) {
+  return {MCC_DISPLAY, 0, static_cast<u16>(line << 4 | 1), text, 5, nullptr, 0};
+}
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 5, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
