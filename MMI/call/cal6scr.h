@@ -105,11 +105,15 @@ constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}
 constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }
 constexpr t_mcc InCallOff() { return {MCC_FLAG, 0, 0, 0, FL_INCALL, nullptr, 0}; }
 // Key waits: the keys with their scripts between MCC_USER_EVENT_START and
-// MCC_USER_EVENT_WAIT; other messages end the wait and go to the root.
+// MCC_USER_EVENT_WAIT; other messages end the wait and go to the root. The
+// editor's key-pressed report that comes before each key is consumed: it
+// would end the wait before the key itself arrives.
 constexpr t_mcc KeysStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc Key(u8 key, const t_mcc* link) { return {MCC_USER_KEY, 6, key, 0, 0, link, 0}; }
 constexpr t_mcc Timeout(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, link, 0}; }
 constexpr t_mcc RedialTimer(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_RedialHigh, k_RedialLow, 0, link, 0}; }
+constexpr u16 k_KeyPressedInd = 0x375B;
+constexpr t_mcc KeyPressed() { return {MCC_USER_EVENT, 5, k_KeyPressedInd, 0, 0, nullptr, 0}; }
 constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0, vp_Seconds, 0, nullptr, 0}; }
 
 }  // namespace calscr

@@ -107,6 +107,7 @@ CAL_SCRIPT(mcc_call_incall) = {
     Key(LK_K_END, mcc_call_actions_menu),
     Key(LK_K_EAR, mcc_call_callcontrol_by_earphone),
     Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
+    KeyPressed(),
     KeysWait(),
     Transf(mcc_call_show_calls),
 };

@@ -79,6 +79,12 @@ class CallKeys : public handsetcell::OnCell {
     const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
     EXPECT_EQ(status, 0) << out;
   }
+  // The key pressed, then until the handset sent one more message of this
+  // protocol and type.
+  bool PressUntilSent(Key key, u8 pd, u8 type) {
+    const size_t before = Count(pd, type);
+    return handset->PressKey(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
+  }
   // A call control message of the network for transaction `ti`, the flag
   // set when the handset began it.
   static Bytes Cc(u8 type, bool mobile_originated, std::initializer_list<u8> rest = {}) {
@@ -124,10 +130,9 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   Type("1002");
   handset->RunFor(kSecond / 2);
   ExpectScreen("call-keys-dial-editor");
-  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
 
   Bytes up;
-  ASSERT_TRUE(Exchange({}, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
   ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no SETUP";
   // Called party BCD number 1002 (type 0x81).
   const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x20};
@@ -146,8 +151,7 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   handset->RunFor(3 * kSecond);
   ExpectScreen("call-keys-active");
 
-  ASSERT_TRUE(handset->PressKey(Key::kEnd));
-  ASSERT_TRUE(Exchange({}, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, mo, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE))
       << "no RELEASE COMPLETE";
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
@@ -176,8 +180,7 @@ TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   handset->RunFor(kSecond);
   ExpectScreen("call-keys-incoming");
 
-  ASSERT_TRUE(handset->PressKey(Key::kSend));
-  ASSERT_TRUE(Exchange({}, PD_CC, CC_CONNECT)) << "no CONNECT";
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
   handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, mo)); });
   handset->RunFor(3 * kSecond);
   ExpectScreen("call-keys-answered");
