@@ -96,24 +96,27 @@ constexpr t_mcc Indicators() { return {MCC_DISPLAY_INDICATOR, 1, 1, 0, 0, nullpt
 // A line window's id has its first line in the high nibble and the number
 // of lines (one) in the low one.
 constexpr t_mcc Line(u16 line, u16 text) {
-  return {MCC_DISPLAY, 0, static_cast<u16>(line << 4 | 1), text, 5, nullptr, 0};
+  return {MCC_DISPLAY, 0, static_cast<u16>(line << 4 | 1), text, 0x15, nullptr, 0};
 }
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
-constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 5, 0, nullptr, 7}; }
+constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 0x15, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
 // The framework's in-call flag, on while a call is present.
 constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }
 constexpr t_mcc InCallOff() { return {MCC_FLAG, 0, 0, 0, FL_INCALL, nullptr, 0}; }
 // Key waits: the keys with their scripts between MCC_USER_EVENT_START and
 // MCC_USER_EVENT_WAIT; other messages end the wait and go to the root. The
-// editor's key-pressed report that comes before each key is consumed: it
-// would end the wait before the key itself arrives.
+// editor process's key-pressed report that comes before each key and its
+// late confirmation of an editor's state change (the dial editor closed)
+// are consumed: they would end the call's screen.
 constexpr t_mcc KeysStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc Key(u8 key, const t_mcc* link) { return {MCC_USER_KEY, 6, key, 0, 0, link, 0}; }
 constexpr t_mcc Timeout(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, link, 0}; }
 constexpr t_mcc RedialTimer(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_RedialHigh, k_RedialLow, 0, link, 0}; }
 constexpr u16 k_KeyPressedInd = 0x375B;
+constexpr u16 k_EditorStateCnf = 0x3721;
 constexpr t_mcc KeyPressed() { return {MCC_USER_EVENT, 5, k_KeyPressedInd, 0, 0, nullptr, 0}; }
+constexpr t_mcc EditorStateCnf() { return {MCC_USER_EVENT, 5, k_EditorStateCnf, 0, 0, nullptr, 0}; }
 constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0, vp_Seconds, 0, nullptr, 0}; }
 
 }  // namespace calscr

@@ -217,6 +217,7 @@ CAL_SCRIPT(mcc_call_show_outgoing_call) = {
     Key(LK_K_EAR, mcc_call_end_mo_setup),
     Key(LK_K_RSOFT, mcc_call_toggle_loudspk),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_outgoing_call),
 };
@@ -374,6 +375,7 @@ CAL_SCRIPT(mcc_call_incoming_call_handling) = {
     Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
     Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_incoming_call_handling),
 };
@@ -457,6 +459,7 @@ CAL_SCRIPT(mcc_call_wait_keyhandling) = {
     Key(LK_K_RSOFT, mcc_call_reject_wait),
     Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_wait_keyhandling),
 };
@@ -482,6 +485,7 @@ CAL_SCRIPT(mcc_call_prepare_retry_outgoing_call) = {
     Key(LK_K_END, mcc_call_user_end_retry_call),
     Key(LK_K_RSOFT, mcc_call_user_end_retry_call),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(7),
     Transf(mcc_call_retry_outgoing_call),
 };
@@ -553,6 +557,7 @@ CAL_SCRIPT(mcc_call_handlingkey_in_redialmode) = {
     Key(LK_K_END, mcc_call_exit_redialmode),
     Key(LK_K_RSOFT, mcc_call_exit_redialmode),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };

@@ -108,6 +108,7 @@ CAL_SCRIPT(mcc_call_incall) = {
     Key(LK_K_EAR, mcc_call_callcontrol_by_earphone),
     Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
     KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_calls),
 };

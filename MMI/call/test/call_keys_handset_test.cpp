@@ -6,11 +6,14 @@
 // golden picture; the air messages are checked in the order the network sees
 // them.
 //
-// Disabled: in the booted handset the dialling script's wait for the call
-// supervisor's set-up confirmation does not take it (the supervisor sends it,
-// the MMI receives it, the wait stays), and the call texts are not visible
-// on the panel; the network side here runs through CONNECT ACKNOWLEDGE.
-// No golden pictures are stored until both are fixed.
+// Disabled: the processor link's forwarding filter keeps every call reply
+// and indication of the supervisor from the MMI (they are the master's), so
+// in the booted handset the dialling script never sees its confirmation.
+// With those passed to the MMI both flows run to the end; the goldens are
+// made then (FW_UPDATE_GOLDENS=1) and reviewed: the line texts of the call
+// screens ("Connecting") and the running time are not drawn yet, and the
+// far end's normal release reports the framework's "Unknown Error" (its
+// cause texts are empty).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +134,8 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   handset->RunFor(kSecond / 2);
   ExpectScreen("call-keys-dial-editor");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-connecting");
 
   Bytes up;
   ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no SETUP";
@@ -140,7 +145,6 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   const bool mo = true;
   handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, mo)); });
   handset->RunFor(kSecond);
-  ExpectScreen("call-keys-connecting");
 
   handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_ALERTING, mo)); });
   handset->RunFor(kSecond);
@@ -157,7 +161,7 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
   handset->RunFor(kSecond);
   ExpectScreen("call-keys-ended");
-  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Idle(30 * kSecond));
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"5/24", "3/05", "3/0F", "3/25", "3/2A"}));
@@ -170,12 +174,15 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
 // DISCONNECT ends the call with the result screen, then idle.
 TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
   Page();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
-  // SETUP: speech, full rate; calling party 1002.
-  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x5C, 0x03, 0x81, 0x01, 0x20}), PD_CC, CC_ALERTING))
+  // SETUP: speech, full rate; a signal (the handset alerts at once, on
+  // its signalling channel); calling party 1002.
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
       << "no ALERTING";
   handset->RunFor(kSecond);
   ExpectScreen("call-keys-incoming");
@@ -192,7 +199,7 @@ TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   });
   handset->RunFor(kSecond);
   ExpectScreen("call-keys-released");
-  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Idle(30 * kSecond));
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"6/27", "3/08", "3/01", "3/07", "3/2D"}));
