@@ -128,6 +128,43 @@ TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
   EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
 }
 
+// As the routing runs them: the check scripts take the outgoing alert and
+// the connect themselves. A dialling call keeps its screen through the
+// editor process's late reports and a notification without text.
+TEST_F(CallFlow, ADiallingCallKeepsItsScreenAndTheRoutingsChecksTakeTheProgress) {
+  Start(mcc_call_mo_setup, "1002");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  ASSERT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+
+  for (u16 op : {0x375B, 0x3721}) {  // key pressed, editor state changed
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
+    std::memset(m, 0, sizeof(t_MsgHeader) + 4);
+    m->v_Length = sizeof(t_MsgHeader) + 4;
+    m->v_OperationType = op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << std::hex << op;
+  }
+  t_spc_AppiNotificationInd n{};
+  n.v_CallId = 1;
+  n.v_NotificationId = 0x10;  // in-band audio: no text
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << "not the end of the calls";
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
+
+  Indicate(mcc_call_mo_alert_ind_check, APPI_CALL_MO_ALERT_IND, Id(1));
+  EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  Indicate(mcc_call_mo_connect_ind_check, APPI_CALL_MO_CONNECT_IND, con);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
 TEST_F(CallFlow, TheEndKeyWhileDiallingReleasesTheCall) {
   Start(mcc_call_mo_setup, "1002");
   t_spc_AppiMoSetupCnf cnf{};
