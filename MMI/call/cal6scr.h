@@ -93,13 +93,15 @@ constexpr t_mcc ReportBuffer() { return {MCC_TPRESENT, 1, REPORT_SECONDS, 0, 0, 
 // framework text, the edit buffer's entry at a place, the screen sent.
 constexpr t_mcc ClearAll() { return {MCC_CLEAR_DISPLAY, 0, 26, 0, 0, nullptr, 0}; }
 constexpr t_mcc Indicators() { return {MCC_DISPLAY_INDICATOR, 1, 1, 0, 0, nullptr, 0}; }
-// A line window's id has its first line in the high nibble and the number
-// of lines (one) in the low one.
-constexpr t_mcc Line(u16 line, u16 text) {
-  return {MCC_DISPLAY, 0, static_cast<u16>(line << 4 | 1), text, 0x15, nullptr, 0};
-}
+// A text line: line n (from 1) is 16 pixels high at y = 16 (n - 1), the
+// text white on the dark skin, centred, in font 7. It goes through the
+// format area: the line windows' writer only measures its texts.
+constexpr u16 CAL_TEXT_FORMAT = 0x0015;
+constexpr t_mcc SetFmt(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 16}; }
+constexpr t_mcc FmtText(u16 text) { return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT, nullptr, 1}; }
+#define CAL_LINE(line, text) SetFmt(static_cast<u16>(16 * ((line) - 1))), FmtText(text)
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
-constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 0x15, 0, nullptr, 7}; }
+constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
 // The framework's in-call flag, on while a call is present.
 constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }

@@ -132,7 +132,7 @@ CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_ATTACH_ONNETWORK, 0),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CONNECTING),
+    CAL_LINE(2, TXT_CONNECTING),
     Show(),
     Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
@@ -195,7 +195,7 @@ CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
 };
 
 // "Connecting" until the network answers.
-CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {Line(2, TXT_CONNECTING), Return()};
+CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {CAL_LINE(2, TXT_CONNECTING), Return()};
 CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
 
 CAL_SCRIPT(mcc_call_show_outgoing) = {
@@ -349,7 +349,7 @@ CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_f
 CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_INCOMING),
+    CAL_LINE(2, TXT_INCOMING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
     Entry(1),
     TextAt(85),
@@ -386,7 +386,7 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CONNECTING),
+    CAL_LINE(2, TXT_CONNECTING),
     Show(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
@@ -443,7 +443,7 @@ CAL_SCRIPT(mcc_call_show_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CALL_WAITING),
+    CAL_LINE(2, TXT_CALL_WAITING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
     Entry(1),
     TextAt(85),
@@ -546,7 +546,7 @@ CAL_SCRIPT(mcc_call_start_autoredial_mode) = {
 CAL_SCRIPT(mcc_call_display_autoredial_mode) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_REDIALING),
+    CAL_LINE(2, TXT_REDIALING),
     Show(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };

@@ -64,7 +64,7 @@ CAL_SCRIPT(mcc_call_show_active) = {
 CAL_SCRIPT(mcc_call_show_SOS_call) = {
     ClearAll(),
     Indicators(),
-    Line(2, 98),
+    CAL_LINE(2, 98),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
     TextAt(85),
@@ -74,7 +74,7 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
 CAL_SCRIPT(mcc_call_show_held) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_ON_HOLD),
+    CAL_LINE(2, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(85),
@@ -89,7 +89,7 @@ CAL_SCRIPT(mcc_call_show_active_held) = {
     Call(mcc_call_send_dtmf_screen_after_connection),
     Entry(1),
     TextAt(40),
-    Line(4, TXT_ON_HOLD),
+    CAL_LINE(4, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(94),
@@ -421,7 +421,7 @@ CAL_SCRIPT(mcc_call_swap_rsp) = {Rsp(BSRP_CAL_SWAP, mcc_call_general_err), Trans
 CAL_SCRIPT(mcc_call_ect_screen) = {
     ClearAll(),
     Indicators(),
-    Line(3, TXT_TRANSFERRING),
+    CAL_LINE(3, TXT_TRANSFERRING),
     Show(),
     Bsrp(BSRP_CAL_ECT, 0, mcc_call_general_err),
     Transf(mcc_call_ect_cnf),
