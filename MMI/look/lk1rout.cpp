@@ -361,8 +361,9 @@ u8 Message() {
         return 1;
       }
       // Passed on: the release's confirmation is what a waiting script
-      // waits for, and the root's scripts show the release.
-      return 2;
+      // waits for, and the root's scripts show the release. The end of the
+      // communication is routing's only.
+      return vl_Op == 0x2DEB ? 1 : 2;
     case 0x2DBB: Run(mcc_ed_mat_stop_refresh); return 2;
     case 0x3613: case 0x3623: case 0x3633: case 0x363B: case 0x3643: case 0x3653: case 0x365B:
       return ToolkitCommand(vl_Op);

@@ -354,6 +354,17 @@ TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {
   EXPECT_EQ(Shown(), "Call missed\n0222");
   ReportTimesOut();
   EXPECT_TRUE(Ended());
+
+  // The far end's normal clearing of a call in progress: "Call ended", for
+  // normal clearing and normal unspecified alike; other causes their text.
+  for (u8 cause : {16, 31, 17}) {
+    Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    d.v_Cause = cause;
+    Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+    EXPECT_EQ(Shown().rfind(cause == 17 ? "Unknown Error" : "Call ended", 0), 0u) << int{cause} << ": " << Shown();
+    ReportTimesOut();
+    EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  }
 }
 
 // The call-related strings sent in a call, by situation: the request

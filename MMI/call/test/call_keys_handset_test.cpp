@@ -158,7 +158,7 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, mo, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE))
       << "no RELEASE COMPLETE";
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
-  handset->RunFor(kSecond);
+  handset->RunFor(kSecond / 5);
   ExpectScreen("call-keys-ended");
   EXPECT_TRUE(Idle(30 * kSecond));
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
@@ -193,7 +193,7 @@ TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
 
   ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, mo, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
   handset->Inject([mo] {
-    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, mo));
+    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, mo, {0x08, 0x02, 0xE0, 0x90}));
     hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
   });
   handset->RunFor(kSecond);
