@@ -7,7 +7,7 @@
 
 using namespace calscr;
 
-extern const t_mcc mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
+extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
     mcc_call_send[], mcc_call_0send[], mcc_call_1send[], mcc_call_1xsend[], mcc_call_2send[], mcc_call_2xsend[],
     mcc_call_3send[], mcc_call_4send[], mcc_call_check_gsm_string[], mcc_call_invalid_ss_string_in_wating_call[],
     mcc_call_end_active_for_1send[], mcc_call_end_mpty_bsrp[], mcc_call_disconnect_req[], mcc_call_disconnect_err[],
@@ -620,11 +620,24 @@ CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),
-    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_notification_without_text),
     I(MCC_TASK, SG_CALL, 14),
     Task(TASK_CAL_SHOW_DISC_RESULT, 1),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
+};
+// Nothing to show: back to the calls; with none left the script ends and
+// leaves the in-call state to the screen it interrupted (a release's
+// report ends it).
+const t_mcc mcc_call_notification_without_text[] = {
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_notification_no_call),
+    Transf(mcc_call_show_calls),
+};
+const t_mcc mcc_call_notification_no_call[] = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_show_outgoing_call),
+    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_show_incoming_call),
+    Exit(),
 };
 CAL_SCRIPT(mcc_call_change_organ_ind) = {Ip(IP_CAL_CHANGE_ORGAN_IND), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_finish_send_dtmf) = {Transf(mcc_call_check_restore_context)};

@@ -502,6 +502,15 @@ TEST_F(CallFlow, ANotificationIsReportedWithItsCall) {
   Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
   EXPECT_EQ(Shown(), "");
   EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  // For a call already released, with none left: the script ends and the
+  // in-call state is left to the screen it interrupted (a release's report
+  // ends it).
+  cal4_0InitCallInfo(1);
+  gs_look.v_flag |= FL_INCALL;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_TRUE(Ended());
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
 }
 
 // A waiting call answered with "2": the active call is held first.

@@ -10,9 +10,8 @@
 // and indication of the supervisor from the MMI (they are the master's), so
 // in the booted handset the dialling script never sees its confirmation.
 // With those passed to the MMI both flows run to the end; the goldens are
-// made then (FW_UPDATE_GOLDENS=1) and reviewed: the running time is not
-// drawn yet, and the far end's normal release reports the framework's
-// "Unknown Error" (its cause texts are empty).
+// made then (FW_UPDATE_GOLDENS=1) and reviewed: the running time and the
+// duration are not drawn yet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
