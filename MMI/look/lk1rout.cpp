@@ -32,17 +32,17 @@ constexpr u32 k_FlagNotice = 0x40;  // v_flag bit 6: the call notice is routing'
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | LK_FLAG_DATA_CALL)) != 0; }
 
 void Run(const t_mcc* pp_Mcc) { lk2_12start_menu_edit_fsm(pp_Mcc, nullptr); }
-// A call's progress: a script left waiting (the call's screen) has replaced
-// the screen flow, and the parked context is given up.
-void DropParked();
-void RunCallProgress(const t_mcc* pp_Mcc) {
-  lk2_12start_menu_edit_fsm(pp_Mcc, nullptr);
-  if (gs_look.s_me.v_State != MCC_ZERO_S) DropParked();
-}
 
 // The parked context is given up: its widgets and buffers go, the running
 // one stays.
 void DropParked() { v_Restore = false; }
+
+// A call's progress: a script left waiting (the call's screen) has replaced
+// the screen flow, and the parked context is given up.
+void RunCallProgress(const t_mcc* pp_Mcc) {
+  lk2_12start_menu_edit_fsm(pp_Mcc, nullptr);
+  if (gs_look.s_me.v_State != MCC_ZERO_S) DropParked();
+}
 
 void Park() {
   lk3_4StoreEditBuffer();
