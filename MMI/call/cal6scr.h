@@ -93,19 +93,32 @@ constexpr t_mcc ReportBuffer() { return {MCC_TPRESENT, 1, REPORT_SECONDS, 0, 0, 
 // framework text, the edit buffer's entry at a place, the screen sent.
 constexpr t_mcc ClearAll() { return {MCC_CLEAR_DISPLAY, 0, 26, 0, 0, nullptr, 0}; }
 constexpr t_mcc Indicators() { return {MCC_DISPLAY_INDICATOR, 1, 1, 0, 0, nullptr, 0}; }
-constexpr t_mcc Line(u16 line, u16 text) { return {MCC_DISPLAY, 0, line, text, 5, nullptr, 0}; }
+// A text line: line n (from 1) is 16 pixels high at y = 16 (n - 1), the
+// text white on the dark skin, centred, in font 7. It goes through the
+// format area: the line windows' writer only measures its texts.
+constexpr u16 CAL_TEXT_FORMAT = 0x0015;
+constexpr t_mcc SetFmt(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 16}; }
+constexpr t_mcc FmtText(u16 text) { return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT, nullptr, 1}; }
+#define CAL_LINE(line, text) SetFmt(static_cast<u16>(16 * ((line) - 1))), FmtText(text)
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
-constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, 5, 0, nullptr, 7}; }
+constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
 // The framework's in-call flag, on while a call is present.
 constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }
 constexpr t_mcc InCallOff() { return {MCC_FLAG, 0, 0, 0, FL_INCALL, nullptr, 0}; }
 // Key waits: the keys with their scripts between MCC_USER_EVENT_START and
-// MCC_USER_EVENT_WAIT; other messages end the wait and go to the root.
+// MCC_USER_EVENT_WAIT; other messages end the wait and go to the root. The
+// editor process's key-pressed report that comes before each key and its
+// late confirmation of an editor's state change (the dial editor closed)
+// are consumed: they would end the call's screen.
 constexpr t_mcc KeysStart() { return {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc Key(u8 key, const t_mcc* link) { return {MCC_USER_KEY, 6, key, 0, 0, link, 0}; }
 constexpr t_mcc Timeout(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, link, 0}; }
 constexpr t_mcc RedialTimer(const t_mcc* link) { return {MCC_USER_TIMER, 6, k_RedialHigh, k_RedialLow, 0, link, 0}; }
+constexpr u16 k_KeyPressedInd = 0x375B;
+constexpr u16 k_EditorStateCnf = 0x3721;
+constexpr t_mcc KeyPressed() { return {MCC_USER_EVENT, 5, k_KeyPressedInd, 0, 0, nullptr, 0}; }
+constexpr t_mcc EditorStateCnf() { return {MCC_USER_EVENT, 5, k_EditorStateCnf, 0, 0, nullptr, 0}; }
 constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0, vp_Seconds, 0, nullptr, 0}; }
 
 }  // namespace calscr

@@ -21,7 +21,7 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
-    mcc_call_set_call_id_mt_waiting[];
+    mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[];
 
 // ---------------------------------------------------------------- common
 
@@ -33,8 +33,15 @@ CAL_SCRIPT(mcc_outgoing_call_dtmf) = {Return()};
 // Back to the screen of the remaining calls, or to the idle screen.
 CAL_SCRIPT(mcc_call_check_restore_context) = {
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
-    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_no_calls),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_restore_setup_or_none),
     Transf(mcc_call_show_calls),
+};
+// No speech call in progress: a call being dialled or ringing keeps its
+// screen; without one the in-call state ends.
+const t_mcc mcc_call_restore_setup_or_none[] = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_show_outgoing_call),
+    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_show_incoming_call),
+    Transf(mcc_call_no_calls),
 };
 
 CAL_SCRIPT(mcc_call_clear_display) = {Transf(mcc_call_check_restore_context)};
@@ -125,7 +132,7 @@ CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_ATTACH_ONNETWORK, 0),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CONNECTING),
+    CAL_LINE(2, TXT_CONNECTING),
     Show(),
     Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
@@ -188,7 +195,7 @@ CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
 };
 
 // "Connecting" until the network answers.
-CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {Line(2, TXT_CONNECTING), Return()};
+CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {CAL_LINE(2, TXT_CONNECTING), Return()};
 CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
 
 CAL_SCRIPT(mcc_call_show_outgoing) = {
@@ -209,6 +216,8 @@ CAL_SCRIPT(mcc_call_show_outgoing_call) = {
     Key(LK_K_END, mcc_call_end_mo_setup),
     Key(LK_K_EAR, mcc_call_end_mo_setup),
     Key(LK_K_RSOFT, mcc_call_toggle_loudspk),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_outgoing_call),
 };
@@ -231,16 +240,16 @@ CAL_SCRIPT(mcc_call_mo_proceed_ind) = {
     Transf(mcc_call_show_outgoing_call),
 };
 
+// The routing runs the check scripts for the message in hand: they take
+// the indication themselves, the root's scripts only lead to them.
 CAL_SCRIPT(mcc_call_mo_alert_ind_check) = {
+    Ip(IP_CAL_MO_ALERT),
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_defense_call_collision),
     If(IF_CAL_EXISTS, CALL_MT_SETUP_STATE, mcc_call_defense_call_collision),
     Task(TASK_CAL_ATTACH_ONNETWORK, 1),
     Transf(mcc_call_show_outgoing_call),
 };
-CAL_SCRIPT(mcc_call_mo_alert_ind) = {
-    Ip(IP_CAL_MO_ALERT),
-    Transf(mcc_call_mo_alert_ind_check),
-};
+CAL_SCRIPT(mcc_call_mo_alert_ind) = {Transf(mcc_call_mo_alert_ind_check)};
 
 // A dialling call that meets an incoming one is released.
 CAL_SCRIPT(mcc_call_defense_call_collision) = {
@@ -252,6 +261,7 @@ CAL_SCRIPT(mcc_call_defense_call_collision) = {
 };
 
 CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
+    Ip(IP_CAL_MO_CONNECT),
     If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_mo_connect_ind_data),
     If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_mo_connect_ind_data),
     Task(TASK_CAL_SET_MO_CONNECTED, 1),
@@ -262,10 +272,7 @@ CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Call(mcc_call_send_dtmf_screen_after_connection),
     Transf(mcc_call_show_calls),
 };
-CAL_SCRIPT(mcc_call_mo_connect_ind) = {
-    Ip(IP_CAL_MO_CONNECT),
-    Transf(mcc_call_mo_connect_ind_check),
-};
+CAL_SCRIPT(mcc_call_mo_connect_ind) = {Transf(mcc_call_mo_connect_ind_check)};
 CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connect_ind)};
 CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)};
 
@@ -342,7 +349,7 @@ CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_f
 CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_INCOMING),
+    CAL_LINE(2, TXT_INCOMING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
     Entry(1),
     TextAt(85),
@@ -367,6 +374,8 @@ CAL_SCRIPT(mcc_call_incoming_call_handling) = {
     Key(LK_K_RSOFT, mcc_call_end_mt_alert),
     Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
     Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_incoming_call_handling),
 };
@@ -377,7 +386,7 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CONNECTING),
+    CAL_LINE(2, TXT_CONNECTING),
     Show(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
@@ -434,7 +443,7 @@ CAL_SCRIPT(mcc_call_show_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CALL_WAITING),
+    CAL_LINE(2, TXT_CALL_WAITING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
     Entry(1),
     TextAt(85),
@@ -449,6 +458,8 @@ CAL_SCRIPT(mcc_call_wait_keyhandling) = {
     Key(LK_K_END, mcc_call_reject_wait),
     Key(LK_K_RSOFT, mcc_call_reject_wait),
     Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_wait_keyhandling),
 };
@@ -473,6 +484,8 @@ CAL_SCRIPT(mcc_call_prepare_retry_outgoing_call) = {
     Timeout(mcc_call_retry_outgoing_call),
     Key(LK_K_END, mcc_call_user_end_retry_call),
     Key(LK_K_RSOFT, mcc_call_user_end_retry_call),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(7),
     Transf(mcc_call_retry_outgoing_call),
 };
@@ -533,7 +546,7 @@ CAL_SCRIPT(mcc_call_start_autoredial_mode) = {
 CAL_SCRIPT(mcc_call_display_autoredial_mode) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_REDIALING),
+    CAL_LINE(2, TXT_REDIALING),
     Show(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };
@@ -543,6 +556,8 @@ CAL_SCRIPT(mcc_call_handlingkey_in_redialmode) = {
     RedialTimer(mcc_call_redial_again),
     Key(LK_K_END, mcc_call_exit_redialmode),
     Key(LK_K_RSOFT, mcc_call_exit_redialmode),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };

@@ -7,7 +7,7 @@
 
 using namespace calscr;
 
-extern const t_mcc mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
+extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
     mcc_call_send[], mcc_call_0send[], mcc_call_1send[], mcc_call_1xsend[], mcc_call_2send[], mcc_call_2xsend[],
     mcc_call_3send[], mcc_call_4send[], mcc_call_check_gsm_string[], mcc_call_invalid_ss_string_in_wating_call[],
     mcc_call_end_active_for_1send[], mcc_call_end_mpty_bsrp[], mcc_call_disconnect_req[], mcc_call_disconnect_err[],
@@ -64,7 +64,7 @@ CAL_SCRIPT(mcc_call_show_active) = {
 CAL_SCRIPT(mcc_call_show_SOS_call) = {
     ClearAll(),
     Indicators(),
-    Line(2, 98),
+    CAL_LINE(2, 98),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
     TextAt(85),
@@ -74,7 +74,7 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
 CAL_SCRIPT(mcc_call_show_held) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_ON_HOLD),
+    CAL_LINE(2, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(85),
@@ -89,7 +89,7 @@ CAL_SCRIPT(mcc_call_show_active_held) = {
     Call(mcc_call_send_dtmf_screen_after_connection),
     Entry(1),
     TextAt(40),
-    Line(4, TXT_ON_HOLD),
+    CAL_LINE(4, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(94),
@@ -107,6 +107,8 @@ CAL_SCRIPT(mcc_call_incall) = {
     Key(LK_K_END, mcc_call_actions_menu),
     Key(LK_K_EAR, mcc_call_callcontrol_by_earphone),
     Key(LK_K_DIGIT, mcc_call_incall_scratchpad),
+    KeyPressed(),
+    EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_calls),
 };
@@ -419,7 +421,7 @@ CAL_SCRIPT(mcc_call_swap_rsp) = {Rsp(BSRP_CAL_SWAP, mcc_call_general_err), Trans
 CAL_SCRIPT(mcc_call_ect_screen) = {
     ClearAll(),
     Indicators(),
-    Line(3, TXT_TRANSFERRING),
+    CAL_LINE(3, TXT_TRANSFERRING),
     Show(),
     Bsrp(BSRP_CAL_ECT, 0, mcc_call_general_err),
     Transf(mcc_call_ect_cnf),
@@ -618,11 +620,24 @@ CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),
-    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_check_restore_context),
+    I(MCC_ELSE, 0, 0, 0, 0, mcc_call_notification_without_text),
     I(MCC_TASK, SG_CALL, 14),
     Task(TASK_CAL_SHOW_DISC_RESULT, 1),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
+};
+// Nothing to show: back to the calls; with none left the script ends and
+// leaves the in-call state to the screen it interrupted (a release's
+// report ends it).
+const t_mcc mcc_call_notification_without_text[] = {
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_notification_no_call),
+    Transf(mcc_call_show_calls),
+};
+const t_mcc mcc_call_notification_no_call[] = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_show_outgoing_call),
+    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_show_incoming_call),
+    Exit(),
 };
 CAL_SCRIPT(mcc_call_change_organ_ind) = {Ip(IP_CAL_CHANGE_ORGAN_IND), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_finish_send_dtmf) = {Transf(mcc_call_check_restore_context)};

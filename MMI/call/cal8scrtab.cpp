@@ -189,7 +189,7 @@ CAL_SCRIPT(mcc_call_1send_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 CAL_SCRIPT(mcc_call_accept_progressing_display) = {
     ClearAll(),
     Indicators(),
-    Line(2, TXT_CONNECTING),
+    CAL_LINE(2, TXT_CONNECTING),
     Show(),
     Return(),
 };

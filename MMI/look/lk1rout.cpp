@@ -37,6 +37,13 @@ void Run(const t_mcc* pp_Mcc) { lk2_12start_menu_edit_fsm(pp_Mcc, nullptr); }
 // one stays.
 void DropParked() { v_Restore = false; }
 
+// A call's progress: a script left waiting (the call's screen) has replaced
+// the screen flow, and the parked context is given up.
+void RunCallProgress(const t_mcc* pp_Mcc) {
+  lk2_12start_menu_edit_fsm(pp_Mcc, nullptr);
+  if (gs_look.s_me.v_State != MCC_ZERO_S) DropParked();
+}
+
 void Park() {
   lk3_4StoreEditBuffer();
   s_MeSave = gs_look.s_me;
@@ -219,7 +226,6 @@ const t_RoutRow ka_RoutRun[] = {
     {0x36D9, mcc_st_send_sm_cnf_report_rsp}, {0x36DA, mcc_st_send_sm_err_report_rsp},
     {0x36E1, mcc_st_send_ss_cnf_report_rsp}, {0x36E2, mcc_st_send_ss_err_report_rsp},
     {0x7CFB, mcc_acc_sos_at},               {0x0D13, mcc_call_change_organ_ind},
-    {0x2D7B, mcc_call_mo_proceed_ind},      {0x2D63, mcc_call_mo_alert_ind_check},
     {0x3463, mcc_at_get_permission_rsp},
 };
 
@@ -286,6 +292,10 @@ u8 Message() {
   const u16 vl_Op = s_mes.v_OperationType;
   const u8 vl_From = rtk_IdentityProcess(s_mes.s_Transmitter);
   if (vl_From == k_ProcMmsCtrl || vl_From == k_ProcMmsSched) return MmsMessage(vl_Op);
+  if (vl_Op == 0x2D7B || vl_Op == 0x2D63) {  // APPI_CALL_MO_PROCEED_IND, APPI_CALL_MO_ALERT_IND
+    RunCallProgress(vl_Op == 0x2D7B ? mcc_call_mo_proceed_ind : mcc_call_mo_alert_ind_check);
+    return 1;
+  }
   for (const t_RoutRow& r : ka_RoutRun)
     if (r.v_Op == vl_Op) {
       Run(r.p_Mcc);
@@ -338,14 +348,22 @@ u8 Message() {
       Run(mcc_ed_mat_stop_refresh);
       return 1;
     case 0x2D73:  // APPI_CALL_MO_CONNECT_IND
-      Run(mcc_call_mo_connect_ind_check);
+      // The charge timing and stored digits first: the connect script's
+      // in-call screen is the one left running.
       Run(mcc_aoc_outgoing_call_start);
       Run(mcc_outgoing_call_dtmf);
+      RunCallProgress(mcc_call_mo_connect_ind_check);
       return 1;
     case 0x2D3B: case 0x2DF3: case 0x2D39: case 0x2D3A: case 0x2DEB:
       Run(mcc_call_exit_redialmode);
-      if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) Run(mcc_call_async_disconnect_ind_switchoff);
-      return 1;
+      if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) {
+        Run(mcc_call_async_disconnect_ind_switchoff);
+        return 1;
+      }
+      // Passed on: the release's confirmation is what a waiting script
+      // waits for, and the root's scripts show the release. The end of the
+      // communication is routing's only.
+      return vl_Op == 0x2DEB ? 1 : 2;
     case 0x2DBB: Run(mcc_ed_mat_stop_refresh); return 2;
     case 0x3613: case 0x3623: case 0x3633: case 0x363B: case 0x3643: case 0x3653: case 0x365B:
       return ToolkitCommand(vl_Op);

@@ -128,6 +128,43 @@ TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
   EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
 }
 
+// As the routing runs them: the check scripts take the outgoing alert and
+// the connect themselves. A dialling call keeps its screen through the
+// editor process's late reports and a notification without text.
+TEST_F(CallFlow, ADiallingCallKeepsItsScreenAndTheRoutingsChecksTakeTheProgress) {
+  Start(mcc_call_mo_setup, "1002");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  ASSERT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+
+  for (u16 op : {0x375B, 0x3721}) {  // key pressed, editor state changed
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
+    std::memset(m, 0, sizeof(t_MsgHeader) + 4);
+    m->v_Length = sizeof(t_MsgHeader) + 4;
+    m->v_OperationType = op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << std::hex << op;
+  }
+  t_spc_AppiNotificationInd n{};
+  n.v_CallId = 1;
+  n.v_NotificationId = 0x10;  // in-band audio: no text
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << "not the end of the calls";
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
+
+  Indicate(mcc_call_mo_alert_ind_check, APPI_CALL_MO_ALERT_IND, Id(1));
+  EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  Indicate(mcc_call_mo_connect_ind_check, APPI_CALL_MO_CONNECT_IND, con);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
 TEST_F(CallFlow, TheEndKeyWhileDiallingReleasesTheCall) {
   Start(mcc_call_mo_setup, "1002");
   t_spc_AppiMoSetupCnf cnf{};
@@ -317,6 +354,17 @@ TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {
   EXPECT_EQ(Shown(), "Call missed\n0222");
   ReportTimesOut();
   EXPECT_TRUE(Ended());
+
+  // The far end's normal clearing of a call in progress: "Call ended", for
+  // normal clearing and normal unspecified alike; other causes their text.
+  for (u8 cause : {16, 31, 17}) {
+    Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    d.v_Cause = cause;
+    Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+    EXPECT_EQ(Shown().rfind(cause == 17 ? "Unknown Error" : "Call ended", 0), 0u) << int{cause} << ": " << Shown();
+    ReportTimesOut();
+    EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  }
 }
 
 // The call-related strings sent in a call, by situation: the request
@@ -454,6 +502,15 @@ TEST_F(CallFlow, ANotificationIsReportedWithItsCall) {
   Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
   EXPECT_EQ(Shown(), "");
   EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  // For a call already released, with none left: the script ends and the
+  // in-call state is left to the screen it interrupted (a release's report
+  // ends it).
+  cal4_0InitCallInfo(1);
+  gs_look.v_flag |= FL_INCALL;
+  Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
+  EXPECT_TRUE(Ended());
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
 }
 
 // A waiting call answered with "2": the active call is held first.

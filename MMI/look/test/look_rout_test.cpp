@@ -254,6 +254,23 @@ TEST_F(Rout, ARoutingReactionRunsInAClearedContextAndTheParkedScriptComesBackWit
   EXPECT_EQ(Routed(Msg(0x2D93, PROCESS_CC)), 2);
 }
 
+// The end of a call leaves automatic redial and goes on: the release's
+// confirmation is what a waiting script waits for, the root shows the rest
+// (the end of the communication stays routing's). While switching off the
+// switch-off script takes it.
+TEST_F(Rout, CallReleasesLeaveRedialAndGoOnUnlessSwitchingOff) {
+  for (u16 op : {0x2D39, 0x2D3A, 0x2D3B, 0x2DF3, 0x2DEB}) {
+    g_Started.clear();
+    EXPECT_EQ(Routed(Msg(op, PROCESS_CC)), op == 0x2DEB ? 1 : 2) << std::hex << op;
+    EXPECT_EQ(g_Started, Scripts{mcc_call_exit_redialmode}) << std::hex << op;
+  }
+  gs_look.v_flag |= LK_FLAG_SWITCHING_OFF;
+  g_Started.clear();
+  EXPECT_EQ(Routed(Msg(0x2D39, PROCESS_CC)), 1);
+  EXPECT_EQ(g_Started, (Scripts{mcc_call_exit_redialmode, mcc_call_async_disconnect_ind_switchoff}));
+  gs_look.v_flag &= ~LK_FLAG_SWITCHING_OFF;
+}
+
 TEST_F(Rout, IndicationsPassOnlyWhereTheStateTableListsThem) {
   struct Case {
     u16 v_State, v_Op;

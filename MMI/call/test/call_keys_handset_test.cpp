@@ -1,0 +1,208 @@
+// Calls by keys alone in the booted handset on the default cell, the test
+// playing the MSC and the second party (1002): "1002" SEND to "Connecting",
+// the called number, the running time, END to "Call ended" and idle; an
+// incoming call from 1002 rings, SEND answers, the far end's release brings
+// the result screen and idle. The screen of each step is compared with its
+// golden picture; the air messages are checked in the order the network sees
+// them.
+//
+// Disabled: the processor link's forwarding filter keeps every call reply
+// and indication of the supervisor from the MMI (they are the master's), so
+// in the booted handset the dialling script never sees its confirmation.
+// With those passed to the MMI both flows run to the end; the goldens are
+// made then (FW_UPDATE_GOLDENS=1) and reviewed: the running time and the
+// duration are not drawn yet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "acc.h"
+#include "call.h"
+#include "din0state.h"
+#include "handsetcell.h"
+#include "hostcpu.h"
+#include "lk8report.h"
+#include "look.h"
+#include "sec.h"
+#include "shell.h"
+
+namespace {
+
+using handsetcell::Bytes;
+using handsetcell::kSecond;
+using harness::Key;
+
+enum : u8 { PD_CC = 0x03, PD_MM = 0x05, PD_RR = 0x06 };
+enum : u8 {
+  CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CALL_CONFIRMED = 0x08, CC_SETUP = 0x05,
+  CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A,
+  MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21, RR_PAGING_RESPONSE = 0x27,
+};
+
+std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
+
+class CallKeys : public handsetcell::OnCell {
+ protected:
+  // Registered with the scripted network, the PIN off, the idle screen up.
+  void Boot() {
+    Start(hostsim::DefaultProfile());
+    ASSERT_TRUE(Register());
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
+    ASSERT_TRUE(Idle());
+  }
+  bool Idle(u64 max = 15 * kSecond) {
+    return handset->RunUntil(
+        [] {
+          return (gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0) && (gs_look.v_flag & FL_INCALL) == 0;
+        },
+        max);
+  }
+  void Type(const char* keys) {
+    for (const char* p = keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  void ExpectScreen(const char* name) {
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name;
+    if (!fixture::Have("pngcheck")) return;
+    int status = -1;
+    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  // The key pressed, then until the handset sent one more message of this
+  // protocol and type.
+  bool PressUntilSent(Key key, u8 pd, u8 type) {
+    const size_t before = Count(pd, type);
+    return handset->PressKey(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
+  }
+  // A call control message of the network for transaction `ti`, the flag
+  // set when the handset began it.
+  static Bytes Cc(u8 type, bool mobile_originated, std::initializer_list<u8> rest = {}) {
+    Bytes m = {static_cast<u8>(PD_CC | (mobile_originated ? 0x80 : 0x00)), type};
+    m.insert(m.end(), rest);
+    return m;
+  }
+  // The air messages of the handset, in order, as "pd/type".
+  static std::vector<std::string> Uplink(size_t from) {
+    std::vector<std::string> out;
+    const auto& all = hostair_NetReceived(0);
+    for (size_t i = from; i < all.size(); ++i) {
+      const t_air_NetMsg& m = all[i];
+      if (m.v_Sacch || m.v_Sapi != 0 || m.a_L3.size() < 2) continue;
+      char s[16];
+      std::snprintf(s, sizeof s, "%u/%02X", m.a_L3[0] & 0x0F, m.a_L3[1] & 0x3F);
+      out.emplace_back(s);
+    }
+    return out;
+  }
+  // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
+  // paging blocks of the next eight multiframes.
+  void Page() {
+    handset->Inject([] {
+      const t_air_Cell* c = hostair_Cell(0);
+      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
+      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
+      page.resize(AIR_BLOCK, 0x2B);
+      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+      for (u32 mf = 1; mf <= 8; ++mf)
+        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
+    });
+  }
+};
+
+// "1002" SEND: CM SERVICE REQUEST, SETUP, the network's proceeding,
+// alerting and connect, the running time; END clears the call and the
+// screen goes back to idle.
+TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  const size_t first = hostair_NetReceived(0).size();
+  Type("1002");
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-dial-editor");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-connecting");
+
+  Bytes up;
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no SETUP";
+  // Called party BCD number 1002 (type 0x81).
+  const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x20};
+  EXPECT_NE(std::search(up.begin(), up.end(), called.begin(), called.end()), up.end());
+  const bool mo = true;
+  handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, mo)); });
+  handset->RunFor(kSecond);
+
+  handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_ALERTING, mo)); });
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-alerting");
+
+  ASSERT_TRUE(Exchange(Cc(CC_CONNECT, mo), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_4AreAnyCallsPresent(); }, 5 * kSecond));
+  handset->RunFor(3 * kSecond);
+  ExpectScreen("call-keys-active");
+
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, mo, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE))
+      << "no RELEASE COMPLETE";
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("call-keys-ended");
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"5/24", "3/05", "3/0F", "3/25", "3/2A"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The network pages, sends SETUP from 1002: the handset confirms and alerts,
+// the screen names the caller; SEND answers (CONNECT); the far end's
+// DISCONNECT ends the call with the result screen, then idle.
+TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
+  const size_t first = hostair_NetReceived(0).size();
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const bool mo = false;
+  // SETUP: speech, full rate; a signal (the handset alerts at once, on
+  // its signalling channel); calling party 1002.
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-incoming");
+
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
+  handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, mo)); });
+  handset->RunFor(3 * kSecond);
+  ExpectScreen("call-keys-answered");
+
+  ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, mo, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
+  handset->Inject([mo] {
+    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, mo, {0x08, 0x02, 0xE0, 0x90}));
+    hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
+  });
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-released");
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"6/27", "3/08", "3/01", "3/07", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+}  // namespace
