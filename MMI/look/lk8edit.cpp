@@ -1,3 +1,4 @@
+#include <cstdio>
 // Editing instructions: MCC_EDIT and its start and editing waits, the
 // current editor's redraw, its end, soft key, predictive window and edit
 // buffer selection.
@@ -348,6 +349,10 @@ u16 StateCnf(t_me* pp_Me) {
     lk_InitInputBox(&x, &e);
     for (u8& f : x.stObj) f = 1;
   }
+  // Echoes that came while the editor was suspended were dropped: its
+  // string goes to the edit buffer as at the start (the search does that
+  // itself, the engine's editor keeps its own text).
+  if (e.v_Editor != ED_PBSEARCH && e.v_Editor != ED_BNX) lk3_2WriteEditBuffer(e.v_EditedString);
   lk_DisplayEditor(&s_mes);
   return e.v_Editor == ED_PBSEARCH ? SearchChanged(pp_Me) : 1;
 }
@@ -459,6 +464,7 @@ u16 Indication(t_me* pp_Me) {
     lk2_20_t9menu_rsp(0, 0);
     lk_SetInputState(0);
   }
+  fprintf(stderr,"DBG ind op=%04x\n",op);
   lk6_0StoreContext(2, 1);
   if (e == ED_PBSEARCH) return ReInit(pp_Me);
   lk2_ResetScript();
