@@ -289,7 +289,7 @@ SMS_SCRIPT(mcc_sms_send_bs) = {
     OnEvent(EV_SEND_CNF, mcc_sms_check_send_remain_msg),
     OnEvent(EV_SEND_ERR, mcc_sms_send_message_err_parse),
     SMS_INTERRUPTS,
-    OnUserKey(K_END, mcc_sms_send_message_err_endkey, 0),
+    OnUserKey(K_END, mcc_sms_send_message_err_endkey, 3),
     Wait(USER_WAIT_SMS_SENDING),
     Exit(),
 };
@@ -300,8 +300,14 @@ SMS_SCRIPT(mcc_sms_check_send_remain_msg) = {
     Call(mcc_sms_save_sent_msg_me),
     Transf(mcc_sms_check_multi_send),
 };
-// END while sending: the road goes on without screens.
-SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {Animation(3, SMS_ANI_SENDING), Transf(mcc_sms_exit1)};
+// END while sending: the road goes on without screens. Its wait is not
+// stored (a stored wait comes back as soon as no script runs): the
+// replies find the send by gv_sms_SendAway.
+SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {
+    Animation(3, SMS_ANI_SENDING),
+    Task(TASK_SMS_SEND_AWAY, 1),
+    Transf(mcc_sms_exit1),
+};
 
 SMS_SCRIPT(mcc_sms_check_multi_send) = {
     If(IF_SMS_MORE_MSG_SEND_MULTI_RECIPIENT, 1, mcc_sms_multi_resend),
