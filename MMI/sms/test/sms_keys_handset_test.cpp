@@ -138,6 +138,8 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   ASSERT_TRUE(Register());
   ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
                                 60 * kSecond));
+  // The card's parameters as start-up read them: its service centre.
+  EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
   handset->Inject([] {
     g_Text.clear();
     g_bnx_Stand.p_OnInput = FollowInput;
