@@ -26,6 +26,8 @@
 #include "sms.h"
 #include "smssend.h"
 #include "sms7scr.h"
+#include "smsint.h"
+#include "guf.h"
 
 namespace {
 
@@ -205,6 +207,42 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
   const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
   EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "HELLO1002");
+}
+
+// The text as the second handset (card 1002) receives it: the network's
+// DELIVER from 1001 handed to the SMS supervisor as the SMS entity does
+// (the scripted cell has no mobile-terminated short message), stored and
+// indexed, then the inbox by keys lists it. Reading it needs the messaging
+// engine's play command, which is not in the tree.
+TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
+  hostsim::SimProfile card1002;
+  hostsim::ProfileError err;
+  ASSERT_TRUE(hostsim::DefaultProfileWith({{"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
+                                          card1002, err))
+      << err.line << ": " << err.text;
+  Start(card1002);
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                                60 * kSecond));
+  const u16 before = gv_NbInboxList;
+  // Bearer, length, the centre, SMS-DELIVER from 1001, 7-bit, the text.
+  Bytes ind = {0x00, 0x00, 0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50,
+               0x04, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00, 9};
+  const Bytes ud = Pack7("HELLO1002");
+  ind.insert(ind.end(), ud.begin(), ud.end());
+  ind[1] = static_cast<u8>(ind.size() - 2);
+  handset->Inject([ind] {
+    auto* m = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + ind.size()));
+    std::memcpy(m + 1, ind.data(), ind.size());
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_CMR), rtk_MakeIdentity(0, PROCESS_SPM), CAPI_SMS_RECEIVE_IND, m);
+  });
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND));
+  ASSERT_TRUE(handset->RunUntil([before] { return gv_NbInboxList == before + 1; }, 5 * kSecond));
+  Keys({"LSK", "5", "SEND", "DOWN", "SEND"});  // Messages, Short messages, Inbox
+  handset->RunFor(kSecond);
+  ExpectScreen("sms-keys-inbox");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the inbox list waits for its keys";
+  EXPECT_STREQ(ga_sms_InboxMenuTable[0].a_OaDa, "1001");
 }
 
 }  // namespace
