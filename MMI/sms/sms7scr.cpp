@@ -1039,7 +1039,9 @@ SMS_SCRIPT(mcc_sms_set_mem_full) = {
     Report(TX_SMS_MEMORY_FULL, REPORT_WARNING),
     Exit(),
 };
-SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Return()};
+// The flags, then the envelope: flashing when SIM and phone memory are
+// full, on with unread messages, else off.
+SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Task(TASK_SMS_CTRL_MSG_ICON), Return()};
 SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Transf(mcc_sms_receive_msg_ind)};
 SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Call(mcc_sms_ctrl_msg_icon), Exit()};
 SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Call(mcc_sms_ctrl_msg_icon), Exit()};

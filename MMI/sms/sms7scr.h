@@ -59,6 +59,8 @@ enum t_SmsTask : u16 {
   END_OF_SMS_TASK = 232,
   // The module's own: the user left the sending screen with END.
   TASK_SMS_SEND_AWAY = 240,
+  // The envelope indicator by the memory and the unread messages.
+  TASK_SMS_CTRL_MSG_ICON = 241,
 };
 
 // Case bits of the write screen (TASK_SMS_SET_CASE_FLAG).

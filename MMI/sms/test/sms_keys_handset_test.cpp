@@ -17,6 +17,7 @@
 #include "din0state.h"
 #include "fixture.h"
 #include "handsetcell.h"
+#include "lk4ind.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk7anim.h"
@@ -212,7 +213,7 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
 // The text as the second handset (card 1002) receives it: the network's
 // DELIVER from 1001 handed to the SMS supervisor as the SMS entity does
 // (the scripted cell has no mobile-terminated short message), stored and
-// indexed, then the inbox by keys lists it. Reading it needs the messaging
+// indexed, the envelope shown, then the inbox by keys lists it. Reading it needs the messaging
 // engine's play command, which is not in the tree.
 TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
   hostsim::SimProfile card1002;
@@ -238,6 +239,10 @@ TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
   });
   ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND));
   ASSERT_TRUE(handset->RunUntil([before] { return gv_NbInboxList == before + 1; }, 5 * kSecond));
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_ON) << "the envelope";
+  EXPECT_NE(gs_look.v_flag & (1u << 30), 0u) << "a new message for the idle screen";
+  ExpectScreen("sms-keys-envelope");
   Keys({"LSK", "5", "SEND", "DOWN", "SEND"});  // Messages, Short messages, Inbox
   handset->RunFor(kSecond);
   ExpectScreen("sms-keys-inbox");
