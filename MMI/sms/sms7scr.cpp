@@ -300,12 +300,14 @@ SMS_SCRIPT(mcc_sms_check_send_remain_msg) = {
     Call(mcc_sms_save_sent_msg_me),
     Transf(mcc_sms_check_multi_send),
 };
-// END while sending: the road goes on without screens. Its wait is not
-// stored (a stored wait comes back as soon as no script runs): the
-// replies find the send by gv_sms_SendAway.
+// END while sending: the road goes on without screens. Neither its wait
+// nor the text editor kept for the way back stays stored (a stored screen
+// comes back as soon as no script runs): the replies find the send by
+// gv_sms_SendAway.
 SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {
     Animation(3, SMS_ANI_SENDING),
     Task(TASK_SMS_SEND_AWAY, 1),
+    I(MCC_CLEAR_STORED_CONTEXT_NOCALL),
     Transf(mcc_sms_exit1),
 };
 

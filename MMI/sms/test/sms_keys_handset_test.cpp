@@ -134,59 +134,80 @@ class SmsKeys : public handsetcell::OnCell {
         found = &m;
     return found;
   }
+  // Power-on on the default card, then by keys: Messages, Create, the text
+  // by multi-tap, send, 1002, select, the send soft key.
+  void TypeAndSend() {
+    Start(hostsim::DefaultProfile());
+    ASSERT_TRUE(Register());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                                  60 * kSecond));
+    // The card's parameters as start-up read them: its service centre.
+    EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
+    handset->Inject([] {
+      g_Text.clear();
+      g_bnx_Stand.p_OnInput = FollowInput;
+      gp_sms_Engine = &k_Engine;
+      const u8 multitap = 3;  // the input menu's English multi-tap
+      set1_1write_eeprom(18, &multitap);
+    });
+    Keys({"LSK", "5"});  // the main grid, Messages
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    EXPECT_EQ(MaxItemMenu, 4);
+    Keys({"SEND", "SEND"});  // Short messages, Create
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
+    Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
+          "+1", "+0", "+0", "+2"});
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
+    EXPECT_EQ(g_Text, "HELLO1002");
+    Press("SEND");  // send: the recipient's number editor
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    EXPECT_NE(gs_Editor.v_Editor, ED_BNX);
+    Keys({"1", "0", "0", "2"});
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002") << "the typed number in the edit buffer";
+    Press("LSK");
+    ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+    EXPECT_EQ(gv_SmsRecipients, 1);
+    EXPECT_STREQ(gs_MultiDest.User[0], "1002");
+    ExpectScreen("sms-keys-recipients");
+    Press("RSK");  // the send soft key
+  }
+  // The network's side of the short message: the connection accepted, the
+  // RP-DATA on SAPI 3 acknowledged, the channel released; the CP-DATA.
+  Bytes AcknowledgeOnTheNetwork() {
+    Bytes cp;
+    // The network: the connection for the short message, the RP-DATA on
+    // SAPI 3 acknowledged, the channel released.
+    if (Count(0x05, 0x24) == 0) {
+      EXPECT_TRUE(Exchange({}, 0x05, 0x24)) << "no CM SERVICE REQUEST";
+    }
+    handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x21}); });
+    if (!handset->RunUntil([] { return Sapi3(0x09, 0x01) != nullptr; }, 10 * kSecond)) {
+      ADD_FAILURE() << "no CP-DATA";
+      return {};
+    }
+    cp = Sapi3(0x09, 0x01)->a_L3;
+    if (cp.size() < 5) {
+      ADD_FAILURE() << "CP-DATA too short";
+      return {};
+    }
+    EXPECT_EQ(cp[3], 0x00) << "RP-DATA from the handset";
+    const u8 ti = static_cast<u8>(cp[0] | 0x80), ref = cp[4];
+    handset->Inject([ti, ref] {
+      hostair_NetSend(0, 3, {ti, 0x04});                    // CP-ACK
+      hostair_NetSend(0, 3, {ti, 0x01, 0x02, 0x03, ref});  // CP-DATA, RP-ACK
+    });
+    EXPECT_TRUE(handset->RunUntil([] { return Sapi3(0x09, 0x04) != nullptr; }, 10 * kSecond)) << "no CP-ACK";
+    handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+    return cp;
+  }
 };
 
 TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
-  Start(hostsim::DefaultProfile());
-  ASSERT_TRUE(Register());
-  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
-                                60 * kSecond));
-  // The card's parameters as start-up read them: its service centre.
-  EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
-  handset->Inject([] {
-    g_Text.clear();
-    g_bnx_Stand.p_OnInput = FollowInput;
-    gp_sms_Engine = &k_Engine;
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
-  });
-  Keys({"LSK", "5"});  // the main grid, Messages
-  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-  EXPECT_EQ(MaxItemMenu, 4);
-  Keys({"SEND", "SEND"});  // Short messages, Create
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
-  Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
-        "+1", "+0", "+0", "+2"});
-  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
-  EXPECT_EQ(g_Text, "HELLO1002");
-  Press("SEND");  // send: the recipient's number editor
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  EXPECT_NE(gs_Editor.v_Editor, ED_BNX);
-  Keys({"1", "0", "0", "2"});
-  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002") << "the typed number in the edit buffer";
-  Press("LSK");
-  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
-  EXPECT_EQ(gv_SmsRecipients, 1);
-  EXPECT_STREQ(gs_MultiDest.User[0], "1002");
-  ExpectScreen("sms-keys-recipients");
-  Press("RSK");  // the send soft key
-
-  // The network: the connection for the short message, the RP-DATA on
-  // SAPI 3 acknowledged, the channel released.
-  ASSERT_TRUE(Exchange({}, 0x05, 0x24)) << "no CM SERVICE REQUEST";
-  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x21}); });
-  ASSERT_TRUE(handset->RunUntil([] { return Sapi3(0x09, 0x01) != nullptr; }, 10 * kSecond)) << "no CP-DATA";
-  const Bytes cp = Sapi3(0x09, 0x01)->a_L3;
-  ASSERT_GE(cp.size(), 5u);
-  EXPECT_EQ(cp[3], 0x00) << "RP-DATA from the handset";
-  const u8 ti = static_cast<u8>(cp[0] | 0x80), ref = cp[4];
-  handset->Inject([ti, ref] {
-    hostair_NetSend(0, 3, {ti, 0x04});                    // CP-ACK
-    hostair_NetSend(0, 3, {ti, 0x01, 0x02, 0x03, ref});  // CP-DATA, RP-ACK
-  });
-  ASSERT_TRUE(handset->RunUntil([] { return Sapi3(0x09, 0x04) != nullptr; }, 10 * kSecond)) << "no CP-ACK";
-  handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+  TypeAndSend();
+  if (HasFatalFailure()) return;
+  const Bytes cp = AcknowledgeOnTheNetwork();
+  ASSERT_FALSE(cp.empty());
   ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
   handset->RunFor(kSecond / 5);
   ExpectScreen("sms-keys-sent");
@@ -208,6 +229,24 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
   const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
   EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "HELLO1002");
+}
+
+// END on the sending screen: the idle screen stays; the send goes on, and
+// its acknowledgement ends it without screens.
+TEST_F(SmsKeys, EndLeavesTheSendingScreenAndTheSendGoesOn) {
+  TypeAndSend();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << "sending";
+  Press("END");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "the sending screen did not come back";
+  EXPECT_EQ(gv_sms_SendAway, 1);
+  ASSERT_FALSE(AcknowledgeOnTheNetwork().empty());
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "no \"Message sent\" screen";
+  EXPECT_EQ(gv_sms_SendAway, 0) << "the send ended";
+  EXPECT_EQ(gv_sms_using_flag, 0);
 }
 
 // The text as the second handset (card 1002) receives it: the network's
