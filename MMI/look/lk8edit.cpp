@@ -1,4 +1,3 @@
-#include <cstdio>
 // Editing instructions: MCC_EDIT and its start and editing waits, the
 // current editor's redraw, its end, soft key, predictive window and edit
 // buffer selection.
@@ -464,7 +463,6 @@ u16 Indication(t_me* pp_Me) {
     lk2_20_t9menu_rsp(0, 0);
     lk_SetInputState(0);
   }
-  fprintf(stderr,"DBG ind op=%04x\n",op);
   lk6_0StoreContext(2, 1);
   if (e == ED_PBSEARCH) return ReInit(pp_Me);
   lk2_ResetScript();

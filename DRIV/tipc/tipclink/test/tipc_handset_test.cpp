@@ -178,8 +178,8 @@ TEST_F(LinkHandset, MastersBlockedNumbersAfterTheHandshake) {
   EXPECT_TRUE(sms2_90IsFilteringNumber("1002"));
 }
 
-// The master's SMS request is answered to the master: the supervisor
-// answers the link's instance of the MMI, which the filter passes on.
+// The master's SMS request is answered to the master: the link counted
+// the request, so the filter copies the supervisor's answer to the link.
 TEST_F(LinkHandset, MastersSmsRequestIsAnsweredToTheMaster) {
   hostdpram::Master& m = handset->Master();
   ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
