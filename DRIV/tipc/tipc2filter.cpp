@@ -1,6 +1,10 @@
 // The forwarding filter offered every object the MMI receives: supervisor
 // answers and indications the master must see are copied to the link
 // process; answers to the master's own requests are kept from the MMI.
+// The master's SMS requests reach the supervisor as the MMI's, so they are
+// counted as the link delivers them: an SMS answer is the master's only
+// while one of its requests of that kind waits (the supervisor answers in
+// turn), otherwise it answers the MMI and is neither copied nor skipped.
 #include <cstring>
 
 #include "rtke.h"
@@ -25,7 +29,32 @@ void CopyToLink(const t_MsgHeader* pp_Msg) {
     RtkReleaseMemory(pl_Copy);
 }
 
+// Outstanding master requests by SMS operation group (request, CNF and ERR
+// share bits 3-7 of the low byte).
+u8 a_MasterAsked[32];
+
+bool IsSms(u16 vp_Op) { return (vp_Op & 0xFF00) == 0x2700; }
+u8& Asked(u16 vp_Op) { return a_MasterAsked[(vp_Op & 0xFF) >> 3]; }
+
+// True (and one fewer outstanding) when the answer is for the master.
+bool TakeMasterAnswer(u16 vp_Op) {
+  const u32 vl_Status = mc_rtk_save_disable_int();
+  u8& n = Asked(vp_Op);
+  const bool vl_Master = n != 0;
+  if (vl_Master) --n;
+  mc_rtk_restore_int(vl_Status);
+  return vl_Master;
+}
+
 }  // namespace
+
+void Tipc2_04MasterSmsRequestSent(u16 vp_Op) {
+  if (!IsSms(vp_Op)) return;
+  const u32 vl_Status = mc_rtk_save_disable_int();
+  u8& n = Asked(vp_Op);
+  if (n != 0xFF) ++n;
+  mc_rtk_restore_int(vl_Status);
+}
 
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* pp_Object) {
   if (pp_Object == nullptr || pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
@@ -39,6 +68,7 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject* pp_Object) {
     return 0;
   }
   if (In(a_tipc_ForwardSkip, TIPC_FORWARD_SKIP, vl_Op)) {
+    if (IsSms(vl_Op) && !TakeMasterAnswer(vl_Op)) return 0;  // the MMI's own request
     CopyToLink(pl_Msg);
     return 1;
   }

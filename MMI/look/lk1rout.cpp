@@ -268,6 +268,8 @@ u8 MmsMessage(u16 vp_Op) {
   return 1;
 }
 
+constexpr u16 k_SmsServicesInd = 0x2703;  // APPI_SMS_SERVICES_IND
+
 // The indication filter: 2 the state's table lists it, 1 dropped.
 u8 Filter() {
   if (lk2_34GetMsgType(&s_mes) != LK_MSG_IND || rtk_IdentityProcess(s_mes.s_Transmitter) == PROCESS_EDP) return 2;
@@ -283,6 +285,13 @@ u8 Filter() {
   if (gs_look.v_State == MMI_STATE_OPERATIONAL && lk_FindInd(ga_ind_operational_no_disp, vl_Op) != nullptr) {
     gs_look.v_UpdateIdleScreen = false;
     return 2;
+  }
+  // The SMS services indication carries the SIM's parameters (service
+  // centre, validity, message type), read while the start-up screens run:
+  // the SMS module takes them without a script, or they are lost.
+  if (vl_Op == k_SmsServicesInd && ip_func_tab[SG_SMS] != nullptr) {
+    static constexpr t_mcc k_Ip = {MCC_IP, SG_SMS, IP_SMS_SERVICE_IND, 0, 0, nullptr, 0};
+    ip_func_tab[SG_SMS](s_mes.v_Inparam, &k_Ip);
   }
   gs_look.v_UpdateIdleScreen = false;
   return 1;

@@ -348,6 +348,10 @@ u16 StateCnf(t_me* pp_Me) {
     lk_InitInputBox(&x, &e);
     for (u8& f : x.stObj) f = 1;
   }
+  // Echoes that came while the editor was suspended were dropped: its
+  // string goes to the edit buffer as at the start (the search does that
+  // itself, the engine's editor keeps its own text).
+  if (e.v_Editor != ED_PBSEARCH && e.v_Editor != ED_BNX) lk3_2WriteEditBuffer(e.v_EditedString);
   lk_DisplayEditor(&s_mes);
   return e.v_Editor == ED_PBSEARCH ? SearchChanged(pp_Me) : 1;
 }
@@ -499,6 +503,11 @@ u16 lk8_MccEditS(t_me* pp_Me) {
     }
     case APPI_EDP_KEY_INFO_IND:
       return Key(pp_Me);
+    case lkedit::APPI_EDP_KEY_PRESSED_IND:
+      // A key typed into the editor: no script of its own, and storing the
+      // context for it would suspend the editor on every key (its echo
+      // lost, a multi-tap letter restarted).
+      return 1;
     case lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF:
       return StateCnf(pp_Me);
     case MOBI_CLK_EVENT_IND:

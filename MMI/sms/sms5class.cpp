@@ -2,6 +2,7 @@
 // kind of a received message by its header and contents.
 #include <cstring>
 
+#include "lk4ind.h"
 #include "look.h"
 #include "smscburl.h"
 #include "smsint.h"
@@ -225,4 +226,28 @@ u16 getAsciiFileNameExtension(char* pp_Target, const char* pp_Name) {
   const size_t n = std::strlen(d);
   if (pp_Target != nullptr) std::strcat(pp_Target, d);
   return static_cast<u16>(n);
+}
+
+// ---------------------------------------------------------------- look flags and icon
+
+namespace {
+constexpr u32 k_Flag2MemoryFull = 1u << 3, k_Flag2SimFull = 1u << 2;  // v_flag2
+constexpr u32 k_FlagNewMessage = 1u << 30, k_FlagOtherIcon = 1u << 22;  // v_flag
+constexpr u8 k_IconSms = 16;
+void Put(u32& rp_Word, u32 vp_Bit, bool vp_On) { rp_Word = vp_On ? rp_Word | vp_Bit : rp_Word & ~vp_Bit; }
+}  // namespace
+
+void sms2_54UpdateLookFlag(u8 vp_MemoryStatus) {
+  const u8 vl_Status = sms3_54CheckMemoryStatus();
+  Put(gs_look.v_flag2, k_Flag2MemoryFull, (vl_Status & 1) != 0);
+  Put(gs_look.v_flag2, k_Flag2SimFull, (vp_MemoryStatus & 2) != 0);
+  Put(gs_look.v_flag, k_FlagNewMessage, (vl_Status & 4) != 0);
+}
+
+void sms2_57CtrlMsgIcon() {
+  const u8 vl_Status = sms3_54CheckMemoryStatus();
+  const u8 vl_Icon = (vl_Status & 1) != 0   ? u8{2}
+                     : (vl_Status & 4) != 0 ? u8{1}
+                                            : static_cast<u8>((gs_look.v_flag & k_FlagOtherIcon) != 0);
+  lk_ConvertIndicator(k_IconSms, vl_Icon);
 }

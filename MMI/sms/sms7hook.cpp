@@ -13,6 +13,7 @@
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
     gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
+u8 gv_sms_SendAway;
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 u16 gv_SmsWaitMs;
 bool gv_SmsPlayingMessage;
@@ -253,6 +254,7 @@ void sms7_ResetScreens() {
   gv_SmsPlayingMessage = false;
   gv_SmsEntryGone = false;
   gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
+  gv_sms_SendAway = 0;
 }
 
 // ---------------------------------------------------------------- conditions
@@ -366,7 +368,8 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       const u16 cap = ListType() == SMS_LIST_INBOX && n > 6 ? 6 : n;
       return gv_SmsMenuIndexForSearchName < cap;
     }
-    case IF_SMS_SENDING_NOW: return UserWaitStored(USER_WAIT_SMS_SENDING) == (v != 0);
+    case IF_SMS_SENDING_NOW:
+      return (UserWaitStored(USER_WAIT_SMS_SENDING) || gv_sms_SendAway != 0) == (v != 0);
     case IF_SMS_FAIL_RETRY: return UserWaitStored(USER_WAIT_SMS_FAIL_RETRY) == (v != 0);
     case IF_SMS_FAIL_SAVE: return UserWaitStored(USER_WAIT_SMS_FAIL_SAVE) == (v != 0);
     case IF_SMS_FAIL_BARRED: return UserWaitStored(USER_WAIT_SMS_FAIL_BARRED) == (v != 0);
@@ -581,7 +584,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         sms3_84SearchSameNumAndPutName(ListType(), gv_SmsMenuIndexForSearchName, "");
       break;
     case TASK_SMS_UPDATE_LOOK_FLAG: sms2_54UpdateLookFlag(static_cast<u8>(v)); break;
+    case TASK_SMS_SEND_AWAY: gv_sms_SendAway = static_cast<u8>(v); break;
+    case TASK_SMS_CTRL_MSG_ICON: sms2_57CtrlMsgIcon(); break;
     case TASK_SMS_CLEAR_USERWAIT_CTX: {
+      if (v == USER_WAIT_SMS_SENDING) gv_sms_SendAway = 0;
       const u8 l = lk6_IsUserWaitStored(2, v);
       if (l != 0) lk6_ClearOneContext(2, static_cast<u8>(l - 1));
       break;

@@ -289,7 +289,7 @@ SMS_SCRIPT(mcc_sms_send_bs) = {
     OnEvent(EV_SEND_CNF, mcc_sms_check_send_remain_msg),
     OnEvent(EV_SEND_ERR, mcc_sms_send_message_err_parse),
     SMS_INTERRUPTS,
-    OnUserKey(K_END, mcc_sms_send_message_err_endkey, 0),
+    OnUserKey(K_END, mcc_sms_send_message_err_endkey, 3),
     Wait(USER_WAIT_SMS_SENDING),
     Exit(),
 };
@@ -300,8 +300,16 @@ SMS_SCRIPT(mcc_sms_check_send_remain_msg) = {
     Call(mcc_sms_save_sent_msg_me),
     Transf(mcc_sms_check_multi_send),
 };
-// END while sending: the road goes on without screens.
-SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {Animation(3, SMS_ANI_SENDING), Transf(mcc_sms_exit1)};
+// END while sending: the road goes on without screens. Neither its wait
+// nor the text editor kept for the way back stays stored (a stored screen
+// comes back as soon as no script runs): the replies find the send by
+// gv_sms_SendAway.
+SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {
+    Animation(3, SMS_ANI_SENDING),
+    Task(TASK_SMS_SEND_AWAY, 1),
+    I(MCC_CLEAR_STORED_CONTEXT_NOCALL),
+    Transf(mcc_sms_exit1),
+};
 
 SMS_SCRIPT(mcc_sms_check_multi_send) = {
     If(IF_SMS_MORE_MSG_SEND_MULTI_RECIPIENT, 1, mcc_sms_multi_resend),
@@ -1033,7 +1041,9 @@ SMS_SCRIPT(mcc_sms_set_mem_full) = {
     Report(TX_SMS_MEMORY_FULL, REPORT_WARNING),
     Exit(),
 };
-SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Return()};
+// The flags, then the envelope: flashing when SIM and phone memory are
+// full, on with unread messages, else off.
+SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Task(TASK_SMS_CTRL_MSG_ICON), Return()};
 SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Transf(mcc_sms_receive_msg_ind)};
 SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Call(mcc_sms_ctrl_msg_icon), Exit()};
 SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Call(mcc_sms_ctrl_msg_icon), Exit()};

@@ -57,6 +57,10 @@ enum t_SmsTask : u16 {
   TASK_SMS_SET_LOCATION_FLAG = 215, TASK_SMS_SMS_CB_FLAG = 222, TASK_SMS_SET_PLAY_MESSAGE = 225,
   TASK_SMS_READ_SVC_CENTER = 226, TASK_SMS_PHONEBOOK_FLAG_SET = 230, TASK_SMS_CREATE_SEND_EMOTICON = 231,
   END_OF_SMS_TASK = 232,
+  // The module's own: the user left the sending screen with END.
+  TASK_SMS_SEND_AWAY = 240,
+  // The envelope indicator by the memory and the unread messages.
+  TASK_SMS_CTRL_MSG_ICON = 241,
 };
 
 // Case bits of the write screen (TASK_SMS_SET_CASE_FLAG).
@@ -126,6 +130,8 @@ void sms7_RecipientLines(char* pp_Out, size_t vp_Room);
 extern u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
     gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
+// 1 while a send goes on without its screen (END was pressed on it).
+extern u8 gv_sms_SendAway;
 extern char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 // What the module's own screens last drew (the body text).
 extern char gv_SmsScreenText[512];

@@ -1,5 +1,5 @@
 // What later issues of the SMS module build, in its least form: no image
-// is ever loaded, the memory-full flags and message icon are not kept,
+// is ever loaded, the alerts are not given,
 // texts are copied as they stand, the engine is not started. The media box
 // holds no melody and no iMelody is converted. The cell-
 // broadcast and PC-companion scripts end at once.
@@ -11,8 +11,6 @@
 
 bool ForbidKeyImageNavi;
 
-void sms2_54UpdateLookFlag(u8) {}
-void sms2_57CtrlMsgIcon() {}
 void sms2_47CtrlSmsAlert(u8) {}
 void sms2_56CtrlSmsAlertRepetition() {}
 void sms2_UpdateLookFlag_4smsFull() {}

@@ -5,6 +5,7 @@
 #include "hostreg.h"
 #include "rapi.h"
 #include "tipc2fam.h"
+#include "tipc2filter.h"
 
 namespace {
 
@@ -202,8 +203,10 @@ bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg) {
     case TIPC_TO_REQUESTER: vl_To = s_StoredTransmitter; break;
     default: break;
   }
-  if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK)
+  if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) {
+    if (rp_Row.v_To == TIPC_TO_SPM) Tipc2_04MasterSmsRequestSent(rp_Row.v_LocalOp);
     return true;
+  }
   RtkReleaseMemory(pp_Msg);
   return false;
 }

@@ -302,6 +302,34 @@ TEST_F(Edit, AnEditorBackFromARestoreIsTakenAgainAndTheSearchComparesItsString) 
   EXPECT_TRUE(Saw("task 0/99"));
 }
 
+TEST_F(Edit, AStringTypedWhileTheEditorWasSuspendedReachesTheEditBuffer) {
+  // A key's indication stores and restores the context: the echo comes
+  // while the editor waits for its resume and is dropped; the resume
+  // carries the string.
+  Open(k_Name, "");
+  gs_Editor.v_Started = false;
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("1"));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "");
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("1", 3));
+  EXPECT_STREQ(gs_Editor.v_EditedString, "1");
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1");
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("10"));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "10");
+  EXPECT_EQ(State(), MCC_EDIT_S);
+}
+
+TEST_F(Edit, AKeyPressedInTheEditorKeepsItRunning) {
+  Open(k_Name, "ab");
+  g_Sent.clear();
+  FromEdp(lkedit::APPI_EDP_KEY_PRESSED_IND, {4, 4});
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_TRUE(gs_Editor.v_Started);
+  EXPECT_FALSE(Saw("store ctx"));
+  EXPECT_FALSE(Sent(0x3720)) << "the editor is not suspended";
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("abg"));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "abg");
+}
+
 TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   Open(k_Name, "x");
   FromEdp(lkedit::APPI_EDP_T9_ENTERMENU_IND, {0, 0, 0, 0, 4, 0});

@@ -17,6 +17,7 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "tipc.h"
 
 namespace {
@@ -294,6 +295,26 @@ TEST_F(Rout, IndicationsPassOnlyWhereTheStateTableListsThem) {
     EXPECT_EQ(gs_look.v_UpdateIdleScreen, c.v_Update) << std::hex << c.v_State << " " << c.v_Op;
   }
   EXPECT_TRUE(g_Started.empty());
+}
+
+// The SIM's SMS parameters reach the SMS module in every state (the PIN
+// screens run while the SIM's records are read); the operational state
+// runs the module's script for them.
+TEST_F(Rout, TheSmsServicesIndicationReachesTheSmsModuleInEveryState) {
+  t_spm_AppiSmsServicesInd ind{};
+  std::strcpy(ind.s_Smsp.s_ServCentAdd.a_PhoneNumber, "+1234");
+  const u8* p = reinterpret_cast<const u8*>(&ind) + sizeof(t_MsgHeader);
+  const Bytes body(p, p + sizeof ind - sizeof(t_MsgHeader));
+  for (const u16 state : {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_FAILURE}) {
+    std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
+    gs_look.v_State = state;
+    EXPECT_EQ(Routed(Msg(0x2703, PROCESS_SPM, body)), 1) << state;
+    EXPECT_STREQ(ga_ServiceCentreNumber, "+1234") << state;
+  }
+  std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  EXPECT_EQ(Routed(Msg(0x2703, PROCESS_SPM, body)), 2) << "its script takes it";
+  EXPECT_STREQ(ga_ServiceCentreNumber, "");
 }
 
 TEST_F(Rout, ADroppedIndicationReachesNeitherTheScriptNorTheRoot) {

@@ -31,5 +31,7 @@ struct t_bnx_Stand {
   int v_LastEvent;
   u8 v_LastPress;
   u16 v_LastPreChar;
+  // Each input call, when set (a test's engine follows the text).
+  void (*p_OnInput)(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar);
 };
 extern t_bnx_Stand g_bnx_Stand;

@@ -1,12 +1,16 @@
-// Settings as menu indexes and TPDU values, the counters, the header
-// decoder, message kinds, and callback messages read from the index.
+// Settings as menu indexes and TPDU values, the counters, the look flags
+// and envelope, the header decoder, message kinds, and callback messages
+// read from the index.
 #include <cstdio>
 #include <cstring>
 
 #include "hfda.h"
+#include "lk4ind.h"
+#include "look.h"
 #include "smscburl.h"
 #include "smsscan.h"
 #include "smstest.h"
+#include "tipc.h"
 
 using namespace smstest;
 
@@ -130,6 +134,37 @@ TEST_F(SmsClass, CountersOfTheSimAndTheInbox) {
   EXPECT_EQ(sms2_40GetTotalNumMsgOutbox(), 1);
   Sim(8, SPM_TO_BE_READ, {7, 3, 3});  // the first chain completes
   EXPECT_EQ(sms2_46GetNumOfToReadMsg(), 3);
+}
+
+// The look flags and the envelope after a store change: off, on with an
+// unread message, flashing when SIM and phone memory are both full.
+TEST_F(SmsClass, LookFlagsAndTheEnvelopeFollowTheStore) {
+  static u8 s_PhoneImage[TIPC_SMS_ME_RECORDS * TIPC_SMS_ME_RECORD_SIZE];
+  auto Update = [] {
+    sms2_54UpdateLookFlag(0);
+    sms2_57CtrlMsgIcon();
+  };
+  gv_NbSimRecords = 2;
+  std::memset(s_PhoneImage, 0, sizeof s_PhoneImage);
+  Tipc5_03SMSSetNbMeUsedSlot_SharedMemory(s_PhoneImage);
+  Update();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_OFF);
+  EXPECT_EQ(gs_look.v_flag & (1u << 30), 0u);
+  Sim(1, SPM_TO_BE_READ);
+  Update();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_ON);
+  EXPECT_NE(gs_look.v_flag & (1u << 30), 0u) << "a new message";
+  EXPECT_EQ(gs_look.v_flag2 & (1u << 3), 0u);
+  Sim(2, SPM_READ);  // the SIM full, the phone memory not
+  Update();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_ON);
+  for (size_t i = 0; i < TIPC_SMS_ME_RECORDS; ++i) s_PhoneImage[i * TIPC_SMS_ME_RECORD_SIZE] = 1;
+  Tipc5_03SMSSetNbMeUsedSlot_SharedMemory(s_PhoneImage);
+  Update();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_FLASH) << "both full";
+  EXPECT_NE(gs_look.v_flag2 & (1u << 3), 0u);
+  std::memset(s_PhoneImage, 0, sizeof s_PhoneImage);
+  Tipc5_03SMSSetNbMeUsedSlot_SharedMemory(s_PhoneImage);
 }
 
 TEST_F(SmsClass, HeaderDecoding) {

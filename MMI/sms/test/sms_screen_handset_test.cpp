@@ -1,6 +1,6 @@
 // The SMS screens in the booted handset, driven by keys and compared with
 // golden pictures: "Messages", "Short messages", "Create", the options,
-// the recipient 1002 typed, the send soft key; the SUBMIT to 1002 leaves
+// the recipient 1002 typed and selected, the send soft key; the SUBMIT to 1002 leaves
 // through the supervisor. A test engine stands in the messaging engine
 // (one 7-bit part); its editor is not in the tree, so its options are
 // opened as its select key does.
@@ -70,11 +70,12 @@ class SmsScreenHandset : public ::testing::Test {
     ASSERT_TRUE(handset->RunUntil(
         [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
     g_Transmit.clear();
+    // The card's centre, read while the MMI was still starting (the PIN).
+    EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
     handset->Inject([] {
       v_din_LcdState = 1;  // keys are not waking keys
       gp_sms_Engine = &k_OnePart;
       p_RtkProcessTracePoint2 = Watch;
-      std::strcpy(ga_ServiceCentreNumber, "+447785016005");  // the card's, as the settings read it
     });
   }
   void TearDown() override {
@@ -142,13 +143,8 @@ TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Type("1002");
   EXPECT_STREQ(gs_Editor.v_EditedString, "1002");
-  // The number as the editor leaves it in the edit buffer, and its end.
-  handset->Inject([] {
-    lk2_21_stop_editor();
-    lk3_0InitEditBuffer();
-    lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
-    lk2_12start_menu_edit_fsm(mcc_sms_send_multi_recipient_list_disp_before, nullptr);
-  });
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // the number editor's select
   ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   EXPECT_EQ(gv_SmsRecipients, 1);
   EXPECT_STREQ(gs_MultiDest.User[0], "1002");

@@ -559,6 +559,11 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
     ASSERT_EQ(Sends().size(), 1u);
     if (ev == 0) {
       Press(LK_K_END);
+      // END leaves the sending screen for good: nothing comes back.
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      EXPECT_EQ(lk6_IsUserWaitStored(2, USER_WAIT_SMS_SENDING), 0);
+      const t_mcc sending = {MCC_IF, SG_SMS, IF_SMS_SENDING_NOW, 1, 0, nullptr, 0};
+      EXPECT_TRUE(sms0_4if(0, &sending)) << "the send goes on";
     } else {
       auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(64));
       std::memset(m, 0, 64);

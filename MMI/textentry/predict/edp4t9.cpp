@@ -193,8 +193,10 @@ int MenuKeys(const t_RtkObject* pp_Rcv, t_edp_EditorDef* e, int k, u8 press, boo
         SaveWord();
       }
       SendMenu(pp_Rcv, EDP_T9_ADDWORD_STATE);
+      return RESULT_NONE;
     }
-    return RESULT_NONE;
+    // Not the editor's: send, the soft keys and INT end it in the MMI.
+    return 0;
   }
   return -1;
 }

@@ -178,6 +178,22 @@ TEST_F(LinkHandset, MastersBlockedNumbersAfterTheHandshake) {
   EXPECT_TRUE(sms2_90IsFilteringNumber("1002"));
 }
 
+// The master's SMS request is answered to the master: the link counted
+// the request, so the filter copies the supervisor's answer to the link.
+TEST_F(LinkHandset, MastersSmsRequestIsAnsweredToTheMaster) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  m.TakeReceived();
+  m.Send(Link(3034));  // read the parameters
+  auto answered = [&] {
+    for (const auto& r : m.Received())
+      if (r.IpcCode() == 3035 || r.IpcCode() == 3036) return true;
+    return false;
+  };
+  ASSERT_TRUE(handset->RunUntil(answered, 10 * S));
+}
+
 }  // namespace
 
 // The MMS module, recorded.

@@ -180,6 +180,7 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
     t_OperationType op;
     u8 skip;
     bool copied;
+    bool master_asked = false;  // a master's request of that kind waits
   } cases[] = {
       {0x2DBB, 1, true},   // call set-up indication
       {0x2C0B, 0, true},   // registration indication
@@ -187,11 +188,19 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
       {0x3623, 1, true},   // call control by SIM
       {0x7313, 1, true},   // cost alert
       {0x220B, 0, true},   // SIM card in
+      // SMS answers go to whoever asked: the master's are copied and
+      // skipped, the MMI's own are only the MMI's.
+      {0x2709, 1, true, true},  // send confirmation
+      {0x2709, 0, false},       // the master's was answered: the MMI's
+      {0x270A, 1, true, true},  // send error
+      {0x2789, 0, false},       // parameters read
+      {0x2723, 0, true},        // received message: list A
   };
   for (const Case& c : cases) {
     got.clear();
     t_MsgHeader* m = NewMsg(20, 0x40);
     m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
+    if (c.master_asked) Tipc2_04MasterSmsRequestSent(static_cast<u16>(c.op & ~7u));
     m->v_OperationType = c.op;
     t_RtkObject o{};
     o.v_TypeOfObj = RTK_OBJ_MESSAGE;
@@ -817,6 +826,18 @@ TEST_F(Family, MessagesToSendCrossWithTheirFlagBlock) {
   ASSERT_EQ(r->bytes.size(), sizeof q);
   EXPECT_EQ(r->bytes[44], 0x71);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r->bytes[48])), "1002");
+  // Its answer is the master's: copied and kept from the MMI; the next one
+  // answers the MMI's own request.
+  for (const u8 vl_Skip : {1, 0}) {
+    t_MsgHeader* a = NewMsg(20, 0);
+    a->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPM);
+    a->v_OperationType = APPI_SMS_SEND_MSG_CNF;
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = a;
+    EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&o), vl_Skip);
+    RtkReleaseMemory(a);
+  }
 
   // A received message: kind by its record, flag block after 320 bytes.
   Bytes ind = Ipc(3007, 332);

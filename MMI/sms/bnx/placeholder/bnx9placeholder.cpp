@@ -11,6 +11,7 @@ u8 BnxInputParser(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar) {
   g_bnx_Stand.v_LastEvent = vp_Event;
   g_bnx_Stand.v_LastPress = vp_KeyPress;
   g_bnx_Stand.v_LastPreChar = vp_PreChar;
+  if (g_bnx_Stand.p_OnInput != nullptr) g_bnx_Stand.p_OnInput(vp_Type, vp_Event, vp_KeyPress, vp_PreChar);
   return g_bnx_Stand.v_Tone;
 }
 u8 bnx_CalculateMsgSize(u8* pp_Blocked, u8* pp_LastTpdu, u8) {

@@ -95,6 +95,23 @@ TEST_F(PredictTest, EchoIsCutAtAWholeCharacterWithinItsThousandBytes) {
   EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(20), 335) << "the field keeps every character";
 }
 
+// Send (8), soft key 1 (14) and INT (18) are the MMI's: they end the editor.
+TEST_F(PredictTest, SendAndTheSoftKeysLeaveTheEditorToTheMmi) {
+  for (const u8 type : {EDP_T9_ABC_MODE, EDP_T9_BRENIX}) {
+    Init({.type = type, .max = 160});
+    Digit(2);
+    for (const u8 key : {8, 14, 18}) {
+      g_ToMmi.clear();
+      Key(key);
+      const Msg* k = Last(APPI_EDP_KEY_INFO_IND);
+      ASSERT_NE(k, nullptr) << int{type} << "/" << int{key};
+      EXPECT_EQ(k->at(12), key);
+      EXPECT_EQ(k->at(15), EDP_NOT_EDITOR_KEY);
+    }
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  }
+}
+
 TEST_F(PredictTest, ClearOnAnEmptyEditorLeavesAsALongClear) {
   Init({.type = EDP_T9_ABC_MODE});
   Key(EDP_KEY_CLEAR);
