@@ -503,11 +503,6 @@ u16 lk8_MccEditS(t_me* pp_Me) {
     }
     case APPI_EDP_KEY_INFO_IND:
       return Key(pp_Me);
-    case lkedit::APPI_EDP_KEY_PRESSED_IND:
-      // A key typed into the editor: no script of its own, and storing the
-      // context for it would suspend the editor on every key (its echo
-      // lost, a multi-tap letter restarted).
-      return 1;
     case lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF:
       return StateCnf(pp_Me);
     case MOBI_CLK_EVENT_IND:

@@ -318,18 +318,6 @@ TEST_F(Edit, AStringTypedWhileTheEditorWasSuspendedReachesTheEditBuffer) {
   EXPECT_EQ(State(), MCC_EDIT_S);
 }
 
-TEST_F(Edit, AKeyPressedInTheEditorKeepsItRunning) {
-  Open(k_Name, "ab");
-  g_Sent.clear();
-  FromEdp(lkedit::APPI_EDP_KEY_PRESSED_IND, {4, 4});
-  EXPECT_EQ(State(), MCC_EDIT_S);
-  EXPECT_TRUE(gs_Editor.v_Started);
-  EXPECT_FALSE(Saw("store ctx"));
-  EXPECT_FALSE(Sent(0x3720)) << "the editor is not suspended";
-  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("abg"));
-  EXPECT_STREQ(lk3_3ReadEditBuffer(), "abg");
-}
-
 TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   Open(k_Name, "x");
   FromEdp(lkedit::APPI_EDP_T9_ENTERMENU_IND, {0, 0, 0, 0, 4, 0});

@@ -545,11 +545,13 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   gs_look.v_flag2 |= 1u << 3;
   g_Started.clear();
   Dispatch(Key(15));
+  lk2_11init_menu_edit_fsm();  // the missed-call list's screen is left
   Dispatch(Key(15));
   lk2_11init_menu_edit_fsm();  // the inbox's screen is left
   Dispatch(Key(15));
   EXPECT_EQ(g_Started, (Scripts{mcc_lk_dir_mcl_consult, mcc_lk_sms_new_consult, mcc_dir_total_search_name}));
   EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 2);
+  lk2_11init_menu_edit_fsm();  // the phonebook's search is left
 
   // Key 9 clears the newest bit only.
   gs_look.v_flag2 = 1u << 4 | 1u << 2;
