@@ -387,6 +387,9 @@ def render_configs(d, mode, settings=()):
         if e.name == "bsc":
             for k, v in BSC_VARIANT[mode].items():
                 text = text.replace(k, v)
+        if e.name == "bts" and mode == "gprs":
+            # the GGSN's apn0 must never carry the virtual air interface
+            text = add_line(text, "phy 0", "virtual-um net-device lo")
         if e.name == "ggsn":
             os.makedirs(path(d, "ggsn"), exist_ok=True)  # its state directory
             text = text.replace("@DIR@", d)
