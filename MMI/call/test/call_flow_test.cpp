@@ -5,6 +5,7 @@
 #include "caltest.h"
 #include "lk5menu.h"
 #include "lk8report.h"
+#include "lkflow.h"
 
 using namespace caltest;
 
@@ -42,35 +43,10 @@ class CallFlow : public CallTest {
     lk2_12start_menu_edit_fsm(pp_Script, nullptr);
     RtkReleaseMemory(m);
   }
-  static void Press(u8 vp_Key, u8 vp_Digit = 0) {
-    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
-    std::memset(m, 0, sizeof *m);
-    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
-    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
-    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
-    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-    m->v_KeyInfo = vp_Key;
-    m->v_DigitValue = vp_Digit;
-    Dispatch(&m->s_Header);
-  }
-  // The report on screen ends with its timer.
-  static void ReportTimesOut() {
-    st_RtkObject o{};
-    o.v_TypeOfObj = RTK_OBJ_TIMER;
-    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
-    lk1_0dispatch(&o);
-  }
-  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
-  // The running script waits inside pp_Script (before its end).
-  static bool WaitsIn(const t_mcc* pp_Script) {
-    if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
-    for (int i = 0; i < 64; ++i) {
-      if (gs_look.s_me.p_mcc == pp_Script + i) return true;
-      const u8 op = pp_Script[i].v_ctrl_code;
-      if (op == MCC_TRANSF || op == MCC_EXIT || op == MCC_RETURN) return false;
-    }
-    return false;
-  }
+  static void Press(u8 vp_Key, u8 vp_Digit = 0) { Dispatch(lkflow::KeyInfo(vp_Key, vp_Digit)); }
+  static void ReportTimesOut() { lkflow::ReportTimesOut(); }
+  static std::string Shown() { return lkflow::Shown(); }
+  static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
   static bool Ended() { return gs_look.s_me.v_State == MCC_ZERO_S; }
   static t_spc_AppiCallId Id(u8 vp_Id) {
     t_spc_AppiCallId m{};

@@ -13,6 +13,7 @@
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "lkflow.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "sms7media.h"
@@ -125,33 +126,10 @@ class SmsScreens : public spvtest::SpvTest {
     m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     Dispatch(m);
   }
-  static void Press(u8 vp_Key, u8 vp_Digit = 0) {
-    auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
-    std::memset(m, 0, sizeof *m);
-    m->s_Header.v_Length = LK_KEY_INFO_LENGTH;
-    m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
-    m->s_Header.s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
-    m->s_Header.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-    m->v_KeyInfo = vp_Key;
-    m->v_DigitValue = vp_Digit;
-    Dispatch(&m->s_Header);
-  }
-  static void ReportTimesOut() {
-    st_RtkObject o{};
-    o.v_TypeOfObj = RTK_OBJ_TIMER;
-    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_DISPLAY);
-    lk1_0dispatch(&o);
-  }
-  static std::string Shown() { return ReportStr == nullptr ? "" : ReportStr; }
-  static bool WaitsIn(const t_mcc* pp_Script) {
-    if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
-    for (int i = 0; i < 64; ++i) {
-      if (gs_look.s_me.p_mcc == pp_Script + i) return true;
-      const u8 op = pp_Script[i].v_ctrl_code;
-      if (op == MCC_TRANSF || op == MCC_EXIT || op == MCC_RETURN) return false;
-    }
-    return false;
-  }
+  static void Press(u8 vp_Key, u8 vp_Digit = 0) { Dispatch(lkflow::KeyInfo(vp_Key, vp_Digit)); }
+  static void ReportTimesOut() { lkflow::ReportTimesOut(); }
+  static std::string Shown() { return lkflow::Shown(); }
+  static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
   // Recipients typed one after the other, as the number editor leaves them.
   static void AddRecipient(const char* pp_Number) {
     lk3_0InitEditBuffer();
