@@ -1,6 +1,5 @@
 // The functions of the messaging applications whose Parts are not built
-// yet: the counters and the protocol trace filter, off; no link to the
-// master carries trace texts.
+// yet: the counters and the protocol trace filter, off.
 #include "mms.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
@@ -17,29 +16,23 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
 }
 void mms3_210RecoverMmIdx() {}
 
-void mms18_208S2M_Trace(u16, const char*) {}
-
 u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 void mms3_104CallMmsctrDalPostMsg(u8) {}
 
 // No picture decoder yet: every conversion fails.
 s32 mmsdal1_17ConvertImageToLcd(const u8*, u8*, u16, u8, u32, u16*, u16*, u16*, u8, u8) { return -1; }
-// What the session scheduler reads and calls: no box shown, no icons, no
-// master link, no network process yet.
+// What the session scheduler reads and calls: no box shown, no icons yet.
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}
 void mms3_95ControlIcon() {}
 u8 gv_GeneralInformation = 62, gv_IdleMMSPopUp;
 u16 gv_SlaveError;
 u32 gv_CurrentID = 0xFFFFFFFF;
-void mms18_46S2M_SendErr(u16) {}
 u8 mms3_75IsMemoryFull() { return 0; }
 // No editor, no browser, no index rebuild and no switch-off sequence yet.
 u8 mms3_79CheckReadReplyMessage() { return 0; }
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
-// No exchange with the master yet: GPRS in use is not told.
-void mms18_67S2MGPRSInd(u8) {}
 
 // The progress pictures are not drawn yet.
 void mms1_44RetrievingAnimation() {}

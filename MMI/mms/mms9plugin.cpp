@@ -2,6 +2,7 @@
 // until their Parts are built, requests go nowhere, replies, data and
 // actions are dropped, conditions are false, and each script the framework
 // names ends at once.
+#include "look.h"
 #include "mms.h"
 
 void mms0_0init() {
@@ -25,4 +26,10 @@ const t_mcc ga_mms_mcc[7] = {
     MCC_AREA_END,
 };
 bool mms3_50CheckBSRPMessage(const st_mes*) { return false; }
-void mms3_51ProcessMessage(const st_mes*) {}
+// Until the reply processing is built, the exchange with the master takes
+// what concerns it; it is linked only with the MMS processes.
+[[gnu::weak]] void mms18_240MmiMessage(const t_MsgHeader* pp_Msg);
+void mms3_51ProcessMessage(const st_mes* pp_Mes) {
+  if (mms18_240MmiMessage != nullptr && pp_Mes != nullptr && !pp_Mes->v_IsTimer && pp_Mes->v_Inparam != 0)
+    mms18_240MmiMessage(static_cast<const t_MsgHeader*>(rtk_U32ToPtr(pp_Mes->v_Inparam)));
+}

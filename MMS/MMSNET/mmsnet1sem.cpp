@@ -229,6 +229,8 @@ MMSNET_HANDLER(mmsnet1_15SemAsyncStopInd) {
   } else {
     SocketTimeout();
   }
+  // A lost connection ends the GPRS use as a stop does.
+  if (gv_MmsnetObject.vGprsIconSwitch) mms18_67S2MGPRSInd(2);
   gv_MmsnetObject.vGprsIconSwitch = false;
   gv_MmsnetObject.vState = MMSNET_DEACTIVATED;
   return vl_Activating ? s_mmsnet_DEACTIVATED : s_mmsnet_DEACTIVATING;

@@ -57,6 +57,7 @@ t_MMIEventStruct* mmsctr_Handle(t_MMIEventStruct* pp_Event, EVT_HANDLER pp_Handl
 void mmsctr0_0Init() {
   mmsdal1_2InitAppilcation();
   mmsctr2_8InitMNotiQueue();
+  mms18_0Init();
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMS, &vl_Instance);
 }

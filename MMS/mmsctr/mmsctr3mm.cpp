@@ -217,14 +217,6 @@ const t_OperationDescriptor* mmsctr1_8SemMMUtilSetHeaderField(t_RtkObject* pp_Ob
 
 // ---- MM store exchange of the master link ------------------------------------------------
 
-void mms18_104SendMmMsgCnfMms2Mmi(t_MmsMMMsgProcess vp_Process, V3_ESTATUS vp_Status, MM_MESSAGE_ID vp_MessageId) {
-  t_mms_mm_msg_cnf sl_Cnf{};
-  sl_Cnf.v_MsgProcess = vp_Process;
-  sl_Cnf.v_EStatus = vp_Status;
-  sl_Cnf.v_MessageId = vp_MessageId;
-  mmsctr_ToMmi(mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ), sl_Cnf);
-}
-
 namespace {
 
 const t_OperationDescriptor* Export(t_RtkObject* pp_Object, t_MmsMMMsgProcess vp_Process) {

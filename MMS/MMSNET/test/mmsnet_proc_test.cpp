@@ -241,9 +241,12 @@ TEST_F(NetProcess, LossWhileActivatedIsAcknowledgedAndTheNextStopSendsNothing) {
   ASSERT_EQ(Count(MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP), 1u);
   EXPECT_EQ(g_Dcm.back().toInstance, 3);
   EXPECT_FALSE(gv_MmsnetObject.vGprsIconSwitch);
+  // The master hears that GPRS is no longer in use, once.
+  EXPECT_EQ(g_GprsInd, (std::vector<u8>{1, 2}));
   Signal(MMSNET_DEACTIVATION_ASER_IND);
   EXPECT_EQ(State(), s_mmsnet_DEACTIVATED);
   EXPECT_EQ(Count(MAPI_DCM_STOP_TRANSACTION_REQ), 0u);
+  EXPECT_EQ(g_GprsInd, (std::vector<u8>{1, 2}));
 }
 
 TEST_F(NetProcess, LossWhileActivatingFailsTheOldest) {
