@@ -20,6 +20,9 @@ constexpr u8 k_DirMms = 8, k_DirInbox = 9, k_DirOutbox = 10, k_DirDraft = 11;
 
 // The record the controller answers an import step through.
 t_MMIEventStruct s_ImportEvent;
+// What the master's completed imports hand over (the link's buffers take
+// the next import meanwhile), and the file list going out.
+MSafeData s_Noti, s_Header, s_Body, s_ListIn, s_ListOut;
 // Room in and bytes out of the export under way.
 MDword v_ExportRoom;
 u32 v_ExportArgument;
@@ -86,6 +89,23 @@ void Exported(MSafeData* pp_Data, u8 vp_Process, u16 vp_Status) {
   mms18_101SendMmIpcMsgMmi2Tipc(vp_Process, 0, pp_Data->size, pp_Data->pData);
 }
 
+// A completed import's block taken over by the record.
+MSafeData* Adopt(MSafeData* pp_Data, const u8* pp_Block, u32 vp_Size) {
+  mms18_103SafeDataFree(pp_Data);
+  if (pp_Block == nullptr) return pp_Data;
+  pp_Data->memHeader.freeFunc = mms3_19FreeMSafeData;
+  pp_Data->pData = const_cast<MByte*>(pp_Block);
+  pp_Data->size = vp_Size;
+  return pp_Data;
+}
+
+void ImportStep(u8 vp_Process, MSafeData* pp_Data, t_MMIEventType vp_Type) {
+  if (pp_Data->size != 0)
+    Import(vp_Process, pp_Data, vp_Type);
+  else
+    mms18_103SafeDataFree(pp_Data);
+}
+
 void FileList() {
   auto* pl_Text = static_cast<char*>(Rtk50_11GetDynMemory(k_Pool, MMS_FILE_LIST_TEXT));
   if (pl_Text == nullptr) {
@@ -95,18 +115,17 @@ void FileList() {
   std::memset(pl_Text, 0, MMS_FILE_LIST_TEXT);
   const s32 n = mms18_205MakeFileList(pl_Text);
   // The list lives in the file-list buffer until the master has it.
-  mms18_103SafeDataFree(&gs_FileListSafeData);
-  gs_FileListSafeData.memHeader.freeFunc = mms3_19FreeMSafeData;
-  gs_FileListSafeData.pData = reinterpret_cast<MByte*>(pl_Text);
+  mms18_103SafeDataFree(&s_ListOut);
+  s_ListOut.memHeader.freeFunc = mms3_19FreeMSafeData;
+  s_ListOut.pData = reinterpret_cast<MByte*>(pl_Text);
   if (n < 0) {
-    gs_FileListSafeData.size = 0;
+    s_ListOut.size = 0;
     mms18_74MsgProcessToFunction(MMS_MM_MSG_PROCESS_S2M_FILE_LIST_ERR, MMS_STATUS_STORE_FAIL, 0, 0, nullptr);
     return;
   }
-  gs_FileListSafeData.size = static_cast<MDword>(n);
+  s_ListOut.size = static_cast<MDword>(n);
   if (n > 1024) Trace("MMS file list, bytes:", static_cast<unsigned long>(n));
-  mms18_101SendMmIpcMsgMmi2Tipc(MMS_MM_MSG_PROCESS_S2M_FILE_LIST_CNF, 0, gs_FileListSafeData.size,
-                                gs_FileListSafeData.pData);
+  mms18_101SendMmIpcMsgMmi2Tipc(MMS_MM_MSG_PROCESS_S2M_FILE_LIST_CNF, 0, s_ListOut.size, s_ListOut.pData);
 }
 
 }  // namespace
@@ -221,24 +240,24 @@ void mms18_231SendSessionRefused(u32 vp_MessageId) {
 void mms18_74MsgProcessToFunction(u8 vp_Process, u16 vp_Status, u32 vp_MessageId, u32 vp_Size, const u8* pp_Data) {
   switch (vp_Process) {
     case MMS_MM_MSG_PROCESS_M2S_SAVE_NOTI_REQ:
-      if (vp_Size != 0) Import(MMS_MM_MSG_PROCESS_SAVE_NOTI_REQ, &gs_ImportNotiSafeData, MMI_MM_IMPORT_NOTI);
+      ImportStep(MMS_MM_MSG_PROCESS_SAVE_NOTI_REQ, Adopt(&s_Noti, pp_Data, vp_Size), MMI_MM_IMPORT_NOTI);
       break;
     case MMS_MM_MSG_PROCESS_SAVE_NOTI_CNF:
-      Imported(&gs_ImportNotiSafeData, MMS_MM_MSG_PROCESS_S2M_SAVE_NOTI_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_NOTI_ERR,
+      Imported(&s_Noti, MMS_MM_MSG_PROCESS_S2M_SAVE_NOTI_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_NOTI_ERR,
                vp_Status, vp_MessageId, false);
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_HEADER_REQ:
-      if (vp_Size != 0) Import(MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, &gs_ImportHeaderSafeData, MMI_MM_IMPORT_HEADER);
+      ImportStep(MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ, Adopt(&s_Header, pp_Data, vp_Size), MMI_MM_IMPORT_HEADER);
       break;
     case MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF:
-      Imported(&gs_ImportHeaderSafeData, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_ERR,
+      Imported(&s_Header, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_ERR,
                vp_Status, vp_MessageId, false);
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_BODY_REQ:
-      if (vp_Size != 0) Import(MMS_MM_MSG_PROCESS_SAVE_BODY_REQ, &gs_ImportBodySafeData, MMI_MM_IMPORT_BODY);
+      ImportStep(MMS_MM_MSG_PROCESS_SAVE_BODY_REQ, Adopt(&s_Body, pp_Data, vp_Size), MMI_MM_IMPORT_BODY);
       break;
     case MMS_MM_MSG_PROCESS_SAVE_BODY_CNF:
-      Imported(&gs_ImportBodySafeData, MMS_MM_MSG_PROCESS_S2M_SAVE_BODY_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_BODY_ERR,
+      Imported(&s_Body, MMS_MM_MSG_PROCESS_S2M_SAVE_BODY_CNF, MMS_MM_MSG_PROCESS_S2M_SAVE_BODY_ERR,
                vp_Status, vp_MessageId, true);
       break;
     case MMS_MM_MSG_PROCESS_M2S_SEND_REQ:
@@ -334,10 +353,11 @@ void mms18_74MsgProcessToFunction(u8 vp_Process, u16 vp_Status, u32 vp_MessageId
       break;
     case MMS_MM_MSG_PROCESS_S2M_FILE_LIST_ERR:
       mms18_101SendMmIpcMsgMmi2Tipc(vp_Process, MMS_STATUS_STORE_FAIL, 0, nullptr);
-      mms18_103SafeDataFree(&gs_FileListSafeData);
+      mms18_103SafeDataFree(&s_ListOut);
       break;
     case MMS_MM_MSG_PROCESS_M2S_FILE_LIST_DELETE_REQ:
-      if (gs_FileListSafeData.size > 1024) Trace("MMS file list to delete, bytes:", gs_FileListSafeData.size);
+      Adopt(&s_ListIn, pp_Data, vp_Size);
+      if (s_ListIn.size > 1024) Trace("MMS file list to delete, bytes:", s_ListIn.size);
       mms18_200CleanupMMS();
       mms18_74MsgProcessToFunction(MMS_MM_MSG_PROCESS_S2M_FILE_LIST_DELETE_CNF, 0, 0, 0, nullptr);
       break;
@@ -346,7 +366,7 @@ void mms18_74MsgProcessToFunction(u8 vp_Process, u16 vp_Status, u32 vp_MessageId
       mms18_101SendMmIpcMsgMmi2Tipc(
           vp_Process, vp_Process == MMS_MM_MSG_PROCESS_S2M_FILE_LIST_DELETE_ERR ? MMS_STATUS_DELETE_FAIL : 0, 0,
           nullptr);
-      mms18_103SafeDataFree(&gs_FileListSafeData);
+      mms18_103SafeDataFree(&s_ListIn);
       break;
     case MMS_MM_MSG_PROCESS_M2S_TRACE_REQ:
       gb_TraceToMaster = gb_TraceToMaster == 1 ? 0 : 1;

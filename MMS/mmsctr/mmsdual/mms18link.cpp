@@ -171,8 +171,15 @@ u8 mms18_73IpcMsgToModule(u16 vp_Code, u16 vp_Status, u16 vp_CurrentFrame, u16 v
       return 1;
     }
     pl_Import->v_Next = pl_Import->v_Total = 0;
+    // The whole goes with the message: the next import cannot free it
+    // before the MMI has taken it.
+    MSafeData& d = *pl_Import->p_Data;
+    MByte* pl_Data = d.pData;
+    const MDword vl_Size = d.size;
+    d.pData = nullptr;
+    d.size = 0;
     mms18_104SendMmMsgCnfMms2Mmi(static_cast<t_MmsMMMsgProcess>(vl_Process), static_cast<V3_ESTATUS>(vp_Status), 0,
-                                 pl_Import->p_Data->size, pl_Import->p_Data->pData);
+                                 vl_Size, pl_Data);
     return 1;
   }
   // Other codes carry no data of the module's: one frame each.

@@ -1,7 +1,8 @@
 // The master's MMS messages as the link hands them over: any code, status,
 // frame numbers, sizes and data, in any order. Each import buffer stays
 // within its limit, a refused frame leaves nothing behind, and every block
-// taken from pool 27 comes back once the buffers are freed.
+// taken from pool 27 comes back once the buffers and what the MMI was
+// handed are freed.
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -18,6 +19,14 @@ constexpr u16 k_Codes[] = {9020, 9040, 9060, 9203, 9031, 9051, 9071, 9080, 9090,
 MSafeData* const k_Imports[] = {&gs_ImportNotiSafeData, &gs_ImportHeaderSafeData, &gs_ImportBodySafeData,
                                 &gs_FileListSafeData};
 
+// Completed imports leave with their message to the MMI, which frees them.
+std::vector<void*> g_Handed;
+void Seen(t_MsgHeader* m) {
+  if (m->v_OperationType != mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ)) return;
+  auto* c = reinterpret_cast<t_mms_mm_msg_cnf*>(m);
+  if (c->p_DataBuffer != nullptr) g_Handed.push_back(c->p_DataBuffer);
+}
+
 void Check() {
   for (const MSafeData* d : k_Imports) {
     FUZZ_CHECK(d->pData != nullptr || d->size == 0, "bytes counted in no block");
@@ -32,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
   if (!rtkmsgtest::StartKernel()) std::abort();
   for (MSafeData* d : k_Imports) *d = {};
+  g_Handed.clear();
+  p_RtkProcessTracePoint2 = Seen;
   const u32 vl_Free = Rtk50_13AvailableDynPoolSize(27);
   fuzzkit::Input in(data, size);
   for (int n = 0; n < 48 && !in.Empty(); ++n) {
@@ -52,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check();
   }
   for (MSafeData* d : k_Imports) mms18_103SafeDataFree(d);
+  for (void* p : g_Handed) RtkReleaseMemory(p);
+  p_RtkProcessTracePoint2 = nullptr;
   FUZZ_CHECK(Rtk50_13AvailableDynPoolSize(27) == vl_Free, "pool 27 blocks not returned");
   return 0;
 }

@@ -306,6 +306,24 @@ TEST_F(Dual, HeaderInThreeFramesIsImportedWholeAfterTwoRequests) {
   EXPECT_EQ(back, body);
 }
 
+TEST_F(Dual, ACompletedImportIsTheMmisEvenWhenTheNextOneStartsAtOnce) {
+  static std::vector<u8> first, next;
+  first = HeaderRecord("first");
+  next = Bytes(100, 7);
+  // The whole first header, then the start of another before the MMI runs.
+  InTask([] {
+    mms18_73IpcMsgToModule(9040, 0, 1, 1, static_cast<u32>(first.size()), first.data());
+    mms18_73IpcMsgToModule(9040, 0, 1, 3, static_cast<u32>(next.size()), next.data());
+  });
+  Mmi();
+  const std::vector<Frame> v = ToMaster();
+  ASSERT_EQ(Processes(v), (std::vector<u16>{MMS_MM_MSG_PROCESS_S2M_MORE_DATA_REQ,
+                                            MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_CNF}));
+  EXPECT_EQ(Subject(gv_ImportMsgID), "first");
+  EXPECT_NE(gs_ImportHeaderSafeData.pData, nullptr);  // the second goes on
+  EXPECT_EQ(gs_ImportHeaderSafeData.size, next.size());
+}
+
 TEST_F(Dual, GarbageHeaderAndFailedBodyAnswer802AndTheBodyDeletesTheMessage) {
   Master(9040, Bytes(100, 1));
   std::vector<Frame> v = ToMaster();
