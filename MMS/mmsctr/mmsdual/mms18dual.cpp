@@ -23,6 +23,9 @@ t_MMIEventStruct s_ImportEvent;
 // What the master's completed imports hand over (the link's buffers take
 // the next import meanwhile), and the file list going out.
 MSafeData s_Noti, s_Header, s_Body, s_ListIn, s_ListOut;
+// The export under way: none, the header or the body.
+enum : u8 { EXPORT_NONE, EXPORT_HEADER, EXPORT_BODY };
+u8 v_Export;
 // Room in and bytes out of the export under way.
 MDword v_ExportRoom;
 u32 v_ExportArgument;
@@ -68,6 +71,7 @@ void Imported(MSafeData* pp_Data, u8 vp_Cnf, u8 vp_Err, u16 vp_Status, u32 vp_Me
 
 // Asks the size of the header (field 31) or the body (32) of the export.
 void ExportStep(t_MmsHeaderField vp_Field) {
+  v_Export = vp_Field == MMS_HEADER_ENCODED_MMS_HEADER_SIZE ? EXPORT_HEADER : EXPORT_BODY;
   t_mmsctr_GetHeaderFieldReq sl_Req{};
   sl_Req.v_HeaderField = vp_Field;
   sl_Req.v_MessageId = gv_ExportMsgID;
@@ -77,7 +81,21 @@ void ExportStep(t_MmsHeaderField vp_Field) {
 
 void RetrievalFailed(MSafeData* pp_Data) {
   mms18_103SafeDataFree(pp_Data);
+  v_Export = EXPORT_NONE;
   mms18_40S2M_RetrieveErr(MMS_STATUS_STORE_FAIL);
+}
+
+void Retrieved() {
+  v_Export = EXPORT_NONE;
+  mms18_39S2M_RetrieveCnf();
+}
+
+// The master's answer belongs to the export step under way; a stray one
+// changes nothing (it would end, and delete, a message no longer exported).
+bool Expected(u8 vp_Step, u8 vp_Process) {
+  if (v_Export == vp_Step) return true;
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMS_GD_DUAL_STRAY | vp_Process);
+  return false;
 }
 
 void Exported(MSafeData* pp_Data, u8 vp_Process, u16 vp_Status) {
@@ -169,6 +187,7 @@ void mms18_0Init() {
   gv_IsRetrieveBody = true;
   gb_MmsDpram = false;
   gs_LargeDataTransferdMsg = {};
+  v_Export = EXPORT_NONE;
 }
 
 void mms18_64ProcessSessionManager(u8 vp_Mode, u32 vp_MessageId) {
@@ -198,7 +217,7 @@ void mms18_62StartSessionManager(u8 vp_Mode, u32 vp_MessageId) {
 void mms18_38M2S_RetrieveReq(u16 vp_Status) { mms18_62StartSessionManager(vp_Status == 1 ? 12 : 8, gv_ImportMsgID); }
 
 void mms18_230HeaderFieldCnf(u8 vp_Field, u16 vp_Status, u32 vp_MessageId, u32 vp_Size) {
-  if (vp_MessageId != gv_ExportMsgID) return;
+  if (vp_MessageId != gv_ExportMsgID || v_Export == EXPORT_NONE) return;
   MSafeData* pl_Data;
   u8 vl_Load;
   if (vp_Field == MMS_HEADER_ENCODED_MMS_HEADER_SIZE) {
@@ -268,32 +287,40 @@ void mms18_74MsgProcessToFunction(u8 vp_Process, u16 vp_Status, u32 vp_MessageId
       break;
     case MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND:
       gv_ExportMsgID = vp_MessageId;
-      ExportStep(MMS_HEADER_ENCODED_MMS_HEADER_SIZE);
-      if (vp_Status != V3_EBNX_NetworkOpDone) mms18_40S2M_RetrieveErr(vp_Status);
+      // A failed retrieval is reported once; its message is deleted, so
+      // nothing is exported.
+      if (vp_Status != V3_EBNX_NetworkOpDone) {
+        v_Export = EXPORT_NONE;
+        mms18_40S2M_RetrieveErr(vp_Status);
+      } else {
+        ExportStep(MMS_HEADER_ENCODED_MMS_HEADER_SIZE);
+      }
       break;
     case MMS_MM_MSG_PROCESS_LOAD_HEADER_CNF:
       Exported(&gs_ExportHeaderSafeData, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_REQ, vp_Status);
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_HEADER_CNF:
+      if (!Expected(EXPORT_HEADER, vp_Process)) break;
       mms18_103SafeDataFree(&gs_ExportHeaderSafeData);
       if (gv_IsRetrieveBody)
         ExportStep(MMS_HEADER_ENCODED_MMS_MESSAGE_SIZE);
       else
-        mms18_39S2M_RetrieveCnf();
+        Retrieved();
       gv_IsRetrieveBody = true;
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_HEADER_ERR:
-      RetrievalFailed(&gs_ExportHeaderSafeData);
+      if (Expected(EXPORT_HEADER, vp_Process)) RetrievalFailed(&gs_ExportHeaderSafeData);
       break;
     case MMS_MM_MSG_PROCESS_LOAD_BODY_CNF:
       Exported(&gs_ExportBodySafeData, MMS_MM_MSG_PROCESS_S2M_SAVE_BODY_REQ, vp_Status);
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_BODY_CNF:
+      if (!Expected(EXPORT_BODY, vp_Process)) break;
       mms18_103SafeDataFree(&gs_ExportBodySafeData);
-      mms18_39S2M_RetrieveCnf();
+      Retrieved();
       break;
     case MMS_MM_MSG_PROCESS_M2S_SAVE_BODY_ERR:
-      RetrievalFailed(&gs_ExportBodySafeData);
+      if (Expected(EXPORT_BODY, vp_Process)) RetrievalFailed(&gs_ExportBodySafeData);
       break;
     case MMS_MM_MSG_PROCESS_SEND_NOTI: {
       // The queue's entry may change once the MMI answers: the master gets a copy.

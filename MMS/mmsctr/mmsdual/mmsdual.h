@@ -23,6 +23,7 @@ enum : u32 {
   MMS_GD_DUAL_FRAME = 0x7E120100,  // a frame from the master refused (| link code's process)
   MMS_GD_DUAL_NO_MEMORY = 0x7E120200,
   MMS_GD_DUAL_LIST_CUT = 0x7E120300,  // the file list ended at its last whole entry
+  MMS_GD_DUAL_STRAY = 0x7E120400,     // the master's answer to no export step (| its process)
 };
 
 // MAPI_MMSCTR_MM_IPC_MSG_IND to the link: one frame, or the whole data.

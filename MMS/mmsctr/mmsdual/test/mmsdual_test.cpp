@@ -440,12 +440,24 @@ TEST_F(Dual, RetrievalRequestAndAFailedResult) {
   Send(MAPI_MMSCTR_MM_MSG_REQ,
        t_mms_mm_msg_retrieve_result_req{{}, MMS_MM_MSG_PROCESS_RETIEVE_RESULT_IND, id, V3_EWAPNetFail}, PROCESS_MMSSM);
   Mmi();
+  Mmi();
   const std::vector<Frame> v = ToMaster();
-  ASSERT_FALSE(v.empty());
+  ASSERT_EQ(v.size(), 1u);  // once, and nothing exported
   EXPECT_EQ(v[0].process, MMS_MM_MSG_PROCESS_S2M_RETRIEVE_ERR);
   EXPECT_EQ(v[0].status, V3_EWAPNetFail);
   EXPECT_EQ(gv_ExportMsgID, id);
   EXPECT_FALSE(Exists(id));
+
+  // The master's answers to no export step change nothing.
+  const u32 kept = Stored("kept");
+  gv_ExportMsgID = kept;
+  for (u16 code : {9051, 9052, 9071, 9072}) {
+    din3_GdClearReports();
+    Master(code);
+    EXPECT_TRUE(ToMaster().empty()) << code;
+    EXPECT_TRUE(HasGd(MMS_GD_DUAL_STRAY | mms18_72IpcMsgToMsgProcess(code), DIN_GD_NON_BLOCKING)) << code;
+  }
+  EXPECT_TRUE(Exists(kept));
 }
 
 TEST_F(Dual, RetrievedMessageGoesBackAsHeaderThenBodyInFrames) {
