@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "hfda.h"
+#include "mmscommon.h"
+#include "mmssm.h"
 #include "hostdpram.h"
 #include "mmsctr.h"
 #include "mmsdual.h"
@@ -245,6 +248,79 @@ TEST_F(DualHandset, BadFrameFromTheMasterIsRefusedAndTheNextImportWorks) {
   m->Send(Link(9040, 0, 1, 1, HeaderRecord("+3399/TYPE=PLMN", "short")));
   ASSERT_TRUE(Next(9041, &r));
   EXPECT_EQ(Be16(r.bytes, 18), 0);
+}
+
+TEST_F(DualHandset, SendIsQueuedOnceAndARepeatIsRefused) {
+  hostdpram::Message r;
+  m->Send(Link(9040, 0, 1, 1, HeaderRecord("+3312345678/TYPE=PLMN", "to send")));
+  ASSERT_TRUE(Next(9041, &r));
+  const u32 id = gv_ImportMsgID;
+  // The scheduler's list is opened by the MMS module's screens, which are
+  // not built: the test does it in their place.
+  handset->Inject([] { mmssm2_40SemSendListInitReq(); });
+  handset->RunFor(S);
+  m->Send(Link(9090, 0));
+  ASSERT_TRUE(handset->RunUntil([id] { return mmssm2_2GetSessionListStatus(id, nullptr) != 0; }, 5 * S));
+  t_MmsSmSessionList e{};
+  mmssm2_2GetSessionListStatus(id, &e);
+  EXPECT_EQ(e.v_MmsSmTrasmissionType, MMSSM_TR_SEND);
+  // The scheduler refuses the repeat: 9092 802, the session stays.
+  m->Send(Link(9090, 0));
+  ASSERT_TRUE(Next(9092, &r));
+  EXPECT_EQ(r.Len(), 20);
+  EXPECT_EQ(Be16(r.bytes, 18), MMS_STATUS_STORE_FAIL);
+  EXPECT_NE(mmssm2_2GetSessionListStatus(id, nullptr), 0);
+}
+
+TEST_F(DualHandset, ProfileAndOptionsFromTheMasterReachTheSettings) {
+  std::vector<u8> p(353 - 12, 0);  // the IPC body after its 12-byte header
+  auto at = [&](size_t offset) { return p.begin() + static_cast<long>(offset - 12); };
+  at(14)[0] = 0, at(14)[1] = 90, at(16)[0] = 1, at(16)[1] = 44;
+  const std::string name = "Master MMS", url = "http://mmsc.example/mms", apn = "mms.example", login = "u",
+                    password = "pw";
+  std::copy(name.begin(), name.end(), at(18));
+  std::copy(url.begin(), url.end(), at(50));
+  std::copy(apn.begin(), apn.end(), at(191));
+  std::copy(login.begin(), login.end(), at(292));
+  std::copy(password.begin(), password.end(), at(325));
+  const u8 gateway[6] = {10, 0, 0, 1, 0x23, 0x28};
+  std::copy(gateway, gateway + 6, at(346));
+  at(352)[0] = 3;
+  auto link = [](u16 code, const std::vector<u8>& body) {
+    std::vector<u8> ipc(12, 0);
+    ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
+    ipc.insert(ipc.end(), body.begin(), body.end());
+    std::vector<u8> l = {static_cast<u8>((ipc.size() + 4) >> 8), static_cast<u8>(ipc.size() + 4), _eTipcMMI, 0};
+    l.insert(l.end(), ipc.begin(), ipc.end());
+    return l;
+  };
+  m->Send(link(9212, p));
+  m->Send(link(9213, {0, 0, 1, 1, 0, 2, 3, 4}));
+  m->Send(link(9214, {0, 0, 1, 0, 1, 2, 0}));
+  handset->RunFor(2 * S);
+  const u8* b = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_MMS_PROFILE0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[0] << 8 | b[1], 90);
+  EXPECT_EQ(b[2] << 8 | b[3], 300);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WAP_PROFILE_NAME)), name);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WAP_HOME_URL)), url);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WAP_GPRS_APN)), apn);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WAP_GPRS_LOGIN)), login);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WAP_GPRS_PASSWORD)), password);
+  EXPECT_EQ(std::vector<u8>(b + WAP_GPRS_LINK, b + WAP_GPRS_LINK + 6), std::vector<u8>(gateway, gateway + 6));
+  EXPECT_EQ(b[WAP_FEATURES_BIS + 3] >> 2 & 3, 3);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER), 0);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_DELIVERY_REPORT), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ADDRESS_HIDING), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_READ_REPLY), 0);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_PRIORITY), 2);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_VALIDITY_PERIOD), 3);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_DELIVERY_AFTER), 4);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ANONYMOUS_REJECT), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ADVERTISE_REJECT), 0);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_REPORT_ALLOWED), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_MESSAGE_RECEPTION), 2);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_MESSAGE_RECEPTION_ROAMING), 0);
 }
 
 }  // namespace
