@@ -29,7 +29,6 @@ u8 v_Export;
 // Room in and bytes out of the export under way.
 MDword v_ExportRoom;
 u32 v_ExportArgument;
-MSafeData* p_ExportData;
 
 template <typename T>
 void ToController(t_OperationType vp_Op, const T& rp_Body) {
@@ -151,9 +150,16 @@ void FileList() {
 s32 mms18_205MakeFileList(char* pp_Text) {
   size_t vl_Len = 0;
   pp_Text[0] = 0;
+  // One folder's list at a time, off the task's stack.
+  auto* al_Dir = static_cast<char*>(Rtk50_11GetDynMemory(k_Pool, TFFS_LIST_TEXT));
+  if (al_Dir == nullptr) return -1;
+  s32 vl_Result = 0;
   for (u8 vl_Dir : {k_DirInbox, k_DirOutbox, k_DirDraft}) {
-    char al_Dir[TFFS_LIST_TEXT] = {};
-    if (mmscommon0_92TFSGetFileListInDir(vl_Dir, al_Dir) < 0) return -1;
+    std::memset(al_Dir, 0, TFFS_LIST_TEXT);
+    if (mmscommon0_92TFSGetFileListInDir(vl_Dir, al_Dir) < 0) {
+      vl_Result = -1;
+      break;
+    }
     const size_t n = std::strlen(al_Dir);
     if (vl_Len + n < MMS_FILE_LIST_TEXT) {
       std::memcpy(pp_Text + vl_Len, al_Dir, n + 1);
@@ -173,7 +179,8 @@ s32 mms18_205MakeFileList(char* pp_Text) {
     Trace("MMS file list cut, bytes:", static_cast<unsigned long>(vl_Len));
     break;
   }
-  return static_cast<s32>(vl_Len);
+  RtkReleaseMemory(al_Dir);
+  return vl_Result < 0 ? -1 : static_cast<s32>(vl_Len);
 }
 
 void mms18_200CleanupMMS() {
@@ -240,7 +247,6 @@ void mms18_230HeaderFieldCnf(u8 vp_Field, u16 vp_Status, u32 vp_MessageId, u32 v
   pl_Data->memHeader.freeFunc = mms3_19FreeMSafeData;
   pl_Data->pData = pl_Block;
   pl_Data->size = vp_Size;
-  p_ExportData = pl_Data;
   v_ExportRoom = vp_Size;
   t_mms_mm_msg_export_header_req sl_Req{};
   sl_Req.v_MsgProcess = static_cast<t_MmsMMMsgProcess>(vl_Load);
