@@ -205,7 +205,12 @@ u32 set_DimMs() { return k_SetDimMs[gv_dim < 5 ? gv_dim : 1]; }
 
 void set_DateTimeTexts() {
   char al_Buf[LK_DATE_STRING];
-  auto put = [&al_Buf](char* pp_Out, size_t vp_Size) { std::snprintf(pp_Out, vp_Size, "%s", al_Buf); };
+  // Each field shows what fits of its text.
+  auto put = [&al_Buf](char* pp_Out, size_t vp_Size) {
+    const size_t vl_Len = strnlen(al_Buf, vp_Size - 1);
+    std::memcpy(pp_Out, al_Buf, vl_Len);
+    pp_Out[vl_Len] = '\0';
+  };
   lk_GetDateString(al_Buf, nullptr, 0, 0);
   put(ga_DateField, sizeof ga_DateField);
   lk_GetTimeString(al_Buf, nullptr, 0, 0);
