@@ -6,12 +6,10 @@
 // golden picture; the air messages are checked in the order the network sees
 // them.
 //
-// Disabled: the processor link's forwarding filter keeps every call reply
-// and indication of the supervisor from the MMI (they are the master's), so
-// in the booted handset the dialling script never sees its confirmation.
-// With those passed to the MMI both flows run to the end; the goldens are
-// made then (FW_UPDATE_GOLDENS=1) and reviewed: the running time and the
-// duration are not drawn yet.
+// The master model is up but makes no calls, so the processor link's
+// forwarding filter leaves both calls to the MMI. Not drawn yet: the dial
+// editor over the idle screen (the idle animation draws over it; the edit
+// buffer is checked), the running time and the call's duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "acc.h"
 #include "call.h"
 #include "din0state.h"
 #include "handsetcell.h"
 #include "hostcpu.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk8report.h"
 #include "look.h"
-#include "sec.h"
 #include "shell.h"
 
 namespace {
@@ -46,17 +44,11 @@ std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/"
 
 class CallKeys : public handsetcell::OnCell {
  protected:
-  // Registered with the scripted network, the PIN off, the idle screen up.
+  // Registered with the scripted network, the idle screen up.
   void Boot() {
     Start(hostsim::DefaultProfile());
     ASSERT_TRUE(Register());
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
     ASSERT_TRUE(Idle());
   }
   bool Idle(u64 max = 15 * kSecond) {
@@ -70,8 +62,13 @@ class CallKeys : public handsetcell::OnCell {
     for (const char* p = keys; *p != 0; ++p) {
       Key k;
       ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
-      ASSERT_TRUE(handset->PressKey(k));
+      ASSERT_TRUE(Press(k));
     }
+  }
+  // The main light kept on: a key in the dark is swallowed.
+  bool Press(Key k) {
+    handset->Inject([] { v_din_LcdState = 1; });
+    return handset->PressKey(k);
   }
   void ExpectScreen(const char* name) {
     EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name;
@@ -84,7 +81,7 @@ class CallKeys : public handsetcell::OnCell {
   // protocol and type.
   bool PressUntilSent(Key key, u8 pd, u8 type) {
     const size_t before = Count(pd, type);
-    return handset->PressKey(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
+    return Press(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
   }
   // A call control message of the network for transaction `ti`, the flag
   // set when the handset began it.
@@ -125,11 +122,12 @@ class CallKeys : public handsetcell::OnCell {
 // "1002" SEND: CM SERVICE REQUEST, SETUP, the network's proceeding,
 // alerting and connect, the running time; END clears the call and the
 // screen goes back to idle.
-TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
+TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   const size_t first = hostair_NetReceived(0).size();
   Type("1002");
   handset->RunFor(kSecond / 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
   ExpectScreen("call-keys-dial-editor");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
   handset->RunFor(kSecond / 2);
@@ -170,7 +168,7 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
 // The network pages, sends SETUP from 1002: the handset confirms and alerts,
 // the screen names the caller; SEND answers (CONNECT); the far end's
 // DISCONNECT ends the call with the result screen, then idle.
-TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
+TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
