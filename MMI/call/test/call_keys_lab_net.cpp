@@ -1,9 +1,10 @@
-// A call dialled by keys alone on the test network's cell (virtual Um, real
-// time): the booted handset (the lab subscriber 1001) types 1002 and SEND;
-// a second handset process on card 1002 (cm_lab_peer) answers; the end key
-// clears the call. The forwarding filter leaves the call to the MMI (the
-// master model makes no calls). tshark reads SETUP to 1002, CONNECT and
-// DISCONNECT in the capture.
+// Calls by keys alone on the test network's cell (virtual Um, real time),
+// the booted handset on the lab subscriber 1001 and a second handset
+// process on card 1002 (cm_lab_peer): 1002 typed and SEND, answered there,
+// the end key clears the call; 1002 calls, the incoming screen names it,
+// SEND answers, 1002 clears. The forwarding filter leaves the calls to the
+// MMI (the master model makes no calls). tshark reads the call control
+// messages in the capture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,11 @@ class CallKeysLab : public handsetlab::LabHandset {
     return v;
   }
   // True when `want` appears in `all` in that order (others between).
+  static std::string Listed(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& m : v) s += "\n  " + m;
+    return s;
+  }
   static bool InOrder(const std::vector<std::string>& all, const std::vector<std::string>& want) {
     size_t i = 0;
     for (const std::string& m : all)
@@ -91,12 +97,56 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   const std::string pcap = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(pcap), "");
   const std::vector<std::string> cc = CallControl(pcap);
-  std::string listed;
-  for (const std::string& m : cc) listed += "\n  " + m;
   EXPECT_TRUE(InOrder(cc, {"U CM Service Request", "U Setup", "D Connect", "U Connect Acknowledge", "U Disconnect",
                            "D Release", "U Release Complete"}))
-      << listed;
+      << Listed(cc);
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+}
+
+TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("call_keys_lab_mt.pcap", {PROCESS_SPC});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  hs().Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_DIAL=0110", "CMLAB_PEER_SECONDS=240",
+                                       "CMLAB_PEER_HANGUP_MS=4000"}));  // 1001
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("dialling") || peer.Said("failed"); }, 150 * kSecond))
+      << peer.Progress();
+  ASSERT_TRUE(peer.Said("dialling")) << "the second handset did not register: " << peer.Progress();
+
+  const bool rang = hs().RunUntil([this] { return ToMmi(APPI_CALL_USER_ALERT_IND); }, 60 * kSecond);
+  if (!rang && !ToMmi(APPI_CALL_SETUP_IND))
+    GTEST_SKIP() << "the network brought no call: the second handset: " << peer.Progress() << Trail();
+  ASSERT_TRUE(rang) << peer.Progress() << Trail();
+  hs().RunFor(kSecond);
+  EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
+  EXPECT_STREQ(ga_CallTrack[Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].body.at(4)].a_PhoneNumber, "1002");
+
+  Keys({"SEND"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ANSWER_CNF); }, 30 * kSecond)) << Trail();
+  EXPECT_TRUE(hs().RunUntil([&] { return peer.Said("active"); }, 30 * kSecond)) << peer.Progress();
+  EXPECT_TRUE(cal4_4AreAnyCallsPresent());
+  // 1002 clears: the result screen, then idle.
+  ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 30 * kSecond))
+      << peer.Progress() << Trail();
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
+                            30 * kSecond));
+  EXPECT_TRUE(hs().RunUntil([&] { return peer.Said("idle"); }, 40 * kSecond)) << peer.Progress();
+  EXPECT_EQ(GdAtLevel(1), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
+  const std::string pcap = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(pcap), "");
+  const std::vector<std::string> cc = CallControl(pcap);
+  EXPECT_TRUE(InOrder(cc, {"U Paging Response", "D Setup", "U Call Confirmed", "U Alerting", "U Connect",
+                           "D Connect Acknowledge", "D Disconnect", "U Release", "D Release Complete"}))
+      << Listed(cc);
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.clg_party_bcd_num"), "1002\n");
 }
 
 }  // namespace
