@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "call.h"
+#include "calint.h"
 #include "din0state.h"
 #include "handsetcell.h"
 #include "hostcpu.h"
@@ -38,6 +39,7 @@ enum : u8 {
   CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CALL_CONFIRMED = 0x08, CC_SETUP = 0x05,
   CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A,
   MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21, RR_PAGING_RESPONSE = 0x27,
+  CC_HOLD = 0x18, CC_HOLD_ACK = 0x19, CC_RETRIEVE = 0x1C, CC_RETRIEVE_ACK = 0x1D,
 };
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -102,6 +104,20 @@ class CallKeys : public handsetcell::OnCell {
       out.emplace_back(s);
     }
     return out;
+  }
+  // "1002" SEND, the network's set-up to connect: an active call.
+  void Connected() {
+    Type("1002");
+    ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+    ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+    handset->Inject([] {
+      hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, true));
+      hostair_NetSend(0, 0, Cc(CC_ALERTING, true));
+    });
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+    ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+    handset->RunFor(kSecond);
   }
   // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
   // paging blocks of the next eight multiframes.
@@ -199,6 +215,45 @@ TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"6/27", "3/08", "3/01", "3/07", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// In a call, "2" SEND holds it (HOLD, the network's acknowledgement,
+// "Held"), "2" SEND again retrieves it ("Retrieved"); END clears it.
+//
+// Disabled: the digit's key-released indication reaches the framework's
+// editing wait as an indication and ends the in-call string editor at once,
+// so SEND finds no string. With that indication left to the editor the
+// hold runs, but the "Held" report shows only at the next key and the
+// second "2" meets it. The goldens are made once both are settled.
+TEST_F(CallKeys, DISABLED_TwoSendHoldsAndRetrievesTheCall) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  Type("2");
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-in-call-2");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_HOLD)) << "no HOLD";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_HOLD_ACK, true)); });
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ONHOLD_STATE); }, 5 * kSecond));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-held");
+  handset->RunFor(5 * kSecond);
+
+  Type("2");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_RETRIEVE)) << "no RETRIEVE";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_RETRIEVE_ACK, true)); });
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-retrieved");
+  handset->RunFor(5 * kSecond);
+
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/25", "3/2A"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
