@@ -205,18 +205,19 @@ bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg) {
     case TIPC_TO_REQUESTER: vl_To = s_StoredTransmitter; break;
     default: break;
   }
-  // The call a master's request names, read before the message is handed on.
-  u8 vl_CallId = 0;
+  if (vl_To == TIPC_NO_REQUESTER) {
+    RtkReleaseMemory(pp_Msg);
+    return false;
+  }
+  // The filter learns of a master's request before the supervisor can
+  // answer it (the receivers are fixed processes: the send does not fail).
+  if (rp_Row.v_To == TIPC_TO_SPM) Tipc2_04MasterSmsRequestSent(rp_Row.v_LocalOp);
   if (rp_Row.v_To == TIPC_TO_SPC) {
     const u16 vl_At = rp_Row.v_LocalOp == APPI_CALL_SETUP_RJT ? u16{offsetof(t_spc_AppiSetupRjt, v_CallId)}
                                                               : u16{offsetof(t_spc_AppiCallId, v_CallId)};
-    if (pl_Header->v_Length > vl_At) vl_CallId = pp_Msg[vl_At];
+    Tipc2_05MasterCallRequestSent(rp_Row.v_LocalOp, pl_Header->v_Length > vl_At ? pp_Msg[vl_At] : u8{0});
   }
-  if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) {
-    if (rp_Row.v_To == TIPC_TO_SPM) Tipc2_04MasterSmsRequestSent(rp_Row.v_LocalOp);
-    if (rp_Row.v_To == TIPC_TO_SPC) Tipc2_05MasterCallRequestSent(rp_Row.v_LocalOp, vl_CallId);
-    return true;
-  }
+  if (Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) return true;
   RtkReleaseMemory(pp_Msg);
   return false;
 }

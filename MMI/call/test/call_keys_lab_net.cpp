@@ -7,6 +7,7 @@
 // messages in the capture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   if (HasFatalFailure()) return;
   hs().RunFor(kSecond / 2);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+  const u64 send_at = hs().Now();
   Keys({"SEND"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil(
@@ -79,6 +81,12 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   ASSERT_TRUE(ToMmi(APPI_CALL_MO_CONNECT_IND)) << "cleared; the second handset: " << peer.Progress();
   EXPECT_TRUE(ToMmi(APPI_CALL_MO_SETUP_CNF));
   ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+  // The figure: SEND to the alerting reaching the call screens (real time).
+  const std::vector<handsetlab::Seen> alert = Sent(kAny, PROCESS_MMI, APPI_CALL_MO_ALERT_IND);
+  ASSERT_FALSE(alert.empty());
+  const double ms = static_cast<double>(alert[0].at - send_at) / 1e6;
+  std::printf("send to alerting: %.0f ms\n", ms);
+  RecordProperty("send_to_alerting_ms", static_cast<int>(ms));
   hs().RunFor(2 * kSecond);
   EXPECT_TRUE(cal4_4AreAnyCallsPresent());
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
