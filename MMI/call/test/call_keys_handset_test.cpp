@@ -7,13 +7,16 @@
 // them.
 //
 // The master model is up but makes no calls, so the processor link's
-// forwarding filter leaves both calls to the MMI. Not drawn yet: the dial
+// forwarding filter leaves both calls to the MMI; a call the master makes
+// through the link, and the incoming one after it, never reach the call
+// screens. Not drawn yet: the dial
 // editor over the idle screen (the idle animation draws over it; the edit
 // buffer is checked), the running time and the call's duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "din0state.h"
 #include "handsetcell.h"
 #include "hostcpu.h"
+#include "hostdpram.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8report.h"
@@ -215,6 +219,120 @@ TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"6/27", "3/08", "3/01", "3/07", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The master model calls 1002 through the link (1040): the scripted
+// network connects it, the master gets its confirmation, proceeding,
+// alerting and connect and clears it (1019, the identity +7); the call is
+// the master's throughout, so this side's call table, in-call flag and idle
+// screen never change. An incoming call afterwards is the master's too
+// (it has made calls): the master accepts and answers it, the MMI never
+// rings.
+TEST_F(CallKeys, TheMastersCallStaysOffTheCallScreens) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Master().TakeReceived();
+  const size_t first = hostair_NetReceived(0).size();
+  bool seen = false;
+  auto watch = [&seen] { seen = seen || cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0; };
+  // A link message of the master: header, then the IPC message.
+  auto link = [](u16 code, Bytes ipc) {
+    ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
+    Bytes l = {static_cast<u8>((ipc.size() + 4) >> 8), static_cast<u8>(ipc.size() + 4), 2 /* MMI */, 0};
+    l.insert(l.end(), ipc.begin(), ipc.end());
+    return l;
+  };
+  Bytes req(368, 0);
+  req[13] = 3;
+  req[176] = 0x81;
+  std::memcpy(&req[178], "1002", 4);
+  req[356] = req[357] = 0xFF;
+  handset->Master().Send(link(1040, req));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_MM, MM_CM_SERVICE_REQUEST) > 0; }, 10 * kSecond))
+      << "no CM SERVICE REQUEST";
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, true));
+    hostair_NetSend(0, 0, Cc(CC_ALERTING, true));
+  });
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+  std::vector<u16> codes;
+  u8 id = 0;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived()) {
+          codes.push_back(r.IpcCode());
+          if (r.IpcCode() == 1041 && r.bytes.size() > 16) id = r.bytes[16];
+        }
+        return std::find(codes.begin(), codes.end(), 1038) != codes.end();
+      },
+      5 * kSecond);
+  for (const u16 c : {1041, 1039, 1037, 1038}) EXPECT_NE(std::find(codes.begin(), codes.end(), c), codes.end()) << c;
+  ASSERT_TRUE(id >= 1 && id <= 7) << int(id);
+  ExpectScreen("call-keys-idle-master-call");
+
+  Bytes disc(88, 0);
+  disc[12] = static_cast<u8>(id + 7), disc[13] = 16;
+  handset->Master().Send(link(1019, disc));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_DISCONNECT) > 0; }, 10 * kSecond))
+      << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  bool answered = false;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived()) answered = answered || r.IpcCode() == 1020;
+        return answered;
+      },
+      10 * kSecond);
+  EXPECT_TRUE(answered) << "no disconnect confirmation for the master";
+
+  // An incoming call is the master's now (it has made calls): it accepts
+  // (1076) and answers (1001) it, and the far end clears; the MMI stays idle.
+  handset->RunUntil([&] { watch(); return false; }, 2 * kSecond);
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}));
+  });
+  u8 mt = 0;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived())
+          if (r.IpcCode() == 1075 && r.bytes.size() > 16) mt = r.bytes[16];
+        return mt != 0;
+      },
+      5 * kSecond);
+  ASSERT_TRUE(mt >= 1 && mt <= 7) << "no set-up indication for the master";
+  Bytes rsp(60, 0);
+  rsp[12] = static_cast<u8>(mt + 7);
+  rsp[13] = 1;  // voice
+  handset->Master().Send(link(1076, rsp));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_ALERTING) > 0; }, 10 * kSecond))
+      << "no ALERTING";
+  EXPECT_EQ(Count(PD_CC, CC_CALL_CONFIRMED), 1u);
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  Bytes answer(44, 0);
+  answer[36] = static_cast<u8>(mt + 7);
+  handset->Master().Send(link(1001, answer));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_CONNECT) > 0; }, 10 * kSecond))
+      << "no CONNECT";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, false)); });
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, false, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, false, {0x08, 0x02, 0xE0, 0x90}));
+    hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
+  });
+  handset->RunUntil([&] { watch(); return false; }, 2 * kSecond);
+  EXPECT_FALSE(seen) << "this side's call screens took the master's call";
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"5/24", "3/05", "3/0F", "3/25", "3/2A", "6/27", "3/08", "3/01",
+                                                     "3/07", "3/2D"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
