@@ -207,7 +207,11 @@ void DisplayReport(u8 type, const char* Str, u8 Icon_skr, u8 dspmode) {
     } else if (n >= 2 && DspReportStr[n - 2] == '\n' && DspReportStr[n - 1] == ' ') {
       DspReportStr[n - 2] = 0;
     }
-    DrawReportText(REPORT_AREA, DspReportStr);
+    // A text of several lines (the result and the number of a released
+    // call) has each on a line of its own.
+    const char* lf = std::strchr(DspReportStr, '\n');
+    if (lf != nullptr && lf[1] != 0) DrawReportLines(REPORT_AREA, DspReportStr);
+    else DrawReportText(REPORT_AREA, DspReportStr);
   }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }

@@ -3,15 +3,20 @@
 // block taken and released); the phonebook list of 16,320 bytes held and
 // sent in its eight frames, a 122,880-byte block sent in 60 frames, and the
 // replay of 100 SMS records (the frames and records handed to a sender that
-// releases them), in host time.
+// releases them), in host time; the forwarding filter offered a message
+// outside its lists and an answer to the MMI's own call set-up (neither
+// copied).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "rtkmsgtest.h"
 #include "rtktimer.h"
 #include "spm0int.h"
+#include "tipc.h"
 #include "tipc2fam.h"
+#include "tipc2filter.h"
 
 // Frames go back to the pools at once.
 void Tipc1_09MmiTxMsgSender(TipcMsg* pp_Msg) { RtkReleaseMemory(pp_Msg); }
@@ -132,4 +137,25 @@ BENCHMARK(BM_SmsReplay100)->Unit(benchmark::kMicrosecond);
 // host time; in the handset it spans 100 kernel ticks (about 0.92 s of
 // virtual time), where the old spin of 50,000 turns per record held the
 // link's task instead.
+// The MMI's dispatcher offers every object to the filter first.
+void Offer(benchmark::State& state, t_OperationType vp_Op, u16 vp_Length) {
+  rtkmsgtest::StartKernel();
+  Tipc2_07ResetFilter();
+  t_MsgHeader* m = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Length));
+  std::memset(m, 0, vp_Length);
+  m->v_Length = vp_Length;
+  m->v_OperationType = vp_Op;
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
+  reinterpret_cast<u8*>(m)[12] = 1;  // call 1
+  t_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_MessageAddress = m;
+  for (auto _ : state) benchmark::DoNotOptimize(Tipc2_03TransferMsg2Ipc(&o));
+  RtkReleaseMemory(m);
+}
+void BM_FilterUnlisted(benchmark::State& state) { Offer(state, 0x2D00, 16); }
+BENCHMARK(BM_FilterUnlisted);
+void BM_FilterMmiSetupAnswer(benchmark::State& state) { Offer(state, 0x2D81, 276); }
+BENCHMARK(BM_FilterMmiSetupAnswer);
+
 BENCHMARK_MAIN();

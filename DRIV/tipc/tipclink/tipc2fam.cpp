@@ -1,9 +1,11 @@
 // Field maps of the message families and the delivery of decoded messages.
+#include <cstddef>
 #include <cstring>
 
 #include "din3gd.h"
 #include "hostreg.h"
 #include "rapi.h"
+#include "spc.h"
 #include "tipc2fam.h"
 #include "tipc2filter.h"
 
@@ -203,10 +205,19 @@ bool tipc_SendLocal(const t_tipc_FamilyRow& rp_Row, u8* pp_Msg) {
     case TIPC_TO_REQUESTER: vl_To = s_StoredTransmitter; break;
     default: break;
   }
-  if (vl_To != TIPC_NO_REQUESTER && Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) {
-    if (rp_Row.v_To == TIPC_TO_SPM) Tipc2_04MasterSmsRequestSent(rp_Row.v_LocalOp);
-    return true;
+  if (vl_To == TIPC_NO_REQUESTER) {
+    RtkReleaseMemory(pp_Msg);
+    return false;
   }
+  // The filter learns of a master's request before the supervisor can
+  // answer it (the receivers are fixed processes: the send does not fail).
+  if (rp_Row.v_To == TIPC_TO_SPM) Tipc2_04MasterSmsRequestSent(rp_Row.v_LocalOp);
+  if (rp_Row.v_To == TIPC_TO_SPC) {
+    const u16 vl_At = rp_Row.v_LocalOp == APPI_CALL_SETUP_RJT ? u16{offsetof(t_spc_AppiSetupRjt, v_CallId)}
+                                                              : u16{offsetof(t_spc_AppiCallId, v_CallId)};
+    Tipc2_05MasterCallRequestSent(rp_Row.v_LocalOp, pl_Header->v_Length > vl_At ? pp_Msg[vl_At] : u8{0});
+  }
+  if (Rtk05_2SendMsgToProcess(vl_From, vl_To, rp_Row.v_LocalOp, pl_Header) == RTK_OK) return true;
   RtkReleaseMemory(pp_Msg);
   return false;
 }

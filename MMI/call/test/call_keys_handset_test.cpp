@@ -6,27 +6,30 @@
 // golden picture; the air messages are checked in the order the network sees
 // them.
 //
-// Disabled: the processor link's forwarding filter keeps every call reply
-// and indication of the supervisor from the MMI (they are the master's), so
-// in the booted handset the dialling script never sees its confirmation.
-// With those passed to the MMI both flows run to the end; the goldens are
-// made then (FW_UPDATE_GOLDENS=1) and reviewed: the running time and the
-// duration are not drawn yet.
+// The master model is up but makes no calls, so the processor link's
+// forwarding filter leaves both calls to the MMI; a call the master makes
+// through the link, and the incoming one after it, never reach the call
+// screens. Not drawn yet: the dial
+// editor over the idle screen (the idle animation draws over it; the edit
+// buffer is checked), the running time and the call's duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "acc.h"
 #include "call.h"
+#include "calint.h"
 #include "din0state.h"
 #include "handsetcell.h"
 #include "hostcpu.h"
+#include "hostdpram.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk8report.h"
 #include "look.h"
-#include "sec.h"
 #include "shell.h"
 
 namespace {
@@ -40,23 +43,18 @@ enum : u8 {
   CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CALL_CONFIRMED = 0x08, CC_SETUP = 0x05,
   CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A,
   MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21, RR_PAGING_RESPONSE = 0x27,
+  CC_HOLD = 0x18, CC_HOLD_ACK = 0x19, CC_RETRIEVE = 0x1C, CC_RETRIEVE_ACK = 0x1D,
 };
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
 
 class CallKeys : public handsetcell::OnCell {
  protected:
-  // Registered with the scripted network, the PIN off, the idle screen up.
+  // Registered with the scripted network, the idle screen up.
   void Boot() {
     Start(hostsim::DefaultProfile());
     ASSERT_TRUE(Register());
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
     ASSERT_TRUE(Idle());
   }
   bool Idle(u64 max = 15 * kSecond) {
@@ -70,8 +68,13 @@ class CallKeys : public handsetcell::OnCell {
     for (const char* p = keys; *p != 0; ++p) {
       Key k;
       ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
-      ASSERT_TRUE(handset->PressKey(k));
+      ASSERT_TRUE(Press(k));
     }
+  }
+  // The main light kept on: a key in the dark is swallowed.
+  bool Press(Key k) {
+    handset->Inject([] { v_din_LcdState = 1; });
+    return handset->PressKey(k);
   }
   void ExpectScreen(const char* name) {
     EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name;
@@ -84,7 +87,7 @@ class CallKeys : public handsetcell::OnCell {
   // protocol and type.
   bool PressUntilSent(Key key, u8 pd, u8 type) {
     const size_t before = Count(pd, type);
-    return handset->PressKey(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
+    return Press(key) && handset->RunUntil([&] { return Count(pd, type) > before; }, 10 * kSecond);
   }
   // A call control message of the network for transaction `ti`, the flag
   // set when the handset began it.
@@ -106,6 +109,20 @@ class CallKeys : public handsetcell::OnCell {
     }
     return out;
   }
+  // "1002" SEND, the network's set-up to connect: an active call.
+  void Connected() {
+    Type("1002");
+    ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+    ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+    handset->Inject([] {
+      hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, true));
+      hostair_NetSend(0, 0, Cc(CC_ALERTING, true));
+    });
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+    ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+    handset->RunFor(kSecond);
+  }
   // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
   // paging blocks of the next eight multiframes.
   void Page() {
@@ -125,11 +142,12 @@ class CallKeys : public handsetcell::OnCell {
 // "1002" SEND: CM SERVICE REQUEST, SETUP, the network's proceeding,
 // alerting and connect, the running time; END clears the call and the
 // screen goes back to idle.
-TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
+TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   const size_t first = hostair_NetReceived(0).size();
   Type("1002");
   handset->RunFor(kSecond / 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
   ExpectScreen("call-keys-dial-editor");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
   handset->RunFor(kSecond / 2);
@@ -170,7 +188,7 @@ TEST_F(CallKeys, DISABLED_DialsByKeysConnectsAndEndsWithTheEndKey) {
 // The network pages, sends SETUP from 1002: the handset confirms and alerts,
 // the screen names the caller; SEND answers (CONNECT); the far end's
 // DISCONNECT ends the call with the result screen, then idle.
-TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
+TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
@@ -201,6 +219,159 @@ TEST_F(CallKeys, DISABLED_AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"6/27", "3/08", "3/01", "3/07", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The master model calls 1002 through the link (1040): the scripted
+// network connects it, the master gets its confirmation, proceeding,
+// alerting and connect and clears it (1019, the identity +7); the call is
+// the master's throughout, so this side's call table, in-call flag and idle
+// screen never change. An incoming call afterwards is the master's too
+// (it has made calls): the master accepts and answers it, the MMI never
+// rings.
+TEST_F(CallKeys, TheMastersCallStaysOffTheCallScreens) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Master().TakeReceived();
+  const size_t first = hostair_NetReceived(0).size();
+  bool seen = false;
+  auto watch = [&seen] { seen = seen || cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0; };
+  // A link message of the master: header, then the IPC message.
+  auto link = [](u16 code, Bytes ipc) {
+    ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
+    Bytes l = {static_cast<u8>((ipc.size() + 4) >> 8), static_cast<u8>(ipc.size() + 4), 2 /* MMI */, 0};
+    l.insert(l.end(), ipc.begin(), ipc.end());
+    return l;
+  };
+  Bytes req(368, 0);
+  req[13] = 3;
+  req[176] = 0x81;
+  std::memcpy(&req[178], "1002", 4);
+  req[356] = req[357] = 0xFF;
+  handset->Master().Send(link(1040, req));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_MM, MM_CM_SERVICE_REQUEST) > 0; }, 10 * kSecond))
+      << "no CM SERVICE REQUEST";
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING, true));
+    hostair_NetSend(0, 0, Cc(CC_ALERTING, true));
+  });
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+  std::vector<u16> codes;
+  u8 id = 0;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived()) {
+          codes.push_back(r.IpcCode());
+          if (r.IpcCode() == 1041 && r.bytes.size() > 16) id = r.bytes[16];
+        }
+        return std::find(codes.begin(), codes.end(), 1038) != codes.end();
+      },
+      5 * kSecond);
+  for (const u16 c : {1041, 1039, 1037, 1038}) EXPECT_NE(std::find(codes.begin(), codes.end(), c), codes.end()) << c;
+  ASSERT_TRUE(id >= 1 && id <= 7) << int(id);
+  ExpectScreen("call-keys-idle-master-call");
+
+  Bytes disc(88, 0);
+  disc[12] = static_cast<u8>(id + 7), disc[13] = 16;
+  handset->Master().Send(link(1019, disc));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_DISCONNECT) > 0; }, 10 * kSecond))
+      << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  bool answered = false;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived()) answered = answered || r.IpcCode() == 1020;
+        return answered;
+      },
+      10 * kSecond);
+  EXPECT_TRUE(answered) << "no disconnect confirmation for the master";
+
+  // An incoming call is the master's now (it has made calls): it accepts
+  // (1076) and answers (1001) it, and the far end clears; the MMI stays idle.
+  handset->RunUntil([&] { watch(); return false; }, 2 * kSecond);
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}));
+  });
+  u8 mt = 0;
+  handset->RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : handset->Master().TakeReceived())
+          if (r.IpcCode() == 1075 && r.bytes.size() > 16) mt = r.bytes[16];
+        return mt != 0;
+      },
+      5 * kSecond);
+  ASSERT_TRUE(mt >= 1 && mt <= 7) << "no set-up indication for the master";
+  Bytes rsp(60, 0);
+  rsp[12] = static_cast<u8>(mt + 7);
+  rsp[13] = 1;  // voice
+  handset->Master().Send(link(1076, rsp));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_ALERTING) > 0; }, 10 * kSecond))
+      << "no ALERTING";
+  EXPECT_EQ(Count(PD_CC, CC_CALL_CONFIRMED), 1u);
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  Bytes answer(44, 0);
+  answer[36] = static_cast<u8>(mt + 7);
+  handset->Master().Send(link(1001, answer));
+  ASSERT_TRUE(handset->RunUntil([&] { watch(); return Count(PD_CC, CC_CONNECT) > 0; }, 10 * kSecond))
+      << "no CONNECT";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, false)); });
+  handset->RunUntil([&] { watch(); return false; }, kSecond);
+  ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, false, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, false, {0x08, 0x02, 0xE0, 0x90}));
+    hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
+  });
+  handset->RunUntil([&] { watch(); return false; }, 2 * kSecond);
+  EXPECT_FALSE(seen) << "this side's call screens took the master's call";
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"5/24", "3/05", "3/0F", "3/25", "3/2A", "6/27", "3/08", "3/01",
+                                                     "3/07", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// In a call, "2" SEND holds it (HOLD, the network's acknowledgement,
+// "Held"), "2" SEND again retrieves it ("Retrieved"); END clears it.
+//
+// Disabled: the digit's key-released indication reaches the framework's
+// editing wait as an indication and ends the in-call string editor at once,
+// so SEND finds no string. With that indication left to the editor the
+// hold runs, but the "Held" report shows only at the next key and the
+// second "2" meets it. The goldens are made once both are settled.
+TEST_F(CallKeys, DISABLED_TwoSendHoldsAndRetrievesTheCall) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  Type("2");
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-in-call-2");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_HOLD)) << "no HOLD";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_HOLD_ACK, true)); });
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ONHOLD_STATE); }, 5 * kSecond));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-held");
+  handset->RunFor(5 * kSecond);
+
+  Type("2");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_RETRIEVE)) << "no RETRIEVE";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_RETRIEVE_ACK, true)); });
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-retrieved");
+  handset->RunFor(5 * kSecond);
+
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/25", "3/2A"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }

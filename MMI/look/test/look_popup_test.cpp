@@ -157,6 +157,17 @@ TEST_F(LookPopupTest, ReportTextsAndModes) {
   EXPECT_EQ(before, Shot());
 }
 
+// A text of two lines (a released call's result and number) has each on a
+// line of its own, not run together on one.
+TEST_F(LookPopupTest, ReportTextOfTwoLines) {
+  DisplayReport(REPORTTYPE_INFO, "Call ended1002", 0, REPORT_DSP_ALL);
+  const Screen one = Shot();
+  NewScreen();
+  DisplayReport(REPORTTYPE_INFO, "Call ended\n1002", 0, REPORT_DSP_ALL);
+  EXPECT_NE(one, Shot());
+  Golden("report-two-lines");
+}
+
 TEST_F(LookPopupTest, ReportMoreJoinsThreeLinesWithin1536Bytes) {
   DisplayReportMore(REPORTTYPE_INFO, "one", "", "three", REPORT_DSP_ALL);
   EXPECT_STREQ(DspReportStr, "one\nthree\n");

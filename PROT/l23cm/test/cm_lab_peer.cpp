@@ -3,9 +3,10 @@
 // card of subscriber 1002 (IMSI 001010000000002), the test in the call
 // supervisor's place. It registers, then answers an incoming call (call
 // confirmed, alerting, connect after CMLAB_PEER_CONNECT_MS) and stays until
-// the call is cleared or CMLAB_PEER_SECONDS have passed. Its progress goes
-// to standard output, one "peer: WORD" line each: registered, setup,
-// alerting, connecting, active, cleared, idle; or "peer: failed WHAT".
+// the call is cleared or CMLAB_PEER_SECONDS have passed; with
+// CMLAB_PEER_DIAL it calls instead (below). Its progress goes to standard
+// output, one "peer: WORD" line each: registered, setup, alerting,
+// connecting, active, cleared, idle; or "peer: failed WHAT".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@ class CmLabPeer : public mmlab::MmLab {
 };
 
 TEST_F(CmLabPeer, AnswersACall) {
+  if (std::getenv("CMLAB_PEER_DIAL") != nullptr) GTEST_SKIP() << "dialling instead";
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
   StartOn(net, "cm_lab_peer.pcap");
@@ -73,6 +75,50 @@ TEST_F(CmLabPeer, AnswersACall) {
     RunAnswering(cleared, left());
   }
   if (cleared()) Say("cleared");
+  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+}
+
+// With CMLAB_PEER_DIAL set (BCD octets in hex, "0110" for 1001): calls
+// that number once registered, and clears CMLAB_PEER_HANGUP_MS after the
+// call is active. Progress: registered, dialling, active, cleared, idle.
+TEST_F(CmLabPeer, DialsAndClearsACall) {
+  const char* dial = std::getenv("CMLAB_PEER_DIAL");
+  if (dial == nullptr) GTEST_SKIP() << "answering instead";
+  Bytes bcd;
+  for (const char* p = dial; p[0] != 0 && p[1] != 0; p += 2)
+    bcd.push_back(static_cast<u8>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  StartOn(net, "cm_lab_peer.pcap");
+  if (HasFatalFailure()) return Say("failed start");
+  TakePlaces({PROCESS_SPC});
+  const auto registered = Register();
+  if (!registered) Say("failed registration");
+  ASSERT_TRUE(registered) << Trail();
+  Say("registered");
+
+  const u64 limit = EnvMs("CMLAB_PEER_SECONDS", 180) * kSecond, hangup_after = EnvMs("CMLAB_PEER_HANGUP_MS", 3000);
+  const u64 end = hs().Now() + limit;
+  auto left = [&] { return hs().Now() < end ? end - hs().Now() : 0; };
+  Bytes setup = {0, 0, 0, static_cast<u8>(bcd.size() + 1), 0x81};
+  setup.insert(setup.end(), bcd.begin(), bcd.end());
+  setup.insert(setup.end(), 7, 0);
+  Send(CAPI_CALL_SETUP_REQ, setup, PROCESS_SPC, PROCESS_CMR);
+  Say("dialling");
+  auto ended = [this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty(); };
+  if (!RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); }, left()) ||
+      ended() || To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).empty()) {
+    Say(ended() ? "cleared" : "failed call");
+    if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+    return;
+  }
+  const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF)[0].body.at(0);
+  Say("active");
+  if (!RunAnswering(ended, hangup_after * 1'000'000ull)) {
+    Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
+    RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
+  }
+  Say("cleared");
   if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
 }
 

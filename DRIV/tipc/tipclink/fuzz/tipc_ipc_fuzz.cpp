@@ -1,11 +1,14 @@
 // IPC messages from the master through the decoder chain, the supervisors
 // and the MMI replaced by recorders. Input: messages, each a selector (0
 // call codes, 1 phonebook codes, 2 SMS, 3 network, 4 services, 5 system,
-// 6 MMS codes, 7 the Bluetooth code, else the raw word), a code word, a length word (modulo 512) and that many
-// bytes after the code. Every delivered message has its family's local
+// 6 MMS codes, 7 the Bluetooth code, 0xFE a supervisor message of list B
+// offered to the MMI's forwarding filter, else the raw word), a code word, a
+// length word (modulo 512) and that many bytes after the code (for 0xFE:
+// after the kernel header). Every delivered message has its family's local
 // size, list frames their link length, a multislot class set is one that
-// exists, every blocked number is ended within its field, and nothing but
-// the master's RAM-dump request is reported blocking.
+// exists, every blocked number is ended within its field, the filter's
+// calls have owners it knows, and nothing but the master's RAM-dump request
+// is reported blocking.
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "sms.h"
 #include "tatman.h"
 #include "tipc2fam.h"
+#include "tipc.h"
+#include "tipc2filter.h"
 
 namespace {
 
@@ -51,6 +56,9 @@ bool SizeOfARow(u16 vp_Op, u16 vp_Length) {
 const t_OperationDescriptor* Record(t_RtkObject* pp_Object) {
   if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  // The forwarding filter's copies to the link are the supervisor's messages.
+  if (rtk_IdentityProcess(m->s_Transmitter) == PROCESS_MMI && rtk_IdentityProcess(m->s_Receiver) == PROCESS_TIPC)
+    return nullptr;
   FUZZ_CHECK(SizeOfARow(m->v_OperationType, m->v_Length), "a local message of another size than its row's");
   return nullptr;
 }
@@ -104,9 +112,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_StoredTransmitter = rtk_MakeIdentity(0, PROCESS_MMI);
   std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
   din3_GdClearReports();
+  Tipc2_07ResetFilter();
   for (int n = 0; !in.Empty() && n < 32; ++n) {
     const u8 vl_Sel = in.Byte();
     const u16 vl_Word = in.Word();
+    if (vl_Sel == 0xFE) {
+      const u16 vl_Len = static_cast<u16>(sizeof(t_MsgHeader) + in.Word() % 512);
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vl_Len));
+      FUZZ_CHECK(m != nullptr, "no memory for a supervisor message");
+      std::memset(m, 0, vl_Len);
+      const std::vector<u8> body = in.Bytes(vl_Len - sizeof(t_MsgHeader));
+      if (!body.empty()) std::memcpy(m + 1, body.data(), body.size());
+      m->v_Length = vl_Len;
+      m->v_OperationType = a_tipc_ForwardSkip[vl_Word % TIPC_FORWARD_SKIP];
+      m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
+      t_RtkObject o{};
+      o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+      o.u_ReceivedObj.p_MessageAddress = m;
+      Tipc2_03TransferMsg2Ipc(&o);
+      RtkReleaseMemory(m);
+      continue;
+    }
     static constexpr u16 k_Ranges[][2] = {{1001, 88}, {2004, 43}, {3001, 81}, {4001, 41},
                                           {6001, 54}, {5001, 10}, {9000, 300}, {8000, 1}};
     const u16 vl_Code = vl_Sel < 8 ? static_cast<u16>(k_Ranges[vl_Sel][0] + vl_Word % k_Ranges[vl_Sel][1]) : vl_Word;
@@ -123,6 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const t_SmsPhoneNumber& e : ga_SmsFilteringNumber) {
     FUZZ_CHECK(strnlen(e.a_SmsPhonebookName, SMS_FILTER_NAME) < SMS_FILTER_NAME, "a name not ended in its field");
     FUZZ_CHECK(strnlen(e.a_SmsPhonebookPhoneNum, SMS_FILTER_NUMBER) < SMS_FILTER_NUMBER, "a number not ended");
+  }
+  for (u8 id = 0; id <= 8; ++id) {
+    const u8 vl_Owner = Tipc2_06CallOwner(id);
+    FUZZ_CHECK(vl_Owner <= TIPC_CALL_MMI, "a call owner the filter does not know");
+    FUZZ_CHECK(vl_Owner == TIPC_CALL_NOBODY || (id >= 1 && id <= 7), "an owner for no call identity");
   }
   // The master's own request for a RAM dump is the one blocking report.
   fuzzkit_CheckNoBlockingReport([](u32 vp_Code) { return vp_Code == DIN_GD_RAMDUMP_CODE; });

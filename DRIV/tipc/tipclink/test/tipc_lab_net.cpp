@@ -1,13 +1,17 @@
 // The link in the whole booted handset on the test network's cell (virtual
 // Um, real time), registered as the lab subscriber 1001: the master model
 // sees this side's registration, runs a USSD string, sends a text to 1002
-// through this side's SIM and radio, and blocks 1002's texts.
+// through this side's SIM and radio, blocks 1002's texts, and calls 1002
+// (a second handset process answers) without this side's screens seeing it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "call.h"
+#include "cmlab.h"
 #include "handsetlab.h"
 #include "hostdpram.h"
+#include "look.h"
 #include "sms.h"
 #include "smslab.h"
 #include "spvmsgi.h"
@@ -161,6 +165,79 @@ TEST_F(TipcLab, BlockedSenderIsNeitherShownNorStored) {
   EXPECT_EQ(ind[320 + 6], 0);  // TP-MTI of a DELIVER
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   EXPECT_NE(File(kEfSms), before);
+}
+
+// The master calls 1002 (1040); a second handset process answers. The
+// master gets the set-up confirmation, proceeding, alerting and connect
+// with this side's call identity and clears the call (1019, the identity
+// +7 as the master numbers this side's calls); the call is the master's
+// throughout: this side's call table and screens never see it.
+TEST_F(TipcLab, MasterCallTo1002StaysOffThisSidesScreens) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=240", "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+  Ready("tipc_lab_call.pcap");
+  if (HasFatalFailure()) return;
+  hs().Master().TakeReceived();
+  Bytes req(368, 0);
+  req[13] = 3;     // restriction command, as the MMI's
+  req[176] = 0x81;  // called number 1002
+  std::memcpy(&req[178], "1002", 4);
+  req[356] = 0xFF, req[357] = 0xFF;  // no closed user group
+  hs().Master().Send(Link(1040, req));
+  bool in_call_seen = false;
+  auto watch = [&] {
+    in_call_seen = in_call_seen || cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0;
+  };
+  std::vector<u16> codes;
+  Bytes cnf, connect;
+  hs().RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : hs().Master().TakeReceived()) {
+          codes.push_back(r.IpcCode());
+          if (r.IpcCode() == 1041) cnf.assign(r.bytes.begin() + 4, r.bytes.end());
+          if (r.IpcCode() == 1038) connect.assign(r.bytes.begin() + 4, r.bytes.end());
+        }
+        return !connect.empty() || std::find(codes.begin(), codes.end(), 1005) != codes.end() ||
+               std::find(codes.begin(), codes.end(), 1043) != codes.end();
+      },
+      60 * kSecond);
+  ASSERT_FALSE(cnf.empty()) << "no set-up confirmation" << Trail();
+  if (connect.empty() && peer.Progress().find("setup") == std::string::npos)
+    GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
+  ASSERT_FALSE(connect.empty()) << "not connected; the second handset: " << peer.Progress() << Trail();
+  const u8 id = cnf[12];
+  EXPECT_TRUE(id >= 1 && id <= 7) << int(id);
+  EXPECT_EQ(connect[12], id);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 1039), codes.end()) << "proceeding";
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 1037), codes.end()) << "alerting";
+  ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+
+  Bytes disc(88, 0);
+  disc[12] = static_cast<u8>(id + 7);
+  disc[13] = 16;
+  hs().Master().Send(Link(1019, disc));
+  Bytes done;
+  hs().RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : hs().Master().TakeReceived())
+          if (r.IpcCode() == 1020 || r.IpcCode() == 1021) done.assign(r.bytes.begin() + 4, r.bytes.end());
+        return !done.empty();
+      },
+      30 * kSecond);
+  ASSERT_FALSE(done.empty()) << "no disconnect answer" << Trail();
+  EXPECT_EQ(done[6] << 8 | done[7], 1020);
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  hs().RunUntil([&] { watch(); return false; }, 2 * kSecond);
+  EXPECT_FALSE(in_call_seen) << "this side's call screens took the master's call";
+  EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  EXPECT_EQ(cmlab::Field(CaptureFile(), "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ class Family : public spvtest::SpvTest {
     s_tipc_DirTransfer = {};
     CreateNewForStroke = StrokeORPinyin = PowerOnInitForStroke = 0;
     for (u8 i = 0; i < 4; ++i) Tipc4_03DirSetSharedVar(i, 0);
+    Tipc2_07ResetFilter();
   }
   static u8 Decode(const Bytes& b) { return Tipc2_02MakeMmiRxMsg(b.data(), static_cast<u16>(b.size())); }
   // Encodes a local message; the link message's bytes (empty: none).
@@ -176,6 +177,8 @@ void tat71_76DebugScreenInfo() { g_Sys.push_back({DBG_SCREEN}); }
 void hau2_25AudioE2PRead() { g_Sys.push_back({AUDIO_READ}); }
 
 TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
+  // A master that has made calls: new calls and call events are its own.
+  Tipc2_05MasterCallRequestSent(APPI_CALL_STATUS_REQ, 0);
   struct Case {
     t_OperationType op;
     u8 skip;
@@ -232,6 +235,142 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   got.clear();
   EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&timer), 0);
   EXPECT_TRUE(got.empty());
+}
+
+// A supervisor call message offered to the filter: whether the MMI skips it
+// and whether the link got a copy.
+struct Offered {
+  u8 skip;
+  bool copied;
+  bool operator==(const Offered& o) const { return skip == o.skip && copied == o.copied; }
+};
+std::ostream& operator<<(std::ostream& os, const Offered& o) {
+  return os << "{skip " << int(o.skip) << ", copied " << o.copied << "}";
+}
+
+class CallOwnership : public Family {
+ protected:
+  // The message with `id` at `at` (0: none), `len` bytes long.
+  Offered Offer(t_OperationType op, u8 id, size_t at, u16 len) {
+    got.clear();
+    const u16 room = static_cast<u16>(std::max<size_t>(len, at + 1));
+    t_MsgHeader* m = NewMsg(room, 0);
+    std::memset(m + 1, 0, room - sizeof(t_MsgHeader));
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPC);
+    m->v_OperationType = op;
+    if (at != 0) reinterpret_cast<u8*>(m)[at] = id;
+    m->v_Length = len;  // the identity may lie beyond it
+    t_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = m;
+    const u8 skip = Tipc2_03TransferMsg2Ipc(&o);
+    const bool copied = Last(PROCESS_TIPC, op) != nullptr;
+    RtkReleaseMemory(m);
+    return {skip, copied};
+  }
+  Offered SetupCnf(u8 id) { return Offer(APPI_CALL_MO_SETUP_CNF, id, 12, sizeof(t_spc_AppiMoSetupCnf)); }
+  Offered Alert(u8 id) { return Offer(APPI_CALL_MO_ALERT_IND, id, 12, sizeof(t_spc_AppiCallId)); }
+  Offered Incoming(u8 id) { return Offer(APPI_CALL_SETUP_IND, id, 12, sizeof(t_spc_AppiSetupInd)); }
+  Offered Released(u8 id) {
+    return Offer(APPI_CALL_ASYNC_DISCONNECT_IND, id, offsetof(t_spc_AppiAsyncDisconnectInd, v_CallId),
+                 sizeof(t_spc_AppiAsyncDisconnectInd));
+  }
+  Offered ComStart() { return Offer(APPI_CALL_COM_START_IND, 0, 0, sizeof(t_upv_AppiMsgHeader)); }
+  // The master's request through the link, as the link delivers it.
+  void MasterRequest(u16 code, u16 len, size_t at = 0, u8 id = 0) {
+    Bytes b = Ipc(code, len);
+    if (at != 0) b[at] = id;
+    ASSERT_EQ(Decode(b), 1) << code;
+  }
+  static constexpr Offered kMaster{1, true}, kMmiEvent{0, true}, kMmiAnswer{0, false};
+};
+
+// Without a master that makes calls, the MMI's dialled call and an incoming
+// call are the MMI's: the answers only the MMI's, the events copied to the
+// master and handled; a released call belongs to nobody.
+TEST_F(CallOwnership, TheMmisCallsStayWithTheMmi) {
+  EXPECT_EQ(SetupCnf(1), kMmiAnswer);
+  EXPECT_EQ(Tipc2_06CallOwner(1), TIPC_CALL_MMI);
+  EXPECT_EQ(Alert(1), kMmiEvent);
+  EXPECT_EQ(ComStart(), kMmiEvent);  // names no call: the only owner's
+  EXPECT_EQ(Offer(APPI_CALL_DISCONNECT_CNF, 1, offsetof(t_spc_AppiDisconnectCnf, v_CallId),
+                  sizeof(t_spc_AppiDisconnectCnf)),
+            kMmiAnswer);
+  EXPECT_EQ(Tipc2_06CallOwner(1), TIPC_CALL_NOBODY);
+
+  EXPECT_EQ(Incoming(2), kMmiEvent);
+  EXPECT_EQ(Offer(APPI_CALL_USER_ALERT_IND, 2, 12, sizeof(t_spc_AppiUserAlertInd)), kMmiEvent);
+  EXPECT_EQ(Offer(APPI_CALL_ANSWER_CNF, 2, offsetof(t_spc_AppiCallCnf, v_CallId), sizeof(t_spc_AppiCallCnf)),
+            kMmiAnswer);
+  EXPECT_EQ(Released(2), kMmiEvent);
+  EXPECT_EQ(Tipc2_06CallOwner(2), TIPC_CALL_NOBODY);
+  // Other list-B messages than calls and SMS stay the master's.
+  EXPECT_EQ(Offer(0x2949, 0, 0, 20), kMaster);  // price per unit read
+}
+
+// The master's set-up (1040 through the link) makes the call its own: its
+// answer and events are copied and skipped, while a call the MMI set up
+// alongside stays the MMI's, each by its identity.
+TEST_F(CallOwnership, EachCallFollowsWhoSetItUp) {
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1040, 364));
+  EXPECT_EQ(SetupCnf(3), kMaster);
+  EXPECT_EQ(Tipc2_06CallOwner(3), TIPC_CALL_MASTER);
+  EXPECT_EQ(SetupCnf(1), kMmiAnswer);  // the master's was answered
+  EXPECT_EQ(Alert(3), kMaster);
+  EXPECT_EQ(Alert(1), kMmiEvent);
+  EXPECT_EQ(Offer(APPI_CALL_MO_PROCEED_IND, 3, offsetof(t_spc_AppiMoProceedInd, v_CallId),
+                  sizeof(t_spc_AppiMoProceedInd)),
+            kMaster);
+  EXPECT_EQ(ComStart(), kMaster);  // while the master has a call
+  // A call waiting while the master has one is the master's.
+  EXPECT_EQ(Incoming(4), kMaster);
+  EXPECT_EQ(Released(4), kMaster);
+  // The master's disconnect (1019, identity +7 on its side): its answer.
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1019, 84, 12, 3 + 7));
+  EXPECT_EQ(Offer(APPI_CALL_DISCONNECT_CNF, 3, offsetof(t_spc_AppiDisconnectCnf, v_CallId),
+                  sizeof(t_spc_AppiDisconnectCnf)),
+            kMaster);
+  EXPECT_EQ(Tipc2_06CallOwner(3), TIPC_CALL_NOBODY);
+  EXPECT_EQ(Released(1), kMmiEvent);
+  // A master that has made calls takes the next incoming call.
+  EXPECT_EQ(Incoming(5), kMaster);
+  // An error answer to the master's set-up is its own; the MMI's next is the MMI's.
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1040, 364));
+  const u16 err = sizeof(t_spc_AppiMoSetupErr);
+  EXPECT_EQ(Offer(APPI_CALL_MO_SETUP_ERR, 0, 0, err), kMaster);
+  EXPECT_EQ(Offer(APPI_CALL_MO_SETUP_ERR, 0, 0, err), kMmiAnswer);
+}
+
+// An incoming call the master accepts (1076) or answers (1001) becomes its
+// own; one the MMI already holds stays the MMI's.
+TEST_F(CallOwnership, TheMasterTakesTheIncomingCallItAnswers) {
+  EXPECT_EQ(Incoming(2), kMmiEvent);
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1001, 44, 36, 2 + 7));
+  EXPECT_EQ(Tipc2_06CallOwner(2), TIPC_CALL_MMI);
+  EXPECT_EQ(Offer(APPI_CALL_ANSWER_CNF, 2, offsetof(t_spc_AppiCallCnf, v_CallId), sizeof(t_spc_AppiCallCnf)),
+            kMaster);  // the answer is still the asker's
+  EXPECT_EQ(Released(2), kMmiEvent);
+  // A call that nobody held: the master's once it answers.
+  Tipc2_07ResetFilter();
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1001, 44, 36, 6 + 7));
+  EXPECT_EQ(Tipc2_06CallOwner(6), TIPC_CALL_MASTER);
+  EXPECT_EQ(Offer(APPI_CALL_USER_ALERT_IND, 6, 12, sizeof(t_spc_AppiUserAlertInd)), kMaster);
+}
+
+// Identities out of 1..7 and messages too short to hold theirs name no call.
+TEST_F(CallOwnership, BadIdentitiesNameNoCall) {
+  EXPECT_EQ(SetupCnf(1), kMmiAnswer);
+  EXPECT_EQ(SetupCnf(0), kMmiAnswer);
+  EXPECT_EQ(SetupCnf(8), kMmiAnswer);
+  EXPECT_EQ(Tipc2_06CallOwner(8), TIPC_CALL_NOBODY);
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1040, 364));
+  EXPECT_EQ(SetupCnf(200), kMaster);
+  EXPECT_EQ(Alert(7), kMmiEvent);  // no known call: with the calls held, the MMI's
+  ASSERT_NO_FATAL_FAILURE(MasterRequest(1040, 364));
+  EXPECT_EQ(SetupCnf(3), kMaster);
+  EXPECT_EQ(Alert(1), kMmiEvent);
+  // Cut before its identity: names no call, so the master's (it holds one).
+  EXPECT_EQ(Offer(APPI_CALL_MO_ALERT_IND, 1, 12, 12), kMaster);
 }
 
 TEST_F(Family, FilterListsHoldTheirCountsWithoutRepeats) {
