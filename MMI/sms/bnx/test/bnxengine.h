@@ -1,0 +1,148 @@
+// A test engine in the messaging engine's place: it records the events it
+// is given, answers the client state, the packed size and the scroll bar
+// from what the test sets, and on the play command draws the packets' text
+// through the device functions as the engine's viewer does (word wrap by
+// measure, one line a font height, the end-of-message text last).
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bnxdev.h"
+#include "look.h"
+
+namespace bnxengine {
+
+struct Event {
+  u16 id;
+  u32 param;
+  u8 watchdog;  // the MMI watchdog's state while the engine ran
+  u8 display, sound;
+};
+
+struct Engine {
+  std::vector<Event> events;
+  u32 active = 0;
+  u8 packed[3] = {1, 1, 0};
+  s8 packedResult = 0;
+  u16 scroll[3] = {0, 5, 10};
+  s8 playResult = 0;
+  bool draw = true;
+  std::vector<SMS_PACKET> played;
+  std::vector<std::string> lines;  // what the viewer drew
+};
+inline Engine g_Engine;
+
+// The septets of a 7-bit user data as ASCII (the basic characters).
+inline std::string Text7(const SMS_PACKET& p) {
+  const TPDU& t = p.TPDUData;
+  const u32 octets = (t.iUserDataLength * 7u + 7) / 8;
+  u32 skip = 0;
+  if ((t.iHeaderByte1 & TP_UDHI) != 0 && octets > 0) skip = ((t.iUserData[0] + 1u) * 8 + 6) / 7;
+  std::string s;
+  for (u32 i = skip; i < t.iUserDataLength && (i * 7) / 8 < octets; ++i) {
+    const u32 bit = i * 7;
+    u32 v = t.iUserData[bit / 8] >> (bit % 8);
+    if (bit % 8 > 1 && bit / 8 + 1 < octets) v |= static_cast<u32>(t.iUserData[bit / 8 + 1]) << (8 - bit % 8);
+    v &= 0x7F;
+    s += v == 0 ? '@' : v == 0x0A ? '\n' : static_cast<char>(v);
+  }
+  return s;
+}
+
+inline std::vector<UCS2> Ucs2(const std::string& s) { return std::vector<UCS2>(s.begin(), s.end()); }
+
+// The viewer: the text wrapped at words to the client width.
+inline void View(const std::string& text) {
+  DeviceClearOffscreenBuffer();
+  MRECT r;
+  DeviceGetClientRect(&r);
+  const u16 width = static_cast<u16>(r.right - r.left - 2);
+  std::vector<std::string> out;
+  std::string para;
+  auto Wrap = [&](const std::string& p) {
+    std::string line;
+    size_t i = 0;
+    while (i <= p.size()) {
+      size_t j = p.find(' ', i);
+      if (j == std::string::npos) j = p.size();
+      const std::string word = p.substr(i, j - i);
+      const std::string cand = line.empty() ? word : line + " " + word;
+      u16 w = 0, h = 0;
+      const auto u = Ucs2(cand);
+      DeviceTextMeasure(u.data(), static_cast<u16>(u.size()), 0, &w, &h);
+      if (w > width && !line.empty()) {
+        out.push_back(line);
+        line = word;
+      } else {
+        line = cand;
+      }
+      i = j + 1;
+    }
+    out.push_back(line);
+  };
+  size_t k = 0;
+  while (k <= text.size()) {
+    size_t n = text.find('\n', k);
+    if (n == std::string::npos) n = text.size();
+    Wrap(text.substr(k, n - k));
+    k = n + 1;
+  }
+  s16 y = 2;
+  for (const std::string& l : out) {
+    const auto u = Ucs2(l);
+    u16 w = 0, h = 0;
+    DeviceTextMeasure(u.data(), static_cast<u16>(u.size()), 0, &w, &h);
+    DeviceDrawText(MPOINT{2, y}, u.data(), static_cast<u16>(u.size()), 0);
+    g_Engine.lines.push_back(l);
+    y = static_cast<s16>(y + h);
+  }
+  DeviceDrawScrollbarUpdate(3);
+  DeviceRefreshScreen();
+}
+
+inline s8 Process(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  Engine& e = g_Engine;
+  e.events.push_back({vp_Event, vp_Param, MMIWatchdogTimer, fBnx_Display, fBnx_Sound});
+  switch (vp_Event) {
+    case MU_ClientActive: *static_cast<u32*>(pp_Data) = e.active; return 0;
+    case MU_PackedSize:
+      if (e.packedResult == 0) std::memcpy(pp_Data, e.packed, 3);
+      return e.packedResult;
+    case MU_Scrollbar: std::memcpy(pp_Data, e.scroll, sizeof e.scroll); return 0;
+    case MU_PlayMessage: {
+      auto* const* list = static_cast<SMS_PACKET* const*>(pp_Data);
+      std::string text;
+      for (u32 i = 0; i < vp_Param; ++i) {
+        e.played.push_back(*list[i]);
+        text += Text7(*list[i]);
+      }
+      if (e.playResult == 0) {
+        e.active = 1;
+        if (e.draw) {
+          const UCS2* end = DeviceGetEndOfMessageText();
+          std::string tail;
+          for (; *end != 0; ++end) tail += static_cast<char>(*end);
+          View(text + "\n" + tail);
+        }
+      }
+      return e.playResult;
+    }
+    case MU_ExitMessage: e.active = 0; return 0;
+    default: return 0;
+  }
+}
+
+inline void Install() {
+  g_Engine = Engine{};
+  gp_bnx_ClientProcessMessage = Process;
+}
+
+inline std::vector<u16> Ids() {
+  std::vector<u16> v;
+  for (const Event& e : g_Engine.events) v.push_back(e.id);
+  return v;
+}
+
+}  // namespace bnxengine
