@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bnx.h"
+#include "bnxview.h"
 #include "din0state.h"
 #include "fixture.h"
 #include "handsetcell.h"
@@ -94,6 +95,7 @@ class SmsKeys : public handsetcell::OnCell {
       handset->Inject([] {
         g_bnx_Stand.p_OnInput = nullptr;
         gp_sms_Engine = nullptr;
+        bnxview::Remove();
       });
       handset->RunFor(kSecond / 10);
     }
@@ -252,9 +254,11 @@ TEST_F(SmsKeys, EndLeavesTheSendingScreenAndTheSendGoesOn) {
 // The text as the second handset (card 1002) receives it: the network's
 // DELIVER from 1001 handed to the SMS supervisor as the SMS entity does
 // (the scripted cell has no mobile-terminated short message), stored and
-// indexed, the envelope shown, then the inbox by keys lists it. Reading it needs the messaging
-// engine's play command, which is not in the tree.
-TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
+// indexed, the envelope shown, the inbox by keys lists it, and select opens
+// it in the viewer: the header with the sender and date drawn by the device
+// layer, the text by a test engine in the messaging engine's place through
+// the device functions.
+TEST_F(SmsKeys, TheTextReceivedIsListedAndReadByKeys) {
   hostsim::SimProfile card1002;
   hostsim::ProfileError err;
   ASSERT_TRUE(hostsim::DefaultProfileWith({{"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
@@ -287,6 +291,19 @@ TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
   ExpectScreen("sms-keys-inbox");
   EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the inbox list waits for its keys";
   EXPECT_STREQ(ga_sms_InboxMenuTable[0].a_OaDa, "1001");
+
+  handset->Inject([] { bnxview::Install(); });
+  Press("SEND");  // open
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_SmsEditMode, 1) << "the viewer";
+  EXPECT_EQ(bnxview::Played(), 1u);
+  EXPECT_EQ(bnxview::Active(), 1u);
+  const std::vector<std::string> lines = bnxview::Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "HELLO1002");
+  EXPECT_EQ(lines.back(), "***END***");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the reading screen waits for its keys";
+  ExpectScreen("sms-keys-read");
 }
 
 }  // namespace
