@@ -309,7 +309,6 @@ u8 Bnx_RawToPacket(const u8* pp_Sca, u32 vp_ScaLen, const u8* pp_Tpdu, u32 vp_Tp
   if (i + 2 + octets > vp_TpduLen) return Fail(BNX_ERR_SHORT);
   t.iOrigAddrLen = semi;
   t.iOrigAddrType = pp_Tpdu[i + 1];
-  std::memset(t.iOrigAddr, 0xFF, sizeof t.iOrigAddr);
   std::memcpy(t.iOrigAddr, pp_Tpdu + i + 2, octets);
   i += 2u + octets;
   const u8 vp = mti == TP_MTI_DELIVER ? u8{SMS_SCTS} : VpLength(t.iHeaderByte1);

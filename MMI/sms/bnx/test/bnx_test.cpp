@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "bnxengine.h"
@@ -649,6 +651,119 @@ TEST_F(BnxTest, SizeCounterAndSubmitTypes) {
   MUint is16 = 7;
   for (int i = 0; i < 300; ++i) EXPECT_LT(DeviceGetNextMsgRef16(&is16), 256);
   EXPECT_EQ(is16, 0u);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- against tshark
+
+#include "l3dissect.h"
+
+namespace {
+
+std::map<std::string, std::string> FirstFields(const fixture_Fields& f) {
+  std::map<std::string, std::string> m;
+  for (const auto& [k, v] : f) m.emplace(k, v);
+  return m;
+}
+
+// RP-DATA with the centre's address: network to handset for a DELIVER,
+// handset to network for a SUBMIT.
+Bytes RpData(const u8* pp_Tpdu, u32 n, bool p_Deliver) {
+  Bytes rp = {static_cast<u8>(p_Deliver ? 0x01 : 0x00), 0x2A};
+  const Bytes sca = {0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  if (p_Deliver) {
+    rp.insert(rp.end(), sca.begin(), sca.end());
+    rp.push_back(0x00);
+  } else {
+    rp.push_back(0x00);
+    rp.insert(rp.end(), sca.begin(), sca.end());
+  }
+  rp.push_back(static_cast<u8>(n));
+  rp.insert(rp.end(), pp_Tpdu, pp_Tpdu + n);
+  return rp;
+}
+
+TEST_F(BnxTest, CodecTpdusReadByTshark) {
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark is not installed";
+  // A DELIVER from an alphanumeric sender, 8-bit, part 2 of 3 of message 42.
+  SMS_PACKET d{};
+  d.TPDUData.iHeaderByte1 = 0x44;
+  const t_upv_ShortPhoneNumber oa = Number("Hello", 0xD0);
+  u8 addr[12];
+  const u8 an = Brenix_EncodeTPDUAddress(&oa, addr);
+  ASSERT_GT(an, 2);
+  d.TPDUData.iOrigAddrLen = addr[0];
+  d.TPDUData.iOrigAddrType = addr[1];
+  std::memcpy(d.TPDUData.iOrigAddr, addr + 2, an - 2u);
+  const t_spm_ProtocolIdentifier pid{255, 255};
+  d.TPDUData.iPID = Brenix_EncodePID(&pid);
+  const t_spm_DataCodingScheme dcs8{1, 4};
+  d.TPDUData.iDCS = Brenix_EncodeDCS(&dcs8);
+  t_spm_AbsoluteTime a{};
+  std::strcpy(a.a_Year, "26"), std::strcpy(a.a_Month, "12"), std::strcpy(a.a_Day, "16");
+  std::strcpy(a.a_Hour, "09"), std::strcpy(a.a_Minute, "23"), std::strcpy(a.a_Second, "45");
+  std::strcpy(a.a_TimeZone, "04"), std::strcpy(a.a_DiffSign, "+");
+  ASSERT_TRUE(Brenix_EncodeAbsoluteTime(&a, d.TPDUData.iSCTimeStamp));
+  const Bytes ud = {0x05, 0x00, 0x03, 42, 3, 2, 'H', 'i'};
+  d.TPDUData.iUserDataLength = static_cast<u8>(ud.size());
+  std::memcpy(d.TPDUData.iUserData, ud.data(), ud.size());
+  // A SUBMIT to 1002, PID of submit type 1, class 1, 3 days valid, "HELLO".
+  SMS_PACKET s{};
+  s.TPDUData.iHeaderByte1 = 0x11;
+  s.TPDUData.iMessRef = 7;
+  const t_upv_ShortPhoneNumber da = Number("1002");
+  const u8 dn = Brenix_EncodeTPDUAddress(&da, addr);
+  s.TPDUData.iOrigAddrLen = addr[0];
+  s.TPDUData.iOrigAddrType = addr[1];
+  std::memcpy(s.TPDUData.iOrigAddr, addr + 2, dn - 2u);
+  s.TPDUData.iPID = SmsSetSubmitMsgType(1);
+  const t_spm_DataCodingScheme dcs7{0, 1};
+  s.TPDUData.iDCS = Brenix_EncodeDCS(&dcs7);
+  const t_spm_RelativeTime vp{0, 0, 3, 0};
+  s.TPDUData.iSCTimeStamp[0] = Brenix_EncodeRelativeTime(&vp);
+  u8 u[141];
+  ASSERT_GT(Brenix_EncodeUserData7("HELLO", u, sizeof u), 0);
+  s.TPDUData.iUserDataLength = u[0];
+  std::memcpy(s.TPDUData.iUserData, u + 1, 5);
+
+  std::vector<Bytes> frames;
+  for (const SMS_PACKET* p : {&d, &s}) {
+    u8 raw[200];
+    const u32 n = Bnx_PacketToRaw(p, raw, sizeof raw);
+    ASSERT_GT(n, 0u);
+    SMS_PACKET back{};
+    ASSERT_EQ(Bnx_RawToPacket(nullptr, 0, raw, n, &back), BNX_OK);
+    EXPECT_EQ(std::memcmp(&back.TPDUData, &p->TPDUData, sizeof back.TPDUData), 0) << "read back as built";
+    frames.push_back(RpData(raw, n, p == &d));
+  }
+  const std::string pdml = fixture_DissectUserFrames("gsm_a_rp", frames, "-o gsm_sms.reassemble:FALSE -T pdml");
+  const auto packets = fixture_PdmlFields(pdml);
+  ASSERT_EQ(packets.size(), 2u);
+  for (const auto& p : packets)
+    for (const auto& [k, v] : p) EXPECT_EQ(k.find("malformed"), std::string::npos) << v;
+  auto m = FirstFields(packets[0]);
+  EXPECT_EQ(m["gsm_sms.tp-oa"], "Hello");
+  EXPECT_EQ(m["gsm_sms.tp-pid"], "0");
+  EXPECT_EQ(m["gsm_sms.tp-dcs"], "4");
+  EXPECT_EQ(m["gsm_sms.scts.year"], "26");
+  EXPECT_EQ(m["gsm_sms.scts.month"], "12");
+  EXPECT_EQ(m["gsm_sms.scts.day"], "16");
+  EXPECT_EQ(m["gsm_sms.scts.hour"], "9");
+  EXPECT_EQ(m["gsm_sms.scts.minutes"], "23");
+  EXPECT_EQ(m["gsm_sms.scts.seconds"], "45");
+  EXPECT_EQ(m["gsm_sms.udh.mm.msg_id"], "42");
+  EXPECT_EQ(m["gsm_sms.udh.mm.msg_parts"], "3");
+  EXPECT_EQ(m["gsm_sms.udh.mm.msg_part"], "2");
+  m = FirstFields(packets[1]);
+  EXPECT_EQ(m["gsm_sms.tp-da"], "1002");
+  EXPECT_EQ(m["gsm_sms.tp-mr"], "7");
+  EXPECT_EQ(m["gsm_sms.tp-pid"], "34");
+  EXPECT_EQ(m["gsm_sms.tp-dcs"], "241");
+  EXPECT_EQ(m["gsm_sms.sms_text"], "HELLO");
+  if (::testing::Test::HasFailure())
+    for (const auto& p : packets)
+      for (const auto& [k, v] : p) ADD_FAILURE() << k << " = " << v;
 }
 
 }  // namespace
