@@ -761,6 +761,7 @@ TEST_F(BnxTest, CodecTpdusReadByTshark) {
   EXPECT_EQ(m["gsm_sms.tp-pid"], "34");
   EXPECT_EQ(m["gsm_sms.tp-dcs"], "241");
   EXPECT_EQ(m["gsm_sms.sms_text"], "HELLO");
+  EXPECT_EQ(m["gsm_sms.vp.validity_period"], "169") << "three days";
   if (::testing::Test::HasFailure())
     for (const auto& p : packets)
       for (const auto& [k, v] : p) ADD_FAILURE() << k << " = " << v;
