@@ -5,6 +5,7 @@
 // measure, one line a font height, the end-of-message text last).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,11 +54,51 @@ inline std::string Text7(const SMS_PACKET& p) {
 
 inline std::vector<UCS2> Ucs2(const std::string& s) { return std::vector<UCS2>(s.begin(), s.end()); }
 
-// The viewer: the text wrapped at words to the client width.
-inline void View(const std::string& text) {
+// The objects of a packet's header the viewer shows: small (16 x 16) and
+// large (32 x 32) pictures, predefined animations.
+struct Object {
+  u8 kind;  // 1 picture, 2 predefined animation
+  u16 w, h;
+  std::vector<u8> data;
+  u8 anim;
+};
+inline std::vector<Object> Objects(const SMS_PACKET& p) {
+  std::vector<Object> v;
+  const TPDU& t = p.TPDUData;
+  if ((t.iHeaderByte1 & TP_UDHI) == 0 || t.iUserDataLength == 0) return v;
+  const u32 udhl = t.iUserData[0];
+  for (u32 i = 1; i + 2 <= udhl + 1 && i + 2 <= SMS_USER_DATA;) {
+    const u8 id = t.iUserData[i], len = t.iUserData[i + 1];
+    const u8* d = t.iUserData + i + 2;
+    if (i + 2 + len > udhl + 1) break;
+    if (id == 0x11 && len == 33) v.push_back({1, 16, 16, std::vector<u8>(d + 1, d + 33), 0});
+    if (id == 0x10 && len == 129) v.push_back({1, 32, 32, std::vector<u8>(d + 1, d + 129), 0});
+    if (id == 0x0D && len == 2) v.push_back({2, 48, 48, {}, d[1]});
+    i += 2u + len;
+  }
+  return v;
+}
+
+// The viewer: the objects in a row at the top, then the text wrapped at
+// words to the client width.
+inline void View(const std::string& text, const std::vector<Object>& objects = {}) {
   DeviceClearOffscreenBuffer();
   MRECT r;
   DeviceGetClientRect(&r);
+  s16 x = 2, top = 2;
+  for (const Object& o : objects) {
+    if (o.kind == 1) {
+      const BNX_RAWBITS b{1, o.w, o.h, o.data.data(), static_cast<u32>(o.data.size())};
+      DeviceDrawRawBits(MPOINT{x, 2}, &b);
+    } else {
+      MEDIADATA m{};
+      if (!DeviceGetPredefinedObject(OBJ_ANIM, o.anim, &m)) continue;
+      const BNX_RAWBITS b{m.anim.bitsPerPixel, m.anim.width, m.anim.height, m.anim.data, BNX_PRE_FRAME};
+      DeviceDrawRawBits(MPOINT{x, 2}, &b);
+    }
+    x = static_cast<s16>(x + o.w + 2);
+    top = std::max<s16>(top, static_cast<s16>(o.h + 4));
+  }
   const u16 width = static_cast<u16>(r.right - r.left - 2);
   std::vector<std::string> out;
   std::string para;
@@ -89,7 +130,7 @@ inline void View(const std::string& text) {
     Wrap(text.substr(k, n - k));
     k = n + 1;
   }
-  s16 y = 2;
+  s16 y = top;
   for (const std::string& l : out) {
     const auto u = Ucs2(l);
     u16 w = 0, h = 0;
@@ -114,9 +155,11 @@ inline s8 Process(u16 vp_Event, u32 vp_Param, void* pp_Data) {
     case MU_PlayMessage: {
       auto* const* list = static_cast<SMS_PACKET* const*>(pp_Data);
       std::string text;
+      std::vector<Object> objects;
       for (u32 i = 0; i < vp_Param; ++i) {
         e.played.push_back(*list[i]);
         text += Text7(*list[i]);
+        for (const Object& o : Objects(*list[i])) objects.push_back(o);
       }
       if (e.playResult == 0) {
         e.active = 1;
@@ -124,7 +167,7 @@ inline s8 Process(u16 vp_Event, u32 vp_Param, void* pp_Data) {
           const UCS2* end = DeviceGetEndOfMessageText();
           std::string tail;
           for (; *end != 0; ++end) tail += static_cast<char>(*end);
-          View(text + "\n" + tail);
+          View(text + "\n" + tail, objects);
         }
       }
       return e.playResult;
