@@ -50,6 +50,8 @@ extern u8 gv_SmsEditMode, gv_BnxCltActive, fBnx_Display, fBnx_Sound, gv_BnxInput
 // The editor's input: predictive on, current input module (7 and above
 // Chinese); set by the editor.
 extern u8 gv_BnxPredictive, gv_BnxInputModule;
+// The Chinese input strip takes the bottom of the editor's client area.
+bool IsT9EditStateChinese(bool p_ForDrawing);
 extern u8 fBnx_Invalidate;
 bool Brenix_Client_Active();
 bool Brenix_EditClient_Active();
@@ -80,6 +82,36 @@ u8 Bnx_ConvertForPlay(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_C
 // The time of the message being viewed (end-of-text), empty: none.
 extern char gv_BnxTimeString[32];
 
+// ---------------------------------------------------------------- building and modifying
+
+// What MU_BuildMessage answers: the engine's chain of built packets and
+// their count.
+struct t_BnxBuilt {
+  void* p_Chain;
+  u8 v_Total;
+};
+extern t_BnxBuilt gs_BnxBuilt;
+// The engine's chain as raw packets (at most 12; past 12 each announces 12
+// in octet 4 of its user data); a destination given replaces each
+// packet's. The packets written.
+u8 Bnx_ChainToRaw(const void* pp_Chain, u8 vp_Total, const char* pp_Dest, u8* const* pp_Sca, u8* const* pp_Tpdu);
+// The message built into the write buffer; status 5 (sent) takes the
+// selected recipient as each part's destination. False: the engine failed.
+bool Brenix_BuildMeMessageSave(u8 vp_Status);
+void Brenix_DestroyMessage();
+// Parts of the stored message to modify; the editor opened on them (the
+// engine's answer).
+void sms_SetNbModifyTpdu(u8 vp_Count);
+s8 Brenix_ModifyMessage();
+// The parts offered for modification: at most 12, 5 past 6 for 7-bit text
+// when the character-support setting is 1.
+u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support);
+// Each packet converted for modification: pp_List[i] null for one that
+// cannot be read; the readable count; the first packet's DCS.
+u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Count, void** pp_List, u8* pp_FirstDcs);
+// The character-support setting of messages (1: GSM only).
+extern u8 gv_SmsMmsCharacterSupportIndex;
+
 // ---------------------------------------------------------------- frames
 
 // The sender and the date shown in the view header.
@@ -90,6 +122,19 @@ extern char gp_SmsSender[];
 void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete);
 void Bnx_Draw_ClientWindow();
 void DrawScrollbar(bool p_Keep);
+// The editor's frame: the size counter in the title, soft keys, the
+// scroll-bar frame.
+void Bnx_Draw_SmsWrite();
+// The size counter in the title bar (the title area sent when asked).
+void bnx_DisplayMsgSize(bool p_Refresh);
+// A class-0 message's header: date at row 1, time at row 20.
+void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock);
+// The sending screen: "Sending" and "n/m" below the recipient at (4, 79).
+void Bnx_DisplaySendingNum(u8 vp_Part, u8 vp_Total);
+void sms_make_send_num(u8 vp_Part, u8 vp_Total, char* pp_Out, u16 vp_Size);
+// Soft keys of the recipient screen: (8, 83, 84) with a number typed, else
+// (8, 89, 84).
+void Brenix_Display_Softkey_in_SmsDestination();
 
 // ---------------------------------------------------------------- size counter
 

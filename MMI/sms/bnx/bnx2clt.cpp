@@ -14,9 +14,13 @@
 #include "smssend.h"
 
 t_bnx_Client gp_bnx_ClientProcessMessage;
+t_BnxBuilt gs_BnxBuilt;
+u8 gv_SmsMmsCharacterSupportIndex;
 u8 gv_BnxCltActive, fBnx_Display = 1, fBnx_Sound = 1, gv_BnxInputMode, gv_SmsExtractAll;
 
 namespace {
+
+u8 gv_NbModifyTpdu;
 
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
@@ -95,7 +99,7 @@ void Bnx_ContextDeactive() {
 
 void Bnx_ContextDestroy() {
   if (!Brenix_EditClient_Active()) return;
-  if (gs_BnxBuildMsg.pTpdu != nullptr) CLIENTPROCESSMESSAGE2(MU_DestroyMessage, 0, nullptr);
+  Brenix_DestroyMessage();
   gv_BnxCltActive = 0;
   CLIENTPROCESSMESSAGE2(MU_ExitMessage, 0, nullptr);
 }
@@ -177,4 +181,98 @@ bool Bnx_PlayMessage(u8 vp_Event, st_SMS_PACKET* const* pp_Packets, u8 vp_Count)
   const bool ok = CLIENTPROCESSMESSAGE2(vp_Event, valid, list) == 0;
   gv_BnxCltActive = ok ? 1 : 0;
   return ok;
+}
+
+// ---------------------------------------------------------------- building and modifying
+
+bool Brenix_BuildMeMessageSave(u8 vp_Status) {
+  gs_BnxBuilt = {};
+  if (CLIENTPROCESSMESSAGE2(MU_BuildMessage, 0, &gs_BnxBuilt) != 0 || gs_BnxBuilt.p_Chain == nullptr) return false;
+  gv_SmsMU_BuildMessageActive = true;
+  u8* sca[SMS_MAX_PACKETS];
+  u8* tpdu[SMS_MAX_PACKETS];
+  for (u8 k = 0; k < SMS_MAX_PACKETS; ++k) {
+    sca[k] = ga_SmsWriteBuf[k].a_Sca;
+    tpdu[k] = ga_SmsWriteBuf[k].a_Tpdu;
+  }
+  std::memset(ga_SmsWriteBuf, 0xFF, sizeof ga_SmsWriteBuf);
+  const char* dest = nullptr;
+  if (vp_Status == SPM_SENT && gs_MultiDest.TotalNumber < SMS_MULTI_DEST) dest = gs_MultiDest.User[gs_MultiDest.TotalNumber];
+  Bnx_ChainToRaw(gs_BnxBuilt.p_Chain, gs_BnxBuilt.v_Total, dest, sca, tpdu);
+  return true;
+}
+
+void Brenix_DestroyMessage() {
+  if (gs_BnxBuilt.p_Chain == nullptr) return;
+  CLIENTPROCESSMESSAGE2(MU_DestroyMessage, 0, nullptr);
+  gs_BnxBuilt = {};
+  gv_SmsMU_BuildMessageActive = false;
+}
+
+void sms_SetNbModifyTpdu(u8 vp_Count) { gv_NbModifyTpdu = vp_Count; }
+
+s8 Brenix_ModifyMessage() {
+  gv_SmsEditMode = 2;
+  const u8* sca[SMS_MAX_PACKETS];
+  const u8* tpdu[SMS_MAX_PACKETS];
+  const u8 n0 = gv_NbModifyTpdu > SMS_MAX_PACKETS ? u8{SMS_MAX_PACKETS} : gv_NbModifyTpdu;
+  for (u8 k = 0; k < n0; ++k) {
+    sca[k] = ga_SmsReadBuf[k].a_Sca;
+    tpdu[k] = ga_SmsReadBuf[k].a_Tpdu;
+  }
+  void* list[SMS_MAX_PACKETS] = {};
+  u8 dcs = 0;
+  Bnx_ConvertEach(sca, tpdu, n0, list, &dcs);
+  const u8 n = Bnx_ModifyLimit(gv_NbModifyTpdu, dcs, gv_SmsMmsCharacterSupportIndex);
+  return CLIENTPROCESSMESSAGE2(MU_ModifyMsg, n, list);
+}
+
+// ---------------------------------------------------------------- editor and sending screens
+
+void bnx_DisplayMsgSize(bool p_Refresh) {
+  char left[8], parts[8], line[20];
+  bnx_MsgSizeTexts(left, sizeof left, parts, sizeof parts);
+  std::snprintf(line, sizeof line, "%s %s", left, parts);
+  const u16 fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
+  Paint(0, 0, 128, 20, TitleColor);
+  Icon(10);
+  Icon(11);
+  Icon(12);
+  Text(20, 2, 100, line, fg);
+  if (p_Refresh) lk4_9LcdInvalidate(0, 0, 128, 20, 0, 0);
+}
+
+void Bnx_Draw_SmsWrite() {
+  bnx_DisplayMsgSize(false);
+  DrawSoftkey(lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0, nullptr, 0, 0);
+  const s16 h = IsT9EditStateChinese(true) ? 91 - 46 : 91;
+  DrawBoxInvalidColor(124, 20, 4, h, 1, ScrollBarBoxColor);
+}
+
+void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock) {
+  const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
+  Paint(0, 0, 128, 111, bg);
+  DrawHLine(0, 19, 128, 1, fg, 0);
+  DrawHLine(0, 38, 128, 1, fg, 0);
+  Text(2, 1, 124, pp_Date, fg);
+  Text(2, 20, 124, pp_Clock, fg);
+}
+
+void sms_make_send_num(u8 vp_Part, u8 vp_Total, char* pp_Out, u16 vp_Size) {
+  std::snprintf(pp_Out, vp_Size, "%d/%d", vp_Part, vp_Total);
+}
+
+void Bnx_DisplaySendingNum(u8 vp_Part, u8 vp_Total) {
+  const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
+  char n[12];
+  sms_make_send_num(vp_Part, vp_Total, n, sizeof n);
+  Paint(4, 79, 120, 32, bg);
+  Text(4, 79, 120, "Sending", fg);
+  Text(4, 95, 120, n, fg);
+  lk4_9LcdInvalidate(4, 79, 120, 32, 0, 0);
+}
+
+void Brenix_Display_Softkey_in_SmsDestination() {
+  const char* t = lk3_3ReadEditBuffer();
+  SoftkeyDisplay(8, t != nullptr && t[0] != 0 ? 83 : 89, 84);
 }

@@ -423,3 +423,90 @@ u8 SmsGetSubmitMsgType(u8 vp_Pid) {
     if (SmsSetSubmitMsgType(i) == vp_Pid) return i;
   return 0;
 }
+
+// ---------------------------------------------------------------- built chains
+
+u8 Bnx_ChainToRaw(const void* pp_Chain, u8 vp_Total, const char* pp_Dest, u8* const* pp_Sca, u8* const* pp_Tpdu) {
+  const u8 n = vp_Total > 12 ? u8{12} : vp_Total;
+  u8 k = 0;
+  const auto* l = static_cast<const SMS_PACKET_LIST*>(pp_Chain);
+  for (u8 i = 0; i < n && l != nullptr; ++i, l = l->next) {
+    SMS_PACKET p = l->SmsPacket;
+    // Octet 4 of the user data: the total of a concatenation element at the
+    // header's start.
+    if (vp_Total > 12 && p.TPDUData.iUserDataLength > 4) p.TPDUData.iUserData[4] = 12;
+    if (pp_Dest != nullptr) {
+      t_upv_ShortPhoneNumber d{};
+      d.v_TonNpi = pp_Dest[0] == '+' ? 0x91 : 0x81;
+      std::snprintf(d.a_PhoneNumber, sizeof d.a_PhoneNumber, "%s", pp_Dest);
+      u8 a[12];
+      const u8 an = Brenix_EncodeTPDUAddress(&d, a);
+      if (an < 2) continue;
+      p.TPDUData.iOrigAddrLen = a[0];
+      p.TPDUData.iOrigAddrType = a[1];
+      std::memset(p.TPDUData.iOrigAddr, 0, sizeof p.TPDUData.iOrigAddr);
+      std::memcpy(p.TPDUData.iOrigAddr, a + 2, an - 2u);
+    }
+    std::memset(pp_Tpdu[k], 0xFF, 164);
+    if (Bnx_PacketToRaw(&p, pp_Tpdu[k], 164) == 0) continue;
+    std::memset(pp_Sca[k], 0xFF, 12);
+    const u8 sl = p.SCAddr.iAddressLen;
+    if (sl >= 1 && sl <= SMS_ADDR_BYTES + 1) {
+      pp_Sca[k][0] = sl;
+      pp_Sca[k][1] = p.SCAddr.iAddressType;
+      std::memcpy(pp_Sca[k] + 2, p.SCAddr.iAddress, sl - 1u);
+    } else {
+      pp_Sca[k][0] = 0;
+    }
+    ++k;
+  }
+  return k;
+}
+
+u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support) {
+  u8 n = vp_Count > 12 ? u8{12} : vp_Count;
+  if (vp_Count > 6 && Brenix_IsSevenBit(vp_FirstDcs) && vp_Support == 1) n = 5;
+  return n;
+}
+
+// ---------------------------------------------------------------- class-0 time
+
+bool sms_StoreTimeString(const t_spm_AbsoluteTime* pp_Time, u8 vp_DateFormat, u8 vp_TimeFormat, char* pp_Date,
+                         u16 vp_DateSize, char* pp_Clock, u16 vp_ClockSize) {
+  pp_Date[0] = pp_Clock[0] = 0;
+  const char* f[6] = {pp_Time->a_Year, pp_Time->a_Month, pp_Time->a_Day,
+                      pp_Time->a_Hour, pp_Time->a_Minute, pp_Time->a_Second};
+  static const u8 ka_Max[6] = {99, 12, 31, 23, 59, 59};
+  u8 v[6];
+  for (int i = 0; i < 6; ++i) {
+    if (!TwoDigits(f[i], &v[i])) return false;
+    v[i] = static_cast<u8>((v[i] & 0x0F) * 10 + (v[i] >> 4));
+    if (v[i] > ka_Max[i] || ((i == 1 || i == 2) && v[i] == 0)) return false;
+  }
+  if (vp_DateFormat == 0)
+    std::snprintf(pp_Date, vp_DateSize, "%s/%s/20%s", f[2], f[1], f[0]);
+  else
+    std::snprintf(pp_Date, vp_DateSize, "20%s/%s/%s", f[0], f[1], f[2]);
+  if (vp_TimeFormat == 1) {
+    const u8 h = v[3] % 12 == 0 ? 12 : v[3] % 12;
+    std::snprintf(pp_Clock, vp_ClockSize, "%02u:%s:%s %s", h, f[4], f[5], v[3] < 12 ? "AM" : "PM");
+  } else {
+    std::snprintf(pp_Clock, vp_ClockSize, "%s:%s:%s", f[3], f[4], f[5]);
+  }
+  return true;
+}
+
+SMS_PACKET gs_BnxModifyPackets[12];
+
+u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Count, void** pp_List, u8* pp_FirstDcs) {
+  u8 valid = 0;
+  *pp_FirstDcs = 0;
+  for (u8 i = 0; i < vp_Count && i < 12; ++i) {
+    SMS_PACKET& p = gs_BnxModifyPackets[i];
+    const bool ok = Bnx_RawToPacket(pp_Sca[i], 12, pp_Tpdu[i], 164, &p) == BNX_OK && Brenix_isValidPDU(&p);
+    pp_List[i] = ok ? &p : nullptr;
+    if (i == 0) *pp_FirstDcs = p.TPDUData.iDCS;
+    valid = static_cast<u8>(valid + (ok ? 1 : 0));
+  }
+  return valid;
+}

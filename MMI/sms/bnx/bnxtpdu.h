@@ -46,5 +46,10 @@ u8 Bnx_RawToPacket(const u8* pp_Sca, u32 vp_ScaLen, const u8* pp_Tpdu, u32 vp_Tp
 // written, 0 when the record is refused (lengths past their fields) or the
 // output is short.
 u32 Bnx_PacketToRaw(const SMS_PACKET* pp_Packet, u8* pp_Out, u32 vp_OutSize);
+// Class-0 date and time strings: "dd/mm/20yy" (date format 0) or
+// "20yy/mm/dd", "hh:mm:ss" or the 12-hour form with AM/PM (time format
+// 1); both empty and false when a field is not a valid two-digit value.
+bool sms_StoreTimeString(const t_spm_AbsoluteTime* pp_Time, u8 vp_DateFormat, u8 vp_TimeFormat, char* pp_Date,
+                         u16 vp_DateSize, char* pp_Clock, u16 vp_ClockSize);
 // The play list's records.
 extern SMS_PACKET gs_BnxPlayPackets[12];

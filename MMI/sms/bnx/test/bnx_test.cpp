@@ -768,3 +768,104 @@ TEST_F(BnxTest, CodecTpdusReadByTshark) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- building, modifying, class 0, sending
+
+namespace {
+
+// A built SUBMIT part k of n with a concatenation header, to 1002.
+SMS_PACKET_LIST Part(u8 k, u8 n) {
+  SMS_PACKET_LIST l{};
+  l.SmsPacket.SCAddr = {7, 0x91, {0x44, 0x77, 0x58, 0x10, 0x06, 0x50}};
+  TPDU& t = l.SmsPacket.TPDUData;
+  t.iHeaderByte1 = 0x41;
+  t.iOrigAddrLen = 4, t.iOrigAddrType = 0x81, t.iOrigAddr[0] = 0x01, t.iOrigAddr[1] = 0x20;
+  t.iDCS = 0x04;
+  const Bytes ud = {0x05, 0x00, 0x03, 0x2A, n, k, 'x'};
+  t.iUserDataLength = static_cast<u8>(ud.size());
+  std::memcpy(t.iUserData, ud.data(), ud.size());
+  return l;
+}
+
+TEST_F(BnxTest, BuiltChainsAreCutToTwelveAndTakeTheRecipient) {
+  std::vector<SMS_PACKET_LIST> chain;
+  for (u8 k = 1; k <= 14; ++k) chain.push_back(Part(k, 14));
+  for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].next = &chain[i + 1];
+  u8 raw[12][176];
+  u8* sca[12];
+  u8* tpdu[12];
+  for (int i = 0; i < 12; ++i) sca[i] = raw[i], tpdu[i] = raw[i] + 12;
+  ASSERT_EQ(Bnx_ChainToRaw(&chain[0], 14, nullptr, sca, tpdu), 12);
+  for (int i = 0; i < 12; ++i) {
+    SMS_PACKET p{};
+    ASSERT_EQ(Bnx_RawToPacket(sca[i], 12, tpdu[i], 164, &p), BNX_OK) << i;
+    EXPECT_EQ(p.TPDUData.iUserData[4], 12) << "part " << i + 1 << " announces 12";
+    EXPECT_EQ(p.TPDUData.iUserData[5], i + 1);
+    EXPECT_EQ(p.SCAddr.iAddressType, 0x91);
+    EXPECT_EQ(p.TPDUData.iOrigAddr[1], 0x20);
+  }
+  // Twelve or fewer keep their total; a destination replaces each one's.
+  ASSERT_EQ(Bnx_ChainToRaw(&chain[0], 3, "+4917012345", sca, tpdu), 3);
+  SMS_PACKET p{};
+  ASSERT_EQ(Bnx_RawToPacket(sca[2], 12, tpdu[2], 164, &p), BNX_OK);
+  EXPECT_EQ(p.TPDUData.iUserData[4], 14);
+  EXPECT_EQ(p.TPDUData.iOrigAddrLen, 10);
+  EXPECT_EQ(p.TPDUData.iOrigAddrType, 0x91);
+  EXPECT_EQ(p.TPDUData.iOrigAddr[0], 0x94);
+  // An invalid destination leaves the part out rather than sending it elsewhere.
+  EXPECT_EQ(Bnx_ChainToRaw(&chain[0], 3, "10x2", sca, tpdu), 0);
+}
+
+TEST_F(BnxTest, ModificationLimitsAndUnreadablePartsLeftOut) {
+  struct Case {
+    u8 count, dcs, support, want;
+  };
+  for (const Case& c : {Case{3, 0x00, 1, 3}, Case{6, 0x00, 1, 6}, Case{7, 0x00, 1, 5}, Case{7, 0x00, 0, 7},
+                        Case{7, 0x08, 1, 7}, Case{14, 0x04, 0, 12}, Case{14, 0xF1, 1, 5}}) {
+    EXPECT_EQ(Bnx_ModifyLimit(c.count, c.dcs, c.support), c.want)
+        << int(c.count) << " " << std::hex << int(c.dcs) << " " << int(c.support);
+  }
+  u8 raw[3][176];
+  std::memset(raw, 0xFF, sizeof raw);
+  for (auto& r : raw) std::memcpy(r + 12, k_Deliver.data(), k_Deliver.size());
+  raw[1][12] = 0x03;  // no such message type
+  const u8* sca[3] = {raw[0], raw[1], raw[2]};
+  const u8* tpdu[3] = {raw[0] + 12, raw[1] + 12, raw[2] + 12};
+  void* list[3];
+  u8 dcs = 9;
+  EXPECT_EQ(Bnx_ConvertEach(sca, tpdu, 3, list, &dcs), 2);
+  EXPECT_NE(list[0], nullptr);
+  EXPECT_EQ(list[1], nullptr);
+  EXPECT_NE(list[2], nullptr);
+  EXPECT_EQ(dcs, 0x00);
+}
+
+TEST_F(BnxTest, ClassZeroTimeStrings) {
+  struct Case {
+    const char* f[6];
+    u8 dateFormat, timeFormat;
+    const char *date, *clock;
+  };
+  for (const Case& c : {Case{{"26", "12", "16", "09", "23", "45"}, 0, 0, "16/12/2026", "09:23:45"},
+                        Case{{"26", "12", "16", "09", "23", "45"}, 1, 0, "2026/12/16", "09:23:45"},
+                        Case{{"26", "12", "16", "21", "05", "00"}, 0, 1, "16/12/2026", "09:05:00 PM"},
+                        Case{{"26", "12", "16", "00", "05", "00"}, 0, 1, "16/12/2026", "12:05:00 AM"},
+                        Case{{"26", "13", "16", "09", "23", "45"}, 0, 0, "", ""},
+                        Case{{"26", "12", "1", "09", "23", "45"}, 0, 0, "", ""},
+                        Case{{"26", "12", "16", "24", "23", "45"}, 0, 0, "", ""},
+                        Case{{"2a", "12", "16", "09", "23", "45"}, 0, 0, "", ""}}) {
+    t_spm_AbsoluteTime t{};
+    std::strcpy(t.a_Year, c.f[0]), std::strcpy(t.a_Month, c.f[1]), std::strcpy(t.a_Day, c.f[2]);
+    std::strcpy(t.a_Hour, c.f[3]), std::strcpy(t.a_Minute, c.f[4]), std::strcpy(t.a_Second, c.f[5]);
+    char date[16] = "x", clock[16] = "x";
+    EXPECT_EQ(sms_StoreTimeString(&t, c.dateFormat, c.timeFormat, date, sizeof date, clock, sizeof clock),
+              c.date[0] != 0);
+    EXPECT_STREQ(date, c.date) << c.f[1] << " " << c.f[2] << " " << c.f[3];
+    EXPECT_STREQ(clock, c.clock);
+  }
+  char n[8];
+  sms_make_send_num(3, 12, n, sizeof n);
+  EXPECT_STREQ(n, "3/12");
+}
+
+}  // namespace

@@ -31,6 +31,9 @@ struct Engine {
   s8 playResult = 0;
   bool draw = true;
   std::vector<SMS_PACKET> played;
+  std::vector<SMS_PACKET_LIST> chain;  // what MU_BuildMessage builds
+  u8 builtTotal = 0;
+  std::vector<bool> modifyList;  // MU_ModifyMsg: which entries were given
   std::vector<std::string> lines;  // what the viewer drew
 };
 inline Engine g_Engine;
@@ -173,6 +176,19 @@ inline s8 Process(u16 vp_Event, u32 vp_Param, void* pp_Data) {
       return e.playResult;
     }
     case MU_ExitMessage: e.active = 0; return 0;
+    case MU_BuildMessage: {
+      if (e.chain.empty()) return -1;
+      for (size_t i = 0; i + 1 < e.chain.size(); ++i) e.chain[i].next = &e.chain[i + 1];
+      e.chain.back().next = nullptr;
+      *static_cast<t_BnxBuilt*>(pp_Data) = {&e.chain[0], e.builtTotal};
+      return 0;
+    }
+    case MU_ModifyMsg: {
+      auto* const* list = static_cast<SMS_PACKET* const*>(pp_Data);
+      e.modifyList.clear();
+      for (u32 i = 0; i < vp_Param; ++i) e.modifyList.push_back(list[i] != nullptr);
+      return 0;
+    }
     default: return 0;
   }
 }
