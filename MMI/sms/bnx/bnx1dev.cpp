@@ -27,6 +27,13 @@ namespace {
 void Paint(s16 x, s16 y, s16 w, s16 h, u16 c) {
   lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c, 0, 0);
 }
+// A one-pixel frame.
+void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
+  Paint(x, y, w, 1, c);
+  Paint(x, static_cast<s16>(y + h - 1), w, 1, c);
+  Paint(x, y, 1, h, c);
+  Paint(static_cast<s16>(x + w - 1), y, 1, h, c);
+}
 
 enum : u32 { GD_BNX_EDIT_MODE = 0x3319 };
 enum : u16 { BLOCK_EDITOR = 0x0F08 };
@@ -282,8 +289,8 @@ void DeviceDrawFocusLine(MPOINT vp_From, MPOINT vp_To) {
   const int y0 = vp_From.y + Bnx_Client_Rect[2].y, y1 = vp_To.y + Bnx_Client_Rect[2].y;
   if (vp_From.x < c.x || vp_To.x >= c.x + c.w || vp_To.x < vp_From.x || y0 < c.y || y1 >= c.y + c.h || y1 < y0)
     return;
-  DrawBoxInvalidColor(vp_From.x, static_cast<s16>(y0), static_cast<s16>(vp_To.x - vp_From.x + 1),
-                      static_cast<s16>(y1 - y0 + 1), 1, Bnx_TextColour());
+  Frame(vp_From.x, static_cast<s16>(y0), static_cast<s16>(vp_To.x - vp_From.x + 1), static_cast<s16>(y1 - y0 + 1),
+        Bnx_TextColour());
 }
 
 MBool DeviceGetPredefinedObject(OBJECTTYPE vp_Kind, MByte vp_Index, MEDIADATA* pp_Media) {

@@ -6,6 +6,7 @@
 
 #include "bnx.h"
 #include "kdx.h"
+#include "lk6ctx.h"
 #include "lk8input.h"
 #include "look.h"
 #include "sms.h"
@@ -26,6 +27,13 @@ u8 gv_NbModifyTpdu;
 // skin's background).
 void Paint(s16 x, s16 y, s16 w, s16 h, u16 c) {
   lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c, 0, 0);
+}
+// A one-pixel frame.
+void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
+  Paint(x, y, w, 1, c);
+  Paint(x, static_cast<s16>(y + h - 1), w, 1, c);
+  Paint(x, y, 1, h, c);
+  Paint(static_cast<s16>(x + w - 1), y, 1, h, c);
 }
 
 // The view frame's last arguments, for a redraw.
@@ -64,6 +72,9 @@ bool Brenix_EditClient_Active() { return ActiveAnswer() == 2; }
 
 void Brenix_Client_Abort() {
   const u32 a = ActiveAnswer();
+  // Screens stored while waiting for the engine's user events.
+  for (u16 w = 1; w <= 5; ++w)
+    if (const u8 i = lk6_IsUserWaitStored(1, w); i != 0) lk6_ClearOneContext(1, i);
   if (a == 1) {
     RtkStopTimer(lk_TimerId(TIMER_BRENIX_ANIM));
     RtkStopTimer(lk_TimerId(TIMER_BRENIX));
@@ -81,7 +92,7 @@ void Brenix_Client_Abort() {
 
 void Bnx_ContextActive() {
   if (!Brenix_Client_Active()) return;
-  RtkStopTimer(lk_TimerId(TIMER_T9));
+  RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
   gv_BnxCltActive = 1;
   fBnx_Sound = 0;
   fBnx_Invalidate = 0;
@@ -108,7 +119,8 @@ void Bnx_ScreenRefresh() {
   if (gv_SmsEditMode == 1) {
     Bnx_Draw_SmsView(gv_ViewStatus, gv_ViewLocation, gv_ViewIncomplete);
   } else if (gv_SmsEditMode == 2) {
-    RtkStopTimer(lk_TimerId(TIMER_T9));
+    RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
+    Bnx_Draw_SmsWrite();
   } else {
     return;
   }
@@ -151,7 +163,7 @@ void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete) {
   Text(vp_Location == 2 ? 49 : 32, 22, 128 - 32, when, fg);
   (void)vp_Incomplete;
   Paint(0, 39, 128, 72, SmsInboxMainColor != 0 ? SmsInboxMainColor : bg);
-  DrawHLine(0, 38, 128, 1, fg, 0);
+  Paint(0, 38, 128, 1, fg);
   DrawSoftkey(lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0, nullptr, 0, 0);
 }
 
@@ -246,14 +258,14 @@ void Bnx_Draw_SmsWrite() {
   bnx_DisplayMsgSize(false);
   DrawSoftkey(lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0, nullptr, 0, 0);
   const s16 h = IsT9EditStateChinese(true) ? 91 - 46 : 91;
-  DrawBoxInvalidColor(124, 20, 4, h, 1, ScrollBarBoxColor);
+  Frame(124, 20, 4, h, ScrollBarBoxColor);
 }
 
 void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock) {
   const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
   Paint(0, 0, 128, 111, bg);
-  DrawHLine(0, 19, 128, 1, fg, 0);
-  DrawHLine(0, 38, 128, 1, fg, 0);
+  Paint(0, 19, 128, 1, fg);
+  Paint(0, 38, 128, 1, fg);
   Text(2, 1, 124, pp_Date, fg);
   Text(2, 20, 124, pp_Clock, fg);
 }

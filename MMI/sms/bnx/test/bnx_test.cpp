@@ -14,12 +14,19 @@
 #include "bnxtpdu.h"
 #include "hostbus.h"
 #include "hostlcd.h"
+#include "hsc.h"
 #include "rtkmsgtest.h"
 #include "rtktimer.h"
 
 namespace {
 
 u8 g_Editor[128];  // parameter block 0x0F08
+std::vector<std::vector<int>> g_Invalid;  // x, y, w, h of each panel transfer asked
+void RecordSend(t_MsgHeader* m) {
+  if (m->v_OperationType != MOBI_LCD_INVALID_REQ) return;
+  const auto* r = reinterpret_cast<const t_MOBI_LCD_INVALID_REQ*>(m);
+  g_Invalid.push_back({r->v_x_pos, r->v_y_pos, r->v_width, r->v_height});
+}
 }  // namespace
 u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == 0x0F08 ? g_Editor : nullptr; }
 
@@ -56,8 +63,11 @@ class BnxTest : public rtkmsgtest::KernelTest {
     gv_BnxTimeString[0] = 0;
     bnxengine::Install();
     Fill(0x1234);
+    g_Invalid.clear();
+    p_RtkProcessTracePoint2 = RecordSend;
   }
   void TearDown() override {
+    p_RtkProcessTracePoint2 = nullptr;
     gp_bnx_ClientProcessMessage = nullptr;
     hostbus_Reset();
   }
@@ -172,6 +182,38 @@ TEST_F(BnxTest, TextReachingTheClientBottomIsNotDrawn) {
   EXPECT_EQ(Count(124, 39, 4, h, 0xFFFF), 0);
 }
 
+TEST_F(BnxTest, RefreshInvertAndFocusFrame) {
+  using V = std::vector<std::vector<int>>;
+  gv_SmsEditMode = 1;
+  DeviceRefreshScreen();
+  EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 128}})) << "the viewer: the whole screen";
+  g_Invalid.clear();
+  gv_SmsEditMode = 2;
+  fBnx_Invalidate = 0x10;
+  DeviceRefreshScreen();
+  EXPECT_EQ(g_Invalid, V{}) << "the editor: only with the low nibble";
+  fBnx_Invalidate = 0x01;
+  DeviceRefreshScreen();
+  EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 111}}));
+  // Inversion within the client area only (rows 20 to 110 in the editor).
+  gv_SmsEditMode = 2;
+  DeviceClearOffscreenBuffer();
+  const MRECT in{0, 0, 9, 9}, out{0, 80, 9, 91};
+  DeviceInvertRegion(&out);
+  EXPECT_EQ(Count(0, 100, 10, 11, 0x0000), 110) << "past the client bottom: nothing";
+  DeviceInvertRegion(&in);
+  EXPECT_EQ(Count(0, 20, 10, 10, 0xFFFF), 100);
+  // The focus frame: drawn when it fits, from the edit layout's row 20.
+  DeviceClearOffscreenBuffer();
+  DeviceDrawFocusLine(MPOINT{10, 5}, MPOINT{20, 15});
+  EXPECT_EQ(Px(10, 25), 0xFFFF);
+  EXPECT_EQ(Px(20, 35), 0xFFFF);
+  EXPECT_EQ(Px(15, 30), 0x0000) << "a frame, not a box";
+  DeviceClearOffscreenBuffer();
+  DeviceDrawFocusLine(MPOINT{10, 80}, MPOINT{20, 95});
+  EXPECT_EQ(Count(0, 20, 124, 91, 0xFFFF), 0);
+}
+
 // ---------------------------------------------------------------- bitmaps
 
 TEST_F(BnxTest, BitmapFormsAreInverseForWholeBytesAndReadPaddedRows) {
@@ -255,6 +297,8 @@ TEST_F(BnxTest, ScrollBarEventRules) {
   fBnx_Invalidate = 0xF1;
   DeviceDrawScrollbarUpdate(2);
   EXPECT_EQ(fBnx_Invalidate, 0x01);
+  // The bar's area is sent to the panel.
+  EXPECT_EQ(g_Invalid.back(), (std::vector<int>{124, 39, 4, 72}));
 }
 
 // ---------------------------------------------------------------- objects
@@ -387,7 +431,9 @@ TEST_F(BnxTest, ContextsStoreAndRestoreWithDrawingAndSoundHeld) {
   EXPECT_EQ(gv_BnxInputMode, 4);
   g_Engine.events.clear();
   fBnx_Invalidate = 0x11;
+  RtkStartTimer(lk_TimerId(TIMER_DISPLAY_CURSOR), LK_MMI_TASK, 50, RTK_TIMER_ONE_SHOT, 0);
   Bnx_ContextActive();
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_DISPLAY_CURSOR)), 0u) << "the editor screens' timer stopped";
   EXPECT_EQ(bnxengine::Ids(), (std::vector<u16>{MU_ClientActive, EBNX_RestoreContext}));
   EXPECT_EQ(g_Engine.events[1].sound, 0) << "no sound while restored";
   EXPECT_EQ(fBnx_Sound, 1);
