@@ -192,6 +192,8 @@ bool Bnx_PlayMessage(u8 vp_Event, st_SMS_PACKET* const* pp_Packets, u8 vp_Count)
   fBnx_Display = 1;
   const bool ok = CLIENTPROCESSMESSAGE2(vp_Event, valid, list) == 0;
   gv_BnxCltActive = ok ? 1 : 0;
+  // The viewer is stored and drawn again with the screen's context.
+  if (ok) lk6_RegisterRestoreProc(RESTORE_BRENIX, nullptr, Bnx_FuncStoreContext, Bnx_FuncRestoreContext, nullptr);
   return ok;
 }
 

@@ -22,41 +22,6 @@ struct Event {
   u8 display, sound;
 };
 
-struct Engine {
-  std::vector<Event> events;
-  u32 active = 0;
-  u8 packed[3] = {1, 1, 0};
-  s8 packedResult = 0;
-  u16 scroll[3] = {0, 5, 10};
-  s8 playResult = 0;
-  bool draw = true;
-  std::vector<SMS_PACKET> played;
-  std::vector<SMS_PACKET_LIST> chain;  // what MU_BuildMessage builds
-  u8 builtTotal = 0;
-  std::vector<bool> modifyList;  // MU_ModifyMsg: which entries were given
-  std::vector<std::string> lines;  // what the viewer drew
-};
-inline Engine g_Engine;
-
-// The septets of a 7-bit user data as ASCII (the basic characters).
-inline std::string Text7(const SMS_PACKET& p) {
-  const TPDU& t = p.TPDUData;
-  const u32 octets = (t.iUserDataLength * 7u + 7) / 8;
-  u32 skip = 0;
-  if ((t.iHeaderByte1 & TP_UDHI) != 0 && octets > 0) skip = ((t.iUserData[0] + 1u) * 8 + 6) / 7;
-  std::string s;
-  for (u32 i = skip; i < t.iUserDataLength && (i * 7) / 8 < octets; ++i) {
-    const u32 bit = i * 7;
-    u32 v = t.iUserData[bit / 8] >> (bit % 8);
-    if (bit % 8 > 1 && bit / 8 + 1 < octets) v |= static_cast<u32>(t.iUserData[bit / 8 + 1]) << (8 - bit % 8);
-    v &= 0x7F;
-    s += v == 0 ? '@' : v == 0x0A ? '\n' : static_cast<char>(v);
-  }
-  return s;
-}
-
-inline std::vector<UCS2> Ucs2(const std::string& s) { return std::vector<UCS2>(s.begin(), s.end()); }
-
 // The objects of a packet's header the viewer shows: small (16 x 16) and
 // large (32 x 32) pictures, predefined animations.
 struct Object {
@@ -81,6 +46,43 @@ inline std::vector<Object> Objects(const SMS_PACKET& p) {
   }
   return v;
 }
+
+struct Engine {
+  std::vector<Event> events;
+  u32 active = 0;
+  u8 packed[3] = {1, 1, 0};
+  s8 packedResult = 0;
+  u16 scroll[3] = {0, 5, 10};
+  s8 playResult = 0;
+  bool draw = true;
+  std::vector<SMS_PACKET> played;
+  std::vector<SMS_PACKET_LIST> chain;  // what MU_BuildMessage builds
+  u8 builtTotal = 0;
+  std::vector<bool> modifyList;  // MU_ModifyMsg: which entries were given
+  std::vector<std::string> lines;  // what the viewer drew
+  std::string shownText;           // what the viewer shows, for a redraw
+  std::vector<Object> shownObjects;
+};
+inline Engine g_Engine;
+
+// The septets of a 7-bit user data as ASCII (the basic characters).
+inline std::string Text7(const SMS_PACKET& p) {
+  const TPDU& t = p.TPDUData;
+  const u32 octets = (t.iUserDataLength * 7u + 7) / 8;
+  u32 skip = 0;
+  if ((t.iHeaderByte1 & TP_UDHI) != 0 && octets > 0) skip = ((t.iUserData[0] + 1u) * 8 + 6) / 7;
+  std::string s;
+  for (u32 i = skip; i < t.iUserDataLength && (i * 7) / 8 < octets; ++i) {
+    const u32 bit = i * 7;
+    u32 v = t.iUserData[bit / 8] >> (bit % 8);
+    if (bit % 8 > 1 && bit / 8 + 1 < octets) v |= static_cast<u32>(t.iUserData[bit / 8 + 1]) << (8 - bit % 8);
+    v &= 0x7F;
+    s += v == 0 ? '@' : v == 0x0A ? '\n' : static_cast<char>(v);
+  }
+  return s;
+}
+
+inline std::vector<UCS2> Ucs2(const std::string& s) { return std::vector<UCS2>(s.begin(), s.end()); }
 
 // The viewer: the objects in a row at the top, then the text wrapped at
 // words to the client width.
@@ -170,12 +172,20 @@ inline s8 Process(u16 vp_Event, u32 vp_Param, void* pp_Data) {
           const UCS2* end = DeviceGetEndOfMessageText();
           std::string tail;
           for (; *end != 0; ++end) tail += static_cast<char>(*end);
-          View(text + "\n" + tail, objects);
+          e.shownText = text + "\n" + tail;
+          e.shownObjects = objects;
+          View(e.shownText, e.shownObjects);
         }
       }
       return e.playResult;
     }
     case MU_ExitMessage: e.active = 0; return 0;
+    case MU_Redraw:
+      if (e.active == 1 && e.draw) {
+        e.lines.clear();
+        View(e.shownText, e.shownObjects);
+      }
+      return 0;
     case MU_BuildMessage: {
       if (e.chain.empty()) return -1;
       for (size_t i = 0; i + 1 < e.chain.size(); ++i) e.chain[i].next = &e.chain[i + 1];
