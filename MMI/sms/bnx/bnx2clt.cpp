@@ -39,6 +39,13 @@ void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
 // The view frame's last arguments, for a redraw.
 u8 gv_ViewStatus, gv_ViewLocation, gv_ViewIncomplete;
 
+// The viewer's restore procedure in the running screen context, if any.
+t_RestoreProc* ViewerSlot() {
+  for (t_RestoreProc& r : gs_look.s_me.a_RestoreProc)
+    if (r.v_RestoreType == RESTORE_BRENIX) return &r;
+  return nullptr;
+}
+
 u32 ActiveAnswer() {
   u32 a = 0;
   if (CLIENTPROCESSMESSAGE2(MU_ClientActive, 0, &a) != 0 || a > 2) a = 0;
@@ -88,6 +95,7 @@ void Brenix_Client_Abort() {
   }
   gv_SmsEditMode = 0;
   gv_SmsExtractAll = 0;
+  if (t_RestoreProc* r = ViewerSlot()) r->v_RestoreType = RESTORE_NONE;
 }
 
 void Bnx_ContextActive() {
@@ -130,6 +138,7 @@ void Bnx_ScreenRefresh() {
 
 void Bnx_FuncStoreContext(void*) { CLIENTPROCESSMESSAGE2(EBNX_StoreContext, 0, nullptr); }
 void Bnx_FuncRestoreContext(void*) {
+  if (!Brenix_Client_Active()) return;
   fBnx_Sound = 0;
   Bnx_ScreenRefresh();
   fBnx_Sound = 1;
@@ -193,7 +202,8 @@ bool Bnx_PlayMessage(u8 vp_Event, st_SMS_PACKET* const* pp_Packets, u8 vp_Count)
   const bool ok = CLIENTPROCESSMESSAGE2(vp_Event, valid, list) == 0;
   gv_BnxCltActive = ok ? 1 : 0;
   // The viewer is stored and drawn again with the screen's context.
-  if (ok) lk6_RegisterRestoreProc(RESTORE_BRENIX, nullptr, Bnx_FuncStoreContext, Bnx_FuncRestoreContext, nullptr);
+  if (ok && ViewerSlot() == nullptr)
+    lk6_RegisterRestoreProc(RESTORE_BRENIX, nullptr, Bnx_FuncStoreContext, Bnx_FuncRestoreContext, nullptr);
   return ok;
 }
 

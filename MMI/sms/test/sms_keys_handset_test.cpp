@@ -324,6 +324,12 @@ TEST_F(SmsKeys, TheTextReceivedIsListedAndReadByKeys) {
   Press("RSK");
   handset->RunFor(kSecond);
   ExpectScreen("sms-keys-read");
+  // Back to the list: the viewer's client ends.
+  Press("RSK");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(bnxview::Active(), 0u) << "the engine told to exit";
+  EXPECT_EQ(gv_SmsEditMode, 0);
+  ExpectScreen("sms-keys-inbox");
 }
 
 // A received EMS with a small picture and a predefined animation, opened by
