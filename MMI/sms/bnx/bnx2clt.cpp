@@ -36,8 +36,15 @@ void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
   Paint(static_cast<s16>(x + w - 1), y, 1, h, c);
 }
 
-// The view frame's last arguments, for a redraw.
-u8 gv_ViewStatus, gv_ViewLocation, gv_ViewIncomplete;
+// The representative status and location of the message being viewed (the
+// current list's selected entry).
+void ViewedMessage(u8* pp_Status, u8* pp_Location, u8* pp_Incomplete) {
+  *pp_Status = *pp_Location = *pp_Incomplete = 0;
+  u16 pos = 0;
+  const u8 l = gv_SmsListType == SMS_LIST_OUTBOX ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
+  if (gs_SmsDynMenu.v_SelectedIndex < *sms_Count(l))
+    sms3_18GetRepresentativeMsgInfo(l, gs_SmsDynMenu.v_SelectedIndex, pp_Status, &pos, pp_Location, pp_Incomplete);
+}
 
 // The viewer's restore procedure in the running screen context, if any.
 t_RestoreProc* ViewerSlot() {
@@ -125,7 +132,9 @@ void Bnx_ContextDestroy() {
 
 void Bnx_ScreenRefresh() {
   if (gv_SmsEditMode == 1) {
-    Bnx_Draw_SmsView(gv_ViewStatus, gv_ViewLocation, gv_ViewIncomplete);
+    u8 st, loc, inc;
+    ViewedMessage(&st, &loc, &inc);
+    Bnx_Draw_SmsView(st, loc, inc);
   } else if (gv_SmsEditMode == 2) {
     RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
     Bnx_Draw_SmsWrite();
@@ -155,7 +164,6 @@ void Bnx_Draw_ClientWindow() {
 // ---------------------------------------------------------------- the view frame
 
 void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete) {
-  gv_ViewStatus = vp_Status, gv_ViewLocation = vp_Location, gv_ViewIncomplete = vp_Incomplete;
   const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
   Paint(0, 0, 128, 39, SmsInboxTitleColor);
   const u8 l = gv_SmsListType == SMS_LIST_OUTBOX ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
@@ -192,11 +200,8 @@ bool Bnx_PlayMessage(u8 vp_Event, st_SMS_PACKET* const* pp_Packets, u8 vp_Count)
   if (valid == 0) return false;
   gv_SmsEditMode = 1;
   std::snprintf(gv_BnxTimeString, sizeof gv_BnxTimeString, "%s", ga_SmsTimeString);
-  u8 s = 0, loc = 0, inc = 0;
-  u16 pos = 0;
-  const u8 l = gv_SmsListType == SMS_LIST_OUTBOX ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
-  if (gs_SmsDynMenu.v_SelectedIndex < *sms_Count(l))
-    sms3_18GetRepresentativeMsgInfo(l, gs_SmsDynMenu.v_SelectedIndex, &s, &pos, &loc, &inc);
+  u8 s, loc, inc;
+  ViewedMessage(&s, &loc, &inc);
   Bnx_Draw_SmsView(s, loc, inc);
   fBnx_Display = 1;
   const bool ok = CLIENTPROCESSMESSAGE2(vp_Event, valid, list) == 0;

@@ -103,7 +103,8 @@ u8 Brenix_PhoneNumToBcd(const t_upv_ShortPhoneNumber* pp_Number, u8* pp_Out, u8 
   }
   u8 tonnpi = pp_Number->v_TonNpi;
   const bool plus = n[0] == '+';
-  if (plus && len < 3) tonnpi = TONNPI_INTERNATIONAL;
+  // No type given: the standard one by the digits.
+  if (tonnpi == UPV_TONNPI_NONE || (plus && len < 3)) tonnpi = plus ? TONNPI_INTERNATIONAL : TONNPI_UNKNOWN;
   const char* d = plus ? n + 1 : n;
   const size_t digits = plus ? len - 1 : len;
   if (digits > MAX_DIGITS || (digits + 1) / 2 > static_cast<size_t>(vp_Size - 1)) return 0;
