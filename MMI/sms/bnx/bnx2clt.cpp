@@ -64,6 +64,10 @@ void Icon(u16 vp_Id) {
   if (IGraphic != nullptr)
     lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
 }
+void IconAt(u16 vp_Id, s16 x, s16 y) {
+  lk_GetIconInfo(vp_Id);
+  if (IGraphic != nullptr) lk4_8GraphicWindow(0, x, y, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
+}
 
 void Text(s16 x, s16 y, s16 w, const char* pp_Text, u16 vp_Colour) {
   kdxTextStyle_t s{};
@@ -170,7 +174,12 @@ void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete) {
   const bool arrows = *sms_Count(l) >= 2;
   Icon(arrows ? ICON_SET02_SMS_INBOX_LEFT_ARROW : ICON_SET02_SMS_INBOX_LEFT_NO_ARROW);
   Icon(arrows ? ICON_SET02_SMS_INBOX_RIGHT_ARROW : ICON_SET02_SMS_INBOX_RIGHT_NO_ARROW);
-  if ((vp_Status & 0x80) != 0) Icon((vp_Status & 0x07) == 3 ? ICON_SMS_UNOPENED_LOCK : ICON_SMS_READ_LOCK);
+  // The list's status icon: read, unread, parts missing, or locked further left.
+  if (gs_SmsDynMenu.v_SelectedIndex < *sms_Count(l)) {
+    const u8 icon = sms3_87GetListIndex(l, gs_SmsDynMenu.v_SelectedIndex);
+    const bool locked = icon == ICON_SMS_READ_LOCK || icon == ICON_SMS_UNOPENED_LOCK;
+    IconAt(icon, locked ? 10 : 14, 1);
+  }
   // The sender, cut to 86 pixels.
   char a[64];
   lk_PackedString(a, sizeof a, gp_SmsSender, 86, KRE_FONTSIZE_14, KRE_FONTSTYLE_NORMAL, "");

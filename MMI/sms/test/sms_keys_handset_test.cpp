@@ -318,12 +318,12 @@ TEST_F(SmsKeys, TheTextReceivedIsListedAndReadByKeys) {
   EXPECT_EQ(lines.back(), "***END***");
   EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the reading screen waits for its keys";
   ExpectScreen("sms-keys-read");
-  // The options and back: the viewer drawn again.
+  // The options and back: the viewer drawn again, the message now read.
   Press("LSK");
   handset->RunFor(kSecond);
   Press("RSK");
   handset->RunFor(kSecond);
-  ExpectScreen("sms-keys-read");
+  ExpectScreen("sms-keys-read-again");
   // Back to the list: the viewer's client ends.
   Press("RSK");
   handset->RunFor(kSecond);
