@@ -29,11 +29,20 @@ void DeviceCancelMelody();
 
 // The engine's events.
 enum : u16 {
-  EBNX_TimerComplete = 0, EBNX_StoreContext = 1, EBNX_RestoreContext = 2, MU_ExitMessage = 14, MU_Scrollbar = 16,
-  MU_PlayMessage = 20, MU_ModifyMsg = 27, MU_DestroyAllObjects = 35, MU_BuildMessage = 38, MU_Redraw = 41,
+  EBNX_TimerComplete = 0,
+  EBNX_StoreContext = 1,
+  EBNX_RestoreContext = 2,
+  MU_ExitMessage = 14,
+  MU_Scrollbar = 16,
+  MU_PlayMessage = 20,
+  MU_ModifyMsg = 27,
+  MU_DestroyAllObjects = 35,
+  MU_BuildMessage = 38,
+  MU_Redraw = 41,
   MU_ClientActive = 42,
   // Numbers of these the engine fixes when it is built.
-  MU_DestroyMessage = 43, MU_PackedSize = 44,
+  MU_DestroyMessage = 43,
+  MU_PackedSize = 44,
 };
 // The engine's entry: an event, its parameter and data; 0 done, else failed.
 // MU_ClientActive answers in *(u32*)data 0 (none), 1 (viewer), 2 (editor);

@@ -25,7 +25,8 @@ namespace {
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
 void Paint(s16 x, s16 y, s16 w, s16 h, u16 c) {
-  lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c, 0, 0);
+  lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c,
+                    0, 0);
 }
 // A one-pixel frame.
 void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
@@ -196,7 +197,8 @@ void DeviceDrawText(MPOINT vp_Point, const UCS2* pp_Text, u16 vp_Length, u16 vp_
   for (u16 i = 0; i < vp_Length && n + 3 < static_cast<u16>(sizeof sl_Utf8); ++i) n += Utf8(pp_Text[i], sl_Utf8 + n);
   sl_Utf8[n] = 0;
   const s16 left = static_cast<s16>(std::max(x, static_cast<int>(c.x)));
-  const kdxArea_t area{static_cast<u16>(left), static_cast<u16>(y), static_cast<u16>(c.x + c.w - left), static_cast<u16>(h)};
+  const kdxArea_t area{static_cast<u16>(left), static_cast<u16>(y), static_cast<u16>(c.x + c.w - left),
+                       static_cast<u16>(h)};
   kdxDisplayStr(area, &s, sl_Utf8, 0, n, Bnx_TextColour(), 0);
 }
 
@@ -211,8 +213,7 @@ void DeviceDrawRawBits(MPOINT vp_Point, const BNX_RAWBITS* pp_Bits) {
   if (pp_Bits->length >= 5 && d[0] == 'P' && d[1] == 'R' && d[2] == 'E') {
     if (vp_Point.y < 0 || vp_Point.x < 0 || vp_Point.y + 48 > c.h || vp_Point.x + 48 > c.w) return;
     // The standard animations' frames are the MMI's icons; the box is theirs.
-    Paint(static_cast<s16>(c.x + vp_Point.x), static_cast<s16>(c.y + vp_Point.y), 48, 48,
-                        Bnx_Background());
+    Paint(static_cast<s16>(c.x + vp_Point.x), static_cast<s16>(c.y + vp_Point.y), 48, 48, Bnx_Background());
     return;
   }
   const u16 w = pp_Bits->width, h = pp_Bits->height;
@@ -247,8 +248,7 @@ void DrawScrollbar(bool p_Keep) {
     const int thumb = std::max(4, c.h * v[1] / std::max<int>(v[2], 1));
     const int pos = std::min<int>(gs_BnxScroll.v_Pos, range);
     const int top = c.y + (c.h - thumb) * pos / range;
-    Paint(BNX_SCROLL_X, static_cast<s16>(top), BNX_SCROLL_W, static_cast<s16>(thumb),
-                        ScrollBarMainColor);
+    Paint(BNX_SCROLL_X, static_cast<s16>(top), BNX_SCROLL_W, static_cast<s16>(thumb), ScrollBarMainColor);
   }
   fBnx_Invalidate &= 0x0F;
   lk4_9LcdInvalidate(BNX_SCROLL_X, c.y, BNX_SCROLL_W, c.h, 0, 0);
@@ -287,8 +287,7 @@ void DeviceDrawGUIComponent(MByte, const void*) {
 void DeviceDrawFocusLine(MPOINT vp_From, MPOINT vp_To) {
   const Area c = Client();
   const int y0 = vp_From.y + Bnx_Client_Rect[2].y, y1 = vp_To.y + Bnx_Client_Rect[2].y;
-  if (vp_From.x < c.x || vp_To.x >= c.x + c.w || vp_To.x < vp_From.x || y0 < c.y || y1 >= c.y + c.h || y1 < y0)
-    return;
+  if (vp_From.x < c.x || vp_To.x >= c.x + c.w || vp_To.x < vp_From.x || y0 < c.y || y1 >= c.y + c.h || y1 < y0) return;
   Frame(vp_From.x, static_cast<s16>(y0), static_cast<s16>(vp_To.x - vp_From.x + 1), static_cast<s16>(y1 - y0 + 1),
         Bnx_TextColour());
 }

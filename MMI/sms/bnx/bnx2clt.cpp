@@ -10,8 +10,8 @@
 #include "lk8input.h"
 #include "look.h"
 #include "sms.h"
-#include "smsint.h"
 #include "sms7scr.h"
+#include "smsint.h"
 #include "smssend.h"
 
 t_bnx_Client gp_bnx_ClientProcessMessage;
@@ -26,7 +26,8 @@ u8 gv_NbModifyTpdu;
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
 void Paint(s16 x, s16 y, s16 w, s16 h, u16 c) {
-  lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c, 0, 0);
+  lk4_20DrawFillBox(Position_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h)}, c,
+                    0, 0);
 }
 // A one-pixel frame.
 void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
@@ -72,7 +73,8 @@ void IconAt(u16 vp_Id, s16 x, s16 y) {
 void Text(s16 x, s16 y, s16 w, const char* pp_Text, u16 vp_Colour) {
   kdxTextStyle_t s{};
   s.fontsize = KRE_FONTSIZE_14;
-  kdxDisplayStr(kdxArea_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), 16}, &s, pp_Text, 0, static_cast<u16>(std::strlen(pp_Text)), vp_Colour, 0);
+  kdxDisplayStr(kdxArea_t{static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), 16}, &s, pp_Text, 0,
+                static_cast<u16>(std::strlen(pp_Text)), vp_Colour, 0);
 }
 
 }  // namespace
@@ -235,7 +237,8 @@ bool Brenix_BuildMeMessageSave(u8 vp_Status) {
   }
   std::memset(ga_SmsWriteBuf, 0xFF, sizeof ga_SmsWriteBuf);
   const char* dest = nullptr;
-  if (vp_Status == SPM_SENT && gs_MultiDest.TotalNumber < SMS_MULTI_DEST) dest = gs_MultiDest.User[gs_MultiDest.TotalNumber];
+  if (vp_Status == SPM_SENT && gs_MultiDest.TotalNumber < SMS_MULTI_DEST)
+    dest = gs_MultiDest.User[gs_MultiDest.TotalNumber];
   Bnx_ChainToRaw(gs_BnxBuilt.p_Chain, gs_BnxBuilt.v_Total, dest, sca, tpdu);
   return true;
 }

@@ -475,7 +475,7 @@ u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support) {
 bool sms_StoreTimeString(const t_spm_AbsoluteTime* pp_Time, u8 vp_DateFormat, u8 vp_TimeFormat, char* pp_Date,
                          u16 vp_DateSize, char* pp_Clock, u16 vp_ClockSize) {
   pp_Date[0] = pp_Clock[0] = 0;
-  const char* f[6] = {pp_Time->a_Year, pp_Time->a_Month, pp_Time->a_Day,
+  const char* f[6] = {pp_Time->a_Year, pp_Time->a_Month,  pp_Time->a_Day,
                       pp_Time->a_Hour, pp_Time->a_Minute, pp_Time->a_Second};
   static const u8 ka_Max[6] = {99, 12, 31, 23, 59, 59};
   u8 v[6];

@@ -112,8 +112,13 @@ struct t_BnxScroll {
 extern t_BnxScroll gs_BnxScroll;
 
 // Predefined animation tag buffers (4 frames of 288 bytes).
-enum : u16 { BNX_PRE_FRAME = 288, BNX_PRE_ANIMS = 15, BNX_PRESET_ANIMS = 25, BNX_PRESET_PICTURES = 32,
-             BNX_PRESET_SOUNDS = 10 };
+enum : u16 {
+  BNX_PRE_FRAME = 288,
+  BNX_PRE_ANIMS = 15,
+  BNX_PRESET_ANIMS = 25,
+  BNX_PRESET_PICTURES = 32,
+  BNX_PRESET_SOUNDS = 10
+};
 extern MByte Bnx_PreAnimBuffer[BNX_PRE_ANIMS][4 * BNX_PRE_FRAME];
 
 // Extraction of the focused object for the media box.

@@ -36,8 +36,7 @@ u8 Brenix_UserDataOctets(u8 vp_Udl, bool p_SevenBit);
 bool Brenix_isValidPDU(const SMS_PACKET* pp_Packet);
 bool Brenix_IsSevenBit(u8 vp_Dcs);
 
-enum : u8 { BNX_OK = 0, BNX_ERR_SHORT = 1, BNX_ERR_ADDRESS = 2, BNX_ERR_UDL = 3, BNX_ERR_HEADER = 4,
-            BNX_ERR_TYPE = 5 };
+enum : u8 { BNX_OK = 0, BNX_ERR_SHORT = 1, BNX_ERR_ADDRESS = 2, BNX_ERR_UDL = 3, BNX_ERR_HEADER = 4, BNX_ERR_TYPE = 5 };
 // A raw TPDU (and the centre address, length octet first; may be null) to
 // the engine's record: BNX_OK or why it was refused (nothing read past
 // vp_TpduLen; the record then cleared).

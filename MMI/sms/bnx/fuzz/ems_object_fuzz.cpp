@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BNX_RAWBITS b{data[1], w, h, d, len};
   for (u8 m = 0; m < 3; ++m) {
     gv_SmsEditMode = m;
-    DeviceDrawRawBits(MPOINT{static_cast<s16>(static_cast<int8_t>(data[4])), static_cast<s16>(static_cast<int8_t>(data[5]))}, &b);
+    DeviceDrawRawBits(
+        MPOINT{static_cast<s16>(static_cast<int8_t>(data[4])), static_cast<s16>(static_cast<int8_t>(data[5]))}, &b);
   }
   static MByte out[128 * 128 / 8 + 64];
   kre_conv_bnw2lcd_bmp(w, h, d, len, out, sizeof out);

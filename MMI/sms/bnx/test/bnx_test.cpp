@@ -20,7 +20,7 @@
 
 namespace {
 
-u8 g_Editor[128];  // parameter block 0x0F08
+u8 g_Editor[128];                         // parameter block 0x0F08
 std::vector<std::vector<int>> g_Invalid;  // x, y, w, h of each panel transfer asked
 void RecordSend(t_MsgHeader* m) {
   if (m->v_OperationType != MOBI_LCD_INVALID_REQ) return;
@@ -80,9 +80,9 @@ TEST_F(BnxTest, ClientRectanglesByModeAndTheChineseStrip) {
     u8 mode, predictive, module;
     MRECT want;
   };
-  for (const Case& c : {Case{0, 0, 0, {0, 0, 127, 112}}, Case{1, 0, 0, {0, 39, 123, 112}},
-                        Case{2, 1, 0, {0, 20, 123, 112}}, Case{2, 1, 7, {0, 20, 123, 66}},
-                        Case{1, 1, 7, {0, 39, 123, 112}}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, {0, 0, 127, 112}}, Case{1, 0, 0, {0, 39, 123, 112}}, Case{2, 1, 0, {0, 20, 123, 112}},
+        Case{2, 1, 7, {0, 20, 123, 66}}, Case{1, 1, 7, {0, 39, 123, 112}}}) {
     gv_SmsEditMode = c.mode, gv_BnxPredictive = c.predictive, gv_BnxInputModule = c.module;
     MRECT r{};
     DeviceGetClientRect(&r);
@@ -487,13 +487,13 @@ TEST_F(BnxTest, AddressesBothWays) {
     u8 tonnpi;
     Bytes want;  // encoded TPDU address, empty: refused
   };
-  for (const Case& c : {Case{"1002", 0x81, {0x04, 0x81, 0x01, 0x20}},
-                        Case{"+447785016005", 0x91, {0x0C, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50}},
-                        Case{"+12", 0x81, {0x02, 0x91, 0x21}}, Case{"12345", 0x81, {0x05, 0x81, 0x21, 0x43, 0xF5}},
-                        Case{"1002", 0xFF, {0x04, 0x81, 0x01, 0x20}}, Case{"+4912", 0xFF, {0x04, 0x91, 0x94, 0x21}},
-                        Case{"+4912", 0x81, {0x04, 0x91, 0x94, 0x21}},
-                        Case{"", 0x81, {}}, Case{"12x4", 0x81, {}}, Case{"123456789012345678901", 0x81, {}},
-                        Case{"Hello", 0xD0, {0x09, 0xD0, 0xC8, 0x32, 0x9B, 0xFD, 0x06}}}) {
+  for (const Case& c :
+       {Case{"1002", 0x81, {0x04, 0x81, 0x01, 0x20}},
+        Case{"+447785016005", 0x91, {0x0C, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50}},
+        Case{"+12", 0x81, {0x02, 0x91, 0x21}}, Case{"12345", 0x81, {0x05, 0x81, 0x21, 0x43, 0xF5}},
+        Case{"1002", 0xFF, {0x04, 0x81, 0x01, 0x20}}, Case{"+4912", 0xFF, {0x04, 0x91, 0x94, 0x21}},
+        Case{"+4912", 0x81, {0x04, 0x91, 0x94, 0x21}}, Case{"", 0x81, {}}, Case{"12x4", 0x81, {}},
+        Case{"123456789012345678901", 0x81, {}}, Case{"Hello", 0xD0, {0x09, 0xD0, 0xC8, 0x32, 0x9B, 0xFD, 0x06}}}) {
     const t_upv_ShortPhoneNumber n = Number(c.number, c.tonnpi);
     u8 out[12];
     const u8 k = Brenix_EncodeTPDUAddress(&n, out);
@@ -532,8 +532,8 @@ TEST_F(BnxTest, PidDcsAndTime) {
   struct Dcs {
     u8 alphabet, cls, octet;
   };
-  for (const Dcs& c : {Dcs{0, 4, 0x00}, Dcs{1, 4, 0x04}, Dcs{2, 4, 0x08}, Dcs{0, 1, 0xF1}, Dcs{1, 2, 0xF6},
-                       Dcs{2, 3, 0x1B}}) {
+  for (const Dcs& c :
+       {Dcs{0, 4, 0x00}, Dcs{1, 4, 0x04}, Dcs{2, 4, 0x08}, Dcs{0, 1, 0xF1}, Dcs{1, 2, 0xF6}, Dcs{2, 3, 0x1B}}) {
     const t_spm_DataCodingScheme s{c.alphabet, c.cls};
     EXPECT_EQ(Brenix_EncodeDCS(&s), c.octet);
   }
@@ -550,11 +550,11 @@ TEST_F(BnxTest, PidDcsAndTime) {
     t_spm_RelativeTime t;
     u8 octet;
   };
-  for (const Rel& c : {Rel{{30, 0, 0, 0}, 5}, Rel{{0, 12, 0, 0}, 143}, Rel{{0, 24, 0, 0}, 167},
-                       Rel{{0, 0, 1, 0}, 167}, Rel{{0, 0, 3, 0}, 169}, Rel{{0, 0, 0, 6}, 198},
-                       Rel{{0, 0, 3, 4}, 196}, Rel{{0, 0, 0, 1}, 173}}) {
-    EXPECT_EQ(Brenix_EncodeRelativeTime(&c.t), c.octet) << int(c.t.v_NbMinutes) << "m " << int(c.t.v_NbHours)
-                                                         << "h " << int(c.t.v_NbDays) << "d " << int(c.t.v_NbWeeks);
+  for (const Rel& c :
+       {Rel{{30, 0, 0, 0}, 5}, Rel{{0, 12, 0, 0}, 143}, Rel{{0, 24, 0, 0}, 167}, Rel{{0, 0, 1, 0}, 167},
+        Rel{{0, 0, 3, 0}, 169}, Rel{{0, 0, 0, 6}, 198}, Rel{{0, 0, 3, 4}, 196}, Rel{{0, 0, 0, 1}, 173}}) {
+    EXPECT_EQ(Brenix_EncodeRelativeTime(&c.t), c.octet) << int(c.t.v_NbMinutes) << "m " << int(c.t.v_NbHours) << "h "
+                                                        << int(c.t.v_NbDays) << "d " << int(c.t.v_NbWeeks);
   }
   t_spm_AbsoluteTime a{};
   std::strcpy(a.a_Year, "26"), std::strcpy(a.a_Month, "12"), std::strcpy(a.a_Day, "16");
@@ -573,8 +573,8 @@ TEST_F(BnxTest, PidDcsAndTime) {
 }
 
 // A DELIVER from 1001, 7-bit, "HELLO".
-const Bytes k_Deliver = {0x04, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90,
-                         0x32, 0x00, 0x00, 0x05, 0xC8, 0x22, 0x93, 0xF9, 0x04};
+const Bytes k_Deliver = {0x04, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61,
+                         0x90, 0x32, 0x00, 0x00, 0x05, 0xC8, 0x22, 0x93, 0xF9, 0x04};
 
 TEST_F(BnxTest, TpdusToTheEngineRecordAndBack) {
   SMS_PACKET p{};
@@ -587,8 +587,8 @@ TEST_F(BnxTest, TpdusToTheEngineRecordAndBack) {
   const u32 n = Bnx_PacketToRaw(&p, out, sizeof out);
   EXPECT_EQ(Bytes(out, out + n), k_Deliver);
   // A SUBMIT with a relative validity and a header.
-  const Bytes submit = {0x51, 0x07, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0xA7, 0x07,
-                        0x05, 0x00, 0x03, 0x2A, 0x02, 0x01, 0x41};
+  const Bytes submit = {0x51, 0x07, 0x04, 0x81, 0x01, 0x20, 0x00, 0x04, 0xA7,
+                        0x07, 0x05, 0x00, 0x03, 0x2A, 0x02, 0x01, 0x41};
   ASSERT_EQ(Bnx_RawToPacket(nullptr, 0, submit.data(), submit.size(), &p), BNX_OK);
   EXPECT_EQ(p.TPDUData.iMessRef, 7);
   EXPECT_EQ(p.TPDUData.iSCTimeStamp[0], 0xA7);
@@ -607,9 +607,9 @@ TEST_F(BnxTest, TpdusToTheEngineRecordAndBack) {
   eight[6] = 0x04, eight[14] = 141;
   Bytes header = {0x44, 0x04, 0x81, 0x01, 0x10, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x05, 0x00};
   Bytes cut(k_Deliver.begin(), k_Deliver.end() - 1);
-  for (const Bad& c : {Bad{wide, BNX_ERR_ADDRESS}, Bad{udl, BNX_ERR_UDL}, Bad{eight, BNX_ERR_UDL},
-                       Bad{header, BNX_ERR_HEADER}, Bad{cut, BNX_ERR_SHORT}, Bad{{0x02, 0x00}, BNX_ERR_TYPE},
-                       Bad{{0x04}, BNX_ERR_SHORT}}) {
+  for (const Bad& c :
+       {Bad{wide, BNX_ERR_ADDRESS}, Bad{udl, BNX_ERR_UDL}, Bad{eight, BNX_ERR_UDL}, Bad{header, BNX_ERR_HEADER},
+        Bad{cut, BNX_ERR_SHORT}, Bad{{0x02, 0x00}, BNX_ERR_TYPE}, Bad{{0x04}, BNX_ERR_SHORT}}) {
     std::memset(&p, 0x5A, sizeof p);
     EXPECT_EQ(Bnx_RawToPacket(nullptr, 0, c.tpdu.data(), c.tpdu.size(), &p), c.why);
     EXPECT_FALSE(Brenix_isValidPDU(&p));
@@ -660,9 +660,8 @@ TEST_F(BnxTest, SizeCounterAndSubmitTypes) {
     const char* left;
   };
   gv_SmsEditMode = 2;
-  for (const Case& c : {Case{1, 10, 0, 1, 0, 0, "150"}, Case{11, 160, 0, 1, 0, 0, "0"},
-                        Case{12, 100, 0, 1, 0, 1, "60"}, Case{12, 160, 0, 1, 1, 1, "0"},
-                        Case{13, 5, 0, 0, 1, 1, "0"}, Case{2, 40, 0x19, 1, 0, 0, "50"},
+  for (const Case& c : {Case{1, 10, 0, 1, 0, 0, "150"}, Case{11, 160, 0, 1, 0, 0, "0"}, Case{12, 100, 0, 1, 0, 1, "60"},
+                        Case{12, 160, 0, 1, 1, 1, "0"}, Case{13, 5, 0, 0, 1, 1, "0"}, Case{2, 40, 0x19, 1, 0, 0, "50"},
                         Case{3, 100, 17, 1, 0, 0, "60"}, Case{1, 100, 4, 1, 0, 0, "40"}}) {
     std::memcpy(g_Engine.packed, &c, 3);
     u8 blocked = 9, last = 9;

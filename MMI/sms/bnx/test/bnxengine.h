@@ -58,7 +58,7 @@ struct Engine {
   std::vector<SMS_PACKET> played;
   std::vector<SMS_PACKET_LIST> chain;  // what MU_BuildMessage builds
   u8 builtTotal = 0;
-  std::vector<bool> modifyList;  // MU_ModifyMsg: which entries were given
+  std::vector<bool> modifyList;    // MU_ModifyMsg: which entries were given
   std::vector<std::string> lines;  // what the viewer drew
   std::string shownText;           // what the viewer shows, for a redraw
   std::vector<Object> shownObjects;
