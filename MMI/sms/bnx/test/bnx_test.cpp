@@ -214,6 +214,26 @@ TEST_F(BnxTest, RefreshInvertAndFocusFrame) {
   EXPECT_EQ(Count(0, 20, 124, 91, 0xFFFF), 0);
 }
 
+TEST_F(BnxTest, SizeCounterAndSendingScreensDrawTheirAreas) {
+  using V = std::vector<std::vector<int>>;
+  gv_SmsEditMode = 2;
+  g_Engine.packed[0] = 2, g_Engine.packed[1] = 40, g_Engine.packed[2] = 0;
+  u8 blocked, last;
+  ASSERT_EQ(bnx_CalculateMsgSize(&blocked, &last, 1), 1);
+  bnx_DisplayMsgSize(false);
+  EXPECT_EQ(g_Invalid, V{}) << "not sent unless asked";
+  EXPECT_GT(Count(0, 0, 128, 20, 0xFFFF), 0) << "the counter's text";
+  EXPECT_EQ(Count(0, 20, 128, 108, 0x1234), 128 * 108) << "the title bar only";
+  bnx_DisplayMsgSize(true);
+  EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 20}}));
+  g_Invalid.clear();
+  Fill(0x1234);
+  Bnx_DisplaySendingNum(2, 3);
+  EXPECT_EQ(g_Invalid, (V{{4, 79, 120, 32}}));
+  EXPECT_GT(Count(4, 79, 120, 32, 0xFFFF), 0);
+  EXPECT_EQ(Count(0, 0, 128, 79, 0x1234), 128 * 79);
+}
+
 // ---------------------------------------------------------------- bitmaps
 
 TEST_F(BnxTest, BitmapFormsAreInverseForWholeBytesAndReadPaddedRows) {
