@@ -365,7 +365,7 @@ namespace {
 // The object's pixels (1 or 6 bits, rows padded to bytes) as one-bit rows.
 bool ToMono(const MByte* pp_Src, u32 vp_Len, MByte vp_Bpp, u16 w, u16 h, MByte* pp_Out, u32 vp_OutLen) {
   const u32 row = (static_cast<u32>(w) * vp_Bpp + 7) / 8, mrow = (w + 7u) / 8u;
-  if (row * h > vp_Len || mrow * h > vp_OutLen) return false;
+  if (static_cast<u64>(row) * h > vp_Len || static_cast<u64>(mrow) * h > vp_OutLen) return false;
   if (vp_Bpp == 1) {
     std::memcpy(pp_Out, pp_Src, mrow * h);
     return true;
@@ -385,7 +385,9 @@ bool ExtractFrames(const MByte* pp_Data, u32 vp_Len, MByte vp_Bpp, u16 w, u16 h,
   if (pp_Data == nullptr || w == 0 || h == 0 || vp_Frames == 0 || vp_Frames > 4 || (vp_Bpp != 1 && vp_Bpp != 6))
     return false;
   const u32 frameIn = (static_cast<u32>(w) * vp_Bpp + 7) / 8 * h, frameOut = static_cast<u32>(w) * ((h + 7u) / 8u);
-  if (frameIn * vp_Frames > vp_Len || frameOut * vp_Frames > sizeof ExtractImage.a_Data) return false;
+  if (static_cast<u64>(frameIn) * vp_Frames > vp_Len ||
+      static_cast<u64>(frameOut) * vp_Frames > sizeof ExtractImage.a_Data)
+    return false;
   static MByte sl_Mono[128 * 16];
   for (u8 f = 0; f < vp_Frames; ++f) {
     if (!ToMono(pp_Data + f * frameIn, frameIn, vp_Bpp, w, h, sl_Mono, sizeof sl_Mono)) return false;

@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 len = static_cast<u32>(size - 7);
   MEDIAOBJECT o{};
   o.type = data[0] % 3 == 0 ? MO_PICTURE : data[0] % 3 == 1 ? MO_ANIMATION : MO_SOUND;
-  const u16 w = data[2], h = data[3];
+  // Sizes up to 16 bits when the high bit of the kind byte is set.
+  const u16 w = static_cast<u16>(data[2] << ((data[0] & 0x80) ? 8 : 0)),
+            h = static_cast<u16>(data[3] << ((data[0] & 0x40) ? 8 : 0));
   if (o.type == MO_PICTURE) {
     o.u.picture = {data[1], w, h, d};
     ExtractEmsPicture(&o, len);
