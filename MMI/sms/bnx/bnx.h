@@ -118,6 +118,10 @@ u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support);
 // Each packet converted for modification: pp_List[i] null for one that
 // cannot be read; the readable count; the first packet's DCS.
 u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Count, void** pp_List, u8* pp_FirstDcs);
+// The engine as the SMS module's send and save use it (its build gives the
+// raw chain of at most 12 parts), for the engine's start to install.
+struct st_sms_Engine;
+extern const st_sms_Engine g_bnx_SmsEngine;
 // The character-support setting of messages (1: GSM only).
 extern u8 gv_SmsMmsCharacterSupportIndex;
 

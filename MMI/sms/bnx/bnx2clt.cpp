@@ -317,3 +317,33 @@ void Brenix_Display_Softkey_in_SmsDestination() {
   const char* t = lk3_3ReadEditBuffer();
   SoftkeyDisplay(8, t != nullptr && t[0] != 0 ? 83 : 89, 84);
 }
+
+// ---------------------------------------------------------------- the SMS module's engine table
+
+namespace {
+
+SMS_PACKET_LIST ga_BuiltRaw[SMS_MAX_PACKETS];
+
+bool BuildForModule(BUILDMSG* pp_Msg) {
+  gs_BnxBuilt = {};
+  if (CLIENTPROCESSMESSAGE2(MU_BuildMessage, 0, &gs_BnxBuilt) != 0 || gs_BnxBuilt.p_Chain == nullptr) return false;
+  gv_SmsMU_BuildMessageActive = true;
+  std::memset(ga_BuiltRaw, 0xFF, sizeof ga_BuiltRaw);
+  u8* sca[SMS_MAX_PACKETS];
+  u8* tpdu[SMS_MAX_PACKETS];
+  for (u8 k = 0; k < SMS_MAX_PACKETS; ++k) {
+    sca[k] = ga_BuiltRaw[k].s_Packet.a_Sca;
+    tpdu[k] = ga_BuiltRaw[k].s_Packet.a_Tpdu;
+  }
+  const u8 n = Bnx_ChainToRaw(gs_BnxBuilt.p_Chain, gs_BnxBuilt.v_Total, nullptr, sca, tpdu);
+  if (n == 0) return false;
+  for (u8 k = 0; k < n; ++k) ga_BuiltRaw[k].p_Next = k + 1 < n ? &ga_BuiltRaw[k + 1] : nullptr;
+  pp_Msg->pTpdu = &ga_BuiltRaw[0];
+  pp_Msg->Total = n;
+  return true;
+}
+
+}  // namespace
+
+const t_sms_Engine g_bnx_SmsEngine = {BuildForModule, Brenix_DestroyMessage, Brenix_Client_Abort, Bnx_DisplaySendingNum,
+                                      nullptr};

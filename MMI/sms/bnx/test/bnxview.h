@@ -13,4 +13,7 @@ void Remove();
 std::vector<std::string> Lines();
 size_t Played();
 unsigned Active();
+// The chain MU_BuildMessage gives: n SUBMIT parts to 1002, each with a
+// concatenation element announcing n.
+void BuildParts(unsigned n);
 }  // namespace bnxview
