@@ -20,6 +20,8 @@ u16 Vstate_of_SavedContext;
 u8 gv_sim_init_finished;
 u8 gv_init_finished;
 
+void (*gp_lk_BnxTimer)();
+
 namespace {
 
 t_me s_MeSave;        // the parked context
@@ -134,6 +136,9 @@ u8 Timer(u32 vp_Id) {
     case TIMER_DEFAULT: Restart(vl_Index, lk_SlideTextStep() ? 109 : 8, 0); break;
     case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
     case TIMER_VIB: lk_VibTimer(); break;
+    case TIMER_BRENIX:
+      if (gp_lk_BnxTimer != nullptr) gp_lk_BnxTimer();
+      break;
     case TIMER_TEST: lk_TestTimer(); break;
     case TIMER_INDICATOR_FLASH: lk_FlashIndicator(); break;
     case TIMER_WATCHDOG:

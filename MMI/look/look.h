@@ -217,6 +217,9 @@ enum : u8 {
 static_assert(TIMER_06 == 52 && MAX_TIMER == 76);
 enum : u8 { LK_MMI_TASK = 15 };
 constexpr u32 lk_TimerId(u8 vp_Index) { return 0x333300u + vp_Index; }
+// The messaging engine's device timer (TIMER_BRENIX) expired; set by its
+// device layer when it starts the timer.
+extern void (*gp_lk_BnxTimer)();
 // Milliseconds as kernel ticks: (ms x 1000 / 4615) / 2 + 1.
 u32 lk_MsTicks(u32 vp_Ms);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnx.h"
 #include "look.h"
 #include "smsint.h"
 #include "tfsapp.h"
@@ -225,7 +226,7 @@ void sms_RepairMelody(SMS_PACKET* p) {
   if (ud[k] == 0xFF || (ud[k] == 0 && k + 1 < n && ud[k + 1] == 0xFF)) ud[k] = ' ';
 }
 
-bool (*gp_sms_EnginePlay)(u8 vp_Event, SMS_PACKET* const* pp_Packets, u8 vp_Count);
+bool (*gp_sms_EnginePlay)(u8 vp_Event, SMS_PACKET* const* pp_Packets, u8 vp_Count) = Bnx_PlayMessage;
 
 u8 sms3_16PlayMessage(u8 vp_List, u16 vp_Index, u8 p_TakeTheTiming) {
   t_sms_IndexLock sl_Lock;

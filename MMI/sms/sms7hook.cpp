@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnx.h"
 #include "hfda.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -445,6 +446,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_BNX_POST_EVT:
       if (v == SMS_EVT_LEAVE && gp_sms_Engine != nullptr) gp_sms_Engine->ClientAbort();
+      if (v == SMS_EVT_LEAVE) Brenix_Client_Abort();  // the viewer's client
       if (v == SMS_EVT_CREATE) gs_BnxBuildMsg = {};
       break;
     case TASK_SMS_BNX_PLAY_EVT_PROCESS:

@@ -6,6 +6,7 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
+extern const t_mcc mcc_sms_leave_viewer[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -630,11 +631,13 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
     OnUserKey(K_SEND, mcc_sms_call_back),
     OnUserKey(K_SELECT, mcc_sms_menu_options),
     OnUserKey(K_INT, mcc_sms_menu_options),
-    OnUserKey(K_BACK, mcc_sms_present_ebuf1),
-    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf1),
+    OnUserKey(K_BACK, mcc_sms_leave_viewer),
+    OnUserKey(K_BACK_SOFT, mcc_sms_leave_viewer),
     Wait(0),
     Exit(),
 };
+// Back to the list: the engine's viewer ends.
+SMS_SCRIPT(mcc_sms_leave_viewer) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_scroll_prev_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf2)};
 SMS_SCRIPT(mcc_sms_scroll_next_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf2)};
 

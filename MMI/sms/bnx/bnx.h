@@ -1,5 +1,8 @@
-// Messaging engine's device layer: what the messaging editor of the
-// editor process calls.
+// Messaging engine's device layer: what the SMS module, the messaging editor
+// of the editor process and the framework call. No engine record appears
+// here (the SMS module's packet shares the engine's packet name): the
+// device functions the engine calls are in bnxdev.h, the TPDU conversion in
+// bnxtpdu.h.
 #pragma once
 
 #include "rtkgener.h"
@@ -10,23 +13,157 @@
 // play (0 none).
 u8 BnxInputParser(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar);
 // Encoded size of the message being written: *pp_Blocked 1 when the text is
-// full, *pp_LastTpdu 1 when the last part is in use; non-zero when the size
-// display must be refreshed.
+// full, *pp_LastTpdu 1 when the last part is in use; 1 while the text is
+// within 12 parts, 0 past them or when the engine fails.
 u8 bnx_CalculateMsgSize(u8* pp_Blocked, u8* pp_LastTpdu, u8 vp_Valid);
 void Bnx_ContextActive();
 void Bnx_ContextDeactive();
 void Bnx_ContextDestroy();
-// Packed-size record of the engine (both bytes 1: nothing written).
-extern u8 gv_Bnx_CurPackedSize[2];
+// Packed-size record of the engine: parts, bytes used in the last part, DCS
+// code (both first bytes 1: nothing written).
+extern u8 gv_Bnx_CurPackedSize[3];
 // A playing EMS melody is stopped.
 void DeviceCancelMelody();
 
-// Until the engine is built, tests set what the calls answer and read what
-// they were given.
+// ---------------------------------------------------------------- engine client
+
+// The engine's events.
+enum : u16 {
+  EBNX_TimerComplete = 0,
+  EBNX_StoreContext = 1,
+  EBNX_RestoreContext = 2,
+  MU_ExitMessage = 14,
+  MU_Scrollbar = 16,
+  MU_PlayMessage = 20,
+  MU_ModifyMsg = 27,
+  MU_DestroyAllObjects = 35,
+  MU_BuildMessage = 38,
+  MU_Redraw = 41,
+  MU_ClientActive = 42,
+  // Numbers of these the engine fixes when it is built.
+  MU_DestroyMessage = 43,
+  MU_PackedSize = 44,
+};
+// The engine's entry: an event, its parameter and data; 0 done, else failed.
+// MU_ClientActive answers in *(u32*)data 0 (none), 1 (viewer), 2 (editor);
+// MU_PackedSize in three bytes (parts, bytes used, DCS code); MU_Scrollbar
+// in three u16 (first line, lines shown, total). Null: no engine in the
+// program, every event fails and no client is active.
+typedef s8 (*t_bnx_Client)(u16 vp_Event, u32 vp_Param, void* pp_Data);
+extern t_bnx_Client gp_bnx_ClientProcessMessage;
+// Every event passes here: the MMI watchdog is off while the engine runs.
+s8 CLIENTPROCESSMESSAGE2(u16 vp_Event, u32 vp_Param, void* pp_Data);
+// Engine modes of the SMS screens (0 none, 1 view, 2 edit); the engine's
+// context in the foreground; drawing, sound and refresh controls.
+extern u8 gv_SmsEditMode, gv_BnxCltActive, fBnx_Display, fBnx_Sound, gv_BnxInputMode, gv_SmsExtractAll;
+// The editor's input: predictive on, current input module (7 and above
+// Chinese); set by the editor.
+extern u8 gv_BnxPredictive, gv_BnxInputModule;
+// The Chinese input strip takes the bottom of the editor's client area.
+bool IsT9EditStateChinese(bool p_ForDrawing);
+extern u8 fBnx_Invalidate;
+bool Brenix_Client_Active();
+bool Brenix_EditClient_Active();
+void Brenix_Client_Abort();
+void Bnx_ScreenRefresh();
+void Bnx_FuncStoreContext(void* pp_Data);
+void Bnx_FuncRestoreContext(void* pp_Data);
+// Timer 0x3319 expired (the framework's router).
+void Bnx_DeviceTimerExpiry();
+// The engine's one timer: period (ms) and periodic flag.
+struct t_BnxTimer {
+  u32 v_Period;
+  u8 v_Periodic;
+};
+extern t_BnxTimer gv_BnxTimer;
+enum : u32 { BNX_TIMER_HANDLE = 25 };
+
+// Opens the read packets (the SMS module's ga_SmsReadBuf form: centre
+// address, then the TPDU) in the viewer: the view frame, the packets
+// converted for the engine, MU_PlayMessage. False: no engine, no readable
+// packet, or the engine refused.
+struct st_SMS_PACKET;
+bool Bnx_PlayMessage(u8 vp_Event, st_SMS_PACKET* const* pp_Packets, u8 vp_Count);
+
+// Converts packets (centre address 12 octets, TPDU 164 octets each) into
+// the engine's records: pp_List gets the readable ones in order; their count.
+u8 Bnx_ConvertForPlay(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Count, void** pp_List);
+// The time of the message being viewed (end-of-text), empty: none.
+extern char gv_BnxTimeString[32];
+
+// ---------------------------------------------------------------- building and modifying
+
+// What MU_BuildMessage answers: the engine's chain of built packets and
+// their count.
+struct t_BnxBuilt {
+  void* p_Chain;
+  u8 v_Total;
+};
+extern t_BnxBuilt gs_BnxBuilt;
+// The engine's chain as raw packets (at most 12; past 12 each announces 12
+// in octet 4 of its user data); a destination given replaces each
+// packet's. The packets written.
+u8 Bnx_ChainToRaw(const void* pp_Chain, u8 vp_Total, const char* pp_Dest, u8* const* pp_Sca, u8* const* pp_Tpdu);
+// The message built into the write buffer; status 5 (sent) takes the
+// selected recipient as each part's destination. False: the engine failed.
+bool Brenix_BuildMeMessageSave(u8 vp_Status);
+void Brenix_DestroyMessage();
+// Parts of the stored message to modify; the editor opened on them (the
+// engine's answer).
+void sms_SetNbModifyTpdu(u8 vp_Count);
+s8 Brenix_ModifyMessage();
+// The parts offered for modification: at most 12, 5 past 6 for 7-bit text
+// when the character-support setting is 1.
+u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support);
+// Each packet converted for modification: pp_List[i] null for one that
+// cannot be read; the readable count; the first packet's DCS.
+u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Count, void** pp_List, u8* pp_FirstDcs);
+// The engine as the SMS module's send and save use it (its build gives the
+// raw chain of at most 12 parts), for the engine's start to install.
+struct st_sms_Engine;
+extern const st_sms_Engine g_bnx_SmsEngine;
+// The character-support setting of messages (1: GSM only).
+extern u8 gv_SmsMmsCharacterSupportIndex;
+
+// ---------------------------------------------------------------- frames
+
+// The sender and the date shown in the view header.
+extern char gp_SmsSender[];
+// status: bits 0-2 read 1 / unread 3 / sent 5 / unsent 7 (the store's
+// codes), bit 7 locked; location 0 SIM, 1 phone, 2 both; incomplete: parts
+// are missing.
+void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete);
+void Bnx_Draw_ClientWindow();
+void DrawScrollbar(bool p_Keep);
+// The editor's frame: the size counter in the title, soft keys, the
+// scroll-bar frame.
+void Bnx_Draw_SmsWrite();
+// The size counter in the title bar (the title area sent when asked).
+void bnx_DisplayMsgSize(bool p_Refresh);
+// A class-0 message's header: date at row 1, time at row 20.
+void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock);
+// The sending screen: "Sending" and "n/m" below the recipient at (4, 79).
+void Bnx_DisplaySendingNum(u8 vp_Part, u8 vp_Total);
+void sms_make_send_num(u8 vp_Part, u8 vp_Total, char* pp_Out, u16 vp_Size);
+// Soft keys of the recipient screen: (8, 83, 84) with a number typed, else
+// (8, 89, 84).
+void Brenix_Display_Softkey_in_SmsDestination();
+
+// ---------------------------------------------------------------- size counter
+
+u8 BnxWriteMaxChar(u8 vp_Parts, u8 vp_Bytes, u8 vp_Dcs);
+extern u8 gv_BnxBlockInput, gv_isLastTpdu;
+// The counter texts: characters left and "parts/12".
+void bnx_MsgSizeTexts(char* pp_Left, u16 vp_LeftSize, char* pp_Parts, u16 vp_PartsSize);
+// Submit message type 1..5 <-> PID.
+u8 SmsSetSubmitMsgType(u8 vp_Index);
+u8 SmsGetSubmitMsgType(u8 vp_Pid);
+
+// Until the editor's input parser and the melody device are built, tests set
+// what they answer and read what they were given.
 struct t_bnx_Stand {
-  u8 v_Tone;       // BnxInputParser's answer
-  u8 v_SizeShown;  // bnx_CalculateMsgSize's answer
-  u32 v_Calls, v_Active, v_Deactive, v_Destroy, v_Cancel;
+  u8 v_Tone;  // BnxInputParser's answer
+  u32 v_Calls, v_Cancel;
   u16 v_LastType;
   int v_LastEvent;
   u8 v_LastPress;

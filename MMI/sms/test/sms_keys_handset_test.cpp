@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bnx.h"
+#include "bnxview.h"
 #include "din0state.h"
 #include "fixture.h"
 #include "handsetcell.h"
@@ -94,6 +95,7 @@ class SmsKeys : public handsetcell::OnCell {
       handset->Inject([] {
         g_bnx_Stand.p_OnInput = nullptr;
         gp_sms_Engine = nullptr;
+        bnxview::Remove();
       });
       handset->RunFor(kSecond / 10);
     }
@@ -171,6 +173,36 @@ class SmsKeys : public handsetcell::OnCell {
     EXPECT_STREQ(gs_MultiDest.User[0], "1002");
     ExpectScreen("sms-keys-recipients");
     Press("RSK");  // the send soft key
+  }
+  // Power-on on card 1002, registered, the SMS start-up done.
+  void StartAs1002() {
+    hostsim::SimProfile card1002;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::DefaultProfileWith(
+        {{"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}}, card1002, err))
+        << err.line << ": " << err.text;
+    Start(card1002);
+    ASSERT_TRUE(Register());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                                  60 * kSecond));
+  }
+  // The network's DELIVER handed to the SMS supervisor as the SMS entity
+  // does (the scripted cell has no mobile-terminated short message):
+  // bearer, length, the centre, the TPDU; stored and indexed.
+  void Receive(const Bytes& tpdu) {
+    const u16 before = gv_NbInboxList;
+    Bytes ind = {0x00, 0x00, 0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+    ind.insert(ind.end(), tpdu.begin(), tpdu.end());
+    ind[1] = static_cast<u8>(ind.size() - 2);
+    handset->Inject([ind] {
+      auto* m = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + ind.size()));
+      std::memcpy(m + 1, ind.data(), ind.size());
+      Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_CMR), rtk_MakeIdentity(0, PROCESS_SPM),
+                              CAPI_SMS_RECEIVE_IND, m);
+    });
+    ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND));
+    ASSERT_TRUE(handset->RunUntil([before] { return gv_NbInboxList == before + 1; }, 5 * kSecond));
+    handset->RunFor(2 * kSecond);
   }
   // The network's side of the short message: the connection accepted, the
   // RP-DATA on SAPI 3 acknowledged, the channel released; the CP-DATA.
@@ -252,33 +284,19 @@ TEST_F(SmsKeys, EndLeavesTheSendingScreenAndTheSendGoesOn) {
 // The text as the second handset (card 1002) receives it: the network's
 // DELIVER from 1001 handed to the SMS supervisor as the SMS entity does
 // (the scripted cell has no mobile-terminated short message), stored and
-// indexed, the envelope shown, then the inbox by keys lists it. Reading it needs the messaging
-// engine's play command, which is not in the tree.
-TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
-  hostsim::SimProfile card1002;
-  hostsim::ProfileError err;
-  ASSERT_TRUE(hostsim::DefaultProfileWith({{"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
-                                          card1002, err))
-      << err.line << ": " << err.text;
-  Start(card1002);
-  ASSERT_TRUE(Register());
-  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
-                                60 * kSecond));
-  const u16 before = gv_NbInboxList;
-  // Bearer, length, the centre, SMS-DELIVER from 1001, 7-bit, the text.
-  Bytes ind = {0x00, 0x00, 0x07, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50,
-               0x04, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00, 9};
+// indexed, the envelope shown, the inbox by keys lists it, and select opens
+// it in the viewer: the header with the sender and date drawn by the device
+// layer, the text by a test engine in the messaging engine's place through
+// the device functions.
+TEST_F(SmsKeys, TheTextReceivedIsListedAndReadByKeys) {
+  StartAs1002();
+  if (HasFatalFailure()) return;
+  // SMS-DELIVER from 1001, 7-bit, the text.
+  Bytes tpdu = {0x04, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00, 9};
   const Bytes ud = Pack7("HELLO1002");
-  ind.insert(ind.end(), ud.begin(), ud.end());
-  ind[1] = static_cast<u8>(ind.size() - 2);
-  handset->Inject([ind] {
-    auto* m = rtk_NewMsg<t_MsgHeader>(static_cast<u16>(sizeof(t_MsgHeader) + ind.size()));
-    std::memcpy(m + 1, ind.data(), ind.size());
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_CMR), rtk_MakeIdentity(0, PROCESS_SPM), CAPI_SMS_RECEIVE_IND, m);
-  });
-  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND));
-  ASSERT_TRUE(handset->RunUntil([before] { return gv_NbInboxList == before + 1; }, 5 * kSecond));
-  handset->RunFor(2 * kSecond);
+  tpdu.insert(tpdu.end(), ud.begin(), ud.end());
+  Receive(tpdu);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), LK_IND_STATE_ON) << "the envelope";
   EXPECT_NE(gs_look.v_flag & (1u << 30), 0u) << "a new message for the idle screen";
   ExpectScreen("sms-keys-envelope");
@@ -287,6 +305,82 @@ TEST_F(SmsKeys, TheTextReceivedIsListedByKeys) {
   ExpectScreen("sms-keys-inbox");
   EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the inbox list waits for its keys";
   EXPECT_STREQ(ga_sms_InboxMenuTable[0].a_OaDa, "1001");
+
+  handset->Inject([] { bnxview::Install(); });
+  Press("SEND");  // open
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_SmsEditMode, 1) << "the viewer";
+  EXPECT_EQ(bnxview::Played(), 1u);
+  EXPECT_EQ(bnxview::Active(), 1u);
+  const std::vector<std::string> lines = bnxview::Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "HELLO1002");
+  EXPECT_EQ(lines.back(), "***END***");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the reading screen waits for its keys";
+  ExpectScreen("sms-keys-read");
+  // The options and back: the viewer drawn again, the message now read.
+  Press("LSK");
+  handset->RunFor(kSecond);
+  Press("RSK");
+  handset->RunFor(kSecond);
+  ExpectScreen("sms-keys-read-again");
+  // Back to the list: the viewer's client ends.
+  Press("RSK");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(bnxview::Active(), 0u) << "the engine told to exit";
+  EXPECT_EQ(gv_SmsEditMode, 0);
+  ExpectScreen("sms-keys-inbox");
+}
+
+// A received EMS with a small picture and a predefined animation, opened by
+// keys: the picture on the screen bit for bit as its data (set bits dark
+// over a white box), the animation's box, the text below.
+TEST_F(SmsKeys, AnEmsPictureIsShownBitForBit) {
+  StartAs1002();
+  if (HasFatalFailure()) return;
+  Bytes pic(32);
+  for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<u8>(0x81 ^ (i * 29));
+  // Header: small picture at 0, predefined animation 3 at 0; 40 octets,
+  // so the text starts at septet 46.
+  Bytes udh = {39, 0x11, 33, 0};
+  udh.insert(udh.end(), pic.begin(), pic.end());
+  udh.insert(udh.end(), {0x0D, 2, 0, 3});
+  const std::string text = "PIC";
+  Bytes ud = udh;
+  const size_t start = (udh.size() * 8 + 6) / 7;
+  ud.resize((start + text.size()) * 7 / 8 + 1, 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t bit = (start + i) * 7;
+    const unsigned v = static_cast<unsigned>(text[i]) << (bit % 8);
+    ud[bit / 8] |= static_cast<u8>(v);
+    if (bit % 8 > 1) ud[bit / 8 + 1] |= static_cast<u8>(v >> 8);
+  }
+  Bytes tpdu = {0x44, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00,
+                static_cast<u8>(start + text.size())};
+  tpdu.insert(tpdu.end(), ud.begin(), ud.end());
+  Receive(tpdu);
+  if (HasFatalFailure()) return;
+  handset->Inject([] { bnxview::Install(); });
+  Keys({"LSK", "5", "SEND", "DOWN", "SEND"});  // Messages, Short messages, Inbox
+  handset->RunFor(kSecond);
+  Press("SEND");  // open
+  handset->RunFor(kSecond);
+  ASSERT_EQ(bnxview::Played(), 1u);
+  const std::vector<std::string> lines = bnxview::Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "PIC");
+  // The picture at client (2, 2): the screen's (2, 41).
+  const std::vector<u16> screen = handset->Screen();
+  ASSERT_EQ(screen.size(), 128u * 128u);
+  int wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool set = (pic[static_cast<size_t>(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
+      const u16 px = screen[static_cast<size_t>((41 + y) * 128 + 2 + x)];
+      wrong += set == (px == 0xFFFF);
+    }
+  EXPECT_EQ(wrong, 0) << "pixels unlike the picture's bits";
+  ExpectScreen("sms-keys-read-ems");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The predictive editor types in the editor process, over the kit stand-in:
 // echoes and counts, key parsing, menus, added words, the messaging editor
 // and Chinese input.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "bnx.h"
 #include "hfda.h"
 #include "hfdfmm.h"
@@ -15,11 +19,28 @@ namespace {
 
 enum : u8 { K_SELECT = 15, K_SOFT = 14, K_UP = 4, K_DOWN = 5 };
 
+// The messaging engine as an editor client: events recorded, one part of
+// five bytes packed.
+std::vector<u16> g_EngineEvents;
+s8 Engine(u16 vp_Event, u32, void* pp_Data) {
+  g_EngineEvents.push_back(vp_Event);
+  if (vp_Event == MU_ClientActive) *static_cast<u32*>(pp_Data) = 2;
+  if (vp_Event == MU_PackedSize) {
+    static const u8 ka_Size[3] = {1, 5, 0};
+    std::memcpy(pp_Data, ka_Size, 3);
+  }
+  return 0;
+}
+size_t EngineCount(u16 vp_Event) { return static_cast<size_t>(std::count(g_EngineEvents.begin(), g_EngineEvents.end(), vp_Event)); }
+
 class PredictTest : public EdpTest {
  protected:
   void SetUp() override {
     hostt9::Install();
     g_bnx_Stand = {};
+    g_EngineEvents.clear();
+    gp_bnx_ClientProcessMessage = nullptr;
+    gv_SmsEditMode = 0;
     EdpTest::SetUp();
     // Saved settings go to the flash manager, which takes their data.
     rtktest_HostFunction(PROCESS_FMM, [](t_RtkObject* o) -> const t_OperationDescriptor* {
@@ -257,7 +278,8 @@ TEST_F(PredictTest, AddedWordGoesIntoTheWaitingEditorOnlyWhenItFits) {
 }
 
 TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
-  g_bnx_Stand.v_SizeShown = 1;
+  gp_bnx_ClientProcessMessage = Engine;
+  gv_SmsEditMode = 2;
   g_bnx_Stand.v_Tone = 56;
   Init({.type = EDP_T9_BRENIX, .max = 160, .text = "ignored"});
   const Msg* c = Last(APPI_EDP_INIT_EDITOR_CNF);
@@ -287,11 +309,11 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
   EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'B');
   // Suspension and end: the engine context follows.
   Request(0x3720, {0, 0});
-  EXPECT_EQ(g_bnx_Stand.v_Deactive, 1u);
+  EXPECT_EQ(EngineCount(EBNX_StoreContext), 1u);
   Request(0x3720, {0, 1});
-  EXPECT_EQ(g_bnx_Stand.v_Active, 1u);
+  EXPECT_EQ(EngineCount(EBNX_RestoreContext), 1u);
   Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
-  EXPECT_EQ(g_bnx_Stand.v_Destroy, 1u);
+  EXPECT_EQ(EngineCount(MU_ExitMessage), 1u);
   const size_t n = Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND);
   Tick(222);
   EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), n) << "timer stopped with the editor";
