@@ -77,8 +77,13 @@ CAL_SCRIPT(mcc_call_set_call_id_wating) = {Task(TASK_CAL_SET_CALL_ID, CALL_WAITI
 
 // ---------------------------------------------------------------- dialling
 
-// Entered with the dialled string in the edit buffer's entry 1.
-CAL_SCRIPT(mcc_call_mo_setup) = {Transf(mcc_call_check_new_call)};
+// Entered with the dialled string in the edit buffer's entry 1; a service
+// string goes to the supplementary services module.
+extern const t_mcc mcc_ss_dial_string[];
+CAL_SCRIPT(mcc_call_mo_setup) = {
+    If(IF_CAL_SS_STRING, 0, mcc_ss_dial_string),
+    Transf(mcc_call_check_new_call),
+};
 
 CAL_SCRIPT(mcc_call_check_new_call) = {
     If(IF_CAL_MO_SETUP_VALID, 0, mcc_call_mo_setup_invalid),

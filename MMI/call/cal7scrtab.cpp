@@ -271,10 +271,11 @@ CAL_SCRIPT(mcc_call_invalid_ss_string_in_wating_call) = {
     Report(TXT_NOT_ALLOWED),
     Transf(mcc_call_check_restore_context),
 };
-// Supplementary-service strings are refused until that module is built; a
-// number dials a new call.
+// Supplementary-service strings go to that module; a number dials a new
+// call.
+extern const t_mcc mcc_ss_dial_string[];
 CAL_SCRIPT(mcc_call_check_gsm_string) = {
-    If(IF_CAL_SS_STRING, 0, mcc_call_string_not_allowed),
+    If(IF_CAL_SS_STRING, 0, mcc_ss_dial_string),
     Transf(mcc_call_check_mt_call_before_new_call),
 };
 CAL_SCRIPT(mcc_call_check_mt_call_before_new_call) = {

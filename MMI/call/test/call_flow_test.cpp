@@ -374,7 +374,7 @@ TEST_F(CallFlow, InCallStringsActByTheCallsPresent) {
       {{R}, "3", 0, 0, "Not allowed"},
       {{R}, "0", APPI_CALL_DISCONNECT_REQ, 1, ""},
       {{A, W}, "5551", 0, 0, "Not allowed"},
-      {{A}, "*#21#", 0, 0, "Not allowed"},
+      {{A}, "*#21#", 0, 0, ""},  // to the supplementary services module's string check
       {{A}, "5551", APPI_CALL_HOLD_REQ, 1, ""},
       {{A}, "", 0, 0, ""},
   };
@@ -400,6 +400,7 @@ TEST_F(CallFlow, InCallStringsActByTheCallsPresent) {
       EXPECT_EQ(vl_Id, c.id) << what;
     }
     EXPECT_EQ(Shown(), c.shown) << what;
+    EXPECT_EQ(Count(PROCESS_SPS, 0x2B60), c.typed[0] == '*' ? 1u : 0u) << what << ": the string analysed";
   }
 }
 

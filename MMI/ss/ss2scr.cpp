@@ -1,0 +1,626 @@
+// Supplementary services scripts: the typed string and its operations, the
+// result pages, the SIM's modified requests, USSD both ways, and the
+// forwarding, waiting, barring-status and caller-identity menus.
+#include "ssint.h"
+
+extern const t_mcc mcc_call_check_new_call[];
+
+namespace {
+
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_SS, code, a3, 0, link); }
+constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_SS, code, a3, a4); }
+constexpr t_mcc Ip(u16 code) { return I(MCC_IP, SG_SS, code); }
+constexpr t_mcc Bs(u16 code, u16 a3 = 0) { return I(MCC_BS, SG_SS, code, a3); }
+// A request and its reply; an error goes to the link.
+constexpr t_mcc Bsrp(u16 code, u16 src, const t_mcc* err) { return I(MCC_BSRP, SG_SS, code, src, 0, err); }
+constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
+constexpr t_mcc Call(const t_mcc* link) { return I(MCC_CALL, 0, 0, 0, 0, link); }
+constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+enum : u8 { REPORT_INFO = 1, REPORT_ERROR = 6 };
+enum : u16 { EDIT_BUFFER_TEXT = 65535 };
+constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
+// A result page: edit-buffer entries 1-3 as lines, entry 4 as its title.
+constexpr t_mcc Page() { return I(MCC_TPRESENT, 7, 3); }
+// "Information" over the text of entry 1.
+constexpr t_mcc Information() { return I(MCC_REPORT_MORE, REPORT_INFO, 5, 0, 808); }
+// Wait screens.
+constexpr t_mcc ClearScreen() { return I(MCC_CLEAR_DISPLAY, 0, 26); }
+constexpr t_mcc Line(u16 text) { return I(MCC_DISPLAY, 0, 2, text, 5); }
+constexpr t_mcc Flush() { return I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128); }
+// Menus: a level with its items.
+enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
+constexpr t_mcc Menu(u16 first, u16 count, u16 kind) { return I(MCC_MENU, 0, first, count, kind); }
+constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
+constexpr t_mcc SetItem(u8 op, u16 cond, u16 value, u16 text, const t_mcc* link) {
+  return {op, SG_SS, cond, value, 0, link, text};
+}
+// Editors, their keys and the key that ended them (the editor module's
+// data 3 and condition 1).
+enum : u16 { ED_NUMBER = 31, EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200 };
+enum : u16 { K_SEND = 8, K_END = 9, K_LSOFT = 14, K_RSOFT = 15, K_INT = 18 };
+constexpr t_mcc Edit(u16 title) { return I(MCC_EDIT, SG_SS, ED_NUMBER, EDIT_KEYS, title); }
+constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
+constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
+// A confirmation over entry 1: "Reply" and "Exit".
+enum : u16 { SK_REPLY = 122, SK_EXIT = 11 };
+constexpr t_mcc Confirm() { return I(MCC_CONFIRM, SG_SS, SK_REPLY, SK_EXIT, EDIT_BUFFER_TEXT, nullptr, EDIT_KEYS); }
+// Page lines (text id or 0 with the page flags).
+constexpr t_mcc L1(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER01, text, flags); }
+constexpr t_mcc L2(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER02, text, flags); }
+constexpr t_mcc L3(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER03, text, flags); }
+constexpr t_mcc L4(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER04, text, flags); }
+
+enum : u16 {
+  TXT_INFORMATION = 808, TXT_ERROR = 809, TXT_PLEASE_WAIT = 2621, TXT_NET_WAIT = 1938, TXT_ACTIVE = 1848,
+  TXT_DEACTIVATE = 1849, TXT_VOICE_CALLS = 1804, TXT_CALL_DIVERTING = 1747, TXT_CALL_BARRING = 1748,
+  TXT_CALL_WAITING = 3419, TXT_ALL_DIVERTING = 1807, TXT_ALL_CALLS = 1870, TXT_REQUESTING = 1827,
+  TXT_STRING_TOO_LONG = 1828, TXT_NO_NUMBER = 1912, TXT_SIM_BUSY = 1939, TXT_NOT_ALLOWED = 2912, TXT_DONE = 1937,
+  TXT_ENTER_RESPONSE = 1826, TXT_ENTER_NUMBER = 1916, TXT_SERVICE_NA = 1776, TXT_LINE1 = 1917, TXT_LINE2 = 1775,
+  TXT_ACTIVATE = 1918, TXT_DEFAULT = 1919, TXT_HIDE = 1875, TXT_SEND = 1874,
+  TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
+  TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
+  TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808,
+};
+enum : u8 { OP_REGISTER = 10, OP_ERASE = 11, OP_ACTIVATE = 12, OP_DEACTIVATE = 13, OP_INTERROGATE = 14,
+            OP_PASSWORD = 17, OP_USSD = 60, OP_LANG_RESET = 254, OP_NUMBER = 255 };
+enum : u16 { BS_ANY = 0xFF, BS_TELEPHONY = 11 };
+
+}  // namespace
+
+#define SS_SCRIPT(name)      \
+  extern const t_mcc name[]; \
+  const t_mcc name[]
+
+extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[], mcc_ss_display_error[],
+    mcc_ss_register_password[], mcc_ss_need_cfu_init[], mcc_ss_deactivation[], mcc_ss_activation[],
+    mcc_ss_registration[], mcc_ss_erasure[], mcc_ss_interrogation[], mcc_ss_unstructured_send_req[],
+    mcc_ss_activation_err[], mcc_ss_deactivation_err[], mcc_ss_registration_err[], mcc_ss_erasure_err[],
+    mcc_ss_interrogation_err[], mcc_ss_register_password_err[], mcc_ss_unstructured_send_err[],
+    mcc_ss_display_result[], mcc_ss_check_numof_popup_value[], mcc_ss_check_return_menu_or_exit[],
+    mcc_ss_stk_modified_check_op_type[], mcc_ss_stk_modified_activation_req[], mcc_ss_stk_modified_ussd_req[],
+    mcc_ss_stk_modified_deactivation_req[], mcc_ss_stk_modified_registration_req[],
+    mcc_ss_stk_modified_erasure_req[], mcc_ss_stk_modified_interrogation_req[],
+    mcc_ss_stk_modified_register_password_req[], mcc_ss_exit[], mcc_ss_retmenu1[], mcc_ss_cf_icon_update[],
+    mcc_ss_activation_rsp_ss[], mcc_ss_deactivation_rsp_ss[], mcc_ss_registration_rsp_ss[],
+    mcc_ss_erasure_rsp_ss[], mcc_ss_interrogation_rsp_ss[], mcc_ss_register_password_rsp_ss[],
+    mcc_ss_rsp_stk[], mcc_ss_display_one_screen_for_interrogation[],
+    mcc_ss_display_multi_screen_for_interrogation_first[], mcc_ss_display_multi_screen_for_interrogation_second[],
+    mcc_ss_display_multi_screen_for_interrogation_third[], mcc_ss_display_multi_screen_for_interrogation_forth[],
+    mcc_ss_unstructured_reply[], mcc_ss_unstructured_rjt_user[], mcc_ss_unstructured_err[],
+    mcc_ss_unstructured_show_answer[], mcc_ss_sending_timeout[], mcc_ss_menu_err[], mcc_ss_cf_menu_result[],
+    mcc_ss_cf_activate[], mcc_ss_cf_inactivate[], mcc_ss_cw_activate[], mcc_ss_cw_inactivate[],
+    mcc_ss_cf_status_menu[], mcc_ss_status_active[], mcc_ss_status_inactive[], mcc_ss_lang_reset[],
+    mcc_ss_gsm_str_not_supported[], mcc_ss_please_wait[], mcc_ss_please_wait_net[], mcc_ss_cf_register[],
+    mcc_ss_cf_no_reply_voice_calls_time_set[], mcc_ss_cf_no_reply_voice_calls_time_set_5[],
+    mcc_ss_cf_no_reply_voice_calls_time_set_10[], mcc_ss_cf_no_reply_voice_calls_time_set_15[],
+    mcc_ss_cf_no_reply_voice_calls_time_set_20[], mcc_ss_cf_no_reply_voice_calls_time_set_25[],
+    mcc_ss_cf_no_reply_voice_calls_time_set_30[], mcc_ss_set_bs_line2[], mcc_ss_set_bs_voice[],
+    mcc_ss_bar_status_menu[], mcc_ns_set_callerid_default[], mcc_ns_set_callerid_hidenumber[],
+    mcc_ns_set_callerid_sendnumber[], mcc_ss_active_line_not_supported[], mcc_ss_set_active_line_1[],
+    mcc_ss_set_active_line_2[], mcc_ss_unawaited_rsp[], mcc_ss_feature_ind_update[],
+    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[];
+
+// ---------------------------------------------------------------- typed strings
+
+// Entered from the call module with the dialled string in entry 1: too
+// long, empty, then analysed by the supervisor.
+SS_SCRIPT(mcc_ss_dial_string) = {
+    If(IF_SS_GSM_STR_LONG, 0, mcc_ss_gsm_str_long),
+    If(IF_SS_NO_NUMBER, 0, mcc_ss_no_number),
+    Bsrp(BSRP_SS_CHECK_GSM_STRING, 0, mcc_ss_display_error),
+    If(IF_SS_IS_GSM_STRING, OP_NUMBER, mcc_call_check_new_call),
+    If(IF_SS_IS_GSM_STRING, OP_LANG_RESET, mcc_ss_lang_reset),
+    Transf(mcc_ss_gsm_string),
+};
+// The settings module resets the language as the string asked.
+SS_SCRIPT(mcc_ss_lang_reset) = {I(MCC_TASK, SG_SET, 117), k_Exit};
+SS_SCRIPT(mcc_ss_gsm_string) = {
+    If(IF_SS_IS_GSM_STRING, OP_PASSWORD, mcc_ss_register_password),
+    If(IF_SS_IS_GSM_STRING, OP_DEACTIVATE, mcc_ss_deactivation),
+    If(IF_SS_IS_GSM_STRING, OP_ACTIVATE, mcc_ss_activation),
+    If(IF_SS_IS_GSM_STRING, OP_REGISTER, mcc_ss_registration),
+    If(IF_SS_IS_GSM_STRING, OP_ERASE, mcc_ss_erasure),
+    If(IF_SS_IS_GSM_STRING, OP_INTERROGATE, mcc_ss_interrogation),
+    If(IF_SS_IS_GSM_STRING, OP_USSD, mcc_ss_unstructured_send_req),
+    Transf(mcc_ss_gsm_str_not_supported),
+};
+SS_SCRIPT(mcc_ss_gsm_str_not_supported) = {Report(TXT_ERROR, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_gsm_str_long) = {Report(TXT_STRING_TOO_LONG, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_no_number) = {Report(TXT_NO_NUMBER, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_display_error) = {Report(TXT_ERROR, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_need_cfu_init) = {Report(TXT_SIM_BUSY, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_sending_timeout) = {Report(TXT_ERROR, REPORT_ERROR), k_Exit};
+SS_SCRIPT(mcc_ss_please_wait) = {ClearScreen(), Line(TXT_PLEASE_WAIT), Flush(), k_Return};
+SS_SCRIPT(mcc_ss_please_wait_net) = {ClearScreen(), Line(TXT_NET_WAIT), Flush(), k_Return};
+
+SS_SCRIPT(mcc_ss_register_password) = {
+    Report(TXT_REQUESTING),
+    Bsrp(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING, mcc_ss_register_password_err),
+    Transf(mcc_ss_register_password_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_deactivation) = {
+    If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_DEACTIVATION, SS_SRC_STRING, mcc_ss_deactivation_err),
+    Transf(mcc_ss_deactivation_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_activation) = {
+    If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_ACTIVATION, SS_SRC_STRING, mcc_ss_activation_err),
+    Transf(mcc_ss_activation_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_registration) = {
+    If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_STRING, mcc_ss_registration_err),
+    Transf(mcc_ss_registration_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_erasure) = {
+    If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_ERASURE, SS_SRC_STRING, mcc_ss_erasure_err),
+    Transf(mcc_ss_erasure_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_interrogation) = {
+    If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_STRING, mcc_ss_interrogation_err),
+    Transf(mcc_ss_interrogation_rsp_ss),
+};
+
+// ---------------------------------------------------------------- results
+
+// The page the reply built, the divert indicator, then back.
+SS_SCRIPT(mcc_ss_display_result) = {Page(), Transf(mcc_ss_cf_icon_update)};
+SS_SCRIPT(mcc_ss_cf_icon_update) = {Task(TASK_SS_CFU_ICON_UPDATE), Transf(mcc_ss_check_return_menu_or_exit)};
+SS_SCRIPT(mcc_ss_check_return_menu_or_exit) = {
+    If(IF_SS_REQUESTED_THROUGH_MENU, 1, mcc_ss_retmenu1),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_exit) = {k_Exit};
+SS_SCRIPT(mcc_ss_retmenu1) = {Task(TASK_SET_FLAG_REQ_THRU_MENU, 0), k_RetMenu};
+SS_SCRIPT(mcc_ss_activation_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
+SS_SCRIPT(mcc_ss_deactivation_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
+SS_SCRIPT(mcc_ss_registration_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
+SS_SCRIPT(mcc_ss_erasure_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
+SS_SCRIPT(mcc_ss_register_password_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
+SS_SCRIPT(mcc_ss_interrogation_rsp_ss) = {
+    Task(TASK_SS_STK_STATUS_MODIFY),
+    Transf(mcc_ss_check_numof_popup_value),
+};
+// A reply no wait of this module took (another module's request): the
+// divert indicator only.
+SS_SCRIPT(mcc_ss_rsp_stk) = {Task(TASK_SS_CFU_ICON_UPDATE), k_Exit};
+
+// Interrogation pages: one, or up to four in turn.
+SS_SCRIPT(mcc_ss_check_numof_popup_value) = {
+    If(IF_SS_CHECK_NUMOF_POPUP_VALUE, 2, mcc_ss_display_multi_screen_for_interrogation_first),
+    If(IF_SS_CHECK_NUMOF_POPUP_VALUE, 3, mcc_ss_display_multi_screen_for_interrogation_first),
+    If(IF_SS_CHECK_NUMOF_POPUP_VALUE, 4, mcc_ss_display_multi_screen_for_interrogation_first),
+    Transf(mcc_ss_display_one_screen_for_interrogation),
+};
+#define SS_PAGE_LINES(n) \
+  Task(TASK_NUM_SCREEN_IND, n), L1(0, 0x12), L2(0, 0x22), L3(0, 0x42), L4(0, 0x82), Page()
+SS_SCRIPT(mcc_ss_display_one_screen_for_interrogation) = {SS_PAGE_LINES(1), Transf(mcc_ss_cf_icon_update)};
+SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_first) = {
+    Task(TASK_MUTI_SS_POPUP_SOUND),
+    SS_PAGE_LINES(1),
+    Transf(mcc_ss_display_multi_screen_for_interrogation_second),
+};
+SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_second) = {
+    SS_PAGE_LINES(2),
+    If(IF_SS_CHECK_NUMOF_POPUP_VALUE, 2, mcc_ss_cf_icon_update),
+    Transf(mcc_ss_display_multi_screen_for_interrogation_third),
+};
+SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_third) = {
+    SS_PAGE_LINES(3),
+    If(IF_SS_CHECK_NUMOF_POPUP_VALUE, 3, mcc_ss_cf_icon_update),
+    Transf(mcc_ss_display_multi_screen_for_interrogation_forth),
+};
+SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_forth) = {SS_PAGE_LINES(4), Transf(mcc_ss_cf_icon_update)};
+
+// Errors: a SIM modification re-sends the operation, else the error text
+// of the edit buffer (not after the user's abort).
+SS_SCRIPT(mcc_ss_display_err) = {
+    Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+    Transf(mcc_ss_check_return_menu_or_exit),
+};
+SS_SCRIPT(mcc_ss_activation_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_check_op_type),
+    If(IF_SS_REQ_ABORTED_BY_USER, 1, mcc_ss_exit),
+    Transf(mcc_ss_display_err),
+};
+SS_SCRIPT(mcc_ss_deactivation_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_deactivation_req),
+    If(IF_SS_REQ_ABORTED_BY_USER, 1, mcc_ss_exit),
+    Transf(mcc_ss_display_err),
+};
+SS_SCRIPT(mcc_ss_registration_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_registration_req),
+    Transf(mcc_ss_display_err),
+};
+SS_SCRIPT(mcc_ss_erasure_err) = {If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_erasure_req), Transf(mcc_ss_display_err)};
+SS_SCRIPT(mcc_ss_interrogation_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_interrogation_req),
+    Transf(mcc_ss_display_err),
+};
+SS_SCRIPT(mcc_ss_register_password_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_register_password_req),
+    Transf(mcc_ss_display_err),
+};
+SS_SCRIPT(mcc_ss_menu_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), Transf(mcc_ss_retmenu1)};
+
+SS_SCRIPT(mcc_ss_stk_modified_check_op_type) = {
+    If(IF_SS_MODIFIED_STRING, OP_PASSWORD, mcc_ss_stk_modified_register_password_req),
+    If(IF_SS_MODIFIED_STRING, OP_DEACTIVATE, mcc_ss_stk_modified_deactivation_req),
+    If(IF_SS_MODIFIED_STRING, OP_ACTIVATE, mcc_ss_stk_modified_activation_req),
+    If(IF_SS_MODIFIED_STRING, OP_REGISTER, mcc_ss_stk_modified_registration_req),
+    If(IF_SS_MODIFIED_STRING, OP_ERASE, mcc_ss_stk_modified_erasure_req),
+    If(IF_SS_MODIFIED_STRING, OP_INTERROGATE, mcc_ss_stk_modified_interrogation_req),
+    If(IF_SS_MODIFIED_STRING, OP_USSD, mcc_ss_stk_modified_ussd_req),
+    Task(TASK_SS_STK_STATUS_MODIFY),
+    Transf(mcc_ss_gsm_str_not_supported),
+};
+SS_SCRIPT(mcc_ss_stk_modified_activation_req) = {
+    Bsrp(BSRP_SS_ACTIVATION, SS_SRC_STRING, mcc_ss_activation_err),
+    Transf(mcc_ss_activation_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_deactivation_req) = {
+    Bsrp(BSRP_SS_DEACTIVATION, SS_SRC_STRING, mcc_ss_deactivation_err),
+    Transf(mcc_ss_deactivation_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_registration_req) = {
+    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_STRING, mcc_ss_registration_err),
+    Transf(mcc_ss_registration_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_erasure_req) = {
+    Bsrp(BSRP_SS_ERASURE, SS_SRC_STRING, mcc_ss_erasure_err),
+    Transf(mcc_ss_erasure_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_interrogation_req) = {
+    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_STRING, mcc_ss_interrogation_err),
+    Transf(mcc_ss_interrogation_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_register_password_req) = {
+    Bsrp(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING, mcc_ss_register_password_err),
+    Transf(mcc_ss_register_password_rsp_ss),
+};
+SS_SCRIPT(mcc_ss_stk_modified_ussd_req) = {
+    Bsrp(BSRP_SS_USS_REQUEST, 0, mcc_ss_unstructured_send_err),
+    Task(TASK_SS_STK_STATUS_MODIFY),
+    Transf(mcc_ss_unstructured_show_answer),
+};
+
+// ---------------------------------------------------------------- USSD
+
+// A typed USSD string: the network's answer titled "Information".
+SS_SCRIPT(mcc_ss_unstructured_send_req) = {
+    Call(mcc_ss_please_wait_net),
+    Bsrp(BSRP_SS_USS_REQUEST, 0, mcc_ss_unstructured_send_err),
+    Transf(mcc_ss_unstructured_show_answer),
+};
+SS_SCRIPT(mcc_ss_unstructured_show_answer) = {Information(), k_Exit};
+SS_SCRIPT(mcc_ss_unstructured_send_err) = {
+    If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_ussd_req),
+    Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_clear_req) = {Bs(BSRP_SS_CLEAR), Task(TASK_SS_USSD_REQUEST_BY_SS, 0), k_Exit};
+
+// A network request: its text with "Reply" and "Exit"; the reply editor,
+// or a rejection.
+SS_SCRIPT(mcc_ss_unstructured_ind_show) = {
+    Ip(IP_SS_UNSTRUCTURED),
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 1),
+    Confirm(),
+    TakeKey(),
+    OnKey(K_LSOFT, mcc_ss_unstructured_reply),
+    OnKey(K_SEND, mcc_ss_unstructured_reply),
+    OnKey(K_INT, mcc_ss_unstructured_reply),
+    Transf(mcc_ss_unstructured_rjt_user),
+};
+SS_SCRIPT(mcc_ss_unstructured_reply) = {
+    I(MCC_EBUF, 0),
+    Edit(TXT_ENTER_RESPONSE),
+    TakeKey(),
+    OnKey(K_END, mcc_ss_unstructured_rjt_user),
+    OnKey(K_RSOFT, mcc_ss_unstructured_rjt_user),
+    Task(TASK_SS_REQUESTED_BY_SS, 1, BS_ANY),
+    Call(mcc_ss_please_wait_net),
+    Bsrp(BSRP_SS_UNSTRUCTURED_RSP, 0, mcc_ss_unstructured_err),
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
+    Report(TXT_DONE),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_unstructured_rjt_user) = {
+    Bs(BSRP_SS_UNSTRUCTURED_RJT),
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_unstructured_err) = {
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
+    Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_unstructured_sending_timeout) = {
+    Bs(BSRP_SS_CLEAR),
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
+    Report(TXT_NOT_ALLOWED, REPORT_ERROR),
+    k_Exit,
+};
+// A network notification: kept, acknowledged and shown.
+SS_SCRIPT(mcc_ss_unstructured_notify_show) = {
+    Ip(IP_SS_UNSTRUCTURED_NOTIFY_SAVE),
+    Ip(IP_SS_UNSTRUCTURED_NOTIFY),
+    Bs(BSRP_SS_UNSTRUCTURED_NOTIFY_RSP),
+    Information(),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_session_done) = {
+    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
+    Report(TXT_DONE),
+    k_Exit,
+};
+
+// ---------------------------------------------------------------- menus
+
+// Status pages of a menu interrogation (voice calls).
+SS_SCRIPT(mcc_ss_status_active) = {Task(TASK_SS_SAVE_STATUS_RESULT), L2(TXT_VOICE_CALLS), L3(TXT_ACTIVE), k_Return};
+SS_SCRIPT(mcc_ss_status_inactive) = {L2(TXT_VOICE_CALLS), L3(TXT_DEACTIVATE), k_Return};
+
+// Forwarding of one condition: the menu indicator is set by the caller.
+SS_SCRIPT(mcc_ss_cf_status_menu) = {
+    If(IF_SS_CHECK_CFU_INIT_FOR_MENU, 0, mcc_ss_need_cfu_init),
+    Task(TASK_CHECK_ALS_ACTIVELINE),
+    Task(TASK_SS_RESET_SAVED_STATUS_RESULT),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
+    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
+    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
+    L4(TXT_CALL_DIVERTING),
+    Page(),
+    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cf_activate),
+    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cf_inactivate),
+    k_RetMenu,
+};
+#define SS_CF_STATUS_CHECK(name, code, title)        \
+  SS_SCRIPT(name) = {                                 \
+      Task(TASK_SS_SET_MENU_INDICATOR, code, BS_ANY), \
+      L1(title),                                      \
+      Transf(mcc_ss_cf_status_menu),                  \
+  }
+SS_CF_STATUS_CHECK(mcc_ss_cf_always_status_check, 0x21, TXT_DIVERT_ALWAYS);
+SS_CF_STATUS_CHECK(mcc_ss_cf_busy_status_check, 0x29, TXT_BUSY);
+SS_CF_STATUS_CHECK(mcc_ss_cf_no_reply_status_check, 0x2A, TXT_NO_REPLY);
+SS_CF_STATUS_CHECK(mcc_ss_cf_unreachable_status_check, 0x2B, TXT_UNREACHABLE);
+
+// Activation asks for the number (pre-filled) and registers it for voice.
+SS_SCRIPT(mcc_ss_cf_activate) = {
+    Task(TASK_WRITE_CF_NUM_INTO_EBUF, BS_TELEPHONY, 0),
+    Edit(TXT_ENTER_NUMBER),
+    TakeKey(),
+    OnKey(K_END, mcc_ss_exit),
+    OnKey(K_RSOFT, mcc_ss_retmenu1),
+    If(IF_CHECK_PHONE_NUMBER_LENGTH, 0, mcc_ss_no_number),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_cf_no_reply_voice_calls_time_set),
+    Transf(mcc_ss_cf_register),
+};
+SS_SCRIPT(mcc_ss_cf_no_reply_voice_calls_time_set) = {
+    Menu(TXT_SECONDS_5, 6, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_SECONDS_5, mcc_ss_cf_no_reply_voice_calls_time_set_5),
+    Item(MCC_NAVIGA, TXT_SECONDS_5 + 1, mcc_ss_cf_no_reply_voice_calls_time_set_10),
+    Item(MCC_NAVIGA, TXT_SECONDS_5 + 2, mcc_ss_cf_no_reply_voice_calls_time_set_15),
+    Item(MCC_NAVIGA, TXT_SECONDS_5 + 3, mcc_ss_cf_no_reply_voice_calls_time_set_20),
+    Item(MCC_NAVIGA, TXT_SECONDS_5 + 4, mcc_ss_cf_no_reply_voice_calls_time_set_25),
+    Item(MCC_NAVIGEA, TXT_SECONDS_5 + 5, mcc_ss_cf_no_reply_voice_calls_time_set_30),
+    k_RetMenu,
+};
+#define SS_TIME_SET(n, task) SS_SCRIPT(mcc_ss_cf_no_reply_voice_calls_time_set_##n) = {Task(task), Transf(mcc_ss_cf_register)}
+SS_TIME_SET(5, 15);
+SS_TIME_SET(10, 16);
+SS_TIME_SET(15, 17);
+SS_TIME_SET(20, 18);
+SS_TIME_SET(25, 19);
+SS_TIME_SET(30, 20);
+SS_SCRIPT(mcc_ss_set_bs_line2) = {Task(TASK_SS_REQUESTED_BY_SS, 0, 89), k_Return};
+SS_SCRIPT(mcc_ss_set_bs_voice) = {Task(TASK_SS_REQUESTED_BY_SS, 0, BS_TELEPHONY), k_Return};
+#define SS_VOICE_SERVICE                                                                 \
+  I(MCC_IF, SG_SS, IF_CHECK_ALS_ACTIVELINE, 0, 1, mcc_ss_set_bs_line2),                  \
+      I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
+// The registration's page: the divert name, the line, the number sent and
+// "Call diverting".
+SS_SCRIPT(mcc_ss_cf_register) = {
+    SS_VOICE_SERVICE,
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_menu_err),
+    L2(TXT_VOICE_CALLS),
+    L3(0, 0x01),
+    L4(TXT_CALL_DIVERTING),
+    Transf(mcc_ss_cf_menu_result),
+};
+SS_SCRIPT(mcc_ss_cf_menu_result) = {Page(), Task(TASK_SS_CFU_ICON_UPDATE), Transf(mcc_ss_retmenu1)};
+SS_SCRIPT(mcc_ss_cf_inactivate) = {
+    SS_VOICE_SERVICE,
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_ERASURE, SS_SRC_MENU, mcc_ss_menu_err),
+    L2(TXT_VOICE_CALLS),
+    L3(TXT_DEACTIVATE),
+    L4(TXT_CALL_DIVERTING),
+    Transf(mcc_ss_cf_menu_result),
+};
+// Cancel all: erasure of all forwarding.
+SS_SCRIPT(mcc_ss_cf_cancel_all) = {
+    Task(TASK_SS_SET_MENU_INDICATOR, 0x20, BS_ANY),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_ERASURE, SS_SRC_MENU, mcc_ss_menu_err),
+    L1(TXT_ALL_DIVERTING),
+    L2(TXT_ALL_CALLS),
+    L3(TXT_DEACTIVATE),
+    L4(TXT_CALL_DIVERTING),
+    Transf(mcc_ss_cf_menu_result),
+};
+
+// Call waiting: status, then activation or deactivation for voice.
+SS_SCRIPT(mcc_ss_cw_status) = {
+    Task(TASK_CHECK_ALS_ACTIVELINE),
+    Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_ANY),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
+    L1(0),
+    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
+    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
+    L4(TXT_CALL_WAITING),
+    Page(),
+    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cw_activate),
+    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cw_inactivate),
+    k_RetMenu,
+};
+SS_SCRIPT(mcc_ss_cw_activate) = {
+    Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_TELEPHONY),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_ACTIVATION, SS_SRC_MENU, mcc_ss_menu_err),
+    L1(0),
+    L2(TXT_VOICE_CALLS),
+    L3(TXT_ACTIVE),
+    L4(TXT_CALL_WAITING),
+    Transf(mcc_ss_cf_menu_result),
+};
+SS_SCRIPT(mcc_ss_cw_inactivate) = {
+    Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_TELEPHONY),
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_DEACTIVATION, SS_SRC_MENU, mcc_ss_menu_err),
+    L1(0),
+    L2(TXT_VOICE_CALLS),
+    L3(TXT_DEACTIVATE),
+    L4(TXT_CALL_WAITING),
+    Transf(mcc_ss_cf_menu_result),
+};
+
+// Barring status of one program.
+SS_SCRIPT(mcc_ss_bar_status_menu) = {
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
+    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
+    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
+    L4(TXT_CALL_BARRING),
+    Page(),
+    Transf(mcc_ss_retmenu1),
+};
+#define SS_BAR_STATUS_CHECK(name, code, title)        \
+  SS_SCRIPT(name) = {                                  \
+      Task(TASK_SS_SET_MENU_INDICATOR, code, BS_ANY),  \
+      L1(title),                                       \
+      Transf(mcc_ss_bar_status_menu),                  \
+  }
+SS_BAR_STATUS_CHECK(mcc_ss_bar_all_outgoing_status_check, 0x92, TXT_ALL_OUTGOING);
+SS_BAR_STATUS_CHECK(mcc_ss_bar_international_status_check, 0x93, TXT_INTERNATIONAL);
+SS_BAR_STATUS_CHECK(mcc_ss_bar_international_except_home_status_check, 0x94, TXT_INTL_EXCEPT_HOME);
+SS_BAR_STATUS_CHECK(mcc_ss_bar_all_incoming_status_check, 0x9A, TXT_ALL_INCOMING);
+SS_BAR_STATUS_CHECK(mcc_ss_bar_incoming_while_abroad_status_check, 0x9B, TXT_INCOMING_ABROAD);
+
+// Caller identity: the stored choice marked.
+SS_SCRIPT(mcc_ns_set_callerid_default) = {Task(TASK_SS_SET_CALLERID, CALLERID_DEFAULT), k_RetMenu};
+SS_SCRIPT(mcc_ns_set_callerid_hidenumber) = {Task(TASK_SS_SET_CALLERID, CALLERID_HIDE_NUMBER), k_RetMenu};
+SS_SCRIPT(mcc_ns_set_callerid_sendnumber) = {Task(TASK_SS_SET_CALLERID, CALLERID_SEND_NUMBER), k_RetMenu};
+SS_SCRIPT(mcc_ns_caller_id) = {
+    Menu(TXT_DEFAULT, 3, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, IF_SET_CALLERID, CALLERID_DEFAULT, TXT_DEFAULT, mcc_ns_set_callerid_default),
+    SetItem(MCC_ENAVIGA, IF_SET_CALLERID, CALLERID_HIDE_NUMBER, TXT_HIDE, mcc_ns_set_callerid_hidenumber),
+    SetItem(MCC_ENAVIGEA, IF_SET_CALLERID, CALLERID_SEND_NUMBER, TXT_SEND, mcc_ns_set_callerid_sendnumber),
+    k_RetMenu,
+};
+
+// Line selection, refused without the alternate line.
+SS_SCRIPT(mcc_ss_active_line_not_supported) = {Report(TXT_SERVICE_NA, REPORT_ERROR), k_RetMenu};
+SS_SCRIPT(mcc_ss_set_active_line_1) = {Task(TASK_SS_SET_ACTIVE_LINE, 1), k_RetMenu};
+SS_SCRIPT(mcc_ss_set_active_line_2) = {Task(TASK_SS_SET_ACTIVE_LINE, 2), k_RetMenu};
+SS_SCRIPT(mcc_ss_active_line) = {
+    If(IF_ACTIVE_LINE_AVAILABLE, 0, mcc_ss_active_line_not_supported),
+    Menu(TXT_LINE1, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, IF_SET_ACTIVE_LINE, 1, TXT_LINE1, mcc_ss_set_active_line_1),
+    SetItem(MCC_ENAVIGEA, IF_SET_ACTIVE_LINE, 2, TXT_LINE2, mcc_ss_set_active_line_2),
+    k_RetMenu,
+};
+
+// A new card: caller identity and forwarding status reset.
+SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_SS_RESET_CF_EEPROM), k_Return};
+
+// ---------------------------------------------------------------- the framework's entries
+
+extern const t_mcc mcc_ss_unstructured_ind_show[], mcc_ss_unstructured_notify_show[], mcc_ss_session_done[],
+    mcc_ss_clear_req[], mcc_ss_unstructured_rjt_user[];
+
+// Replies no wait took end at once for a menu request, update the divert
+// indicator otherwise.
+SS_SCRIPT(mcc_ss_unawaited_rsp) = {
+    If(IF_SS_REQUESTED_THROUGH_MENU, 1, mcc_ss_exit),
+    Task(TASK_SS_CFU_ICON_UPDATE),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_feature_ind_update) = {Ip(IP_SS_FEATURE_IND), Task(TASK_SS_CFU_ICON_UPDATE), k_Exit};
+// The network's password prompt is refused: the dialogue is cleared.
+SS_SCRIPT(mcc_ss_password_not_supported) = {Bs(BSRP_SS_CLEAR), Report(TXT_NOT_ALLOWED, REPORT_ERROR), k_Exit};
+// The end of a network-started dialogue says "Done".
+SS_SCRIPT(mcc_ss_mt_ussd_end) = {
+    Ip(IP_APPI_SS_SESSION_COMPLETE_IND),
+    If(IF_SS_USSD_REQUEST, 1, mcc_ss_session_done),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_notify_rjt) = {Bs(BSRP_SS_UNSTRUCTURED_NOTIFY_RJT), k_Exit};
+
+const t_mcc ga_ss_mcc[22] = {
+    // mcc_ss_activation_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_clear_req_from_folder_off
+    Transf(mcc_ss_clear_req),
+    // mcc_ss_deactivation_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_deactivation_rsp_ss_for_call
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_erasure_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_feature_ind
+    Transf(mcc_ss_feature_ind_update),
+    // mcc_ss_get_password_ind
+    Transf(mcc_ss_password_not_supported),
+    // mcc_ss_interrogation_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_interrogation_rsp_ss_for_call
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_mt_ussd_complete_report
+    Transf(mcc_ss_mt_ussd_end),
+    // mcc_ss_mt_ussd_ip
+    Transf(mcc_ss_mt_ussd_end),
+    // mcc_ss_register_password_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_registration_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_registration_rsp_ss_for_call
+    Transf(mcc_ss_unawaited_rsp),
+    // mcc_ss_services_ind
+    k_Exit,
+    // mcc_ss_unstructured_ind
+    Transf(mcc_ss_unstructured_ind_show),
+    // mcc_ss_unstructured_notify_display
+    Transf(mcc_ss_unstructured_notify_show),
+    // mcc_ss_unstructured_notify_ind
+    Transf(mcc_ss_unstructured_notify_show),
+    // mcc_ss_unstructured_notify_rjt
+    Transf(mcc_ss_notify_rjt),
+    // mcc_ss_unstructured_rjt
+    Transf(mcc_ss_unstructured_rjt_user),
+    // mcc_ss_unstructured_send_rsp
+    Transf(mcc_ss_unawaited_rsp),
+    MCC_AREA_END,
+};
