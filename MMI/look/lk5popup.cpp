@@ -327,7 +327,7 @@ void DisplaySSReport() {
   lk_DrawWatermark_Popup(lk_ReportWatermark(REPORTTYPE_INFO, false));
   if (gv_SSReportType == REPORTTYPE_SS_STATUS) Write(10, 96, 108, 16, POPUP_FONT, SoftText(SK_NEXT), 0x1011);
   JoinLines(DspReportStr, LK_REPORT_SS - 1, line[0], line[1], line[2]);
-  DrawReportText(REPORT_AREA, DspReportStr);
+  DrawReportLines(REPORT_AREA, DspReportStr);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 

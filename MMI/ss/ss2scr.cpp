@@ -26,12 +26,8 @@ enum : u16 { EDIT_BUFFER_TEXT = 65535 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 // A result page: edit-buffer entries 1-3 as lines, entry 4 as its title.
 constexpr t_mcc Page() { return I(MCC_TPRESENT, 7, 3); }
-// "Information" over the text of entry 1.
-constexpr t_mcc Information() { return I(MCC_REPORT_MORE, REPORT_INFO, 5, 0, 808); }
-// Wait screens.
-constexpr t_mcc ClearScreen() { return I(MCC_CLEAR_DISPLAY, 0, 26); }
-constexpr t_mcc Line(u16 text) { return I(MCC_DISPLAY, 0, 2, text, 5); }
-constexpr t_mcc Flush() { return I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128); }
+// The wait notice.
+constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
 // Menus: a level with its items.
 enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
 constexpr t_mcc Menu(u16 first, u16 count, u16 kind) { return I(MCC_MENU, 0, first, count, kind); }
@@ -103,7 +99,7 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_bar_status_menu[], mcc_ns_set_callerid_default[], mcc_ns_set_callerid_hidenumber[],
     mcc_ns_set_callerid_sendnumber[], mcc_ss_active_line_not_supported[], mcc_ss_set_active_line_1[],
     mcc_ss_set_active_line_2[], mcc_ss_unawaited_rsp[], mcc_ss_feature_ind_update[],
-    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[];
+    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[];
 
 // ---------------------------------------------------------------- typed strings
 
@@ -135,8 +131,8 @@ SS_SCRIPT(mcc_ss_no_number) = {Report(TXT_NO_NUMBER, REPORT_ERROR), k_Exit};
 SS_SCRIPT(mcc_ss_display_error) = {Report(TXT_ERROR, REPORT_ERROR), k_Exit};
 SS_SCRIPT(mcc_ss_need_cfu_init) = {Report(TXT_SIM_BUSY, REPORT_ERROR), k_Exit};
 SS_SCRIPT(mcc_ss_sending_timeout) = {Report(TXT_ERROR, REPORT_ERROR), k_Exit};
-SS_SCRIPT(mcc_ss_please_wait) = {ClearScreen(), Line(TXT_PLEASE_WAIT), Flush(), k_Return};
-SS_SCRIPT(mcc_ss_please_wait_net) = {ClearScreen(), Line(TXT_NET_WAIT), Flush(), k_Return};
+SS_SCRIPT(mcc_ss_please_wait) = {Notice(TXT_PLEASE_WAIT), k_Return};
+SS_SCRIPT(mcc_ss_please_wait_net) = {Notice(TXT_NET_WAIT), k_Return};
 
 SS_SCRIPT(mcc_ss_register_password) = {
     Report(TXT_REQUESTING),
@@ -302,13 +298,15 @@ SS_SCRIPT(mcc_ss_stk_modified_ussd_req) = {
 
 // ---------------------------------------------------------------- USSD
 
+// The network's text of entry 1 titled "Information".
+SS_SCRIPT(mcc_ss_information) = {L2(0), L3(0), L4(TXT_INFORMATION), Page(), k_Return};
 // A typed USSD string: the network's answer titled "Information".
 SS_SCRIPT(mcc_ss_unstructured_send_req) = {
     Call(mcc_ss_please_wait_net),
     Bsrp(BSRP_SS_USS_REQUEST, 0, mcc_ss_unstructured_send_err),
     Transf(mcc_ss_unstructured_show_answer),
 };
-SS_SCRIPT(mcc_ss_unstructured_show_answer) = {Information(), k_Exit};
+SS_SCRIPT(mcc_ss_unstructured_show_answer) = {Call(mcc_ss_information), k_Exit};
 SS_SCRIPT(mcc_ss_unstructured_send_err) = {
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_ussd_req),
     Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
@@ -362,7 +360,7 @@ SS_SCRIPT(mcc_ss_unstructured_notify_show) = {
     Ip(IP_SS_UNSTRUCTURED_NOTIFY_SAVE),
     Ip(IP_SS_UNSTRUCTURED_NOTIFY),
     Bs(BSRP_SS_UNSTRUCTURED_NOTIFY_RSP),
-    Information(),
+    Call(mcc_ss_information),
     k_Exit,
 };
 SS_SCRIPT(mcc_ss_session_done) = {

@@ -508,9 +508,7 @@ TEST_F(Ss, TypedUssdShowsTheAnswer) {
   EXPECT_STREQ(SentToSps<t_upv_AppiUnstructuredSendReq>(APPI_SS_UNSTRUCTURED_SEND_REQ).s_UssdString.a_UssdString,
                "*#100#");
   Answer(0x2B31, UssdText("Your extension is 1001"));
-  EXPECT_EQ(lkflow::Shown(), "Information");
-  ASSERT_NE(ReportStr2, nullptr);
-  EXPECT_STREQ(ReportStr2, "Your extension is 1001");
+  EXPECT_EQ(PageText(), "Your extension is 1001|<none>|<none>|Information");
   lkflow::ReportTimesOut();
   EXPECT_TRUE(Ended());
 
