@@ -199,9 +199,9 @@ TEST_F(LookLcdTest, SwitchingTheLanguageChangesEveryText) {
   for (u16 n = 0; n < 188; ++n) kzh.push_back(lk_get_sofk(n));
   int same = 0;
   for (size_t i = 0; i < en.size(); ++i) same += en[i] == zh[i];
-  // The same in both: "IMEI:", "112", the four toolkit buffers and the
-  // message types "ERMES" and "X.400".
-  EXPECT_EQ(same, 8);
+  // The same in both: "IMEI:", "112", the four toolkit buffers, the
+  // message types "ERMES" and "X.400", and the two empty texts 1740 and 1741.
+  EXPECT_EQ(same, 10);
   for (size_t i = 0; i < ken.size(); ++i)
     if (!ken[i].empty() && ken[i].find_first_not_of("0123456789") != std::string::npos) {
       EXPECT_NE(ken[i], kzh[i]) << i;
