@@ -1,6 +1,7 @@
 // Supplementary services scripts: the typed string and its operations, the
 // result pages, the SIM's modified requests, USSD both ways, and the
 // forwarding, waiting, barring-status and caller-identity menus.
+#include "look.h"
 #include "ssint.h"
 
 extern const t_mcc mcc_call_check_new_call[];
@@ -65,6 +66,10 @@ enum : u16 {
 enum : u8 { OP_REGISTER = 10, OP_ERASE = 11, OP_ACTIVATE = 12, OP_DEACTIVATE = 13, OP_INTERROGATE = 14,
             OP_PASSWORD = 17, OP_USSD = 60, OP_LANG_RESET = 254, OP_NUMBER = 255 };
 enum : u16 { BS_ANY = 0xFF, BS_TELEPHONY = 11 };
+// The user wait's timer as MCC_USER_TIMER names it, and its time.
+inline constexpr u16 k_UserWaitHigh = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) >> 16);
+inline constexpr u16 k_UserWaitLow = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) & 0xFFFF);
+enum : u16 { SS_WAIT_SECONDS = 60 };
 
 }  // namespace
 
@@ -99,7 +104,11 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_bar_status_menu[], mcc_ns_set_callerid_default[], mcc_ns_set_callerid_hidenumber[],
     mcc_ns_set_callerid_sendnumber[], mcc_ss_active_line_not_supported[], mcc_ss_set_active_line_1[],
     mcc_ss_set_active_line_2[], mcc_ss_unawaited_rsp[], mcc_ss_feature_ind_update[],
-    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[];
+    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[],
+    mcc_ss_user_abort[], mcc_ss_activation_wait[], mcc_ss_deactivation_wait[], mcc_ss_registration_wait[],
+    mcc_ss_erasure_wait[], mcc_ss_interrogation_wait[], mcc_ss_register_password_wait[],
+    mcc_ss_unstructured_send_wait[], mcc_ss_unstructured_rsp_wait[], mcc_ss_unstructured_rsp[],
+    mcc_ss_clear_req[], mcc_ss_unstructured_sending_timeout[];
 
 // ---------------------------------------------------------------- typed strings
 
@@ -136,41 +145,41 @@ SS_SCRIPT(mcc_ss_please_wait_net) = {Notice(TXT_NET_WAIT), k_Return};
 
 SS_SCRIPT(mcc_ss_register_password) = {
     Report(TXT_REQUESTING),
-    Bsrp(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING, mcc_ss_register_password_err),
-    Transf(mcc_ss_register_password_rsp_ss),
+    Bs(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING),
+    Transf(mcc_ss_register_password_wait),
 };
 SS_SCRIPT(mcc_ss_deactivation) = {
     If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
     Task(TASK_SS_USER_ABORT_FLAG, 0),
     Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_DEACTIVATION, SS_SRC_STRING, mcc_ss_deactivation_err),
-    Transf(mcc_ss_deactivation_rsp_ss),
+    Bs(BSRP_SS_DEACTIVATION, SS_SRC_STRING),
+    Transf(mcc_ss_deactivation_wait),
 };
 SS_SCRIPT(mcc_ss_activation) = {
     If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
     Task(TASK_SS_USER_ABORT_FLAG, 0),
     Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_ACTIVATION, SS_SRC_STRING, mcc_ss_activation_err),
-    Transf(mcc_ss_activation_rsp_ss),
+    Bs(BSRP_SS_ACTIVATION, SS_SRC_STRING),
+    Transf(mcc_ss_activation_wait),
 };
 SS_SCRIPT(mcc_ss_registration) = {
     If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
     Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_STRING, mcc_ss_registration_err),
-    Transf(mcc_ss_registration_rsp_ss),
+    Bs(BSRP_SS_REGISTRATION, SS_SRC_STRING),
+    Transf(mcc_ss_registration_wait),
 };
 SS_SCRIPT(mcc_ss_erasure) = {
     If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
     Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_ERASURE, SS_SRC_STRING, mcc_ss_erasure_err),
-    Transf(mcc_ss_erasure_rsp_ss),
+    Bs(BSRP_SS_ERASURE, SS_SRC_STRING),
+    Transf(mcc_ss_erasure_wait),
 };
 SS_SCRIPT(mcc_ss_interrogation) = {
     If(IF_SS_CHECK_CFU_INIT, 0, mcc_ss_need_cfu_init),
     Task(TASK_SS_USER_ABORT_FLAG, 0),
     Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_STRING, mcc_ss_interrogation_err),
-    Transf(mcc_ss_interrogation_rsp_ss),
+    Bs(BSRP_SS_INTERROGATION, SS_SRC_STRING),
+    Transf(mcc_ss_interrogation_wait),
 };
 
 // ---------------------------------------------------------------- results
@@ -267,34 +276,30 @@ SS_SCRIPT(mcc_ss_stk_modified_check_op_type) = {
     Transf(mcc_ss_gsm_str_not_supported),
 };
 SS_SCRIPT(mcc_ss_stk_modified_activation_req) = {
-    Bsrp(BSRP_SS_ACTIVATION, SS_SRC_STRING, mcc_ss_activation_err),
-    Transf(mcc_ss_activation_rsp_ss),
+    Bs(BSRP_SS_ACTIVATION, SS_SRC_STRING),
+    Transf(mcc_ss_activation_wait),
 };
 SS_SCRIPT(mcc_ss_stk_modified_deactivation_req) = {
-    Bsrp(BSRP_SS_DEACTIVATION, SS_SRC_STRING, mcc_ss_deactivation_err),
-    Transf(mcc_ss_deactivation_rsp_ss),
+    Bs(BSRP_SS_DEACTIVATION, SS_SRC_STRING),
+    Transf(mcc_ss_deactivation_wait),
 };
 SS_SCRIPT(mcc_ss_stk_modified_registration_req) = {
-    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_STRING, mcc_ss_registration_err),
-    Transf(mcc_ss_registration_rsp_ss),
+    Bs(BSRP_SS_REGISTRATION, SS_SRC_STRING),
+    Transf(mcc_ss_registration_wait),
 };
 SS_SCRIPT(mcc_ss_stk_modified_erasure_req) = {
-    Bsrp(BSRP_SS_ERASURE, SS_SRC_STRING, mcc_ss_erasure_err),
-    Transf(mcc_ss_erasure_rsp_ss),
+    Bs(BSRP_SS_ERASURE, SS_SRC_STRING),
+    Transf(mcc_ss_erasure_wait),
 };
 SS_SCRIPT(mcc_ss_stk_modified_interrogation_req) = {
-    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_STRING, mcc_ss_interrogation_err),
-    Transf(mcc_ss_interrogation_rsp_ss),
+    Bs(BSRP_SS_INTERROGATION, SS_SRC_STRING),
+    Transf(mcc_ss_interrogation_wait),
 };
 SS_SCRIPT(mcc_ss_stk_modified_register_password_req) = {
-    Bsrp(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING, mcc_ss_register_password_err),
-    Transf(mcc_ss_register_password_rsp_ss),
+    Bs(BSRP_SS_REGISTER_PASSWORD, SS_SRC_STRING),
+    Transf(mcc_ss_register_password_wait),
 };
-SS_SCRIPT(mcc_ss_stk_modified_ussd_req) = {
-    Bsrp(BSRP_SS_USS_REQUEST, 0, mcc_ss_unstructured_send_err),
-    Task(TASK_SS_STK_STATUS_MODIFY),
-    Transf(mcc_ss_unstructured_show_answer),
-};
+SS_SCRIPT(mcc_ss_stk_modified_ussd_req) = {Bs(BSRP_SS_USS_REQUEST), Transf(mcc_ss_unstructured_send_wait)};
 
 // ---------------------------------------------------------------- USSD
 
@@ -303,10 +308,14 @@ SS_SCRIPT(mcc_ss_information) = {L2(0), L3(0), L4(TXT_INFORMATION), Page(), k_Re
 // A typed USSD string: the network's answer titled "Information".
 SS_SCRIPT(mcc_ss_unstructured_send_req) = {
     Call(mcc_ss_please_wait_net),
-    Bsrp(BSRP_SS_USS_REQUEST, 0, mcc_ss_unstructured_send_err),
-    Transf(mcc_ss_unstructured_show_answer),
+    Bs(BSRP_SS_USS_REQUEST),
+    Transf(mcc_ss_unstructured_send_wait),
 };
-SS_SCRIPT(mcc_ss_unstructured_show_answer) = {Call(mcc_ss_information), k_Exit};
+SS_SCRIPT(mcc_ss_unstructured_show_answer) = {
+    Task(TASK_SS_STK_STATUS_MODIFY),
+    Call(mcc_ss_information),
+    k_Exit,
+};
 SS_SCRIPT(mcc_ss_unstructured_send_err) = {
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_ussd_req),
     Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
@@ -334,11 +343,10 @@ SS_SCRIPT(mcc_ss_unstructured_reply) = {
     OnKey(K_RSOFT, mcc_ss_unstructured_rjt_user),
     Task(TASK_SS_REQUESTED_BY_SS, 1, BS_ANY),
     Call(mcc_ss_please_wait_net),
-    Bsrp(BSRP_SS_UNSTRUCTURED_RSP, 0, mcc_ss_unstructured_err),
-    Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
-    Report(TXT_DONE),
-    k_Exit,
+    Bs(BSRP_SS_UNSTRUCTURED_RSP),
+    Transf(mcc_ss_unstructured_rsp_wait),
 };
+SS_SCRIPT(mcc_ss_unstructured_rsp) = {Task(TASK_SS_USSD_REQUEST_BY_SS, 0), Report(TXT_DONE), k_Exit};
 SS_SCRIPT(mcc_ss_unstructured_rjt_user) = {
     Bs(BSRP_SS_UNSTRUCTURED_RJT),
     Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
@@ -553,6 +561,43 @@ SS_SCRIPT(mcc_ss_active_line) = {
 
 // A new card: caller identity and forwarding status reset.
 SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_SS_RESET_CF_EEPROM), k_Return};
+
+
+// ---------------------------------------------------------------- reply waits
+
+// The reply of a request sent just before: the confirmation or the error
+// runs the module's reply handler (MCC_RSP) and goes on; END or the right
+// soft key abandons it with a clear request; the user timer reports.
+#define SS_WAIT(name, code, req, on_err, on_ok, on_timeout)                                   \
+  SS_SCRIPT(name) = {                                                                         \
+      I(MCC_USER_EVENT_START),                                                                \
+      I(MCC_USER_EVENT, 6, sps_Cnf(req), 0, 0, name + 7),                                     \
+      I(MCC_USER_EVENT, 6, sps_Err(req), 0, 0, name + 7),                                     \
+      I(MCC_USER_KEY, 6, K_RSOFT, 0, 0, mcc_ss_user_abort),                                   \
+      I(MCC_USER_KEY, 6, K_END, 0, 0, mcc_ss_user_abort),                                     \
+      I(MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, on_timeout),                     \
+      I(MCC_USER_EVENT_WAIT, 4, 0, SS_WAIT_SECONDS),                                          \
+      I(MCC_RSP, SG_SS, code, 0, 0, on_err),                                                  \
+      Transf(on_ok),                                                                          \
+  }
+SS_SCRIPT(mcc_ss_user_abort) = {Task(TASK_SS_USER_ABORT_FLAG, 1), Transf(mcc_ss_clear_req)};
+SS_WAIT(mcc_ss_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_activation_err,
+        mcc_ss_activation_rsp_ss, mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_deactivation_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_deactivation_err,
+        mcc_ss_deactivation_rsp_ss, mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_registration_wait, BSRP_SS_REGISTRATION, APPI_SS_REGISTRATION_REQ, mcc_ss_registration_err,
+        mcc_ss_registration_rsp_ss, mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_erasure_wait, BSRP_SS_ERASURE, APPI_SS_ERASURE_REQ, mcc_ss_erasure_err, mcc_ss_erasure_rsp_ss,
+        mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_interrogation_wait, BSRP_SS_INTERROGATION, APPI_SS_INTERROGATION_REQ, mcc_ss_interrogation_err,
+        mcc_ss_interrogation_rsp_ss, mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_register_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ,
+        mcc_ss_register_password_err, mcc_ss_register_password_rsp_ss, mcc_ss_sending_timeout);
+SS_WAIT(mcc_ss_unstructured_send_wait, BSRP_SS_USS_REQUEST, APPI_SS_UNSTRUCTURED_SEND_REQ,
+        mcc_ss_unstructured_send_err, mcc_ss_unstructured_show_answer, mcc_ss_sending_timeout);
+// The network's next answer to a reply comes as the send's confirmation.
+SS_WAIT(mcc_ss_unstructured_rsp_wait, BSRP_SS_UNSTRUCTURED_RSP, APPI_SS_UNSTRUCTURED_SEND_REQ,
+        mcc_ss_unstructured_err, mcc_ss_unstructured_rsp, mcc_ss_unstructured_sending_timeout);
 
 // ---------------------------------------------------------------- the framework's entries
 

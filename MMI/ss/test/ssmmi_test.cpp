@@ -9,6 +9,7 @@
 
 #include "caltest.h"
 #include "lk4ind.h"
+#include "lk8nav.h"
 #include "lk8report.h"
 #include "lk8screen.h"
 #include "lkflow.h"
@@ -522,6 +523,29 @@ TEST_F(Ss, TypedUssdShowsTheAnswer) {
   Start(mcc_call_mo_setup, "*#77#");
   Answer(APPI_SS_CHECK_GSM_STRING_CNF, Analysed(99));
   EXPECT_EQ(lkflow::Shown(), "Error");
+}
+
+// A request the network does not answer: "Error" when the user timer
+// runs out; END abandons a USSD request with a clear request.
+TEST_F(Ss, UnansweredRequestsTimeOutOrAreAbandoned) {
+  Start(mcc_call_mo_setup, "*#21#");
+  Answer(APPI_SS_CHECK_GSM_STRING_CNF, Analysed(SPS_OP_INTERROGATE, 0x21));
+  ASSERT_EQ(ToSps(APPI_SS_INTERROGATION_REQ), 1u);
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+  lk1_0dispatch(&o);
+  EXPECT_EQ(lkflow::Shown(), "Error");
+  lkflow::ReportTimesOut();
+  EXPECT_TRUE(Ended());
+
+  Start(mcc_call_mo_setup, "*#100#");
+  Answer(APPI_SS_CHECK_GSM_STRING_CNF, Ussd("*#100#"));
+  ASSERT_EQ(ToSps(APPI_SS_UNSTRUCTURED_SEND_REQ), 1u);
+  Dispatch(lkflow::KeyInfo(LK_K_END));
+  EXPECT_EQ(ToSps(APPI_SS_CLEAR_REQ), 1u);
+  EXPECT_TRUE(gv_AbortedByUser);
+  EXPECT_TRUE(Ended());
 }
 
 // The menus: a forwarding status check with its page and the
