@@ -1,0 +1,80 @@
+// Service strings by keys on the test network's cell (virtual Um, real
+// time), the booted handset on the lab subscriber 1001: "*#100#" SEND brings
+// the MSC's "Your extension is 1001" on the screen; tshark reads REGISTER
+// and RELEASE COMPLETE with their facilities in the capture, nothing
+// malformed. The wall time from SEND to the answer is printed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cmlab.h"
+#include "din0state.h"
+#include "handsetlab.h"
+#include "harness.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "look.h"
+#include "spvssi.h"
+
+namespace {
+
+using handsetlab::kSecond;
+
+class SsKeysLab : public handsetlab::LabHandset {
+ protected:
+  void Keys(const char* keys) {
+    for (const char* p = keys; *p != 0; ++p) {
+      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
+      harness::Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &key)) << *p;
+      ASSERT_TRUE(hs().PressKey(key));
+    }
+  }
+  bool ToMmi(t_OperationType op) const { return !Sent(kAny, PROCESS_MMI, op).empty(); }
+};
+
+TEST_F(SsKeysLab, UssdStringByKeysShowsTheOwnNumber) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("ssmmi_keys_lab.pcap", {PROCESS_SPS});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+
+  Keys("*#100#");
+  if (HasFatalFailure()) return;
+  hs().RunFor(kSecond / 2);
+  const auto t0 = std::chrono::steady_clock::now();
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(hs().PressKey(harness::Key::kSend));
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        return ToMmi(sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)) || ToMmi(sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ));
+      },
+      70 * kSecond))
+      << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 10 * kSecond)) << Trail();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("SEND to the USSD answer on screen: %.0f ms wall time\n", ms);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "Your extension is 1001");
+  EXPECT_EQ(hs().ExpectScreen(std::string(SS_GOLDEN_DIR) + "/ss-keys-ussd-answer.png"), "");
+
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  EXPECT_TRUE(hs().RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
+                            30 * kSecond))
+      << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "D CM Service Accept",
+                                                            "U Register", "D Release Complete"}),
+            "");
+  EXPECT_EQ(cmlab::Text(cmlab::Facilities(file)), "U 1 59 *#100#\nD 2 59 Your extension is 1001\n");
+}
+
+}  // namespace
