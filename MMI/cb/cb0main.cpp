@@ -306,9 +306,10 @@ void cb1_ReceivePage(const t_MsgHeader* pp_Msg) {
   gv_AlphaID = p.s_DataCodingScheme.v_Alphabet;
   TakeText(p);
   // A page the lists cannot hold: no page number, one above its count, a
-  // count the page byte cannot carry, or the empty mark as identifier.
+  // count the page byte cannot carry, or an identifier the router does not
+  // pass (the empty mark among them).
   if (gv_PageNumber == 0 || gv_PageNumber > std::max<u8>(gv_MaxPage, 1) || gv_MaxPage > CB_MAX_PAGES ||
-      gv_MsgId == CB_EMPTY_ID)
+      gv_MsgId >= CB_ROUTED_BELOW)
     return;
   if (gv_MaxPage == 0) gv_MaxPage = 1;
 
@@ -507,7 +508,7 @@ void cb1_DeleteAllSaved() {
 bool cb1_CheckHZAvaliable() { return gs_HZInformation.v_Line1ZonalIndicator < 255; }
 
 void cb1_ClearHZDisplay() {
-  lk_SetIndicator(IND_HZ, 1, 0, 0);
+  lk_SetIndicator(IND_HZ, 0, 0, 0);
   gv_flag_HZ_msg = 0;
   gv_flag_HZ_tag = 0;
 }
@@ -545,7 +546,7 @@ void cb1_SaveHZInformation(const t_MsgHeader* pp_Msg, u8 vp_Registered) {
 void cb1_HZProcessing() {
   const u8 n = gs_HZInformation.v_Line1ZonalIndicator & 0x0F;
   const u8 state = n == 1 || n == 2 ? 1 : n == 3 ? 2 : 0;
-  lk_SetIndicator(IND_HZ, 1, state, 0);
+  lk_SetIndicator(IND_HZ, state != 0 ? 1 : 0, state, 0);
   if (state == 0) {
     if (gv_flag_HZ_msg != 0) cb1_ClearCBDisplay();
     gv_flag_HZ_tag = 0;

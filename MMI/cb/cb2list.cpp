@@ -26,6 +26,8 @@ enum : u16 { TX_ALL = 240, TX_ENABLE = 3478, TX_DISABLE = 3477, TX_DELETE_CHANNE
              TX_ADD_CHANNEL = 245 };
 enum : u8 { LINE = 19, LINES = CB_NB_CHANNELS + 1, ICON_CHECKED = 27, ICON_CLEAR = 28 };
 enum : u8 { CUT_MAX = 60 };
+// The supervisor's request sizes.
+enum : u16 { FILTER_SIZE = 16, SAVE_FILTER_SIZE = 60 };
 
 // Language of the data coding scheme to its mask bit (0: the "All" bit).
 constexpr u8 k_LangBit[9] = {6, 1, 4, 5, 7, 2, 0, 0, 3};
@@ -224,7 +226,7 @@ void SendSpb(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
 }
 
 void SaveFilter(u8 vp_List) {
-  auto* m = rtk_NewMsg<t_spb_AppiSaveFilterReq>();
+  auto* m = rtk_NewMsg<t_spb_AppiSaveFilterReq>(SAVE_FILTER_SIZE);
   if (m == nullptr) return;
   m->v_FilterList = vp_List;
   m->s_LocalCode.v_MsgId = CB_EMPTY_ID;
@@ -421,7 +423,7 @@ void cb0_1bs(const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {
     case 0:
     case 1: {
-      auto* m = rtk_NewMsg<t_spb_AppiOneByte>();
+      auto* m = rtk_NewMsg<t_spb_AppiOneByte>(FILTER_SIZE);
       if (m == nullptr) return;
       m->v_Value = v;
       SendSpb(pp_Mcc->v_attrib2 == 0 ? APPI_CB_ACTIVE_FILTER_REQ : APPI_CB_READ_FILTER_REQ, &m->s_Header.s_FsmHeader);
