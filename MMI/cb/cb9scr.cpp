@@ -89,6 +89,7 @@ extern const t_mcc mcc_cb_exit[];
 
 CB_SCRIPT(mcc_cb_exit) = {Exit()};
 CB_SCRIPT(mcc_cb_store_hz_page) = {Ip(0), Exit()};
+CB_SCRIPT(mcc_cb_show_idle) = {ShowIdleText(), ClearViewMark(), Exit()};
 CB_SCRIPT(mcc_cb_reception_off) = {ClearIdleText(), Bs(RQ_LISTEN, LISTEN_STOP), Exit()};
 // A page: area pages are only stored; with reception off listening stops;
 // a complete message in an accepted language, not of class 3, goes to the
@@ -100,9 +101,7 @@ CB_SCRIPT(mcc_cb_receive_msg_ind) = {
     Ip(0),
     If(IF_LANGUAGE_OK, 0, mcc_cb_exit),
     If(IF_CLASS, 3, mcc_cb_exit),
-    If(IF_COMPLETE, 0, mcc_cb_exit),
-    ShowIdleText(),
-    ClearViewMark(),
+    If(IF_COMPLETE, 1, mcc_cb_show_idle),
     Exit(),
 };
 CB_SCRIPT(mcc_cb_status_ind) = {Ip(1), Exit()};
@@ -216,6 +215,7 @@ CB_SCRIPT(mcc_cb_channel_list_full) = {Report(TX_LIST_FULL, REPORT_WARNING), Tra
 CB_SCRIPT(mcc_cb_channel_exists) = {Report(TX_ALREADY_EXIST, REPORT_WARNING), Transf(mcc_cb_channel_add)};
 CB_SCRIPT(mcc_cb_channel_add_refused) = {Task(1, 8), ReportBuffer(), Transf(mcc_sms_cb_menu_channel)};
 CB_SCRIPT(mcc_cb_channel_add_cancel) = {Task(1, 8), Transf(mcc_sms_cb_menu_channel)};
+extern const t_mcc mcc_cb_channel_add_title[];
 CB_SCRIPT(mcc_cb_channel_add) = {
     If(IF_LIST_AT_MAX, 1, mcc_cb_channel_list_full),
     Task(5),
@@ -225,7 +225,10 @@ CB_SCRIPT(mcc_cb_channel_add) = {
     OnKey(K_BACK_HELD, mcc_sms_cb_menu_channel),
     OnKey(K_BACK_SOFT, mcc_sms_cb_menu_channel),
     Task(1, 6),
-    If(IF_ID_ACCEPTED, 0, mcc_cb_channel_exists),
+    If(IF_ID_ACCEPTED, 1, mcc_cb_channel_add_title),
+    Transf(mcc_cb_channel_exists),
+};
+CB_SCRIPT(mcc_cb_channel_add_title) = {
     Task(5),
     Edit(ED_NAME, TX_ENTER_TITLE),
     TakeKey(),
@@ -282,6 +285,7 @@ CB_SCRIPT(mcc_cb_channel_disable) = {
     Bsrp(RQ_SAVE_FILTER, 1, mcc_cb_channel_reload), Task(13, 4), Transf(mcc_sms_cb_menu_channel),
 };
 CB_SCRIPT(mcc_cb_channel_edit_exists) = {Report(TX_ALREADY_EXIST, REPORT_WARNING), Transf(mcc_cb_channel_edit)};
+extern const t_mcc mcc_cb_channel_edit_title[];
 CB_SCRIPT(mcc_cb_channel_edit) = {
     Task(17, 4),
     Edit(ED_NUMBER, TX_ENTER_CODE),
@@ -290,7 +294,10 @@ CB_SCRIPT(mcc_cb_channel_edit) = {
     OnKey(K_BACK_HELD, mcc_sms_cb_menu_channel),
     OnKey(K_BACK_SOFT, mcc_sms_cb_menu_channel),
     Task(2, 4),
-    If(IF_ID_ACCEPTED, 0, mcc_cb_channel_edit_exists),
+    If(IF_ID_ACCEPTED, 1, mcc_cb_channel_edit_title),
+    Transf(mcc_cb_channel_edit_exists),
+};
+CB_SCRIPT(mcc_cb_channel_edit_title) = {
     Task(17, 5),
     Edit(ED_NAME, TX_ENTER_TITLE),
     TakeKey(),
@@ -327,14 +334,14 @@ CB_SCRIPT(mcc_cb_view_end) = {Task(22, 0), Transf(mcc_sms_cb_send_listen_req)};
 CB_SCRIPT(mcc_cb_recv_view) = {Task(8), Transf(mcc_cb_recv_shown)};
 CB_SCRIPT(mcc_cb_recv_again) = {Task(8, 1), Transf(mcc_cb_recv_shown)};
 CB_SCRIPT(mcc_cb_recv_shown) = {
-    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 26), Viewer(), TakeKey(),
+    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(),
     OnKey(K_SELECT, mcc_cb_recv_options), OnKey(K_INT, mcc_cb_recv_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Call(mcc_sms_cb_send_listen_req), Transf(mcc_cb_read_temporary),
 };
 CB_SCRIPT(mcc_cb_saved_view) = {Task(7), Transf(mcc_cb_saved_shown)};
 CB_SCRIPT(mcc_cb_saved_again) = {Task(7, 1), Transf(mcc_cb_saved_shown)};
 CB_SCRIPT(mcc_cb_saved_shown) = {
-    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 26), Viewer(), TakeKey(),
+    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(),
     OnKey(K_SELECT, mcc_cb_saved_options), OnKey(K_INT, mcc_cb_saved_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Transf(mcc_cb_read_archive),
 };
@@ -402,6 +409,6 @@ CB_SCRIPT(mcc_cb_saved_options) = {
 
 // The newest message from the idle screen's view key.
 CB_SCRIPT(mcc_cb_latest_shown) = {
-    Task(21), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 26), Viewer(), TakeKey(), Task(22, 0),
+    Task(21), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(), Task(22, 0),
     Transf(mcc_sms_cb_send_listen_req),
 };
