@@ -10,6 +10,7 @@
 #include "lk5menu.h"
 #include "look.h"
 #include "net.h"
+#include "rapi.h"
 #include "rtke.h"
 #include "spn.h"
 #include "spvcbi.h"
@@ -508,7 +509,7 @@ void cb1_DeleteAllSaved() {
 bool cb1_CheckHZAvaliable() { return gs_HZInformation.v_Line1ZonalIndicator < 255; }
 
 void cb1_ClearHZDisplay() {
-  lk_SetIndicator(IND_HZ, 0, 0, 0);
+  if (lk_GetIndicatorState(IND_HZ) != LK_IND_STATE_OFF) lk_SetIndicator(IND_HZ, 0, 0, 0);
   gv_flag_HZ_msg = 0;
   gv_flag_HZ_tag = 0;
 }
@@ -539,8 +540,9 @@ void cb1_SaveHZInformation(const t_MsgHeader* pp_Msg, u8 vp_Registered) {
     else cb1_ClearHZDisplay();
     return;
   }
-  t_upv_AppiMsgHeader h{};
-  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMI), APPI_SMS_CB_HZ_UPDATE_IND, h);
+  // The label is shown by the update's script, when the MMI takes it.
+  if (auto* m = rtk_NewMsg<t_upv_AppiMsgHeader>())
+    rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_MMI, 0, APPI_SMS_CB_HZ_UPDATE_IND, &m->s_FsmHeader);
 }
 
 void cb1_HZProcessing() {

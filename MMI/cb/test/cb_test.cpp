@@ -298,8 +298,9 @@ TEST_F(Cb, AnAreaPageIsStoredButNeverJoinedAndTheLabelShows) {
   cb1_SaveHZInformation(&r.s_Header.s_FsmHeader, 1);
   EXPECT_TRUE(cb1_CheckHZAvaliable());
   // The update indication the module sends itself.
-  const spvtest::Received* u = Last(PROCESS_MMI, 0x3323);
-  ASSERT_NE(u, nullptr);
+  ASSERT_FALSE(g_Sent.empty());
+  EXPECT_EQ(g_Sent.back().op, 0x3323);
+  EXPECT_EQ(g_Sent.back().bytes.size(), 12u);
   gv_MccValue = CB_HZ_MCC, gv_MncValue = CB_HZ_MNC;
   Receive({.id = 50, .text = "news"});
   Receive({.id = CB_HZ_ID, .text = "zone page"});
