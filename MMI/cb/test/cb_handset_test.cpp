@@ -168,6 +168,7 @@ TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
   OpenBroadcastMenu();
   Keys({"SEND", "DOWN", "SEND"});  // Read, Temporary: the received list
   EXPECT_EQ(MaxItemMenu, 1) << "one complete message";
+  ExpectScreen("cb-list");
   Keys({"SEND"});
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NPRESENT_S) << "the viewer";
   EXPECT_STREQ(ga_CBMessageForDisplaying, "First page of the area news.Second page, the end.\n***End***");
