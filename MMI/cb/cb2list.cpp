@@ -9,6 +9,7 @@
 #include "cbint.h"
 #include "hfda.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "rapi.h"
@@ -22,10 +23,11 @@ namespace {
 
 enum : u8 { RP_CNF = 1, RP_ERR = 2 };
 enum : u8 { OP_ADD = 0, OP_DELETE = 1, OP_ENABLE = 2, OP_DISABLE = 3, OP_EDIT = 4 };
-enum : u16 { TX_ALL = 240, TX_ENABLE = 3478, TX_DISABLE = 3477, TX_DELETE_CHANNEL = 244, TX_EDIT = 2728,
+enum : u16 { TX_NEW_CB = 253, TX_ALL = 240, TX_ENABLE = 3478, TX_DISABLE = 3477, TX_DELETE_CHANNEL = 244, TX_EDIT = 2728,
              TX_ADD_CHANNEL = 245 };
 enum : u8 { LINE = 19, LINES = CB_NB_CHANNELS + 1, ICON_CHECKED = 27, ICON_CLEAR = 28 };
 enum : u8 { CUT_MAX = 60 };
+enum : u16 { SK_OPTIONS = 5, SK_BACK = 14 };
 // The supervisor's request sizes.
 enum : u16 { FILTER_SIZE = 16, SAVE_FILTER_SIZE = 60 };
 
@@ -662,9 +664,14 @@ void cb0_5task(const t_mcc* pp_Mcc) {
       if (s_ShownList == 2 && s_SelectedMsg < CB_SAVED) id = gs_SavedCbMsg.a_Msg[s_SelectedMsg].v_Id;
       if (s_ShownList == 3 && s_SelectedMsg < CB_RECV) id = gs_RecvCbMsg[s_SelectedMsg].v_Id;
       ChannelName(s_Title, sizeof s_Title, id, "[%u] %.16s");
+      Reg_Draw_Confirm(4, s_Title, lk_get_sofk(SK_OPTIONS), 0, lk_get_sofk(SK_BACK), 0, ga_CBMessageForDisplaying, 1);
       break;
     }
-    case 21: cb1_ShowLatest(); break;
+    case 21:
+      cb1_ShowLatest();
+      std::snprintf(s_Title, sizeof s_Title, "%s", lk_get_text(TX_NEW_CB));
+      Reg_Draw_Confirm(4, s_Title, lk_get_sofk(SK_OPTIONS), 0, lk_get_sofk(SK_BACK), 0, ga_CBMessageForDisplaying, 1);
+      break;
     case 22: gv_flag_CbViewing = static_cast<u8>(a3); break;
     case 23: cb1_HZProcessing(); break;
     default: break;

@@ -51,9 +51,9 @@ enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_SEND = 8, K_END = 9, K_SELECT = 14, 
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
 constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_CB, SK_YES, SK_NO, text, nullptr, CONFIRM_KEYS); }
-// The viewer: the edit buffer in window 39, page by page; SEND, END,
-// CLEAR and the soft keys end it.
-constexpr t_mcc Viewer() { return I(MCC_NPRESENT, 39, 0, 0, 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0100 | 0x0200); }
+// The viewer's keys (the screen is drawn by action 19 or 21): SEND, END,
+// CLEAR and the soft keys.
+constexpr t_mcc Viewer() { return I(MCC_GETKEY, 0, 0, 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0100 | 0x0200); }
 // Look flag word 1: 0x200000 the idle text is shown, 0x20 it needs the viewer.
 constexpr t_mcc ShowIdleText() { return I(MCC_FLAG, 0, 1, 0x0020, 0); }
 constexpr t_mcc ClearViewMark() { return I(MCC_FLAG, 0, 0, 0, 0x0020); }
@@ -334,14 +334,14 @@ CB_SCRIPT(mcc_cb_view_end) = {Task(22, 0), Transf(mcc_sms_cb_send_listen_req)};
 CB_SCRIPT(mcc_cb_recv_view) = {Task(8), Transf(mcc_cb_recv_shown)};
 CB_SCRIPT(mcc_cb_recv_again) = {Task(8, 1), Transf(mcc_cb_recv_shown)};
 CB_SCRIPT(mcc_cb_recv_shown) = {
-    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(),
+    Task(19), Task(22, 1), Viewer(), TakeKey(),
     OnKey(K_SELECT, mcc_cb_recv_options), OnKey(K_INT, mcc_cb_recv_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Call(mcc_sms_cb_send_listen_req), Transf(mcc_cb_read_temporary),
 };
 CB_SCRIPT(mcc_cb_saved_view) = {Task(7), Transf(mcc_cb_saved_shown)};
 CB_SCRIPT(mcc_cb_saved_again) = {Task(7, 1), Transf(mcc_cb_saved_shown)};
 CB_SCRIPT(mcc_cb_saved_shown) = {
-    Task(19), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(),
+    Task(19), Task(22, 1), Viewer(), TakeKey(),
     OnKey(K_SELECT, mcc_cb_saved_options), OnKey(K_INT, mcc_cb_saved_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Transf(mcc_cb_read_archive),
 };
@@ -409,6 +409,6 @@ CB_SCRIPT(mcc_cb_saved_options) = {
 
 // The newest message from the idle screen's view key.
 CB_SCRIPT(mcc_cb_latest_shown) = {
-    Task(21), Task(22, 1), I(MCC_CLEAR_DISPLAY, 0, 0x16), I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128), Viewer(), TakeKey(), Task(22, 0),
+    Task(21), Task(22, 1), Viewer(), TakeKey(), Task(22, 0),
     Transf(mcc_sms_cb_send_listen_req),
 };

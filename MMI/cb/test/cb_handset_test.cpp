@@ -170,10 +170,9 @@ TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
   EXPECT_EQ(MaxItemMenu, 1) << "one complete message";
   ExpectScreen("cb-list");
   Keys({"SEND"});
-  EXPECT_EQ(gs_look.s_me.v_State, MCC_NPRESENT_S) << "the viewer";
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S) << "the viewer";
   EXPECT_STREQ(ga_CBMessageForDisplaying, "First page of the area news.Second page, the end.\n***End***");
-  // The viewer's window text does not reach the panel here yet (the
-  // picture keeps the list): its text is checked, not its picture.
+  ExpectScreen("cb-viewer");
   Press("END");
   handset->RunFor(kSecond);
   EXPECT_EQ(gv_flag_CbViewing, 0);
