@@ -23,8 +23,8 @@ namespace {
 
 enum : u8 { RP_CNF = 1, RP_ERR = 2 };
 enum : u8 { OP_ADD = 0, OP_DELETE = 1, OP_ENABLE = 2, OP_DISABLE = 3, OP_EDIT = 4 };
-enum : u16 { TX_NEW_CB = 253, TX_ALL = 240, TX_ENABLE = 3478, TX_DISABLE = 3477, TX_DELETE_CHANNEL = 244, TX_EDIT = 2728,
-             TX_ADD_CHANNEL = 245 };
+enum : u16 { TX_NEW_CB = 253, TX_ALL = 240, TX_ENABLE = 3478, TX_DISABLE = 3477, TX_DELETE_CHANNEL = 246, TX_EDIT = 2728,
+             TX_ADD_CHANNEL = 247 };
 enum : u8 { LINE = 19, LINES = CB_NB_CHANNELS + 1, ICON_CHECKED = 27, ICON_CLEAR = 28 };
 enum : u8 { CUT_MAX = 60 };
 enum : u16 { SK_OPTIONS = 5, SK_BACK = 14 };

@@ -24,6 +24,7 @@ constexpr t_mcc RetMenu(u8 levels) { return I(MCC_RETMENU, levels); }
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 constexpr t_mcc ReportBuffer(u8 type = REPORT_ERROR) { return I(MCC_REPORT, type, 2, 0, 0); }
+// A menu's item texts are the consecutive texts from its first.
 constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
   return I(MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040));
 }
@@ -62,11 +63,11 @@ constexpr t_mcc ClearIdleText() { return I(MCC_FLAG, 0, 0, 0x0020, 0x0020); }
 // Texts.
 enum : u16 {
   TX_LIST_EMPTY = 213, TX_LIST_FULL = 214, TX_CHANNEL_ADDED = 236, TX_CHANNEL_DELETED = 237,
-  TX_CHANNEL_CHANGED = 239, TX_BROADCAST = 241, TX_READ = 242, TX_RECEIVE = 243, TX_CHANNEL = 246,
-  TX_LANGUAGE = 247, TX_ARCHIVE = 248, TX_TEMPORARY = 249, TX_ENTER_CODE = 250, TX_ENTER_TITLE = 251,
-  TX_DELETE_ALL_Q = 257, TX_SAVE = 258, TX_ALL = 240, TX_ENGLISH = 259, TX_DELETED = 254, TX_MEMORY_FULL = 965,
-  TX_SAVED = 1341, TX_NO_ADDRESS = 2286, TX_ALREADY_EXIST = 2357, TX_NOT_ALLOWED = 2475, TX_ON = 528, TX_OFF = 529,
-  TX_DELETE_Q = 2627, TX_DELETE = 2630, TX_DELETE_ALL = 2605, TX_CUT_ADDRESS = 2671,
+  TX_CHANNEL_CHANGED = 239, TX_READ = 242, TX_RECEIVE = 243, TX_CHANNEL = 244, TX_LANGUAGE = 245,
+  TX_ARCHIVE = 248, TX_TEMPORARY = 249, TX_ENTER_CODE = 250, TX_ENTER_TITLE = 251, TX_DELETE_ALL_Q = 252,
+  TX_DELETED = 254, TX_LANG_ALL = 258, TX_ENGLISH = 259, TX_CUT_ADDRESS = 267, TX_DELETE = 268, TX_DELETE_ALL = 269,
+  TX_SAVE = 270, TX_MEMORY_FULL = 965, TX_SAVED = 1341, TX_NO_ADDRESS = 2286, TX_ALREADY_EXIST = 2357,
+  TX_NOT_ALLOWED = 2475, TX_ON = 528, TX_OFF = 529, TX_DELETE_Q = 2627,
 };
 // Conditions and actions of the module.
 enum : u16 {
@@ -146,9 +147,9 @@ extern const t_mcc mcc_cb_receive_on[], mcc_cb_receive_off[];
 CB_SCRIPT(mcc_cb_request_refused) = {ReportBuffer(), RetMenu(1)};
 CB_SCRIPT(mcc_sms_cb_menu_receive) = {
     Task(12, 2),
-    SettingMenu(3, 2, TX_OFF),
-    SetItem(MCC_ENAVIGSA, IF_RECEPTION_ON, 0, TX_OFF, mcc_cb_receive_off),
-    SetItem(MCC_ENAVIGEA, IF_RECEPTION_ON, 1, TX_ON, mcc_cb_receive_on),
+    SettingMenu(3, 2, TX_ON),
+    SetItem(MCC_ENAVIGSA, IF_RECEPTION_ON, 1, TX_ON, mcc_cb_receive_on),
+    SetItem(MCC_ENAVIGEA, IF_RECEPTION_ON, 0, TX_OFF, mcc_cb_receive_off),
     RetMenu(1),
 };
 CB_SCRIPT(mcc_cb_send_listen_all) = {Bsrp(RQ_LISTEN, LISTEN_ALL, mcc_cb_request_refused), Task(13, 2, 1), RetMenu(1)};
@@ -168,8 +169,8 @@ extern const t_mcc mcc_cb_lang_0[], mcc_cb_lang_1[], mcc_cb_lang_2[], mcc_cb_lan
 CB_SCRIPT(mcc_sms_cb_menu_language) = {Task(12, 0), Transf(mcc_cb_lang_shown)};
 CB_SCRIPT(mcc_cb_lang_shown) = {
     Task(18),
-    Menu(3, 8, TX_ALL),
-    Item(MCC_NAVIGSA, TX_ALL, mcc_cb_lang_0),
+    Menu(3, 8, TX_LANG_ALL),
+    Item(MCC_NAVIGSA, TX_LANG_ALL, mcc_cb_lang_0),
     Item(MCC_NAVIGA, TX_ENGLISH, mcc_cb_lang_1),
     Item(MCC_NAVIGA, TX_ENGLISH + 1, mcc_cb_lang_2),
     Item(MCC_NAVIGA, TX_ENGLISH + 2, mcc_cb_lang_3),
@@ -375,9 +376,9 @@ CB_SCRIPT(mcc_cb_delete_all_recv_confirm) = {
 CB_SCRIPT(mcc_cb_recv_options) = {
     Menu(5, 4, TX_CUT_ADDRESS),
     Item(MCC_NAVIGSA, TX_CUT_ADDRESS, mcc_cb_cut_recv),
-    Item(MCC_NAVIGA, TX_SAVE, mcc_cb_save_recv),
     Item(MCC_NAVIGA, TX_DELETE, mcc_cb_delete_recv_confirm),
-    Item(MCC_NAVIGEA, TX_DELETE_ALL, mcc_cb_delete_all_recv_confirm),
+    Item(MCC_NAVIGA, TX_DELETE_ALL, mcc_cb_delete_all_recv_confirm),
+    Item(MCC_NAVIGEA, TX_SAVE, mcc_cb_save_recv),
     Transf(mcc_cb_recv_again),
 };
 

@@ -105,7 +105,7 @@ class CbHandset : public handsetcell::OnCell {
   // Receive, On: the supervisor is asked to listen to every channel.
   void ReceptionOnByKeys() {
     OpenBroadcastMenu();
-    Keys({"2", "2"});  // Receive, On
+    Keys({"2", "1"});  // Receive, On
     ASSERT_TRUE(AwaitSent(PROCESS_SPB, PROCESS_MMI, APPI_CB_ACTIVE_FILTER_CNF)) << "no answer to the listen request";
     const Seen* r = Sent(PROCESS_MMI, PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ);
     ASSERT_NE(r, nullptr);
@@ -189,6 +189,45 @@ TEST_F(CbHandset, AnEnglishOnlyMaskDropsAGermanPage) {
   for (const auto& e : gs_RecvCbMsg) EXPECT_NE(e.v_Id, 52) << "the German page is not kept";
   u32 f = 0;
   EXPECT_STREQ(cb1_GetReceivedCbMsg(&f), "Good day");
+}
+
+}  // namespace
+
+namespace {
+
+// The language and channel screens by keys: English chosen in the
+// language menu; a channel added by its code and title.
+TEST_F(CbHandset, LanguagesAndChannelsByKeys) {
+  Boot({Page(0x0011, 50, 0x0F, 1, 1, "Hello area")});
+  if (HasFatalFailure()) return;
+  OpenBroadcastMenu();
+  Keys({"4"});  // Language
+  EXPECT_EQ(MaxItemMenu, 8);
+  Keys({"2"});  // English
+  EXPECT_EQ(cb1_Flags().v_sms_cb_flag_lang, 0x0002);
+  ExpectScreen("cb-language");
+  Keys({"RSK"});
+  EXPECT_EQ(cb1_Flags().v_sms_cb_flag_lang, 0x0002) << "leaving keeps the choice";
+  BackToIdle();
+
+  OpenBroadcastMenu();
+  Keys({"3"});  // Channel: the SIM's list read first
+  ASSERT_TRUE(AwaitSent(PROCESS_SPB, PROCESS_MMI, APPI_CB_READ_FILTER_CNF)) << Why();
+  handset->RunFor(kSecond);
+  ExpectScreen("cb-channels");
+  Keys({"SEND"});  // the line "All": its options
+  ExpectScreen("cb-channel-options");
+  Keys({"DOWN", "SEND"});  // Add channel
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << Why();
+  Keys({"5", "0", "LSK"});  // the code
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "the title's editor " << Why();
+  Keys({"LSK"});  // no title
+  ASSERT_TRUE(AwaitSent(PROCESS_SPB, PROCESS_MMI, APPI_CB_SAVE_FILTER_CNF)) << Why();
+  handset->RunFor(kSecond);
+  EXPECT_NE(cb2_2CbmiList_get_index(50), CB_NONE);
+  const Seen* save = Sent(PROCESS_MMI, PROCESS_SPB, APPI_CB_SAVE_FILTER_REQ);
+  ASSERT_NE(save, nullptr);
+  EXPECT_GE(save->body.at(13 - sizeof(t_MsgHeader)), 1) << "the active channels sent";
 }
 
 }  // namespace
