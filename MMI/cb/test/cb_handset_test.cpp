@@ -6,6 +6,7 @@
 // does and goes on by keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -228,6 +229,37 @@ TEST_F(CbHandset, LanguagesAndChannelsByKeys) {
   const Seen* save = Sent(PROCESS_MMI, PROCESS_SPB, APPI_CB_SAVE_FILTER_REQ);
   ASSERT_NE(save, nullptr);
   EXPECT_GE(save->body.at(13 - sizeof(t_MsgHeader)), 1) << "the active channels sent";
+}
+
+}  // namespace
+
+namespace {
+
+// How long a page takes from RR's data indication to the idle screen drawn
+// with its text (virtual time, and the host's time for that run): printed,
+// not asserted.
+TEST_F(CbHandset, PageToIdleTextFigure) {
+  Boot({Page(0x0011, 50, 0x0F, 1, 1, "Hello area")});
+  if (HasFatalFailure()) return;
+  // Reception on as stored, listening asked in the MMI's place: the idle
+  // screen stays up while the page comes.
+  handset->Inject([] {
+    const u8 on = 1;
+    cb1_3write_eeprom(CB_ITEM_ONOFF, &on);
+    t_spb_AppiOneByte r{};
+    r.v_Value = SPB_CHOICE_ALL;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SPB), APPI_CB_ACTIVE_FILTER_REQ, r);
+  });
+  ASSERT_TRUE(AwaitSent(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND, 60 * kSecond));
+  const u64 on_air = Sent(PROCESS_RR, PROCESS_SPB, CAPI_RMI_SMSCB_DATA_IND)->at;
+  const auto host = std::chrono::steady_clock::now();
+  ASSERT_TRUE(handset->RunUntil([] { return (gs_look.v_flag & 0x200000) != 0 && gv_idle_cb_update == 0; },
+                                10 * kSecond));
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - host).count();
+  std::printf("page on the air to the idle text drawn: %.1f ms virtual, %.0f us host\n",
+              static_cast<double>(handset->Now() - on_air) / 1e6, us);
+  u32 f = 0;
+  EXPECT_STREQ(cb1_GetReceivedCbMsg(&f), "Hello area");
 }
 
 }  // namespace
