@@ -52,6 +52,11 @@ void cb0_5task(const t_mcc* pp_Mcc);
 enum : u8 { CB_NB_CNF_ERR = 3 };
 extern t_ce ga_cb_cnf_err_tab[CB_NB_CNF_ERR];
 
+// Set while a broadcast message is viewed; the framework ends a viewing
+// whose script has gone.
+extern u8 gv_flag_CbViewing;
+
 // The module's scripts that others start.
 extern const t_mcc mcc_cb_receive_msg_ind[], mcc_cb_status_ind[], mcc_sms_cb_HZ_processing[],
-    mcc_sms_cb_send_listen_req[], mcc_sms_cb_clear_and_start_cb_redisplay_timer[], mcc_sms_cb_menu[];
+    mcc_sms_cb_send_listen_req[], mcc_sms_cb_clear_and_start_cb_redisplay_timer[], mcc_sms_cb_menu[],
+    mcc_sms_cb_menu_read_current_message[], mcc_sms_cb_redisplay[];

@@ -119,6 +119,11 @@ CB_SCRIPT(mcc_sms_cb_send_listen_req) = {
     Exit(),
 };
 CB_SCRIPT(mcc_sms_cb_clear_and_start_cb_redisplay_timer) = {ClearIdleText(), Exit()};
+// The redisplay timer: a complete newest message back on the idle screen
+// while reception is on.
+CB_SCRIPT(mcc_sms_cb_redisplay) = {
+    If(IF_RECEPTION_ON, 0, mcc_cb_exit), If(IF_COMPLETE, 1, mcc_cb_show_idle), Exit(),
+};
 
 // Shared steps: the idle text cleared unless an area page is current,
 // listening renewed.
@@ -408,8 +413,7 @@ CB_SCRIPT(mcc_cb_saved_options) = {
     Transf(mcc_cb_saved_again),
 };
 
-// The newest message from the idle screen's view key.
-CB_SCRIPT(mcc_cb_latest_shown) = {
-    Task(21), Task(22, 1), Viewer(), TakeKey(), Task(22, 0),
-    Transf(mcc_sms_cb_send_listen_req),
-};
+// The newest message from the idle screen's view key. The viewing stays
+// marked: the framework ends it when the script has gone (the idle text
+// cleared, listening renewed).
+CB_SCRIPT(mcc_sms_cb_menu_read_current_message) = {Task(21), Task(22, 1), Viewer(), TakeKey(), Exit()};

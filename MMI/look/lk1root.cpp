@@ -2,6 +2,7 @@
 // the idle keys; the key release and folder handling; the vibrator timers.
 #include "din0state.h"
 #include "din5reg.h"
+#include "lk4idle.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "rtke.h"
@@ -147,6 +148,13 @@ void IdleKeys() {
           gs_look.v_UpdateIdleScreenStore = true;
           return;
         }
+      // The broadcast text alone on the idle screen: cleared, to come back.
+      if ((gs_look.v_flag & LK_FL_CB_IDLE) != 0) {
+        generate_key_tone(LK_TONE_KEY);
+        gs_look.v_UpdateIdleScreenStore = true;
+        Start(mcc_sms_cb_clear_and_start_cb_redisplay_timer);
+        return;
+      }
       if (!vl_EmergencyOnly) generate_key_tone(LK_TONE_REJECT);
       break;
     case 14:
@@ -165,6 +173,12 @@ void IdleKeys() {
           Start(n.p_Mcc);
           return;
         }
+      // "View" under a broadcast text that needs the viewer.
+      if ((gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN)) == (LK_FL_CB_IDLE | LK_FL_CB_SHOWN)) {
+        OpenScreen(14);
+        Start(mcc_lk_sms_cb_new_consult);
+        return;
+      }
       OpenScreen(2);
       Start(mcc_dir_total_search_name);
       break;
@@ -225,6 +239,14 @@ void lk_FolderClose() {
   lk6_ClearOneContext(3, 0);
   Start(mcc_call_disc_all_calls_by_folder);
   Start(mcc_call_check_calls_present);
+}
+
+void lk1_5CbViewingEnd() {
+  if (gv_flag_CbViewing == 0 || !NoScript()) return;
+  gv_flag_CbViewing = 0;
+  gs_look.v_flag &= ~(LK_FL_CB_IDLE | LK_FL_CB_SHOWN);
+  gs_look.v_UpdateIdleScreenStore = true;
+  Start(mcc_sms_cb_send_listen_req);
 }
 
 void lk1_3root_fsm() {

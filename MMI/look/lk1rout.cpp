@@ -232,6 +232,7 @@ const t_RoutRow ka_RoutRun[] = {
     {0x36E1, mcc_st_send_ss_cnf_report_rsp}, {0x36E2, mcc_st_send_ss_err_report_rsp},
     {0x7CFB, mcc_acc_sos_at},               {0x0D13, mcc_call_change_organ_ind},
     {0x3463, mcc_at_get_permission_rsp},
+    {0x2833, mcc_cb_status_ind},            {0x3323, mcc_sms_cb_HZ_processing},
 };
 
 // The toolkit's commands: keypad-locked variant, in-call rejection, or the

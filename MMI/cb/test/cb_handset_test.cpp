@@ -1,9 +1,9 @@
 // Cell broadcast in the booted handset on a virtual cell whose CBCH
-// carries pages: reception switched on by keys in the Broadcast menu, the
-// page on the idle screen, a two-page message read by keys, a page in a
-// refused language dropped. The Messages menu's Broadcast entry belongs to
-// the messaging module; the test opens the Broadcast menu as that entry
-// does and goes on by keys.
+// carries pages, all by keys from the idle screen: reception switched on
+// through Messages, Broadcast; the page on the idle screen; a two-page
+// message read from the lists and from the idle screen's View key; END
+// clearing the idle text; an 8-bit page; a page in a refused language
+// dropped.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,13 +39,21 @@ Bytes Pack(std::string text) {
   return o;
 }
 
+constexpr u8 k8Bit = 0x44;  // general coding, 8-bit data
+
+// 8-bit data, padded with CR to the 82 content octets.
+Bytes Octets(std::string text) {
+  text.resize(82, '\r');
+  return Bytes(text.begin(), text.end());
+}
+
 // A page on the air: serial (scope in the top two bits), identifier, the
 // coding scheme (0x0F: 7-bit, no language; 0x00: German, 0x01: English),
 // page and count.
 Bytes Page(u16 serial, u16 id, u8 dcs, u8 page, u8 pages, const std::string& text) {
   Bytes p = {static_cast<u8>(serial >> 8), static_cast<u8>(serial), static_cast<u8>(id >> 8), static_cast<u8>(id),
              dcs, static_cast<u8>(page << 4 | pages)};
-  const Bytes t = Pack(text);
+  const Bytes t = dcs == k8Bit ? Octets(text) : Pack(text);
   p.insert(p.end(), t.begin(), t.end());
   return p;
 }
@@ -94,14 +102,10 @@ class CbHandset : public handsetcell::OnCell {
       handset->RunFor(kSecond / 2);
     }
   }
-  // The Broadcast menu, as the Messages menu's entry opens it.
+  // The main grid, Messages, Broadcast.
   void OpenBroadcastMenu() {
-    Keys({"LSK", "5"});  // the main grid, Messages
-    handset->Inject([] {
-      v_din_LcdState = 1;
-      lk2_12start_menu_edit_fsm(mcc_sms_cb_menu, nullptr);
-    });
-    handset->RunFor(kSecond);
+    Keys({"LSK", "5", "3"});
+    handset->RunFor(kSecond / 2);
   }
   // Receive, On: the supervisor is asked to listen to every channel.
   void ReceptionOnByKeys() {
@@ -153,6 +157,25 @@ TEST_F(CbHandset, AShortPageShowsOnTheIdleScreen) {
   ASSERT_TRUE(AwaitIdleText("Hello area")) << Why();
   EXPECT_EQ(gs_look.v_flag & 0x20, 0u) << "a single short page needs no viewer";
   ExpectScreen("cb-idle-hello");
+  Press("END");  // the text alone on the idle screen: cleared
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.v_flag & 0x200020, 0u) << Why();
+  ExpectScreen("cb-idle-cleared");
+}
+
+// The supervisor's 8-bit form (a zero byte, the count, the octets) read
+// by the module as its own: the text, its CR padding cut, on the idle
+// screen.
+TEST_F(CbHandset, AnEightBitPageReachesTheIdleScreen) {
+  Boot({Page(0x0011, 54, k8Bit, 1, 1, "Eight bit data")});
+  if (HasFatalFailure()) return;
+  ReceptionOnByKeys();
+  if (HasFatalFailure()) return;
+  BackToIdle();
+  ASSERT_TRUE(AwaitIdleText("Eight bit data")) << Why();
+  EXPECT_EQ(gs_RecvCbMsg[0].v_Id, 54);
+  EXPECT_EQ(gs_RecvCbMsg[0].v_RecvMsg[0], UPV_ALPHABET_8BIT);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(gs_RecvCbMsg[0].v_RecvMsg + 1), 15), "Eight bit data\r");
 }
 
 TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
@@ -177,6 +200,33 @@ TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
   Press("END");
   handset->RunFor(kSecond);
   EXPECT_EQ(gv_flag_CbViewing, 0);
+}
+
+// "View" under "New CB(51)" shows the newest message; leaving it ends the
+// viewing: the idle text cleared and listening asked again.
+TEST_F(CbHandset, TheIdleViewKeyShowsTheNewestMessage) {
+  Boot({Page(0x4021, 51, 0x0F, 1, 2, "First page of the area news."),
+        Page(0x4021, 51, 0x0F, 2, 2, "Second page, the end.")});
+  if (HasFatalFailure()) return;
+  ReceptionOnByKeys();
+  if (HasFatalFailure()) return;
+  BackToIdle();
+  ASSERT_TRUE(AwaitIdleText("New CB(51)"));
+  handset->RunFor(5 * kSecond);
+  ASSERT_NE(gs_look.v_flag & 0x20, 0u);
+  const size_t listens = Of(APPI_CB_ACTIVE_FILTER_REQ).size();
+  Keys({"RSK"});  // View
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S) << Why();
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  EXPECT_STREQ(ga_CBMessageForDisplaying, "First page of the area news.Second page, the end.");
+  ExpectScreen("cb-idle-view");
+  Keys({"END"});
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_flag_CbViewing, 0);
+  EXPECT_EQ(gs_look.v_flag & 0x200020, 0u) << Why();
+  const std::vector<Seen> after = Of(APPI_CB_ACTIVE_FILTER_REQ);
+  ASSERT_EQ(after.size(), listens + 1) << "listening renewed once";
+  EXPECT_EQ(after.back().body.at(sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader)), SPB_CHOICE_ALL);
 }
 
 TEST_F(CbHandset, AnEnglishOnlyMaskDropsAGermanPage) {
