@@ -10,6 +10,7 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hostbus.h"
+#include "lk4idle.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
@@ -567,6 +568,60 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
   EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 80", "idle", "tone 90"}));
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+}
+
+// The broadcast text on the idle screen: END clears it once no notice is
+// pending; View opens the newest message when the text needs the viewer;
+// a viewing whose script has gone ends with the text cleared and
+// listening renewed.
+TEST_F(Rout, TheBroadcastTextsKeysAndTheEndOfAViewing) {
+  cb0_0init();
+  gs_look.v_flag2 = 1u << 3;
+  gs_look.v_flag |= LK_FL_CB_IDLE;
+  Dispatch(Key(9));
+  EXPECT_EQ(gs_look.v_flag2, 0u);
+  EXPECT_TRUE(g_Started.empty()) << "the notice first";
+  Dispatch(Key(9));
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_clear_and_start_cb_redisplay_timer});
+  EXPECT_EQ(gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN), 0u);
+  g_Started.clear();
+  g_Calls.clear();
+  Dispatch(Key(9));
+  EXPECT_TRUE(g_Started.empty());
+  EXPECT_EQ(g_Calls.at(0), "tone 80");
+
+  gs_look.v_flag |= LK_FL_CB_IDLE;
+  Dispatch(Key(15));  // a text that needs no viewer: the phonebook
+  EXPECT_EQ(g_Started, Scripts{mcc_dir_total_search_name});
+  lk2_11init_menu_edit_fsm();
+  g_Started.clear();
+  gs_look.v_flag |= LK_FL_CB_IDLE | LK_FL_CB_SHOWN;
+  Dispatch(Key(15));
+  EXPECT_EQ(g_Started, Scripts{mcc_lk_sms_cb_new_consult});
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 14);
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+  Dispatch(Key(21));  // a script runs: the viewing goes on
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  lk2_11init_menu_edit_fsm();  // the viewer's script is gone
+  g_Started.clear();
+  Dispatch(Key(21));
+  EXPECT_EQ(gv_flag_CbViewing, 0);
+  EXPECT_EQ(gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN), 0u);
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_send_listen_req});
+}
+
+// The broadcast supervisor's status and the area update run their scripts
+// in every state and are consumed.
+TEST_F(Rout, TheBroadcastStatusAndAreaUpdateRunTheirScriptsInEveryState) {
+  cb0_0init();
+  for (const u16 state : {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE}) {
+    gs_look.v_State = state;
+    g_Started.clear();
+    EXPECT_EQ(Routed(Msg(0x2833, PROCESS_SPB, Bytes(16, 0))), 1) << state;
+    EXPECT_EQ(Routed(Msg(0x3323, PROCESS_MMI, Bytes(4, 0))), 1) << state;
+    EXPECT_EQ(g_Started, (Scripts{mcc_cb_status_ind, mcc_sms_cb_HZ_processing})) << state;
+  }
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
