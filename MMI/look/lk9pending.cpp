@@ -83,6 +83,3 @@ char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
 // no idle text.
 char ga_StIdleText[LK_ST_IDLE_TEXT];
 
-// ---- the menu path of the cell-broadcast menus is not kept yet: pages are
-// never held back for being inside them.
-bool CheckCbHandlingMenu() { return false; }

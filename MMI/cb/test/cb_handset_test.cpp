@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cbint.h"
 #include "din0state.h"
 #include "handsetcell.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "lk7anim.h"
 #include "lk8nav.h"
 #include "look.h"
@@ -193,6 +195,21 @@ TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
   Keys({"SEND", "DOWN", "SEND"});  // Read, Temporary: the received list
   EXPECT_EQ(MaxItemMenu, 1) << "one complete message";
   ExpectScreen("cb-list");
+  // A page that comes while the list is open is dropped (the cell repeats
+  // its pages, which the supervisor passes once: this one is sent in its
+  // place).
+  handset->Inject([] {
+    t_spb_AppiReceiveMsgInd m{};
+    m.s_Page.s_DataCodingScheme.v_Language = 255;
+    m.s_Page.s_Page = {1, 1};
+    m.s_Page.v_MsgId = 60;
+    std::strcpy(m.s_Page.a_Data, "Dropped");
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPB), rtk_MakeIdentity(0, PROCESS_MMI), APPI_CB_RECEIVE_MSG_IND, m);
+  });
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_CbPageDropped, 1) << Why();
+  for (const auto& e : gs_RecvCbMsg) EXPECT_NE(e.v_Id, 60);
+  EXPECT_TRUE(CheckCbHandlingMenu());
   Keys({"SEND"});
   EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S) << "the viewer";
   EXPECT_STREQ(ga_CBMessageForDisplaying, "First page of the area news.Second page, the end.\n***End***");
@@ -200,6 +217,7 @@ TEST_F(CbHandset, ATwoPageMessageIsJoinedAndReadByKeys) {
   Press("END");
   handset->RunFor(kSecond);
   EXPECT_EQ(gv_flag_CbViewing, 0);
+  EXPECT_FALSE(CheckCbHandlingMenu()) << "back on the idle screen";
 }
 
 // "View" under "New CB(51)" shows the newest message; leaving it ends the
