@@ -163,6 +163,9 @@ TEST_F(CbHandset, AShortPageShowsOnTheIdleScreen) {
   handset->RunFor(kSecond);
   EXPECT_EQ(gs_look.v_flag & 0x200020, 0u) << Why();
   ExpectScreen("cb-idle-cleared");
+  // The redisplay timer's script brings the complete newest message back.
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_sms_cb_redisplay, nullptr); });
+  ASSERT_TRUE(AwaitIdleText("Hello area")) << Why();
 }
 
 // The supervisor's 8-bit form (a zero byte, the count, the octets) read
