@@ -2,6 +2,7 @@
 // whatever the screen shows, and the indication filter by MMI state. Its
 // scripts run in a cleared context; the parked one comes back afterwards
 // unless a reaction took the screen over.
+#include <cstddef>
 #include <cstring>
 
 #include "at.h"
@@ -14,6 +15,7 @@
 #include "phonebook.h"
 #include "rtke.h"
 #include "sms.h"
+#include "spvcbi.h"
 #include "trace.h"
 
 u16 Vstate_of_SavedContext;
@@ -276,6 +278,17 @@ u8 MmsMessage(u16 vp_Op) {
 
 constexpr u16 k_SmsServicesInd = 0x2703;  // APPI_SMS_SERVICES_IND
 
+// A broadcast page is the MMI's when its identifier is below 40960; one too
+// short to carry the identifier is not.
+constexpr u16 k_CbPageIdAt = offsetof(t_spb_AppiReceiveMsgInd, s_Page.v_MsgId), k_CbFirstNotShown = 40960;
+bool CbPageForMmi() {
+  const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+  if (pl_Msg == nullptr || pl_Msg->v_Length < k_CbPageIdAt + sizeof(u16)) return false;
+  u16 vl_Id;
+  std::memcpy(&vl_Id, reinterpret_cast<const u8*>(pl_Msg) + k_CbPageIdAt, sizeof vl_Id);
+  return vl_Id < k_CbFirstNotShown;
+}
+
 // The indication filter: 2 the state's table lists it, 1 dropped.
 u8 Filter() {
   if (lk2_34GetMsgType(&s_mes) != LK_MSG_IND || rtk_IdentityProcess(s_mes.s_Transmitter) == PROCESS_EDP) return 2;
@@ -390,6 +403,12 @@ u8 Message() {
       }
       break;
     case APPI_EDP_KEY_RELEASED_IND: return lk_KeyReleaseInd(&gs_look.s_me, &s_MeSave, &v_Restore);
+    case 0x2813:  // APPI_CB_RECEIVE_MSG_IND
+      if (!CbPageForMmi()) {
+        gs_look.v_UpdateIdleScreen = false;
+        return 1;
+      }
+      break;
     default: break;
   }
   return Filter();

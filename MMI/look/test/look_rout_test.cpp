@@ -2,6 +2,7 @@
 // configurations, the key filter and the widget timers, with the
 // framework's own routing and root: the modules' placeholder scripts are
 // told apart by their addresses (every start is recorded).
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sms.h"
+#include "spvcbi.h"
 #include "spvmsgi.h"
 #include "tipc.h"
 
@@ -609,6 +611,29 @@ TEST_F(Rout, TheBroadcastTextsKeysAndTheEndOfAViewing) {
   EXPECT_EQ(gv_flag_CbViewing, 0);
   EXPECT_EQ(gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN), 0u);
   EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_send_listen_req});
+}
+
+// Broadcast pages reach the operational table only with an identifier
+// below 40960 and a body long enough to carry it.
+TEST_F(Rout, BroadcastPagesFromIdentifier40960OnStartNoScript) {
+  constexpr size_t at = offsetof(t_spb_AppiReceiveMsgInd, s_Page.v_MsgId) - sizeof(t_MsgHeader);
+  struct Case {
+    u16 v_Id;
+    size_t v_Body;
+    u8 v_Result;
+  } ka_Cases[] = {
+      {50, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 2},
+      {40959, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 2},
+      {40960, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 1},
+      {0xFFFF, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 1},
+      {50, at + 1, 1},  // cut inside the identifier
+  };
+  for (const Case& c : ka_Cases) {
+    Bytes body(c.v_Body, 0);
+    if (body.size() >= at + 2) std::memcpy(&body[at], &c.v_Id, 2);
+    EXPECT_EQ(Routed(Msg(0x2813, PROCESS_SPB, body)), c.v_Result) << c.v_Id << " " << c.v_Body;
+  }
+  EXPECT_TRUE(g_Started.empty());
 }
 
 // The broadcast supervisor's status and the area update run their scripts
