@@ -674,6 +674,7 @@ void cb0_5task(const t_mcc* pp_Mcc) {
       break;
     case 22: gv_flag_CbViewing = static_cast<u8>(a3); break;
     case 23: cb1_HZProcessing(); break;
+    case 24: lk_ScrollConfirmText(static_cast<u8>(a3)); break;  // the viewer's text, a line up (4) or down (5)
     default: break;
   }
 }

@@ -48,13 +48,17 @@ constexpr t_mcc Edit(u16 editor, u16 title) {
 }
 constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
 constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
-enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_SEND = 8, K_END = 9, K_SELECT = 14, K_BACK_SOFT = 15, K_INT = 18 };
+enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_SEND = 8, K_END = 9, K_SELECT = 14,
+             K_BACK_SOFT = 15, K_INT = 18 };
+enum : u16 { TASK_VIEW_SCROLL = 24 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
 constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_CB, SK_YES, SK_NO, text, nullptr, CONFIRM_KEYS); }
 // The viewer's keys (the screen is drawn by action 19 or 21): SEND, END,
 // CLEAR and the soft keys.
-constexpr t_mcc Viewer() { return I(MCC_GETKEY, 0, 0, 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0100 | 0x0200); }
+constexpr t_mcc Viewer() {
+  return I(MCC_GETKEY, 0, 0, 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0010 | 0x0020 | 0x0100 | 0x0200);
+}
 // Look flag word 1: 0x200000 the idle text is shown, 0x20 it needs the viewer.
 constexpr t_mcc ShowIdleText() { return I(MCC_FLAG, 0, 1, 0x0020, 0); }
 constexpr t_mcc ClearViewMark() { return I(MCC_FLAG, 0, 0, 0, 0x0020); }
@@ -339,15 +343,28 @@ CB_SCRIPT(mcc_cb_read_temporary) = {
 CB_SCRIPT(mcc_cb_view_end) = {Task(22, 0), Transf(mcc_sms_cb_send_listen_req)};
 CB_SCRIPT(mcc_cb_recv_view) = {Task(8), Transf(mcc_cb_recv_shown)};
 CB_SCRIPT(mcc_cb_recv_again) = {Task(8, 1), Transf(mcc_cb_recv_shown)};
-CB_SCRIPT(mcc_cb_recv_shown) = {
-    Task(19), Task(22, 1), Viewer(), TakeKey(),
+// The viewers' up and down keys move the text a line and wait again.
+extern const t_mcc mcc_cb_recv_keys[], mcc_cb_saved_keys[], mcc_cb_latest_keys[];
+CB_SCRIPT(mcc_cb_recv_up) = {Task(TASK_VIEW_SCROLL, K_UP), Transf(mcc_cb_recv_keys)};
+CB_SCRIPT(mcc_cb_recv_down) = {Task(TASK_VIEW_SCROLL, K_DOWN), Transf(mcc_cb_recv_keys)};
+CB_SCRIPT(mcc_cb_saved_up) = {Task(TASK_VIEW_SCROLL, K_UP), Transf(mcc_cb_saved_keys)};
+CB_SCRIPT(mcc_cb_saved_down) = {Task(TASK_VIEW_SCROLL, K_DOWN), Transf(mcc_cb_saved_keys)};
+CB_SCRIPT(mcc_cb_latest_up) = {Task(TASK_VIEW_SCROLL, K_UP), Transf(mcc_cb_latest_keys)};
+CB_SCRIPT(mcc_cb_latest_down) = {Task(TASK_VIEW_SCROLL, K_DOWN), Transf(mcc_cb_latest_keys)};
+
+CB_SCRIPT(mcc_cb_recv_shown) = {Task(19), Transf(mcc_cb_recv_keys)};
+CB_SCRIPT(mcc_cb_recv_keys) = {
+    Task(22, 1), Viewer(), TakeKey(),
+    OnKey(K_UP, mcc_cb_recv_up), OnKey(K_DOWN, mcc_cb_recv_down),
     OnKey(K_SELECT, mcc_cb_recv_options), OnKey(K_INT, mcc_cb_recv_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Call(mcc_sms_cb_send_listen_req), Transf(mcc_cb_read_temporary),
 };
 CB_SCRIPT(mcc_cb_saved_view) = {Task(7), Transf(mcc_cb_saved_shown)};
 CB_SCRIPT(mcc_cb_saved_again) = {Task(7, 1), Transf(mcc_cb_saved_shown)};
-CB_SCRIPT(mcc_cb_saved_shown) = {
-    Task(19), Task(22, 1), Viewer(), TakeKey(),
+CB_SCRIPT(mcc_cb_saved_shown) = {Task(19), Transf(mcc_cb_saved_keys)};
+CB_SCRIPT(mcc_cb_saved_keys) = {
+    Task(22, 1), Viewer(), TakeKey(),
+    OnKey(K_UP, mcc_cb_saved_up), OnKey(K_DOWN, mcc_cb_saved_down),
     OnKey(K_SELECT, mcc_cb_saved_options), OnKey(K_INT, mcc_cb_saved_options), OnKey(K_END, mcc_cb_view_end),
     Task(22, 0), Transf(mcc_cb_read_archive),
 };
@@ -416,4 +433,7 @@ CB_SCRIPT(mcc_cb_saved_options) = {
 // The newest message from the idle screen's view key. The viewing stays
 // marked: the framework ends it when the script has gone (the idle text
 // cleared, listening renewed).
-CB_SCRIPT(mcc_sms_cb_menu_read_current_message) = {Task(21), Task(22, 1), Viewer(), TakeKey(), Exit()};
+CB_SCRIPT(mcc_sms_cb_menu_read_current_message) = {Task(21), Transf(mcc_cb_latest_keys)};
+CB_SCRIPT(mcc_cb_latest_keys) = {
+    Task(22, 1), Viewer(), TakeKey(), OnKey(K_UP, mcc_cb_latest_up), OnKey(K_DOWN, mcc_cb_latest_down), Exit(),
+};

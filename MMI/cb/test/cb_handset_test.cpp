@@ -240,11 +240,15 @@ TEST_F(CbHandset, TheIdleViewKeyShowsTheNewestMessage) {
   EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S) << Why();
   EXPECT_EQ(gv_flag_CbViewing, 1);
   EXPECT_STREQ(ga_CBMessageForDisplaying, "First page of the area news.Second page, the end.");
+  Keys({"DOWN"});  // a short text has nothing to move
+  EXPECT_EQ(gv_flag_CbViewing, 1);
   ExpectScreen("cb-idle-view");
-  Keys({"END"});
+  // Leaving ends the viewing with the text cleared (the cell's next round
+  // may bring the message back to the idle screen).
+  Press("END");
+  ASSERT_TRUE(handset->RunUntil([] { return gv_flag_CbViewing == 0 && (gs_look.v_flag & 0x200020) == 0; }, kSecond))
+      << Why();
   handset->RunFor(kSecond);
-  EXPECT_EQ(gv_flag_CbViewing, 0);
-  EXPECT_EQ(gs_look.v_flag & 0x200020, 0u) << Why();
   const std::vector<Seen> after = Of(APPI_CB_ACTIVE_FILTER_REQ);
   ASSERT_EQ(after.size(), listens + 1) << "listening renewed once";
   EXPECT_EQ(after.back().body.at(sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader)), SPB_CHOICE_ALL);
@@ -331,6 +335,31 @@ TEST_F(CbHandset, PageToIdleTextFigure) {
               static_cast<double>(handset->Now() - on_air) / 1e6, us);
   u32 f = 0;
   EXPECT_STREQ(cb1_GetReceivedCbMsg(&f), "Hello area");
+}
+
+}  // namespace
+
+namespace {
+
+// A long message in the viewer: its lines scroll with the down key.
+TEST_F(CbHandset, ALongMessageScrollsInTheViewer) {
+  const std::string a = "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen si";
+  const std::string b = "Second page: alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicr";
+  Boot({Page(0x4031, 55, 0x0F, 1, 2, a), Page(0x4031, 55, 0x0F, 2, 2, b)});
+  if (HasFatalFailure()) return;
+  ReceptionOnByKeys();
+  if (HasFatalFailure()) return;
+  BackToIdle();
+  ASSERT_TRUE(AwaitIdleText("New CB(55)"));
+  handset->RunFor(5 * kSecond);
+  Keys({"RSK"});  // View
+  ASSERT_EQ(gv_flag_CbViewing, 1) << Why();
+  ExpectScreen("cb-long-top");
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "UP"});
+  EXPECT_EQ(gv_flag_CbViewing, 1) << "the keys scroll, the viewing goes on " << Why();
+  ExpectScreen("cb-long-down");  // from its fourth line
+  Keys({"END"});
+  EXPECT_EQ(gv_flag_CbViewing, 0);
 }
 
 }  // namespace
