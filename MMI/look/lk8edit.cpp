@@ -503,6 +503,10 @@ u16 lk8_MccEditS(t_me* pp_Me) {
     }
     case APPI_EDP_KEY_INFO_IND:
       return Key(pp_Me);
+    case APPI_EDP_KEY_RELEASED_IND:
+      // The release of a key typed into the editor: the routing has done
+      // the folder handling; no script of its own interrupts the editor.
+      return 1;
     case lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF:
       return StateCnf(pp_Me);
     case MOBI_CLK_EVENT_IND:

@@ -329,6 +329,18 @@ TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// The release of a key typed into the editor is no interruption: the
+// editor and its string stay, and the accepted key after it ends the wait.
+TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {
+  Open(k_Dial, "2");
+  FromEdp(APPI_EDP_KEY_RELEASED_IND, {0, 0, 0, 0});
+  EXPECT_FALSE(Saw("store ctx"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "2");
+  Press(LK_K_SEND);
+  EXPECT_NE(State(), MCC_EDIT_S);
+}
+
 TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {
   constexpr t_mcc k_Add[] = {I(MCC_EDIT, 0, 27, k_Filter, 0), AFTER};
   Open(k_Add, "");
