@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "call.h"
+#include "dscr.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk9int.h"
 #include "rtke.h"
@@ -106,6 +108,20 @@ void lk2_ChaeckStartDTMF() {
 
 namespace {
 
+enum : u8 { ED_DIAL_PREP = 12 };
+
+// Display records by editor: the dial and scratch-pad editors fill the
+// screen between the title and the soft keys, digits in the dial fonts,
+// right-aligned from the top, a bar cursor.
+const t_editor_ext_info k_DialPrepEditorExtInfo = {
+    {0, 21, 128, 90}, {0, 21, 128, 90}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {KRE_FONTSIZE_DIAL_LARGE, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+
+t_editor_ext_info ExtInfo(u8 vp_Editor) {
+  if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
+  return t_editor_ext_info{};
+}
+
 u16 Size(u16 vp_Size) {
   return vp_Size >= INTEGER1 && vp_Size <= INTEGER3 ? static_cast<u16>(lk3_6ReadInteger(vp_Size)) : vp_Size;
 }
@@ -142,6 +158,8 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   gs_Editor.v_MinSize = vp_Min;
   gs_Editor.v_Started = false;  // the editor process confirms the start
   gs_Editor.v_EdMode = 1;
+  gs_Editor.v_Format = e.v_Format;
+  gs_Editor.v_ExtInfo = ExtInfo(vp_Editor);
   return true;
 }
 

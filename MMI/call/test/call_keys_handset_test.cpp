@@ -9,9 +9,8 @@
 // The master model is up but makes no calls, so the processor link's
 // forwarding filter leaves both calls to the MMI; a call the master makes
 // through the link, and the incoming one after it, never reach the call
-// screens. Not drawn yet: the dial
-// editor over the idle screen (the idle animation draws over it; the edit
-// buffer is checked), the running time and the call's duration.
+// screens. Not drawn yet: the dial editor's title and soft keys, the
+// running time and the call's duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>

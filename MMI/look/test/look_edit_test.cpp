@@ -329,6 +329,18 @@ TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// The dial editor's box fills the screen between title and soft keys, in
+// the dial fonts.
+TEST_F(Edit, TheDialEditorTakesItsDisplayRecord) {
+  Open(k_Dial, "12");
+  const InputBox_t& b = gs_Editor.s_InputBox;
+  EXPECT_EQ(gs_Editor.v_Format, 27);
+  EXPECT_EQ(b.TotalPos.y, 21);
+  EXPECT_EQ(b.TotalPos.w, 128);
+  EXPECT_EQ(b.TotalPos.h, 90);
+  EXPECT_EQ(b.TextStyle.fontsize, KRE_FONTSIZE_DIAL_LARGE);
+}
+
 // The release of a key typed into the editor is no interruption: the
 // editor and its string stay, and the accepted key after it ends the wait.
 TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {

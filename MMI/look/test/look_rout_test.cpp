@@ -10,6 +10,8 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hostbus.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
@@ -567,6 +569,18 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
   EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 80", "idle", "tone 90"}));
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+}
+
+// A screen opened from idle takes the idle animation's id with it: the
+// context stored over the dial editor, once restored, starts no frames.
+TEST_F(Rout, TheIdleAnimationStaysStoppedUnderAScreenOpenedFromIdle) {
+  AnimationTimerId = IDLE_ANIMATION;
+  Dispatch(Key(3, 5));
+  EXPECT_EQ(AnimationTimerId, 255);
+  lk6_0StoreContext(2, 1);
+  lk6_1RestoreContext(2, 0);
+  EXPECT_NE(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_EQ(Ticks(TIMER_ANIMATION), 0u);
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
