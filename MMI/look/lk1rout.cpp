@@ -389,6 +389,10 @@ u8 Message() {
       }
       break;
     case APPI_EDP_KEY_RELEASED_IND: return lk_KeyReleaseInd(&gs_look.s_me, &s_MeSave, &v_Restore);
+    case 0x3711:
+      // The editor's end confirmed: nothing waits for it, and passed on it
+      // would end the wait of the screen that followed the editor.
+      return 1;
     default: break;
   }
   return Filter();

@@ -43,13 +43,19 @@ void lk2_send_stop_editor(u8 vp_EditorId) {
   gs_look.v_flag |= FL_EDITOR_ENDED;
 }
 
+bool gv_EditorResuming;
+
 void lk_destroy_editor() {
   gs_Editor.v_Started = false;
+  gv_EditorResuming = false;
   RtkStopTimer(lk_TimerId(TIMER_TEXT_SHIFT));
 }
 
 void lk2_21_stop_editor() {
-  if (!gs_Editor.v_Started) return;
+  // An in-call editor resumed but not yet confirmed is open in the editor
+  // process too: left there, it would take the next digit of the call.
+  const bool vl_InCallEditor = gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL;
+  if (!gs_Editor.v_Started && !(gv_EditorResuming && vl_InCallEditor)) return;
   if ((gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL) &&
       (gs_look.v_flag & FL_INCALL) != 0)
     lk2_ChaeckStartDTMF();
@@ -157,6 +163,7 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   gs_Editor.v_MaxSize = vp_Max;
   gs_Editor.v_MinSize = vp_Min;
   gs_Editor.v_Started = false;  // the editor process confirms the start
+  gv_EditorResuming = false;
   gs_Editor.v_EdMode = 1;
   gs_Editor.v_Format = e.v_Format;
   gs_Editor.v_ExtInfo = ExtInfo(vp_Editor);

@@ -332,6 +332,7 @@ u16 StateCnf(t_me* pp_Me) {
   pp_Me->v_backUpActSg = m->v_attrib1;
   t_editor& e = gs_Editor;
   e.v_Started = true;
+  gv_EditorResuming = false;
   e.v_EditorId = b[STATE_ID];
   TakeState(b, STATE_MODE, STATE_SHIFT, STATE_TONE, STATE_T9STATE);
   e.v_InputLength = Le16(b + STATE_INPUT);

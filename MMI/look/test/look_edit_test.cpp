@@ -353,6 +353,23 @@ TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// An in-call editor resumed after a context restore and not yet confirmed
+// by the editor process is ended there by the accepted key; a code prompt's
+// editor is left open for the editor actions that read its code.
+TEST_F(Edit, AnAcceptedKeyEndsAnInCallEditorWhoseResumeIsUnconfirmed) {
+  constexpr t_mcc k_InCall[] = {I(MCC_EDIT, 0, 13, k_Filter, 0), AFTER};
+  for (const t_mcc* script : {k_InCall, k_Dial}) {
+    Open(script, "2");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    g_Sent.clear();
+    Press(LK_K_SEND);
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), script == k_InCall);
+    EXPECT_NE(State(), MCC_EDIT_S);
+    gv_EditorResuming = false;
+  }
+}
+
 TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {
   constexpr t_mcc k_Add[] = {I(MCC_EDIT, 0, 27, k_Filter, 0), AFTER};
   Open(k_Add, "");

@@ -319,6 +319,17 @@ TEST_F(Rout, TheSmsServicesIndicationReachesTheSmsModuleInEveryState) {
   EXPECT_STREQ(ga_ServiceCentreNumber, "");
 }
 
+// The editor's end confirmation is the routing's: the screen shown after
+// the editor never sees it.
+TEST_F(Rout, TheEditorsEndConfirmationReachesNoScript) {
+  Run(ka_Waiting);  // defers every message it is given
+  Dispatch(Msg(0x3711));
+  EXPECT_EQ(StoredCount(), 0u);
+  Dispatch(Msg(0x2D39));  // another confirmation reaches the script
+  EXPECT_EQ(StoredCount(), 1u);
+  lk5_3DeleteAllStoredMsg();
+}
+
 TEST_F(Rout, ADroppedIndicationReachesNeitherTheScriptNorTheRoot) {
   GreetingStartId = 0;
   Run(ka_Waiting);  // defers every message it is given
