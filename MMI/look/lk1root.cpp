@@ -3,6 +3,7 @@
 #include "din0state.h"
 #include "din5reg.h"
 #include "lk4idle.h"
+#include "lk4int.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "rtke.h"
@@ -49,9 +50,12 @@ void StartRow(const t_ind* pp_Table, u16 vp_Op) {
   if (pl_Row != nullptr && pl_Row->p_MccSequence != nullptr) Start(pl_Row->p_MccSequence);
 }
 
-// Opening a screen from the idle one.
+// Opening a screen from the idle one. The animation's id goes too: a
+// context stored over the new screen would keep the idle one's id and its
+// restore would start its frames again over that screen.
 void OpenScreen(u8 vp_MenuType) {
   RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  AnimationTimerId = 255;
   gv_AnimationTimerId = 255;
   gv_idle_inout = 1;
   gs_look.s_me.s_MenuStack.v_MenuType = vp_MenuType;

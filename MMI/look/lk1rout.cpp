@@ -409,6 +409,10 @@ u8 Message() {
         return 1;
       }
       break;
+    case 0x3711:
+      // The editor's end confirmed: nothing waits for it, and passed on it
+      // would end the wait of the screen that followed the editor.
+      return 1;
     default: break;
   }
   return Filter();

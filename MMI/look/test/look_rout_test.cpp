@@ -12,6 +12,8 @@
 #include "din5reg.h"
 #include "hostbus.h"
 #include "lk4idle.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
@@ -318,6 +320,17 @@ TEST_F(Rout, TheSmsServicesIndicationReachesTheSmsModuleInEveryState) {
   gs_look.v_State = MMI_STATE_OPERATIONAL;
   EXPECT_EQ(Routed(Msg(0x2703, PROCESS_SPM, body)), 2) << "its script takes it";
   EXPECT_STREQ(ga_ServiceCentreNumber, "");
+}
+
+// The editor's end confirmation is the routing's: the screen shown after
+// the editor never sees it.
+TEST_F(Rout, TheEditorsEndConfirmationReachesNoScript) {
+  Run(ka_Waiting);  // defers every message it is given
+  Dispatch(Msg(0x3711));
+  EXPECT_EQ(StoredCount(), 0u);
+  Dispatch(Msg(0x2D39));  // another confirmation reaches the script
+  EXPECT_EQ(StoredCount(), 1u);
+  lk5_3DeleteAllStoredMsg();
 }
 
 TEST_F(Rout, ADroppedIndicationReachesNeitherTheScriptNorTheRoot) {
@@ -647,6 +660,18 @@ TEST_F(Rout, TheBroadcastStatusAndAreaUpdateRunTheirScriptsInEveryState) {
     EXPECT_EQ(Routed(Msg(0x3323, PROCESS_MMI, Bytes(4, 0))), 1) << state;
     EXPECT_EQ(g_Started, (Scripts{mcc_cb_status_ind, mcc_sms_cb_HZ_processing})) << state;
   }
+}
+
+// A screen opened from idle takes the idle animation's id with it: the
+// context stored over the dial editor, once restored, starts no frames.
+TEST_F(Rout, TheIdleAnimationStaysStoppedUnderAScreenOpenedFromIdle) {
+  AnimationTimerId = IDLE_ANIMATION;
+  Dispatch(Key(3, 5));
+  EXPECT_EQ(AnimationTimerId, 255);
+  lk6_0StoreContext(2, 1);
+  lk6_1RestoreContext(2, 0);
+  EXPECT_NE(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_EQ(Ticks(TIMER_ANIMATION), 0u);
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {
