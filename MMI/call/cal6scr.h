@@ -88,6 +88,9 @@ constexpr t_mcc Return() { return {MCC_RETURN, 0, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc Exit() { return {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}; }
 // A report of a framework text; a report of the edit buffer's text.
 constexpr t_mcc Report(u16 text) { return {MCC_REPORT, 1, REPORT_SECONDS, 0, text, nullptr, 0}; }
+// The same, indications kept until it ends (the audio path's notification
+// that follows a hold or a retrieval must not take its place).
+constexpr t_mcc ReportKeep(u16 text) { return {MCC_REPORT, 1, REPORT_SECONDS, 0, text, nullptr, 4}; }
 constexpr t_mcc ReportBuffer() { return {MCC_TPRESENT, 1, REPORT_SECONDS, 0, 0, nullptr, 0}; }
 // Screen parts: whole screen cleared, the indicator line, a line of a
 // framework text, the edit buffer's entry at a place, the screen sent.

@@ -399,7 +399,7 @@ CAL_SCRIPT(mcc_call_hold_screen) = {
     Transf(mcc_call_hold_cnf),
 };
 CAL_SCRIPT(mcc_call_hold) = {Transf(mcc_call_hold_screen)};
-CAL_SCRIPT(mcc_call_hold_cnf) = {Report(TXT_HELD), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_hold_cnf) = {ReportKeep(TXT_HELD), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_hold_rsp) = {Rsp(BSRP_CAL_HOLD, mcc_call_general_err), Transf(mcc_call_hold_cnf)};
 
 CAL_SCRIPT(mcc_call_retrieve_screen) = {
@@ -408,7 +408,7 @@ CAL_SCRIPT(mcc_call_retrieve_screen) = {
     Transf(mcc_call_retrieve_cnf),
 };
 CAL_SCRIPT(mcc_call_retrieve) = {Transf(mcc_call_retrieve_screen)};
-CAL_SCRIPT(mcc_call_retrieve_cnf) = {Report(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_retrieve_cnf) = {ReportKeep(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_retrieve_rsp) = {Rsp(BSRP_CAL_RETRIEVE, mcc_call_general_err), Transf(mcc_call_retrieve_cnf)};
 
 CAL_SCRIPT(mcc_call_swap_screen) = {
@@ -452,14 +452,14 @@ CAL_SCRIPT(mcc_call_mpty_hold_screen) = {
     Transf(mcc_call_mpty_hold_cnf),
 };
 CAL_SCRIPT(mcc_call_mpty_hold) = {Transf(mcc_call_mpty_hold_screen)};
-CAL_SCRIPT(mcc_call_mpty_hold_cnf) = {Report(TXT_HELD), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_hold_cnf) = {ReportKeep(TXT_HELD), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_retrieve_screen) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYONHOLD_STATE),
     Bsrp(BSRP_CAL_MPTY, CAL_MPTY_RETRIEVE, mcc_call_general_err),
     Transf(mcc_call_mpty_retrieve_cnf),
 };
 CAL_SCRIPT(mcc_call_mpty_retrieve) = {Transf(mcc_call_mpty_retrieve_screen)};
-CAL_SCRIPT(mcc_call_mpty_retrieve_cnf) = {Report(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_retrieve_cnf) = {ReportKeep(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_split_cnf) = {Report(TXT_MPTY_SPLIT), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_split_error) = {Report(TXT_ONE_IN_MPTY), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_split) = {Transf(mcc_call_mpty_split_menu_screen)};

@@ -81,6 +81,7 @@ const st_OperationDescriptor* lk1_0dispatch(st_RtkObject* pp_Object) {
     if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) break;
     if (lk5_1GetStoredMsg(vl_Mask, p_mes) == 0) break;
   }
+  if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0) lk1_5CbViewingEnd();
   if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0 && rl_Me.v_State == MCC_ZERO_S &&
       (gs_look.v_UpdateIdleScreen || gs_look.v_UpdateIdleScreenStore || gv_idle_cb_update == 1)) {
     if ((gs_look.v_flag & FL_INCALL) == 0) gv_PrivacyFrom = k_PrivacyOutsideCall;

@@ -2,6 +2,8 @@
 // the idle keys; the key release and folder handling; the vibrator timers.
 #include "din0state.h"
 #include "din5reg.h"
+#include "lk4idle.h"
+#include "lk4int.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "rtke.h"
@@ -48,9 +50,12 @@ void StartRow(const t_ind* pp_Table, u16 vp_Op) {
   if (pl_Row != nullptr && pl_Row->p_MccSequence != nullptr) Start(pl_Row->p_MccSequence);
 }
 
-// Opening a screen from the idle one.
+// Opening a screen from the idle one. The animation's id goes too: a
+// context stored over the new screen would keep the idle one's id and its
+// restore would start its frames again over that screen.
 void OpenScreen(u8 vp_MenuType) {
   RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  AnimationTimerId = 255;
   gv_AnimationTimerId = 255;
   gv_idle_inout = 1;
   gs_look.s_me.s_MenuStack.v_MenuType = vp_MenuType;
@@ -147,6 +152,13 @@ void IdleKeys() {
           gs_look.v_UpdateIdleScreenStore = true;
           return;
         }
+      // The broadcast text alone on the idle screen: cleared, to come back.
+      if ((gs_look.v_flag & LK_FL_CB_IDLE) != 0) {
+        generate_key_tone(LK_TONE_KEY);
+        gs_look.v_UpdateIdleScreenStore = true;
+        Start(mcc_sms_cb_clear_and_start_cb_redisplay_timer);
+        return;
+      }
       if (!vl_EmergencyOnly) generate_key_tone(LK_TONE_REJECT);
       break;
     case 14:
@@ -165,6 +177,12 @@ void IdleKeys() {
           Start(n.p_Mcc);
           return;
         }
+      // "View" under a broadcast text that needs the viewer.
+      if ((gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN)) == (LK_FL_CB_IDLE | LK_FL_CB_SHOWN)) {
+        OpenScreen(14);
+        Start(mcc_lk_sms_cb_new_consult);
+        return;
+      }
       OpenScreen(2);
       Start(mcc_dir_total_search_name);
       break;
@@ -225,6 +243,14 @@ void lk_FolderClose() {
   lk6_ClearOneContext(3, 0);
   Start(mcc_call_disc_all_calls_by_folder);
   Start(mcc_call_check_calls_present);
+}
+
+void lk1_5CbViewingEnd() {
+  if (gv_flag_CbViewing == 0 || !NoScript()) return;
+  gv_flag_CbViewing = 0;
+  gs_look.v_flag &= ~(LK_FL_CB_IDLE | LK_FL_CB_SHOWN);
+  gs_look.v_UpdateIdleScreenStore = true;
+  Start(mcc_sms_cb_send_listen_req);
 }
 
 void lk1_3root_fsm() {

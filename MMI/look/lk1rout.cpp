@@ -2,6 +2,7 @@
 // whatever the screen shows, and the indication filter by MMI state. Its
 // scripts run in a cleared context; the parked one comes back afterwards
 // unless a reaction took the screen over.
+#include <cstddef>
 #include <cstring>
 
 #include "at.h"
@@ -14,6 +15,7 @@
 #include "phonebook.h"
 #include "rtke.h"
 #include "sms.h"
+#include "spvcbi.h"
 #include "trace.h"
 
 u16 Vstate_of_SavedContext;
@@ -232,6 +234,7 @@ const t_RoutRow ka_RoutRun[] = {
     {0x36E1, mcc_st_send_ss_cnf_report_rsp}, {0x36E2, mcc_st_send_ss_err_report_rsp},
     {0x7CFB, mcc_acc_sos_at},               {0x0D13, mcc_call_change_organ_ind},
     {0x3463, mcc_at_get_permission_rsp},
+    {0x2833, mcc_cb_status_ind},            {0x3323, mcc_sms_cb_HZ_processing},
 };
 
 // The toolkit's commands: keypad-locked variant, in-call rejection, or the
@@ -274,6 +277,17 @@ u8 MmsMessage(u16 vp_Op) {
 }
 
 constexpr u16 k_SmsServicesInd = 0x2703;  // APPI_SMS_SERVICES_IND
+
+// A broadcast page is the MMI's when its identifier is below 40960; one too
+// short to carry the identifier is not.
+constexpr u16 k_CbPageIdAt = offsetof(t_spb_AppiReceiveMsgInd, s_Page.v_MsgId), k_CbFirstNotShown = 40960;
+bool CbPageForMmi() {
+  const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+  if (pl_Msg == nullptr || pl_Msg->v_Length < k_CbPageIdAt + sizeof(u16)) return false;
+  u16 vl_Id;
+  std::memcpy(&vl_Id, reinterpret_cast<const u8*>(pl_Msg) + k_CbPageIdAt, sizeof vl_Id);
+  return vl_Id < k_CbFirstNotShown;
+}
 
 // The indication filter: 2 the state's table lists it, 1 dropped.
 u8 Filter() {
@@ -389,6 +403,16 @@ u8 Message() {
       }
       break;
     case APPI_EDP_KEY_RELEASED_IND: return lk_KeyReleaseInd(&gs_look.s_me, &s_MeSave, &v_Restore);
+    case 0x2813:  // APPI_CB_RECEIVE_MSG_IND
+      if (!CbPageForMmi()) {
+        gs_look.v_UpdateIdleScreen = false;
+        return 1;
+      }
+      break;
+    case 0x3711:
+      // The editor's end confirmed: nothing waits for it, and passed on it
+      // would end the wait of the screen that followed the editor.
+      return 1;
     default: break;
   }
   return Filter();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "call.h"
+#include "dscr.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk9int.h"
 #include "rtke.h"
@@ -41,13 +43,19 @@ void lk2_send_stop_editor(u8 vp_EditorId) {
   gs_look.v_flag |= FL_EDITOR_ENDED;
 }
 
+bool gv_EditorResuming;
+
 void lk_destroy_editor() {
   gs_Editor.v_Started = false;
+  gv_EditorResuming = false;
   RtkStopTimer(lk_TimerId(TIMER_TEXT_SHIFT));
 }
 
 void lk2_21_stop_editor() {
-  if (!gs_Editor.v_Started) return;
+  // An in-call editor resumed but not yet confirmed is open in the editor
+  // process too: left there, it would take the next digit of the call.
+  const bool vl_InCallEditor = gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL;
+  if (!gs_Editor.v_Started && !(gv_EditorResuming && vl_InCallEditor)) return;
   if ((gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL) &&
       (gs_look.v_flag & FL_INCALL) != 0)
     lk2_ChaeckStartDTMF();
@@ -106,6 +114,20 @@ void lk2_ChaeckStartDTMF() {
 
 namespace {
 
+enum : u8 { ED_DIAL_PREP = 12 };
+
+// Display records by editor: the dial and scratch-pad editors fill the
+// screen between the title and the soft keys, digits in the dial fonts,
+// right-aligned from the top, a bar cursor.
+const t_editor_ext_info k_DialPrepEditorExtInfo = {
+    {0, 21, 128, 90}, {0, 21, 128, 90}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {KRE_FONTSIZE_DIAL_LARGE, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+
+t_editor_ext_info ExtInfo(u8 vp_Editor) {
+  if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
+  return t_editor_ext_info{};
+}
+
 u16 Size(u16 vp_Size) {
   return vp_Size >= INTEGER1 && vp_Size <= INTEGER3 ? static_cast<u16>(lk3_6ReadInteger(vp_Size)) : vp_Size;
 }
@@ -141,7 +163,10 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   gs_Editor.v_MaxSize = vp_Max;
   gs_Editor.v_MinSize = vp_Min;
   gs_Editor.v_Started = false;  // the editor process confirms the start
+  gv_EditorResuming = false;
   gs_Editor.v_EdMode = 1;
+  gs_Editor.v_Format = e.v_Format;
+  gs_Editor.v_ExtInfo = ExtInfo(vp_Editor);
   return true;
 }
 

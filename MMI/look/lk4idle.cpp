@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "acc.h"
+#include "cb.h"
 #include "dscr.h"
 #include "hfda.h"
 #include "hsc.h"
@@ -177,17 +178,23 @@ void DrawTexts(u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
   Line al_Notice[2];
   const u8 vl_Notices = Notices(al_Notice, vp_Sms, vp_Vm, vp_Mms);
   CutNotices(al_Notice, vl_Notices);
+  // The cell-broadcast text, while the module shows one.
+  const char* pl_Cb = (Flag() & LK_FL_CB_IDLE) != 0 ? cb1_GetReceivedCbMsg(&gs_look.v_flag) : nullptr;
+  if (pl_Cb != nullptr && pl_Cb[0] == 0) pl_Cb = nullptr;
   if (gv_idletext == 0) {
     char al_Name[LK_PLMN_STRING];
     CopyField(al_Name, sizeof al_Name, ga_PLMNString, sizeof ga_PLMNString);
     DrawLine(15, gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3 ? al_Name : "");
-    for (u8 i = 0; i < vl_Notices; ++i) DrawLine(k_OffNotices[3 - vl_Notices + i], al_Notice[i].text);
-    if (vl_Notices == 0) DrawStIdleText(2, 32, 124, 48);
+    const u8 vl_Last = pl_Cb != nullptr ? 2 : 3;
+    for (u8 i = 0; i < vl_Notices; ++i) DrawLine(k_OffNotices[vl_Last - vl_Notices + i], al_Notice[i].text);
+    if (pl_Cb != nullptr) DrawLine(k_OffNotices[2], pl_Cb);
+    else if (vl_Notices == 0) DrawStIdleText(2, 32, 124, 48);
     return;
   }
   const bool top = gv_idletext == 1;
   Line al_Lines[6];
   u8 n = NetworkLines(al_Lines);
+  if (pl_Cb != nullptr && Registered()) Set(&al_Lines[n++], pl_Cb);
   if (n < 3) n = 3;
   if (n > 5) n = 5;
   const u16* pl_Pos = top ? k_Top[n - 3] : k_Bottom[n - 3];
@@ -198,7 +205,7 @@ void DrawTexts(u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
     DrawLine(pl_Notice[0], al_Notice[top ? 1 : 0].text);
     DrawLine(pl_Notice[1], al_Notice[top ? 0 : 1].text);
   }
-  if (vl_Notices == 0) DrawStIdleText(2, top ? (ga_SpName[0] != '\0' ? 80 : 64) : 16, 124, 48);
+  if (vl_Notices == 0 && pl_Cb == nullptr) DrawStIdleText(2, top ? (ga_SpName[0] != '\0' ? 80 : 64) : 16, 124, 48);
 }
 
 void StartWakeTimer(u32 vp_Ticks) {

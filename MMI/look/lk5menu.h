@@ -205,6 +205,9 @@ extern u8 gv_NowIn_IdleManualSearch;
 // The path of the highlighted entry (p0 the main item's number) and the
 // position text ("%d/%d", empty when not shown) of the current level.
 void lk_MenuPath(u8 RadioMenuId, u8 p[10], u8* p_Depth);
+// True inside the received broadcast messages (their list, viewer and
+// options); clears the idle text's viewer mark then.
+bool CheckCbHandlingMenu();
 const char* lk_MenuPositionText();
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 void GetDefaultMenuValue(u8 MenuMainPhoneId, const u8 p[10]);

@@ -281,16 +281,26 @@ t_DspText s_ConfirmText;
 
 void lk_DestroyConfirmText() { lk_DspText_TextDestroy(&s_ConfirmText); }
 
+bool lk_ScrollConfirmText(u8 vp_Key) {
+  if (s_ConfirmText.Text.textinfo.lines == nullptr || lk_MoveText(&s_ConfirmText, vp_Key) == 0) return false;
+  s_ConfirmText.stObj[DSPTEXT_OBJ_TEXT] = 1;
+  s_ConfirmText.stObj[DSPTEXT_OBJ_SCROLLBAR] = 1;
+  DspText_Display(&s_ConfirmText);
+  lk4_9LcdInvalidate(REPORT_AREA.x, REPORT_AREA.y, REPORT_AREA.w, REPORT_AREA.h, 0, 0);
+  return true;
+}
+
 void DrawConfirm(u8 reporttype, const char* str_title, const char* str_skl, u8 icon_skl, const char* str_skr,
                  u8 icon_skr, const char* str_main, u8 invalid) {
   lk_DrawPopup(str_title, str_skl, icon_skl, str_skr, icon_skr);
   lk_DrawWatermark_Popup(lk_ReportWatermark(reporttype, true));
+  // An earlier long text does not scroll under this one.
+  lk_DspText_TextDestroy(&s_ConfirmText);
   if (str_main != nullptr && str_main[0] != 0) {
     const kdxTextStyle_t st = lk_ReportStyle();
     if (lk_GetNbTextLines(112, &st, str_main) < 6) {
       DrawReportText(REPORT_AREA, str_main);
     } else {
-      lk_DspText_TextDestroy(&s_ConfirmText);
       t_DspTextExtInfo& e = s_ConfirmText.DspTextExtInfo;
       e = t_DspTextExtInfo{};
       e.TXT_Color = lk_ReportColour(), e.BG_Color = ReportColor, e.ScrollType = 1;

@@ -54,6 +54,9 @@ void DrawConfirm(u8 reporttype, const char* str_title, const char* str_skl, u8 i
                  u8 icon_skr, const char* str_main, u8 invalid);
 // The scrollable text of a long confirmation let go.
 void lk_DestroyConfirmText();
+// That text moved a line up or down (key codes 4, 5) and drawn; false when
+// there is none or it did not move.
+bool lk_ScrollConfirmText(u8 vp_Key);
 void Reg_Draw_Confirm(u8 reporttype, const char* str_title, const char* str_skl, u8 icon_skl, const char* str_skr,
                       u8 icon_skr, const char* str_main, u8 invalid);
 void DisplaySSReport();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk9int.h"
@@ -54,6 +55,24 @@ void lk_MenuPath(u8 RadioMenuId, u8 p[10], u8* p_Depth) {
 }
 
 const char* lk_MenuPositionText() { return a_Position; }
+
+// Inside the received broadcast messages: Messages, Broadcast, Read,
+// Temporary highlighted or deeper, or deeper than the idle shortcut's
+// first levels. The viewer mark of the idle text goes then.
+bool CheckCbHandlingMenu() {
+  enum : u8 { MAIN_MESSAGES = 5, MESSAGES_BROADCAST = 3, BROADCAST_READ = 1, READ_TEMPORARY = 2 };
+  enum : u8 { IDLE_SHORTCUT_FOR_CB = 14 };
+  if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
+  u8 p[10], d = 0;
+  lk_MenuPath(0, p, &d);
+  const bool vl_Path = d >= 3 && p[0] == MAIN_MESSAGES && p[1] == MESSAGES_BROADCAST && p[2] == BROADCAST_READ &&
+                       p[3] == READ_TEMPORARY;
+  const bool vl_Shortcut =
+      gs_look.s_me.s_MenuStack.v_MenuType == IDLE_SHORTCUT_FOR_CB && CurrentMenu > 2 && CurrentMenu < LK_MENU_LEVELS;
+  if (!vl_Path && !vl_Shortcut) return false;
+  gs_look.v_flag &= ~LK_FL_CB_SHOWN;
+  return true;
+}
 
 void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   std::memset(v_DefaultDispText, 0, sizeof v_DefaultDispText);

@@ -132,6 +132,8 @@ const char* lk2_40DigitToString(u8 vp_Digit);
 // # -> 23), 0 for none; the digit marked pending is sent by
 // lk2_ChaeckStartDTMF.
 u8 lk2_DtmfTone(u8 vp_Digit);
+// A restored editor whose resume the editor process has not confirmed yet.
+extern bool gv_EditorResuming;
 
 // Editor specifications; an editor type of 0 with a maximum of 0 is no editor.
 enum : u8 { LK_NB_EDITOR = 70 };

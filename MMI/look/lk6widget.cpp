@@ -82,6 +82,7 @@ void EditorRestore(void* pp_Data) {
   gs_Editor.v_MinSize = e->v_MinSize;
   e->v_InCtx = 0;
   gs_Editor.v_Started = false;  // the editor process confirms the resume
+  gv_EditorResuming = true;
   if (e->v_Editor == ED_BNX) {
     gs_StoreInputBuf[LK_INPUT_BNX] = {};
     fBnx_Invalidate = 0;

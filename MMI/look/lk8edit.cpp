@@ -332,6 +332,7 @@ u16 StateCnf(t_me* pp_Me) {
   pp_Me->v_backUpActSg = m->v_attrib1;
   t_editor& e = gs_Editor;
   e.v_Started = true;
+  gv_EditorResuming = false;
   e.v_EditorId = b[STATE_ID];
   TakeState(b, STATE_MODE, STATE_SHIFT, STATE_TONE, STATE_T9STATE);
   e.v_InputLength = Le16(b + STATE_INPUT);
@@ -503,6 +504,10 @@ u16 lk8_MccEditS(t_me* pp_Me) {
     }
     case APPI_EDP_KEY_INFO_IND:
       return Key(pp_Me);
+    case APPI_EDP_KEY_RELEASED_IND:
+      // The release of a key typed into the editor: the routing has done
+      // the folder handling; no script of its own interrupts the editor.
+      return 1;
     case lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF:
       return StateCnf(pp_Me);
     case MOBI_CLK_EVENT_IND:

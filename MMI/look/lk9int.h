@@ -78,6 +78,8 @@ void lk4_0InitLCD();
 // 1 consumed, 2 pass.
 u8 lk1_1rout_fsm();
 void lk1_3root_fsm();
+// A broadcast viewing whose script has gone ends here (no script running).
+void lk1_5CbViewingEnd();
 typedef struct st_ind {
   u16 v_OperationType;
   const t_mcc* p_MccSequence;

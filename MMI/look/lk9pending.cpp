@@ -82,3 +82,4 @@ char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
 // ---- what the idle screen reads of the toolkit module until it keeps it:
 // no idle text.
 char ga_StIdleText[LK_ST_IDLE_TEXT];
+

@@ -254,7 +254,7 @@ enum : u8 { SMS_NB_CNF_ERR = 9 };
 extern t_ce ga_sms_cnf_err_tab[SMS_NB_CNF_ERR];
 // The module's scripts that others name.
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_main_menu[], mcc_sms_menu_read_inbox[], mcc_sms_class_0_display[],
-    mcc_sms_cb_menu_read_current_message[], mcc_sms_cb_redisplay[], mcc_sms_exec_cmgd_req[], mcc_sms_exec_cmgr_req[],
+    mcc_sms_exec_cmgd_req[], mcc_sms_exec_cmgr_req[],
     mcc_sms_exec_cmgw_req[], mcc_sms_exec_fscd_req[], mcc_sms_exec_fsci_req[], mcc_sms_exec_fsdi_req[],
     mcc_sms_exec_fsdl_req[], mcc_sms_exec_fsfe_req[], mcc_sms_exec_fsfr_req[], mcc_sms_exec_fsfw_req[],
     mcc_sms_exec_fssl_req[], mcc_sms_menu_send_init[], mcc_sms_read_cmgr_req[], mcc_sms_read_fscd_req[],

@@ -57,10 +57,13 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 
 // ---------------------------------------------------------------- entry and main menu
 
+// The cell-broadcast module's menu.
+extern const t_mcc mcc_sms_cb_menu[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 4, TX_SMS_SHORT_MESSAGES),
+    Menu(1, 5, TX_SMS_SHORT_MESSAGES),
     Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_VOICE_MAIL, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_BROADCAST, mcc_sms_cb_menu),
     Item(MCC_NAVIGA, TX_SMS_SETTINGS, mcc_sms_menu_settings),
     Item(MCC_NAVIGEA, TX_SMS_MEM_STATUS, mcc_sms_msg_mem_stutus),
     RetMenu(1),

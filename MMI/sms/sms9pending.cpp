@@ -1,8 +1,8 @@
 // What later issues of the SMS module build, in its least form: no image
 // is ever loaded, the alerts are not given,
 // texts are copied as they stand, the engine is not started. The media box
-// holds no melody and no iMelody is converted. The cell-
-// broadcast and PC-companion scripts end at once.
+// holds no melody and no iMelody is converted. The PC-companion scripts
+// end at once.
 #include <algorithm>
 #include <cstring>
 
@@ -43,9 +43,7 @@ u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 
-// The cell-broadcast and PC-companion scripts.
-const t_mcc mcc_sms_cb_menu_read_current_message[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_cb_redisplay[] = {MCC_PLACEHOLDER};
+// The PC-companion scripts.
 const t_mcc mcc_sms_exec_cmgd_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_cmgr_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_cmgw_req[] = {MCC_PLACEHOLDER};

@@ -163,7 +163,8 @@ u32 DeviceEraseMemoryAsync() {
 
 u32 DeviceGetTime() { return emshost::TIME_BASE + (u32)((hostcpu_Now() - emshost::g_Zero) / 1000000000ull); }
 
-u16 DeviceGetNextMsgRef16(MUint* is16Bit) {
+// The three below are weak: a test that links the whole handset gets its device layer's.
+[[gnu::weak]] u16 DeviceGetNextMsgRef16(MUint* is16Bit) {
   enum : u32 { SEED = 0x5A };
   if (is16Bit != nullptr) *is16Bit = g_Rec.ref16 ? 1 : 0;
   const u32 ref = SEED + g_Rec.nextRef++;
@@ -180,7 +181,7 @@ const MByte kAnim[32] = {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0
                          0x00, 0x00, 0x00, 0x18, 0x18, 0x00, 0x00, 0x00};
 }  // namespace
 
-MBool DeviceGetPredefinedObject(OBJECTTYPE type, MByte index, MEDIADATA* media) {
+[[gnu::weak]] MBool DeviceGetPredefinedObject(OBJECTTYPE type, MByte index, MEDIADATA* media) {
   if (type == OBJ_SOUND) {
     if (index >= g_Rec.sounds) return 0;
     if (index == 8) {
@@ -197,7 +198,7 @@ MBool DeviceGetPredefinedObject(OBJECTTYPE type, MByte index, MEDIADATA* media) 
   return 0;
 }
 
-void DeviceReleasePredefinedObject(OBJECTTYPE, MEDIADATA*) { g_Rec.released++; }
+[[gnu::weak]] void DeviceReleasePredefinedObject(OBJECTTYPE, MEDIADATA*) { g_Rec.released++; }
 
 EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
 

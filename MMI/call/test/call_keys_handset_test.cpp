@@ -9,9 +9,8 @@
 // The master model is up but makes no calls, so the processor link's
 // forwarding filter leaves both calls to the MMI; a call the master makes
 // through the link, and the incoming one after it, never reach the call
-// screens. Not drawn yet: the dial
-// editor over the idle screen (the idle animation draws over it; the edit
-// buffer is checked), the running time and the call's duration.
+// screens. Not drawn yet: the dial editor's title and soft keys, the
+// running time and the call's duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,13 +338,7 @@ TEST_F(CallKeys, TheMastersCallStaysOffTheCallScreens) {
 
 // In a call, "2" SEND holds it (HOLD, the network's acknowledgement,
 // "Held"), "2" SEND again retrieves it ("Retrieved"); END clears it.
-//
-// Disabled: the digit's key-released indication reaches the framework's
-// editing wait as an indication and ends the in-call string editor at once,
-// so SEND finds no string. With that indication left to the editor the
-// hold runs, but the "Held" report shows only at the next key and the
-// second "2" meets it. The goldens are made once both are settled.
-TEST_F(CallKeys, DISABLED_TwoSendHoldsAndRetrievesTheCall) {
+TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_NO_FATAL_FAILURE(Connected());
   const size_t first = hostair_NetReceived(0).size();

@@ -329,6 +329,47 @@ TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// The dial editor's box fills the screen between title and soft keys, in
+// the dial fonts.
+TEST_F(Edit, TheDialEditorTakesItsDisplayRecord) {
+  Open(k_Dial, "12");
+  const InputBox_t& b = gs_Editor.s_InputBox;
+  EXPECT_EQ(gs_Editor.v_Format, 27);
+  EXPECT_EQ(b.TotalPos.y, 21);
+  EXPECT_EQ(b.TotalPos.w, 128);
+  EXPECT_EQ(b.TotalPos.h, 90);
+  EXPECT_EQ(b.TextStyle.fontsize, KRE_FONTSIZE_DIAL_LARGE);
+}
+
+// The release of a key typed into the editor is no interruption: the
+// editor and its string stay, and the accepted key after it ends the wait.
+TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {
+  Open(k_Dial, "2");
+  FromEdp(APPI_EDP_KEY_RELEASED_IND, {0, 0, 0, 0});
+  EXPECT_FALSE(Saw("store ctx"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "2");
+  Press(LK_K_SEND);
+  EXPECT_NE(State(), MCC_EDIT_S);
+}
+
+// An in-call editor resumed after a context restore and not yet confirmed
+// by the editor process is ended there by the accepted key; a code prompt's
+// editor is left open for the editor actions that read its code.
+TEST_F(Edit, AnAcceptedKeyEndsAnInCallEditorWhoseResumeIsUnconfirmed) {
+  constexpr t_mcc k_InCall[] = {I(MCC_EDIT, 0, 13, k_Filter, 0), AFTER};
+  for (const t_mcc* script : {k_InCall, k_Dial}) {
+    Open(script, "2");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    g_Sent.clear();
+    Press(LK_K_SEND);
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), script == k_InCall);
+    EXPECT_NE(State(), MCC_EDIT_S);
+    gv_EditorResuming = false;
+  }
+}
+
 TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {
   constexpr t_mcc k_Add[] = {I(MCC_EDIT, 0, 27, k_Filter, 0), AFTER};
   Open(k_Add, "");

@@ -2,6 +2,7 @@
 // configurations, the key filter and the widget timers, with the
 // framework's own routing and root: the modules' placeholder scripts are
 // told apart by their addresses (every start is recorded).
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hostbus.h"
+#include "lk4idle.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
@@ -17,6 +21,7 @@
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sms.h"
+#include "spvcbi.h"
 #include "spvmsgi.h"
 #include "tipc.h"
 
@@ -317,6 +322,17 @@ TEST_F(Rout, TheSmsServicesIndicationReachesTheSmsModuleInEveryState) {
   EXPECT_STREQ(ga_ServiceCentreNumber, "");
 }
 
+// The editor's end confirmation is the routing's: the screen shown after
+// the editor never sees it.
+TEST_F(Rout, TheEditorsEndConfirmationReachesNoScript) {
+  Run(ka_Waiting);  // defers every message it is given
+  Dispatch(Msg(0x3711));
+  EXPECT_EQ(StoredCount(), 0u);
+  Dispatch(Msg(0x2D39));  // another confirmation reaches the script
+  EXPECT_EQ(StoredCount(), 1u);
+  lk5_3DeleteAllStoredMsg();
+}
+
 TEST_F(Rout, ADroppedIndicationReachesNeitherTheScriptNorTheRoot) {
   GreetingStartId = 0;
   Run(ka_Waiting);  // defers every message it is given
@@ -567,6 +583,95 @@ TEST_F(Rout, IdleKeysOpenTheirScreens) {
   EXPECT_EQ(g_Started, Scripts{mcc_ed_dial_prep});
   EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 80", "idle", "tone 90"}));
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+}
+
+// The broadcast text on the idle screen: END clears it once no notice is
+// pending; View opens the newest message when the text needs the viewer;
+// a viewing whose script has gone ends with the text cleared and
+// listening renewed.
+TEST_F(Rout, TheBroadcastTextsKeysAndTheEndOfAViewing) {
+  cb0_0init();
+  gs_look.v_flag2 = 1u << 3;
+  gs_look.v_flag |= LK_FL_CB_IDLE;
+  Dispatch(Key(9));
+  EXPECT_EQ(gs_look.v_flag2, 0u);
+  EXPECT_TRUE(g_Started.empty()) << "the notice first";
+  Dispatch(Key(9));
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_clear_and_start_cb_redisplay_timer});
+  EXPECT_EQ(gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN), 0u);
+  g_Started.clear();
+  g_Calls.clear();
+  Dispatch(Key(9));
+  EXPECT_TRUE(g_Started.empty());
+  EXPECT_EQ(g_Calls.at(0), "tone 80");
+
+  gs_look.v_flag |= LK_FL_CB_IDLE;
+  Dispatch(Key(15));  // a text that needs no viewer: the phonebook
+  EXPECT_EQ(g_Started, Scripts{mcc_dir_total_search_name});
+  lk2_11init_menu_edit_fsm();
+  g_Started.clear();
+  gs_look.v_flag |= LK_FL_CB_IDLE | LK_FL_CB_SHOWN;
+  Dispatch(Key(15));
+  EXPECT_EQ(g_Started, Scripts{mcc_lk_sms_cb_new_consult});
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 14);
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+  Dispatch(Key(21));  // a script runs: the viewing goes on
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  lk2_11init_menu_edit_fsm();  // the viewer's script is gone
+  g_Started.clear();
+  Dispatch(Key(21));
+  EXPECT_EQ(gv_flag_CbViewing, 0);
+  EXPECT_EQ(gs_look.v_flag & (LK_FL_CB_IDLE | LK_FL_CB_SHOWN), 0u);
+  EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_send_listen_req});
+}
+
+// Broadcast pages reach the operational table only with an identifier
+// below 40960 and a body long enough to carry it.
+TEST_F(Rout, BroadcastPagesFromIdentifier40960OnStartNoScript) {
+  constexpr size_t at = offsetof(t_spb_AppiReceiveMsgInd, s_Page.v_MsgId) - sizeof(t_MsgHeader);
+  struct Case {
+    u16 v_Id;
+    size_t v_Body;
+    u8 v_Result;
+  } ka_Cases[] = {
+      {50, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 2},
+      {40959, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 2},
+      {40960, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 1},
+      {0xFFFF, sizeof(t_spb_AppiReceiveMsgInd) - sizeof(t_MsgHeader), 1},
+      {50, at + 1, 1},  // cut inside the identifier
+  };
+  for (const Case& c : ka_Cases) {
+    Bytes body(c.v_Body, 0);
+    if (body.size() >= at + 2) std::memcpy(&body[at], &c.v_Id, 2);
+    EXPECT_EQ(Routed(Msg(0x2813, PROCESS_SPB, body)), c.v_Result) << c.v_Id << " " << c.v_Body;
+  }
+  EXPECT_TRUE(g_Started.empty());
+}
+
+// The broadcast supervisor's status and the area update run their scripts
+// in every state and are consumed.
+TEST_F(Rout, TheBroadcastStatusAndAreaUpdateRunTheirScriptsInEveryState) {
+  cb0_0init();
+  for (const u16 state : {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE}) {
+    gs_look.v_State = state;
+    g_Started.clear();
+    EXPECT_EQ(Routed(Msg(0x2833, PROCESS_SPB, Bytes(16, 0))), 1) << state;
+    EXPECT_EQ(Routed(Msg(0x3323, PROCESS_MMI, Bytes(4, 0))), 1) << state;
+    EXPECT_EQ(g_Started, (Scripts{mcc_cb_status_ind, mcc_sms_cb_HZ_processing})) << state;
+  }
+}
+
+// A screen opened from idle takes the idle animation's id with it: the
+// context stored over the dial editor, once restored, starts no frames.
+TEST_F(Rout, TheIdleAnimationStaysStoppedUnderAScreenOpenedFromIdle) {
+  AnimationTimerId = IDLE_ANIMATION;
+  Dispatch(Key(3, 5));
+  EXPECT_EQ(AnimationTimerId, 255);
+  lk6_0StoreContext(2, 1);
+  lk6_1RestoreContext(2, 0);
+  EXPECT_NE(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_EQ(Ticks(TIMER_ANIMATION), 0u);
 }
 
 TEST_F(Rout, InFailureDigitsOpenOnlyTheEmergencyDialEditor) {

@@ -20,6 +20,7 @@ t_spn_AppiRegistrationInd Registration(u16 vp_Mcc, u16 vp_Mnc, u16 vp_Lac, u8 vp
   r.v_LacIdentity = vp_Lac;
   r.v_RegState = vp_State;
   r.s_PnnName.v_PnnNameAlphabet = 255;
+  r.v_Line1ZonalIndicator = r.v_Line2ZonalIndicator = 255;  // no area information
   return r;
 }
 

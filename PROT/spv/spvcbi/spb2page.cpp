@@ -19,8 +19,10 @@ void spb2_11DecodeData(const u8* pp_Content, const t_upv_DataCodingScheme& rp_Dc
   std::memset(pp_Out, 0, SPB_TEXT);
   const bool vl_Prefix = rp_Dcs.v_Language == LANGUAGE_PREFIXED;
   if (rp_Dcs.v_Alphabet == UPV_ALPHABET_8BIT) {
-    pp_Out[0] = static_cast<char>(CONTENT);
-    std::memcpy(pp_Out + 1, pp_Content, CONTENT);
+    // A zero byte and the count in front, as the UCS2 form has them.
+    pp_Out[0] = 0;
+    pp_Out[1] = static_cast<char>(CONTENT);
+    std::memcpy(pp_Out + 2, pp_Content, CONTENT);
     return;
   }
   if (rp_Dcs.v_Alphabet == UPV_ALPHABET_UCS2) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cb.h"
 #include "cbpage.h"
 #include "handsetcell.h"
 #include "mma0int.h"
@@ -109,6 +110,9 @@ TEST_F(HandsetCbch, EveryIdentifierChosenBringsThePageToTheMmi) {
   ASSERT_TRUE(handset->RunUntil(
       [] { return State(PROCESS_RR) == s_rrm_Idl && s_spb_InitStatus.v_InitCbmi == SPB_INIT_DONE; }, 60 * kSecond));
   handset->Inject([] {
+    // Reception on in the MMI's settings: the page does not make it stop.
+    const u8 on = 1;
+    cb1_3write_eeprom(CB_ITEM_ONOFF, &on);
     t_spb_AppiOneByte r{};
     r.v_Value = SPB_CHOICE_ALL;
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SPB), APPI_CB_ACTIVE_FILTER_REQ, r);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,9 @@ void TypeOnDialEditor(harness::Handset& h, const std::string& vp_Keys) {
 
 TEST(EditorOnHandset, PinChangeTypedOnTheDialScreenReachesTheCard) {
   hostsim::SimCard card(acctest_Chv1Profile());
-  // The card's commands also go to a SIM capture read by tshark below.
-  const std::string vl_Pcap = ::testing::TempDir() + "edp_pin_change.pcap";
+  // The card's commands also go to a SIM capture read by tshark below; one
+  // file per process, as ctest runs this binary under two entries at once.
+  const std::string vl_Pcap = ::testing::TempDir() + "edp_pin_change." + std::to_string(::getpid()) + ".pcap";
   static hostsim::ApduPcap s_Pcap;
   std::string vl_Error;
   ASSERT_TRUE(s_Pcap.Open(vl_Pcap, vl_Error)) << vl_Error;

@@ -226,8 +226,8 @@ TEST_F(SpbTest, PagesAreDecoded) {
       {0x10, 0x23, Pack("EN\rNews"), {'N', 'e', 'w', 's', 0}, 3, 2},
       // UCS2 with a language prefix: the APPI form.
       {0x11, 0x12, Ucs2({'e', 'n', 0x4E, 0x2D, 0x00, 0x41}), {0x80, 2, 0x4E, 0x2D, 0x00, 0x41, 0}, 2, 1},
-      // 8-bit: its length in front.
-      {0x44, 0x11, {1, 2, 3}, {82, 1, 2, 3, 0x0D}, 1, 1},
+      // 8-bit: a zero byte and its length in front.
+      {0x44, 0x11, {1, 2, 3}, {0, 82, 1, 2, 3, 0x0D}, 1, 1},
   };
   for (const Case& k : cases) {
     got.clear();
