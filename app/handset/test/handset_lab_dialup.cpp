@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "gmm0int.h"
 #include "handsetlab.h"
 #include "hostuart.h"
 #include "pclinux.h"
+#include "mma0int.h"
 #include "spn.h"
 
 namespace {
@@ -133,6 +136,9 @@ class HandsetLabDialup : public handsetlab::LabHandset {
       if (!hit) continue;
       std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f", s.from, s.to, s.op, s.at / 1e9);
       t += b;
+      // The context requests and their refusals with their first octets.
+      if ((s.op & 0xFF00) == 0x3000 || (s.op & 0xFF00) == 0x3100 || s.from == PROCESS_SPG || s.to == PROCESS_SPG)
+        t += "[" + handsetlab::Hex(Bytes(s.body.begin(), s.body.begin() + std::min<size_t>(s.body.size(), 48))) + "]";
     }
     return t;
   }
@@ -230,30 +236,23 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   Start("handset_lab_dialup.pcap", {PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_SPG, PROCESS_PPPS});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  // Attached first, from the MMI's class switch: the network supervisor
+  // confirms a dial's class switch before GMM's attach is through, and SM
+  // then refuses the activation (GMM retrying); MM's own location updating
+  // (which suspends GPRS) over too.
+  FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, 1, 0});
+  ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_GMM) == s_gmm_RegNormalService; }, 120 * kSecond))
+      << Trail();
+  ASSERT_TRUE(hs().RunUntil(
+      [] { return State(PROCESS_MM) == s_mm_IdleUpdated && State(PROCESS_GMM) == s_gmm_RegNormalService &&
+                  v_gmm_LlcSuspended == 0; },
+      90 * kSecond))
+      << Trail();
   hs().Inject([] { hostuart_SetDtr(0, true); });
   Serve(kSecond, [] { return false; });
 
-  // The GPRS commands typed on the port: the activation attaches first
-  // (+CGREG lines on the way), the context's address is the GGSN's.
   EXPECT_EQ(Ask("ATE0+CMEE=1"), "ATE0+CMEE=1\r\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"internet\""), "\r\nOK\r\n");
-  EXPECT_TRUE(Answers(Ask("AT+CGDCONT?"), "+CGDCONT: 1,\"IP\",\"internet\","));
   EXPECT_EQ(Ask("AT+CGREG=2"), "\r\nOK\r\n");
-  const std::string act = Ask("AT+CGACT=1,1", 180 * kSecond);
-  EXPECT_TRUE(act.size() >= 6 && act.compare(act.size() - 6, 6, "\r\nOK\r\n") == 0) << act << Trail();
-  EXPECT_NE(act.find("+CGREG: 1"), std::string::npos) << act;
-  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,1\r\n"));
-  std::smatch m;
-  const std::string paddr = Ask("AT+CGPADDR=1");
-  ASSERT_TRUE(std::regex_match(paddr, m, std::regex("\r\n\\+CGPADDR: 1,\"(10\\.45\\.\\d+\\.\\d+)\"\r\nOK\r\n")))
-      << paddr;
-  const std::string address = m[1];
-  const std::string pdp = PdpContexts();
-  EXPECT_NE(pdp.find(kImsi), std::string::npos) << pdp;
-  EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
-  EXPECT_EQ(Ask("AT+CGACT=0,1", 60 * kSecond), "\r\nOK\r\n");
-  EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
-  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
 
   // The PC dials: pppd up over GPRS, then the checks in the guest.
   peer_pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/tcppeer.py serve --port 5001 --size " +
@@ -281,7 +280,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   std::smatch a;
   ASSERT_TRUE(std::regex_search(log, a, std::regex("local  IP address (10\\.45\\.\\d+\\.\\d+)")))
       << log << "\nline: " << Printable(line.substr(dial_from, 600))
-      << TrailOf({PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_PPPS}, seen_from);
+      << TrailOf({PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_PPPS, PROCESS_SPG}, seen_from);
   const std::string pc_address = a[1];
   EXPECT_NE(addr.find("inet " + pc_address), std::string::npos) << addr;
   EXPECT_NE(pc->Read("dns.txt").find("nameserver 10.45.0.1"), std::string::npos) << pc->Read("dns.txt") << log;
@@ -316,6 +315,26 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   // The hang-up: NO CARRIER on the line and the context gone at the GGSN.
   EXPECT_NE(line.find("\r\nNO CARRIER\r\n", dial_from), std::string::npos) << line.substr(dial_from, 100);
   EXPECT_TRUE(GoneAtGgsn(pc_address)) << PdpContexts();
+  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
+
+  // The GPRS commands typed on the port: an activation (attaching first
+  // where the dial's attach is gone), the context's address is the GGSN's.
+  EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"internet\""), "\r\nOK\r\n");
+  EXPECT_TRUE(Answers(Ask("AT+CGDCONT?"), "+CGDCONT: 1,\"IP\",\"internet\","));
+  const std::string act = Ask("AT+CGACT=1,1", 180 * kSecond);
+  EXPECT_TRUE(act.size() >= 6 && act.compare(act.size() - 6, 6, "\r\nOK\r\n") == 0) << act << Trail();
+  EXPECT_TRUE(Answers(Ask("AT+CGREG?"), "+CGREG: 2,1,\""));
+  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,1\r\n"));
+  std::smatch m;
+  const std::string paddr = Ask("AT+CGPADDR=1");
+  ASSERT_TRUE(std::regex_match(paddr, m, std::regex("\r\n\\+CGPADDR: 1,\"(10\\.45\\.\\d+\\.\\d+)\"\r\nOK\r\n")))
+      << paddr;
+  const std::string address = m[1];
+  const std::string pdp = PdpContexts();
+  EXPECT_NE(pdp.find(kImsi), std::string::npos) << pdp;
+  EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
+  EXPECT_EQ(Ask("AT+CGACT=0,1", 60 * kSecond), "\r\nOK\r\n");
+  EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
   EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
