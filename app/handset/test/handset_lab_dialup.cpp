@@ -38,16 +38,43 @@ using handsetlab::kSecond;
 // frame 256 before the burst; the test powers on from here.
 constexpr u32 kFirstFn = 42688;
 const char kImsi[] = "001010000000001";
-// The cell's one PDCH at CS-2 (tools/netlab/cfg/pcu.cfg): RLC payload rate
-// and the rate with RLC/MAC headers, kbit/s per timeslot.
-constexpr double kCs2Payload = 12.0;
-constexpr double kCs2Radio = 13.4;
+// RLC payload rate and the rate with RLC/MAC headers of CS-1 to CS-4,
+// kbit/s per timeslot, and the PDTCH block length of each.
+constexpr double kPayloadRate[4] = {8.0, 12.0, 14.4, 20.0};
+constexpr double kRadioRate[4] = {9.05, 13.4, 15.6, 21.4};
+constexpr int kBlockLength[4] = {23, 34, 40, 54};
 
 // Octets of each TCP transfer: DIALUP_OCTETS, else 32 KiB.
 int TransferOctets() {
   const char* e = std::getenv("DIALUP_OCTETS");
   const int n = e != nullptr ? std::atoi(e) : 0;
   return n > 0 ? n : 32768;
+}
+
+// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW (0:
+// the system's), else 4 KiB (see docs/atpi.md: with Linux's own windows
+// the link stalls).
+int TransferWindow() {
+  const char* e = std::getenv("DIALUP_WINDOW");
+  return e != nullptr ? std::max(0, std::atoi(e)) : 4096;
+}
+
+// The coding scheme (1 to 4) of most PDTCH blocks in one direction of the
+// air capture and the timeslots they used; 0 when tshark found none.
+int PrevailingScheme(const std::string& pcap, bool uplink, int* timeslots) {
+  const std::string out = rrmlab::Run("tshark -n -r " + pcap + " -Y 'gsmtap.chan_type == 13 && gsmtap.uplink == " +
+                                      (uplink ? "1" : "0") + "' -T fields -e gsmtap.ts -e udp.length 2>/dev/null");
+  int count[4] = {};
+  u32 ts = 0;
+  std::istringstream in(out);
+  for (int t = 0, len = 0; in >> t >> len;) {
+    for (int k = 0; k < 4; ++k)
+      if (len == 24 + kBlockLength[k]) ++count[k];
+    if (t >= 0 && t < 8) ts |= 1u << t;
+  }
+  *timeslots = __builtin_popcount(ts);
+  const int* best = std::max_element(count, count + 4);
+  return *best == 0 ? 0 : static_cast<int>(best - count) + 1;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -88,13 +115,17 @@ class HandsetLabDialup : public handsetlab::LabHandset {
   // goes to the handset; what the handset sends is kept in `line` and, once
   // the guest runs, written to the PC.
   void Shuttle() {
-    u8 b[4096];
-    if (guest) {
-      for (;;) {
-        const ssize_t n = read(pc->Line(), b, sizeof b);
-        if (n <= 0) break;
-        hs().UartSend(0, Bytes(b, b + n));
-      }
+    u8 b[kLineBuffer];
+    // At most kLineBuffer octets wait for the UART, as in a serial line's
+    // buffers: the rest stays with the PC (its queues and TCP's window),
+    // not in an endless queue ahead of the PC's next LCP frame.
+    while (guest) {
+      const size_t waiting = hostuart_RxWaiting(0);
+      if (waiting >= kLineBuffer) break;
+      const ssize_t n = read(pc->Line(), b, kLineBuffer - waiting);
+      if (n <= 0) break;
+      hs().UartSend(0, Bytes(b, b + n));
+      to_handset += static_cast<size_t>(n);
     }
     const Bytes out = hs().UartTake(0);
     line.append(out.begin(), out.end());
@@ -166,9 +197,11 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     return false;
   }
 
+  static constexpr size_t kLineBuffer = 4096;
   std::unique_ptr<pclinux::Pc> pc;
   bool guest = false;
   std::string line;  // every octet the handset sent on UART0
+  size_t to_handset = 0;  // octets from the PC
   Bytes to_pc;
   std::string peer_pid;
 };
@@ -176,7 +209,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
 // The guest's script: chat and pppd dial the handset; once ppp0 carries the
 // route to the GGSN, the address, DNS, 100 pings and the transfers; then
 // pppd is ended (its hang-up) and waited for.
-std::string Script(int octets) {
+std::string Script(int octets, int window) {
   return "pppd /dev/ttyS0 115200 nocrtscts local noauth usepeerdns noipdefault defaultroute nodetach debug "
          "logfile /tmp/rig/pppd.log connect \"chat -v -s '' AT OK 'AT+CGDCONT=1,\\\"IP\\\",\\\"internet\\\"' OK "
          "'ATD*99***1#' CONNECT\" > chat.log 2>&1 &\n"
@@ -191,9 +224,9 @@ std::string Script(int octets) {
          "  ip -4 addr show ppp0 > addr.txt\n"
          "  cat /etc/ppp/resolv.conf > dns.txt 2>&1\n"
          "  ping -n -c 100 -i 0.2 -W 10 10.45.0.1 > ping.txt 2>&1\n"
-         "  python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
-         std::to_string(octets) +
-         " --lifetime 900 > tcp.txt 2>&1\n"
+         "  timeout 600 python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
+         std::to_string(octets) + " --window " + std::to_string(window) +
+         " --lifetime 300 > tcp.txt 2>&1\n"
          "  kill $pid\n"
          "fi\n"
          "wait $pid\n"
@@ -256,11 +289,12 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
 
   // The PC dials: pppd up over GPRS, then the checks in the guest.
   peer_pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/tcppeer.py serve --port 5001 --size " +
-                         std::to_string(octets) + " --lifetime 1500 > " + pc->Dir() +
+                         std::to_string(octets) + " --window " + std::to_string(TransferWindow()) +
+                         " --lifetime 1500 > " + pc->Dir() +
                          "/peer.txt 2>&1 & echo $!");
   while (!peer_pid.empty() && (peer_pid.back() == '\n' || peer_pid.back() == ' ')) peer_pid.pop_back();
   pc->Write("tcppeer.py", ReadFile(FW_SOURCE_DIR "/tools/netlab/tcppeer.py"));
-  pc->Write("run.sh", Script(octets));
+  pc->Write("run.sh", Script(octets, TransferWindow()));
   const size_t dial_from = line.size();
   const size_t seen_from = seen.size();
   guest = true;
@@ -297,19 +331,27 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
 
   const std::string tcp = pc->Read("tcp.txt");
   const std::string peer = pc->Read("peer.txt");
-  EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0)) << tcp << peer;
+  EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0))
+      << tcp << peer << "\noctets on the line since the dial: " << to_handset << " from the PC, "
+      << line.size() - dial_from << " to it";
   EXPECT_EQ(Field(peer, "up", 1), std::to_string(octets)) << peer;
   EXPECT_EQ(Field(tcp, "down", 0), Field(peer, "down", 0)) << tcp << peer;
   EXPECT_EQ(Field(tcp, "down", 1), std::to_string(octets)) << tcp;
   const double up_s = std::atof(Field(peer, "up", 2).c_str());
   const double down_s = std::atof(Field(tcp, "down", 2).c_str());
-  if (up_s > 0 && down_s > 0) {
-    const double up = octets * 8 / up_s / 1000, down = octets * 8 / down_s / 1000;
-    std::printf("[ figures ] TCP over PPP and GPRS (1 PDCH, CS-2: %.1f kbit/s payload, %.1f with headers): "
-                "uplink %d octets in %.1f s = %.2f kbit/s (%.0f %% of the payload rate), downlink %.1f s = "
-                "%.2f kbit/s (%.0f %%)\n",
-                kCs2Payload, kCs2Radio, octets, up_s, up, 100 * up / kCs2Payload, down_s, down,
-                100 * down / kCs2Payload);
+  // Goodput against the radio limit of the coding scheme the PCU used most.
+  for (const bool uplink : {true, false}) {
+    const double s = uplink ? up_s : down_s;
+    int timeslots = 0;
+    const int cs = PrevailingScheme(CaptureFile(), uplink, &timeslots);
+    if (s <= 0 || cs == 0 || timeslots == 0) continue;
+    const double kbit = octets * 8 / s / 1000;
+    const double limit = kRadioRate[cs - 1] * timeslots, payload = kPayloadRate[cs - 1] * timeslots;
+    std::printf("[ figures ] TCP %s over PPP and GPRS: %d octets in %.1f s = %.2f kbit/s; CS-%d on %d timeslot(s): "
+                "%.0f %% of %.2f kbit/s with RLC/MAC headers, %.0f %% of the %.1f kbit/s RLC payload rate "
+                "(window %d)\n",
+                uplink ? "uplink" : "downlink", octets, s, kbit, cs, timeslots, 100 * kbit / limit, limit,
+                100 * kbit / payload, payload, TransferWindow());
   }
 
   // The hang-up: NO CARRIER on the line and the context gone at the GGSN.
