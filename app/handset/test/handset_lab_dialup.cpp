@@ -334,7 +334,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_NE(Field(tcp, "upsent", 0), "") << tcp;
   EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0))
       << tcp << peer << "\noctets on the line since the dial: " << to_handset << " from the PC, "
-      << line.size() - dial_from << " to it";
+      << line.size() - dial_from << " to it\nreports:" << UnexpectedGd();
   EXPECT_EQ(Field(peer, "up", 1), std::to_string(octets)) << peer;
   EXPECT_NE(Field(tcp, "down", 0), "") << tcp;
   EXPECT_EQ(Field(tcp, "down", 0), Field(peer, "down", 0)) << tcp << peer;
