@@ -331,10 +331,10 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
 
   const std::string tcp = pc->Read("tcp.txt");
   const std::string peer = pc->Read("peer.txt");
-  EXPECT_NE(Field(tcp, "upsent", 0), "") << tcp;
-  EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0))
-      << tcp << peer << "\noctets on the line since the dial: " << to_handset << " from the PC, "
+  EXPECT_NE(Field(tcp, "upsent", 0), "")
+      << tcp << "\noctets on the line since the dial: " << to_handset << " from the PC, "
       << line.size() - dial_from << " to it\nreports:" << UnexpectedGd();
+  EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0)) << tcp << peer;
   EXPECT_EQ(Field(peer, "up", 1), std::to_string(octets)) << peer;
   EXPECT_NE(Field(tcp, "down", 0), "") << tcp;
   EXPECT_EQ(Field(tcp, "down", 0), Field(peer, "down", 0)) << tcp << peer;
