@@ -274,7 +274,9 @@ void atp5_132SendResponse(u8 vp_Code) {
     d[vl_Len + 3] = atp_S4();
     pl_Req->v_ManTransactionId = s_atp_RcvObject.v_ManTransactionId;
     pl_Req->v_Length = static_cast<u16>(vl_Len + 4);
-    pl_Req->v_ControlByte = static_cast<u8>((vl_Connect ? 1 : 0x80) |
+    // RTS on (bit 1) as well: the driver stops reading the PC while it is
+    // off, and after CONNECT the PPP server waits for the PC's first frame.
+    pl_Req->v_ControlByte = static_cast<u8>((vl_Connect ? 1 : 0x80) | MIS_CTRL_RTS |
                                             (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_DCD, 1) == 0 ? 1 : 0));
     atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, PROCESS_MIS, 0, MOBI_MIS_DATA_REQ, &pl_Req->s_Header);
   }

@@ -909,16 +909,14 @@ struct t_GprsAvailability {
   u8 v_T3302;
 };
 
+u8 CgregStat(u8 vp_Availability) {
+  if (vp_Availability == 2) return v_atp_CREGstat == 5 ? 5 : 1;
+  return v_atp_CREGstat == 3 ? 3 : 0;
+}
+
 void AvailabilityToCgreg(u8 vp_Availability) {
-  u8 vl_Stat;
-  if (vp_Availability == 2) {
-    v_atp_GPRS_Attach_State = 1;
-    vl_Stat = v_atp_CREGstat == 5 ? 5 : 1;
-  } else {
-    v_atp_GPRS_Attach_State = 0;
-    vl_Stat = v_atp_CREGstat == 3 ? 3 : 0;
-  }
-  atp1_163SendCgregInd(vl_Stat);
+  v_atp_GPRS_Attach_State = vp_Availability == 2 ? 1 : 0;
+  atp1_163SendCgregInd(CgregStat(vp_Availability));
 }
 
 }  // namespace
@@ -945,9 +943,14 @@ const t_OperationDescriptor* atp1_87NetSwitchClassCnf(t_RtkObject* pp_Object) {
   if (vl_Attached != v_atp_GPRS_Attach_State) {
     v_atp_GPRS_Attach_State = vl_Attached;
     if (vl_Action == 1) {
+      // The attach an activation waited for is a registration change too
+      // (the class switch left the status at 2).
+      AvailabilityToCgreg(vl_Availability);
       atp5_135ActDeactPDPContexts();
       pl_Next = a_atp_SpvWait;
     } else if (vl_Action == 2) {
+      // The same for a dial, without a line: CONNECT is the dial's answer.
+      v_atp_CGREGstat = CgregStat(vl_Availability);
       atp5_131StartGPRSDataCom(s_atp_SavedParams.v_Cid, TYPE_IP);
       pl_Next = a_atp_Data;
     } else if (vl_Action != 3) {

@@ -210,6 +210,8 @@ TEST_F(AtpGprs, DialAttachesThenOpensThePppSession) {
   EXPECT_STREQ(info.a_ComInfo, "internet");
   EXPECT_EQ(Attach(2), "\r\n+CR: GPRS\r\n\r\nCONNECT\r\n");
   EXPECT_EQ(State(), 5);
+  // RTS stays on: the PPP server speaks only after the PC's first frame.
+  EXPECT_EQ(ControlBytes().back() & (MIS_CTRL_DCD | MIS_CTRL_RTS), MIS_CTRL_DCD | MIS_CTRL_RTS);
   size_t n = 0;
   const auto o = Last<t_ppp_OpenReq>(PROCESS_PPPS, PPP_OPEN_REQ, &n);
   ASSERT_EQ(n, 1u);
@@ -235,6 +237,7 @@ TEST_F(AtpGprs, DialAttachesThenOpensThePppSession) {
   EXPECT_EQ(Count(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ), 2u);
   // The PC's hang-up ends the session and the context.
   EXPECT_EQ(Ppp(PPP_CLOSE_IND, 1), "\r\nNO CARRIER\r\n");
+  EXPECT_EQ(ControlBytes().back() & MIS_CTRL_RTS, MIS_CTRL_RTS);
   EXPECT_EQ(State(), 1);
   EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\nOK\r\n");
   Run(3 * ATP_BYTE_COUNT_TICKS);
@@ -442,6 +445,26 @@ TEST_F(AtpGprs, AttachClassSmsBearerAndRegistration) {
   EXPECT_EQ(Ask("AT+CGATT=1"), Cme(3));
   EXPECT_EQ(Ask("AT+CGATT?"), Cme(3));
   EXPECT_EQ(Ask("AT+CGSMS=1"), Cme(3));
+}
+
+// The attach that an activation or a dial waited for changes the +CGREG
+// status: a line before the activation's result, none before CONNECT.
+TEST_F(AtpGprs, AttachForAnActivationOrADialIsReported) {
+  Define(1, "internet");
+  ASSERT_EQ(Ask("AT+CGREG=2"), OK);
+  v_atp_LacIdentity = 0x1234;
+  v_atp_CellIdentity = 0x00AB;
+  v_atp_CREGstat = 1;
+  EXPECT_EQ(Ask("AT+CGACT=1,1"), "");
+  EXPECT_EQ(Attach(2), "\r\n+CGREG: 1,\"1234\",\"00AB\"\r\n");
+  EXPECT_EQ(Started(1), OK);
+  EXPECT_EQ(Ask("AT+CGREG?"), "\r\n+CGREG: 2,1,\"1234\",\"00AB\"\r\n" + OK);
+  EXPECT_EQ(Ask("AT+CGACT=0,1"), "");
+  EXPECT_EQ(Stopped(1), OK);
+  EXPECT_EQ(Attach(1, APPI_NET_GPRS_AVAILABILITY_IND), "\r\n+CGREG: 0\r\n");
+  EXPECT_EQ(Ask("ATD*99#"), "");
+  EXPECT_EQ(Attach(2), "\r\nCONNECT\r\n");
+  EXPECT_EQ(v_atp_CGREGstat, 1);
 }
 
 TEST_F(AtpGprs, AttachWithoutThePcIsUndone) {

@@ -1,0 +1,386 @@
+// A PC dials up through the whole booted handset on the test network's GPRS
+// cell (virtual Um, real time, the default card): the test types GPRS
+// commands on the PC port itself, then a Linux PC (tools/pclinux, a QEMU
+// guest on a pty that the test joins to UART0) runs chat and pppd, dials
+// ATD*99***1#, gets its address from the GGSN's pool, pings the GGSN and
+// moves a TCP transfer each way; pppd's hang-up ends in NO CARRIER and the
+// context is gone at the GGSN.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gmm0int.h"
+#include "handsetlab.h"
+#include "hostuart.h"
+#include "pclinux.h"
+#include "mma0int.h"
+#include "spn.h"
+
+namespace {
+
+using handsetlab::Bytes;
+using handsetlab::kSecond;
+
+// Below this downlink frame number the PCU's request references name the
+// frame 256 before the burst; the test powers on from here.
+constexpr u32 kFirstFn = 42688;
+const char kImsi[] = "001010000000001";
+// RLC payload rate and the rate with RLC/MAC headers of CS-1 to CS-4,
+// kbit/s per timeslot, and the PDTCH block length of each.
+constexpr double kPayloadRate[4] = {8.0, 12.0, 14.4, 20.0};
+constexpr double kRadioRate[4] = {9.05, 13.4, 15.6, 21.4};
+constexpr int kBlockLength[4] = {23, 34, 40, 54};
+
+// Octets of each TCP transfer: DIALUP_OCTETS, else 32 KiB.
+int TransferOctets() {
+  const char* e = std::getenv("DIALUP_OCTETS");
+  const int n = e != nullptr ? std::atoi(e) : 0;
+  return n > 0 ? n : 32768;
+}
+
+// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW (0:
+// the system's), else 4 KiB (see docs/atpi.md: with Linux's own windows
+// the link stalls).
+int TransferWindow() {
+  const char* e = std::getenv("DIALUP_WINDOW");
+  return e != nullptr ? std::max(0, std::atoi(e)) : 4096;
+}
+
+// The coding scheme (1 to 4) of most PDTCH blocks in one direction of the
+// air capture and the timeslots they used; 0 when tshark found none.
+int PrevailingScheme(const std::string& pcap, bool uplink, int* timeslots) {
+  const std::string out = rrmlab::Run("tshark -n -r " + pcap + " -Y 'gsmtap.chan_type == 13 && gsmtap.uplink == " +
+                                      (uplink ? "1" : "0") + "' -T fields -e gsmtap.ts -e udp.length 2>/dev/null");
+  int count[4] = {};
+  u32 ts = 0;
+  std::istringstream in(out);
+  for (int t = 0, len = 0; in >> t >> len;) {
+    for (int k = 0; k < 4; ++k)
+      if (len == 24 + kBlockLength[k]) ++count[k];
+    if (t >= 0 && t < 8) ts |= 1u << t;
+  }
+  *timeslots = __builtin_popcount(ts);
+  const int* best = std::max_element(count, count + 4);
+  return *best == 0 ? 0 : static_cast<int>(best - count) + 1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class HandsetLabDialup : public handsetlab::LabHandset {
+ protected:
+  void TearDown() override {
+    if (pc) pc->Stop();
+    if (!peer_pid.empty()) rrmlab::Run("kill " + peer_pid + " 2>/dev/null");
+    LabHandset::TearDown();
+  }
+
+  // Waits (real time, printed) until the network's downlink frame number
+  // is at kFirstFn or above; false when no downlink block came.
+  bool AwaitFrame() {
+    netlab::Downlink dl(net);
+    if (!dl.Open()) return false;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto end = t0 + std::chrono::seconds(240);
+    netlab::Block b;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!dl.Receive(b, 1000)) return false;
+      if (b.fn >= kFirstFn) {
+        std::printf("[ figures ] waited %.1f s for FN %u\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), b.fn);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Moves the octets between the PC's line and UART0: what the PC sends
+  // goes to the handset; what the handset sends is kept in `line` and, once
+  // the guest runs, written to the PC.
+  void Shuttle() {
+    u8 b[kLineBuffer];
+    // At most kLineBuffer octets wait for the UART, as in a serial line's
+    // buffers: the rest stays with the PC (its queues and TCP's window),
+    // not in an endless queue ahead of the PC's next LCP frame.
+    while (guest) {
+      const size_t waiting = hostuart_RxWaiting(0);
+      if (waiting >= kLineBuffer) break;
+      const ssize_t n = read(pc->Line(), b, kLineBuffer - waiting);
+      if (n <= 0) break;
+      hs().UartSend(0, Bytes(b, b + n));
+      to_handset += static_cast<size_t>(n);
+    }
+    const Bytes out = hs().UartTake(0);
+    line.append(out.begin(), out.end());
+    if (!guest) return;
+    to_pc.insert(to_pc.end(), out.begin(), out.end());
+    while (!to_pc.empty()) {
+      const ssize_t n = write(pc->Line(), to_pc.data(), to_pc.size());
+      if (n <= 0) break;
+      to_pc.erase(to_pc.begin(), to_pc.begin() + n);
+    }
+  }
+  bool Serve(u64 ns, const std::function<bool()>& done) {
+    return hs().RunUntil(
+        [&] {
+          Shuttle();
+          return done();
+        },
+        ns);
+  }
+  // The test as the PC: a command line and everything up to its final
+  // result ("OK", "ERROR", "+CME ERROR: n", "NO CARRIER").
+  std::string Ask(const std::string& command, u64 ns = 10 * kSecond) {
+    const size_t from = line.size();
+    hs().UartSend(0, Bytes(command.begin(), command.end()));
+    hs().UartSend(0, {'\r'});
+    static const std::regex kFinal("\r\n(OK|ERROR|\\+CME ERROR: \\d+|NO CARRIER)\r\n$");
+    Serve(ns, [&] { return std::regex_search(line.substr(from), kFinal); });
+    return line.substr(from);
+  }
+  // The messages of these processes from the nth seen on, with their
+  // virtual time, for a failure's message.
+  std::string TrailOf(std::initializer_list<u8> processes, size_t from) const {
+    std::string t = "\nmessages:";
+    char b[40];
+    for (size_t i = from; i < seen.size(); ++i) {
+      const handsetlab::Seen& s = seen[i];
+      bool hit = false;
+      for (u8 p : processes) hit = hit || s.from == p || s.to == p;
+      if (!hit) continue;
+      std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f", s.from, s.to, s.op, s.at / 1e9);
+      t += b;
+      // The context requests and their refusals with their first octets.
+      if ((s.op & 0xFF00) == 0x3000 || (s.op & 0xFF00) == 0x3100 || s.from == PROCESS_SPG || s.to == PROCESS_SPG)
+        t += "[" + handsetlab::Hex(Bytes(s.body.begin(), s.body.begin() + std::min<size_t>(s.body.size(), 48))) + "]";
+    }
+    return t;
+  }
+  // Octets as text with the control characters in hex.
+  static std::string Printable(const std::string& text) {
+    std::string out;
+    char b[8];
+    for (unsigned char c : text) {
+      if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        std::snprintf(b, sizeof b, "<%02X>", c);
+        out += b;
+      }
+    }
+    return out;
+  }
+  std::string PdpContexts() { return Vty("ggsn", "show pdp-context ggsn ggsn0"); }
+  // The GGSN no longer lists that address (it may take a moment).
+  bool GoneAtGgsn(const std::string& address) {
+    for (int i = 0; i < 20; ++i) {
+      if (PdpContexts().find(address) == std::string::npos) return true;
+      Serve(kSecond, [] { return false; });
+    }
+    return false;
+  }
+
+  static constexpr size_t kLineBuffer = 4096;
+  std::unique_ptr<pclinux::Pc> pc;
+  bool guest = false;
+  std::string line;  // every octet the handset sent on UART0
+  size_t to_handset = 0;  // octets from the PC
+  Bytes to_pc;
+  std::string peer_pid;
+};
+
+// The guest's script: chat and pppd dial the handset; once ppp0 carries the
+// route to the GGSN, the address, DNS, 100 pings and the transfers; then
+// pppd is ended (its hang-up) and waited for.
+std::string Script(int octets, int window) {
+  return "pppd /dev/ttyS0 115200 nocrtscts local noauth usepeerdns noipdefault defaultroute nodetach debug "
+         "logfile /tmp/rig/pppd.log connect \"chat -v -s '' AT OK 'AT+CGDCONT=1,\\\"IP\\\",\\\"internet\\\"' OK "
+         "'ATD*99***1#' CONNECT\" > chat.log 2>&1 &\n"
+         "pid=$!\n"
+         "(sleep 1500; kill $pid) 2>/dev/null &\n"
+         "up=0\n"
+         "while [ -d /proc/$pid ]; do\n"
+         "  if ip route get 10.45.0.1 2>/dev/null | grep -q 'dev ppp0'; then up=1; break; fi\n"
+         "  sleep 0.2\n"
+         "done\n"
+         "if [ $up = 1 ]; then\n"
+         "  ip -4 addr show ppp0 > addr.txt\n"
+         "  cat /etc/ppp/resolv.conf > dns.txt 2>&1\n"
+         "  ping -n -c 100 -i 0.2 -W 10 10.45.0.1 > ping.txt 2>&1\n"
+         "  timeout 600 python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
+         std::to_string(octets) + " --window " + std::to_string(window) +
+         " --lifetime 300 > tcp.txt 2>&1\n"
+         "  kill $pid\n"
+         "fi\n"
+         "wait $pid\n"
+         "echo pppd ended\n";
+}
+
+// The answer holds that line text and ends in OK.
+::testing::AssertionResult Answers(const std::string& answer, const std::string& text) {
+  if (answer.find("\r\n" + text) != std::string::npos && answer.size() >= 6 &&
+      answer.compare(answer.size() - 6, 6, "\r\nOK\r\n") == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no " << text << " in " << answer;
+}
+
+// Field k (0 first) of the line of `text` that starts with `key`.
+std::string Field(const std::string& text, const std::string& key, int k) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(key + " ", 0) != 0) continue;
+    std::istringstream f(l.substr(key.size() + 1));
+    std::string w;
+    for (int i = 0; i <= k && f >> w; ++i) {
+      if (i == k) return w;
+    }
+  }
+  return "";
+}
+
+TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_EQ(net.mode, "gprs");
+  pc = std::make_unique<pclinux::Pc>(net.dir + "/dialup_pc", FW_SOURCE_DIR);
+  if (!pc->Ready()) GTEST_SKIP() << pc->Why();
+  if (access("/usr/sbin/pppd", X_OK) != 0) GTEST_SKIP() << "pppd not installed (Debian ppp)";
+  const int octets = TransferOctets();
+
+  ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
+  // The SGSN keeps an MS's contexts across a new attach by IMSI.
+  rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+  Start("handset_lab_dialup.pcap", {PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_SPG, PROCESS_PPPS});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  // Attached first, from the MMI's class switch: the network supervisor
+  // confirms a dial's class switch before GMM's attach is through, and SM
+  // then refuses the activation (GMM retrying); MM's own location updating
+  // (which suspends GPRS) over too.
+  FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, 1, 0});
+  ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_GMM) == s_gmm_RegNormalService; }, 120 * kSecond))
+      << Trail();
+  ASSERT_TRUE(hs().RunUntil(
+      [] { return State(PROCESS_MM) == s_mm_IdleUpdated && State(PROCESS_GMM) == s_gmm_RegNormalService &&
+                  v_gmm_LlcSuspended == 0; },
+      90 * kSecond))
+      << Trail();
+  hs().Inject([] { hostuart_SetDtr(0, true); });
+  Serve(kSecond, [] { return false; });
+
+  EXPECT_EQ(Ask("ATE0+CMEE=1"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGREG=2"), "\r\nOK\r\n");
+
+  // The PC dials: pppd up over GPRS, then the checks in the guest.
+  peer_pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/tcppeer.py serve --port 5001 --size " +
+                         std::to_string(octets) + " --window " + std::to_string(TransferWindow()) +
+                         " --lifetime 1500 > " + pc->Dir() +
+                         "/peer.txt 2>&1 & echo $!");
+  while (!peer_pid.empty() && (peer_pid.back() == '\n' || peer_pid.back() == ' ')) peer_pid.pop_back();
+  pc->Write("tcppeer.py", ReadFile(FW_SOURCE_DIR "/tools/netlab/tcppeer.py"));
+  pc->Write("run.sh", Script(octets, TransferWindow()));
+  const size_t dial_from = line.size();
+  const size_t seen_from = seen.size();
+  guest = true;
+  ASSERT_TRUE(pc->Boot());
+  ASSERT_TRUE(Serve(300 * kSecond, [&] { return pc->Exists("addr.txt") || pc->Finished(); }))
+      << "pppd did not come up\n"
+      << pc->Read("chat.log") << pc->Read("pppd.log") << pc->Read("guest.log");
+  const std::string dial = line.substr(dial_from);
+  EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
+  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); })) << pc->Read("guest.log");
+  // The hang-up: NO CARRIER after pppd's end.
+  Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
+  guest = false;
+
+  const std::string log = pc->Read("pppd.log");
+  const std::string addr = pc->Read("addr.txt");
+  std::smatch a;
+  ASSERT_TRUE(std::regex_search(log, a, std::regex("local  IP address (10\\.45\\.\\d+\\.\\d+)")))
+      << log << "\nline: " << Printable(line.substr(dial_from, 600))
+      << TrailOf({PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_PPPS, PROCESS_SPG}, seen_from);
+  const std::string pc_address = a[1];
+  EXPECT_NE(addr.find("inet " + pc_address), std::string::npos) << addr;
+  EXPECT_NE(pc->Read("dns.txt").find("nameserver 10.45.0.1"), std::string::npos) << pc->Read("dns.txt") << log;
+
+  const std::string ping = pc->Read("ping.txt");
+  std::smatch p;
+  ASSERT_TRUE(std::regex_search(ping, p, std::regex("(\\d+) packets transmitted, (\\d+) received"))) << ping;
+  EXPECT_EQ(p[2].str(), "100") << ping;
+  std::smatch r;
+  if (std::regex_search(ping, r, std::regex("= ([0-9.]+)/([0-9.]+)/([0-9.]+)/"))) {
+    std::printf("[ figures ] ping 10.45.0.1 from the PC over PPP and GPRS: %s of 100, min/mean/max %s/%s/%s ms\n",
+                p[2].str().c_str(), r[1].str().c_str(), r[2].str().c_str(), r[3].str().c_str());
+  }
+
+  const std::string tcp = pc->Read("tcp.txt");
+  const std::string peer = pc->Read("peer.txt");
+  EXPECT_NE(Field(tcp, "upsent", 0), "")
+      << tcp << "\noctets on the line since the dial: " << to_handset << " from the PC, "
+      << line.size() - dial_from << " to it\nreports:" << UnexpectedGd();
+  EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0)) << tcp << peer;
+  EXPECT_EQ(Field(peer, "up", 1), std::to_string(octets)) << peer;
+  EXPECT_NE(Field(tcp, "down", 0), "") << tcp;
+  EXPECT_EQ(Field(tcp, "down", 0), Field(peer, "down", 0)) << tcp << peer;
+  EXPECT_EQ(Field(tcp, "down", 1), std::to_string(octets)) << tcp;
+  const double up_s = std::atof(Field(peer, "up", 2).c_str());
+  const double down_s = std::atof(Field(tcp, "down", 2).c_str());
+  // Goodput against the radio limit of the coding scheme the PCU used most.
+  for (const bool uplink : {true, false}) {
+    const double s = uplink ? up_s : down_s;
+    int timeslots = 0;
+    const int cs = PrevailingScheme(CaptureFile(), uplink, &timeslots);
+    if (s <= 0 || cs == 0 || timeslots == 0) continue;
+    const double kbit = octets * 8 / s / 1000;
+    const double limit = kRadioRate[cs - 1] * timeslots, payload = kPayloadRate[cs - 1] * timeslots;
+    std::printf("[ figures ] TCP %s over PPP and GPRS: %d octets in %.1f s = %.2f kbit/s; CS-%d on %d timeslot(s): "
+                "%.0f %% of %.2f kbit/s with RLC/MAC headers, %.0f %% of the %.1f kbit/s RLC payload rate "
+                "(window %d)\n",
+                uplink ? "uplink" : "downlink", octets, s, kbit, cs, timeslots, 100 * kbit / limit, limit,
+                100 * kbit / payload, payload, TransferWindow());
+  }
+
+  // The hang-up: NO CARRIER on the line and the context gone at the GGSN.
+  EXPECT_NE(line.find("\r\nNO CARRIER\r\n", dial_from), std::string::npos) << line.substr(dial_from, 100);
+  EXPECT_TRUE(GoneAtGgsn(pc_address)) << PdpContexts();
+  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
+
+  // The GPRS commands typed on the port: an activation (attaching first
+  // where the dial's attach is gone), the context's address is the GGSN's.
+  EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"internet\""), "\r\nOK\r\n");
+  EXPECT_TRUE(Answers(Ask("AT+CGDCONT?"), "+CGDCONT: 1,\"IP\",\"internet\","));
+  const std::string act = Ask("AT+CGACT=1,1", 180 * kSecond);
+  EXPECT_TRUE(act.size() >= 6 && act.compare(act.size() - 6, 6, "\r\nOK\r\n") == 0) << act << Trail();
+  EXPECT_TRUE(Answers(Ask("AT+CGREG?"), "+CGREG: 2,1,\""));
+  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,1\r\n"));
+  std::smatch m;
+  const std::string paddr = Ask("AT+CGPADDR=1");
+  ASSERT_TRUE(std::regex_match(paddr, m, std::regex("\r\n\\+CGPADDR: 1,\"(10\\.45\\.\\d+\\.\\d+)\"\r\nOK\r\n")))
+      << paddr;
+  const std::string address = m[1];
+  const std::string pdp = PdpContexts();
+  EXPECT_NE(pdp.find(kImsi), std::string::npos) << pdp;
+  EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
+  EXPECT_EQ(Ask("AT+CGACT=0,1", 60 * kSecond), "\r\nOK\r\n");
+  EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
+  EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+}  // namespace
