@@ -63,6 +63,19 @@ void lk2_21_stop_editor() {
   lk_destroy_editor();
 }
 
+void lk2_AbandonEditor() {
+  // A key press stores and restores the context, so the END that follows
+  // it comes before the editor process confirms the resume: the editor is
+  // open there all the same, and would take the next digits typed.
+  const bool vl_InCallEditor = gs_Editor.v_Editor == ED_SCRATCHPAD_1 || gs_Editor.v_Editor == ED_SS_INCALL;
+  if (!gs_Editor.v_Started && gv_EditorResuming && !vl_InCallEditor) {
+    lk2_send_stop_editor(gs_Editor.v_EditorId);
+    lk_destroy_editor();
+    return;
+  }
+  lk2_21_stop_editor();
+}
+
 void lk_stop_all_editor() {
   lk2_send_stop_editor(LK_ALL_EDITORS);
   lk_destroy_editor();

@@ -62,30 +62,20 @@ void Write(s16 x, s16 y, s16 w, s16 h, u8 font, const char* s, u16 fmt, u16 colo
   if (s == nullptr || s[0] == 0) return;
   lk4_10WriteWindow1(x, y, w, h, font, s, static_cast<int>(std::strlen(s)), fmt, 0, 0, colour, 0);
 }
+// s laid out in the area with the report style: words wrap, a line feed
+// ends a line, the block is centred; lines below the area are left out.
 void DrawReportText(Position_t area, const char* s) {
   if (s == nullptr || s[0] == 0) return;
   const kdxTextStyle_t st = lk_ReportStyle();
-  kdxDisplayStr(area, &st, s, 0, static_cast<u16>(strnlen(s, 0xFFFF)), lk_ReportColour(), 0);
-}
-// Each line of s (ended by a line feed) on a line of its own, the block
-// centred in the area; lines that do not fit are left out.
-void DrawReportLines(Position_t area, const char* s) {
-  if (s == nullptr || s[0] == 0) return;
-  const kdxTextStyle_t st = lk_ReportStyle();
-  const u16 fh = kreFontHeight[st.fontsize];
-  u16 a_Start[3], a_Len[3];
-  u8 n = 0;
-  for (u16 pos = 0; s[pos] != 0 && n < 3;) {
-    u16 e = pos;
-    while (s[e] != 0 && s[e] != '\n') ++e;
-    a_Start[n] = pos, a_Len[n] = static_cast<u16>(e - pos);
-    if (a_Len[n] != 0) ++n;
-    pos = static_cast<u16>(s[e] == 0 ? e : e + 1);
-  }
-  while (n > 0 && static_cast<u32>(n) * fh > area.h) --n;
-  u16 y = static_cast<u16>(area.y + (area.h - n * fh) / 2);
-  for (u8 i = 0; i < n; ++i, y = static_cast<u16>(y + fh))
-    kdxDisplayStr(Position_t{area.x, y, area.w, fh}, &st, s, a_Start[i], a_Len[i], lk_ReportColour(), 0);
+  const size_t n = strnlen(s, 0xFFF0);
+  kdxText_t t{};
+  t.textinfo.data = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
+  if (t.textinfo.data == nullptr) return;
+  std::memcpy(t.textinfo.data, s, n);
+  t.textinfo.data[n] = 0;
+  kcp_MakeTextObj(area, &st, &t);
+  kdxDisplayText(area, &st, &t, 0, 0, lk_ReportColour(), 0);
+  kcp_ReleaseTextObj(&t);
 }
 void Background() {
   FillBoxColorInvalid(0, 0, 128, 128, 0x0000);
@@ -207,11 +197,7 @@ void DisplayReport(u8 type, const char* Str, u8 Icon_skr, u8 dspmode) {
     } else if (n >= 2 && DspReportStr[n - 2] == '\n' && DspReportStr[n - 1] == ' ') {
       DspReportStr[n - 2] = 0;
     }
-    // A text of several lines (the result and the number of a released
-    // call) has each on a line of its own.
-    const char* lf = std::strchr(DspReportStr, '\n');
-    if (lf != nullptr && lf[1] != 0) DrawReportLines(REPORT_AREA, DspReportStr);
-    else DrawReportText(REPORT_AREA, DspReportStr);
+    DrawReportText(REPORT_AREA, DspReportStr);
   }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
@@ -258,7 +244,7 @@ void DisplayReportMore(u8 type, const char* Str1, const char* Str2, const char* 
   lk_DrawPopup(lk_get_text(lk_ReportTitle(type)), nullptr, 0, nullptr, SK_EXIT);
   lk_DrawWatermark_Popup(lk_ReportWatermark(type, false));
   JoinLines(DspReportStr, LK_REPORT_MORE, Str1, Str2, Str3);
-  DrawReportLines(REPORT_AREA, DspReportStr);
+  DrawReportText(REPORT_AREA, DspReportStr);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 
@@ -337,7 +323,7 @@ void DisplaySSReport() {
   lk_DrawWatermark_Popup(lk_ReportWatermark(REPORTTYPE_INFO, false));
   if (gv_SSReportType == REPORTTYPE_SS_STATUS) Write(10, 96, 108, 16, POPUP_FONT, SoftText(SK_NEXT), 0x1011);
   JoinLines(DspReportStr, LK_REPORT_SS - 1, line[0], line[1], line[2]);
-  DrawReportLines(REPORT_AREA, DspReportStr);
+  DrawReportText(REPORT_AREA, DspReportStr);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 

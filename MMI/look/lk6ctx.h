@@ -134,6 +134,9 @@ const char* lk2_40DigitToString(u8 vp_Digit);
 u8 lk2_DtmfTone(u8 vp_Digit);
 // A restored editor whose resume the editor process has not confirmed yet.
 extern bool gv_EditorResuming;
+// END in an editor: the editor is ended, also while its resume is
+// unconfirmed.
+void lk2_AbandonEditor();
 
 // Editor specifications; an editor type of 0 with a maximum of 0 is no editor.
 enum : u8 { LK_NB_EDITOR = 70 };

@@ -409,6 +409,7 @@ u16 KeyInFilter(t_me* pp_Me) {
     return Next(pp_Me);
   }
   Stop(TIMER_STK_NO_RESP);
+  if (k == LK_K_END && !pp_Me->v_OpenedWithEditStart) lk2_AbandonEditor();
   StopUnlessOpened(pp_Me);
   return Next(pp_Me);
 }

@@ -370,3 +370,19 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
 }
 
 }  // namespace
+
+// "12" on the idle screen opens the dial editor, END drops it; "34" then
+// opens it again with the new digits.
+TEST_F(CallKeys, ASecondDialFromIdleOpensTheDialEditorAgain) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Type("12");
+  handset->RunFor(kSecond / 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "12");
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle());
+  handset->RunFor(kSecond);
+  Type("34");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "34");
+}

@@ -370,6 +370,29 @@ TEST_F(Edit, AnAcceptedKeyEndsAnInCallEditorWhoseResumeIsUnconfirmed) {
   }
 }
 
+// END abandons an editor whose resume is unconfirmed (the key press before
+// it stored and restored the context): it is ended in the editor process,
+// or it would take the digits typed next on the idle screen. An accepted
+// key that goes on with the code leaves it open.
+TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
+  const struct {
+    u8 key;
+    bool ended;
+  } cases[] = {{LK_K_END, true}, {LK_K_SEND, false}, {LK_K_LSOFT, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.key});
+    Open(k_Dial, "12");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    g_Sent.clear();
+    Press(c.key);
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
+    EXPECT_NE(State(), MCC_EDIT_S);
+    EXPECT_EQ(gv_EditorResuming, !c.ended);
+    gv_EditorResuming = false;
+  }
+}
+
 TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {
   constexpr t_mcc k_Add[] = {I(MCC_EDIT, 0, 27, k_Filter, 0), AFTER};
   Open(k_Add, "");

@@ -2,6 +2,7 @@
 // texts, tones and lights, confirmations, the time report and position
 // strip; input-box layout, dial fonts, cursor cells, blink and line moves;
 // golden pictures through the panel transfer into the LCD stand-in.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -227,6 +228,57 @@ TEST_F(LookPopupTest, LongConfirmationScrolls) {
   DrawConfirm(REPORTTYPE_CONFIRM, "Question", "Yes", 0, "No", 0, six, 1);
   EXPECT_EQ(gv_KbdConfig, 2);
   Golden("confirm-six-lines");
+}
+
+// Rows of the report area where two pictures differ: the text's height.
+int TextRows(const Screen& with, const Screen& without) {
+  int top = -1, bottom = -1;
+  for (int y = 34; y < 34 + 64; ++y)
+    for (int x = 6; x < 6 + 116; ++x)
+      if (with[y * 128 + x] != without[y * 128 + x]) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// Report texts wrap at words within the report area and keep their line
+// feeds: a confirmation of fewer than six lines, the result page of three
+// lines, the plain report; a short text stays on one line.
+TEST_F(LookPopupTest, ReportTextsWrapOverTheirLines) {
+  const u16 fh = kreFontHeight[KRE_FONTSIZE_16];
+  const auto confirm = [](const char* s) { DrawConfirm(REPORTTYPE_INFO, "New CB", "", 0, "Back", 0, s, 1); };
+  const auto page = [](const char* s) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(s);
+    for (const char* l : {"", "", "Information"}) {
+      lk3_1SetEditBufferPosition(2);
+      lk3_2WriteEditBuffer(l);
+    }
+    DisplaySSReport();
+  };
+  const auto report = [](const char* s) { DisplayReport(REPORTTYPE_INFO, s, 0, REPORT_DSP_ALL); };
+  const struct {
+    std::function<void(const char*)> draw;
+    const char* text;
+    int lines;
+  } cases[] = {
+      {confirm, "First page of the area news.", 2}, {confirm, "Done", 1}, {confirm, "One\nTwo\nThree", 3},
+      {page, "Your extension is 1001", 2},          {page, "Done", 1},    {report, "Your extension is 1001", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    NewScreen();
+    c.draw(" ");
+    const Screen without = Shot();
+    NewScreen();
+    c.draw(c.text);
+    const int rows = TextRows(Shot(), without);
+    EXPECT_GT(rows, (c.lines - 1) * fh);
+    EXPECT_LE(rows, c.lines * fh);
+  }
+  lk3_0InitEditBuffer();
 }
 
 TEST_F(LookPopupTest, WatermarksAndTitles) {

@@ -86,6 +86,14 @@ TEST_F(TextObj, AFramedStyleWithABarGivesItsTextAndBarAreas) {
   EXPECT_EQ(t.Scrollbar.Type, 2);
   EXPECT_EQ(t.Scrollbar.Total, 1);
   EXPECT_STREQ(t.Text.textinfo.data, "hello") << "the layout's added blank is cut";
+  // Only that blank: the text's own last character stays, whatever it is.
+  for (const char* s : {"a", "1\n2", "ends with a blank ", "\xC3\xA9", "line feed\n"}) {
+    t_DspText& v = objs_[2];
+    lk_SetDspText(&v, 3, s);
+    MakeDspTextComData(&v);
+    EXPECT_STREQ(v.Text.textinfo.data, s);
+    lk_DspText_TextDestroy(&v);
+  }
 
   t_DspText& u = objs_[1];
   lk_SetDspText(&u, 24, "x");
