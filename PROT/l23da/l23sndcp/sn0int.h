@@ -170,8 +170,14 @@ const t_OperationDescriptor* sn3_01NpduReq(t_RtkObject* pp_Object);
 const t_OperationDescriptor* sn3_02DataCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* sn3_04DataInd(t_RtkObject* pp_Object);
 const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object);
-// Sends the NSAPI's N-PDUs from the waiting one.
+// Sends the NSAPI's N-PDUs from the waiting one; when frame buffers run
+// out, the rest waits and the retry timer is started.
 void sn4_01DataTx(u8 vp_Nsapi);
+// Retry timer: frame buffers come back without a message to SNDCP, so the
+// waiting N-PDUs of every NSAPI that may send are tried again.
+enum : t_OperationType { SN_TIMER_RETRY = 0x1CF0 };
+enum : u32 { SN_RETRY_TICKS = 5 };
+const t_OperationDescriptor* sn3_06RetryTx(t_RtkObject* pp_Object);
 // Restarts transmission of every acknowledged, activated NSAPI of a SAPI in ABM.
 void sn4_02RestartSapi(u8 vp_Sapi);
 // An acknowledged NSAPI enters recovery: its queue is sent again from the head.

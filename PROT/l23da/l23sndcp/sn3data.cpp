@@ -245,6 +245,24 @@ void ReEstablish(u8 vp_Sapi) {
   s.v_XidReqType = SN_LL_ESTABLISH_REQ;
 }
 
+// Whether the NSAPI's N-PDUs go to LLC now or wait for the link.
+bool MaySend(const t_sn_Nsapi& n) {
+  const u8 vl_State = sn_SapiOf(n).v_State;
+  const bool vl_Ack = sn_IsAck(n);
+  switch (n.v_Status) {
+    case ACTIVATED: return vl_State == ABM || (vl_State == ADM && !vl_Ack);
+    case MODIFY:
+    case RESET: return !vl_Ack;
+    default: return false;
+  }
+}
+
+void StartRetry() {
+  const t_TimerID vl_Id = rtk_TimerIdentity(0, PROCESS_SN, SN_TIMER_RETRY);
+  RtkStopTimer(vl_Id);
+  RtkStartTimer(vl_Id, Rtk06_3DetermineTaskNumber(PROCESS_SN), SN_RETRY_TICKS, RTK_TIMER_ONE_SHOT, 1);
+}
+
 }  // namespace
 
 void sn4_01DataTx(u8 vp_Nsapi) {
@@ -273,6 +291,7 @@ void sn4_01DataTx(u8 vp_Nsapi) {
     }
     if (!SendNpdu(vp_Nsapi, n, q, vl_N201, vl_Ack)) {
       n.p_WaitingNpdu = q;
+      StartRetry();
       return;
     }
     if (!vl_Ack) {
@@ -337,19 +356,16 @@ const t_OperationDescriptor* sn3_01NpduReq(t_RtkObject* pp_Object) {
     n->p_TransmitQueue = q;
   n->p_TransmitQueueTail = q;
   if (n->p_WaitingNpdu == nullptr) n->p_WaitingNpdu = q;
-  const u8 vl_State = sn_SapiOf(*n).v_State;
-  const bool vl_Ack = sn_IsAck(*n);
-  bool vl_Now = false;
-  switch (n->v_Status) {
-    case ACTIVATED: vl_Now = vl_State == ABM || (vl_State == ADM && !vl_Ack); break;
-    case MODIFY:
-    case RESET: vl_Now = !vl_Ack; break;
-    default: break;
-  }
-  if (vl_Now) {
+  if (MaySend(*n)) {
     n->v_TxNbBytes += r->v_NpduLength;
     sn4_01DataTx(r->v_Nsapi);
   }
+  return nullptr;
+}
+
+const t_OperationDescriptor* sn3_06RetryTx(t_RtkObject*) {
+  for (u8 i = SN_FIRST_NSAPI; i < SN_FIRST_NSAPI + SN_NB_NSAPI; ++i)
+    if (sn_Exists(i) && sn_Nsapi(i).p_WaitingNpdu != nullptr && MaySend(sn_Nsapi(i))) sn4_01DataTx(i);
   return nullptr;
 }
 

@@ -23,5 +23,6 @@ const t_OperationDescriptor s_sn_Idle[] = {
     ROW(LL_DATA_IND, sn3_04DataInd),
     ROW(LL_DATA_CNF, sn3_02DataCnf),
     ROW(LL_UNITDATA_IND, sn3_05UnitDataInd),
+    ROW(SN_TIMER_RETRY, sn3_06RetryTx),
     {{sn1_14Unexpected}, nullptr, RTK_OP_DEFAULT},
 };

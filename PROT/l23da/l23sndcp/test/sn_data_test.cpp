@@ -2,6 +2,8 @@
 // bad SN-PDUs, the data volume.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "dmm.h"
 #include "hfda.h"
 #include "hfdfmm.h"
@@ -279,6 +281,65 @@ TEST_F(SnTest, NoReassemblyBufferLosesTheNpdu) {
   EXPECT_TRUE(HasGd(SN_GD(3, 7, 1)));
   EXPECT_TRUE(Indications().empty());
   EXPECT_EQ(sn_Nsapi(6).v_ReassemblyState, SN_RECEIVE_FIRST_SEGMENT);
+}
+
+// A slow uplink holds every frame buffer: the N-PDU waits and goes once
+// LLC gives buffers back, without another N-PDU from the user (a PPP user
+// flow-controls its PC and would send none).
+TEST_F(SnTest, NpduWaitingForFrameBuffersGoesWhenTheyComeBack) {
+  struct Case {
+    u8 rel;
+    t_OperationType op;
+  };
+  for (const Case& c : {Case{3, LL_UNITDATA_REQ}, Case{1, LL_DATA_REQ}}) {
+    SCOPED_TRACE(c.rel);
+    const u8 sapi = c.rel <= 2 ? 3 : 9;
+    Up(6, sapi, c.rel, 500);
+    const Bytes data = Pattern(700, c.rel);
+    auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(23, 0, data.size()));
+    ASSERT_NE(b, nullptr);
+    std::memcpy(b, data.data(), data.size());
+    std::vector<void*> taken;
+    while (void* p = dmm0_4GetMemoryNoTrap(24, 0xFF, 256)) taken.push_back(p);
+    while (void* p = dmm0_4GetMemoryNoTrap(24, 0xFF, 16)) taken.push_back(p);
+    din3_GdClearReports();
+    t_sn_NpduReq r{};
+    r.p_NpduPtr = b;
+    r.v_NpduLength = static_cast<u16>(data.size());
+    r.v_Nsapi = 6;
+    r.v_HeaderCompType = r.v_DataCompType = SN_NOT_COMPRESSED;
+    const u8* q = reinterpret_cast<const u8*>(&r) + sizeof(t_MsgHeader);
+    ToSn(SN_NPDU_REQ, Bytes(q, q + sizeof r - sizeof(t_MsgHeader)), sntest::kUser);
+    EXPECT_TRUE(HasGd(SN_GD(4, 1, 2)));
+    EXPECT_TRUE(Of(c.op).empty());
+    EXPECT_EQ(sn_Nsapi(6).p_WaitingNpdu, sn_Nsapi(6).p_TransmitQueue);
+    // Still none: the retries find the pool as full.
+    for (u32 i = 0; i < 4 * SN_RETRY_TICKS; ++i) {
+      Tick();
+      Run();
+    }
+    EXPECT_TRUE(Of(c.op).empty());
+    for (void* p : taken) dmm0_5ReleaseMemory(p);
+    for (u32 i = 0; i < SN_RETRY_TICKS; ++i) {
+      Tick();
+      Run();
+    }
+    const auto reqs = Of(c.op);
+    ASSERT_EQ(reqs.size(), 2u);
+    Bytes sent;
+    for (size_t i = 0; i < reqs.size(); ++i) {
+      const u8 h = c.rel <= 2 ? (i == 0 ? 3 : 1) : (i == 0 ? 4 : 3);
+      sent.insert(sent.end(), reqs[i].pdu.begin() + h, reqs[i].pdu.end());
+    }
+    EXPECT_EQ(sent, data);
+    EXPECT_EQ(sn_Nsapi(6).p_WaitingNpdu, nullptr);
+    if (c.rel <= 2) DataCnf(sapi, {reqs[0].ref, reqs[1].ref});
+    EXPECT_EQ(sn_Nsapi(6).p_TransmitQueue, nullptr);
+    Deact(6);
+    Run();
+    got.clear();
+  }
+  EXPECT_FALSE(AnyBlocking());
 }
 
 TEST_F(SnTest, DataVolumeBlocks) {
