@@ -22,7 +22,7 @@
 #include "call.h"
 #include "calint.h"
 #include "din0state.h"
-#include "handsetcell.h"
+#include "handsetkeys.h"
 #include "hostcpu.h"
 #include "hostdpram.h"
 #include "lk4int.h"
@@ -47,34 +47,8 @@ enum : u8 {
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
 
-class CallKeys : public handsetcell::OnCell {
+class CallKeys : public handsetkeys::OnIdle {
  protected:
-  // Registered with the scripted network, the idle screen up.
-  void Boot() {
-    Start(hostsim::DefaultProfile());
-    ASSERT_TRUE(Register());
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-    ASSERT_TRUE(Idle());
-  }
-  bool Idle(u64 max = 15 * kSecond) {
-    return handset->RunUntil(
-        [] {
-          return (gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0) && (gs_look.v_flag & FL_INCALL) == 0;
-        },
-        max);
-  }
-  void Type(const char* keys) {
-    for (const char* p = keys; *p != 0; ++p) {
-      Key k;
-      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
-      ASSERT_TRUE(Press(k));
-    }
-  }
-  // The main light kept on: a key in the dark is swallowed.
-  bool Press(Key k) {
-    handset->Inject([] { v_din_LcdState = 1; });
-    return handset->PressKey(k);
-  }
   void ExpectScreen(const char* name) {
     EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name;
     if (!fixture::Have("pngcheck")) return;

@@ -12,7 +12,7 @@
 
 #include "din0state.h"
 #include "fixture.h"
-#include "handsetcell.h"
+#include "handsetkeys.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8report.h"
@@ -61,32 +61,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return b;
 }
 
-class SsKeys : public handsetcell::OnCell {
+class SsKeys : public handsetkeys::OnIdle {
  protected:
-  void Boot() {
-    Start(hostsim::DefaultProfile());
-    ASSERT_TRUE(Register());
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-    ASSERT_TRUE(Idle());
-  }
-  bool Idle(u64 max = 15 * kSecond) {
-    return handset->RunUntil(
-        [] {
-          return (gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0) && (gs_look.v_flag & FL_INCALL) == 0;
-        },
-        max);
-  }
-  bool Press(Key k) {
-    handset->Inject([] { v_din_LcdState = 1; });
-    return handset->PressKey(k);
-  }
-  void Type(const char* keys) {
-    for (const char* p = keys; *p != 0; ++p) {
-      Key k;
-      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k)) << *p;
-      ASSERT_TRUE(Press(k));
-    }
-  }
   void ExpectScreen(const char* name) { EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name; }
   // The string typed and sent; the REGISTER the handset sends for it.
   void Dial(const char* keys, Bytes* reg) {

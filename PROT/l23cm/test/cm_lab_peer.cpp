@@ -37,19 +37,25 @@ class CmLabPeer : public mmlab::MmLab {
     MmLab::SetUp();
     UseCard(mmlab::kSubscriber2);
   }
+  // Started on the network with the call supervisor's place taken, and
+  // registered; each step said.
+  void StartRegistered(netlab::Network& net) {
+    ASSERT_TRUE(net.Ready()) << net.Error();
+    StartOn(net, "cm_lab_peer.pcap");
+    if (HasFatalFailure()) return Say("failed start");
+    TakePlaces({PROCESS_SPC});
+    const auto registered = Register();
+    if (!registered) Say("failed registration");
+    ASSERT_TRUE(registered) << Trail();
+    Say("registered");
+  }
 };
 
 TEST_F(CmLabPeer, AnswersACall) {
   if (std::getenv("CMLAB_PEER_DIAL") != nullptr) GTEST_SKIP() << "dialling instead";
   netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
-  StartOn(net, "cm_lab_peer.pcap");
-  if (HasFatalFailure()) return Say("failed start");
-  TakePlaces({PROCESS_SPC});
-  const auto registered = Register();
-  if (!registered) Say("failed registration");
-  ASSERT_TRUE(registered) << Trail();
-  Say("registered");
+  StartRegistered(net);
+  if (HasFatalFailure()) return;
 
   const u64 limit = EnvMs("CMLAB_PEER_SECONDS", 180) * kSecond, connect_after = EnvMs("CMLAB_PEER_CONNECT_MS", 2000);
   const u64 end = hs().Now() + limit;
@@ -88,14 +94,8 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
   for (const char* p = dial; p[0] != 0 && p[1] != 0; p += 2)
     bcd.push_back(static_cast<u8>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
   netlab::Network net;
-  ASSERT_TRUE(net.Ready()) << net.Error();
-  StartOn(net, "cm_lab_peer.pcap");
-  if (HasFatalFailure()) return Say("failed start");
-  TakePlaces({PROCESS_SPC});
-  const auto registered = Register();
-  if (!registered) Say("failed registration");
-  ASSERT_TRUE(registered) << Trail();
-  Say("registered");
+  StartRegistered(net);
+  if (HasFatalFailure()) return;
 
   const u64 limit = EnvMs("CMLAB_PEER_SECONDS", 180) * kSecond, hangup_after = EnvMs("CMLAB_PEER_HANGUP_MS", 3000);
   const u64 end = hs().Now() + limit;

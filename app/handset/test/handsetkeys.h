@@ -1,0 +1,58 @@
+// The booted handset on the scripted cell, driven by keys from its idle
+// screen: registered, the idle animation running, the main light kept on
+// while keys are pressed (a key in the dark is swallowed).
+//
+//   class MyKeys : public handsetkeys::OnIdle {};
+//   TEST_F(MyKeys, DialEditorOpens) {
+//     Boot();                              // registered, idle screen up
+//     Type("1002");
+//     ASSERT_TRUE(Press(harness::Key::kSend));
+//   }
+#pragma once
+
+#include <string>
+
+#include "din0state.h"
+#include "handsetcell.h"
+#include "keys.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "look.h"
+
+namespace handsetkeys {
+
+using handsetcell::kSecond;
+using harness::Key;
+
+class OnIdle : public handsetcell::OnCell {
+ protected:
+  // Registered with the scripted network, the idle screen up.
+  void Boot() {
+    Start(hostsim::DefaultProfile());
+    ASSERT_TRUE(Register());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+    ASSERT_TRUE(Idle());
+  }
+  // No script waiting and no call.
+  bool Idle(u64 vp_Max = 15 * kSecond) {
+    return handset->RunUntil(
+        [] {
+          return (gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0) && (gs_look.v_flag & FL_INCALL) == 0;
+        },
+        vp_Max);
+  }
+  bool Press(Key vp_Key) {
+    handset->Inject([] { v_din_LcdState = 1; });
+    return handset->PressKey(vp_Key);
+  }
+  // Each character pressed as the key of that name.
+  void Type(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k)) << *p;
+      ASSERT_TRUE(Press(k));
+    }
+  }
+};
+
+}  // namespace handsetkeys
