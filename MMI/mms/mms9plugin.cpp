@@ -4,6 +4,7 @@
 // names ends at once.
 #include "look.h"
 #include "mms.h"
+#include "mmsdual.h"
 
 void mms0_0init() {
   mms3_12SetRetrievingList(0xFFFFFFFF, 1);
@@ -27,9 +28,8 @@ const t_mcc ga_mms_mcc[7] = {
 };
 bool mms3_50CheckBSRPMessage(const st_mes*) { return false; }
 // Until the reply processing is built, the exchange with the master takes
-// what concerns it; it is linked only with the MMS processes.
-[[gnu::weak]] void mms18_240MmiMessage(const t_MsgHeader* pp_Msg);
+// what concerns it, where the MMS processes started it.
 void mms3_51ProcessMessage(const st_mes* pp_Mes) {
-  if (mms18_240MmiMessage != nullptr && pp_Mes != nullptr && !pp_Mes->v_IsTimer && pp_Mes->v_Inparam != 0)
-    mms18_240MmiMessage(static_cast<const t_MsgHeader*>(rtk_U32ToPtr(pp_Mes->v_Inparam)));
+  if (gp_mms18_MmiMessage != nullptr && pp_Mes != nullptr && !pp_Mes->v_IsTimer && pp_Mes->v_Inparam != 0)
+    gp_mms18_MmiMessage(static_cast<const t_MsgHeader*>(rtk_U32ToPtr(pp_Mes->v_Inparam)));
 }

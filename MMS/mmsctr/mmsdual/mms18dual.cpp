@@ -195,6 +195,7 @@ void mms18_0Init() {
   gb_MmsDpram = false;
   gs_LargeDataTransferdMsg = {};
   v_Export = EXPORT_NONE;
+  gp_mms18_MmiMessage = mms18_240MmiMessage;
 }
 
 void mms18_64ProcessSessionManager(u8 vp_Mode, u32 vp_MessageId) {

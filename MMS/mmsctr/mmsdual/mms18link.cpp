@@ -13,6 +13,8 @@ t_mms_mm_ipc_msg gs_LargeDataTransferdMsg;
 MSafeData gs_ImportNotiSafeData, gs_ImportHeaderSafeData, gs_ImportBodySafeData, gs_FileListSafeData;
 MSafeData gs_ExportNotiSafeData, gs_ExportHeaderSafeData, gs_ExportBodySafeData;
 
+void (*gp_mms18_MmiMessage)(const t_MsgHeader* pp_Msg) = nullptr;
+
 namespace {
 
 constexpr u16 k_Pool = 27 | RTK_DYN_NO_TRAP;

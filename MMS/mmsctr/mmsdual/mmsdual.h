@@ -90,6 +90,9 @@ void mms18_231SendSessionRefused(u32 vp_MessageId);
 // The MMI's messages from the MMS processes that concern the exchange:
 // store confirmations, header field sizes, refused sends, cancels.
 void mms18_240MmiMessage(const t_MsgHeader* pp_Msg);
+// The MMI's way to it: set by mms18_0Init, null in programs without the
+// MMS processes.
+extern void (*gp_mms18_MmiMessage)(const t_MsgHeader* pp_Msg);
 
 void mms18_221SetMsgProfile(u16 vp_CsdDisconnect, u16 vp_GprsDisconnect, const char* pp_ProfileName,
                             const char* pp_HomePage, const u8* pp_Apn, const char* pp_Login, const char* pp_Password,
