@@ -34,21 +34,10 @@ alignas(8) u8 ga_Msg[300];
 constexpr u16 ka_Ops[] = {0x2611, 0x2612, 0x2619, 0x261A, 0x2621, 0x2622, 0x2629, 0x262A, 0x2631, 0x2632, 0x2609,
                           0x2223, 0x220B, 0x7301};
 
-u32 Used() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
-  return n;
-}
+u32 Used() { return rtkmsgtest::UsedClusters(); }
 
 u32 Message(u16 vp_Op, const std::vector<u8>& vp_Body, bool vp_Short) {
-  std::memset(ga_Msg, 0, sizeof ga_Msg);
-  const size_t at = vp_Short ? sizeof(t_MsgHeader) : 12;
-  const size_t n = std::min(vp_Body.size(), sizeof ga_Msg - at);
-  if (n != 0) std::memcpy(ga_Msg + at, vp_Body.data(), n);
-  auto* h = reinterpret_cast<t_MsgHeader*>(ga_Msg);
-  h->v_Length = static_cast<u16>(at + n);
-  h->v_OperationType = vp_Op;
-  return rtk_PtrToU32(ga_Msg);
+  return rtkmsgtest::BufferMessage(ga_Msg, vp_Op, vp_Body, vp_Short);
 }
 
 bool Ended(const char* pp_Text, size_t vp_Size) { return strnlen(pp_Text, vp_Size) < vp_Size; }
