@@ -318,6 +318,8 @@ u8 atp4_102CheckCharacterSet(const char* pp_Parameter);
 
 // Table and dispatch.
 u8 atp4_100FindCommand(const char* pp_Name);
+// True when the name has a row, whether or not it is open before the SIM.
+bool atp4_110CommandExists(const char* pp_Name);
 u8 atp4_3TreatCommand();
 u8 atp4_101VerifyParameter(u8 vp_Row);
 

@@ -173,7 +173,13 @@ u8 atp2_3ParseExtCmd(u16* pp_Pos) {
     v_atp_ErrorType = ATP_ERR_CME;
     v_atp_AddInfo = 3;
   }
-  if (r.v_CurrentCommand == ATP_NB_COMMANDS) return Fail(pp_Pos, i);
+  // A name the handset has no row for is "operation not supported" (4): a
+  // PC's program takes 3 ("not allowed") as the phone refusing and stops.
+  // A row not open before the SIM keeps 3.
+  if (r.v_CurrentCommand == ATP_NB_COMMANDS) {
+    if (r.v_ExtendedCmd != 0 && !atp4_110CommandExists(al_Name)) v_atp_AddInfo = 4;
+    return Fail(pp_Pos, i);
+  }
   i = SkipBlanks(i);
   if (At(i) == '=') {
     i = SkipBlanks(static_cast<u16>(i + 1));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atp9sms.h"
 #include "hfda.h"
 #include "upvi.h"
 
@@ -261,11 +262,11 @@ u8 atp3_46CMGLTestCmd() {
 u8 atp3_49CSMSTestCmd() { return Fixed("(0)"); }
 u8 atp3_50CSMSReadCmd() { return atp3_202FillSendListOfParameters({atp_GetField(ATP_BLOCK_BITS, 2, 1), 1, 1, 1}); }
 u8 atp3_51CPMSTestCmd() {
-  const u8* p = hfd2_30ReadBlockNameInRamImage(0x110C);
+  // A block never written is the SIM, as for the other SMS commands.
   u16 n = Header();
   const char* pl_Name = nullptr;
-  if (p != nullptr && p[0] == 'M' && p[1] == 'E') pl_Name = "(\"ME\")";
-  if (p != nullptr && p[0] == 'S' && p[1] == 'M') pl_Name = "(\"SM\")";
+  if (atp5_SmsStorageIs("ME")) pl_Name = "(\"ME\")";
+  if (atp5_SmsStorageIs("SM")) pl_Name = "(\"SM\")";
   if (pl_Name != nullptr) n = Put(Put(Put(Put(Put(n, pl_Name), ','), pl_Name), ','), pl_Name);
   return Send(n);
 }

@@ -9,16 +9,22 @@ namespace {
 enum : u8 { ROW_CMGL = 77, ROW_CMGW = 80, ROW_CRES = 83, ROW_CSAS = 85, ROW_CGDATA = 111, ROW_CGPADDR = 112 };
 }  // namespace
 
-u8 atp4_100FindCommand(const char* pp_Name) {
+namespace {
+u8 FindIn(const char* pp_Name, bool vp_Restricted) {
   if (std::strcmp(pp_Name, "CGSN") == 0 || std::strcmp(pp_Name, "GSN") == 0 || std::strcmp(pp_Name, "IMEINUM") == 0)
     return ATP_NB_COMMANDS;
-  if (gv_atp_SIMCheckFlag != 0 && (std::strcmp(pp_Name, "TSMDON") == 0 || std::strcmp(pp_Name, "TSMDOFF") == 0))
+  if (vp_Restricted && (std::strcmp(pp_Name, "TSMDON") == 0 || std::strcmp(pp_Name, "TSMDOFF") == 0))
     return ATP_NB_COMMANDS;
-  const u8 vl_Rows = gv_atp_SIMCheckFlag != 0 ? ATP_RESTRICTED_ROWS : ATP_NB_COMMANDS;
+  const u8 vl_Rows = vp_Restricted ? ATP_RESTRICTED_ROWS : ATP_NB_COMMANDS;
   for (u8 k = 0; k < vl_Rows; ++k)
     if (std::strcmp(a_atp_CommandList[k].p_Command, pp_Name) == 0) return k;
   return ATP_NB_COMMANDS;
 }
+}  // namespace
+
+u8 atp4_100FindCommand(const char* pp_Name) { return FindIn(pp_Name, gv_atp_SIMCheckFlag != 0); }
+
+bool atp4_110CommandExists(const char* pp_Name) { return FindIn(pp_Name, false) != ATP_NB_COMMANDS; }
 
 u8 atp4_101VerifyParameter(u8 vp_Row) {
   const t_atp_CurrentCommandInfo& r = s_atp_CurrentCommandInfo;

@@ -112,7 +112,10 @@ TEST_F(AtpSettings, ResponsesFollowTheBlocks) {
   // A +CSCS value outside the named sets has no name.
   atp_SetField(ATP_BLOCK_BITS2, ATP_SHIFT_CHARSET, 2, 2);
   EXPECT_EQ(Ask("AT+CSCS?"), ERR);
-  // +CPMS=?: the selected storage three times; another name: the bare header.
+  // +CPMS=?: the selected storage three times (a block never written is the
+  // SIM); another name: the bare header.
+  hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("\0\0"));
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("SM"));
   EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("FD"));
