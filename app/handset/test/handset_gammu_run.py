@@ -5,14 +5,20 @@ names the handset's manufacturer, firmware and the card's IMSI,
 getallsms` the card's unread message (gammu's AT+CMGL=4 is refused in PDU
 mode and it falls back to AT+CMGL, which lists the unread ones).
 
-usage: handset_gammu_run.py HANDSET
-Exit 0 when every check passes, 1 on a failure, 77 when the runner or gammu
-is missing."""
+With --network, inside a test network's namespace (its NETLAB_ variables
+set), the runner joins the network's virtual Um as subscriber 1001 and
+`gammu sendsms` texts 1002: the message must reach the MSC's store.
+
+usage: handset_gammu_run.py HANDSET [--network]
+Exit 0 when every check passes, 1 on a failure, 77 when the runner, gammu or
+the network is missing."""
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from handset_pbk_run import PROFILE_SOURCE, SKIP, Runner, fail  # noqa: E402
@@ -43,38 +49,86 @@ def expect(text, wants, what):
             fail("%s: no %r" % (what, want))
 
 
+def port_config(runner, workdir):
+    m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
+    if not m:
+        fail("no pseudo-terminal")
+    if not runner.wait_line(r"^network: registration state 2", 120):
+        fail("not registered")
+    config = os.path.join(workdir, "gammurc")
+    with open(config, "w") as f:
+        f.write("[gammu]\ndevice = %s\nconnection = at\n" % m.group(1))
+    return config
+
+
+def on_the_port(binary, workdir):
+    card = os.path.join(workdir, "unread.sim")
+    unread_card(card)
+    runner = Runner(binary, workdir, card)
+    try:
+        config = port_config(runner, workdir)
+        expect(gammu(config, "identify"),
+               ["Manufacturer         : VELMORA", "Firmware             : Q5N2JLWM6",
+                "SIM IMSI             : 001010000000001"], "identify")
+        expect(gammu(config, "getallmemory", "SM"),
+               ['General number       : "0123456789"\nName                 : "Alice"',
+                'General number       : "+447900112233"\nName                 : "Bob"',
+                'General number       : "123"\nName                 : "Voicemail"'], "getallmemory SM")
+        expect(gammu(config, "getallsms"),
+               ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
+                "1 SMS parts in 1 SMS sequences"], "getallsms")
+    finally:
+        runner.stop()
+
+
+def stored_texts(netdir):
+    db = sqlite3.connect("file:%s?mode=ro" % os.path.join(netdir, "sms.db"), uri=True)
+    try:
+        return [r[0] for r in db.execute("SELECT text FROM SMS WHERE src_addr = '1001' AND dest_addr = '1002'")]
+    finally:
+        db.close()
+
+
+def on_the_network(binary, workdir):
+    env = os.environ
+    if not all(k in env for k in ("NETLAB_DIR", "NETLAB_DL_GROUP", "NETLAB_GSMTAP_PORT")):
+        print("skipped: not inside a test network (NETLAB_ variables)")
+        sys.exit(SKIP)
+    runner = Runner(binary, workdir, None, ["--virtual-um", "%s:%s" % (env["NETLAB_DL_GROUP"],
+                                                                       env["NETLAB_GSMTAP_PORT"])])
+    text = "gammu %d" % os.getpid()
+    try:
+        config = port_config(runner, workdir)
+        # The test network's card 1001 has no service-centre address.
+        t0 = time.monotonic()
+        expect(gammu(config, "sendsms", "TEXT", "1002", "-smscnumber", "+123456", "-text", text),
+               ["OK, message reference="], "sendsms")
+        print("gammu sendsms to the MSC: %.2f s wall" % (time.monotonic() - t0))
+        for _ in range(50):
+            if text in stored_texts(env["NETLAB_DIR"]):
+                break
+            time.sleep(0.2)
+        else:
+            fail("the MSC stores no message %r from 1001 to 1002" % text)
+    finally:
+        runner.stop()
+
+
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+    args = sys.argv[1:]
+    network = "--network" in args
+    args = [a for a in args if a != "--network"]
+    if len(args) != 1 or not os.access(args[0], os.X_OK):
         print(__doc__)
         return SKIP
     if not shutil.which("gammu"):
         print("skipped: gammu is not installed")
         return SKIP
     with tempfile.TemporaryDirectory() as workdir:
-        card = os.path.join(workdir, "unread.sim")
-        unread_card(card)
-        runner = Runner(sys.argv[1], workdir, card)
-        try:
-            m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
-            if not m:
-                fail("no pseudo-terminal")
-            if not runner.wait_line(r"^network: registration state 2", 120):
-                fail("not registered")
-            config = os.path.join(workdir, "gammurc")
-            with open(config, "w") as f:
-                f.write("[gammu]\ndevice = %s\nconnection = at\n" % m.group(1))
-            expect(gammu(config, "identify"),
-                   ["Manufacturer         : VELMORA", "Firmware             : Q5N2JLWM6",
-                    "SIM IMSI             : 001010000000001"], "identify")
-            expect(gammu(config, "getallmemory", "SM"),
-                   ['General number       : "0123456789"\nName                 : "Alice"',
-                    'General number       : "+447900112233"\nName                 : "Bob"',
-                    'General number       : "123"\nName                 : "Voicemail"'], "getallmemory SM")
-            expect(gammu(config, "getallsms"),
-                   ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
-                    "1 SMS parts in 1 SMS sequences"], "getallsms")
-        finally:
-            runner.stop()
+        if network:
+            on_the_network(args[0], workdir)
+        else:
+            on_the_port(args[0], workdir)
     print("PASS")
     return 0
 

@@ -46,10 +46,11 @@ def big_card(path):
 
 
 class Runner:
-    def __init__(self, binary, workdir, card=None):
+    def __init__(self, binary, workdir, card=None, extra=None):
         args = [binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none", "--seconds", "300"]
         if card:
             args += ["--sim", card]
+        args += extra or []
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.lines = []
         threading.Thread(target=self._read, daemon=True).start()
