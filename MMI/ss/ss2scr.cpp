@@ -5,6 +5,7 @@
 #include "ssint.h"
 
 extern const t_mcc mcc_call_check_new_call[];
+extern const t_mcc mcc_net_offline_warning[];
 
 namespace {
 
@@ -544,6 +545,41 @@ SS_SCRIPT(mcc_ns_caller_id) = {
     SetItem(MCC_ENAVIGSA, IF_SET_CALLERID, CALLERID_DEFAULT, TXT_DEFAULT, mcc_ns_set_callerid_default),
     SetItem(MCC_ENAVIGA, IF_SET_CALLERID, CALLERID_HIDE_NUMBER, TXT_HIDE, mcc_ns_set_callerid_hidenumber),
     SetItem(MCC_ENAVIGEA, IF_SET_CALLERID, CALLERID_SEND_NUMBER, TXT_SEND, mcc_ns_set_callerid_sendnumber),
+    k_RetMenu,
+};
+
+// The network-services entries. Offline, the settings' condition 74 sends
+// them to the network module's warning.
+// The forwarding menu's items are the consecutive texts from 753.
+enum : u16 { IF_SET_OFFLINE = 74, TXT_DIVERT_MENU = 753 };
+SS_SCRIPT(mcc_ns_check_csp_for_divert_menu) = {
+    I(MCC_IF, SG_SET, IF_SET_OFFLINE, 1, 0, mcc_net_offline_warning),
+    Transf(mcc_ns_divert_menu),
+};
+SS_SCRIPT(mcc_ns_divert_menu) = {
+    Task(TASK_CHECK_ALS_ACTIVELINE),
+    Menu(TXT_DIVERT_MENU, 5, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_DIVERT_MENU, mcc_ss_cf_always_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 1, mcc_ss_cf_busy_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 2, mcc_ss_cf_no_reply_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 3, mcc_ss_cf_unreachable_status_check),
+    Item(MCC_NAVIGEA, TXT_DIVERT_MENU + 4, mcc_ss_cf_cancel_all),
+    k_RetMenu,
+};
+SS_SCRIPT(mcc_ns_check_csp_for_barring_menu) = {
+    I(MCC_IF, SG_SET, IF_SET_OFFLINE, 1, 0, mcc_net_offline_warning),
+    If(IF_CHECK_CSP_FOR_CB, 0, mcc_ns_barring_menu),
+    Transf(mcc_ss_active_line_not_supported),
+};
+// The status of each program; cancel-all and the password change wait for
+// the password editor.
+SS_SCRIPT(mcc_ns_barring_menu) = {
+    Menu(TXT_ALL_OUTGOING, 5, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ALL_OUTGOING, mcc_ss_bar_all_outgoing_status_check),
+    Item(MCC_NAVIGA, TXT_INTERNATIONAL, mcc_ss_bar_international_status_check),
+    Item(MCC_NAVIGA, TXT_INTL_EXCEPT_HOME, mcc_ss_bar_international_except_home_status_check),
+    Item(MCC_NAVIGA, TXT_ALL_INCOMING, mcc_ss_bar_all_incoming_status_check),
+    Item(MCC_NAVIGEA, TXT_INCOMING_ABROAD, mcc_ss_bar_incoming_while_abroad_status_check),
     k_RetMenu,
 };
 
