@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "handsetkeys.h"
+#include "henmsg.h"
+#include "lk4ind.h"
 #include "lk5menu.h"
+#include "lk8report.h"
 #include "lk8nav.h"
 #include "netint.h"
 
@@ -86,6 +89,40 @@ class NetKeys : public handsetkeys::OnIdle {
     for (int i = 0; i < vp_Item; ++i) ASSERT_TRUE(Press(Key::kDown));
     ASSERT_TRUE(Press(Key::kLsk));
   }
+  bool Waiting() {
+    return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S; }, 10 * kSecond);
+  }
+  bool Reporting() {
+    return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 60 * kSecond);
+  }
+  bool Confirming() {
+    return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 10 * kSecond);
+  }
+  // Network services, Network selection, Manual: the list of the three
+  // networks up.
+  void ManualList() {
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
+    ASSERT_TRUE(InMenu());
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S; }, 120 * kSecond));
+    ASSERT_EQ(MaxItemMenu, 3);
+  }
+  // The list line naming this network chosen.
+  void Choose(const char* pp_Name) {
+    u16 line = 0;
+    for (u16 i = 0; i < MaxItemMenu; ++i)
+      if (std::string(MenuString[i]).find(pp_Name) != std::string::npos) line = i;
+    for (u16 i = 0; i < line; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+  }
+  // No blocking General Defense report but the one the environment makes
+  // at the end of every switch-off the master did not order.
+  bool NoBlockingReport() {
+    for (u32 i = 0; i < handset->GdCount(); ++i)
+      if (handset->Gd(i).v_Level == 1 && handset->Gd(i).v_Code != k_EnvSwitchOffEnd) return false;
+    return true;
+  }
+  static constexpr u32 k_EnvSwitchOffEnd = 0x3C030100;
   static bool Has(const std::vector<std::string>& lines, const char* text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
@@ -163,6 +200,159 @@ TEST_F(NetKeys, CallDivertingOpensTheForwardingMenu) {
   EXPECT_NE(divert[0].find("Divert always"), std::string::npos) << divert[0];
   EXPECT_NE(divert[4].find("Cancel all"), std::string::npos) << divert[4];
   ExpectScreen("net-keys-divert-menu");
+}
+
+// END or the right soft key while the search or the registration is
+// awaited sends the supervisor its cancel and leaves for the menu.
+TEST_F(NetKeys, KeysCancelTheSearchAndTheRegistration) {
+  struct Case {
+    bool register_stage;
+    Key key;
+    t_OperationType cancel;
+  } cases[] = {
+      {false, Key::kEnd, APPI_NET_CANCEL_MANUAL_SEARCH_REQ},
+      {false, Key::kRsk, APPI_NET_CANCEL_MANUAL_SEARCH_REQ},
+      {true, Key::kEnd, APPI_NET_CANCEL_MANUAL_REGISTER_REQ},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.register_stage ? "registration" : "search");
+    TearDown();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+    handset->RunFor(2 * kSecond);
+    if (c.register_stage) {
+      ASSERT_NO_FATAL_FAILURE(ManualList());
+      ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
+      ASSERT_TRUE(InMenu());
+      ASSERT_TRUE(Press(Key::kLsk));
+    }
+    ASSERT_TRUE(Waiting());
+    EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPN, c.cancel), nullptr);
+    ASSERT_TRUE(Press(c.key));
+    EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, c.cancel));
+    EXPECT_TRUE(InMenu()) << "back in the menu";
+    EXPECT_EQ(gv_ManualSelect_FromMenu, 0);
+  }
+}
+
+// The network the card forbids refuses the registration: the reason on the
+// screen, no network kept, the manual mode stored.
+TEST_F(NetKeys, AForbiddenNetworkShowsTheRefusal) {
+  ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+  handset->RunFor(2 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(ManualList());
+  ASSERT_NO_FATAL_FAILURE(Choose("001 02"));
+  ASSERT_TRUE(Reporting());
+  lk3_1SetEditBufferPosition(1);
+  const std::string reason = lk3_3ReadEditBuffer() != nullptr ? lk3_3ReadEditBuffer() : "";
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason, "Registered");
+  EXPECT_EQ(ReportType, 6) << "an error report";
+  EXPECT_EQ(gv_RegStart, 1);
+  EXPECT_EQ(gv_MccValue, 0xFFFF);
+  EXPECT_EQ(net_PlmnMode(), 1);
+  EXPECT_EQ(gv_ManualSelect_FromMenu, 0);
+  EXPECT_TRUE(InMenu()) << "back in the list for another choice";
+}
+
+// Offline, the network services that need the radio say so and send nothing.
+TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
+  ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+  handset->Inject([] { gs_RFOffMode = 1; });
+  for (int item : {0, 1, 2, 3}) {
+    SCOPED_TRACE(item);
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(item));
+    ASSERT_TRUE(Reporting());
+    ASSERT_NE(ReportStr, nullptr);
+    EXPECT_STREQ(ReportStr, "Change from Offline mode to access network services");
+    ASSERT_TRUE(InMenu()) << "back in network services";
+    ASSERT_TRUE(Press(Key::kEnd));
+    ASSERT_TRUE(Idle());
+  }
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPN, APPI_NET_AVAILABLE_PLMN_REQ), nullptr);
+}
+
+// The band marked is the stored one; another is asked for (1900 with the
+// Americas warning first), stored, and the handset restarts through the
+// supervisor and the environment's ordered switch-off, no crash record.
+TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
+  struct Case {
+    u8 band;        // list line and band code
+    bool yes;       // the restart question answered
+    u8 stored;      // band after
+    bool restart;
+  } cases[] = {
+      {0, true, 0, true},   // 900/1800
+      {1, false, 2, false}, // 1900 refused at the restart question
+      {1, true, 1, true},
+      {2, true, 2, false},  // the band in use: "Selected"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.band) * 10 + c.yes);
+    TearDown();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+    handset->Inject([] { net1_13BandSelection(2); });
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(1));
+    ASSERT_TRUE(InMenu());
+    ASSERT_EQ(MaxItemMenu, 3);
+    EXPECT_EQ(std::string(MenuString[2]).rfind("* ", 0), 0u) << MenuString[2];
+    // A longer setting list opens on its marked line.
+    for (u8 i = c.band; i < 2; ++i) ASSERT_TRUE(Press(Key::kUp));
+    ASSERT_TRUE(Press(Key::kLsk));
+    if (c.band == 2) {
+      ASSERT_TRUE(Reporting());
+      EXPECT_STREQ(ReportStr, "Selected");
+    } else {
+      if (c.band == 1) {
+        ASSERT_TRUE(Confirming()) << "the Americas warning";
+        ASSERT_TRUE(Press(Key::kLsk));
+      }
+      ASSERT_TRUE(Confirming()) << "the restart question";
+      ASSERT_TRUE(Press(c.yes ? Key::kLsk : Key::kRsk));
+    }
+    if (c.restart) {
+      EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_RESTART_REQ));
+      EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ, 30 * kSecond));
+    } else {
+      handset->RunFor(3 * kSecond);
+      EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ), nullptr);
+    }
+    EXPECT_EQ(net1_14CurrentBand(), c.stored);
+    EXPECT_TRUE(NoBlockingReport());
+  }
+}
+
+// The framework's entries: the folder closed during a wait sends the
+// matching cancel; the idle question after failed registrations searches
+// on yes and clears the idle-search flag on no.
+TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
+  ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_cancel_manual_search_from_folder_off, nullptr); });
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_cancel_manual_register_from_folder_off, nullptr); });
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_REGISTER_REQ));
+  ASSERT_TRUE(Idle());
+
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_confirm_scan_network, nullptr); });
+  ASSERT_TRUE(Confirming());
+  ASSERT_TRUE(Press(Key::kRsk));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(gv_NowIn_IdleManualSearch, 0);
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPN, APPI_NET_AVAILABLE_PLMN_REQ), nullptr);
+
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_confirm_scan_network, nullptr); });
+  ASSERT_TRUE(Confirming());
+  ASSERT_TRUE(Press(Key::kLsk));
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_AVAILABLE_PLMN_REQ));
+  EXPECT_EQ(gv_NowIn_IdleManualSearch, 1);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S; }, 120 * kSecond));
+  EXPECT_EQ(MaxItemMenu, 3);
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(gv_NowIn_IdleManualSearch, 0);
 }
 
 }  // namespace
