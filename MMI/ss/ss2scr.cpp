@@ -78,6 +78,10 @@ enum : u16 { SS_WAIT_SECONDS = 60 };
   extern const t_mcc name[]; \
   const t_mcc name[]
 
+// Left with END, the network-services menus end at the idle screen; other
+// keys go back.
+#define SS_END_LEAVES TakeKey(), OnKey(K_END, mcc_ss_exit), k_RetMenu
+
 extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[], mcc_ss_display_error[],
     mcc_ss_register_password[], mcc_ss_need_cfu_init[], mcc_ss_deactivation[], mcc_ss_activation[],
     mcc_ss_registration[], mcc_ss_erasure[], mcc_ss_interrogation[], mcc_ss_unstructured_send_req[],
@@ -545,7 +549,7 @@ SS_SCRIPT(mcc_ns_caller_id) = {
     SetItem(MCC_ENAVIGSA, IF_SET_CALLERID, CALLERID_DEFAULT, TXT_DEFAULT, mcc_ns_set_callerid_default),
     SetItem(MCC_ENAVIGA, IF_SET_CALLERID, CALLERID_HIDE_NUMBER, TXT_HIDE, mcc_ns_set_callerid_hidenumber),
     SetItem(MCC_ENAVIGEA, IF_SET_CALLERID, CALLERID_SEND_NUMBER, TXT_SEND, mcc_ns_set_callerid_sendnumber),
-    k_RetMenu,
+    SS_END_LEAVES,
 };
 
 // The network-services entries. Offline, the settings' condition 74 sends
@@ -564,7 +568,7 @@ SS_SCRIPT(mcc_ns_divert_menu) = {
     Item(MCC_NAVIGA, TXT_DIVERT_MENU + 2, mcc_ss_cf_no_reply_status_check),
     Item(MCC_NAVIGA, TXT_DIVERT_MENU + 3, mcc_ss_cf_unreachable_status_check),
     Item(MCC_NAVIGEA, TXT_DIVERT_MENU + 4, mcc_ss_cf_cancel_all),
-    k_RetMenu,
+    SS_END_LEAVES,
 };
 SS_SCRIPT(mcc_ns_check_csp_for_barring_menu) = {
     I(MCC_IF, SG_SET, IF_SET_OFFLINE, 1, 0, mcc_net_offline_warning),
@@ -580,7 +584,7 @@ SS_SCRIPT(mcc_ns_barring_menu) = {
     Item(MCC_NAVIGA, TXT_INTL_EXCEPT_HOME, mcc_ss_bar_international_except_home_status_check),
     Item(MCC_NAVIGA, TXT_ALL_INCOMING, mcc_ss_bar_all_incoming_status_check),
     Item(MCC_NAVIGEA, TXT_INCOMING_ABROAD, mcc_ss_bar_incoming_while_abroad_status_check),
-    k_RetMenu,
+    SS_END_LEAVES,
 };
 
 // Line selection, refused without the alternate line.

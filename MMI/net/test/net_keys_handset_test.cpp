@@ -17,6 +17,8 @@
 #include "lk8report.h"
 #include "lk8nav.h"
 #include "netint.h"
+#include "rapi.h"
+#include "rtke.h"
 
 namespace {
 
@@ -178,7 +180,7 @@ TEST_F(NetKeys, ManualSelectionListsTheCellsNetworksRegistersAndAutomaticReturns
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
-TEST_F(NetKeys, CallDivertingOpensTheForwardingMenu) {
+TEST_F(NetKeys, CallDivertingAndCallBarringOpenTheirMenus) {
   ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
   ASSERT_TRUE(Press(Key::kLsk));
   ASSERT_TRUE(InMenu());
@@ -200,6 +202,17 @@ TEST_F(NetKeys, CallDivertingOpensTheForwardingMenu) {
   EXPECT_NE(divert[0].find("Divert always"), std::string::npos) << divert[0];
   EXPECT_NE(divert[4].find("Cancel all"), std::string::npos) << divert[4];
   ExpectScreen("net-keys-divert-menu");
+
+  // Call barring: the status of the five programs.
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle());
+  ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(3));
+  ASSERT_TRUE(InMenu());
+  ASSERT_EQ(CurrentMenu, 2);
+  const std::vector<std::string> barring = Lines();
+  ASSERT_EQ(barring.size(), 5u);
+  EXPECT_NE(barring[0].find("All Outgoing"), std::string::npos) << barring[0];
+  EXPECT_NE(barring[4].find("Incoming While abroad"), std::string::npos) << barring[4];
 }
 
 // END or the right soft key while the search or the registration is
@@ -353,6 +366,67 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
   ASSERT_TRUE(Press(Key::kEnd));
   ASSERT_TRUE(Idle());
   EXPECT_EQ(gv_NowIn_IdleManualSearch, 0);
+}
+
+// Answers the cells cannot give, sent in the supervisor's place while the
+// menu waits: a refused search, a search that found nothing, a registration
+// error that keeps the previous network.
+TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
+  struct Case {
+    const char* name;
+    bool register_stage;
+    u16 op;
+    u8 select, cause, state;  // an error's; the count of a confirmation
+    const char* report;       // the text shown, or null for the error text
+    u8 report_type;
+  } cases[] = {
+      {"search refused", false, APPI_NET_AVAILABLE_PLMN_ERR, 0x41, 0x20, 0, nullptr, 6},
+      {"nothing found", false, APPI_NET_AVAILABLE_PLMN_CNF, 0, 0, 0, "No network found", 5},
+      {"previous kept", true, APPI_NET_REGISTRATION_ERR, 0, 0, 2, nullptr, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
+    handset->RunFor(2 * kSecond);
+    if (c.register_stage) {
+      ASSERT_NO_FATAL_FAILURE(ManualList());
+      ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
+      ASSERT_TRUE(InMenu());
+      ASSERT_TRUE(Press(Key::kLsk));
+    }
+    ASSERT_TRUE(Waiting());
+    handset->Inject([&c] {
+      struct Answer {
+        t_upv_AppiMsgHeader s_Header;
+        u8 a_Body[8];
+      };
+      auto* m = rtk_NewMsg<Answer>(c.op == APPI_NET_AVAILABLE_PLMN_CNF ? sizeof(t_spn_AppiAvailPlmnCnf)
+                                                                        : sizeof(Answer));
+      std::memset(reinterpret_cast<u8*>(m) + sizeof(t_upv_AppiMsgHeader), 0, sizeof m->a_Body);
+      m->a_Body[0] = c.select, m->a_Body[1] = c.cause, m->a_Body[2] = c.state;
+      rap1_01SendAppiMessage(PROCESS_SPN, 0, PROCESS_MMI, 0, c.op, &m->s_Header.s_FsmHeader);
+    });
+    ASSERT_TRUE(Reporting());
+    EXPECT_EQ(ReportType, c.report_type);
+    ASSERT_NE(ReportStr, nullptr);
+    if (c.report != nullptr) {
+      EXPECT_STREQ(ReportStr, c.report);
+    } else {
+      lk3_1SetEditBufferPosition(1);
+      EXPECT_STREQ(ReportStr, lk3_3ReadEditBuffer());
+      EXPECT_NE(std::string(ReportStr), "");
+    }
+    if (c.op == APPI_NET_REGISTRATION_ERR) {
+      EXPECT_EQ(gv_MccValue, 0x00F1) << "the network before the attempt";
+      EXPECT_EQ(gv_RegState, 2);
+    }
+    EXPECT_TRUE(InMenu());
+    EXPECT_EQ(gv_ManualSelect_FromMenu, 0);
+  }
 }
 
 }  // namespace
