@@ -63,6 +63,8 @@ enum : u16 {
   TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808,
+  // a plain menu's items are the consecutive texts from its first
+  TXT_ACTIVATE_MENU = 758,
 };
 enum : u8 { OP_REGISTER = 10, OP_ERASE = 11, OP_ACTIVATE = 12, OP_DEACTIVATE = 13, OP_INTERROGATE = 14,
             OP_PASSWORD = 17, OP_USSD = 60, OP_LANG_RESET = 254, OP_NUMBER = 255 };
@@ -399,9 +401,9 @@ SS_SCRIPT(mcc_ss_cf_status_menu) = {
     I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
     L4(TXT_CALL_DIVERTING),
     Page(),
-    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cf_activate),
-    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cf_inactivate),
+    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cf_activate),
+    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cf_inactivate),
     k_RetMenu,
 };
 #define SS_CF_STATUS_CHECK(name, code, title)        \
@@ -492,9 +494,9 @@ SS_SCRIPT(mcc_ss_cw_status) = {
     I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
     L4(TXT_CALL_WAITING),
     Page(),
-    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cw_activate),
-    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cw_inactivate),
+    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cw_activate),
+    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cw_inactivate),
     k_RetMenu,
 };
 SS_SCRIPT(mcc_ss_cw_activate) = {

@@ -495,6 +495,8 @@ TEXTS = {
     755: ("No reply", "无应答转移"),
     756: ("Unreachable", "不可及转移"),
     757: ("Cancel all", "全部取消"),
+    758: ("Activate", "激活"),
+    759: ("Deactivate", "取消激活"),
     745: ("This Mobile Will be Rebooted. Do You Want to Continue ?", "手机将重新启动。是否继续?"),
     3368: ("Network services", "网络服务"),
     # Supplementary services screens
