@@ -44,6 +44,8 @@ constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
 constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_NET, SK_YES, SK_NO, text, nullptr, CONFIRM_KEYS); }
 constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
 constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
+// The settings' light for the search: on, dimmed only after it.
+constexpr t_mcc LightOn() { return I(MCC_BS, SG_SET, 16); }
 constexpr t_mcc OfflineCheck() { return I(MCC_IF, SG_SET, 74, 1, 0, mcc_net_offline_warning); }
 inline constexpr u16 k_UserWaitHigh = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) >> 16);
 inline constexpr u16 k_UserWaitLow = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) & 0xFFFF);
@@ -168,7 +170,7 @@ NET_SCRIPT(mcc_net_register_error) = {Call(mcc_net_disp_plmn), Report(EDIT_BUFFE
 #define NET_SEARCH(start, flag_task, flag, wait, cancel, timeout, result, err, none, read, disp, reregister, \
                    reg_wait, reg_cancel, reg_timeout, reg_error, reg_result, leave)                        \
   NET_SCRIPT(start) = {                                                                                     \
-      flag_task, Notice(TXT_SCANNING), Bs(RQ_SEARCH), Transf(wait),                               \
+      flag_task, Notice(TXT_SCANNING), LightOn(), Bs(RQ_SEARCH), Transf(wait),                    \
   };                                                                                                        \
   NET_WAIT(wait, RQ_SEARCH, APPI_NET_AVAILABLE_PLMN_CNF, APPI_NET_AVAILABLE_PLMN_ERR, SEARCH_SECONDS, err,  \
            result, cancel, timeout);                                                                        \

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "handsetkeys.h"
+#include "cyc.h"
 #include "henmsg.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
@@ -243,6 +244,15 @@ TEST_F(NetKeys, KeysCancelTheSearchAndTheRegistration) {
     }
     ASSERT_TRUE(Waiting());
     EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPN, c.cancel), nullptr);
+    if (!c.register_stage) {
+      // The light stays on while the search runs.
+      const handsetcell::Seen* light = Sent(PROCESS_MMI, PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ);
+      ASSERT_NE(light, nullptr);
+      t_hen_MobiCycActiveMainlightReq r{};
+      std::memcpy(reinterpret_cast<u8*>(&r) + sizeof(t_MsgHeader), light->body.data(),
+                  std::min(light->body.size(), sizeof r - sizeof(t_MsgHeader)));
+      EXPECT_EQ(r.v_MainlightDimTime, 65535000u);
+    }
     ASSERT_TRUE(Press(c.key));
     EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, c.cancel));
     EXPECT_TRUE(InMenu()) << "back in the menu";
