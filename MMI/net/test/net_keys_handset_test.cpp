@@ -380,7 +380,7 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
 
 // Answers the cells cannot give, sent in the supervisor's place while the
 // menu waits: a refused search, a search that found nothing, a registration
-// error that keeps the previous network.
+// error that keeps the previous network, no answer in time.
 TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
   struct Case {
     const char* name;
@@ -393,6 +393,9 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
       {"search refused", false, APPI_NET_AVAILABLE_PLMN_ERR, 0x41, 0x20, 0, nullptr, 6},
       {"nothing found", false, APPI_NET_AVAILABLE_PLMN_CNF, 0, 0, 0, "No network found", 5},
       {"previous kept", true, APPI_NET_REGISTRATION_ERR, 0, 0, 2, nullptr, 6},
+      // No answer in time (the wait's timer sent at once): the cancel, "Error".
+      {"search timed out", false, 0, 0, 0, 0, "Error", 6},
+      {"registration timed out", true, 0, 0, 0, 0, "Error", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,17 +412,28 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
       ASSERT_TRUE(Press(Key::kLsk));
     }
     ASSERT_TRUE(Waiting());
-    handset->Inject([&c] {
-      struct Answer {
-        t_upv_AppiMsgHeader s_Header;
-        u8 a_Body[8];
-      };
-      auto* m = rtk_NewMsg<Answer>(c.op == APPI_NET_AVAILABLE_PLMN_CNF ? sizeof(t_spn_AppiAvailPlmnCnf)
-                                                                        : sizeof(Answer));
-      std::memset(reinterpret_cast<u8*>(m) + sizeof(t_upv_AppiMsgHeader), 0, sizeof m->a_Body);
-      m->a_Body[0] = c.select, m->a_Body[1] = c.cause, m->a_Body[2] = c.state;
-      rap1_01SendAppiMessage(PROCESS_SPN, 0, PROCESS_MMI, 0, c.op, &m->s_Header.s_FsmHeader);
-    });
+    if (c.op == 0) {
+      handset->Inject([] {
+        st_RtkObject o{};
+        o.v_TypeOfObj = RTK_OBJ_TIMER;
+        o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+        lk1_0dispatch(&o);
+      });
+      EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN,
+                            c.register_stage ? APPI_NET_CANCEL_MANUAL_REGISTER_REQ : APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
+    } else {
+      handset->Inject([&c] {
+        struct Answer {
+          t_upv_AppiMsgHeader s_Header;
+          u8 a_Body[8];
+        };
+        const u16 length = c.op == APPI_NET_AVAILABLE_PLMN_CNF ? sizeof(t_spn_AppiAvailPlmnCnf) : sizeof(Answer);
+        auto* m = rtk_NewMsg<Answer>(length);
+        std::memset(reinterpret_cast<u8*>(m) + sizeof(t_upv_AppiMsgHeader), 0, length - sizeof(t_upv_AppiMsgHeader));
+        m->a_Body[0] = c.select, m->a_Body[1] = c.cause, m->a_Body[2] = c.state;
+        rap1_01SendAppiMessage(PROCESS_SPN, 0, PROCESS_MMI, 0, c.op, &m->s_Header.s_FsmHeader);
+      });
+    }
     ASSERT_TRUE(Reporting());
     EXPECT_EQ(ReportType, c.report_type);
     ASSERT_NE(ReportStr, nullptr);
