@@ -105,3 +105,6 @@ bool net1_13CheckHomePlmn();
 u8 net1_11AutoLangMatch(u16 v_Mcc, u8* vp_LP, u8* vp_DefaultLang);
 // The same by country calling code: 4 no row, else 2 or 3.
 u8 net1_12ManualIntDialCodeMatch(u16 v_IntDialCode, u8* vp_LP, u8* vp_DefaultLang);
+
+// The report that network services need the radio (offline mode on).
+extern const t_mcc mcc_net_offline_warning[];

@@ -5,6 +5,7 @@
 #include "ssint.h"
 
 extern const t_mcc mcc_call_check_new_call[];
+extern const t_mcc mcc_net_offline_warning[];
 
 namespace {
 
@@ -62,6 +63,8 @@ enum : u16 {
   TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808,
+  // a plain menu's items are the consecutive texts from its first
+  TXT_ACTIVATE_MENU = 758,
 };
 enum : u8 { OP_REGISTER = 10, OP_ERASE = 11, OP_ACTIVATE = 12, OP_DEACTIVATE = 13, OP_INTERROGATE = 14,
             OP_PASSWORD = 17, OP_USSD = 60, OP_LANG_RESET = 254, OP_NUMBER = 255 };
@@ -76,6 +79,10 @@ enum : u16 { SS_WAIT_SECONDS = 60 };
 #define SS_SCRIPT(name)      \
   extern const t_mcc name[]; \
   const t_mcc name[]
+
+// Left with END, the network-services menus end at the idle screen; other
+// keys go back.
+#define SS_END_LEAVES TakeKey(), OnKey(K_END, mcc_ss_exit), k_RetMenu
 
 extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[], mcc_ss_display_error[],
     mcc_ss_register_password[], mcc_ss_need_cfu_init[], mcc_ss_deactivation[], mcc_ss_activation[],
@@ -394,9 +401,9 @@ SS_SCRIPT(mcc_ss_cf_status_menu) = {
     I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
     L4(TXT_CALL_DIVERTING),
     Page(),
-    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cf_activate),
-    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cf_inactivate),
+    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cf_activate),
+    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cf_inactivate),
     k_RetMenu,
 };
 #define SS_CF_STATUS_CHECK(name, code, title)        \
@@ -487,9 +494,9 @@ SS_SCRIPT(mcc_ss_cw_status) = {
     I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
     L4(TXT_CALL_WAITING),
     Page(),
-    Menu(TXT_ACTIVATE, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE, mcc_ss_cw_activate),
-    Item(MCC_NAVIGEA, TXT_DEACTIVATE, mcc_ss_cw_inactivate),
+    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cw_activate),
+    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cw_inactivate),
     k_RetMenu,
 };
 SS_SCRIPT(mcc_ss_cw_activate) = {
@@ -544,7 +551,42 @@ SS_SCRIPT(mcc_ns_caller_id) = {
     SetItem(MCC_ENAVIGSA, IF_SET_CALLERID, CALLERID_DEFAULT, TXT_DEFAULT, mcc_ns_set_callerid_default),
     SetItem(MCC_ENAVIGA, IF_SET_CALLERID, CALLERID_HIDE_NUMBER, TXT_HIDE, mcc_ns_set_callerid_hidenumber),
     SetItem(MCC_ENAVIGEA, IF_SET_CALLERID, CALLERID_SEND_NUMBER, TXT_SEND, mcc_ns_set_callerid_sendnumber),
-    k_RetMenu,
+    SS_END_LEAVES,
+};
+
+// The network-services entries. Offline, the settings' condition 74 sends
+// them to the network module's warning.
+// The forwarding menu's items are the consecutive texts from 753.
+enum : u16 { IF_SET_OFFLINE = 74, TXT_DIVERT_MENU = 753 };
+SS_SCRIPT(mcc_ns_check_csp_for_divert_menu) = {
+    I(MCC_IF, SG_SET, IF_SET_OFFLINE, 1, 0, mcc_net_offline_warning),
+    Transf(mcc_ns_divert_menu),
+};
+SS_SCRIPT(mcc_ns_divert_menu) = {
+    Task(TASK_CHECK_ALS_ACTIVELINE),
+    Menu(TXT_DIVERT_MENU, 5, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_DIVERT_MENU, mcc_ss_cf_always_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 1, mcc_ss_cf_busy_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 2, mcc_ss_cf_no_reply_status_check),
+    Item(MCC_NAVIGA, TXT_DIVERT_MENU + 3, mcc_ss_cf_unreachable_status_check),
+    Item(MCC_NAVIGEA, TXT_DIVERT_MENU + 4, mcc_ss_cf_cancel_all),
+    SS_END_LEAVES,
+};
+SS_SCRIPT(mcc_ns_check_csp_for_barring_menu) = {
+    I(MCC_IF, SG_SET, IF_SET_OFFLINE, 1, 0, mcc_net_offline_warning),
+    If(IF_CHECK_CSP_FOR_CB, 0, mcc_ns_barring_menu),
+    Transf(mcc_ss_active_line_not_supported),
+};
+// The status of each program; cancel-all and the password change wait for
+// the password editor.
+SS_SCRIPT(mcc_ns_barring_menu) = {
+    Menu(TXT_ALL_OUTGOING, 5, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ALL_OUTGOING, mcc_ss_bar_all_outgoing_status_check),
+    Item(MCC_NAVIGA, TXT_INTERNATIONAL, mcc_ss_bar_international_status_check),
+    Item(MCC_NAVIGA, TXT_INTL_EXCEPT_HOME, mcc_ss_bar_international_except_home_status_check),
+    Item(MCC_NAVIGA, TXT_ALL_INCOMING, mcc_ss_bar_all_incoming_status_check),
+    Item(MCC_NAVIGEA, TXT_INCOMING_ABROAD, mcc_ss_bar_incoming_while_abroad_status_check),
+    SS_END_LEAVES,
 };
 
 // Line selection, refused without the alternate line.

@@ -40,6 +40,14 @@ inline constexpr const t_mcc* mcc_ss_unstructured_notify_rjt = &ga_ss_mcc[18];
 inline constexpr const t_mcc* mcc_ss_unstructured_rjt = &ga_ss_mcc[19];
 inline constexpr const t_mcc* mcc_ss_unstructured_send_rsp = &ga_ss_mcc[20];
 
+// Entries of the network-services menu: forwarding and barring (each
+// after the offline and service-profile checks), call waiting, caller
+// identity, line selection. Condition SS_IF_NO_ACTIVE_LINE holds when the
+// card offers no alternate line.
+extern const t_mcc mcc_ns_check_csp_for_divert_menu[], mcc_ns_check_csp_for_barring_menu[], mcc_ns_divert_menu[],
+    mcc_ns_barring_menu[], mcc_ns_caller_id[], mcc_ss_cw_status[], mcc_ss_active_line[];
+enum : u16 { SS_IF_NO_ACTIVE_LINE = 16 };
+
 // The last dialled string recognised as a language-reset code: its country
 // calling code (86 for China) and whether it asked for the automatic reset.
 u16 ss1_35GetIntDialCodeForLangReset();

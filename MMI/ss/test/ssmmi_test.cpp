@@ -565,6 +565,13 @@ TEST_F(Ss, MenusSendTheirRequests) {
   Start(mcc_ss_cw_status);
   Answer(0x2B21, Result(0x41, {{11, 0, 0, ""}}));
   EXPECT_EQ(PageText(), "<none>|Voice calls|Deactivate|Call waiting");
+  // The page closed, the choice follows; its lines are the menu's own
+  // consecutive texts.
+  lkflow::ReportTimesOut();
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[0], "Activate");
+  EXPECT_STREQ(MenuString[1], "Deactivate");
+  Dispatch(lkflow::KeyInfo(LK_K_END));
 
   SetWord(SS_BLOCK_CALLERID, 1u << 27);
   EXPECT_TRUE(Cond(IF_SET_CALLERID, 1));
