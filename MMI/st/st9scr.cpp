@@ -22,6 +22,8 @@ constexpr t_mcc SetFlag(u16 bits) { return Task(TASK_ST_SET_FLAG, bits, 1); }
 constexpr t_mcc ClearFlag(u16 bits) { return Task(TASK_ST_SET_FLAG, bits, 0); }
 // The framework's toolkit-session mark (flag word bit 20).
 constexpr t_mcc SessionMark(bool on) { return I(MCC_FLAG, 0, on ? 1 : 0, 0x0010, 0); }
+// The idle screen shows the toolkit's idle text (second flag word, bit 16).
+constexpr t_mcc IdleTextMark(bool on) { return I(MCC_2ND_FLAG, 0, on ? 1 : 0, 0x0001, 0); }
 enum : u8 { REPORT_INFO = 1, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
@@ -482,6 +484,7 @@ ST_SCRIPT(mcc_st_refresh_ind) = {
     Ip(IP_ST_REFRESH),
     If(IF_ST_REFRESH_TYPE, 1, mcc_st_refresh_popup),
     Task(TASK_ST_REMOVE_IDLE_TEXT),
+    IdleTextMark(false),
     Transf(mcc_st_refresh_popup),
 };
 ST_SCRIPT(mcc_st_refresh_popup) = {
@@ -500,9 +503,10 @@ ST_SCRIPT(mcc_st_check_stk_for_refresh) = {Exit()};
 ST_SCRIPT(mcc_st_set_up_idle_mode_text_ind) = {
     Ip(IP_ST_SET_UP_IDLE_MODE_TEXT),
     If(IF_ST_REMOVE_IDLE_TEXT, 1, mcc_st_remove_idle_text),
+    IdleTextMark(true),
     Exit(),
 };
-ST_SCRIPT(mcc_st_remove_idle_text) = {Task(TASK_ST_REMOVE_IDLE_TEXT), Exit()};
+ST_SCRIPT(mcc_st_remove_idle_text) = {Task(TASK_ST_REMOVE_IDLE_TEXT), IdleTextMark(false), Exit()};
 ST_SCRIPT(mcc_st_control_by_sim_ind) = {
     Ip(IP_ST_CONTROL_BY_SIM),
     If(IF_ST_DISPLAY_ALPHA_TEXT, 0, mcc_st_control_popup),

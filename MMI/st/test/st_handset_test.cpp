@@ -1,0 +1,180 @@
+// Toolkit screens in the booted handset, registered on the default cell:
+// the test plays the toolkit process's side towards the MMI (its commands
+// as indications, the menu's item chain) and the user by keys; the
+// answers the MMI sends the toolkit process are checked byte for byte and
+// the screens against their golden pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "handsetkeys.h"
+#include "rtke.h"
+#include "stint.h"
+
+namespace {
+
+using handsetcell::Bytes;
+using handsetcell::kSecond;
+using harness::Key;
+
+std::string Golden(const char* name) { return std::string(ST_GOLDEN_DIR) + "/" + name + ".png"; }
+
+// The toolkit's item chain of the SIM's menu.
+const u8 k_Item1[] = "Balance", k_Item2[] = "Top up", k_Item3[] = "Help";
+t_stk_ItemObject g_Items[3] = {
+    {1u << 24 | 7, k_Item1, 0, &g_Items[1]}, {2u << 24 | 6, k_Item2, 0, &g_Items[2]}, {3u << 24 | 4, k_Item3, 0, nullptr}};
+
+t_upv_AlphaId Alpha(const char* s) {
+  t_upv_AlphaId a{};
+  a.v_Presence = 1;
+  a.v_Alphabet = UPV_ALPHABET_GSM;
+  std::strncpy(a.a_AlphaId, s, sizeof a.a_AlphaId);
+  return a;
+}
+
+class StHandset : public handsetkeys::OnIdle {
+ protected:
+  // A command as the toolkit process sends it to the MMI.
+  template <typename T>
+  void Command(t_OperationType op, const T& body) {
+    handset->Inject([op, body] {
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_STK), rtk_MakeIdentity(0, PROCESS_MMI), op, body);
+    });
+    handset->RunFor(kSecond);
+  }
+  void Keys(std::initializer_list<Key> keys) {
+    for (Key k : keys) {
+      ASSERT_TRUE(Press(k));
+      handset->RunFor(kSecond / 2);
+    }
+  }
+  // The body after the 12-byte header of the last answer of this kind.
+  Bytes Answer(t_OperationType op, size_t n = 4) const {
+    const handsetcell::Seen* s = Sent(PROCESS_MMI, PROCESS_STK, op);
+    if (s == nullptr) return {};
+    const size_t at = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader);
+    if (s->body.size() < at + n) return {};
+    return Bytes(s->body.begin() + at, s->body.begin() + at + n);
+  }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+  }
+  void SetUpMenu() {
+    handset->Inject([] { p_stk_ItemObjects = &g_Items[0]; });
+    t_stk_AppiSelectItemInd m{};
+    m.v_CommandNumber = 1;
+    m.v_NumberOfItem = 3;
+    m.s_AlphaId = Alpha("Operator");
+    Command(ST_SETUP_MENU_IND, m);
+  }
+  void TearDown() override {
+    p_stk_ItemObjects = nullptr;
+    handsetkeys::OnIdle::TearDown();
+  }
+};
+
+TEST_F(StHandset, TheSimMenuBeforeTheCardSentItShowsInitializing) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Keys({Key::kLsk, Key::k4});
+  EXPECT_STREQ(lk_get_text(TXT_ST_INITIALIZING), "SIM-AT\nInitializing");
+  ExpectScreen("st-initializing");
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_STK, ST_MENU_SELECTION_REQ), nullptr);
+}
+
+TEST_F(StHandset, MenuSelectionAndTheCommandsOfASession) {
+  Boot();
+  if (HasFatalFailure()) return;
+  SetUpMenu();
+  EXPECT_EQ(Answer(ST_SETUP_MENU_RSP), (Bytes{1, 0, 0, 0}));
+  EXPECT_STREQ(ga_StPromptLabel, "Operator");
+
+  const auto t0 = std::chrono::steady_clock::now();
+  Keys({Key::kLsk, Key::k4});
+  ExpectScreen("st-menu");
+  Keys({Key::kDown, Key::kLsk});  // "Top up"
+  ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_MENU_SELECTION_REQ));
+  EXPECT_EQ(Answer(ST_MENU_SELECTION_REQ, 2), (Bytes{2, 0}));
+  // The card's answer to the envelope is the toolkit process's: confirmed here.
+  t_stk_AppiMenuSelectionCnf c{};
+  c.v_ProactiveNext = 1;
+  Command(ST_MENU_SELECTION_CNF, c);
+
+  t_stk_AppiDisplayTextInd d{};
+  d.v_CommandNumber = 2;
+  d.v_Clear = 1;
+  d.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::strcpy(d.s_Text.a_Text, "Your balance is 10 EUR");
+  Command(ST_DISPLAY_TEXT_IND, d);
+  ExpectScreen("st-display-text");
+  Keys({Key::kLsk});
+  EXPECT_EQ(Answer(ST_DISPLAY_TEXT_RSP), (Bytes{2, 0, 0, 0}));
+
+  t_stk_AppiGetInkeyInd k{};
+  k.v_CommandNumber = 3;
+  k.v_ResponseFormat = 2;
+  k.v_ResponseAlphabet = UPV_ALPHABET_GSM;
+  k.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::memcpy(k.s_Text.a_Text, "Top up now?", 11);
+  Command(ST_GET_INKEY_IND, k);
+  ExpectScreen("st-inkey-yes-no");
+  Keys({Key::kRsk});
+  EXPECT_EQ(Answer(ST_GET_INKEY_RSP, 6), (Bytes{3, 0, 0, 0, UPV_ALPHABET_GSM, 0x00})) << "no";
+
+  t_stk_AppiSetupCallInd s{};
+  s.v_CommandNumber = 4;
+  s.v_TypeOfCommand = 0x10;
+  s.v_Confirmation = 1;
+  s.s_AlphaId1 = Alpha(" ");
+  Command(ST_SETUP_CALL_IND, s);
+  ExpectScreen("st-confirm-call");
+  Keys({Key::kRsk});
+  EXPECT_EQ(Answer(ST_COMMAND_RJT, 3), (Bytes{4, 18, ST_TR_USER_NOT_ACCEPTED}));
+
+  Command(ST_END_SESSION_IND, t_upv_AppiMsgHeader{});
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(gv_StFlag & ST_FLAG_SESSION, 0);
+  std::printf("toolkit session by keys: %.1f ms wall\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+}
+
+TEST_F(StHandset, GetInputAndTheIdleText) {
+  Boot();
+  if (HasFatalFailure()) return;
+  t_stk_AppiGetInputInd g{};
+  g.v_CommandNumber = 5;
+  g.v_ResponseFormat = 0;
+  g.v_ResponseAlphabet = UPV_ALPHABET_GSM;
+  g.v_MinLength = 1;
+  g.v_MaxLength = 4;
+  g.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::memcpy(g.s_Text.a_Text, "PIN code?", 9);
+  g.s_DefaultText.v_Alphabet = STK_ALPHABET_NONE;
+  Command(ST_GET_INPUT_IND, g);
+  // The toolkit editors have no display record of their own yet: no picture.
+  Keys({Key::k1, Key::k2, Key::k3, Key::kLsk});
+  EXPECT_EQ(Answer(ST_GET_INPUT_RSP, 8), (Bytes{5, 0, 0, 0, UPV_ALPHABET_GSM, '1', '2', '3'}));
+  Command(ST_END_SESSION_IND, t_upv_AppiMsgHeader{});
+  EXPECT_TRUE(Idle());
+
+  t_stk_AppiIdleTextInd t{};
+  t.v_CommandNumber = 6;
+  t.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::strcpy(t.s_Text.a_Text, "Welcome");
+  Command(ST_IDLE_TEXT_IND, t);
+  EXPECT_STREQ(ga_StIdleText, "Welcome");
+  // The idle screen shows it when next drawn.
+  Keys({Key::kLsk, Key::kEnd});
+  ExpectScreen("st-idle-text");
+  t_stk_AppiIdleTextInd none{};
+  none.s_Text.v_Alphabet = STK_ALPHABET_NONE;
+  Command(ST_IDLE_TEXT_IND, none);
+  EXPECT_STREQ(ga_StIdleText, "") << "removed";
+}
+
+}  // namespace
