@@ -259,6 +259,20 @@ void Refused() {
   gv_StRefused = 1;
 }
 
+// The number of the command on the screen while another is refused busy.
+u8 s_ShownCommandNumber;
+bool s_Held;
+
+// The number of a command that comes while another is served: taken alone,
+// the served command's copy and number kept for its own answer.
+bool BusyNumber(const t_MsgHeader* m) {
+  if ((gv_StFlag & ST_FLAG_COMMAND) == 0) return false;
+  if (!s_Held) s_ShownCommandNumber = gv_CommandNumber, s_Held = true;
+  if (m != nullptr && m->v_Length > sizeof(t_upv_AppiMsgHeader))
+    gv_CommandNumber = reinterpret_cast<const u8*>(m)[sizeof(t_upv_AppiMsgHeader)];
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lists
@@ -288,6 +302,7 @@ void st0_0init() {
   std::memset(ga_st_browser_bearer, 0, sizeof ga_st_browser_bearer);
   gv_DefaultAlphabet = gv_ResponseAlphabet = gv_Alphabet = STK_ALPHABET_NONE;
   gv_StRefused = 0;
+  s_Held = false;
 }
 
 void st1_5SendMenuSelectionReq(u8 vp_ItemIdentifier, u8, u8 vp_HelpRequest) {
@@ -321,7 +336,10 @@ void st0_1bs(const t_mcc* pp_Mcc) {
     case BSRP_ST_SETUP_MENU_RSP: Rsp(ST_SETUP_MENU_RSP, gs_st_AppiSetupMenuInd.v_CommandNumber, Icon()); break;
     case BSRP_ST_REMOVE_MENU_RSP: Rsp(ST_REMOVE_MENU_RSP, gs_st_AppiRemoveMenuInd.v_CommandNumber); break;
     case BSRP_ST_DISPLAY_TEXT_RSP: Rsp(ST_DISPLAY_TEXT_RSP, gs_st_AppiDisplayTextInd.v_CommandNumber, Icon()); break;
-    case BSRP_ST_COMMAND_RJT: Rjt(18, a3); break;
+    case BSRP_ST_COMMAND_RJT:
+      Rjt(18, a3);
+      if (s_Held) gv_CommandNumber = s_ShownCommandNumber, s_Held = false;
+      break;
     case BSRP_ST_SELECT_ITEM_RSP:
       Rsp(ST_SELECT_ITEM_RSP, gv_CommandNumber, Icon(), Help(gv_HelpInfo), gv_ItemIdentifier);
       break;
@@ -383,6 +401,7 @@ void st0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
       break;
     }
     case IP_ST_DISPLAY_TEXT_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiDisplayTextInd, m)) gv_CommandNumber = gs_st_AppiDisplayTextInd.v_CommandNumber;
       break;
     case IP_ST_GET_INKEY: {
@@ -396,6 +415,7 @@ void st0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
       break;
     }
     case IP_ST_GET_INKEY_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiGetInkeyInd, m)) gv_CommandNumber = gs_st_AppiGetInkeyInd.v_CommandNumber;
       break;
     case IP_ST_PROCESSING: Save(gs_st_AppiProcessingInd, m); break;
@@ -414,14 +434,17 @@ void st0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
       break;
     }
     case IP_ST_GET_INPUT_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiGetInputInd, m)) gv_CommandNumber = gs_st_AppiGetInputInd.v_CommandNumber;
       break;
     case IP_ST_PLAY_TONE: PlayTone(m); break;
     case IP_ST_PLAY_TONE_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiPlayToneInd, m)) gv_CommandNumber = gs_st_AppiPlayToneInd.v_CommandNumber;
       break;
     case IP_ST_SELECT_ITEM: SelectItem(m); break;
     case IP_ST_SELECT_ITEM_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiSelectItemInd, m)) gv_CommandNumber = gs_st_AppiSelectItemInd.v_CommandNumber;
       break;
     case IP_ST_SETUP_MENU: SetupMenu(m); break;
@@ -495,6 +518,7 @@ void st0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
       break;
     }
     case IP_ST_LAUNCH_BROWSER_COMMAND_NUMBER:
+      if (BusyNumber(m)) break;
       if (Save(gs_st_AppiLaunchBrowserInd, m)) gv_CommandNumber = gs_st_AppiLaunchBrowserInd.v_CommandNumber;
       break;
     default: break;  // disconnect, abort, language: nothing

@@ -61,6 +61,8 @@ enum : u8 { MEL_DIAL = 70, MEL_BUSY = 66, MEL_CONGESTION = 67, MEL_RADIO_ACK = 6
   extern const t_mcc name[]; \
   const t_mcc name[]
 
+extern const t_mcc mcc_st_display_text_busy[], mcc_st_inkey_busy[], mcc_st_input_busy[], mcc_st_tone_busy[],
+    mcc_st_select_item_busy[];
 extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_backward_move[],
     mcc_st_tr_terminated_by_user[], mcc_st_tr_no_response[], mcc_st_tr_unable_to_process[], mcc_st_tr_screen_busy[],
     mcc_st_tr_busy_on_call[], mcc_st_tr_user_not_accepted[], mcc_st_popup_sim_busy[], mcc_st_menu_selection[],
@@ -70,7 +72,7 @@ extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_back
     mcc_st_inkey_display_popup[], mcc_st_play_tone_rsp[], mcc_st_set_default_duration[], mcc_st_tone_start[],
     mcc_st_send_selected_item[], mcc_st_item_selection[], mcc_st_setup_confirmation_yes[],
     mcc_st_setup_confirmation_no[], mcc_st_setup_call_ind2[], mcc_st_setup_send_rsp[], mcc_st_remove_idle_text[],
-    mcc_st_refresh_popup[], mcc_st_sim_reset[], mcc_st_check_busy[], mcc_st_report_error[],
+    mcc_st_refresh_popup[], mcc_st_sim_reset[], mcc_st_report_error[],
     mcc_st_exit_to_idle[], mcc_st_return_only[], mcc_st_vibe_start[], mcc_st_pwd_editor[], mcc_st_ucs2_editor[],
     mcc_st_8bit_data_editor[], mcc_st_number_editor[], mcc_st_setup_call_check[], mcc_st_send_sm[],
     mcc_st_notif_check_alphaid[], mcc_st_session_terminated_for_notif_ind[], mcc_st_display_text_pass[],
@@ -89,11 +91,13 @@ ST_SCRIPT(mcc_st_session_active) = {
 };
 ST_SCRIPT(mcc_st_return_only) = {Return()};
 ST_SCRIPT(mcc_st_exit) = {Exit()};
-// Busy screens: another command while one is being served.
-ST_SCRIPT(mcc_st_check_busy) = {
-    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_tr_screen_busy),
-    Return(),
-};
+// Busy screens: another command while one is being served is refused
+// with its own number.
+ST_SCRIPT(mcc_st_display_text_busy) = {Ip(IP_ST_DISPLAY_TEXT_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_inkey_busy) = {Ip(IP_ST_GET_INKEY_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_input_busy) = {Ip(IP_ST_GET_INPUT_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_tone_busy) = {Ip(IP_ST_PLAY_TONE_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_select_item_busy) = {Ip(IP_ST_SELECT_ITEM_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
 // After an answer: "Please Wait" until the card's next command.
 ST_SCRIPT(mcc_st_idle_screen) = {
     ClearFlag(ST_FLAG_COMMAND),
@@ -110,7 +114,8 @@ ST_SCRIPT(mcc_st_tr_terminated_by_user) = {
 };
 ST_SCRIPT(mcc_st_tr_no_response) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_NO_RESPONSE), Transf(mcc_st_exit_to_idle)};
 ST_SCRIPT(mcc_st_tr_unable_to_process) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_UNABLE), Transf(mcc_st_idle_screen)};
-ST_SCRIPT(mcc_st_tr_screen_busy) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY), Exit()};
+// The screen the refused command interrupted comes back.
+ST_SCRIPT(mcc_st_tr_screen_busy) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY), I(MCC_RESTORE_CTX, 2), Exit()};
 ST_SCRIPT(mcc_st_tr_busy_on_call) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_BUSY_ON_CALL), Transf(mcc_st_idle_screen)};
 ST_SCRIPT(mcc_st_tr_user_not_accepted) = {
     Bs(BSRP_ST_COMMAND_RJT, ST_TR_USER_NOT_ACCEPTED),
@@ -185,7 +190,7 @@ ST_SCRIPT(mcc_st_remove_menu_ind) = {
 // ---------------------------------------------------------------- DISPLAY TEXT
 
 ST_SCRIPT(mcc_st_display_text_ind) = {
-    Call(mcc_st_check_busy),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_display_text_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_DISPLAY_TEXT),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
@@ -218,7 +223,7 @@ ST_SCRIPT(mcc_st_check_display_text_ind_keypad_locked) = {
 // ---------------------------------------------------------------- GET INKEY
 
 ST_SCRIPT(mcc_st_get_inkey_ind) = {
-    Call(mcc_st_check_busy),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_inkey_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_GET_INKEY),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
@@ -271,7 +276,7 @@ ST_SCRIPT(mcc_st_get_inkey_ind_keypad_locked) = {
 // ---------------------------------------------------------------- GET INPUT
 
 ST_SCRIPT(mcc_st_get_input_ind) = {
-    Call(mcc_st_check_busy),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_input_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_GET_INPUT),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
@@ -328,7 +333,7 @@ ST_SCRIPT(mcc_st_processing_ind) = {
 // ---------------------------------------------------------------- PLAY TONE
 
 ST_SCRIPT(mcc_st_play_tone_ind) = {
-    Call(mcc_st_check_busy),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_tone_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_PLAY_TONE),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
@@ -381,7 +386,7 @@ ST_SCRIPT(mcc_st_play_tone_rsp) = {
 // ---------------------------------------------------------------- SELECT ITEM
 
 ST_SCRIPT(mcc_st_select_item_ind) = {
-    Call(mcc_st_check_busy),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_select_item_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_SELECT_ITEM),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
@@ -411,7 +416,6 @@ ST_SCRIPT(mcc_st_select_item_ind_incall_rej) = {
 // ---------------------------------------------------------------- SET UP CALL
 
 ST_SCRIPT(mcc_st_setup_call_ind) = {
-    Call(mcc_st_check_busy),
     Call(mcc_st_session_active),
     Ip(IP_ST_SETUP_CALL),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),

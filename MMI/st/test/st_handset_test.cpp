@@ -13,6 +13,7 @@
 
 #include "handsetkeys.h"
 #include "rtke.h"
+#include "melody.h"
 #include "stint.h"
 
 namespace {
@@ -100,10 +101,9 @@ TEST_F(StHandset, MenuSelectionAndTheCommandsOfASession) {
   Keys({Key::kDown, Key::kLsk});  // "Top up"
   ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_MENU_SELECTION_REQ));
   EXPECT_EQ(Answer(ST_MENU_SELECTION_REQ, 2), (Bytes{2, 0}));
-  // The card's answer to the envelope is the toolkit process's: confirmed here.
-  t_stk_AppiMenuSelectionCnf c{};
-  c.v_ProactiveNext = 1;
-  Command(ST_MENU_SELECTION_CNF, c);
+  // The default card offers no menu selection (its refusal is the next
+  // test's); the card's commands follow as a card with it would send them.
+  handset->RunFor(3 * kSecond);
 
   t_stk_AppiDisplayTextInd d{};
   d.v_CommandNumber = 2;
@@ -175,6 +175,77 @@ TEST_F(StHandset, GetInputAndTheIdleText) {
   none.s_Text.v_Alphabet = STK_ALPHABET_NONE;
   Command(ST_IDLE_TEXT_IND, none);
   EXPECT_STREQ(ga_StIdleText, "") << "removed";
+}
+
+}  // namespace
+
+namespace {
+
+// The last melody start the MMI asked for: its melody id (0: none).
+u8 LastMelody(const std::vector<handsetcell::Seen>& s) {
+  for (auto it = s.rbegin(); it != s.rend(); ++it)
+    if (it->body.size() > 1 && it->body[0] == HMEL_CMD_START) return it->body[1];
+  return 0;
+}
+
+TEST_F(StHandset, PlayToneDefaultsToTwoSecondsAndAnUnlistedToneBeeps) {
+  Boot();
+  if (HasFatalFailure()) return;
+  struct Row {
+    u8 tone;
+    u16 duration;  // tenths of a second
+    u8 melody;
+    u64 answered_after;
+  };
+  u8 cmd = 10;
+  for (const Row& r : {Row{9, 0, 78, 2 * kSecond}, Row{1, 5, 70, kSecond / 2}, Row{17, 10, 76, kSecond}}) {
+    t_stk_AppiPlayToneInd p{};
+    p.v_CommandNumber = cmd;
+    p.v_Tone = r.tone;
+    p.v_Duration = r.duration;
+    const size_t before = Of(ST_PLAY_TONE_RSP).size();
+    handset->Inject([p] {
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_STK), rtk_MakeIdentity(0, PROCESS_MMI), ST_PLAY_TONE_IND, p);
+    });
+    handset->RunFor(r.answered_after - r.answered_after / 4);
+    EXPECT_EQ(Of(ST_PLAY_TONE_RSP).size(), before) << "tone " << +r.tone << " answered early";
+    EXPECT_EQ(LastMelody(Of(MOBI_MEL_MULTIPOLY_MELODY_REQ)), r.melody) << "tone " << +r.tone;
+    ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_PLAY_TONE_RSP, kSecond));
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(Answer(ST_PLAY_TONE_RSP, 1), (Bytes{cmd})) << "tone " << +r.tone;
+    ++cmd;
+  }
+}
+
+TEST_F(StHandset, ACommandWhileOneIsShownIsRefusedAsScreenBusy) {
+  Boot();
+  if (HasFatalFailure()) return;
+  t_stk_AppiDisplayTextInd d{};
+  d.v_CommandNumber = 20;
+  d.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::strcpy(d.s_Text.a_Text, "First");
+  Command(ST_DISPLAY_TEXT_IND, d);
+  t_stk_AppiGetInkeyInd k{};
+  k.v_CommandNumber = 21;
+  k.v_ResponseFormat = 2;
+  k.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  Command(ST_GET_INKEY_IND, k);
+  EXPECT_EQ(Answer(ST_COMMAND_RJT, 3), (Bytes{21, 18, ST_TR_SCREEN_BUSY})) << "refused with its own number";
+  EXPECT_STREQ(ga_StPromptText, "First") << "the shown command is kept";
+  EXPECT_EQ(gv_CommandNumber, 20) << "the served command keeps its number for its answer";
+}
+
+TEST_F(StHandset, AMenuSelectionTheCardRefusesShowsSimBusy) {
+  Boot();
+  if (HasFatalFailure()) return;
+  SetUpMenu();
+  Keys({Key::kLsk, Key::k4, Key::kLsk});
+  ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_MENU_SELECTION_REQ));
+  // The default card offers no menu selection: the toolkit process refuses it.
+  ASSERT_TRUE(AwaitSent(PROCESS_STK, PROCESS_MMI, ST_MENU_SELECTION_ERR));
+  EXPECT_EQ(handset->ExpectScreen(Golden("st-sim-busy")), "");
+  EXPECT_TRUE(Idle(5 * kSecond));
+  EXPECT_EQ(gv_StFlag & ST_FLAG_SESSION, 0) << "the session ends with the pop-up";
 }
 
 }  // namespace
