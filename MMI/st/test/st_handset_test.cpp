@@ -249,3 +249,34 @@ TEST_F(StHandset, AMenuSelectionTheCardRefusesShowsSimBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StHandset, ASelectItemChosenByKeysAndACallConfirmed) {
+  Boot();
+  if (HasFatalFailure()) return;
+  handset->Inject([] { p_stk_ItemObjects = &g_Items[0]; });
+  t_stk_AppiSelectItemInd s{};
+  s.v_CommandNumber = 30;
+  s.v_NumberOfItem = 3;
+  s.v_DefaultItemId = 2;
+  s.s_AlphaId = Alpha("Choose");
+  Command(ST_SELECT_ITEM_IND, s);
+  EXPECT_STREQ(ga_StSubPromptLabel, "Choose");
+  Keys({Key::kDown, Key::kLsk});  // from the default item to the third
+  ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_SELECT_ITEM_RSP, kSecond));
+  EXPECT_EQ(Answer(ST_SELECT_ITEM_RSP), (Bytes{30, 0, 0, 3}));
+  EXPECT_EQ(gs_SelectItemList, nullptr) << "released after the answer";
+
+  t_stk_AppiSetupCallInd c{};
+  c.v_CommandNumber = 31;
+  c.v_TypeOfCommand = 0x10;
+  c.v_Confirmation = 1;
+  c.s_AlphaId1 = Alpha("Call 1002?");
+  Command(ST_SETUP_CALL_IND, c);
+  EXPECT_STREQ(ga_StPromptText, "Call 1002?");
+  Keys({Key::kLsk});
+  EXPECT_EQ(Answer(ST_SETUP_CALL_RSP, 2), (Bytes{31, 2})) << "yes, no other call (a set-up call always marks its icon)";
+}
+
+}  // namespace
