@@ -364,7 +364,7 @@ void st0_1bs(const t_mcc* pp_Mcc) {
       rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_STK), ST_REPORT_RSP, r);
       break;
     }
-    case BSRP_ST_MORE_TIME_RSP: Rsp(ST_PROCESSING_RSP, gv_CommandNumber); break;
+    case BSRP_ST_MORE_TIME_RSP: Rsp(ST_PROCESSING_RSP, gs_st_AppiProcessingInd.v_CommandNumber); break;
     case BSRP_ST_NW_COMMAND_RJT: Rjt(0x43, a3); break;
     case BSRP_ST_LAUNCH_BROWSER_RSP: Rsp(ST_LAUNCH_BROWSER_RSP, gv_CommandNumber, Icon()); break;
     case BSRP_ST_BROWSER_DEACTIVATED: {

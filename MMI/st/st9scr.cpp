@@ -501,6 +501,7 @@ ST_SCRIPT(mcc_st_refresh_popup) = {
 ST_SCRIPT(mcc_st_sim_reset) = {
     Task(TASK_ST_CLEAR_SETUP_MENU),
     Task(TASK_ST_FREE_SETUP_MENU_LIST),
+    ClearFlag(ST_FLAG_SETUP_MENU),
     Transf(mcc_st_exit_to_idle),
 };
 ST_SCRIPT(mcc_st_check_stk_for_refresh) = {Exit()};

@@ -280,3 +280,51 @@ TEST_F(StHandset, ASelectItemChosenByKeysAndACallConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StHandset, SendingProcessingRemovalAndReset) {
+  Boot();
+  if (HasFatalFailure()) return;
+  // SEND SMS: answered at once, "Sending" while the toolkit works, its
+  // confirmation reported back.
+  t_stk_AppiNotificationInd n{};
+  n.v_CommandNumber = 40;
+  n.v_TypeOfCommand = 19;
+  Command(ST_NOTIFICATION_IND, n);
+  EXPECT_EQ(Answer(ST_NOTIFICATION_RSP, 1), (Bytes{40}));
+  ExpectScreen("st-sending");
+  Command(ST_SEND_SM_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(Answer(ST_REPORT_RSP, 1), (Bytes{0}));
+
+  t_stk_AppiCommandInd p{};
+  p.v_CommandNumber = 41;
+  Command(ST_PROCESSING_IND, p);
+  EXPECT_EQ(Answer(ST_PROCESSING_RSP, 1), (Bytes{41})) << "more time";
+  Command(ST_END_SESSION_IND, t_upv_AppiMsgHeader{});
+  EXPECT_TRUE(Idle());
+
+  // The menu removed: the SIM item says so.
+  SetUpMenu();
+  t_stk_AppiCommandInd r{};
+  r.v_CommandNumber = 42;
+  Command(ST_REMOVE_MENU_IND, r);
+  EXPECT_EQ(Answer(ST_REMOVE_MENU_RSP, 1), (Bytes{42}));
+  Keys({Key::kLsk, Key::k4});
+  ExpectScreen("st-not-available");
+  Keys({Key::kEnd, Key::kEnd});
+  EXPECT_TRUE(Idle());
+
+  // A SIM reset drops the menu until the card sends it again.
+  SetUpMenu();
+  EXPECT_NE(gv_StFlag & ST_FLAG_SETUP_MENU, 0);
+  t_stk_AppiRefreshInd f{};
+  f.v_CommandNumber = 43;
+  f.v_RefreshType = 4;
+  Command(ST_REFRESH_IND, f);
+  EXPECT_EQ(gv_StFlag & ST_FLAG_SETUP_MENU, 0);
+  EXPECT_STREQ(ga_StPromptLabel, "");
+  EXPECT_EQ(gs_SetupMenuList, nullptr);
+}
+
+}  // namespace

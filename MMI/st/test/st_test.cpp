@@ -359,6 +359,9 @@ TEST_F(St, RequestsCarryTheCommandNumberIconAndHelp) {
   d.v_IconId = 3;
   d.s_Text.v_Alphabet = STK_ALPHABET_NONE;
   Ind(IP_ST_DISPLAY_TEXT, d);
+  t_stk_AppiCommandInd more{};
+  more.v_CommandNumber = 0x21;
+  Ind(IP_ST_PROCESSING, more);
   struct Row {
     u16 code, a3;
     t_OperationType op;
