@@ -328,3 +328,27 @@ TEST_F(StHandset, SendingProcessingRemovalAndReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor holds the minimum of one character itself: an empty accept
+// sends nothing and the digit typed then is the answer.
+TEST_F(StHandset, AnEmptyKeyAnswerSendsNothingAndTheDigitTypedThenIsSent) {
+  Boot();
+  if (HasFatalFailure()) return;
+  t_stk_AppiGetInkeyInd k{};
+  k.v_CommandNumber = 50;
+  k.v_ResponseFormat = 0;
+  k.v_ResponseAlphabet = UPV_ALPHABET_GSM;
+  k.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::memcpy(k.s_Text.a_Text, "Digit?", 6);
+  Command(ST_GET_INKEY_IND, k);
+  Keys({Key::kLsk});
+  handset->RunFor(kSecond);
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_STK, ST_GET_INKEY_RSP), nullptr) << "nothing sent for an empty answer";
+  Keys({Key::k5, Key::kLsk});
+  ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_GET_INKEY_RSP, kSecond));
+  EXPECT_EQ(Answer(ST_GET_INKEY_RSP, 7), (Bytes{50, 0, 0, 0, UPV_ALPHABET_GSM, '5', 0xFF}));
+}
+
+}  // namespace
