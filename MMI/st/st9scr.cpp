@@ -63,6 +63,7 @@ enum : u8 { MEL_DIAL = 70, MEL_BUSY = 66, MEL_CONGESTION = 67, MEL_RADIO_ACK = 6
 
 extern const t_mcc mcc_st_display_text_busy[], mcc_st_inkey_busy[], mcc_st_input_busy[], mcc_st_tone_busy[],
     mcc_st_select_item_busy[];
+extern const t_mcc mcc_st_set_menu_flag_call[], mcc_st_set_menu_flag_not_call[];
 extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_backward_move[],
     mcc_st_tr_terminated_by_user[], mcc_st_tr_no_response[], mcc_st_tr_unable_to_process[], mcc_st_tr_screen_busy[],
     mcc_st_tr_busy_on_call[], mcc_st_tr_user_not_accepted[], mcc_st_popup_sim_busy[], mcc_st_menu_selection[],
@@ -160,11 +161,13 @@ ST_SCRIPT(mcc_st_popup_sim_busy) = {
     Report(TXT_ST_SIM_BUSY, REPORT_ERROR),
     Transf(mcc_st_exit_to_idle),
 };
+ST_SCRIPT(mcc_st_set_menu_flag_call) = {SetFlag(ST_FLAG_MENU_IN_CALL), Return()};
+ST_SCRIPT(mcc_st_set_menu_flag_not_call) = {SetFlag(ST_FLAG_MENU_BY_USER), Return()};
 ST_SCRIPT(mcc_st_menu_selection) = {
     SessionMark(true),
     SetFlag(ST_FLAG_SESSION),
-    IfCall(IF_ST_CALL_PRESENT, 1, mcc_st_return_only),
-    SetFlag(ST_FLAG_MENU_BY_USER),
+    IfCall(IF_ST_CALL_PRESENT, 1, mcc_st_set_menu_flag_call),
+    IfCall(IF_ST_CALL_PRESENT, 0, mcc_st_set_menu_flag_not_call),
     Task(TASK_ST_SET_INDEX, 0, 1),
     Bsrp(BSRP_ST_MENU_SELECTION_REQ, 0, mcc_st_popup_sim_busy),
     Notice(TXT_ST_PLEASE_WAIT),

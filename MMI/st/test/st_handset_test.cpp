@@ -101,6 +101,7 @@ TEST_F(StHandset, MenuSelectionAndTheCommandsOfASession) {
   Keys({Key::kDown, Key::kLsk});  // "Top up"
   ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_MENU_SELECTION_REQ));
   EXPECT_EQ(Answer(ST_MENU_SELECTION_REQ, 2), (Bytes{2, 0}));
+  EXPECT_EQ(gv_StFlag & (ST_FLAG_MENU_BY_USER | ST_FLAG_MENU_IN_CALL), ST_FLAG_MENU_BY_USER) << "opened outside a call";
   // The default card offers no menu selection (its refusal is the next
   // test's); the card's commands follow as a card with it would send them.
   handset->RunFor(3 * kSecond);
