@@ -7,7 +7,8 @@
 #include "rtkgener.h"
 #include "sms.h"
 
-enum : u8 { LK_PLMN_STRING = NET_PLMN_STRING_SIZE, LK_SP_NAME = NET_NAME_SIZE, LK_ST_IDLE_TEXT = 255 };
+enum : u8 { LK_PLMN_STRING = NET_PLMN_STRING_SIZE, LK_SP_NAME = NET_NAME_SIZE };
+enum : u16 { LK_ST_IDLE_TEXT = 826 };
 // Bits of gs_look.v_flag and v_flag2 the idle screen reads.
 enum : u32 {
   LK_FL_BACK_TO_INT_CALL = 1u << 1, LK_FL_BACK_TO_CALL = 1u << 2, LK_FL_CB_SHOWN = 1u << 5,

@@ -378,7 +378,7 @@ u8 CheckSpace(const char* String) {
 
 // ---------------------------------------------------------------- input pop-ups
 
-u8 gv_HelpInfo;
+// gv_HelpInfo (help offered by the toolkit's command) is the toolkit module's.
 
 namespace {
 enum : u8 { ED_ADDWORD = 27, ED_PBSEARCH_IDX = 24 };

@@ -28,7 +28,6 @@ u8 smafplaying2;
 u8 mmi_quiet_mode_onoff;
 u8 gv_incomingMelody_Playing;
 u8 Flag_For_Yamaha_Play_Continue;
-bool lk_StkPlayToneActive() { return false; }
 
 // ---- what the editor process shares with the framework's editor control
 u8 gv_accept_long_key;
@@ -79,7 +78,4 @@ u8 GreetingEndId, LockCheckId;
 bool gv_MMIPowerOn;
 char ga_EmergencyNumber[LK_EMERGENCY_NUMBER_SIZE];
 
-// ---- what the idle screen reads of the toolkit module until it keeps it:
-// no idle text.
-char ga_StIdleText[LK_ST_IDLE_TEXT];
 

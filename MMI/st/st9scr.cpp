@@ -1,0 +1,538 @@
+// Toolkit screens' scripts: the SIM's main menu, each proactive command's
+// screen and answer, the tones, set-up call, notifications, refresh and the
+// end of a session.
+#include "look.h"
+#include "stint.h"
+
+namespace {
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_ST, code, a3, 0, link); }
+constexpr t_mcc IfCall(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_ST, code, a3, 1, link); }
+constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_ST, code, a3, a4); }
+constexpr t_mcc Ip(u16 code) { return I(MCC_IP, SG_ST, code); }
+constexpr t_mcc Bs(u16 code, u16 a3 = 0) { return I(MCC_BS, SG_ST, code, a3); }
+constexpr t_mcc Bsrp(u16 code, u16 a3, const t_mcc* err) { return I(MCC_BSRP, SG_ST, code, a3, 0, err); }
+constexpr t_mcc Call(const t_mcc* link) { return I(MCC_CALL, 0, 0, 0, 0, link); }
+constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
+constexpr t_mcc Return() { return I(MCC_RETURN); }
+constexpr t_mcc Exit() { return I(MCC_EXIT); }
+constexpr t_mcc SetFlag(u16 bits) { return Task(TASK_ST_SET_FLAG, bits, 1); }
+constexpr t_mcc ClearFlag(u16 bits) { return Task(TASK_ST_SET_FLAG, bits, 0); }
+// The framework's toolkit-session mark (flag word bit 20).
+constexpr t_mcc SessionMark(bool on) { return I(MCC_FLAG, 0, on ? 1 : 0, 0x0010, 0); }
+// The idle screen shows the toolkit's idle text (second flag word, bit 16).
+constexpr t_mcc IdleTextMark(bool on) { return I(MCC_2ND_FLAG, 0, on ? 1 : 0, 0x0001, 0); }
+enum : u8 { REPORT_INFO = 1, REPORT_ERROR = 6 };
+constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
+constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
+// The answer keys of a screen: SEND, END, CLEAR held and short, the soft keys.
+constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
+enum : u16 { SK_OK = 17, SK_BACK = 14, SK_YES = 24, SK_NO = 25 };
+constexpr t_mcc Confirm(u16 text, u16 left, u16 right) {
+  return I(MCC_CONFIRM, SG_ST, left, right, text, nullptr, CONFIRM_KEYS);
+}
+constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
+constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
+enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_SEND = 8, K_END = 9, K_LSOFT = 14, K_RSOFT = 15, K_INT = 18 };
+// Toolkit editors: digits, hidden, UCS2 and 8-bit text (sizes from the
+// script integers that action 4 writes).
+enum : u16 { ED_ST_NUMBER = 37, ED_ST_PASSWORD = 38, ED_ST_UCS2 = 39, ED_ST_8BIT = 40 };
+constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
+constexpr t_mcc Edit(u16 editor) { return I(MCC_EDIT, SG_ST, editor, EDIT_KEYS, TXT_ST_PROMPT_TEXT); }
+// The menu and the list the module published (action 9).
+constexpr t_mcc DynMenu(u16 level) { return I(MCC_DYNMENU, SG_ST, 0, 0, static_cast<u16>(level | 0x0010)); }
+constexpr t_mcc DynEnd() { return I(MCC_DYNMENU_INDICATOR); }
+constexpr t_mcc OnLine(const t_mcc* link) { return I(MCC_NAVIGSD, SG_ST, 0, 0, 0, link); }
+// A tone: a melody of the tone kind, the wait of the script variable's
+// milliseconds (or a key), the stop.
+constexpr t_mcc Melody(u8 mel) { return I(MCC_MELODY, mel, 2); }
+constexpr t_mcc TimedKey() { return I(MCC_TGETKEY, 0, 0, 0xFFFF, 0); }
+constexpr t_mcc StopMelody() { return I(MCC_STOPMELODY); }
+enum : u16 { DEFAULT_TONE_MS = 2000 };
+// Tone melodies: dial, busy, congestion, radio acknowledge, call dropped,
+// error, call waiting, ringing, beep, positive and negative acknowledgement.
+enum : u8 { MEL_DIAL = 70, MEL_BUSY = 66, MEL_CONGESTION = 67, MEL_RADIO_ACK = 69, MEL_DROPPED = 68,
+            MEL_ERROR = 80, MEL_WAITING = 64, MEL_RINGING = 65, MEL_BEEP = 78, MEL_POSITIVE = 76, MEL_NEGATIVE = 77 };
+}  // namespace
+
+#define ST_SCRIPT(name)      \
+  extern const t_mcc name[]; \
+  const t_mcc name[]
+
+extern const t_mcc mcc_st_display_text_busy[], mcc_st_inkey_busy[], mcc_st_input_busy[], mcc_st_tone_busy[],
+    mcc_st_select_item_busy[];
+extern const t_mcc mcc_st_set_menu_flag_call[], mcc_st_set_menu_flag_not_call[];
+extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_backward_move[],
+    mcc_st_tr_terminated_by_user[], mcc_st_tr_no_response[], mcc_st_tr_unable_to_process[], mcc_st_tr_screen_busy[],
+    mcc_st_tr_busy_on_call[], mcc_st_tr_user_not_accepted[], mcc_st_popup_sim_busy[], mcc_st_menu_selection[],
+    mcc_st_not_available_pop_up[], mcc_st_initialaing_pop_up[], mcc_st_display_text_rsp[], mcc_st_inkey_yes[],
+    mcc_st_inkey_no[], mcc_st_inkey_ok[], mcc_st_inkey_yes_no[], mcc_st_inkey_number[], mcc_st_inkey_alphanum[],
+    mcc_st_input_number[], mcc_st_input_alphanum[], mcc_st_input_ok[], mcc_st_input_display_popup[],
+    mcc_st_inkey_display_popup[], mcc_st_play_tone_rsp[], mcc_st_set_default_duration[], mcc_st_tone_start[],
+    mcc_st_send_selected_item[], mcc_st_item_selection[], mcc_st_setup_confirmation_yes[],
+    mcc_st_setup_confirmation_no[], mcc_st_setup_call_ind2[], mcc_st_setup_send_rsp[], mcc_st_remove_idle_text[],
+    mcc_st_refresh_popup[], mcc_st_sim_reset[], mcc_st_report_error[],
+    mcc_st_exit_to_idle[], mcc_st_return_only[], mcc_st_vibe_start[], mcc_st_pwd_editor[], mcc_st_ucs2_editor[],
+    mcc_st_8bit_data_editor[], mcc_st_number_editor[], mcc_st_setup_call_check[], mcc_st_send_sm[],
+    mcc_st_notif_check_alphaid[], mcc_st_session_terminated_for_notif_ind[], mcc_st_display_text_pass[],
+    mcc_st_display_text[], mcc_st_idle_wait_clear_context[], mcc_st_play_tone_text[], mcc_st_control_popup[],
+    mcc_st_exit[], mcc_st_inkey_alphanum_editor[];
+
+// ---------------------------------------------------------------- session and answers
+
+// A command starts or joins the session.
+ST_SCRIPT(mcc_st_session_active) = {
+    IfCall(IF_ST_SESSION_ACTIVE, 1, mcc_st_return_only),
+    SetFlag(ST_FLAG_START_IDLE),
+    SessionMark(true),
+    SetFlag(ST_FLAG_SESSION | ST_FLAG_COMMAND),
+    Return(),
+};
+ST_SCRIPT(mcc_st_return_only) = {Return()};
+ST_SCRIPT(mcc_st_exit) = {Exit()};
+// Busy screens: another command while one is being served is refused
+// with its own number.
+ST_SCRIPT(mcc_st_display_text_busy) = {Ip(IP_ST_DISPLAY_TEXT_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_inkey_busy) = {Ip(IP_ST_GET_INKEY_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_input_busy) = {Ip(IP_ST_GET_INPUT_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_tone_busy) = {Ip(IP_ST_PLAY_TONE_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+ST_SCRIPT(mcc_st_select_item_busy) = {Ip(IP_ST_SELECT_ITEM_COMMAND_NUMBER), Transf(mcc_st_tr_screen_busy)};
+// After an answer: "Please Wait" until the card's next command.
+ST_SCRIPT(mcc_st_idle_screen) = {
+    ClearFlag(ST_FLAG_COMMAND),
+    If(IF_ST_SESSION_ACTIVE, 0, mcc_st_exit_to_idle),
+    Notice(TXT_ST_PLEASE_WAIT),
+    Transf(mcc_st_idle_wait_clear_context),
+};
+ST_SCRIPT(mcc_st_idle_wait_clear_context) = {Exit()};
+ST_SCRIPT(mcc_st_exit_to_idle) = {ClearFlag(0xFFFF), SessionMark(false), Exit()};
+ST_SCRIPT(mcc_st_tr_backward_move) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_BACKWARD_MOVE), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_tr_terminated_by_user) = {
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_TERMINATED_BY_USER),
+    Transf(mcc_st_exit_to_idle),
+};
+ST_SCRIPT(mcc_st_tr_no_response) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_NO_RESPONSE), Transf(mcc_st_exit_to_idle)};
+ST_SCRIPT(mcc_st_tr_unable_to_process) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_UNABLE), Transf(mcc_st_idle_screen)};
+// The screen the refused command interrupted comes back.
+ST_SCRIPT(mcc_st_tr_screen_busy) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY), I(MCC_RESTORE_CTX, 2), Exit()};
+ST_SCRIPT(mcc_st_tr_busy_on_call) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_BUSY_ON_CALL), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_tr_user_not_accepted) = {
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_USER_NOT_ACCEPTED),
+    Transf(mcc_st_idle_screen),
+};
+ST_SCRIPT(mcc_st_beyond_capabilities) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_BEYOND_CAPABILITIES), Exit()};
+// The framework ends a session the user left (END, power key).
+ST_SCRIPT(mcc_st_session_terminated) = {
+    If(IF_ST_CMD_IN_PROGRESS, 0, mcc_st_exit_to_idle),
+    Transf(mcc_st_tr_terminated_by_user),
+};
+// No key for the framework's time: no response from the user.
+ST_SCRIPT(mcc_st_no_action_timeout) = {
+    StopMelody(),
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_tr_no_response),
+    Transf(mcc_st_exit_to_idle),
+};
+ST_SCRIPT(mcc_st_end_session_ind) = {
+    Ip(IP_ST_END_SESSION),
+    Task(TASK_ST_FREE_SELECTED_ITEM_LIST),
+    Transf(mcc_st_exit_to_idle),
+};
+ST_SCRIPT(mcc_st_abort_session_ind) = {Ip(IP_ST_ABORT_SESSION), Transf(mcc_st_exit_to_idle)};
+ST_SCRIPT(mcc_st_language_notification_ind) = {Ip(IP_ST_LANGUAGE_NOTIFICATION), Exit()};
+
+// ---------------------------------------------------------------- main menu
+
+ST_SCRIPT(mcc_st_main_menu) = {
+    If(FL_ST_REMOVE_MENU, 1, mcc_st_not_available_pop_up),
+    If(IF_ST_SETUP_MENU, 0, mcc_st_initialaing_pop_up),
+    If(IF_ST_TOOLKIT_USABLE, 0, mcc_st_not_available_pop_up),
+    SetFlag(ST_FLAG_START_NO_CALL | ST_FLAG_MENU_LIST),
+    Task(TASK_ST_CREATE_MENU_LIST, 0),
+    DynMenu(2),
+    DynEnd(),
+    OnLine(mcc_st_menu_selection),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_not_available_pop_up) = {Report(TXT_ST_NOT_AVAILABLE, REPORT_ERROR), Exit()};
+ST_SCRIPT(mcc_st_initialaing_pop_up) = {Report(TXT_ST_INITIALIZING), Exit()};
+ST_SCRIPT(mcc_st_popup_sim_busy) = {
+    Report(TXT_ST_SIM_BUSY, REPORT_ERROR),
+    Transf(mcc_st_exit_to_idle),
+};
+ST_SCRIPT(mcc_st_set_menu_flag_call) = {SetFlag(ST_FLAG_MENU_IN_CALL), Return()};
+ST_SCRIPT(mcc_st_set_menu_flag_not_call) = {SetFlag(ST_FLAG_MENU_BY_USER), Return()};
+ST_SCRIPT(mcc_st_menu_selection) = {
+    SessionMark(true),
+    SetFlag(ST_FLAG_SESSION),
+    IfCall(IF_ST_CALL_PRESENT, 1, mcc_st_set_menu_flag_call),
+    IfCall(IF_ST_CALL_PRESENT, 0, mcc_st_set_menu_flag_not_call),
+    Task(TASK_ST_SET_INDEX, 0, 1),
+    Bsrp(BSRP_ST_MENU_SELECTION_REQ, 0, mcc_st_popup_sim_busy),
+    Notice(TXT_ST_PLEASE_WAIT),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_setup_menu_ind) = {
+    SetFlag(ST_FLAG_SETUP_MENU),
+    ClearFlag(ST_FLAG_MENU_REMOVED),
+    Ip(IP_ST_SETUP_MENU),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    SetFlag(ST_FLAG_NEW_SETUP_MENU),
+    Bs(BSRP_ST_SETUP_MENU_RSP),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_remove_menu_ind) = {
+    Ip(IP_ST_REMOVE_MENU),
+    Task(TASK_ST_FREE_SETUP_MENU_LIST),
+    SetFlag(ST_FLAG_MENU_REMOVED),
+    Bs(BSRP_ST_REMOVE_MENU_RSP),
+    Exit(),
+};
+
+// ---------------------------------------------------------------- DISPLAY TEXT
+
+ST_SCRIPT(mcc_st_display_text_ind) = {
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_display_text_busy),
+    Call(mcc_st_session_active),
+    Ip(IP_ST_DISPLAY_TEXT),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    If(IF_ST_OPERATOR_TEXT_TWICE, 1, mcc_st_display_text_pass),
+    Transf(mcc_st_display_text),
+};
+ST_SCRIPT(mcc_st_display_text) = {
+    If(IF_ST_DISPLAY_TEXT_IMMED, 1, mcc_st_display_text_rsp),
+    Confirm(TXT_ST_PROMPT_TEXT, SK_OK, SK_BACK),
+    TakeKey(),
+    OnKey(K_END, mcc_st_tr_terminated_by_user),
+    OnKey(K_RSOFT, mcc_st_tr_backward_move),
+    OnKey(K_CLEAR, mcc_st_tr_backward_move),
+    Transf(mcc_st_display_text_rsp),
+};
+ST_SCRIPT(mcc_st_display_text_pass) = {Transf(mcc_st_display_text_rsp)};
+ST_SCRIPT(mcc_st_display_text_rsp) = {Bs(BSRP_ST_DISPLAY_TEXT_RSP), Transf(mcc_st_idle_screen)};
+// Kept until the framework's waiting state ends: answered busy.
+ST_SCRIPT(mcc_st_display_text_ind_wait_state) = {
+    Ip(IP_ST_DISPLAY_TEXT_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_check_display_text_ind_keypad_locked) = {
+    Ip(IP_ST_DISPLAY_TEXT_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+
+// ---------------------------------------------------------------- GET INKEY
+
+ST_SCRIPT(mcc_st_get_inkey_ind) = {
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_inkey_busy),
+    Call(mcc_st_session_active),
+    Ip(IP_ST_GET_INKEY),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    If(IF_ST_RESPONSE_FORMAT, 2, mcc_st_inkey_yes_no),
+    If(IF_ST_RESPONSE_FORMAT, 0, mcc_st_inkey_number),
+    Transf(mcc_st_inkey_alphanum),
+};
+ST_SCRIPT(mcc_st_inkey_yes_no) = {
+    Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    TakeKey(),
+    OnKey(K_END, mcc_st_tr_terminated_by_user),
+    OnKey(K_RSOFT, mcc_st_inkey_no),
+    OnKey(K_CLEAR, mcc_st_tr_backward_move),
+    Transf(mcc_st_inkey_yes),
+};
+ST_SCRIPT(mcc_st_inkey_yes) = {Bs(BSRP_ST_GET_INKEY_RSP, ST_INKEY_YES), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_inkey_no) = {Bs(BSRP_ST_GET_INKEY_RSP, ST_INKEY_NO), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_inkey_number) = {
+    Task(TASK_ST_WRITE_EB, 0, 0),
+    Edit(ED_ST_NUMBER),
+    Transf(mcc_st_inkey_ok),
+};
+ST_SCRIPT(mcc_st_inkey_alphanum) = {
+    Task(TASK_ST_WRITE_EB, 0, 0),
+    If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_inkey_alphanum_editor),
+    Edit(ED_ST_8BIT),
+    Transf(mcc_st_inkey_ok),
+};
+ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_inkey_ok)};
+ST_SCRIPT(mcc_st_inkey_ok) = {
+    TakeKey(),
+    OnKey(K_END, mcc_st_tr_terminated_by_user),
+    OnKey(K_RSOFT, mcc_st_tr_backward_move),
+    OnKey(K_CLEAR_HELD, mcc_st_tr_backward_move),
+    If(IF_ST_INKEY_SHORT, 1, mcc_st_inkey_display_popup),
+    Bs(BSRP_ST_GET_INKEY_RSP, ST_INKEY_TEXT),
+    Transf(mcc_st_idle_screen),
+};
+ST_SCRIPT(mcc_st_inkey_display_popup) = {
+    Task(TASK_ST_SET_STR_INPUT_SHORT),
+    Report(TXT_ST_POPUP, REPORT_ERROR),
+    Transf(mcc_st_inkey_number),
+};
+ST_SCRIPT(mcc_st_get_inkey_ind_keypad_locked) = {
+    Ip(IP_ST_GET_INKEY_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+
+// ---------------------------------------------------------------- GET INPUT
+
+ST_SCRIPT(mcc_st_get_input_ind) = {
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_input_busy),
+    Call(mcc_st_session_active),
+    Ip(IP_ST_GET_INPUT),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    If(IF_ST_RESPONSE_FORMAT, 0, mcc_st_input_number),
+    Transf(mcc_st_input_alphanum),
+};
+ST_SCRIPT(mcc_st_input_number) = {
+    Task(TASK_ST_WRITE_EB, 0, 1),
+    If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
+    Transf(mcc_st_number_editor),
+};
+ST_SCRIPT(mcc_st_number_editor) = {Edit(ED_ST_NUMBER), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_pwd_editor) = {Edit(ED_ST_PASSWORD), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_input_alphanum) = {
+    Task(TASK_ST_WRITE_EB, 0, 1),
+    If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
+    If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_ucs2_editor),
+    Transf(mcc_st_8bit_data_editor),
+};
+ST_SCRIPT(mcc_st_8bit_data_editor) = {Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_ucs2_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_input_ok) = {
+    TakeKey(),
+    OnKey(K_END, mcc_st_tr_terminated_by_user),
+    OnKey(K_RSOFT, mcc_st_tr_backward_move),
+    OnKey(K_CLEAR_HELD, mcc_st_tr_backward_move),
+    If(IF_ST_INPUT_SHORT, 1, mcc_st_input_display_popup),
+    Bs(BSRP_ST_GET_INPUT_RSP, 2),
+    Transf(mcc_st_idle_screen),
+};
+ST_SCRIPT(mcc_st_input_display_popup) = {
+    Task(TASK_ST_SET_STR_INPUT_SHORT),
+    Report(TXT_ST_POPUP, REPORT_ERROR),
+    If(IF_ST_RESPONSE_FORMAT, 0, mcc_st_input_number),
+    Transf(mcc_st_input_alphanum),
+};
+ST_SCRIPT(mcc_st_get_input_ind_wait_state) = {
+    Ip(IP_ST_GET_INPUT_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_get_input_ind_keypad_locked) = {
+    Ip(IP_ST_GET_INPUT_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_processing_ind) = {
+    Ip(IP_ST_PROCESSING),
+    Notice(TXT_ST_PROCESSING),
+    Bs(BSRP_ST_MORE_TIME_RSP),
+    Exit(),
+};
+
+// ---------------------------------------------------------------- PLAY TONE
+
+ST_SCRIPT(mcc_st_play_tone_ind) = {
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_tone_busy),
+    Call(mcc_st_session_active),
+    Ip(IP_ST_PLAY_TONE),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    IfCall(IF_ST_DURATION, 0, mcc_st_set_default_duration),
+    IfCall(IF_ST_PLAY_TONE_ALPHAID_PRESENT, 1, mcc_st_play_tone_text),
+    SetFlag(ST_FLAG_TONE),
+    If(IF_ST_QUIET_SILENT, 0, mcc_st_play_tone_rsp),
+    If(IF_ST_QUIET_VIBRATE, 0, mcc_st_vibe_start),
+    Transf(mcc_st_tone_start),
+};
+ST_SCRIPT(mcc_st_play_tone_text) = {Notice(TXT_ST_PROMPT_TEXT), Return()};
+ST_SCRIPT(mcc_st_set_default_duration) = {Task(TASK_ST_SET_DEFAULT_PLAY_TIME, 0, DEFAULT_TONE_MS), Return()};
+// Each GSM 11.14 tone has its script; the unlisted ones play the beep.
+ST_SCRIPT(mcc_st_audio_tone_dial_start) = {Melody(MEL_DIAL), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_call_busy_start) = {Melody(MEL_BUSY), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_congestion_start) = {Melody(MEL_CONGESTION), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_radio_ack_start) = {Melody(MEL_RADIO_ACK), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_call_dropped_start) = {Melody(MEL_DROPPED), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_error_start) = {Melody(MEL_ERROR), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_call_waiting_start) = {Melody(MEL_WAITING), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_ringing_start) = {Melody(MEL_RINGING), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_beep_start) = {Melody(MEL_BEEP), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_positive_ack_start) = {Melody(MEL_POSITIVE), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_audio_tone_negative_ack_start) = {Melody(MEL_NEGATIVE), Transf(mcc_st_play_tone_rsp)};
+ST_SCRIPT(mcc_st_tone_start) = {
+    If(IF_ST_TONE, 1, mcc_st_audio_tone_dial_start),
+    If(IF_ST_TONE, 2, mcc_st_audio_tone_call_busy_start),
+    If(IF_ST_TONE, 3, mcc_st_audio_tone_congestion_start),
+    If(IF_ST_TONE, 4, mcc_st_audio_tone_radio_ack_start),
+    If(IF_ST_TONE, 5, mcc_st_audio_tone_call_dropped_start),
+    If(IF_ST_TONE, 6, mcc_st_audio_tone_error_start),
+    If(IF_ST_TONE, 7, mcc_st_audio_tone_call_waiting_start),
+    If(IF_ST_TONE, 8, mcc_st_audio_tone_ringing_start),
+    If(IF_ST_TONE, 17, mcc_st_audio_tone_positive_ack_start),
+    If(IF_ST_TONE, 11, mcc_st_audio_tone_positive_ack_start),
+    If(IF_ST_TONE, 18, mcc_st_audio_tone_negative_ack_start),
+    If(IF_ST_TONE, 12, mcc_st_audio_tone_negative_ack_start),
+    Transf(mcc_st_audio_tone_beep_start),
+};
+ST_SCRIPT(mcc_st_vibe_start) = {Transf(mcc_st_play_tone_rsp)};
+// The tone's time (or a key), then the answer.
+ST_SCRIPT(mcc_st_play_tone_rsp) = {
+    TimedKey(),
+    StopMelody(),
+    ClearFlag(ST_FLAG_TONE | ST_FLAG_BUZZER),
+    Bs(BSRP_ST_PLAY_TONE_RSP),
+    Transf(mcc_st_idle_screen),
+};
+
+// ---------------------------------------------------------------- SELECT ITEM
+
+ST_SCRIPT(mcc_st_select_item_ind) = {
+    If(IF_ST_CMD_IN_PROGRESS, 1, mcc_st_select_item_busy),
+    Call(mcc_st_session_active),
+    Ip(IP_ST_SELECT_ITEM),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    Task(TASK_ST_CREATE_MENU_LIST, 1),
+    DynMenu(3),
+    DynEnd(),
+    OnLine(mcc_st_item_selection),
+    Task(TASK_ST_FREE_SELECTED_ITEM_LIST),
+    Transf(mcc_st_tr_backward_move),
+};
+ST_SCRIPT(mcc_st_item_selection) = {
+    Task(TASK_ST_SET_INDEX, 1, 1),
+    If(IF_ST_INCALL_SECOND_ITEM, 1, mcc_st_tr_backward_move),
+    Transf(mcc_st_send_selected_item),
+};
+ST_SCRIPT(mcc_st_send_selected_item) = {
+    Bs(BSRP_ST_SELECT_ITEM_RSP),
+    Task(TASK_ST_FREE_SELECTED_ITEM_LIST),
+    Transf(mcc_st_idle_screen),
+};
+ST_SCRIPT(mcc_st_select_item_ind_incall_rej) = {
+    Ip(IP_ST_SELECT_ITEM_COMMAND_NUMBER),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_BUSY_ON_CALL),
+    Exit(),
+};
+
+// ---------------------------------------------------------------- SET UP CALL
+
+ST_SCRIPT(mcc_st_setup_call_ind) = {
+    Call(mcc_st_session_active),
+    Ip(IP_ST_SETUP_CALL),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    If(IF_ST_SETUP_CONFIRMATION, 0, mcc_st_setup_call_ind2),
+    Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    TakeKey(),
+    OnKey(K_END, mcc_st_setup_confirmation_no),
+    OnKey(K_RSOFT, mcc_st_setup_confirmation_no),
+    OnKey(K_CLEAR, mcc_st_setup_confirmation_no),
+    Transf(mcc_st_setup_confirmation_yes),
+};
+ST_SCRIPT(mcc_st_setup_call_ind2) = {Transf(mcc_st_setup_confirmation_yes)};
+// Types 0 and 1 need no other call and a bearer list the handset takes.
+ST_SCRIPT(mcc_st_setup_confirmation_yes) = {
+    Task(TASK_ST_SET_IN_DTMF, 0, 0),
+    If(IF_ST_SETUP_CALL_TYPE, 0, mcc_st_setup_call_check),
+    Transf(mcc_st_setup_send_rsp),
+};
+ST_SCRIPT(mcc_st_setup_call_check) = {
+    If(IF_ST_CALL_PRESENT, 1, mcc_st_tr_busy_on_call),
+    Transf(mcc_st_setup_send_rsp),
+};
+ST_SCRIPT(mcc_st_setup_send_rsp) = {
+    Task(TASK_ST_WRITE_EB, 5),
+    Bs(BSRP_ST_SETUP_RSP),
+    ClearFlag(ST_FLAG_COMMAND),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_setup_confirmation_no) = {
+    Task(TASK_ST_SET_IN_DTMF, 0, 0),
+    If(IF_ST_SETUP_TYPE_OF_COMMAND, 16, mcc_st_tr_user_not_accepted),
+    Transf(mcc_st_tr_terminated_by_user),
+};
+ST_SCRIPT(mcc_st_setup_call_ind_keypad_locked) = {
+    Ip(IP_ST_SETUP_CALL),
+    Bs(BSRP_ST_COMMAND_RJT, ST_TR_SCREEN_BUSY),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_end_call_ind) = {Ip(IP_ST_END_CALL), Exit()};
+
+// ---------------------------------------------------------------- notifications
+
+ST_SCRIPT(mcc_st_notification_ind) = {
+    Call(mcc_st_session_active),
+    Ip(IP_ST_NOTIFICATION),
+    If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
+    Bs(BSRP_ST_NOTIFICATION_RSP),
+    Notice(TXT_ST_PROMPT_TEXT),
+    If(IF_ST_TYPE_OF_COMMAND, 19, mcc_st_send_sm),
+    ClearFlag(ST_FLAG_COMMAND),
+    Exit(),
+};
+// SEND SMS: the toolkit's confirmation or error is reported back.
+ST_SCRIPT(mcc_st_send_sm) = {
+    Bsrp(BSRP_ST_SEND_SM_WAIT, 0, mcc_st_send_sm_err),
+    Transf(mcc_st_send_sm_cnf),
+};
+ST_SCRIPT(mcc_st_send_sm_cnf) = {Bs(BSRP_ST_REPORT_RSP, 0), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_send_sm_err) = {Bs(BSRP_ST_REPORT_RSP, 2), Transf(mcc_st_idle_screen)};
+ST_SCRIPT(mcc_st_send_sm_cnf_report_rsp) = {Bs(BSRP_ST_REPORT_RSP, 0), Exit()};
+ST_SCRIPT(mcc_st_send_sm_err_report_rsp) = {Bs(BSRP_ST_REPORT_RSP, 2), Exit()};
+ST_SCRIPT(mcc_st_send_ss_cnf_report_rsp) = {Bs(BSRP_ST_REPORT_RSP, 0), Exit()};
+ST_SCRIPT(mcc_st_send_ss_err_report_rsp) = {Bs(BSRP_ST_REPORT_RSP, 2), Exit()};
+ST_SCRIPT(mcc_st_report_send_ss_sent) = {Bs(BSRP_ST_REPORT_RSP, 0), Exit()};
+ST_SCRIPT(mcc_st_report_send_ss_error) = {Bs(BSRP_ST_REPORT_RSP, 2), Exit()};
+
+// ---------------------------------------------------------------- refresh, idle text, reports
+
+ST_SCRIPT(mcc_st_refresh_ind) = {
+    Ip(IP_ST_REFRESH),
+    If(IF_ST_REFRESH_TYPE, 1, mcc_st_refresh_popup),
+    Task(TASK_ST_REMOVE_IDLE_TEXT),
+    IdleTextMark(false),
+    Transf(mcc_st_refresh_popup),
+};
+ST_SCRIPT(mcc_st_refresh_popup) = {
+    Task(TASK_ST_REFRESH_DONE),
+    Notice(TXT_ST_SIM_REFRESHING),
+    If(IF_ST_REFRESH_TYPE, 4, mcc_st_sim_reset),
+    Exit(),
+};
+// A SIM reset ends the session and drops the menu until the card sends it again.
+ST_SCRIPT(mcc_st_sim_reset) = {
+    Task(TASK_ST_CLEAR_SETUP_MENU),
+    Task(TASK_ST_FREE_SETUP_MENU_LIST),
+    ClearFlag(ST_FLAG_SETUP_MENU),
+    Transf(mcc_st_exit_to_idle),
+};
+ST_SCRIPT(mcc_st_check_stk_for_refresh) = {Exit()};
+ST_SCRIPT(mcc_st_set_up_idle_mode_text_ind) = {
+    Ip(IP_ST_SET_UP_IDLE_MODE_TEXT),
+    If(IF_ST_REMOVE_IDLE_TEXT, 1, mcc_st_remove_idle_text),
+    IdleTextMark(true),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_remove_idle_text) = {Task(TASK_ST_REMOVE_IDLE_TEXT), IdleTextMark(false), Exit()};
+ST_SCRIPT(mcc_st_control_by_sim_ind) = {
+    Ip(IP_ST_CONTROL_BY_SIM),
+    If(IF_ST_DISPLAY_ALPHA_TEXT, 0, mcc_st_control_popup),
+    Exit(),
+};
+ST_SCRIPT(mcc_st_control_popup) = {Report(TXT_ST_POPUP), Exit()};
+ST_SCRIPT(mcc_st_popup_report_ind) = {
+    Ip(IP_ST_REPORT),
+    If(IF_ST_TYPE_OF_REPORT, 0, mcc_st_exit),
+    Transf(mcc_st_report_error),
+};
+ST_SCRIPT(mcc_st_report_error) = {Report(TXT_ST_ERROR, REPORT_ERROR), Bs(BSRP_ST_REPORT_RSP, 2), Exit()};
+
+// ---------------------------------------------------------------- browser
+
+ST_SCRIPT(mcc_st_check_launch_browser_ind) = {
+    Ip(IP_ST_LAUNCH_BROWSER_COMMAND_NUMBER),
+    If(IF_ST_CALL_PRESENT, 1, mcc_st_tr_busy_on_call),
+    Transf(mcc_st_launch_browser_ind),
+};
+ST_SCRIPT(mcc_st_launch_browser_ind) = {Ip(IP_ST_LAUNCH_BROWSER), Bs(BSRP_ST_LAUNCH_BROWSER_RSP), Exit()};
