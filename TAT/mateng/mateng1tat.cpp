@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "mateng0int.h"
-#include "tatmain.h"
 #include "tattop.h"
 
 using namespace mateng;
@@ -35,6 +34,18 @@ enum : u16 {
   FLASH_LENGTH = 12,
 };
 enum : u8 { CHG_ALLOC_AND_TX_POWER = 3, RUN = 3 };
+// The flash family's commands and answers.
+enum : u16 {
+  FLASH_TEST = 0x7008, RAM_TEST = 0x7010, FLASH_ANSWER = 20, RAM_ANSWER = 104, MANUFACTURER = 10, CHECKSUM = 12,
+  DEVICE = 16, RAM_RESULT = 10,
+};
+// What the start-up RAM test leaves on a healthy board.
+const u16 k_RamPattern[MATENG_RAM_RESULTS] = {
+    0x5555, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x5555, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x003F, 0x0FC0, 0x71C7, 0xB659, 0xDAAA, 0xED34, 0x0000,
+};
 
 u8 Error(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m)[TATTOP_ERROR]; }
 u8* Bytes(t_MsgHeader* m) { return tattop_Bytes(m); }
@@ -263,25 +274,25 @@ u32 dv96_10WaitSleepModeResult(u32) {
 
 u32 dvd0_00FlashTest(u32 vp_TimeOut, u16* pp_Manufacturer, u16* pp_Device, u32* pp_Checksum) {
   if (v_mateng_RxTxMode == MATENG_CHECK) {
-    const t_MsgHeader* a = Answer(TATFL_ANSWER_LENGTH, PROCESS_TAT, TATFL_FLASH_TEST, GD_FLASH);
+    const t_MsgHeader* a = Answer(FLASH_ANSWER, PROCESS_TAT, FLASH_TEST, GD_FLASH);
     if (a == nullptr) return GD_FLASH;
-    *pp_Manufacturer = tattop_Get16(a, TATFL_MANUFACTURER);
-    *pp_Checksum = tattop_Get32(a, TATFL_CHECKSUM_FIELD);
-    *pp_Device = tattop_Get16(a, TATFL_DEVICE);
+    *pp_Manufacturer = tattop_Get16(a, MANUFACTURER);
+    *pp_Checksum = tattop_Get32(a, CHECKSUM);
+    *pp_Device = tattop_Get16(a, DEVICE);
     return Code(RC_FLASH, Error(a));
   }
-  return SendTat(vp_TimeOut, TatCommand(TATFL_FLASH_TEST, FLASH_LENGTH), TAT_FLASH_REQ, RC_FLASH);
+  return SendTat(vp_TimeOut, TatCommand(FLASH_TEST, FLASH_LENGTH), TAT_FLASH_REQ, RC_FLASH);
 }
 
 u32 dvd0_01RamTest(u32 vp_TimeOut, u16* pp_Results) {
   if (v_mateng_RxTxMode == MATENG_CHECK) {
-    const t_MsgHeader* a = Answer(TATFL_RAM_ANSWER_LENGTH, PROCESS_TAT, TATFL_RAM_TEST, GD_RAM);
+    const t_MsgHeader* a = Answer(RAM_ANSWER, PROCESS_TAT, RAM_TEST, GD_RAM);
     if (a == nullptr) return GD_RAM;
     for (u8 i = 0; i < MATENG_RAM_RESULTS; ++i)
-      pp_Results[i] = tattop_Get16(a, static_cast<u16>(TATFL_RAM_RESULT + 2 * i));
+      pp_Results[i] = tattop_Get16(a, static_cast<u16>(RAM_RESULT + 2 * i));
     return Code(RC_RAM, Error(a));
   }
-  return SendTat(vp_TimeOut, TatCommand(TATFL_RAM_TEST, FLASH_LENGTH), TAT_FLASH_REQ, RC_RAM);
+  return SendTat(vp_TimeOut, TatCommand(RAM_TEST, FLASH_LENGTH), TAT_FLASH_REQ, RC_RAM);
 }
 
 u32 dvd0_02FlashTestChecking(u32 vp_TimeOut, u32* pp_Checksum) {
@@ -303,5 +314,5 @@ u32 dvd0_03RamTestChecking(u32 vp_TimeOut) {
   u16 al_Results[MATENG_RAM_RESULTS] = {};
   const u32 vl_Result = dvd0_01RamTest(vp_TimeOut, al_Results);
   if (!vl_Check || vl_Result != 0) return vl_Result;
-  return std::memcmp(al_Results, v_tat_RamPattern, sizeof al_Results) == 0 ? 0 : Code(RC_RAM_CHECK, 1);
+  return std::memcmp(al_Results, k_RamPattern, sizeof al_Results) == 0 ? 0 : Code(RC_RAM_CHECK, 1);
 }

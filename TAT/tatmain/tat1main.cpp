@@ -7,6 +7,7 @@
 #include "din5reg.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "mateng.h"
 #include "tataudio.h"
 #include "tatmain.h"
 #include "tatpmu.h"
@@ -246,9 +247,7 @@ void tat0_05TatConfiguration() {
   v_tat_HsmcTask = Rtk06_3DetermineTaskNumber(PROCESS_HSMC);
 }
 
-// The screen of factory-test mode is drawn by the driver-validation
-// builders, which are not part of the system yet.
-void tat0_07TatModeDisplay() {}
+void tat0_07TatModeDisplay() { dv60_21InitMobileScreen(0); }
 
 void tat1_06Idle() {
   p_tataudio_AudioLoop();
