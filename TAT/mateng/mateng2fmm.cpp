@@ -82,9 +82,8 @@ u32 dvhfd0_00ReadMemory(u32 vp_TimeOut, u32 vp_Address, u32 vp_Length, u8* pp_De
   if (v_mateng_RxTxMode == MATENG_CHECK) {
     // FMM refuses a range it does not hold with an answer without data.
     const t_MsgHeader* m = p_mateng_Msg;
-    if (m != nullptr && vl_Expected != READ_HEAD && m->v_Length == READ_HEAD &&
-        m->v_OperationType == MOBI_FMM_TAT_READ_CNF && Answer(READ_HEAD, PROCESS_FMM, MOBI_FMM_TAT_READ_CNF, GD_READ))
-      return Code(RC_READ, FAILED);
+    if (m != nullptr && vl_Expected != READ_HEAD && m->v_Length == READ_HEAD)
+      return Answer(READ_HEAD, PROCESS_FMM, MOBI_FMM_TAT_READ_CNF, GD_READ) ? Code(RC_READ, FAILED) : u32{GD_READ};
     const t_MsgHeader* a = Answer(vl_Expected, PROCESS_FMM, MOBI_FMM_TAT_READ_CNF, GD_READ);
     if (a == nullptr) return GD_READ;
     std::memcpy(pp_Destination, reinterpret_cast<const u8*>(a) + READ_HEAD, vp_Length);
