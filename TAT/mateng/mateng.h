@@ -7,10 +7,10 @@
 // sends it from KDT (62) to TAT (60), the parameter store FMM (35) or a
 // driver, and with a wait sets the mode to 1. The next call (mode 1) checks
 // the answer the KDT page stored in p_mateng_Msg: length, transmitter,
-// receiver and operation must be the expected ones (else a blocking General
-// Defense with the builder's code); the mode returns to 0, the answer's
-// outputs go to the caller, and the result is 0 or
-// (file << 24) | (function << 16) | (error << 8). Builders towards the
+// receiver and operation must be the expected ones, else the builder's code
+// is reported at level 2 and returned, and the answer is still awaited. On
+// a match the mode returns to 0, the answer's outputs go to the caller, and
+// the result is 0 or (file << 24) | (function << 16) | (error << 8). Builders towards the
 // display, keyboard and melody drivers only send, and do nothing in mode 1.
 //
 // Messages towards TAT are written as the PC writes them (big-endian fields,

@@ -13,7 +13,7 @@ t_MsgHeader* New(u16 vp_Length);
 bool Send(u32 vp_TimeOut, t_MsgHeader* pp_Msg, u8 vp_Process, t_OperationType vp_Operation);
 // Check phase: the stored answer when its length, transmitter, receiver
 // and operation are the expected ones (the mode returns to 0); otherwise
-// the blocking report vp_Gd and nullptr.
+// the level-2 report vp_Gd and nullptr, the answer still awaited.
 const t_MsgHeader* Answer(u16 vp_Length, u8 vp_From, t_OperationType vp_Operation, u32 vp_Gd);
 // The same without the operation (FMM's save answers either way).
 const t_MsgHeader* AnswerAnyOperation(u16 vp_Length, u8 vp_From, u32 vp_Gd);

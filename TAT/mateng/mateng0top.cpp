@@ -36,7 +36,7 @@ const t_MsgHeader* AnswerAnyOperation(u16 vp_Length, u8 vp_From, u32 vp_Gd) {
   const t_MsgHeader* m = p_mateng_Msg;
   if (m == nullptr || m->v_Length != vp_Length || rtk_IdentityProcess(m->s_Transmitter) != vp_From ||
       rtk_IdentityProcess(m->s_Receiver) != PROCESS_KDT) {
-    din3_0GeneralDefense(DIN_GD_BLOCKING, vp_Gd);
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Gd);
     return nullptr;
   }
   v_mateng_RxTxMode = MATENG_SEND;
@@ -46,7 +46,7 @@ const t_MsgHeader* AnswerAnyOperation(u16 vp_Length, u8 vp_From, u32 vp_Gd) {
 const t_MsgHeader* Answer(u16 vp_Length, u8 vp_From, t_OperationType vp_Operation, u32 vp_Gd) {
   const t_MsgHeader* m = p_mateng_Msg;
   if (m == nullptr || m->v_OperationType != vp_Operation) {
-    din3_0GeneralDefense(DIN_GD_BLOCKING, vp_Gd);
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Gd);
     return nullptr;
   }
   return AnswerAnyOperation(vp_Length, vp_From, vp_Gd);

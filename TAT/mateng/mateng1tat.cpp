@@ -132,8 +132,9 @@ u32 dv50_08StartStopScenar(u32 vp_TimeOut, t_mateng_PowerMeasOutput* pp_Results,
                            u8 vp_Gprs) {
   if (v_mateng_RxTxMode == MATENG_CHECK) {
     if (v_MeasurePending) {
-      v_MeasurePending = false;
-      return dv51_06GetPowerMeasureResults(vp_TimeOut, pp_Results, vp_Frames);
+      const u32 vl_Measure = dv51_06GetPowerMeasureResults(vp_TimeOut, pp_Results, vp_Frames);
+      v_MeasurePending = v_mateng_RxTxMode == MATENG_CHECK;
+      return vl_Measure;
     }
     const u32 vl_Result = Check12(FRAME_IT_CFG, RC_SCENARIO, GD_SCENARIO);
     if (vl_Result != 0 || vp_Frames == 0) return vl_Result;

@@ -35,9 +35,10 @@ t_MsgHeader* SectionRequest(u16 vp_Section, u8 vp_Target = 0) {
   return m;
 }
 
-// Ends a chained builder: the step back to 1.
+// Ends a chained builder: the step back to 1. A wrong answer ends nothing:
+// the step's answer is still awaited.
 u32 Done(u32 vp_Result) {
-  v_mateng_HighLevel_Step = 1;
+  if (v_mateng_RxTxMode == MATENG_SEND) v_mateng_HighLevel_Step = 1;
   return vp_Result;
 }
 // A chained builder waits for the answer of its step.
@@ -133,7 +134,7 @@ u32 dvhfd0_05RWMemory(u32 vp_TimeOut, u32 vp_Start, u16 vp_Piece, u32 vp_Total, 
   if (v_mateng_RxTxMode == MATENG_CHECK) {
     const u32 vl_Result = vl_i_u16 != 0 ? Move(vp_TimeOut) : Code(RC_MOVE, MATENG_ERR_SIZE);
     if (vl_Result != 0) {
-      vl_i_u16 = 0;
+      if (v_mateng_RxTxMode == MATENG_SEND) vl_i_u16 = 0;  // a wrong answer: the piece is still awaited
       return vl_Result;
     }
     if (--vl_i_u16 == 0) return 0;

@@ -120,7 +120,10 @@ class Builders : public rtkmsgtest::KernelTest {
   }
   // A 12-byte TAT answer with its error.
   void ReplyTat(u16 op, u8 error, u8 b9 = 0, u8 b10 = 0) { Reply(op, PROCESS_TAT, {error, b9, b10, 0}); }
-  static bool Blocking(u32 code) { return l3proctest::HasGd(code, DIN_GD_BLOCKING); }
+  // A wrong answer: the builder's code at level 2, the answer still awaited.
+  static bool Refused(u32 code) {
+    return l3proctest::HasGd(code, DIN_GD_NON_BLOCKING) && v_mateng_RxTxMode == MATENG_CHECK;
+  }
 
   std::vector<Rec> got;
   std::vector<t_MsgHeader*> answers;
@@ -215,7 +218,8 @@ TEST_F(Builders, CheckPhaseTakesTheAnswerOrStopsOnAWrongOne) {
   ReplyTat(0x6D38, 11);
   EXPECT_EQ(dv52_02MainTxLevelUpdate(1, 3), 0x34060B00u);
 
-  // Wrong length, transmitter, receiver or operation: the builder's report.
+  // Wrong length, transmitter, receiver or operation: the builder's report,
+  // and the right answer is still taken after it.
   struct Case {
     const char* name;
     t_OperationType op;
@@ -237,7 +241,10 @@ TEST_F(Builders, CheckPhaseTakesTheAnswerOrStopsOnAWrongOne) {
     Sent();
     Reply(c.op, c.from, Bytes(c.length, 0), c.to);
     EXPECT_EQ(dv52_03MainTxChannelUpdate(1, channels), 0xA53403C0u) << c.name;
-    EXPECT_TRUE(Blocking(0xA53403C0)) << c.name;
+    EXPECT_TRUE(Refused(0xA53403C0)) << c.name;
+    ReplyTat(0x6D40, 0);
+    EXPECT_EQ(dv52_03MainTxChannelUpdate(1, channels), 0u) << c.name;
+    EXPECT_EQ(v_mateng_RxTxMode, MATENG_SEND);
   }
   // A builder called while an answer is outstanding does not send.
   mateng_Reset();
@@ -248,7 +255,7 @@ TEST_F(Builders, CheckPhaseTakesTheAnswerOrStopsOnAWrongOne) {
   din3_GdClearReports();
   dvd0_01RamTest(1, results);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(Blocking(0xA69601C0));  // 12 bytes where 104 were expected
+  EXPECT_TRUE(Refused(0xA69601C0));  // 12 bytes where 104 were expected
 }
 
 TEST_F(Builders, FlashIdentificationCheck) {
@@ -516,6 +523,20 @@ TEST_F(Builders, ChainedGpioBuilderReadsAndDrivesBit8) {
   EXPECT_EQ(f.writes, (std::vector<std::pair<u32, u32>>{{MATENG_REG_GPIO_DIRECTION, 0x0101},
                                                         {MATENG_REG_GPIO_DATA, 0x0020}}));
   EXPECT_EQ(dv92_08PortGPIO8(1, &state, 2), 0x5C080200u);
+
+  // A wrong answer in the middle: reported, the step kept, the chain goes on.
+  EXPECT_EQ(dv92_08PortGPIO8(1, &state, 0), 0u);
+  Sent();
+  ReplyTat(0x6F78, 0);  // 12 bytes where 16 were expected
+  EXPECT_EQ(dv92_08PortGPIO8(1, &state, 0), 0xA95B00C0u);
+  EXPECT_TRUE(Refused(0xA95B00C0));
+  EXPECT_EQ(v_mateng_HighLevel_Step, 1);
+  EXPECT_TRUE(Sent().empty());
+  Reply(0x6F78, PROCESS_TAT, Cat({{0, 0, 0, 0}, Be32(0x0100)}));
+  EXPECT_EQ(dv92_08PortGPIO8(1, &state, 0), 0u);
+  EXPECT_EQ(v_mateng_HighLevel_Step, 2);
+  EXPECT_EQ(rtk_GetBe32(&One().msg[16]), 0x0000u);  // step 2 writes the direction without bit 8
+  mateng_Reset();
 
   f.writes.clear();
   f.regs[MATENG_REG_CLOCK] = 0xFFFF;
