@@ -179,4 +179,18 @@ TEST_F(TatFlash, UnknownCodesAndShortCommandsAreRefusedAtLevelTwo) {
   }
 }
 
+// A command that names TAT as its transmitter, or an unknown-event answer,
+// gets no unknown-event answer: TAT would answer itself without end.
+TEST_F(TatFlash, NoUnknownEventAnswerToTatItselfOrToSuchAnAnswer) {
+  got.clear();
+  t_MsgHeader* m = l3proctest::NewMessage(0x380B, Be16(0x6908), PROCESS_TAT, PROCESS_TAT);
+  Rtk05_10SendFilledMsgToProcess(m);
+  Send(TAT_UNKNOWN_EVENT_IND, {});
+  rtktest_RunFor(10'000'000);
+  EXPECT_TRUE(got.empty());
+  Send(0x380B, {});  // from the PC: answered
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].op, TAT_UNKNOWN_EVENT_IND);
+}
+
 }  // namespace
