@@ -27,6 +27,7 @@
 #include "hostt9.h"
 #include "hosttimer.h"
 #include "hostuart.h"
+#include "hostxram.h"
 
 namespace harness {
 namespace {
@@ -39,7 +40,8 @@ constexpr u64 kBootLimitNs = 30'000'000'000ull;
 bool AttachDevices() {
   if (!(hostchip_AttachBus() && hosticu_AttachBus() && hostuart_AttachBus() && hosttimer_AttachBus() &&
         hostsim_AttachBus() && hosti2c_AttachBus() && hostpmic_JoinBus() && hostkeypad_AttachBus() &&
-        hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus() && hostdpram_AttachBus()))
+        hostlcd_AttachBus() && hostnor_AttachBus() && hostdsp_AttachBus() && hostdpram_AttachBus() &&
+        hostxram_AttachBus()))
     return false;
   hostchip_OnGpioWrite(hostdsp_GpioWritten);  // the DSP's reset line
   // The PC port's DTR on GPIO 9, low while active.

@@ -7,8 +7,10 @@
 #include "din5reg.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "mateng.h"
 #include "tataudio.h"
 #include "tatmain.h"
+#include "tatpmu.h"
 
 // No start clears it: the RAM test writes it before RAM is initialised.
 DIN_NOINIT_RAM u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
@@ -27,7 +29,6 @@ u32 a_tatmain_RamBlocks[TATMAIN_RAM_BLOCKS];
 
 const t_MsgHeader* Msg(t_RtkObject* pp_Object) { return pp_Object->u_ReceivedObj.p_MessageAddress; }
 
-void PutMarker(u16 vp_Offset) { rtk_PutBe16(a_tatd_RamTestArea + vp_Offset, TATD_RAM_TEST_MARKER); }
 bool Marker(u16 vp_Offset) { return rtk_GetBe16(a_tatd_RamTestArea + vp_Offset) == TATD_RAM_TEST_MARKER; }
 
 // A command whose message is too short for its body, or whose code is
@@ -246,25 +247,16 @@ void tat0_05TatConfiguration() {
   v_tat_HsmcTask = Rtk06_3DetermineTaskNumber(PROCESS_HSMC);
 }
 
-// The screen of factory-test mode is drawn by the driver-validation
-// builders, which are not part of the system yet.
-void tat0_07TatModeDisplay() {}
+void tat0_07TatModeDisplay() { dv60_21InitMobileScreen(0); }
 
 void tat1_06Idle() {
   p_tataudio_AudioLoop();
   if (p_tatsc_AddressFrameInt != nullptr) p_tatsc_AddressFrameInt();
 }
 
-// The RAM test itself is not part of the system yet: it finds no fault and
-// leaves its markers for the factory-test start.
-void tatd1_00RamTest() {
-  PutMarker(0);
-  PutMarker(TATD_RAM_TEST_SECOND_MARKER);
-}
-bool tatd1_03RamTestChecking() { return false; }
-
 void tatmain_Reset() {
   std::memset(a_tatmain_RamBlocks, 0, sizeof a_tatmain_RamBlocks);
   tattop_Reset();
   tataudio_Reset();
+  tatpmu_Reset();
 }

@@ -1,6 +1,7 @@
 // State tables of the factory-test process.
 #include "tataudio.h"
 #include "tatmain.h"
+#include "tatpmu.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
@@ -10,7 +11,7 @@ const t_OperationDescriptor s_tat_INIT[] = {
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
 
-// The RF, SIM, flash and power-chip families and their timers are not part
+// The RF and SIM families and their timers are not part
 // of the system yet: their commands get the unknown-event answer; so do the
 // system-control commands not built yet.
 const t_OperationDescriptor s_tat_ON[] = {
@@ -18,6 +19,11 @@ const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_AUDIO_REQ, tat30_00SemAUDIOMain),
     ROW(TAT_SC_REQ, tat90_00SemSCMain),
     ROW(TAT_ADC_REQ, tat40_00SemADCMain),
+    ROW(TAT_FLASH_REQ, tatd0_00SemFLASHMain),
+    ROW(TAT_PMU_REQ, tatb0_00SemZmt7702xMain),
+    ROW(TAT_TIMER_PMU_ONKEY, tatb0_04SemTimeoutOnkeyInterruptManagement),
+    ROW(TAT_TIMER_PMU_RECO1, tatb0_02SemTimeoutReco1InterruptManagement),
+    ROW(TAT_TIMER_PMU_RECO2, tatb0_03SemTimeoutReco2InterruptManagement),
     ROW(TAT_RF_ANSWER, tat0_03SemIdle),
     ROW(TAT_TIMER_IGN, tat10_08SemTimeoutIgnInterruptManagement),
     ROW(TAT_TIMER_RECO1, tat10_09SemTimeoutReco1InterruptManagement),

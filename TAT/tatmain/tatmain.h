@@ -7,12 +7,44 @@
 #include "rtkproc.h"
 #include "tattop.h"
 
+// Start-up RAM test on the external RAM (run before RAM is initialised).
 void tatd1_00RamTest();
 bool tatd1_03RamTestChecking();  // true: RAM faulty
-// The RAM-test area: the start-up RAM test leaves 0x5555 at its start and
-// at byte 94; the factory-test start checks both.
+// Slots 0 to 46 of the RAM-test area into pp_Results; 0.
+u8 tatd1_02MainRamTest(u16* pp_Results);
+// The RAM-test area: 48 big-endian half-words; the start-up RAM test leaves
+// 0x5555 at its start and at byte 94; the factory-test start checks both.
 enum : u16 { TATD_RAM_TEST_MARKER = 0x5555, TATD_RAM_TEST_AREA = 96, TATD_RAM_TEST_SECOND_MARKER = 94 };
+enum : u8 { TATD_RAM_SLOTS = 48, TATD_RAM_RESULTS = 47 };
 extern u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
+// What a healthy board leaves in slots 0 to 46.
+extern const u16 v_tat_RamPattern[TATD_RAM_RESULTS];
+enum : u32 { TATD_EXT_RAM_BASE = 0x01000000, TATD_WALK_ZERO_TOP = 0x1FFFE };
+
+// Flash family (TAT_FLASH_REQ): checksum, identity, RAM-test result.
+enum : u16 { TATFL_CHECKSUM = 0x7000, TATFL_FLASH_TEST = 0x7008, TATFL_RAM_TEST = 0x7010 };
+enum : u16 {
+  TATFL_COMMAND_LENGTH = 10,
+  TATFL_ANSWER_LENGTH = 20,      // 0x7000, 0x7008
+  TATFL_CHECKSUM_FIELD = 12,     // v_Checksum
+  TATFL_TRUE_CHECKSUM = 16,      // v_TrueChecksum (0x7000)
+  TATFL_MANUFACTURER = 10,       // v_ManufacturersID (0x7008)
+  TATFL_DEVICE = 16,             // v_DeviceID (0x7008)
+  TATFL_RAM_RESULT = 10,         // a_Result (0x7010)
+  TATFL_RAM_ANSWER_LENGTH = 104,
+};
+enum : u32 {
+  TATFL_GD_HANDLER = 0x5D000002,  // a code of no flash command (level 2)
+  TATFL_FLASH_LIMIT = 0x8BFFFC,
+};
+// End of the loaded image in the flash: the code area below the data window.
+extern u32 v_tatfl_ImageEnd;
+const t_OperationDescriptor* tatd0_00SemFLASHMain(t_RtkObject* pp_Object);
+// Byte sum of the flash from 0 to the image's end, in both results; 0.
+u8 tatd0_01MainChecksum(u32* pp_Checksum, u32* pp_TrueChecksum);
+// The chip's identifiers and the sum of the words at the address-line
+// pattern; 0.
+u8 tatd1_04DriverFlashTest(u16* pp_Manufacturer, u16* pp_Device, u32* pp_Checksum);
 
 void tat0_00InitInstance();
 void tat0_05TatConfiguration();

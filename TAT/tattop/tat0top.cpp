@@ -82,6 +82,10 @@ void tattop_AnswerTo(t_ProcessIdentity vp_Transmitter, t_OperationType vp_Operat
 const t_OperationDescriptor* tat1_01SemUnknownEvent(t_RtkObject* pp_Object) {
   if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  // Never answered: an unknown-event answer, and what TAT sent itself (a PC
+  // may name TAT as transmitter); either would answer itself forever.
+  if (m->v_OperationType == TAT_UNKNOWN_EVENT_IND || rtk_IdentityProcess(m->s_Transmitter) == PROCESS_TAT)
+    return nullptr;
   t_MsgHeader* pl_Answer = tattop_NewMsg(sizeof(t_MsgHeader));
   if (pl_Answer == nullptr) return nullptr;
   Send(rtk_MakeIdentity(0, PROCESS_TAT), m->s_Transmitter, TAT_UNKNOWN_EVENT_IND, pl_Answer);

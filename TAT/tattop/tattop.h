@@ -102,7 +102,8 @@ void tattop_Answer12(const t_MsgHeader* pp_Command, t_OperationType vp_Operation
 // with the transmitter's instance byte.
 void tattop_AnswerTo(t_ProcessIdentity vp_Transmitter, t_OperationType vp_Operation, t_MsgHeader* pp_Answer);
 // TAT_UNKNOWN_EVENT_IND (header only) from TAT to the sender of an
-// unexpected message; timers and events get nothing.
+// unexpected message; timers and events get nothing, nor do such answers
+// and messages whose transmitter is TAT.
 const t_OperationDescriptor* tat1_01SemUnknownEvent(t_RtkObject* pp_Object);
 // Does nothing (answers of other processes that TAT ignores).
 const t_OperationDescriptor* tat0_03SemIdle(t_RtkObject* pp_Object);

@@ -24,6 +24,7 @@
 #include "hostnor.h"
 #include "hostsim.h"
 #include "hostuart.h"
+#include "hostxram.h"
 #include "keyscript.h"
 #include "rtke.h"
 #include "runopts.h"
@@ -270,6 +271,8 @@ int main(int argc, char** argv) {
   options.image_path = o.image;
   options.image_read_only = o.read_only;
   options.boot_answer = o.boot_answer;
+  if (o.ram_fault_line != 0)
+    options.before_boot = [line = o.ram_fault_line, high = o.ram_fault_high] { hostxram_StuckLine(line, high); };
   options.real_time = !o.fast;
   if (o.virtual_um) {
     options.virtual_um = true;

@@ -49,6 +49,18 @@ bool ParseHexByte(const std::string& text, u8* byte) {
   return true;
 }
 
+bool ParseRamFault(const std::string& text, u8* line, bool* high) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon < 2 || (text[0] != 'A' && text[0] != 'a')) return false;
+  const std::string digits = text.substr(1, colon - 1), level = text.substr(colon + 1);
+  if (!IsDigits(digits) || digits.size() > 2 || (level != "low" && level != "high")) return false;
+  const unsigned long n = std::strtoul(digits.c_str(), nullptr, 10);
+  if (n < 1 || n > 16) return false;
+  *line = static_cast<u8>(n);
+  *high = level == "high";
+  return true;
+}
+
 bool ParsePort(const std::string& text, u16* port) {
   if (!IsDigits(text) || text.size() > 5) return false;
   const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
@@ -158,6 +170,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         return ParseOutcome::kError;
       }
       o.boot_answer = byte;
+    } else if (arg == "--ram-fault") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseRamFault(value, &o.ram_fault_line, &o.ram_fault_high)) {
+        *error = Bad(arg, value, "is not an address line A1-A16 and :low or :high (for example A5:low)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--seconds") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseSeconds(value, &o.seconds_ns)) {
@@ -200,6 +218,8 @@ std::string Usage(const char* program) {
          "                      carries factory-test frames (a PC that opens the pty\n"
          "                      or connects otherwise raises DTR and gets the AT port)\n"
          "  --boot-answer BYTE  answer the boot prompt with BYTE (hex, e.g. a0)\n"
+         "  --ram-fault LINE    an external RAM address line stuck, A1-A16 with :low or\n"
+         "                      :high (e.g. A5:low): the start-up RAM test finds it\n"
          "  --screen PATH       PNG snapshot of the screen, rewritten at every change\n"
          "                      (default [build/]handset-screen.png); none: no snapshot\n"
          "  --sim PROFILE       SIM card from a card profile file (HOST/sim/README.md);\n"

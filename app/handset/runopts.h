@@ -41,6 +41,8 @@ struct RunOptions {
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
   bool no_dtr = false;     // the PC's DTR on UART0 stays off (factory test)
+  u8 ram_fault_line = 0;   // external RAM address line stuck (1-16), 0: none
+  bool ram_fault_high = false;
   bool fast = false;
   bool has_seconds = false;
   u64 seconds_ns = 0;      // stop when the virtual clock reaches it
@@ -57,6 +59,8 @@ bool ParseSeconds(const std::string& text, u64* ns);
 bool ParseHexByte(const std::string& text, u8* byte);
 // A TCP port, 1..65535.
 bool ParsePort(const std::string& text, u16* port);
+// An external RAM address line stuck: A1..A16, then :low or :high.
+bool ParseRamFault(const std::string& text, u8* line, bool* high);
 // none, pty, tcp:PORT, file:OUT[:IN].
 bool ParseUart(const std::string& text, UartTarget* target);
 

@@ -1,7 +1,8 @@
 // Factory test and engineering mode: a command frame on UART0 to its answer
 // frame through the serial link, the switch and TAT on the whole handset
 // (host time per command; virtual time per command as a counter), and the
-// interpreter from MATMAN_DO_ACTION_REQ to its page on the kernel fixture.
+// interpreter from MATMAN_DO_ACTION_REQ to its page on the kernel fixture,
+// and the flash family's image checksum over the NOR stand-in (MB/s).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "din0start.h"
 #include "fixture.h"
 #include "harness.h"
+#include "hostbus.h"
+#include "hostnor.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "sl3.h"
@@ -97,6 +100,28 @@ void BM_InterpreterRequestToPage(benchmark::State& state) {
   if (g_Pages != static_cast<u64>(state.iterations())) state.SkipWithError("a request without its page");
 }
 BENCHMARK(BM_InterpreterRequestToPage)->Arg(5)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The byte sum over the whole image (the code area below the data window),
+// read through the flash driver and the register bus.
+void BM_FlashImageChecksum(benchmark::State& state) {
+  fixture_PowerOn();
+  hostbus_Reset();
+  if (!hostnor_PowerOn(nullptr) || !hostnor_AttachBus()) {
+    state.SkipWithError("no flash image");
+    return;
+  }
+  const u32 image = v_tatfl_ImageEnd;
+  u32 sum = 0, same = 0;
+  for (auto _ : state) {
+    tatd0_01MainChecksum(&sum, &same);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * image);
+  state.counters["image_bytes"] = image;
+  hostnor_PowerOff();
+  hostbus_Reset();
+}
+BENCHMARK(BM_FlashImageChecksum)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

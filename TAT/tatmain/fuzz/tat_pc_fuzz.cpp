@@ -15,6 +15,9 @@
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "heci.h"
+#include "hostbus.h"
+#include "hostnor.h"
+#include "hostxram.h"
 #include "mis.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -24,12 +27,22 @@ namespace {
 
 const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
 
-// The power-chip process: serves its callers at once.
+// The power-chip process: serves its callers at once (reads give 0x5A).
 const t_OperationDescriptor* Heci(t_RtkObject* pp_O) {
   if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
-  if (m->v_OperationType == HECI_MODIFY_BIT_REQ)
-    RtkSemProduce(reinterpret_cast<const t_heci_Modify_Bit_Req*>(m)->v_SemaphoreId);
+  switch (m->v_OperationType) {
+    case HECI_MODIFY_BIT_REQ: RtkSemProduce(reinterpret_cast<const t_heci_Modify_Bit_Req*>(m)->v_SemaphoreId); break;
+    case HECI_WRITE_REQ: RtkSemProduce(reinterpret_cast<const t_heci_Write_Req*>(m)->v_SemaphoreId); break;
+    case HECI_READ_REQ: {
+      const auto* r = reinterpret_cast<const t_heci_Read_Req*>(m);
+      std::memset(r->p_Addr_Data, 0x5A, r->v_NbData);  // the requester's buffer is filled
+      RtkSemProduce(r->v_SemaphoreId);
+      break;
+    }
+    case HECI_ENABLE_REQ: RtkSemProduce(reinterpret_cast<const t_heci_Enable_Req*>(m)->v_SemaphoreId); break;
+    case HECI_DISABLE_REQ: RtkSemProduce(reinterpret_cast<const t_heci_Disable_Req*>(m)->v_SemaphoreId); break;
+  }
   return nullptr;
 }
 
@@ -72,6 +85,11 @@ void Ticks(u32 n) {
 
 void Platform() {
   fixture_PowerOn();
+  // The flash family reads a short image: its parsing, not its length, is
+  // under test.
+  static const bool s_Memories = hostnor_PowerOn(nullptr) && hostnor_AttachBus() && hostxram_AttachBus();
+  FUZZ_CHECK(s_Memories, "flash and external RAM stand-ins");
+  v_tatfl_ImageEnd = 0x1000;
   rtkmsgtest::StartKernel();
   din3_GdClearReports();
   dsp_StartState();

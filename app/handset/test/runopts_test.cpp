@@ -33,6 +33,11 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--boot-answer", "1ff"}, "--boot-answer: '1ff'"},
       {{"--boot-answer", "-1"}, "--boot-answer: '-1'"},
       {{"--boot-answer", "0x"}, "--boot-answer: '0x'"},
+      {{"--ram-fault", "A0:low"}, "--ram-fault: 'A0:low'"},
+      {{"--ram-fault", "A17:high"}, "--ram-fault: 'A17:high'"},
+      {{"--ram-fault", "A5"}, "--ram-fault: 'A5'"},
+      {{"--ram-fault", "A5:up"}, "--ram-fault: 'A5:up'"},
+      {{"--ram-fault", "5:low"}, "--ram-fault: '5:low'"},
       {{"--uart0", "tcp:99999"}, "--uart0: 'tcp:99999'"},
       {{"--uart0", "tcp:65536"}, "--uart0: 'tcp:65536'"},
       {{"--uart0", "tcp:abc"}, "--uart0: 'tcp:abc'"},
@@ -104,6 +109,15 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_FALSE(d.fast);                      // real time unless asked
   EXPECT_FALSE(d.virtual_um);
   EXPECT_EQ(Parse({"--seconds", "1", "--help"}, &d, &error), ParseOutcome::kHelp);
+
+  RunOptions r;
+  ASSERT_EQ(Parse({"--ram-fault", "A16:high"}, &r, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(r.ram_fault_line, 16);
+  EXPECT_TRUE(r.ram_fault_high);
+  ASSERT_EQ(Parse({"--ram-fault=a1:low"}, &r, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(r.ram_fault_line, 1);
+  EXPECT_FALSE(r.ram_fault_high);
+  EXPECT_EQ(d.ram_fault_line, 0);
 
   RunOptions v;
   ASSERT_EQ(Parse({"--virtual-um=239.193.23.1:4729"}, &v, &error), ParseOutcome::kRun) << error;

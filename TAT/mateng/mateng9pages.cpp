@@ -1,6 +1,6 @@
-// The engineering mode until it is built: no LCD routines to install, no
-// band to select and no debug screen to prepare; the section resets are
-// the parameter store's.
+// Hooks of the manual test, settings and debug pages, which are not built
+// yet: no LCD routines to install, no band to select and no debug screen
+// to prepare; the section resets are the parameter store's.
 #include "hfda.h"
 #include "mateng.h"
 
