@@ -54,7 +54,12 @@ t_MMIEventStruct* mmsctr_Handle(t_MMIEventStruct* pp_Event, EVT_HANDLER pp_Handl
 
 // ---- Process start ----------------------------------------------------------------------------
 
+namespace {
+const t_mms_ControllerLink ks_Link = {mmsctr2_21CheckOtherMNoti, GetMmsClientFileDirIndex, mms3_207GetNumberOfMsg};
+}  // namespace
+
 void mmsctr0_0Init() {
+  gp_mms_Controller = &ks_Link;
   mmsdal1_2InitAppilcation();
   mmsctr2_8InitMNotiQueue();
   mms18_0Init();
