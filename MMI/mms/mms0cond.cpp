@@ -208,6 +208,12 @@ bool Pending(u32 vp_Id) {
 }
 u8 NumPending(u8 vp_Mask) { return gp_mms_Scheduler != nullptr ? gp_mms_Scheduler->p_NumPending(vp_Mask) : 0; }
 
+// The first byte of an item of the current MMS server profile.
+u8 ProfileByte(u8 vp_Item) {
+  const u8* p = wap1_0ReadEeprom(vp_Item, mms4_3GetCurrentProxy());
+  return p != nullptr ? p[0] : 0;
+}
+
 bool Eq(u32 vp_Value, u16 vp_Attrib) { return vp_Value == vp_Attrib; }
 
 }  // namespace
@@ -310,6 +316,11 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
         return true;
       }
       return false;
+    case 36:
+      for (u8 vl_Box : {MMS_MSGBOX_INBOX, MMS_MSGBOX_OUTBOX, MMS_MSGBOX_DRAFT, MMS_MSGBOX_MYFOLDER1})
+        mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, vl_Box);
+      return gs_NumberInMsgBox.v_NumberInInbox == 0 && gs_NumberInMsgBox.v_NumberInOutbox == 0 &&
+             gs_NumberInMsgBox.v_NumberInDraft == 0 && gs_NumberInMsgBox.v_NumberInMyfolder1 == 0;
     case 43: return Eq(gv_MmsCutAddressLocation, a3);
     case 44:
       return Eq(gs_CutAddress.v_NumberOfENumber == 0 && gs_CutAddress.v_NumberOfEMail == 0 &&
@@ -356,12 +367,25 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 68: return Eq(mms3_20CheckMessageReception(), a3);
     case 69: return Eq(gv_UnreadMessageNumber, a3);
     case 73: return Eq(gv_MmsEditorMode, a3);
+    case 74: {
+      gv_MmsHeaderArgument = 0;
+      mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(gs_MmsContextEvent.v_MessageId, MMS_HEADER_READ_REPORT);
+      const u8 vl_Asked = static_cast<u8>(gv_MmsHeaderArgument >> 24);
+      const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+      return gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && (vl_Asked == 128 || vl_Asked == 1) && h != nullptr &&
+             h->messageTypeHeader.mms.pFrom != nullptr && h->messageTypeHeader.mms.pFrom[0] != 0;
+    }
     case 75: return Eq(gs_FromData.v_IsAvailable, a3);
     case 76: return Eq(gv_MmsWriteMMSReturn, a3);
+    case 77: return Eq(mms3_75IsMemoryFull() != 0 ? 1 : 0, a3);
     case 78: return Eq(gv_MmsMemoryReturn, a3);
     case 79: return Eq(gv_MmsMemoryStatusReturn, a3);
     case 84: return false;
     case 85: return Eq(IsIpv4(EditBuffer()) ? 1 : 0, a3);
+    case 86: return Eq(ProfileByte(9), a3);
+    case 87:
+      gv_MMSBearerSelected = ProfileByte(WAP_ID_BEARER);
+      return Eq(gv_MMSBearerSelected, a3);
     case 88: return true;
     case 89: return gv_BrowserActivated == 1;
     case 90: return Eq(gv_BrowserActivated, a3);
@@ -374,6 +398,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 101: return Eq(gv_MmsWriteMaxReturn, a3);
     case 102: return a3 == 0;
     case 104: return Eq(gv_end_key_flag, a3);
+    case 107: return Eq(ProfileByte(WAP_ID_PROXY_USE), a3);
     case 108: return gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_IdlePopUp() == 0;
     case 111: return gs_MmsDeliveryReportList.p_First != nullptr;
     case 114: {

@@ -485,3 +485,44 @@ TEST(ClaimedReplies, TheScriptsTakeExactlyTheirReplies) {
 }
 
 }  // namespace
+
+namespace {
+
+bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {
+  t_mcc m{};
+  m.v_ctrl_code = MCC_IF;
+  m.v_attrib1 = 21;
+  m.v_attrib2 = vp_Code;
+  m.v_attrib3 = vp_Attrib3;
+  bool r = false;
+  // In a task less urgent than the controller's place, which answers first.
+  EXPECT_EQ(rtktest_SpawnTask(31, 100, [&] { r = mms0_4if(0, &m); }), RTK_OK);
+  rtktest_RunFor(100'000'000);
+  return r;
+}
+
+TEST_F(Reply, AReadReportIsOfferedForAnInboxMessageThatAsksItAndHasASender) {
+  static UCS2 sender[] = {'+', '3', '3', '1', 0};
+  MM_S_MESSAGE_HEADER h{};
+  h.id = k_Id;
+  gs_MmsContext.p_MM_SelectedMessageHeader = &h;
+  gs_MmsContextEvent.v_MessageId = k_Id;
+  struct Case {
+    u8 box;
+    u32 asked;
+    bool hasSender, offered;
+  };
+  for (const Case c : {Case{MMS_MSGBOX_INBOX, 128, true, true}, Case{MMS_MSGBOX_INBOX, 1, true, true},
+                       Case{MMS_MSGBOX_INBOX, 129, true, false}, Case{MMS_MSGBOX_OUTBOX, 128, true, false},
+                       Case{MMS_MSGBOX_INBOX, 128, false, false}}) {
+    SCOPED_TRACE(testing::Message() << int{c.box} << " " << c.asked << " " << c.hasSender);
+    gv_MmsMsgBoxLocation = c.box;
+    g_ReadArgument = c.asked << 24;
+    h.messageTypeHeader.mms.pFrom = c.hasSender ? sender : nullptr;
+    EXPECT_EQ(If(74), c.offered);
+  }
+  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+}
+
+}  // namespace
