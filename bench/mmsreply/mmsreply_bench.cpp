@@ -3,7 +3,7 @@
 // the "sent" information, each through the MMI task's mailbox), and the
 // start-up index check with the index of 30 stored messages on the NOR
 // stand-in: a good index copied to its backup, and a truncated one
-// restored from it.
+// restored from it (with the NOR stand-in's virtual time of each check).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -153,14 +153,19 @@ void BM_StartupIndexCheck(benchmark::State& state) {
   const std::string vl_Index = Store30();
   if (vl_Index.size() < 5) return state.SkipWithError("no index of 30 messages");
   Put(DIR_MMS, "1.bak", vl_Index);
+  u64 vl_Virtual = 0;
   for (auto _ : state) {
     if (state.range(0) == 1) {
       state.PauseTiming();
       Put(DIR_MMS_INBOX, "1", vl_Index.substr(0, 4));
       state.ResumeTiming();
     }
+    const u64 vl_At = hostcpu_Now();
     mms3_210RecoverMmIdx();
+    vl_Virtual += hostcpu_Now() - vl_At;
   }
+  // The flash's own time (programs and erases of the NOR stand-in).
+  state.counters["virtual_ms"] = state.iterations() != 0 ? vl_Virtual / 1e6 / state.iterations() : 0;
   s32 vl_Size = 0;
   const u16 ka_Name[] = {'1', 0};
   if (mmscommon0_7TFSGetFileSize(DIR_MMS_INBOX, ka_Name, &vl_Size) != TFS_SUCCESS ||
