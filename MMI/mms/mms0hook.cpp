@@ -5,11 +5,14 @@
 
 #include "din3gd.h"
 #include "look.h"
+#include "lk5menu.h"  // gv_ImageListIndex
 #include "mmsbox.h"
 #include "mmsdal.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "rtke.h"
+#include "settings.h"  // gv_MMSSoundFileName
+#include "sms7media.h"  // gv_NbImage
 #include "spvdiri.h"
 #include "tfsapp.h"
 
@@ -90,14 +93,15 @@ void EditorReady() {
     case MMS_WRITE_MMS_RETURN_MBOX_IMAGES: {
       char al_Name[TFS_ENTRY_NAME] = {};
       u32 vl_Size = 0;
-      if (mmscommon0_35TFSGetAsciiFileName(MMS_FOLDER_IMAGE, gv_MmsMelodyFileIndex, al_Name) != TFS_SUCCESS ||
-          mmscommon0_34TFSGetFileSize(MMS_FOLDER_IMAGE, gv_MmsMelodyFileIndex, &vl_Size) != TFS_SUCCESS)
+      const u32 vl_Index = static_cast<u32>(gv_ImageListIndex - gv_NbImage);
+      if (mmscommon0_35TFSGetAsciiFileName(MMS_FOLDER_IMAGE, vl_Index, al_Name) != TFS_SUCCESS ||
+          mmscommon0_34TFSGetFileSize(MMS_FOLDER_IMAGE, vl_Index, &vl_Size) != TFS_SUCCESS)
         return;
       p.s_Picture = {};
       p.s_Picture.v_ApplicationId = MMS_FOLDER_IMAGE;
       p.s_Picture.v_ApplicationIdThumb = MMS_FOLDER_ROOT;
       p.s_Picture.v_IsStored = true;
-      p.s_Picture.v_ItemID = gv_MmsMelodyFileIndex;
+      p.s_Picture.v_ItemID = static_cast<u16>(vl_Index);
       p.s_Picture.v_Size = vl_Size;
       std::snprintf(p.s_Picture.a_Title, sizeof p.s_Picture.a_Title, "%s", al_Name);
       std::snprintf(al_Text, sizeof al_Text, "MMS_WRITE_MMS_RETURN_MBOX_IMAGES fileName=[%s]", p.s_Picture.a_Title);
@@ -109,8 +113,8 @@ void EditorReady() {
     case MMS_WRITE_MMS_RETURN_MBOX_MMSSOUND:
     case MMS_WRITE_MMS_RETURN_MBOX_VOICE: {
       u16 vl_Name[TFS_ENTRY_NAME] = {};
-      for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && gv_MmsSoundFileName[i] != 0; ++i)
-        vl_Name[i] = static_cast<u8>(gv_MmsSoundFileName[i]);
+      for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && gv_MMSSoundFileName[i] != 0; ++i)
+        vl_Name[i] = static_cast<u8>(gv_MMSSoundFileName[i]);
       s32 vl_Size = 0;
       if (mmscommon0_7TFSGetFileSize(static_cast<u8>(gv_ApplicationIdSound), vl_Name, &vl_Size) != TFS_SUCCESS) return;
       p.s_Sound = {};
@@ -118,7 +122,7 @@ void EditorReady() {
       p.s_Sound.v_ItemID = 1;
       p.s_Sound.v_ApplicationId = gv_ApplicationIdSound;
       p.s_Sound.v_Size = static_cast<u32>(vl_Size);
-      std::snprintf(p.s_Sound.a_Title, sizeof p.s_Sound.a_Title, "%s", gv_MmsSoundFileName);
+      std::snprintf(p.s_Sound.a_Title, sizeof p.s_Sound.a_Title, "%s", gv_MMSSoundFileName);
       InsertByName(gv_ApplicationIdSound, p.s_Sound.a_Title, false);
       return;
     }
@@ -130,7 +134,7 @@ void EditorReady() {
           !mms0_21CopyMelodyToTemp(gv_ApplicationIdSound, al_Name, al_New, &vl_Length))
         return;
       gv_ApplicationIdSound = MMS_FOLDER_TEMP;
-      std::memcpy(gv_MmsSoundFileName, al_New, sizeof gv_MmsSoundFileName);
+      std::memcpy(gv_MMSSoundFileName, al_New, sizeof gv_MMSSoundFileName);
       p.s_Sound = {};
       p.s_Sound.v_IsStored = true;
       p.s_Sound.v_ApplicationId = MMS_FOLDER_TEMP;

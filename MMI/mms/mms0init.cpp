@@ -34,7 +34,6 @@ bool gv_MmsUpdateMsgBox, gv_GeneralInformationPopup_RetrievedReport, gv_GeneralI
     gv_GeneralInformationPopup_AutoFail, gv_GeneralInformationPopup_MemFull, gv_GeneralInformationPopup_MsgFull,
     gv_GeneralInformationPopup_ErrorMsg;
 u8 gv_GeneralInformationPopup_DeliveryReport;
-char gv_MmsSoundFileName[44];
 u16 gv_MmsMelodyFileIndex;
 
 void mms3_212SetOutOfMemoryOccur() { gv_OutOfMemoryOccur = true; }

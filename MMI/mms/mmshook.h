@@ -137,12 +137,13 @@ struct t_MmsDeliveryReportList {
   t_MmsDeliveryReport* p_Last;
 };
 extern t_MmsDeliveryReportList gs_MmsDeliveryReportList;
-// The file name of the chosen sound in its folder (folder ids of the file
-// helpers: 16 images, 8 the MMS root, 15 voice, 17 temporary, 18 sounds).
+// Folder ids of the file helpers: 16 images, 8 the MMS root, 15 voice, 17
+// temporary, 18 sounds. The chosen sound's name is gv_MMSSoundFileName
+// (settings.h).
 enum : u16 { MMS_FOLDER_ROOT = 8, MMS_FOLDER_VOICE = 15, MMS_FOLDER_IMAGE = 16, MMS_FOLDER_TEMP = 17,
              MMS_FOLDER_SOUND = 18 };
-extern char gv_MmsSoundFileName[44];
-// The media box's chosen melody: its index among the sound folder's files.
+// The sound list's remembered position and the media box's chosen melody:
+// an index among the current sound folder's files.
 extern u16 gv_MmsMelodyFileIndex;
 
 // The context's message status (t_MmsMessageStatus).

@@ -7,6 +7,7 @@
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
+#include "settings.h"
 #include "spvdiri.h"
 
 using namespace mmsdaltest;
@@ -402,6 +403,54 @@ TEST_F(Hooks, AMelodyIsCopiedIntoTheTemporaryFolderUnderItsHeaderName) {
   Put(DIR_MMS_MMSSOUND, "m2", std::string(h.begin(), h.end()) + "MELODY");
   EXPECT_FALSE(mms0_21CopyMelodyToTemp(DIR_MMS_MMSSOUND, "m2", al_New, &vl_Length));
   EXPECT_EQ(File(DIR_MMS, "x.imy"), k_None);
+}
+
+}  // namespace
+
+namespace {
+
+u8 DirIndex(u8 vp_Folder) { return static_cast<u8>(vp_Folder + 100); }
+void NoNoti() {}
+u16 NoMessages() { return 0; }
+const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages};
+
+TEST_F(Hooks, TheEditorTakesTheMediaBoxMelodyFromTheTemporaryFolder) {
+  gp_mms_Controller = &ks_Controller;
+  Editor(1);
+  std::vector<u8> h = Header("Birthday", 6);
+  Put(DIR_MMS_MMSSOUND, "m1", std::string(h.begin(), h.end()) + "MELODY");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  u32 vl_Index = 0;
+  ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSSOUND, "m1", &vl_Index));
+  gv_MmsMelodyFileIndex = static_cast<u16>(vl_Index);
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MBOX_MELODY;
+  const t_mcc m = Instruction(MCC_RSP, BSRP_MMS_CHECK_EDITOR_VIEWER);
+  InTask([&m] { mms0_2rp(0, 1, &m); });
+  const t_MmsEditSound& s = gp_MmsEditPage->p_Page->s_Sound;
+  EXPECT_TRUE(s.v_IsStored);
+  EXPECT_EQ(s.v_ApplicationId, MMS_FOLDER_TEMP);
+  EXPECT_STREQ(s.a_Title, "Birthday.imy");
+  EXPECT_EQ(s.v_Size, 6u);
+  EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_TEMP);
+  EXPECT_STREQ(gv_MMSSoundFileName, "Birthday.imy");
+  const std::vector<Msg> ins = Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ);
+  ASSERT_EQ(ins.size(), 1u);
+  const auto r = ins[0].As<t_mmsctr_InsertObjectReq>();
+  EXPECT_EQ(r.v_DirectoryId, MMS_FOLDER_TEMP + 100);
+  EXPECT_EQ(Narrow(r.p_FileName), "Birthday.imy");
+
+  // A header that names a path inserts nothing and changes nothing.
+  g_Got.clear();
+  h = Header("../../1", 6);
+  Put(DIR_MMS_MMSSOUND, "m1", std::string(h.begin(), h.end()) + "MELODY");
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  gp_MmsEditPage->p_Page->s_Sound = {};
+  InTask([&m] { mms0_2rp(0, 1, &m); });
+  EXPECT_FALSE(gp_MmsEditPage->p_Page->s_Sound.v_IsStored);
+  EXPECT_EQ(gv_ApplicationIdSound, DIR_MMS_MMSSOUND);
+  EXPECT_TRUE(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).empty());
+  gp_mms_Controller = nullptr;
 }
 
 }  // namespace
