@@ -196,6 +196,32 @@ u8 StoredRecipients() {
   return n;
 }
 
+// Every box chosen for delete-all is empty (counted afresh); false at the
+// first that holds messages.
+bool ChosenBoxesEmpty() {
+  gs_NumberInMsgBox = {};
+  const u8 d = gv_MessageDeleteAll;
+  if ((d & 0x2) != 0 && mms3_11ProcessMessageHeaderList(MMS_PROCESS_READ_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX) != 0)
+    return false;
+  if ((d & 0x4) != 0 &&
+      mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER_INBOX, MMS_MSGBOX_INBOX) != 0)
+    return false;
+  if ((d & 0x6) != 0) mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER, MMS_MSGBOX_INBOX);
+  struct Box {
+    u8 bit, box;
+    const u32* count;
+  };
+  const Box ka_Boxes[] = {{0x8, MMS_MSGBOX_OUTBOX, &gs_NumberInMsgBox.v_NumberInOutbox},
+                          {0x10, MMS_MSGBOX_DRAFT, &gs_NumberInMsgBox.v_NumberInDraft},
+                          {0x20, MMS_MSGBOX_MYFOLDER1, &gs_NumberInMsgBox.v_NumberInMyfolder1}};
+  for (const Box& b : ka_Boxes) {
+    if ((d & b.bit) == 0) continue;
+    mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, b.box);
+    if (*b.count != 0) return false;
+  }
+  return true;
+}
+
 // The scheduler's answers; none without a scheduler.
 u8 Sched(u8 (*t_mms_SchedulerLink::*pp_Query)()) {
   return gp_mms_Scheduler != nullptr ? (gp_mms_Scheduler->*pp_Query)() : 0;
@@ -290,8 +316,14 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 125: return EditBuffer()[0] == 0 && gv_MmsMediaType == 1;
     case 126: return EditBuffer()[0] == 0 && gv_MmsMediaType == 0;
     // ---- message boxes and deletion
+    case 33:
+      if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INIT) return false;
+      mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, gv_MmsMsgBoxLocation);
+      mms3_15SortingMessageHeaderList(gv_MmsMsgBoxLocation);
+      return Eq(gv_SortingMessageHeaderNumber, a3);
     case 34:
     case 38: return gv_MessageDeleteAll == 0;
+    case 35: return ChosenBoxesEmpty();
     case 39:
       if ((gv_MessageDeleteAll & 0x6) != 0 && mms3_13GetRetrievingStatus()) {
         gv_MessageDeleteAll = static_cast<u8>(gv_MessageDeleteAll & ~0x6);

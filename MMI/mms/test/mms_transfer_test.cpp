@@ -31,7 +31,7 @@ const t_OperationDescriptor* Mmi(t_RtkObject* pp_Object) {
 }
 
 class Transfer : public MmsTask {
- protected:
+ public:
   void SetUp() override {
     MmsTask::SetUp();
     mms0_0init();
@@ -46,6 +46,11 @@ class Transfer : public MmsTask {
     for (u32 i = 0; i < din3_GdReportCount(); ++i)
       EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
     MmsTask::TearDown();
+  }
+  // Runs fn in a task less urgent than the controller, as the MMI task is.
+  static void InMmi(std::function<void()> fn) {
+    ASSERT_EQ(rtktest_SpawnTask(31, 100, std::move(fn)), RTK_OK);
+    rtktest_RunFor(100'000'000);
   }
   // A message in the outbox, through the controller.
   static MM_MESSAGE_ID Outbox() {
@@ -100,6 +105,36 @@ TEST_F(Transfer, AQueuedSendIsStartedByTheModuleAndItsFailureComesBack) {
   EXPECT_EQ(mms3_224GetEventHandleIndexByMessageID(vl_Id), MMS_NB_BACKGROUND);
   // The scheduler heard the result: no session is sending.
   EXPECT_EQ(mmssm2_12IsSendingStatusByID(vl_Id), 0u);
+}
+
+bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {
+  t_mcc m{};
+  m.v_ctrl_code = MCC_IF;
+  m.v_attrib1 = 21;
+  m.v_attrib2 = vp_Code;
+  m.v_attrib3 = vp_Attrib3;
+  bool r = false;
+  Transfer::InMmi([&] { r = mms0_4if(0, &m); });
+  return r;
+}
+
+TEST_F(Transfer, BoxConditionsCountTheStoredMessages) {
+  ASSERT_NE(Outbox(), 0xFFFFFFFFu);
+  ASSERT_NE(Outbox(), 0xFFFFFFFFu);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  EXPECT_TRUE(If(33, 2));
+  EXPECT_EQ(gv_SortingMessageHeaderNumber, 2u);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_DRAFT;
+  EXPECT_TRUE(If(33, 0));
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+  EXPECT_FALSE(If(33, 0)) << "no box shown";
+  gv_MessageDeleteAll = 0x10 | 0x20;  // draft and my folder
+  EXPECT_TRUE(If(35));
+  gv_MessageDeleteAll |= 0x8;  // and the outbox
+  EXPECT_FALSE(If(35));
+  EXPECT_EQ(gs_NumberInMsgBox.v_NumberInOutbox, 2u);
+  gv_MessageDeleteAll = 0;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
 }  // namespace
