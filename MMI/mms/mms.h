@@ -62,6 +62,7 @@ struct t_mms_ControllerLink {
   void (*p_CheckOtherMNoti)();
   u8 (*p_DirIndex)(u8 vp_Folder);  // the engine's location of a folder
   u16 (*p_NumberOfMsg)();          // messages in the store
+  bool (*p_Idle)();                // the controller is in its idle state
 };
 extern const t_mms_ControllerLink* gp_mms_Controller;
 

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "mmsglobals.h"
 #include "mmsbox.h"
 #include "mmshook.h"
 #include "mmssm.h"
+#include "settings.h"  // gv_MMSSoundFileName
+#include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
 #include "tfsapp.h"
 
 namespace {
@@ -222,6 +226,19 @@ bool ChosenBoxesEmpty() {
   return true;
 }
 
+// The engine's heap against what a preview, a play or a transfer needs
+// beside the active sessions; the figures are kept.
+bool HeapTooSmall(u32 vp_Need) {
+  gv_LargestAvailableMemory = MMS_MemMgr_LargestAvailableMemory();
+  gv_TotalAvailableMemory = MMS_MemMgr_TotalAvailableMemory();
+  const u32 vl_Sessions = gp_mms_Scheduler != nullptr ? gp_mms_Scheduler->p_NumActive() : 0;
+  return gv_TotalAvailableMemory < vp_Need + MMS_SESSION_HEAP * vl_Sessions;
+}
+u32 Capped(u32 vp_Size) { return vp_Size < MMS_MSG_SIZE_MAX ? vp_Size : MMS_MSG_SIZE_MAX; }
+
+// A file at least the size the editor takes.
+bool TooBig(TFS_ERROR vp_Status, u32 vp_Size) { return vp_Status == TFS_SUCCESS && vp_Size >= 50176; }
+
 // The scheduler's answers; none without a scheduler.
 u8 Sched(u8 (*t_mms_SchedulerLink::*pp_Query)()) {
   return gp_mms_Scheduler != nullptr ? (gp_mms_Scheduler->*pp_Query)() : 0;
@@ -313,6 +330,20 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       Trace("This file is not mp3 or aac or 3gp");
       return false;
     }
+    case 82: {
+      u32 vl_Size = 0;
+      return TooBig(mmscommon0_34TFSGetFileSize(MMS_FOLDER_IMAGE, static_cast<u32>(gv_ImageListIndex - gv_NbImage), &vl_Size),
+                    vl_Size);
+    }
+    case 83: {
+      u16 al_Name[TFS_ENTRY_NAME] = {};
+      for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && gv_MMSSoundFileName[i] != 0; ++i)
+        al_Name[i] = static_cast<u8>(gv_MMSSoundFileName[i]);
+      s32 vl_Size = 0;
+      const TFS_ERROR vl_Status = mmscommon0_7TFSGetFileSize(static_cast<u8>(gv_ApplicationIdSound), al_Name, &vl_Size);
+      return TooBig(vl_Status, vl_Size > 0 ? static_cast<u32>(vl_Size) : 0);
+    }
+    case 94: return Eq(gv_NbMMSMelody, a3);
     case 125: return EditBuffer()[0] == 0 && gv_MmsMediaType == 1;
     case 126: return EditBuffer()[0] == 0 && gv_MmsMediaType == 0;
     // ---- message boxes and deletion
@@ -353,6 +384,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
         mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, vl_Box);
       return gs_NumberInMsgBox.v_NumberInInbox == 0 && gs_NumberInMsgBox.v_NumberInOutbox == 0 &&
              gs_NumberInMsgBox.v_NumberInDraft == 0 && gs_NumberInMsgBox.v_NumberInMyfolder1 == 0;
+    case 37: return gv_sms_extract_email != 0;
     case 43: return Eq(gv_MmsCutAddressLocation, a3);
     case 44:
       return Eq(gs_CutAddress.v_NumberOfENumber == 0 && gs_CutAddress.v_NumberOfEMail == 0 &&
@@ -361,6 +393,13 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
                     : 0,
                 a3);
     // ---- transfer sessions, memory and state
+    case 28: return Eq(HeapTooSmall(15 * Capped(e != nullptr ? e->v_SizeOfMsg : 0) / 10 + 20480) ? 1 : 0, a3);
+    case 29: {
+      const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+      return Eq(HeapTooSmall(25 * Capped(h != nullptr ? h->messageTypeHeader.mms.size : 0) / 10 + 20480) ? 1 : 0, a3);
+    }
+    case 30: return Eq(HeapTooSmall(71680) ? 1 : 0, a3);
+    case 31: return Eq(v_TaskGetSem == 16 ? 1 : 0, a3);
     case 57: return Sched(&t_mms_SchedulerLink::p_NumAll) >= (gv_MmsCurrentBearer == 1 ? 1 : MMS_MAX_SCHEDULER_SESSIONS);
     case 58: return Eq(SchedId(&t_mms_SchedulerLink::p_InSession, SelectedId()), a3);
     case 59: return Eq(SchedId(&t_mms_SchedulerLink::p_Sending, SelectedId()), a3);
@@ -432,6 +471,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 104: return Eq(gv_end_key_flag, a3);
     case 107: return Eq(ProfileByte(WAP_ID_PROXY_USE), a3);
     case 108: return gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_IdlePopUp() == 0;
+    case 110: return Eq(gp_mms_Controller != nullptr && gp_mms_Controller->p_Idle() ? 1 : 0, a3);
     case 111: return gs_MmsDeliveryReportList.p_First != nullptr;
     case 114: {
       const u8 s = mms3_100GetReceivingMmsStatus(gs_MmsContextEvent.v_MessageId);

@@ -15,6 +15,7 @@ u32 gv_CurrentID = 0xFFFFFFFF;
 t_MMIEventStruct gs_MmsOpenDocMMIEventHandle, gs_MmsPlayMsgMMIEventHandle, gs_MmsModifyMsgMMIEventHandle,
     gs_MmsCommitUpdateMMIEventHandleForRetrieving, gs_MmsMMIEventHandleForDeleteNoti;
 bool gv_OutOfMemoryOccur;
+u32 gv_LargestAvailableMemory, gv_TotalAvailableMemory;
 u8 gv_MmsContextMessageStatus;
 t_MmsEditBasePage* gp_MmsEditPage;
 t_Recipients gs_Recipients;

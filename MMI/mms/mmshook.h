@@ -53,7 +53,9 @@ struct t_MmsEditBasePage {
   t_MmsEditPage* p_Page;
 };
 extern t_MmsEditBasePage* gp_MmsEditPage;
-enum : u32 { MMS_MSG_SIZE_MAX = 51200, MMS_EMPTY_MSG_BASE = 397, MMS_EMPTY_PAGE_SIZE = 27 };
+enum : u32 { MMS_MSG_SIZE_MAX = 51200, MMS_EMPTY_MSG_BASE = 397, MMS_EMPTY_PAGE_SIZE = 27, MMS_SESSION_HEAP = 51200 };
+// The engine's largest free block and free memory at the last heap check.
+extern u32 gv_LargestAvailableMemory, gv_TotalAvailableMemory;
 
 // ---- Recipients, addresses and media of a message ------------------------------------------------
 

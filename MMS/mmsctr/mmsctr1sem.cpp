@@ -55,7 +55,13 @@ t_MMIEventStruct* mmsctr_Handle(t_MMIEventStruct* pp_Event, EVT_HANDLER pp_Handl
 // ---- Process start ----------------------------------------------------------------------------
 
 namespace {
-const t_mms_ControllerLink ks_Link = {mmsctr2_21CheckOtherMNoti, GetMmsClientFileDirIndex, mms3_207GetNumberOfMsg};
+bool Idle() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MMS, 0, &pl_State);
+  return pl_State == a_mmsctr_Idle;
+}
+const t_mms_ControllerLink ks_Link = {mmsctr2_21CheckOtherMNoti, GetMmsClientFileDirIndex, mms3_207GetNumberOfMsg,
+                                      Idle};
 }  // namespace
 
 void mmsctr0_0Init() {

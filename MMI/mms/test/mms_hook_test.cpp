@@ -412,7 +412,8 @@ namespace {
 u8 DirIndex(u8 vp_Folder) { return static_cast<u8>(vp_Folder + 100); }
 void NoNoti() {}
 u16 NoMessages() { return 0; }
-const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages};
+bool NotIdle() { return false; }
+const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages, NotIdle};
 
 TEST_F(Hooks, TheEditorTakesTheMediaBoxMelodyFromTheTemporaryFolder) {
   gp_mms_Controller = &ks_Controller;

@@ -137,4 +137,19 @@ TEST_F(Transfer, BoxConditionsCountTheStoredMessages) {
   mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
+TEST_F(Transfer, HeapConditionsCountTheActiveSessionsAndTheControllerIsIdle) {
+  EXPECT_TRUE(If(110, 1));
+  EXPECT_TRUE(If(30, 0)) << "the engine's heap holds a transfer";
+  EXPECT_GT(gv_TotalAvailableMemory, 71680u);
+  EXPECT_GE(gv_TotalAvailableMemory, gv_LargestAvailableMemory);
+  // Enough sessions for a preview of an empty message (20,480 bytes) too.
+  const u32 vl_Sessions = (gv_TotalAvailableMemory - 20480) / 51200 + 1;
+  for (u32 i = 0; i < vl_Sessions; ++i)
+    ASSERT_TRUE(mmssm2_1SetSessionListStatus(500 + i, 1, MMSSM_TR_SEND, MMSSM_STATUS_SENDING, 9, 0, 0));
+  EXPECT_TRUE(If(30, 1)) << vl_Sessions << " active sessions";
+  EXPECT_TRUE(If(28, 1));
+  for (u32 i = 0; i < vl_Sessions; ++i) mmssm2_4SemClearSession(500 + i);
+  EXPECT_TRUE(If(28, 0));
+}
+
 }  // namespace
