@@ -234,6 +234,9 @@ bool HeapTooSmall(u32 vp_Need) {
   const u32 vl_Sessions = gp_mms_Scheduler != nullptr ? gp_mms_Scheduler->p_NumActive() : 0;
   return gv_TotalAvailableMemory < vp_Need + MMS_SESSION_HEAP * vl_Sessions;
 }
+// The object type of the saved-media sound in view.
+u8 CutSoundType() { return gs_CutMedia.a_SoundObjectType[gs_CutMedia.v_CurrentIndex % 10]; }
+
 u32 Capped(u32 vp_Size) { return vp_Size < MMS_MSG_SIZE_MAX ? vp_Size : MMS_MSG_SIZE_MAX; }
 
 // A file at least the size the editor takes.
@@ -318,6 +321,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 47: return Eq(gs_MmsPresetMessage.v_IsEmptyMsg, a3);
     case 48: return Eq(gv_NbMMSVoice, a3);
     case 52: return Eq(gv_MmsMediaType, a3);
+    case 53: return CutSoundType() == 10;
     case 54: return Eq(gs_CutMedia.v_IsMelodyPlayStatus, a3);
     case 55: return Eq(gs_CutMedia.v_IsMelodyPlaying, a3);
     case 56: return Eq(static_cast<u32>(gs_CutMedia.v_SavedResult), a3);
@@ -344,6 +348,9 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       return TooBig(vl_Status, vl_Size > 0 ? static_cast<u32>(vl_Size) : 0);
     }
     case 94: return Eq(gv_NbMMSMelody, a3);
+    case 96:
+      return gv_MmsMediaType == a3 && CutSoundType() == 11 &&
+             gs_CutMedia.a_SoundSize[gs_CutMedia.v_CurrentIndex % 10] >= 245760;
     case 125: return EditBuffer()[0] == 0 && gv_MmsMediaType == 1;
     case 126: return EditBuffer()[0] == 0 && gv_MmsMediaType == 0;
     // ---- message boxes and deletion

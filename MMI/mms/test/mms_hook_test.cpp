@@ -259,6 +259,17 @@ TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
   EXPECT_EQ(gv_EVPlayErrorStatus, 0u);
   EXPECT_FALSE(If(66));
 
+  gs_CutMedia.v_CurrentIndex = 2;
+  gs_CutMedia.a_SoundObjectType[2] = 11;
+  gs_CutMedia.a_SoundSize[2] = 245760;
+  gv_MmsMediaType = 0;
+  EXPECT_TRUE(If(96, 0)) << "too large to save";
+  gs_CutMedia.a_SoundSize[2] = 245759;
+  EXPECT_FALSE(If(96, 0));
+  EXPECT_FALSE(If(53));
+  gs_CutMedia.a_SoundObjectType[2] = 10;
+  EXPECT_TRUE(If(53));
+
   gv_MessageDeleteAll = 0x0E;
   ga_RetrievingList[0].v_MessageId = 9;
   ga_RetrievingList[0].v_Status = true;
