@@ -63,6 +63,7 @@ struct t_mms_ControllerLink {
   u8 (*p_DirIndex)(u8 vp_Folder);  // the engine's location of a folder
   u16 (*p_NumberOfMsg)();          // messages in the store
   bool (*p_Idle)();                // the controller is in its idle state
+  void (*p_Heap)(u32* pp_Largest, u32* pp_Total);  // the engine's free memory
 };
 extern const t_mms_ControllerLink* gp_mms_Controller;
 

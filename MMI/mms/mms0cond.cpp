@@ -6,7 +6,6 @@
 #include "din3gd.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
-#include "mmsglobals.h"
 #include "mmsbox.h"
 #include "mmshook.h"
 #include "mmssm.h"
@@ -229,8 +228,8 @@ bool ChosenBoxesEmpty() {
 // The engine's heap against what a preview, a play or a transfer needs
 // beside the active sessions; the figures are kept.
 bool HeapTooSmall(u32 vp_Need) {
-  gv_LargestAvailableMemory = MMS_MemMgr_LargestAvailableMemory();
-  gv_TotalAvailableMemory = MMS_MemMgr_TotalAvailableMemory();
+  gv_LargestAvailableMemory = gv_TotalAvailableMemory = 0;
+  if (gp_mms_Controller != nullptr) gp_mms_Controller->p_Heap(&gv_LargestAvailableMemory, &gv_TotalAvailableMemory);
   const u32 vl_Sessions = gp_mms_Scheduler != nullptr ? gp_mms_Scheduler->p_NumActive() : 0;
   return gv_TotalAvailableMemory < vp_Need + MMS_SESSION_HEAP * vl_Sessions;
 }

@@ -4,6 +4,7 @@
 #include "dalrun.h"
 #include "gfl.h"
 #include "mmsctr0int.h"
+#include "mmsglobals.h"
 #include "mmssm.h"
 
 u8 gv_MmsPlayMessageConfirmed;
@@ -60,8 +61,12 @@ bool Idle() {
   Rtk05_13GetCurrentInstanceState(PROCESS_MMS, 0, &pl_State);
   return pl_State == a_mmsctr_Idle;
 }
+void Heap(u32* pp_Largest, u32* pp_Total) {
+  *pp_Largest = MMS_MemMgr_LargestAvailableMemory();
+  *pp_Total = MMS_MemMgr_TotalAvailableMemory();
+}
 const t_mms_ControllerLink ks_Link = {mmsctr2_21CheckOtherMNoti, GetMmsClientFileDirIndex, mms3_207GetNumberOfMsg,
-                                      Idle};
+                                      Idle, Heap};
 }  // namespace
 
 void mmsctr0_0Init() {

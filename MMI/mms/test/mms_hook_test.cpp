@@ -424,7 +424,8 @@ u8 DirIndex(u8 vp_Folder) { return static_cast<u8>(vp_Folder + 100); }
 void NoNoti() {}
 u16 NoMessages() { return 0; }
 bool NotIdle() { return false; }
-const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages, NotIdle};
+void NoHeap(u32* pp_Largest, u32* pp_Total) { *pp_Largest = *pp_Total = 0; }
+const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages, NotIdle, NoHeap};
 
 TEST_F(Hooks, TheEditorTakesTheMediaBoxMelodyFromTheTemporaryFolder) {
   gp_mms_Controller = &ks_Controller;
