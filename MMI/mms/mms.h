@@ -28,6 +28,44 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status);
 bool mms3_225ExchangeEventHandleMessageID(u32 vp_OldId, u32 vp_NewId);
 // Checks the message index against its backup at the engine's start.
 void mms3_210RecoverMmIdx();
+// Index backup (6 set, 7 delete), the index copied beside itself, and the
+// engine's restart after it ran out of memory (only with no transfer and
+// nobody inside the engine).
+enum : u8 { MMS_STATUS_MM_BACKUP_SET = 6, MMS_STATUS_MM_BACKUP_DEL = 7 };
+void mms3_208HandleMmBackup(u8 vp_Op);
+void mms3_245RecoverMmIdxForBackupFile();
+void mms3_211RecoverMemoryLeak();
+// The engine reported V3_EOutOfMemory.
+extern bool gv_OutOfMemoryOccur;
+void mms3_212SetOutOfMemoryOccur();
+enum : u32 { MMS_GD_RESTART_INIT = 0x7E03D200, MMS_GD_RESTART_UNINIT = 0x7E03D201 };
+// The user information of an engine status, and its indication to the
+// module (for the message concerned, 0xFFFFFFFF for none).
+u8 mms3_118GetMmsGeneralInformation(u16 vp_Status);
+void mms3_119SendMmsGeneralInformation(u16 vp_Status, u32 vp_MessageId = 0xFFFFFFFF);
+
+// The session scheduler's and the controller's services the module uses:
+// both link this module, so their starts set these (null: not running).
+struct t_mms_SchedulerLink {
+  u8 (*p_InSession)(u32 vp_MessageId);
+  u8 (*p_Sending)(u32 vp_MessageId);
+  u8 (*p_Retrieving)(u32 vp_MessageId);
+  s16 (*p_Field)(u32 vp_MessageId, u8 vp_Field);
+  u8 (*p_NumActive)();
+  u8 (*p_NumAll)();
+  u8 (*p_NumPending)(u8 vp_Mask);
+  u8 (*p_IdlePopUp)();
+  u8 (*p_NumTransferring)();  // sending, retrieving or again
+};
+extern const t_mms_SchedulerLink* gp_mms_Scheduler;
+struct t_mms_ControllerLink {
+  void (*p_CheckOtherMNoti)();
+  u8 (*p_DirIndex)(u8 vp_Folder);  // the engine's location of a folder
+  u16 (*p_NumberOfMsg)();          // messages in the store
+  bool (*p_Idle)();                // the controller is in its idle state
+  void (*p_Heap)(u32* pp_Largest, u32* pp_Total);  // the engine's free memory
+};
+extern const t_mms_ControllerLink* gp_mms_Controller;
 
 // A trace text of vp_Length bytes to the master processor.
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);

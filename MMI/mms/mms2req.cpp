@@ -2,6 +2,7 @@
 // the MMI task from posting while another task holds the engine.
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmsreply.h"
 #include "rtke.h"
 
 u8 v_TaskGetSem;
@@ -155,3 +156,27 @@ void mms2_23MapiMmsctrMMListMessagesByParamReq(u8 vp_List, u8 vp_Location) {
   sl_Req.v_ListParam = vp_Location;
   Post(MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ, sl_Req);
 }
+
+u32 gv_MmsHeaderArgument;
+namespace {
+u8 v_HeaderLocation, v_HeaderClass;
+}
+void mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Field) {
+  t_mmsctr_GetHeaderFieldReq sl_Req{};
+  sl_Req.v_HeaderField = static_cast<t_MmsHeaderField>(vp_Field);
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.p_MessageLocation = &v_HeaderLocation;
+  sl_Req.p_MessageClass = &v_HeaderClass;
+  sl_Req.p_Argument = &gv_MmsHeaderArgument;
+  Post(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, sl_Req);
+}
+void mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Field, u32 vp_Argument) {
+  t_mmsctr_SetHeaderFieldReq sl_Req{};
+  sl_Req.v_HeaderField = static_cast<t_MmsHeaderField>(vp_Field);
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.v_MessageLocation = v_HeaderLocation;
+  sl_Req.v_MessageClass = v_HeaderClass;
+  sl_Req.v_Argument = vp_Argument;
+  Post(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, sl_Req);
+}
+

@@ -1,6 +1,7 @@
 // The functions of the messaging applications whose Parts are not built
 // yet: the counters and the protocol trace filter, off.
 #include "mms.h"
+#include "mmsreply.h"
 
 u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
 bool gv_ProtoSysTraOn;
@@ -12,9 +13,11 @@ u16 gv_MmsApiErrStatus;
 u8 gv_MmsOutOfMemory;
 void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
   gv_MmsApiErrStatus = vp_Status;
-  if (vp_Status == 1) gv_MmsOutOfMemory = 1;
+  if (vp_Status == 1) {
+    gv_MmsOutOfMemory = 1;
+    mms3_212SetOutOfMemoryOccur();
+  }
 }
-void mms3_210RecoverMmIdx() {}
 
 u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
@@ -26,9 +29,9 @@ s32 mmsdal1_17ConvertImageToLcd(const u8*, u8*, u16, u8, u32, u16*, u16*, u16*, 
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}
 void mms3_95ControlIcon() {}
-u8 gv_GeneralInformation = 62, gv_IdleMMSPopUp;
+// No editor model yet: an opened message has nothing to fill.
+void mms3_9ExtractInfosInMessage() {}
 u16 gv_SlaveError;
-u32 gv_CurrentID = 0xFFFFFFFF;
 u8 mms3_75IsMemoryFull() { return 0; }
 // No editor, no browser, no index rebuild and no switch-off sequence yet.
 u8 mms3_79CheckReadReplyMessage() { return 0; }

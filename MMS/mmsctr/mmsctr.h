@@ -23,6 +23,8 @@ enum : t_OperationType {
   MAPI_MMSCTR_DELETE_TEMPLATES_REQ = 0x7E40,
   MAPI_MMSCTR_TERMINATE_REQ = 0x7E48,
   MAPI_MMSCTR_DAL_POST_MSG = 0x7E53,
+  MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ = 0x7E80,
+  MAPI_MMSCTR_EV_OPEN_DOC_REQ = 0x7E88,
   MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ = 0x7E98,
   MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ = 0x7EA0,
   MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ = 0x7EA8,
@@ -317,6 +319,15 @@ V3_ESTATUS mmsctr8_50MMIEventHandler(V3_EVENT_ID vp_Id, V3_EVENT_TYPE vp_Type, M
                                      EVT_HANDLE pp_Handle);
 V3_ESTATUS mmsctr8_63TM_EventHandler(V3_EVENT_ID vp_Id, V3_EVENT_TYPE vp_Type, MESSAGE_PARAM vp_Param,
                                      EVT_HANDLE pp_Handle);
+// Results of a send or retrieval to the session scheduler; the second also
+// keeps the user information of its status.
+void mmsctr8_60SendResultInd(MM_MESSAGE_ID vp_MessageId, V3_EVENT_ID vp_Event, V3_ESTATUS vp_Status);
+void mmsctr8_61RetrieveResultInd(MM_MESSAGE_ID vp_MessageId, V3_EVENT_ID vp_Event, V3_ESTATUS vp_Status);
+// Ends a deferred data session; 0.
+V3_ESTATUS mmsctr8_62SendMmsWapSessionEndReq(MM_MESSAGE_ID vp_MessageId, V3_EVENT_ID vp_Event, V3_ESTATUS vp_Status);
+// The object manager was opened for an editor or viewer request; the end
+// event closes it.
+extern bool gv_MmsctrOmOpened;
 
 enum : u32 { MMSCTR_GD_SHORT = 0xE7000100 };
 

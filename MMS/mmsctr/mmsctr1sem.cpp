@@ -4,6 +4,7 @@
 #include "dalrun.h"
 #include "gfl.h"
 #include "mmsctr0int.h"
+#include "mmsglobals.h"
 #include "mmssm.h"
 
 u8 gv_MmsPlayMessageConfirmed;
@@ -54,7 +55,22 @@ t_MMIEventStruct* mmsctr_Handle(t_MMIEventStruct* pp_Event, EVT_HANDLER pp_Handl
 
 // ---- Process start ----------------------------------------------------------------------------
 
+namespace {
+bool Idle() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MMS, 0, &pl_State);
+  return pl_State == a_mmsctr_Idle;
+}
+void Heap(u32* pp_Largest, u32* pp_Total) {
+  *pp_Largest = MMS_MemMgr_LargestAvailableMemory();
+  *pp_Total = MMS_MemMgr_TotalAvailableMemory();
+}
+const t_mms_ControllerLink ks_Link = {mmsctr2_21CheckOtherMNoti, GetMmsClientFileDirIndex, mms3_207GetNumberOfMsg,
+                                      Idle, Heap};
+}  // namespace
+
 void mmsctr0_0Init() {
+  gp_mms_Controller = &ks_Link;
   mmsdal1_2InitAppilcation();
   mmsctr2_8InitMNotiQueue();
   mms18_0Init();

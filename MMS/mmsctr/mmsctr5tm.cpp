@@ -19,6 +19,12 @@ const t_OperationDescriptor* Transaction(t_RtkObject* pp_Object, t_OperationType
   if (vl_Status == V3_ENoError) return nullptr;
   // Failed at once: the MMI reads only the status and the message id.
   mmsctr_TmReply(mmsctr_Cnf(vp_Req), V3_EVENT_ID{}, 0, 0, nullptr, vl_Status, vl_Id);
+  if (vp_Req == MAPI_MMSCTR_TM_SEND_MESSAGE_REQ) {
+    mmsctr8_60SendResultInd(vl_Id, V3_EBNX_OpError, vl_Status);
+  } else if (vp_Req != MAPI_MMSCTR_TM_FORWARD_MESSAGE_REQ) {
+    mmsctr8_62SendMmsWapSessionEndReq(vl_Id, V3_EBNX_OpError, vl_Status);
+    mmsctr8_61RetrieveResultInd(vl_Id, V3_EBNX_OpError, vl_Status);
+  }
   mms3_225ExchangeEventHandleMessageID(vl_Id, -1);
   return nullptr;
 }

@@ -137,6 +137,11 @@ enum t_MmsSmReturnType : u8 {
 s16 mmssm2_51RetunValuebyID(u32 vp_MessageId, u8 vp_Field);
 u8 mmssm2_52IsIdlePopUp();
 u8 mmssm2_53GetTotalNumAutoRe();
+// Sessions sending, retrieving, or doing either again.
+u8 mmssm2_54GetNumTransferring();
+// The MMS module's view of the list (set at the scheduler's start).
+struct t_mms_SchedulerLink;
+extern const t_mms_SchedulerLink gs_mmssm_Link;
 
 // ---- Process ------------------------------------------------------------------------------------
 

@@ -75,6 +75,7 @@ t_MmsSmSessionList* mmssm_Find(u32 vp_Id) {
 
 void mmssm_0InitInstance() {
   mmssm_FreeAll();
+  gp_mms_Scheduler = &gs_mmssm_Link;
   gv_MmsSmInitialize = false;
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MMSSM, &vl_Instance);

@@ -261,3 +261,14 @@ u8 mmssm2_53GetTotalNumAutoRe() {
     --n;
   return n;
 }
+
+u8 mmssm2_54GetNumTransferring() {
+  return Count([](const t_MmsSmSessionList& e) { return IsActive(e.v_MmsSmStatusType); });
+}
+
+// What the MMS module asks of the list.
+const t_mms_SchedulerLink gs_mmssm_Link = {
+    mmssm2_14CheckSessionListWithMessageId, mmssm2_12IsSendingStatusByID, mmssm2_13IsRetrievingStatusByID,
+    mmssm2_51RetunValuebyID, mmssm2_20SemGetNumSessionActivate, mmssm2_25SemGetNumAllSessions, mmssm2_48GetNumPending,
+    mmssm2_52IsIdlePopUp, mmssm2_54GetNumTransferring,
+};

@@ -4,6 +4,10 @@
 // equal to one of them, and the stored messages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +182,75 @@ TEST(MmsControllerHandset, SettingsWrittenInTheRamImageSurviveARestart) {
   EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE)),
                "http://mmsc.example/");
   ExpectNoBlockingReport(h);
+}
+
+void WriteFile(const char* path, const std::string& data) {
+  gfl05_04Remove(path);
+  t_gfl_FILE* f = gfl02_02Fopen(path, "w");
+  if (f == nullptr) return;
+  gfl02_04Fwrite(data.data(), 1, static_cast<s32>(data.size()), f);
+  gfl02_01Fclose(f);
+}
+void TruncateIndex(void*) { WriteFile("/app/mms/inbox/1", ReadFile("/app/mms/inbox/1").substr(0, 4)); }
+void RemoveIndexAndBackup(void*) {
+  gfl05_04Remove("/app/mms/inbox/1");
+  gfl05_04Remove("/app/mms/1.bak");
+}
+
+// The index is cut to 4 bytes (then both files removed) between runs on one
+// flash image: at the next start every message is there again (then the
+// store starts empty and takes a message).
+TEST(MmsControllerHandset, ADamagedIndexIsRestoredFromItsBackupAtTheNextStart) {
+  char path[] = "/tmp/mmsidxXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  harness::Options o;
+  o.image_path = path;
+  std::string index;
+  {
+    harness::Handset h(o);
+    ASSERT_TRUE(h.PowerOn());
+    h.RunFor(3'000'000'000ull);
+    ASSERT_TRUE(StartEngine(h));
+    for (const char* subject : {"one", "two", "three"}) ASSERT_NE(StoreMessage(h, subject), 0xFFFFFFFFu);
+    InMmsTask(h, Look, nullptr);
+    ASSERT_EQ(g_Store.messages, 3u);
+    index = g_Store.index;
+    InMmsTask(h, TruncateIndex, nullptr);
+    InMmsTask(h, Look, nullptr);
+    ASSERT_EQ(g_Store.index.size(), 4u);
+    ExpectNoBlockingReport(h);
+  }
+  {
+    harness::Handset h(o);
+    ASSERT_TRUE(h.PowerOn());
+    h.RunFor(3'000'000'000ull);
+    ASSERT_TRUE(StartEngine(h));
+    g_Store = Store{};
+    InMmsTask(h, Look, nullptr);
+    EXPECT_EQ(g_Store.messages, 3u);
+    EXPECT_EQ(g_Store.index, index);
+    EXPECT_EQ(g_Store.backup, index);
+    InMmsTask(h, RemoveIndexAndBackup, nullptr);
+  }
+  {
+    harness::Handset h(o);
+    ASSERT_TRUE(h.PowerOn());
+    h.RunFor(3'000'000'000ull);
+    ASSERT_TRUE(StartEngine(h));
+    g_Store = Store{};
+    InMmsTask(h, Look, nullptr);
+    EXPECT_EQ(g_Store.status, V3_ENoError);
+    EXPECT_EQ(g_Store.messages, 0u);
+    ASSERT_NE(StoreMessage(h, "again"), 0xFFFFFFFFu);
+    InMmsTask(h, Look, nullptr);
+    EXPECT_EQ(g_Store.messages, 1u);
+    h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    h.RunFor(10'000'000);
+    ExpectNoBlockingReport(h);
+  }
+  std::remove(path);
 }
 
 // The cut falls on the n-th flash operation after the second message is

@@ -246,19 +246,38 @@ TEST_F(Controller, TheReleaseIndicationFreesOnlyAGeneralWait) {
   }
 }
 
-TEST_F(Controller, ATransactionThatFailsAtOnceIsAnsweredWithItsStatus) {
+TEST_F(Controller, ATransactionThatFailsAtOnceIsAnsweredWithItsStatusAndItsResult) {
   Start();
-  static t_MMIEventStruct event{};
-  event.v_MMIEventType = MMI_TM_SEND_MSG;
-  event.v_MessageId = 0x777;  // no such message
-  Send(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ, t_mmsctr_HandleReq{{}, &event});
-  const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ));
-  ASSERT_EQ(v.size(), 1u);
-  const auto cnf = v[0].As<t_mmsctr_TmEventCnf>();
-  EXPECT_NE(cnf.v_EStatus, V3_ENoError);
-  EXPECT_EQ(cnf.v_MessageId, 0x777u);
-  EXPECT_EQ(gv_MmsApiErrStatus, cnf.v_EStatus);
-  EXPECT_EQ(event.s_EventHandle.handler, mmsctr8_63TM_EventHandler);
+  struct Case {
+    t_OperationType req;
+    t_MMIEventType type;
+    t_OperationType result;
+  };
+  for (const Case c : {Case{MAPI_MMSCTR_TM_SEND_MESSAGE_REQ, MMI_TM_SEND_MSG, MMSCTR_SEND_RESULT_IND},
+                       Case{MAPI_MMSCTR_TM_GET_MESSAGE_REQ, MMI_TM_GET_MSG, MMSCTR_RETRIEVE_RESULT_IND}}) {
+    SCOPED_TRACE(c.req);
+    g_Got.clear();
+    static t_MMIEventStruct event{};
+    event = {};
+    event.v_MMIEventType = c.type;
+    event.v_MessageId = 0x777;  // no such message
+    Send(c.req, t_mmsctr_HandleReq{{}, &event});
+    const std::vector<Msg> v = Of(mmsctr_Cnf(c.req));
+    ASSERT_EQ(v.size(), 1u);
+    const auto cnf = v[0].As<t_mmsctr_TmEventCnf>();
+    EXPECT_NE(cnf.v_EStatus, V3_ENoError);
+    EXPECT_EQ(cnf.v_MessageId, 0x777u);
+    EXPECT_EQ(gv_MmsApiErrStatus, cnf.v_EStatus);
+    EXPECT_EQ(event.s_EventHandle.handler, mmsctr8_63TM_EventHandler);
+    // The scheduler hears the failure with its status.
+    const std::vector<Msg> r = Of(c.result);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].to, PROCESS_MMSSM);
+    const auto res = r[0].As<t_mmsctr_send_result_ind>();
+    EXPECT_EQ(res.v_MessageId, 0x777u);
+    EXPECT_EQ(res.v_EventId, 0x7C02);
+    EXPECT_EQ(res.v_EStatus, cnf.v_EStatus);
+  }
 }
 
 }  // namespace

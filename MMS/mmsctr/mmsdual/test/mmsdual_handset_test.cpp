@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "hfda.h"
 #include "mmscommon.h"
+#include "mms.h"
 #include "mmssm.h"
 #include "hostdpram.h"
 #include "mmsctr.h"
@@ -250,26 +251,19 @@ TEST_F(DualHandset, BadFrameFromTheMasterIsRefusedAndTheNextImportWorks) {
   EXPECT_EQ(Be16(r.bytes, 18), 0);
 }
 
-TEST_F(DualHandset, SendIsQueuedOnceAndARepeatIsRefused) {
+TEST_F(DualHandset, AQueuedSendIsStartedAndItsOutcomeReachesTheMaster) {
   hostdpram::Message r;
   m->Send(Link(9040, 0, 1, 1, HeaderRecord("+3312345678/TYPE=PLMN", "to send")));
   ASSERT_TRUE(Next(9041, &r));
   const u32 id = gv_ImportMsgID;
-  // The scheduler's list is opened by the MMS module's screens, which are
-  // not built: the test does it in their place.
-  handset->Inject([] { mmssm2_40SemSendListInitReq(); });
-  handset->RunFor(S);
-  m->Send(Link(9090, 0));
-  ASSERT_TRUE(handset->RunUntil([id] { return mmssm2_2GetSessionListStatus(id, nullptr) != 0; }, 5 * S));
-  t_MmsSmSessionList e{};
-  mmssm2_2GetSessionListStatus(id, &e);
-  EXPECT_EQ(e.v_MmsSmTrasmissionType, MMSSM_TR_SEND);
-  // The scheduler refuses the repeat: 9092 802, the session stays.
+  // The scheduler grants the session, the MMS module starts the send; with
+  // no data connection the send fails and the master hears it.
   m->Send(Link(9090, 0));
   ASSERT_TRUE(Next(9092, &r));
   EXPECT_EQ(r.Len(), 20);
-  EXPECT_EQ(Be16(r.bytes, 18), MMS_STATUS_STORE_FAIL);
-  EXPECT_NE(mmssm2_2GetSessionListStatus(id, nullptr), 0);
+  EXPECT_EQ(mmssm2_2GetSessionListStatus(id, nullptr), 0);
+  EXPECT_EQ(mms3_113GetSendingMmsStatus(id), MMS_IDLE);
+  EXPECT_EQ(gv_SendingRetrievingCount, 0u);
 }
 
 TEST_F(DualHandset, ProfileAndOptionsFromTheMasterReachTheSettings) {

@@ -1,0 +1,469 @@
+// The MMS module's hooks as the framework's interpreter calls them with
+// script instructions, its conditions, the index backup and restore on the
+// flash file system, the engine's restart and the user melody's header.
+#include <cstring>
+
+#include "mmsbox.h"
+#include "mmsdaltest.h"
+#include "mmshook.h"
+#include "mmssm.h"
+#include "settings.h"
+#include "spvdiri.h"
+
+using namespace mmsdaltest;
+
+namespace {
+
+constexpr u32 k_Busy = 0x55;
+
+t_mcc Instruction(u8 vp_Op, u16 vp_Code, u16 vp_Attrib3 = 0) {
+  t_mcc m{};
+  m.v_ctrl_code = vp_Op;
+  m.v_attrib1 = 21;  // SG_MMS
+  m.v_attrib2 = vp_Code;
+  m.v_attrib3 = vp_Attrib3;
+  return m;
+}
+bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {
+  const t_mcc m = Instruction(MCC_IF, vp_Code, vp_Attrib3);
+  return mms0_4if(0, &m);
+}
+
+class Hooks : public MmsTask {
+ protected:
+  void SetUp() override {
+    MmsTask::SetUp();
+    rtktest_HostFunction(PROCESS_MMS, Record);
+    rtktest_HostFunction(PROCESS_SPD, Record);
+    for (u8 t : {14, 15, 27})  // the phonebook supervisor's, the MMI's and the controller's places
+      ASSERT_EQ(rtktest_SpawnTask(t, static_cast<u8>(90 + t), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); }),
+                RTK_OK);
+    mms0_0init();
+    gp_mms_Scheduler = &gs_mmssm_Link;
+    for (const t_MmsSmSessionList& s : gv_MmsSmSessionList)
+      if (s.v_MessageId != MMSSM_FREE_ID) mmssm2_4SemClearSession(s.v_MessageId);
+    g_Got.clear();
+    din3_GdClearReports();
+  }
+  void TearDown() override {
+    mms3_2EditStop();
+    MmsTask::TearDown();
+  }
+  // A new editor model of vp_Pages pages.
+  static t_MmsEditBasePage& Editor(u8 vp_Pages) {
+    mms3_2EditStop();
+    EXPECT_TRUE(mms3_1EditStart());
+    gp_MmsEditPage->v_TotalPage = vp_Pages;
+    return *gp_MmsEditPage;
+  }
+};
+
+// ---- Init, request, reply and indication hooks --------------------------------------------------------
+
+TEST_F(Hooks, TheInitHookClearsTheWholeWorkingState) {
+  Editor(2);
+  gs_Recipients.v_IsStored[3] = true;
+  std::strcpy(gs_Recipients.s_RecipientsAddress[3], "+331234");
+  gs_CutAddress.v_NumberOfEMail = 2;
+  gs_CutMedia.v_NumberOfSound = 4;
+  gs_NumberInMsgBox.v_NumberInInbox = 7;
+  gv_GeneralInformation = MMI_SENT;
+  gv_SendingRetrievingCount = 2;
+  gv_MmsWriteMMSReturn = 9;
+  gv_MmsSentRetrievedCnfInformation = false;
+  mms3_112SetSendingMmsStatus(5, MMS_SENDING);
+  mms3_12SetRetrievingList(6, 2);
+  t_MmsEditBasePage* pl_Model = gp_MmsEditPage;
+  mms0_0init();
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  gp_MmsEditPage = pl_Model;  // released by the fixture
+  EXPECT_FALSE(gs_Recipients.v_IsStored[3]);
+  EXPECT_EQ(gs_Recipients.s_RecipientsAddress[3][0], 0);
+  EXPECT_EQ(gs_CutAddress.v_NumberOfEMail, 0u);
+  EXPECT_EQ(gs_CutMedia.v_NumberOfSound, 0u);
+  EXPECT_EQ(gs_NumberInMsgBox.v_NumberInInbox, 0u);
+  EXPECT_EQ(gv_GeneralInformation, 0u);
+  EXPECT_EQ(gv_SendingRetrievingCount, 0u);
+  EXPECT_EQ(gv_MmsWriteMMSReturn, 1u);
+  EXPECT_EQ(gv_MMSBearerSelected, 2u);
+  EXPECT_TRUE(gv_MmsSentRetrievedCnfInformation);
+  for (const t_MMIEventStruct& e : ga_MmsSendingRetrievingMMIEventHandle) EXPECT_EQ(e.v_MessageId, 0xFFFFFFFFu);
+  EXPECT_FALSE(mms3_128CheckSendingListWithMessageId(5));
+  EXPECT_FALSE(mms3_130CheckRetrievingListWithMessageId(6));
+}
+
+TEST_F(Hooks, RequestCodesSendTheirRequest) {
+  struct Case {
+    u16 code;
+    u8 to;
+    t_OperationType op;  // 0: nothing sent
+  };
+  const Case cases[] = {
+      {BSRP_MMS_CHECK_EDITOR_VIEWER, 0, 0},
+      {BSRP_MMS_CHECK_PLAY_VIEWER, 0, 0},
+      {BSRP_MMS_EDIT_SAVE, PROCESS_MMS, MAPI_MMSCTR_EDIT_SAVE_REQ},
+      {BSRP_MMS_GET_TEMPLATES, PROCESS_MMS, MAPI_MMSCTR_GET_TEMPLATES_REQ},
+      {BSRP_MMS_DELETE_TEMPLATES, PROCESS_MMS, MAPI_MMSCTR_DELETE_TEMPLATES_REQ},
+      {BSRP_MMS_TERMINATE, PROCESS_MMS, MAPI_MMSCTR_TERMINATE_REQ},
+      {BSRP_MMS_READ_OWNNUMBER_STATUS, PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ},
+      {BSRP_MMS_READ_OWNNUMBER, PROCESS_SPD, APPI_DIR_READ_REQ},
+      {BSRP_MMS_CHANGED_PARAMETER_ASER, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    g_Got.clear();
+    const t_mcc m = Instruction(MCC_BSRP, c.code);
+    InTask([&m] { mms0_1bs(&m); });
+    if (c.op == 0) {
+      EXPECT_TRUE(g_Got.empty());
+      continue;
+    }
+    ASSERT_EQ(g_Got.size(), 1u);
+    EXPECT_EQ(g_Got[0].op, c.op);
+    EXPECT_EQ(g_Got[0].to, c.to);
+    EXPECT_EQ(g_Got[0].from, PROCESS_MMI);
+  }
+  // The reply rows follow the codes.
+  EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_GET_MESSAGE].v_cnf, MAPI_MMSCTR_GET_MESSAGE_CNF);
+  EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_READ_OWNNUMBER].v_err, APPI_DIR_READ_ERR);
+  EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_CHANGED_PARAMETER_ASER].v_cnf, 0u);
+}
+
+TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
+  const t_mcc bs = Instruction(MCC_BS, BSRP_MMS_END);
+  mms0_1bs(&bs);
+  EXPECT_TRUE(HasGd(MMS_GD_BAD_REQUEST, DIN_GD_BLOCKING));
+  const t_mcc rp = Instruction(MCC_RSP, BSRP_MMS_END);
+  mms0_2rp(0, 1, &rp);
+  EXPECT_TRUE(HasGd(MMS_GD_BAD_REPLY, DIN_GD_BLOCKING));
+  const t_mcc ip = Instruction(MCC_IP, 0);
+  mms0_3ip(0, &ip);
+  EXPECT_TRUE(HasGd(MMS_GD_INDICATION, DIN_GD_BLOCKING));
+  din3_GdClearReports();
+  for (u16 code : {72, 129, 132, 500}) {
+    SCOPED_TRACE(code);
+    din3_GdClearReports();
+    EXPECT_FALSE(If(code));
+    EXPECT_TRUE(HasGd(MMS_GD_BAD_CONDITION, DIN_GD_BLOCKING));
+  }
+}
+
+TEST_F(Hooks, TheOwnNumberIsKeptWithinItsField) {
+  static u8 al_Status[sizeof(t_spd_AppiListStatusCnf)] = {};
+  auto* st = reinterpret_cast<t_spd_AppiListStatusCnf*>(al_Status);
+  st->s_Header.s_FsmHeader.v_Length = sizeof al_Status;
+  st->v_NbFullRecordInList = 1;
+  st->v_PhoneNumberLengthAllowed = 60;  // more than the field holds
+  const t_mcc status = Instruction(MCC_RSP, BSRP_MMS_READ_OWNNUMBER_STATUS);
+  mms0_2rp(rtk_PtrToU32(al_Status), 1, &status);
+  EXPECT_TRUE(gs_FromData.v_IsAvailable);
+  EXPECT_EQ(gs_FromData.v_Length, 60u);
+
+  static t_spd_AppiReadCnf read{};
+  read.s_Header.s_FsmHeader.v_Length = sizeof read;
+  std::memset(read.s_Record.s_PhoneNum.a_PhoneNumber, '7', sizeof read.s_Record.s_PhoneNum.a_PhoneNumber);
+  std::memset(read.a_SearchedString, 'X', sizeof read.a_SearchedString);
+  std::memset(&gs_FromData.a_From, 'Z', sizeof gs_FromData.a_From);
+  const t_mcc own = Instruction(MCC_RSP, BSRP_MMS_READ_OWNNUMBER);
+  mms0_2rp(rtk_PtrToU32(&read), 1, &own);
+  EXPECT_EQ(std::string(gs_FromData.a_From), std::string(42, '7')) << "60 reported, 42 fit";
+
+  // An error clears the number and the availability.
+  mms0_2rp(0, 2, &status);
+  EXPECT_FALSE(gs_FromData.v_IsAvailable);
+  gs_FromData.v_Length = 5;
+  mms0_2rp(0, 2, &own);
+  EXPECT_EQ(gs_FromData.a_From[0], 0);
+}
+
+// ---- Conditions ------------------------------------------------------------------------------------------
+
+TEST_F(Hooks, EditorSizeConditions) {
+  t_MmsEditBasePage& e = Editor(2);
+  struct Case {
+    u32 size;
+    bool subject, empty, textOver, sizeOver;
+  };
+  const Case cases[] = {
+      {451, false, true, false, false},   {450, false, false, false, false}, {452, false, false, false, false},
+      {451, true, false, false, false},   {50500, false, false, false, false}, {50501, false, false, true, false},
+      {51200, false, false, true, false}, {51201, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    e.v_SizeOfMsg = c.size;
+    e.s_Subject.v_IsStored = c.subject;
+    EXPECT_EQ(If(71, 1), c.empty);
+    EXPECT_EQ(If(71, 0), !c.empty);
+    EXPECT_EQ(If(81), c.textOver);
+    EXPECT_EQ(If(80), c.sizeOver);
+  }
+  EXPECT_TRUE(If(113));
+  EXPECT_TRUE(If(2, 0));
+  mms3_2EditStop();
+  EXPECT_TRUE(If(71, 1)) << "no model is an empty message";
+  EXPECT_TRUE(If(2, 1));
+  EXPECT_TRUE(If(1, 1)) << "the start creates a model";
+  EXPECT_TRUE(If(1, 0)) << "and finds it the second time";
+  EXPECT_EQ(gp_MmsEditPage->v_LastItem, 3);
+  EXPECT_EQ(gp_MmsEditPage->p_Page->s_TextEffect.v_Align, 1);
+}
+
+TEST_F(Hooks, SessionConditionsFollowTheBearerAndTheScheduler) {
+  struct Case {
+    u8 bearer, sessions;
+    bool full;
+  };
+  for (const Case c : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 19, false}, Case{2, 20, true}, Case{3, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << int{c.bearer} << " " << int{c.sessions});
+    for (const t_MmsSmSessionList& s : gv_MmsSmSessionList)
+      if (s.v_MessageId != MMSSM_FREE_ID) mmssm2_4SemClearSession(s.v_MessageId);
+    for (u8 i = 0; i < c.sessions; ++i)
+      ASSERT_TRUE(mmssm2_1SetSessionListStatus(100 + i, 1, MMSSM_TR_SEND, MMSSM_STATUS_WAITING, 9, 0, 0));
+    gv_MmsCurrentBearer = c.bearer;
+    EXPECT_EQ(If(57), c.full);
+  }
+  // The selected message's session.
+  MM_S_MESSAGE_HEADER h{};
+  h.id = 100;
+  gs_MmsContext.p_MM_SelectedMessageHeader = &h;
+  EXPECT_TRUE(If(58, 1));
+  mmssm2_1SetSessionListStatus(100, 1, MMSSM_TR_SEND, MMSSM_STATUS_PENDING, 9, 0, 0);
+  EXPECT_TRUE(If(60, 1));
+  EXPECT_TRUE(If(128, 1));
+  mmssm2_1SetSessionListStatus(100, 1, MMSSM_TR_SEND, MMSSM_STATUS_SENDING, 9, 0, 0);
+  EXPECT_TRUE(If(59, 1));
+  EXPECT_TRUE(If(116));
+  gv_MmsCurrentBearer = 3;
+  EXPECT_TRUE(If(127));
+  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+}
+
+TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
+  gv_GeneralInformation = MMI_RETRIEVED;
+  EXPECT_FALSE(If(65, MMI_SENT));
+  EXPECT_EQ(gv_GeneralInformation, MMI_RETRIEVED);
+  EXPECT_TRUE(If(65, MMI_RETRIEVED));
+  EXPECT_EQ(gv_GeneralInformation, 0u);
+  gv_GeneralInformation = MMI_NETWORK_FAIL;
+  EXPECT_TRUE(If(65, 60)) << "any other attribute is always true";
+  EXPECT_EQ(gv_GeneralInformation, 0u);
+
+  gs_Recipients.v_RecipientsIndex = 0;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(If(123)) << i;
+  EXPECT_FALSE(If(123));
+  EXPECT_EQ(gs_Recipients.v_RecipientsIndex, 0u);
+
+  gv_EVPlayErrorStatus = 720;
+  EXPECT_TRUE(If(66));
+  EXPECT_EQ(gv_EVPlayErrorStatus, 0u);
+  EXPECT_FALSE(If(66));
+
+  gs_CutMedia.v_CurrentIndex = 2;
+  gs_CutMedia.a_SoundObjectType[2] = 11;
+  gs_CutMedia.a_SoundSize[2] = 245760;
+  gv_MmsMediaType = 0;
+  EXPECT_TRUE(If(96, 0)) << "too large to save";
+  gs_CutMedia.a_SoundSize[2] = 245759;
+  EXPECT_FALSE(If(96, 0));
+  EXPECT_FALSE(If(53));
+  gs_CutMedia.a_SoundObjectType[2] = 10;
+  EXPECT_TRUE(If(53));
+
+  gv_MessageDeleteAll = 0x0E;
+  ga_RetrievingList[0].v_MessageId = 9;
+  ga_RetrievingList[0].v_Status = true;
+  EXPECT_TRUE(If(39));
+  EXPECT_EQ(gv_MessageDeleteAll, 0x08u) << "both inbox choices go";
+}
+
+TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {
+  for (const char* name : {"song.MP3", "clip.3GP", "talk.amr", "tune.aac", "x.Mp4", "plain"})
+    Put(DIR_MMS_MMSSOUND, name, "data");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  struct Case {
+    const char* name;
+    bool compressed;
+  };
+  for (const Case c : {Case{"song.MP3", true}, Case{"clip.3GP", true}, Case{"talk.amr", false}, Case{"tune.aac", true},
+                       Case{"x.Mp4", true}, Case{"plain", false}}) {
+    SCOPED_TRACE(c.name);
+    u32 vl_Index = 0;
+    ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSSOUND, c.name, &vl_Index));
+    gv_MmsMelodyFileIndex = static_cast<u16>(vl_Index);
+    EXPECT_EQ(If(109), c.compressed);
+  }
+}
+
+// ---- Index backup and restore --------------------------------------------------------------------------
+
+const std::string k_None = "<none>";
+
+TEST_F(Hooks, TheIndexIsRestoredFromItsBackupAtStart) {
+  struct Case {
+    const char* name;
+    std::string index, backup;
+    std::string wantIndex, wantBackup;
+  };
+  const Case cases[] = {
+      {"truncated to 4 bytes", "1234", "backup-index", "backup-index", "backup-index"},
+      {"missing", k_None, "backup-index", "backup-index", "backup-index"},
+      {"neither", k_None, k_None, k_None, k_None},
+      {"good index refreshes the backup", "12345", "old", "12345", "12345"},
+      {"damaged without backup", "12", k_None, "12", k_None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (u8 d : {DIR_MMS_INBOX, DIR_MMS}) gfl05_04Remove((std::string(TFS3FsDirs[d]) + (d == DIR_MMS ? "/1.bak" : "/1")).c_str());
+    if (c.index != k_None) Put(DIR_MMS_INBOX, "1", c.index);
+    if (c.backup != k_None) Put(DIR_MMS, "1.bak", c.backup);
+    Put(DIR_MMS_OUTBOX, "7", "a stored message");
+    mms3_210RecoverMmIdx();
+    EXPECT_EQ(File(DIR_MMS_INBOX, "1"), c.wantIndex);
+    EXPECT_EQ(File(DIR_MMS, "1.bak"), c.wantBackup);
+    EXPECT_EQ(File(DIR_MMS_OUTBOX, "7"), "a stored message") << "the start-up check deletes no message";
+  }
+}
+
+TEST_F(Hooks, BackupSetAndDelete) {
+  Put(DIR_MMS_INBOX, "1", "the current index");
+  Put(DIR_MMS, "1.bak", "an older one");
+  mms3_208HandleMmBackup(MMS_STATUS_MM_BACKUP_SET);
+  EXPECT_EQ(File(DIR_MMS, "1.bak"), "the current index");
+  mms3_208HandleMmBackup(MMS_STATUS_MM_BACKUP_DEL);
+  EXPECT_EQ(File(DIR_MMS, "1.bak"), k_None);
+  mms3_245RecoverMmIdxForBackupFile();
+  EXPECT_EQ(File(DIR_MMS_INBOX, "1.bak"), "the current index");
+}
+
+TEST_F(Hooks, TheEngineRestartsOnlyWhenNothingUsesIt) {
+  StartEngine();
+  gv_OutOfMemoryOccur = true;
+  mms3_98SetReceivingMmsStatus(k_Busy, MMS_RETRIEVING_IMMEDIATE);
+  mms3_211RecoverMemoryLeak();
+  EXPECT_TRUE(gv_OutOfMemoryOccur) << "a retrieval is running";
+  mms3_98SetReceivingMmsStatus(k_Busy, MMS_IDLE);
+  v_TaskGetSem = 27;
+  mms3_211RecoverMemoryLeak();
+  EXPECT_TRUE(gv_OutOfMemoryOccur) << "a task is inside the engine";
+  v_TaskGetSem = 0;
+  ga_MmsClientHeap[1000] = 0x5A;
+  mms3_211RecoverMemoryLeak();
+  EXPECT_FALSE(gv_OutOfMemoryOccur);
+  EXPECT_EQ(gv_MemoryRecovered, 0u);
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+  DAL_ApplicationUnInitialise();
+}
+
+// ---- The user melody's header ----------------------------------------------------------------------------
+
+std::vector<u8> Header(const char* pp_Name, u32 vp_Length) {
+  std::vector<u8> h(MMS_MELODY_HEADER, 0);
+  h[1] = 2;
+  std::memcpy(h.data() + MMS_MELODY_NAME_AT, pp_Name, std::min<size_t>(std::strlen(pp_Name), MMS_MELODY_NAME_MAX));
+  for (int i = 0; i < 4; ++i) h[MMS_MELODY_LENGTH_AT + i] = static_cast<u8>(vp_Length >> (8 * i));
+  return h;
+}
+
+TEST(MelodyHeader, NameAndLengthAreChecked) {
+  struct Case {
+    const char* name;
+    u32 length;
+    s32 fileSize;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"Tune", 100, 156, true},
+      {"Tune", 101, 156, false},  // past the file
+      {"Tune", 0, 156, false},
+      {"", 10, 156, false},
+      {"../../etc", 10, 156, false},
+      {"a/b", 10, 156, false},
+      {"..", 10, 156, false},
+      {"Tune", 10, 40, false},  // shorter than its header
+      {"0123456789012345678901234567890123456789", 10, 156, false},  // fills the field without an end
+      {"01234567890123456789012345678901234", 10, 156, true},        // 35 characters and ".imy" fit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<u8> h = Header(c.name, c.length);
+    char al_Name[44];
+    std::memset(al_Name, 'Q', sizeof al_Name);
+    u32 vl_Length = 0;
+    EXPECT_EQ(mms0_20ParseMelodyHeader(h.data(), static_cast<u32>(h.size()), c.fileSize, al_Name, &vl_Length), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(std::string(al_Name), std::string(c.name) + ".imy");
+    EXPECT_EQ(vl_Length, c.length);
+  }
+}
+
+TEST_F(Hooks, AMelodyIsCopiedIntoTheTemporaryFolderUnderItsHeaderName) {
+  std::vector<u8> h = Header("Birthday", 6);
+  std::string file(h.begin(), h.end());
+  file += "MELODYTAIL";
+  Put(DIR_MMS_MMSSOUND, "m1", file);
+  char al_New[44] = {};
+  u32 vl_Length = 0;
+  ASSERT_TRUE(mms0_21CopyMelodyToTemp(DIR_MMS_MMSSOUND, "m1", al_New, &vl_Length));
+  EXPECT_STREQ(al_New, "Birthday.imy");
+  EXPECT_EQ(vl_Length, 6u);
+  EXPECT_EQ(File(DIR_MMS_TEMP, "Birthday.imy"), "MELODY");
+  // A bad header inserts nothing.
+  h = Header("../x", 5);
+  Put(DIR_MMS_MMSSOUND, "m2", std::string(h.begin(), h.end()) + "MELODY");
+  EXPECT_FALSE(mms0_21CopyMelodyToTemp(DIR_MMS_MMSSOUND, "m2", al_New, &vl_Length));
+  EXPECT_EQ(File(DIR_MMS, "x.imy"), k_None);
+}
+
+}  // namespace
+
+namespace {
+
+u8 DirIndex(u8 vp_Folder) { return static_cast<u8>(vp_Folder + 100); }
+void NoNoti() {}
+u16 NoMessages() { return 0; }
+bool NotIdle() { return false; }
+void NoHeap(u32* pp_Largest, u32* pp_Total) { *pp_Largest = *pp_Total = 0; }
+const t_mms_ControllerLink ks_Controller = {NoNoti, DirIndex, NoMessages, NotIdle, NoHeap};
+
+TEST_F(Hooks, TheEditorTakesTheMediaBoxMelodyFromTheTemporaryFolder) {
+  gp_mms_Controller = &ks_Controller;
+  Editor(1);
+  std::vector<u8> h = Header("Birthday", 6);
+  Put(DIR_MMS_MMSSOUND, "m1", std::string(h.begin(), h.end()) + "MELODY");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  u32 vl_Index = 0;
+  ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSSOUND, "m1", &vl_Index));
+  gv_MmsMelodyFileIndex = static_cast<u16>(vl_Index);
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MBOX_MELODY;
+  const t_mcc m = Instruction(MCC_RSP, BSRP_MMS_CHECK_EDITOR_VIEWER);
+  InTask([&m] { mms0_2rp(0, 1, &m); });
+  const t_MmsEditSound& s = gp_MmsEditPage->p_Page->s_Sound;
+  EXPECT_TRUE(s.v_IsStored);
+  EXPECT_EQ(s.v_ApplicationId, MMS_FOLDER_TEMP);
+  EXPECT_STREQ(s.a_Title, "Birthday.imy");
+  EXPECT_EQ(s.v_Size, 6u);
+  EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_TEMP);
+  EXPECT_STREQ(gv_MMSSoundFileName, "Birthday.imy");
+  const std::vector<Msg> ins = Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ);
+  ASSERT_EQ(ins.size(), 1u);
+  const auto r = ins[0].As<t_mmsctr_InsertObjectReq>();
+  EXPECT_EQ(r.v_DirectoryId, MMS_FOLDER_TEMP + 100);
+  EXPECT_EQ(Narrow(r.p_FileName), "Birthday.imy");
+
+  // A header that names a path inserts nothing and changes nothing.
+  g_Got.clear();
+  h = Header("../../1", 6);
+  Put(DIR_MMS_MMSSOUND, "m1", std::string(h.begin(), h.end()) + "MELODY");
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  gp_MmsEditPage->p_Page->s_Sound = {};
+  InTask([&m] { mms0_2rp(0, 1, &m); });
+  EXPECT_FALSE(gp_MmsEditPage->p_Page->s_Sound.v_IsStored);
+  EXPECT_EQ(gv_ApplicationIdSound, DIR_MMS_MMSSOUND);
+  EXPECT_TRUE(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).empty());
+  gp_mms_Controller = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// A send through the real processes: the controller with the engine in
+// task 27, the session scheduler in task 29 and the MMS module's reply
+// processing in the MMI's task 15; a test process in the MMI's place
+// queues the send. Without a data connection (the WAP transport has no
+// side here) the engine ends the send at once: the failure comes back to
+// the module, the user and the scheduler.
+#include <cstring>
+
+#include "mmsbox.h"
+#include "mmsdaltest.h"
+#include "mmsglobals.h"
+#include "mmshook.h"
+#include "mmssm.h"
+#include "mmstore.h"
+
+using namespace mmsdaltest;
+
+namespace {
+
+MM_MESSAGE_ID g_Created = 0xFFFFFFFF;
+
+// The MMI: records, then the module's processing as the framework does it.
+const t_OperationDescriptor* Mmi(t_RtkObject* pp_Object) {
+  Record(pp_Object);
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ))
+    g_Created = reinterpret_cast<const t_mmsctr_EventCnf*>(m)->v_MessageParam;
+  mms3_51ProcessOperation(m);
+  return nullptr;
+}
+
+class Transfer : public MmsTask {
+ public:
+  void SetUp() override {
+    MmsTask::SetUp();
+    mms0_0init();
+    rtktest_HostFunction(PROCESS_MMI, Mmi);
+    rtktest_HostProcess(PROCESS_MMSSM, ar_mmssm_Init);
+    InTask([] { mmssm_0InitInstance(); });
+    mmsnet3_7UtilSetTransportProtocol(0);
+    StartController();
+    Send(MAPI_MMSCTR_DAL_INIT_REQ, t_mmsctr_DummyReq{}, PROCESS_SMPB);
+  }
+  void TearDown() override {
+    for (u32 i = 0; i < din3_GdReportCount(); ++i)
+      EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+    MmsTask::TearDown();
+  }
+  // Runs fn in a task less urgent than the controller, as the MMI task is.
+  static void InMmi(std::function<void()> fn) {
+    ASSERT_EQ(rtktest_SpawnTask(31, 100, std::move(fn)), RTK_OK);
+    rtktest_RunFor(100'000'000);
+  }
+  // A message in the outbox, through the controller.
+  static MM_MESSAGE_ID Outbox() {
+    g_Created = 0xFFFFFFFF;
+    static t_MMIEventStruct s_Event;
+    InTask([] {
+      auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+      ASSERT_NE(h, nullptr);
+      h->memHdr.freeFunc = MM_FreeMessageHeader;
+      h->type = EMtMms;
+      h->location = EMlOutbox;
+      h->timestamp = {ETimestampAbsolute, 2024, 5, 1, 12, 0, 0};
+      h->messageTypeHeader.mms.pToList = GetUcs2String("+449876543210/TYPE=PLMN");
+      h->messageTypeHeader.mms.pSubject = GetUcs2String("Hello");
+      h->complete = 1;
+      s_Event = {};
+      s_Event.v_MMIEventType = MMI_MM_CREATE_MSG;
+      t_mmsctr_HeaderHandleReq sl_Req{};
+      sl_Req.p_MMIEventHandle = &s_Event;
+      sl_Req.p_MessageHeader = h;
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS),
+                  MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, sl_Req);
+    });
+    return g_Created;
+  }
+};
+
+TEST_F(Transfer, AQueuedSendIsStartedByTheModuleAndItsFailureComesBack) {
+  ASSERT_TRUE(gv_MmsSmInitialize) << "the module's start set the scheduler up";
+  const MM_MESSAGE_ID vl_Id = Outbox();
+  ASSERT_NE(vl_Id, 0xFFFFFFFFu);
+  g_Got.clear();
+  InTask([vl_Id] { mms3_226AddSendSession(vl_Id); });
+
+  std::vector<t_OperationType> mmi;
+  for (const Msg& m : g_Got)
+    if (m.to == PROCESS_MMI) mmi.push_back(m.op);
+  ASSERT_GE(mmi.size(), 3u);
+  EXPECT_EQ(mmi[0], MAPI_MMSSM_START_SEND_IND);
+  const std::vector<Msg> cnf = Of(mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ));
+  ASSERT_EQ(cnf.size(), 1u);
+  const auto r = cnf[0].As<t_mmsctr_TmEventCnf>();
+  EXPECT_EQ(r.v_MessageId, vl_Id);
+  const bool vl_Failed = r.v_EStatus != 0 || r.v_EventId == V3_EBNX_OpError;
+  EXPECT_TRUE(vl_Failed) << "no data connection";
+  // The user is told, the module's lists and count are back at rest.
+  const std::vector<Msg> info = Of(MAPI_MMSCTR_GENERAL_INFORMATION_IND);
+  ASSERT_FALSE(info.empty());
+  EXPECT_NE(info[0].As<t_mms_general_information_ind>().v_GeneralInformationType, 0u);
+  EXPECT_EQ(mms3_113GetSendingMmsStatus(vl_Id), MMS_IDLE);
+  EXPECT_EQ(gv_SendingRetrievingCount, 0u);
+  EXPECT_EQ(mms3_224GetEventHandleIndexByMessageID(vl_Id), MMS_NB_BACKGROUND);
+  // The scheduler heard the result: no session is sending.
+  EXPECT_EQ(mmssm2_12IsSendingStatusByID(vl_Id), 0u);
+}
+
+bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {
+  t_mcc m{};
+  m.v_ctrl_code = MCC_IF;
+  m.v_attrib1 = 21;
+  m.v_attrib2 = vp_Code;
+  m.v_attrib3 = vp_Attrib3;
+  bool r = false;
+  Transfer::InMmi([&] { r = mms0_4if(0, &m); });
+  return r;
+}
+
+TEST_F(Transfer, BoxConditionsCountTheStoredMessages) {
+  ASSERT_NE(Outbox(), 0xFFFFFFFFu);
+  ASSERT_NE(Outbox(), 0xFFFFFFFFu);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  EXPECT_TRUE(If(33, 2));
+  EXPECT_EQ(gv_SortingMessageHeaderNumber, 2u);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_DRAFT;
+  EXPECT_TRUE(If(33, 0));
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+  EXPECT_FALSE(If(33, 0)) << "no box shown";
+  gv_MessageDeleteAll = 0x10 | 0x20;  // draft and my folder
+  EXPECT_TRUE(If(35));
+  gv_MessageDeleteAll |= 0x8;  // and the outbox
+  EXPECT_FALSE(If(35));
+  EXPECT_EQ(gs_NumberInMsgBox.v_NumberInOutbox, 2u);
+  gv_MessageDeleteAll = 0;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+}
+
+TEST_F(Transfer, HeapConditionsCountTheActiveSessionsAndTheControllerIsIdle) {
+  EXPECT_TRUE(If(110, 1));
+  EXPECT_TRUE(If(30, 0)) << "the engine's heap holds a transfer";
+  EXPECT_GT(gv_TotalAvailableMemory, 71680u);
+  EXPECT_GE(gv_TotalAvailableMemory, gv_LargestAvailableMemory);
+  // Enough sessions for a preview of an empty message (20,480 bytes) too.
+  const u32 vl_Sessions = (gv_TotalAvailableMemory - 20480) / 51200 + 1;
+  for (u32 i = 0; i < vl_Sessions; ++i)
+    ASSERT_TRUE(mmssm2_1SetSessionListStatus(500 + i, 1, MMSSM_TR_SEND, MMSSM_STATUS_SENDING, 9, 0, 0));
+  EXPECT_TRUE(If(30, 1)) << vl_Sessions << " active sessions";
+  EXPECT_TRUE(If(28, 1));
+  for (u32 i = 0; i < vl_Sessions; ++i) mmssm2_4SemClearSession(500 + i);
+  EXPECT_TRUE(If(28, 0));
+}
+
+}  // namespace
