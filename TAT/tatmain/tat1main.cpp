@@ -5,10 +5,12 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "dsp.h"
 #include "rtke.h"
 #include "rtkpool.h"
 #include "tataudio.h"
 #include "tatmain.h"
+#include "tatrf.h"
 
 // No start clears it: the RAM test writes it before RAM is initialised.
 DIN_NOINIT_RAM u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
@@ -244,6 +246,7 @@ void tat0_05TatConfiguration() {
     return;
   }
   v_tat_HsmcTask = Rtk06_3DetermineTaskNumber(PROCESS_HSMC);
+  p_tatrf_SendDspCommands = DSP0_3Send;
 }
 
 // The screen of factory-test mode is drawn by the driver-validation
@@ -251,7 +254,7 @@ void tat0_05TatConfiguration() {
 void tat0_07TatModeDisplay() {}
 
 void tat1_06Idle() {
-  p_tataudio_AudioLoop();
+  tatf0_06DspFrameTreatment();
   if (p_tatsc_AddressFrameInt != nullptr) p_tatsc_AddressFrameInt();
 }
 
@@ -267,4 +270,6 @@ void tatmain_Reset() {
   std::memset(a_tatmain_RamBlocks, 0, sizeof a_tatmain_RamBlocks);
   tattop_Reset();
   tataudio_Reset();
+  tatrf_Reset();
+  tatsc_Reset();
 }

@@ -1,6 +1,7 @@
 // State tables of the factory-test process.
 #include "tataudio.h"
 #include "tatmain.h"
+#include "tatrf.h"
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn, next) {{fn}, next, static_cast<t_OperationType>(op)}
@@ -16,6 +17,7 @@ const t_OperationDescriptor s_tat_INIT[] = {
 const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_MAIN_REQ, tat10_00SemMain),
     ROW(TAT_AUDIO_REQ, tat30_00SemAUDIOMain),
+    ROW(TAT_RF_REQ, tat50_00SemRFMain),
     ROW(TAT_SC_REQ, tat90_00SemSCMain),
     ROW(TAT_ADC_REQ, tat40_00SemADCMain),
     ROW(TAT_RF_ANSWER, tat0_03SemIdle),

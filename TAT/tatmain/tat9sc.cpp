@@ -56,3 +56,5 @@ const t_tattop_Family s_tatsc_Family = {&s_tatsc_ressources, a_tatsc_Commands,
 const t_OperationDescriptor* tat90_00SemSCMain(t_RtkObject* pp_Object) {
   return tattop_Dispatch(pp_Object, s_tatsc_Family);
 }
+
+void tatsc_Reset() {}

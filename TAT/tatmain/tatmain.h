@@ -19,8 +19,8 @@ void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
 // Sends the background-loop report from vp_Sender to vp_Receiver (ENV to MIS).
 void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver);
-// Frame routine in factory test: the audio routine, then the system-control
-// family's routine.
+// Frame routine in factory test: the RF family's frame treatment (audio
+// routine, scenario, DSP commands), then the system-control family's routine.
 void tat1_06Idle();
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
@@ -142,3 +142,4 @@ extern const t_OperationDescriptor s_tat_WAIT_SAP[];
 
 // The kernel start's state of the process (tests start from it).
 void tatmain_Reset();
+void tatsc_Reset();

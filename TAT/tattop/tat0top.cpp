@@ -126,8 +126,9 @@ const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tat
   if (c == nullptr) return Refuse(pp_Object, vp_Family.v_GdCode);
   if (m->v_Length < c->v_CommandLength) return Refuse(pp_Object, TATTOP_GD_SHORT);
   u32* pl_Word = vp_Family.p_Resources;
+  const bool vl_Mute = vp_Family.p_Mute != nullptr && *vp_Family.p_Mute;
   if (pl_Word != nullptr && c->v_Resource != 0 && !tattop_Reserve(pl_Word, c->v_Resource)) {
-    tattop_Answer12(m, vl_Code, TAT_ERR_BUSY);
+    if (!vl_Mute) tattop_Answer12(m, vl_Code, TAT_ERR_BUSY);
     return nullptr;
   }
   const u16 vl_Length = c->v_AnswerLength < TATTOP_ANSWER_LENGTH ? u16{TATTOP_ANSWER_LENGTH} : c->v_AnswerLength;
@@ -142,6 +143,10 @@ const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tat
     return nullptr;
   }
   if (pl_Word != nullptr) tattop_Release(pl_Word, c->v_Resource);
+  if (vl_Mute || (vp_Family.p_Mute != nullptr && *vp_Family.p_Mute)) {
+    RtkReleaseMemory(pl_Answer);
+    return nullptr;
+  }
   tat0_01InstanceManagement(m, vl_Code, pl_Answer);
   return nullptr;
 }
