@@ -1,4 +1,5 @@
 // State tables of the factory-test process.
+#include "sapi.h"
 #include "tataudio.h"
 #include "tatmain.h"
 #include "tatrf.h"
@@ -11,14 +12,14 @@ const t_OperationDescriptor s_tat_INIT[] = {
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
 
-// The RF, SIM, flash and power-chip families and their timers are not part
-// of the system yet: their commands get the unknown-event answer; so do the
-// system-control commands not built yet.
+// The flash and power-chip families and their timers are not part of the
+// system yet: their commands get the unknown-event answer.
 const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_MAIN_REQ, tat10_00SemMain),
     ROW(TAT_AUDIO_REQ, tat30_00SemAUDIOMain),
     ROW(TAT_RF_REQ, tat50_00SemRFMain),
     ROW(TAT_SC_REQ, tat90_00SemSCMain),
+    ROW(TAT_SIM_REQ, tat80_00SemSIMMain),
     ROW(TAT_ADC_REQ, tat40_00SemADCMain),
     ROW(TAT_RF_ANSWER, tat0_03SemIdle),
     ROW(TAT_TIMER_IGN, tat10_08SemTimeoutIgnInterruptManagement),
@@ -27,10 +28,12 @@ const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_TIMER_RECO3, tat10_11SemTimeoutReco3InterruptManagement),
     ROW(TAT_TIMER_ONKEY, tat10_13SemTimeoutOnkeyInterruptManagement),
     ROW(TAT_TIMER_FLOW_CONTROL, tat0_19Uart0TxFlowControlTimeout),
+    ROW(TAT_TIMER_UART_TEST, tat97_01SemTimerUART),
+    ROW_TO(TAT_TIMER_SIM, tat80_01SemTimerSIM, s_tat_WAIT_SAP),
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
 
 const t_OperationDescriptor s_tat_WAIT_SAP[] = {
-    ROW_TO(0x1469, tat0_03SemIdle, s_tat_ON),
+    ROW_TO(MOBI_SAP_SIM_SESSION_CNF, tat80_02SemAnswerPC, s_tat_ON),
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
