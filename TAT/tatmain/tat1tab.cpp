@@ -29,7 +29,7 @@ const t_OperationDescriptor s_tat_ON[] = {
     ROW(TAT_TIMER_ONKEY, tat10_13SemTimeoutOnkeyInterruptManagement),
     ROW(TAT_TIMER_FLOW_CONTROL, tat0_19Uart0TxFlowControlTimeout),
     ROW(TAT_TIMER_UART_TEST, tat97_01SemTimerUART),
-    ROW_TO(TAT_TIMER_SIM, tat80_01SemTimerSIM, s_tat_WAIT_SAP),
+    ROW_TO(TAT_TIMER_SIM, tat80_01SemTimerSIM, RTK_STATE_FROM_HANDLER),
     ROW(RTK_OP_DEFAULT, tat1_01SemUnknownEvent),
 };
 

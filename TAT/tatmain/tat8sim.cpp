@@ -35,9 +35,11 @@ const t_OperationDescriptor* tat80_00SemSIMMain(t_RtkObject* pp_Object) {
   return nullptr;
 }
 
-const t_OperationDescriptor* tat80_01SemTimerSIM(t_RtkObject*) {
+const t_OperationDescriptor* tat80_01SemTimerSIM(t_RtkObject* pp_Object) {
+  // A message that carries the timer's operation is not its expiry.
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_TIMER) return tat1_01SemUnknownEvent(pp_Object);
   SendHeader(PROCESS_TAT, PROCESS_SAP, MOBI_SAP_SIM_SESSION_REQ);
-  return nullptr;
+  return s_tat_WAIT_SAP;
 }
 
 const t_OperationDescriptor* tat80_02SemAnswerPC(t_RtkObject* pp_Object) {

@@ -542,7 +542,8 @@ const t_OperationDescriptor* tat90_00SemSCMain(t_RtkObject* pp_Object) {
   return tattop_Dispatch(pp_Object, s_tatsc_Family);
 }
 
-const t_OperationDescriptor* tat97_01SemTimerUART(t_RtkObject*) {
+const t_OperationDescriptor* tat97_01SemTimerUART(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_TIMER) return tat1_01SemUnknownEvent(pp_Object);
   if (!v_tatsc_UartTestPending) return nullptr;
   v_tatsc_UartTestPending = false;
   UartLoop(false);

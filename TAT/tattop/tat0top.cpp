@@ -185,7 +185,9 @@ void tat0_18Uart0TxFlowControlTreatment() {
   din3_0GeneralDefense(DIN_GD_BLOCKING, TAT_GD_FLOW_NO_CHANGE | v_tattop_CountCheckCts);
 }
 
-const t_OperationDescriptor* tat0_19Uart0TxFlowControlTimeout(t_RtkObject*) {
+const t_OperationDescriptor* tat0_19Uart0TxFlowControlTimeout(t_RtkObject* pp_Object) {
+  // A message that carries the timer's operation is not its expiry.
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_TIMER) return tat1_01SemUnknownEvent(pp_Object);
   din3_0GeneralDefense(DIN_GD_BLOCKING, TAT_GD_FLOW_TIMEOUT | v_tattop_CountCheckCts);
   return nullptr;
 }
