@@ -453,6 +453,17 @@ void WritePolling(u32 vp_Uart, const u8* pp_Frame) {
   }
 }
 
+// The UART1 receive interrupt goes back off only when the test turned it on.
+bool v_Uart1RxTurnedOn;
+void Uart1RxOn() {
+  v_Uart1RxTurnedOn = (din5_Rd16(DIN_REG_ICU_ENABLE) & TATSC_UART1_SOURCE) == 0;
+  din2_2EnableInterrupt(TATSC_UART1_SOURCE);
+}
+void Uart1RxBack() {
+  if (v_Uart1RxTurnedOn) din2_11DisableInterrupt(TATSC_UART1_SOURCE);
+  v_Uart1RxTurnedOn = false;
+}
+
 // The answers of the UART tests go to the stored transmitter.
 void UartAnswer(t_OperationType vp_Op, u8 vp_Error) {
   t_MsgHeader* a = tattop_NewMsg(TATTOP_ANSWER_LENGTH);
@@ -469,7 +480,7 @@ u8 UartTest(const t_MsgHeader* m, t_MsgHeader*) {
     // Only the frame of a running test ends it.
     if (!v_tatsc_UartTestPending) return TAT_ERR_NONE;
     UartLoop(false);
-    din2_11DisableInterrupt(TATSC_UART1_SOURCE);
+    Uart1RxBack();
     RtkStopTimer(UartTimer());
     v_tatsc_UartTestPending = false;
     UartAnswer(TATSC_UART_FRAME, TAT_ERR_NONE);
@@ -477,7 +488,7 @@ u8 UartTest(const t_MsgHeader* m, t_MsgHeader*) {
   }
   v_tatsc_UartTestTransmitter = m->s_Transmitter;
   if (vl_Code == TATSC_UART1_TEST) {
-    din2_2EnableInterrupt(TATSC_UART1_SOURCE);
+    Uart1RxOn();
     UartLoop(true);
     WritePolling(REG_UART1, al_Frame);
   } else {
@@ -547,7 +558,7 @@ const t_OperationDescriptor* tat97_01SemTimerUART(t_RtkObject* pp_Object) {
   if (!v_tatsc_UartTestPending) return nullptr;
   v_tatsc_UartTestPending = false;
   UartLoop(false);
-  din2_11DisableInterrupt(TATSC_UART1_SOURCE);
+  Uart1RxBack();
   t_MsgHeader* a = tattop_NewMsg(TATTOP_ANSWER_LENGTH);
   if (a == nullptr) return nullptr;
   tattop_Bytes(a)[TATTOP_ERROR] = TAT_ERR_TIMEOUT;

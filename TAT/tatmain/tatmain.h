@@ -160,7 +160,7 @@ enum : u16 {
   TATSC_UART_TIMEOUT_TICKS = 326,
 };
 enum : u32 { TATSC_LCD_BYTES = 112u * 112u };
-enum : u16 { TATSC_UART1_SOURCE = 1u << 9 };
+enum : u16 { TATSC_UART1_SOURCE = 1u << 7 };  // UART1 receive
 // The customer MMI and bitmap versions (0x8050, 0x8058).
 extern u8 a_tatsc_CustMmiVersion[TATSC_VERSION_BYTES];
 extern u8 a_tatsc_CustBitmapVersion[TATSC_VERSION_BYTES];

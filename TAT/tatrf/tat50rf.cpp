@@ -580,7 +580,7 @@ u8 DefaultParam(const t_MsgHeader*, t_MsgHeader*) {
 }
 
 u8 PaIdentification(const t_MsgHeader*, t_MsgHeader* a) {
-  tattop_Bytes(a)[TATRF_PA_ID] = v_tatrf_PaIdentity;
+  tattop_Bytes(a)[TATRF_PA_ID] = v_hen_PA_TypeSource2;  // found at start
   return 0;
 }
 
@@ -736,7 +736,6 @@ void tatrf_ResetCommands() {
   p_SavedAdcReturn = nullptr;
   v_Mode4Frames = 0;
   v_ReadAdr = 0;
-  v_tatrf_PaIdentity = v_hen_PA_TypeSource2;
 }
 
 const t_OperationDescriptor* tat50_00SemRFMain(t_RtkObject* pp_Object) {

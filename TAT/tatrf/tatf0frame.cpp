@@ -2,7 +2,6 @@
 // routine, the expected DSP results and the measurements.
 #include <cstring>
 
-#include "din0state.h"
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "dsp.h"
@@ -23,14 +22,13 @@ s32 v_tatrf_RadioTemperature;
 t_tatrf_Accumulators* p_tatrf_Accumulators;
 u16 v_tatrf_RxFreq, v_tatrf_TxFreq, v_tatrf_MonFreq;
 s8 v_tatrf_Attenuation;
-u8 v_tatrf_RxMode, v_tatrf_SynteMode, v_tatrf_TxLevel;
-void (*p_tatrf_RadioTest)();
-void (*p_tatrf_RxPowerMeasure)(u16, u8);
-void (*p_tatrf_TxBurstGeneration)(u16, u8);
-void (*p_tatrf_TxBurstGenerationSaved)(u16, u8);
-void (*p_tatrf_MonPowerMeasure)(u16, u8);
+u8 v_tatrf_RxMode = 255, v_tatrf_SynteMode, v_tatrf_TxLevel;
+void (*p_tatrf_RadioTest)() = din0_5NullProcedure;
+void (*p_tatrf_RxPowerMeasure)(u16, u8) = tatrf_NoSlotRoutine;
+void (*p_tatrf_TxBurstGeneration)(u16, u8) = tatrf_NoSlotRoutine;
+void (*p_tatrf_TxBurstGenerationSaved)(u16, u8) = tatrf_NoSlotRoutine;
+void (*p_tatrf_MonPowerMeasure)(u16, u8) = tatrf_NoSlotRoutine;
 void (*p_tatrf_SendDspCommands)();
-u8 v_tatrf_PaIdentity;
 
 namespace {
 
@@ -153,8 +151,6 @@ void Hopping(u16, u8) {
   tatf0_03Expect({x.ProcId, static_cast<u8>(x.QueueType), Id(TATRF_KIND_NONE, TATRF_SLOT_RX_GSM, 0)});
 }
 
-void NoSlot(u16, u8) {}
-
 }  // namespace
 
 // ---- Shared with the commands ------------------------------------------------------
@@ -227,7 +223,7 @@ void tatrf_ClearExpected() {
   v_LastPending = 0;
 }
 
-void tatrf_InstallHopping(bool vp_On) { p_tatrf_RxPowerMeasure = vp_On ? Hopping : NoSlot; }
+void tatrf_InstallHopping(bool vp_On) { p_tatrf_RxPowerMeasure = vp_On ? Hopping : tatrf_NoSlotRoutine; }
 bool tatrf_HoppingInstalled() { return p_tatrf_RxPowerMeasure == Hopping; }
 
 void tatrf_NoSlotRoutine(u16, u8) {}
@@ -351,10 +347,10 @@ void tatrf_Reset() {
   v_tatrf_SynteMode = 0;
   v_tatrf_TxLevel = 0;
   p_tatrf_RadioTest = din0_5NullProcedure;
-  p_tatrf_RxPowerMeasure = NoSlot;
-  p_tatrf_TxBurstGeneration = NoSlot;
-  p_tatrf_TxBurstGenerationSaved = NoSlot;
-  p_tatrf_MonPowerMeasure = NoSlot;
+  p_tatrf_RxPowerMeasure = tatrf_NoSlotRoutine;
+  p_tatrf_TxBurstGeneration = tatrf_NoSlotRoutine;
+  p_tatrf_TxBurstGenerationSaved = tatrf_NoSlotRoutine;
+  p_tatrf_MonPowerMeasure = tatrf_NoSlotRoutine;
   p_tatrf_SendDspCommands = nullptr;
   v_OffsetFrames = 0;
   tatrf_ClearExpected();

@@ -214,8 +214,6 @@ extern void (*p_tatrf_MonPowerMeasure)(u16 vp_SlotDefinition, u8 vp_Slot);
 // Hands the frame's DSP commands over (step 5 of the frame routine); the
 // factory-test start installs the DSP interface's transfer, nothing before.
 extern void (*p_tatrf_SendDspCommands)();
-// The power-amplifier type found at start (0x6D80).
-extern u8 v_tatrf_PaIdentity;
 
 // ---- Entry points --------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "din3gd.h"
 #include "dsp.h"
 #include "dsptat.h"
+#include "hen0data.h"
 #include "l3proctest.h"
 #include "rtkmsgtest.h"
 #include "tatmain.h"
@@ -347,7 +348,7 @@ TEST_F(TatRf, HoppingRoutineAlternatesBurstsAndPaIdentityAnswers) {
                 tatrf_ExpectedCount(4) + tatrf_ExpectedCount(5) + tatrf_ExpectedCount(6) + tatrf_ExpectedCount(7),
             2);  // one receive burst each second frame
   EXPECT_EQ(Ask(Cat({Be16(TATRF_SYNTHE_HOPPING), Be16(60), Be16(62), {3}})), 0);
-  v_tatrf_PaIdentity = 2;
+  v_hen_PA_TypeSource2 = 2;
   got.clear();
   Send(Be16(TATRF_PA_IDENTIFICATION));
   ASSERT_EQ(got.size(), 1u);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/factorytest against the runner: `handset --boot-answer a0 --uart0
-tcp:PORT` answers the main sequence after its background-loop report, and a
-normal start answers a command with TAT_UNKNOWN_EVENT_IND. Real time; each
+tcp:PORT` answers the main, audio, rf and system sequences after its
+background-loop report, and a normal start answers a command with
+TAT_UNKNOWN_EVENT_IND. Real time; each
 runner has an image of its own and is stopped by its process id.
 
     factorytest_runner.py HANDSET FACTORYTEST
@@ -44,7 +45,9 @@ def run(handset, tool, boot, sequence, extra, tmp):
 def main():
     handset, tool = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        rc = run(handset, tool, ['--boot-answer', 'a0'], 'main', [], tmp)
+        rc = 0
+        for sequence in ('main', 'audio', 'rf', 'system'):
+            rc |= run(handset, tool, ['--boot-answer', 'a0'], sequence, [], tmp)
         # A normal start: DTR kept off, so UART0 stays with the factory-test link.
         rc |= run(handset, tool, ['--no-dtr'], 'before-start', ['--no-report'], tmp)
     return 1 if rc else 0
