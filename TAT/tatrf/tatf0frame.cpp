@@ -105,6 +105,13 @@ u16 Id(u8 vp_Kind, u16 vp_Type, u8 vp_Slot) {
   return static_cast<u16>(vp_Kind << 8 | (vp_Type & 0xF) << 4 | (vp_Slot & 7));
 }
 
+// A measured slot at rest: type 0, its radio fields kept for the next
+// measurement.
+void StopSlot(t_dsp_TatTypeRadioResource& r, u8 s) {
+  r.type_resource = TATRF_SLOT_NONE;
+  r.return_id = Id(TATRF_KIND_NONE, 0, s);
+}
+
 // A last result of a measured slot; the report goes out with the last one.
 void MarkLast(t_dsp_TatTypeRadioResource& r, u8 vp_Kind) {
   r.return_id = static_cast<u16>((r.return_id & 0xF0FF) | vp_Kind << 8);
@@ -117,7 +124,7 @@ void CountMeasurement() {
   if (v_OffsetFrames > 0 && --v_OffsetFrames == 0) {
     s_tatrf_Flags.v_tatrf_OffsetMeasureInProgress = false;
     for (u8 s = 0; s < TATRF_SLOTS; ++s)
-      if (v_tatdsp_OffsetMeasSlot >> s & 1) p->a_dsp_TatTypeRadioResource[s] = {0, Id(TATRF_KIND_NONE, 0, s), {}};
+      if (v_tatdsp_OffsetMeasSlot >> s & 1) StopSlot(p->a_dsp_TatTypeRadioResource[s], s);
   }
   if (v_tatrf_RestNbMeasure <= 0) return;
   --v_tatrf_RestNbMeasure;
@@ -212,7 +219,7 @@ void tatrf_EndMeasurement() {
   if (p == nullptr) return;
   for (u8 s = 0; s < TATRF_SLOTS; ++s) {
     t_dsp_TatTypeRadioResource& r = p->a_dsp_TatTypeRadioResource[s];
-    if ((v_tatdsp_PowerMeasSlot | v_tatdsp_InterefenceMeasSlot) >> s & 1) r = {0, Id(TATRF_KIND_NONE, 0, s), {}};
+    if ((v_tatdsp_PowerMeasSlot | v_tatdsp_InterefenceMeasSlot) >> s & 1) StopSlot(r, s);
     if (v_tatdsp_RxPowerMeasSlot >> s & 1) r.return_id = static_cast<u16>(0x550 + s);
   }
   if (v_tatdsp_SlotCfg_Status == TATRF_STATUS_MEASURING) v_tatdsp_SlotCfg_Status = TATRF_STATUS_RUNNING;

@@ -249,6 +249,18 @@ TEST_F(TatRf, ThreeFramePowerMeasurementReportsOnceWithMinimumAverageMaximum) {
   Frame();
   EXPECT_EQ(tatrf_ExpectedCount(0), 0);
   EXPECT_TRUE(got.empty());
+  // A second measurement measures the same carriers again.
+  pm[13] = 1;
+  EXPECT_EQ(Ask(pm), 0xFFFF);
+  EXPECT_EQ(Slot(1).type_resource, TATRF_SLOT_POWER);
+  EXPECT_EQ(Slot(1).s_dsp_TatRadioResource.power.Freq, 60);
+  EXPECT_EQ(Slot(1).s_dsp_TatRadioResource.power.FreqBand, TATRF_BAND_GSM900);
+  Frame();
+  got.clear();
+  Result(0, {-10});
+  Result(0, {-20});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(s16(rtk_GetBe16(got[0].msg.data() + TATRF_POWER_AVERAGE)), -15);
 }
 
 TEST_F(TatRf, SingleFrameMeasurementReportsAndStopReleasesAWaitingOne) {
