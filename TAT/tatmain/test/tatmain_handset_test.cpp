@@ -155,9 +155,16 @@ TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
   std::vector<Bytes> a = Only(Ask(TAT_RF_REQ, cfg), 0x6D90);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0][8], 0);
+  hostdsp_ClearRadioJobs();
   a = Only(Ask(TAT_RF_REQ, {0x6D, 0x98, 3, 0, 0}), 0x6D98);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0][8], 0);
+  // Every frame from the start puts a burst of slot 3 on ARFCN 60.
+  std::vector<u64> frames;
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
+    if (j.v_Tx && j.v_Carrier == 60) frames.push_back(j.v_Frame);
+  ASSERT_GE(frames.size(), 20u);  // 200 ms
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
   a = Only(Ask(TAT_RF_REQ, {0x6D, 0x10, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 0}), 0x6D10);
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(a[0].size(), 24u);
