@@ -435,6 +435,10 @@ u8 RxBursts(const t_MsgHeader* m, t_MsgHeader*) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TATRF_GD_RX_MODE);
     return TATRF_ERR_NO_BAND;
   }
+  // The receive routine runs only without a scenario: refused otherwise
+  // (mode 4 would mute the family for good).
+  if (v_tatdsp_SlotCfg_Status != TATRF_STATUS_NONE && v_tatdsp_SlotCfg_Status != TATRF_STATUS_IDLE)
+    return TATRF_ERR_SCENARIO;
   const u32 vl_Status = mc_rtk_save_disable_int();
   v_tatrf_RadioTemperature = static_cast<s32>(tattop_Get32(m, TATRF_RX_TEMPERATURE));
   v_tatrf_RxFreq = vl_Freq;
@@ -443,8 +447,7 @@ u8 RxBursts(const t_MsgHeader* m, t_MsgHeader*) {
   v_tatrf_RxMode = vl_Mode;
   s_tatrf_Flags.v_tatrf_RadioWindowsClosed = 1;
   v_Mode4Frames = 0;
-  if (v_tatdsp_SlotCfg_Status == TATRF_STATUS_NONE || v_tatdsp_SlotCfg_Status == TATRF_STATUS_IDLE)
-    p_tatrf_RxPowerMeasure = RxGeneration;
+  p_tatrf_RxPowerMeasure = RxGeneration;
   if (vl_Mode == 4) v_Mute = true;
   mc_rtk_restore_int(vl_Status);
   return 0;

@@ -348,6 +348,28 @@ TEST_F(TatRf, SynthesizerAndSingleBurstModesRefuseWhatTheyCannotProgram) {
   EXPECT_EQ(s_tatrf_ressources, 0u);
 }
 
+TEST_F(TatRf, ReceiveTestRunsOnlyWithoutAScenarioAndModeFourMutesTheFamily) {
+  const Bytes mode4 = Cat({Be16(TATRF_RX_BURSTS), Be16(60), Bytes(4, 0), Be16(62), {4, 0}});
+  EXPECT_EQ(Ask(Scenario(TATRF_FRAME_CONFIG_UPDATE, 0, 0, {{3, kTx900}})), 0);
+  EXPECT_EQ(Run(3), 0);
+  EXPECT_EQ(Ask(mode4), TATRF_ERR_SCENARIO);
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(Ask(mode4), TATRF_ERR_SCENARIO);  // stopped
+  EXPECT_EQ(Run(0), 0);
+  got.clear();
+  Send(mode4);
+  EXPECT_TRUE(got.empty());
+  // Muted: even the busy answer and other commands stay silent.
+  Send(Be16(TATRF_PA_IDENTIFICATION));
+  EXPECT_TRUE(got.empty());
+  // The first frame switches the synthesizer off; the second asks for the
+  // radio's full re-initialisation (a DSP boot: run on the whole handset by
+  // tools/factorytest's rf sequence).
+  Frame();
+  EXPECT_EQ(v_tatrf_RxMode, 4);
+  EXPECT_EQ(s_tatrf_ressources, 0u);
+}
+
 TEST_F(TatRf, HoppingRoutineAlternatesBurstsAndPaIdentityAnswers) {
   EXPECT_EQ(Ask(Cat({Be16(TATRF_SYNTHE_HOPPING), Be16(60), Be16(62), {2}})), 0);
   std::vector<bool> tx;
