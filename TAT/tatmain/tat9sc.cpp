@@ -402,8 +402,11 @@ u8 LcdRefresh(const t_MsgHeader* m, t_MsgHeader*) {
 
 // ---- I2C -----------------------------------------------------------------------------
 
+// The answer is 12 bytes, or 12 + the length read.
 u8 I2c(const t_MsgHeader* m, t_MsgHeader* a) {
   const u16 vl_Length = W(m, 10);
+  const u16 vl_Room = a->v_Length;
+  a->v_Length = TATTOP_ANSWER_LENGTH;
   const u8 vl_Slave = B(m, 12), vl_Mode = B(m, 13);
   u8 vl_Status = 0;
   if (vl_Mode == 0) {
@@ -414,7 +417,8 @@ u8 I2c(const t_MsgHeader* m, t_MsgHeader* a) {
     return vl_Status == 1 ? TAT_ERR_NONE : TAT_ERR_FAILED;
   }
   if (vl_Mode == 1) {
-    if (vl_Length > TATSC_I2C_MAX || a->v_Length < TATSC_I2C_READ_AT + vl_Length) return TAT_ERR_FAILED;
+    if (vl_Length > TATSC_I2C_MAX || vl_Room < TATSC_I2C_READ_AT + vl_Length) return TAT_ERR_FAILED;
+    a->v_Length = static_cast<u16>(TATSC_I2C_READ_AT + vl_Length);
     hi2c3_0SendReadReq(TAT_SEM_REQUESTER, PROCESS_TAT, vl_Slave, vl_Length, tattop_Bytes(a) + TATSC_I2C_READ_AT,
                        &vl_Status);
     return vl_Status == 1 ? TAT_ERR_NONE : TAT_ERR_FAILED;

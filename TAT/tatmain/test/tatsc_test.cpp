@@ -9,6 +9,7 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "dpwdata.h"
+#include "hi2c.h"
 #include "hostbus.h"
 #include "hostcpu.h"
 #include "hostuart.h"
@@ -29,11 +30,26 @@ struct Rec {
 };
 std::vector<Rec>* g_Got;
 u8 g_SessionOk;
+Bytes g_I2cBytes;  // what the last I2C write carried
 
 const t_OperationDescriptor* Recorder(t_RtkObject* pp_O) {
   if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Got == nullptr) return nullptr;
   const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
   const u8* b = reinterpret_cast<const u8*>(m);
+  if (m->v_OperationType == I2C_READ_REQ) {  // the I2C driver reads 0xA0, 0xA1, ...
+    const auto* r = reinterpret_cast<const t_hi2c_ReadReq*>(m);
+    for (u16 i = 0; i < r->v_Length; ++i) r->p_Data[i] = u8(0xA0 + i);
+    *r->p_Status = 1;
+    RtkSemProduce(r->v_SemaphoreId);
+    return nullptr;
+  }
+  if (m->v_OperationType == I2C_WRITE_REQ) {
+    const auto* r = reinterpret_cast<const t_hi2c_WriteReq*>(m);
+    g_I2cBytes.assign(r->p_Data, r->p_Data + r->v_Length);
+    *r->p_Status = 1;
+    RtkSemProduce(r->v_SemaphoreId);
+    return nullptr;
+  }
   g_Got->push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Receiver), Bytes(b, b + m->v_Length)});
   if (m->v_OperationType == MOBI_SAP_SIM_SESSION_REQ) {
     auto* c = static_cast<t_sap_SimSessionCnf*>(RtkGetMemory(sizeof(t_sap_SimSessionCnf)));
@@ -46,8 +62,9 @@ const t_OperationDescriptor* Recorder(t_RtkObject* pp_O) {
 }
 const t_ProcessDescriptor g_Peers[] = {{{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MIS},
                                        {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SAP},
-                                       {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HSMC}};
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 3};
+                                       {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HSMC},
+                                       {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HI2C}};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 4};
 
 Bytes Be16(u16 v) { return {u8(v >> 8), u8(v)}; }
 Bytes Be32(u32 v) { return {u8(v >> 24), u8(v >> 16), u8(v >> 8), u8(v)}; }
@@ -78,8 +95,9 @@ class TatSc : public rtkmsgtest::KernelTest {
     tatmain_Reset();
     g_Got = &got;
     g_Lcd = &lcd;
-    for (u8 p : {PROCESS_MIS, PROCESS_SAP, PROCESS_HSMC})
-      s_ProcessImplementationTable[p] = {&g_PeerTask, u8(p == PROCESS_MIS ? 0 : p == PROCESS_SAP ? 1 : 2)};
+    const u8 k_Peers[] = {PROCESS_MIS, PROCESS_SAP, PROCESS_HSMC, PROCESS_HI2C};
+    for (u8 i = 0; i < 4; ++i) s_ProcessImplementationTable[k_Peers[i]] = {&g_PeerTask, i};
+    RtkInitSem(TAT_SEM_REQUESTER, 0, 1);
     rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
     u8 vl_Instance = 0;
     Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
@@ -216,9 +234,22 @@ TEST_F(TatSc, ClockIntegerAndVersionCommands) {
   const Rec r = Ask(Be16(0x8050));
   ASSERT_EQ(r.msg.size(), TATSC_CUST_VERSION_LENGTH);
   EXPECT_EQ(Bytes(r.msg.begin() + 9, r.msg.begin() + 20), Bytes(a_tatsc_CustMmiVersion, a_tatsc_CustMmiVersion + 11));
-  // I2C: a write longer than its message, an unknown mode.
+}
+
+TEST_F(TatSc, I2cWritesWhatTheMessageHoldsAndAnswersWhatItReads) {
+  // A write longer than its message, an unknown mode, a read beyond 256.
   EXPECT_EQ(Error(Cat({Be16(0x6FD0), Be16(4), {0x40, 0}, {0, 0, 1, 2}})), 1);
   EXPECT_EQ(Error(Cat({Be16(0x6FD0), Be16(1), {0x40, 2}})), 2);
+  EXPECT_EQ(Error(Cat({Be16(0x6FD0), Be16(257), {0x40, 1}})), 1);
+  Rec r = Ask(Cat({Be16(0x6FD0), Be16(3), {0x40, 0}, {0, 0, 7, 8, 9}}));
+  EXPECT_EQ(r.msg.size(), TATTOP_ANSWER_LENGTH);
+  EXPECT_EQ(r.msg[TATTOP_ERROR], 0);
+  EXPECT_EQ(g_I2cBytes, (Bytes{7, 8, 9}));
+  r = Ask(Cat({Be16(0x6FD0), Be16(3), {0x40, 1}}));
+  ASSERT_EQ(r.msg.size(), 15u);
+  EXPECT_EQ(r.msg[TATTOP_ERROR], 0);
+  EXPECT_EQ(Bytes(r.msg.begin() + 12, r.msg.end()), (Bytes{0xA0, 0xA1, 0xA2}));
+  EXPECT_EQ(s_tatsc_ressources, 0u);
 }
 
 TEST_F(TatSc, UartLoopAnswersItsTransmitterAndTimesOutToThePc) {
