@@ -153,6 +153,14 @@ bool hostbus_Join(const t_hostbus_Device* pp_Device) { return pp_Device && AddDe
 
 const t_hostbus_Device* hostbus_Owner(u32 vp_Address) { return DeviceAt(vp_Address); }
 
+bool hostbus_Mapped(u32 vp_Low, u32 vp_High) {
+  if (vp_Low > vp_High) return false;
+  for (u32 a = vp_Low;; ++a) {
+    if (DeviceAt(a) == nullptr) return false;
+    if (a == vp_High) return true;
+  }
+}
+
 bool hostbus_Has(const t_hostbus_Device* pp_Device) { return SlotFor(pp_Device) != 0; }
 
 void hostbus_Reset() {

@@ -11,6 +11,10 @@ void hostbus_Write8(u32 vp_Address, u8 vp_Value);
 u16 hostbus_Read16(u32 vp_Address);
 void hostbus_Write16(u32 vp_Address, u16 vp_Value);
 
+// True when every byte of [vp_Low, vp_High] belongs to a device: a range
+// an outside party names may be accessed (no fault, no host memory).
+bool hostbus_Mapped(u32 vp_Low, u32 vp_High);
+
 // One turn of a loop that waits on a device: the processor's clock moves by
 // one poll, and what became due meanwhile (device events, interrupts) runs.
 void hostbus_BusyPoll();

@@ -52,6 +52,9 @@ struct t_Sending {
   u8 a_Block[AIR_BLOCK];
 };
 
+// What the DC-offset job reports.
+u16 ga_DcOffset[4];
+
 struct t_Radio {
   Air* p_Air;
   u64 v_Frame;
@@ -438,7 +441,9 @@ void Run(const std::vector<u16>& j) {
       Post(j[1], vl_Proc, {}, v.data(), static_cast<u32>(v.size()));
       break;
     }
-    case DC: Post(j[1], vl_Proc, {0, 0, 0, 0}); break;
+    case DC:
+      Post(j[1], vl_Proc, {ga_DcOffset[0], ga_DcOffset[1], ga_DcOffset[2], ga_DcOffset[3]});
+      break;
     case FREQ: {
       const bool vl_Found = r.v_Kind == AIR_FCCH;
       Post(j[1], vl_Proc, {static_cast<u16>(vl_Found ? 1 : 0), static_cast<u16>(vl_Found ? vl_Foi : 0)});
@@ -489,6 +494,13 @@ void hostdsp9_Tap(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_B
   hostair_PcapBlock(vp_Carrier, vp_Tn, vp_Fn, vp_Sub, pp_Block, static_cast<s8>(vp_Dbm), false, hostcpu_Now(), 0,
                     vp_Length);
   if (g.p_Tap) g.p_Tap(vp_Carrier, vp_Tn, vp_Fn, vp_Sub, pp_Block);
+}
+
+void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2) {
+  ga_DcOffset[0] = static_cast<u16>(vp_I1);
+  ga_DcOffset[1] = static_cast<u16>(vp_Q1);
+  ga_DcOffset[2] = static_cast<u16>(vp_I2);
+  ga_DcOffset[3] = static_cast<u16>(vp_Q2);
 }
 
 void hostdsp_RadioReset() {

@@ -14,7 +14,7 @@
 // Results by ProcId (word 2 of the job):
 //   0x402C power: the carrier's level, 8 x dBm.
 //   0x4034 interference: k levels, k = the job word's high byte.
-//   0x4028 DC offset: four zero words.
+//   0x4028 DC offset: the four words of hostdsp_SetDcOffset (zeros at start).
 //   0x4024 frequency: FbQual (1 when the window holds an FCCH burst), Foi.
 //   0x4044 / 0x4048 / 0x404C FCCH search start / continue / stop: the
 //     search runs from the start's window; one result {0x80 | found << 8,
@@ -110,6 +110,9 @@ void hostdsp_SetAfc(u16 vp_Centre, const u16 (&rp_Steps)[4]);
 
 // The air the DSP receives; null: every carrier reads as noise.
 void hostdsp_SetAir(Air* pp_Air);
+// The receiver's DC offsets the DC-offset job reports: the first and the
+// second I/Q pair (kept across hostdsp_RadioReset, like the AFC).
+void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2);
 void hostdsp_FrameStart(u64 vp_Frame);
 void hostdsp_FrameEnd();
 // Receive and transmit jobs as they ran, oldest first (a long run keeps the newest).

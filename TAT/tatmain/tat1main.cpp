@@ -5,12 +5,14 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "dsp.h"
 #include "rtke.h"
 #include "rtkpool.h"
 #include "mateng.h"
 #include "tataudio.h"
 #include "tatmain.h"
 #include "tatpmu.h"
+#include "tatrf.h"
 
 // No start clears it: the RAM test writes it before RAM is initialised.
 DIN_NOINIT_RAM u8 a_tatd_RamTestArea[TATD_RAM_TEST_AREA];
@@ -245,12 +247,13 @@ void tat0_05TatConfiguration() {
     return;
   }
   v_tat_HsmcTask = Rtk06_3DetermineTaskNumber(PROCESS_HSMC);
+  p_tatrf_SendDspCommands = DSP0_3Send;
 }
 
 void tat0_07TatModeDisplay() { dv60_21InitMobileScreen(0); }
 
 void tat1_06Idle() {
-  p_tataudio_AudioLoop();
+  tatf0_06DspFrameTreatment();
   if (p_tatsc_AddressFrameInt != nullptr) p_tatsc_AddressFrameInt();
 }
 
@@ -259,4 +262,6 @@ void tatmain_Reset() {
   tattop_Reset();
   tataudio_Reset();
   tatpmu_Reset();
+  tatrf_Reset();
+  tatsc_Reset();
 }

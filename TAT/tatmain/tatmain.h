@@ -51,8 +51,8 @@ void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
 // Sends the background-loop report from vp_Sender to vp_Receiver (ENV to MIS).
 void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver);
-// Frame routine in factory test: the audio routine, then the system-control
-// family's routine.
+// Frame routine in factory test: the RF family's frame treatment (audio
+// routine, scenario, DSP commands), then the system-control family's routine.
 void tat1_06Idle();
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
@@ -174,3 +174,45 @@ extern const t_OperationDescriptor s_tat_WAIT_SAP[];
 
 // The kernel start's state of the process (tests start from it).
 void tatmain_Reset();
+
+// ---- System-control family ---------------------------------------------------------
+
+// Answer offsets and sizes.
+enum : u16 {
+  TATSC_DSP_VERSION_AT = 12,     // 0x6F68, 16 bytes
+  TATSC_REGISTER_VALUE = 12,     // 0x6F78, 16 bytes
+  TATSC_DSP_REGISTER_AT = 10,    // 0x6FE8
+  TATSC_CUST_VERSION = 9,        // 0x8050, 0x8058: 11 bytes
+  TATSC_CUST_VERSION_LENGTH = 20,
+  TATSC_VERSION_BYTES = 11,
+  TATSC_I2C_DATA = 16,           // 0x6FD0: write data in the command
+  TATSC_I2C_READ_AT = 12,        // read data in the answer
+  TATSC_I2C_MAX = 256,
+  TATSC_UART_FRAME_LENGTH = 17,
+  TATSC_UART_TIMEOUT_TICKS = 326,
+};
+enum : u32 { TATSC_LCD_BYTES = 112u * 112u };
+enum : u16 { TATSC_UART1_SOURCE = 1u << 7 };  // UART1 receive
+// The customer MMI and bitmap versions (0x8050, 0x8058).
+extern u8 a_tatsc_CustMmiVersion[TATSC_VERSION_BYTES];
+extern u8 a_tatsc_CustBitmapVersion[TATSC_VERSION_BYTES];
+// A process's entry before its first substitution (0x6F80 puts it back).
+struct t_tatsc_SavedProcess {
+  t_ProcessTaskSpecification s_Entry;
+  bool v_Saved;
+};
+extern t_tatsc_SavedProcess a_tatsc_Substituted[RTK_NB_PROCESS_IN_SYS];
+// A UART loop test waits for its frame.
+extern bool v_tatsc_UartTestPending;
+// The UART test's serial-link frame of 17 bytes.
+void tatsc_UartTestFrame(u8* pp_Frame);
+const t_OperationDescriptor* tat97_01SemTimerUART(t_RtkObject* pp_Object);
+void tatsc_Reset();
+
+// ---- SIM family ----------------------------------------------------------------------
+
+enum : u16 { TATSIM_TEST = 0x6E00 };
+enum : u32 { TATSIM_GD_HANDLER = 0x58500002, TATSIM_TIMER_TICKS = 28 };
+const t_OperationDescriptor* tat80_00SemSIMMain(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat80_01SemTimerSIM(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat80_02SemAnswerPC(t_RtkObject* pp_Object);

@@ -130,8 +130,9 @@ const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tat
   if (c == nullptr) return Refuse(pp_Object, vp_Family.v_GdCode);
   if (m->v_Length < c->v_CommandLength) return Refuse(pp_Object, TATTOP_GD_SHORT);
   u32* pl_Word = vp_Family.p_Resources;
+  const bool vl_Mute = vp_Family.p_Mute != nullptr && *vp_Family.p_Mute;
   if (pl_Word != nullptr && c->v_Resource != 0 && !tattop_Reserve(pl_Word, c->v_Resource)) {
-    tattop_Answer12(m, vl_Code, TAT_ERR_BUSY);
+    if (!vl_Mute) tattop_Answer12(m, vl_Code, TAT_ERR_BUSY);
     return nullptr;
   }
   const u16 vl_Length = c->v_AnswerLength < TATTOP_ANSWER_LENGTH ? u16{TATTOP_ANSWER_LENGTH} : c->v_AnswerLength;
@@ -146,6 +147,10 @@ const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tat
     return nullptr;
   }
   if (pl_Word != nullptr) tattop_Release(pl_Word, c->v_Resource);
+  if (vl_Mute || (vp_Family.p_Mute != nullptr && *vp_Family.p_Mute)) {
+    RtkReleaseMemory(pl_Answer);
+    return nullptr;
+  }
   tat0_01InstanceManagement(m, vl_Code, pl_Answer);
   return nullptr;
 }
@@ -184,7 +189,9 @@ void tat0_18Uart0TxFlowControlTreatment() {
   din3_0GeneralDefense(DIN_GD_BLOCKING, TAT_GD_FLOW_NO_CHANGE | v_tattop_CountCheckCts);
 }
 
-const t_OperationDescriptor* tat0_19Uart0TxFlowControlTimeout(t_RtkObject*) {
+const t_OperationDescriptor* tat0_19Uart0TxFlowControlTimeout(t_RtkObject* pp_Object) {
+  // A message that carries the timer's operation is not its expiry.
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_TIMER) return tat1_01SemUnknownEvent(pp_Object);
   din3_0GeneralDefense(DIN_GD_BLOCKING, TAT_GD_FLOW_TIMEOUT | v_tattop_CountCheckCts);
   return nullptr;
 }

@@ -207,6 +207,7 @@ typedef struct st_tattop_Family {
   const t_tattop_Command* p_Commands;
   u8 v_NbCommands;
   u32 v_GdCode;      // reported for a code of no command
+  const bool* p_Mute;  // while it is true no answer goes out (nullptr: never)
 } t_tattop_Family;
 const t_OperationDescriptor* tattop_Dispatch(t_RtkObject* pp_Object, const t_tattop_Family& vp_Family);
 enum : u32 { TATTOP_GD_SHORT = 0x50000105 };  // a family command shorter than its body

@@ -7,6 +7,7 @@
 
 #include "din0start.h"
 #include "harness.h"
+#include "hostdspair.h"
 #include "sl3.h"
 #include "tatmain.h"
 
@@ -126,6 +127,62 @@ TEST_F(FactoryTestPc, WatchdogTestRestartsTheHandset) {
   Boot(DIN_ANSWER_TAT);
   Ask(TAT_MAIN_REQ, {0x69, 0x30});
   EXPECT_EQ(h->Resets(), 1u);
+}
+
+// A scenario with a DC-offset slot, a power slot and a transmit slot runs
+// on the DSP stand-in: the offsets it is given and the carrier's level come
+// back to the PC through the main family's results.
+TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
+  Boot(DIN_ANSWER_TAT);
+  hostdsp_SetDcOffset(12, -34, 56, -78);
+  Bytes cfg(120, 0);
+  cfg[0] = 0x6D;
+  cfg[1] = 0x90;
+  for (u8 s = 0; s < 8; ++s) cfg[100 + s] = 255;
+  cfg[100] = 1;           // slot 0: DC offset, band 1
+  cfg[4 + 6] = 1;
+  cfg[101] = 2;           // slot 1: power on ARFCN 60
+  cfg[4 + 12 + 1] = 60;
+  cfg[103] = 6;           // slot 3: normal transmit burst, ARFCN 60, level 10
+  cfg[4 + 36 + 1] = 60;
+  cfg[4 + 36 + 2] = 10;
+  auto Only = [](const std::vector<Bytes>& got, u16 op) {
+    std::vector<Bytes> out;
+    for (const Bytes& b : got)
+      if (Be16(b, 6) == op) out.push_back(b);
+    return out;
+  };
+  std::vector<Bytes> a = Only(Ask(TAT_RF_REQ, cfg), 0x6D90);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], 0);
+  hostdsp_ClearRadioJobs();
+  a = Only(Ask(TAT_RF_REQ, {0x6D, 0x98, 3, 0, 0}), 0x6D98);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], 0);
+  // Every frame from the start puts a burst of slot 3 on ARFCN 60.
+  std::vector<u64> frames;
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs())
+    if (j.v_Tx && j.v_Carrier == 60) frames.push_back(j.v_Frame);
+  ASSERT_GE(frames.size(), 20u);  // 200 ms
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
+  a = Only(Ask(TAT_RF_REQ, {0x6D, 0x10, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 0}), 0x6D10);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].size(), 24u);
+  EXPECT_EQ(a[0][8], 0);
+  EXPECT_EQ(s16(Be16(a[0], 12)), 12);
+  EXPECT_EQ(s16(Be16(a[0], 14)), -34);
+  EXPECT_EQ(s16(Be16(a[0], 16)), 56);
+  EXPECT_EQ(s16(Be16(a[0], 18)), -78);
+  a = Only(Ask(TAT_RF_REQ, {0x6D, 0x20, 0, 0, 0, 0, 0, 25, 0, 60, 0, 0, 0, 3, 0xC4}), 0x6D20);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].size(), 80u);
+  EXPECT_EQ(a[0][8], 0);
+  const s16 vl_Min = s16(Be16(a[0], 20)), vl_Average = s16(Be16(a[0], 22)), vl_Max = s16(Be16(a[0], 24));
+  EXPECT_LT(vl_Average, 0);
+  EXPECT_LE(vl_Min, vl_Average);
+  EXPECT_LE(vl_Average, vl_Max);
+  EXPECT_EQ(s16(Be16(a[0], 76)), vl_Average);  // the only measured slot
+  EXPECT_EQ(Be16(a[0], 12), 0);                 // slot 0 not measured
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(TatProcess, BadCommandsGetTheUnknownEvent) {
     EXPECT_TRUE(l3proctest::HasGd(c.code, DIN_GD_NON_BLOCKING)) << std::hex << c.code;
     EXPECT_FALSE(Blocking());
   }
-  // Families that have no commands yet answer the same way.
+  // So does a family command shorter than its body.
   got.clear();
   Send(TAT_RF_REQ, Be16(0x6D00));
   EXPECT_EQ(Only().op, TAT_UNKNOWN_EVENT_IND);

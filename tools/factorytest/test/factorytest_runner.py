@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """tools/factorytest against the runner: `handset --boot-answer a0 --uart0
-tcp:PORT` answers the main sequence after its background-loop report, and a
-normal start answers a command with TAT_UNKNOWN_EVENT_IND. The flash
-sequence's checksums equal those of the runner's image file, the RAM
-sequence finds the pattern, or names the address line the runner was told
-to break; the power-chip sequence gets its answers. Real time; each runner
-has an image of its own and is stopped by its process id.
+tcp:PORT` answers the main, audio, rf and system sequences after its
+background-loop report, and a normal start answers a command with
+TAT_UNKNOWN_EVENT_IND. The flash sequence's checksums equal those of the
+runner's image file, the RAM sequence finds the pattern, or names the
+address line the runner was told to break; the power-chip sequence gets its
+answers; the `all` sequence runs every family in one start. Real time; each
+runner has an image of its own and is stopped by its process id.
 
     factorytest_runner.py HANDSET FACTORYTEST
 """
@@ -83,10 +84,13 @@ def families(handset, tool, tmp):
 def main():
     handset, tool = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        rc = run(handset, tool, ['--boot-answer', 'a0'], 'main', [], tmp)
+        rc = 0
+        for sequence in ('main', 'audio', 'rf', 'system'):
+            rc |= run(handset, tool, ['--boot-answer', 'a0'], sequence, [], tmp)
         # A normal start: DTR kept off, so UART0 stays with the factory-test link.
         rc |= run(handset, tool, ['--no-dtr'], 'before-start', ['--no-report'], tmp)
         rc |= families(handset, tool, tmp)
+        rc |= run_capture(handset, tool, ['--boot-answer', 'a0'], 'all', 'all', [], tmp)[0]
     return 1 if rc else 0
 
 
