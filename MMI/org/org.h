@@ -38,16 +38,10 @@ bool org0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void org0_5task(const t_mcc* pp_Mcc);
 enum : u8 { ORG_NB_CNF_ERR = 5 };
 extern t_ce ga_org_cnf_err_tab[ORG_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_org_mcc[8];
-inline constexpr const t_mcc* mcc_org_main_menu = &ga_org_mcc[0];
-inline constexpr const t_mcc* mcc_org_charging_percentage = &ga_org_mcc[1];
-inline constexpr const t_mcc* mcc_org_charging_error = &ga_org_mcc[2];
-inline constexpr const t_mcc* mcc_org_get_format = &ga_org_mcc[3];
 // The stopwatch runs; its stops taken; an alarm is sounding.
 extern bool fTimerOn;
 extern u8 nbStop;
 extern u8 gv_alarming;
-inline constexpr const t_mcc* mcc_org_alarm_by_autopower = &ga_org_mcc[4];
-inline constexpr const t_mcc* mcc_org_alarm_event_ind = &ga_org_mcc[5];
-inline constexpr const t_mcc* mcc_org_flag_init = &ga_org_mcc[6];
+// Scripts the framework starts.
+extern const t_mcc mcc_org_main_menu[], mcc_org_charging_percentage[], mcc_org_charging_error[],
+    mcc_org_get_format[], mcc_org_alarm_by_autopower[], mcc_org_alarm_event_ind[], mcc_org_flag_init[];

@@ -593,14 +593,22 @@ void org0_5task(const t_mcc* pp_Mcc) {
     }
     case 44: SetCurList(DspAlarm.v_Kind); break;
     case 45: PutTime(DspAlarm.s_Time.hrs, DspAlarm.s_Time.mins); break;
-    case 46: org_MarksFromDays(DspAlarm.v_Mode, DspAlarm.v_Days, ga_OrgDayMarks); break;
+    case 46:
+      org_MarksFromDays(DspAlarm.v_Mode, DspAlarm.v_Days, ga_OrgDayMarks);
+      for (u16 i = 0; DspList.pList != nullptr && i < DspList.NumberOfList && i < 9; ++i)
+        DspList.pList[i].state = ga_OrgDayMarks[i];
+      break;
     case 50: {
       u8 h = 0, m = 0;
       if (!org_ParseTime(ga_OrgTimeField, 0, 0, &h, &m)) break;
       DspAlarm.s_Time.hrs = h, DspAlarm.s_Time.mins = m, DspAlarm.s_Time.hrs_AM_PM = h >= 12;
       break;
     }
-    case 51: org_DaysFromMarks(ga_OrgDayMarks, &DspAlarm.v_Mode, &DspAlarm.v_Days, &gv_OrgAlarmNoDay); break;
+    case 51:
+      for (u16 i = 0; i < 9; ++i)
+        ga_OrgDayMarks[i] = DspList.pList != nullptr && i < DspList.NumberOfList && DspList.pList[i].state == 1;
+      org_DaysFromMarks(ga_OrgDayMarks, &DspAlarm.v_Mode, &DspAlarm.v_Days, &gv_OrgAlarmNoDay);
+      break;
     case 52:
       if (a3 != 1 || DspAlarm.v_Enabled != 0) SaveAlarm();
       break;
