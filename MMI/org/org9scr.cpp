@@ -18,7 +18,9 @@ constexpr t_mcc Call(const t_mcc* link) { return I(MCC_CALL, 0, 0, 0, 0, link); 
 constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
+// Leave the menu level shown; back to the menu the script was chosen in.
 constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_Stay = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 enum : u16 { MENU_LEVEL = 0x0040 | 2 };
@@ -81,7 +83,7 @@ enum : u8 { IND_ALARM = 5 };
   const t_mcc name[]
 
 ORG_SCRIPT(mcc_org_exit) = {k_Exit};
-ORG_SCRIPT(mcc_org_back) = {k_RetMenu};
+ORG_SCRIPT(mcc_org_back) = {k_Stay};
 ORG_SCRIPT(mcc_org_return_mainmenu) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_flag_init) = {Task(T_FORMAT_READ), k_Exit};
 ORG_SCRIPT(mcc_org_get_format) = {Task(T_FORMAT_READ), k_Return};
@@ -152,7 +154,7 @@ ORG_SCRIPT(mcc_org_clock_settime_store) = {
     If(IF_INVALID_TIME, 1, mcc_org_time_error),
     Bsrp(RQ_SET_TIME, 0, mcc_org_back),
     Report(TX_TIME_SET),
-    k_RetMenu,
+    k_Stay,
 };
 ORG_SCRIPT(mcc_org_time_error) = {
     Report(TX_INVALID_TIME, REPORT_ERROR), Task(T_TIME_OK), Transf(mcc_org_clock_settime)};
@@ -173,7 +175,7 @@ ORG_SCRIPT(mcc_org_clock_setdate) = {
     Bsrp(RQ_SET_DATE, 0, mcc_org_back),
     I(MCC_PAUSE, 0, 700),
     Report(TX_DATE_SET),
-    k_RetMenu,
+    k_Stay,
 };
 ORG_SCRIPT(mcc_org_clock_setdate_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_date_error) = {
@@ -192,7 +194,7 @@ ORG_SCRIPT(mcc_org_display_worldtime) = {
     OnKey(K_END, mcc_org_exit),
     OnKey(K_LSOFT, mcc_org_worldtime_set),
     OnKey(K_INT, mcc_org_worldtime_set),
-    k_RetMenu,
+    k_Stay,
 };
 ORG_SCRIPT(mcc_org_clock_worldtime_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_worldtime_set) = {
@@ -225,7 +227,7 @@ ORG_SCRIPT(mcc_org_clock_set_format) = {
 ORG_SCRIPT(mcc_org_clock_set_format_select) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_clock_set_format_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_time_format_select) = {
-    Task(T_SAVE_TIME_FORMAT), Task(T_FORMAT_READ), Bs(RQ_RTC_CURCLK), Report(TX_CHANGED), k_RetMenu};
+    Task(T_SAVE_TIME_FORMAT), Task(T_FORMAT_READ), Bs(RQ_RTC_CURCLK), Report(TX_CHANGED), k_Stay};
 ORG_SCRIPT(mcc_org_time_format_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_time_format) = {
     Task(36),
@@ -242,7 +244,7 @@ ORG_SCRIPT(mcc_org_time_format) = {
     Transf(mcc_org_time_format_select),
 };
 ORG_SCRIPT(mcc_org_date_format_select) = {
-    Task(T_SAVE_DATE_FORMAT), Task(T_FORMAT_READ), Bs(RQ_RTC_CURCLK), Report(TX_CHANGED), k_RetMenu};
+    Task(T_SAVE_DATE_FORMAT), Task(T_FORMAT_READ), Bs(RQ_RTC_CURCLK), Report(TX_CHANGED), k_Stay};
 ORG_SCRIPT(mcc_org_date_format_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_date_format) = {
     Task(37),
@@ -285,7 +287,7 @@ ORG_SCRIPT(mcc_org_disp_alarm) = {
     OnKey(K_LSOFT, mcc_org_alarm_options),
     OnKey(K_INT, mcc_org_alarm_options),
     OnKey(K_SEND, mcc_org_alarm_options),
-    k_RetMenu,
+    k_Stay,
 };
 ORG_SCRIPT(mcc_org_disp_alarm_back) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_alarm_options) = {
@@ -398,10 +400,10 @@ ORG_SCRIPT(mcc_org_alarm_empty) = {
     If(IF_MORNING_CALL, 0, mcc_org_morning_call_empty),
     If(IF_ALARM2, 0, mcc_org_alarm2_empty),
     Report(TX_ALARM1_EMPTY, REPORT_WARNING),
-    k_RetMenu,
+    k_Stay,
 };
-ORG_SCRIPT(mcc_org_alarm2_empty) = {Report(TX_ALARM2_EMPTY, REPORT_WARNING), k_RetMenu};
-ORG_SCRIPT(mcc_org_morning_call_empty) = {Report(TX_MORNING_EMPTY, REPORT_WARNING), k_RetMenu};
+ORG_SCRIPT(mcc_org_alarm2_empty) = {Report(TX_ALARM2_EMPTY, REPORT_WARNING), k_Stay};
+ORG_SCRIPT(mcc_org_morning_call_empty) = {Report(TX_MORNING_EMPTY, REPORT_WARNING), k_Stay};
 
 // The alarm icon of the indicator line: on while an alarm is set.
 extern const t_mcc mcc_org_alarm_icon_on[], mcc_org_alarm_icon_off[];
@@ -452,10 +454,12 @@ ORG_SCRIPT(mcc_org_charging_error) = {Task(T_CHARGING_ERROR), k_Return};
 // The calculator's editor: SEND, OK and the left soft key give the result.
 ORG_SCRIPT(mcc_org_calculator) = {
     Title(TX_CALCULATOR),
+    I(MCC_EDIT_END),
+    I(MCC_EBUF, 0),
     Edit(ED_CALCULATOR, EDIT_KEYS, TX_CALCULATOR),
     TakeKey(),
     OnKey(K_END, mcc_org_exit),
-    k_RetMenu,
+    k_Stay,
 };
 extern const t_mcc mcc_org_display_conversion[];
 ORG_SCRIPT(mcc_org_conversion) = {
@@ -481,10 +485,12 @@ ORG_SCRIPT(mcc_org_conversion) = {
 // OK, SEND and the left soft key convert.
 ORG_SCRIPT(mcc_org_display_conversion) = {
     Title(TX_CONVERTER),
+    I(MCC_EDIT_END),
+    I(MCC_EBUF, 0),
     Edit(ED_CONVERSION, EDIT_KEYS, TX_CONVERTER),
     TakeKey(),
     OnKey(K_END, mcc_org_exit),
     Transf(mcc_org_conversion),
 };
 ORG_SCRIPT(mcc_org_display_conversion_back) = {Transf(mcc_org_conversion)};
-ORG_SCRIPT(mcc_org_conversion_back) = {k_RetMenu};
+ORG_SCRIPT(mcc_org_conversion_back) = {k_Stay};
