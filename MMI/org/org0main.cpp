@@ -34,7 +34,6 @@ u8 gv_alarming;
 namespace {
 
 enum : u8 { AUTOPOWER_CAUSE_A = 65, AUTOPOWER_CAUSE_B = 193 };
-enum : u8 { TIMER_RTC_INIT = 0x39, TIMER_VIBRATION = 0x1F, TIMER_ORG_DISP = 0x0B };
 enum : u8 { ORG_RP_CNF = 1 };
 enum : u16 { TXT_CITY = 823, TXT_24H = 859, TXT_DDMM = 861, TXT_OFF = 927 };
 enum : u8 { ICON_ALARM_ON = 18, ICON_ALARM_OFF = 19 };
@@ -367,7 +366,7 @@ void Org_SaveAlarmSnooze(u8 vp_Minutes) {
 void Org_PlayMelody(u8 vp_Melody) {
   auto item = [](u8 id) { return *set1_0read_eeprom(id); };
   auto vibrate = [](u32 ticks, u32 precision) {
-    RtkStartTimer(lk_TimerId(TIMER_VIBRATION), LK_MMI_TASK, ticks, RTK_TIMER_ONE_SHOT, precision);
+    RtkStartTimer(lk_TimerId(TIMER_VIB), LK_MMI_TASK, ticks, RTK_TIMER_ONE_SHOT, precision);
   };
   if (item(SET_ITEM_QUIET_ONOFF) != 0) {
     if (item(SET_ITEM_QUIET_VIBMUTE) != 0) {
@@ -521,7 +520,7 @@ void org0_5task(const t_mcc* pp_Mcc) {
       lk_SetDefaultDate(&d);
       break;
     }
-    case 1: RtkStartTimer(lk_TimerId(TIMER_RTC_INIT), LK_MMI_TASK, 326, RTK_TIMER_ONE_SHOT, 4); break;
+    case 1: RtkStartTimer(lk_TimerId(TIMER_RTC_INIT_REQ), LK_MMI_TASK, 326, RTK_TIMER_ONE_SHOT, 4); break;
     case 4: lk_DisplayIndicator(1, 1); break;
     case 5: GetCurClk(a3); break;
     case 8: {
@@ -634,8 +633,8 @@ void org0_5task(const t_mcc* pp_Mcc) {
       if (FolderState() == 0) lk4_BackLight(0, 0, true);
       break;
     case 100:
-      if (a3 == 1) RtkStartTimer(lk_TimerId(TIMER_ORG_DISP), LK_MMI_TASK, 11, RTK_TIMER_ONE_SHOT, 1);
-      else RtkStopTimer(lk_TimerId(TIMER_ORG_DISP));
+      if (a3 == 1) RtkStartTimer(lk_TimerId(TIMER_DISP), LK_MMI_TASK, 11, RTK_TIMER_ONE_SHOT, 1);
+      else RtkStopTimer(lk_TimerId(TIMER_DISP));
       break;
     case 101:
       ReadClock();

@@ -60,14 +60,14 @@ enum : u16 {
   TX_SAVED = 1341,
 };
 // Requests, conditions and actions of the module.
-enum : u16 { RQ_SET_TIME = 1, RQ_SET_DATE = 2, RQ_RTC_CURCLK = 4 };
+enum : u16 { RQ_SET_TIME = 1, RQ_SET_DATE = 2, RQ_RTC_INIT = 3, RQ_RTC_CURCLK = 4 };
 enum : u16 {
   IF_INVALID_TIME = 0, IF_INVALID_DATE = 1, IF_NODAY = 14, IF_ALARM_EMPTY = 15, IF_DST = 17, IF_TFORMAT_12 = 25,
   IF_INCALL = 26, IF_ALARM_EXIST = 27, IF_POWERON_BY_AUTOPOWER = 32, IF_MORNING_CALL = 35, IF_ALARM2 = 16,
   IF_ALARM_FLAG = 38,
 };
 enum : u16 {
-  T_CHARGING_PERCENTAGE = 2, T_CHARGING_ERROR = 3, T_INDICATORS = 4, T_GET_CURCLK = 5, T_GET_TIME = 8,
+  T_RUN_RTC_INIT_TIMER = 1, T_CHARGING_PERCENTAGE = 2, T_CHARGING_ERROR = 3, T_INDICATORS = 4, T_GET_CURCLK = 5, T_GET_TIME = 8,
   T_GET_DATE = 9, T_STORE_TIME = 10, T_STORE_DATE = 11, T_TIME_OK = 12, T_DATE_OK = 13, T_WTIME_READ = 27,
   T_WTIME_SET_LOCAL = 30, T_WTIME_SET_DST = 31, T_FORMAT_READ = 33, T_SAVE_TIME_FORMAT = 38,
   T_SAVE_DATE_FORMAT = 39, T_ALARM_READ = 42, T_ALARM_BACK = 44, T_ALARM_PUT_TIME = 45, T_CHECK_ALARM_DAY = 46,
@@ -86,8 +86,9 @@ ORG_SCRIPT(mcc_org_exit) = {k_Exit};
 ORG_SCRIPT(mcc_org_back) = {k_Stay};
 ORG_SCRIPT(mcc_org_return_mainmenu) = {k_RetMenu};
 ORG_SCRIPT(mcc_org_flag_init) = {Task(T_FORMAT_READ), k_Exit};
-ORG_SCRIPT(mcc_org_get_format) = {Task(T_FORMAT_READ), k_Return};
-ORG_SCRIPT(mcc_org_send_rtc_init_req) = {Bs(3), k_Return};
+// At power-on: the formats, and the clock's alarm list started 3 s later.
+ORG_SCRIPT(mcc_org_get_format) = {Task(T_FORMAT_READ), Task(T_RUN_RTC_INIT_TIMER), k_Return};
+ORG_SCRIPT(mcc_org_send_rtc_init_req) = {Bs(RQ_RTC_INIT), k_Exit};
 
 // ---------------------------------------------------------------- the Organiser menu
 

@@ -4,6 +4,7 @@
 // and again after a snooze; pictures compared with goldens.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "acc.h"
 #include "din0state.h"
 #include "harness.h"
+#include "hcl.h"
 #include "hostsim.h"
 #include "lk4date.h"
 #include "lk8orgscr.h"
@@ -75,11 +77,17 @@ class OrgScreen : public ::testing::Test {
       Press(k);
     }
   }
-  // Idle, the main grid, the organiser (item 3) and its entry vp_Item.
-  void OpenOrganiser(int vp_Item) {
-    Press(Key::kLsk);
-    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << gs_look.s_me.v_State;
-    Press(Key::k3);
+  // Idle, the main grid, the organiser (item 3) and its entry vp_Item; or
+  // the organiser's menu started directly (after a first visit by keys,
+  // which leaves the idle screen's keys with the framework's end of menus).
+  void OpenOrganiser(int vp_Item, bool vp_ByKeys = true) {
+    if (vp_ByKeys) {
+      Press(Key::kLsk);
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << gs_look.s_me.v_State;
+      Press(Key::k3);
+    } else {
+      Start(mcc_org_main_menu);
+    }
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
     handset->RunFor(kSecond / 2);
     Press(Key::kDown, vp_Item);
@@ -154,6 +162,77 @@ TEST_F(OrgScreen, DateSetByItsEditor) {
   EXPECT_STREQ(ga_OrgDateField, "29/02/2008");
   EXPECT_EQ(Org_SysDate.weekday, 5);
   Press(Key::kEnd);
+}
+
+
+// The clock set to 22:00 by its editor; the morning call set by keys as a
+// one-time alarm at 07:00: it is stored, armed in the clock driver for the
+// next day, rings after a virtual night and, snoozed, rings again 5
+// minutes later (the snooze the ringing screen gives for a key).
+TEST_F(OrgScreen, AlarmSetByKeysRingsNextMorningAndAfterASnooze) {
+  OpenOrganiser(0);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Set time
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  Type("2200");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(2 * kSecond);
+  const RTC_Date_t today = s_RTC_Date;
+
+  OpenOrganiser(1, false);  // Alarm
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Morning call
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_ALARM));
+  Press(Key::kLsk);  // Options
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Alarm Day
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  Press(Key::kDown);
+  Press(Key::kLsk);  // One-time alarm
+  ExpectScreen("org-alarm-days");
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the alarm's time next";
+  handset->RunFor(kSecond);
+  Type("0700");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  handset->RunFor(3 * kSecond);
+  const t_OrgAlarm a = org_ReadAlarm(0);
+  EXPECT_EQ(a.v_Set, 1);
+  EXPECT_EQ(a.v_Hrs, 7);
+  EXPECT_EQ(a.v_Mins, 0);
+  EXPECT_EQ(a.v_Mode, 2);
+  EXPECT_EQ(a.v_Days, 0);
+  const RTC_Alarm_t& armed = AlarmListArray[1];  // one-time alarms from slot 1, by index
+  EXPECT_EQ(armed.mode, 2);
+  EXPECT_EQ(armed.time.hrs, 7);
+  EXPECT_EQ(armed.date.day, today.day == org_GetDaysOneMonth(today.year, today.month) ? 1 : today.day + 1)
+      << "tomorrow";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(2 * kSecond);
+  const auto wall = std::chrono::steady_clock::now();
+  const u64 from = handset->Now();
+
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }, 10 * 60 * kMinute))
+      << "rings in the morning";
+  std::printf("the night to the alarm: %.0f s virtual, %.1f s host\n", (handset->Now() - from) / 1e9,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+  EXPECT_EQ(s_RTC_Date.day, armed.date.day);
+  EXPECT_EQ(s_RTC_Time.hrs, 7);
+  EXPECT_EQ(s_RTC_Time.mins, 0);
+  ExpectScreen("org-alarm-ringing");
+  Press(Key::kRsk);  // snooze
+  handset->RunFor(2 * kSecond);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }, 15 * kMinute))
+      << "rings again after the snooze";
+  EXPECT_EQ(s_RTC_Time.hrs, 7);
+  EXPECT_EQ(s_RTC_Time.mins, 5);
 }
 
 }  // namespace
