@@ -182,6 +182,7 @@ TEST_F(OrgScreen, AlarmSetByKeysRingsNextMorningAndAfterASnooze) {
   Press(Key::kEnd);
   handset->RunFor(2 * kSecond);
   const RTC_Date_t today = s_RTC_Date;
+  EXPECT_EQ(v_RtcInitFlag, 1) << "the alarm list started after the power-on settings";
 
   OpenOrganiser(1, false);  // Alarm
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
