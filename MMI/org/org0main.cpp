@@ -427,7 +427,7 @@ void org0_0init() {
   gv_OrgPb = 0;
   std::memset(OrgPbPhoneNum, 0, sizeof OrgPbPhoneNum);
   std::memset(OrgPbName, 0, sizeof OrgPbName);
-  gv_dim = lk_GetSettingField(0x0F05, 1, 3);
+  gv_dim = *set1_0read_eeprom(SET_ITEM_DIM);  // block 0x0F05, word 1, bits 1-3
 }
 
 void org0_1bs(const t_mcc* pp_Mcc) {
