@@ -165,6 +165,31 @@ TEST_F(OrgScreen, DateSetByItsEditor) {
 }
 
 
+// The converter by keys: length, 1 typed, "From" moved back to mile, "To"
+// on to km, SEND converts (1 / 0.0006214 x 0.001).
+TEST_F(OrgScreen, ConverterByKeys) {
+  OpenOrganiser(3);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_NUMBER));
+  Press(Key::kSend);  // Length
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(DspConversion.v_Type, 0);
+  EXPECT_EQ(DspConversion.v_Count, 8);
+  Type("1");
+  Press(Key::kDown);   // "From"
+  Press(Key::kLeft);   // mile
+  Press(Key::kDown);   // "To"
+  Press(Key::kRight, 3);  // km
+  Press(Key::kSend);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(DspConversion.v_From, 7);
+  EXPECT_EQ(DspConversion.v_To, 3);
+  EXPECT_STREQ(DspConversion.a_Result, "1.609269") << gs_Editor.v_EditedString;
+  ExpectScreen("org-converter");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+}
+
 // The clock set to 22:00 by its editor; the morning call set by keys as a
 // one-time alarm at 07:00: it is stored, armed in the clock driver for the
 // next day, rings after a virtual night and, snoozed, rings again 5
