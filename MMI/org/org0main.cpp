@@ -333,9 +333,8 @@ void HEE_WriteAlarm(const u8* pp_In, u8 vp_Index) {
   hfd2_31SaveBlockNameInRamImage(static_cast<u16>(ORG_BLOCK_ALARM + vp_Index), r);
 }
 
+// Runs in the clock process: the driver's own date, no framework call.
 void Org_ReloadAlarm() {
-  Date_t today{};
-  RtcGetDate(&today);
   for (u8 i = 0; i < ORG_NB_ALARMS; ++i) {
     const t_OrgAlarm r = org_ReadAlarm(i);
     if (r.v_Set == 0) continue;
