@@ -225,7 +225,7 @@ TEST_F(OrgScreen, AlarmSetByKeysRingsNextMorningAndAfterASnooze) {
   handset->RunFor(kSecond);
   Type("0700");
   Press(Key::kSend);
-  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << gs_look.s_me.v_State;
   handset->RunFor(3 * kSecond);
   const t_OrgAlarm a = org_ReadAlarm(0);
   EXPECT_EQ(a.v_Set, 1);
