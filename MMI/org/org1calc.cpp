@@ -213,7 +213,7 @@ double result_string() {
         if (top < 1) return fail(CAL_ERR_SYNTAX);
         const double b = complet_cal[top--];
         double& a = complet_cal[top];
-        if (a < -k_IntMax || a > k_IntMax || b < -k_IntMax || b > k_IntMax) return fail(CAL_ERR_RANGE);
+        if (!(a >= -k_IntMax && a <= k_IntMax && b >= -k_IntMax && b <= k_IntMax)) return fail(CAL_ERR_RANGE);
         const s32 ib = static_cast<s32>(b);
         if (ib == 0) return fail(CAL_ERR_DIV_ZERO);
         a = static_cast<double>(static_cast<s32>(a) % ib);
