@@ -163,6 +163,8 @@ u8 RTC_InitState();
 void Rtc_GetDate(RTC_Date_t* pp_Date);
 void Rtc_GetTime(RTC_Time_t* pp_Time);
 void RTC_AlarmChecker();
+// The next time a repeating or one-time alarm goes off, from the clock's date.
+RTC_Alarm_t ChangeNextAlarm(const RTC_Alarm_t& rp_Alarm);
 
 extern const t_OperationDescriptor s_clk_INIT_CLK[];
 extern const t_OperationDescriptor s_clk_NOALARM[];

@@ -116,6 +116,7 @@ u8 Timer(u32 vp_Id) {
     case TIMER_SMS_LED: Run(gs_look.p_SmsLedTimerSequence); break;
     case TIMER_ANIMATION: ani_timer_display(&gs_look.s_me, nullptr, 1); break;
     case TIMER_MINUTE: Run(gs_look.p_AOCHourTimerSequence); break;
+    case TIMER_RTC_INIT_REQ: Run(mcc_org_send_rtc_init_req); break;
     case TIMER_CALL_TEXT_SHIFT:
       if (InCall())
         Run(gs_look.p_CallShiftTimerSequence);

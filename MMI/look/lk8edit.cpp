@@ -9,6 +9,7 @@
 #include "lk5popup.h"
 #include "lk8input.h"
 #include "lk8nav.h"
+#include "lk8orgscr.h"
 #include "lk9int.h"
 #include "lk8instr.h"
 #include "din3gd.h"
@@ -431,6 +432,15 @@ u16 KeyOutside(t_me* pp_Me) {
       Stop(TIMER_STK_NO_RESP);
       return Next(pp_Me);
     }
+    return 1;
+  }
+  // The calculator's result keys and the converter's keys are the organiser screens'.
+  if (e == ED_CALCULATOR && (k == LK_K_SEND || k == LK_K_OK || k == LK_K_LSOFT || k == LK_K_INT)) {
+    lk_CalculatorEquals();
+    return 1;
+  }
+  if (e == ED_CONVERSION && k != LK_K_DIGIT && k != LK_K_CLEAR) {
+    ConversionKeyInput(k);
     return 1;
   }
   if (e == ED_CALCULATOR || e == ED_CONVERSION || k == LK_K_UP || k == LK_K_DOWN) lk_DisplayEditor(&s_mes);

@@ -10,6 +10,7 @@
 #include "lk8screen.h"
 #include "lkdraw.h"
 #include "org.h"
+#include "orgcalc.h"
 #include "rtke.h"
 
 const s16 WorldTimeDiff_for_timezone[LK_NB_WORLD_CITIES] = {
@@ -36,12 +37,6 @@ enum : u8 { SCREEN_W = 128, MAP_TOP = 21, MAP_ROWS = 53, FONT_SMALL = 4, FONT_16
             ALARM_TIME_AT = 2 };
 constexpr double k_Limit = 999999999999999.0, k_Tiny = 0.000001;
 
-// Units per base unit of each type.
-constexpr double k_Length[] = {1000, 100, 1, 0.001, 39.37, 3.2808, 1.0936, 0.0006214};
-constexpr double k_Weight[] = {35.273, 2.20459, 0.001, 15432, 1000000, 1000, 1};
-constexpr double k_Volume[] = {219.969, 61027, 35.3165, 1.3082, 1000, 1000000, 1};
-constexpr double k_Area[] = {1550, 10.764, 1.196, 10000, 1, 0.000001, 0.0002471, 0.0001};
-constexpr const double* k_Factors[] = {k_Length, k_Weight, k_Volume, k_Area};
 constexpr u16 k_UnitText[LK_NB_CONV] = {TXT_UNIT_LENGTH, TXT_UNIT_WEIGHT, TXT_UNIT_VOLUME, TXT_UNIT_AREA,
                                         TXT_UNIT_TEMP};
 
@@ -286,17 +281,20 @@ void lk_CalculatorShowResult(double vp_Value, u8 vp_Err) {
   Tone(true);
 }
 
-bool lk_Convert(u8 vp_Type, u8 vp_From, u8 vp_To, double v, double* out) {
-  if (vp_Type >= LK_NB_CONV || vp_From >= ConversionSpinNum[vp_Type] || vp_To >= ConversionSpinNum[vp_Type])
-    return false;
-  if (vp_Type == LK_CONV_TEMPERATURE) {
-    if (vp_From == vp_To) *out = v;
-    else *out = vp_From == 0 ? v * 1.8 + 32 : (v - 32) / 1.8;
-    return true;
+void lk_CalculatorEquals() {
+  const char* s = gs_Editor.v_EditedString;
+  if (s[0] == '\0') {
+    DisplayCalculator(nullptr, nullptr);
+    Tone(false);
+    return;
   }
-  const double* f = k_Factors[vp_Type];
-  *out = v / f[vp_From] * f[vp_To];
-  return true;
+  double v = 0;
+  const u8 e = org_Calculate(s, &v);
+  lk_CalculatorShowResult(v, e);
+}
+
+bool lk_Convert(u8 vp_Type, u8 vp_From, u8 vp_To, double v, double* out) {
+  return org_ConvertUnits(vp_Type, vp_From, vp_To, v, out);
 }
 
 bool lk_ParseNumber(const char* s, double* out) {
@@ -352,8 +350,14 @@ void ConversionKeyInput(u8 KeyInfo) {
   const u8 type = c.v_Type < LK_NB_CONV ? c.v_Type : 0;
   const u8 count = ConversionSpinNum[type];
   switch (KeyInfo) {
-    case KEY_UP: c.v_Focus = static_cast<u8>(c.v_Focus == 0 ? 2 : c.v_Focus - 1); break;
-    case KEY_DOWN: c.v_Focus = static_cast<u8>(c.v_Focus >= 2 ? 0 : c.v_Focus + 1); break;
+    case KEY_UP:
+      c.v_Focus = static_cast<u8>(c.v_Focus == 0 ? 2 : c.v_Focus - 1);
+      Org_SetConversionFocus(c.v_Focus);
+      break;
+    case KEY_DOWN:
+      c.v_Focus = static_cast<u8>(c.v_Focus >= 2 ? 0 : c.v_Focus + 1);
+      Org_SetConversionFocus(c.v_Focus);
+      break;
     case KEY_LEFT:
     case KEY_RIGHT: {
       if (c.v_Focus == FOCUS_INPUT) {

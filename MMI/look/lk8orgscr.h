@@ -68,6 +68,8 @@ void DisplayAlarmOut(const struct st_DspAlarmOutState* p);
 // The calculator's result line: a result, or the text of an error.
 void DisplayCalculator(const char* expression, const char* result);
 void lk_CalculatorShowResult(double vp_Value, u8 vp_Err);
+// The result of the edited expression ("Answer" for an empty one).
+void lk_CalculatorEquals();
 void DisplayConversion(const char* expression, const char* result);
 // Key events of the converter's editor; the input is the edited string.
 void ConversionKeyInput(u8 KeyInfo);

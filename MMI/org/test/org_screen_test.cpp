@@ -1,0 +1,264 @@
+// The organiser in the booted handset with the virtual card, by keys from
+// the idle screen: the calculator's result, the clock set by its editor,
+// and an alarm set for the next morning that rings a virtual night later
+// and again after a snooze; pictures compared with goldens.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "acc.h"
+#include "din0state.h"
+#include "harness.h"
+#include "hcl.h"
+#include "hostsim.h"
+#include "lk4date.h"
+#include "lk8orgscr.h"
+#include "lk8screen.h"
+#include "look.h"
+#include "orgint.h"
+#include "sec.h"
+#include "shell.h"
+
+extern char CalculatorResultString[30];
+extern const t_mcc mcc_org_calculator[];
+
+namespace {
+
+using harness::Key;
+constexpr u64 kSecond = 1'000'000'000ull, kMinute = 60 * kSecond;
+
+std::string Golden(const char* name) { return std::string(ORG_GOLDEN_DIR) + "/" + name + ".png"; }
+
+class OrgScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
+    handset->RunFor(3 * kSecond);
+  }
+  void TearDown() override {
+    if (HasFailure() && handset) {
+      for (u32 i = 0; i < handset->GdCount(); ++i)
+        std::printf("report %08x level %u\n", static_cast<unsigned>(handset->Gd(i).v_Code), handset->Gd(i).v_Level);
+      std::printf("MMI state %u, script state %u\n", gs_look.v_State, gs_look.s_me.v_State);
+    }
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  void Start(const t_mcc* pp_Script) {
+    static const t_mcc* s_Script;
+    s_Script = pp_Script;
+    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
+  }
+  bool AwaitWait(u16 vp_State, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  void Press(Key k, int n = 1) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(handset->PressKey(k));
+  }
+  void Type(const char* keys) {
+    for (const char* p = keys; *p != '\0'; ++p) {
+      Key k;
+      const char name[2] = {*p, 0};
+      ASSERT_TRUE(harness::KeyByName(name, &k)) << *p;
+      Press(k);
+    }
+  }
+  // Idle, the main grid, the organiser (item 3) and its entry vp_Item; or
+  // the organiser's menu started directly (after a first visit by keys,
+  // which leaves the idle screen's keys with the framework's end of menus).
+  void OpenOrganiser(int vp_Item, bool vp_ByKeys = true) {
+    if (vp_ByKeys) {
+      Press(Key::kLsk);
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << gs_look.s_me.v_State;
+      Press(Key::k3);
+    } else {
+      Start(mcc_org_main_menu);
+    }
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    handset->RunFor(kSecond / 2);
+    Press(Key::kDown, vp_Item);
+    Press(Key::kSend);
+  }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+    if (!fixture::Have("pngcheck")) return;
+    int status = -1;
+    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  static Time_t Now() {
+    Time_t t{};
+    RtcGetTime(&t);
+    return t;
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(OrgScreen, CalculatorByKeys) {
+  OpenOrganiser(2);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  // "#" steps through the operators + - * / % ( ); "*" is the point.
+  Type("1#2###3");
+  Press(Key::kSend);
+  handset->RunFor(kSecond);
+  EXPECT_STREQ(CalculatorResultString, "7");
+  ExpectScreen("org-calculator");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+}
+
+TEST_F(OrgScreen, CalculatorErrorByKeys) {
+  OpenOrganiser(2);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  Type("1####0");  // 1/0
+  Press(Key::kSend);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(Err, 4) << gs_Editor.v_EditedString;
+  EXPECT_STREQ(CalculatorResultString, "");
+  ExpectScreen("org-calculator-div-zero");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+}
+
+TEST_F(OrgScreen, DateSetByItsEditor) {
+  OpenOrganiser(0);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);  // Set date
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  Type("29022009");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "29/02/2009 is refused";
+  ExpectScreen("org-invalid-date");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S, 10 * kSecond)) << "the editor again";
+  handset->RunFor(kSecond);
+  Type("29022008");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  handset->RunFor(3 * kSecond);
+  // The date editor opened again starts from the clock's date.
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+  EXPECT_STREQ(ga_OrgDateField, "29/02/2008");
+  EXPECT_EQ(Org_SysDate.weekday, 5);
+  Press(Key::kEnd);
+}
+
+
+// The converter by keys: length, 1 typed, "From" moved back to mile, "To"
+// on to km, SEND converts (1 / 0.0006214 x 0.001).
+TEST_F(OrgScreen, ConverterByKeys) {
+  OpenOrganiser(3);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_NUMBER));
+  Press(Key::kSend);  // Length
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(DspConversion.v_Type, 0);
+  EXPECT_EQ(DspConversion.v_Count, 8);
+  Type("1");
+  Press(Key::kDown);   // "From"
+  Press(Key::kLeft);   // mile
+  Press(Key::kDown);   // "To"
+  Press(Key::kRight, 3);  // km
+  Press(Key::kSend);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(DspConversion.v_From, 7);
+  EXPECT_EQ(DspConversion.v_To, 3);
+  EXPECT_STREQ(DspConversion.a_Result, "1.609269") << gs_Editor.v_EditedString;
+  ExpectScreen("org-converter");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+}
+
+// The clock set to 22:00 by its editor; the morning call set by keys as a
+// one-time alarm at 07:00: it is stored, armed in the clock driver for the
+// next day, rings after a virtual night and, snoozed, rings again 5
+// minutes later (the snooze the ringing screen gives for a key).
+TEST_F(OrgScreen, AlarmSetByKeysRingsNextMorningAndAfterASnooze) {
+  OpenOrganiser(0);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Set time
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  Type("2200");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(2 * kSecond);
+  const RTC_Date_t today = s_RTC_Date;
+  EXPECT_EQ(v_RtcInitFlag, 1) << "the alarm list started after the power-on settings";
+
+  OpenOrganiser(1, false);  // Alarm
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Morning call
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_ALARM));
+  Press(Key::kLsk);  // Options
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // Alarm Day
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_LIST_CHECK));
+  Press(Key::kDown);
+  Press(Key::kLsk);  // One-time alarm
+  ExpectScreen("org-alarm-days");
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the alarm's time next";
+  handset->RunFor(kSecond);
+  Type("0700");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << gs_look.s_me.v_State;
+  handset->RunFor(3 * kSecond);
+  const t_OrgAlarm a = org_ReadAlarm(0);
+  EXPECT_EQ(a.v_Set, 1);
+  EXPECT_EQ(a.v_Hrs, 7);
+  EXPECT_EQ(a.v_Mins, 0);
+  EXPECT_EQ(a.v_Mode, 2);
+  EXPECT_EQ(a.v_Days, 0);
+  const RTC_Alarm_t& armed = AlarmListArray[1];  // one-time alarms from slot 1, by index
+  EXPECT_EQ(armed.mode, 2);
+  EXPECT_EQ(armed.time.hrs, 7);
+  EXPECT_EQ(armed.date.day, today.day == org_GetDaysOneMonth(today.year, today.month) ? 1 : today.day + 1)
+      << "tomorrow";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(2 * kSecond);
+  const auto wall = std::chrono::steady_clock::now();
+  const u64 from = handset->Now();
+
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }, 10 * 60 * kMinute))
+      << "rings in the morning";
+  std::printf("the night to the alarm: %.0f s virtual, %.1f s host\n", (handset->Now() - from) / 1e9,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+  EXPECT_EQ(s_RTC_Date.day, armed.date.day);
+  EXPECT_EQ(s_RTC_Time.hrs, 7);
+  EXPECT_EQ(s_RTC_Time.mins, 0);
+  ExpectScreen("org-alarm-ringing");
+  Press(Key::kRsk);  // snooze
+  handset->RunFor(2 * kSecond);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }, 15 * kMinute))
+      << "rings again after the snooze";
+  EXPECT_EQ(s_RTC_Time.hrs, 7);
+  EXPECT_EQ(s_RTC_Time.mins, 5);
+}
+
+}  // namespace
