@@ -552,6 +552,10 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
       Dispatch(m);
     }
     FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    if (ev == 0x213B) {
+      // The ringing alarm keeps the reply until it is confirmed.
+      Press(LK_K_LSOFT);
+    }
     ReportTimesOut();
     EXPECT_EQ(Sends().size(), 1u);
     EXPECT_EQ(lk6_IsUserWaitStored(2, USER_WAIT_SMS_SENDING), 0) << "no sending context";
