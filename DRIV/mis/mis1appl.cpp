@@ -59,6 +59,12 @@ const t_OperationDescriptor* mis1_1ApplDesactivateReq(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* mis1_3ApplConnectReq(t_RtkObject* pp_Object) {
   const t_mis_ConnectReq* r = Msg<t_mis_ConnectReq>(pp_Object);
   const u8 vl_App = Sender(pp_Object);
+  // A request cut short (its device address missing) is refused, never read past.
+  if (Short(pp_Object, sizeof(t_mis_ConnectReq))) {
+    const u8 vl_Kind = Short(pp_Object, sizeof(t_MsgHeader) + 1) ? 0 : r->v_ObjectType;
+    mis3_10SendErr(vl_App, MOBI_MIS_CONNECT_ERR, vl_Kind, MIS_CAUSE_SELECT_SERVICE, MIS_CAUSE_NOT_AVAILABLE);
+    return nullptr;
+  }
   const u8 vl_Object = r->v_ObjectType;
   if (vl_Object == MIS_OBJ_AT || vl_Object == MIS_OBJ_DATA) {
     mis3_10SendErr(vl_App, MOBI_MIS_CONNECT_ERR, vl_Object, MIS_CAUSE_SELECT_SERVICE, MIS_CAUSE_NOT_AVAILABLE);
@@ -99,6 +105,7 @@ const t_OperationDescriptor* mis1_3ApplConnectReq(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* mis1_4ApplConnectRsp(t_RtkObject* pp_Object) {
+  if (Short(pp_Object, sizeof(t_MsgHeader) + 1)) return nullptr;
   const u8 p = mis3_7CheckPort(Msg<t_mis_Port>(pp_Object)->v_ManTransactionId, 4);
   if (p == MIS_NO_PORT) return nullptr;
   const t_mis_PortComEnv& r = a_PortComEnv[p];
@@ -116,6 +123,7 @@ const t_OperationDescriptor* mis1_4ApplConnectRsp(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* mis1_5ApplConnectRjt(t_RtkObject* pp_Object) {
+  if (Short(pp_Object, sizeof(t_MsgHeader) + 1)) return nullptr;
   const u8 p = mis3_7CheckPort(Msg<t_mis_Port>(pp_Object)->v_ManTransactionId, 5);
   if (p == MIS_NO_PORT) return nullptr;
   const t_mis_PortComEnv& r = a_PortComEnv[p];
@@ -134,6 +142,7 @@ const t_OperationDescriptor* mis1_5ApplConnectRjt(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* mis1_6ApplDisconnectReq(t_RtkObject* pp_Object) {
+  if (Short(pp_Object, sizeof(t_MsgHeader) + 1)) return nullptr;
   const u8 p = mis3_7CheckPort(Msg<t_mis_Port>(pp_Object)->v_ManTransactionId, 6);
   if (p == MIS_NO_PORT) return nullptr;
   RestartRemoteTimer();

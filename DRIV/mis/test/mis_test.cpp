@@ -608,6 +608,17 @@ TEST_F(Mis, UartSwitchFreezeAndRefusedRequests) {
     EXPECT_EQ(Head(a[0].a_Body), r.answer);
   }
   EXPECT_EQ(mis3_6FindPort(MIS_OBJ_BT_AT), MIS_NO_PORT);  // no port left behind
+  // A connect request cut short is refused without reading past it.
+  g_Seen.clear();
+  Bytes(PROCESS_MMI, MOBI_MIS_CONNECT_REQ, {MIS_OBJ_BT10, 0, 0});
+  const std::vector<Seen> cut = To(PROCESS_MMI, MOBI_MIS_CONNECT_ERR);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(Head(cut[0].a_Body), (std::vector<u8>{MIS_OBJ_BT10, 4, 15}));
+  for (t_OperationType op : {MOBI_MIS_CONNECT_RSP, MOBI_MIS_CONNECT_RJT, MOBI_MIS_DISCONNECT_REQ}) {
+    g_Seen.clear();
+    ToMis(PROCESS_MMI, op, t_MsgHeader{});
+    EXPECT_TRUE(g_Seen.empty()) << op;
+  }
 
   // Freeze and unfreeze; the switch then waits for the link layer again.
   g_Seen.clear();
