@@ -30,7 +30,6 @@ bool s_PostfixOverflow;
 constexpr double k_IntMax = 2147483647.0;
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-bool IsOpChar(char c) { return c == '%' || c == '*' || c == '/' || c == '+' || c == '-'; }
 
 double Pow10(int n) {
   double p = 1;
