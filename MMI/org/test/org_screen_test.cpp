@@ -11,6 +11,7 @@
 
 #include "acc.h"
 #include "din0state.h"
+#include "handsetboot.h"
 #include "harness.h"
 #include "hcl.h"
 #include "hostsim.h"
@@ -28,47 +29,13 @@ extern const t_mcc mcc_org_calculator[];
 namespace {
 
 using harness::Key;
-constexpr u64 kSecond = 1'000'000'000ull, kMinute = 60 * kSecond;
+using handsetboot::kSecond;
+constexpr u64 kMinute = 60 * kSecond;
 
 std::string Golden(const char* name) { return std::string(ORG_GOLDEN_DIR) + "/" + name + ".png"; }
 
-class OrgScreen : public ::testing::Test {
+class OrgScreen : public handsetboot::Operational {
  protected:
-  void SetUp() override {
-    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
-    harness::Options o;
-    o.sim_card = card.get();
-    handset = std::make_unique<harness::Handset>(o);
-    ASSERT_TRUE(handset->PowerOn());
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
-    handset->RunFor(3 * kSecond);
-  }
-  void TearDown() override {
-    if (HasFailure() && handset) {
-      for (u32 i = 0; i < handset->GdCount(); ++i)
-        std::printf("report %08x level %u\n", static_cast<unsigned>(handset->Gd(i).v_Code), handset->Gd(i).v_Level);
-      std::printf("MMI state %u, script state %u\n", gs_look.v_State, gs_look.s_me.v_State);
-    }
-    handset.reset();
-    hostsim_InsertCard(nullptr);
-  }
-  void Start(const t_mcc* pp_Script) {
-    static const t_mcc* s_Script;
-    s_Script = pp_Script;
-    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
-  }
-  bool AwaitWait(u16 vp_State, u64 vp_Max = 10 * kSecond) {
-    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
-  }
-  void Press(Key k, int n = 1) {
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(handset->PressKey(k));
-  }
   void Type(const char* keys) {
     for (const char* p = keys; *p != '\0'; ++p) {
       Key k;
@@ -93,21 +60,12 @@ class OrgScreen : public ::testing::Test {
     Press(Key::kDown, vp_Item);
     Press(Key::kSend);
   }
-  void ExpectScreen(const char* name) {
-    handset->RunFor(kSecond / 2);
-    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
-    if (!fixture::Have("pngcheck")) return;
-    int status = -1;
-    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
-    EXPECT_EQ(status, 0) << out;
-  }
+  void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
   static Time_t Now() {
     Time_t t{};
     RtcGetTime(&t);
     return t;
   }
-  std::unique_ptr<hostsim::SimCard> card;
-  std::unique_ptr<harness::Handset> handset;
 };
 
 TEST_F(OrgScreen, CalculatorByKeys) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "din0state.h"
+#include "handsetboot.h"
 #include "harness.h"
 #include "hostpmic.h"
 #include "hostsim.h"
@@ -27,52 +28,12 @@ namespace {
 
 using harness::Key;
 constexpr t_mcc k_Offline = {MCC_IF, SG_SET, 74, 1, 0, nullptr, 0};
-constexpr u64 kSecond = 1'000'000'000ull;
+using handsetboot::kSecond;
 
 std::string Golden(const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; }
 
-class SettingsScreen : public ::testing::Test {
+class SettingsScreen : public handsetboot::Operational {
  protected:
-  void SetUp() override {
-    card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
-    harness::Options o;
-    o.sim_card = card.get();
-    handset = std::make_unique<harness::Handset>(o);
-    Boot();
-  }
-  void Boot() {
-    ASSERT_TRUE(handset->PowerOn());
-    handset->Inject([] { v_din_LcdState = 1; });
-    // The code check as the idle selection starts it once the power-on
-    // animation let the greeting start; the card asks for no PIN.
-    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-    handset->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
-    handset->RunFor(3 * kSecond);
-  }
-  void TearDown() override {
-    if (HasFailure() && handset) {
-      for (u32 i = 0; i < handset->GdCount(); ++i)
-        std::printf("report %08x level %u\n", static_cast<unsigned>(handset->Gd(i).v_Code), handset->Gd(i).v_Level);
-      std::printf("MMI state %u, script state %u\n", gs_look.v_State, gs_look.s_me.v_State);
-    }
-    handset.reset();
-    hostsim_InsertCard(nullptr);
-  }
-  void Start(const t_mcc* pp_Script) {
-    static const t_mcc* s_Script;
-    s_Script = pp_Script;
-    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
-  }
-  bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
-    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
-  }
-  void Press(Key k, int n = 1) {
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(handset->PressKey(k));
-  }
   // Opens the menu, its item vp_Item and picks entry vp_Entry of the item's
   // list (whose cursor starts at vp_From), then leaves the menus.
   void Choose(const t_mcc* pp_Menu, int vp_Item, int vp_From, int vp_Entry) {
@@ -88,17 +49,8 @@ class SettingsScreen : public ::testing::Test {
     Press(Key::kEnd);
     handset->RunFor(kSecond);
   }
-  void ExpectScreen(const char* name) {
-    handset->RunFor(kSecond / 2);
-    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
-    if (!fixture::Have("pngcheck")) return;
-    int status = -1;
-    const std::string out = fixture::Shell("pngcheck -q " + Golden(name), &status);
-    EXPECT_EQ(status, 0) << out;
-  }
+  void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
   static u8 Item(u8 vp_Id) { return *set1_0read_eeprom(vp_Id); }
-  std::unique_ptr<hostsim::SimCard> card;
-  std::unique_ptr<harness::Handset> handset;
 };
 
 // The battery icon follows the reported level: below 10 two bars, below 15
