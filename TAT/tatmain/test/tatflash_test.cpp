@@ -12,31 +12,15 @@
 #include "hostxram.h"
 #include "l3proctest.h"
 #include "rtkmsgtest.h"
+#include "tatpeer.h"
 #include "tatmain.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using tatpeer::Be16;
+using tatpeer::Bytes;
 
-struct Rec {
-  t_OperationType op;
-  Bytes msg;
-};
-std::vector<Rec>* g_Got;
-
-const t_OperationDescriptor* Recorder(t_RtkObject* pp_O) {
-  if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Got == nullptr) return nullptr;
-  const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
-  const u8* b = reinterpret_cast<const u8*>(m);
-  g_Got->push_back({m->v_OperationType, Bytes(b, b + m->v_Length)});
-  return nullptr;
-}
-const t_ProcessDescriptor g_Peers[] = {{{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MIS}};
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 1};
-
-Bytes Be16(u16 v) { return {u8(v >> 8), u8(v)}; }
-
-class TatFlash : public rtkmsgtest::KernelTest {
+class TatFlash : public tatpeer::TatTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
@@ -47,24 +31,13 @@ class TatFlash : public rtkmsgtest::KernelTest {
     ASSERT_TRUE(hostxram_AttachBus());
     hostxram_Reset();
     tatmain_Reset();
-    g_Got = &got;
-    s_ProcessImplementationTable[PROCESS_MIS] = {&g_PeerTask, 0};
-    rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
-    u8 vl_Instance = 0;
-    Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
-    StartTask(30, 90, [] { Rtk05_1RunProcess(&g_PeerTask); });
-    StartTask(17, 80, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(17)); });
+    StartTat();
     Send(TAT_INIT_REQ, {0x3C, 0x11, 1, 0});
     got.clear();
   }
   void TearDown() override {
-    g_Got = nullptr;
+    TatTest::TearDown();
     hostnor_PowerOff();
-  }
-  void Send(t_OperationType op, const Bytes& body) {
-    t_MsgHeader* m = l3proctest::NewMessage(op, body, PROCESS_MIS, PROCESS_TAT);
-    Rtk05_10SendFilledMsgToProcess(m);
-    rtktest_RunFor(1'000'000);
   }
   // One flash command and its only answer.
   Bytes Flash(u16 vp_Command, u16 vp_Op = 0) {
@@ -84,7 +57,6 @@ class TatFlash : public rtkmsgtest::KernelTest {
     return r;
   }
 
-  std::vector<Rec> got;
 };
 
 const std::vector<u16> kPattern(v_tat_RamPattern, v_tat_RamPattern + TATD_RAM_RESULTS);

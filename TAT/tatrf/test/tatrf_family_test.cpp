@@ -13,30 +13,14 @@
 #include "l3proctest.h"
 #include "rtkmsgtest.h"
 #include "tatmain.h"
+#include "tatpeer.h"
 #include "tatrf.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using tatpeer::Be16;
+using tatpeer::Bytes;
 using l3proctest::Cat;
-
-struct Rec {
-  t_OperationType op;
-  Bytes msg;
-};
-std::vector<Rec>* g_Got;
-
-const t_OperationDescriptor* Recorder(t_RtkObject* pp_O) {
-  if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Got == nullptr) return nullptr;
-  const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
-  const u8* b = reinterpret_cast<const u8*>(m);
-  g_Got->push_back({m->v_OperationType, Bytes(b, b + m->v_Length)});
-  return nullptr;
-}
-const t_ProcessDescriptor g_Peers[] = {{{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MIS}};
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 1};
-
-Bytes Be16(u16 v) { return {u8(v >> 8), u8(v)}; }
 
 // A scenario request: per slot a type and its record.
 struct SlotReq {
@@ -60,31 +44,22 @@ Bytes Scenario(u16 cmd, u8 gprs, u8 mode, const std::vector<std::pair<u8, SlotRe
   return b;
 }
 
-class TatRf : public rtkmsgtest::KernelTest {
+class TatRf : public tatpeer::TatTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
     din3_GdClearReports();
     dsp_StartState();
     tatmain_Reset();
-    g_Got = &got;
-    s_ProcessImplementationTable[PROCESS_MIS] = {&g_PeerTask, 0};
-    rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
-    u8 vl_Instance = 0;
-    Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
-    StartTask(30, 90, [] { Rtk05_1RunProcess(&g_PeerTask); });
-    StartTask(17, 80, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(17)); });
+    StartTat();
     l3proctest::SetState(PROCESS_TAT, s_tat_ON);
   }
   void TearDown() override {
-    g_Got = nullptr;
+    TatTest::TearDown();
     p_dsp_McTatExpect = nullptr;
   }
 
-  void Send(const Bytes& body) {
-    Rtk05_10SendFilledMsgToProcess(l3proctest::NewMessage(TAT_RF_REQ, body, PROCESS_MIS, PROCESS_TAT));
-    rtktest_RunFor(1'000'000);
-  }
+  static void Send(const Bytes& body) { TatTest::Send(TAT_RF_REQ, body); }
   // v_Error of the command's one answer (0xFFFF: none, or not one).
   u16 Ask(const Bytes& body) {
     got.clear();
@@ -107,7 +82,6 @@ class TatRf : public rtkmsgtest::KernelTest {
   }
   static const t_dsp_TatTypeRadioResource& Slot(u8 s) { return p_tatdsp_SlotResourceSaved->a_dsp_TatTypeRadioResource[s]; }
 
-  std::vector<Rec> got;
 };
 
 constexpr SlotReq kTx900{TATRF_SLOT_TX_NB, 60, 10, 0};
