@@ -18,24 +18,7 @@ namespace {
 using handsetcell::Bytes;
 using handsetcell::kSecond;
 
-// A small-network cell on its own carrier with the PLMN's three octets in
-// place of 001-01 in its system information.
-t_air_Cell Cell(u16 vp_Carrier, u8 vp_Bsic, s16 vp_Level, Bytes vp_Plmn, u8 vp_Reject = 0) {
-  t_air_Cell c = hostair_DefaultCell();
-  c.v_Carrier = vp_Carrier;
-  c.v_Bsic = vp_Bsic;
-  c.v_LevelDbm = vp_Level;
-  c.s_Msc.v_On = true;
-  c.s_Msc.v_Name = "Test Net";
-  c.s_Msc.v_Reject = vp_Reject;
-  const Bytes home = {0x00, 0xF1, 0x10};
-  for (auto* blocks : {&c.a_Bcch, &c.a_BcchExt})
-    for (std::vector<u8>& b : *blocks) {
-      auto i = std::search(b.begin(), b.end(), home.begin(), home.end());
-      if (i != b.end()) std::copy(vp_Plmn.begin(), vp_Plmn.end(), i);
-    }
-  return c;
-}
+using handsetcell::PlmnCell;
 
 // The scripts a menu would run: the search with the PNN names of every
 // network and the list built; the registration on the chosen entry, the
@@ -84,7 +67,7 @@ class NetHandset : public handsetcell::OnCell {
 };
 
 TEST_F(NetHandset, TheRegisteredNetworkIsNamedOnTheIdleLine) {
-  Boot({Cell(871, 63, -60, {0x00, 0xF1, 0x10})});
+  Boot({PlmnCell(871, 63, -60, {0x00, 0xF1, 0x10})});
   ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
   handset->RunFor(kSecond);
   EXPECT_STREQ(ga_SpName, "HostNet");
@@ -96,8 +79,8 @@ TEST_F(NetHandset, TheRegisteredNetworkIsNamedOnTheIdleLine) {
 }
 
 TEST_F(NetHandset, ManualSearchListsTheNetworksRefusesTheForbiddenOneAndAutomaticReturns) {
-  Boot({Cell(871, 63, -60, {0x00, 0xF1, 0x10}), Cell(875, 21, -70, {0x00, 0xF1, 0x20}, 11),
-        Cell(880, 22, -75, {0x62, 0xF2, 0x10})});
+  Boot({PlmnCell(871, 63, -60, {0x00, 0xF1, 0x10}), PlmnCell(875, 21, -70, {0x00, 0xF1, 0x20}, 11),
+        PlmnCell(880, 22, -75, {0x62, 0xF2, 0x10})});
   ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
   handset->RunFor(2 * kSecond);
   handset->Inject([] { lk2_12start_menu_edit_fsm(ka_Search, nullptr); });
@@ -129,7 +112,7 @@ TEST_F(NetHandset, ManualSearchListsTheNetworksRefusesTheForbiddenOneAndAutomati
 }
 
 TEST_F(NetHandset, OfflineModeSwitchesTheRadioOff) {
-  Boot({Cell(871, 63, -60, {0x00, 0xF1, 0x10})});
+  Boot({PlmnCell(871, 63, -60, {0x00, 0xF1, 0x10})});
   ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
   handset->Inject([] {
     const t_mcc radio_off = {MCC_BS, SG_NET, 2, 1, 0, nullptr, 0};

@@ -29,22 +29,7 @@ using harness::Key;
 
 std::string Golden(const char* name) { return std::string(NET_GOLDEN_DIR) + "/" + name + ".png"; }
 
-t_air_Cell Cell(u16 vp_Carrier, u8 vp_Bsic, s16 vp_Level, Bytes vp_Plmn, u8 vp_Reject = 0) {
-  t_air_Cell c = hostair_DefaultCell();
-  c.v_Carrier = vp_Carrier;
-  c.v_Bsic = vp_Bsic;
-  c.v_LevelDbm = vp_Level;
-  c.s_Msc.v_On = true;
-  c.s_Msc.v_Name = "Test Net";
-  c.s_Msc.v_Reject = vp_Reject;
-  const Bytes home = {0x00, 0xF1, 0x10};
-  for (auto* blocks : {&c.a_Bcch, &c.a_BcchExt})
-    for (std::vector<u8>& b : *blocks) {
-      auto i = std::search(b.begin(), b.end(), home.begin(), home.end());
-      if (i != b.end()) std::copy(vp_Plmn.begin(), vp_Plmn.end(), i);
-    }
-  return c;
-}
+using handsetcell::PlmnCell;
 
 class NetKeys : public handsetkeys::OnIdle {
  protected:
@@ -57,8 +42,8 @@ class NetKeys : public handsetkeys::OnIdle {
                                              p, err))
         << err.line << ": " << err.text;
     Start(p, nullptr,
-          {Cell(871, 63, -60, {0x00, 0xF1, 0x10}), Cell(875, 21, -70, {0x00, 0xF1, 0x20}, 11),
-           Cell(880, 22, -75, {0x62, 0xF2, 0x10})});
+          {PlmnCell(871, 63, -60, {0x00, 0xF1, 0x10}), PlmnCell(875, 21, -70, {0x00, 0xF1, 0x20}, 11),
+           PlmnCell(880, 22, -75, {0x62, 0xF2, 0x10})});
     ASSERT_TRUE(RegisteredOn(0x00F1, 0x10));
     ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
     ASSERT_TRUE(Idle());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,26 @@ inline const Bytes kRand = {0x2c, 0xfa, 0x49, 0x83, 0xfe, 0x23, 0x8c, 0xf2,
 inline const Bytes kSres = {0x0e, 0x79, 0x6d, 0x40};
 inline const Bytes kTmsi = {0x8A, 0x5B, 0x00, 0x01};
 inline const Bytes kLai = {0x00, 0xF1, 0x10, 0x00, 0x01};
+
+// A small-network cell on its own carrier with the PLMN's three octets in
+// place of 001-01 in its system information (vp_Reject: the MSC's cause
+// for a location update, 0 to accept).
+inline t_air_Cell PlmnCell(u16 vp_Carrier, u8 vp_Bsic, s16 vp_Level, const Bytes& vp_Plmn, u8 vp_Reject = 0) {
+  t_air_Cell c = hostair_DefaultCell();
+  c.v_Carrier = vp_Carrier;
+  c.v_Bsic = vp_Bsic;
+  c.v_LevelDbm = vp_Level;
+  c.s_Msc.v_On = true;
+  c.s_Msc.v_Name = "Test Net";
+  c.s_Msc.v_Reject = vp_Reject;
+  const Bytes home = {0x00, 0xF1, 0x10};
+  for (auto* blocks : {&c.a_Bcch, &c.a_BcchExt})
+    for (std::vector<u8>& b : *blocks) {
+      auto i = std::search(b.begin(), b.end(), home.begin(), home.end());
+      if (i != b.end()) std::copy(vp_Plmn.begin(), vp_Plmn.end(), i);
+    }
+  return c;
+}
 
 // Which messages a test records: by transmitting and receiving process and
 // operation.
