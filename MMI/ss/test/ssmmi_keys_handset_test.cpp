@@ -277,4 +277,68 @@ TEST_F(SsKeys, NetworkPasswordRequestIsAnsweredFromThePrompt) {
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 
+// Cancel all deactivates every barring (ss-Code 0x90) with the typed
+// password; the password change asks old, new and confirmed passwords and
+// registers them, each given when the network asks with its guidance.
+TEST_F(SsKeys, BarringCancelAllAndPasswordChange) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  const auto OpenBarringItem = [this](int item) {
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(Press(Key::k6));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+    for (int i = 0; i < item; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+  };
+  const auto AskGuidance = [this](const Bytes& reg, u8 guidance, const std::string& expect) {
+    const size_t before = Count(PD_SS, SS_FACILITY);
+    const Bytes inv = Tlv(0xA1, {0x02, 0x01, 0x01, 0x02, 0x01, OP_GET_PASSWORD, 0x0A, 0x01, guidance});
+    Bytes down = {static_cast<u8>(PD_SS | 0x80 | (reg[0] & 0x70)), SS_FACILITY, static_cast<u8>(inv.size())};
+    down.insert(down.end(), inv.begin(), inv.end());
+    handset->Inject([down] { hostair_NetSend(0, 0, down); });
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_SS, SS_FACILITY) > before; }, 15 * kSecond))
+        << "no answer to guidance " << int(guidance);
+    Bytes up;
+    Last(PD_SS, SS_FACILITY, &up);
+    EXPECT_NE(std::search(up.begin(), up.end(), expect.begin(), expect.end()), up.end()) << expect;
+  };
+  const Bytes all = {0x04, 0x01, 0x90};
+
+  ASSERT_NO_FATAL_FAILURE(OpenBarringItem(5));  // Cancel all
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password editor";
+  Type("1234");
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes deactivate = {0x02, 0x01, 0x0D};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), deactivate.begin(), deactivate.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), all.begin(), all.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 0, "1234"));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, 0x0D, Tlv(0xA1, Cat({all, Tlv(0x30, Tlv(0x30, {0x84, 0x01, 0x04}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4), "All barring|All calls|Deactivate|Call barring");
+  // The page, the barring menu and the services menu closed.
+  for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle(30 * kSecond));
+
+  ASSERT_NO_FATAL_FAILURE(OpenBarringItem(6));  // Change barring password
+  for (const char* pw : {"1234", "5678", "5678"}) {
+    ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no editor for " << pw;
+    Type(pw);
+    ASSERT_TRUE(Press(Key::kLsk));
+    handset->RunFor(kSecond / 5);
+  }
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes register_password = {0x02, 0x01, 0x11};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), register_password.begin(), register_password.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), all.begin(), all.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 0, "1234"));
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 1, "5678"));
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 2, "5678"));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, 0x11, {0x12, 0x04, '5', '6', '7', '8'}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result";
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-bar-password-changed");
+}
+
 }  // namespace
