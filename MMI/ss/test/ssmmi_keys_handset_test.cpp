@@ -341,4 +341,23 @@ TEST_F(SsKeys, BarringCancelAllAndPasswordChange) {
   ExpectScreen("ss-keys-bar-password-changed");
 }
 
+// END in the network's password prompt: the dialogue is cleared (RELEASE
+// COMPLETE up), nothing is sent as a password and the idle screen returns.
+TEST_F(SsKeys, NetworkPasswordPromptLeftClearsTheDialogue) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*33#", &reg));
+  ASSERT_NO_FATAL_FAILURE(AskPassword(reg, nullptr));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password prompt";
+  Type("12");
+  const size_t released = Count(PD_SS, SS_RELEASE_COMPLETE);
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(handset->RunUntil([&] { return Count(PD_SS, SS_RELEASE_COMPLETE) > released; }, 15 * kSecond))
+      << "no RELEASE COMPLETE";
+  EXPECT_EQ(Count(PD_SS, SS_FACILITY), 0u);
+  EXPECT_EQ(GetLookFlag() & 0x40000u, 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
 }  // namespace

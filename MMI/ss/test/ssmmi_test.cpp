@@ -582,4 +582,28 @@ TEST_F(Ss, MenusSendTheirRequests) {
   EXPECT_EQ(Word(SS_BLOCK_CF) >> 1 & 1, 1u);
 }
 
+// Call waiting with line 2 selected: the status interrogation and the
+// activation go out for auxiliary telephony (89), only code-89 features
+// count as voice, and the pages name "Line 2".
+TEST_F(Ss, WaitingOnLineTwo) {
+  SetWord(SS_BLOCK_LINE, 2u << 10);
+  Start(mcc_ss_cw_status);
+  ASSERT_EQ(ToSps(APPI_SS_INTERROGATION_REQ), 1u);
+  EXPECT_EQ(SentToSps<t_upv_AppiInterrogationReq>(APPI_SS_INTERROGATION_REQ).v_BasicServiceCode, 89);
+  // Line 1's telephony active, line 2 not: the page says not active.
+  Answer(0x2B21, Result(0x41, {{11, 1, 0, ""}, {89, 0, 0, ""}}));
+  EXPECT_EQ(PageText(), "<none>|Line 2|Deactivate|Call waiting");
+  lkflow::ReportTimesOut();
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Dispatch(lkflow::KeyInfo(LK_K_LSOFT));  // Activate
+  ASSERT_EQ(ToSps(APPI_SS_ACTIVATION_REQ), 1u);
+  const auto a = SentToSps<t_upv_AppiActivationReq>(APPI_SS_ACTIVATION_REQ);
+  EXPECT_EQ(a.v_SsCode, 0x41);
+  EXPECT_EQ(a.v_BasicServiceCode, 89);
+  Answer(0x2B11, Result(0x41, {{89, 1, 0, ""}}));
+  EXPECT_EQ(PageText(), "<none>|Line 2|Active|Call waiting");
+  lkflow::ReportTimesOut();
+  Dispatch(lkflow::KeyInfo(LK_K_END));
+}
+
 }  // namespace
