@@ -357,6 +357,7 @@ TEST_F(SsKeys, NetworkPasswordPromptLeftClearsTheDialogue) {
   EXPECT_EQ(Count(PD_SS, SS_FACILITY), 0u);
   EXPECT_EQ(GetLookFlag() & 0x40000u, 0u);
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  handset->RunFor(kSecond / 5);
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 
