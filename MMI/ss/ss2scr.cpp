@@ -811,7 +811,7 @@ SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_
 // The same for the operations the network may ask a password for: its
 // request opens the prompt, whose answer goes back to the wait.
 #define SS_WAIT_PW(name, code, req, on_err, on_ok, on_timeout)                                \
-  extern const t_mcc name##_password[];                                                       \
+  extern const t_mcc name##_password[], name##_password_short[];                              \
   SS_SCRIPT(name) = {                                                                         \
       I(MCC_USER_EVENT_START),                                                                \
       I(MCC_USER_EVENT, 6, sps_Cnf(req), 0, 0, name + 8),                                     \
@@ -828,14 +828,15 @@ SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_
       PasswordFlag(true),                                                                     \
       Task(TASK_SS_CLEAR_CONTEXT, 1),                                                         \
       SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_password_ind_leave, mcc_ss_password_ind_leave, \
-                         name##_password),                                                    \
+                         name##_password_short),                                              \
       EdAction(EDP_SEND_SS_PASSWORD),                                                         \
       I(MCC_EDIT_END),                                                                        \
       PasswordFlag(false),                                                                    \
       Task(TASK_SS_CLEAR_CONTEXT, 0),                                                         \
       Call(mcc_ss_please_wait_net),                                                           \
       Transf(name),                                                                           \
-  }
+  };                                                                                          \
+  SS_SCRIPT(name##_password_short) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR), Transf(name##_password)}
 SS_SCRIPT(mcc_ss_user_abort) = {Task(TASK_SS_USER_ABORT_FLAG, 1), Transf(mcc_ss_clear_req)};
 SS_WAIT_PW(mcc_ss_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_activation_err,
         mcc_ss_activation_rsp_ss, mcc_ss_sending_timeout);

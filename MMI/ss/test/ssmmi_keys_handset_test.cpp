@@ -258,9 +258,15 @@ TEST_F(SsKeys, NetworkPasswordRequestIsAnsweredFromThePrompt) {
   ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, APPI_SS_GET_PASSWORD_IND)) << "no password indication";
   ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password prompt, state " << int(gs_look.s_me.v_State);
   EXPECT_NE(GetLookFlag() & 0x40000u, 0u);
-  Type("4321");
   handset->RunFor(kSecond / 5);
   ExpectScreen("ss-keys-net-password");
+  // Three digits are refused and asked again.
+  Type("432");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_REPORT_S));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "not asked again";
+  EXPECT_EQ(Count(PD_SS, SS_FACILITY), 0u);
+  Type("4321");
   ASSERT_TRUE(Press(Key::kLsk));
   Bytes up;
   ASSERT_TRUE(handset->RunUntil([] { return Count(PD_SS, SS_FACILITY) > 0; }, 15 * kSecond)) << "no FACILITY";
