@@ -43,6 +43,9 @@ extern const t_mcc mcc_dir_exec_loxc_req[], mcc_dir_exec_loxd_req[], mcc_dir_exe
     mcc_dir_search_call_name[], mcc_dir_find_vm_for_call[], mcc_dir_exit[], mcc_dir_idle_exit[],
     mcc_dir_retmenu1[], mcc_dir_return[];
 extern u8 gv_FdnEnable;     // fixed dialling is on
+// The operator's answering-service number (item 3 of the service list;
+// call forwarding's pre-fill writes the number it proposes).
+extern char gv_MobileSecretary[43];
 extern u8 gv_CopyComplete;  // a whole-SIM copy finished
 
 // The processor link's phonebook request being served: its body and length.

@@ -56,6 +56,9 @@ enum : u8 {
   IP_SMS_SERVICE_IND = 5,
 };
 extern u8 gv_SmsListType;
+// Set by task 223; call forwarding's number pre-fill then proposes the
+// operator's answering service.
+extern u8 gv_Flag_SMS_Divert;
 extern u16 gv_NbInboxList, gv_NbOutboxList;
 extern u8 gv_NbSimRecords;
 extern bool gv_SmsServiceReadInitEnd, gv_SmsInitEnd, gv_SmsPhoneInitDone, gv_SmsPBInit;

@@ -15,6 +15,7 @@ u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_fl
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
     gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
 u8 gv_sms_SendAway;
+u8 gv_Flag_SMS_Divert;
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
 u16 gv_SmsWaitMs;
 bool gv_SmsPlayingMessage;
@@ -633,6 +634,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_RESTORE_PHONE_NUM: SetFirstEntry(gv_SmsPhoneNumBackup); break;
     case TASK_SMS_REPLY_AND_DELETE: gv_sms_reply_and_delete = v == 1 ? 1 : 0; break;
     case TASK_SMS_SMS_CB_FLAG: gv_Flag_Sms_Cb = static_cast<u8>(v); break;
+    case TASK_SMS_DIVERT_FLAG: gv_Flag_SMS_Divert = static_cast<u8>(v); break;
     case TASK_SMS_READ_SVC_CENTER: SetFirstEntry(ga_ServiceCentreNumber); break;
     case TASK_SMS_PHONEBOOK_FLAG_SET: break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;

@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hfda.h"
 #include "look.h"
 #include "lk4ind.h"
 #include "lk8report.h"
 #include "lk8screen.h"
+#include "net.h"
 #include "pap.h"
+#include "phonebook.h"
 #include "rapi.h"
 #include "rtke.h"
+#include "sms.h"
 #include "sspick.h"
 #include "ssint.h"
 #include "unicode.h"
@@ -84,6 +88,40 @@ void CopyText(char* pp_To, size_t vp_Size, const char* pp_From, size_t vp_Max) {
   const size_t n = strnlen(pp_From, std::min(vp_Size - 1, vp_Max));
   std::memcpy(pp_To, pp_From, n);
   pp_To[n] = 0;
+}
+
+// The operator version's home network (the network module's packed MCC
+// and MNC) and its answering service when block 0x0F6F holds none.
+enum : u16 { SS_HOME_MCC = 0x64F0, SS_HOME_MNC = 0x0000 };
+constexpr const char k_AnsweringService[] = "1861";
+enum : u16 { SS_BLOCK_ANSWERING = 0x0F6F, SS_BLOCK_PREFIX = 0x0F70 };
+enum : u8 { SS_PROPOSAL_MAX = 20 };
+
+// On the home network, when the SMS module asked for it, the operator's
+// answering service behind the operator's prefix (at most 20 characters)
+// becomes the voice forwarding number; false otherwise.
+bool ProposeAnsweringService() {
+  if (gv_MccValue != SS_HOME_MCC || gv_MncValue != SS_HOME_MNC || gv_Flag_SMS_Divert == 0) return false;
+  char vl_Num[SS_PROPOSAL_MAX + 1] = {};
+  const u8* b = hfd2_30ReadBlockNameInRamImage(SS_BLOCK_ANSWERING);
+  if (b == nullptr || b[0] == 0 || b[0] == 0xFF)
+    CopyText(vl_Num, sizeof vl_Num, k_AnsweringService, SS_PROPOSAL_MAX);
+  else
+    CopyText(vl_Num, sizeof vl_Num, reinterpret_cast<const char*>(b), SS_PROPOSAL_MAX);
+  CopyText(gv_MobileSecretary, sizeof gv_MobileSecretary, vl_Num, SS_PROPOSAL_MAX);
+  char vl_Joined[2 * SS_PROPOSAL_MAX + 1] = {};
+  size_t n = 0;
+  if (const u8* p = hfd2_30ReadBlockNameInRamImage(SS_BLOCK_PREFIX); p != nullptr)
+    for (; n < SS_PROPOSAL_MAX; ++n) {
+      const char c = static_cast<char>(p[n]);
+      if (!((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == 'P')) break;
+      vl_Joined[n] = c;
+    }
+  CopyText(vl_Joined + n, sizeof vl_Joined - n, vl_Num, SS_PROPOSAL_MAX);
+  vl_Joined[SS_PROPOSAL_MAX] = 0;
+  CopyText(gv_MobileSecretary, sizeof gv_MobileSecretary, vl_Joined, SS_PROPOSAL_MAX);
+  CopyText(a_cf_voice_num, sizeof a_cf_voice_num, vl_Joined, SS_PROPOSAL_MAX);
+  return true;
 }
 
 u32 Field(u16 vp_Block, u8 vp_Shift, u32 vp_Mask) { return (upv0_BlockWord(vp_Block, 0) >> vp_Shift) & vp_Mask; }
@@ -634,7 +672,7 @@ void ss0_5task(const t_mcc* pp_Mcc) {
       const char* pl_Num = v == 11 ? a_cf_voice_num : a_cf_data_num;
       const u8 t = v == 11 ? a_cf_voice_noreplytime : a_cf_data_noreplytime;
       if (pl_Num[0] == 0) {
-        Show(nullptr);
+        Show(v == 11 && ProposeAnsweringService() ? a_cf_voice_num : nullptr);
       } else if (t != 0 && t != SS_NO_TIME && v4 == 1) {
         ss1_FormatNumberTime(pl_Num, t, al_Out, sizeof al_Out);
         Show(al_Out);

@@ -47,6 +47,22 @@ constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, k
 // A confirmation over entry 1: "Reply" and "Exit".
 enum : u16 { SK_REPLY = 122, SK_EXIT = 11 };
 constexpr t_mcc Confirm() { return I(MCC_CONFIRM, SG_SS, SK_REPLY, SK_EXIT, EDIT_BUFFER_TEXT, nullptr, EDIT_KEYS); }
+// The editor module's request 0 hands the current editor's string to the
+// editor process with one of its actions; the access module's task 19
+// frames a prompt; editor 11 takes a four-digit password.
+enum : u16 { ED_REQ_EXT_ACTION = 0, ACC_TASK_PROMPT = 19, ED_SS_PWD = 11, K_CLEAR_HELD = 1, SK_OK = 17, SK_BACK = 14 };
+enum : u16 {
+  EDP_SEND_SS_PASSWORD = 20, EDP_REGISTER_BARRING_CODE = 21, EDP_SAVE_OLD = 22, EDP_SAVE_NEW1 = 23,
+  EDP_SAVE_NEW2 = 24, EDP_ABORT_PIN = 25, EDP_BAOC_ALL = 26, EDP_BAOIC_ALL = 31, EDP_BAOIC_EX_HC_ALL = 36,
+  EDP_CANCEL_BAOC_ALL = 41, EDP_CANCEL_BAOIC = 46, EDP_CANCEL_BAOIC_EXHC = 51, EDP_BAIC_ALL = 56,
+  EDP_ROAMING_ALL = 61, EDP_CANCEL_BAIC_ALL = 66, EDP_CANCEL_BAIC_ROAM = 71, EDP_CANCEL_BAR_ALL = 76,
+  ED_BAR_VOICE = 1,  // each program's second action is for voice calls
+};
+constexpr t_mcc EdAction(u16 action) { return I(MCC_BS, SG_ED, ED_REQ_EXT_ACTION, action); }
+// The framework's flag word: bit 18 while the network's password prompt is
+// open.
+enum : u16 { FLAG_SS_PASSWORD_HIGH = 0x0004 };
+constexpr t_mcc PasswordFlag(bool on) { return I(MCC_FLAG, 0, on ? 1 : 0, FLAG_SS_PASSWORD_HIGH, 0); }
 // Page lines (text id or 0 with the page flags).
 constexpr t_mcc L1(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER01, text, flags); }
 constexpr t_mcc L2(u16 text, u16 flags = 0) { return Task(TASK_FILL_EDIT_BUFFER02, text, flags); }
@@ -62,7 +78,9 @@ enum : u16 {
   TXT_ACTIVATE = 1918, TXT_DEFAULT = 1919, TXT_HIDE = 1875, TXT_SEND = 1874,
   TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
-  TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808,
+  TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808, TXT_ENTER_PASSWORD = 1045, TXT_ENTER_NEW_PASSWORD = 1824,
+  TXT_CONFIRM_NEW_PASSWORD = 1825, TXT_BARRING_PASSWORD_CHANGED = 1832, TXT_PASSWORD_4_DIGITS = 1911,
+  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942,
   // a plain menu's items are the consecutive texts from its first
   TXT_ACTIVATE_MENU = 758,
 };
@@ -111,11 +129,27 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_bar_status_menu[], mcc_ns_set_callerid_default[], mcc_ns_set_callerid_hidenumber[],
     mcc_ns_set_callerid_sendnumber[], mcc_ss_active_line_not_supported[], mcc_ss_set_active_line_1[],
     mcc_ss_set_active_line_2[], mcc_ss_unawaited_rsp[], mcc_ss_feature_ind_update[],
-    mcc_ss_password_not_supported[], mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[],
+    mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[],
     mcc_ss_user_abort[], mcc_ss_activation_wait[], mcc_ss_deactivation_wait[], mcc_ss_registration_wait[],
     mcc_ss_erasure_wait[], mcc_ss_interrogation_wait[], mcc_ss_register_password_wait[],
     mcc_ss_unstructured_send_wait[], mcc_ss_unstructured_rsp_wait[], mcc_ss_unstructured_rsp[],
-    mcc_ss_clear_req[], mcc_ss_unstructured_sending_timeout[];
+    mcc_ss_clear_req[], mcc_ss_unstructured_sending_timeout[], mcc_ss_bar_activate[], mcc_ss_bar_inactivate[],
+    mcc_ss_bar_activation_wait[], mcc_ss_bar_deactivation_wait[], mcc_ss_bar_cancel_all_wait[],
+    mcc_ss_bar_password_wait[], mcc_ss_password_too_short_on[], mcc_ss_password_too_short_off[],
+    mcc_ss_password_too_short_all[], mcc_ss_barring_cancel_all[], mcc_ss_change_barring_password[],
+    mcc_ss_new_barring_password[], mcc_ss_confirm_barring_password[], mcc_ss_input_new_barring_password_ret1[],
+    mcc_ss_input_barring_password_exit[], mcc_ss_password_too_short[], mcc_ss_password_too_short_new[],
+    mcc_ss_password_too_short_confirm[], mcc_ss_exit_edit[], mcc_ss_retmenu1_edit[], mcc_ss_bar_activated[],
+    mcc_ss_bar_deactivated[], mcc_ss_bar_all_cancelled[], mcc_ss_bar_password_changed[], mcc_ss_bar_err[],
+    mcc_ss_clear_context[], mcc_ss_stop_edit[], mcc_ss_password_ind[], mcc_ss_password_ind_leave[],
+    mcc_ss_password_too_short_for_password_ind[];
+#define SS_BAR_DECL(suffix) \
+  extern const t_mcc mcc_ss_bar_on_##suffix[], mcc_ss_bar_off_##suffix[], mcc_ss_bar_name_##suffix[]
+SS_BAR_DECL(baoc);
+SS_BAR_DECL(boic);
+SS_BAR_DECL(boicexhc);
+SS_BAR_DECL(baic);
+SS_BAR_DECL(bicroam);
 
 // ---------------------------------------------------------------- typed strings
 
@@ -247,13 +281,17 @@ SS_SCRIPT(mcc_ss_display_err) = {
     Transf(mcc_ss_check_return_menu_or_exit),
 };
 SS_SCRIPT(mcc_ss_activation_err) = {
+    I(MCC_IF, SG_SS, IF_SS_CLEAR_CONTEXT, 1, 1, mcc_ss_clear_context),
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_check_op_type),
     If(IF_SS_REQ_ABORTED_BY_USER, 1, mcc_ss_exit),
+    If(IF_CHECK_SS_PW_FLAG_IN_LOOK, 1, mcc_ss_stop_edit),
     Transf(mcc_ss_display_err),
 };
 SS_SCRIPT(mcc_ss_deactivation_err) = {
+    I(MCC_IF, SG_SS, IF_SS_CLEAR_CONTEXT, 1, 1, mcc_ss_clear_context),
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_deactivation_req),
     If(IF_SS_REQ_ABORTED_BY_USER, 1, mcc_ss_exit),
+    If(IF_CHECK_SS_PW_FLAG_IN_LOOK, 1, mcc_ss_stop_edit),
     Transf(mcc_ss_display_err),
 };
 SS_SCRIPT(mcc_ss_registration_err) = {
@@ -269,6 +307,8 @@ SS_SCRIPT(mcc_ss_register_password_err) = {
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_register_password_req),
     Transf(mcc_ss_display_err),
 };
+// The network's password prompt still open: its editor stopped.
+SS_SCRIPT(mcc_ss_stop_edit) = {I(MCC_EDIT_END), PasswordFlag(false), Transf(mcc_ss_display_err)};
 SS_SCRIPT(mcc_ss_menu_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), Transf(mcc_ss_retmenu1)};
 
 SS_SCRIPT(mcc_ss_stk_modified_check_op_type) = {
@@ -520,7 +560,7 @@ SS_SCRIPT(mcc_ss_cw_inactivate) = {
     Transf(mcc_ss_cf_menu_result),
 };
 
-// Barring status of one program.
+// Barring of one program: its status page, then Activate or Deactivate.
 SS_SCRIPT(mcc_ss_bar_status_menu) = {
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
@@ -528,7 +568,10 @@ SS_SCRIPT(mcc_ss_bar_status_menu) = {
     I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
     L4(TXT_CALL_BARRING),
     Page(),
-    Transf(mcc_ss_retmenu1),
+    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_bar_activate),
+    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_bar_inactivate),
+    k_RetMenu,
 };
 #define SS_BAR_STATUS_CHECK(name, code, title)        \
   SS_SCRIPT(name) = {                                  \
@@ -541,6 +584,147 @@ SS_BAR_STATUS_CHECK(mcc_ss_bar_international_status_check, 0x93, TXT_INTERNATION
 SS_BAR_STATUS_CHECK(mcc_ss_bar_international_except_home_status_check, 0x94, TXT_INTL_EXCEPT_HOME);
 SS_BAR_STATUS_CHECK(mcc_ss_bar_all_incoming_status_check, 0x9A, TXT_ALL_INCOMING);
 SS_BAR_STATUS_CHECK(mcc_ss_bar_incoming_while_abroad_status_check, 0x9B, TXT_INCOMING_ABROAD);
+
+// The program's editor action (voice calls; the editor module takes the
+// line-2 twin) and its name as the page's first line, chosen by the menu
+// indicator.
+#define SS_BAR_EACH(what)                                                         \
+  I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x92, 1, mcc_ss_bar_##what##_baoc),  \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x93, 1, mcc_ss_bar_##what##_boic), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x94, 1, mcc_ss_bar_##what##_boicexhc), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x9A, 1, mcc_ss_bar_##what##_baic), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x9B, 1, mcc_ss_bar_##what##_bicroam)
+#define SS_BAR_PROGRAM(suffix, act, deact, title)                               \
+  SS_SCRIPT(mcc_ss_bar_on_##suffix) = {EdAction(act + ED_BAR_VOICE), k_Return};  \
+  SS_SCRIPT(mcc_ss_bar_off_##suffix) = {EdAction(deact + ED_BAR_VOICE), k_Return}; \
+  SS_SCRIPT(mcc_ss_bar_name_##suffix) = {L1(title), k_Return}
+SS_BAR_PROGRAM(baoc, EDP_BAOC_ALL, EDP_CANCEL_BAOC_ALL, TXT_ALL_OUTGOING);
+SS_BAR_PROGRAM(boic, EDP_BAOIC_ALL, EDP_CANCEL_BAOIC, TXT_INTERNATIONAL);
+SS_BAR_PROGRAM(boicexhc, EDP_BAOIC_EX_HC_ALL, EDP_CANCEL_BAOIC_EXHC, TXT_INTL_EXCEPT_HOME);
+SS_BAR_PROGRAM(baic, EDP_BAIC_ALL, EDP_CANCEL_BAIC_ALL, TXT_ALL_INCOMING);
+SS_BAR_PROGRAM(bicroam, EDP_ROAMING_ALL, EDP_CANCEL_BAIC_ROAM, TXT_INCOMING_ABROAD);
+
+// A password prompt: the editor of the prompt before closed, the frame
+// with the text, the password editor; the right soft key and CLEAR held go
+// back, END leaves; a password under four digits is refused.
+#define SS_PASSWORD_PROMPT(text, back, leave, too_short)                                           \
+  I(MCC_EDIT_END), I(MCC_EBUF, 0), I(MCC_TASK, SG_ACC, ACC_TASK_PROMPT, text),                     \
+      I(MCC_SKDISPLAY, SG_SS, 0, SK_OK, SK_BACK, nullptr, 1), I(MCC_EDIT, SG_SS, ED_SS_PWD, EDIT_KEYS), \
+      TakeKey(), OnKey(K_RSOFT, back), OnKey(K_CLEAR_HELD, back), OnKey(K_END, leave),             \
+      If(IF_PASSWORD_LENGTH_TOO_SHORT, 1, too_short)
+// Leaving a prompt closes its editor.
+SS_SCRIPT(mcc_ss_exit_edit) = {I(MCC_EDIT_END), Transf(mcc_ss_exit)};
+SS_SCRIPT(mcc_ss_retmenu1_edit) = {I(MCC_EDIT_END), Transf(mcc_ss_retmenu1)};
+
+// Activation and deactivation: the barring password, then the editor
+// module sends the request as a menu request of this module.
+SS_SCRIPT(mcc_ss_bar_activate) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_retmenu1_edit, mcc_ss_exit_edit, mcc_ss_password_too_short_on),
+    Task(TASK_SS_REQUESTED_BY_SS, 1, BS_TELEPHONY),
+    Task(TASK_SET_FLAG_REQ_THRU_MENU, 1),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    SS_BAR_EACH(on),
+    I(MCC_EDIT_END),
+    Call(mcc_ss_please_wait),
+    Transf(mcc_ss_bar_activation_wait),
+};
+SS_SCRIPT(mcc_ss_bar_inactivate) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_retmenu1_edit, mcc_ss_exit_edit, mcc_ss_password_too_short_off),
+    Task(TASK_SS_REQUESTED_BY_SS, 1, BS_TELEPHONY),
+    Task(TASK_SET_FLAG_REQ_THRU_MENU, 1),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    SS_BAR_EACH(off),
+    I(MCC_EDIT_END),
+    Call(mcc_ss_please_wait),
+    Transf(mcc_ss_bar_deactivation_wait),
+};
+SS_SCRIPT(mcc_ss_password_too_short_on) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR), Transf(mcc_ss_bar_activate)};
+SS_SCRIPT(mcc_ss_password_too_short_off) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                            Transf(mcc_ss_bar_inactivate)};
+SS_SCRIPT(mcc_ss_bar_activated) = {
+    SS_BAR_EACH(name),
+    L2(TXT_VOICE_CALLS),
+    L3(TXT_ACTIVE),
+    L4(TXT_CALL_BARRING),
+    Transf(mcc_ss_cf_menu_result),
+};
+SS_SCRIPT(mcc_ss_bar_deactivated) = {
+    SS_BAR_EACH(name),
+    L2(TXT_VOICE_CALLS),
+    L3(TXT_DEACTIVATE),
+    L4(TXT_CALL_BARRING),
+    Transf(mcc_ss_cf_menu_result),
+};
+
+// Cancel all: every barring program deactivated.
+SS_SCRIPT(mcc_ss_barring_cancel_all) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_retmenu1_edit, mcc_ss_exit_edit, mcc_ss_password_too_short_all),
+    Task(TASK_SS_SET_MENU_INDICATOR, 0x90, BS_ANY),
+    Task(TASK_SS_REQUESTED_BY_SS, 1, BS_ANY),
+    Task(TASK_SET_FLAG_REQ_THRU_MENU, 1),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    EdAction(EDP_CANCEL_BAR_ALL),
+    I(MCC_EDIT_END),
+    Call(mcc_ss_please_wait),
+    Transf(mcc_ss_bar_cancel_all_wait),
+};
+SS_SCRIPT(mcc_ss_password_too_short_all) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                            Transf(mcc_ss_barring_cancel_all)};
+SS_SCRIPT(mcc_ss_bar_all_cancelled) = {
+    L1(TXT_ALL_BARRING),
+    L2(TXT_ALL_CALLS),
+    L3(TXT_DEACTIVATE),
+    L4(TXT_CALL_BARRING),
+    Transf(mcc_ss_cf_menu_result),
+};
+
+// The password change: old, new and confirmed passwords kept by the
+// editor process, which then sends the registration. Leaving after the
+// first drops the kept ones.
+SS_SCRIPT(mcc_ss_change_barring_password) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_retmenu1_edit, mcc_ss_exit_edit, mcc_ss_password_too_short),
+    EdAction(EDP_SAVE_OLD),
+    Transf(mcc_ss_new_barring_password),
+};
+SS_SCRIPT(mcc_ss_new_barring_password) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_NEW_PASSWORD, mcc_ss_input_new_barring_password_ret1, mcc_ss_input_barring_password_exit,
+                       mcc_ss_password_too_short_new),
+    EdAction(EDP_SAVE_NEW1),
+    Transf(mcc_ss_confirm_barring_password),
+};
+SS_SCRIPT(mcc_ss_confirm_barring_password) = {
+    SS_PASSWORD_PROMPT(TXT_CONFIRM_NEW_PASSWORD, mcc_ss_input_new_barring_password_ret1,
+                       mcc_ss_input_barring_password_exit, mcc_ss_password_too_short_confirm),
+    I(MCC_BSRP, SG_ED, ED_REQ_EXT_ACTION, EDP_SAVE_NEW2),
+    Task(TASK_SS_REQUESTED_BY_SS, 1, BS_ANY),
+    Task(TASK_SET_FLAG_REQ_THRU_MENU, 1),
+    Task(TASK_SS_USER_ABORT_FLAG, 0),
+    EdAction(EDP_REGISTER_BARRING_CODE),
+    I(MCC_EDIT_END),
+    Call(mcc_ss_please_wait),
+    Transf(mcc_ss_bar_password_wait),
+};
+SS_SCRIPT(mcc_ss_input_new_barring_password_ret1) = {EdAction(EDP_ABORT_PIN), Transf(mcc_ss_retmenu1_edit)};
+SS_SCRIPT(mcc_ss_input_barring_password_exit) = {EdAction(EDP_ABORT_PIN), Transf(mcc_ss_exit_edit)};
+SS_SCRIPT(mcc_ss_password_too_short) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                        Transf(mcc_ss_change_barring_password)};
+SS_SCRIPT(mcc_ss_password_too_short_new) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                            Transf(mcc_ss_new_barring_password)};
+SS_SCRIPT(mcc_ss_password_too_short_confirm) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                                Transf(mcc_ss_confirm_barring_password)};
+SS_SCRIPT(mcc_ss_bar_password_changed) = {Report(TXT_BARRING_PASSWORD_CHANGED), Transf(mcc_ss_retmenu1)};
+
+// An error of a menu request sent by the editor module: a network
+// password prompt still open is closed first.
+SS_SCRIPT(mcc_ss_clear_context) = {
+    I(MCC_CLEAR_STORED_CONTEXT),
+    Task(TASK_SS_CLEAR_CONTEXT, 0),
+    k_Return,
+};
+SS_SCRIPT(mcc_ss_bar_err) = {
+    I(MCC_IF, SG_SS, IF_SS_CLEAR_CONTEXT, 1, 1, mcc_ss_clear_context),
+    Transf(mcc_ss_menu_err),
+};
 
 // Caller identity: the stored choice marked.
 SS_SCRIPT(mcc_ns_set_callerid_default) = {Task(TASK_SS_SET_CALLERID, CALLERID_DEFAULT), k_RetMenu};
@@ -577,15 +761,17 @@ SS_SCRIPT(mcc_ns_check_csp_for_barring_menu) = {
     If(IF_CHECK_CSP_FOR_CB, 0, mcc_ns_barring_menu),
     Transf(mcc_ss_active_line_not_supported),
 };
-// The status of each program; cancel-all and the password change wait for
-// the password editor.
+// The status of each program, cancel-all and the password change; the
+// items are the consecutive texts from 1942.
 SS_SCRIPT(mcc_ns_barring_menu) = {
-    Menu(TXT_ALL_OUTGOING, 5, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ALL_OUTGOING, mcc_ss_bar_all_outgoing_status_check),
-    Item(MCC_NAVIGA, TXT_INTERNATIONAL, mcc_ss_bar_international_status_check),
-    Item(MCC_NAVIGA, TXT_INTL_EXCEPT_HOME, mcc_ss_bar_international_except_home_status_check),
-    Item(MCC_NAVIGA, TXT_ALL_INCOMING, mcc_ss_bar_all_incoming_status_check),
-    Item(MCC_NAVIGEA, TXT_INCOMING_ABROAD, mcc_ss_bar_incoming_while_abroad_status_check),
+    Menu(TXT_BARRING_MENU, 7, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_BARRING_MENU, mcc_ss_bar_all_outgoing_status_check),
+    Item(MCC_NAVIGA, TXT_BARRING_MENU + 1, mcc_ss_bar_international_status_check),
+    Item(MCC_NAVIGA, TXT_BARRING_MENU + 2, mcc_ss_bar_international_except_home_status_check),
+    Item(MCC_NAVIGA, TXT_BARRING_MENU + 3, mcc_ss_bar_all_incoming_status_check),
+    Item(MCC_NAVIGA, TXT_BARRING_MENU + 4, mcc_ss_bar_incoming_while_abroad_status_check),
+    Item(MCC_NAVIGA, TXT_BARRING_MENU + 5, mcc_ss_barring_cancel_all),
+    Item(MCC_NAVIGEA, TXT_BARRING_MENU + 6, mcc_ss_change_barring_password),
     SS_END_LEAVES,
 };
 
@@ -622,10 +808,39 @@ SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_
       I(MCC_RSP, SG_SS, code, 0, 0, on_err),                                                  \
       Transf(on_ok),                                                                          \
   }
+// The same for the operations the network may ask a password for: its
+// request opens the prompt, whose answer goes back to the wait.
+#define SS_WAIT_PW(name, code, req, on_err, on_ok, on_timeout)                                \
+  extern const t_mcc name##_password[], name##_password_short[];                              \
+  SS_SCRIPT(name) = {                                                                         \
+      I(MCC_USER_EVENT_START),                                                                \
+      I(MCC_USER_EVENT, 6, sps_Cnf(req), 0, 0, name + 8),                                     \
+      I(MCC_USER_EVENT, 6, sps_Err(req), 0, 0, name + 8),                                     \
+      I(MCC_USER_EVENT, 6, APPI_SS_GET_PASSWORD_IND, 0, 0, name##_password),                  \
+      I(MCC_USER_KEY, 6, K_RSOFT, 0, 0, mcc_ss_user_abort),                                   \
+      I(MCC_USER_KEY, 6, K_END, 0, 0, mcc_ss_user_abort),                                     \
+      I(MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, on_timeout),                     \
+      I(MCC_USER_EVENT_WAIT, 4, 0, SS_WAIT_SECONDS),                                          \
+      I(MCC_RSP, SG_SS, code, 0, 0, on_err),                                                  \
+      Transf(on_ok),                                                                          \
+  };                                                                                          \
+  SS_SCRIPT(name##_password) = {                                                              \
+      PasswordFlag(true),                                                                     \
+      Task(TASK_SS_CLEAR_CONTEXT, 1),                                                         \
+      SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_password_ind_leave, mcc_ss_password_ind_leave, \
+                         name##_password_short),                                              \
+      EdAction(EDP_SEND_SS_PASSWORD),                                                         \
+      I(MCC_EDIT_END),                                                                        \
+      PasswordFlag(false),                                                                    \
+      Task(TASK_SS_CLEAR_CONTEXT, 0),                                                         \
+      Call(mcc_ss_please_wait_net),                                                           \
+      Transf(name),                                                                           \
+  };                                                                                          \
+  SS_SCRIPT(name##_password_short) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR), Transf(name##_password)}
 SS_SCRIPT(mcc_ss_user_abort) = {Task(TASK_SS_USER_ABORT_FLAG, 1), Transf(mcc_ss_clear_req)};
-SS_WAIT(mcc_ss_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_activation_err,
+SS_WAIT_PW(mcc_ss_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_activation_err,
         mcc_ss_activation_rsp_ss, mcc_ss_sending_timeout);
-SS_WAIT(mcc_ss_deactivation_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_deactivation_err,
+SS_WAIT_PW(mcc_ss_deactivation_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_deactivation_err,
         mcc_ss_deactivation_rsp_ss, mcc_ss_sending_timeout);
 SS_WAIT(mcc_ss_registration_wait, BSRP_SS_REGISTRATION, APPI_SS_REGISTRATION_REQ, mcc_ss_registration_err,
         mcc_ss_registration_rsp_ss, mcc_ss_sending_timeout);
@@ -633,10 +848,19 @@ SS_WAIT(mcc_ss_erasure_wait, BSRP_SS_ERASURE, APPI_SS_ERASURE_REQ, mcc_ss_erasur
         mcc_ss_sending_timeout);
 SS_WAIT(mcc_ss_interrogation_wait, BSRP_SS_INTERROGATION, APPI_SS_INTERROGATION_REQ, mcc_ss_interrogation_err,
         mcc_ss_interrogation_rsp_ss, mcc_ss_sending_timeout);
-SS_WAIT(mcc_ss_register_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ,
+SS_WAIT_PW(mcc_ss_register_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ,
         mcc_ss_register_password_err, mcc_ss_register_password_rsp_ss, mcc_ss_sending_timeout);
 SS_WAIT(mcc_ss_unstructured_send_wait, BSRP_SS_USS_REQUEST, APPI_SS_UNSTRUCTURED_SEND_REQ,
         mcc_ss_unstructured_send_err, mcc_ss_unstructured_show_answer, mcc_ss_sending_timeout);
+// Barring requests the editor module sent for the menus.
+SS_WAIT_PW(mcc_ss_bar_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_bar_err,
+        mcc_ss_bar_activated, mcc_ss_sending_timeout);
+SS_WAIT_PW(mcc_ss_bar_deactivation_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_bar_err,
+        mcc_ss_bar_deactivated, mcc_ss_sending_timeout);
+SS_WAIT_PW(mcc_ss_bar_cancel_all_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_bar_err,
+        mcc_ss_bar_all_cancelled, mcc_ss_sending_timeout);
+SS_WAIT_PW(mcc_ss_bar_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ, mcc_ss_bar_err,
+        mcc_ss_bar_password_changed, mcc_ss_sending_timeout);
 // The network's next answer to a reply comes as the send's confirmation.
 SS_WAIT(mcc_ss_unstructured_rsp_wait, BSRP_SS_UNSTRUCTURED_RSP, APPI_SS_UNSTRUCTURED_SEND_REQ,
         mcc_ss_unstructured_err, mcc_ss_unstructured_rsp, mcc_ss_unstructured_sending_timeout);
@@ -654,8 +878,28 @@ SS_SCRIPT(mcc_ss_unawaited_rsp) = {
     k_Exit,
 };
 SS_SCRIPT(mcc_ss_feature_ind_update) = {Ip(IP_SS_FEATURE_IND), Task(TASK_SS_CFU_ICON_UPDATE), k_Exit};
-// The network's password prompt is refused: the dialogue is cleared.
-SS_SCRIPT(mcc_ss_password_not_supported) = {Bs(BSRP_SS_CLEAR), Report(TXT_NOT_ALLOWED, REPORT_ERROR), k_Exit};
+// The network asks for the barring password: the editor module answers
+// with the typed one; leaving the prompt clears the dialogue.
+SS_SCRIPT(mcc_ss_password_ind) = {
+    PasswordFlag(true),
+    Task(TASK_SS_CLEAR_CONTEXT, 1),
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_password_ind_leave, mcc_ss_password_ind_leave,
+                       mcc_ss_password_too_short_for_password_ind),
+    EdAction(EDP_SEND_SS_PASSWORD),
+    I(MCC_EDIT_END),
+    PasswordFlag(false),
+    Task(TASK_SS_CLEAR_CONTEXT, 0),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_password_too_short_for_password_ind) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
+                                                         Transf(mcc_ss_password_ind)};
+SS_SCRIPT(mcc_ss_password_ind_leave) = {
+    I(MCC_EDIT_END),
+    PasswordFlag(false),
+    Task(TASK_SS_CLEAR_CONTEXT, 0),
+    Bs(BSRP_SS_CLEAR),
+    k_Exit,
+};
 // The end of a network-started dialogue says "Done".
 SS_SCRIPT(mcc_ss_mt_ussd_end) = {
     Ip(IP_APPI_SS_SESSION_COMPLETE_IND),
@@ -678,7 +922,7 @@ const t_mcc ga_ss_mcc[22] = {
     // mcc_ss_feature_ind
     Transf(mcc_ss_feature_ind_update),
     // mcc_ss_get_password_ind
-    Transf(mcc_ss_password_not_supported),
+    Transf(mcc_ss_password_ind),
     // mcc_ss_interrogation_rsp
     Transf(mcc_ss_unawaited_rsp),
     // mcc_ss_interrogation_rsp_ss_for_call

@@ -633,6 +633,14 @@ TEXTS = {
     1937: ('Done', '完成'),
     1938: ('Please wait network action', '请等待网络响应'),
     3419: ('Call waiting', '呼叫等待'),
+    # The call barring menu's items, consecutive
+    1942: ('All Outgoing', '限制所有呼出'),
+    1943: ('International', '限制国际呼出'),
+    1944: ('International Except to Home', '限制国际呼出(本国除外)'),
+    1945: ('All Incoming', '限制所有呼入'),
+    1946: ('Incoming While abroad', '国外漫游时限制呼入'),
+    1947: ('Cancel all', '全部取消'),
+    1948: ('Change barring password', '更改限制密码'),
 }
 
 SOFTKEYS = [

@@ -189,16 +189,18 @@ TEST_F(NetKeys, CallDivertingAndCallBarringOpenTheirMenus) {
   EXPECT_NE(divert[4].find("Cancel all"), std::string::npos) << divert[4];
   ExpectScreen("net-keys-divert-menu");
 
-  // Call barring: the status of the five programs.
+  // Call barring: the five programs, cancel-all and the password change.
   ASSERT_TRUE(Press(Key::kEnd));
   ASSERT_TRUE(Idle());
   ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(3));
   ASSERT_TRUE(InMenu());
   ASSERT_EQ(CurrentMenu, 2);
   const std::vector<std::string> barring = Lines();
-  ASSERT_EQ(barring.size(), 5u);
+  ASSERT_EQ(barring.size(), 7u);
   EXPECT_NE(barring[0].find("All Outgoing"), std::string::npos) << barring[0];
   EXPECT_NE(barring[4].find("Incoming While abroad"), std::string::npos) << barring[4];
+  EXPECT_NE(barring[5].find("Cancel all"), std::string::npos) << barring[5];
+  EXPECT_NE(barring[6].find("Change barring password"), std::string::npos) << barring[6];
 }
 
 // END or the right soft key while the search or the registration is

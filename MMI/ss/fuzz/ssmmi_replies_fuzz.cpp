@@ -7,7 +7,9 @@
 //     set: shorter than an application header);
 //   1 an indication: code (modulo 5), a chunk;
 //   2 a request, condition or task: entry, code, value, value (big-endian),
-//     and a chunk written to edit-buffer entry 1; then the USSD place and
+//     and a chunk written to edit-buffer entry 1 and to the answering-service
+//     and prefix blocks the forwarding pre-fill reads (on the home network,
+//     the divert flag bit 0 of the last value); then the USSD place and
 //     length bytes.
 // After each record every result string ends inside its array and the
 // forwarding nibble has four bits; at the end every pool block is back and
@@ -19,9 +21,13 @@
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "lk8screen.h"
+#include "hfda.h"
 #include "look.h"
+#include "net.h"
+#include "phonebook.h"
 #include "rapi.h"
 #include "rtkmsgtest.h"
+#include "sms.h"
 #include "ssint.h"
 #include "sspick.h"
 
@@ -45,6 +51,7 @@ void Check() {
     FUZZ_CHECK(Ended(p, SS_NUM_BYTES), "a number not ended inside its buffer");
   for (const auto& n : temp_num_for_interr) FUZZ_CHECK(Ended(n, SS_PAGE_NUM_BYTES), "a page number not ended");
   FUZZ_CHECK(Ended(UssdNotify, LK_USSD_NOTIFY_BYTES), "notification not ended");
+  FUZZ_CHECK(Ended(gv_MobileSecretary, sizeof gv_MobileSecretary), "answering-service number not ended");
   FUZZ_CHECK(gv_CFStatus <= 15, "forwarding status past its nibble");
   FUZZ_CHECK(gv_NumOfDsp_PopUp <= SS_PAGES, "more pages than lines");
   FUZZ_CHECK(gv_NumberOfSSFeatures <= SPS_MAX_FEATURES, "more features than records");
@@ -77,6 +84,14 @@ void Step(fuzzkit::Input& in) {
       lk3_0InitEditBuffer();
       lk3_1SetEditBufferPosition(1);
       lk3_2WriteEditBuffer(reinterpret_cast<const char*>(text.data()));
+      for (u16 block : {u16{0x0F6F}, u16{0x0F70}})
+        if (u8* b = hfd2_30ReadBlockNameInRamImage(block); b != nullptr) {
+          std::memset(b, 0, 44);
+          std::memcpy(b, text.data(), std::min<size_t>(text.size(), 44));
+        }
+      gv_MccValue = 0x64F0;
+      gv_MncValue = 0;
+      gv_Flag_SMS_Divert = static_cast<u8>(a4 & 1);
       gv_UssdPlaceOfMessage = in.Byte();
       gv_UssdStrLength = in.Byte();
       const t_mcc m = {MCC_TASK, SG_SS, code, a3, a4, nullptr, 0};
@@ -162,6 +177,13 @@ void WriteSeeds() {
   Add(m, Entry(0, BSRP_SS_DEACTIVATION, SS_SRC_STRING));
   Add(m, Reply(2, false, {0x41, 1, 20, 1}));
   fuzzkit::WriteSeed("modified", m);
+
+  // The voice pre-fill with nothing stored proposes prefix and number.
+  const char* pre = "+8613800138000123456789";
+  Bytes p = {2, 2, TASK_WRITE_CF_NUM_INTO_EBUF, 0, 11, 0, 1, static_cast<u8>(std::strlen(pre))};
+  Add(p, Bytes(pre, pre + std::strlen(pre)));
+  Add(p, {1, 0});
+  fuzzkit::WriteSeed("prefill", p);
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ using handsetcell::kSecond;
 using harness::Key;
 
 enum : u8 { PD_SS = 0x0B, PD_MM = 0x05, PD_RR = 0x06 };
-enum : u8 { SS_REGISTER = 0x3B, SS_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21 };
-enum : u8 { OP_USSD = 0x3B, OP_INTERROGATE = 0x0E };
+enum : u8 { SS_REGISTER = 0x3B, SS_FACILITY = 0x3A, SS_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24,
+            MM_CM_SERVICE_ACCEPT = 0x21 };
+enum : u8 { OP_USSD = 0x3B, OP_INTERROGATE = 0x0E, OP_ACTIVATE = 0x0C, OP_GET_PASSWORD = 0x12 };
 
 std::string Golden(const char* name) { return std::string(SS_GOLDEN_DIR) + "/" + name + ".png"; }
 
@@ -73,6 +74,36 @@ class SsKeys : public handsetkeys::OnIdle {
         << "no CM SERVICE REQUEST";
     ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_SS, SS_REGISTER, reg)) << "no REGISTER";
   }
+  // The next CM SERVICE REQUEST (after keys already pressed), accepted,
+  // and the REGISTER that follows.
+  void AcceptRegister(Bytes* reg) {
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > requests; }, 15 * kSecond))
+        << "no CM SERVICE REQUEST";
+    requests = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+    ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_SS, SS_REGISTER, reg)) << "no REGISTER";
+  }
+  // The network asks for the password (guidance enterPW) in a FACILITY;
+  // the handset's FACILITY answer.
+  void AskPassword(const Bytes& reg, Bytes* up) {
+    const Bytes inv = Tlv(0xA1, {0x02, 0x01, 0x01, 0x02, 0x01, OP_GET_PASSWORD, 0x0A, 0x01, 0x00});
+    Bytes down = {static_cast<u8>(PD_SS | 0x80 | (reg[0] & 0x70)), SS_FACILITY, static_cast<u8>(inv.size())};
+    down.insert(down.end(), inv.begin(), inv.end());
+    handset->Inject([down] { hostair_NetSend(0, 0, down); });
+    if (up == nullptr) return;
+    ASSERT_TRUE(handset->RunUntil([] { return Count(PD_SS, SS_FACILITY) > 0; }, 15 * kSecond))
+        << "no FACILITY with the password";
+    Last(PD_SS, SS_FACILITY, up);
+  }
+  bool Showing(u8 vp_State, u64 vp_Max = 15 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  static std::string Entry(u8 i) {
+    lk3_1SetEditBufferPosition(1);
+    for (u8 k = 1; k < i; ++k) lk3_1SetEditBufferPosition(2);
+    const char* t = lk3_3ReadEditBuffer();
+    return t != nullptr ? t : "";
+  }
+  size_t requests = 0;
   // RELEASE COMPLETE for the handset's transaction with a return result of
   // the operation; then the channel released.
   void Answer(const Bytes& reg, u8 op, const Bytes& result) {
@@ -149,6 +180,190 @@ TEST_F(SsKeys, ForwardingInterrogationShowsAPageByService) {
     ASSERT_TRUE(Press(Key::kEnd));
   }
   EXPECT_EQ(gv_NumOfDsp_PopUp, 3);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// Menu, Network services, Call barring, All outgoing: the status is
+// interrogated; Activate asks the barring password, the editor module sends
+// the activation with it and the supervisor answers the network's password
+// request with it; the result page follows.
+TEST_F(SsKeys, BarringActivatedFromTheMenuWithItsPassword) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::k6));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));  // Call barring
+  ASSERT_TRUE(Press(Key::kLsk));  // All Outgoing
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes interrogate = {0x02, 0x01, OP_INTERROGATE};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), interrogate.begin(), interrogate.end()), reg.end());
+  const Bytes baoc = {0x04, 0x01, 0x92};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), baoc.begin(), baoc.end()), reg.end());
+  // Provisioned, not active.
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, {0x80, 0x01, 0x04}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no status page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4),
+            "All Outgoing|Voice calls|Deactivate|Call barring");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no Activate/Deactivate menu";
+  ASSERT_TRUE(Press(Key::kLsk));  // Activate
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password editor";
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-bar-password-empty");
+  // Three digits are refused, then four go.
+  Type("123");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_REPORT_S));
+  EXPECT_EQ(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 15 * kSecond), true);
+  EXPECT_EQ(Count(PD_MM, MM_CM_SERVICE_REQUEST), requests);
+  Type("1234");
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-bar-password");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes activate = {0x02, 0x01, OP_ACTIVATE};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), activate.begin(), activate.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), baoc.begin(), baoc.end()), reg.end());
+  // The password goes to the network only when it asks.
+  const std::string pw = "1234";
+  EXPECT_EQ(std::search(reg.begin(), reg.end(), pw.begin(), pw.end()), reg.end());
+  Bytes up;
+  ASSERT_NO_FATAL_FAILURE(AskPassword(reg, &up));
+  EXPECT_NE(std::search(up.begin(), up.end(), pw.begin(), pw.end()), up.end());
+  // callBarringInfo: BAOC, telephony active.
+  ASSERT_NO_FATAL_FAILURE(Answer(
+      reg, OP_ACTIVATE, Tlv(0xA1, Cat({baoc, Tlv(0x30, Tlv(0x30, {0x83, 0x01, 0x11, 0x84, 0x01, 0x07}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4),
+            "All Outgoing|Voice calls|Active|Call barring");
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-bar-activated");
+  // The page closes to the barring menu, END there leaves.
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S));
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// "*33#" SEND carries no password: the network asks for it, "Enter
+// password" opens and the typed one answers; END in that prompt instead
+// clears the dialogue.
+TEST_F(SsKeys, NetworkPasswordRequestIsAnsweredFromThePrompt) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*33#", &reg));
+  requests = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+  ASSERT_NO_FATAL_FAILURE(AskPassword(reg, nullptr));
+  ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, APPI_SS_GET_PASSWORD_IND)) << "no password indication";
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password prompt, state " << int(gs_look.s_me.v_State);
+  EXPECT_NE(GetLookFlag() & 0x40000u, 0u);
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-net-password");
+  // Three digits are refused and asked again.
+  Type("432");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_REPORT_S));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "not asked again";
+  EXPECT_EQ(Count(PD_SS, SS_FACILITY), 0u);
+  Type("4321");
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes up;
+  ASSERT_TRUE(handset->RunUntil([] { return Count(PD_SS, SS_FACILITY) > 0; }, 15 * kSecond)) << "no FACILITY";
+  Last(PD_SS, SS_FACILITY, &up);
+  const std::string pw = "4321";
+  EXPECT_NE(std::search(up.begin(), up.end(), pw.begin(), pw.end()), up.end());
+  EXPECT_EQ(GetLookFlag() & 0x40000u, 0u);
+  const Bytes baoc = {0x04, 0x01, 0x92};
+  ASSERT_NO_FATAL_FAILURE(Answer(
+      reg, OP_ACTIVATE, Tlv(0xA1, Cat({baoc, Tlv(0x30, Tlv(0x30, {0x83, 0x01, 0x11, 0x84, 0x01, 0x07}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(4), "Call barring");
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// Cancel all deactivates every barring (ss-Code 0x90) with the typed
+// password; the password change asks old, new and confirmed passwords and
+// registers them, each given when the network asks with its guidance.
+TEST_F(SsKeys, BarringCancelAllAndPasswordChange) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  const auto OpenBarringItem = [this](int item) {
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(Press(Key::k6));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+    for (int i = 0; i < item; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+  };
+  const auto AskGuidance = [this](const Bytes& reg, u8 guidance, const std::string& expect) {
+    const size_t before = Count(PD_SS, SS_FACILITY);
+    const Bytes inv = Tlv(0xA1, {0x02, 0x01, 0x01, 0x02, 0x01, OP_GET_PASSWORD, 0x0A, 0x01, guidance});
+    Bytes down = {static_cast<u8>(PD_SS | 0x80 | (reg[0] & 0x70)), SS_FACILITY, static_cast<u8>(inv.size())};
+    down.insert(down.end(), inv.begin(), inv.end());
+    handset->Inject([down] { hostair_NetSend(0, 0, down); });
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_SS, SS_FACILITY) > before; }, 15 * kSecond))
+        << "no answer to guidance " << int(guidance);
+    Bytes up;
+    Last(PD_SS, SS_FACILITY, &up);
+    EXPECT_NE(std::search(up.begin(), up.end(), expect.begin(), expect.end()), up.end()) << expect;
+  };
+  const Bytes all = {0x04, 0x01, 0x90};
+
+  ASSERT_NO_FATAL_FAILURE(OpenBarringItem(5));  // Cancel all
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password editor";
+  Type("1234");
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes deactivate = {0x02, 0x01, 0x0D};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), deactivate.begin(), deactivate.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), all.begin(), all.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 0, "1234"));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, 0x0D, Tlv(0xA1, Cat({all, Tlv(0x30, Tlv(0x30, {0x84, 0x01, 0x04}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4), "All barring|All calls|Deactivate|Call barring");
+  // The page, the barring menu and the services menu closed.
+  for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle(30 * kSecond));
+
+  ASSERT_NO_FATAL_FAILURE(OpenBarringItem(6));  // Change barring password
+  for (const char* pw : {"1234", "5678", "5678"}) {
+    ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no editor for " << pw;
+    Type(pw);
+    ASSERT_TRUE(Press(Key::kLsk));
+    handset->RunFor(kSecond / 5);
+  }
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes register_password = {0x02, 0x01, 0x11};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), register_password.begin(), register_password.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), all.begin(), all.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 0, "1234"));
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 1, "5678"));
+  ASSERT_NO_FATAL_FAILURE(AskGuidance(reg, 2, "5678"));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, 0x11, {0x12, 0x04, '5', '6', '7', '8'}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result";
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-bar-password-changed");
+}
+
+// END in the network's password prompt: the dialogue is cleared (RELEASE
+// COMPLETE up), nothing is sent as a password and the idle screen returns.
+TEST_F(SsKeys, NetworkPasswordPromptLeftClearsTheDialogue) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*33#", &reg));
+  ASSERT_NO_FATAL_FAILURE(AskPassword(reg, nullptr));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password prompt";
+  Type("12");
+  const size_t released = Count(PD_SS, SS_RELEASE_COMPLETE);
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(handset->RunUntil([&] { return Count(PD_SS, SS_RELEASE_COMPLETE) > released; }, 15 * kSecond))
+      << "no RELEASE COMPLETE";
+  EXPECT_EQ(Count(PD_SS, SS_FACILITY), 0u);
+  EXPECT_EQ(GetLookFlag() & 0x40000u, 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  handset->RunFor(kSecond / 5);
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 

@@ -77,4 +77,57 @@ TEST_F(SsKeysLab, UssdStringByKeysShowsTheOwnNumber) {
   EXPECT_EQ(cmlab::Text(cmlab::Facilities(file)), "U 1 59 *#100#\nD 2 59 Your extension is 1001\n");
 }
 
+// Menu, Network services, Call barring, Cancel all with the password typed:
+// the editor module's request goes out as a REGISTER with a deactivateSS
+// invoke for all barring (0x90); the MSC's answer reaches the screen.
+TEST_F(SsKeysLab, BarringCancelAllByKeysReachesTheNetwork) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("ssmmi_keys_lab_barring.pcap", {PROCESS_SPS, PROCESS_EDP});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+
+  const auto Press = [this](harness::Key k) {
+    hs().Inject([] { v_din_LcdState = 1; });
+    return hs().PressKey(k);
+  };
+  ASSERT_TRUE(Press(harness::Key::kLsk));
+  ASSERT_TRUE(Press(harness::Key::k6));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(harness::Key::kDown));
+  ASSERT_TRUE(Press(harness::Key::kLsk));  // Call barring
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Press(harness::Key::kDown));
+  ASSERT_TRUE(Press(harness::Key::kLsk));  // Cancel all
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 10 * kSecond)) << Trail();
+  Keys("0000");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Press(harness::Key::kLsk));
+  ASSERT_TRUE(hs().RunUntil(
+      [this] { return ToMmi(sps_Cnf(APPI_SS_DEACTIVATION_REQ)) || ToMmi(sps_Err(APPI_SS_DEACTIVATION_REQ)); },
+      70 * kSecond))
+      << Trail();
+  const auto req = Sent(PROCESS_EDP, PROCESS_SPS, APPI_SS_DEACTIVATION_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  // After the APPI header: restriction 3, all barring, basic service "all", "0000".
+  EXPECT_EQ(std::vector<u8>(req[0].body.begin() + 4, req[0].body.begin() + 11),
+            (std::vector<u8>{3, 0x90, 255, '0', '0', '0', '0'}));
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 10 * kSecond)) << Trail();
+  for (int i = 0; i < 3 && !hs().RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
+                                            2 * kSecond);
+       ++i)
+    ASSERT_TRUE(Press(harness::Key::kEnd));
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "D CM Service Accept",
+                                                            "U Register", "D Release Complete"}),
+            "");
+  const std::vector<cmlab::Facility> f = cmlab::Facilities(file);
+  ASSERT_FALSE(f.empty());
+  EXPECT_TRUE(f[0].up);
+  EXPECT_EQ(f[0].code, 13);  // deactivateSS
+  EXPECT_EQ(cmlab::Field(file, "gsm_map.ss.ss_Code", "gsm_map.ss.ss_Code"), "144\n");
+  std::printf("%s", cmlab::Text(f).c_str());
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 #include "lk8report.h"
 #include "lk8screen.h"
 #include "lkflow.h"
+#include "net.h"
+#include "phonebook.h"
+#include "sms.h"
 #include "spvssi.h"
 #include "sspick.h"
 #include "ssint.h"
@@ -580,6 +583,79 @@ TEST_F(Ss, MenusSendTheirRequests) {
   Act(TASK_SS_RESET_CLIR_EEPROM);
   EXPECT_EQ(gv_SSClirStatus, 2u);
   EXPECT_EQ(Word(SS_BLOCK_CF) >> 1 & 1, 1u);
+}
+
+// Call waiting with line 2 selected: the status interrogation and the
+// activation go out for auxiliary telephony (89), only code-89 features
+// count as voice, and the pages name "Line 2".
+TEST_F(Ss, WaitingOnLineTwo) {
+  SetWord(SS_BLOCK_LINE, 2u << 10);
+  Start(mcc_ss_cw_status);
+  ASSERT_EQ(ToSps(APPI_SS_INTERROGATION_REQ), 1u);
+  EXPECT_EQ(SentToSps<t_upv_AppiInterrogationReq>(APPI_SS_INTERROGATION_REQ).v_BasicServiceCode, 89);
+  // Line 1's telephony active, line 2 not: the page says not active.
+  Answer(0x2B21, Result(0x41, {{11, 1, 0, ""}, {89, 0, 0, ""}}));
+  EXPECT_EQ(PageText(), "<none>|Line 2|Deactivate|Call waiting");
+  lkflow::ReportTimesOut();
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Dispatch(lkflow::KeyInfo(LK_K_LSOFT));  // Activate
+  ASSERT_EQ(ToSps(APPI_SS_ACTIVATION_REQ), 1u);
+  const auto a = SentToSps<t_upv_AppiActivationReq>(APPI_SS_ACTIVATION_REQ);
+  EXPECT_EQ(a.v_SsCode, 0x41);
+  EXPECT_EQ(a.v_BasicServiceCode, 89);
+  Answer(0x2B11, Result(0x41, {{89, 1, 0, ""}}));
+  EXPECT_EQ(PageText(), "<none>|Line 2|Active|Call waiting");
+  lkflow::ReportTimesOut();
+  Dispatch(lkflow::KeyInfo(LK_K_END));
+}
+
+// The forwarding number's pre-fill with nothing stored: on the operator's
+// home network and with the SMS module's divert flag, the answering service
+// (block 0x0F6F, else the built-in one) behind the prefix of block 0x0F70,
+// at most 20 characters; otherwise an empty editor.
+TEST_F(Ss, ForwardingPreFillProposesTheAnsweringService) {
+  struct Case {
+    const char* what;
+    u16 mcc;
+    u8 divert;
+    const char* number;  // block 0x0F6F
+    const char* prefix;  // block 0x0F70
+    u16 service;
+    const char* expect;
+  } cases[] = {
+      {"other network", 0x13F0, 1, "1234", "", 11, ""},
+      {"no divert flag", 0x64F0, 0, "1234", "", 11, ""},
+      {"data calls", 0x64F0, 1, "1234", "", 20, ""},
+      {"built-in number", 0x64F0, 1, "", "", 11, "1861"},
+      {"prefix up to a letter", 0x64F0, 1, "1234567", "12593abc9", 11, "125931234567"},
+      {"cut to 20", 0x64F0, 1, "1234567890", "+8613800138000", 11, "+8613800138000123456"},
+  };
+  const u16 mcc = gv_MccValue, mnc = gv_MncValue;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gv_MccValue = c.mcc;
+    gv_MncValue = 0;
+    gv_Flag_SMS_Divert = c.divert;
+    a_cf_voice_num[0] = a_cf_data_num[0] = 0;
+    for (auto [block, text] : {std::pair{u16{0x0F6F}, c.number}, std::pair{u16{0x0F70}, c.prefix}}) {
+      u8* b = hfd2_30ReadBlockNameInRamImage(block);
+      ASSERT_NE(b, nullptr);
+      std::memset(b, 0, 44);
+      std::memcpy(b, text, std::strlen(text));
+    }
+    Act(TASK_WRITE_CF_NUM_INTO_EBUF, c.service, 0);
+    EXPECT_EQ(Entry(1), c.expect[0] != 0 ? c.expect : "<none>");
+    if (c.expect[0] != 0) {
+      EXPECT_STREQ(a_cf_voice_num, c.expect);
+      EXPECT_STREQ(gv_MobileSecretary, c.expect);
+    }
+  }
+  // A number picked from the phonebook comes first.
+  std::strcpy(CfPbPhoneNum, "1002");
+  Act(TASK_WRITE_CF_NUM_INTO_EBUF, 11, 0);
+  EXPECT_EQ(Entry(1), "1002");
+  gv_MccValue = mcc, gv_MncValue = mnc;
+  gv_Flag_SMS_Divert = 0;
 }
 
 }  // namespace
