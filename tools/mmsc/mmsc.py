@@ -402,7 +402,7 @@ class Mmsc:
         try:
             headers, body = parse_pdu(pdu)
         except PduError as e:
-            log.warning("unreadable PDU (%d octets): %s", len(pdu), e)
+            log.warning("unreadable PDU (%d octets): %s; it starts %s", len(pdu), e, bytes(pdu[:96]).hex())
             return 400, b""
         kind = header(headers, MESSAGE_TYPE)
         tid = header(headers, TRANSACTION_ID)
