@@ -49,9 +49,10 @@ s32 Fail(int e) {
   g_LastError = (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) ? 201 : e == ECONNREFUSED ? 217 : 299;
   return -1;
 }
-// Open sockets: connected (the event raised), closed by the peer (raised).
+// Open sockets: connect asked, connected (the event raised), closed (raised).
+// An unconnected Linux socket polls writable: only an asked connect counts.
 struct Sock {
-  bool connected = false, ended = false;
+  bool connecting = false, connected = false, ended = false;
 };
 std::map<int, Sock> g_Socks;
 }  // namespace
@@ -70,6 +71,7 @@ s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
   a.sin_family = AF_INET;
   a.sin_port = htons(name->port);
   a.sin_addr.s_addr = htonl(name->address);
+  if (auto it = g_Socks.find((int)s); it != g_Socks.end()) it->second.connecting = true;
   return ::connect((int)s, (sockaddr*)&a, sizeof a) == 0 ? 0 : Fail(errno);
 }
 s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
@@ -264,12 +266,17 @@ bool RunNetwork(harness::Handset& h, const std::function<bool()>& done, u64 max_
                     MAPI_DCM_START_TRANSACTION_CNF, c);
       });
     for (auto& [fd, st] : g_Socks) {
+      if (!st.connecting || st.ended) continue;
       pollfd p{fd, (short)(st.connected ? POLLIN : POLLOUT), 0};
       ::poll(&p, 1, 1);
       u8 ev = 0;
-      if (!st.connected && (p.revents & POLLOUT)) {
-        st.connected = true;
-        ev = 5;
+      if (!st.connected && (p.revents & (POLLOUT | POLLERR))) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        st.connected = err == 0;
+        st.ended = err != 0;
+        ev = err == 0 ? 5 : 6;
       } else if (st.connected && !st.ended && (p.revents & (POLLIN | POLLHUP))) {
         if (enip_tcph_sock_available(fd) > 0) {
           ev = 4;
