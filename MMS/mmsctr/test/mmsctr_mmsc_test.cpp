@@ -30,11 +30,13 @@
 #include "harness.h"
 #include "ipstack.h"
 #include "mmsctr.h"
+#include "mmsdal.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
 #include "mmssm.h"
 #include "mmstore.h"
 #include "spn.h"
+#include "spvmsgi.h"
 #include "tfsapp.h"
 
 // ---- Linux sockets in the IP stack's place -----------------------------------
@@ -185,6 +187,11 @@ void Watch(t_MsgHeader* m) {
     g_Seen.push_back({m->v_OperationType, to, {}});
     return;
   }
+  const u8 from = rtk_IdentityProcess(m->s_Transmitter);
+  if (from == PROCESS_MMI && (to == PROCESS_MMS || to == PROCESS_MMSSM)) {
+    g_Seen.push_back({m->v_OperationType, to, {}});
+    return;
+  }
   if (to != PROCESS_MMI && to != PROCESS_DCM) return;
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Seen.push_back({m->v_OperationType, to, std::vector<u8>(b, b + m->v_Length)});
@@ -313,7 +320,11 @@ std::string Trail() {
   std::string s;
   char buf[64];
   for (const Seen& e : g_Seen) {
-    std::snprintf(buf, sizeof buf, "%s 0x%04X (%zu)\n", e.to == PROCESS_DCM ? "dcm" : e.to == PROCESS_MMI ? "mmi" : "net", (unsigned)e.op, e.bytes.size());
+    std::snprintf(buf, sizeof buf, "%s 0x%04X (%zu)\n", e.to == PROCESS_DCM   ? "dcm"
+                                  : e.to == PROCESS_MMI ? "mmi"
+                                  : e.to == PROCESS_MMS ? "mmi>mms"
+                                  : e.to == PROCESS_MMSSM ? "mmi>ssm"
+                                                          : "dcm>net", (unsigned)e.op, e.bytes.size());
     s += buf;
   }
   return s;
@@ -357,28 +368,26 @@ void ExpectNoBlockingReport(const harness::Handset& h) {
   for (u32 i = 0; i < h.GdCount(); ++i) EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << h.Gd(i).v_Code;
 }
 
-TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
-  Mmsc mmsc;
-  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+// Handset A (booted, engine started, registered) stores a message to 1002
+// and queues its send with the scheduler in the MMI's place; the MMS
+// module's reply processing starts it when the scheduler grants it. The
+// send's confirmation to the MMI, or null when none came.
+bool SendFromA(harness::Handset& h, const Mmsc& mmsc, t_mmsctr_TmEventCnf* c) {
   g_Server = "http://127.0.0.1:" + std::to_string(mmsc.port) + "/mms";
-
-  harness::Handset h;
-  ASSERT_TRUE(h.PowerOn());
+  if (!h.PowerOn()) return false;
   h.RunFor(3'000'000'000ull);
-  ASSERT_TRUE(StartEngine(h));
+  if (!StartEngine(h)) return false;
   InMmsTask(h, WriteServer, nullptr);
   Registered(h);
 
   InMmsTask(h, CreateOutgoing, nullptr);
-  ASSERT_TRUE(h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull));
-  ASSERT_EQ(g_Events[0].first, V3_EBNX_FileOpDone);
+  if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
+    return false;
   g_Id = g_Events[0].second;
   InMmsTask(h, StoreBody, nullptr);
-  ASSERT_TRUE(h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull));
-  ASSERT_EQ(g_Events[0].first, V3_EBNX_FileOpDone);
+  if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
+    return false;
 
-  // The send is queued with the scheduler in the MMI's place; the MMS
-  // module's reply processing starts it when the scheduler grants it.
   g_Seen.clear();
   h.Inject([] {
     const t_OperationDescriptor* st = nullptr;
@@ -387,11 +396,17 @@ TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
     mmssm2_41SemAddSendSessionReq(PROCESS_MMI, PROCESS_MMSSM, g_Id, MMSSM_TR_SEND, MMI_TM_SEND_MSG);
   });
   const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ);
-  t_mmsctr_TmEventCnf c{};
-  const bool ended = RunNetwork(
-      h, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, &c) || Reply(cnf, V3_EBNX_OpError, &c); },
+  return RunNetwork(
+      h, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, c) || Reply(cnf, V3_EBNX_OpError, c); },
       200'000'000'000ull);
-  ASSERT_TRUE(ended) << "no end of the send; MMSC log:\n" << mmsc.Log();
+}
+
+TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  harness::Handset h;
+  t_mmsctr_TmEventCnf c{};
+  ASSERT_TRUE(SendFromA(h, mmsc, &c)) << "no end of the send\n" << Trail() << mmsc.Log();
   EXPECT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << "status " << c.v_EStatus << " param " << c.v_MessageParam << "\n"
                                                 << Trail() << mmsc.Log();
   EXPECT_NE(Find(MAPI_MMSSM_START_SEND_IND, PROCESS_MMI), nullptr) << "the scheduler granted the send";
@@ -407,6 +422,109 @@ TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
   ExpectNoBlockingReport(h);
+}
+
+// What B's store holds of the retrieved message.
+struct Held {
+  MDword messages = 0;
+  int location = -1;
+  std::string subject, body;
+};
+Held g_Held;
+MM_MESSAGE_ID g_Retrieved = 0xFFFFFFFF;
+
+void LookAtB(void*) {
+  g_Held = Held{};
+  MM_GetNumberOfMessages(&g_Held.messages);
+  MM_S_MESSAGE_HEADER* hd = nullptr;
+  if (MM_RetrieveMessageHeader(g_Retrieved, &hd) == V3_ENoError && hd != nullptr) {
+    g_Held.location = hd->location;
+    for (const UCS2* p = hd->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p) g_Held.subject += (char)*p;
+    hd->memHdr.freeFunc(hd);
+  }
+  static MByte buf[4096];
+  MDword size = sizeof buf;
+  if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
+    g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
+}
+
+std::string s_Noti;
+
+// A's message reaches B: the push (as the SMS supervisor passes on a push
+// that came in one SMS) makes B retrieve it from the MMSC, and B's store
+// holds it; B's notification answer or acknowledgement reaches the MMSC.
+TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  {
+    harness::Handset a;
+    t_mmsctr_TmEventCnf c{};
+    ASSERT_TRUE(SendFromA(a, mmsc, &c)) << Trail() << mmsc.Log();
+    ASSERT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << mmsc.Log();
+    a.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    a.RunFor(10'000'000);
+  }
+  const std::vector<std::string> pushes = mmsc.Pushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  const std::string& ud = pushes[0];
+  const size_t w = 1 + (u8)ud[0];
+  ASSERT_GT(ud.size(), w + 3 + (u8)ud[w + 2]);
+  s_Noti.clear();
+  s_Noti = ud.substr(w + 3 + (u8)ud[w + 2]);
+  ASSERT_LE(s_Noti.size(), size_t{SPM_WAP_DATA});
+
+  harness::Handset b;
+  ASSERT_TRUE(b.PowerOn());
+  b.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(b));
+  InMmsTask(b, WriteServer, nullptr);
+  Registered(b);
+  g_Seen.clear();
+  b.Inject([] {
+    t_spm_AppiReceiveMsgWapInd i{};
+    i.v_LengthWap = (u8)s_Noti.size();
+    std::memcpy(i.a_DataWap, s_Noti.data(), s_Noti.size());
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPM), rtk_MakeIdentity(0, PROCESS_MMS), APPI_SMS_RECEIVE_MSG_WAP_IND, i);
+  });
+  // The controller hands the whole notification to the MMI (for the master).
+  const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
+  ASSERT_TRUE(b.RunUntil([handed] { return Find(handed, PROCESS_MMI) != nullptr; }, 30'000'000'000ull)) << Trail();
+  t_mms_mm_msg_cnf n{};
+  std::memcpy(&n, Find(handed, PROCESS_MMI)->bytes.data(), sizeof n);
+  EXPECT_EQ(n.v_MsgProcess, MMS_MM_MSG_PROCESS_SEND_NOTI);
+  EXPECT_EQ(n.v_DataSize, s_Noti.size());
+  // The master's side is not built: its place gives the push to the engine
+  // as the device layer does; from there the scheduler, the MMS module and
+  // the engine run the retrieval.
+  InMmsTask(b, [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(s_Noti.data()), (MInt32)s_Noti.size()); },
+            nullptr);
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_GET_MESSAGE_REQ);
+  t_mmsctr_TmEventCnf c{};
+  const bool ended = RunNetwork(
+      b, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, &c) || Reply(cnf, V3_EBNX_OpError, &c); },
+      300'000'000'000ull);
+  ASSERT_TRUE(ended) << "no end of the retrieval\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << "status " << c.v_EStatus << " param " << c.v_MessageParam << "\n"
+                                                << Trail() << mmsc.Log();
+  // The answer to the server goes after the retrieval.
+  RunNetwork(b, [&] { return mmsc.Log().find("m-acknowledge-ind") != std::string::npos ||
+                             mmsc.Log().find("m-notifyresp-ind") != std::string::npos; },
+             60'000'000'000ull);
+  const std::string log = mmsc.Log();
+  EXPECT_NE(log.find("message 00000001 retrieved"), std::string::npos) << log;
+  EXPECT_TRUE(log.find("m-notifyresp-ind") != std::string::npos || log.find("m-acknowledge-ind") != std::string::npos)
+      << log;
+
+  g_Retrieved = c.v_MessageId;
+  InMmsTask(b, LookAtB, nullptr);
+  EXPECT_EQ(g_Held.messages, 1u);
+  EXPECT_EQ(g_Held.location, EMlInbox);
+  EXPECT_EQ(g_Held.subject, "Hello");
+  EXPECT_EQ(g_Held.body, Body()) << "the body as A stored it";
+
+  b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  b.RunFor(10'000'000);
+  ExpectNoBlockingReport(b);
 }
 
 }  // namespace
