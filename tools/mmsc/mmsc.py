@@ -57,7 +57,7 @@ class PduError(ValueError):
 
 def _uintvar(b, at):
     v = 0
-    for n in range(5):
+    for _ in range(5):
         if at >= len(b):
             raise PduError("uintvar cut at %d" % at)
         c = b[at]
