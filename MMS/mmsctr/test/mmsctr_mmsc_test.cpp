@@ -28,6 +28,7 @@
 
 #include "dcmi.h"
 #include "harness.h"
+#include "shell.h"
 #include "ipstack.h"
 #include "mmsctr.h"
 #include "mmsdal.h"
@@ -57,6 +58,9 @@ struct Sock {
   bool connecting = false, connected = false, ended = false;
 };
 std::map<int, Sock> g_Socks;
+// Each connection's bytes, request and answer, for tshark; in close order.
+std::map<int, std::pair<std::string, std::string>> g_Wire;
+std::vector<std::pair<std::string, std::string>> g_Exchanges;
 }  // namespace
 
 s32 bsd_socket(u32, u32, u32, u32) {
@@ -78,14 +82,20 @@ s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
 }
 s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
   const ssize_t n = ::send((int)s, buf, len, MSG_NOSIGNAL);
+  if (n > 0) g_Wire[(int)s].first.append(static_cast<const char*>(buf), (size_t)n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
 s32 bsd_recv(u32 s, void* buf, s32 len, s32) {
   const ssize_t n = ::recv((int)s, buf, len, 0);
+  if (n > 0) g_Wire[(int)s].second.append(static_cast<const char*>(buf), (size_t)n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
 s32 bsd_close(u32 s) {
   g_Socks.erase((int)s);
+  if (auto it = g_Wire.find((int)s); it != g_Wire.end()) {
+    g_Exchanges.push_back(it->second);
+    g_Wire.erase(it);
+  }
   return ::close((int)s);
 }
 s32 bsd_shutdown(u32 s, s32) { return ::shutdown((int)s, SHUT_RDWR); }
@@ -448,6 +458,41 @@ void LookAtB(void*) {
     g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
 }
 
+// The exchanges as a text2pcap dump (each request and answer one packet to
+// port 80); tshark's MMSE rows: the malformed mark, then the message type.
+std::vector<std::string> MmseRows() {
+  std::string dump;
+  char cell[24];
+  for (const auto& [request, answer] : g_Exchanges)
+    for (const std::string* d : {&request, &answer}) {
+      for (size_t i = 0; i < d->size(); i += 16) {
+        std::snprintf(cell, sizeof cell, "%06zx", i);
+        dump += cell;
+        for (size_t k = i; k < std::min(d->size(), i + 16); ++k) {
+          std::snprintf(cell, sizeof cell, " %02x", (u8)(*d)[k]);
+          dump += cell;
+        }
+        dump += "\n";
+      }
+      dump += "\n";
+    }
+  char dir[] = "/tmp/mmsc_tshark_XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return {};
+  const std::string txt = std::string(dir) + "/p.txt", pcap = std::string(dir) + "/p.pcap";
+  if (FILE* f = std::fopen(txt.c_str(), "w")) {
+    std::fputs(dump.c_str(), f);
+    std::fclose(f);
+  }
+  const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
+                                         " >/dev/null 2>&1 && tshark -r " + pcap +
+                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type"
+                                         " 2>/dev/null");
+  std::system((std::string("rm -rf ") + dir).c_str());
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
+  return rows;
+}
+
 std::string s_Noti;
 
 // A's message reaches B: the push (as the SMS supervisor passes on a push
@@ -456,6 +501,7 @@ std::string s_Noti;
 TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   Mmsc mmsc;
   ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  g_Exchanges.clear();
   {
     harness::Handset a;
     t_mmsctr_TmEventCnf c{};
@@ -514,6 +560,13 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   EXPECT_NE(log.find("message 00000001 retrieved"), std::string::npos) << log;
   EXPECT_TRUE(log.find("m-notifyresp-ind") != std::string::npos || log.find("m-acknowledge-ind") != std::string::npos)
       << log;
+
+  // Every exchange as tshark reads it: send, confirmation, notification
+  // answer, retrieval, acknowledgement; nothing malformed.
+  if (fixture::Have("tshark") && fixture::Have("text2pcap"))
+    EXPECT_EQ(MmseRows(), (std::vector<std::string>{"|0x80", "|0x81", "|0x83", "|0x84", "|0x85"}));
+  else
+    std::printf("[ skipped  ] the tshark check: tshark or text2pcap not installed\n");
 
   g_Retrieved = c.v_MessageId;
   InMmsTask(b, LookAtB, nullptr);
