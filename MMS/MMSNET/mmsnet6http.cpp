@@ -75,15 +75,18 @@ void Finish(V3_ESTATUS vp_Status, bool vp_Report = true) {
   Next();
 }
 
-void Body(void*, const MByte* pp_Data, u32 n) {
-  DeviceHandleMsgData(Head().v_Handle, pp_Data, static_cast<MInt32>(n));
-}
-
 // The response status once the header is complete: a 2xx opens the body.
 void CheckStart() {
   if (g_Http.v_Started || g_Http.s_Resp.v_HeaderState != EHttpHdrComplete) return;
   g_Http.v_Started = true;
   if (Head().v_Post) DeviceHandleMsgStart(Head().v_Handle, V3_ENoError);
+}
+
+// Body bytes: a POST's start goes first, also when its answer's header and
+// body came in one block.
+void Body(void*, const MByte* pp_Data, u32 n) {
+  CheckStart();
+  DeviceHandleMsgData(Head().v_Handle, pp_Data, static_cast<MInt32>(n));
 }
 
 void Feed(const MByte* d, u32 n) {

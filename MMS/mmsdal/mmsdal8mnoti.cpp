@@ -171,7 +171,10 @@ const t_OperationDescriptor* mmsctr2_9DeviceReceiveMNoti(t_RtkObject* pp_Object)
     return nullptr;
   }
   const auto* m = reinterpret_cast<const t_spm_AppiReceiveMsgWapInd*>(pl_Msg);
-  mmsctr2_10EnQueueMNoti(m->a_DataWap, m->v_LengthWap, m->v_DatagramRefNo, m->v_TotalSegment, m->v_SegmentCount);
+  // A push in one SMS (no concatenation element) comes as segment 0 of 0.
+  const bool vl_Whole = m->v_TotalSegment == 0 && m->v_SegmentCount == 0;
+  mmsctr2_10EnQueueMNoti(m->a_DataWap, m->v_LengthWap, m->v_DatagramRefNo, vl_Whole ? u8{1} : m->v_TotalSegment,
+                         vl_Whole ? u8{1} : m->v_SegmentCount);
   return nullptr;
 }
 

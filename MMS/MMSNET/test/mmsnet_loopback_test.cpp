@@ -2,6 +2,7 @@
 // Linux loopback: the bsd_* calls are mapped onto Linux sockets here (test
 // fixture, not firmware) and the stack's events are raised by polling.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -120,30 +123,40 @@ std::string Stored() {
   return b;
 }
 
+// Starts a Python server that prints its port as its first line; its pid.
+pid_t StartServer(const std::vector<std::string>& args, u16* port) {
+  int out[2];
+  *port = 0;
+  if (::pipe(out) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char line[16] = {};
+  for (size_t n = 0; n + 1 < sizeof line && ::read(out[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
+  }
+  *port = (u16)std::atoi(line);
+  ::close(out[0]);
+  return pid;
+}
+
+void StopServer(pid_t pid) {
+  if (pid > 0) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
 class Loopback : public rtkmsgtest::KernelTest {
  protected:
-  static void SetUpTestSuite() {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    s_Server = ::fork();
-    if (s_Server == 0) {
-      ::dup2(out[1], 1);
-      ::execlp("python3", "python3", MMSC_SCRIPT, (char*)nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char line[16] = {};
-    for (size_t n = 0; n + 1 < sizeof line && ::read(out[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
-    }
-    s_Port = (u16)std::atoi(line);
-    ::close(out[0]);
-  }
-  static void TearDownTestSuite() {
-    if (s_Server > 0) {
-      ::kill(s_Server, SIGTERM);
-      ::waitpid(s_Server, nullptr, 0);
-    }
-  }
+  static void SetUpTestSuite() { s_Server = StartServer({"python3", MMSC_SCRIPT}, &s_Port); }
+  static void TearDownTestSuite() { StopServer(s_Server); }
   void SetUp() override {
     KernelTest::SetUp();
     ASSERT_NE(s_Port, 0) << "the loopback server did not start";
@@ -234,6 +247,150 @@ TEST_F(Loopback, RefusedConnectionFailsTheStart) {
   ASSERT_TRUE(g_R.ended);
   EXPECT_EQ(g_R.kinds, std::vector<char>{'S'});
   EXPECT_EQ(g_R.statuses.back(), V3_ESocketConnRefused);
+}
+
+// ---- Against the project's test MMSC ----------------------------------------
+
+std::string Uintvar(size_t n) {
+  std::string out(1, (char)(n & 0x7F));
+  for (n >>= 7; n != 0; n >>= 7) out.insert(out.begin(), (char)(0x80 | (n & 0x7F)));
+  return out;
+}
+
+// An m-send-req from an insert-address sender to 1002: one text part of n bytes.
+std::string SendReq(size_t n) {
+  std::string text(n, '\0');
+  for (size_t i = 0; i < n; ++i) text[i] = (char)('a' + i % 26);
+  static const char k_Head[] = "\x8c\x80\x98" "A1\0\x8d\x90\x89\x01\x81\x97+1002/TYPE=PLMN\0\x96Hello";
+  std::string pdu(k_Head, sizeof k_Head);  // the last NUL ends the subject
+  pdu += std::string("\x84\xa3\x01\x01", 4) + Uintvar(n) + "\x83" + text;
+  return pdu;
+}
+
+// The value of header `code` in an MMS PDU (generic value rules); empty when absent.
+std::string Field(const std::string& pdu, u8 code) {
+  for (size_t at = 0; at < pdu.size() && ((u8)pdu[at] & 0x80) != 0;) {
+    const u8 c = (u8)pdu[at++];
+    if (at >= pdu.size()) break;
+    const u8 v = (u8)pdu[at];
+    size_t end = v < 31 ? at + 1 + v : v < 128 ? pdu.find('\0', at) + 1 : at + 1;
+    if (v == 31 || end == 0 || end > pdu.size()) break;
+    if (c == code) return pdu.substr(at, end - at);
+    if (c == 0x84) break;
+    at = end;
+  }
+  return {};
+}
+
+std::vector<std::string> SpoolFiles(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strstr(e->d_name, ".ud") != nullptr && std::strstr(e->d_name, ".tmp") == nullptr) out.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size() && std::isxdigit((unsigned char)hex[i]); i += 2)
+    out += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+  return out;
+}
+
+// The MMSC of tools/mmsc, its pushes handed over in a spool folder.
+class ToTheMmsc : public Loopback {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/mmscspoolXXXXXX";
+    s_Spool = ::mkdtemp(dir) != nullptr ? dir : "";
+    s_Server = StartServer({"python3", MMSC_TOOL, "--spool", s_Spool, "--log", s_Spool + "/log"}, &s_Port);
+  }
+  static void TearDownTestSuite() {
+    StopServer(s_Server);
+    if (!s_Spool.empty()) std::system(("rm -rf " + s_Spool).c_str());
+  }
+  // Posts a PDU; the answer's body (the transaction must end with 0 twice).
+  std::string Post(const std::string& pdu) {
+    g_R = Result{};
+    g_Post = pdu;
+    g_PostAt = 0;
+    MDword h = 0;
+    EXPECT_EQ(HTTP_PostRequest(&h, Url("/mms").c_str(), "application/vnd.wap.mms-message", (MDword)pdu.size()),
+              V3_ENoError);
+    Pump();
+    EXPECT_TRUE(g_R.ended);
+    EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+    return g_R.body;
+  }
+  static std::string s_Spool;
+};
+std::string ToTheMmsc::s_Spool;
+
+// A sends 30,000 bytes of text to 1002; the MMSC confirms, pushes the
+// notification as binary SMS user data, and B's GET of its location
+// brings the same body back; B's answers are taken.
+TEST_F(ToTheMmsc, SentMessageIsNotifiedAndRetrievedWhole) {
+  const std::string req = SendReq(30000);
+  const std::string conf = Post(req);
+  ASSERT_GE(conf.size(), 10u);
+  EXPECT_EQ(conf.substr(0, 9), std::string("\x8c\x81\x98" "A1\0\x8d\x90", 8) + "\x92");
+  EXPECT_EQ(Field(conf, 0x92), "\x80") << "response status Ok";
+  const std::string id = Field(conf, 0x8B);
+  ASSERT_FALSE(id.empty()) << "a message id";
+
+  const std::vector<std::string> files = SpoolFiles(s_Spool);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].substr(0, 5), "1002-");
+  std::string hex;
+  {
+    FILE* f = std::fopen((s_Spool + "/" + files[0]).c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[1024];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) hex.append(buf, n);
+    std::fclose(f);
+  }
+  const std::string ud = FromHex(hex);
+  ASSERT_GE(ud.size(), 10u);
+  ASSERT_LE(ud.size(), 140u) << "one SMS";
+  EXPECT_EQ(ud.substr(0, 7), std::string("\x06\x05\x04\x0b\x84\x23\xf0", 7)) << "to WAP push port 2948";
+  const size_t w = 1 + (u8)ud[0];
+  ASSERT_EQ((u8)ud[w + 1], 0x06) << "WSP push";
+  const std::string noti = ud.substr(w + 3 + (u8)ud[w + 2]);
+  EXPECT_EQ(noti.substr(0, 2), "\x8c\x82");
+  const std::string size = Field(noti, 0x8E);
+  ASSERT_EQ(size.size(), 3u);
+  EXPECT_EQ(((u8)size[1] << 8) | (u8)size[2], (int)req.size());
+  std::string location = Field(noti, 0x83);
+  ASSERT_GT(location.size(), 1u);
+  location.pop_back();
+  EXPECT_EQ(location, Url("/m/") + id.substr(0, id.size() - 1));
+
+  g_R = Result{};
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, location.c_str()), V3_ENoError);
+  Pump();
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_EQ(g_R.body.substr(0, 2), "\x8c\x84");
+  EXPECT_EQ(Field(g_R.body, 0x96), std::string("Hello\0", 6));
+  const std::string body = req.substr(req.find("\x84\xa3"));
+  ASSERT_GE(g_R.body.size(), body.size());
+  EXPECT_EQ(g_R.body.substr(g_R.body.size() - body.size()), body) << "the body byte for byte";
+
+  const std::string tid = Field(noti, 0x98);
+  EXPECT_EQ(Post("\x8c\x83\x98" + tid + std::string("\x8d\x90\x95\x81", 4)), "") << "m-notifyresp-ind";
+  EXPECT_EQ(Post("\x8c\x85\x98" + tid + std::string("\x8d\x90", 2)), "") << "m-acknowledge-ind";
+}
+
+TEST_F(ToTheMmsc, UnknownLocationIsNotFound) {
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, Url("/m/99999").c_str()), V3_ENoError);
+  Pump();
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses.back(), V3_EWAPMessageNotFound);
 }
 
 }  // namespace

@@ -345,6 +345,27 @@ TEST_F(Http, PostPullsTheBodyInBlocksAndPassesTheAnswerOn) {
   EXPECT_EQ(g_Up.back().status, V3_ENoError);
 }
 
+// The answer's header and body in one block (and in small ones): the
+// engine hears the start before the body either way.
+TEST_F(Http, PostAnswerInOneBlockStartsBeforeItsBody) {
+  const std::string conf = "\x8c\x81\x98" "abc";
+  for (size_t step : {1360, 5}) {
+    SCOPED_TRACE(step);
+    g_Up.clear();
+    g_Received.clear();
+    g_PostBody = "pdu";
+    g_PostAt = 0;
+    MDword h = 0;
+    ASSERT_EQ(HTTP_PostRequest(&h, "http://127.0.0.1/mmsc", "application/vnd.wap.mms-message", 3), V3_ENoError);
+    Connect();
+    while (gp_MmsnetSock != nullptr && gp_MmsnetSock->q[0].v_Filled) Drain();
+    Answer("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n" + conf, step);
+    EXPECT_EQ(Kinds(), "SDE");
+    EXPECT_EQ(g_Received, conf);
+    EXPECT_EQ(g_Up.back().status, V3_ENoError);
+  }
+}
+
 TEST_F(Http, RefusedRequestsQueueNothing) {
   MDword h = 0;
   EXPECT_EQ(HTTP_GetRequest(&h, "ftp://x/y"), V3_EBadArgument);

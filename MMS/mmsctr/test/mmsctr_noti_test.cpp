@@ -114,6 +114,16 @@ TEST_F(Notifications, ASingleSegmentIsHandedOverAfterTenSecondsWithoutAConnectio
   EXPECT_EQ(Used(), 0u);
 }
 
+// The SMS supervisor gives a push that came in one SMS as segment 0 of 0.
+TEST_F(Notifications, AnUnsegmentedPushIsOneWholeNotification) {
+  Running();
+  const std::vector<u8> n = Pdu(0x82, 60, 0x42);
+  Segment(n, 0, 0, 0);
+  Tick(MMS_NOTI_TICKS_LONG + 1);
+  ASSERT_EQ(HandedOver().size(), 1u);
+  EXPECT_EQ(HandedOver()[0], n);
+}
+
 TEST_F(Notifications, WithTheDataConnectionUpTheNextOneFollowsOneSecondAfterTheTakeOver) {
   Running();
   gv_MmsnetObject.vState = MMSNET_ACTIVATED;

@@ -1,0 +1,583 @@
+// The whole handset sends an MMS to the test MMSC (tools/mmsc) and a
+// second handset retrieves it after the push. The network is on loopback:
+// the bsd_* calls are mapped onto Linux sockets here (test fixture, not
+// firmware) and the stack's socket events are raised by polling them; the
+// registration and the data connection manager's confirmation are sent in
+// the network supervisor's and the manager's places, the push in the SMS
+// supervisor's.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dcmi.h"
+#include "harness.h"
+#include "shell.h"
+#include "ipstack.h"
+#include "mmsctr.h"
+#include "mmsdal.h"
+#include "mmscommon.h"
+#include "mmsglobals.h"
+#include "mmssm.h"
+#include "mmstore.h"
+#include "spn.h"
+#include "spvmsgi.h"
+#include "tfsapp.h"
+
+// ---- Linux sockets in the IP stack's place -----------------------------------
+
+namespace {
+// The MMS network process's registration input (its private header clashes with the controller's).
+constexpr t_OperationType k_RegistrationInd = 0x2C0B;
+// An operation the data connection manager does not take.
+constexpr t_OperationType k_Hidden = 0x31FF;
+s32 g_LastError;
+s32 Fail(int e) {
+  g_LastError = (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) ? 201 : e == ECONNREFUSED ? 217 : 299;
+  return -1;
+}
+// Open sockets: connect asked, connected (the event raised), closed (raised).
+// An unconnected Linux socket polls writable: only an asked connect counts.
+struct Sock {
+  bool connecting = false, connected = false, ended = false;
+};
+std::map<int, Sock> g_Socks;
+// Each connection's bytes, request and answer, for tshark; in close order.
+std::map<int, std::pair<std::string, std::string>> g_Wire;
+std::vector<std::pair<std::string, std::string>> g_Exchanges;
+}  // namespace
+
+s32 bsd_socket(u32, u32, u32, u32) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return Fail(errno);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  g_Socks[fd] = Sock{};
+  return fd;
+}
+s32 bsd_bind(u32, const bsd_sockaddr*, s32) { return 0; }
+s32 bsd_ioctl(u32, u32, u32*) { return 0; }
+s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(name->port);
+  a.sin_addr.s_addr = htonl(name->address);
+  if (auto it = g_Socks.find((int)s); it != g_Socks.end()) it->second.connecting = true;
+  return ::connect((int)s, (sockaddr*)&a, sizeof a) == 0 ? 0 : Fail(errno);
+}
+s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
+  const ssize_t n = ::send((int)s, buf, len, MSG_NOSIGNAL);
+  if (n > 0) g_Wire[(int)s].first.append(static_cast<const char*>(buf), (size_t)n);
+  return n >= 0 ? (s32)n : Fail(errno);
+}
+s32 bsd_recv(u32 s, void* buf, s32 len, s32) {
+  const ssize_t n = ::recv((int)s, buf, len, 0);
+  if (n > 0) g_Wire[(int)s].second.append(static_cast<const char*>(buf), (size_t)n);
+  return n >= 0 ? (s32)n : Fail(errno);
+}
+s32 bsd_close(u32 s) {
+  g_Socks.erase((int)s);
+  if (auto it = g_Wire.find((int)s); it != g_Wire.end()) {
+    g_Exchanges.push_back(it->second);
+    g_Wire.erase(it);
+  }
+  return ::close((int)s);
+}
+s32 bsd_shutdown(u32 s, s32) { return ::shutdown((int)s, SHUT_RDWR); }
+s32 _bsd_getlasterror(u32) { return g_LastError; }
+u32 bsd_inet_addr(const char* cp) {
+  in_addr a{};
+  return inet_pton(AF_INET, cp, &a) == 1 ? ntohl(a.s_addr) : 0xFFFFFFFFu;
+}
+s32 enip_tcph_sock_available(IPSocket s) {
+  int n = 0;
+  return ::ioctl((int)s, FIONREAD, &n) == 0 ? n : 0;
+}
+void enip_tcph_set_mms_sock_handle(u16) {}
+void enip_tcph_set_mms_wnd_sock(u16) {}
+u16 enip_tcph_get_mss_data() { return 1360; }
+u16 enip_tcph_get_mms_wnd_size() { return 0; }
+
+namespace {
+
+// ---- The test MMSC -------------------------------------------------------------
+
+struct Mmsc {
+  pid_t pid = -1;
+  u16 port = 0;
+  std::string spool;
+
+  bool Start() {
+    char dir[] = "/tmp/mmscspoolXXXXXX";
+    if (::mkdtemp(dir) == nullptr) return false;
+    spool = dir;
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      const std::string log = spool + "/log";
+      ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), (char*)nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char line[16] = {};
+    for (size_t n = 0; n + 1 < sizeof line && ::read(out[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
+    }
+    ::close(out[0]);
+    port = (u16)std::atoi(line);
+    return port != 0;
+  }
+  ~Mmsc() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (!spool.empty()) std::system(("rm -rf " + spool).c_str());
+  }
+  // The pushes handed over so far, as SMS user data, oldest first.
+  std::vector<std::string> Pushes() const {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(spool.c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::strstr(e->d_name, ".ud") != nullptr && std::strstr(e->d_name, ".tmp") == nullptr)
+          names.push_back(e->d_name);
+      ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> out;
+    for (const std::string& n : names) {
+      FILE* f = std::fopen((spool + "/" + n).c_str(), "r");
+      if (f == nullptr) continue;
+      std::string ud;
+      for (unsigned b; std::fscanf(f, "%2x", &b) == 1;) ud += (char)b;
+      std::fclose(f);
+      out.push_back(ud);
+    }
+    return out;
+  }
+  std::string Log() const {
+    std::string s;
+    if (FILE* f = std::fopen((spool + "/log").c_str(), "r")) {
+      char buf[512];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+      std::fclose(f);
+    }
+    return s;
+  }
+};
+
+// ---- The handset ---------------------------------------------------------------
+
+struct Seen {
+  t_OperationType op;
+  u8 to;
+  std::vector<u8> bytes;
+};
+std::vector<Seen> g_Seen;
+
+void Watch(t_MsgHeader* m) {
+  const u8 to = rtk_IdentityProcess(m->s_Receiver);
+  if (to == PROCESS_MMSNET && rtk_IdentityProcess(m->s_Transmitter) == PROCESS_DCM) {
+    g_Seen.push_back({m->v_OperationType, to, {}});
+    return;
+  }
+  const u8 from = rtk_IdentityProcess(m->s_Transmitter);
+  if (from == PROCESS_MMI && (to == PROCESS_MMS || to == PROCESS_MMSSM)) {
+    g_Seen.push_back({m->v_OperationType, to, {}});
+    return;
+  }
+  if (to != PROCESS_MMI && to != PROCESS_DCM) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Seen.push_back({m->v_OperationType, to, std::vector<u8>(b, b + m->v_Length)});
+  // The test answers the MMS context's start in the manager's place: the
+  // real manager (no GPRS here) gets the request under an operation it
+  // drops, so that its refusal does not race the test's confirmation.
+  if (to == PROCESS_DCM && m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ) m->v_OperationType = k_Hidden;
+}
+
+const Seen* Find(t_OperationType op, u8 to) {
+  for (const Seen& s : g_Seen)
+    if (s.op == op && s.to == to) return &s;
+  return nullptr;
+}
+
+// Events of the engine's asynchronous store calls made by the test.
+std::vector<std::pair<V3_EVENT_ID, MESSAGE_PARAM>> g_Events;
+V3_ESTATUS Record(V3_EVENT_ID id, V3_EVENT_TYPE, MESSAGE_PARAM p, EVT_HANDLE) {
+  g_Events.emplace_back(id, p);
+  return V3_ENoError;
+}
+EVT_STRUCT g_Evt{Record, nullptr, nullptr, 0};
+
+void InMmsTask(harness::Handset& h, void (*fn)(void*), void* arg) {
+  h.Inject([fn, arg] {
+    t_mmsctr_FreeFuncReq r{};
+    r.omh.freeFunc = fn;
+    r.p_Object = arg;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_FREE_FUNC_REQ, r);
+  });
+  h.RunFor(500'000'000);
+}
+
+void MakeDirectories(void*) { TFFS_100TFFSInitBaseDir(); }
+
+bool StartEngine(harness::Handset& h) {
+  h.Inject([] {
+    g_Seen.clear();
+    p_RtkProcessTracePoint2 = Watch;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
+                t_mmsctr_DummyReq{});
+  });
+  if (!h.RunUntil([] { return Find(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMI) != nullptr; }, 20'000'000'000ull))
+    return false;
+  InMmsTask(h, MakeDirectories, nullptr);
+  return true;
+}
+
+std::string g_Server;
+void WriteServer(void*) {
+  wap1_1WriteEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>(g_Server.c_str()));
+}
+
+// The network supervisor's registration, in its place.
+void Registered(harness::Handset& h) {
+  h.Inject([] {
+    t_spn_AppiRegistrationInd r{};
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSNET), k_RegistrationInd, r);
+  });
+  h.RunFor(100'000'000);
+}
+
+// Runs the handset in steps of 5 ms of virtual time, raising the stack's
+// events for the Linux sockets and confirming the data connection manager's
+// start in its place, until done() or `max_ns` have passed.
+bool RunNetwork(harness::Handset& h, const std::function<bool()>& done, u64 max_ns) {
+  const u64 end = h.Now() + max_ns;
+  size_t starts = 0;
+  while (!done()) {
+    if (h.Now() >= end) return false;
+    h.RunFor(5'000'000);
+    size_t n = 0;
+    for (const Seen& s : g_Seen) n += s.op == MAPI_DCM_START_TRANSACTION_REQ && s.to == PROCESS_DCM;
+    for (; starts < n; ++starts)
+      h.Inject([] {
+        t_dcm_MapiStartTransactionCnf c{};
+        c.v_ApplicationId = PROCESS_MMSNET;
+        rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET),
+                    MAPI_DCM_START_TRANSACTION_CNF, c);
+      });
+    for (auto& [fd, st] : g_Socks) {
+      if (!st.connecting || st.ended) continue;
+      pollfd p{fd, (short)(st.connected ? POLLIN : POLLOUT), 0};
+      ::poll(&p, 1, 1);
+      u8 ev = 0;
+      if (!st.connected && (p.revents & (POLLOUT | POLLERR))) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        st.connected = err == 0;
+        st.ended = err != 0;
+        ev = err == 0 ? 5 : 6;
+      } else if (st.connected && !st.ended && (p.revents & (POLLIN | POLLHUP))) {
+        if (enip_tcph_sock_available(fd) > 0) {
+          ev = 4;
+        } else {
+          st.ended = true;
+          ev = 6;
+        }
+      }
+      if (ev != 0)
+        h.Inject([fd, ev] {
+          t_tcpip_SockNotificationInd i{};
+          i.v_SocketId = (u32)fd;
+          i.v_Event = ev;
+          rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_PPP), rtk_MakeIdentity(0, PROCESS_MMSNET),
+                      IPSTACK_NOTIFICATION_IND, i);
+        });
+    }
+  }
+  return true;
+}
+
+// The confirmation `op` to the MMI with the engine's event `evt`, its status.
+bool Reply(t_OperationType op, V3_EVENT_ID evt, t_mmsctr_TmEventCnf* out) {
+  for (const Seen& s : g_Seen) {
+    if (s.op != op || s.to != PROCESS_MMI || s.bytes.size() < sizeof(t_mmsctr_TmEventCnf)) continue;
+    std::memcpy(out, s.bytes.data(), sizeof *out);
+    if (out->v_EventId == evt) return true;
+  }
+  return false;
+}
+
+// What reached the MMI and the manager, for failure messages.
+std::string Trail() {
+  std::string s;
+  char buf[64];
+  for (const Seen& e : g_Seen) {
+    std::snprintf(buf, sizeof buf, "%s 0x%04X (%zu)\n", e.to == PROCESS_DCM   ? "dcm"
+                                  : e.to == PROCESS_MMI ? "mmi"
+                                  : e.to == PROCESS_MMS ? "mmi>mms"
+                                  : e.to == PROCESS_MMSSM ? "mmi>ssm"
+                                                          : "dcm>net", (unsigned)e.op, e.bytes.size());
+    s += buf;
+  }
+  return s;
+}
+
+// A stored body: its Content-Type (multipart/mixed) and one text part.
+std::string Body() {
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += (char)('a' + i % 26);
+  std::string b("\x84\xa3\x01\x01\x84\x58\x83", 7);  // one part, header 1, data 600, text/plain
+  return b + text;
+}
+
+MM_MESSAGE_ID g_Id = 0xFFFFFFFF;
+
+void CreateOutgoing(void*) {
+  g_Events.clear();
+  auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  h->memHdr.freeFunc = MM_FreeMessageHeader;
+  h->type = EMtMms;
+  h->location = EMlOutbox;
+  h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 16, 10, 0, 0};
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  m.pToList = GetUcs2String("+1002/TYPE=PLMN");
+  m.pSubject = GetUcs2String("Hello");
+  m.pContentType = GetUcs2String("application/vnd.wap.multipart.mixed");
+  if (MM_CreateMessageEntryAsync(&g_Evt, h) != V3_ENoError) g_Events.emplace_back(V3_EBNX_OpError, 0);
+}
+
+void StoreBody(void*) {
+  g_Events.clear();
+  const std::string b = Body();
+  auto* d = static_cast<MSafeData*>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+  d->size = static_cast<MDword>(b.size());
+  d->pData = static_cast<MByte*>(MMS_MemMgr_Allocate(d->size));
+  std::memcpy(d->pData, b.data(), b.size());
+  if (MM_StoreMessageBodyAsync(g_Id, d, &g_Evt) != V3_ENoError) g_Events.emplace_back(V3_EBNX_OpError, 0);
+}
+
+void ExpectNoBlockingReport(const harness::Handset& h) {
+  for (u32 i = 0; i < h.GdCount(); ++i) EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << h.Gd(i).v_Code;
+}
+
+// Handset A (booted, engine started, registered) stores a message to 1002
+// and queues its send with the scheduler in the MMI's place; the MMS
+// module's reply processing starts it when the scheduler grants it. The
+// send's confirmation to the MMI, or null when none came.
+bool SendFromA(harness::Handset& h, const Mmsc& mmsc, t_mmsctr_TmEventCnf* c) {
+  g_Server = "http://127.0.0.1:" + std::to_string(mmsc.port) + "/mms";
+  if (!h.PowerOn()) return false;
+  h.RunFor(3'000'000'000ull);
+  if (!StartEngine(h)) return false;
+  InMmsTask(h, WriteServer, nullptr);
+  Registered(h);
+
+  InMmsTask(h, CreateOutgoing, nullptr);
+  if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
+    return false;
+  g_Id = g_Events[0].second;
+  InMmsTask(h, StoreBody, nullptr);
+  if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
+    return false;
+
+  g_Seen.clear();
+  h.Inject([] {
+    const t_OperationDescriptor* st = nullptr;
+    Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
+    if (st == ar_mmssm_Init) mmssm2_40SemSendListInitReq();
+    mmssm2_41SemAddSendSessionReq(PROCESS_MMI, PROCESS_MMSSM, g_Id, MMSSM_TR_SEND, MMI_TM_SEND_MSG);
+  });
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ);
+  return RunNetwork(
+      h, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, c) || Reply(cnf, V3_EBNX_OpError, c); },
+      200'000'000'000ull);
+}
+
+TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  harness::Handset h;
+  t_mmsctr_TmEventCnf c{};
+  ASSERT_TRUE(SendFromA(h, mmsc, &c)) << "no end of the send\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << "status " << c.v_EStatus << " param " << c.v_MessageParam << "\n"
+                                                << Trail() << mmsc.Log();
+  EXPECT_NE(Find(MAPI_MMSSM_START_SEND_IND, PROCESS_MMI), nullptr) << "the scheduler granted the send";
+  EXPECT_NE(Find(MAPI_DCM_START_TRANSACTION_REQ, PROCESS_DCM), nullptr) << "the data connection was asked for";
+
+  const std::string log = mmsc.Log();
+  EXPECT_NE(log.find("m-send-req"), std::string::npos) << log;
+  EXPECT_NE(log.find("to ['1002']"), std::string::npos) << log;
+  const std::vector<std::string> pushes = mmsc.Pushes();
+  ASSERT_EQ(pushes.size(), 1u) << log;
+  EXPECT_EQ(pushes[0].substr(0, 7), std::string("\x06\x05\x04\x0b\x84\x23\xf0", 7));
+
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+// What B's store holds of the retrieved message.
+struct Held {
+  MDword messages = 0;
+  int location = -1;
+  std::string subject, body;
+};
+Held g_Held;
+MM_MESSAGE_ID g_Retrieved = 0xFFFFFFFF;
+
+void LookAtB(void*) {
+  g_Held = Held{};
+  MM_GetNumberOfMessages(&g_Held.messages);
+  MM_S_MESSAGE_HEADER* hd = nullptr;
+  if (MM_RetrieveMessageHeader(g_Retrieved, &hd) == V3_ENoError && hd != nullptr) {
+    g_Held.location = hd->location;
+    for (const UCS2* p = hd->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p) g_Held.subject += (char)*p;
+    hd->memHdr.freeFunc(hd);
+  }
+  static MByte buf[4096];
+  MDword size = sizeof buf;
+  if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
+    g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
+}
+
+// The exchanges as a text2pcap dump (each request and answer one packet to
+// port 80); tshark's MMSE rows: the malformed mark, then the message type.
+std::vector<std::string> MmseRows() {
+  std::string dump;
+  char cell[24];
+  for (const auto& [request, answer] : g_Exchanges)
+    for (const std::string* d : {&request, &answer}) {
+      for (size_t i = 0; i < d->size(); i += 16) {
+        std::snprintf(cell, sizeof cell, "%06zx", i);
+        dump += cell;
+        for (size_t k = i; k < std::min(d->size(), i + 16); ++k) {
+          std::snprintf(cell, sizeof cell, " %02x", (u8)(*d)[k]);
+          dump += cell;
+        }
+        dump += "\n";
+      }
+      dump += "\n";
+    }
+  char dir[] = "/tmp/mmsc_tshark_XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return {};
+  const std::string txt = std::string(dir) + "/p.txt", pcap = std::string(dir) + "/p.pcap";
+  if (FILE* f = std::fopen(txt.c_str(), "w")) {
+    std::fputs(dump.c_str(), f);
+    std::fclose(f);
+  }
+  const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
+                                         " >/dev/null 2>&1 && tshark -r " + pcap +
+                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type"
+                                         " 2>/dev/null");
+  std::system((std::string("rm -rf ") + dir).c_str());
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
+  return rows;
+}
+
+std::string s_Noti;
+
+// A's message reaches B: the push (as the SMS supervisor passes on a push
+// that came in one SMS) makes B retrieve it from the MMSC, and B's store
+// holds it; B's notification answer or acknowledgement reaches the MMSC.
+TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  g_Exchanges.clear();
+  {
+    harness::Handset a;
+    t_mmsctr_TmEventCnf c{};
+    ASSERT_TRUE(SendFromA(a, mmsc, &c)) << Trail() << mmsc.Log();
+    ASSERT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << mmsc.Log();
+    a.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    a.RunFor(10'000'000);
+  }
+  const std::vector<std::string> pushes = mmsc.Pushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  const std::string& ud = pushes[0];
+  const size_t w = 1 + (u8)ud[0];
+  ASSERT_GT(ud.size(), w + 3 + (u8)ud[w + 2]);
+  s_Noti.clear();
+  s_Noti = ud.substr(w + 3 + (u8)ud[w + 2]);
+  ASSERT_LE(s_Noti.size(), size_t{SPM_WAP_DATA});
+
+  harness::Handset b;
+  ASSERT_TRUE(b.PowerOn());
+  b.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(b));
+  InMmsTask(b, WriteServer, nullptr);
+  Registered(b);
+  g_Seen.clear();
+  b.Inject([] {
+    t_spm_AppiReceiveMsgWapInd i{};
+    i.v_LengthWap = (u8)s_Noti.size();
+    std::memcpy(i.a_DataWap, s_Noti.data(), s_Noti.size());
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPM), rtk_MakeIdentity(0, PROCESS_MMS), APPI_SMS_RECEIVE_MSG_WAP_IND, i);
+  });
+  // The controller hands the whole notification to the MMI (for the master).
+  const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
+  ASSERT_TRUE(b.RunUntil([handed] { return Find(handed, PROCESS_MMI) != nullptr; }, 30'000'000'000ull)) << Trail();
+  t_mms_mm_msg_cnf n{};
+  std::memcpy(&n, Find(handed, PROCESS_MMI)->bytes.data(), sizeof n);
+  EXPECT_EQ(n.v_MsgProcess, MMS_MM_MSG_PROCESS_SEND_NOTI);
+  EXPECT_EQ(n.v_DataSize, s_Noti.size());
+  // The master's side is not built: its place gives the push to the engine
+  // as the device layer does; from there the scheduler, the MMS module and
+  // the engine run the retrieval.
+  InMmsTask(b, [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(s_Noti.data()), (MInt32)s_Noti.size()); },
+            nullptr);
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_GET_MESSAGE_REQ);
+  t_mmsctr_TmEventCnf c{};
+  const bool ended = RunNetwork(
+      b, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, &c) || Reply(cnf, V3_EBNX_OpError, &c); },
+      300'000'000'000ull);
+  ASSERT_TRUE(ended) << "no end of the retrieval\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << "status " << c.v_EStatus << " param " << c.v_MessageParam << "\n"
+                                                << Trail() << mmsc.Log();
+  // The answer to the server goes after the retrieval.
+  RunNetwork(b, [&] { return mmsc.Log().find("m-acknowledge-ind") != std::string::npos ||
+                             mmsc.Log().find("m-notifyresp-ind") != std::string::npos; },
+             60'000'000'000ull);
+  const std::string log = mmsc.Log();
+  EXPECT_NE(log.find("message 00000001 retrieved"), std::string::npos) << log;
+  EXPECT_TRUE(log.find("m-notifyresp-ind") != std::string::npos || log.find("m-acknowledge-ind") != std::string::npos)
+      << log;
+
+  // Every exchange as tshark reads it: send, confirmation, notification
+  // answer, retrieval, acknowledgement; nothing malformed.
+  if (fixture::Have("tshark") && fixture::Have("text2pcap"))
+    EXPECT_EQ(MmseRows(), (std::vector<std::string>{"|0x80", "|0x81", "|0x83", "|0x84", "|0x85"}));
+  else
+    std::printf("[ skipped  ] the tshark check: tshark or text2pcap not installed\n");
+
+  g_Retrieved = c.v_MessageId;
+  InMmsTask(b, LookAtB, nullptr);
+  EXPECT_EQ(g_Held.messages, 1u);
+  EXPECT_EQ(g_Held.location, EMlInbox);
+  EXPECT_EQ(g_Held.subject, "Hello");
+  EXPECT_EQ(g_Held.body, Body()) << "the body as A stored it";
+
+  b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  b.RunFor(10'000'000);
+  ExpectNoBlockingReport(b);
+}
+
+}  // namespace
