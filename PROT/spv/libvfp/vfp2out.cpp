@@ -79,8 +79,9 @@ void vfp1_10AddParametersToStream(Out& o, u8 vp_Flags) {
   }
 }
 
+// Quoted-printable escapes every 8-bit byte too, as its readers expect.
 void EncodedByte(Out& o, u8 b, bool vp_Qp) {
-  if (vp_Qp && str81_CvtCharLenToQuoPrint(&b) == 3) {
+  if (vp_Qp && (b >= 0x80 || str81_CvtCharLenToQuoPrint(&b) == 3)) {
     const u8 a[3] = {'=', static_cast<u8>(a_vfp_Hex[b >> 4]), static_cast<u8>(a_vfp_Hex[b & 15])};
     o.Bytes(a, 3);
   } else {

@@ -78,6 +78,26 @@ const LevelState a_vfp_ParseLevelStates[8] = {
     {VFP_LVL_VEVENT, TK_END, "VEVENT", VFP_LVL_VCALENDAR, true},
 };
 
+// Well-formed UTF-8 (up to three bytes a character) with at least one
+// 8-bit character.
+bool Utf8Text(const u8* p, u16 n) {
+  bool vl_Wide = false;
+  for (u16 i = 0; i < n;) {
+    const u8 b = p[i];
+    u16 k = 0;
+    if (b < 0x80) k = 0;
+    else if (b >= 0xC2 && b <= 0xDF) k = 1;
+    else if (b >= 0xE0 && b <= 0xEF) k = 2;
+    else return false;
+    if (k != 0 && i + k >= n) return false;
+    for (u16 j = 1; j <= k; ++j)
+      if ((p[i + j] & 0xC0) != 0x80) return false;
+    vl_Wide = vl_Wide || k != 0;
+    i = static_cast<u16>(i + k + 1);
+  }
+  return vl_Wide;
+}
+
 struct Ref {
   const u8* p;
   u16 n;
@@ -249,12 +269,29 @@ struct Parser {
 
   // ---- values
 
-  // Counted UCS-2 of at most vp_Chars characters from value i.
+  // Counted UCS-2 of at most vp_Chars characters from value i. Without a
+  // CHARSET parameter a value that is well-formed UTF-8 with 8-bit
+  // characters is read as UTF-8 (3.0 objects carry no parameter), any other
+  // as ISO-8859-1. "\n" is a line break; other escapes keep their character.
   void Text(u8 i, u8* pp_Out, u16 vp_Chars) {
     if (i >= v_divIndex) return;
-    const u8 vl_Set = (a_bf[0] & BF_UTF8) ? STR_CHARSET_UTF8 : STR_CHARSET_ISO88591;
-    const u8 vl_Enc = static_cast<u8>(STR_ENC_VERSIT | ((a_bf[0] & BF_QP) ? STR_ENC_QUOPRINT : 0));
-    strC6_CnvToUcs2WithLen(s_value[i].p, s_value[i].n, vl_Set, vl_Enc, static_cast<u16>(2 + 2 * vp_Chars), pp_Out);
+    u8 a[VFP_MAX_LINE];
+    u16 n = 0;
+    const Ref v = s_value[i];
+    for (u16 k = 0; k < v.n; ++k) {
+      if (v.p[k] == '\\' && k + 1 < v.n && (v.p[k + 1] == 'n' || v.p[k + 1] == 'N')) {
+        a[n++] = '\n';
+        ++k;
+      } else {
+        a[n++] = v.p[k];
+        if (v.p[k] == '\\' && k + 1 < v.n) a[n++] = v.p[++k];
+      }
+    }
+    const bool vl_Qp = (a_bf[0] & BF_QP) != 0;
+    const bool vl_Utf8 = (a_bf[0] & BF_UTF8) || (!(a_bf[0] & BF_ISO) && !vl_Qp && Utf8Text(a, n));
+    const u8 vl_Set = vl_Utf8 ? STR_CHARSET_UTF8 : STR_CHARSET_ISO88591;
+    const u8 vl_Enc = static_cast<u8>(STR_ENC_VERSIT | (vl_Qp ? STR_ENC_QUOPRINT : 0));
+    strC6_CnvToUcs2WithLen(a, n, vl_Set, vl_Enc, static_cast<u16>(2 + 2 * vp_Chars), pp_Out);
   }
 
   u16 Luid() const {

@@ -52,7 +52,7 @@ TEST(VfpWriter, CharsetParametersByText) {
       {u"M\u00fcller", u"", "N:M\xfcller;;;;"},  // 8-bit ISO-8859-1 needs no parameter
       {u"a=b", u"", "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:a=3Db;;;;"},
       {u"\u4e2d", u"", "N;CHARSET=UTF-8:\xe4\xb8\xad;;;;"},
-      {u"Abc", u"\u20ac", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Abc;\xe2=82\xac;;;"},
+      {u"Abc", u"\u20ac", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Abc;=E2=82=AC;;;"},
       {u"a;b", u"c\\d", "N:a\\;b;c\\\\d;;;"},
   };
   for (const Case& c : kCases) {
