@@ -10,6 +10,8 @@ namespace {
 
 const char* const a_vfp_TelTypes[8] = {"", ";HOME", ";WORK", ";CELL", ";FAX", ";PAGER", ";MODEM", ";VOICE"};
 const char a_vfp_Hex[] = "0123456789ABCDEF";
+// Beside the charset flags: the text has characters past ASCII.
+constexpr u8 VFP_CS_8BIT = 8;
 
 struct Out {
   t_OutStream s;
@@ -67,7 +69,10 @@ u8 Flags(const u8* t, u16 vp_Bytes) {
   a[0] = static_cast<u8>(n >> 8);
   a[1] = static_cast<u8>(n);
   std::memcpy(a + 2, t + 2, 2u * n);
-  return vfp10_21FindBestCharsetEncoding(a);
+  u8 f = vfp10_21FindBestCharsetEncoding(a);
+  for (u16 i = 0; i < n; ++i)
+    if (Ucs2At(t, i) >= 0x80) f |= VFP_CS_8BIT;
+  return f;
 }
 
 void vfp1_10AddParametersToStream(Out& o, u8 vp_Flags) {
@@ -76,12 +81,15 @@ void vfp1_10AddParametersToStream(Out& o, u8 vp_Flags) {
     if (vp_Flags & VFP_CS_QP) o.Text(";ENCODING=QUOTED-PRINTABLE");
   } else if (vp_Flags & VFP_CS_QP) {
     o.Text(";CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE");
+  } else if (vp_Flags & VFP_CS_8BIT) {
+    // 8-bit text says its charset: readers would take it for UTF-8.
+    o.Text(";CHARSET=ISO-8859-1");
   }
 }
 
 // Quoted-printable escapes every 8-bit byte too, as its readers expect.
 void EncodedByte(Out& o, u8 b, bool vp_Qp) {
-  if (vp_Qp && (b >= 0x80 || str81_CvtCharLenToQuoPrint(&b) == 3)) {
+  if (vp_Qp && (b >= 0x80 || b == '\t' || str81_CvtCharLenToQuoPrint(&b) == 3)) {
     const u8 a[3] = {'=', static_cast<u8>(a_vfp_Hex[b >> 4]), static_cast<u8>(a_vfp_Hex[b & 15])};
     o.Bytes(a, 3);
   } else {

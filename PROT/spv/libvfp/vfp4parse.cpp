@@ -291,7 +291,16 @@ struct Parser {
     const bool vl_Utf8 = (a_bf[0] & BF_UTF8) || (!(a_bf[0] & BF_ISO) && !vl_Qp && Utf8Text(a, n));
     const u8 vl_Set = vl_Utf8 ? STR_CHARSET_UTF8 : STR_CHARSET_ISO88591;
     const u8 vl_Enc = static_cast<u8>(STR_ENC_VERSIT | (vl_Qp ? STR_ENC_QUOPRINT : 0));
-    strC6_CnvToUcs2WithLen(a, n, vl_Set, vl_Enc, static_cast<u16>(2 + 2 * vp_Chars), pp_Out);
+    const u16 vl_Max = static_cast<u16>(2 + 2 * vp_Chars);
+    std::memset(pp_Out, 0, vl_Max);
+    u8 r = strC6_CnvToUcs2WithLen(a, n, vl_Set, vl_Enc, vl_Max, pp_Out);
+    if (r != STR_OK && r != STR_CHAR_REPLACED && r != STR_OUTPUT_FULL && vl_Set == STR_CHARSET_UTF8) {
+      // Not UTF-8 after all: the bytes as ISO-8859-1 lose nothing.
+      std::memset(pp_Out, 0, vl_Max);
+      r = strC6_CnvToUcs2WithLen(a, n, STR_CHARSET_ISO88591, vl_Enc, vl_Max, pp_Out);
+    }
+    const u16 vl_Used = static_cast<u16>(2 + 2 * vfp_Ucs2Count(pp_Out));
+    if (vl_Used < vl_Max) std::memset(pp_Out + vl_Used, 0, vl_Max - vl_Used);
   }
 
   u16 Luid() const {
@@ -348,8 +357,8 @@ struct Parser {
       case TK_EMAIL: {
         if (v_divIndex == 0) break;
         const u16 n = s_value[0].n < VFP_EMAIL_BYTES - 1 ? s_value[0].n : VFP_EMAIL_BYTES - 1;
+        std::memset(pb->a_email, 0, sizeof pb->a_email);
         std::memcpy(pb->a_email, s_value[0].p, n);
-        pb->a_email[n] = '\0';
         break;
       }
       case TK_NOTE: Text(0, pb->a_noteUcs2, 50); break;

@@ -49,7 +49,7 @@ TEST(VfpWriter, CharsetParametersByText) {
     const char* line;
   } const kCases[] = {
       {u"Abc", u"", "N:Abc;;;;"},
-      {u"M\u00fcller", u"", "N:M\xfcller;;;;"},  // 8-bit ISO-8859-1 needs no parameter
+      {u"M\u00fcller", u"", "N;CHARSET=ISO-8859-1:M\xfcller;;;;"},
       {u"a=b", u"", "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:a=3Db;;;;"},
       {u"\u4e2d", u"", "N;CHARSET=UTF-8:\xe4\xb8\xad;;;;"},
       {u"Abc", u"\u20ac", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Abc;=E2=82=AC;;;"},
