@@ -134,7 +134,6 @@ struct Parser {
   t_ContextInfo* ctx;
   t_PhoneBookExchange* pb = nullptr;
   t_OrganiserExchange* org = nullptr;
-  u8 v_callType = 0;  // 0 vCard, 1 vCalendar
 
   u8 a_line[VFP_MAX_LINE];
   u16 v_len = 0;
@@ -255,6 +254,8 @@ struct Parser {
           ctx->v_parseLevel = s.v_to;
           if (org != nullptr && s.v_to == VFP_LVL_VTODO) org->v_type = VFP_TYPE_TODO;
           if (org != nullptr && s.v_to == VFP_LVL_VEVENT) org->v_type = VFP_TYPE_EVENT;
+          // An entry's date corrections are its own; the zone's stays.
+          if (s.v_to >= VFP_LVL_VTODO) ctx->a_corrections &= VFP_CORR_TZ;
           if (s.v_complete) Judge();
           return s.v_complete;
         }
@@ -581,6 +582,5 @@ const u8* vfp4_15ParseVcalendarStream(const u8* pp_Data, u16 vp_Length, t_Organi
   Parser p;
   p.ctx = &pp_Record->s_ctxtInfo;
   p.org = pp_Record;
-  p.v_callType = 1;
   return pp_Data + p.Run(pp_Data, vp_Length);
 }

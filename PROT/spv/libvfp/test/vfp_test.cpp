@@ -418,19 +418,23 @@ TEST(VfpParser, DatesZonesAndStatus) {
   r = ParseEntry("BEGIN:VCALENDAR\r\nTZ:-05:00\r\nBEGIN:VTODO\r\nDUE:20050309T030000Z\r\nEND:VTODO\r\n");
   EXPECT_EQ(r.v_startDateTime.Value(), gda_MakeDate(2005, 3, 8, 22, 0).Value());
 
-  // Two entries of one calendar, then its end.
+  // Entries of one calendar, then its end: a correction in the first
+  // entry does not mark the next ones.
   const std::string s = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:20050101T000000\r\nEND:VTODO\r\n"
-                        "BEGIN:VEVENT\r\nDTSTART:20050202T000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+                        "BEGIN:VEVENT\r\nDTSTART:20050202T000000\r\nDTEND:20050230T000000\r\nEND:VEVENT\r\n"
+                        "BEGIN:VEVENT\r\nDTSTART:20050303T000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   r = EmptyEntry();
   const u8* p = Bytes(s);
   const u8* e = p + s.size();
   std::vector<u32> starts;
   while (p < e) {
     p = vfp4_15ParseVcalendarStream(p, static_cast<u16>(e - p), &r);
-    starts.push_back(r.s_ctxtInfo.v_status == VFP_ST_USABLE ? r.v_startDateTime.Value() : 0);
+    starts.push_back(r.s_ctxtInfo.v_status == VFP_ST_UNUSABLE ? 0 : r.v_startDateTime.Value() | r.s_ctxtInfo.v_status);
     vfp4_07ClearSaveContextOrganiserExchangeRecord(&r);
   }
-  EXPECT_EQ(starts, (std::vector<u32>{gda_MakeDate(2005, 1, 1).Value(), gda_MakeDate(2005, 2, 2).Value(), 0}));
+  EXPECT_EQ(starts, (std::vector<u32>{gda_MakeDate(2005, 1, 1).Value() | VFP_ST_USABLE,
+                                      gda_MakeDate(2005, 2, 2).Value() | VFP_ST_CORRECTED,
+                                      gda_MakeDate(2005, 3, 3).Value() | VFP_ST_USABLE, 0}));
   EXPECT_EQ(r.s_ctxtInfo.v_parseLevel, VFP_LVL_NONE);
 }
 
