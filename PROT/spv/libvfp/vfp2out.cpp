@@ -162,6 +162,7 @@ bool NumberProperty(Out& o, const char* pp_Name, u32 v) {
 }
 
 bool Empty(const u8* t) { return vfp_Ucs2Count(t) == 0; }
+bool Present(const t_gda_DateBitField& d) { return d.Value() != 0; }
 
 u8* Finish(Out& o, u8* pp_Buffer, u8* pp_Status) {
   *pp_Status = o.ok ? 0 : 1;
@@ -225,7 +226,8 @@ bool Vcalendar(Out& o, const t_OrganiserExchange& r) {
   if (!DateProperty(o, vl_Event ? "DTSTART:" : "DUE:", r.v_startDateTime)) return false;
   if (r.v_classification > VFP_CLASS_CONFIDENTIAL || !LineProperty(o, a_Classes[r.v_classification]))
     return o.ok = false;
-  if (vl_Event && !DateProperty(o, "DTEND:", r.v_endDateTime)) return false;
+  // An absent end (all zero) is left out rather than failing the object.
+  if (vl_Event && Present(r.v_endDateTime) && !DateProperty(o, "DTEND:", r.v_endDateTime)) return false;
   if (r.v_recurrencePeriod != VFP_REC_NONE) {
     Property p(o);
     o.Text("RRULE:");
@@ -241,13 +243,16 @@ bool Vcalendar(Out& o, const t_OrganiserExchange& r) {
       case VFP_REC_YEARLY: o.Text("YD1"); break;
       default: o.ok = false;
     }
-    o.Text(" #0 ");
-    DateTime(o, r.v_reccurenceEndDate);
+    o.Text(" #0");
+    if (Present(r.v_reccurenceEndDate)) {  // without an end date the rule repeats for ever
+      o.Byte(' ');
+      DateTime(o, r.v_reccurenceEndDate);
+    }
     o.Crlf();
     if (!p.End()) return false;
   }
   const t_gda_DateBitField& a = r.v_alarmDateTime;
-  if (a.v_YearMonth != 0 || a.v_DayHourMinutes != 0) {
+  if (Present(a)) {
     if (!DateProperty(o, "AALARM:", a) || !DateProperty(o, "DALARM:", a)) return false;
   }
   if (!Empty(r.a_descriptionUcs2) && !TextProperty(o, "DESCRIPTION", r.a_descriptionUcs2)) return false;

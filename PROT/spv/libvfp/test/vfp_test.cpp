@@ -120,6 +120,18 @@ TEST(VfpWriter, TodoAndRecurrences) {
     r.v_reccurenceEndDate = gda_MakeDate(2006, 1, 2, 3, 4);
     EXPECT_NE(WriteEntry(r).find(std::string("\r\nRRULE:") + k.rule + "20060102T030400\r\n"), std::string::npos);
   }
+  // Absent end dates: the rule repeats for ever, the event has no DTEND.
+  t_OrganiserExchange m = Meeting();
+  m.v_reccurenceEndDate = {0, 0};
+  m.v_endDateTime = {0, 0};
+  const std::string s = WriteEntry(m);
+  EXPECT_NE(s.find("\r\nRRULE:W1 WE #0\r\n"), std::string::npos) << s;
+  EXPECT_EQ(s.find("DTEND"), std::string::npos) << s;
+  t_OrganiserExchange b = EmptyEntry();
+  vfp4_15ParseVcalendarStream(Bytes("BEGIN:VCALENDAR\r\n" + s), static_cast<u16>(s.size() + 17), &b);
+  EXPECT_EQ(b.s_ctxtInfo.v_status, VFP_ST_USABLE);
+  EXPECT_EQ(b.v_recurrencePeriod, VFP_REC_WEEKLY);
+  EXPECT_EQ(b.v_reccurenceEndDate.Value(), 0u);
 }
 
 TEST(VfpWriter, BadCodeOrDateEndsTheObject) {
