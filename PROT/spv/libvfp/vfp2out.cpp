@@ -72,6 +72,9 @@ u8 Flags(const u8* t, u16 vp_Bytes) {
   u8 f = vfp10_21FindBestCharsetEncoding(a);
   for (u16 i = 0; i < n; ++i)
     if (Ucs2At(t, i) >= 0x80) f |= VFP_CS_8BIT;
+  // A line ending in a backslash would continue on the next one; readers
+  // of quoted-printable do not join such lines.
+  if (n != 0 && Ucs2At(t, n - 1) == '\\') f |= VFP_CS_QP;
   return f;
 }
 
@@ -118,13 +121,13 @@ void Value(Out& o, const u8* pp_Text, u16 vp_Bytes, u8 vp_Flags) {
   }
 }
 
-bool TextProperty(Out& o, const char* pp_Name, const u8* pp_Text) {
+bool TextProperty(Out& o, const char* pp_Name, const u8* pp_Text, u16 vp_Bytes = VFP_TEXT_BYTES) {
   Property p(o);
-  const u8 f = Flags(pp_Text, VFP_TEXT_BYTES);
+  const u8 f = Flags(pp_Text, vp_Bytes);
   o.Text(pp_Name);
   vfp1_10AddParametersToStream(o, f);
   o.Byte(':');
-  Value(o, pp_Text, VFP_TEXT_BYTES, f);
+  Value(o, pp_Text, vp_Bytes, f);
   o.Crlf();
   return p.End();
 }
@@ -184,6 +187,7 @@ bool Vcard(Out& o, const t_PhoneBookExchange& r) {
     o.Crlf();
     if (!p.End()) return false;
   }
+  if (!Empty(r.a_formattedNameUcs2) && !TextProperty(o, "FN", r.a_formattedNameUcs2, VFP_NAME_BYTES)) return false;
   for (u8 i = 0; i < VFP_TEL_SLOTS; ++i) {
     const t_TelId& t = r.a_telIdentifier[i];
     const u16 n = static_cast<u16>(strnlen(t.a_telValue, VFP_TEL_BYTES - 1));

@@ -144,6 +144,7 @@ struct Parser {
   u16 a_bf[2] = {0, 0};
   Ref s_value[2] = {};
   u8 v_divIndex = 0;
+  bool v_escape = false;  // the last byte is a backslash that escapes the next
 
   Ref Field() const { return {a_line + v_fieldStart, static_cast<u16>(v_len - v_fieldStart)}; }
   void ResetLine() {
@@ -154,6 +155,7 @@ struct Parser {
     v_nameId = TK_NONE;
     a_bf[0] = a_bf[1] = 0;
     v_divIndex = 0;
+    v_escape = false;
   }
   void Keep(u8 b) {
     if (v_len < VFP_MAX_LINE) {
@@ -215,7 +217,8 @@ struct Parser {
   // A delimiter or an ordinary byte of a line.
   void Byte(u8 b) {
     if (v_cut) return;
-    const bool vl_Escaped = v_len > 0 && a_line[v_len - 1] == '\\';
+    const bool vl_Escaped = v_escape;
+    v_escape = b == '\\' && !v_escape;
     if (b == ':' && v_div != 2) {
       if (v_div == 0) ProcessName(); else ProcessParameter();
       v_div = 2;
@@ -357,7 +360,9 @@ struct Parser {
       case TK_TEL: Tel(); break;
       case TK_EMAIL: {
         if (v_divIndex == 0) break;
-        const u16 n = s_value[0].n < VFP_EMAIL_BYTES - 1 ? s_value[0].n : VFP_EMAIL_BYTES - 1;
+        u16 n = s_value[0].n < VFP_EMAIL_BYTES - 1 ? s_value[0].n : VFP_EMAIL_BYTES - 1;
+        const void* z = std::memchr(s_value[0].p, 0, n);  // the address ends at a zero byte
+        if (z != nullptr) n = static_cast<u16>(static_cast<const u8*>(z) - s_value[0].p);
         std::memset(pb->a_email, 0, sizeof pb->a_email);
         std::memcpy(pb->a_email, s_value[0].p, n);
         break;
@@ -501,6 +506,7 @@ struct Parser {
       if (next < n && (d[next] == '\r' || d[next] == '\n') && d[next] != b) ++next;
       if ((a_bf[0] & BF_QP) && v_div == 2) {
         if (vl_Prev == '=') {  // soft line break
+          v_escape = false;
           if (!v_cut && v_len > 0) --v_len;
           vl_Prev = 0;
           i = next;
@@ -509,7 +515,7 @@ struct Parser {
       } else if (next < n && Blank(d[next])) {  // folded line: the blank goes too
         i = static_cast<u16>(next + 1);
         continue;
-      } else if (vl_Prev == '\\') {
+      } else if (vl_Prev == '\\' && v_escape) {
         vl_Prev = 0;
         i = next;
         continue;

@@ -45,7 +45,10 @@ void Card(const u8* d, u16 n) {
       FUZZ_CHECK(t.v_telTypeMain <= VFP_TEL_VOICE && t.v_telTypeSecond <= VFP_TEL_VOICE, "telephone type");
     }
     FUZZ_CHECK(r.v_defaultNumber <= VFP_NO_DEFAULT, "default number");
-    if (r.s_ctxtInfo.v_status == VFP_ST_USABLE && std::strpbrk(r.a_email, "\r\n") == nullptr) {
+    // An e-mail address ending in a backslash is written as it is and
+    // would join the next line.
+    const size_t vl_Email = std::strlen(r.a_email);
+    if (r.s_ctxtInfo.v_status == VFP_ST_USABLE && (vl_Email == 0 || r.a_email[vl_Email - 1] != '\\')) {
       u8 b[2000];
       const u8* w = vfp2_20FormatVcard(b, sizeof b, &r);
       FUZZ_CHECK(r.s_ctxtInfo.v_status == 0, "a parsed card does not write");

@@ -30,6 +30,7 @@ TEST(VfpWriter, FullCardInOrder) {
   t_PhoneBookExchange r = EmptyCard();
   VFP_SET(r.a_lastNameUcs2, u"Martin");
   VFP_SET(r.a_firstNameUcs2, u"Anne");
+  VFP_SET(r.a_formattedNameUcs2, u"Anne Martin");
   SetTel(r, 0, "+33612345678", VFP_TEL_CELL);
   SetTel(r, 2, "0140000000", VFP_TEL_WORK, VFP_TEL_VOICE);
   SetTel(r, 3, "123", 9, 8);  // unknown codes add nothing
@@ -38,7 +39,7 @@ TEST(VfpWriter, FullCardInOrder) {
   VFP_SET(r.a_noteUcs2, u"Ring twice");
   r.v_luid = 301;
   EXPECT_EQ(WriteCard(r),
-            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Martin;Anne;;;\r\n"
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Martin;Anne;;;\r\nFN:Anne Martin\r\n"
             "TEL;PREF;CELL:+33612345678\r\nTEL;WORK;VOICE:0140000000\r\nTEL:123\r\n"
             "EMAIL:anne@example.org\r\nNOTE:Ring twice\r\nX-IRMC-LUID:301\r\nEND:VCARD\r\n");
 }
@@ -262,6 +263,7 @@ TEST(VfpParser, TextValues) {
       {"N;QUOTED-PRINTABLE:M=FCller\r\n", u"M\u00fcller", u"", u""},
       {"N:M\xfcller\r\n", u"M\u00fcller", u"", u""},
       {"N:a\\;b;c\r\n", u"a;b", u"c", u""},
+      {"N:a\\\\;b\r\nNOTE:x\\\\\r\nFN:f\r\n", u"a\\", u"b", u"x\\"},
       {"NOTE:first part\r\n  second\r\n", u"", u"", u"first part second"},
       {"NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\ndef=0D=0Aghi\r\n", u"", u"", u"abcdef\r\nghi"},
       {"N:Abcdefghijklmnopqrstuvwxyz\r\n", u"Abcdefghijklmnopqrst", u"", u""},
@@ -453,12 +455,14 @@ TEST(VfpParser, DatesZonesAndStatus) {
 // ---------------------------------------------------------------- round trip
 
 TEST(VfpRoundTrip, RecordsComeBackWhole) {
-  const std::u16string kTexts[] = {u"Plain", u"M\u00fcller=\u00e9", u"\u4e2d\u6587;\\x", u"a\r\nb\u20ac", u""};
+  const std::u16string kTexts[] = {u"Plain", u"M\u00fcller=\u00e9", u"\u4e2d\u6587;\\x", u"a\r\nb\u20ac", u"",
+                                   u"ends in \\"};
   for (const std::u16string& t : kTexts) {
     t_PhoneBookExchange c = EmptyCard();
     VFP_SET(c.a_lastNameUcs2, t);
     VFP_SET(c.a_firstNameUcs2, u"F" + t);
     VFP_SET(c.a_noteUcs2, t + t);
+    VFP_SET(c.a_formattedNameUcs2, t);
     SetTel(c, 0, "+331", VFP_TEL_HOME, VFP_TEL_VOICE);
     SetTel(c, 1, "*#?PW", VFP_TEL_FAX);
     c.v_defaultNumber = 1;
@@ -470,6 +474,7 @@ TEST(VfpRoundTrip, RecordsComeBackWhole) {
     EXPECT_EQ(GetUcs2(b.a_lastNameUcs2), t) << s;
     EXPECT_EQ(GetUcs2(b.a_firstNameUcs2), u"F" + t) << s;
     EXPECT_EQ(GetUcs2(b.a_noteUcs2), t + t) << s;
+    EXPECT_EQ(GetUcs2(b.a_formattedNameUcs2), t) << s;
     for (int i = 0; i < VFP_TEL_SLOTS; ++i) {
       EXPECT_STREQ(b.a_telIdentifier[i].a_telValue, c.a_telIdentifier[i].a_telValue);
       EXPECT_EQ(b.a_telIdentifier[i].v_telTypeMain, c.a_telIdentifier[i].v_telTypeMain);
