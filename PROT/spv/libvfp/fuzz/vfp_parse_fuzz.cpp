@@ -87,6 +87,26 @@ void Entry(const u8* d, u16 n) {
                                          &r.v_reccurenceEndDate};
     for (const t_gda_DateBitField* t : dates)
       FUZZ_CHECK(t->Value() == 0 || gda3_08DateBitFieldValidity(t), "invalid date kept");
+    // A usable entry written back (inside a calendar) reads back the same,
+    // but for STATUS, which is not written.
+    if (r.s_ctxtInfo.v_status == VFP_ST_USABLE || r.s_ctxtInfo.v_status == VFP_ST_CORRECTED) {
+      u8 b[2000];
+      const u8 st = r.s_ctxtInfo.v_status;
+      const char kBegin[] = "BEGIN:VCALENDAR\r\n";
+      std::memcpy(b, kBegin, sizeof kBegin - 1);
+      const u8* w = vfp3_20FormatVcalendar(b + sizeof kBegin - 1, sizeof b - sizeof kBegin, &r);
+      FUZZ_CHECK(r.s_ctxtInfo.v_status == 0, "a parsed entry does not write");
+      if (ShortLines(b, w)) {
+        t_OrganiserExchange a;
+        vfp4_09ClearAllOrganiserExchangeRecord(&a);
+        vfp4_15ParseVcalendarStream(b, static_cast<u16>(w - b), &a);
+        FUZZ_CHECK(a.s_ctxtInfo.v_status == VFP_ST_USABLE, "written entry not usable");
+        a.s_ctxtInfo = r.s_ctxtInfo;
+        a.v_Status = r.v_Status;
+        FUZZ_CHECK(std::memcmp(&a, &r, sizeof a) == 0, "entry does not read back");
+      }
+      r.s_ctxtInfo.v_status = st;
+    }
     vfp4_07ClearSaveContextOrganiserExchangeRecord(&r);
   }
 }
