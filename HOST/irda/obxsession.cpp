@@ -65,7 +65,7 @@ bool ObxSession::Receive(const u8* data, size_t n, std::vector<ObxIndication>* i
     const u16 len = static_cast<u16>(in_[p + 1] << 8 | in_[p + 2]);
     if (len < 3 || len > kOwnMaxPacket) {
       // Not a packet the session can take: Bad Request, and the link goes.
-      const std::vector<u8> a = {OBX_RSP_BAD_REQUEST | OBX_FINAL_BIT, 0, 3};
+      const std::vector<u8> a = {static_cast<u8>(OBX_RSP_BAD_REQUEST | 0x80u), 0, 3};
       out->insert(out->end(), a.begin(), a.end());
       in_.clear();
       return false;

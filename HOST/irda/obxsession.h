@@ -46,7 +46,6 @@ class ObxSession {
   std::vector<u8> in_;
   bool connected_ = false;
   bool directed_ = false;
-  bool disconnecting_ = false;
   u8 service_ = OBX_SERVICE_INBOX;
   u8 last_op_ = 0;
   u16 peer_max_ = kMinPacket;

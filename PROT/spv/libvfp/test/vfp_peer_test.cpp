@@ -37,13 +37,6 @@ std::string RunCommand(const std::string& vp_Command) {
   return out;
 }
 
-std::string Hex(const std::string& s) {
-  static const char h[] = "0123456789abcdef";
-  std::string o;
-  for (unsigned char c : s) o += {h[c >> 4], h[c & 15]};
-  return o;
-}
-
 std::string Unhex(const std::string& s) {
   std::string o;
   for (size_t i = 0; i + 1 < s.size(); i += 2) o.push_back(static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16)));
