@@ -176,10 +176,10 @@ void ObxSession::Respond(u8 code, const ObxHeaders& headers, std::vector<u8>* ou
 void ObxSession::NextPiece(std::vector<u8>* out) {
   const size_t take = std::min<size_t>(rest_.size(), peer_max_ - 6u);
   const bool last = take == rest_.size();
-  ObxHeaders hs = {{last ? rest_id_ : OBX_HI_BODY,
+  ObxHeaders hs = {{last ? rest_id_ : static_cast<u8>(OBX_HI_BODY),
                     std::vector<u8>(rest_.begin(), rest_.begin() + static_cast<long>(take))}};
   rest_.erase(rest_.begin(), rest_.begin() + static_cast<long>(take));
-  Send(last ? rest_code_ : OBX_RSP_CONTINUE, {}, hs, out);
+  Send(last ? rest_code_ : static_cast<u8>(OBX_RSP_CONTINUE), {}, hs, out);
 }
 
 void ObxSession::Send(u8 code, const std::vector<u8>& prefix, const ObxHeaders& headers, std::vector<u8>* out) {
