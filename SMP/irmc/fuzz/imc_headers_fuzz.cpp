@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       b.v_Status = 1;
     }
     const u32 vl_Before = b.v_DataLength;
-    const u8 a = imc1_44StoreBodyForResponse(r == OBX_RSP_CONTINUE ? OBX_RSP_CONTINUE : r,
-                                             (vl_Mode & 8) ? OBX_OP_PUT_FINAL : OBX_OP_PUT);
+    const u8 a = imc1_44StoreBodyForResponse(r, (vl_Mode & 8) ? OBX_OP_PUT_FINAL : OBX_OP_PUT);
     FUZZ_CHECK(b.v_DataLength <= IMC_BODY_SIZE, "buffer past its size");
     if (a == OBX_RSP_TOO_LARGE) FUZZ_CHECK(b.v_DataLength <= vl_Before, "data stored with 0x4D");
     s_imc_HeaderSearched = {};
