@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The runner's PC port on its pseudo-terminal, driven by the programs a PC
 uses with a phone: pyserial (Debian python3-serial) checks the exact bytes of
-echo, S3 S4 framing, V0 and "A/"; chat (Debian ppp) runs a dial-up script.
+echo, S3 S4 framing, V0 and "A/", of AT&V, ATI0-ATI9 and AT+GCAP, and that a
+profile stored with AT&W1 is restored by ATZ1 after a restart of the runner
+on the same flash image; chat (Debian ppp) runs a dial-up script.
 Opening the port raises DTR, which gives UART0 to the AT interpreter; closing
 it for more than 2 s hands UART0 back. Prints the wall round trip of "AT" ->
 "OK" (median and 99th percentile) beside the UART's character time.
@@ -85,6 +87,29 @@ def exchange(port, sent, expected, timeout=10.0):
         fail(f"{sent!r}: expected {expected!r}, got {got!r}")
 
 
+def profile(e, v, x):
+    return (b"E%d Q0 V%d X%d &C1 &D2 &K0 +FCLASS:0\r\n" % (e, v, x) +
+            b"S00:000 S03:013 S04:010 S05:008 S07:050 S08:002 S10:014\r\n")
+
+
+def profiles(active, stored0, stored1):
+    """The three groups of AT&V, each (E, V, X), and the final OK."""
+    return (b"\r\nACTIVE PROFILE:\r\n" + profile(*active) + b"\r\nSTORED PROFILE 0:\r\n" + profile(*stored0) +
+            b"\r\nSTORED PROFILE 1:\r\n" + profile(*stored1) + b"\r\nOK\r\n")
+
+
+# The identification of this build (the runner's image has no production
+# checksum nor IMEI programmed).
+IDENTIFICATION = [
+    (b"ATI0\r", b"\r\nWVX-Q5N2\r\n\r\nOK\r\n"), (b"ATI1\r", b"\r\n0x0\r\n\r\nOK\r\n"),
+    (b"ATI2\r", b"\r\nOK\r\n"), (b"ATI3\r", b"\r\n120107\r\n\r\nOK\r\n"),
+    (b"ATI4\r", b"\r\nVELMORA VELMORA PLATFORM SW R1.0\r\n\r\nOK\r\n"),
+    (b"ATI5\r", b"\r\nVELMORA\r\n\r\nOK\r\n"), (b"ATI6\r", b"\r\nOK\r\n"), (b"ATI7\r", b"\r\nOK\r\n"),
+    (b"ATI8\r", b"\r\nOK\r\n"), (b"ATI9\r", b"\r\n000000 00 000000 0\r\n\r\nOK\r\n"),
+    (b"AT+GCAP\r", b"\r\n+GCAP:+FCLASS,+CGSM\r\n\r\nOK\r\n"),
+]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("handset")
@@ -120,6 +145,9 @@ def main():
             exchange(port, b"ATV0\r", b"0\r")
             exchange(port, b"AT\r", b"0\r")
             exchange(port, b"ATV1\r", b"\r\nOK\r\n")
+            exchange(port, b"AT&V\r", profiles((0, 1, 4), (1, 1, 4), (1, 1, 4)))
+            for line, answer in IDENTIFICATION:
+                exchange(port, line, answer)
             # Round trips: from the line's last byte written to the final result.
             times = []
             for _ in range(args.lines):
@@ -151,6 +179,29 @@ def main():
             if r.returncode != 0:
                 fail(f"chat exited {r.returncode}: {r.stderr.strip()}")
             print("chat: AT, ATE1V1 and AT*CHECKSTATE answered")
+
+            # Profile 1 stored, then restored after a restart on the same image.
+            port = serial.Serial(path, 115200, timeout=0.2)
+            time.sleep(0.3)
+            port.reset_input_buffer()  # what chat left unread
+            exchange(port, b"ATE0V0X2&W1\r", b"ATE0V0X2&W1\r0\r")
+            port.close()
+            time.sleep(2)  # the parameter store writes its section to the flash
+        finally:
+            runner.stop()
+        runner = Runner(args.handset, workdir)
+        try:
+            m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
+            if not m or not runner.wait_line(r"^network: registration state", 120):
+                fail("the restarted runner")
+            port = serial.Serial(m.group(1), 115200, timeout=0.2)
+            # The start put the defaults back (the card's start resets them):
+            # echo on until profile 1 is restored.
+            exchange(port, b"ATZ1\r", b"ATZ1\r0\r")
+            exchange(port, b"ATV1\r", b"\r\nOK\r\n")
+            exchange(port, b"AT&V\r", profiles((0, 1, 2), (1, 1, 4), (0, 0, 2)))
+            port.close()
+            print("AT&W1 kept across a restart, restored by ATZ1")
         finally:
             runner.stop()
     print("PASSED")
