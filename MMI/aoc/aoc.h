@@ -25,7 +25,10 @@ extern const t_mcc mcc_aoc_main_menu_check_privacy[], mcc_aoc_call_cost_ind[], m
     mcc_aoc_call_disconnect[], mcc_aoc_last_call_duration[], mcc_aoc_last_call_duration_switchoff[],
     mcc_aoc_call_restart_state[], mcc_aoc_at_restart_state[], mcc_aoc_show_aoc[], mcc_aoc_add_mpty[],
     mcc_aoc_split_mpty[], mcc_aoc_timeout_indication[], mcc_aoc_accumulate_time[], mcc_aoc_display_during_call[],
-    mcc_aoc_set_call_status[], mcc_aoc_hide_time_cost[];
+    mcc_aoc_set_call_status[], mcc_aoc_hide_time_cost[], mcc_aoc_time_display_off[];
+
+// Where the running time is drawn (a3: 1 main display, 2 outer, 3 both).
+enum : u16 { TASK_AOC_SET_TIME_FLAG = 24 };
 
 // The call-time display of the call screen (0 off) and the display flag.
 void aoc0_7SetAocShowTimeFlag(u8 vp_Flag);

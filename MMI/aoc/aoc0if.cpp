@@ -383,7 +383,7 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
     case 18: UpdateCallStatus(); break;
     case 19: ElapsedTime(); break;
     case 21: AccumulateTime(a3); break;
-    case 24: gv_AocShowTimeFlag = static_cast<u8>(a3); break;
+    case TASK_AOC_SET_TIME_FLAG: gv_AocShowTimeFlag = static_cast<u8>(a3); break;
     case 25: SetCallStatus(); break;
     case 26: mv_AocSelectedLine = static_cast<u8>(a3); break;
     case 27: mv_AocSelectedLine = GetSelectedIndex() == 0 ? 1 : 2; break;

@@ -23,12 +23,15 @@ constexpr t_mcc TimerStart(u8 vp_Timer, u16 vp_Unit, u16 vp_Count, const t_mcc* 
   return I(MCC_TIMER, vp_Timer, 0, vp_Unit, vp_Count, vp_Expiry);
 }
 constexpr t_mcc TimerStop(u8 vp_Timer) { return I(MCC_TIMER, vp_Timer, 1); }
-// A 128 x 16 strip at y: white, edit-buffer entry 1, shown.
-constexpr u16 k_White = 65535, k_StripFormat = 0x0011;
-constexpr t_mcc StripClear(u16 y) { return I(MCC_FILLSCREEN, 0, y, 128, 16, nullptr, k_White); }
-constexpr t_mcc StripText(u16 y) { return I(MCC_PRESENTPOS, 0, y, k_StripFormat, 0, nullptr, 7); }
+// A 128 x 16 strip at y: cleared to the call screen's dark skin, then
+// edit-buffer entry 1 centred in white (the call screen's text format),
+// shown.
+constexpr u16 k_Skin = 0x0000, k_StripFormat = 0x0015;
+constexpr t_mcc StripClear(u16 y) { return I(MCC_FILLSCREEN, 0, y, 128, 16, nullptr, k_Skin); }
+constexpr t_mcc StripText(u16 y) { return I(MCC_PRESENTPOS, 4, y, k_StripFormat, 0, nullptr, 7); }
 constexpr t_mcc StripShow(u16 y) { return I(MCC_SCREEN_DISPLAY, 0, 0, y, 128, nullptr, 16); }
-constexpr u16 k_CreditY = 59, k_TimeY = 94;
+// Under the caller's line (y 85) and above the soft-key row.
+constexpr u16 k_CreditY = 59, k_TimeY = 104;
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
 // Call conditions: 1 a call present, 45 the current call's kind, 50 no
@@ -61,14 +64,15 @@ const t_mcc mcc_aoc_start_timer[] = {
     k_Return,
 };
 
-// The called party answered: timing starts for a speech call.
+// The called party answered (the call module's connect handling, once the
+// call is active): timing starts for a speech call.
 const t_mcc mcc_aoc_outgoing_call_start[] = {
-    IfCal(CAL_IF_PRESENT, 0, mcc_aoc_exit),
-    IfCal(CAL_IF_TYPE, 1, mcc_aoc_exit),
-    IfCal(CAL_IF_TYPE, 2, mcc_aoc_exit),
+    IfCal(CAL_IF_PRESENT, 0, mcc_aoc_return),
+    IfCal(CAL_IF_TYPE, 1, mcc_aoc_return),
+    IfCal(CAL_IF_TYPE, 2, mcc_aoc_return),
     IfThen(IF_NO_CALL, 0, mcc_aoc_start_timer_for_mo_call),
     Task(9, 0),
-    k_Exit,
+    k_Return,
 };
 
 // An answered call.
@@ -126,6 +130,10 @@ const t_mcc mcc_aoc_cost_display_on_main[] = {
     Task(39), StripClear(k_CreditY), StripText(k_CreditY), StripShow(k_CreditY), k_Return,
 };
 
+// Another screen in front of the call's: the time is no longer drawn and
+// its strip is cleared (the editors leave the bottom rows).
+const t_mcc mcc_aoc_time_display_off[] = {Task(TASK_AOC_SET_TIME_FLAG, 0), StripClear(k_TimeY), k_Return};
+
 // ---------------------------------------------------------------- hold, multiparty
 
 const t_mcc mcc_aoc_set_call_status[] = {Task(25), k_Return};
@@ -172,18 +180,10 @@ const t_mcc mcc_aoc_call_cost_ind[] = {
 };
 // The strip shows the cost at the next second.
 const t_mcc mcc_aoc_check_aoc_info_acitve[] = {k_Exit};
-// ACM, ACMmax and the price are read in turn; an error goes on with the next.
-extern const t_mcc mcc_aoc_services_read_max[], mcc_aoc_services_read_puct[];
-const t_mcc mcc_aoc_call_services_ind[] = {
-    Ip(AOC_IP_SERVICES),
-    Bsrp(AOC_BS_CALL_READ, 0, mcc_aoc_services_read_max),
-    Transf(mcc_aoc_services_read_max),
-};
-const t_mcc mcc_aoc_services_read_max[] = {
-    Bsrp(AOC_BS_CALL_READ, 1, mcc_aoc_services_read_puct),
-    Transf(mcc_aoc_services_read_puct),
-};
-const t_mcc mcc_aoc_services_read_puct[] = {Bsrp(AOC_BS_READ_PUCT, 0, mcc_aoc_exit), k_Exit};
+// The card's offer is kept. Reading ACM, ACMmax and the price here waits
+// for the supervisors inside the start-up and holds it; the cost screens
+// read them before use.
+const t_mcc mcc_aoc_call_services_ind[] = {Ip(AOC_IP_SERVICES), k_Exit};
 
 // The call-log menu is not built: the menu item ends at once.
 const t_mcc mcc_aoc_main_menu_check_privacy[] = {k_Return};

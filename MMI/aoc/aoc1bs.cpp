@@ -66,7 +66,8 @@ u32 aoc_Item(u16 vp_Block) {
 
 void aoc_SaveItem(u16 vp_Block, u32 vp_Value) {
   u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
-  if (p == nullptr) return;
+  // An unchanged item costs no flash write.
+  if (p == nullptr || rtk_GetBe32(p) == vp_Value) return;
   rtk_PutBe32(p, vp_Value);
   hfd2_31SaveBlockNameInRamImage(vp_Block, p);
 }
@@ -271,9 +272,7 @@ void aoc1_CloseCall() {
   } else {
     std::snprintf(gs_DiscResultDisp.a_PhoneNumOrCalltime, sizeof gs_DiscResultDisp.a_PhoneNumOrCalltime, "%s", t);
   }
-  lk3_0InitEditBuffer();
   lk3_1SetEditBufferPosition(1);
-  lk3_2WriteEditBuffer("");
   lk3_1SetEditBufferPosition(2);
   lk3_2WriteEditBuffer(t);
   if (cal4_42CheckEmergencyCall() == 0) aoc1_4WriteEepromVariables();

@@ -2,6 +2,7 @@
 // screens and their keys, automatic retry and redial, and the common
 // scripts.
 #include "cal6scr.h"
+#include "aoc.h"
 #include "at.h"
 #include "st.h"
 
@@ -274,6 +275,7 @@ CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),
+    Call(mcc_aoc_outgoing_call_start),
     Call(mcc_call_send_dtmf_screen_after_connection),
     Transf(mcc_call_show_calls),
 };
@@ -400,6 +402,7 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
 CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID, 5),
+    Call(mcc_aoc_incoming_call_start),
     Transf(mcc_call_show_calls),
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
