@@ -166,6 +166,28 @@ CAL_SCRIPT(mcc_call_end_call_ind) = {Transf(mcc_call_disc_ind_continue)};
 CAL_SCRIPT(mcc_call_async_disc_ind_process) = {Transf(mcc_call_disc_ind_continue)};
 CAL_SCRIPT(mcc_call_disc_result_disp) = {Task(TASK_CAL_SHOW_DISC_RESULT, 0), ReportBuffer(), Return()};
 CAL_SCRIPT(mcc_call_clear_ind_display) = {Return()};
+
+// The tone after a release (none in quiet mode): error, busy, congestion,
+// or the normal one, which tells whether a speech call remains.
+constexpr u16 IF_CAL_DISC_TONE = 18, IF_CAL_ANY_CALL = 1, SET_IF_QUIET = 13;
+constexpr t_mcc ToneOf(u8 vp_Melody) { return {MCC_MELODY, vp_Melody, 2, 0, 0, nullptr, 0}; }
+CAL_SCRIPT(mcc_call_generate_tone_1) = {ToneOf(73), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_2) = {ToneOf(66), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_3) = {ToneOf(67), Return()};
+CAL_SCRIPT(mcc_call_generate_mono_tone_6) = {ToneOf(74), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_6) = {
+    If(IF_CAL_ANY_CALL, 1, mcc_call_generate_mono_tone_6),
+    ToneOf(126),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_generate_disc_tone) = {
+    I(MCC_IF, SG_SET, SET_IF_QUIET, 1, 0, mcc_call_clear_ind_display),
+    If(IF_CAL_DISC_TONE, CAL_TONE_ERROR, mcc_call_generate_tone_1),
+    If(IF_CAL_DISC_TONE, CAL_TONE_BUSY, mcc_call_generate_tone_2),
+    If(IF_CAL_DISC_TONE, CAL_TONE_CONGESTION, mcc_call_generate_tone_3),
+    If(IF_CAL_DISC_TONE, CAL_TONE_NORMAL, mcc_call_generate_tone_6),
+    Return(),
+};
 CAL_SCRIPT(mcc_call_clear_emer_soscall) = {Task(TASK_CAL_EMER_SOSCALL, 0), Return()};
 CAL_SCRIPT(mcc_call_set_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 1), Return()};
 CAL_SCRIPT(mcc_call_clear_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 0), Return()};

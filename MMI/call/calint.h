@@ -73,6 +73,10 @@ extern u8 gv_Organ, gv_MaxCurrentCallAttemt, gv_CurrentCallAttemptWaitingTime;
 // A prefix of four and a number of 41 fit.
 extern char ga_PhonenumForRedial[CALL_NUMBER_SIZE + 4];
 extern u8 gv_DisconnectTone;
+// gv_DisconnectTone: the tone after a release (4 none chosen yet).
+enum : u8 { CAL_TONE_ERROR = 0, CAL_TONE_BUSY = 1, CAL_TONE_CONGESTION = 2, CAL_TONE_NORMAL = 3, CAL_TONE_NONE = 4 };
+// The tone for a release with this cause (only network causes are looked at).
+void cal4_18SetCauseTone(u8 vp_Select, u8 vp_Cause);
 
 // Flags of the conditions and tasks.
 extern u8 gv_CallPresentCondition, gv_CalParseVal, gv_NotificationDisplay, gv_MenuNavigation, gv_MoConnectRx,
