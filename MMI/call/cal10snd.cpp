@@ -1,9 +1,11 @@
 // Call sounds: the tone chosen after a release, the tones the master asks
-// for, the loudspeaker and the in-call volume.
+// for, the loudspeaker and the in-call volume; whether stored DTMF digits
+// are being sent.
 #include "calint.h"
 #include "dsp.h"
 #include "dspcal.h"
 #include "hau.h"
+#include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
 #include "setint.h"
@@ -83,3 +85,8 @@ void cal4_45SetVolumeControl(u8 vp_Level) {
   set_Save(k_SpeakerVolume, vp_Level);
   hau3_3SetVolume(3, vp_Level);
 }
+
+// ---------------------------------------------------------------- stored DTMF
+
+// The DTMF string timer's script runs while the stored digits are sent.
+bool lk_DtmfLeftToSend() { return gv_SendDtmfInCall != 0; }
