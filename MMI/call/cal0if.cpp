@@ -514,7 +514,9 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       break;
     }
     case 41: gv_check_3rdcall = b3; break;
+    case 45: cal_ShiftBackup(); break;
     case 46: gv_Call_TextShiftCallState = b3; break;
+    case 47: cal0_7TaskCalShiftText(gv_CallShiftFlag); break;
     case 48: RtkStopTimer(lk_TimerId(CAL_TIMER_TEXT_SHIFT)); break;
     case 49:
       for (u8 t : ka_NoNeedTimers) RtkStopTimer(lk_TimerId(t));
