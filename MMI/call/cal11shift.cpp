@@ -6,6 +6,7 @@
 
 #include "calint.h"
 #include "dsc0mmi.h"
+#include "lk8report.h"
 #include "look.h"
 #include "unicode.h"
 
@@ -17,9 +18,10 @@ namespace {
 
 enum : u8 { TIMER_SHIFT = 0x2B, SHIFT_TICKS = 55, FONT_SIZE = 3, FONT_LINE = 7 };
 enum : u32 { MAIN_WIDTH = 120, SUB_WIDTH = 96 };
-// Name line, number under a name, number alone (x, y, width, height).
-enum : s16 { LINE_X = 4, LINE_W = 120, LINE_H = 16, NAME_Y = 76, NUMBER_Y = 94, ALONE_Y = 85 };
-enum : u16 { FMT_SHIFTED = 0x1001, FMT_ALONE = 0x1005, WHITE = 0xFFFF };
+// The call screens show the name, or the number without one, on one line
+// at y 85 in the call text format (white on the dark skin).
+enum : s16 { LINE_X = 4, LINE_H = 16, LINE_Y = 85 };
+enum : u16 { CAL_TEXT_FORMAT = 0x0015, SKIN = 0x0000 };
 // Kept within the 41 characters of a caller's name or number.
 constexpr size_t k_Text = 41;
 
@@ -33,11 +35,13 @@ void Gap(char* s, size_t n) {
 
 void Copy(char* d, size_t n, const char* s) { std::snprintf(d, n, "%.*s", static_cast<int>(k_Text), s); }
 
-void Draw(s16 y, s16 area_y, const char* s, u16 vp_Format) {
-  FillBoxColorInvalid(0, area_y, 128, LINE_H, WHITE);
-  lk4_10WriteWindow1(LINE_X, y, LINE_W, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), vp_Format, 1, 0,
-                     0, 0);
-  lk4_9LcdInvalidate(0, area_y, 128, LINE_H, 0, 0);
+// The caller's line redrawn as the screen drew it.
+void Draw(const char* s) {
+  FillBoxColorInvalid(0, LINE_Y, 128, LINE_H, SKIN);
+  s16 w = 0;
+  const u16 f = lk8_PresentPosFormat(LINE_X, CAL_TEXT_FORMAT, FONT_LINE, s, &w);
+  lk4_10WriteWindow1(LINE_X, LINE_Y, w, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), f, 1, 0, 0, 0);
+  lk4_9LcdInvalidate(0, LINE_Y, 128, LINE_H, 0, 0);
 }
 
 const t_CallTrackElement* ShiftCall() {
@@ -97,24 +101,25 @@ void cal0_7TaskCalShiftText(u8 vp_Flag) {
   if (gv_CallTextShiftTimerStarted == 0) return;
   const u8 s = gv_Call_TextShiftCallState;
   if (s != CALL_MO_SETUP_STATE && s != CALL_MT_ALERT_STATE && s != CALL_WAITING_STATE) return;
+  // The call has left the state (answered, released): shifting ends.
+  if (ShiftCall() == nullptr) {
+    RtkStopTimer(lk_TimerId(TIMER_SHIFT));
+    return;
+  }
   bool vl_Moved = false;
   // The outer display's text (it draws it itself).
   char* pl_Sub = ga_Call_SubShiftName[0] != 0 ? ga_Call_SubShiftName : ga_Call_SubShiftNumber;
   if (Width(pl_Sub) > SUB_WIDTH) vl_Moved |= cal_RotateText(pl_Sub);
   const bool vl_Draw = (vp_Flag & 1) != 0;
-  if (ga_Call_ShiftName[0] != 0) {
-    if (Width(ga_Call_ShiftName) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftName)) {
-      vl_Moved = true;
-      if (vl_Draw) Draw(NAME_Y, NAME_Y, ga_Call_ShiftName, FMT_SHIFTED);
-    }
-    if (Width(ga_Call_ShiftNumber) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftNumber)) {
-      vl_Moved = true;
-      if (vl_Draw) Draw(NUMBER_Y, NUMBER_Y, ga_Call_ShiftNumber, FMT_SHIFTED);
-    }
-  } else if (Width(ga_Call_ShiftNumber) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftNumber)) {
+  // The main display's line: the name, else the number; a number under a
+  // name turns too (the screens do not show it).
+  char* pl_Line = ga_Call_ShiftName[0] != 0 ? ga_Call_ShiftName : ga_Call_ShiftNumber;
+  if (Width(pl_Line) > MAIN_WIDTH && cal_RotateText(pl_Line)) {
     vl_Moved = true;
-    if (vl_Draw) Draw(ALONE_Y, ALONE_Y, ga_Call_ShiftNumber, FMT_ALONE);
+    if (vl_Draw) Draw(pl_Line);
   }
+  if (pl_Line == ga_Call_ShiftName && Width(ga_Call_ShiftNumber) > MAIN_WIDTH)
+    vl_Moved |= cal_RotateText(ga_Call_ShiftNumber);
   if (vl_Moved)
     RtkStartTimer(lk_TimerId(TIMER_SHIFT), LK_MMI_TASK, SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 1);
   else

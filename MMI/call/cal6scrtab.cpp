@@ -353,6 +353,9 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
 CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
 CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
 
+// A caller's text wider than its line starts moving 1.5 s after the screen
+// is drawn (the call text shift timer runs each step).
+extern const t_mcc mcc_call_shift_text[];
 CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
@@ -361,8 +364,14 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     Entry(1),
     TextAt(85),
     Show(),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE),
+    Task(TASK_CAL_BACKUP_BUFFER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 1),
+    Task(TASK_CAL_SET_SHIFT_FLAG, 1),
+    I(MCC_TIMER, TIMER_CALL_TEXT_SHIFT, 0, 2, 1500, mcc_call_shift_text),
     Return(),
 };
+CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
 
 CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
@@ -415,6 +424,8 @@ CAL_SCRIPT(mcc_call_timeout_ind) = {
 // The ringing call refused as user busy.
 CAL_SCRIPT(mcc_call_end_mt_alert) = {
     Call(mcc_call_stop_melody),
+    Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Transf(mcc_call_disconnect_specified_call),

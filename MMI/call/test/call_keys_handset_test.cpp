@@ -180,6 +180,34 @@ TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
   EXPECT_EQ(StoredTime(0x0F12), t);
 }
 
+// A caller's number of 20 digits is wider than the line: 1.5 s after the
+// incoming screen it moves one digit per step; END rejects the call.
+TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const bool mo = false;
+  // Calling party 01234567890123456789.
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x0C, 0x01, 0x80, 0x10, 0x32, 0x54, 0x76,
+                                         0x98, 0x10, 0x32, 0x54, 0x76, 0x98}),
+                       PD_CC, CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  EXPECT_STREQ(ga_Call_ShiftNumber, "01234567890123456789  ");
+  ExpectScreen("call-keys-long-number");
+  handset->RunFor(2 * kSecond);
+  const std::string moved = ga_Call_ShiftNumber;
+  EXPECT_NE(moved, "01234567890123456789  ");
+  EXPECT_EQ(moved.size(), 22u);
+  ExpectScreen("call-keys-long-number-moved");
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  handset->RunFor(kSecond);
+  const std::string after = ga_Call_ShiftNumber;
+  handset->RunFor(kSecond);
+  EXPECT_EQ(std::string(ga_Call_ShiftNumber), after) << "no step once the call has left the ringing state";
+}
+
 // The network pages, sends SETUP from 1002: the handset confirms and alerts,
 // the screen names the caller; SEND answers (CONNECT); the far end's
 // DISCONNECT ends the call with the result screen, then idle.
