@@ -14,7 +14,7 @@ namespace {
 
 enum : u8 { MEL_DTMF_0 = 86, MEL_KEY = 56, MEL_WAITING = 64, MEL_BUSY = 66, MEL_CONGESTION = 67, MEL_ERROR = 73,
             MEL_DISCONNECTED = 74, MEL_SMS = 82, MEL_SOS = 83, MEL_MINUTE = 84, MEL_DISCONNECTION = 126 };
-enum : u8 { MASTER_PRIORITY = 2, STOP_MELODY = 1, DTMF_KEYS = 12 };
+enum : u8 { MASTER_PRIORITY = 2, STOP_MELODY = 1, TONE_INSTANCE = 0, DTMF_KEYS = 12 };
 enum : u8 { ORGAN_LOUDSPEAKER = 15 };
 // The in-call volume: block 0x0F01, 3 bits from bit 2.
 constexpr t_SetField k_SpeakerVolume{SET_BLOCK_SOUND, 0, 3, 2};
@@ -63,7 +63,10 @@ void cal4_246SlaveMelSmsIncall(u8 v) { Master(MEL_SMS, v); }
 void cal4_247SlaveMelSosIncall(u8 v) { Master(MEL_SOS, v); }
 void cal4_248SlaveMelMinReminder(u8 v) { Master(MEL_MINUTE, v); }
 void cal4_249SlaveMelMinReminderForCall(u8 v) { Master(MEL_SMS, v); }
-void cal4_241SlaveStopMelody(u8 vp_Melody) { hmel1_21SendStopMessage(vp_Melody, STOP_MELODY); }
+// The master's tones play on the tone instance: stopping one stops that
+// instance (the driver takes the instance, not the melody, with this stop
+// type, and reports any other number as a wrong target).
+void cal4_241SlaveStopMelody(u8) { hmel1_21SendStopMessage(TONE_INSTANCE, STOP_MELODY); }
 
 // ---------------------------------------------------------------- audio path
 

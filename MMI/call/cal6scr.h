@@ -133,7 +133,8 @@ constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0
   const t_mcc name[]
 
 // Scripts named across the script files.
-extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_mo_setup[], mcc_call_check_new_call[], mcc_call_mo_start_call[],
+extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call_stop_ring_back[],
+    mcc_call_check_ring_back[], mcc_call_mo_setup[], mcc_call_check_new_call[], mcc_call_mo_start_call[],
     mcc_call_show_outgoing_call[], mcc_call_show_calls[], mcc_call_check_show_calls[], mcc_call_no_calls[],
     mcc_call_general_err[], mcc_call_disconnect_specified_call[], mcc_call_incall[], mcc_call_show_active[],
     mcc_call_show_held[], mcc_call_show_active_held[], mcc_call_show_wait[], mcc_call_show_3rd_call[],

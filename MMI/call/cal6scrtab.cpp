@@ -253,6 +253,8 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_check) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_defense_call_collision),
     If(IF_CAL_EXISTS, CALL_MT_SETUP_STATE, mcc_call_defense_call_collision),
     Task(TASK_CAL_ATTACH_ONNETWORK, 1),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_AUDIO_PATH_STATUS, 2, mcc_call_ring_back, 1),
     Transf(mcc_call_show_outgoing_call),
 };
 CAL_SCRIPT(mcc_call_mo_alert_ind) = {Transf(mcc_call_mo_alert_ind_check)};
@@ -268,6 +270,7 @@ CAL_SCRIPT(mcc_call_defense_call_collision) = {
 
 CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Ip(IP_CAL_MO_CONNECT),
+    Call(mcc_call_stop_ring_back),
     If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_mo_connect_ind_data),
     If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_mo_connect_ind_data),
     Task(TASK_CAL_SET_MO_CONNECTED, 1),

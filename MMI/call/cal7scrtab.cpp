@@ -636,7 +636,7 @@ CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};
 // ---------------------------------------------------------------- notifications
 
 // Kept while a menu is in front; shown as a report otherwise.
-CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Exit()};
+CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Call(mcc_call_check_ring_back), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),

@@ -234,6 +234,24 @@ CAL_SCRIPT(mcc_call_generate_tone_6) = {
     ToneOf(126),
     Return(),
 };
+// Ring-back: an outgoing call alerting without in-band audio (audio-path
+// status 2) gets the handset's own tone (status 3) until the network
+// announces its audio (status 4) or the call connects.
+constexpr u16 TASK_CAL_SET_AUDIO_PATH_STATUS = 13;
+constexpr u8 MEL_RING_BACK = 65;
+CAL_SCRIPT(mcc_call_ring_back) = {
+    Task(TASK_CAL_SET_AUDIO_PATH_STATUS, 3),
+    ToneOf(MEL_RING_BACK),
+    Return(),
+};
+// Started as a tone of the synthesiser, stopped there.
+CAL_SCRIPT(mcc_call_stop_ring_back) = {{MCC_MELODY, MEL_RING_BACK, 3, 0, 0, nullptr, 0}, Return()};
+CAL_SCRIPT(mcc_call_check_ring_back) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_AUDIO_PATH_STATUS, 4, mcc_call_stop_ring_back),
+    Return(),
+};
+
 CAL_SCRIPT(mcc_call_generate_disc_tone) = {
     I(MCC_IF, SG_SET, SET_IF_QUIET, 1, 0, mcc_call_clear_ind_display),
     If(IF_CAL_DISC_TONE, CAL_TONE_ERROR, mcc_call_generate_tone_1),

@@ -6,6 +6,7 @@
 #include "lk5menu.h"
 #include "lk8report.h"
 #include "lkflow.h"
+#include "melody.h"
 
 using namespace caltest;
 
@@ -666,6 +667,45 @@ TEST_F(CallFlow, StoredDigitsGoOutWithTheirPausesAfterTheConnect) {
     EXPECT_EQ(Period(), k_Steps[i].ms == 0 ? 0 : lk_MsTicks(k_Steps[i].ms)) << "step " << i;
   }
   EXPECT_FALSE(lk_DtmfLeftToSend());
+}
+
+// An alerting outgoing call without in-band audio plays the ring-back tone
+// (melody 65); the network's in-band announcement stops it, and so does the
+// connect when no announcement came.
+TEST_F(CallFlow, RingBackUntilInBandAudioOrTheConnect) {
+  auto Melodies = [&](u8 vp_Command) {
+    std::vector<u8> v;
+    for (const spvtest::Received& r : got)
+      if (r.process() == PROCESS_MEL && r.op == MOBI_MEL_MULTIPOLY_MELODY_REQ && r.body(0) == vp_Command)
+        v.push_back(r.body(1));
+    return v;
+  };
+  for (bool vl_InBand : {true, false}) {
+    cal0_0init();
+    got.clear();
+    Start(mcc_call_mo_setup, "1002");
+    t_spc_AppiMoSetupCnf cnf{};
+    cnf.v_CallId = 1;
+    Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+    Indicate(mcc_call_mo_alert_ind_check, APPI_CALL_MO_ALERT_IND, Id(1));
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(Melodies(HMEL_CMD_START), std::vector<u8>{65});
+    EXPECT_EQ(ga_CallTrack[1].v_AudioPathStatus, 3);
+    got.clear();
+    if (vl_InBand) {
+      t_spc_AppiNotificationInd n{};
+      n.v_CallId = 1;
+      n.v_NotificationId = 0x10;
+      Indicate(mcc_call_notification_ind, APPI_CALL_NOTIFICATION_IND, n);
+      EXPECT_EQ(ga_CallTrack[1].v_AudioPathStatus, 4);
+    } else {
+      t_spc_AppiMoConnectInd con{};
+      con.v_CallId = 1;
+      Indicate(mcc_call_mo_connect_ind_check, APPI_CALL_MO_CONNECT_IND, con);
+    }
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(Melodies(HMEL_CMD_STOP), std::vector<u8>{65}) << (vl_InBand ? "in-band" : "connect");
+  }
 }
 
 // The sending ends when no call can take DTMF any more.
