@@ -368,6 +368,14 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
       break;
     case 13:
       ShownCall().v_CallStatus = AOC_MPTY_ACTIVE;
+      // The other calls the build joined become members with it.
+      for (u8 i = 0; i < AOC_NB_CALLS && i < CALL_NB_ENTRIES; ++i) {
+        const u8 st = ga_CallTrack[i].v_State;
+        t_AocCallInfo& r = ga_AocCallInfo[i];
+        if ((st == CALL_MPTYACTIVE_STATE || st == CALL_MPTYONHOLD_STATE) &&
+            (r.v_CallStatus == AOC_ACTIVE || r.v_CallStatus == AOC_HELD))
+          r.v_CallStatus = AOC_MPTY_ACTIVE;
+      }
       if (gv_NewMptyBuilt != 0) gs_AocMptyInfo = {0, gs_AocMptyInfo.v_CompCallCost, gv_AccumulatedTimeSec};
       break;
     case 14:

@@ -455,7 +455,12 @@ CAL_SCRIPT(mcc_call_mpty_build) = {
     Bsrp(BSRP_CAL_MPTY, CAL_MPTY_BUILD, mcc_call_general_err),
     Transf(mcc_call_mpty_build_cnf),
 };
-CAL_SCRIPT(mcc_call_mpty_build_cnf) = {Report(TXT_MULTIPARTY), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_build_cnf) = {
+    Task(TASK_CAL_SET_AOCCALLID, 5),
+    Call(mcc_aoc_add_mpty),
+    Report(TXT_MULTIPARTY),
+    Transf(mcc_call_check_restore_context),
+};
 
 CAL_SCRIPT(mcc_call_mpty_hold_screen) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
@@ -471,7 +476,12 @@ CAL_SCRIPT(mcc_call_mpty_retrieve_screen) = {
 };
 CAL_SCRIPT(mcc_call_mpty_retrieve) = {Transf(mcc_call_mpty_retrieve_screen)};
 CAL_SCRIPT(mcc_call_mpty_retrieve_cnf) = {ReportKeep(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
-CAL_SCRIPT(mcc_call_mpty_split_cnf) = {Report(TXT_MPTY_SPLIT), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_split_cnf) = {
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_split_mpty),
+    Report(TXT_MPTY_SPLIT),
+    Transf(mcc_call_check_restore_context),
+};
 CAL_SCRIPT(mcc_call_mpty_split_error) = {Report(TXT_ONE_IN_MPTY), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_split) = {Transf(mcc_call_mpty_split_menu_screen)};
 CAL_SCRIPT(mcc_call_mpty_rsp) = {Rsp(BSRP_CAL_MPTY, mcc_call_general_err), Transf(mcc_call_check_restore_context)};

@@ -241,6 +241,29 @@ TEST_F(AocTest, MultipartyMemberReleaseKeepsTheOthersTiming) {
   EXPECT_TRUE(If(4)) << "no call left";
 }
 
+// The build's confirmation runs the add once: every call the build joined
+// becomes a member, and the multiparty's time starts at the counter.
+TEST_F(AocTest, BuildMakesEveryJoinedCallAMember) {
+  Start(1);
+  Count(20);
+  Start(2);
+  gv_AOCCallId = 2;
+  Task(25);  // the second call held
+  Start(4);  // a call outside the multiparty
+  ga_CallTrack[1].v_State = ga_CallTrack[2].v_State = CALL_MPTYACTIVE_STATE;
+  ga_CallTrack[4].v_State = CALL_ONHOLD_STATE;
+  gv_NewMptyBuilt = 1;
+  gv_AOCCallId = 1;
+  Task(13);
+  EXPECT_EQ(ga_AocCallInfo[1].v_CallStatus, AOC_MPTY_ACTIVE);
+  EXPECT_EQ(ga_AocCallInfo[2].v_CallStatus, AOC_MPTY_ACTIVE);
+  EXPECT_EQ(ga_AocCallInfo[4].v_CallStatus, AOC_ACTIVE);
+  EXPECT_EQ(gs_AocMptyInfo.v_callStartTime, 20u);
+  Count(5);
+  EXPECT_EQ(gs_AocMptyInfo.v_CallTime, 5u);
+  for (u8 i : {1, 2, 4}) ga_CallTrack[i].v_State = CALL_IDLE_STATE;
+}
+
 TEST_F(AocTest, MinuteReminderAtEachFullMinuteNotAtZero) {
   SetWord(0x0F01, 1u << 9);
   SetWord(0x0F06, 3u << 15);
