@@ -47,7 +47,6 @@ t_ce ga_aoc_cnf_err_tab[AOC_NB_CNF_ERR] = {
 namespace {
 
 constexpr u32 k_GdBadCostKind = 0x81000500;
-constexpr u32 k_MinuteTicks = 195018, k_TickUs = 9230;
 constexpr u16 k_Mcc460 = 0x64F0;
 
 // A received message copied into its record: missing bytes read 0.
@@ -166,8 +165,7 @@ void TimeoutIndication() {
 
 void ElapsedTime() {
   const u32 r = RtkTimerExtractValue(lk_TimerId(TIMER_MINUTE));
-  if (r == 0) return;
-  gv_ElapsedTimeSec = ((k_MinuteTicks - r) * k_TickUs - k_TickUs) / 1000000u;
+  if (r != 0) gv_ElapsedTimeSec = aoc1_ElapsedSeconds(r);
 }
 
 void AccumulateTime(u16 a3) {

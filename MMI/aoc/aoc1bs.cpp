@@ -224,6 +224,14 @@ void aoc1_RemainingCredit() {
 
 // ---------------------------------------------------------------- timing
 
+u32 aoc1_ElapsedSeconds(u32 vp_TicksLeft) {
+  constexpr u32 k_PeriodTicks = 195018, k_TickUs = 9230;
+  // A period just begun has no elapsed tick (the unsigned difference would
+  // give some 4294 s).
+  if (vp_TicksLeft >= k_PeriodTicks) return 0;
+  return ((k_PeriodTicks - vp_TicksLeft) * k_TickUs - k_TickUs) / 1000000u;
+}
+
 void aoc1_InitCall(u8 vp_Type) {
   t_AocCallInfo& c = ga_AocCallInfo[Shown()];
   c.v_CallType = vp_Type;

@@ -62,6 +62,9 @@ enum : u16 {
 u32 aoc_Item(u16 vp_Block);
 void aoc_SaveItem(u16 vp_Block, u32 vp_Value);
 
+// Seconds elapsed in the 30-minute period from the ticks its timer has left.
+u32 aoc1_ElapsedSeconds(u32 vp_TicksLeft);
+
 // Task pieces.
 void aoc1_4WriteEepromVariables();
 void aoc1_9LastCallDisplay();

@@ -130,6 +130,17 @@ TEST(AocText, SimCodingToPriceText) {
   }
 }
 
+TEST(AocText, ElapsedSecondsOfThePeriod) {
+  const std::pair<u32, u32> k[] = {
+      {195018, 0},     // just begun: no elapsed tick
+      {195017, 0},     // one tick
+      {195018 - 109, 0},  // 1.006 s less one tick
+      {195018 - 110, 1},
+      {1, 1799},
+  };
+  for (const auto& [left, s] : k) EXPECT_EQ(aoc1_ElapsedSeconds(left), s) << left;
+}
+
 TEST_F(AocTest, CostTextFromUnits) {
   std::strcpy(gv_CurrencyType, "EUR");
   struct Case {
