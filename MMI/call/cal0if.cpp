@@ -575,6 +575,8 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     case 86: gv_loudspk_on_after_connect = b3; break;
     case 88: gv_call_phonebook_route = b3; break;
     case 89: gv_CallStopRingtone = b3; break;
+    case 83: cal4_44SetLoudSpkMode(b3); break;
+    case 84: cal_SetVoiceClarity(a3); break;
     case 90: gv_Whisper = b3; break;
     case 93: gv_SOSEntryBySoftkey = b3; break;
     case 94: gv_DirFromNewCall = b3; break;

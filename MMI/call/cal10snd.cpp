@@ -84,6 +84,12 @@ void cal4_44SetLoudSpkMode(u8 vp_Organ) {
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HAU), MOBI_HAU_CHANGE_ORGAN_REQ, r, 12);
 }
 
+void cal_SetVoiceClarity(u32 vp_Request) {
+  t_MOBI_HAU_CHANGE_AURISEL_REQ r{};
+  r.v_AuriSelReq = vp_Request;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HAU), MOBI_HAU_CHANGE_AURISEL_REQ, r, 12);
+}
+
 void cal4_45SetVolumeControl(u8 vp_Level) {
   set_Save(k_SpeakerVolume, vp_Level);
   hau3_3SetVolume(3, vp_Level);

@@ -104,6 +104,22 @@ TEST_F(CallSound, LoudspeakerTurnsVoiceClarityOffAndTheEarpieceBackOn) {
   EXPECT_FALSE(v_ASVCswitch);
 }
 
+// The scripts' actions 83 (organ) and 84 (voice clarity) reach the audio
+// process.
+TEST_F(CallSound, AudioPathActions) {
+  const t_mcc k_Organ = {MCC_TASK, SG_CALL, 83, 15, 0, nullptr, 0};
+  const t_mcc k_Clarity = {MCC_TASK, SG_CALL, 84, 1, 0, nullptr, 0};
+  cal0_5task(&k_Organ);
+  cal0_5task(&k_Clarity);
+  ASSERT_EQ(g_Sent.size(), 2u);
+  EXPECT_EQ(g_Sent[0].v_Op, MOBI_HAU_CHANGE_ORGAN_REQ);
+  EXPECT_EQ(g_Sent[0].At(offsetof(t_MOBI_HAU_CHANGE_ORGAN_REQ, v_Organ)), 15);
+  EXPECT_EQ(g_Sent[1].v_Op, MOBI_HAU_CHANGE_AURISEL_REQ);
+  EXPECT_EQ(g_Sent[1].v_To, PROCESS_HAU);
+  EXPECT_EQ(g_Sent[1].v_Length, 12);
+  EXPECT_EQ(g_Sent[1].Le32(offsetof(t_MOBI_HAU_CHANGE_AURISEL_REQ, v_AuriSelReq)), 1u);
+}
+
 TEST_F(CallSound, InCallVolumeIsStoredInItsField) {
   SetWord(0x0F01, 0xFFFFFFFFu);
   cal4_45SetVolumeControl(2);
