@@ -1,4 +1,6 @@
-// Advice-of-charge application: what the supervisors ask of it.
+// Advice-of-charge application: the running time and charging units of
+// each call, the call timers of the parameter store and the SIM's charging
+// values (ACM, ACMmax, PUCT).
 #pragma once
 
 #include "mcc.h"
@@ -8,8 +10,6 @@
 bool aoc_IPTalkAvailable();
 
 // ---------------------------------------------------------------- plug-in entries
-// Start-up, request, reply, data, condition and action entries of the
-// advice of charge module, and its reply rows (row k answers request k).
 void aoc0_0init();
 void aoc0_1bs(const t_mcc* pp_Mcc);
 void aoc0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
@@ -18,14 +18,38 @@ bool aoc0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void aoc0_5task(const t_mcc* pp_Mcc);
 enum : u8 { AOC_NB_CNF_ERR = 4 };
 extern t_ce ga_aoc_cnf_err_tab[AOC_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_aoc_mcc[6];
-inline constexpr const t_mcc* mcc_aoc_main_menu_check_privacy = &ga_aoc_mcc[0];
-inline constexpr const t_mcc* mcc_aoc_call_cost_ind = &ga_aoc_mcc[1];
-inline constexpr const t_mcc* mcc_aoc_call_services_ind = &ga_aoc_mcc[2];
-inline constexpr const t_mcc* mcc_aoc_calltimer_reset = &ga_aoc_mcc[3];
-inline constexpr const t_mcc* mcc_aoc_outgoing_call_start = &ga_aoc_mcc[4];
+
+// Scripts other modules and the framework enter.
+extern const t_mcc mcc_aoc_main_menu_check_privacy[], mcc_aoc_call_cost_ind[], mcc_aoc_call_services_ind[],
+    mcc_aoc_calltimer_reset[], mcc_aoc_outgoing_call_start[], mcc_aoc_incoming_call_start[],
+    mcc_aoc_call_disconnect[], mcc_aoc_last_call_duration[], mcc_aoc_last_call_duration_switchoff[],
+    mcc_aoc_call_restart_state[], mcc_aoc_at_restart_state[], mcc_aoc_show_aoc[], mcc_aoc_add_mpty[],
+    mcc_aoc_split_mpty[], mcc_aoc_timeout_indication[], mcc_aoc_accumulate_time[], mcc_aoc_display_during_call[],
+    mcc_aoc_set_call_status[], mcc_aoc_hide_time_cost[], mcc_aoc_time_display_off[];
+
+// Where the running time is drawn (a3: 1 main display, 2 outer, 3 both).
+enum : u16 { TASK_AOC_SET_TIME_FLAG = 24 };
 
 // The call-time display of the call screen (0 off) and the display flag.
 void aoc0_7SetAocShowTimeFlag(u8 vp_Flag);
 extern u8 gv_AocDisplayFlag;
+
+// ---------------------------------------------------------------- services
+// Offered by the SIM with a read price and a non-zero ACMmax.
+u8 aoc1_20AocAvailableInSim();
+// The SIM's price octets hold a price.
+bool aoc1_21PuctValid();
+// The cost of vp_Units as "<currency> <figure>"; 0 (and an empty text) when
+// the price is unusable. pp_Out holds at least AOC_COST_TEXT bytes.
+enum : u8 { AOC_COST_TEXT = 40 };
+u8 aoc1_19ConvCostToStrWithUnit(u32 vp_Units, char* pp_Out);
+// The SIM price octets as text (pp_Out: AOC_PPU_TEXT bytes).
+enum : u8 { AOC_PPU_TEXT = 20 };
+void aoc1_17SimPpuToAscii(const u8 pp_Ppu[2], char* pp_Out);
+// A typed price to the SIM coding: 0 valid, 1 invalid (pp_Ppu unchanged).
+u8 aoc1_18AsciiToSimPpu(u8 pp_Ppu[2], const char* pp_Text);
+// HH:MM:SS (9 bytes with the end).
+void aoc1_12Int2TimeDisplayFormat(char* pp_Out, u32 vp_Seconds);
+// Decimal digits (11 bytes with the end); the digit count.
+u32 aoc1_13Int2String(char* pp_Out, u32 vp_Value);
+extern u8 gv_LenCurrency;

@@ -514,7 +514,9 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       break;
     }
     case 41: gv_check_3rdcall = b3; break;
+    case 45: cal_ShiftBackup(); break;
     case 46: gv_Call_TextShiftCallState = b3; break;
+    case 47: cal0_7TaskCalShiftText(gv_CallShiftFlag); break;
     case 48: RtkStopTimer(lk_TimerId(CAL_TIMER_TEXT_SHIFT)); break;
     case 49:
       for (u8 t : ka_NoNeedTimers) RtkStopTimer(lk_TimerId(t));
@@ -573,6 +575,8 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     case 86: gv_loudspk_on_after_connect = b3; break;
     case 88: gv_call_phonebook_route = b3; break;
     case 89: gv_CallStopRingtone = b3; break;
+    case 83: cal4_44SetLoudSpkMode(b3); break;
+    case 84: cal_SetVoiceClarity(a3); break;
     case 90: gv_Whisper = b3; break;
     case 93: gv_SOSEntryBySoftkey = b3; break;
     case 94: gv_DirFromNewCall = b3; break;

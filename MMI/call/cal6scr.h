@@ -32,6 +32,7 @@ enum : u16 {
   TASK_CAL_SET_MO_CONNECTED = 22, TASK_CAL_SET_LED_STATE = 23, TASK_CAL_SET_MPTY_DISC_COUNTER = 27,
   TASK_CAL_SHOW_DISC_RESULT = 28, TASK_CAL_SET_DTMF = 29, TASK_CAL_ATTACH_ONNETWORK = 36,
   TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_DYNMENU_FUNCTION = 40, TASK_CAL_WAKE_LCD = 42,
+  TASK_CAL_BACKUP_BUFFER = 45, TASK_CAL_SET_SHIFT_CALL_STATE = 46, TASK_CAL_SHIFT_TEXT = 47, TASK_CAL_SET_SHIFT_FLAG = 69,
   TASK_CAL_STOP_TEXT_SHIFT_TIMER = 48, TASK_CAL_STOP_NO_NEED_TIMER = 49, TASK_CAL_SET_SHIFT_TEXT_STATE = 50,
   TASK_CAL_DISCONNECTING_CALL = 51, TASK_CAL_START_REDIAL_TIMER = 53, TASK_CAL_STOP_REDIAL_TIMER = 54,
   TASK_CAL_COMPARE_LND_AND_BLACKLIST = 55, TASK_CAL_ADD_BLACK_LIST = 56, TASK_CAL_RESET_REDIALMODE = 57,
@@ -132,7 +133,8 @@ constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0
   const t_mcc name[]
 
 // Scripts named across the script files.
-extern const t_mcc mcc_call_mo_setup[], mcc_call_check_new_call[], mcc_call_mo_start_call[],
+extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call_stop_ring_back[],
+    mcc_call_check_ring_back[], mcc_call_mo_setup[], mcc_call_check_new_call[], mcc_call_mo_start_call[],
     mcc_call_show_outgoing_call[], mcc_call_show_calls[], mcc_call_check_show_calls[], mcc_call_no_calls[],
     mcc_call_general_err[], mcc_call_disconnect_specified_call[], mcc_call_incall[], mcc_call_show_active[],
     mcc_call_show_held[], mcc_call_show_active_held[], mcc_call_show_wait[], mcc_call_show_3rd_call[],

@@ -2,6 +2,7 @@
 // screens and their keys, automatic retry and redial, and the common
 // scripts.
 #include "cal6scr.h"
+#include "aoc.h"
 #include "at.h"
 #include "st.h"
 
@@ -252,6 +253,8 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_check) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_defense_call_collision),
     If(IF_CAL_EXISTS, CALL_MT_SETUP_STATE, mcc_call_defense_call_collision),
     Task(TASK_CAL_ATTACH_ONNETWORK, 1),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_AUDIO_PATH_STATUS, 2, mcc_call_ring_back, 1),
     Transf(mcc_call_show_outgoing_call),
 };
 CAL_SCRIPT(mcc_call_mo_alert_ind) = {Transf(mcc_call_mo_alert_ind_check)};
@@ -267,6 +270,7 @@ CAL_SCRIPT(mcc_call_defense_call_collision) = {
 
 CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Ip(IP_CAL_MO_CONNECT),
+    Call(mcc_call_stop_ring_back),
     If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_mo_connect_ind_data),
     If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_mo_connect_ind_data),
     Task(TASK_CAL_SET_MO_CONNECTED, 1),
@@ -274,6 +278,7 @@ CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),
+    Call(mcc_aoc_outgoing_call_start),
     Call(mcc_call_send_dtmf_screen_after_connection),
     Transf(mcc_call_show_calls),
 };
@@ -351,6 +356,9 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
 CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
 CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
 
+// A caller's text wider than its line starts moving 1.5 s after the screen
+// is drawn (the call text shift timer runs each step).
+extern const t_mcc mcc_call_shift_text[];
 CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
@@ -359,8 +367,14 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     Entry(1),
     TextAt(85),
     Show(),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE),
+    Task(TASK_CAL_BACKUP_BUFFER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 1),
+    Task(TASK_CAL_SET_SHIFT_FLAG, 1),
+    I(MCC_TIMER, TIMER_CALL_TEXT_SHIFT, 0, 2, 1500, mcc_call_shift_text),
     Return(),
 };
+CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
 
 CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
@@ -400,6 +414,7 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
 CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Task(TASK_CAL_SET_AOCCALLID, 5),
+    Call(mcc_aoc_incoming_call_start),
     Transf(mcc_call_show_calls),
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
@@ -412,6 +427,8 @@ CAL_SCRIPT(mcc_call_timeout_ind) = {
 // The ringing call refused as user busy.
 CAL_SCRIPT(mcc_call_end_mt_alert) = {
     Call(mcc_call_stop_melody),
+    Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Transf(mcc_call_disconnect_specified_call),

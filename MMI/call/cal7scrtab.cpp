@@ -1,5 +1,6 @@
 // Call scripts: the in-call screens and keys, the in-call strings and
 // options menu, the call operations and the release of calls.
+#include "aoc.h"
 #include "cal6scr.h"
 #include "phonebook.h"
 #include "sms.h"
@@ -52,6 +53,7 @@ CAL_SCRIPT(mcc_call_check_calls_present) = {
 CAL_SCRIPT(mcc_call_check_active_call) = {Transf(mcc_call_show_calls)};
 
 CAL_SCRIPT(mcc_call_show_active) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 1),
     If(IF_CAL_EMERG_CALL, 1, mcc_call_show_SOS_call),
     ClearAll(),
     Indicators(),
@@ -72,6 +74,7 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
     Transf(mcc_call_incall),
 };
 CAL_SCRIPT(mcc_call_show_held) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 1),
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_ON_HOLD),
@@ -81,8 +84,10 @@ CAL_SCRIPT(mcc_call_show_held) = {
     Show(),
     Transf(mcc_call_incall),
 };
-// The active call above, the held one below with its mark.
+// The active call above, the held one below with its mark (no room for
+// the running time).
 CAL_SCRIPT(mcc_call_show_active_held) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
     ClearAll(),
     Indicators(),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
@@ -115,6 +120,7 @@ CAL_SCRIPT(mcc_call_incall) = {
 
 // A digit opens the in-call string editor with it; send checks the string.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
+    Call(mcc_aoc_time_display_off),
     Task(76),
     I(MCC_EDIT, SG_CALL, 13, 0x0001),
     Transf(mcc_call_check_scratchpad_contents),
@@ -204,6 +210,7 @@ CAL_OPTIONS_MENU(mcc_call_menu_active_mptyheld_wait, 2);
 #undef CAL_OPTIONS_MENU
 
 CAL_SCRIPT(mcc_call_incall_menu) = {
+    Call(mcc_aoc_time_display_off),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     If(IF_CAL_SET_CALL_PRESENT, 0, mcc_call_menu_active),
     If(IF_CAL_SET_CALL_PRESENT, 1, mcc_call_menu_held),
@@ -396,6 +403,8 @@ CAL_SCRIPT(mcc_call_4send) = {
 CAL_SCRIPT(mcc_call_hold_screen) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_set_call_status),
     Transf(mcc_call_hold_cnf),
 };
 CAL_SCRIPT(mcc_call_hold) = {Transf(mcc_call_hold_screen)};
@@ -405,6 +414,8 @@ CAL_SCRIPT(mcc_call_hold_rsp) = {Rsp(BSRP_CAL_HOLD, mcc_call_general_err), Trans
 CAL_SCRIPT(mcc_call_retrieve_screen) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE),
     Bsrp(BSRP_CAL_RETRIEVE, 0, mcc_call_general_err),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_show_aoc),
     Transf(mcc_call_retrieve_cnf),
 };
 CAL_SCRIPT(mcc_call_retrieve) = {Transf(mcc_call_retrieve_screen)};
@@ -444,7 +455,12 @@ CAL_SCRIPT(mcc_call_mpty_build) = {
     Bsrp(BSRP_CAL_MPTY, CAL_MPTY_BUILD, mcc_call_general_err),
     Transf(mcc_call_mpty_build_cnf),
 };
-CAL_SCRIPT(mcc_call_mpty_build_cnf) = {Report(TXT_MULTIPARTY), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_build_cnf) = {
+    Task(TASK_CAL_SET_AOCCALLID, 5),
+    Call(mcc_aoc_add_mpty),
+    Report(TXT_MULTIPARTY),
+    Transf(mcc_call_check_restore_context),
+};
 
 CAL_SCRIPT(mcc_call_mpty_hold_screen) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
@@ -460,7 +476,12 @@ CAL_SCRIPT(mcc_call_mpty_retrieve_screen) = {
 };
 CAL_SCRIPT(mcc_call_mpty_retrieve) = {Transf(mcc_call_mpty_retrieve_screen)};
 CAL_SCRIPT(mcc_call_mpty_retrieve_cnf) = {ReportKeep(TXT_RETRIEVED), Transf(mcc_call_check_restore_context)};
-CAL_SCRIPT(mcc_call_mpty_split_cnf) = {Report(TXT_MPTY_SPLIT), Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_mpty_split_cnf) = {
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_split_mpty),
+    Report(TXT_MPTY_SPLIT),
+    Transf(mcc_call_check_restore_context),
+};
 CAL_SCRIPT(mcc_call_mpty_split_error) = {Report(TXT_ONE_IN_MPTY), Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_mpty_split) = {Transf(mcc_call_mpty_split_menu_screen)};
 CAL_SCRIPT(mcc_call_mpty_rsp) = {Rsp(BSRP_CAL_MPTY, mcc_call_general_err), Transf(mcc_call_check_restore_context)};
@@ -558,8 +579,12 @@ CAL_SCRIPT(mcc_call_disconnect_err) = {Transf(mcc_call_general_err_for_disconnec
 CAL_SCRIPT(mcc_call_disconnect_cnf) = {
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_DISCONNECTING_CALL, 0),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_call_disconnect),
     Task(TASK_CAL_SHOW_DISC_RESULT, 0),
     Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
+    Call(mcc_aoc_last_call_duration),
+    Call(mcc_call_generate_disc_tone),
     If(IF_CAL_DISC_REQ_WAIT, 1, mcc_call_disc_rejected),
     ReportBuffer(),
     Transf(mcc_call_check_restore_context),
@@ -589,6 +614,10 @@ CAL_SCRIPT(mcc_call_disc_ind_continue) = {
     Call(mcc_call_stop_melody),
     If(IF_CAL_LAST_MSG_CALL_ID, CALL_MT_SETUP_STATE, mcc_call_disc_ind_no_display),
     If(IF_CAL_LAST_MSG_CALL_ID, CALL_MT_WAITING_STATE, mcc_call_disc_ind_no_display),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),
+    Call(mcc_aoc_call_disconnect),
+    Call(mcc_aoc_last_call_duration),
+    Call(mcc_call_generate_disc_tone),
     Task(TASK_CAL_SHOW_DISC_RESULT, 1),
     ReportBuffer(),
     Transf(mcc_call_check_autoredial_mode),
@@ -617,7 +646,7 @@ CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};
 // ---------------------------------------------------------------- notifications
 
 // Kept while a menu is in front; shown as a report otherwise.
-CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Exit()};
+CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Call(mcc_call_check_ring_back), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),

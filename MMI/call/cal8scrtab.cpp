@@ -32,11 +32,65 @@ CAL_DTMF(mcc_call_send_start_star, mcc_call_send_stop_star, 10);
 CAL_DTMF(mcc_call_send_start_hash, mcc_call_send_stop_hash, 11);
 #undef CAL_DTMF
 
-// The digits dialled after "P" go out once the call is connected.
+// The digits dialled after "P" go out once the call is connected, as the
+// string "P" and the digits: after 2.5 s the leading pause (3 s), then each
+// digit's tone for 300 ms with its key tone, 3 s for each further "P".
+// The DTMF string timer runs the next step (MMI timer 0x333D).
+extern const t_mcc mcc_call_dtmf_leading_pause[], mcc_call_dtmf_string_step[], mcc_call_dtmf_pause[],
+    mcc_call_dtmf_sending_done[], mcc_call_dtmf_start_digit[], mcc_call_dtmf_stop_previous[];
+namespace {
+constexpr u8 CAL_TIMER_DTMF_STRING = TIMER_CALL_DTMF_STRING;
+constexpr u16 IF_CAL_PRESENT_DTMF = 23, IF_CAL_DTMF_STRING = 59, TASK_CAL_CHECK_DTMF_STRING = 62,
+              TASK_CAL_DTMF_KEY_TONE = 63, TASK_CAL_DTMF_SENDING = 78;
+// cal4_25GetDtmfString's codes: 1 to 9, 10 for 0, 11 "*", 12 "#", 13 a pause, 14 the end.
+constexpr u16 DTMF_PAUSE = 13, DTMF_END = 14;
+constexpr t_mcc DtmfTimer(u16 vp_Ms, const t_mcc* vp_Next) {
+  return {MCC_TIMER, CAL_TIMER_DTMF_STRING, 0, 2, vp_Ms, vp_Next, 0};
+}
+constexpr t_mcc DtmfTimerStop() { return {MCC_TIMER, CAL_TIMER_DTMF_STRING, 1, 0, 0, nullptr, 0}; }
+constexpr t_mcc IfDigit(u16 vp_Code, const t_mcc* vp_Script) {
+  return {MCC_IF, SG_CALL, IF_CAL_DTMF_STRING, vp_Code, 0, vp_Script, 0};
+}
+}  // namespace
 CAL_SCRIPT(mcc_call_send_dtmf_screen_after_connection) = {
     I(MCC_IF, SG_CALL, IF_CAL_DTMF_STORED, 0, 0, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
-    Bs(BS_CAL_SEND_DTMF_CONNECTED),
+    Task(TASK_CAL_CHECK_DTMF_STRING, 0),
+    Task(TASK_CAL_DTMF_SENDING, 1),
+    DtmfTimer(2500, mcc_call_dtmf_leading_pause),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_dtmf_leading_pause) = {DtmfTimer(3000, mcc_call_dtmf_string_step), Exit()};
+CAL_SCRIPT(mcc_call_dtmf_string_step) = {
+    Call(mcc_call_dtmf_stop_previous),
+    If(IF_CAL_PRESENT_DTMF, 0, mcc_call_dtmf_sending_done),
+    Task(TASK_CAL_CHECK_DTMF_STRING, 1),
+    IfDigit(DTMF_END, mcc_call_dtmf_sending_done),
+    IfDigit(DTMF_PAUSE, mcc_call_dtmf_pause),
+    Task(TASK_CAL_DTMF_KEY_TONE),
+    Call(mcc_call_dtmf_start_digit),
+    DtmfTimer(300, mcc_call_dtmf_string_step),
+    Exit(),
+};
+CAL_SCRIPT(mcc_call_dtmf_pause) = {DtmfTimer(3000, mcc_call_dtmf_string_step), Exit()};
+CAL_SCRIPT(mcc_call_dtmf_sending_done) = {
+    DtmfTimerStop(),
+    Task(TASK_CAL_DTMF_SENDING, 0),
+    Task(TASK_CAL_CHECK_DTMF_STRING, 0),
+    Exit(),
+};
+CAL_SCRIPT(mcc_call_dtmf_start_digit) = {
+    IfDigit(1, mcc_call_send_start_1), IfDigit(2, mcc_call_send_start_2), IfDigit(3, mcc_call_send_start_3),
+    IfDigit(4, mcc_call_send_start_4), IfDigit(5, mcc_call_send_start_5), IfDigit(6, mcc_call_send_start_6),
+    IfDigit(7, mcc_call_send_start_7), IfDigit(8, mcc_call_send_start_8), IfDigit(9, mcc_call_send_start_9),
+    IfDigit(10, mcc_call_send_start_0), IfDigit(11, mcc_call_send_start_star), IfDigit(12, mcc_call_send_start_hash),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_dtmf_stop_previous) = {
+    IfDigit(1, mcc_call_send_stop_1), IfDigit(2, mcc_call_send_stop_2), IfDigit(3, mcc_call_send_stop_3),
+    IfDigit(4, mcc_call_send_stop_4), IfDigit(5, mcc_call_send_stop_5), IfDigit(6, mcc_call_send_stop_6),
+    IfDigit(7, mcc_call_send_stop_7), IfDigit(8, mcc_call_send_stop_8), IfDigit(9, mcc_call_send_stop_9),
+    IfDigit(10, mcc_call_send_stop_0), IfDigit(11, mcc_call_send_stop_star), IfDigit(12, mcc_call_send_stop_hash),
     Return(),
 };
 CAL_SCRIPT(mcc_call_start_dtmf_sending) = {Transf(mcc_call_send_dtmf_screen_after_connection)};
@@ -166,6 +220,46 @@ CAL_SCRIPT(mcc_call_end_call_ind) = {Transf(mcc_call_disc_ind_continue)};
 CAL_SCRIPT(mcc_call_async_disc_ind_process) = {Transf(mcc_call_disc_ind_continue)};
 CAL_SCRIPT(mcc_call_disc_result_disp) = {Task(TASK_CAL_SHOW_DISC_RESULT, 0), ReportBuffer(), Return()};
 CAL_SCRIPT(mcc_call_clear_ind_display) = {Return()};
+
+// The tone after a release (none in quiet mode): error, busy, congestion,
+// or the normal one, which tells whether a speech call remains.
+constexpr u16 IF_CAL_DISC_TONE = 18, IF_CAL_ANY_CALL = 1, SET_IF_QUIET = 13;
+constexpr t_mcc ToneOf(u8 vp_Melody) { return {MCC_MELODY, vp_Melody, 2, 0, 0, nullptr, 0}; }
+CAL_SCRIPT(mcc_call_generate_tone_1) = {ToneOf(73), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_2) = {ToneOf(66), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_3) = {ToneOf(67), Return()};
+CAL_SCRIPT(mcc_call_generate_mono_tone_6) = {ToneOf(74), Return()};
+CAL_SCRIPT(mcc_call_generate_tone_6) = {
+    If(IF_CAL_ANY_CALL, 1, mcc_call_generate_mono_tone_6),
+    ToneOf(126),
+    Return(),
+};
+// Ring-back: an outgoing call alerting without in-band audio (audio-path
+// status 2) gets the handset's own tone (status 3) until the network
+// announces its audio (status 4) or the call connects.
+constexpr u16 TASK_CAL_SET_AUDIO_PATH_STATUS = 13;
+constexpr u8 MEL_RING_BACK = 65;
+CAL_SCRIPT(mcc_call_ring_back) = {
+    Task(TASK_CAL_SET_AUDIO_PATH_STATUS, 3),
+    ToneOf(MEL_RING_BACK),
+    Return(),
+};
+// Started as a tone of the synthesiser, stopped there.
+CAL_SCRIPT(mcc_call_stop_ring_back) = {{MCC_MELODY, MEL_RING_BACK, 3, 0, 0, nullptr, 0}, Return()};
+CAL_SCRIPT(mcc_call_check_ring_back) = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_AUDIO_PATH_STATUS, 4, mcc_call_stop_ring_back),
+    Return(),
+};
+
+CAL_SCRIPT(mcc_call_generate_disc_tone) = {
+    I(MCC_IF, SG_SET, SET_IF_QUIET, 1, 0, mcc_call_clear_ind_display),
+    If(IF_CAL_DISC_TONE, CAL_TONE_ERROR, mcc_call_generate_tone_1),
+    If(IF_CAL_DISC_TONE, CAL_TONE_BUSY, mcc_call_generate_tone_2),
+    If(IF_CAL_DISC_TONE, CAL_TONE_CONGESTION, mcc_call_generate_tone_3),
+    If(IF_CAL_DISC_TONE, CAL_TONE_NORMAL, mcc_call_generate_tone_6),
+    Return(),
+};
 CAL_SCRIPT(mcc_call_clear_emer_soscall) = {Task(TASK_CAL_EMER_SOSCALL, 0), Return()};
 CAL_SCRIPT(mcc_call_set_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 1), Return()};
 CAL_SCRIPT(mcc_call_clear_id_sos_at) = {Task(TASK_CALL_SOS_ATID, 0), Return()};

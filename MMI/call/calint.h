@@ -73,6 +73,27 @@ extern u8 gv_Organ, gv_MaxCurrentCallAttemt, gv_CurrentCallAttemptWaitingTime;
 // A prefix of four and a number of 41 fit.
 extern char ga_PhonenumForRedial[CALL_NUMBER_SIZE + 4];
 extern u8 gv_DisconnectTone;
+// gv_DisconnectTone: the tone after a release (4 none chosen yet).
+enum : u8 { CAL_TONE_ERROR = 0, CAL_TONE_BUSY = 1, CAL_TONE_CONGESTION = 2, CAL_TONE_NORMAL = 3, CAL_TONE_NONE = 4 };
+// Caller text shifting: the main display's name and number, the outer
+// display's with the line mark and plain.
+enum : u8 { CAL_SHIFT_MAIN = 44, CAL_SHIFT_SUB = 48 };
+extern char ga_Call_ShiftName[CAL_SHIFT_MAIN], ga_Call_ShiftNumber[CAL_SHIFT_MAIN];
+extern char ga_Call_SubShiftName[CAL_SHIFT_SUB], ga_Call_SubShiftNumber[CAL_SHIFT_SUB];
+extern char ga_Call_SubName[CAL_SHIFT_SUB], ga_Call_SubNumber[CAL_SHIFT_SUB];
+// Rotates s left by one UTF-8 character (same byte length); false when
+// there is nothing to rotate.
+bool cal_RotateText(char* s);
+// pp_Text and the mark of the shown line into pp_Target (CAL_SHIFT_SUB bytes).
+void cal0_8utilDspwithAlsLineInfo(char* pp_Target, const char* pp_Text);
+// Action 45: the six buffers from the first call in the shifted state.
+void cal_ShiftBackup();
+// Action 47: one step; bit 0 of vp_Flag draws the main display's lines.
+void cal0_7TaskCalShiftText(u8 vp_Flag);
+// Action 84: voice clarity on the audio process (MOBI_HAU_CHANGE_AURISEL_REQ).
+void cal_SetVoiceClarity(u32 vp_Request);
+// The tone for a release with this cause (only network causes are looked at).
+void cal4_18SetCauseTone(u8 vp_Select, u8 vp_Cause);
 
 // Flags of the conditions and tasks.
 extern u8 gv_CallPresentCondition, gv_CalParseVal, gv_NotificationDisplay, gv_MenuNavigation, gv_MoConnectRx,

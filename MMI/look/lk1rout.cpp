@@ -377,9 +377,9 @@ u8 Message() {
       Run(mcc_ed_mat_stop_refresh);
       return 1;
     case 0x2D73:  // APPI_CALL_MO_CONNECT_IND
-      // The charge timing and stored digits first: the connect script's
-      // in-call screen is the one left running.
-      Run(mcc_aoc_outgoing_call_start);
+      // The stored digits first: the connect script's in-call screen is the
+      // one left running. It starts the charge timing once the call is
+      // active and shown (the call's identity is known there).
       Run(mcc_outgoing_call_dtmf);
       RunCallProgress(mcc_call_mo_connect_ind_check);
       return 1;

@@ -6,6 +6,7 @@
 #include "lk5menu.h"
 #include "lk8report.h"
 #include "lkflow.h"
+#include "melody.h"
 
 using namespace caltest;
 
@@ -598,7 +599,7 @@ TEST_F(CallFlow, WaitsWithoutAReplyEndThroughTheSupervisorsRelease) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 }
 
-TEST_F(CallFlow, DtmfDigitsStartAndStopAndStoredDigitsFollowTheConnect) {
+TEST_F(CallFlow, DtmfDigitsStartAndStop) {
   const struct {
     const t_mcc* start;
     const t_mcc* stop;
@@ -619,17 +620,110 @@ TEST_F(CallFlow, DtmfDigitsStartAndStopAndStoredDigitsFollowTheConnect) {
     EXPECT_EQ(m[1]->appi(1), k.digit);
   }
 
-  got.clear();
-  Start(mcc_call_mo_setup, "1002P45");
+}
+
+// "1002P12P34": once connected, 2.5 s, the leading pause of 3 s, then 1 and
+// 2 for 300 ms each (start, then stop at the next step), a pause of 3 s,
+// 3 and 4; the end stops the timer. Each step is the DTMF string timer's
+// script, run here as its expiry runs it.
+TEST_F(CallFlow, StoredDigitsGoOutWithTheirPausesAfterTheConnect) {
+  Start(mcc_call_mo_setup, "1002P12P34");
   t_spc_AppiMoSetupCnf cnf{};
   cnf.v_CallId = 1;
   Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  t_spc_AppiMoConnectInd con{};
+  con.v_CallId = 1;
+  got.clear();
+  Indicate(mcc_call_mo_connect_ind, APPI_CALL_MO_CONNECT_IND, con);
   EXPECT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 0u);
+  EXPECT_EQ(Sent(APPI_CALL_DTMF_REQ), 0u);
+  const u32 k_Timer = lk_TimerId(TIMER_CALL_DTMF_STRING);
+  auto Period = [&] { return RtkTimerExtractValue(k_Timer); };
+  ASSERT_TRUE(lk_DtmfLeftToSend());
+  EXPECT_EQ(Period(), lk_MsTicks(2500));
+  // Expected after each expiry: the timer's next period (0: stopped) and
+  // the DTMF requests sent (start 1 / stop 0, digit).
+  const struct {
+    u32 ms;
+    std::vector<std::pair<u8, char>> dtmf;
+  } k_Steps[] = {
+      {3000, {}},                      // the leading "P"
+      {300, {{1, '1'}}},
+      {300, {{0, '1'}, {1, '2'}}},
+      {3000, {{0, '2'}}},              // "P"
+      {300, {{1, '3'}}},
+      {300, {{0, '3'}, {1, '4'}}},
+      {0, {{0, '4'}}},                 // the end
+  };
+  for (size_t i = 0; i < std::size(k_Steps); ++i) {
+    got.clear();
+    Start(gs_look.p_CallDtmfStringTimerSequence);
+    const auto m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), k_Steps[i].dtmf.size()) << "step " << i;
+    for (size_t j = 0; j < m.size(); ++j) {
+      EXPECT_EQ(m[j]->appi(0), k_Steps[i].dtmf[j].first) << "step " << i;
+      EXPECT_EQ(m[j]->appi(1), k_Steps[i].dtmf[j].second) << "step " << i;
+    }
+    EXPECT_EQ(Period(), k_Steps[i].ms == 0 ? 0 : lk_MsTicks(k_Steps[i].ms)) << "step " << i;
+  }
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+}
+
+// An alerting outgoing call without in-band audio plays the ring-back tone
+// (melody 65); the network's in-band announcement stops it, and so does the
+// connect when no announcement came.
+TEST_F(CallFlow, RingBackUntilInBandAudioOrTheConnect) {
+  auto Melodies = [&](u8 vp_Command) {
+    std::vector<u8> v;
+    for (const spvtest::Received& r : got)
+      if (r.process() == PROCESS_MEL && r.op == MOBI_MEL_MULTIPOLY_MELODY_REQ && r.body(0) == vp_Command)
+        v.push_back(r.body(1));
+    return v;
+  };
+  for (bool vl_InBand : {true, false}) {
+    cal0_0init();
+    got.clear();
+    Start(mcc_call_mo_setup, "1002");
+    t_spc_AppiMoSetupCnf cnf{};
+    cnf.v_CallId = 1;
+    Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+    Indicate(mcc_call_mo_alert_ind_check, APPI_CALL_MO_ALERT_IND, Id(1));
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(Melodies(HMEL_CMD_START), std::vector<u8>{65});
+    EXPECT_EQ(ga_CallTrack[1].v_AudioPathStatus, 3);
+    got.clear();
+    if (vl_InBand) {
+      t_spc_AppiNotificationInd n{};
+      n.v_CallId = 1;
+      n.v_NotificationId = 0x10;
+      Indicate(mcc_call_notification_ind, APPI_CALL_NOTIFICATION_IND, n);
+      EXPECT_EQ(ga_CallTrack[1].v_AudioPathStatus, 4);
+    } else {
+      t_spc_AppiMoConnectInd con{};
+      con.v_CallId = 1;
+      Indicate(mcc_call_mo_connect_ind_check, APPI_CALL_MO_CONNECT_IND, con);
+    }
+    rtktest_RunUntilIdle();
+    EXPECT_EQ(Melodies(HMEL_CMD_STOP), std::vector<u8>{65}) << (vl_InBand ? "in-band" : "connect");
+  }
+}
+
+// The sending ends when no call can take DTMF any more.
+TEST_F(CallFlow, StoredDigitsStopWhenTheCallIsGone) {
+  Start(mcc_call_mo_setup, "1002P5");
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
   t_spc_AppiMoConnectInd con{};
   con.v_CallId = 1;
   Indicate(mcc_call_mo_connect_ind, APPI_CALL_MO_CONNECT_IND, con);
-  ASSERT_EQ(Sent(APPI_CALL_DTMF_SEND_REQ), 1u);
-  EXPECT_STREQ(SentAs<t_spc_AppiDtmfSendReq>(APPI_CALL_DTMF_SEND_REQ).a_DtmfBuffer, "45");
+  Start(gs_look.p_CallDtmfStringTimerSequence);  // the leading pause
+  ga_CallTrack[1].v_State = CALL_ONHOLD_STATE;
+  got.clear();
+  Start(gs_look.p_CallDtmfStringTimerSequence);
+  EXPECT_EQ(Sent(APPI_CALL_DTMF_REQ), 0u);
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_DTMF_STRING)), 0u);
 }
 
 // The member menus list the members and the choice acts on that member.

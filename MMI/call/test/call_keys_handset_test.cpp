@@ -23,6 +23,7 @@
 #include "calint.h"
 #include "din0state.h"
 #include "handsetkeys.h"
+#include "hfda.h"
 #include "hostcpu.h"
 #include "hostdpram.h"
 #include "lk4int.h"
@@ -46,6 +47,12 @@ enum : u8 {
 };
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
+
+// A call timer of the parameter store (seconds).
+u32 StoredTime(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return p != nullptr ? rtk_GetBe32(p) : 0xFFFFFFFFu;
+}
 
 class CallKeys : public handsetkeys::OnIdle {
  protected:
@@ -156,6 +163,49 @@ TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"5/24", "3/05", "3/0F", "3/25", "3/2A"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+
+  // The call's time (shown as 00:00:03 before END) is the last call and the
+  // outgoing total of line 1, and both survive a power cycle.
+  const u32 t = StoredTime(0x0F0E);
+  EXPECT_GE(t, 3u);
+  EXPECT_LE(t, 5u);
+  EXPECT_EQ(StoredTime(0x0F12), t);
+  EXPECT_EQ(StoredTime(0x0F0C), 0u) << "no incoming call";
+  handset->RunFor(5 * kSecond);  // the parameter store writes behind
+  handset->CutPowerAtFlashOp(0);
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(handset->PowerOn());
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(StoredTime(0x0F0E), t);
+  EXPECT_EQ(StoredTime(0x0F12), t);
+}
+
+// A caller's number of 20 digits is wider than the line: 1.5 s after the
+// incoming screen it moves one digit per step; END rejects the call.
+TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const bool mo = false;
+  // Calling party 01234567890123456789.
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x0C, 0x01, 0x80, 0x10, 0x32, 0x54, 0x76,
+                                         0x98, 0x10, 0x32, 0x54, 0x76, 0x98}),
+                       PD_CC, CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  EXPECT_STREQ(ga_Call_ShiftNumber, "01234567890123456789  ");
+  ExpectScreen("call-keys-long-number");
+  handset->RunFor(2 * kSecond);
+  const std::string moved = ga_Call_ShiftNumber;
+  EXPECT_NE(moved, "01234567890123456789  ");
+  EXPECT_EQ(moved.size(), 22u);
+  ExpectScreen("call-keys-long-number-moved");
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  handset->RunFor(kSecond);
+  const std::string after = ga_Call_ShiftNumber;
+  handset->RunFor(kSecond);
+  EXPECT_EQ(std::string(ga_Call_ShiftNumber), after) << "no step once the call has left the ringing state";
 }
 
 // The network pages, sends SETUP from 1002: the handset confirms and alerts,

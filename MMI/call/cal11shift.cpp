@@ -1,0 +1,127 @@
+// Caller text shifting: the name and number buffers of the main and outer
+// displays, the line mark of two-line subscriptions, and one shift step that
+// rotates a text wider than its area by one whole UTF-8 character.
+#include <cstdio>
+#include <cstring>
+
+#include "calint.h"
+#include "dsc0mmi.h"
+#include "lk8report.h"
+#include "look.h"
+#include "unicode.h"
+
+char ga_Call_ShiftName[CAL_SHIFT_MAIN], ga_Call_ShiftNumber[CAL_SHIFT_MAIN];
+char ga_Call_SubShiftName[CAL_SHIFT_SUB], ga_Call_SubShiftNumber[CAL_SHIFT_SUB];
+char ga_Call_SubName[CAL_SHIFT_SUB], ga_Call_SubNumber[CAL_SHIFT_SUB];
+
+namespace {
+
+enum : u8 { TIMER_SHIFT = 0x2B, SHIFT_TICKS = 55, FONT_SIZE = 3, FONT_LINE = 7 };
+enum : u32 { MAIN_WIDTH = 120, SUB_WIDTH = 96 };
+// The call screens show the name, or the number without one, on one line
+// at y 85 in the call text format (white on the dark skin).
+enum : s16 { LINE_X = 4, LINE_H = 16, LINE_Y = 85 };
+enum : u16 { CAL_TEXT_FORMAT = 0x0015, SKIN = 0x0000 };
+// Kept within the 41 characters of a caller's name or number.
+constexpr size_t k_Text = 41;
+
+u32 Width(const char* s) { return kreGetTextWidth(FONT_SIZE, 0, reinterpret_cast<const u8*>(s), 0, 0); }
+
+// s with two blanks after it, as the gap between its end and its start.
+void Gap(char* s, size_t n) {
+  const size_t l = std::strlen(s);
+  if (l + 2 < n) std::memcpy(s + l, "  ", 3);
+}
+
+void Copy(char* d, size_t n, const char* s) { std::snprintf(d, n, "%.*s", static_cast<int>(k_Text), s); }
+
+// The caller's line redrawn as the screen drew it.
+void Draw(const char* s) {
+  FillBoxColorInvalid(0, LINE_Y, 128, LINE_H, SKIN);
+  s16 w = 0;
+  const u16 f = lk8_PresentPosFormat(LINE_X, CAL_TEXT_FORMAT, FONT_LINE, s, &w);
+  lk4_10WriteWindow1(LINE_X, LINE_Y, w, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), f, 1, 0, 0, 0);
+  lk4_9LcdInvalidate(0, LINE_Y, 128, LINE_H, 0, 0);
+}
+
+const t_CallTrackElement* ShiftCall() {
+  for (const t_CallTrackElement& c : ga_CallTrack)
+    if (c.v_State == gv_Call_TextShiftCallState) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool cal_RotateText(char* s) {
+  u8 n = 0;
+  const utf8* p = reinterpret_cast<const utf8*>(s);
+  FindNextUTF8(p, &n);
+  const size_t l = std::strlen(s);
+  if (n == 0 || n >= l) return false;
+  char first[4];
+  std::memcpy(first, s, n);
+  std::memmove(s, s + n, l - n);
+  std::memcpy(s + l - n, first, n);
+  return true;
+}
+
+void cal0_8utilDspwithAlsLineInfo(char* pp_Target, const char* pp_Text) {
+  if (pp_Text == nullptr || pp_Text[0] == 0) return;
+  // U+E970 line 1, U+E971 line 2, in UTF-8.
+  const char* vl_Mark = gv_AlsLine_info == 1 ? "\xEE\xA5\xB0" : "\xEE\xA5\xB1";
+  std::snprintf(pp_Target, CAL_SHIFT_SUB, "%.*s%s", static_cast<int>(k_Text), pp_Text, vl_Mark);
+}
+
+void cal_ShiftBackup() {
+  for (char* b : {ga_Call_ShiftName, ga_Call_ShiftNumber}) b[0] = 0;
+  for (char* b : {ga_Call_SubShiftName, ga_Call_SubShiftNumber, ga_Call_SubName, ga_Call_SubNumber}) b[0] = 0;
+  const t_CallTrackElement* c = ShiftCall();
+  if (c == nullptr) return;
+  if (gv_AlsLine_info != 0)
+    cal0_8utilDspwithAlsLineInfo(ga_Call_SubShiftName, c->a_CallerName);
+  else
+    Copy(ga_Call_SubShiftName, sizeof ga_Call_SubShiftName, c->a_CallerName);
+  Copy(ga_Call_ShiftName, sizeof ga_Call_ShiftName, c->a_CallerName);
+  Copy(ga_Call_SubName, sizeof ga_Call_SubName, c->a_CallerName);
+  if (Width(ga_Call_ShiftName) > MAIN_WIDTH) Gap(ga_Call_ShiftName, sizeof ga_Call_ShiftName);
+  if (gv_AlsLine_info != 0)
+    cal0_8utilDspwithAlsLineInfo(ga_Call_SubShiftNumber, c->a_PhoneNumber);
+  else
+    Copy(ga_Call_SubShiftNumber, sizeof ga_Call_SubShiftNumber, c->a_PhoneNumber);
+  Copy(ga_Call_ShiftNumber, sizeof ga_Call_ShiftNumber, c->a_PhoneNumber);
+  Copy(ga_Call_SubNumber, sizeof ga_Call_SubNumber, c->a_PhoneNumber);
+  if (Width(ga_Call_ShiftNumber) > MAIN_WIDTH) Gap(ga_Call_ShiftNumber, sizeof ga_Call_ShiftNumber);
+  if (Width(ga_Call_SubShiftNumber) > SUB_WIDTH) {
+    Gap(ga_Call_SubShiftNumber, sizeof ga_Call_SubShiftNumber);
+    Gap(ga_Call_SubNumber, sizeof ga_Call_SubNumber);
+  }
+}
+
+void cal0_7TaskCalShiftText(u8 vp_Flag) {
+  if (gv_CallTextShiftTimerStarted == 0) return;
+  const u8 s = gv_Call_TextShiftCallState;
+  if (s != CALL_MO_SETUP_STATE && s != CALL_MT_ALERT_STATE && s != CALL_WAITING_STATE) return;
+  // The call has left the state (answered, released): shifting ends.
+  if (ShiftCall() == nullptr) {
+    RtkStopTimer(lk_TimerId(TIMER_SHIFT));
+    return;
+  }
+  bool vl_Moved = false;
+  // The outer display's text (it draws it itself).
+  char* pl_Sub = ga_Call_SubShiftName[0] != 0 ? ga_Call_SubShiftName : ga_Call_SubShiftNumber;
+  if (Width(pl_Sub) > SUB_WIDTH) vl_Moved |= cal_RotateText(pl_Sub);
+  const bool vl_Draw = (vp_Flag & 1) != 0;
+  // The main display's line: the name, else the number; a number under a
+  // name turns too (the screens do not show it).
+  char* pl_Line = ga_Call_ShiftName[0] != 0 ? ga_Call_ShiftName : ga_Call_ShiftNumber;
+  if (Width(pl_Line) > MAIN_WIDTH && cal_RotateText(pl_Line)) {
+    vl_Moved = true;
+    if (vl_Draw) Draw(pl_Line);
+  }
+  if (pl_Line == ga_Call_ShiftName && Width(ga_Call_ShiftNumber) > MAIN_WIDTH)
+    vl_Moved |= cal_RotateText(ga_Call_ShiftNumber);
+  if (vl_Moved)
+    RtkStartTimer(lk_TimerId(TIMER_SHIFT), LK_MMI_TASK, SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 1);
+  else
+    RtkStopTimer(lk_TimerId(TIMER_SHIFT));
+}
