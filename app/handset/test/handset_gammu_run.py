@@ -81,10 +81,13 @@ def on_the_port(binary, workdir):
         runner.stop()
 
 
-def stored_texts(netdir):
+def stored(netdir, text):
+    """True when the MSC's store holds the text from 1001 to 1002 (other
+    tests' messages, binary or UCS2, are never decoded)."""
     db = sqlite3.connect("file:%s?mode=ro" % os.path.join(netdir, "sms.db"), uri=True)
     try:
-        return [r[0] for r in db.execute("SELECT text FROM SMS WHERE src_addr = '1001' AND dest_addr = '1002'")]
+        q = "SELECT count(*) FROM SMS WHERE src_addr = '1001' AND dest_addr = '1002' AND text = ?"
+        return db.execute(q, (text,)).fetchone()[0] > 0
     finally:
         db.close()
 
@@ -105,7 +108,7 @@ def on_the_network(binary, workdir):
                ["OK, message reference="], "sendsms")
         print("gammu sendsms to the MSC: %.2f s wall" % (time.monotonic() - t0))
         for _ in range(50):
-            if text in stored_texts(env["NETLAB_DIR"]):
+            if stored(env["NETLAB_DIR"], text):
                 break
             time.sleep(0.2)
         else:
