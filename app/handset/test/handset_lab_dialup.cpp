@@ -57,12 +57,11 @@ int TransferOctets() {
   return n > 0 ? n : 32768;
 }
 
-// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW (0:
-// the system's), else 4 KiB (see docs/atpi.md: with Linux's own windows
-// the link stalls).
+// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW in
+// octets, else 0 (the system's own).
 int TransferWindow() {
   const char* e = std::getenv("DIALUP_WINDOW");
-  return e != nullptr ? std::max(0, std::atoi(e)) : 4096;
+  return e != nullptr ? std::max(0, std::atoi(e)) : 0;
 }
 
 // The coding scheme (1 to 4) of most PDTCH blocks in one direction of the
