@@ -102,6 +102,13 @@ typedef struct st_atp_MapiComIdInd {
   u8 a_Spare[3];
 } t_atp_MapiComIdInd;
 static_assert(sizeof(t_atp_MapiComIdInd) == 12);
+// MAPI_ATP_BYTE_COUNT_IND: the counts of the dial-up session.
+typedef struct st_atp_MapiByteCountInd {
+  t_MsgHeader s_Header;
+  u32 v_RxByteCounter;
+  u32 v_TxByteCounter;
+} t_atp_MapiByteCountInd;
+static_assert(sizeof(t_atp_MapiByteCountInd) == 16);
 // A voice or emergency call dialled by the PC, for the MMI to place.
 typedef struct st_atp_ExternSpeechOutgoingCallInd {
   t_MsgHeader s_Header;

@@ -1018,3 +1018,24 @@ const t_OperationDescriptor* atp1_90ByteCountTimer(t_RtkObject*) {
   }
   return nullptr;
 }
+
+// DCM's counts of a dial's session (asked in the PPP server's name) go to
+// the MMI; those of a +CGDATA session (asked with the cid) are ignored.
+const t_OperationDescriptor* atp1_91MapiDcmReadCounterCnf(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_Length < sizeof(t_dcm_MapiCounterTransactionInfo)) return nullptr;
+  const auto* c = reinterpret_cast<const t_dcm_MapiCounterTransactionInfo*>(m);
+  for (u8 vl_Cid = 1; vl_Cid <= ATP_NB_CIDS; ++vl_Cid) {
+    const t_atp_PDP_Param& x = atp_Ctx(vl_Cid);
+    if (x.v_PDP_Active != ATP_CTX_PPP_OPEN || x.v_OpenCommand == ATP_OPEN_CGDATA) continue;
+    u8 vl_PppId = 0;
+    ppp4_20GetPPPId(vl_Cid, &vl_PppId);
+    if (c->v_ApplicationId != vl_PppId) continue;
+    t_atp_MapiByteCountInd sl_Ind{};
+    sl_Ind.v_RxByteCounter = c->v_RxNbBytes;
+    sl_Ind.v_TxByteCounter = c->v_TxNbBytes;
+    atp_Out(PROCESS_MMI, MAPI_ATP_BYTE_COUNT_IND, sl_Ind);
+    break;
+  }
+  return nullptr;
+}

@@ -420,3 +420,4 @@ const t_OperationDescriptor* atp1_87NetSwitchClassCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_86NetSwitchClassCnfIdle(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_88NetSwitchClassInd(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_90ByteCountTimer(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp1_91MapiDcmReadCounterCnf(t_RtkObject* pp_Object);

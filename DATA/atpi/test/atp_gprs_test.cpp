@@ -95,6 +95,16 @@ class AtpGprs : public AtpTest {
     e.v_Cause = vp_Cause;
     return Reply(PROCESS_DCM, vp_Op, e);
   }
+  static std::string Counts(u8 vp_AppId, u32 vp_Tx, u32 vp_Rx, u16 vp_Length = sizeof(t_dcm_MapiCounterTransactionInfo)) {
+    t_dcm_MapiCounterTransactionInfo c{};
+    c.v_ApplicationId = vp_AppId;
+    c.v_TxNbBytes = vp_Tx;
+    c.v_RxNbBytes = vp_Rx;
+    auto b = After8(c);
+    b.resize(vp_Length - 8);
+    To53(PROCESS_DCM, MAPI_DCM_READ_COUNTER_CNF, b);
+    return Output();
+  }
   static std::string Stopped(u8 vp_Cid) {
     t_dcm_MapiTransactionInfo c{};
     c.v_ApplicationId = vp_Cid;
@@ -235,6 +245,11 @@ TEST_F(AtpGprs, DialAttachesThenOpensThePppSession) {
   EXPECT_EQ(r.back().v_From, PROCESS_PPPS);
   Run(ATP_BYTE_COUNT_TICKS + 1);
   EXPECT_EQ(Count(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ), 2u);
+  // DCM answers the server's request here: the counts go to the MMI.
+  EXPECT_EQ(Counts(PPP_APPLICATION_ID, 1200, 3400), "");
+  const auto b = Last<t_atp_MapiByteCountInd>(PROCESS_MMI, MAPI_ATP_BYTE_COUNT_IND);
+  EXPECT_EQ(b.v_TxByteCounter, 1200u);
+  EXPECT_EQ(b.v_RxByteCounter, 3400u);
   // The PC's hang-up ends the session and the context.
   EXPECT_EQ(Ppp(PPP_CLOSE_IND, 1), "\r\nNO CARRIER\r\n");
   EXPECT_EQ(ControlBytes().back() & MIS_CTRL_RTS, MIS_CTRL_RTS);
@@ -344,6 +359,10 @@ TEST_F(AtpGprs, CgdataKeepsTheContextActive) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r.back().v_From, PROCESS_ATPCTM);
   EXPECT_EQ(r.back().a_Msg[12], 1);
+  // Counts of a +CGDATA session are not shown, a short answer is dropped.
+  EXPECT_EQ(Counts(1, 10, 20), "");
+  EXPECT_EQ(Counts(PPP_APPLICATION_ID, 10, 20, 12), "");
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_BYTE_COUNT_IND), 0u);
   EXPECT_EQ(Ppp(PPP_CLOSE_CNF, 1), "\r\nNO CARRIER\r\n");
   EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,1\r\nOK\r\n");
 }

@@ -96,6 +96,8 @@ extern t_ppp_STACK v_Gppp;
 extern u8 v_ppp_OutPacketBuf[PPP_OUT_SIZE];
 extern u32 v_ppp_MinLengthPacket;
 extern u8 v_ppp_XoffSent;
+// Control byte of the last downlink chunk MIS fetched.
+extern u8 v_ppp_ChunkControl;
 extern u8 v_ppp_TimerStart;
 extern u32 v_Seed;
 extern int v_ppp_StartCounterInd;
@@ -309,6 +311,9 @@ extern const t_OperationDescriptor s_ppp_Establish[], s_ppp_Authenticate[], s_pp
 void ppp4_0LinkTerminated();
 void ppp4_1LinkDown();
 void ppp4_11DmmFlowControl(u8 vp_Level);
+// After MIS confirmed a chunk: the driver's flow state set again when the
+// chunk carried an older one.
+void ppp4_33FlowAfterChunk();
 void ppp4_12InitPppStack();
 void ppp4_16AtpCloseInd();
 void ppp4_17PdpContextDeactReq();

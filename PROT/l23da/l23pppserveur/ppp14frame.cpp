@@ -302,7 +302,11 @@ inline u8 Control() { return v_ppp_XoffSent ? PPP_CTRL_XOFF : PPP_CTRL_NORMAL; }
 u16 Read(const u8* pp_Chunk, u16 vp_Len, u16* pp_Off, u16 vp_Max, u8* pp_Control, u8* pp_Data) {
   *pp_Control = Control();
   const u16 n = std::min<u16>(vp_Max, vp_Len > *pp_Off ? static_cast<u16>(vp_Len - *pp_Off) : 0);
-  if (n) std::memcpy(pp_Data, pp_Chunk + *pp_Off, n);
+  // What reaches the driver with octets is remembered for the confirmation.
+  if (n) {
+    std::memcpy(pp_Data, pp_Chunk + *pp_Off, n);
+    v_ppp_ChunkControl = *pp_Control;
+  }
   *pp_Off = static_cast<u16>(*pp_Off + n);
   return n;
 }

@@ -11,6 +11,7 @@ t_ppp_STACK v_Gppp;
 u8 v_ppp_OutPacketBuf[PPP_OUT_SIZE];
 u32 v_ppp_MinLengthPacket;
 u8 v_ppp_XoffSent;
+u8 v_ppp_ChunkControl = PPP_CTRL_NORMAL;
 u8 v_ppp_TimerStart;
 int v_ppp_StartCounterInd;
 bool v_ppp_FlowRegistered;
@@ -135,6 +136,7 @@ void Downlink(const t_RtkObject* o) {
 
 // MOBI_MIS_DATA_TO_SEND_CNF of type 2.
 void IpSendCnf() {
+  ppp4_33FlowAfterChunk();
   v_Gppp.v_IpTranscodedPacketLen = v_Gppp.v_IpTranscodedPacketOffset = 0;
   v_Gppp.v_CnfMis = true;
   t_ppp_PPPDownLinkBuffer* d = v_Gppp.p_DownLinkBuffer;
@@ -153,6 +155,7 @@ void IpSendCnf() {
 
 // MOBI_MIS_DATA_TO_SEND_CNF of types 1 and 3; false when no descriptor was held.
 void RawSendCnf(bool vp_Continue) {
+  ppp4_33FlowAfterChunk();
   v_Gppp.v_CnfMis = true;
   t_ppp_PPPDownLinkBuffer* d = v_Gppp.p_DownLinkBuffer;
   if (d == nullptr) return;
@@ -280,6 +283,9 @@ void ppp4_1LinkDown() {
   ipcp_close("LCP down");
 }
 
+// Called by the process that takes or gives back the pool's buffer, so the
+// start or end can reach the driver while MIS holds a chunk whose control
+// byte it fetched before: ppp4_33FlowAfterChunk repairs that.
 void ppp4_11DmmFlowControl(u8 vp_Level) {
   ppp_Gd(0xDC040B00u | vp_Level);
   if (vp_Level == 1) {
@@ -289,6 +295,16 @@ void ppp4_11DmmFlowControl(u8 vp_Level) {
     v_ppp_XoffSent = 0;
     mis4_10MacroOverflowEnd(v_Gppp.v_ManTransactionId);
   }
+}
+
+void ppp4_33FlowAfterChunk() {
+  const u8 vl_Now = v_ppp_XoffSent ? PPP_CTRL_XOFF : PPP_CTRL_NORMAL;
+  if (v_ppp_ChunkControl == vl_Now) return;
+  v_ppp_ChunkControl = vl_Now;
+  if (vl_Now == PPP_CTRL_XOFF)
+    mis4_9MacroOverflowStart(v_Gppp.v_ManTransactionId);
+  else
+    mis4_10MacroOverflowEnd(v_Gppp.v_ManTransactionId);
 }
 
 void ppp4_28SendNpdu(const u8* data, u16 len) {
@@ -810,6 +826,7 @@ PPP_HANDLER(ppp12_3TermTimeout) {
 
 PPP_HANDLER(ppp12_4TermSendCnf) {
   (void)o;
+  ppp4_33FlowAfterChunk();
   v_Gppp.v_IpTranscodedPacketLen = v_Gppp.v_IpTranscodedPacketOffset = 0;
   v_Gppp.v_CnfMis = true;
   t_ppp_PPPDownLinkBuffer* d = v_Gppp.p_DownLinkBuffer;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "dmm.h"
 #include "llc.h"
 #include "rlu0int.h"
 
@@ -79,10 +80,12 @@ void RefileSentAfter(u8* pp_After) {
 
 }  // namespace
 
+// Through the pool manager: its flow-control users (the PPP server on the
+// N-PDUs' pool) hear of the pool's recovery only from its release.
 void rlu21_FreeFrame(u8* pp_Frame) {
   if (pp_Frame == nullptr) return;
-  if (const u32 n = rlu_Head(pp_Frame)->v_NPduPtr) RtkReleaseMemory(rtk_U32ToPtr<void>(n));
-  RtkReleaseMemory(pp_Frame);
+  if (const u32 n = rlu_Head(pp_Frame)->v_NPduPtr) dmm0_5ReleaseMemory(rtk_U32ToPtr<void>(n));
+  dmm0_5ReleaseMemory(pp_Frame);
 }
 
 void rlu21_GiveUpFrame(u8* pp_Frame) {

@@ -22,11 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "dsl.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
 #include "hostuart.h"
 #include "pclinux.h"
+#include "mis.h"
 #include "mma0int.h"
+#include "ppp0int.h"
+#include "rlu0int.h"
+#include "rtkpool.h"
+#include "sn0int.h"
 #include "spn.h"
 
 namespace {
@@ -51,12 +57,11 @@ int TransferOctets() {
   return n > 0 ? n : 32768;
 }
 
-// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW (0:
-// the system's), else 4 KiB (see docs/atpi.md: with Linux's own windows
-// the link stalls).
+// Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW in
+// octets, else 0 (the system's own).
 int TransferWindow() {
   const char* e = std::getenv("DIALUP_WINDOW");
-  return e != nullptr ? std::max(0, std::atoi(e)) : 4096;
+  return e != nullptr ? std::max(0, std::atoi(e)) : 0;
 }
 
 // The coding scheme (1 to 4) of most PDTCH blocks in one direction of the
@@ -131,6 +136,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     line.append(out.begin(), out.end());
     if (!guest) return;
     to_pc.insert(to_pc.end(), out.begin(), out.end());
+    to_pc_total += out.size();
     while (!to_pc.empty()) {
       const ssize_t n = write(pc->Line(), to_pc.data(), to_pc.size());
       if (n <= 0) break;
@@ -141,9 +147,49 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     return hs().RunUntil(
         [&] {
           Shuttle();
+          Trace();
           return done();
         },
         ns);
+  }
+  // The flow state along the serial path: free octets of pools 23 to 25,
+  // the PPP server's XOFF, the driver's RTS and queue, the switch's
+  // overflow of the AT port, octets waiting at the UART and moved so far.
+  std::string Flow() const {
+    const u8 p = mis3_6FindPort(MIS_OBJ_AT);
+    unsigned snq = 0, snwait = 0, rluq = 0;
+    for (const t_sn_Nsapi& n : a_sn_Nsapi) {
+      for (const t_sn_Npdu* q = n.p_TransmitQueue; q != nullptr; q = q->p_Next) ++snq;
+      snwait += n.p_WaitingNpdu != nullptr ? 1 : 0;
+    }
+    for (u8 k = 0; k < RLU_NB_QUEUE; ++k) rluq += s_rlu_AckLlcBuffer.v_NbLlcFrame[k] + s_rlu_UnackLlcBuffer.v_NbLlcFrame[k];
+    const t_OperationDescriptor* rs = State(PROCESS_RLU);
+    const t_OperationDescriptor* const states[] = {s_rlu_UplinkIdle, s_rlu_WaitEstablishment, s_rlu_TbfForbidden,
+                                                   s_rlu_ContentionResolution, s_rlu_UplinkTransfer,
+                                                   s_rlu_ClearL1sBuffer, s_rlu_CountdownProcedure};
+    int ri = -1;
+    for (int k = 0; k < 7; ++k)
+      if (rs == states[k]) ri = k;
+    char b[300];
+    std::snprintf(b, sizeof b,
+                  "sn %u/%u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
+                  snq, snwait, rluq, ri,
+                  Rtk50_13AvailableDynPoolSize(23), Rtk50_13AvailableDynPoolSize(24),
+                  Rtk50_13AvailableDynPoolSize(25), v_ppp_XoffSent, v_dsl_RTS_status,
+                  pDslQueueObj != nullptr ? pDslQueueObj->v_Count : 0u,
+                  p != MIS_NO_PORT ? a_PortComEnv[p].v_Overflow : 0, v_Gppp.v_CnfMis ? 1u : 0u,
+                  hostuart_RxWaiting(0), to_handset, to_pc_total);
+    return b;
+  }
+  // DIALUP_TRACE=1: the flow state every 5 s of a session.
+  void Trace() {
+    static const bool on = std::getenv("DIALUP_TRACE") != nullptr;
+    if (!on || !guest) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_trace) return;
+    next_trace = now + std::chrono::seconds(5);
+    std::printf("[ flow ] %s\n", Flow().c_str());
+    std::fflush(stdout);
   }
   // The test as the PC: a command line and everything up to its final
   // result ("OK", "ERROR", "+CME ERROR: n", "NO CARRIER").
@@ -202,6 +248,8 @@ class HandsetLabDialup : public handsetlab::LabHandset {
   bool guest = false;
   std::string line;  // every octet the handset sent on UART0
   size_t to_handset = 0;  // octets from the PC
+  size_t to_pc_total = 0;  // octets to the PC
+  std::chrono::steady_clock::time_point next_trace;
   Bytes to_pc;
   std::string peer_pid;
 };
@@ -304,7 +352,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
       << pc->Read("chat.log") << pc->Read("pppd.log") << pc->Read("guest.log");
   const std::string dial = line.substr(dial_from);
   EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
-  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); })) << pc->Read("guest.log");
+  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); })) << pc->Read("guest.log") << Flow();
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
@@ -333,7 +381,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   const std::string peer = pc->Read("peer.txt");
   EXPECT_NE(Field(tcp, "upsent", 0), "")
       << tcp << "\noctets on the line since the dial: " << to_handset << " from the PC, "
-      << line.size() - dial_from << " to it\nreports:" << UnexpectedGd();
+      << line.size() - dial_from << " to it\nflow: " << Flow() << "\nreports:" << UnexpectedGd();
   EXPECT_EQ(Field(tcp, "upsent", 0), Field(peer, "up", 0)) << tcp << peer;
   EXPECT_EQ(Field(peer, "up", 1), std::to_string(octets)) << peer;
   EXPECT_NE(Field(tcp, "down", 0), "") << tcp;

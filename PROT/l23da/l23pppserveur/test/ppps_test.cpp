@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "dmm.h"
 #include "ppptest.h"
 
 namespace ppptest {
@@ -317,6 +318,64 @@ TEST_F(PppSession, PapIpcpAndData) {
   DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
   EXPECT_EQ(State(), s_ppp_LinkDead);
   ASSERT_EQ(Of(PPP_CLOSE_CNF).size(), 1u);
+}
+
+// The pool callback runs in the process that takes or gives back the
+// buffer, so its start or end can reach the driver between MIS's fetch of a
+// chunk (control byte sampled) and the chunk's data request. The driver
+// must end up in the pool's state: reading stopped for good with the pool
+// recovered stalls the PC's upload, and its LCP echoes go unanswered.
+TEST_F(PppSession, DriverFlowFollowsThePoolWhenItChangesDuringAChunk) {
+  UpToNetwork();
+  pcRx.clear();
+  PcFrame(PPP_IPCP, Packet(1, 2, Opt32(3, 0x0A010203)));
+  const Bytes ours = PcFrames(PPP_IPCP).at(0).packet;
+  PcFrame(PPP_IPCP, Packet(2, ours[1], Bytes(ours.begin() + 4, ours.end())));
+  ASSERT_EQ(ipcp_fsm.state, PPP_OPENED);
+  toDriver = true;
+  std::vector<void*> held;
+  const auto drain = [&] {
+    while (v_ppp_XoffSent == 0) {
+      void* b = dmm0_4GetMemoryNoTrap(PPP_POOL, 0, 1500);
+      ASSERT_NE(b, nullptr);
+      held.push_back(b);
+    }
+  };
+  const auto refill = [&] {
+    for (void* b : held) dmm0_5ReleaseMemory(b);
+    held.clear();
+    ASSERT_EQ(v_ppp_XoffSent, 0);
+  };
+  const auto reading = [&] { return !driverControl.empty() && (driverControl.back() & MIS_CTRL_RTS) != 0; };
+  const Bytes ip = {0x45, 0, 0, 20, 1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const char* what;
+    bool lowBefore;
+  };
+  for (const Case& c : {Case{"pool recovers while MIS holds a stopping chunk", true},
+                        Case{"pool runs low while MIS holds a going chunk", false}}) {
+    SCOPED_TRACE(c.what);
+    if (c.lowBefore) {
+      drain();
+      Run();
+      ASSERT_FALSE(reading());
+    } else {
+      ASSERT_TRUE(reading());
+    }
+    afterFetch = c.lowBefore ? std::function<void()>(refill) : std::function<void()>(drain);
+    driverControl.clear();
+    pcRx.clear();
+    NpduInd(ip);
+    Run();
+    ASSERT_EQ(PcFrames(PPP_IP).size(), 1u);
+    // The chunk reached the driver after the pool's change, with the old state.
+    ASSERT_GE(driverControl.size(), 2u);
+    EXPECT_EQ(reading(), c.lowBefore);
+    if (!c.lowBefore) refill();
+    Run();
+    EXPECT_TRUE(reading());
+  }
+  toDriver = false;
 }
 
 TEST_F(PppSession, VjOptionRejectedBeforeThePdpRequest) {

@@ -1,16 +1,18 @@
 #include "ppptest.h"
 
 #include <cstring>
+#include <utility>
 
 #include "din3gd.h"
 #include "dmm.h"
+#include "mis9int.h"
 #include "rtktestcore.h"
 
 namespace ppptest {
 
 namespace {
 
-enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 210, PPP_PRIO = 139 };
+enum : u8 { NEIGHBOURS_TASK = 30, NEIGHBOURS_PRIO = 210, PPP_PRIO = 139, kPort = 2 };
 
 PppTest* g_Test;
 
@@ -49,7 +51,12 @@ const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
       u8 ctrl = 0;
       // MIS takes the chunk in pieces smaller than it.
       for (u16 k; (k = d->p_ReadFunctionToCall(sizeof buf, &ctrl, buf)) != 0;) {
-        EXPECT_EQ(ctrl, PPP_CTRL_NORMAL);
+        if (g_Test->toDriver) {
+          if (auto f = std::exchange(g_Test->afterFetch, nullptr)) f();
+          mis3_13DriverData(kPort, ctrl, buf, k);
+        } else {
+          EXPECT_EQ(ctrl, PPP_CTRL_NORMAL);
+        }
         g_Test->pcRx.insert(g_Test->pcRx.end(), buf, buf + k);
       }
       if (g_Test->autoCnf) {
@@ -59,6 +66,9 @@ const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
       }
       break;
     }
+    case MOBI_DRV_DATA_REQ:
+      g_Test->driverControl.push_back(reinterpret_cast<const t_drv_DataReq*>(m)->v_ControlByte);
+      break;
     case SN_NPDU_REQ: {
       const auto* q = reinterpret_cast<const t_sn_NpduReq*>(m);
       EXPECT_EQ(q->v_HeaderCompType, SN_NOT_COMPRESSED);
@@ -135,8 +145,16 @@ void PppTest::SetUp() {
   dmm0_0Init();
   dmm0_1AssociatePool(PPP_POOL, 55, 80);
   g_Test = this;
-  for (u8 p : {u8{PROCESS_MIS}, u8{PROCESS_DCM}, u8{PROCESS_SN}, u8{PROCESS_ATPCTM}})
+  for (u8 p : {u8{PROCESS_MIS}, u8{PROCESS_DCM}, u8{PROCESS_SN}, u8{PROCESS_ATPCTM}, u8{PROCESS_DSL}})
     s_ProcessImplementationTable[p] = {&g_Desc, 0};
+  // MIS's port of the session: its driver is the recorder.
+  a_PortComEnv[kPort] = t_mis_PortComEnv{};
+  a_PortComEnv[kPort].v_ObjectType = 1;
+  a_PortComEnv[kPort].v_DriverProcess = PROCESS_DSL;
+  // dmm0_0Init dropped the server's registration with pool 23.
+  v_ppp_FlowRegistered = false;
+  v_ppp_XoffSent = 0;
+  v_ppp_ChunkControl = PPP_CTRL_NORMAL;
   rtktest_HostProcess(PROCESS_PPPS, s_ppp_LinkDead);
   StartTask(NEIGHBOURS_TASK, NEIGHBOURS_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
   ppp0_0PppInit();

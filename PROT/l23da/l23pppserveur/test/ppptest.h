@@ -5,6 +5,7 @@
 // recorded and released. At the end the pools must be as they were.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "l3proctest.h"
@@ -68,6 +69,13 @@ class PppTest : public rtkmsgtest::KernelTest {
   Bytes pcRx;                 // what the PC received, in order
   std::vector<Bytes> npdus;   // SN_NPDU_REQ packets
   bool autoCnf = true;
+  // Chunks go on to the serial driver through MIS's port 2 (process DSL,
+  // a recorder here) with the control byte the read function gave, and
+  // afterFetch runs once between a fetch and that request, as a process
+  // that pre-empts MIS there would.
+  bool toDriver = false;
+  std::function<void()> afterFetch;
+  std::vector<u8> driverControl;  // control bytes of the driver's data requests, in order
   u32 pool23 = 0, blocks = 0;
 };
 

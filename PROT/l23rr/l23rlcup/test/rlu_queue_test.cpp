@@ -2,6 +2,7 @@
 // flushes.
 #include <gtest/gtest.h>
 
+#include "dmm.h"
 #include "rlutest.h"
 
 namespace rlutest {
@@ -112,6 +113,32 @@ TEST_F(RluQueueTest, FlushOfOneModeAndDiscardOfOneQos) {
   rlu21_01FlushLlcFrameBuffer(RLU_FLUSH_ACK);
   EXPECT_TRUE(rlu21_36IsBufferEmpty());
   EXPECT_EQ(Held(), held_at_start);
+}
+
+// The N-PDUs a flushed frame carries go back through the pool manager, so
+// that a user holding its source on their pool's low level hears of the
+// recovery (the PC's uplink through the PPP server stalled for good).
+std::vector<u8> g_PoolLevels;
+TEST_F(RluQueueTest, FreedFramesTellThePoolManagerOfTheirNpdus) {
+  constexpr u8 kPool = 23;
+  dmm0_0Init();
+  dmm0_1AssociatePool(kPool, 30, 70);
+  g_PoolLevels.clear();
+  const u32 vl_Free = Rtk50_13AvailableDynPoolSize(kPool);
+  dmm0_3Register(kPool, [](u8 vp_State) { g_PoolLevels.push_back(vp_State); });
+  while (g_PoolLevels.empty()) {
+    u8* f = File(RLU_MODE_UNACK, 1, 3, 10);
+    void* n = dmm0_4GetMemoryNoTrap(kPool, 0, 1500);
+    ASSERT_NE(n, nullptr);
+    rlu_Head(f)->v_NPduPtr = rtk_PtrToU32(n);
+  }
+  ASSERT_EQ(g_PoolLevels, std::vector<u8>{1});
+  rlu21_01FlushLlcFrameBuffer(RLU_FLUSH_UNACK);
+  EXPECT_TRUE(rlu21_36IsBufferEmpty());
+  EXPECT_EQ(g_PoolLevels, (std::vector<u8>{1, 0}));
+  EXPECT_EQ(Rtk50_13AvailableDynPoolSize(kPool), vl_Free);
+  // The pool manager's table and registration stay for the run.
+  held_at_start += 2;
 }
 
 }  // namespace
