@@ -24,19 +24,7 @@ namespace {
 
 alignas(8) u8 ga_Msg[1024];
 
-u32 Used() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
-  return n;
-}
-
-u32 Message(const std::vector<u8>& vp_Body) {
-  std::memset(ga_Msg, 0, sizeof ga_Msg);
-  const size_t n = std::min(vp_Body.size(), sizeof ga_Msg - 12);
-  if (n != 0) std::memcpy(ga_Msg + 12, vp_Body.data(), n);
-  reinterpret_cast<t_MsgHeader*>(ga_Msg)->v_Length = static_cast<u16>(12 + n);
-  return rtk_PtrToU32(ga_Msg);
-}
+u32 Message(const std::vector<u8>& vp_Body) { return rtkmsgtest::BufferMessage(ga_Msg, 0, vp_Body, false); }
 
 // The tasks that time calls and make texts; those that write the parameter
 // store are left out (its write-behind holds pool blocks).
@@ -110,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   aoc0_0init();
   lk3_0InitEditBuffer();
-  const u32 vl_Used = Used();
+  const u32 vl_Used = rtkmsgtest::UsedClusters();
   for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
     Step(in);
     Check();
   }
   // The edit buffer's entries are the framework's until it is cleared.
   lk3_0InitEditBuffer();
-  FUZZ_CHECK(Used() == vl_Used, "pool blocks kept");
+  FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_Used, "pool blocks kept");
   fuzzkit_CheckNoBlockingReport();
   return 0;
 }

@@ -22,12 +22,6 @@
 
 namespace {
 
-u32 Used() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
-  return n;
-}
-
 bool Ended(const char* pp_Text, size_t vp_Size) { return std::memchr(pp_Text, 0, vp_Size) != nullptr; }
 
 void Check() {
@@ -97,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fixture_PowerOn();
   FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
   Toolkit();
-  const u32 vl_UsedAtStart = Used();
+  const u32 vl_UsedAtStart = rtkmsgtest::UsedClusters();
   din3_GdClearReports();
   lk3_0InitEditBuffer();
   st0_0init();
@@ -158,6 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit_CheckNoBlockingReport();
   lk3_DestroyEditBuffer(&gs_look.s_me);
   lk3_5RestoreEditBuffer();
-  FUZZ_CHECK(Used() == vl_UsedAtStart, "pool blocks kept");
+  FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_UsedAtStart, "pool blocks kept");
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "mmsctr.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "mmstask.h"
 #include "tfsapp.h"
 
 namespace {
@@ -89,18 +90,8 @@ void Create(void* pp_Subject) {
               t_mmsctr_HeaderHandleReq{{}, &g_Event, h});
 }
 
-// Runs fn(arg) in the MMS task.
-void InMmsTask(harness::Handset& h, void (*fn)(void*), void* arg) {
-  h.Inject([fn, arg] {
-    t_mmsctr_FreeFuncReq r{};
-    r.omh.freeFunc = fn;
-    r.p_Object = arg;
-    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_FREE_FUNC_REQ, r);
-  });
-  h.RunFor(500'000'000);
-}
-
-void MakeDirectories(void*) { TFFS_100TFFSInitBaseDir(); }
+using mmstask::InMmsTask;
+using mmstask::MakeDirectories;
 
 // The start request in the phonebook store's place. The media area manager
 // that makes the application directories is not built: the engine task

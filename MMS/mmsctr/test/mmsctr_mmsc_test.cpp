@@ -34,6 +34,7 @@
 #include "mmsdal.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "mmstask.h"
 #include "mmssm.h"
 #include "mmstore.h"
 #include "spn.h"
@@ -225,17 +226,8 @@ V3_ESTATUS Record(V3_EVENT_ID id, V3_EVENT_TYPE, MESSAGE_PARAM p, EVT_HANDLE) {
 }
 EVT_STRUCT g_Evt{Record, nullptr, nullptr, 0};
 
-void InMmsTask(harness::Handset& h, void (*fn)(void*), void* arg) {
-  h.Inject([fn, arg] {
-    t_mmsctr_FreeFuncReq r{};
-    r.omh.freeFunc = fn;
-    r.p_Object = arg;
-    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_FREE_FUNC_REQ, r);
-  });
-  h.RunFor(500'000'000);
-}
-
-void MakeDirectories(void*) { TFFS_100TFFSInitBaseDir(); }
+using mmstask::InMmsTask;
+using mmstask::MakeDirectories;
 
 bool StartEngine(harness::Handset& h) {
   h.Inject([] {

@@ -25,12 +25,6 @@ u16 Fcs(const Bytes& b) {
   return f;
 }
 
-u32 StaticInUse() {
-  u32 n = 0;
-  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
-  return n;
-}
-
 const t_OperationDescriptor* Neighbours(t_RtkObject* pp_O) {
   if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Test == nullptr) return nullptr;
   const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
@@ -161,7 +155,7 @@ void PppTest::SetUp() {
   StartTask(19, PPP_PRIO, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(19)); });
   Run();
   pool23 = Rtk50_13AvailableDynPoolSize(PPP_POOL);
-  blocks = StaticInUse();
+  blocks = rtkmsgtest::UsedClusters();
 }
 
 void PppTest::TearDown() {
@@ -173,7 +167,7 @@ void PppTest::TearDown() {
     if (*p != nullptr) RtkReleaseMemory(*p), *p = nullptr;
   EXPECT_EQ(Rtk50_13AvailableDynPoolSize(PPP_POOL), pool23) << "an N-PDU buffer kept";
   // The flow-control registration with pool 23 stays for the run.
-  EXPECT_EQ(StaticInUse(), blocks + (v_ppp_FlowRegistered ? 1u : 0u)) << "a descriptor, copy or message kept";
+  EXPECT_EQ(rtkmsgtest::UsedClusters(), blocks + (v_ppp_FlowRegistered ? 1u : 0u)) << "a descriptor, copy or message kept";
   g_Test = nullptr;
 }
 
