@@ -3,9 +3,6 @@
 
 #include "mmsdual.h"
 
-// The trace service's flag; programs without the trace service send none.
-[[gnu::weak]] extern u8 gb_TraceToMaster;
-
 namespace {
 // The link copies a text when it gets to its message: each text keeps a
 // slot of its own until 16 more have gone.
@@ -15,7 +12,7 @@ u8 v_Slot;
 }  // namespace
 
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) {
-  if (&gb_TraceToMaster == nullptr || gb_TraceToMaster != 1 || pp_Text == nullptr) return;
+  if (gb_TraceToMaster != 1 || pp_Text == nullptr) return;
   char* pl_Text = a_Texts[v_Slot];
   v_Slot = static_cast<u8>((v_Slot + 1) % k_Slots);
   const u16 n = vp_Length < k_Text ? vp_Length : static_cast<u16>(k_Text);

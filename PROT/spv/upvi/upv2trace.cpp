@@ -22,7 +22,6 @@ u32 gv_BufPointer[2];
 u8 statusFlag, standardFlag;
 u8 a_Mms_ModuleFilter[UPV_MODULE_FILTER];
 u8 gv_ModuleFilterSize;
-u8 gb_TraceToMaster;
 char ga_TraceToMaster[UPV_TRACE_MASTER];
 
 namespace {
