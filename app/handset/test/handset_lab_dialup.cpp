@@ -58,10 +58,12 @@ int TransferOctets() {
 }
 
 // Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW in
-// octets, else 0 (the system's own).
+// octets (0: the system's own), else 16 KiB, which stalled the upload
+// before its flow fix. With the system's own windows the download runs
+// far slower and timed out once under the whole suite's load.
 int TransferWindow() {
   const char* e = std::getenv("DIALUP_WINDOW");
-  return e != nullptr ? std::max(0, std::atoi(e)) : 0;
+  return e != nullptr ? std::max(0, std::atoi(e)) : 16384;
 }
 
 // The coding scheme (1 to 4) of most PDTCH blocks in one direction of the
