@@ -8,7 +8,12 @@ ModemManager, mmcli, socat and dbus-run-session are installed, ModemManager
 bridged to the pseudo-terminal) enables the handset and must see it
 registered on 00101 with the card's IMSI (wall time to registered printed).
 
-usage: handset_pbk_run.py HANDSET
+With --network, inside a test network's namespace (its NETLAB_ variables
+set), only the ModemManager check runs, the runner joined to the network's
+virtual Um as subscriber 1001: registered by the test network's MSC, with
+the signal quality read from +CSQ.
+
+usage: handset_pbk_run.py HANDSET [--network]
 Exit 0 when every check passes, 1 on a failure, 77 when the runner is
 missing."""
 import os
@@ -128,7 +133,7 @@ def phonebook(binary, workdir):
 
 
 MM_SCRIPT = r"""
-ModemManager --test-session --test-no-udev --no-auto-scan --test-enable > "$1/mm.log" 2>&1 &
+ModemManager --test-session --test-no-udev --no-auto-scan --test-enable --debug > "$1/mm.log" 2>&1 &
 MM=$!
 sleep 3
 gdbus call --session --dest org.freedesktop.ModemManager1 --object-path /org/freedesktop/ModemManager1 \
@@ -146,12 +151,28 @@ kill $MM
 """
 
 
-def modem_manager(binary, workdir):
+def refused_commands(log):
+    """The AT commands of ModemManager's debug log that got an error."""
+    refused, last = [], None
+    try:
+        lines = open(log, errors="replace").read().splitlines()
+    except OSError:
+        return refused
+    for line in lines:
+        m = re.search(r"--> '(.*?)(<CR>)?'", line)
+        if m:
+            last = m.group(1)
+        elif "<-- '" in line and "ERROR" in line and last and last not in refused:
+            refused.append(last.replace("<CR><LF>", ""))
+    return refused
+
+
+def modem_manager(binary, workdir, extra=None):
     tools = ["ModemManager", "mmcli", "socat", "dbus-run-session", "gdbus"]
     if not all(shutil.which(t) for t in tools):
         print("ModemManager check skipped: needs", ", ".join(tools))
-        return
-    runner = Runner(binary, os.path.join(workdir, "mm"))
+        return False
+    runner = Runner(binary, os.path.join(workdir, "mm"), None, extra)
     socat = None
     try:
         m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
@@ -162,9 +183,15 @@ def modem_manager(binary, workdir):
         out = subprocess.run(["dbus-run-session", "--", "bash", "-c", MM_SCRIPT, "mm", workdir], capture_output=True,
                              text=True, timeout=240).stdout
         print(out)
-        for want in (r"state: .*registered", r"operator id: 00101", r"imsi: 001010000000001"):
+        refused = refused_commands(os.path.join(workdir, "mm.log"))
+        print("commands answered with an error: %s" % (", ".join(refused) or "none"))
+        wants = [r"state: .*registered", r"operator id: 00101", r"imsi: 001010000000001"]
+        if extra:
+            wants.append(r"signal quality: [1-9]\d*%")
+        for want in wants:
             if not re.search(want, out):
                 fail("ModemManager: no " + want)
+        return True
     finally:
         if socat:
             socat.terminate()
@@ -173,13 +200,25 @@ def modem_manager(binary, workdir):
 
 
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+    args = sys.argv[1:]
+    network = "--network" in args
+    args = [a for a in args if a != "--network"]
+    if len(args) != 1 or not os.access(args[0], os.X_OK):
         print(__doc__)
+        return SKIP
+    env = os.environ
+    if network and not all(k in env for k in ("NETLAB_DL_GROUP", "NETLAB_GSMTAP_PORT")):
+        print("skipped: not inside a test network (NETLAB_ variables)")
         return SKIP
     with tempfile.TemporaryDirectory() as workdir:
         os.mkdir(os.path.join(workdir, "mm"))
-        phonebook(sys.argv[1], workdir)
-        modem_manager(sys.argv[1], workdir)
+        if network:
+            um = ["--virtual-um", "%s:%s" % (env["NETLAB_DL_GROUP"], env["NETLAB_GSMTAP_PORT"])]
+            if not modem_manager(args[0], workdir, um):
+                return SKIP
+        else:
+            phonebook(args[0], workdir)
+            modem_manager(args[0], workdir)
     print("PASS")
     return 0
 
