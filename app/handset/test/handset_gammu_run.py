@@ -7,7 +7,8 @@ mode and it falls back to AT+CMGL, which lists the unread ones).
 
 With --network, inside a test network's namespace (its NETLAB_ variables
 set), the runner joins the network's virtual Um as subscriber 1001 and
-`gammu sendsms` texts 1002: the message must reach the MSC's store.
+`gammu sendsms` texts 1002: the message must reach the MSC's store; then
+the MSC sends a text from 1002 and gammu must list it, unread.
 
 usage: handset_gammu_run.py HANDSET [--network]
 Exit 0 when every check passes, 1 on a failure, 77 when the runner, gammu or
@@ -21,6 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "netlab"))
+import netlab  # noqa: E402
 from handset_pbk_run import PROFILE_SOURCE, SKIP, Runner, fail  # noqa: E402
 
 
@@ -113,6 +116,21 @@ def on_the_network(binary, workdir):
             time.sleep(0.2)
         else:
             fail("the MSC stores no message %r from 1001 to 1002" % text)
+        # A text from 1002, sent by the MSC, arrives unread on the card.
+        incoming = "vty %d" % os.getpid()
+        t0 = time.monotonic()
+        with netlab.Vty(int(env["NETLAB_VTY_MSC"])) as v:
+            v.command("subscriber imsi 001010000000001 sms sender msisdn 1002 send " + incoming)
+        for _ in range(30):
+            out = subprocess.run(["gammu", "-c", config, "getallsms"], capture_output=True, text=True,
+                                 timeout=120).stdout
+            if incoming in out:
+                break
+            time.sleep(2)
+        else:
+            fail("gammu getallsms does not list %r" % incoming)
+        expect(out, ['Remote number        : "1002"', "Status               : UnRead"], "getallsms")
+        print("MSC to gammu's listing: %.2f s wall" % (time.monotonic() - t0))
     finally:
         runner.stop()
 
