@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """gammu, unmodified, on the runner's PC port in real time: `gammu identify`
 names the handset's manufacturer, firmware and the card's IMSI,
-`gammu getallmemory SM` lists the card's three ADN entries and `gammu
+`gammu getallmemory SM` and `getmemory SM 1 3` list the card's three ADN
+entries, an entry another program writes with AT+CPBW is listed next, and `gammu
 getallsms` the card's unread message (gammu's AT+CMGL=4 is refused in PDU
 mode and it falls back to AT+CMGL, which lists the unread ones).
 
@@ -14,17 +15,19 @@ usage: handset_gammu_run.py HANDSET [--network]
 Exit 0 when every check passes, 1 on a failure, 77 when the runner, gammu or
 the network is missing."""
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "netlab"))
 import netlab  # noqa: E402
-from handset_pbk_run import PROFILE_SOURCE, SKIP, Runner, fail  # noqa: E402
+from handset_pbk_run import PROFILE_SOURCE, SKIP, Runner, ask, fail  # noqa: E402
 
 
 def unread_card(path):
@@ -52,6 +55,11 @@ def expect(text, wants, what):
             fail("%s: no %r" % (what, want))
 
 
+def runner_port(config):
+    """The device line of a gammu configuration."""
+    return re.search(r"^device = (\S+)$", open(config).read(), re.M).group(1)
+
+
 def port_config(runner, workdir):
     m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
     if not m:
@@ -77,6 +85,20 @@ def on_the_port(binary, workdir):
                ['General number       : "0123456789"\nName                 : "Alice"',
                 'General number       : "+447900112233"\nName                 : "Bob"',
                 'General number       : "123"\nName                 : "Voicemail"'], "getallmemory SM")
+        expect(gammu(config, "getmemory", "SM", "1", "3"),
+               ['"Alice"', '"Bob"', '"Voicemail"'], "getmemory SM 1 3")
+        # An entry written by another program on the port, then listed by gammu.
+        fd = os.open(runner_port(config), os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(fd)
+        os.set_blocking(fd, False)
+        try:
+            got = ask(fd, b'AT+CPBW=5,"0612345678",129,"Written"\r')
+        finally:
+            os.close(fd)
+        if not got.endswith(b"OK\r\n"):
+            fail("AT+CPBW: %r" % got)
+        expect(gammu(config, "getallmemory", "SM"),
+               ['General number       : "0612345678"\nName                 : "Written"'], "getallmemory after +CPBW")
         expect(gammu(config, "getallsms"),
                ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
                 "1 SMS parts in 1 SMS sequences"], "getallsms")
