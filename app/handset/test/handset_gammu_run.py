@@ -3,8 +3,9 @@
 names the handset's manufacturer, firmware and the card's IMSI,
 `gammu getallmemory SM` and `getmemory SM 1 3` list the card's three ADN
 entries, an entry another program writes with AT+CPBW is listed next, and `gammu
-getallsms` the card's unread message (gammu's AT+CMGL=4 is refused in PDU
-mode and it falls back to AT+CMGL, which lists the unread ones).
+getallsms` on a card of 30 messages lists the 15 unread ones (gammu's
+AT+CMGL=4 is refused in PDU mode and it falls back to AT+CMGL, which lists
+the unread ones), then, with gammu's USE_SMSTEXTMODE feature, all 30.
 
 With --network, inside a test network's namespace (its NETLAB_ variables
 set), the runner joins the network's virtual Um as subscriber 1001 and
@@ -30,15 +31,17 @@ import netlab  # noqa: E402
 from handset_pbk_run import PROFILE_SOURCE, SKIP, Runner, ask, fail  # noqa: E402
 
 
-def unread_card(path):
-    """The default card with its one message marked unread."""
+def thirty_card(path):
+    """The default card with 30 copies of its message: the odd places unread,
+    the even ones read."""
     src = open(PROFILE_SOURCE).read()
     text = src[src.index('R"(') + 3:src.index(')";')]
-    before = "record 1 01 07914477581006"
-    if before not in text:
-        fail("the default card's message record changed")
+    m = re.search(r"ef 7F10/6F3C linear 10x176 (.*)\nrecord 1 01 (.*)\n((?:record \d+ 00\n)*)", text)
+    if not m:
+        fail("the default card's message file changed")
+    records = "".join("record %d %s %s\n" % (k, "03" if k % 2 else "01", m.group(2)) for k in range(1, 31))
     with open(path, "w") as f:
-        f.write(text.replace(before, "record 1 03 07914477581006", 1))
+        f.write(text[:m.start()] + "ef 7F10/6F3C linear 30x176 %s\n" % m.group(1) + records + text[m.end():])
 
 
 def gammu(config, *args):
@@ -73,8 +76,8 @@ def port_config(runner, workdir):
 
 
 def on_the_port(binary, workdir):
-    card = os.path.join(workdir, "unread.sim")
-    unread_card(card)
+    card = os.path.join(workdir, "thirty.sim")
+    thirty_card(card)
     runner = Runner(binary, workdir, card)
     try:
         config = port_config(runner, workdir)
@@ -99,9 +102,23 @@ def on_the_port(binary, workdir):
             fail("AT+CPBW: %r" % got)
         expect(gammu(config, "getallmemory", "SM"),
                ['General number       : "0612345678"\nName                 : "Written"'], "getallmemory after +CPBW")
-        expect(gammu(config, "getallsms"),
-               ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
-                "1 SMS parts in 1 SMS sequences"], "getallsms")
+        # PDU mode: AT+CMGL=4 is refused, gammu falls back to AT+CMGL (the
+        # unread messages only, which that list then marks read).
+        out = gammu(config, "getallsms")
+        expect(out, ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
+                     "15 SMS parts in 15 SMS sequences"], "getallsms")
+        if "Status               : Read" in out:
+            fail("getallsms in PDU mode listed a read message")
+        # gammu's own switch to text mode (its hint after the short list):
+        # AT+CMGL="ALL" lists every message.
+        with open(config, "a") as f:
+            f.write("features = USE_SMSTEXTMODE\n")
+        t0 = time.monotonic()
+        out = gammu(config, "getallsms")
+        wall = time.monotonic() - t0
+        expect(out, ['Remote number        : "0123456789"', "Status               : Read", "\nhello\n",
+                     "30 SMS parts in 30 SMS sequences"], "getallsms in text mode")
+        print("gammu getallsms, 30 messages in text mode: %.2f s wall" % wall)
     finally:
         runner.stop()
 
