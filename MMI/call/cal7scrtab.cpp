@@ -21,7 +21,8 @@ extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_n
     mcc_call_menu_mute[], mcc_call_dtmf_set_on[], mcc_call_dtmf_set_off[], mcc_call_menu_hold[],
     mcc_call_menu_dtmf[], mcc_call_disc_all_next[], mcc_call_set_whisper_mode_on[],
     mcc_call_set_whisper_mode_off[], mcc_call_mpty_split_menu_screen[], mcc_call_mpty_clear_comp_menu_screen[],
-    mcc_call_send_dtmf_screen_after_connection[];
+    mcc_call_send_dtmf_screen_after_connection[], mcc_call_start_dtmf[], mcc_call_dtmf_screen[],
+    mcc_call_toggle_voiceclarity[];
 
 // ---------------------------------------------------------------- in-call screens
 
@@ -118,10 +119,12 @@ CAL_SCRIPT(mcc_call_incall) = {
     Transf(mcc_call_show_calls),
 };
 
-// A digit opens the in-call string editor with it; send checks the string.
+// A digit sends its DTMF tone and opens the in-call string editor with
+// it; send checks the string.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
-    Task(76),
+    Call(mcc_call_start_dtmf),
+    Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
     I(MCC_EDIT, SG_CALL, 13, 0x0001),
     Transf(mcc_call_check_scratchpad_contents),
 };
@@ -154,15 +157,18 @@ CAL_SCRIPT(mcc_call_actions_SKR_menu) = {
 // Loudspeaker wish, mute and whisper.
 CAL_SCRIPT(mcc_call_toggle_loudspk) = {
     If(IF_CAL_LDSPK_ON, 0, mcc_call_switch2_default),
-    Task(TASK_CAL_SAVE_LDSPK_VAL, 1),
-    Transf(mcc_call_check_restore_context),
+    Transf(mcc_call_switch2_loudspk),
 };
+// The wish and the audio path: the earpiece (organ 9) or the loudspeaker
+// (15), voice clarity off while the loudspeaker plays.
 CAL_SCRIPT(mcc_call_switch2_default) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 0),
+    Task(TASK_CAL_SET_LDSPK, 9),
     Transf(mcc_call_check_restore_context),
 };
 CAL_SCRIPT(mcc_call_switch2_loudspk) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 1),
+    Task(TASK_CAL_SET_LDSPK, 15),
     Transf(mcc_call_check_restore_context),
 };
 CAL_SCRIPT(mcc_call_set_mute) = {Task(TASK_CAL_SET_MUTE, 1), Transf(mcc_call_check_restore_context)};
@@ -233,6 +239,7 @@ CAL_SCRIPT(mcc_call_menu_function) = {
     If(IF_CAL_MENU_FUNCTION, 1, mcc_call_menu_mute),
     If(IF_CAL_MENU_FUNCTION, 2, mcc_dir_set_main_menu),
     If(IF_CAL_MENU_FUNCTION, 3, mcc_call_menu_dtmf),
+    If(IF_CAL_MENU_FUNCTION, 4, mcc_call_dtmf_screen),
     If(IF_CAL_MENU_FUNCTION, 5, mcc_sms_pre_menu),
     If(IF_CAL_MENU_FUNCTION, 6, mcc_call_mpty_build_screen),
     If(IF_CAL_MENU_FUNCTION, 7, mcc_st_main_menu),
@@ -242,6 +249,7 @@ CAL_SCRIPT(mcc_call_menu_function) = {
     If(IF_CAL_MENU_FUNCTION, 11, mcc_call_end_active_screen),
     If(IF_CAL_MENU_FUNCTION, 12, mcc_call_end_held_screen),
     If(IF_CAL_MENU_FUNCTION, 13, mcc_call_end_mpty_screen),
+    If(IF_CAL_MENU_FUNCTION, 14, mcc_call_toggle_voiceclarity),
     If(IF_CAL_MENU_FUNCTION, 15, mcc_call_menu_hold),
     If(IF_CAL_MENU_FUNCTION, 16, mcc_call_swap_screen),
     If(IF_CAL_MENU_FUNCTION, 18, mcc_call_whisper_on_off),

@@ -127,7 +127,8 @@ u8 Timer(u32 vp_Id) {
     case TIMER_CALL_RETRY: Run(gs_look.p_CallRetryTimerSequence); break;
     case TIMER_CALL_DTMF_STRING:
       if (InCall()) {
-        if (lk_DtmfLeftToSend()) Run(gs_look.p_CallDtmfStringTimerSequence);
+        // The end of the string may bring the calls' screen back.
+        if (lk_DtmfLeftToSend()) RunCallProgress(gs_look.p_CallDtmfStringTimerSequence);
       } else {
         RtkStopTimer(vp_Id);
         Run(mcc_call_finish_send_dtmf);

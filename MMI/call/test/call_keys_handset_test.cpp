@@ -44,6 +44,7 @@ enum : u8 {
   CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A,
   MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21, RR_PAGING_RESPONSE = 0x27,
   CC_HOLD = 0x18, CC_HOLD_ACK = 0x19, CC_RETRIEVE = 0x1C, CC_RETRIEVE_ACK = 0x1D,
+  CC_START_DTMF = 0x35, CC_START_DTMF_ACK = 0x36, CC_STOP_DTMF = 0x31, CC_STOP_DTMF_ACK = 0x32,
 };
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -366,7 +367,11 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_NO_FATAL_FAILURE(Connected());
   const size_t first = hostair_NetReceived(0).size();
+  // The digit's key sends its DTMF tone while pressed.
   Type("2");
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) == 1; }, 5 * kSecond)) << "no START DTMF";
+  ASSERT_TRUE(Exchange(Cc(CC_START_DTMF_ACK, true, {0x2C, '2'}), PD_CC, CC_STOP_DTMF)) << "no STOP DTMF";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_STOP_DTMF_ACK, true)); });
   handset->RunFor(kSecond / 2);
   ExpectScreen("call-keys-in-call-2");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_HOLD)) << "no HOLD";
@@ -388,7 +393,7 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
   EXPECT_TRUE(Idle(30 * kSecond));
-  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/25", "3/2A"}));
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/35", "3/31", "3/18", "3/1C", "3/25", "3/2A"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
