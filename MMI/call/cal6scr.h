@@ -108,6 +108,13 @@ constexpr u16 CAL_TEXT_FORMAT = 0x0015;
 constexpr t_mcc SetFmt(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 16}; }
 constexpr t_mcc FmtText(u16 text) { return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT, nullptr, 1}; }
 #define CAL_LINE(line, text) SetFmt(static_cast<u16>(16 * ((line) - 1))), FmtText(text)
+// A text of two lines from line n, broken between words, for one too wide
+// for a line.
+constexpr t_mcc SetFmt2(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 32}; }
+constexpr t_mcc FmtTextWrapped(u16 text) {
+  return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT | LK_FMT_WRAP, nullptr, 1};
+}
+#define CAL_LINES2(line, text) SetFmt2(static_cast<u16>(16 * ((line) - 1))), FmtTextWrapped(text)
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }

@@ -441,7 +441,7 @@ CAL_SCRIPT(mcc_call_swap_rsp) = {Rsp(BSRP_CAL_SWAP, mcc_call_general_err), Trans
 CAL_SCRIPT(mcc_call_ect_screen) = {
     ClearAll(),
     Indicators(),
-    CAL_LINE(3, TXT_TRANSFERRING),
+    CAL_LINES2(3, TXT_TRANSFERRING),
     Show(),
     Bsrp(BSRP_CAL_ECT, 0, mcc_call_general_err),
     Transf(mcc_call_ect_cnf),
