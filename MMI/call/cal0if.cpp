@@ -400,9 +400,23 @@ void SetAocCallId(u16 a3) {
 
 // The digit value (1 to 9, 10 for 0, 11 "*", 12 "#") of the digit key
 // in hand, 0 for any other message.
+// The editor process's key-pressed report (a key typed into an open
+// editor): header, filler, key, digit value.
+constexpr u16 k_KeyPressedInd = 0x375B, k_KeyPressedKeyAt = 12;
 u8 KeyDigit() {
-  if (s_mes.v_IsTimer || s_mes.v_OperationType != APPI_EDP_KEY_INFO_IND || s_mes.v_KeyInfo != LK_K_DIGIT) return 0;
-  return s_mes.v_DigitValue >= 1 && s_mes.v_DigitValue <= 12 ? s_mes.v_DigitValue : 0;
+  if (s_mes.v_IsTimer) return 0;
+  u8 vl_Key = s_mes.v_KeyInfo, vl_Digit = s_mes.v_DigitValue;
+  if (s_mes.v_OperationType == k_KeyPressedInd) {
+    const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+    if (pl_Msg == nullptr || pl_Msg->v_Length < k_KeyPressedKeyAt + 2) return 0;
+    const u8* b = reinterpret_cast<const u8*>(pl_Msg);
+    vl_Key = b[k_KeyPressedKeyAt];
+    vl_Digit = b[k_KeyPressedKeyAt + 1];
+  } else if (s_mes.v_OperationType != APPI_EDP_KEY_INFO_IND) {
+    return 0;
+  }
+  if (vl_Key != LK_K_DIGIT) return 0;
+  return vl_Digit >= 1 && vl_Digit <= 12 ? vl_Digit : 0;
 }
 
 // The "Send DTMF" pop-up's text: edit-buffer entry 1 the characters sent,

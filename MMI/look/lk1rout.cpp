@@ -399,6 +399,9 @@ u8 Message() {
       return ToolkitCommand(vl_Op);
     case APPI_EDP_KEY_INFO_IND: case 0x375B:
       if (gv_StartUpCause == LK_START_CHARGING || lk_PowerOnSequence()) return 1;
+      // A digit typed into the in-call string editor sends its DTMF tone.
+      if (vl_Op == 0x375B && InCall() && s_MeSave.v_State == MCC_EDIT_S && gs_Editor.v_Editor == ED_SCRATCHPAD_1)
+        Run(mcc_call_start_dtmf);
       if (vl_Op == 0x375B && (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0) {
         Run(mcc_ed_send_user_activity_ind_to_stk);
         return 1;

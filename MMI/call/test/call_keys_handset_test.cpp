@@ -142,9 +142,8 @@ class CallKeys : public handsetkeys::OnIdle {
   // With 1002 connected (transaction 0): "1003" SEND holds it (HOLD, the
   // acknowledgement) and dials 1003 (transaction 1) to its connect.
   void SecondCall() {
-    ASSERT_NO_FATAL_FAILURE(DigitInCall('1', 0));
-    Type("003");
-    handset->RunFor(kSecond / 2);
+    // Each digit sends its tone, also those typed into the string editor.
+    for (char d : {'1', '0', '0', '3'}) ASSERT_NO_FATAL_FAILURE(DigitInCall(d, 0));
     const size_t services = Count(PD_MM, MM_CM_SERVICE_REQUEST), holds = Count(PD_CC, CC_HOLD);
     ASSERT_TRUE(Press(Key::kSend));
     ASSERT_TRUE(Acknowledge(CC_HOLD, CC_HOLD_ACK, holds)) << "no HOLD";
@@ -529,8 +528,9 @@ TEST_F(CallKeys, TwoCallsSwapAndJoinWithTheInCallStrings) {
   ASSERT_TRUE(Press(Key::kEnd));
   ASSERT_NO_FATAL_FAILURE(ReleaseAll(2));
   EXPECT_EQ(Uplink(first),
-            (std::vector<std::string>{"3/35", "3/31", "3/18", "5/24", "3/05", "3/0F", "3/35", "3/31", "3/18", "3/1C",
-                                      "3/35", "3/31", "3/3A", "3/25", "3/2A", "3/25", "3/2A"}));
+            (std::vector<std::string>{"3/35", "3/31", "3/35", "3/31", "3/35", "3/31", "3/35", "3/31", "3/18", "5/24",
+                                      "3/05", "3/0F", "3/35", "3/31", "3/18", "3/1C", "3/35", "3/31", "3/3A", "3/25",
+                                      "3/2A", "3/25", "3/2A"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
