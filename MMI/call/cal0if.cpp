@@ -44,7 +44,7 @@ enum : u8 {
 };
 enum : u8 {
   TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
-  TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes
+  TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -510,6 +510,12 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       }
       break;
     case 82: StopDtmfSending(); break;
+    case TASK_CAL_END_DIAL_EDITOR:
+      // The number dialled from an editor whose resume the editor process
+      // has not confirmed yet (each key stores and restores the context):
+      // ended there, or it takes the digits typed next on the idle screen.
+      if (!gs_Editor.v_Started && gv_EditorResuming) lk2_AbandonEditor();
+      break;
     case 3: cal4_11SetWaitCallToIncoming(); break;
     case 4: gv_CallPresentCondition = cal4_12SetCallPresentCondition(); break;
     case 5: gv_OperCallId = cal4_2GetCallId(b3); break;
@@ -685,6 +691,6 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       gv_CallProgress_Or_AlertIndReceived =
           gv_CallPresentCondition != 15 && cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) ? 1 : 0;
       break;
-    default: break;  // 21, 38, 52, 58, 81, 96, 98 on, and the screen actions not built
+    default: break;  // 21, 38, 52, 58, 81, 96, 99 on, and the screen actions not built
   }
 }

@@ -44,6 +44,7 @@ enum : u16 {
   TASK_CAL_SEND_DTMF_START = 76, TASK_CAL_DTMF_DISPLAY = 77, TASK_CAL_KEY_DTMF = 79, TASK_CAL_STOP_DTMF_SENDING = 82,
   TASK_CAL_SET_LDSPK = 83, TASK_CAL_SET_VOICECLARITY = 84,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes: the key's digit opens the in-call string
+  TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
 };
 // In-call string parse values (action 0).
 enum : u16 {

@@ -87,6 +87,7 @@ CAL_SCRIPT(mcc_call_mo_setup) = {
 };
 
 CAL_SCRIPT(mcc_call_check_new_call) = {
+    Task(TASK_CAL_END_DIAL_EDITOR),
     If(IF_CAL_MO_SETUP_VALID, 0, mcc_call_mo_setup_invalid),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),

@@ -570,6 +570,37 @@ TEST_F(CallKeys, FourSendTransfersTheCalls) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// The network stops answering: after CM SERVICE REQUEST (nothing more),
+// after SETUP (no proceeding, then no answer to the release either). The
+// handset's timers end each call; the screen goes back to idle and the
+// call table is empty, with no blocking report. The second number typed
+// on the idle screen opens the dial editor again (the first one's editor
+// is ended when it dials).
+TEST_F(CallKeys, RepliesThatNeverComeEndInIdle) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  // No answer to the service request.
+  Type("1002");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+  EXPECT_TRUE(cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0);
+  EXPECT_TRUE(Idle(60 * kSecond)) << "the service request's timer ends the call";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_EQ(Count(PD_CC, CC_SETUP), 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  handset->RunFor(5 * kSecond);
+
+  // SETUP sent, then silence: the handset releases the call by itself.
+  const size_t setups = Count(PD_CC, CC_SETUP);
+  Type("1002");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no second CM SERVICE REQUEST";
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  EXPECT_EQ(Count(PD_CC, CC_SETUP), setups + 1);
+  EXPECT_TRUE(Idle(5 * 60 * kSecond)) << "the call control timers end the call";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_GE(Count(PD_CC, CC_DISCONNECT), 1u) << "the handset gave up the call";
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // "12" on the idle screen opens the dial editor, END drops it; "34" then
