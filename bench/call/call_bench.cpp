@@ -214,11 +214,13 @@ BENCHMARK(BM_DialToOutgoingScreen);
 }  // namespace
 
 // Closing note (release, shared machine): an incoming set-up through the
-// indication entry takes about 50 ns (its body copied, the bearer
+// indication entry takes about 47 ns (its body copied, the bearer
 // classified, the number checked and copied, the entry freed again), a dial
-// string with a prefix and DTMF digits to its request about 340 ns, the
+// string with a prefix and DTMF digits to its request about 250 ns, the
 // pool block taken, sent, taken by the supervisor's task and released.
-// Ten repetitions: a key in an active call to its redrawn screen, median
-// 7.8 us (worst repetition 8.6 us); a dial string and its confirmation to
-// the outgoing-call screen, median 11.9 us (worst 16.3 us).
+// Ten repetitions: a key in an active call to its redrawn screen (the
+// loudspeaker switched with it), median 6.4 us (worst repetition 6.4 us);
+// a digit key in a call to its DTMF request and the in-call string editor,
+// median 2.3 us (worst 2.4 us); a dial string and its confirmation to the
+// outgoing-call screen, median 13.8 us (worst 14.1 us).
 BENCHMARK_MAIN();
