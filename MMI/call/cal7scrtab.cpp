@@ -22,7 +22,7 @@ extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_n
     mcc_call_menu_dtmf[], mcc_call_disc_all_next[], mcc_call_set_whisper_mode_on[],
     mcc_call_set_whisper_mode_off[], mcc_call_mpty_split_menu_screen[], mcc_call_mpty_clear_comp_menu_screen[],
     mcc_call_send_dtmf_screen_after_connection[], mcc_call_start_dtmf[], mcc_call_dtmf_screen[],
-    mcc_call_toggle_voiceclarity[];
+    mcc_call_toggle_voiceclarity[], mcc_menu_new_call_init[];
 
 // ---------------------------------------------------------------- in-call screens
 
@@ -252,6 +252,7 @@ CAL_SCRIPT(mcc_call_menu_function) = {
     If(IF_CAL_MENU_FUNCTION, 14, mcc_call_toggle_voiceclarity),
     If(IF_CAL_MENU_FUNCTION, 15, mcc_call_menu_hold),
     If(IF_CAL_MENU_FUNCTION, 16, mcc_call_swap_screen),
+    If(IF_CAL_MENU_FUNCTION, 17, mcc_menu_new_call_init),
     If(IF_CAL_MENU_FUNCTION, 18, mcc_call_whisper_on_off),
     Transf(mcc_call_not_available_report),
 };
@@ -643,6 +644,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
     Task(TASK_CAL_SET_MO_CONNECTED, 0),
     Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_STOPMELODY),
@@ -657,6 +659,7 @@ CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};
 CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Call(mcc_call_check_ring_back), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
+    If(IF_CAL_NOTIFICATION_DISPLAY, 2, mcc_call_exit),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_notification_without_text),
     I(MCC_TASK, SG_CALL, 14),

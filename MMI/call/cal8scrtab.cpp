@@ -1,6 +1,7 @@
 // Call scripts: DTMF digits, multiparty member menus, the variants of the
 // release and reject scripts, the loudspeaker and in-call flags, the
 // waiting-call and third-call keys.
+#include "aoc.h"
 #include "cal6scr.h"
 
 using namespace calscr;
@@ -465,6 +466,62 @@ CAL_SCRIPT(mcc_call_switch2_loudspk_confirm_pre) = {
     Transf(mcc_call_switch2_loudspk_confirm),
 };
 CAL_SCRIPT(mcc_call_switch2_loudspk_confirm) = {Transf(mcc_call_switch2_loudspk)};
+
+// A new call from the options: the active call (or multiparty) is held
+// first, then the number editor; send or key 18 dials, soft key 2, a long
+// clear or end leave and take the held call back. The phonebook's name
+// list of soft key 1 is not built: the key leaves the editor as it is.
+extern const t_mcc mcc_menu_new_call[], mcc_menu_new_call_hold[], mcc_menu_new_call_mpty_hold[],
+    mcc_menu_new_call_return_to_editor[], mcc_menu_new_call_editor[], mcc_menu_new_call_key[],
+    mcc_new_call_menu_exit[], mcc_call_mpty_retrieve_screen[];
+namespace {
+constexpr u16 IF_CAL_CSP_HOLD_ALLOWED = 64, ED_SCRATCHPAD = 13;
+constexpr u16 NEW_CALL_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
+}  // namespace
+CAL_SCRIPT(mcc_menu_new_call_init) = {
+    If(IF_CAL_CSP_HOLD_ALLOWED, 0, mcc_call_not_available_report),
+    If(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_menu_new_call_mpty_hold),
+    If(IF_CAL_EXISTS, CALL_ACTIVE_STATE, mcc_menu_new_call_hold),
+    Transf(mcc_menu_new_call),
+};
+const t_mcc mcc_menu_new_call_hold[] = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_set_call_status),
+    Transf(mcc_menu_new_call),
+};
+const t_mcc mcc_menu_new_call_mpty_hold[] = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
+    Transf(mcc_menu_new_call),
+};
+CAL_SCRIPT(mcc_menu_new_call) = {Transf(mcc_menu_new_call_return_to_editor)};
+CAL_SCRIPT(mcc_menu_new_call_return_to_editor) = {
+    Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    Transf(mcc_menu_new_call_editor),
+};
+// The audio path's notification after the hold must not end the editor:
+// it is kept as under a menu (the editor comes back after it).
+const t_mcc mcc_menu_new_call_editor[] = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 2),
+    I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, NEW_CALL_KEYS),
+    Transf(mcc_menu_new_call_key),
+};
+const t_mcc mcc_menu_new_call_key[] = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
+    TakeKey(),
+    OnKey(K_SEND, mcc_call_mo_setup),
+    OnKey(K_INT, mcc_call_mo_setup),
+    OnKey(K_SELECT, mcc_menu_new_call_editor),
+    Transf(mcc_new_call_menu_exit),
+};
+CAL_SCRIPT(mcc_new_call_menu_exit) = {
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 1, mcc_call_retrieve_screen),
+    If(IF_CAL_SET_CALL_PRESENT, 7, mcc_call_mpty_retrieve_screen),
+    Transf(mcc_call_check_restore_context),
+};
 
 CAL_SCRIPT(mcc_call_mute_unmute_screen) = {
     If(IF_CAL_MUTED, 1, mcc_call_set_unmute),

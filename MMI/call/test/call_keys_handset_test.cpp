@@ -601,6 +601,48 @@ TEST_F(CallKeys, RepliesThatNeverComeEndInIdle) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "New call" of the options (the fourth item of an active call's menu):
+// the call is held (HOLD), the number editor opens; "1003" SEND dials it;
+// a second time END in the editor takes the held call back (RETRIEVE).
+TEST_F(CallKeys, TheOptionsNewCallHoldsDialsOrTakesTheCallBack) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  auto NewCall = [&] {
+    ASSERT_TRUE(Press(Key::kLsk));
+    handset->RunFor(kSecond / 2);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(Key::kDown));
+    const size_t holds = Count(PD_CC, CC_HOLD);
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(Acknowledge(CC_HOLD, CC_HOLD_ACK, holds)) << "no HOLD";
+    ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ONHOLD_STATE); }, 5 * kSecond));
+    handset->RunFor(kSecond);
+  };
+  ASSERT_NO_FATAL_FAILURE(NewCall());
+  ExpectScreen("call-keys-new-call-editor");
+  const size_t retrieves = Count(PD_CC, CC_RETRIEVE);
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Acknowledge(CC_RETRIEVE, CC_RETRIEVE_ACK, retrieves)) << "no RETRIEVE";
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  handset->RunFor(3 * kSecond);
+
+  ASSERT_NO_FATAL_FAILURE(NewCall());
+  Type("1003");
+  handset->RunFor(kSecond / 2);
+  const size_t services = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+  ASSERT_TRUE(Press(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > services; }, 10 * kSecond))
+      << "no CM SERVICE REQUEST";
+  Bytes up;
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no SETUP";
+  const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x30};
+  EXPECT_NE(std::search(up.begin(), up.end(), called.begin(), called.end()), up.end()) << "not to 1003";
+  EXPECT_EQ(up[0] >> 4 & 7, 1);
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/18", "5/24", "3/05"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // "12" on the idle screen opens the dial editor, END drops it; "34" then
