@@ -115,6 +115,7 @@ CAL_SCRIPT(mcc_call_dtmf_popup) = {
     Transf(mcc_call_dtmf_popup_draw),
 };
 CAL_SCRIPT(mcc_call_dtmf_popup_draw) = {
+    Call(mcc_aoc_time_display_off),  // the running time would draw the call over it
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_SEND_DTMF),
@@ -128,9 +129,12 @@ CAL_SCRIPT(mcc_call_dtmf_popup_draw) = {
 
 // Digits typed in a call (the options' "Send DTMF"): the editor, then the
 // pop-up while they go out as a stored string does; any key stops them.
+// The digits typed there wait for send: no tone per key (as under a menu).
 CAL_SCRIPT(mcc_call_dtmf_screen) = {
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 1),
     I(MCC_EDIT, SG_CALL, 13, 0x0001),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
     Transf(mcc_call_send_dtmf_screen),
 };
 CAL_SCRIPT(mcc_call_send_dtmf_screen) = {

@@ -643,6 +643,47 @@ TEST_F(CallKeys, TheOptionsNewCallHoldsDialsOrTakesTheCallBack) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "Send DTMF" of the options (the eighth item of an active call's menu):
+// "12" SEND in its editor (no tone per key there), then the pop-up with
+// the digits sent and left while the tones go out one after the other
+// (START DTMF and STOP DTMF for 1, then for 2), the call's screen after
+// the last.
+TEST_F(CallKeys, TheOptionsSendDtmfSendsTheTypedDigits) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  ASSERT_TRUE(Press(Key::kLsk));
+  handset->RunFor(kSecond / 2);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  handset->RunFor(kSecond / 2);
+  Type("12");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(Count(PD_CC, CC_START_DTMF), 0u) << "typed digits wait for SEND";
+  ASSERT_TRUE(Press(Key::kSend));
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-send-dtmf");
+  for (char d : {'1', '2'}) {
+    const size_t starts = Count(PD_CC, CC_START_DTMF);
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) > starts; }, 10 * kSecond))
+        << "no START DTMF for " << d;
+    if (d == '1') ExpectScreen("call-keys-send-dtmf-1");  // "1" sent, "2" left
+    Bytes up;
+    Last(PD_CC, CC_START_DTMF, &up);
+    ASSERT_GE(up.size(), 4u);
+    EXPECT_EQ(up[3], static_cast<u8>(d));
+    ASSERT_TRUE(Exchange(CcTi(0, CC_START_DTMF_ACK, {0x2C, static_cast<u8>(d)}), PD_CC, CC_STOP_DTMF))
+        << "no STOP DTMF for " << d;
+    handset->Inject([] { hostair_NetSend(0, 0, CcTi(0, CC_STOP_DTMF_ACK)); });
+  }
+  handset->RunFor(2 * kSecond);
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  ExpectScreen("call-keys-send-dtmf-done");
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/35", "3/31", "3/35", "3/31"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // "12" on the idle screen opens the dial editor, END drops it; "34" then
