@@ -398,11 +398,12 @@ void SetAocCallId(u16 a3) {
   }
 }
 
-// The digit value (1 to 9, 10 for 0, 11 "*", 12 "#") of the digit key
-// in hand, 0 for any other message.
 // The editor process's key-pressed report (a key typed into an open
 // editor): header, filler, key, digit value.
 constexpr u16 k_KeyPressedInd = 0x375B, k_KeyPressedKeyAt = 12;
+
+// The digit value (1 to 9, 10 for 0, 11 "*", 12 "#") of the digit key
+// in hand, 0 for any other message.
 u8 KeyDigit() {
   if (s_mes.v_IsTimer) return 0;
   u8 vl_Key = s_mes.v_KeyInfo, vl_Digit = s_mes.v_DigitValue;
