@@ -504,6 +504,32 @@ CAL_SCRIPT(mcc_call_mo_setup_rsp) = {
     Transf(mcc_call_show_outgoing_call),
 };
 
+// Hold asked by the SIM toolkit: the active call or the multiparty; an
+// error is refused to the toolkit (network command rejected, cause 29)
+// and reported.
+extern const t_mcc mcc_stk_call_general_err[];
+namespace {
+constexpr u16 BSRP_ST_NW_COMMAND_RJT = 17, ST_CAUSE_FACILITY_REJECTED = 29;
+}  // namespace
+CAL_SCRIPT(mcc_stk_call_hold) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_stk_call_general_err),
+    Transf(mcc_call_hold_cnf),
+};
+CAL_SCRIPT(mcc_stk_call_mpty_hold) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
+    Task(TASK_CAL_SET_MPTY_CALL_ID),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_stk_call_general_err),
+    Transf(mcc_call_mpty_hold_cnf),
+};
+CAL_SCRIPT(mcc_stk_call_general_err) = {
+    BsOf(SG_ST, BSRP_ST_NW_COMMAND_RJT, ST_CAUSE_FACILITY_REJECTED),
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 2),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
+};
+
 // ---------------------------------------------------------------- release of calls
 
 CAL_SCRIPT(mcc_call_end_active_screen) = {

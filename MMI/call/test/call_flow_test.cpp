@@ -15,7 +15,7 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
     mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
     mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[], mcc_call_toggle_voiceclarity[],
-    mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[];
+    mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[], mcc_stk_call_hold[], mcc_stk_call_mpty_hold[];
 
 namespace {
 
@@ -762,6 +762,60 @@ TEST_F(CallFlow, VoiceClarityAsksToLeaveTheLoudspeakerFirst) {
       EXPECT_EQ(organ->bytes.at(offsetof(t_MOBI_HAU_CHANGE_ORGAN_REQ, v_Organ)), 9) << int(key);
     }
     EXPECT_TRUE(WaitsIn(mcc_call_incall)) << int(key);
+  }
+}
+
+// Hold asked by the SIM toolkit: the active call (or the multiparty) is
+// held with the "Held" report; an error reply is refused to the toolkit
+// (network command rejected, cause 29) and its text shown.
+TEST_F(CallFlow, TheToolkitsHoldHoldsOrIsRefusedToTheToolkit) {
+  constexpr u16 k_StCommandRjt = 0x360D;
+  for (const bool mpty : {false, true}) {
+    SCOPED_TRACE(mpty);
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, mpty ? CALL_MPTYACTIVE_STATE : CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+    if (mpty) Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    gs_look.v_flag |= FL_INCALL;
+    got.clear();
+    Start(mpty ? mcc_stk_call_mpty_hold : mcc_stk_call_hold);
+    const u16 op = mpty ? APPI_CALL_MPTY_REQ : APPI_CALL_HOLD_REQ;
+    ASSERT_EQ(Sent(op), 1u);
+    if (mpty) {
+      t_spc_AppiMptyCnf cnf{};
+      cnf.v_MptyOperation = CAL_MPTY_HOLD;
+      Reply(APPI_CALL_MPTY_CNF, cnf);
+    } else {
+      Reply(APPI_CALL_HOLD_CNF, Id(1));
+    }
+    EXPECT_EQ(Shown(), "Held");
+    EXPECT_EQ(Count(PROCESS_STK, k_StCommandRjt), 0u);
+    ReportTimesOut();
+
+    lk2_11init_menu_edit_fsm();
+    Put(1, mpty ? CALL_MPTYACTIVE_STATE : CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+    if (mpty) Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    got.clear();
+    Start(mpty ? mcc_stk_call_mpty_hold : mcc_stk_call_hold);
+    if (mpty) {
+      t_spc_AppiMptyErr e{};
+      e.v_CauseSelect = CAL_SELECT_NETWORK;
+      e.v_Cause = 29;
+      e.v_MptyOperation = CAL_MPTY_HOLD;
+      Reply(APPI_CALL_MPTY_ERR, e);
+    } else {
+      t_spc_AppiCallErr e{};
+      e.v_CauseSelect = CAL_SELECT_NETWORK;
+      e.v_Cause = 29;
+      e.v_CallId = 1;
+      Reply(APPI_CALL_HOLD_ERR, e);
+    }
+    ASSERT_EQ(Count(PROCESS_STK, k_StCommandRjt), 1u);
+    const spvtest::Received* r = Last(PROCESS_STK, k_StCommandRjt);
+    EXPECT_NE(std::find(r->bytes.begin() + 12, r->bytes.end(), 29), r->bytes.end()) << "cause 29";
+    EXPECT_FALSE(Shown().empty());
+    ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_call_incall));
   }
 }
 
