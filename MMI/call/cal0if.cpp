@@ -10,6 +10,7 @@
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk9int.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "net.h"
@@ -43,6 +44,7 @@ enum : u8 {
 };
 enum : u8 {
   TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
+  TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -396,6 +398,85 @@ void SetAocCallId(u16 a3) {
   }
 }
 
+// The editor process's key-pressed report (a key typed into an open
+// editor): header, filler, key, digit value.
+constexpr u16 k_KeyPressedInd = 0x375B, k_KeyPressedKeyAt = 12;
+
+// The digit value (1 to 9, 10 for 0, 11 "*", 12 "#") of the digit key
+// in hand, 0 for any other message.
+u8 KeyDigit() {
+  if (s_mes.v_IsTimer) return 0;
+  u8 vl_Key = s_mes.v_KeyInfo, vl_Digit = s_mes.v_DigitValue;
+  if (s_mes.v_OperationType == k_KeyPressedInd) {
+    const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+    if (pl_Msg == nullptr || pl_Msg->v_Length < k_KeyPressedKeyAt + 2) return 0;
+    const u8* b = reinterpret_cast<const u8*>(pl_Msg);
+    vl_Key = b[k_KeyPressedKeyAt];
+    vl_Digit = b[k_KeyPressedKeyAt + 1];
+  } else if (s_mes.v_OperationType != APPI_EDP_KEY_INFO_IND) {
+    return 0;
+  }
+  if (vl_Key != LK_K_DIGIT) return 0;
+  return vl_Digit >= 1 && vl_Digit <= 12 ? vl_Digit : 0;
+}
+
+// The "Send DTMF" pop-up's text: edit-buffer entry 1 the characters sent,
+// entry 2 those left.
+void DtmfDisplay(const t_CallTrackElement& c) {
+  char al_Sent[CALL_DTMF_SIZE];
+  const size_t n = strnlen(c.a_DTMFBuffer, CALL_DTMF_SIZE - 1);
+  const size_t i = gv_CallDtmfIndex < n ? gv_CallDtmfIndex : n;
+  std::memcpy(al_Sent, c.a_DTMFBuffer, i);
+  al_Sent[i] = 0;
+  char al_Left[CALL_DTMF_SIZE];
+  std::memcpy(al_Left, c.a_DTMFBuffer + i, n - i);
+  al_Left[n - i] = 0;
+  cal_EditBuffer(al_Sent, al_Left);
+}
+
+// Action 76: the string to send on the call that takes DTMF, after the
+// leading pause. Typed digits (a3 0, edit-buffer entry 1) replace the
+// call's string; the stored one (a3 1) is sent as it is. A typed string
+// with anything but DTMF characters, or longer than the call's buffer, is
+// refused: nothing is left to send.
+void SendDtmfStart(u16 a3) {
+  gv_CallDtmfIndex = 0;
+  if (a3 == 0) {
+    const u8 vl_Id = cal4_28IsSpeechCallInState(CALL_ACTIVE_STATE) ? cal4_2GetCallId(CALL_ACTIVE_STATE)
+                                                                    : cal4_2GetCallId(CALL_MPTYACTIVE_STATE);
+    if (vl_Id == 0) return;
+    gv_OperCallId = vl_Id;
+    t_CallTrackElement& c = ga_CallTrack[vl_Id];
+    const char* d = EditBufferEntry1();
+    const size_t n = std::strlen(d);
+    c.a_DTMFBuffer[0] = c.a_DTMFBuffer_RealValue[0] = 0;
+    if (n == 0 || n >= CALL_DTMF_SIZE || std::strspn(d, "0123456789*#") != n) return;
+    std::memcpy(c.a_DTMFBuffer, d, n + 1);
+    std::memcpy(c.a_DTMFBuffer_RealValue, d, n + 1);
+  }
+  if (gv_OperCallId < CALL_NB_ENTRIES) DtmfDisplay(ga_CallTrack[gv_OperCallId]);
+}
+
+// Action 77: one character further along the pop-up.
+void AdvanceDtmfDisplay() {
+  if (gv_SendDtmfDisp == 0 || gv_OperCallId >= CALL_NB_ENTRIES) return;
+  ++gv_CallDtmfIndex;
+  DtmfDisplay(ga_CallTrack[gv_OperCallId]);
+}
+
+// Action 82: the sending stops: the tone in progress, the timer, the
+// flags and the call's string.
+void StopDtmfSending() {
+  const u8 vl_Stop = lk2_DtmfTone(gv_DtmfSting);
+  if (vl_Stop != 0) cal1_22DtmfReq(vl_Stop);
+  RtkStopTimer(lk_TimerId(TIMER_CALL_DTMF_STRING));
+  gv_SendDtmfInCall = gv_SendDtmfDisp = 0;
+  gv_DtmfSting = gv_DtmfString_Index = 0;
+  gv_CallDtmfIndex = 0;
+  if (gv_OperCallId < CALL_NB_ENTRIES)
+    ga_CallTrack[gv_OperCallId].a_DTMFBuffer[0] = ga_CallTrack[gv_OperCallId].a_DTMFBuffer_RealValue[0] = 0;
+}
+
 }  // namespace
 
 void cal0_5task(const t_mcc* pp_Mcc) {
@@ -412,10 +493,29 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       for (u16 i = 0; i < a4 && i < sizeof ga_tempIndexMpty; ++i)
         CopyMenuTextList(cal_NameOrNumber(ga_CallTrack[ga_tempIndexMpty[i]]), a3, i);
       break;
-    case 76:
-      // The in-call string starts with the digit of the key that opened it.
-      if (!s_mes.v_IsTimer && s_mes.v_OperationType == APPI_EDP_KEY_INFO_IND && s_mes.v_KeyInfo == LK_K_DIGIT)
-        cal_EditBuffer(lk2_40DigitToString(s_mes.v_DigitValue));
+    case TASK_CAL_KEY_DIGIT_TO_BUFFER:
+      // The in-call string starts with the digit of the key that opened it
+      // (empty when no digit key did).
+      cal_EditBuffer(KeyDigit() != 0 ? lk2_40DigitToString(KeyDigit()) : "");
+      break;
+    case 76: SendDtmfStart(a3); break;
+    case 77: AdvanceDtmfDisplay(); break;
+    case 79:
+      // A digit key's DTMF tone: its code, kept for the stop at the key's
+      // release; a3 1 sends that stop now.
+      if (a3 == 0) {
+        gv_DtmfSting = KeyDigit();
+        lk2_MarkDtmf(gv_DtmfSting);
+      } else {
+        lk2_ChaeckStartDTMF();
+      }
+      break;
+    case 82: StopDtmfSending(); break;
+    case TASK_CAL_END_DIAL_EDITOR:
+      // The number dialled from an editor whose resume the editor process
+      // has not confirmed yet (each key stores and restores the context):
+      // ended there, or it takes the digits typed next on the idle screen.
+      if (!gs_Editor.v_Started && gv_EditorResuming) lk2_AbandonEditor();
       break;
     case 3: cal4_11SetWaitCallToIncoming(); break;
     case 4: gv_CallPresentCondition = cal4_12SetCallPresentCondition(); break;
@@ -592,6 +692,6 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       gv_CallProgress_Or_AlertIndReceived =
           gv_CallPresentCondition != 15 && cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) ? 1 : 0;
       break;
-    default: break;  // 21, 38, 52, 58, 81, 96 on, and the screen actions not built
+    default: break;  // 21, 38, 52, 58, 81, 96, 99 on, and the screen actions not built
   }
 }

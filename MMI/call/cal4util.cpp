@@ -324,11 +324,10 @@ u8 cal4_13ParseInCallSS(const char* pp_String) {
       default: return 0;
     }
   }
-  if (s[0] != '1' && s[0] != '2') return 0;
-  for (const char* p = s + 1; *p != 0; ++p)
-    if (*p < '0' || *p > '9') return 0;
-  const int x = std::atoi(s + 1);
-  if (x < 1 || x > 7) return 0;
+  // 1X and 2X name a call by one digit: "1003" is a number to dial, not
+  // call 3.
+  if ((s[0] != '1' && s[0] != '2') || s[2] != 0) return 0;
+  if (s[1] < '1' || s[1] > '7') return 0;
   return s[0] == '1' ? 4 : 6;
 }
 

@@ -19,7 +19,8 @@ enum : u16 {
   IF_CAL_CHECK_AUTOREDIAL = 51, IF_CAL_CHECK_BLACKLIST = 52, IF_CAL_REACH_MAX_REDIAL = 53,
   IF_CAL_SEARCH_PB_NEEDED = 55, IF_CHECK_NETWORK_ATTACH = 56, IF_LAST_CAL_TYPE = 61,
   IF_CAL_SPEECHCALL_EXISTS = 62, IF_CAL_RETRY_NEED = 63, IF_CAL_LDSPK_ON = 76, IF_CAL_LDSPK_OFF = 77,
-  IF_CAL_DTMF_STORED = 7,
+  IF_CAL_DTMF_STORED = 7, IF_CAL_MENU_NAVIGATION = 25, IF_CAL_DTMF = 39, IF_CAL_PRESENT_DTMF = 23,
+  IF_CAL_DTMF_SENDING = 71, IF_CAL_VOICECLARITY_ON = 80, IF_CAL_NOTIFICATION_DISPLAY = 14,
   IF_CAL_SS_STRING = 96,  // past the documented codes: a supplementary-service string
 };
 // Actions (MCC_TASK).
@@ -40,6 +41,10 @@ enum : u16 {
   TASK_CAL_SS_EDITOR_BUFF = 87, TASK_CAL_STOP_RINGTONE = 89, TASK_CAL_SET_WHISPER = 90,
   TASK_CAL_SAVE_LDSPK_VAL = 86, TASK_CAL_GET_MPTYINFO_MENU = 37, TASK_CAL_SET_COMP_CAL_IN_MPTY = 9,
   TASK_CALL_SOS_ATID = 74, TASK_CAL_SET_NOTIFICATION_DISP = 7, TASK_CAL_NO_DISP_REPORT = 61,
+  TASK_CAL_SEND_DTMF_START = 76, TASK_CAL_DTMF_DISPLAY = 77, TASK_CAL_KEY_DTMF = 79, TASK_CAL_STOP_DTMF_SENDING = 82,
+  TASK_CAL_SET_LDSPK = 83, TASK_CAL_SET_VOICECLARITY = 84,
+  TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes: the key's digit opens the in-call string
+  TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
 };
 // In-call string parse values (action 0).
 enum : u16 {
@@ -52,7 +57,7 @@ enum : u16 {
   TXT_CALL_MODIFIED = 2753, TXT_NOT_AVAILABLE = 2754, TXT_HELD = 2755, TXT_RETRIEVED = 2756, TXT_SWAPPED = 2757,
   TXT_TRANSFERRING = 2758, TXT_TRANSFERRED = 2759, TXT_MULTIPARTY = 2760, TXT_MPTY_SPLIT = 2761,
   TXT_ONE_IN_MPTY = 2762, TXT_REJECTED = 2763, TXT_REDIALING = 2764, TXT_LOUDSPK_FIRST = 2765,
-  TXT_INCOMING = 2766, TXT_CALL_WAITING = 2767, TXT_ON_HOLD = 2769, TXT_NOT_ALLOWED = 2872,
+  TXT_INCOMING = 2766, TXT_CALL_WAITING = 2767, TXT_ON_HOLD = 2769, TXT_SEND_DTMF = 2770, TXT_NOT_ALLOWED = 2872,
 };
 // Seconds a result report stays.
 enum : u16 { REPORT_SECONDS = 2 };
@@ -104,6 +109,13 @@ constexpr u16 CAL_TEXT_FORMAT = 0x0015;
 constexpr t_mcc SetFmt(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 16}; }
 constexpr t_mcc FmtText(u16 text) { return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT, nullptr, 1}; }
 #define CAL_LINE(line, text) SetFmt(static_cast<u16>(16 * ((line) - 1))), FmtText(text)
+// A text of two lines from line n, broken between words, for one too wide
+// for a line.
+constexpr t_mcc SetFmt2(u16 y) { return {MCC_SETFMT, 0, 0, y, 128, nullptr, 32}; }
+constexpr t_mcc FmtTextWrapped(u16 text) {
+  return {MCC_FMTDISPLAY, 0, 7, text, CAL_TEXT_FORMAT | LK_FMT_WRAP, nullptr, 1};
+}
+#define CAL_LINES2(line, text) SetFmt2(static_cast<u16>(16 * ((line) - 1))), FmtTextWrapped(text)
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
@@ -151,4 +163,5 @@ extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call
     mcc_call_set_unmute[], mcc_call_return[], mcc_call_exit[], mcc_call_check_restore_context[],
     mcc_call_end_all_calls_screen[], mcc_call_incall_scratchpad[], mcc_call_retmenu[],
     mcc_call_not_available_report[], mcc_call_switch2_default[], mcc_call_stop_melody[],
-    mcc_call_general_err_for_disconnect[];
+    mcc_call_general_err_for_disconnect[], mcc_call_switch2_loudspk[], mcc_call_send_dtmf_screen[],
+    mcc_call_switch2_loudspk_confirm[];

@@ -87,6 +87,7 @@ CAL_SCRIPT(mcc_call_mo_setup) = {
 };
 
 CAL_SCRIPT(mcc_call_check_new_call) = {
+    Task(TASK_CAL_END_DIAL_EDITOR),
     If(IF_CAL_MO_SETUP_VALID, 0, mcc_call_mo_setup_invalid),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     Task(TASK_CAL_SET_CALL_ID, CALL_IDLE_STATE),
@@ -588,8 +589,14 @@ CAL_SCRIPT(mcc_call_redial_again) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
 };
+// Every release leaves redial mode. Outside redial mode with no call left
+// the screen in front stays: it is the last release's report, whose script
+// ends the in-call state (ended here, the report lost its time-out and
+// stayed).
 CAL_SCRIPT(mcc_call_exit_redialmode) = {
+    If(IF_CAL_CHECK_AUTOREDIAL, 1, mcc_call_stop_autoredial_mode),
     Task(TASK_CAL_STOP_REDIAL_TIMER),
     Task(TASK_CAL_RESET_REDIALMODE),
+    If(IF_CAL_CALL_PRESENT, 0, mcc_call_exit),
     Transf(mcc_call_check_restore_context),
 };

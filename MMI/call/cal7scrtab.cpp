@@ -21,7 +21,8 @@ extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_n
     mcc_call_menu_mute[], mcc_call_dtmf_set_on[], mcc_call_dtmf_set_off[], mcc_call_menu_hold[],
     mcc_call_menu_dtmf[], mcc_call_disc_all_next[], mcc_call_set_whisper_mode_on[],
     mcc_call_set_whisper_mode_off[], mcc_call_mpty_split_menu_screen[], mcc_call_mpty_clear_comp_menu_screen[],
-    mcc_call_send_dtmf_screen_after_connection[];
+    mcc_call_send_dtmf_screen_after_connection[], mcc_call_start_dtmf[], mcc_call_dtmf_screen[],
+    mcc_call_toggle_voiceclarity[], mcc_menu_new_call_init[];
 
 // ---------------------------------------------------------------- in-call screens
 
@@ -118,10 +119,12 @@ CAL_SCRIPT(mcc_call_incall) = {
     Transf(mcc_call_show_calls),
 };
 
-// A digit opens the in-call string editor with it; send checks the string.
+// A digit sends its DTMF tone and opens the in-call string editor with
+// it; send checks the string.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
-    Task(76),
+    Call(mcc_call_start_dtmf),
+    Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
     I(MCC_EDIT, SG_CALL, 13, 0x0001),
     Transf(mcc_call_check_scratchpad_contents),
 };
@@ -154,15 +157,18 @@ CAL_SCRIPT(mcc_call_actions_SKR_menu) = {
 // Loudspeaker wish, mute and whisper.
 CAL_SCRIPT(mcc_call_toggle_loudspk) = {
     If(IF_CAL_LDSPK_ON, 0, mcc_call_switch2_default),
-    Task(TASK_CAL_SAVE_LDSPK_VAL, 1),
-    Transf(mcc_call_check_restore_context),
+    Transf(mcc_call_switch2_loudspk),
 };
+// The wish and the audio path: the earpiece (organ 9) or the loudspeaker
+// (15), voice clarity off while the loudspeaker plays.
 CAL_SCRIPT(mcc_call_switch2_default) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 0),
+    Task(TASK_CAL_SET_LDSPK, 9),
     Transf(mcc_call_check_restore_context),
 };
 CAL_SCRIPT(mcc_call_switch2_loudspk) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 1),
+    Task(TASK_CAL_SET_LDSPK, 15),
     Transf(mcc_call_check_restore_context),
 };
 CAL_SCRIPT(mcc_call_set_mute) = {Task(TASK_CAL_SET_MUTE, 1), Transf(mcc_call_check_restore_context)};
@@ -233,6 +239,7 @@ CAL_SCRIPT(mcc_call_menu_function) = {
     If(IF_CAL_MENU_FUNCTION, 1, mcc_call_menu_mute),
     If(IF_CAL_MENU_FUNCTION, 2, mcc_dir_set_main_menu),
     If(IF_CAL_MENU_FUNCTION, 3, mcc_call_menu_dtmf),
+    If(IF_CAL_MENU_FUNCTION, 4, mcc_call_dtmf_screen),
     If(IF_CAL_MENU_FUNCTION, 5, mcc_sms_pre_menu),
     If(IF_CAL_MENU_FUNCTION, 6, mcc_call_mpty_build_screen),
     If(IF_CAL_MENU_FUNCTION, 7, mcc_st_main_menu),
@@ -242,8 +249,10 @@ CAL_SCRIPT(mcc_call_menu_function) = {
     If(IF_CAL_MENU_FUNCTION, 11, mcc_call_end_active_screen),
     If(IF_CAL_MENU_FUNCTION, 12, mcc_call_end_held_screen),
     If(IF_CAL_MENU_FUNCTION, 13, mcc_call_end_mpty_screen),
+    If(IF_CAL_MENU_FUNCTION, 14, mcc_call_toggle_voiceclarity),
     If(IF_CAL_MENU_FUNCTION, 15, mcc_call_menu_hold),
     If(IF_CAL_MENU_FUNCTION, 16, mcc_call_swap_screen),
+    If(IF_CAL_MENU_FUNCTION, 17, mcc_menu_new_call_init),
     If(IF_CAL_MENU_FUNCTION, 18, mcc_call_whisper_on_off),
     Transf(mcc_call_not_available_report),
 };
@@ -433,7 +442,7 @@ CAL_SCRIPT(mcc_call_swap_rsp) = {Rsp(BSRP_CAL_SWAP, mcc_call_general_err), Trans
 CAL_SCRIPT(mcc_call_ect_screen) = {
     ClearAll(),
     Indicators(),
-    CAL_LINE(3, TXT_TRANSFERRING),
+    CAL_LINES2(3, TXT_TRANSFERRING),
     Show(),
     Bsrp(BSRP_CAL_ECT, 0, mcc_call_general_err),
     Transf(mcc_call_ect_cnf),
@@ -493,6 +502,32 @@ CAL_SCRIPT(mcc_call_mo_setup_rsp) = {
     Rsp(BSRP_CAL_MO_SETUP, mcc_call_general_err),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     Transf(mcc_call_show_outgoing_call),
+};
+
+// Hold asked by the SIM toolkit: the active call or the multiparty; an
+// error is refused to the toolkit (network command rejected, cause 29)
+// and reported.
+extern const t_mcc mcc_stk_call_general_err[];
+namespace {
+constexpr u16 BSRP_ST_NW_COMMAND_RJT = 17, ST_CAUSE_FACILITY_REJECTED = 29;
+}  // namespace
+CAL_SCRIPT(mcc_stk_call_hold) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_stk_call_general_err),
+    Transf(mcc_call_hold_cnf),
+};
+CAL_SCRIPT(mcc_stk_call_mpty_hold) = {
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
+    Task(TASK_CAL_SET_MPTY_CALL_ID),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_stk_call_general_err),
+    Transf(mcc_call_mpty_hold_cnf),
+};
+CAL_SCRIPT(mcc_stk_call_general_err) = {
+    BsOf(SG_ST, BSRP_ST_NW_COMMAND_RJT, ST_CAUSE_FACILITY_REJECTED),
+    TaskOf(SG_AOC, TASK_AOC_SET_TIME_FLAG, 2),
+    ReportBuffer(),
+    Transf(mcc_call_check_restore_context),
 };
 
 // ---------------------------------------------------------------- release of calls
@@ -635,6 +670,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
     Task(TASK_CAL_SET_MO_CONNECTED, 0),
     Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_STOPMELODY),
@@ -649,6 +685,7 @@ CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};
 CAL_SCRIPT(mcc_call_notification_ind) = {Ip(IP_CAL_NOTIFICATION), Call(mcc_call_check_ring_back), Exit()};
 CAL_SCRIPT(mcc_call_show_notification) = {
     Ip(IP_CAL_NOTIFICATION),
+    If(IF_CAL_NOTIFICATION_DISPLAY, 2, mcc_call_exit),
     I(MCC_IF, SG_CALL, 15, 1, 0, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_notification_without_text),
     I(MCC_TASK, SG_CALL, 14),

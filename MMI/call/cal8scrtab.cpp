@@ -1,6 +1,7 @@
 // Call scripts: DTMF digits, multiparty member menus, the variants of the
 // release and reject scripts, the loudspeaker and in-call flags, the
 // waiting-call and third-call keys.
+#include "aoc.h"
 #include "cal6scr.h"
 
 using namespace calscr;
@@ -37,10 +38,13 @@ CAL_DTMF(mcc_call_send_start_hash, mcc_call_send_stop_hash, 11);
 // digit's tone for 300 ms with its key tone, 3 s for each further "P".
 // The DTMF string timer runs the next step (MMI timer 0x333D).
 extern const t_mcc mcc_call_dtmf_leading_pause[], mcc_call_dtmf_string_step[], mcc_call_dtmf_pause[],
-    mcc_call_dtmf_sending_done[], mcc_call_dtmf_start_digit[], mcc_call_dtmf_stop_previous[];
+    mcc_call_dtmf_sending_done[], mcc_call_dtmf_start_digit[], mcc_call_dtmf_stop_previous[], mcc_call_dtmf_popup[],
+    mcc_call_dtmf_popup_draw[], mcc_call_stop_dtmf_sending_only[], mcc_call_check_state_start_dtmf[],
+    mcc_call_send_start_dtmf[], mcc_call_check_state_stop_dtmf[], mcc_call_send_stop_dtmf[],
+    mcc_call_prev_send_dtmf_screen[], mcc_call_stop_dtmf_sending[], mcc_call_dtmf_sending_end[];
 namespace {
 constexpr u8 CAL_TIMER_DTMF_STRING = TIMER_CALL_DTMF_STRING;
-constexpr u16 IF_CAL_PRESENT_DTMF = 23, IF_CAL_DTMF_STRING = 59, TASK_CAL_CHECK_DTMF_STRING = 62,
+constexpr u16 IF_CAL_DTMF_STRING = 59, TASK_CAL_CHECK_DTMF_STRING = 62,
               TASK_CAL_DTMF_KEY_TONE = 63, TASK_CAL_DTMF_SENDING = 78;
 // cal4_25GetDtmfString's codes: 1 to 9, 10 for 0, 11 "*", 12 "#", 13 a pause, 14 the end.
 constexpr u16 DTMF_PAUSE = 13, DTMF_END = 14;
@@ -55,6 +59,7 @@ constexpr t_mcc IfDigit(u16 vp_Code, const t_mcc* vp_Script) {
 CAL_SCRIPT(mcc_call_send_dtmf_screen_after_connection) = {
     I(MCC_IF, SG_CALL, IF_CAL_DTMF_STORED, 0, 0, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_return),
+    Task(TASK_CAL_SEND_DTMF_START, 1),
     Task(TASK_CAL_CHECK_DTMF_STRING, 0),
     Task(TASK_CAL_DTMF_SENDING, 1),
     DtmfTimer(2500, mcc_call_dtmf_leading_pause),
@@ -65,7 +70,9 @@ CAL_SCRIPT(mcc_call_dtmf_string_step) = {
     Call(mcc_call_dtmf_stop_previous),
     If(IF_CAL_PRESENT_DTMF, 0, mcc_call_dtmf_sending_done),
     Task(TASK_CAL_CHECK_DTMF_STRING, 1),
-    IfDigit(DTMF_END, mcc_call_dtmf_sending_done),
+    IfDigit(DTMF_END, mcc_call_dtmf_sending_end),
+    Task(TASK_CAL_DTMF_DISPLAY),
+    Call(mcc_call_dtmf_popup),
     IfDigit(DTMF_PAUSE, mcc_call_dtmf_pause),
     Task(TASK_CAL_DTMF_KEY_TONE),
     Call(mcc_call_dtmf_start_digit),
@@ -93,12 +100,99 @@ CAL_SCRIPT(mcc_call_dtmf_stop_previous) = {
     IfDigit(10, mcc_call_send_stop_0), IfDigit(11, mcc_call_send_stop_star), IfDigit(12, mcc_call_send_stop_hash),
     Return(),
 };
-CAL_SCRIPT(mcc_call_start_dtmf_sending) = {Transf(mcc_call_send_dtmf_screen_after_connection)};
-CAL_SCRIPT(mcc_call_send_dtmf_screen) = {Transf(mcc_call_send_dtmf_screen_after_connection)};
-CAL_SCRIPT(mcc_call_dtmf_screen) = {Transf(mcc_call_check_restore_context)};
+// The whole string sent: the calls come back unless a menu is in front.
+CAL_SCRIPT(mcc_call_dtmf_sending_end) = {
+    DtmfTimerStop(),
+    Task(TASK_CAL_DTMF_SENDING, 0),
+    Task(TASK_CAL_CHECK_DTMF_STRING, 0),
+    If(IF_CAL_MENU_NAVIGATION, 1, mcc_call_exit),
+    Transf(mcc_call_show_calls),
+};
+// The "Send DTMF" pop-up: the characters sent above, those left below; not
+// over an in-call menu.
+CAL_SCRIPT(mcc_call_dtmf_popup) = {
+    If(IF_CAL_MENU_NAVIGATION, 1, mcc_call_return),
+    Transf(mcc_call_dtmf_popup_draw),
+};
+CAL_SCRIPT(mcc_call_dtmf_popup_draw) = {
+    Call(mcc_aoc_time_display_off),  // the running time would draw the call over it
+    ClearAll(),
+    Indicators(),
+    CAL_LINE(2, TXT_SEND_DTMF),
+    Entry(1),
+    TextAt(56),
+    Entry(2),
+    TextAt(76),
+    Show(),
+    Return(),
+};
+
+// Digits typed in a call (the options' "Send DTMF"): the editor, then the
+// pop-up while they go out as a stored string does; any key stops them.
+// The digits typed there wait for send: no tone per key (as under a menu).
+CAL_SCRIPT(mcc_call_dtmf_screen) = {
+    Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 1),
+    I(MCC_EDIT, SG_CALL, 13, 0x0001),
+    Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    Transf(mcc_call_send_dtmf_screen),
+};
+CAL_SCRIPT(mcc_call_send_dtmf_screen) = {
+    If(IF_CAL_PRESENT_DTMF, 0, mcc_call_string_not_allowed),
+    If(IF_CAL_DTMF_SENDING, 1, mcc_call_stop_dtmf_sending_only, 1),
+    Task(TASK_CAL_SEND_DTMF_START, 0),
+    If(IF_CAL_DTMF_STORED, 0, nullptr),
+    Else(mcc_call_check_restore_context),
+    Task(TASK_CAL_CHECK_DTMF_STRING, 0),
+    Task(TASK_CAL_DTMF_SENDING, 1),
+    DtmfTimer(2500, mcc_call_dtmf_leading_pause),
+    Transf(mcc_call_prev_send_dtmf_screen),
+};
+CAL_SCRIPT(mcc_call_start_dtmf_sending) = {Transf(mcc_call_send_dtmf_screen)};
+CAL_SCRIPT(mcc_call_prev_send_dtmf_screen) = {
+    Call(mcc_call_dtmf_popup_draw),
+    KeysStart(),
+    Key(LK_K_END, mcc_call_stop_dtmf_sending),
+    Key(LK_K_SEND, mcc_call_stop_dtmf_sending),
+    Key(LK_K_LSOFT, mcc_call_stop_dtmf_sending),
+    Key(LK_K_RSOFT, mcc_call_stop_dtmf_sending),
+    Key(LK_K_OK, mcc_call_stop_dtmf_sending),
+    Key(LK_K_CLEAR, mcc_call_stop_dtmf_sending),
+    Key(LK_K_DIGIT, mcc_call_stop_dtmf_sending),
+    Key(LK_K_UP, mcc_call_stop_dtmf_sending),
+    Key(LK_K_DOWN, mcc_call_stop_dtmf_sending),
+    KeyPressed(),
+    EditorStateCnf(),
+    KeysWait(),
+    Transf(mcc_call_show_calls),
+};
+CAL_SCRIPT(mcc_call_stop_dtmf_sending) = {Task(TASK_CAL_STOP_DTMF_SENDING), Transf(mcc_call_show_calls)};
+CAL_SCRIPT(mcc_call_stop_dtmf_sending_only) = {Task(TASK_CAL_STOP_DTMF_SENDING), Return()};
 CAL_SCRIPT(mcc_call_dtmf_retmenu) = {Transf(mcc_call_retmenu)};
-CAL_SCRIPT(mcc_call_dtmf_sending_exit) = {Transf(mcc_call_check_restore_context)};
-CAL_SCRIPT(mcc_call_dtmf_sending_end) = {Transf(mcc_call_check_restore_context)};
+CAL_SCRIPT(mcc_call_dtmf_sending_exit) = {Transf(mcc_call_stop_dtmf_sending)};
+
+// A digit key in a call: its tone starts on the call that takes DTMF (an
+// active, dialling or multiparty speech call; not a call that only rings,
+// not under an in-call menu, not with the keys muted) and stops at the
+// key's release (the framework sends the stop of the digit marked).
+// Stored digits on their way stop first.
+CAL_SCRIPT(mcc_call_start_dtmf) = {
+    If(IF_CAL_MENU_NAVIGATION, 1, mcc_call_return),
+    If(IF_CAL_DTMF, 0, mcc_call_return),
+    Transf(mcc_call_check_state_start_dtmf),
+};
+CAL_SCRIPT(mcc_call_check_state_start_dtmf) = {
+    If(IF_CAL_PRESENT_DTMF, 0, mcc_call_return),
+    Transf(mcc_call_send_start_dtmf),
+};
+CAL_SCRIPT(mcc_call_send_start_dtmf) = {
+    If(IF_CAL_DTMF_SENDING, 1, mcc_call_stop_dtmf_sending_only, 1),
+    Task(TASK_CAL_KEY_DTMF, 0),
+    Transf(mcc_call_dtmf_start_digit),
+};
+CAL_SCRIPT(mcc_call_stop_dtmf) = {Transf(mcc_call_check_state_stop_dtmf)};
+CAL_SCRIPT(mcc_call_check_state_stop_dtmf) = {Transf(mcc_call_send_stop_dtmf)};
+CAL_SCRIPT(mcc_call_send_stop_dtmf) = {Task(TASK_CAL_KEY_DTMF, 1), Return()};
 
 // ---------------------------------------------------------------- multiparty members
 
@@ -334,6 +428,105 @@ CAL_SCRIPT(mcc_call_incoming_loudspk_off) = {
     Task(TASK_CAL_SAVE_LDSPK_VAL, 0),
     Transf(mcc_call_incoming_call_handling),
 };
+// Voice clarity works on the earpiece: with the loudspeaker on, the user
+// is asked to switch it off first (soft key 1, key 18 or send do).
+extern const t_mcc mcc_call_voiceclarity_on[], mcc_call_voiceclarity_off[], mcc_check_loud_spk[],
+    mcc_deactive_loud_spk_confirm[];
+namespace {
+constexpr u16 SK_YES = 24, SK_NO = 25, CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
+constexpr u16 ED_KEY = 1, K_SEND = 8, K_SELECT = 14, K_INT = 18;
+constexpr t_mcc TakeKey() { return {MCC_IP, SG_ED, 3, 0, 0, nullptr, 0}; }
+constexpr t_mcc OnKey(u16 vp_Key, const t_mcc* vp_Link) { return {MCC_IF, SG_ED, ED_KEY, vp_Key, 0, vp_Link, 0}; }
+}  // namespace
+CAL_SCRIPT(mcc_call_toggle_voiceclarity) = {
+    If(IF_CAL_VOICECLARITY_ON, 1, mcc_call_voiceclarity_off),
+    Transf(mcc_check_loud_spk),
+};
+CAL_SCRIPT(mcc_check_loud_spk) = {
+    If(IF_CAL_LDSPK_ON, 0, mcc_deactive_loud_spk_confirm),
+    If(IF_CAL_LDSPK_OFF, 0, mcc_call_voiceclarity_on),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_deactive_loud_spk_confirm) = {
+    I(MCC_CONFIRM, SG_CALL, SK_YES, SK_NO, TXT_LOUDSPK_FIRST, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_call_switch2_default),
+    OnKey(K_INT, mcc_call_switch2_default),
+    OnKey(K_SEND, mcc_call_switch2_default),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_voiceclarity_on) = {
+    Task(TASK_CAL_SET_VOICECLARITY, 1),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_voiceclarity_off) = {
+    Task(TASK_CAL_SET_VOICECLARITY, 0),
+    Transf(mcc_call_check_restore_context),
+};
+// The loudspeaker asked for from the options: the earpiece's voice
+// clarity goes off with it (the audio path's rule).
+CAL_SCRIPT(mcc_call_switch2_loudspk_confirm_pre) = {
+    If(IF_CAL_LDSPK_ON, 0, mcc_call_switch2_default),
+    Transf(mcc_call_switch2_loudspk_confirm),
+};
+CAL_SCRIPT(mcc_call_switch2_loudspk_confirm) = {Transf(mcc_call_switch2_loudspk)};
+
+// A new call from the options: the active call (or multiparty) is held
+// first, then the number editor; send or key 18 dials, soft key 2, a long
+// clear or end leave and take the held call back. The phonebook's name
+// list of soft key 1 is not built: the key leaves the editor as it is.
+extern const t_mcc mcc_menu_new_call[], mcc_menu_new_call_hold[], mcc_menu_new_call_mpty_hold[],
+    mcc_menu_new_call_return_to_editor[], mcc_menu_new_call_editor[], mcc_menu_new_call_key[],
+    mcc_new_call_menu_exit[], mcc_call_mpty_retrieve_screen[];
+namespace {
+constexpr u16 IF_CAL_CSP_HOLD_ALLOWED = 64, ED_SCRATCHPAD = 13;
+constexpr u16 NEW_CALL_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
+}  // namespace
+CAL_SCRIPT(mcc_menu_new_call_init) = {
+    If(IF_CAL_CSP_HOLD_ALLOWED, 0, mcc_call_not_available_report),
+    If(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_menu_new_call_mpty_hold),
+    If(IF_CAL_EXISTS, CALL_ACTIVE_STATE, mcc_menu_new_call_hold),
+    Transf(mcc_menu_new_call),
+};
+const t_mcc mcc_menu_new_call_hold[] = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
+    Call(mcc_aoc_set_call_status),
+    Transf(mcc_menu_new_call),
+};
+const t_mcc mcc_menu_new_call_mpty_hold[] = {
+    Task(TASK_CAL_SET_CALL_ID, CALL_MPTYACTIVE_STATE),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
+    Transf(mcc_menu_new_call),
+};
+CAL_SCRIPT(mcc_menu_new_call) = {Transf(mcc_menu_new_call_return_to_editor)};
+CAL_SCRIPT(mcc_menu_new_call_return_to_editor) = {
+    Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    Transf(mcc_menu_new_call_editor),
+};
+// The audio path's notification after the hold must not end the editor:
+// it is kept as under a menu (the editor comes back after it).
+const t_mcc mcc_menu_new_call_editor[] = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 2),
+    I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, NEW_CALL_KEYS),
+    Transf(mcc_menu_new_call_key),
+};
+const t_mcc mcc_menu_new_call_key[] = {
+    Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
+    TakeKey(),
+    OnKey(K_SEND, mcc_call_mo_setup),
+    OnKey(K_INT, mcc_call_mo_setup),
+    OnKey(K_SELECT, mcc_menu_new_call_editor),
+    Transf(mcc_new_call_menu_exit),
+};
+CAL_SCRIPT(mcc_new_call_menu_exit) = {
+    Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
+    If(IF_CAL_SET_CALL_PRESENT, 1, mcc_call_retrieve_screen),
+    If(IF_CAL_SET_CALL_PRESENT, 7, mcc_call_mpty_retrieve_screen),
+    Transf(mcc_call_check_restore_context),
+};
+
 CAL_SCRIPT(mcc_call_mute_unmute_screen) = {
     If(IF_CAL_MUTED, 1, mcc_call_set_unmute),
     Transf(mcc_call_set_mute),

@@ -110,7 +110,7 @@ extern const t_mcc mcc_call_restore_aoc[], mcc_call_general_err_for_disconnect[]
     mcc_call_mo_connect_ind_check[], mcc_call_mo_proceed_ind[], mcc_call_mo_setup_ind[],
     mcc_call_mo_setup_ind_pre_process[], mcc_call_mo_setup_rsp[], mcc_call_mpty_rsp[], mcc_call_notification_ind[],
     mcc_call_retrieve_rsp[], mcc_call_setup_ind[], mcc_call_show_notification[], mcc_call_swap_rsp[],
-    mcc_call_user_alert_ind[], mcc_outgoing_call_dtmf[];
+    mcc_call_user_alert_ind[], mcc_outgoing_call_dtmf[], mcc_call_start_dtmf[];
 // The emergency call from the start-up code prompts.
 extern const t_mcc mcc_call_mo_setup_sos[];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).

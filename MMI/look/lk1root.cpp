@@ -315,6 +315,8 @@ void lk1_3root_fsm() {
 // ---------------------------------------------------------------- key release and folder
 
 u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
+  // A digit key's DTMF tone in a call stops at its release.
+  if (InCall()) lk2_ChaeckStartDTMF();
   lk2_12start_menu_edit_fsm(mcc_ed_key_released_ind, nullptr);
   if ((gs_look.v_flag & LK_FLAG_DATA_CALL) != 0) return 1;
   // The keyboard driver's flip position (1 open) against the one last handled.

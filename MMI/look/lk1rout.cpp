@@ -127,7 +127,8 @@ u8 Timer(u32 vp_Id) {
     case TIMER_CALL_RETRY: Run(gs_look.p_CallRetryTimerSequence); break;
     case TIMER_CALL_DTMF_STRING:
       if (InCall()) {
-        if (lk_DtmfLeftToSend()) Run(gs_look.p_CallDtmfStringTimerSequence);
+        // The end of the string may bring the calls' screen back.
+        if (lk_DtmfLeftToSend()) RunCallProgress(gs_look.p_CallDtmfStringTimerSequence);
       } else {
         RtkStopTimer(vp_Id);
         Run(mcc_call_finish_send_dtmf);
@@ -398,6 +399,9 @@ u8 Message() {
       return ToolkitCommand(vl_Op);
     case APPI_EDP_KEY_INFO_IND: case 0x375B:
       if (gv_StartUpCause == LK_START_CHARGING || lk_PowerOnSequence()) return 1;
+      // A digit typed into the in-call string editor sends its DTMF tone.
+      if (vl_Op == 0x375B && InCall() && s_MeSave.v_State == MCC_EDIT_S && gs_Editor.v_Editor == ED_SCRATCHPAD_1)
+        Run(mcc_call_start_dtmf);
       if (vl_Op == 0x375B && (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0) {
         Run(mcc_ed_send_user_activity_ind_to_stk);
         return 1;

@@ -408,6 +408,7 @@ TEXTS = {
     2767: ("Call waiting", "呼叫等待"),
     2768: ("Call ended", "通话结束"),
     2769: ("On hold", "保持中"),
+    2770: ("Send DTMF", "发送DTMF"),
     2839: ("SIM memory full", "SIM卡存储已满"),
     2843: ("Memory full", "存储器已满"),
     2844: ("Phone\nmemory full", "手机\n存储器已满"),

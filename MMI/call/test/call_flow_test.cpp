@@ -6,6 +6,7 @@
 #include "lk5menu.h"
 #include "lk8report.h"
 #include "lkflow.h"
+#include "hau.h"
 #include "melody.h"
 
 using namespace caltest;
@@ -13,7 +14,8 @@ using namespace caltest;
 extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_send_start_9[], mcc_call_send_stop_9[],
     mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
     mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
-    mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[];
+    mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[], mcc_call_toggle_voiceclarity[],
+    mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[], mcc_stk_call_hold[], mcc_stk_call_mpty_hold[];
 
 namespace {
 
@@ -620,6 +622,201 @@ TEST_F(CallFlow, DtmfDigitsStartAndStop) {
     EXPECT_EQ(m[1]->appi(1), k.digit);
   }
 
+}
+
+// A digit key in a call starts its DTMF tone on a call that takes DTMF and
+// opens the in-call string with the digit; the key's release stops the
+// tone. Nothing goes out for a call that only rings or is held, under an
+// in-call menu, or with the keys muted.
+TEST_F(CallFlow, KeypadDigitsSendDtmfOnlyOnACallThatTakesIt) {
+  const struct {
+    const char* what;
+    u8 state;
+    u8 menu, keys;  // gv_MenuNavigation, gv_DtmfSet
+    bool sent;
+  } k_Cases[] = {
+      {"active", CALL_ACTIVE_STATE, 0, 1, true},    {"dialling", CALL_MO_SETUP_STATE, 0, 1, true},
+      {"multiparty", CALL_MPTYACTIVE_STATE, 0, 1, true}, {"ringing", CALL_MT_ALERT_STATE, 0, 1, false},
+      {"held", CALL_ONHOLD_STATE, 0, 1, false},     {"menu open", CALL_ACTIVE_STATE, 1, 1, false},
+      {"keys muted", CALL_ACTIVE_STATE, 0, 0, false},
+  };
+  for (const auto& c : k_Cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, c.state, CALL_INFO_SPEECH, "0111");
+    gv_MenuNavigation = c.menu;
+    gv_DtmfSet = c.keys;
+    Start(mcc_call_incall);
+    got.clear();
+    Press(LK_K_DIGIT, 7);
+    EXPECT_EQ(Entry(1), "7") << c.what << ": the in-call string starts with the digit";
+    auto m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), c.sent ? 1u : 0u) << c.what;
+    if (c.sent) {
+      EXPECT_EQ(m[0]->appi(0), 1) << c.what;
+      EXPECT_EQ(m[0]->appi(1), '7') << c.what;
+    }
+    got.clear();
+    lk2_ChaeckStartDTMF();  // the key's release
+    lk2_ChaeckStartDTMF();  // a second release stops nothing more
+    m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), c.sent ? 1u : 0u) << c.what;
+    if (c.sent) {
+      EXPECT_EQ(m[0]->appi(0), 0) << c.what;
+      EXPECT_EQ(m[0]->appi(1), '7') << c.what;
+    }
+  }
+}
+
+// "Send DTMF" of the options: the typed digits go out as a stored string,
+// the pop-up showing what is sent and what is left; the end brings the
+// call's screen back. Anything but DTMF characters sends nothing; a key
+// on the pop-up stops the sending with the tone in progress.
+TEST_F(CallFlow, TypedDtmfDigitsGoOutWithThePopUpAndAKeyStopsThem) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Start(mcc_call_send_dtmf_screen, "4#");
+  ASSERT_TRUE(lk_DtmfLeftToSend());
+  EXPECT_STREQ(ga_CallTrack[1].a_DTMFBuffer, "4#");
+  EXPECT_EQ(Entry(2), "4#") << "nothing sent yet";
+  const u32 k_Timer = lk_TimerId(TIMER_CALL_DTMF_STRING);
+  EXPECT_EQ(RtkTimerExtractValue(k_Timer), lk_MsTicks(2500));
+  const struct {
+    std::vector<std::pair<u8, char>> dtmf;
+    const char* sent;
+    const char* left;
+  } k_Steps[] = {{{}, "", "4#"}, {{{1, '4'}}, "4", "#"}, {{{0, '4'}, {1, '#'}}, "4#", ""}};
+  for (size_t i = 0; i < std::size(k_Steps); ++i) {
+    got.clear();
+    Start(gs_look.p_CallDtmfStringTimerSequence);
+    const auto m = AllSent(APPI_CALL_DTMF_REQ);
+    ASSERT_EQ(m.size(), k_Steps[i].dtmf.size()) << "step " << i;
+    for (size_t j = 0; j < m.size(); ++j) {
+      EXPECT_EQ(m[j]->appi(0), k_Steps[i].dtmf[j].first) << "step " << i;
+      EXPECT_EQ(m[j]->appi(1), k_Steps[i].dtmf[j].second) << "step " << i;
+    }
+    if (i > 0) {
+      EXPECT_EQ(Entry(1), k_Steps[i].sent) << "step " << i;
+      EXPECT_EQ(Entry(2), k_Steps[i].left) << "step " << i;
+    }
+  }
+  got.clear();
+  Start(gs_look.p_CallDtmfStringTimerSequence);
+  EXPECT_EQ(AllSent(APPI_CALL_DTMF_REQ).size(), 1u) << "the last tone stops";
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall)) << "the call's screen again";
+
+  for (const char* bad : {"12a", "", "1234567890123456789012345678901234567890123"}) {
+    lk2_11init_menu_edit_fsm();
+    got.clear();
+    Start(mcc_call_send_dtmf_screen, bad);
+    EXPECT_FALSE(lk_DtmfLeftToSend()) << bad;
+    EXPECT_EQ(ga_CallTrack[1].a_DTMFBuffer[0], 0) << bad;
+    EXPECT_EQ(SentTotal(), 0u) << bad;
+  }
+
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_call_send_dtmf_screen, "56");
+  Start(gs_look.p_CallDtmfStringTimerSequence);
+  Start(gs_look.p_CallDtmfStringTimerSequence);  // "5" sounding
+  Start(mcc_call_prev_send_dtmf_screen);  // the pop-up's wait, as the routing gives it back
+  got.clear();
+  Press(LK_K_CLEAR);
+  const auto m = AllSent(APPI_CALL_DTMF_REQ);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0]->appi(0), 0);
+  EXPECT_EQ(m[0]->appi(1), '5');
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u);
+  EXPECT_EQ(ga_CallTrack[1].a_DTMFBuffer[0], 0);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+}
+
+// Voice clarity from the options: on the earpiece it is switched on; with
+// the loudspeaker on the user confirms switching it off first (soft key 1,
+// key 18 or send), or keeps it.
+TEST_F(CallFlow, VoiceClarityAsksToLeaveTheLoudspeakerFirst) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  auto AuriSel = [&]() -> int {
+    const spvtest::Received* r = Last(PROCESS_HAU, MOBI_HAU_CHANGE_AURISEL_REQ);
+    return r == nullptr ? -1 : r->bytes.at(offsetof(t_MOBI_HAU_CHANGE_AURISEL_REQ, v_AuriSelReq));
+  };
+  gv_loudspk_on_after_connect = 0;
+  got.clear();
+  Start(mcc_call_toggle_voiceclarity);
+  EXPECT_EQ(AuriSel(), 1);
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+
+  for (u8 key : {LK_K_LSOFT, LK_K_SEND, LK_K_INT, LK_K_RSOFT}) {
+    lk2_11init_menu_edit_fsm();
+    gv_loudspk_on_after_connect = 1;
+    got.clear();
+    Start(mcc_call_toggle_voiceclarity);
+    EXPECT_EQ(Count(PROCESS_HAU, MOBI_HAU_CHANGE_AURISEL_REQ), 0u) << "asks first";
+    Press(key);
+    const bool yes = key != LK_K_RSOFT;
+    EXPECT_EQ(gv_loudspk_on_after_connect, yes ? 0 : 1) << int(key);
+    const spvtest::Received* organ = Last(PROCESS_HAU, MOBI_HAU_CHANGE_ORGAN_REQ);
+    ASSERT_EQ(organ != nullptr, yes) << int(key);
+    if (yes) {
+      EXPECT_EQ(organ->bytes.at(offsetof(t_MOBI_HAU_CHANGE_ORGAN_REQ, v_Organ)), 9) << int(key);
+    }
+    EXPECT_TRUE(WaitsIn(mcc_call_incall)) << int(key);
+  }
+}
+
+// Hold asked by the SIM toolkit: the active call (or the multiparty) is
+// held with the "Held" report; an error reply is refused to the toolkit
+// (network command rejected, cause 29) and its text shown.
+TEST_F(CallFlow, TheToolkitsHoldHoldsOrIsRefusedToTheToolkit) {
+  constexpr u16 k_StCommandRjt = 0x360D;
+  for (const bool mpty : {false, true}) {
+    SCOPED_TRACE(mpty);
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, mpty ? CALL_MPTYACTIVE_STATE : CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+    if (mpty) Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    gs_look.v_flag |= FL_INCALL;
+    got.clear();
+    Start(mpty ? mcc_stk_call_mpty_hold : mcc_stk_call_hold);
+    const u16 op = mpty ? APPI_CALL_MPTY_REQ : APPI_CALL_HOLD_REQ;
+    ASSERT_EQ(Sent(op), 1u);
+    if (mpty) {
+      t_spc_AppiMptyCnf cnf{};
+      cnf.v_MptyOperation = CAL_MPTY_HOLD;
+      Reply(APPI_CALL_MPTY_CNF, cnf);
+    } else {
+      Reply(APPI_CALL_HOLD_CNF, Id(1));
+    }
+    EXPECT_EQ(Shown(), "Held");
+    EXPECT_EQ(Count(PROCESS_STK, k_StCommandRjt), 0u);
+    ReportTimesOut();
+
+    lk2_11init_menu_edit_fsm();
+    Put(1, mpty ? CALL_MPTYACTIVE_STATE : CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+    if (mpty) Put(2, CALL_MPTYACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    got.clear();
+    Start(mpty ? mcc_stk_call_mpty_hold : mcc_stk_call_hold);
+    if (mpty) {
+      t_spc_AppiMptyErr e{};
+      e.v_CauseSelect = CAL_SELECT_NETWORK;
+      e.v_Cause = 29;
+      e.v_MptyOperation = CAL_MPTY_HOLD;
+      Reply(APPI_CALL_MPTY_ERR, e);
+    } else {
+      t_spc_AppiCallErr e{};
+      e.v_CauseSelect = CAL_SELECT_NETWORK;
+      e.v_Cause = 29;
+      e.v_CallId = 1;
+      Reply(APPI_CALL_HOLD_ERR, e);
+    }
+    ASSERT_EQ(Count(PROCESS_STK, k_StCommandRjt), 1u);
+    const spvtest::Received* r = Last(PROCESS_STK, k_StCommandRjt);
+    EXPECT_NE(std::find(r->bytes.begin() + 12, r->bytes.end(), 29), r->bytes.end()) << "cause 29";
+    EXPECT_FALSE(Shown().empty());
+    ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_call_incall));
+  }
 }
 
 // "1002P12P34": once connected, 2.5 s, the leading pause of 3 s, then 1 and

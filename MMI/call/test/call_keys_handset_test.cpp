@@ -44,6 +44,7 @@ enum : u8 {
   CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A,
   MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21, RR_PAGING_RESPONSE = 0x27,
   CC_HOLD = 0x18, CC_HOLD_ACK = 0x19, CC_RETRIEVE = 0x1C, CC_RETRIEVE_ACK = 0x1D,
+  CC_START_DTMF = 0x35, CC_START_DTMF_ACK = 0x36, CC_STOP_DTMF = 0x31, CC_STOP_DTMF_ACK = 0x32, CC_FACILITY = 0x3A,
 };
 
 std::string Golden(const char* name) { return std::string(CALL_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -102,6 +103,98 @@ class CallKeys : public handsetkeys::OnIdle {
     ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
     ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
     handset->RunFor(kSecond);
+  }
+  // A call control message of the network for the handset's transaction
+  // `ti` (the handset began it).
+  static Bytes CcTi(u8 ti, u8 type, std::initializer_list<u8> rest = {}) {
+    Bytes m = {static_cast<u8>(0x80 | ti << 4 | PD_CC), type};
+    m.insert(m.end(), rest);
+    return m;
+  }
+  // The transaction of the last uplink message of this type.
+  static u8 TiOf(u8 type) {
+    Bytes up;
+    Last(PD_CC, type, &up);
+    return up.empty() ? 0xFF : static_cast<u8>(up[0] >> 4 & 7);
+  }
+  // A digit key in a call: its DTMF tone starts and stops on transaction
+  // `ti`, the network acknowledging both.
+  void DigitInCall(char digit, u8 ti) {
+    const size_t starts = Count(PD_CC, CC_START_DTMF);
+    const char keys[2] = {digit, 0};
+    Type(keys);
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) > starts; }, 5 * kSecond))
+        << "no START DTMF";
+    EXPECT_EQ(TiOf(CC_START_DTMF), ti);
+    ASSERT_TRUE(Exchange(CcTi(ti, CC_START_DTMF_ACK, {0x2C, static_cast<u8>(digit)}), PD_CC, CC_STOP_DTMF))
+        << "no STOP DTMF";
+    handset->Inject([ti] { hostair_NetSend(0, 0, CcTi(ti, CC_STOP_DTMF_ACK)); });
+    handset->RunFor(kSecond / 2);
+  }
+  // The network acknowledges the next uplink message of this type on its
+  // transaction.
+  bool Acknowledge(u8 type, u8 ack, size_t before) {
+    if (!handset->RunUntil([&] { return Count(PD_CC, type) > before; }, 10 * kSecond)) return false;
+    const u8 ti = TiOf(type);
+    handset->Inject([ti, ack] { hostair_NetSend(0, 0, CcTi(ti, ack)); });
+    return true;
+  }
+  // With 1002 connected (transaction 0): "1003" SEND holds it (HOLD, the
+  // acknowledgement) and dials 1003 (transaction 1) to its connect.
+  void SecondCall() {
+    // Each digit sends its tone, also those typed into the string editor.
+    for (char d : {'1', '0', '0', '3'}) ASSERT_NO_FATAL_FAILURE(DigitInCall(d, 0));
+    const size_t services = Count(PD_MM, MM_CM_SERVICE_REQUEST), holds = Count(PD_CC, CC_HOLD);
+    ASSERT_TRUE(Press(Key::kSend));
+    ASSERT_TRUE(Acknowledge(CC_HOLD, CC_HOLD_ACK, holds)) << "no HOLD";
+    EXPECT_EQ(TiOf(CC_HOLD), 0);
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > services; }, 10 * kSecond))
+        << "no CM SERVICE REQUEST";
+    Bytes up;
+    ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no second SETUP";
+    const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x30};
+    EXPECT_NE(std::search(up.begin(), up.end(), called.begin(), called.end()), up.end()) << "not to 1003";
+    ASSERT_EQ(up[0] >> 4 & 7, 1) << "not the second transaction";
+    handset->Inject([] {
+      hostair_NetSend(0, 0, CcTi(1, CC_CALL_PROCEEDING));
+      hostair_NetSend(0, 0, CcTi(1, CC_ALERTING));
+    });
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(Exchange(CcTi(1, CC_CONNECT), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return cal4_3IsCallInState(CALL_ACTIVE_STATE) && cal4_3IsCallInState(CALL_ONHOLD_STATE); }, 5 * kSecond));
+    handset->RunFor(3 * kSecond);
+  }
+  // The network answers the handset's invoke in FACILITY with its result.
+  bool FacilityResult(size_t before) {
+    if (!handset->RunUntil([&] { return Count(PD_CC, CC_FACILITY) > before; }, 10 * kSecond)) return false;
+    Bytes up;
+    Last(PD_CC, CC_FACILITY, &up);
+    // Facility: invoke (A1), invoke identifier (02 01 id), operation code.
+    if (up.size() < 11 || up[3] != 0xA1 || up[5] != 0x02) return false;
+    const u8 ti = static_cast<u8>(up[0] >> 4 & 7), id = up[7];
+    handset->Inject([ti, id] { hostair_NetSend(0, 0, CcTi(ti, CC_FACILITY, {0x05, 0xA2, 0x03, 0x02, 0x01, id})); });
+    return true;
+  }
+  // The operation code of the handset's last invoke.
+  static u8 LastInvoke() {
+    Bytes up;
+    Last(PD_CC, CC_FACILITY, &up);
+    return up.size() >= 11 ? up[10] : 0;
+  }
+  // Each DISCONNECT of the handset is released by the network, then the
+  // channel; the screen goes back to idle with no call left.
+  void ReleaseAll(size_t vp_Calls) {
+    for (size_t n = 0; n < vp_Calls; ++n) {
+      ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > n; }, 10 * kSecond))
+          << "no DISCONNECT " << n;
+      const u8 ti = TiOf(CC_DISCONNECT);
+      handset->Inject([ti] { hostair_NetSend(0, 0, CcTi(ti, CC_RELEASE, {0x08, 0x02, 0xE0, 0x90})); });
+      ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_RELEASE_COMPLETE) > n; }, 10 * kSecond));
+    }
+    handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+    EXPECT_TRUE(Idle(30 * kSecond));
+    EXPECT_FALSE(cal4_4AreAnyCallsPresent());
   }
   // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
   // paging blocks of the next eight multiframes.
@@ -366,7 +459,11 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_NO_FATAL_FAILURE(Connected());
   const size_t first = hostair_NetReceived(0).size();
+  // The digit's key sends its DTMF tone while pressed.
   Type("2");
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) == 1; }, 5 * kSecond)) << "no START DTMF";
+  ASSERT_TRUE(Exchange(Cc(CC_START_DTMF_ACK, true, {0x2C, '2'}), PD_CC, CC_STOP_DTMF)) << "no STOP DTMF";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_STOP_DTMF_ACK, true)); });
   handset->RunFor(kSecond / 2);
   ExpectScreen("call-keys-in-call-2");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_HOLD)) << "no HOLD";
@@ -388,7 +485,201 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
   EXPECT_TRUE(Idle(30 * kSecond));
-  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/25", "3/2A"}));
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/35", "3/31", "3/18", "3/1C", "3/25", "3/2A"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// Two calls by keys against the scripted network: "1003" SEND holds 1002
+// and dials 1003; "2" SEND swaps them (HOLD and RETRIEVE, "Swapped"); "3"
+// SEND joins them (FACILITY with BuildMPTY, "Multiparty"); END releases
+// the multiparty member by member, and the screen goes back to idle.
+TEST_F(CallKeys, TwoCallsSwapAndJoinWithTheInCallStrings) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  ASSERT_NO_FATAL_FAILURE(SecondCall());
+  ExpectScreen("call-keys-two-calls");
+
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('2', 1));
+  const size_t holds = Count(PD_CC, CC_HOLD), retrieves = Count(PD_CC, CC_RETRIEVE);
+  ASSERT_TRUE(Press(Key::kSend));
+  ASSERT_TRUE(Acknowledge(CC_HOLD, CC_HOLD_ACK, holds)) << "no HOLD";
+  EXPECT_EQ(TiOf(CC_HOLD), 1);
+  ASSERT_TRUE(Acknowledge(CC_RETRIEVE, CC_RETRIEVE_ACK, retrieves)) << "no RETRIEVE";
+  EXPECT_EQ(TiOf(CC_RETRIEVE), 0);
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-swapped");
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE) << "1002 active again";
+
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('3', 0));
+  const size_t facilities = Count(PD_CC, CC_FACILITY);
+  ASSERT_TRUE(Press(Key::kSend));
+  ASSERT_TRUE(FacilityResult(facilities)) << "no FACILITY";
+  EXPECT_EQ(LastInvoke(), 124) << "BuildMPTY";
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_MPTYACTIVE_STATE); }, 5 * kSecond));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-multiparty");
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(cal5_4NumCallsInMpty(), 2);
+  ExpectScreen("call-keys-multiparty-calls");
+
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_NO_FATAL_FAILURE(ReleaseAll(2));
+  EXPECT_EQ(Uplink(first),
+            (std::vector<std::string>{"3/35", "3/31", "3/35", "3/31", "3/35", "3/31", "3/35", "3/31", "3/18", "5/24",
+                                      "3/05", "3/0F", "3/35", "3/31", "3/18", "3/1C", "3/35", "3/31", "3/3A", "3/25",
+                                      "3/2A", "3/25", "3/2A"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// "4" SEND with an active and a held call transfers them: "Transferring
+// calls" while the network works (FACILITY with ExplicitCT on the held
+// call), "Calls transferred" on its result; the network then clears both.
+TEST_F(CallKeys, FourSendTransfersTheCalls) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  ASSERT_NO_FATAL_FAILURE(SecondCall());
+  const size_t first = hostair_NetReceived(0).size();
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('4', 1));
+  const size_t facilities = Count(PD_CC, CC_FACILITY);
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_FACILITY)) << "no FACILITY";
+  ExpectScreen("call-keys-transferring");
+  EXPECT_EQ(LastInvoke(), 126) << "ExplicitCT";
+  EXPECT_EQ(TiOf(CC_FACILITY), 0) << "on the held call";
+  ASSERT_TRUE(FacilityResult(facilities));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-transferred");
+
+  // The network clears both calls.
+  for (u8 ti : {0, 1}) {
+    const size_t releases = Count(PD_CC, CC_RELEASE);
+    // Cause: normal clearing (16).
+    ASSERT_TRUE(Exchange(CcTi(ti, CC_DISCONNECT, {0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << int(ti);
+    EXPECT_EQ(Count(PD_CC, CC_RELEASE), releases + 1);
+    handset->Inject([ti] { hostair_NetSend(0, 0, CcTi(ti, CC_RELEASE_COMPLETE)); });
+    handset->RunFor(kSecond);
+  }
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/35", "3/31", "3/3A", "3/2D", "3/2D"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The network stops answering: after CM SERVICE REQUEST (nothing more),
+// after SETUP (no proceeding, then no answer to the release either). The
+// handset's timers end each call; the screen goes back to idle and the
+// call table is empty, with no blocking report. The second number typed
+// on the idle screen opens the dial editor again (the first one's editor
+// is ended when it dials).
+TEST_F(CallKeys, RepliesThatNeverComeEndInIdle) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  // No answer to the service request.
+  Type("1002");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
+  EXPECT_TRUE(cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0);
+  EXPECT_TRUE(Idle(60 * kSecond)) << "the service request's timer ends the call";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_EQ(Count(PD_CC, CC_SETUP), 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  handset->RunFor(5 * kSecond);
+
+  // SETUP sent, then silence: the handset releases the call by itself.
+  const size_t setups = Count(PD_CC, CC_SETUP);
+  Type("1002");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no second CM SERVICE REQUEST";
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  EXPECT_EQ(Count(PD_CC, CC_SETUP), setups + 1);
+  EXPECT_TRUE(Idle(5 * 60 * kSecond)) << "the call control timers end the call";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  EXPECT_GE(Count(PD_CC, CC_DISCONNECT), 1u) << "the handset gave up the call";
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// "New call" of the options (the fourth item of an active call's menu):
+// the call is held (HOLD), the number editor opens; "1003" SEND dials it;
+// a second time END in the editor takes the held call back (RETRIEVE).
+TEST_F(CallKeys, TheOptionsNewCallHoldsDialsOrTakesTheCallBack) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  auto NewCall = [&] {
+    ASSERT_TRUE(Press(Key::kLsk));
+    handset->RunFor(kSecond / 2);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press(Key::kDown));
+    const size_t holds = Count(PD_CC, CC_HOLD);
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(Acknowledge(CC_HOLD, CC_HOLD_ACK, holds)) << "no HOLD";
+    ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ONHOLD_STATE); }, 5 * kSecond));
+    handset->RunFor(kSecond);
+  };
+  ASSERT_NO_FATAL_FAILURE(NewCall());
+  ExpectScreen("call-keys-new-call-editor");
+  const size_t retrieves = Count(PD_CC, CC_RETRIEVE);
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Acknowledge(CC_RETRIEVE, CC_RETRIEVE_ACK, retrieves)) << "no RETRIEVE";
+  ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  handset->RunFor(3 * kSecond);
+
+  ASSERT_NO_FATAL_FAILURE(NewCall());
+  Type("1003");
+  handset->RunFor(kSecond / 2);
+  const size_t services = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+  ASSERT_TRUE(Press(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > services; }, 10 * kSecond))
+      << "no CM SERVICE REQUEST";
+  Bytes up;
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &up)) << "no SETUP";
+  const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x30};
+  EXPECT_NE(std::search(up.begin(), up.end(), called.begin(), called.end()), up.end()) << "not to 1003";
+  EXPECT_EQ(up[0] >> 4 & 7, 1);
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/18", "5/24", "3/05"}));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// "Send DTMF" of the options (the eighth item of an active call's menu):
+// "12" SEND in its editor (no tone per key there), then the pop-up with
+// the digits sent and left while the tones go out one after the other
+// (START DTMF and STOP DTMF for 1, then for 2), the call's screen after
+// the last.
+TEST_F(CallKeys, TheOptionsSendDtmfSendsTheTypedDigits) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  const size_t first = hostair_NetReceived(0).size();
+  ASSERT_TRUE(Press(Key::kLsk));
+  handset->RunFor(kSecond / 2);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  handset->RunFor(kSecond / 2);
+  Type("12");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(Count(PD_CC, CC_START_DTMF), 0u) << "typed digits wait for SEND";
+  ASSERT_TRUE(Press(Key::kSend));
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-send-dtmf");
+  for (char d : {'1', '2'}) {
+    const size_t starts = Count(PD_CC, CC_START_DTMF);
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) > starts; }, 10 * kSecond))
+        << "no START DTMF for " << d;
+    if (d == '1') ExpectScreen("call-keys-send-dtmf-1");  // "1" sent, "2" left
+    Bytes up;
+    Last(PD_CC, CC_START_DTMF, &up);
+    ASSERT_GE(up.size(), 4u);
+    EXPECT_EQ(up[3], static_cast<u8>(d));
+    ASSERT_TRUE(Exchange(CcTi(0, CC_START_DTMF_ACK, {0x2C, static_cast<u8>(d)}), PD_CC, CC_STOP_DTMF))
+        << "no STOP DTMF for " << d;
+    handset->Inject([] { hostair_NetSend(0, 0, CcTi(0, CC_STOP_DTMF_ACK)); });
+  }
+  handset->RunFor(2 * kSecond);
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  ExpectScreen("call-keys-send-dtmf-done");
+  EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/35", "3/31", "3/35", "3/31"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }

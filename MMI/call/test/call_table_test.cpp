@@ -132,7 +132,8 @@ TEST_F(CallTable, InCallStringsAndNumbersParseAsTheCommandsGiveThem) {
     const char* s;
     u8 v;
   } parse[] = {{"", 1},  {"0", 2},  {"1", 3},  {"11", 4}, {"17", 4}, {"18", 0}, {"10", 0}, {"2", 5},
-               {"23", 6}, {"3", 7}, {"4", 8},  {"5", 0},  {"1x", 0}, {"111", 0}, {"#", 0}};
+               {"23", 6}, {"3", 7}, {"4", 8},  {"5", 0},  {"1x", 0}, {"111", 0}, {"#", 0},
+               {"1003", 0}, {"2005", 0}, {"107", 0}};  // numbers, not a call's digit
   for (const auto& p : parse) EXPECT_EQ(cal4_13ParseInCallSS(p.s), p.v) << '"' << p.s << '"';
 
   EXPECT_TRUE(cal4_31CheckValidPhoneNumber("0123"));
