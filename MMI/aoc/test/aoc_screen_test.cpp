@@ -1,0 +1,196 @@
+// The cost and timer screens by keys in the booted handset, its card with
+// advice of charge (ACM 10, ACMmax 100, "EUR" at 0.5 a unit, PIN2 5678):
+// the call log's menus from the main menu, the cost pop-ups, the limit and
+// the price behind PIN2 with their refusals, the timers reset behind a
+// first phone password; pictures compared with goldens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aocint.h"
+#include "din0state.h"
+#include "handsetboot.h"
+#include "harness.h"
+#include "hostsim.h"
+#include "look.h"
+#include "sec.h"
+
+namespace {
+
+using handsetboot::kSecond;
+using harness::Key;
+
+std::string Golden(const char* name) { return std::string(AOC_GOLDEN_DIR) + "/" + name + ".png"; }
+
+enum : u8 { INS_UPDATE_BINARY = 0xD6, INS_UPDATE_RECORD = 0xDC };
+
+class AocScreen : public handsetboot::Operational {
+ protected:
+  void SetUp() override {
+    hostsim::SimProfile p;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::DefaultProfileWith({{"record 1 00 00 00", "record 1 00 00 0A"},
+                                             {"data 00 00 00", "data 00 00 64"},
+                                             {"data FF FF FF 00 00", "data 45 55 52 00 35"}},
+                                            p, err))
+        << err.line << " " << err.text;
+    ASSERT_TRUE(hostsim::SetSimService(p, 5, true));  // advice of charge
+    card = std::make_unique<hostsim::SimCard>(std::move(p));
+    card->OnApdu([this](const hostsim::SimCard::Apdu& a) {
+      if (a.header[1] == INS_UPDATE_BINARY || a.header[1] == INS_UPDATE_RECORD) updates.push_back(a.command);
+    });
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    Boot();
+  }
+  // The main light kept on: a key in the dark is swallowed.
+  void Press(Key k, int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      handset->Inject([] { v_din_LcdState = 1; });
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  void Type(const char* keys) {
+    for (const char* p = keys; *p != '\0'; ++p) {
+      Key k;
+      const char name[2] = {*p, 0};
+      ASSERT_TRUE(harness::KeyByName(name, &k)) << *p;
+      Press(k);
+    }
+  }
+  // Main menu, item 1 (the call log), then its item vp_Item chosen.
+  void OpenCallLog(int vp_Item) {
+    Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << gs_look.s_me.v_State;
+    Press(Key::k1);
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, vp_Item);
+    Press(Key::kSend);
+    handset->RunFor(kSecond);
+  }
+  // The PIN2 prompt answered.
+  void Pin2() {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    Type("5678");
+    Press(Key::kLsk);
+    handset->RunFor(2 * kSecond);
+  }
+  // The editor open, vp_Clear characters taken back, vp_Text typed and
+  // confirmed.
+  void Enter(const char* vp_Text, int vp_Clear = 0) {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    Press(Key::kClear, vp_Clear);
+    Type(vp_Text);
+    Press(Key::kLsk);
+  }
+  bool Updated(const std::vector<u8>& vp_Data) const {
+    for (const auto& u : updates)
+      if (u == vp_Data) return true;
+    return false;
+  }
+  void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
+  std::vector<std::vector<u8>> updates;
+};
+
+TEST_F(AocScreen, CostMenuAndTotalCostPopUp) {
+  OpenCallLog(0);  // the phonebook's missed calls: back to the call log
+  handset->RunFor(kSecond);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  OpenCallLog(5);  // Call cost
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_AcmTotalCost, 10u);
+  EXPECT_EQ(gv_AcmMaxCost, 100u);
+  EXPECT_STREQ(gv_CurrencyType, "EUR");
+  ExpectScreen("aoc-call-costs");
+  Press(Key::kDown);
+  Press(Key::kSend);  // Total cost
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ExpectScreen("aoc-total-cost");
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in the cost menu";
+}
+
+TEST_F(AocScreen, MaxCostAboveTheCardsRangeIsRefusedBeforeItIsSent) {
+  OpenCallLog(5);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 4);
+  Press(Key::kSend);  // Set max cost
+  Pin2();
+  Enter("16777216", 3);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("aoc-max-cost-refused");
+  EXPECT_EQ(gv_AcmMaxCost, 100u);
+  Enter("200", 8);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 15 * kSecond));
+  EXPECT_EQ(gv_AcmMaxCost, 200u);
+  EXPECT_TRUE(Updated({0x00, 0x00, 0xC8}));
+  for (const auto& u : updates) EXPECT_NE(u, (std::vector<u8>{0x00, 0x00, 0x00})) << "nothing else written";
+}
+
+TEST_F(AocScreen, PriceZeroIsAnErrorThenAPriceIsSaved) {
+  OpenCallLog(5);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 5);
+  Press(Key::kSend);  // Price/Unit
+  Pin2();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  static std::string s_Entry;
+  handset->Inject([] {
+    lk3_1SetEditBufferPosition(1);
+    const char* e = lk3_3ReadEditBuffer();
+    s_Entry = e != nullptr ? e : "";
+  });
+  handset->RunFor(kSecond / 10);
+  EXPECT_EQ(s_Entry, "0.5") << "the card's price offered";
+  Enter("0", 3);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("aoc-price-error");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S, 10 * kSecond)) << "the price editor again";
+  EXPECT_STREQ(ga_AocTempChargeRate, "0");
+  const size_t before = updates.size();
+  Enter("2", 1);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S, 10 * kSecond)) << "the currency editor";
+  handset->RunFor(kSecond);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 15 * kSecond));
+  EXPECT_EQ(gv_ChargeRate, 2.0);
+  EXPECT_EQ(ga_SimPpu[1], 0x02);
+  ASSERT_GT(updates.size(), before) << "the price is written once valid";
+}
+
+TEST_F(AocScreen, TimersResetRegistersAPasswordFirst) {
+  ASSERT_FALSE(sec1_2PasswordRegistered());
+  OpenCallLog(4);  // Call time
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("aoc-call-time");
+  Press(Key::kSend);  // Last call time
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ExpectScreen("aoc-last-call-time");
+  Press(Key::kRsk);
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 4);
+  Press(Key::kSend);  // Reset timers
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ExpectScreen("aoc-reset-sure");
+  Press(Key::kLsk);
+  handset->RunFor(kSecond);
+  Enter("1234");  // a new password
+  handset->RunFor(kSecond);
+  Enter("1234");  // confirmed
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_2PasswordRegistered(); }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 10 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 20 * kSecond));
+}
+
+}  // namespace
