@@ -64,8 +64,14 @@ u32 LineItem(u16 vp_L1, u16 vp_L2) { return aoc_Item(mv_AocSelectedLine == 1 ? v
 
 const st_LookList* aoc3_LineListOf() { return &AocActiveLineList; }
 
-void aoc3_LineList(u16 a3) {
+void aoc3_ReleaseLineList() {
   if (gp_AocLineItems != nullptr) RtkReleaseMemory(gp_AocLineItems);
+  gp_AocLineItems = nullptr;
+  AocActiveLineList = {0, 0, nullptr};
+}
+
+void aoc3_LineList(u16 a3) {
+  aoc3_ReleaseLineList();
   gp_AocLineItems = static_cast<t_LookListItem*>(RtkGetMemory(NB_LINES * sizeof(t_LookListItem)));
   if (gp_AocLineItems == nullptr) {
     AocActiveLineList = {0, 0, nullptr};

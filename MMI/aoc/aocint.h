@@ -121,6 +121,7 @@ void aoc3_CostPopup(u16 a3);
 void aoc3_DataVolumePage(u16 a3);
 void aoc3_CallTimePage();
 void aoc3_DataCallTimePage();
-// The line list's rows (two), for the tests.
+// The line list's rows (two) and their release.
+void aoc3_ReleaseLineList();
 struct st_LookList;
 const st_LookList* aoc3_LineListOf();
