@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "aocint.h"
+#include "call.h"
 #include "din0state.h"
 #include "handsetboot.h"
 #include "harness.h"
 #include "hostsim.h"
 #include "look.h"
 #include "sec.h"
+
+extern const t_mcc mcc_call_update_call_show_active_with_cost[];
+#include "setint.h"
 
 namespace {
 
@@ -90,6 +94,17 @@ class AocScreen : public handsetboot::Operational {
     Type(vp_Text);
     Press(Key::kLsk);
   }
+  // Edit-buffer entry 1 as the MMI holds it.
+  std::string Entry1() {
+    static std::string s_Entry;
+    handset->Inject([] {
+      lk3_1SetEditBufferPosition(1);
+      const char* e = lk3_3ReadEditBuffer();
+      s_Entry = e != nullptr ? e : "";
+    });
+    handset->RunFor(kSecond / 10);
+    return s_Entry;
+  }
   bool Updated(const std::vector<u8>& vp_Data) const {
     for (const auto& u : updates)
       if (u == vp_Data) return true;
@@ -143,14 +158,7 @@ TEST_F(AocScreen, PriceZeroIsAnErrorThenAPriceIsSaved) {
   Pin2();
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
-  static std::string s_Entry;
-  handset->Inject([] {
-    lk3_1SetEditBufferPosition(1);
-    const char* e = lk3_3ReadEditBuffer();
-    s_Entry = e != nullptr ? e : "";
-  });
-  handset->RunFor(kSecond / 10);
-  EXPECT_EQ(s_Entry, "0.5") << "the card's price offered";
+  EXPECT_EQ(Entry1(), "0.5") << "the card's price offered";
   Enter("0", 3);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-price-error");
@@ -191,6 +199,51 @@ TEST_F(AocScreen, TimersResetRegistersAPasswordFirst) {
   ASSERT_TRUE(handset->RunUntil([] { return sec1_2PasswordRegistered(); }, 10 * kSecond));
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 10 * kSecond));
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 20 * kSecond));
+}
+
+// Two lines in use: the line is chosen from the list (the own numbers'
+// names, else "Line 1"/"Line 2"), and the pop-ups show that line's items.
+TEST_F(AocScreen, TwoLinesShowTheChosenLinesTimers) {
+  handset->Inject([] {
+    set_SaveBlockField(SET_F_ACTIVE_LINE.v_Block, 0, SET_F_ACTIVE_LINE.v_Width, SET_F_ACTIVE_LINE.v_Shift, 1);
+    aoc_SaveItem(AOC_LAST_L1, 61);
+    aoc_SaveItem(AOC_LAST_L2, 3723);
+  });
+  handset->RunFor(kSecond / 10);
+  OpenCallLog(4);  // Call time
+  ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S));
+  ExpectScreen("aoc-line-list");
+  Press(Key::kDown);
+  Press(Key::kSend);  // Line 2
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(mv_AocSelectedLine, 2);
+  Press(Key::kSend);  // Last call time
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  EXPECT_EQ(Entry1(), "01:02:03");
+  ExpectScreen("aoc-line2-last-call-time");
+}
+
+// The in-call strips of a call with cost information: the remaining credit
+// (ACMmax 100 - ACM 10 units at 0.5) and the running time with its cost.
+TEST_F(AocScreen, InCallStripsShowTheCreditAndTheTime) {
+  OpenCallLog(5);  // the card's values read
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  handset->Inject([] {
+    ga_AocCallInfo[1] = {75, 7, 0, AOC_ACTIVE, 0, true};
+    gv_AOCCallId = 1;
+    gv_AocShowTimeFlag = 1;
+    gv_AocDuringCall = 3;
+  });
+  Start(mcc_aoc_display_during_call);
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(Entry1(), "00:01:15 3EUR");
+  handset->Inject([] { gv_AcmTotalCost = 30; });
+  Start(mcc_call_update_call_show_active_with_cost);
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(Entry1(), "EUR 35.0") << "the credit redrawn";
 }
 
 }  // namespace
