@@ -22,6 +22,8 @@ constexpr t_mcc IfSec(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG
 constexpr t_mcc Call(const t_mcc* s) { return I(MCC_CALL, 0, 0, 0, 0, s); }
 constexpr t_mcc Transf(const t_mcc* s) { return I(MCC_TRANSF, 0, 0, 0, 0, s); }
 constexpr t_mcc Bsrp(u16 code, u16 a3, const t_mcc* err) { return I(MCC_BSRP, SG_AOC, code, a3, 0, err); }
+// Back to the menu the flow was chosen in, at its item.
+constexpr t_mcc k_Back = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 enum : u16 { EDIT_BUFFER_TEXT = 65535 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
@@ -86,7 +88,7 @@ extern const t_mcc mcc_aoc_main_menu[], mcc_aoc_retmenu1[], mcc_aoc_menu_call_ti
 // Leaves the menus; back to the menu a flow was opened from (codes of
 // the security module's prompts cleared).
 const t_mcc mcc_aoc_exit[] = {I(MCC_EDIT_END), Sec(31), I(MCC_EBUF, 0), I(MCC_RETMENU, 11)};
-AOC_SCRIPT(mcc_aoc_retmenu1) = {I(MCC_EDIT_END), Sec(31), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_retmenu1) = {I(MCC_EDIT_END), Sec(31), I(MCC_EBUF, 0), k_Back};
 
 // ---------------------------------------------------------------- call log
 
@@ -150,7 +152,7 @@ AOC_SCRIPT(mcc_aoc_menu_call_timers_without_als) = {
 
 // A stored time in its pop-up; END leaves, any other key goes back.
 #define AOC_TIMER_POPUP(name, a3) \
-  AOC_SCRIPT(name) = {Task(T_CALLTIMERS, a3), Task(T_TIMER_POPUP, a3), PopupWait(), TakeKey(), OnKey(K_END, mcc_aoc_exit), I(MCC_RETMENU, 0)}
+  AOC_SCRIPT(name) = {Task(T_CALLTIMERS, a3), Task(T_TIMER_POPUP, a3), PopupWait(), TakeKey(), OnKey(K_END, mcc_aoc_exit), k_Back}
 AOC_TIMER_POPUP(mcc_aoc_disp_last_call_time, 3);
 AOC_TIMER_POPUP(mcc_aoc_disp_total_sent, 0);
 AOC_TIMER_POPUP(mcc_aoc_disp_total_received, 1);
@@ -188,12 +190,12 @@ AOC_SCRIPT(mcc_aoc_check_pw) = {
 };
 AOC_SCRIPT(mcc_aoc_reset_pw_short) = {Sec(29), Report(TX_SEC_PASSWORD_TOO_SHORT, REPORT_WARNING), Transf(mcc_aoc_check_pw)};
 AOC_SCRIPT(mcc_aoc_reset_pw_wrong) = {Sec(29), Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR), Transf(mcc_aoc_check_pw)};
-AOC_SCRIPT(mcc_aoc_reset) = {I(MCC_EDIT_END), Task(T_RESET_TIMERS), Report(AOC_TX_RESET), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_reset) = {I(MCC_EDIT_END), Task(T_RESET_TIMERS), Report(AOC_TX_RESET), k_Back};
 const t_mcc mcc_aoc_reset_after_new_pw[] = {Transf(mcc_aoc_reset)};
 
 // Data resets, after a new phone password was registered for them.
-AOC_SCRIPT(mcc_aoc_reset_volume) = {Task(T_RESET_VOLUME), Report(AOC_TX_RESET), I(MCC_RETMENU, 0)};
-AOC_SCRIPT(mcc_aoc_reset_data_call_timer) = {Task(T_RESET_DATA_TIME), Report(AOC_TX_RESET), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_reset_volume) = {Task(T_RESET_VOLUME), Report(AOC_TX_RESET), k_Back};
+AOC_SCRIPT(mcc_aoc_reset_data_call_timer) = {Task(T_RESET_DATA_TIME), Report(AOC_TX_RESET), k_Back};
 const t_mcc mcc_aoc_reset_data_volume_after_new_pw[] = {Transf(mcc_aoc_reset_volume)};
 const t_mcc mcc_aoc_reset_data_call_time_after_new_pw[] = {Transf(mcc_aoc_reset_data_call_timer)};
 
@@ -234,12 +236,12 @@ AOC_SCRIPT(mcc_aoc_menu_max_cost) = {
     Task(T_COST_POPUP, 2),
     Transf(mcc_aoc_cost_popup_wait),
 };
-AOC_SCRIPT(mcc_aoc_cost_popup_wait) = {PopupWait(), TakeKey(), OnKey(K_END, mcc_aoc_exit), I(MCC_RETMENU, 0)};
-AOC_SCRIPT(mcc_aoc_acm_read_req_err) = {Report(AOC_TX_ACM_READ_ERR, REPORT_ERROR), I(MCC_RETMENU, 0)};
-AOC_SCRIPT(mcc_aoc_acm_balance_read_req_err) = {Report(AOC_TX_ACM_READ_ERR, REPORT_ERROR), I(MCC_RETMENU, 0)};
-AOC_SCRIPT(mcc_aoc_acmmax_balance_read_req_err) = {Report(AOC_TX_ACMMAX_READ_ERR, REPORT_ERROR), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_cost_popup_wait) = {PopupWait(), TakeKey(), OnKey(K_END, mcc_aoc_exit), k_Back};
+AOC_SCRIPT(mcc_aoc_acm_read_req_err) = {Report(AOC_TX_ACM_READ_ERR, REPORT_ERROR), k_Back};
+AOC_SCRIPT(mcc_aoc_acm_balance_read_req_err) = {Report(AOC_TX_ACM_READ_ERR, REPORT_ERROR), k_Back};
+AOC_SCRIPT(mcc_aoc_acmmax_balance_read_req_err) = {Report(AOC_TX_ACMMAX_READ_ERR, REPORT_ERROR), k_Back};
 // No price: the during-call mode is read again and the menu comes back.
-AOC_SCRIPT(mcc_aoc_call_read_charge_rate_err) = {Task(T_EEPROM_READ), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_call_read_charge_rate_err) = {Task(T_EEPROM_READ), k_Back};
 
 AOC_SCRIPT(mcc_aoc_menu_reset_counters) = {
     Call(mcc_sec_pin2_entry),
@@ -251,9 +253,9 @@ AOC_SCRIPT(mcc_aoc_menu_reset_counters) = {
     OnKey(K_RSOFT, mcc_aoc_retmenu1),
     Bsrp(RQ_SAVE, ACM, mcc_aoc_cost_reset_err),
     Report(AOC_TX_COST_RESET),
-    I(MCC_RETMENU, 0),
+    k_Back,
 };
-AOC_SCRIPT(mcc_aoc_cost_reset_err) = {Report(AOC_TX_ACM_WRITE_ERR, REPORT_ERROR), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_cost_reset_err) = {Report(AOC_TX_ACM_WRITE_ERR, REPORT_ERROR), k_Back};
 
 AOC_SCRIPT(mcc_aoc_menu_set_max_cost) = {
     Call(mcc_sec_pin2_entry),
@@ -270,7 +272,7 @@ AOC_SCRIPT(mcc_aoc_menu_set_max_cost_enter) = {
     If(IF_EXCEEDS_LIMIT, 0, mcc_aoc_menu_set_max_cost_exceed_max_limit),
     Bsrp(RQ_SAVE, ACMMAX, mcc_aoc_cost_reset_err),
     Report(AOC_TX_MAX_CHANGED),
-    I(MCC_RETMENU, 0),
+    k_Back,
 };
 AOC_SCRIPT(mcc_aoc_menu_set_max_cost_exceed_max_limit) = {
     Report(AOC_TX_CHECK_LIMIT, REPORT_WARNING),
@@ -283,7 +285,7 @@ AOC_SCRIPT(mcc_aoc_menu_price_unit) = {
     Task(T_PRICE_CAUSE, 0),
     Transf(mcc_aoc_charge_rate_editor),
 };
-AOC_SCRIPT(mcc_aoc_read_charge_rate_err) = {Report(AOC_TX_SIM_READ_ERR, REPORT_ERROR), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_read_charge_rate_err) = {Report(AOC_TX_SIM_READ_ERR, REPORT_ERROR), k_Back};
 AOC_SCRIPT(mcc_aoc_charge_rate_editor) = {
     Task(T_WRITE_PRICE),
     Edit(ED_PRICE, AOC_TX_PRICE),
@@ -312,7 +314,7 @@ AOC_SCRIPT(mcc_aoc_currency_editor) = {
     Task(T_READ_CURRENCY),
     Bsrp(RQ_SAVE_PUCT, 0, mcc_aoc_write_charge_rate_err),
     Report(AOC_TX_PRICE_SAVED),
-    I(MCC_RETMENU, 0),
+    k_Back,
 };
 // The reply put the framework's error text in the edit buffer.
-AOC_SCRIPT(mcc_aoc_write_charge_rate_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), I(MCC_RETMENU, 0)};
+AOC_SCRIPT(mcc_aoc_write_charge_rate_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), k_Back};

@@ -2,7 +2,8 @@
 // advice of charge (ACM 10, ACMmax 100, "EUR" at 0.5 a unit, PIN2 5678):
 // the call log's menus from the main menu, the cost pop-ups, the limit and
 // the price behind PIN2 with their refusals, the timers reset behind a
-// first phone password; pictures compared with goldens.
+// first phone password and after a wrong or short one, the line choice with
+// two lines, the in-call credit; pictures compared with goldens.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hostsim.h"
+#include "lk8report.h"
 #include "look.h"
 #include "sec.h"
 
@@ -111,6 +113,25 @@ class AocScreen : public handsetboot::Operational {
     return false;
   }
   void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
+  // "Reset timers" chosen in the call-time menu: vp_Bad refused with
+  // vp_Report, then the password 1234 resets the incoming time.
+  void ResetWith(const char* vp_Bad, const char* vp_Report) {
+    handset->Inject([] { aoc_SaveItem(AOC_IN_L1, 30); });
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    Press(Key::kLsk);
+    Enter(vp_Bad);
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << vp_Bad;
+    EXPECT_STREQ(ReportStr, vp_Report);
+    EXPECT_EQ(aoc_Item(AOC_IN_L1), 30u) << "nothing reset";
+    handset->RunFor(3 * kSecond);
+    Enter("1234");
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+    EXPECT_STREQ(ReportStr, "Reset");
+    EXPECT_EQ(aoc_Item(AOC_IN_L1), 0u);
+  }
   std::vector<std::vector<u8>> updates;
 };
 
@@ -177,12 +198,17 @@ TEST_F(AocScreen, PriceZeroIsAnErrorThenAPriceIsSaved) {
 
 TEST_F(AocScreen, TimersResetRegistersAPasswordFirst) {
   ASSERT_FALSE(sec1_2PasswordRegistered());
+  handset->Inject([] {
+    aoc_SaveItem(AOC_LAST_L1, 61);
+    aoc_SaveItem(AOC_OUT_L1, 120);
+  });
   OpenCallLog(4);  // Call time
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   handset->RunFor(kSecond / 2);
   ExpectScreen("aoc-call-time");
   Press(Key::kSend);  // Last call time
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  EXPECT_EQ(Entry1(), "00:01:01");
   ExpectScreen("aoc-last-call-time");
   Press(Key::kRsk);
   handset->RunFor(kSecond);
@@ -197,8 +223,21 @@ TEST_F(AocScreen, TimersResetRegistersAPasswordFirst) {
   handset->RunFor(kSecond);
   Enter("1234");  // confirmed
   ASSERT_TRUE(handset->RunUntil([] { return sec1_2PasswordRegistered(); }, 10 * kSecond));
-  ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 10 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return aoc_Item(AOC_LAST_L1) == 0 && aoc_Item(AOC_OUT_L1) == 0; }, 10 * kSecond))
+      << "reset once the password is registered";
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 20 * kSecond));
+
+  // With the password registered: a wrong one asks again.
+  ResetWith("9999", "Wrong password");
+}
+
+// A password too short asks again; nothing is reset before the right one.
+TEST_F(AocScreen, TimersResetAsksAgainForAShortPassword) {
+  handset->Inject([] { sec1_4SavePassword("1234"); });
+  OpenCallLog(4);  // Call time
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 4);
+  ResetWith("12", "Password too short");
 }
 
 // Two lines in use: the line is chosen from the list (the own numbers'
