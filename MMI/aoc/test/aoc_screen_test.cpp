@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aoccard.h"
 #include "aocint.h"
 #include "call.h"
 #include "din0state.h"
@@ -38,12 +39,7 @@ class AocScreen : public handsetboot::Operational {
   void SetUp() override {
     hostsim::SimProfile p;
     hostsim::ProfileError err;
-    ASSERT_TRUE(hostsim::DefaultProfileWith({{"record 1 00 00 00", "record 1 00 00 0A"},
-                                             {"data 00 00 00", "data 00 00 64"},
-                                             {"data FF FF FF 00 00", "data 45 55 52 00 35"}},
-                                            p, err))
-        << err.line << " " << err.text;
-    ASSERT_TRUE(hostsim::SetSimService(p, 5, true));  // advice of charge
+    ASSERT_TRUE(aoccard::Profile(&p, &err)) << err.line << " " << err.text;
     card = std::make_unique<hostsim::SimCard>(std::move(p));
     card->OnApdu([this](const hostsim::SimCard::Apdu& a) {
       if (a.header[1] == INS_UPDATE_BINARY || a.header[1] == INS_UPDATE_RECORD) updates.push_back(a.command);
