@@ -24,6 +24,8 @@
 
 extern const t_mcc mcc_call_update_call_show_active_with_cost[];
 #include "setint.h"
+#include "settings.h"
+#include "lk5menu.h"
 
 namespace {
 
@@ -160,6 +162,7 @@ TEST_F(AocScreen, MaxCostAboveTheCardsRangeIsRefusedBeforeItIsSent) {
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-max-cost-refused");
   EXPECT_EQ(gv_AcmMaxCost, 100u);
+  EXPECT_TRUE(updates.empty()) << "nothing sent to the card";
   Enter("200", 8);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 15 * kSecond));
   EXPECT_EQ(gv_AcmMaxCost, 200u);
@@ -279,6 +282,24 @@ TEST_F(AocScreen, InCallStripsShowTheCreditAndTheTime) {
   Start(mcc_call_update_call_show_active_with_cost);
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(Entry1(), "EUR 35.0") << "the credit redrawn";
+}
+
+// The call log behind the privacy password: the call-log menu after it.
+TEST_F(AocScreen, PrivateCallLogAsksThePasswordFirst) {
+  handset->Inject([] {
+    sec1_4SavePassword("1234");
+    const u8 vl_Mask = 64;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+  });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::k1);
+  handset->RunFor(kSecond);
+  Enter("1234");
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 6) << "the call-log menu, its cost item offered";
+  ExpectScreen("aoc-call-log");
 }
 
 }  // namespace
