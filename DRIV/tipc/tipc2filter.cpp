@@ -34,14 +34,15 @@ void CopyToLink(const t_MsgHeader* pp_Msg) {
 }
 
 // Families whose answers go to whoever asked: SMS, call, call emergency and
-// cost. Outstanding master requests by operation group (request, CNF and
-// ERR share bits 3-7 of the low byte).
-enum : u8 { FAM_SMS, FAM_CALL, FAM_CALL_EXT, FAM_NONE };
+// cost, the price per unit. Outstanding master requests by operation group
+// (request, CNF and ERR share bits 3-7 of the low byte).
+enum : u8 { FAM_SMS, FAM_CALL, FAM_CALL_EXT, FAM_PAP, FAM_NONE };
 u8 Family(u16 vp_Op) {
   switch (vp_Op >> 8) {
     case 0x27: return FAM_SMS;
     case 0x2D: return FAM_CALL;
     case 0x73: return FAM_CALL_EXT;
+    case 0x29: return FAM_PAP;
     default: return FAM_NONE;
   }
 }
@@ -152,7 +153,7 @@ bool ForMaster(const t_MsgHeader* pp_Msg, bool* pp_Copy) {
 }  // namespace
 
 void Tipc2_04MasterSmsRequestSent(u16 vp_Op) {
-  if (Family(vp_Op) != FAM_SMS) return;
+  if (Family(vp_Op) != FAM_SMS && Family(vp_Op) != FAM_PAP) return;
   const u32 vl_Status = mc_rtk_save_disable_int();
   u8& n = Asked(vp_Op);
   if (n != 0xFF) ++n;

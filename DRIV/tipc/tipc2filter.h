@@ -9,7 +9,7 @@ extern const u16 a_tipc_ForwardSkip[TIPC_FORWARD_SKIP];
 
 // The link handed the supervisor a request of the master (an SMS request,
 // sent as from the MMI): its answer is the master's. Answers to the MMI's
-// own SMS requests stay with the MMI.
+// own SMS requests stay with the MMI. The same for price-per-unit requests.
 void Tipc2_04MasterSmsRequestSent(u16 vp_Op);
 
 // The link handed the call supervisor a request of the master (as from the

@@ -25,7 +25,9 @@ extern const t_mcc mcc_aoc_main_menu_check_privacy[], mcc_aoc_call_cost_ind[], m
     mcc_aoc_call_disconnect[], mcc_aoc_last_call_duration[], mcc_aoc_last_call_duration_switchoff[],
     mcc_aoc_call_restart_state[], mcc_aoc_at_restart_state[], mcc_aoc_show_aoc[], mcc_aoc_add_mpty[],
     mcc_aoc_split_mpty[], mcc_aoc_timeout_indication[], mcc_aoc_accumulate_time[], mcc_aoc_display_during_call[],
-    mcc_aoc_set_call_status[], mcc_aoc_hide_time_cost[], mcc_aoc_time_display_off[];
+    mcc_aoc_set_call_status[], mcc_aoc_hide_time_cost[], mcc_aoc_time_display_off[], mcc_aoc_exit[],
+    mcc_aoc_main_menu[], mcc_aoc_reset_after_new_pw[], mcc_aoc_reset_data_volume_after_new_pw[],
+    mcc_aoc_reset_data_call_time_after_new_pw[], mcc_aoc_cost_display_on_main[];
 
 // Where the running time is drawn (a3: 1 main display, 2 outer, 3 both).
 enum : u16 { TASK_AOC_SET_TIME_FLAG = 24 };
@@ -53,3 +55,6 @@ void aoc1_12Int2TimeDisplayFormat(char* pp_Out, u32 vp_Seconds);
 // Decimal digits (11 bytes with the end); the digit count.
 u32 aoc1_13Int2String(char* pp_Out, u32 vp_Value);
 extern u8 gv_LenCurrency;
+// The call-log menu offers the call-cost item (the card offers advice of
+// charge and its service profile allows it).
+u8 get_aoc_number_of_menu();

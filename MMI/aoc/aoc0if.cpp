@@ -36,6 +36,8 @@ char ga_AocTempChargeRate[12];
 char mv_AocTempCurrencyType[5];
 double mv_AocTempChargeRate;
 bool gv_AocDataVolumeResetType;
+bool mv_AocSimRead;
+u32 mv_AocPendingMax;
 
 t_ce ga_aoc_cnf_err_tab[AOC_NB_CNF_ERR] = {
     {APPI_CALL_READ_CNF, APPI_CALL_READ_ERR},
@@ -115,21 +117,12 @@ void CallTimers(u16 a3) {
   }
 }
 
-// The cost pop-up's text (the drawing is the screens' part).
 void CallCost(u16 a3) {
-  u32 v;
-  switch (a3) {
-    case 0: v = aoc_Item(AOC_LAST_COST_L1); break;
-    case 1: v = gv_AcmTotalCost; break;
-    case 2: v = gv_AcmMaxCost; break;
-    default: din3_0GeneralDefense(PROCESS_MMI, k_GdBadCostKind); return;
+  if (a3 > 2) {
+    din3_0GeneralDefense(PROCESS_MMI, k_GdBadCostKind);
+    return;
   }
-  char s[AOC_COST_TEXT + 20];
-  if (gv_ChargeRate == 0.0)
-    aoc1_13Int2String(s, v);
-  else if (aoc1_19ConvCostToStrWithUnit(v, s) == 0)
-    std::snprintf(s, sizeof s, "%s", "Invalid entry Value");
-  Entry1(s);
+  aoc3_CostPopup(a3);
 }
 
 void SetCallStatus() {
@@ -192,6 +185,8 @@ void aoc0_0init() {
   gv_OutCallTime = gv_InCallTime = gv_AocTotCallTime = gv_ElapsedTimeSec = gv_AccumulatedTimeSec = 0;
   mv_AocSelectedLine = 0;
   mv_AocTempChargeRate = 0.0;
+  mv_AocSimRead = false;
+  mv_AocPendingMax = 0;
 }
 
 void aoc0_1bs(const t_mcc* pp_Mcc) {
@@ -209,12 +204,13 @@ void aoc0_1bs(const t_mcc* pp_Mcc) {
       auto* m = rtk_NewMsg<t_spc_AppiSaveReq>();
       if (m == nullptr) return;
       m->v_ElementId = a3;
+      // The new value is taken when the card confirms it: an error
+      // leaves what the card still holds.
       if (a3 == 0) {
-        gv_AcmTotalCost = 0;
         m->v_ElementValue = 0;
       } else if (a3 == 1) {
-        gv_AcmMaxCost = static_cast<u32>(EntryNumber());
-        m->v_ElementValue = gv_AcmMaxCost;
+        mv_AocPendingMax = static_cast<u32>(EntryNumber());
+        m->v_ElementValue = mv_AocPendingMax;
       }
       rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_SPC, 0, APPI_CALL_SAVE_REQ, &m->s_Header.s_FsmHeader);
       break;
@@ -251,7 +247,12 @@ void aoc0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
         (pp_Mcc->v_attrib3 != 0 ? gv_AcmMaxCost : gv_AcmTotalCost) = v;
       }
       break;
+    case AOC_BS_CALL_SAVE:
+      if (vl_Cnf && pp_Mcc->v_attrib3 == 0) gv_AcmTotalCost = 0;
+      if (vl_Cnf && pp_Mcc->v_attrib3 == 1) gv_AcmMaxCost = mv_AocPendingMax;
+      break;
     case AOC_BS_READ_PUCT:
+      mv_AocSimRead = true;
       if (vl_Cnf) {
         if (!Holds(pl_Msg, sizeof(t_spp_PuctRecord))) return;
         const auto r = Body<t_spp_PuctRecord>(pl_Msg);
@@ -304,8 +305,11 @@ void aoc0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
       break;
     }
     case AOC_IP_SERVICES:
-      if (Holds(pl_Msg, offsetof(t_spc_AppiServicesCnf, v_AocAvailableInSim) + 1))
+      if (Holds(pl_Msg, offsetof(t_spc_AppiServicesCnf, v_AocAvailableInSim) + 1)) {
         mv_AocAvailableInSim = reinterpret_cast<const u8*>(pl_Msg)[offsetof(t_spc_AppiServicesCnf, v_AocAvailableInSim)] != 0;
+        // A new card: its values are read again before they are shown.
+        mv_AocSimRead = false;
+      }
       break;
     default: break;
   }
@@ -336,6 +340,7 @@ bool aoc0_4if(u32, const t_mcc* pp_Mcc) {
     case 10: return set_BlockField(SET_F_ACTIVE_LINE.v_Block, 0, SET_F_ACTIVE_LINE.v_Width, SET_F_ACTIVE_LINE.v_Shift) != 0;
     case 11: return EntryNumber() > AOC_MAX_UNITS;
     case 12: return aoc1_20AocAvailableInSim() == 1 && gv_AcmMaxCost >= gv_AcmTotalCost && ShownCall().v_CallCostInfoActive;
+    case AOC_IF_SIM_UNREAD: return mv_AocAvailableInSim && !mv_AocSimRead;
     default: return false;
   }
 }
@@ -393,6 +398,14 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
     case 25: SetCallStatus(); break;
     case 26: mv_AocSelectedLine = static_cast<u8>(a3); break;
     case 27: mv_AocSelectedLine = GetSelectedIndex() == 0 ? 1 : 2; break;
+    case 28: aoc3_LineTitle(a3); break;
+    case 29: aoc3_LineList(a3); break;
+    case 30: {
+      lk3_1SetEditBufferPosition(1);
+      const char* s = lk3_3ReadEditBuffer();
+      aoc1_CurrencyToGsm(s != nullptr ? s : "", mv_AocTempCurrencyType);
+      break;
+    }
     case 31:
       Entry1(gv_CurrencyType);
       lk3_7WriteInteger(INTEGER1, 4);
@@ -409,7 +422,11 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
     case 33: {
       lk3_1SetEditBufferPosition(1);
       const char* s = lk3_3ReadEditBuffer();
-      std::snprintf(ga_AocTempChargeRate, sizeof ga_AocTempChargeRate, "%s", s != nullptr ? s : "");
+      // A longer text than the field is no price: kept empty, it is
+      // refused rather than cut to another value.
+      const char* t = s != nullptr && std::strlen(s) < sizeof ga_AocTempChargeRate ? s : "";
+      std::snprintf(ga_AocTempChargeRate, sizeof ga_AocTempChargeRate, "%s", t);
+      mv_AocTempChargeRate = aoc1_PriceOfText(ga_AocTempChargeRate);
       break;
     }
     case 34: mv_AocChargeRateEditCause = static_cast<u8>(a3); break;
@@ -419,8 +436,10 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
       Entry1(s);
       break;
     }
+    case 37: aoc3_TimerPopup(a3); break;
     case 38: CallCost(a3); break;
     case 39: aoc1_RemainingCredit(); break;
+    case 40: aoc3_DataVolumePage(a3); break;
     case 41: gv_AocDataVolumeResetType = a3 == 1; break;
     case 42:
       if (gv_AocDataVolumeResetType) {
@@ -439,6 +458,8 @@ void aoc0_5task(const t_mcc* pp_Mcc) {
       aoc_SaveItem(AOC_RECENT_TIME, gs_LastCallInfo.v_Time);
       aoc_SaveItem(AOC_TOTAL_TIME, aoc_Item(AOC_TOTAL_TIME) + gs_LastCallInfo.v_Time);
       break;
+    case 45: aoc3_CallTimePage(); break;
+    case 46: aoc3_DataCallTimePage(); break;
     default: break;
   }
 }

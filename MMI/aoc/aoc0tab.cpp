@@ -46,10 +46,12 @@ extern const t_mcc mcc_aoc_return[], mcc_aoc_exit[], mcc_aoc_start_timer_for_mo_
     mcc_aoc_time_diplay_on_main_active[], mcc_aoc_time_diplay_on_main_active_with_cost[],
     mcc_aoc_time_diplay_on_main_active_without_cost[], mcc_aoc_time_diplay_on_main_held[],
     mcc_aoc_cost_display_on_main[], mcc_aoc_update_data_call_time[], mcc_aoc_last_call_no_restart[],
-    mcc_aoc_check_aoc_info_acitve[];
+    mcc_aoc_check_aoc_info_acitve[], mcc_aoc_time_display_on_sub[], mcc_aoc_read_sim_values[],
+    mcc_aoc_read_sim_acmmax[], mcc_aoc_read_sim_puct[];
+// The call module's redraw of the cost strip.
+extern const t_mcc mcc_call_update_call_show_active_with_cost[];
 
 const t_mcc mcc_aoc_return[] = {k_Return};
-const t_mcc mcc_aoc_exit[] = {k_Exit};
 
 // ---------------------------------------------------------------- start
 
@@ -70,6 +72,7 @@ const t_mcc mcc_aoc_outgoing_call_start[] = {
     IfCal(CAL_IF_PRESENT, 0, mcc_aoc_return),
     IfCal(CAL_IF_TYPE, 1, mcc_aoc_return),
     IfCal(CAL_IF_TYPE, 2, mcc_aoc_return),
+    IfThen(AOC_IF_SIM_UNREAD, 0, mcc_aoc_read_sim_values),
     IfThen(IF_NO_CALL, 0, mcc_aoc_start_timer_for_mo_call),
     Task(9, 0),
     k_Return,
@@ -77,6 +80,7 @@ const t_mcc mcc_aoc_outgoing_call_start[] = {
 
 // An answered call.
 const t_mcc mcc_aoc_incoming_call_start[] = {
+    IfThen(AOC_IF_SIM_UNREAD, 0, mcc_aoc_read_sim_values),
     If(IF_NO_CALL, 0, mcc_aoc_init_mt_call),
     Task(9, 1),
     k_Return,
@@ -101,9 +105,12 @@ const t_mcc mcc_aoc_no_active_call[] = {k_Exit};
 
 const t_mcc mcc_aoc_display_during_call[] = {
     Task(10),
+    IfThen(IF_TIME_ON, 2, mcc_aoc_time_display_on_sub),
     If(IF_TIME_ON, 1, mcc_aoc_time_display_on_main),
     k_Return,
 };
+// The outer display shows no running time.
+const t_mcc mcc_aoc_time_display_on_sub[] = {k_Return};
 const t_mcc mcc_aoc_time_display_on_main[] = {
     If(IF_ACTIVE, 0, mcc_aoc_time_diplay_on_main_active),
     Call(mcc_aoc_time_diplay_on_main_held),
@@ -178,12 +185,18 @@ const t_mcc mcc_aoc_call_cost_ind[] = {
     If(IF_ACTIVE, 0, mcc_aoc_check_aoc_info_acitve),
     k_Exit,
 };
-// The strip shows the cost at the next second.
-const t_mcc mcc_aoc_check_aoc_info_acitve[] = {k_Exit};
-// The card's offer is kept. Reading ACM, ACMmax and the price here waits
-// for the supervisors inside the start-up and holds it; the cost screens
-// read them before use.
+// The shown call's credit redrawn with the new cost.
+const t_mcc mcc_aoc_check_aoc_info_acitve[] = {
+    IfThen(IF_COST_INFO, 0, mcc_call_update_call_show_active_with_cost),
+    k_Exit,
+};
+// The card's offer is kept. Its ACM, ACMmax and price are read when first
+// needed: the cost menus read them each time, a call's start reads them
+// once per card (a request-and-wait here would hold the start-up, which
+// runs this inside the MMI's initial state).
 const t_mcc mcc_aoc_call_services_ind[] = {Ip(AOC_IP_SERVICES), k_Exit};
+// Errors are passed over: the next value is read all the same.
+const t_mcc mcc_aoc_read_sim_values[] = {Bsrp(0, 0, mcc_aoc_read_sim_acmmax), Transf(mcc_aoc_read_sim_acmmax)};
+const t_mcc mcc_aoc_read_sim_acmmax[] = {Bsrp(0, 1, mcc_aoc_read_sim_puct), Transf(mcc_aoc_read_sim_puct)};
+const t_mcc mcc_aoc_read_sim_puct[] = {Bsrp(2, 0, mcc_aoc_return), k_Return};
 
-// The call-log menu is not built: the menu item ends at once.
-const t_mcc mcc_aoc_main_menu_check_privacy[] = {k_Return};

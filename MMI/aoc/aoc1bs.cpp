@@ -7,11 +7,13 @@
 #include "aocint.h"
 #include "call.h"
 #include "calint.h"
+#include "dsc0mmi.h"
 #include "hfda.h"
 #include "look.h"
 #include "melody.h"
 #include "rtke.h"
 #include "setint.h"
+#include "unicode.h"
 
 namespace {
 
@@ -304,4 +306,48 @@ void aoc1_RestartState() {
   gv_AocDuringCall = gv_ShowFlag = gv_AocShowTimeFlag = 0;
   gv_ElapsedTimeSec = gv_AccumulatedTimeSec = 0;
   gv_OutCallTime = gv_InCallTime = gv_AocTotCallTime = 0;
+}
+
+// ---------------------------------------------------------------- screen texts
+
+bool aoc1_CostPopupText(u16 a3, u16* pp_Title, char* pp_Out) {
+  u32 v;
+  switch (a3) {
+    case 0: v = aoc_Item(AOC_LAST_COST_L1), *pp_Title = AOC_TX_LAST_CALL_COST; break;
+    case 1: v = gv_AcmTotalCost, *pp_Title = AOC_TX_TOTAL_COST; break;
+    case 2: v = gv_AcmMaxCost, *pp_Title = AOC_TX_MAX_COST; break;
+    default: return false;
+  }
+  char s[AOC_COST_TEXT];
+  if (gv_ChargeRate == 0.0)
+    aoc1_13Int2String(s, v);
+  else if (aoc1_19ConvCostToStrWithUnit(v, s) == 0)
+    std::snprintf(s, sizeof s, "%s", lk_get_text(AOC_TX_INVALID_VALUE));
+  std::snprintf(pp_Out, AOC_POPUP_TEXT, "%s", s);
+  return true;
+}
+
+void aoc1_DataVolumeText(u32 vp_Bytes, char* pp_Out) {
+  std::snprintf(pp_Out, AOC_VOLUME_TEXT, "%.03f %s", static_cast<double>(static_cast<float>(vp_Bytes) / 1000.0f),
+                "KB");
+}
+
+double aoc1_PriceOfText(const char* pp_Text) {
+  u8 p[2];
+  if (aoc1_18AsciiToSimPpu(p, pp_Text) != 0) return 0.0;
+  double v = Eppu(p);
+  for (u8 i = 0; i < Ex(p); ++i) v = Negative(p) ? v / 10.0 : v * 10.0;
+  return v;
+}
+
+void aoc1_CurrencyToGsm(const char* pp_Text, char pp_Out[5]) {
+  u16 al_Ucs2[161];
+  const size_t n = std::strlen(pp_Text);
+  // UTF8Decode takes at most 160 characters: four need no more than 16 bytes.
+  const u16 vl_Units = UTF8Decode(reinterpret_cast<const u8*>(pp_Text), al_Ucs2, static_cast<u16>(n < 16 ? n : 16));
+  al_Ucs2[vl_Units < 160 ? vl_Units : 160] = 0;
+  u8 g[5] = {};
+  UI_UnicodeToGsm_Quorv(g, al_Ucs2, 4, vl_Units);
+  std::memcpy(pp_Out, g, 4);
+  pp_Out[4] = 0;
 }

@@ -67,6 +67,12 @@ CAL_SCRIPT(mcc_call_general_err_for_disconnect) = {
     Transf(mcc_call_check_restore_context),
 };
 CAL_SCRIPT(mcc_call_restore_aoc) = {Return()};
+// A cost indication for the shown active call: the remaining credit
+// redrawn while the call screen shows the running time.
+CAL_SCRIPT(mcc_call_update_call_show_active_with_cost) = {
+    {MCC_IF, SG_AOC, 8, 1, 1, mcc_aoc_cost_display_on_main, 0},
+    Return(),
+};
 
 CAL_SCRIPT(mcc_call_set_call_id_active) = {Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE), Return()};
 CAL_SCRIPT(mcc_call_set_call_id_held) = {Task(TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE), Return()};

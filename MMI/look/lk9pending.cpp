@@ -57,9 +57,8 @@ bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
 
-// ---- service profile, advice of charge: every item offered, no charge menu
+// ---- service profile: every item offered
 bool lk2_menu_CSPcheck(u8) { return true; }
-u8 get_aoc_number_of_menu() { return 0; }
 
 // ---- what the menus and key waits read of modules not built yet: no call
 // log list of its own, no skin of a menu level, no volume ramp

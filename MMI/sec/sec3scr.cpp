@@ -2,6 +2,7 @@
 // dial-screen password procedures, the PIN2 prompt, the phone password and
 // the privacy list and prompt.
 #include "acc.h"
+#include "aoc.h"
 #include "sms.h"
 #include "sec0int.h"
 #include "secscr.h"
@@ -652,6 +653,9 @@ const t_mcc mcc_sec_register_new_password_done[] = {
     I(MCC_IF, SG_SEC, 17, 0, 0, mcc_sec_phone_lock_on_operation),
     I(MCC_IF, SG_SEC, 17, 1, 0, mcc_sec_phone_lock_off_operation),
     I(MCC_IF, SG_SEC, 17, 3, 0, mcc_sec_save_privacy_status),
+    I(MCC_IF, SG_SEC, 17, 4, 0, mcc_aoc_reset_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 5, 0, mcc_aoc_reset_data_volume_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 6, 0, mcc_aoc_reset_data_call_time_after_new_pw),
     I(MCC_RETMENU, 0),
 };
 const t_mcc mcc_sec_register_new_password_mismatch[] = {Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
@@ -717,6 +721,7 @@ const t_mcc mcc_sec_privacy_enter_pw_from_sms_idle[] = {I(MCC_TASK, SG_SEC, 36, 
                                                         GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw_from_sms_menu[] = {I(MCC_TASK, SG_SEC, 36, 20),
                                                         GOTO(mcc_sec_privacy_enter_pw)};
+const t_mcc mcc_sec_privacy_enter_pw_from_menu_cl[] = {I(MCC_TASK, SG_SEC, 36, 36), GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw[] = {
     I(MCC_EBUF, 0),
     SEC_PROMPT(TX_SEC_ENTER_PASSWORD, ED_PHONE_LOCK, mcc_sec_privacy_enter_pw_check_return, CODE_PASSWD),
@@ -735,6 +740,7 @@ const t_mcc mcc_sec_privacy_enter_pw_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(
 const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
     I(MCC_IF, SG_SEC, 37, 20, 0, mcc_sms_main_menu),
+    I(MCC_IF, SG_SEC, 37, 36, 0, mcc_aoc_main_menu),
     GOTO(mcc_sec_privacy_exit),
 };
 const t_mcc mcc_sec_privacy_enter_pw_check_return[] = {I(MCC_TASK, SG_SEC, 29), I(MCC_EBUF, 0), I(MCC_RETMENU, 0)};

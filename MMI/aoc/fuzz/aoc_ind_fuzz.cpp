@@ -1,11 +1,12 @@
 // The advice-of-charge module fed any cost and services indication and any
 // ACM, ACMmax and price reply body, of any length and content, among its
-// tasks that time calls and make the texts. Input: records of a kind byte
-// (modulo 4):
+// tasks that time calls and make the texts and screens, and any typed text.
+// Input: records of a kind byte (modulo 5):
 //   0 an indication: code (modulo 3), a body chunk (from byte 12);
 //   1 a reply: request code (modulo 5), a3, confirmation or error, a chunk;
 //   2 a task (one of k_Tasks), a3, the shown call (any byte);
-//   3 a condition: code (modulo 14), a3.
+//   3 a condition: code (modulo 15), a3;
+//   4 a typed text: a chunk as edit-buffer entry 1 (up to its first 0).
 // After each record the currency is a terminated text within its field and
 // the cost and during-call texts fit their buffers; at the end every pool
 // block is back and no blocking report was made.
@@ -28,7 +29,8 @@ u32 Message(const std::vector<u8>& vp_Body) { return rtkmsgtest::BufferMessage(g
 
 // The tasks that time calls and make texts; those that write the parameter
 // store are left out (its write-behind holds pool blocks).
-constexpr u8 k_Tasks[] = {1, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 24, 25, 26, 32, 35, 38, 39};
+constexpr u8 k_Tasks[] = {1,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 24, 25,
+                          26, 28, 29, 30, 32, 33, 34, 35, 37, 38, 39, 40, 45, 46};
 
 void Check() {
   FUZZ_CHECK(std::memchr(gv_CurrencyType, 0, sizeof gv_CurrencyType) != nullptr, "currency not terminated");
@@ -39,10 +41,12 @@ void Check() {
   char p[AOC_PPU_TEXT];
   aoc1_17SimPpuToAscii(ga_SimPpu, p);
   FUZZ_CHECK(std::memchr(p, 0, sizeof p) != nullptr, "price text not terminated");
+  FUZZ_CHECK(std::memchr(ga_AocTempChargeRate, 0, sizeof ga_AocTempChargeRate) != nullptr, "price not terminated");
+  FUZZ_CHECK(mv_AocTempCurrencyType[4] == 0, "currency typed not terminated");
 }
 
 void Step(fuzzkit::Input& in) {
-  switch (in.Byte() % 4) {
+  switch (in.Byte() % 5) {
     case 0: {
       const t_mcc m = {MCC_IP, SG_AOC, static_cast<u16>(in.Byte() % 3), 0, 0, nullptr, 0};
       aoc0_3ip(Message(in.Chunk()), &m);
@@ -61,9 +65,17 @@ void Step(fuzzkit::Input& in) {
       aoc0_5task(&m);
       break;
     }
-    default: {
-      const t_mcc m = {MCC_IF, SG_AOC, static_cast<u16>(in.Byte() % 14), in.Byte(), 0, nullptr, 0};
+    case 3: {
+      const t_mcc m = {MCC_IF, SG_AOC, static_cast<u16>(in.Byte() % 15), in.Byte(), 0, nullptr, 0};
       aoc0_4if(0, &m);
+      break;
+    }
+    default: {
+      std::vector<u8> t = in.Chunk();
+      t.push_back(0);
+      lk3_0InitEditBuffer();
+      lk3_1SetEditBufferPosition(1);
+      lk3_2WriteEditBuffer(reinterpret_cast<const char*>(t.data()));
       break;
     }
   }
@@ -74,6 +86,8 @@ void WriteSeeds() {
   fuzzkit::WriteSeed("cost", {2, 9, 0, 1, 0, 13, 7, 0, 0, 0, 90, 0, 0, 0, 100, 0, 0, 0, 1, 2, 10, 2, 1});
   fuzzkit::WriteSeed("puct", {1, 2, 0, 0, 16, 'E', 'U', 'R', 0xFF, 0, 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 2,
                               10, 3, 1});
+  // A price and a currency typed, the price and cost pop-ups.
+  fuzzkit::WriteSeed("typed", {4, 4, '1', '2', '.', '5', 2, 20, 0, 0, 4, 3, 'E', 'U', 'R', 2, 18, 0, 0, 2, 23, 1, 0});
 }
 
 }  // namespace
@@ -103,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Step(in);
     Check();
   }
-  // The edit buffer's entries are the framework's until it is cleared.
+  // The edit buffer's entries are the framework's until it is cleared; the
+  // line list keeps its rows until the next one.
   lk3_0InitEditBuffer();
+  aoc3_ReleaseLineList();
   FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_Used, "pool blocks kept");
   fuzzkit_CheckNoBlockingReport();
   return 0;

@@ -7,7 +7,9 @@
 #include "aocint.h"
 #include "call.h"
 #include "calint.h"
+#include "dirint.h"
 #include "look.h"
+#include "lk8nav.h"
 #include "net.h"
 #include "settest.h"
 
@@ -395,6 +397,151 @@ TEST_F(AocTest, IpTalkWhenNotRegistered) {
   EXPECT_TRUE(aoc_IPTalkAvailable());
   gv_RegState = 2;
   EXPECT_FALSE(aoc_IPTalkAvailable());
+}
+
+// ---------------------------------------------------------------- screens
+
+TEST_F(AocTest, CostPopUpTextByPrice) {
+  std::strcpy(gv_CurrencyType, "EUR");
+  gv_AcmTotalCost = 10;
+  gv_AcmMaxCost = 100;
+  SetWord(0x0F14, 7);
+  struct Case {
+    double rate;
+    u8 o0, o1;
+    u16 a3;
+    u16 title;
+    const char* text;
+  };
+  const Case k[] = {
+      {0.0, 0x00, 0x35, 1, AOC_TX_TOTAL_COST, "10"},                    // no price: bare units
+      {0.5, 0x00, 0x35, 1, AOC_TX_TOTAL_COST, "EUR 5.0"},               // 5 x 10^-1
+      {0.5, 0x00, 0x35, 2, AOC_TX_MAX_COST, "EUR 50.0"},
+      {0.5, 0x00, 0x35, 0, AOC_TX_LAST_CALL_COST, "EUR 3.5"},           // the stored last cost
+      {0.5, 0xFF, 0xFF, 1, AOC_TX_TOTAL_COST, "Invalid entry Value"},  // unusable coding
+      {0.5, 0x00, 0x30, 1, AOC_TX_TOTAL_COST, "Invalid entry Value"},  // EPPU 0
+  };
+  for (const Case& c : k) {
+    gv_ChargeRate = c.rate;
+    ga_SimPpu[0] = c.o0;
+    ga_SimPpu[1] = c.o1;
+    u16 title = 0;
+    char out[AOC_POPUP_TEXT];
+    ASSERT_TRUE(aoc1_CostPopupText(c.a3, &title, out)) << c.text;
+    EXPECT_EQ(title, c.title) << c.text;
+    EXPECT_STREQ(out, c.text);
+    Task(38, c.a3);
+    EXPECT_EQ(Entry(1), c.text) << "the pop-up's text";
+  }
+  u16 title = 0;
+  char out[AOC_POPUP_TEXT];
+  EXPECT_FALSE(aoc1_CostPopupText(3, &title, out));
+}
+
+TEST(AocText, DataVolumeInKilobytes) {
+  const std::pair<u32, const char*> k[] = {
+      {1234, "1.234 KB"}, {0, "0.000 KB"}, {999, "0.999 KB"}, {1000000, "1000.000 KB"}};
+  for (const auto& [bytes, text] : k) {
+    char s[AOC_VOLUME_TEXT];
+    aoc1_DataVolumeText(bytes, s);
+    EXPECT_STREQ(s, text) << bytes;
+  }
+}
+
+// The typed price is kept with the value the card will hold, and the
+// price condition refuses what the card cannot code.
+TEST_F(AocTest, TypedPriceAndItsValue) {
+  struct Case {
+    const char* text;
+    bool refused;
+    double value;
+  };
+  const Case k[] = {
+      {"0.5", false, 0.5}, {"12.5", false, 12.5}, {"4096", false, 4090.0}, {"1.2345678", false, 1.234},
+      {"2", false, 2.0},   {"0", true, 0.0},      {"", true, 0.0},         {"1.2.3", true, 0.0},
+      {"abc", true, 0.0},  {"0.000", true, 0.0},
+  };
+  for (const Case& c : k) {
+    lk3_0InitEditBuffer();
+    lk3_1SetEditBufferPosition(1);
+    lk3_2WriteEditBuffer(c.text);
+    Task(33);
+    EXPECT_STREQ(ga_AocTempChargeRate, c.text);
+    EXPECT_EQ(If(1), c.refused) << c.text;
+    EXPECT_DOUBLE_EQ(mv_AocTempChargeRate, c.value) << c.text;
+  }
+  // The editor is filled from the card (cause 0) or with the typed text.
+  ga_SimPpu[0] = 0x00;
+  ga_SimPpu[1] = 0x35;
+  Task(34, 0);
+  Task(32);
+  EXPECT_EQ(Entry(1), "0.5");
+  Task(34, 1);
+  Task(32);
+  EXPECT_EQ(Entry(1), "0.000");
+}
+
+TEST_F(AocTest, TypedCurrencyAsFourGsmCharacters) {
+  const std::pair<const char*, const char*> k[] = {{"EUR", "EUR"}, {"ABCDE", "ABCD"}, {"", ""}, {"$", "\x02"}};
+  for (const auto& [typed, gsm] : k) {
+    lk3_0InitEditBuffer();
+    lk3_1SetEditBufferPosition(1);
+    lk3_2WriteEditBuffer(typed);
+    Task(30);
+    EXPECT_STREQ(mv_AocTempCurrencyType, gsm) << typed;
+  }
+}
+
+// A save of the ACM or of its limit changes the shown value only once the
+// card confirms it.
+TEST_F(AocTest, SavedMetersTakenOnConfirmationOnly) {
+  gv_AcmTotalCost = 10;
+  gv_AcmMaxCost = 100;
+  lk3_0InitEditBuffer();
+  lk3_1SetEditBufferPosition(1);
+  lk3_2WriteEditBuffer("200");
+  const t_mcc save_acm = Op(SG_AOC, AOC_BS_CALL_SAVE, 0), save_max = Op(SG_AOC, AOC_BS_CALL_SAVE, 1);
+  aoc0_1bs(&save_acm);
+  aoc0_1bs(&save_max);
+  EXPECT_EQ(gv_AcmTotalCost, 10u);
+  EXPECT_EQ(gv_AcmMaxCost, 100u);
+  Reply(AOC_BS_CALL_SAVE, 0, AOC_RP_ERR, Msg(0x2DAA, {1, 2, 0}));
+  Reply(AOC_BS_CALL_SAVE, 1, AOC_RP_ERR, Msg(0x2DAA, {1, 2, 1}));
+  EXPECT_EQ(gv_AcmTotalCost, 10u) << "an error changes nothing";
+  EXPECT_EQ(gv_AcmMaxCost, 100u);
+  Reply(AOC_BS_CALL_SAVE, 0, AOC_RP_CNF, Msg(0x2DA9, {0, 0, 0, 0, 0}));
+  Reply(AOC_BS_CALL_SAVE, 1, AOC_RP_CNF, Msg(0x2DA9, {200, 0, 0, 0, 1}));
+  EXPECT_EQ(gv_AcmTotalCost, 0u);
+  EXPECT_EQ(gv_AcmMaxCost, 200u);
+}
+
+// The card's values are read once per card, before a call shows them; the
+// call-cost item is offered with advice of charge only.
+TEST_F(AocTest, CardValuesReadOncePerCardAndTheCostItem) {
+  EXPECT_FALSE(If(AOC_IF_SIM_UNREAD)) << "no advice of charge";
+  EXPECT_EQ(get_aoc_number_of_menu(), 0);
+  Ind(AOC_IP_SERVICES, Msg(0x2DB3, {2, 1}));
+  EXPECT_TRUE(If(AOC_IF_SIM_UNREAD));
+  EXPECT_EQ(get_aoc_number_of_menu(), 1);
+  Reply(AOC_BS_READ_PUCT, 0, AOC_RP_ERR, Msg(0x294A, {2, 3}));
+  EXPECT_FALSE(If(AOC_IF_SIM_UNREAD)) << "an error counts as read";
+  Ind(AOC_IP_SERVICES, Msg(0x2DB3, {2, 1}));
+  EXPECT_TRUE(If(AOC_IF_SIM_UNREAD)) << "a new card";
+}
+
+TEST_F(AocTest, LineListNamesAndTitle) {
+  std::memset(gs_dir_OwnListBuffer, 0, sizeof gs_dir_OwnListBuffer[0] * 2);
+  std::strcpy(gs_dir_OwnListBuffer[1].a_Name, "Office");
+  Task(29);
+  Task(29);  // the rows of the list before are let go
+  const t_LookList* l = aoc3_LineListOf();
+  ASSERT_EQ(l->v_NumberOfItems, 2);
+  EXPECT_STREQ(l->v_ListItems[0].v_ItemName, "Line 1");
+  EXPECT_STREQ(l->v_ListItems[1].v_ItemName, "Office");
+  mv_AocSelectedLine = 2;
+  Task(28, 4);
+  EXPECT_STREQ(TitleText[lk_MenuSet()][4], "Office");
+  aoc3_ReleaseLineList();
 }
 
 }  // namespace

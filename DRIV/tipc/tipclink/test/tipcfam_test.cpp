@@ -198,6 +198,10 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
       {0x270A, 1, true, true},  // send error
       {0x2789, 0, false},       // parameters read
       {0x2723, 0, true},        // received message: list A
+      // Price-per-unit answers likewise: the MMI's own read is the MMI's.
+      {0x2949, 0, false},       // read confirmation
+      {0x2952, 0, false},       // save error
+      {0x2949, 1, true, true},  // a master's read
   };
   for (const Case& c : cases) {
     got.clear();
@@ -304,8 +308,10 @@ TEST_F(CallOwnership, TheMmisCallsStayWithTheMmi) {
             kMmiAnswer);
   EXPECT_EQ(Released(2), kMmiEvent);
   EXPECT_EQ(Tipc2_06CallOwner(2), TIPC_CALL_NOBODY);
-  // Other list-B messages than calls and SMS stay the master's.
-  EXPECT_EQ(Offer(0x2949, 0, 0, 20), kMaster);  // price per unit read
+  // Other list-B indications than calls' stay the master's; a price-per-unit
+  // answer the master did not ask for is the MMI's.
+  EXPECT_EQ(Offer(0x2953, 0, 0, 20), kMaster);      // price per unit saved
+  EXPECT_EQ(Offer(0x2949, 0, 0, 20), kMmiAnswer);  // price per unit read
 }
 
 // The master's set-up (1040 through the link) makes the call its own: its

@@ -1,0 +1,91 @@
+// A call by keys in the booted handset on the scripted cell, its card with
+// advice of charge: the card's ACM, ACMmax and price are not read at the
+// start-up but once the call is connected (the remaining credit needs them),
+// the running time is on the call screen, and the card is read once only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "aoccard.h"
+#include "aocint.h"
+#include "call.h"
+#include "calint.h"
+#include "handsetkeys.h"
+
+namespace {
+
+using handsetcell::Bytes;
+using handsetcell::kSecond;
+using harness::Key;
+
+enum : u8 { PD_CC = 0x03, PD_MM = 0x05 };
+enum : u8 {
+  CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_SETUP = 0x05,
+  CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24,
+  MM_CM_SERVICE_ACCEPT = 0x21,
+};
+
+class AocCall : public handsetkeys::OnIdle {
+ protected:
+  void BootWithAoc() {
+    hostsim::SimProfile p;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(aoccard::Profile(&p, &err)) << err.text;
+    Start(p);
+    ASSERT_TRUE(Register());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+    ASSERT_TRUE(Idle());
+  }
+  static Bytes Cc(u8 type, std::initializer_list<u8> rest = {}) {
+    Bytes m = {static_cast<u8>(PD_CC | 0x80), type};
+    m.insert(m.end(), rest);
+    return m;
+  }
+  // "1002" SEND, the network's set-up to connect: an active call.
+  void Connected() {
+    Type("1002");
+    const size_t before = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+    ASSERT_TRUE(Press(Key::kSend));
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > before; }, 10 * kSecond));
+    ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+    handset->Inject([] {
+      hostair_NetSend(0, 0, Cc(CC_CALL_PROCEEDING));
+      hostair_NetSend(0, 0, Cc(CC_ALERTING));
+    });
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(Exchange(Cc(CC_CONNECT), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+    ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  }
+  void Release() {
+    const size_t before = Count(PD_CC, CC_DISCONNECT);
+    ASSERT_TRUE(Press(Key::kEnd));
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > before; }, 10 * kSecond));
+    ASSERT_TRUE(Exchange(Cc(CC_RELEASE, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+    handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+    EXPECT_TRUE(Idle(30 * kSecond));
+  }
+};
+
+TEST_F(AocCall, TheCardIsReadOnceTheFirstCallIsConnected) {
+  ASSERT_NO_FATAL_FAILURE(BootWithAoc());
+  EXPECT_TRUE(mv_AocAvailableInSim);
+  EXPECT_FALSE(mv_AocSimInitDone) << "nothing read at the start-up";
+  EXPECT_EQ(gv_AcmMaxCost, 0u);
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  ASSERT_TRUE(handset->RunUntil([] { return mv_AocSimInitDone; }, 5 * kSecond));
+  EXPECT_EQ(gv_AcmTotalCost, 10u);
+  EXPECT_EQ(gv_AcmMaxCost, 100u);
+  EXPECT_STREQ(gv_CurrencyType, "EUR");
+  EXPECT_EQ(aoc1_20AocAvailableInSim(), 1);
+  handset->RunFor(3 * kSecond);
+  EXPECT_GE(ga_AocCallInfo[gv_AOCCallId < AOC_NB_CALLS ? gv_AOCCallId : 0].v_CallTime, 3u) << "the call is timed";
+  ASSERT_NO_FATAL_FAILURE(Release());
+  // A second call does not read the card again.
+  handset->Inject([] { gv_AcmMaxCost = 7; });
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(gv_AcmMaxCost, 7u);
+  ASSERT_NO_FATAL_FAILURE(Release());
+}
+
+}  // namespace
