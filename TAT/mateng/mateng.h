@@ -20,12 +20,14 @@
 #include "rtkgener.h"
 #include "rtkproc.h"
 
-// ---- Hooks of the pages not built yet -------------------------------------------
+// ---- Hooks other modules call ---------------------------------------------------
 
+// Installs the display routines of the keypad test pages (TAT/tatlcd).
 void mat73_03InitLCD();
-// The factory-test hook of the SIM start-up: with 68, the SIM card type to
-// use for a special operation mode of EF AD; with 252, the card is gone.
-u8 mat73_05StartAutotestMode(u8 vp_Code);
+// The factory-test hook of the SIM start-up: with 68 and the bytes EF AD
+// returned, the SIM card type to use (51 for a normal card); with 252, the
+// card is gone.
+u8 mat73_05StartAutotestMode(u8 vp_Code, const u8* pp_Ad = nullptr, u16 vp_Length = 0);
 
 // Parameter-section resets: all, the customer's, the WAP sections.
 void tat71_201FullResetE2PSection();

@@ -1,11 +1,9 @@
-// Hooks of the manual test, settings and debug pages, which are not built
-// yet: no LCD routines to install, no band to select and no debug screen
-// to prepare; the section resets are the parameter store's.
+// Hooks of the settings and debug pages, which are not built yet: no band
+// to select and no debug screen to prepare; the section resets are the
+// parameter store's.
 #include "hfda.h"
 #include "mateng.h"
 
-void mat73_03InitLCD() {}
-u8 mat73_05StartAutotestMode(u8) { return 0; }
 
 void tat71_201FullResetE2PSection() { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_FULL); }
 void tat71_202CustResEEPsection() { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_CUSTOMER); }

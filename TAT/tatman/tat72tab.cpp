@@ -215,15 +215,15 @@ const t_MAT_ManFunc a_MAT_ManFunc[MAT_NB_ROWS] = {
 #undef RESERVED
 #undef END_ROW
 
-// Actions of the rows. Only the echo rows and row 0 have theirs here; the
-// manual tests, information pages, settings and debug pages are not part
-// of the system yet, and their rows answer "Does not Exist".
+// Actions of the rows: row 0, the echo rows and the manual factory-test
+// rows; the information, settings and debug pages are not part of the
+// system yet, and their rows answer "Does not Exist".
 const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
-    tat70_xxDoAction_01, nullptr, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
-    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, nullptr,  // 6
-    nullptr, nullptr, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
-    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, nullptr, nullptr, nullptr,  // 18
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 24
+    tat70_xxDoAction_01, tat71_31DisplayAFC_DAC, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
+    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_34EnSideTone,  // 6
+    tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
+    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
+    tat71_73MelodyRow, nullptr, nullptr, nullptr, nullptr, nullptr,  // 24
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 36
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 42
@@ -248,7 +248,7 @@ const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 156
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 162
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 168
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 174
+    nullptr, nullptr, nullptr, tat71_77HWModuleTest, nullptr, nullptr,  // 174
 };
 
 // Rows 52 to 79 are used by no code.

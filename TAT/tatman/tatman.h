@@ -141,6 +141,34 @@ void tat71_91ClrScreenBuffer(u8 vp_Mode);
 // characters and its NUL; a longer text gives "#" in their place.
 void tat71_92WriteLine(u8 vp_Page, u8 vp_Line, const char* pp_Text);
 
+// ---- Manual factory-test rows ----------------------------------------------------
+
+extern u16 v_MAT_TxChannel, v_MAT_TxLevelGSM, v_MAT_TxLevelDCS, v_MAT_AfcDac, v_MAT_ToneType;
+extern u8 v_MAT_RadioTemperature;
+// Engineering access state of the production section (1: manual autotest
+// at every SIM start).
+extern u8 v_tatman_MATMode;
+void tat71_31DisplayAFC_DAC(s32 vp_Param);
+void tat71_34EnSideTone(s32 vp_Param);
+void tat71_36ProgramMainLO(s32 vp_Channel);
+void tat71_37GenTone(s32 vp_Kind);
+void tat71_38AccLoopON(s32 vp_Param);
+void tat71_39StartTxBurst(s32 vp_Type);
+void tat71_41SetContAFC(s32 vp_Value);
+void tat71_42SetTxLevel(s32 vp_Level);
+void tat71_44StopCurCmd(s32 vp_Param);
+void tat71_73MelodyRow(s32 vp_Param);
+void tat71_77HWModuleTest(s32 vp_Param);
+void tat71_70MelodyCommand(u8 vp_Command, u8 vp_Melody, u8 vp_Level, u16 vp_Text);
+const t_OperationDescriptor* tat71_64TAT_AudioMsg(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_60TATmsgUpdateLevel(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_61TATmsgUpdateChanel(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_63TAT_AFC_DAC(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_62TATmsgTxBurst(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_65SimMsg(t_RtkObject* pp_Object);
+bool userMATeep_01ReadAccessState();
+void tat70_22StartManuelAutotest();
+
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode();
