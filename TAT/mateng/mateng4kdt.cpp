@@ -22,6 +22,7 @@ u8 v_mateng_SelectedPage;
 u8 v_mateng_mode;
 u32 v_mateng_TrackTest;
 t_mateng_Test p_mateng_FirstTestFunction;
+void (*p_mateng_LCDInvertScreen)();
 t_mateng_Page p_mateng_Page[10];
 u32 v_tatman_HighProductSoftwareVersionId = 0, v_tatman_LowProductSoftwareVersionId = 0x120107A1;
 const u32 v_mateng_ExpectedHighVersion = 0, v_mateng_ExpectedLowVersion = 0x120107A1;
@@ -142,15 +143,18 @@ u8 mat73_01HKBDGetPhyCode(const t_MsgHeader* pp_Msg) {
   return 0xFF;
 }
 
+// The display driver draws the text of its write request on no line of
+// the panel: the pages draw through the text screen's panel routines.
 void mat73_03InitLCD() {
-  p_dvlcd_LCDWrite = dv60_23LCDWrite;
-  p_dvlcd_LCDClearSpecificZone = dv60_31LCDClearSpecificZone;
+  p_dvlcd_LCDWrite = tatlcd_PanelWrite;
+  p_dvlcd_LCDClearSpecificZone = tatlcd_PanelClearZone;
 }
 
 void mat73_00MatengInit() {
   mat73_03InitLCD();
-  p_mateng_ClearScreen = dv60_00ClearScreen;
+  p_mateng_ClearScreen = tatlcd_PanelClear;
   p_mateng_InitMobileScreen = dv60_21InitMobileScreen;
+  p_mateng_LCDInvertScreen = [] {};
   p_mateng_Page[0] = mat72_00Page0;
   p_mateng_Page[1] = mat72_01Page1;
   p_mateng_Page[3] = mat72_03Page3;

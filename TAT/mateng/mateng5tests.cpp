@@ -521,13 +521,17 @@ void mat71_16DisplayMemoryStatus(u8 vp_bool, const t_MsgHeader*) {
     const u32 r = dvd0_02FlashTestChecking(kWait, &v_tatman_Checksum);
     if (mateng_Pending()) return;
     tatlcd_Printf(0, 2, "%08lX", static_cast<unsigned long>(v_tatman_Checksum));
-    (void)r;
+    tatlcd_Printf(0, 4, "%04x  %04x", v_tatman_ManufacturerID, v_tatman_DeviceID);
+    // Another checksum than the one kept is no failure.
+    if (r != 0 && (r >> 8 & 0xFF) != MATENG_OTHER_CHECKSUM && p_mateng_LCDInvertScreen != nullptr)
+      p_mateng_LCDInvertScreen();
     v_mateng_Step = 3;
   }
   if (v_mateng_Step == 3) {
     const u32 r = dvd0_03RamTestChecking(kWait);
     if (mateng_Pending()) return;
     tatlcd_Write(0, 6, r == 0 ? "RAM OK" : "RAM BAD");
+    if (r != 0 && p_mateng_LCDInvertScreen != nullptr) p_mateng_LCDInvertScreen();
     v_mateng_Step = 4;
   }
 }

@@ -53,6 +53,8 @@ extern u8 v_mateng_SelectedPage;
 extern u8 v_mateng_mode;
 extern u32 v_mateng_TrackTest;
 extern t_mateng_Test p_mateng_FirstTestFunction;
+// Shows a failed memory check (an empty routine here).
+extern void (*p_mateng_LCDInvertScreen)();
 typedef void (*t_mateng_Page)();
 extern t_mateng_Page p_mateng_Page[10];
 // Version pair of the test pages and the pair the engine expects.

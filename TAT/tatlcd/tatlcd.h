@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rtkgener.h"
+#include "rtkproc.h"
 
 enum : u8 { TATLCD_COLUMNS = 16, TATLCD_ROWS = 8 };
 
@@ -16,6 +17,45 @@ extern t_tatlcd_Write p_dvlcd_LCDWrite;
 extern t_tatlcd_ClearZone p_dvlcd_LCDClearSpecificZone;
 extern t_tatlcd_Clear p_mateng_ClearScreen;
 extern t_tatlcd_Clear p_mateng_InitMobileScreen;
+
+// The panel routines the hooks hold in the test pages: requests from KDT
+// to the display driver (HSC) that draw a text row of 16 px, 8 px a
+// column, black on white, and clear the panel, each followed by the
+// driver's copy of the changed part to the panel (texts in the driver's
+// black, as its string request draws them).
+enum : u8 { TATLCD_ROW_PX = 16, TATLCD_COLUMN_PX = 8, TATLCD_FONT_SIZE = 1 };  // 12-px font
+enum : u16 { TATLCD_PANEL_PX = 128 };
+u32 tatlcd_PanelWrite(u32 vp_TimeOut, u8 vp_Column, u8 vp_Row, const u8* pp_Text, u8 vp_Count, u8 vp_Font);
+u32 tatlcd_PanelClearZone(u32 vp_TimeOut, u8 vp_Left, u8 vp_Top, u8 vp_Right, u8 vp_Bottom);
+u32 tatlcd_PanelClear(u32 vp_TimeOut);
+// The driver's records (checked against the driver's header by the tests).
+enum : t_OperationType { TATLCD_INVALID_REQ = 0x2060, TATLCD_FILL_BOX_REQ = 0x2080, TATLCD_DISPLAY_STRING_REQ = 0x2088 };
+typedef struct st_tatlcd_DisplayString {
+  t_MsgHeader s_Header;
+  struct {
+    u8 a_Header[8];
+    u16 x, y, w, h;
+  } vs_Pos;
+  struct {
+    u8 a_Header[8];
+    u16 fontsize, fontstyle, fontmode, align, wrap, Weight;
+  } vs_Style;
+  char va_String[33];
+  u16 v_StartPos;
+  u16 v_Length;
+} t_tatlcd_DisplayString;
+typedef struct st_tatlcd_Invalid {
+  t_MsgHeader s_Header;
+  s16 v_x_pos, v_y_pos, v_width, v_height;
+  u16 v_format;
+  u8 v_back;
+  u8 v_mainsub;
+} t_tatlcd_Invalid;
+typedef struct st_tatlcd_FillBox {
+  t_MsgHeader s_Header;
+  u16 v_Pos_x, v_Pos_y, v_Pos_w, v_Pos_h, v_color, v_rop;
+  u8 v_ScreenId;
+} t_tatlcd_FillBox;
 
 // Clears the screen (copy and display).
 void tatlcd_Clear();

@@ -619,10 +619,13 @@ TEST_F(Builders, DriverBuildersOnlySend) {
   std::memcpy(&k, s[3].msg.data(), sizeof k);
   EXPECT_EQ(s[3].to, rtk_MakeIdentity(0, PROCESS_HKBD));
   EXPECT_EQ(k.v_KeyMode, 1);
-  EXPECT_EQ(k.v_Length, 23);
+  // The events of the list 1 to 23 that a key gives, each one the keypad
+  // driver accepts.
+  EXPECT_EQ(k.v_Length, 21);
   EXPECT_EQ(k.v_KeyInfo[0], 1);
-  EXPECT_EQ(k.v_KeyInfo[22], 23);
-  EXPECT_EQ(k.v_KeyInfo[23], 0);
+  EXPECT_EQ(k.v_KeyInfo[20], 21);
+  EXPECT_EQ(k.v_KeyInfo[21], 0);
+  for (u8 i = 0; i < k.v_Length; ++i) EXPECT_TRUE(hkbd2_1TranslateLogToPhy(k.v_KeyInfo[i])) << int(i);
   t_hm_StartMelodyReq start{};
   std::memcpy(&start, s[4].msg.data(), sizeof start);
   EXPECT_EQ(start.v_Command, HMEL_CMD_START);
