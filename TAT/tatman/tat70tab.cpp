@@ -30,6 +30,7 @@ const t_OperationDescriptor s_mat_COMMON[] = {
     ROW_TO(0x6D98, tat71_62TATmsgTxBurst, RTK_STATE_FROM_HANDLER),
     ROW(0x6D90, tat70_05DoNothing),
     ROW_TO(0x1239, tat71_65SimMsg, RTK_STATE_FROM_HANDLER),
+    ROW_TO(0x2351, tat71_127PrmReadBlockCnf, RTK_STATE_FROM_HANDLER),
     ROW(RTK_OP_DEFAULT, tat70_05DoNothing),
 };
 

@@ -215,28 +215,29 @@ const t_MAT_ManFunc a_MAT_ManFunc[MAT_NB_ROWS] = {
 #undef RESERVED
 #undef END_ROW
 
-// Actions of the rows: row 0, the echo rows and the manual factory-test
-// rows; the information, settings and debug pages are not part of the
-// system yet, and their rows answer "Does not Exist".
+// Actions of the rows: row 0, the echo rows, the manual factory-test rows
+// and the information pages built; the other information pages, the
+// settings and the debug pages are not part of the system yet, and their
+// rows answer "Does not Exist".
 const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
-    tat70_xxDoAction_01, tat71_31DisplayAFC_DAC, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
+    tat70_xxDoAction_01, tat71_31DisplayAFC_DAC, tat71_32DisplayIMEI, tat71_176DisplayIMSInew, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_34EnSideTone,  // 6
     tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
-    tat71_73MelodyRow, nullptr, nullptr, nullptr, nullptr, nullptr,  // 24
+    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, nullptr, tat71_74DisplayL1Info, nullptr,  // 24
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 36
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 42
+    nullptr, nullptr, nullptr, tat71_115DisplayCellAct, nullptr, nullptr,  // 42
     nullptr, nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 54
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 66
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 72
+    nullptr, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, nullptr, tat71_159DisplayPhaseNoOfSIM, nullptr,  // 72
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 84
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 90
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 96
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
+    tat71_176DisplayIMSInew, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
     nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr, nullptr,  // 108
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 120

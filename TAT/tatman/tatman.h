@@ -169,6 +169,26 @@ const t_OperationDescriptor* tat71_65SimMsg(t_RtkObject* pp_Object);
 bool userMATeep_01ReadAccessState();
 void tat70_22StartManuelAutotest();
 
+// ---- Information pages ----------------------------------------------------------
+
+void tat71_32DisplayIMEI(s32 vp_Param);
+// Asks the parameter store for the IMSI block; the page comes with its answer.
+void tat71_176DisplayIMSInew(s32 vp_Param);
+const t_OperationDescriptor* tat71_127PrmReadBlockCnf(t_RtkObject* pp_Object);
+void tat71_71DisplayRxLev(s32 vp_Param);
+// The RX-level page for the MMI's engineering module, not sent: raw levels,
+// channels with bit 15; the text stays valid until the next call.
+const char* tat71_71DisplayRxLev1();
+void tat71_72DisplayMMInfo(s32 vp_Param);
+void tat71_74DisplayL1Info(s32 vp_Param);
+// Rows 25 and 26: RX-level, MM or (row 25) layer-1 page by the MMI's page
+// selector v_ChangeFlag.
+void tat71_25SelectedPage(s32 vp_Param);
+void tat71_115DisplayCellAct(s32 vp_Page);
+void tat71_133DisplaySchFchBcchKO(s32 vp_Page);
+void tat71_134DisplaySchFchBcchOK(s32 vp_Page);
+void tat71_159DisplayPhaseNoOfSIM(s32 vp_Param);
+
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode();

@@ -1,12 +1,17 @@
 // The manual factory-test rows: MAT sends TAT the PC's commands and shows
 // TAT's answers (TAT, the melody driver and the environment are recorders
-// here; the answers are sent by hand).
+// here; the answers are sent by hand). The information pages from the
+// values of the stores and the layers, with RR not camped.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ed.h"
+#include "hfda.h"
+#include "hfdfmm.h"
+#include "l1s.h"
 #include "l3proctest.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -35,8 +40,9 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TAT},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEL},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_ENV},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_FMM},
 };
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 4};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 5};
 
 u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
 
@@ -50,7 +56,7 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelGSM = 5;
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
-    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV})
+    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -66,6 +72,10 @@ class Factory : public rtkmsgtest::KernelTest {
     r.v_TablIndex = row;
     std::strncpy(r.a_CommandParam, params, sizeof r.a_CommandParam - 1);
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MAT), MATMAN_DO_ACTION_REQ, r);
+    rtktest_RunFor(1'000'000);
+  }
+  void Plain(t_OperationType op) {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MAT), op);
     rtktest_RunFor(1'000'000);
   }
   // TAT's 12-byte answer with its error.
@@ -95,6 +105,23 @@ class Factory : public rtkmsgtest::KernelTest {
     for (u16 at = 0; at < n && v.size() < 3;) {
       v.emplace_back(reinterpret_cast<const char*>(b.data() + 10 + at));
       at = static_cast<u16>(at + v.back().size() + 1);
+    }
+    return v;
+  }
+  // The 7 fixed lines of the last page (trailing blanks and NULs dropped).
+  std::vector<std::string> Fixed() {
+    const std::vector<Rec> mmi = To(PROCESS_MMI);
+    std::vector<std::string> v;
+    if (mmi.empty()) return v;
+    const Bytes& b = mmi.back().msg;
+    u16 n = 0;
+    std::memcpy(&n, b.data() + 8, 2);
+    EXPECT_EQ(n, MAT_PAGE_BYTES);
+    for (u16 l = 0; l < MAT_PAGE_LINES; ++l) {
+      const char* t = reinterpret_cast<const char*>(b.data() + 10 + l * MAT_LINE_BYTES);
+      EXPECT_EQ(t[MAT_LINE_CHARS], 0) << l;
+      std::string line(t, strnlen(t, MAT_LINE_CHARS));
+      v.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
     }
     return v;
   }
@@ -244,6 +271,108 @@ TEST_F(Factory, MelodyAfcAndHardwareTest) {
   ASSERT_EQ(env.size(), 1u);
   EXPECT_EQ(env[0].op, 0x0A2B);
   EXPECT_EQ(Page()[1], "  HW Module Test");
+}
+
+// Not camped: the RX-level page is the single word, the layer-1 page names
+// no channel; the page selector chooses among the three pages.
+TEST_F(Factory, RxLevelMmAndLayerOnePagesBySelector) {
+  struct Case {
+    u16 row;
+    u8 flag;
+    const char* first;  // start of line 1
+    const char* fourth;
+  };
+  const Case k_Cases[] = {
+      {25, 0, "waiting", ""}, {25, 2, "", "TCH"}, {26, 2, "#", ""}, {25, 1, "#", ""}, {26, 0, "waiting", ""},
+  };
+  for (const Case& c : k_Cases) {
+    v_ChangeFlag = c.flag;
+    Run(c.row);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u);
+    // The MM page: not camped, channel 65535 and the two state texts pass
+    // the first line.
+    EXPECT_EQ(l[0].rfind(c.first, 0), 0u) << c.row << " " << int(c.flag) << " " << l[0];
+    if (c.first[0] == '#') {
+      EXPECT_EQ(l[4].rfind("G", 0), 0u) << l[4];
+      EXPECT_EQ(l[5].rfind("A", 0), 0u) << l[5];
+    }
+    EXPECT_EQ(l[3].rfind(c.fourth, 0), 0u) << c.row << " " << int(c.flag) << " " << l[3];
+    if (c.flag == 0) {
+      for (size_t i = 1; i < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
+    }
+    if (c.fourth[0] == 'T') {
+      EXPECT_NE(l[0].find("9999"), std::string::npos) << l[0];
+    }
+    Plain(MATMAN_STOP_REFRESH_REQ);
+  }
+  v_ChangeFlag = 0;
+  const char* t = tat71_71DisplayRxLev1();
+  EXPECT_STREQ(t, "waiting");
+  EXPECT_EQ(t, tat71_71DisplayRxLev1());  // its own buffer
+}
+
+TEST_F(Factory, SynchronisationCountersLimitedTo999999) {
+  s_l1s_Dbg = {};
+  s_l1s_Dbg.BcchS_KO = 1234567;
+  s_l1s_Dbg.BcchS_OK = 12;
+  s_l1s_Dbg.Pdtch_Tx = 12345;
+  Run(73, "1");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "L1 debug KO:");
+  EXPECT_EQ(l[1], "BCCH S: 999999");
+  Run(74, "1");
+  EXPECT_EQ(Fixed()[1], "BCCH S: 12");
+  Run(74, "3");
+  l = Fixed();
+  EXPECT_EQ(l[4], "PDTCHTX: 12345");
+  s_l1s_Dbg.Pdtch_Tx = 1000000;  // 999999 passes the line: the line says so
+  Run(74, "3");
+  EXPECT_EQ(Fixed()[4], "#");
+  Run(73, "3");
+  EXPECT_EQ(Fixed()[4], "");
+  Run(73, "4");
+  EXPECT_EQ(Page()[1], "Parameter out");
+}
+
+TEST_F(Factory, ImeiAndImsiPages) {
+  s_hee_ImeiParam[8] = 0x35, s_hee_ImeiParam[9] = 0x12, s_hee_ImeiParam[10] = 0xAB, s_hee_ImeiParam[11] = 0x07;
+  s_hee_ImeiParam[12] = 0x01, s_hee_ImeiParam[13] = 0x23, s_hee_ImeiParam[14] = 0x45;
+  Run(2);
+  const std::vector<std::string> p = Page();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0], "IMEI:");
+  EXPECT_EQ(p[1], "3512AB 07");
+  EXPECT_EQ(p[2].substr(0, 7), "012345 ");
+  // The IMSI comes with the parameter store's block answer.
+  Run(3);
+  const std::vector<Rec> fmm = To(PROCESS_FMM);
+  ASSERT_EQ(fmm.size(), 1u);
+  EXPECT_EQ(fmm[0].op, MOBI_FMM_READ_BLOCKNAME_REQ);
+  EXPECT_EQ(fmm[0].msg[8] | fmm[0].msg[9] << 8, 0x0F4B);
+  got.clear();
+  auto* a = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
+  std::memset(a, 0, sizeof *a);
+  a->s_Header.v_Length = sizeof *a;
+  a->v_BlockName = 0x0F4B;
+  const u8 k_Imsi[8] = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::memcpy(a->a_Data, k_Imsi, 8);
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF,
+                          &a->s_Header);
+  rtktest_RunFor(1'000'000);
+  const std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "IMSI:");
+  EXPECT_EQ(l[2], "MCC: 0 0 1");
+  EXPECT_EQ(l[3], "MNC: 0 1");
+  EXPECT_EQ(l[4], "00 00 00 00 10");
+  // A short answer shows nothing.
+  got.clear();
+  auto* s = static_cast<t_MsgHeader*>(RtkGetMemory(14));
+  std::memset(s, 0, 14);
+  s->v_Length = 14;
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF, s);
+  rtktest_RunFor(1'000'000);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
 }
 
 }  // namespace
