@@ -31,6 +31,8 @@ const t_OperationDescriptor s_mat_COMMON[] = {
     ROW(0x6D90, tat70_05DoNothing),
     ROW_TO(0x1239, tat71_65SimMsg, RTK_STATE_FROM_HANDLER),
     ROW_TO(0x2351, tat71_127PrmReadBlockCnf, RTK_STATE_FROM_HANDLER),
+    ROW_TO(0x4729, tat71_175FormatAnswer, RTK_STATE_FROM_HANDLER),
+    ROW_TO(0x472A, tat71_175FormatAnswer, RTK_STATE_FROM_HANDLER),
     ROW(RTK_OP_DEFAULT, tat70_05DoNothing),
 };
 

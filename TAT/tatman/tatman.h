@@ -189,6 +189,33 @@ void tat71_133DisplaySchFchBcchKO(s32 vp_Page);
 void tat71_134DisplaySchFchBcchOK(s32 vp_Page);
 void tat71_159DisplayPhaseNoOfSIM(s32 vp_Param);
 
+// ---- Settings and resets -----------------------------------------------------------
+
+void tat71_108SetClassCGSM(s32 vp_Param);
+void tat71_109Set_C_GPRS(s32 vp_Param);
+void tat71_110Set_B_GPRS(s32 vp_Param);
+void tat71_111Set_1_GPRS(s32 vp_Param);
+void tat71_112Set_4_GPRS(s32 vp_Param);
+void tat71_113ActClr_AutoAttach(s32 vp_On);
+void tat71_114ResEEPsection(s32 vp_Param);
+// 100 delete requests to the SMS supervisor, records 1 to 100.
+void tat71_136DeleteAllSMS(s32 vp_Param);
+// The format request; its page comes with the application manager's answer.
+void tat71_175FormatVolume(s32 vp_Param);
+const t_OperationDescriptor* tat71_175FormatAnswer(t_RtkObject* pp_Object);
+void tat71_321MmsMsgboxDelete(s32 vp_Param);
+void tat71_174ToggleEfr(s32 vp_Param);
+void tat71_209BandSelection(s32 vp_Choice);
+void tat71_201ResetFullRow(s32 vp_Param);
+void tat71_202ResetCustomerRow(s32 vp_Param);
+void tat71_203ResetWapRow(s32 vp_Param);
+void tat71_205MassResEEPsection(s32 vp_Param);
+void tat71_222SvcResEEPsection(s32 vp_Param);
+void tat71_404MulmiResEEPsection(s32 vp_Param);
+void tat71_350MmsResEEPsection(s32 vp_Param);
+void tat71_351ConnResEEPsection(s32 vp_Param);
+void tat71_352PhoneLockResEEPsection(s32 vp_Param);
+
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode();

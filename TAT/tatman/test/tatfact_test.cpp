@@ -13,6 +13,7 @@
 #include "hfdfmm.h"
 #include "l1s.h"
 #include "l3proctest.h"
+#include "mateng.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "tatman.h"
@@ -41,8 +42,10 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEL},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_ENV},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_FMM},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPM},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEA},
 };
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 5};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 7};
 
 u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
 
@@ -56,7 +59,7 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelGSM = 5;
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
-    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM})
+    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -373,6 +376,88 @@ TEST_F(Factory, ImeiAndImsiPages) {
   Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF, s);
   rtktest_RunFor(1'000'000);
   EXPECT_TRUE(To(PROCESS_MMI).empty());
+}
+
+// Row 178 and the link's band selection on the band word (block 0x701).
+TEST_F(Factory, BandSelection) {
+  u8* w = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+  ASSERT_NE(w, nullptr);
+  const u32 kDefault = 1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS;
+  rtk_PutBe32(w, 1u << MATENG_BIT_GSM);
+  Run(178, "7");
+  EXPECT_EQ(rtk_GetBe32(w), kDefault);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
+  Run(178, "5");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "DCS disable");
+  EXPECT_EQ(l[5], "DCS  : 0");
+  EXPECT_EQ(l[4], "EGSM : 1");
+  rtk_PutBe32(w, 1u << MATENG_BIT_PCS1900);
+  Run(178, "6");
+  l = Fixed();
+  EXPECT_EQ(l, (std::vector<std::string>{"Default Settin", "1900 : 0", "850  : 0", "GSM  : 0", "EGSM : 1", "DCS  : 1", ""}));
+  const u8 vl_First = tat71_220BandSelection(5);
+  EXPECT_EQ(vl_First, 0x02);  // EGSM only
+  EXPECT_EQ(tat71_220BandSelection(5), 0x03);
+  EXPECT_EQ(rtk_GetBe32(w), kDefault);
+  EXPECT_EQ(tat71_220BandSelection(0), 0x03);
+  EXPECT_EQ(tat71_220BandSelection(1), 0x13);
+}
+
+TEST_F(Factory, SwitchesOfTheStore) {
+  u8* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
+  ASSERT_NE(setup, nullptr);
+  setup[48] = 0, setup[49] = 9, setup[50] = 0, setup[51] = 0;
+  Run(174);
+  EXPECT_EQ(Fixed()[0], "  EFR : ENABLE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{2, 0, 9, 0}));
+  Run(174);
+  EXPECT_EQ(Fixed()[0], "EFR :DISABLE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{0, 9, 0, 0}));
+  Run(43, "1");
+  EXPECT_EQ(Page(), (std::vector<std::string>{"Auto Attach", " Activated", ""}));
+  const u8* gprs = hfd2_30ReadBlockNameInRamImage(0x1500);
+  EXPECT_EQ(gprs[8] & 1, 1);
+  Run(43, "0");
+  EXPECT_EQ(Page()[1], " Deactivated");
+  EXPECT_EQ(gprs[8] & 1, 0);
+  Run(40);
+  EXPECT_EQ(Page()[1], " Class B GPRS");
+  EXPECT_EQ(rtk_GetBe32(setup + 20) & 7, 2u);
+  Run(38);
+  EXPECT_EQ(Page()[1], " Class C GSM");
+  EXPECT_EQ(rtk_GetBe32(setup + 20) & 7, 0u);
+  Run(42);
+  EXPECT_EQ(rtk_GetBe32(setup + 20) >> 9 & 0x1F, 4u);
+}
+
+TEST_F(Factory, DeletionsAndTheFormat) {
+  Run(84);
+  const std::vector<Rec> spm = To(PROCESS_SPM);
+  ASSERT_EQ(spm.size(), 100u);
+  for (u8 i = 0; i < 100; ++i) {
+    EXPECT_EQ(spm[i].op, 0x2768);
+    EXPECT_EQ(spm[i].msg.size(), 16u);
+    EXPECT_EQ(spm[i].msg[12], i + 1);
+  }
+  EXPECT_EQ(Fixed()[1], "DELETED");
+  // The format's page comes with the answer: its text on the confirmation,
+  // the error page on the error.
+  Run(101);
+  ASSERT_EQ(To(PROCESS_MEA).size(), 1u);
+  EXPECT_EQ(To(PROCESS_MEA)[0].op, 0x4728);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
+  for (t_OperationType op : {t_OperationType{0x4729}, t_OperationType{0x472A}}) {
+    got.clear();
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MEA), rtk_MakeIdentity(0, PROCESS_MAT), op);
+    rtktest_RunFor(1'000'000);
+    if (op == 0x4729) {
+      EXPECT_EQ(Fixed()[0], "Flash volume");
+      EXPECT_EQ(Fixed()[1], "formated");
+    } else {
+      EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
+    }
+  }
 }
 
 }  // namespace
