@@ -216,7 +216,7 @@ const t_MAT_ManFunc a_MAT_ManFunc[MAT_NB_ROWS] = {
 #undef END_ROW
 
 // Actions of the rows: row 0, the echo rows, the manual factory-test rows
-// and the information pages and settings built; the others are not part of
+// and the information, settings and debug pages built; the others are not part of
 // the system yet, and their rows answer "Does not Exist".
 const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     tat70_xxDoAction_01, tat71_31DisplayAFC_DAC, tat71_32DisplayIMEI, tat71_176DisplayIMSInew, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
@@ -224,22 +224,22 @@ const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
     tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, nullptr, tat71_74DisplayL1Info, nullptr,  // 24
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30
+    nullptr, nullptr, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, nullptr, nullptr,  // 30
     nullptr, nullptr, tat71_108SetClassCGSM, tat71_109Set_C_GPRS, tat71_110Set_B_GPRS, tat71_111Set_1_GPRS,  // 36
     tat71_112Set_4_GPRS, tat71_113ActClr_AutoAttach, tat71_114ResEEPsection, tat71_115DisplayCellAct, nullptr, nullptr,  // 42
-    nullptr, nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 54
+    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
+    nullptr, nullptr, nullptr, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, nullptr,  // 54
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 66
     nullptr, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, nullptr, tat71_159DisplayPhaseNoOfSIM, nullptr,  // 72
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
-    tat71_136DeleteAllSMS, nullptr, nullptr, nullptr, nullptr, nullptr,  // 84
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 90
+    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, nullptr, nullptr, tat71_140MAT_PoolMaxSize, nullptr,  // 84
+    tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, nullptr, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, nullptr,  // 90
     nullptr, nullptr, nullptr, nullptr, nullptr, tat71_175FormatVolume,  // 96
     tat71_176DisplayIMSInew, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
-    nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr, nullptr,  // 108
+    nullptr, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, nullptr, nullptr,  // 108
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 120
+    nullptr, nullptr, nullptr, nullptr, tat71_198DispRTKfreeTaskStack, nullptr,  // 120
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 126
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 132
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 138

@@ -24,7 +24,7 @@ enum : u8 {
   RR_QUALITY = 26, RR_DEDICATED_LEVEL = 27, RR_LAC = 50, RR_MNC = 51, RR_MCC = 52, RR_SELECTED_MCC = 53,
   RR_SELECTED_MNC = 54, RR_RAC = 65, RR_NMO = 66,
 };
-enum : u16 { NO_CHANNEL = 0xFFFF, BAND_1900 = 0x8000, BLOCK_IMSI = 0x0F4B, NB_NEIGHBOURS = 6 };
+enum : u16 { NO_CHANNEL = 0xFFFF, BAND_1900 = 0x8000, BLOCK_IMSI = 0x0F4B, BLOCK_DEFENSES = 0x0E00, NB_NEIGHBOURS = 6 };
 enum : u32 { COUNTER_MAX = 999999 };
 
 // A page of fixed lines (14 characters and a NUL each).
@@ -169,13 +169,17 @@ void tat71_176DisplayIMSInew(s32) {
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MAT), rtk_MakeIdentity(0, PROCESS_FMM), MOBI_FMM_READ_BLOCKNAME_REQ, sl_Req);
 }
 
-// The parameter store's block answer: the IMSI page (other blocks belong
-// to pages not built).
+// The parameter store's block answer: the IMSI page or the defence list.
 const t_OperationDescriptor* tat71_127PrmReadBlockCnf(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE ? pp_Object->u_ReceivedObj.p_MessageAddress : nullptr;
   enum : u16 { IMSI_BYTES = 8, DATA = 12 };
   if (m == nullptr || m->v_Length < DATA + IMSI_BYTES) return s_mat_INIT;
   const auto* c = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(m);
+  if (c->v_BlockName == BLOCK_DEFENSES) {
+    const u16 vl_Bytes = static_cast<u16>(m->v_Length - DATA);
+    tat71_127ShowDefenses(c->a_Data, vl_Bytes < sizeof c->a_Data ? vl_Bytes : u16{sizeof c->a_Data});
+    return s_mat_INIT;
+  }
   if (c->v_BlockName != BLOCK_IMSI) return s_mat_INIT;
   const u8* b = c->a_Data;
   Page p;

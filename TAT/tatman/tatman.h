@@ -216,6 +216,28 @@ void tat71_350MmsResEEPsection(s32 vp_Param);
 void tat71_351ConnResEEPsection(s32 vp_Param);
 void tat71_352PhoneLockResEEPsection(s32 vp_Param);
 
+// ---- Debug, power-saving and version pages ----------------------------------------
+
+extern u8 v_NumGenDefScreen;  // page of the defence list asked last
+void tat71_102GenNoBlockingDefense(s32 vp_Param);
+void tat71_103EraseGenDefense(s32 vp_Param);
+// Asks the parameter store for the defence records; the page comes with
+// the block (tat71_127ShowDefenses).
+void tat71_117ListGenDefense(s32 vp_Page);
+void tat71_127ShowDefenses(const u8* pp_Block, u16 vp_Bytes);
+void tat71_118DisplayEEPstatus(s32 vp_Page);
+void tat71_140MAT_PoolMaxSize(s32 vp_Group);
+void tat71_142MAT_PoolMinSize(s32 vp_Group);
+void tat71_143MAT_PoolSize(s32 vp_Group);
+void tat71_183MaxMessagesInMailbox(s32 vp_Group);
+void tat71_198DispRTKfreeTaskStack(s32 vp_Group);
+void tat71_126ActDeactSlpMode(s32 vp_Param);
+void tat71_226DpwsSleepFlag(s32 vp_Param);
+void tat71_167SleepModeDelta(s32 vp_Param);
+void tat71_168UpdateVarDebugL1CandDPWS(s32 vp_Param);
+void tat71_185DisplaySleepStatus(s32 vp_Param);
+void tat71_137DisplaySWversionAndPack(s32 vp_Param);
+
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode();

@@ -11,7 +11,10 @@
 #include "ed.h"
 #include "hfda.h"
 #include "hfdfmm.h"
+#include "dpw.h"
+#include "cyc.h"
 #include "l1s.h"
+#include "rtkpool.h"
 #include "l3proctest.h"
 #include "mateng.h"
 #include "rtke.h"
@@ -456,6 +459,99 @@ TEST_F(Factory, DeletionsAndTheFormat) {
       EXPECT_EQ(Fixed()[1], "formated");
     } else {
       EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
+    }
+  }
+}
+
+TEST_F(Factory, KernelStatisticsByGroup) {
+  Run(88, "6");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "Pool max size:");
+  EXPECT_EQ(l[1], "          6/6");
+  EXPECT_EQ(l[2].substr(0, 8), "Mbox 20:");
+  EXPECT_EQ(l[4].substr(0, 8), "Mbox 22:");
+  EXPECT_EQ(l[5], "");
+  char want[16];
+  std::snprintf(want, sizeof want, "Mbox 21: %.04X", Rtk50_9MaxSizeUsedClusters(21));
+  EXPECT_EQ(l[3], want);
+  Run(88, "1");
+  l = Fixed();
+  EXPECT_EQ(l[2].substr(0, 8), "Mbox 00:");
+  EXPECT_EQ(l[6].substr(0, 8), "Mbox 04:");
+  // Group 10 (the interrupt stack): the row's one digit cannot name it.
+  got.clear();
+  tat71_198DispRTKfreeTaskStack(10);
+  rtktest_RunFor(1'000'000);
+  l = Fixed();
+  EXPECT_EQ(l[2].rfind("St IT: ", 0), 0u) << l[2];
+  EXPECT_EQ(l[3], "");
+  Run(124, "9");
+  EXPECT_EQ(Fixed()[3].rfind("St 33: ", 0), 0u);
+  EXPECT_EQ(Fixed()[4], "");
+}
+
+// The five sources with the most counts, equal counts in source order.
+TEST_F(Factory, SleepCountersSortedAndAverages) {
+  Run(58, "0");
+  EXPECT_EQ(v_dpw_sleepflagcount, 1);
+  a_dpw_SleepBit[9] = 7;   // Sim
+  a_dpw_SleepBit[4] = 7;   // ADC
+  a_dpw_SleepBit[31] = 9;  // Cam_IC
+  a_dpw_SleepBit[20] = 1;  // TAT
+  v_dpw_fncount = 42;
+  Run(58, "2");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "Sort DPWS(1)");
+  EXPECT_EQ(l[1], "FN(42)");
+  EXPECT_EQ(l[2], "Cam_IC : 9");
+  EXPECT_EQ(l[3], "ADC : 7");
+  EXPECT_EQ(l[4], "Sim : 7");
+  EXPECT_EQ(l[5], "TAT : 1");
+  EXPECT_EQ(l[6], "Cali_F : 0");
+  Run(58, "1");
+  EXPECT_EQ(v_dpw_sleepflagcount, 0);
+  // Averages: after the reset no sample, 0 shown.
+  v_dpw_CumulDeltaFoi = 100, v_dpw_NbOfSample = 4;
+  Run(93, "1");
+  EXPECT_EQ(Fixed()[5], "25");
+  Run(94);
+  EXPECT_EQ(Fixed()[1], "RESET");
+  Run(93, "1");
+  EXPECT_EQ(Fixed()[5], "0");
+}
+
+TEST_F(Factory, SectionStatusAndDefenceList) {
+  Run(49, "7");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "EEProm Status:");
+  EXPECT_EQ(l[1], "Calendar 0");
+  EXPECT_EQ(l[2], "");
+  // Four records, newest at index 1: page 1 lists 1, 0, 14, 13.
+  Bytes block(8 + 4 + 15 * 8, 0);
+  block[8] = 4;
+  block[9] = 1;
+  for (u8 i : {0, 1, 13, 14}) {
+    block[12 + 8 * i] = static_cast<u8>(i + 1);
+    block[12 + 8 * i + 4] = 0x5B;
+    block[12 + 8 * i + 7] = i;
+  }
+  for (const char* page : {"1", "3"}) {
+    Run(48, page);
+    ASSERT_EQ(To(PROCESS_FMM).size(), 1u);
+    got.clear();
+    auto* a = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
+    std::memset(a, 0, sizeof *a);
+    a->s_Header.v_Length = sizeof *a;
+    a->v_BlockName = 0x0E00;
+    std::memcpy(a->a_Data, block.data(), block.size());
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF,
+                            &a->s_Header);
+    rtktest_RunFor(1'000'000);
+    l = Fixed();
+    if (page[0] == '1') {
+      EXPECT_EQ(l, (std::vector<std::string>{"Gen Defense", "2   5B000001", "1   5B000000", "15  5B00000E", "14  5B00000D", "", ""}));
+    } else {
+      EXPECT_EQ(l, (std::vector<std::string>(7, "")));
     }
   }
 }
