@@ -20,19 +20,31 @@
 #include "rtkgener.h"
 #include "rtkproc.h"
 
-// ---- Hooks of the pages not built yet -------------------------------------------
+// ---- Hooks other modules call ---------------------------------------------------
 
+// Installs the display routines of the keypad test pages (TAT/tatlcd).
 void mat73_03InitLCD();
-// The factory-test hook of the SIM start-up: with 68, the SIM card type to
-// use for a special operation mode of EF AD; with 252, the card is gone.
-u8 mat73_05StartAutotestMode(u8 vp_Code);
+// The factory-test hook of the SIM start-up: with 68 and the bytes EF AD
+// returned, the SIM card type to use (51 for a normal card); with 252, the
+// card is gone.
+u8 mat73_05StartAutotestMode(u8 vp_Code, const u8* pp_Ad = nullptr, u16 vp_Length = 0);
 
 // Parameter-section resets: all, the customer's, the WAP sections.
 void tat71_201FullResetE2PSection();
 void tat71_202CustResEEPsection();
 void tat71_203WapResEEPsection();
-// Selects the radio band; the result goes back to the master.
+// Band 1 to 5 inverts the PCS1900, GSM850, GSM, EGSM or DCS bit of the band
+// word (setup block 0x701, big-endian; bits 11 to 15), other values change
+// nothing; the word is saved and the result is the band mask (bit 0 DCS,
+// 1 EGSM, 2 GSM, 3 GSM850, 4 PCS1900).
 u8 tat71_220BandSelection(u8 vp_Band);
+enum : u16 { MATENG_BLOCK_BANDS = 0x0701 };
+enum : u8 { MATENG_BIT_PCS1900 = 11, MATENG_BIT_GSM850, MATENG_BIT_GSM, MATENG_BIT_EGSM, MATENG_BIT_DCS };
+constexpr u8 mateng_BandMask(u32 vp_Word) {
+  return static_cast<u8>((vp_Word >> MATENG_BIT_DCS & 1) | (vp_Word >> MATENG_BIT_EGSM & 1) << 1 |
+                         (vp_Word >> MATENG_BIT_GSM & 1) << 2 | (vp_Word >> MATENG_BIT_GSM850 & 1) << 3 |
+                         (vp_Word >> MATENG_BIT_PCS1900 & 1) << 4);
+}
 // Prepares the debug screen, sent to the link as MOBI_TIPC_DBGSCREEN_CNF.
 void tat71_76DebugScreenInfo();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mateng0int.h"
+#include "matkdt.h"
 #include "tattop.h"
 
 using namespace mateng;
@@ -302,6 +303,8 @@ u32 dvd0_02FlashTestChecking(u32 vp_TimeOut, u32* pp_Checksum) {
   u32 vl_Sum = 0;
   const u32 vl_Result = dvd0_00FlashTest(vp_TimeOut, &vl_Manufacturer, &vl_Device, &vl_Sum);
   if (!vl_Check || vl_Result != 0) return vl_Result;
+  v_tatman_ManufacturerID = vl_Manufacturer;
+  v_tatman_DeviceID = vl_Device;
   u8 vl_Error = Identify(vl_Manufacturer, vl_Device);
   if (vl_Error == 0 && vl_Sum != *pp_Checksum) {
     vl_Error = MATENG_OTHER_CHECKSUM;

@@ -4,6 +4,8 @@
 
 #include "mateng0int.h"
 
+extern const u8 a_hkbd_phy_to_edp_tab1[29];
+
 using namespace mateng;
 
 namespace {
@@ -13,6 +15,16 @@ enum : u8 { KBD_KEYS = 23, VOLUME_DEFAULT = 32, PRIORITY = 1, MEL_START = 0, MEL
 enum : u32 { RC_STOP_MELODY = 0x5A0D0000, BAD_MELODY = 0x1000, BAD_LEVEL = 0x2000 };
 
 bool Waiting() { return v_mateng_RxTxMode == MATENG_CHECK; }
+
+// The keypad driver's key table (key code used -> digit or logical event):
+// events 1 to 3 (clear, long clear, digit) and those of the keys from 10.
+enum : u8 { EV_DIGIT = 3, FIRST_EVENT_KEY = 10, LAST_EVENT_KEY = 27 };
+bool KeyEvent(u8 vp_Event) {
+  if (vp_Event <= EV_DIGIT) return true;
+  for (u8 i = FIRST_EVENT_KEY; i <= LAST_EVENT_KEY; ++i)
+    if (a_hkbd_phy_to_edp_tab1[i] == vp_Event) return true;
+  return false;
+}
 
 template <class T>
 T* NewRecord(u16 vp_Length) {
@@ -58,9 +70,13 @@ u32 dv71_06SetKbdMode(u32, u8 vp_Mode) {
   if (Waiting()) return 0;
   auto* m = NewRecord<t_mateng_KbdConfig>(sizeof(t_mateng_KbdConfig));
   if (m != nullptr) {
+    // The events 1 to 23 that a key of this keypad gives: the driver stops
+    // the handset on an event no key has.
     m->v_KeyMode = vp_Mode;
-    m->v_Length = KBD_KEYS;
-    for (u8 i = 0; i < KBD_KEYS; ++i) m->v_KeyInfo[i] = static_cast<u8>(i + 1);
+    u8 n = 0;
+    for (u8 e = 1; e <= KBD_KEYS; ++e)
+      if (KeyEvent(e)) m->v_KeyInfo[n++] = e;
+    m->v_Length = n;
   }
   return Post(m, PROCESS_HKBD, MATENG_HKBD_CONFIG_REQ);
 }

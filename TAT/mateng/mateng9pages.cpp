@@ -1,14 +1,20 @@
-// Hooks of the manual test, settings and debug pages, which are not built
-// yet: no LCD routines to install, no band to select and no debug screen
-// to prepare; the section resets are the parameter store's.
+// Hooks the processor link calls: the band selection; the debug screen,
+// not built yet; the section resets, the parameter store's.
 #include "hfda.h"
 #include "mateng.h"
+#include "rtke.h"
 
-void mat73_03InitLCD() {}
-u8 mat73_05StartAutotestMode(u8) { return 0; }
 
 void tat71_201FullResetE2PSection() { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_FULL); }
 void tat71_202CustResEEPsection() { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_CUSTOMER); }
 void tat71_203WapResEEPsection() { hfd2_730MCE2pSectionResetInFlash(HFD_RESET_WAP); }
-u8 tat71_220BandSelection(u8) { return 0; }
+u8 tat71_220BandSelection(u8 vp_Band) {
+  u8* pl_Word = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+  if (pl_Word == nullptr) return 0;
+  u32 w = rtk_GetBe32(pl_Word);
+  if (vp_Band >= 1 && vp_Band <= 5) w ^= 1u << (MATENG_BIT_PCS1900 + vp_Band - 1);
+  rtk_PutBe32(pl_Word, w);
+  hfd2_31SaveBlockNameInRamImage(MATENG_BLOCK_BANDS, pl_Word);
+  return mateng_BandMask(w);
+}
 void tat71_76DebugScreenInfo() {}

@@ -9,6 +9,7 @@
 #include "rtke.h"
 #include "rtkpool.h"
 #include "mateng.h"
+#include "matkdt.h"
 #include "tataudio.h"
 #include "tatmain.h"
 #include "tatpmu.h"
@@ -236,6 +237,8 @@ void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver) {
 void tat10_12BackGroundLoopInCustomerMode() { tat1_02BackGroundLoop(PROCESS_ENV, PROCESS_MIS); }
 
 void tat0_00InitInstance() {
+  // The keypad test pages start with TAT's idle frame routine.
+  p_mateng_TatIdleRoutine = [] { din2_8ResetFrameIntTo(tat1_06Idle); };
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
   Rtk05_3CreateProcessInstance(PROCESS_KDT, &vl_Instance);

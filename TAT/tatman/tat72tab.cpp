@@ -215,40 +215,40 @@ const t_MAT_ManFunc a_MAT_ManFunc[MAT_NB_ROWS] = {
 #undef RESERVED
 #undef END_ROW
 
-// Actions of the rows. Only the echo rows and row 0 have theirs here; the
-// manual tests, information pages, settings and debug pages are not part
-// of the system yet, and their rows answer "Does not Exist".
+// Actions of the rows: row 0, the echo rows, the manual factory-test rows
+// and the information, settings and debug pages built; the others are not part of
+// the system yet, and their rows answer "Does not Exist".
 const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
-    tat70_xxDoAction_01, nullptr, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
-    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, nullptr,  // 6
-    nullptr, nullptr, nullptr, nullptr, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
-    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, nullptr, nullptr, nullptr,  // 18
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 24
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 36
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 42
-    nullptr, nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 54
+    tat70_xxDoAction_01, tat71_31DisplayAFC_DAC, tat71_32DisplayIMEI, tat71_176DisplayIMSInew, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 0
+    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_34EnSideTone,  // 6
+    tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
+    tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
+    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, nullptr, tat71_74DisplayL1Info, nullptr,  // 24
+    nullptr, nullptr, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, nullptr, nullptr,  // 30
+    nullptr, nullptr, tat71_108SetClassCGSM, tat71_109Set_C_GPRS, tat71_110Set_B_GPRS, tat71_111Set_1_GPRS,  // 36
+    tat71_112Set_4_GPRS, tat71_113ActClr_AutoAttach, tat71_114ResEEPsection, tat71_115DisplayCellAct, nullptr, nullptr,  // 42
+    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
+    nullptr, nullptr, nullptr, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, nullptr,  // 54
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 66
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 72
+    nullptr, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, nullptr, tat71_159DisplayPhaseNoOfSIM, nullptr,  // 72
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 84
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 90
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 96
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
-    nullptr, nullptr, tat70_xxDoAction_05, nullptr, nullptr, nullptr,  // 108
+    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, nullptr, nullptr, tat71_140MAT_PoolMaxSize, nullptr,  // 84
+    tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, nullptr, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, nullptr,  // 90
+    nullptr, nullptr, nullptr, nullptr, nullptr, tat71_175FormatVolume,  // 96
+    tat71_176DisplayIMSInew, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
+    nullptr, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, nullptr, nullptr,  // 108
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 120
+    nullptr, nullptr, nullptr, nullptr, tat71_198DispRTKfreeTaskStack, nullptr,  // 120
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 126
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 132
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 138
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 144
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 150
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 156
+    nullptr, nullptr, nullptr, tat71_201ResetFullRow, tat71_202ResetCustomerRow, tat71_203ResetWapRow,  // 150
+    tat71_205MassResEEPsection, tat71_222SvcResEEPsection, tat71_404MulmiResEEPsection, tat71_350MmsResEEPsection, tat71_351ConnResEEPsection, tat71_352PhoneLockResEEPsection,  // 156
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 162
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 168
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 174
+    tat71_174ToggleEfr, tat71_321MmsMsgboxDelete, nullptr, tat71_77HWModuleTest, tat71_209BandSelection, nullptr,  // 174
 };
 
 // Rows 52 to 79 are used by no code.

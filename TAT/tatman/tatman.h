@@ -141,6 +141,103 @@ void tat71_91ClrScreenBuffer(u8 vp_Mode);
 // characters and its NUL; a longer text gives "#" in their place.
 void tat71_92WriteLine(u8 vp_Page, u8 vp_Line, const char* pp_Text);
 
+// ---- Manual factory-test rows ----------------------------------------------------
+
+extern u16 v_MAT_TxChannel, v_MAT_TxLevelGSM, v_MAT_TxLevelDCS, v_MAT_AfcDac, v_MAT_ToneType;
+extern u8 v_MAT_RadioTemperature;
+// Engineering access state of the production section (1: manual autotest
+// at every SIM start).
+extern u8 v_tatman_MATMode;
+void tat71_31DisplayAFC_DAC(s32 vp_Param);
+void tat71_34EnSideTone(s32 vp_Param);
+void tat71_36ProgramMainLO(s32 vp_Channel);
+void tat71_37GenTone(s32 vp_Kind);
+void tat71_38AccLoopON(s32 vp_Param);
+void tat71_39StartTxBurst(s32 vp_Type);
+void tat71_41SetContAFC(s32 vp_Value);
+void tat71_42SetTxLevel(s32 vp_Level);
+void tat71_44StopCurCmd(s32 vp_Param);
+void tat71_73MelodyRow(s32 vp_Param);
+void tat71_77HWModuleTest(s32 vp_Param);
+void tat71_70MelodyCommand(u8 vp_Command, u8 vp_Melody, u8 vp_Level, u16 vp_Text);
+const t_OperationDescriptor* tat71_64TAT_AudioMsg(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_60TATmsgUpdateLevel(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_61TATmsgUpdateChanel(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_63TAT_AFC_DAC(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_62TATmsgTxBurst(t_RtkObject* pp_Object);
+const t_OperationDescriptor* tat71_65SimMsg(t_RtkObject* pp_Object);
+bool userMATeep_01ReadAccessState();
+void tat70_22StartManuelAutotest();
+
+// ---- Information pages ----------------------------------------------------------
+
+void tat71_32DisplayIMEI(s32 vp_Param);
+// Asks the parameter store for the IMSI block; the page comes with its answer.
+void tat71_176DisplayIMSInew(s32 vp_Param);
+const t_OperationDescriptor* tat71_127PrmReadBlockCnf(t_RtkObject* pp_Object);
+void tat71_71DisplayRxLev(s32 vp_Param);
+// The RX-level page for the MMI's engineering module, not sent: raw levels,
+// channels with bit 15; the text stays valid until the next call.
+const char* tat71_71DisplayRxLev1();
+void tat71_72DisplayMMInfo(s32 vp_Param);
+void tat71_74DisplayL1Info(s32 vp_Param);
+// Rows 25 and 26: RX-level, MM or (row 25) layer-1 page by the MMI's page
+// selector v_ChangeFlag.
+void tat71_25SelectedPage(s32 vp_Param);
+void tat71_115DisplayCellAct(s32 vp_Page);
+void tat71_133DisplaySchFchBcchKO(s32 vp_Page);
+void tat71_134DisplaySchFchBcchOK(s32 vp_Page);
+void tat71_159DisplayPhaseNoOfSIM(s32 vp_Param);
+
+// ---- Settings and resets -----------------------------------------------------------
+
+void tat71_108SetClassCGSM(s32 vp_Param);
+void tat71_109Set_C_GPRS(s32 vp_Param);
+void tat71_110Set_B_GPRS(s32 vp_Param);
+void tat71_111Set_1_GPRS(s32 vp_Param);
+void tat71_112Set_4_GPRS(s32 vp_Param);
+void tat71_113ActClr_AutoAttach(s32 vp_On);
+void tat71_114ResEEPsection(s32 vp_Param);
+// 100 delete requests to the SMS supervisor, records 1 to 100.
+void tat71_136DeleteAllSMS(s32 vp_Param);
+// The format request; its page comes with the application manager's answer.
+void tat71_175FormatVolume(s32 vp_Param);
+const t_OperationDescriptor* tat71_175FormatAnswer(t_RtkObject* pp_Object);
+void tat71_321MmsMsgboxDelete(s32 vp_Param);
+void tat71_174ToggleEfr(s32 vp_Param);
+void tat71_209BandSelection(s32 vp_Choice);
+void tat71_201ResetFullRow(s32 vp_Param);
+void tat71_202ResetCustomerRow(s32 vp_Param);
+void tat71_203ResetWapRow(s32 vp_Param);
+void tat71_205MassResEEPsection(s32 vp_Param);
+void tat71_222SvcResEEPsection(s32 vp_Param);
+void tat71_404MulmiResEEPsection(s32 vp_Param);
+void tat71_350MmsResEEPsection(s32 vp_Param);
+void tat71_351ConnResEEPsection(s32 vp_Param);
+void tat71_352PhoneLockResEEPsection(s32 vp_Param);
+
+// ---- Debug, power-saving and version pages ----------------------------------------
+
+extern u8 v_NumGenDefScreen;  // page of the defence list asked last
+void tat71_102GenNoBlockingDefense(s32 vp_Param);
+void tat71_103EraseGenDefense(s32 vp_Param);
+// Asks the parameter store for the defence records; the page comes with
+// the block (tat71_127ShowDefenses).
+void tat71_117ListGenDefense(s32 vp_Page);
+void tat71_127ShowDefenses(const u8* pp_Block, u16 vp_Bytes);
+void tat71_118DisplayEEPstatus(s32 vp_Page);
+void tat71_140MAT_PoolMaxSize(s32 vp_Group);
+void tat71_142MAT_PoolMinSize(s32 vp_Group);
+void tat71_143MAT_PoolSize(s32 vp_Group);
+void tat71_183MaxMessagesInMailbox(s32 vp_Group);
+void tat71_198DispRTKfreeTaskStack(s32 vp_Group);
+void tat71_126ActDeactSlpMode(s32 vp_Param);
+void tat71_226DpwsSleepFlag(s32 vp_Param);
+void tat71_167SleepModeDelta(s32 vp_Param);
+void tat71_168UpdateVarDebugL1CandDPWS(s32 vp_Param);
+void tat71_185DisplaySleepStatus(s32 vp_Param);
+void tat71_137DisplaySWversionAndPack(s32 vp_Param);
+
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode();

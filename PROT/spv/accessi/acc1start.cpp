@@ -534,7 +534,8 @@ const t_OperationDescriptor* acc1_20AdministrativeData(t_RtkObject* pp_Object) {
     case 255: v_acc_SimCardType = ACC_SIM_NORMAL; break;
     case ACC_SIM_CELL_TEST: v_acc_SimCardType = ACC_SIM_CELL_TEST; break;
     default: {
-      const u8 vl_Type = mat73_05StartAutotestMode(68);
+      const u16 vl_Length = c.v_LengthData < sizeof c.a_BinaryData ? c.v_LengthData : sizeof c.a_BinaryData;
+      const u8 vl_Type = mat73_05StartAutotestMode(68, c.a_BinaryData, vl_Length);
       v_acc_SimCardType = vl_Type == 0x33 && (vl_Mode == 0x80 || vl_Mode == 0x81) ? u8{ACC_SIM_TYPE_APPROVAL} : vl_Type;
       break;
     }

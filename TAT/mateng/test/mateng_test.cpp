@@ -22,6 +22,7 @@
 #include "melody.h"
 #include "rtkmsgtest.h"
 #include "tatmain.h"
+#include "tatlcd.h"
 #include "tatpmu.h"
 
 namespace {
@@ -43,6 +44,17 @@ static_assert(sizeof(t_mateng_StartMelody) == sizeof(t_hm_StartMelodyReq) &&
               offsetof(t_mateng_StartMelody, v_Priority) == offsetof(t_hm_StartMelodyReq, v_Priority) &&
               offsetof(t_mateng_StartMelody, p_EditBuffAddr) == offsetof(t_hm_StartMelodyReq, p_EditBuffAddr));
 static_assert(offsetof(t_mateng_StopMelody, v_StopType) == offsetof(t_hm_StopMelodyReq, v_StopType));
+// The text screen's panel requests are the display driver's records.
+static_assert(Same(TATLCD_DISPLAY_STRING_REQ, MOBI_LCD_DISPLAY_STRING_REQ) && Same(TATLCD_FILL_BOX_REQ, MOBI_LCD_FILL_BOX_REQ) &&
+              Same(TATLCD_INVALID_REQ, MOBI_LCD_INVALID_REQ));
+static_assert(sizeof(t_tatlcd_DisplayString) == sizeof(t_MOBI_LCD_DISPLAY_STRING_REQ) &&
+              offsetof(t_tatlcd_DisplayString, vs_Style) == offsetof(t_MOBI_LCD_DISPLAY_STRING_REQ, vs_Style) &&
+              offsetof(t_tatlcd_DisplayString, va_String) == offsetof(t_MOBI_LCD_DISPLAY_STRING_REQ, va_String) &&
+              offsetof(t_tatlcd_DisplayString, v_Length) == offsetof(t_MOBI_LCD_DISPLAY_STRING_REQ, v_Length));
+static_assert(sizeof(t_tatlcd_FillBox) == sizeof(t_MOBI_LCD_FILL_BOX_REQ) &&
+              offsetof(t_tatlcd_FillBox, v_ScreenId) == offsetof(t_MOBI_LCD_FILL_BOX_REQ, v_ScreenId));
+static_assert(sizeof(t_tatlcd_Invalid) == sizeof(t_MOBI_LCD_INVALID_REQ) &&
+              offsetof(t_tatlcd_Invalid, v_mainsub) == offsetof(t_MOBI_LCD_INVALID_REQ, v_mainsub));
 
 struct Rec {
   t_OperationType op;
@@ -619,10 +631,13 @@ TEST_F(Builders, DriverBuildersOnlySend) {
   std::memcpy(&k, s[3].msg.data(), sizeof k);
   EXPECT_EQ(s[3].to, rtk_MakeIdentity(0, PROCESS_HKBD));
   EXPECT_EQ(k.v_KeyMode, 1);
-  EXPECT_EQ(k.v_Length, 23);
+  // The events of the list 1 to 23 that a key gives, each one the keypad
+  // driver accepts.
+  EXPECT_EQ(k.v_Length, 21);
   EXPECT_EQ(k.v_KeyInfo[0], 1);
-  EXPECT_EQ(k.v_KeyInfo[22], 23);
-  EXPECT_EQ(k.v_KeyInfo[23], 0);
+  EXPECT_EQ(k.v_KeyInfo[20], 21);
+  EXPECT_EQ(k.v_KeyInfo[21], 0);
+  for (u8 i = 0; i < k.v_Length; ++i) EXPECT_TRUE(hkbd2_1TranslateLogToPhy(k.v_KeyInfo[i])) << int(i);
   t_hm_StartMelodyReq start{};
   std::memcpy(&start, s[4].msg.data(), sizeof start);
   EXPECT_EQ(start.v_Command, HMEL_CMD_START);

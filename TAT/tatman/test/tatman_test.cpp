@@ -192,7 +192,7 @@ TEST_F(Interpreter, EchoRowsShowTheirCode) {
 }
 
 TEST_F(Interpreter, RowsWithoutActionDoNotExist) {
-  for (u16 row : {104, 113, 115, 116, 2, 179, 180, 0xFFFF}) {
+  for (u16 row : {104, 113, 115, 116, 27, 179, 180, 0xFFFF}) {
     got.clear();
     Run(row);
     ASSERT_EQ(got.size(), 1u) << row;
@@ -218,12 +218,15 @@ TEST_F(Interpreter, ParameterOutOfRangeRunsNothing) {
   EXPECT_EQ(Page()[1], "Invalid Number");
 }
 
-TEST_F(Interpreter, StopRowIsNotStoredAsTheLastCommand) {
+// A row the stop row cannot stop: the error page, and the stop row
+// becomes the last command.
+TEST_F(Interpreter, StopRowAfterARowWithoutStop) {
   Run(5);
   got.clear();
   Run(MAT_STOP_ROW);
-  EXPECT_EQ(v_MAT_LastCMD, 5);
-  EXPECT_EQ(Page()[0], "Command #*2700");
+  EXPECT_EQ(v_MAT_LastCMD, MAT_STOP_ROW);
+  EXPECT_EQ(Page()[0], "Command #*7100");
+  EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
 }
 
 // Row 25 refreshes every 109 ticks (1000 ms) until the stop request or a

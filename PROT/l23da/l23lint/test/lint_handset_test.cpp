@@ -15,7 +15,7 @@
 
 // The factory test's answer to a card in a test operation mode: type
 // approval (0x33) for EF AD's hook, as a type-approval test card gets it.
-u8 mat73_05StartAutotestMode(u8 vp_Code) { return vp_Code == 68 ? 0x33 : 0; }
+u8 mat73_05StartAutotestMode(u8 vp_Code, const u8*, u16) { return vp_Code == 68 ? 0x33 : 0; }
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "spvseci.h"
 #include "tipc.h"
 
-u8 mat73_05StartAutotestMode(u8 vp_Code) { return vp_Code == 68 ? 0x33 : 0; }
+u8 mat73_05StartAutotestMode(u8 vp_Code, const u8*, u16) { return vp_Code == 68 ? 0x33 : 0; }
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 std::vector<u8> acctest::g_HookCodes;
 u8 acctest::g_HookAnswer;
-u8 mat73_05StartAutotestMode(u8 vp_Code) {
+u8 mat73_05StartAutotestMode(u8 vp_Code, const u8*, u16) {
   acctest::g_HookCodes.push_back(vp_Code);
   return acctest::g_HookAnswer;
 }

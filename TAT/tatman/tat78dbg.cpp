@@ -1,0 +1,290 @@
+// Engineering debug pages: General Defense records, section status, kernel
+// statistics, power-saving counters and versions.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "cyc.h"
+#include "din3gd.h"
+#include "dpw.h"
+#include "dpwdata.h"
+#include "dsp.h"
+#include "hen.h"
+#include "hfda.h"
+#include "hfdfmm.h"
+#include "l1s.h"
+#include "rtke.h"
+#include "rtkpool.h"
+#include "tatmain.h"
+#include "tatman.h"
+
+u8 v_NumGenDefScreen = 1;
+
+namespace {
+
+constexpr t_ProcessIdentity kMat = rtk_MakeIdentity(0, PROCESS_MAT);
+enum : u16 { BLOCK_DEFENSES = 0x0E00, TEXT_GD = 35, TEXT_NON_BLOCKING = 22, TEXT_ERASED = 23 };
+enum : u16 { TEXT_SLEEP_ALLOWED = 44, TEXT_SLEEP_FORBIDDEN = 45 };
+enum : u8 { NB_DEFENSES = 15, DEFENSES_PER_PAGE = 6, NB_SOURCES = 32, SOURCES_PER_PAGE = 6, NB_SECTION_NAMES = 31 };
+enum : u32 { GD_NON_BLOCKING_TEST = 0x57476600, SLEEP_FORBIDDEN_BIT = 1u << 12 };
+
+// A page of fixed lines in the screen buffer's page 0 (14 characters, "#"
+// for a longer text), sent whole.
+class Screen {
+ public:
+  Screen() { tat71_91ClrScreenBuffer(0); }
+  void Line(u8 vp_Line, const char* pp_Format, ...) __attribute__((format(printf, 3, 4))) {
+    char al_Text[64];
+    va_list vl_Args;
+    va_start(vl_Args, pp_Format);
+    std::vsnprintf(al_Text, sizeof al_Text, pp_Format, vl_Args);
+    va_end(vl_Args);
+    tat71_92WriteLine(0, vp_Line, al_Text);
+  }
+  // The text cut to its line (the Part cuts these lines).
+  void Cut(u8 vp_Line, const char* pp_Text) {
+    char al_Text[MAT_LINE_BYTES];
+    std::snprintf(al_Text, sizeof al_Text, "%s", pp_Text);
+    tat71_92WriteLine(0, vp_Line, al_Text);
+  }
+  void Send() {
+    tat71_91ClrScreenBuffer(1);
+    tat71_86DisplayString(a_mat_DisplayScreen, MAT_PAGE_BYTES);
+  }
+};
+
+const char* const k_Sources[NB_SOURCES] = {
+    "Cali_F", "Cali_P", "Cali_D",  "Cali_O",  "ADC",     "Mel_D", "Mel_B", "Batt", "IIC",   "Sim",   "Speech",
+    "Spech",  "String1", "String2", "Uart_TX", "Uart_RX", "Carkit", "Uart1", "Uart1_TX", "Uart2_TX", "TAT", "Ecard",
+    "SP",     "LLC",    "Flash",   "Dsp_S",   "Audio",   "Midi",  "DAC1",  "PCM",  "Mel_IC", "Cam_IC",
+};
+const char* const k_Sections[NB_SECTION_NAMES] = {
+    "Addr  ", "IMEI  ", "Radio ", "Batt  ", "Audio ", "OandM ", "Sav   ", "Setup ", "SIM   ", "HotKy ", "Mldy  ",
+    "Spech ", "ClLst ", "Trace ", "Setng ", "Kybd  ", "Wap   ", "WapEn ", "Gstak ", "Gappl ", "Patrn ", "Dbug  ",
+    "Data  ", "RR    ", "Prod  ", "Alarm", "Schedule", "Todolist", "Call", "Anniversary", "Calendar",
+};
+
+// The 2-bit load state of a named section (fields from the top bit of
+// their word); the IMEI section's error byte is the store's status of
+// section 1; the WAP sections and "Calendar" have none (0).
+u32 Field(u32 vp_Word, u8 vp_Index) { return vp_Word >> (30 - 2 * vp_Index) & 3u; }
+u32 SectionState(u8 vp_Entry) {
+  const u32 w0 = s_hee_InitStatus[0], w1 = s_hee_InitStatus[1], b = s_hee_InitStatusBis;
+  switch (vp_Entry) {
+    case 0: return Field(w0, 13);                // Addr
+    case 1: return hfd2_1GetSectionStatus(1);    // IMEI
+    case 2: return Field(w0, 0);                 // Radio
+    case 3: return Field(w0, 9);                 // Batt
+    case 4: return Field(w0, 8);                 // Audio
+    case 5: return Field(w0, 1);                 // OandM
+    case 6: return Field(w0, 10);                // Sav
+    case 7: return Field(w0, 12);                // Setup
+    case 8: return Field(w0, 11);                // SIM (the field without a section of its own)
+    case 9: return Field(w0, 5);                 // HotKey
+    case 10: return Field(w0, 7);                // Melody
+    case 11: return Field(w0, 4);                // CB
+    case 12: return Field(w0, 6);                // Call list
+    case 13: return Field(w0, 3);                // Trace
+    case 14: return Field(w0, 14);               // Setting
+    case 15: return Field(w0, 2);                // Keyboard
+    case 18: return Field(b, 6);                 // GPRS stack
+    case 19: return Field(b, 5);                 // GPRS application
+    case 20: return Field(b, 2);                 // Pattern
+    case 21: return Field(b, 1);                 // Debug
+    case 22: return Field(b, 0);                 // Data
+    case 23: return Field(b, 8);                 // RR
+    case 24: return Field(b, 7);                 // Prod
+    case 25: return Field(w0, 15);               // Organizer 1
+    case 26: return Field(w1, 0);
+    case 27: return Field(w1, 1);
+    case 28: return Field(w1, 2);
+    case 29: return Field(w1, 3);
+    default: return 0;
+  }
+}
+
+// Kernel statistics: group g of numbers (g - 1) * 4 + k.
+template <class F>
+void Statistics(const char* pp_Title, s32 vp_Group, u8 vp_Groups, u8 vp_Last, const char* pp_Format, F vp_Value) {
+  Screen s;
+  s.Line(0, "%s", pp_Title);
+  s.Line(1, "          %d/%d", static_cast<int>(vp_Group), vp_Groups);
+  const u8 vl_Count = vp_Group == vp_Groups ? vp_Last : 5;
+  for (u8 k = 0; k < vl_Count; ++k) {
+    const int n = static_cast<int>((vp_Group - 1) * 4 + k);
+    s.Line(static_cast<u8>(2 + k), pp_Format, n, static_cast<unsigned>(vp_Value(static_cast<u8>(n))));
+  }
+  s.Send();
+}
+
+}  // namespace
+
+// ---- General Defense --------------------------------------------------------------------
+
+void tat71_102GenNoBlockingDefense(s32) {
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_NON_BLOCKING_TEST);
+  tat71_88DisplayResultString(TEXT_NON_BLOCKING);
+}
+
+void tat71_103EraseGenDefense(s32) {
+  hen5_4ResetDBGErrorInfos();
+  tat71_88DisplayResultString(TEXT_ERASED);
+}
+
+void tat71_117ListGenDefense(s32 vp_Page) {
+  v_NumGenDefScreen = static_cast<u8>(vp_Page);
+  t_fmm_ReadBlockNameReq sl_Req{};
+  sl_Req.v_BlockName = BLOCK_DEFENSES;
+  rtk_SendMsg(kMat, rtk_MakeIdentity(0, PROCESS_FMM), MOBI_FMM_READ_BLOCKNAME_REQ, sl_Req);
+}
+
+// The record block's answer: 15 records of 8 bytes from byte 12 (of the
+// block), the count at 8 and the newest index at 9.
+void tat71_127ShowDefenses(const u8* pp_Block, u16 vp_Bytes) {
+  enum : u16 { COUNT = 8, NEWEST = 9, RECORDS = 12, RECORD = 8 };
+  tat71_91ClrScreenBuffer(0);
+  const u8 n = vp_Bytes > NEWEST ? pp_Block[COUNT] : 0;
+  const u8 vl_Page = v_NumGenDefScreen >= 1 && v_NumGenDefScreen <= 3 ? v_NumGenDefScreen : 1;
+  const char* pl_Title = a_MAT_ResultStrings[TEXT_GD].a_Text;
+  if (n == 0 || n > NB_DEFENSES || vp_Bytes < u16{RECORDS} + u16{NB_DEFENSES} * u16{RECORD}) {
+    tat71_92WriteLine(0, 0, pl_Title);
+  } else {
+    u8 i = static_cast<u8>(pp_Block[NEWEST] % NB_DEFENSES);
+    for (u8 r = 0; r < n; ++r) {
+      const u8 vl_On = static_cast<u8>(r / DEFENSES_PER_PAGE);
+      const u8 vl_Line = static_cast<u8>(1 + r % DEFENSES_PER_PAGE);
+      if (r % DEFENSES_PER_PAGE == 0) tat71_92WriteLine(vl_On, 0, pl_Title);
+      const u8* e = pp_Block + RECORDS + RECORD * i;
+      char al_Text[MAT_LINE_BYTES];
+      std::snprintf(al_Text, sizeof al_Text, "%-3u %08lX", e[0], static_cast<unsigned long>(rtk_GetBe32(e + 4)));
+      tat71_92WriteLine(vl_On, vl_Line, al_Text);
+      i = static_cast<u8>(i == 0 ? NB_DEFENSES - 1 : i - 1);
+    }
+  }
+  tat71_91ClrScreenBuffer(1);
+  tat71_86DisplayString(a_mat_DisplayScreen + (vl_Page - 1) * MAT_PAGE_BYTES, MAT_PAGE_BYTES);
+}
+
+void tat71_118DisplayEEPstatus(s32 vp_Page) {
+  Screen s;
+  s.Line(0, "EEProm Status:");
+  for (u8 k = 0; k < 5; ++k) {
+    const s32 e = (vp_Page - 1) * 5 + k;
+    if (e < 0 || e >= NB_SECTION_NAMES) break;
+    s.Line(static_cast<u8>(1 + k), "%s %ld", k_Sections[e], static_cast<long>(SectionState(static_cast<u8>(e))));
+  }
+  s.Send();
+}
+
+// ---- Kernel statistics -----------------------------------------------------------------
+
+void tat71_140MAT_PoolMaxSize(s32 g) { Statistics("Pool max size:", g, 6, 3, "Mbox %02d: %.04X", Rtk50_9MaxSizeUsedClusters); }
+void tat71_142MAT_PoolMinSize(s32 g) { Statistics("Pool min size:", g, 6, 3, "Mbox %02d: %.04X", Rtk50_8MinSizeUsedClusters); }
+void tat71_143MAT_PoolSize(s32 g) {
+  Statistics("Pool size:    ", g, 6, 3, "Pool %02d: %.04X", [](u8 p) { return static_cast<u16>(Rtk50_7UnusedCluster(p)); });
+}
+void tat71_183MaxMessagesInMailbox(s32 g) { Statistics("Mbox counters ", g, 9, 2, "Mbox %02d: %.04X", Rtk70_11MaxMsgInMailbox); }
+void tat71_198DispRTKfreeTaskStack(s32 g) {
+  enum : u8 { INTERRUPT_STACK = 255, TASK_GROUPS = 9 };
+  if (g == TASK_GROUPS + 1) {
+    Screen s;
+    s.Line(0, "Unused bytes: ");
+    s.Line(1, "          %d/%d", static_cast<int>(g), TASK_GROUPS + 1);
+    s.Line(2, "St IT: %d", static_cast<int>(Rtk50_10UnusedStack(INTERRUPT_STACK)));
+    s.Send();
+    return;
+  }
+  Statistics("Unused bytes: ", g, TASK_GROUPS, 2, "St %02d: %u", Rtk50_10UnusedStack);
+}
+
+// ---- Power saving -------------------------------------------------------------------------
+
+void tat71_126ActDeactSlpMode(s32) {
+  RtkEnterRegion();
+  const bool vl_WasSet = (v_dpw_SleepBitField & SLEEP_FORBIDDEN_BIT) != 0;
+  v_dpw_SleepBitField ^= SLEEP_FORBIDDEN_BIT;
+  RtkLeaveRegion();
+  tat71_88DisplayResultString(vl_WasSet ? TEXT_SLEEP_ALLOWED : TEXT_SLEEP_FORBIDDEN);
+}
+
+void tat71_226DpwsSleepFlag(s32 p) {
+  Screen s;
+  if (p == 0) {
+    s.Cut(0, "Enable DPWS Count");
+    s.Cut(1, "Can't Exceed 5 min");
+    std::memset(a_dpw_SleepBit, 0, sizeof a_dpw_SleepBit);
+    v_dpw_fncount = 0;
+    v_dpw_sleepflagcount = 1;
+  } else if (p == 1) {
+    s.Cut(0, "Disable DPWS Count");
+    v_dpw_sleepflagcount = 0;
+  } else if (p >= 2 && p <= 6) {
+    u8 al_Order[NB_SOURCES];
+    for (u8 k = 0; k < NB_SOURCES; ++k) al_Order[k] = k;
+    // Stable: a source moves left only past smaller counters.
+    for (u8 k = 1; k < NB_SOURCES; ++k) {
+      const u8 o = al_Order[k];
+      u8 j = k;
+      for (; j > 0 && a_dpw_SleepBit[al_Order[j - 1]] < a_dpw_SleepBit[o]; --j) al_Order[j] = al_Order[j - 1];
+      al_Order[j] = o;
+    }
+    s.Line(0, "Sort DPWS(%d)", static_cast<int>(p - 1));
+    s.Line(1, "FN(%lu)", static_cast<unsigned long>(v_dpw_fncount));
+    for (u8 k = 0; k < 5; ++k) {
+      const u32 r = static_cast<u32>((p - 2) * SOURCES_PER_PAGE + k);
+      if (r >= NB_SOURCES) break;
+      char al_Text[40];
+      std::snprintf(al_Text, sizeof al_Text, "%s : %lu ", k_Sources[al_Order[r]],
+                    static_cast<unsigned long>(a_dpw_SleepBit[al_Order[r]]));
+      s.Cut(static_cast<u8>(2 + k), al_Text);
+    }
+  }
+  s.Send();
+}
+
+// The averages of the last samples; none after a reset shows 0.
+void tat71_167SleepModeDelta(s32 p) {
+  Screen s;
+  s.Line(0, "Sleep mode");
+  s.Line(1, "Delta:    ");
+  const u32 n = v_dpw_NbOfSample;
+  if (p == 1) {
+    s.Line(2, "NbWakeUp: ");
+    s.Line(3, "%lu", static_cast<unsigned long>(v_dpw_WakeUp));
+    s.Line(4, "Del FOI Moy: ");
+    s.Line(5, "%lu", static_cast<unsigned long>(n != 0 ? v_dpw_CumulDeltaFoi / n : 0));
+  } else {
+    s.Line(3, "Del TEM Moy: ");
+  }
+  s.Send();
+}
+
+void tat71_168UpdateVarDebugL1CandDPWS(s32) {
+  s_l1s_Dbg = {};
+  v_dpw_NbCalibrationNew = v_dpw_CalibrationL1New = v_dpw_CalibrationTempNew = v_dpw_CalibrationFOINew = 0;
+  v_dpw_SleptTimeNew = v_dpw_SleepTimeRequestNew = v_dpw_WakedUpTimeNew = 0;
+  v_dpw_CumulDeltaFoi = v_dpw_NbOfSample = v_dpw_WakeUp = 0;
+  Screen s;
+  s.Line(0, "Sleep mode");
+  s.Line(1, "RESET     ");
+  s.Send();
+}
+
+void tat71_185DisplaySleepStatus(s32) {
+  Screen s;
+  s.Line(0, "Sleep variable");
+  s.Line(2, "%0lX", static_cast<unsigned long>(v_dpw_SleepBitField));
+  s.Send();
+}
+
+// ---- Versions -------------------------------------------------------------------------------
+
+void tat71_137DisplaySWversionAndPack(s32) {
+  Screen s;
+  s.Line(0, "Official");
+  s.Line(1, "Software");
+  s.Line(2, "Version:");
+  s.Line(4, "HIGH=%.08lX", static_cast<unsigned long>(v_hm_HighProductSoftwareVersion));
+  s.Line(5, "LOW=%.08lX", static_cast<unsigned long>(v_hm_ProductSoftwareVersion));
+  s.Send();
+}

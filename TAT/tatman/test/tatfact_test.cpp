@@ -1,0 +1,559 @@
+// The manual factory-test rows: MAT sends TAT the PC's commands and shows
+// TAT's answers (TAT, the melody driver and the environment are recorders
+// here; the answers are sent by hand). The information pages from the
+// values of the stores and the layers, with RR not camped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ed.h"
+#include "hfda.h"
+#include "hfdfmm.h"
+#include "dpw.h"
+#include "cyc.h"
+#include "l1s.h"
+#include "rtkpool.h"
+#include "l3proctest.h"
+#include "mateng.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+#include "tatman.h"
+#include "tattop.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+struct Rec {
+  t_OperationType op;
+  u8 to;
+  Bytes msg;
+};
+std::vector<Rec>* g_Got;
+
+const t_OperationDescriptor* Recorder(t_RtkObject* pp_O) {
+  if (pp_O->v_TypeOfObj != RTK_OBJ_MESSAGE || g_Got == nullptr) return nullptr;
+  const t_MsgHeader* m = pp_O->u_ReceivedObj.p_MessageAddress;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Got->push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Receiver), Bytes(b, b + m->v_Length)});
+  return nullptr;
+}
+const t_ProcessDescriptor g_Peers[] = {
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MMI},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TAT},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEL},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_ENV},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_FMM},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPM},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEA},
+};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 7};
+
+u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
+
+class Factory : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    din3_GdClearReports();
+    tatman_Reset();
+    v_MAT_TxChannel = 65;
+    v_MAT_TxLevelGSM = 5;
+    v_MAT_TxLevelDCS = 0;
+    g_Got = &got;
+    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA})
+      s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
+    rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
+    u8 vl_Instance = 0;
+    Rtk05_3CreateProcessInstance(PROCESS_MAT, &vl_Instance);
+    StartTask(30, 90, [] { Rtk05_1RunProcess(&g_PeerTask); });
+    StartTask(17, 80, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(17)); });
+  }
+  void TearDown() override { g_Got = nullptr; }
+
+  void Run(u16 row, const char* params = "") {
+    got.clear();
+    t_tatman_DoActionReq r{};
+    r.v_TablIndex = row;
+    std::strncpy(r.a_CommandParam, params, sizeof r.a_CommandParam - 1);
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MAT), MATMAN_DO_ACTION_REQ, r);
+    rtktest_RunFor(1'000'000);
+  }
+  void Plain(t_OperationType op) {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MAT), op);
+    rtktest_RunFor(1'000'000);
+  }
+  // TAT's 12-byte answer with its error.
+  void Answer(t_OperationType op, u8 error = 0) {
+    got.clear();
+    auto* a = static_cast<t_MsgHeader*>(RtkGetMemory(12));
+    std::memset(a, 0, 12);
+    a->v_Length = 12;
+    reinterpret_cast<u8*>(a)[8] = error;
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_TAT), rtk_MakeIdentity(0, PROCESS_MAT), op, a);
+    rtktest_RunFor(1'000'000);
+  }
+  std::vector<Rec> To(u8 p) {
+    std::vector<Rec> r;
+    for (const Rec& g : got)
+      if (g.to == p) r.push_back(g);
+    return r;
+  }
+  // The packed lines of the last page to the MMI.
+  std::vector<std::string> Page() {
+    const std::vector<Rec> mmi = To(PROCESS_MMI);
+    if (mmi.empty()) return {};
+    const Bytes& b = mmi.back().msg;
+    u16 n = 0;
+    std::memcpy(&n, b.data() + 8, 2);
+    std::vector<std::string> v;
+    for (u16 at = 0; at < n && v.size() < 3;) {
+      v.emplace_back(reinterpret_cast<const char*>(b.data() + 10 + at));
+      at = static_cast<u16>(at + v.back().size() + 1);
+    }
+    return v;
+  }
+  // The 7 fixed lines of the last page (trailing blanks and NULs dropped).
+  std::vector<std::string> Fixed() {
+    const std::vector<Rec> mmi = To(PROCESS_MMI);
+    std::vector<std::string> v;
+    if (mmi.empty()) return v;
+    const Bytes& b = mmi.back().msg;
+    u16 n = 0;
+    std::memcpy(&n, b.data() + 8, 2);
+    EXPECT_EQ(n, MAT_PAGE_BYTES);
+    for (u16 l = 0; l < MAT_PAGE_LINES; ++l) {
+      const char* t = reinterpret_cast<const char*>(b.data() + 10 + l * MAT_LINE_BYTES);
+      EXPECT_EQ(t[MAT_LINE_CHARS], 0) << l;
+      std::string line(t, strnlen(t, MAT_LINE_CHARS));
+      v.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    return v;
+  }
+  std::vector<Rec> got;
+};
+
+TEST_F(Factory, ChannelAndLevelRanges) {
+  struct Channel {
+    const char* param;
+    bool sent;
+  };
+  const Channel k_Channels[] = {{"0124", true}, {"0975", true}, {"0512", true}, {"0885", true}, {"0125", false},
+                                {"0974", false}, {"0886", false}, {"0930", false}, {"0000", true}};
+  for (const Channel& c : k_Channels) {
+    v_MAT_TxChannel = 65;
+    Run(12, c.param);
+    const std::vector<Rec> tat = To(PROCESS_TAT);
+    ASSERT_EQ(tat.size(), c.sent ? 1u : 0u) << c.param;
+    if (c.sent) {
+      EXPECT_EQ(tat[0].op, TAT_RF_REQ);
+      EXPECT_EQ(tat[0].msg.size(), 28u);
+      EXPECT_EQ(Be16At(tat[0].msg, 8), 0x6D40);
+      EXPECT_EQ(Be16At(tat[0].msg, 18), std::stoi(c.param));
+    } else {
+      EXPECT_EQ(v_MAT_TxChannel, 65) << c.param;
+      EXPECT_EQ(Page()[1], "Parameter out") << c.param;
+    }
+  }
+  struct Level {
+    const char* channel;
+    const char* level;
+    bool sent;
+  };
+  const Level k_Levels[] = {{"0512", "00", true}, {"0512", "16", false}, {"0885", "15", true},
+                            {"0065", "04", false}, {"0065", "19", true}, {"0975", "05", true}};
+  for (const Level& l : k_Levels) {
+    Run(12, l.channel);
+    Run(22, l.level);
+    const std::vector<Rec> tat = To(PROCESS_TAT);
+    ASSERT_EQ(tat.size(), l.sent ? 1u : 0u) << l.channel << " " << l.level;
+    if (l.sent) {
+      EXPECT_EQ(Be16At(tat[0].msg, 8), 0x6D38);
+      EXPECT_EQ(tat[0].msg[12], std::stoi(l.level));
+      Answer(0x6D38);
+      EXPECT_EQ(Page()[0], "Tx Level:");
+      EXPECT_EQ(Page()[1], std::to_string(std::stoi(l.level)));
+    }
+  }
+  Answer(0x6D38, 3);
+  EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
+  Run(12, "0062");
+  Answer(0x6D40);
+  EXPECT_EQ(Page()[0], "Channel No");
+  EXPECT_EQ(Page()[1], "62");
+}
+
+// The burst is two messages; its page comes with the second's answer.
+TEST_F(Factory, TxBurstAndItsStop) {
+  Run(12, "0062");
+  Run(22, "05");
+  Run(15, "2");
+  std::vector<Rec> tat = To(PROCESS_TAT);
+  ASSERT_EQ(tat.size(), 2u);
+  const Bytes& slots = tat[0].msg;
+  ASSERT_EQ(slots.size(), 128u);
+  EXPECT_EQ(Be16At(slots, 8), 0x6D90);
+  EXPECT_EQ(slots[11], 1);
+  EXPECT_EQ(slots[108 + 3], 6);
+  EXPECT_EQ(slots[108 + 0], 0xFF);
+  EXPECT_EQ(Be16At(slots, 48), 62);
+  EXPECT_EQ(slots[50], 5);
+  EXPECT_EQ(slots[51], 2);
+  EXPECT_EQ(slots[123], 55);  // radio temperature
+  ASSERT_EQ(tat[1].msg.size(), 16u);
+  EXPECT_EQ(Be16At(tat[1].msg, 8), 0x6D98);
+  EXPECT_EQ(tat[1].msg[10], 3);
+  EXPECT_EQ(tat[1].msg[12], 3);
+  Answer(0x6D90);
+  EXPECT_TRUE(Page().empty());
+  Answer(0x6D98);
+  EXPECT_EQ(Page(), (std::vector<std::string>{"Tx Burst", "ON", ""}));
+  Run(MAT_STOP_ROW);
+  tat = To(PROCESS_TAT);
+  ASSERT_EQ(tat.size(), 1u);
+  EXPECT_EQ(tat[0].msg[11], 3);
+  EXPECT_EQ(tat[0].msg[108 + 3], 0);
+  EXPECT_EQ(Page()[0], "Command #*5200");
+  EXPECT_EQ(Page()[1], "Stopped");
+}
+
+TEST_F(Factory, AudioLoopStopAndLateAnswer) {
+  Run(11);
+  std::vector<Rec> tat = To(PROCESS_TAT);
+  ASSERT_EQ(tat.size(), 1u);
+  EXPECT_EQ(tat[0].op, TAT_AUDIO_REQ);
+  ASSERT_EQ(tat[0].msg.size(), 40u);
+  EXPECT_EQ(Be16At(tat[0].msg, 10), 0x6B18);
+  EXPECT_EQ(tat[0].msg[13], 3);  // out switch
+  EXPECT_EQ(tat[0].msg[37], 16);
+  Answer(0x6B00);
+  EXPECT_EQ(Page(), (std::vector<std::string>{"Sidetone", "Enabled", ""}));
+  Run(MAT_STOP_ROW);
+  tat = To(PROCESS_TAT);
+  ASSERT_EQ(tat.size(), 1u);
+  EXPECT_EQ(Be16At(tat[0].msg, 10), 0x6B20);
+  EXPECT_EQ(Page()[0], "Command #*4100");
+  EXPECT_EQ(Page()[1], "Stopped");
+  Answer(0x6B00);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());  // after a stop: nothing shown
+  Run(MAT_STOP_ROW);
+  EXPECT_TRUE(To(PROCESS_TAT).empty());
+  EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
+  // The earpiece tone and the accessory loop answer with their own texts.
+  Run(13, "1");
+  EXPECT_EQ(Be16At(To(PROCESS_TAT)[0].msg, 10), 0x6B28);
+  EXPECT_EQ(To(PROCESS_TAT)[0].msg[30], 2);
+  Answer(0x6B00);
+  EXPECT_EQ(Page()[0], "Earpiece");
+  Run(14);
+  Answer(0x6B00);
+  EXPECT_EQ(Page()[0], "Audio Loop");
+}
+
+TEST_F(Factory, MelodyAfcAndHardwareTest) {
+  Run(13, "0");
+  std::vector<Rec> mel = To(PROCESS_MEL);
+  ASSERT_EQ(mel.size(), 1u);
+  EXPECT_EQ(mel[0].op, 0x0C00);
+  EXPECT_EQ(mel[0].msg[8], 0);
+  EXPECT_EQ(mel[0].msg[9], 2);
+  EXPECT_EQ(mel[0].msg[10], 3);
+  EXPECT_EQ(Page()[0], "Buzzer");
+  Run(24);
+  EXPECT_EQ(To(PROCESS_MEL)[0].msg[8], 1);
+  EXPECT_EQ(Page()[1], "Mute");
+  Run(21, "4095");
+  const std::vector<Rec> tat = To(PROCESS_TAT);
+  ASSERT_EQ(tat.size(), 1u);
+  EXPECT_EQ(Be16At(tat[0].msg, 8), 0x6D08);
+  EXPECT_EQ(Be16At(tat[0].msg, 14), 4095);
+  EXPECT_EQ(tat[0].msg[16], 1);
+  EXPECT_EQ(tat[0].msg[17], 16);
+  Answer(0x6D08);
+  EXPECT_EQ(Page()[1], "4095");
+  Run(177);
+  const std::vector<Rec> env = To(PROCESS_ENV);
+  ASSERT_EQ(env.size(), 1u);
+  EXPECT_EQ(env[0].op, 0x0A2B);
+  EXPECT_EQ(Page()[1], "  HW Module Test");
+}
+
+// Not camped: the RX-level page is the single word, the layer-1 page names
+// no channel; the page selector chooses among the three pages.
+TEST_F(Factory, RxLevelMmAndLayerOnePagesBySelector) {
+  struct Case {
+    u16 row;
+    u8 flag;
+    const char* first;  // start of line 1
+    const char* fourth;
+  };
+  const Case k_Cases[] = {
+      {25, 0, "waiting", ""}, {25, 2, "", "TCH"}, {26, 2, "#", ""}, {25, 1, "#", ""}, {26, 0, "waiting", ""},
+  };
+  for (const Case& c : k_Cases) {
+    v_ChangeFlag = c.flag;
+    Run(c.row);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u);
+    // The MM page: not camped, channel 65535 and the two state texts pass
+    // the first line.
+    EXPECT_EQ(l[0].rfind(c.first, 0), 0u) << c.row << " " << int(c.flag) << " " << l[0];
+    if (c.first[0] == '#') {
+      EXPECT_EQ(l[4].rfind("G", 0), 0u) << l[4];
+      EXPECT_EQ(l[5].rfind("A", 0), 0u) << l[5];
+    }
+    EXPECT_EQ(l[3].rfind(c.fourth, 0), 0u) << c.row << " " << int(c.flag) << " " << l[3];
+    if (c.flag == 0) {
+      for (size_t i = 1; i < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
+    }
+    if (c.fourth[0] == 'T') {
+      EXPECT_NE(l[0].find("9999"), std::string::npos) << l[0];
+    }
+    Plain(MATMAN_STOP_REFRESH_REQ);
+  }
+  v_ChangeFlag = 0;
+  const char* t = tat71_71DisplayRxLev1();
+  EXPECT_STREQ(t, "waiting");
+  EXPECT_EQ(t, tat71_71DisplayRxLev1());  // its own buffer
+}
+
+TEST_F(Factory, SynchronisationCountersLimitedTo999999) {
+  s_l1s_Dbg = {};
+  s_l1s_Dbg.BcchS_KO = 1234567;
+  s_l1s_Dbg.BcchS_OK = 12;
+  s_l1s_Dbg.Pdtch_Tx = 12345;
+  Run(73, "1");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "L1 debug KO:");
+  EXPECT_EQ(l[1], "BCCH S: 999999");
+  Run(74, "1");
+  EXPECT_EQ(Fixed()[1], "BCCH S: 12");
+  Run(74, "3");
+  l = Fixed();
+  EXPECT_EQ(l[4], "PDTCHTX: 12345");
+  s_l1s_Dbg.Pdtch_Tx = 1000000;  // 999999 passes the line: the line says so
+  Run(74, "3");
+  EXPECT_EQ(Fixed()[4], "#");
+  Run(73, "3");
+  EXPECT_EQ(Fixed()[4], "");
+  Run(73, "4");
+  EXPECT_EQ(Page()[1], "Parameter out");
+}
+
+TEST_F(Factory, ImeiAndImsiPages) {
+  s_hee_ImeiParam[8] = 0x35, s_hee_ImeiParam[9] = 0x12, s_hee_ImeiParam[10] = 0xAB, s_hee_ImeiParam[11] = 0x07;
+  s_hee_ImeiParam[12] = 0x01, s_hee_ImeiParam[13] = 0x23, s_hee_ImeiParam[14] = 0x45;
+  Run(2);
+  const std::vector<std::string> p = Page();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0], "IMEI:");
+  EXPECT_EQ(p[1], "3512AB 07");
+  EXPECT_EQ(p[2].substr(0, 7), "012345 ");
+  // The IMSI comes with the parameter store's block answer.
+  Run(3);
+  const std::vector<Rec> fmm = To(PROCESS_FMM);
+  ASSERT_EQ(fmm.size(), 1u);
+  EXPECT_EQ(fmm[0].op, MOBI_FMM_READ_BLOCKNAME_REQ);
+  EXPECT_EQ(fmm[0].msg[8] | fmm[0].msg[9] << 8, 0x0F4B);
+  got.clear();
+  auto* a = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
+  std::memset(a, 0, sizeof *a);
+  a->s_Header.v_Length = sizeof *a;
+  a->v_BlockName = 0x0F4B;
+  const u8 k_Imsi[8] = {0x09, 0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::memcpy(a->a_Data, k_Imsi, 8);
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF,
+                          &a->s_Header);
+  rtktest_RunFor(1'000'000);
+  const std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "IMSI:");
+  EXPECT_EQ(l[2], "MCC: 0 0 1");
+  EXPECT_EQ(l[3], "MNC: 0 1");
+  EXPECT_EQ(l[4], "00 00 00 00 10");
+  // A short answer shows nothing.
+  got.clear();
+  auto* s = static_cast<t_MsgHeader*>(RtkGetMemory(14));
+  std::memset(s, 0, 14);
+  s->v_Length = 14;
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF, s);
+  rtktest_RunFor(1'000'000);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
+}
+
+// Row 178 and the link's band selection on the band word (block 0x701).
+TEST_F(Factory, BandSelection) {
+  u8* w = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+  ASSERT_NE(w, nullptr);
+  const u32 kDefault = 1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS;
+  rtk_PutBe32(w, 1u << MATENG_BIT_GSM);
+  Run(178, "7");
+  EXPECT_EQ(rtk_GetBe32(w), kDefault);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
+  Run(178, "5");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "DCS disable");
+  EXPECT_EQ(l[5], "DCS  : 0");
+  EXPECT_EQ(l[4], "EGSM : 1");
+  rtk_PutBe32(w, 1u << MATENG_BIT_PCS1900);
+  Run(178, "6");
+  l = Fixed();
+  EXPECT_EQ(l, (std::vector<std::string>{"Default Settin", "1900 : 0", "850  : 0", "GSM  : 0", "EGSM : 1", "DCS  : 1", ""}));
+  const u8 vl_First = tat71_220BandSelection(5);
+  EXPECT_EQ(vl_First, 0x02);  // EGSM only
+  EXPECT_EQ(tat71_220BandSelection(5), 0x03);
+  EXPECT_EQ(rtk_GetBe32(w), kDefault);
+  EXPECT_EQ(tat71_220BandSelection(0), 0x03);
+  EXPECT_EQ(tat71_220BandSelection(1), 0x13);
+}
+
+TEST_F(Factory, SwitchesOfTheStore) {
+  u8* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
+  ASSERT_NE(setup, nullptr);
+  setup[48] = 0, setup[49] = 9, setup[50] = 0, setup[51] = 0;
+  Run(174);
+  EXPECT_EQ(Fixed()[0], "  EFR : ENABLE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{2, 0, 9, 0}));
+  Run(174);
+  EXPECT_EQ(Fixed()[0], "EFR :DISABLE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{0, 9, 0, 0}));
+  Run(43, "1");
+  EXPECT_EQ(Page(), (std::vector<std::string>{"Auto Attach", " Activated", ""}));
+  const u8* gprs = hfd2_30ReadBlockNameInRamImage(0x1500);
+  EXPECT_EQ(gprs[8] & 1, 1);
+  Run(43, "0");
+  EXPECT_EQ(Page()[1], " Deactivated");
+  EXPECT_EQ(gprs[8] & 1, 0);
+  Run(40);
+  EXPECT_EQ(Page()[1], " Class B GPRS");
+  EXPECT_EQ(rtk_GetBe32(setup + 20) & 7, 2u);
+  Run(38);
+  EXPECT_EQ(Page()[1], " Class C GSM");
+  EXPECT_EQ(rtk_GetBe32(setup + 20) & 7, 0u);
+  Run(42);
+  EXPECT_EQ(rtk_GetBe32(setup + 20) >> 9 & 0x1F, 4u);
+}
+
+TEST_F(Factory, DeletionsAndTheFormat) {
+  Run(84);
+  const std::vector<Rec> spm = To(PROCESS_SPM);
+  ASSERT_EQ(spm.size(), 100u);
+  for (u8 i = 0; i < 100; ++i) {
+    EXPECT_EQ(spm[i].op, 0x2768);
+    EXPECT_EQ(spm[i].msg.size(), 16u);
+    EXPECT_EQ(spm[i].msg[12], i + 1);
+  }
+  EXPECT_EQ(Fixed()[1], "DELETED");
+  // The format's page comes with the answer: its text on the confirmation,
+  // the error page on the error.
+  Run(101);
+  ASSERT_EQ(To(PROCESS_MEA).size(), 1u);
+  EXPECT_EQ(To(PROCESS_MEA)[0].op, 0x4728);
+  EXPECT_TRUE(To(PROCESS_MMI).empty());
+  for (t_OperationType op : {t_OperationType{0x4729}, t_OperationType{0x472A}}) {
+    got.clear();
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MEA), rtk_MakeIdentity(0, PROCESS_MAT), op);
+    rtktest_RunFor(1'000'000);
+    if (op == 0x4729) {
+      EXPECT_EQ(Fixed()[0], "Flash volume");
+      EXPECT_EQ(Fixed()[1], "formated");
+    } else {
+      EXPECT_EQ(Page()[1], "!!! ERROR !!! ");
+    }
+  }
+}
+
+TEST_F(Factory, KernelStatisticsByGroup) {
+  Run(88, "6");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "Pool max size:");
+  EXPECT_EQ(l[1], "          6/6");
+  EXPECT_EQ(l[2].substr(0, 8), "Mbox 20:");
+  EXPECT_EQ(l[4].substr(0, 8), "Mbox 22:");
+  EXPECT_EQ(l[5], "");
+  char want[16];
+  std::snprintf(want, sizeof want, "Mbox 21: %.04X", Rtk50_9MaxSizeUsedClusters(21));
+  EXPECT_EQ(l[3], want);
+  Run(88, "1");
+  l = Fixed();
+  EXPECT_EQ(l[2].substr(0, 8), "Mbox 00:");
+  EXPECT_EQ(l[6].substr(0, 8), "Mbox 04:");
+  // Group 10 (the interrupt stack): the row's one digit cannot name it.
+  got.clear();
+  tat71_198DispRTKfreeTaskStack(10);
+  rtktest_RunFor(1'000'000);
+  l = Fixed();
+  EXPECT_EQ(l[2].rfind("St IT: ", 0), 0u) << l[2];
+  EXPECT_EQ(l[3], "");
+  Run(124, "9");
+  EXPECT_EQ(Fixed()[3].rfind("St 33: ", 0), 0u);
+  EXPECT_EQ(Fixed()[4], "");
+}
+
+// The five sources with the most counts, equal counts in source order.
+TEST_F(Factory, SleepCountersSortedAndAverages) {
+  Run(58, "0");
+  EXPECT_EQ(v_dpw_sleepflagcount, 1);
+  a_dpw_SleepBit[9] = 7;   // Sim
+  a_dpw_SleepBit[4] = 7;   // ADC
+  a_dpw_SleepBit[31] = 9;  // Cam_IC
+  a_dpw_SleepBit[20] = 1;  // TAT
+  v_dpw_fncount = 42;
+  Run(58, "2");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "Sort DPWS(1)");
+  EXPECT_EQ(l[1], "FN(42)");
+  EXPECT_EQ(l[2], "Cam_IC : 9");
+  EXPECT_EQ(l[3], "ADC : 7");
+  EXPECT_EQ(l[4], "Sim : 7");
+  EXPECT_EQ(l[5], "TAT : 1");
+  EXPECT_EQ(l[6], "Cali_F : 0");
+  Run(58, "1");
+  EXPECT_EQ(v_dpw_sleepflagcount, 0);
+  // Averages: after the reset no sample, 0 shown.
+  v_dpw_CumulDeltaFoi = 100, v_dpw_NbOfSample = 4;
+  Run(93, "1");
+  EXPECT_EQ(Fixed()[5], "25");
+  Run(94);
+  EXPECT_EQ(Fixed()[1], "RESET");
+  Run(93, "1");
+  EXPECT_EQ(Fixed()[5], "0");
+}
+
+TEST_F(Factory, SectionStatusAndDefenceList) {
+  Run(49, "7");
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "EEProm Status:");
+  EXPECT_EQ(l[1], "Calendar 0");
+  EXPECT_EQ(l[2], "");
+  // Four records, newest at index 1: page 1 lists 1, 0, 14, 13.
+  Bytes block(8 + 4 + 15 * 8, 0);
+  block[8] = 4;
+  block[9] = 1;
+  for (u8 i : {0, 1, 13, 14}) {
+    block[12 + 8 * i] = static_cast<u8>(i + 1);
+    block[12 + 8 * i + 4] = 0x5B;
+    block[12 + 8 * i + 7] = i;
+  }
+  for (const char* page : {"1", "3"}) {
+    Run(48, page);
+    ASSERT_EQ(To(PROCESS_FMM).size(), 1u);
+    got.clear();
+    auto* a = static_cast<t_fmm_ReadBlockNameCnf*>(RtkGetMemory(sizeof(t_fmm_ReadBlockNameCnf)));
+    std::memset(a, 0, sizeof *a);
+    a->s_Header.v_Length = sizeof *a;
+    a->v_BlockName = 0x0E00;
+    std::memcpy(a->a_Data, block.data(), block.size());
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_FMM), rtk_MakeIdentity(0, PROCESS_MAT), MOBI_FMM_READ_BLOCKNAME_CNF,
+                            &a->s_Header);
+    rtktest_RunFor(1'000'000);
+    l = Fixed();
+    if (page[0] == '1') {
+      EXPECT_EQ(l, (std::vector<std::string>{"Gen Defense", "2   5B000001", "1   5B000000", "15  5B00000E", "14  5B00000D", "", ""}));
+    } else {
+      EXPECT_EQ(l, (std::vector<std::string>(7, "")));
+    }
+  }
+}
+
+}  // namespace

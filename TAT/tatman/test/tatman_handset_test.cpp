@@ -1,0 +1,87 @@
+// Engineering codes typed on the idle screen of the booted handset (default
+// card, default virtual cell): MAT's pages reach the page buffer of the
+// MMI's engineering module.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ed.h"
+#include "handsetboot.h"
+#include "rrm99.h"
+#include "mateng.h"
+#include "tatman.h"
+
+namespace {
+
+class EngineeringCodes : public handsetboot::Operational {
+ protected:
+  void SetUp() override {
+    Operational::SetUp();
+    // The engineering access level, as its code gives it (the page it shows
+    // is left).
+    handset->Inject([] { tat71_43EnterManualMode(); });
+    handset->RunFor(handsetboot::kSecond);
+    Leave();
+  }
+  void Code(const char* pp_Keys) {
+    for (const char* p = pp_Keys; *p != 0; ++p) {
+      harness::Key k;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k)) << *p;
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  void Leave() {
+    Press(harness::Key::kEnd, 2);
+    handset->RunFor(handsetboot::kSecond);
+  }
+};
+
+// The lines of the page the MMI's engineering module took (its buffer).
+std::vector<std::string> PageLines() {
+  std::vector<std::string> v;
+  size_t at = 0;
+  for (int i = 0; i < MAT_PAGE_LINES && at < sizeof ga_DispParam; ++i) {
+    const size_t n = strnlen(ga_DispParam + at, sizeof ga_DispParam - at);
+    std::string l(ga_DispParam + at, n);
+    v.push_back(l.substr(0, l.find_last_not_of(' ') + 1));
+    at += n + 1;
+  }
+  return v;
+}
+
+struct TypedCode {
+  const char* keys;
+  int line;
+  const char* text;
+};
+class TypedCodes : public EngineeringCodes, public ::testing::WithParamInterface<TypedCode> {};
+
+TEST_P(TypedCodes, BringTheirPage) {
+  const TypedCode c = GetParam();
+  handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+  Code(c.keys);
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  const std::vector<std::string> l = PageLines();
+  EXPECT_EQ(l[c.line].rfind(c.text, 0), 0u) << l[c.line];
+}
+INSTANTIATE_TEST_SUITE_P(EngineeringCodes, TypedCodes,
+                         ::testing::Values(TypedCode{"#*1600#", 0, "IMEI:"}, TypedCode{"#*81097#", 1, "Calendar 0"},
+                                           TypedCode{"#*04826#", 2, "Mbox 20: "}, TypedCode{"#*90512#", 0, "Sort DPWS(1)"},
+                                           TypedCode{"#*85706#", 0, "Default Settin"},
+                                           TypedCode{"#*81061#", 0, "Gen Defense"}));
+
+// Camped on the default cell, row 25 shows the serving cell's channel
+// first and is refreshed each second.
+TEST_F(EngineeringCodes, RxLevelPageOfTheCampedCell) {
+  ASSERT_TRUE(handset->RunUntil([] { return rrm99_00ReturnUnsignedValue(10, 0) != 0xFFFF; }, 30 * handsetboot::kSecond));
+  Code("*#3517*4#");
+  char want[8];
+  std::snprintf(want, sizeof want, "%04u", static_cast<unsigned>(rrm99_00ReturnUnsignedValue(10, 0) & 0x7FFF));
+  EXPECT_EQ(std::string(tat71_71DisplayRxLev1()).substr(0, 4), want);
+  Leave();
+}
+
+}  // namespace
