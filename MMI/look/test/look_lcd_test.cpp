@@ -122,7 +122,6 @@ void tra1_3trace(u8 p, const char* f, ...) {
   g_Trace.push_back(std::to_string(p) + ":" + s);
 }
 void RTC_StopReq() {}
-u8 gv_Lowbattery_off;
 
 namespace {
 class LookLcdTest : public rtkmsgtest::KernelTest {
