@@ -381,9 +381,27 @@ SimAnswer SimApp::Fetch(u16 le) {
   return a;
 }
 
+// The item identifier of a menu selection envelope (0: none).
+static u8 SelectedItem(const u8* data, u8 length) {
+  if (length < 2 || data[1] > 0x7F) return 0;
+  const u16 end = static_cast<u16>(std::min<u16>(length, static_cast<u16>(2 + data[1])));
+  for (u16 k = 2; k + 2 <= end;) {
+    const u8 tag = data[k] & 0x7F, n = data[k + 1];
+    if (n > 0x7F || k + 2 + n > end) return 0;
+    if (tag == 0x10 && n == 1) return data[k + 2];
+    k = static_cast<u16>(k + 2 + n);
+  }
+  return 0;
+}
+
 SimAnswer SimApp::Envelope(const u8* data, u8 length) {
   p.envelopes.emplace_back(data, data + length);
   const u8 tag = length != 0 ? data[0] : 0;
+  if (tag == 0xD3) {
+    const u8 item = SelectedItem(data, length);
+    for (const SimMenuCommand& c : p.menuCommands)
+      if (item != 0 && c.item == item) p.proactive.push_back(c.command);
+  }
   auto it = std::find_if(p.envelopeAnswers.begin(), p.envelopeAnswers.end(),
                          [tag](const SimEnvelopeAnswer& e) { return e.tag == 0 || e.tag == tag; });
   if (it == p.envelopeAnswers.end()) return Sw(0x9000);
