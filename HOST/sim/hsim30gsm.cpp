@@ -43,6 +43,7 @@ void SimApp::Reset() {
   record = 0;
   chv1Ok = chv2Ok = false;
   response.clear();
+  fetched.clear();
 }
 
 bool SimApp::Granted(u8 condition) const {
@@ -365,7 +366,8 @@ SimAnswer SimApp::BodyOf(const u8 h[5], const u8* data) {
 u16 SimApp::Updated() const { return static_cast<u16>(p.retries ? 0x9200 | (p.retries & 0x0F) : 0x9000); }
 
 SimAnswer SimApp::Pending(SimAnswer a) const {
-  if (a.dataIn == 0 && a.sw == 0x9000 && !p.proactive.empty())
+  // The next command is announced once the one fetched is answered.
+  if (a.dataIn == 0 && a.sw == 0x9000 && !p.proactive.empty() && fetched.empty())
     a.sw = static_cast<u16>(0x9100 | (p.proactive.front().size() & 0xFF));
   return a;
 }
