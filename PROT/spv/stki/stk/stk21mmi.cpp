@@ -358,7 +358,7 @@ u16 AnswerText(const t_stk_AppiGetInputRsp& rp_Rsp, u16 vp_Field, bool vp_Single
     std::memcpy(value + 1, f + 2, n - 1);
   } else {
     u16 chars = 0;
-    while (chars < vp_Field && chars < 254 && f[chars] != 0) ++chars;
+    while (chars < vp_Field && chars < 254 && f[chars] != 0 && f[chars] != 0xFF) ++chars;
     if ((s_stk_MmiCommand.v_Qualifier & Q_PACKED) != 0 && s_stk_MmiCommand.v_Type == STK_CMD_GET_INPUT) {
       value[0] = DCS_PACKED;
       n = static_cast<u16>(1 + Pack(f, chars, value + 1));

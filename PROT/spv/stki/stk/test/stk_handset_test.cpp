@@ -189,12 +189,13 @@ TEST_F(StkHandsetTest, SwitchOffGetsTheCallGprsAndToolkitAnswers) {
 }
 
 TEST_F(StkHandsetTest, ProactiveCommandAndMenuSelectionAtTheCard) {
-  const Bytes command{0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02};
+  // PROVIDE LOCAL INFORMATION: answered by the toolkit itself.
+  const Bytes command{0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x82};
   card->QueueProactive(command);
   ASSERT_TRUE(handset->RunUntil([&] { return !card->Profile().answered.empty(); }, 120'000'000'000ull));
   EXPECT_EQ(card->Profile().answered.back().command, command);
   EXPECT_EQ(card->Profile().answered.back().response,
-            (Bytes{0x81, 0x03, 0x01, 0x21, 0x80, 0x02, 0x02, 0x82, 0x81, 0x03, 0x01, 0x30}));
+            (Bytes{0x81, 0x03, 0x01, 0x26, 0x00, 0x02, 0x02, 0x82, 0x81, 0x03, 0x01, 0x30}));
   ASSERT_TRUE(Await(PROCESS_STK, PROCESS_MMI, APPI_STK_END_SESSION_IND));
   const size_t from = g_Sent.size();
   handset->Inject([] {
