@@ -5,6 +5,9 @@
 // byte, the screens against their golden pictures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +39,15 @@ class StCard : public handsetkeys::OnIdle {
     hostsim::ProfileError e;
     ASSERT_TRUE(hostsim::ToolkitProfile(p, e)) << e.text;
     Start(std::move(p));
+    // Every APDU from here on, as the runner's --sim-pcap writes them.
+    char name[] = "/tmp/st-apdus-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    apdus = name;
+    std::string error;
+    ASSERT_TRUE(capture.Open(apdus, error)) << error;
+    card->OnApdu([this](const hostsim::SimCard::Apdu& a) { capture.Write(a, handset->Now()); });
     ASSERT_TRUE(Register());
     ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
     ASSERT_TRUE(Responses(1, 30 * kSecond)) << "the card's menu is answered";
@@ -46,6 +58,8 @@ class StCard : public handsetkeys::OnIdle {
     return handset->RunUntil([&] { return card->Profile().terminalResponses.size() >= n; }, max);
   }
   const Bytes& Last() const { return card->Profile().terminalResponses.back(); }
+  hostsim::ApduPcap capture;
+  std::string apdus;
   void Dump() const {
     for (const handsetcell::Seen& x : seen)
       if (x.from == PROCESS_STK || x.to == PROCESS_STK) {
@@ -71,6 +85,26 @@ class StCard : public handsetkeys::OnIdle {
     // Menu selection: the keypad to the SIM, the item.
     EXPECT_EQ(card->Profile().envelopes.back(),
               (Bytes{0xD3, 0x07, 0x02, 0x02, 0x01, 0x81, 0x10, 0x01, static_cast<u8>(item + 1)}));
+  }
+  void TearDown() override {
+    handsetkeys::OnIdle::TearDown();
+    capture.Close();
+    if (!apdus.empty() && std::getenv("ST_KEEP_PCAP") == nullptr) std::remove(apdus.c_str());
+  }
+  // tshark's fields of each APDU record; false without tshark.
+  bool Tshark(const std::string& fields, std::vector<std::string>* out) {
+    capture.Close();
+    if (std::system("command -v tshark >/dev/null 2>&1") != 0) return false;
+    const std::string cmd = "tshark -r " + apdus + " -T fields -E separator=, -E occurrence=f " + fields + " 2>/dev/null";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      std::string l(line);
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+      out->push_back(l);
+    }
+    return pclose(f) == 0;
   }
   void ExpectScreen(const char* name) {
     handset->RunFor(kSecond / 2);
@@ -156,6 +190,18 @@ TEST_F(StCard, BackAndEndAreTheirResults) {
   Keys({Key::kRsk});
   ASSERT_TRUE(Responses(4));
   EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x11}));
+  // What tshark's SIM and toolkit dissectors read of the exchange: the
+  // menu's response, the menu selection envelope, then each response's
+  // command and result.
+  std::vector<std::string> rows, toolkit;
+  if (!Tshark("-e gsm_sim.apdu.ins -e gsm_sim.cat.ber_tlv_tag -e etsi_cat.comp_tlv.cmd_nr "
+              "-e etsi_cat.comp_tlv.result -e etsi_cat.comp_tlv.item.id -e _ws.malformed",
+              &rows))
+    GTEST_SKIP() << "tshark is not installed";
+  for (const std::string& r : rows)
+    if (r.rfind("0xc2,", 0) == 0 || r.rfind("0x14,", 0) == 0) toolkit.push_back(r);
+  EXPECT_EQ(toolkit, (std::vector<std::string>{"0x14,,0x01,0x00,,", "0xc2,0xd3,,,,", "0x14,,0x02,0x11,,",
+                                               "0x14,,0x03,0x10,,", "0x14,,0x04,0x11,,"}));
 }
 
 TEST_F(StCard, ConfirmedCallGoesToTheCallSupervisor) {
