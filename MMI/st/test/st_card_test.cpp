@@ -204,7 +204,7 @@ TEST_F(StCard, BackAndEndAreTheirResults) {
                                                "0x14,,0x03,0x10,,", "0x14,,0x04,0x11,,"}));
 }
 
-TEST_F(StCard, ConfirmedCallGoesToTheCallSupervisor) {
+TEST_F(StCard, ConfirmedCallIsPlacedAndAnswered) {
   BootCard();
   if (HasFatalFailure()) return;
   Select(2, 2);
@@ -217,6 +217,9 @@ TEST_F(StCard, ConfirmedCallGoesToTheCallSupervisor) {
   std::memcpy(reinterpret_cast<u8*>(&q) + sizeof(t_MsgHeader), r->body.data(),
               std::min(r->body.size(), sizeof q - sizeof(t_MsgHeader)));
   EXPECT_STREQ(q.s_CalledNumber.a_PhoneNumber, "1002");
+  // The call supervisor has the call: the card hears it went.
+  ASSERT_TRUE(Responses(2, 30 * kSecond));
+  EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x01, 0x00}));
 }
 
 }  // namespace
