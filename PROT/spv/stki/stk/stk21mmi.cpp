@@ -439,8 +439,11 @@ u8 stk21_1ToMmi(const u8* pp_Cmd, u16 vp_Length) {
   static Parsed r;
   r = Parsed{};
   if (!Parse(pp_Cmd, vp_Length, r)) return STK_RESULT_DATA_NOT_UNDERSTOOD;
+  // Command details are number, type and qualifier: the response echoes
+  // them and must keep room for its result and text.
   const Obj& d = r.tags[STK_TAG_COMMAND_DETAILS];
-  if (d.n < 3) return STK_RESULT_VALUES_MISSING;
+  if (!d.found) return STK_RESULT_VALUES_MISSING;
+  if (d.n != 3) return STK_RESULT_DATA_NOT_UNDERSTOOD;
   t_stk_MmiCommand& c = s_stk_MmiCommand;
   std::memcpy(c.a_Command, pp_Cmd, vp_Length);
   c.v_Length = vp_Length;
@@ -460,6 +463,7 @@ const t_OperationDescriptor* stk21_9Sent() {
 void stk21_5Respond(u8 vp_Result, int vp_Info, const u8* pp_Extra, u16 vp_Extra) {
   u8 al_Response[255];
   const t_stk_MmiCommand& c = s_stk_MmiCommand;
+  // At most 10 bytes: the details are three bytes long (stk21_1ToMmi).
   u16 k = stk20_17FillHead(c.a_Command, c.v_Length, al_Response);
   al_Response[k++] = stk_Tag(STK_TAG_RESULT);
   al_Response[k++] = vp_Info >= 0 ? 2 : 1;

@@ -954,6 +954,20 @@ TEST_F(StkMmiTest, CommandsTheMmiCannotTakeAreAnsweredAtOnce) {
   }
 }
 
+TEST_F(StkMmiTest, LongCommandDetailsAreNotUnderstood) {
+  // Details of 100 bytes: echoed with result 0x32, nothing for the MMI.
+  Bytes details{0x81, 100, 0x01, 0x21, 0x00};
+  details.resize(2 + 100, 0x00);
+  const Bytes cmd = Cat({{0xD0, static_cast<u8>(details.size() + 4 + 3)}, details, {0x82, 0x02, 0x81, 0x02},
+                         Text8("x")});
+  Start();
+  Proactive(cmd);
+  const Bytes r = Sent(MOBI_SAP_TERMINAL_RESPONSE_REQ);
+  ASSERT_EQ(r.size(), details.size() + 4 + 3);
+  EXPECT_EQ(Bytes(r.end() - 3, r.end()), (Bytes{0x03, 0x01, 0x32}));
+  EXPECT_EQ(Count(PROCESS_MMI, STK_MMI_DISPLAY_TEXT_IND), 0u);
+}
+
 TEST_F(StkMmiTest, ConfirmedCallIsPlacedAndAnsweredByItsOutcome) {
   const Bytes call = Cmd(0x10, 0x00, Obj(0x86, {0x81, 0x01, 0x20}));
   struct Case {
