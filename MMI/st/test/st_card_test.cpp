@@ -60,14 +60,6 @@ class StCard : public handsetkeys::OnIdle {
   const Bytes& Last() const { return card->Profile().terminalResponses.back(); }
   hostsim::ApduPcap capture;
   std::string apdus;
-  void Dump() const {
-    for (const handsetcell::Seen& x : seen)
-      if (x.from == PROCESS_STK || x.to == PROCESS_STK) {
-        std::printf("%d -> %d %04X:", x.from, x.to, x.op);
-        for (size_t i = 0; i < x.body.size() && i < 24; ++i) std::printf(" %02X", x.body[i]);
-        std::printf("\n");
-      }
-  }
   void Keys(std::initializer_list<Key> keys) {
     for (Key k : keys) {
       ASSERT_TRUE(Press(k));
