@@ -196,7 +196,7 @@ TEST_F(StCard, BackAndEndAreTheirResults) {
                                                "0x14,,0x03,0x10,,", "0x14,,0x04,0x11,,"}));
 }
 
-TEST_F(StCard, ConfirmedCallIsPlacedAndAnswered) {
+TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   BootCard();
   if (HasFatalFailure()) return;
   Select(2, 2);
@@ -209,9 +209,11 @@ TEST_F(StCard, ConfirmedCallIsPlacedAndAnswered) {
   std::memcpy(reinterpret_cast<u8*>(&q) + sizeof(t_MsgHeader), r->body.data(),
               std::min(r->body.size(), sizeof q - sizeof(t_MsgHeader)));
   EXPECT_STREQ(q.s_CalledNumber.a_PhoneNumber, "1002");
-  // The call supervisor has the call: the card hears it went.
+  // The scripted cell takes no calls: cleared by the network before it was
+  // connected, the card hears so with the cause (the test network's call
+  // connects: stk_lab_test).
   ASSERT_TRUE(Responses(2, 30 * kSecond));
-  EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x01, 0x00}));
+  EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x02, 0x21, 0xA0}));
 }
 
 }  // namespace

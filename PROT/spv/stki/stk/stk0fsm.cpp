@@ -185,8 +185,11 @@ const t_OperationDescriptor a_stk_MmiWait[] = {
 
 // The call of a SET UP CALL is being set up.
 const t_OperationDescriptor a_stk_CallWait[] = {
-    ROW(stk21_7CallSetUp, APPI_CALL_MO_SETUP_CNF),
+    ROW(stk21_10CallStarted, APPI_CALL_MO_SETUP_CNF),
     ROW(stk21_8CallFailed, APPI_CALL_MO_SETUP_ERR),
+    ROW(stk21_7CallConnected, APPI_CALL_MO_CONNECT_IND),
+    ROW(stk21_11CallCleared, APPI_CALL_ASYNC_DISCONNECT_IND),
+    ROW(stk21_11CallCleared, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)),
     STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
     PARENT(a_stk_Common),
     {{nullptr}, nullptr, RTK_OP_DEFAULT},

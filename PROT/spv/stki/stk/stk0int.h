@@ -164,7 +164,8 @@ enum : u8 { STK_CMD_PLAY_TONE = 0x20, STK_CMD_DISPLAY_TEXT = 0x21, STK_CMD_GET_I
 // stk21_1ToMmi: sent to the MMI, not one of its commands, or else the
 // general result to answer at once.
 enum : u8 { STK21_SENT = 0x00, STK21_NOT_MMI = 0xFF, STK_RESULT_HELP = 0x13, STK_RESULT_ME_UNABLE = 0x20, STK_RESULT_NETWORK_UNABLE = 0x21,
-            STK_RESULT_DATA_NOT_UNDERSTOOD = 0x32, STK_RESULT_VALUES_MISSING = 0x36 };
+            STK_RESULT_USER_CLEARED = 0x23, STK_RESULT_DATA_NOT_UNDERSTOOD = 0x32,
+            STK_RESULT_VALUES_MISSING = 0x36 };
 enum : u8 { STK_TAG_DURATION = 0x04, STK_TAG_TEXT = 0x0D, STK_TAG_TONE = 0x0E, STK_TAG_ITEM = 0x0F,
             STK_TAG_RESPONSE_LENGTH = 0x11, STK_TAG_DEFAULT_TEXT = 0x17, STK_TAG_ICON = 0x1E,
             STK_TAG_IMMEDIATE_RESPONSE = 0x2B };
@@ -179,6 +180,7 @@ typedef struct st_stk_MmiCommand {
   u16 v_Length;
   u8 v_Type, v_Qualifier, v_Number;
   t_upv_PhoneNumber s_Called;
+  u8 v_CallId;  // the call of a SET UP CALL (0: none yet)
 } t_stk_MmiCommand;
 extern t_stk_MmiCommand s_stk_MmiCommand;
 
@@ -209,7 +211,7 @@ t_stk_Handler stk1_1StartInitReq, stk1_2SwitchOff, stk20_1SimToolkitInd, stk20_2
     stk20_3TerminalResponseErr, stk22_2LocalInfoInd, stk30_7SetUpCallTerminatedReq, stk31_1SmsPPDownload,
     stk31_2CBDownload, stk33_1MenuSelectionReq, stk32_1SimControl, stk30_2SimEnvelopeCnf, stk30_1SimEnvelopeErr,
     stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore,
-    stk21_2MmiAnswer, stk21_7CallSetUp, stk21_8CallFailed;
+    stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared;
 
 void stk1_5ActivateDefaultPolling();
 void stk5_10ResetPointersAndFlags();

@@ -523,6 +523,7 @@ const t_OperationDescriptor* stk21_2MmiAnswer(t_RtkObject* pp_Object) {
       return a_stk_SIMWait;
     }
     case STK_MMI_SETUP_CALL_RSP:
+      s_stk_MmiCommand.v_CallId = 0;
       if (PlaceCall()) return a_stk_CallWait;
       stk21_5Respond(STK_RESULT_ME_UNABLE, 0);
       return a_stk_SIMWait;
@@ -532,7 +533,17 @@ const t_OperationDescriptor* stk21_2MmiAnswer(t_RtkObject* pp_Object) {
   }
 }
 
-const t_OperationDescriptor* stk21_7CallSetUp(t_RtkObject*) {
+// The call supervisor has the call: its identity, and the wait goes on
+// until it is connected or cleared.
+const t_OperationDescriptor* stk21_10CallStarted(t_RtkObject* pp_Object) {
+  s_stk_MmiCommand.v_CallId = upv_Body<t_spc_AppiMoSetupCnf>(pp_Object->u_ReceivedObj.p_MessageAddress).v_CallId;
+  return nullptr;
+}
+
+// Another call's indications change nothing.
+const t_OperationDescriptor* stk21_7CallConnected(t_RtkObject* pp_Object) {
+  const auto c = upv_Body<t_spc_AppiMoConnectInd>(pp_Object->u_ReceivedObj.p_MessageAddress);
+  if (s_stk_MmiCommand.v_CallId == 0 || c.v_CallId != s_stk_MmiCommand.v_CallId) return nullptr;
   stk21_5Respond(STK_RESULT_OK, -1);
   return a_stk_SIMWait;
 }
@@ -540,5 +551,22 @@ const t_OperationDescriptor* stk21_7CallSetUp(t_RtkObject*) {
 const t_OperationDescriptor* stk21_8CallFailed(t_RtkObject* pp_Object) {
   const auto e = upv_Body<t_spc_AppiMoSetupErr>(pp_Object->u_ReceivedObj.p_MessageAddress);
   stk21_5Respond(STK_RESULT_NETWORK_UNABLE, e.v_Cause != 0 ? 0x80 | e.v_Cause : 0);
+  return a_stk_SIMWait;
+}
+
+// Cleared before it was connected: by the network (its cause) or by the
+// user (the release the MMI asked for).
+const t_OperationDescriptor* stk21_11CallCleared(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const u8 id = s_stk_MmiCommand.v_CallId;
+  if (m->v_OperationType == APPI_CALL_ASYNC_DISCONNECT_IND) {
+    const auto d = upv_Body<t_spc_AppiAsyncDisconnectInd>(m);
+    if (id == 0 || d.v_CallId != id) return nullptr;
+    stk21_5Respond(STK_RESULT_NETWORK_UNABLE, d.v_Cause != 0 ? 0x80 | d.v_Cause : 0);
+  } else {
+    const auto d = upv_Body<t_spc_AppiDisconnectCnf>(m);
+    if (id == 0 || d.v_CallId != id) return nullptr;
+    stk21_5Respond(STK_RESULT_USER_CLEARED, -1);
+  }
   return a_stk_SIMWait;
 }

@@ -52,7 +52,8 @@ TEST_F(StkLab, SetUpCallTo1002ConfirmedReachesTheNetwork) {
 
   ASSERT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_CONNECT_IND, 60 * kSecond))
       << "the second handset: " << peer.Progress() << Trail();
-  ASSERT_EQ(card->Profile().terminalResponses.size(), 2u);
+  // Connected: the card hears it went.
+  ASSERT_TRUE(hs().RunUntil([this] { return card->Profile().terminalResponses.size() == 2; }, 10 * kSecond));
   EXPECT_EQ(card->Profile().terminalResponses[1],
             (Bytes{0x81, 0x03, 0x09, 0x10, 0x00, 0x02, 0x02, 0x82, 0x81, 0x03, 0x01, 0x00}));
   const auto cnf = Sent(PROCESS_SPC, PROCESS_STK, APPI_CALL_MO_SETUP_CNF);

@@ -970,13 +970,34 @@ TEST_F(StkMmiTest, LongCommandDetailsAreNotUnderstood) {
 
 TEST_F(StkMmiTest, ConfirmedCallIsPlacedAndAnsweredByItsOutcome) {
   const Bytes call = Cmd(0x10, 0x00, Obj(0x86, {0x81, 0x01, 0x20}));
-  struct Case {
+  // Bodies after the 12-byte header: MO_SETUP_CNF (call 1), the connect
+  // of call 2 and of call 1, the network's clearing (cause 17), the
+  // user's release (call 1 after the seven call states).
+  const Bytes started{1, 1}, other{2}, connected{1}, network{0x47, 0x11, 0, 0, 0, 0, 0, 0, 0, 1};
+  const Bytes user{0, 0, 0, 0, 0, 0, 0, 1};
+  struct Step {
+    u8 from;
     t_OperationType op;
     Bytes body;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
     Bytes tail;
   };
-  const Case cases[] = {{APPI_CALL_MO_SETUP_CNF, {1, 1}, {0x03, 0x01, 0x00}},
-                        {APPI_CALL_MO_SETUP_ERR, {0x47, 0x11}, {0x03, 0x02, 0x21, 0x91}}};
+  const t_OperationType kDisconnectInd = upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND);
+  const Case cases[] = {
+      {"connected",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND, other},
+        {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND, connected}},
+       {0x03, 0x01, 0x00}},
+      {"refused", {{PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, {0x47, 0x11}}}, {0x03, 0x02, 0x21, 0x91}},
+      {"cleared by the network",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND, network}},
+       {0x03, 0x02, 0x21, 0x91}},
+      {"cleared by the user",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, kDisconnectInd, user}}, {0x03, 0x01, 0x23}},
+  };
   for (const Case& c : cases) {
     Start();
     Proactive(call);
@@ -986,11 +1007,13 @@ TEST_F(StkMmiTest, ConfirmedCallIsPlacedAndAnsweredByItsOutcome) {
     const auto q = Ind<t_spc_AppiMoSetupReq>(r);
     EXPECT_STREQ(q.s_CalledNumber.a_PhoneNumber, "1002");
     EXPECT_EQ(q.v_RestrictionCmd, 0);
-    EXPECT_EQ(State(), a_stk_CallWait);
-    EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u);
-    AppiToProc(c.op, c.body, PROCESS_SPC);
-    EXPECT_EQ(Tail(), c.tail);
-    EXPECT_EQ(State(), a_stk_SIMWait);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(State(), a_stk_CallWait) << c.what;
+      EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u) << c.what;
+      AppiToProc(c.steps[i].op, c.steps[i].body, c.steps[i].from);
+    }
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
     ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
   }
 }
