@@ -45,6 +45,9 @@ constexpr Event ka_Events[] = {
     {PROCESS_MMI, STK_MMI_SETUP_CALL_RSP},
     {PROCESS_SPC, APPI_CALL_MO_SETUP_CNF},
     {PROCESS_SPC, APPI_CALL_MO_SETUP_ERR},
+    {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND},
+    {PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND},
+    {PROCESS_SPC, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)},
 };
 constexpr StepOp ka_Steps[] = {{STK_START_INIT_REQ, STK_INIT_ID}};
 
@@ -84,7 +87,8 @@ void WriteSeeds() {
   Put(m, 2, {0}, {0x0F, 0x00, 0xD0, 0x0D, 0x81, 0x03, 0x03, 0x10, 0x00, 0x82, 0x02, 0x81, 0x83, 0x86, 0x02, 0x81,
                   0x21});
   Put(m, 2, {20}, {0, 0, 0, 0, 3, 0, 0, 0});
-  Put(m, 2, {22}, {0, 0, 0, 0, 0x47, 0x11});
+  Put(m, 2, {21}, {0, 0, 0, 0, 1, 1});
+  Put(m, 2, {23}, {0, 0, 0, 0, 1});
   fuzzkit::WriteSeed("menu-input-call", m);
 }
 
