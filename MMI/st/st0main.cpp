@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lk6ctx.h"
+#include "lk8edit.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "rapi.h"
@@ -289,7 +290,11 @@ void st1_FreeSetupMenuList() {
 
 // ---------------------------------------------------------------- entries
 
+// The pop-up of a toolkit editor left with too short an answer.
+extern const t_mcc mcc_st_input_display_popup[];
+
 void st0_0init() {
+  gp_EditScripts.p_StkInputPopup = mcc_st_input_display_popup;
   ga_StPromptLabel[0] = 0;
   gv_StFlag = 0;
   gv_SetupMenuItemCount = gv_SelectItemCount = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "handsetkeys.h"
+#include "settings.h"
 #include "spc.h"
 #include "stint.h"
 
@@ -107,6 +108,10 @@ class StCard : public handsetkeys::OnIdle {
 TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   BootCard();
   if (HasFatalFailure()) return;
+  handset->Inject([] {
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+  });
   Keys({Key::kLsk, Key::k4});
   EXPECT_STREQ(ga_StPromptLabel, "Toolkit");
   ExpectScreen("st-card-menu");
@@ -124,15 +129,21 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   ASSERT_TRUE(Responses(3));
   EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x00, 0x0D, 0x02, 0x04, 0x00}));
 
+  // Too short: the pop-up with the minimum, then the editor again.
+  Keys({Key::k1, Key::k2, Key::kLsk});
+  ExpectScreen("st-card-input-short");
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(card->Profile().terminalResponses.size(), 3u);
   Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
   ASSERT_TRUE(Responses(4));
   EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
 
-  // The UCS2 editor takes no letters yet (it has no display record): the
-  // user ends the command.
-  Keys({Key::kEnd});
+  // The UCS2 editor in multi-tap: one press of 2 is "A".
+  Keys({Key::k2});
+  handset->RunFor(2 * kSecond);
+  Keys({Key::kLsk});
   ASSERT_TRUE(Responses(5));
-  EXPECT_EQ(Last(), Response(5, 0x23, 0x03, {0x03, 0x01, 0x10}));
+  EXPECT_EQ(Last(), Response(5, 0x23, 0x03, {0x03, 0x01, 0x00, 0x0D, 0x03, 0x08, 0x00, 'A'}));
   // The card has no further command: the session ends.
   EXPECT_TRUE(Idle());
   EXPECT_EQ(gv_StFlag & ST_FLAG_SESSION, 0);
