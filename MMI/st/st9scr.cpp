@@ -265,6 +265,7 @@ ST_SCRIPT(mcc_st_inkey_alphanum) = {
 };
 ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_inkey_ok)};
 ST_SCRIPT(mcc_st_inkey_ok) = {
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -310,6 +311,7 @@ ST_SCRIPT(mcc_st_input_alphanum) = {
 ST_SCRIPT(mcc_st_8bit_data_editor) = {Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_ucs2_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_input_ok) = {
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -317,6 +319,12 @@ ST_SCRIPT(mcc_st_input_ok) = {
     If(IF_ST_INPUT_SHORT, 1, mcc_st_input_display_popup),
     Bs(BSRP_ST_GET_INPUT_RSP, 2),
     Transf(mcc_st_idle_screen),
+};
+// The framework's pop-up of a toolkit editor left too short: GET INKEY's
+// or GET INPUT's.
+ST_SCRIPT(mcc_st_editor_short_popup) = {
+    If(IF_ST_TYPE_OF_COMMAND, 0x22, mcc_st_inkey_display_popup),
+    Transf(mcc_st_input_display_popup),
 };
 ST_SCRIPT(mcc_st_input_display_popup) = {
     Task(TASK_ST_SET_STR_INPUT_SHORT),

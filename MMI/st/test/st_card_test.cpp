@@ -178,7 +178,7 @@ TEST_F(StCard, ListToneIdleTextAndTheCall) {
   EXPECT_EQ(Sent(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
 }
 
-TEST_F(StCard, BackAndEndAreTheirResults) {
+TEST_F(StCard, BackEndAndNoAnswerAreTheirResults) {
   BootCard();
   if (HasFatalFailure()) return;
   Select(0, 0);
@@ -189,10 +189,11 @@ TEST_F(StCard, BackAndEndAreTheirResults) {
   Keys({Key::kEnd});  // the question ended by the user
   ASSERT_TRUE(Responses(3));
   EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x10}));
-  // Back out of the digit editor by the clear key held.
-  Keys({Key::kRsk});
-  ASSERT_TRUE(Responses(4));
-  EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x11}));
+  // No key in the digit editor: the framework's toolkit no-response timer.
+  const u64 t0 = handset->Now();
+  ASSERT_TRUE(Responses(4, 120 * kSecond));
+  EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x12}));
+  EXPECT_GT(handset->Now() - t0, 50 * kSecond);
   // What tshark's SIM and toolkit dissectors read of the exchange: the
   // menu's response, the menu selection envelope, then each response's
   // command and result.
@@ -204,7 +205,7 @@ TEST_F(StCard, BackAndEndAreTheirResults) {
   for (const std::string& r : rows)
     if (r.rfind("0xc2,", 0) == 0 || r.rfind("0x14,", 0) == 0) toolkit.push_back(r);
   EXPECT_EQ(toolkit, (std::vector<std::string>{"0x14,,0x01,0x00,,", "0xc2,0xd3,,,,", "0x14,,0x02,0x11,,",
-                                               "0x14,,0x03,0x10,,", "0x14,,0x04,0x11,,"}));
+                                               "0x14,,0x03,0x10,,", "0x14,,0x04,0x12,,"}));
 }
 
 TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
