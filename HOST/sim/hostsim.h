@@ -99,6 +99,13 @@ struct SimToolkitExchange {
   std::vector<u8> command, response;
 };
 
+// A proactive command the card's toolkit application queues when the
+// terminal sends the menu selection of an item.
+struct SimMenuCommand {
+  u8 item = 0;
+  std::vector<u8> command;
+};
+
 struct SimProfile {
   Convention convention = Convention::Direct;
   std::vector<u8> atr;  // logical byte values, TS first
@@ -118,6 +125,9 @@ struct SimProfile {
   // the answers of the next envelopes (90 00 when none is left).
   std::deque<std::vector<u8>> proactive;
   std::deque<SimEnvelopeAnswer> envelopeAnswers;
+  // The scripted application: each menu selection queues the commands of
+  // its item, in order (the script stays for the next selection).
+  std::vector<SimMenuCommand> menuCommands;
   // What the terminal sent (kept across PowerOff).
   std::vector<std::vector<u8>> terminalProfiles, envelopes, terminalResponses;
   // Each TERMINAL RESPONSE with the command fetched before it (empty when
@@ -140,6 +150,11 @@ bool LoadProfile(const std::string& path, SimProfile& out, ProfileError& err);
 // The card the runner uses when no profile is given.
 std::string_view DefaultProfileText();
 SimProfile DefaultProfile();
+// The default card of phase 2+ with the toolkit services (proactive SIM,
+// menu selection) and the scripted toolkit application of
+// ToolkitApplicationText(); false with `err` when it does not parse.
+bool ToolkitProfile(SimProfile& out, ProfileError& err);
+std::string_view ToolkitApplicationText();
 // The default card with lines of its profile text replaced (from -> to, the
 // first place each); false when a `from` is missing or the text does not
 // parse (`err` says why).

@@ -43,6 +43,7 @@ void SimApp::Reset() {
   record = 0;
   chv1Ok = chv2Ok = false;
   response.clear();
+  fetched.clear();
 }
 
 bool SimApp::Granted(u8 condition) const {
@@ -365,7 +366,8 @@ SimAnswer SimApp::BodyOf(const u8 h[5], const u8* data) {
 u16 SimApp::Updated() const { return static_cast<u16>(p.retries ? 0x9200 | (p.retries & 0x0F) : 0x9000); }
 
 SimAnswer SimApp::Pending(SimAnswer a) const {
-  if (a.dataIn == 0 && a.sw == 0x9000 && !p.proactive.empty())
+  // The next command is announced once the one fetched is answered.
+  if (a.dataIn == 0 && a.sw == 0x9000 && !p.proactive.empty() && fetched.empty())
     a.sw = static_cast<u16>(0x9100 | (p.proactive.front().size() & 0xFF));
   return a;
 }
@@ -381,9 +383,27 @@ SimAnswer SimApp::Fetch(u16 le) {
   return a;
 }
 
+// The item identifier of a menu selection envelope (0: none).
+static u8 SelectedItem(const u8* data, u8 length) {
+  if (length < 2 || data[1] > 0x7F) return 0;
+  const u16 end = static_cast<u16>(std::min<u16>(length, static_cast<u16>(2 + data[1])));
+  for (u16 k = 2; k + 2 <= end;) {
+    const u8 tag = data[k] & 0x7F, n = data[k + 1];
+    if (n > 0x7F || k + 2 + n > end) return 0;
+    if (tag == 0x10 && n == 1) return data[k + 2];
+    k = static_cast<u16>(k + 2 + n);
+  }
+  return 0;
+}
+
 SimAnswer SimApp::Envelope(const u8* data, u8 length) {
   p.envelopes.emplace_back(data, data + length);
   const u8 tag = length != 0 ? data[0] : 0;
+  if (tag == 0xD3) {
+    const u8 item = SelectedItem(data, length);
+    for (const SimMenuCommand& c : p.menuCommands)
+      if (item != 0 && c.item == item) p.proactive.push_back(c.command);
+  }
   auto it = std::find_if(p.envelopeAnswers.begin(), p.envelopeAnswers.end(),
                          [tag](const SimEnvelopeAnswer& e) { return e.tag == 0 || e.tag == tag; });
   if (it == p.envelopeAnswers.end()) return Sw(0x9000);

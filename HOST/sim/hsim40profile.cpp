@@ -354,6 +354,18 @@ bool Parser::Line() {
     p.proactive.push_back(std::move(v));
     return true;
   }
+  if (k == "on-menu") {
+    // on-menu ITEM COMMAND: queued when item ITEM of the menu is selected
+    std::vector<u8> v;
+    if (!Args(2, 257)) return false;
+    const std::string& i = t[1].text;
+    if (t[1].quoted || i.size() != 2 || !IsHex(i[0]) || !IsHex(i[1]) || (HexVal(i[0]) | HexVal(i[1])) == 0)
+      return Fail("on-menu names its item in one hex byte, not 00");
+    if (!Bytes(2, v)) return false;
+    if (v.empty() || v.size() > 255) return Fail("a proactive command has 1 to 255 bytes");
+    p.menuCommands.push_back({static_cast<u8>(HexVal(i[0]) << 4 | HexVal(i[1])), std::move(v)});
+    return true;
+  }
   if (k == "envelope") {
     // envelope [tag=XX] SW [response data]
     SimEnvelopeAnswer a;

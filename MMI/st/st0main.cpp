@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lk6ctx.h"
+#include "lk8edit.h"
 #include "lk8nav.h"
 #include "look.h"
 #include "rapi.h"
@@ -289,7 +290,11 @@ void st1_FreeSetupMenuList() {
 
 // ---------------------------------------------------------------- entries
 
+// The pop-up of a toolkit editor left with too short an answer.
+extern const t_mcc mcc_st_editor_short_popup[];
+
 void st0_0init() {
+  gp_EditScripts.p_StkInputPopup = mcc_st_editor_short_popup;
   ga_StPromptLabel[0] = 0;
   gv_StFlag = 0;
   gv_SetupMenuItemCount = gv_SelectItemCount = 0;
@@ -618,6 +623,8 @@ bool st0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_ST_OPERATOR_TEXT_TWICE: return OperatorTextTwice() == (a3 != 0);
     case IF_ST_COMMAND_REFUSED: return (gv_StRefused != 0) == (a3 != 0);
+    case IF_ST_NO_RESPONSE_TIMEOUT:
+      return (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerId(TIMER_STK_NO_RESP)) == (a3 != 0);
     default: return false;
   }
 }

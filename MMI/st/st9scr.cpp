@@ -42,7 +42,9 @@ enum : u16 { ED_ST_NUMBER = 37, ED_ST_PASSWORD = 38, ED_ST_UCS2 = 39, ED_ST_8BIT
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor) { return I(MCC_EDIT, SG_ST, editor, EDIT_KEYS, TXT_ST_PROMPT_TEXT); }
 // The menu and the list the module published (action 9).
-constexpr t_mcc DynMenu(u16 level) { return I(MCC_DYNMENU, SG_ST, 0, 0, static_cast<u16>(level | 0x0010)); }
+// Titled with `title` (the level's own title, attribute 0x0200).
+constexpr t_mcc DynMenu(u16 level) { return I(MCC_DYNMENU, SG_ST, 0, 0, static_cast<u16>(level | 0x0210)); }
+constexpr t_mcc Title(u16 text, u16 level) { return I(MCC_TITLE, 0, text, level); }
 constexpr t_mcc DynEnd() { return I(MCC_DYNMENU_INDICATOR); }
 constexpr t_mcc OnLine(const t_mcc* link) { return I(MCC_NAVIGSD, SG_ST, 0, 0, 0, link); }
 // A tone: a melody of the tone kind, the wait of the script variable's
@@ -107,7 +109,12 @@ ST_SCRIPT(mcc_st_idle_screen) = {
     Transf(mcc_st_idle_wait_clear_context),
 };
 ST_SCRIPT(mcc_st_idle_wait_clear_context) = {Exit()};
-ST_SCRIPT(mcc_st_exit_to_idle) = {ClearFlag(0xFFFF), SessionMark(false), Exit()};
+// The session's flags go; what the card announced of its menu stays.
+ST_SCRIPT(mcc_st_exit_to_idle) = {
+    ClearFlag(static_cast<u16>(~(ST_FLAG_SETUP_MENU | ST_FLAG_MENU_REMOVED))),
+    SessionMark(false),
+    Exit(),
+};
 ST_SCRIPT(mcc_st_tr_backward_move) = {Bs(BSRP_ST_COMMAND_RJT, ST_TR_BACKWARD_MOVE), Transf(mcc_st_idle_screen)};
 ST_SCRIPT(mcc_st_tr_terminated_by_user) = {
     Bs(BSRP_ST_COMMAND_RJT, ST_TR_TERMINATED_BY_USER),
@@ -150,6 +157,7 @@ ST_SCRIPT(mcc_st_main_menu) = {
     If(IF_ST_TOOLKIT_USABLE, 0, mcc_st_not_available_pop_up),
     SetFlag(ST_FLAG_START_NO_CALL | ST_FLAG_MENU_LIST),
     Task(TASK_ST_CREATE_MENU_LIST, 0),
+    Title(TXT_ST_MENU_TITLE, 2),
     DynMenu(2),
     DynEnd(),
     OnLine(mcc_st_menu_selection),
@@ -257,6 +265,7 @@ ST_SCRIPT(mcc_st_inkey_alphanum) = {
 };
 ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_inkey_ok)};
 ST_SCRIPT(mcc_st_inkey_ok) = {
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -302,6 +311,7 @@ ST_SCRIPT(mcc_st_input_alphanum) = {
 ST_SCRIPT(mcc_st_8bit_data_editor) = {Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_ucs2_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_input_ok) = {
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -309,6 +319,12 @@ ST_SCRIPT(mcc_st_input_ok) = {
     If(IF_ST_INPUT_SHORT, 1, mcc_st_input_display_popup),
     Bs(BSRP_ST_GET_INPUT_RSP, 2),
     Transf(mcc_st_idle_screen),
+};
+// The framework's pop-up of a toolkit editor left too short: GET INKEY's
+// or GET INPUT's.
+ST_SCRIPT(mcc_st_editor_short_popup) = {
+    If(IF_ST_TYPE_OF_COMMAND, 0x22, mcc_st_inkey_display_popup),
+    Transf(mcc_st_input_display_popup),
 };
 ST_SCRIPT(mcc_st_input_display_popup) = {
     Task(TASK_ST_SET_STR_INPUT_SHORT),
@@ -394,6 +410,7 @@ ST_SCRIPT(mcc_st_select_item_ind) = {
     Ip(IP_ST_SELECT_ITEM),
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
     Task(TASK_ST_CREATE_MENU_LIST, 1),
+    Title(TXT_ST_LIST_TITLE, 3),
     DynMenu(3),
     DynEnd(),
     OnLine(mcc_st_item_selection),

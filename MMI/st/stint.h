@@ -67,6 +67,8 @@ enum : u16 {
   IF_ST_SETUP_CALL_TYPE = 50, IF_ST_REFRESH_EMPTY_MENU = 51, IF_ST_OPERATOR_TEXT_TWICE = 52,
   // The last command's copy was refused (bad lengths or counts).
   IF_ST_COMMAND_REFUSED = 60,
+  // The wait ended by the framework's toolkit no-response timer.
+  IF_ST_NO_RESPONSE_TIMEOUT = 61,
 };
 
 // Actions (st0_5task).

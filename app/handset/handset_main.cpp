@@ -221,6 +221,9 @@ int main(int argc, char** argv) {
       loaded = hostsim::DefaultProfileWith({{"ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f"},
                                             {"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
                                            profile, perr);
+    } else if (o.sim == "card-toolkit") {
+      // Subscriber 1001 with a scripted toolkit application.
+      loaded = hostsim::ToolkitProfile(profile, perr);
     } else if (!o.sim.empty() && o.sim != "card-1001") {
       loaded = hostsim::LoadProfile(o.sim, profile, perr);
     }

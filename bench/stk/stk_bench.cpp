@@ -1,12 +1,16 @@
 // The SIM toolkit: decoding a call-control answer that turns a USSD request
-// into a call with an alpha identifier, and building a call-control
-// envelope with capability parameters and the location. The supervisor
+// into a call with an alpha identifier, building a call-control envelope
+// with capability parameters and the location, and a proactive command
+// (DISPLAY TEXT, SELECT ITEM of eight items) made into the MMI's indication
+// with its item chain. The supervisor
 // trace: one MMS record formatted and copied into the RAM ring.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "fixture.h"
+#include "rtkmsgtest.h"
 #include "stk0int.h"
 
 namespace {
@@ -52,6 +56,47 @@ void BM_BuildCallControlEnvelope(benchmark::State& state) {
   p_stk_SimControl = nullptr;
 }
 BENCHMARK(BM_BuildCallControlEnvelope);
+
+// A proactive command as the toolkit takes it from SIM access: its type by
+// the decoder, then the indication built and sent. Nobody reads the MMI's
+// mailbox here: the kernel starts afresh (untimed) every 32 commands.
+void ProactiveToIndication(benchmark::State& state, const std::vector<u8>& vp_Cmd) {
+  fixture_PowerOn();
+  u64 sent = 0, n = 0;
+  for (auto _ : state) {
+    if (n++ % 32 == 0) {
+      state.PauseTiming();
+      if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+      state.ResumeTiming();
+    }
+    stk4_1ScanSimCommand(vp_Cmd.data(), static_cast<u16>(vp_Cmd.size()), STK4_MODE_PROACTIVE);
+    sent += stk21_1ToMmi(vp_Cmd.data(), static_cast<u16>(vp_Cmd.size())) == STK21_SENT;
+  }
+  // Every command went out (no pool ran dry).
+  state.counters["sent"] = benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
+  stk21_6FreeItems();
+}
+
+void BM_DisplayTextToIndication(benchmark::State& state) {
+  std::vector<u8> c{0xD0, 0x00, 0x81, 0x03, 0x01, 0x21, 0x81, 0x82, 0x02, 0x81, 0x02, 0x8D, 0x00, 0x04};
+  const char* t = "Your balance is 10 EUR, valid until the end of the month";
+  c.insert(c.end(), t, t + std::strlen(t));
+  c[12] = static_cast<u8>(1 + std::strlen(t));
+  c[1] = static_cast<u8>(c.size() - 2);
+  ProactiveToIndication(state, c);
+}
+BENCHMARK(BM_DisplayTextToIndication);
+
+void BM_SelectItemOfEightToIndication(benchmark::State& state) {
+  std::vector<u8> c{0xD0, 0x00, 0x81, 0x03, 0x01, 0x24, 0x00, 0x82, 0x02, 0x81, 0x82, 0x85, 0x06, 'C', 'h', 'o', 'o', 's', 'e'};
+  for (u8 i = 1; i <= 8; ++i) {
+    const u8 item[] = {0x8F, 0x08, i, 'S', 'e', 'r', 'v', 'i', 'c', static_cast<u8>('0' + i)};
+    c.insert(c.end(), item, item + sizeof item);
+  }
+  c[1] = static_cast<u8>(c.size() - 2);
+  ProactiveToIndication(state, c);
+}
+BENCHMARK(BM_SelectItemOfEightToIndication);
 
 void BM_TraceRecordWithRingCopy(benchmark::State& state) {
   fixture_PowerOn();

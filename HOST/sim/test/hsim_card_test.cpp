@@ -432,6 +432,51 @@ TEST_F(SimAppTest, EnvelopeAnswersByTagAndResponsesWithTheirCommands) {
   }
 }
 
+TEST_F(SimAppTest, MenuSelectionQueuesTheCommandsOfItsItem) {
+  SimCard c(Parse("on-menu 02 D0 01 81\non-menu 01 D0 01 82\non-menu 02 D0 01 83\n"));
+  // Item 2, with the help request after it: its two commands in order.
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 9}, {0xD3, 0x07, 0x82, 0x02, 0x01, 0x81, 0x90, 0x01, 0x02}), (Bytes{0x91, 0x03}));
+  // The next is announced only when the one fetched is answered.
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 3}), (Bytes{0xD0, 0x01, 0x81, 0x90, 0x00}));
+  const Bytes status = X(c, {0xA0, 0xF2, 0, 0, 0x16});
+  ASSERT_GE(status.size(), 2u);
+  EXPECT_EQ(Bytes(status.end() - 2, status.end()), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0x14, 0, 0, 2}, {0x81, 0x03}), (Bytes{0x91, 0x03}));
+  EXPECT_EQ(X(c, {0xA0, 0x12, 0, 0, 3}), (Bytes{0xD0, 0x01, 0x83, 0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0x14, 0, 0, 2}, {0x81, 0x03}), (Bytes{0x90, 0x00}));
+  // An item without commands, an envelope of another kind, a cut one.
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 9}, {0xD3, 0x07, 0x82, 0x02, 0x01, 0x81, 0x90, 0x01, 0x05}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 9}, {0xD4, 0x07, 0x82, 0x02, 0x01, 0x81, 0x90, 0x01, 0x02}), (Bytes{0x90, 0x00}));
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 8}, {0xD3, 0x07, 0x82, 0x02, 0x01, 0x81, 0x90, 0x01}), (Bytes{0x90, 0x00}));
+  // The script stays: item 2 again.
+  EXPECT_EQ(X(c, {0xA0, 0xC2, 0, 0, 5}, {0xD3, 0x03, 0x10, 0x01, 0x02}), (Bytes{0x91, 0x03}));
+  const char* bad[] = {"on-menu 00 D0 01 81\n", "on-menu 1 D0\n", "on-menu 01\n", "on-menu \"1\" D0\n"};
+  for (const char* b : bad) {
+    SimProfile p;
+    ProfileError e;
+    EXPECT_FALSE(ParseProfile(b, p, e)) << b;
+  }
+}
+
+TEST_F(SimAppTest, ToolkitCardOffersItsServicesAndMenu) {
+  SimProfile p;
+  ProfileError e;
+  ASSERT_TRUE(ToolkitProfile(p, e)) << e.line << ": " << e.text;
+  SimCard c(std::move(p));
+  EXPECT_EQ(File(c, 0x6FAE).data, (Bytes{0x03}));
+  const SimFile& sst = File(c, 0x6F38);
+  ASSERT_GE(sst.data.size(), 8u);
+  EXPECT_EQ(sst.data[6] & 0x30, 0x30) << "menu selection (27)";
+  EXPECT_EQ(sst.data[7] & 0x03, 0x03) << "proactive SIM (29)";
+  ASSERT_EQ(c.Profile().proactive.size(), 1u);
+  EXPECT_EQ(c.Profile().proactive.front()[5], 0x25) << "SET UP MENU first";
+  size_t perItem[4] = {};
+  for (const SimMenuCommand& m : c.Profile().menuCommands) ++perItem[m.item & 3];
+  EXPECT_EQ(perItem[1], 4u);
+  EXPECT_EQ(perItem[2], 3u);
+  EXPECT_EQ(perItem[3], 1u);
+}
+
 TEST_F(SimAppTest, ServicesOfTheSstAreSetAndTheFileGrows) {
   SimProfile p = Parse("");
   ASSERT_TRUE(SetSimService(p, 29, true));   // proactive SIM

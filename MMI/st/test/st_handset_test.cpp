@@ -333,7 +333,8 @@ TEST_F(StHandset, SendingProcessingRemovalAndReset) {
 namespace {
 
 // The editor holds the minimum of one character itself: an empty accept
-// sends nothing and the digit typed then is the answer.
+// sends nothing but shows the minimum, and the digit typed then is the
+// answer.
 TEST_F(StHandset, AnEmptyKeyAnswerSendsNothingAndTheDigitTypedThenIsSent) {
   Boot();
   if (HasFatalFailure()) return;
@@ -347,6 +348,8 @@ TEST_F(StHandset, AnEmptyKeyAnswerSendsNothingAndTheDigitTypedThenIsSent) {
   Keys({Key::kLsk});
   handset->RunFor(kSecond);
   EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_STK, ST_GET_INKEY_RSP), nullptr) << "nothing sent for an empty answer";
+  EXPECT_STREQ(lk_get_text(TXT_ST_POPUP), "Valid Length: 1");
+  handset->RunFor(5 * kSecond);  // the pop-up, then the editor again
   Keys({Key::k5, Key::kLsk});
   ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_STK, ST_GET_INKEY_RSP, kSecond));
   EXPECT_EQ(Answer(ST_GET_INKEY_RSP, 7), (Bytes{50, 0, 0, 0, UPV_ALPHABET_GSM, '5', 0xFF}));

@@ -167,6 +167,34 @@ const t_OperationDescriptor a_stk_Idle[] = {
     STAY(stk5_9SemEvtDefault, RTK_OP_DEFAULT),
 };
 
+// A command is with the MMI: its answers; the rest waits.
+const t_OperationDescriptor a_stk_MmiWait[] = {
+    ROW(stk21_2MmiAnswer, STK_MMI_COMMAND_RJT),
+    ROW(stk21_2MmiAnswer, STK_MMI_SETUP_MENU_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_REMOVE_MENU_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_SELECT_ITEM_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_DISPLAY_TEXT_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_GET_INKEY_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_GET_INPUT_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_PLAY_TONE_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_SETUP_CALL_RSP),
+    STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
+    PARENT(a_stk_Common),
+    {{nullptr}, nullptr, RTK_OP_DEFAULT},
+};
+
+// The call of a SET UP CALL is being set up.
+const t_OperationDescriptor a_stk_CallWait[] = {
+    ROW(stk21_10CallStarted, APPI_CALL_MO_SETUP_CNF),
+    ROW(stk21_8CallFailed, APPI_CALL_MO_SETUP_ERR),
+    ROW(stk21_7CallConnected, APPI_CALL_MO_CONNECT_IND),
+    ROW(stk21_11CallCleared, APPI_CALL_ASYNC_DISCONNECT_IND),
+    ROW(stk21_11CallCleared, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)),
+    STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
+    PARENT(a_stk_Common),
+    {{nullptr}, nullptr, RTK_OP_DEFAULT},
+};
+
 const t_OperationDescriptor a_stk_SIMWait[] = {
     ROW(stk20_2TerminalResponseCnf, MOBI_SAP_TERMINAL_RESPONSE_CNF),
     ROW(stk20_3TerminalResponseErr, sap_Err(MOBI_SAP_TERMINAL_RESPONSE_REQ)),

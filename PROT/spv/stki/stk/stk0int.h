@@ -98,7 +98,8 @@ extern u8 v_stk_CurrentEnvCommandTag;
 extern bool v_stk_TrPending;  // a TERMINAL RESPONSE waits for its answer
 extern const t_stk_Profile s_stk_TestProfile;
 
-extern const t_OperationDescriptor a_stk_Idle[], a_stk_SIMWait[], a_stk_Common[];
+extern const t_OperationDescriptor a_stk_Idle[], a_stk_SIMWait[], a_stk_Common[], a_stk_MmiWait[],
+    a_stk_CallWait[];
 
 typedef const t_OperationDescriptor* t_stk_Handler(t_RtkObject* pp_Object);
 
@@ -145,12 +146,72 @@ u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Length, u8 vp_Mode);
 // bytes); returns its size.
 u16 stk20_6FillTerminalRsp(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out);
 
+// ---------------------------------------------------------------- the MMI's commands (stk21mmi.cpp)
+
+// The commands and answers exchanged with the MMI's toolkit screens.
+enum : t_OperationType {
+  STK_MMI_COMMAND_RJT = 0x360D, STK_MMI_SETUP_CALL_IND = 0x361B, STK_MMI_SETUP_CALL_RSP = 0x361C,
+  STK_MMI_DISPLAY_TEXT_IND = 0x362B, STK_MMI_DISPLAY_TEXT_RSP = 0x362C, STK_MMI_GET_INKEY_IND = 0x3633,
+  STK_MMI_GET_INKEY_RSP = 0x3634, STK_MMI_GET_INPUT_IND = 0x3643, STK_MMI_GET_INPUT_RSP = 0x3644,
+  STK_MMI_PLAY_TONE_IND = 0x3653, STK_MMI_PLAY_TONE_RSP = 0x3654, STK_MMI_SELECT_ITEM_IND = 0x365B,
+  STK_MMI_SELECT_ITEM_RSP = 0x365C, STK_MMI_SETUP_MENU_IND = 0x3663, STK_MMI_SETUP_MENU_RSP = 0x3664,
+  STK_MMI_REMOVE_MENU_IND = 0x366B, STK_MMI_REMOVE_MENU_RSP = 0x366C, STK_MMI_IDLE_TEXT_IND = 0x36C3,
+};
+// Command types the MMI serves.
+enum : u8 { STK_CMD_PLAY_TONE = 0x20, STK_CMD_DISPLAY_TEXT = 0x21, STK_CMD_GET_INKEY = 0x22,
+            STK_CMD_GET_INPUT = 0x23, STK_CMD_SELECT_ITEM = 0x24, STK_CMD_SET_UP_MENU = 0x25,
+            STK_CMD_IDLE_TEXT = 0x28 };
+// stk21_1ToMmi: sent to the MMI, not one of its commands, or else the
+// general result to answer at once.
+enum : u8 { STK21_SENT = 0x00, STK21_NOT_MMI = 0xFF, STK_RESULT_HELP = 0x13, STK_RESULT_ME_UNABLE = 0x20, STK_RESULT_NETWORK_UNABLE = 0x21,
+            STK_RESULT_USER_CLEARED = 0x23, STK_RESULT_DATA_NOT_UNDERSTOOD = 0x32,
+            STK_RESULT_VALUES_MISSING = 0x36 };
+enum : u8 { STK_TAG_DURATION = 0x04, STK_TAG_TEXT = 0x0D, STK_TAG_TONE = 0x0E, STK_TAG_ITEM = 0x0F,
+            STK_TAG_RESPONSE_LENGTH = 0x11, STK_TAG_DEFAULT_TEXT = 0x17, STK_TAG_ICON = 0x1E,
+            STK_TAG_IMMEDIATE_RESPONSE = 0x2B };
+// The cause selects of the MMI's refusals: a general result, a network
+// cause, a browser cause.
+enum : u8 { STK_RJT_RESULT = 18, STK_RJT_NETWORK = 67, STK_RJT_BROWSER = 178 };
+
+// The command served by the MMI (or the call of a SET UP CALL) and its
+// number; the TERMINAL RESPONSE echoes its command details.
+typedef struct st_stk_MmiCommand {
+  u8 a_Command[256];
+  u16 v_Length;
+  u8 v_Type, v_Qualifier, v_Number;
+  t_upv_PhoneNumber s_Called;
+  u8 v_CallId;  // the call of a SET UP CALL (0: none yet)
+} t_stk_MmiCommand;
+extern t_stk_MmiCommand s_stk_MmiCommand;
+
+// Decodes a proactive command into its indication for the MMI and sends
+// it (the item chain of a menu or list kept); the result as above.
+u8 stk21_1ToMmi(const u8* pp_Cmd, u16 vp_Length);
+// A text string object (DCS, data) as the MMI's text: alphabet and bytes
+// into a field of vp_Size; false when it does not fit or the DCS is unknown.
+bool stk21_3TextToMmi(const u8* pp_Value, u16 vp_Length, u8* pp_Alphabet, u8* pp_Field, u16 vp_Size);
+// An alpha identifier (SIM alpha format) as the MMI's; false when it does
+// not fit.
+bool stk21_4AlphaToMmi(const u8* pp_Value, u16 vp_Length, t_upv_AlphaId* pp_Alpha);
+// The TERMINAL RESPONSE of the kept command: head, result (with its
+// additional information when vp_Info is given) and vp_Extra bytes of
+// further objects.
+void stk21_5Respond(u8 vp_Result, int vp_Info, const u8* pp_Extra = nullptr, u16 vp_Extra = 0);
+u16 stk20_17FillHead(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out);
+void stk20_15SendTerminalResponse(const u8* pp_Response, u16 vp_Length);
+// The state after a command went to the MMI: its answer awaited, or (a
+// command the MMI does not answer) the TERMINAL RESPONSE sent at once.
+const t_OperationDescriptor* stk21_9Sent();
+// Releases the item chain.
+void stk21_6FreeItems();
+
 // ---------------------------------------------------------------- handlers
 
 t_stk_Handler stk1_1StartInitReq, stk1_2SwitchOff, stk20_1SimToolkitInd, stk20_2TerminalResponseCnf,
     stk20_3TerminalResponseErr, stk22_2LocalInfoInd, stk30_7SetUpCallTerminatedReq, stk31_1SmsPPDownload,
     stk31_2CBDownload, stk33_1MenuSelectionReq, stk32_1SimControl, stk30_2SimEnvelopeCnf, stk30_1SimEnvelopeErr,
-    stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore;
+    stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore,
+    stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared;
 
 void stk1_5ActivateDefaultPolling();
 void stk5_10ResetPointersAndFlags();

@@ -1,5 +1,6 @@
-// Proactive commands: each is answered at once with a TERMINAL RESPONSE
-// that echoes its command details; none is carried out.
+// Proactive commands: those the MMI serves go to it (stk21mmi.cpp); the
+// others are answered at once with a TERMINAL RESPONSE that echoes their
+// command details.
 #include <algorithm>
 #include <cstring>
 
@@ -29,7 +30,7 @@ u8 stk20_16FillResult(u8* pp_Out) {
   return 3;
 }
 
-u16 stk20_6FillTerminalRsp(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out) {
+u16 stk20_17FillHead(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out) {
   u16 k = 0;
   const u16 p = DetailsAt(pp_Cmd, vp_Length);
   bool vl_Echo = false;
@@ -54,7 +55,11 @@ u16 stk20_6FillTerminalRsp(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out) {
     std::memcpy(pp_Out, al_None, sizeof al_None);
     k = sizeof al_None;
   }
-  k = static_cast<u16>(k + stk5_2FillDeviceIdTLV(pp_Out + k, STK_DEV_TERMINAL));
+  return static_cast<u16>(k + stk5_2FillDeviceIdTLV(pp_Out + k, STK_DEV_TERMINAL));
+}
+
+u16 stk20_6FillTerminalRsp(const u8* pp_Cmd, u16 vp_Length, u8* pp_Out) {
+  const u16 k = stk20_17FillHead(pp_Cmd, vp_Length, pp_Out);
   return static_cast<u16>(k + stk20_16FillResult(pp_Out + k));
 }
 
@@ -77,8 +82,18 @@ const t_OperationDescriptor* stk20_1SimToolkitInd(t_RtkObject* pp_Object) {
   const u16 vl_Length = std::min<u16>({i.v_LengthData, vl_Carried, sizeof i.a_ToolkitCmd});
   stk_SetFlag(STK_UCS2_ERROR, false);
   stk4_1ScanSimCommand(i.a_ToolkitCmd, vl_Length, STK4_MODE_PROACTIVE);
+  const u8 vl_Mmi = stk21_1ToMmi(i.a_ToolkitCmd, vl_Length);
+  if (vl_Mmi == STK21_SENT) return stk21_9Sent();
   u8 al_Response[RESPONSE_MAX];
-  const u16 vl_Size = stk20_6FillTerminalRsp(i.a_ToolkitCmd, vl_Length, al_Response);
+  u16 vl_Size;
+  if (vl_Mmi == STK21_NOT_MMI) {
+    vl_Size = stk20_6FillTerminalRsp(i.a_ToolkitCmd, vl_Length, al_Response);
+  } else {
+    vl_Size = stk20_17FillHead(i.a_ToolkitCmd, vl_Length, al_Response);
+    const u8 al_Result[] = {stk_Tag(STK_TAG_RESULT), 1, vl_Mmi};
+    std::memcpy(al_Response + vl_Size, al_Result, sizeof al_Result);
+    vl_Size = static_cast<u16>(vl_Size + sizeof al_Result);
+  }
   stk20_15SendTerminalResponse(al_Response, vl_Size);
   return a_stk_SIMWait;
 }

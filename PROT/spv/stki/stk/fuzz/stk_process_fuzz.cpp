@@ -1,11 +1,13 @@
 // The toolkit process fed what SIM access, ACC, the SMS and cell-broadcast
 // supervisors, the network supervisor and the MMI send it: proactive
-// commands of any length and declared length, terminal-response and
+// commands of any length and declared length, the MMI's answers to them and
+// the call supervisor's to a toolkit call, terminal-response and
 // envelope answers with any body, control requests of any kind, downloads
 // with any lengths, menu selections and the start-up step. Input: records
 // of a kind byte and its bytes (spvrig::Run). STK starts from power-on RAM
 // with the proactive, menu and USSD services on the card.
 #include "fuzzgd.h"
+#include "spc.h"
 #include "spn.h"
 #include "spvcbi.h"
 #include "spvmsgi.h"
@@ -34,6 +36,18 @@ constexpr Event ka_Events[] = {
     {PROCESS_SPN, APPI_NET_LOCAL_INFO_IND},
     {PROCESS_MMI, APPI_STK_MENU_SELECTION_REQ},
     {PROCESS_MMI, APPI_STK_SETUP_CALL_TERMINATED_REQ},
+    {PROCESS_MMI, STK_MMI_COMMAND_RJT},
+    {PROCESS_MMI, STK_MMI_SETUP_MENU_RSP},
+    {PROCESS_MMI, STK_MMI_SELECT_ITEM_RSP},
+    {PROCESS_MMI, STK_MMI_GET_INKEY_RSP},
+    {PROCESS_MMI, STK_MMI_GET_INPUT_RSP},
+    {PROCESS_MMI, STK_MMI_DISPLAY_TEXT_RSP},
+    {PROCESS_MMI, STK_MMI_SETUP_CALL_RSP},
+    {PROCESS_SPC, APPI_CALL_MO_SETUP_CNF},
+    {PROCESS_SPC, APPI_CALL_MO_SETUP_ERR},
+    {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND},
+    {PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND},
+    {PROCESS_SPC, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)},
 };
 constexpr StepOp ka_Steps[] = {{STK_START_INIT_REQ, STK_INIT_ID}};
 
@@ -59,6 +73,23 @@ void WriteSeeds() {
   Put(d, 2, {12}, {0, 0, 0, 0, 5, 1});
   Put(d, 2, {3}, {0, 0x91, 0, 0});
   fuzzkit::WriteSeed("download-and-menu", d);
+  // A menu of two items, a GET INPUT answered in UCS2, a call placed.
+  Bytes m;
+  Put(m, 3, {0}, {});
+  Put(m, 2, {0}, {0x19, 0x00, 0xD0, 0x17, 0x81, 0x03, 0x01, 0x25, 0x00, 0x82, 0x02, 0x81, 0x82, 0x85, 0x01, 'M',
+                  0x8F, 0x03, 0x01, 'a', 'b', 0x8F, 0x04, 0x02, 0x80, 0x00, 0x41});
+  Put(m, 2, {15}, {0, 0, 0, 0, 1, 0, 0, 0});
+  Put(m, 2, {1}, {0x91});
+  Put(m, 2, {0}, {0x13, 0x00, 0xD0, 0x11, 0x81, 0x03, 0x02, 0x23, 0x03, 0x82, 0x02, 0x81, 0x02, 0x8D, 0x02, 0x04,
+                  'P', 0x91, 0x02, 0x00, 0x05});
+  Put(m, 2, {18}, {0, 0, 0, 0, 2, 0, 0, 0, 2, 0x80, 0x02, 0x00, 0x41, 0x04, 0x10});
+  Put(m, 2, {1}, {0x91});
+  Put(m, 2, {0}, {0x0F, 0x00, 0xD0, 0x0D, 0x81, 0x03, 0x03, 0x10, 0x00, 0x82, 0x02, 0x81, 0x83, 0x86, 0x02, 0x81,
+                  0x21});
+  Put(m, 2, {20}, {0, 0, 0, 0, 3, 0, 0, 0});
+  Put(m, 2, {21}, {0, 0, 0, 0, 1, 1});
+  Put(m, 2, {23}, {0, 0, 0, 0, 1});
+  fuzzkit::WriteSeed("menu-input-call", m);
 }
 
 }  // namespace
@@ -75,7 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   spvrig::Run(PROCESS_STK, in, ka_Events, ka_Steps);
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_STK, 0, &s);
-  FUZZ_CHECK(s == a_stk_Init || s == a_stk_Idle || s == a_stk_SIMWait, "one of the toolkit's states");
+  FUZZ_CHECK(s == a_stk_Init || s == a_stk_Idle || s == a_stk_SIMWait || s == a_stk_MmiWait || s == a_stk_CallWait,
+             "one of the toolkit's states");
+  u32 vl_Items = 0;
+  for (const t_stk_ItemObject* o = p_stk_ItemObjects; o != nullptr && vl_Items <= 32; o = o->p_Next, ++vl_Items)
+    FUZZ_CHECK(o->p_Text != nullptr && (o->v_Info & 0xFFFF) <= 255, "an item's text in its chain");
+  FUZZ_CHECK(vl_Items <= 32, "at most 32 items in the chain");
   FUZZ_CHECK(s == a_stk_SIMWait || p_stk_SimControl == nullptr, "no control record kept outside an exchange");
   fuzzkit_CheckNoBlockingReport();
   return 0;

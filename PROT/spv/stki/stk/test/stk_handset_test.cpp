@@ -156,7 +156,7 @@ TEST_F(StkHandsetTest, EveryStepIsAnsweredByItsOwnSupervisorInOrder) {
   EXPECT_EQ(Bytes(g_Sent[stk].body.begin() + 4, g_Sent[stk].body.begin() + 6), (Bytes{44, 255}));
   ASSERT_FALSE(card->Profile().terminalProfiles.empty());
   EXPECT_EQ(card->Profile().terminalProfiles.front(),
-            (Bytes{0xDF, 0xFF, 0, 0, 0, 0, 0, 0xC8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26}));
+            (Bytes{0xDF, 0xFF, 0x1F, 0x31, 0, 0, 0, 0xD8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26}));
   std::printf("start-up: booted to every supervisor initialised (CHV1 entered when asked) %.1f ms virtual; "
               "%.2f s wall from power-on; %zu APDUs\n",
               (g_InitInfoAt - powered_at) / 1e6, wall, apdus);
@@ -189,12 +189,13 @@ TEST_F(StkHandsetTest, SwitchOffGetsTheCallGprsAndToolkitAnswers) {
 }
 
 TEST_F(StkHandsetTest, ProactiveCommandAndMenuSelectionAtTheCard) {
-  const Bytes command{0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02};
+  // PROVIDE LOCAL INFORMATION: answered by the toolkit itself.
+  const Bytes command{0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x82};
   card->QueueProactive(command);
   ASSERT_TRUE(handset->RunUntil([&] { return !card->Profile().answered.empty(); }, 120'000'000'000ull));
   EXPECT_EQ(card->Profile().answered.back().command, command);
   EXPECT_EQ(card->Profile().answered.back().response,
-            (Bytes{0x81, 0x03, 0x01, 0x21, 0x80, 0x02, 0x02, 0x82, 0x81, 0x03, 0x01, 0x30}));
+            (Bytes{0x81, 0x03, 0x01, 0x26, 0x00, 0x02, 0x02, 0x82, 0x81, 0x03, 0x01, 0x30}));
   ASSERT_TRUE(Await(PROCESS_STK, PROCESS_MMI, APPI_STK_END_SESSION_IND));
   const size_t from = g_Sent.size();
   handset->Inject([] {

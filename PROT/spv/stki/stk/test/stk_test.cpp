@@ -5,6 +5,7 @@
 
 #include "din3gd.h"
 #include "hfda.h"
+#include "spc.h"
 #include "spn.h"
 #include "spvcbi.h"
 #include "spvmsgi.h"
@@ -18,7 +19,7 @@ using Bytes = std::vector<u8>;
 // RR's location as the test sets it: PLMN 001/01, LAC 1, cell 6969.
 u8 ga_Lai[7] = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x1B, 0x39};
 
-const u8 ka_Default[16] = {0xDF, 0xFF, 0, 0, 0, 0, 0, 0xC8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
+const u8 ka_Default[16] = {0xDF, 0xFF, 0x1F, 0x31, 0, 0, 0, 0xD8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
 
 class StkTest;
 StkTest* g_Test;
@@ -151,9 +152,9 @@ TEST_F(StkTest, StartUpStepSetsTheProfileAndFlagsAndAnswers) {
     bool cr, empty;
   };
   const Case cases[] = {
-      {0, 0, 0x00, false, false},
-      {STK_SETUP_CR_BIT, 0, 0x00, true, false},
-      {STK_SETUP_EMPTY_STRING, 0, 0x00, false, true},
+      {0, 0, 0x1F, false, false},
+      {STK_SETUP_CR_BIT, 0, 0x1F, true, false},
+      {STK_SETUP_EMPTY_STRING, 0, 0x1F, false, true},
       {STK_SETUP_CR_BIT | STK_SETUP_EMPTY_STRING, STK_TEST_STK, 0xFF, true, true},
   };
   for (const Case& c : cases) {
@@ -234,22 +235,22 @@ TEST_F(StkTest, ProactiveCommandsAreAnsweredWithTheirDetails) {
     return d;
   };
   const Case cases[] = {
-      {"display text", false, {0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02},
-       Rsp({0x81, 0x03, 0x01, 0x21, 0x80}, dev, {0x03, 0x01, 0x30})},
-      {"with the CR bit", true, {0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02},
-       Rsp({0x81, 0x03, 0x01, 0x21, 0x80}, devCr, {0x83, 0x01, 0x30})},
+      {"local information", false, {0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02},
+       Rsp({0x81, 0x03, 0x01, 0x26, 0x00}, dev, {0x03, 0x01, 0x30})},
+      {"with the CR bit", true, {0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02},
+       Rsp({0x81, 0x03, 0x01, 0x26, 0x00}, devCr, {0x83, 0x01, 0x30})},
       {"more time", false, {0xD0, 0x09, 0x81, 0x03, 0x05, 0x02, 0x00, 0x82, 0x02, 0x81, 0x82},
        Rsp({0x81, 0x03, 0x05, 0x02, 0x00}, dev, {0x03, 0x01, 0x00})},
       {"unknown type", false, {0xD0, 0x09, 0x01, 0x03, 0x07, 0x7E, 0x00, 0x82, 0x02, 0x81, 0x82},
        Rsp({0x01, 0x03, 0x07, 0x7E, 0x00}, dev, {0x03, 0x01, 0x30})},
-      {"number FF", false, {0xD0, 0x09, 0x81, 0x03, 0xFF, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02},
+      {"number FF", false, {0xD0, 0x09, 0x81, 0x03, 0xFF, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02},
        Rsp({0x01, 0x03, 0x00, 0x00, 0x00}, dev, {0x03, 0x01, 0x30})},
-      {"number 00", true, {0xD0, 0x09, 0x81, 0x03, 0x00, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02},
+      {"number 00", true, {0xD0, 0x09, 0x81, 0x03, 0x00, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02},
        Rsp({0x81, 0x03, 0x00, 0x00, 0x00}, devCr, {0x83, 0x01, 0x30})},
       {"no details", false, {0xD0, 0x04, 0x82, 0x02, 0x81, 0x02},
        Rsp({0x01, 0x03, 0x00, 0x00, 0x00}, dev, {0x03, 0x01, 0x30})},
-      {"long forms", false, {0xD0, 0x81, 0x0A, 0x81, 0x81, 0x03, 0x02, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02},
-       Rsp({0x81, 0x81, 0x03, 0x02, 0x21, 0x80}, dev, {0x03, 0x01, 0x30})},
+      {"long forms", false, {0xD0, 0x81, 0x0A, 0x81, 0x81, 0x03, 0x02, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02},
+       Rsp({0x81, 0x81, 0x03, 0x02, 0x26, 0x00}, dev, {0x03, 0x01, 0x30})},
       {"details past the data", false, {0xD0, 0x09, 0x81, 0x20, 0x01, 0x21},
        Rsp({0x01, 0x03, 0x00, 0x00, 0x00}, dev, {0x03, 0x01, 0x30})},
       {"empty", false, {}, Rsp({0x01, 0x03, 0x00, 0x00, 0x00}, dev, {0x03, 0x01, 0x30})},
@@ -265,7 +266,7 @@ TEST_F(StkTest, ProactiveCommandsAreAnsweredWithTheirDetails) {
 
 TEST_F(StkTest, DetailsTooLongForTheResponseAreNotEchoed) {
   Start();
-  Bytes c{0xD0, 0x81, 0xFE, 0x81, 0x81, 0xF8, 0x01, 0x21, 0x80};
+  Bytes c{0xD0, 0x81, 0xFE, 0x81, 0x81, 0xF8, 0x01, 0x26, 0x00};
   c.resize(3 + 0xFE, 0x20);
   Proactive(c);
   const Bytes r = Sent(MOBI_SAP_TERMINAL_RESPONSE_REQ);
@@ -274,7 +275,7 @@ TEST_F(StkTest, DetailsTooLongForTheResponseAreNotEchoed) {
   // Only the declared length of the 256 bytes is read.
   ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
   Start();
-  Proactive({0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02}, 4);
+  Proactive({0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02}, 4);
   EXPECT_EQ(Bytes(Sent(MOBI_SAP_TERMINAL_RESPONSE_REQ)).at(2), 0x00);
 }
 
@@ -289,7 +290,7 @@ TEST_F(StkTest, SessionEndsForTheMmiOnNinetyOrAnError) {
                         {sap_Err(MOBI_SAP_TERMINAL_RESPONSE_REQ), {0, 0x47, 0x6F, 0x00}, 1}};
   for (const Case& c : cases) {
     Start();
-    Proactive({0xD0, 0x09, 0x81, 0x03, 0x01, 0x21, 0x80, 0x82, 0x02, 0x81, 0x02});
+    Proactive({0xD0, 0x09, 0x81, 0x03, 0x01, 0x26, 0x00, 0x82, 0x02, 0x81, 0x02});
     ToProc(c.op, c.body, PROCESS_SAP);
     EXPECT_EQ(Count(PROCESS_MMI, APPI_STK_END_SESSION_IND), c.ends);
     EXPECT_EQ(State(), a_stk_Idle);
@@ -697,3 +698,322 @@ TEST_F(StkDecoderTest, ProactiveModeRecordsTheCommandType) {
 
 // RR's location, as the test sets it.
 void rrm99_02SetLaiAndCellId(u8* pp_Out) { std::memcpy(pp_Out, ga_Lai, sizeof ga_Lai); }
+
+// ---------------------------------------------------------------- commands served by the MMI
+
+namespace {
+
+// A proactive command: details (number, type, qualifier), the device
+// identities, then the objects.
+Bytes Cmd(u8 vp_Type, u8 vp_Qualifier, const Bytes& vp_Objects, u8 vp_Number = 1) {
+  Bytes c{0x81, 0x03, vp_Number, vp_Type, vp_Qualifier, 0x82, 0x02, 0x81, 0x02};
+  c.insert(c.end(), vp_Objects.begin(), vp_Objects.end());
+  Bytes b{0xD0};
+  if (c.size() >= 0x80) b.push_back(0x81);
+  b.push_back(static_cast<u8>(c.size()));
+  b.insert(b.end(), c.begin(), c.end());
+  return b;
+}
+Bytes Obj(u8 vp_Tag, const Bytes& vp_Value) {
+  Bytes b{vp_Tag};
+  if (vp_Value.size() >= 0x80) b.push_back(0x81);
+  b.push_back(static_cast<u8>(vp_Value.size()));
+  b.insert(b.end(), vp_Value.begin(), vp_Value.end());
+  return b;
+}
+Bytes Str(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes Cat(std::initializer_list<Bytes> l) {
+  Bytes b;
+  for (const Bytes& x : l) b.insert(b.end(), x.begin(), x.end());
+  return b;
+}
+Bytes Text8(const char* s) { return Obj(0x8D, Cat({{0x04}, Str(s)})); }
+const Bytes kHead{0x81, 0x03, 0x01}, kDev{0x02, 0x02, 0x82, 0x81};
+
+// The indication as its record.
+template <typename T>
+T Ind(const spvtest::Received* r) {
+  T v{};
+  if (r != nullptr) std::memcpy(static_cast<void*>(&v), r->bytes.data(), std::min(r->bytes.size(), sizeof v));
+  return v;
+}
+
+}  // namespace
+
+class StkMmiTest : public StkTest {
+ protected:
+  // The TERMINAL RESPONSE after the command details and device identities.
+  Bytes Tail() const {
+    const Bytes r = Sent(MOBI_SAP_TERMINAL_RESPONSE_REQ);
+    return r.size() > 9 ? Bytes(r.begin() + 9, r.end()) : Bytes{};
+  }
+  // The user ends the command with the MMI, and the card the session.
+  void End() const {
+    if (State() == a_stk_MmiWait) AppiToProc(STK_MMI_COMMAND_RJT, {s_stk_MmiCommand.v_Number, 18, 16});
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+};
+
+TEST_F(StkMmiTest, CommandsReachTheMmiAsIndications) {
+  Start();
+  // DISPLAY TEXT, high priority, wait for the user, 8-bit text, icon 5.
+  Proactive(Cmd(0x21, 0x81, Cat({Text8("Hello"), Obj(0x1E, {0x00, 0x05}), Obj(0x2B, {})})));
+  auto d = Ind<t_stk_AppiDisplayTextInd>(Last(PROCESS_MMI, STK_MMI_DISPLAY_TEXT_IND));
+  EXPECT_EQ((Bytes{d.v_CommandNumber, d.v_Priority, d.v_Clear, d.v_ImmediateResponse, d.v_IconId}),
+            (Bytes{1, 1, 1, 1, 5}));
+  EXPECT_EQ(d.s_Text.v_Alphabet, UPV_ALPHABET_8BIT);
+  EXPECT_STREQ(d.s_Text.a_Text, "Hello");
+  EXPECT_EQ(State(), a_stk_MmiWait);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u) << "the MMI answers first";
+  End();
+
+  struct Case {
+    const char* what;
+    Bytes command;
+    t_OperationType op;
+    Bytes fields;  // bytes 12.. of the indication
+  };
+  const Case cases[] = {
+      // "Hello" packed in 7 bits; clear after a delay.
+      {"display text packed", Cmd(0x21, 0x00, Obj(0x8D, {0x00, 0xC8, 0x32, 0x9B, 0xFD, 0x06})),
+       STK_MMI_DISPLAY_TEXT_IND, Cat({{1, 0, 0, 0, 0, 0, 0, 0, UPV_ALPHABET_GSM}, Str("Hello"), {0}})},
+      {"inkey yes/no with help", Cmd(0x22, 0x84, Text8("Sure?")), STK_MMI_GET_INKEY_IND,
+       Cat({{1, 2, UPV_ALPHABET_GSM, 1, 0, 0, 0, 0, UPV_ALPHABET_8BIT}, Str("Sure?")})},
+      {"inkey digits", Cmd(0x22, 0x00, Text8("1-9")), STK_MMI_GET_INKEY_IND,
+       Cat({{1, 0, UPV_ALPHABET_GSM, 0}})},
+      // UCS2 prompt "Ab", UCS2 alphabet entry, 2 to 8 characters, hidden.
+      {"input ucs2 hidden", Cmd(0x23, 0x07, Cat({Obj(0x8D, {0x08, 0x00, 0x41, 0x00, 0x62}), Obj(0x91, {2, 8})})),
+       STK_MMI_GET_INPUT_IND, {1, 1, UPV_ALPHABET_UCS2, 0, 0, 1, 2, 8, UPV_ALPHABET_UCS2, 0x80, 2, 0x00, 0x41, 0x00, 0x62}},
+      // Tone 0x10 for 3 s, the alpha "Beep".
+      {"play tone", Cmd(0x20, 0x00, Cat({Obj(0x85, Str("Beep")), Obj(0x8E, {0x10}), Obj(0x84, {1, 3})})),
+       STK_MMI_PLAY_TONE_IND, Cat({{1, 0x10, 0, 0, 30, 0, 0, 0, 1, UPV_ALPHABET_GSM}, Str("Beep")})},
+      // The empty text removes the idle text.
+      {"idle text removed", Cmd(0x28, 0x00, Obj(0x8D, {})), STK_MMI_IDLE_TEXT_IND,
+       {1, 0, 0, 0, 0, 0, 0, 0, STK_ALPHABET_NONE, 0}},
+      // Type 0 (only when no other call), alpha "Call 1002?".
+      {"set up call", Cmd(0x10, 0x00, Cat({Obj(0x85, Str("Call 1002?")), Obj(0x86, {0x81, 0x01, 0x20})})),
+       STK_MMI_SETUP_CALL_IND, {1, 0x10, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(c.command);
+    const spvtest::Received* r = Last(PROCESS_MMI, c.op);
+    ASSERT_NE(r, nullptr) << c.what;
+    EXPECT_EQ(r->appi(0, c.fields.size()), c.fields) << c.what;
+    if (c.op != STK_MMI_SETUP_CALL_IND) End();
+  }
+  auto s = Ind<t_stk_AppiSetupCallInd>(Last(PROCESS_MMI, STK_MMI_SETUP_CALL_IND));
+  EXPECT_STREQ(s.s_AlphaId1.a_AlphaId, "Call 1002?");
+  EXPECT_EQ(s.s_AlphaId2.v_Presence, 0);
+  EXPECT_STREQ(s_stk_MmiCommand.s_Called.a_PhoneNumber, "1002");
+  End();
+  // SET UP IDLE MODE TEXT is answered at once: the MMI only keeps it.
+  Start();
+  Proactive(Cmd(0x28, 0x00, Text8("Welcome")));
+  EXPECT_EQ(Ind<t_stk_AppiIdleTextInd>(Last(PROCESS_MMI, STK_MMI_IDLE_TEXT_IND)).s_Text.a_Text, std::string("Welcome"));
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x00}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+}
+
+TEST_F(StkMmiTest, MenuAndListItemsAreTheChainTheMmiReads) {
+  Start();
+  // "Services": items 1 "Info", 2 "Game" in the UCS2 0x80 form, 3 "Call".
+  Proactive(Cmd(0x25, 0x00, Cat({Obj(0x85, Str("Services")), Obj(0x8F, Cat({{1}, Str("Info")})),
+                                 Obj(0x8F, {2, 0x80, 0x00, 0x47, 0x00, 0x61, 0xFF, 0xFF}),
+                                 Obj(0x8F, Cat({{3}, Str("Call")}))})));
+  auto m = Ind<t_stk_AppiSelectItemInd>(Last(PROCESS_MMI, STK_MMI_SETUP_MENU_IND));
+  EXPECT_EQ(m.v_NumberOfItem, 3);
+  EXPECT_STREQ(m.s_AlphaId.a_AlphaId, "Services");
+  std::vector<std::pair<u32, Bytes>> chain;
+  for (const t_stk_ItemObject* o = p_stk_ItemObjects; o != nullptr; o = o->p_Next)
+    chain.push_back({o->v_Info, Bytes(o->p_Text, o->p_Text + (o->v_Info & 0xFFFF))});
+  const std::vector<std::pair<u32, Bytes>> want{{0x01000004, Str("Info")},
+                                                 {0x02020006, {0x80, 2, 0x00, 0x47, 0x00, 0x61}},
+                                                 {0x03000004, Str("Call")}};
+  EXPECT_EQ(chain, want);
+  AppiToProc(STK_MMI_SETUP_MENU_RSP, {1, 0, 0, 0});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x00}));
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+
+  // SELECT ITEM with default item 2; the user asks help on item 2.
+  Proactive(Cmd(0x24, 0x80, Cat({Obj(0x8F, Cat({{1}, Str("A")})), Obj(0x8F, Cat({{2}, Str("B")})), Obj(0x90, {2})}), 7));
+  auto l = Ind<t_stk_AppiSelectItemInd>(Last(PROCESS_MMI, STK_MMI_SELECT_ITEM_IND));
+  EXPECT_EQ((Bytes{l.v_CommandNumber, l.v_NumberOfItem, l.v_DefaultItemId, l.v_HelpInfo, l.s_AlphaId.v_Presence}),
+            (Bytes{7, 2, 2, 1, 0}));
+  AppiToProc(STK_MMI_SELECT_ITEM_RSP, {7, 0, 1, 2});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x13, 0x10, 0x01, 0x02}));
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+
+  // A single empty item removes the menu.
+  Proactive(Cmd(0x25, 0x00, Cat({Obj(0x85, Str("Services")), Obj(0x8F, {})}), 9));
+  EXPECT_EQ(Last(PROCESS_MMI, STK_MMI_REMOVE_MENU_IND)->appi(0), 9);
+  EXPECT_EQ(p_stk_ItemObjects, nullptr);
+  AppiToProc(STK_MMI_REMOVE_MENU_RSP, {9, 0, 0, 0});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x00}));
+}
+
+TEST_F(StkMmiTest, AnswersBecomeTerminalResponses) {
+  struct Case {
+    const char* what;
+    Bytes command;
+    t_OperationType op;
+    Bytes answer;  // after the 12-byte header
+    Bytes tail;    // the response after details and devices
+  };
+  const Bytes inkey = Cmd(0x22, 0x04, Text8("Sure?")), digits = Cmd(0x23, 0x00, Cat({Text8("PIN"), Obj(0x91, {1, 8})}));
+  const Bytes ucs2 = Cmd(0x23, 0x03, Cat({Text8("Name"), Obj(0x91, {0, 10})}));
+  const Bytes packed = Cmd(0x23, 0x09, Cat({Text8("Name"), Obj(0x91, {0, 10})}));
+  auto Input = [](u8 alphabet, const Bytes& text) { return Cat({{1, 0, 0, 0, alphabet}, text}); };
+  const Case cases[] = {
+      {"display text", Cmd(0x21, 0x80, Text8("Hi")), STK_MMI_DISPLAY_TEXT_RSP, {1, 0, 0, 0}, {0x03, 0x01, 0x00}},
+      {"play tone", Cmd(0x20, 0x00, {}), STK_MMI_PLAY_TONE_RSP, {1, 0, 0, 0}, {0x03, 0x01, 0x00}},
+      {"inkey yes", inkey, STK_MMI_GET_INKEY_RSP, Input(UPV_ALPHABET_GSM, {0x01}),
+       {0x03, 0x01, 0x00, 0x0D, 0x02, 0x04, 0x01}},
+      {"inkey no in UCS2 too", Cmd(0x22, 0x06, Text8("Sure?")), STK_MMI_GET_INKEY_RSP, Input(UPV_ALPHABET_UCS2, {0x00}),
+       {0x03, 0x01, 0x00, 0x0D, 0x02, 0x04, 0x00}},
+      {"inkey help", inkey, STK_MMI_GET_INKEY_RSP, {1, 0, 1, 0}, {0x03, 0x01, 0x13}},
+      {"input digits", digits, STK_MMI_GET_INPUT_RSP, Input(UPV_ALPHABET_GSM, Str("1234")),
+       Cat({{0x03, 0x01, 0x00, 0x0D, 0x05, 0x04}, Str("1234")})},
+      {"input ucs2", ucs2, STK_MMI_GET_INPUT_RSP, Input(UPV_ALPHABET_UCS2, {0x80, 2, 0x04, 0x10, 0x00, 0x41}),
+       {0x03, 0x01, 0x00, 0x0D, 0x05, 0x08, 0x04, 0x10, 0x00, 0x41}},
+      {"input packed", packed, STK_MMI_GET_INPUT_RSP, Input(UPV_ALPHABET_GSM, Str("Hello")),
+       {0x03, 0x01, 0x00, 0x0D, 0x06, 0x00, 0xC8, 0x32, 0x9B, 0xFD, 0x06}},
+      {"input empty", ucs2, STK_MMI_GET_INPUT_RSP, Input(UPV_ALPHABET_GSM, {}), {0x03, 0x01, 0x00, 0x0D, 0x00}},
+      {"terminated by the user", digits, STK_MMI_COMMAND_RJT, {1, 18, 16}, {0x03, 0x01, 0x10}},
+      {"backward move", digits, STK_MMI_COMMAND_RJT, {1, 18, 17}, {0x03, 0x01, 0x11}},
+      {"no response", digits, STK_MMI_COMMAND_RJT, {1, 18, 18}, {0x03, 0x01, 0x12}},
+      {"not accepted", digits, STK_MMI_COMMAND_RJT, {1, 18, 34}, {0x03, 0x01, 0x22}},
+      {"beyond capabilities", digits, STK_MMI_COMMAND_RJT, {1, 18, 48}, {0x03, 0x01, 0x30}},
+      {"screen busy", digits, STK_MMI_COMMAND_RJT, {1, 18, 1}, {0x03, 0x02, 0x20, 0x01}},
+      {"busy on call", digits, STK_MMI_COMMAND_RJT, {1, 18, 2}, {0x03, 0x02, 0x20, 0x02}},
+      {"unable", digits, STK_MMI_COMMAND_RJT, {1, 18, 32}, {0x03, 0x02, 0x20, 0x00}},
+      {"network cause", digits, STK_MMI_COMMAND_RJT, {1, 67, 0x11}, {0x03, 0x02, 0x21, 0x91}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(c.command);
+    ASSERT_EQ(State(), a_stk_MmiWait) << c.what;
+    AppiToProc(c.op, c.answer);
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+}
+
+TEST_F(StkMmiTest, AnotherAnswerIsReportedAndTheCommandStillWaits) {
+  Start();
+  Proactive(Cmd(0x21, 0x80, Text8("Hi"), 4));
+  AppiToProc(STK_MMI_DISPLAY_TEXT_RSP, {3, 0, 0, 0});
+  AppiToProc(STK_MMI_PLAY_TONE_RSP, {4, 0, 0, 0});
+  EXPECT_EQ(Gd(), (std::vector<u32>{STK_GD_UNEXPECTED | STK_MMI_DISPLAY_TEXT_RSP,
+                                    STK_GD_UNEXPECTED | STK_MMI_PLAY_TONE_RSP}));
+  EXPECT_EQ(State(), a_stk_MmiWait);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u);
+  AppiToProc(STK_MMI_DISPLAY_TEXT_RSP, {4, 0, 0, 0});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x00}));
+}
+
+TEST_F(StkMmiTest, CommandsTheMmiCannotTakeAreAnsweredAtOnce) {
+  Bytes items;
+  for (u8 i = 1; i <= 33; ++i) items = Cat({items, Obj(0x8F, {i, 'x'})});
+  Bytes ucs2Long{0x08};
+  ucs2Long.resize(1 + 162, 0x41);
+  struct Case {
+    const char* what;
+    Bytes command;
+    Bytes tail;
+  };
+  const Case cases[] = {
+      {"33 items", Cmd(0x24, 0x00, items), {0x03, 0x01, 0x30}},
+      {"menu without title", Cmd(0x25, 0x00, Obj(0x8F, {1, 'x'})), {0x03, 0x01, 0x36}},
+      {"list without items", Cmd(0x24, 0x00, Obj(0x85, Str("T"))), {0x03, 0x01, 0x36}},
+      {"an empty item among others", Cmd(0x24, 0x00, Cat({Obj(0x8F, {1, 'x'}), Obj(0x8F, {})})), {0x03, 0x01, 0x32}},
+      {"display text without text", Cmd(0x21, 0x00, {}), {0x03, 0x01, 0x36}},
+      {"prompt past its field", Cmd(0x22, 0x00, Obj(0x8D, ucs2Long)), {0x03, 0x01, 0x30}},
+      {"odd UCS2 bytes", Cmd(0x21, 0x00, Obj(0x8D, {0x08, 0x00, 0x41, 0x00})), {0x03, 0x01, 0x30}},
+      {"compressed text", Cmd(0x21, 0x00, Obj(0x8D, {0x24, 0x41})), {0x03, 0x01, 0x30}},
+      {"input minimum above maximum", Cmd(0x23, 0x00, Cat({Text8("P"), Obj(0x91, {5, 4})})), {0x03, 0x01, 0x32}},
+      {"input without lengths", Cmd(0x23, 0x00, Text8("P")), {0x03, 0x01, 0x36}},
+      {"tone duration unit 3", Cmd(0x20, 0x00, Obj(0x84, {3, 1})), {0x03, 0x01, 0x32}},
+      {"call without address", Cmd(0x10, 0x00, Obj(0x85, Str("x"))), {0x03, 0x01, 0x36}},
+      {"call type 6", Cmd(0x10, 0x06, Obj(0x86, {0x81, 0x01, 0x20})), {0x03, 0x01, 0x32}},
+      {"object past the command", Bytes{0xD0, 0x0C, 0x81, 0x03, 0x01, 0x21, 0x00, 0x82, 0x02, 0x81, 0x02, 0x8D, 0x09, 0x04},
+       {0x03, 0x01, 0x32}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(c.command);
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(Count(PROCESS_MMI, STK_MMI_DISPLAY_TEXT_IND) + Count(PROCESS_MMI, STK_MMI_SELECT_ITEM_IND) +
+                  Count(PROCESS_MMI, STK_MMI_SETUP_MENU_IND) + Count(PROCESS_MMI, STK_MMI_GET_INKEY_IND) +
+                  Count(PROCESS_MMI, STK_MMI_SETUP_CALL_IND),
+              0u)
+        << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+}
+
+TEST_F(StkMmiTest, LongCommandDetailsAreNotUnderstood) {
+  // Details of 100 bytes: echoed with result 0x32, nothing for the MMI.
+  Bytes details{0x81, 100, 0x01, 0x21, 0x00};
+  details.resize(2 + 100, 0x00);
+  const Bytes cmd = Cat({{0xD0, static_cast<u8>(details.size() + 4 + 3)}, details, {0x82, 0x02, 0x81, 0x02},
+                         Text8("x")});
+  Start();
+  Proactive(cmd);
+  const Bytes r = Sent(MOBI_SAP_TERMINAL_RESPONSE_REQ);
+  ASSERT_EQ(r.size(), details.size() + 4 + 3);
+  EXPECT_EQ(Bytes(r.end() - 3, r.end()), (Bytes{0x03, 0x01, 0x32}));
+  EXPECT_EQ(Count(PROCESS_MMI, STK_MMI_DISPLAY_TEXT_IND), 0u);
+}
+
+TEST_F(StkMmiTest, ConfirmedCallIsPlacedAndAnsweredByItsOutcome) {
+  const Bytes call = Cmd(0x10, 0x00, Obj(0x86, {0x81, 0x01, 0x20}));
+  // Bodies after the 12-byte header: MO_SETUP_CNF (call 1), the connect
+  // of call 2 and of call 1, the network's clearing (cause 17), the
+  // user's release (call 1 after the seven call states).
+  const Bytes started{1, 1}, other{2}, connected{1}, network{0x47, 0x11, 0, 0, 0, 0, 0, 0, 0, 1};
+  const Bytes user{0, 0, 0, 0, 0, 0, 0, 1};
+  struct Step {
+    u8 from;
+    t_OperationType op;
+    Bytes body;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    Bytes tail;
+  };
+  const t_OperationType kDisconnectInd = upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND);
+  const Case cases[] = {
+      {"connected",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND, other},
+        {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND, connected}},
+       {0x03, 0x01, 0x00}},
+      {"refused", {{PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, {0x47, 0x11}}}, {0x03, 0x02, 0x21, 0x91}},
+      {"cleared by the network",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND, network}},
+       {0x03, 0x02, 0x21, 0x91}},
+      {"cleared by the user",
+       {{PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, started}, {PROCESS_SPC, kDisconnectInd, user}}, {0x03, 0x01, 0x23}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(call);
+    AppiToProc(STK_MMI_SETUP_CALL_RSP, {1, 0, 0, 0});
+    const spvtest::Received* r = Last(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_NE(r, nullptr);
+    const auto q = Ind<t_spc_AppiMoSetupReq>(r);
+    EXPECT_STREQ(q.s_CalledNumber.a_PhoneNumber, "1002");
+    EXPECT_EQ(q.v_RestrictionCmd, 0);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(State(), a_stk_CallWait) << c.what;
+      EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u) << c.what;
+      AppiToProc(c.steps[i].op, c.steps[i].body, c.steps[i].from);
+    }
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+}
