@@ -177,6 +177,9 @@ void mbox_LoadImages(const u8* pp_File, u32 vp_Len) {
       UserImageList[s] = mbox_EmptyImage();
     }
   }
+  // The EMS subsets name slots of this list only.
+  Mbox_SortEmsPicture();
+  Mbox_SortEmsAnimation();
 }
 
 void mbox_LoadMelodies(const u8* pp_File, u32 vp_Len) {
@@ -192,6 +195,7 @@ void mbox_LoadMelodies(const u8* pp_File, u32 vp_Len) {
       UserMelodyList[s] = mbox_EmptyMelody();
     }
   }
+  Mbox_SortEmsMelody();
 }
 
 void dump_file_read_EMS_bmp() {

@@ -98,7 +98,9 @@ bool ImyPath(const char* pp_Name, char* pp_Path) {
 
 bool Mbox_UserSaveImage(const kreImage_t& rp_Rec, const u8* pp_Bitmap, u8* pp_Slot) {
   u8 s = *pp_Slot == MBOX_SLOT_EMPTY ? FirstFreeImageSlot() : *pp_Slot;
-  if (s >= MBOX_IMAGE_SLOTS || pp_Bitmap == nullptr || rp_Rec.size > MBOX_SLOT_FILE_MAX - MBOX_IMAGE_RECORD - 1)
+  // A record the list would not load back is not saved.
+  if (s >= MBOX_IMAGE_SLOTS || pp_Bitmap == nullptr || rp_Rec.size > MBOX_SLOT_FILE_MAX - MBOX_IMAGE_RECORD - 1 ||
+      !Mbox_ValidImage(rp_Rec))
     return false;
   const bool vl_New = UserImageList[s].flash_index == MBOX_SLOT_EMPTY;
   kreImage_t r = rp_Rec;
@@ -120,16 +122,14 @@ bool Mbox_UserSaveImage(const kreImage_t& rp_Rec, const u8* pp_Bitmap, u8* pp_Sl
   UserImageList[s] = r;
   RebuildImages();
   dump_file_read_EMS_bmp();
-  Mbox_SortEmsPicture();
-  Mbox_SortEmsAnimation();
   *pp_Slot = s;
-  return true;
+  return UserImageList[s].flash_index == s;  // false: the list file could not be written
 }
 
 namespace {
 bool SaveMelodySlot(const kreMelody_t& rp_Rec, const u8* pp_Data, u8* pp_Slot, kreMelody_t* pp_Old) {
   u8 s = *pp_Slot == MBOX_SLOT_EMPTY ? FirstFreeMelodySlot() : *pp_Slot;
-  if (s >= MBOX_MELODY_SLOTS || (pp_Data == nullptr && rp_Rec.size != 0)) return false;
+  if (s >= MBOX_MELODY_SLOTS || pp_Data == nullptr || !Mbox_ValidMelody(rp_Rec)) return false;
   const bool vl_New = UserMelodyList[s].flash_index == MBOX_SLOT_EMPTY;
   *pp_Old = UserMelodyList[s];
   kreMelody_t r = rp_Rec;

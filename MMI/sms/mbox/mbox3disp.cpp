@@ -84,7 +84,7 @@ u8* Mbox_GetImageFrame(u16 vp_Slot, u32, u16 vp_Frame) {
   const bool vl_Anim = r.duration != MBOX_STILL && r.duration != 0;
   const u32 vl_Frames = vl_Anim && r.nFrames != 0 ? r.nFrames : 1;
   const u32 vl_Bytes = vl_Anim ? r.size / 4 : r.size;
-  const u32 off = MBOX_IMAGE_RECORD + (vp_Frame % vl_Frames) * vl_Bytes;
+  const u64 off = MBOX_IMAGE_RECORD + u64{vp_Frame % vl_Frames} * vl_Bytes;
   // The frame must lie within what the file held.
   if (vl_Bytes == 0 || off + vl_Bytes > n) return nullptr;
   return ga_GraphicBuffer2 + off;
