@@ -277,6 +277,7 @@ TEST_F(Mbox, ObjectsThatDoNotFitAreNotSaved) {
       {0, 0, 8, 8, 8, 5, 1, 1, 200, data, sizeof data},            // five frames
       {0, 0, 8, 8, 2048, 4, 1, 1, 200, data, sizeof data},         // frames past the data
       {0, 0, 8, 8, 8, 1, 1, 1, MBOX_STILL, nullptr, sizeof data},  // no data
+      {0xFFFF, 0, 8, 8, 8, 1, 1, 1, MBOX_STILL, data, sizeof data},  // a record the list would not load back
   };
   for (const t_MboxNewImage& b : k_Bad) {
     u8 s = MBOX_SLOT_EMPTY;
@@ -390,6 +391,9 @@ TEST_F(Mbox, AnimationFramesComeFromTheirOffsetAndAShortFileGivesNone) {
   ASSERT_TRUE(Put(TFS3FsFiles[FM_FN_USER_IMAGE_START + s], file.substr(0, 64 + 12)));
   EXPECT_NE(Mbox_GetImageFrame(s, 0, 0), nullptr);
   EXPECT_EQ(Mbox_GetImageFrame(s, 0, 1), nullptr);
+  // A record whose frame size would wrap the offset gives no frame.
+  UserImageList[s].size = 0xFFFFFFF0, UserImageList[s].nFrames = 255;
+  for (u16 f = 0; f < 4; ++f) EXPECT_EQ(Mbox_GetImageFrame(s, 0, f), nullptr) << f;
 }
 
 TEST_F(Mbox, OneItemIsCentredAndCounted) {
