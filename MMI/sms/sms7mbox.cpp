@@ -18,6 +18,7 @@ u8 gv_MelodyDeleteAllIndex, gv_MelodyIndex, gv_MelodyIndex2, gv_flagNotInitNameE
 char gv_MMSSoundFileExt[8], ga_MboxReenterName[33];
 char ga_MboxRingName[2][45];
 t_MboxView gs_MboxView;
+t_MboxPropertyScreen gs_MboxProperty;
 
 namespace {
 
@@ -434,6 +435,19 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
       break;
     }
     case TASK_ANI_GIF_CODEC_DEALLOC: Mbox_ReleaseFolderImage(); break;
+    case TASK_MBOX_PROPERTY_SCREEN:
+      // 0: the texts of the selected image (second parameter 1) or sound;
+      // 0x10 / 0x20: a line up / down.
+      if (v == SMS_MEDIA_VOL_UP || v == SMS_MEDIA_VOL_DOWN) {
+        Mbox_PropertyScreen_Scroll(&gs_MboxProperty, v == SMS_MEDIA_VOL_DOWN);
+      } else if (v2 == MBOX_PROP_IMAGE) {
+        Mbox_PropertyScreen_SetText(&gs_MboxProperty, MBOX_PROP_IMAGE, gv_ImageListIndex);
+      } else if (UserMelody()) {
+        Mbox_PropertyScreen_SetText(&gs_MboxProperty, MBOX_PROP_MELODY, gv_MboxMelIndex);
+      } else {
+        Mbox_PropertyScreen_SetText(&gs_MboxProperty, MBOX_PROP_SOUND, static_cast<u16>(gv_MboxMelIndex - gv_NbMelody));
+      }
+      break;
     case TASK_MMS_MBOX_REENTER_NEW_NAME:
       TypedName(ga_MboxReenterName, sizeof ga_MboxReenterName, false);
       gv_flagNotInitNameEditBuffer = 0;

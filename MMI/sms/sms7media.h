@@ -43,7 +43,7 @@ enum : u16 {
   TASK_MBOX_OPTION_SAVED = 164, TASK_MBOX_CHANGE_E2P_WALLPAPER_NAME = 167, TASK_MBOX_DISP_USERIMAGE_LIST = 169,
   TASK_ANI_GIF_CODEC_DEALLOC = 170, TASK_MMS_MBOX_REENTER_NEW_NAME = 205, TASK_MBOX_MMSSOUND_DELETE_FILE = 206,
   TASK_MBOX_MMSSOUND_RENAME_FILE = 207, TASK_MBOX_MMSSOUND_CHECK_FILE_EXIST = 208,
-  TASK_MBOX_MMSSOUND_CHANGE_FILE_NAME = 209, TASK_MBOX_MMSSOUND_USED_AS_RINGTONE = 210,
+  TASK_MBOX_MMSSOUND_CHANGE_FILE_NAME = 209, TASK_MBOX_MMSSOUND_USED_AS_RINGTONE = 210, TASK_MBOX_PROPERTY_SCREEN = 160,
 };
 // Kinds of extracted objects (the first byte of their data).
 enum : u8 { SMS_MEDIA_NONE = 0, SMS_MEDIA_PICTURE = 2, SMS_MEDIA_ANIMATION = 3, SMS_MEDIA_MELODY = 4,
@@ -65,6 +65,8 @@ extern u8 gv_MelodyDeleteAllIndex, gv_MelodyIndex, gv_MelodyIndex2, gv_flagNotIn
 extern char gv_MMSSoundFileExt[8], ga_MboxReenterName[33];
 // The ring-tone file names of line 1 and line 2 as the sound list found them.
 extern char ga_MboxRingName[2][45];
+// The property screen's texts (code 160).
+extern t_MboxPropertyScreen gs_MboxProperty;
 
 // The media codes of the two hooks: false when the code is not one of them.
 bool sms7_MediaIf(u16 vp_Code, u16 vp_Param, bool* pp_Answer);

@@ -199,3 +199,20 @@ extern const t_MboxDecoder* gp_MboxDecoder;
 extern const t_MboxDecoder g_MboxCodecDecoder;
 // The type of a picture file by its first bytes (or ".wbmp" name); 0 unknown.
 u8 Mbox_PictureType(const u8* pp_Data, u32 vp_Len, const char* pp_Name);
+
+// ---------------------------------------------------------------- properties
+
+enum : u8 { MBOX_PROPERTY_LINES = 15, MBOX_PROPERTY_PAGE = 5 };
+enum : u16 { MBOX_PROPERTY_HIGHLIGHT = 0x0008 };
+// Kinds: images (the combined list), media-box melodies, folder sounds, voice.
+enum : u16 { MBOX_PROP_IMAGE = 1, MBOX_PROP_MELODY = 16, MBOX_PROP_SOUND = 256, MBOX_PROP_VOICE = 4096 };
+struct t_MboxPropertyScreen {
+  u8 v_TotalLine, v_CurrentLine;
+  u16 a_StringStatus[MBOX_PROPERTY_LINES];  // bit 3: highlighted
+  char a_String[MBOX_PROPERTY_LINES][221];
+};
+// Label and value lines of item index of a kind; false: no such item.
+bool Mbox_PropertyScreen_SetText(t_MboxPropertyScreen* pp_Screen, u16 vp_Kind, u16 vp_Index);
+void Mbox_PropertyScreen_Scroll(t_MboxPropertyScreen* pp_Screen, bool vp_Down);
+// The format text of a sound file by its extension ("" when unknown).
+const char* Mbox_SoundFormat(const char* pp_Name);

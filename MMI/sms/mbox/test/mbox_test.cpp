@@ -421,6 +421,48 @@ TEST_F(Mbox, OneItemIsCentredAndCounted) {
   EXPECT_FALSE(Mbox_DisplayImage(2, MBOX_VIEW_LIST, 0, &v));
 }
 
+TEST_F(Mbox, PropertiesOfEachKind) {
+  SaveStill("sun");
+  SaveMelody("tune", 1100);
+  FolderFile(DIR_MMS_MMSSOUND, "song.MID", std::vector<u8>(3000, 1));
+  FolderFile(DIR_MMS_VOICE, "memo.amr", std::vector<u8>(500, 1));
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  struct Case {
+    u16 kind, index;
+    std::vector<std::string> lines;
+  };
+  const Case k_Cases[] = {
+      {MBOX_PROP_IMAGE, 0, {" Name :", "sun.bmp", " Size :", "8 B", " Resolution :", "8*8 Pixels"}},
+      {MBOX_PROP_MELODY, 0, {" Name :", "tune.imy", " Size :", "1 KB", " Format :", "Imelody"}},
+      {MBOX_PROP_SOUND, 0, {" Name :", "song.MID", " Size :", "2 KB", " Format :", "MIDI"}},
+  };
+  t_MboxPropertyScreen p{};
+  for (const Case& c : k_Cases) {
+    ASSERT_TRUE(Mbox_PropertyScreen_SetText(&p, c.kind, c.index)) << c.kind;
+    ASSERT_EQ(p.v_TotalLine, c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(p.a_String[i], c.lines[i]) << c.kind << " line " << i;
+    EXPECT_EQ(p.a_StringStatus[0], MBOX_PROPERTY_HIGHLIGHT);
+    EXPECT_EQ(p.a_StringStatus[1], 0);
+  }
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_VOICE, 1), TFS_SUCCESS);
+  ASSERT_TRUE(Mbox_PropertyScreen_SetText(&p, MBOX_PROP_VOICE, 0));
+  EXPECT_STREQ(p.a_String[3], "0 KB") << "folder files count in kilobytes";
+  EXPECT_STREQ(p.a_String[5], "Amr");
+  EXPECT_FALSE(Mbox_PropertyScreen_SetText(&p, MBOX_PROP_MELODY, 1));
+  // One line at a time, within the page.
+  ASSERT_TRUE(Mbox_PropertyScreen_SetText(&p, MBOX_PROP_IMAGE, 0));
+  for (int i = 0; i < 3; ++i) Mbox_PropertyScreen_Scroll(&p, true);
+  EXPECT_EQ(p.v_CurrentLine, 1);
+  for (int i = 0; i < 3; ++i) Mbox_PropertyScreen_Scroll(&p, false);
+  EXPECT_EQ(p.v_CurrentLine, 0);
+  struct Fmt {
+    const char *name, *format;
+  };
+  for (const Fmt f : {Fmt{"a.mmf", "SMAF"}, Fmt{"a.MEL", "Imelody"}, Fmt{"a.midi", "MIDI"}, Fmt{"a.3gp", "AAC"},
+                      Fmt{"a.wav", "Wav"}, Fmt{"a.mp3", "MP3"}, Fmt{"a.xyz", ""}})
+    EXPECT_STREQ(Mbox_SoundFormat(f.name), f.format) << f.name;
+}
+
 // ---------------------------------------------------------------- wallpaper
 
 TEST_F(Mbox, ScalingAndTheMemoryRule) {
@@ -566,6 +608,8 @@ TEST_F(Mbox, ImageCodesFollowTheWallpaper) {
   for (const char* n : {"a", "b", "c"}) SaveStill(n);
   Task(TASK_MBOX_INIT_MMS_IMAGE);
   gv_ImageListIndex = 1;
+  Task(TASK_MBOX_PROPERTY_SCREEN, 0, MBOX_PROP_IMAGE);
+  EXPECT_STREQ(gs_MboxProperty.a_String[1], "b.bmp");
   Task(TASK_MBOX_OPTION_SAVED, 1);
   EXPECT_EQ(gv_wallpaper, LK_WALLPAPER_MBOX + 1);
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F68)[0], LK_WALLPAPER_MBOX + 1);
@@ -615,6 +659,8 @@ TEST_F(Mbox, SoundCodesFollowTheRingTone) {
     for (u8 k = 0; k < 3; ++k) EXPECT_EQ(If(IF_MBOX_EMS_SOUND, k), k == c.cls) << c.index << " class " << int(k);
   }
   gv_MboxMelIndex = 2;
+  Task(TASK_MBOX_PROPERTY_SCREEN, 0, MBOX_PROP_MELODY);
+  EXPECT_STREQ(gs_MboxProperty.a_String[1], "song.mid") << "past the box's melodies: the folder's";
   EXPECT_FALSE(If(IF_MBOX_EMPTY_MEL));
   EXPECT_STREQ(gv_MMSSoundFileName, "song.mid");
   EXPECT_FALSE(If(IF_MBOX_CHECK_SOUND_USED));
