@@ -127,8 +127,12 @@ s32 mbox_ReadFile(const char* pp_Path, u8* pp_Buf, u32 vp_Max, u32* pp_Len) {
   return 0;
 }
 
+// Written beside the file first, so a failed write leaves the old file as
+// it was.
 s32 mbox_WriteFile(const char* pp_Path, const u8* pp_Head, u32 vp_HeadLen, const u8* pp_Body, u32 vp_BodyLen) {
-  t_gfl_FILE* f = gfl02_02Fopen(pp_Path, "w");
+  char al_New[128];
+  if (std::snprintf(al_New, sizeof al_New, "%s.new", pp_Path) >= static_cast<int>(sizeof al_New)) return GFL_ENAMETOOLONG;
+  t_gfl_FILE* f = gfl02_02Fopen(al_New, "w");
   if (f == nullptr) {
     const s32 e = gfl11_01Errno();
     mbox_Trace("Open File(%s) error code = %d\n", pp_Path, static_cast<int>(e));
@@ -138,10 +142,13 @@ s32 mbox_WriteFile(const char* pp_Path, const u8* pp_Head, u32 vp_HeadLen, const
             gfl02_04Fwrite(pp_Head, 1, static_cast<s32>(vp_HeadLen), f) == static_cast<s32>(vp_HeadLen);
   ok = ok && (vp_BodyLen == 0 ||
               gfl02_04Fwrite(pp_Body, 1, static_cast<s32>(vp_BodyLen), f) == static_cast<s32>(vp_BodyLen));
-  const s32 e = ok ? 0 : gfl11_01Errno();
-  if (gfl02_01Fclose(f) != 0 || !ok) {
+  s32 e = ok ? 0 : gfl11_01Errno();
+  if (gfl02_01Fclose(f) != 0 && ok) ok = false, e = gfl11_01Errno();
+  if (ok && gfl05_04Remove(pp_Path) != 0 && gfl11_01Errno() != GFL_ENOENT) ok = false, e = gfl11_01Errno();
+  if (ok && gfl05_05Rename(al_New, pp_Path) != 0) ok = false, e = gfl11_01Errno();
+  if (!ok) {
     mbox_Trace("Write File(%s) error code = %d\n", pp_Path, static_cast<int>(e));
-    gfl05_04Remove(pp_Path);  // no half-written file is left to be read back
+    gfl05_04Remove(al_New);
     return e == 0 ? GFL_EIO : e;
   }
   return 0;

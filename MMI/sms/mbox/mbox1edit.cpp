@@ -25,20 +25,20 @@ u8 FirstFreeMelodySlot() {
 }
 
 // The display lists again from the slots (slot order), then the list file.
-void RebuildImages() {
+bool RebuildImages() {
   gv_NbImage = 0;
   for (u8 s = 0; s < MBOX_IMAGE_SLOTS; ++s)
     if (UserImageList[s].flash_index != MBOX_SLOT_EMPTY) gv_DspImageList[gv_NbImage++] = s;
-  dump_EMS_info();
   Mbox_SortEmsPicture();
   Mbox_SortEmsAnimation();
+  return dump_EMS_info();
 }
-void RebuildMelodies() {
+bool RebuildMelodies() {
   gv_NbMelody = 0;
   for (u8 s = 0; s < MBOX_MELODY_SLOTS; ++s)
     if (UserMelodyList[s].flash_index != MBOX_SLOT_EMPTY) gv_DspMelodyList[gv_NbMelody++] = s;
-  dump_imelody_info();
   Mbox_SortEmsMelody();
+  return dump_imelody_info();
 }
 
 // The first line of the edit buffer: the name typed.
@@ -114,11 +114,7 @@ bool Mbox_UserSaveImage(const kreImage_t& rp_Rec, const u8* pp_Bitmap, u8* pp_Sl
   const u32 vl_Len = r.size + (vl_New && r.duration == MBOX_STILL ? 1 : 0);
   if (vl_Len > r.size) sl_Body[r.size] = 0;
   const s32 e = mbox_WriteFile(mbox_ImageSlotFile(s), al_Head, sizeof al_Head, sl_Body, vl_Len);
-  if (e != 0) {
-    if (!vl_New) UserImageList[s] = mbox_EmptyImage();  // the old file went with the failed write
-    RebuildImages();
-    return false;
-  }
+  if (e != 0) return false;  // the slot and its file as they were
   UserImageList[s] = r;
   RebuildImages();
   dump_file_read_EMS_bmp();
@@ -138,15 +134,10 @@ bool SaveMelodySlot(const kreMelody_t& rp_Rec, const u8* pp_Data, u8* pp_Slot, k
   if (!vl_New) r.data = UserMelodyList[s].data;
   u8 al_Head[MBOX_MELODY_RECORD];
   Mbox_EncodeMelody(r, al_Head);
-  if (mbox_WriteFile(mbox_MelodySlotFile(s), al_Head, sizeof al_Head, pp_Data, r.size) != 0) {
-    if (!vl_New) UserMelodyList[s] = mbox_EmptyMelody();
-    RebuildMelodies();
-    return false;
-  }
+  if (mbox_WriteFile(mbox_MelodySlotFile(s), al_Head, sizeof al_Head, pp_Data, r.size) != 0) return false;
   UserMelodyList[s] = r;
-  RebuildMelodies();
   *pp_Slot = s;
-  return true;
+  return RebuildMelodies();
 }
 }  // namespace
 

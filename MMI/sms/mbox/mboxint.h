@@ -29,7 +29,7 @@ const char* mbox_MelodySlotFile(u8 vp_Slot);
 void mbox_ListPath(char* pp_Out, size_t vp_Room, const char* pp_Name);
 // 0 or the file layer's error number; a read stops at vp_Max bytes.
 s32 mbox_ReadFile(const char* pp_Path, u8* pp_Buf, u32 vp_Max, u32* pp_Len);
-// The file made of head then body; a failed write leaves no file.
+// The file made of head then body; a failed write leaves the old file.
 s32 mbox_WriteFile(const char* pp_Path, const u8* pp_Head, u32 vp_HeadLen, const u8* pp_Body, u32 vp_BodyLen);
 // A missing file counts as removed.
 s32 mbox_RemoveFile(const char* pp_Path);

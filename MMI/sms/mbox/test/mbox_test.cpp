@@ -287,6 +287,35 @@ TEST_F(Mbox, ObjectsThatDoNotFitAreNotSaved) {
   EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_IMAGE_START]), "<25>");
 }
 
+// A full volume: the save fails and what was saved before stays, on
+// flash as in the lists.
+TEST_F(Mbox, AFailedSaveLosesNothing) {
+  SaveStill("kept");
+  SaveMelody("tune");
+  s32 free = 0;
+  ASSERT_EQ(TFFS_09GetVolumeFreeSize(&free), 0);
+  // As much filler as the volume takes, less a little.
+  s32 room = free;
+  while (room > 0 && !Put("/app/filler", std::string(static_cast<size_t>(room), 'f'))) room -= 256;
+  ASSERT_GT(room, 0);
+  ASSERT_TRUE(Put("/app/filler", std::string(static_cast<size_t>(room - 1024), 'f')));
+  u8 s = 0;
+  static u8 data[4096];
+  const t_MboxNewImage over{1, 1, 8, 8, 4000, 1, 1, 1, MBOX_STILL, data, sizeof data};
+  EXPECT_FALSE(mbox_SaveNewImage(over, "over", &s)) << "overwriting slot 0";
+  u8 m = MBOX_SLOT_EMPTY;
+  EXPECT_FALSE(mbox_SaveNewMelody({1, 2, 0, 4000, data}, "big", false, &m));
+  EXPECT_STREQ(UserImageList[0].name, "kept");
+  ASSERT_EQ(gfl05_04Remove("/app/filler"), 0);
+  mbox0_0init();
+  ASSERT_EQ(gv_NbImage, 1);
+  EXPECT_STREQ(UserImageList[0].name, "kept");
+  EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_IMAGE_START]).substr(64, 8), std::string(8, '\xA5'));
+  ASSERT_EQ(gv_NbMelody, 1);
+  EXPECT_STREQ(UserMelodyList[0].name, "tune");
+  EXPECT_EQ(Get("/app/wap/images/image00.ani.new"), "<25>") << "no half-written file left";
+}
+
 // ---------------------------------------------------------------- deleting
 
 TEST_F(Mbox, DeletingAllImagesKeepsTheWallpaperSlot) {
