@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "look.h"
+#include "mbox.h"
 #include "smsint.h"
 #include "trace.h"
 
@@ -59,6 +60,7 @@ void sms0_0init() {
   std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
   std::memset(ga_SCAddrOnce, 0, sizeof ga_SCAddrOnce);
   sms_ModuleInitPending();
+  mbox0_0init();
 }
 
 namespace {

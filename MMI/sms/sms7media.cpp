@@ -13,10 +13,9 @@
 t_sms_ExtractedMedia gv_ExtractAllMedia;
 u8 ObjectType, gv_ExtractedObjectCurrentIndex, gv_ExtractedObjectRealIndex, gv_ExtractedMelodyLevel = 1,
     gs_extract_media_from_sms, cmp_nameresult;
-u8 gv_NbImage, gv_NbMMSMelody, NbEmsPicture, NbEmsAnimation, NbEmsMelody, NbUsedImg, NbUsedMel;
-u8 gv_MboxImgIndex, ga_MboxDynSelectedIndex, Flag_DeleteAll,
-    gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist, gv_MboxUserData, gv_MboxWallpaperMode,
-    gv_SmsObjectType;
+u8 gv_NbMMSMelody, NbUsedImg, NbUsedMel;
+u8 ga_MboxDynSelectedIndex, Flag_DeleteAll, gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist,
+    gv_MboxUserData, gv_SmsObjectType;
 
 namespace {
 
@@ -68,25 +67,22 @@ bool Blank(const char* pp_Name) {
   return true;
 }
 
-bool MelodyNameUsed(const char* pp_Name) {
-  for (const kreMelody_t& m : UserMelodyList)
-    if (m.flash_index != MBOX_SLOT_EMPTY && strncmp(m.name, pp_Name, sizeof m.name) == 0) return true;
-  return false;
-}
-
+// The extracted object under the typed name: the slot chosen for
+// overwriting when the box is full, else the first free one.
 void SaveMedia(bool vp_IMelody) {
   char al_Name[SMS_MEDIA_SAVE_NAME_MAX + 1];
   std::snprintf(al_Name, sizeof al_Name, "%s", TypedName());
+  if (char* nl = std::strchr(al_Name, '\n')) *nl = 0;
   const bool vl_Melody = ObjectType == SMS_MEDIA_MELODY;
-  const bool vl_Used = vl_Melody ? MelodyNameUsed(al_Name) : Mbox_ImageNameUsed(al_Name);
+  const bool vl_Used = vl_Melody ? Mbox_MelodyNameUsed(al_Name) : Mbox_ImageNameUsed(al_Name);
   cmp_nameresult = vl_Used ? 1 : 0;
   if (vl_Used) return;
-  const t_sms_ExtractedObject* o = gv_ExtractedObjectCurrentIndex < gv_ExtractAllMedia.v_Count
-                                       ? &gv_ExtractAllMedia.a_Object[gv_ExtractedObjectCurrentIndex]
-                                       : nullptr;
-  if (o == nullptr || o->p_Data == nullptr) return;
-  if (vl_Melody) Mbox_SaveMelody(al_Name, o->p_Data, o->v_Length, vp_IMelody ? 17 : o->p_Data[0]);
-  else Mbox_SaveImage(al_Name, o->p_Data, o->v_Length);
+  u8 s = MBOX_SLOT_EMPTY;
+  if (vl_Melody && gv_NbMelody >= MBOX_MELODY_SLOTS && ga_MboxDynSelectedIndex < MBOX_MELODY_SLOTS)
+    s = static_cast<u8>(gv_DspMelodyList[ga_MboxDynSelectedIndex]);
+  if (!vl_Melody && gv_NbImage >= MBOX_IMAGE_SLOTS && ga_MboxDynSelectedIndex < MBOX_IMAGE_SLOTS)
+    s = static_cast<u8>(gv_DspImageList[ga_MboxDynSelectedIndex]);
+  gv_AvailFile = (vl_Melody ? Mbox_SaveMelody(al_Name, vp_IMelody, &s) : Mbox_SaveImage(al_Name, &s)) ? 0 : 1;
 }
 
 }  // namespace
@@ -145,7 +141,7 @@ bool sms7_MediaIf(u16 vp_Code, u16 v, bool* pp_Answer) {
       r = vl_Ring >= 6 && vl_Ring - 6 == gv_MboxMelIndex;
       break;
     }
-    default: return false;
+    default: return sms7_MboxIf(vp_Code, v, pp_Answer);
   }
   *pp_Answer = r;
   return true;
@@ -178,7 +174,7 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_MBOX_DELETE_SOUND_MEMORY_CHECK: Flag_DeleteAll = 2; break;
     case TAKS_MMS_DELETE_ALL_WAIT_TIMER: lk3_7WriteVariable(v); break;
     case TASK_MBOX_CONTROL_MEMORY_FULL_ICON: sms2_57CtrlMsgIcon(); break;
-    default: return false;
+    default: return sms7_MboxTask(vp_Code, v, v2);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lk5menu.h"  // gv_ImageListIndex, gv_MboxMelIndex: the lists' current entries
+#include "mbox.h"
 #include "mms.h"
 #include "settings.h"  // gv_selected_line, gv_MMSSoundFileName
 #include "sms7scr.h"
@@ -17,6 +18,13 @@ enum : u16 {
   IF_MBOX_CHECK_EMPTY_CHAR = 164, IF_SMS_DELETE_MBOX_MELODY_SUCCESS = 171, IF_SMS_COUNT_MEDIA = 179,
   IF_SMS_NOT_AVAILABLE_RINGTONE = 187, IF_CHECK_MMSSOUND_FILE_EXIST = 188, IF_CHECK_AMR_FILE_EXIST = 189,
   IF_MBOX_FILE_ERR = 211,
+  IF_COUNT_USER_OBJECT = 54, IF_MBOX_GET_NB_IMAGE = 102, IF_MBOX_GET_NB_MELODY = 103, IF_MBOX_CHECK_OVERWRITE = 113,
+  IF_MBOX_CHECK_IMAGE_USED = 117, IF_MBOX_CHECK_SOUND_USED = 118, IF_MBOX_CHECK_MELODY_USED = 119,
+  IF_MBOX_EMPTY_MEL = 120, IF_MBOX_IMELODY_MEL = 121, IF_MBOX_NOT_CHANGE = 122, IF_MBOX_EXIST_NAME = 123,
+  IF_CHECK_MMSSOUND_NOT_CHANGE = 124, IF_CHECK_IMELODY_NOT_CHANGE = 125, IF_MBOX_IMELODY_EXIST = 126,
+  IF_MBOX_EMS_IMAGE = 154, IF_MBOX_EMS_SOUND = 155, IF_MBOX_EMS_IMAGE_ANIMATION = 157, IF_MBOX_DELETED_ALL = 159,
+  IF_MBOX_DIR_GET_NB_MELODY = 169, IF_MBOX_DIR_MGN_GET_NB_MELODY = 170, IF_MBOX_CHECK_IMAGE_INFO = 186,
+  IF_MMS_SOUND_USED_AS_RINGTONE = 190, IF_MBOX_CHECK_IMAGE_SIZE_FOR_WALLPAPER = 191, IF_MBOX_DELETED_ALL_SOUND = 216,
 };
 enum : u16 {
   TASK_MBOX_SET_FLAG = 57, TASK_SMS_MEDIA_SAVED_MODE = 76, TASK_SMS_SAVE_SELECTED_INDEX = 82,
@@ -25,6 +33,17 @@ enum : u16 {
   TASK_MBOX_DELETE_SOUND_MEMORY_CHECK = 155, TASK_MBOX_SET_USER_DATA = 165, TASK_MBOX_CONTROL_MEMORY_FULL_ICON = 168,
   TASK_MBOX_FORBID_KEY = 181, TASK_MBOX_SET_WALLPAPER_MODE = 190, TAKS_MMS_DELETE_ALL_WAIT_TIMER = 211,
   TASK_SMS_MEDIA_SAVED_MODE_FOR_I_MELODY = 227,
+  TASK_MBOX_INIT_MMS_IMAGE = 51, TASK_MBOX_INIT_MMS_SOUND = 52, TASK_MBOX_INIT_MMS_VOICE = 53,
+  TASK_MBOX_DELETE_IMAGE = 58, TASK_MBOX_DELETE_MELODY = 59, TASK_MBOX_INSERT_NAME = 60, TASK_MBOX_CHANGE_NAME = 61,
+  TASK_MBOX_DISP_MELODY = 62, TASK_MBOX_DISP_OBJ_LIST = 65, TASK_MBOX_PHB_IMAGE = 66, TASK_MBOX_COUNT_EMS_PICTURE = 67,
+  TASK_MBOX_COUNT_EMS_ANIMATION = 68, TASK_MBOX_COUNT_EMS_MELODY = 69, TASK_MBOX_PALY_MELODY = 70,
+  TASK_MBOX_SELECT_MELODY = 71, TASK_MBOX_INIT = 79, TASK_MBOX_DELETE_SOUND_CHECK = 153,
+  TASK_MBOX_DELETE_ALL_IMAGE = 156, TASK_MBOX_DELETE_ALL_VOICE = 157, TASK_MBOX_DELETE_ALL_SOUND = 158,
+  TASK_MBOX_DELETE_ALL_MYSOUND = 159, TASK_MBOX_SET_AS_WALLPAPER = 162, TASK_MBOX_SET_AS_RINGTONE = 163,
+  TASK_MBOX_OPTION_SAVED = 164, TASK_MBOX_CHANGE_E2P_WALLPAPER_NAME = 167, TASK_MBOX_DISP_USERIMAGE_LIST = 169,
+  TASK_ANI_GIF_CODEC_DEALLOC = 170, TASK_MMS_MBOX_REENTER_NEW_NAME = 205, TASK_MBOX_MMSSOUND_DELETE_FILE = 206,
+  TASK_MBOX_MMSSOUND_RENAME_FILE = 207, TASK_MBOX_MMSSOUND_CHECK_FILE_EXIST = 208,
+  TASK_MBOX_MMSSOUND_CHANGE_FILE_NAME = 209, TASK_MBOX_MMSSOUND_USED_AS_RINGTONE = 210, TASK_MBOX_PROPERTY_SCREEN = 160,
 };
 // Kinds of extracted objects (the first byte of their data).
 enum : u8 { SMS_MEDIA_NONE = 0, SMS_MEDIA_PICTURE = 2, SMS_MEDIA_ANIMATION = 3, SMS_MEDIA_MELODY = 4,
@@ -37,10 +56,17 @@ extern t_sms_ExtractedMedia gv_ExtractAllMedia;
 extern u8 ObjectType, gv_ExtractedObjectCurrentIndex, gv_ExtractedObjectRealIndex, gv_ExtractedMelodyLevel,
     gs_extract_media_from_sms, cmp_nameresult;
 // gv_NbMelody, gv_NbMMSImage, gv_NbMMSVoice: mms.h.
-extern u8 gv_NbImage, gv_NbMMSMelody, NbEmsPicture, NbEmsAnimation, NbEmsMelody, NbUsedImg, NbUsedMel;
-extern u8 gv_MboxImgIndex, ga_MboxDynSelectedIndex, Flag_DeleteAll,
-    gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist, gv_MboxUserData, gv_MboxWallpaperMode,
-    gv_SmsObjectType;
+// The media box's counts and selection (the media box defines them).
+extern u8 gv_NbImage, NbEmsPicture, NbEmsAnimation, NbEmsMelody, gv_MboxImgIndex, gv_MboxWallpaperMode;
+extern u8 gv_NbMMSMelody, NbUsedImg, NbUsedMel;
+extern u8 ga_MboxDynSelectedIndex, Flag_DeleteAll, gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist,
+    gv_MboxUserData, gv_SmsObjectType;
+extern u8 gv_MelodyDeleteAllIndex, gv_MelodyIndex, gv_MelodyIndex2, gv_flagNotInitNameEditBuffer;
+extern char gv_MMSSoundFileExt[8], ga_MboxReenterName[33];
+// The ring-tone file names of line 1 and line 2 as the sound list found them.
+extern char ga_MboxRingName[2][45];
+// The property screen's texts (code 160).
+extern t_MboxPropertyScreen gs_MboxProperty;
 
 // The media codes of the two hooks: false when the code is not one of them.
 bool sms7_MediaIf(u16 vp_Code, u16 vp_Param, bool* pp_Answer);
@@ -48,9 +74,6 @@ bool sms7_MediaTask(u16 vp_Code, u16 vp_Param, u16 vp_Param2);
 // A sound file of the downloaded-sounds folder that can be a ring tone.
 bool sms7_AvailableRingtone(const char* pp_Name);
 void sms7_ResetMedia();
-
-// The media box's store (its own issue): whether a picture of this name
-// exists, and the saves (false: nothing saved).
-bool Mbox_ImageNameUsed(const char* pp_Name);
-bool Mbox_SaveImage(const char* pp_Name, const u8* pp_Data, u32 vp_Length);
-bool Mbox_SaveMelody(const char* pp_Name, const u8* pp_Data, u32 vp_Length, u8 vp_Kind);
+// The codes that work on the media box's lists, files and names.
+bool sms7_MboxIf(u16 vp_Code, u16 vp_Param, bool* pp_Answer);
+bool sms7_MboxTask(u16 vp_Code, u16 vp_Param, u16 vp_Param2);

@@ -1,8 +1,7 @@
 // What later issues of the SMS module build, in its least form: no image
 // is ever loaded, the alerts are not given,
-// texts are copied as they stand, the engine is not started. The media box
-// holds no melody and no iMelody is converted. The PC-companion scripts
-// end at once.
+// texts are copied as they stand, the engine is not started. No iMelody is
+// converted. The PC-companion scripts end at once.
 #include <algorithm>
 #include <cstring>
 
@@ -23,23 +22,7 @@ void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, siz
   pp_To[n] = 0;
 }
 
-namespace {
-constexpr kreMelody_t EmptySlot() {
-  kreMelody_t m{};
-  m.flash_index = MBOX_SLOT_EMPTY;
-  return m;
-}
-}  // namespace
-kreMelody_t UserMelodyList[MBOX_MELODY_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(),
-                                                 EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
 void BnxMel_conv_kreMel(const u8*, u32) {}
-
-// The media box holds no picture and saves none; melodies are not saved.
-const t_MboxImageInfo* Mbox_GetImageInfo(u16) { return nullptr; }
-bool Mbox_ImageNameUsed(const char*) { return false; }
-bool Mbox_SaveImage(const char*, const u8*, u32) { return false; }
-bool Mbox_SaveMelody(const char*, const u8*, u32, u8) { return false; }
-u8* Mbox_GetImageFrame(u16, u32, u16) { return nullptr; }
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 

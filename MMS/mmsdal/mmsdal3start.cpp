@@ -9,6 +9,7 @@
 #include "gfl.h"
 #include "hcl.h"
 #include "hfda.h"
+#include "mbox.h"
 #include "mms.h"
 #include "mmscommon.h"
 #include "mmsdal.h"
@@ -53,6 +54,8 @@ bool mmsdal1_10StartEngine() {
   gv_ProtoSysTraOn = al_Filter[MMS_TRACE_PROTOCOL] != 0;
   tra1_3trace(PROCESS_MMS, "DAL_ApplicationInitialise %d", vl_Status);
   if (vl_Status != V3_ENoError) return false;
+  // The codec allocator is set: the media box may decode folder pictures.
+  gp_MboxDecoder = &g_MboxCodecDecoder;
   mmsnet3_7UtilSetTransportProtocol(1);
   t_MsgHeader sl_Init{};
   struct t_mms_dal_init_req {
