@@ -14,18 +14,33 @@ enum : t_OperationType {
   MAPI_SMPB_READ_REQ = 0x5408,
   MAPI_SMPB_READ_CNF = 0x5409,
   MAPI_SMPB_READ_ERR = 0x540A,
+  MAPI_SMPB_READ_NEXT_REQ = 0x5410,
+  MAPI_SMPB_READ_PREV_REQ = 0x5418,
   MAPI_SMPB_SAVE_REQ = 0x5420,
   MAPI_SMPB_SAVE_CNF = 0x5421,
   MAPI_SMPB_SAVE_ERR = 0x5422,
+  MAPI_SMPB_SERVICES_REQ = 0x5440,
+  MAPI_SMPB_SERVICES_CNF = 0x5441,
+  MAPI_SMPB_SERVICES_IND = 0x5443,
   MAPI_SMPB_LIST_STATUS_REQ = 0x5448,
   MAPI_SMPB_LIST_STATUS_CNF = 0x5449,
   MAPI_SMPB_LIST_STATUS_ERR = 0x544A,
+  MAPI_SMPB_LIST_STATUS_IND = 0x544B,
+  MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND = 0x545B,
+  MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND = 0x5463,
+  MAPI_SMPB_COPY_TO_PHONE_REQ = 0x5470,
+  MAPI_SMPB_COPY_TO_PHONE_ERR = 0x5472,
   MAPI_SMPB_COPY_TO_SIM_REQ = 0x5478,
+  MAPI_SMPB_COPY_TO_SIM_ERR = 0x547A,
+  MAPI_SMPB_COPY_OWN_REQ = 0x5480,
+  MAPI_SMPB_COPY_OWN_ERR = 0x5482,
   MAPI_SMPB_COMPLETE_COPY_REQ = 0x5488,
   MAPI_SMPB_COMPLETE_COPY_CNF = 0x5489,
   MAPI_SMPB_COMPLETE_COPY_ERR = 0x548A,
   MAPI_SMPB_ABORT_COMPLETE_COPY_REQ = 0x5490,
   MAPI_SMPB_ABORT_COMPLETE_COPY_CNF = 0x5491,
+  MAPI_SMPB_LAST_LUID_USED_REQ = 0x5498,
+  MAPI_SMPB_LAST_LUID_USED_CNF = 0x5499,
   MAPI_SMPB_ABORT_DELETE_ALL_REQ = 0x54A0,
   MAPI_SMPB_ABORT_DELETE_ALL_CNF = 0x54A1,
   MAPI_SMPB_SEARCH_BY_SETTING_VALUE_REQ = 0x54C0,
@@ -34,7 +49,25 @@ enum : t_OperationType {
   MAPI_SMPB_SEARCH_BY_EMAIL_REQ = 0x54E8,
   MAPI_SMPB_SEARCH_BY_EMAIL_CNF = 0x54E9,
   MAPI_SMPB_SEARCH_BY_EMAIL_ERR = 0x54EA,
+  MOBI_FMM_MGF_INIT_REQ = 0x7228,
+  MOBI_FMM_MGF_INIT_CNF = 0x7229,
 };
+
+// List types (bits) and answer causes (cause select 0xB0).
+enum : u16 { SMPB_LT_PHONEBOOK = 0x0001, SMPB_LT_OWN = 0x0010 };
+enum : u8 {
+  SMPB_CAUSE_SELECT = 0xB0,
+  SMPB_CAUSE_EMPTY = 1,
+  SMPB_CAUSE_NOT_FOUND = 2,
+  SMPB_CAUSE_FILE = 3,
+  SMPB_CAUSE_NO_ROOM = 4,
+  SMPB_CAUSE_NOT_LOADED = 5,
+  SMPB_CAUSE_INCORRECT = 6,
+  SMPB_CAUSE_SHUT_DOWN = 0xFF,
+};
+// Change codes of the synchronisation indications.
+enum : u8 { SMPB_CHANGE_CREATED = 0, SMPB_CHANGE_MODIFIED = 1, SMPB_CHANGE_DELETED = 2 };
+enum : u8 { SMPB_CHANGE_LIST = 30 };
 
 enum : u16 { SMPB_MAX_CARDS = 300, SMPB_TABLE_ROWS = 302, SMPB_KEY_SIZE = 40 };
 enum : u8 { SMPB_NAME_SIZE = 42, SMPB_NOTE_SIZE = 102, SMPB_EMAIL_SIZE = 51, SMPB_FILE_NAME_SIZE = 45 };
@@ -106,9 +139,10 @@ static_assert(sizeof(t_smb_MapiSaveReq) == 556);
 typedef struct st_smb_MapiSaveCnf {
   t_upv_AppiMsgHeader s_Header;
   u16 v_ListType;
-  u16 v_RecordId;
+  u16 v_RecordId;  // the card's LUID
   u16 v_RecordIdAlpha;
-  u16 v_Gap;
+  u8 v_ResearchType;
+  u8 v_Gap;
 } t_smb_MapiSaveCnf;
 
 // Save, delete and read errors.
@@ -140,8 +174,10 @@ static_assert(sizeof(t_smb_MapiListStatusReq) == 16);
 typedef struct st_smb_MapiListStatusCnf {
   t_upv_AppiMsgHeader s_Header;
   u16 v_NbRecord;
+  u16 v_NbUCS2Record;
+  u16 v_ListType;
   u16 v_Gap;
-} t_smb_MapiListStatusCnf;
+} t_smb_MapiListStatusCnf;  // and the indication
 
 typedef struct st_smb_MapiListStatusErr {
   t_upv_AppiMsgHeader s_Header;
@@ -276,6 +312,46 @@ u8 smb2_21ComputeSPCTLine(const t_smb_RecordSmartMapi* pp_Card, u16 vp_FileNumbe
                           t_smc_TableLine* pp_Line);
 // 1 for a UCS-2 card (name or first name needs zoom).
 u8 smb2_22IsUcs2Card(const t_smb_RecordSmartMapi* pp_Card);
+
+typedef struct st_smb_MapiServicesCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_ServiceBloc;
+  u8 a_AccConditions[6];  // read and write of phonebook, own card, call lists
+  u8 v_Gap;
+} t_smb_MapiServicesCnf;  // and the indication
+
+typedef struct st_smb_MapiSynchroChangeRecordInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_RecordLUID;
+  u8 v_Change;
+  u8 v_Gap;
+} t_smb_MapiSynchroChangeRecordInd;
+
+// The two arrays are pool blocks that pass to the receiver.
+typedef struct st_smb_MapiSynchroChangeRecordListInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16* p_RecordLUID;
+  u8* p_Change;
+  u16 v_NumberOfRecords;
+} t_smb_MapiSynchroChangeRecordListInd;
+
+typedef struct st_smb_MapiLastLuidUsedCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_LastLuidUsed;
+  u16 v_Gap;
+} t_smb_MapiLastLuidUsedCnf;
+
+typedef struct st_smb_MapiSearchErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_TypeOfSearch;  // by e-mail: the search id
+  u8 v_Setting;
+  u16 v_CurrentRecordIndex;
+  u8 v_Cause;
+  u8 v_CauseSelect;
+  u16 v_Gap;
+} t_smb_MapiSearchErr;
+
+void smb0_0InitInstance();
 
 // The 40-byte sort key of a text field (count at byte 1, big-endian
 // characters from byte 2, at most 20 used): 255 for a raw key or an empty
