@@ -1344,6 +1344,15 @@ void smb0_0InitInstance() {
     u8 vl_Instance = 0;
     Rtk05_3CreateProcessInstance(PROCESS_SMPB, &vl_Instance);
   }
+  smb0_1InitData();
+}
+
+void smb1_0LoadDirectories(const char* const* pp_Paths) {
+  for (u8 d = 0; d < SMPB_NB_DIRS; ++d) std::snprintf(a_DirPath[d], sizeof a_DirPath[d], "%s", pp_Paths[d]);
+  LoadAll();
+}
+
+void smb0_1InitData() {
   std::memset(a_smb_SMPBIT, 0xFF, sizeof a_smb_SMPBIT);
   v_OwnIndex = kNone;
   for (t_smb_ListConfig& c : a_smb_ListConfig) c = {0, 0, 'S'};

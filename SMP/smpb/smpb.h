@@ -352,6 +352,11 @@ typedef struct st_smb_MapiSearchErr {
 } t_smb_MapiSearchErr;
 
 void smb0_0InitInstance();
+// The store's data as at its creation (the card table emptied too).
+void smb0_1InitData();
+// The loader's reading of the ten directories (paths in directory order):
+// cards into the table and the index, the melody and picture tables.
+void smb1_0LoadDirectories(const char* const* pp_Paths);
 
 // The 40-byte sort key of a text field (count at byte 1, big-endian
 // characters from byte 2, at most 20 used): 255 for a raw key or an empty
