@@ -64,20 +64,22 @@ void Fail(u8 vp_Cause) {
 
 void FailErrno() { Fail(spa3_05ConvertFSSErrorInSPAError(gfl11_01Errno())); }
 
-// Directory of the request (with "/dt" for sub-directory 1).
-void DirPath(u8 vp_Sub, char* pp_Out) {
-  std::snprintf(pp_Out, GFL_PATH_MAX, "%s%s", a_spa_Path, vp_Sub == 1 ? "/dt" : "");
+// Directory of the request (with "/dt" for sub-directory 1); false when
+// it does not fit a path.
+bool DirPath(u8 vp_Sub, char* pp_Out) {
+  return std::snprintf(pp_Out, GFL_PATH_MAX, "%s%s", a_spa_Path, vp_Sub == 1 ? "/dt" : "") <
+         static_cast<int>(GFL_PATH_MAX);
 }
 
 bool FilePath(u8 vp_Sub, const char* pp_Stored, char* pp_Out) {
   char d[GFL_PATH_MAX];
-  DirPath(vp_Sub, d);
+  if (!DirPath(vp_Sub, d)) return false;
   return std::snprintf(pp_Out, GFL_PATH_MAX, "%s/%s", d, pp_Stored) < static_cast<int>(GFL_PATH_MAX);
 }
 
 bool IsDir(const char* pp_Dir, const char* pp_Name) {
   char p[GFL_PATH_MAX];
-  std::snprintf(p, sizeof p, "%s/%s", pp_Dir, pp_Name);
+  if (std::snprintf(p, sizeof p, "%s/%s", pp_Dir, pp_Name) >= static_cast<int>(sizeof p)) return false;
   t_gfl_Stat st;
   return gfl05_06Stat(p, &st) == 0 && (st.s_gfl_st_mode & GFL_S_IFDIR) != 0;
 }
@@ -87,7 +89,7 @@ bool IsDir(const char* pp_Dir, const char* pp_Name) {
 // directory cannot be opened (errno kept).
 s32 WalkFiles(u8 vp_Sub, u16 vp_Index, const char* pp_Name, char* pp_Found, u16* pp_Count) {
   char d[GFL_PATH_MAX];
-  DirPath(vp_Sub, d);
+  if (!DirPath(vp_Sub, d)) return -1;
   t_gfl_DIR* dir = gfl04_02Opendir(d);
   if (dir == nullptr) return -1;
   u16 n = 0;

@@ -810,7 +810,7 @@ bool ReadCard(u16 vp_Line) {
 // Goes on with the search after a candidate; true when a card is being read.
 bool NextCandidate() {
   const auto& q = Req<t_smb_MapiReadReq>();
-  u8 lists[2];
+  u8 lists[2] = {};
   const u8 n = ListsOf(q.v_ListType, lists);
   u16 vl_Start = static_cast<u16>(v_Pos + 1);
   for (u8 i = 0; i < n; ++i) {
@@ -871,7 +871,7 @@ const t_OperationDescriptor* StartRead(t_RtkObject* o, int vp_Step) {
     ReadErr(SMPB_CAUSE_INCORRECT);
     return nullptr;
   }
-  u8 lists[2];
+  u8 lists[2] = {};
   const u8 n = ListsOf(q.v_ListType, lists);
   for (u8 i = 0; i < n; ++i)
     if (!Loaded(lists[i])) {
