@@ -74,7 +74,7 @@ class PhonebookHandset : public ::testing::Test {
     o.sim_card = card_.get();
     handset_ = std::make_unique<harness::Handset>(o);
     g_Seen.clear();
-    handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
+    // The store loads once the SIM card is reported, after the start.
     if (!handset_->PowerOn()) return false;
     handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
     return handset_->RunUntil(
