@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rtkgener.h"
+#include "smc.h"
 #include "upvi.h"
 
 enum : t_OperationType {
@@ -13,18 +14,33 @@ enum : t_OperationType {
   MAPI_SMPB_READ_REQ = 0x5408,
   MAPI_SMPB_READ_CNF = 0x5409,
   MAPI_SMPB_READ_ERR = 0x540A,
+  MAPI_SMPB_READ_NEXT_REQ = 0x5410,
+  MAPI_SMPB_READ_PREV_REQ = 0x5418,
   MAPI_SMPB_SAVE_REQ = 0x5420,
   MAPI_SMPB_SAVE_CNF = 0x5421,
   MAPI_SMPB_SAVE_ERR = 0x5422,
+  MAPI_SMPB_SERVICES_REQ = 0x5440,
+  MAPI_SMPB_SERVICES_CNF = 0x5441,
+  MAPI_SMPB_SERVICES_IND = 0x5443,
   MAPI_SMPB_LIST_STATUS_REQ = 0x5448,
   MAPI_SMPB_LIST_STATUS_CNF = 0x5449,
   MAPI_SMPB_LIST_STATUS_ERR = 0x544A,
+  MAPI_SMPB_LIST_STATUS_IND = 0x544B,
+  MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND = 0x545B,
+  MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND = 0x5463,
+  MAPI_SMPB_COPY_TO_PHONE_REQ = 0x5470,
+  MAPI_SMPB_COPY_TO_PHONE_ERR = 0x5472,
   MAPI_SMPB_COPY_TO_SIM_REQ = 0x5478,
+  MAPI_SMPB_COPY_TO_SIM_ERR = 0x547A,
+  MAPI_SMPB_COPY_OWN_REQ = 0x5480,
+  MAPI_SMPB_COPY_OWN_ERR = 0x5482,
   MAPI_SMPB_COMPLETE_COPY_REQ = 0x5488,
   MAPI_SMPB_COMPLETE_COPY_CNF = 0x5489,
   MAPI_SMPB_COMPLETE_COPY_ERR = 0x548A,
   MAPI_SMPB_ABORT_COMPLETE_COPY_REQ = 0x5490,
   MAPI_SMPB_ABORT_COMPLETE_COPY_CNF = 0x5491,
+  MAPI_SMPB_LAST_LUID_USED_REQ = 0x5498,
+  MAPI_SMPB_LAST_LUID_USED_CNF = 0x5499,
   MAPI_SMPB_ABORT_DELETE_ALL_REQ = 0x54A0,
   MAPI_SMPB_ABORT_DELETE_ALL_CNF = 0x54A1,
   MAPI_SMPB_SEARCH_BY_SETTING_VALUE_REQ = 0x54C0,
@@ -33,7 +49,25 @@ enum : t_OperationType {
   MAPI_SMPB_SEARCH_BY_EMAIL_REQ = 0x54E8,
   MAPI_SMPB_SEARCH_BY_EMAIL_CNF = 0x54E9,
   MAPI_SMPB_SEARCH_BY_EMAIL_ERR = 0x54EA,
+  MOBI_FMM_MGF_INIT_REQ = 0x7228,
+  MOBI_FMM_MGF_INIT_CNF = 0x7229,
 };
+
+// List types (bits) and answer causes (cause select 0xB0).
+enum : u16 { SMPB_LT_PHONEBOOK = 0x0001, SMPB_LT_OWN = 0x0010 };
+enum : u8 {
+  SMPB_CAUSE_SELECT = 0xB0,
+  SMPB_CAUSE_EMPTY = 1,
+  SMPB_CAUSE_NOT_FOUND = 2,
+  SMPB_CAUSE_FILE = 3,
+  SMPB_CAUSE_NO_ROOM = 4,
+  SMPB_CAUSE_NOT_LOADED = 5,
+  SMPB_CAUSE_INCORRECT = 6,
+  SMPB_CAUSE_SHUT_DOWN = 0xFF,
+};
+// Change codes of the synchronisation indications.
+enum : u8 { SMPB_CHANGE_CREATED = 0, SMPB_CHANGE_MODIFIED = 1, SMPB_CHANGE_DELETED = 2 };
+enum : u8 { SMPB_CHANGE_LIST = 30 };
 
 enum : u16 { SMPB_MAX_CARDS = 300, SMPB_TABLE_ROWS = 302, SMPB_KEY_SIZE = 40 };
 enum : u8 { SMPB_NAME_SIZE = 42, SMPB_NOTE_SIZE = 102, SMPB_EMAIL_SIZE = 51, SMPB_FILE_NAME_SIZE = 45 };
@@ -105,9 +139,10 @@ static_assert(sizeof(t_smb_MapiSaveReq) == 556);
 typedef struct st_smb_MapiSaveCnf {
   t_upv_AppiMsgHeader s_Header;
   u16 v_ListType;
-  u16 v_RecordId;
+  u16 v_RecordId;  // the card's LUID
   u16 v_RecordIdAlpha;
-  u16 v_Gap;
+  u8 v_ResearchType;
+  u8 v_Gap;
 } t_smb_MapiSaveCnf;
 
 // Save, delete and read errors.
@@ -139,8 +174,10 @@ static_assert(sizeof(t_smb_MapiListStatusReq) == 16);
 typedef struct st_smb_MapiListStatusCnf {
   t_upv_AppiMsgHeader s_Header;
   u16 v_NbRecord;
+  u16 v_NbUCS2Record;
+  u16 v_ListType;
   u16 v_Gap;
-} t_smb_MapiListStatusCnf;
+} t_smb_MapiListStatusCnf;  // and the indication
 
 typedef struct st_smb_MapiListStatusErr {
   t_upv_AppiMsgHeader s_Header;
@@ -208,11 +245,164 @@ typedef struct st_smb_MapiSearchByEmailCnf {
 } t_smb_MapiSearchByEmailCnf;
 static_assert(sizeof(t_smb_MapiSearchByEmailCnf) == 628);
 
-// The 40-byte sort key of a length-prefixed UCS2 name (byte 0 zero, byte
-// 1 the count, then big-endian characters; at most 20 used): letters a-z
-// as A-Z, each character as two big-endian bytes, zero after the name;
-// an empty name gives forty 0xFF bytes. Returns the characters used.
-u8 smb2_24ComputeChecksum(const u8* pp_NameBuffer, u8* pp_CheckSum);
+// ---- Card coding, summary lines and the name index -------------------------
+
+enum : u16 { SMPB_FILE_SIZE = 555, SMPB_ASSOC_MAX = 128, SMPB_ASSOC_ENTRY = 52, SMPB_NO_ENTRY = 0xFFFF };
+enum : u8 { SMPB_NAME_CHARS = 20, SMPB_NOTE_CHARS = 50, SMPB_EMAIL_CHARS = 50, SMPB_NB_DIRS = 10 };
+// Results of the coding functions.
+enum : u8 { SMPB_DONE = 255, SMPB_EMPTY = 1, SMPB_CORRUPT = 0 };
+// File kinds (smb4_250TestData).
+enum : u8 { SMPB_FILE_UNKNOWN = 0, SMPB_FILE_CARD = 1, SMPB_FILE_MELODY = 2, SMPB_FILE_GRAPHIC = 3 };
+
+// The store's summary of a card in a card-table line (a_SmartData).
+typedef struct st_smb_SmartData {
+  u8 a_Checksum[SMPB_KEY_SIZE];
+  u8 a_PhoneNumbersLastDigits[5];
+  u8 v_Flags;  // alpha type, name, first-name and note zoom, default number (3 bits), 0
+} t_smb_SmartData;
+static_assert(sizeof(t_smb_SmartData) == 46);
+enum : u8 {
+  SMPB_FLAG_ALPHA = 0x80,
+  SMPB_FLAG_NAME_ZOOM = 0x40,
+  SMPB_FLAG_FIRST_ZOOM = 0x20,
+  SMPB_FLAG_NOTE_ZOOM = 0x10,
+};
+
+// One melody or picture file named by cards.
+typedef struct st_smb_SettingInRam {
+  u16 v_Setting;  // the entry's index
+  u16 v_ApplicationId;
+  u16 v_CountUsed;  // 0xFFFF: free
+  char a_Filename[SMPB_FILE_NAME_SIZE];
+} t_smb_SettingInRam;
+
+typedef struct st_smb_AssocTable {
+  bool v_Loaded;
+  u16 v_Max;               // entries in use (the file's (length - 6) / 52)
+  u16 v_AddModified;       // entry added by the change in progress
+  u16 v_DelModified;       // entry freed by the change in progress
+  t_smb_SettingInRam a_Entry[SMPB_ASSOC_MAX];
+} t_smb_AssocTable;
+enum : u8 { SMPB_MELODY = 0, SMPB_GRAPHIC = 1 };
+extern t_smb_AssocTable a_smb_Assoc[2];
+
+typedef struct st_smb_ListConfig {
+  u16 v_NbFull;
+  u16 v_NbUCS2;
+  u8 v_InitFlag;  // 'S' not loaded, 'P' loaded
+} t_smb_ListConfig;
+enum : u8 { SMPB_LIST_PB = 0, SMPB_LIST_OWN = 1, SMPB_LIST_CL = 2 };
+extern t_smb_ListConfig a_smb_ListConfig[3];
 
 // Card-table row of each position in name order (0-based).
 extern u16 a_smb_SMPBIT[SMPB_TABLE_ROWS];
+extern u8 a_smb_PhoneFound[3];
+extern const u16 a_smb_ApplicationId[SMPB_NB_DIRS];
+
+// Encodes a card into pp_Buffer (555 bytes): SMPB_DONE and the length, or
+// SMPB_EMPTY. Counts above a field's capacity are cut (and corrected in
+// the card). Change mask: bit 0 melody, bit 1 picture changed (entries
+// are then added to the association tables).
+u8 smb2_14EncodingMapiToFmm(t_smb_RecordSmartMapi* pp_Card, u16* pp_Length, u8* pp_Buffer, u8 vp_ChangeMask);
+// Decodes a card file: SMPB_DONE, or SMPB_CORRUPT when a stored length
+// does not fit its field or the file (the card is then not to be used).
+u8 smb2_13EncodingFmmToMapi(const u8* pp_Data, u16 vp_Length, t_smb_RecordSmartMapi* pp_Card);
+// The summary line of a card.
+u8 smb2_21ComputeSPCTLine(const t_smb_RecordSmartMapi* pp_Card, u16 vp_FileNumber, u16 vp_FileSize,
+                          t_smc_TableLine* pp_Line);
+// 1 for a UCS-2 card (name or first name needs zoom).
+u8 smb2_22IsUcs2Card(const t_smb_RecordSmartMapi* pp_Card);
+
+typedef struct st_smb_MapiServicesCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_ServiceBloc;
+  u8 a_AccConditions[6];  // read and write of phonebook, own card, call lists
+  u8 v_Gap;
+} t_smb_MapiServicesCnf;  // and the indication
+
+typedef struct st_smb_MapiSynchroChangeRecordInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_RecordLUID;
+  u8 v_Change;
+  u8 v_Gap;
+} t_smb_MapiSynchroChangeRecordInd;
+
+// The two arrays are pool blocks that pass to the receiver.
+typedef struct st_smb_MapiSynchroChangeRecordListInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16* p_RecordLUID;
+  u8* p_Change;
+  u16 v_NumberOfRecords;
+} t_smb_MapiSynchroChangeRecordListInd;
+
+typedef struct st_smb_MapiLastLuidUsedCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_LastLuidUsed;
+  u16 v_Gap;
+} t_smb_MapiLastLuidUsedCnf;
+
+typedef struct st_smb_MapiSearchErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_TypeOfSearch;  // by e-mail: the search id
+  u8 v_Setting;
+  u16 v_CurrentRecordIndex;
+  u8 v_Cause;
+  u8 v_CauseSelect;
+  u16 v_Gap;
+} t_smb_MapiSearchErr;
+
+void smb0_0InitInstance();
+// The store's data as at its creation (the card table emptied too).
+void smb0_1InitData();
+// The loader's reading of the ten directories (paths in directory order):
+// cards into the table and the index, the melody and picture tables.
+void smb1_0LoadDirectories(const char* const* pp_Paths);
+
+// The 40-byte sort key of a text field (count at byte 1, big-endian
+// characters from byte 2, at most 20 used): 255 for a raw key or an empty
+// name, 0 for a weight key.
+u8 smb2_24ComputeChecksum(const u8* pp_NameBuffer, u8* pp_CheckSum);
+// Name, a space and first name into a text field of vp_Size bytes.
+void smb2_33ConcatenationNameAndFisrtName(const u8* pp_Name, const u8* pp_FirstName, u8* pp_Out, u8 vp_Size);
+u8 smb2_32LastTwoDigitBCD(const char* pp_Number);
+void smb4_212InitCrc();
+void smb2_25ComputeChecksum32(const u8* pp_Bytes, u16 vp_Length, u32* pp_Crc);
+
+void smb2_0SortSMPBIT();
+u8 smb2_1AddSMPBITIndex(u16 vp_Line);  // 255, or 3 when 302 cards are listed
+void smb2_2DelSMPBITIndex(u16 vp_Position);
+
+// Search keys.
+void smb2_28ComputeAlphaSearch(const char* pp_String, u8 vp_Alphabet, u8* pp_Key);
+u8 smb2_29ComputeDigitSearch(const char* pp_Digits, u8* pp_Key);  // digits used
+void smb2_34GSMToUcs2(const u8* pp_Gsm, u16 vp_Length, u8* pp_Field, u8 vp_Size);
+
+// Searches over the phonebook index from vp_Start: true with the position.
+bool smb4_200ManageAlphaResearch(u8 vp_Type, const char* pp_String, u8 vp_Alphabet, u16 vp_Start, u16 vp_NbFull,
+                                 const u16* pp_Index, u16* pp_Found);
+bool smb4_201ManageDigitResearch(const char* pp_Digits, u16 vp_Start, u16 vp_NbFull, const u16* pp_Index,
+                                 u16* pp_Found);
+bool smb4_202ManagePhoneResearch(const char* pp_Number, u16 vp_Start, u16 vp_NbFull, const u16* pp_Index,
+                                 u16* pp_Found);
+// E-mail search: cause 0xFF with the line found, else the cause.
+u8 smb4_210SearchByEmail(u8 vp_Id, const char* pp_LengthAndAddress, u16 vp_Start, u16* pp_Line);
+// Search by setting: 0xFF with the match, its rank, position and count.
+u8 smb4_205SearchBySettingValue(u8 vp_Type, u8 vp_Setting, u16 vp_ApplicationId, const char* pp_Filename,
+                                u16 vp_Rank, u16* pp_Position, u16* pp_NbMatch);
+
+// Association tables (table SMPB_MELODY or SMPB_GRAPHIC).
+void smb4_399InitSettingTable(u8 vp_Table);
+u16 smb4_400FindSettingInRam(u8 vp_Table, const char* pp_Filename, u16 vp_ApplicationId, bool vp_Add);
+void smb4_405DeleteSettingInRam(u8 vp_Table, u16 vp_CardValue);
+bool smb4_406SettingIdentical(u8 vp_Table, u16 vp_Stored, const t_smb_RecordSmartMapi* pp_Card);
+u16 smb4_420EncodeTable(u8 vp_Table, u8* pp_Out, u16 vp_Size);  // bytes written
+bool smb4_421DecodeTable(u8 vp_Table, const u8* pp_Data, u16 vp_Length);
+void smb4_422RollBack(u8 vp_Table);  // a failed table write: undo the change
+void smb4_423ResetMarkers(u8 vp_Table);
+
+// Kind of a file of the phonebook directories, by its first bytes and
+// its (UCS-2 decoded) name.
+u8 smb4_250TestData(const u8* pp_Data, u16 vp_Length, const char* pp_Filename);
+// Card file name for a file number ("12.vcf") and its directory index.
+u8 smb2_40FileName(u16 vp_FileNumber, char* pp_Out);
+u8 smb2_41DirectoryIndex(u16 vp_FileNumber);

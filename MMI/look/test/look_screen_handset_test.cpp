@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "handsetcell.h"
+#include "din0state.h"
 #include "hostpmic.h"
 #include "lk4date.h"
 #include "lk4idle.h"
@@ -52,6 +53,8 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
   EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty()) << "the registration reached the framework";
 
+  // The light may have gone off by now (a key would then only wake it).
+  handset->Inject([] { v_din_LcdState = 1; });
   ASSERT_TRUE(handset->PressKey(harness::Key::kLsk));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";

@@ -272,7 +272,9 @@ TEST_F(DirReply, CardsRoundTripThroughSaveAndRead) {
     read.push_back(ga_DirSMPBName);
     EXPECT_EQ(std::string(ga_SMPBNote), Utf8(u"note \u674E"));
   }
-  EXPECT_EQ(read, (std::vector<std::string>{"adam", "Zoe", Utf8(u"\u00C9mile"), Utf8(u"\u5F20\u4E09")}));
+  // Name keys: an ideograph first (a raw key), then letters by weight,
+  // accents beside their letter.
+  EXPECT_EQ(read, (std::vector<std::string>{Utf8(u"\u5F20\u4E09"), "adam", Utf8(u"\u00C9mile"), "Zoe"}));
 }
 
 }  // namespace

@@ -139,7 +139,9 @@ TEST(MmsControllerHandset, EngineStartsOnRequestAndAMessageIsStored) {
   EXPECT_EQ(g_Store.messages, 1u);
   EXPECT_TRUE(g_Store.first);
   EXPECT_NE(g_Store.index, "<none>");
-  EXPECT_EQ(g_Store.backup, "<none>") << "the index was created, not rewritten";
+  // The media area manager made the inbox at start, so the engine wrote
+  // an empty index when it started: the first message rewrites it.
+  EXPECT_EQ(g_Store.backup, g_Store.index);
   ASSERT_NE(StoreMessage(h, "second"), 0xFFFFFFFFu);
   InMmsTask(h, Look, nullptr);
   EXPECT_EQ(g_Store.messages, 2u);

@@ -1,0 +1,174 @@
+// The whole handset: the phone-memory phonebook is loaded at start, fills
+// the card table's 302 lines (the own card and 301 cards) from the MMI's
+// place and refuses the next card, and after a power cycle gives them all
+// back in the same name order; the messaging engine is started once per
+// start by the store.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "hostsim.h"
+#include "mmsdal.h"
+#include "smbtest.h"
+#include "smpb.h"
+
+extern const t_OperationDescriptor a_smb_Ready[];
+
+namespace {
+
+struct Seen {
+  t_OperationType op;
+  u8 from, to;
+  std::vector<u8> bytes;
+};
+std::vector<Seen> g_Seen;
+
+void Watch(t_MsgHeader* m) {
+  const u8 from = rtk_IdentityProcess(m->s_Transmitter);
+  if (from != PROCESS_SMPB) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_Seen.push_back({m->v_OperationType, from, rtk_IdentityProcess(m->s_Receiver), std::vector<u8>(b, b + m->v_Length)});
+}
+
+const Seen* Last(t_OperationType op) {
+  for (auto it = g_Seen.rbegin(); it != g_Seen.rend(); ++it)
+    if (it->op == op) return &*it;
+  return nullptr;
+}
+size_t Count(t_OperationType op, u8 to) {
+  size_t n = 0;
+  for (const Seen& s : g_Seen) n += s.op == op && s.to == to;
+  return n;
+}
+
+class PhonebookHandset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/smpb_handset_XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unlink(tmpl);
+    image_ = tmpl;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::DefaultProfileWith({}, profile_, err)) << err.text;
+    card_ = std::make_unique<hostsim::SimCard>(profile_);
+  }
+  void TearDown() override {
+    handset_.reset();
+    hostsim_InsertCard(nullptr);
+    unlink(image_.c_str());
+  }
+  // Powers on and waits until the store has loaded.
+  bool Boot() {
+    handset_.reset();
+    harness::Options o;
+    o.image_path = image_;
+    o.sim_card = card_.get();
+    handset_ = std::make_unique<harness::Handset>(o);
+    g_Seen.clear();
+    // The store loads once the SIM card is reported, after the start.
+    if (!handset_->PowerOn()) return false;
+    handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
+    return handset_->RunUntil(
+        [] {
+          const t_OperationDescriptor* s = nullptr;
+          Rtk05_13GetCurrentInstanceState(PROCESS_SMPB, 0, &s);
+          return s == a_smb_Ready && Last(MAPI_MMSCTR_DAL_INIT_REQ) != nullptr;
+        },
+        60'000'000'000ull);
+  }
+  // One request; the store's answer. The bulk comes from the place of the
+  // synchronisation process, which is not built (its default row drops
+  // the answers): the running MMI keeps unsolicited answers queued.
+  template <typename T>
+  const Seen* Ask(t_OperationType op, const T& body, u8 vp_From = PROCESS_IRMC) {
+    g_Seen.clear();
+    handset_->Inject([op, body, vp_From] {
+      rtk_SendMsg(rtk_MakeIdentity(0, vp_From), rtk_MakeIdentity(0, PROCESS_SMPB), op, body);
+    });
+    const t_OperationType cnf = static_cast<t_OperationType>(op + 1), err = static_cast<t_OperationType>(op + 2);
+    handset_->RunUntil([&] { return Last(cnf) != nullptr || Last(err) != nullptr; }, 120'000'000'000ull);
+    return Last(cnf) != nullptr ? Last(cnf) : Last(err);
+  }
+  std::vector<std::u16string> ReadAll(u16 n) {
+    std::vector<std::u16string> v;
+    for (u16 i = 1; i <= n; ++i) {
+      t_smb_MapiReadReq r{};
+      r.v_ListType = SMPB_LT_PHONEBOOK;
+      r.v_RecordId = i;
+      r.v_ResearchType = 2;
+      const Seen* a = Ask(MAPI_SMPB_READ_REQ, r);
+      if (a == nullptr || a->op != MAPI_SMPB_READ_CNF) {
+        ADD_FAILURE() << "position " << i;
+        break;
+      }
+      t_smb_MapiReadCnf c;
+      std::memcpy(&c, a->bytes.data(), sizeof c);
+      v.push_back(smbtest::TextOf(c.s_Record.a_Name));
+    }
+    return v;
+  }
+  std::string image_;
+  hostsim::SimProfile profile_;
+  std::unique_ptr<hostsim::SimCard> card_;
+  std::unique_ptr<harness::Handset> handset_;
+};
+
+constexpr u16 kCards = SMC_TABLE_ROWS - 1;  // the own card has a line too
+
+TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
+  for (u16 i = 0; i < kCards; ++i) {
+    char n[12];
+    std::snprintf(n, sizeof n, "Name%03u", static_cast<unsigned>((i * 7919u) % 1000u));
+    t_smb_MapiSaveReq r{};
+    r.v_ListType = SMPB_LT_PHONEBOOK;
+    r.v_ResearchType = 2;
+    r.s_Record = smbtest::Card(std::u16string(n, n + std::strlen(n)), "0612345678");
+    // The first from the MMI's place, which is reported to the
+    // synchronisation process.
+    const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r, i == 0 ? PROCESS_MMI : PROCESS_IRMC);
+    ASSERT_NE(a, nullptr) << i;
+    ASSERT_EQ(a->op, MAPI_SMPB_SAVE_CNF) << i;
+    ASSERT_EQ(Count(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND, PROCESS_IRMC), i == 0 ? 1u : 0u) << i;
+  }
+  t_smb_MapiSaveReq r{};
+  r.v_ListType = SMPB_LT_PHONEBOOK;
+  r.v_ResearchType = 2;
+  r.s_Record = smbtest::Card(u"Extra", "1");
+  const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMPB_SAVE_ERR);
+  t_smb_MapiRecordErr e;
+  std::memcpy(&e, a->bytes.data(), sizeof e);
+  EXPECT_EQ(e.v_Cause, SMPB_CAUSE_NO_ROOM);
+
+  const std::vector<std::u16string> before = ReadAll(kCards);
+  ASSERT_EQ(before.size(), kCards);
+  t_smb_MapiReadReq past{};
+  past.v_ListType = SMPB_LT_PHONEBOOK;
+  past.v_RecordId = kCards + 1;
+  past.v_ResearchType = 2;
+  a = Ask(MAPI_SMPB_READ_REQ, past);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->op, MAPI_SMPB_READ_ERR);
+  for (size_t i = 1; i < before.size(); ++i) EXPECT_LE(before[i - 1], before[i]) << i;
+  // Power off and on with the same flash image.
+  handset_->RunFor(5'000'000'000ull);
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
+  EXPECT_EQ(ReadAll(kCards), before);
+  for (u32 i = 0; i < handset_->GdCount(); ++i)
+    EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+}
+
+}  // namespace
