@@ -13,9 +13,6 @@ u32 g_LcdInit, g_ToMmi, g_Dispatched, g_Timers;
 // Dispatches after which the watchdog was not reloaded before the next one.
 u32 g_NoReload, g_ReloadsAtLast = ~0u;
 
-// Reports the start-up of the whole handset gives (as the handset's own
-// register test lists them).
-bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
 
 class LookHandset : public handsetcell::OnCell {};
 
@@ -51,7 +48,7 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
   EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
   EXPECT_LE(BlocksInUse(), blocks) << "pools grow";
   for (u32 i = 0; i < handset->GdCount(); ++i)
-    EXPECT_TRUE(Expected(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;
+    EXPECT_TRUE(handsetcell::ExpectedGd(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;
   std::printf("framework: %u messages and %u timer expiries dispatched in %.1f s virtual\n", g_Dispatched, g_Timers,
               handset->Now() / 1e9);
 }

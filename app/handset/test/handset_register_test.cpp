@@ -30,12 +30,6 @@ using handsetcell::kSres;
 using handsetcell::kTmsi;
 using handsetcell::Seen;
 
-// Start-up reports the Parts name as such: the on-key and low-battery
-// slots already filled (0x2E001E00), each examined-carrier check of cell
-// selection (0x0C3A0B02), the power amplifier of the first source that the
-// cyclic process identifies (0x3C071B00).
-bool Expected(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
-
 class HandsetRegister : public handsetcell::OnCell {
  protected:
   void SetUp() override {
@@ -47,7 +41,7 @@ class HandsetRegister : public handsetcell::OnCell {
     std::string out;
     char b[16];
     for (u32 i = 0; i < handset->GdCount(); ++i) {
-      if (Expected(handset->Gd(i).v_Code)) continue;
+      if (handsetcell::ExpectedGd(handset->Gd(i).v_Code)) continue;
       std::snprintf(b, sizeof b, " %08X", handset->Gd(i).v_Code);
       out += b;
     }
