@@ -106,6 +106,15 @@ kreMelody_t mbox_EmptyMelody() {
   return r;
 }
 
+namespace {
+// Before the first load the box holds nothing (a zeroed record names slot 0).
+const bool s_MboxEmptyAtStart = [] {
+  for (kreImage_t& r : UserImageList) r = mbox_EmptyImage();
+  for (kreMelody_t& r : UserMelodyList) r = mbox_EmptyMelody();
+  return true;
+}();
+}  // namespace
+
 // ---------------------------------------------------------------- files
 
 const char* mbox_ImageSlotFile(u8 vp_Slot) { return TFS3FsFiles[FM_FN_USER_IMAGE_START + vp_Slot]; }
