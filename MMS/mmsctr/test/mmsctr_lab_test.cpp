@@ -277,6 +277,20 @@ class HandsetLabMms : public handsetlab::LabHandset {
     return "uplink " + std::to_string(up) + " blocks, downlink " + std::to_string(down) + " blocks, " +
            std::to_string(octets) + " octets";
   }
+  // tshark's MMSE rows (malformed mark, message type) of the HTTP to and
+  // from the MMSC inside GTP on the network's capture.
+  std::string GtpMmseRaw(u16 port) const {
+    return rrmlab::Run("tshark -n -r " + net.dir + "/air.pcap -d udp.port==2152,gtp -d tcp.port==" +
+                       std::to_string(port) + ",http -Y 'mmse && tcp.port==" + std::to_string(port) +
+                       "' -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type 2>/dev/null");
+  }
+  std::vector<std::string> GtpMmse(u16 port) const {
+    std::istringstream in(GtpMmseRaw(port));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) rows.push_back(line);
+    return rows;
+  }
   // What the handset's MMS side and the data connection manager said, for
   // failures.
   std::string MmsTrail(size_t from) {
@@ -437,7 +451,14 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   EXPECT_EQ(g_Held.body, Body(kText)) << "the body as A stored it";
   ContextReleased();
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  // tshark: the MMS exchanges inside GTP on the network's capture, the push
+  // on B's air capture.
+  EXPECT_EQ(GtpMmse(mmsc.port), (std::vector<std::string>{"|0x80", "|0x81", "|0x83", "|0x84", "|0x85"}))
+      << "m-send-req, m-send-conf, m-notifyresp-ind, m-retrieve-conf, m-acknowledge-ind, nothing malformed";
   TearDown();
+  EXPECT_EQ(handsetlab::Fields(rrmlab::Capture(net, "mms_b.pcap"), "mmse", {"_ws.malformed", "mmse.message_type"}),
+            std::vector<std::string>{"\t0x82"})
+      << "the push (SMS, WSP, m-notification-ind) on B's air";
   std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s\n",
               get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str());
 }
