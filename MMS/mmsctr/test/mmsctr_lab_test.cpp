@@ -337,8 +337,8 @@ class HandsetLabMms : public handsetlab::LabHandset {
     hs().RunFor(10'000'000);
     return out;
   }
-  // Runs until MMSNET's linger has let the context go (the GGSN keeps
-  // none for the next test).
+  // Runs until MMSNET has stopped its transaction and the data connection
+  // manager confirmed it (the GGSN keeps no context for the next test).
   void ContextReleased() {
     hs().RunUntil([this] { return !Sent(PROCESS_MMSNET, PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ).empty(); },
                   150 * kSecond);
@@ -379,7 +379,7 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   t_mmsctr_TmEventCnf c{};
   const t_OperationType send_cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ);
   if (!hs().RunUntil([&] { return Ended(send_cnf, from, &c); }, 75 * kSecond))
-    std::printf("after 75 s:%s\n", SocketState().c_str());
+    std::printf("no end of the send after 75 s:%s\n", SocketState().c_str());
   ASSERT_TRUE(hs().RunUntil([&] { return Ended(send_cnf, from, &c); }, 300 * kSecond))
       << "no end of the send" << MmsTrail(from) << "\n" << mmsc.Log();
   ASSERT_EQ(c.v_EventId, V3_EBNX_NetworkOpDone) << "status " << c.v_EStatus << MmsTrail(from) << "\n" << mmsc.Log();
@@ -390,7 +390,7 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   EXPECT_NE(log.find("m-send-req"), std::string::npos) << log;
   EXPECT_NE(log.find("to ['1002']"), std::string::npos) << log;
   EXPECT_NE(log.find("SMPP bound"), std::string::npos) << log;
-  // The MSC holds the push for 1002: binary (8-bit), with the port element.
+  // The MSC took the push for 1002 (its form on the air: B's capture, below).
   EXPECT_NE(CentreTexts().find("1000 1002"), std::string::npos) << CentreTexts();
   ContextReleased();
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
@@ -408,8 +408,8 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return !Sent(PROCESS_MMS, PROCESS_MMI, handed).empty(); }, 120 * kSecond))
       << "no push reached the controller" << MmsTrail(0) << "\n" << CentreTexts();
-  // The notification at the head of the controller's queue, copied in the
-  // MMI's task as the master's side would take it.
+  // The notification at the head of the controller's queue, copied on the
+  // firmware's processor as the master's side would take it.
   {
     t_mms_mm_msg_cnf n{};
     const handsetlab::Seen s = Sent(PROCESS_MMS, PROCESS_MMI, handed)[0];
