@@ -25,6 +25,7 @@ struct t_Http {
   u16 v_Port;
   MSocket* p_Sock;
   u32 v_HeaderSent, v_HeaderLen;
+  u32 v_BodySent;  // PDU octets pulled from the engine so far
   char a_Request[1400];
   MByte a_Block[MMSNET_SEND_MAX];
   t_HttpResponse s_Resp;
@@ -130,12 +131,15 @@ void SendNext() {
     g_Http.v_Phase = PH_BODY;
   }
   if (g_Http.v_Phase == PH_BODY) {
-    const MInt32 n = DeviceRequestPostData(Head().v_Handle, g_Http.a_Block, MMSNET_SEND_MAX, 0);
+    // The engine gives each block from where the PDU stands only.
+    const MInt32 n = DeviceRequestPostData(Head().v_Handle, g_Http.a_Block, MMSNET_SEND_MAX,
+                                           static_cast<MInt32>(g_Http.v_BodySent));
     if (n <= 0 || n > MMSNET_SEND_MAX) {
       g_Http.v_Phase = PH_RESPONSE;
       StartTimer();
       return ReadAll();
     }
+    g_Http.v_BodySent += static_cast<u32>(n);
     const V3_ESTATUS s = Q7_DeviceSocketSend(g_Http.p_Sock, g_Http.a_Block, static_cast<MDword>(n), nullptr);
     if (s != V3_ESocketSucc) Finish(s);
   }
@@ -221,6 +225,7 @@ V3_ESTATUS Prepare(const t_Txn& t, bool vp_Build) {
   g_Http.v_HeaderLen = t.v_Post ? HTTP_WritePOSTRequest(g_Http.a_Request, &r, pl_Prof)
                                 : HTTP_WriteGETRequest(g_Http.a_Request, &r, pl_Prof);
   g_Http.v_HeaderSent = 0;
+  g_Http.v_BodySent = 0;
   return V3_ENoError;
 }
 

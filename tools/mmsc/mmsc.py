@@ -350,7 +350,7 @@ class Smpp:
         if self._sock is None:
             self._bind()
         body = (b"\0" + bytes([1, 1]) + self.source.encode() + b"\0" + bytes([1, 1]) + to.encode() + b"\0" +
-                bytes([0x40, 0, 0]) + b"\0" + b"\0" + bytes([0, 0, 0, 0x04, 0, len(user_data)]) + user_data)
+                bytes([0x40, 0, 0]) + b"\0" + b"\0" + bytes([0, 0, 0x04, 0, len(user_data)]) + user_data)
         try:
             self._call(self.SUBMIT_SM, body, self.SUBMIT_SM_RESP)
         except (OSError, struct.error):

@@ -192,8 +192,10 @@ class SmppLink(unittest.TestCase):
         submit = smsc.pdus[1][1]
         self.assertEqual(submit[:8], b"\0\x01\x011000\0")
         self.assertEqual(submit[8:15], b"\x01\x011002\0")
-        self.assertEqual(submit[15], 0x40)  # UDH indicator
-        self.assertEqual(submit[-len(ud) - 3:], bytes([0x04, 0, len(ud)]) + ud)  # 8-bit data
+        # esm_class (UDH indicator), protocol id, priority, no schedule or
+        # validity, registered delivery, replace, data coding (8-bit),
+        # default message id, length, the user data: nothing more
+        self.assertEqual(submit[15:], bytes([0x40, 0, 0, 0, 0, 0, 0, 0x04, 0, len(ud)]) + ud)
 
     def test_a_refused_bind_is_an_error_to_the_server_not_a_crash(self):
         srv = socket.socket()

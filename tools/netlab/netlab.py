@@ -18,6 +18,7 @@ import ctypes
 import glob
 import os
 import re
+import secrets
 import shutil
 import signal
 import socket
@@ -65,7 +66,7 @@ BY_NAME = {e.name: e for e in ELEMENTS}
 STOP_FIRST = ("pcu", "bts")
 # what a run writes into its directory besides its records
 RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
-             "gsn_restart", "log", "cfg", "tests", "ggsn")
+             "gsn_restart", "log", "cfg", "tests", "ggsn", "smpp.secret")
 
 TOOLS = [("ip", "iproute2"), ("timeout", "coreutils"), ("dumpcap", "tshark"), ("tshark", "tshark")]
 
@@ -393,10 +394,20 @@ def render_configs(d, mode, settings=()):
         if e.name == "ggsn":
             os.makedirs(path(d, "ggsn"), exist_ok=True)  # its state directory
             text = text.replace("@DIR@", d)
+        if e.name == "msc":
+            # the SMPP password of the MMSC's account: drawn here, kept for
+            # the tests in a file only the user reads
+            secret = secrets.token_hex(4)
+            fd = os.open(path(d, "smpp.secret"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            with os.fdopen(fd, "w") as f:
+                f.write(secret + "\n")
+            text = text.replace("@SMPP_PASSWORD@", secret)
         for element, node, line in settings:
             if element == e.name:
                 text = add_line(text, node, line)
         write(path(d, "cfg", e.name + ".cfg"), text)
+        if e.name == "msc":
+            os.chmod(path(d, "cfg", "msc.cfg"), 0o600)
     shutil.copy(path(HERE, "cfg", "subscribers"), path(d, "subscribers"))
 
 
@@ -565,6 +576,8 @@ class Network:
             "NETLAB_DL_GROUP": gsmtap.DL_GROUP, "NETLAB_UL_GROUP": gsmtap.UL_GROUP,
             "NETLAB_GSMTAP_PORT": gsmtap.PORT, "NETLAB_ARFCN": gsmtap.ARFCN,
             "NETLAB_SUBSCRIBERS": path(self.d, "subscribers"),
+            "NETLAB_SMPP": "127.0.0.1:2775", "NETLAB_SMPP_SYSTEM_ID": "mmsc",
+            "NETLAB_SMPP_SECRET": path(self.d, "smpp.secret"),
         }
         for e in ELEMENTS:
             if self.mode in e.modes:

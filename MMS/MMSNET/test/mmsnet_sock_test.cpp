@@ -111,7 +111,9 @@ void DeviceHandleMsgData(MDword h, const MByte* d, MInt32 n) {
   g_Received.append((const char*)d, n);
 }
 void DeviceHandleMsgEnd(MDword h, V3_ESTATUS s) { g_Up.push_back({'E', h, s}); }
-MInt32 DeviceRequestPostData(MDword, MByte* buf, MInt32 size, MInt32) {
+// As the engine: a block only from where the PDU stands.
+MInt32 DeviceRequestPostData(MDword, MByte* buf, MInt32 size, MInt32 offset) {
+  if (offset < 0 || static_cast<size_t>(offset) != g_PostAt) return 0;
   const size_t n = std::min<size_t>(size, g_PostBody.size() - g_PostAt);
   std::memcpy(buf, g_PostBody.data() + g_PostAt, n);
   g_PostAt += n;
