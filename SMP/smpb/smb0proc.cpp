@@ -7,8 +7,10 @@
 #include "charset.h"
 #include "din3gd.h"
 #include "gfl.h"
+#include "hfdfmm.h"
 #include "mea.h"
 #include "mmsdal.h"
+#include "smbint.h"
 #include "smpb.h"
 #include "spa.h"
 #include "tfsapp.h"
@@ -24,6 +26,9 @@ extern const t_OperationDescriptor a_smb_InterfaceReady[];
 extern const t_OperationDescriptor a_smb_ShutDown[];
 extern const t_OperationDescriptor a_smb_Melody[];
 extern const t_OperationDescriptor a_smb_Graphic[];
+extern const t_OperationDescriptor a_smb_EepromTableOrderInit[];
+extern const t_OperationDescriptor a_smb_SaveCL[];
+extern const t_OperationDescriptor a_smb_ReadCL[];
 
 namespace {
 constexpr u8 kModule = 0xC5;
@@ -459,9 +464,9 @@ const t_OperationDescriptor* Published() {
     a_smb_ListConfig[SMPB_LIST_OWN].v_InitFlag = 'P';
     ListStatusInd(SMPB_LIST_OWN);
   }
-  To(PROCESS_MMI, MAPI_SMPB_SERVICES_IND, Services());
   if (!v_OwnCreateFailed) StartDal();
-  return Done();
+  // The call lists load next and publish the services.
+  return smb5_1LoadCallLists();
 }
 
 const t_OperationDescriptor* InitCnf(t_RtkObject*) {
@@ -734,6 +739,7 @@ const t_OperationDescriptor* Modified(t_RtkObject* o) {
   t_smc_TableLine l;
   smb2_21ComputeSPCTLine(&s_Card, v_Luid, v_EncodedLength, &l);
   smc0_4UpdateSPCT(v_Line, &l);
+  smb5_2CardChanged(v_Line);
   const bool vl_Ucs2 = smb2_22IsUcs2Card(&s_Card) != 0;
   t_smb_ListConfig& c = a_smb_ListConfig[v_ListIndex];
   if (v_WasUcs2 && c.v_NbUCS2 > 0) --c.v_NbUCS2;
@@ -1136,6 +1142,7 @@ void Remove(bool vp_Tables) {
     }
   }
   smc0_5DeleteSPCT(v_Line);
+  smb5_2CardChanged(v_Line);
 }
 
 void DeleteCnf(t_OperationType op) {
@@ -1268,6 +1275,11 @@ const t_OperationDescriptor a_smb_Ready[] = {
     ROW(MAPI_SMPB_COPY_TO_PHONE_REQ, CopyReq),
     ROW(MAPI_SMPB_COPY_OWN_REQ, CopyReq),
     ROW(MAPI_SMPB_COMPLETE_COPY_REQ, CopyReq),
+    ROW(MAPI_SMPB_LIST_STATUS_CL_REQ, smb5_23ListStatusClReq),
+    ROW_TO(MAPI_SMPB_SAVE_CL_REQ, smb5_20SaveClReq),
+    ROW_TO(MAPI_SMPB_READ_CL_REQ, smb5_21ReadClReq),
+    ROW(MAPI_SMPB_DELETE_CL_REQ, smb5_22DeleteClReq),
+    ROW_TO(MAPI_SMPB_ACTIVATION_REQ, smb5_24ActivationReq),
     ROW(APPI_ACC_SIM_CARD_IN_IND, SimInReady),
     ROW(APPI_ACC_SIM_CARD_OUT_IND, nullptr),
     ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownReady),
@@ -1323,6 +1335,32 @@ const t_OperationDescriptor a_smb_Graphic[] = {
     ROW(RTK_OP_DEFAULT, nullptr),
 };
 
+const t_OperationDescriptor a_smb_EepromTableOrderInit[] = {
+    ROW_TO(MOBI_FMM_READ_BLOCKNAME_CNF, smb5_30OrderTableRead),
+    ROW(MAPI_SMPB_SERVICES_REQ, ServicesReq),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_smb_SaveCL[] = {
+    ROW_TO(MOBI_FMM_READ_BLOCKNAME_CNF, smb5_31SaveBlockRead),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb5_32SaveCardRead),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb5_32SaveCardRead),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_smb_ReadCL[] = {
+    ROW_TO(MOBI_FMM_READ_BLOCKNAME_CNF, smb5_33ReadBlockRead),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb5_34ReadCardRead),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb5_34ReadCardRead),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
 const t_OperationDescriptor a_smb_ShutDown[] = {
     DEFER_ALL,
     ROW(RTK_OP_DEFAULT, nullptr),
@@ -1332,12 +1370,19 @@ namespace {
 const t_upv_FsmTable ar_smb_FsmTable[] = {{ar_smb_Init},    {a_smb_Ready},  {a_smb_Create},
                                           {a_smb_Read},     {a_smb_Modify}, {a_smb_Delete},
                                           {a_smb_InitInterface}, {a_smb_InterfaceReady}, {a_smb_ShutDown},
-                                          {a_smb_Melody},   {a_smb_Graphic}, {nullptr}};
+                                          {a_smb_Melody},   {a_smb_Graphic}, {a_smb_EepromTableOrderInit},
+                                          {a_smb_SaveCL},   {a_smb_ReadCL},  {nullptr}};
 const t_OperationDescriptor* Unexpected(t_RtkObject* o) {
   upv0_70UnexpectedEvent(kModule, PROCESS_SMPB, ar_smb_FsmTable, o);
   return nullptr;
 }
 }  // namespace
+
+const t_OperationDescriptor* smb0_2Done() { return Done(); }
+u16 smb0_3OwnIndex() { return v_OwnIndex; }
+bool smb0_4ShutDownNoted() { return v_ShutDown; }
+const t_OperationDescriptor* smb0_5NoteShutDown(t_RtkObject* o) { return NoteShutDown(o); }
+void smb0_6ServicesInd() { To(PROCESS_MMI, MAPI_SMPB_SERVICES_IND, Services()); }
 
 void smb0_0InitInstance() {
   for (int i = 0; i < 2; ++i) {
@@ -1366,4 +1411,5 @@ void smb0_1InitData() {
   a_smb_Assoc[SMPB_MELODY].v_Loaded = a_smb_Assoc[SMPB_GRAPHIC].v_Loaded = false;
   smb4_212InitCrc();
   smc0_0Init();
+  smb5_0InitData();
 }

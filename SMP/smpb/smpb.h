@@ -406,3 +406,132 @@ u8 smb4_250TestData(const u8* pp_Data, u16 vp_Length, const char* pp_Filename);
 // Card file name for a file number ("12.vcf") and its directory index.
 u8 smb2_40FileName(u16 vp_FileNumber, char* pp_Out);
 u8 smb2_41DirectoryIndex(u16 vp_FileNumber);
+
+// ---- Call lists --------------------------------------------------------------
+
+enum : t_OperationType {
+  MAPI_SMPB_DELETE_CL_REQ = 0x5428,
+  MAPI_SMPB_DELETE_CL_CNF = 0x5429,
+  MAPI_SMPB_DELETE_CL_ERR = 0x542A,
+  MAPI_SMPB_READ_CL_REQ = 0x5430,
+  MAPI_SMPB_READ_CL_CNF = 0x5431,
+  MAPI_SMPB_READ_CL_ERR = 0x5432,
+  MAPI_SMPB_SAVE_CL_REQ = 0x5438,
+  MAPI_SMPB_SAVE_CL_CNF = 0x5439,
+  MAPI_SMPB_SAVE_CL_ERR = 0x543A,
+  MAPI_SMPB_LIST_STATUS_CL_REQ = 0x5450,
+  MAPI_SMPB_LIST_STATUS_CL_CNF = 0x5451,
+  MAPI_SMPB_LIST_STATUS_CL_ERR = 0x5452,
+  MAPI_SMPB_LIST_STATUS_CL_IND = 0x5453,
+  MAPI_SMPB_ACTIVATION_REQ = 0x5468,
+  MAPI_SMPB_ACTIVATION_CNF = 0x5469,
+};
+
+// Sub-lists 3 to 8: list types 0x0100 to 0x2000.
+enum : u8 { SMPB_CL_FIRST = 3, SMPB_CL_LAST = 8, SMPB_CL_LISTS = 6 };
+enum : u16 { SMPB_LT_CALLS = 0x3F00 };
+enum : u8 { SMPB_CL_ENTRIES = 60, SMPB_CL_POSITIONS = 30, SMPB_CL_NO_POS = 0x7F, SMPB_CL_RECORD = 35 };
+enum : u16 { SMPB_CL_ORDER_BLOCK = 0x0C01, SMPB_CL_NOT_LOOKED = 0xFFFF, SMPB_CL_NO_CARD = 0xFFFE };
+inline u16 smb5_ListType(u8 vp_SubList) { return static_cast<u16>(0x0100u << (vp_SubList - SMPB_CL_FIRST)); }
+
+// A call in messages.
+typedef struct st_smb_RecordAppi {
+  u8 a_Datation[4];
+  t_upv_PhoneNumber s_PhoneNum;
+  t_upv_Bc s_Bearer;
+  u8 v_Alphabet;
+  u8 a_Name[51];
+} t_smb_RecordAppi;
+
+// An entry of the order table in RAM, newest call first.
+typedef struct st_smb_RecordRAMEeprom {
+  u16 v_SmartIndex;  // card-table line of the linked card
+  u8 v_Ucs2Link;
+  u8 v_PosInEeprom;  // record position 1 to 30, SMPB_CL_NO_POS none
+  u8 v_SubListType;  // 3 to 8, 0xFF empty
+} t_smb_RecordRAMEeprom;
+
+typedef struct st_smb_MapiSaveClReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordIdPhysical;
+  t_smb_RecordAppi s_Record;
+} t_smb_MapiSaveClReq;
+
+// Save and delete confirmations.
+typedef struct st_smb_MapiClCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordIdPhysical;
+  u16 v_RecordIdAlpha;
+  u16 v_ListTypeNotCombined;
+} t_smb_MapiClCnf;
+
+typedef struct st_smb_MapiClErr {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordIdPhysical;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_Gap;
+} t_smb_MapiClErr;
+
+typedef struct st_smb_MapiReadClReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;  // rank in the lists, newest first, from 1
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+} t_smb_MapiReadClReq;
+
+typedef struct st_smb_MapiReadClCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+  u16 v_RecordIdAlpha;
+  u16 v_ListTypeNotCombined;
+  u16 v_RecordIdPhysical;
+  u8 v_RecordValid;
+  u8 v_Gap;
+  t_smb_RecordAppi s_Record;
+} t_smb_MapiReadClCnf;
+
+typedef struct st_smb_MapiDeleteClReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordIdPhysical;  // rank in the sub-list; 0 the whole sub-list
+} t_smb_MapiDeleteClReq;
+
+typedef struct st_smb_MapiListStatusClReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_Gap;
+} t_smb_MapiListStatusClReq;
+
+typedef struct st_smb_MapiListStatusClInd {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u8 v_NbTotalRecordInListVisible;
+  u8 v_NbTotalRecordInListSIM;
+  u8 v_NbFullRecordInList;
+  u8 v_NbUCS2RecordInList;
+  u8 v_PhoneNumberLengthAllowed;
+  u8 v_NameLength;
+  u8 v_BcAllowed;
+  u8 v_FirstInList;
+  u8 v_LastInList;
+  u8 v_Gap;
+} t_smb_MapiListStatusClInd;  // and the confirmation
+
+extern t_smb_RecordRAMEeprom a_smb_CLIST[SMPB_CL_ENTRIES];
+// Reads the order table block (240 bytes): the entries and their count;
+// false when an entry is invalid (then nothing is taken).
+bool smb5_10DecodeOrderTable(const u8* pp_Block, u16 vp_Length, t_smb_RecordRAMEeprom* pp_List, u16* pp_NbFull);
+// A call from its record block (at least SMPB_CL_RECORD bytes).
+void smb5_12DecodeRecord(const u8* pp_Block, t_smb_RecordAppi* pp_Record);
+// Writes the order table block from the entries.
+void smb5_11EncodeOrderTable(const t_smb_RecordRAMEeprom* pp_List, u16 vp_NbFull, u8* pp_Block);

@@ -7,6 +7,9 @@
 #include "smbtest.h"
 #include "smpb.h"
 #include "accessi.h"
+#include "hfdfmm.h"
+#include <array>
+#include <map>
 #include "mmsdal.h"
 
 extern const t_OperationDescriptor ar_smb_Init[];
@@ -14,6 +17,28 @@ extern const t_OperationDescriptor a_smb_Ready[];
 extern const t_OperationDescriptor a_smb_ShutDown[];
 
 namespace smbrig {
+
+// The parameter store's blocks (the flash manager's place): reads are
+// answered from them (0xFF when never written), saves kept.
+inline std::map<u16, std::array<u8, FMM_BLOCK_DATA>> g_Blocks;
+inline const t_OperationDescriptor* Fmm(t_RtkObject* o) {
+  meatest::Record(o);
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == MOBI_FMM_SAVE_BLOCKNAME_REQ && m->v_Length >= sizeof(t_fmm_SaveBlockNameReq)) {
+    const auto* q = reinterpret_cast<const t_fmm_SaveBlockNameReq*>(m);
+    std::memcpy(g_Blocks[q->v_BlockName].data(), q->a_DataToWrite, FMM_BLOCK_DATA);
+  } else if (m->v_OperationType == MOBI_FMM_READ_BLOCKNAME_REQ && m->v_Length >= sizeof(t_fmm_ReadBlockNameReq)) {
+    const auto* q = reinterpret_cast<const t_fmm_ReadBlockNameReq*>(m);
+    t_fmm_ReadBlockNameCnf c{};
+    c.v_BlockName = q->v_BlockName;
+    std::memset(c.a_Data, 0xFF, sizeof c.a_Data);
+    auto it = g_Blocks.find(q->v_BlockName);
+    if (it != g_Blocks.end()) std::memcpy(c.a_Data, it->second.data(), sizeof c.a_Data);
+    rtk_SendMsg(m->s_Receiver, m->s_Transmitter, MOBI_FMM_READ_BLOCKNAME_CNF, c);
+  }
+  return nullptr;
+}
 
 using meatest::g_Got;
 using meatest::Msg;
@@ -24,11 +49,14 @@ class StoreTest : public meatest::AreaTest {
   void SetUp() override {
     upv5_11InitUCSHashTable();
     recorded_.erase(std::find(recorded_.begin(), recorded_.end(), PROCESS_SMPB));
+    recorded_.push_back(PROCESS_FMM);
+    g_Blocks.clear();
     AreaTest::SetUp();
     Start();
   }
   void HostReal() override {
     real_ = {PROCESS_SMPB};
+    rtktest_HostFunction(PROCESS_FMM, Fmm);
     rtktest_HostProcess(PROCESS_SMPB, ar_smb_Init);
     smb0_0InitInstance();
   }

@@ -1,0 +1,28 @@
+// Shared between the store's files: what the call lists and the copies
+// take from the store process, and their handlers in its state table.
+#pragma once
+
+#include "rtkgener.h"
+#include "smpb.h"
+
+// From the store process.
+const t_OperationDescriptor* smb0_2Done();  // the end of an operation
+u16 smb0_3OwnIndex();                       // card-table line of the own card
+bool smb0_4ShutDownNoted();
+const t_OperationDescriptor* smb0_5NoteShutDown(t_RtkObject* o);
+void smb0_6ServicesInd();
+
+// Call lists.
+void smb5_0InitData();
+const t_OperationDescriptor* smb5_1LoadCallLists();  // after the phonebook's loading
+void smb5_2CardChanged(u16 vp_Line);                 // a card modified or deleted
+const t_OperationDescriptor* smb5_20SaveClReq(t_RtkObject* o);
+const t_OperationDescriptor* smb5_21ReadClReq(t_RtkObject* o);
+const t_OperationDescriptor* smb5_22DeleteClReq(t_RtkObject* o);
+const t_OperationDescriptor* smb5_23ListStatusClReq(t_RtkObject* o);
+const t_OperationDescriptor* smb5_24ActivationReq(t_RtkObject* o);
+const t_OperationDescriptor* smb5_30OrderTableRead(t_RtkObject* o);
+const t_OperationDescriptor* smb5_31SaveBlockRead(t_RtkObject* o);
+const t_OperationDescriptor* smb5_32SaveCardRead(t_RtkObject* o);
+const t_OperationDescriptor* smb5_33ReadBlockRead(t_RtkObject* o);
+const t_OperationDescriptor* smb5_34ReadCardRead(t_RtkObject* o);
