@@ -13,6 +13,7 @@
 #include "smbint.h"
 #include "smpb.h"
 #include "spa.h"
+#include "spvdiri.h"
 #include "tfsapp.h"
 
 extern const t_OperationDescriptor ar_smb_Init[];
@@ -29,6 +30,10 @@ extern const t_OperationDescriptor a_smb_Graphic[];
 extern const t_OperationDescriptor a_smb_EepromTableOrderInit[];
 extern const t_OperationDescriptor a_smb_SaveCL[];
 extern const t_OperationDescriptor a_smb_ReadCL[];
+extern const t_OperationDescriptor a_smb_SIMToPhone[];
+extern const t_OperationDescriptor a_smb_PhoneToSIM[];
+extern const t_OperationDescriptor a_smb_CompleteCopy[];
+extern const t_OperationDescriptor a_smb_CopyOwn[];
 
 namespace {
 constexpr u8 kModule = 0xC5;
@@ -562,15 +567,6 @@ const t_OperationDescriptor* ShutDownReady(t_RtkObject*) {
 
 const t_OperationDescriptor* NoteShutDown(t_RtkObject*) {
   v_ShutDown = true;
-  return nullptr;
-}
-
-// Copies between the SIM and the phone are not served by this store yet.
-const t_OperationDescriptor* CopyReq(t_RtkObject* o) {
-  t_smb_MapiCauseErr e{};
-  e.v_CauseSelect = SMPB_CAUSE_SELECT;
-  e.v_Cause = SMPB_CAUSE_EMPTY;
-  rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_MMI), static_cast<t_OperationType>(Msg(o)->v_OperationType + 2), e);
   return nullptr;
 }
 
@@ -1271,10 +1267,11 @@ const t_OperationDescriptor a_smb_Ready[] = {
     ROW_TO(MAPI_SMPB_DELETE_REQ, DeleteReq),
     ROW_TO(MAPI_SMPB_SEARCH_BY_SETTING_VALUE_REQ, SettingReq),
     ROW_TO(MAPI_SMPB_SEARCH_BY_EMAIL_REQ, EmailReq),
-    ROW(MAPI_SMPB_COPY_TO_SIM_REQ, CopyReq),
-    ROW(MAPI_SMPB_COPY_TO_PHONE_REQ, CopyReq),
-    ROW(MAPI_SMPB_COPY_OWN_REQ, CopyReq),
-    ROW(MAPI_SMPB_COMPLETE_COPY_REQ, CopyReq),
+    ROW_TO(MAPI_SMPB_COPY_TO_SIM_REQ, smb6_1CopyToSimReq),
+    ROW_TO(MAPI_SMPB_COPY_TO_PHONE_REQ, smb6_0CopyToPhoneReq),
+    ROW_TO(MAPI_SMPB_COPY_OWN_REQ, smb6_3CopyOwnReq),
+    ROW_TO(MAPI_SMPB_COMPLETE_COPY_REQ, smb6_2CompleteCopyReq),
+    ROW(MAPI_SMPB_ABORT_COMPLETE_COPY_REQ, nullptr),
     ROW(MAPI_SMPB_LIST_STATUS_CL_REQ, smb5_23ListStatusClReq),
     ROW_TO(MAPI_SMPB_SAVE_CL_REQ, smb5_20SaveClReq),
     ROW_TO(MAPI_SMPB_READ_CL_REQ, smb5_21ReadClReq),
@@ -1361,6 +1358,79 @@ const t_OperationDescriptor a_smb_ReadCL[] = {
     ROW(RTK_OP_DEFAULT, nullptr),
 };
 
+const t_OperationDescriptor a_smb_SIMToPhone[] = {
+    ROW_TO(APPI_DIR_LIST_STATUS_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_LIST_STATUS_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_ERR, smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_smb_PhoneToSIM[] = {
+    ROW_TO(APPI_DIR_LIST_STATUS_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_LIST_STATUS_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_ERR, smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_smb_CompleteCopy[] = {
+    ROW_TO(APPI_DIR_LIST_STATUS_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_LIST_STATUS_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_ERR, smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    ROW(MAPI_SMPB_ABORT_COMPLETE_COPY_REQ, smb6_4AbortCompleteCopy),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_smb_CopyOwn[] = {
+    ROW_TO(APPI_DIR_LIST_STATUS_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_LIST_STATUS_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_READ_ERR, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_CNF, smb6_10CopyEvent),
+    ROW_TO(APPI_DIR_SAVE_ERR, smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_READ_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Cnf(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW_TO(spa_Err(MAPI_SPA_DELETE_REQ), smb6_10CopyEvent),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
 const t_OperationDescriptor a_smb_ShutDown[] = {
     DEFER_ALL,
     ROW(RTK_OP_DEFAULT, nullptr),
@@ -1371,7 +1441,8 @@ const t_upv_FsmTable ar_smb_FsmTable[] = {{ar_smb_Init},    {a_smb_Ready},  {a_s
                                           {a_smb_Read},     {a_smb_Modify}, {a_smb_Delete},
                                           {a_smb_InitInterface}, {a_smb_InterfaceReady}, {a_smb_ShutDown},
                                           {a_smb_Melody},   {a_smb_Graphic}, {a_smb_EepromTableOrderInit},
-                                          {a_smb_SaveCL},   {a_smb_ReadCL},  {nullptr}};
+                                          {a_smb_SaveCL},   {a_smb_ReadCL},  {a_smb_SIMToPhone},
+                                          {a_smb_PhoneToSIM}, {a_smb_CompleteCopy}, {a_smb_CopyOwn}, {nullptr}};
 const t_OperationDescriptor* Unexpected(t_RtkObject* o) {
   upv0_70UnexpectedEvent(kModule, PROCESS_SMPB, ar_smb_FsmTable, o);
   return nullptr;
@@ -1383,6 +1454,15 @@ u16 smb0_3OwnIndex() { return v_OwnIndex; }
 bool smb0_4ShutDownNoted() { return v_ShutDown; }
 const t_OperationDescriptor* smb0_5NoteShutDown(t_RtkObject* o) { return NoteShutDown(o); }
 void smb0_6ServicesInd() { To(PROCESS_MMI, MAPI_SMPB_SERVICES_IND, Services()); }
+u16 smb0_7NewLuid() { return NewLuid(); }
+void smb0_8ListStatusInd(u8 vp_List) { ListStatusInd(vp_List); }
+void smb0_9ChangeInd(u16 vp_Luid, u8 vp_Change) { ChangeInd(vp_Luid, vp_Change); }
+void smb0_10SetOwn(u16 vp_Line, bool vp_Ucs2) {
+  v_OwnIndex = vp_Line;
+  const bool vl_Own = vp_Line != kNone;
+  a_smb_ListConfig[SMPB_LIST_OWN].v_NbFull = vl_Own ? 1 : 0;
+  a_smb_ListConfig[SMPB_LIST_OWN].v_NbUCS2 = vl_Own && vp_Ucs2 ? 1 : 0;
+}
 
 void smb0_0InitInstance() {
   for (int i = 0; i < 2; ++i) {

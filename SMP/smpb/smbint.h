@@ -11,6 +11,10 @@ u16 smb0_3OwnIndex();                       // card-table line of the own card
 bool smb0_4ShutDownNoted();
 const t_OperationDescriptor* smb0_5NoteShutDown(t_RtkObject* o);
 void smb0_6ServicesInd();
+u16 smb0_7NewLuid();
+void smb0_8ListStatusInd(u8 vp_List);
+void smb0_9ChangeInd(u16 vp_Luid, u8 vp_Change);
+void smb0_10SetOwn(u16 vp_Line, bool vp_Ucs2);  // SMPB_NO_ENTRY: no own card
 
 // Call lists.
 void smb5_0InitData();
@@ -26,3 +30,11 @@ const t_OperationDescriptor* smb5_31SaveBlockRead(t_RtkObject* o);
 const t_OperationDescriptor* smb5_32SaveCardRead(t_RtkObject* o);
 const t_OperationDescriptor* smb5_33ReadBlockRead(t_RtkObject* o);
 const t_OperationDescriptor* smb5_34ReadCardRead(t_RtkObject* o);
+
+// Copies between the SIM and the phone.
+const t_OperationDescriptor* smb6_0CopyToPhoneReq(t_RtkObject* o);
+const t_OperationDescriptor* smb6_1CopyToSimReq(t_RtkObject* o);
+const t_OperationDescriptor* smb6_2CompleteCopyReq(t_RtkObject* o);
+const t_OperationDescriptor* smb6_3CopyOwnReq(t_RtkObject* o);
+const t_OperationDescriptor* smb6_4AbortCompleteCopy(t_RtkObject* o);
+const t_OperationDescriptor* smb6_10CopyEvent(t_RtkObject* o);  // supervisor and file answers

@@ -29,10 +29,13 @@ enum : t_OperationType {
   MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND = 0x545B,
   MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND = 0x5463,
   MAPI_SMPB_COPY_TO_PHONE_REQ = 0x5470,
+  MAPI_SMPB_COPY_TO_PHONE_CNF = 0x5471,
   MAPI_SMPB_COPY_TO_PHONE_ERR = 0x5472,
   MAPI_SMPB_COPY_TO_SIM_REQ = 0x5478,
+  MAPI_SMPB_COPY_TO_SIM_CNF = 0x5479,
   MAPI_SMPB_COPY_TO_SIM_ERR = 0x547A,
   MAPI_SMPB_COPY_OWN_REQ = 0x5480,
+  MAPI_SMPB_COPY_OWN_CNF = 0x5481,
   MAPI_SMPB_COPY_OWN_ERR = 0x5482,
   MAPI_SMPB_COMPLETE_COPY_REQ = 0x5488,
   MAPI_SMPB_COMPLETE_COPY_CNF = 0x5489,
@@ -202,6 +205,34 @@ typedef struct st_smb_MapiCopyToSimReq {
   u8 a_Gap[4];
 } t_smb_MapiCopyToSimReq;
 static_assert(sizeof(t_smb_MapiCopyToSimReq) == 20);
+
+// Answers of a copy to the SIM: the request's fields and, in the error,
+// the cause.
+typedef struct st_smb_MapiCopyToSimErr {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_RecordId;
+  u8 v_SmartListType;
+  u8 v_PhoneNumberId;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_Gap;
+} t_smb_MapiCopyToSimErr;
+
+// A SIM entry into a new card: the SIM list and the entry's index.
+typedef struct st_smb_MapiCopyToPhoneReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_SIMListType;
+  u16 v_SIMIndex;
+} t_smb_MapiCopyToPhoneReq;
+
+typedef struct st_smb_MapiCopyToPhoneErr {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_SIMListType;
+  u16 v_SIMIndex;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_Gap;
+} t_smb_MapiCopyToPhoneErr;  // and the confirmation
 
 typedef struct st_smb_MapiSearchBySettingValueReq {
   t_upv_AppiMsgHeader s_Header;

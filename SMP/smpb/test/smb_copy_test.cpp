@@ -1,0 +1,256 @@
+// Copies between the SIM phonebook and the phone's cards, with a
+// phonebook supervisor stand-in holding the SIM's entries and own numbers.
+#include <set>
+
+#include "smbrig.h"
+#include "spvdiri.h"
+
+using namespace smbrig;
+using smbtest::Card;
+using smbtest::Text;
+using smbtest::TextOf;
+
+namespace {
+
+std::vector<t_spd_RecordAppi> g_Adn, g_OwnNumbers, g_SimSaved;
+std::set<u16> g_Unreadable;
+u16 g_AbortAtRead;  // the MMI asks for an abort when this entry is read
+
+t_spd_RecordAppi Entry(const char* number, const char* name, u8 alphabet = UPV_ALPHABET_NONE, u8 bearer = 2) {
+  t_spd_RecordAppi r;
+  std::memset(&r, 0, sizeof r);
+  r.s_PhoneNum.v_TonNpi = UPV_TONNPI_UNKNOWN;
+  std::strncpy(r.s_PhoneNum.a_PhoneNumber, number, 41);
+  upv3_61SetBearerCapability(bearer, &r.s_Bearer);
+  r.v_Alphabet = alphabet;
+  std::memcpy(r.a_Name, name, std::min<size_t>(std::strlen(name), sizeof r.a_Name));
+  return r;
+}
+
+const t_OperationDescriptor* Spd(t_RtkObject* o) {
+  meatest::Record(o);
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
+  const t_ProcessIdentity me = m->s_Receiver, to = m->s_Transmitter;
+  if (m->v_OperationType == APPI_DIR_LIST_STATUS_REQ) {
+    const auto* q = reinterpret_cast<const t_spd_AppiListStatusReq*>(m);
+    t_spd_AppiListStatusCnf c{};
+    c.v_ListTypeOnAppi = q->v_ListTypeOnAppi;
+    const auto& l = q->v_ListTypeOnAppi == 4 ? g_OwnNumbers : g_Adn;
+    c.v_NbFullRecordInList = c.v_NbTotalRecordInListVisible = static_cast<u8>(l.size());
+    rtk_SendMsg(me, to, APPI_DIR_LIST_STATUS_CNF, c);
+  } else if (m->v_OperationType == APPI_DIR_READ_REQ) {
+    const auto* q = reinterpret_cast<const t_spd_AppiReadReq*>(m);
+    const auto& l = q->v_ListTypeOnAppi == 4 ? g_OwnNumbers : g_Adn;
+    if (q->v_RecordId == g_AbortAtRead)
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), to, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ);
+    if (q->v_RecordId == 0 || q->v_RecordId > l.size() || g_Unreadable.count(q->v_RecordId)) {
+      t_spd_AppiReadErr e{};
+      e.v_CauseSelect = 0x10;
+      e.v_Cause = 7;
+      rtk_SendMsg(me, to, APPI_DIR_READ_ERR, e);
+    } else {
+      t_spd_AppiReadCnf c{};
+      c.v_ListTypeOnAppi = q->v_ListTypeOnAppi;
+      c.v_RecordId = q->v_RecordId;
+      c.s_Record = l[q->v_RecordId - 1];
+      rtk_SendMsg(me, to, APPI_DIR_READ_CNF, c);
+    }
+  } else if (m->v_OperationType == APPI_DIR_SAVE_REQ) {
+    g_SimSaved.push_back(reinterpret_cast<const t_spd_AppiSaveReq*>(m)->s_Record);
+    rtk_SendMsg(me, to, APPI_DIR_SAVE_CNF, t_spd_AppiSaveCnf{});
+  }
+  return nullptr;
+}
+
+class Copy : public StoreTest {
+ protected:
+  Copy() {
+    recorded_.push_back(PROCESS_SPD);
+    g_Adn.clear();
+    g_OwnNumbers.clear();
+    g_SimSaved.clear();
+    g_Unreadable.clear();
+    g_AbortAtRead = 0;
+  }
+  void HostReal() override {
+    StoreTest::HostReal();
+    rtktest_HostFunction(PROCESS_SPD, Spd);
+  }
+  static u16 Cards() {
+    t_smb_MapiListStatusReq q{};
+    q.v_ListType = SMPB_LT_PHONEBOOK;
+    Ask(MAPI_SMPB_LIST_STATUS_REQ, q);
+    return Of(MAPI_SMPB_LIST_STATUS_CNF).at(0).As<t_smb_MapiListStatusCnf>().v_NbRecord;
+  }
+  // The card at a position in name order.
+  static t_smb_RecordSmartMapi CardAt(u16 vp_Position) {
+    t_smb_MapiReadReq r{};
+    r.v_ListType = SMPB_LT_PHONEBOOK;
+    r.v_RecordId = vp_Position;
+    r.v_ResearchType = 2;
+    Ask(MAPI_SMPB_READ_REQ, r);
+    t_smb_RecordSmartMapi c{};
+    if (Of(MAPI_SMPB_READ_CNF).size() == 1) c = Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>().s_Record;
+    return c;
+  }
+  static t_smb_RecordSmartMapi CardWith(const char* number) {
+    for (u16 p = 1; p <= Cards(); ++p) {
+      const t_smb_RecordSmartMapi c = CardAt(p);
+      if (std::strcmp(c.a_Number[0].s_PhoneNum.a_PhoneNumber, number) == 0) return c;
+    }
+    return t_smb_RecordSmartMapi{};
+  }
+  static u8 CauseOf(t_OperationType op) {
+    const auto v = Of(op);
+    return v.size() == 1 ? v[0].As<t_smb_MapiCauseErr>().v_Cause : 0xEE;
+  }
+  static u16 ListedChanges() {
+    const auto v = Of(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND);
+    if (v.size() != 1) return 0;
+    const auto i = v[0].As<t_smb_MapiSynchroChangeRecordListInd>();
+    RtkReleaseMemory(i.p_RecordLUID);
+    RtkReleaseMemory(i.p_Change);
+    return i.v_NumberOfRecords;
+  }
+};
+
+TEST_F(Copy, CompleteCopyOfFortyEntries) {
+  for (int i = 0; i < 40; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "N%02d", i);
+    g_Adn.push_back(Entry(std::to_string(600000 + i).c_str(), name));
+  }
+  g_Adn[0] = Entry("0611111111", "Caf\xF0");  // GSM extension: euro sign
+  g_Adn[1] = Entry("0622222222", "\x80\x03\x04\x10\x04\x11\x04\x12", UPV_ALPHABET_UCS2, 3);
+  g_Unreadable = {40};
+  Load();
+  Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{});
+  ASSERT_EQ(Of(MAPI_SMPB_COMPLETE_COPY_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMPB_COMPLETE_COPY_CNF)[0].to, PROCESS_MMI);
+  EXPECT_EQ(ListedChanges(), 30u) << "only the first 30 LUIDs are listed";
+  EXPECT_EQ(Cards(), 39) << "the unreadable entry is skipped";
+  const t_smb_RecordSmartMapi cafe = CardWith("0611111111");
+  EXPECT_EQ(TextOf(cafe.a_Name), u"Caf\u20AC");
+  EXPECT_STREQ(cafe.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611111111");
+  EXPECT_EQ(cafe.a_Number[0].v_Type, 0x30) << "speech";
+  EXPECT_EQ(cafe.v_CallerGroupSetting, 0);
+  const t_smb_RecordSmartMapi cyr = CardWith("0622222222");
+  EXPECT_EQ(TextOf(cyr.a_Name), u"\u0410\u0411\u0412");
+  EXPECT_EQ(cyr.a_Number[0].v_Type, 0x20) << "fax";
+}
+
+TEST_F(Copy, AbortedCompleteCopyKeepsTheCardsMade) {
+  for (int i = 0; i < 10; ++i) g_Adn.push_back(Entry(std::to_string(700000 + i).c_str(), "Name"));
+  g_AbortAtRead = 5;
+  Load();
+  Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(Of(MAPI_SMPB_ABORT_COMPLETE_COPY_CNF).size(), 1u);
+  EXPECT_TRUE(Of(MAPI_SMPB_COMPLETE_COPY_CNF).empty());
+  EXPECT_EQ(ListedChanges(), 4u);
+  EXPECT_EQ(Cards(), 4);
+  EXPECT_EQ(State(PROCESS_SMPB), a_smb_Ready);
+  // An empty SIM phonebook: nothing to copy.
+  g_Adn.clear();
+  Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(CauseOf(MAPI_SMPB_COMPLETE_COPY_ERR), SMPB_CAUSE_NOT_FOUND);
+}
+
+TEST_F(Copy, OneEntryIntoThePhone) {
+  g_Adn = {Entry("0611111111", "Ann"), Entry("0622222222", "Bob", 7)};
+  Load();
+  struct Row {
+    u16 index;
+    t_OperationType answer;
+    u8 select, cause;
+    u16 cards;
+  } rows[] = {
+      {2, MAPI_SMPB_COPY_TO_PHONE_ERR, SMPB_CAUSE_SELECT, SMPB_CAUSE_EMPTY, 0},  // unknown alphabet
+      {3, MAPI_SMPB_COPY_TO_PHONE_ERR, SMPB_CAUSE_SELECT, 7, 0},                 // the supervisor's cause
+      {1, MAPI_SMPB_COPY_TO_PHONE_CNF, 0, 0xFF, 1},
+  };
+  for (const Row& r : rows) {
+    t_smb_MapiCopyToPhoneReq q{};
+    q.v_SIMListType = 1;
+    q.v_SIMIndex = r.index;
+    Ask(MAPI_SMPB_COPY_TO_PHONE_REQ, q);
+    ASSERT_EQ(Of(r.answer).size(), 1u) << r.index;
+    const auto a = Of(r.answer)[0].As<t_smb_MapiCopyToPhoneErr>();
+    EXPECT_EQ(a.v_SIMIndex, r.index);
+    if (r.answer == MAPI_SMPB_COPY_TO_PHONE_ERR) {
+      EXPECT_EQ(a.v_CauseSelect, r.select);
+      EXPECT_EQ(a.v_Cause, r.cause);
+    } else {
+      EXPECT_EQ(Changes().size(), 1u);
+      EXPECT_EQ(Changes()[0].second, SMPB_CHANGE_CREATED);
+    }
+    EXPECT_EQ(Cards(), r.cards);
+  }
+  EXPECT_EQ(TextOf(CardAt(1).a_Name), u"Ann");
+}
+
+TEST_F(Copy, CardOntoTheSim) {
+  Load();
+  t_smb_RecordSmartMapi c = Card(u"Eve", "");
+  Text(c.a_FirstName, u"Lyn");
+  std::strcpy(c.a_Number[1].s_PhoneNum.a_PhoneNumber, "0633333333");
+  c.a_Number[1].v_Type = 0x20;
+  ASSERT_EQ(Save(c).cause, 0);
+  auto Copy = [](u16 record, u8 list, u8 slot) {
+    t_smb_MapiCopyToSimReq q{};
+    q.v_RecordId = record;
+    q.v_SmartListType = list;
+    q.v_PhoneNumberId = slot;
+    Ask(MAPI_SMPB_COPY_TO_SIM_REQ, q);
+    if (Of(MAPI_SMPB_COPY_TO_SIM_CNF).size() == 1) return u8{0};
+    return Of(MAPI_SMPB_COPY_TO_SIM_ERR).size() == 1
+               ? Of(MAPI_SMPB_COPY_TO_SIM_ERR)[0].As<t_smb_MapiCopyToSimErr>().v_Cause
+               : u8{0xEE};
+  };
+  EXPECT_EQ(Copy(2, 1, 1), SMPB_CAUSE_INCORRECT);
+  EXPECT_EQ(Copy(1, 1, 4), SMPB_CAUSE_INCORRECT);
+  EXPECT_TRUE(g_SimSaved.empty());
+  ASSERT_EQ(Copy(1, 1, 1), 0);
+  ASSERT_EQ(Copy(1, 1, 2), 0);
+  ASSERT_EQ(g_SimSaved.size(), 2u);
+  EXPECT_STREQ(g_SimSaved[0].s_PhoneNum.a_PhoneNumber, "") << "the first slot is empty";
+  EXPECT_STREQ(g_SimSaved[1].s_PhoneNum.a_PhoneNumber, "0633333333");
+  EXPECT_EQ(upv3_60GetTransInfoElement(&g_SimSaved[1].s_Bearer), 3) << "fax";
+  const t_spd_RecordAppi& r = g_SimSaved[1];
+  EXPECT_EQ(r.v_Alphabet, UPV_ALPHABET_UCS2);
+  EXPECT_EQ(static_cast<u8>(r.a_Name[0]), 0x80);
+  u8 name[51];
+  std::memcpy(name, r.a_Name, sizeof name);
+  name[0] = 0;
+  EXPECT_EQ(TextOf(name), u"Eve Lyn");
+}
+
+TEST_F(Copy, OwnNumbersReplaceTheOwnCard) {
+  g_OwnNumbers = {Entry("0611111111", "Me"), Entry("0622222222", "")};
+  Load();
+  Ask(MAPI_SMPB_COPY_OWN_REQ, t_upv_AppiMsgHeader{});
+  ASSERT_EQ(Of(MAPI_SMPB_COPY_OWN_CNF).size(), 1u);
+  EXPECT_EQ(Changes(), (std::vector<std::pair<u16, u8>>{{0, SMPB_CHANGE_CREATED}}));
+  t_smb_MapiReadReq r{};
+  r.v_ListType = SMPB_LT_OWN;
+  r.v_RecordId = 1;
+  r.v_ResearchType = 2;
+  Ask(MAPI_SMPB_READ_REQ, r);
+  ASSERT_EQ(Of(MAPI_SMPB_READ_CNF).size(), 1u);
+  const t_smb_RecordSmartMapi own = Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>().s_Record;
+  EXPECT_EQ(own.v_LUID, 0);
+  EXPECT_EQ(TextOf(own.a_Name), u"Me");
+  EXPECT_STREQ(own.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611111111");
+  EXPECT_STREQ(own.a_Number[1].s_PhoneNum.a_PhoneNumber, "0622222222");
+  EXPECT_EQ(Cards(), 0) << "the own card is not a phonebook card";
+  // Four own numbers: the fourth fits no slot.
+  g_OwnNumbers.push_back(Entry("03", ""));
+  g_OwnNumbers.push_back(Entry("04", ""));
+  Ask(MAPI_SMPB_COPY_OWN_ERR - 2, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(CauseOf(MAPI_SMPB_COPY_OWN_ERR), SMPB_CAUSE_EMPTY);
+  g_OwnNumbers.clear();
+  Ask(MAPI_SMPB_COPY_OWN_REQ, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(CauseOf(MAPI_SMPB_COPY_OWN_ERR), SMPB_CAUSE_NOT_FOUND);
+}
+
+}  // namespace
