@@ -435,6 +435,7 @@ void dir0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
       break;
     case 8:
       gv_ReadSuccess = vl_Cnf ? 1 : 0;
+      if (vl_Cnf) gv_CopyComplete = 1;
       if (!vl_Cnf) CauseText(v_inparam, MAPI_SMPB_COMPLETE_COPY_ERR, 12);
       break;
     case 9: case 10: case 11: case 12: case 13: gv_ReadSuccess = vl_Cnf ? 1 : 0; break;

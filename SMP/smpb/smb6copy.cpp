@@ -72,6 +72,16 @@ void EmptyCard(t_smb_RecordSmartMapi& c) {
   c.v_MelodyApplicationId = c.v_GraphicApplicationId = 0xFFFF;
 }
 
+// The supervisor gives the GSM alphabet's extension characters as its own
+// bytes (euro 0xE5 ...); the card's conversion knows them as 0xF0 ... .
+u8 FromSupervisor(u8 b) {
+  static const u8 ka_Pairs[][2] = {{0x94, 0x91}, {0xA8, 0xA2}, {0xA9, 0xB2}, {0xAF, 0x93}, {0xBC, 0x90},
+                                   {0xBD, 0xEF}, {0xBE, 0x92}, {0xC0, 0xA3}, {0xE5, 0xF0}};
+  for (const auto& p : ka_Pairs)
+    if (p[0] == b) return p[1];
+  return b;
+}
+
 // A SIM entry into number slot vp_Slot (1 to 3) of the card, and for slot 1
 // its name: 255, or the cause.
 u8 FromSim(const t_spd_RecordAppi& r, u8 vp_Slot, t_smb_RecordSmartMapi& c) {
@@ -87,7 +97,9 @@ u8 FromSim(const t_spd_RecordAppi& r, u8 vp_Slot, t_smb_RecordSmartMapi& c) {
   if (vp_Slot == 1) {
     const u8* a = reinterpret_cast<const u8*>(r.a_Name);
     if (r.v_Alphabet == UPV_ALPHABET_NONE) {
-      smb2_34GSMToUcs2(a, sizeof r.a_Name, c.a_Name, sizeof c.a_Name);
+      u8 g[sizeof r.a_Name];
+      for (size_t i = 0; i < sizeof g; ++i) g[i] = FromSupervisor(a[i]);
+      smb2_34GSMToUcs2(g, sizeof g, c.a_Name, sizeof c.a_Name);
     } else if (r.v_Alphabet == UPV_ALPHABET_UCS2 || r.v_Alphabet == 0x80) {
       // Format byte, character count, big-endian characters.
       const u8 vl_Max = static_cast<u8>((sizeof r.a_Name - 2) / 2);

@@ -123,6 +123,7 @@ TEST_F(Copy, CompleteCopyOfFortyEntries) {
   }
   g_Adn[0] = Entry("0611111111", "Caf\xF0");  // GSM extension: euro sign
   g_Adn[1] = Entry("0622222222", "\x80\x03\x04\x10\x04\x11\x04\x12", UPV_ALPHABET_UCS2, 3);
+  g_Adn[2] = Entry("0633333333", "A\xE5\xBC\x80");  // the supervisor's euro, "[" and "@"
   g_Unreadable = {40};
   Load();
   Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{});
@@ -135,6 +136,7 @@ TEST_F(Copy, CompleteCopyOfFortyEntries) {
   EXPECT_STREQ(cafe.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611111111");
   EXPECT_EQ(cafe.a_Number[0].v_Type, 0x30) << "speech";
   EXPECT_EQ(cafe.v_CallerGroupSetting, 0);
+  EXPECT_EQ(TextOf(CardWith("0633333333").a_Name), u"A\u20AC[@");
   const t_smb_RecordSmartMapi cyr = CardWith("0622222222");
   EXPECT_EQ(TextOf(cyr.a_Name), u"\u0410\u0411\u0412");
   EXPECT_EQ(cyr.a_Number[0].v_Type, 0x20) << "fax";

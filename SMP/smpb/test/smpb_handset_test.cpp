@@ -2,7 +2,9 @@
 // the card table's 302 lines (the own card and 301 cards) from the MMI's
 // place and refuses the next card, and after a power cycle gives them all
 // back in the same name order; the messaging engine is started once per
-// start by the store.
+// start by the store. A SIM phonebook of 40 entries is copied into the
+// phone, and calls of the call lists take the copied cards' names and stay
+// in the parameter store across a power cycle.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -122,6 +124,31 @@ class PhonebookHandset : public ::testing::Test {
   std::unique_ptr<harness::Handset> handset_;
 };
 
+// The default card with 40 ADN entries "Sim01".. (numbers 0650000001..);
+// entry 1 is "Caf" and the euro sign of the GSM alphabet's extension.
+hostsim::SimProfile FortyEntries() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 40x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 40; ++k) {
+    char alpha[64], digits[16], bcd[16], line[160];
+    if (k == 1)
+      std::snprintf(alpha, sizeof alpha, "4361661B65FFFFFFFFFFFFFFFFFFFFFF");
+    else
+      std::snprintf(alpha, sizeof alpha, "\"Sim%02d\" FFFFFFFFFFFFFFFFFFFFFF", k);
+    std::snprintf(digits, sizeof digits, "0650000%03d", k);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FF FF\n", k, alpha, bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
 constexpr u16 kCards = SMC_TABLE_ROWS - 1;  // the own card has a line too
 
 TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
@@ -169,6 +196,52 @@ TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
   EXPECT_EQ(ReadAll(kCards), before);
   for (u32 i = 0; i < handset_->GdCount(); ++i)
     EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+}
+
+TEST_F(PhonebookHandset, CopiesTheSimPhonebookAndNamesTheCalls) {
+  profile_ = FortyEntries();
+  card_ = std::make_unique<hostsim::SimCard>(profile_);
+  ASSERT_TRUE(Boot());
+  // The supervisor answers 'S' until it has read the SIM phonebook.
+  const Seen* a = nullptr;
+  for (int i = 0; i < 20; ++i) {
+    a = Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{}, PROCESS_MMI);
+    ASSERT_NE(a, nullptr);
+    if (a->op != MAPI_SMPB_COMPLETE_COPY_ERR || a->bytes[13] != 'S') break;
+    handset_->RunFor(2'000'000'000ull);
+  }
+  ASSERT_EQ(a->op, MAPI_SMPB_COMPLETE_COPY_CNF) << int(a->bytes[12]) << " " << int(a->bytes[13]);
+  const std::vector<std::u16string> names = ReadAll(40);
+  ASSERT_EQ(names.size(), 40u);
+  EXPECT_EQ(names[0], u"Caf\u20AC");
+  EXPECT_EQ(names[39], u"Sim40");
+
+  t_smb_MapiSaveClReq call{};
+  call.v_ListTypeOnAppi = 0x0200;
+  call.s_Record.s_PhoneNum.v_TonNpi = UPV_TONNPI_UNKNOWN;
+  std::strcpy(call.s_Record.s_PhoneNum.a_PhoneNumber, "0650000007");
+  a = Ask(MAPI_SMPB_SAVE_CL_REQ, call);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMPB_SAVE_CL_CNF);
+  auto ReadCall = [&] {
+    t_smb_MapiReadClReq r{};
+    r.v_ListTypeOnAppi = 0x0200;
+    r.v_RecordId = 1;
+    r.v_ResearchType = 8;
+    const Seen* c = Ask(MAPI_SMPB_READ_CL_REQ, r);
+    t_smb_MapiReadClCnf cnf{};
+    if (c != nullptr && c->op == MAPI_SMPB_READ_CL_CNF) std::memcpy(&cnf, c->bytes.data(), sizeof cnf);
+    return cnf;
+  };
+  t_smb_MapiReadClCnf c = ReadCall();
+  EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, "0650000007");
+  EXPECT_EQ(smbtest::TextOf(c.s_Record.a_Name), u"Sim07");
+  // Power off and on: the call is read back from the parameter store.
+  handset_->RunFor(5'000'000'000ull);
+  ASSERT_TRUE(Boot());
+  c = ReadCall();
+  EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, "0650000007");
+  EXPECT_EQ(smbtest::TextOf(c.s_Record.a_Name), u"Sim07");
 }
 
 }  // namespace
