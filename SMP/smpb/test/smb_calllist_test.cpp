@@ -229,6 +229,52 @@ TEST_F(CallList, RefusedRequests) {
   EXPECT_EQ(Status(SMPB_LT_OWN), 0x80 | SMPB_CAUSE_EMPTY);
 }
 
+TEST_F(CallList, UcsTwoCountsFollowTheLinkedCards) {
+  Load();
+  const Saved c = Save(Card(u"\u4E2D\u6587", "0611111111"));  // a name that needs zoom
+  ASSERT_EQ(c.cause, 0);
+  ASSERT_EQ(SaveCall(kMissed, "0611111111"), 0);
+  ASSERT_EQ(SaveCall(kMissed, "0622222222"), 0);
+  auto Ucs2 = [] {
+    t_smb_MapiListStatusClReq r{};
+    r.v_ListTypeOnAppi = kMissed;
+    Ask(MAPI_SMPB_LIST_STATUS_CL_REQ, r);
+    return Of(MAPI_SMPB_LIST_STATUS_CL_CNF).at(0).As<t_smb_MapiListStatusClInd>().v_NbUCS2RecordInList;
+  };
+  EXPECT_EQ(Ucs2(), 1);
+  ASSERT_EQ(SaveCall(kMissed, "0611111111"), 0);  // the same call again, linked again
+  EXPECT_EQ(Ucs2(), 1);
+  t_smb_MapiDeleteReq d{};
+  d.v_ListType = SMPB_LT_PHONEBOOK;
+  d.v_RecordId = c.luid;
+  d.v_ResearchType = 10;
+  Ask(MAPI_SMPB_DELETE_REQ, d);
+  EXPECT_EQ(Ucs2(), 0) << "the card is gone";
+  EXPECT_EQ(Status(kMissed), 2);
+}
+
+TEST_F(CallList, ShutDownDuringASaveAnswersItFirst) {
+  Load();
+  ASSERT_EQ(SaveCall(kMissed, "01"), 0);
+  t_smb_MapiSaveClReq r{};
+  r.v_ListTypeOnAppi = kMissed;
+  std::strcpy(r.s_Record.s_PhoneNum.a_PhoneNumber, "02");
+  g_Got.clear();
+  RtkEnterRegion();
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SMPB), MAPI_SMPB_SAVE_CL_REQ, r);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MEA), rtk_MakeIdentity(0, PROCESS_SMPB), MAPI_MEA_SHUT_DOWN_APPLI_REQ);
+  RtkLeaveRegion();
+  Run();
+  ASSERT_EQ(Of(MAPI_SMPB_SAVE_CL_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMPB_LIST_STATUS_CL_IND).size(), 1u);
+  EXPECT_EQ(State(PROCESS_SMPB), a_smb_ShutDown);
+  // The call was stored.
+  u16 n = 0;
+  t_smb_RecordRAMEeprom l[SMPB_CL_ENTRIES];
+  ASSERT_TRUE(smb5_10DecodeOrderTable(g_Blocks[SMPB_CL_ORDER_BLOCK].data(), FMM_BLOCK_DATA, l, &n));
+  EXPECT_EQ(n, 2);
+}
+
 // Order tables as stored: a valid one is taken up to its first entry
 // without a position; any invalid entry voids the whole table.
 TEST(CallListTable, DecodeTakesValidTablesOnly) {
