@@ -497,6 +497,11 @@ const t_OperationDescriptor* ToSimEvent(t_RtkObject* o) {
 }
 }  // namespace
 
+u8 smb6_20SimEntryToCard(const t_spd_RecordAppi* pp_Entry, u8 vp_Slot, t_smb_RecordSmartMapi* pp_Card) {
+  EmptyCard(*pp_Card);
+  return FromSim(*pp_Entry, vp_Slot, *pp_Card);
+}
+
 // ---- Requests -------------------------------------------------------------------------
 
 const t_OperationDescriptor* smb6_0CopyToPhoneReq(t_RtkObject* o) {

@@ -4,6 +4,7 @@
 
 #include "rtkgener.h"
 #include "smpb.h"
+#include "spvdiri.h"
 
 // From the store process.
 const t_OperationDescriptor* smb0_2Done();  // the end of an operation
@@ -38,3 +39,6 @@ const t_OperationDescriptor* smb6_2CompleteCopyReq(t_RtkObject* o);
 const t_OperationDescriptor* smb6_3CopyOwnReq(t_RtkObject* o);
 const t_OperationDescriptor* smb6_4AbortCompleteCopy(t_RtkObject* o);
 const t_OperationDescriptor* smb6_10CopyEvent(t_RtkObject* o);  // supervisor and file answers
+// A SIM entry as the supervisor gives it into number slot 1 to 3 of an
+// empty card (slot 1 with the name): 255, or the cause.
+u8 smb6_20SimEntryToCard(const t_spd_RecordAppi* pp_Entry, u8 vp_Slot, t_smb_RecordSmartMapi* pp_Card);
