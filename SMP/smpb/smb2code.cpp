@@ -135,7 +135,7 @@ u8 smb2_14EncodingMapiToFmm(t_smb_RecordSmartMapi* c, u16* pp_Length, u8* b, u8 
   bool vl_Number = false;
   for (const t_smb_Number& n : c->a_Number) vl_Number |= n.s_PhoneNum.a_PhoneNumber[0] != 0;
   const bool vl_NoNote = c->a_Note[1] == 0xFF || c->a_Note[1] == 0;
-  if ((vl_NoName && vl_NoFirst) ||
+  if ((vl_NoName && vl_NoFirst && (vp_ChangeMask & SMPB_ENCODE_NAMELESS) == 0) ||
       (vl_NoNote && c->a_EmailAdress[0] == 0 && !vl_Number && c->a_EmailAdress2[0] == 0))
     return SMPB_EMPTY;
   u16 p = 0;

@@ -271,7 +271,8 @@ const t_OperationDescriptor* OwnCreate() {
     CauseErr(MAPI_SMPB_COPY_OWN_ERR, SMPB_CAUSE_SELECT, SMPB_CAUSE_NO_ROOM);
     return smb0_2Done();
   }
-  if (smb2_14EncodingMapiToFmm(&s_SmartRecord, &v_EncodedLength, a_Encoded, 0) != SMPB_DONE) {
+  // Own numbers often have no name.
+  if (smb2_14EncodingMapiToFmm(&s_SmartRecord, &v_EncodedLength, a_Encoded, SMPB_ENCODE_NAMELESS) != SMPB_DONE) {
     CauseErr(MAPI_SMPB_COPY_OWN_ERR, SMPB_CAUSE_SELECT, SMPB_CAUSE_EMPTY);
     return smb0_2Done();
   }

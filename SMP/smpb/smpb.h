@@ -333,7 +333,9 @@ extern const u16 a_smb_ApplicationId[SMPB_NB_DIRS];
 // Encodes a card into pp_Buffer (555 bytes): SMPB_DONE and the length, or
 // SMPB_EMPTY. Counts above a field's capacity are cut (and corrected in
 // the card). Change mask: bit 0 melody, bit 1 picture changed (entries
-// are then added to the association tables).
+// are then added to the association tables); SMPB_ENCODE_NAMELESS: a card
+// without a name is not empty (the own card of the SIM's own numbers).
+enum : u8 { SMPB_ENCODE_NAMELESS = 0x04 };
 u8 smb2_14EncodingMapiToFmm(t_smb_RecordSmartMapi* pp_Card, u16* pp_Length, u8* pp_Buffer, u8 vp_ChangeMask);
 // Decodes a card file: SMPB_DONE, or SMPB_CORRUPT when a stored length
 // does not fit its field or the file (the card is then not to be used).

@@ -253,6 +253,14 @@ TEST_F(Copy, OwnNumbersReplaceTheOwnCard) {
   g_OwnNumbers.clear();
   Ask(MAPI_SMPB_COPY_OWN_REQ, t_upv_AppiMsgHeader{});
   EXPECT_EQ(CauseOf(MAPI_SMPB_COPY_OWN_ERR), SMPB_CAUSE_NOT_FOUND);
+  // An own number without a name still makes the own card.
+  g_OwnNumbers = {Entry("0644444444", "")};
+  Ask(MAPI_SMPB_COPY_OWN_REQ, t_upv_AppiMsgHeader{});
+  ASSERT_EQ(Of(MAPI_SMPB_COPY_OWN_CNF).size(), 1u);
+  Ask(MAPI_SMPB_READ_REQ, r);
+  ASSERT_EQ(Of(MAPI_SMPB_READ_CNF).size(), 1u);
+  EXPECT_STREQ(Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>().s_Record.a_Number[0].s_PhoneNum.a_PhoneNumber,
+               "0644444444");
 }
 
 }  // namespace
