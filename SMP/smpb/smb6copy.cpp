@@ -32,7 +32,6 @@ u8 a_ReadBuf[SMPB_FILE_SIZE];
 u16 v_Luid, v_Line;
 u16 a_ChangeLuid[SMPB_CHANGE_LIST];
 u8 v_NbChanged;
-bool v_Created;  // the complete copy made a card
 
 t_ProcessIdentity Me() { return rtk_MakeIdentity(0, PROCESS_SMPB); }
 const t_MsgHeader* Msg(t_RtkObject* o) { return o->u_ReceivedObj.p_MessageAddress; }

@@ -5,6 +5,7 @@
 // back to the same table; a record's number and capability stay within
 // their fields.
 // Input: a mode byte (even: order table, odd: record), then the block.
+#include <algorithm>
 #include <cstring>
 
 #include "fuzzkit.h"
@@ -21,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(block, b.data(), b.size() < sizeof block ? b.size() : sizeof block);
     t_smb_RecordAppi r;
     smb5_12DecodeRecord(block, &r);
-    FUZZ_CHECK(strnlen(r.s_PhoneNum.a_PhoneNumber, sizeof r.s_PhoneNum.a_PhoneNumber) < sizeof r.s_PhoneNum.a_PhoneNumber,
-               "number without its end");
+    const size_t vl_Room = sizeof r.s_PhoneNum.a_PhoneNumber;
+    FUZZ_CHECK(strnlen(r.s_PhoneNum.a_PhoneNumber, vl_Room) < vl_Room, "number without its end");
     FUZZ_CHECK(r.s_Bearer.v_Length <= sizeof r.s_Bearer.a_Contents, "capability past its field");
     return 0;
   }
   // The table as read, of the length given (the store reads 240 bytes).
-  const u16 n = static_cast<u16>(b.size() < FMM_BLOCK_DATA ? b.size() : FMM_BLOCK_DATA);
+  const u16 n = static_cast<u16>(std::min<size_t>(b.size(), FMM_BLOCK_DATA));
   std::vector<u8> t(b.begin(), b.begin() + n);
   t_smb_RecordRAMEeprom l[SMPB_CL_ENTRIES];
   u16 full = 0;
