@@ -52,6 +52,17 @@ void PutPicture() {
   Write("/app/mms/emslist.dat", list, sizeof list);
 }
 
+// The folders of the slot, list, picture, sound and wallpaper files.
+bool BoxFoldersExist() {
+  for (const char* d : {TFS3FsDirs[FM_DN_USER_IMAGES], TFS3FsDirs[FM_DN_USER_SOUNDS], TFS3FsDirs[DIR_MMS],
+                        TFS3FsDirs[DIR_MMS_MMSIMAGE], TFS3FsDirs[DIR_MMS_MMSSOUND], TFS3FsDirs[DIR_MMS_VOICE],
+                        "/app/images/idle"}) {
+    t_gfl_Stat st{};
+    if (gfl05_06Stat(d, &st) != 0) return false;
+  }
+  return true;
+}
+
 TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
   harness::Options o;
@@ -61,8 +72,9 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   ASSERT_TRUE(acctest_EnterChv1(*handset));
   ASSERT_TRUE(handset->RunUntil(
       [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
+  // The start-up made the box's folders.
+  EXPECT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
   handset->Inject([] {
-    TFFS_101TFFSMakeBaseTFFSDir();  // no start-up makes the folders yet
     PutPicture();
     mbox0_0init();
     gv_wallpaper = LK_WALLPAPER_MBOX;
