@@ -45,6 +45,28 @@ enum : u16 {
   TASK_MBOX_MMSSOUND_RENAME_FILE = 207, TASK_MBOX_MMSSOUND_CHECK_FILE_EXIST = 208,
   TASK_MBOX_MMSSOUND_CHANGE_FILE_NAME = 209, TASK_MBOX_MMSSOUND_USED_AS_RINGTONE = 210, TASK_MBOX_PROPERTY_SCREEN = 160,
 };
+// The module's own codes of the media-box screens: a screen drawn
+// (TASK_MBOX_SCREEN with a MBOX_SCR_ variant, a question's text as second
+// parameter) and a list line moved (TASK_MBOX_LIST_MOVE).
+// TASK_MBOX_MELODY_AS_RINGTONE: the selected box melody as ring tone.
+enum : u16 { TASK_MBOX_SCREEN = 242, TASK_MBOX_LIST_MOVE = 243, TASK_MBOX_MELODY_AS_RINGTONE = 244 };
+enum : u16 { MBOX_SCR_IMAGES = 0, MBOX_SCR_SOUNDS = 1, MBOX_SCR_VIEW = 2, MBOX_SCR_QUESTION = 3,
+             MBOX_SCR_PROPERTIES = 4 };
+enum : u16 { MBOX_MOVE_IMAGE_UP = 0, MBOX_MOVE_IMAGE_DOWN = 1, MBOX_MOVE_SOUND_UP = 2, MBOX_MOVE_SOUND_DOWN = 3 };
+// Texts of the media-box screens.
+enum : u16 {
+  TX_MBOX_MEDIA_BOX = 2680, TX_MBOX_SET_WALLPAPER, TX_MBOX_SET_RINGTONE, TX_MBOX_RENAME, TX_MBOX_PROPERTIES,
+  TX_MBOX_OVERWRITE_Q, TX_MBOX_USED_WALLPAPER_Q, TX_MBOX_USED_RINGTONE_Q, TX_MBOX_USED_NOT_DELETED,
+  TX_MBOX_EXCEPT_RINGTONE, TX_MBOX_NOT_SUPPORTED, TX_MBOX_FORMAT_NOT_SUPPORTED, TX_MBOX_WALLPAPER_Q,
+  TX_MBOX_RINGTONE_Q,
+  TX_MBOX_CHANGED = 878, TX_MBOX_ALREADY_EXIST = 2357, TX_MBOX_ENTER_NAME = 2710, TX_MBOX_NOT_AVAILABLE = 2754,
+  TX_MBOX_IMAGES = 3484, TX_MBOX_SOUNDS = 3485,
+};
+// What the media-box screens last drew (list lines, a question, properties).
+extern char gv_MboxScreenText[512];
+// The viewer's title and counter as last drawn.
+extern t_MboxView gs_MboxView;
+
 // Kinds of extracted objects (the first byte of their data).
 enum : u8 { SMS_MEDIA_NONE = 0, SMS_MEDIA_PICTURE = 2, SMS_MEDIA_ANIMATION = 3, SMS_MEDIA_MELODY = 4,
             SMS_MEDIA_SKIP_1 = 8, SMS_MEDIA_SKIP_2 = 9 };

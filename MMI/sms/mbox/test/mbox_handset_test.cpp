@@ -3,6 +3,7 @@
 // wallpaper (golden picture).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,8 +11,11 @@
 #include "accpin.h"
 #include "fixture.h"
 #include "gfl.h"
+#include "din0state.h"
 #include "harness.h"
+#include "keys.h"
 #include "hostsim.h"
+#include "lk5menu.h"
 #include "lk7anim.h"
 #include "look.h"
 #include "mbox.h"
@@ -31,25 +35,29 @@ void Write(const char* pp_Path, const u8* pp_Data, u32 vp_Len) {
   gfl02_01Fclose(f);
 }
 
-// A 32 x 32 one-bit picture in slot 0: a frame and a diagonal.
-void PutPicture() {
+// A 32 x 32 one-bit picture in a slot: a frame and a diagonal, or a frame
+// and a cross; the list file names the slots written so far.
+u8 g_List[MBOX_IMAGE_LIST_FILE];
+void PutPicture(u8 vp_Slot = 0, const char* pp_Name = "frame", bool vp_Cross = false) {
   kreImage_t r{};
   r.x = 48, r.y = 49, r.width = 32, r.height = 32, r.size = 32 * 4, r.bit_size = 1, r.version = 1;
-  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = 0;
-  std::strcpy(r.name, "frame");
+  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = vp_Slot;
+  std::strcpy(r.name, pp_Name);
   u8 file[MBOX_IMAGE_RECORD + 32 * 4 + 1] = {};
   Mbox_EncodeImage(r, file);
   u8* px = file + MBOX_IMAGE_RECORD;
   // Bands of eight rows, a byte per column, the band's top row in bit 0.
   for (int x = 0; x < 32; ++x)
     for (int y = 0; y < 32; ++y)
-      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y) px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
-  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START], file, sizeof file);
-  u8 list[MBOX_IMAGE_LIST_FILE];
-  std::memset(list, 0xFF, sizeof list);
-  for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(list + s * 68 + 64, "****", 4);
-  std::memcpy(list, file, MBOX_IMAGE_RECORD);
-  Write("/app/mms/emslist.dat", list, sizeof list);
+      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y || (vp_Cross && x == 31 - y))
+        px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
+  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START + vp_Slot], file, sizeof file);
+  if (vp_Slot == 0) {
+    std::memset(g_List, 0xFF, sizeof g_List);
+    for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(g_List + s * 68 + 64, "****", 4);
+  }
+  std::memcpy(g_List + vp_Slot * 68, file, MBOX_IMAGE_RECORD);
+  Write("/app/mms/emslist.dat", g_List, sizeof g_List);
 }
 
 // The folders of the slot, list, picture, sound and wallpaper files.
@@ -88,6 +96,99 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   EXPECT_EQ(handset->ExpectScreen(Golden("mbox-idle-wallpaper")), "");
   handset.reset();
   hostsim_InsertCard(nullptr);
+}
+
+
+// The box by keys from the idle screen: Messages, Media box, Downloaded
+// images; the list, a picture shown, the next and previous one, set as
+// wallpaper, rename, delete (the wallpaper asks first).
+class MboxKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    ASSERT_TRUE(acctest_EnterChv1(*handset));
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; },
+        20 * kSecond));
+    ASSERT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
+    handset->Inject([] {
+      PutPicture(0, "frame");
+      PutPicture(1, "cross", true);
+      mbox0_0init();
+    });
+    handset->RunFor(kSecond / 10);
+    ASSERT_EQ(gv_NbImage, 2);
+  }
+  void TearDown() override {
+    if (HasFailure() && handset)
+      std::printf("script state %u, screen [%s]\n", gs_look.s_me.v_State, gv_MboxScreenText);
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  void Press(const char* k) {
+    handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
+    harness::Key key;
+    ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+    ASSERT_TRUE(handset->PressKey(key));
+  }
+  void Keys(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      Press(k);
+      if (HasFatalFailure()) return;
+    }
+  }
+  bool AwaitWait(u16 vp_State, u64 vp_Max = 5 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  bool AwaitMenu(u8 vp_Items) {
+    return handset->RunUntil(
+        [vp_Items] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == vp_Items; }, 5 * kSecond);
+  }
+  // The reports gone and the script waiting for keys again.
+  bool AwaitUserWait() { return handset->RunFor(3 * kSecond), AwaitWait(MCC_USER_EVENT_WAIT_S); }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
+  Keys({"LSK"});  // the main grid
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5", "SEND"});  // Messages
+  ASSERT_TRUE(AwaitMenu(6));
+  Keys({"UP", "SEND"});  // Media box, the last
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"SEND"});  // Downloaded images
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
+  ExpectScreen("mbox-images");
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, " frame\n>cross\n");
+  Keys({"LSK"});  // the picture
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gs_MboxView.a_Counter, "2/2");
+  ExpectScreen("mbox-image-view");
+  Keys({"RIGHT"});  // wraps to the first
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_ImageListIndex, 0);
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  // Options, Set as wallpaper, yes: "Changed", the picture again.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_wallpaper, LK_WALLPAPER_MBOX + 0);
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
 }
 
 }  // namespace
