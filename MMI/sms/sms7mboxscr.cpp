@@ -55,7 +55,7 @@ SMS_SCRIPT(mcc_mbox_menu) = {
     Menu(2, 3, TX_MBOX_IMAGES),
     Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_mbox_image),
     Item(MCC_NAVIGA, TX_MBOX_SOUNDS, mcc_mbox_melody),
-    Item(MCC_NAVIGEA, TX_SMS_DELETE_ALL, mcc_mbox_delete_all_menu),
+    Item(MCC_NAVIGEA, TX_MBOX_DELETE_ALL, mcc_mbox_delete_all_menu),
     RetMenu(1),
 };
 
@@ -119,12 +119,12 @@ SMS_SCRIPT(mcc_mbox_image_next) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), Task(TASK_M
 SMS_SCRIPT(mcc_mbox_image_view_back) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), Transf(mcc_mbox_image_list)};
 
 SMS_SCRIPT(mcc_mbox_image_options) = {
-    Menu(3, 5, TX_SMS_SEND),
-    Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_mbox_image_send),
+    Menu(3, 5, TX_MBOX_IMAGE_SEND),
+    Item(MCC_NAVIGSA, TX_MBOX_IMAGE_SEND, mcc_mbox_image_send),
     Item(MCC_NAVIGA, TX_MBOX_SET_WALLPAPER, mcc_mbox_image_set_wallpaper),
-    Item(MCC_NAVIGA, TX_MBOX_RENAME, mcc_mbox_image_rename),
-    Item(MCC_NAVIGA, TX_SMS_DELETE, mcc_mbox_image_delete),
-    Item(MCC_NAVIGEA, TX_MBOX_PROPERTIES, mcc_mbox_image_properties),
+    Item(MCC_NAVIGA, TX_MBOX_IMAGE_RENAME, mcc_mbox_image_rename),
+    Item(MCC_NAVIGA, TX_MBOX_IMAGE_DELETE, mcc_mbox_image_delete),
+    Item(MCC_NAVIGEA, TX_MBOX_IMAGE_PROPERTIES, mcc_mbox_image_properties),
     Transf(mcc_mbox_image_view),
 };
 
@@ -317,12 +317,12 @@ SMS_SCRIPT(mcc_mbox_melody_options_before) = {
     Transf(mcc_mbox_melody_options),
 };
 SMS_SCRIPT(mcc_mbox_melody_options) = {
-    Menu(3, 5, TX_SMS_SEND),
-    Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_mbox_melody_send),
+    Menu(3, 5, TX_MBOX_SOUND_SEND),
+    Item(MCC_NAVIGSA, TX_MBOX_SOUND_SEND, mcc_mbox_melody_send),
     Item(MCC_NAVIGA, TX_MBOX_SET_RINGTONE, mcc_mbox_melody_set_ringtone),
-    Item(MCC_NAVIGA, TX_MBOX_RENAME, mcc_mbox_melody_rename),
-    Item(MCC_NAVIGA, TX_SMS_DELETE, mcc_mbox_melody_delete),
-    Item(MCC_NAVIGEA, TX_MBOX_PROPERTIES, mcc_mbox_melody_properties),
+    Item(MCC_NAVIGA, TX_MBOX_SOUND_RENAME, mcc_mbox_melody_rename),
+    Item(MCC_NAVIGA, TX_MBOX_SOUND_DELETE, mcc_mbox_melody_delete),
+    Item(MCC_NAVIGEA, TX_MBOX_SOUND_PROPERTIES, mcc_mbox_melody_properties),
     Transf(mcc_mbox_melody_list),
 };
 SMS_SCRIPT(mcc_mbox_melody_send) = {
@@ -369,7 +369,7 @@ SMS_SCRIPT(mcc_mbox_ringtone_changed) = {Report(TX_MBOX_CHANGED), Transf(mcc_mbo
 SMS_SCRIPT(mcc_mbox_melody_rename) = {Task(TASK_MBOX_INSERT_NAME, KIND_MELODY, 0),
                                       Transf(mcc_mbox_melody_rename_editor)};
 SMS_SCRIPT(mcc_mbox_melody_rename_editor) = {
-    Edit(ED_MBOX_NAME, EDIT_KEYS, TX_MBOX_RENAME),
+    Edit(ED_MBOX_NAME, EDIT_KEYS, TX_MBOX_SOUND_RENAME),
     TakeKey(),
     OnKey(K_END, mcc_mbox_exit),
     OnKey(K_BACK, mcc_mbox_melody_list),

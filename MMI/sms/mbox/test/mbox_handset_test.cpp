@@ -16,6 +16,7 @@
 #include "keys.h"
 #include "hostsim.h"
 #include "lk5menu.h"
+#include "lk8edit.h"
 #include "lk7anim.h"
 #include "look.h"
 #include "mbox.h"
@@ -185,10 +186,44 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   ASSERT_TRUE(AwaitMenu(5));
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Set as\nwallpaper?");
+  ExpectScreen("mbox-set-wallpaper");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_EQ(gv_wallpaper, LK_WALLPAPER_MBOX + 0);
   EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  // Rename: the editor holds the old name.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond / 2);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "frame");
+  // Three letters off, "c" by multi-tap: "frc", shown as the picture's title.
+  Keys({"CLEAR", "CLEAR", "CLEAR", "2", "2", "2"});
+  handset->RunFor(2 * kSecond);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "frc");
+  ExpectScreen("mbox-rename");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(UserImageList[0].name, "frc");
+  EXPECT_STREQ(Mbox_GetImageListName(0), "frc");
+  ExpectScreen("mbox-renamed");
+  // Delete the wallpaper: asked as such, then the list of one.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"UP", "UP", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Used\nas wallpaper Delete?");
+  ExpectScreen("mbox-delete-wallpaper");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_NbImage, 1);
+  EXPECT_STREQ(gv_MboxScreenText, ">cross\n");
+  t_gfl_Stat st{};
+  EXPECT_NE(gfl05_06Stat(TFS3FsFiles[FM_FN_USER_IMAGE_START], &st), 0) << "slot 0's file removed";
+  Keys({"END"});
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
 }
 
 }  // namespace
