@@ -59,10 +59,11 @@ SMS_SCRIPT(mcc_mbox_menu) = {
     RetMenu(1),
 };
 
-SMS_SCRIPT(mcc_mbox_report_empty) = {Report(TX_SMS_EMPTY), RetMenu(0)};
+// The lists' way back is the box's menu (an options menu may lie between).
+SMS_SCRIPT(mcc_mbox_report_empty) = {Report(TX_SMS_EMPTY), Transf(mcc_mbox_menu)};
 SMS_SCRIPT(mcc_mbox_report_error) = {Report(TX_SMS_ERROR, REPORT_ERROR), RetMenu(0)};
 SMS_SCRIPT(mcc_mbox_not_available) = {Report(TX_MBOX_NOT_AVAILABLE, REPORT_WARNING), RetMenu(0)};
-SMS_SCRIPT(mcc_mbox_retmenu) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), RetMenu(0)};
+SMS_SCRIPT(mcc_mbox_retmenu) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), Transf(mcc_mbox_menu)};
 // END: the memory-full indicator refreshed, then out.
 SMS_SCRIPT(mcc_mbox_exit) = {
     Task(TASK_ANI_GIF_CODEC_DEALLOC),

@@ -19,7 +19,9 @@
 #include "lk8edit.h"
 #include "lk7anim.h"
 #include "look.h"
+#include "hfda.h"
 #include "mbox.h"
+#include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 
@@ -100,6 +102,17 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
 }
 
 
+// A melody in the box and a file among the downloaded sounds.
+int g_Saved;
+void PutSounds() {
+  static const u8 tune[20] = {'B', 'E', 'G', 'I', 'N'};
+  u8 s = MBOX_SLOT_EMPTY;
+  g_Saved = mbox_SaveNewMelody({1, 2, 0, sizeof tune, tune}, "beep", false, &s) ? 1 : 2;
+  static const u8 mid[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  TFFS_01CreateFile(DIR_MMS_MMSSOUND, "tune.mid", mid, sizeof mid);
+  gv_selected_line = 0;
+}
+
 // The box by keys from the idle screen: Messages, Media box, Downloaded
 // images; the list, a picture shown, the next and previous one, set as
 // wallpaper, rename, delete (the wallpaper asks first).
@@ -120,6 +133,7 @@ class MboxKeys : public ::testing::Test {
       PutPicture(0, "frame");
       PutPicture(1, "cross", true);
       mbox0_0init();
+      PutSounds();
     });
     handset->RunFor(kSecond / 10);
     ASSERT_EQ(gv_NbImage, 2);
@@ -224,6 +238,68 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   EXPECT_NE(gfl05_06Stat(TFS3FsFiles[FM_FN_USER_IMAGE_START], &st), 0) << "slot 0's file removed";
   Keys({"END"});
   EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
+}
+
+
+// The sounds: a box melody and a downloaded file; the file set as ring
+// tone, then its delete asks first and is refused, the melody deleted.
+// Delete all images keeps the wallpaper and says so.
+TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
+  ASSERT_EQ(g_Saved, 1);
+  ASSERT_EQ(gv_NbMelody, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5", "SEND"});  // Messages
+  ASSERT_TRUE(AwaitMenu(6));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"DOWN", "SEND"});  // Downloaded sounds
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, ">beep\n tune.mid\n");
+  // The file as ring tone of line 1: its name in the ring-tone block.
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Set as\nring tone?");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0F01);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[0] >> 2, 0) << "line 1's index: a file";
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 4), "tune.mid");
+  // Its delete asks as the ring tone's; No keeps it.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Used\nas ring tone Delete?");
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(TFFS_06GetFileStatus(DIR_MMS_MMSSOUND, "tune.mid"), 0);
+  // The melody: "Delete?", then only the file is left.
+  Keys({"UP", "LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Delete?");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_NbMelody, 0);
+  EXPECT_STREQ(gv_MboxScreenText, ">tune.mid\n");
+  // Delete all images with the first one as wallpaper: it stays.
+  handset->Inject([] { gv_wallpaper = LK_WALLPAPER_MBOX; });
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"UP", "SEND"});  // Delete all
+  ASSERT_TRUE(AwaitMenu(2));
+  Keys({"SEND"});  // Downloaded images
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Delete all?");
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
+  EXPECT_STREQ(Mbox_GetImageListName(0), "frame");
+  EXPECT_TRUE(AwaitMenu(2));  // "Used Media Not Deleted", the menu again
 }
 
 }  // namespace
