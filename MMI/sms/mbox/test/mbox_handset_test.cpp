@@ -198,6 +198,8 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   // Options, Set as wallpaper, yes: "Changed", the picture again.
   Keys({"LSK"});
   ASSERT_TRUE(AwaitMenu(5));
+  const char* ka_Options[] = {"Send", "Set as wallpaper", "Rename", "Delete", "Properties"};
+  for (u8 i = 0; i < 5; ++i) EXPECT_STREQ(lk_MenuItemText(i), ka_Options[i]) << int{i};
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_STREQ(gv_MboxScreenText, "Set as\nwallpaper?");
@@ -259,6 +261,7 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   // The file as ring tone of line 1: its name in the ring-tone block.
   Keys({"DOWN", "LSK"});
   ASSERT_TRUE(AwaitMenu(5));
+  EXPECT_STREQ(lk_MenuItemText(1), "Set as ring tone");
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_STREQ(gv_MboxScreenText, "Set as\nring tone?");
