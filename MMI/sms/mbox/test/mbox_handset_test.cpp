@@ -17,6 +17,7 @@
 #include "hostsim.h"
 #include "lk5menu.h"
 #include "lk8edit.h"
+#include "lk8report.h"
 #include "lk7anim.h"
 #include "look.h"
 #include "hfda.h"
@@ -24,6 +25,8 @@
 #include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
+
+extern const t_mcc mcc_mbox_image_rename_check[];
 
 namespace {
 
@@ -303,6 +306,44 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
   EXPECT_STREQ(Mbox_GetImageListName(0), "frame");
   EXPECT_TRUE(AwaitMenu(2));  // "Used Media Not Deleted", the menu again
+}
+
+// The typed name checked after the rename editor, a case per row: the
+// report, whether the editor comes back, the picture's name afterwards.
+// (A rename that writes is the key test's: started from here the script
+// would run outside the MMI task.)
+TEST_F(MboxKeys, RenameChecksTheTypedName) {
+  struct Row {
+    const char* typed;
+    const char* report;
+    u16 state;         // the script's wait afterwards
+    const char* name;  // the picture's name afterwards
+  };
+  const Row rows[] = {
+      {"", "Enter name", MCC_EDIT_S, "cross"},
+      {"cr/ss", "Not allowed", MCC_EDIT_S, "cross"},
+      {"cr*ss", "Not allowed", MCC_EDIT_S, "cross"},
+      {"frame", "Already Exist", MCC_EDIT_S, "cross"},
+      {"cross", "", MCC_USER_EVENT_WAIT_S, "cross"},  // unchanged: the picture again
+  };
+  for (const Row& r : rows) {
+    static const Row* s_Row;
+    s_Row = &r;
+    handset->Inject([] {
+      ReportStr = nullptr;
+      gv_ImageListIndex = 1;
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer(s_Row->typed);
+      lk2_12start_menu_edit_fsm(mcc_mbox_image_rename_check, nullptr);
+    });
+    handset->RunFor(kSecond / 2);
+    const std::string report = ReportStr == nullptr ? "" : ReportStr;
+    EXPECT_EQ(report, r.report) << r.typed;
+    EXPECT_TRUE(AwaitWait(r.state, 8 * kSecond)) << r.typed << " state " << gs_look.s_me.v_State;
+    EXPECT_STREQ(UserImageList[gv_DspImageList[1]].name, r.name) << r.typed;
+    handset->Inject([] { lk2_21_stop_editor(); });
+    handset->RunFor(kSecond / 2);
+  }
 }
 
 }  // namespace
