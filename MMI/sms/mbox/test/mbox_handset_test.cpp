@@ -228,6 +228,20 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   EXPECT_STREQ(UserImageList[0].name, "frc");
   EXPECT_STREQ(Mbox_GetImageListName(0), "frc");
   ExpectScreen("mbox-renamed");
+  // Properties (the last option): name, size and resolution; back.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"UP", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(std::string(gv_MboxScreenText).rfind(" Name :\nfrc.bmp\n", 0), 0u) << gv_MboxScreenText;
+  EXPECT_NE(std::strstr(gv_MboxScreenText, "128 B"), nullptr) << gv_MboxScreenText;
+  ExpectScreen("mbox-properties");
+  Keys({"DOWN"});  // five lines a page: the resolution comes up
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_NE(std::strstr(gv_MboxScreenText, "32*32"), nullptr) << gv_MboxScreenText;
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
   // Delete the wallpaper: asked as such, then the list of one.
   Keys({"LSK"});
   ASSERT_TRUE(AwaitMenu(5));
