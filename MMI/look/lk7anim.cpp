@@ -174,14 +174,9 @@ void DisplayAnimation(u8 frame) {
   gs_look.s_me.v_TimerId = id;
   arop = 0;
   if (id == MBOX_ANIMATION) {
-    const t_MboxImageInfo* m = Mbox_GetImageInfo(gv_ImageListIndex);
-    if (m == nullptr) {
-      aGraphic = nullptr, aduration = END;
-    } else {
-      ax_pos = m->x, ay_pos = m->y, awidth = m->width, aheight = m->height;
-      asize = m->size, abit_size = m->bit_size, aversion = m->version, aduration = m->duration;
-      aGraphic = Mbox_GetImageFrame(gv_ImageListIndex, asize, frame);
-    }
+    // gv_ImageListIndex is a list position; the box places the frame.
+    aGraphic = Mbox_GetAnimFrame(gv_ImageListIndex, asize, frame);
+    if (aGraphic == nullptr) aduration = END;
   } else if (id < LK_NB_ANIM_IDS) {
     const u16 base = id == WALLPAPER_ANIMATION ? MenuIndex[IDLE_ANIMATION] : MenuIndex[id];
     const IconTable_t& r = Entry(static_cast<u16>(base + frame));

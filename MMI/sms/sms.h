@@ -283,6 +283,8 @@ struct t_MboxImageInfo {
 };
 const t_MboxImageInfo* Mbox_GetImageInfo(u16 id);
 u8* Mbox_GetImageFrame(u16 index, u32 size, u16 frame);
+// Frame of image-list position index; sets the player's placement.
+u8* Mbox_GetAnimFrame(u16 index, u32 size, u16 frame);
 
 // ---------------------------------------------------------------- settings, counters, message kinds
 

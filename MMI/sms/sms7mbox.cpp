@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hfda.h"
+#include "lk5popup.h"
 #include "lk7anim.h"  // gv_wallpaper
 #include "mbox.h"
 #include "melody.h"
@@ -19,6 +20,7 @@ char gv_MMSSoundFileExt[8], ga_MboxReenterName[33];
 char ga_MboxRingName[2][45];
 t_MboxView gs_MboxView;
 t_MboxPropertyScreen gs_MboxProperty;
+char gv_MboxScreenText[512];
 
 namespace {
 
@@ -153,6 +155,20 @@ void SaveRingtoneFile(const char* pp_Name) {
   hfd2_31SaveBlockNameInRamImage(BLOCK_RINGTONE, p);
 }
 
+// A box melody as ring tone of the selected line(s): its slot + 6.
+void SaveRingtoneMelody() {
+  if (!UserMelody()) return;
+  u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_RINGTONE);
+  if (p == nullptr) return;
+  const u32 vl_Ring = MelodySlot() + RING_FIRST_SLOT;
+  u32 w = RingWord();
+  if (gv_selected_line != 1) w = (w & ~(u32{0x3F} << 26)) | (vl_Ring << 26);
+  if (gv_selected_line >= 1) w = (w & ~(u32{0x3F} << 20)) | (vl_Ring << 20);
+  p[0] = static_cast<u8>(w >> 24), p[1] = static_cast<u8>(w >> 16), p[2] = static_cast<u8>(w >> 8);
+  p[3] = static_cast<u8>(w);
+  hfd2_31SaveBlockNameInRamImage(BLOCK_RINGTONE, p);
+}
+
 void SetFolderWallpaper() {
   const u16 vl_Index = static_cast<u16>(gv_ImageListIndex - gv_NbImage);
   char al_Name[MMS_LIST_NAME + 1], al_Path[256];
@@ -171,6 +187,98 @@ void SetFolderWallpaper() {
   const s32 n = TFFS_02ReadFile(DIR_MMS_MMSIMAGE, al_Name, pl_File, static_cast<s32>(vl_Size));
   gv_AvailFile = n == 0 && Mbox_SetAsWallpaperSaveImage(pl_File, vl_Size, al_Name, DIR_MMS_MMSIMAGE) ? 0 : 1;
   RtkReleaseMemory(pl_File);
+}
+
+// ---------------------------------------------------------------- screens
+
+enum : u8 { LIST_LINES = 6 };
+enum : u16 { BLACK = 0x0000, WHITE = 0xFFFF, COUNTER_FONT = 7 };
+
+void DrawFrame(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
+  lk_DestroyConfirmText();  // the text of the screen drawn before
+  Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_MboxScreenText, 1);
+}
+
+// The selected image full screen: its name as title, the picture, the
+// soft keys and between them the position among all images.
+void Line(s16 x, s16 y, s16 w, const char* pp_Text, u16 vp_Format) {
+  lk4_10WriteWindow1(x, y, w, 16, COUNTER_FONT, pp_Text, static_cast<int>(std::strlen(pp_Text)), vp_Format, 0, 0,
+                     BLACK, 0);
+}
+void ViewScreen() {
+  lk_DestroyConfirmText();
+  gv_MboxScreenText[0] = 0;
+  lk4_20DrawFillBox({0, 0, 128, 128}, WHITE, 0, 0);
+  ShowImage();
+  const char* name = Mbox_GetImageListName(gv_ImageListIndex);
+  Line(0, 2, 128, name == nullptr ? "" : name, LK_FMT_CENTRE);
+  Line(2, 112, 56, lk_get_sofk(SK_SMS_OPTIONS), 0);
+  Line(58, 112, 30, gs_MboxView.a_Counter, LK_FMT_CENTRE);
+  Line(88, 112, 38, lk_get_sofk(SK_SMS_BACK), LK_FMT_RIGHT);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+// A list of names under its title, the current line marked, six lines a
+// page, the soft keys below.
+void ListScreen(u16 vp_Title, const char* (*pp_Name)(u16), u16 vp_Count, u16& rp_Current) {
+  if (vp_Count != 0 && rp_Current >= vp_Count) rp_Current = static_cast<u16>(vp_Count - 1);
+  const u16 vl_Current = rp_Current;
+  lk_DestroyConfirmText();
+  lk4_20DrawFillBox({0, 0, 128, 128}, WHITE, 0, 0);
+  Line(0, 2, 128, lk_get_text(vp_Title), LK_FMT_CENTRE);
+  size_t n = 0;
+  gv_MboxScreenText[0] = 0;
+  const u16 first = vl_Current >= LIST_LINES ? static_cast<u16>(vl_Current - (LIST_LINES - 1)) : 0;
+  for (u16 i = first; i < vp_Count && i < first + LIST_LINES; ++i) {
+    const char* name = pp_Name(i);
+    const int w = std::snprintf(gv_MboxScreenText + n, sizeof gv_MboxScreenText - n, "%c%s\n",
+                                i == vl_Current ? '>' : ' ', name == nullptr ? "" : name);
+    if (w < 0) break;
+    Line(2, static_cast<s16>(20 + 15 * (i - first)), 124, gv_MboxScreenText + n, 0);
+    n = std::min(sizeof gv_MboxScreenText - 1, n + static_cast<size_t>(w));
+  }
+  Line(2, 112, 44, lk_get_sofk(SK_SMS_OK), 0);
+  Line(84, 112, 42, lk_get_sofk(SK_SMS_BACK), LK_FMT_RIGHT);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void PropertiesScreen() {
+  size_t n = 0;
+  gv_MboxScreenText[0] = 0;
+  const t_MboxPropertyScreen& p = gs_MboxProperty;
+  for (u8 i = p.v_CurrentLine; i < p.v_TotalLine && i < p.v_CurrentLine + 5; ++i) {
+    const int w = std::snprintf(gv_MboxScreenText + n, sizeof gv_MboxScreenText - n, "%s\n", p.a_String[i]);
+    if (w < 0) break;
+    n = std::min(sizeof gv_MboxScreenText - 1, n + static_cast<size_t>(w));
+  }
+  DrawFrame(lk_get_text(TX_MBOX_PROPERTIES), SK_SMS_OK, SK_SMS_BACK);
+}
+
+void Screen(u16 vp_Which, u16 vp_Text) {
+  switch (vp_Which) {
+    case MBOX_SCR_IMAGES:
+      ListScreen(TX_MBOX_IMAGES, Mbox_GetImageListName, static_cast<u16>(gv_NbImage + gv_NbMMSImage),
+                 gv_ImageListIndex);
+      break;
+    case MBOX_SCR_SOUNDS:
+      ListScreen(TX_MBOX_SOUNDS, Mbox_GetMelodyListName, static_cast<u16>(gv_NbMelody + gv_NbMMSMelody),
+                 gv_MboxMelIndex);
+      break;
+    case MBOX_SCR_VIEW: ViewScreen(); break;
+    case MBOX_SCR_QUESTION:
+      std::snprintf(gv_MboxScreenText, sizeof gv_MboxScreenText, "%s", lk_get_text(vp_Text));
+      DrawFrame(lk_get_text(TX_SMS_CONFIRM), SK_SMS_YES, SK_SMS_NO);
+      break;
+    case MBOX_SCR_PROPERTIES: PropertiesScreen(); break;
+    default: break;
+  }
+}
+
+// A line up or down, wrapping.
+void Move(u16& rp_Index, u16 vp_Count, bool vp_Down) {
+  if (vp_Count == 0) return;
+  if (rp_Index >= vp_Count) rp_Index = 0;
+  else rp_Index = static_cast<u16>(vp_Down ? (rp_Index + 1) % vp_Count : (rp_Index + vp_Count - 1) % vp_Count);
 }
 
 }  // namespace
@@ -417,6 +525,7 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_MBOX_OPTION_SAVED:
       if (v != 1) break;
       if (UserImage()) {
+        gv_AvailFile = 0;
         gv_wallpaper = static_cast<u8>(ImageSlot() + LK_WALLPAPER_MBOX);
         if (u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_WP_KIND)) {
           p[0] = gv_wallpaper;
@@ -469,6 +578,14 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
       gv_flagCheckAmrFileExist = TFFS_06GetFileStatus(DIR_MMS_MMSSOUND, al_Name) == 0 ? 1 : 0;
       break;
     case TASK_MBOX_MMSSOUND_USED_AS_RINGTONE: SaveRingtoneFile(gv_MMSSoundFileName); break;
+    case TASK_MBOX_SCREEN: Screen(v, v2); break;
+    case TASK_MBOX_MELODY_AS_RINGTONE: SaveRingtoneMelody(); break;
+    case TASK_MBOX_LIST_MOVE:
+      if (v <= MBOX_MOVE_IMAGE_DOWN)
+        Move(gv_ImageListIndex, static_cast<u16>(gv_NbImage + gv_NbMMSImage), v == MBOX_MOVE_IMAGE_DOWN);
+      else
+        Move(gv_MboxMelIndex, static_cast<u16>(gv_NbMelody + gv_NbMMSMelody), v == MBOX_MOVE_SOUND_DOWN);
+      break;
     default: return false;
   }
   return true;

@@ -57,15 +57,16 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 
 // ---------------------------------------------------------------- entry and main menu
 
-// The cell-broadcast module's menu.
-extern const t_mcc mcc_sms_cb_menu[];
+// The cell-broadcast module's menu; the media box's.
+extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 5, TX_SMS_SHORT_MESSAGES),
+    Menu(1, 6, TX_SMS_SHORT_MESSAGES),
     Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_VOICE_MAIL, nullptr),
     Item(MCC_NAVIGA, TX_SMS_BROADCAST, mcc_sms_cb_menu),
     Item(MCC_NAVIGA, TX_SMS_SETTINGS, mcc_sms_menu_settings),
-    Item(MCC_NAVIGEA, TX_SMS_MEM_STATUS, mcc_sms_msg_mem_stutus),
+    Item(MCC_NAVIGA, TX_SMS_MEM_STATUS, mcc_sms_msg_mem_stutus),
+    Item(MCC_NAVIGEA, TX_SMS_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
 

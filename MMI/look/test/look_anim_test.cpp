@@ -43,6 +43,7 @@ const u8 k_MboxPixels[4] = {};
 t_MboxImageInfo g_Mbox{0, 0, 100, 140, 28000, 3, 12, k_MboxPixels, 0, 1};
 const t_MboxImageInfo* Mbox_GetImageInfo(u16 id) { return id == 0 ? &g_Mbox : nullptr; }
 u8* Mbox_GetImageFrame(u16, u32, u16) { return const_cast<u8*>(k_MboxPixels); }
+u8* Mbox_GetAnimFrame(u16, u32, u16) { return nullptr; }
 
 namespace {
 

@@ -154,7 +154,7 @@ class SmsKeys : public handsetcell::OnCell {
     });
     Keys({"LSK", "5"});  // the main grid, Messages
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-    EXPECT_EQ(MaxItemMenu, 5);  // Short messages, Voice mail, Broadcast, Settings, Memory status
+    EXPECT_EQ(MaxItemMenu, 6);  // Short messages, Voice mail, Broadcast, Settings, Memory status, Media box
     Keys({"SEND", "SEND"});  // Short messages, Create
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);

@@ -3,6 +3,7 @@
 // wallpaper (golden picture).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,13 +11,22 @@
 #include "accpin.h"
 #include "fixture.h"
 #include "gfl.h"
+#include "din0state.h"
 #include "harness.h"
+#include "keys.h"
 #include "hostsim.h"
+#include "lk5menu.h"
+#include "lk8edit.h"
+#include "lk8report.h"
 #include "lk7anim.h"
 #include "look.h"
+#include "hfda.h"
 #include "mbox.h"
+#include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
+
+extern const t_mcc mcc_mbox_image_rename_check[];
 
 namespace {
 
@@ -31,25 +41,40 @@ void Write(const char* pp_Path, const u8* pp_Data, u32 vp_Len) {
   gfl02_01Fclose(f);
 }
 
-// A 32 x 32 one-bit picture in slot 0: a frame and a diagonal.
-void PutPicture() {
+// A 32 x 32 one-bit picture in a slot: a frame and a diagonal, or a frame
+// and a cross; the list file names the slots written so far.
+u8 g_List[MBOX_IMAGE_LIST_FILE];
+void PutPicture(u8 vp_Slot = 0, const char* pp_Name = "frame", bool vp_Cross = false) {
   kreImage_t r{};
   r.x = 48, r.y = 49, r.width = 32, r.height = 32, r.size = 32 * 4, r.bit_size = 1, r.version = 1;
-  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = 0;
-  std::strcpy(r.name, "frame");
+  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = vp_Slot;
+  std::strcpy(r.name, pp_Name);
   u8 file[MBOX_IMAGE_RECORD + 32 * 4 + 1] = {};
   Mbox_EncodeImage(r, file);
   u8* px = file + MBOX_IMAGE_RECORD;
   // Bands of eight rows, a byte per column, the band's top row in bit 0.
   for (int x = 0; x < 32; ++x)
     for (int y = 0; y < 32; ++y)
-      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y) px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
-  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START], file, sizeof file);
-  u8 list[MBOX_IMAGE_LIST_FILE];
-  std::memset(list, 0xFF, sizeof list);
-  for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(list + s * 68 + 64, "****", 4);
-  std::memcpy(list, file, MBOX_IMAGE_RECORD);
-  Write("/app/mms/emslist.dat", list, sizeof list);
+      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y || (vp_Cross && x == 31 - y))
+        px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
+  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START + vp_Slot], file, sizeof file);
+  if (vp_Slot == 0) {
+    std::memset(g_List, 0xFF, sizeof g_List);
+    for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(g_List + s * 68 + 64, "****", 4);
+  }
+  std::memcpy(g_List + vp_Slot * 68, file, MBOX_IMAGE_RECORD);
+  Write("/app/mms/emslist.dat", g_List, sizeof g_List);
+}
+
+// The folders of the slot, list, picture, sound and wallpaper files.
+bool BoxFoldersExist() {
+  for (const char* d : {TFS3FsDirs[FM_DN_USER_IMAGES], TFS3FsDirs[FM_DN_USER_SOUNDS], TFS3FsDirs[DIR_MMS],
+                        TFS3FsDirs[DIR_MMS_MMSIMAGE], TFS3FsDirs[DIR_MMS_MMSSOUND], TFS3FsDirs[DIR_MMS_VOICE],
+                        "/app/images/idle"}) {
+    t_gfl_Stat st{};
+    if (gfl05_06Stat(d, &st) != 0) return false;
+  }
+  return true;
 }
 
 TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
@@ -61,8 +86,9 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   ASSERT_TRUE(acctest_EnterChv1(*handset));
   ASSERT_TRUE(handset->RunUntil(
       [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
+  // The start-up made the box's folders.
+  EXPECT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
   handset->Inject([] {
-    TFFS_101TFFSMakeBaseTFFSDir();  // no start-up makes the folders yet
     PutPicture();
     mbox0_0init();
     gv_wallpaper = LK_WALLPAPER_MBOX;
@@ -76,6 +102,262 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   EXPECT_EQ(handset->ExpectScreen(Golden("mbox-idle-wallpaper")), "");
   handset.reset();
   hostsim_InsertCard(nullptr);
+}
+
+
+// A melody in the box and a file among the downloaded sounds.
+int g_Saved;
+void PutSounds() {
+  static const u8 tune[20] = {'B', 'E', 'G', 'I', 'N'};
+  u8 s = MBOX_SLOT_EMPTY;
+  g_Saved = mbox_SaveNewMelody({1, 2, 0, sizeof tune, tune}, "beep", false, &s) ? 1 : 2;
+  static const u8 mid[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  TFFS_01CreateFile(DIR_MMS_MMSSOUND, "tune.mid", mid, sizeof mid);
+  gv_selected_line = 0;
+}
+
+// The box by keys from the idle screen: Messages, Media box, Downloaded
+// images; the list, a picture shown, the next and previous one, set as
+// wallpaper, rename, delete (the wallpaper asks first).
+class MboxKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    ASSERT_TRUE(acctest_EnterChv1(*handset));
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; },
+        20 * kSecond));
+    ASSERT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
+    handset->Inject([] {
+      PutPicture(0, "frame");
+      PutPicture(1, "cross", true);
+      mbox0_0init();
+      PutSounds();
+    });
+    handset->RunFor(kSecond / 10);
+    ASSERT_EQ(gv_NbImage, 2);
+  }
+  void TearDown() override {
+    if (HasFailure() && handset)
+      std::printf("script state %u, screen [%s]\n", gs_look.s_me.v_State, gv_MboxScreenText);
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
+  void Press(const char* k) {
+    handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
+    harness::Key key;
+    ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+    ASSERT_TRUE(handset->PressKey(key));
+  }
+  void Keys(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      Press(k);
+      if (HasFatalFailure()) return;
+    }
+  }
+  bool AwaitWait(u16 vp_State, u64 vp_Max = 5 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  bool AwaitMenu(u8 vp_Items) {
+    return handset->RunUntil(
+        [vp_Items] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == vp_Items; }, 5 * kSecond);
+  }
+  // The reports gone and the script waiting for keys again.
+  bool AwaitUserWait() { return handset->RunFor(3 * kSecond), AwaitWait(MCC_USER_EVENT_WAIT_S); }
+  void ExpectScreen(const char* name) {
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(handset->ExpectScreen(Golden(name)), "");
+  }
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
+  Keys({"LSK"});  // the main grid
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5", "SEND"});  // Messages
+  ASSERT_TRUE(AwaitMenu(6));
+  Keys({"UP", "SEND"});  // Media box, the last
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"SEND"});  // Downloaded images
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
+  ExpectScreen("mbox-images");
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, " frame\n>cross\n");
+  Keys({"LSK"});  // the picture
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gs_MboxView.a_Counter, "2/2");
+  ExpectScreen("mbox-image-view");
+  Keys({"RIGHT"});  // wraps to the first
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_ImageListIndex, 0);
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  // Options, Set as wallpaper, yes: "Changed", the picture again.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  const char* ka_Options[] = {"Send", "Set as wallpaper", "Rename", "Delete", "Properties"};
+  for (u8 i = 0; i < 5; ++i) EXPECT_STREQ(lk_MenuItemText(i), ka_Options[i]) << int{i};
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Set as\nwallpaper?");
+  ExpectScreen("mbox-set-wallpaper");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_wallpaper, LK_WALLPAPER_MBOX + 0);
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  // Rename: the editor holds the old name.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond / 2);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "frame");
+  // Three letters off, "c" by multi-tap: "frc", shown as the picture's title.
+  Keys({"CLEAR", "CLEAR", "CLEAR", "2", "2", "2"});
+  handset->RunFor(2 * kSecond);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "frc");
+  ExpectScreen("mbox-rename");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(UserImageList[0].name, "frc");
+  EXPECT_STREQ(Mbox_GetImageListName(0), "frc");
+  ExpectScreen("mbox-renamed");
+  // Properties (the last option): name, size and resolution; back.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"UP", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(std::string(gv_MboxScreenText).rfind(" Name :\nfrc.bmp\n", 0), 0u) << gv_MboxScreenText;
+  EXPECT_NE(std::strstr(gv_MboxScreenText, "128 B"), nullptr) << gv_MboxScreenText;
+  ExpectScreen("mbox-properties");
+  Keys({"DOWN"});  // five lines a page: the resolution comes up
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_NE(std::strstr(gv_MboxScreenText, "32*32"), nullptr) << gv_MboxScreenText;
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  // Delete the wallpaper: asked as such, then the list of one.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"UP", "UP", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Used\nas wallpaper Delete?");
+  ExpectScreen("mbox-delete-wallpaper");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_NbImage, 1);
+  EXPECT_STREQ(gv_MboxScreenText, ">cross\n");
+  t_gfl_Stat st{};
+  EXPECT_NE(gfl05_06Stat(TFS3FsFiles[FM_FN_USER_IMAGE_START], &st), 0) << "slot 0's file removed";
+  Keys({"END"});
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
+}
+
+
+// The sounds: a box melody and a downloaded file; the file set as ring
+// tone, then its delete asks first and is refused, the melody deleted.
+// Delete all images keeps the wallpaper and says so.
+TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
+  ASSERT_EQ(g_Saved, 1);
+  ASSERT_EQ(gv_NbMelody, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5", "SEND"});  // Messages
+  ASSERT_TRUE(AwaitMenu(6));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"DOWN", "SEND"});  // Downloaded sounds
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, ">beep\n tune.mid\n");
+  // The file as ring tone of line 1: its name in the ring-tone block.
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  EXPECT_STREQ(lk_MenuItemText(1), "Set as ring tone");
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Set as\nring tone?");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0F01);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[0] >> 2, 0) << "line 1's index: a file";
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 4), "tune.mid");
+  // Its delete asks as the ring tone's; No keeps it.
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Used\nas ring tone Delete?");
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(TFFS_06GetFileStatus(DIR_MMS_MMSSOUND, "tune.mid"), 0);
+  // The melody: "Delete?", then only the file is left.
+  Keys({"UP", "LSK"});
+  ASSERT_TRUE(AwaitMenu(5));
+  Keys({"DOWN", "DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Delete?");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(gv_NbMelody, 0);
+  EXPECT_STREQ(gv_MboxScreenText, ">tune.mid\n");
+  // Delete all images with the first one as wallpaper: it stays.
+  handset->Inject([] { gv_wallpaper = LK_WALLPAPER_MBOX; });
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(3));
+  Keys({"UP", "SEND"});  // Delete all
+  ASSERT_TRUE(AwaitMenu(2));
+  Keys({"SEND"});  // Downloaded images
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_STREQ(gv_MboxScreenText, "Delete all?");
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
+  EXPECT_STREQ(Mbox_GetImageListName(0), "frame");
+  EXPECT_TRUE(AwaitMenu(2));  // "Used Media Not Deleted", the menu again
+}
+
+// The typed name checked after the rename editor, a case per row: the
+// report, whether the editor comes back, the picture's name afterwards.
+// (A rename that writes is the key test's: started from here the script
+// would run outside the MMI task.)
+TEST_F(MboxKeys, RenameChecksTheTypedName) {
+  struct Row {
+    const char* typed;
+    const char* report;
+    u16 state;         // the script's wait afterwards
+    const char* name;  // the picture's name afterwards
+  };
+  const Row rows[] = {
+      {"", "Enter name", MCC_EDIT_S, "cross"},
+      {"cr/ss", "Not allowed", MCC_EDIT_S, "cross"},
+      {"cr*ss", "Not allowed", MCC_EDIT_S, "cross"},
+      {"frame", "Already Exist", MCC_EDIT_S, "cross"},
+      {"cross", "", MCC_USER_EVENT_WAIT_S, "cross"},  // unchanged: the picture again
+  };
+  for (const Row& r : rows) {
+    static const Row* s_Row;
+    s_Row = &r;
+    handset->Inject([] {
+      ReportStr = nullptr;
+      gv_ImageListIndex = 1;
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer(s_Row->typed);
+      lk2_12start_menu_edit_fsm(mcc_mbox_image_rename_check, nullptr);
+    });
+    handset->RunFor(kSecond / 2);
+    const std::string report = ReportStr == nullptr ? "" : ReportStr;
+    EXPECT_EQ(report, r.report) << r.typed;
+    EXPECT_TRUE(AwaitWait(r.state, 8 * kSecond)) << r.typed << " state " << gs_look.s_me.v_State;
+    EXPECT_STREQ(UserImageList[gv_DspImageList[1]].name, r.name) << r.typed;
+    handset->Inject([] { lk2_21_stop_editor(); });
+    handset->RunFor(kSecond / 2);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "gfltest.h"
 #include "hfda.h"
+#include "lk4int.h"
 #include "lk7anim.h"
 #include "look.h"
 #include "mbox.h"
@@ -423,6 +424,29 @@ TEST_F(Mbox, AnimationFramesComeFromTheirOffsetAndAShortFileGivesNone) {
   // A record whose frame size would wrap the offset gives no frame.
   UserImageList[s].size = 0xFFFFFFF0, UserImageList[s].nFrames = 255;
   for (u16 f = 0; f < 4; ++f) EXPECT_EQ(Mbox_GetImageFrame(s, 0, f), nullptr) << f;
+}
+
+// The framework's player asks by list position: with slot 0 deleted,
+// position 1 is slot 2.
+TEST_F(Mbox, ThePlayerTakesTheFrameOfTheListPosition) {
+  const u8 a = SaveStill("a", 0x11), b = SaveStill("b", 0x22), c = SaveStill("c", 0x33);
+  ASSERT_EQ(c, 2);
+  (void)b;
+  ASSERT_EQ(Mbox_DeleteImage(Mbox_SearchListIndex(a)), 0);
+  ASSERT_EQ(gv_NbImage, 2);
+  for (u16 pos : {0, 1}) {
+    gv_ImageListIndex = pos;
+    AnimationTimerId = MBOX_ANIMATION;
+    DisplayAnimation(0);
+    ASSERT_NE(aGraphic, nullptr) << pos;
+    EXPECT_EQ(aGraphic[0], pos == 0 ? 0x22 : 0x33) << pos;
+    EXPECT_EQ(ax_pos, 60);
+    EXPECT_EQ(awidth, 8);
+  }
+  gv_ImageListIndex = 2;  // past the list
+  AnimationTimerId = MBOX_ANIMATION;
+  DisplayAnimation(0);
+  EXPECT_EQ(aGraphic, nullptr);
 }
 
 TEST_F(Mbox, OneItemIsCentredAndCounted) {
