@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ed.h"
+#include "ed2scr.h"
 #include "handsetboot.h"
 #include "rrm99.h"
 #include "mateng.h"
@@ -72,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(EngineeringCodes, TypedCodes,
                                            TypedCode{"#*04826#", 2, "Mbox 20: "}, TypedCode{"#*90512#", 0, "Sort DPWS(1)"},
                                            TypedCode{"#*85706#", 0, "Default Settin"},
                                            TypedCode{"#*81061#", 0, "Gen Defense"}));
+
+// A typed code's page stays the running script's page: the dial editor's
+// end confirmation, coming after the page, no longer leaves it.
+TEST_F(EngineeringCodes, TypedCodeStaysOnItsPage) {
+  handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+  Code("#*1600#");
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  handset->RunFor(handsetboot::kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_EQ(PageLines()[0], "IMEI:");
+}
 
 // Camped on the default cell, row 25 shows the serving cell's channel
 // first and is refreshed each second.
