@@ -85,6 +85,26 @@ TEST_F(EngineeringCodes, TypedCodeStaysOnItsPage) {
   EXPECT_EQ(PageLines()[0], "IMEI:");
 }
 
+// The page MAT sends is drawn on the screen (golden pictures).
+struct ShownCode {
+  const char* keys;
+  const char* name;
+};
+class ShownCodes : public EngineeringCodes, public ::testing::WithParamInterface<ShownCode> {};
+
+TEST_P(ShownCodes, DrawTheirPage) {
+  const ShownCode c = GetParam();
+  handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+  Code(c.keys);
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  ExpectScreen(std::string(TATMAN_GOLDEN_DIR) + "/" + c.name + ".png");
+}
+INSTANTIATE_TEST_SUITE_P(EngineeringCodes, ShownCodes,
+                         ::testing::Values(ShownCode{"#*1600#", "imei"}, ShownCode{"#*2300#", "imsi"},
+                                           ShownCode{"#*81061#", "defenses"}, ShownCode{"#*81097#", "sections"},
+                                           ShownCode{"#*04826#", "pools"}, ShownCode{"#*90512#", "sleep"},
+                                           ShownCode{"#*85706#", "bands"}));
+
 // Camped on the default cell, row 25 shows the serving cell's channel
 // first and is refreshed each second.
 TEST_F(EngineeringCodes, RxLevelPageOfTheCampedCell) {
