@@ -223,23 +223,23 @@ const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_34EnSideTone,  // 6
     tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
-    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, nullptr, tat71_74DisplayL1Info, nullptr,  // 24
-    nullptr, nullptr, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, nullptr, nullptr,  // 30
+    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, tat71_73DisplayStateTask, tat71_74DisplayL1Info, tat71_DisplayAuthInfo,  // 24
+    tat71_75DisplayVocinfo, nullptr, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, nullptr, nullptr,  // 30
     nullptr, nullptr, tat71_108SetClassCGSM, tat71_109Set_C_GPRS, tat71_110Set_B_GPRS, tat71_111Set_1_GPRS,  // 36
     tat71_112Set_4_GPRS, tat71_113ActClr_AutoAttach, tat71_114ResEEPsection, tat71_115DisplayCellAct, nullptr, nullptr,  // 42
-    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
-    nullptr, nullptr, nullptr, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, nullptr,  // 54
+    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, tat71_119DisplayL1AFCinfo, tat70_xxDoAction_05, tat71_121DisplayL1DbgData, tat71_122DisplayH0Data,  // 48
+    nullptr, tat71_124DisplayDtchState, tat71_125DisplayRacNmo, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, nullptr,  // 54
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 66
     nullptr, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, nullptr, tat71_159DisplayPhaseNoOfSIM, nullptr,  // 72
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
-    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, nullptr, nullptr, tat71_140MAT_PoolMaxSize, nullptr,  // 84
+    nullptr, nullptr, nullptr, nullptr, tat71_132DisplayGenL1DbgVar, nullptr,  // 78
+    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, tat71_138DisplayKCGPRSeeprom, tat71_139DisplayLOCIGPRSeeprom, tat71_140MAT_PoolMaxSize, nullptr,  // 84
     tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, nullptr, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, nullptr,  // 90
-    nullptr, nullptr, nullptr, nullptr, nullptr, tat71_175FormatVolume,  // 96
-    tat71_176DisplayIMSInew, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
-    nullptr, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, nullptr, nullptr,  // 108
+    nullptr, tat71_171DisplayAudioChannel, nullptr, nullptr, nullptr, tat71_175FormatVolume,  // 96
+    tat71_176DisplayIMSInew, nullptr, nullptr, tat71_179DisplayL1DebugData1, tat71_180DisplayL1DebugData2, tat71_181DisplayL1DebugData3,  // 102
+    tat71_182DisplayAccessoryRecognized, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, nullptr, nullptr,  // 108
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
-    nullptr, nullptr, nullptr, nullptr, tat71_198DispRTKfreeTaskStack, nullptr,  // 120
+    tat71_194DisplayL1DebugData4, tat71_195DisplayL1DebugData5, tat71_196DisplayL1DebugData6, nullptr, tat71_198DispRTKfreeTaskStack, nullptr,  // 120
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 126
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 132
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 138

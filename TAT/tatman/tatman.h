@@ -188,6 +188,30 @@ void tat71_115DisplayCellAct(s32 vp_Page);
 void tat71_133DisplaySchFchBcchKO(s32 vp_Page);
 void tat71_134DisplaySchFchBcchOK(s32 vp_Page);
 void tat71_159DisplayPhaseNoOfSIM(s32 vp_Param);
+void tat71_73DisplayStateTask(s32 vp_Param);
+void tat71_DisplayAuthInfo(s32 vp_Param);
+void tat71_75DisplayVocinfo(s32 vp_Param);
+void tat71_119DisplayL1AFCinfo(s32 vp_Param);
+void tat71_121DisplayL1DbgData(s32 vp_Page);
+void tat71_122DisplayH0Data(s32 vp_Param);
+void tat71_124DisplayDtchState(s32 vp_Param);
+void tat71_125DisplayRacNmo(s32 vp_Param);
+void tat71_132DisplayGenL1DbgVar(s32 vp_Page);
+void tat71_138DisplayKCGPRSeeprom(s32 vp_Param);
+void tat71_139DisplayLOCIGPRSeeprom(s32 vp_Param);
+void tat71_171DisplayAudioChannel(s32 vp_Param);
+void tat71_179DisplayL1DebugData1(s32 vp_Param);
+void tat71_180DisplayL1DebugData2(s32 vp_Param);
+void tat71_181DisplayL1DebugData3(s32 vp_Param);
+void tat71_182DisplayAccessoryRecognized(s32 vp_Param);
+void tat71_194DisplayL1DebugData4(s32 vp_Half);
+void tat71_195DisplayL1DebugData5(s32 vp_Half);
+void tat71_196DisplayL1DebugData6(s32 vp_Part);
+// Debug screen of the master processor (big-endian record), filled by
+// tat71_76DebugScreenInfo, which then tells the processor link (its MOBI_TIPC_DBGSCREEN_CNF).
+enum : u16 { TAT_DBG_SCREEN_BYTES = 136 };
+enum : t_OperationType { MATMAN_TIPC_DBGSCREEN_CNF = 0x5719 };
+extern u8 s_SlaveDebugScreen[TAT_DBG_SCREEN_BYTES];
 
 // ---- Settings and resets -----------------------------------------------------------
 

@@ -10,7 +10,11 @@
 
 #include "ed.h"
 #include "hfda.h"
+#include "hau.h"
+#include "hen.h"
 #include "hfdfmm.h"
+#include "mm.h"
+#include "spn0int.h"
 #include "dpw.h"
 #include "cyc.h"
 #include "l1s.h"
@@ -18,6 +22,7 @@
 #include "l3proctest.h"
 #include "mateng.h"
 #include "rtke.h"
+#include "rrm0int.h"
 #include "rtkmsgtest.h"
 #include "tatman.h"
 #include "tattop.h"
@@ -47,8 +52,9 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_FMM},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPM},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEA},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TIPC},
 };
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 7};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 8};
 
 u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
 
@@ -62,7 +68,8 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelGSM = 5;
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
-    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA})
+    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA,
+                 PROCESS_TIPC})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -554,6 +561,136 @@ TEST_F(Factory, SectionStatusAndDefenceList) {
       EXPECT_EQ(l, (std::vector<std::string>(7, "")));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Layer-1 counter pages: each row and page puts its counters on its lines.
+TEST_F(Factory, LayerOneCounterPages) {
+  s_l1s_Dbg = {};
+  s_l1s_Dbg.BsPaMfrms = 5, s_l1s_Dbg.NbRlt = 7, s_l1s_Dbg.AHO = 3, s_l1s_Dbg.NbTch = 11;
+  s_l1s_Dbg.Dbg1 = -1, s_l1s_Dbg.Dbg6 = 0x1234;
+  s_l1s_Dbg.NbDsc = 9, s_l1s_Dbg.NcMode = 2, s_l1s_Dbg.NbUlFix = 4;
+  s_l1s_Dbg.DlAllocatedTN = 0xAB, s_l1s_Dbg.UlDlControlTN = 12;
+  s_l1s_Dbg.NbReadNearBcchReq = 8, s_l1s_Dbg.NbDlSingleBlockReq = 6, s_l1s_Dbg.NbPackTestModeReq = 1;
+  s_l1s_AfcDisplay = {-12, 40, 3, -7};
+  struct Case {
+    u16 row;
+    const char* param;
+    u8 line;
+    const char* text;
+  };
+  const Case k_Cases[] = {
+      {50, "", 0, "L1 AFC:"},         {50, "", 2, "DeltaF -12"},       {50, "", 5, "CumFoi -7"},
+      {52, "1", 1, "BsPaMfrms 5"},    {52, "2", 2, "RLT 7"},           {53, "", 1, "Async HO 3"},
+      {53, "", 5, "TCH 11"},          {82, "1", 1, "Dbg1: FFFFFFFF"},  {82, "2", 4, "Dbg6: 00001234"},
+      {105, "", 5, "PiDsc 9"},        {106, "", 4, "NcMode 2"},        {107, "", 4, "UlFix 4"},
+      {120, "1", 3, "DlAllocTN AB"},  {120, "2", 4, "UlDlCtrTN 12"},   {121, "1", 5, "ReadNearB 8"},
+      {121, "2", 5, "DlSingBloc 6"},  {122, "3", 4, "PckTstMod 1"},    {122, "1", 0, "L1P7"},
+  };
+  for (const Case& c : k_Cases) {
+    Run(c.row, c.param);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line], c.text) << c.row << " " << c.param;
+  }
+}
+
+TEST_F(Factory, AudioAccessoryAndNetworkPages) {
+  struct Case {
+    u16 row;
+    u8 organ;
+    u32 accessories;
+    u8 gprs_state, nmo;
+    u8 line;
+    const char* text;
+  };
+  const Case k_Cases[] = {
+      {97, 2, 0, 0, 0, 2, "Mobile Normal"},     {97, 11, 0, 0, 0, 2, "Unknown"},
+      {108, 0, 0, 0, 0, 2, "nothing"},          {108, 0, 1u | 1u << 19, 0, 0, 2, "Charger"},
+      {108, 0, 1u | 1u << 19, 0, 0, 3, ""},     {108, 0, 1u | 1u << 19, 0, 0, 4, "Vibrator"},
+      {56, 0, 0, 0, 0, 2, "NMO 1"},             {56, 0, 0, 0, 255, 2, "NMO 255"},
+      {30, 5, 0, 0, 0, 0, "C05 D"},
+  };
+  for (const Case& c : k_Cases) {
+    v_hau_CurrentOrgan = c.organ;
+    v_hen_AccessoryPlugged = c.accessories;
+    v_rrm_NMO = c.nmo;
+    Run(c.row);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line].rfind(c.text, 0), 0u) << c.row << " " << l[c.line];
+  }
+  v_hen_AccessoryPlugged = 0;
+  for (u8 st : {6, 5}) {
+    v_spn_CurrGprsState = st;
+    Run(55);
+    EXPECT_EQ(Page()[0], st > 5 ? "GPRS Attached" : "GPRS Detached");
+  }
+  v_spn_CurrGprsState = 0;
+}
+
+TEST_F(Factory, GprsKeyBlocksAndAuthentication) {
+  u8* kc = hfd2_30ReadBlockNameInRamImage(0x1604);
+  ASSERT_NE(kc, nullptr);
+  for (u8 i = 0; i < 9; ++i) kc[i] = static_cast<u8>(0x11 * i);
+  Run(86);
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "KCGPRS:");
+  EXPECT_EQ(l[2], "00 11 22 33 44");
+  EXPECT_EQ(l[3], "55 66 77 88");
+  EXPECT_EQ(l[4], "");
+
+  // The last authentication names the page: circuit-switched, GPRS, none.
+  v_mma_tat_WhereAuthFailureComeFrom = 1;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[0], mma99_05DisplayString(1));
+  EXPECT_EQ(l[1].rfind("CRand:    ", 0), 0u) << l[1];
+  EXPECT_EQ(l[4].rfind("Sres: ", 0), 0u) << l[4];
+  EXPECT_EQ(l[4].size(), 14u);
+  v_mma_tat_WhereAuthFailureComeFrom = 2;
+  v_mma_tat_Gmm_Rand_Requested = 0;
+  v_mma_tat_gmm_SentAcRefNumber = 0xA;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[2], "A&C: a");
+  v_mma_tat_Gmm_Rand_Requested = 1;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[2].rfind("GRand:    ", 0), 0u) << l[2];
+  EXPECT_EQ(l[6], "A&C: a");
+  v_mma_tat_WhereAuthFailureComeFrom = 0;
+  v_mma_tat_Gmm_Rand_Requested = 0;
+  Run(29);
+  EXPECT_EQ(Fixed()[0], mma99_05DisplayString(3));
+}
+
+// The debug screen for the master: RR and layer 1 without a cell, then the
+// confirmation to the processor link.
+TEST_F(Factory, DebugScreenRecord) {
+  std::memset(s_SlaveDebugScreen, 0xEE, sizeof s_SlaveDebugScreen);
+  got.clear();
+  tat71_76DebugScreenInfo();
+  rtktest_RunFor(1'000'000);
+  ASSERT_EQ(To(PROCESS_TIPC).size(), 1u);
+  EXPECT_EQ(To(PROCESS_TIPC)[0].op, MATMAN_TIPC_DBGSCREEN_CNF);
+  const u8* s = s_SlaveDebugScreen;
+  EXPECT_EQ(s[0] << 8 | s[1], 0x7FFF);          // RR's 65535 without bit 15
+  EXPECT_EQ(s[13], 0);                          // no neighbours
+  EXPECT_EQ(s[118] << 8 | s[119], 9999);        // no layer-1 serving channel
+  EXPECT_EQ(s[117], 0);
+  EXPECT_EQ(s[130], 15);                        // hopping and ciphering outside mode D
+  EXPECT_EQ(s[131], 15);
+  EXPECT_EQ(s[121], 99);
+  EXPECT_EQ(s[14], 0xEE);                       // gaps not written
+  EXPECT_EQ(s[79], 0xEE);
+  EXPECT_EQ(s[133], 0xEE);
+  const s32 c1 = static_cast<s32>(static_cast<u32>(s[4]) << 24 | s[5] << 16 | s[6] << 8 | s[7]);
+  EXPECT_GE(c1, -99);
+  EXPECT_LE(c1, 999);
 }
 
 }  // namespace
