@@ -239,6 +239,45 @@ void tat71_404MulmiResEEPsection(s32 vp_Param);
 void tat71_350MmsResEEPsection(s32 vp_Param);
 void tat71_351ConnResEEPsection(s32 vp_Param);
 void tat71_352PhoneLockResEEPsection(s32 vp_Param);
+void tat71_148EnaDisCopycat(s32 vp_Param);
+void tat71_135ActDeactiL1C2Gtrace(s32 vp_Param);
+void tat71_141MAT_RLCaskOpenEndedTBF(s32 vp_Param);
+void tat71_172ActDeactDCSsupport(s32 vp_Param);
+void tat71_174ActDeactDeclEGSM(s32 vp_Param);
+void tat71_177ActDeactDeclGSM(s32 vp_Param);
+void tat71_186ToggleBaererForSMS(s32 vp_Param);
+void tat71_192ActDeactAVDDSSmanagement(s32 vp_Param);
+void tat71_116ModifyCRTP(s32 vp_Param);
+void tat71_211ToggleAutoAnswer(s32 vp_Param);
+// Rows 54 and 59: the class request to the network supervisor; the page
+// comes with its answer (tat71_123SwitchClassAnswer), an error page with
+// its refusal.
+enum : t_OperationType { TAT_NET_SWITCH_CLASS_REQ = 0x2C58 };
+extern u8 v_tatman_PendingAttachText;  // result text of the request sent, 0 none
+void tat71_123AtchDtchCmmd(s32 vp_Param);
+void tat71_128GSMAtchDtchCmmd(s32 vp_Param);
+const t_OperationDescriptor* tat71_123SwitchClassAnswer(t_RtkObject* pp_Object);
+void tat71_147ClassGPRSswitching(s32 vp_Param);
+void tat71_150ToggleHandsfreeMode(s32 vp_Param);
+void tat71_151ActDeactDeclarationHRsupport(s32 vp_Param);
+void tat71_157ActDeactEFRsupport(s32 vp_Param);
+void tat71_197ResetEEPROMforSAV(s32 vp_Param);
+void tat71_199MAT_SwitchAMRstate(s32 vp_Param);
+void tat71_210SetCodecPriority(u8 p1, u8 p2, u8 p3, u8 p4);
+void tat71_166TraceEnable(s32 vp_Param);
+void tat71_167DcdEnable(s32 vp_Param);
+void tat71_168SerialMode(s32 vp_Param);
+void tat71_169SioTracing(s32 vp_Param);
+void tat71_170SioExtBt(s32 vp_Param);
+void tat71_171SioExtMaster(s32 vp_Param);
+void tat71_172SioExtDai(s32 vp_Param);
+void tat71_173ToggleRamDump(s32 vp_Param);
+// Audio test mode: the flag of block 0xF9B and the DSP data of the file.
+enum : u16 { TAT_AUDIO_TEST_BYTES = 6152 };
+#define TAT_AUDIO_TEST_FILE "/app/audio_test/dsp.kkk"
+extern u8 v_din_TAT_AudioOn;
+extern u8 pmem_vbfirm_TFS[TAT_AUDIO_TEST_BYTES];
+void tat71_152AudioTestMode(s32 vp_Param);
 
 // ---- Debug, power-saving and version pages ----------------------------------------
 
