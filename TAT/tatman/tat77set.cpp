@@ -245,12 +245,17 @@ bool FlipBit(u16 vp_Block, u16 vp_At, u8 vp_Bit, bool vp_Native = false) {
   return vl_On;
 }
 
-// A page of fixed lines by line number (nullptr leaves a line empty).
+// A page of fixed lines by line number (nullptr leaves a line empty); a
+// longer text is cut to its line.
 void Page(std::initializer_list<const char*> vp_Lines) {
   tat71_91ClrScreenBuffer(0);
   u8 l = 0;
   for (const char* t : vp_Lines) {
-    if (t != nullptr) tat71_92WriteLine(0, l, t);
+    if (t != nullptr) {
+      char al_Line[MAT_LINE_BYTES] = {};
+      std::memcpy(al_Line, t, strnlen(t, MAT_LINE_CHARS));
+      tat71_92WriteLine(0, l, al_Line);
+    }
     ++l;
   }
   tat71_91ClrScreenBuffer(1);
@@ -472,9 +477,9 @@ void tat71_152AudioTestMode(s32) {
   std::memset(pmem_vbfirm_TFS, 0xFF, AUDIO_TEST_PREFILL);
   t_gfl_FILE* pl_File = nullptr;
   s32 vl_Read = 0;
-  bool vl_Ok = TFFS_Fopen(&pl_File, TAT_AUDIO_TEST_FILE, "rb") >= 0 && pl_File != nullptr;
+  bool vl_Ok = TFFS_Fopen(&pl_File, TAT_AUDIO_TEST_FILE, "rb") == TFS_SUCCESS && pl_File != nullptr;
   if (vl_Ok) {
-    vl_Ok = TFFS_Fread(&pl_File, pmem_vbfirm_TFS, TAT_AUDIO_TEST_BYTES, &vl_Read) >= 0;
+    vl_Ok = TFFS_Fread(&pl_File, pmem_vbfirm_TFS, TAT_AUDIO_TEST_BYTES, &vl_Read) == TFS_SUCCESS;
     TFFS_Fclose(&pl_File);
   }
   if (!vl_Ok) {

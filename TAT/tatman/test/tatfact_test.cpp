@@ -11,6 +11,8 @@
 #include "ed.h"
 #include "hfda.h"
 #include "hau.h"
+#include "hostbus.h"
+#include "trace.h"
 #include "hen.h"
 #include "hfdfmm.h"
 #include "mm.h"
@@ -53,8 +55,10 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPM},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEA},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TIPC},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPN},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HAU},
 };
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 8};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 10};
 
 u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
 
@@ -69,7 +73,7 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
     for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA,
-                 PROCESS_TIPC})
+                 PROCESS_TIPC, PROCESS_SPN, PROCESS_HAU})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -691,6 +695,206 @@ TEST_F(Factory, DebugScreenRecord) {
   const s32 c1 = static_cast<s32>(static_cast<u32>(s[4]) << 24 | s[5] << 16 | s[6] << 8 | s[7]);
   EXPECT_GE(c1, -99);
   EXPECT_LE(c1, 999);
+}
+
+}  // namespace
+
+namespace {
+
+// Each toggle inverts its bit, saves its block and shows the new state.
+TEST_F(Factory, TogglesInvertTheirBitAndShowTheNewState) {
+  struct Case {
+    u16 row;
+    u16 block, at;
+    u8 bit;
+    bool native;
+    const char* title;
+    u8 state_line;
+  };
+  const Case k_Cases[] = {
+      {64, 0x0700, 12, 8, false, "Copycat", 2},      {83, 0x0700, 8, 2, false, "L1C2G trace", 2},
+      {89, 0x1600, 8, 0, false, "RLC allways", 2},   {98, 0x0700, 12, 15, false, "DCS support", 2},
+      {100, 0x0700, 12, 14, false, "EGSM", 2},       {103, 0x0700, 12, 13, false, "GSM", 2},
+      {112, 0x1500, 8, 1, true, "SMS Bearer CS", 2}, {118, 0x0700, 8, 0, false, "AVDDSS", 4},
+  };
+  for (const Case& c : k_Cases) {
+    u8* b = hfd2_30ReadBlockNameInRamImage(c.block);
+    ASSERT_NE(b, nullptr) << c.row;
+    auto Bit = [&] {
+      u32 w;
+      std::memcpy(&w, b + c.at, 4);
+      if (!c.native) w = rtk_GetBe32(b + c.at);
+      return (w >> c.bit & 1) != 0;
+    };
+    const bool vl_Before = Bit();
+    const Bytes vl_Image(b, b + c.at + 4);
+    for (int i = 0; i < 2; ++i) {
+      Run(c.row);
+      const std::vector<std::string> l = Fixed();
+      EXPECT_EQ(l[0], c.title) << c.row;
+      EXPECT_EQ(Bit(), i == 0 ? !vl_Before : vl_Before) << c.row;
+      EXPECT_EQ(l[c.state_line], Bit() ? "ACTIVATED" : "DEACTIVATED") << c.row;
+    }
+    EXPECT_EQ(Bytes(b, b + c.at + 4), vl_Image) << c.row << ": other bits unchanged";
+  }
+}
+
+TEST_F(Factory, CrtpAutoAnswerAmrAndCodecEditor) {
+  u8* crtp = hfd2_30ReadBlockNameInRamImage(0x0F51);
+  u8* answer = hfd2_30ReadBlockNameInRamImage(0x0F0A);
+  u8* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
+  ASSERT_TRUE(crtp && answer && setup);
+  crtp[0] = 7;  // not 1: switched on
+  Run(46);
+  EXPECT_EQ(Page()[0], "CRTP ON");
+  EXPECT_EQ(crtp[0], 1);
+  EXPECT_EQ(v_hee_CRTP_SleepMode, 1);
+  Run(46);
+  EXPECT_EQ(Page()[0], "CRTP OFF");
+  rtk_PutBe32(answer, 0xF0u | 3u);
+  Run(47);
+  EXPECT_EQ(Page()[0], "AutoAnswer ON");
+  EXPECT_EQ(rtk_GetBe32(answer), 0xF1u);
+  Run(47);
+  EXPECT_EQ(Page()[0], "AutoAnswer OFF");
+  EXPECT_EQ(rtk_GetBe32(answer), 0xF0u);
+
+  rtk_PutBe32(setup + 8, 0);
+  Run(125);
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "AMR-ACTIVATE");
+  EXPECT_EQ(l[6], "Have to Reboot");  // cut to its line
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{5, 4, 2, 0}));
+  EXPECT_EQ(rtk_GetBe32(setup + 8) >> 20 & 1, 1u);
+  Run(125);
+  EXPECT_EQ(Fixed()[0], "AMR-DEACTIVATE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{2, 0, 9, 0}));
+
+  struct Case {
+    u8 p[4];
+    u8 line;
+    const char* text;
+    Bytes stored;
+  };
+  const Case k_Cases[] = {
+      {{9, 9, 9, 9}, 0, "VIEW-COD-PRIO", {2, 0, 9, 0}},
+      {{2, 2, 9, 9}, 2, "WRONG SETTINGS", {2, 0, 9, 0}},
+      {{9, 0, 2, 4}, 2, "NOT ALLOWED", {2, 0, 9, 0}},
+      {{5, 3, 2, 0}, 4, "VALUES 3 6 7 8", {2, 0, 9, 0}},
+      {{5, 4, 9, 9}, 0, "NEW-COD-PRIO", {5, 4, 9, 9}},
+  };
+  for (const Case& c : k_Cases) {
+    got.clear();
+    tat71_210SetCodecPriority(c.p[0], c.p[1], c.p[2], c.p[3]);
+    rtktest_RunFor(1'000'000);
+    l = Fixed();
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[c.line], c.text) << int(c.p[0]) << int(c.p[1]);
+    EXPECT_EQ(Bytes(setup + 48, setup + 52), c.stored);
+  }
+  EXPECT_EQ(Fixed()[1], "1-Prio: 5");
+}
+
+// Attach and detach: the page comes with the supervisor's answer.
+TEST_F(Factory, ClassRequestsShowTheirPageOnTheAnswer) {
+  struct Case {
+    u16 row;
+    u8 gprs_state;
+    u8 asked;
+    t_OperationType answer;
+    const char* page;
+  };
+  const Case k_Cases[] = {
+      {54, 6, 2, 0x2C59, "GPRS Attached"}, {54, 3, 0, 0x2C59, "GPRS Detached"},
+      {59, 0, 2, 0x2C59, "Class B"},       {54, 6, 2, 0x2C5A, "!!! ERROR !!! "},
+  };
+  for (const Case& c : k_Cases) {
+    v_spn_CurrGprsState = c.gprs_state;
+    Run(c.row);
+    ASSERT_EQ(To(PROCESS_SPN).size(), 1u) << c.row;
+    EXPECT_EQ(To(PROCESS_SPN)[0].op, 0x2C58);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg.size(), 16u);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg[12], c.asked);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg[13], 0);
+    EXPECT_TRUE(To(PROCESS_MMI).empty()) << "nothing before the answer";
+    got.clear();
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_MAT), c.answer);
+    rtktest_RunFor(1'000'000);
+    const std::vector<std::string> p = Page();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(c.answer == 0x2C59 ? p[0] : p[1], c.page);
+    got.clear();  // a second answer shows nothing
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_MAT), c.answer);
+    rtktest_RunFor(1'000'000);
+    EXPECT_TRUE(To(PROCESS_MMI).empty());
+  }
+  v_spn_CurrGprsState = 0;
+  v_hau_CurrentOrgan = 15;
+  Run(66);
+  ASSERT_EQ(To(PROCESS_HAU).size(), 1u);
+  EXPECT_EQ(To(PROCESS_HAU)[0].msg[9], 2);
+  EXPECT_EQ(Fixed()[2], "DEACTIVATED");
+  v_hau_CurrentOrgan = 2;
+}
+
+// Serial port, serial IO and the RAM dump flag.
+u8 g_Sys[0x100];
+const t_hostbus_Device kSysCtl{"sysctl", [](u32 a) { return g_Sys[a & 0xFF]; }, [](u32 a, u8 v) { g_Sys[a & 0xFF] = v; },
+                               nullptr, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(Factory, SerialPortSerialIoAndRamDump) {
+  u8* mode = hfd2_30ReadBlockNameInRamImage(0x0F79);
+  u8* dump = hfd2_30ReadBlockNameInRamImage(0x0F7B);
+  ASSERT_TRUE(mode && dump);
+  Run(166);
+  EXPECT_EQ(Fixed()[0], "Trace enable");
+  EXPECT_EQ(kidTraceEnable, 1);
+  EXPECT_EQ(mode[0], 0);
+  Run(168);
+  EXPECT_EQ(Fixed()[1], "TRACE mode");
+  Run(167);
+  EXPECT_EQ(kidTraceEnable, 0);
+  EXPECT_EQ(mode[0], 1);
+  Run(168);
+  EXPECT_EQ(Fixed()[1], "DCD mode");
+
+  if (!hostbus_Has(&kSysCtl)) {
+    ASSERT_TRUE(hostbus_Attach(&kSysCtl, 0xFFFF8000, 0xFFFF80FF));
+  }
+  g_Sys[2] = 0x12, g_Sys[3] = 0x34;
+  struct Case {
+    u16 row;
+    u8 bits;
+    const char* page;
+  };
+  for (const Case& c : {Case{170, 0x40, "SIOY EXT_BT"}, Case{171, 0x80, "SIOY EXT_MASTE"}, Case{172, 0xC0, "SIOY EXT_DAI"},
+                        Case{169, 0x00, "SIOY TRACING"}}) {
+    Run(c.row);
+    EXPECT_EQ(Fixed()[0], c.page);
+    EXPECT_EQ(g_Sys[2], 0x12) << c.row;
+    EXPECT_EQ(g_Sys[3], (0x34 & 0x3F) | c.bits) << c.row;
+  }
+
+  dump[0] = 5;
+  Run(173);
+  EXPECT_EQ(Fixed()[0], "RAM Dump: Off");
+  EXPECT_EQ(dump[0], 0);
+  EXPECT_EQ(v_din_RamDumpOn, 0);
+  Run(173);
+  EXPECT_EQ(Fixed()[0], "RAM Dump: On");
+  EXPECT_EQ(v_din_RamDumpOn, 1);
+}
+
+// The audio test mode switched off: the flag cleared and saved, no file
+// read (the booted handset's test reads the file).
+TEST_F(Factory, AudioTestModeOff) {
+  u8* flag = hfd2_30ReadBlockNameInRamImage(0x0F9B);
+  ASSERT_NE(flag, nullptr);
+  flag[0] = 1;
+  Run(152);
+  EXPECT_EQ(Fixed()[0], "Audio TAT: Off");
+  EXPECT_EQ(flag[0], 0);
+  EXPECT_EQ(v_din_TAT_AudioOn, 0);
 }
 
 }  // namespace

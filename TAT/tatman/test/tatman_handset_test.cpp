@@ -11,6 +11,7 @@
 #include "ed.h"
 #include "ed2scr.h"
 #include "handsetboot.h"
+#include "hfda.h"
 #include "rrm99.h"
 #include "mateng.h"
 #include "tatman.h"
@@ -83,6 +84,23 @@ TEST_F(EngineeringCodes, TypedCodeStaysOnItsPage) {
   handset->RunFor(handsetboot::kSecond);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
   EXPECT_EQ(PageLines()[0], "IMEI:");
+}
+
+// The audio test mode without its DSP file: the page says on, then the
+// flag goes back to clear and the data block keeps what it held.
+TEST_F(EngineeringCodes, AudioTestModeWithoutItsFileClearsTheFlag) {
+  handset->Inject([] {
+    hfd2_30ReadBlockNameInRamImage(0x0F9B)[0] = 0;
+    std::memset(hfd2_30ReadBlockNameInRamImage(0x0F9C), 0x5A, 16);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  Code("*#6414*90571#");
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  handset->RunFor(handsetboot::kSecond);
+  EXPECT_EQ(PageLines()[0], "Audio TAT: On");
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F9B)[0], 0);
+  EXPECT_EQ(v_din_TAT_AudioOn, 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F9C)[0], 0x5A);
 }
 
 // The page MAT sends is drawn on the screen (golden pictures).
