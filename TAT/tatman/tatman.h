@@ -300,6 +300,45 @@ void tat71_167SleepModeDelta(s32 vp_Param);
 void tat71_168UpdateVarDebugL1CandDPWS(s32 vp_Param);
 void tat71_185DisplaySleepStatus(s32 vp_Param);
 void tat71_137DisplaySWversionAndPack(s32 vp_Param);
+void tat71_101GenBlockingDefense(s32 vp_Param);
+void tat71_104DumpDSPBuffer(s32 vp_Param);
+void tat71_105DumpHWLBuffer(s32 vp_Param);
+void tat71_106DumpL1CBuffer(s32 vp_Param);
+void tat71_107DumpTraceBuffer(s32 vp_Param);
+void tat71_144DisplayCalibrationInfo(s32 vp_Param);
+void tat71_191CalibInfoSinceSwitchedOn(s32 vp_Param);
+void tat71_153DisplaySleepTimeBeforeLastSwitchoff(s32 vp_Param);
+void tat71_162DisplaySleepTimeSinceSwitchOn(s32 vp_Param);
+void tat71_158DisplayTOIcorrection(s32 vp_Param);
+void tat71_166SleepModeDebug(s32 vp_Param);
+void tat71_145BatteryIconInfo(s32 vp_Param);
+void tat71_131TogglePCTraceBatDebug(s32 vp_Param);
+void tat71_154StartPermLoopTestIRDA(u32 vp_Rate);
+void tat71_149StartPermLoopTest9600(s32 vp_Param);
+void tat71_155StartPermLoopTest115200(s32 vp_Param);
+void tat71_152SetZerotoLowBatteryLevel(s32 vp_Param);
+void tat71_156DisplayTurnonTime(s32 vp_Param);
+void tat71_160ToggleVoltageFreqSwitch(s32 vp_Param);
+void tat71_161ToggleVoltageSwitch(s32 vp_Param);
+void tat71_129ActDeactiCallFailureCause(s32 vp_Param);
+void tat71_130ReasonChargeStopping(s32 vp_Param);
+void tat71_169TogglePermRegisterBeep(s32 vp_Param);
+void tat71_170DisplayBatteryInfo(s32 vp_Param);
+void tat71_188DisplayTimesInL1Mode(s32 vp_Param);
+void tat71_193EvacuateSPYtrace(s32 vp_Param);
+void tat71_205DSPGeneralPurposeWrite(s32 vp_Param);
+void tat71_206DSPGeneralPurposeRead(s32 vp_Param);
+void tat71_207TriggerEOTD(s32 vp_Param);
+void tat71_208SCHresync(s32 vp_Param);
+// Version texts: software title, approval version, hardware title, revision.
+extern const char* const a_MAT_FTATestApprovalVersion[4];
+void tat71_33DisplayDevelopSWV(s32 vp_Param);
+void tat71_97DisplayFTATestApprovalVersion(s32 vp_Param);
+void tat71_98DisplayDevelopHWV(s32 vp_Param);
+void tat71_100DisplayHWV(s32 vp_Param);
+// Crash records: 1 the count and the newest three, 2 the count cleared, 3
+// the words saved at the top of RAM.
+void tat71_99DisplayStack(u8 vp_Mode);
 
 // ---- Access level ----------------------------------------------------------------
 
