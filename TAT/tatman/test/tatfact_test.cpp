@@ -4,6 +4,7 @@
 // values of the stores and the layers, with RR not camped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "hfda.h"
 #include "hau.h"
 #include "hostbus.h"
+#include "tipc.h"
 #include "trace.h"
 #include "hen.h"
 #include "hfdfmm.h"
@@ -895,6 +897,62 @@ TEST_F(Factory, AudioTestModeOff) {
   EXPECT_EQ(Fixed()[0], "Audio TAT: Off");
   EXPECT_EQ(flag[0], 0);
   EXPECT_EQ(v_din_TAT_AudioOn, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Calibration, sleep-time and fixed pages: a line of each, the separator
+// byte kept, longer texts cut to their line.
+TEST_F(Factory, CalibrationSleepAndFixedPages) {
+  v_dpw_NbCalibrationOld = 0x12, v_dpw_CalibrationFOINew = 0xABCDEF01;
+  v_dpw_SleptTimeNew = 13000;  // frames: 1.00 minute
+  v_dpw_WakedUpTimeOld = 0;
+  s_l1s_Dbg.NbToiN = -3;
+  struct Case {
+    u16 row;
+    u8 line;
+    const char* text;
+  };
+  // Rows 61 and 81 take a parameter they do not use.
+  const Case k_Cases[] = {
+      {60, 0, "Calibr.-Info"},    {60, 2, "Totl: 00000012"},  {117, 4, "FOI : ABCDEF01"},
+      {69, 3, "sleep 1.00"},      {79, 4, "awake 0.00"},      {75, 2, "TOI N: -3"},
+      {92, 4, "Dbg 3: 18"},       {61, 2, "For Cmd set"},     {62, 2, "DEBUG\x11" "WITH\x11" "PC"},
+      {65, 2, "9600 bps"},        {72, 2, "115200 bps"},      {68, 2, "to 00H"},
+      {70, 4, "DEBUG\x11" "BATTERY"}, {77, 0, "Voltage/Freq"},  {78, 2, "CMD: Set SWITC"},
+      {80, 5, "IMPLEMENTED"},     {81, 0, "End of charge"},   {95, 4, "NOT YET"},
+      {96, 2, "For Cmd set"},     {114, 0, "Time in L1"},     {119, 4, "RTKE\x11" "TRACE"},
+  };
+  for (const Case& c : k_Cases) {
+    Run(c.row, c.row == 61 || c.row == 81 ? "1" : "");
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line], c.text) << c.row;
+  }
+  // The DSP and E-OTD pages come as answers.
+  for (const char* code : {"162", "163", "164", "165"}) {
+    const u16 row = static_cast<u16>(std::atoi(code));
+    Run(row, row == 162 ? "000001" : row == 164 ? "01" : "1");
+    ASSERT_FALSE(To(PROCESS_MMI).empty()) << row;
+    EXPECT_EQ(To(PROCESS_MMI).back().op, MATMAN_ACTION_OVR_RSP) << row;
+    EXPECT_EQ(Fixed()[2], "CMD: Set") << row;
+  }
+  // Versions: packed lines; the approval texts sent with their own length.
+  Run(128);
+  std::vector<std::string> p = Page();
+  EXPECT_EQ(p[0], std::string(" ") + a_MAT_FTATestApprovalVersion[0]);
+  Bytes b = To(PROCESS_MMI).back().msg;
+  u16 n = 0;
+  std::memcpy(&n, b.data() + 8, 2);
+  size_t want = 0;
+  for (const char* t : a_MAT_FTATestApprovalVersion) want += std::strlen(t) + 2;
+  EXPECT_EQ(n, want);
+  Run(127);
+  p = Page();
+  EXPECT_EQ(p[0].rfind(" HW: ", 0), 0u) << p[0];
+  EXPECT_EQ(p[1], std::string(" SW:") + a_MAT_Version[1]);
 }
 
 }  // namespace
