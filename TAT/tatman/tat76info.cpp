@@ -64,7 +64,17 @@ class Page {
     const size_t vl_Room = MAT_LINE_CHARS - vp_Column;
     std::memcpy(pl_Line + vp_Column, pp_Text, n < vl_Room ? n : vl_Room);
   }
-  void Send() { tat71_86DisplayString(a_Text, MAT_PAGE_BYTES); }
+  // Sent as 7 lines of 14 characters, padded with blanks, and a NUL each:
+  // the MMI reads the page as NUL-separated lines.
+  void Send() {
+    for (u8 l = 0; l < MAT_PAGE_LINES; ++l) {
+      char* pl_Line = a_Text + l * MAT_LINE_BYTES;
+      for (u8 c = 0; c < MAT_LINE_CHARS; ++c)
+        if (pl_Line[c] == 0) pl_Line[c] = ' ';
+      pl_Line[MAT_LINE_CHARS] = 0;
+    }
+    tat71_86DisplayString(a_Text, MAT_PAGE_BYTES);
+  }
   const char* Text() const { return a_Text; }
 
  private:

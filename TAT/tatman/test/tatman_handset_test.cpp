@@ -103,6 +103,20 @@ TEST_F(EngineeringCodes, AudioTestModeWithoutItsFileClearsTheFlag) {
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F9C)[0], 0x5A);
 }
 
+// Band selection 7 sets the default bands and sends no page.
+TEST_F(EngineeringCodes, DefaultBandsWithoutPage) {
+  handset->Inject([] {
+    u8* w = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+    rtk_PutBe32(w, 1u << MATENG_BIT_GSM);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  Code("#*85707#");
+  handset->RunFor(2 * handsetboot::kSecond);
+  EXPECT_EQ(ga_DispParam[0], 0);
+  EXPECT_EQ(rtk_GetBe32(hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS)),
+            1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS);
+}
+
 // The page MAT sends is drawn on the screen (golden pictures).
 struct ShownCode {
   const char* keys;
