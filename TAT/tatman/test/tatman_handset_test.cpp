@@ -3,6 +3,7 @@
 // MMI's engineering module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -115,6 +116,30 @@ TEST_F(EngineeringCodes, DefaultBandsWithoutPage) {
   EXPECT_EQ(ga_DispParam[0], 0);
   EXPECT_EQ(rtk_GetBe32(hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS)),
             1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS);
+}
+
+// A section reset typed on the keypad (WAP settings): after the reboot
+// the section's block holds its defaults again.
+TEST_F(EngineeringCodes, SectionResetThenRebootGivesTheDefaults) {
+  static std::vector<u8> s_Defaults;  // the fresh image's first bytes
+  handset->Inject([] {
+    u8* p = hfd2_30ReadBlockNameInRamImage(0x1401);
+    s_Defaults.assign(p, p + 4);
+    for (u8 i = 0; i < 4; ++i) p[i] = static_cast<u8>(p[i] ^ 0x5A);
+    hfd2_31SaveBlockNameInRamImage(0x1401, p);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  handset->RunFor(handsetboot::kSecond);
+  Code("*5081*350#");
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return std::any_of(std::begin(ga_DispParam), std::end(ga_DispParam), [](char c) { return c != 0; }); },
+      5 * handsetboot::kSecond));
+  EXPECT_EQ(PageLines()[3], "      Wap Reset");
+  handset->RunFor(3 * handsetboot::kSecond);
+  Boot();
+  const u8* p = hfd2_30ReadBlockNameInRamImage(0x1401);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<u8>(p, p + 4), s_Defaults);
 }
 
 // The page MAT sends is drawn on the screen (golden pictures).
