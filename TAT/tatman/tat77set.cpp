@@ -205,7 +205,7 @@ namespace {
 
 enum : u16 {
   BLOCK_GPRS_STACK = 0x1600, BLOCK_CRTP = 0x0F51, BLOCK_AUTO_ANSWER = 0x0F0A, BLOCK_SERIAL_MODE = 0x0F79,
-  BLOCK_RAM_DUMP = 0x0F7B, BLOCK_AUDIO_TEST = 0x0F9B, BLOCK_AUDIO_TEST_DATA = 0x0F9C, BLOCK_CODECS = 0x0704,
+  BLOCK_RAM_DUMP = 0x0F7B, BLOCK_AUDIO_TEST = 0x0F9B, BLOCK_AUDIO_TEST_DATA = 0x0F9C,
 };
 // Setup block: s_hee_Features1 at 8, s_hee_Features (the band word, block
 // 0x701) at 12; big-endian words. The GPRS application word is native.
@@ -403,7 +403,8 @@ void tat71_210SetCodecPriority(u8 p1, u8 p2, u8 p3, u8 p4) {
   }
   if (c == nullptr) return;
   std::memcpy(c + SETUP_CODECS, p, 4);
-  hfd2_31SaveBlockNameInRamImage(BLOCK_CODECS, c + SETUP_CODECS);
+  // The store's block 0x704 holds no bytes: the setup block is saved whole.
+  hfd2_31SaveBlockNameInRamImage(BLOCK_SETUP, c);
   Show("NEW-COD-PRIO ");
 }
 
