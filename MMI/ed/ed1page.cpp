@@ -30,6 +30,8 @@ constexpr u8 PROD_LINE = 49, PROD_PC = 52, PROD_TIME = 54, HW_FIELD = 9;
 constexpr s16 PAGE_TOP = 21, LINE_HEIGHT = 13, PAGE_WIDTH = 128;
 constexpr u8 PAGE_FONT = 1;
 constexpr u16 PAGE_TEXT = 0x0000;
+// The skin's background is black with the dark pattern: the text is white there.
+u16 PageText() { return MainBackgroundColor == LK_SKIN_BACKGROUND && LcdPattern == 0 ? u16{0xFFFF} : PAGE_TEXT; }
 
 void Line(char (*pp_Lines)[LINE_BYTES], u8 vp_Index, const char* pp_Format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -112,8 +114,10 @@ void ed1_DrawLines(const char* pp_Title, const char* const* pp_Lines, u8 vp_Coun
   for (u8 i = 0; i < vp_Count && i < PAGE_LINES; ++i) {
     const char* s = pp_Lines[i] != nullptr ? pp_Lines[i] : "";
     lk4_10WriteWindow1(2, static_cast<s16>(PAGE_TOP + i * LINE_HEIGHT), PAGE_WIDTH - 4, LINE_HEIGHT, PAGE_FONT, s,
-                       static_cast<int>(std::strlen(s)), 0, 1, 0, PAGE_TEXT, 0);
+                       static_cast<int>(std::strlen(s)), 0, 1, 0, PageText(), 0);
   }
+  // Drawn off screen: the page's area goes to the panel.
+  lk4_9LcdInvalidate(0, PAGE_TOP, PAGE_WIDTH, PAGE_LINES * LINE_HEIGHT, 0, 0);
 }
 
 // A report's text: the lines joined by line breaks, as edit-buffer entry 1.
@@ -395,7 +399,7 @@ void ed1_NoFresh(u16 vp_Code) {
     al_Entry[n] = 0;
     const bool vl_High = al_Entry[0] == '*';
     lk4_10WriteWindow1(2, static_cast<s16>(PAGE_TOP + i * LINE_HEIGHT), PAGE_WIDTH - 8, LINE_HEIGHT, PAGE_FONT,
-                       al_Entry, static_cast<int>(n), 0, 1, vl_High ? 1 : 0, PAGE_TEXT, 0);
+                       al_Entry, static_cast<int>(n), 0, 1, vl_High ? 1 : 0, PageText(), 0);
   }
   if (vl_Lines > NOFRESH_SHOWN)
     DispScrollBar(gv_ScrollIndex, vl_Lines, NOFRESH_SHOWN, PAGE_TOP, NOFRESH_SHOWN * LINE_HEIGHT);

@@ -169,6 +169,7 @@ const t_mcc mcc_ed_activation_dbg_str_ind[] = {
     I(MCC_USER_EVENT, UOP_GO, MAT_REFRESHED_PAGE, 0, 0, mcc_ed_mat_action_ok_ind),
     I(MCC_USER_EVENT, UOP_GO, MAT_NOFRESH_PAGE, 0, 0, mcc_ed_mat_action_nofresh_rsp),
     I(MCC_USER_EVENT, UOP_IGNORE, KEY_PRESSED_IND),
+    I(MCC_USER_EVENT, UOP_IGNORE, EDITOR_STATE_CNF),
     I(MCC_USER_EVENT_WAIT, UOP_DEFER),
     I(MCC_EXIT),
 };
@@ -209,6 +210,7 @@ const t_mcc mcc_ed_mat_keys[] = {
     I(MCC_USER_EVENT, UOP_GO, MAT_PAGE, 0, 0, mcc_ed_mat_action_ovr_rsp),
     I(MCC_USER_EVENT, UOP_GO, MAT_REFRESHED_PAGE, 0, 0, mcc_ed_mat_action_ok_ind),
     I(MCC_USER_EVENT, UOP_IGNORE, KEY_PRESSED_IND),
+    I(MCC_USER_EVENT, UOP_IGNORE, EDITOR_STATE_CNF),
     I(MCC_USER_EVENT_WAIT, UOP_RESET),
     I(MCC_EXIT),
 };

@@ -33,6 +33,8 @@ enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0
 // indication comes before each key's information and is ignored.
 enum : u8 { UOP_RESET = 3, UOP_DEFER = 4, UOP_IGNORE = 5, UOP_GO = 6 };
 enum : u16 { KEY_PRESSED_IND = 0x375B };
+// The editor process's confirmation of the dial editor's end (MCC_EDIT_END).
+enum : u16 { EDITOR_STATE_CNF = 0x3721 };
 // MAT's pages: the answer, a refresh, a page without refresh.
 enum : u16 { MAT_PAGE = 0x3D00, MAT_REFRESHED_PAGE = 0x3D01, MAT_NOFRESH_PAGE = 0x3D0A };
 // Editors of the framework's table: the dial editor, a numeric field.

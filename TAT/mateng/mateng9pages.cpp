@@ -1,5 +1,5 @@
-// Hooks the processor link calls: the band selection; the debug screen,
-// not built yet; the section resets, the parameter store's.
+// Hooks the processor link calls: the band selection and the section
+// resets (the parameter store's); the debug screen is MAT's (TAT/tatman).
 #include "hfda.h"
 #include "mateng.h"
 #include "rtke.h"
@@ -17,4 +17,3 @@ u8 tat71_220BandSelection(u8 vp_Band) {
   hfd2_31SaveBlockNameInRamImage(MATENG_BLOCK_BANDS, pl_Word);
   return mateng_BandMask(w);
 }
-void tat71_76DebugScreenInfo() {}

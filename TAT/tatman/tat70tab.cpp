@@ -33,6 +33,8 @@ const t_OperationDescriptor s_mat_COMMON[] = {
     ROW_TO(0x2351, tat71_127PrmReadBlockCnf, RTK_STATE_FROM_HANDLER),
     ROW_TO(0x4729, tat71_175FormatAnswer, RTK_STATE_FROM_HANDLER),
     ROW_TO(0x472A, tat71_175FormatAnswer, RTK_STATE_FROM_HANDLER),
+    ROW_TO(TAT_NET_SWITCH_CLASS_REQ + 1, tat71_123SwitchClassAnswer, RTK_STATE_FROM_HANDLER),
+    ROW_TO(TAT_NET_SWITCH_CLASS_REQ + 2, tat71_123SwitchClassAnswer, RTK_STATE_FROM_HANDLER),
     ROW(RTK_OP_DEFAULT, tat70_05DoNothing),
 };
 

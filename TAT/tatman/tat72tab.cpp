@@ -223,31 +223,31 @@ const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_34EnSideTone,  // 6
     tat71_36ProgramMainLO, tat71_37GenTone, tat71_38AccLoopON, tat71_39StartTxBurst, tat70_xxDoAction_05, tat70_xxDoAction_05,  // 12
     tat70_xxDoAction_05, tat70_xxDoAction_05, tat70_xxDoAction_05, tat71_41SetContAFC, tat71_42SetTxLevel, tat71_44StopCurCmd,  // 18
-    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, nullptr, tat71_74DisplayL1Info, nullptr,  // 24
-    nullptr, nullptr, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, nullptr, nullptr,  // 30
-    nullptr, nullptr, tat71_108SetClassCGSM, tat71_109Set_C_GPRS, tat71_110Set_B_GPRS, tat71_111Set_1_GPRS,  // 36
-    tat71_112Set_4_GPRS, tat71_113ActClr_AutoAttach, tat71_114ResEEPsection, tat71_115DisplayCellAct, nullptr, nullptr,  // 42
-    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, nullptr, tat70_xxDoAction_05, nullptr, nullptr,  // 48
-    nullptr, nullptr, nullptr, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, nullptr,  // 54
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 66
-    nullptr, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, nullptr, tat71_159DisplayPhaseNoOfSIM, nullptr,  // 72
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
-    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, nullptr, nullptr, tat71_140MAT_PoolMaxSize, nullptr,  // 84
-    tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, nullptr, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, nullptr,  // 90
-    nullptr, nullptr, nullptr, nullptr, nullptr, tat71_175FormatVolume,  // 96
-    tat71_176DisplayIMSInew, nullptr, nullptr, nullptr, nullptr, nullptr,  // 102
-    nullptr, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, nullptr, nullptr,  // 108
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
-    nullptr, nullptr, nullptr, nullptr, tat71_198DispRTKfreeTaskStack, nullptr,  // 120
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 126
+    tat71_73MelodyRow, tat71_25SelectedPage, tat71_25SelectedPage, tat71_73DisplayStateTask, tat71_74DisplayL1Info, tat71_DisplayAuthInfo,  // 24
+    tat71_75DisplayVocinfo, tat71_101GenBlockingDefense, tat71_102GenNoBlockingDefense, tat71_103EraseGenDefense, tat71_104DumpDSPBuffer, tat71_105DumpHWLBuffer,  // 30
+    tat71_106DumpL1CBuffer, tat71_107DumpTraceBuffer, tat71_108SetClassCGSM, tat71_109Set_C_GPRS, tat71_110Set_B_GPRS, tat71_111Set_1_GPRS,  // 36
+    tat71_112Set_4_GPRS, tat71_113ActClr_AutoAttach, tat71_114ResEEPsection, tat71_115DisplayCellAct, tat71_116ModifyCRTP, tat71_211ToggleAutoAnswer,  // 42
+    tat71_117ListGenDefense, tat71_118DisplayEEPstatus, tat71_119DisplayL1AFCinfo, tat70_xxDoAction_05, tat71_121DisplayL1DbgData, tat71_122DisplayH0Data,  // 48
+    tat71_123AtchDtchCmmd, tat71_124DisplayDtchState, tat71_125DisplayRacNmo, tat71_126ActDeactSlpMode, tat71_226DpwsSleepFlag, tat71_128GSMAtchDtchCmmd,  // 54
+    tat71_144DisplayCalibrationInfo, tat71_145BatteryIconInfo, tat71_131TogglePCTraceBatDebug, tat71_147ClassGPRSswitching, tat71_148EnaDisCopycat, tat71_149StartPermLoopTest9600,  // 60
+    tat71_150ToggleHandsfreeMode, tat71_151ActDeactDeclarationHRsupport, tat71_152SetZerotoLowBatteryLevel, tat71_153DisplaySleepTimeBeforeLastSwitchoff, tat71_156DisplayTurnonTime, tat71_157ActDeactEFRsupport,  // 66
+    tat71_155StartPermLoopTest115200, tat71_133DisplaySchFchBcchKO, tat71_134DisplaySchFchBcchOK, tat71_158DisplayTOIcorrection, tat71_159DisplayPhaseNoOfSIM, tat71_160ToggleVoltageFreqSwitch,  // 72
+    tat71_161ToggleVoltageSwitch, tat71_162DisplaySleepTimeSinceSwitchOn, tat71_129ActDeactiCallFailureCause, tat71_130ReasonChargeStopping, tat71_132DisplayGenL1DbgVar, tat71_135ActDeactiL1C2Gtrace,  // 78
+    tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, tat71_138DisplayKCGPRSeeprom, tat71_139DisplayLOCIGPRSeeprom, tat71_140MAT_PoolMaxSize, tat71_141MAT_RLCaskOpenEndedTBF,  // 84
+    tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, tat71_166SleepModeDebug, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, tat71_169TogglePermRegisterBeep,  // 90
+    tat71_170DisplayBatteryInfo, tat71_171DisplayAudioChannel, tat71_172ActDeactDCSsupport, nullptr, tat71_174ActDeactDeclEGSM, tat71_175FormatVolume,  // 96
+    tat71_176DisplayIMSInew, tat71_177ActDeactDeclGSM, nullptr, tat71_179DisplayL1DebugData1, tat71_180DisplayL1DebugData2, tat71_181DisplayL1DebugData3,  // 102
+    tat71_182DisplayAccessoryRecognized, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, tat71_186ToggleBaererForSMS, nullptr,  // 108
+    tat71_188DisplayTimesInL1Mode, nullptr, nullptr, tat71_191CalibInfoSinceSwitchedOn, tat71_192ActDeactAVDDSSmanagement, tat71_193EvacuateSPYtrace,  // 114
+    tat71_194DisplayL1DebugData4, tat71_195DisplayL1DebugData5, tat71_196DisplayL1DebugData6, tat71_197ResetEEPROMforSAV, tat71_198DispRTKfreeTaskStack, tat71_199MAT_SwitchAMRstate,  // 120
+    nullptr, tat71_33DisplayDevelopSWV, tat71_97DisplayFTATestApprovalVersion, nullptr, nullptr, nullptr,  // 126
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 132
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 138
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 144
-    nullptr, nullptr, nullptr, tat71_201ResetFullRow, tat71_202ResetCustomerRow, tat71_203ResetWapRow,  // 150
+    nullptr, nullptr, tat71_152AudioTestMode, tat71_201ResetFullRow, tat71_202ResetCustomerRow, tat71_203ResetWapRow,  // 150
     tat71_205MassResEEPsection, tat71_222SvcResEEPsection, tat71_404MulmiResEEPsection, tat71_350MmsResEEPsection, tat71_351ConnResEEPsection, tat71_352PhoneLockResEEPsection,  // 156
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 162
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 168
+    tat71_205DSPGeneralPurposeWrite, tat71_206DSPGeneralPurposeRead, tat71_207TriggerEOTD, tat71_208SCHresync, tat71_166TraceEnable, tat71_167DcdEnable,  // 162
+    tat71_168SerialMode, tat71_169SioTracing, tat71_170SioExtBt, tat71_171SioExtMaster, tat71_172SioExtDai, tat71_173ToggleRamDump,  // 168
     tat71_174ToggleEfr, tat71_321MmsMsgboxDelete, nullptr, tat71_77HWModuleTest, tat71_209BandSelection, nullptr,  // 174
 };
 

@@ -4,15 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dsp.h"
 #include "ed.h"
 #include "gmm.h"
+#include "hau.h"
+#include "hau0data.h"
+#include "hau0int.h"
+#include "hen.h"
 #include "hfda.h"
 #include "hfdfmm.h"
 #include "l1a.h"
 #include "l1s.h"
 #include "mm.h"
+#include "rrm0int.h"
 #include "rrm99.h"
 #include "rtke.h"
+#include "spn0int.h"
 #include "tatmain.h"
 #include "tatman.h"
 #include "upvi.h"
@@ -57,7 +64,17 @@ class Page {
     const size_t vl_Room = MAT_LINE_CHARS - vp_Column;
     std::memcpy(pl_Line + vp_Column, pp_Text, n < vl_Room ? n : vl_Room);
   }
-  void Send() { tat71_86DisplayString(a_Text, MAT_PAGE_BYTES); }
+  // Sent as 7 lines of 14 characters, padded with blanks, and a NUL each:
+  // the MMI reads the page as NUL-separated lines.
+  void Send() {
+    for (u8 l = 0; l < MAT_PAGE_LINES; ++l) {
+      char* pl_Line = a_Text + l * MAT_LINE_BYTES;
+      for (u8 c = 0; c < MAT_LINE_CHARS; ++c)
+        if (pl_Line[c] == 0) pl_Line[c] = ' ';
+      pl_Line[MAT_LINE_CHARS] = 0;
+    }
+    tat71_86DisplayString(a_Text, MAT_PAGE_BYTES);
+  }
   const char* Text() const { return a_Text; }
 
  private:
@@ -298,4 +315,367 @@ void tat71_159DisplayPhaseNoOfSIM(s32) {
   p.Line(0, "SIM phase  ");
   p.Line(2, "%d", v_upv_SimPhase);
   p.Send();
+}
+
+// ---- Further radio, layer-1 and audio pages ---------------------------------------------
+
+namespace {
+
+// "%s %d" lines of named counters from line vp_First.
+struct Named {
+  const char* p_Name;
+  u32 v_Value;
+};
+void NamedLines(Page& p, u8 vp_First, const Named* pp_Items, u8 n, bool vp_Hex = false) {
+  for (u8 i = 0; i < n; ++i)
+    p.Line(static_cast<u8>(vp_First + i), vp_Hex ? "%s %X" : "%s %u", pp_Items[i].p_Name,
+           static_cast<unsigned>(pp_Items[i].v_Value));
+}
+
+// Bytes as "%.02X", 5 a line at 3-character columns, from line vp_First.
+void HexLines(Page& p, u8 vp_First, const u8* pp_Bytes, u8 n) {
+  for (u8 i = 0; i < n; ++i) {
+    char al_Hex[4];
+    std::snprintf(al_Hex, sizeof al_Hex, "%.02X", pp_Bytes[i]);
+    p.At(static_cast<u8>(vp_First + i / 5), static_cast<u8>(3 * (i % 5)), al_Hex);
+  }
+}
+
+// Bytes as hexadecimal pairs on one line (at most 7 bytes fit).
+void HexRun(Page& p, u8 vp_Line, const u8* pp_Bytes, u8 n) {
+  char al_Text[2 * 8 + 1] = {};
+  for (u8 i = 0; i < n && i < 7; ++i) std::snprintf(al_Text + 2 * i, 3, "%.02X", pp_Bytes[i]);
+  p.At(vp_Line, 0, al_Text);
+}
+
+void Sres(Page& p, u8 vp_Line, const u8* s) {
+  char al_Text[24];
+  std::snprintf(al_Text, sizeof al_Text, "Sres: %.02X%.02X%.02X%.02X", s[0], s[1], s[2], s[3]);
+  p.At(vp_Line, 0, al_Text);
+}
+
+void ResultTitle(Page& p, u16 vp_Index) {
+  const char* t = a_MAT_ResultStrings[vp_Index].a_Text;
+  for (u16 i = 0; i < a_MAT_ResultStrings[vp_Index].v_NumberLines && i < MAT_PAGE_LINES; ++i) {
+    p.At(static_cast<u8>(i), 0, t);
+    t += std::strlen(t) + 1;
+  }
+}
+
+enum : u16 { BLOCK_GPRS_KC = 0x1604, BLOCK_GPRS_LOCI = 0x1605, GPRS_KC_BYTES = 9, GPRS_LOCI_BYTES = 14 };
+enum : u16 { TEXT_L1_AFC = 37, TEXT_L1_DBG = 39, TEXT_L1_HO = 40, TEXT_ATTACHED = 41, TEXT_DETACHED = 42,
+             TEXT_SERVING_CELL = 43 };
+enum : u32 { ACC_CHARGER = 1u << 0, ACC_HEADSET = 1u << 1, ACC_VIBRATOR = 1u << 19 };
+enum : u8 { AUTH_CS = 1, AUTH_GPRS = 2, GPRS_ATTACHED_ABOVE = 5 };
+
+}  // namespace
+
+void tat71_73DisplayStateTask(s32) {
+  Page p;
+  p.Line(0, "%s %s %s", "C???", "    ", "    ");
+  p.Line(1, "%s %s %s", mma99_02GetMMState(), "    ", "    ");
+  p.Line(2, "%s %s %s", rrm99_03FtmStateString(), "    ", "    ");
+  p.Send();
+}
+
+void tat71_DisplayAuthInfo(s32) {
+  Page p;
+  const u8 vl_Last = gmm99_GetGMMAuthInfo(25);
+  if (vl_Last == AUTH_CS) {
+    const u8* r = mma99_03GetMMRAND();
+    p.At(0, 0, mma99_05DisplayString(1));
+    p.Line(1, "CRand:    %.02X%.02X", r[0], r[1]);
+    HexRun(p, 2, r + 2, 7);
+    HexRun(p, 3, r + 9, 7);
+    Sres(p, 4, mma99_04GetMMSRES());
+  } else if (vl_Last == AUTH_GPRS) {
+    p.At(0, 0, mma99_05DisplayString(2));
+    p.Line(1, "AL%u SV%u AC%x R%u", gmm99_GetGMMAuthInfo(20) % 10u, gmm99_GetGMMAuthInfo(21) % 10u,
+           gmm99_GetGMMAuthInfo(22) & 0xFu, gmm99_GetGMMAuthInfo(23) % 10u);
+    if (gmm99_GetGMMAuthInfo(23) == 1) {
+      const u8* r = gmm99_GetGMMRAND();
+      p.Line(2, "GRand:    %.02X%.02X", r[0], r[1]);
+      HexRun(p, 3, r + 2, 7);
+      HexRun(p, 4, r + 9, 7);
+      Sres(p, 5, gmm99_GetGMMSRES());
+      p.Line(6, "A&C: %x        ", gmm99_GetGMMAuthInfo(24) & 0xFu);
+    } else {
+      p.Line(2, "A&C: %x        ", gmm99_GetGMMAuthInfo(24) & 0xFu);
+    }
+  } else {
+    p.At(0, 0, mma99_05DisplayString(3));
+  }
+  p.Send();
+}
+
+void tat71_75DisplayVocinfo(s32) {
+  Page p;
+  p.Line(0, "C%02x D%02x CS%02x  ", v_hau_CurrentOrgan, v_hau_DefaultOrgan, v_hau_CurrentSession);
+  p.Line(2, "SR%01u C%01u M%01u Vi%02x", v_hau_SRActive % 10u, v_hau_CommActive % 10u, v_hau_MelActive % 10u,
+         (v_hen_AccessoryPlugged & ACC_VIBRATOR) != 0 ? 1u : 0u);
+  p.Line(3, "NO%02u YV%02x Ad%02x", v_hau_NextOrgan % 100u, v_hau_Yamaha_Current_Spk_Vol,
+         v_dsp_AudioFeature_control & 0xFFu);
+  p.Line(4, "mt%02x er%2x PO%02x", v_hau_AudioMute, v_hau_AudioSwitchPath, v_hau_PreviousOrgan);
+  p.Line(5, "Ad%02x DAI%u Lv%02x", v_bai_AudioMode, v_dsp_DAI % 10u, v_bai_level);
+  p.Send();
+}
+
+void tat71_119DisplayL1AFCinfo(s32) {
+  const t_l1s_AfcDisplay& a = s_l1s_AfcDisplay;
+  Page p;
+  ResultTitle(p, TEXT_L1_AFC);
+  p.Line(2, "DeltaF %d", a.DeltaF);
+  p.Line(3, "NbAfcCorr %u", a.NbAfcCorr);
+  p.Line(4, "AdjustFoi %d", a.AdjustFoi);
+  p.Line(5, "CumFoi %d", a.CumFoi);
+  p.Send();
+}
+
+void tat71_121DisplayL1DbgData(s32 vp_Page) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  ResultTitle(p, TEXT_L1_DBG);
+  if (vp_Page == 1) {
+    const Named k[] = {{"BsPaMfrms", d.BsPaMfrms}, {"IsBcchRe", d.NbIsBcchReq}, {"Reselec", d.NbReselection},
+                       {"Dedicat", d.NbDedicated}};
+    NamedLines(p, 1, k, 4);
+  } else {
+    const Named k[] = {{"DSF", d.NbDsc}, {"RLT", d.NbRlt}};
+    NamedLines(p, 1, k, 2);
+  }
+  p.Send();
+}
+
+void tat71_122DisplayH0Data(s32) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  ResultTitle(p, TEXT_L1_HO);
+  const Named k[] = {{"Async HO", d.AHO}, {"Sync HO", d.SHO}, {"HO Fail", d.HO_Fail}, {"SDCCH", d.NbSdcch},
+                     {"TCH", d.NbTch}};
+  NamedLines(p, 1, k, 5);
+  p.Send();
+}
+
+void tat71_124DisplayDtchState(s32) {
+  tat71_88DisplayResultString(v_spn_CurrGprsState > GPRS_ATTACHED_ABOVE ? TEXT_ATTACHED : TEXT_DETACHED);
+}
+
+void tat71_125DisplayRacNmo(s32) {
+  Page p;
+  ResultTitle(p, TEXT_SERVING_CELL);
+  p.Line(1, "RAC %u", v_rrm_Rac);
+  p.Line(2, "NMO %u", v_rrm_NMO >= 254 ? unsigned{v_rrm_NMO} : v_rrm_NMO + 1u);
+  p.Send();
+}
+
+void tat71_132DisplayGenL1DbgVar(s32 vp_Page) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1 gen. debug:");
+  const s32 v[6] = {d.Dbg1, d.Dbg2, d.Dbg3, d.Dbg4, d.Dbg5, d.Dbg6};
+  const u8 vl_From = vp_Page == 1 ? 0 : 3, vl_Line = vp_Page == 1 ? 1 : 2;
+  for (u8 i = 0; i < 3; ++i)
+    p.Line(static_cast<u8>(vl_Line + i), "Dbg%u: %.08lX", vl_From + i + 1u,
+           static_cast<unsigned long>(static_cast<u32>(v[vl_From + i])));
+  p.Send();
+}
+
+namespace {
+void BlockBytesPage(const char* pp_Title, u16 vp_Block, u8 vp_Bytes) {
+  Page p;
+  p.Line(0, "%s", pp_Title);
+  if (const u8* b = hfd2_30ReadBlockNameInRamImage(vp_Block)) HexLines(p, 2, b, vp_Bytes);
+  p.Send();
+}
+}  // namespace
+
+void tat71_138DisplayKCGPRSeeprom(s32) { BlockBytesPage("KCGPRS:       ", BLOCK_GPRS_KC, GPRS_KC_BYTES); }
+void tat71_139DisplayLOCIGPRSeeprom(s32) { BlockBytesPage("LOCI GPRS:    ", BLOCK_GPRS_LOCI, GPRS_LOCI_BYTES); }
+
+void tat71_171DisplayAudioChannel(s32) {
+  static constexpr const char* k_Paths[] = {"Bluetooth     ", "Compact Carkit", "Mobile Normal ", "Easy Carkit   ",
+                                            "Fdck          ", "Headset       ", "Handsfree     ", "Mp3           ",
+                                            "Current Organ ", "Default Organ ", "Carkit Privacy"};
+  Page p;
+  p.Line(0, "Audio Path    ");
+  p.Line(2, "%s", v_hau_CurrentOrgan < sizeof k_Paths / sizeof k_Paths[0] ? k_Paths[v_hau_CurrentOrgan]
+                                                                             : "Unknown       ");
+  p.Send();
+}
+
+void tat71_179DisplayL1DebugData1(s32) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P1         ");
+  const Named k[] = {{"Pi51", d.NbPi51}, {"Pi52", d.NbPi52}, {"ReselPi51", d.NbReselecPi51},
+                     {"ReselPi52", d.NbReselecPi52}, {"PiDsc", d.NbDsc}};
+  NamedLines(p, 1, k, 5);
+  p.Send();
+}
+
+void tat71_180DisplayL1DebugData2(s32) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P2         ");
+  const Named k[] = {{"PiConfig", d.PiConfig}, {"PagingAction", d.PagingAction}, {"SplitPgCycle", d.SplitPgCycle},
+                     {"NcMode", d.NcMode}};
+  NamedLines(p, 1, k, 4);
+  p.Send();
+}
+
+void tat71_181DisplayL1DebugData3(s32) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P3         ");
+  const Named k[] = {{"Dl", d.NbDl}, {"UlDyn", d.NbUlDyn}, {"UlExtDyn", d.NbUlExtDyn}, {"UlFix", d.NbUlFix}};
+  NamedLines(p, 1, k, 4);
+  p.Send();
+}
+
+void tat71_182DisplayAccessoryRecognized(s32) {
+  const u32 a = v_hen_AccessoryPlugged;
+  Page p;
+  p.Line(0, "Accessory:   ");
+  if ((a & (ACC_CHARGER | ACC_HEADSET | ACC_VIBRATOR)) == 0) {
+    p.Line(2, "nothing      ");
+  } else {
+    if (a & ACC_CHARGER) p.Line(2, "Charger ");
+    if (a & ACC_HEADSET) p.Line(3, "Headset ");
+    if (a & ACC_VIBRATOR) p.Line(4, "Vibrator ");
+  }
+  p.Send();
+}
+
+void tat71_194DisplayL1DebugData4(s32 vp_Half) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P4         ");
+  if (vp_Half == 1) {
+    const Named k[] = {{"MacMode", d.MacMode}, {"DlAction", d.DlAction}, {"DlAllocTN", d.DlAllocatedTN}};
+    NamedLines(p, 1, k, 3, true);
+  } else {
+    const Named k[] = {{"UlAction", d.UlAction}, {"UlAllocTN", d.UlAllocatedTN}};
+    NamedLines(p, 2, k, 2, true);
+    p.Line(4, "%s %u", "UlDlCtrTN", d.UlDlControlTN);
+  }
+  p.Send();
+}
+
+void tat71_195DisplayL1DebugData5(s32 vp_Half) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P5         ");
+  if (vp_Half == 1) {
+    const Named k[] = {{"ExtMeas", d.NbExtMeasReq}, {"IntMeas", d.NbIntMeasReq}, {"Nc12Meas", d.NbNc12MeasReq},
+                       {"PsiDecode", d.NbPsiDecodeReq}, {"ReadNearB", d.NbReadNearBcchReq}};
+    NamedLines(p, 1, k, 5);
+  } else {
+    const Named k[] = {{"PackReest", d.NbPackReestabReq}, {"SchReq", d.NbSchReq}, {"SiDecode", d.NbSiDecodeReq},
+                       {"DlSingBloc", d.NbDlSingleBlockReq}};
+    NamedLines(p, 2, k, 4);
+  }
+  p.Send();
+}
+
+void tat71_196DisplayL1DebugData6(s32 vp_Part) {
+  const t_l1s_Dbg& d = s_l1s_Dbg;
+  Page p;
+  p.Line(0, "L1P7         ");
+  if (vp_Part == 1) {
+    const Named k[] = {{"FullPccch", d.NbFullPccchReq}, {"RepAlloc", d.NbRepeatAllocReq},
+                       {"UlSingBlk", d.NbUlSingleBlockReq}, {"UpdFPccch", d.NbUpdateFullPccchReq}};
+    NamedLines(p, 2, k, 4);
+  } else if (vp_Part == 2) {
+    const Named k[] = {{"UpdTaTx", d.NbUpdateTaTxReq}, {"StopPrach", d.NbStopPrachReq},
+                       {"PckStpRach", d.NbPackStopRachReq}, {"PckMultCtx", d.NbPackMultiCtxReq}};
+    NamedLines(p, 2, k, 4);
+  } else {
+    const Named k[] = {{"UpdTrans", d.NbUpdateTransferReq}, {"PdchRel", d.NbPdchReleaseReq},
+                       {"PckTstMod", d.NbPackTestModeReq}};
+    NamedLines(p, 2, k, 3);
+  }
+  p.Send();
+}
+
+// ---- Debug screen for the master processor -------------------------------------------------
+
+u8 s_SlaveDebugScreen[TAT_DBG_SCREEN_BYTES];
+
+namespace {
+u8 Byte99(u32 v, u32 vp_Over = 254, u8 vp_Shown = 99) { return v > vp_Over ? vp_Shown : static_cast<u8>(v); }
+}  // namespace
+
+void tat71_76DebugScreenInfo() {
+  u8* s = s_SlaveDebugScreen;
+  auto U8 = [s](u16 vp_At, u32 v) { s[vp_At] = static_cast<u8>(v); };
+  auto S32 = [s](u16 vp_At, s32 v) { rtk_PutBe32(s + vp_At, static_cast<u32>(Clamp(v, -99, 999))); };
+  rtk_PutBe16(s + 0, static_cast<u16>(Rr(RR_CHANNEL) & 0x7FFF));
+  U8(2, Rr(RR_QUALITY));
+  U8(3, 110 - Rr(RR_LEVEL));
+  S32(4, rrm99_01ReturnSignedValue(RR_C1));
+  S32(8, rrm99_01ReturnSignedValue(RR_C2));
+  U8(12, 110 - Rr(RR_DEDICATED_LEVEL));
+  rrm_FtmCellInfo_t al_Cells[NB_NEIGHBOURS] = {};
+  const u8 n = rrm99_02FtmCellInfo(al_Cells, NB_NEIGHBOURS);
+  U8(13, n < NB_NEIGHBOURS ? n : u8{NB_NEIGHBOURS});
+  for (u8 i = 0; i < NB_NEIGHBOURS; ++i) {
+    u8* c = s + 16 + 6 * i;
+    rtk_PutBe16(c, al_Cells[i].BcchFreq);
+    c[2] = al_Cells[i].RxLev;
+    c[3] = static_cast<u8>(al_Cells[i].C1);
+    c[4] = static_cast<u8>(al_Cells[i].C2);
+    c[5] = al_Cells[i].Sync;
+  }
+  U8(52, rrm99_04FtmStateIndex());
+  U8(53, mma99_06GetMMStateIndex());
+  U8(54, Rr(RR_RAC));
+  U8(55, mma99_01GetMMInfo(4));
+  U8(56, gmm99_01GetGMMInfo(2));
+  const u32 vl_Cause = Rr(RR_RELEASE_CAUSE);
+  U8(57, vl_Cause == 255 ? 99u : vl_Cause);
+  U8(58, mma99_01GetMMInfo(2));
+  U8(59, mma99_01GetMMInfo(3));
+  U8(60, gmm99_05GetGMMStateIndex());
+  U8(61, gmm99_06GetGMMFunctionalStateIndex());
+  U8(62, gmm99_01GetGMMInfo(14));
+  U8(63, gmm99_01GetGMMInfo(3));
+  for (u8 i = 0; i < 6; ++i) U8(static_cast<u16>(64 + i), gmm99_01GetGMMInfo(static_cast<u8>(4 + i)));
+  U8(70, static_cast<u8>(gmm99_04GetGMMDetachInitiator()));
+  U8(71, gmm99_01GetGMMInfo(10));
+  U8(72, gmm99_01GetGMMInfo(11));
+  U8(73, mma99_01GetMMInfo(12));
+  U8(74, mma99_01GetMMInfo(10));
+  U8(75, mma99_01GetMMInfo(11));
+  U8(76, Rr(RR_NMO));
+  U8(77, mma99_01GetMMInfo(13));
+  U8(78, mma99_01GetMMInfo(14));
+  rtk_PutBe16(s + 80, static_cast<u16>(Rr(RR_RELEASE_TYPE)));
+  rtk_PutBe32(s + 84, Rr(RR_MCC));
+  rtk_PutBe32(s + 88, Rr(RR_MNC));
+  rtk_PutBe32(s + 92, Rr(RR_LAC));
+  rtk_PutBe32(s + 96, Rr(RR_SELECTED_MCC));
+  rtk_PutBe32(s + 100, Rr(RR_SELECTED_MNC));
+  rtk_PutBe32(s + 104, mma99_01GetMMInfo(6));
+  rtk_PutBe32(s + 108, gmm99_01GetGMMInfo(12));
+  rtk_PutBe32(s + 112, gmm99_01GetGMMInfo(13));
+  U8(116, l1a14_0State());
+  const u16 vl_Channel = l1a14_3ServArfcn();
+  U8(117, vl_Channel != NO_CHANNEL && (vl_Channel & BAND_1900) ? 3u
+          : vl_Channel >= 512 && vl_Channel <= 885            ? 2u
+                                                              : 0u);
+  rtk_PutBe16(s + 118, vl_Channel == NO_CHANNEL ? u16{9999} : static_cast<u16>(vl_Channel & 0x7FFF));
+  U8(120, Byte99(110u - l1a14_4ServRxlev()));
+  U8(121, Byte99(l1a14_5ServRxqual()));
+  U8(122, l1a14_1LastEvent());
+  U8(123, l1a14_2EventCounter());
+  U8(124, s_l1s_Ftm.ChannelType_DBG);
+  U8(125, s_l1s_Ftm.ChannelMode_DBG);
+  U8(126, s_l1s_Ftm.SdcchCombined_DBG);
+  U8(127, Byte99(l1s20_1RLTC()));
+  U8(128, Byte99(l1s20_0TxPower()));
+  U8(129, Byte99(l1s20_2OrderedTa()));
+  U8(130, Byte99(l1a14_7HoppingFlag(), 254, 15));
+  U8(131, Byte99(l1a14_6CipheringFlag(), 254, 15));
+  U8(132, l1s20_3TCHFreq() & 0xFF);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MAT), rtk_MakeIdentity(0, PROCESS_TIPC), MATMAN_TIPC_DBGSCREEN_CNF);
 }

@@ -3,10 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "din3gd.h"
+#include "dsl.h"
+#include "dsp.h"
+#include "hau.h"
 #include "hfda.h"
+#include "kidhw.h"
+#include "lint.h"
 #include "mateng.h"
 #include "rtke.h"
+#include "spn0int.h"
 #include "tatman.h"
+#include "tfsapp.h"
+#include "trace.h"
 
 namespace {
 
@@ -185,3 +194,303 @@ void tat71_404MulmiResEEPsection(s32) { Reset(87, HFD_RESET_MULTIMEDIA); }
 void tat71_350MmsResEEPsection(s32) { Reset(88, HFD_RESET_MMS); }
 void tat71_351ConnResEEPsection(s32) { Reset(89, HFD_RESET_CONNECTIVITY); }
 void tat71_352PhoneLockResEEPsection(s32) { Reset(90, RESET_PHONE_LOCK); }
+
+// ---- Toggles and further settings -------------------------------------------------------------
+
+u8 v_din_TAT_AudioOn;
+u8 pmem_vbfirm_TFS[TAT_AUDIO_TEST_BYTES];
+u8 v_tatman_PendingAttachText;
+
+namespace {
+
+enum : u16 {
+  BLOCK_GPRS_STACK = 0x1600, BLOCK_CRTP = 0x0F51, BLOCK_AUTO_ANSWER = 0x0F0A, BLOCK_SERIAL_MODE = 0x0F79,
+  BLOCK_RAM_DUMP = 0x0F7B, BLOCK_AUDIO_TEST = 0x0F9B, BLOCK_AUDIO_TEST_DATA = 0x0F9C,
+};
+// Setup block: s_hee_Features1 at 8, s_hee_Features (the band word, block
+// 0x701) at 12; big-endian words. The GPRS application word is native.
+enum : u16 { SETUP_FEATURES1 = 8, SETUP_FEATURES = 12, STACK_USER_FEATURES = 8 };
+enum : u8 {
+  BIT_COPYCAT = 8, BIT_TRACE_L1 = 2, BIT_AVDDSS = 0, BIT_AMR = 20, BIT_OPEN_ENDED_TBF = 0, BIT_SMS_CS = 1,
+};
+enum : u16 {
+  TEXT_CRTP_ON = 33, TEXT_CRTP_OFF = 34, TEXT_GPRS_ATTACHED = 41, TEXT_GPRS_DETACHED = 42, TEXT_CLASS_B_GSM = 47,
+  TEXT_AUTO_ANSWER_ON = 50, TEXT_AUTO_ANSWER_OFF = 51,
+};
+enum : u8 { CODEC_F_AMR = 4, CODEC_H_AMR = 5, AUTO_ANSWER_MASK = 7, GPRS_ATTACHED_ABOVE = 5, ORGAN_NORMAL = 2,
+            ORGAN_HANDSFREE = 15 };
+enum : u32 { SIO_CONFIG = 0xFFFF8002, SIO_MODE_MASK = 0xC0 };
+enum : u16 { AUDIO_TEST_PREFILL = 3076, HAU_DATA_TIMER = 0x0D5E, HAU_DATA_TICKS = 109 };
+
+const char* const k_Activated = "ACTIVATED     ";
+const char* const k_Deactivated = "DEACTIVATED   ";
+
+// A bit of a big-endian or native word of a block inverted and saved; its
+// new state (false when the block is missing).
+bool FlipBit(u16 vp_Block, u16 vp_At, u8 vp_Bit, bool vp_Native = false) {
+  bool vl_On = false;
+  Change(vp_Block, [&](u8* p) {
+    u32 w;
+    if (vp_Native)
+      std::memcpy(&w, p + vp_At, sizeof w);
+    else
+      w = rtk_GetBe32(p + vp_At);
+    w ^= 1u << vp_Bit;
+    vl_On = (w >> vp_Bit & 1) != 0;
+    if (vp_Native)
+      std::memcpy(p + vp_At, &w, sizeof w);
+    else
+      rtk_PutBe32(p + vp_At, w);
+  });
+  return vl_On;
+}
+
+// A page of fixed lines by line number (nullptr leaves a line empty); a
+// longer text is cut to its line.
+void Page(std::initializer_list<const char*> vp_Lines) {
+  tat71_91ClrScreenBuffer(0);
+  u8 l = 0;
+  for (const char* t : vp_Lines) {
+    if (t != nullptr) {
+      char al_Line[MAT_LINE_BYTES] = {};
+      std::memcpy(al_Line, t, strnlen(t, MAT_LINE_CHARS));
+      tat71_92WriteLine(0, l, al_Line);
+    }
+    ++l;
+  }
+  tat71_91ClrScreenBuffer(1);
+  tat71_86DisplayString(a_mat_DisplayScreen, MAT_PAGE_BYTES);
+}
+
+const char* State(bool vp_On) { return vp_On ? k_Activated : k_Deactivated; }
+
+void SwitchClass(u8 vp_Class) {
+  u8 al_Req[16] = {};
+  reinterpret_cast<t_MsgHeader*>(al_Req)->v_Length = sizeof al_Req;
+  al_Req[12] = vp_Class;  // the GPRS class asked; byte 13, the PDP activation, 0
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof al_Req));
+  if (m == nullptr) return;
+  std::memcpy(m, al_Req, sizeof al_Req);
+  if (Rtk05_2SendMsgToProcess(kMat, rtk_MakeIdentity(0, PROCESS_SPN), TAT_NET_SWITCH_CLASS_REQ, m) != RTK_OK)
+    RtkReleaseMemory(m);
+}
+
+}  // namespace
+
+void tat71_148EnaDisCopycat(s32) {
+  Page({"Copycat       ", "     feature  ", State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, BIT_COPYCAT))});
+}
+void tat71_135ActDeactiL1C2Gtrace(s32) {
+  Page({"L1C2G trace   ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES1, BIT_TRACE_L1))});
+}
+void tat71_141MAT_RLCaskOpenEndedTBF(s32) {
+  Page({"RLC allways   ", "open ended TBF",
+        State(FlipBit(BLOCK_GPRS_STACK, STACK_USER_FEATURES, BIT_OPEN_ENDED_TBF))});
+}
+void tat71_172ActDeactDCSsupport(s32) {
+  Page({"DCS support   ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, MATENG_BIT_DCS))});
+}
+void tat71_174ActDeactDeclEGSM(s32) {
+  Page({"EGSM          ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, MATENG_BIT_EGSM))});
+}
+void tat71_177ActDeactDeclGSM(s32) {
+  Page({"GSM          ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, MATENG_BIT_GSM))});
+}
+void tat71_186ToggleBaererForSMS(s32) {
+  Page({"SMS Bearer CS ", nullptr, State(FlipBit(BLOCK_GPRS_APPLI, GPRS_ATTACH_WORD, BIT_SMS_CS, true))});
+}
+void tat71_192ActDeactAVDDSSmanagement(s32) {
+  Page({"AVDDSS        ", "Management    ", nullptr, nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES1, BIT_AVDDSS))});
+}
+
+void tat71_116ModifyCRTP(s32) {
+  u8 vl_Now = 0;
+  Change(BLOCK_CRTP, [&](u8* p) { vl_Now = p[0] = p[0] != 1 ? 1 : 0; });
+  v_hee_CRTP_SleepMode = vl_Now;
+  tat71_88DisplayResultString(vl_Now == 1 ? TEXT_CRTP_ON : TEXT_CRTP_OFF);
+}
+
+void tat71_211ToggleAutoAnswer(s32) {
+  bool vl_On = false;
+  Change(BLOCK_AUTO_ANSWER, [&](u8* p) {
+    u32 w = rtk_GetBe32(p);
+    vl_On = (w & AUTO_ANSWER_MASK) != 1;
+    w = (w & ~u32{AUTO_ANSWER_MASK}) | (vl_On ? 1u : 0u);
+    rtk_PutBe32(p, w);
+  });
+  tat71_88DisplayResultString(vl_On ? TEXT_AUTO_ANSWER_ON : TEXT_AUTO_ANSWER_OFF);
+}
+
+// Rows 54 and 59: the page comes with the network supervisor's answer.
+void tat71_123AtchDtchCmmd(s32) {
+  const bool vl_Attached = v_spn_CurrGprsState > GPRS_ATTACHED_ABOVE;
+  v_tatman_PendingAttachText = vl_Attached ? TEXT_GPRS_ATTACHED : TEXT_GPRS_DETACHED;
+  SwitchClass(vl_Attached ? 2 : 0);
+}
+void tat71_128GSMAtchDtchCmmd(s32) {
+  v_tatman_PendingAttachText = TEXT_CLASS_B_GSM;
+  SwitchClass(2);
+}
+const t_OperationDescriptor* tat71_123SwitchClassAnswer(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE ? pp_Object->u_ReceivedObj.p_MessageAddress : nullptr;
+  if (m == nullptr || v_tatman_PendingAttachText == 0) return s_mat_INIT;
+  if (m->v_OperationType == TAT_NET_SWITCH_CLASS_REQ + 1)
+    tat71_88DisplayResultString(v_tatman_PendingAttachText);
+  else
+    tat71_87DisplayError(TEXT_ERROR);
+  v_tatman_PendingAttachText = 0;
+  return s_mat_INIT;
+}
+
+void tat71_147ClassGPRSswitching(s32) {
+  char al_Class[MAT_LINE_BYTES];
+  std::snprintf(al_Class, sizeof al_Class, "class %u", static_cast<unsigned>(lint02_03PermutMultislotClass()));
+  Page({"GPRS switching", "set to        ", al_Class});
+}
+
+void tat71_150ToggleHandsfreeMode(s32) {
+  const bool vl_Off = v_hau_CurrentOrgan == ORGAN_HANDSFREE;
+  t_MOBI_HAU_CHANGE_ORGAN_REQ sl_Req{};
+  sl_Req.v_Organ = vl_Off ? ORGAN_NORMAL : ORGAN_HANDSFREE;
+  rtk_SendMsg(kMat, rtk_MakeIdentity(0, PROCESS_HAU), MOBI_HAU_CHANGE_ORGAN_REQ, sl_Req);
+  Page({"Handsfree mode", nullptr, State(!vl_Off)});
+}
+
+void tat71_151ActDeactDeclarationHRsupport(s32) { Page({nullptr, nullptr, "Please use    ", "function 2637 "}); }
+void tat71_157ActDeactEFRsupport(s32) { Page({nullptr, nullptr, "Please use    ", "function 2637 "}); }
+
+void tat71_197ResetEEPROMforSAV(s32) {
+  hfd2_710MCResetFlashSettingsForSAV();
+  Page({nullptr, "RSAV  done.  "});
+}
+
+void tat71_199MAT_SwitchAMRstate(s32) {
+  bool vl_Now = false;
+  Change(BLOCK_SETUP, [&](u8* p) {
+    u32 w = rtk_GetBe32(p + SETUP_FEATURES1) ^ 1u << BIT_AMR;
+    vl_Now = (w >> BIT_AMR & 1) != 0;
+    rtk_PutBe32(p + SETUP_FEATURES1, w);
+    const u8 al_On[4] = {CODEC_H_AMR, CODEC_F_AMR, CODEC_EFR, CODEC_FR};
+    const u8 al_Off[4] = {CODEC_EFR, CODEC_FR, CODEC_NONE, CODEC_FR};
+    std::memcpy(p + SETUP_CODECS, vl_Now ? al_On : al_Off, 4);
+  });
+  if (vl_Now)
+    Page({"AMR-ACTIVATE", "Codec Priority", "1.H_AMR", "2.F_AMR", "3.EFR", "4.FR", "Have to Reboot!"});
+  else
+    Page({"AMR-DEACTIVATE", "Codec Priority", "1.EFR", "2.FR", nullptr, nullptr, "Have to Reboot!"});
+}
+
+// Codec-priority editor: all four 9 shows, a repetition or a value outside
+// 0, 1, 2, 4, 5 (9 allowed after the first) changes nothing.
+void tat71_210SetCodecPriority(u8 p1, u8 p2, u8 p3, u8 p4) {
+  const u8 p[4] = {p1, p2, p3, p4};
+  u8* c = hfd2_30ReadBlockNameInRamImage(BLOCK_SETUP);
+  char al_Lines[4][MAT_LINE_BYTES];
+  auto Show = [&](const char* pp_Title) {
+    for (u8 i = 0; i < 4; ++i)
+      std::snprintf(al_Lines[i], sizeof al_Lines[i], "%u-Prio: %u ", i + 1u, c != nullptr ? c[SETUP_CODECS + i] : 0u);
+    Page({pp_Title, al_Lines[0], al_Lines[1], al_Lines[2], al_Lines[3]});
+  };
+  if (p1 == CODEC_NONE && p2 == CODEC_NONE && p3 == CODEC_NONE && p4 == CODEC_NONE) return Show("VIEW-COD-PRIO ");
+  for (u8 i = 0; i < 4; ++i)
+    for (u8 j = static_cast<u8>(i + 1); j < 4; ++j)
+      if (p[i] == p[j] && (p[i] != CODEC_NONE || i == 0))
+        return Page({nullptr, nullptr, "WRONG SETTINGS", nullptr, "REPETITION !! ", "NO CHANGES    "});
+  for (u8 i = 0; i < 4; ++i) {
+    const bool vl_Codec = p[i] <= 2 || p[i] == CODEC_F_AMR || p[i] == CODEC_H_AMR;
+    if (!vl_Codec && !(i > 0 && p[i] == CODEC_NONE))
+      return Page({nullptr, nullptr, "NOT ALLOWED   ", nullptr, "VALUES 3 6 7 8", "NO CHANGES    "});
+  }
+  if (c == nullptr) return;
+  std::memcpy(c + SETUP_CODECS, p, 4);
+  // The store's block 0x704 holds no bytes: the setup block is saved whole.
+  hfd2_31SaveBlockNameInRamImage(BLOCK_SETUP, c);
+  Show("NEW-COD-PRIO ");
+}
+
+// ---- Serial port, serial IO, RAM dump ----------------------------------------------------------
+
+namespace {
+void SerialMode(u8 vp_Mode) { Change(BLOCK_SERIAL_MODE, [=](u8* p) { p[0] = vp_Mode; }); }
+void SioMode(u16 vp_Bits, bool vp_Masked) {
+  if (vp_Masked) RtkEnterRegion();
+  kid_HwWrite16(SIO_CONFIG, static_cast<u16>((kid_HwRead16(SIO_CONFIG) & ~u16{SIO_MODE_MASK}) | vp_Bits));
+  if (vp_Masked) RtkLeaveRegion();
+}
+}  // namespace
+
+void tat71_166TraceEnable(s32) {
+  dsl1_11DisableDcdOnTx1();
+  kidTraceEnable = 1;
+  SerialMode(0);
+  Page({"Trace enable", "DCD disable"});
+}
+void tat71_167DcdEnable(s32) {
+  kidTraceEnable = 0;
+  dsl1_10EnableDcdOnTx1();
+  SerialMode(1);
+  Page({"DCD enable", "Trace disable"});
+}
+void tat71_168SerialMode(s32) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_SERIAL_MODE);
+  if (p != nullptr && p[0] == 1)
+    Page({"[Current Mode]", "DCD mode"});
+  else
+    Page({"[Current Mode]", "TRACE mode", "IRDA DEBUG"});
+}
+void tat71_169SioTracing(s32) {
+  SioMode(0x00, true);
+  Page({"SIOY TRACING"});
+}
+void tat71_170SioExtBt(s32) {
+  SioMode(0x40, true);
+  Page({"SIOY EXT_BT"});
+}
+void tat71_171SioExtMaster(s32) {
+  SioMode(0x80, true);
+  Page({"SIOY EXT_MASTER"});
+}
+void tat71_172SioExtDai(s32) {
+  SioMode(0xC0, false);
+  DSP9_7CtrlChangeDSPAudioTimeslot(4);
+  Page({"SIOY EXT_DAI"});
+}
+void tat71_173ToggleRamDump(s32) {
+  u8 vl_Now = 0;
+  Change(BLOCK_RAM_DUMP, [&](u8* p) { vl_Now = p[0] = p[0] != 0 ? 0 : 1; });
+  v_din_RamDumpOn = vl_Now;
+  Page({vl_Now != 0 ? "RAM Dump: On" : "RAM Dump: Off"});
+}
+
+// ---- Audio test mode (row 152) ----------------------------------------------------------------
+
+// The flag inverted and saved; when now set, the DSP data file is read
+// into the buffer, saved as its block and the audio manager told a second
+// later. A file error clears the flag again and saves no data.
+void tat71_152AudioTestMode(s32) {
+  u8* pl_Flag = hfd2_30ReadBlockNameInRamImage(BLOCK_AUDIO_TEST);
+  if (pl_Flag == nullptr) return tat71_87DisplayError(TEXT_ERROR);
+  v_din_TAT_AudioOn = pl_Flag[0] != 0 ? 0 : 1;
+  pl_Flag[0] = v_din_TAT_AudioOn;
+  hfd2_31SaveBlockNameInRamImage(BLOCK_AUDIO_TEST, pl_Flag);
+  Page({v_din_TAT_AudioOn != 0 ? "Audio TAT: On" : "Audio TAT: Off"});
+  if (v_din_TAT_AudioOn == 0) return;
+  std::memset(pmem_vbfirm_TFS, 0xFF, AUDIO_TEST_PREFILL);
+  t_gfl_FILE* pl_File = nullptr;
+  s32 vl_Read = 0;
+  bool vl_Ok = TFFS_Fopen(&pl_File, TAT_AUDIO_TEST_FILE, "rb") == TFS_SUCCESS && pl_File != nullptr;
+  if (vl_Ok) {
+    vl_Ok = TFFS_Fread(&pl_File, pmem_vbfirm_TFS, TAT_AUDIO_TEST_BYTES, &vl_Read) == TFS_SUCCESS;
+    TFFS_Fclose(&pl_File);
+  }
+  if (!vl_Ok) {
+    v_din_TAT_AudioOn = 0;
+    pl_Flag[0] = 0;
+    hfd2_31SaveBlockNameInRamImage(BLOCK_AUDIO_TEST, pl_Flag);
+    return;
+  }
+  hfd2_31SaveBlockNameInRamImage(BLOCK_AUDIO_TEST_DATA, pmem_vbfirm_TFS);
+  const t_TimerID vl_Timer = rtk_TimerIdentity(0, PROCESS_HAU, HAU_DATA_TIMER);
+  RtkStopTimer(vl_Timer);
+  RtkStartTimer(vl_Timer, Rtk06_3DetermineTaskNumber(PROCESS_HAU), HAU_DATA_TICKS, RTK_TIMER_ONE_SHOT, 0);
+}

@@ -5,18 +5,26 @@
 #include <cstring>
 
 #include "cyc.h"
+#include "dfd.h"
+#include "din0crash.h"
 #include "din3gd.h"
+#include "din3report.h"
+#include "din5reg.h"
+#include "din7idle.h"
 #include "dpw.h"
 #include "dpwdata.h"
 #include "dsp.h"
 #include "hen.h"
 #include "hfda.h"
 #include "hfdfmm.h"
+#include "heci.h"
+#include "hostreg.h"
 #include "l1s.h"
 #include "rtke.h"
 #include "rtkpool.h"
 #include "tatmain.h"
 #include "tatman.h"
+#include "tipc.h"
 
 u8 v_NumGenDefScreen = 1;
 
@@ -26,7 +34,10 @@ constexpr t_ProcessIdentity kMat = rtk_MakeIdentity(0, PROCESS_MAT);
 enum : u16 { BLOCK_DEFENSES = 0x0E00, TEXT_GD = 35, TEXT_NON_BLOCKING = 22, TEXT_ERASED = 23 };
 enum : u16 { TEXT_SLEEP_ALLOWED = 44, TEXT_SLEEP_FORBIDDEN = 45 };
 enum : u8 { NB_DEFENSES = 15, DEFENSES_PER_PAGE = 6, NB_SOURCES = 32, SOURCES_PER_PAGE = 6, NB_SECTION_NAMES = 31 };
-enum : u32 { GD_NON_BLOCKING_TEST = 0x57476600, SLEEP_FORBIDDEN_BIT = 1u << 12 };
+enum : u32 { GD_NON_BLOCKING_TEST = 0x57476600, GD_BLOCKING_TEST = 0x57476500, SLEEP_FORBIDDEN_BIT = 1u << 12 };
+enum : u16 { BLOCK_SETUP = 0x0700 };
+// Words the crash handler leaves at the top of RAM.
+enum : u32 { RAM_TOP_SYS = 0x17FFFFC, RAM_TOP_FIQ = 0x17FFFF8, RAM_TOP_TASK = 0x17FFFF4 };
 
 // A page of fixed lines in the screen buffer's page 0 (14 characters, "#"
 // for a longer text), sent whole.
@@ -286,5 +297,266 @@ void tat71_137DisplaySWversionAndPack(s32) {
   s.Line(2, "Version:");
   s.Line(4, "HIGH=%.08lX", static_cast<unsigned long>(v_hm_HighProductSoftwareVersion));
   s.Line(5, "LOW=%.08lX", static_cast<unsigned long>(v_hm_ProductSoftwareVersion));
+  s.Send();
+}
+
+// ---- Defences raised on purpose, trace buffers to the PC -------------------------------------
+
+void tat71_101GenBlockingDefense(s32) { din3_0GeneralDefense(DIN_GD_BLOCKING, GD_BLOCKING_TEST); }
+void tat71_104DumpDSPBuffer(s32) { din3_3SendBlockingBufferToPc(10); }
+void tat71_105DumpHWLBuffer(s32) { din3_3SendBlockingBufferToPc(6); }
+void tat71_106DumpL1CBuffer(s32) { din3_3SendBlockingBufferToPc(5); }
+void tat71_107DumpTraceBuffer(s32) { din3_3SendBlockingBufferToPc(7); }
+
+// ---- Calibration, sleep times ---------------------------------------------------------------
+
+namespace {
+void CalibrationPage(const char* pp_Title, u32 vp_Total, u32 vp_L1, u32 vp_Foi, u32 vp_Temp) {
+  Screen s;
+  s.Cut(0, pp_Title);
+  s.Line(2, "Totl: %.08lX", static_cast<unsigned long>(vp_Total));
+  s.Line(3, "L1  : %.08lX", static_cast<unsigned long>(vp_L1));
+  s.Line(4, "FOI : %.08lX", static_cast<unsigned long>(vp_Foi));
+  s.Line(5, "Temp: %.08lX", static_cast<unsigned long>(vp_Temp));
+  s.Send();
+}
+// TDMA frames to minutes.
+double Minutes(u32 vp_Frames) { return vp_Frames / 60000.0 * 4615.0 / 1000.0; }
+void SleepTimes(Screen& s, u8 vp_First, u32 vp_Slept, u32 vp_Requested, u32 vp_Awake) {
+  s.Line(vp_First, "sleep %.2f", Minutes(vp_Slept));
+  s.Line(static_cast<u8>(vp_First + 1), "SMReq %.2f", Minutes(vp_Requested));
+  s.Line(static_cast<u8>(vp_First + 2), "awake %.2f", Minutes(vp_Awake));
+}
+}  // namespace
+
+void tat71_144DisplayCalibrationInfo(s32) {
+  CalibrationPage("Calibr.-Info  ", v_dpw_NbCalibrationOld, v_dpw_CalibrationL1Old, v_dpw_CalibrationFOIOld,
+                  v_dpw_CalibrationTempOld);
+}
+void tat71_191CalibInfoSinceSwitchedOn(s32) {
+  CalibrationPage("Current CAL:  ", v_dpw_NbCalibrationNew, v_dpw_CalibrationL1New, v_dpw_CalibrationFOINew,
+                  v_dpw_CalibrationTempNew);
+}
+void tat71_153DisplaySleepTimeBeforeLastSwitchoff(s32) {
+  Screen s;
+  s.Cut(0, "Sleeptime     ");
+  s.Cut(1, "since SwitchOf");
+  SleepTimes(s, 3, v_dpw_SleptTimeNew, v_dpw_SleepTimeRequestNew, v_dpw_WakedUpTimeNew);
+  s.Send();
+}
+void tat71_162DisplaySleepTimeSinceSwitchOn(s32) {
+  Screen s;
+  s.Cut(0, "Old time      ");
+  SleepTimes(s, 2, v_dpw_SleptTimeOld, v_dpw_SleepTimeRequestOld, v_dpw_WakedUpTimeOld);
+  s.Send();
+}
+void tat71_158DisplayTOIcorrection(s32) {
+  Screen s;
+  s.Cut(0, "L1 Sleep   ");
+  s.Line(2, "TOI N: %ld", static_cast<long>(s_l1s_Dbg.NbToiN));
+  s.Line(3, "TOI P: %ld", static_cast<long>(s_l1s_Dbg.NbToiP));
+  s.Send();
+}
+void tat71_166SleepModeDebug(s32) {
+  Screen s;
+  s.Cut(0, "Sleep mode");
+  s.Cut(1, "Debug:    ");
+  s.Line(2, "Dbg 1: %d", v_dpw_Number10sleep);
+  s.Line(3, "Dbg 2: %d", v_dpw_AVDDSSONBitField);
+  s.Line(4, "Dbg 3: %d", v_dpw_NbCalibrationOld);
+  s.Line(5, "Dbg 4: %d", v_dpw_NbCalibrationOld);
+  s.Send();
+}
+
+// ---- Fixed pages --------------------------------------------------------------------------------
+
+namespace {
+// A page of texts from line vp_First (nullptr leaves a line empty); each
+// text cut to its line.
+void Fixed(u8 vp_First, std::initializer_list<const char*> vp_Lines) {
+  Screen s;
+  u8 l = vp_First;
+  for (const char* t : vp_Lines) {
+    if (t != nullptr) s.Cut(l, t);
+    ++l;
+  }
+  s.Send();
+}
+#define SEP "\x11"
+constexpr const char* k_ForDebugBattery[] = {"For Cmd set   ", "DEBUG" SEP "BATTERY ", "in ci" SEP "hard.opt"};
+constexpr const char* k_SwitchVolt[] = {"CMD: Set SWITCH" SEP, "VOLT" SEP "FREQ" SEP "FTR", "in ci" SEP "hard.opt"};
+}  // namespace
+
+void tat71_145BatteryIconInfo(s32) {
+  Fixed(1, {"Batt Icon Info", k_ForDebugBattery[0], k_ForDebugBattery[1], k_ForDebugBattery[2]});
+}
+void tat71_131TogglePCTraceBatDebug(s32) {
+  Fixed(0, {"Databattery", "CMD: Set HBAT" SEP, "DEBUG" SEP "WITH" SEP "PC", "DEBUG" SEP "BATTERY", "in ci" SEP "hard.opt"});
+}
+void tat71_154StartPermLoopTestIRDA(u32 vp_Rate) {
+  Fixed(0, {"External      ", "looptest      ", vp_Rate == 9600 ? "9600 bps      " : "115200 bps    ", "not available ",
+            "in QUORV2!    "});
+}
+void tat71_149StartPermLoopTest9600(s32) { tat71_154StartPermLoopTestIRDA(9600); }
+void tat71_155StartPermLoopTest115200(s32) { tat71_154StartPermLoopTestIRDA(115200); }
+void tat71_152SetZerotoLowBatteryLevel(s32) {
+  Fixed(0, {"BVMC Reg value", "Set BVMC      ", "to 00H        ", k_ForDebugBattery[0], k_ForDebugBattery[1],
+            k_ForDebugBattery[2]});
+}
+void tat71_156DisplayTurnonTime(s32) {
+  Fixed(0, {"Time ON       ", nullptr, nullptr, k_ForDebugBattery[0], k_ForDebugBattery[1], k_ForDebugBattery[2]});
+}
+void tat71_160ToggleVoltageFreqSwitch(s32) {
+  Fixed(0, {"Voltage/Freq", nullptr, k_SwitchVolt[0], k_SwitchVolt[1], k_SwitchVolt[2]});
+}
+void tat71_161ToggleVoltageSwitch(s32) {
+  Fixed(0, {"Voltage     ", nullptr, k_SwitchVolt[0], k_SwitchVolt[1], k_SwitchVolt[2]});
+}
+void tat71_129ActDeactiCallFailureCause(s32) {
+  Fixed(0, {"Call failed", "mode:      ", nullptr, "COMMAND    ", "NOT        ", "IMPLEMENTED"});
+}
+void tat71_130ReasonChargeStopping(s32) {
+  Fixed(0, {"End of charge", nullptr, k_ForDebugBattery[0], k_ForDebugBattery[1], k_ForDebugBattery[2]});
+}
+// Saves the setup block unchanged.
+void tat71_169TogglePermRegisterBeep(s32) {
+  if (u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_SETUP)) hfd2_31SaveBlockNameInRamImage(BLOCK_SETUP, p);
+  Fixed(0, {"Permanent     ", "Registration  ", "Beep:         ", nullptr, "NOT YET    ", "IMPLEMENTED"});
+}
+void tat71_170DisplayBatteryInfo(s32) {
+  Fixed(2, {k_ForDebugBattery[0], k_ForDebugBattery[1], k_ForDebugBattery[2]});
+}
+void tat71_188DisplayTimesInL1Mode(s32) {
+  Fixed(0, {"Time in L1", nullptr, k_SwitchVolt[0], k_SwitchVolt[1], k_SwitchVolt[2]});
+}
+void tat71_193EvacuateSPYtrace(s32) {
+  Fixed(0, {"Dump of      ", "SPY trace:   ", nullptr, "CMD: Set SWITCH" SEP, "RTKE" SEP "TRACE  ", "in ci" SEP "hard.opt"});
+}
+
+// Rows 162 to 165: their page with the answer code; the parameter is not used.
+namespace {
+void DspPage(const char* pp_Title, bool vp_Eotd) {
+  Screen s;
+  s.Cut(0, pp_Title);
+  s.Cut(2, "CMD: Set        ");
+  if (vp_Eotd) {
+    s.Cut(3, "EOTD" SEP "FTR");
+    s.Cut(4, "in ci" SEP "hard.opt");
+  } else {
+    s.Cut(3, "DSP" SEP "MT" SEP "CV11" SEP);
+    s.Cut(4, "MIC" SEP "HDW");
+    s.Cut(5, "in ci" SEP "hard.opt");
+  }
+  tat71_91ClrScreenBuffer(1);
+  tat71_79DisplayStringWithCNF(a_mat_DisplayScreen, MAT_PAGE_BYTES);
+}
+}  // namespace
+void tat71_205DSPGeneralPurposeWrite(s32) { DspPage("DSP write     ", false); }
+void tat71_206DSPGeneralPurposeRead(s32) { DspPage("DSP read      ", false); }
+void tat71_207TriggerEOTD(s32) { DspPage("Trigger EOTD  ", true); }
+void tat71_208SCHresync(s32) { DspPage("SCH resync.   ", false); }
+#undef SEP
+
+// ---- Version texts ------------------------------------------------------------------------
+
+const char* const a_MAT_FTATestApprovalVersion[4] = {" S/W Version", "FW 01.00", " H/W Version", "HW 1"};
+
+namespace {
+// Packed lines into a 105-byte page; a line that would not fit is left out.
+class Packed {
+ public:
+  void Add(const char* pp_Format, ...) __attribute__((format(printf, 2, 3))) {
+    char al_Text[MAT_PAGE_BYTES];
+    va_list vl_Args;
+    va_start(vl_Args, pp_Format);
+    const int n = std::vsnprintf(al_Text, sizeof al_Text, pp_Format, vl_Args);
+    va_end(vl_Args);
+    if (n < 0 || v_Length + n + 1 > MAT_PAGE_BYTES) return;
+    std::memcpy(a_Text + v_Length, al_Text, static_cast<size_t>(n) + 1);
+    v_Length = static_cast<u16>(v_Length + n + 1);
+  }
+  char a_Text[MAT_PAGE_BYTES] = {};
+  u16 v_Length = 0;
+};
+// The production section's hardware versions (9 characters each).
+void HwVersions(char (&rp_First)[10], char (&rp_Second)[10]) {
+  rp_First[0] = rp_Second[0] = 0;
+  if (const u8* p = hfd2_81ReadSlaveHWVersion()) {
+    std::snprintf(rp_First, sizeof rp_First, "%.*s", 9, reinterpret_cast<const char*>(p));
+    std::snprintf(rp_Second, sizeof rp_Second, "%.*s", 9, reinterpret_cast<const char*>(p + 9));
+  }
+}
+}  // namespace
+
+void tat71_33DisplayDevelopSWV(s32) {
+  char al_Hw1[10], al_Hw2[10];
+  HwVersions(al_Hw1, al_Hw2);
+  Packed p;
+  p.Add(" HW: %s", al_Hw1);
+  p.Add(" SW:%s", a_MAT_Version[1]);
+  p.Add(" %s", a_MAT_Version[2]);
+  p.Add(" %s", a_MAT_Version[3]);
+  p.Add(" %s", a_MAT_Version[4]);
+  p.Add(" DSP F/W : %d", GetDSPFWMVersion());
+  p.Add(" Rad:%c Bat:%c", hfd2_80IsCalSectionDefaultValue(3) ? 'O' : 'X', hfd2_80IsCalSectionDefaultValue(4) ? 'O' : 'X');
+  tat71_86DisplayString(p.a_Text, MAT_PAGE_BYTES);
+}
+void tat71_97DisplayFTATestApprovalVersion(s32) {
+  Packed p;
+  for (const char* t : a_MAT_FTATestApprovalVersion) p.Add(" %s", t);
+  tat71_86DisplayString(p.a_Text, p.v_Length);
+}
+void tat71_98DisplayDevelopHWV(s32) {
+  char al_Hw1[10], al_Hw2[10];
+  HwVersions(al_Hw1, al_Hw2);
+  Packed p;
+  p.Add(" H/W Version");
+  p.Add(" %s", al_Hw1);
+  p.Add(" %s", al_Hw2);
+  tat71_86DisplayString(p.a_Text, p.v_Length);
+}
+void tat71_100DisplayHWV(s32) {
+  Packed p;
+  p.Add(" %s", a_MAT_FTATestApprovalVersion[2]);
+  p.Add(" %s", a_MAT_FTATestApprovalVersion[3]);
+  tat71_86DisplayString(p.a_Text, p.v_Length);
+}
+
+// ---- Crash records ------------------------------------------------------------------------
+
+// 1: the count and the three newest records; 2: the count cleared; 3 the
+// words saved at the top of RAM.
+void tat71_99DisplayStack(u8 vp_Mode) {
+  Screen s;
+  if (vp_Mode == 1) {
+    u32 al_Words[DIN_CRASH_RECORD_WORDS];
+    u32 vl_Count = 0;
+    din0_ReadCrashRecord(0, al_Words, &vl_Count);
+    if (vl_Count == 0xFFFFFFFFu || vl_Count > DIN_CRASH_MAX_RECORDS) vl_Count = 0;
+    s.Line(0, "Error %02u/99", static_cast<unsigned>(vl_Count));
+    u8 l = 1;
+    for (u32 i = vl_Count; i > 0 && vl_Count - i < 3; --i) {
+      if (!din0_ReadCrashRecord(i, al_Words, &vl_Count)) break;
+      if (al_Words[2] == 0xFFFFFFFFu)
+        s.Line(l++, "%02u: watchdog", static_cast<unsigned>(i));
+      else
+        s.Line(l++, "%02u: 0x%08X", static_cast<unsigned>(i), static_cast<unsigned>(al_Words[2]));
+      s.Line(l++, "%02u/%02u/%02u %02u:%02u", al_Words[1] >> 8 & 0xFF, al_Words[1] >> 16 & 0xFF,
+             al_Words[1] >> 24 & 0xFF, al_Words[1] & 0xFF, al_Words[0] >> 24 & 0xFF);
+    }
+  } else if (vp_Mode == 2) {
+    static constexpr u8 k_Zero[4] = {};
+    dfd0_1WriteDataFlash(DIN_FLASH_CRASH_RECORDS, k_Zero, 2);
+    s.Cut(0, "Reset the number of error");
+  } else if (vp_Mode == 3) {
+    // Big-endian words of the bus (0 where nothing answers).
+    auto Word = [](u32 a) -> unsigned {
+      if (!hostbus_Mapped(a, a + 3)) return 0;
+      return static_cast<unsigned>(hostbus_Read16(a)) << 16 | hostbus_Read16(a + 2);
+    };
+    s.Line(0, "SYS:0x%08X", Word(RAM_TOP_SYS));
+    s.Line(1, "FIQ:0x%08X", Word(RAM_TOP_FIQ));
+    s.Line(2, "TSK:0x%08X", Word(RAM_TOP_TASK));
+  }
   s.Send();
 }

@@ -188,6 +188,30 @@ void tat71_115DisplayCellAct(s32 vp_Page);
 void tat71_133DisplaySchFchBcchKO(s32 vp_Page);
 void tat71_134DisplaySchFchBcchOK(s32 vp_Page);
 void tat71_159DisplayPhaseNoOfSIM(s32 vp_Param);
+void tat71_73DisplayStateTask(s32 vp_Param);
+void tat71_DisplayAuthInfo(s32 vp_Param);
+void tat71_75DisplayVocinfo(s32 vp_Param);
+void tat71_119DisplayL1AFCinfo(s32 vp_Param);
+void tat71_121DisplayL1DbgData(s32 vp_Page);
+void tat71_122DisplayH0Data(s32 vp_Param);
+void tat71_124DisplayDtchState(s32 vp_Param);
+void tat71_125DisplayRacNmo(s32 vp_Param);
+void tat71_132DisplayGenL1DbgVar(s32 vp_Page);
+void tat71_138DisplayKCGPRSeeprom(s32 vp_Param);
+void tat71_139DisplayLOCIGPRSeeprom(s32 vp_Param);
+void tat71_171DisplayAudioChannel(s32 vp_Param);
+void tat71_179DisplayL1DebugData1(s32 vp_Param);
+void tat71_180DisplayL1DebugData2(s32 vp_Param);
+void tat71_181DisplayL1DebugData3(s32 vp_Param);
+void tat71_182DisplayAccessoryRecognized(s32 vp_Param);
+void tat71_194DisplayL1DebugData4(s32 vp_Half);
+void tat71_195DisplayL1DebugData5(s32 vp_Half);
+void tat71_196DisplayL1DebugData6(s32 vp_Part);
+// Debug screen of the master processor (big-endian record), filled by
+// tat71_76DebugScreenInfo, which then tells the processor link (its MOBI_TIPC_DBGSCREEN_CNF).
+enum : u16 { TAT_DBG_SCREEN_BYTES = 136 };
+enum : t_OperationType { MATMAN_TIPC_DBGSCREEN_CNF = 0x5719 };
+extern u8 s_SlaveDebugScreen[TAT_DBG_SCREEN_BYTES];
 
 // ---- Settings and resets -----------------------------------------------------------
 
@@ -215,6 +239,45 @@ void tat71_404MulmiResEEPsection(s32 vp_Param);
 void tat71_350MmsResEEPsection(s32 vp_Param);
 void tat71_351ConnResEEPsection(s32 vp_Param);
 void tat71_352PhoneLockResEEPsection(s32 vp_Param);
+void tat71_148EnaDisCopycat(s32 vp_Param);
+void tat71_135ActDeactiL1C2Gtrace(s32 vp_Param);
+void tat71_141MAT_RLCaskOpenEndedTBF(s32 vp_Param);
+void tat71_172ActDeactDCSsupport(s32 vp_Param);
+void tat71_174ActDeactDeclEGSM(s32 vp_Param);
+void tat71_177ActDeactDeclGSM(s32 vp_Param);
+void tat71_186ToggleBaererForSMS(s32 vp_Param);
+void tat71_192ActDeactAVDDSSmanagement(s32 vp_Param);
+void tat71_116ModifyCRTP(s32 vp_Param);
+void tat71_211ToggleAutoAnswer(s32 vp_Param);
+// Rows 54 and 59: the class request to the network supervisor; the page
+// comes with its answer (tat71_123SwitchClassAnswer), an error page with
+// its refusal.
+enum : t_OperationType { TAT_NET_SWITCH_CLASS_REQ = 0x2C58 };
+extern u8 v_tatman_PendingAttachText;  // result text of the request sent, 0 none
+void tat71_123AtchDtchCmmd(s32 vp_Param);
+void tat71_128GSMAtchDtchCmmd(s32 vp_Param);
+const t_OperationDescriptor* tat71_123SwitchClassAnswer(t_RtkObject* pp_Object);
+void tat71_147ClassGPRSswitching(s32 vp_Param);
+void tat71_150ToggleHandsfreeMode(s32 vp_Param);
+void tat71_151ActDeactDeclarationHRsupport(s32 vp_Param);
+void tat71_157ActDeactEFRsupport(s32 vp_Param);
+void tat71_197ResetEEPROMforSAV(s32 vp_Param);
+void tat71_199MAT_SwitchAMRstate(s32 vp_Param);
+void tat71_210SetCodecPriority(u8 p1, u8 p2, u8 p3, u8 p4);
+void tat71_166TraceEnable(s32 vp_Param);
+void tat71_167DcdEnable(s32 vp_Param);
+void tat71_168SerialMode(s32 vp_Param);
+void tat71_169SioTracing(s32 vp_Param);
+void tat71_170SioExtBt(s32 vp_Param);
+void tat71_171SioExtMaster(s32 vp_Param);
+void tat71_172SioExtDai(s32 vp_Param);
+void tat71_173ToggleRamDump(s32 vp_Param);
+// Audio test mode: the flag of block 0xF9B and the DSP data of the file.
+enum : u16 { TAT_AUDIO_TEST_BYTES = 6152 };
+#define TAT_AUDIO_TEST_FILE "/app/audio_test/dsp.kkk"
+extern u8 v_din_TAT_AudioOn;
+extern u8 pmem_vbfirm_TFS[TAT_AUDIO_TEST_BYTES];
+void tat71_152AudioTestMode(s32 vp_Param);
 
 // ---- Debug, power-saving and version pages ----------------------------------------
 
@@ -237,6 +300,45 @@ void tat71_167SleepModeDelta(s32 vp_Param);
 void tat71_168UpdateVarDebugL1CandDPWS(s32 vp_Param);
 void tat71_185DisplaySleepStatus(s32 vp_Param);
 void tat71_137DisplaySWversionAndPack(s32 vp_Param);
+void tat71_101GenBlockingDefense(s32 vp_Param);
+void tat71_104DumpDSPBuffer(s32 vp_Param);
+void tat71_105DumpHWLBuffer(s32 vp_Param);
+void tat71_106DumpL1CBuffer(s32 vp_Param);
+void tat71_107DumpTraceBuffer(s32 vp_Param);
+void tat71_144DisplayCalibrationInfo(s32 vp_Param);
+void tat71_191CalibInfoSinceSwitchedOn(s32 vp_Param);
+void tat71_153DisplaySleepTimeBeforeLastSwitchoff(s32 vp_Param);
+void tat71_162DisplaySleepTimeSinceSwitchOn(s32 vp_Param);
+void tat71_158DisplayTOIcorrection(s32 vp_Param);
+void tat71_166SleepModeDebug(s32 vp_Param);
+void tat71_145BatteryIconInfo(s32 vp_Param);
+void tat71_131TogglePCTraceBatDebug(s32 vp_Param);
+void tat71_154StartPermLoopTestIRDA(u32 vp_Rate);
+void tat71_149StartPermLoopTest9600(s32 vp_Param);
+void tat71_155StartPermLoopTest115200(s32 vp_Param);
+void tat71_152SetZerotoLowBatteryLevel(s32 vp_Param);
+void tat71_156DisplayTurnonTime(s32 vp_Param);
+void tat71_160ToggleVoltageFreqSwitch(s32 vp_Param);
+void tat71_161ToggleVoltageSwitch(s32 vp_Param);
+void tat71_129ActDeactiCallFailureCause(s32 vp_Param);
+void tat71_130ReasonChargeStopping(s32 vp_Param);
+void tat71_169TogglePermRegisterBeep(s32 vp_Param);
+void tat71_170DisplayBatteryInfo(s32 vp_Param);
+void tat71_188DisplayTimesInL1Mode(s32 vp_Param);
+void tat71_193EvacuateSPYtrace(s32 vp_Param);
+void tat71_205DSPGeneralPurposeWrite(s32 vp_Param);
+void tat71_206DSPGeneralPurposeRead(s32 vp_Param);
+void tat71_207TriggerEOTD(s32 vp_Param);
+void tat71_208SCHresync(s32 vp_Param);
+// Version texts: software title, approval version, hardware title, revision.
+extern const char* const a_MAT_FTATestApprovalVersion[4];
+void tat71_33DisplayDevelopSWV(s32 vp_Param);
+void tat71_97DisplayFTATestApprovalVersion(s32 vp_Param);
+void tat71_98DisplayDevelopHWV(s32 vp_Param);
+void tat71_100DisplayHWV(s32 vp_Param);
+// Crash records: 1 the count and the newest three, 2 the count cleared, 3
+// the words saved at the top of RAM.
+void tat71_99DisplayStack(u8 vp_Mode);
 
 // ---- Access level ----------------------------------------------------------------
 

@@ -3,13 +3,17 @@
 // page's rows through the text screen to the display driver's place), a
 // refresh of the RX-level page (MAT from the refresh request to the page
 // taken by the MMI's place), and the information pages' getters and
-// formatting without sending. The benchmark runs in task 0.
+// formatting without sending, and the MMI's engineering module taking a
+// page and drawing it. The benchmark runs in task 0.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <initializer_list>
 
+#include "ed.h"
+#include "ed2scr.h"
 #include "hkbd.h"
+#include "look.h"
 #include "matkdt.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -127,6 +131,37 @@ void BM_PageGetters(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageGetters)->Unit(benchmark::kNanosecond);
+
+// The MMI's part of a refreshed page: the page message taken, its lines
+// put in the edit buffer and drawn, the page area sent to the display
+// driver (a recorder here). With BM_RxLevelRefresh: timer to drawn screen.
+void BM_MatPageDrawn(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) {
+    state.SkipWithError("kernel");
+    return;
+  }
+  gs_InterfaceLookSg.s_EditBuffer = {};  // entries of an earlier run's pools
+  rtktest_HostFunction(PROCESS_HSC, Drop);
+  SpawnFor({PROCESS_HSC});
+  auto* m = rtk_NewMsg<t_tatman_ActionOvr_Cnf>();
+  if (m == nullptr) {
+    state.SkipWithError("pool");
+    return;
+  }
+  m->v_BuffLength = MAT_PAGE_BYTES;
+  for (u8 l = 0; l < MAT_PAGE_LINES; ++l) std::memcpy(m->a_DispParam + l * MAT_LINE_BYTES, "0871 -60 20 020", 14);
+  const t_mcc k_Take{MCC_IP, SG_ED, ED_IP_MAT_PAGE, 0, 0, nullptr, 0};
+  const t_mcc k_Lines{MCC_TASK, SG_ED, 3, 0, 0, nullptr, 0};
+  const t_mcc k_Draw{MCC_TASK, SG_ED, edscr::ED_TASK_PAGE_LINES, 0, 0, nullptr, 0};
+  for (auto _ : state) {
+    ed0_3ip(rtk_PtrToU32(m), &k_Take);
+    ed0_5task(&k_Lines);
+    ed0_5task(&k_Draw);
+  }
+  if (ga_DispParam[0] != '0') state.SkipWithError("page not taken");
+  RtkReleaseMemory(m);
+}
+BENCHMARK(BM_MatPageDrawn)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

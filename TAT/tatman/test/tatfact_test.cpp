@@ -4,13 +4,21 @@
 // values of the stores and the layers, with RR not camped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ed.h"
 #include "hfda.h"
+#include "hau.h"
+#include "hostbus.h"
+#include "tipc.h"
+#include "trace.h"
+#include "hen.h"
 #include "hfdfmm.h"
+#include "mm.h"
+#include "spn0int.h"
 #include "dpw.h"
 #include "cyc.h"
 #include "l1s.h"
@@ -18,6 +26,7 @@
 #include "l3proctest.h"
 #include "mateng.h"
 #include "rtke.h"
+#include "rrm0int.h"
 #include "rtkmsgtest.h"
 #include "tatman.h"
 #include "tattop.h"
@@ -47,8 +56,11 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_FMM},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPM},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MEA},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TIPC},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPN},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HAU},
 };
-const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 7};
+const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 10};
 
 u16 Be16At(const Bytes& b, size_t o) { return static_cast<u16>(b[o] << 8 | b[o + 1]); }
 
@@ -62,7 +74,8 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelGSM = 5;
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
-    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA})
+    for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA,
+                 PROCESS_TIPC, PROCESS_SPN, PROCESS_HAU})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -554,6 +567,392 @@ TEST_F(Factory, SectionStatusAndDefenceList) {
       EXPECT_EQ(l, (std::vector<std::string>(7, "")));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Layer-1 counter pages: each row and page puts its counters on its lines.
+TEST_F(Factory, LayerOneCounterPages) {
+  s_l1s_Dbg = {};
+  s_l1s_Dbg.BsPaMfrms = 5, s_l1s_Dbg.NbRlt = 7, s_l1s_Dbg.AHO = 3, s_l1s_Dbg.NbTch = 11;
+  s_l1s_Dbg.Dbg1 = -1, s_l1s_Dbg.Dbg6 = 0x1234;
+  s_l1s_Dbg.NbDsc = 9, s_l1s_Dbg.NcMode = 2, s_l1s_Dbg.NbUlFix = 4;
+  s_l1s_Dbg.DlAllocatedTN = 0xAB, s_l1s_Dbg.UlDlControlTN = 12;
+  s_l1s_Dbg.NbReadNearBcchReq = 8, s_l1s_Dbg.NbDlSingleBlockReq = 6, s_l1s_Dbg.NbPackTestModeReq = 1;
+  s_l1s_AfcDisplay = {-12, 40, 3, -7};
+  struct Case {
+    u16 row;
+    const char* param;
+    u8 line;
+    const char* text;
+  };
+  const Case k_Cases[] = {
+      {50, "", 0, "L1 AFC:"},         {50, "", 2, "DeltaF -12"},       {50, "", 5, "CumFoi -7"},
+      {52, "1", 1, "BsPaMfrms 5"},    {52, "2", 2, "RLT 7"},           {53, "", 1, "Async HO 3"},
+      {53, "", 5, "TCH 11"},          {82, "1", 1, "Dbg1: FFFFFFFF"},  {82, "2", 4, "Dbg6: 00001234"},
+      {105, "", 5, "PiDsc 9"},        {106, "", 4, "NcMode 2"},        {107, "", 4, "UlFix 4"},
+      {120, "1", 3, "DlAllocTN AB"},  {120, "2", 4, "UlDlCtrTN 12"},   {121, "1", 5, "ReadNearB 8"},
+      {121, "2", 5, "DlSingBloc 6"},  {122, "3", 4, "PckTstMod 1"},    {122, "1", 0, "L1P7"},
+  };
+  for (const Case& c : k_Cases) {
+    Run(c.row, c.param);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line], c.text) << c.row << " " << c.param;
+  }
+}
+
+TEST_F(Factory, AudioAccessoryAndNetworkPages) {
+  struct Case {
+    u16 row;
+    u8 organ;
+    u32 accessories;
+    u8 gprs_state, nmo;
+    u8 line;
+    const char* text;
+  };
+  const Case k_Cases[] = {
+      {97, 2, 0, 0, 0, 2, "Mobile Normal"},     {97, 11, 0, 0, 0, 2, "Unknown"},
+      {108, 0, 0, 0, 0, 2, "nothing"},          {108, 0, 1u | 1u << 19, 0, 0, 2, "Charger"},
+      {108, 0, 1u | 1u << 19, 0, 0, 3, ""},     {108, 0, 1u | 1u << 19, 0, 0, 4, "Vibrator"},
+      {56, 0, 0, 0, 0, 2, "NMO 1"},             {56, 0, 0, 0, 255, 2, "NMO 255"},
+      {30, 5, 0, 0, 0, 0, "C05 D"},
+  };
+  for (const Case& c : k_Cases) {
+    v_hau_CurrentOrgan = c.organ;
+    v_hen_AccessoryPlugged = c.accessories;
+    v_rrm_NMO = c.nmo;
+    Run(c.row);
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line].rfind(c.text, 0), 0u) << c.row << " " << l[c.line];
+  }
+  v_hen_AccessoryPlugged = 0;
+  for (u8 st : {6, 5}) {
+    v_spn_CurrGprsState = st;
+    Run(55);
+    EXPECT_EQ(Page()[0], st > 5 ? "GPRS Attached" : "GPRS Detached");
+  }
+  v_spn_CurrGprsState = 0;
+}
+
+TEST_F(Factory, GprsKeyBlocksAndAuthentication) {
+  u8* kc = hfd2_30ReadBlockNameInRamImage(0x1604);
+  ASSERT_NE(kc, nullptr);
+  for (u8 i = 0; i < 9; ++i) kc[i] = static_cast<u8>(0x11 * i);
+  Run(86);
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "KCGPRS:");
+  EXPECT_EQ(l[2], "00 11 22 33 44");
+  EXPECT_EQ(l[3], "55 66 77 88");
+  EXPECT_EQ(l[4], "");
+
+  // The last authentication names the page: circuit-switched, GPRS, none.
+  v_mma_tat_WhereAuthFailureComeFrom = 1;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[0], mma99_05DisplayString(1));
+  EXPECT_EQ(l[1].rfind("CRand:    ", 0), 0u) << l[1];
+  EXPECT_EQ(l[4].rfind("Sres: ", 0), 0u) << l[4];
+  EXPECT_EQ(l[4].size(), 14u);
+  v_mma_tat_WhereAuthFailureComeFrom = 2;
+  v_mma_tat_Gmm_Rand_Requested = 0;
+  v_mma_tat_gmm_SentAcRefNumber = 0xA;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[2], "A&C: a");
+  v_mma_tat_Gmm_Rand_Requested = 1;
+  Run(29);
+  l = Fixed();
+  EXPECT_EQ(l[2].rfind("GRand:    ", 0), 0u) << l[2];
+  EXPECT_EQ(l[6], "A&C: a");
+  v_mma_tat_WhereAuthFailureComeFrom = 0;
+  v_mma_tat_Gmm_Rand_Requested = 0;
+  Run(29);
+  EXPECT_EQ(Fixed()[0], mma99_05DisplayString(3));
+}
+
+// The debug screen for the master: RR and layer 1 without a cell, then the
+// confirmation to the processor link.
+TEST_F(Factory, DebugScreenRecord) {
+  std::memset(s_SlaveDebugScreen, 0xEE, sizeof s_SlaveDebugScreen);
+  got.clear();
+  tat71_76DebugScreenInfo();
+  rtktest_RunFor(1'000'000);
+  ASSERT_EQ(To(PROCESS_TIPC).size(), 1u);
+  EXPECT_EQ(To(PROCESS_TIPC)[0].op, MATMAN_TIPC_DBGSCREEN_CNF);
+  const u8* s = s_SlaveDebugScreen;
+  EXPECT_EQ(s[0] << 8 | s[1], 0x7FFF);          // RR's 65535 without bit 15
+  EXPECT_EQ(s[13], 0);                          // no neighbours
+  EXPECT_EQ(s[118] << 8 | s[119], 9999);        // no layer-1 serving channel
+  EXPECT_EQ(s[117], 0);
+  EXPECT_EQ(s[130], 15);                        // hopping and ciphering outside mode D
+  EXPECT_EQ(s[131], 15);
+  EXPECT_EQ(s[121], 99);
+  EXPECT_EQ(s[14], 0xEE);                       // gaps not written
+  EXPECT_EQ(s[79], 0xEE);
+  EXPECT_EQ(s[133], 0xEE);
+  const s32 c1 = static_cast<s32>(static_cast<u32>(s[4]) << 24 | s[5] << 16 | s[6] << 8 | s[7]);
+  EXPECT_GE(c1, -99);
+  EXPECT_LE(c1, 999);
+}
+
+}  // namespace
+
+namespace {
+
+// Each toggle inverts its bit, saves its block and shows the new state.
+TEST_F(Factory, TogglesInvertTheirBitAndShowTheNewState) {
+  struct Case {
+    u16 row;
+    u16 block, at;
+    u8 bit;
+    bool native;
+    const char* title;
+    u8 state_line;
+  };
+  const Case k_Cases[] = {
+      {64, 0x0700, 12, 8, false, "Copycat", 2},      {83, 0x0700, 8, 2, false, "L1C2G trace", 2},
+      {89, 0x1600, 8, 0, false, "RLC allways", 2},   {98, 0x0700, 12, 15, false, "DCS support", 2},
+      {100, 0x0700, 12, 14, false, "EGSM", 2},       {103, 0x0700, 12, 13, false, "GSM", 2},
+      {112, 0x1500, 8, 1, true, "SMS Bearer CS", 2}, {118, 0x0700, 8, 0, false, "AVDDSS", 4},
+  };
+  for (const Case& c : k_Cases) {
+    u8* b = hfd2_30ReadBlockNameInRamImage(c.block);
+    ASSERT_NE(b, nullptr) << c.row;
+    auto Bit = [&] {
+      u32 w;
+      std::memcpy(&w, b + c.at, 4);
+      if (!c.native) w = rtk_GetBe32(b + c.at);
+      return (w >> c.bit & 1) != 0;
+    };
+    const bool vl_Before = Bit();
+    const Bytes vl_Image(b, b + c.at + 4);
+    for (int i = 0; i < 2; ++i) {
+      Run(c.row);
+      const std::vector<std::string> l = Fixed();
+      EXPECT_EQ(l[0], c.title) << c.row;
+      EXPECT_EQ(Bit(), i == 0 ? !vl_Before : vl_Before) << c.row;
+      EXPECT_EQ(l[c.state_line], Bit() ? "ACTIVATED" : "DEACTIVATED") << c.row;
+    }
+    EXPECT_EQ(Bytes(b, b + c.at + 4), vl_Image) << c.row << ": other bits unchanged";
+  }
+}
+
+TEST_F(Factory, CrtpAutoAnswerAmrAndCodecEditor) {
+  u8* crtp = hfd2_30ReadBlockNameInRamImage(0x0F51);
+  u8* answer = hfd2_30ReadBlockNameInRamImage(0x0F0A);
+  u8* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
+  ASSERT_TRUE(crtp && answer && setup);
+  crtp[0] = 7;  // not 1: switched on
+  Run(46);
+  EXPECT_EQ(Page()[0], "CRTP ON");
+  EXPECT_EQ(crtp[0], 1);
+  EXPECT_EQ(v_hee_CRTP_SleepMode, 1);
+  Run(46);
+  EXPECT_EQ(Page()[0], "CRTP OFF");
+  rtk_PutBe32(answer, 0xF0u | 3u);
+  Run(47);
+  EXPECT_EQ(Page()[0], "AutoAnswer ON");
+  EXPECT_EQ(rtk_GetBe32(answer), 0xF1u);
+  Run(47);
+  EXPECT_EQ(Page()[0], "AutoAnswer OFF");
+  EXPECT_EQ(rtk_GetBe32(answer), 0xF0u);
+
+  rtk_PutBe32(setup + 8, 0);
+  Run(125);
+  std::vector<std::string> l = Fixed();
+  EXPECT_EQ(l[0], "AMR-ACTIVATE");
+  EXPECT_EQ(l[6], "Have to Reboot");  // cut to its line
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{5, 4, 2, 0}));
+  EXPECT_EQ(rtk_GetBe32(setup + 8) >> 20 & 1, 1u);
+  Run(125);
+  EXPECT_EQ(Fixed()[0], "AMR-DEACTIVATE");
+  EXPECT_EQ(Bytes(setup + 48, setup + 52), (Bytes{2, 0, 9, 0}));
+
+  struct Case {
+    u8 p[4];
+    u8 line;
+    const char* text;
+    Bytes stored;
+  };
+  const Case k_Cases[] = {
+      {{9, 9, 9, 9}, 0, "VIEW-COD-PRIO", {2, 0, 9, 0}},
+      {{2, 2, 9, 9}, 2, "WRONG SETTINGS", {2, 0, 9, 0}},
+      {{9, 0, 2, 4}, 2, "NOT ALLOWED", {2, 0, 9, 0}},
+      {{5, 3, 2, 0}, 4, "VALUES 3 6 7 8", {2, 0, 9, 0}},
+      {{5, 4, 9, 9}, 0, "NEW-COD-PRIO", {5, 4, 9, 9}},
+  };
+  for (const Case& c : k_Cases) {
+    got.clear();
+    tat71_210SetCodecPriority(c.p[0], c.p[1], c.p[2], c.p[3]);
+    rtktest_RunFor(1'000'000);
+    l = Fixed();
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[c.line], c.text) << int(c.p[0]) << int(c.p[1]);
+    EXPECT_EQ(Bytes(setup + 48, setup + 52), c.stored);
+  }
+  EXPECT_EQ(Fixed()[1], "1-Prio: 5");
+}
+
+// Attach and detach: the page comes with the supervisor's answer.
+TEST_F(Factory, ClassRequestsShowTheirPageOnTheAnswer) {
+  struct Case {
+    u16 row;
+    u8 gprs_state;
+    u8 asked;
+    t_OperationType answer;
+    const char* page;
+  };
+  const Case k_Cases[] = {
+      {54, 6, 2, 0x2C59, "GPRS Attached"}, {54, 3, 0, 0x2C59, "GPRS Detached"},
+      {59, 0, 2, 0x2C59, "Class B"},       {54, 6, 2, 0x2C5A, "!!! ERROR !!! "},
+  };
+  for (const Case& c : k_Cases) {
+    v_spn_CurrGprsState = c.gprs_state;
+    Run(c.row);
+    ASSERT_EQ(To(PROCESS_SPN).size(), 1u) << c.row;
+    EXPECT_EQ(To(PROCESS_SPN)[0].op, 0x2C58);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg.size(), 16u);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg[12], c.asked);
+    EXPECT_EQ(To(PROCESS_SPN)[0].msg[13], 0);
+    EXPECT_TRUE(To(PROCESS_MMI).empty()) << "nothing before the answer";
+    got.clear();
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_MAT), c.answer);
+    rtktest_RunFor(1'000'000);
+    const std::vector<std::string> p = Page();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(c.answer == 0x2C59 ? p[0] : p[1], c.page);
+    got.clear();  // a second answer shows nothing
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPN), rtk_MakeIdentity(0, PROCESS_MAT), c.answer);
+    rtktest_RunFor(1'000'000);
+    EXPECT_TRUE(To(PROCESS_MMI).empty());
+  }
+  v_spn_CurrGprsState = 0;
+  v_hau_CurrentOrgan = 15;
+  Run(66);
+  ASSERT_EQ(To(PROCESS_HAU).size(), 1u);
+  EXPECT_EQ(To(PROCESS_HAU)[0].msg[9], 2);
+  EXPECT_EQ(Fixed()[2], "DEACTIVATED");
+  v_hau_CurrentOrgan = 2;
+}
+
+// Serial port, serial IO and the RAM dump flag.
+u8 g_Sys[0x100];
+const t_hostbus_Device kSysCtl{"sysctl", [](u32 a) { return g_Sys[a & 0xFF]; }, [](u32 a, u8 v) { g_Sys[a & 0xFF] = v; },
+                               nullptr, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(Factory, SerialPortSerialIoAndRamDump) {
+  u8* mode = hfd2_30ReadBlockNameInRamImage(0x0F79);
+  u8* dump = hfd2_30ReadBlockNameInRamImage(0x0F7B);
+  ASSERT_TRUE(mode && dump);
+  Run(166);
+  EXPECT_EQ(Fixed()[0], "Trace enable");
+  EXPECT_EQ(kidTraceEnable, 1);
+  EXPECT_EQ(mode[0], 0);
+  Run(168);
+  EXPECT_EQ(Fixed()[1], "TRACE mode");
+  Run(167);
+  EXPECT_EQ(kidTraceEnable, 0);
+  EXPECT_EQ(mode[0], 1);
+  Run(168);
+  EXPECT_EQ(Fixed()[1], "DCD mode");
+
+  if (!hostbus_Has(&kSysCtl)) {
+    ASSERT_TRUE(hostbus_Attach(&kSysCtl, 0xFFFF8000, 0xFFFF80FF));
+  }
+  g_Sys[2] = 0x12, g_Sys[3] = 0x34;
+  struct Case {
+    u16 row;
+    u8 bits;
+    const char* page;
+  };
+  for (const Case& c : {Case{170, 0x40, "SIOY EXT_BT"}, Case{171, 0x80, "SIOY EXT_MASTE"}, Case{172, 0xC0, "SIOY EXT_DAI"},
+                        Case{169, 0x00, "SIOY TRACING"}}) {
+    Run(c.row);
+    EXPECT_EQ(Fixed()[0], c.page);
+    EXPECT_EQ(g_Sys[2], 0x12) << c.row;
+    EXPECT_EQ(g_Sys[3], (0x34 & 0x3F) | c.bits) << c.row;
+  }
+
+  dump[0] = 5;
+  Run(173);
+  EXPECT_EQ(Fixed()[0], "RAM Dump: Off");
+  EXPECT_EQ(dump[0], 0);
+  EXPECT_EQ(v_din_RamDumpOn, 0);
+  Run(173);
+  EXPECT_EQ(Fixed()[0], "RAM Dump: On");
+  EXPECT_EQ(v_din_RamDumpOn, 1);
+}
+
+// The audio test mode switched off: the flag cleared and saved, no file
+// read (the booted handset's test reads the file).
+TEST_F(Factory, AudioTestModeOff) {
+  u8* flag = hfd2_30ReadBlockNameInRamImage(0x0F9B);
+  ASSERT_NE(flag, nullptr);
+  flag[0] = 1;
+  Run(152);
+  EXPECT_EQ(Fixed()[0], "Audio TAT: Off");
+  EXPECT_EQ(flag[0], 0);
+  EXPECT_EQ(v_din_TAT_AudioOn, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Calibration, sleep-time and fixed pages: a line of each, the separator
+// byte kept, longer texts cut to their line.
+TEST_F(Factory, CalibrationSleepAndFixedPages) {
+  v_dpw_NbCalibrationOld = 0x12, v_dpw_CalibrationFOINew = 0xABCDEF01;
+  v_dpw_SleptTimeNew = 13000;  // frames: 1.00 minute
+  v_dpw_WakedUpTimeOld = 0;
+  s_l1s_Dbg.NbToiN = -3;
+  struct Case {
+    u16 row;
+    u8 line;
+    const char* text;
+  };
+  // Rows 61 and 81 take a parameter they do not use.
+  const Case k_Cases[] = {
+      {60, 0, "Calibr.-Info"},    {60, 2, "Totl: 00000012"},  {117, 4, "FOI : ABCDEF01"},
+      {69, 3, "sleep 1.00"},      {79, 4, "awake 0.00"},      {75, 2, "TOI N: -3"},
+      {92, 4, "Dbg 3: 18"},       {61, 2, "For Cmd set"},     {62, 2, "DEBUG\x11" "WITH\x11" "PC"},
+      {65, 2, "9600 bps"},        {72, 2, "115200 bps"},      {68, 2, "to 00H"},
+      {70, 4, "DEBUG\x11" "BATTERY"}, {77, 0, "Voltage/Freq"},  {78, 2, "CMD: Set SWITC"},
+      {80, 5, "IMPLEMENTED"},     {81, 0, "End of charge"},   {95, 4, "NOT YET"},
+      {96, 2, "For Cmd set"},     {114, 0, "Time in L1"},     {119, 4, "RTKE\x11" "TRACE"},
+  };
+  for (const Case& c : k_Cases) {
+    Run(c.row, c.row == 61 || c.row == 81 ? "1" : "");
+    const std::vector<std::string> l = Fixed();
+    ASSERT_EQ(l.size(), 7u) << c.row;
+    EXPECT_EQ(l[c.line], c.text) << c.row;
+  }
+  // The DSP and E-OTD pages come as answers.
+  for (const char* code : {"162", "163", "164", "165"}) {
+    const u16 row = static_cast<u16>(std::atoi(code));
+    Run(row, row == 162 ? "000001" : row == 164 ? "01" : "1");
+    ASSERT_FALSE(To(PROCESS_MMI).empty()) << row;
+    EXPECT_EQ(To(PROCESS_MMI).back().op, MATMAN_ACTION_OVR_RSP) << row;
+    EXPECT_EQ(Fixed()[2], "CMD: Set") << row;
+  }
+  // Versions: packed lines; the approval texts sent with their own length.
+  Run(128);
+  std::vector<std::string> p = Page();
+  EXPECT_EQ(p[0], std::string(" ") + a_MAT_FTATestApprovalVersion[0]);
+  Bytes b = To(PROCESS_MMI).back().msg;
+  u16 n = 0;
+  std::memcpy(&n, b.data() + 8, 2);
+  size_t want = 0;
+  for (const char* t : a_MAT_FTATestApprovalVersion) want += std::strlen(t) + 2;
+  EXPECT_EQ(n, want);
+  Run(127);
+  p = Page();
+  EXPECT_EQ(p[0].rfind(" HW: ", 0), 0u) << p[0];
+  EXPECT_EQ(p[1], std::string(" SW:") + a_MAT_Version[1]);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // MMI's engineering module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ed.h"
+#include "ed2scr.h"
 #include "handsetboot.h"
+#include "hfda.h"
 #include "rrm99.h"
 #include "mateng.h"
 #include "tatman.h"
@@ -72,6 +75,92 @@ INSTANTIATE_TEST_SUITE_P(EngineeringCodes, TypedCodes,
                                            TypedCode{"#*04826#", 2, "Mbox 20: "}, TypedCode{"#*90512#", 0, "Sort DPWS(1)"},
                                            TypedCode{"#*85706#", 0, "Default Settin"},
                                            TypedCode{"#*81061#", 0, "Gen Defense"}));
+
+// A typed code's page stays the running script's page: the dial editor's
+// end confirmation, coming after the page, no longer leaves it.
+TEST_F(EngineeringCodes, TypedCodeStaysOnItsPage) {
+  handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+  Code("#*1600#");
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  handset->RunFor(handsetboot::kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_EQ(PageLines()[0], "IMEI:");
+}
+
+// The audio test mode without its DSP file: the page says on, then the
+// flag goes back to clear and the data block keeps what it held.
+TEST_F(EngineeringCodes, AudioTestModeWithoutItsFileClearsTheFlag) {
+  handset->Inject([] {
+    hfd2_30ReadBlockNameInRamImage(0x0F9B)[0] = 0;
+    std::memset(hfd2_30ReadBlockNameInRamImage(0x0F9C), 0x5A, 16);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  Code("*#6414*90571#");
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  handset->RunFor(handsetboot::kSecond);
+  EXPECT_EQ(PageLines()[0], "Audio TAT: On");
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F9B)[0], 0);
+  EXPECT_EQ(v_din_TAT_AudioOn, 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F9C)[0], 0x5A);
+}
+
+// Band selection 7 sets the default bands and sends no page.
+TEST_F(EngineeringCodes, DefaultBandsWithoutPage) {
+  handset->Inject([] {
+    u8* w = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+    rtk_PutBe32(w, 1u << MATENG_BIT_GSM);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  Code("#*85707#");
+  handset->RunFor(2 * handsetboot::kSecond);
+  EXPECT_EQ(ga_DispParam[0], 0);
+  EXPECT_EQ(rtk_GetBe32(hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS)),
+            1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS);
+}
+
+// A section reset typed on the keypad (WAP settings): after the reboot
+// the section's block holds its defaults again.
+TEST_F(EngineeringCodes, SectionResetThenRebootGivesTheDefaults) {
+  static std::vector<u8> s_Defaults;  // the fresh image's first bytes
+  handset->Inject([] {
+    u8* p = hfd2_30ReadBlockNameInRamImage(0x1401);
+    s_Defaults.assign(p, p + 4);
+    for (u8 i = 0; i < 4; ++i) p[i] = static_cast<u8>(p[i] ^ 0x5A);
+    hfd2_31SaveBlockNameInRamImage(0x1401, p);
+    std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+  });
+  handset->RunFor(handsetboot::kSecond);
+  Code("*5081*350#");
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return std::any_of(std::begin(ga_DispParam), std::end(ga_DispParam), [](char c) { return c != 0; }); },
+      5 * handsetboot::kSecond));
+  EXPECT_EQ(PageLines()[3], "      Wap Reset");
+  handset->RunFor(3 * handsetboot::kSecond);
+  Boot();
+  const u8* p = hfd2_30ReadBlockNameInRamImage(0x1401);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<u8>(p, p + 4), s_Defaults);
+}
+
+// The page MAT sends is drawn on the screen (golden pictures).
+struct ShownCode {
+  const char* keys;
+  const char* name;
+};
+class ShownCodes : public EngineeringCodes, public ::testing::WithParamInterface<ShownCode> {};
+
+TEST_P(ShownCodes, DrawTheirPage) {
+  const ShownCode c = GetParam();
+  handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+  Code(c.keys);
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  ExpectScreen(std::string(TATMAN_GOLDEN_DIR) + "/" + c.name + ".png");
+}
+INSTANTIATE_TEST_SUITE_P(EngineeringCodes, ShownCodes,
+                         ::testing::Values(ShownCode{"#*1600#", "imei"}, ShownCode{"#*2300#", "imsi"},
+                                           ShownCode{"#*81061#", "defenses"}, ShownCode{"#*81097#", "sections"},
+                                           ShownCode{"#*04826#", "pools"}, ShownCode{"#*90512#", "sleep"},
+                                           ShownCode{"#*85706#", "bands"}));
 
 // Camped on the default cell, row 25 shows the serving cell's channel
 // first and is refreshed each second.
