@@ -844,6 +844,12 @@ const t_OperationDescriptor* Drop(t_RtkObject*) { return nullptr; }
 #define ROW_TO(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}
 #define DEFER_ALL {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE}
 
+namespace {
+// Kept until the start ends: the store's changes.
+constexpr t_OperationType ka_KeptInInit[] = {MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND,
+                                             MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, RTK_OP_LIST_END};
+}  // namespace
+
 const t_OperationDescriptor a_imc_Init[] = {
     ROW(APPI_ACC_SIM_CARD_IN_IND, SimInd),
     ROW(APPI_ACC_SIM_CARD_OUT_IND, SimInd),
@@ -855,6 +861,7 @@ const t_OperationDescriptor a_imc_Init[] = {
     ROW_TO(spa_Cnf(MAPI_SPA_MODIFY_REQ), InitFileWritten),
     ROW_TO(spa_Err(MAPI_SPA_MODIFY_REQ), InitFileWritten),
     ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
+    {{.p_OpTypeToMemorize = ka_KeptInInit}, nullptr, RTK_OP_SAVE},
     ROW(RTK_OP_DEFAULT, Unexpected),
 };
 

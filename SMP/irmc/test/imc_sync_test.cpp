@@ -157,7 +157,12 @@ class SyncTest : public smbrig::StoreTest {
 };
 
 TEST_F(SyncTest, FirstStartWritesTheSyncFileAndTakesTheStoresLastLuid) {
+  // A change the store reports before the start ends waits for it.
+  Send(PROCESS_SMPB, PROCESS_IRMC, MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND,
+       t_smb_MapiSynchroChangeRecordInd{{}, 8, SMPB_CHANGE_DELETED, 0});
   Load();
+  EXPECT_EQ(a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_ChangeCounter, 1u);
+  EXPECT_EQ(a_imc_SyncInfo[IMC_DB_PHONEBOOK].a_DatabaseChanges[0].v_Change, 'D');
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
   const std::string f = SyncFile();
   ASSERT_EQ(f.size(), IMC_SYNC_FILE_BYTES);
