@@ -830,12 +830,6 @@ const t_OperationDescriptor* TransportDisconnectInd(t_RtkObject*) {
   return a_imc_Ready;
 }
 
-// A transport lost while a store request runs: the answer still comes.
-const t_OperationDescriptor* TransportLostInAccess(t_RtkObject*) {
-  v_imc_OBEXTransportConnection = false;
-  return nullptr;
-}
-
 const t_OperationDescriptor* Unexpected(t_RtkObject* o);
 const t_OperationDescriptor* Drop(t_RtkObject*) { return nullptr; }
 }  // namespace
@@ -937,7 +931,6 @@ const t_OperationDescriptor a_imc_AccessDatabaseSync[] = {
     ROW_TO(MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_CNF, MemoryCnf),
     ROW_TO(MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_ERR, MemoryCnf),
     ROW(MAPI_SMPB_LIST_STATUS_IND, nullptr),
-    ROW(OBX_TRANSPORT_DISCONNECT_IND, TransportLostInAccess),
     ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownSync),
     DEFER_ALL,
     ROW(RTK_OP_DEFAULT, nullptr),

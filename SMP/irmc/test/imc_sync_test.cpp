@@ -361,6 +361,27 @@ TEST_F(SyncTest, StoreChangesAreLoggedAndTheRejectAndDisconnectReturnToReady) {
   EXPECT_FALSE(s_imc_ObjectFields.s_Body.v_MemAllocated);
 }
 
+TEST_F(SyncTest, ATransportLostDuringAStoreRequestEndsTheSynchronisation) {
+  Load();
+  Connect();
+  static std::vector<u8> h = NameHeader("telecom/pb/info.log");
+  t_obx_SendOperationInd i{};
+  i.v_ServiceId = OBX_SERVICE_SYNC;
+  i.v_OperationCode = OBX_OP_GET_FINAL;
+  i.v_HeadersSeqLength = static_cast<u16>(h.size());
+  i.p_HeadersSeq = h.data();
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_IRMC), OBX_SEND_OPERATION_IND, i);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_IRMC), OBX_TRANSPORT_DISCONNECT_IND,
+              t_obx_TransportDisconnectInd{});
+  Run();
+  EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
+  EXPECT_EQ(Of(MAPI_IRMC_STOP_SYNCHRO_IND).size(), 1u);
+  // The next PC is served.
+  g_Got.clear();
+  Connect();
+  EXPECT_EQ(GetObject("telecom/pb/luid/cc.log"), "0\r\n");
+}
+
 TEST_F(SyncTest, AbortAndShutDown) {
   Load();
   // No exchange: the abort is refused with cause 3.
