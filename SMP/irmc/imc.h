@@ -5,6 +5,7 @@
 
 #include "obx.h"
 #include "rtke.h"
+#include "smpb.h"
 
 enum : u8 {
   IMC_NAME_BYTES = 66,
@@ -206,7 +207,68 @@ u16 imc5_98BuildChangeLog(u8 vp_Database, u32 vp_Since, u16 vp_Total, char* pp_O
 u8 imc5_99BuildAppParams(u16 vp_LUID, u32 vp_Counter, u8* pp_Out);
 
 // ---- Record conversion --------------------------------------------------------
-struct st_smb_RecordSmartMapi;
 struct st_PhoneBookExchange;
-void imc3_80SMPBToVFPRecord(const st_smb_RecordSmartMapi& rp_Card, st_PhoneBookExchange* pp_Out);
-void imc3_82VFPToSMPBRecord(const st_PhoneBookExchange& rp_Record, st_smb_RecordSmartMapi* pp_Out);
+void imc3_80SMPBToVFPRecord(const t_smb_RecordSmartMapi& rp_Card, st_PhoneBookExchange* pp_Out);
+void imc3_82VFPToSMPBRecord(const st_PhoneBookExchange& rp_Record, t_smb_RecordSmartMapi* pp_Out);
+
+// ---- Inbox (service 0: objects a peer pushes) ----------------------------------
+
+enum : t_OperationType {
+  MAPI_IRMC_INBOX_DELETE_REQ = 0x5200,
+  MAPI_IRMC_INBOX_DELETE_CNF = 0x5201,
+  MAPI_IRMC_INBOX_DELETE_ERR = 0x5202,
+  MAPI_IRMC_INBOX_READ_REQ = 0x5208,
+  MAPI_IRMC_INBOX_READ_CNF = 0x5209,
+  MAPI_IRMC_INBOX_READ_ERR = 0x520A,
+  MAPI_IRMC_INBOX_OBJECT_IND = 0x5213,
+  MAPI_IRMC_PUSH_OBJECT_STATUS_IND = 0x5233,
+  MAPI_IRMC_INBOX_CONNECT_IND = 0x5243,
+  MAPI_IRMC_INBOX_CONNECT_RSP = 0x5244,
+  MAPI_IRMC_INBOX_CONNECT_RJT = 0x5245,
+  MAPI_IRMC_INBOX_DISCONNECT_IND = 0x524B,
+};
+enum : u8 { IMC_INBOX_OBJECTS = 20, IMC_INBOX_FILES = 2, IMC_INBOX_NAME_CHARS = 16 };
+constexpr u32 IMC_INBOX_FILE_MAX = 7168;
+
+typedef struct st_imc_FileObject {
+  const u8* p_Data;  // the inbox's copy, valid until the object is deleted
+  u32 v_Length;
+  u16 v_ApplicationId;
+} t_imc_FileObject;
+
+typedef union un_imc_ObjectBody {
+  t_smb_RecordSmartMapi s_PhoneBookRecord;
+  t_imc_FileObject s_File;
+} t_imc_ObjectBody;
+
+// The object indication and the read confirmation.
+typedef struct st_imc_InboxObjectInd {
+  t_MsgHeader s_Header;
+  t_imc_ObjectBody s_ObjectBody;
+  u8 a_ObjectName[IMC_NAME_BYTES];  // UCS-2, big-endian, zero-ended
+  u8 v_ObjectId;
+  u8 v_ObjectType;
+} t_imc_InboxObjectInd, t_imc_InboxReadCnf;
+
+typedef struct st_imc_InboxReq {
+  t_MsgHeader s_Header;
+  u8 v_ObjectId;
+} t_imc_InboxReq;  // read and delete requests, delete confirmation
+
+typedef struct st_imc_InboxErr {
+  t_MsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_ObjectId;
+} t_imc_InboxErr;
+
+typedef struct st_imc_PushObjectStatusInd {
+  t_MsgHeader s_Header;
+  u8 v_Status;
+} t_imc_PushObjectStatusInd;
+
+// Objects in the inbox.
+u8 imc4_10InboxCount();
+// A received name (UCS-2, big-endian, zero-ended) kept at 16 characters,
+// the extension moved to their end: the bytes of the result with its zero.
+u16 imc4_20ShortenName(const u8* pp_Name, u16 vp_Length, u8* pp_Out);

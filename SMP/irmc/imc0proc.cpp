@@ -1,6 +1,8 @@
 // The IrMC process: instances and start (the sync-info file and the
 // stores' last LUIDs), the OBEX operation dispatch and responses, abort and
 // shut-down, and the synchronisation of the phonebook with a PC.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,8 @@ extern const t_OperationDescriptor a_imc_InitInterface[];
 extern const t_OperationDescriptor a_imc_InterfaceReady[];
 extern const t_OperationDescriptor a_imc_InterfaceError[];
 extern const t_OperationDescriptor a_imc_ShutDown[];
+extern const t_OperationDescriptor a_imc_PushAuthorisation[];
+extern const t_OperationDescriptor a_imc_PushObject[];
 
 namespace {
 constexpr u8 kModule = 0xC9;
@@ -36,6 +40,7 @@ constexpr u16 kAllPositions = 0xFFFF;
 // ---- Process data -------------------------------------------------------------
 
 t_imc_ObexSink p_Sink;
+u8 v_Service;  // of the operation being answered
 u8 v_imc_LastOperationReceived, v_imc_LastResponseSent, v_imc_IRMCMode;
 bool v_imc_OBEXTransportConnection, v_imc_OBEXConnection;
 bool v_imc_ShutDown, v_imc_SaveIrmcFileRunning, v_ShutDownPending;
@@ -95,7 +100,7 @@ void PeerTo(t_OperationType op) {
 
 void Respond(u8 vp_Code, u8 vp_Id = 0, const u8* pp_Value = nullptr, u16 vp_Length = 0) {
   s_Response = {};
-  s_Response.v_ServiceId = OBX_SERVICE_SYNC;
+  s_Response.v_ServiceId = v_Service;
   s_Response.v_ResponseCode = vp_Code;
   if (vp_Id != 0) {
     s_Response.a_HeadersList[0] = {pp_Value, vp_Length, vp_Id};
@@ -705,6 +710,264 @@ const t_OperationDescriptor* DeleteCnf(t_RtkObject*) {
 
 const t_OperationDescriptor* DeleteErr(t_RtkObject* o) { return StoreErr(Body<t_smb_MapiRecordErr>(o).v_Cause); }
 
+// ---- Inbox ------------------------------------------------------------------------
+
+struct InboxEntry {
+  bool used;
+  u8 type;
+  t_imc_ObjectName name;
+  t_smb_RecordSmartMapi record;
+  u8* data;  // a file's copy (pool block)
+  u32 length;
+  u16 application;
+};
+InboxEntry a_Inbox[IMC_INBOX_OBJECTS];
+u8 v_InboxFiles;
+
+void InboxClear(InboxEntry& e) {
+  if (e.data != nullptr) RtkReleaseMemory(e.data);
+  e = {};
+  e.type = IMC_TYPE_UNKNOWN;
+}
+
+void InboxFill(const InboxEntry& e, u8 vp_Id, t_imc_InboxObjectInd* pp_Out) {
+  *pp_Out = {};
+  if (e.type == IMC_TYPE_FILE)
+    pp_Out->s_ObjectBody.s_File = {e.data, e.length, e.application};
+  else
+    pp_Out->s_ObjectBody.s_PhoneBookRecord = e.record;
+  std::memcpy(pp_Out->a_ObjectName, e.name.a_Buffer, IMC_NAME_BYTES);
+  pp_Out->v_ObjectId = vp_Id;
+  pp_Out->v_ObjectType = e.type;
+}
+
+// Stores the received object and tells the MMI: false when the inbox (or
+// its file places) is full.
+bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_Data, u32 vp_Length, u16 vp_App) {
+  if (imc4_10InboxCount() >= IMC_INBOX_OBJECTS || (vp_Type == IMC_TYPE_FILE && v_InboxFiles >= IMC_INBOX_FILES))
+    return false;
+  u8 i = 0;
+  while (a_Inbox[i].used) ++i;
+  InboxEntry& e = a_Inbox[i];
+  InboxClear(e);
+  if (vp_Type == IMC_TYPE_FILE) {
+    e.data = static_cast<u8*>(RtkGetMemory(static_cast<u16>(vp_Length == 0 ? 1 : vp_Length)));
+    if (e.data == nullptr) return false;
+    if (vp_Length != 0) std::memcpy(e.data, pp_Data, vp_Length);
+    e.length = vp_Length;
+    e.application = vp_App;
+    ++v_InboxFiles;
+  } else {
+    e.record = *pp_Record;
+  }
+  e.used = true;
+  e.type = vp_Type;
+  const t_imc_ObjectName& n = s_imc_ObjectFields.s_Name;
+  e.name.v_Length = imc4_20ShortenName(n.a_Buffer, n.v_Length, e.name.a_Buffer);
+  t_imc_InboxObjectInd ind;
+  InboxFill(e, i, &ind);
+  To(PROCESS_MMI, MAPI_IRMC_INBOX_OBJECT_IND, ind);
+  return true;
+}
+
+bool TypeIs(const char* pp_Mime) {
+  const t_imc_ObjectTypeValue& t = s_imc_ObjectFields.s_Type;
+  const size_t n = std::strlen(pp_Mime);
+  u16 l = t.v_Length;
+  if (l > 0 && t.a_Buffer[l - 1] == 0) --l;
+  return l == n && strncasecmp(reinterpret_cast<const char*>(t.a_Buffer), pp_Mime, n) == 0;
+}
+
+bool NameEnds(const char* pp_Ext) {
+  char n[IMC_NAME_BYTES / 2 + 1];
+  if (!imc5_21NameAscii(n, sizeof n)) return false;
+  const size_t a = std::strlen(n), b = std::strlen(pp_Ext);
+  return a >= b && strcasecmp(n + a - b, pp_Ext) == 0;
+}
+
+const t_OperationDescriptor* InboxPut() {
+  t_imc_BufferManagementInfo& b = s_imc_ObjectFields.s_Body;
+  u8 c = OBX_RSP_SUCCESS;
+  if (TypeIs("text/x-vCard") || (s_imc_ObjectFields.s_Type.v_Length == 0 && NameEnds(".vcf"))) {
+    vfp4_08ClearAllPhoneBookExchangeRecord(&s_imc_VFPPhoneBookExchange);
+    vfp4_14ParseVcardStream(b.p_Buffer, static_cast<u16>(b.v_DataLength > 0xFFFF ? 0xFFFF : b.v_DataLength),
+                            &s_imc_VFPPhoneBookExchange);
+    const u8 st = s_imc_VFPPhoneBookExchange.s_ctxtInfo.v_status;
+    if (st != VFP_ST_USABLE && st != VFP_ST_CORRECTED) {
+      c = OBX_RSP_BAD_REQUEST;
+    } else {
+      imc3_82VFPToSMPBRecord(s_imc_VFPPhoneBookExchange, &s_Card);
+      s_Card.v_LUID = 0;  // a new card for the handset
+      if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
+    }
+  } else if (TypeIs("text/x-vCalendar") || NameEnds(".vcs")) {
+    c = OBX_RSP_NOT_IMPLEMENTED;  // no organiser store to take it
+  } else {
+    // A file: the area manager's table knows its application.
+    char mime[IMC_TYPE_BYTES + 1] = {};
+    std::memcpy(mime, s_imc_ObjectFields.s_Type.a_Buffer, IMC_TYPE_BYTES);
+    t_spa_Filename f = {};
+    const t_imc_ObjectName& n = s_imc_ObjectFields.s_Name;
+    for (u16 i = 0; i + 1 < n.v_Length && f[0] < SPA_NAME_CHARS * 2 && i / 2 < 32; i += 2) {
+      const u16 ch = static_cast<u16>(n.a_Buffer[i] << 8 | n.a_Buffer[i + 1]);
+      if (ch == 0 || f[0] >= SPA_NAME_CHARS) break;
+      f[1 + f[0]++] = ch;
+    }
+    t_mea_ContentType* t = mea1_0CheckContentType(mime, f);
+    u16 app = 0;
+    if (t != nullptr) {
+      app = t->v_ApplicationId;
+      if (t->p_ContentType != nullptr) RtkReleaseMemory(t->p_ContentType);
+      RtkReleaseMemory(t);
+    }
+    if (app == 0) {
+      c = OBX_RSP_NOT_IMPLEMENTED;
+    } else if (b.v_DataLength > IMC_INBOX_FILE_MAX) {
+      c = OBX_RSP_FORBIDDEN;
+      t_imc_PushObjectStatusInd i{};
+      i.v_Status = 1;
+      To(PROCESS_MMI, MAPI_IRMC_PUSH_OBJECT_STATUS_IND, i);
+    } else if (!InboxAdd(IMC_TYPE_FILE, nullptr, b.p_Buffer, b.v_DataLength, app)) {
+      c = OBX_RSP_DATABASE_FULL;
+    }
+  }
+  Respond(c);
+  imc2_14ResetObjectFields();
+  return a_imc_PushObject;
+}
+
+const t_OperationDescriptor* InboxDisconnected() {
+  if (v_imc_OBEXConnection) {
+    v_imc_OBEXConnection = false;
+    imc2_11DesallocateObjectMem();
+    PeerTo(MAPI_IRMC_INBOX_DISCONNECT_IND);
+  }
+  v_imc_IRMCMode = IMC_MODE_IDLE;
+  return a_imc_Ready;
+}
+
+const t_OperationDescriptor* InboxOperation(u8 op, const t_obx_SendOperationInd& i) {
+  if (op == OBX_OP_CONNECT) {
+    if (v_imc_OBEXConnection || imc4_10InboxCount() >= IMC_INBOX_OBJECTS) {
+      Respond(OBX_RSP_UNAUTHORIZED);
+      return nullptr;
+    }
+    v_imc_IRMCMode = IMC_MODE_SERVER;
+    PeerTo(MAPI_IRMC_INBOX_CONNECT_IND);
+    return a_imc_PushAuthorisation;
+  }
+  if (op == OBX_OP_DISCONNECT) {
+    Respond(OBX_RSP_SUCCESS);
+    return InboxDisconnected();
+  }
+  if (!v_imc_OBEXConnection) {
+    Respond(OBX_RSP_FORBIDDEN);
+    return nullptr;
+  }
+  if (op == OBX_OP_ABORT) {
+    PeerTo(MAPI_IRMC_ABORT_OPERATION_IND);
+    Respond(OBX_RSP_SUCCESS);
+    imc2_14ResetObjectFields();
+    v_imc_GetObjectStatus = 0;
+    return nullptr;
+  }
+  if (op != OBX_OP_PUT && op != OBX_OP_PUT_FINAL && op != OBX_OP_GET && op != OBX_OP_GET_FINAL) {
+    Respond(OBX_RSP_NOT_IMPLEMENTED);
+    return nullptr;
+  }
+  if (imc1_83SearchHeaders(i.p_HeadersSeq, i.v_HeadersSeqLength) != OBX_RSP_CONTINUE) {
+    Respond(OBX_RSP_BAD_REQUEST);
+    imc2_14ResetObjectFields();
+    return nullptr;
+  }
+  if (op == OBX_OP_GET) {
+    Respond(OBX_RSP_CONTINUE);
+    return nullptr;
+  }
+  if (op == OBX_OP_GET_FINAL) {  // only the device information
+    char n[IMC_NAME_BYTES / 2 + 1];
+    if (v_imc_GetObjectStatus == 2) {
+      Respond(OBX_RSP_SUCCESS, OBX_HI_END_OF_BODY, nullptr, 0);
+      v_imc_GetObjectStatus = 0;
+    } else if (imc5_21NameAscii(n, sizeof n) && std::strcmp(n, "telecom/devinfo.txt") == 0) {
+      const u16 l = imc5_95BuildDeviceInfo(Text(), TextRoom());
+      v_imc_GetObjectStatus = 2;
+      Respond(OBX_RSP_CONTINUE, OBX_HI_BODY, s_imc_ObjectFields.s_Body.p_Buffer, l);
+    } else {
+      Respond(OBX_RSP_BAD_REQUEST);
+    }
+    imc2_14ResetObjectFields();
+    return nullptr;
+  }
+  const u8 c = imc1_44StoreBodyForResponse(OBX_RSP_CONTINUE, op);
+  if (c != OBX_RSP_CONTINUE) {
+    Respond(c);
+    imc2_14ResetObjectFields();
+    return nullptr;
+  }
+  if (op == OBX_OP_PUT) {
+    Respond(OBX_RSP_CONTINUE);
+    return nullptr;
+  }
+  return InboxPut();
+}
+
+const t_OperationDescriptor* InboxAccepted(t_RtkObject*) {
+  if (!s_imc_ObjectFields.s_Body.v_MemAllocated && !imc2_10AllocateObjectMem()) {
+    v_Service = OBX_SERVICE_INBOX;
+    Respond(OBX_RSP_INTERNAL_ERROR);
+    v_imc_IRMCMode = IMC_MODE_IDLE;
+    return a_imc_Ready;
+  }
+  imc2_14ResetObjectFields();
+  v_imc_GetObjectStatus = 0;
+  v_imc_OBEXConnection = true;
+  v_Service = OBX_SERVICE_INBOX;
+  Respond(OBX_RSP_SUCCESS);
+  return a_imc_PushObject;
+}
+
+const t_OperationDescriptor* InboxRejected(t_RtkObject*) {
+  v_imc_IRMCMode = IMC_MODE_IDLE;
+  v_Service = OBX_SERVICE_INBOX;
+  Respond(OBX_RSP_UNAUTHORIZED);
+  return a_imc_Ready;
+}
+
+void InboxErr(t_OperationType op, u8 vp_Id) {
+  t_imc_InboxErr e{};
+  e.v_CauseSelect = IMC_CAUSE_SELECT;
+  e.v_Cause = 0;
+  e.v_ObjectId = vp_Id;
+  To(PROCESS_MMI, op, e);
+}
+
+const t_OperationDescriptor* InboxReadReq(t_RtkObject* o) {
+  const u8 id = Body<t_imc_InboxReq>(o).v_ObjectId;
+  if (id >= IMC_INBOX_OBJECTS || !a_Inbox[id].used) {
+    InboxErr(MAPI_IRMC_INBOX_READ_ERR, id);
+    return nullptr;
+  }
+  t_imc_InboxReadCnf c;
+  InboxFill(a_Inbox[id], id, &c);
+  rtk_SendMsg(Me(), Msg(o)->s_Transmitter, MAPI_IRMC_INBOX_READ_CNF, c);
+  return nullptr;
+}
+
+const t_OperationDescriptor* InboxDeleteReq(t_RtkObject* o) {
+  const u8 id = Body<t_imc_InboxReq>(o).v_ObjectId;
+  if (id >= IMC_INBOX_OBJECTS || !a_Inbox[id].used) {
+    InboxErr(MAPI_IRMC_INBOX_DELETE_ERR, id);
+    return nullptr;
+  }
+  if (a_Inbox[id].type == IMC_TYPE_FILE && v_InboxFiles > 0) --v_InboxFiles;
+  InboxClear(a_Inbox[id]);
+  t_imc_InboxReq c{};
+  c.v_ObjectId = id;
+  rtk_SendMsg(Me(), Msg(o)->s_Transmitter, MAPI_IRMC_INBOX_DELETE_CNF, c);
+  return nullptr;
+}
+
 // ---- Operations ------------------------------------------------------------------
 
 const t_OperationDescriptor* SyncDisconnect() {
@@ -728,12 +991,9 @@ const t_OperationDescriptor* OperationInd(t_RtkObject* o) {
   }
   if ((v_imc_LastOperationReceived & 0x7F) == OBX_OP_GET && b.v_Status) imc2_13CompactBuffer();
   v_imc_LastOperationReceived = op;
+  v_Service = i.v_ServiceId;
   if (!v_imc_OBEXTransportConnection) return a_imc_Ready;  // no response without a transport
-  if (i.v_ServiceId == OBX_SERVICE_INBOX) {
-    // The inbox (object push) is not built.
-    Respond(op == OBX_OP_DISCONNECT ? OBX_RSP_SUCCESS : OBX_RSP_NOT_IMPLEMENTED);
-    return nullptr;
-  }
+  if (i.v_ServiceId == OBX_SERVICE_INBOX) return InboxOperation(op, i);
   const bool vl_Connected = v_imc_OBEXConnection;
   if (op == OBX_OP_CONNECT) {
     if (vl_Connected) {
@@ -789,6 +1049,7 @@ const t_OperationDescriptor* OperationInd(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* SyncAccepted(t_RtkObject*) {
+  v_Service = OBX_SERVICE_SYNC;
   if (!imc2_10AllocateObjectMem()) {
     Respond(OBX_RSP_INTERNAL_ERROR);
     v_imc_IRMCMode = IMC_MODE_IDLE;
@@ -801,6 +1062,7 @@ const t_OperationDescriptor* SyncAccepted(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* SyncRejected(t_RtkObject*) {
+  v_Service = OBX_SERVICE_SYNC;
   v_imc_IRMCMode = IMC_MODE_IDLE;
   Respond(OBX_RSP_UNAUTHORIZED);
   return a_imc_Ready;
@@ -820,6 +1082,7 @@ const t_OperationDescriptor* TransportConnectInd(t_RtkObject* o) {
 
 const t_OperationDescriptor* TransportDisconnectInd(t_RtkObject*) {
   v_imc_OBEXTransportConnection = false;
+  if (v_Service == OBX_SERVICE_INBOX) return InboxDisconnected();
   v_imc_IRMCMode = IMC_MODE_IDLE;
   if (v_imc_OBEXConnection) {
     v_imc_OBEXConnection = false;
@@ -887,8 +1150,11 @@ const t_OperationDescriptor a_imc_InterfaceError[] = {
       ROW(IMC_STANDBY_ABORT_TIMER, Drop), ROW(IMC_CLIENT_ABORT_TIMER, Drop), \
       ROW(IMC_SERVER_ABORT_TIMER, Drop)
 
+#define INBOX_ROWS ROW(MAPI_IRMC_INBOX_READ_REQ, InboxReadReq), ROW(MAPI_IRMC_INBOX_DELETE_REQ, InboxDeleteReq)
+
 const t_OperationDescriptor a_imc_Ready[] = {
     COMMON_ROWS,
+    INBOX_ROWS,
     ROW_TO(OBX_SEND_OPERATION_IND, OperationInd),
     ROW(OBX_TRANSPORT_CONNECT_IND, TransportConnectInd),
     ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),
@@ -897,6 +1163,26 @@ const t_OperationDescriptor a_imc_Ready[] = {
     ROW(APPI_ACC_SIM_CARD_OUT_IND, nullptr),
     ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownNow),
     ROW(RTK_OP_DEFAULT, Unexpected),
+};
+
+const t_OperationDescriptor a_imc_PushAuthorisation[] = {
+    ROW_TO(MAPI_IRMC_INBOX_CONNECT_RSP, InboxAccepted),
+    ROW_TO(MAPI_IRMC_INBOX_CONNECT_RJT, InboxRejected),
+    ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),
+    ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownNow),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
+};
+
+const t_OperationDescriptor a_imc_PushObject[] = {
+    COMMON_ROWS,
+    INBOX_ROWS,
+    ROW_TO(OBX_SEND_OPERATION_IND, OperationInd),
+    ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),
+    ROW(MAPI_IRMC_RESET_SYNCHRO_REQ, ResetSynchroReq),
+    ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownSync),
+    DEFER_ALL,
+    ROW(RTK_OP_DEFAULT, nullptr),
 };
 
 const t_OperationDescriptor a_imc_SyncAuthorisation[] = {
@@ -910,6 +1196,7 @@ const t_OperationDescriptor a_imc_SyncAuthorisation[] = {
 
 const t_OperationDescriptor a_imc_Synchro[] = {
     COMMON_ROWS,
+    INBOX_ROWS,
     ROW_TO(OBX_SEND_OPERATION_IND, OperationInd),
     ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),
     ROW(MAPI_IRMC_RESET_SYNCHRO_REQ, ResetSynchroReq),
@@ -945,7 +1232,7 @@ namespace {
 const t_upv_FsmTable a_imc_FsmTable[] = {{a_imc_Init},          {a_imc_Ready},         {a_imc_SyncAuthorisation},
                                          {a_imc_Synchro},       {a_imc_AccessDatabaseSync}, {a_imc_InitInterface},
                                          {a_imc_InterfaceReady}, {a_imc_InterfaceError}, {a_imc_ShutDown},
-                                         {nullptr}};
+                                         {a_imc_PushAuthorisation}, {a_imc_PushObject}, {nullptr}};
 const t_OperationDescriptor* Unexpected(t_RtkObject* o) {
   upv0_70UnexpectedEvent(kModule, PROCESS_IRMC, a_imc_FsmTable, o);
   return nullptr;
@@ -980,4 +1267,38 @@ void imc1_11InitData() {
   v_imc_RecordNumber = 1;
   v_PendingRecord = v_Final = v_OwnCardWritten = false;
   vfp4_08ClearAllPhoneBookExchangeRecord(&s_imc_VFPPhoneBookExchange);
+  for (InboxEntry& e : a_Inbox) InboxClear(e);
+  v_InboxFiles = 0;
+  v_Service = OBX_SERVICE_SYNC;
+}
+
+u8 imc4_10InboxCount() {
+  u8 n = 0;
+  for (const InboxEntry& e : a_Inbox) n = static_cast<u8>(n + (e.used ? 1 : 0));
+  return n;
+}
+
+u16 imc4_20ShortenName(const u8* pp_Name, u16 vp_Length, u8* pp_Out) {
+  u16 c[IMC_NAME_BYTES / 2];
+  u16 n = 0;
+  for (u16 i = 0; i + 1 < vp_Length && n < IMC_NAME_BYTES / 2 - 1; i += 2) {
+    const u16 ch = static_cast<u16>(pp_Name[i] << 8 | pp_Name[i + 1]);
+    if (ch == 0) break;
+    c[n++] = ch;
+  }
+  if (n > IMC_INBOX_NAME_CHARS) {
+    u16 dot = n;
+    while (dot > 0 && c[dot - 1] != '.') --dot;
+    const u16 ext = dot == 0 ? 0 : static_cast<u16>(n - dot + 1);  // with the dot
+    if (ext > 0 && ext < IMC_INBOX_NAME_CHARS) {
+      std::memmove(&c[IMC_INBOX_NAME_CHARS - ext], &c[n - ext], ext * sizeof(u16));
+    }
+    n = IMC_INBOX_NAME_CHARS;
+  }
+  std::memset(pp_Out, 0, IMC_NAME_BYTES);
+  for (u16 i = 0; i < n; ++i) {
+    pp_Out[2 * i] = static_cast<u8>(c[i] >> 8);
+    pp_Out[2 * i + 1] = static_cast<u8>(c[i]);
+  }
+  return static_cast<u16>(2 * n + 2);
 }

@@ -402,4 +402,86 @@ TEST_F(SyncTest, AbortAndShutDown) {
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_ShutDown);
 }
 
+// ---- Inbox -------------------------------------------------------------------
+
+class InboxTest : public SyncTest {
+ protected:
+  static void InboxConnect() {
+    Send(PROCESS_MMI, PROCESS_IRMC, OBX_TRANSPORT_CONNECT_IND, t_obx_TransportConnectInd{});
+    g_Got.clear();
+    ASSERT_EQ(Op(OBX_OP_CONNECT, {}, OBX_SERVICE_INBOX).code, 0);
+    ASSERT_EQ(Of(MAPI_IRMC_INBOX_CONNECT_IND).size(), 1u);
+    g_Answers.clear();
+    Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_CONNECT_RSP, t_MsgHeader{});
+    ASSERT_EQ(g_Answers.size(), 1u);
+    ASSERT_EQ(g_Answers[0].code, OBX_RSP_SUCCESS);
+  }
+  // A pushed object: Name, Type, then the body with the final PUT.
+  static u8 Push(const std::string& name, const std::string& type, const std::string& body) {
+    std::vector<u8> h = NameHeader(name);
+    if (!type.empty()) {
+      const std::vector<u8> t = Header(OBX_HI_TYPE, type + std::string(1, '\0'));
+      h.insert(h.end(), t.begin(), t.end());
+    }
+    if (Op(OBX_OP_PUT, h, OBX_SERVICE_INBOX).code != OBX_RSP_CONTINUE) return 0xEE;
+    return Op(OBX_OP_PUT_FINAL, Header(OBX_HI_END_OF_BODY, body), OBX_SERVICE_INBOX).code;
+  }
+  static std::string NameOf(const u8* b) {
+    std::string s;
+    for (int i = 0; i + 1 < IMC_NAME_BYTES && (b[i] | b[i + 1]) != 0; i += 2) s += static_cast<char>(b[i + 1]);
+    return s;
+  }
+};
+
+TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
+  Load();
+  InboxConnect();
+  g_Got.clear();
+  EXPECT_EQ(Push("abcdefghijklmnop.vcf", "text/x-vCard", Vcard("Berg;Tom", "0611")), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_OBJECT_IND).size(), 1u);
+  const auto ind = Of(MAPI_IRMC_INBOX_OBJECT_IND)[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(ind.v_ObjectType, IMC_TYPE_VCARD);
+  EXPECT_EQ(NameOf(ind.a_ObjectName), "abcdefghijkl.vcf");  // 16 characters, the extension kept
+  EXPECT_EQ(smbtest::TextOf(ind.s_ObjectBody.s_PhoneBookRecord.a_Name), u"Berg");
+  EXPECT_STREQ(ind.s_ObjectBody.s_PhoneBookRecord.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611");
+  // Refused objects: unusable card, calendar (no organiser store), unknown type.
+  EXPECT_EQ(Push("x.vcf", "", "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n"), OBX_RSP_BAD_REQUEST);
+  EXPECT_EQ(Push("x.vcs", "text/x-vCalendar", "BEGIN:VCALENDAR\r\n"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(Push("x.zzq", "", "data"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX).code, OBX_RSP_SUCCESS);
+  EXPECT_EQ(Of(MAPI_IRMC_INBOX_DISCONNECT_IND).size(), 1u);
+  EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
+  // Read while kept, deleted, then gone.
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF).size(), 1u);
+  EXPECT_EQ(smbtest::TextOf(Of(MAPI_IRMC_INBOX_READ_CNF)[0].As<t_imc_InboxReadCnf>().s_ObjectBody.s_PhoneBookRecord.a_Name),
+            u"Berg");
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_DELETE_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  EXPECT_EQ(Of(MAPI_IRMC_INBOX_DELETE_CNF).size(), 1u);
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR).size(), 1u);
+  EXPECT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR)[0].As<t_imc_InboxErr>().v_CauseSelect, IMC_CAUSE_SELECT);
+  EXPECT_EQ(imc4_10InboxCount(), 0);
+}
+
+TEST_F(InboxTest, TwentyObjectsFillTheInboxAndFilesAreRefused) {
+  Load();
+  InboxConnect();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Push("c.vcf", "", Vcard("N" + std::to_string(i), "1")), OBX_RSP_SUCCESS) << i;
+  EXPECT_EQ(Push("c.vcf", "", Vcard("Full", "1")), OBX_RSP_DATABASE_FULL);
+  Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX);
+  EXPECT_EQ(Op(OBX_OP_CONNECT, {}, OBX_SERVICE_INBOX).code, OBX_RSP_UNAUTHORIZED);  // the 21st
+  for (u8 id = 0; id < 20; ++id) Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_DELETE_REQ, t_imc_InboxReq{{}, id});
+  // A file: the area manager's table names no application that takes one.
+  InboxConnect();
+  g_Got.clear();
+  EXPECT_EQ(Push("p.jpg", "image/jpeg", std::string(700, 'j')), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(imc4_10InboxCount(), 0);
+  // The MMI's abort ends the inbox connection.
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ABORT_OPERATION_REQ, t_MsgHeader{});
+  EXPECT_EQ(Of(MAPI_IRMC_ABORT_OPERATION_CNF).size(), 1u);
+  EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
+}
+
 }  // namespace
