@@ -1,5 +1,5 @@
 // A PC's OBEX byte stream through the session stand-in into the IrMC
-// process, mixed with the answers of its phonebook store, area manager and
+// process (synchronisation and inbox), mixed with the answers of its phonebook store, area manager and
 // file service (confirmations or errors whose bodies come from the input,
 // card records included), the transport's events, the MMI's accept, reject
 // and abort, and the store's change indications. Every response goes back
@@ -117,6 +117,17 @@ void WriteSeeds() {
   Rec(1, {});
   Rec(0, {0x81, 0, 3});
   fuzzkit::WriteSeed("sync-info-all-put", s);
+  // A card pushed into the inbox, read and deleted.
+  s.clear();
+  Rec(2, {});
+  Rec(0, {0x80, 0, 7, 0x10, 0, 0x20, 0});
+  Rec(8, {});
+  Bytes put = Name(OBX_OP_PUT_FINAL, "a.vcf", body);
+  Rec(0, put);
+  Rec(9, {0});
+  Rec(130, {0});  // 130 % 11 = 9, with the high bit: delete
+  Rec(0, {0x81, 0, 3});
+  fuzzkit::WriteSeed("inbox-card", s);
 }
 
 }  // namespace
@@ -143,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int steps = 0; !in.Empty() && steps < 300; ++steps) {
     const u8 ev = in.Byte();
     const Bytes chunk = in.Chunk();
-    switch (ev % 8) {
+    switch (ev % 11) {
       case 0: {  // bytes from the PC
         std::vector<ObxIndication> ind;
         g_Out.clear();
@@ -157,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_START_SYNCHRO_RSP, {}); break;
       case 5: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_START_SYNCHRO_RJT, {}); break;
       case 6: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ABORT_OPERATION_REQ, {}); break;
+      case 8: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_CONNECT_RSP, {}); break;
+      case 9:  // the inbox's objects
+        spvrig::Send(PROCESS_MMI, PROCESS_IRMC, (ev & 0x80) != 0 ? MAPI_IRMC_INBOX_DELETE_REQ : MAPI_IRMC_INBOX_READ_REQ,
+                     {chunk.empty() ? u8{0} : chunk[0]});
+        break;
       default: {
         Bytes b = chunk;
         b.resize(4);
