@@ -301,6 +301,11 @@ TEST_F(SyncTest, WholePhonebookReadAndReplaced) {
   std::string bad = Vcard("New;One", "1") + "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n";
   EXPECT_EQ(PutObject("telecom/pb.vcf", bad, 20).code, OBX_RSP_BAD_REQUEST);
   EXPECT_EQ(Count(GetObject("telecom/pb.vcf"), "BEGIN:VCARD"), 4u);
+  // So does one larger than the body buffer.
+  std::string big;
+  while (big.size() < IMC_BODY_SIZE) big += Vcard("Big;One", "1");
+  EXPECT_EQ(PutObject("telecom/pb.vcf", big).code, OBX_RSP_TOO_LARGE);
+  EXPECT_EQ(Count(GetObject("telecom/pb.vcf"), "BEGIN:VCARD"), 4u);
   // Replaced in small chunks: the old cards go, the new ones are logged.
   std::string body;
   for (int i = 0; i < 5; ++i) body += Vcard("New" + std::to_string(i) + ";X", "07" + std::to_string(i));
