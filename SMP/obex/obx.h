@@ -101,3 +101,12 @@ typedef struct st_obx_TransportEvent {
   t_MsgHeader s_MsgHeader;
 } t_obx_TransportConnectCnf, t_obx_TransportDisconnectReq, t_obx_TransportDisconnectCnf,
     t_obx_TransportDisconnectInd;
+
+// Indications from the OBEX session to IRMC (family 0x5500). A received
+// packet's header sequence stays valid until IRMC's response to it.
+enum : t_OperationType {
+  OBX_SEND_OPERATION_IND = 0x5503,
+  OBX_SEND_RESPONSE_IND = 0x550B,
+  OBX_TRANSPORT_CONNECT_IND = 0x5513,
+  OBX_TRANSPORT_DISCONNECT_IND = 0x551B,
+};
