@@ -276,22 +276,24 @@ TEST_F(GprsIdle, NcReportWaitsForMac) {
 TEST_F(GprsIdle, BackToIdleAfterAConnection) {
   struct Row {
     const char* what;
-    u8 ms_mode, change_mark, si13_known;
+    u8 ms_mode, change_mark, si13_known, pbcch;
     const t_OperationDescriptor* next;
     t_OperationType idle;
     bool answered, mac_allowed;
   };
   const Row rows[] = {
-      {"change mark known", 3, 1, 1, s_rrm_I51, PH_PACK_IDLE_51_REQ, true, true},
-      {"change mark not yet read", 3, 0xFF, 1, s_rrm_Idl, PH_PACK_IDLE_51_REQ, true, false},
-      {"SI13 position not given", 3, 1, 0, s_rrm_Idl, PH_IDLE_REQ, false, false},
-      {"GSM only", 1, 1, 1, s_rrm_Idl, PH_IDLE_REQ, false, false},
+      {"change mark known", 3, 1, 1, 0, s_rrm_I51, PH_PACK_IDLE_51_REQ, true, true},
+      {"PBCCH", 3, 1, 1, 1, s_rrm_I52, PH_PACK_IDLE_52_REQ, true, true},
+      {"change mark not yet read", 3, 0xFF, 1, 0, s_rrm_Idl, PH_PACK_IDLE_51_REQ, true, false},
+      {"SI13 position not given", 3, 1, 0, 0, s_rrm_Idl, PH_IDLE_REQ, false, false},
+      {"GSM only", 1, 1, 1, 0, s_rrm_Idl, PH_IDLE_REQ, false, false},
   };
   for (const Row& r : rows) {
     SetUp();
     v_rrm_MsMode = r.ms_mode;
     v_rrm_BcchChangeMark = r.change_mark;
     cell->Si13PositionKnownFlag = r.si13_known;
+    cell->PbcchPresentFlag = r.pbcch;
     cell->bsic = 0x05;  // synchronised
     v_rrm_LastCampedArfcn = cell->bcch_arfcn;
     v_rrm_Rac = 0;
