@@ -63,16 +63,47 @@ const t_OperationDescriptor* ReadCandidate() {
   return s_rrm_Cch;
 }
 
-// Cause 4 with a synchronised candidate whose PLMN is known: camped at once.
+// Cause 4 with a synchronised candidate whose PLMN is known: camped at once,
+// in packet idle when the cell's GPRS data are at hand (so that GMM's answer
+// to the indication lets MAC start again), else in GSM idle.
 const t_OperationDescriptor* CampAtOnce() {
   CampOnSearched();
   v_rrm_CellReselectReason = RRM_CR_NONE;
   rrm_SendActInd();
   rrm58_44UpdateLaChangeCounter();
-  rrm52_11CreIdleReq(RRM_IDLE_NORMAL);
-  if (!rrm80_05GprsSupportedIncell(p_rrm_CampedCellPtr)) rrm80_20NMOChangeIndNeeded(3);
-  rr02_10SmscbToListen();
   s_rrm_NMR[0] = 0;
+  T_cell_info* c = p_rrm_CampedCellPtr;
+  const auto vl_InPacketIdle = [] {
+    rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+    v_rrm_PSI_1_13_RECEIPT = 1;
+  };
+  if (GprsCell(c) && c->PbcchPresentFlag) {
+    rrm83_04SetMeasModeForNewCell();
+    rrm71_03CrePackIdle52Req(2, 0);
+    rrm40_53UpdateBalist();
+    rrm80_20NMOChangeIndNeeded(1);
+    vl_InPacketIdle();
+    return s_rrm_I52;
+  }
+  if (GprsCell(c) && c->Si13PositionKnownFlag) {
+    rrm40_85GetSI2ter2bisIfPresent(3);
+    if (v_rrm_BcchChangeMark == 0xFF) {
+      rrm71_02CrePackIdle51Req(2);
+      rrm80_20NMOChangeIndNeeded(2);
+      rr02_10SmscbToListen();
+      return s_rrm_Idl;
+    }
+    rrm83_04SetMeasModeForNewCell();
+    rrm71_02CrePackIdle51Req(1);
+    rrm83_29UpdateBaListPmoPcco();
+    rrm80_20NMOChangeIndNeeded(1);
+    vl_InPacketIdle();
+    rr02_10SmscbToListen();
+    return s_rrm_I51;
+  }
+  rrm52_11CreIdleReq(RRM_IDLE_NORMAL);
+  if (GprsCell(c) || !rrm80_05GprsSupportedIncell(c)) rrm80_20NMOChangeIndNeeded(3);
+  rr02_10SmscbToListen();
   return s_rrm_Idl;
 }
 

@@ -21,7 +21,9 @@
 #include "gmm0int.h"
 #include "handsetlab.h"
 #include "llc.h"
+#include "mac.h"
 #include "mma0int.h"
+#include "rlu.h"
 #include "sndcp.h"
 #include "spn.h"
 #include "spvgcalli.h"
@@ -436,6 +438,22 @@ void HandsetLabGprs::ContextActivatedAndReleased(u8 reliability, const std::stri
       60 * kSecond))
       << GmmTrail();
   const handsetlab::Seen* cnf = ToDcm(APPI_GCALL_PDP_ACTIVATE_CNF, from);
+  // SM's request leaves at once: RLC asks MAC for the uplink TBF without
+  // waiting for RR's next cell indication (RR used to stay in GSM idle
+  // after MM's location updating, about 28 s here).
+  {
+    size_t data = seen.size(), tbf = seen.size(), cell = seen.size();
+    for (size_t i = from; i < seen.size(); ++i) {
+      const handsetlab::Seen& s = seen[i];
+      if (data == seen.size() && s.from == PROCESS_LLM && s.to == PROCESS_RLU && s.op == GRR_DATA_REQ) data = i;
+      if (data < i && tbf == seen.size() && s.to == PROCESS_MAC && s.op == RAL_UP_TBF_ESTABLISH_REQ) tbf = i;
+      if (data < i && cell == seen.size() && s.from == PROCESS_RR && s.to == PROCESS_MM && s.op == RR_ACT_IND) cell = i;
+    }
+    ASSERT_LT(tbf, seen.size()) << GmmTrail();
+    EXPECT_LT(tbf, cell) << "the uplink TBF waited for a cell indication" << MmGmmTrail(at_switch);
+    std::printf("[ figures ] SM's first frame to the uplink TBF request: %.2f s\n",
+                (seen[tbf].at - seen[data].at) / 1e9);
+  }
   const std::string trail = TrailOf({PROCESS_SM, PROCESS_SMR, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, from);
   ASSERT_NE(cnf, nullptr) << trail;
   t_spg_PdpActivateCnf c{};

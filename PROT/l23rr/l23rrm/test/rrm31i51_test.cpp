@@ -269,6 +269,51 @@ TEST_F(GprsIdle, NcReportWaitsForMac) {
   EXPECT_TRUE(Of(RAM_SEND_CTRL_BLOCK_REQ).empty());
 }
 
+// The end of a connection on a known GPRS cell (cause 4, camped at once):
+// packet idle again when the cell's change mark is known, so that GMM's
+// answer to the indication lets MAC start; GSM idle otherwise, where the
+// routing area is read again and the answer waits for it.
+TEST_F(GprsIdle, BackToIdleAfterAConnection) {
+  struct Row {
+    const char* what;
+    u8 ms_mode, change_mark, si13_known, pbcch;
+    const t_OperationDescriptor* next;
+    t_OperationType idle;
+    bool answered, mac_allowed;
+  };
+  const Row rows[] = {
+      {"change mark known", 3, 1, 1, 0, s_rrm_I51, PH_PACK_IDLE_51_REQ, true, true},
+      {"PBCCH", 3, 1, 1, 1, s_rrm_I52, PH_PACK_IDLE_52_REQ, true, true},
+      {"change mark not yet read", 3, 0xFF, 1, 0, s_rrm_Idl, PH_PACK_IDLE_51_REQ, true, false},
+      {"SI13 position not given", 3, 1, 0, 0, s_rrm_Idl, PH_IDLE_REQ, false, false},
+      {"GSM only", 1, 1, 1, 0, s_rrm_Idl, PH_IDLE_REQ, false, false},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    v_rrm_MsMode = r.ms_mode;
+    v_rrm_BcchChangeMark = r.change_mark;
+    cell->Si13PositionKnownFlag = r.si13_known;
+    cell->PbcchPresentFlag = r.pbcch;
+    cell->bsic = 0x05;  // synchronised
+    v_rrm_LastCampedArfcn = cell->bcch_arfcn;
+    v_rrm_Rac = 0;
+    v_rrm_CellIdentity[0] = 0x1B;
+    v_rrm_CellIdentity[1] = 0x39;
+    rrm_ClearFlag(RRM_DECODE_FULL_BCCH);
+    SetState(s_rrm_Nro);
+    Inject(DL_RELEASE_IND, {0}, PROCESS_L2M);
+    EXPECT_EQ(State(), r.next) << r.what;
+    EXPECT_EQ(Of(RR_RELEASE_IND).size(), 1u) << r.what;
+    EXPECT_EQ(Of(RR_ACT_IND).size(), 1u) << r.what;
+    EXPECT_FALSE(Of(r.idle).empty()) << r.what;
+    EXPECT_TRUE(rrm_Flag(RRM_RR_ACT_RSP_AWAITED)) << r.what;
+    // GMM's answer for the cell.
+    Inject(RR_ACT_RSP, Cat({Bytes(cell->lai, cell->lai + 5), {0}, {0x1B, 0x39}}), PROCESS_GMM);
+    EXPECT_EQ(!rrm_Flag(RRM_RR_ACT_RSP_AWAITED), r.answered) << r.what;
+    EXPECT_EQ(!Of(RAM_MAC_PROCEDURE_ALLOWED_REQ).empty(), r.mac_allowed) << r.what;
+  }
+}
+
 // The octet behind the message, where the length octet points, counts only
 // inside the received block.
 TEST_F(GprsIdle, GprsResumptionReadOnlyInsideTheBlock) {
