@@ -79,7 +79,7 @@ t_smb_MapiSearchBySettingValueCnf s_LastSettingCnf;
 t_smb_MapiSearchByEmailCnf s_LastEmailCnf;
 
 t_ProcessIdentity Me(u8 vp_Instance = 0) { return rtk_MakeIdentity(vp_Instance, PROCESS_SMPB); }
-const t_MsgHeader* Msg(t_RtkObject* o) { return o->u_ReceivedObj.p_MessageAddress; }
+const t_MsgHeader* Msg(t_RtkObject* o) { return smb_Msg(o); }
 template <typename T>
 T& Req() {
   return *reinterpret_cast<T*>(a_Request);
@@ -101,7 +101,7 @@ void Answer(t_OperationType op, const T& body) {
 }
 template <typename T>
 void To(u8 vp_Process, t_OperationType op, const T& body) {
-  rtk_SendMsg(Me(), rtk_MakeIdentity(0, vp_Process), op, body);
+  smb_To(vp_Process, op, body);
 }
 
 u8 ListIndex(u16 vp_Type) {
@@ -1184,22 +1184,7 @@ const t_OperationDescriptor* Deleted(t_RtkObject* o) {
     DeleteCnf(MAPI_SMPB_DELETE_CNF);
   }
   ListStatusInd(SMPB_LIST_PB);
-  if (FromMmi() && v_NbChanged > 0) {
-    auto* luids = static_cast<u16*>(RtkGetMemory(static_cast<u16>(sizeof(u16) * v_NbChanged)));
-    auto* codes = static_cast<u8*>(RtkGetMemory(v_NbChanged));
-    if (luids != nullptr && codes != nullptr) {
-      std::memcpy(luids, a_ChangeLuid, sizeof(u16) * v_NbChanged);
-      std::memcpy(codes, a_Change, v_NbChanged);
-      t_smb_MapiSynchroChangeRecordListInd i{};
-      i.p_RecordLUID = luids;
-      i.p_Change = codes;
-      i.v_NumberOfRecords = v_NbChanged;
-      if (rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_IRMC), MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, i))
-        luids = nullptr, codes = nullptr;
-    }
-    if (luids != nullptr) RtkReleaseMemory(luids);
-    if (codes != nullptr) RtkReleaseMemory(codes);
-  }
+  if (FromMmi()) smb0_11ChangeListInd(a_ChangeLuid, a_Change, 0, v_NbChanged);
   // The tables are emptied once no card is left that names an entry (an
   // aborted delete-all keeps the entries of the cards that remain).
   const t_smc_TableLine* own = v_OwnIndex == kNone ? nullptr : LineAt(v_OwnIndex);
@@ -1225,6 +1210,27 @@ const t_OperationDescriptor* GraphicWritten(t_RtkObject* o) { return TableWritte
 
 const t_OperationDescriptor* Unexpected(t_RtkObject* o);
 }  // namespace
+
+void smb0_11ChangeListInd(const u16* pp_Luids, const u8* pp_Codes, u8 vp_AllCodes, u8 vp_Nb) {
+  if (vp_Nb == 0) return;
+  auto* luids = static_cast<u16*>(RtkGetMemory(static_cast<u16>(sizeof(u16) * vp_Nb)));
+  auto* codes = static_cast<u8*>(RtkGetMemory(vp_Nb));
+  if (luids != nullptr && codes != nullptr) {
+    std::memcpy(luids, pp_Luids, sizeof(u16) * vp_Nb);
+    if (pp_Codes != nullptr)
+      std::memcpy(codes, pp_Codes, vp_Nb);
+    else
+      std::memset(codes, vp_AllCodes, vp_Nb);
+    t_smb_MapiSynchroChangeRecordListInd i{};
+    i.p_RecordLUID = luids;
+    i.p_Change = codes;
+    i.v_NumberOfRecords = vp_Nb;
+    if (rtk_SendMsg(smb_Me(), rtk_MakeIdentity(0, PROCESS_IRMC), MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, i))
+      luids = nullptr, codes = nullptr;
+  }
+  if (luids != nullptr) RtkReleaseMemory(luids);
+  if (codes != nullptr) RtkReleaseMemory(codes);
+}
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
 #define ROW_TO(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}

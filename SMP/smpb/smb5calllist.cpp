@@ -41,20 +41,14 @@ char a_Number[kNumberLength + 1];
 u8 a_CardBuf[SMPB_FILE_SIZE];
 t_smb_RecordSmartMapi s_Card;
 
-t_ProcessIdentity Me() { return rtk_MakeIdentity(0, PROCESS_SMPB); }
-const t_MsgHeader* Msg(t_RtkObject* o) { return o->u_ReceivedObj.p_MessageAddress; }
-template <typename T>
-void To(u8 vp_Process, t_OperationType op, const T& body) {
-  rtk_SendMsg(Me(), rtk_MakeIdentity(0, vp_Process), op, body);
-}
 template <typename T>
 void Answer(t_OperationType op, const T& body) {
-  rtk_SendMsg(Me(), s_Requester, op, body);
+  rtk_SendMsg(smb_Me(), s_Requester, op, body);
 }
 // A message body copied in full, or zeros past a short message.
 template <typename T>
 void Take(t_RtkObject* o, T& t) {
-  const t_MsgHeader* m = Msg(o);
+  const t_MsgHeader* m = smb_Msg(o);
   s_Requester = m->s_Transmitter;
   std::memset(&t, 0, sizeof t);
   std::memcpy(&t, m, m->v_Length < sizeof t ? m->v_Length : sizeof t);
@@ -86,7 +80,7 @@ void ListStatusInd(u8 l, t_OperationType op = MAPI_SMPB_LIST_STATUS_CL_IND) {
   i.v_FirstInList = 0xFF;
   i.v_LastInList = 0xFF;
   if (op == MAPI_SMPB_LIST_STATUS_CL_IND)
-    To(PROCESS_MMI, op, i);
+    smb_To(PROCESS_MMI, op, i);
   else
     Answer(op, i);
 }
@@ -104,7 +98,7 @@ void ReadBlock(u16 vp_Block) {
   t_fmm_ReadBlockNameReq r{};
   r.v_BlockName = vp_Block;
   v_WaitBlock = vp_Block;
-  To(PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, r);
+  smb_To(PROCESS_FMM, MOBI_FMM_READ_BLOCKNAME_REQ, r);
 }
 void SaveBlock(u16 vp_Block, const u8* pp_Data, u16 n) {
   t_fmm_SaveBlockNameReq r{};
@@ -112,7 +106,7 @@ void SaveBlock(u16 vp_Block, const u8* pp_Data, u16 n) {
   r.v_Reply = 0;
   std::memset(r.a_DataToWrite, 0xFF, sizeof r.a_DataToWrite);
   std::memcpy(r.a_DataToWrite, pp_Data, n);
-  To(PROCESS_FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ, r);
+  smb_To(PROCESS_FMM, MOBI_FMM_SAVE_BLOCKNAME_REQ, r);
 }
 void WriteOrderTable() {
   u8 b[FMM_BLOCK_DATA];
@@ -121,8 +115,8 @@ void WriteOrderTable() {
 }
 // The block data of a read answer when it is the block waited for.
 const u8* BlockOf(t_RtkObject* o) {
-  const auto* c = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(Msg(o));
-  if (Msg(o)->v_Length < sizeof *c || c->v_BlockName != v_WaitBlock) return nullptr;
+  const auto* c = reinterpret_cast<const t_fmm_ReadBlockNameCnf*>(smb_Msg(o));
+  if (smb_Msg(o)->v_Length < sizeof *c || c->v_BlockName != v_WaitBlock) return nullptr;
   return c->a_Data;
 }
 
@@ -224,11 +218,11 @@ bool ReadCardFile(u16 vp_Line) {
   const u16 vl_Size = l->v_FileSize < sizeof a_CardBuf ? l->v_FileSize : u16{sizeof a_CardBuf};
   r.s_DataBlock = {a_CardBuf, vl_Size};
   v_CandidateLine = vp_Line;
-  To(PROCESS_SPA, MAPI_SPA_READ_REQ, r);
+  smb_To(PROCESS_SPA, MAPI_SPA_READ_REQ, r);
   return true;
 }
 bool CardDecoded(t_RtkObject* o) {
-  if (Msg(o)->v_OperationType != spa_Cnf(MAPI_SPA_READ_REQ)) return false;
+  if (smb_Msg(o)->v_OperationType != spa_Cnf(MAPI_SPA_READ_REQ)) return false;
   t_smc_TableLine* l = nullptr;
   if (smc0_3ReadSPCTbyIndex(v_CandidateLine, &l) != SMC_OK || l == nullptr) return false;
   const u16 n = l->v_FileSize < sizeof a_CardBuf ? l->v_FileSize : u16{sizeof a_CardBuf};
@@ -379,7 +373,7 @@ void ReadErr(u8 vp_Cause) {
   e.v_RecordIdPhysical = s_ReadReq.v_RecordId;
   e.v_CauseSelect = SMPB_CAUSE_SELECT;
   e.v_Cause = vp_Cause;
-  To(PROCESS_MMI, MAPI_SMPB_READ_CL_ERR, e);
+  smb_To(PROCESS_MMI, MAPI_SMPB_READ_CL_ERR, e);
 }
 
 const t_OperationDescriptor* ReadDone() {
@@ -466,7 +460,7 @@ const t_OperationDescriptor* smb5_30OrderTableRead(t_RtkObject* o) {
   Config().v_NbUCS2 = 0;
   if (v_CallsListReinit) {
     v_CallsListReinit = false;
-    To(PROCESS_MMI, MAPI_SMPB_ACTIVATION_CNF, t_upv_AppiMsgHeader{});
+    smb_To(PROCESS_MMI, MAPI_SMPB_ACTIVATION_CNF, t_upv_AppiMsgHeader{});
   }
   for (u8 l = SMPB_CL_FIRST; l <= SMPB_CL_LAST; ++l) ListStatusInd(l);
   smb0_6ServicesInd();
@@ -499,7 +493,7 @@ const t_OperationDescriptor* smb5_23ListStatusClReq(t_RtkObject* o) {
 const t_OperationDescriptor* smb5_20SaveClReq(t_RtkObject* o) {
   Take(o, s_SaveReq);
   const u8 l = SubListOf(s_SaveReq.v_ListTypeOnAppi);
-  if (Msg(o)->v_Length < sizeof s_SaveReq || l == 0 || s_SaveReq.v_RecordIdPhysical > 1) {
+  if (smb_Msg(o)->v_Length < sizeof s_SaveReq || l == 0 || s_SaveReq.v_RecordIdPhysical > 1) {
     SaveErr(SMPB_CAUSE_INCORRECT);
     return nullptr;
   }
@@ -551,7 +545,7 @@ const t_OperationDescriptor* smb5_32SaveCardRead(t_RtkObject* o) {
 const t_OperationDescriptor* smb5_21ReadClReq(t_RtkObject* o) {
   Take(o, s_ReadReq);
   const u16 t = s_ReadReq.v_ListTypeOnAppi;
-  if (Msg(o)->v_Length < sizeof s_ReadReq || t == 0 || (t & ~SMPB_LT_CALLS) != 0 ||
+  if (smb_Msg(o)->v_Length < sizeof s_ReadReq || t == 0 || (t & ~SMPB_LT_CALLS) != 0 ||
       s_ReadReq.v_ResearchType != 8 || s_ReadReq.v_RecordId == 0 || s_ReadReq.v_RecordId > Config().v_NbFull) {
     ReadErr(SMPB_CAUSE_INCORRECT);
     return nullptr;
@@ -625,7 +619,7 @@ const t_OperationDescriptor* smb5_22DeleteClReq(t_RtkObject* o) {
   t_smb_MapiDeleteClReq q;
   Take(o, q);
   const u8 l = SubListOf(q.v_ListTypeOnAppi);
-  if (Msg(o)->v_Length < sizeof q || l == 0 || q.v_RecordIdPhysical > Count(l)) {
+  if (smb_Msg(o)->v_Length < sizeof q || l == 0 || q.v_RecordIdPhysical > Count(l)) {
     t_smb_MapiClErr e{};
     e.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     e.v_RecordIdPhysical = q.v_RecordIdPhysical;

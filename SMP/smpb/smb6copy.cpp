@@ -33,15 +33,9 @@ u16 v_Luid, v_Line;
 u16 a_ChangeLuid[SMPB_CHANGE_LIST];
 u8 v_NbChanged;
 
-t_ProcessIdentity Me() { return rtk_MakeIdentity(0, PROCESS_SMPB); }
-const t_MsgHeader* Msg(t_RtkObject* o) { return o->u_ReceivedObj.p_MessageAddress; }
-template <typename T>
-void To(u8 vp_Process, t_OperationType op, const T& body) {
-  rtk_SendMsg(Me(), rtk_MakeIdentity(0, vp_Process), op, body);
-}
 template <typename T>
 const T* Body(t_RtkObject* o) {
-  return Msg(o)->v_Length >= sizeof(T) ? reinterpret_cast<const T*>(Msg(o)) : nullptr;
+  return smb_Msg(o)->v_Length >= sizeof(T) ? reinterpret_cast<const T*>(smb_Msg(o)) : nullptr;
 }
 
 // ---- Supervisor requests -------------------------------------------------------
@@ -49,7 +43,7 @@ const T* Body(t_RtkObject* o) {
 void SimListStatus(u16 vp_List) {
   t_spd_AppiListStatusReq r{};
   r.v_ListTypeOnAppi = vp_List;
-  To(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ, r);
+  smb_To(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ, r);
 }
 void SimRead(u16 vp_List, u16 vp_Index, u8 vp_Research) {
   t_spd_AppiReadReq r{};
@@ -57,7 +51,7 @@ void SimRead(u16 vp_List, u16 vp_Index, u8 vp_Research) {
   r.v_RecordId = vp_Index;
   r.v_ResearchType = vp_Research;
   r.v_Alphabet = UPV_ALPHABET_NONE;
-  To(PROCESS_SPD, APPI_DIR_READ_REQ, r);
+  smb_To(PROCESS_SPD, APPI_DIR_READ_REQ, r);
 }
 
 // ---- Conversions ----------------------------------------------------------------
@@ -145,7 +139,7 @@ void SpaCreate(u16 vp_Luid) {
   r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(vp_Luid)];
   r.a_DataBlock[0] = {a_Encoded, v_EncodedLength};
   r.v_NumberOfDataBlock = 1;
-  To(PROCESS_SPA, MAPI_SPA_CREATE_REQ, r);
+  smb_To(PROCESS_SPA, MAPI_SPA_CREATE_REQ, r);
 }
 
 // A SIM entry into a new phonebook card: 255 once its file is asked for,
@@ -192,7 +186,7 @@ void CauseErr(t_OperationType op, u8 vp_Select, u8 vp_Cause) {
   t_smb_MapiCauseErr e{};
   e.v_CauseSelect = vp_Select;
   e.v_Cause = vp_Cause;
-  To(PROCESS_MMI, op, e);
+  smb_To(PROCESS_MMI, op, e);
 }
 void ToPhoneAnswer(u8 vp_Select, u8 vp_Cause) {
   t_smb_MapiCopyToPhoneErr a{};
@@ -201,9 +195,9 @@ void ToPhoneAnswer(u8 vp_Select, u8 vp_Cause) {
   a.v_CauseSelect = vp_Select;
   a.v_Cause = vp_Cause;
   if (vp_Cause == 0xFF && vp_Select == 0)
-    To(PROCESS_MMI, MAPI_SMPB_COPY_TO_PHONE_CNF, a);
+    smb_To(PROCESS_MMI, MAPI_SMPB_COPY_TO_PHONE_CNF, a);
   else
-    To(PROCESS_MMI, MAPI_SMPB_COPY_TO_PHONE_ERR, a);
+    smb_To(PROCESS_MMI, MAPI_SMPB_COPY_TO_PHONE_ERR, a);
 }
 void ToSimAnswer(bool vp_Cnf, u8 vp_Select, u8 vp_Cause) {
   t_smb_MapiCopyToSimErr a{};
@@ -212,26 +206,10 @@ void ToSimAnswer(bool vp_Cnf, u8 vp_Select, u8 vp_Cause) {
   a.v_PhoneNumberId = s_ToSim.v_PhoneNumberId;
   a.v_CauseSelect = vp_Select;
   a.v_Cause = vp_Cause;
-  To(PROCESS_MMI, vp_Cnf ? MAPI_SMPB_COPY_TO_SIM_CNF : MAPI_SMPB_COPY_TO_SIM_ERR, a);
+  smb_To(PROCESS_MMI, vp_Cnf ? MAPI_SMPB_COPY_TO_SIM_CNF : MAPI_SMPB_COPY_TO_SIM_ERR, a);
 }
 
-void ChangeList() {
-  if (v_NbChanged == 0) return;
-  auto* luids = static_cast<u16*>(RtkGetMemory(static_cast<u16>(sizeof(u16) * v_NbChanged)));
-  auto* codes = static_cast<u8*>(RtkGetMemory(v_NbChanged));
-  if (luids != nullptr && codes != nullptr) {
-    std::memcpy(luids, a_ChangeLuid, sizeof(u16) * v_NbChanged);
-    std::memset(codes, SMPB_CHANGE_CREATED, v_NbChanged);
-    t_smb_MapiSynchroChangeRecordListInd i{};
-    i.p_RecordLUID = luids;
-    i.p_Change = codes;
-    i.v_NumberOfRecords = v_NbChanged;
-    if (rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_IRMC), MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, i))
-      luids = nullptr, codes = nullptr;
-  }
-  if (luids != nullptr) RtkReleaseMemory(luids);
-  if (codes != nullptr) RtkReleaseMemory(codes);
-}
+void ChangeList() { smb0_11ChangeListInd(a_ChangeLuid, nullptr, SMPB_CHANGE_CREATED, v_NbChanged); }
 
 // The end of a complete copy: cards sorted, the answer, the change list,
 // the list status, synchronisation back on.
@@ -240,7 +218,7 @@ const t_OperationDescriptor* CompleteEnd(t_OperationType op, u8 vp_Cause) {
   if (op == MAPI_SMPB_COMPLETE_COPY_ERR)
     CauseErr(op, SMPB_CAUSE_SELECT, vp_Cause);
   else
-    To(PROCESS_MMI, op, t_upv_AppiMsgHeader{});
+    smb_To(PROCESS_MMI, op, t_upv_AppiMsgHeader{});
   ChangeList();
   smb0_8ListStatusInd(SMPB_LIST_PB);
   gfl06_06EnSync("app");
@@ -280,7 +258,7 @@ const t_OperationDescriptor* OwnCreate() {
 }
 
 const t_OperationDescriptor* OwnEvent(t_RtkObject* o) {
-  const t_OperationType op = Msg(o)->v_OperationType;
+  const t_OperationType op = smb_Msg(o)->v_OperationType;
   if (op == APPI_DIR_LIST_STATUS_CNF || op == APPI_DIR_LIST_STATUS_ERR) {
     const auto* c = Body<t_spd_AppiListStatusCnf>(o);
     if (op == APPI_DIR_LIST_STATUS_ERR) {
@@ -306,7 +284,7 @@ const t_OperationDescriptor* OwnEvent(t_RtkObject* o) {
     for (u8 i = 0; i < k; ++i) r.a_Filename[1 + i] = static_cast<u8>(n[i]);
     r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(l->v_FileNumber)];
     v_Line = own;
-    To(PROCESS_SPA, MAPI_SPA_DELETE_REQ, r);
+    smb_To(PROCESS_SPA, MAPI_SPA_DELETE_REQ, r);
     return nullptr;
   }
   if (op == spa_Cnf(MAPI_SPA_DELETE_REQ)) {
@@ -349,7 +327,7 @@ const t_OperationDescriptor* OwnEvent(t_RtkObject* o) {
       return smb0_2Done();
     }
     smb0_10SetOwn(vl_Line, smb2_22IsUcs2Card(&s_SmartRecord) != 0);
-    To(PROCESS_MMI, MAPI_SMPB_COPY_OWN_CNF, t_upv_AppiMsgHeader{});
+    smb_To(PROCESS_MMI, MAPI_SMPB_COPY_OWN_CNF, t_upv_AppiMsgHeader{});
     smb0_8ListStatusInd(SMPB_LIST_OWN);
     smb0_9ChangeInd(0, SMPB_CHANGE_CREATED);
     return smb0_2Done();
@@ -365,7 +343,7 @@ const t_OperationDescriptor* OwnEvent(t_RtkObject* o) {
 // ---- Complete copy -------------------------------------------------------------------
 
 const t_OperationDescriptor* CompleteEvent(t_RtkObject* o) {
-  const t_OperationType op = Msg(o)->v_OperationType;
+  const t_OperationType op = smb_Msg(o)->v_OperationType;
   if (op == APPI_DIR_LIST_STATUS_CNF || op == APPI_DIR_LIST_STATUS_ERR) {
     const auto* c = Body<t_spd_AppiListStatusCnf>(o);
     if (op == APPI_DIR_LIST_STATUS_ERR) {
@@ -406,7 +384,7 @@ const t_OperationDescriptor* CompleteEvent(t_RtkObject* o) {
 // ---- One entry each way ----------------------------------------------------------------
 
 const t_OperationDescriptor* ToPhoneEvent(t_RtkObject* o) {
-  const t_OperationType op = Msg(o)->v_OperationType;
+  const t_OperationType op = smb_Msg(o)->v_OperationType;
   if (op == APPI_DIR_READ_ERR) {
     const auto* e = Body<t_spd_AppiReadErr>(o);
     ToPhoneAnswer(SMPB_CAUSE_SELECT, e ? e->v_Cause : 0);
@@ -439,7 +417,7 @@ const t_OperationDescriptor* ToPhoneEvent(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* ToSimEvent(t_RtkObject* o) {
-  const t_OperationType op = Msg(o)->v_OperationType;
+  const t_OperationType op = smb_Msg(o)->v_OperationType;
   if (op == APPI_DIR_LIST_STATUS_ERR) {
     const auto* e = Body<t_spd_AppiListStatusErr>(o);
     ToSimAnswer(false, e ? e->v_CauseSelect : kSupervisorSelect, e ? e->v_Cause : 0);
@@ -466,7 +444,7 @@ const t_OperationDescriptor* ToSimEvent(t_RtkObject* o) {
     r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(l->v_FileNumber)];
     std::memset(a_ReadBuf, 0, sizeof a_ReadBuf);
     r.s_DataBlock = {a_ReadBuf, l->v_FileSize < sizeof a_ReadBuf ? l->v_FileSize : u16{sizeof a_ReadBuf}};
-    To(PROCESS_SPA, MAPI_SPA_READ_REQ, r);
+    smb_To(PROCESS_SPA, MAPI_SPA_READ_REQ, r);
     return nullptr;
   }
   if (op == spa_Cnf(MAPI_SPA_READ_REQ) || op == spa_Err(MAPI_SPA_READ_REQ)) {
@@ -481,7 +459,7 @@ const t_OperationDescriptor* ToSimEvent(t_RtkObject* o) {
     r.v_ListTypeOnAppi = kSimPhonebook;
     r.v_RecordIdPhysical = 0;
     ToSim(s_SmartRecord, s_ToSim.v_PhoneNumberId, r.s_Record);
-    To(PROCESS_SPD, APPI_DIR_SAVE_REQ, r);
+    smb_To(PROCESS_SPD, APPI_DIR_SAVE_REQ, r);
     return nullptr;
   }
   if (op == APPI_DIR_SAVE_CNF) {
@@ -505,10 +483,10 @@ u8 smb6_20SimEntryToCard(const t_spd_RecordAppi* pp_Entry, u8 vp_Slot, t_smb_Rec
 // ---- Requests -------------------------------------------------------------------------
 
 const t_OperationDescriptor* smb6_0CopyToPhoneReq(t_RtkObject* o) {
-  s_Requester = Msg(o)->s_Transmitter;
+  s_Requester = smb_Msg(o)->s_Transmitter;
   std::memset(&s_ToPhone, 0, sizeof s_ToPhone);
-  std::memcpy(&s_ToPhone, Msg(o), Msg(o)->v_Length < sizeof s_ToPhone ? Msg(o)->v_Length : sizeof s_ToPhone);
-  if (Msg(o)->v_Length < sizeof s_ToPhone) {
+  std::memcpy(&s_ToPhone, smb_Msg(o), smb_Msg(o)->v_Length < sizeof s_ToPhone ? smb_Msg(o)->v_Length : sizeof s_ToPhone);
+  if (smb_Msg(o)->v_Length < sizeof s_ToPhone) {
     ToPhoneAnswer(SMPB_CAUSE_SELECT, SMPB_CAUSE_INCORRECT);
     return nullptr;
   }
@@ -518,11 +496,11 @@ const t_OperationDescriptor* smb6_0CopyToPhoneReq(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* smb6_1CopyToSimReq(t_RtkObject* o) {
-  s_Requester = Msg(o)->s_Transmitter;
+  s_Requester = smb_Msg(o)->s_Transmitter;
   std::memset(&s_ToSim, 0, sizeof s_ToSim);
-  std::memcpy(&s_ToSim, Msg(o), Msg(o)->v_Length < sizeof s_ToSim ? Msg(o)->v_Length : sizeof s_ToSim);
+  std::memcpy(&s_ToSim, smb_Msg(o), smb_Msg(o)->v_Length < sizeof s_ToSim ? smb_Msg(o)->v_Length : sizeof s_ToSim);
   const bool vl_Own = s_ToSim.v_SmartListType == SMPB_LT_OWN;
-  const bool vl_Ok = Msg(o)->v_Length >= sizeof s_ToSim && s_ToSim.v_PhoneNumberId >= 1 &&
+  const bool vl_Ok = smb_Msg(o)->v_Length >= sizeof s_ToSim && s_ToSim.v_PhoneNumberId >= 1 &&
                      s_ToSim.v_PhoneNumberId <= 3 &&
                      (vl_Own ? smb0_3OwnIndex() != SMPB_NO_ENTRY
                              : s_ToSim.v_SmartListType == SMPB_LT_PHONEBOOK && s_ToSim.v_RecordId >= 1 &&
@@ -537,7 +515,7 @@ const t_OperationDescriptor* smb6_1CopyToSimReq(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* smb6_2CompleteCopyReq(t_RtkObject* o) {
-  s_Requester = Msg(o)->s_Transmitter;
+  s_Requester = smb_Msg(o)->s_Transmitter;
   v_Kind = kComplete;
   v_AbortCompleteCopy = false;
   v_NbChanged = 0;
@@ -547,7 +525,7 @@ const t_OperationDescriptor* smb6_2CompleteCopyReq(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* smb6_3CopyOwnReq(t_RtkObject* o) {
-  s_Requester = Msg(o)->s_Transmitter;
+  s_Requester = smb_Msg(o)->s_Transmitter;
   v_Kind = kOwn;
   SimListStatus(kSimOwnNumbers);
   return a_smb_CopyOwn;

@@ -16,6 +16,17 @@ u16 smb0_7NewLuid();
 void smb0_8ListStatusInd(u8 vp_List);
 void smb0_9ChangeInd(u16 vp_Luid, u8 vp_Change);
 void smb0_10SetOwn(u16 vp_Line, bool vp_Ucs2);  // SMPB_NO_ENTRY: no own card
+// The list of changed cards to IRMC: each LUID with its change code, or
+// every one `vp_AllCodes` when `pp_Codes` is null.
+void smb0_11ChangeListInd(const u16* pp_Luids, const u8* pp_Codes, u8 vp_AllCodes, u8 vp_Nb);
+
+// Messages of the store's first instance.
+inline t_ProcessIdentity smb_Me() { return rtk_MakeIdentity(0, PROCESS_SMPB); }
+inline const t_MsgHeader* smb_Msg(t_RtkObject* o) { return o->u_ReceivedObj.p_MessageAddress; }
+template <typename T>
+void smb_To(u8 vp_Process, t_OperationType op, const T& body) {
+  rtk_SendMsg(smb_Me(), rtk_MakeIdentity(0, vp_Process), op, body);
+}
 
 // Call lists.
 void smb5_0InitData();
