@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "kdx.h"
 #include "rtkmsgtest.h"
 #include "unicode.h"
@@ -39,7 +41,8 @@ class KdxPeerTest : public rtkmsgtest::KernelTest {};
 TEST_F(KdxPeerTest, GsmToLcdAgainstLibosmocore) {
   if (std::system("python3 -c 'import codecs' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
   // Our form: code c (0 stored as 0x80), escaped x as 0x80 + x.
-  const std::string in = ::testing::TempDir() + "kdx_gsm_utf8.txt";
+  // One file a process: CTest runs the plain and the shuffled list at once.
+  const std::string in = ::testing::TempDir() + "kdx_gsm_utf8." + std::to_string(getpid()) + ".txt";
   {
     std::ofstream f(in);
     for (int k = 0; k < 256; ++k) {
