@@ -28,11 +28,12 @@ rc=0
 ctest --preset dev -j "$((jobs * 2))" --resource-spec-file "$cpus" "$@" || rc=$?
 # A handset in real time beside a network or a PC program can miss a deadline
 # when the machine is loaded (a burst late, a block lost); such tests (label
-# realtime), and only those, run once more when they alone failed.
+# realtime), and only those, run once more when they alone failed, one at a
+# time so that none of them shares the machine with another.
 if [ "$rc" -ne 0 ] && tools/retryable.sh build/dev; then
   echo "tests: only real-time tests failed (a loaded machine); running them again"
   rc=0
-  ctest --preset dev --rerun-failed -j "$jobs" --resource-spec-file "$cpus" || rc=$?
+  ctest --preset dev --rerun-failed -j 1 --resource-spec-file "$cpus" || rc=$?
 fi
 echo "tests: $((SECONDS - start)) s"
 exit $rc
