@@ -60,13 +60,13 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 // The cell-broadcast module's menu; the media box's.
 extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 6, TX_SMS_SHORT_MESSAGES),
-    Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_main_menu_init),
-    Item(MCC_NAVIGA, TX_SMS_VOICE_MAIL, nullptr),
-    Item(MCC_NAVIGA, TX_SMS_BROADCAST, mcc_sms_cb_menu),
-    Item(MCC_NAVIGA, TX_SMS_SETTINGS, mcc_sms_menu_settings),
-    Item(MCC_NAVIGA, TX_SMS_MEM_STATUS, mcc_sms_msg_mem_stutus),
-    Item(MCC_NAVIGEA, TX_SMS_MEDIA_BOX, mcc_mbox_menu),
+    Menu(1, 6, TX_SMS_MENU_SHORT),
+    Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
+    Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_MENU_BROADCAST, mcc_sms_cb_menu),
+    Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
+    Item(MCC_NAVIGA, TX_SMS_MENU_MEM_STATUS, mcc_sms_msg_mem_stutus),
+    Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
 
@@ -497,9 +497,9 @@ SMS_SCRIPT(mcc_sms_menu_service_center2_back) = {Report(TX_SMS_EMPTY, REPORT_WAR
 // ---------------------------------------------------------------- save
 
 SMS_SCRIPT(mcc_sms_save) = {
-    Menu(4, 2, TX_SMS_PHONE),
-    Item(MCC_NAVIGSA, TX_SMS_PHONE, mcc_sms_save_to),
-    Item(MCC_NAVIGEA, TX_SMS_SIM, mcc_sms_save_msg_sim),
+    Menu(4, 2, TX_SMS_SAVE_PHONE),
+    Item(MCC_NAVIGSA, TX_SMS_SAVE_PHONE, mcc_sms_save_to),
+    Item(MCC_NAVIGEA, TX_SMS_SAVE_SIM, mcc_sms_save_msg_sim),
     Transf(mcc_sms_text_editor),
 };
 SMS_SCRIPT(mcc_sms_save_to) = {
@@ -659,18 +659,18 @@ SMS_SCRIPT(mcc_sms_menu_options) = {
     Transf(mcc_sms_menu_options_inbox_wren),
 };
 SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
-    Menu(3, 5, TX_SMS_REPLY),
-    Item(MCC_NAVIGSA, TX_SMS_REPLY, mcc_sms_reply),
-    Item(MCC_NAVIGA, TX_SMS_REPLY_DELETE, mcc_sms_reply_delete),
-    Item(MCC_NAVIGA, TX_SMS_FORWARD, mcc_sms_forward),
-    Item(MCC_NAVIGA, TX_SMS_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_CALL_BACK, mcc_sms_call_back),
+    Menu(3, 5, TX_SMS_OPT_REPLY),
+    Item(MCC_NAVIGSA, TX_SMS_OPT_REPLY, mcc_sms_reply),
+    Item(MCC_NAVIGA, TX_SMS_OPT_REPLY_DELETE, mcc_sms_reply_delete),
+    Item(MCC_NAVIGA, TX_SMS_OPT_FORWARD, mcc_sms_forward),
+    Item(MCC_NAVIGA, TX_SMS_OPT_DELETE, mcc_sms_delete_sure),
+    Item(MCC_NAVIGEA, TX_SMS_OPT_CALL_BACK, mcc_sms_call_back),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 SMS_SCRIPT(mcc_sms_menu_options_outbox) = {
-    Menu(3, 2, TX_SMS_DELETE),
-    Item(MCC_NAVIGSA, TX_SMS_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_SEND, mcc_sms_edit),
+    Menu(3, 2, TX_SMS_OUT_DELETE),
+    Item(MCC_NAVIGSA, TX_SMS_OUT_DELETE, mcc_sms_delete_sure),
+    Item(MCC_NAVIGEA, TX_SMS_OUT_SEND, mcc_sms_edit),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 // Reply: the editor with the sender as the recipient.
@@ -854,15 +854,15 @@ SMS_SCRIPT(mcc_sms_class_0_display) = {
 };
 SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, 0, SMS_MMI_FLAG_CLASS0), Transf(mcc_sms_exit1)};
 SMS_SCRIPT(mcc_sms_class0_options) = {
-    Menu(1, 2, TX_SMS_SAVE_MESSAGE),
-    Item(MCC_NAVIGSA, TX_SMS_SAVE_MESSAGE, mcc_sms_class0_save),
-    Item(MCC_NAVIGEA, TX_SMS_CUT_ADDRESS, nullptr),
+    Menu(1, 2, TX_SMS_CLASS0_SAVE),
+    Item(MCC_NAVIGSA, TX_SMS_CLASS0_SAVE, mcc_sms_class0_save),
+    Item(MCC_NAVIGEA, TX_SMS_CLASS0_CUT, nullptr),
     Transf(mcc_sms_class_0_display),
 };
 SMS_SCRIPT(mcc_sms_class0_save) = {
-    Menu(2, 2, TX_SMS_PHONE),
-    Item(MCC_NAVIGSA, TX_SMS_PHONE, mcc_sms_class0_save_to_me),
-    Item(MCC_NAVIGEA, TX_SMS_SIM, mcc_sms_class0_save_to),
+    Menu(2, 2, TX_SMS_SAVE_PHONE),
+    Item(MCC_NAVIGSA, TX_SMS_SAVE_PHONE, mcc_sms_class0_save_to_me),
+    Item(MCC_NAVIGEA, TX_SMS_SAVE_SIM, mcc_sms_class0_save_to),
     Transf(mcc_sms_class_0_display),
 };
 SMS_SCRIPT(mcc_sms_class0_save_to) = {

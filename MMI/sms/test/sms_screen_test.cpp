@@ -19,6 +19,8 @@
 #include "sms7media.h"
 #include "spvtest.h"
 
+extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
+    mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
 extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
     mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
@@ -152,6 +154,30 @@ class SmsScreens : public spvtest::SpvTest {
   }
   TestEngine engine;
 };
+
+// A plain menu draws the texts that follow its first one, so each item's
+// own text must be the next of the block (else the screen shows another).
+TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
+  const std::vector<std::pair<const char*, const t_mcc*>> menus = {
+      {"pre_menu", mcc_sms_pre_menu},          {"main_menu", mcc_sms_main_menu},
+      {"save", mcc_sms_save},                  {"options_inbox", mcc_sms_menu_options_inbox_wren},
+      {"options_outbox", mcc_sms_menu_options_outbox}, {"class0_options", mcc_sms_class0_options},
+      {"class0_save", mcc_sms_class0_save},    {"mem_status", mcc_sms_msg_mem_stutus},
+      {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings}};
+  for (const auto& [name, script] : menus) {
+    const t_mcc* head = script;
+    while (head->v_ctrl_code != MCC_MENU) ++head;
+    ASSERT_EQ(head->v_attrib4 & 0x0010, 0) << name << " is not a plain menu";
+    for (u16 i = 0; i < head->v_attrib3; ++i) {
+      const t_mcc& item = head[1 + i];
+      EXPECT_EQ(item.v_attrib5, head->v_attrib2 + i) << name << " item " << i;
+      const char* t = lk_get_text(item.v_attrib5);
+      EXPECT_TRUE(t != nullptr && *t != 0) << name << " item " << i;
+    }
+  }
+  EXPECT_STREQ(lk_get_text(TX_SMS_MENU_MEDIA_BOX), "Media box");
+  EXPECT_STREQ(lk_get_text(TX_SMS_OPT_CALL_BACK), "Call back");
+}
 
 TEST_F(SmsScreens, TextsOfTheScreensAreInTheTable) {
   EXPECT_STREQ(lk_get_text(TX_SMS_MESSAGES), "Messages");
