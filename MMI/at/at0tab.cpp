@@ -10,6 +10,8 @@ using calscr::ClearAll;
 using calscr::Indicators;
 using calscr::Key;
 using calscr::KeysStart;
+using calscr::EditorStateCnf;
+using calscr::KeyPressed;
 using calscr::KeysWait;
 using calscr::Show;
 
@@ -209,6 +211,8 @@ const t_mcc mcc_at_accept_progressing_display[] = {
 };
 const t_mcc mcc_at_outgoing_csd_getkey[] = {
     KeysStart(),
+    KeyPressed(),
+    EditorStateCnf(),
     Key(LK_K_END, mcc_at_kill_com_req),
     KeysWait(),
     Exit(),
@@ -224,6 +228,8 @@ const t_mcc mcc_at_connected_screen[] = {
 };
 const t_mcc mcc_at_in_csd_call[] = {
     KeysStart(),
+    KeyPressed(),
+    EditorStateCnf(),
     Key(LK_K_END, mcc_at_kill_com_req),
     Key(LK_K_RSOFT, mcc_at_kill_com_req),
     KeysWait(),

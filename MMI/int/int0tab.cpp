@@ -25,6 +25,8 @@ const t_mcc mcc_int_back_to_call[] = {
     calscr::ClearAll(),
     calscr::Show(),
     calscr::KeysStart(),
+    calscr::KeyPressed(),
+    calscr::EditorStateCnf(),
     calscr::Key(LK_K_RSOFT, mcc_call_end_active),
     calscr::KeysWait(),
     Exit(),
