@@ -7,6 +7,9 @@
 #include "dsm.h"
 #include "int.h"
 #include "look.h"
+#include "lk4idle.h"
+
+extern const t_mcc mcc_call_no_calls[];
 #include "settest.h"
 
 using namespace settest;
@@ -161,6 +164,22 @@ TEST_F(IntTest, TheRootScreenRegistersTheLoopBackEachTime) {
   lk2_12start_menu_edit_fsm(mcc_int_back_to_call, nullptr);
   lk2_11init_menu_edit_fsm();
   for (const Sent& s : g_Sent) EXPECT_NE(s.v_Op, MOBI_DSM_REGISTER_REQ);
+}
+
+// The framework's root screen while flag bit 1 is set; the end of the last
+// call clears it.
+TEST_F(IntTest, TheRootScreenShowsUntilTheLastCallEnds) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  s_mes = {};
+  gs_look.v_flag = 0x2;
+  lk1_4idle_screen();
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the key wait of the root screen";
+  ASSERT_FALSE(g_Sent.empty());
+  EXPECT_EQ(g_Sent[0].v_Op, MOBI_DSM_REGISTER_REQ);
+  lk2_11init_menu_edit_fsm();
+  lk2_12start_menu_edit_fsm(mcc_call_no_calls, nullptr);
+  EXPECT_EQ(gs_look.v_flag & 0x2, 0u);
+  lk2_11init_menu_edit_fsm();
 }
 
 }  // namespace
