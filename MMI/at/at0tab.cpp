@@ -45,6 +45,8 @@ using calscr::ReportBuffer;
 // A message that ends the in-call wait and goes to the link.
 constexpr t_mcc Event(u16 op, const t_mcc* link) { return I(MCC_USER_EVENT, 6, op, 0, 0, link); }
 constexpr u16 k_TextConnecting = calscr::TXT_CONNECTING;
+// The call module's condition on the call state of its last call message.
+constexpr u16 k_CalIfLastCallState = 21;
 }  // namespace
 
 extern const t_mcc mcc_call_mo_setup[];
@@ -163,8 +165,10 @@ const t_mcc mcc_at_com_gprs_noinfo_ind[] = {
     Call(mcc_at_state_0_or_1),
     Exit(),
 };
-// The disconnection result of a data or fax call.
+// The disconnection result of a data or fax call, unless the call
+// module's last call message left a call in state 2.
 const t_mcc mcc_at_noinfo_result[] = {
+    I(MCC_IF, SG_CALL, k_CalIfLastCallState, 2, 0, mcc_at_exit),
     BacklightOn(),
     I(MCC_TASK, SG_AOC, TASK_AOC_SET_TIME_FLAG, 0),
     CallTask(calscr::TASK_CAL_SHOW_DISC_RESULT),
@@ -222,6 +226,8 @@ const t_mcc mcc_at_connected_screen[] = {
     ClearAll(),
     Indicators(),
     TimerFlagOn(),
+    CallTask(calscr::TASK_CAL_SET_AOCCALLID, 5),
+    Call(mcc_aoc_set_call_status),
     Task(AT_TASK_SHOW_COM_TEXT),
     Show(),
     Transf(mcc_at_in_csd_call),
