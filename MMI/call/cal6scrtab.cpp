@@ -290,7 +290,7 @@ CAL_SCRIPT(mcc_call_mo_connect_ind_check) = {
     Transf(mcc_call_show_calls),
 };
 CAL_SCRIPT(mcc_call_mo_connect_ind) = {Transf(mcc_call_mo_connect_ind_check)};
-CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connect_ind)};
+CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connecting_screen)};
 CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)};
 
 // A call set up by another application (the toolkit, the AT interpreter).

@@ -675,6 +675,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_STOPMELODY),
     InCallOff(),
+    I(MCC_FLAG, 0, 0, 0, 0x2),  // the internal test's root screen
     Exit(),
 };
 CAL_SCRIPT(mcc_call_init_call_last) = {Transf(mcc_call_no_calls)};

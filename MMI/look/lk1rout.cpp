@@ -426,9 +426,6 @@ u8 Message() {
 }  // namespace
 
 u8 lk1_1rout_fsm() {
-  // The AT interpreter's connection and permission indications: answered by
-  // the AT-interface module until its screens are built.
-  if (!s_mes.v_IsTimer && at9_AnswerAtpIndication(rtk_U32ToPtr<const void>(s_mes.v_Inparam))) return 1;
   u8 vl_Result = 2;
   v_Restore = true;
   gs_look.v_UpdateIdleScreen = true;

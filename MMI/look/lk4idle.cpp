@@ -457,6 +457,10 @@ void lk1_4idle_screen() {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
       Run(mcc_lk_sms_class_0_screen);
+    } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
+      Run(mcc_int_back_to_call);
+    } else if (CheckInAtCallState()) {
+      Run(mcc_at_back_to_at_screen);
     } else if (GreetingEnded() && (gv_idle_inout != 0 || MustUpdate_Idle != 0)) {
       if (MMIWatchdogTimer == 1) MMIWatchdogDisable();
       powerinputkeycheckflag = 255;

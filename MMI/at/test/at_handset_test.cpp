@@ -1,0 +1,108 @@
+// The booted handset on the scripted cell with a PC on UART 0: the PC takes
+// the link (the module's state and the interpreter's answer), dials a
+// speech call with ATD1002; (the call module's call screen and a set-up to
+// the network) and the end key ends it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "at.h"
+#include "call.h"
+#include "calint.h"
+#include "handsetkeys.h"
+#include "hostuart.h"
+
+namespace {
+
+using handsetcell::Bytes;
+using handsetcell::kSecond;
+using harness::Key;
+
+enum : u8 { PD_CC = 0x03, PD_MM = 0x05 };
+enum : u8 { CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F,
+            CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A, CC_SETUP = 0x05, CC_DISCONNECT = 0x25, MM_CM_SERVICE_REQUEST = 0x24, MM_CM_SERVICE_ACCEPT = 0x21 };
+
+class AtPc : public handsetkeys::OnIdle {
+ protected:
+  std::string Ask(const std::string& line, u64 ns = kSecond) {
+    handset->UartTake(0);
+    handset->UartSend(0, std::vector<u8>(line.begin(), line.end()));
+    handset->RunFor(ns);
+    const std::vector<u8> v = handset->UartTake(0);
+    return std::string(v.begin(), v.end());
+  }
+};
+
+TEST_F(AtPc, ThePcTakesTheLinkAndDialsASpeechCall) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  EXPECT_EQ(gv_AtState, AT_STATE_INACTIVE);
+  handset->Inject([] { hostuart_SetDtr(0, true); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond)) << "the PC's link";
+  ASSERT_NE(Ask("AT\r").find("OK"), std::string::npos) << "the interpreter took the MMI's answer";
+  const size_t before = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+  const std::string r = Ask("ATD1002;\r", 2 * kSecond);
+  EXPECT_NE(r.find("OK"), std::string::npos) << r;
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > before; }, 10 * kSecond))
+      << "the number went to the call module's dialling";
+  EXPECT_TRUE((gs_look.v_flag & FL_INCALL) != 0) << "the call screen";
+  EXPECT_TRUE(cal4_3IsCallInState(CALL_MO_SETUP_STATE));
+  Bytes setup;
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &setup)) << "no SETUP";
+  // The called number's BCD digits: 1002.
+  const std::string hex(setup.begin(), setup.end());
+  EXPECT_NE(hex.find(std::string("\x01\x20", 2)), std::string::npos);
+  handset->Inject([] {
+    hostair_NetSend(0, 0, {PD_CC | 0x80, CC_CALL_PROCEEDING});
+    hostair_NetSend(0, 0, {PD_CC | 0x80, CC_ALERTING});
+  });
+  handset->RunFor(kSecond);
+  const size_t discs = Count(PD_CC, CC_DISCONNECT);
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > discs; }, 10 * kSecond));
+  // The PC leaves: the state goes back.
+  handset->Inject([] { hostuart_SetDtr(0, false); });
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_AtState, AT_STATE_INACTIVE);
+}
+
+// A data call dialled by the PC: its information reaches the module; on
+// the connecting screen the end key ends the connection through the
+// interpreter, which confirms it and tells the PC.
+TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { hostuart_SetDtr(0, true); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond));
+  const size_t before = Count(PD_MM, MM_CM_SERVICE_REQUEST);
+  handset->UartTake(0);
+  handset->UartSend(0, {'A', 'T', 'D', '1', '0', '0', '2', '\r'});
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > before; }, 10 * kSecond));
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  EXPECT_EQ(gv_ComType, AT_COM_CSD);
+  EXPECT_STREQ(ga_PhoneNumber, "1002");
+  handset->Inject([] {
+    hostair_NetSend(0, 0, {PD_CC | 0x80, CC_CALL_PROCEEDING});
+    hostair_NetSend(0, 0, {PD_CC | 0x80, CC_ALERTING});
+  });
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(Exchange({PD_CC | 0x80, CC_CONNECT}, PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
+  // The call module takes the PC's call for a speech call (its set-up
+  // indication carries no data bearer): its connecting screen is started here
+  // as the call module's data-call connection would.
+  handset->RunFor(kSecond);
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_at_connecting_screen, nullptr); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_CONNECTING; }, 5 * kSecond))
+      << "the connecting screen";
+  const size_t discs = Count(PD_CC, CC_DISCONNECT);
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > discs; }, 10 * kSecond))
+      << "the kill request ended the call";
+  ASSERT_TRUE(Exchange({PD_CC | 0x80, CC_RELEASE, 0x08, 0x02, 0xE0, 0x90}, PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+  EXPECT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 10 * kSecond))
+      << "confirmed, the PC still on the link";
+  handset->RunFor(kSecond);
+  const std::vector<u8> v = handset->UartTake(0);
+  EXPECT_NE(std::string(v.begin(), v.end()).find("NO CARRIER"), std::string::npos);
+}
+
+}  // namespace
