@@ -352,8 +352,8 @@ u8 Command(const Parsed& r) {
       m.v_CommandNumber = number;
       m.v_LaunchCondition = q;
       m.v_IconId = Icon(r);
-      std::memcpy(m.a_Url, url.p, url.n);
-      std::memcpy(m.a_Bearer, r.tags[STK_TAG_BEARER].p, r.tags[STK_TAG_BEARER].n);
+      if (url.n > 0) std::memcpy(m.a_Url, url.p, url.n);
+      if (r.tags[STK_TAG_BEARER].n > 0) std::memcpy(m.a_Bearer, r.tags[STK_TAG_BEARER].p, r.tags[STK_TAG_BEARER].n);
       const Obj& gw = r.tags[STK_TAG_GATEWAY];
       u8 gwAlphabet = STK_ALPHABET_NONE;
       if (gw.found && !stk21_3TextToMmi(gw.p, gw.n, &gwAlphabet, m.a_GatewayIdentity, sizeof m.a_GatewayIdentity - 1))

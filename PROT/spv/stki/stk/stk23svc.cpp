@@ -330,8 +330,10 @@ const t_OperationDescriptor* stk23_2Start() {
 }
 
 u16 stk23_3UssdText(const u8* pp_Body, u16 vp_Length, u8* pp_Out, u16 vp_Size) {
-  const auto& s = *reinterpret_cast<const t_sps_UssdString*>(pp_Body);
-  if (vp_Length < sizeof s || vp_Size < 2) return 0;
+  // A shorter body reads as zeros past its end.
+  t_sps_UssdString s{};
+  if (vp_Length < 2 || vp_Size < 2) return 0;
+  std::memcpy(&s, pp_Body, std::min<u16>(vp_Length, sizeof s));
   const u16 chars = static_cast<u16>(strnlen(s.a_UssdString, sizeof s.a_UssdString));
   const u8* t = reinterpret_cast<const u8*>(s.a_UssdString);
   switch (s.v_Alphabet) {
