@@ -23,6 +23,14 @@ using handsetcell::Bytes;
 using handsetcell::kSecond;
 using harness::Key;
 
+// The handset's last short-message message of this type on SAPI 3.
+const t_air_NetMsg* Sapi3(u8 type) {
+  const t_air_NetMsg* found = nullptr;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (m.v_Sapi == 3 && m.a_L3.size() >= 2 && (m.a_L3[0] & 0x0F) == 0x09 && (m.a_L3[1] & 0x3F) == type) found = &m;
+  return found;
+}
+
 std::string Golden(const char* name) { return std::string(ST_GOLDEN_DIR) + "/" + name + ".png"; }
 
 // The response to command n of the card's script: its details, the
@@ -226,6 +234,47 @@ TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   // connects: stk_lab_test).
   ASSERT_TRUE(Responses(2, 30 * kSecond));
   EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x02, 0x21, 0xA0}));
+}
+
+TEST_F(StCard, SendSmsReachesTheMscAndRefreshFollows) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(3, 3);
+  if (HasFatalFailure()) return;
+  EXPECT_STREQ(ga_StPromptText, "Sending SMS");
+  ExpectScreen("st-card-send-sms");
+  // The SMS goes out once the screens took the notification: CM service
+  // request, then the message as the card gave it, "Hello" packed.
+  // The random access and assignment take the scripted cell some seconds.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 0; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x21}); });
+  ASSERT_TRUE(handset->RunUntil([] { return Sapi3(0x01) != nullptr; }, 10 * kSecond)) << "no CP-DATA";
+  const Bytes cp = Sapi3(0x01)->a_L3;
+  ASSERT_GE(cp.size(), 3u + 8 + 14);
+  // CP-DATA: RP-DATA {MTI 0, reference, no originator, SC +44123, TPDU}.
+  const Bytes rp(cp.begin() + 3, cp.end());
+  EXPECT_EQ(Bytes(rp.begin() + 2, rp.begin() + 8), (Bytes{0x00, 0x04, 0x91, 0x44, 0x21, 0xF3}));
+  Bytes tpdu(rp.begin() + 9, rp.end());
+  ASSERT_EQ(rp[8], tpdu.size());
+  tpdu[1] = 0;  // the message reference the SMS supervisor chose
+  EXPECT_EQ(tpdu, (Bytes{0x01, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x00, 0x05, 0xC8, 0x32, 0x9B, 0xFD, 0x06}));
+  // The network's CP-ACK and RP-ACK, then the release.
+  const u8 ti = static_cast<u8>(cp[0] | 0x80), ref = rp[1];
+  handset->Inject([ti, ref] {
+    hostair_NetSend(0, 3, {ti, 0x04});
+    hostair_NetSend(0, 3, {ti, 0x01, 0x02, 0x03, ref});
+  });
+  EXPECT_TRUE(handset->RunUntil([] { return Sapi3(0x04) != nullptr; }, 10 * kSecond)) << "no CP-ACK";
+  handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+  ASSERT_TRUE(Responses(2, 30 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0A, 0x13, 0x01, {0x03, 0x01, 0x00}));
+  ASSERT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36D9), nullptr) << "the screens hear it was sent";
+  // REFRESH of EF AD: SIM access reads it again with the files of the
+  // start-up it needs (additional files read), the screens' wait ends.
+  ASSERT_TRUE(Responses(3, 60 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0B, 0x01, 0x01, {0x03, 0x01, 0x03}));
+  EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x3699), nullptr);
+  EXPECT_TRUE(Idle());
 }
 
 }  // namespace
