@@ -80,7 +80,7 @@ extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_back
     mcc_st_8bit_data_editor[], mcc_st_number_editor[], mcc_st_setup_call_check[], mcc_st_send_sm[],
     mcc_st_notif_check_alphaid[], mcc_st_session_terminated_for_notif_ind[], mcc_st_display_text_pass[],
     mcc_st_display_text[], mcc_st_idle_wait_clear_context[], mcc_st_play_tone_text[], mcc_st_control_popup[],
-    mcc_st_exit[], mcc_st_inkey_alphanum_editor[];
+    mcc_st_exit[], mcc_st_inkey_alphanum_editor[], mcc_st_display_text_timeout[], mcc_st_setup_no_response[];
 
 // ---------------------------------------------------------------- session and answers
 
@@ -211,6 +211,7 @@ ST_SCRIPT(mcc_st_display_text_ind) = {
 ST_SCRIPT(mcc_st_display_text) = {
     If(IF_ST_DISPLAY_TEXT_IMMED, 1, mcc_st_display_text_rsp),
     Confirm(TXT_ST_PROMPT_TEXT, SK_OK, SK_BACK),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_display_text_timeout),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -218,6 +219,12 @@ ST_SCRIPT(mcc_st_display_text) = {
     Transf(mcc_st_display_text_rsp),
 };
 ST_SCRIPT(mcc_st_display_text_pass) = {Transf(mcc_st_display_text_rsp)};
+// No key for the wait: a text that clears itself is done, one that waits
+// for the user had no response.
+ST_SCRIPT(mcc_st_display_text_timeout) = {
+    If(IF_ST_CLEAR, 0, mcc_st_display_text_rsp),
+    Transf(mcc_st_tr_no_response),
+};
 ST_SCRIPT(mcc_st_display_text_rsp) = {Bs(BSRP_ST_DISPLAY_TEXT_RSP), Transf(mcc_st_idle_screen)};
 // Kept until the framework's waiting state ends: answered busy.
 ST_SCRIPT(mcc_st_display_text_ind_wait_state) = {
@@ -244,6 +251,7 @@ ST_SCRIPT(mcc_st_get_inkey_ind) = {
 };
 ST_SCRIPT(mcc_st_inkey_yes_no) = {
     Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_inkey_no),
@@ -441,6 +449,7 @@ ST_SCRIPT(mcc_st_setup_call_ind) = {
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
     If(IF_ST_SETUP_CONFIRMATION, 0, mcc_st_setup_call_ind2),
     Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_setup_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_setup_confirmation_no),
     OnKey(K_RSOFT, mcc_st_setup_confirmation_no),
@@ -448,6 +457,8 @@ ST_SCRIPT(mcc_st_setup_call_ind) = {
     Transf(mcc_st_setup_confirmation_yes),
 };
 ST_SCRIPT(mcc_st_setup_call_ind2) = {Transf(mcc_st_setup_confirmation_yes)};
+// Unanswered, the call is not made.
+ST_SCRIPT(mcc_st_setup_no_response) = {Task(TASK_ST_SET_IN_DTMF, 0, 0), Transf(mcc_st_tr_no_response)};
 // Types 0 and 1 need no other call and a bearer list the handset takes.
 ST_SCRIPT(mcc_st_setup_confirmation_yes) = {
     Task(TASK_ST_SET_IN_DTMF, 0, 0),

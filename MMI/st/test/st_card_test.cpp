@@ -216,6 +216,26 @@ TEST_F(StCard, BackEndAndNoAnswerAreTheirResults) {
                                                "0x14,,0x03,0x10,,", "0x14,,0x04,0x12,,"}));
 }
 
+TEST_F(StCard, TextAndQuestionLeftWithoutAKeyAreNoResponse) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(0, 0);
+  if (HasFatalFailure()) return;
+  // The text waits for the user, then the yes/no question: no key for
+  // either, each answered "no response" after the wait.
+  const u64 t0 = handset->Now();
+  ASSERT_TRUE(Responses(2, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(2, 0x21, 0x81, {0x03, 0x01, 0x12}));
+  EXPECT_GT(handset->Now() - t0, 100 * kSecond);
+  ASSERT_TRUE(Responses(3, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x12}));
+  // A key in time is still the answer: the digits, then back from UCS2.
+  handset->RunFor(kSecond);
+  Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
+  ASSERT_TRUE(Responses(4));
+  EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
+}
+
 TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   BootCard();
   if (HasFatalFailure()) return;
