@@ -138,7 +138,9 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x00, 0x0D, 0x02, 0x04, 0x00}));
 
   // Too short: the pop-up with the minimum, then the editor again.
-  Keys({Key::k1, Key::k2, Key::kLsk});
+  Keys({Key::k1, Key::k2});
+  ExpectScreen("st-card-input-digits");
+  Keys({Key::kLsk});
   ExpectScreen("st-card-input-short");
   handset->RunFor(5 * kSecond);
   EXPECT_EQ(card->Profile().terminalResponses.size(), 3u);
