@@ -258,7 +258,7 @@ TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x02, 0x21, 0xA0}));
 }
 
-TEST_F(StCard, SendSmsReachesTheMscAndRefreshFollows) {
+TEST_F(StCard, SendSmsReachesTheMscThenRefreshAndUssd) {
   BootCard();
   if (HasFatalFailure()) return;
   Select(3, 3);
@@ -296,6 +296,17 @@ TEST_F(StCard, SendSmsReachesTheMscAndRefreshFollows) {
   ASSERT_TRUE(Responses(3, 60 * kSecond));
   EXPECT_EQ(Last(), Response(0x0B, 0x01, 0x01, {0x03, 0x01, 0x03}));
   EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x3699), nullptr);
+  // SEND USSD "*#100#": the scripted network refuses the connection; the
+  // card hears the USSD failed, the screens report it.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 1; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x22, 0x11}); });
+  ASSERT_TRUE(Responses(4, 60 * kSecond));
+  const Bytes& r = Last();
+  ASSERT_GE(r.size(), 12u);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + 10), Bytes({0x81, 0x03, 0x0C, 0x12, 0x00, 0x02, 0x02, 0x82, 0x81, 0x03}));
+  EXPECT_TRUE(r[11] == 0x37 || r[11] == 0x20) << int(r[11]);
+  EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36E2), nullptr);
+  EXPECT_NE(Sent(PROCESS_MMI, PROCESS_STK, 0x36D4), nullptr);
   EXPECT_TRUE(Idle());
 }
 
