@@ -8,7 +8,7 @@ namespace {
 
 const char kToolkitApplication[] = R"(# Toolkit application: its menu at start, each item's commands on selection.
 # SET UP MENU "Toolkit": 1 Texts, 2 Lists and tones, 3 Call 1002, 4 Services
-# (SEND SMS, REFRESH, SEND USSD)
+# (SEND SMS, REFRESH, SEND USSD, SEND SS, LAUNCH BROWSER)
 proactive D0 43 81 03 01 25 00 82 02 81 82 85 07 54 6F 6F 6C 6B 69 74 8F 06 01 54 65 78 74 73 8F 10 02 4C 69 73 74 73 20 61 6E 64 20 74 6F 6E 65 73 8F 0A 03 43 61 6C 6C 20 31 30 30 32 8F 09 04 53 65 72 76 69 63 65 73
 # 1: DISPLAY TEXT, high priority, until the user clears it
 on-menu 01 D0 1E 81 03 02 21 81 82 02 81 02 8D 13 04 54 6F 6F 6C 6B 69 74 20 63 61 72 64 20 72 65 61 64 79
@@ -32,6 +32,10 @@ on-menu 04 D0 2C 81 03 0A 13 01 82 02 81 83 85 0B 53 65 6E 64 69 6E 67 20 53 4D 
 on-menu 04 D0 12 81 03 0B 01 01 82 02 81 82 92 07 01 3F 00 7F 20 6F AD
 # 4: SEND USSD "*#100#" (the network's own-number service)
 on-menu 04 D0 12 81 03 0C 12 00 82 02 81 83 8A 07 0F AA 51 0C 06 1B 01
+# 4: SEND SS "*#21#" (call forwarding interrogated)
+on-menu 04 D0 0F 81 03 0D 11 00 82 02 81 83 89 04 81 BA 12 FB
+# 4: LAUNCH BROWSER, the default URL
+on-menu 04 D0 0B 81 03 0E 15 00 82 02 81 82 31 00
 )";
 
 }  // namespace

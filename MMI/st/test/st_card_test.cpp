@@ -258,7 +258,7 @@ TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x02, 0x21, 0xA0}));
 }
 
-TEST_F(StCard, SendSmsReachesTheMscThenRefreshAndUssd) {
+TEST_F(StCard, TheServicesItemSmsRefreshUssdSsAndBrowser) {
   BootCard();
   if (HasFatalFailure()) return;
   Select(3, 3);
@@ -307,6 +307,16 @@ TEST_F(StCard, SendSmsReachesTheMscThenRefreshAndUssd) {
   EXPECT_TRUE(r[11] == 0x37 || r[11] == 0x20) << int(r[11]);
   EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36E2), nullptr);
   EXPECT_NE(Sent(PROCESS_MMI, PROCESS_STK, 0x36D4), nullptr);
+  // SEND SS "*#21#" likewise refused; then LAUNCH BROWSER, taken.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 2; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x22, 0x11}); });
+  ASSERT_TRUE(Responses(5, 60 * kSecond));
+  const Bytes& ss = Last();
+  ASSERT_GE(ss.size(), 12u);
+  EXPECT_EQ(Bytes(ss.begin(), ss.begin() + 5), Bytes({0x81, 0x03, 0x0D, 0x11, 0x00}));
+  EXPECT_TRUE(ss[11] == 0x34 || ss[11] == 0x20) << int(ss[11]);
+  ASSERT_TRUE(Responses(6, 30 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0E, 0x15, 0x00, {0x03, 0x01, 0x00}));
   EXPECT_TRUE(Idle());
 }
 
