@@ -220,6 +220,8 @@ const t_OperationDescriptor a_stk_ServiceWait[] = {
     ROW(stk23_12UssdAnswer, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)),
     ROW(stk23_12UssdAnswer, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ)),
     ROW(stk23_13DtmfSent, APPI_CALL_DTMF_SEND_FINISH_IND),
+    ROW(stk23_15CallEnded, APPI_CALL_ASYNC_DISCONNECT_IND),
+    ROW(stk23_15CallEnded, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)),
     ROW(stk23_14RefreshAnswer, APPI_ACC_REFRESH_CNF),
     ROW(stk23_14RefreshAnswer, APPI_ACC_REFRESH_ERR),
     ROW(stk23_14RefreshAnswer, APPI_ACC_RESET_CNF),

@@ -244,7 +244,7 @@ t_stk_Handler stk1_1StartInitReq, stk1_2SwitchOff, stk20_1SimToolkitInd, stk20_2
     stk31_2CBDownload, stk33_1MenuSelectionReq, stk32_1SimControl, stk30_2SimEnvelopeCnf, stk30_1SimEnvelopeErr,
     stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore,
     stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared,
-    stk23_10SmsSent, stk23_11SsAnswer, stk23_12UssdAnswer, stk23_13DtmfSent, stk23_14RefreshAnswer;
+    stk23_10SmsSent, stk23_11SsAnswer, stk23_12UssdAnswer, stk23_13DtmfSent, stk23_14RefreshAnswer, stk23_15CallEnded;
 
 void stk1_5ActivateDefaultPolling();
 void stk5_10ResetPointersAndFlags();

@@ -425,6 +425,13 @@ const t_OperationDescriptor* stk23_13DtmfSent(t_RtkObject* pp_Object) {
   return Respond(STK_RESULT_NETWORK_UNABLE, NetworkInfo(e.v_Cause));
 }
 
+// The call of a SEND DTMF ended before its digits went: no call remains to
+// take them.
+const t_OperationDescriptor* stk23_15CallEnded(t_RtkObject*) {
+  if (s_stk_MmiCommand.v_Type != STK_CMD_SEND_DTMF || SpeechCallActive()) return nullptr;
+  return Respond(STK_RESULT_ME_UNABLE, INFO_NOT_IN_SPEECH_CALL);
+}
+
 // SIM access refreshed (or reset) the card: the screens' wait ends. A reset
 // card gets no response: its session ended with the reset.
 const t_OperationDescriptor* stk23_14RefreshAnswer(t_RtkObject* pp_Object) {

@@ -1090,6 +1090,17 @@ TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
   const auto n = Ind<t_stk_AppiNotificationInd>(Last(PROCESS_MMI, STK_MMI_NOTIFICATION_IND));
   EXPECT_EQ(n.s_AlphaId.v_Alphabet, STK_ALPHABET_NONE);
   p_spc_Call[0] = nullptr;
+  // The call ends before the digits went: the card hears there is no call.
+  p_spc_Call[0] = &sl_Call;
+  Start();
+  Proactive(dtmf);
+  AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+  ASSERT_EQ(State(), a_stk_ServiceWait);
+  p_spc_Call[0] = nullptr;
+  AppiToProc(APPI_CALL_ASYNC_DISCONNECT_IND, {0x47, 0x10}, PROCESS_SPC);
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x02, 0x20, 0x07}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
   // DTMF without a call; a notification the user refused.
   Start();
   Proactive(dtmf);
