@@ -238,6 +238,17 @@ TEST_F(StCard, TextAndQuestionLeftWithoutAKeyAreNoResponse) {
   EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
 }
 
+TEST_F(StCard, UnansweredCallConfirmationPlacesNoCall) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(2, 2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Responses(2, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x01, 0x12}));
+  EXPECT_EQ(Sent(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
+  EXPECT_TRUE(Idle());
+}
+
 TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   BootCard();
   if (HasFatalFailure()) return;
