@@ -107,7 +107,8 @@ bool PackSubmit(u8* t, u16* pp_Length) {
   p = static_cast<u16>(p + 2 + (vpf == 2 ? 1 : vpf == 0 ? 0 : 7));
   if (p >= n) return false;
   const u8 udl = t[p];
-  if (p + 1u + udl != n) return false;
+  // 8-bit user data is at most 140 octets.
+  if (p + 1u + udl != n || udl > 140) return false;
   u8& dcs = t[dcsAt];
   const bool general8 = (dcs & 0xC0) == 0x00 && (dcs & 0x2C) == 0x04;
   const bool class8 = (dcs & 0xF4) == 0xF4;
