@@ -20,7 +20,7 @@ using Bytes = std::vector<u8>;
 // RR's location as the test sets it: PLMN 001/01, LAC 1, cell 6969.
 u8 ga_Lai[7] = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x1B, 0x39};
 
-const u8 ka_Default[16] = {0xDF, 0xFF, 0x1F, 0x31, 0, 0, 0, 0xD8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
+const u8 ka_Default[16] = {0xDF, 0xFF, 0x9F, 0x3F, 0, 0, 0, 0xD8, 0x02, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
 
 class StkTest;
 StkTest* g_Test;
@@ -153,9 +153,9 @@ TEST_F(StkTest, StartUpStepSetsTheProfileAndFlagsAndAnswers) {
     bool cr, empty;
   };
   const Case cases[] = {
-      {0, 0, 0x1F, false, false},
-      {STK_SETUP_CR_BIT, 0, 0x1F, true, false},
-      {STK_SETUP_EMPTY_STRING, 0, 0x1F, false, true},
+      {0, 0, 0x9F, false, false},
+      {STK_SETUP_CR_BIT, 0, 0x9F, true, false},
+      {STK_SETUP_EMPTY_STRING, 0, 0x9F, false, true},
       {STK_SETUP_CR_BIT | STK_SETUP_EMPTY_STRING, STK_TEST_STK, 0xFF, true, true},
   };
   for (const Case& c : cases) {
