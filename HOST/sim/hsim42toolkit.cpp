@@ -7,8 +7,9 @@ namespace hostsim {
 namespace {
 
 const char kToolkitApplication[] = R"(# Toolkit application: its menu at start, each item's commands on selection.
-# SET UP MENU "Toolkit": 1 Texts, 2 Lists and tones, 3 Call 1002
-proactive D0 38 81 03 01 25 00 82 02 81 82 85 07 54 6F 6F 6C 6B 69 74 8F 06 01 54 65 78 74 73 8F 10 02 4C 69 73 74 73 20 61 6E 64 20 74 6F 6E 65 73 8F 0A 03 43 61 6C 6C 20 31 30 30 32
+# SET UP MENU "Toolkit": 1 Texts, 2 Lists and tones, 3 Call 1002, 4 Services
+# (SEND SMS, REFRESH, SEND USSD, SEND SS, LAUNCH BROWSER)
+proactive D0 43 81 03 01 25 00 82 02 81 82 85 07 54 6F 6F 6C 6B 69 74 8F 06 01 54 65 78 74 73 8F 10 02 4C 69 73 74 73 20 61 6E 64 20 74 6F 6E 65 73 8F 0A 03 43 61 6C 6C 20 31 30 30 32 8F 09 04 53 65 72 76 69 63 65 73
 # 1: DISPLAY TEXT, high priority, until the user clears it
 on-menu 01 D0 1E 81 03 02 21 81 82 02 81 02 8D 13 04 54 6F 6F 6C 6B 69 74 20 63 61 72 64 20 72 65 61 64 79
 # 1: GET INKEY yes/no
@@ -25,6 +26,16 @@ on-menu 02 D0 16 81 03 07 20 00 82 02 81 03 85 04 42 65 65 70 8E 01 11 84 02 01 
 on-menu 02 D0 16 81 03 08 28 00 82 02 81 82 8D 0B 04 54 6F 6F 6C 6B 69 74 20 6F 6E
 # 3: SET UP CALL to 1002, only when no other call
 on-menu 03 D0 1A 81 03 09 10 00 82 02 81 83 85 0A 43 61 6C 6C 20 31 30 30 32 3F 86 03 81 01 20
+# 4: SEND SMS "Hello" to 1002 through SC +44123, packing asked, "Sending SMS"
+on-menu 04 D0 2C 81 03 0A 13 01 82 02 81 83 85 0B 53 65 6E 64 69 6E 67 20 53 4D 53 86 04 91 44 21 F3 8B 0E 01 00 04 81 01 20 00 04 05 48 65 6C 6C 6F
+# 4: REFRESH, file change of EF AD
+on-menu 04 D0 12 81 03 0B 01 01 82 02 81 82 92 07 01 3F 00 7F 20 6F AD
+# 4: SEND USSD "*#100#" (the network's own-number service)
+on-menu 04 D0 12 81 03 0C 12 00 82 02 81 83 8A 07 0F AA 51 0C 06 1B 01
+# 4: SEND SS "*#21#" (call forwarding interrogated)
+on-menu 04 D0 0F 81 03 0D 11 00 82 02 81 83 89 04 81 BA 12 FB
+# 4: LAUNCH BROWSER, the default URL
+on-menu 04 D0 0B 81 03 0E 15 00 82 02 81 82 31 00
 )";
 
 }  // namespace

@@ -326,6 +326,10 @@ u8 Message() {
     RunCallProgress(vl_Op == 0x2D7B ? mcc_call_mo_proceed_ind : mcc_call_mo_alert_ind_check);
     return 1;
   }
+  // A toolkit outcome a parked script waits for is that script's reply.
+  const bool vl_StkOutcome = vl_Op == 0x36D9 || vl_Op == 0x36DA || vl_Op == 0x36E1 || vl_Op == 0x36E2;
+  if (vl_StkOutcome && Vstate_of_SavedContext == MCC_BSRP_S && lk_CheckBsrpMsg(&s_mes, s_MeSave.p_mcc))
+    return 2;
   for (const t_RoutRow& r : ka_RoutRun)
     if (r.v_Op == vl_Op) {
       Run(r.p_Mcc);

@@ -136,8 +136,24 @@ const t_editor_ext_info k_DialPrepEditorExtInfo = {
     {0, 21, 128, 90}, {0, 21, 128, 90}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
     {KRE_FONTSIZE_DIAL_LARGE, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 
+// The toolkit editors (digits, hidden, UCS2, 8-bit): a framed box that
+// ends above the soft keys, the prompt as the title; the toolkit sets its
+// height (four lines until it does). The text editors scroll.
+enum : u8 { ED_STK_FIRST = 37, ED_STK_LAST = 40, ED_STK_PASSWORD = 38 };
+enum : u16 { EDIT_BOTTOM = 111, EDIT_LINE = 20, EDIT_MAX_LINES = 4 };
+constexpr t_editor_ext_info StkRecord(u16 vp_Height, u8 vp_Scroll) {
+  const u16 y = static_cast<u16>(EDIT_BOTTOM - vp_Height);
+  // The whole screen between the title and the soft keys is cleared.
+  return {{0, 20, 128, EDIT_BOTTOM - 20}, {2, y, 124, vp_Height}, KCP_FRAMESTYLE_BOX, vp_Scroll, KDX_CURSORSTYLE_BAR,
+          {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+}
+t_editor_ext_info a_StkEditorExtInfo[ED_STK_LAST - ED_STK_FIRST + 1] = {
+    StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_NONE), StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_NONE),
+    StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_BAR), StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_BAR)};
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
+  if (vp_Editor >= ED_STK_FIRST && vp_Editor <= ED_STK_LAST) return a_StkEditorExtInfo[vp_Editor - ED_STK_FIRST];
   return t_editor_ext_info{};
 }
 
@@ -206,4 +222,11 @@ bool lk2_22_init_editor_stk(u8 vp_Editor) {
   const bool vl_Ok = StartEditor(vp_Editor, vl_Max, vl_Min, lk3_3ReadEditBuffer());
   lk3_1SetEditBufferPosition(1);
   return vl_Ok;
+}
+
+void lk2_ChangeEditWindowHeight(u8 vp_Editor, u16 vp_Height) {
+  if (vp_Editor < ED_STK_FIRST || vp_Editor > ED_STK_LAST) return;
+  if (vp_Height < EDIT_LINE || vp_Height > EDIT_LINE * EDIT_MAX_LINES) return;
+  t_editor_ext_info& r = a_StkEditorExtInfo[vp_Editor - ED_STK_FIRST];
+  r = StkRecord(vp_Height, r.ScrollType);
 }

@@ -154,5 +154,8 @@ extern const t_editor_spec ga_EditorSpecTable[LK_NB_EDITOR];
 // Starts editor vp_Editor with the current edit-buffer text (vp_Restore_chk
 // 1: the first entry); false for an identifier with no editor.
 bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk);
+// A toolkit editor's box: vp_Height pixels (20 a line, 1 to 4 lines) ending
+// above the soft keys; other editors and heights change nothing.
+void lk2_ChangeEditWindowHeight(u8 vp_Editor, u16 vp_Height);
 bool lk2_22_init_editor_stk(u8 vp_Editor);
 void lk2_MarkDtmf(u8 vp_Digit);

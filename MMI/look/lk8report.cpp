@@ -24,6 +24,9 @@ u8 gv_MultiPageSoundOn;
 
 namespace {
 
+// A toolkit question's wait for the user (about 120 s, as the editors').
+enum : u32 { STK_CONFIRM_TICKS = 13002 };
+
 using lkinstr::M;
 using lkinstr::IsOp;
 using lkinstr::IsTimer;
@@ -368,6 +371,9 @@ u16 lk8_MccConfirm(t_me* pp_Me) {
   pp_Me->v_KeyFilter = m->v_attrib5;
   pp_Me->v_State = MCC_CONFIRM_S;
   pp_Me->v_MsgToBeRestored = RESTORE_WAIT;
+  // A toolkit question waits for the user only so long (no response).
+  if (m->v_attrib1 == SG_ST && (gs_look.v_flag & LK_FLAG_STK_SESSION) != 0)
+    RtkStartTimer(lk_TimerId(TIMER_STK_NO_RESP), LK_MMI_TASK, STK_CONFIRM_TICKS, RTK_TIMER_ONE_SHOT, 131);
   return 1;
 }
 
@@ -379,7 +385,12 @@ u16 lk8_MccSetConfirm(t_me* pp_Me) {
 }
 
 u16 lk8_MccConfirmS(t_me* pp_Me) {
-  if (M().v_IsTimer) return 1;
+  if (M().v_IsTimer) {
+    if (!IsTimer(TIMER_STK_NO_RESP)) return 1;
+    // The script reads the timer as no key.
+    pp_Me->v_State = 0;
+    return Next(pp_Me);
+  }
   if (IsKey()) {
     const u8 k = M().v_KeyInfo;
     if (!lk2_33key_in_filter(k, M().v_DigitValue, pp_Me->v_KeyFilter, 0, M().v_TypeOfPress)) {
@@ -397,6 +408,7 @@ u16 lk8_MccConfirmS(t_me* pp_Me) {
       return 1;
     }
     generate_key_tone(OK_TONE);
+    RtkStopTimer(lk_TimerId(TIMER_STK_NO_RESP));
     pp_Me->v_State = 0;
     return Next(pp_Me);
   }

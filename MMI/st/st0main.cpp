@@ -683,6 +683,15 @@ void st0_5task(const t_mcc* pp_Mcc) {
       gv_StFlag = static_cast<u16>(a4 == 1 ? gv_StFlag | a3 : gv_StFlag & ~a3);
       break;
     case TASK_ST_WRITE_EB: WriteEditBuffer(a3, a4); break;
+    case TASK_ST_EDIT_WINDOW_HEIGHT: {
+      // 20 pixels a line: four, or for the digit and hidden editors with
+      // attribute 4 the lines of the GET INPUT maximum (14 a line).
+      u16 lines = 4;
+      if (a4 != 0 && (a3 == ST_EDITOR_NUMBER || a3 == ST_EDITOR_PASSWORD))
+        lines = static_cast<u16>(std::clamp((gs_st_AppiGetInputInd.v_MaxLength + 13) / 14, 1, 4));
+      lk2_ChangeEditWindowHeight(static_cast<u8>(a3), static_cast<u16>(20 * lines));
+      break;
+    }
     case TASK_ST_SET_INDEX: SetIndex(a3, a4); break;
     case TASK_ST_SET_DEFAULT_PLAY_TIME:
       if (a3 == 0) lk3_7WriteVariable(a4);

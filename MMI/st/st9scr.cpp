@@ -41,6 +41,10 @@ enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_SEND = 8, K_END = 9, K_LSOFT = 14,
 enum : u16 { ED_ST_NUMBER = 37, ED_ST_PASSWORD = 38, ED_ST_UCS2 = 39, ED_ST_8BIT = 40 };
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor) { return I(MCC_EDIT, SG_ST, editor, EDIT_KEYS, TXT_ST_PROMPT_TEXT); }
+// The prompt over a toolkit editor (as the screen's title) and the
+// editor's height (a4 1: by the GET INPUT maximum).
+constexpr t_mcc Prompt() { return I(MCC_DISP_TITLE, 0, TXT_ST_PROMPT_TEXT, 0, 1); }
+constexpr t_mcc Height(u16 editor, u16 byMax) { return Task(TASK_ST_EDIT_WINDOW_HEIGHT, editor, byMax); }
 // The menu and the list the module published (action 9).
 // Titled with `title` (the level's own title, attribute 0x0200).
 constexpr t_mcc DynMenu(u16 level) { return I(MCC_DYNMENU, SG_ST, 0, 0, static_cast<u16>(level | 0x0210)); }
@@ -80,7 +84,7 @@ extern const t_mcc mcc_st_idle_screen[], mcc_st_session_active[], mcc_st_tr_back
     mcc_st_8bit_data_editor[], mcc_st_number_editor[], mcc_st_setup_call_check[], mcc_st_send_sm[],
     mcc_st_notif_check_alphaid[], mcc_st_session_terminated_for_notif_ind[], mcc_st_display_text_pass[],
     mcc_st_display_text[], mcc_st_idle_wait_clear_context[], mcc_st_play_tone_text[], mcc_st_control_popup[],
-    mcc_st_exit[], mcc_st_inkey_alphanum_editor[];
+    mcc_st_exit[], mcc_st_inkey_alphanum_editor[], mcc_st_display_text_timeout[], mcc_st_setup_no_response[];
 
 // ---------------------------------------------------------------- session and answers
 
@@ -211,6 +215,7 @@ ST_SCRIPT(mcc_st_display_text_ind) = {
 ST_SCRIPT(mcc_st_display_text) = {
     If(IF_ST_DISPLAY_TEXT_IMMED, 1, mcc_st_display_text_rsp),
     Confirm(TXT_ST_PROMPT_TEXT, SK_OK, SK_BACK),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_display_text_timeout),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_tr_backward_move),
@@ -218,6 +223,12 @@ ST_SCRIPT(mcc_st_display_text) = {
     Transf(mcc_st_display_text_rsp),
 };
 ST_SCRIPT(mcc_st_display_text_pass) = {Transf(mcc_st_display_text_rsp)};
+// No key for the wait: a text that clears itself is done, one that waits
+// for the user had no response.
+ST_SCRIPT(mcc_st_display_text_timeout) = {
+    If(IF_ST_CLEAR, 0, mcc_st_display_text_rsp),
+    Transf(mcc_st_tr_no_response),
+};
 ST_SCRIPT(mcc_st_display_text_rsp) = {Bs(BSRP_ST_DISPLAY_TEXT_RSP), Transf(mcc_st_idle_screen)};
 // Kept until the framework's waiting state ends: answered busy.
 ST_SCRIPT(mcc_st_display_text_ind_wait_state) = {
@@ -244,6 +255,7 @@ ST_SCRIPT(mcc_st_get_inkey_ind) = {
 };
 ST_SCRIPT(mcc_st_inkey_yes_no) = {
     Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_tr_terminated_by_user),
     OnKey(K_RSOFT, mcc_st_inkey_no),
@@ -254,16 +266,25 @@ ST_SCRIPT(mcc_st_inkey_yes) = {Bs(BSRP_ST_GET_INKEY_RSP, ST_INKEY_YES), Transf(m
 ST_SCRIPT(mcc_st_inkey_no) = {Bs(BSRP_ST_GET_INKEY_RSP, ST_INKEY_NO), Transf(mcc_st_idle_screen)};
 ST_SCRIPT(mcc_st_inkey_number) = {
     Task(TASK_ST_WRITE_EB, 0, 0),
+    Height(ED_ST_NUMBER, 0),
+    Prompt(),
     Edit(ED_ST_NUMBER),
     Transf(mcc_st_inkey_ok),
 };
 ST_SCRIPT(mcc_st_inkey_alphanum) = {
     Task(TASK_ST_WRITE_EB, 0, 0),
     If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_inkey_alphanum_editor),
+    Height(ED_ST_8BIT, 0),
+    Prompt(),
     Edit(ED_ST_8BIT),
     Transf(mcc_st_inkey_ok),
 };
-ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_inkey_ok)};
+ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {
+    Height(ED_ST_UCS2, 0),
+    Prompt(),
+    Edit(ED_ST_UCS2),
+    Transf(mcc_st_inkey_ok),
+};
 ST_SCRIPT(mcc_st_inkey_ok) = {
     If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
@@ -300,16 +321,16 @@ ST_SCRIPT(mcc_st_input_number) = {
     If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
     Transf(mcc_st_number_editor),
 };
-ST_SCRIPT(mcc_st_number_editor) = {Edit(ED_ST_NUMBER), Transf(mcc_st_input_ok)};
-ST_SCRIPT(mcc_st_pwd_editor) = {Edit(ED_ST_PASSWORD), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_number_editor) = {Height(ED_ST_NUMBER, 1), Prompt(), Edit(ED_ST_NUMBER), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_pwd_editor) = {Height(ED_ST_PASSWORD, 1), Prompt(), Edit(ED_ST_PASSWORD), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_input_alphanum) = {
     Task(TASK_ST_WRITE_EB, 0, 1),
     If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
     If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_ucs2_editor),
     Transf(mcc_st_8bit_data_editor),
 };
-ST_SCRIPT(mcc_st_8bit_data_editor) = {Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
-ST_SCRIPT(mcc_st_ucs2_editor) = {Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_8bit_data_editor) = {Height(ED_ST_8BIT, 0), Prompt(), Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_ucs2_editor) = {Height(ED_ST_UCS2, 0), Prompt(), Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
 ST_SCRIPT(mcc_st_input_ok) = {
     If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),
@@ -441,6 +462,7 @@ ST_SCRIPT(mcc_st_setup_call_ind) = {
     If(IF_ST_COMMAND_REFUSED, 1, mcc_st_tr_unable_to_process),
     If(IF_ST_SETUP_CONFIRMATION, 0, mcc_st_setup_call_ind2),
     Confirm(TXT_ST_PROMPT_TEXT, SK_YES, SK_NO),
+    If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_setup_no_response),
     TakeKey(),
     OnKey(K_END, mcc_st_setup_confirmation_no),
     OnKey(K_RSOFT, mcc_st_setup_confirmation_no),
@@ -448,6 +470,8 @@ ST_SCRIPT(mcc_st_setup_call_ind) = {
     Transf(mcc_st_setup_confirmation_yes),
 };
 ST_SCRIPT(mcc_st_setup_call_ind2) = {Transf(mcc_st_setup_confirmation_yes)};
+// Unanswered, the call is not made.
+ST_SCRIPT(mcc_st_setup_no_response) = {Task(TASK_ST_SET_IN_DTMF, 0, 0), Transf(mcc_st_tr_no_response)};
 // Types 0 and 1 need no other call and a bearer list the handset takes.
 ST_SCRIPT(mcc_st_setup_confirmation_yes) = {
     Task(TASK_ST_SET_IN_DTMF, 0, 0),

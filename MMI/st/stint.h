@@ -71,6 +71,9 @@ enum : u16 {
   IF_ST_NO_RESPONSE_TIMEOUT = 61,
 };
 
+// The framework's toolkit editors of digits and hidden digits (action 13).
+enum : u16 { ST_EDITOR_NUMBER = 37, ST_EDITOR_PASSWORD = 38 };
+
 // Actions (st0_5task).
 enum : u16 {
   TASK_ST_SET_FLAG = 3, TASK_ST_WRITE_EB = 4, TASK_ST_SET_INDEX = 5, TASK_ST_SET_DEFAULT_PLAY_TIME = 6,

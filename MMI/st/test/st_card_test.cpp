@@ -23,6 +23,14 @@ using handsetcell::Bytes;
 using handsetcell::kSecond;
 using harness::Key;
 
+// The handset's last short-message message of this type on SAPI 3.
+const t_air_NetMsg* Sapi3(u8 type) {
+  const t_air_NetMsg* found = nullptr;
+  for (const t_air_NetMsg& m : hostair_NetReceived(0))
+    if (m.v_Sapi == 3 && m.a_L3.size() >= 2 && (m.a_L3[0] & 0x0F) == 0x09 && (m.a_L3[1] & 0x3F) == type) found = &m;
+  return found;
+}
+
 std::string Golden(const char* name) { return std::string(ST_GOLDEN_DIR) + "/" + name + ".png"; }
 
 // The response to command n of the card's script: its details, the
@@ -130,7 +138,9 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x00, 0x0D, 0x02, 0x04, 0x00}));
 
   // Too short: the pop-up with the minimum, then the editor again.
-  Keys({Key::k1, Key::k2, Key::kLsk});
+  Keys({Key::k1, Key::k2});
+  ExpectScreen("st-card-input-digits");
+  Keys({Key::kLsk});
   ExpectScreen("st-card-input-short");
   handset->RunFor(5 * kSecond);
   EXPECT_EQ(card->Profile().terminalResponses.size(), 3u);
@@ -208,6 +218,37 @@ TEST_F(StCard, BackEndAndNoAnswerAreTheirResults) {
                                                "0x14,,0x03,0x10,,", "0x14,,0x04,0x12,,"}));
 }
 
+TEST_F(StCard, TextAndQuestionLeftWithoutAKeyAreNoResponse) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(0, 0);
+  if (HasFatalFailure()) return;
+  // The text waits for the user, then the yes/no question: no key for
+  // either, each answered "no response" after the wait.
+  const u64 t0 = handset->Now();
+  ASSERT_TRUE(Responses(2, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(2, 0x21, 0x81, {0x03, 0x01, 0x12}));
+  EXPECT_GT(handset->Now() - t0, 100 * kSecond);
+  ASSERT_TRUE(Responses(3, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(3, 0x22, 0x04, {0x03, 0x01, 0x12}));
+  // A key in time is still the answer: the digits, then back from UCS2.
+  handset->RunFor(kSecond);
+  Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
+  ASSERT_TRUE(Responses(4));
+  EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
+}
+
+TEST_F(StCard, UnansweredCallConfirmationPlacesNoCall) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(2, 2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Responses(2, 200 * kSecond));
+  EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x01, 0x12}));
+  EXPECT_EQ(Sent(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
+  EXPECT_TRUE(Idle());
+}
+
 TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   BootCard();
   if (HasFatalFailure()) return;
@@ -226,6 +267,68 @@ TEST_F(StCard, ConfirmedCallIsPlacedAndItsClearingAnswered) {
   // connects: stk_lab_test).
   ASSERT_TRUE(Responses(2, 30 * kSecond));
   EXPECT_EQ(Last(), Response(9, 0x10, 0x00, {0x03, 0x02, 0x21, 0xA0}));
+}
+
+TEST_F(StCard, TheServicesItemSmsRefreshUssdSsAndBrowser) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  Select(3, 3);
+  if (HasFatalFailure()) return;
+  EXPECT_STREQ(ga_StPromptText, "Sending SMS");
+  ExpectScreen("st-card-send-sms");
+  // The SMS goes out once the screens took the notification: CM service
+  // request, then the message as the card gave it, "Hello" packed.
+  // The random access and assignment take the scripted cell some seconds.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 0; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x21}); });
+  ASSERT_TRUE(handset->RunUntil([] { return Sapi3(0x01) != nullptr; }, 10 * kSecond)) << "no CP-DATA";
+  const Bytes cp = Sapi3(0x01)->a_L3;
+  ASSERT_GE(cp.size(), 3u + 8 + 14);
+  // CP-DATA: RP-DATA {MTI 0, reference, no originator, SC +44123, TPDU}.
+  const Bytes rp(cp.begin() + 3, cp.end());
+  EXPECT_EQ(Bytes(rp.begin() + 2, rp.begin() + 8), (Bytes{0x00, 0x04, 0x91, 0x44, 0x21, 0xF3}));
+  Bytes tpdu(rp.begin() + 9, rp.end());
+  ASSERT_EQ(rp[8], tpdu.size());
+  tpdu[1] = 0;  // the message reference the SMS supervisor chose
+  EXPECT_EQ(tpdu, (Bytes{0x01, 0x00, 0x04, 0x81, 0x01, 0x20, 0x00, 0x00, 0x05, 0xC8, 0x32, 0x9B, 0xFD, 0x06}));
+  // The network's CP-ACK and RP-ACK, then the release.
+  const u8 ti = static_cast<u8>(cp[0] | 0x80), ref = rp[1];
+  handset->Inject([ti, ref] {
+    hostair_NetSend(0, 3, {ti, 0x04});
+    hostair_NetSend(0, 3, {ti, 0x01, 0x02, 0x03, ref});
+  });
+  EXPECT_TRUE(handset->RunUntil([] { return Sapi3(0x04) != nullptr; }, 10 * kSecond)) << "no CP-ACK";
+  handset->Inject([] { hostair_NetSend(0, 0, {0x06, 0x0D, 0x00}); });
+  ASSERT_TRUE(Responses(2, 30 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0A, 0x13, 0x01, {0x03, 0x01, 0x00}));
+  ASSERT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36D9), nullptr) << "the screens hear it was sent";
+  // REFRESH of EF AD: SIM access reads it again with the files of the
+  // start-up it needs (additional files read), the screens' wait ends.
+  ASSERT_TRUE(Responses(3, 60 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0B, 0x01, 0x01, {0x03, 0x01, 0x03}));
+  EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x3699), nullptr);
+  // SEND USSD "*#100#": the scripted network refuses the connection; the
+  // card hears the USSD failed, the screens report it.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 1; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x22, 0x11}); });
+  ASSERT_TRUE(Responses(4, 60 * kSecond));
+  const Bytes& r = Last();
+  ASSERT_GE(r.size(), 12u);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + 10), Bytes({0x81, 0x03, 0x0C, 0x12, 0x00, 0x02, 0x02, 0x82, 0x81, 0x03}));
+  EXPECT_TRUE(r[11] == 0x37 || r[11] == 0x20) << int(r[11]);
+  EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36E2), nullptr);
+  EXPECT_NE(Sent(PROCESS_MMI, PROCESS_STK, 0x36D4), nullptr);
+  // SEND SS "*#21#" likewise refused; then LAUNCH BROWSER, taken.
+  ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 2; }, 60 * kSecond));
+  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x22, 0x11}); });
+  ASSERT_TRUE(Responses(5, 60 * kSecond));
+  const Bytes& ss = Last();
+  ASSERT_GE(ss.size(), 12u);
+  EXPECT_EQ(Bytes(ss.begin(), ss.begin() + 5), Bytes({0x81, 0x03, 0x0D, 0x11, 0x00}));
+  EXPECT_TRUE(ss[11] == 0x34 || ss[11] == 0x20) << int(ss[11]);
+  ASSERT_TRUE(Responses(6, 30 * kSecond));
+  EXPECT_EQ(Last(), Response(0x0E, 0x15, 0x00, {0x03, 0x01, 0x00}));
+  EXPECT_TRUE(Idle());
 }
 
 }  // namespace

@@ -169,6 +169,14 @@ typedef struct st_stk_AppiSetupCallInd {
 } t_stk_AppiSetupCallInd;
 static_assert(sizeof(t_stk_AppiSetupCallInd) == 548);
 
+// SEND SMS, SEND SS and SEND USSD carried out: the outcome for the screens
+// (cause select and cause of a failure, 0 when sent).
+typedef struct st_stk_AppiSendCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect, v_Cause;
+  u8 a_Gap[2];
+} t_stk_AppiSendCnf;
+
 typedef struct st_stk_AppiReportInd {
   t_upv_AppiMsgHeader s_Header;
   u8 v_Result;

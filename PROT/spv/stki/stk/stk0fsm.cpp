@@ -10,6 +10,7 @@
 #include "spn.h"
 #include "spvcbi.h"
 #include "spvmsgi.h"
+#include "spvssi.h"
 #include "stk0int.h"
 
 t_stk_Flags s_stk_Flags;
@@ -118,6 +119,8 @@ const t_OperationDescriptor* stk5_0Ignore(t_RtkObject*) { return nullptr; }
 const t_OperationDescriptor a_stk_Common[] = {
     STAY(stk1_2SwitchOff, APPI_ACC_DEACTIVATE_CARD_IND),
     STAY(stk30_7SetUpCallTerminatedReq, APPI_STK_SETUP_CALL_TERMINATED_REQ),
+    // The screens' acknowledgement of a service's outcome.
+    STAY(stk5_0Ignore, STK_MMI_REPORT_RSP),
     CALL_INDICATIONS,
     {{nullptr}, nullptr, RTK_OP_SAVE},
     {{nullptr}, nullptr, RTK_OP_DEFAULT},
@@ -139,6 +142,7 @@ const t_OperationDescriptor a_stk_Idle[] = {
     STAY(stk22_2LocalInfoInd, APPI_NET_LOCAL_INFO_IND),
     STAY(stk1_2SwitchOff, APPI_ACC_DEACTIVATE_CARD_IND),
     STAY(stk30_7SetUpCallTerminatedReq, APPI_STK_SETUP_CALL_TERMINATED_REQ),
+    STAY(stk5_0Ignore, STK_MMI_REPORT_RSP),
     ROW(stk32_1SimControl, APPI_ACC_CTRL_BY_SIM_IND),
     ROW(stk31_1SmsPPDownload, APPI_SMS_PP_DATA_DOWNLOAD_IND),
     ROW(stk31_2CBDownload, APPI_CB_DOWNLOAD_IND),
@@ -178,6 +182,8 @@ const t_OperationDescriptor a_stk_MmiWait[] = {
     ROW(stk21_2MmiAnswer, STK_MMI_GET_INPUT_RSP),
     ROW(stk21_2MmiAnswer, STK_MMI_PLAY_TONE_RSP),
     ROW(stk21_2MmiAnswer, STK_MMI_SETUP_CALL_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_NOTIFICATION_RSP),
+    ROW(stk21_2MmiAnswer, STK_MMI_LAUNCH_BROWSER_RSP),
     STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
     PARENT(a_stk_Common),
     {{nullptr}, nullptr, RTK_OP_DEFAULT},
@@ -190,6 +196,36 @@ const t_OperationDescriptor a_stk_CallWait[] = {
     ROW(stk21_7CallConnected, APPI_CALL_MO_CONNECT_IND),
     ROW(stk21_11CallCleared, APPI_CALL_ASYNC_DISCONNECT_IND),
     ROW(stk21_11CallCleared, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)),
+    STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
+    PARENT(a_stk_Common),
+    {{nullptr}, nullptr, RTK_OP_DEFAULT},
+};
+
+// The service of a notification or REFRESH is at work.
+const t_OperationDescriptor a_stk_ServiceWait[] = {
+    ROW(stk23_10SmsSent, APPI_SMS_SEND_MSG_PDU_CNF),
+    ROW(stk23_10SmsSent, APPI_SMS_SEND_MSG_PDU_ERR),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_REGISTRATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_REGISTRATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_ERASURE_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_ERASURE_REQ)),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_ACTIVATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_ACTIVATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_DEACTIVATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_DEACTIVATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_INTERROGATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_INTERROGATION_REQ)),
+    ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_REGISTER_PASSWORD_REQ)),
+    ROW(stk23_11SsAnswer, sps_Err(APPI_SS_REGISTER_PASSWORD_REQ)),
+    ROW(stk23_12UssdAnswer, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)),
+    ROW(stk23_12UssdAnswer, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ)),
+    ROW(stk23_13DtmfSent, APPI_CALL_DTMF_SEND_FINISH_IND),
+    ROW(stk23_15CallEnded, APPI_CALL_ASYNC_DISCONNECT_IND),
+    ROW(stk23_15CallEnded, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)),
+    ROW(stk23_14RefreshAnswer, APPI_ACC_REFRESH_CNF),
+    ROW(stk23_14RefreshAnswer, APPI_ACC_REFRESH_ERR),
+    ROW(stk23_14RefreshAnswer, APPI_ACC_RESET_CNF),
+    ROW(stk23_14RefreshAnswer, APPI_ACC_RESET_ERR),
     STAY(stk1_1StartInitReq, STK_START_INIT_REQ),
     PARENT(a_stk_Common),
     {{nullptr}, nullptr, RTK_OP_DEFAULT},

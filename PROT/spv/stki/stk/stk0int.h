@@ -99,7 +99,7 @@ extern bool v_stk_TrPending;  // a TERMINAL RESPONSE waits for its answer
 extern const t_stk_Profile s_stk_TestProfile;
 
 extern const t_OperationDescriptor a_stk_Idle[], a_stk_SIMWait[], a_stk_Common[], a_stk_MmiWait[],
-    a_stk_CallWait[];
+    a_stk_CallWait[], a_stk_ServiceWait[];
 
 typedef const t_OperationDescriptor* t_stk_Handler(t_RtkObject* pp_Object);
 
@@ -156,11 +156,16 @@ enum : t_OperationType {
   STK_MMI_PLAY_TONE_IND = 0x3653, STK_MMI_PLAY_TONE_RSP = 0x3654, STK_MMI_SELECT_ITEM_IND = 0x365B,
   STK_MMI_SELECT_ITEM_RSP = 0x365C, STK_MMI_SETUP_MENU_IND = 0x3663, STK_MMI_SETUP_MENU_RSP = 0x3664,
   STK_MMI_REMOVE_MENU_IND = 0x366B, STK_MMI_REMOVE_MENU_RSP = 0x366C, STK_MMI_IDLE_TEXT_IND = 0x36C3,
+  STK_MMI_NOTIFICATION_IND = 0x3613, STK_MMI_NOTIFICATION_RSP = 0x3614, STK_MMI_REFRESH_IND = 0x369B,
+  STK_MMI_REFRESH_CNF = 0x3699, STK_MMI_REPORT_RSP = 0x36D4, STK_MMI_SEND_SM_CNF = 0x36D9,
+  STK_MMI_SEND_SM_ERR = 0x36DA, STK_MMI_SEND_SS_CNF = 0x36E1, STK_MMI_SEND_SS_ERR = 0x36E2,
+  STK_MMI_LAUNCH_BROWSER_IND = 0x7323, STK_MMI_LAUNCH_BROWSER_RSP = 0x7324,
 };
 // Command types the MMI serves.
 enum : u8 { STK_CMD_PLAY_TONE = 0x20, STK_CMD_DISPLAY_TEXT = 0x21, STK_CMD_GET_INKEY = 0x22,
             STK_CMD_GET_INPUT = 0x23, STK_CMD_SELECT_ITEM = 0x24, STK_CMD_SET_UP_MENU = 0x25,
-            STK_CMD_IDLE_TEXT = 0x28 };
+            STK_CMD_IDLE_TEXT = 0x28, STK_CMD_REFRESH = 0x01, STK_CMD_SEND_SS = 0x11, STK_CMD_SEND_USSD = 0x12,
+            STK_CMD_SEND_SMS = 0x13, STK_CMD_SEND_DTMF = 0x14, STK_CMD_LAUNCH_BROWSER = 0x15 };
 // stk21_1ToMmi: sent to the MMI, not one of its commands, or else the
 // general result to answer at once.
 enum : u8 { STK21_SENT = 0x00, STK21_NOT_MMI = 0xFF, STK_RESULT_HELP = 0x13, STK_RESULT_ME_UNABLE = 0x20, STK_RESULT_NETWORK_UNABLE = 0x21,
@@ -168,7 +173,8 @@ enum : u8 { STK21_SENT = 0x00, STK21_NOT_MMI = 0xFF, STK_RESULT_HELP = 0x13, STK
             STK_RESULT_VALUES_MISSING = 0x36 };
 enum : u8 { STK_TAG_DURATION = 0x04, STK_TAG_TEXT = 0x0D, STK_TAG_TONE = 0x0E, STK_TAG_ITEM = 0x0F,
             STK_TAG_RESPONSE_LENGTH = 0x11, STK_TAG_DEFAULT_TEXT = 0x17, STK_TAG_ICON = 0x1E,
-            STK_TAG_IMMEDIATE_RESPONSE = 0x2B };
+            STK_TAG_IMMEDIATE_RESPONSE = 0x2B, STK_TAG_FILE_LIST = 0x12, STK_TAG_DTMF_STRING = 0x2C,
+            STK_TAG_URL = 0x31, STK_TAG_BEARER = 0x32, STK_TAG_GATEWAY = 0x33 };
 // The cause selects of the MMI's refusals: a general result, a network
 // cause, a browser cause.
 enum : u8 { STK_RJT_RESULT = 18, STK_RJT_NETWORK = 67, STK_RJT_BROWSER = 178 };
@@ -205,13 +211,40 @@ const t_OperationDescriptor* stk21_9Sent();
 // Releases the item chain.
 void stk21_6FreeItems();
 
+// ---------------------------------------------------------------- services (stk23svc.cpp)
+
+// The objects of a command kept for its service (SMS TPDU and address, SS,
+// USSD or DTMF string, the refresh's files), checked when the command came.
+typedef struct st_stk_ServiceData {
+  u8 a_Pdu[177];  // SEND SMS: length, SC address, TPDU (the SMS supervisor's form)
+  u8 v_Dcs;       // SEND USSD: the string's scheme
+  u8 v_Alphabet;  // SEND USSD: 0 GSM, 1 8-bit
+  char a_Text[162];  // SS string, USSD text or DTMF digits
+  u8 v_NbFiles;
+  u8 a_IndexId[61];  // REFRESH: the SIM file rows named
+} t_stk_ServiceData;
+extern t_stk_ServiceData s_stk_Service;
+// Checks a notification's or REFRESH's object (the TPDU, SS, USSD or DTMF
+// string, the file list; pp_Address the SC address of a SEND SMS, may be
+// null) and keeps it: 0 when the service can run, else the general result
+// to answer at once.
+u8 stk23_1Prepare(u8 vp_Type, u8 vp_Qualifier, const u8* pp_Object, u16 vp_Length, const u8* pp_Address,
+                  u16 vp_AddressLength);
+// Starts the kept command's service: its state, or the TERMINAL RESPONSE
+// sent with the failure and SIMWait.
+const t_OperationDescriptor* stk23_2Start();
+// The text string object of a USSD answer (DCS and data) into pp_Out; its
+// value length (0 when it does not fit).
+u16 stk23_3UssdText(const u8* pp_Body, u16 vp_Length, u8* pp_Out, u16 vp_Size);
+
 // ---------------------------------------------------------------- handlers
 
 t_stk_Handler stk1_1StartInitReq, stk1_2SwitchOff, stk20_1SimToolkitInd, stk20_2TerminalResponseCnf,
     stk20_3TerminalResponseErr, stk22_2LocalInfoInd, stk30_7SetUpCallTerminatedReq, stk31_1SmsPPDownload,
     stk31_2CBDownload, stk33_1MenuSelectionReq, stk32_1SimControl, stk30_2SimEnvelopeCnf, stk30_1SimEnvelopeErr,
     stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore,
-    stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared;
+    stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared,
+    stk23_10SmsSent, stk23_11SsAnswer, stk23_12UssdAnswer, stk23_13DtmfSent, stk23_14RefreshAnswer, stk23_15CallEnded;
 
 void stk1_5ActivateDefaultPolling();
 void stk5_10ResetPointersAndFlags();

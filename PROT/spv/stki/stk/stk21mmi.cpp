@@ -311,6 +311,58 @@ u8 Command(const Parsed& r) {
           return STK_RESULT_BEYOND_CAPABILITIES;
       return Send(ToMmi(STK_MMI_SETUP_CALL_IND, m));
     }
+    case STK_CMD_SEND_SMS:
+    case STK_CMD_SEND_SS:
+    case STK_CMD_SEND_USSD:
+    case STK_CMD_SEND_DTMF: {
+      static const u8 k_Tags[] = {STK_TAG_SS_STRING, STK_TAG_USSD_STRING, STK_TAG_SMS_TPDU, STK_TAG_DTMF_STRING};
+      const Obj& o = r.tags[k_Tags[s_stk_MmiCommand.v_Type - STK_CMD_SEND_SS]];
+      const Obj& a = r.tags[STK_TAG_ADDRESS];
+      const bool sms = s_stk_MmiCommand.v_Type == STK_CMD_SEND_SMS;
+      if (const u8 e = stk23_1Prepare(s_stk_MmiCommand.v_Type, q, o.found ? o.p : nullptr, o.n,
+                                      sms && a.found ? a.p : nullptr, a.n);
+          e != STK21_SENT)
+        return e;
+      t_stk_AppiNotificationInd m{};
+      m.v_CommandNumber = number;
+      m.v_TypeOfCommand = s_stk_MmiCommand.v_Type;
+      m.v_IconId = Icon(r);
+      m.s_AlphaId.v_Alphabet = STK_ALPHABET_NONE;
+      const Obj& alpha = r.tags[STK_TAG_ALPHA_ID];
+      if (alpha.found && !stk21_4AlphaToMmi(alpha.p, alpha.n, &m.s_AlphaId)) return STK_RESULT_BEYOND_CAPABILITIES;
+      return Send(ToMmi(STK_MMI_NOTIFICATION_IND, m));
+    }
+    case STK_CMD_REFRESH: {
+      const Obj& files = r.tags[STK_TAG_FILE_LIST];
+      if (const u8 e = stk23_1Prepare(STK_CMD_REFRESH, q, files.found ? files.p : nullptr, files.n, nullptr, 0);
+          e != STK21_SENT)
+        return e;
+      t_stk_AppiRefreshInd m{};
+      m.v_CommandNumber = number;
+      m.v_RefreshType = q;
+      return Send(ToMmi(STK_MMI_REFRESH_IND, m));
+    }
+    case STK_CMD_LAUNCH_BROWSER: {
+      const Obj& url = r.tags[STK_TAG_URL];
+      if (!url.found) return STK_RESULT_VALUES_MISSING;
+      t_stk_AppiLaunchBrowserInd m{};
+      // A URL or bearer list the record cannot hold is not cut.
+      if (url.n >= sizeof m.a_Url || r.tags[STK_TAG_BEARER].n > sizeof m.a_Bearer)
+        return STK_RESULT_BEYOND_CAPABILITIES;
+      m.v_CommandNumber = number;
+      m.v_LaunchCondition = q;
+      m.v_IconId = Icon(r);
+      if (url.n > 0) std::memcpy(m.a_Url, url.p, url.n);
+      if (r.tags[STK_TAG_BEARER].n > 0) std::memcpy(m.a_Bearer, r.tags[STK_TAG_BEARER].p, r.tags[STK_TAG_BEARER].n);
+      const Obj& gw = r.tags[STK_TAG_GATEWAY];
+      u8 gwAlphabet = STK_ALPHABET_NONE;
+      if (gw.found && !stk21_3TextToMmi(gw.p, gw.n, &gwAlphabet, m.a_GatewayIdentity, sizeof m.a_GatewayIdentity - 1))
+        return STK_RESULT_BEYOND_CAPABILITIES;
+      m.s_AlphaId.v_Alphabet = STK_ALPHABET_NONE;
+      const Obj& alpha = r.tags[STK_TAG_ALPHA_ID];
+      if (alpha.found && !stk21_4AlphaToMmi(alpha.p, alpha.n, &m.s_AlphaId)) return STK_RESULT_BEYOND_CAPABILITIES;
+      return Send(ToMmi(STK_MMI_LAUNCH_BROWSER_IND, m));
+    }
     default:
       return STK21_NOT_MMI;
   }
@@ -320,6 +372,8 @@ bool MmiType(u8 vp_Type) {
   switch (vp_Type) {
     case STK_CMD_SET_UP_MENU: case STK_CMD_SELECT_ITEM: case STK_CMD_DISPLAY_TEXT: case STK_CMD_IDLE_TEXT:
     case STK_CMD_GET_INKEY: case STK_CMD_GET_INPUT: case STK_CMD_PLAY_TONE: case STK_CMD_SET_UP_CALL:
+    case STK_CMD_SEND_SMS: case STK_CMD_SEND_SS: case STK_CMD_SEND_USSD: case STK_CMD_SEND_DTMF:
+    case STK_CMD_REFRESH: case STK_CMD_LAUNCH_BROWSER:
       return true;
     default:
       return false;
@@ -336,7 +390,11 @@ t_OperationType Expected() {
     case STK_CMD_GET_INPUT: return STK_MMI_GET_INPUT_RSP;
     case STK_CMD_PLAY_TONE: return STK_MMI_PLAY_TONE_RSP;
     case STK_CMD_SET_UP_CALL: return STK_MMI_SETUP_CALL_RSP;
-    // SET UP IDLE MODE TEXT: the MMI keeps the text without an answer.
+    case STK_CMD_SEND_SMS: case STK_CMD_SEND_SS: case STK_CMD_SEND_USSD: case STK_CMD_SEND_DTMF:
+      return STK_MMI_NOTIFICATION_RSP;
+    case STK_CMD_LAUNCH_BROWSER: return STK_MMI_LAUNCH_BROWSER_RSP;
+    // SET UP IDLE MODE TEXT: the MMI keeps the text without an answer;
+    // REFRESH: the MMI waits for the refresh to end.
     default: return 0;
   }
 }
@@ -456,6 +514,7 @@ u8 stk21_1ToMmi(const u8* pp_Cmd, u16 vp_Length) {
 
 const t_OperationDescriptor* stk21_9Sent() {
   if (Expected() != 0) return a_stk_MmiWait;
+  if (s_stk_MmiCommand.v_Type == STK_CMD_REFRESH) return stk23_2Start();
   stk21_5Respond(STK_RESULT_OK, -1);
   return a_stk_SIMWait;
 }
@@ -522,6 +581,8 @@ const t_OperationDescriptor* stk21_2MmiAnswer(t_RtkObject* pp_Object) {
       stk21_5Respond(STK_RESULT_OK, -1, al_Text, n);
       return a_stk_SIMWait;
     }
+    case STK_MMI_NOTIFICATION_RSP:
+      return stk23_2Start();
     case STK_MMI_SETUP_CALL_RSP:
       s_stk_MmiCommand.v_CallId = 0;
       if (PlaceCall()) return a_stk_CallWait;

@@ -3,7 +3,8 @@
 // commands of any length and declared length, the MMI's answers to them and
 // the call supervisor's to a toolkit call, terminal-response and
 // envelope answers with any body, control requests of any kind, downloads
-// with any lengths, menu selections and the start-up step. Input: records
+// with any lengths, menu selections and the start-up step; the
+// notifications' and REFRESH's services answering with any body. Input: records
 // of a kind byte and its bytes (spvrig::Run). STK starts from power-on RAM
 // with the proactive, menu and USSD services on the card.
 #include "fuzzgd.h"
@@ -12,6 +13,7 @@
 #include "spvcbi.h"
 #include "spvmsgi.h"
 #include "spvrig.h"
+#include "spvssi.h"
 #include "stk0int.h"
 
 namespace {
@@ -48,6 +50,19 @@ constexpr Event ka_Events[] = {
     {PROCESS_SPC, APPI_CALL_MO_CONNECT_IND},
     {PROCESS_SPC, APPI_CALL_ASYNC_DISCONNECT_IND},
     {PROCESS_SPC, upv_OpWithKind(APPI_CALL_DISCONNECT_CNF, UPV_IND)},
+    {PROCESS_MMI, STK_MMI_NOTIFICATION_RSP},
+    {PROCESS_MMI, STK_MMI_LAUNCH_BROWSER_RSP},
+    {PROCESS_MMI, STK_MMI_REPORT_RSP},
+    {PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_CNF},
+    {PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_ERR},
+    {PROCESS_SPS, sps_Cnf(APPI_SS_INTERROGATION_REQ)},
+    {PROCESS_SPS, sps_Err(APPI_SS_INTERROGATION_REQ)},
+    {PROCESS_SPS, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)},
+    {PROCESS_SPS, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ)},
+    {PROCESS_SPC, APPI_CALL_DTMF_SEND_FINISH_IND},
+    {PROCESS_ACC, APPI_ACC_REFRESH_CNF},
+    {PROCESS_ACC, APPI_ACC_REFRESH_ERR},
+    {PROCESS_ACC, APPI_ACC_RESET_CNF},
 };
 constexpr StepOp ka_Steps[] = {{STK_START_INIT_REQ, STK_INIT_ID}};
 
@@ -90,6 +105,35 @@ void WriteSeeds() {
   Put(m, 2, {21}, {0, 0, 0, 0, 1, 1});
   Put(m, 2, {23}, {0, 0, 0, 0, 1});
   fuzzkit::WriteSeed("menu-input-call", m);
+  // SEND SMS sent, SEND USSD answered, SEND SS refused, a file change
+  // refresh and a browser launched.
+  Bytes n;
+  Put(n, 3, {0}, {});
+  Put(n, 2, {0}, {0x17, 0x00, 0xD0, 0x15, 0x81, 0x03, 0x01, 0x13, 0x01, 0x82, 0x02, 0x81, 0x83, 0x8B, 0x0A, 0x01,
+                  0x00, 0x02, 0x81, 0x21, 0x00, 0x04, 0x02, 'H', 'i'});
+  Put(n, 2, {26}, {0, 0, 0, 0, 1, 0, 0, 0});
+  Put(n, 2, {29}, {0, 0, 0, 0, 0});
+  Put(n, 2, {28}, {0, 0, 0, 0, 0});
+  Put(n, 2, {1}, {0x91});
+  Put(n, 2, {0}, {0x12, 0x00, 0xD0, 0x10, 0x81, 0x03, 0x02, 0x12, 0x00, 0x82, 0x02, 0x81, 0x83, 0x8A, 0x06, 0x0F,
+                  0xAA, 0x18, 0x0C, 0x36, 0x02});
+  Put(n, 2, {26}, {0, 0, 0, 0, 2, 0, 0, 0});
+  Put(n, 2, {33}, {0, 0, 0, 0, 0, 0x0F, 'O', 'K'});
+  Put(n, 2, {1}, {0x91});
+  Put(n, 2, {0}, {0x0F, 0x00, 0xD0, 0x0D, 0x81, 0x03, 0x03, 0x11, 0x00, 0x82, 0x02, 0x81, 0x83, 0x89, 0x03, 0xFF,
+                  0xBA, 0x12});
+  Put(n, 2, {26}, {0, 0, 0, 0, 3, 0, 0, 0});
+  Put(n, 2, {32}, {0, 0, 0, 0, 3, 0x0D});
+  Put(n, 2, {1}, {0x91});
+  Put(n, 2, {0}, {0x14, 0x00, 0xD0, 0x12, 0x81, 0x03, 0x04, 0x01, 0x01, 0x82, 0x02, 0x81, 0x82, 0x92, 0x07, 0x01,
+                  0x3F, 0x00, 0x7F, 0x20, 0x6F, 0xAD});
+  Put(n, 2, {36}, {0, 0, 0, 0, 0});
+  Put(n, 2, {1}, {0x91});
+  Put(n, 2, {0}, {0x10, 0x00, 0xD0, 0x0E, 0x81, 0x03, 0x05, 0x15, 0x00, 0x82, 0x02, 0x81, 0x82, 0xB1, 0x03, 'a',
+                  '/', 'b'});
+  Put(n, 2, {27}, {0, 0, 0, 0, 5, 0, 0, 0});
+  Put(n, 2, {1}, {0x90});
+  fuzzkit::WriteSeed("notifications-refresh-browser", n);
 }
 
 }  // namespace
@@ -99,14 +143,15 @@ FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(spvrig::Start(PROCESS_STK, a_stk_Init), "kernel set-up");
-  for (u8 p : {PROCESS_SPM, PROCESS_SPB, PROCESS_SPN}) rtktest_HostFunction(p, spvrig::Nobody);
+  for (u8 p : {PROCESS_SPM, PROCESS_SPB, PROCESS_SPN, PROCESS_SPS}) rtktest_HostFunction(p, spvrig::Nobody);
   for (u8 r : {STK_ROW_PROACTIVE, STK_ROW_MENU_SELECTION, STK_ROW_USSD_IN_CC}) spvrig::Offer(r);
   stk0_0InitProcess();
   din3_GdClearReports();
   spvrig::Run(PROCESS_STK, in, ka_Events, ka_Steps);
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_STK, 0, &s);
-  FUZZ_CHECK(s == a_stk_Init || s == a_stk_Idle || s == a_stk_SIMWait || s == a_stk_MmiWait || s == a_stk_CallWait,
+  FUZZ_CHECK(s == a_stk_Init || s == a_stk_Idle || s == a_stk_SIMWait || s == a_stk_MmiWait || s == a_stk_CallWait ||
+                 s == a_stk_ServiceWait,
              "one of the toolkit's states");
   u32 vl_Items = 0;
   for (const t_stk_ItemObject* o = p_stk_ItemObjects; o != nullptr && vl_Items <= 32; o = o->p_Next, ++vl_Items)

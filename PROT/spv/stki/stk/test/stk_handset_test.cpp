@@ -156,7 +156,7 @@ TEST_F(StkHandsetTest, EveryStepIsAnsweredByItsOwnSupervisorInOrder) {
   EXPECT_EQ(Bytes(g_Sent[stk].body.begin() + 4, g_Sent[stk].body.begin() + 6), (Bytes{44, 255}));
   ASSERT_FALSE(card->Profile().terminalProfiles.empty());
   EXPECT_EQ(card->Profile().terminalProfiles.front(),
-            (Bytes{0xDF, 0xFF, 0x1F, 0x31, 0, 0, 0, 0xD8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26}));
+            (Bytes{0xDF, 0xFF, 0x9F, 0x3F, 0, 0, 0, 0xD8, 0x02, 0, 0x02, 0, 0, 0x08, 0x09, 0x26}));
   std::printf("start-up: booted to every supervisor initialised (CHV1 entered when asked) %.1f ms virtual; "
               "%.2f s wall from power-on; %zu APDUs\n",
               (g_InitInfoAt - powered_at) / 1e6, wall, apdus);

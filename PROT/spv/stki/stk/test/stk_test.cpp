@@ -9,6 +9,7 @@
 #include "spn.h"
 #include "spvcbi.h"
 #include "spvmsgi.h"
+#include "spvssi.h"
 #include "spvtest.h"
 #include "stk0int.h"
 
@@ -19,7 +20,7 @@ using Bytes = std::vector<u8>;
 // RR's location as the test sets it: PLMN 001/01, LAC 1, cell 6969.
 u8 ga_Lai[7] = {0x00, 0xF1, 0x10, 0x00, 0x01, 0x1B, 0x39};
 
-const u8 ka_Default[16] = {0xDF, 0xFF, 0x1F, 0x31, 0, 0, 0, 0xD8, 0, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
+const u8 ka_Default[16] = {0xDF, 0xFF, 0x9F, 0x3F, 0, 0, 0, 0xD8, 0x02, 0, 0x02, 0, 0, 0x08, 0x09, 0x26};
 
 class StkTest;
 StkTest* g_Test;
@@ -152,9 +153,9 @@ TEST_F(StkTest, StartUpStepSetsTheProfileAndFlagsAndAnswers) {
     bool cr, empty;
   };
   const Case cases[] = {
-      {0, 0, 0x1F, false, false},
-      {STK_SETUP_CR_BIT, 0, 0x1F, true, false},
-      {STK_SETUP_EMPTY_STRING, 0, 0x1F, false, true},
+      {0, 0, 0x9F, false, false},
+      {STK_SETUP_CR_BIT, 0, 0x9F, true, false},
+      {STK_SETUP_EMPTY_STRING, 0, 0x9F, false, true},
       {STK_SETUP_CR_BIT | STK_SETUP_EMPTY_STRING, STK_TEST_STK, 0xFF, true, true},
   };
   for (const Case& c : cases) {
@@ -1016,4 +1017,201 @@ TEST_F(StkMmiTest, ConfirmedCallIsPlacedAndAnsweredByItsOutcome) {
     EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
     ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
   }
+}
+
+// ---------------------------------------------------------------- notifications, refresh, browser
+
+TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
+  // SMS-SUBMIT to "12" with 8-bit "Hi", SC +4412; packing asked.
+  const Bytes tpdu{0x01, 0x00, 0x02, 0x81, 0x21, 0x00, 0x04, 0x02, 'H', 'i'};
+  const Bytes sms = Cmd(0x13, 0x01, Cat({Obj(0x85, Str("Sending")), Obj(0x86, {0x91, 0x44, 0x21}), Obj(0x8B, tpdu)}));
+  // "*#21#" (interrogate call forwarding) and the USSD "*100#" packed.
+  const Bytes ss = Cmd(0x11, 0x00, Obj(0x89, {0xFF, 0xBA, 0x12, 0xFB}));
+  const Bytes ussd = Cmd(0x12, 0x00, Obj(0x8A, {0x0F, 0xAA, 0x18, 0x0C, 0x36, 0x02}));
+  const Bytes dtmf = Cmd(0x14, 0x00, Obj(0xAC, {0x21, 0xF3}));
+  struct Case {
+    const char* what;
+    Bytes command;
+    u8 server;
+    t_OperationType request, answerOp;
+    Bytes requestBody;  // the first bytes after the 12-byte header
+    Bytes answer;       // the service's answer after the header
+    Bytes tail;         // the response after details and devices
+    t_OperationType toMmi;  // the screens' outcome (0: none)
+  };
+  // Packed "Hi" with the DCS made 7-bit: length 14, SC 3 bytes, TPDU.
+  const Bytes pdu{0, 0, 14, 3, 0x91, 0x44, 0x21, 0x01, 0x00, 0x02, 0x81, 0x21, 0x00, 0x00, 0x02, 0xC8, 0x34};
+  const Bytes ussdOk = Cat({{UPV_ALPHABET_GSM, 0x0F}, Str("OK")});
+  const Case cases[] = {
+      {"sms sent", sms, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, APPI_SMS_SEND_MSG_PDU_CNF, pdu, {0},
+       {0x03, 0x01, 0x00}, STK_MMI_SEND_SM_CNF},
+      {"sms refused by the network", sms, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, APPI_SMS_SEND_MSG_PDU_ERR, pdu,
+       {3, 0x2A}, {0x03, 0x02, 0x35, 0xAA}, STK_MMI_SEND_SM_ERR},
+      {"sms not usable", sms, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, APPI_SMS_SEND_MSG_PDU_ERR, pdu, {16, 1},
+       {0x03, 0x02, 0x20, 0x00}, STK_MMI_SEND_SM_ERR},
+      {"ss done", ss, PROCESS_SPS, APPI_SS_INTERROGATION_REQ, sps_Cnf(APPI_SS_INTERROGATION_REQ), {0, 0x21}, {0x21},
+       {0x03, 0x01, 0x00}, STK_MMI_SEND_SS_CNF},
+      {"ss return error", ss, PROCESS_SPS, APPI_SS_INTERROGATION_REQ, sps_Err(APPI_SS_INTERROGATION_REQ), {0, 0x21},
+       {3, 0x0D}, {0x03, 0x02, 0x34, 0x0D}, STK_MMI_SEND_SS_ERR},
+      {"ussd answered", ussd, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ),
+       Cat({{0, 1, UPV_ALPHABET_GSM, 0x0F}, Str("*100#"), {0}}), ussdOk,
+       {0x03, 0x01, 0x00, 0x0D, 0x03, 0x00, 0xCF, 0x25}, STK_MMI_SEND_SS_CNF},
+      {"ussd error", ussd, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ), {},
+       {3, 0x22}, {0x03, 0x02, 0x37, 0x22}, STK_MMI_SEND_SS_ERR},
+      {"dtmf sent", dtmf, PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, APPI_CALL_DTMF_SEND_FINISH_IND, Str("123"), {1, 0, 0},
+       {0x03, 0x01, 0x00}, 0},
+  };
+  t_spc_Call sl_Call{};
+  sl_Call.v_CallState = SPC_ACTIVE;
+  p_spc_Call[0] = &sl_Call;
+  for (const Case& c : cases) {
+    Start();
+    Proactive(c.command);
+    const auto n = Ind<t_stk_AppiNotificationInd>(Last(PROCESS_MMI, STK_MMI_NOTIFICATION_IND));
+    EXPECT_EQ(n.v_TypeOfCommand, c.command[5]) << c.what;
+    EXPECT_EQ(State(), a_stk_MmiWait) << c.what;
+    EXPECT_EQ(Count(c.server, c.request), 0u) << c.what << ": not before the screens agree";
+    AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+    const spvtest::Received* r = Last(c.server, c.request);
+    ASSERT_NE(r, nullptr) << c.what;
+    EXPECT_EQ(r->appi(0, c.requestBody.size()), c.requestBody) << c.what;
+    EXPECT_EQ(State(), a_stk_ServiceWait) << c.what;
+    AppiToProc(c.answerOp, c.answer, c.server);
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    if (c.toMmi != 0) {
+      EXPECT_EQ(Count(PROCESS_MMI, c.toMmi), 1u) << c.what;
+    }
+    // The screens acknowledge the report whenever it comes.
+    AppiToProc(STK_MMI_REPORT_RSP, {0});
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+    AppiToProc(STK_MMI_REPORT_RSP, {0});
+    EXPECT_EQ(Gd(), std::vector<u32>{}) << c.what;
+  }
+  const auto n = Ind<t_stk_AppiNotificationInd>(Last(PROCESS_MMI, STK_MMI_NOTIFICATION_IND));
+  EXPECT_EQ(n.s_AlphaId.v_Alphabet, STK_ALPHABET_NONE);
+  p_spc_Call[0] = nullptr;
+  // The call ends before the digits went: the card hears there is no call.
+  p_spc_Call[0] = &sl_Call;
+  Start();
+  Proactive(dtmf);
+  AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+  ASSERT_EQ(State(), a_stk_ServiceWait);
+  p_spc_Call[0] = nullptr;
+  AppiToProc(APPI_CALL_ASYNC_DISCONNECT_IND, {0x47, 0x10}, PROCESS_SPC);
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x02, 0x20, 0x07}));
+  EXPECT_EQ(State(), a_stk_SIMWait);
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  // DTMF without a call; a notification the user refused.
+  Start();
+  Proactive(dtmf);
+  AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x02, 0x20, 0x07}));
+  EXPECT_EQ(Count(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ), 0u);
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  Start();
+  Proactive(sms);
+  AppiToProc(STK_MMI_COMMAND_RJT, {1, 18, 16});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x10}));
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ), 0u);
+}
+
+TEST_F(StkMmiTest, NotificationsThatCannotRunAreAnsweredAtOnce) {
+  Bytes longTpdu{0x01, 0x00, 0x02, 0x81, 0x21, 0x00, 0x04, 170};
+  longTpdu.resize(8 + 170, 'x');
+  Bytes long8bit{0x01, 0x00, 0x02, 0x81, 0x21, 0x00, 0x04, 165};
+  long8bit.resize(8 + 165, 'x');
+  struct Case {
+    const char* what;
+    Bytes command;
+    Bytes tail;
+  };
+  const Case cases[] = {
+      {"sms without tpdu", Cmd(0x13, 0x00, Obj(0x85, Str("x"))), {0x03, 0x01, 0x36}},
+      {"sms past the record", Cmd(0x13, 0x00, Obj(0x8B, longTpdu)), {0x03, 0x01, 0x30}},
+      {"sms address of one byte", Cmd(0x13, 0x00, Cat({Obj(0x86, {0x91}), Obj(0x8B, {0x01, 0x00})})),
+       {0x03, 0x01, 0x32}},
+      {"packing a tpdu cut short", Cmd(0x13, 0x01, Obj(0x8B, {0x01, 0x00, 0x02, 0x81})), {0x03, 0x01, 0x32}},
+      {"packing 8-bit data past 140 octets", Cmd(0x13, 0x01, Obj(0x8B, long8bit)), {0x03, 0x01, 0x32}},
+      {"ss without string", Cmd(0x11, 0x00, {}), {0x03, 0x01, 0x36}},
+      {"ss filler inside", Cmd(0x11, 0x00, Obj(0x89, {0xFF, 0xFA, 0x12})), {0x03, 0x01, 0x32}},
+      {"ussd in UCS2", Cmd(0x12, 0x00, Obj(0x8A, {0x48, 0x00, 0x41})), {0x03, 0x01, 0x30}},
+      {"ussd without text", Cmd(0x12, 0x00, Obj(0x8A, {0x0F})), {0x03, 0x01, 0x32}},
+      {"dtmf pause", Cmd(0x14, 0x00, Obj(0xAC, {0xC1})), {0x03, 0x01, 0x32}},
+      {"dtmf of 44 digits", Cmd(0x14, 0x00, Obj(0xAC, Bytes(22, 0x11))), {0x03, 0x01, 0x30}},
+      {"refresh type 5", Cmd(0x01, 0x05, {}), {0x03, 0x01, 0x32}},
+      {"file change without files", Cmd(0x01, 0x01, {}), {0x03, 0x01, 0x36}},
+      {"file count wrong", Cmd(0x01, 0x01, Obj(0x92, {2, 0x3F, 0x00, 0x7F, 0x20, 0x6F, 0x07})), {0x03, 0x01, 0x32}},
+      {"browser without url", Cmd(0x15, 0x00, {}), {0x03, 0x01, 0x36}},
+      {"url past its field", Cmd(0x15, 0x00, Obj(0xB1, Bytes(141, 'u'))), {0x03, 0x01, 0x30}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(c.command);
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(Count(PROCESS_MMI, STK_MMI_NOTIFICATION_IND) + Count(PROCESS_MMI, STK_MMI_REFRESH_IND) +
+                  Count(PROCESS_MMI, STK_MMI_LAUNCH_BROWSER_IND),
+              0u)
+        << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+}
+
+TEST_F(StkMmiTest, RefreshGoesToSimAccessAndEndsTheScreensWait) {
+  // EF SMSP and EF AD under DF GSM / TELECOM; a file the handset does not keep.
+  const Bytes files{3, 0x3F, 0x00, 0x7F, 0x10, 0x6F, 0x42, 0x3F, 0x00, 0x7F, 0x20, 0x6F, 0xAD,
+                    0x3F, 0x00, 0x7F, 0x20, 0x6F, 0x99};
+  struct Case {
+    const char* what;
+    u8 type;
+    t_OperationType request, answerOp;
+    Bytes answer, tail;  // tail empty: no response (a reset)
+  };
+  const Case cases[] = {
+      {"file change", 1, APPI_ACC_REFRESH_REQ, APPI_ACC_REFRESH_CNF, {0}, {0x03, 0x01, 0x00}},
+      {"more files read", 0, APPI_ACC_REFRESH_REQ, APPI_ACC_REFRESH_CNF, {1}, {0x03, 0x01, 0x03}},
+      {"refresh failed", 3, APPI_ACC_REFRESH_REQ, APPI_ACC_REFRESH_ERR, {2, 5}, {0x03, 0x02, 0x20, 0x00}},
+      {"sim reset", 4, APPI_ACC_RESET_REQ, APPI_ACC_RESET_CNF, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(Cmd(0x01, c.type, c.type == 1 ? Obj(0x92, files) : Bytes{}));
+    const auto i = Ind<t_stk_AppiRefreshInd>(Last(PROCESS_MMI, STK_MMI_REFRESH_IND));
+    EXPECT_EQ(i.v_RefreshType, c.type) << c.what;
+    const spvtest::Received* r = Last(PROCESS_ACC, c.request);
+    ASSERT_NE(r, nullptr) << c.what;
+    if (c.request == APPI_ACC_REFRESH_REQ) {
+      const auto q = Ind<t_acc_AppiRefreshReq>(r);
+      EXPECT_EQ(q.v_InitType, c.type) << c.what;
+      if (c.type == 1) {
+        EXPECT_EQ((Bytes{q.v_NumFiles, q.a_IndexId[0], q.a_IndexId[1]}), (Bytes{2, UPV_EF_SMSP, UPV_EF_AD}));
+      }
+    }
+    EXPECT_EQ(State(), a_stk_ServiceWait) << c.what;
+    AppiToProc(c.answerOp, c.answer, PROCESS_ACC);
+    EXPECT_EQ(Count(PROCESS_MMI, STK_MMI_REFRESH_CNF), 1u) << c.what;
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(State(), c.tail.empty() ? a_stk_Idle : a_stk_SIMWait) << c.what;
+    if (!c.tail.empty()) ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+}
+
+TEST_F(StkMmiTest, LaunchBrowserReachesTheMmiWithItsUrl) {
+  Start();
+  Proactive(Cmd(0x15, 0x02, Cat({Obj(0xB1, Str("http://a.b/")), Obj(0xB2, {0x03}), Obj(0x85, Str("Web")),
+                                 Obj(0xB3, Cat({{0x04}, Str("gw")}))})));
+  const auto b = Ind<t_stk_AppiLaunchBrowserInd>(Last(PROCESS_MMI, STK_MMI_LAUNCH_BROWSER_IND));
+  EXPECT_EQ((Bytes{b.v_CommandNumber, b.v_LaunchCondition, b.a_Bearer[0]}), (Bytes{1, 2, 0x03}));
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.a_Url), "http://a.b/");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.a_GatewayIdentity), "gw");
+  EXPECT_STREQ(b.s_AlphaId.a_AlphaId, "Web");
+  EXPECT_EQ(State(), a_stk_MmiWait);
+  AppiToProc(STK_MMI_LAUNCH_BROWSER_RSP, {1, 0, 0, 0});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x00}));
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  // The browser's refusal (cause select 178) is a launch browser error.
+  Start();
+  Proactive(Cmd(0x15, 0x00, Obj(0xB1, {})));
+  AppiToProc(STK_MMI_COMMAND_RJT, {1, 178, 2});
+  EXPECT_EQ(Tail(), (Bytes{0x03, 0x02, 0x26, 0x02}));
 }
