@@ -1187,6 +1187,7 @@ const t_OperationDescriptor ar_smo_Init[] = {
     ROW(APPI_ACC_SIM_CARD_OUT_IND, SimInd),
     ROW_TO(MOBI_FMM_MGF_INIT_CNF, InitCnf),
     ROW_TO(MOBI_CLK_TIME_DATE_CNF, StartAlarmCheck),
+    ROW(MAPI_SMO_LIST_STATUS_REQ, ListStatusReq),  // refused until loaded
     ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown),
     ROW_TO(MOBI_FMM_MGF_INIT_REQ, LoaderStart),
     DEFER_ALL,
