@@ -35,6 +35,7 @@ constexpr u32 kGdLoadFull = 0xC6000300u;
 constexpr u32 kGdPath = 0xC6000301u;
 constexpr u32 kGdLine = 0xC6000302u;
 constexpr u32 kGdWalkFile = 0xC6000303u;
+constexpr u32 kGdTimeSlot = 0xC6000304u;
 constexpr t_gda_DateBitField kNever = gda_MakeDate(2099, 1, 1, 0, 0);
 
 // ---- Process data -------------------------------------------------------------
@@ -1001,6 +1002,169 @@ const t_OperationDescriptor* LastLuidReq(t_RtkObject*) {
   return nullptr;
 }
 
+// ---- Time slots and events waiting for display ---------------------------------------
+
+struct Taken {
+  u16 pos;
+  t_gda_DateBitField start;
+  t_smo_SmartRecord s;
+};
+Taken a_Taken[SMO_MAX_CARDS];
+
+bool TakenBefore(const Taken& a, const Taken& b) {
+  if (a.start.Value() != b.start.Value()) return smo_Earlier(a.start, b.start);
+  if (a.s.v_CardType != SMO_CARD_TO_DO || b.s.v_CardType != SMO_CARD_TO_DO) return false;
+  const u16 ra = a.s.v_Priority == 0 ? 0x100 : a.s.v_Priority, rb = b.s.v_Priority == 0 ? 0x100 : b.s.v_Priority;
+  if (ra != rb) return ra < rb;
+  return a.s.v_MarkFlag < b.s.v_MarkFlag;
+}
+// Insertion sort: equal keys keep their index order.
+void SortTaken(u16 n) {
+  for (u16 i = 1; i < n; ++i) {
+    const Taken t = a_Taken[i];
+    u16 j = i;
+    for (; j > 0 && TakenBefore(t, a_Taken[j - 1]); --j) a_Taken[j] = a_Taken[j - 1];
+    a_Taken[j] = t;
+  }
+}
+
+// The cards with an event in the slot, sorted; the occurrences counted.
+u16 SlotCards(const t_smo_MapiTimeSlotStatusReq& q, u16* pp_Events) {
+  const t_gda_DateBitField S = q.s_DateTimeStart, E = q.s_DateTimeEnd;
+  u16 n = 0;
+  u32 events = 0;
+  for (u16 i = 0; i < Count(); ++i) {
+    const t_smo_SmartRecord s = SmartAt(a_smo_Smoit[i]);
+    if (!InMask(s.v_CardType, q.v_CardType)) continue;
+    const bool periodic = smo_Period(s.s_CardInfo) != SMO_PERIOD_NONE;
+    const bool end = smo_HasEnd(s.v_CardType);
+    t_gda_DateBitField x{};
+    if (S.Value() == E.Value()) {
+      x = periodic ? smo2_50NextOccurrence(s, S, true) : s.s_StartDateTime;
+      if (x.Value() != S.Value()) continue;
+    } else if (!periodic) {
+      x = s.s_StartDateTime;
+      const bool in = end ? smo_Earlier(x, E) && !smo_Earlier(smo2_53EndOfOccurrence(s, x), S)
+                          : !smo_Earlier(x, S) && smo_Earlier(x, E);
+      if (!in) continue;
+    } else {
+      const t_gda_DateBitField p = smo2_51PrevOccurrence(s, S, true);
+      const bool runs = HasDate(p) && (end ? !smo_Earlier(smo2_53EndOfOccurrence(s, p), S) : p.Value() == S.Value());
+      if (runs) {
+        x = p;
+      } else {
+        x = smo2_50NextOccurrence(s, S, true);
+        if (!HasDate(x) || smo_Earlier(x, S) || !smo_Earlier(x, E)) continue;
+      }
+    }
+    a_Taken[n++] = {i, x, s};
+    if (!periodic) {
+      ++events;
+    } else {
+      // Every occurrence from the one taken up to the slot's end.
+      for (t_gda_DateBitField k = x; events < 1024 && NotAfter(k, E);) {
+        ++events;
+        const t_gda_DateBitField nx = smo2_50NextOccurrence(s, k, false);
+        if (!smo_Earlier(k, nx)) break;
+        k = nx;
+      }
+    }
+  }
+  SortTaken(n);
+  *pp_Events = static_cast<u16>(events > 1024 ? 1024 : events);
+  return n;
+}
+
+bool SlotValid(const t_smo_MapiTimeSlotStatusReq& q) {
+  if (smo2_01InRange(q.s_DateTimeStart) && smo2_01InRange(q.s_DateTimeEnd) &&
+      !smo_Earlier(q.s_DateTimeEnd, q.s_DateTimeStart))
+    return true;
+  din3_0GeneralDefense(DIN_GD_NON_BLOCKING, kGdTimeSlot);
+  return false;
+}
+
+const t_OperationDescriptor* TimeSlotReq(t_RtkObject* o) {
+  const auto q = Body<t_smo_MapiTimeSlotStatusReq>(o);
+  if (!SlotValid(q)) return nullptr;
+  u16 events = 0;
+  const u16 n = SlotCards(q, &events);
+  t_smo_MapiTimeSlotStatusCnf c{};
+  c.v_EventNb = events;
+  c.v_CardNb = n;
+  for (u16 i = 0; i < SMO_SLOT_CARDS; ++i) c.a_TimeSlotInfo[i] = i < n ? a_Taken[i].pos : kNone;
+  c.v_DateTimeStatus = n > 0 ? 1 : 0;
+  rtk_SendMsg(Me(), Msg(o)->s_Transmitter, MAPI_SMO_TIME_SLOT_STATUS_CNF, c);
+  return nullptr;
+}
+
+const t_OperationDescriptor* TimeSlotListReq(t_RtkObject* o) {
+  const auto q = Body<t_smo_MapiTimeSlotStatusReq>(o);
+  if (!SlotValid(q)) return nullptr;
+  u16 events = 0;
+  const u16 n = SlotCards(q, &events);
+  t_smo_MapiTimeSlotListStatusCnf c{};
+  c.v_CardNb = n;
+  for (u16 i = 0; i < n; ++i) {
+    const u8 slot = smo2_03TypeSlot(a_Taken[i].s.v_CardType);
+    if (slot < SMO_TYPE_SLOTS) ++c.a_ListSize[slot];
+  }
+  c.v_CardType = q.v_CardType;
+  rtk_SendMsg(Me(), Msg(o)->s_Transmitter, MAPI_SMO_TIME_SLOT_LIST_STATUS_CNF, c);
+  return nullptr;
+}
+
+const t_OperationDescriptor* ToBeDisplayReq(t_RtkObject* o) {
+  Keep(o);
+  const auto q = Body<t_smo_MapiReadToBeDisplayEventReq>(o);
+  v_CurCardId = q.v_CardId;
+  v_CardType = q.v_CardType;
+  v_ResearchType = q.v_ResearchType;
+  // The waiting cards by their alarm.
+  u16 n = 0;
+  for (u16 i = 0; i < Count(); ++i) {
+    const t_smo_SmartRecord s = SmartAt(a_smo_Smoit[i]);
+    if (InMask(s.v_CardType, q.v_CardType) && (s.s_CardInfo.v_Flags & SMO_FLAG_DISPLAY) != 0)
+      a_Taken[n++] = {i, AlarmOfSmart(s), t_smo_SmartRecord{}};
+  }
+  SortTaken(n);
+  u16 at = kNone;
+  if (q.v_CardId != kNone)
+    for (u16 k = 0; k < n; ++k)
+      if (a_Taken[k].pos == q.v_CardId) at = k;
+  u16 pick = kNone;
+  u8 cause = n == 0 ? SMO_CAUSE_NOT_FOUND : SMO_CAUSE_STATE;
+  if (n > 0) {
+    if (q.v_CardId != kNone && at == kNone) {
+      cause = q.v_CardId < Count() ? SMO_CAUSE_STATE : SMO_CAUSE_NOT_FOUND;
+    } else if (q.v_ResearchType == 0) {
+      pick = at;
+    } else if (q.v_ResearchType == 4) {
+      pick = at == kNone ? static_cast<u16>(n - 1) : at > 0 ? static_cast<u16>(at - 1) : kNone;
+      cause = SMO_CAUSE_NOT_FOUND;
+    } else if (q.v_ResearchType == 5) {
+      pick = at == kNone ? 0 : at + 1 < n ? static_cast<u16>(at + 1) : kNone;
+      cause = SMO_CAUSE_NOT_FOUND;
+    }
+  }
+  if (pick == kNone) return ToBeDisplayErr(cause), ar_smo_Ready;
+  v_CurLine = a_smo_Smoit[a_Taken[pick].pos];
+  s_Occurrence = {};
+  if (!SpaRead(v_CurLine)) return ToBeDisplayErr(SMO_CAUSE_NOT_FOUND), ar_smo_Ready;
+  return ar_smo_EventToBeDisplayReading;
+}
+
+const t_OperationDescriptor* ToBeDisplayRead(t_RtkObject* o) {
+  if (v_ShutDown) return Abandon();
+  if (!IsCnf(o, MAPI_SPA_READ_REQ)) return ToBeDisplayErr(ErrCause(o)), Done();
+  if (!Decoded(o, v_CurLine)) return ToBeDisplayErr(SMO_CAUSE_NOT_FOUND), Done();
+  t_smo_MapiReadToBeDisplayEventCnf c{};
+  c.s_CardRecord = CardOut();
+  c.v_CardId = smo2_35PositionOf(v_CurLine);
+  c.v_ResearchType = v_ResearchType;
+  Answer(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_CNF, c);
+  return Done();
+}
+
 // ---- Alarm walk ---------------------------------------------------------------------------
 
 bool Passes(const t_smo_SmartRecord& s, u8 vp_Mode, t_gda_DateBitField ref) {
@@ -1202,6 +1366,9 @@ const t_OperationDescriptor ar_smo_Ready[] = {
     ROW_TO(MAPI_SMO_UPDATE_DISPLAY_STATUS_REQ, DisplayReq),
     ROW(MAPI_SMO_LIST_STATUS_REQ, ListStatusReq),
     ROW(MAPI_SMO_LAST_LUID_USED_REQ, LastLuidReq),
+    ROW(MAPI_SMO_TIME_SLOT_STATUS_REQ, TimeSlotReq),
+    ROW(MAPI_SMO_TIME_SLOT_LIST_STATUS_REQ, TimeSlotListReq),
+    ROW_TO(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_REQ, ToBeDisplayReq),
     ROW_TO(MOBI_CLK_TIME_DATE_SETUP_IND, TimeDateSetupInd),
     ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownReady),
     ROW(APPI_ACC_SIM_CARD_IN_IND, nullptr),
@@ -1231,7 +1398,7 @@ const t_OperationDescriptor ar_smo_DisplayStatusUpdate[] = {
     SPA_ROWS(MAPI_SPA_READ_REQ, DisplayEvent), SPA_ROWS(MAPI_SPA_MODIFY_REQ, DisplayEvent), BUSY_END,
 };
 const t_OperationDescriptor ar_smo_EventToBeDisplayReading[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, ReadDone), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, ToBeDisplayRead), BUSY_END,
 };
 const t_OperationDescriptor ar_smo_TimeZoneManagement[] = {
     SPA_ROWS(MAPI_SPA_READ_REQ, ZoneEvent), SPA_ROWS(MAPI_SPA_MODIFY_REQ, ZoneEvent), BUSY_END,

@@ -438,6 +438,97 @@ TEST_F(Store, ClockAndZoneChanges) {
   EXPECT_EQ(Str(Read(1, a).card.s_StartDateTime), "2004-05-03 11:00") << "nothing changed";
 }
 
+TEST_F(Store, TimeSlots) {
+  Load();
+  // Index: schedule (daily 10:00-11:00 from 3 May), to-dos (9 May 2 then 0),
+  // meeting 4 May 09:00-12:00.
+  ASSERT_EQ(Save(Card(SMO_CARD_SCHEDULE, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_DAILY)).cause, 0);
+  t_smo_CardRecord t0 = Card(SMO_CARD_TO_DO, At(2004, 5, 9, 10), At(2004, 5, 9, 10));
+  t_smo_CardRecord t2 = t0;
+  t2.v_Priority = 2;
+  ASSERT_EQ(Save(t0).cause, 0);
+  ASSERT_EQ(Save(t2).cause, 0);
+  ASSERT_EQ(Save(Card(SMO_CARD_MEETING, At(2004, 5, 4, 9), At(2004, 5, 4, 12))).cause, 0);
+  struct Row {
+    const char* what;
+    D from, to;
+    u8 mask;
+    std::vector<u16> positions;
+    u16 events;
+  } rows[] = {
+      {"one minute of the series", At(2004, 5, 6, 10), At(2004, 5, 6, 10), 0xFF, {0}, 1},
+      {"a minute of nothing", At(2004, 5, 6, 10, 1), At(2004, 5, 6, 10, 1), 0xFF, {}, 0},
+      {"the meeting running, then the series", At(2004, 5, 4, 9, 30), At(2004, 5, 4, 10, 30), 0xFF, {3, 0}, 2},
+      {"three days of the series", At(2004, 5, 5, 0), At(2004, 5, 7, 23), SMO_CARD_SCHEDULE, {0}, 3},
+      {"to-dos by priority", At(2004, 5, 9, 0), At(2004, 5, 9, 23), SMO_CARD_TO_DO, {1, 2}, 2},
+  };
+  for (const Row& r : rows) {
+    t_smo_MapiTimeSlotStatusReq q{};
+    q.s_DateTimeStart = r.from;
+    q.s_DateTimeEnd = r.to;
+    q.v_CardType = r.mask;
+    Ask(MAPI_SMO_TIME_SLOT_STATUS_REQ, q, PROCESS_IRMC);
+    ASSERT_EQ(Of(MAPI_SMO_TIME_SLOT_STATUS_CNF).size(), 1u) << r.what;
+    const auto c = Of(MAPI_SMO_TIME_SLOT_STATUS_CNF)[0].As<t_smo_MapiTimeSlotStatusCnf>();
+    EXPECT_EQ(c.v_CardNb, r.positions.size()) << r.what;
+    EXPECT_EQ(c.v_EventNb, r.events) << r.what;
+    EXPECT_EQ(c.v_DateTimeStatus, r.positions.empty() ? 0 : 1) << r.what;
+    for (size_t k = 0; k < r.positions.size(); ++k) EXPECT_EQ(c.a_TimeSlotInfo[k], r.positions[k]) << r.what;
+    EXPECT_EQ(c.a_TimeSlotInfo[r.positions.size()], SMO_NONE) << r.what;
+    Ask(MAPI_SMO_TIME_SLOT_LIST_STATUS_REQ, q, PROCESS_IRMC);
+    ASSERT_EQ(Of(MAPI_SMO_TIME_SLOT_LIST_STATUS_CNF).size(), 1u) << r.what;
+    EXPECT_EQ(Of(MAPI_SMO_TIME_SLOT_LIST_STATUS_CNF)[0].As<t_smo_MapiTimeSlotListStatusCnf>().v_CardNb,
+              r.positions.size());
+  }
+  // A slot ending before it starts gets no answer.
+  t_smo_MapiTimeSlotStatusReq bad{};
+  bad.s_DateTimeStart = At(2004, 5, 6, 10);
+  bad.s_DateTimeEnd = At(2004, 5, 6, 9);
+  bad.v_CardType = 0xFF;
+  Ask(MAPI_SMO_TIME_SLOT_STATUS_REQ, bad);
+  EXPECT_TRUE(Of(MAPI_SMO_TIME_SLOT_STATUS_CNF).empty());
+  EXPECT_TRUE(meatest::HasGd(0xC6000304u));
+  din3_GdClearReports();
+}
+
+TEST_F(Store, EventsWaitingForDisplay) {
+  Load();
+  g_Now = At(2004, 5, 3, 7);
+  auto Waiting = [](u8 research, u16 id) -> std::pair<u8, u16> {
+    t_smo_MapiReadToBeDisplayEventReq q{};
+    q.v_CardId = id;
+    q.v_CardType = 0xFF;
+    q.v_ResearchType = research;
+    Ask(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_REQ, q);
+    if (!Of(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_CNF).empty())
+      return {0, Of(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_CNF)[0].As<t_smo_MapiReadToBeDisplayEventCnf>().v_CardId};
+    if (Of(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_ERR).empty()) return {0xEE, 0};
+    return {Of(MAPI_SMO_READ_TO_BE_DISPLAY_EVENT_ERR)[0].As<t_smo_MapiReadToBeDisplayEventErr>().v_Cause, 0};
+  };
+  EXPECT_EQ(Waiting(5, SMO_NONE).first, SMO_CAUSE_NOT_FOUND) << "nothing waits";
+  // A to-do alarmed at 09:00 (position 0), a meeting alarmed at 08:30
+  // (position 1), a meeting without reminder (position 2).
+  ASSERT_EQ(Save(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 9), At(2004, 5, 3, 9), SMO_FLAG_REMINDER)).cause, 0);
+  ASSERT_EQ(Save(Card(SMO_CARD_MEETING, At(2004, 5, 3, 8, 30), At(2004, 5, 3, 9), SMO_FLAG_REMINDER)).cause, 0);
+  ASSERT_EQ(Save(Card(SMO_CARD_MEETING, At(2004, 5, 3, 11), At(2004, 5, 3, 12))).cause, 0);
+  EXPECT_EQ(Fire(At(2004, 5, 3, 8, 30)), SMO_CARD_MEETING);
+  EXPECT_EQ(Fire(At(2004, 5, 3, 9)), SMO_CARD_MEETING | SMO_CARD_TO_DO);
+  struct Row {
+    u8 research;
+    u16 id;
+    u8 cause;
+    u16 pos;
+  } rows[] = {{5, SMO_NONE, 0, 1}, {5, 1, 0, 0},  {5, 0, SMO_CAUSE_NOT_FOUND, 0}, {4, SMO_NONE, 0, 0},
+              {4, 0, 0, 1},        {0, 0, 0, 0},  {0, 2, SMO_CAUSE_STATE, 0},     {7, SMO_NONE, SMO_CAUSE_STATE, 0}};
+  for (const Row& r : rows) {
+    const auto got = Waiting(r.research, r.id);
+    EXPECT_EQ(got.first, r.cause) << int(r.research) << " " << r.id;
+    if (r.cause == 0) {
+      EXPECT_EQ(got.second, r.pos) << int(r.research) << " " << r.id;
+    }
+  }
+}
+
 TEST_F(Store, ShutDownDuringACreate) {
   Load();
   // The clock holds its answer: the create waits in its state.
