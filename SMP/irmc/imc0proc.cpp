@@ -13,6 +13,7 @@
 #include "imc.h"
 #include "mea.h"
 #include "smc.h"
+#include "smo.h"
 #include "smpb.h"
 #include "spa.h"
 #include "upvi.h"
@@ -319,6 +320,27 @@ const t_OperationDescriptor* ChangeListInd(t_RtkObject* o) {
   }
   if (i.p_RecordLUID != nullptr) RtkReleaseMemory(i.p_RecordLUID);
   if (i.p_Change != nullptr) RtkReleaseMemory(i.p_Change);
+  if (vl_Any) WriteFile();
+  return nullptr;
+}
+
+// The organiser store's changes go to the calendar's log.
+const t_OperationDescriptor* CalChangeInd(t_RtkObject* o) {
+  const auto& i = Body<t_smo_MapiSynchroChangeRecordInd>(o);
+  if (i.v_CardId == 0xFFFF) return nullptr;
+  imc5_03UpdateSyncInfo(IMC_DB_CALENDAR, i.v_CardId, i.v_Change == SMO_CHANGE_DELETED ? 'D' : 'M');
+  WriteFile();
+  return nullptr;
+}
+
+const t_OperationDescriptor* CalChangeListInd(t_RtkObject* o) {
+  const auto& i = Body<t_smo_MapiSynchroChangeRecordListInd>(o);
+  bool vl_Any = false;
+  for (u8 k = 0; k < SMO_CHANGE_LIST; ++k) {
+    if (i.a_LuidList[k] == 0xFFFF) continue;
+    imc5_03UpdateSyncInfo(IMC_DB_CALENDAR, i.a_LuidList[k], i.a_ChangeList[k] == SMO_CHANGE_DELETED ? 'D' : 'M');
+    vl_Any = true;
+  }
   if (vl_Any) WriteFile();
   return nullptr;
 }
@@ -1104,7 +1126,9 @@ const t_OperationDescriptor* Drop(t_RtkObject*) { return nullptr; }
 namespace {
 // Kept until the start ends: the store's changes.
 constexpr t_OperationType ka_KeptInInit[] = {MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND,
-                                             MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, RTK_OP_LIST_END};
+                                             MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND,
+                                             MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND,
+                                             MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND, RTK_OP_LIST_END};
 }  // namespace
 
 const t_OperationDescriptor a_imc_Init[] = {
@@ -1142,6 +1166,8 @@ const t_OperationDescriptor a_imc_InterfaceError[] = {
 #define COMMON_ROWS                                                      \
   ROW(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND, ChangeInd),                   \
       ROW(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, ChangeListInd),      \
+      ROW(MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND, CalChangeInd),             \
+      ROW(MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND, CalChangeListInd),    \
       ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), FileWritten),                 \
       ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), FileWritten),                 \
       ROW_TO(spa_Cnf(MAPI_SPA_MODIFY_REQ), FileWritten),                 \
