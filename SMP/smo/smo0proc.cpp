@@ -41,7 +41,7 @@ constexpr t_gda_DateBitField kNever = gda_MakeDate(2099, 1, 1, 0, 0);
 // ---- Process data -------------------------------------------------------------
 
 u8 v_Init;  // 'S' created, 'P' loaded
-bool v_ShutDown, v_CorruptFileDetect;
+bool v_ShutDown, v_CorruptFileDetect, v_LoadAsked;
 t_ProcessIdentity s_Requester;
 t_OperationType v_ReqOp;
 char a_DirPath[64];
@@ -234,8 +234,13 @@ void ChangeInd(u16 vp_Luid, u8 vp_Change) {
   i.v_Change = vp_Change;
   To(PROCESS_IRMC, MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND, i);
 }
-// The delete's changes, thirty a message.
-void ChangeListInd() {
+// The delete's changes: one card's alone, more thirty a message.
+void ChangeListInd(bool vp_One) {
+  if (vp_One) {
+    for (u16 k = 0; k < v_NbChanged; ++k) ChangeInd(a_ChangeLuid[k], a_Change[k]);
+    v_NbChanged = 0;
+    return;
+  }
   for (u16 b = 0; b < v_NbChanged; b = static_cast<u16>(b + SMO_CHANGE_LIST)) {
     t_smo_MapiSynchroChangeRecordListInd i{};
     std::memset(i.a_LuidList, 0xFF, sizeof i.a_LuidList);
@@ -395,7 +400,9 @@ const t_OperationDescriptor* ShutDownReady(t_RtkObject*) {
 // ---- Start-up -------------------------------------------------------------------------
 
 const t_OperationDescriptor* SimInd(t_RtkObject*) {
-  if (v_Init == 'S') rtk_SendMsg(Me(), Me(1), MOBI_FMM_MGF_INIT_REQ);
+  if (v_LoadAsked) return nullptr;
+  v_LoadAsked = true;
+  rtk_SendMsg(Me(), Me(1), MOBI_FMM_MGF_INIT_REQ);
   return nullptr;
 }
 
@@ -801,7 +808,7 @@ const t_OperationDescriptor* DeleteFinish() {
     c.v_ResearchType = v_ResearchType;
     Answer(MAPI_SMO_DELETE_CNF, c);
   }
-  ChangeListInd();
+  ChangeListInd(v_DeleteCase == 2 || v_DeleteCase == 4);
   if (v_NbDeletes - v_NbDeletesFailed > v_NbDeletesFailed) {
     ListStatusInd();
     ChooseAlarm(s_CurrentDate);
@@ -1442,7 +1449,7 @@ void smo2_00InitInstance() {
 void smo0_1InitData() {
   smo2_30ClearIndex();
   v_Init = 'S';
-  v_ShutDown = v_CorruptFileDetect = false;
+  v_ShutDown = v_CorruptFileDetect = v_LoadAsked = false;
   v_LastLuidUsed = 0;
   v_ActivatedAlarmId = kNone;
   s_ActivatedAlarmDateTime = {};

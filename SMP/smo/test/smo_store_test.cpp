@@ -2,6 +2,7 @@
 // manager on the flash file system, a clock in the driver's place:
 // loading, saves, reads, deletes, alarms, clock changes and shut-down.
 #include <map>
+#include <set>
 
 #include "accessi.h"
 #include "charset.h"
@@ -328,6 +329,10 @@ TEST_F(Store, Deletes) {
   EXPECT_EQ(one.cause, 0);
   EXPECT_EQ(one.id, todo);
   EXPECT_EQ(GetCard(todo), "<none>");
+  ASSERT_EQ(Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND)[0].As<t_smo_MapiSynchroChangeRecordInd>().v_CardId, todo);
+  EXPECT_EQ(Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND)[0].As<t_smo_MapiSynchroChangeRecordInd>().v_Change,
+            SMO_CHANGE_DELETED);
   // Events that ended by 5 May 12:00 (case 3): two meetings deleted, the
   // daily series trimmed to 6 May.
   const Answer past = Delete(At(2004, 5, 5, 12), SMO_NONE, 0xFF);
@@ -345,9 +350,19 @@ TEST_F(Store, Deletes) {
   const Answer d = Read(1, daily);
   EXPECT_EQ(Str(d.card.s_StartDateTime), "2004-05-06 10:00");
   EXPECT_EQ(d.card.s_OriginDate, smo_MakeDate(2004, 5, 6));
-  // Everything (case 1), 2 cards left.
+  // Everything (case 1): 2 cards and 33 more, every LUID reported, thirty
+  // a message.
+  for (int i = 0; i < 33; ++i) ASSERT_EQ(Save(Card(SMO_CARD_TO_DO, At(2004, 6, 1 + i % 28, 9), At(2004, 6, 1, 9))).cause, 0);
   EXPECT_EQ(Delete({}, SMO_NONE, 0xFF).cause, 0);
+  const auto lists = Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND);
   EXPECT_EQ(Counts().v_CardNb, 0);
+  ASSERT_EQ(lists.size(), 2u);
+  std::set<u16> all;
+  for (const Msg& m : lists) {
+    const auto x = m.As<t_smo_MapiSynchroChangeRecordListInd>();
+    for (int i = 0; i < SMO_CHANGE_LIST && x.a_LuidList[i] != SMO_NONE; ++i) all.insert(x.a_LuidList[i]);
+  }
+  EXPECT_EQ(all.size(), 35u);
 }
 
 TEST_F(Store, AlarmsFireAndMoveOn) {
