@@ -305,6 +305,8 @@ bool smo2_02ControlDataRecord(t_smo_CardRecord* c) {
   const u8 per = smo_Period(c->s_CardInfo);
   if (per > SMO_PERIOD_YEARLY) return false;
   if (per == SMO_PERIOD_WEEKLY && (c->s_CardInfo.v_WeekDays & 0x7F) == 0) return false;
+  // A last day that is no date would make the file unreadable.
+  if (per != SMO_PERIOD_NONE && c->s_RepeatUntil != 0 && !ValidDate(FromSmoDate(c->s_RepeatUntil, 23, 59))) return false;
   const bool end = smo_HasEnd(c->v_CardType);
   if (end) {
     if (!smo2_01InRange(c->s_EndDateTime) || smo_Earlier(c->s_EndDateTime, c->s_StartDateTime)) return false;
@@ -381,7 +383,8 @@ void smo2_10MapiToFmm(const t_smo_CardRecord* c, t_smo_FmmRecord* s) {
   }
   s->s_CardInfo = c->s_CardInfo;
   s->s_AnticipateTime = c->s_AnticipateTime;
-  s->s_RepeatUntil = per == SMO_PERIOD_NONE ? kSmoLast : FromSmoDate(c->s_RepeatUntil, 23, 59);
+  // A series without a last day runs to the end of the range.
+  s->s_RepeatUntil = per == SMO_PERIOD_NONE || c->s_RepeatUntil == 0 ? kSmoLast : FromSmoDate(c->s_RepeatUntil, 23, 59);
   s->v_Luid = c->v_Luid;
   std::memcpy(s->a_text, c->a_text, sizeof s->a_text);
   std::memcpy(s->a_location, c->a_location, sizeof s->a_location);

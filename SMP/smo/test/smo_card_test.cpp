@@ -30,6 +30,10 @@ t_smo_CardRecord Card(u8 type, D start, D end, u8 period = 0, u8 days = 0) {
   c.v_Luid = 7;
   return c;
 }
+t_smo_CardRecord Until(t_smo_CardRecord c, t_smo_Date d) {
+  c.s_RepeatUntil = d;
+  return c;
+}
 t_smo_SmartRecord SmartOf(t_smo_CardRecord c) {
   t_smo_FmmRecord f;
   smo2_10MapiToFmm(&c, &f);
@@ -55,6 +59,8 @@ TEST(SmoCard, Validation) {
       {"weekly 4-day event", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 7, 10), SMO_PERIOD_WEEKLY, 0x09), false},
       {"daily over a day", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 4, 11), SMO_PERIOD_DAILY), false},
       {"period 5", Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 5), false},
+      {"last day 31 April", Until(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 1), smo_MakeDate(2004, 4, 31)), false},
+      {"no last day", Until(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 1), 0), true},
   };
   for (Row& r : rows) EXPECT_EQ(smo2_02ControlDataRecord(&r.c), r.ok) << r.what;
   // A weekly card starts on its first set day at or after its origin.
