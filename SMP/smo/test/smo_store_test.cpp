@@ -297,21 +297,44 @@ TEST_F(Store, ReadOfADailyCardMovesItToTheOccurrence) {
   EXPECT_EQ(Read(2, 0, At(2004, 5, 1, 12)).cause, SMO_CAUSE_NOT_FOUND) << "before the series";
 }
 
-TEST_F(Store, FullStoreRefusesWithoutTouchingFiles) {
+// A create refused as full: no file request, no file more in the directory.
+void ExpectFullWithoutFiles(int vp_FilesBefore) {
+  g_Got.clear();
+  t_smo_MapiSaveReq r{};
+  r.s_CardRecord = Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10));
+  r.v_CardId = SMO_NONE;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SMO), MAPI_SMO_SAVE_REQ, r);
+  rtktest_RunFor(100'000'000);
+  ASSERT_EQ(Of(MAPI_SMO_SAVE_ERR).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMO_SAVE_ERR)[0].As<t_smo_MapiSaveErr>().v_Cause, SMO_CAUSE_FULL);
+  EXPECT_EQ(Of(MAPI_SMO_SAVE_ERR)[0].As<t_smo_MapiSaveErr>().v_CardId, SMO_NONE);
+  t_gfl_DIR* d = gfl04_02Opendir("/app/so");
+  ASSERT_NE(d, nullptr);
+  int n = 0;
+  while (gfl04_03Readdir(d) != nullptr) ++n;
+  gfl04_01Closedir(d);
+  EXPECT_EQ(n, vp_FilesBefore);
+}
+
+TEST_F(Store, FullTableRefusesWithoutTouchingFiles) {
   Load();
   // The shared table filled by other stores' lines.
   t_smc_TableLine l;
   std::memset(&l, 0, sizeof l);
   l.v_LUID = 2;
   for (u16 line; !smc0_1CreateSPCT(&l, &line);) l.v_LUID = static_cast<u16>(l.v_LUID + 2);
-  EXPECT_EQ(Save(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10))).cause, SMO_CAUSE_FULL);
-  EXPECT_TRUE(Of(MAPI_SPA_CREATE_REQ).empty());
-  t_gfl_DIR* d = gfl04_02Opendir("/app/so");
-  ASSERT_NE(d, nullptr);
-  int n = 0;
-  while (gfl04_03Readdir(d) != nullptr) ++n;
-  gfl04_01Closedir(d);
-  EXPECT_LE(n, 2) << "only . and ..";
+  ExpectFullWithoutFiles(0);
+}
+
+TEST_F(Store, ThreeHundredTwoCardsRefuseTheNext) {
+  for (u16 i = 0; i < SMO_MAX_CARDS; ++i) {
+    t_smo_CardRecord c = Card(SMO_CARD_TO_DO, At(2004, 5, 1 + i % 28, 10), At(2004, 5, 1, 10));
+    c.v_Luid = static_cast<u16>(2 * i + 1);
+    PutCard(c, std::to_string(c.v_Luid) + ".vcs");
+  }
+  Load();
+  EXPECT_EQ(Counts().v_CardNb, SMO_MAX_CARDS);
+  ExpectFullWithoutFiles(SMO_MAX_CARDS);
 }
 
 TEST_F(Store, Deletes) {
