@@ -119,7 +119,7 @@ typedef struct st_smo_CardRecord {
   t_smo_AnticipateTime s_AnticipateTime;
   t_smo_Date s_RepeatUntil;
   u16 v_Luid;
-  u16 a_text[1 + SMO_TEXT_CHARS];       // element 0 the count
+  u16 a_text[1 + SMO_TEXT_CHARS];  // element 0 the count
   u16 a_location[1 + SMO_SHORT_CHARS];
   u16 a_title[1 + SMO_SHORT_CHARS];
   u8 v_QuickSetting;
@@ -168,7 +168,7 @@ static_assert(sizeof(t_smo_SmartRecord) <= sizeof(t_smc_TableLine::a_SmartData))
 typedef struct st_smo_MapiSaveReq {
   t_upv_AppiMsgHeader s_Header;
   t_smo_CardRecord s_CardRecord;
-  u16 v_CardId;  // 0xFFFF: create
+  u16 v_CardId;       // 0xFFFF: create
   u8 v_ResearchType;  // 0 index position, 1 LUID
 } t_smo_MapiSaveReq, t_smo_MapiSaveCnf;
 
@@ -386,8 +386,10 @@ void smo2_17FileName(u16 vp_FileNumber, u16* pp_Name);
 // Occurrences of a card (its summary): the next from R (at R when
 // inclusive), capped at the last occurrence of the series; the previous
 // one, no date before the series' origin.
-t_gda_DateBitField smo2_50NextOccurrence(const t_smo_SmartRecord& rp_Card, t_gda_DateBitField sp_Ref, bool vp_Inclusive);
-t_gda_DateBitField smo2_51PrevOccurrence(const t_smo_SmartRecord& rp_Card, t_gda_DateBitField sp_Ref, bool vp_Inclusive);
+t_gda_DateBitField smo2_50NextOccurrence(const t_smo_SmartRecord& rp_Card, t_gda_DateBitField sp_Ref,
+                                         bool vp_Inclusive);
+t_gda_DateBitField smo2_51PrevOccurrence(const t_smo_SmartRecord& rp_Card, t_gda_DateBitField sp_Ref,
+                                         bool vp_Inclusive);
 // The end of the occurrence starting at sp_Start.
 t_gda_DateBitField smo2_53EndOfOccurrence(const t_smo_SmartRecord& rp_Card, t_gda_DateBitField sp_Start);
 // The last occurrence of a periodic card (its start).

@@ -116,8 +116,14 @@ bool InMask(u8 vp_Type, u8 vp_Mask) { return (vp_Type & vp_Mask) != 0; }
 
 u8 SpaCause(u8 c) {
   switch (c) {
-    case 1: case 2: case 3: case 5: case 9: case 10: return SMO_CAUSE_NOT_FOUND;
-    case 6: case SPA_CAUSE_NO_SPACE: return SMO_CAUSE_NO_SPACE;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 9:
+    case 10: return SMO_CAUSE_NOT_FOUND;
+    case 6:
+    case SPA_CAUSE_NO_SPACE: return SMO_CAUSE_NO_SPACE;
     case 8: return SMO_CAUSE_FULL;
     default: return SMO_CAUSE_OTHER;
   }
@@ -126,7 +132,9 @@ u8 SmcCause(u8 c) {
   switch (c) {
     case 0: return 0;
     case 1: return SMO_CAUSE_FULL;
-    case 2: case 3: case 4: return SMO_CAUSE_NOT_FOUND;
+    case 2:
+    case 3:
+    case 4: return SMO_CAUSE_NOT_FOUND;
     case 5: return SMO_CAUSE_STATE;
     default: return SMO_CAUSE_OTHER;
   }
@@ -210,7 +218,10 @@ Counts CountCards(u8 vp_Mask, u8 vp_Research, u8 vp_Param) {
     const t_smo_SmartRecord s = SmartAt(a_smo_Smoit[i]);
     if (!InMask(s.v_CardType, vp_Mask)) continue;
     const u8 f = s.s_CardInfo.v_Flags;
-    const u8 bit = vp_Research == 6 ? SMO_FLAG_REMINDER : vp_Research == 7 ? SMO_FLAG_ALARM : vp_Research == 8 ? SMO_FLAG_DISPLAY : 0;
+    const u8 bit = vp_Research == 6   ? SMO_FLAG_REMINDER
+                   : vp_Research == 7 ? SMO_FLAG_ALARM
+                   : vp_Research == 8 ? SMO_FLAG_DISPLAY
+                                      : 0;
     if (bit != 0 && ((f & bit) != 0) != (vp_Param != 0)) continue;
     const u8 slot = smo2_03TypeSlot(s.v_CardType);
     if (slot < SMO_TYPE_SLOTS) ++c.a_List[slot];
@@ -264,7 +275,9 @@ s32 AntMinutes(const t_smo_AnticipateTime& a) {
   const t_gda_DateBitField s = gda_MakeDate(2000, 6, 1);
   return smo2_04ToMinutes(s) - smo2_04ToMinutes(smo2_55AlarmOf(s, a));
 }
-t_gda_DateBitField AlarmOfSmart(const t_smo_SmartRecord& s) { return smo2_55AlarmOf(s.s_StartDateTime, s.s_AnticipateTime); }
+t_gda_DateBitField AlarmOfSmart(const t_smo_SmartRecord& s) {
+  return smo2_55AlarmOf(s.s_StartDateTime, s.s_AnticipateTime);
+}
 bool NotAfter(t_gda_DateBitField a, t_gda_DateBitField b) { return a.Value() <= b.Value(); }
 
 // Moves a periodic card to its first occurrence whose alarm is after the
@@ -700,7 +713,9 @@ u16 FindRead(const t_smo_MapiReadReq& q, u8* pp_Cause) {
     return id < Count() ? a_smo_Smoit[id] : kNone;
   };
   switch (t) {
-    case 0: case 2: case 3: {
+    case 0:
+    case 2:
+    case 3: {
       const u16 line = ByPosition(q.v_CardId);
       if (line == kNone || (t != 0 && !dated)) return kNone;
       if (!dated) return line;
@@ -728,7 +743,10 @@ u16 FindRead(const t_smo_MapiReadReq& q, u8* pp_Cause) {
         return kNone;
       return line;
     }
-    case 4: case 5: case 6: case 7: {
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
       if (dated) {
         return SearchEvents(t, d, &s_Occurrence);
       }
@@ -759,7 +777,8 @@ const t_OperationDescriptor* ReadReq(t_RtkObject* o) {
   v_ResearchParam = q.v_ResearchParam;
   u8 cause;
   v_CurLine = FindRead(q, &cause);
-  if (v_CurLine == kNone || !SpaRead(v_CurLine)) return ReadErr(v_CurLine == kNone ? cause : u8{SMO_CAUSE_NOT_FOUND}), ar_smo_Ready;
+  if (v_CurLine == kNone || !SpaRead(v_CurLine))
+    return ReadErr(v_CurLine == kNone ? cause : u8{SMO_CAUSE_NOT_FOUND}), ar_smo_Ready;
   s_Date = s_Occurrence;
   return ar_smo_Reading;
 }
@@ -768,7 +787,8 @@ const t_OperationDescriptor* ReadDone(t_RtkObject* o) {
   if (v_ShutDown) return Abandon();
   if (!IsCnf(o, MAPI_SPA_READ_REQ)) return ReadErr(ErrCause(o)), Done();
   if (!Decoded(o, v_CurLine)) return ReadErr(SMO_CAUSE_NOT_FOUND), Done();
-  if (HasDate(s_Occurrence) && smo_Period(s_Stored.s_CardInfo) != SMO_PERIOD_NONE) s_Stored.s_StartDateTime = s_Occurrence;
+  if (HasDate(s_Occurrence) && smo_Period(s_Stored.s_CardInfo) != SMO_PERIOD_NONE)
+    s_Stored.s_StartDateTime = s_Occurrence;
   t_smo_MapiReadCnf c{};
   c.s_CardRecord = CardOut();
   c.v_CardId = v_ResearchType == 1 ? s_Stored.v_Luid : smo2_35PositionOf(v_CurLine);
@@ -1347,9 +1367,12 @@ const t_OperationDescriptor* TimeDateSetupInd(t_RtkObject* o) {
 const t_OperationDescriptor* Unexpected(t_RtkObject* o);
 }  // namespace
 
-#define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
-#define ROW_TO(op, fn) {{fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op)}
-#define DEFER_ALL {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE}
+#define ROW(op, fn) \
+  { {fn}, nullptr, static_cast<t_OperationType>(op) }
+#define ROW_TO(op, fn) \
+  { {fn}, RTK_STATE_FROM_HANDLER, static_cast<t_OperationType>(op) }
+#define DEFER_ALL \
+  { {.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE }
 #define SPA_ROWS(req, fn) ROW_TO(spa_Cnf(req), fn), ROW_TO(spa_Err(req), fn)
 #define BUSY_END ROW(MAPI_MEA_SHUT_DOWN_APPLI_REQ, NoteShutDown), DEFER_ALL, ROW(RTK_OP_DEFAULT, nullptr)
 
@@ -1385,30 +1408,44 @@ const t_OperationDescriptor ar_smo_Ready[] = {
 };
 
 const t_OperationDescriptor ar_smo_Creating[] = {
-    ROW_TO(MOBI_CLK_TIME_DATE_CNF, SaveClock), SPA_ROWS(MAPI_SPA_CREATE_REQ, Created), BUSY_END,
+    ROW_TO(MOBI_CLK_TIME_DATE_CNF, SaveClock),
+    SPA_ROWS(MAPI_SPA_CREATE_REQ, Created),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_Modifying[] = {
-    ROW_TO(MOBI_CLK_TIME_DATE_CNF, SaveClock), SPA_ROWS(MAPI_SPA_MODIFY_REQ, Modified), BUSY_END,
+    ROW_TO(MOBI_CLK_TIME_DATE_CNF, SaveClock),
+    SPA_ROWS(MAPI_SPA_MODIFY_REQ, Modified),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_Reading[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, ReadDone), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, ReadDone),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_Deleting[] = {
-    ROW_TO(MOBI_CLK_TIME_DATE_CNF, DeleteClock), SPA_ROWS(MAPI_SPA_DELETE_REQ, DeleteEvent),
-    SPA_ROWS(MAPI_SPA_READ_REQ, DeleteEvent),    SPA_ROWS(MAPI_SPA_MODIFY_REQ, DeleteEvent),
+    ROW_TO(MOBI_CLK_TIME_DATE_CNF, DeleteClock),
+    SPA_ROWS(MAPI_SPA_DELETE_REQ, DeleteEvent),
+    SPA_ROWS(MAPI_SPA_READ_REQ, DeleteEvent),
+    SPA_ROWS(MAPI_SPA_MODIFY_REQ, DeleteEvent),
     BUSY_END,
 };
 const t_OperationDescriptor ar_smo_AlarmEventManagement[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, WalkEvent), SPA_ROWS(MAPI_SPA_MODIFY_REQ, WalkEvent), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, WalkEvent),
+    SPA_ROWS(MAPI_SPA_MODIFY_REQ, WalkEvent),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_DisplayStatusUpdate[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, DisplayEvent), SPA_ROWS(MAPI_SPA_MODIFY_REQ, DisplayEvent), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, DisplayEvent),
+    SPA_ROWS(MAPI_SPA_MODIFY_REQ, DisplayEvent),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_EventToBeDisplayReading[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, ToBeDisplayRead), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, ToBeDisplayRead),
+    BUSY_END,
 };
 const t_OperationDescriptor ar_smo_TimeZoneManagement[] = {
-    SPA_ROWS(MAPI_SPA_READ_REQ, ZoneEvent), SPA_ROWS(MAPI_SPA_MODIFY_REQ, ZoneEvent), BUSY_END,
+    SPA_ROWS(MAPI_SPA_READ_REQ, ZoneEvent),
+    SPA_ROWS(MAPI_SPA_MODIFY_REQ, ZoneEvent),
+    BUSY_END,
 };
 const t_OperationDescriptor a_smo_InitInterface[] = {
     ROW_TO(MAPI_MEA_GET_APPLICATION_PATH_CNF, PathCnf),
@@ -1426,12 +1463,20 @@ const t_OperationDescriptor a_smo_ShutDown[] = {
 };
 
 namespace {
-const t_upv_FsmTable ar_smo_FsmTable[] = {
-    {ar_smo_Init},         {ar_smo_Ready},         {ar_smo_Creating},
-    {ar_smo_Modifying},    {ar_smo_Reading},       {ar_smo_Deleting},
-    {ar_smo_AlarmEventManagement}, {ar_smo_DisplayStatusUpdate}, {ar_smo_EventToBeDisplayReading},
-    {ar_smo_TimeZoneManagement},   {a_smo_InitInterface},        {a_smo_InterfaceReady},
-    {a_smo_ShutDown},      {nullptr}};
+const t_upv_FsmTable ar_smo_FsmTable[] = {{ar_smo_Init},
+                                          {ar_smo_Ready},
+                                          {ar_smo_Creating},
+                                          {ar_smo_Modifying},
+                                          {ar_smo_Reading},
+                                          {ar_smo_Deleting},
+                                          {ar_smo_AlarmEventManagement},
+                                          {ar_smo_DisplayStatusUpdate},
+                                          {ar_smo_EventToBeDisplayReading},
+                                          {ar_smo_TimeZoneManagement},
+                                          {a_smo_InitInterface},
+                                          {a_smo_InterfaceReady},
+                                          {a_smo_ShutDown},
+                                          {nullptr}};
 const t_OperationDescriptor* Unexpected(t_RtkObject* o) {
   upv0_70UnexpectedEvent(kModule, PROCESS_SMO, ar_smo_FsmTable, o);
   return nullptr;

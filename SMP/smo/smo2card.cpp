@@ -94,9 +94,7 @@ t_gda_DateBitField NextRaw(const t_smo_SmartRecord& c, t_gda_DateBitField r, boo
       if (Before(x, r, incl)) x = OnDay(y + 1, o.Month(), o.Day(), o);
       return x;
     }
-    default:
-      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, kGdPeriod);
-      return r;
+    default: din3_0GeneralDefense(DIN_GD_NON_BLOCKING, kGdPeriod); return r;
   }
 }
 
@@ -133,9 +131,7 @@ t_gda_DateBitField PrevRaw(const t_smo_SmartRecord& c, t_gda_DateBitField r, boo
       if (After(x, r, incl)) x = OnDay(y - 1, o.Month(), o.Day(), o);
       return x;
     }
-    default:
-      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, kGdPeriod);
-      return r;
+    default: din3_0GeneralDefense(DIN_GD_NON_BLOCKING, kGdPeriod); return r;
   }
 }
 
@@ -221,9 +217,7 @@ u8 smo2_03TypeSlot(u8 t) {
   }
 }
 
-s32 smo2_04ToMinutes(t_gda_DateBitField d) {
-  return (DayNumber(d) * 24 + d.Hour()) * 60 + d.Minutes();
-}
+s32 smo2_04ToMinutes(t_gda_DateBitField d) { return (DayNumber(d) * 24 + d.Hour()) * 60 + d.Minutes(); }
 t_gda_DateBitField smo2_05FromMinutes(s32 v) {
   s32 days = v / 1440, rest = v % 1440;
   if (rest < 0) rest += 1440, --days;
@@ -306,7 +300,8 @@ bool smo2_02ControlDataRecord(t_smo_CardRecord* c) {
   if (per > SMO_PERIOD_YEARLY) return false;
   if (per == SMO_PERIOD_WEEKLY && (c->s_CardInfo.v_WeekDays & 0x7F) == 0) return false;
   // A last day that is no date would make the file unreadable.
-  if (per != SMO_PERIOD_NONE && c->s_RepeatUntil != 0 && !ValidDate(FromSmoDate(c->s_RepeatUntil, 23, 59))) return false;
+  if (per != SMO_PERIOD_NONE && c->s_RepeatUntil != 0 && !ValidDate(FromSmoDate(c->s_RepeatUntil, 23, 59)))
+    return false;
   const bool end = smo_HasEnd(c->v_CardType);
   if (end) {
     if (!smo2_01InRange(c->s_EndDateTime) || smo_Earlier(c->s_EndDateTime, c->s_StartDateTime)) return false;
@@ -478,7 +473,8 @@ bool smo2_13Unpack(const u8* p, u32 len, t_smo_FmmRecord* s) {
   if (smo2_03TypeSlot(s->v_CardType) == 0xFF) return false;
   const u8 per = smo_Period(s->s_CardInfo);
   if (per > SMO_PERIOD_YEARLY || (per == SMO_PERIOD_WEEKLY && (s->s_CardInfo.v_WeekDays & 0x7F) == 0)) return false;
-  for (const t_gda_DateBitField d : {s->s_OriginStartDateTime, s->s_OriginEndDateTime, s->s_StartDateTime, s->s_RepeatUntil})
+  for (const t_gda_DateBitField d :
+       {s->s_OriginStartDateTime, s->s_OriginEndDateTime, s->s_StartDateTime, s->s_RepeatUntil})
     if (!ValidDate(d)) return false;
   if (smo_Earlier(s->s_StartDateTime, s->s_OriginStartDateTime) ||
       smo_Earlier(s->s_OriginEndDateTime, s->s_OriginStartDateTime))
@@ -508,7 +504,8 @@ void smo2_17FileName(u16 vp_FileNumber, u16* pp_Name) {
   char d[6];
   u8 n = 0;
   u16 v = vp_FileNumber;
-  do d[n++] = static_cast<char>('0' + v % 10), v = static_cast<u16>(v / 10); while (v != 0);
+  do d[n++] = static_cast<char>('0' + v % 10), v = static_cast<u16>(v / 10);
+  while (v != 0);
   pp_Name[0] = static_cast<u16>(n + 4);
   for (u8 i = 0; i < n; ++i) pp_Name[1 + i] = static_cast<u16>(d[n - 1 - i]);
   const char* e = ".vcs";

@@ -24,8 +24,10 @@ t_smo_CardRecord Card(u8 type, D start, D end, u8 flags = 0) {
 TEST(CalConv, CardToExchange) {
   struct Row {
     u8 type, vtype, category;
-  } rows[] = {{SMO_CARD_ANNIVERSARY, VFP_TYPE_EVENT, VFP_CAT_ANNIVERSARY}, {SMO_CARD_HOLIDAY, VFP_TYPE_EVENT, VFP_CAT_HOLIDAY},
-              {SMO_CARD_MEETING, VFP_TYPE_EVENT, VFP_CAT_MEETING},         {SMO_CARD_TO_DO, VFP_TYPE_TODO, VFP_CAT_NONE},
+  } rows[] = {{SMO_CARD_ANNIVERSARY, VFP_TYPE_EVENT, VFP_CAT_ANNIVERSARY},
+              {SMO_CARD_HOLIDAY, VFP_TYPE_EVENT, VFP_CAT_HOLIDAY},
+              {SMO_CARD_MEETING, VFP_TYPE_EVENT, VFP_CAT_MEETING},
+              {SMO_CARD_TO_DO, VFP_TYPE_TODO, VFP_CAT_NONE},
               {SMO_CARD_SCHEDULE, VFP_TYPE_EVENT, VFP_CAT_NONE}};
   for (const Row& r : rows) {
     t_OrganiserExchange x{};
@@ -36,8 +38,8 @@ TEST(CalConv, CardToExchange) {
   }
   // A weekly series read at a later occurrence exports its first one; a
   // one-week reminder exports an alarm seven days before.
-  t_smo_CardRecord c = Card(SMO_CARD_MEETING, At(2004, 5, 12, 10), At(2004, 5, 12, 11, 30),
-                            SMO_FLAG_REMINDER | SMO_PERIOD_WEEKLY);
+  t_smo_CardRecord c =
+      Card(SMO_CARD_MEETING, At(2004, 5, 12, 10), At(2004, 5, 12, 11, 30), SMO_FLAG_REMINDER | SMO_PERIOD_WEEKLY);
   c.s_OriginDate = smo_MakeDate(2004, 5, 5);
   c.s_CardInfo.v_WeekDays = 0x04;
   c.s_RepeatUntil = smo_MakeDate(2004, 12, 29);

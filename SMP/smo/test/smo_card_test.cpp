@@ -53,13 +53,17 @@ TEST(SmoCard, Validation) {
       {"month 13", Card(SMO_CARD_MEETING, At(2004, 13, 3, 10), At(2004, 13, 3, 11)), false},
       {"before 1999", Card(SMO_CARD_TO_DO, At(1998, 12, 31, 23, 59), At(1998, 12, 31, 23, 59)), false},
       {"end before start", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 3, 9)), false},
-      {"weekly without days", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_WEEKLY, 0), false},
+      {"weekly without days", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_WEEKLY, 0),
+       false},
       // Monday and Thursday: three days between them at the least.
-      {"weekly 3-day event", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 6, 10), SMO_PERIOD_WEEKLY, 0x09), true},
-      {"weekly 4-day event", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 7, 10), SMO_PERIOD_WEEKLY, 0x09), false},
+      {"weekly 3-day event", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 6, 10), SMO_PERIOD_WEEKLY, 0x09),
+       true},
+      {"weekly 4-day event", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 7, 10), SMO_PERIOD_WEEKLY, 0x09),
+       false},
       {"daily over a day", Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 4, 11), SMO_PERIOD_DAILY), false},
       {"period 5", Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 5), false},
-      {"last day 31 April", Until(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 1), smo_MakeDate(2004, 4, 31)), false},
+      {"last day 31 April",
+       Until(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 1), smo_MakeDate(2004, 4, 31)), false},
       {"no last day", Until(Card(SMO_CARD_TO_DO, At(2004, 5, 3, 10), At(2004, 5, 3, 10), 1), 0), true},
   };
   for (Row& r : rows) EXPECT_EQ(smo2_02ControlDataRecord(&r.c), r.ok) << r.what;
@@ -106,9 +110,9 @@ TEST(SmoCard, FileRoundTripAndCorruptFiles) {
     const char* what;
     u32 at;
     u8 value;
-  } bad[] = {{"label", 0, 'X'},        {"type", 4, 0x03},          {"month 13", 8, 0xDD},
-             {"weekly no days", 20, SMO_PERIOD_WEEKLY}, {"period 6", 20, 6}, {"text past end", 30, 40},
-             {"odd location", 37, 3}};
+  } bad[] = {
+      {"label", 0, 'X'},   {"type", 4, 0x03},         {"month 13", 8, 0xDD},  {"weekly no days", 20, SMO_PERIOD_WEEKLY},
+      {"period 6", 20, 6}, {"text past end", 30, 40}, {"odd location", 37, 3}};
   for (const Bad& x : bad) {
     u8 m[SMO_FILE_MAX];
     std::memcpy(m, b, n);
@@ -121,12 +125,15 @@ TEST(SmoCard, FileRoundTripAndCorruptFiles) {
 }
 
 TEST(SmoCard, Occurrences) {
-  const t_smo_SmartRecord monthly = SmartOf(Card(SMO_CARD_TO_DO, At(2004, 1, 31, 9), At(2004, 1, 31, 9), SMO_PERIOD_MONTHLY));
+  const t_smo_SmartRecord monthly =
+      SmartOf(Card(SMO_CARD_TO_DO, At(2004, 1, 31, 9), At(2004, 1, 31, 9), SMO_PERIOD_MONTHLY));
   t_smo_CardRecord until = Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_WEEKLY, 0x09);
   until.s_RepeatUntil = smo_MakeDate(2004, 5, 20);
   const t_smo_SmartRecord weekly = SmartOf(until);
-  const t_smo_SmartRecord daily = SmartOf(Card(SMO_CARD_SCHEDULE, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_DAILY));
-  const t_smo_SmartRecord yearly = SmartOf(Card(SMO_CARD_ANNIVERSARY, At(2004, 2, 29, 8), At(2004, 2, 29, 9), SMO_PERIOD_YEARLY));
+  const t_smo_SmartRecord daily =
+      SmartOf(Card(SMO_CARD_SCHEDULE, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_PERIOD_DAILY));
+  const t_smo_SmartRecord yearly =
+      SmartOf(Card(SMO_CARD_ANNIVERSARY, At(2004, 2, 29, 8), At(2004, 2, 29, 9), SMO_PERIOD_YEARLY));
   struct Row {
     const char* what;
     const t_smo_SmartRecord& c;
@@ -164,7 +171,7 @@ TEST(SmoCard, AlarmsAndTrimming) {
   struct Row {
     t_smo_AnticipateTime a;
     const char* want;
-  } rows[] = {{{SMO_ANT_WEEKS, 2}, "2004-04-19 10:00"}, {{SMO_ANT_MINUTES, 15}, "2004-05-03 09:45"},
+  } rows[] = {{{SMO_ANT_WEEKS, 2}, "2004-04-19 10:00"},  {{SMO_ANT_MINUTES, 15}, "2004-05-03 09:45"},
               {{SMO_ANT_HOURS, 11}, "2004-05-02 23:00"}, {{SMO_ANT_DAYS, 3}, "2004-04-30 10:00"},
               {{SMO_ANT_NONE, 9}, "2004-05-03 10:00"},   {{7, 9}, "2004-05-03 10:00"}};
   for (const Row& r : rows) EXPECT_EQ(Str(smo2_55AlarmOf(At(2004, 5, 3, 10), r.a)), r.want);

@@ -191,10 +191,10 @@ TEST_F(Store, LoadsSoundFilesAndSkipsCorruptOnes) {
   PutCard(t, "9.vcs");
   t_smo_CardRecord w = Card(SMO_CARD_MEETING, At(2004, 5, 4, 10), At(2004, 5, 4, 11), SMO_PERIOD_WEEKLY, 0);
   w.v_Luid = 11;
-  PutCard(w, "11.vcs");                       // weekly without a day
+  PutCard(w, "11.vcs");  // weekly without a day
   t.v_Luid = 13;
   PutCard(t, "15.vcs");                       // named after another LUID
-  Put("/app/so/" + Stored("17.vcs"), "SMX"); // not a card
+  Put("/app/so/" + Stored("17.vcs"), "SMX");  // not a card
   Put("/app/so/" + Stored("19.vcs"), std::string("SMO") + std::string(60, '\xFF'));
   Load();
   EXPECT_EQ(State(PROCESS_SMO), ar_smo_Ready);
@@ -247,7 +247,8 @@ TEST_F(Store, SavesReadsAndRefusals) {
       {"position 350", m, 350, 0, SMO_CAUSE_REFUSED},
       {"position not used", m, 7, 0, SMO_CAUSE_NOT_FOUND},
       {"unknown LUID", m, 999, 1, SMO_CAUSE_NOT_FOUND},
-      {"end before start", Card(SMO_CARD_MEETING, At(2004, 5, 6, 10), At(2004, 5, 6, 9)), SMO_NONE, 0, SMO_CAUSE_REFUSED},
+      {"end before start", Card(SMO_CARD_MEETING, At(2004, 5, 6, 10), At(2004, 5, 6, 9)), SMO_NONE, 0,
+       SMO_CAUSE_REFUSED},
       {"weekly without days", Card(SMO_CARD_MEETING, At(2004, 5, 6, 10), At(2004, 5, 6, 11), SMO_PERIOD_WEEKLY),
        SMO_NONE, 0, SMO_CAUSE_REFUSED},
   };
@@ -342,8 +343,7 @@ TEST_F(Store, Deletes) {
   std::vector<u16> luids;
   const D days[] = {At(2004, 5, 1, 10), At(2004, 5, 2, 10), At(2004, 5, 9, 10)};
   for (D s : days) luids.push_back(Save(Card(SMO_CARD_MEETING, s, s)).card.v_Luid);
-  const u16 daily =
-      Save(Card(SMO_CARD_SCHEDULE, At(2004, 5, 1, 10), At(2004, 5, 1, 11), SMO_PERIOD_DAILY)).card.v_Luid;
+  const u16 daily = Save(Card(SMO_CARD_SCHEDULE, At(2004, 5, 1, 10), At(2004, 5, 1, 11), SMO_PERIOD_DAILY)).card.v_Luid;
   const u16 todo = Save(Card(SMO_CARD_TO_DO, At(2004, 5, 1, 8), At(2004, 5, 1, 8))).card.v_Luid;
   EXPECT_EQ(Delete({}, SMO_NONE, 0).cause, SMO_CAUSE_NOT_FOUND) << "empty mask";
   EXPECT_EQ(Delete({}, 40, 0xFF).cause, SMO_CAUSE_NOT_FOUND);
@@ -368,14 +368,15 @@ TEST_F(Store, Deletes) {
   const auto l = Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND)[0].As<t_smo_MapiSynchroChangeRecordListInd>();
   std::map<u16, u8> got;
   for (int i = 0; i < SMO_CHANGE_LIST && l.a_LuidList[i] != SMO_NONE; ++i) got[l.a_LuidList[i]] = l.a_ChangeList[i];
-  EXPECT_EQ(got, (std::map<u16, u8>{{luids[0], SMO_CHANGE_DELETED}, {luids[1], SMO_CHANGE_DELETED},
-                                    {daily, SMO_CHANGE_MODIFIED}}));
+  EXPECT_EQ(got, (std::map<u16, u8>{
+                     {luids[0], SMO_CHANGE_DELETED}, {luids[1], SMO_CHANGE_DELETED}, {daily, SMO_CHANGE_MODIFIED}}));
   const Answer d = Read(1, daily);
   EXPECT_EQ(Str(d.card.s_StartDateTime), "2004-05-06 10:00");
   EXPECT_EQ(d.card.s_OriginDate, smo_MakeDate(2004, 5, 6));
   // Everything (case 1): 2 cards and 33 more, every LUID reported, thirty
   // a message.
-  for (int i = 0; i < 33; ++i) ASSERT_EQ(Save(Card(SMO_CARD_TO_DO, At(2004, 6, 1 + i % 28, 9), At(2004, 6, 1, 9))).cause, 0);
+  for (int i = 0; i < 33; ++i)
+    ASSERT_EQ(Save(Card(SMO_CARD_TO_DO, At(2004, 6, 1 + i % 28, 9), At(2004, 6, 1, 9))).cause, 0);
   EXPECT_EQ(Delete({}, SMO_NONE, 0xFF).cause, 0);
   const auto lists = Of(MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND);
   EXPECT_EQ(Counts().v_CardNb, 0);
@@ -395,7 +396,8 @@ TEST_F(Store, AlarmsFireAndMoveOn) {
   t_smo_CardRecord m = Card(SMO_CARD_MEETING, At(2004, 5, 3, 10), At(2004, 5, 3, 11), SMO_FLAG_REMINDER);
   m.s_AnticipateTime = {SMO_ANT_MINUTES, 15};
   t_smo_CardRecord t = Card(SMO_CARD_TO_DO, At(2004, 5, 3, 9, 45), At(2004, 5, 3, 9, 45), SMO_FLAG_REMINDER);
-  t_smo_CardRecord d = Card(SMO_CARD_SCHEDULE, At(2004, 5, 3, 8), At(2004, 5, 3, 8, 30), SMO_FLAG_REMINDER | SMO_PERIOD_DAILY);
+  t_smo_CardRecord d =
+      Card(SMO_CARD_SCHEDULE, At(2004, 5, 3, 8), At(2004, 5, 3, 8, 30), SMO_FLAG_REMINDER | SMO_PERIOD_DAILY);
   d.s_AnticipateTime = {SMO_ANT_MINUTES, 15};
   d.s_RepeatUntil = smo_MakeDate(2004, 5, 4);
   ASSERT_EQ(Save(m).cause, 0);
@@ -436,7 +438,8 @@ TEST_F(Store, AlarmsFireAndMoveOn) {
 
 TEST_F(Store, AnticipationSurvivesARestart) {
   // A card written by an earlier run: reminder two weeks ahead.
-  t_smo_CardRecord c = Card(SMO_CARD_MEETING, At(2004, 6, 20, 10), At(2004, 6, 20, 11), SMO_FLAG_REMINDER | SMO_FLAG_ALARM);
+  t_smo_CardRecord c =
+      Card(SMO_CARD_MEETING, At(2004, 6, 20, 10), At(2004, 6, 20, 11), SMO_FLAG_REMINDER | SMO_FLAG_ALARM);
   c.s_AnticipateTime = {SMO_ANT_WEEKS, 2};
   c.v_Luid = 3;
   PutCard(c, "3.vcs");
@@ -556,8 +559,8 @@ TEST_F(Store, EventsWaitingForDisplay) {
     u16 id;
     u8 cause;
     u16 pos;
-  } rows[] = {{5, SMO_NONE, 0, 1}, {5, 1, 0, 0},  {5, 0, SMO_CAUSE_NOT_FOUND, 0}, {4, SMO_NONE, 0, 0},
-              {4, 0, 0, 1},        {0, 0, 0, 0},  {0, 2, SMO_CAUSE_STATE, 0},     {7, SMO_NONE, SMO_CAUSE_STATE, 0}};
+  } rows[] = {{5, SMO_NONE, 0, 1}, {5, 1, 0, 0}, {5, 0, SMO_CAUSE_NOT_FOUND, 0}, {4, SMO_NONE, 0, 0},
+              {4, 0, 0, 1},        {0, 0, 0, 0}, {0, 2, SMO_CAUSE_STATE, 0},     {7, SMO_NONE, SMO_CAUSE_STATE, 0}};
   for (const Row& r : rows) {
     const auto got = Waiting(r.research, r.id);
     EXPECT_EQ(got.first, r.cause) << int(r.research) << " " << r.id;
