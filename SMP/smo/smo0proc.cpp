@@ -798,13 +798,6 @@ const t_OperationDescriptor* ReadDone(t_RtkObject* o) {
   return Done();
 }
 
-// Corrupt files met at loading are left alone; a late delete answer only
-// clears the mark.
-const t_OperationDescriptor* CorruptDeleted(t_RtkObject*) {
-  v_CorruptFileDetect = false;
-  return nullptr;
-}
-
 // ---- Delete -------------------------------------------------------------------------------
 
 // 0 keep, 1 delete, 2 remove the past occurrences.
@@ -1403,7 +1396,6 @@ const t_OperationDescriptor ar_smo_Ready[] = {
     ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDownReady),
     ROW(APPI_ACC_SIM_CARD_IN_IND, nullptr),
     ROW(APPI_ACC_SIM_CARD_OUT_IND, nullptr),
-    ROW(spa_Cnf(MAPI_SPA_DELETE_REQ), CorruptDeleted),
     ROW(RTK_OP_DEFAULT, Unexpected),
 };
 
