@@ -11,8 +11,10 @@
 #include "din3gd.h"
 #include "gfl.h"
 #include "imc.h"
+#include "imcint.h"
 #include "mea.h"
 #include "smc.h"
+#include "smo.h"
 #include "smpb.h"
 #include "spa.h"
 #include "upvi.h"
@@ -323,6 +325,27 @@ const t_OperationDescriptor* ChangeListInd(t_RtkObject* o) {
   return nullptr;
 }
 
+// The organiser store's changes go to the calendar's log.
+const t_OperationDescriptor* CalChangeInd(t_RtkObject* o) {
+  const auto& i = Body<t_smo_MapiSynchroChangeRecordInd>(o);
+  if (i.v_CardId == 0xFFFF) return nullptr;
+  imc5_03UpdateSyncInfo(IMC_DB_CALENDAR, i.v_CardId, i.v_Change == SMO_CHANGE_DELETED ? 'D' : 'M');
+  WriteFile();
+  return nullptr;
+}
+
+const t_OperationDescriptor* CalChangeListInd(t_RtkObject* o) {
+  const auto& i = Body<t_smo_MapiSynchroChangeRecordListInd>(o);
+  bool vl_Any = false;
+  for (u8 k = 0; k < SMO_CHANGE_LIST; ++k) {
+    if (i.a_LuidList[k] == 0xFFFF) continue;
+    imc5_03UpdateSyncInfo(IMC_DB_CALENDAR, i.a_LuidList[k], i.a_ChangeList[k] == SMO_CHANGE_DELETED ? 'D' : 'M');
+    vl_Any = true;
+  }
+  if (vl_Any) WriteFile();
+  return nullptr;
+}
+
 const t_OperationDescriptor* ResetSynchroReq(t_RtkObject* o) {
   const u8 t = Body<t_imc_ResetSynchroReq>(o).v_ObjectType;
   if (t > 1) return nullptr;
@@ -451,12 +474,8 @@ const t_OperationDescriptor* Get(u8 vp_Code) {
       return a_imc_AccessDatabaseSync;
     default: break;
   }
-  // The organiser store is not built: its objects are not found.
-  if (vp_Code >= IMC_OBJ_CAL_CC && vp_Code <= IMC_OBJ_CAL_ALL) {
-    Respond(OBX_RSP_NOT_FOUND);
-  } else {
-    Respond(OBX_RSP_BAD_REQUEST);
-  }
+  if (vp_Code >= IMC_OBJ_CAL_CC && vp_Code <= IMC_OBJ_CAL_ALL) return imc8_10CalGet(vp_Code);
+  Respond(OBX_RSP_BAD_REQUEST);
   ResetExchange();
   return a_imc_Synchro;
 }
@@ -499,7 +518,7 @@ const t_OperationDescriptor* CountCnf(t_RtkObject* o) {
 }
 
 const t_OperationDescriptor* MemoryCnf(t_RtkObject* o) {
-  if (v_Job != kInfoMemory) return nullptr;
+  if (v_Job != kInfoMemory) return imc8_30MemoryCnf(o);
   u32 vl_Free = 0;
   if (Msg(o)->v_OperationType == MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_CNF)
     vl_Free = Body<t_mea_GetGlobalMemoryStatusCnf>(o).v_GlobalFreeMemoryStatusBeforeGarbage;
@@ -662,8 +681,8 @@ const t_OperationDescriptor* SyncPut() {
   }
   if (t.v_Value == IMC_OBJ_PB_CARD) return PutOne();
   if (t.v_Value == IMC_OBJ_PB_ALL) return PutAll();
-  Respond(t.v_Value == IMC_OBJ_CAL_CARD || t.v_Value == IMC_OBJ_CAL_ALL ? OBX_RSP_NOT_FOUND
-                                                                        : OBX_RSP_NOT_IMPLEMENTED);
+  if (t.v_Value == IMC_OBJ_CAL_CARD || t.v_Value == IMC_OBJ_CAL_ALL) return imc8_11CalPut(t.v_Value);
+  Respond(OBX_RSP_NOT_IMPLEMENTED);
   ResetExchange();
   return a_imc_Synchro;
 }
@@ -1104,7 +1123,9 @@ const t_OperationDescriptor* Drop(t_RtkObject*) { return nullptr; }
 namespace {
 // Kept until the start ends: the store's changes.
 constexpr t_OperationType ka_KeptInInit[] = {MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND,
-                                             MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, RTK_OP_LIST_END};
+                                             MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND,
+                                             MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND,
+                                             MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND, RTK_OP_LIST_END};
 }  // namespace
 
 const t_OperationDescriptor a_imc_Init[] = {
@@ -1142,6 +1163,8 @@ const t_OperationDescriptor a_imc_InterfaceError[] = {
 #define COMMON_ROWS                                                      \
   ROW(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND, ChangeInd),                   \
       ROW(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND, ChangeListInd),      \
+      ROW(MAPI_SMO_SYNCHRO_CHANGE_RECORD_IND, CalChangeInd),             \
+      ROW(MAPI_SMO_SYNCHRO_CHANGE_RECORD_LIST_IND, CalChangeListInd),    \
       ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), FileWritten),                 \
       ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), FileWritten),                 \
       ROW_TO(spa_Cnf(MAPI_SPA_MODIFY_REQ), FileWritten),                 \
@@ -1215,6 +1238,14 @@ const t_OperationDescriptor a_imc_AccessDatabaseSync[] = {
     ROW_TO(MAPI_SMPB_SAVE_ERR, SaveErr),
     ROW_TO(MAPI_SMPB_DELETE_CNF, DeleteCnf),
     ROW_TO(MAPI_SMPB_DELETE_ERR, DeleteErr),
+    ROW_TO(MAPI_SMO_READ_CNF, imc8_20ReadCnf),
+    ROW_TO(MAPI_SMO_READ_ERR, imc8_21ReadErr),
+    ROW_TO(MAPI_SMO_LIST_STATUS_CNF, imc8_22CountCnf),
+    ROW_TO(MAPI_SMO_LIST_STATUS_ERR, imc8_23CountErr),
+    ROW_TO(MAPI_SMO_SAVE_CNF, imc8_24SaveCnf),
+    ROW_TO(MAPI_SMO_SAVE_ERR, imc8_25SaveErr),
+    ROW_TO(MAPI_SMO_DELETE_CNF, imc8_26DeleteCnf),
+    ROW_TO(MAPI_SMO_DELETE_ERR, imc8_27DeleteErr),
     ROW_TO(MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_CNF, MemoryCnf),
     ROW_TO(MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_ERR, MemoryCnf),
     ROW(MAPI_SMPB_LIST_STATUS_IND, nullptr),
@@ -1240,6 +1271,16 @@ const t_OperationDescriptor* Unexpected(t_RtkObject* o) {
 }  // namespace
 
 void imc1_45SetObexSink(t_imc_ObexSink pp_Sink) { p_Sink = pp_Sink; }
+
+void imc0_80Respond(u8 vp_Code, u8 vp_Id, const u8* pp_Value, u16 vp_Length) {
+  Respond(vp_Code, vp_Id, pp_Value, vp_Length);
+}
+void imc0_81ResetExchange() { ResetExchange(); }
+void imc0_82WriteFile() { WriteFile(); }
+const t_OperationDescriptor* imc0_83AnswerText(u16 vp_Length) { return AnswerText(vp_Length); }
+const t_OperationDescriptor* imc0_84AnswerBody() { return AnswerBody(); }
+u32 imc0_85Number() { return v_Number; }
+u8* imc0_86GetObjectStatus() { return &v_imc_GetObjectStatus; }
 
 void imc1_10CreateInstance() {
   for (int i = 0; i < 2; ++i) {

@@ -1,5 +1,5 @@
 // A PC's OBEX byte stream through the session stand-in into the IrMC
-// process (synchronisation and inbox), mixed with the answers of its phonebook store, area manager and
+// process (synchronisation and inbox), mixed with the answers of its phonebook and organiser stores, area manager and
 // file service (confirmations or errors whose bodies come from the input,
 // card records included), the transport's events, the MMI's accept, reject
 // and abort, and the store's change indications. Every response goes back
@@ -14,6 +14,7 @@
 #include "imc.h"
 #include "mea.h"
 #include "obxsession.h"
+#include "smo.h"
 #include "smpb.h"
 #include "spa.h"
 #include "spvrig.h"
@@ -57,7 +58,7 @@ void Answer(u8 vp_Kind, const Bytes& rp_Body) {
   if (g_Asked.empty()) return;
   const Asked a = g_Asked.front();
   g_Asked.pop_front();
-  Bytes b(sizeof(t_smb_MapiReadCnf), 0);
+  Bytes b(std::max(sizeof(t_smb_MapiReadCnf), sizeof(t_smo_MapiReadCnf)), 0);
   std::copy(rp_Body.begin(), rp_Body.begin() + static_cast<long>(std::min(rp_Body.size(), b.size())), b.begin());
   if (a.op == MAPI_MEA_GET_GLOBAL_MEMORY_STATUS_REQ)
     std::memset(b.data() + offsetof(t_mea_GetGlobalMemoryStatusCnf, s_DetailledMemoryStatus) - sizeof(t_MsgHeader), 0,
@@ -128,6 +129,26 @@ void WriteSeeds() {
   Rec(130, {0});  // 130 % 11 = 9, with the high bit: delete
   Rec(0, {0x81, 0, 3});
   fuzzkit::WriteSeed("inbox-card", s);
+  // The calendar: read whole, an event put, its save answered.
+  s.clear();
+  Rec(2, {});
+  Rec(0, connect);
+  Rec(4, {});
+  Rec(0, Name(OBX_OP_GET_FINAL, "telecom/cal.vcs"));
+  Rec(1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});  // count 1
+  Rec(1, {});                                              // the card
+  Rec(0, {0x83, 0, 3});
+  const char* event = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20050307T103000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  Bytes cal = {OBX_HI_END_OF_BODY, 0, 0};
+  cal.insert(cal.end(), event, event + std::strlen(event));
+  cal[2] = static_cast<u8>(cal.size());
+  Rec(0, Name(OBX_OP_PUT_FINAL, "telecom/cal/luid/.vcs", cal));
+  Rec(1, {});
+  Rec(0, Name(OBX_OP_PUT_FINAL, "telecom/cal.vcs", cal));
+  Rec(12, {});  // 12 % 11 = 1, bit 3: the delete answered as an error
+  Rec(1, {});
+  Rec(0, {0x81, 0, 3});
+  fuzzkit::WriteSeed("calendar", s);
 }
 
 }  // namespace
@@ -137,7 +158,7 @@ FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(spvrig::Start(PROCESS_IRMC, a_imc_Ready), "kernel set-up");
-  for (u8 p : {PROCESS_SMPB, PROCESS_MEA, PROCESS_SPA}) rtktest_HostFunction(p, Server);
+  for (u8 p : {PROCESS_SMPB, PROCESS_SMO, PROCESS_MEA, PROCESS_SPA}) rtktest_HostFunction(p, Server);
   imc1_10CreateInstance();
   rtktest_SpawnTask(rtktest_TaskOf(PROCESS_IRMC), 131, [] {
     Rtk05_1RunProcess(rtktest_TaskDescriptor(rtktest_TaskOf(PROCESS_IRMC)));

@@ -275,12 +275,11 @@ TEST_F(SyncTest, BadCardsAndUnknownObjectsAreRefusedWithoutChange) {
       {"telecom/pb/luid/99999.vcf", "", OBX_RSP_BAD_REQUEST},
       {"telecom/pb/luid/40.vcf", "", OBX_RSP_NOT_FOUND},  // no such card
       {"telecom/devinfo.txt", "x", OBX_RSP_NOT_IMPLEMENTED},
-      {"telecom/cal.vcs", "x", OBX_RSP_NOT_FOUND},  // no organiser store
+      {"telecom/cal.vcs", "x", OBX_RSP_BAD_REQUEST},  // not a calendar
   };
   for (const auto& c : kCases) EXPECT_EQ(PutObject(c.name, c.body).code, c.put) << c.name;
   EXPECT_EQ(a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_ChangeCounter, 0u);
   EXPECT_EQ(Op(OBX_OP_GET_FINAL, NameHeader("telecom/x.txt")).code, OBX_RSP_BAD_REQUEST);
-  EXPECT_EQ(Op(OBX_OP_GET_FINAL, NameHeader("telecom/cal/info.log")).code, OBX_RSP_NOT_FOUND);
   EXPECT_EQ(Op(0x84).code, OBX_RSP_NOT_IMPLEMENTED);
   EXPECT_EQ(Op(OBX_OP_CONNECT).code, OBX_RSP_UNAUTHORIZED);  // already connected
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Synchro);
