@@ -1302,3 +1302,5 @@ u16 imc4_20ShortenName(const u8* pp_Name, u16 vp_Length, u8* pp_Out) {
   }
   return static_cast<u16>(2 * n + 2);
 }
+
+u8 imc0_IrmcMode() { return v_imc_IRMCMode; }
