@@ -13,7 +13,7 @@
 namespace {
 
 enum : u16 { TEXT_FDN_ENABLED = 266, TEXT_NO_NAME = 342, TEXT_SAVED = 1341 };
-enum : u8 { SK_SIM = 98, SK_PHONE = 97, SK_OK = 45, CONFIRM_POPUP = 4, SCRIPT_WAIT_STATE = 198 };
+enum : u8 { SK_PHONE = 98, SK_SIM = 97, SK_OK = 45, CONFIRM_POPUP = 4, SCRIPT_WAIT_STATE = 198 };
 
 const char* FirstEntry() {
   lk3_1SetEditBufferPosition(1);
@@ -128,7 +128,7 @@ void smtp0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMTP_CHOICE_TOTAL_SEND_ALL: v_PbSendingType = CompareNames() < 0 ? SIM_OBJECT : PHONE_OBJECT; break;
     case TASK_SMTP_SIM_WRITE_SEARCHSTRING: WriteEntry(a_TempMeName); break;
     case TASK_SMTP_RECEIVE_ALL_CONFIRM:
-      Reg_Draw_Confirm(CONFIRM_POPUP, "IrDA", lk_get_sofk(SK_SIM), 0, lk_get_sofk(SK_PHONE), 0, "Save to?", 1);
+      Reg_Draw_Confirm(CONFIRM_POPUP, "IrDA", lk_get_sofk(SK_PHONE), 0, lk_get_sofk(SK_SIM), 0, "Save to?", 1);
       break;
     case TASK_SMTP_REMOVE_LIST_ELEM: {
       if (InboxList.size == 0) break;

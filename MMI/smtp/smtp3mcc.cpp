@@ -309,7 +309,7 @@ const t_mcc mcc_smtp_irmc_inbox_object_one_display[] = {
     OnKey(K_LSOFT, mcc_smtp_inbox_object_saveto),
     Transf(mcc_smtp_send_one_list_size_check_exit),
 };
-// SIM (left) or phone memory (right).
+// Phone memory (left soft key) or SIM (right).
 const t_mcc mcc_smtp_inbox_object_saveto[] = {
     Task(TASK_SMTP_GET_INBOX_OBJECT_DATA),
     Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, ONE_SAVETO_CNF),
@@ -317,8 +317,8 @@ const t_mcc mcc_smtp_inbox_object_saveto[] = {
     SetConfirm(0x0100 | 0x0200 | 0x0004 | 0x0002),
     Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, NO_IRDA_CNF),
     TakeKey(),
-    OnKey(K_LSOFT, mcc_smtp_inbox_object_saveto_sim),
-    OnKey(K_RSOFT, mcc_smtp_inbox_object_saveto_me),
+    OnKey(K_LSOFT, mcc_smtp_inbox_object_saveto_me),
+    OnKey(K_RSOFT, mcc_smtp_inbox_object_saveto_sim),
     Transf(mcc_smtp_send_one_list_size_check_exit),
 };
 const t_mcc mcc_smtp_inbox_object_saveto_me[] = {
@@ -354,15 +354,16 @@ const t_mcc mcc_smtp_check_state_for_all_start_req[] = {
     If(IF_SMTP_IRDA_STATE, IRDA_NOACTION, mcc_smtp_phonebook_send_all_start_req),
     Exit(),
 };
-// "Save to?": SIM (left soft key) or phone (right); anything else refuses.
+// "Save to?": phone memory (left soft key) or SIM (right); anything else
+// refuses.
 const t_mcc mcc_smtp_phonebook_send_all_start_req[] = {
     Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, ALL_SAVETO_CNF),
     Task(TASK_SMTP_RECEIVE_ALL_CONFIRM),
     SetConfirm(0x0100 | 0x0200 | 0x0004 | 0x0002),
     Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, NO_IRDA_CNF),
     TakeKey(),
-    OnKey(K_LSOFT, mcc_smtp_set_send_all_target_sim),
-    OnKey(K_RSOFT, mcc_smtp_set_send_all_target_me),
+    OnKey(K_LSOFT, mcc_smtp_set_send_all_target_me),
+    OnKey(K_RSOFT, mcc_smtp_set_send_all_target_sim),
     Transf(mcc_smtp_send_end_cnf_msg_exit),
 };
 const t_mcc mcc_smtp_send_end_cnf_msg_exit[] = {Bs(BSRP_SMTP_PHONEBOOK_SEND_ALL_END_CNF),
