@@ -2,7 +2,8 @@
 // the IrMC process as the infrared port hands them, the MMI answering:
 // a pushed card accepted, shown, saved to phone memory by SEND and the
 // left soft key; the PC's synchronisation accepted while no exchange
-// runs and refused during one.
+// runs and refused during one; connections refused while the received
+// list is full or a receive-all was refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +120,23 @@ TEST_F(SmtpHandset, PushedCardIsShownAndSavedToPhoneMemory) {
   // No exchange: the PC's synchronisation is accepted.
   EXPECT_EQ(Operation(OBX_SERVICE_SYNC, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
   EXPECT_EQ(Operation(OBX_SERVICE_SYNC, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+}
+
+// A full received list, a refused receive-all or a closed folder refuse
+// the connection; the full list says so.
+TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
+  Transport();
+  handset->Inject([] { gv_IRServerMaxEntryF = 1; });
+  EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_UNAUTHORIZED);
+  EXPECT_TRUE(AwaitWait(MCC_REPORT_S));
+  handset->Inject([] {
+    gv_IRServerMaxEntryF = 0;
+    v_RecAllRjt = true;
+  });
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_UNAUTHORIZED);
+  handset->Inject([] { v_RecAllRjt = false; });
+  EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
 }
 
 }  // namespace
