@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "lk4int.h"
 #include "lk5popup.h"
 #include "look.h"
 #include "mis.h"
@@ -281,28 +282,36 @@ void smtp0_GetSmartPhonebookData(const t_smb_RecordSmartMapi* pp_Inbox) {
 
 namespace {
 
-enum : u16 { LIST_LINE = 0x8410, BACKGROUND = 0xFFFF, INK = 0x0000 };
+enum : u16 { SCREEN = 128 };
+// Text in the skin's ink: white on the dark skin, black on the light ones.
+u16 Ink() { return LcdPattern == 0 ? 0xFFFF : 0x0000; }
 enum : u8 { FONT = 7 };
 enum : u16 {
   TEXT_NO_NAME = 342, TEXT_CONNECTING = 1645, TEXT_SENDING = 1646, TEXT_RECEIVING = 1647, TEXT_DATA_RECEIVED = 1656,
 };
 
 void Line(s16 y, const char* s) {
-  lk4_10WriteWindow1(3, y, 122, 16, FONT, s, static_cast<int>(std::strlen(s)), 0, 0, 1, INK, 0);
+  lk4_10WriteWindow1(3, y, 122, 16, FONT, s, static_cast<int>(std::strlen(s)), 0, 0, 0, Ink(), 0);
 }
 
 // The frame, the first line, the name (or "No name") and the number
-// (password fields masked).
+// (password fields masked). The screen may open over the idle one: its
+// animation stops (it would draw over the frame) and idle is left.
 void Exchange(u16 vp_Title, const char* pp_Name, const char* pp_Number) {
-  FillBoxColor(3, 70, 122, 67, LIST_LINE);
-  FillBoxColor(4, 71, 120, 65, BACKGROUND);
+  lk2_StopTimer(TIMER_ANIMATION);
+  AnimationTimerId = 255;
+  gv_AnimationTimerId = 255;
+  gv_idle_inout = 1;
+  // The frame reaches below the panel: drawn as far as the panel goes.
+  FillBoxColorInvalid(3, 70, 122, SCREEN - 70, ListNormalColor);
+  FillBoxColorInvalid(4, 71, 120, SCREEN - 72, MainBackgroundColor);
   Line(64, lk_get_text(vp_Title));
   Line(80, pp_Name[0] != 0 ? pp_Name : lk_get_text(TEXT_NO_NAME));
   u8 shown[SMTP_NUMBER + 1];
   const u16 n = static_cast<u16>(strnlen(pp_Number, SMTP_NUMBER - 1));
   ui_AnalyseEntry(shown, reinterpret_cast<const u8*>(pp_Number), n);
   Line(96, reinterpret_cast<const char*>(shown));
-  lk4_9LcdInvalidate(0, 0, 128, 160, 0, 0);
+  lk4_9LcdInvalidate(0, 0, SCREEN, SCREEN, 0, 0);
 }
 
 }  // namespace

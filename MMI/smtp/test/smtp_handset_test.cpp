@@ -102,6 +102,8 @@ TEST_F(SmtpHandset, PushedCardIsShownAndSavedToPhoneMemory) {
   EXPECT_EQ(gv_IrdaState, IRDA_ONE_SERVER);
   EXPECT_STREQ(ga_InboxObjectName, "Smith Anna");
   EXPECT_STREQ(ga_InboxObjectNumber[0], "+4915112345");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(std::string(SMTP_GOLDEN_DIR) + "/received.png"), "");
 
   // The PC is refused while the card is shown.
   ASSERT_EQ(Operation(OBX_SERVICE_SYNC, OBX_OP_CONNECT), OBX_RSP_UNAUTHORIZED);
