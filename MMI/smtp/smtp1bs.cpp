@@ -164,7 +164,11 @@ void smtp0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
 void smtp0_3ip(u32 v_inparam, const t_mcc* pp_Mcc) {
   if (pp_Mcc == nullptr || pp_Mcc->v_attrib2 != 0) return;
   const auto* m = rtk_U32ToPtr<const t_MsgHeader>(v_inparam);
-  if (!smtp_TakeInboxObject(m) || v_InboxObjectType != SMTP_OBJ_CARD) return;
+  if (!smtp_TakeInboxObject(m)) {
+    v_InboxObjectType = SMTP_OBJ_NONE;
+    return;
+  }
+  if (v_InboxObjectType != SMTP_OBJ_CARD) return;
   if ((gv_IrdaState & IRDA_ALL_MASK) != 0) return;
   if (InboxList.size >= SMTP_LIST_MAX) {
     gv_IRServerMaxEntryF = 1;

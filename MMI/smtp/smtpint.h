@@ -27,7 +27,8 @@ enum : u8 { NONE_PB_TYPE = 0, TOTAL_PB_TYPE = 1, ONLY_SIM_PB_TYPE = 2, ONLY_ME_P
 enum : u8 { NONE_OBJECT = 0, PHONE_OBJECT = 1, SIM_OBJECT = 2 };
 enum : u8 { INDEX_OK = 0, ME_INDEX_END = 1, SIM_INDEX_END = 2, TOTAL_INDEX_END = 3 };
 enum : u8 { NO_IRDA_CNF = 0, ONE_SAVETO_CNF = 1, ALL_SAVETO_CNF = 2 };
-enum : u8 { SMTP_OBJ_CARD = 0, SMTP_OBJ_COMMAND = 3 };
+// NONE: the last object could not be taken (the scripts drop it).
+enum : u8 { SMTP_OBJ_CARD = 0, SMTP_OBJ_COMMAND = 3, SMTP_OBJ_NONE = 0xFF };
 enum : u8 { SMTP_LIST_MAX = 50, SMTP_NAME = 61, SMTP_NUMBER = 43, SMTP_NAME_CHARS = 21 };
 
 // Requests (and reply rows).

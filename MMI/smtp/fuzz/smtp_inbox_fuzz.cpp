@@ -54,7 +54,9 @@ void Check() {
   FUZZ_CHECK(Ended(a_SmtpCommandName, sizeof a_SmtpCommandName), "command not terminated");
   FUZZ_CHECK(Ended(a_LastSavedName, sizeof a_LastSavedName), "saved name not terminated");
   FUZZ_CHECK(InboxList.size >= 0 && InboxList.size <= SMTP_LIST_MAX, "received list over 50");
-  FUZZ_CHECK(v_InboxObjectType == SMTP_OBJ_CARD || v_InboxObjectType == SMTP_OBJ_COMMAND, "object type");
+  FUZZ_CHECK(v_InboxObjectType == SMTP_OBJ_CARD || v_InboxObjectType == SMTP_OBJ_COMMAND ||
+                 v_InboxObjectType == SMTP_OBJ_NONE,
+             "object type");
   // The wait check reads what was taken.
   smtp0_CheckInboxObjectTypeForWaitState();
 }

@@ -324,6 +324,12 @@ TEST_F(SmtpTest, ObjectsTakenOnlyWhenWhole) {
       rtk_U32ToPtr<const t_MsgHeader>(In(MAPI_IRMC_INBOX_OBJECT_IND, reinterpret_cast<u8*>(&file) + 8, sizeof file - 8))));
   EXPECT_EQ(v_InboxObjectType, SMTP_OBJ_COMMAND);
   EXPECT_EQ(InboxList.size, 1);
+  // The indication's step marks what it could not take: neither card nor
+  // command for the script.
+  TakeInd(shortInd);
+  EXPECT_FALSE(If(IF_SMTP_INBOX_OBJECT_TYPE, SMTP_OBJ_CARD));
+  EXPECT_FALSE(If(IF_SMTP_INBOX_OBJECT_TYPE, SMTP_OBJ_COMMAND));
+  EXPECT_EQ(InboxList.size, 1);
 }
 
 TEST_F(SmtpTest, WaitAcceptsOnlyTheExpectedObject) {
