@@ -11,6 +11,7 @@
 #include "din3gd.h"
 #include "gfl.h"
 #include "imc.h"
+#include "imcpush.h"
 #include "mea.h"
 #include "smc.h"
 #include "smpb.h"
@@ -1155,6 +1156,7 @@ const t_OperationDescriptor a_imc_InterfaceError[] = {
 const t_OperationDescriptor a_imc_Ready[] = {
     COMMON_ROWS,
     INBOX_ROWS,
+    IMC_PUSH_ROWS,
     ROW_TO(OBX_SEND_OPERATION_IND, OperationInd),
     ROW(OBX_TRANSPORT_CONNECT_IND, TransportConnectInd),
     ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),

@@ -67,3 +67,24 @@ typedef struct st_imc_SimPhonebookSendReq {
   u8 a_Name[42];
 } t_imc_SimPhonebookSendReq;
 static_assert(sizeof(t_imc_SimPhonebookSendReq) == 92);
+
+// ---- The OBEX client beneath the push -------------------------------------------
+// The peer's side of a push: opens the transport (false: no peer), hands
+// over one operation (its header values valid during the call), closes.
+// The peer's answers come back to IRMC as OBX_SEND_RESPONSE_IND (code
+// without the final bit, the raw header sequence).
+#include "obx.h"
+typedef struct st_imc_PushPeer {
+  bool (*p_Connect)();
+  void (*p_Operation)(const t_obx_SendOperationReq& rp_Operation);
+  void (*p_Disconnect)();
+} t_imc_PushPeer;
+void imc6_SetPushPeer(const t_imc_PushPeer* pp_Peer);
+
+// What the ready state hands to the push (rows of a_imc_Ready).
+const t_OperationDescriptor* imc6_10PushReq(t_RtkObject* pp_Object);
+#define IMC_PUSH_ROWS                                                          \
+  ROW_TO(MAPI_IRMC_ME_PHONEBOOK_SEND_REQ, imc6_10PushReq),                     \
+      ROW_TO(MAPI_IRMC_SIM_PHONEBOOK_SEND_REQ, imc6_10PushReq),                \
+      ROW_TO(MAPI_IRMC_PHONEBOOK_SEND_ALL_START_REQ, imc6_10PushReq),          \
+      ROW_TO(MAPI_IRMC_PUSH_OBJECT_REQ, imc6_10PushReq)
