@@ -68,27 +68,23 @@ void Operation(u8 vp_Code, std::initializer_list<t_obx_Header> vp_Headers) {
 }
 
 // The name of a card: last name, then as much of the first name as fits in
-// 56 bytes, then ".vcf"; of a command, its text. UCS-2 with its zero.
+// 56 bytes (28 characters), then ".vcf"; UCS-2 with its zero.
 void CardName(const t_smb_RecordSmartMapi& c) {
-  char t[NAME_TEXT + 5];
-  size_t n = 0;
+  v_NameLength = 0;
+  auto put = [](u16 ch) {
+    a_Name[v_NameLength++] = static_cast<u8>(ch >> 8);
+    a_Name[v_NameLength++] = static_cast<u8>(ch);
+  };
   for (const u8* f : {c.a_Name, c.a_FirstName}) {
     const size_t count = static_cast<size_t>(f[0] << 8 | f[1]);
-    for (size_t i = 0; i < count && i < (SMPB_NAME_SIZE - 2) / 2 && n < NAME_TEXT; ++i) {
+    for (size_t i = 0; i < count && i < (SMPB_NAME_SIZE - 2) / 2 && v_NameLength < NAME_TEXT; ++i) {
       const u16 ch = static_cast<u16>(f[2 + 2 * i] << 8 | f[3 + 2 * i]);
       if (ch == 0 || ch == 0xFFFF) break;
-      // Names are kept in UCS-2: only their ASCII part names the file.
-      t[n++] = ch >= 0x20 && ch < 0x7F && ch != '/' && ch != '\\' ? static_cast<char>(ch) : '_';
+      put(ch);
     }
   }
-  std::memcpy(t + n, ".vcf", 5);
-  v_NameLength = 0;
-  for (size_t i = 0; t[i] != 0; ++i) {
-    a_Name[v_NameLength++] = 0;
-    a_Name[v_NameLength++] = static_cast<u8>(t[i]);
-  }
-  a_Name[v_NameLength++] = 0;
-  a_Name[v_NameLength++] = 0;
+  for (const char* p = ".vcf"; *p != 0; ++p) put(static_cast<u8>(*p));
+  put(0);
 }
 
 bool IsCommand() { return s_Push.v_ObjectType == IMC_PUSH_COMMAND; }
