@@ -118,6 +118,8 @@ const t_ind ga_ind_operational[] = {
     {0x7323, mcc_st_launch_browser_ind},  // APPI_STK_LAUNCH_BROWSER_IND
     {0x2223, mcc_acc_pin_status_ind},  // APPI_ACC_PIN_STATUS_IND
     {0x2B83, mcc_ss_mt_ussd_complete_report},  // APPI_SS_SESSION_COMPLETE_IND
+    {0x5273, mcc_smtp_irmc_start_synchro_ind},  // MAPI_IRMC_START_SYNCHRO_IND
+    {0x527B, mcc_smtp_irmc_stop_synchro_ind},  // MAPI_IRMC_STOP_SYNCHRO_IND
     {0, nullptr},
 };
 const t_ind ga_ind_operational_no_disp[] = {

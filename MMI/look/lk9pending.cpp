@@ -65,8 +65,6 @@ bool lk2_menu_CSPcheck(u8) { return true; }
 u8 MenuDisth_CallLog;
 void lk6_look_skin_register() {}
 u8 vl_increase_vol;
-// No infrared exchange yet: no confirmation of one is open.
-u8 smtp0_IsIrdaInConfirmState() { return 0; }
 
 // ---- the selected line (2 = line 2): no line selection yet
 u8 gv_ActiveLine;

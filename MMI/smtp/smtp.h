@@ -22,17 +22,16 @@ void smtp0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
 void smtp0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
 bool smtp0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void smtp0_5task(const t_mcc* pp_Mcc);
-enum : u8 { SMTP_NB_CNF_ERR = 15 };
+enum : u8 { SMTP_NB_CNF_ERR = 18 };
 extern t_ce ga_smtp_cnf_err_tab[SMTP_NB_CNF_ERR];
 
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_smtp_mcc[10];
-inline constexpr const t_mcc* mcc_smtp_abort_for_incoming_call = &ga_smtp_mcc[0];
-inline constexpr const t_mcc* mcc_smtp_display_timer_expired = &ga_smtp_mcc[1];
-inline constexpr const t_mcc* mcc_smtp_irmc_abort_operation_ind_server = &ga_smtp_mcc[2];
-inline constexpr const t_mcc* mcc_smtp_irmc_discovery_fail_ind = &ga_smtp_mcc[3];
-inline constexpr const t_mcc* mcc_smtp_irmc_inbox_connect_ind = &ga_smtp_mcc[4];
-inline constexpr const t_mcc* mcc_smtp_irmc_inbox_disconnect_ind = &ga_smtp_mcc[5];
-inline constexpr const t_mcc* mcc_smtp_irmc_inbox_object_ind = &ga_smtp_mcc[6];
-inline constexpr const t_mcc* mcc_smtp_mis_desactivate_ind = &ga_smtp_mcc[7];
-inline constexpr const t_mcc* mcc_smtp_mis_device_connect_ind = &ga_smtp_mcc[8];
+// Scripts the framework enters.
+extern const t_mcc mcc_smtp_abort_for_incoming_call[], mcc_smtp_display_timer_expired[],
+    mcc_smtp_irmc_abort_operation_ind_server[], mcc_smtp_irmc_discovery_fail_ind[], mcc_smtp_irmc_inbox_connect_ind[],
+    mcc_smtp_irmc_inbox_disconnect_ind[], mcc_smtp_irmc_inbox_object_ind[], mcc_smtp_mis_desactivate_ind[],
+    mcc_smtp_mis_device_connect_ind[], mcc_smtp_irmc_start_synchro_ind[], mcc_smtp_irmc_stop_synchro_ind[];
+// The send scripts the phonebook's menus enter.
+extern const t_mcc mcc_smtp_irmc_me_phonebook_send_req[], mcc_smtp_irmc_sim_phonebook_send_req[],
+    mcc_smtp_pb_send_all_sim[], mcc_smtp_pb_send_all_phone[], mcc_smtp_pb_send_all_total[];
+// An infrared confirmation is open (1 one entry, 2 receive all).
+u8 smtp0_IsIrdaInConfirmState();

@@ -109,6 +109,8 @@ enum : t_OperationType {
 enum : u8 { IMC_CAUSE_SELECT = 0xB1, IMC_CAUSE_NO_EXCHANGE = 3 };
 enum : u16 { IMC_APPLICATION_ID = 0x0B01 };
 enum : u8 { IMC_MODE_IDLE = 0, IMC_MODE_CLIENT = 1, IMC_MODE_SERVER = 2 };
+// The mode byte: idle, client or server.
+u8 imc0_IrmcMode();
 
 typedef struct st_imc_CauseErr {
   t_MsgHeader s_Header;

@@ -12,6 +12,7 @@
 #include "gfl.h"
 #include "imc.h"
 #include "imcint.h"
+#include "imcpush.h"
 #include "mea.h"
 #include "smc.h"
 #include "smo.h"
@@ -1178,6 +1179,7 @@ const t_OperationDescriptor a_imc_InterfaceError[] = {
 const t_OperationDescriptor a_imc_Ready[] = {
     COMMON_ROWS,
     INBOX_ROWS,
+    IMC_PUSH_ROWS,
     ROW_TO(OBX_SEND_OPERATION_IND, OperationInd),
     ROW(OBX_TRANSPORT_CONNECT_IND, TransportConnectInd),
     ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportDisconnectInd),
@@ -1343,3 +1345,5 @@ u16 imc4_20ShortenName(const u8* pp_Name, u16 vp_Length, u8* pp_Out) {
   }
   return static_cast<u16>(2 * n + 2);
 }
+
+u8 imc0_IrmcMode() { return v_imc_IRMCMode; }

@@ -27,6 +27,7 @@
 #include "hostxram.h"
 #include "keyscript.h"
 #include "rtke.h"
+#include "irlink.h"
 #include "runopts.h"
 #include "spn.h"
 #include "ttykeys.h"
@@ -308,6 +309,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
+  runner::IrLink ir;
+  if (o.infrared_port != 0) {
+    std::string why;
+    if (!ir.Listen(o.infrared_port, &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 1;
+    }
+    std::printf("infrared: OBEX on 127.0.0.1:%u\n", o.infrared_port);
+  }
   g_previous_dispatch = p_RtkProcessTracePoint1;
   p_RtkProcessTracePoint1 = WatchRegistration;
   for (const runner::KeyEvent& e : key_script) {
@@ -326,6 +336,7 @@ int main(int argc, char** argv) {
   bool drawn = false;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
+    ir.Poll(handset);
     for (const runner::TtyKey& k : tty_keys.Poll())
       handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);
     handset.RunFor(end - handset.Now() < step ? end - handset.Now() : step);

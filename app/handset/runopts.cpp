@@ -176,6 +176,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not an address line A1-A16 and :low or :high (for example A5:low)");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--infrared") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParsePort(value, &o.infrared_port)) {
+        *error = Bad(arg, value, "is not a TCP port (1-65535)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--seconds") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseSeconds(value, &o.seconds_ns)) {
@@ -213,6 +219,8 @@ std::string Usage(const char* program) {
          "  --read-only         use the image without ever writing it\n"
          "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
+         "  --infrared PORT     the infrared port: OBEX on TCP 127.0.0.1:PORT, one\n"
+         "                      peer at a time (a PC's synchronisation, pushed cards)\n"
          "  --wait-pc           power on once a PC has opened UART0 (pty or tcp)\n"
          "  --no-dtr            the PC's DTR stays off whatever the PC does: UART0\n"
          "                      carries factory-test frames (a PC that opens the pty\n"

@@ -355,7 +355,7 @@ TEST_F(Rout, TheTablesHoldTheirRowsAndWaitIsInitWithoutFourInItsOwnOrder) {
   };
   EXPECT_EQ(Count(ga_ind_init), 25u);
   EXPECT_EQ(Count(ga_ind_wait), 21u);
-  EXPECT_EQ(Count(ga_ind_operational), 62u);
+  EXPECT_EQ(Count(ga_ind_operational), 64u);
   EXPECT_EQ(Count(ga_ind_operational_no_disp), 9u);
   EXPECT_EQ(Count(ga_ind_failure), 17u);
   EXPECT_EQ(Count(ga_cnf_mmi), 24u);
@@ -368,6 +368,9 @@ TEST_F(Rout, TheTablesHoldTheirRowsAndWaitIsInitWithoutFourInItsOwnOrder) {
   for (u16 op : {0x220B, 0x213B, 0x2943, 0x2203}) EXPECT_EQ(lk_FindInd(ga_ind_wait, op), nullptr);
   EXPECT_EQ(ga_ind_wait[0].v_OperationType, 0x2223);  // PIN status first
   EXPECT_EQ(ga_ind_operational[61].p_MccSequence, mcc_ss_mt_ussd_complete_report);
+  // The PC's synchronisation start and end (IrMC).
+  EXPECT_EQ(lk_FindInd(ga_ind_operational, 0x5273)->p_MccSequence, mcc_smtp_irmc_start_synchro_ind);
+  EXPECT_EQ(lk_FindInd(ga_ind_operational, 0x527B)->p_MccSequence, mcc_smtp_irmc_stop_synchro_ind);
   EXPECT_EQ(ga_ind_operational_no_disp[2].p_MccSequence, nullptr);  // the SMS list: routing's own
 }
 

@@ -30,6 +30,8 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--seconds", ""}, "--seconds: ''"},
       {{"--seconds=1e11"}, "--seconds: '1e11'"},
       {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
+      {{"--infrared", "0"}, "--infrared: '0'"},
+      {{"--infrared", "650x"}, "--infrared: '650x'"},
       {{"--boot-answer", "1ff"}, "--boot-answer: '1ff'"},
       {{"--boot-answer", "-1"}, "--boot-answer: '-1'"},
       {{"--boot-answer", "0x"}, "--boot-answer: '0x'"},
@@ -79,7 +81,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
-                   "--master-log", "ipc.log"},
+                   "--master-log", "ipc.log", "--infrared=650"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -98,6 +100,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.sim_pcap, "apdus.pcap");
   EXPECT_EQ(o.cells, "two.cells");
   EXPECT_EQ(o.gsmtap_pcap, "air.pcap");
+  EXPECT_EQ(o.infrared_port, 650);
   EXPECT_EQ(o.master_log, "ipc.log");
 
   RunOptions d;
