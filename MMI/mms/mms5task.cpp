@@ -12,7 +12,7 @@
 #include "rtke.h"
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3308, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3316, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -20,6 +20,7 @@ char ga_MmsDefaultPictureName[MMS_PICTURE_SLOTS][44];
 u32 gv_MmsDefaultPictureSize[MMS_PICTURE_SLOTS];
 bool gv_MmsDefaultPictureDRM[MMS_PICTURE_SLOTS];
 char ga_MmsMessageBackup[MMS_TEXT_MAX + 1];
+u32 gv_MmsPictureMaxData;
 u8 gv_MmsSendType;
 char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
@@ -102,6 +103,12 @@ void CopyCut(char* pp_Dst, const char* pp_Src, size_t vp_Max) {
   pp_Dst[n] = 0;
 }
 
+void NotBuilt(u16 vp_Code) {
+  char al_Text[96];
+  std::snprintf(al_Text, sizeof al_Text, "mms0_5task %s : not built", ka_TaskNames[vp_Code]);
+  Trace(al_Text);
+}
+
 const char* EditBuffer() {
   const char* p = lk3_3ReadEditBuffer();
   return p != nullptr ? p : "";
@@ -122,6 +129,20 @@ void Post(u16 vp_Event, u16 vp_Param1 = 0, u32 vp_Param2 = 0) {
 }
 
 t_MmsEditPage* Page() { return gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr; }
+
+// The message's size follows what the pages hold (the engine's count
+// replaces it with the slide information).
+void Grow(u32 vp_Bytes) {
+  if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_SizeOfMsg += vp_Bytes;
+}
+void Shrink(u32 vp_Bytes) {
+  if (gp_MmsEditPage == nullptr) return;
+  u32& s = gp_MmsEditPage->v_SizeOfMsg;
+  s = s > vp_Bytes ? s - vp_Bytes : 0;
+}
+u32 TextBytes(const t_MmsEditText& rp_Text) { return rp_Text.v_IsStored ? static_cast<u32>(std::strlen(rp_Text.a_Data)) : 0; }
+u32 PictureBytes(const t_MmsEditPicture& rp_Picture) { return rp_Picture.v_IsStored ? rp_Picture.v_Size : 0; }
+u32 SoundBytes(const t_MmsEditSound& rp_Sound) { return rp_Sound.v_IsStored ? rp_Sound.v_Size : 0; }
 u8 Current() { return static_cast<u8>(gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS); }
 
 // ---------------------------------------------------------------- editor
@@ -161,7 +182,7 @@ void PageAdd() {
   e->p_Page = n;
   ++e->v_TotalPage;
   ++e->v_CurrentPage;
-  e->v_SizeOfMsg += MMS_EMPTY_PAGE_SIZE;
+  Grow(MMS_EMPTY_PAGE_SIZE);
   Post(V3_EBNX_InsertNewSlide, 0, 1000u * n->s_PageEffect.v_Timing);
 }
 
@@ -177,7 +198,7 @@ void PageDelete(u16 a4) {
   e->p_Page = vl_Back ? pl_Prev : pl_Next;
   if (vl_Back) --e->v_CurrentPage;
   --e->v_TotalPage;
-  if (e->v_SizeOfMsg >= MMS_EMPTY_PAGE_SIZE) e->v_SizeOfMsg -= MMS_EMPTY_PAGE_SIZE;
+  Shrink(MMS_EMPTY_PAGE_SIZE + TextBytes(c->s_Message) + PictureBytes(c->s_Picture) + SoundBytes(c->s_Sound));
   RtkReleaseMemory(c);
   Post(V3_EBNX_DeleteSlide);
 }
@@ -202,6 +223,7 @@ void ItemSet(u16 a3) {
       e->s_Subject.v_IsStored = e->s_Subject.a_Title[0] != 0;
       return;
     case MMS_ITEM_PICTURE: {
+      Shrink(PictureBytes(p->s_Picture));
       if (p->s_Picture.v_IsStored) {
         p->s_Picture.p_Data = nullptr;
         Post(V3_EBNX_DeleteObject, 1);
@@ -212,10 +234,12 @@ void ItemSet(u16 a3) {
       CopyCut(p->s_Picture.a_Title, ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], sizeof p->s_Picture.a_Title - 1);
       p->s_Picture.p_Data = ga_MmsDefaultPicture[MMS_PICTURE_PAGE];
       p->s_Picture.v_Size = gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE];
+      Grow(p->s_Picture.v_Size);
       mms2_17MapiMmsctrEVInsertObjectByNameReq(p->s_Picture.a_Title);
       return;
     }
     case MMS_ITEM_TEXT: {
+      Shrink(TextBytes(p->s_Message));
       if (p->s_Message.v_IsStored) {
         p->s_Message.v_IsStored = false;
         Post(V3_EBNX_DeleteObject, 0);
@@ -223,6 +247,7 @@ void ItemSet(u16 a3) {
       CopyCut(p->s_Message.a_Data, EditBuffer(), MMS_TEXT_MAX);
       if (p->s_Message.a_Data[0] == 0) return;
       p->s_Message.v_IsStored = true;
+      Grow(TextBytes(p->s_Message));
       Post(V3_EBNX_InsertString, 0, static_cast<u32>(std::strlen(p->s_Message.a_Data)));
       return;
     }
@@ -244,16 +269,19 @@ void ItemClear(u16 a3) {
     case MMS_ITEM_SUBJECT: e->s_Subject = {}; return;
     case MMS_ITEM_PICTURE:
       if (p == nullptr) return;
+      Shrink(PictureBytes(p->s_Picture));
       p->s_Picture = {};
       Post(V3_EBNX_DeleteObject, 1);
       return;
     case MMS_ITEM_SOUND:
       if (p == nullptr) return;
+      Shrink(SoundBytes(p->s_Sound));
       p->s_Sound = {};
       Post(V3_EBNX_DeleteObject, 2);
       return;
     case MMS_ITEM_TEXT:
       if (p == nullptr) return;
+      Shrink(TextBytes(p->s_Message));
       p->s_Message = {};
       Post(V3_EBNX_DeleteObject, 0);
       return;
@@ -329,7 +357,7 @@ void Recipients(u16 a3) {
     case 7: {
       char al_Title[32];
       std::snprintf(al_Title, sizeof al_Title, "%s %d", T(TX_MMS_RECIPIENT), i + 1);
-      PutEditBuffer(al_Title);
+      Reg_Draw_Title(al_Title, 0, 1);
       return;
     }
     default: return;
@@ -447,6 +475,53 @@ void MsgboxOptions(u8 vp_Style) {
   for (u16 i = 0; i < n; ++i) Add(i, T(t[i]));
 }
 
+// The picture folder's files by name (copies the list releases).
+void ImageList(u8 vp_Style) {
+  const u32 n = gv_MmsPictureMaxData < 255 ? gv_MmsPictureMaxData : 255;
+  if (n == 0 || !CreateList(&DspList, vp_Style, static_cast<u8>(n), 0)) return;
+  char al_Name[TFS_ENTRY_NAME];
+  for (u16 i = 0; i < n; ++i) {
+    al_Name[0] = 0;
+    if (mmscommon0_35TFSGetAsciiFileName(static_cast<u8>(gv_ApplicationIdImage), i, al_Name) != TFS_SUCCESS)
+      al_Name[0] = 0;
+    al_Name[TFS_ENTRY_NAME - 1] = 0;
+    Add(i, al_Name);
+  }
+}
+
+void ReadFileTable(u16 a4) {
+  gv_MmsPictureMaxData = 0;
+  if (a4 != 1) gv_ApplicationIdImage = MMS_FOLDER_IMAGE, gv_ApplicationIdThumb = MMS_FOLDER_ROOT;
+  const TFS_ERROR s = mmscommon0_33TFSReadImageDir(static_cast<u8>(gv_ApplicationIdImage), 1);
+  if (s != TFS_SUCCESS) {
+    mmscommon0_20TFSErrManagement(s);
+    return;
+  }
+  gv_MmsPictureMaxData = mmscommon0_42TFSGetNumOfFiles(static_cast<u8>(gv_ApplicationIdImage));
+}
+
+// Slot 3: the name and size of the picture chosen in the list (the
+// thumbnail pixels are the picture decoder's, not built).
+void PictureFileOpen(u16 a3) {
+  if (a3 != MMS_PICTURE_PAGE) {
+    NotBuilt(TASK_MMS_PICTURE_FILE_OPEN);
+    return;
+  }
+  const u16 i = ga_MmsListReturn[MMS_LIST_IMAGES];
+  char* n = ga_MmsDefaultPictureName[MMS_PICTURE_PAGE];
+  n[0] = 0;
+  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = 0;
+  char al_Name[TFS_ENTRY_NAME] = {};
+  u32 vl_Size = 0;
+  if (mmscommon0_35TFSGetAsciiFileName(static_cast<u8>(gv_ApplicationIdImage), i, al_Name) != TFS_SUCCESS ||
+      mmscommon0_34TFSGetFileSize(static_cast<u8>(gv_ApplicationIdImage), i, &vl_Size) != TFS_SUCCESS) {
+    Trace("TASK_MMS_PICTURE_FILE_OPEN : no such picture");
+    return;
+  }
+  CopyCut(n, al_Name, sizeof ga_MmsDefaultPictureName[0] - 1);
+  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = vl_Size;
+}
+
 void CreateAndAdd(u16 a3, u16 a4) {
   const u8 vl_Style = static_cast<u8>(a4);
   // A list left filled would leak its items.
@@ -460,6 +535,7 @@ void CreateAndAdd(u16 a3, u16 a4) {
       if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_SOUNDS));
       return;
     case MMS_LIST_RECIPIENTS: RecipientList(vl_Style); return;
+    case MMS_LIST_IMAGES: ImageList(vl_Style); return;
     case MMS_LIST_MSGBOX_OPTIONS: MsgboxOptions(vl_Style); return;
     default: {
       char al_Text[64];
@@ -684,12 +760,6 @@ void MelodyFiles() {
     CreateFile(MMS_FOLDER_SOUND, m.p_Name, m.p_Text, static_cast<s32>(std::strlen(m.p_Text)));
 }
 
-void NotBuilt(u16 vp_Code) {
-  char al_Text[96];
-  std::snprintf(al_Text, sizeof al_Text, "mms0_5task %s : not built", ka_TaskNames[vp_Code]);
-  Trace(al_Text);
-}
-
 }  // namespace
 
 void mms5_ClearDeliveryReports() {
@@ -779,6 +849,12 @@ void mms0_5task(const t_mcc* pp_Mcc) {
           static_cast<u16>(mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER, MMS_MSGBOX_INBOX));
       mms3_95ControlIcon();
       return;
+    // ---- pictures
+    case TASK_MMS_PICTURE_FOLDER_SELECT:
+      if (a3 == 0) gv_ApplicationIdImage = MMS_FOLDER_IMAGE, gv_ApplicationIdThumb = MMS_FOLDER_ROOT;
+      return;
+    case TASK_MMS_READ_FILE_TABLE: ReadFileTable(a4); return;
+    case TASK_MMS_PICTURE_FILE_OPEN: PictureFileOpen(a3); return;
     // ---- lists
     case TASK_MMS_MCC_CREATE_N_ADD_LIST: CreateAndAdd(a3, a4); return;
     case TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN: ListReturn(a3, a4); return;

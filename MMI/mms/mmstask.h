@@ -78,6 +78,8 @@ extern u32 gv_MmsDefaultPictureSize[MMS_PICTURE_SLOTS];
 extern bool gv_MmsDefaultPictureDRM[MMS_PICTURE_SLOTS];
 // The page text kept while the text options are open.
 extern char ga_MmsMessageBackup[MMS_TEXT_MAX + 1];
+// Files of the picture folder at the last read of its table.
+extern u32 gv_MmsPictureMaxData;
 // The editor's mode and send type (TASK_MMS_EDIT_MODE).
 extern u8 gv_MmsSendType;
 
@@ -128,5 +130,6 @@ enum : u16 {
   TX_MMS_DUPLICATED, TX_MMS_RETRIEVING, TX_MMS_TRY_LATER, TX_MMS_LOADING, TX_MMS_SEND_SETTINGS,
   TX_MMS_RECEIVE_SETTINGS, TX_MMS_PROFILES, TX_MMS_MSG_RECEPTION, TX_MMS_MANUAL, TX_MMS_AUTOMATIC, TX_MMS_REJECT,
   TX_MMS_DELIVERY_REPORT_SET, TX_MMS_OFF, TX_MMS_ON, TX_MMS_MEMORY_STATUS, TX_MMS_DONE, TX_MMS_RETRYING,
-  TX_MMS_SEND_NOTICE, TX_MMS_END,
+  TX_MMS_SEND_NOTICE, TX_MMS_EDIT_ADDRESS, TX_MMS_DELETE_ADDRESS, TX_MMS_CHANGE_RECIPIENT, TX_MMS_OPTIONS,
+  TX_MMS_NO_SUBJECT, TX_MMS_LOW, TX_MMS_NORMAL, TX_MMS_HIGH, TX_MMS_END,
 };

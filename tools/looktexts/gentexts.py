@@ -815,6 +815,14 @@ TEXTS = {
     3305: ('Done', None),
     3306: ('Retrying...', None),
     3307: ('Send', None),
+    3308: ('Edit address', None),
+    3309: ('Delete address', None),
+    3310: ('Change recipient', None),
+    3311: ('Options', None),
+    3312: ('No subject', None),
+    3313: ('Low', None),
+    3314: ('Normal', None),
+    3315: ('High', None),
 }
 
 SOFTKEYS = [

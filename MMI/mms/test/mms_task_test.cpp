@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lk5menu.h"
+#include "lk6ctx.h"
 #include "look.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
@@ -257,7 +258,9 @@ TEST_F(Actions, RecipientsAreStoredAsToAndChangeType) {
   Task(TASK_MMS_RECIPIENTS, 2);
   EXPECT_EQ(Ebuf(), "1002");
   Task(TASK_MMS_RECIPIENTS, 7);
-  EXPECT_EQ(Ebuf(), "Recipient 3");
+  const auto* pl_Title = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+  ASSERT_NE(pl_Title, nullptr);
+  EXPECT_STREQ(pl_Title, "Recipient 3");
 
   // Cc is listed first for a Cc recipient; choosing the second makes it To.
   gs_Recipients.v_RecipientsAddressType[2] = 1;
