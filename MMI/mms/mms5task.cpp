@@ -492,7 +492,7 @@ void ImageList(u8 vp_Style) {
 void ReadFileTable(u16 a4) {
   gv_MmsPictureMaxData = 0;
   if (a4 != 1) gv_ApplicationIdImage = MMS_FOLDER_IMAGE, gv_ApplicationIdThumb = MMS_FOLDER_ROOT;
-  const TFS_ERROR s = mmscommon0_33TFSReadImageDir(static_cast<u8>(gv_ApplicationIdImage), 1);
+  const TFS_ERROR s = mmscommon0_32TFSReadDir(static_cast<u8>(gv_ApplicationIdImage), 1);
   if (s != TFS_SUCCESS) {
     mmscommon0_20TFSErrManagement(s);
     return;

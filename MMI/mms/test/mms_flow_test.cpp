@@ -362,6 +362,22 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
+// The picture item opens the folder list; an empty (here: unmounted)
+// folder reports "Image empty" and the editor comes back.
+TEST_F(Flows, PictureFolderOfTheEditor) {
+  OpenEditor();
+  Press(LK_K_DOWN);  // the picture item
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Add picture");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded images"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Image empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_READ_FILE_TABLE"));
+}
+
 // ---------------------------------------------------------------- delete all
 
 TEST_F(Flows, DeleteAllTakesABusyOutboxOutOfTheChoice) {

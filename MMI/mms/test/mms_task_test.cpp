@@ -58,6 +58,11 @@ std::vector<std::string> Rows() {
   return v;
 }
 
+const t_mms_ControllerLink k_Controller = {
+    [] {}, [](u8 f) { return f; }, [] { return u16{0}; }, [] { return true; },
+    [](u32* l, u32* t) { *l = *t = 1u << 20; },
+};
+
 class Actions : public MmsTask {
  protected:
   void SetUp() override {
@@ -67,6 +72,7 @@ class Actions : public MmsTask {
       ASSERT_EQ(rtktest_SpawnTask(t, static_cast<u8>(90 + t), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); }),
                 RTK_OK);
     mms0_0init();
+    gp_mms_Controller = &k_Controller;
     lk3_0InitEditBuffer();
     g_Got.clear();
     g_Traces.clear();
@@ -76,6 +82,7 @@ class Actions : public MmsTask {
     if (DspList.pList != nullptr) List_Destroy(&DspList);
     mms5_ClearDeliveryReports();
     mms3_2EditStop();
+    gp_mms_Controller = nullptr;
     lk3_DestroyEditBuffer(&gs_look.s_me);
     MmsTask::TearDown();
   }
@@ -228,6 +235,31 @@ TEST_F(Actions, ItemsStoreFromTheEditBufferWithinTheirFields) {
   EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
+// The message counts as empty (no question on leaving) only while its
+// pages hold nothing and it has no subject.
+TEST_F(Actions, WhatThePagesHoldMakesTheMessageNotEmpty) {
+  const t_mcc k_Empty{MCC_IF, 21, 71, 1, 0, nullptr, 0};
+  t_MmsEditBasePage& e = Editor(1);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+  Type("hello");
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);
+  EXPECT_FALSE(mms0_4if(0, &k_Empty));
+  Type("hi");
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);  // replaced, counted once
+  Task(TASK_MMS_PAGE_ADD);
+  Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_TEXT);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+  std::strcpy(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], "cat.png");
+  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = 1200;
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE);
+  EXPECT_STREQ(e.p_Page->s_Picture.a_Title, "cat.png");
+  EXPECT_FALSE(mms0_4if(0, &k_Empty));
+  Task(TASK_MMS_PAGE_DELETE);  // the page with the picture goes
+  EXPECT_EQ(e.v_TotalPage, 1u);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+}
+
 TEST_F(Actions, PageTimingIsANumberOfSeconds) {
   t_MmsEditBasePage& e = Editor(1);
   for (const char* bad : {"300", "1x", ""}) {
@@ -240,6 +272,37 @@ TEST_F(Actions, PageTimingIsANumberOfSeconds) {
   e.p_Page->s_PageEffect.v_Timing = 12;
   Task(TASK_MMS_PAGE_EFFECT, 0, 5);
   EXPECT_EQ(Ebuf(), "12");
+}
+
+// The picture folder's files listed by name; the chosen one onto the page.
+TEST_F(Actions, PicturesOfTheMediaFolder) {
+  t_MmsEditBasePage& e = Editor(1);
+  Task(TASK_MMS_READ_FILE_TABLE);
+  EXPECT_EQ(gv_MmsPictureMaxData, 0u);
+  const u8 k_Png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0};
+  for (const char* n : {"dog.png", "cat.png"}) {
+    const std::vector<u16> name = U(n);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name.data(), k_Png, sizeof k_Png), TFS_SUCCESS);
+  }
+  Task(TASK_MMS_READ_FILE_TABLE);
+  EXPECT_EQ(gv_MmsPictureMaxData, 2u);
+  EXPECT_EQ(gv_ApplicationIdImage, MMS_FOLDER_IMAGE);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_IMAGES, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"cat.png", "dog.png"}));
+  DspList.CurList = 1;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_IMAGES, 1);
+  Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE);
+  const t_MmsEditPicture& p = e.p_Page->s_Picture;
+  EXPECT_TRUE(p.v_IsStored);
+  EXPECT_STREQ(p.a_Title, "dog.png");
+  EXPECT_EQ(p.v_Size, sizeof k_Png);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  // A position past the files leaves the slot empty.
+  ga_MmsListReturn[MMS_LIST_IMAGES] = 7;
+  Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE][0], 0);
 }
 
 // ---------------------------------------------------------------- recipients
