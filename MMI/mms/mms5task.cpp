@@ -522,6 +522,73 @@ void PictureFileOpen(u16 a3) {
   gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = vl_Size;
 }
 
+// ---------------------------------------------------------------- message-box list
+
+MM_S_MESSAGE_HEADER* HeaderAt(u16 vp_Row) {
+  if (gp_SortingMessageHeaderList == nullptr || vp_Row >= gv_SortingMessageHeaderNumber) return nullptr;
+  return gp_SortingMessageHeaderList[vp_Row].p_Header;
+}
+
+// A UCS-2 text for a row: other than ASCII shown as "?"; an address ends
+// at its "/TYPE" suffix or at the next address of a list.
+void Narrow(const UCS2* pp_Text, char* pp_Out, size_t vp_Room, bool vp_Address) {
+  size_t k = 0;
+  for (const UCS2* t = pp_Text; t != nullptr && *t != 0 && k + 1 < vp_Room; ++t) {
+    if (vp_Address && (*t == '/' || *t == ',')) break;
+    pp_Out[k++] = *t >= 0x20 && *t < 0x80 ? static_cast<char>(*t) : '?';
+  }
+  pp_Out[k] = 0;
+}
+
+// One row a message: unread marked "*", then the sender (the first
+// recipient outside the inbox) and the subject.
+void BoxRows() {
+  const u32 n = gv_SortingMessageHeaderNumber < 255 ? gv_SortingMessageHeaderNumber : 255;
+  if (n == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, static_cast<u8>(n), 0)) return;
+  for (u16 i = 0; i < n; ++i) {
+    const MM_S_MESSAGE_HEADER* h = HeaderAt(i);
+    char al_Address[MMS_ADDRESS_UTF8_MAX + 1] = {}, al_Subject[MMS_SUBJECT_MAX + 1] = {},
+         al_Row[MMS_ADDRESS_UTF8_MAX + MMS_SUBJECT_MAX + 4];
+    if (h != nullptr) {
+      const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+      Narrow(gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX ? m.pFrom : m.pToList, al_Address, sizeof al_Address, true);
+      Narrow(m.pSubject, al_Subject, sizeof al_Subject, false);
+    }
+    std::snprintf(al_Row, sizeof al_Row, "%s%s%s%s", h != nullptr && h->read == 0 ? "*" : "", al_Address,
+                  al_Subject[0] != 0 ? " " : "", al_Subject);
+    Add(i, al_Row);
+  }
+}
+
+// The message under the cursor opened: view mode, its id to the play
+// handle, an unread inbox message marked read.
+void BoxOpen() {
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (h == nullptr) return;
+  gv_MmsEditorMode = MMS_EDITOR_VIEW;
+  gs_MmsPlayMsgMMIEventHandle.v_MessageId = h->id;
+  for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i)
+    if (HeaderAt(i) == h) SetCurList(i);
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && h->read == 0) {
+    h->read = 1;
+    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
+  }
+  NotBuilt(TASK_MMS_ICON_LIST_MENU);  // the play request: the engine has no viewer yet
+}
+
+void IconListMenu(u16 a3, u16 a4) {
+  if (a3 != 7) {
+    NotBuilt(TASK_MMS_ICON_LIST_MENU);
+    return;
+  }
+  switch (a4) {
+    case 0: SetCurList(0); return;
+    case 5: BoxRows(); return;
+    case 6: BoxOpen(); return;
+    default: NotBuilt(TASK_MMS_ICON_LIST_MENU); return;
+  }
+}
+
 void CreateAndAdd(u16 a3, u16 a4) {
   const u8 vl_Style = static_cast<u8>(a4);
   // A list left filled would leak its items.
@@ -842,6 +909,13 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       if (gv_MessageDeleteAll != 0) mms3_83CheckMessageDeleteAll();
       return;
     case TASK_MMS_MSGBOX_LOCATION: gv_MmsMsgBoxLocation = static_cast<u8>(a3); return;
+    case TASK_MMS_MSGBOX_MESSAGE_ID:
+      if (const MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContextEvent.v_MessageId = h->id;
+      return;
+    case TASK_MMS_MSGBOX_MESSAGE_HEADER:
+      if (MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContext.p_MM_SelectedMessageHeader = h;
+      return;
+    case TASK_MMS_ICON_LIST_MENU: IconListMenu(a3, a4); return;
     case TASK_MMS_MSGBOX_MESSAGE_NUMBER:
       for (u8 b : {MMS_MSGBOX_INBOX, MMS_MSGBOX_OUTBOX, MMS_MSGBOX_DRAFT, MMS_MSGBOX_MYFOLDER1})
         mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, b);

@@ -60,7 +60,7 @@ constexpr t_mcc Wait() { return I(MCC_USER_EVENT_WAIT, 4, 0, 0, 0); }
 
 // Conditions of the module.
 enum : u16 {
-  IF_CURRENT_ITEM = 0, IF_EDIT_START = 1, IF_PICTURE_NOT_EXIST = 16, IF_EDIT_STOP = 2, IF_RECIPIENTS_STORED = 9, IF_MORE_THAN_ONE_PAGE = 25,
+  IF_CURRENT_ITEM = 0, IF_EDIT_START = 1, IF_MSGBOX_LOCATION = 13, IF_PICTURE_NOT_EXIST = 16, IF_EDIT_STOP = 2, IF_RECIPIENTS_STORED = 9, IF_MORE_THAN_ONE_PAGE = 25,
   IF_RECIPIENTS_EMPTY = 27, IF_MSGBOX_MSG_NOT_EXIST = 33, IF_DELETE_ALL_NOT_CHECKED = 34,
   IF_DELETE_ALL_NOT_EXIST = 35, IF_DELETE_ALL_NOT_EXIST_FIRST = 36, IF_DELETE_ALL_COMPLETE = 38,
   IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
@@ -542,15 +542,49 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_draft_set_data) = {k_DropList, Task(TASK_MMS_MSGB
                                                   Transf(mcc_mms_menu_msgbox_init)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_myfolder1_set_data) = {
     k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1), Transf(mcc_mms_menu_msgbox_init)};
-extern const t_mcc mcc_mms_menu_msgbox_empty[];
-// An empty box reports "Empty"; the box list itself is not built yet.
+extern const t_mcc mcc_mms_menu_msgbox_empty[], mcc_mms_menu_msgbox_list[], mcc_mms_menu_msgbox_list_return[],
+    mcc_mms_menu_msgbox_preview_init[], mcc_mms_menu_msgbox_list_titles[];
+// An empty box reports "Empty"; else the box's list under its title.
 MMS_SCRIPT(mcc_mms_menu_msgbox_init) = {
     If(IF_MSGBOX_MSG_NOT_EXIST, 0, mcc_mms_menu_msgbox_empty),
-    Report(TX_MMS_TRY_LATER),
-    Transf(mcc_mms_main_menu),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 0),
+    k_NewScreen,
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX, mcc_mms_menu_msgbox_list_titles + 4),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT, mcc_mms_menu_msgbox_list_titles + 2),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1, mcc_mms_menu_msgbox_list_titles),
+    Title(TX_MMS_INBOX),
+    Transf(mcc_mms_menu_msgbox_list),
 };
 MMS_SCRIPT(mcc_mms_menu_msgbox_empty) = {Task(TASK_MMS_REPORT_STRING, 0), I(MCC_REPORT, REPORT_WARNING, 2, 0, 0xFFFF),
                                          Transf(mcc_mms_main_menu)};
+// The other boxes' titles, each followed by the list.
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_titles) = {
+    Title(TX_MMS_MYFOLDER), Transf(mcc_mms_menu_msgbox_list),
+    Title(TX_MMS_DRAFT),    Transf(mcc_mms_menu_msgbox_list),
+    Title(TX_MMS_OUTBOX),   Transf(mcc_mms_menu_msgbox_list),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list) = {
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 5),
+    k_ShowList,
+    Task(TASK_MMS_MSGBOX_MESSAGE_ID),
+    Task(TASK_MMS_MSGBOX_MESSAGE_HEADER),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list_return),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list_return),
+    Transf(mcc_mms_menu_msgbox_preview_init),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_MESSAGE_NUMBER),
+                                               Transf(mcc_mms_main_menu)};
+// Opening: the message is marked read and taken for viewing; the viewer
+// itself is not built, so the list comes back with the cursor kept.
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
+    k_DropList,
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
+    Transf(mcc_mms_menu_msgbox_list),
+};
 
 // ---------------------------------------------------------------- delete all
 

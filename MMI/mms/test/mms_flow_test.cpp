@@ -33,7 +33,7 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
     mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
-    mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[];
+    mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[];
 
 namespace {
 
@@ -376,6 +376,67 @@ TEST_F(Flows, PictureFolderOfTheEditor) {
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
   EXPECT_EQ(DspList.pList, nullptr);
   EXPECT_TRUE(Called(Calls(), "TASK_MMS_READ_FILE_TABLE"));
+}
+
+// ---------------------------------------------------------------- message boxes
+
+// The controller's answer to a box listing: two inbox messages, the newer
+// unread.
+struct Box {
+  std::vector<UCS2> from1, from2, subject;
+  MM_S_MESSAGE_HEADER h[2]{};
+  MM_S_MESSAGE_HEADER* p[2]{&h[0], &h[1]};
+  MM_S_MESSAGE_HEADER_LIST list{};
+  static std::vector<UCS2> U(const char* s) {
+    std::vector<UCS2> v;
+    while (*s) v.push_back(static_cast<u8>(*s++));
+    v.push_back(0);
+    return v;
+  }
+  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")) {
+    h[0].id = 11, h[0].read = 1, h[0].timestamp.year = 2026, h[0].timestamp.day = 1;
+    h[0].messageTypeHeader.mms.pFrom = from2.data();
+    h[1].id = 12, h[1].read = 0, h[1].timestamp.year = 2026, h[1].timestamp.day = 2;
+    h[1].messageTypeHeader.mms.pFrom = from1.data();
+    h[1].messageTypeHeader.mms.pSubject = subject.data();
+    list.size = 2;
+    list.ppList = p;
+  }
+};
+
+TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
+  Box box;
+  on_receive = [&box](t_MsgHeader* m) {
+    if (m->v_OperationType != MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) return;
+    const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
+    if (r->v_ListParam == MMS_MSGBOX_INBOX) *r->pp_MessageHeaderList = &box.list;
+  };
+  Start(mcc_mms_main_menu);
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Title(), "Inbox");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"*1001 Holiday", "1003"}));
+  Calls();
+  const u16 vl_Unread = gv_UnreadMessageNumber;
+  ASSERT_GT(vl_Unread, 0u);
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_ICON_LIST_MENU"));
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 12u);
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_VIEW);
+  EXPECT_EQ(gv_UnreadMessageNumber, vl_Unread - 1);
+  EXPECT_EQ(box.h[1].read, 1u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Rows()[0], "1001 Holiday");
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 11u);
+  EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the message opened";
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+  on_receive = nullptr;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
 // ---------------------------------------------------------------- delete all
