@@ -10,6 +10,8 @@
 #include "mmsbox.h"
 #include "mmstask.h"
 #include "rtke.h"
+#include "settings.h"    // gv_MMSSoundFileName
+#include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
 static_assert(TX_MMS_END == 3316, "the texts of gentexts.py");
@@ -212,6 +214,8 @@ void ItemGet(u16 a3) {
   }
 }
 
+void SoundSet();
+
 void ItemSet(u16 a3) {
   t_MmsEditBasePage* e = gp_MmsEditPage;
   t_MmsEditPage* p = Page();
@@ -252,6 +256,7 @@ void ItemSet(u16 a3) {
       return;
     }
     case 6: p->s_Picture.v_ItemID = DspList.CurList; return;
+    case 8: SoundSet(); return;
     default: {
       char al_Text[64];
       std::snprintf(al_Text, sizeof al_Text, "TASK_MMS_ITEM_SET_DATA %d : not built", a3);
@@ -475,18 +480,55 @@ void MsgboxOptions(u8 vp_Style) {
   for (u16 i = 0; i < n; ++i) Add(i, T(t[i]));
 }
 
-// The picture folder's files by name (copies the list releases).
-void ImageList(u8 vp_Style) {
-  const u32 n = gv_MmsPictureMaxData < 255 ? gv_MmsPictureMaxData : 255;
+// A folder's files by name (copies the list releases).
+void FileList(u8 vp_Style, u16 vp_Folder, u32 vp_Count) {
+  const u32 n = vp_Count < 255 ? vp_Count : 255;
   if (n == 0 || !CreateList(&DspList, vp_Style, static_cast<u8>(n), 0)) return;
   char al_Name[TFS_ENTRY_NAME];
   for (u16 i = 0; i < n; ++i) {
     al_Name[0] = 0;
-    if (mmscommon0_35TFSGetAsciiFileName(static_cast<u8>(gv_ApplicationIdImage), i, al_Name) != TFS_SUCCESS)
-      al_Name[0] = 0;
+    if (mmscommon0_35TFSGetAsciiFileName(static_cast<u8>(vp_Folder), i, al_Name) != TFS_SUCCESS) al_Name[0] = 0;
     al_Name[TFS_ENTRY_NAME - 1] = 0;
     Add(i, al_Name);
   }
+}
+
+// The downloaded sounds' table; their count for the empty-folder check.
+void ReadSoundTable() {
+  gv_ApplicationIdSound = MMS_FOLDER_SOUND;
+  gv_NbMMSMelody = 0;
+  const TFS_ERROR s = mmscommon0_32TFSReadDir(MMS_FOLDER_SOUND, 1);
+  if (s != TFS_SUCCESS) {
+    mmscommon0_20TFSErrManagement(s);
+    return;
+  }
+  const u32 n = mmscommon0_42TFSGetNumOfFiles(MMS_FOLDER_SOUND);
+  gv_NbMMSMelody = static_cast<u8>(n < 255 ? n : 255);
+}
+
+// The page's sound: the file at the remembered position of the sound list.
+void SoundSet() {
+  t_MmsEditPage* p = Page();
+  if (p == nullptr) return;
+  char al_Name[TFS_ENTRY_NAME] = {};
+  u32 vl_Size = 0;
+  const u8 vl_Folder = static_cast<u8>(gv_ApplicationIdSound);
+  if (mmscommon0_35TFSGetAsciiFileName(vl_Folder, gv_MmsMelodyFileIndex, al_Name) != TFS_SUCCESS ||
+      mmscommon0_34TFSGetFileSize(vl_Folder, gv_MmsMelodyFileIndex, &vl_Size) != TFS_SUCCESS) {
+    Trace("TASK_MMS_ITEM_SET_DATA : no such sound");
+    return;
+  }
+  CopyCut(gv_MMSSoundFileName, al_Name, sizeof gv_MMSSoundFileName - 1);
+  Shrink(SoundBytes(p->s_Sound));
+  if (p->s_Sound.v_IsStored) Post(V3_EBNX_DeleteObject, 2);
+  p->s_Sound = {};
+  p->s_Sound.v_IsStored = true;
+  p->s_Sound.v_ItemID = 1;
+  p->s_Sound.v_ApplicationId = gv_ApplicationIdSound;
+  p->s_Sound.v_Size = vl_Size;
+  CopyCut(p->s_Sound.a_Title, al_Name, sizeof p->s_Sound.a_Title - 1);
+  Grow(vl_Size);
+  mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(p->s_Sound.a_Title);
 }
 
 void ReadFileTable(u16 a4) {
@@ -577,6 +619,10 @@ void BoxOpen() {
 }
 
 void IconListMenu(u16 a3, u16 a4) {
+  if (a3 == 2 && a4 == 0) {
+    ReadSoundTable();
+    return;
+  }
   if (a3 != 7) {
     NotBuilt(TASK_MMS_ICON_LIST_MENU);
     return;
@@ -602,7 +648,8 @@ void CreateAndAdd(u16 a3, u16 a4) {
       if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_SOUNDS));
       return;
     case MMS_LIST_RECIPIENTS: RecipientList(vl_Style); return;
-    case MMS_LIST_IMAGES: ImageList(vl_Style); return;
+    case MMS_LIST_IMAGES: FileList(vl_Style, gv_ApplicationIdImage, gv_MmsPictureMaxData); return;
+    case MMS_LIST_SOUNDS: FileList(vl_Style, gv_ApplicationIdSound, gv_NbMMSMelody); return;
     case MMS_LIST_MSGBOX_OPTIONS: MsgboxOptions(vl_Style); return;
     default: {
       char al_Text[64];
@@ -620,6 +667,7 @@ void ListReturn(u16 a3, u16 a4) {
   if (a4 == 1) {
     pos = DspList.CurList;
     if (a3 == MMS_LIST_RECIPIENTS) gs_Recipients.v_RecipientsIndex = static_cast<u8>(pos % MMS_MAX_RECIPIENTS);
+    if (a3 == MMS_LIST_SOUNDS) gv_MmsMelodyFileIndex = pos;
   } else if (a4 == 2) {
     if (DspList.pList != nullptr && pos < DspList.NumberOfList) SetCurList(pos);
   }

@@ -66,7 +66,7 @@ enum : u16 {
   IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
   IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
   IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104,
-  IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_INITIALIZED = 110,
+  IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
 };
 
 }  // namespace
@@ -241,6 +241,7 @@ extern const t_mcc mcc_mms_menu_write_release_list_n_return_to_mms_write[];
 
 // ---------------------------------------------------------------- editor items
 
+extern const t_mcc mcc_mms_menu_write_sound_folder_select[];
 extern const t_mcc mcc_mms_menu_write_subject[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_message_init[], mcc_mms_menu_write_set_subject_data[],
     mcc_mms_menu_write_set_subject_data_for_end_key[], mcc_mms_menu_write_set_message_data[],
@@ -248,6 +249,7 @@ extern const t_mcc mcc_mms_menu_write_subject[], mcc_mms_menu_write_picture_fold
 MMS_SCRIPT(mcc_mms_menu_write_select) = {
     If(IF_CURRENT_ITEM, 0, mcc_mms_menu_write_subject),
     If(IF_CURRENT_ITEM, 1, mcc_mms_menu_write_picture_folder_select),
+    If(IF_CURRENT_ITEM, 2, mcc_mms_menu_write_sound_folder_select),
     If(IF_CURRENT_ITEM, 3, mcc_mms_menu_write_message_init),
     Transf(mcc_mms_menu_write),
 };
@@ -312,6 +314,55 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_thumb_set_data) = {
     Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE),
     Transf(mcc_mms_menu_write),
 };
+
+// The sound folder: "Downloaded sounds"; an empty folder reports "Empty";
+// compressed sounds (MP3, MP4, AAC, 3GP) are refused.
+extern const t_mcc mcc_mms_menu_write_sound_mmssound_init[], mcc_mms_menu_write_sound_mmssound_folder_empty[],
+    mcc_mms_menu_write_sound_mmssound_list[], mcc_mms_menu_write_sound_mmssound_list_select[],
+    mcc_mms_menu_write_sound_mmssound_list_select_unsupport[];
+MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
+    k_NewScreen,
+    Title(TX_MMS_ADD_SOUND),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SOUND_FOLDERS),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_sound_mmssound_init),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_init) = {
+    k_DropList,
+    Task(TASK_MMS_ICON_LIST_MENU, 2, 0),
+    If(IF_SOUND_MELODY_NUM, 0, mcc_mms_menu_write_sound_mmssound_folder_empty),
+    Transf(mcc_mms_menu_write_sound_mmssound_list),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_folder_empty) = {Report(TX_MMS_EMPTY), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list) = {
+    k_NewScreen,
+    Title(TX_MMS_DOWNLOADED_SOUNDS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SOUNDS),
+    PutBack(MMS_LIST_SOUNDS),
+    k_ShowList,
+    Remember(MMS_LIST_SOUNDS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_sound_mmssound_list_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select) = {
+    k_DropList,
+    If(IF_SOUND_LIST_ADD_CHECK, 0, mcc_mms_menu_write_sound_mmssound_list_select_unsupport),
+    Task(TASK_MMS_ITEM_SET_DATA, 8),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select_unsupport) = {
+    Report(TX_MMS_NOT_SUPPORTED_SOUND), Transf(mcc_mms_menu_write_sound_mmssound_list)};
 
 // The page text: refused when fewer than 700 bytes are left.
 MMS_SCRIPT(mcc_mms_menu_write_message_init) = {

@@ -362,9 +362,9 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
-// The picture item opens the folder list; an empty (here: unmounted)
-// folder reports "Image empty" and the editor comes back.
-TEST_F(Flows, PictureFolderOfTheEditor) {
+// The picture and sound items open their folder lists; an empty (here:
+// unmounted) folder reports so and the editor comes back.
+TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
   OpenEditor();
   Press(LK_K_DOWN);  // the picture item
   Press(LK_K_LSOFT);
@@ -376,6 +376,16 @@ TEST_F(Flows, PictureFolderOfTheEditor) {
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
   EXPECT_EQ(DspList.pList, nullptr);
   EXPECT_TRUE(Called(Calls(), "TASK_MMS_READ_FILE_TABLE"));
+
+  // The sound item the same way: "Add sound", then "Empty".
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Add sound");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // ---------------------------------------------------------------- message boxes

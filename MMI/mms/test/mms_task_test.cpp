@@ -13,6 +13,7 @@
 #include "mmsdaltest.h"
 #include "mmstask.h"
 #include "mmssm.h"
+#include "sms7media.h"
 
 using namespace mmsdaltest;
 
@@ -303,6 +304,40 @@ TEST_F(Actions, PicturesOfTheMediaFolder) {
   ga_MmsListReturn[MMS_LIST_IMAGES] = 7;
   Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
   EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE][0], 0);
+}
+
+// Downloaded sounds: compressed ones are refused (condition 109), others
+// become the page's sound.
+TEST_F(Actions, SoundsOfTheMediaFolder) {
+  t_MmsEditBasePage& e = Editor(1);
+  const t_mcc k_Refused{MCC_IF, 21, 109, 0, 0, nullptr, 0};
+  const char k_Tune[] = "BEGIN:IMELODY\r\nVERSION:1.2\r\nEND:IMELODY\r\n";
+  for (const char* n : {"song.MP3", "tune.imy"}) {
+    const std::vector<u16> name = U(n);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name.data(), k_Tune, sizeof k_Tune - 1), TFS_SUCCESS);
+  }
+  Task(TASK_MMS_ICON_LIST_MENU, 2, 0);
+  EXPECT_EQ(gv_NbMMSMelody, 2u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_SOUNDS, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"song.MP3", "tune.imy"}));
+  DspList.CurList = 0;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUNDS, 1);
+  EXPECT_TRUE(mms0_4if(0, &k_Refused));
+  DspList.CurList = 1;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUNDS, 1);
+  EXPECT_FALSE(mms0_4if(0, &k_Refused));
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, 8);
+  const t_MmsEditSound& snd = e.p_Page->s_Sound;
+  EXPECT_TRUE(snd.v_IsStored);
+  EXPECT_STREQ(snd.a_Title, "tune.imy");
+  EXPECT_EQ(snd.v_ApplicationId, MMS_FOLDER_SOUND);
+  EXPECT_EQ(snd.v_Size, sizeof k_Tune - 1);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  // A second choice replaces the first in the engine too.
+  Run(TASK_MMS_ITEM_SET_DATA, 8);
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_DeleteObject}));
+  EXPECT_EQ(e.v_SizeOfMsg, MMS_EMPTY_MSG_BASE + MMS_EMPTY_PAGE_SIZE + sizeof k_Tune - 1);
 }
 
 // ---------------------------------------------------------------- recipients
