@@ -669,7 +669,7 @@ void ListReturn(u16 a3, u16 a4) {
     if (a3 == MMS_LIST_RECIPIENTS) gs_Recipients.v_RecipientsIndex = static_cast<u8>(pos % MMS_MAX_RECIPIENTS);
     if (a3 == MMS_LIST_SOUNDS) gv_MmsMelodyFileIndex = pos;
   } else if (a4 == 2) {
-    if (DspList.pList != nullptr && pos < DspList.NumberOfList) SetCurList(pos);
+    SetCurList(DspList.pList != nullptr && pos < DspList.NumberOfList ? pos : 0);
   }
 }
 

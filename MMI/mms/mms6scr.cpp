@@ -25,7 +25,7 @@ constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
 constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
 // A new screen: the last one's contexts go.
 constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
-enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_YES = 24, SK_NO = 25,
+enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_OK = 17, SK_YES = 24, SK_NO = 25,
              SK_SEND = 150 };
 constexpr t_mcc Soft(u16 left, u16 right) { return I(MCC_SKDISPLAY, SG_MMS, 0, left, right, nullptr, 1); }
 // Display lists: place, a framework list of texts or one the module fills.
@@ -36,6 +36,8 @@ constexpr t_mcc ModuleList(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIS
 constexpr t_mcc Remember(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 1); }
 constexpr t_mcc PutBack(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 2); }
 constexpr t_mcc k_ShowList = {MCC_DISP_LIST, 0, 0, 0, 0, nullptr, 0};
+// A fresh list's cursor on its first row (the framework keeps the last one).
+constexpr t_mcc k_FirstRow = {MCC_SET_CURLIST, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_DropList = {MCC_RELEASE_LIST, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc OnItem(u16 item, const t_mcc* link) { return I(MCC_TRANSF_CURLIST, static_cast<u8>(item), 0, 0, 0, link); }
 // The key that ended a wait (the editor module's data 3 and condition 1).
@@ -49,7 +51,7 @@ constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO,
 // both soft keys), title.
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
-enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_URL = 62 };
+enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_URL = 62 };
 // User waits: keys with their scripts, then the wait.
 constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
 constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
@@ -65,7 +67,7 @@ enum : u16 {
   IF_DELETE_ALL_NOT_EXIST = 35, IF_DELETE_ALL_NOT_EXIST_FIRST = 36, IF_DELETE_ALL_COMPLETE = 38,
   IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
   IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
-  IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104,
+  IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
 };
 
@@ -118,6 +120,7 @@ MMS_SCRIPT(mcc_mms_main_menu) = {
     Add(3, TX_MMS_DRAFT),
     Add(4, TX_MMS_MYFOLDER),
     Add(5, TX_MMS_DELETE_ALL),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_release_list_n_exit),
@@ -209,6 +212,7 @@ MMS_SCRIPT(mcc_mms_menu_write_return_save_to) = {
     NewList(2),
     Add(0, TX_MMS_DRAFT),
     Add(1, TX_MMS_MYFOLDER),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
@@ -276,6 +280,7 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_folder_select) = {
     Soft(SK_SELECT, SK_MMS_EXIT),
     ListPlace(),
     ModuleList(MMS_LIST_PICTURE_FOLDERS),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
@@ -300,6 +305,7 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_mms_images) = {
     Soft(SK_SELECT, SK_MMS_EXIT),
     ListPlace(),
     ModuleList(MMS_LIST_IMAGES),
+    PutBack(MMS_LIST_IMAGES),
     k_ShowList,
     Remember(MMS_LIST_IMAGES),
     TakeKey(),
@@ -326,6 +332,7 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     Soft(SK_SELECT, SK_MMS_EXIT),
     ListPlace(),
     ModuleList(MMS_LIST_SOUND_FOLDERS),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
@@ -488,6 +495,7 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_return) = {
     Transf(mcc_mms_menu_write_send_recipients_empty_options),
 };
 // A free row: "Number", "E-mail", "Phonebook".
+extern const t_mcc mcc_mms_menu_write_send_recipients_abc[];
 extern const t_mcc mcc_mms_menu_write_send_recipients_num[], mcc_mms_menu_write_send_recipients_back[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_empty_options) = {
     k_NewScreen,
@@ -498,13 +506,14 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_empty_options) = {
     Add(0, TX_MMS_NUMBER),
     Add(1, TX_MMS_EMAIL),
     Add(2, TX_MMS_PHONEBOOK),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
     OnKey(K_CLEAR, mcc_mms_menu_write_send_recipients_back),
     OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_back),
     OnItem(0, mcc_mms_menu_write_send_recipients_num),
-    OnItem(1, mcc_mms_menu_write_send_recipients_num),
+    OnItem(1, mcc_mms_menu_write_send_recipients_abc),
     // The phonebook search is the phonebook module's: not reached yet.
     Transf(mcc_mms_menu_write_send_recipients_back),
 };
@@ -521,6 +530,7 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_stored_options) = {
     Add(0, TX_MMS_EDIT_ADDRESS),
     Add(1, TX_MMS_DELETE_ADDRESS),
     Add(2, TX_MMS_CHANGE_RECIPIENT),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
@@ -566,6 +576,27 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_num) = {
     OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_init),
     Transf(mcc_mms_menu_write_send_recipients_set_data),
 };
+// An e-mail address: "Invalid E-mail address" without '@' and a '.' after it.
+extern const t_mcc mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[], mcc_mms_report_invalid_email[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_abc) = {
+    k_DropList,
+    Task(TASK_MMS_RECIPIENTS, 0),
+    Task(TASK_MMS_RECIPIENTS, 2),
+    Task(TASK_MMS_RECIPIENTS, 7),
+    Soft(SK_OK, SK_MMS_EXIT),
+    Edit(ED_MMS_EMAIL, TX_MMS_EMAIL),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_send_recipients_init),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_init),
+    Transf(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress) = {
+    If(IF_EMAIL_ADDRESS_IS_VALID, 0, mcc_mms_report_invalid_email),
+    Transf(mcc_mms_menu_write_send_recipients_set_data),
+};
+MMS_SCRIPT(mcc_mms_report_invalid_email) = {Report(TX_MMS_INVALID_EMAIL),
+                                            Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {Task(TASK_MMS_RECIPIENTS, 3),
                                                            Transf(mcc_mms_menu_write_send_recipients_init)};
 // Send: "Empty" without a recipient (staying on the recipients), else
@@ -730,6 +761,7 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     Add(0, TX_MMS_SEND_SETTINGS),
     Add(1, TX_MMS_RECEIVE_SETTINGS),
     Add(2, TX_MMS_SERVER_URL),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_release_list_n_exit),

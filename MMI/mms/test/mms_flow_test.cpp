@@ -33,7 +33,8 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
     mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
-    mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[];
+    mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
+    mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[];
 
 namespace {
 
@@ -155,8 +156,10 @@ TEST_F(Flows, MainMenuOpensOnceTheControllerIsIdle) {
   EXPECT_EQ(DspList.pList, nullptr);
 
   g_Idle = true;
+  SetCurList(4);  // a cursor another list left
   Start(mcc_mms_main_menu_init);
   ASSERT_TRUE(WaitsIn(mcc_mms_main_menu));
+  EXPECT_EQ(DspList.CurList, 0u) << "the menu opens on Create";
   EXPECT_EQ(Title(), "MMS Main menu");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Create", "Inbox", "Outbox", "Draft", "My folder", "Delete all"}));
@@ -338,6 +341,22 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Number", "E-mail", "Phonebook"}));
   Press(LK_K_CLEAR);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+
+  // An e-mail address needs '@' and a '.' after it.
+  for (const auto& c : {std::pair<const char*, bool>{"bob.example.com", false}, {"bob@example", false},
+                        {"bob@example.com", true}}) {
+    SCOPED_TRACE(c.first);
+    gs_Recipients = {};
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.first);
+    Start(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress);
+    if (!c.second) {
+      EXPECT_EQ(Report(), "Invalid E-mail address");
+    }
+    EXPECT_EQ(gs_Recipients.v_IsStored[0], c.second);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+    Press(LK_K_CLEAR);
+  }
 
   // 1002 typed into the first row, then Send.
   Press(LK_K_END);
