@@ -3318,7 +3318,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Low",
     "Normal",
     "High",
-    "Text 3316",
+    "Cancel retrieving\x0A""New Multimedia message?",
     "Text 3317",
     "Text 3318",
     "Text 3319",

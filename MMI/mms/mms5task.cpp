@@ -14,7 +14,7 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3316, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3317, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -810,7 +810,15 @@ void GeneralInformation(u16 a3) {
   PutEditBuffer(b);
 }
 
+// Reports the network sends faster than they are read wait here; past the
+// limit the oldest are shown first and the newest are refused.
+enum : u8 { MMS_MAX_DELIVERY_REPORTS = 20 };
+
 void StoreDeliveryReport() {
+  if (gs_MmsDeliveryReportList.v_Count >= MMS_MAX_DELIVERY_REPORTS) {
+    Trace("TASK_MMS_STORE_DELIVERY_REPORT : queue full");
+    return;
+  }
   auto* r = static_cast<t_MmsDeliveryReport*>(RtkGetMemory(sizeof(t_MmsDeliveryReport)));
   if (r == nullptr) {
     Trace("TASK_MMS_STORE_DELIVERY_REPORT : no memory");
@@ -992,6 +1000,15 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_CONTROL_ICON: mms3_95ControlIcon(); return;
     case TASK_MMS_POWER_OFF: gv_MmsIsPowerOff = 1; return;
     case TASK_MMS_STORE_DELIVERY_REPORT: StoreDeliveryReport(); return;
+    case TASK_MMS_MSG_RETRIEVING_CANCEL: {
+      const u32 vl_Id = gs_MmsContext.p_MM_SelectedMessageHeader != nullptr
+                            ? gs_MmsContext.p_MM_SelectedMessageHeader->id
+                            : gs_MmsContextEvent.v_MessageId;
+      if (a3 == 1) mms2_43MapiMmsctrTMGetMessageCancelReq(vl_Id);
+      mms3_12SetRetrievingList(vl_Id, 0);
+      gv_MmsEditorMode = MMS_EDITOR_NONE;
+      return;
+    }
     case TASK_MMS_MSG_ALL_RETRIEVING_CANCEL: mms3_77RetrievingAllMessagesCancel(); return;
     case TASK_MMS_MSG_ALL_SENDING_CANCEL: mms3_78SendingAllMessagesCancel(); return;
     case TASK_MMS_SEND_AVAILIBLITY: {

@@ -68,7 +68,7 @@ enum : u16 {
   IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
   IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
   IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
-  IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
+  IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
 };
 
 }  // namespace
@@ -662,11 +662,31 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_
                                                Transf(mcc_mms_main_menu)};
 // Opening: the message is marked read and taken for viewing; the viewer
 // itself is not built, so the list comes back with the cursor kept.
+extern const t_mcc mcc_mms_menu_msgbox_inbox_retrieving[], mcc_mms_menu_msgbox_inbox_retrieving_cancel[],
+    mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
     k_DropList,
+    If(IF_CHECK_RETRIEVING, 1, mcc_mms_menu_msgbox_inbox_retrieving),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
     Transf(mcc_mms_menu_msgbox_list),
 };
+// A retrieval running: "MMS retrieving...", then the offer to cancel it.
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving) = {
+    Report(TX_MMS_RETRIEVING, REPORT_INFO),
+    Confirm(TX_MMS_CANCEL_RETRIEVING_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    If(IF_CHECK_RETRIEVING, 0, mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done),
+    Transf(mcc_mms_menu_msgbox_inbox_retrieving_cancel),
+};
+// Finished while the question was shown: nothing to cancel.
+MMS_SCRIPT(mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done) = {
+    I(MCC_REPORT, REPORT_INFO, 1, 0, TX_MMS_ALREADY_PROCESSED), Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving_cancel) = {
+    Task(TASK_MMS_MSG_RETRIEVING_CANCEL, 1), I(MCC_REPORT, REPORT_INFO, 1, 0, TX_MMS_CANCELLED),
+    Transf(mcc_mms_menu_msgbox_list)};
 
 // ---------------------------------------------------------------- delete all
 

@@ -823,6 +823,7 @@ TEXTS = {
     3313: ('Low', None),
     3314: ('Normal', None),
     3315: ('High', None),
+    3316: ('Cancel retrieving\nNew Multimedia message?', None),
 }
 
 SOFTKEYS = [

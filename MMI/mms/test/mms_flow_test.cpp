@@ -460,6 +460,24 @@ TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
   Keys({LK_K_DOWN, LK_K_LSOFT});
   EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 11u);
   EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the message opened";
+
+  // A retrieval running: the offer to cancel it; cancelled while it runs,
+  // or already done when it finished meanwhile.
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    mms3_12SetRetrievingList(11, 2);
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "MMS retrieving...");
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+    if (finished) mms3_12SetRetrievingList(11, 0);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), finished ? "Already message processed" : "Cancelled");
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_TM_GET_MESSAGE_CANCEL_REQ), finished ? 0u : 1u);
+    EXPECT_FALSE(mms3_130CheckRetrievingListWithMessageId(11));
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  }
+
   Press(LK_K_CLEAR);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   Press(LK_K_END);

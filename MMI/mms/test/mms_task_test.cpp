@@ -529,6 +529,12 @@ TEST_F(Actions, ResultInformationAndQueuedDeliveryReports) {
   EXPECT_EQ(gs_MmsDeliveryReportList.v_Count, 0u);
   EXPECT_EQ(gs_MmsDeliveryReportList.p_Last, nullptr);
 
+  // The queue holds at most 20: a flood of reports cannot empty the pools.
+  for (int i = 0; i < 25; ++i) Task(TASK_MMS_STORE_DELIVERY_REPORT);
+  EXPECT_EQ(gs_MmsDeliveryReportList.v_Count, 20u);
+  mms5_ClearDeliveryReports();
+  EXPECT_EQ(gs_MmsDeliveryReportList.p_First, nullptr);
+
   // Delivery-report pop-ups are counted, never below zero.
   Task(TASK_MMS_POPUP, 1, 6);
   Task(TASK_MMS_POPUP, 1, 6);
