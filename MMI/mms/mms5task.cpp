@@ -741,7 +741,8 @@ void SettingsProperty(u16 a3, u16 a4) {
         return;
       }
       if (b[0] != 0 && !StartsHttp(b) && vl_Length < 134) {
-        std::snprintf(al_Url, sizeof al_Url, "http://%s", b);
+        std::memcpy(al_Url, "http://", 7);
+        std::memcpy(al_Url + 7, b, vl_Length + 1);
       } else {
         std::memcpy(al_Url, b, vl_Length + 1);
         if (StartsHttp(b)) std::memcpy(al_Url, "http://", 7);
