@@ -770,8 +770,8 @@ MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleted) = {Task(TASK_MMS_MSGBOX_MESSAGE_
 
 // ---------------------------------------------------------------- settings
 
-extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url[],
-    mcc_mms_menu_setting_send_priority[], mcc_mms_menu_setting_recceive_msg_reception[];
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url[], mcc_mms_menu_setting_send[],
+    mcc_mms_menu_setting_recceive[];
 MMS_SCRIPT(mcc_mms_menu_setting) = {
     k_NewScreen,
     Title(TX_MMS_SETTINGS),
@@ -787,53 +787,130 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     OnKey(K_END, mcc_mms_release_list_n_exit),
     OnKey(K_CLEAR, mcc_mms_release_list_n_retmenu1),
     OnKey(K_RSOFT, mcc_mms_release_list_n_retmenu1),
-    OnItem(0, mcc_mms_menu_setting_send_priority),
-    OnItem(1, mcc_mms_menu_setting_recceive_msg_reception),
+    OnItem(0, mcc_mms_menu_setting_send),
+    OnItem(1, mcc_mms_menu_setting_recceive),
     Transf(mcc_mms_menu_setting_network_server_settings_change_url),
 };
-// A radio list on the stored value; the choice is stored.
-extern const t_mcc mcc_mms_menu_setting_selected_set[], mcc_mms_menu_setting_back[];
-MMS_SCRIPT(mcc_mms_menu_setting_send_priority) = {
+MMS_SCRIPT(mcc_mms_menu_setting_back) = {k_DropList, Transf(mcc_mms_menu_setting)};
+
+// One setting: a radio list on the stored value; the choice is stored,
+// "Saved", and back to the settings group it belongs to.
+#define MMS_SETTING_LIST(location, title, count, back, set, ...)                                          \
+  {k_DropList,        Task(TASK_MMS_SETTING_LOCATION, location), k_NewScreen, Title(title),               \
+   Soft(SK_SELECT, SK_MMS_EXIT), ListPlace(), I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, count, 1), __VA_ARGS__, \
+   Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2), k_ShowList, TakeKey(), OnKey(K_END, mcc_mms_release_list_n_exit), \
+   OnKey(K_CLEAR, back), OnKey(K_RSOFT, back), Transf(set)}
+
+// Send settings.
+extern const t_mcc mcc_mms_menu_setting_send_priority[], mcc_mms_menu_setting_send_validity_period[],
+    mcc_mms_menu_setting_send_delivery_after[], mcc_mms_menu_setting_send_address_hiding[],
+    mcc_mms_menu_setting_send_delivery_report[], mcc_mms_menu_setting_send_read_reply[],
+    mcc_mms_menu_setting_selected_set[], mcc_mms_menu_setting_send_address_hiding_check_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_send) = {
     k_DropList,
-    Task(TASK_MMS_SETTING_LOCATION, 10),
     k_NewScreen,
     Title(TX_MMS_SEND_SETTINGS),
     Soft(SK_SELECT, SK_MMS_EXIT),
     ListPlace(),
-    I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 3, 1),
-    Add(0, TX_MMS_LOW),
-    Add(1, TX_MMS_NORMAL),
-    Add(2, TX_MMS_HIGH),
-    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    NewList(6),
+    Add(0, TX_MMS_PRIORITY),
+    Add(1, TX_MMS_VALIDITY),
+    Add(2, TX_MMS_DELIVERY_AFTER),
+    Add(3, TX_MMS_ADDRESS_HIDING),
+    Add(4, TX_MMS_DELIVERY_REPORT_SET),
+    Add(5, TX_MMS_READ_REPLY),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_release_list_n_exit),
     OnKey(K_CLEAR, mcc_mms_menu_setting_back),
     OnKey(K_RSOFT, mcc_mms_menu_setting_back),
+    OnItem(0, mcc_mms_menu_setting_send_priority),
+    OnItem(1, mcc_mms_menu_setting_send_validity_period),
+    OnItem(2, mcc_mms_menu_setting_send_delivery_after),
+    OnItem(3, mcc_mms_menu_setting_send_address_hiding),
+    OnItem(4, mcc_mms_menu_setting_send_delivery_report),
+    Transf(mcc_mms_menu_setting_send_read_reply),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_selected_get) = {k_DropList, Transf(mcc_mms_menu_setting_send)};
+extern const t_mcc mcc_mms_menu_setting_selected_get[];
+MMS_SCRIPT(mcc_mms_menu_setting_selected_set) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                 Report(TX_MMS_SAVED, REPORT_INFO),
+                                                 Transf(mcc_mms_menu_setting_selected_get)};
+MMS_SCRIPT(mcc_mms_menu_setting_send_priority) =
+    MMS_SETTING_LIST(10, TX_MMS_PRIORITY, 3, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+                     Add(0, TX_MMS_LOW), Add(1, TX_MMS_NORMAL), Add(2, TX_MMS_HIGH));
+MMS_SCRIPT(mcc_mms_menu_setting_send_validity_period) = MMS_SETTING_LIST(
+    4, TX_MMS_VALIDITY, 6, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set, Add(0, TX_MMS_1_HOUR),
+    Add(1, TX_MMS_6_HOURS), Add(2, TX_MMS_12_HOURS), Add(3, TX_MMS_1_DAY), Add(4, TX_MMS_1_WEEK), Add(5, TX_MMS_MAXIMUM));
+MMS_SCRIPT(mcc_mms_menu_setting_send_delivery_after) = MMS_SETTING_LIST(
+    5, TX_MMS_DELIVERY_AFTER, 8, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+    Add(0, TX_MMS_IMMEDIATELY), Add(1, TX_MMS_AFTER_1_HOUR), Add(2, TX_MMS_AFTER_6_HOURS),
+    Add(3, TX_MMS_AFTER_12_HOURS), Add(4, TX_MMS_AFTER_1_DAY), Add(5, TX_MMS_AFTER_3_DAYS),
+    Add(6, TX_MMS_AFTER_1_WEEK), Add(7, TX_MMS_AFTER_1_MONTH));
+// Hiding the address: stored, and a warning when it is switched on.
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding) =
+    MMS_SETTING_LIST(6, TX_MMS_ADDRESS_HIDING, 2, mcc_mms_menu_setting_selected_get,
+                     mcc_mms_menu_setting_send_address_hiding_check_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+extern const t_mcc mcc_mms_menu_setting_send_address_hiding_warning_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding_check_set) = {
+    I(MCC_TRANSF_CURLIST, 1, 0, 0, 0, mcc_mms_menu_setting_send_address_hiding_warning_set),
     Transf(mcc_mms_menu_setting_selected_set),
 };
-MMS_SCRIPT(mcc_mms_menu_setting_recceive_msg_reception) = {
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding_warning_set) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1), Report(TX_MMS_HIDING_WARNING, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_selected_get)};
+MMS_SCRIPT(mcc_mms_menu_setting_send_delivery_report) =
+    MMS_SETTING_LIST(7, TX_MMS_DELIVERY_REPORT_SET, 2, mcc_mms_menu_setting_selected_get,
+                     mcc_mms_menu_setting_selected_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_send_read_reply) =
+    MMS_SETTING_LIST(8, TX_MMS_READ_REPLY, 2, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+                     Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+
+// Receive settings.
+extern const t_mcc mcc_mms_menu_setting_recceive_msg_reception[], mcc_mms_menu_setting_recceive_anonymous_reject[],
+    mcc_mms_menu_setting_recceive_adverts_reject[], mcc_mms_menu_setting_recceive_report_allowed[],
+    mcc_mms_menu_setting_recceive_back[], mcc_mms_menu_setting_recceive_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_recceive) = {
     k_DropList,
-    Task(TASK_MMS_SETTING_LOCATION, 11),
     k_NewScreen,
-    Title(TX_MMS_MSG_RECEPTION),
+    Title(TX_MMS_RECEIVE_SETTINGS),
     Soft(SK_SELECT, SK_MMS_EXIT),
     ListPlace(),
-    I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 3, 1),
-    Add(0, TX_MMS_MANUAL),
-    Add(1, TX_MMS_AUTOMATIC),
-    Add(2, TX_MMS_REJECT),
-    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    NewList(4),
+    Add(0, TX_MMS_MSG_RECEPTION),
+    Add(1, TX_MMS_ANONYMOUS_REJECT),
+    Add(2, TX_MMS_ADVERTS_REJECT),
+    Add(3, TX_MMS_REPORT_ALLOWED),
+    k_FirstRow,
     k_ShowList,
     TakeKey(),
     OnKey(K_END, mcc_mms_release_list_n_exit),
     OnKey(K_CLEAR, mcc_mms_menu_setting_back),
     OnKey(K_RSOFT, mcc_mms_menu_setting_back),
-    Transf(mcc_mms_menu_setting_selected_set),
+    OnItem(0, mcc_mms_menu_setting_recceive_msg_reception),
+    OnItem(1, mcc_mms_menu_setting_recceive_anonymous_reject),
+    OnItem(2, mcc_mms_menu_setting_recceive_adverts_reject),
+    Transf(mcc_mms_menu_setting_recceive_report_allowed),
 };
-MMS_SCRIPT(mcc_mms_menu_setting_selected_set) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1), k_DropList,
-                                                 Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting)};
-MMS_SCRIPT(mcc_mms_menu_setting_back) = {k_DropList, Transf(mcc_mms_menu_setting)};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_back) = {k_DropList, Transf(mcc_mms_menu_setting_recceive)};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_set) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                 Report(TX_MMS_SAVED, REPORT_INFO),
+                                                 Transf(mcc_mms_menu_setting_recceive_back)};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_msg_reception) =
+    MMS_SETTING_LIST(11, TX_MMS_MSG_RECEPTION, 3, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_MANUAL), Add(1, TX_MMS_AUTOMATIC),
+                     Add(2, TX_MMS_REJECT));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_anonymous_reject) =
+    MMS_SETTING_LIST(13, TX_MMS_ANONYMOUS_REJECT, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_adverts_reject) =
+    MMS_SETTING_LIST(14, TX_MMS_ADVERTS_REJECT, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_report_allowed) =
+    MMS_SETTING_LIST(15, TX_MMS_REPORT_ALLOWED, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+
 // The server URL of the profile shown.
 extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {

@@ -518,18 +518,66 @@ TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
   Start(mcc_mms_menu_setting);
   EXPECT_EQ(Title(), "Multimedia message settings");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Server URL"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Send settings");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Priority", "Validity period", "Delivery after", "Address hiding",
+                                              "Delivery report", "Read reply"}));
+  Press(LK_K_CLEAR);
   Keys({LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_EQ(Title(), "Msg. reception");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Manual", "Automatic", "Reject"}));
-  Keys({LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_EQ(Report(), "Saved");
-  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_MESSAGE_RECEPTION), 1u);
-  EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting));
-  // Back on it, the cursor is on the stored value.
-  Keys({LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_EQ(DspList.CurList, 1u);
+  EXPECT_EQ(Title(), "Receive settings");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Msg. reception", "Anonymous reject", "Adverts reject",
+                                              "Report allowed "}));
   Press(LK_K_END);
   EXPECT_EQ(DspList.pList, nullptr);
+
+  struct Case {
+    u8 group, item, choice;  // rows down in the settings, the group, the list
+    const char* title;
+    std::vector<std::string> rows;
+    u8 record;
+    const char* report;
+  };
+  const Case cases[] = {
+      {0, 0, 2, "Priority", {"Low", "Normal", "High"}, MMS_EEPROM_PRIORITY, "Saved"},
+      {0, 1, 5, "Validity period", {"1 Hour", "6 Hours", "12 Hours", "1 Day", "1 Week", "Maximum"},
+       MMS_EEPROM_VALIDITY_PERIOD, "Saved"},
+      {0, 2, 7, "Delivery after",
+       {"Immediately", "1 hour", "6 hours", "12 hours", "1 day", "3 days", "1 week", "1 month"},
+       MMS_EEPROM_DELIVERY_AFTER, "Saved"},
+      {0, 3, 1, "Address hiding", {"Off", "On"}, MMS_EEPROM_ADDRESS_HIDING,
+       "If you tick this option your operator may not send messages"},
+      {0, 3, 0, "Address hiding", {"Off", "On"}, MMS_EEPROM_ADDRESS_HIDING, "Saved"},
+      {0, 4, 1, "Delivery report", {"Off", "On"}, MMS_EEPROM_DELIVERY_REPORT, "Saved"},
+      {0, 5, 1, "Read reply", {"Off", "On"}, MMS_EEPROM_READ_REPLY, "Saved"},
+      {1, 0, 1, "Msg. reception", {"Manual", "Automatic", "Reject"}, MMS_EEPROM_MESSAGE_RECEPTION, "Saved"},
+      {1, 1, 1, "Anonymous reject", {"Off", "On"}, MMS_EEPROM_ANONYMOUS_REJECT, "Saved"},
+      {1, 2, 1, "Adverts reject", {"Off", "On"}, MMS_EEPROM_ADVERTISE_REJECT, "Saved"},
+      {1, 3, 1, "Report allowed ", {"Off", "On"}, MMS_EEPROM_REPORT_ALLOWED, "Saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Start(mcc_mms_menu_setting);
+    for (u8 i = 0; i < c.group; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    for (u8 i = 0; i < c.item; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(Rows(), c.rows);
+    // The stored value marked (a two-row list puts the cursor on the other).
+    const u8 vl_Stored = mms4_0read_eeprom(c.record);
+    ASSERT_LT(vl_Stored, c.rows.size());
+    EXPECT_EQ(DspList.pList[vl_Stored].state, 1u);
+    EXPECT_EQ(DspList.CurList, c.rows.size() == 2 ? 1 - vl_Stored : vl_Stored);
+    // From the first row down to the choice.
+    for (u16 i = DspList.CurList; i > 0; --i) Press(LK_K_UP);
+    for (u8 i = 0; i < c.choice; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), c.report);
+    EXPECT_EQ(mms4_0read_eeprom(c.record), c.choice);
+    EXPECT_EQ(Title(), c.group == 0 ? "Send settings" : "Receive settings");
+    Press(LK_K_END);
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
 }
 
 // ---------------------------------------------------------------- leaving every screen
