@@ -8,6 +8,7 @@
 #include "look.h"
 #include "mmsbox.h"
 #include "mmshook.h"
+#include "mmstask.h"
 #include "mmssm.h"
 #include "settings.h"  // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
@@ -314,6 +315,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 124: return gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS][0] != 0;
     // ---- lists, folders and media
     case 13: return Eq(gv_MmsMsgBoxLocation, a3);
+    case 16: return Eq(gv_MmsPictureMaxData == 0 ? 1 : 0, a3);
     case 24: return Eq(gv_ApplicationIdImage, a3);
     case 45: return Eq(gs_CutMedia.v_NumberOfPicture, a3);
     case 46: return Eq(gs_CutMedia.v_NumberOfSound, a3);

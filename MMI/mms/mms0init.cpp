@@ -84,7 +84,8 @@ void mms0_0init() {
   for (t_MmsSendingList& e : ga_SendingList) e = {0xFFFFFFFF, false, 0, 0};
 }
 
-// A new model: items 0 to 3, page 1 of 1 with no timing, medium left text.
+// A new model: items 0 to 3, page 1 of 1 with no timing, medium left text,
+// the size of an empty message.
 bool mms3_1EditStart() {
   if (gp_MmsEditPage != nullptr) return false;
   auto* pl_Base = static_cast<t_MmsEditBasePage*>(RtkGetMemory(sizeof(t_MmsEditBasePage)));
@@ -98,6 +99,7 @@ bool mms3_1EditStart() {
   std::memset(pl_Page, 0, sizeof *pl_Page);
   pl_Base->v_LastItem = 3;
   pl_Base->v_CurrentPage = pl_Base->v_TotalPage = 1;
+  pl_Base->v_SizeOfMsg = MMS_EMPTY_MSG_BASE + MMS_EMPTY_PAGE_SIZE;
   pl_Page->s_TextEffect.v_Size = 1;
   pl_Page->s_TextEffect.v_Align = 1;
   pl_Base->p_Page = pl_Page;

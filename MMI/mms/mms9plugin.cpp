@@ -3,7 +3,6 @@
 #include "look.h"
 #include "mms.h"
 
-void mms0_5task(const t_mcc*) {}
 const t_mcc ga_mms_mcc[7] = {
     MCC_PLACEHOLDER,  // mcc_mms_menu_msgbox_list_reload
     MCC_PLACEHOLDER,  // mcc_mms_icon

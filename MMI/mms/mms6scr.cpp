@@ -1,0 +1,928 @@
+// Scripts of the MMS module: the main menu, writing a message (editor,
+// subject, text, options, pages, recipients and send, leaving with or
+// without saving), the message boxes' entry, delete all and the server
+// settings. Each list screen releases its list on every way out.
+#include "lk5menu.h"
+#include "look.h"
+#include "mmsbox.h"
+#include "mmstask.h"
+
+namespace {
+
+constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
+  return {op, a1, a2, a3, a4, link, a5};
+}
+constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_MMS, code, a3, 0, link); }
+constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_MMS, code, a3, a4); }
+constexpr t_mcc Bs(u16 code) { return I(MCC_BS, SG_MMS, code); }
+constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
+constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_Stay = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
+enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
+constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
+constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
+constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
+// A new screen: the last one's contexts go.
+constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
+enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_OK = 17, SK_YES = 24, SK_NO = 25,
+             SK_SEND = 150 };
+constexpr t_mcc Soft(u16 left, u16 right) { return I(MCC_SKDISPLAY, SG_MMS, 0, left, right, nullptr, 1); }
+// Display lists: place, a framework list of texts or one the module fills.
+constexpr t_mcc ListPlace() { return I(MCC_SET_LIST, 0, 21, 128, 90); }
+constexpr t_mcc NewList(u16 count) { return I(MCC_CREATE_LIST, KCP_LISTINDEX_NUMBER, count, 1); }
+constexpr t_mcc Add(u8 index, u16 text) { return I(MCC_ADD_LIST, index, LK_ADD_TEXT, 0, text); }
+constexpr t_mcc ModuleList(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, list, KCP_LISTINDEX_NUMBER); }
+constexpr t_mcc Remember(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 1); }
+constexpr t_mcc PutBack(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 2); }
+constexpr t_mcc k_ShowList = {MCC_DISP_LIST, 0, 0, 0, 0, nullptr, 0};
+// A fresh list's cursor on its first row (the framework keeps the last one).
+constexpr t_mcc k_FirstRow = {MCC_SET_CURLIST, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc k_DropList = {MCC_RELEASE_LIST, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc OnItem(u16 item, const t_mcc* link) { return I(MCC_TRANSF_CURLIST, static_cast<u8>(item), 0, 0, 0, link); }
+// The key that ended a wait (the editor module's data 3 and condition 1).
+enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
+             K_LSOFT = 14, K_RSOFT = 15, K_INT = 18 };
+constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
+constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
+constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
+constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO, text, nullptr, CONFIRM_KEYS); }
+// Editors: field type, the keys that end it (OK/SEND, END, held CLEAR,
+// both soft keys), title.
+constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
+constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
+enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_URL = 62 };
+// User waits: keys with their scripts, then the wait.
+constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
+constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
+constexpr t_mcc Interrupt(u16 op) { return I(MCC_USER_EVENT, 0, op); }
+constexpr t_mcc Wait() { return I(MCC_USER_EVENT_WAIT, 4, 0, 0, 0); }
+// A call alert, a disconnection or an alarm stores the screen.
+#define MMS_INTERRUPTS Interrupt(0x2DDB), Interrupt(0x2DF3), Interrupt(0x213B)
+
+// Conditions of the module.
+enum : u16 {
+  IF_CURRENT_ITEM = 0, IF_EDIT_START = 1, IF_MSGBOX_LOCATION = 13, IF_PICTURE_NOT_EXIST = 16, IF_EDIT_STOP = 2, IF_RECIPIENTS_STORED = 9, IF_MORE_THAN_ONE_PAGE = 25,
+  IF_RECIPIENTS_EMPTY = 27, IF_MSGBOX_MSG_NOT_EXIST = 33, IF_DELETE_ALL_NOT_CHECKED = 34,
+  IF_DELETE_ALL_NOT_EXIST = 35, IF_DELETE_ALL_NOT_EXIST_FIRST = 36, IF_DELETE_ALL_COMPLETE = 38,
+  IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
+  IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
+  IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
+  IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
+};
+
+}  // namespace
+
+#define MMS_SCRIPT(name)      \
+  extern const t_mcc name[]; \
+  const t_mcc name[]
+
+extern const t_mcc mcc_mms_menu_write_option_end_key[];
+extern const t_mcc mcc_mms_main_menu[], mcc_mms_menu_write[], mcc_mms_menu_write_init[],
+    mcc_mms_menu_write_return_save[], mcc_mms_menu_write_option[], mcc_mms_menu_write_exit[],
+    mcc_mms_menu_write_send_recipients_init[], mcc_mms_menu_delete_all_msg[], mcc_mms_menu_setting[],
+    mcc_mms_menu_msgbox_init[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_write_end_key[];
+
+// ---------------------------------------------------------------- leaving
+
+MMS_SCRIPT(mcc_mms_exit) = {k_Exit};
+MMS_SCRIPT(mcc_mms_release_list_n_exit) = {k_DropList, k_Exit};
+MMS_SCRIPT(mcc_mms_retmenu1) = {k_RetMenu};
+MMS_SCRIPT(mcc_mms_release_list_n_retmenu1) = {k_DropList, k_RetMenu};
+MMS_SCRIPT(mcc_mms_memory_full) = {Report(TX_MMS_MEMORY_FULL), Transf(mcc_mms_main_menu)};
+MMS_SCRIPT(mcc_mms_msg_num_over) = {Report(TX_MMS_DELETE_MSG_MAX), Transf(mcc_mms_main_menu)};
+MMS_SCRIPT(mcc_mms_uninitialize_pop_up) = {Report(TX_MMS_SERVICE_INIT), k_Stay};
+
+// ---------------------------------------------------------------- main menu
+
+// From the messages menu: only once the controller is idle.
+MMS_SCRIPT(mcc_mms_main_menu_init) = {
+    If(IF_INITIALIZED, 0, mcc_mms_uninitialize_pop_up),
+    Task(TASK_MMS_MEMORY_RECOVERY),
+    Transf(mcc_mms_main_menu),
+};
+extern const t_mcc mcc_mms_main_menu_edit_stop[], mcc_mms_menu_write_from_mms_main[], mcc_mms_menu_msgbox_inbox_set_data[],
+    mcc_mms_menu_msgbox_outbox_set_data[], mcc_mms_menu_msgbox_draft_set_data[],
+    mcc_mms_menu_msgbox_myfolder1_set_data[], mcc_mms_menu_delete_all_msg_init[];
+MMS_SCRIPT(mcc_mms_main_menu) = {
+    If(IF_EDIT_STOP, 0, mcc_mms_main_menu_edit_stop),
+    Task(TASK_MMS_FREE_FILE_LIST),
+    Task(TASK_MMS_MSGBOX_MESSAGE_NUMBER),
+    Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_INIT),
+    k_NewScreen,
+    Title(TX_MMS_MAIN_MENU),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(6),
+    Add(0, TX_MMS_CREATE),
+    Add(1, TX_MMS_INBOX),
+    Add(2, TX_MMS_OUTBOX),
+    Add(3, TX_MMS_DRAFT),
+    Add(4, TX_MMS_MYFOLDER),
+    Add(5, TX_MMS_DELETE_ALL),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_release_list_n_retmenu1),
+    OnKey(K_CLEAR_HELD, mcc_mms_release_list_n_retmenu1),
+    OnKey(K_RSOFT, mcc_mms_release_list_n_retmenu1),
+    OnItem(0, mcc_mms_menu_write_from_mms_main),
+    OnItem(1, mcc_mms_menu_msgbox_inbox_set_data),
+    OnItem(2, mcc_mms_menu_msgbox_outbox_set_data),
+    OnItem(3, mcc_mms_menu_msgbox_draft_set_data),
+    OnItem(4, mcc_mms_menu_msgbox_myfolder1_set_data),
+    OnItem(5, mcc_mms_menu_delete_all_msg_init),
+    Transf(mcc_mms_release_list_n_exit),
+};
+// An editor left open stops first.
+MMS_SCRIPT(mcc_mms_main_menu_edit_stop) = {Notice(TX_MMS_PLEASE_WAIT), Task(TASK_MMS_EDIT_STOP),
+                                           Transf(mcc_mms_main_menu)};
+
+// ---------------------------------------------------------------- editor
+
+MMS_SCRIPT(mcc_mms_menu_write_from_mms_main) = {
+    k_DropList,
+    Task(TASK_MMS_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MAIN),
+    Task(TASK_MMS_MEMORY_STATUS, 1, 1),
+    Task(TASK_MMS_EDIT_MODE, MMS_EDITOR_CREATE),
+    Transf(mcc_mms_menu_write_init),
+};
+extern const t_mcc mcc_mms_menu_write_init1[];
+MMS_SCRIPT(mcc_mms_menu_write_init) = {
+    If(IF_MEMORY_FULL, 1, mcc_mms_memory_full),
+    If(IF_MSG_NUM_OVER, 0, mcc_mms_msg_num_over),
+    Notice(TX_MMS_PLEASE_WAIT),
+    If(IF_EDIT_START, 0, mcc_mms_menu_write_init1),
+    Transf(mcc_mms_menu_write),
+};
+// One was running: stopped and started afresh.
+MMS_SCRIPT(mcc_mms_menu_write_init1) = {Task(TASK_MMS_EDIT_STOP), Task(TASK_MMS_EDIT_START),
+                                        Transf(mcc_mms_menu_write)};
+
+extern const t_mcc mcc_mms_menu_write_select[], mcc_mms_menu_write_up[], mcc_mms_menu_write_down[],
+    mcc_mms_menu_write_left[], mcc_mms_menu_write_right[];
+MMS_SCRIPT(mcc_mms_menu_write) = {
+    Task(TASK_MMS_EDIT_DISP_SCREEN),
+    k_NewScreen,
+    Title(TX_MMS_CREATE),
+    Soft(SK_SELECT, SK_OPTIONS),
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_menu_write_end_key),
+    OnUserKey(K_CLEAR, mcc_mms_menu_write_return_save),
+    OnUserKey(K_CLEAR_HELD, mcc_mms_menu_write_return_save),
+    OnUserKey(K_LSOFT, mcc_mms_menu_write_select),
+    OnUserKey(K_INT, mcc_mms_menu_write_select),
+    OnUserKey(K_SEND, mcc_mms_menu_write_select),
+    OnUserKey(K_RSOFT, mcc_mms_menu_write_option),
+    OnUserKey(K_UP, mcc_mms_menu_write_up),
+    OnUserKey(K_DOWN, mcc_mms_menu_write_down),
+    OnUserKey(K_LEFT, mcc_mms_menu_write_left),
+    OnUserKey(K_RIGHT, mcc_mms_menu_write_right),
+    Wait(),
+    k_Exit,
+};
+MMS_SCRIPT(mcc_mms_menu_write_up) = {Task(TASK_MMS_EDIT_DISP_SCREEN_UP), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_down) = {Task(TASK_MMS_EDIT_DISP_SCREEN_DOWN), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_left) = {Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_right) = {Task(TASK_MMS_EDIT_DISP_SCREEN_RIGHT), Transf(mcc_mms_menu_write)};
+
+// Leaving: at once when saved or empty, else "Save to draft?".
+extern const t_mcc mcc_mms_menu_write_return_save_yes[];
+MMS_SCRIPT(mcc_mms_menu_write_return_save) = {
+    If(IF_MESSAGE_EMPTY, 1, mcc_mms_menu_write_exit),
+    If(IF_MESSAGE_SAVED, 1, mcc_mms_menu_write_exit),
+    Confirm(TX_MMS_SAVE_TO_DRAFT_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_write_exit),
+    OnKey(K_RSOFT, mcc_mms_menu_write_exit),
+    Transf(mcc_mms_menu_write_return_save_yes),
+};
+MMS_SCRIPT(mcc_mms_menu_write_end_key) = {Task(TASK_MMS_END_KEY_SET, 1), Transf(mcc_mms_menu_write_return_save)};
+MMS_SCRIPT(mcc_mms_menu_write_return_save_yes) = {Transf(mcc_mms_menu_write_return_save_to)};
+extern const t_mcc mcc_mms_menu_write_return_save_to_draft[], mcc_mms_menu_write_return_save_to_myfolder[],
+    mcc_mms_menu_write_release_list_n_exit[];
+MMS_SCRIPT(mcc_mms_menu_write_return_save_to) = {
+    k_NewScreen,
+    Title(TX_MMS_SAVE_TO),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_DRAFT),
+    Add(1, TX_MMS_MYFOLDER),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_exit),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_exit),
+    OnItem(1, mcc_mms_menu_write_return_save_to_myfolder),
+    Transf(mcc_mms_menu_write_return_save_to_draft),
+};
+MMS_SCRIPT(mcc_mms_menu_write_return_save_to_draft) = {
+    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_write_exit)};
+MMS_SCRIPT(mcc_mms_menu_write_return_save_to_myfolder) = {
+    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_write_exit)};
+// The editor's return: after END the MMS screens are left, else the main menu.
+extern const t_mcc mcc_mms_end_key_exit[];
+MMS_SCRIPT(mcc_mms_menu_write_exit) = {
+    Task(TASK_MMS_EDIT_STOP),
+    Task(TASK_MMS_EDIT_MODE, MMS_EDITOR_NONE),
+    If(IF_END_KEY_PRESSED, 1, mcc_mms_end_key_exit),
+    Transf(mcc_mms_main_menu),
+};
+MMS_SCRIPT(mcc_mms_end_key_exit) = {Task(TASK_MMS_END_KEY_SET, 0), k_Exit};
+MMS_SCRIPT(mcc_mms_menu_write_release_list_n_exit) = {k_DropList, Transf(mcc_mms_menu_write_exit)};
+// END in a list of the editor: released, then as END in the editor.
+MMS_SCRIPT(mcc_mms_menu_write_option_end_key) = {k_DropList, Transf(mcc_mms_menu_write_end_key)};
+extern const t_mcc mcc_mms_menu_write_option_end_key[];
+MMS_SCRIPT(mcc_mms_menu_write_release_list_n_return_to_mms_write) = {k_DropList, Transf(mcc_mms_menu_write)};
+extern const t_mcc mcc_mms_menu_write_release_list_n_return_to_mms_write[];
+
+// ---------------------------------------------------------------- editor items
+
+extern const t_mcc mcc_mms_menu_write_sound_folder_select[];
+extern const t_mcc mcc_mms_menu_write_subject[], mcc_mms_menu_write_picture_folder_select[],
+    mcc_mms_menu_write_message_init[], mcc_mms_menu_write_set_subject_data[],
+    mcc_mms_menu_write_set_subject_data_for_end_key[], mcc_mms_menu_write_set_message_data[],
+    mcc_mms_menu_write_set_message_data_for_end_key[], mcc_mms_menu_msgsize_text_check[];
+MMS_SCRIPT(mcc_mms_menu_write_select) = {
+    If(IF_CURRENT_ITEM, 0, mcc_mms_menu_write_subject),
+    If(IF_CURRENT_ITEM, 1, mcc_mms_menu_write_picture_folder_select),
+    If(IF_CURRENT_ITEM, 2, mcc_mms_menu_write_sound_folder_select),
+    If(IF_CURRENT_ITEM, 3, mcc_mms_menu_write_message_init),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_subject) = {
+    Task(TASK_MMS_ITEM_GET_DATA, MMS_ITEM_SUBJECT),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_SUBJECT, TX_MMS_SUBJECT),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_set_subject_data_for_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write),
+    Transf(mcc_mms_menu_write_set_subject_data),
+};
+MMS_SCRIPT(mcc_mms_menu_write_set_subject_data) = {Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT),
+                                                   Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_set_subject_data_for_end_key) = {Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT),
+                                                               Transf(mcc_mms_menu_write_end_key)};
+
+// The picture folder: "Downloaded images".
+extern const t_mcc mcc_mms_menu_write_picture_read_file_table[];
+MMS_SCRIPT(mcc_mms_menu_write_picture_folder_select) = {
+    k_NewScreen,
+    Title(TX_MMS_ADD_PICTURE),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_PICTURE_FOLDERS),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_picture_read_file_table),
+};
+extern const t_mcc mcc_mms_menu_write_picture_empty[], mcc_mms_menu_write_picture_mms_images[];
+MMS_SCRIPT(mcc_mms_menu_write_picture_read_file_table) = {
+    k_DropList,
+    Task(TASK_MMS_PICTURE_FOLDER_SELECT, 0),
+    Task(TASK_MMS_READ_FILE_TABLE, 0, 1),
+    If(IF_PICTURE_NOT_EXIST, 1, mcc_mms_menu_write_picture_empty),
+    Transf(mcc_mms_menu_write_picture_mms_images),
+};
+MMS_SCRIPT(mcc_mms_menu_write_picture_empty) = {Report(TX_MMS_IMAGE_EMPTY), Transf(mcc_mms_menu_write)};
+// The folder's pictures by name; the chosen one goes onto the page.
+extern const t_mcc mcc_mms_menu_write_picture_thumb_set_data[];
+MMS_SCRIPT(mcc_mms_menu_write_picture_mms_images) = {
+    k_NewScreen,
+    Title(TX_MMS_DOWNLOADED_IMAGES),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_IMAGES),
+    PutBack(MMS_LIST_IMAGES),
+    k_ShowList,
+    Remember(MMS_LIST_IMAGES),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_picture_thumb_set_data),
+};
+MMS_SCRIPT(mcc_mms_menu_write_picture_thumb_set_data) = {
+    k_DropList,
+    Task(TASK_MMS_PICTURE_FILE_OPEN, 3),
+    Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE),
+    Transf(mcc_mms_menu_write),
+};
+
+// The sound folder: "Downloaded sounds"; an empty folder reports "Empty";
+// compressed sounds (MP3, MP4, AAC, 3GP) are refused.
+extern const t_mcc mcc_mms_menu_write_sound_mmssound_init[], mcc_mms_menu_write_sound_mmssound_folder_empty[],
+    mcc_mms_menu_write_sound_mmssound_list[], mcc_mms_menu_write_sound_mmssound_list_select[],
+    mcc_mms_menu_write_sound_mmssound_list_select_unsupport[];
+MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
+    k_NewScreen,
+    Title(TX_MMS_ADD_SOUND),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SOUND_FOLDERS),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_sound_mmssound_init),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_init) = {
+    k_DropList,
+    Task(TASK_MMS_ICON_LIST_MENU, 2, 0),
+    If(IF_SOUND_MELODY_NUM, 0, mcc_mms_menu_write_sound_mmssound_folder_empty),
+    Transf(mcc_mms_menu_write_sound_mmssound_list),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_folder_empty) = {Report(TX_MMS_EMPTY), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list) = {
+    k_NewScreen,
+    Title(TX_MMS_DOWNLOADED_SOUNDS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SOUNDS),
+    PutBack(MMS_LIST_SOUNDS),
+    k_ShowList,
+    Remember(MMS_LIST_SOUNDS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_sound_mmssound_list_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select) = {
+    k_DropList,
+    If(IF_SOUND_LIST_ADD_CHECK, 0, mcc_mms_menu_write_sound_mmssound_list_select_unsupport),
+    Task(TASK_MMS_ITEM_SET_DATA, 8),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select_unsupport) = {
+    Report(TX_MMS_NOT_SUPPORTED_SOUND), Transf(mcc_mms_menu_write_sound_mmssound_list)};
+
+// The page text: refused when fewer than 700 bytes are left.
+MMS_SCRIPT(mcc_mms_menu_write_message_init) = {
+    If(IF_MSG_TEXTSIZE_OVER, 0, mcc_mms_menu_msgsize_text_check),
+    Task(TASK_MMS_MESSAGE_BACKUP, 0),
+    Task(TASK_MMS_ITEM_GET_DATA, MMS_ITEM_TEXT),
+    Soft(SK_OPTIONS, SK_MMS_EXIT),
+    Edit(ED_MMS_TEXT, TX_MMS_MESSAGE),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_set_message_data_for_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write),
+    Transf(mcc_mms_menu_write_set_message_data),
+};
+MMS_SCRIPT(mcc_mms_menu_msgsize_text_check) = {Report(TX_MMS_MSG_TOO_BIG), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_set_message_data) = {Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT),
+                                                   Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_set_message_data_for_end_key) = {Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT),
+                                                               Transf(mcc_mms_menu_write_end_key)};
+
+// ---------------------------------------------------------------- editor options
+
+extern const t_mcc mcc_mms_menu_write_send[], mcc_mms_menu_write_page_add[], mcc_mms_menu_write_item_clear[],
+    mcc_mms_menu_write_page_delete_existence_check[], mcc_mms_menu_write_save[],
+    mcc_mms_menu_write_preview_memory_check[];
+MMS_SCRIPT(mcc_mms_menu_write_option) = {
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_WRITE_OPTIONS),
+    PutBack(MMS_LIST_WRITE_OPTIONS),
+    k_ShowList,
+    Remember(MMS_LIST_WRITE_OPTIONS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnItem(0, mcc_mms_menu_write_preview_memory_check),
+    OnItem(1, mcc_mms_menu_write_send),
+    OnItem(2, mcc_mms_menu_write_page_add),
+    OnItem(5, mcc_mms_menu_write_item_clear),
+    OnItem(6, mcc_mms_menu_write_page_delete_existence_check),
+    OnItem(7, mcc_mms_menu_write_save),
+    // Page timing and text effect are not built: back to the options.
+    Transf(mcc_mms_menu_write_release_list_n_return_to_mms_write),
+};
+// The preview needs the engine's viewer: "Try Later" until it is built.
+MMS_SCRIPT(mcc_mms_menu_write_preview_memory_check) = {k_DropList, Report(TX_MMS_TRY_LATER),
+                                                       Transf(mcc_mms_menu_write_option)};
+extern const t_mcc mcc_mms_menu_write_page_add_max_report[], mcc_mms_menu_write_page_add_max_msgsize_over[];
+MMS_SCRIPT(mcc_mms_menu_write_page_add) = {
+    k_DropList,
+    If(IF_CHECK_PAGE_NUMBER, 0, mcc_mms_menu_write_page_add_max_report),
+    If(IF_ADD_PAGE_MAX_SIZE_OVER, 0, mcc_mms_menu_write_page_add_max_msgsize_over),
+    Task(TASK_MMS_PAGE_ADD),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_page_add_max_msgsize_over) = {Report(TX_MMS_MSG_TOO_BIG), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_page_add_max_report) = {Report(TX_MMS_CANT_ADD_PAGE), Transf(mcc_mms_menu_write)};
+// The clear entry is by the current item.
+extern const t_mcc mcc_mms_menu_write_item_clear_2[];
+MMS_SCRIPT(mcc_mms_menu_write_item_clear) = {
+    k_DropList,
+    If(IF_CURRENT_ITEM, 1, mcc_mms_menu_write_item_clear_2),
+    If(IF_CURRENT_ITEM, 2, mcc_mms_menu_write_item_clear_2 + 2),
+    If(IF_CURRENT_ITEM, 3, mcc_mms_menu_write_item_clear_2 + 4),
+    Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_SUBJECT),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_item_clear_2) = {
+    Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_PICTURE), Transf(mcc_mms_menu_write),
+    Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_SOUND),   Transf(mcc_mms_menu_write),
+    Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_TEXT),    Transf(mcc_mms_menu_write),
+};
+extern const t_mcc mcc_mms_menu_write_page_delete_only_one_page[], mcc_mms_menu_write_page_delete[],
+    mcc_mms_menu_write_page_delete_yes[];
+MMS_SCRIPT(mcc_mms_menu_write_page_delete_existence_check) = {
+    k_DropList,
+    If(IF_MORE_THAN_ONE_PAGE, 0, mcc_mms_menu_write_page_delete),
+    Transf(mcc_mms_menu_write_page_delete_only_one_page),
+};
+MMS_SCRIPT(mcc_mms_menu_write_page_delete_only_one_page) = {Report(TX_MMS_ONLY_ONE_PAGE), Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_page_delete) = {
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write),
+    Transf(mcc_mms_menu_write_page_delete_yes),
+};
+MMS_SCRIPT(mcc_mms_menu_write_page_delete_yes) = {Task(TASK_MMS_PAGE_DELETE), Report(TX_MMS_DELETED, REPORT_INFO),
+                                                  Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_save) = {k_DropList, Transf(mcc_mms_menu_write_return_save_to)};
+
+// ---------------------------------------------------------------- recipients and send
+
+MMS_SCRIPT(mcc_mms_menu_write_send) = {k_DropList, Transf(mcc_mms_menu_write_send_recipients_init)};
+extern const t_mcc mcc_mms_menu_write_send_return_option[], mcc_mms_menu_write_send_recipients_send_empty_check[],
+    mcc_mms_menu_write_send_recipients_return[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_init) = {
+    k_NewScreen,
+    Title(TX_MMS_SEND),
+    Soft(SK_OPTIONS, SK_SEND),
+    ListPlace(),
+    ModuleList(MMS_LIST_RECIPIENTS),
+    PutBack(MMS_LIST_RECIPIENTS),
+    k_ShowList,
+    Remember(MMS_LIST_RECIPIENTS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_send_return_option),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_send_return_option),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_send_empty_check),
+    Transf(mcc_mms_menu_write_send_recipients_return),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_return_option) = {k_DropList, Transf(mcc_mms_menu_write_option)};
+extern const t_mcc mcc_mms_menu_write_send_recipients_stored_options[],
+    mcc_mms_menu_write_send_recipients_empty_options[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_return) = {
+    k_DropList,
+    If(IF_RECIPIENTS_STORED, 1, mcc_mms_menu_write_send_recipients_stored_options),
+    Transf(mcc_mms_menu_write_send_recipients_empty_options),
+};
+// A free row: "Number", "E-mail", "Phonebook".
+extern const t_mcc mcc_mms_menu_write_send_recipients_abc[];
+extern const t_mcc mcc_mms_menu_write_send_recipients_num[], mcc_mms_menu_write_send_recipients_back[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_empty_options) = {
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(3),
+    Add(0, TX_MMS_NUMBER),
+    Add(1, TX_MMS_EMAIL),
+    Add(2, TX_MMS_PHONEBOOK),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_send_recipients_back),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_back),
+    OnItem(0, mcc_mms_menu_write_send_recipients_num),
+    OnItem(1, mcc_mms_menu_write_send_recipients_abc),
+    // The phonebook search is the phonebook module's: not reached yet.
+    Transf(mcc_mms_menu_write_send_recipients_back),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_back) = {k_DropList, Transf(mcc_mms_menu_write_send_recipients_init)};
+// A filled row: "Edit address", "Delete address", "Change recipient".
+extern const t_mcc mcc_mms_menu_write_send_recipients_stored_options_delete[],
+    mcc_mms_menu_write_send_recipients_stored_options_change_recipient[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_stored_options) = {
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(3),
+    Add(0, TX_MMS_EDIT_ADDRESS),
+    Add(1, TX_MMS_DELETE_ADDRESS),
+    Add(2, TX_MMS_CHANGE_RECIPIENT),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_send_recipients_back),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_back),
+    OnItem(0, mcc_mms_menu_write_send_recipients_num),
+    OnItem(1, mcc_mms_menu_write_send_recipients_stored_options_delete),
+    OnItem(2, mcc_mms_menu_write_send_recipients_stored_options_change_recipient),
+    Transf(mcc_mms_menu_write_send_recipients_back),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_stored_options_delete) = {
+    k_DropList, Task(TASK_MMS_SEND_OPTIONS_DELETE), Report(TX_MMS_DELETED, REPORT_INFO),
+    Transf(mcc_mms_menu_write_send_recipients_init)};
+extern const t_mcc mcc_mms_menu_write_send_recipients_stored_options_change_recipient_completed[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_stored_options_change_recipient) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_CHANGE_RECIPIENT),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_CHANGE_RECIPIENT, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_send_recipients_back),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_back),
+    Transf(mcc_mms_menu_write_send_recipients_stored_options_change_recipient_completed),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_stored_options_change_recipient_completed) = {
+    Task(TASK_MMS_CHANGE_RECIPIENT, 1), Transf(mcc_mms_menu_write_send_recipients_back)};
+// The number (or e-mail) typed becomes the row's address.
+extern const t_mcc mcc_mms_menu_write_send_recipients_set_data[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_num) = {
+    k_DropList,
+    Task(TASK_MMS_RECIPIENTS, 0),
+    Task(TASK_MMS_RECIPIENTS, 2),
+    Task(TASK_MMS_RECIPIENTS, 7),
+    Soft(SK_OPTIONS, SK_MMS_EXIT),
+    Edit(ED_MMS_NUMBER, TX_MMS_RECIPIENT),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_send_recipients_init),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_init),
+    Transf(mcc_mms_menu_write_send_recipients_set_data),
+};
+// An e-mail address: "Invalid E-mail address" without '@' and a '.' after it.
+extern const t_mcc mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[], mcc_mms_report_invalid_email[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_abc) = {
+    k_DropList,
+    Task(TASK_MMS_RECIPIENTS, 0),
+    Task(TASK_MMS_RECIPIENTS, 2),
+    Task(TASK_MMS_RECIPIENTS, 7),
+    Soft(SK_OK, SK_MMS_EXIT),
+    Edit(ED_MMS_EMAIL, TX_MMS_EMAIL),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_send_recipients_init),
+    OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_init),
+    Transf(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress) = {
+    If(IF_EMAIL_ADDRESS_IS_VALID, 0, mcc_mms_report_invalid_email),
+    Transf(mcc_mms_menu_write_send_recipients_set_data),
+};
+MMS_SCRIPT(mcc_mms_report_invalid_email) = {Report(TX_MMS_INVALID_EMAIL),
+                                            Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {Task(TASK_MMS_RECIPIENTS, 3),
+                                                           Transf(mcc_mms_menu_write_send_recipients_init)};
+// Send: "Empty" without a recipient (staying on the recipients), else
+// the request and back as after a save.
+extern const t_mcc mcc_mms_menu_write_send_recipients_send[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_empty_check) = {
+    k_DropList,
+    If(IF_RECIPIENTS_EMPTY, 0, mcc_mms_menu_write_send_recipients_send),
+    Report(TX_MMS_EMPTY),
+    Transf(mcc_mms_menu_write_send_recipients_init),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
+    Notice(TX_MMS_SEND_NOTICE),
+    Bs(BSRP_MMS_EDIT_SEND),
+    Transf(mcc_mms_menu_write_exit),
+};
+
+// ---------------------------------------------------------------- message boxes
+
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_set_data) = {k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_INBOX),
+                                                  Transf(mcc_mms_menu_msgbox_init)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_outbox_set_data) = {k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX),
+                                                   Transf(mcc_mms_menu_msgbox_init)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_draft_set_data) = {k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT),
+                                                  Transf(mcc_mms_menu_msgbox_init)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_myfolder1_set_data) = {
+    k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1), Transf(mcc_mms_menu_msgbox_init)};
+extern const t_mcc mcc_mms_menu_msgbox_empty[], mcc_mms_menu_msgbox_list[], mcc_mms_menu_msgbox_list_return[],
+    mcc_mms_menu_msgbox_preview_init[], mcc_mms_menu_msgbox_list_titles[];
+// An empty box reports "Empty"; else the box's list under its title.
+MMS_SCRIPT(mcc_mms_menu_msgbox_init) = {
+    If(IF_MSGBOX_MSG_NOT_EXIST, 0, mcc_mms_menu_msgbox_empty),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 0),
+    k_NewScreen,
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX, mcc_mms_menu_msgbox_list_titles + 4),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT, mcc_mms_menu_msgbox_list_titles + 2),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1, mcc_mms_menu_msgbox_list_titles),
+    Title(TX_MMS_INBOX),
+    Transf(mcc_mms_menu_msgbox_list),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_empty) = {Task(TASK_MMS_REPORT_STRING, 0), I(MCC_REPORT, REPORT_WARNING, 2, 0, 0xFFFF),
+                                         Transf(mcc_mms_main_menu)};
+// The other boxes' titles, each followed by the list.
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_titles) = {
+    Title(TX_MMS_MYFOLDER), Transf(mcc_mms_menu_msgbox_list),
+    Title(TX_MMS_DRAFT),    Transf(mcc_mms_menu_msgbox_list),
+    Title(TX_MMS_OUTBOX),   Transf(mcc_mms_menu_msgbox_list),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list) = {
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 5),
+    k_ShowList,
+    Task(TASK_MMS_MSGBOX_MESSAGE_ID),
+    Task(TASK_MMS_MSGBOX_MESSAGE_HEADER),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list_return),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list_return),
+    Transf(mcc_mms_menu_msgbox_preview_init),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_MESSAGE_NUMBER),
+                                               Transf(mcc_mms_main_menu)};
+// Opening: the message is marked read and taken for viewing; the viewer
+// itself is not built, so the list comes back with the cursor kept.
+extern const t_mcc mcc_mms_menu_msgbox_inbox_retrieving[], mcc_mms_menu_msgbox_inbox_retrieving_cancel[],
+    mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
+    k_DropList,
+    If(IF_CHECK_RETRIEVING, 1, mcc_mms_menu_msgbox_inbox_retrieving),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
+    Transf(mcc_mms_menu_msgbox_list),
+};
+// A retrieval running: "MMS retrieving...", then the offer to cancel it.
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving) = {
+    Report(TX_MMS_RETRIEVING, REPORT_INFO),
+    Confirm(TX_MMS_CANCEL_RETRIEVING_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    If(IF_CHECK_RETRIEVING, 0, mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done),
+    Transf(mcc_mms_menu_msgbox_inbox_retrieving_cancel),
+};
+// Finished while the question was shown: nothing to cancel.
+MMS_SCRIPT(mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done) = {
+    I(MCC_REPORT, REPORT_INFO, 1, 0, TX_MMS_ALREADY_PROCESSED), Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving_cancel) = {
+    Task(TASK_MMS_MSG_RETRIEVING_CANCEL, 1), I(MCC_REPORT, REPORT_INFO, 1, 0, TX_MMS_CANCELLED),
+    Transf(mcc_mms_menu_msgbox_list)};
+
+// ---------------------------------------------------------------- delete all
+
+extern const t_mcc mcc_mms_menu_delete_all_msg_empty[], mcc_mms_menu_delete_all_msg_call[],
+    mcc_mms_menu_delete_all_msg_cnf[];
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_init) = {
+    k_DropList,
+    If(IF_DELETE_ALL_NOT_EXIST_FIRST, 0, mcc_mms_menu_delete_all_msg_empty),
+    Task(TASK_MMS_DELETE_ALL_MSG, 0),
+    Transf(mcc_mms_menu_delete_all_msg),
+};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_empty) = {Report(TX_MMS_NO_MESSAGE), Transf(mcc_mms_main_menu)};
+// The check list: "All" and the five boxes; select ticks, "Delete" goes on.
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg) = {
+    k_NewScreen,
+    Title(TX_MMS_DELETE_ALL),
+    Soft(SK_SELECT, SK_DELETE),
+    ListPlace(),
+    NewList(6),
+    Add(0, TX_MMS_ALL),
+    Add(1, TX_MMS_INBOX_READ),
+    Add(2, TX_MMS_INBOX_UNREAD),
+    Add(3, TX_MMS_OUTBOX),
+    Add(4, TX_MMS_DRAFT),
+    Add(5, TX_MMS_MYFOLDER),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 0),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 1),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 2),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 3),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 4),
+    Task(TASK_MMS_DELETE_ALL_MSG_INDEX, 5),
+    I(MCC_SET_CURLIST, 0),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_delete_all_msg_call),
+    OnKey(K_RSOFT, mcc_mms_menu_delete_all_msg_cnf),
+    Task(TASK_MMS_DELETE_ALL_MSG, 1),
+    k_DropList,
+    Transf(mcc_mms_menu_delete_all_msg),
+};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_call) = {k_DropList, Transf(mcc_mms_main_menu)};
+extern const t_mcc mcc_mms_menu_delete_all_msg_retrieving[], mcc_mms_menu_delete_all_msg_sending[],
+    mcc_mms_menu_delete_all_msg_retring_waring[], mcc_mms_disp_nothing_selected[],
+    mcc_mms_menu_delete_all_msg_deleting[], mcc_mms_menu_delete_all_msg_end[];
+// Boxes with a transfer running are taken out of the choice first.
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_cnf) = {
+    k_DropList,
+    If(IF_DELETE_ALL_RETRIEVING, 0, mcc_mms_menu_delete_all_msg_retrieving),
+    If(IF_DELETE_ONLY_RETRYING_RETRIEVE, 0, mcc_mms_menu_delete_all_msg_retring_waring),
+    If(IF_DELETE_ALL_SENDING, 0, mcc_mms_menu_delete_all_msg_sending),
+    If(IF_DELETE_ONLY_RETRYING_SEND, 0, mcc_mms_menu_delete_all_msg_retring_waring),
+    If(IF_DELETE_ALL_NOT_CHECKED, 0, mcc_mms_disp_nothing_selected),
+    If(IF_DELETE_ALL_NOT_EXIST, 0, mcc_mms_menu_delete_all_msg_empty),
+    Confirm(TX_MMS_DELETE_ALL_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_delete_all_msg),
+    OnKey(K_RSOFT, mcc_mms_menu_delete_all_msg),
+    Transf(mcc_mms_menu_delete_all_msg_deleting),
+};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_retrieving) = {Report(TX_MMS_RETRIEVING),
+                                                      Transf(mcc_mms_menu_delete_all_msg_cnf + 1)};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_sending) = {Report(TX_MMS_SENDING), Transf(mcc_mms_menu_delete_all_msg_cnf + 1)};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_retring_waring) = {Report(TX_MMS_RETRYING),
+                                                          Transf(mcc_mms_menu_delete_all_msg_cnf + 1)};
+MMS_SCRIPT(mcc_mms_disp_nothing_selected) = {Report(TX_MMS_NOTHING_SELECTED), Transf(mcc_mms_menu_delete_all_msg)};
+// One message a step, with the step's wait between.
+extern const t_mcc mcc_mms_menu_delete_all_msg_deleting_process[], mcc_mms_menu_delete_all_msg_deleted[];
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleting) = {
+    Notice(TX_MMS_DELETING),
+    Transf(mcc_mms_menu_delete_all_msg_deleting_process),
+};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleting_process) = {
+    If(IF_DELETE_ALL_COMPLETE, 0, mcc_mms_menu_delete_all_msg_deleted),
+    Task(TASK_MMS_DELETE_ALL_MSG_DELETE),
+    Transf(mcc_mms_menu_delete_all_msg_deleting_process),
+};
+MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleted) = {Task(TASK_MMS_MSGBOX_MESSAGE_NUMBER),
+                                                   Report(TX_MMS_DELETED, REPORT_INFO), Transf(mcc_mms_main_menu)};
+
+// ---------------------------------------------------------------- settings
+
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url[], mcc_mms_menu_setting_send[],
+    mcc_mms_menu_setting_recceive[];
+MMS_SCRIPT(mcc_mms_menu_setting) = {
+    k_NewScreen,
+    Title(TX_MMS_SETTINGS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(3),
+    Add(0, TX_MMS_SEND_SETTINGS),
+    Add(1, TX_MMS_RECEIVE_SETTINGS),
+    Add(2, TX_MMS_SERVER_URL),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_release_list_n_retmenu1),
+    OnKey(K_RSOFT, mcc_mms_release_list_n_retmenu1),
+    OnItem(0, mcc_mms_menu_setting_send),
+    OnItem(1, mcc_mms_menu_setting_recceive),
+    Transf(mcc_mms_menu_setting_network_server_settings_change_url),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_back) = {k_DropList, Transf(mcc_mms_menu_setting)};
+
+// One setting: a radio list on the stored value; the choice is stored,
+// "Saved", and back to the settings group it belongs to.
+#define MMS_SETTING_LIST(location, title, count, back, set, ...)                                          \
+  {k_DropList,        Task(TASK_MMS_SETTING_LOCATION, location), k_NewScreen, Title(title),               \
+   Soft(SK_SELECT, SK_MMS_EXIT), ListPlace(), I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, count, 1), __VA_ARGS__, \
+   Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2), k_ShowList, TakeKey(), OnKey(K_END, mcc_mms_release_list_n_exit), \
+   OnKey(K_CLEAR, back), OnKey(K_RSOFT, back), Transf(set)}
+
+// Send settings.
+extern const t_mcc mcc_mms_menu_setting_send_priority[], mcc_mms_menu_setting_send_validity_period[],
+    mcc_mms_menu_setting_send_delivery_after[], mcc_mms_menu_setting_send_address_hiding[],
+    mcc_mms_menu_setting_send_delivery_report[], mcc_mms_menu_setting_send_read_reply[],
+    mcc_mms_menu_setting_selected_set[], mcc_mms_menu_setting_send_address_hiding_check_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_send) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_SEND_SETTINGS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(6),
+    Add(0, TX_MMS_PRIORITY),
+    Add(1, TX_MMS_VALIDITY),
+    Add(2, TX_MMS_DELIVERY_AFTER),
+    Add(3, TX_MMS_ADDRESS_HIDING),
+    Add(4, TX_MMS_DELIVERY_REPORT_SET),
+    Add(5, TX_MMS_READ_REPLY),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_back),
+    OnItem(0, mcc_mms_menu_setting_send_priority),
+    OnItem(1, mcc_mms_menu_setting_send_validity_period),
+    OnItem(2, mcc_mms_menu_setting_send_delivery_after),
+    OnItem(3, mcc_mms_menu_setting_send_address_hiding),
+    OnItem(4, mcc_mms_menu_setting_send_delivery_report),
+    Transf(mcc_mms_menu_setting_send_read_reply),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_selected_get) = {k_DropList, Transf(mcc_mms_menu_setting_send)};
+extern const t_mcc mcc_mms_menu_setting_selected_get[];
+MMS_SCRIPT(mcc_mms_menu_setting_selected_set) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                 Report(TX_MMS_SAVED, REPORT_INFO),
+                                                 Transf(mcc_mms_menu_setting_selected_get)};
+MMS_SCRIPT(mcc_mms_menu_setting_send_priority) =
+    MMS_SETTING_LIST(10, TX_MMS_PRIORITY, 3, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+                     Add(0, TX_MMS_LOW), Add(1, TX_MMS_NORMAL), Add(2, TX_MMS_HIGH));
+MMS_SCRIPT(mcc_mms_menu_setting_send_validity_period) = MMS_SETTING_LIST(
+    4, TX_MMS_VALIDITY, 6, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set, Add(0, TX_MMS_1_HOUR),
+    Add(1, TX_MMS_6_HOURS), Add(2, TX_MMS_12_HOURS), Add(3, TX_MMS_1_DAY), Add(4, TX_MMS_1_WEEK), Add(5, TX_MMS_MAXIMUM));
+MMS_SCRIPT(mcc_mms_menu_setting_send_delivery_after) = MMS_SETTING_LIST(
+    5, TX_MMS_DELIVERY_AFTER, 8, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+    Add(0, TX_MMS_IMMEDIATELY), Add(1, TX_MMS_AFTER_1_HOUR), Add(2, TX_MMS_AFTER_6_HOURS),
+    Add(3, TX_MMS_AFTER_12_HOURS), Add(4, TX_MMS_AFTER_1_DAY), Add(5, TX_MMS_AFTER_3_DAYS),
+    Add(6, TX_MMS_AFTER_1_WEEK), Add(7, TX_MMS_AFTER_1_MONTH));
+// Hiding the address: stored, and a warning when it is switched on.
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding) =
+    MMS_SETTING_LIST(6, TX_MMS_ADDRESS_HIDING, 2, mcc_mms_menu_setting_selected_get,
+                     mcc_mms_menu_setting_send_address_hiding_check_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+extern const t_mcc mcc_mms_menu_setting_send_address_hiding_warning_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding_check_set) = {
+    I(MCC_TRANSF_CURLIST, 1, 0, 0, 0, mcc_mms_menu_setting_send_address_hiding_warning_set),
+    Transf(mcc_mms_menu_setting_selected_set),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_send_address_hiding_warning_set) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1), Report(TX_MMS_HIDING_WARNING, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_selected_get)};
+MMS_SCRIPT(mcc_mms_menu_setting_send_delivery_report) =
+    MMS_SETTING_LIST(7, TX_MMS_DELIVERY_REPORT_SET, 2, mcc_mms_menu_setting_selected_get,
+                     mcc_mms_menu_setting_selected_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_send_read_reply) =
+    MMS_SETTING_LIST(8, TX_MMS_READ_REPLY, 2, mcc_mms_menu_setting_selected_get, mcc_mms_menu_setting_selected_set,
+                     Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+
+// Receive settings.
+extern const t_mcc mcc_mms_menu_setting_recceive_msg_reception[], mcc_mms_menu_setting_recceive_anonymous_reject[],
+    mcc_mms_menu_setting_recceive_adverts_reject[], mcc_mms_menu_setting_recceive_report_allowed[],
+    mcc_mms_menu_setting_recceive_back[], mcc_mms_menu_setting_recceive_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_recceive) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_RECEIVE_SETTINGS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(4),
+    Add(0, TX_MMS_MSG_RECEPTION),
+    Add(1, TX_MMS_ANONYMOUS_REJECT),
+    Add(2, TX_MMS_ADVERTS_REJECT),
+    Add(3, TX_MMS_REPORT_ALLOWED),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_back),
+    OnItem(0, mcc_mms_menu_setting_recceive_msg_reception),
+    OnItem(1, mcc_mms_menu_setting_recceive_anonymous_reject),
+    OnItem(2, mcc_mms_menu_setting_recceive_adverts_reject),
+    Transf(mcc_mms_menu_setting_recceive_report_allowed),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_back) = {k_DropList, Transf(mcc_mms_menu_setting_recceive)};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_set) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                 Report(TX_MMS_SAVED, REPORT_INFO),
+                                                 Transf(mcc_mms_menu_setting_recceive_back)};
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_msg_reception) =
+    MMS_SETTING_LIST(11, TX_MMS_MSG_RECEPTION, 3, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_MANUAL), Add(1, TX_MMS_AUTOMATIC),
+                     Add(2, TX_MMS_REJECT));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_anonymous_reject) =
+    MMS_SETTING_LIST(13, TX_MMS_ANONYMOUS_REJECT, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_adverts_reject) =
+    MMS_SETTING_LIST(14, TX_MMS_ADVERTS_REJECT, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+MMS_SCRIPT(mcc_mms_menu_setting_recceive_report_allowed) =
+    MMS_SETTING_LIST(15, TX_MMS_REPORT_ALLOWED, 2, mcc_mms_menu_setting_recceive_back,
+                     mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
+
+// The server URL of the profile shown.
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
+    k_DropList,
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_URL, TX_MMS_SERVER_URL),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting),
+    OnKey(K_RSOFT, mcc_mms_menu_setting),
+    Transf(mcc_mms_menu_setting_network_server_settings_change_url_set_data),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url_set_data) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting)};

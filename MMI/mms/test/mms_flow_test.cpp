@@ -1,0 +1,625 @@
+// The MMS module's scripts in the framework's interpreter, walked by keys:
+// the main menu, writing (editor, options, pages, recipients and send,
+// leaving), the boxes' entry, delete all and the settings. Each walk checks
+// the screen's title and soft keys and the module's actions; END and CLEAR
+// in each list screen leave no list behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "din5reg.h"
+#include "hostbus.h"
+#include "lk5menu.h"
+#include "lk5popup.h"
+#include "lk6ctx.h"
+#include "lk8nav.h"
+#include "lk8report.h"
+#include "lk8screen.h"
+#include "lkflow.h"
+#include "mmsbox.h"
+#include "mmstask.h"
+#include "spvtest.h"
+
+namespace {
+std::vector<std::string> g_Traces;
+}  // namespace
+
+void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
+u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+
+extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_write[],
+    mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
+    mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
+    mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
+    mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
+    mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[];
+
+namespace {
+
+void Ignore16(u32, u16) {}
+const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Ignore16, nullptr, nullptr, nullptr};
+
+bool g_Idle = true;
+u16 g_Stored = 0;
+const t_mms_ControllerLink k_Controller = {
+    [] {}, [](u8 f) { return f; }, [] { return g_Stored; }, [] { return g_Idle; },
+    [](u32* l, u32* t) { *l = *t = 1u << 20; },
+};
+
+class Flows : public spvtest::SpvTest {
+ protected:
+  void SetUp() override {
+    SpvTest::SetUp();
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP, PROCESS_MMS})
+      s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
+    hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
+    RtkInitSem(64, 1, 1);
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    lk3_0InitEditBuffer();
+    mms0_0init();
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    g_Idle = true;
+    g_Stored = 0;
+    gp_mms_Controller = &k_Controller;
+    g_Traces.clear();
+  }
+  void TearDown() override {
+    if (DspList.pList != nullptr) List_Destroy(&DspList);
+    mms3_2EditStop();
+    mms5_ClearDeliveryReports();
+    gp_mms_Controller = nullptr;
+    lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    lk3_5RestoreEditBuffer();
+    hostbus_Reset();
+    SpvTest::TearDown();
+  }
+  static void Start(const t_mcc* pp_Script) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    lk2_30SaveMessage(p_mes, &o);
+    lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  }
+  static void Dispatch(t_MsgHeader* pp_Msg) {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_MessageAddress = pp_Msg;
+    lk1_0dispatch(&o);
+    RtkReleaseMemory(pp_Msg);
+  }
+  static void Press(u8 vp_Key) { Dispatch(lkflow::KeyInfo(vp_Key)); }
+  static void Keys(const std::vector<u8>& rp_Keys) {
+    for (u8 k : rp_Keys) Press(k);
+  }
+  // The report on screen, then its end.
+  static std::string Report() {
+    const std::string s = lkflow::Shown();
+    lkflow::ReportTimesOut();
+    return s;
+  }
+  static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
+  static bool Running() { return gs_look.s_me.v_State != MCC_ZERO_S; }
+  static std::string Title() {
+    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+    return t != nullptr ? t : "";
+  }
+  static std::pair<u16, u16> SoftKeys() { return {gs_Softkey.v_left, gs_Softkey.v_right}; }
+  static std::vector<std::string> Rows() {
+    std::vector<std::string> v;
+    for (u16 i = 0; DspList.pList != nullptr && i < DspList.NumberOfList; ++i)
+      v.emplace_back(DspList.pList[i].pText != nullptr ? DspList.pList[i].pText : "");
+    return v;
+  }
+  // The module's actions and conditions run since the last call.
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> v;
+    for (const std::string& t : g_Traces) {
+      const size_t k = t.find(" : ");
+      if (t.rfind("mms0_5task ", 0) == 0 || t.rfind("mms0_4if ", 0) == 0) v.push_back(t.substr(0, k));
+    }
+    g_Traces.clear();
+    return v;
+  }
+  static bool Called(const std::vector<std::string>& rp_Calls, const std::string& rp_Name) {
+    for (const std::string& c : rp_Calls)
+      if (c.find(rp_Name) != std::string::npos) return true;
+    return false;
+  }
+  // A message in the editor: a subject.
+  static void Subject(const char* pp_Text) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_Text);
+    t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT, 0, nullptr, 0};
+    mms0_5task(&m);
+  }
+  static void OpenEditor() {
+    Start(mcc_mms_main_menu);
+    Press(LK_K_LSOFT);  // Create
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+    ASSERT_NE(gp_MmsEditPage, nullptr);
+  }
+};
+
+enum : u16 { SK_OPTIONS = 5, SK_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_SEND = 150 };
+
+// ---------------------------------------------------------------- main menu
+
+TEST_F(Flows, MainMenuOpensOnceTheControllerIsIdle) {
+  g_Idle = false;
+  Start(mcc_mms_main_menu_init);
+  EXPECT_EQ(Report(), "Service Initializing");
+  EXPECT_EQ(DspList.pList, nullptr);
+
+  g_Idle = true;
+  SetCurList(4);  // a cursor another list left
+  Start(mcc_mms_main_menu_init);
+  ASSERT_TRUE(WaitsIn(mcc_mms_main_menu));
+  EXPECT_EQ(DspList.CurList, 0u) << "the menu opens on Create";
+  EXPECT_EQ(Title(), "MMS Main menu");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Create", "Inbox", "Outbox", "Draft", "My folder", "Delete all"}));
+  const auto c = Calls();
+  EXPECT_TRUE(Called(c, "IF_MMS_INITIALIZED"));
+  EXPECT_TRUE(Called(c, "TASK_MMS_MEMORY_RECOVERY"));
+  EXPECT_TRUE(Called(c, "TASK_MMS_MSGBOX_MESSAGE_NUMBER"));
+}
+
+// Each entry of the main menu: where it leads with an empty store.
+TEST_F(Flows, MainMenuEntries) {
+  struct Case {
+    u8 downs;
+    const char* report;      // "" none
+    const char* title;       // the screen after it
+    const char* call;        // an action or condition that ran
+    u8 box;                  // the box chosen
+  };
+  const Case cases[] = {
+      {0, "", "Create", "TASK_MMS_EDIT_DISP_SCREEN", MMS_MSGBOX_INIT},
+      {1, "Empty", "MMS Main menu", "IF_MMS_MSGBOX_MSG_NOT_EXIST", MMS_MSGBOX_INBOX},
+      {2, "Empty", "MMS Main menu", "TASK_MMS_REPORT_STRING", MMS_MSGBOX_OUTBOX},
+      {3, "Empty", "MMS Main menu", "TASK_MMS_REPORT_STRING", MMS_MSGBOX_DRAFT},
+      {4, "Empty", "MMS Main menu", "TASK_MMS_REPORT_STRING", MMS_MSGBOX_MYFOLDER1},
+      {5, "No message", "MMS Main menu", "IF_MMS_DELETE_ALL_MSG_NOT_EXIST_FIRST", MMS_MSGBOX_INIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downs);
+    Start(mcc_mms_main_menu);
+    for (u8 i = 0; i < c.downs; ++i) Press(LK_K_DOWN);
+    Calls();
+    Press(LK_K_LSOFT);
+    if (c.box != MMS_MSGBOX_INIT) {
+      EXPECT_EQ(gv_MmsMsgBoxLocation, c.box);
+    }
+    const auto calls = Calls();
+    EXPECT_TRUE(Called(calls, c.call));
+    if (*c.report != 0) {
+      EXPECT_EQ(Report(), c.report);
+    }
+    EXPECT_EQ(Title(), c.title);
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_2EditStop();
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST_F(Flows, EditorKeysMoveAndOpenTheOptions) {
+  OpenEditor();
+  EXPECT_EQ(Title(), "Create");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_OPTIONS}));
+  Keys({LK_K_UP});
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
+  Keys({LK_K_DOWN, LK_K_DOWN});
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentItem, 1);
+  Calls();
+  Press(LK_K_RSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_option));
+  EXPECT_EQ(Title(), "Options");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows().size(), 8u);
+  EXPECT_EQ(Rows()[5], "Clear picture");
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_MCC_CREATE_N_ADD_LIST"));
+}
+
+// The options by entry: what the editor shows after each.
+TEST_F(Flows, EditorOptions) {
+  struct Case {
+    u8 downs;
+    u8 pages;             // pages before
+    const char* report;   // "" none
+    u8 pages_after;
+    const t_mcc* waits;   // where the walk stops
+  };
+  const Case cases[] = {
+      {0, 1, "Try Later", 1, mcc_mms_menu_write_option},          // preview
+      {1, 1, "", 1, mcc_mms_menu_write_send_recipients_init},     // send
+      {2, 1, "", 2, mcc_mms_menu_write},                          // add page
+      {2, 10, "Can't add\nmore page.", 10, mcc_mms_menu_write},   // add page at 10
+      {6, 1, "Only one page.\ncan't delete.", 1, mcc_mms_menu_write},
+      {7, 1, "", 1, mcc_mms_menu_write_return_save_to},           // save message
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downs);
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    OpenEditor();
+    t_mcc add{MCC_TASK, SG_MMS, TASK_MMS_PAGE_ADD, 0, 0, nullptr, 0};
+    for (u8 i = 1; i < c.pages; ++i) mms0_5task(&add);
+    Press(LK_K_RSOFT);
+    for (u8 i = 0; i < c.downs; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    if (*c.report != 0) {
+      EXPECT_EQ(Report(), c.report);
+    }
+    EXPECT_EQ(gp_MmsEditPage->v_TotalPage, c.pages_after);
+    EXPECT_TRUE(WaitsIn(c.waits));
+    Press(LK_K_END);
+    EXPECT_EQ(DspList.pList, nullptr);
+    // END on a message that is not empty asks first.
+    if (Running()) Press(LK_K_RSOFT);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+  }
+}
+
+TEST_F(Flows, LeavingTheEditorAsksToSaveOnlyWhatHoldsContent) {
+  // Empty: END leaves at once, CLEAR goes back to the main menu.
+  OpenEditor();
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  OpenEditor();
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  Press(LK_K_END);
+
+  // With a subject: "Save to draft?"; No leaves without saving.
+  OpenEditor();
+  Subject("Hi");
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(lk_get_text(TX_MMS_SAVE_TO_DRAFT_Q), std::string("Save to draft?"));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+  got.clear();
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EDIT_SAVE_REQ), 0u);
+  Press(LK_K_END);
+
+  // Yes: "Save to", Draft, the save request, "Saved".
+  OpenEditor();
+  Subject("Hi");
+  Press(LK_K_CLEAR);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_return_save_to));
+  EXPECT_EQ(Title(), "Save to");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Draft", "My folder"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Saved");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EDIT_SAVE_REQ), 1u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+TEST_F(Flows, SubjectAndTextAreStoredFromTheirEntry) {
+  OpenEditor();
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("Holiday");
+  Start(mcc_mms_menu_write_set_subject_data);
+  EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Holiday");
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("See you at 5");
+  Start(mcc_mms_menu_write_set_message_data);
+  EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "See you at 5");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+}
+
+TEST_F(Flows, SendNeedsARecipientAndThenSends) {
+  OpenEditor();
+  Press(LK_K_RSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Send
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+  EXPECT_EQ(Title(), "Send");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_OPTIONS, SK_SEND}));
+  ASSERT_EQ(Rows().size(), 20u);
+  EXPECT_EQ(Rows()[0], "Empty");
+
+  // No recipient: "Empty", and the recipients again.
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+
+  // A free row offers the ways to enter one.
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_empty_options));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Number", "E-mail", "Phonebook"}));
+  Press(LK_K_CLEAR);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+
+  // An e-mail address needs '@' and a '.' after it.
+  for (const auto& c : {std::pair<const char*, bool>{"bob.example.com", false}, {"bob@example", false},
+                        {"bob@example.com", true}}) {
+    SCOPED_TRACE(c.first);
+    gs_Recipients = {};
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.first);
+    Start(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress);
+    if (!c.second) {
+      EXPECT_EQ(Report(), "Invalid E-mail address");
+    }
+    EXPECT_EQ(gs_Recipients.v_IsStored[0], c.second);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+    Press(LK_K_CLEAR);
+  }
+
+  // 1002 typed into the first row, then Send.
+  Press(LK_K_END);
+  OpenEditor();
+  Subject("Hi");
+  gs_Recipients.v_RecipientsIndex = 0;
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("1002");
+  Start(mcc_mms_menu_write_send_recipients_set_data);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+  EXPECT_EQ(Rows()[0], "1002");
+  EXPECT_STREQ(DspList.pList[0].pValue, "To");
+  got.clear();
+  Press(LK_K_RSOFT);
+  const spvtest::Received* r = Last(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG);
+  ASSERT_NE(r, nullptr);
+  t_mmsctr_DalPostMsg m{};
+  std::memcpy(static_cast<void*>(&m), r->bytes.data(), std::min(r->bytes.size(), sizeof m));
+  EXPECT_EQ(m.v_EventId, V3_EBNX_SaveMsg);
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+// The picture and sound items open their folder lists; an empty (here:
+// unmounted) folder reports so and the editor comes back.
+TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
+  OpenEditor();
+  Press(LK_K_DOWN);  // the picture item
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Add picture");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded images"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Image empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_READ_FILE_TABLE"));
+
+  // The sound item the same way: "Add sound", then "Empty".
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Add sound");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// ---------------------------------------------------------------- message boxes
+
+// The controller's answer to a box listing: two inbox messages, the newer
+// unread.
+struct Box {
+  std::vector<UCS2> from1, from2, subject;
+  MM_S_MESSAGE_HEADER h[2]{};
+  MM_S_MESSAGE_HEADER* p[2]{&h[0], &h[1]};
+  MM_S_MESSAGE_HEADER_LIST list{};
+  static std::vector<UCS2> U(const char* s) {
+    std::vector<UCS2> v;
+    while (*s) v.push_back(static_cast<u8>(*s++));
+    v.push_back(0);
+    return v;
+  }
+  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")) {
+    h[0].id = 11, h[0].read = 1, h[0].timestamp.year = 2026, h[0].timestamp.day = 1;
+    h[0].messageTypeHeader.mms.pFrom = from2.data();
+    h[1].id = 12, h[1].read = 0, h[1].timestamp.year = 2026, h[1].timestamp.day = 2;
+    h[1].messageTypeHeader.mms.pFrom = from1.data();
+    h[1].messageTypeHeader.mms.pSubject = subject.data();
+    list.size = 2;
+    list.ppList = p;
+  }
+};
+
+TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
+  Box box;
+  on_receive = [&box](t_MsgHeader* m) {
+    if (m->v_OperationType != MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) return;
+    const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
+    if (r->v_ListParam == MMS_MSGBOX_INBOX) *r->pp_MessageHeaderList = &box.list;
+  };
+  Start(mcc_mms_main_menu);
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Title(), "Inbox");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"*1001 Holiday", "1003"}));
+  Calls();
+  const u16 vl_Unread = gv_UnreadMessageNumber;
+  ASSERT_GT(vl_Unread, 0u);
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_ICON_LIST_MENU"));
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 12u);
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_VIEW);
+  EXPECT_EQ(gv_UnreadMessageNumber, vl_Unread - 1);
+  EXPECT_EQ(box.h[1].read, 1u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Rows()[0], "1001 Holiday");
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 11u);
+  EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the message opened";
+
+  // A retrieval running: the offer to cancel it; cancelled while it runs,
+  // or already done when it finished meanwhile.
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    mms3_12SetRetrievingList(11, 2);
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "MMS retrieving...");
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+    if (finished) mms3_12SetRetrievingList(11, 0);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), finished ? "Already message processed" : "Cancelled");
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_TM_GET_MESSAGE_CANCEL_REQ), finished ? 0u : 1u);
+    EXPECT_FALSE(mms3_130CheckRetrievingListWithMessageId(11));
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  }
+
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+  on_receive = nullptr;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+}
+
+// ---------------------------------------------------------------- delete all
+
+TEST_F(Flows, DeleteAllTakesABusyOutboxOutOfTheChoice) {
+  Start(mcc_mms_menu_delete_all_msg);
+  EXPECT_EQ(Title(), "Delete all");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_DELETE}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"All", "Inbox read", "Inbox unread", "Outbox", "Draft", "My folder"}));
+  // Nothing ticked.
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Nothing Selected");
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_delete_all_msg));
+  // Outbox ticked while a send runs.
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(gv_MessageDeleteAll, 0x8u);
+  EXPECT_EQ(DspList.pList[3].ExtItem, 27u) << "checked";
+  ASSERT_TRUE(mms3_112SetSendingMmsStatus(5, MMS_SENDING));
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Sending");
+  EXPECT_EQ(gv_MessageDeleteAll, 0u);
+  EXPECT_EQ(Report(), "Nothing Selected");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_delete_all_msg));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
+  Start(mcc_mms_menu_setting);
+  EXPECT_EQ(Title(), "Multimedia message settings");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Server URL"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Send settings");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Priority", "Validity period", "Delivery after", "Address hiding",
+                                              "Delivery report", "Read reply"}));
+  Press(LK_K_CLEAR);
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Receive settings");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Msg. reception", "Anonymous reject", "Adverts reject",
+                                              "Report allowed "}));
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+
+  struct Case {
+    u8 group, item, choice;  // rows down in the settings, the group, the list
+    const char* title;
+    std::vector<std::string> rows;
+    u8 record;
+    const char* report;
+  };
+  const Case cases[] = {
+      {0, 0, 2, "Priority", {"Low", "Normal", "High"}, MMS_EEPROM_PRIORITY, "Saved"},
+      {0, 1, 5, "Validity period", {"1 Hour", "6 Hours", "12 Hours", "1 Day", "1 Week", "Maximum"},
+       MMS_EEPROM_VALIDITY_PERIOD, "Saved"},
+      {0, 2, 7, "Delivery after",
+       {"Immediately", "1 hour", "6 hours", "12 hours", "1 day", "3 days", "1 week", "1 month"},
+       MMS_EEPROM_DELIVERY_AFTER, "Saved"},
+      {0, 3, 1, "Address hiding", {"Off", "On"}, MMS_EEPROM_ADDRESS_HIDING,
+       "If you tick this option your operator may not send messages"},
+      {0, 3, 0, "Address hiding", {"Off", "On"}, MMS_EEPROM_ADDRESS_HIDING, "Saved"},
+      {0, 4, 1, "Delivery report", {"Off", "On"}, MMS_EEPROM_DELIVERY_REPORT, "Saved"},
+      {0, 5, 1, "Read reply", {"Off", "On"}, MMS_EEPROM_READ_REPLY, "Saved"},
+      {1, 0, 1, "Msg. reception", {"Manual", "Automatic", "Reject"}, MMS_EEPROM_MESSAGE_RECEPTION, "Saved"},
+      {1, 1, 1, "Anonymous reject", {"Off", "On"}, MMS_EEPROM_ANONYMOUS_REJECT, "Saved"},
+      {1, 2, 1, "Adverts reject", {"Off", "On"}, MMS_EEPROM_ADVERTISE_REJECT, "Saved"},
+      {1, 3, 1, "Report allowed ", {"Off", "On"}, MMS_EEPROM_REPORT_ALLOWED, "Saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Start(mcc_mms_menu_setting);
+    for (u8 i = 0; i < c.group; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    for (u8 i = 0; i < c.item; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(Rows(), c.rows);
+    // The stored value marked (a two-row list puts the cursor on the other).
+    const u8 vl_Stored = mms4_0read_eeprom(c.record);
+    ASSERT_LT(vl_Stored, c.rows.size());
+    EXPECT_EQ(DspList.pList[vl_Stored].state, 1u);
+    EXPECT_EQ(DspList.CurList, c.rows.size() == 2 ? 1 - vl_Stored : vl_Stored);
+    // From the first row down to the choice.
+    for (u16 i = DspList.CurList; i > 0; --i) Press(LK_K_UP);
+    for (u8 i = 0; i < c.choice; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), c.report);
+    EXPECT_EQ(mms4_0read_eeprom(c.record), c.choice);
+    EXPECT_EQ(Title(), c.group == 0 ? "Send settings" : "Receive settings");
+    Press(LK_K_END);
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
+}
+
+// ---------------------------------------------------------------- leaving every screen
+
+TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
+  struct Screen {
+    const char* name;
+    const t_mcc* script;
+    bool editor;
+  };
+  const Screen screens[] = {
+      {"main menu", mcc_mms_main_menu, false},
+      {"options", mcc_mms_menu_write_option, true},
+      {"recipients", mcc_mms_menu_write_send_recipients_init, true},
+      {"empty row", mcc_mms_menu_write_send_recipients_empty_options, true},
+      {"save to", mcc_mms_menu_write_return_save_to, true},
+      {"delete all", mcc_mms_menu_delete_all_msg, false},
+      {"settings", mcc_mms_menu_setting, false},
+  };
+  const int held = Held();
+  for (const Screen& s : screens) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR}) {
+      SCOPED_TRACE(testing::Message() << s.name << " key " << int(key));
+      if (s.editor) mms3_1EditStart();
+      Start(s.script);
+      ASSERT_NE(DspList.pList, nullptr);
+      Press(key);
+      if (lkflow::Shown() != "" && gs_look.s_me.v_State == MCC_REPORT_S) lkflow::ReportTimesOut();
+      // Leaving reaches a screen that is not a list, or none; a list shown
+      // now is the next screen's own.
+      if (key == LK_K_END) {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(DspList.pList, nullptr);
+      }
+      Press(LK_K_END);
+      if (Running()) Press(LK_K_RSOFT);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      mms3_2EditStop();
+      EXPECT_EQ(Held(), held);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+// The MMS module's actions as the scripts run them: the trace and the codes
+// without an action, the editor's moves and pages, items and the text
+// backup, recipients, the delete-all choice, lists and their positions,
+// settings, result information with the delivery reports, test files.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lk5menu.h"
+#include "lk6ctx.h"
+#include "look.h"
+#include "mmsbox.h"
+#include "mmsdaltest.h"
+#include "mmstask.h"
+#include "mmssm.h"
+#include "sms7media.h"
+
+using namespace mmsdaltest;
+
+namespace {
+std::vector<std::string> g_Traces;
+}  // namespace
+
+void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
+
+namespace {
+
+void Task(u16 vp_Code, u16 a3 = 0, u16 a4 = 0) {
+  t_mcc m{};
+  m.v_ctrl_code = MCC_TASK;
+  m.v_attrib1 = 21;  // SG_MMS
+  m.v_attrib2 = vp_Code;
+  m.v_attrib3 = a3;
+  m.v_attrib4 = a4;
+  mms0_5task(&m);
+}
+
+// The engine events the actions posted, in order.
+std::vector<u16> Posted() {
+  std::vector<u16> v;
+  for (const Msg& m : g_Got)
+    if (m.op == MAPI_MMSCTR_DAL_POST_MSG) v.push_back(static_cast<u16>(m.As<t_mmsctr_DalPostMsg>().v_EventId));
+  return v;
+}
+
+std::string Ebuf() {
+  const char* p = lk3_3ReadEditBuffer();
+  return p != nullptr ? p : "";
+}
+void Type(const char* pp_Text) {
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(pp_Text);
+}
+
+std::vector<std::string> Rows() {
+  std::vector<std::string> v;
+  for (u16 i = 0; DspList.pList != nullptr && i < DspList.NumberOfList; ++i)
+    v.emplace_back(DspList.pList[i].pText != nullptr ? DspList.pList[i].pText : "");
+  return v;
+}
+
+const t_mms_ControllerLink k_Controller = {
+    [] {}, [](u8 f) { return f; }, [] { return u16{0}; }, [] { return true; },
+    [](u32* l, u32* t) { *l = *t = 1u << 20; },
+};
+
+class Actions : public MmsTask {
+ protected:
+  void SetUp() override {
+    MmsTask::SetUp();
+    rtktest_HostFunction(PROCESS_MMS, Record);
+    for (u8 t : {15, 27})
+      ASSERT_EQ(rtktest_SpawnTask(t, static_cast<u8>(90 + t), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); }),
+                RTK_OK);
+    mms0_0init();
+    gp_mms_Controller = &k_Controller;
+    lk3_0InitEditBuffer();
+    g_Got.clear();
+    g_Traces.clear();
+    din3_GdClearReports();
+  }
+  void TearDown() override {
+    if (DspList.pList != nullptr) List_Destroy(&DspList);
+    mms5_ClearDeliveryReports();
+    mms3_2EditStop();
+    gp_mms_Controller = nullptr;
+    lk3_DestroyEditBuffer(&gs_look.s_me);
+    MmsTask::TearDown();
+  }
+  // Runs the action in the MMI's place, then what it sent.
+  static void Run(u16 vp_Code, u16 a3 = 0, u16 a4 = 0) {
+    InTask([=] { Task(vp_Code, a3, a4); });
+  }
+  static t_MmsEditBasePage& Editor(u8 vp_Pages) {
+    mms3_2EditStop();
+    EXPECT_TRUE(mms3_1EditStart());
+    for (u8 i = 1; i < vp_Pages; ++i) Task(TASK_MMS_PAGE_ADD);
+    return *gp_MmsEditPage;
+  }
+};
+
+// ---------------------------------------------------------------- the hook
+
+TEST_F(Actions, EachActionIsTracedAndCodesWithoutOneStopTheHandset) {
+  Task(TASK_MMS_MSGBOX_LOCATION, 4, 7);
+  ASSERT_FALSE(g_Traces.empty());
+  EXPECT_EQ(g_Traces[0], "mms0_5task TASK_MMS_MSGBOX_LOCATION : attrib3 = 4, attrib4 = 7");
+  EXPECT_EQ(gv_MmsMsgBoxLocation, 4u);
+
+  for (u16 c : {u16{TASK_MMS_VQX_SEND_TO_MEDIA_ALBUM}, u16{TASK_MMS_VQX_SEND_TO_MEDIA_ALBUM_RETURN}, u16{TASK_MMS_END}, u16{500}}) {
+    SCOPED_TRACE(c);
+    din3_GdClearReports();
+    Task(c);
+    EXPECT_TRUE(HasGd(MMS_GD_BAD_TASK, DIN_GD_BLOCKING));
+  }
+  din3_GdClearReports();
+  Run(TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE);
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+  EXPECT_TRUE(g_Got.empty());
+  mms0_5task(nullptr);  // nothing to run
+}
+
+// ---------------------------------------------------------------- editor
+
+TEST_F(Actions, ItemMovesWrapAndPageMovesStopAtTheEnds) {
+  t_MmsEditBasePage& e = Editor(1);
+  Task(TASK_MMS_EDIT_DISP_SCREEN_UP);
+  EXPECT_EQ(e.v_CurrentItem, 3);  // from the first item to the last
+  Task(TASK_MMS_EDIT_DISP_SCREEN_DOWN);
+  EXPECT_EQ(e.v_CurrentItem, 0);
+  Task(TASK_MMS_EDIT_DISP_SCREEN_DOWN);
+  EXPECT_EQ(e.v_CurrentItem, 1);
+
+  Editor(3);  // on page 3 of 3
+  t_MmsEditBasePage& m = *gp_MmsEditPage;
+  ASSERT_EQ(m.v_CurrentPage, 3u);
+  g_Got.clear();
+  Run(TASK_MMS_EDIT_DISP_SCREEN_RIGHT);
+  EXPECT_EQ(m.v_CurrentPage, 3u);
+  EXPECT_TRUE(Posted().empty());
+  Run(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Run(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Run(TASK_MMS_EDIT_DISP_SCREEN_LEFT);  // nothing before page 1
+  EXPECT_EQ(m.v_CurrentPage, 1u);
+  EXPECT_EQ(m.p_Page->p_PreviousPage, nullptr);
+  Run(TASK_MMS_EDIT_DISP_SCREEN_RIGHT);
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_PreviousSlide, V3_EBNX_PreviousSlide, V3_EBNX_NextSlide}));
+}
+
+TEST_F(Actions, PagesAddUpToTenAndTheLastPageIsNeverDeleted) {
+  t_MmsEditBasePage& e = Editor(1);
+  Run(TASK_MMS_PAGE_DELETE);
+  EXPECT_EQ(e.v_TotalPage, 1u);
+  ASSERT_NE(e.p_Page, nullptr);
+  EXPECT_TRUE(Posted().empty());
+
+  for (int i = 0; i < 12; ++i) Task(TASK_MMS_PAGE_ADD);
+  EXPECT_EQ(e.v_TotalPage, 10u);
+  EXPECT_EQ(e.v_CurrentPage, 10u);
+  int n = 0;
+  for (const t_MmsEditPage* p = e.p_Page; p != nullptr; p = p->p_PreviousPage) ++n;
+  EXPECT_EQ(n, 10);
+
+  // A page added in the middle goes after the current one.
+  Editor(2);
+  t_MmsEditBasePage& m = *gp_MmsEditPage;
+  Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  t_MmsEditPage* pl_Second = m.p_Page->p_NextPage;
+  Task(TASK_MMS_PAGE_ADD);
+  EXPECT_EQ(m.v_CurrentPage, 2u);
+  EXPECT_EQ(m.p_Page->p_NextPage, pl_Second);
+  EXPECT_EQ(pl_Second->p_PreviousPage, m.p_Page);
+
+  // Deleting: the next page, the previous one at the end, or back on a4 = 2.
+  struct Case {
+    u8 pages, from, a4, page;
+  };
+  for (const Case c : {Case{3, 2, 0, 2}, Case{3, 3, 0, 2}, Case{3, 2, 2, 1}}) {
+    SCOPED_TRACE(testing::Message() << int(c.from) << "/" << int(c.a4));
+    t_MmsEditBasePage& d = Editor(c.pages);
+    while (d.v_CurrentPage > c.from) Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+    Task(TASK_MMS_PAGE_DELETE, 0, c.a4);
+    EXPECT_EQ(d.v_TotalPage, 2u);
+    EXPECT_EQ(d.v_CurrentPage, c.page);
+    int k = 1;
+    for (const t_MmsEditPage* p = d.p_Page; p->p_PreviousPage != nullptr; p = p->p_PreviousPage) ++k;
+    EXPECT_EQ(k, c.page);
+  }
+}
+
+TEST_F(Actions, ItemsStoreFromTheEditBufferWithinTheirFields) {
+  t_MmsEditBasePage& e = Editor(1);
+  Type(std::string(45, 's').c_str());
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT);
+  EXPECT_TRUE(e.s_Subject.v_IsStored);
+  EXPECT_EQ(std::string(e.s_Subject.a_Title), std::string(40, 's'));
+  // A cut never splits a character: 39 bytes and a two-byte letter.
+  Type((std::string(39, 'a') + "\xC3\xA9").c_str());
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT);
+  EXPECT_EQ(std::string(e.s_Subject.a_Title), std::string(39, 'a'));
+  Type("");
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT);
+  EXPECT_FALSE(e.s_Subject.v_IsStored);
+  std::strcpy(e.s_Subject.a_Title, "Hello");
+  Task(TASK_MMS_ITEM_GET_DATA, MMS_ITEM_SUBJECT);
+  EXPECT_EQ(Ebuf(), "Hello");
+
+  // The page text; storing again replaces the engine's object.
+  Type("first");
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);
+  Type("second");
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);
+  EXPECT_TRUE(e.p_Page->s_Message.v_IsStored);
+  EXPECT_STREQ(e.p_Page->s_Message.a_Data, "second");
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_InsertString, V3_EBNX_DeleteObject, V3_EBNX_InsertString}));
+
+  // The text options keep 250 characters and give the cursor at the end.
+  Type(std::string(300, 't').c_str());
+  Task(TASK_MMS_MESSAGE_BACKUP, 1);
+  EXPECT_EQ(std::strlen(ga_MmsMessageBackup), 250u);
+  Task(TASK_MMS_MESSAGE_BACKUP, 0);
+  EXPECT_STREQ(ga_MmsMessageBackup, "second");
+  Task(TASK_MMS_ITEM_GET_DATA, MMS_ITEM_TEXT);
+  EXPECT_EQ(Ebuf(), "second");
+  EXPECT_EQ(lk3_6ReadInteger(MMS_EBUF_CURSOR), 6);
+
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_CLEAR, MMS_ITEM_TEXT);
+  EXPECT_FALSE(e.p_Page->s_Message.v_IsStored);
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_DeleteObject}));
+  // Without an editor nothing is stored and nothing breaks.
+  mms3_2EditStop();
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);
+  Task(TASK_MMS_PAGE_ADD);
+  Task(TASK_MMS_EDIT_DISP_SCREEN_UP);
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+// The message counts as empty (no question on leaving) only while its
+// pages hold nothing and it has no subject.
+TEST_F(Actions, WhatThePagesHoldMakesTheMessageNotEmpty) {
+  const t_mcc k_Empty{MCC_IF, 21, 71, 1, 0, nullptr, 0};
+  t_MmsEditBasePage& e = Editor(1);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+  Type("hello");
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);
+  EXPECT_FALSE(mms0_4if(0, &k_Empty));
+  Type("hi");
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT);  // replaced, counted once
+  Task(TASK_MMS_PAGE_ADD);
+  Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Task(TASK_MMS_ITEM_CLEAR, MMS_ITEM_TEXT);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+  std::strcpy(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], "cat.png");
+  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = 1200;
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE);
+  EXPECT_STREQ(e.p_Page->s_Picture.a_Title, "cat.png");
+  EXPECT_FALSE(mms0_4if(0, &k_Empty));
+  Task(TASK_MMS_PAGE_DELETE);  // the page with the picture goes
+  EXPECT_EQ(e.v_TotalPage, 1u);
+  EXPECT_TRUE(mms0_4if(0, &k_Empty));
+}
+
+TEST_F(Actions, PageTimingIsANumberOfSeconds) {
+  t_MmsEditBasePage& e = Editor(1);
+  for (const char* bad : {"300", "1x", ""}) {
+    Type("7");
+    Task(TASK_MMS_PAGE_EFFECT, 0, 4);
+    Type(bad);
+    Task(TASK_MMS_PAGE_EFFECT, 0, 4);
+    EXPECT_EQ(e.p_Page->s_PageEffect.v_Timing, std::string(bad).empty() ? 0u : 7u) << bad;
+  }
+  e.p_Page->s_PageEffect.v_Timing = 12;
+  Task(TASK_MMS_PAGE_EFFECT, 0, 5);
+  EXPECT_EQ(Ebuf(), "12");
+}
+
+// The picture folder's files listed by name; the chosen one onto the page.
+TEST_F(Actions, PicturesOfTheMediaFolder) {
+  t_MmsEditBasePage& e = Editor(1);
+  Task(TASK_MMS_READ_FILE_TABLE);
+  EXPECT_EQ(gv_MmsPictureMaxData, 0u);
+  const u8 k_Png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0};
+  for (const char* n : {"dog.png", "cat.png"}) {
+    const std::vector<u16> name = U(n);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name.data(), k_Png, sizeof k_Png), TFS_SUCCESS);
+  }
+  Task(TASK_MMS_READ_FILE_TABLE);
+  EXPECT_EQ(gv_MmsPictureMaxData, 2u);
+  EXPECT_EQ(gv_ApplicationIdImage, MMS_FOLDER_IMAGE);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_IMAGES, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"cat.png", "dog.png"}));
+  DspList.CurList = 1;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_IMAGES, 1);
+  Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE);
+  const t_MmsEditPicture& p = e.p_Page->s_Picture;
+  EXPECT_TRUE(p.v_IsStored);
+  EXPECT_STREQ(p.a_Title, "dog.png");
+  EXPECT_EQ(p.v_Size, sizeof k_Png);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  // A position past the files leaves the slot empty.
+  ga_MmsListReturn[MMS_LIST_IMAGES] = 7;
+  Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE][0], 0);
+}
+
+// Downloaded sounds: compressed ones are refused (condition 109), others
+// become the page's sound.
+TEST_F(Actions, SoundsOfTheMediaFolder) {
+  t_MmsEditBasePage& e = Editor(1);
+  const t_mcc k_Refused{MCC_IF, 21, 109, 0, 0, nullptr, 0};
+  const char k_Tune[] = "BEGIN:IMELODY\r\nVERSION:1.2\r\nEND:IMELODY\r\n";
+  for (const char* n : {"song.MP3", "tune.imy"}) {
+    const std::vector<u16> name = U(n);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name.data(), k_Tune, sizeof k_Tune - 1), TFS_SUCCESS);
+  }
+  Task(TASK_MMS_ICON_LIST_MENU, 2, 0);
+  EXPECT_EQ(gv_NbMMSMelody, 2u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_SOUNDS, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"song.MP3", "tune.imy"}));
+  DspList.CurList = 0;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUNDS, 1);
+  EXPECT_TRUE(mms0_4if(0, &k_Refused));
+  DspList.CurList = 1;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUNDS, 1);
+  EXPECT_FALSE(mms0_4if(0, &k_Refused));
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, 8);
+  const t_MmsEditSound& snd = e.p_Page->s_Sound;
+  EXPECT_TRUE(snd.v_IsStored);
+  EXPECT_STREQ(snd.a_Title, "tune.imy");
+  EXPECT_EQ(snd.v_ApplicationId, MMS_FOLDER_SOUND);
+  EXPECT_EQ(snd.v_Size, sizeof k_Tune - 1);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  // A second choice replaces the first in the engine too.
+  Run(TASK_MMS_ITEM_SET_DATA, 8);
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_DeleteObject}));
+  EXPECT_EQ(e.v_SizeOfMsg, MMS_EMPTY_MSG_BASE + MMS_EMPTY_PAGE_SIZE + sizeof k_Tune - 1);
+}
+
+// ---------------------------------------------------------------- recipients
+
+TEST_F(Actions, RecipientsAreStoredAsToAndChangeType) {
+  gs_Recipients.v_RecipientsIndex = 2;
+  Type(std::string(60, '1').c_str());
+  Task(TASK_MMS_RECIPIENTS, 3);
+  EXPECT_TRUE(gs_Recipients.v_IsStored[2]);
+  EXPECT_EQ(std::strlen(gs_Recipients.s_RecipientsAddress[2]), 51u);
+  Type("1002");
+  Task(TASK_MMS_RECIPIENTS, 3);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[2], "1002");
+  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], 0u);
+  Task(TASK_MMS_RECIPIENTS, 0);
+  Task(TASK_MMS_RECIPIENTS, 2);
+  EXPECT_EQ(Ebuf(), "1002");
+  Task(TASK_MMS_RECIPIENTS, 7);
+  const auto* pl_Title = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+  ASSERT_NE(pl_Title, nullptr);
+  EXPECT_STREQ(pl_Title, "Recipient 3");
+
+  // Cc is listed first for a Cc recipient; choosing the second makes it To.
+  gs_Recipients.v_RecipientsAddressType[2] = 1;
+  Task(TASK_MMS_CHANGE_RECIPIENT, 2);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Cc", "To", "Bcc"}));
+  DspList.CurList = 2;
+  Task(TASK_MMS_CHANGE_RECIPIENT, 1);
+  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], 2u);
+
+  Task(TASK_MMS_SEND_OPTIONS_DELETE);
+  EXPECT_FALSE(gs_Recipients.v_IsStored[2]);
+  EXPECT_EQ(gs_Recipients.s_RecipientsAddress[2][0], 0);
+  Type("");
+  Task(TASK_MMS_RECIPIENTS, 3);
+  EXPECT_FALSE(gs_Recipients.v_IsStored[2]);
+}
+
+// ---------------------------------------------------------------- delete all
+
+TEST_F(Actions, DeleteAllChoiceKeepsAllInStepWithTheBoxes) {
+  struct Step {
+    u16 item;
+    u8 after;
+  };
+  const std::vector<std::vector<Step>> walks = {
+      {{0, 63}, {3, 0x36}},                          // All, then Outbox off: All goes too
+      {{0, 63}, {0, 0}},                             // All off clears everything
+      {{1, 2}, {2, 6}, {3, 14}, {4, 30}, {5, 63}},   // the last box sets All
+      {{3, 8}, {3, 0}},
+  };
+  for (const auto& w : walks) {
+    Task(TASK_MMS_DELETE_ALL_MSG, 0);
+    EXPECT_EQ(gv_MessageDeleteAll, 0u);
+    for (const Step& s : w) {
+      DspList.CurList = s.item;
+      Task(TASK_MMS_DELETE_ALL_MSG, 1);
+      EXPECT_EQ(gv_MessageDeleteAll, s.after) << "item " << s.item;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(Actions, ListsShowTheirItemsAndKeepTheirPositions) {
+  t_MmsEditBasePage& e = Editor(1);
+  e.v_CurrentItem = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_WRITE_OPTIONS, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Preview", "Send", "Add page", "Page timing", "Text effect",
+                                              "Clear sound", "Delete page", "Save message"}));
+  EXPECT_STREQ(DspList.pList[3].pValue, "Limitless");
+  e.p_Page->s_PageEffect.v_Timing = 5;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_WRITE_OPTIONS, KCP_LISTINDEX_NUMBER);
+  EXPECT_STREQ(DspList.pList[3].pValue, "5 Sec");
+
+  struct Box {
+    u8 box;
+    size_t items;
+    const char* first;
+  };
+  for (const Box b : {Box{MMS_MSGBOX_INBOX, 10, "Delete"}, Box{MMS_MSGBOX_OUTBOX, 5, "Delete"},
+                      Box{MMS_MSGBOX_DRAFT, 4, "Send"}, Box{MMS_MSGBOX_MYFOLDER1, 6, "Delete"}}) {
+    gv_MmsMsgBoxLocation = b.box;
+    Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_MSGBOX_OPTIONS, KCP_LISTINDEX_NUMBER);
+    ASSERT_EQ(Rows().size(), b.items);
+    EXPECT_EQ(Rows()[0], b.first);
+  }
+
+  gs_Recipients.v_IsStored[1] = true;
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "1002");
+  gs_Recipients.v_RecipientsAddressType[1] = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_RECIPIENTS, KCP_LISTINDEX_NUMBER);
+  ASSERT_EQ(Rows().size(), 20u);
+  EXPECT_EQ(Rows()[0], "Empty");
+  EXPECT_EQ(Rows()[1], "1002");
+  EXPECT_STREQ(DspList.pList[1].pValue, "Bcc");
+
+  // Positions are kept per list; the recipients' is the recipient index.
+  DspList.CurList = 1;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_RECIPIENTS, 1);
+  EXPECT_EQ(gs_Recipients.v_RecipientsIndex, 1u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_WRITE_OPTIONS, KCP_LISTINDEX_NUMBER);
+  DspList.CurList = 6;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_WRITE_OPTIONS, 1);
+  SetCurList(0);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_WRITE_OPTIONS, 2);
+  EXPECT_EQ(CurrentList, 6u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_RECIPIENTS, KCP_LISTINDEX_NUMBER);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_RECIPIENTS, 2);
+  EXPECT_EQ(CurrentList, 1u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_NB_LISTS, 1);  // no such list: nothing
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(Actions, ServerUrlGetsItsSchemeInLowerCase) {
+  struct Case {
+    std::string typed, stored;
+  };
+  const std::string k_Long(134, 'u');
+  const Case cases[] = {
+      {"mms.example.net/mms", "http://mms.example.net/mms"},
+      {"HTTP://10.0.0.1:8002/", "http://10.0.0.1:8002/"},
+      {"Http://a/b", "http://a/b"},
+      {"", "http://"},  // the store's own default for an empty address
+      {k_Long, k_Long},  // too long for a scheme in front: kept as typed
+  };
+  gv_MmsSettingLocation = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    gv_MmsNetChanged = false;
+    Type(c.typed.c_str());
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1);
+    EXPECT_TRUE(gv_MmsNetChanged);
+    Type("x");
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2);
+    EXPECT_EQ(Ebuf(), c.stored);
+  }
+  // One the field cannot hold whole is refused.
+  Type("http://a/b");
+  Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1);
+  Type(std::string(141, 'v').c_str());
+  Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1);
+  Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2);
+  EXPECT_EQ(Ebuf(), "http://a/b");
+}
+
+// ---------------------------------------------------------------- information
+
+TEST_F(Actions, ResultInformationAndQueuedDeliveryReports) {
+  struct Case {
+    u16 info;
+    const char* title;
+    const char* body;
+  };
+  const Case cases[] = {
+      {MMS_INFO_RETRIEVED, "Information", "Retrieved"},
+      {MMS_INFO_SENT, "Information", "Multimedia msg.\nsent"},
+      {MMS_INFO_AUTO_FAIL, "Information", "Retrieving\nmessage\nFailed"},
+      {MMS_INFO_MEM_FULL, "Information", "Memory full\nCannot retrieve"},
+      {MMS_INFO_MSG_NUM_OVER, "Information", "Cannot receive.\nDelete Msg.\nMax: 30"},
+      {MMS_INFO_CONGESTION, "Information", "Please wait"},
+      {MMS_INFO_OUT_OF_RESOURCE, "Information", "Out of resource"},
+  };
+  for (const Case& c : cases) {
+    Task(TASK_MMS_GENERAL_INFORMATION, c.info, 130);
+    EXPECT_STREQ(ga_MmsInfoTitle, c.title);
+    EXPECT_STREQ(ga_MmsInfoBody, c.body);
+    EXPECT_EQ(Ebuf(), c.body);
+  }
+
+  const std::pair<u16, const char*> reports[] = {{131, "1002"}, {128, "+4930111"}, {7, "x@y.z"}};
+  for (const auto& r : reports) {
+    gv_GeneralStatus = r.first;
+    std::strcpy(ga_MmsGeneralInfoString, r.second);
+    Task(TASK_MMS_STORE_DELIVERY_REPORT);
+  }
+  EXPECT_EQ(gs_MmsDeliveryReportList.v_Count, 3u);
+  gs_Recipients.v_RecipientsIndex = 0;
+  Task(TASK_MMS_DELIVERY_REPORT_RECEIPIENT);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1002");
+  const char* ka_Bodies[] = {"Your message deferred. \n1002", "Your message expired. \n+4930111",
+                             "Your message unrecognised. \nx@y.z", "" /* the queue is empty */};
+  for (const char* b : ka_Bodies) {
+    Task(TASK_MMS_GENERAL_INFORMATION, MMS_INFO_DELIVERY_REPORT, 129);
+    EXPECT_STREQ(ga_MmsInfoTitle, "Delivery report");
+    EXPECT_STREQ(ga_MmsInfoBody, b);
+  }
+  EXPECT_EQ(gs_MmsDeliveryReportList.v_Count, 0u);
+  EXPECT_EQ(gs_MmsDeliveryReportList.p_Last, nullptr);
+
+  // The queue holds at most 20: a flood of reports cannot empty the pools.
+  for (int i = 0; i < 25; ++i) Task(TASK_MMS_STORE_DELIVERY_REPORT);
+  EXPECT_EQ(gs_MmsDeliveryReportList.v_Count, 20u);
+  mms5_ClearDeliveryReports();
+  EXPECT_EQ(gs_MmsDeliveryReportList.p_First, nullptr);
+
+  // Delivery-report pop-ups are counted, never below zero.
+  Task(TASK_MMS_POPUP, 1, 6);
+  Task(TASK_MMS_POPUP, 1, 6);
+  EXPECT_EQ(gv_GeneralInformationPopup_DeliveryReport, 2u);
+  EXPECT_TRUE(gv_MmsPopupOnScreen);
+  for (int i = 0; i < 3; ++i) Task(TASK_MMS_POPUP, 0, 6);
+  EXPECT_EQ(gv_GeneralInformationPopup_DeliveryReport, 0u);
+  EXPECT_FALSE(gv_MmsPopupOnScreen);
+
+  // Two-line reports: the text, then an empty line.
+  Task(TASK_MMS_SEND_AVAILIBLITY);
+  EXPECT_EQ(Ebuf(), "");
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_EQ(Ebuf(), "Network Unavailable");
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  Task(TASK_MMS_REPORT_STRING, 0);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_EQ(Ebuf(), "Empty");
+}
+
+// ---------------------------------------------------------------- test files
+
+TEST_F(Actions, TestMelodiesAndVoiceFilesAreWritten) {
+  Run(TASK_MMS_MCC_CREATE_TEST_IMELODY_FILES);
+  for (const t_MmsTestMelody& m : ka_MmsTestMelodies) {
+    SCOPED_TRACE(m.p_Name);
+    const std::vector<u16> name = U(m.p_Name);
+    char al_Data[256] = {};
+    ASSERT_EQ(mmscommon0_1TFSReadFile(MMS_FOLDER_SOUND, name.data(), al_Data, sizeof al_Data - 1,
+                                      sizeof al_Data - 1),
+              TFS_SUCCESS);
+    const std::string t(al_Data);
+    EXPECT_EQ(t.rfind("BEGIN:IMELODY\r\nVERSION:1.2\r\n", 0), 0u);
+    EXPECT_NE(t.find("\r\nMELODY:"), std::string::npos);
+    EXPECT_EQ(t.substr(t.size() - 13), "END:IMELODY\r\n");
+  }
+  Run(TASK_MMS_MCC_CREATE_TEST_AMR_FILES);
+  const std::vector<u16> voice = U("Voice5.amr");
+  s32 vl_Size = 0;
+  ASSERT_EQ(mmscommon0_7TFSGetFileSize(MMS_FOLDER_VOICE, voice.data(), &vl_Size), TFS_SUCCESS);
+  EXPECT_EQ(vl_Size, 6);
+}
+
+}  // namespace

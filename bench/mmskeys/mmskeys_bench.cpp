@@ -1,0 +1,68 @@
+// A key on the MMS screens, from the key message to the redrawn screen and
+// the panel transfer: DOWN in the editor (the item moves, title and soft
+// keys drawn again) and DOWN in the main menu's list.
+#include <benchmark/benchmark.h>
+
+#include "hostlcd.h"
+#include "hsc.h"
+#include "lk5menu.h"
+#include "lk8nav.h"
+#include "mmstask.h"
+#include "rtke.h"
+#include "rtkmsgtest.h"
+
+void generate_key_tone(u8) {}
+void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+u8 IsTraceEnable() { return 0; }
+void mms18_208S2M_Trace(u16, const char*) {}
+
+extern const t_mcc mcc_mms_menu_write[], mcc_mms_main_menu[];
+
+namespace {
+
+// The screen's script started in the framework's interpreter, then the
+// same key message dispatched each turn.
+void KeyOn(benchmark::State& state, const t_mcc* pp_Script, u8 vp_Key) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  hostlcd_Reset();
+  hostlcd_AttachBus();
+  lcd_SetWorkingScreen(0);
+  gs_look = {};
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  CurrentMenu = PreviousMenu = 255;
+  lk3_0InitEditBuffer();
+  mms0_0init();
+  mms3_1EditStart();
+  st_RtkObject t{};
+  t.v_TypeOfObj = RTK_OBJ_TIMER;
+  lk2_30SaveMessage(&s_mes, &t);
+  lk2_12start_menu_edit_fsm(pp_Script, nullptr);
+  auto* m = static_cast<t_EdpKeyInfoInd*>(RtkGetMemory(sizeof(t_EdpKeyInfoInd)));
+  *m = {};
+  m->s_Header.v_Length = sizeof *m;
+  m->s_Header.v_OperationType = APPI_EDP_KEY_INFO_IND;
+  m->v_KeyInfo = vp_Key;
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+  o.u_ReceivedObj.p_MessageAddress = &m->s_Header;
+  for (auto _ : state) {
+    lk2_30SaveMessage(&s_mes, &o);
+    lk1_2menu_edit_fsm();
+    lcd_InvalidateGraphicSub(0, 0, 128, 128);
+    benchmark::ClobberMemory();
+  }
+  RtkReleaseMemory(m);
+  if (DspList.pList != nullptr) List_Destroy(&DspList);
+  mms3_2EditStop();
+  lk3_DestroyEditBuffer(&gs_look.s_me);
+  lk3_5RestoreEditBuffer();
+}
+
+void BM_MmsEditorDown(benchmark::State& state) { KeyOn(state, mcc_mms_menu_write, LK_K_DOWN); }
+BENCHMARK(BM_MmsEditorDown);
+
+void BM_MmsMainMenuDown(benchmark::State& state) { KeyOn(state, mcc_mms_main_menu, LK_K_DOWN); }
+BENCHMARK(BM_MmsMainMenuDown);
+
+}  // namespace
+BENCHMARK_MAIN();
