@@ -154,15 +154,17 @@ class HandsetLabDialup : public handsetlab::LabHandset {
         },
         ns);
   }
-  // The flow state along the serial path: free octets of pools 23 to 25,
+  // The flow state along the serial path: SNDCP's queue, waiting N-PDUs and
+  // highest reassembly state (2: discarding), free octets of pools 23 to 25,
   // the PPP server's XOFF, the driver's RTS and queue, the switch's
   // overflow of the AT port, octets waiting at the UART and moved so far.
   std::string Flow() const {
     const u8 p = mis3_6FindPort(MIS_OBJ_AT);
-    unsigned snq = 0, snwait = 0, rluq = 0;
+    unsigned snq = 0, snwait = 0, rluq = 0, reasm = 0;
     for (const t_sn_Nsapi& n : a_sn_Nsapi) {
       for (const t_sn_Npdu* q = n.p_TransmitQueue; q != nullptr; q = q->p_Next) ++snq;
       snwait += n.p_WaitingNpdu != nullptr ? 1 : 0;
+      reasm = std::max<unsigned>(reasm, n.v_ReassemblyState);
     }
     for (u8 k = 0; k < RLU_NB_QUEUE; ++k) rluq += s_rlu_AckLlcBuffer.v_NbLlcFrame[k] + s_rlu_UnackLlcBuffer.v_NbLlcFrame[k];
     const t_OperationDescriptor* rs = State(PROCESS_RLU);
@@ -172,10 +174,10 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     int ri = -1;
     for (int k = 0; k < 7; ++k)
       if (rs == states[k]) ri = k;
-    char b[300];
+    char b[360];
     std::snprintf(b, sizeof b,
-                  "sn %u/%u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
-                  snq, snwait, rluq, ri,
+                  "sn %u/%u reasm %u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
+                  snq, snwait, reasm, rluq, ri,
                   Rtk50_13AvailableDynPoolSize(23), Rtk50_13AvailableDynPoolSize(24),
                   Rtk50_13AvailableDynPoolSize(25), v_ppp_XoffSent, v_dsl_RTS_status,
                   pDslQueueObj != nullptr ? pDslQueueObj->v_Count : 0u,
