@@ -22,8 +22,11 @@ const t_OperationType s_gmm_SaveInputTableForRegLimitedService[] = {RR_PACKET_PA
                                                                    RR_PCCCH_PACKET_PAGING_IND, RTK_OP_LIST_END};
 const t_OperationType s_gmm_SaveInputTableForRegUpdateNeeded[] = {RR_PACKET_PAGING_IND, RR_PCCCH_PACKET_PAGING_IND,
                                                                  RTK_OP_LIST_END};
+// SM's establishment waits for the resumption too: MM's own location
+// updating right after an attach would otherwise fail an activation.
 const t_OperationType s_gmm_SaveInputTableForRegSuspended[] = {
-    RR_PACKET_PAGING_IND, RR_PCCCH_PACKET_PAGING_IND, T3302, T3311, T3314, T3312, T3321, T3330, RTK_OP_LIST_END};
+    RR_PACKET_PAGING_IND, RR_PCCCH_PACKET_PAGING_IND, T3302, T3311, T3314, T3312, T3321, T3330,
+    MMSM_EST_REQ,         GMGM_SM_EST_PENDING_REQ,    RTK_OP_LIST_END};
 const t_OperationType s_gmm_SaveInputTableForRoutingAreaUpdatingInitiated[] = {
     GMGM_MM_LAU_PENDING_REQ, GMGM_SM_EST_PENDING_REQ, RTK_OP_LIST_END};
 
@@ -403,10 +406,8 @@ const t_OperationDescriptor s_gmm_RegSuspended[] = {
     ROW(MMGM_SUSPEND_REQ, gmm19_13MmGmSuspendReq),
     ROW_RESULT(MMGM_RESUME_REQ, gmm19_03MmGmResumeReq),
     ROW(MMCM_REG_STATE_REQ, gmm19_04MmCmRegStateReq),
-    ROW(MMSM_EST_REQ, gmm19_05MmSmEstReq),
     ROW(MMSM_UNITDATA_REQ, gmm19_06MmSmUnitDataReq),
     ROW(GMGM_MM_LAU_PENDING_REQ, gmm19_10GmGmMmLauPendingReq),
-    ROW(GMGM_SM_EST_PENDING_REQ, gmm19_11GmGmSmEstPendingReq),
     ROW(MOBI_SMM_BINARY_UPDATE_CNF, gmm19_15MobiSapBinaryUpdateCnf),
     ROW(MOBI_SAP_BINARY_UPDATE_ERR, gmm19_16MobiSapBinaryUpdateErr),
     ROW(LLM_UNITDATA_IND, gmm19_09LlmUnitDataInd),

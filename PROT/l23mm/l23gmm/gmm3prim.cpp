@@ -311,7 +311,6 @@ GMM_DO(gmm14_07MmSmEstReq, gmm37_04AnswerMmSmEstCnf())
 GMM_SM_REJ(gmm15_08MmSmEstReq, SM_NO_CELL)
 GMM_SM_REJ(gmm16_08MmSmEstReq, SM_LA_NOT_ALLOWED)
 GMM_SM_REJ(gmm18_08MmSmEstReq, SM_NO_CELL)
-GMM_SM_REJ(gmm19_05MmSmEstReq, SM_RETRYING)
 GMM_DO(gmm20_08MmSmEstReq, gmm38_02GmGmSmEstPendingReq(pp_Object))
 
 GMM_SM_PENDING(gmm01_06GmGmSmEstPendingReq, SmEstNull())
@@ -328,7 +327,6 @@ GMM_SM_PENDING(gmm15_22GmGmSmEstPendingReq, gmm37_02AnswerMmSmEstRej(SM_NO_CELL)
 GMM_SM_PENDING(gmm16_15GmGmSmEstPendingReq, gmm37_02AnswerMmSmEstRej(SM_LA_NOT_ALLOWED))
 GMM_SM_PENDING(gmm17_19GmGmSmEstPendingReq, gmm37_02AnswerMmSmEstRej(SM_RETRYING))
 GMM_SM_PENDING(gmm18_13GmGmSmEstPendingReq, gmm37_02AnswerMmSmEstRej(SM_NO_CELL))
-GMM_SM_PENDING(gmm19_11GmGmSmEstPendingReq, gmm37_02AnswerMmSmEstRej(SM_RETRYING))
 
 // SM's frames: sent where GPRS signalling runs, else handed back.
 GMM_DO(gmm01_12MmSmUnitDataReq, SmDataDrop(false))

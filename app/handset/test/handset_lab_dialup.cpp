@@ -154,15 +154,17 @@ class HandsetLabDialup : public handsetlab::LabHandset {
         },
         ns);
   }
-  // The flow state along the serial path: free octets of pools 23 to 25,
+  // The flow state along the serial path: SNDCP's queue, waiting N-PDUs and
+  // highest reassembly state (2: discarding), free octets of pools 23 to 25,
   // the PPP server's XOFF, the driver's RTS and queue, the switch's
   // overflow of the AT port, octets waiting at the UART and moved so far.
   std::string Flow() const {
     const u8 p = mis3_6FindPort(MIS_OBJ_AT);
-    unsigned snq = 0, snwait = 0, rluq = 0;
+    unsigned snq = 0, snwait = 0, rluq = 0, reasm = 0;
     for (const t_sn_Nsapi& n : a_sn_Nsapi) {
       for (const t_sn_Npdu* q = n.p_TransmitQueue; q != nullptr; q = q->p_Next) ++snq;
       snwait += n.p_WaitingNpdu != nullptr ? 1 : 0;
+      reasm = std::max<unsigned>(reasm, n.v_ReassemblyState);
     }
     for (u8 k = 0; k < RLU_NB_QUEUE; ++k) rluq += s_rlu_AckLlcBuffer.v_NbLlcFrame[k] + s_rlu_UnackLlcBuffer.v_NbLlcFrame[k];
     const t_OperationDescriptor* rs = State(PROCESS_RLU);
@@ -172,10 +174,10 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     int ri = -1;
     for (int k = 0; k < 7; ++k)
       if (rs == states[k]) ri = k;
-    char b[300];
+    char b[360];
     std::snprintf(b, sizeof b,
-                  "sn %u/%u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
-                  snq, snwait, rluq, ri,
+                  "sn %u/%u reasm %u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
+                  snq, snwait, reasm, rluq, ri,
                   Rtk50_13AvailableDynPoolSize(23), Rtk50_13AvailableDynPoolSize(24),
                   Rtk50_13AvailableDynPoolSize(25), v_ppp_XoffSent, v_dsl_RTS_status,
                   pDslQueueObj != nullptr ? pDslQueueObj->v_Count : 0u,
@@ -259,7 +261,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
 // The guest's script: chat and pppd dial the handset; once ppp0 carries the
 // route to the GGSN, the address, DNS, 100 pings and the transfers; then
 // pppd is ended (its hang-up) and waited for.
-std::string Script(int octets, int window) {
+std::string Script(int octets, int window, bool transfer = true) {
   return "pppd /dev/ttyS0 115200 nocrtscts local noauth usepeerdns noipdefault defaultroute nodetach debug "
          "logfile /tmp/rig/pppd.log connect \"chat -v -s '' AT OK 'AT+CGDCONT=1,\\\"IP\\\",\\\"internet\\\"' OK "
          "'ATD*99***1#' CONNECT\" > chat.log 2>&1 &\n"
@@ -273,10 +275,11 @@ std::string Script(int octets, int window) {
          "if [ $up = 1 ]; then\n"
          "  ip -4 addr show ppp0 > addr.txt\n"
          "  cat /etc/ppp/resolv.conf > dns.txt 2>&1\n"
-         "  ping -n -c 100 -i 0.2 -W 10 10.45.0.1 > ping.txt 2>&1\n"
-         "  timeout 600 python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
-         std::to_string(octets) + " --window " + std::to_string(window) +
-         " --lifetime 300 > tcp.txt 2>&1\n"
+         "  ping -n -c 100 -i 0.2 -W 10 10.45.0.1 > ping.txt 2>&1\n" +
+         (transfer ? "  timeout 600 python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
+                         std::to_string(octets) + " --window " + std::to_string(window) +
+                         " --lifetime 300 > tcp.txt 2>&1\n"
+                   : std::string()) +
          "  kill $pid\n"
          "fi\n"
          "wait $pid\n"
@@ -430,6 +433,55 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_EQ(Ask("AT+CGACT=0,1", 60 * kSecond), "\r\nOK\r\n");
   EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
   EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,0\r\n"));
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// The same dial from a detached handset: the dial's class switch attaches,
+// and the activation follows MM's own location updating after the attach.
+TEST_F(HandsetLabDialup, PppdDialsFromADetachedHandset) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_EQ(net.mode, "gprs");
+  pc = std::make_unique<pclinux::Pc>(net.dir + "/dialup_detached_pc", FW_SOURCE_DIR);
+  if (!pc->Ready()) GTEST_SKIP() << pc->Why();
+  if (access("/usr/sbin/pppd", X_OK) != 0) GTEST_SKIP() << "pppd not installed (Debian ppp)";
+
+  ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
+  rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+  Start("handset_lab_dialup_detached.pcap",
+        {PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_SPG, PROCESS_PPPS, PROCESS_SPN, PROCESS_SMR});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return State(PROCESS_MM) == s_mm_IdleUpdated; }, 90 * kSecond)) << Trail();
+  ASSERT_NE(State(PROCESS_GMM), s_gmm_RegNormalService) << "attached before the dial";
+  hs().Inject([] { hostuart_SetDtr(0, true); });
+  Serve(kSecond, [] { return false; });
+  EXPECT_EQ(Ask("ATE0+CMEE=1"), "ATE0+CMEE=1\r\r\nOK\r\n");
+
+  pc->Write("run.sh", Script(0, 0, false));
+  const size_t dial_from = line.size();
+  const size_t seen_from = seen.size();
+  guest = true;
+  ASSERT_TRUE(pc->Boot());
+  ASSERT_TRUE(Serve(300 * kSecond, [&] { return pc->Exists("addr.txt") || pc->Finished(); }))
+      << "pppd did not come up\n"
+      << pc->Read("chat.log") << pc->Read("pppd.log") << pc->Read("guest.log");
+  ASSERT_TRUE(Serve(600 * kSecond, [&] { return pc->Finished(); })) << pc->Read("guest.log") << Flow();
+  Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
+  guest = false;
+
+  const std::string log = pc->Read("pppd.log");
+  std::smatch a;
+  ASSERT_TRUE(std::regex_search(log, a, std::regex("local  IP address (10\\.45\\.\\d+\\.\\d+)")))
+      << log << "\nline: " << Printable(line.substr(dial_from, 600))
+      << TrailOf({PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_PPPS, PROCESS_SPG, PROCESS_SPN, PROCESS_SMR},
+                 seen_from);
+  EXPECT_NE(line.find("\r\nCONNECT", dial_from), std::string::npos) << Printable(line.substr(dial_from, 200));
+  const std::string ping = pc->Read("ping.txt");
+  std::smatch p;
+  ASSERT_TRUE(std::regex_search(ping, p, std::regex("(\\d+) packets transmitted, (\\d+) received"))) << ping;
+  EXPECT_EQ(p[2].str(), "100") << ping;
+  EXPECT_NE(line.find("\r\nNO CARRIER\r\n", dial_from), std::string::npos) << line.substr(dial_from, 100);
+  EXPECT_TRUE(GoneAtGgsn(a[1])) << PdpContexts();
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 

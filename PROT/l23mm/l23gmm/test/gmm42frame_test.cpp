@@ -148,7 +148,7 @@ TEST_F(GmmFrame, SmEstablishmentAnswerPerState) {
   const std::pair<const t_OperationDescriptor*, u8> rejects[] = {
       {s_gmm_DeregLimitedService, 13}, {s_gmm_DeregNoCellAvailable, 9}, {s_gmm_DeregNoImsi, 1},
       {s_gmm_DeregSuspended, 6},       {s_gmm_DeregInitiated, 7},       {s_gmm_RegLimitedService, 5},
-      {s_gmm_RegSuspended, 6},         {s_gmm_RegUpdateNeeded, 9},
+      {s_gmm_RegUpdateNeeded, 9},
   };
   for (const auto& [state, cause] : rejects) {
     SetState(state);

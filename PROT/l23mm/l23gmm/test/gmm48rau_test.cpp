@@ -253,6 +253,30 @@ TEST_F(GmmUpdate, ResumptionAfterACellChangeInTheRa) {
   EXPECT_TRUE(UpdateTypes().empty());
 }
 
+// SM's request during MM's own connection (its location updating right
+// after an attach) waits for the resumption instead of being refused.
+TEST_F(GmmUpdate, SmEstablishmentWaitsForTheResumption) {
+  Inject(MMGM_SUSPEND_REQ, {}, PROCESS_MM);
+  ASSERT_EQ(State(), s_gmm_RegSuspended);
+  got.clear();
+  Inject(MMSM_EST_REQ, {}, PROCESS_SMR);
+  EXPECT_TRUE(Of(MMSM_EST_REJ).empty());
+  EXPECT_TRUE(Of(MMSM_EST_CNF).empty());
+  Inject(MMGM_RESUME_REQ, {1, 0}, PROCESS_MM);
+  EXPECT_EQ(State(), s_gmm_RegNormalService);
+  EXPECT_EQ(Of(MMSM_EST_CNF).size(), 1u);
+  EXPECT_TRUE(Of(MMSM_EST_REJ).empty());
+
+  // Resumed into a state without GPRS service: refused there.
+  Inject(MMGM_SUSPEND_REQ, {}, PROCESS_MM);
+  got.clear();
+  Inject(MMSM_EST_REQ, {}, PROCESS_SMR);
+  Inject(MMGM_RESUME_REQ, {1, 1}, PROCESS_MM);
+  EXPECT_EQ(State(), s_gmm_DeregNoImsi);
+  EXPECT_EQ(Last(MMSM_EST_REJ), Bytes{1});
+  EXPECT_TRUE(Of(MMSM_EST_CNF).empty());
+}
+
 TEST_F(GmmUpdate, ResumptionWithTheSimGone) {
   Inject(MMGM_SUSPEND_REQ, {}, PROCESS_MM);
   Inject(MMGM_RESUME_REQ, {1, 1}, PROCESS_MM);

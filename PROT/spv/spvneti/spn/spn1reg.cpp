@@ -375,6 +375,8 @@ SPN_HANDLER(spn1_56GprsRegistrationReq) {
       din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_GPRS_CLASS);
     }
   }
+  // An earlier switch still waiting for MM's GPRS report (its attach under way).
+  const bool vl_EarlierWaits = spn_Get(SPN_GPRS_SW_CLASS_REQ) != 0;
   s_spn_GprsRegistration = sl_Rcv;
   if (v_spn_CurrRegState == ACC_REG_OFF) {
     if (sl_Rcv.v_ProcessName == PROCESS_ATPCTM)
@@ -408,8 +410,10 @@ SPN_HANDLER(spn1_56GprsRegistrationReq) {
   if (vl_Before == 4 && (t == 4 || t == 5) && !vl_Held) {
     if (v_mma_ChkDelaySwitchClassCnf == 1)
       v_mma_ChkDelaySwitchClassCnf = 0;
-    else
+    else if (!vl_EarlierWaits)
       spn1_140SendGprsAvailability(0);
+    // else answered with the earlier one on the attach's outcome: answering
+    // now would report "not attached" while the attach is still running.
   }
   return a_spn_Idle;
 }

@@ -412,6 +412,42 @@ TEST_F(SpnTest, GprsNetworkModeAndDetachTimer) {
   EXPECT_EQ(Count(PROCESS_MM, CAPI_REG_REGISTRATION_REQ), 0u);
 }
 
+// A second switch (a dial's) while the first (the MMI's) waits for its
+// attach is answered with the attach's outcome, not at once as not attached.
+TEST_F(SpnTest, SwitchClassDuringAnAttachWaitsForIt) {
+  Registered();
+  ToProc(CAPI_RMI_NMO_CHANGE_IND, {1}, PROCESS_RR);
+  StateInd(0x41, 53, 7);  // GMM: not attached
+  AppiToProc(APPI_NET_GPRS_SWITCH_CLASS_REQ, {1, 0}, PROCESS_MMI);
+  EXPECT_EQ(ToMm(CAPI_REG_REGISTRATION_REQ).at(0), 4);
+  got.clear();
+  AppiToProc(APPI_NET_GPRS_SWITCH_CLASS_REQ, {2, 1}, PROCESS_DCM);
+  EXPECT_EQ(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  EXPECT_EQ(Last(PROCESS_MMI, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  StateInd(0, 0, 4);
+  const Received* c = Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->appi(0), 2);
+  ASSERT_NE(Last(PROCESS_MMI, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  EXPECT_EQ(Last(PROCESS_MMI, APPI_NET_GPRS_SWITCH_CLASS_CNF)->appi(0), 2);
+  // An attach that finds no cell answers both too, as not attached.
+  v_spn_AccessPreviousRegState = ACC_REG_NORMAL;
+  StateInd(0x41, 51, 7);
+  got.clear();
+  AppiToProc(APPI_NET_GPRS_SWITCH_CLASS_REQ, {1, 0}, PROCESS_MMI);
+  AppiToProc(APPI_NET_GPRS_SWITCH_CLASS_REQ, {2, 1}, PROCESS_DCM);
+  EXPECT_EQ(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  StateInd(0x41, 51, 7);
+  ASSERT_NE(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  EXPECT_EQ(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF)->appi(0), 1);
+  EXPECT_EQ(Count(PROCESS_MMI, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  // Nothing waiting: still answered at once.
+  got.clear();
+  AppiToProc(APPI_NET_GPRS_SWITCH_CLASS_REQ, {2, 1}, PROCESS_DCM);
+  ASSERT_NE(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF), nullptr);
+  EXPECT_EQ(Last(PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_CNF)->appi(0), 1);
+}
+
 // ---------------------------------------------------------------- names
 
 TEST_F(SpnTest, NetworkNameOfTheTestNetwork) {
