@@ -7,6 +7,7 @@
 #include "atp9param.h"
 #include "atp9sms.h"
 #include "hfda.h"
+#include "sms.h"
 
 u8 v_atp_ListStatus, v_atp_MsgId, v_atp_LastPos;
 u8 v_atp_NbOfSmsInList[2];
@@ -461,7 +462,9 @@ void BuildTextTpdu(t_spm_SmsTPDU* pp_Tpdu, const char* pp_Text, u16 vp_Length, b
     return;
   }
   t_spm_SubmitMessageTPDU& m = pp_Tpdu->s_Submit;
-  m.v_BitFieldByte1 = spm2_111DecodeByte1((vl_Fo & 3) == 1 ? vl_Fo : u8{0x10});
+  // The status-report request follows the handset's SMS settings, not the stored fo.
+  m.v_BitFieldByte1 = static_cast<u8>((spm2_111DecodeByte1((vl_Fo & 3) == 1 ? vl_Fo : u8{0x10}) & ~SPM_B1_SRR) |
+                                      (sms2_54GetDeliveryReport() != 0 ? SPM_B1_SRR : 0));
   m.v_MsgRef = 255;
   m.s_DestAdd = Destination(s.a_Address, s.v_Type);
   m.s_PID = sl_Pid;

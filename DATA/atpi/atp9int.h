@@ -88,6 +88,7 @@ u8 atp5_67GCAPCommand();
 u8 atp5_30CGMICommand();
 u8 atp5_31CGMMCommand();
 u8 atp5_32CGMRCommand();
+u8 atp5_33CGSNCommand();
 u8 atp5_27SetCMEEParameter();
 u8 atp5_48SetCSCSParameter();
 u8 atp5_36SetCREGParameter();

@@ -7,6 +7,7 @@
 #include "atptest.h"
 #include "dsm.h"
 #include "l3dissect.h"
+#include "sms.h"
 #include "spc.h"
 #include "spvcbi.h"
 
@@ -549,6 +550,31 @@ TEST_F(AtpSms, SendTextInGsmOrUcs2) {
   EXPECT_EQ(q.u_MsgTPDU.s_Submit.s_DestAdd.v_TonNpi, 129);
   for (const char* bad : {"AT+CMGS", "AT+CMGS=\"12a\"", "AT+CMGS=\"123\",128", "AT+CMGS=123"})
     EXPECT_EQ(Ask(bad), "\r\nERROR\r\n") << bad;
+}
+
+TEST_F(AtpSms, StatusReportRequestFollowsTheHandsetsSetting) {
+  Ask("AT+CMGF=1");
+  u8* pl_Settings = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_SETTINGS_3);
+  ASSERT_NE(pl_Settings, nullptr);
+  // fo with and without its own SRR bit; the handset's delivery-report setting off and on.
+  struct {
+    const char* csmp;
+    bool report;
+    u8 fo;
+  } const ka[] = {{"AT+CSMP=17,167,0,0", false, 0x10},
+                  {"AT+CSMP=49,167,0,0", false, 0x10},
+                  {"AT+CSMP=17,167,0,0", true, 0x30},
+                  {"AT+CSMP=49,167,0,0", true, 0x30}};
+  for (const auto& c : ka) {
+    ASSERT_EQ(Ask(c.csmp), "\r\nOK\r\n") << c.csmp;
+    pl_Settings[0] = static_cast<u8>(c.report ? pl_Settings[0] | 0x20 : pl_Settings[0] & ~0x20);  // bit 29
+    Ask("AT+CMGS=\"1002\"");
+    Pc("hi\x1a");
+    const auto s = ToSpm(APPI_SMS_SEND_MSG_REQ);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(As<t_spm_AppiSendMsgReq>(s.back()).u_MsgTPDU.s_Submit.v_BitFieldByte1, c.fo) << c.csmp << c.report;
+    Reply(APPI_SMS_SEND_MSG_ERR, Cause(16, 1));
+  }
 }
 
 TEST_F(AtpSms, WriteTextAndResendFromStorage) {
