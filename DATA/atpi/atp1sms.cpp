@@ -154,7 +154,8 @@ u16 atp1_FillPduAnswer(u16 pos, const u8* pp_Record, u16 vp_Length, u8 vp_Index,
   return Crlf(Put(pos, al_Hex));
 }
 
-u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited) {
+u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited,
+                          const t_spd_RecordAppi* pp_Name) {
   const u8 vl_Stat = atp1_138GetMsgStatus(rp_Sms.v_Status);
   if (vl_Stat == 255) return 0;
   const u8 s = rp_Sms.v_Status & 0x7F;
@@ -201,7 +202,8 @@ u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp
   }
   const u16 vl_Text = atp6_UserDataToText(reinterpret_cast<const u8*>(pl_Ud), SPM_UD_MAX, vl_Alphabet,
                                           (vl_Byte1 & SPM_B1_UDHI) != 0, a_Text, sizeof a_Text);
-  pos = Put(QuotedNumber(pos, *pl_Address), ",\"\"");
+  pos = Put(QuotedNumber(pos, *pl_Address), ',');
+  pos = pp_Name != nullptr ? atp1_FillPhonebookName(pos, *pp_Name) : Put(pos, "\"\"");
   if (vl_Received) pos = Time(Put(pos, ','), t.s_Deliver.u_SCTS.s_AbsTime);
   else if (vl_List) pos = Put(pos, ',');
   if (vl_Csdh) {
@@ -277,6 +279,58 @@ const t_OperationDescriptor* ListNext(u8 vp_Pos, bool vp_Written) {
   return a_atp_Overflow;
 }
 
+t_Read s_Read;            // the message read, kept while its name is asked
+u8 v_ReadNamesAwaited;    // phonebook answers due to text-mode reads
+bool v_HeldNameAwaited;   // a phonebook answer due to the new message held
+
+// The address whose name a text line shows; none for a status report.
+const t_upv_ShortPhoneNumber* NamedAddress(const t_spm_Sms& rp_Sms) {
+  switch (rp_Sms.v_Status & 0x7F) {
+    case SPM_READ: case SPM_TO_BE_READ: return &rp_Sms.u_SmsTPDU.s_Deliver.s_OriAdd;
+    case SPM_SENT: case SPM_TO_BE_SENT: return &rp_Sms.u_SmsTPDU.s_Submit.s_DestAdd;
+    default: return nullptr;
+  }
+}
+
+// Asks the phonebook for the name of the message's address; false when the
+// address has no number to look for (none, or alphanumeric).
+bool AskName(const t_spm_Sms& rp_Sms) {
+  const t_upv_ShortPhoneNumber* a = NamedAddress(rp_Sms);
+  if (a == nullptr || (a->v_TonNpi & 0x70) == 0x50) return false;
+  char al_Number[sizeof a->a_PhoneNumber + 1] = {};
+  bool vl_Digit = false;
+  for (u8 k = 0; k < sizeof a->a_PhoneNumber && a->a_PhoneNumber[k] != 0; ++k) {
+    al_Number[k] = a->a_PhoneNumber[k];
+    vl_Digit = vl_Digit || (al_Number[k] >= '0' && al_Number[k] <= '9');
+  }
+  if (!vl_Digit) return false;
+  atp1_140SearchAlphaInPhonebook(al_Number);
+  return true;
+}
+
+// The read message's lines, then the next of the list or the final result.
+const t_OperationDescriptor* ShowRead(const t_spd_RecordAppi* pp_Name) {
+  const u8 c = s_atp_SmsPending.v_Command;
+  const t_Read& r = s_Read;
+  const u8 vl_Index = c == ATP_SMS_CMGL ? r.v_Pos : u8{0};
+  const u16 n = r.v_Pdu ? atp1_FillPduAnswer(0, r.a_Record, sizeof r.a_Record, vl_Index, false)
+                        : atp1_137FillAnswerMsg(0, r.s_Sms, vl_Index, false, pp_Name);
+  if (n == 0 || v_atp_ResultCut != 0) {
+    // A record that does not decode is reported, the list goes on past it.
+    v_atp_ResultCut = 0;
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, ATP_GD_SMS_RECORD);
+    if (c == ATP_SMS_CMGR) return CmsDone(500);
+    return ListNext(r.v_Pos, false);
+  }
+  atp1_153MisDatatoSendReq(n);
+  if (c == ATP_SMS_CMGL) return ListNext(r.v_Pos, true);
+  s_atp_SmsPending.v_Command = ATP_SMS_NONE;
+  v_atp_ReturnState = ATP_RET_DONE;
+  atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);  // held while the buffer drains
+  p_atp_StateAfterOverflow = nullptr;
+  return a_atp_Overflow;
+}
+
 const t_OperationDescriptor* CmssRead(const t_Read& r) {
   t_atp_SmsPending& p = s_atp_SmsPending;
   const u8 s = r.v_Status & 0x7F;
@@ -306,7 +360,7 @@ const t_OperationDescriptor* CmssRead(const t_Read& r) {
 const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
   const u8 c = s_atp_SmsPending.v_Command;
   if (c != ATP_SMS_CMGR && c != ATP_SMS_CMGL && c != ATP_SMS_CMSS) return nullptr;
-  static t_Read r;
+  t_Read& r = s_Read;
   r = ReadOf(pp_Object);
   if (c == ATP_SMS_CMSS) return CmssRead(r);
   if ((r.v_Status & 0x7F) == 0) {
@@ -320,23 +374,12 @@ const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
     r.a_Record[0] = r.v_Status;
     r.s_Sms.v_Status = r.v_Status;
   }
-  const u8 vl_Index = c == ATP_SMS_CMGL ? r.v_Pos : u8{0};
-  const u16 n = r.v_Pdu ? atp1_FillPduAnswer(0, r.a_Record, sizeof r.a_Record, vl_Index, false)
-                        : atp1_137FillAnswerMsg(0, r.s_Sms, vl_Index, false);
-  if (n == 0 || v_atp_ResultCut != 0) {
-    // A record that does not decode is reported, the list goes on past it.
-    v_atp_ResultCut = 0;
-    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, ATP_GD_SMS_RECORD);
-    if (c == ATP_SMS_CMGR) return CmsDone(500);
-    return ListNext(r.v_Pos, false);
+  // Text lines show the phonebook's name of the address: asked first.
+  if (!r.v_Pdu && AskName(r.s_Sms)) {
+    ++v_ReadNamesAwaited;
+    return nullptr;
   }
-  atp1_153MisDatatoSendReq(n);
-  if (c == ATP_SMS_CMGL) return ListNext(r.v_Pos, true);
-  s_atp_SmsPending.v_Command = ATP_SMS_NONE;
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);  // held while the buffer drains
-  p_atp_StateAfterOverflow = nullptr;
-  return a_atp_Overflow;
+  return ShowRead(nullptr);
 }
 
 const t_OperationDescriptor* atp1_52SmsReadMsgErr(t_RtkObject* pp_Object) {
@@ -481,18 +524,40 @@ void Deliver(u16 n) {
     atp3_200SendDataReq(n);
 }
 
+const t_OperationDescriptor* State() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
+  return pl_State;
+}
+
+// The held message in full (+CMT) with the name found for its address.
+void ReportHeld(const t_spd_RecordAppi* pp_Name) {
+  const u16 n = s_Held.v_Kind == 1 ? atp1_FillPduAnswer(0, s_Held.a_Record, sizeof s_Held.a_Record, 0, true)
+                                   : atp1_137FillAnswerMsg(0, s_Held.s_Sms, 0, true, pp_Name);
+  if (n != 0 && v_atp_ResultCut == 0) Deliver(n);
+  v_atp_ResultCut = 0;
+  s_Held.v_Kind = 0;
+  s_Held.v_PosInSim = 0;
+}
+
 // Reports the held message: by place (+CMTI) or in full (+CMT).
 void atp1_157SendSMSPPIndication() {
   const u8 vl_Mt = Cnmi(ATP_SHIFT_CNMI_MT);
   const bool vl_ByPlace = vl_Mt == 1 || (vl_Mt == 2 && s_Held.v_Class == 2) || (vl_Mt == 3 && s_Held.v_Class != 3);
-  if (vl_ByPlace) {
-    // A message not stored has no place to tell.
-    if (s_Held.v_PosInSim != 0) atp3_200SendDataReq(Crlf(Num(Put(Header(0, "CMTI"), "\"SM\","), s_Held.v_PosInSim)));
-  } else {
-    const u16 n = s_Held.v_Kind == 1 ? atp1_FillPduAnswer(0, s_Held.a_Record, sizeof s_Held.a_Record, 0, true)
-                                     : atp1_137FillAnswerMsg(0, s_Held.s_Sms, 0, true);
-    if (n != 0 && v_atp_ResultCut == 0) Deliver(n);
+  if (!vl_ByPlace) {
+    // A text line asks the phonebook for the name first, when no command
+    // waits for an answer of its own (the phonebook answers in order).
+    const t_OperationDescriptor* pl_State = State();
+    if (s_Held.v_Kind == 2 && !v_HeldNameAwaited && (pl_State == a_atp_Idle || pl_State == a_atp_Blocked) &&
+        AskName(s_Held.s_Sms)) {
+      v_HeldNameAwaited = true;
+      return;
+    }
+    ReportHeld(nullptr);
+    return;
   }
+  // A message not stored has no place to tell.
+  if (s_Held.v_PosInSim != 0) atp3_200SendDataReq(Crlf(Num(Put(Header(0, "CMTI"), "\"SM\","), s_Held.v_PosInSim)));
   v_atp_ResultCut = 0;
   s_Held.v_Kind = 0;
   s_Held.v_PosInSim = 0;
@@ -501,8 +566,35 @@ void atp1_157SendSMSPPIndication() {
 }  // namespace
 
 void atp1_159SendSMSIndication() {
-  if (s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) atp1_157SendSMSPPIndication();
+  if ((s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) && !v_HeldNameAwaited) atp1_157SendSMSPPIndication();
   atp1_SmsSendHeldPage();
+}
+
+bool atp1_SmsNameAwaited() { return v_HeldNameAwaited || v_ReadNamesAwaited != 0; }
+
+// The held message's request went first, so its answer comes first.
+const t_OperationDescriptor* atp1_SmsNameAnswer(const t_spd_RecordAppi* pp_Record) {
+  if (v_HeldNameAwaited) {
+    v_HeldNameAwaited = false;
+    // Discarded meanwhile, or a data session began: nothing now (held ones follow the session).
+    if (s_Held.v_Kind == 2 && State() != a_atp_Data) ReportHeld(pp_Record);
+    return nullptr;
+  }
+  if (v_ReadNamesAwaited == 0) return nullptr;
+  --v_ReadNamesAwaited;
+  const u8 c = s_atp_SmsPending.v_Command;
+  // An earlier read's late answer, or the command gone: nothing to show.
+  if (v_ReadNamesAwaited != 0 || (c != ATP_SMS_CMGR && c != ATP_SMS_CMGL)) return nullptr;
+  return ShowRead(pp_Record);
+}
+
+const t_OperationDescriptor* atp1_SmsNameInd(t_RtkObject* pp_Object) {
+  if (!v_HeldNameAwaited) return nullptr;
+  if (Op(pp_Object) != APPI_DIR_READ_CNF) return atp1_SmsNameAnswer(nullptr);
+  static t_spd_AppiReadCnf s_Cnf;
+  s_Cnf = Body<t_spd_AppiReadCnf>(pp_Object);
+  atp1_SmsNameAnswer(&s_Cnf.s_Record);
+  return nullptr;
 }
 
 void atp1_SmsDiscardHeld() {
@@ -519,6 +611,7 @@ const t_OperationDescriptor* atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Object) {
   if (s_atp_RcvObject.v_ManTransactionId == ATP_NO_TRANSACTION) return nullptr;  // no PC
   const bool vl_Pdu = Op(pp_Object) == APPI_SMS_RECEIVE_MSG_PDU_IND;
   if (vl_Pdu == TextMode()) return nullptr;  // the other mode's form
+  if (v_HeldNameAwaited && s_Held.v_Kind == 2) ReportHeld(nullptr);  // not replaced unreported
   if (vl_Pdu) {
     const auto i = Body<t_spm_AppiReceiveMsgPduInd>(pp_Object);
     s_Held = {};

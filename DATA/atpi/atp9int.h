@@ -242,6 +242,13 @@ const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_20DirListStatusErr(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object);
+// The name of a short message's address: the phonebook asked (list types
+// 3, search by number) and its answer taken for the message waiting.
+void atp1_140SearchAlphaInPhonebook(const char* pp_Number);
+bool atp1_SmsNameAwaited();
+const t_OperationDescriptor* atp1_SmsNameAnswer(const struct st_spd_RecordAppi* pp_Record);
+// A phonebook answer in a state without a command: only a name awaited takes it.
+const t_OperationDescriptor* atp1_SmsNameInd(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirSaveCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirDeleteCnf(t_RtkObject* pp_Object);

@@ -4,6 +4,7 @@
 
 #include "atp9int.h"
 #include "spvcbi.h"
+#include "spvdiri.h"
 #include "spvmsgi.h"
 
 enum : u16 {
@@ -79,8 +80,12 @@ u16 atp6_UserDataToText(const u8* pp_Raw, u16 vp_Avail, u8 vp_Alphabet, bool vp_
 // {status, SC address, TPDU} of vp_Length bytes; written at pos in
 // a_atp_Result; returns the end, 0 when the record cannot be shown.
 u16 atp1_FillPduAnswer(u16 pos, const u8* pp_Record, u16 vp_Length, u8 vp_Index, bool vp_Unsolicited);
-// Text mode from the supervisor's decoded message.
-u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited);
+// Text mode from the supervisor's decoded message, with the phonebook's
+// record of its address for the name (none: an empty name).
+u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited,
+                          const t_spd_RecordAppi* pp_Name = nullptr);
+// The quoted name of a phonebook record, in the PC's character set.
+u16 atp1_FillPhonebookName(u16 pos, const t_spd_RecordAppi& rp_Record);
 // Status name index of a record status; 255 for a status without one.
 u8 atp1_138GetMsgStatus(u8 vp_Status);
 

@@ -88,6 +88,27 @@ class AtpSms : public AtpTest {
     return Reply(APPI_SMS_READ_MSG_CNF, After8(c));
   }
   static Bytes Cause(u8 vp_Select, u8 vp_Cause) { return Bytes{0, 0, 0, 0, vp_Select, vp_Cause, 0, 0}; }
+  // The phonebook's answer to the name asked for a message's address: a
+  // record with that name (alphabet 2: 8 bytes of UCS2 record), or a
+  // refusal (nothing found) for null.
+  static std::string Named(const char* pp_Name, u8 vp_Alphabet = 4) {
+    if (pp_Name == nullptr) {
+      To53(PROCESS_SPD, APPI_DIR_READ_ERR, Cause(16, 71));
+      return Output();
+    }
+    t_spd_AppiReadCnf c{};
+    c.v_ListTypeOnAppi = 3;
+    c.s_Record.v_Alphabet = vp_Alphabet;
+    const std::string n = vp_Alphabet == 2 ? std::string(pp_Name, 8) : std::string(pp_Name);
+    std::memcpy(c.s_Record.a_Name, n.data(), std::min(n.size(), sizeof c.s_Record.a_Name));
+    To53(PROCESS_SPD, APPI_DIR_READ_CNF, After8(c));
+    return Output();
+  }
+  static std::vector<t_spd_AppiReadReq> NameRequests() {
+    std::vector<t_spd_AppiReadReq> v;
+    for (const Seen& s : Sent(PROCESS_SPD, APPI_DIR_READ_REQ)) v.push_back(As<t_spd_AppiReadReq>(s));
+    return v;
+  }
   static std::string NewMessage(u8 vp_Pos, const std::string& vp_Pdu) {
     t_spm_AppiReceiveMsgPduInd i{};
     i.v_PosInSim = vp_Pos;
@@ -386,23 +407,42 @@ TEST_F(AtpSms, ReadInTextMode) {
   Ask("AT+CMGR=2");
   ASSERT_EQ(ToSpm(APPI_SMS_READ_MSG_REQ).size(), 1u);
   EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), 1u);
-  EXPECT_EQ(ReadText(2, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)),
-            "\r\n+CMGR: \"REC UNREAD\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
+  // The line waits for the phonebook's name of the sender.
+  EXPECT_EQ(ReadText(2, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)), "");
+  auto q = NameRequests();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].v_ListTypeOnAppi, 3);  // the card's and the fixed-dialling names
+  EXPECT_EQ(q[0].v_RecordId, 0xFFFF);
+  EXPECT_EQ(q[0].v_ResearchType, 1);  // by number
+  EXPECT_STREQ(q[0].a_SearchedString, "+4912345");
+  EXPECT_EQ(Named("Anna"),
+            "\r\n+CMGR: \"REC UNREAD\",\"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
   Ask("AT+CSDH=1");
   Ask("AT+CMGR=2");
-  EXPECT_EQ(ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu)),
+  ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu));
+  EXPECT_EQ(Named(nullptr),  // no such number: an empty name
             "\r\n+CMGR: \"REC READ\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\",145,4,0,0,\"+49170000000\",145,5\r\n"
             "hello\r\n\r\nOK\r\n");
+  // A stored message shows the name of its destination; a UCS2 name is converted.
   Ask("AT+CMGR=3");
-  EXPECT_EQ(ReadText(3, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2))),
-            "\r\n+CMGR: \"STO UNSENT\",\"+46708251358\",\"\",145,17,0,0,170,\"\",129,5\r\nhello\r\n\r\nOK\r\n");
-  // With a user-data header the user data goes out as hex.
+  ReadText(3, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2)));
+  EXPECT_STREQ(NameRequests().back().a_SearchedString, "+46708251358");
+  EXPECT_EQ(Named("\x80\x02\x00\x41\x00\x62\xFF\xFF", 2),
+            "\r\n+CMGR: \"STO UNSENT\",\"+46708251358\",\"Ab\",145,17,0,0,170,\"\",129,5\r\nhello\r\n\r\nOK\r\n");
+  // With a user-data header the user data goes out as hex; the list asks a name per message.
   Ask("AT+CSDH=0");
   Ask("AT+CMGL=\"ALL\"");
-  EXPECT_EQ(ReadText(5, Record(SPM_READ, k_Sca + "440791942143F5000042216110020340" "0C050003010201E8329BFD06")),
-            "\r\n+CMGL: 5,\"REC READ\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\n050003010201"
-            "E8329BFD06\r\n");
+  EXPECT_EQ(ReadText(5, Record(SPM_READ, k_Sca + "440791942143F5000042216110020340" "0C050003010201E8329BFD06")), "");
+  EXPECT_EQ(Named("Bo"), "\r\n+CMGL: 5,\"REC READ\",\"+4912345\",\"Bo\",\"24/12/16,01:20:30+04\"\r\n050003010201"
+                         "E8329BFD06\r\n");
   EXPECT_EQ(Reply(APPI_SMS_READ_MSG_ERR, Cause(16, 6)), "\r\nOK\r\n");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  // PDU lines have no name: nothing asked.
+  Ask("AT+CMGF=0");
+  Ask("AT+CMGR=2");
+  EXPECT_NE(ReadPdu(2, Record(SPM_READ, k_Sca + k_DeliverTpdu)), "");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  EXPECT_EQ(State(), 1);
 }
 
 TEST_F(AtpSms, PhonebookNameInTheStorageBlockAnswersAtOnce) {
@@ -647,8 +687,22 @@ TEST_F(AtpSms, NewMessageIndications) {
   i.v_MessageStatus = SPM_TO_BE_READ;
   i.s_ServCentAdd = s.s_ServCentAdd;
   i.u_MsgTPDU = s.u_SmsTPDU;
-  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)),
-            "\r\n+CMT: \"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");  // the sender's name first
+  ASSERT_EQ(NameRequests().size(), 1u);
+  EXPECT_EQ(Named("Anna"), "\r\n+CMT: \"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(State(), 1);
+  // A second message while the name is asked: the first goes out without
+  // its name, neither is lost, and the late answer shows nothing.
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  const std::string vl_Line = "\r\n+CMT: \"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n";
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), vl_Line + vl_Line);
+  EXPECT_EQ(Named("Anna"), "");
+  EXPECT_EQ(NameRequests().size(), 2u);
+  // A command's own phonebook read after the message's lookup is still its own.
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  Line("AT+CPBR=1\r");
+  EXPECT_EQ(Named(nullptr), vl_Line);
+  ASSERT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).size(), 1u);
 }
 
 TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
