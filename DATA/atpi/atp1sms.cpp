@@ -244,7 +244,22 @@ struct t_Read {
 t_Read ReadOf(t_RtkObject* pp_Object) {
   t_Read r{};
   r.v_Pdu = Op(pp_Object) == APPI_SMS_READ_MSG_PDU_CNF;
-  if (r.v_Pdu) {
+  if (Op(pp_Object) == APPI_SMS_MEREAD_MSG_CNF) {
+    // The phone memory answers decoded; a PDU line takes it encoded.
+    const auto c = Body<t_spm_AppiReadMsgCnf>(pp_Object);
+    r.v_Pos = c.v_PosInSim;
+    r.v_Status = c.v_MessageStatus;
+    r.s_Sms.v_Status = c.v_MessageStatus;
+    r.s_Sms.s_ServCentAdd = c.s_ServCentAdd;
+    r.s_Sms.u_SmsTPDU = c.u_MsgTPDU;
+    if (s_atp_SmsPending.v_Command != ATP_SMS_CMSS && !TextMode()) {
+      r.v_Pdu = true;
+      r.a_Record[0] = r.v_Status;
+      u8 al_Pdu[SPM_PDU_MAX] = {};
+      if ((r.v_Status & 0x7F) != 0 && spm2_35EncodeSms(&r.s_Sms, al_Pdu) != 0 && al_Pdu[0] < sizeof r.a_Record)
+        std::memcpy(r.a_Record + 1, al_Pdu + 1, al_Pdu[0]);
+    }
+  } else if (r.v_Pdu) {
     const auto c = Body<t_spm_AppiReadMsgPduCnf>(pp_Object);
     r.v_Pos = c.v_PosInSim;
     std::memcpy(r.a_Record, c.a_StatusAndMessagePdu, sizeof r.a_Record);
@@ -264,7 +279,9 @@ t_Read ReadOf(t_RtkObject* pp_Object) {
 // marks it read: with the list of unread messages the next one takes the
 // same number.
 const t_OperationDescriptor* ListNext(u8 vp_Pos, bool vp_Written) {
-  if (vp_Pos == v_atp_LastPos || vp_Pos == 0) {  // no progress: the list ends
+  // The phone memory: the next place, to the last.
+  const bool vl_Me = s_atp_SmsPending.v_Me != 0;
+  if (vl_Me ? v_atp_MsgId >= SMS_ME_PLACES : vp_Pos == v_atp_LastPos || vp_Pos == 0) {  // the list ends
     s_atp_SmsPending.v_Command = ATP_SMS_NONE;
     v_atp_ReturnState = ATP_RET_DONE;
     atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
@@ -272,11 +289,22 @@ const t_OperationDescriptor* ListNext(u8 vp_Pos, bool vp_Written) {
     return vp_Written ? a_atp_Overflow : a_atp_Idle;
   }
   v_atp_LastPos = vp_Pos;
-  if (v_atp_ListStatus != 1) ++v_atp_MsgId;
+  if (v_atp_ListStatus != 1 || vl_Me) ++v_atp_MsgId;
   atp5_122SmsReadMsgReq(v_atp_MsgId, v_atp_ListStatus);
   if (!vp_Written) return nullptr;
   if (p_atp_StateAfterOverflow == nullptr) p_atp_StateAfterOverflow = a_atp_SpvWait;
   return a_atp_Overflow;
+}
+
+// The +CMGL mask bit of a record status.
+u8 StatusMask(u8 vp_Status) {
+  switch (vp_Status & 0x7F) {
+    case SPM_TO_BE_READ: case SPM_SR_TO_BE_READ: return 1;
+    case SPM_READ: case SPM_SR_READ: return 2;
+    case SPM_TO_BE_SENT: return 4;
+    case SPM_SENT: return 8;
+    default: return 0;
+  }
 }
 
 t_Read s_Read;            // the message read, kept while its name is asked
@@ -367,9 +395,12 @@ const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
     if (c == ATP_SMS_CMGR) return CmsDone(321);
     return ListNext(r.v_Pos, false);
   }
+  // The phone memory's places come whatever their status: the list's mask chooses.
+  if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me != 0 && (StatusMask(r.v_Status) & v_atp_ListStatus) == 0)
+    return ListNext(r.v_Pos, false);
   // The supervisor answers with the status written back (read); a message
   // of the unread list was unread when it was asked for.
-  if (c == ATP_SMS_CMGL && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
+  if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me == 0 && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
     r.v_Status = static_cast<u8>((r.v_Status & 0x80) | SPM_TO_BE_READ);
     r.a_Record[0] = r.v_Status;
     r.s_Sms.v_Status = r.v_Status;
@@ -404,6 +435,12 @@ const t_OperationDescriptor* atp1_54SmsSendMsgCnf(t_RtkObject* pp_Object) {
     vl_Mr = Body<t_spm_AppiSendMsgCnf>(pp_Object).u_MsgTPDU.s_Submit.v_MsgRef;
   }
   p.v_Mr = vl_Mr;
+  // The phone memory's save takes a free place: the message sent is not
+  // written a second time.
+  if (p.v_Command == ATP_SMS_CMSS && p.v_Me != 0) {
+    atp3_231CrlfSendString(Num(Header(0, "CMSS"), vl_Mr));
+    return Done(ATP_OK);
+  }
   if (p.v_Command == ATP_SMS_CMSS) {
     // The message sent is stored again at its place as sent.
     t_spm_AppiSaveMsgReq sl_Req{};
@@ -463,7 +500,18 @@ const t_OperationDescriptor* atp1_44SmsStatusMsgListCnf(t_RtkObject* pp_Object) 
   if (Op(pp_Object) == APPI_SMS_STATUS_MSG_LIST_ERR) return CauseDone(pp_Object);
   // {list id, list status, count}
   const auto b = Body<t_spm_AppiListErr>(pp_Object);
-  if (b.v_Cause == 15) {
+  const bool vl_Me = Op(pp_Object) == APPI_SMS_MESTATUS_MSG_LIST_CNF;
+  if (vl_Me != (s_atp_SmsPending.v_Me != 0)) return Done(ATP_ERROR);
+  if (vl_Me && b.v_Cause == 31) {
+    // The phone memory's places, then its used ones.
+    v_atp_NbOfSmsInList[1] = b.v_MsgId;
+    atp6_82SMS_ME_StatusReq(15, 15);
+    return nullptr;
+  }
+  if (vl_Me) {
+    if (b.v_Cause != 15) return Done(ATP_ERROR);
+    v_atp_NbOfSmsInList[0] = b.v_MsgId;
+  } else if (b.v_Cause == 15) {
     v_atp_NbOfSmsInList[0] = b.v_MsgId;
     struct {
       t_upv_AppiMsgHeader s_Header;
@@ -475,12 +523,14 @@ const t_OperationDescriptor* atp1_44SmsStatusMsgListCnf(t_RtkObject* pp_Object) 
     atp5_350Send(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, &sl_Req, sizeof sl_Req);
     return nullptr;
   }
-  if (b.v_Cause != 31) return Done(ATP_ERROR);
-  v_atp_NbOfSmsInList[1] = b.v_MsgId;
+  if (!vl_Me) {
+    if (b.v_Cause != 31) return Done(ATP_ERROR);
+    v_atp_NbOfSmsInList[1] = b.v_MsgId;
+  }
   u16 n = Header(0, "CPMS");
   for (u8 k = 0; k < 3; ++k) {
     if (k != 0) n = Put(n, ',');
-    if (c == ATP_SMS_CPMS_READ) n = Put(n, "\"SM\",");
+    if (c == ATP_SMS_CPMS_READ) n = Put(n, vl_Me ? "\"ME\"," : "\"SM\",");
     n = Num(Put(Num(n, v_atp_NbOfSmsInList[0]), ','), v_atp_NbOfSmsInList[1]);
   }
   atp3_231CrlfSendString(n);

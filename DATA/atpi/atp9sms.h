@@ -5,6 +5,7 @@
 #include "atp9int.h"
 #include "spvcbi.h"
 #include "spvdiri.h"
+#include "sms.h"
 #include "spvmsgi.h"
 
 enum : u16 {
@@ -106,6 +107,7 @@ typedef struct st_atp_SmsPending {
   u8 v_Mr;
   char a_Address[23];
   t_spm_Sms s_Sms;  // +CMSS: the message sent again
+  u8 v_Me;          // the phone memory's store, through the MMI
 } t_atp_SmsPending;
 extern t_atp_SmsPending s_atp_SmsPending;
 enum : u32 { ATP_GD_SMS_RECORD = 0x74000300 };
@@ -120,6 +122,8 @@ extern u8 v_atp_ListStatus, v_atp_MsgId, v_atp_LastPos;
 extern u8 v_atp_NbOfSmsInList[2];
 u8 atp5_119ReturnCMSError(u16 vp_Error);
 void atp1_CmsResult(u16 vp_Error);
+// The phone memory's store count: {list id, mask} to the MMI.
+void atp6_82SMS_ME_StatusReq(u8 vp_ListId, u8 vp_Mask);
 // Read request of +CMGR, +CMGL and +CMSS.
 u8 atp5_122SmsReadMsgReq(u8 vp_Index, u8 vp_Mask);
 // "SM", "ME" or the phonebook's name held in block 0x110c.

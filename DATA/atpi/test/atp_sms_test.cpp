@@ -318,7 +318,7 @@ TEST_F(AtpSms, StorageCountsFromTheSupervisor) {
   Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4});
   EXPECT_EQ(Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 20}),
             "\r\n+CPMS: \"SM\",4,20,\"SM\",4,20,\"SM\",4,20\r\n\r\nOK\r\n");
-  for (const char* bad : {"AT+CPMS=\"ME\"", "AT+CPMS=\"SM\",\"ME\"", "AT+CPMS=\"XX\""})
+  for (const char* bad : {"AT+CPMS=\"ME\",\"SM\"", "AT+CPMS=\"SM\",\"ME\"", "AT+CPMS=\"XX\""})
     EXPECT_EQ(Ask(bad), "\r\n+CMS ERROR: 303\r\n") << bad;
   EXPECT_EQ(ToSpm(APPI_SMS_STATUS_MSG_LIST_REQ).size(), 4u);
   // The SIM's service centre replaces the stored one.
@@ -328,6 +328,162 @@ TEST_F(AtpSms, StorageCountsFromTheSupervisor) {
   p.s_Smsp.s_ServCentAdd.v_TonNpi = 145;
   Reply(APPI_SMS_READ_PARAM_CNF, After8(p));
   EXPECT_EQ(Ask("AT+CSCA?"), "\r\n+CSCA: \"+3312345\",145\r\n\r\nOK\r\n");
+}
+
+// ---- Phone memory ("ME") ------------------------------------------------------------------------------
+
+namespace {
+
+class AtpSmsMe : public AtpSms {
+ protected:
+  void SetUp() override {
+    AtpSms::SetUp();
+    u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_STORAGE);
+    p[0] = 'M';
+    p[1] = 'E';
+  }
+  static std::vector<Seen> ToMmi(u16 vp_Op) { return Sent(PROCESS_MMI, static_cast<t_OperationType>(vp_Op)); }
+  static std::string FromMmi(u16 vp_Op, const Bytes& vp_Body) {
+    To53(PROCESS_MMI, static_cast<t_OperationType>(vp_Op), vp_Body);
+    return Output();
+  }
+  // The MMI's read answer of place vp_Pos: a record decoded, or empty.
+  static std::string MeRead(u8 vp_Pos, const Bytes& vp_Record) {
+    t_spm_AppiReadMsgCnf c{};
+    c.v_MsgId = vp_Pos;
+    c.v_ListId = 15;
+    c.v_PosInSim = vp_Pos;
+    if (vp_Record[0] != SPM_FREE) {
+      t_spm_Sms sl;
+      spm2_5DecodeSms(vp_Record.data() + 1, SPM_RECORD_LENGTH - 1, &sl, vp_Record[0], SPM_UD_RAW);
+      c.v_MessageStatus = vp_Record[0];
+      c.s_ServCentAdd = sl.s_ServCentAdd;
+      c.u_MsgTPDU = sl.u_SmsTPDU;
+    }
+    return FromMmi(APPI_SMS_MEREAD_MSG_CNF, After8(c));
+  }
+};
+
+}  // namespace
+
+TEST_F(AtpSmsMe, StorageCountsFromThePhoneMemory) {
+  EXPECT_EQ(Ask("AT+CPMS=\"me\",\"ME\",\"ME\""), "");
+  EXPECT_EQ(ToSpm(APPI_SMS_READ_PARAM_REQ).size(), 1u);
+  auto q = ToMmi(APPI_SMS_MESTATUS_MSG_LIST_REQ);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].a_Msg[13], 31);  // the places first
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 200, 0}), "");
+  q = ToMmi(APPI_SMS_MESTATUS_MSG_LIST_REQ);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].a_Msg[13], 15);  // then the used ones
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 3, 0}),
+            "\r\n+CPMS: 3,200,3,200,3,200\r\n\r\nOK\r\n");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_STORAGE);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 2), "ME");
+  Ask("AT+CPMS?");
+  FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 200, 0});
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4, 0}),
+            "\r\n+CPMS: \"ME\",4,200,\"ME\",4,200,\"ME\",4,200\r\n\r\nOK\r\n");
+  // An answer of the card's store meanwhile is refused, not taken as the count.
+  Ask("AT+CPMS?");
+  EXPECT_EQ(Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4}), "\r\nERROR\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_STATUS_MSG_LIST_REQ).empty());
+}
+
+TEST_F(AtpSmsMe, ReadsGoToTheMmiInBothModes) {
+  // Places 1 to 200 only, refused before any request.
+  for (const char* bad : {"AT+CMGR=0", "AT+CMGR=201", "AT+CMGD=201", "AT+CMSS=0"})
+    EXPECT_EQ(Ask(bad), "\r\n+CMS ERROR: 321\r\n") << bad;
+  EXPECT_TRUE(ToMmi(APPI_SMS_MEREAD_MSG_REQ).empty());
+  // PDU mode: the decoded answer encoded again as the card's record would show.
+  Ask("AT+CMGR=200");
+  auto q = ToMmi(APPI_SMS_MEREAD_MSG_REQ);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(As<t_spm_AppiReadMsgReq>(q[0]).v_MsgId, 200);
+  EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_PDU_REQ).empty());
+  EXPECT_EQ(MeRead(200, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)),
+            "\r\n+CMGR: 0,,22\r\n" + k_Sca + k_DeliverTpdu + "\r\n\r\nOK\r\n");
+  Ask("AT+CMGR=7");
+  EXPECT_EQ(MeRead(7, Record(SPM_FREE, "")), "\r\n+CMS ERROR: 321\r\n");
+  // Text mode: after the synchronisation notices, with the name of the sender.
+  Ask("AT+CMGF=1");
+  const size_t vl_Sync = Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size();
+  Ask("AT+CMGR=3");
+  EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), vl_Sync + 1);
+  EXPECT_EQ(MeRead(3, Record(SPM_READ, k_Sca + k_DeliverTpdu)), "");
+  EXPECT_EQ(Named("Anna"),
+            "\r\n+CMGR: \"REC READ\",\"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_REQ).empty());
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSmsMe, ListWalksEveryPlaceAndKeepsTheMasksMessages) {
+  const Bytes vl_Unread = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  const Bytes vl_Sent = Record(SPM_SENT, "00" + k_Submit.substr(2));
+  Ask("AT+CMGL");  // REC UNREAD, PDU mode
+  std::string vl_Out;
+  for (u8 n = 1; n <= 200; ++n) {
+    auto q = ToMmi(APPI_SMS_MEREAD_MSG_REQ);
+    ASSERT_EQ(q.size(), n);
+    ASSERT_EQ(As<t_spm_AppiReadMsgReq>(q.back()).v_MsgId, n);
+    const Bytes& r = n == 4 || n == 200 ? vl_Unread : n == 5 ? vl_Sent : Record(SPM_FREE, "");
+    vl_Out += MeRead(n, r);
+  }
+  EXPECT_EQ(vl_Out, "\r\n+CMGL: 4,0,,22\r\n" + k_Sca + k_DeliverTpdu + "\r\n" + "\r\n+CMGL: 200,0,,22\r\n" + k_Sca +
+                        k_DeliverTpdu + "\r\n\r\nOK\r\n");
+  EXPECT_EQ(ToMmi(APPI_SMS_MEREAD_MSG_REQ).size(), 200u);
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSmsMe, WriteAndDeleteThroughTheMmi) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMGW=\"+4912345\",145,\"REC READ\"");
+  Pc("hello\x1a");
+  auto w = ToMmi(APPI_SMS_MESAVE_MSG_REQ);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(As<t_spm_AppiSaveMsgReq>(w[0]).v_MessageStatus, SPM_READ);
+  EXPECT_STREQ(As<t_spm_AppiSaveMsgReq>(w[0]).u_MsgTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "+4912345");
+  EXPECT_TRUE(ToSpm(APPI_SMS_SAVE_MSG_REQ).empty());
+  Output();
+  EXPECT_EQ(FromMmi(APPI_SMS_MESAVE_MSG_CNF, {0, 0, 0, 0, 9, 0, 0, 0}), "\r\n+CMGW: 9\r\n\r\nOK\r\n");
+  Ask("AT+CMGW=\"1002\"");
+  Pc("full\x1a");
+  Output();
+  EXPECT_EQ(FromMmi(APPI_SMS_MESAVE_MSG_ERR, {0, 0, 0, 0, 16, 91, 0, 0}), "\r\n+CMS ERROR: 322\r\n");
+  // PDU mode: the PDU decoded for the MMI's store.
+  Ask("AT+CMGF=0");
+  Ask("AT+CMGW=19,3");
+  Pc(k_Submit + "\x1a");
+  w = ToMmi(APPI_SMS_MESAVE_MSG_REQ);
+  ASSERT_EQ(w.size(), 3u);
+  const auto q = As<t_spm_AppiSaveMsgReq>(w[2]);
+  EXPECT_EQ(q.v_MessageStatus, SPM_SENT);
+  EXPECT_STREQ(q.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "+46708251358");
+  EXPECT_EQ(static_cast<u8>(q.u_MsgTPDU.s_Submit.a_UserData[0]), 5);
+  Output();
+  FromMmi(APPI_SMS_MESAVE_MSG_CNF, {0, 0, 0, 0, 10, 0, 0, 0});
+  // Delete.
+  Ask("AT+CMGD=12");
+  auto d = ToMmi(APPI_SMS_MEDELETE_MSG_REQ);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].a_Msg[12], 12);
+  EXPECT_EQ(FromMmi(APPI_SMS_MEDELETE_MSG_CNF, {0, 0, 0, 0, 12, 0, 0, 0}), "\r\nOK\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_DELETE_MSG_REQ).empty());
+}
+
+TEST_F(AtpSmsMe, ResendSendsWithoutASecondCopy) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMSS=5,\"1002\"");
+  ASSERT_EQ(ToMmi(APPI_SMS_MEREAD_MSG_REQ).size(), 1u);
+  MeRead(5, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2)));
+  auto s = ToSpm(APPI_SMS_SEND_MSG_REQ);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_STREQ(As<t_spm_AppiSendMsgReq>(s[0]).u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1002");
+  t_spm_AppiSendMsgCnf c{};
+  c.u_MsgTPDU.s_Submit.v_MsgRef = 8;
+  EXPECT_EQ(Reply(APPI_SMS_SEND_MSG_CNF, After8(c)), "\r\n+CMSS: 8\r\n\r\nOK\r\n");
+  EXPECT_TRUE(ToMmi(APPI_SMS_MESAVE_MSG_REQ).empty());
+  EXPECT_TRUE(ToSpm(APPI_SMS_SAVE_MSG_REQ).empty());
 }
 
 // ---- Read and list ----------------------------------------------------------------------------------
