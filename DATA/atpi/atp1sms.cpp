@@ -638,9 +638,25 @@ const t_OperationDescriptor* atp1_SmsNameAnswer(const t_spd_RecordAppi* pp_Recor
   return ShowRead(pp_Record);
 }
 
+bool atp1_SmsNameRetry(u8 vp_Cause, u16 vp_ListType, const char* pp_Searched) {
+  if (vp_ListType != 0x0003 || vp_Cause < 'Q' || vp_Cause > 'S') return false;
+  // The held message's lookup goes again only while no command waits for
+  // a phonebook answer of its own.
+  const t_OperationDescriptor* pl_State = State();
+  if (v_HeldNameAwaited && pl_State != a_atp_Idle && pl_State != a_atp_Blocked) return false;
+  char al_Number[sizeof t_spd_AppiReadErr{}.a_SearchedString + 1] = {};
+  std::memcpy(al_Number, pp_Searched, sizeof al_Number - 1);
+  atp1_140SearchAlphaInPhonebook(al_Number, 0x0001);
+  return true;
+}
+
 const t_OperationDescriptor* atp1_SmsNameInd(t_RtkObject* pp_Object) {
   if (!v_HeldNameAwaited) return nullptr;
-  if (Op(pp_Object) != APPI_DIR_READ_CNF) return atp1_SmsNameAnswer(nullptr);
+  if (Op(pp_Object) != APPI_DIR_READ_CNF) {
+    const auto e = Body<t_spd_AppiReadErr>(pp_Object);
+    if (atp1_SmsNameRetry(e.v_Cause, e.v_ListTypeOnAppi, e.a_SearchedString)) return nullptr;
+    return atp1_SmsNameAnswer(nullptr);
+  }
   static t_spd_AppiReadCnf s_Cnf;
   s_Cnf = Body<t_spd_AppiReadCnf>(pp_Object);
   atp1_SmsNameAnswer(&s_Cnf.s_Record);

@@ -240,11 +240,12 @@ void SendReadReq(t_OperationType vp_Op, u16 vp_ListType, u16 vp_Record, u8 vp_Re
 }
 }  // namespace
 
-// The card's and the fixed-dialling names of a short message's address.
-void atp1_140SearchAlphaInPhonebook(const char* pp_Number) {
+// The name of a short message's address in the lists given (the card's
+// and the fixed-dialling numbers first).
+void atp1_140SearchAlphaInPhonebook(const char* pp_Number, u16 vp_ListType) {
   char al_Searched[sizeof t_spd_AppiReadReq{}.a_SearchedString] = {};
   for (u8 k = 0; k + 1u < sizeof al_Searched && pp_Number[k] != 0; ++k) al_Searched[k] = pp_Number[k];
-  SendReadReq(APPI_DIR_READ_REQ, 0x0003, 0xFFFF, RESEARCH_NUMBER, ALPHABET_TEXT, al_Searched);
+  SendReadReq(APPI_DIR_READ_REQ, vp_ListType, 0xFFFF, RESEARCH_NUMBER, ALPHABET_TEXT, al_Searched);
 }
 
 u16 atp1_FillPhonebookName(u16 pos, const t_spd_RecordAppi& rp_Record) { return FillName(pos, rp_Record); }
@@ -410,7 +411,11 @@ const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
 
 // A refused read ends a range or a search with OK.
 const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object) {
-  if (atp1_SmsNameAwaited()) return atp1_SmsNameAnswer(nullptr);
+  if (atp1_SmsNameAwaited()) {
+    const auto e = Body<t_spd_AppiReadErr>(pp_Object);
+    if (atp1_SmsNameRetry(e.v_Cause, e.v_ListTypeOnAppi, e.a_SearchedString)) return nullptr;
+    return atp1_SmsNameAnswer(nullptr);
+  }
   if (IsCommand("D>")) {
     const auto e = Body<t_atp_CauseBody>(pp_Object);
     atp1_CmeResult(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));

@@ -1,6 +1,8 @@
 // SMS commands and answers: the settings, the requests to the SMS supervisor
 // (the test answers as it) and the lines written from its answers; the
 // conversions between PC texts, PDUs and user data.
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 #include "atp9sms.h"
@@ -102,6 +104,16 @@ class AtpSms : public AtpTest {
     const std::string n = vp_Alphabet == 2 ? std::string(pp_Name, 8) : std::string(pp_Name);
     std::memcpy(c.s_Record.a_Name, n.data(), std::min(n.size(), sizeof c.s_Record.a_Name));
     To53(PROCESS_SPD, APPI_DIR_READ_CNF, After8(c));
+    return Output();
+  }
+  // The phonebook's refusal of a search of both lists: one of them not ready.
+  static std::string NotReady() {
+    t_spd_AppiReadErr e{};
+    e.v_CauseSelect = 16;
+    e.v_Cause = 'Q';
+    e.v_ListTypeOnAppi = 3;
+    std::strcpy(e.a_SearchedString, NameRequests().back().a_SearchedString);
+    To53(PROCESS_SPD, APPI_DIR_READ_ERR, After8(e));
     return Output();
   }
   static std::vector<t_spd_AppiReadReq> NameRequests() {
@@ -599,6 +611,37 @@ TEST_F(AtpSms, ReadInTextMode) {
   EXPECT_NE(ReadPdu(2, Record(SPM_READ, k_Sca + k_DeliverTpdu)), "");
   EXPECT_EQ(NameRequests().size(), 4u);
   EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSms, NameSearchFallsBackToTheCardsListAlone) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMGR=2");
+  ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu));
+  // A card without fixed dialling: both lists refused, the card's asked.
+  EXPECT_EQ(NotReady(), "");
+  auto q = NameRequests();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].v_ListTypeOnAppi, 1);
+  EXPECT_STREQ(q[1].a_SearchedString, "+4912345");
+  EXPECT_THAT(Named("Anna"), ::testing::StartsWith("\r\n+CMGR: \"REC READ\",\"+4912345\",\"Anna\","));
+  // A new message: the same in Idle; not while a command waits for the phonebook.
+  Ask("AT+CNMI=1,2");
+  t_spm_Sms sl;
+  const Bytes r = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  spm2_5DecodeSms(r.data() + 1, SPM_RECORD_LENGTH - 1, &sl, SPM_TO_BE_READ, SPM_UD_RAW);
+  t_spm_AppiReceiveMsgInd i{};
+  i.v_PosInSim = 6;
+  i.v_MessageStatus = SPM_TO_BE_READ;
+  i.s_ServCentAdd = sl.s_ServCentAdd;
+  i.u_MsgTPDU = sl.u_SmsTPDU;
+  Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i));
+  EXPECT_EQ(NotReady(), "");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  EXPECT_THAT(Named("Anna"), ::testing::StartsWith("\r\n+CMT: \"+4912345\",\"Anna\","));
+  Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i));
+  Line("AT+CPBR=1\r");  // waits for the phonebook
+  EXPECT_THAT(NotReady(), ::testing::StartsWith("\r\n+CMT: \"+4912345\",\"\","));
+  EXPECT_EQ(NameRequests().size(), 5u);
 }
 
 TEST_F(AtpSms, PhonebookNameInTheStorageBlockAnswersAtOnce) {
