@@ -321,7 +321,7 @@ TEST(AtHandset, SmsInPhoneMemory) {
   EXPECT_EQ(Ask(h, "AT+CPMS=\"ME\",\"ME\",\"ME\"\r", k_Wait), "\r\n+CPMS: 0,200,0,200,0,200\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGF=1;+CMGW=\"0123456789\",129,\"REC UNREAD\"\r"), "\r\n> ");
   EXPECT_EQ(Ask(h, "from alice\x1a", k_Wait), "\r\n+CMGW: 1\r\n\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CMGW=\"+449700112233\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "AT+CMGW=\"+447900112233\"\r"), "\r\n> ");
   EXPECT_EQ(Ask(h, "to bob\x1a", k_Wait), "\r\n+CMGW: 2\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGW=\"555\"\r"), "\r\n> ");
   EXPECT_EQ(Ask(h, "nobody\x1a", k_Wait), "\r\n+CMGW: 3\r\n\r\nOK\r\n");
@@ -333,7 +333,7 @@ TEST(AtHandset, SmsInPhoneMemory) {
       << a;
   EXPECT_EQ(Ask(h, "AT+CMGL=\"REC UNREAD\"\r", 10'000'000'000ull), "\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGL=\"STO UNSENT\"\r", 10'000'000'000ull),
-            "\r\n+CMGL: 2,\"STO UNSENT\",\"+449700112233\",\"Bob\",\r\nto bob\r\n"
+            "\r\n+CMGL: 2,\"STO UNSENT\",\"+447900112233\",\"Bob\",\r\nto bob\r\n"
             "\r\n+CMGL: 3,\"STO UNSENT\",\"555\",\"\",\r\nnobody\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=2\r", k_Wait).substr(0, 15), "\r\n+CMGR: 2,,19\r");
   EXPECT_EQ(Ask(h, "AT+CMGD=2\r", k_Wait), "\r\nOK\r\n");
