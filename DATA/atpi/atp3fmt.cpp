@@ -262,13 +262,12 @@ u8 atp3_46CMGLTestCmd() {
 u8 atp3_49CSMSTestCmd() { return Fixed("(0)"); }
 u8 atp3_50CSMSReadCmd() { return atp3_202FillSendListOfParameters({atp_GetField(ATP_BLOCK_BITS, 2, 1), 1, 1, 1}); }
 u8 atp3_51CPMSTestCmd() {
-  // Both stores are offered while one of them is selected (a block never
-  // written is the SIM); a phonebook's name there offers none.
+  // A block never written is the SIM, as for the other SMS commands.
   u16 n = Header();
-  if (atp5_SmsStorageIs("ME") || atp5_SmsStorageIs("SM")) {
-    const char* pl_Names = "(\"SM\",\"ME\")";
-    n = Put(Put(Put(Put(Put(n, pl_Names), ','), pl_Names), ','), pl_Names);
-  }
+  const char* pl_Name = nullptr;
+  if (atp5_SmsStorageIs("ME")) pl_Name = "(\"ME\")";
+  if (atp5_SmsStorageIs("SM")) pl_Name = "(\"SM\")";
+  if (pl_Name != nullptr) n = Put(Put(Put(Put(Put(n, pl_Name), ','), pl_Name), ','), pl_Name);
   return Send(n);
 }
 u8 atp3_53CPASTestCmd() { return Fixed("(0,2,3,4)"); }

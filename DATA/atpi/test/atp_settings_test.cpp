@@ -112,13 +112,14 @@ TEST_F(AtpSettings, ResponsesFollowTheBlocks) {
   // A +CSCS value outside the named sets has no name.
   atp_SetField(ATP_BLOCK_BITS2, ATP_SHIFT_CHARSET, 2, 2);
   EXPECT_EQ(Ask("AT+CSCS?"), ERR);
-  // +CPMS=?: both stores three times while one is selected (a block never
-  // written is the SIM); another name: the bare header.
-  const std::string both = "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")" + OK;
-  for (const char* stored : {"\0\0", "SM", "ME"}) {
-    hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>(stored));
-    EXPECT_EQ(Ask("AT+CPMS=?"), both) << stored;
-  }
+  // +CPMS=?: the selected storage three times (a block never written is the
+  // SIM); another name: the bare header.
+  hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("\0\0"));
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
+  hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("SM"));
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
+  hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("ME"));
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"ME\"),(\"ME\"),(\"ME\")" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("FD"));
   EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: " + OK);
   // +CSCA: the BCD number and its type.

@@ -8,8 +8,8 @@ AT+CMGL=4 is refused in PDU mode and it falls back to AT+CMGL, which lists
 the unread ones), then, with gammu's USE_SMSTEXTMODE feature, all 30. The
 IMEI gammu shows is the one AT+CGSN gives. Two messages written into the
 phone memory's store on the port (text lines there carry the phonebook's
-name of the sender) make `gammu getsmsfolders` show the phone's folders and
-`gammu getallsms` list them after the card's 30.
+name of the sender) and the phone memory left selected make `gammu
+getsmsfolders` show the phone's folders and `gammu getallsms` list them.
 
 With --network, inside a test network's namespace (its NETLAB_ variables
 set), the runner joins the network's virtual Um as subscriber 1001 and
@@ -153,23 +153,24 @@ def on_the_port(binary, workdir):
         print("gammu getallsms, 30 messages in text mode: %.2f s wall" % wall)
         # The phone memory's store: two received messages written on the port;
         # the text line of the first names its sender from the card's phonebook.
+        # The phone memory stays selected: AT+CPMS=? offers the selected store.
         fd = open_port(config)
         try:
             steps = [ask(fd, b'AT+CPMS="ME"\r'),
                      text_entry(fd, b'AT+CMGF=1;+CMGW="0123456789",129,"REC UNREAD"\r', b"from alice"),
                      text_entry(fd, b'AT+CMGW="1002",129,"REC READ"\r', b"from 1002"),
-                     ask(fd, b"AT+CMGR=1\r"), ask(fd, b'AT+CPMS="SM"\r')]
+                     ask(fd, b"AT+CMGR=1\r")]
         finally:
             os.close(fd)
         if not steps[1].endswith(b"+CMGW: 1\r\n\r\nOK\r\n") or not steps[2].endswith(b"+CMGW: 2\r\n\r\nOK\r\n"):
             fail("+CMGW into the phone memory: %r" % steps[1:3])
         if b'"REC UNREAD","0123456789","Alice",' not in steps[3]:
             fail("AT+CMGR=1 in the phone memory: %r" % steps[3])
-        expect(gammu(config, "getsmsfolders"), ["SIM memory, Inbox folder", "phone memory, Inbox folder",
-                                                "phone memory, Outbox folder"], "getsmsfolders")
+        expect(gammu(config, "getsmsfolders"), ["phone memory, Inbox folder", "phone memory, Outbox folder"],
+               "getsmsfolders")
         out = gammu(config, "getallsms")
-        expect(out, ['folder "Inbox", phone memory', '"0123456789"', "\nfrom alice\n", '"1002"', "\nfrom 1002\n",
-                     "32 SMS parts in 32 SMS sequences"], "getallsms with the phone memory")
+        expect(out, ['phone memory, Inbox folder', '"0123456789"', "\nfrom alice\n", '"1002"', "\nfrom 1002\n",
+                     "2 SMS parts in 2 SMS sequences"], "getallsms with the phone memory")
     finally:
         runner.stop()
 
