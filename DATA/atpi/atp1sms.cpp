@@ -596,10 +596,11 @@ void atp1_157SendSMSPPIndication() {
   const bool vl_ByPlace = vl_Mt == 1 || (vl_Mt == 2 && s_Held.v_Class == 2) || (vl_Mt == 3 && s_Held.v_Class != 3);
   if (!vl_ByPlace) {
     // A text line asks the phonebook for the name first, when no command
-    // waits for an answer of its own (the phonebook answers in order).
+    // waits for an answer of its own (the phonebook answers in order): in
+    // Idle, Blocked, or at the end of a data session.
     const t_OperationDescriptor* pl_State = State();
-    if (s_Held.v_Kind == 2 && !v_HeldNameAwaited && (pl_State == a_atp_Idle || pl_State == a_atp_Blocked) &&
-        AskName(s_Held.s_Sms)) {
+    const bool vl_NoCommand = pl_State == a_atp_Idle || pl_State == a_atp_Blocked || pl_State == a_atp_Data;
+    if (s_Held.v_Kind == 2 && !v_HeldNameAwaited && vl_NoCommand && AskName(s_Held.s_Sms)) {
       v_HeldNameAwaited = true;
       return;
     }
@@ -616,7 +617,8 @@ void atp1_157SendSMSPPIndication() {
 }  // namespace
 
 void atp1_159SendSMSIndication() {
-  if ((s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) && !v_HeldNameAwaited) atp1_157SendSMSPPIndication();
+  // A message whose name is still awaited goes now without it.
+  if (s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) atp1_157SendSMSPPIndication();
   atp1_SmsSendHeldPage();
 }
 

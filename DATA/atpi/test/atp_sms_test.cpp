@@ -927,6 +927,24 @@ TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
   EXPECT_EQ(Escape(), "\r\nOK\r\n");
 }
 
+TEST_F(AtpSms, TextMessageInDataModeFollowsTheEscapeWithItsName) {
+  Ask("AT+CMGF=1;+CNMI=2,2");
+  DataCall();
+  t_spm_Sms sl;
+  const Bytes r = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  spm2_5DecodeSms(r.data() + 1, SPM_RECORD_LENGTH - 1, &sl, SPM_TO_BE_READ, SPM_UD_RAW);
+  t_spm_AppiReceiveMsgInd i{};
+  i.v_MessageStatus = SPM_TO_BE_READ;
+  i.s_ServCentAdd = sl.s_ServCentAdd;
+  i.u_MsgTPDU = sl.u_SmsTPDU;
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  EXPECT_TRUE(NameRequests().empty());  // nothing asked during the session
+  EXPECT_EQ(Escape(), "\r\nOK\r\n");
+  ASSERT_EQ(NameRequests().size(), 1u);
+  EXPECT_EQ(Named("Anna"), "\r\n+CMT: \"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(State(), 1);
+}
+
 // A page: serial 0x4010, message 50, DCS 0x0F (GSM), page 1 of 1, "hello"
 // then the carriage returns that fill it.
 TEST_F(AtpSms, CellBroadcastPages) {
