@@ -154,7 +154,8 @@ u16 atp1_FillPduAnswer(u16 pos, const u8* pp_Record, u16 vp_Length, u8 vp_Index,
   return Crlf(Put(pos, al_Hex));
 }
 
-u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited) {
+u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited,
+                          const t_spd_RecordAppi* pp_Name) {
   const u8 vl_Stat = atp1_138GetMsgStatus(rp_Sms.v_Status);
   if (vl_Stat == 255) return 0;
   const u8 s = rp_Sms.v_Status & 0x7F;
@@ -201,7 +202,8 @@ u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp
   }
   const u16 vl_Text = atp6_UserDataToText(reinterpret_cast<const u8*>(pl_Ud), SPM_UD_MAX, vl_Alphabet,
                                           (vl_Byte1 & SPM_B1_UDHI) != 0, a_Text, sizeof a_Text);
-  pos = Put(QuotedNumber(pos, *pl_Address), ",\"\"");
+  pos = Put(QuotedNumber(pos, *pl_Address), ',');
+  pos = pp_Name != nullptr ? atp1_FillPhonebookName(pos, *pp_Name) : Put(pos, "\"\"");
   if (vl_Received) pos = Time(Put(pos, ','), t.s_Deliver.u_SCTS.s_AbsTime);
   else if (vl_List) pos = Put(pos, ',');
   if (vl_Csdh) {
@@ -242,7 +244,22 @@ struct t_Read {
 t_Read ReadOf(t_RtkObject* pp_Object) {
   t_Read r{};
   r.v_Pdu = Op(pp_Object) == APPI_SMS_READ_MSG_PDU_CNF;
-  if (r.v_Pdu) {
+  if (Op(pp_Object) == APPI_SMS_MEREAD_MSG_CNF) {
+    // The phone memory answers decoded; a PDU line takes it encoded.
+    const auto c = Body<t_spm_AppiReadMsgCnf>(pp_Object);
+    r.v_Pos = c.v_PosInSim;
+    r.v_Status = c.v_MessageStatus;
+    r.s_Sms.v_Status = c.v_MessageStatus;
+    r.s_Sms.s_ServCentAdd = c.s_ServCentAdd;
+    r.s_Sms.u_SmsTPDU = c.u_MsgTPDU;
+    if (s_atp_SmsPending.v_Command != ATP_SMS_CMSS && !TextMode()) {
+      r.v_Pdu = true;
+      r.a_Record[0] = r.v_Status;
+      u8 al_Pdu[SPM_PDU_MAX] = {};
+      if ((r.v_Status & 0x7F) != 0 && spm2_35EncodeSms(&r.s_Sms, al_Pdu) != 0 && al_Pdu[0] < sizeof r.a_Record)
+        std::memcpy(r.a_Record + 1, al_Pdu + 1, al_Pdu[0]);
+    }
+  } else if (r.v_Pdu) {
     const auto c = Body<t_spm_AppiReadMsgPduCnf>(pp_Object);
     r.v_Pos = c.v_PosInSim;
     std::memcpy(r.a_Record, c.a_StatusAndMessagePdu, sizeof r.a_Record);
@@ -262,7 +279,9 @@ t_Read ReadOf(t_RtkObject* pp_Object) {
 // marks it read: with the list of unread messages the next one takes the
 // same number.
 const t_OperationDescriptor* ListNext(u8 vp_Pos, bool vp_Written) {
-  if (vp_Pos == v_atp_LastPos || vp_Pos == 0) {  // no progress: the list ends
+  // The phone memory: the next place, to the last.
+  const bool vl_Me = s_atp_SmsPending.v_Me != 0;
+  if (vl_Me ? v_atp_MsgId >= SMS_ME_PLACES : vp_Pos == v_atp_LastPos || vp_Pos == 0) {  // the list ends
     s_atp_SmsPending.v_Command = ATP_SMS_NONE;
     v_atp_ReturnState = ATP_RET_DONE;
     atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
@@ -270,10 +289,73 @@ const t_OperationDescriptor* ListNext(u8 vp_Pos, bool vp_Written) {
     return vp_Written ? a_atp_Overflow : a_atp_Idle;
   }
   v_atp_LastPos = vp_Pos;
-  if (v_atp_ListStatus != 1) ++v_atp_MsgId;
+  if (v_atp_ListStatus != 1 || vl_Me) ++v_atp_MsgId;
   atp5_122SmsReadMsgReq(v_atp_MsgId, v_atp_ListStatus);
   if (!vp_Written) return nullptr;
   if (p_atp_StateAfterOverflow == nullptr) p_atp_StateAfterOverflow = a_atp_SpvWait;
+  return a_atp_Overflow;
+}
+
+// The +CMGL mask bit of a record status.
+u8 StatusMask(u8 vp_Status) {
+  switch (vp_Status & 0x7F) {
+    case SPM_TO_BE_READ: case SPM_SR_TO_BE_READ: return 1;
+    case SPM_READ: case SPM_SR_READ: return 2;
+    case SPM_TO_BE_SENT: return 4;
+    case SPM_SENT: return 8;
+    default: return 0;
+  }
+}
+
+t_Read s_Read;            // the message read, kept while its name is asked
+u8 v_ReadNamesAwaited;    // phonebook answers due to text-mode reads
+bool v_HeldNameAwaited;   // a phonebook answer due to the new message held
+
+// The address whose name a text line shows; none for a status report.
+const t_upv_ShortPhoneNumber* NamedAddress(const t_spm_Sms& rp_Sms) {
+  switch (rp_Sms.v_Status & 0x7F) {
+    case SPM_READ: case SPM_TO_BE_READ: return &rp_Sms.u_SmsTPDU.s_Deliver.s_OriAdd;
+    case SPM_SENT: case SPM_TO_BE_SENT: return &rp_Sms.u_SmsTPDU.s_Submit.s_DestAdd;
+    default: return nullptr;
+  }
+}
+
+// Asks the phonebook for the name of the message's address; false when the
+// address has no number to look for (none, or alphanumeric).
+bool AskName(const t_spm_Sms& rp_Sms) {
+  const t_upv_ShortPhoneNumber* a = NamedAddress(rp_Sms);
+  if (a == nullptr || (a->v_TonNpi & 0x70) == 0x50) return false;
+  char al_Number[sizeof a->a_PhoneNumber + 1] = {};
+  bool vl_Digit = false;
+  for (u8 k = 0; k < sizeof a->a_PhoneNumber && a->a_PhoneNumber[k] != 0; ++k) {
+    al_Number[k] = a->a_PhoneNumber[k];
+    vl_Digit = vl_Digit || (al_Number[k] >= '0' && al_Number[k] <= '9');
+  }
+  if (!vl_Digit) return false;
+  atp1_140SearchAlphaInPhonebook(al_Number);
+  return true;
+}
+
+// The read message's lines, then the next of the list or the final result.
+const t_OperationDescriptor* ShowRead(const t_spd_RecordAppi* pp_Name) {
+  const u8 c = s_atp_SmsPending.v_Command;
+  const t_Read& r = s_Read;
+  const u8 vl_Index = c == ATP_SMS_CMGL ? r.v_Pos : u8{0};
+  const u16 n = r.v_Pdu ? atp1_FillPduAnswer(0, r.a_Record, sizeof r.a_Record, vl_Index, false)
+                        : atp1_137FillAnswerMsg(0, r.s_Sms, vl_Index, false, pp_Name);
+  if (n == 0 || v_atp_ResultCut != 0) {
+    // A record that does not decode is reported, the list goes on past it.
+    v_atp_ResultCut = 0;
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, ATP_GD_SMS_RECORD);
+    if (c == ATP_SMS_CMGR) return CmsDone(500);
+    return ListNext(r.v_Pos, false);
+  }
+  atp1_153MisDatatoSendReq(n);
+  if (c == ATP_SMS_CMGL) return ListNext(r.v_Pos, true);
+  s_atp_SmsPending.v_Command = ATP_SMS_NONE;
+  v_atp_ReturnState = ATP_RET_DONE;
+  atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);  // held while the buffer drains
+  p_atp_StateAfterOverflow = nullptr;
   return a_atp_Overflow;
 }
 
@@ -306,37 +388,29 @@ const t_OperationDescriptor* CmssRead(const t_Read& r) {
 const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
   const u8 c = s_atp_SmsPending.v_Command;
   if (c != ATP_SMS_CMGR && c != ATP_SMS_CMGL && c != ATP_SMS_CMSS) return nullptr;
-  static t_Read r;
+  t_Read& r = s_Read;
   r = ReadOf(pp_Object);
   if (c == ATP_SMS_CMSS) return CmssRead(r);
   if ((r.v_Status & 0x7F) == 0) {
     if (c == ATP_SMS_CMGR) return CmsDone(321);
     return ListNext(r.v_Pos, false);
   }
+  // The phone memory's places come whatever their status: the list's mask chooses.
+  if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me != 0 && (StatusMask(r.v_Status) & v_atp_ListStatus) == 0)
+    return ListNext(r.v_Pos, false);
   // The supervisor answers with the status written back (read); a message
   // of the unread list was unread when it was asked for.
-  if (c == ATP_SMS_CMGL && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
+  if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me == 0 && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
     r.v_Status = static_cast<u8>((r.v_Status & 0x80) | SPM_TO_BE_READ);
     r.a_Record[0] = r.v_Status;
     r.s_Sms.v_Status = r.v_Status;
   }
-  const u8 vl_Index = c == ATP_SMS_CMGL ? r.v_Pos : u8{0};
-  const u16 n = r.v_Pdu ? atp1_FillPduAnswer(0, r.a_Record, sizeof r.a_Record, vl_Index, false)
-                        : atp1_137FillAnswerMsg(0, r.s_Sms, vl_Index, false);
-  if (n == 0 || v_atp_ResultCut != 0) {
-    // A record that does not decode is reported, the list goes on past it.
-    v_atp_ResultCut = 0;
-    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, ATP_GD_SMS_RECORD);
-    if (c == ATP_SMS_CMGR) return CmsDone(500);
-    return ListNext(r.v_Pos, false);
+  // Text lines show the phonebook's name of the address: asked first.
+  if (!r.v_Pdu && AskName(r.s_Sms)) {
+    ++v_ReadNamesAwaited;
+    return nullptr;
   }
-  atp1_153MisDatatoSendReq(n);
-  if (c == ATP_SMS_CMGL) return ListNext(r.v_Pos, true);
-  s_atp_SmsPending.v_Command = ATP_SMS_NONE;
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);  // held while the buffer drains
-  p_atp_StateAfterOverflow = nullptr;
-  return a_atp_Overflow;
+  return ShowRead(nullptr);
 }
 
 const t_OperationDescriptor* atp1_52SmsReadMsgErr(t_RtkObject* pp_Object) {
@@ -361,6 +435,12 @@ const t_OperationDescriptor* atp1_54SmsSendMsgCnf(t_RtkObject* pp_Object) {
     vl_Mr = Body<t_spm_AppiSendMsgCnf>(pp_Object).u_MsgTPDU.s_Submit.v_MsgRef;
   }
   p.v_Mr = vl_Mr;
+  // The phone memory's save takes a free place: the message sent is not
+  // written a second time.
+  if (p.v_Command == ATP_SMS_CMSS && p.v_Me != 0) {
+    atp3_231CrlfSendString(Num(Header(0, "CMSS"), vl_Mr));
+    return Done(ATP_OK);
+  }
   if (p.v_Command == ATP_SMS_CMSS) {
     // The message sent is stored again at its place as sent.
     t_spm_AppiSaveMsgReq sl_Req{};
@@ -420,7 +500,18 @@ const t_OperationDescriptor* atp1_44SmsStatusMsgListCnf(t_RtkObject* pp_Object) 
   if (Op(pp_Object) == APPI_SMS_STATUS_MSG_LIST_ERR) return CauseDone(pp_Object);
   // {list id, list status, count}
   const auto b = Body<t_spm_AppiListErr>(pp_Object);
-  if (b.v_Cause == 15) {
+  const bool vl_Me = Op(pp_Object) == APPI_SMS_MESTATUS_MSG_LIST_CNF;
+  if (vl_Me != (s_atp_SmsPending.v_Me != 0)) return Done(ATP_ERROR);
+  if (vl_Me && b.v_Cause == 31) {
+    // The phone memory's places, then its used ones.
+    v_atp_NbOfSmsInList[1] = b.v_MsgId;
+    atp6_82SMS_ME_StatusReq(15, 15);
+    return nullptr;
+  }
+  if (vl_Me) {
+    if (b.v_Cause != 15) return Done(ATP_ERROR);
+    v_atp_NbOfSmsInList[0] = b.v_MsgId;
+  } else if (b.v_Cause == 15) {
     v_atp_NbOfSmsInList[0] = b.v_MsgId;
     struct {
       t_upv_AppiMsgHeader s_Header;
@@ -432,12 +523,14 @@ const t_OperationDescriptor* atp1_44SmsStatusMsgListCnf(t_RtkObject* pp_Object) 
     atp5_350Send(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, &sl_Req, sizeof sl_Req);
     return nullptr;
   }
-  if (b.v_Cause != 31) return Done(ATP_ERROR);
-  v_atp_NbOfSmsInList[1] = b.v_MsgId;
+  if (!vl_Me) {
+    if (b.v_Cause != 31) return Done(ATP_ERROR);
+    v_atp_NbOfSmsInList[1] = b.v_MsgId;
+  }
   u16 n = Header(0, "CPMS");
   for (u8 k = 0; k < 3; ++k) {
     if (k != 0) n = Put(n, ',');
-    if (c == ATP_SMS_CPMS_READ) n = Put(n, "\"SM\",");
+    if (c == ATP_SMS_CPMS_READ) n = Put(n, vl_Me ? "\"ME\"," : "\"SM\",");
     n = Num(Put(Num(n, v_atp_NbOfSmsInList[0]), ','), v_atp_NbOfSmsInList[1]);
   }
   atp3_231CrlfSendString(n);
@@ -481,18 +574,41 @@ void Deliver(u16 n) {
     atp3_200SendDataReq(n);
 }
 
+const t_OperationDescriptor* State() {
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
+  return pl_State;
+}
+
+// The held message in full (+CMT) with the name found for its address.
+void ReportHeld(const t_spd_RecordAppi* pp_Name) {
+  const u16 n = s_Held.v_Kind == 1 ? atp1_FillPduAnswer(0, s_Held.a_Record, sizeof s_Held.a_Record, 0, true)
+                                   : atp1_137FillAnswerMsg(0, s_Held.s_Sms, 0, true, pp_Name);
+  if (n != 0 && v_atp_ResultCut == 0) Deliver(n);
+  v_atp_ResultCut = 0;
+  s_Held.v_Kind = 0;
+  s_Held.v_PosInSim = 0;
+}
+
 // Reports the held message: by place (+CMTI) or in full (+CMT).
 void atp1_157SendSMSPPIndication() {
   const u8 vl_Mt = Cnmi(ATP_SHIFT_CNMI_MT);
   const bool vl_ByPlace = vl_Mt == 1 || (vl_Mt == 2 && s_Held.v_Class == 2) || (vl_Mt == 3 && s_Held.v_Class != 3);
-  if (vl_ByPlace) {
-    // A message not stored has no place to tell.
-    if (s_Held.v_PosInSim != 0) atp3_200SendDataReq(Crlf(Num(Put(Header(0, "CMTI"), "\"SM\","), s_Held.v_PosInSim)));
-  } else {
-    const u16 n = s_Held.v_Kind == 1 ? atp1_FillPduAnswer(0, s_Held.a_Record, sizeof s_Held.a_Record, 0, true)
-                                     : atp1_137FillAnswerMsg(0, s_Held.s_Sms, 0, true);
-    if (n != 0 && v_atp_ResultCut == 0) Deliver(n);
+  if (!vl_ByPlace) {
+    // A text line asks the phonebook for the name first, when no command
+    // waits for an answer of its own (the phonebook answers in order): in
+    // Idle, Blocked, or at the end of a data session.
+    const t_OperationDescriptor* pl_State = State();
+    const bool vl_NoCommand = pl_State == a_atp_Idle || pl_State == a_atp_Blocked || pl_State == a_atp_Data;
+    if (s_Held.v_Kind == 2 && !v_HeldNameAwaited && vl_NoCommand && AskName(s_Held.s_Sms)) {
+      v_HeldNameAwaited = true;
+      return;
+    }
+    ReportHeld(nullptr);
+    return;
   }
+  // A message not stored has no place to tell.
+  if (s_Held.v_PosInSim != 0) atp3_200SendDataReq(Crlf(Num(Put(Header(0, "CMTI"), "\"SM\","), s_Held.v_PosInSim)));
   v_atp_ResultCut = 0;
   s_Held.v_Kind = 0;
   s_Held.v_PosInSim = 0;
@@ -501,8 +617,52 @@ void atp1_157SendSMSPPIndication() {
 }  // namespace
 
 void atp1_159SendSMSIndication() {
+  // A message whose name is still awaited goes now without it.
   if (s_Held.v_Kind != 0 || s_Held.v_PosInSim != 0) atp1_157SendSMSPPIndication();
   atp1_SmsSendHeldPage();
+}
+
+bool atp1_SmsNameAwaited() { return v_HeldNameAwaited || v_ReadNamesAwaited != 0; }
+
+// The held message's request went first, so its answer comes first.
+const t_OperationDescriptor* atp1_SmsNameAnswer(const t_spd_RecordAppi* pp_Record) {
+  if (v_HeldNameAwaited) {
+    v_HeldNameAwaited = false;
+    // Discarded meanwhile, or a data session began: nothing now (held ones follow the session).
+    if (s_Held.v_Kind == 2 && State() != a_atp_Data) ReportHeld(pp_Record);
+    return nullptr;
+  }
+  if (v_ReadNamesAwaited == 0) return nullptr;
+  --v_ReadNamesAwaited;
+  const u8 c = s_atp_SmsPending.v_Command;
+  // An earlier read's late answer, or the command gone: nothing to show.
+  if (v_ReadNamesAwaited != 0 || (c != ATP_SMS_CMGR && c != ATP_SMS_CMGL)) return nullptr;
+  return ShowRead(pp_Record);
+}
+
+bool atp1_SmsNameRetry(u8 vp_Cause, u16 vp_ListType, const char* pp_Searched) {
+  if (vp_ListType != 0x0003 || vp_Cause < 'Q' || vp_Cause > 'S') return false;
+  // The held message's lookup goes again only while no command waits for
+  // a phonebook answer of its own.
+  const t_OperationDescriptor* pl_State = State();
+  if (v_HeldNameAwaited && pl_State != a_atp_Idle && pl_State != a_atp_Blocked) return false;
+  char al_Number[sizeof t_spd_AppiReadErr{}.a_SearchedString + 1] = {};
+  std::memcpy(al_Number, pp_Searched, sizeof al_Number - 1);
+  atp1_140SearchAlphaInPhonebook(al_Number, 0x0001);
+  return true;
+}
+
+const t_OperationDescriptor* atp1_SmsNameInd(t_RtkObject* pp_Object) {
+  if (!v_HeldNameAwaited) return nullptr;
+  if (Op(pp_Object) != APPI_DIR_READ_CNF) {
+    const auto e = Body<t_spd_AppiReadErr>(pp_Object);
+    if (atp1_SmsNameRetry(e.v_Cause, e.v_ListTypeOnAppi, e.a_SearchedString)) return nullptr;
+    return atp1_SmsNameAnswer(nullptr);
+  }
+  static t_spd_AppiReadCnf s_Cnf;
+  s_Cnf = Body<t_spd_AppiReadCnf>(pp_Object);
+  atp1_SmsNameAnswer(&s_Cnf.s_Record);
+  return nullptr;
 }
 
 void atp1_SmsDiscardHeld() {
@@ -519,6 +679,7 @@ const t_OperationDescriptor* atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Object) {
   if (s_atp_RcvObject.v_ManTransactionId == ATP_NO_TRANSACTION) return nullptr;  // no PC
   const bool vl_Pdu = Op(pp_Object) == APPI_SMS_RECEIVE_MSG_PDU_IND;
   if (vl_Pdu == TextMode()) return nullptr;  // the other mode's form
+  if (v_HeldNameAwaited && s_Held.v_Kind == 2) ReportHeld(nullptr);  // not replaced unreported
   if (vl_Pdu) {
     const auto i = Body<t_spm_AppiReceiveMsgPduInd>(pp_Object);
     s_Held = {};

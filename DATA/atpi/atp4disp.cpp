@@ -11,8 +11,7 @@ enum : u8 { ROW_CMGL = 77, ROW_CMGW = 80, ROW_CRES = 83, ROW_CSAS = 85, ROW_CGDA
 
 namespace {
 u8 FindIn(const char* pp_Name, bool vp_Restricted) {
-  if (std::strcmp(pp_Name, "CGSN") == 0 || std::strcmp(pp_Name, "GSN") == 0 || std::strcmp(pp_Name, "IMEINUM") == 0)
-    return ATP_NB_COMMANDS;
+  if (std::strcmp(pp_Name, "IMEINUM") == 0) return ATP_NB_COMMANDS;
   if (vp_Restricted && (std::strcmp(pp_Name, "TSMDON") == 0 || std::strcmp(pp_Name, "TSMDOFF") == 0))
     return ATP_NB_COMMANDS;
   const u8 vl_Rows = vp_Restricted ? ATP_RESTRICTED_ROWS : ATP_NB_COMMANDS;

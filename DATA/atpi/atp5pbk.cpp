@@ -19,7 +19,10 @@ namespace {
 
 constexpr u16 k_Last = ATP_RESULT_SIZE - 1;
 enum : u16 { BLOCK_PHONEBOOK = 0x110C };
-enum : u8 { RESEARCH_NAME = 4, RESEARCH_TEXT = 5, RESEARCH_RECORD = 11, RESEARCH_RANGE = 13, ALPHABET_TEXT = 4 };
+enum : u8 {
+  RESEARCH_NUMBER = 1, RESEARCH_NAME = 4, RESEARCH_TEXT = 5, RESEARCH_RECORD = 11, RESEARCH_RANGE = 13,
+  ALPHABET_TEXT = 4,
+};
 enum : u8 { ALPHABET_UCS2 = 2, UCS2_80 = 0x80, UCS2_81 = 0x81, UCS2_82 = 0x82 };
 
 using namespace atpparam;
@@ -237,6 +240,16 @@ void SendReadReq(t_OperationType vp_Op, u16 vp_ListType, u16 vp_Record, u8 vp_Re
 }
 }  // namespace
 
+// The name of a short message's address in the lists given (the card's
+// and the fixed-dialling numbers first).
+void atp1_140SearchAlphaInPhonebook(const char* pp_Number, u16 vp_ListType) {
+  char al_Searched[sizeof t_spd_AppiReadReq{}.a_SearchedString] = {};
+  for (u8 k = 0; k + 1u < sizeof al_Searched && pp_Number[k] != 0; ++k) al_Searched[k] = pp_Number[k];
+  SendReadReq(APPI_DIR_READ_REQ, vp_ListType, 0xFFFF, RESEARCH_NUMBER, ALPHABET_TEXT, al_Searched);
+}
+
+u16 atp1_FillPhonebookName(u16 pos, const t_spd_RecordAppi& rp_Record) { return FillName(pos, rp_Record); }
+
 void atp3_210FillCnumCmd() {
   SendReadReq(APPI_DIR_READ_REQ, LIST_OWN, 1, RESEARCH_RANGE, ALPHABET_TEXT, nullptr);
   v_atp_ReturnState = ATP_RET_SPV_WAIT;
@@ -363,6 +376,7 @@ const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u3
 
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
   const auto c = Body<t_spd_AppiReadCnf>(pp_Object);
+  if (atp1_SmsNameAwaited()) return atp1_SmsNameAnswer(&c.s_Record);
   if (IsCommand("D>")) return atp1_DirectDialRead(c.s_Record);
   if (!IsCommand("CPBR") && !IsCommand("CPBF") && !IsCommand("CNUM")) return nullptr;  // not a phonebook command's read
   bool vl_Written = false;
@@ -397,6 +411,11 @@ const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object) {
 
 // A refused read ends a range or a search with OK.
 const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object) {
+  if (atp1_SmsNameAwaited()) {
+    const auto e = Body<t_spd_AppiReadErr>(pp_Object);
+    if (atp1_SmsNameRetry(e.v_Cause, e.v_ListTypeOnAppi, e.a_SearchedString)) return nullptr;
+    return atp1_SmsNameAnswer(nullptr);
+  }
   if (IsCommand("D>")) {
     const auto e = Body<t_atp_CauseBody>(pp_Object);
     atp1_CmeResult(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));

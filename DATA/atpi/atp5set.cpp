@@ -300,6 +300,27 @@ u8 atp5_31CGMMCommand() {
 }
 u8 atp5_32CGMRCommand() { return Answer(GetBuildSoftwareVersion()); }
 
+// The IMEI as PC programs take it: the 14 digits of the identity and the
+// check digit (the over-the-air spare 0 of I9 is no check digit).
+u8 atp5_33CGSNCommand() {
+  t_hee_Imei sl_Imei{};
+  hee2_01ImeiReturn(&sl_Imei);
+  const u8 al_Bytes[7] = {sl_Imei.v_hee_Tac[0], sl_Imei.v_hee_Tac[1], sl_Imei.v_hee_Tac[2], sl_Imei.v_hee_Fac,
+                          sl_Imei.v_hee_Snr[0], sl_Imei.v_hee_Snr[1], sl_Imei.v_hee_Snr[2]};
+  char al_Text[16];
+  u32 vl_Sum = 0;
+  for (u8 k = 0; k < 14; ++k) {
+    const u8 d = static_cast<u8>((k % 2 == 0 ? al_Bytes[k / 2] >> 4 : al_Bytes[k / 2]) & 0x0F);
+    if (d > 9) return ATP_ERROR;  // no IMEI written
+    al_Text[k] = static_cast<char>('0' + d);
+    const u8 w = k % 2 != 0 ? static_cast<u8>(2 * d) : d;
+    vl_Sum += w > 9 ? w - 9u : w;
+  }
+  al_Text[14] = static_cast<char>('0' + (10 - vl_Sum % 10) % 10);
+  al_Text[15] = 0;
+  return Answer(al_Text);
+}
+
 // ---- Other settings -----------------------------------------------------------------------
 
 u8 atp5_27SetCMEEParameter() {

@@ -1,7 +1,8 @@
 // SMS commands: message format, service centre, text-mode parameters,
 // settings profiles, indications, storage, and reading, listing, deleting,
 // writing, sending and re-sending messages on the SIM through the SMS
-// supervisor. The answers are written in atp1sms.cpp.
+// supervisor, or in phone memory ("ME") through the MMI's SMS module. The
+// answers are written in atp1sms.cpp.
 #include <cstring>
 
 #include "atp9param.h"
@@ -45,6 +46,15 @@ void ToSpm(t_OperationType vp_Op, void* pp_Body, u16 vp_Length) {
   static_cast<t_upv_AppiMsgHeader*>(pp_Body)->v_Broadcasting = 1;
   atp5_350Send(PROCESS_SPM, vp_Op, pp_Body, vp_Length);
 }
+
+void ToMmi(u16 vp_Op, const void* pp_Body, u16 vp_Length) {
+  atp5_350Send(PROCESS_MMI, static_cast<t_OperationType>(vp_Op), pp_Body, vp_Length);
+}
+
+// The phone memory's store is selected.
+bool Me() { return atp5_SmsStorageIs("ME"); }
+// Its places are 1 to 200: another index names no record.
+bool MePlace(u32 v) { return v >= 1 && v <= SMS_ME_PLACES; }
 
 // A quoted number: optional "+" then digits, at most 22 characters.
 bool Address(u8 k) {
@@ -266,10 +276,13 @@ void StatusListReq(u8 vp_ListStatus) {
   ToSpm(APPI_SMS_STATUS_MSG_LIST_REQ, &sl_Req, sizeof sl_Req);
 }
 
-// Used records first, then all of them (the answer completes the count).
+// The card: used records first, then all of them (the answer completes the
+// count). The phone memory: its places first, then the used ones.
 u8 AskStatus(u8 vp_Command) {
   s_atp_SmsPending.v_Command = vp_Command;
-  StatusListReq(15);
+  s_atp_SmsPending.v_Me = Me() ? 1 : 0;
+  if (s_atp_SmsPending.v_Me != 0) atp6_82SMS_ME_StatusReq(15, 31);
+  else StatusListReq(15);
   return Wait();
 }
 }  // namespace
@@ -283,12 +296,11 @@ u8 atp5_52CPMSSetCmd() {
   }
   for (u8 k = 0; k < 3 && Given(k); ++k)
     if (std::strcmp(al[k], al[0]) != 0) return atp5_119ReturnCMSError(303);
-  // The phone-memory store has no executor in this build.
-  if (std::strcmp(al[0], "SM") != 0) return atp5_119ReturnCMSError(303);
+  if (std::strcmp(al[0], "SM") != 0 && std::strcmp(al[0], "ME") != 0) return atp5_119ReturnCMSError(303);
   u8* p = Block(ATP_BLOCK_STORAGE);
   if (p == nullptr) return ATP_ERROR;
-  p[0] = 'S';
-  p[1] = 'M';
+  p[0] = static_cast<u8>(al[0][0]);
+  p[1] = static_cast<u8>(al[0][1]);
   hfd2_31SaveBlockNameInRamImage(ATP_BLOCK_STORAGE, p);
   struct {
     t_upv_AppiMsgHeader s_Header;
@@ -300,8 +312,18 @@ u8 atp5_52CPMSSetCmd() {
 }
 
 u8 atp3_52CPMSReadCmd() {
-  if (!atp5_SmsStorageIs("SM")) return atp5_119ReturnCMSError(302);
+  if (!atp5_SmsStorageIs("SM") && !Me()) return atp5_119ReturnCMSError(302);
   return AskStatus(ATP_SMS_CPMS_READ);
+}
+
+void atp6_82SMS_ME_StatusReq(u8 vp_ListId, u8 vp_Mask) {
+  struct {
+    t_upv_AppiMsgHeader s_Header;
+    u8 v_ListId, v_Mask, a_Spare[2];
+  } sl_Req{};
+  sl_Req.v_ListId = vp_ListId;
+  sl_Req.v_Mask = vp_Mask;
+  ToMmi(APPI_SMS_MESTATUS_MSG_LIST_REQ, &sl_Req, sizeof sl_Req);
 }
 
 // ---- Read, list, delete --------------------------------------------------------------------------
@@ -312,7 +334,11 @@ u8 atp5_122SmsReadMsgReq(u8 vp_Index, u8 vp_Mask) {
   sl_Req.v_ListId = 15;
   sl_Req.v_ListStatus = vp_Mask;
   sl_Req.v_ConcatMsgRef = 0xFF;
-  if (TextMode()) {
+  // The phone memory in either mode: a PDU line is encoded from its answer.
+  if (s_atp_SmsPending.v_Me != 0) {
+    SendSync();
+    ToMmi(APPI_SMS_MEREAD_MSG_REQ, &sl_Req, sizeof sl_Req);
+  } else if (TextMode()) {
     SendSync();
     ToSpm(APPI_SMS_READ_MSG_REQ, &sl_Req, sizeof sl_Req);
   } else {
@@ -322,16 +348,17 @@ u8 atp5_122SmsReadMsgReq(u8 vp_Index, u8 vp_Mask) {
 }
 
 namespace {
-// A phonebook name (or the phone memory, not built) leaves no store to ask;
-// PDU-mode reads always go to the SIM's store.
-bool NoStore() { return !atp5_SmsStorageIs("SM"); }
+// A phonebook name leaves no store to ask; PDU-mode reads then go to the
+// SIM's store.
+bool NoStore() { return !atp5_SmsStorageIs("SM") && !Me(); }
 bool NoReadStore() { return TextMode() && NoStore(); }
 }  // namespace
 
 u8 atp5_60CMGRSetCmd() {
   u32 v;
-  if (!Number(0, &v) || v > 255) return atp5_119ReturnCMSError(321);
+  if (!Number(0, &v) || v > 255 || (Me() && !MePlace(v))) return atp5_119ReturnCMSError(321);
   if (NoReadStore()) return atp5_119ReturnCMSError(302);
+  s_atp_SmsPending.v_Me = Me() ? 1 : 0;
   s_atp_SmsPending.v_Command = ATP_SMS_CMGR;
   v_atp_ListStatus = 0;
   return atp5_122SmsReadMsgReq(static_cast<u8>(v), 0);
@@ -347,6 +374,8 @@ u8 atp5_62CMGLSetCmd() {
     if (vl_Stat >= ATP_NB_STAT_MSG || a_atp_StatMask[vl_Stat] == 0) return ATP_ERROR;
   }
   if (NoReadStore()) return atp5_119ReturnCMSError(302);
+  // The phone memory is walked place by place, its answers sorted by the mask.
+  s_atp_SmsPending.v_Me = Me() ? 1 : 0;
   s_atp_SmsPending.v_Command = ATP_SMS_CMGL;
   v_atp_ListStatus = a_atp_StatMask[vl_Stat];
   v_atp_MsgId = 1;
@@ -356,7 +385,7 @@ u8 atp5_62CMGLSetCmd() {
 
 u8 atp5_50CMGDSetCmd() {
   u32 v;
-  if (!Number(0, &v) || v < 1 || v > 255) return atp5_119ReturnCMSError(321);
+  if (!Number(0, &v) || v < 1 || v > 255 || (Me() && !MePlace(v))) return atp5_119ReturnCMSError(321);
   if (NoStore()) return atp5_119ReturnCMSError(302);
   s_atp_SmsPending.v_Command = ATP_SMS_CMGD;
   struct {
@@ -365,7 +394,8 @@ u8 atp5_50CMGDSetCmd() {
   } sl_Req{};
   sl_Req.v_PosInSim = static_cast<u8>(v);
   SendSync();
-  ToSpm(APPI_SMS_DELETE_MSG_REQ, &sl_Req, sizeof sl_Req);
+  if (Me()) ToMmi(APPI_SMS_MEDELETE_MSG_REQ, &sl_Req, sizeof sl_Req);
+  else ToSpm(APPI_SMS_DELETE_MSG_REQ, &sl_Req, sizeof sl_Req);
   return Wait();
 }
 
@@ -461,7 +491,9 @@ void BuildTextTpdu(t_spm_SmsTPDU* pp_Tpdu, const char* pp_Text, u16 vp_Length, b
     return;
   }
   t_spm_SubmitMessageTPDU& m = pp_Tpdu->s_Submit;
-  m.v_BitFieldByte1 = spm2_111DecodeByte1((vl_Fo & 3) == 1 ? vl_Fo : u8{0x10});
+  // The status-report request follows the handset's SMS settings, not the stored fo.
+  m.v_BitFieldByte1 = static_cast<u8>((spm2_111DecodeByte1((vl_Fo & 3) == 1 ? vl_Fo : u8{0x10}) & ~SPM_B1_SRR) |
+                                      (sms2_54GetDeliveryReport() != 0 ? SPM_B1_SRR : 0));
   m.v_MsgRef = 255;
   m.s_DestAdd = Destination(s.a_Address, s.v_Type);
   m.s_PID = sl_Pid;
@@ -502,6 +534,19 @@ u8 atp5_SmsText(const char* pp_Text, u16 vp_Length) {
     const u8 vl_Status = a_atp_StatToSpm[s.v_Status];
     const bool vl_Received = vl_Status == SPM_TO_BE_READ || vl_Status == SPM_READ;
     if (vl_Type != (vl_Received ? SPM_PDU_DELIVER : SPM_PDU_SUBMIT)) return ATP_RET_SENT;
+    if (Me()) {
+      // The MMI's store takes the decoded message.
+      t_spm_Sms sl_Sms;
+      spm2_5DecodeSms(al_Pdu + 1, al_Pdu[0], &sl_Sms, vl_Status, SPM_UD_RAW);
+      if (sl_Sms.v_Status == SPM_FREE) return ATP_RET_SENT;
+      t_spm_AppiSaveMsgReq sl_Req{};
+      sl_Req.v_MessageStatus = vl_Status;
+      sl_Req.s_ServCentAdd = sl_Sms.s_ServCentAdd;
+      sl_Req.u_MsgTPDU = sl_Sms.u_SmsTPDU;
+      SendSync();
+      ToMmi(APPI_SMS_MESAVE_MSG_REQ, &sl_Req, sizeof sl_Req);
+      return ATP_RET_DONE;
+    }
     t_spm_AppiSaveMsgPduReq sl_Req{};
     std::memset(sl_Req.a_StatusAndMessagePdu, 0xFF, sizeof sl_Req.a_StatusAndMessagePdu);
     sl_Req.a_StatusAndMessagePdu[0] = vl_Status;
@@ -511,7 +556,7 @@ u8 atp5_SmsText(const char* pp_Text, u16 vp_Length) {
     return ATP_RET_DONE;
   }
   if (vl_Write) {
-    if (!atp5_SmsStorageIs("SM")) {
+    if (NoStore()) {
       v_atp_ErrorType = ATP_ERR_CMS;
       v_atp_AddInfo = 302;
       return ATP_RET_SENT;
@@ -523,7 +568,8 @@ u8 atp5_SmsText(const char* pp_Text, u16 vp_Length) {
     sl_Req.s_ServCentAdd = StoredSca();
     BuildTextTpdu(&sl_Req.u_MsgTPDU, pp_Text, vp_Length, vl_Status == SPM_TO_BE_READ || vl_Status == SPM_READ);
     SendSync();
-    ToSpm(APPI_SMS_SAVE_MSG_REQ, &sl_Req, sizeof sl_Req);
+    if (Me()) ToMmi(APPI_SMS_MESAVE_MSG_REQ, &sl_Req, sizeof sl_Req);
+    else ToSpm(APPI_SMS_SAVE_MSG_REQ, &sl_Req, sizeof sl_Req);
     return ATP_RET_DONE;
   }
   t_spm_AppiSendMsgReq sl_Req{};
@@ -538,7 +584,7 @@ u8 atp5_SmsText(const char* pp_Text, u16 vp_Length) {
 
 u8 atp5_64CMSSSetCmd() {
   u32 v;
-  if (!Number(0, &v) || v > 255) return atp5_119ReturnCMSError(321);
+  if (!Number(0, &v) || v > 255 || (Me() && !MePlace(v))) return atp5_119ReturnCMSError(321);
   t_atp_SmsPending& s = s_atp_SmsPending;
   s = {};
   if (Has(1) || Quoted(1)) {
@@ -557,7 +603,9 @@ u8 atp5_64CMSSSetCmd() {
   sl_Req.v_ListId = 15;
   sl_Req.v_ConcatMsgRef = 0xFF;
   SendSync();
-  ToSpm(APPI_SMS_READ_MSG_REQ, &sl_Req, sizeof sl_Req);
+  s.v_Me = Me() ? 1 : 0;
+  if (s.v_Me != 0) ToMmi(APPI_SMS_MEREAD_MSG_REQ, &sl_Req, sizeof sl_Req);
+  else ToSpm(APPI_SMS_READ_MSG_REQ, &sl_Req, sizeof sl_Req);
   return Wait();
 }
 

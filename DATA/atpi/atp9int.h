@@ -88,6 +88,7 @@ u8 atp5_67GCAPCommand();
 u8 atp5_30CGMICommand();
 u8 atp5_31CGMMCommand();
 u8 atp5_32CGMRCommand();
+u8 atp5_33CGSNCommand();
 u8 atp5_27SetCMEEParameter();
 u8 atp5_48SetCSCSParameter();
 u8 atp5_36SetCREGParameter();
@@ -241,6 +242,16 @@ const t_OperationDescriptor* atp1_19DirListStatusCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_20DirListStatusErr(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_21DirReadCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_22DirReadErr(t_RtkObject* pp_Object);
+// The name of a short message's address: the phonebook asked (list types
+// 3, search by number) and its answer taken for the message waiting.
+void atp1_140SearchAlphaInPhonebook(const char* pp_Number, u16 vp_ListType = 0x0003);
+bool atp1_SmsNameAwaited();
+// A search of both lists refused for the state of one (a card without
+// fixed dialling): asked again of the card's list alone; false when not.
+bool atp1_SmsNameRetry(u8 vp_Cause, u16 vp_ListType, const char* pp_Searched);
+const t_OperationDescriptor* atp1_SmsNameAnswer(const struct st_spd_RecordAppi* pp_Record);
+// A phonebook answer in a state without a command: only a name awaited takes it.
+const t_OperationDescriptor* atp1_SmsNameInd(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_25EmergencyCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirSaveCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp1_DirDeleteCnf(t_RtkObject* pp_Object);

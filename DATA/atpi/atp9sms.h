@@ -4,6 +4,8 @@
 
 #include "atp9int.h"
 #include "spvcbi.h"
+#include "spvdiri.h"
+#include "sms.h"
 #include "spvmsgi.h"
 
 enum : u16 {
@@ -79,8 +81,12 @@ u16 atp6_UserDataToText(const u8* pp_Raw, u16 vp_Avail, u8 vp_Alphabet, bool vp_
 // {status, SC address, TPDU} of vp_Length bytes; written at pos in
 // a_atp_Result; returns the end, 0 when the record cannot be shown.
 u16 atp1_FillPduAnswer(u16 pos, const u8* pp_Record, u16 vp_Length, u8 vp_Index, bool vp_Unsolicited);
-// Text mode from the supervisor's decoded message.
-u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited);
+// Text mode from the supervisor's decoded message, with the phonebook's
+// record of its address for the name (none: an empty name).
+u16 atp1_137FillAnswerMsg(u16 pos, const t_spm_Sms& rp_Sms, u8 vp_Index, bool vp_Unsolicited,
+                          const t_spd_RecordAppi* pp_Name = nullptr);
+// The quoted name of a phonebook record, in the PC's character set.
+u16 atp1_FillPhonebookName(u16 pos, const t_spd_RecordAppi& rp_Record);
 // Status name index of a record status; 255 for a status without one.
 u8 atp1_138GetMsgStatus(u8 vp_Status);
 
@@ -101,6 +107,7 @@ typedef struct st_atp_SmsPending {
   u8 v_Mr;
   char a_Address[23];
   t_spm_Sms s_Sms;  // +CMSS: the message sent again
+  u8 v_Me;          // the phone memory's store, through the MMI
 } t_atp_SmsPending;
 extern t_atp_SmsPending s_atp_SmsPending;
 enum : u32 { ATP_GD_SMS_RECORD = 0x74000300 };
@@ -115,6 +122,8 @@ extern u8 v_atp_ListStatus, v_atp_MsgId, v_atp_LastPos;
 extern u8 v_atp_NbOfSmsInList[2];
 u8 atp5_119ReturnCMSError(u16 vp_Error);
 void atp1_CmsResult(u16 vp_Error);
+// The phone memory's store count: {list id, mask} to the MMI.
+void atp6_82SMS_ME_StatusReq(u8 vp_ListId, u8 vp_Mask);
 // Read request of +CMGR, +CMGL and +CMSS.
 u8 atp5_122SmsReadMsgReq(u8 vp_Index, u8 vp_Mask);
 // "SM", "ME" or the phonebook's name held in block 0x110c.

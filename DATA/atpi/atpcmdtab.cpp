@@ -216,7 +216,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_30CGMICommand, atp5_99IgnoredCommand, nullptr}},  // 34 atp5_30CGMICommand atp5_99IgnoredCommand -
     {{atp5_31CGMMCommand, atp5_99IgnoredCommand, nullptr}},  // 35 atp5_31CGMMCommand atp5_99IgnoredCommand -
     {{atp5_32CGMRCommand, atp5_99IgnoredCommand, nullptr}},  // 36 atp5_32CGMRCommand atp5_99IgnoredCommand -
-    {{atp9_NotLanded, atp5_99IgnoredCommand, nullptr}},  // 37 atp5_33CGSNCommand atp5_99IgnoredCommand -
+    {{atp5_33CGSNCommand, atp5_99IgnoredCommand, nullptr}},  // 37 atp5_33CGSNCommand atp5_99IgnoredCommand -
     {{atp5_5HCommand, atp5_99IgnoredCommand, nullptr}},  // 38 atp5_5HCommand atp5_99IgnoredCommand -
     {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},  // 39 - atp3_37CINDTestCmd atp3_38CINDReadCmd
     {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},  // 40 atp5_45CMECSetCmd atp3_41CMECTestCmd atp3_42CMECReadCmd

@@ -266,7 +266,26 @@ extern const t_mcc mcc_sms_pre_menu[], mcc_sms_main_menu[], mcc_sms_menu_read_in
 
 // The processor link's media or phone-memory message request being served:
 // its body and length.
-enum : u16 { SMS_LINK_REQ_SIZE = 240 };
+// Bodies of the link requests: the largest, the phone-memory save, fits.
+enum : u16 { SMS_LINK_REQ_SIZE = 268 };
+
+// Phone-memory store requests of the PC connection (+CPMS "ME") and their
+// answers, from the MMI to ATPCTM. Status {list id, mask} answers {list
+// id, mask, count}; read takes the supervisor's read request and answers
+// as its read confirmation; save takes its save request and answers {place}
+// or, refused, {cause select, cause}; delete {place} answers {place}.
+enum : u16 {
+  APPI_SMS_MESTATUS_MSG_LIST_REQ = 0x7958, APPI_SMS_MESTATUS_MSG_LIST_CNF = 0x7959,
+  APPI_SMS_MEREAD_MSG_REQ = 0x7960, APPI_SMS_MEREAD_MSG_CNF = 0x7961,
+  APPI_SMS_MESAVE_MSG_REQ = 0x7968, APPI_SMS_MESAVE_MSG_CNF = 0x7969, APPI_SMS_MESAVE_MSG_ERR = 0x796A,
+  APPI_SMS_MEDELETE_MSG_REQ = 0x7970, APPI_SMS_MEDELETE_MSG_CNF = 0x7971,
+};
+enum : u8 { SMS_ME_PLACES = 200 };
+// The executors, run by their tasks on the request copied in ga_sms_LinkReq.
+void AppiSmsReadCMGRReq();
+void AppiSmsExecCMGRReq();
+void AppiSmsExecCMGWReq();
+void AppiSmsExecCMGDReq();
 extern u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
 extern u16 gv_sms_LinkReqLength;
 

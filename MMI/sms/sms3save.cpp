@@ -123,6 +123,20 @@ u16 sms3_41SearchMeEmptyEntry(u16 vp_From) {
   return SMS_NO_POS;
 }
 
+u16 sms3_SaveMePdu(const u8* pp_Pdu, u8 vp_Status) {
+  t_sms_IndexLock sl_Lock;
+  const u8 vl_Sca = static_cast<u8>(pp_Pdu[1] + 1);
+  if (vl_Sca > SMS_PACKET_SCA || pp_Pdu[0] < vl_Sca) return SMS_NO_POS;
+  t_sms_Tpdu f;
+  if (!sms_ParseTpdu(pp_Pdu + 1 + vl_Sca, static_cast<u16>(pp_Pdu[0] - vl_Sca), &f)) return SMS_NO_POS;
+  const u16 vl_Slot = sms3_41SearchMeEmptyEntry(0);
+  if (vl_Slot == SMS_NO_POS) return SMS_NO_POS;
+  t_sms_Decode r;
+  RecordFromTpdu(f, vp_Status, &r);
+  std::memcpy(r.a_BCDScad, pp_Pdu + 1, vl_Sca);
+  return StoreRecords(&vl_Slot, &r, 1) ? vl_Slot : SMS_NO_POS;
+}
+
 bool sms3_40SaveMeMsg(u8 vp_Status) {
   t_sms_IndexLock sl_Lock;
   u8 n = 1;

@@ -589,6 +589,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_UPDATE_LOOK_FLAG: sms2_54UpdateLookFlag(static_cast<u8>(v)); break;
     case TASK_SMS_SEND_AWAY: gv_sms_SendAway = static_cast<u8>(v); break;
     case TASK_SMS_CTRL_MSG_ICON: sms2_57CtrlMsgIcon(); break;
+    case TASK_READ_CMGR: AppiSmsReadCMGRReq(); break;
+    case TASK_EXEC_CMGR: AppiSmsExecCMGRReq(); break;
+    case TASK_EXEC_CMGW: AppiSmsExecCMGWReq(); break;
+    case TASK_EXEC_CMGD: AppiSmsExecCMGDReq(); break;
     case TASK_SMS_CLEAR_USERWAIT_CTX: {
       if (v == USER_WAIT_SMS_SENDING) gv_sms_SendAway = 0;
       const u8 l = lk6_IsUserWaitStored(2, v);

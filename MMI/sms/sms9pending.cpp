@@ -26,10 +26,7 @@ void BnxMel_conv_kreMel(const u8*, u32) {}
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 
-// The PC-companion scripts.
-const t_mcc mcc_sms_exec_cmgd_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_cmgr_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_cmgw_req[] = {MCC_PLACEHOLDER};
+// The PC-companion scripts of the media folders.
 const t_mcc mcc_sms_exec_fscd_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_fsci_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_fsdi_req[] = {MCC_PLACEHOLDER};
@@ -38,7 +35,6 @@ const t_mcc mcc_sms_exec_fsfe_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_fsfr_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_fsfw_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_exec_fssl_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_read_cmgr_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_read_fscd_req[] = {MCC_PLACEHOLDER};
 const t_mcc mcc_sms_read_fsif_req[] = {MCC_PLACEHOLDER};
 u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];

@@ -159,6 +159,9 @@ void sms_Trace(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)))
 // Internal steps of the index.
 u8 sms3_23InsertSimMsg(const t_spm_RecordImage* pp_Image, u16 vp_Position);
 u8 sms3_24InsertMeMsg(const t_sms_Decode* pp_Record, u16 vp_Position);
+// One message {length, SC address, TPDU} (DELIVER or SUBMIT) saved with its
+// status at the first free place and indexed; the place, or SMS_NO_POS.
+u16 sms3_SaveMePdu(const u8* pp_Pdu, u8 vp_Status);
 void sms3_29ConvDecodeDataToPhoneRecordImage(const t_sms_Decode* pp_Record, t_sms_PhoneRecordImage* pp_Image);
 void sms3_25DeleteMenuTable(u16 vp_Index, u8 vp_List);
 // Removes an entry with its chain; its phone-memory images become free.

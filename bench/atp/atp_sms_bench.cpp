@@ -1,7 +1,8 @@
 // One +CMGR answer written from the SMS supervisor's confirmation: the
 // record of a received "hello" in PDU mode (hex of the SC address and
 // TPDU) and its decoded form in text mode with +CSDH=1 (header fields,
-// time, UTF-8 text), up to the data request's text in a_atp_Result.
+// time, UTF-8 text), without and with the phonebook's name of the sender,
+// up to the data request's text in a_atp_Result.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -53,6 +54,20 @@ void BM_CmgrAnswerText(benchmark::State& state) {
   atp_SetField(ATP_BLOCK_BITS2, ATP_BIT_CSDH, 1, 0);
 }
 BENCHMARK(BM_CmgrAnswerText);
+
+// The same with the phonebook's name of the sender (a UCS2 card record).
+void BM_CmgrAnswerTextNamed(benchmark::State& state) {
+  Rig r;
+  t_spd_RecordAppi sl_Name{};
+  sl_Name.v_Alphabet = 2;
+  const u8 ka_Name[] = {0x80, 0x05, 0x00, 'A', 0x00, 'l', 0x00, 'i', 0x00, 'c', 0x00, 'e'};
+  std::memcpy(sl_Name.a_Name, ka_Name, sizeof ka_Name);
+  for (auto _ : state) {
+    const u16 n = atp1_137FillAnswerMsg(0, r.s_Sms, 0, false, &sl_Name);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_CmgrAnswerTextNamed);
 
 }  // namespace
 

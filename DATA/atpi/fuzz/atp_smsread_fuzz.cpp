@@ -1,7 +1,9 @@
 // A message record from the card or the network as +CMGR, +CMGL and +CMT
 // show it: in PDU mode from the record, in text mode from the supervisor's
 // decoding of it, with or without +CSDH. Input: mode, status, index, then
-// the record (at most 176 bytes). Checks: the line ends inside
+// the record (at most 176 bytes), then the phonebook's record of the
+// address for the text line's name (alphabet, 51 bytes of name; none when
+// absent). Checks: the line ends inside
 // a_atp_Result, nothing read past the record, the user-data conversion
 // within any room, the pools unchanged.
 #include <cstring>
@@ -27,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rec.empty()) rec.push_back(vl_Status);
   rec[0] = vl_Status;
   rec.shrink_to_fit();
+  const std::vector<u8> name = in.Bytes(1 + sizeof t_spd_RecordAppi{}.a_Name);
+  t_spd_RecordAppi sl_Name{};
+  if (!name.empty()) {
+    sl_Name.v_Alphabet = name[0];
+    std::memcpy(sl_Name.a_Name, name.data() + 1, name.size() - 1);
+  }
   const u32 vl_Held = atprig::HeldBlocks();
   atp_SetField(ATP_BLOCK_BITS2, ATP_BIT_CSDH, 1, vl_Mode >> 1 & 1);
   s_atp_SmsPending.v_Command = vl_Mode & 4 ? ATP_SMS_CMGL : ATP_SMS_CMGR;
@@ -39,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t_spm_Sms s;
     spm2_5DecodeSms(rec.data() + 1, static_cast<u16>(rec.size() - 1), &s, vl_Status & 7, SPM_UD_RAW);
     s.v_Status = vl_Status;
-    n = atp1_137FillAnswerMsg(0, s, vl_Index, vl_Unsolicited);
+    n = atp1_137FillAnswerMsg(0, s, vl_Index, vl_Unsolicited, name.empty() ? nullptr : &sl_Name);
   }
   FUZZ_CHECK(n < ATP_RESULT_SIZE, "line past the result");
   // User data of the record into a room of any size.

@@ -256,8 +256,8 @@ TEST(AtHandset, SmsOnTheCard) {
       {"AT+CMGR=2\r", "\r\n+CMS ERROR: 321\r\n"},
       {"AT+CMGL\r", "\r\nOK\r\n"},
       {"AT+CMGF=1;+CMGL=\"ALL\"\r",
-       "\r\n+CMGL: 1,\"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
-      {"AT+CMGR=1\r", "\r\n+CMGR: \"REC READ\",\"0123456789\",\"\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+       "\r\n+CMGL: 1,\"REC READ\",\"0123456789\",\"Alice\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
+      {"AT+CMGR=1\r", "\r\n+CMGR: \"REC READ\",\"0123456789\",\"Alice\",\"26/12/13,18:04:00+00\"\r\nhello\r\n\r\nOK\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(h, c.line, 3'000'000'000ull), c.answer) << c.line;
   EXPECT_EQ(Ask(h, "AT+CMGW=\"+4912345\",145,\"STO UNSENT\"\r"), "\r\n> ");
@@ -304,6 +304,46 @@ hostsim::SimProfile SmsCard() {
   return p;
 }
 
+// The phone memory's store through the MMI's SMS module: written, counted,
+// read, listed with the phonebook's names and deleted; the card's store
+// stays as it was.
+TEST(AtHandset, SmsInPhoneMemory) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
+  constexpr u64 k_Wait = 3'000'000'000ull;
+  EXPECT_EQ(Ask(h, "AT+CPMS=\"ME\",\"ME\",\"ME\"\r", k_Wait), "\r\n+CPMS: 0,200,0,200,0,200\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGF=1;+CMGW=\"0123456789\",129,\"REC UNREAD\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "from alice\x1a", k_Wait), "\r\n+CMGW: 1\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGW=\"+447900112233\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "to bob\x1a", k_Wait), "\r\n+CMGW: 2\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGW=\"555\"\r"), "\r\n> ");
+  EXPECT_EQ(Ask(h, "nobody\x1a", k_Wait), "\r\n+CMGW: 3\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPMS?\r", k_Wait), "\r\n+CPMS: \"ME\",3,200,\"ME\",3,200,\"ME\",3,200\r\n\r\nOK\r\n");
+  // The unread list shows the first; reading it made it read.
+  const std::string a = Ask(h, "AT+CMGL\r", 10'000'000'000ull);
+  EXPECT_TRUE(std::regex_match(a, std::regex("\r\n\\+CMGL: 1,\"REC UNREAD\",\"0123456789\",\"Alice\",\"[^\"]*\"\r\n"
+                                             "from alice\r\n\r\nOK\r\n")))
+      << a;
+  EXPECT_EQ(Ask(h, "AT+CMGL=\"REC UNREAD\"\r", 10'000'000'000ull), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGL=\"STO UNSENT\"\r", 10'000'000'000ull),
+            "\r\n+CMGL: 2,\"STO UNSENT\",\"+447900112233\",\"Bob\",\r\nto bob\r\n"
+            "\r\n+CMGL: 3,\"STO UNSENT\",\"555\",\"\",\r\nnobody\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=2\r", k_Wait).substr(0, 15), "\r\n+CMGR: 2,,19\r");
+  EXPECT_EQ(Ask(h, "AT+CMGD=2\r", k_Wait), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=2\r", k_Wait), "\r\n+CMS ERROR: 321\r\n");
+  EXPECT_EQ(Ask(h, "AT+CMGR=201\r", k_Wait), "\r\n+CMS ERROR: 321\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPMS=\"SM\"\r", k_Wait), "\r\n+CPMS: 1,10,1,10,1,10\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPMS=\"ME\"\r", k_Wait), "\r\n+CPMS: 2,200,2,200,2,200\r\n\r\nOK\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
 TEST(AtHandset, SmsListOfEveryKind) {
   hostsim::SimCard card(SmsCard());
   harness::Options o;
@@ -322,7 +362,7 @@ TEST(AtHandset, SmsListOfEveryKind) {
   const std::string t = "\"26/12/13,18:04:00\\+00\"";
   const std::string a = Ask(h, "AT+CMGF=1;+CMGL=\"ALL\"\r", 5'000'000'000ull);
   EXPECT_TRUE(std::regex_match(
-      a, std::regex("\r\n\\+CMGL: 1,\"REC READ\",\"0123456789\",\"\"," + t + "\r\nhello\r\n"
+      a, std::regex("\r\n\\+CMGL: 1,\"REC READ\",\"0123456789\",\"Alice\"," + t + "\r\nhello\r\n"
                     "\r\n\\+CMGL: 2,\"REC READ\",\"\\+4912345\",\"\"," + t + "\r\nhi there\r\n"
                     "\r\n\\+CMGL: 3,\"STO SENT\",\"1002\",\"\",\r\nsent\r\n"
                     "\r\n\\+CMGL: 4,\"STO UNSENT\",\"1002\",\"\",\r\ndraft\r\n"

@@ -118,6 +118,8 @@ TEST_F(AtpSettings, ResponsesFollowTheBlocks) {
   EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("SM"));
   EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
+  hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("ME"));
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"ME\"),(\"ME\"),(\"ME\")" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("FD"));
   EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: " + OK);
   // +CSCA: the BCD number and its type.
@@ -454,11 +456,26 @@ TEST_F(AtpSettings, IdentificationAnswers) {
       {"AT+CGMR", "\r\n" + rev + "\r\n" + OK},
       {"AT+FMR", "\r\n" + rev + "\r\n" + OK},
       {"AT+CGMI=?", OK},
-      {"AT+CGSN", ERR},
-      {"AT+GSN", ERR},
+      {"AT+CGSN", "\r\n352109045123893\r\n" + OK},  // 14 digits and the check digit
+      {"AT+GSN", "\r\n352109045123893\r\n" + OK},
+      {"AT+CGSN=?", OK},
   };
   for (const auto& c : cases) EXPECT_EQ(Ask(c.line), c.answer) << c.line;
   EXPECT_EQ(hfdtest_ReceivedOf(0x7C03).size(), 1u);  // APPI_ENV_KVRPL_SYNC_IND before +CGMM
+  const struct {
+    u8 digits[7];
+    const char* answer;
+  } imeis[] = {
+      {{0x49, 0x01, 0x54, 0x20, 0x32, 0x37, 0x51}, "490154203237518"},
+      {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "000000000000000"},
+      {{0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99}, "999999999999994"},
+  };
+  for (const auto& c : imeis) {
+    std::memcpy(imei, c.digits, sizeof c.digits);
+    EXPECT_EQ(Ask("AT+CGSN"), "\r\n" + std::string(c.answer) + "\r\n" + OK) << c.answer;
+  }
+  imei[6] = 0xFF;  // never written
+  EXPECT_EQ(Ask("AT+CGSN"), ERR);
 }
 
 }  // namespace

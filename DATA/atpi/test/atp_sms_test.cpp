@@ -1,12 +1,15 @@
 // SMS commands and answers: the settings, the requests to the SMS supervisor
 // (the test answers as it) and the lines written from its answers; the
 // conversions between PC texts, PDUs and user data.
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 #include "atp9sms.h"
 #include "atptest.h"
 #include "dsm.h"
 #include "l3dissect.h"
+#include "sms.h"
 #include "spc.h"
 #include "spvcbi.h"
 
@@ -87,6 +90,37 @@ class AtpSms : public AtpTest {
     return Reply(APPI_SMS_READ_MSG_CNF, After8(c));
   }
   static Bytes Cause(u8 vp_Select, u8 vp_Cause) { return Bytes{0, 0, 0, 0, vp_Select, vp_Cause, 0, 0}; }
+  // The phonebook's answer to the name asked for a message's address: a
+  // record with that name (alphabet 2: 8 bytes of UCS2 record), or a
+  // refusal (nothing found) for null.
+  static std::string Named(const char* pp_Name, u8 vp_Alphabet = 4) {
+    if (pp_Name == nullptr) {
+      To53(PROCESS_SPD, APPI_DIR_READ_ERR, Cause(16, 71));
+      return Output();
+    }
+    t_spd_AppiReadCnf c{};
+    c.v_ListTypeOnAppi = 3;
+    c.s_Record.v_Alphabet = vp_Alphabet;
+    const std::string n = vp_Alphabet == 2 ? std::string(pp_Name, 8) : std::string(pp_Name);
+    std::memcpy(c.s_Record.a_Name, n.data(), std::min(n.size(), sizeof c.s_Record.a_Name));
+    To53(PROCESS_SPD, APPI_DIR_READ_CNF, After8(c));
+    return Output();
+  }
+  // The phonebook's refusal of a search of both lists: one of them not ready.
+  static std::string NotReady() {
+    t_spd_AppiReadErr e{};
+    e.v_CauseSelect = 16;
+    e.v_Cause = 'Q';
+    e.v_ListTypeOnAppi = 3;
+    std::strcpy(e.a_SearchedString, NameRequests().back().a_SearchedString);
+    To53(PROCESS_SPD, APPI_DIR_READ_ERR, After8(e));
+    return Output();
+  }
+  static std::vector<t_spd_AppiReadReq> NameRequests() {
+    std::vector<t_spd_AppiReadReq> v;
+    for (const Seen& s : Sent(PROCESS_SPD, APPI_DIR_READ_REQ)) v.push_back(As<t_spd_AppiReadReq>(s));
+    return v;
+  }
   static std::string NewMessage(u8 vp_Pos, const std::string& vp_Pdu) {
     t_spm_AppiReceiveMsgPduInd i{};
     i.v_PosInSim = vp_Pos;
@@ -296,7 +330,7 @@ TEST_F(AtpSms, StorageCountsFromTheSupervisor) {
   Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4});
   EXPECT_EQ(Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 20}),
             "\r\n+CPMS: \"SM\",4,20,\"SM\",4,20,\"SM\",4,20\r\n\r\nOK\r\n");
-  for (const char* bad : {"AT+CPMS=\"ME\"", "AT+CPMS=\"SM\",\"ME\"", "AT+CPMS=\"XX\""})
+  for (const char* bad : {"AT+CPMS=\"ME\",\"SM\"", "AT+CPMS=\"SM\",\"ME\"", "AT+CPMS=\"XX\""})
     EXPECT_EQ(Ask(bad), "\r\n+CMS ERROR: 303\r\n") << bad;
   EXPECT_EQ(ToSpm(APPI_SMS_STATUS_MSG_LIST_REQ).size(), 4u);
   // The SIM's service centre replaces the stored one.
@@ -306,6 +340,162 @@ TEST_F(AtpSms, StorageCountsFromTheSupervisor) {
   p.s_Smsp.s_ServCentAdd.v_TonNpi = 145;
   Reply(APPI_SMS_READ_PARAM_CNF, After8(p));
   EXPECT_EQ(Ask("AT+CSCA?"), "\r\n+CSCA: \"+3312345\",145\r\n\r\nOK\r\n");
+}
+
+// ---- Phone memory ("ME") ------------------------------------------------------------------------------
+
+namespace {
+
+class AtpSmsMe : public AtpSms {
+ protected:
+  void SetUp() override {
+    AtpSms::SetUp();
+    u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_STORAGE);
+    p[0] = 'M';
+    p[1] = 'E';
+  }
+  static std::vector<Seen> ToMmi(u16 vp_Op) { return Sent(PROCESS_MMI, static_cast<t_OperationType>(vp_Op)); }
+  static std::string FromMmi(u16 vp_Op, const Bytes& vp_Body) {
+    To53(PROCESS_MMI, static_cast<t_OperationType>(vp_Op), vp_Body);
+    return Output();
+  }
+  // The MMI's read answer of place vp_Pos: a record decoded, or empty.
+  static std::string MeRead(u8 vp_Pos, const Bytes& vp_Record) {
+    t_spm_AppiReadMsgCnf c{};
+    c.v_MsgId = vp_Pos;
+    c.v_ListId = 15;
+    c.v_PosInSim = vp_Pos;
+    if (vp_Record[0] != SPM_FREE) {
+      t_spm_Sms sl;
+      spm2_5DecodeSms(vp_Record.data() + 1, SPM_RECORD_LENGTH - 1, &sl, vp_Record[0], SPM_UD_RAW);
+      c.v_MessageStatus = vp_Record[0];
+      c.s_ServCentAdd = sl.s_ServCentAdd;
+      c.u_MsgTPDU = sl.u_SmsTPDU;
+    }
+    return FromMmi(APPI_SMS_MEREAD_MSG_CNF, After8(c));
+  }
+};
+
+}  // namespace
+
+TEST_F(AtpSmsMe, StorageCountsFromThePhoneMemory) {
+  EXPECT_EQ(Ask("AT+CPMS=\"me\",\"ME\",\"ME\""), "");
+  EXPECT_EQ(ToSpm(APPI_SMS_READ_PARAM_REQ).size(), 1u);
+  auto q = ToMmi(APPI_SMS_MESTATUS_MSG_LIST_REQ);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].a_Msg[13], 31);  // the places first
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 200, 0}), "");
+  q = ToMmi(APPI_SMS_MESTATUS_MSG_LIST_REQ);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].a_Msg[13], 15);  // then the used ones
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 3, 0}),
+            "\r\n+CPMS: 3,200,3,200,3,200\r\n\r\nOK\r\n");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_STORAGE);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 2), "ME");
+  Ask("AT+CPMS?");
+  FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 31, 200, 0});
+  EXPECT_EQ(FromMmi(APPI_SMS_MESTATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4, 0}),
+            "\r\n+CPMS: \"ME\",4,200,\"ME\",4,200,\"ME\",4,200\r\n\r\nOK\r\n");
+  // An answer of the card's store meanwhile is refused, not taken as the count.
+  Ask("AT+CPMS?");
+  EXPECT_EQ(Reply(APPI_SMS_STATUS_MSG_LIST_CNF, {0, 0, 0, 0, 15, 15, 4}), "\r\nERROR\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_STATUS_MSG_LIST_REQ).empty());
+}
+
+TEST_F(AtpSmsMe, ReadsGoToTheMmiInBothModes) {
+  // Places 1 to 200 only, refused before any request.
+  for (const char* bad : {"AT+CMGR=0", "AT+CMGR=201", "AT+CMGD=201", "AT+CMSS=0"})
+    EXPECT_EQ(Ask(bad), "\r\n+CMS ERROR: 321\r\n") << bad;
+  EXPECT_TRUE(ToMmi(APPI_SMS_MEREAD_MSG_REQ).empty());
+  // PDU mode: the decoded answer encoded again as the card's record would show.
+  Ask("AT+CMGR=200");
+  auto q = ToMmi(APPI_SMS_MEREAD_MSG_REQ);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(As<t_spm_AppiReadMsgReq>(q[0]).v_MsgId, 200);
+  EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_PDU_REQ).empty());
+  EXPECT_EQ(MeRead(200, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)),
+            "\r\n+CMGR: 0,,22\r\n" + k_Sca + k_DeliverTpdu + "\r\n\r\nOK\r\n");
+  Ask("AT+CMGR=7");
+  EXPECT_EQ(MeRead(7, Record(SPM_FREE, "")), "\r\n+CMS ERROR: 321\r\n");
+  // Text mode: after the synchronisation notices, with the name of the sender.
+  Ask("AT+CMGF=1");
+  const size_t vl_Sync = Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size();
+  Ask("AT+CMGR=3");
+  EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), vl_Sync + 1);
+  EXPECT_EQ(MeRead(3, Record(SPM_READ, k_Sca + k_DeliverTpdu)), "");
+  EXPECT_EQ(Named("Anna"),
+            "\r\n+CMGR: \"REC READ\",\"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_READ_MSG_REQ).empty());
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSmsMe, ListWalksEveryPlaceAndKeepsTheMasksMessages) {
+  const Bytes vl_Unread = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  const Bytes vl_Sent = Record(SPM_SENT, "00" + k_Submit.substr(2));
+  Ask("AT+CMGL");  // REC UNREAD, PDU mode
+  std::string vl_Out;
+  for (u8 n = 1; n <= 200; ++n) {
+    auto q = ToMmi(APPI_SMS_MEREAD_MSG_REQ);
+    ASSERT_EQ(q.size(), n);
+    ASSERT_EQ(As<t_spm_AppiReadMsgReq>(q.back()).v_MsgId, n);
+    const Bytes& r = n == 4 || n == 200 ? vl_Unread : n == 5 ? vl_Sent : Record(SPM_FREE, "");
+    vl_Out += MeRead(n, r);
+  }
+  EXPECT_EQ(vl_Out, "\r\n+CMGL: 4,0,,22\r\n" + k_Sca + k_DeliverTpdu + "\r\n" + "\r\n+CMGL: 200,0,,22\r\n" + k_Sca +
+                        k_DeliverTpdu + "\r\n\r\nOK\r\n");
+  EXPECT_EQ(ToMmi(APPI_SMS_MEREAD_MSG_REQ).size(), 200u);
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSmsMe, WriteAndDeleteThroughTheMmi) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMGW=\"+4912345\",145,\"REC READ\"");
+  Pc("hello\x1a");
+  auto w = ToMmi(APPI_SMS_MESAVE_MSG_REQ);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(As<t_spm_AppiSaveMsgReq>(w[0]).v_MessageStatus, SPM_READ);
+  EXPECT_STREQ(As<t_spm_AppiSaveMsgReq>(w[0]).u_MsgTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "+4912345");
+  EXPECT_TRUE(ToSpm(APPI_SMS_SAVE_MSG_REQ).empty());
+  Output();
+  EXPECT_EQ(FromMmi(APPI_SMS_MESAVE_MSG_CNF, {0, 0, 0, 0, 9, 0, 0, 0}), "\r\n+CMGW: 9\r\n\r\nOK\r\n");
+  Ask("AT+CMGW=\"1002\"");
+  Pc("full\x1a");
+  Output();
+  EXPECT_EQ(FromMmi(APPI_SMS_MESAVE_MSG_ERR, {0, 0, 0, 0, 16, 91, 0, 0}), "\r\n+CMS ERROR: 322\r\n");
+  // PDU mode: the PDU decoded for the MMI's store.
+  Ask("AT+CMGF=0");
+  Ask("AT+CMGW=19,3");
+  Pc(k_Submit + "\x1a");
+  w = ToMmi(APPI_SMS_MESAVE_MSG_REQ);
+  ASSERT_EQ(w.size(), 3u);
+  const auto q = As<t_spm_AppiSaveMsgReq>(w[2]);
+  EXPECT_EQ(q.v_MessageStatus, SPM_SENT);
+  EXPECT_STREQ(q.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "+46708251358");
+  EXPECT_EQ(static_cast<u8>(q.u_MsgTPDU.s_Submit.a_UserData[0]), 5);
+  Output();
+  FromMmi(APPI_SMS_MESAVE_MSG_CNF, {0, 0, 0, 0, 10, 0, 0, 0});
+  // Delete.
+  Ask("AT+CMGD=12");
+  auto d = ToMmi(APPI_SMS_MEDELETE_MSG_REQ);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].a_Msg[12], 12);
+  EXPECT_EQ(FromMmi(APPI_SMS_MEDELETE_MSG_CNF, {0, 0, 0, 0, 12, 0, 0, 0}), "\r\nOK\r\n");
+  EXPECT_TRUE(ToSpm(APPI_SMS_DELETE_MSG_REQ).empty());
+}
+
+TEST_F(AtpSmsMe, ResendSendsWithoutASecondCopy) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMSS=5,\"1002\"");
+  ASSERT_EQ(ToMmi(APPI_SMS_MEREAD_MSG_REQ).size(), 1u);
+  MeRead(5, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2)));
+  auto s = ToSpm(APPI_SMS_SEND_MSG_REQ);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_STREQ(As<t_spm_AppiSendMsgReq>(s[0]).u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1002");
+  t_spm_AppiSendMsgCnf c{};
+  c.u_MsgTPDU.s_Submit.v_MsgRef = 8;
+  EXPECT_EQ(Reply(APPI_SMS_SEND_MSG_CNF, After8(c)), "\r\n+CMSS: 8\r\n\r\nOK\r\n");
+  EXPECT_TRUE(ToMmi(APPI_SMS_MESAVE_MSG_REQ).empty());
+  EXPECT_TRUE(ToSpm(APPI_SMS_SAVE_MSG_REQ).empty());
 }
 
 // ---- Read and list ----------------------------------------------------------------------------------
@@ -385,23 +575,73 @@ TEST_F(AtpSms, ReadInTextMode) {
   Ask("AT+CMGR=2");
   ASSERT_EQ(ToSpm(APPI_SMS_READ_MSG_REQ).size(), 1u);
   EXPECT_EQ(Sent(PROCESS_MMI, APPI_KVRPL_SYNC_IND).size(), 1u);
-  EXPECT_EQ(ReadText(2, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)),
-            "\r\n+CMGR: \"REC UNREAD\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
+  // The line waits for the phonebook's name of the sender.
+  EXPECT_EQ(ReadText(2, Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu)), "");
+  auto q = NameRequests();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].v_ListTypeOnAppi, 3);  // the card's and the fixed-dialling names
+  EXPECT_EQ(q[0].v_RecordId, 0xFFFF);
+  EXPECT_EQ(q[0].v_ResearchType, 1);  // by number
+  EXPECT_STREQ(q[0].a_SearchedString, "+4912345");
+  EXPECT_EQ(Named("Anna"),
+            "\r\n+CMGR: \"REC UNREAD\",\"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n\r\nOK\r\n");
   Ask("AT+CSDH=1");
   Ask("AT+CMGR=2");
-  EXPECT_EQ(ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu)),
+  ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu));
+  EXPECT_EQ(Named(nullptr),  // no such number: an empty name
             "\r\n+CMGR: \"REC READ\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\",145,4,0,0,\"+49170000000\",145,5\r\n"
             "hello\r\n\r\nOK\r\n");
+  // A stored message shows the name of its destination; a UCS2 name is converted.
   Ask("AT+CMGR=3");
-  EXPECT_EQ(ReadText(3, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2))),
-            "\r\n+CMGR: \"STO UNSENT\",\"+46708251358\",\"\",145,17,0,0,170,\"\",129,5\r\nhello\r\n\r\nOK\r\n");
-  // With a user-data header the user data goes out as hex.
+  ReadText(3, Record(SPM_TO_BE_SENT, "00" + k_Submit.substr(2)));
+  EXPECT_STREQ(NameRequests().back().a_SearchedString, "+46708251358");
+  EXPECT_EQ(Named("\x80\x02\x00\x41\x00\x62\xFF\xFF", 2),
+            "\r\n+CMGR: \"STO UNSENT\",\"+46708251358\",\"Ab\",145,17,0,0,170,\"\",129,5\r\nhello\r\n\r\nOK\r\n");
+  // With a user-data header the user data goes out as hex; the list asks a name per message.
   Ask("AT+CSDH=0");
   Ask("AT+CMGL=\"ALL\"");
-  EXPECT_EQ(ReadText(5, Record(SPM_READ, k_Sca + "440791942143F5000042216110020340" "0C050003010201E8329BFD06")),
-            "\r\n+CMGL: 5,\"REC READ\",\"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\n050003010201"
-            "E8329BFD06\r\n");
+  EXPECT_EQ(ReadText(5, Record(SPM_READ, k_Sca + "440791942143F5000042216110020340" "0C050003010201E8329BFD06")), "");
+  EXPECT_EQ(Named("Bo"), "\r\n+CMGL: 5,\"REC READ\",\"+4912345\",\"Bo\",\"24/12/16,01:20:30+04\"\r\n050003010201"
+                         "E8329BFD06\r\n");
   EXPECT_EQ(Reply(APPI_SMS_READ_MSG_ERR, Cause(16, 6)), "\r\nOK\r\n");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  // PDU lines have no name: nothing asked.
+  Ask("AT+CMGF=0");
+  Ask("AT+CMGR=2");
+  EXPECT_NE(ReadPdu(2, Record(SPM_READ, k_Sca + k_DeliverTpdu)), "");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSms, NameSearchFallsBackToTheCardsListAlone) {
+  Ask("AT+CMGF=1");
+  Ask("AT+CMGR=2");
+  ReadText(2, Record(SPM_READ, k_Sca + k_DeliverTpdu));
+  // A card without fixed dialling: both lists refused, the card's asked.
+  EXPECT_EQ(NotReady(), "");
+  auto q = NameRequests();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].v_ListTypeOnAppi, 1);
+  EXPECT_STREQ(q[1].a_SearchedString, "+4912345");
+  EXPECT_THAT(Named("Anna"), ::testing::StartsWith("\r\n+CMGR: \"REC READ\",\"+4912345\",\"Anna\","));
+  // A new message: the same in Idle; not while a command waits for the phonebook.
+  Ask("AT+CNMI=1,2");
+  t_spm_Sms sl;
+  const Bytes r = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  spm2_5DecodeSms(r.data() + 1, SPM_RECORD_LENGTH - 1, &sl, SPM_TO_BE_READ, SPM_UD_RAW);
+  t_spm_AppiReceiveMsgInd i{};
+  i.v_PosInSim = 6;
+  i.v_MessageStatus = SPM_TO_BE_READ;
+  i.s_ServCentAdd = sl.s_ServCentAdd;
+  i.u_MsgTPDU = sl.u_SmsTPDU;
+  Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i));
+  EXPECT_EQ(NotReady(), "");
+  EXPECT_EQ(NameRequests().size(), 4u);
+  EXPECT_THAT(Named("Anna"), ::testing::StartsWith("\r\n+CMT: \"+4912345\",\"Anna\","));
+  Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i));
+  Line("AT+CPBR=1\r");  // waits for the phonebook
+  EXPECT_THAT(NotReady(), ::testing::StartsWith("\r\n+CMT: \"+4912345\",\"\","));
+  EXPECT_EQ(NameRequests().size(), 5u);
 }
 
 TEST_F(AtpSms, PhonebookNameInTheStorageBlockAnswersAtOnce) {
@@ -551,6 +791,31 @@ TEST_F(AtpSms, SendTextInGsmOrUcs2) {
     EXPECT_EQ(Ask(bad), "\r\nERROR\r\n") << bad;
 }
 
+TEST_F(AtpSms, StatusReportRequestFollowsTheHandsetsSetting) {
+  Ask("AT+CMGF=1");
+  u8* pl_Settings = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_SETTINGS_3);
+  ASSERT_NE(pl_Settings, nullptr);
+  // fo with and without its own SRR bit; the handset's delivery-report setting off and on.
+  struct {
+    const char* csmp;
+    bool report;
+    u8 fo;
+  } const ka[] = {{"AT+CSMP=17,167,0,0", false, 0x10},
+                  {"AT+CSMP=49,167,0,0", false, 0x10},
+                  {"AT+CSMP=17,167,0,0", true, 0x30},
+                  {"AT+CSMP=49,167,0,0", true, 0x30}};
+  for (const auto& c : ka) {
+    ASSERT_EQ(Ask(c.csmp), "\r\nOK\r\n") << c.csmp;
+    pl_Settings[0] = static_cast<u8>(c.report ? pl_Settings[0] | 0x20 : pl_Settings[0] & ~0x20);  // bit 29
+    Ask("AT+CMGS=\"1002\"");
+    Pc("hi\x1a");
+    const auto s = ToSpm(APPI_SMS_SEND_MSG_REQ);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(As<t_spm_AppiSendMsgReq>(s.back()).u_MsgTPDU.s_Submit.v_BitFieldByte1, c.fo) << c.csmp << c.report;
+    Reply(APPI_SMS_SEND_MSG_ERR, Cause(16, 1));
+  }
+}
+
 TEST_F(AtpSms, WriteTextAndResendFromStorage) {
   Ask("AT+CMGF=1");
   Ask("AT+CMGW=\"+4912345\",145,\"REC READ\"");
@@ -621,8 +886,22 @@ TEST_F(AtpSms, NewMessageIndications) {
   i.v_MessageStatus = SPM_TO_BE_READ;
   i.s_ServCentAdd = s.s_ServCentAdd;
   i.u_MsgTPDU = s.u_SmsTPDU;
-  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)),
-            "\r\n+CMT: \"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");  // the sender's name first
+  ASSERT_EQ(NameRequests().size(), 1u);
+  EXPECT_EQ(Named("Anna"), "\r\n+CMT: \"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(State(), 1);
+  // A second message while the name is asked: the first goes out without
+  // its name, neither is lost, and the late answer shows nothing.
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  const std::string vl_Line = "\r\n+CMT: \"+4912345\",\"\",\"24/12/16,01:20:30+04\"\r\nhello\r\n";
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), vl_Line + vl_Line);
+  EXPECT_EQ(Named("Anna"), "");
+  EXPECT_EQ(NameRequests().size(), 2u);
+  // A command's own phonebook read after the message's lookup is still its own.
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  Line("AT+CPBR=1\r");
+  EXPECT_EQ(Named(nullptr), vl_Line);
+  ASSERT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).size(), 1u);
 }
 
 TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
@@ -646,6 +925,24 @@ TEST_F(AtpSms, MessagesInDataModeFollowTheEscapeOrNoCarrier) {
   DataCall();
   EXPECT_EQ(NewMessage(6, vl_Msg), "");
   EXPECT_EQ(Escape(), "\r\nOK\r\n");
+}
+
+TEST_F(AtpSms, TextMessageInDataModeFollowsTheEscapeWithItsName) {
+  Ask("AT+CMGF=1;+CNMI=2,2");
+  DataCall();
+  t_spm_Sms sl;
+  const Bytes r = Record(SPM_TO_BE_READ, k_Sca + k_DeliverTpdu);
+  spm2_5DecodeSms(r.data() + 1, SPM_RECORD_LENGTH - 1, &sl, SPM_TO_BE_READ, SPM_UD_RAW);
+  t_spm_AppiReceiveMsgInd i{};
+  i.v_MessageStatus = SPM_TO_BE_READ;
+  i.s_ServCentAdd = sl.s_ServCentAdd;
+  i.u_MsgTPDU = sl.u_SmsTPDU;
+  EXPECT_EQ(Reply(APPI_SMS_RECEIVE_MSG_IND, After8(i)), "");
+  EXPECT_TRUE(NameRequests().empty());  // nothing asked during the session
+  EXPECT_EQ(Escape(), "\r\nOK\r\n");
+  ASSERT_EQ(NameRequests().size(), 1u);
+  EXPECT_EQ(Named("Anna"), "\r\n+CMT: \"+4912345\",\"Anna\",\"24/12/16,01:20:30+04\"\r\nhello\r\n");
+  EXPECT_EQ(State(), 1);
 }
 
 // A page: serial 0x4010, message 50, DCS 0x0F (GSM), page 1 of 1, "hello"

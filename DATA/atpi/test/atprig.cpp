@@ -5,6 +5,7 @@
 
 #include "hfdtest.h"
 #include "ppps.h"
+#include "sms.h"
 #include "spn.h"
 #include "rtktest.h"
 #include "rtktestcore.h"
@@ -41,6 +42,8 @@ const t_OperationDescriptor* MisPlayer(t_RtkObject* o) {
   return nullptr;
 }
 
+void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length);
+
 const t_OperationDescriptor* MmiPlayer(t_RtkObject* o) {
   if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
@@ -51,6 +54,18 @@ const t_OperationDescriptor* MmiPlayer(t_RtkObject* o) {
     t_atp_GetPermissionRsp r{};
     r.v_InhibitActions = g_Inhibit;
     rtk_SendMsg(vl_Self, m->s_Transmitter, MAPI_ATP_GET_PERMISSION_RSP, r);
+  }
+  // The phone memory's store: an empty place for every read, the list id
+  // and mask echoed with a count of 0, place 1 for a save.
+  const u16 vl_Op = m->v_OperationType;
+  if (vl_Op >= APPI_SMS_MESTATUS_MSG_LIST_REQ && vl_Op <= APPI_SMS_MEDELETE_MSG_REQ && (vl_Op & 7) == 0) {
+    u8 al_Body[280] = {};
+    if (vl_Op == APPI_SMS_MESTATUS_MSG_LIST_REQ && m->v_Length >= 14) {
+      al_Body[4] = reinterpret_cast<const u8*>(m)[12];
+      al_Body[5] = reinterpret_cast<const u8*>(m)[13];
+    }
+    if (vl_Op == APPI_SMS_MESAVE_MSG_REQ) al_Body[4] = 1;
+    Send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<t_OperationType>(vl_Op | 1), al_Body, sizeof al_Body);
   }
   return nullptr;
 }

@@ -5,7 +5,11 @@ names the handset's manufacturer, firmware and the card's IMSI,
 entries, an entry another program writes with AT+CPBW is listed next, and `gammu
 getallsms` on a card of 30 messages lists the 15 unread ones (gammu's
 AT+CMGL=4 is refused in PDU mode and it falls back to AT+CMGL, which lists
-the unread ones), then, with gammu's USE_SMSTEXTMODE feature, all 30.
+the unread ones), then, with gammu's USE_SMSTEXTMODE feature, all 30. The
+IMEI gammu shows is the one AT+CGSN gives. Two messages written into the
+phone memory's store on the port (text lines there carry the phonebook's
+name of the sender) and the phone memory left selected make `gammu
+getsmsfolders` show the phone's folders and `gammu getallsms` list them.
 
 With --network, inside a test network's namespace (its NETLAB_ variables
 set), the runner joins the network's virtual Um as subscriber 1001 and
@@ -75,14 +79,44 @@ def port_config(runner, workdir):
     return config
 
 
+def open_port(config):
+    fd = os.open(runner_port(config), os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    os.set_blocking(fd, False)
+    return fd
+
+
+def text_entry(fd, line, text):
+    """A +CMGW line, its prompt, then the text and Ctrl-Z: the answer."""
+    os.write(fd, line)
+    got = b""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and not got.endswith(b"> "):
+        try:
+            got += os.read(fd, 4096)
+        except BlockingIOError:
+            time.sleep(0.001)
+    if not got.endswith(b"> "):
+        fail("%r: no prompt (%r)" % (line, got))
+    return ask(fd, text + b"\x1a")
+
+
 def on_the_port(binary, workdir):
     card = os.path.join(workdir, "thirty.sim")
     thirty_card(card)
     runner = Runner(binary, workdir, card)
     try:
         config = port_config(runner, workdir)
+        fd = open_port(config)
+        try:
+            imei = re.search(rb"\r\n(\d{15})\r\n", ask(fd, b"AT+CGSN\r"))
+        finally:
+            os.close(fd)
+        if not imei:
+            fail("AT+CGSN gives no IMEI")
         expect(gammu(config, "identify"),
                ["Manufacturer         : VELMORA", "Firmware             : Q5N2JLWM6",
+                "IMEI                 : %s" % imei.group(1).decode(),
                 "SIM IMSI             : 001010000000001"], "identify")
         expect(gammu(config, "getallmemory", "SM"),
                ['General number       : "0123456789"\nName                 : "Alice"',
@@ -91,9 +125,7 @@ def on_the_port(binary, workdir):
         expect(gammu(config, "getmemory", "SM", "1", "3"),
                ['"Alice"', '"Bob"', '"Voicemail"'], "getmemory SM 1 3")
         # An entry written by another program on the port, then listed by gammu.
-        fd = os.open(runner_port(config), os.O_RDWR | os.O_NOCTTY)
-        tty.setraw(fd)
-        os.set_blocking(fd, False)
+        fd = open_port(config)
         try:
             got = ask(fd, b'AT+CPBW=5,"0612345678",129,"Written"\r')
         finally:
@@ -119,6 +151,26 @@ def on_the_port(binary, workdir):
         expect(out, ['Remote number        : "0123456789"', "Status               : Read", "\nhello\n",
                      "30 SMS parts in 30 SMS sequences"], "getallsms in text mode")
         print("gammu getallsms, 30 messages in text mode: %.2f s wall" % wall)
+        # The phone memory's store: two received messages written on the port;
+        # the text line of the first names its sender from the card's phonebook.
+        # The phone memory stays selected: AT+CPMS=? offers the selected store.
+        fd = open_port(config)
+        try:
+            steps = [ask(fd, b'AT+CPMS="ME"\r'),
+                     text_entry(fd, b'AT+CMGF=1;+CMGW="0123456789",129,"REC UNREAD"\r', b"from alice"),
+                     text_entry(fd, b'AT+CMGW="1002",129,"REC READ"\r', b"from 1002"),
+                     ask(fd, b"AT+CMGR=1\r")]
+        finally:
+            os.close(fd)
+        if not steps[1].endswith(b"+CMGW: 1\r\n\r\nOK\r\n") or not steps[2].endswith(b"+CMGW: 2\r\n\r\nOK\r\n"):
+            fail("+CMGW into the phone memory: %r" % steps[1:3])
+        if b'"REC UNREAD","0123456789","Alice",' not in steps[3]:
+            fail("AT+CMGR=1 in the phone memory: %r" % steps[3])
+        expect(gammu(config, "getsmsfolders"), ["phone memory, Inbox folder", "phone memory, Outbox folder"],
+               "getsmsfolders")
+        out = gammu(config, "getallsms")
+        expect(out, ['phone memory, Inbox folder', '"0123456789"', "\nfrom alice\n", '"1002"', "\nfrom 1002\n",
+                     "2 SMS parts in 2 SMS sequences"], "getallsms with the phone memory")
     finally:
         runner.stop()
 

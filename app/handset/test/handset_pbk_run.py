@@ -185,7 +185,8 @@ def modem_manager(binary, workdir, extra=None):
         print(out)
         refused = refused_commands(os.path.join(workdir, "mm.log"))
         print("commands answered with an error: %s" % (", ".join(refused) or "none"))
-        wants = [r"state: .*registered", r"operator id: 00101", r"imsi: 001010000000001"]
+        wants = [r"state: .*registered", r"operator id: 00101", r"imsi: 001010000000001",
+                 r"equipment id: \d{15}\b"]
         if extra:
             wants.append(r"signal quality: [1-9]\d*%")
         for want in wants:
