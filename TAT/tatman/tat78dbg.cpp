@@ -55,7 +55,9 @@ class Screen {
   // The text cut to its line (the Part cuts these lines).
   void Cut(u8 vp_Line, const char* pp_Text) {
     char al_Text[MAT_LINE_BYTES];
-    std::snprintf(al_Text, sizeof al_Text, "%s", pp_Text);
+    const std::size_t vl_Len = strnlen(pp_Text, sizeof al_Text - 1);
+    std::memcpy(al_Text, pp_Text, vl_Len);
+    al_Text[vl_Len] = 0;
     tat71_92WriteLine(0, vp_Line, al_Text);
   }
   void Send() {
