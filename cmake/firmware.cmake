@@ -283,6 +283,10 @@ function(fw_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  # The modules' static libraries call each other (screens, stores and the
+  # messaging engine); the default linker of the release build reads them
+  # in one order only.
+  target_link_options(${name} PRIVATE -Wl,--start-group)
 endfunction()
 
 function(fw_program name)
