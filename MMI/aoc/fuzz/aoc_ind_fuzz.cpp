@@ -19,6 +19,7 @@
 #include "fuzzgd.h"
 #include "fuzzkit.h"
 #include "look.h"
+#include "lkmodfuzz.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -108,20 +109,7 @@ void hmel1_20SendStartMessage(u8, u8, u8, u8, u32, u8) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
-  fixture_PowerOn();
-  FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
-  aoc0_0init();
-  lk3_0InitEditBuffer();
-  const u32 vl_Used = rtkmsgtest::UsedClusters();
-  for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
-    Step(in);
-    Check();
-  }
-  // The edit buffer's entries are the framework's until it is cleared; the
-  // line list keeps its rows until the next one.
-  lk3_0InitEditBuffer();
-  aoc3_ReleaseLineList();
-  FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_Used, "pool blocks kept");
-  fuzzkit_CheckNoBlockingReport();
+  // The line list keeps its rows until the next one.
+  lkmodfuzz::RunModule(in, [] { aoc0_0init(); }, Step, Check, [] { aoc3_ReleaseLineList(); });
   return 0;
 }

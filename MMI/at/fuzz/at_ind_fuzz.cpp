@@ -16,6 +16,7 @@
 #include "fuzzgd.h"
 #include "fuzzkit.h"
 #include "look.h"
+#include "lkmodfuzz.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -89,17 +90,6 @@ void hmel1_20SendStartMessage(u8, u8, u8, u8, u32, u8) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
-  fixture_PowerOn();
-  FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
-  at0_0init();
-  lk3_0InitEditBuffer();
-  const u32 vl_Used = rtkmsgtest::UsedClusters();
-  for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
-    Step(in);
-    Check();
-  }
-  lk3_0InitEditBuffer();
-  FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_Used, "pool blocks kept");
-  fuzzkit_CheckNoBlockingReport();
+  lkmodfuzz::RunModule(in, [] { at0_0init(); }, Step, Check, [] {});
   return 0;
 }

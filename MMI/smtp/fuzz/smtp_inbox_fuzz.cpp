@@ -18,6 +18,7 @@
 #include "fuzzgd.h"
 #include "fuzzkit.h"
 #include "look.h"
+#include "lkmodfuzz.h"
 #include "rtkmsgtest.h"
 #include "smtpint.h"
 
@@ -111,20 +112,6 @@ u16 Rtk05_2SendMsgToProcess(t_ProcessIdentity, t_ProcessIdentity, t_OperationTyp
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
-  fixture_PowerOn();
-  FUZZ_CHECK(rtkmsgtest::StartKernel(), "kernel set-up");
-  smtp0_0init();
-  lk3_0InitEditBuffer();
-  const u32 vl_Used = rtkmsgtest::UsedClusters();
-  for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
-    Step(in);
-    Check();
-  }
-  // The edit buffer's entries (error texts, the summary) are the
-  // framework's until it is cleared.
-  lk3_0InitEditBuffer();
-  smtp0_0init();
-  FUZZ_CHECK(rtkmsgtest::UsedClusters() == vl_Used, "pool blocks kept");
-  fuzzkit_CheckNoBlockingReport();
+  lkmodfuzz::RunModule(in, [] { smtp0_0init(); }, Step, Check, [] { smtp0_0init(); });
   return 0;
 }
