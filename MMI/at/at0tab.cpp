@@ -3,6 +3,7 @@
 #include "aoc.h"
 #include "at.h"
 #include "cal6scr.h"
+#include "call.h"
 #include "look.h"
 
 namespace {
@@ -189,6 +190,7 @@ const t_mcc mcc_at_com_noinfo_ind_new[] = {
 // ---------------------------------------------------------------- screens
 
 const t_mcc mcc_at_back_to_at_screen[] = {
+    If(AT_IF_STATE, AT_STATE_MO, mcc_call_draw_outgoing_data_fax),
     If(AT_IF_STATE, AT_STATE_CONNECTING, mcc_at_accept_progressing_display),
     If(AT_IF_STATE, AT_STATE_CONNECTED, mcc_at_connected_screen),
     Transf(mcc_at_exit_no_datacall),

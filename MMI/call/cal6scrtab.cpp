@@ -299,7 +299,28 @@ CAL_SCRIPT(mcc_call_mo_setup_ind) = {
     Ip(IP_CAL_MO_STK),
     InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_call_show_outgoing_data_fax),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_show_outgoing_data_fax),
     Transf(mcc_call_show_outgoing_call),
+};
+
+// A data or fax call dialled by the PC: the AT prompt takes it (state 4)
+// unless no PC is on the link; the end key ends it through the AT side.
+CAL_SCRIPT(mcc_call_show_outgoing_data_fax) = {
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_INACTIVE, 0, mcc_call_exit, 0},
+    {MCC_FLAG, 0, 1, 0x0080, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_MO, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 2, 0, nullptr, 0},
+    Transf(mcc_call_draw_outgoing_data_fax),
+};
+CAL_SCRIPT(mcc_call_draw_outgoing_data_fax) = {
+    ClearAll(),
+    Indicators(),
+    Call(mcc_call_disp_mo_animation_before_net),
+    Entry(1),
+    TextAt(85),
+    Show(),
+    Transf(mcc_at_outgoing_csd_getkey),
 };
 
 // ---------------------------------------------------------------- incoming call

@@ -11,6 +11,8 @@
 #include "calint.h"
 #include "handsetkeys.h"
 #include "hostuart.h"
+#include "rtke.h"
+#include "spc.h"
 
 namespace {
 
@@ -76,20 +78,32 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   handset->UartTake(0);
   handset->UartSend(0, {'A', 'T', 'D', '1', '0', '0', '2', '\r'});
   ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > before; }, 10 * kSecond));
-  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
+  Bytes setup;
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP, &setup)) << "no SETUP";
   EXPECT_EQ(gv_ComType, AT_COM_CSD);
   EXPECT_STREQ(ga_PhoneNumber, "1002");
+  // A data bearer (3.1 kHz audio) went to the network, and the call module
+  // takes the call for a data call: the AT prompt's outgoing screen.
+  EXPECT_NE(std::string(setup.begin(), setup.end()).find(std::string("\x04\x07\xA2", 3)), std::string::npos);
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_MO; }, 5 * kSecond)) << "the outgoing data screen";
+  const u8 id = cal4_2GetCallId(CALL_MO_SETUP_STATE);
+  ASSERT_LT(id, CALL_NB_ENTRIES);
+  EXPECT_EQ(ga_CallTrack[id].v_CallInfo, CALL_INFO_DATA);
+  EXPECT_TRUE((gs_look.v_flag & 0x00800000u) != 0) << "the AT-call-screen flag";
   handset->Inject([] {
     hostair_NetSend(0, 0, {PD_CC | 0x80, CC_CALL_PROCEEDING});
     hostair_NetSend(0, 0, {PD_CC | 0x80, CC_ALERTING});
   });
   handset->RunFor(kSecond);
   ASSERT_TRUE(Exchange({PD_CC | 0x80, CC_CONNECT}, PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
-  // The call module takes the PC's call for a speech call (its set-up
-  // indication carries no data bearer): its connecting screen is started here
-  // as the call module's data-call connection would.
-  handset->RunFor(kSecond);
-  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_at_connecting_screen, nullptr); });
+  // The scripted cell gives no data traffic channel, so the data service
+  // never opens and the supervisor's connection is played here; the call
+  // module's connect script brings up the connecting screen.
+  handset->Inject([id] {
+    t_spc_AppiMoConnectInd m{};
+    m.v_CallId = id;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SPC), rtk_MakeIdentity(0, PROCESS_MMI), APPI_CALL_MO_CONNECT_IND, m);
+  });
   ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_CONNECTING; }, 5 * kSecond))
       << "the connecting screen";
   const size_t discs = Count(PD_CC, CC_DISCONNECT);
