@@ -190,6 +190,7 @@ const t_mcc mcc_at_com_noinfo_ind_new[] = {
 // ---------------------------------------------------------------- screens
 
 const t_mcc mcc_at_back_to_at_screen[] = {
+    If(AT_IF_STATE, AT_STATE_MT_CABLE, mcc_call_user_alert_ind_data),
     If(AT_IF_STATE, AT_STATE_MO, mcc_call_draw_outgoing_data_fax),
     If(AT_IF_STATE, AT_STATE_CONNECTING, mcc_at_accept_progressing_display),
     If(AT_IF_STATE, AT_STATE_CONNECTED, mcc_at_connected_screen),

@@ -13,7 +13,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_check_phonebook_outgoing_call[], mcc_call_non_check_phonebook[], mcc_call_mo_setup_sos[],
     mcc_call_end_mo_setup_user[], mcc_call_mo_setup_not_available[], mcc_call_setup_rjt[],
     mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
-    mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_mo_connect_ind_data[],
+    mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_show_data_fax_getkey[],
+    mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_mo_connect_ind_data[],
     mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
     mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
@@ -381,8 +382,44 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Return(),
 };
-CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
-CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
+// A data or fax call alerts: the AT prompt's state (3 with a PC on the link,
+// 2 without), the AT-call-screen flag and the incoming timer start.
+CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {
+    {MCC_FLAG, 0, 1, 0x0080, 0, nullptr, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_IDLE, 1, mcc_at_set_state_mt_cable, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_INACTIVE, 1, mcc_at_set_state_mt_no_cable, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 1, 0, nullptr, 0},
+    Transf(mcc_call_user_alert_ind_data),
+};
+// The ringing data or fax call's screen (also the AT root screen in state 3).
+CAL_SCRIPT(mcc_call_user_alert_ind_data) = {
+    Task(TASK_CAL_STOP_RINGTONE, 0),
+    Call(mcc_call_disp_incoming_call),
+    Transf(mcc_call_show_data_fax_getkey),
+};
+// Send answers; end rejects through the AT side (kill type 17).
+CAL_SCRIPT(mcc_call_show_data_fax_getkey) = {
+    KeysStart(),
+    Key(LK_K_SEND, mcc_call_answer_data_fax),
+    Key(LK_K_LSOFT, mcc_call_answer_data_fax),
+    Key(LK_K_END, mcc_at_reject_incoming),
+    Key(LK_K_RSOFT, mcc_at_reject_incoming),
+    KeyPressed(),
+    EditorStateCnf(),
+    KeysWait(),
+    Transf(mcc_call_show_data_fax_getkey),
+};
+// The data or fax call answered here; its confirmation goes to the AT
+// prompt's connecting screen.
+CAL_SCRIPT(mcc_call_answer_data_fax) = {
+    Call(mcc_call_stop_melody),
+    Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
+    Call(mcc_call_accept_progressing_display),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
+    Transf(mcc_call_answer_cnf),
+};
 
 // A caller's text wider than its line starts moving 1.5 s after the screen
 // is drawn (the call text shift timer runs each step).
@@ -441,6 +478,8 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
 };
 CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_at_connecting_screen),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_at_connecting_screen),
     Task(TASK_CAL_SET_AOCCALLID, 5),
     Call(mcc_aoc_incoming_call_start),
     Transf(mcc_call_show_calls),
