@@ -231,8 +231,10 @@ const t_mcc mcc_at_connected_screen[] = {
     TimerFlagOn(),
     CallTask(calscr::TASK_CAL_SET_AOCCALLID, 5),
     Call(mcc_aoc_set_call_status),
-    Task(AT_TASK_SHOW_COM_TEXT),
     Show(),
+    // Drawn on the shown screen (the display list would cover them).
+    Task(AT_TASK_SHOW_COM_TEXT),
+    Call(mcc_call_at_call_display),
     Transf(mcc_at_in_csd_call),
 };
 const t_mcc mcc_at_in_csd_call[] = {

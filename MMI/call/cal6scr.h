@@ -45,6 +45,7 @@ enum : u16 {
   TASK_CAL_SET_LDSPK = 83, TASK_CAL_SET_VOICECLARITY = 84,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes: the key's digit opens the in-call string
   TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
+  TASK_CAL_AT_CALL_DISPLAY = 99,      // the data connection's byte counts on the AT connected screen
 };
 // In-call string parse values (action 0).
 enum : u16 {

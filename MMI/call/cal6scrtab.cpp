@@ -382,6 +382,9 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Return(),
 };
+// The AT connected screen's part: the connection's byte counts.
+CAL_SCRIPT(mcc_call_at_call_display) = {Task(TASK_CAL_AT_CALL_DISPLAY), Return()};
+
 // A data or fax call alerts: the AT prompt's state (3 with a PC on the link,
 // 2 without), the AT-call-screen flag and the incoming timer start.
 CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {

@@ -117,6 +117,8 @@ extern const t_mcc mcc_call_mo_setup_sos[];
 extern const t_mcc mcc_call_show_outgoing_data_fax[], mcc_call_draw_outgoing_data_fax[];
 // The ringing data or fax call's screen (the AT prompt's state 3).
 extern const t_mcc mcc_call_user_alert_ind_data[];
+// The byte counts on the AT prompt's connected screen.
+extern const t_mcc mcc_call_at_call_display[];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
 bool cal4_3IsCallInState(u8 vp_State);
 // A call is present; a call is in a state that keeps the light on (set-up,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "at.h"
+#include "atp.h"
 #include "call.h"
 #include "calint.h"
 #include "handsetkeys.h"
@@ -135,6 +136,23 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   });
   ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_CONNECTING; }, 5 * kSecond))
       << "the connecting screen";
+  // The AT side's connection start and byte counts (the interpreter's, once
+  // the data service runs): the connected screen shows the counts.
+  handset->Inject([] {
+    t_atp_MapiComIdInd c{};
+    c.v_ComId = gv_ComId;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_ATPCTM), rtk_MakeIdentity(0, PROCESS_MMI), MAPI_ATP_COM_START_IND, c);
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_CONNECTED; }, 5 * kSecond));
+  handset->Inject([] {
+    t_atp_MapiByteCountInd b{};
+    b.v_RxByteCounter = 4321;
+    b.v_TxByteCounter = 1234;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_ATPCTM), rtk_MakeIdentity(0, PROCESS_MMI), MAPI_ATP_BYTE_COUNT_IND, b);
+  });
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_ByteCount.v_TxBytes, 1234u);
+  EXPECT_EQ(handset->ExpectScreen(Golden("at-data-connected")), "");
   const size_t discs = Count(PD_CC, CC_DISCONNECT);
   ASSERT_TRUE(Press(Key::kEnd));
   ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > discs; }, 10 * kSecond))
