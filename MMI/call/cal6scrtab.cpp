@@ -14,7 +14,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_end_mo_setup_user[], mcc_call_mo_setup_not_available[], mcc_call_setup_rjt[],
     mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
     mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_show_data_fax_getkey[],
-    mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_mo_connect_ind_data[],
+    mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_reject_data_fax[],
+    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_mo_connect_ind_data[],
     mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
     mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
@@ -400,18 +401,33 @@ CAL_SCRIPT(mcc_call_user_alert_ind_data) = {
     Call(mcc_call_disp_incoming_call),
     Transf(mcc_call_show_data_fax_getkey),
 };
-// Send answers; end rejects through the AT side (kill type 17).
+// Send answers; end rejects the call.
 CAL_SCRIPT(mcc_call_show_data_fax_getkey) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_answer_data_fax),
     Key(LK_K_LSOFT, mcc_call_answer_data_fax),
-    Key(LK_K_END, mcc_at_reject_incoming),
-    Key(LK_K_RSOFT, mcc_at_reject_incoming),
+    Key(LK_K_END, mcc_call_reject_data_fax),
+    Key(LK_K_RSOFT, mcc_call_reject_data_fax),
     KeyPressed(),
     EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_data_fax_getkey),
 };
+// The AT side is told (kill type 17) without waiting: no confirmation comes
+// for a call it did not take. Its state is set as the confirmation would
+// (2 gives 0, 3 gives 1), its flag dropped, and the call released here as
+// user busy.
+CAL_SCRIPT(mcc_call_reject_data_fax) = {
+    {MCC_BS, SG_AT, AT_REQ_KILL_COM, 2, 0, nullptr, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_MT_NO_CABLE, 1, mcc_call_at_state_inactive, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_MT_CABLE, 1, mcc_call_at_state_idle, 0},
+    {MCC_FLAG, 0, 0, 0x0080, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 0, 0, nullptr, 0},
+    Transf(mcc_call_end_mt_alert),
+};
+CAL_SCRIPT(mcc_call_at_state_inactive) = {{MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_INACTIVE, 0, nullptr, 0},
+                                          Return()};
+CAL_SCRIPT(mcc_call_at_state_idle) = {{MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_IDLE, 0, nullptr, 0}, Return()};
 // The data or fax call answered here; its confirmation goes to the AT
 // prompt's connecting screen.
 CAL_SCRIPT(mcc_call_answer_data_fax) = {

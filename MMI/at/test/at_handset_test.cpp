@@ -203,3 +203,26 @@ TEST_F(AtPc, AnIncomingDataCallRingsOnItsOwnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a PC the ringing data call takes state 2; END releases it as user
+// busy (the AT side, told too, never took the call), then the AT prompt's
+// root screen drops its state and flag.
+TEST_F(AtPc, EndRejectsADataCallRingingWithoutAPc) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(IncomingDataCall());
+  EXPECT_EQ(gv_AtState, AT_STATE_MT_NO_CABLE);
+  const size_t before = Count(PD_CC, CC_DISCONNECT);
+  ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_DISCONNECT) > before; }, 10 * kSecond))
+      << "the ringing call released";
+  ASSERT_TRUE(Exchange({PD_CC, CC_RELEASE, 0x08, 0x02, 0xE0, 0x91}, PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_INACTIVE; }, 10 * kSecond));
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(gs_look.v_flag & 0x00800000u, 0u) << "the AT-call-screen flag";
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
+}  // namespace
