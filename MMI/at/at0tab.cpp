@@ -59,7 +59,7 @@ extern const t_mcc mcc_at_connect_ind2[], mcc_at_connect_rsp[], mcc_at_disconnec
     mcc_at_outgoing_csd_getkey[], mcc_at_kill_com_reject_req[], mcc_at_kill_com_req_incall[],
     mcc_at_kill_com_reject_req_incall[], mcc_at_kill_com_err[], mcc_at_kill_com_done[], mcc_at_return[],
     mcc_at_exit[], mcc_at_noinfo_result[], mcc_at_noinfo_new_result[], mcc_at_state_after_end[],
-    mcc_at_incall_wait[], mcc_at_incall_err[], mcc_at_state_0_or_1[];
+    mcc_at_incall_wait[], mcc_at_incall_err[], mcc_at_incall_done[], mcc_at_state_0_or_1[];
 
 const t_mcc mcc_at_return[] = {Return()};
 const t_mcc mcc_at_exit[] = {Exit()};
@@ -276,16 +276,19 @@ const t_mcc mcc_at_kill_com_req_incall[] = {Bs(AT_REQ_KILL_COM, 1), Transf(mcc_a
 const t_mcc mcc_at_kill_com_reject_req_incall[] = {Bs(AT_REQ_KILL_COM, 2), Transf(mcc_at_incall_wait)};
 const t_mcc mcc_at_incall_wait[] = {
     I(MCC_USER_EVENT_START),
-    Event(0x2D3B, mcc_at_kill_com_done),  // APPI_CALL_DISCONNECT_IND
-    Event(0x3453, mcc_at_kill_com_done),  // MAPI_ATP_COM_STOP_IND
-    Event(0x3443, mcc_at_kill_com_done),  // MAPI_ATP_COM_NOINFO_IND
-    Event(0x3459, mcc_at_kill_com_done),  // MAPI_ATP_KILL_COM_CNF
+    Event(0x2D3B, mcc_at_incall_done),  // APPI_CALL_DISCONNECT_IND
+    Event(0x3453, mcc_at_incall_done),  // MAPI_ATP_COM_STOP_IND
+    Event(0x3443, mcc_at_incall_done),  // MAPI_ATP_COM_NOINFO_IND
+    Event(0x3459, mcc_at_incall_done),  // MAPI_ATP_KILL_COM_CNF
     Event(MAPI_ATP_KILL_COM_ERR, mcc_at_incall_err),
     // Anything else waits for its turn.
     I(MCC_USER_EVENT_WAIT, 4),
     Exit(),
 };
 
+// The connection ended for the accepted call: the call module's acceptance
+// goes on.
+const t_mcc mcc_at_incall_done[] = {Call(mcc_at_state_after_end), Return()};
 const t_mcc mcc_at_incall_err[] = {Rsp(AT_REQ_KILL_COM, mcc_at_kill_com_err), Exit()};
 
 // A kill reply that came outside a wait.

@@ -484,6 +484,8 @@ CAL_SCRIPT(mcc_call_incoming_call_handling) = {
 };
 
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
+    // A data call in progress ends first.
+    {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 1, mcc_at_finish_current_csd, 0},
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "at.h"
+#include "call.h"
+#include "calint.h"
 #include "atp.h"
 #include "look.h"
 #include "lk8nav.h"
@@ -335,6 +337,40 @@ TEST_F(AtTest, RootScreenWithoutADataCallDropsTheFlag) {
     EXPECT_EQ(gs_look.v_flag & k_AtCallFlag, 0u);
     EXPECT_EQ(gs_ByteCount.v_TxBytes == 0, before == 1) << int(before);
   }
+}
+
+// A call answered while a data call runs: the connection is killed first
+// (type 16 connected, 17 for a data call ringing with a PC), its end moves the
+// state as a kill's confirmation does, then the answer goes out.
+TEST_F(AtTest, AnsweringAnotherCallEndsTheDataCallFirst) {
+  const std::pair<u8, u8> k[] = {{AT_STATE_CONNECTED, AT_KILL_END}, {AT_STATE_MT_CABLE, AT_KILL_REJECT}};
+  for (const auto& [state, kill] : k) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    g_Sent.clear();
+    ga_CallTrack[2].v_State = CALL_MT_ALERT_STATE;
+    ga_CallTrack[2].v_CallInfo = CALL_INFO_SPEECH;
+    gv_AtState = state;
+    gv_ComId = 7;
+    gs_look.v_flag = k_AtCallFlag;
+    Start(mcc_call_accept_incoming_screen);
+    ASSERT_EQ(Count(MAPI_ATP_KILL_COM_REQ), 1u) << int(state);
+    EXPECT_EQ(g_Sent.back().At(sizeof(t_MsgHeader)), 7);
+    EXPECT_EQ(g_Sent.back().At(sizeof(t_MsgHeader) + 1), kill);
+    EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 0u) << "not before the data call ended";
+    Deliver(MAPI_ATP_COM_NOINFO_IND, LK_MSG_IND, AtMsg(MAPI_ATP_COM_NOINFO_IND, {7, 0, 0, 0}));
+    EXPECT_EQ(gv_AtState, AT_STATE_IDLE);
+    EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u) << int(state);
+  }
+  // Without a data call the answer goes out at once.
+  lk2_11init_menu_edit_fsm();
+  cal0_0init();
+  g_Sent.clear();
+  ga_CallTrack[2].v_State = CALL_MT_ALERT_STATE;
+  gs_look.v_flag = 0;
+  Start(mcc_call_accept_incoming_screen);
+  EXPECT_EQ(Count(MAPI_ATP_KILL_COM_REQ), 0u);
+  EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u);
 }
 
 TEST_F(AtTest, SwitchOffOnlyWithAPc) {
