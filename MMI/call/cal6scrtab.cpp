@@ -15,7 +15,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
     mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_show_data_fax_getkey[],
     mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_reject_data_fax[],
-    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_mo_connect_ind_data[],
+    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_disp_incoming_data_fax[],
+    mcc_call_title_incoming_data[], mcc_call_title_incoming_fax[], mcc_call_disp_incoming_call_text[], mcc_call_mo_connect_ind_data[],
     mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
     mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
@@ -398,9 +399,19 @@ CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {
 // The ringing data or fax call's screen (also the AT root screen in state 3).
 CAL_SCRIPT(mcc_call_user_alert_ind_data) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
-    Call(mcc_call_disp_incoming_call),
+    Call(mcc_call_disp_incoming_data_fax),
     Transf(mcc_call_show_data_fax_getkey),
 };
+// The incoming call's screen titled by the kind of call.
+CAL_SCRIPT(mcc_call_disp_incoming_data_fax) = {
+    ClearAll(),
+    Indicators(),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_title_incoming_fax, 1),
+    Else(mcc_call_title_incoming_data, 1),
+    Transf(mcc_call_disp_incoming_call_text),
+};
+CAL_SCRIPT(mcc_call_title_incoming_data) = {CAL_LINE(2, TXT_INCOMING_DATA), Return()};
+CAL_SCRIPT(mcc_call_title_incoming_fax) = {CAL_LINE(2, TXT_INCOMING_FAX), Return()};
 // Send answers; end rejects the call.
 CAL_SCRIPT(mcc_call_show_data_fax_getkey) = {
     KeysStart(),
@@ -447,6 +458,10 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_INCOMING),
+    Transf(mcc_call_disp_incoming_call_text),
+};
+// The caller under the title, moving along its line when too wide.
+CAL_SCRIPT(mcc_call_disp_incoming_call_text) = {
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
     Entry(1),
     TextAt(85),
