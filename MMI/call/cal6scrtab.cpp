@@ -15,7 +15,7 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
     mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_show_data_fax_getkey[],
     mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_reject_data_fax[],
-    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_disp_incoming_data_fax[],
+    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_display_cli_mo[], mcc_call_disp_incoming_data_fax[],
     mcc_call_title_incoming_data[], mcc_call_title_incoming_fax[], mcc_call_disp_incoming_call_text[], mcc_call_mo_connect_ind_data[],
     mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
@@ -320,8 +320,7 @@ CAL_SCRIPT(mcc_call_draw_outgoing_data_fax) = {
     ClearAll(),
     Indicators(),
     Call(mcc_call_disp_mo_animation_before_net),
-    Entry(1),
-    TextAt(85),
+    Call(mcc_call_display_cli_mo),
     Show(),
     Transf(mcc_at_outgoing_csd_getkey),
 };

@@ -120,6 +120,8 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   ASSERT_LT(id, CALL_NB_ENTRIES);
   EXPECT_EQ(ga_CallTrack[id].v_CallInfo, CALL_INFO_DATA);
   EXPECT_TRUE((gs_look.v_flag & 0x00800000u) != 0) << "the AT-call-screen flag";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("at-outgoing-data")), "");
   handset->Inject([] {
     hostair_NetSend(0, 0, {PD_CC | 0x80, CC_CALL_PROCEEDING});
     hostair_NetSend(0, 0, {PD_CC | 0x80, CC_ALERTING});
