@@ -373,6 +373,37 @@ TEST_F(AtTest, AnsweringAnotherCallEndsTheDataCallFirst) {
   EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u);
 }
 
+// A call the PC set up, by its bearer: data and fax take the outgoing data
+// screen (state 4, the flag, timer start 2) unless no PC is on the link;
+// speech keeps the call screen.
+TEST_F(AtTest, APcsDataOrFaxCallTakesTheOutgoingDataScreen) {
+  struct Case {
+    u8 octet3, before, after;
+    bool flag;
+  };
+  const Case k[] = {{0xA2, AT_STATE_IDLE, AT_STATE_MO, true},
+                    {0xA3, AT_STATE_IDLE, AT_STATE_MO, true},
+                    {0xA2, AT_STATE_INACTIVE, AT_STATE_INACTIVE, false},
+                    {0xA0, AT_STATE_IDLE, AT_STATE_IDLE, false}};
+  for (const Case& c : k) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    gs_look.v_flag = 0;
+    gv_AtState = c.before;
+    gv_timer_start_state = 0;
+    t_spc_AppiMoSetupCnf m{};
+    m.v_CallId = 1;
+    std::strcpy(m.s_CalledNumber.a_PhoneNumber, "1002");
+    m.s_BcList.s_BcList1 = {7, {c.octet3, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}};
+    const u8* b = reinterpret_cast<const u8*>(&m);
+    const Bytes body(b + sizeof(t_MsgHeader), b + sizeof m);
+    Start(mcc_call_mo_setup_ind, APPI_CALL_MO_SETUP_IND, AtMsg(APPI_CALL_MO_SETUP_IND, body));
+    EXPECT_EQ(gv_AtState, c.after) << std::hex << int(c.octet3) << " " << int(c.before);
+    EXPECT_EQ((gs_look.v_flag & k_AtCallFlag) != 0, c.flag) << std::hex << int(c.octet3);
+    EXPECT_EQ(gv_timer_start_state, c.flag ? 2 : 0);
+  }
+}
+
 TEST_F(AtTest, SwitchOffOnlyWithAPc) {
   gv_AtState = 0;
   Start(mcc_at_switch_off_req);
