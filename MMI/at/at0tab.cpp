@@ -3,6 +3,7 @@
 #include "aoc.h"
 #include "at.h"
 #include "cal6scr.h"
+#include "call.h"
 #include "look.h"
 
 namespace {
@@ -58,7 +59,7 @@ extern const t_mcc mcc_at_connect_ind2[], mcc_at_connect_rsp[], mcc_at_disconnec
     mcc_at_outgoing_csd_getkey[], mcc_at_kill_com_reject_req[], mcc_at_kill_com_req_incall[],
     mcc_at_kill_com_reject_req_incall[], mcc_at_kill_com_err[], mcc_at_kill_com_done[], mcc_at_return[],
     mcc_at_exit[], mcc_at_noinfo_result[], mcc_at_noinfo_new_result[], mcc_at_state_after_end[],
-    mcc_at_incall_wait[], mcc_at_incall_err[], mcc_at_state_0_or_1[];
+    mcc_at_incall_wait[], mcc_at_incall_err[], mcc_at_incall_done[], mcc_at_state_0_or_1[];
 
 const t_mcc mcc_at_return[] = {Return()};
 const t_mcc mcc_at_exit[] = {Exit()};
@@ -189,6 +190,8 @@ const t_mcc mcc_at_com_noinfo_ind_new[] = {
 // ---------------------------------------------------------------- screens
 
 const t_mcc mcc_at_back_to_at_screen[] = {
+    If(AT_IF_STATE, AT_STATE_MT_CABLE, mcc_call_user_alert_ind_data),
+    If(AT_IF_STATE, AT_STATE_MO, mcc_call_draw_outgoing_data_fax),
     If(AT_IF_STATE, AT_STATE_CONNECTING, mcc_at_accept_progressing_display),
     If(AT_IF_STATE, AT_STATE_CONNECTED, mcc_at_connected_screen),
     Transf(mcc_at_exit_no_datacall),
@@ -228,8 +231,10 @@ const t_mcc mcc_at_connected_screen[] = {
     TimerFlagOn(),
     CallTask(calscr::TASK_CAL_SET_AOCCALLID, 5),
     Call(mcc_aoc_set_call_status),
-    Task(AT_TASK_SHOW_COM_TEXT),
     Show(),
+    // Drawn on the shown screen (the display list would cover them).
+    Task(AT_TASK_SHOW_COM_TEXT),
+    Call(mcc_call_at_call_display),
     Transf(mcc_at_in_csd_call),
 };
 const t_mcc mcc_at_in_csd_call[] = {
@@ -271,16 +276,19 @@ const t_mcc mcc_at_kill_com_req_incall[] = {Bs(AT_REQ_KILL_COM, 1), Transf(mcc_a
 const t_mcc mcc_at_kill_com_reject_req_incall[] = {Bs(AT_REQ_KILL_COM, 2), Transf(mcc_at_incall_wait)};
 const t_mcc mcc_at_incall_wait[] = {
     I(MCC_USER_EVENT_START),
-    Event(0x2D3B, mcc_at_kill_com_done),  // APPI_CALL_DISCONNECT_IND
-    Event(0x3453, mcc_at_kill_com_done),  // MAPI_ATP_COM_STOP_IND
-    Event(0x3443, mcc_at_kill_com_done),  // MAPI_ATP_COM_NOINFO_IND
-    Event(0x3459, mcc_at_kill_com_done),  // MAPI_ATP_KILL_COM_CNF
+    Event(0x2D3B, mcc_at_incall_done),  // APPI_CALL_DISCONNECT_IND
+    Event(0x3453, mcc_at_incall_done),  // MAPI_ATP_COM_STOP_IND
+    Event(0x3443, mcc_at_incall_done),  // MAPI_ATP_COM_NOINFO_IND
+    Event(0x3459, mcc_at_incall_done),  // MAPI_ATP_KILL_COM_CNF
     Event(MAPI_ATP_KILL_COM_ERR, mcc_at_incall_err),
     // Anything else waits for its turn.
     I(MCC_USER_EVENT_WAIT, 4),
     Exit(),
 };
 
+// The connection ended for the accepted call: the call module's acceptance
+// goes on.
+const t_mcc mcc_at_incall_done[] = {Call(mcc_at_state_after_end), Return()};
 const t_mcc mcc_at_incall_err[] = {Rsp(AT_REQ_KILL_COM, mcc_at_kill_com_err), Exit()};
 
 // A kill reply that came outside a wait.

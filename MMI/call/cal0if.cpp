@@ -692,6 +692,7 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       gv_CallProgress_Or_AlertIndReceived =
           gv_CallPresentCondition != 15 && cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) ? 1 : 0;
       break;
-    default: break;  // 21, 38, 52, 58, 81, 96, 99 on, and the screen actions not built
+    case 99: cal11_AtCallDisplay(); break;
+    default: break;  // 21, 38, 52, 58, 81, 96, 100 on, and the screen actions not built
   }
 }

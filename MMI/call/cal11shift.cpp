@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "at.h"
 #include "calint.h"
 #include "dsc0mmi.h"
 #include "lk8report.h"
@@ -124,4 +125,26 @@ void cal0_7TaskCalShiftText(u8 vp_Flag) {
     RtkStartTimer(lk_TimerId(TIMER_SHIFT), LK_MMI_TASK, SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 1);
   else
     RtkStopTimer(lk_TimerId(TIMER_SHIFT));
+}
+
+// The data connection's sent and received byte counts (kept by the AT
+// prompt), one line each below the connection text, in the call text format.
+void cal11_AtCallDisplay() {
+  const struct {
+    s16 y;
+    u16 text;
+    u32 count;
+  } k[] = {{64, 96, gs_ByteCount.v_TxBytes}, {84, 97, gs_ByteCount.v_RxBytes}};
+  for (const auto& r : k) {
+    char al_Line[48];
+    const char* pl_Label = lk_get_text(r.text);
+    std::snprintf(al_Line, sizeof al_Line, "%.20s %lu", pl_Label != nullptr ? pl_Label : "",
+                  static_cast<unsigned long>(r.count));
+    FillBoxColorInvalid(0, r.y, 128, LINE_H, SKIN);
+    s16 w = 0;
+    const u16 f = lk8_PresentPosFormat(LINE_X, CAL_TEXT_FORMAT, FONT_LINE, al_Line, &w);
+    lk4_10WriteWindow1(LINE_X, r.y, w, LINE_H, FONT_LINE, al_Line, static_cast<int>(std::strlen(al_Line)), f, 1, 0, 0,
+                       0);
+    lk4_9LcdInvalidate(0, r.y, 128, LINE_H, 0, 0);
+  }
 }

@@ -113,9 +113,12 @@ bool cal4_7IsCurrentCallEmerg() {
   return gv_OperCallId < CALL_NB_ENTRIES && ga_CallTrack[gv_OperCallId].v_EmergStatus;
 }
 
+// A bearer that is neither speech, data nor fax; data and fax calls are taken
+// (the AT side never takes an incoming call).
 bool cal4_9CheckSetupRjt() {
   for (const t_CallTrackElement& c : ga_CallTrack)
-    if ((c.v_State == CALL_MT_SETUP_STATE || c.v_State == CALL_MT_WAITING_STATE) && c.s_BCStore.v_BCParse == 3)
+    if ((c.v_State == CALL_MT_SETUP_STATE || c.v_State == CALL_MT_WAITING_STATE) && c.s_BCStore.v_BCParse == 3 &&
+        c.v_CallInfo == CALL_INFO_NONE)
       return true;
   return false;
 }

@@ -45,6 +45,7 @@ enum : u16 {
   TASK_CAL_SET_LDSPK = 83, TASK_CAL_SET_VOICECLARITY = 84,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes: the key's digit opens the in-call string
   TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
+  TASK_CAL_AT_CALL_DISPLAY = 99,      // the data connection's byte counts on the AT connected screen
 };
 // In-call string parse values (action 0).
 enum : u16 {
@@ -57,7 +58,7 @@ enum : u16 {
   TXT_CALL_MODIFIED = 2753, TXT_NOT_AVAILABLE = 2754, TXT_HELD = 2755, TXT_RETRIEVED = 2756, TXT_SWAPPED = 2757,
   TXT_TRANSFERRING = 2758, TXT_TRANSFERRED = 2759, TXT_MULTIPARTY = 2760, TXT_MPTY_SPLIT = 2761,
   TXT_ONE_IN_MPTY = 2762, TXT_REJECTED = 2763, TXT_REDIALING = 2764, TXT_LOUDSPK_FIRST = 2765,
-  TXT_INCOMING = 2766, TXT_CALL_WAITING = 2767, TXT_ON_HOLD = 2769, TXT_SEND_DTMF = 2770, TXT_NOT_ALLOWED = 2872,
+  TXT_INCOMING = 2766, TXT_CALL_WAITING = 2767, TXT_ON_HOLD = 2769, TXT_SEND_DTMF = 2770, TXT_INCOMING_DATA = 2771, TXT_INCOMING_FAX = 2772, TXT_NOT_ALLOWED = 2872,
 };
 // Seconds a result report stays.
 enum : u16 { REPORT_SECONDS = 2 };

@@ -13,7 +13,10 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_check_phonebook_outgoing_call[], mcc_call_non_check_phonebook[], mcc_call_mo_setup_sos[],
     mcc_call_end_mo_setup_user[], mcc_call_mo_setup_not_available[], mcc_call_setup_rjt[],
     mcc_call_show_outgoing[], mcc_call_init_show_outgoing_call[], mcc_call_search_name[],
-    mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_mo_connect_ind_data[],
+    mcc_call_user_alert_ind_process[], mcc_call_show_incoming_data_fax[], mcc_call_show_data_fax_getkey[],
+    mcc_call_accept_progressing_display[], mcc_call_answer_data_fax[], mcc_call_reject_data_fax[],
+    mcc_call_at_state_inactive[], mcc_call_at_state_idle[], mcc_call_display_cli_mo[], mcc_call_disp_incoming_data_fax[],
+    mcc_call_title_incoming_data[], mcc_call_title_incoming_fax[], mcc_call_disp_incoming_call_text[], mcc_call_mo_connect_ind_data[],
     mcc_call_answer_cnf[], mcc_call_retry_outgoing_call[], mcc_call_restart_retry_timer[],
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
     mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
@@ -299,7 +302,27 @@ CAL_SCRIPT(mcc_call_mo_setup_ind) = {
     Ip(IP_CAL_MO_STK),
     InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
+    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_call_show_outgoing_data_fax),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_show_outgoing_data_fax),
     Transf(mcc_call_show_outgoing_call),
+};
+
+// A data or fax call dialled by the PC: the AT prompt takes it (state 4)
+// unless no PC is on the link; the end key ends it through the AT side.
+CAL_SCRIPT(mcc_call_show_outgoing_data_fax) = {
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_INACTIVE, 0, mcc_call_exit, 0},
+    {MCC_FLAG, 0, 1, 0x0080, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_MO, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 2, 0, nullptr, 0},
+    Transf(mcc_call_draw_outgoing_data_fax),
+};
+CAL_SCRIPT(mcc_call_draw_outgoing_data_fax) = {
+    ClearAll(),
+    Indicators(),
+    Call(mcc_call_disp_mo_animation_before_net),
+    Call(mcc_call_display_cli_mo),
+    Show(),
+    Transf(mcc_at_outgoing_csd_getkey),
 };
 
 // ---------------------------------------------------------------- incoming call
@@ -360,8 +383,72 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Return(),
 };
-CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {Transf(mcc_call_show_incoming_call)};
-CAL_SCRIPT(mcc_call_user_alert_ind_data) = {Transf(mcc_call_show_incoming_data_fax)};
+// The AT connected screen's part: the connection's byte counts.
+CAL_SCRIPT(mcc_call_at_call_display) = {Task(TASK_CAL_AT_CALL_DISPLAY), Return()};
+
+// A data or fax call alerts: the AT prompt's state (3 with a PC on the link,
+// 2 without), the AT-call-screen flag and the incoming timer start.
+CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {
+    {MCC_FLAG, 0, 1, 0x0080, 0, nullptr, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_IDLE, 1, mcc_at_set_state_mt_cable, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_INACTIVE, 1, mcc_at_set_state_mt_no_cable, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 1, 0, nullptr, 0},
+    Transf(mcc_call_user_alert_ind_data),
+};
+// The ringing data or fax call's screen (also the AT root screen in state 3).
+CAL_SCRIPT(mcc_call_user_alert_ind_data) = {
+    Task(TASK_CAL_STOP_RINGTONE, 0),
+    Call(mcc_call_disp_incoming_data_fax),
+    Transf(mcc_call_show_data_fax_getkey),
+};
+// The incoming call's screen titled by the kind of call.
+CAL_SCRIPT(mcc_call_disp_incoming_data_fax) = {
+    ClearAll(),
+    Indicators(),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_title_incoming_fax, 1),
+    Else(mcc_call_title_incoming_data, 1),
+    Transf(mcc_call_disp_incoming_call_text),
+};
+CAL_SCRIPT(mcc_call_title_incoming_data) = {CAL_LINE(2, TXT_INCOMING_DATA), Return()};
+CAL_SCRIPT(mcc_call_title_incoming_fax) = {CAL_LINE(2, TXT_INCOMING_FAX), Return()};
+// Send answers; end rejects the call.
+CAL_SCRIPT(mcc_call_show_data_fax_getkey) = {
+    KeysStart(),
+    Key(LK_K_SEND, mcc_call_answer_data_fax),
+    Key(LK_K_LSOFT, mcc_call_answer_data_fax),
+    Key(LK_K_END, mcc_call_reject_data_fax),
+    Key(LK_K_RSOFT, mcc_call_reject_data_fax),
+    KeyPressed(),
+    EditorStateCnf(),
+    KeysWait(),
+    Transf(mcc_call_show_data_fax_getkey),
+};
+// The AT side is told (kill type 17) without waiting: no confirmation comes
+// for a call it did not take. Its state is set as the confirmation would
+// (2 gives 0, 3 gives 1), its flag dropped, and the call released here as
+// user busy.
+CAL_SCRIPT(mcc_call_reject_data_fax) = {
+    {MCC_BS, SG_AT, AT_REQ_KILL_COM, 2, 0, nullptr, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_MT_NO_CABLE, 1, mcc_call_at_state_inactive, 0},
+    {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_MT_CABLE, 1, mcc_call_at_state_idle, 0},
+    {MCC_FLAG, 0, 0, 0x0080, 0, nullptr, 0},
+    {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 0, 0, nullptr, 0},
+    Transf(mcc_call_end_mt_alert),
+};
+CAL_SCRIPT(mcc_call_at_state_inactive) = {{MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_INACTIVE, 0, nullptr, 0},
+                                          Return()};
+CAL_SCRIPT(mcc_call_at_state_idle) = {{MCC_TASK, SG_AT, AT_TASK_SET_STATE, AT_STATE_IDLE, 0, nullptr, 0}, Return()};
+// The data or fax call answered here; its confirmation goes to the AT
+// prompt's connecting screen.
+CAL_SCRIPT(mcc_call_answer_data_fax) = {
+    Call(mcc_call_stop_melody),
+    Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
+    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
+    Call(mcc_call_accept_progressing_display),
+    Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
+    Bsrp(BSRP_CAL_ANSWER, 0, mcc_call_general_err),
+    Transf(mcc_call_answer_cnf),
+};
 
 // A caller's text wider than its line starts moving 1.5 s after the screen
 // is drawn (the call text shift timer runs each step).
@@ -370,6 +457,10 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_INCOMING),
+    Transf(mcc_call_disp_incoming_call_text),
+};
+// The caller under the title, moving along its line when too wide.
+CAL_SCRIPT(mcc_call_disp_incoming_call_text) = {
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
     Entry(1),
     TextAt(85),
@@ -407,6 +498,8 @@ CAL_SCRIPT(mcc_call_incoming_call_handling) = {
 };
 
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
+    // A data call in progress ends first.
+    {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 1, mcc_at_finish_current_csd, 0},
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -420,6 +513,8 @@ CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
 };
 CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
+    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_at_connecting_screen),
+    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_at_connecting_screen),
     Task(TASK_CAL_SET_AOCCALLID, 5),
     Call(mcc_aoc_incoming_call_start),
     Transf(mcc_call_show_calls),

@@ -90,6 +90,8 @@ void cal0_8utilDspwithAlsLineInfo(char* pp_Target, const char* pp_Text);
 void cal_ShiftBackup();
 // Action 47: one step; bit 0 of vp_Flag draws the main display's lines.
 void cal0_7TaskCalShiftText(u8 vp_Flag);
+// Action 99: the data connection's byte counts on the AT connected screen.
+void cal11_AtCallDisplay();
 // Action 84: voice clarity on the audio process (MOBI_HAU_CHANGE_AURISEL_REQ).
 void cal_SetVoiceClarity(u32 vp_Request);
 // The tone for a release with this cause (only network causes are looked at).

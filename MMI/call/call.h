@@ -113,6 +113,12 @@ extern const t_mcc mcc_call_restore_aoc[], mcc_call_general_err_for_disconnect[]
     mcc_call_user_alert_ind[], mcc_outgoing_call_dtmf[], mcc_call_start_dtmf[];
 // The emergency call from the start-up code prompts.
 extern const t_mcc mcc_call_mo_setup_sos[];
+// The outgoing data/fax call screen (the AT prompt's state 4).
+extern const t_mcc mcc_call_show_outgoing_data_fax[], mcc_call_draw_outgoing_data_fax[];
+// The ringing data or fax call's screen (the AT prompt's state 3).
+extern const t_mcc mcc_call_user_alert_ind_data[];
+// The byte counts on the AT prompt's connected screen.
+extern const t_mcc mcc_call_at_call_display[];
 // One of the call records is in the state (CALL_MT_ALERT_STATE 4 ...).
 bool cal4_3IsCallInState(u8 vp_State);
 // A call is present; a call is in a state that keeps the light on (set-up,

@@ -502,6 +502,8 @@ TEXTS = {
     2768: ("Call ended", "通话结束"),
     2769: ("On hold", "保持中"),
     2770: ("Send DTMF", "发送DTMF"),
+    2771: ("Data call", "数据来电"),
+    2772: ("Fax call", "传真来电"),
     2839: ("SIM memory full", "SIM卡存储已满"),
     2843: ("Memory full", "存储器已满"),
     2844: ("Phone\nmemory full", "手机\n存储器已满"),

@@ -79,6 +79,16 @@ class AtpCall : public AtpTest {
   }
 };
 
+// Without +CBST the stored defaults give a data bearer: a speech bearer
+// would make the PC's data call a speech call for the network and the MMI.
+TEST_F(AtpCall, DataDialWithoutCbstAsksForTheDefaultDataBearer) {
+  EXPECT_EQ(Ask("ATD1002"), "");
+  const auto r = Last<t_spc_AppiMoSetupReq>(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+  const u8 ka_Bc[7] = {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6};
+  ASSERT_EQ(r.s_BcList.s_BcList1.v_Length, 7);
+  EXPECT_EQ(Bytes(r.s_BcList.s_BcList1.a_Contents, r.s_BcList.s_BcList1.a_Contents + 7), Bytes(ka_Bc, ka_Bc + 7));
+}
+
 TEST_F(AtpCall, DataDialSendsTheBearerAndConnects) {
   ASSERT_EQ(Ask("AT+CBST=7,0,1"), OK);
   EXPECT_EQ(Ask("ATD1002P12#"), "");

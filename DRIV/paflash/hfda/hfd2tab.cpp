@@ -173,7 +173,9 @@ extern const std::array<u8, 40> s_hee_DefaultKbdParam = {
     0x00, 0x09, 0x00, 0x28, '1', '2', '3', '4',
     29, 16, 18, 6, 3, 0, 2, 19, 9, 7, 4, 1, 8, 12, 10, 20, 28, 5, 21, 13, 11, 25, 23, 24, 22, 15, 29, 29,
     0x0C, 0, 0, 0};
-// Data: the AT settings. Block 0x1101 (offset 8): type of address 129;
+// Data: the AT settings. Block 0x1101 (offset 8): type of address 129 and
+// the data bearer of +CBST=7,0,1 (user rate 5, asynchronous, 3.1 kHz audio,
+// non-transparent), so that a PC's ATD without +CBST asks for a data call;
 // block 0x110d (offset 36): echo, verbose results, X4, &D2, &C1; S0, S1,
 // S3 13, S4 10, S5 8, S7 50, S8 2, S10 14 (offsets 40-47); the two stored
 // profiles (offsets 48 and 60) the same.
@@ -182,7 +184,8 @@ constexpr std::array<u8, 400> hfd_DefaultData() {
   std::array<u8, 400> al_Image = hfd_DefaultImage<400>(15);
   constexpr u8 ka_Profile[12] = {0xB2, 0x80, 0x00, 0x00, 0, 0, 13, 10, 8, 50, 2, 14};
   al_Image[8] = 0x40;
-  al_Image[9] = 0x80;
+  al_Image[9] = 0xAC;
+  al_Image[10] = 0x90;
   for (u32 i = 0; i < 12; ++i) {
     al_Image[36 + i] = ka_Profile[i];
     al_Image[48 + i] = ka_Profile[i];

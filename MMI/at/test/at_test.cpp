@@ -5,6 +5,8 @@
 #include <string>
 
 #include "at.h"
+#include "call.h"
+#include "calint.h"
 #include "atp.h"
 #include "look.h"
 #include "lk8nav.h"
@@ -334,6 +336,71 @@ TEST_F(AtTest, RootScreenWithoutADataCallDropsTheFlag) {
     EXPECT_EQ(gv_AtState, after);
     EXPECT_EQ(gs_look.v_flag & k_AtCallFlag, 0u);
     EXPECT_EQ(gs_ByteCount.v_TxBytes == 0, before == 1) << int(before);
+  }
+}
+
+// A call answered while a data call runs: the connection is killed first
+// (type 16 connected, 17 for a data call ringing with a PC), its end moves the
+// state as a kill's confirmation does, then the answer goes out.
+TEST_F(AtTest, AnsweringAnotherCallEndsTheDataCallFirst) {
+  const std::pair<u8, u8> k[] = {{AT_STATE_CONNECTED, AT_KILL_END}, {AT_STATE_MT_CABLE, AT_KILL_REJECT}};
+  for (const auto& [state, kill] : k) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    g_Sent.clear();
+    ga_CallTrack[2].v_State = CALL_MT_ALERT_STATE;
+    ga_CallTrack[2].v_CallInfo = CALL_INFO_SPEECH;
+    gv_AtState = state;
+    gv_ComId = 7;
+    gs_look.v_flag = k_AtCallFlag;
+    Start(mcc_call_accept_incoming_screen);
+    ASSERT_EQ(Count(MAPI_ATP_KILL_COM_REQ), 1u) << int(state);
+    EXPECT_EQ(g_Sent.back().At(sizeof(t_MsgHeader)), 7);
+    EXPECT_EQ(g_Sent.back().At(sizeof(t_MsgHeader) + 1), kill);
+    EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 0u) << "not before the data call ended";
+    Deliver(MAPI_ATP_COM_NOINFO_IND, LK_MSG_IND, AtMsg(MAPI_ATP_COM_NOINFO_IND, {7, 0, 0, 0}));
+    EXPECT_EQ(gv_AtState, AT_STATE_IDLE);
+    EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u) << int(state);
+  }
+  // Without a data call the answer goes out at once.
+  lk2_11init_menu_edit_fsm();
+  cal0_0init();
+  g_Sent.clear();
+  ga_CallTrack[2].v_State = CALL_MT_ALERT_STATE;
+  gs_look.v_flag = 0;
+  Start(mcc_call_accept_incoming_screen);
+  EXPECT_EQ(Count(MAPI_ATP_KILL_COM_REQ), 0u);
+  EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u);
+}
+
+// A call the PC set up, by its bearer: data and fax take the outgoing data
+// screen (state 4, the flag, timer start 2) unless no PC is on the link;
+// speech keeps the call screen.
+TEST_F(AtTest, APcsDataOrFaxCallTakesTheOutgoingDataScreen) {
+  struct Case {
+    u8 octet3, before, after;
+    bool flag;
+  };
+  const Case k[] = {{0xA2, AT_STATE_IDLE, AT_STATE_MO, true},
+                    {0xA3, AT_STATE_IDLE, AT_STATE_MO, true},
+                    {0xA2, AT_STATE_INACTIVE, AT_STATE_INACTIVE, false},
+                    {0xA0, AT_STATE_IDLE, AT_STATE_IDLE, false}};
+  for (const Case& c : k) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    gs_look.v_flag = 0;
+    gv_AtState = c.before;
+    gv_timer_start_state = 0;
+    t_spc_AppiMoSetupCnf m{};
+    m.v_CallId = 1;
+    std::strcpy(m.s_CalledNumber.a_PhoneNumber, "1002");
+    m.s_BcList.s_BcList1 = {7, {c.octet3, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}};
+    const u8* b = reinterpret_cast<const u8*>(&m);
+    const Bytes body(b + sizeof(t_MsgHeader), b + sizeof m);
+    Start(mcc_call_mo_setup_ind, APPI_CALL_MO_SETUP_IND, AtMsg(APPI_CALL_MO_SETUP_IND, body));
+    EXPECT_EQ(gv_AtState, c.after) << std::hex << int(c.octet3) << " " << int(c.before);
+    EXPECT_EQ((gs_look.v_flag & k_AtCallFlag) != 0, c.flag) << std::hex << int(c.octet3);
+    EXPECT_EQ(gv_timer_start_state, c.flag ? 2 : 0);
   }
 }
 

@@ -294,14 +294,20 @@ TEST_F(CallFlow, AnIncomingCallRingsAndIsAnsweredOrRejected) {
   EXPECT_FALSE(cal4_4AreAnyCallsPresent());
 }
 
-TEST_F(CallFlow, AnUnacceptableBearerIsRejectedAndACollidingDialIsReleased) {
-  t_spc_AppiSetupInd s{};
-  s.v_CallId = 3;
-  s.s_BcList.s_BcList1 = {1, {0xA2}};  // not speech
-  cal_Copy(s.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, 42, "0333");
-  Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
-  EXPECT_EQ(Sent(APPI_CALL_SETUP_RSP), 0u);
-  EXPECT_EQ(Sent(APPI_CALL_SETUP_RJT), 1u);
+TEST_F(CallFlow, OnlyAnUnknownBearerIsRejectedAndACollidingDialIsReleased) {
+  // Neither speech, data nor fax: rejected; data (3.1 kHz audio) and fax
+  // calls are taken, the AT side refusing every incoming call.
+  for (const auto& [octet3, taken] : {std::pair<u8, bool>{0xA4, false}, {0xA2, true}, {0xA3, true}}) {
+    cal0_0init();
+    got.clear();
+    t_spc_AppiSetupInd s{};
+    s.v_CallId = 3;
+    s.s_BcList.s_BcList1 = {1, {octet3}};
+    cal_Copy(s.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, 42, "0333");
+    Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
+    EXPECT_EQ(Sent(APPI_CALL_SETUP_RSP), taken ? 1u : 0u) << std::hex << int(octet3);
+    EXPECT_EQ(Sent(APPI_CALL_SETUP_RJT), taken ? 0u : 1u) << std::hex << int(octet3);
+  }
 
   // A call rings while one is dialled: the dialling call is released.
   cal0_0init();
