@@ -294,7 +294,8 @@ void hcl_ProgramEarliestAlarm() {
     if (a.v_Used) Take(a.date, a.time);
   if (v_RtcInitFlag)
     for (u8 s = 1; s < RTC_NB_ALARMS; ++s)
-      if (AlarmListArray[s].mode >= 1 && AlarmListArray[s].mode <= 6) Take(AlarmListArray[s].date, AlarmListArray[s].time);
+      if (AlarmListArray[s].mode >= 1 && AlarmListArray[s].mode <= 6)
+        Take(AlarmListArray[s].date, AlarmListArray[s].time);
   const u32 vl_Counter = vl_Best == ~u64{0} ? HCL_CLEARED_ALARM
                                             : hcl_45DateToChipCounter(sl_Date.year, sl_Date.month, sl_Date.day,
                                                                       sl_Time.hrs, sl_Time.mins);

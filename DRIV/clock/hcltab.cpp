@@ -16,7 +16,7 @@ const t_OperationDescriptor s_clk_INIT_CLK[] = {
     ROW(CLK_RTCC_CLOCK_INTERRUPT_IND, hcl_03MinuteTreatment),
     ROW(RTC_CURCLK_REQ, hcl_03MinuteTreatment),
     ROW(OP_CLK_TIMER_MIN_INT_DELAY_IND, hcl_04MinuteTimer),
-    ROW(MOBI_CLK_ALARM_DEL_REQ, hcl_11AlarmDelReq),
+    // MOBI_CLK_ALARM_DEL_REQ waits with the set-ups, so that their order holds.
     ROW(CLK_RTCC_ALARM_INTERRUPT_IND, hcl_01Nothing),
     ROW_TO(RTC_INIT_REQ, hcl_05RtcInitReq, s_clk_ALARM),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},

@@ -457,7 +457,13 @@ TEST_F(Clock, ClientAlarmRequests) {
        {}},
   };
   hostpmic_SetRtcCounter(CounterOf(Dt(2012, 7, 14, 10, 0, 10)));
+  // Sent during the start: they wait and keep their order.
+  AlarmFrom(kSmo, k1020);
+  DeleteFrom(kSmo);
+  AlarmFrom(kPb, k1030);
   Start(1);
+  EXPECT_EQ(ChipAlarm(), CounterOf(Dt(2012, 7, 14, 10, 30)));
+  EXPECT_EQ(State(), s_clk_ALARM);
   for (const Case& c : k_Cases) {
     SCOPED_TRACE(c.p_Name);
     g_Mmi.clear();
