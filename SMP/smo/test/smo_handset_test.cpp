@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,12 +67,11 @@ class OrganiserHandset : public ::testing::Test {
     unlink(image_.c_str());
   }
   // Powers on and waits until the store has loaded (and run its start walk).
-  bool Boot(std::function<void()> before_boot = nullptr) {
+  bool Boot() {
     handset_.reset();
     harness::Options o;
     o.image_path = image_;
     o.sim_card = card_.get();
-    o.before_boot = std::move(before_boot);
     handset_ = std::make_unique<harness::Handset>(o);
     g_Seen.clear();
     if (!handset_->PowerOn()) return false;
@@ -210,19 +208,16 @@ TEST_F(OrganiserHandset, RemindersFireAtTheirMinutesAlsoAfterAPowerOnByTheAlarm)
   for (const Seen& s : g_Seen) vl_Inds += s.op == MAPI_SMO_ALARM_IND;
   EXPECT_EQ(vl_Inds, 2u);
 
-  // Power off with the chip's alarm kept; the chip powers the handset on at
-  // the third reminder, which the store's start walk reports in its minute.
+  // Power off with the battery in; the chip's alarm powers the handset on
+  // at the third reminder, which the store's start walk reports in its minute.
   handset_->RunFor(30'000'000'000ull);
-  const u8 vl_Mask = hostpmic_Peek(15);
-  u8 vl_Alarm[4];
-  for (u8 r = 0; r < 4; ++r) vl_Alarm[r] = hostpmic_Peek(static_cast<u8>(10 + r));
   ASSERT_EQ(ChipAlarm(), k_Cards[2].at);
   const u32 vl_At = k_Cards[2].at;
-  ASSERT_TRUE(Boot([vl_Mask, vl_Alarm, vl_At] {
-    for (u8 r = 0; r < 4; ++r) hostpmic_Poke(static_cast<u8>(10 + r), vl_Alarm[r]);
-    hostpmic_Poke(15, vl_Mask);
-    hostpmic_SetRtcCounter(vl_At);
-  }));
+  handset_->PowerOffKeepingClock();
+  ASSERT_FALSE(handset_->PowerOnAtAlarm(60'000'000'000ull)) << "the alarm is more than a minute away";
+  g_Seen.clear();
+  ASSERT_TRUE(handset_->PowerOnAtAlarm(600'000'000'000ull));
+  handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
   ASSERT_TRUE(handset_->RunUntil([] { return Last(MAPI_SMO_ALARM_IND) != nullptr; }, 120'000'000'000ull));
   const Seen* ind = Last(MAPI_SMO_ALARM_IND);
   EXPECT_GE(ind->rtc, vl_At);
