@@ -227,4 +227,29 @@ TEST_F(OrganiserHandset, RemindersFireAtTheirMinutesAlsoAfterAPowerOnByTheAlarm)
     EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
 }
 
+TEST_F(OrganiserHandset, AZoneChangeReachesTheStoreAndMovesTheReminder) {
+  ASSERT_TRUE(Boot());
+  const u32 at = (hostpmic_RtcCounter() / 60 + 60) * 60;
+  t_smo_MapiSaveReq r{};
+  r.v_CardId = SMO_NONE;
+  r.s_CardRecord = Card(SMO_CARD_MEETING, DateOf(at), DateOf(at + 1800), SMO_FLAG_REMINDER);
+  const Seen* a = Ask(MAPI_SMO_SAVE_REQ, r);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMO_SAVE_CNF);
+  EXPECT_EQ(ChipAlarm(), at);
+  // The zone one hour on, the time kept: the card (no time-record flag)
+  // moves with it, and so does the clock's alarm.
+  g_Seen.clear();
+  t_clk_MobiTimeDateSetupReq z{};
+  z.s_DateTime = DateOf(hostpmic_RtcCounter());
+  z.s_TimeZone = gda_MakeZone(false, 4);
+  handset_->Inject([z] {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CLK), MOBI_CLK_TIME_DATE_SETUP_REQ, z);
+  });
+  ASSERT_TRUE(handset_->RunUntil([] { return Last(MOBI_CLK_ALARM_SETUP_REQ) != nullptr; }, 60'000'000'000ull));
+  EXPECT_EQ(As<t_clk_MobiAlarmSetupReq>(Last(MOBI_CLK_ALARM_SETUP_REQ)).s_DateTime.Value(), DateOf(at + 3600).Value());
+  handset_->RunFor(2'000'000'000ull);
+  EXPECT_EQ(ChipAlarm(), at + 3600);
+}
+
 }  // namespace
