@@ -2,7 +2,8 @@
 // reported, keeps cards saved from the organiser's place across a power
 // cycle, and programs the clock's alarm from a card's two-week reminder
 // again after the restart; reminders fire at their minutes through the
-// clock, also when the handset is powered on by the chip's kept alarm.
+// clock, also when the handset is powered on by the chip's kept alarm, and
+// move with a zone change set through the clock.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
