@@ -146,6 +146,10 @@ bool Handset::PowerOn() {
   nor.v_ReadOnly = options_.image_read_only;
   if (!hostnor_PowerOn(options_.image_path.c_str(), nor)) return false;
   ColdHardware();
+  if (kept_chip_) {
+    kept_chip_();
+    kept_chip_ = nullptr;
+  }
   // Power-on RAM: nothing survives.
   dinhost_PowerOnRam();
   hostt9::Install();
@@ -224,6 +228,35 @@ bool Handset::HasGd(u32 code) const {
 }
 
 void Handset::CutPowerAtFlashOp(u32 n) { hostnor_ArmPowerCut(n); }
+
+void Handset::PowerOffKeepingClock() {
+  if (!powered_) return;
+  powered_ = false;
+  hostchip_Stop();
+}
+
+bool Handset::PowerOnAtAlarm(u64 max_off_ns) {
+  if (powered_) return false;
+  // The chip's counter stands where the processor's clock stopped.
+  const u32 vl_Now = hostpmic_RtcCounter();
+  const u8 vl_Mask = hostpmic_Peek(15);
+  u8 a[4];
+  u32 vl_Alarm = 0;
+  for (u8 i = 0; i < 4; ++i) {
+    a[i] = hostpmic_Peek(static_cast<u8>(10 + i));
+    vl_Alarm |= u32{a[i]} << (8 * i);
+  }
+  if ((vl_Mask & (1u << HOSTPMIC_SRC_RTC_ALARM)) != 0 || vl_Alarm <= vl_Now ||
+      u64{vl_Alarm - vl_Now} * 1'000'000'000ull > max_off_ns)
+    return false;
+  kept_chip_ = [vl_Mask, vl_Alarm, a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3]] {
+    const u8 r[4] = {a0, a1, a2, a3};
+    for (u8 i = 0; i < 4; ++i) hostpmic_Poke(static_cast<u8>(10 + i), r[i]);
+    hostpmic_Poke(15, vl_Mask);
+    hostpmic_SetRtcCounter(vl_Alarm);
+  };
+  return PowerOn();
+}
 
 // ---- Machine callbacks (on the firmware's processor) ----------------------
 void Handset::OnSwitchOff() {

@@ -109,6 +109,14 @@ class Handset {
   // Power cut during the flash operation that follows n more accepted
   // programs and erases; the handset is then off until PowerOn.
   void CutPowerAtFlashOp(u32 n);
+  // Off with the battery kept in (the power key): the firmware stops at
+  // once, the power chip's clock and alarm run on.
+  void PowerOffKeepingClock();
+  // While off: powers on when the chip's alarm is reached (an enabled alarm
+  // switches the handset on), the clock then at the alarm and the alarm and
+  // interrupt masks kept. False, still off, when no enabled alarm comes
+  // within max_off_ns of time off.
+  bool PowerOnAtAlarm(u64 max_off_ns);
   u32 Resets() const { return resets_; }       // watchdog resets
   u32 SwitchOffs() const { return switch_offs_; }
   bool RealTime() const { return options_.real_time; }
@@ -135,6 +143,8 @@ class Handset {
   u32 switch_offs_ = 0;
   u64 deadline_ = 0;
   std::function<bool()> condition_;
+  // Applied to the power chip at the next power-on (PowerOnAtAlarm).
+  std::function<void()> kept_chip_;
 };
 
 }  // namespace harness

@@ -1,9 +1,10 @@
 // Real-time clock and alarms: the process CLK (33, task 11) keeps the date
 // in the power chip's seconds counter (seconds since 2007-01-01 00:00:00),
 // answers time requests, sets date, time and zone, and runs the
-// organiser's alarm list (section 25): every minute it reports the alarm
-// that is due to the MMI and programs the chip's alarm counter with the
-// next one. The RTC_ functions are called by the organiser in its task.
+// organiser's alarm list (section 25) and the single alarm each client
+// programs with MOBI_CLK_ALARM_SETUP_REQ: every minute it reports what is
+// due to its owner and programs the chip's alarm counter with the earliest
+// alarm to come. The RTC_ functions are called by the organiser in its task.
 #pragma once
 
 #include "gda.h"
@@ -14,6 +15,7 @@ enum : t_OperationType {
   MOBI_CLK_TIME_DATE_SETUP_REQ = 0x2100,
   MOBI_CLK_TIME_DATE_SETUP_CNF = 0x2101,
   MOBI_CLK_TIME_DATE_SETUP_ERR = 0x2102,
+  MOBI_CLK_TIME_DATE_SETUP_IND = 0x2103,
   MOBI_CLK_TIME_DATE_REQ = 0x2120,
   MOBI_CLK_TIME_DATE_CNF = 0x2121,
   MOBI_CLK_ALARM_SETUP_REQ = 0x2128,
@@ -79,6 +81,8 @@ typedef struct st_clk_MobiTimeDateSetupCnf {
 } t_clk_MobiTimeDateSetupCnf;
 static_assert(offsetof(t_clk_MobiTimeDateSetupCnf, s_TimeZoneDelta) == 16 &&
               offsetof(t_clk_MobiTimeDateSetupCnf, v_DateTimeModify) == 20);
+// To the organiser store after a set-up that changed date, time or zone.
+typedef t_clk_MobiTimeDateSetupCnf t_clk_MobiTimeDateSetupInd;
 typedef struct st_clk_MobiTimeDateCnf {
   t_MsgHeader s_Header;
   t_gda_DateBitField s_DateTime;
@@ -149,6 +153,28 @@ void RtcGetTimeAndDate(t_ClkDateTime* pp_Time);
 // Chip interrupt treatments (sources 2 and 3), installed by CLK_INIT_REQ.
 void hcl_32RTCMinuteInterrupt();
 void hcl_31SendRtccAlarmInterruptInd();
+
+// Clients' alarms: one per requesting process instance, set (replacing
+// the previous one) by MOBI_CLK_ALARM_SETUP_REQ and deleted by
+// MOBI_CLK_ALARM_DEL_REQ; due, it goes to its owner alone as
+// MOBI_CLK_ALARM_EVENT_IND and is dropped.
+enum : u8 { HCL_NB_CLIENT_ALARMS = 4 };
+typedef struct st_hcl_ClientAlarm {
+  t_ProcessIdentity v_Owner;
+  u8 v_Used;
+  RTC_Date_t date;
+  RTC_Time_t time;
+} t_hcl_ClientAlarm;
+extern t_hcl_ClientAlarm a_hcl_ClientAlarm[HCL_NB_CLIENT_ALARMS];
+// False (nothing changed) for a date the date library refuses or a full table.
+bool hcl_SetClientAlarm(t_ProcessIdentity vp_Owner, t_gda_DateBitField sp_DateTime);
+void hcl_DeleteClientAlarm(t_ProcessIdentity vp_Owner);
+void hcl_ClearClientAlarms();
+// Sends the clients' alarms that are due (not later than now) and drops them.
+void hcl_CheckClientAlarms();
+// The chip's alarm counter: the earliest alarm after now of the clients and,
+// once alarm handling has started, of the list; the cleared alarm for none.
+void hcl_ProgramEarliestAlarm();
 
 // Organiser's calls.
 void RTC_AddAlarm(const RTC_Alarm_t* pp_Alarm);

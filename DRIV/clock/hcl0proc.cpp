@@ -93,6 +93,7 @@ const t_OperationDescriptor* hcl_02InitReq(t_RtkObject* pp_Object) {
   v_heci_InterruptTreatmentFunction[2] = hcl_32RTCMinuteInterrupt;
   v_heci_InterruptTreatmentFunction[3] = hcl_31SendRtccAlarmInterruptInd;
   tffsal_SetClock(FileClock);
+  hcl_ClearClientAlarms();
   StartClkTimer(OP_CLK_TIMER_RESET_IND, TICKS_RESET);
   t_ClkDateTime sl_Now;
   hcl_06GetCurrentTimeAndDate(&sl_Now);
@@ -139,6 +140,8 @@ const t_OperationDescriptor* hcl_03MinuteTreatment(t_RtkObject*) {
   RTC_ClearAlarm();
   RTC_AlarmInit();
   RTC_AlarmChecker();
+  hcl_CheckClientAlarms();
+  hcl_ProgramEarliestAlarm();
   return nullptr;
 }
 
@@ -154,6 +157,8 @@ const t_OperationDescriptor* hcl_05RtcInitReq(t_RtkObject*) {
   RTC_AlarmInit();
   RTC_ClearAlarm();
   RTC_AlarmChecker();
+  hcl_CheckClientAlarms();
+  hcl_ProgramEarliestAlarm();
   return nullptr;
 }
 
@@ -191,6 +196,8 @@ const t_OperationDescriptor* hcl_07TimeDateSetupReq(t_RtkObject* pp_Object) {
   RTC_ClearAlarm();
   RTC_DeleteAlarm(0);
   RTC_AlarmChecker();
+  hcl_CheckClientAlarms();
+  hcl_ProgramEarliestAlarm();
   return nullptr;
 }
 
@@ -206,12 +213,21 @@ const t_OperationDescriptor* hcl_08TimeDateReq(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* hcl_09AlarmSetupReq(t_RtkObject* pp_Object) {
   const auto* pl_Req = reinterpret_cast<const t_clk_MobiAlarmSetupReq*>(Message(pp_Object));
-  const t_gda_DateBitField s = pl_Req->s_DateTime;
-  const u16 vl_Year = static_cast<u16>(s.Year() < 100 ? s.Year() + 2000 : s.Year());
-  hcl_40Freeze();
-  hcl_44WriteCounter(HCL_REG_ALARM, hcl_45DateToChipCounter(vl_Year, s.Month(), s.Day(), s.Hour(), s.Minutes()));
-  hcl_41Unfreeze();
-  return nullptr;
+  if (pl_Req->s_Header.v_Length < sizeof(t_clk_MobiAlarmSetupReq)) {
+    tra1_3trace(PROCESS_CLK, "hcl_09AlarmSetupReq: short request (%d bytes)", pl_Req->s_Header.v_Length);
+    return nullptr;
+  }
+  hcl_SetClientAlarm(pl_Req->s_Header.s_Transmitter, pl_Req->s_DateTime);
+  hcl_10ReadNow();
+  hcl_CheckClientAlarms();
+  hcl_ProgramEarliestAlarm();
+  return hcl_43ReadCounter(HCL_REG_ALARM) == HCL_CLEARED_ALARM ? s_clk_NOALARM : s_clk_ALARM;
+}
+
+const t_OperationDescriptor* hcl_11AlarmDelReq(t_RtkObject* pp_Object) {
+  hcl_DeleteClientAlarm(Message(pp_Object)->s_Transmitter);
+  hcl_ProgramEarliestAlarm();
+  return hcl_43ReadCounter(HCL_REG_ALARM) == HCL_CLEARED_ALARM ? s_clk_NOALARM : s_clk_ALARM;
 }
 
 void hcl_32RTCMinuteInterrupt() { StartClkTimer(OP_CLK_TIMER_MIN_INT_DELAY_IND, TICKS_MINUTE); }

@@ -10,6 +10,7 @@
 #include "trace.h"
 
 RTC_Alarm_t AlarmListArray[RTC_NB_ALARMS];
+t_hcl_ClientAlarm a_hcl_ClientAlarm[HCL_NB_CLIENT_ALARMS];
 
 namespace {
 
@@ -224,6 +225,91 @@ RTC_Alarm_t ChangeNextAlarm(const RTC_Alarm_t& rp_Alarm) {
   return a;
 }
 
+bool hcl_SetClientAlarm(t_ProcessIdentity vp_Owner, t_gda_DateBitField s) {
+  if (!gda3_08DateBitFieldValidity(&s)) {
+    tra1_3trace(PROCESS_CLK, "hcl_SetClientAlarm: date refused (owner 0x%04X)", vp_Owner);
+    return false;
+  }
+  t_hcl_ClientAlarm* pl_Free = nullptr;
+  for (t_hcl_ClientAlarm& a : a_hcl_ClientAlarm) {
+    if (a.v_Used && a.v_Owner == vp_Owner) {
+      pl_Free = &a;
+      break;
+    }
+    if (!a.v_Used && pl_Free == nullptr) pl_Free = &a;
+  }
+  if (pl_Free == nullptr) {
+    tra1_3trace(PROCESS_CLK, "hcl_SetClientAlarm: no room (owner 0x%04X)", vp_Owner);
+    return false;
+  }
+  *pl_Free = t_hcl_ClientAlarm{};
+  pl_Free->v_Owner = vp_Owner;
+  pl_Free->v_Used = 1;
+  pl_Free->date.year = static_cast<u16>(s.Year() < 100 ? s.Year() + 2000 : s.Year());
+  pl_Free->date.month = static_cast<u8>(s.Month());
+  pl_Free->date.day = static_cast<u8>(s.Day());
+  pl_Free->date.weekday = org_GetWhatDay(pl_Free->date.year, pl_Free->date.month, pl_Free->date.day);
+  pl_Free->time.hrs = static_cast<u8>(s.Hour());
+  pl_Free->time.mins = static_cast<u8>(s.Minutes());
+  tra1_3trace(PROCESS_CLK, "hcl_SetClientAlarm(0x%04X, %04d/%02d/%02d)(%02d:%02d)", vp_Owner, pl_Free->date.year,
+              pl_Free->date.month, pl_Free->date.day, pl_Free->time.hrs, pl_Free->time.mins);
+  return true;
+}
+
+void hcl_DeleteClientAlarm(t_ProcessIdentity vp_Owner) {
+  for (t_hcl_ClientAlarm& a : a_hcl_ClientAlarm)
+    if (a.v_Used && a.v_Owner == vp_Owner) a = t_hcl_ClientAlarm{};
+}
+
+void hcl_ClearClientAlarms() {
+  for (t_hcl_ClientAlarm& a : a_hcl_ClientAlarm) a = t_hcl_ClientAlarm{};
+}
+
+void hcl_CheckClientAlarms() {
+  const u64 vl_Now = NowKey();
+  for (t_hcl_ClientAlarm& a : a_hcl_ClientAlarm) {
+    if (!a.v_Used || Key(a.date, a.time) > vl_Now) continue;
+    t_clk_MobiAlarmEventInd sl_Ind{};
+    sl_Ind.Alarm.date = a.date;
+    sl_Ind.Alarm.time = a.time;
+    sl_Ind.Alarm.enable = 1;
+    sl_Ind.Alarm.state = 1;
+    const t_ProcessIdentity vl_Owner = a.v_Owner;
+    a = t_hcl_ClientAlarm{};
+    tra1_3trace(PROCESS_CLK, "hcl_CheckClientAlarms: due for 0x%04X", vl_Owner);
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_CLK), vl_Owner, MOBI_CLK_ALARM_EVENT_IND, sl_Ind);
+  }
+}
+
+void hcl_ProgramEarliestAlarm() {
+  const u64 vl_Now = NowKey();
+  u64 vl_Best = ~u64{0};
+  RTC_Date_t sl_Date{};
+  RTC_Time_t sl_Time{};
+  const auto Take = [&](const RTC_Date_t& d, const RTC_Time_t& t) {
+    const u64 k = Key(d, t);
+    if (k > vl_Now && k < vl_Best && d.year <= 2099) vl_Best = k, sl_Date = d, sl_Time = t;
+  };
+  for (const t_hcl_ClientAlarm& a : a_hcl_ClientAlarm)
+    if (a.v_Used) Take(a.date, a.time);
+  if (v_RtcInitFlag)
+    for (u8 s = 1; s < RTC_NB_ALARMS; ++s)
+      if (AlarmListArray[s].mode >= 1 && AlarmListArray[s].mode <= 6)
+        Take(AlarmListArray[s].date, AlarmListArray[s].time);
+  const u32 vl_Counter = vl_Best == ~u64{0} ? HCL_CLEARED_ALARM
+                                            : hcl_45DateToChipCounter(sl_Date.year, sl_Date.month, sl_Date.day,
+                                                                      sl_Time.hrs, sl_Time.mins);
+  if (hcl_43ReadCounter(HCL_REG_ALARM) == vl_Counter) return;
+  if (vl_Best == ~u64{0}) {
+    WriteAlarmCounter(HCL_CLEARED_ALARM);
+    return;
+  }
+  RTC_Alarm_t sl_Alarm{};
+  sl_Alarm.date = sl_Date;
+  sl_Alarm.time = sl_Time;
+  RTC_WriteAlarm(sl_Alarm);
+}
+
 void RTC_Gen_Alarm(const RTC_Alarm_t& rp_Alarm) {
   tra1_3trace(PROCESS_CLK, "RTC_Gen_Alarm()");
   t_clk_MobiAlarmEventInd sl_Ind{};
@@ -273,4 +359,5 @@ void RTC_AlarmChecker() {
     Save(0, sl_Last);
     AlarmListArray[0] = sl_Last;
   }
+  hcl_ProgramEarliestAlarm();
 }

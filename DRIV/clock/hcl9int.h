@@ -36,7 +36,10 @@ const t_OperationDescriptor* hcl_04MinuteTimer(t_RtkObject* pp_Object);
 const t_OperationDescriptor* hcl_05RtcInitReq(t_RtkObject* pp_Object);
 const t_OperationDescriptor* hcl_07TimeDateSetupReq(t_RtkObject* pp_Object);
 const t_OperationDescriptor* hcl_08TimeDateReq(t_RtkObject* pp_Object);
+// Both: next state s_clk_ALARM while an alarm is programmed, else s_clk_NOALARM.
 const t_OperationDescriptor* hcl_09AlarmSetupReq(t_RtkObject* pp_Object);
+// Next state: s_clk_ALARM while an alarm is still programmed.
+const t_OperationDescriptor* hcl_11AlarmDelReq(t_RtkObject* pp_Object);
 
 // Alarm list.
 void RTC_WriteAlarm(const RTC_Alarm_t& rp_Alarm);

@@ -38,7 +38,6 @@ enum : t_OperationType {
   MAPI_SMO_TIME_SLOT_LIST_STATUS_REQ = 0x5360,
   MAPI_SMO_TIME_SLOT_LIST_STATUS_CNF = 0x5361,
   MAPI_SMO_SHUT_DOWN_IND = 0x5393,
-  MOBI_CLK_TIME_DATE_SETUP_IND = 0x2103,
 };
 
 // Card types (one bit each) and masks.

@@ -30,8 +30,9 @@ u8 a_Encoded[SMPB_FILE_SIZE];
 u16 v_EncodedLength;
 u8 a_ReadBuf[SMPB_FILE_SIZE];
 u16 v_Luid, v_Line;
-u16 a_ChangeLuid[SMPB_CHANGE_LIST];
-u8 v_NbChanged;
+// Every LUID a complete copy created, listed to IRMC 30 at a time.
+u16 a_ChangeLuid[SMPB_TABLE_ROWS];
+u16 v_NbChanged;
 
 template <typename T>
 const T* Body(t_RtkObject* o) {
@@ -209,7 +210,12 @@ void ToSimAnswer(bool vp_Cnf, u8 vp_Select, u8 vp_Cause) {
   smb_To(PROCESS_MMI, vp_Cnf ? MAPI_SMPB_COPY_TO_SIM_CNF : MAPI_SMPB_COPY_TO_SIM_ERR, a);
 }
 
-void ChangeList() { smb0_11ChangeListInd(a_ChangeLuid, nullptr, SMPB_CHANGE_CREATED, v_NbChanged); }
+void ChangeList() {
+  for (u16 i = 0; i < v_NbChanged; i += SMPB_CHANGE_LIST) {
+    const u16 n = v_NbChanged - i < SMPB_CHANGE_LIST ? static_cast<u16>(v_NbChanged - i) : u16{SMPB_CHANGE_LIST};
+    smb0_11ChangeListInd(a_ChangeLuid + i, nullptr, SMPB_CHANGE_CREATED, static_cast<u8>(n));
+  }
+}
 
 // The end of a complete copy: cards sorted, the answer, the change list,
 // the list status, synchronisation back on.
@@ -241,10 +247,15 @@ const t_OperationDescriptor* OwnNext() {
   return nullptr;
 }
 
+// The new own card is coded first; the old one (same file) is deleted only
+// when the new one can be written, and the new one created after that.
 const t_OperationDescriptor* OwnCreate() {
   s_SmartRecord.v_LUID = 0;
   v_Luid = 0;
-  if (smc0_6GetNBFR() == 0) {
+  const u16 own = smb0_3OwnIndex();
+  t_smc_TableLine* l = nullptr;
+  const bool vl_Old = own != SMPB_NO_ENTRY && smc0_3ReadSPCTbyIndex(own, &l) == SMC_OK;
+  if (smc0_6GetNBFR() == 0 && !vl_Old) {
     CauseErr(MAPI_SMPB_COPY_OWN_ERR, SMPB_CAUSE_SELECT, SMPB_CAUSE_NO_ROOM);
     return smb0_2Done();
   }
@@ -253,7 +264,18 @@ const t_OperationDescriptor* OwnCreate() {
     CauseErr(MAPI_SMPB_COPY_OWN_ERR, SMPB_CAUSE_SELECT, SMPB_CAUSE_EMPTY);
     return smb0_2Done();
   }
-  SpaCreate(0);
+  if (!vl_Old) {
+    SpaCreate(0);
+    return nullptr;
+  }
+  char n[12];
+  const u8 k = smb2_40FileName(l->v_FileNumber, n);
+  t_spa_MapiFileReq r{};
+  r.a_Filename[0] = k;
+  for (u8 i = 0; i < k; ++i) r.a_Filename[1 + i] = static_cast<u8>(n[i]);
+  r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(l->v_FileNumber)];
+  v_Line = own;
+  smb_To(PROCESS_SPA, MAPI_SPA_DELETE_REQ, r);
   return nullptr;
 }
 
@@ -273,25 +295,14 @@ const t_OperationDescriptor* OwnEvent(t_RtkObject* o) {
     }
     EmptyCard(s_SmartRecord);
     v_NbSIMRecordRead = 0;
-    const u16 own = smb0_3OwnIndex();
-    t_smc_TableLine* l = nullptr;
-    if (own == SMPB_NO_ENTRY || smc0_3ReadSPCTbyIndex(own, &l) != SMC_OK) return OwnNext();
-    // The old own card goes first.
-    char n[12];
-    const u8 k = smb2_40FileName(l->v_FileNumber, n);
-    t_spa_MapiFileReq r{};
-    r.a_Filename[0] = k;
-    for (u8 i = 0; i < k; ++i) r.a_Filename[1 + i] = static_cast<u8>(n[i]);
-    r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(l->v_FileNumber)];
-    v_Line = own;
-    smb_To(PROCESS_SPA, MAPI_SPA_DELETE_REQ, r);
-    return nullptr;
+    return OwnNext();
   }
   if (op == spa_Cnf(MAPI_SPA_DELETE_REQ)) {
     smc0_5DeleteSPCT(v_Line);
     smb5_2CardChanged(v_Line);
     smb0_10SetOwn(SMPB_NO_ENTRY, false);
-    return OwnNext();
+    SpaCreate(0);
+    return nullptr;
   }
   if (op == spa_Err(MAPI_SPA_DELETE_REQ)) {
     CauseErr(MAPI_SMPB_COPY_OWN_ERR, kSupervisorSelect, FileCause(o));
@@ -374,7 +385,7 @@ const t_OperationDescriptor* CompleteEvent(t_RtkObject* o) {
   if (op == spa_Cnf(MAPI_SPA_CREATE_REQ)) {
     const u8 r = AddCard();
     if (r != 0xFF) return CompleteEnd(MAPI_SMPB_COMPLETE_COPY_ERR, r);
-    if (v_NbChanged < SMPB_CHANGE_LIST) a_ChangeLuid[v_NbChanged++] = v_Luid;
+    if (v_NbChanged < SMPB_TABLE_ROWS) a_ChangeLuid[v_NbChanged++] = v_Luid;
     return CompleteNext();
   }
   if (op == spa_Err(MAPI_SPA_CREATE_REQ)) return CompleteEnd(MAPI_SMPB_COMPLETE_COPY_ERR, SMPB_CAUSE_FILE);

@@ -1,7 +1,8 @@
 // The clock process on the chip stand-in: counter conversions (also against
 // Python's datetime), start after a chip reset, date and zone set-up through
-// the router, the minute check of the alarm list and the chip alarm. The
-// test records what reaches the MMI (task 15).
+// the router, the minute check of the alarm list and the chip alarm, the
+// clients' alarms. The test records what reaches the MMI (task 15) and the
+// organiser store and phonebook (task 31).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ using namespace hecitest;
 
 struct Seen {
   u8 v_From;
+  t_ProcessIdentity v_To;
   t_OperationType v_Op;
   std::vector<u8> a_Msg;  // header included
 };
@@ -33,7 +35,7 @@ std::vector<Seen> g_Mmi;
     if (RtkReceive(vp_Task, &sl_Object) != RTK_OK || sl_Object.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
     t_MsgHeader* pl_Msg = sl_Object.u_ReceivedObj.p_MessageAddress;
     const u8* p = reinterpret_cast<const u8*>(pl_Msg);
-    g_Mmi.push_back({rtk_IdentityProcess(pl_Msg->s_Transmitter), pl_Msg->v_OperationType,
+    g_Mmi.push_back({rtk_IdentityProcess(pl_Msg->s_Transmitter), pl_Msg->s_Receiver, pl_Msg->v_OperationType,
                      std::vector<u8>(p, p + pl_Msg->v_Length)});
     RtkReleaseMemory(pl_Msg);
   }
@@ -159,10 +161,34 @@ class Clock : public ChipTest {
     Rtk05_3CreateProcessInstance(PROCESS_CLK, &vl_Instance);
     StartTask(11, 140, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(11)); });
     StartTask(15, 100, [] { Recorder(15); });
+    StartTask(31, 90, [] { Recorder(31); });
   }
   template <typename T = t_MsgHeader>
   static void ToClk(t_OperationType op, const T& body = T{}) {
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CLK), op, body);
+  }
+  static void AlarmFrom(t_ProcessIdentity from, t_gda_DateBitField at) {
+    t_clk_MobiAlarmSetupReq r{};
+    r.s_DateTime = at;
+    rtk_SendMsg(from, rtk_MakeIdentity(0, PROCESS_CLK), MOBI_CLK_ALARM_SETUP_REQ, r);
+  }
+  static void DeleteFrom(t_ProcessIdentity from) {
+    rtk_SendMsg(from, rtk_MakeIdentity(0, PROCESS_CLK), MOBI_CLK_ALARM_DEL_REQ, t_MsgHeader{});
+  }
+  static u32 ChipAlarm() {
+    return hostpmic_Peek(10) | hostpmic_Peek(11) << 8 | hostpmic_Peek(12) << 16 | u32{hostpmic_Peek(13)} << 24;
+  }
+  // Alarm indications so far, as "owner process/instance hh:mm".
+  static std::vector<std::string> AlarmsSeen() {
+    std::vector<std::string> v;
+    for (const Seen& s : Of(MOBI_CLK_ALARM_EVENT_IND)) {
+      const auto a = As<t_clk_MobiAlarmEventInd>(s).Alarm;
+      char b[32];
+      std::snprintf(b, sizeof b, "%u/%u %02u:%02u", rtk_IdentityProcess(s.v_To), rtk_IdentityInstance(s.v_To),
+                    a.time.hrs, a.time.mins);
+      v.push_back(b);
+    }
+    return v;
   }
   // Start of the given type; the chip's interrupt masks as the start
   // sequence leaves them (all masked but the alarm when vp_AlarmOn).
@@ -357,6 +383,145 @@ TEST_F(Clock, OrganiserCallsAndUnknownMessages) {
   ToClk(0x2108);  // MOBI_CLK_ADD_MIN_REQ has no row
   rtktest_RunFor(100 * MS);
   EXPECT_TRUE(Reported(DIN_GD_NON_BLOCKING, 0x3E0100FF));
+}
+
+const t_ProcessIdentity kSmo = rtk_MakeIdentity(0, PROCESS_SMO), kSmo1 = rtk_MakeIdentity(1, PROCESS_SMO),
+                        kPb = rtk_MakeIdentity(0, PROCESS_SMPB);
+std::string Owner(t_ProcessIdentity id, u8 hh, u8 mm) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%u/%u %02u:%02u", rtk_IdentityProcess(id), rtk_IdentityInstance(id), hh, mm);
+  return b;
+}
+
+TEST_F(Clock, ClientsAndTheListShareTheChipAndEachOwnerHearsOnlyItsOwn) {
+  hostpmic_SetRtcCounter(CounterOf(Dt(2012, 7, 14, 9, 59, 50)));
+  Start(1);
+  StoreAlarm(hcl_AlarmSlot(3, 0), Alarm(3, 0, 2012, 7, 14, 10, 2));  // the MMI's alarm clock
+  ToClk(RTC_INIT_REQ);
+  AlarmFrom(kSmo, gda_MakeDate(2012, 7, 14, 10, 1));
+  AlarmFrom(kPb, gda_MakeDate(2012, 7, 14, 10, 3));
+  AlarmFrom(kPb, gda_MakeDate(2012, 7, 14, 10, 4));  // replaces 10:03
+  rtktest_RunFor(300 * MS);
+  EXPECT_EQ(State(), s_clk_ALARM);
+  EXPECT_EQ(ChipAlarm(), CounterOf(Dt(2012, 7, 14, 10, 1)));
+  // Minute by minute: who has heard what, and the chip alarm then.
+  const struct {
+    u8 v_Minute;
+    std::vector<std::string> a_Heard;
+    u32 v_Chip;
+  } k_Steps[] = {
+      {1, {Owner(kSmo, 10, 1)}, CounterOf(Dt(2012, 7, 14, 10, 2))},
+      {2, {Owner(kSmo, 10, 1), Owner(rtk_MakeIdentity(0, PROCESS_MMI), 10, 2)}, CounterOf(Dt(2012, 7, 14, 10, 4))},
+      {3, {Owner(kSmo, 10, 1), Owner(rtk_MakeIdentity(0, PROCESS_MMI), 10, 2)}, CounterOf(Dt(2012, 7, 14, 10, 4))},
+      {4, {Owner(kSmo, 10, 1), Owner(rtk_MakeIdentity(0, PROCESS_MMI), 10, 2), Owner(kPb, 10, 4)}, HCL_CLEARED_ALARM},
+  };
+  for (const auto& st : k_Steps) {
+    // The minute source, then timer 0x215B (1.5 s).
+    const u32 vl_Target = CounterOf(Dt(2012, 7, 14, 10, st.v_Minute, 5));
+    rtktest_RunFor(u64{vl_Target - hostpmic_RtcCounter()} * 1000 * MS);
+    EXPECT_EQ(AlarmsSeen(), st.a_Heard) << "10:0" << int{st.v_Minute};
+    EXPECT_EQ(ChipAlarm(), st.v_Chip) << "10:0" << int{st.v_Minute};
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
+TEST_F(Clock, ClientAlarmRequests) {
+  const t_gda_DateBitField k1020 = gda_MakeDate(2012, 7, 14, 10, 20), k1030 = gda_MakeDate(2012, 7, 14, 10, 30);
+  t_gda_DateBitField vl_Bad = k1030;
+  vl_Bad.SetMonth(13);
+  const struct Case {
+    const char* p_Name;
+    std::vector<std::pair<t_ProcessIdentity, t_gda_DateBitField>> a_Requests;  // date 0: delete
+    u32 v_Chip;
+    std::vector<std::string> a_Heard;
+  } k_Cases[] = {
+      {"the later of two clients waits", {{kSmo, k1030}, {kPb, k1020}}, CounterOf(Dt(2012, 7, 14, 10, 20)), {}},
+      {"a refused date keeps the previous", {{kSmo, k1030}, {kSmo, vl_Bad}}, CounterOf(Dt(2012, 7, 14, 10, 30)), {}},
+      {"a deletion keeps the other client's",
+       {{kSmo, k1030}, {kPb, k1020}, {kPb, {}}},
+       CounterOf(Dt(2012, 7, 14, 10, 30)),
+       {}},
+      {"the last deletion clears the chip", {{kSmo, k1030}, {kSmo, {}}}, HCL_CLEARED_ALARM, {}},
+      {"instances are clients of their own", {{kSmo, k1030}, {kSmo1, k1020}}, CounterOf(Dt(2012, 7, 14, 10, 20)), {}},
+      {"a past alarm is reported at once",
+       {{kSmo, gda_MakeDate(2012, 7, 14, 9, 0)}},
+       HCL_CLEARED_ALARM,
+       {Owner(kSmo, 9, 0)}},
+      {"a fifth client finds no room",
+       {{kSmo, k1030},
+        {kSmo1, k1030},
+        {kPb, k1030},
+        {rtk_MakeIdentity(1, PROCESS_SMPB), k1030},
+        {rtk_MakeIdentity(0, PROCESS_IRMC), k1020}},
+       CounterOf(Dt(2012, 7, 14, 10, 30)),
+       {}},
+  };
+  hostpmic_SetRtcCounter(CounterOf(Dt(2012, 7, 14, 10, 0, 10)));
+  // Sent during the start: they wait and keep their order.
+  AlarmFrom(kSmo, k1020);
+  DeleteFrom(kSmo);
+  AlarmFrom(kPb, k1030);
+  Start(1);
+  EXPECT_EQ(ChipAlarm(), CounterOf(Dt(2012, 7, 14, 10, 30)));
+  EXPECT_EQ(State(), s_clk_ALARM);
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.p_Name);
+    g_Mmi.clear();
+    for (const t_hcl_ClientAlarm& a : a_hcl_ClientAlarm)
+      if (a.v_Used) DeleteFrom(a.v_Owner);
+    rtktest_RunFor(100 * MS);
+    for (const auto& [from, at] : c.a_Requests) {
+      if (at.Value() == 0)
+        DeleteFrom(from);
+      else
+        AlarmFrom(from, at);
+    }
+    rtktest_RunFor(200 * MS);
+    EXPECT_EQ(ChipAlarm(), c.v_Chip);
+    EXPECT_EQ(State(), c.v_Chip == HCL_CLEARED_ALARM ? s_clk_NOALARM : s_clk_ALARM);
+    EXPECT_EQ(AlarmsSeen(), c.a_Heard);
+  }
+}
+
+TEST_F(Clock, DateOrZoneSetUpReachesTheStoreAndMayMakeAnAlarmDue) {
+  hostpmic_SetRtcCounter(CounterOf(Dt(2012, 7, 14, 10, 0, 10)));
+  Start(1);
+  AlarmFrom(kSmo, gda_MakeDate(2012, 7, 14, 11, 0));
+  rtktest_RunFor(100 * MS);
+  hfd2_30ReadBlockNameInRamImage(HCL_TIME_ZONE_BLOCK)[0] = 0;
+  // The router gives the store (registered) the confirmation as the change
+  // indication; the MMI, which asked, has the confirmation only.
+  const struct {
+    t_gda_DateBitField s_Date;
+    u8 v_Zone;
+    bool v_Valid;
+    u8 v_Modify, v_Delta;
+  } k_Steps[] = {
+      {gda_MakeDate(2012, 7, 14, 10, 0), 0, true, 0, 0},   // no change
+      {gda_MakeDate(2012, 7, 14, 10, 0), 4, true, 1, 4},   // zone only
+      {gda_MakeDate(2012, 7, 14, 12, 0), 4, true, 1, 0},   // time only: 11:00 is past
+      {gda_MakeDate(2012, 2, 30, 12, 0), 4, false, 0, 0},  // refused
+  };
+  size_t vl_Expected = 0;
+  for (const auto& st : k_Steps) {
+    t_clk_MobiTimeDateSetupReq r{};
+    r.s_DateTime = st.s_Date;
+    r.s_TimeZone = gda_MakeZone(false, st.v_Zone);
+    ToClk(MOBI_CLK_TIME_DATE_SETUP_REQ, r);
+    rtktest_RunFor(300 * MS);
+    const auto ind = Of(MOBI_CLK_TIME_DATE_SETUP_IND);
+    vl_Expected += st.v_Valid;
+    ASSERT_EQ(ind.size(), vl_Expected);
+    if (!st.v_Valid) continue;
+    EXPECT_EQ(ind.back().v_To, kSmo);
+    const auto m = As<t_clk_MobiTimeDateSetupInd>(ind.back());
+    EXPECT_EQ(m.s_DateTime.Value(), st.s_Date.Value());
+    EXPECT_EQ(m.s_TimeZone.v_Byte, st.v_Zone);
+    EXPECT_EQ(m.s_TimeZoneDelta.v_Byte, st.v_Delta);
+    EXPECT_EQ(m.v_DateTimeModify, st.v_Modify);
+  }
+  EXPECT_EQ(AlarmsSeen(), std::vector<std::string>{Owner(kSmo, 11, 0)});
+  EXPECT_EQ(ChipAlarm(), HCL_CLEARED_ALARM);
 }
 
 }  // namespace

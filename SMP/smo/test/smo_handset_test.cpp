@@ -1,7 +1,9 @@
 // The whole handset: the organiser store loads once the SIM card is
 // reported, keeps cards saved from the organiser's place across a power
 // cycle, and programs the clock's alarm from a card's two-week reminder
-// again after the restart.
+// again after the restart; reminders fire at their minutes through the
+// clock, also when the handset is powered on by the chip's kept alarm, and
+// move with a zone change set through the clock.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include "harness.h"
 #include "hcl.h"
+#include "hostpmic.h"
 #include "hostsim.h"
 #include "smo.h"
 
@@ -24,13 +27,15 @@ struct Seen {
   t_OperationType op;
   u8 to;
   std::vector<u8> bytes;
+  u32 rtc;  // the chip's clock when sent
 };
 std::vector<Seen> g_Seen;
 
 void Watch(t_MsgHeader* m) {
   if (rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SMO) return;
   const u8* b = reinterpret_cast<const u8*>(m);
-  g_Seen.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Receiver), std::vector<u8>(b, b + m->v_Length)});
+  g_Seen.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Receiver), std::vector<u8>(b, b + m->v_Length),
+                    hostpmic_RtcCounter()});
 }
 const Seen* Last(t_OperationType op) {
   for (auto it = g_Seen.rbegin(); it != g_Seen.rend(); ++it)
@@ -150,6 +155,102 @@ TEST_F(OrganiserHandset, CardsAndTheirAlarmSurviveAPowerCycle) {
   EXPECT_EQ(back.s_StartDateTime.Value(), gda_MakeDate(2030, 6, 20, 10).Value());
   for (u32 i = 0; i < handset_->GdCount(); ++i)
     EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+}
+
+t_gda_DateBitField DateOf(u32 counter) {
+  t_hclk_Date_Time t;
+  hclk2_2FullCounterToTime(counter, &t);
+  return gda_MakeDate(t.v_Year, t.v_Month, t.v_Date, t.v_Hour, t.v_Minute);
+}
+u32 ChipAlarm() {
+  return hostpmic_Peek(10) | hostpmic_Peek(11) << 8 | hostpmic_Peek(12) << 16 | u32{hostpmic_Peek(13)} << 24;
+}
+
+TEST_F(OrganiserHandset, RemindersFireAtTheirMinutesAlsoAfterAPowerOnByTheAlarm) {
+  ASSERT_TRUE(Boot());
+  // Three single events with a reminder at their start, minutes apart.
+  const u32 base = (hostpmic_RtcCounter() / 60 + 2) * 60;
+  const struct {
+    u32 at;  // chip counter of the start (and alarm)
+    u8 type;
+  } k_Cards[] = {{base + 60, SMO_CARD_MEETING}, {base + 180, SMO_CARD_SCHEDULE}, {base + 420, SMO_CARD_HOLIDAY}};
+  for (const auto& c : k_Cards) {
+    t_smo_MapiSaveReq r{};
+    r.v_CardId = SMO_NONE;
+    r.s_CardRecord = Card(c.type, DateOf(c.at), DateOf(c.at + 1800), SMO_FLAG_REMINDER);
+    const Seen* a = Ask(MAPI_SMO_SAVE_REQ, r);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->op, MAPI_SMO_SAVE_CNF);
+  }
+  EXPECT_EQ(ChipAlarm(), k_Cards[0].at);
+  g_Seen.clear();
+
+  // The first two while the handset runs: each in its own minute, carrying
+  // its type and the types still waiting to be displayed.
+  u8 vl_Types = 0;
+  for (int i = 0; i < 2; ++i) {
+    const size_t n = g_Seen.size();
+    ASSERT_TRUE(handset_->RunUntil(
+        [n] {
+          for (size_t k = n; k < g_Seen.size(); ++k)
+            if (g_Seen[k].op == MAPI_SMO_ALARM_IND) return true;
+          return false;
+        },
+        600'000'000'000ull));
+    const Seen* ind = Last(MAPI_SMO_ALARM_IND);
+    EXPECT_GE(ind->rtc, k_Cards[i].at) << i;
+    EXPECT_LT(ind->rtc, k_Cards[i].at + 60) << i;
+    vl_Types |= k_Cards[i].type;
+    EXPECT_EQ(As<t_smo_MapiAlarmInd>(ind).v_CardType, vl_Types) << i;
+    handset_->RunFor(5'000'000'000ull);
+    EXPECT_EQ(ChipAlarm(), k_Cards[i + 1].at) << "the next reminder is programmed";
+  }
+  u32 vl_Inds = 0;
+  for (const Seen& s : g_Seen) vl_Inds += s.op == MAPI_SMO_ALARM_IND;
+  EXPECT_EQ(vl_Inds, 2u);
+
+  // Power off with the battery in; the chip's alarm powers the handset on
+  // at the third reminder, which the store's start walk reports in its minute.
+  handset_->RunFor(30'000'000'000ull);
+  ASSERT_EQ(ChipAlarm(), k_Cards[2].at);
+  const u32 vl_At = k_Cards[2].at;
+  handset_->PowerOffKeepingClock();
+  ASSERT_FALSE(handset_->PowerOnAtAlarm(60'000'000'000ull)) << "the alarm is more than a minute away";
+  g_Seen.clear();
+  ASSERT_TRUE(handset_->PowerOnAtAlarm(600'000'000'000ull));
+  handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
+  ASSERT_TRUE(handset_->RunUntil([] { return Last(MAPI_SMO_ALARM_IND) != nullptr; }, 120'000'000'000ull));
+  const Seen* ind = Last(MAPI_SMO_ALARM_IND);
+  EXPECT_GE(ind->rtc, vl_At);
+  EXPECT_LT(ind->rtc, vl_At + 60);
+  EXPECT_EQ(As<t_smo_MapiAlarmInd>(ind).v_CardType, SMO_CARD_MEETING | SMO_CARD_SCHEDULE | SMO_CARD_HOLIDAY);
+  for (u32 i = 0; i < handset_->GdCount(); ++i)
+    EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+}
+
+TEST_F(OrganiserHandset, AZoneChangeReachesTheStoreAndMovesTheReminder) {
+  ASSERT_TRUE(Boot());
+  const u32 at = (hostpmic_RtcCounter() / 60 + 60) * 60;
+  t_smo_MapiSaveReq r{};
+  r.v_CardId = SMO_NONE;
+  r.s_CardRecord = Card(SMO_CARD_MEETING, DateOf(at), DateOf(at + 1800), SMO_FLAG_REMINDER);
+  const Seen* a = Ask(MAPI_SMO_SAVE_REQ, r);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMO_SAVE_CNF);
+  EXPECT_EQ(ChipAlarm(), at);
+  // The zone one hour on, the time kept: the card (no time-record flag)
+  // moves with it, and so does the clock's alarm.
+  g_Seen.clear();
+  t_clk_MobiTimeDateSetupReq z{};
+  z.s_DateTime = DateOf(hostpmic_RtcCounter());
+  z.s_TimeZone = gda_MakeZone(false, 4);
+  handset_->Inject([z] {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CLK), MOBI_CLK_TIME_DATE_SETUP_REQ, z);
+  });
+  ASSERT_TRUE(handset_->RunUntil([] { return Last(MOBI_CLK_ALARM_SETUP_REQ) != nullptr; }, 60'000'000'000ull));
+  EXPECT_EQ(As<t_clk_MobiAlarmSetupReq>(Last(MOBI_CLK_ALARM_SETUP_REQ)).s_DateTime.Value(), DateOf(at + 3600).Value());
+  handset_->RunFor(2'000'000'000ull);
+  EXPECT_EQ(ChipAlarm(), at + 3600);
 }
 
 }  // namespace

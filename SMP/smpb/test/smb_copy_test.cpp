@@ -1,5 +1,6 @@
 // Copies between the SIM phonebook and the phone's cards, with a
 // phonebook supervisor stand-in holding the SIM's entries and own numbers.
+#include <algorithm>
 #include <set>
 
 #include "smbrig.h"
@@ -105,14 +106,22 @@ class Copy : public StoreTest {
     const auto v = Of(op);
     return v.size() == 1 ? v[0].As<t_smb_MapiCauseErr>().v_Cause : 0xEE;
   }
-  static u16 ListedChanges() {
-    const auto v = Of(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND);
-    if (v.size() != 1) return 0;
-    const auto i = v[0].As<t_smb_MapiSynchroChangeRecordListInd>();
-    RtkReleaseMemory(i.p_RecordLUID);
-    RtkReleaseMemory(i.p_Change);
-    return i.v_NumberOfRecords;
+  // The LUIDs of the change lists to IRMC, in order; their sizes in pp_Sizes.
+  static std::vector<u16> ListedLuids(std::vector<u16>* pp_Sizes = nullptr) {
+    std::vector<u16> luids;
+    for (const auto& m : Of(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_LIST_IND)) {
+      const auto i = m.As<t_smb_MapiSynchroChangeRecordListInd>();
+      for (u16 k = 0; k < i.v_NumberOfRecords; ++k) {
+        luids.push_back(i.p_RecordLUID[k]);
+        EXPECT_EQ(i.p_Change[k], SMPB_CHANGE_CREATED);
+      }
+      if (pp_Sizes != nullptr) pp_Sizes->push_back(i.v_NumberOfRecords);
+      RtkReleaseMemory(i.p_RecordLUID);
+      RtkReleaseMemory(i.p_Change);
+    }
+    return luids;
   }
+  static u16 ListedChanges() { return static_cast<u16>(ListedLuids().size()); }
 };
 
 TEST_F(Copy, CompleteCopyOfFortyEntries) {
@@ -129,8 +138,16 @@ TEST_F(Copy, CompleteCopyOfFortyEntries) {
   Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{});
   ASSERT_EQ(Of(MAPI_SMPB_COMPLETE_COPY_CNF).size(), 1u);
   EXPECT_EQ(Of(MAPI_SMPB_COMPLETE_COPY_CNF)[0].to, PROCESS_MMI);
-  EXPECT_EQ(ListedChanges(), 30u) << "only the first 30 LUIDs are listed";
+  // Every created card is listed, 30 LUIDs to a list.
+  std::vector<u16> sizes;
+  std::vector<u16> listed = ListedLuids(&sizes);
+  EXPECT_EQ(sizes, (std::vector<u16>{30, 9}));
   EXPECT_EQ(Cards(), 39) << "the unreadable entry is skipped";
+  std::vector<u16> made;
+  for (u16 p = 1; p <= Cards(); ++p) made.push_back(CardAt(p).v_LUID);
+  std::sort(listed.begin(), listed.end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(listed, made);
   const t_smb_RecordSmartMapi cafe = CardWith("0611111111");
   EXPECT_EQ(TextOf(cafe.a_Name), u"Caf\u20AC");
   EXPECT_STREQ(cafe.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611111111");
@@ -250,6 +267,10 @@ TEST_F(Copy, OwnNumbersReplaceTheOwnCard) {
   g_OwnNumbers.push_back(Entry("04", ""));
   Ask(MAPI_SMPB_COPY_OWN_ERR - 2, t_upv_AppiMsgHeader{});
   EXPECT_EQ(CauseOf(MAPI_SMPB_COPY_OWN_ERR), SMPB_CAUSE_EMPTY);
+  Ask(MAPI_SMPB_READ_REQ, r);
+  ASSERT_EQ(Of(MAPI_SMPB_READ_CNF).size(), 1u) << "the refused copy keeps the old own card";
+  EXPECT_STREQ(Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>().s_Record.a_Number[0].s_PhoneNum.a_PhoneNumber,
+               "0611111111");
   g_OwnNumbers.clear();
   Ask(MAPI_SMPB_COPY_OWN_REQ, t_upv_AppiMsgHeader{});
   EXPECT_EQ(CauseOf(MAPI_SMPB_COPY_OWN_ERR), SMPB_CAUSE_NOT_FOUND);
