@@ -17,7 +17,9 @@ constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_M
 constexpr t_mcc Bs(u16 code) { return I(MCC_BS, SG_MMS, code); }
 constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+// Back to the menu that opened these screens (they are no menu level of
+// their own: one level more would drop that menu too).
+constexpr t_mcc k_RetMenu = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Stay = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
