@@ -29,6 +29,9 @@ std::vector<std::string> g_Traces;
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 
+extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
+    mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
+    mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
 extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_write[],
     mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
@@ -582,7 +585,9 @@ TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
 
 // ---------------------------------------------------------------- leaving every screen
 
-TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
+// END, CLEAR and the right soft key in every list screen: the list is
+// released once, whatever way the screen is left.
+TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
   struct Screen {
     const char* name;
     const t_mcc* script;
@@ -596,16 +601,26 @@ TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
       {"save to", mcc_mms_menu_write_return_save_to, true},
       {"delete all", mcc_mms_menu_delete_all_msg, false},
       {"settings", mcc_mms_menu_setting, false},
+      {"send settings", mcc_mms_menu_setting_send, false},
+      {"receive settings", mcc_mms_menu_setting_recceive, false},
+      {"priority", mcc_mms_menu_setting_send_priority, false},
+      {"picture folders", mcc_mms_menu_write_picture_folder_select, true},
+      {"sound folders", mcc_mms_menu_write_sound_folder_select, true},
+      {"filled row", mcc_mms_menu_write_send_recipients_stored_options, true},
   };
-  const int held = Held();
   for (const Screen& s : screens) {
-    for (u8 key : {LK_K_END, LK_K_CLEAR}) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
       SCOPED_TRACE(testing::Message() << s.name << " key " << int(key));
+      const int held = Held();
       if (s.editor) mms3_1EditStart();
       Start(s.script);
       ASSERT_NE(DspList.pList, nullptr);
+      ReportStr = nullptr;
       Press(key);
-      if (lkflow::Shown() != "" && gs_look.s_me.v_State == MCC_REPORT_S) lkflow::ReportTimesOut();
+      // A report's tone request to the melody driver stays queued here
+      // (its process does not run in this rig): one block a report.
+      const int tones = gs_look.s_me.v_State == MCC_REPORT_S ? 1 : 0;
+      if (tones != 0) lkflow::ReportTimesOut();
       // Leaving reaches a screen that is not a list, or none; a list shown
       // now is the next screen's own.
       if (key == LK_K_END) {
@@ -617,7 +632,7 @@ TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
       EXPECT_FALSE(Running());
       EXPECT_EQ(DspList.pList, nullptr);
       mms3_2EditStop();
-      EXPECT_EQ(Held(), held);
+      EXPECT_EQ(Held(), held + tones);
     }
   }
 }
