@@ -648,6 +648,7 @@ TEXTS = {
     758: ("Activate", "激活"),
     759: ("Deactivate", "取消激活"),
     745: ("This Mobile Will be Rebooted. Do You Want to Continue ?", "手机将重新启动。是否继续?"),
+    3367: ("Messages", "信息"),
     3368: ("Network services", "网络服务"),
     # Supplementary services screens
     1740: ('', ''),

@@ -70,6 +70,8 @@ TEST_F(MmsKeysHandset, MainMenuAndSettingsFromTheMessagesMenu) {
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr) << "the MMS menu's list released";
   EXPECT_EQ(MaxItemMenu, 8) << "back in Messages";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-messages-back")), "");
 
   Keys({"DOWN", "DOWN", "DOWN", "DOWN", "SEND"});  // MMS settings
   ASSERT_TRUE(AwaitTitle("Multimedia message settings")) << Title();
