@@ -84,14 +84,12 @@ bool mms0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void mms0_5task(const t_mcc* pp_Mcc);
 enum : u8 { MMS_NB_CNF_ERR = 13 };
 extern t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR];
-// The module's scripts, one area in definition order.
-extern const t_mcc ga_mms_mcc[7];
+// The module's scripts the framework starts.
+extern const t_mcc mcc_mms_icon[], mcc_mms_look_flag[], mcc_mms_notification[], mcc_mms_notification_on[],
+    mcc_mms_notification_view[], mcc_mms_general_information[], mcc_mms_terminate[];
+// The box list's reload is not built yet: it ends at once.
+extern const t_mcc ga_mms_mcc[2];
 inline constexpr const t_mcc* mcc_mms_menu_msgbox_list_reload = &ga_mms_mcc[0];
-inline constexpr const t_mcc* mcc_mms_icon = &ga_mms_mcc[1];
-inline constexpr const t_mcc* mcc_mms_look_flag = &ga_mms_mcc[2];
-inline constexpr const t_mcc* mcc_mms_notification = &ga_mms_mcc[3];
-inline constexpr const t_mcc* mcc_mms_notification_on = &ga_mms_mcc[4];
-inline constexpr const t_mcc* mcc_mms_notification_view = &ga_mms_mcc[5];
 
 struct st_mes;
 // The running script awaits exactly this reply of the MMS processes.

@@ -17,7 +17,9 @@ constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_M
 constexpr t_mcc Bs(u16 code) { return I(MCC_BS, SG_MMS, code); }
 constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+// Back to the menu that opened these screens (they are no menu level of
+// their own: one level more would drop that menu too).
+constexpr t_mcc k_RetMenu = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Stay = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
@@ -69,7 +71,14 @@ enum : u16 {
   IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
   IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
+  IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
+  IF_CHECK_RECEPTION = 114,
 };
+// The pending information the pop-ups ignore; any other is an error.
+enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
+// The call module's condition: a call present.
+enum : u16 { IF_CAL_CALLS_PRESENT = 1 };
+enum : u16 { TEXT_OF_BUFFER = 0xFFFF };
 
 }  // namespace
 
@@ -926,3 +935,95 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url_set_data) = {
     Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting)};
+
+// ---------------------------------------------------------------- indications
+
+// The MMS indicator and the MMI flags, refreshed.
+MMS_SCRIPT(mcc_mms_icon) = {Task(TASK_MMS_CONTROL_ICON), k_Exit};
+MMS_SCRIPT(mcc_mms_look_flag) = {Task(TASK_MMS_CONTROL_LOOK_FLAG), k_Exit};
+MMS_SCRIPT(mcc_mms_beep) = {Task(TASK_MMS_MSG_NOTIFICATION_BEEP), k_Exit};
+// A new notification: only the indicator when nothing is to be shown (the
+// message rejected or nothing received) or when no pop-up may go over the
+// idle screen; else indicator, alert and flags.
+extern const t_mcc mcc_mms_notification_on[];
+MMS_SCRIPT(mcc_mms_notification) = {
+    If(IF_CHECK_RECEPTION, 0, mcc_mms_icon),
+    If(IF_IDLE_POPUP_FALSE, 0, mcc_mms_icon),
+    Transf(mcc_mms_notification_on),
+};
+MMS_SCRIPT(mcc_mms_notification_on) = {Task(TASK_MMS_CONTROL_ICON), Task(TASK_MMS_MSG_NOTIFICATION_BEEP),
+                                       Task(TASK_MMS_CONTROL_LOOK_FLAG), k_Exit};
+MMS_SCRIPT(mcc_mms_notification_off) = {Task(TASK_MMS_CONTROL_ICON), Task(TASK_MMS_CONTROL_LOOK_FLAG), k_Exit};
+// The user opens the new message from the idle screen: an editor left
+// open stops, then the inbox.
+extern const t_mcc mcc_mms_notification_view_edit_stop[];
+MMS_SCRIPT(mcc_mms_notification_view) = {
+    If(IF_EDIT_STOP, 0, mcc_mms_notification_view_edit_stop),
+    Transf(mcc_mms_menu_msgbox_inbox_set_data),
+};
+MMS_SCRIPT(mcc_mms_notification_view_edit_stop) = {Notice(TX_MMS_PLEASE_WAIT), Task(TASK_MMS_EDIT_STOP),
+                                                   Transf(mcc_mms_menu_msgbox_inbox_set_data)};
+
+// Result pop-ups, by the pending information (the condition clears it
+// when it matches): 61 and 62 are not shown; in a call nothing is shown;
+// a pop-up already on screen is not shown again; each stays for a key or
+// two seconds with its flag set. Queued delivery reports follow each other.
+#define MMS_RESULT_POPUP(info, type)                                                               \
+  {If(IF_CHECK_POPUP, info, mcc_mms_exit), Task(TASK_MMS_GENERAL_INFORMATION, info),               \
+   Task(TASK_MMS_POPUP, 1, info), I(MCC_REPORT, type, 2, 0, TEXT_OF_BUFFER), Task(TASK_MMS_POPUP, 0, info), k_Exit}
+extern const t_mcc mcc_mms_general_information_retrieved_report[], mcc_mms_general_information_sent_report[],
+    mcc_mms_general_information_auto_retrieving_fail_report[],
+    mcc_mms_general_information_retrieving_fail_mem_full_report[], mcc_mms_general_information_delivery_report[],
+    mcc_mms_general_information_max_msg_num_over_report[], mcc_mms_general_information_display_error_msg_report[],
+    mcc_mms_general_information_report_incall[], mcc_mms_general_information_memory_full_check[];
+MMS_SCRIPT(mcc_mms_general_information) = {
+    If(IF_GENERAL_INFORMATION, MMS_INFO_IGNORED_1, mcc_mms_exit),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_IGNORED_2, mcc_mms_exit),
+    I(MCC_IF, SG_CALL, IF_CAL_CALLS_PRESENT, 1, 0, mcc_mms_general_information_report_incall),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_RETRIEVED, mcc_mms_general_information_retrieved_report),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_SENT, mcc_mms_general_information_sent_report),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_AUTO_FAIL, mcc_mms_general_information_auto_retrieving_fail_report),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_MEM_FULL, mcc_mms_general_information_memory_full_check),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_MSG_NUM_OVER, mcc_mms_general_information_max_msg_num_over_report),
+    If(IF_GENERAL_INFORMATION, MMS_INFO_DELIVERY_REPORT, mcc_mms_general_information_delivery_report),
+    Transf(mcc_mms_general_information_display_error_msg_report),
+};
+// In a call the pending information is dropped with its pop-up.
+MMS_SCRIPT(mcc_mms_general_information_report_incall) = {If(IF_GENERAL_INFORMATION, 0, mcc_mms_exit), k_Exit};
+MMS_SCRIPT(mcc_mms_general_information_retrieved_report) = MMS_RESULT_POPUP(MMS_INFO_RETRIEVED, REPORT_INFO);
+MMS_SCRIPT(mcc_mms_general_information_sent_report) = MMS_RESULT_POPUP(MMS_INFO_SENT, REPORT_INFO);
+MMS_SCRIPT(mcc_mms_general_information_auto_retrieving_fail_report) =
+    MMS_RESULT_POPUP(MMS_INFO_AUTO_FAIL, REPORT_WARNING);
+// The memory-full failure only when the reception check passes.
+MMS_SCRIPT(mcc_mms_general_information_memory_full_check) = {
+    If(IF_CHECK_RECEPTION, 0, mcc_mms_exit), Transf(mcc_mms_general_information_retrieving_fail_mem_full_report)};
+MMS_SCRIPT(mcc_mms_general_information_retrieving_fail_mem_full_report) =
+    MMS_RESULT_POPUP(MMS_INFO_MEM_FULL, REPORT_WARNING);
+MMS_SCRIPT(mcc_mms_general_information_max_msg_num_over_report) =
+    MMS_RESULT_POPUP(MMS_INFO_MSG_NUM_OVER, REPORT_WARNING);
+// Any other: its text by the pending information (congestion, out of
+// resource, else "Error"), which is then cleared.
+MMS_SCRIPT(mcc_mms_general_information_display_error_msg_report) = {
+    Task(TASK_MMS_GENERAL_INFORMATION, 0), I(MCC_REPORT, REPORT_WARNING, 2, 0, TEXT_OF_BUFFER),
+    If(IF_GENERAL_INFORMATION, 0, mcc_mms_exit), k_Exit};
+// One delivery report a pop-up, while any is queued.
+extern const t_mcc mcc_mms_consume_delivery_report[];
+MMS_SCRIPT(mcc_mms_general_information_delivery_report) = {
+    If(IF_DELIVERY_REPORT_WAITING, 0, mcc_mms_consume_delivery_report), k_Exit};
+MMS_SCRIPT(mcc_mms_consume_delivery_report) = {
+    Task(TASK_MMS_GENERAL_INFORMATION, MMS_INFO_DELIVERY_REPORT),
+    Task(TASK_MMS_POPUP, 1, MMS_INFO_DELIVERY_REPORT),
+    I(MCC_REPORT, REPORT_INFO, 2, 0, TEXT_OF_BUFFER),
+    Task(TASK_MMS_POPUP, 0, MMS_INFO_DELIVERY_REPORT),
+    Transf(mcc_mms_general_information_delivery_report),
+};
+
+// Switch-off: marked, every retrieval and send cancelled, the client
+// stopped.
+MMS_SCRIPT(mcc_mms_terminate) = {
+    Task(TASK_MMS_POWER_OFF),
+    Task(TASK_MMS_MSG_ALL_RETRIEVING_CANCEL),
+    Task(TASK_MMS_MSG_ALL_SENDING_CANCEL),
+    Bs(BSRP_MMS_TERMINATE),
+    I(MCC_RETURN),
+};

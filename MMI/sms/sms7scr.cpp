@@ -57,14 +57,17 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 
 // ---------------------------------------------------------------- entry and main menu
 
-// The cell-broadcast module's menu; the media box's.
-extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[];
+// The cell-broadcast module's menu; the media box's; the MMS main menu and
+// settings.
+extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 6, TX_SMS_MENU_SHORT),
+    Menu(1, 8, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
+    Item(MCC_NAVIGA, TX_SMS_MENU_MMS, mcc_mms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, nullptr),
     Item(MCC_NAVIGA, TX_SMS_MENU_BROADCAST, mcc_sms_cb_menu),
     Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
+    Item(MCC_NAVIGA, TX_SMS_MENU_MMS_SETTINGS, mcc_mms_menu_setting),
     Item(MCC_NAVIGA, TX_SMS_MENU_MEM_STATUS, mcc_sms_msg_mem_stutus),
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),

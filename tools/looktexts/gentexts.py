@@ -398,13 +398,7 @@ TEXTS = {
     2669: ("Delete all?", "全部删除?"),
     2670: ("With protected messages", "包括受保护信息"),
     2671: ("Cut address", "提取地址"),
-    # Messages menu, save-to choice (plain menus read consecutive texts)
-    2672: ("Short messages", "短信"),
-    2673: ("Voice Mail", "语音信箱"),
-    2674: ("Broadcast", "小区广播"),
-    2675: ("Settings", "设置"),
-    2676: ("Memory status", "存储状态"),
-    2677: ("Media box", "媒体库"),
+    # Save-to choice (plain menus read consecutive texts)
     2678: ("Phone", "手机"),
     2679: ("SIM", "SIM卡"),
     # Media box screens (a menu's items are consecutive texts)
@@ -504,6 +498,15 @@ TEXTS = {
     2770: ("Send DTMF", "发送DTMF"),
     2771: ("Data call", "数据来电"),
     2772: ("Fax call", "传真来电"),
+    # Messages menu (a plain menu reads consecutive texts)
+    2800: ("Short messages", "短信"),
+    2801: ("Multimedia messages", "彩信"),
+    2802: ("Voice Mail", "语音信箱"),
+    2803: ("Broadcast", "小区广播"),
+    2804: ("Settings", "设置"),
+    2805: ("MMS settings", "彩信设置"),
+    2806: ("Memory status", "存储状态"),
+    2807: ("Media box", "媒体库"),
     2839: ("SIM memory full", "SIM卡存储已满"),
     2843: ("Memory full", "存储器已满"),
     2844: ("Phone\nmemory full", "手机\n存储器已满"),
@@ -647,6 +650,7 @@ TEXTS = {
     758: ("Activate", "激活"),
     759: ("Deactivate", "取消激活"),
     745: ("This Mobile Will be Rebooted. Do You Want to Continue ?", "手机将重新启动。是否继续?"),
+    3367: ("Messages", "信息"),
     3368: ("Network services", "网络服务"),
     # Supplementary services screens
     1740: ('', ''),

@@ -29,6 +29,9 @@ std::vector<std::string> g_Traces;
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 
+extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
+    mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
+    mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
 extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_write[],
     mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
@@ -582,7 +585,9 @@ TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
 
 // ---------------------------------------------------------------- leaving every screen
 
-TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
+// END, CLEAR and the right soft key in every list screen: the list is
+// released once, whatever way the screen is left.
+TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
   struct Screen {
     const char* name;
     const t_mcc* script;
@@ -596,16 +601,26 @@ TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
       {"save to", mcc_mms_menu_write_return_save_to, true},
       {"delete all", mcc_mms_menu_delete_all_msg, false},
       {"settings", mcc_mms_menu_setting, false},
+      {"send settings", mcc_mms_menu_setting_send, false},
+      {"receive settings", mcc_mms_menu_setting_recceive, false},
+      {"priority", mcc_mms_menu_setting_send_priority, false},
+      {"picture folders", mcc_mms_menu_write_picture_folder_select, true},
+      {"sound folders", mcc_mms_menu_write_sound_folder_select, true},
+      {"filled row", mcc_mms_menu_write_send_recipients_stored_options, true},
   };
-  const int held = Held();
   for (const Screen& s : screens) {
-    for (u8 key : {LK_K_END, LK_K_CLEAR}) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
       SCOPED_TRACE(testing::Message() << s.name << " key " << int(key));
+      const int held = Held();
       if (s.editor) mms3_1EditStart();
       Start(s.script);
       ASSERT_NE(DspList.pList, nullptr);
+      ReportStr = nullptr;
       Press(key);
-      if (lkflow::Shown() != "" && gs_look.s_me.v_State == MCC_REPORT_S) lkflow::ReportTimesOut();
+      // A report's tone request to the melody driver stays queued here
+      // (its process does not run in this rig): one block a report.
+      const int tones = gs_look.s_me.v_State == MCC_REPORT_S ? 1 : 0;
+      if (tones != 0) lkflow::ReportTimesOut();
       // Leaving reaches a screen that is not a list, or none; a list shown
       // now is the next screen's own.
       if (key == LK_K_END) {
@@ -617,9 +632,166 @@ TEST_F(Flows, EndAndClearInEveryListScreenReleaseItsList) {
       EXPECT_FALSE(Running());
       EXPECT_EQ(DspList.pList, nullptr);
       mms3_2EditStop();
-      EXPECT_EQ(Held(), held);
+      EXPECT_EQ(Held(), held + tones);
     }
   }
+}
+
+// ---------------------------------------------------------------- indications
+
+u8 g_IdlePopUp = 1;
+const t_mms_SchedulerLink k_Scheduler = {
+    [](u32) -> u8 { return 0; }, [](u32) -> u8 { return 0; }, [](u32) -> u8 { return 0; },
+    [](u32, u8) -> s16 { return 0; }, []() -> u8 { return 0; }, []() -> u8 { return 0; },
+    [](u8) -> u8 { return 0; }, []() -> u8 { return g_IdlePopUp; }, []() -> u8 { return 0; },
+};
+
+class Indications : public Flows {
+ protected:
+  void SetUp() override {
+    Flows::SetUp();
+    gp_mms_Scheduler = &k_Scheduler;
+    g_IdlePopUp = 1;
+    gv_GeneralInformation = 0;
+    gv_GeneralInformationPopup_RetrievedReport = gv_GeneralInformationPopup_SentReport = false;
+    gv_GeneralInformationPopup_AutoFail = gv_GeneralInformationPopup_MemFull = false;
+    gv_GeneralInformationPopup_MsgFull = false;
+    gv_GeneralInformationPopup_DeliveryReport = 0;
+    ReportStr = nullptr;
+  }
+  void TearDown() override {
+    mms3_98SetReceivingMmsStatus(kId, MMS_IDLE);
+    gp_mms_Scheduler = nullptr;
+    Flows::TearDown();
+  }
+  // The notification's message as being received (the reception check
+  // passes).
+  static void Receiving() {
+    gs_MmsContextEvent.v_MessageId = kId;
+    ASSERT_TRUE(mms3_98SetReceivingMmsStatus(kId, MMS_NOTI_IND_RECEIVED_IMMEDIATE));
+  }
+  // The pop-ups shown until the script ends.
+  static std::vector<std::string> PopUps() {
+    std::vector<std::string> v;
+    for (int i = 0; i < 10 && Running() && gs_look.s_me.v_State == MCC_REPORT_S; ++i) {
+      v.push_back(lkflow::Shown());
+      lkflow::ReportTimesOut();
+    }
+    return v;
+  }
+  static constexpr u32 kId = 0x1234;
+};
+
+// A notification alerts only for a message being received and when a
+// pop-up may go over the idle screen; else only the indicator.
+TEST_F(Indications, NotificationAlertsOnlyWhenSomethingIsToBeShown) {
+  struct Case {
+    bool receiving;
+    u8 idle_popup;
+    bool alert;
+  };
+  for (const Case& c : {Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.receiving << " " << int(c.idle_popup));
+    mms3_98SetReceivingMmsStatus(kId, MMS_IDLE);
+    if (c.receiving) Receiving();
+    g_IdlePopUp = c.idle_popup;
+    Calls();
+    Start(mcc_mms_notification);
+    EXPECT_FALSE(Running());
+    const auto calls = Calls();
+    EXPECT_TRUE(Called(calls, "TASK_MMS_CONTROL_ICON"));
+    EXPECT_EQ(Called(calls, "TASK_MMS_MSG_NOTIFICATION_BEEP"), c.alert);
+    EXPECT_EQ(Called(calls, "TASK_MMS_CONTROL_LOOK_FLAG"), c.alert);
+  }
+}
+
+// Opening the new message from the idle screen stops an open editor and
+// goes to the inbox ("Empty" with an empty store, then the main menu).
+TEST_F(Indications, NotificationViewStopsTheEditorAndOpensTheInbox) {
+  OpenEditor();
+  Calls();
+  Start(mcc_mms_notification_view);
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  EXPECT_TRUE(Called(Calls(), "TASK_MMS_EDIT_STOP"));
+  EXPECT_EQ(gv_MmsMsgBoxLocation, MMS_MSGBOX_INBOX);
+  EXPECT_EQ(PopUps(), std::vector<std::string>{"Empty"});
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+}
+
+// Each pending result: its pop-up, the information cleared, the pop-up
+// flag down again; 61 and 62 are not shown, nor one already on screen.
+TEST_F(Indications, ResultPopUpsByThePendingInformation) {
+  struct Case {
+    u8 info;
+    bool receiving;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {MMS_INFO_RETRIEVED, false, {"Retrieved"}},
+      {MMS_INFO_SENT, false, {"Multimedia msg.\nsent"}},
+      {MMS_INFO_AUTO_FAIL, false, {"Retrieving\nmessage\nFailed"}},
+      {MMS_INFO_MEM_FULL, true, {"Memory full\nCannot retrieve"}},
+      {MMS_INFO_MEM_FULL, false, {}},  // a rejected or unknown message
+      {MMS_INFO_MSG_NUM_OVER, false, {"Cannot receive.\nDelete Msg.\nMax: 30"}},
+      {MMS_INFO_OUT_OF_RESOURCE, false, {"Out of resource"}},
+      {40, false, {"Error"}},
+      {61, false, {}},
+      {62, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.info) << " " << c.receiving);
+    mms3_98SetReceivingMmsStatus(kId, MMS_IDLE);
+    if (c.receiving) Receiving();
+    gv_GeneralInformation = c.info;
+    ReportStr = nullptr;
+    Start(mcc_mms_general_information);
+    if (c.info >= 1 && c.info <= 5 && !c.shown.empty()) {
+      EXPECT_TRUE(gv_MmsPopupOnScreen) << "its flag is up while it is shown";
+    }
+    EXPECT_EQ(PopUps(), c.shown);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(gv_GeneralInformation, 0);
+    EXPECT_FALSE(gv_MmsPopupOnScreen);
+  }
+
+  // A "sent" pop-up already on screen is not shown a second time.
+  gv_GeneralInformationPopup_SentReport = true;
+  gv_GeneralInformation = MMS_INFO_SENT;
+  Start(mcc_mms_general_information);
+  EXPECT_EQ(PopUps(), std::vector<std::string>{});
+  EXPECT_EQ(gv_GeneralInformation, 0);
+}
+
+// Queued delivery reports are shown one after another, each once.
+TEST_F(Indications, QueuedDeliveryReportsFollowEachOther) {
+  const std::pair<u16, const char*> reports[] = {{131, "1002"}, {129, "1003"}};
+  for (const auto& r : reports) {
+    gv_GeneralStatus = r.first;
+    std::strcpy(ga_MmsGeneralInfoString, r.second);
+    t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_STORE_DELIVERY_REPORT, 0, 0, nullptr, 0};
+    mms0_5task(&m);
+  }
+  gv_GeneralInformation = MMS_INFO_DELIVERY_REPORT;
+  Start(mcc_mms_general_information);
+  EXPECT_EQ(PopUps(), (std::vector<std::string>{"Your message deferred. \n1002", "Your message retrieved. \n1003"}));
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(gs_MmsDeliveryReportList.p_First, nullptr);
+  EXPECT_EQ(gv_GeneralInformationPopup_DeliveryReport, 0);
+}
+
+// Switch-off: marked, all transfers cancelled, the client told to stop.
+TEST_F(Indications, SwitchOffCancelsTransfersAndStopsTheClient) {
+  gv_MmsIsPowerOff = 0;
+  g_Traces.clear();
+  Start(mcc_mms_terminate);
+  bool terminate = false;
+  for (const std::string& t : g_Traces) terminate = terminate || t.find("mms0_1bs BSRP_MMS_TERMINATE") != std::string::npos;
+  EXPECT_TRUE(terminate);
+  const auto calls = Calls();
+  EXPECT_TRUE(Called(calls, "TASK_MMS_MSG_ALL_RETRIEVING_CANCEL"));
+  EXPECT_TRUE(Called(calls, "TASK_MMS_MSG_ALL_SENDING_CANCEL"));
+  EXPECT_EQ(gv_MmsIsPowerOff, 1);
+  gv_MmsIsPowerOff = 0;
 }
 
 }  // namespace
