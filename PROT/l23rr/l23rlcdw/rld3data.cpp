@@ -176,7 +176,10 @@ void rld3_14BuildPdu(const u8* pp_Data, u16 vp_Length, u8 vp_Flag) {
   if (!v_rld_LLCPDUCurrentlyBuilt) {
     auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 0xFF, u32{v_rld_PduLengthMax} + v_rld_PduOffset));
     if (b == nullptr) {
+      // The frame's later segments go with it: a frame started from its
+      // middle would be passed on as a frame.
       din3_0GeneralDefense(DIN_GD_NON_BLOCKING, RLD_GD_NO_BUFFER);
+      if (vp_Flag != RLD_SEG_END) v_rld_WaitBeginPDU = 1;
       return;
     }
     p_rld_StartPdu = b;

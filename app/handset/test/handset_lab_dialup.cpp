@@ -31,9 +31,12 @@
 #include "mma0int.h"
 #include "ppp0int.h"
 #include "rlu0int.h"
+#include "ll0int.h"
 #include "rtkpool.h"
 #include "sn0int.h"
 #include "spn.h"
+
+extern bool v_rld_LLCPDUCurrentlyBuilt;
 
 namespace {
 
@@ -185,6 +188,27 @@ class HandsetLabDialup : public handsetlab::LabHandset {
                   hostuart_RxWaiting(0), to_handset, to_pc_total);
     return b;
   }
+  // Pool 25's taken blocks (user bytes), SNDCP's held segments, the PPP
+  // server's queued descriptors and RLC's frame being built.
+  static std::string Pool25Blocks() {
+    const t_RtkDynPoolDesc& d = a_DynPoolDescTable[25 - RTK_FIRST_DYN_POOL];
+    std::string out;
+    const t_RtkDynBlock* b = d.p_FirstBlock;
+    for (int i = 0; b != nullptr && i < 200; ++i) {
+      if (b->s_DynCluster.v_PoolNumber == RTK_DYN_END_MARKER) break;
+      const u32 at = rtk_PtrToU32(b);
+      if (b->s_DynCluster.v_Linkcounter != 0) out += " " + std::to_string(b->p_NextBlock - at - sizeof(t_RtkDynBlock));
+      b = rtk_U32ToPtr<const t_RtkDynBlock>(b->p_NextBlock);
+    }
+    unsigned segs = 0, dl = 0;
+    for (const t_sn_Nsapi& n : a_sn_Nsapi)
+      for (const t_sn_Segment* g = n.s_RcvNpdu.p_SnPduQueue; g != nullptr; g = g->p_Next) ++segs;
+    for (const t_ppp_PPPDownLinkBuffer* q = v_Gppp.s_DownLinkQueue.p_Head; q != nullptr; q = q->itsNext) ++dl;
+    out += " segs " + std::to_string(segs) + " pppq " + std::to_string(dl) +
+           (v_Gppp.p_DownLinkBuffer != nullptr ? " cur" : "") + (v_rld_LLCPDUCurrentlyBuilt ? " rld" : "");
+    for (const t_ll& c : a_ll_Context) out += c.v_LocalReceiverReady ? " R" : " B";
+    return out;
+  }
   // DIALUP_TRACE=1: the flow state every 5 s of a session.
   void Trace() {
     static const bool on = std::getenv("DIALUP_TRACE") != nullptr;
@@ -192,7 +216,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_trace) return;
     next_trace = now + std::chrono::seconds(5);
-    std::printf("[ flow ] %s\n", Flow().c_str());
+    std::printf("[ flow ] %s p25:%s\n", Flow().c_str(), Pool25Blocks().c_str());
     std::fflush(stdout);
   }
   // The test as the PC: a command line and everything up to its final

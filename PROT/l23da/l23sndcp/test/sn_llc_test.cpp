@@ -144,4 +144,59 @@ TEST_F(SnLlc, UnacknowledgedNsapiOverTheEntity) {
   EXPECT_FALSE(AnyBlocking());
 }
 
+
+// The data user (the PPP server towards a backed-up serial line) holds the
+// reassembled N-PDUs: pool 25 runs low and the entity drops UI frames.
+// Once the user gives them back, later N-PDUs come through again and
+// nothing stays held.
+TEST_F(SnLlc, UnacknowledgedReceptionRecoversAfterThePoolRanLow) {
+  Activate(6, 9, 3);
+  Deliver(U(9, false, 0xFB, {0x2C}));
+  ASSERT_EQ(Of(SNSM_ACT_RSP).size(), 1u);
+  got.clear();
+  const u32 base25 = Pool25Free();
+  u16 nu = 0;
+  // N-PDU k in four UI frames of 400 octets.
+  auto npdu = [&](u16 k, int drop = -1) {
+    for (u8 seg = 0; seg < 4; ++seg) {
+      Bytes b = {0x09, 0, 0};
+      llc01_WriteUIControl(&b[1], nu++, 0, 1);
+      const u8 more = seg < 3 ? 0x10 : 0;
+      if (seg == 0) {
+        b.insert(b.end(), {static_cast<u8>(0x66 | more), 0x00, static_cast<u8>(k >> 8 & 0x0F), static_cast<u8>(k)});
+      } else {
+        b.insert(b.end(), {static_cast<u8>(0x26 | more), static_cast<u8>(seg << 4 | (k >> 8 & 0x0F)), static_cast<u8>(k)});
+      }
+      const Bytes d(400, static_cast<u8>(k + seg));
+      b.insert(b.end(), d.begin(), d.end());
+      if (seg != drop) Deliver(WithFcs(b), false);
+    }
+  };
+  auto release = [&] {
+    for (const Sent& s : Of(SN_NPDU_IND)) {
+      u8* p = nullptr;
+      std::memcpy(&p, s.body.data(), sizeof p);
+      dmm0_5ReleaseMemory(p);
+    }
+    got.clear();
+    Run();
+  };
+  u16 k = 0;
+  while (Ctx(9).v_LocalReceiverReady && k < 40) npdu(k++);
+  ASSERT_FALSE(Ctx(9).v_LocalReceiverReady) << "pool 25 never ran low";
+  // Frames dropped while busy; one N-PDU cut in the middle.
+  npdu(k++, 2);
+  npdu(k++);
+  release();
+  EXPECT_TRUE(Ctx(9).v_LocalReceiverReady);
+  // A segment of an N-PDU whose first segment was lost, then whole ones.
+  npdu(k++, 0);
+  for (int j = 0; j < 3; ++j) npdu(k++);
+  ASSERT_EQ(Npdus().size(), 3u);
+  EXPECT_EQ(Npdus()[2].size(), 1600u);
+  release();
+  EXPECT_EQ(sn_Nsapi(6).v_ReassemblyState, SN_RECEIVE_FIRST_SEGMENT);
+  EXPECT_EQ(Pool25Free(), base25);
+  EXPECT_FALSE(AnyBlocking());
+}
 }  // namespace

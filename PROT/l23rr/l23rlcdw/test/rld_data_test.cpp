@@ -271,6 +271,22 @@ TEST_F(RldDataTest, WithoutBufferEverySegmentIsDroppedAndReported) {
   EXPECT_EQ(g_Frames[0].data, Seq(40, 19));
 }
 
+// A frame whose first segment found no buffer is dropped to its end, even
+// when the pool has room again for its later segments.
+TEST_F(RldDataTest, WithoutBufferForItsStartAFrameIsDroppedToItsEnd) {
+  Establish();
+  std::vector<void*> taken;
+  while (void* p = dmm0_4GetMemoryNoTrap(25, 0xFF, 769 + 53)) taken.push_back(p);
+  Pdch({Data(0, Seq(0, 20), 0, true)});
+  for (void* p : taken) dmm0_5ReleaseMemory(p);
+  // The frame's end, then a whole frame in the same block.
+  Pdch({Data(1, Cat({{Li(5, 1, 0), Li(13, 0, 1)}, Seq(100, 18)}), 0, false)});
+  ASSERT_EQ(g_Frames.size(), 1u);
+  EXPECT_EQ(g_Frames[0].data, Seq(105, 13));
+  EXPECT_TRUE(HasGd(RLD_GD_NO_BUFFER));
+  EXPECT_EQ(Held(), held_at_start);
+}
+
 TEST_F(RldDataTest, DataOutsideATbfAndPayloadType3AreReportedAndFreed) {
   Pdch({Whole(0, 0)});
   EXPECT_TRUE(HasGd(RLD_GD_DATA_IN_IDLE));
