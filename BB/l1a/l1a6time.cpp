@@ -56,9 +56,20 @@ void l1a6_10DivTimeWraparound() {
   });
 }
 
+// The counter wraps only when it goes back by more than half its range.
+// A report read late carries a frame a little before the counter already
+// taken: no wrap then, and one taken back when that frame lies before a
+// wrap already counted.
 void l1a6_5NewServCellTime(u16 vp_Frame, u16 vp_Resync) {
   const u16 vl_New = static_cast<u16>((u32{vp_Frame} + vp_Resync) % L1_FN_MOD);
-  if (u32{v_l1a_RefTime} > u32{vl_New} + 10) l1a6_10DivTimeWraparound();
+  const u32 vl_Old = v_l1a_RefTime;
+  if (vl_Old > u32{vl_New} + L1_FN_MOD / 2) {
+    l1a6_10DivTimeWraparound();
+  } else if (u32{vl_New} > vl_Old + L1_FN_MOD / 2) {
+    ForEachSyncCell([](t_l1a_CtxCell* c) {
+      c->Near->Time.fn_div42432 = static_cast<u16>((c->Near->Time.fn_div42432 + L1_FN_DIV - 1) % L1_FN_DIV);
+    });
+  }
   v_l1a_RefTime = vl_New;
 }
 

@@ -136,9 +136,30 @@ TEST_F(Cells, NewServingTimeAdvancesTheDivisionsWhenTheCounterWraps) {
   EXPECT_EQ(c->Near->Time.fn_div42432, 0);
   l1a6_5NewServCellTime(4, 0);
   EXPECT_EQ(c->Near->Time.fn_div42432, 0);
-  v_l1a_RefTime = 16;
-  l1a6_5NewServCellTime(5, 0);
-  EXPECT_EQ(c->Near->Time.fn_div42432, 1);
+
+  // Reports read late carry frames before the counter already taken: the
+  // divisions count real wraps only, whatever the delay.
+  struct Case {
+    u16 ref, frame;
+    u16 div;
+  };
+  for (Case k : {Case{16, 5, 0}, Case{27709, 27600, 0}, Case{42000, 200, 1},
+                 Case{3, 42420, 63}, Case{42420, 3, 1}}) {
+    c->Near->Time.fn_div42432 = 0;
+    v_l1a_RefTime = k.ref;
+    l1a6_5NewServCellTime(k.frame, 0);
+    EXPECT_EQ(v_l1a_RefTime, k.frame);
+    EXPECT_EQ(c->Near->Time.fn_div42432, k.div) << k.ref << " -> " << k.frame;
+  }
+
+  // A late report across a wrap already counted takes it back; the next
+  // current frame counts it again, once.
+  c->Near->Time.fn_div42432 = 1;
+  v_l1a_RefTime = 42425;
+  l1a6_5NewServCellTime(5, 0);      // the counter wrapped
+  l1a6_5NewServCellTime(42428, 0);  // a report of before the wrap
+  l1a6_5NewServCellTime(9, 0);      // the counter again
+  EXPECT_EQ(c->Near->Time.fn_div42432, 2);
 }
 
 TEST_F(Cells, ANewServingCellBecomesTheTimeReference) {

@@ -263,6 +263,25 @@ TEST(DummyPaging, NoMoreThanNineMultiframesPassUnread) {
   }
 }
 
+// Frame 70141 of the cell: counter 27709, one wrap of 42432 behind it. A
+// report the task reads 20 frames late must not count a wrap, or packet
+// idle's frame names multiframe 1375 + 832 and layer 1 listens to the
+// paging blocks of another group (832 is no multiple of 5).
+TEST_F(Pack, AReportReadLateKeepsTheFrameOfPacketIdle) {
+  p_l1a_MainCell->Near->Time.fn_div42432 = 1;
+  v_l1a_RefTime = 27680;
+  Now(27689);
+  t_l1s_Msg* m = l1s59_0MsgInit(MP_meas_ind);
+  m->def.exec_time.tdma_frame = 27669;  // queued 20 frames ago
+  Send(m);
+  Now(27709);
+  SendReq(PH_PACK_IDLE_51_REQ, Idle51(kServing, 1));
+  const t_req o = Take(L1S_Q_MODE);
+  const t_gsm_time& g = o.pack_mode_idle_51_req.gsm_time;
+  EXPECT_EQ(u32{g.fn_div42432} * L1_FN_MOD + g.fn_mod42432, 70141u);
+  Confirm(o);
+}
+
 TEST_F(Pack, Idle51OnTheServingCell) {
   SendReq(PH_PACK_IDLE_51_REQ, Idle51(kServing, 4));
   const t_req o = Take(L1S_Q_MODE);

@@ -98,6 +98,23 @@ TEST_F(PackIdle51, APagingGroupBlockIsCountedFromNow) {
   }
 }
 
+// The test network's group (5 multiframes, multiframe 0, block 2 at frame
+// 16): own blocks are the frames 16 modulo 255, also past 42432 and 65535.
+TEST_F(PackIdle51, TheOwnBlockFollowsTheAbsoluteFrame) {
+  struct Case {
+    u32 now, block;
+  };
+  for (Case k : {Case{49231 - 130, 49231}, Case{70141 - 254, 70141}, Case{70141 - 1, 70141}, Case{70141, 70396},
+                 Case{65530, 65551}, Case{84860, 84931}}) {
+    At(k.now);
+    t_pack_mode_idle_51_req r = Group(5, 0, 1, 1);
+    r.paging_param.comb = 1;
+    l1s11_22GeneralIdleInit(&r);
+    EXPECT_EQ(k.now + Sleep(L1S_SLOT_PAGING), k.block) << k.now;
+  }
+  EXPECT_EQ(GdCount(), 0u);
+}
+
 TEST_F(PackIdle51, TheNextSplitPagingBlockOfTheBitmap) {
   struct Case {
     u32 fn;
