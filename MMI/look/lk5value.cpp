@@ -60,7 +60,9 @@ const char* lk_MenuPositionText() { return a_Position; }
 // Temporary highlighted or deeper, or deeper than the idle shortcut's
 // first levels. The viewer mark of the idle text goes then.
 bool CheckCbHandlingMenu() {
-  enum : u8 { MAIN_MESSAGES = 5, MESSAGES_BROADCAST = 3, BROADCAST_READ = 1, READ_TEMPORARY = 2 };
+  // Broadcast's place in the Messages menu (`mcc_sms_pre_menu`: short
+  // messages, multimedia messages, voice mail, broadcast, ...).
+  enum : u8 { MAIN_MESSAGES = 5, MESSAGES_BROADCAST = 4, BROADCAST_READ = 1, READ_TEMPORARY = 2 };
   enum : u8 { IDLE_SHORTCUT_FOR_CB = 14 };
   if (gs_look.s_me.v_State == MCC_ZERO_S) return false;
   u8 p[10], d = 0;

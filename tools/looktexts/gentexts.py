@@ -652,6 +652,13 @@ TEXTS = {
     745: ("This Mobile Will be Rebooted. Do You Want to Continue ?", "手机将重新启动。是否继续?"),
     3367: ("Messages", "信息"),
     3368: ("Network services", "网络服务"),
+    # The other main-menu titles
+    3363: ("Call log", "通话记录"),
+    3364: ("Phonebook", "电话簿"),
+    3366: ("SIM-AT MENU", "SIM卡应用"),
+    3369: ("Customer service", "客户服务"),
+    3370: ("Display/Sound settings", "显示/声音设置"),
+    3371: ("Phone settings", "手机设置"),
     # Supplementary services screens
     1740: ('', ''),
     1741: ('', ''),

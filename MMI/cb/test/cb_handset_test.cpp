@@ -106,7 +106,7 @@ class CbHandset : public handsetcell::OnCell {
   }
   // The main grid, Messages, Broadcast.
   void OpenBroadcastMenu() {
-    Keys({"LSK", "5", "3"});
+    Keys({"LSK", "5", "4"});
     handset->RunFor(kSecond / 2);
   }
   // Receive, On: the supervisor is asked to listen to every channel.
