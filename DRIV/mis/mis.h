@@ -230,6 +230,11 @@ typedef struct st_mis_ActivateReq {
   u8 v_RemoteService;
   u16 v_Timeout;
 } t_mis_ActivateReq;
+// The short-range medium's activation and deactivation answers.
+typedef struct st_mis_ActivateCnf {
+  t_MsgHeader s_Header;
+  u8 v_Medium;
+} t_mis_ActivateCnf, t_mis_DesactivateCnf;
 typedef struct st_mis_SwitchUartReq {
   t_MsgHeader s_Header;
   u8 v_UartId;
@@ -279,6 +284,11 @@ enum : u16 { MIS_PC_HEADER = 8 };
 // ---- Calls ---------------------------------------------------------------------
 
 void mis6_0MisModuleInit();
+// The short-range medium (MIS_BT): a driver present (the host's infrared
+// stand-in registers itself) makes it activable; without one activation and
+// deactivation are refused {4, 15}. Active between the two confirmations.
+void mis7_SetShortRangeDriver(bool vp_Present);
+bool mis7_ShortRangeActive();
 // Flow control of a port's medium on behalf of its application (PPPS).
 void mis4_9MacroOverflowStart(u8 vp_Port);
 void mis4_10MacroOverflowEnd(u8 vp_Port);

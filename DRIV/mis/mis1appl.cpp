@@ -37,6 +37,13 @@ const t_OperationDescriptor* mis1_0ApplActivateReq(t_RtkObject* pp_Object) {
     mis_Blocking(MIS_ERR_ACTIVATE_SERIAL);
     return nullptr;
   }
+  if (vl_Medium == MIS_BT && v_mis_ShortRangeDriver) {
+    v_mis_ShortRangeActive = true;
+    t_mis_ActivateCnf sl_Cnf{};
+    sl_Cnf.v_Medium = vl_Medium;
+    mis_Send(Sender(pp_Object), MOBI_MIS_ACTIVATE_CNF, sl_Cnf);
+    return nullptr;
+  }
   t_mis_Err sl_Err{};
   sl_Err.v_Object = MIS_CAUSE_SELECT_SERVICE;
   sl_Err.v_Select = MIS_CAUSE_NOT_AVAILABLE;
@@ -50,6 +57,13 @@ const t_OperationDescriptor* mis1_1ApplDesactivateReq(t_RtkObject* pp_Object) {
   const u8 vl_Medium = Short(pp_Object, 9) ? MIS_NO_PROTOCOL : r->v_Medium;
   if (vl_Medium == MIS_SL3 || vl_Medium == MIS_DSL) {
     mis_Blocking(MIS_ERR_DESACTIVATE_SERIAL);
+    return nullptr;
+  }
+  if (vl_Medium == MIS_BT && v_mis_ShortRangeDriver) {
+    v_mis_ShortRangeActive = false;
+    t_mis_DesactivateCnf sl_Cnf{};
+    sl_Cnf.v_Medium = vl_Medium;
+    mis_Send(Sender(pp_Object), MOBI_MIS_DESACTIVATE_CNF, sl_Cnf);
     return nullptr;
   }
   mis3_10SendErr(Sender(pp_Object), MOBI_MIS_DESACTIVATE_ERR, MIS_CAUSE_SELECT_SERVICE, MIS_CAUSE_NOT_AVAILABLE, 0);

@@ -9,6 +9,7 @@ t_mis_PortComEnv a_PortComEnv[MIS_NB_PORTS];
 u8 v_mis_ActiveMedium = MIS_MEDIUM_NONE;
 bool v_mis_MediumInit;
 u8 v_mis_RemoteService;
+bool v_mis_ShortRangeDriver, v_mis_ShortRangeActive;
 u16 v_mis_RemoteDeviceTimeout;
 u8 v_mis_PlusState;
 u8 v_mis_StateAutobaud;
@@ -186,3 +187,9 @@ void mis3_15ReleaseUart0FromDsl() {
     mis_Send(r.v_DriverProcess, MOBI_DRV_CONNECT_REQ, sl_Req);
   }
 }
+
+void mis7_SetShortRangeDriver(bool vp_Present) {
+  v_mis_ShortRangeDriver = vp_Present;
+  if (!vp_Present) v_mis_ShortRangeActive = false;
+}
+bool mis7_ShortRangeActive() { return v_mis_ShortRangeActive; }

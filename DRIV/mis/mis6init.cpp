@@ -33,6 +33,7 @@ const t_OperationDescriptor* mis6_1ApplInitManagerReq(t_RtkObject*) {
   v_mis_PushProfileIndex = 0xFF;
   v_mis_ActiveMedium = MIS_MEDIUM_NONE;
   v_mis_MediumInit = true;
+  v_mis_ShortRangeActive = false;
   v_mis_From_Uart_Switch = 2;
   mis_StartTimer(MIS_TIMER_START, 1);
   return nullptr;

@@ -9,6 +9,7 @@ extern t_dsm_StatusParam* p_mis_StatusParam;
 extern bool v_mis_DeactivateRequest;
 extern u8 v_mis_LastCts;
 extern u8 v_mis_PoliceType;
+extern bool v_mis_ShortRangeDriver, v_mis_ShortRangeActive;
 struct t_mis_DiscDevices {
   u8 a_Device[MIS_NB_PORTS][60];
   u8 v_Count;

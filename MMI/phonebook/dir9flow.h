@@ -63,7 +63,7 @@ enum : u16 {
   IF_LINE_IS_CARD = 40, IF_SEARCH_START = 41, IF_NO_SDN = 45, IF_NO_NUMBER = 51, IF_NO_SUCH_LOCATION = 55,
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
-  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272,
+  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46,
 };
 // Actions.
 enum : u16 {
@@ -106,6 +106,7 @@ enum : u16 { TX_EMPTY = 341, TX_CALL_BACK = 2631, TX_SURE_TO_DELETE = 329, TX_DE
              TX_SERVICE_NOT_AVAILABLE = 2732, TX_COPY_ALL = 2733, TX_DELETE_ALL = 2734,
              TX_IDLE_LONG_NUMBER = 2735, TX_MEMORY_STATUS = 2652, TX_FDN_ENABLED = 266, TX_FDN_DISABLED = 2736,
              TX_FDN_ALREADY_ON = 2737, TX_FDN_ALREADY_OFF = 2738, TX_SAVE_Q = 2739, TX_OVERWRITE_Q = 386 };
+enum : u16 { TX_SEND_BY_IRDA = 1657, TX_SEND_ALL_BY_IRDA = 1658 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
 
 }  // namespace dirflow
@@ -121,6 +122,8 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
     mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[], mcc_dir_lnd_consult[],
     mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[], mcc_dir_mgn[],
     mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
+extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
+    mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],

@@ -317,6 +317,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("infrared: OBEX on 127.0.0.1:%u\n", o.infrared_port);
+    ir.Medium();
+  }
+  if (!o.infrared_peer_host.empty()) {
+    std::string why;
+    if (!ir.Peer(o.infrared_peer_host, o.infrared_peer_port, &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 1;
+    }
+    std::printf("infrared: sends to %s:%u\n", o.infrared_peer_host.c_str(), o.infrared_peer_port);
   }
   g_previous_dispatch = p_RtkProcessTracePoint1;
   p_RtkProcessTracePoint1 = WatchRegistration;
@@ -339,7 +348,13 @@ int main(int argc, char** argv) {
     ir.Poll(handset);
     for (const runner::TtyKey& k : tty_keys.Poll())
       handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);
-    handset.RunFor(end - handset.Now() < step ? end - handset.Now() : step);
+    const u64 slice = end - handset.Now() < step ? end - handset.Now() : step;
+    // With the infrared port the run ends early when its sockets have bytes.
+    if (ir.Active()) {
+      handset.RunUntil([&ir] { return ir.Ready(); }, slice);
+    } else {
+      handset.RunFor(slice);
+    }
     if (!stores) stores = ReportStores();
     if (g_registration.fresh) {
       g_registration.fresh = false;

@@ -182,6 +182,14 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not a TCP port (1-65535)");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--infrared-peer") {
+      if (!take()) return ParseOutcome::kError;
+      const size_t colon = value.rfind(':');
+      if (colon == std::string::npos || colon == 0 || !ParsePort(value.substr(colon + 1), &o.infrared_peer_port)) {
+        *error = Bad(arg, value, "is not HOST:PORT (PORT 1-65535)");
+        return ParseOutcome::kError;
+      }
+      o.infrared_peer_host = value.substr(0, colon);
     } else if (arg == "--seconds") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseSeconds(value, &o.seconds_ns)) {
@@ -221,6 +229,9 @@ std::string Usage(const char* program) {
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
          "  --infrared PORT     the infrared port: OBEX on TCP 127.0.0.1:PORT, one\n"
          "                      peer at a time (a PC's synchronisation, pushed cards)\n"
+         "  --infrared-peer HOST:PORT\n"
+         "                      where the handset's infrared sends go: an OBEX\n"
+         "                      server on TCP (another handset's --infrared)\n"
          "  --wait-pc           power on once a PC has opened UART0 (pty or tcp)\n"
          "  --no-dtr            the PC's DTR stays off whatever the PC does: UART0\n"
          "                      carries factory-test frames (a PC that opens the pty\n"

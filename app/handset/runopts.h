@@ -43,6 +43,8 @@ struct RunOptions {
   bool no_dtr = false;     // the PC's DTR on UART0 stays off (factory test)
   u8 ram_fault_line = 0;   // external RAM address line stuck (1-16), 0: none
   bool ram_fault_high = false;
+  std::string infrared_peer_host;  // the peer pushes go to (empty: none)
+  u16 infrared_peer_port = 0;
   u16 infrared_port = 0;   // the infrared port's OBEX on 127.0.0.1:PORT; 0: none
   bool fast = false;
   bool has_seconds = false;

@@ -294,6 +294,8 @@ TEXTS = {
     1654: ("IrDA\nFailed", "红外\n失败"),
     1655: ("IrDA Timer\nExpired", "红外计时器\n超时"),
     1656: ("Data Received.", "已接收数据。"),
+    1657: ("Send by IrDA", "红外发送"),
+    1658: ("Send all by IrDA", "红外全部发送"),
     1775: ("Line 2", "线路2"),
     1827: ("Requesting....", "正在请求...."),
     1828: ("String too long", "字符串太长"),

@@ -639,4 +639,39 @@ TEST_F(Mis, UartSwitchFreezeAndRefusedRequests) {
   EXPECT_EQ(To(PROCESS_SL3, MOBI_DRV_DATA_REQ).size(), 1u);
 }
 
+// The short-range medium once its driver is there: activation and
+// deactivation confirmed to the asker with the medium, the AT port's
+// medium left alone; without the driver both are refused again.
+TEST_F(Mis, ShortRangeMediumActivatesOnlyWithItsDriver) {
+  Start();
+  const u8 at = DtrOn();
+  ASSERT_NE(at, MIS_NO_PORT);
+  mis7_SetShortRangeDriver(true);
+  for (t_OperationType op : {MOBI_MIS_ACTIVATE_REQ, MOBI_MIS_DESACTIVATE_REQ}) {
+    SCOPED_TRACE(op);
+    g_Seen.clear();
+    Bytes(PROCESS_MMI, op, {MIS_BT, 0, 0, 0});
+    const std::vector<Seen> a = To(PROCESS_MMI, static_cast<t_OperationType>(op + 1));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].a_Body[0], MIS_BT);
+    EXPECT_EQ(mis7_ShortRangeActive(), op == MOBI_MIS_ACTIVATE_REQ);
+    EXPECT_EQ(v_mis_ActiveMedium, MIS_MEDIUM_SERIAL);
+    EXPECT_EQ(mis3_6FindPort(MIS_OBJ_AT), at);
+  }
+  // Another medium number has no driver even now.
+  g_Seen.clear();
+  Bytes(PROCESS_MMI, MOBI_MIS_ACTIVATE_REQ, {5, 0, 0, 0});
+  ASSERT_EQ(To(PROCESS_MMI, MOBI_MIS_ACTIVATE_ERR).size(), 1u);
+  Bytes(PROCESS_MMI, MOBI_MIS_ACTIVATE_REQ, {MIS_BT, 0, 0, 0});
+  ASSERT_TRUE(mis7_ShortRangeActive());
+  mis7_SetShortRangeDriver(false);
+  EXPECT_FALSE(mis7_ShortRangeActive());
+  g_Seen.clear();
+  Bytes(PROCESS_MMI, MOBI_MIS_ACTIVATE_REQ, {MIS_BT, 0, 0, 0});
+  const std::vector<Seen> err = To(PROCESS_MMI, MOBI_MIS_ACTIVATE_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(Head(err[0].a_Body), (std::vector<u8>{4, 15, MIS_BT}));
+  EXPECT_TRUE(To(PROCESS_MMI, MOBI_MIS_ACTIVATE_CNF).empty());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "obxclient.h"
 #include "obxsession.h"
 
 namespace {
@@ -164,6 +165,70 @@ TEST(ObxSession, FramingErrors) {
   EXPECT_TRUE(p.Feed(Connect(0x400, {OBX_HI_TARGET, 0, 40, 'I'})));
   EXPECT_EQ(p.out, (Bytes{0xC0, 0, 3, 0xC0, 0, 3}));
   EXPECT_TRUE(p.ind.empty());
+}
+
+// The push client against the session: CONNECT with its packet size, a
+// body longer than the peer's 255 bytes in PUTs whose Continue answers stay
+// inside, the last answer handed over; a response nothing waited for and a
+// bad length break the link.
+TEST(ObxClient, PushThroughASessionWithSmallPackets) {
+  ObxClient c;
+  ObxSession peer;
+  std::vector<u8> out, back;
+  std::vector<ObxIndication> ind;
+  std::vector<ObxResponse> resp;
+  t_obx_SendOperationReq r{};
+  r.v_OperationCode = OBX_OP_CONNECT;
+  c.Request(r, &out);
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[0], OBX_OP_CONNECT);
+  ASSERT_TRUE(peer.Receive(out.data(), out.size(), &ind, &back));
+  ASSERT_EQ(ind.size(), 1u);
+  // The peer answers with a packet size of 255.
+  back = {0xA0, 0, 7, 0x10, 0, 0, 255};
+  out.clear();
+  ASSERT_TRUE(c.Receive(back.data(), back.size(), &resp, &out));
+  ASSERT_EQ(resp.size(), 1u);
+  EXPECT_EQ(resp[0].code, OBX_RSP_SUCCESS);
+  EXPECT_TRUE(resp[0].headers.empty());
+  EXPECT_EQ(c.PeerMaxPacket(), 255);
+
+  const std::string body(600, 'v');
+  r = {};
+  r.v_OperationCode = OBX_OP_PUT;
+  r.a_HeadersList[r.v_NbHeaders++] = {reinterpret_cast<const u8*>(body.data()), 600, OBX_HI_BODY};
+  std::string got;
+  u32 packets = 0;
+  resp.clear();
+  out.clear();
+  c.Request(r, &out);
+  while (resp.empty()) {
+    ASSERT_FALSE(out.empty());
+    const u16 n = static_cast<u16>(out[1] << 8 | out[2]);
+    ASSERT_LE(n, 255);
+    ASSERT_EQ(n, out.size());
+    EXPECT_EQ(out[0], OBX_OP_PUT);
+    ++packets;
+    std::vector<std::pair<u8, std::vector<u8>>> hs;
+    ASSERT_TRUE(ObxSplitHeaders(std::vector<u8>(out.begin() + 3, out.end()), &hs));
+    for (const auto& h : hs) got.append(h.second.begin(), h.second.end());
+    out.clear();
+    const std::vector<u8> cont = {0x90, 0, 3};
+    ASSERT_TRUE(c.Receive(cont.data(), cont.size(), &resp, &out));
+  }
+  EXPECT_EQ(packets, 3u);
+  EXPECT_EQ(got, body);
+  EXPECT_EQ(resp[0].code, OBX_RSP_CONTINUE);
+  EXPECT_FALSE(c.Waiting());
+  // Nothing waits: an answer breaks the link; so does a length below 3.
+  const std::vector<u8> extra = {0xA0, 0, 3};
+  EXPECT_FALSE(c.Receive(extra.data(), extra.size(), &resp, &out));
+  ObxClient d;
+  r = {};
+  r.v_OperationCode = OBX_OP_DISCONNECT;
+  d.Request(r, &out);
+  const std::vector<u8> bad = {0xA0, 0, 2};
+  EXPECT_FALSE(d.Receive(bad.data(), bad.size(), &resp, &out));
 }
 
 }  // namespace

@@ -714,7 +714,7 @@ TEST_F(DirScreen, ServiceNumbersAreListedAndCalled) {
 
 TEST_F(DirScreen, MemoryStatusShowsUsedAndTotal) {
   Start(mcc_dir_mgn);
-  Press(LK_K_UP);  // Memory status
+  for (int i = 0; i < 3; ++i) Press(LK_K_UP);  // Memory status, above the two infrared items
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "SIM 5/10\nPhone 0/300");
 }

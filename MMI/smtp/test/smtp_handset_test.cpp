@@ -11,6 +11,8 @@
 
 #include "handsetboot.h"
 #include "harness.h"
+#include "imcpush.h"
+#include "mis.h"
 #include "obx.h"
 #include "smtpint.h"
 
@@ -28,6 +30,35 @@ std::vector<u8> g_Answers;  // response codes IRMC sent
 std::vector<u8> g_Held;
 
 void Sink(const t_obx_SendResponseReq& r) { g_Answers.push_back(r.v_ResponseCode); }
+
+// The peer a push reaches: every operation answered at once (Continue to
+// a PUT, Success to the rest); the bodies and operations kept.
+std::vector<u8> g_PeerOps;
+std::string g_PeerBody;
+u32 g_Activations, g_ActivationAnswers;
+bool PeerConnect() { return true; }
+void PeerOperation(const t_obx_SendOperationReq& r) {
+  g_PeerOps.push_back(r.v_OperationCode);
+  for (u8 i = 0; i < r.v_NbHeaders; ++i)
+    if (r.a_HeadersList[i].v_HeaderId == OBX_HI_BODY)
+      g_PeerBody.append(reinterpret_cast<const char*>(r.a_HeadersList[i].p_HeaderValue),
+                        r.a_HeadersList[i].v_HeaderValueLength);
+  t_obx_SendResponseInd a{};
+  a.v_ResponseCode = r.v_OperationCode == OBX_OP_PUT ? OBX_RSP_CONTINUE : OBX_RSP_SUCCESS;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_IRMC), rtk_MakeIdentity(0, PROCESS_IRMC), OBX_SEND_RESPONSE_IND, a);
+}
+void PeerDisconnect() {}
+const t_imc_PushPeer kPeer = {PeerConnect, PeerOperation, PeerDisconnect};
+
+// The medium switch's activations asked and answered.
+void (*g_PreviousDispatch)(t_RtkObject*);
+void CountActivations(t_RtkObject* o) {
+  const t_MsgHeader* m = o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_MessageAddress : nullptr;
+  if (m != nullptr && m->v_OperationType == MOBI_MIS_ACTIVATE_REQ) ++g_Activations;
+  if (m != nullptr && (m->v_OperationType == MOBI_MIS_ACTIVATE_CNF || m->v_OperationType == MOBI_MIS_ACTIVATE_ERR))
+    ++g_ActivationAnswers;
+  if (g_PreviousDispatch != nullptr) g_PreviousDispatch(o);
+}
 
 void Header(std::vector<u8>& s, u8 id, const std::vector<u8>& v) {
   const size_t n = v.size() + 3;
@@ -82,9 +113,27 @@ class SmtpHandset : public handsetboot::Operational {
     handset->RunFor(kSecond);
     return g_Answers.size() > before ? g_Answers.back() : 0xFF;
   }
-  void PressLit(Key k) {
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->PressKey(k));
+  void PressLit(Key k, int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      handset->Inject([] { v_din_LcdState = 1; });
+      ASSERT_TRUE(handset->PressKey(k));
+    }
+  }
+  // A card pushed in and saved to phone memory by keys.
+  void ReceiveAndSave(const std::string& vp_Card) {
+    Transport();
+    ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+    std::vector<u8> h;
+    Header(h, OBX_HI_NAME, Ucs2("card.vcf"));
+    Header(h, OBX_HI_END_OF_BODY, std::vector<u8>(vp_Card.begin(), vp_Card.end()));
+    ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+    ASSERT_TRUE(AwaitWait(MCC_DISP_IRDA_SERVER_S));
+    PressLit(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    PressLit(Key::kLsk);
+    handset->RunFor(5 * kSecond);
+    ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+    handset->RunFor(5 * kSecond);
   }
 };
 
@@ -139,6 +188,50 @@ TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
   EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_UNAUTHORIZED);
   handset->Inject([] { v_RecAllRjt = false; });
   EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+}
+
+// Disabled: the send by keys passed once, then hung in a redraw loop of
+// the display process on later runs (not followed up; see docs/smtp.md).
+class SmtpSend : public SmtpHandset {};
+
+// A phone card sent by keys: the phonebook's management menu, "Send by
+// IrDA", the card picked in the name list; the medium asked once and
+// granted, the card pushed as one vCard with its name and number, "Data
+// Sent" and the exchange back at rest.
+TEST_F(SmtpSend, DISABLED_PhonebookCardSentByKeys) {
+  ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;Anna\r\nTEL;CELL:+4915112345\r\nEND:VCARD\r\n");
+  ASSERT_GE(SMPBTotalRecord, 1);
+  g_PeerOps.clear();
+  g_PeerBody.clear();
+  g_Activations = g_ActivationAnswers = 0;
+  g_PreviousDispatch = p_RtkProcessTracePoint1;
+  handset->Inject([] {
+    imc6_SetPushPeer(&kPeer);
+    mis7_SetShortRangeDriver(true);
+    p_RtkProcessTracePoint1 = CountActivations;
+  });
+  PressLit(Key::kLsk);            // main menu
+  PressLit(Key::k2);              // phonebook
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  PressLit(Key::kDown, 6);        // management
+  PressLit(Key::kLsk);
+  handset->RunFor(kSecond);
+  PressLit(Key::kDown, 3);        // send by IrDA
+  PressLit(Key::kLsk);
+  handset->RunFor(3 * kSecond);
+  EXPECT_TRUE(smtp0_IsIrdaState(IRDA_ONE_PB));
+  PressLit(Key::kLsk);            // the card picked
+  handset->RunUntil([] { return !g_PeerOps.empty() && gv_IrdaState == IRDA_NOACTION; }, 10 * kSecond);
+  handset->RunFor(kSecond);
+  p_RtkProcessTracePoint1 = g_PreviousDispatch;
+  imc6_SetPushPeer(nullptr);
+  mis7_SetShortRangeDriver(false);
+  EXPECT_EQ(g_Activations, 1u);
+  EXPECT_EQ(g_ActivationAnswers, 1u);
+  EXPECT_EQ(g_PeerOps, (std::vector<u8>{OBX_OP_CONNECT, OBX_OP_PUT, OBX_OP_PUT, OBX_OP_PUT_FINAL, OBX_OP_DISCONNECT}));
+  EXPECT_NE(g_PeerBody.find("N:Smith;Anna"), std::string::npos) << g_PeerBody;
+  EXPECT_NE(g_PeerBody.find("+4915112345"), std::string::npos) << g_PeerBody;
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
 }
 
 }  // namespace

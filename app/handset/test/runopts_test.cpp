@@ -32,6 +32,9 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
       {{"--infrared", "0"}, "--infrared: '0'"},
       {{"--infrared", "650x"}, "--infrared: '650x'"},
+      {{"--infrared-peer", "localhost"}, "--infrared-peer: 'localhost'"},
+      {{"--infrared-peer", ":650"}, "--infrared-peer: ':650'"},
+      {{"--infrared-peer", "h:0"}, "--infrared-peer: 'h:0'"},
       {{"--boot-answer", "1ff"}, "--boot-answer: '1ff'"},
       {{"--boot-answer", "-1"}, "--boot-answer: '-1'"},
       {{"--boot-answer", "0x"}, "--boot-answer: '0x'"},
@@ -81,7 +84,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
-                   "--master-log", "ipc.log", "--infrared=650"},
+                   "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -101,6 +104,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.cells, "two.cells");
   EXPECT_EQ(o.gsmtap_pcap, "air.pcap");
   EXPECT_EQ(o.infrared_port, 650);
+  EXPECT_EQ(o.infrared_peer_host, "127.0.0.1");
+  EXPECT_EQ(o.infrared_peer_port, 651);
   EXPECT_EQ(o.master_log, "ipc.log");
 
   RunOptions d;
