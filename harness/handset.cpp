@@ -30,6 +30,20 @@
 #include "hostxram.h"
 
 namespace harness {
+
+ScratchImage::ScratchImage(const char* stem) {
+  std::string t = std::string("/tmp/") + stem + "_XXXXXX";
+  const int fd = mkstemp(t.data());
+  if (fd >= 0) {
+    close(fd);
+    unlink(t.c_str());  // the handset formats a new image there
+    path_ = t;
+  }
+}
+
+ScratchImage::~ScratchImage() {
+  if (!path_.empty()) unlink(path_.c_str());
+}
 namespace {
 Handset* g_current;
 VumLink* g_vum;  // while a handset runs on virtual Um

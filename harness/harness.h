@@ -57,6 +57,21 @@ struct Options {
   bool master_boots = true;
 };
 
+// A flash image path of its own under /tmp, for a test that powers a
+// handset off and on by making a new one on the same image; the file goes
+// with it.
+class ScratchImage {
+ public:
+  explicit ScratchImage(const char* stem = "handset");
+  ~ScratchImage();
+  ScratchImage(const ScratchImage&) = delete;
+  ScratchImage& operator=(const ScratchImage&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 class Handset {
  public:
   explicit Handset(Options options = {});

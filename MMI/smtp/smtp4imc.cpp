@@ -153,6 +153,4 @@ void smtp_IrmcCause(const t_MsgHeader* pp_Msg, u8* pp_Select, u8* pp_Cause) {
   *pp_Cause = b[at + 1];
 }
 
-// Weak: the framework's tests link this module without the IrMC process.
-extern u8 imc0_IrmcMode() __attribute__((weak));
-u8 smtp_IrmcMode() { return imc0_IrmcMode != nullptr ? imc0_IrmcMode() : IMC_MODE_IDLE; }
+u8 smtp_IrmcMode() { return imc0_IrmcMode(); }

@@ -6,8 +6,6 @@
 // move with a zone change set through the clock.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,12 +50,6 @@ T As(const Seen* s) {
 class OrganiserHandset : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/smo_handset_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(tmpl);
-    image_ = tmpl;
     hostsim::ProfileError err;
     ASSERT_TRUE(hostsim::DefaultProfileWith({}, profile_, err)) << err.text;
     card_ = std::make_unique<hostsim::SimCard>(profile_);
@@ -65,13 +57,12 @@ class OrganiserHandset : public ::testing::Test {
   void TearDown() override {
     handset_.reset();
     hostsim_InsertCard(nullptr);
-    unlink(image_.c_str());
   }
   // Powers on and waits until the store has loaded (and run its start walk).
   bool Boot() {
     handset_.reset();
     harness::Options o;
-    o.image_path = image_;
+    o.image_path = image_.path();
     o.sim_card = card_.get();
     handset_ = std::make_unique<harness::Handset>(o);
     g_Seen.clear();
@@ -95,7 +86,7 @@ class OrganiserHandset : public ::testing::Test {
     handset_->RunUntil([&] { return Last(cnf) != nullptr || Last(err) != nullptr; }, 60'000'000'000ull);
     return Last(cnf) != nullptr ? Last(cnf) : Last(err);
   }
-  std::string image_;
+  harness::ScratchImage image_{"smo_handset"};
   hostsim::SimProfile profile_;
   std::unique_ptr<hostsim::SimCard> card_;
   std::unique_ptr<harness::Handset> handset_;

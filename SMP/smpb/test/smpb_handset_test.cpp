@@ -7,8 +7,6 @@
 // in the parameter store across a power cycle.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,12 +51,6 @@ size_t Count(t_OperationType op, u8 to) {
 class PhonebookHandset : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/smpb_handset_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(tmpl);
-    image_ = tmpl;
     hostsim::ProfileError err;
     ASSERT_TRUE(hostsim::DefaultProfileWith({}, profile_, err)) << err.text;
     card_ = std::make_unique<hostsim::SimCard>(profile_);
@@ -66,13 +58,12 @@ class PhonebookHandset : public ::testing::Test {
   void TearDown() override {
     handset_.reset();
     hostsim_InsertCard(nullptr);
-    unlink(image_.c_str());
   }
   // Powers on and waits until the store has loaded.
   bool Boot() {
     handset_.reset();
     harness::Options o;
-    o.image_path = image_;
+    o.image_path = image_.path();
     o.sim_card = card_.get();
     handset_ = std::make_unique<harness::Handset>(o);
     g_Seen.clear();
@@ -118,7 +109,7 @@ class PhonebookHandset : public ::testing::Test {
     }
     return v;
   }
-  std::string image_;
+  harness::ScratchImage image_{"smpb_handset"};
   hostsim::SimProfile profile_;
   std::unique_ptr<hostsim::SimCard> card_;
   std::unique_ptr<harness::Handset> handset_;
