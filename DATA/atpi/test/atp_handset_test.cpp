@@ -15,6 +15,15 @@
 
 namespace {
 
+// Powers on, lets the handset register, then raises the PC's DTR.
+bool PcOnLink(harness::Handset& h) {
+  if (!h.PowerOn()) return false;
+  h.RunFor(20'000'000'000ull);
+  h.Inject([] { hostuart_SetDtr(0, true); });
+  h.RunFor(500'000'000);
+  return true;
+}
+
 struct Hop {
   u8 v_From, v_To;
   t_OperationType v_Op;
@@ -74,10 +83,7 @@ TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
   struct Case {
     const char* line;
@@ -137,10 +143,7 @@ TEST(AtHandset, CpbrListsAFullCard) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CPBS?\r", 3'000'000'000ull), "\r\n+CPBS: \"SM\",200,250\r\nOK\r\n");
   const std::string a = Ask(h, "AT+CPBR=1,300\r", 20'000'000'000ull);
@@ -187,10 +190,7 @@ TEST(AtHandset, BlockedPin2OwnNumberAndEmergencyNumbers) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CPIN?\r", 3'000'000'000ull), "\r\n+CPIN: SIM PUK2\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CNUM\r", 3'000'000'000ull), "\r\n+CNUM: \"Me\",\"+33612345678\",145\r\nOK\r\n");
@@ -213,10 +213,7 @@ TEST(AtHandset, GprsContextsInTheBootedHandset) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CGDCONT=1,\"IP\",\"internet\"\r"), "\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CGQREQ=1,1,4,3,9,31\r"), "\r\nOK\r\n");
@@ -240,10 +237,7 @@ TEST(AtHandset, SmsOnTheCard) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
   const std::string k_Pdu = "07914477581006500" "40A81103254769800006221318140000005E8329BFD06";
   struct Case {
@@ -312,10 +306,7 @@ TEST(AtHandset, SmsInPhoneMemory) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
   constexpr u64 k_Wait = 3'000'000'000ull;
   EXPECT_EQ(Ask(h, "AT+CPMS=\"ME\",\"ME\",\"ME\"\r", k_Wait), "\r\n+CPMS: 0,200,0,200,0,200\r\n\r\nOK\r\n");
@@ -349,10 +340,7 @@ TEST(AtHandset, SmsListOfEveryKind) {
   harness::Options o;
   o.sim_card = &card;
   harness::Handset h(o);
-  ASSERT_TRUE(h.PowerOn());
-  h.RunFor(20'000'000'000ull);
-  h.Inject([] { hostuart_SetDtr(0, true); });
-  h.RunFor(500'000'000);
+  ASSERT_TRUE(PcOnLink(h));
   ASSERT_EQ(Ask(h, "ATE0\r"), "ATE0\r\r\nOK\r\n");
   // The unread ones in PDU mode; listing them makes them read.
   EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGL\r", 5'000'000'000ull),
