@@ -7,6 +7,7 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "lk9int.h"
+#include "lk8edit.h"
 #include "lk8instr.h"
 #include "melody.h"
 #include "org.h"
@@ -381,7 +382,12 @@ u16 lk8_MccDispIrdaClient(t_me* pp_Me) {
 
 u16 lk8_MccDispIrdaClientS(t_me* pp_Me) {
   const t_mcc* m = pp_Me->p_mcc;
-  if (M().v_IsTimer || IsOp(APPI_EDP_INIT_EDITOR_CNF) || IsOp(APPI_EDP_INIT_EDITOR_ERR)) return 1;
+  // The editor of the screen beneath answers each context restore; the
+  // wait consumes that answer, else storing the context for it would
+  // restore it again and ask the editor again, without end.
+  if (M().v_IsTimer || IsOp(APPI_EDP_INIT_EDITOR_CNF) || IsOp(APPI_EDP_INIT_EDITOR_ERR) ||
+      IsOp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF))
+    return 1;
   const t_ce* row = ClientRow(m);
   if (row != nullptr && row->v_cnf != 0 && IsOp(row->v_cnf)) {
     const bool waiting = smtp0_IsIrdaState(IRDA_ALL_TX_WAIT) || smtp0_IsIrdaState(IRDA_ALL_RX_WAIT);

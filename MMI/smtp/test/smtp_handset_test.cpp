@@ -190,15 +190,13 @@ TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
   EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
 }
 
-// Disabled: the send by keys passed once, then hung in a redraw loop of
-// the display process on later runs (not followed up; see docs/smtp.md).
 class SmtpSend : public SmtpHandset {};
 
 // A phone card sent by keys: the phonebook's management menu, "Send by
 // IrDA", the card picked in the name list; the medium asked once and
 // granted, the card pushed as one vCard with its name and number, "Data
 // Sent" and the exchange back at rest.
-TEST_F(SmtpSend, DISABLED_PhonebookCardSentByKeys) {
+TEST_F(SmtpSend, PhonebookCardSentByKeys) {
   ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;Anna\r\nTEL;CELL:+4915112345\r\nEND:VCARD\r\n");
   ASSERT_GE(SMPBTotalRecord, 1);
   g_PeerOps.clear();
@@ -220,6 +218,7 @@ TEST_F(SmtpSend, DISABLED_PhonebookCardSentByKeys) {
   PressLit(Key::kLsk);
   handset->RunFor(3 * kSecond);
   EXPECT_TRUE(smtp0_IsIrdaState(IRDA_ONE_PB));
+  PressLit(Key::kDown, 2);        // Alice, Bob, then the card received
   PressLit(Key::kLsk);            // the card picked
   handset->RunUntil([] { return !g_PeerOps.empty() && gv_IrdaState == IRDA_NOACTION; }, 10 * kSecond);
   handset->RunFor(kSecond);
@@ -229,7 +228,8 @@ TEST_F(SmtpSend, DISABLED_PhonebookCardSentByKeys) {
   EXPECT_EQ(g_Activations, 1u);
   EXPECT_EQ(g_ActivationAnswers, 1u);
   EXPECT_EQ(g_PeerOps, (std::vector<u8>{OBX_OP_CONNECT, OBX_OP_PUT, OBX_OP_PUT, OBX_OP_PUT_FINAL, OBX_OP_DISCONNECT}));
-  EXPECT_NE(g_PeerBody.find("N:Smith;Anna"), std::string::npos) << g_PeerBody;
+  // The phonebook keeps one name: it goes out as the family name.
+  EXPECT_NE(g_PeerBody.find("N:Smith Anna;"), std::string::npos) << g_PeerBody;
   EXPECT_NE(g_PeerBody.find("+4915112345"), std::string::npos) << g_PeerBody;
   EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
 }
