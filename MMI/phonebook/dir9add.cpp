@@ -23,10 +23,10 @@ DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
 };
 // "Save to": the phone cards and the FDN list are not offered yet.
 DIR_SCRIPT(mcc_dir_total_menu_add_new_path) = {
-    Menu(2, 3, TX_PHONE),
-    Item(MCC_NAVIGSA, TX_PHONE, nullptr),
-    Item(MCC_NAVIGA, TX_SIM, mcc_dir_total_menu_add_new_before_save_new),
-    Item(MCC_NAVIGEA, TX_FDN, nullptr),
+    Menu(2, 3, TX_MENU_PHONE),
+    Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_menu_add_new_before_save_new),
+    Item(MCC_NAVIGEA, TX_MENU_FDN, nullptr),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_total_menu_add_new_before_save_new) = {
@@ -157,10 +157,10 @@ DIR_SCRIPT(mcc_dir_idle_phonebook_save) = {
     Transf(mcc_dir_no_menu_add_new),
 };
 DIR_SCRIPT(mcc_dir_no_menu_add_new) = {
-    Menu(2, 3, TX_PHONE),
-    Item(MCC_NAVIGSA, TX_PHONE, nullptr),
-    Item(MCC_NAVIGA, TX_SIM, mcc_dir_total_no_menu_add_new_before_save_new),
-    Item(MCC_NAVIGEA, TX_FDN, nullptr),
+    Menu(2, 3, TX_MENU_PHONE),
+    Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_no_menu_add_new_before_save_new),
+    Item(MCC_NAVIGEA, TX_MENU_FDN, nullptr),
     Transf(mcc_dir_exit),
 };
 // The number is in hand: the SIM road goes on at the name.

@@ -61,11 +61,11 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
   DIR_SCRIPT(mcc_dir_##p##_page_scroll_up) = {Task(T_CL_PREV, code), Transf(mcc_dir_##p##_page_view)};   \
   DIR_SCRIPT(mcc_dir_##p##_page_scroll_down) = {Task(T_CL_NEXT, code), Transf(mcc_dir_##p##_page_view)}; \
   DIR_SCRIPT(mcc_dir_##p##_adn_option) = {                                                 \
-      Menu(3, 4, TX_CALL_BACK),                                                            \
-      Item(MCC_NAVIGSA, TX_CALL_BACK, mcc_dir_##p##_list_send_call),                       \
-      Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),                                          \
-      Item(MCC_NAVIGA, TX_EDIT, nullptr),                                                  \
-      Item(MCC_NAVIGEA, TX_DELETE_NUMBER, mcc_dir_##p##_op_del),                           \
+      Menu(3, 4, TX_OPT_CALL_BACK),                                                            \
+      Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_##p##_list_send_call),                       \
+      Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),                                          \
+      Item(MCC_NAVIGA, TX_OPT_EDIT, nullptr),                                                  \
+      Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_##p##_op_del),                           \
       Transf(mcc_dir_##p##_page_view),                                                     \
   };                                                                                       \
   DIR_SCRIPT(mcc_dir_##p##_op_del) = {                                                     \
@@ -145,11 +145,11 @@ DIR_SCRIPT(mcc_dir_cl_view) = {
 DIR_SCRIPT(mcc_dir_cl_scroll_up) = {Task(T_CL_PREV, DIR_CL_COMBINED), Transf(mcc_dir_cl_view)};
 DIR_SCRIPT(mcc_dir_cl_scroll_down) = {Task(T_CL_NEXT, DIR_CL_COMBINED), Transf(mcc_dir_cl_view)};
 DIR_SCRIPT(mcc_dir_cl_option) = {
-    Menu(3, 4, TX_CALL_BACK),
-    Item(MCC_NAVIGSA, TX_CALL_BACK, mcc_dir_cl_list_send_call),
-    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
-    Item(MCC_NAVIGA, TX_EDIT, nullptr),
-    Item(MCC_NAVIGEA, TX_DELETE_NUMBER, mcc_dir_cl_op_del),
+    Menu(3, 4, TX_OPT_CALL_BACK),
+    Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_cl_list_send_call),
+    Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_OPT_EDIT, nullptr),
+    Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_cl_op_del),
     Transf(mcc_dir_cl_view),
 };
 DIR_SCRIPT(mcc_dir_cl_op_del) = {

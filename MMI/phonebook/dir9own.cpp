@@ -47,10 +47,10 @@ DIR_SCRIPT(mcc_dir_mgn_ownnb) = {
 };
 DIR_SCRIPT(mcc_dir_get_ownnb_index) = {Task(T_OWN_PICK), Transf(mcc_dir_ownnb_option)};
 DIR_SCRIPT(mcc_dir_ownnb_option) = {
-    Menu(3, 3, TX_EDIT_NUMBER),
-    Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_ownnb_edit_number),
-    Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_ownnb_change_name),
-    Item(MCC_NAVIGEA, TX_DELETE, mcc_dir_ownnb_delete_confirm),
+    Menu(3, 3, TX_OPT_EDIT_NUMBER),
+    Item(MCC_NAVIGSA, TX_OPT_EDIT_NUMBER, mcc_dir_ownnb_edit_number),
+    Item(MCC_NAVIGA, TX_OPT_EDIT_NAME, mcc_dir_ownnb_change_name),
+    Item(MCC_NAVIGEA, TX_OPT_DELETE, mcc_dir_ownnb_delete_confirm),
     Transf(mcc_dir_retmenu1),
 };
 
@@ -141,10 +141,10 @@ DIR_SCRIPT(mcc_dir_mgn_ownnb_e2p) = {
 };
 DIR_SCRIPT(mcc_dir_get_ownnb_index_e2p) = {Task(T_OWN_PICK), Transf(mcc_dir_ownnb_option_e2p)};
 DIR_SCRIPT(mcc_dir_ownnb_option_e2p) = {
-    Menu(3, 3, TX_EDIT_NUMBER),
-    Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_ownnb_edit_number_e2p),
-    Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_ownnb_change_name_e2p),
-    Item(MCC_NAVIGEA, TX_DELETE, mcc_dir_ownnb_delete_confirm_e2p),
+    Menu(3, 3, TX_OPT_EDIT_NUMBER),
+    Item(MCC_NAVIGSA, TX_OPT_EDIT_NUMBER, mcc_dir_ownnb_edit_number_e2p),
+    Item(MCC_NAVIGA, TX_OPT_EDIT_NAME, mcc_dir_ownnb_change_name_e2p),
+    Item(MCC_NAVIGEA, TX_OPT_DELETE, mcc_dir_ownnb_delete_confirm_e2p),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_ownnb_edit_number_e2p) = {

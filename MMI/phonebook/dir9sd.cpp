@@ -53,10 +53,10 @@ DIR_SCRIPT(mcc_dir_speed_dial_select_call) = {
     Transf(mcc_call_mo_setup),
 };
 DIR_SCRIPT(mcc_dir_speed_dial_options) = {
-    Menu(3, 3, TX_EDIT_NUMBER),
-    Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_speed_dial_edit_number),
-    Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_speed_dial_edit_name),
-    Item(MCC_NAVIGEA, TX_DELETE, mcc_dir_speed_dial_delete_confirm),
+    Menu(3, 3, TX_OPT_EDIT_NUMBER),
+    Item(MCC_NAVIGSA, TX_OPT_EDIT_NUMBER, mcc_dir_speed_dial_edit_number),
+    Item(MCC_NAVIGA, TX_OPT_EDIT_NAME, mcc_dir_speed_dial_edit_name),
+    Item(MCC_NAVIGEA, TX_OPT_DELETE, mcc_dir_speed_dial_delete_confirm),
     Transf(mcc_dir_retmenu1),
 };
 

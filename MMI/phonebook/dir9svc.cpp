@@ -56,12 +56,12 @@ DIR_SCRIPT(mcc_dir_svc_not_available_err) = {Report(TX_SERVICE_NOT_AVAILABLE, RE
 // ---------------------------------------------------------------- management
 
 DIR_SCRIPT(mcc_dir_mgn) = {
-    Menu(2, 5, TX_COPY_ALL),
-    Item(MCC_NAVIGSA, TX_COPY_ALL, nullptr),
-    Item(MCC_NAVIGA, TX_DELETE_ALL, nullptr),
-    Item(MCC_NAVIGA, TX_MEMORY_STATUS, mcc_dir_mgn_memstatus),
-    Item(MCC_NAVIGA, TX_SEND_BY_IRDA, mcc_dir_irda_send_one),
-    Item(MCC_NAVIGEA, TX_SEND_ALL_BY_IRDA, mcc_smtp_pb_send_all_total),
+    Menu(2, 5, TX_MGN_COPY_ALL),
+    Item(MCC_NAVIGSA, TX_MGN_COPY_ALL, nullptr),
+    Item(MCC_NAVIGA, TX_MGN_DELETE_ALL, nullptr),
+    Item(MCC_NAVIGA, TX_MGN_MEMORY_STATUS, mcc_dir_mgn_memstatus),
+    Item(MCC_NAVIGA, TX_MGN_SEND_BY_IRDA, mcc_dir_irda_send_one),
+    Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_smtp_pb_send_all_total),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_mgn_memstatus) = {

@@ -18,6 +18,10 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 
+extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
+    mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
+    mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[];
+
 namespace dirtest {
 namespace {
 
@@ -281,6 +285,32 @@ class DirScreen : public DirTest {
   std::vector<t_spd_AppiSaveReq> saves;
   std::vector<u8> deleted, modes;
 };
+
+// A plain menu draws the texts that follow its first one, so each item's
+// own text must be the next of the block; a menu with texts of its own
+// draws each item's.
+TEST_F(DirScreen, EveryMenuShowsItsItemsOwnTexts) {
+  const std::vector<std::pair<const char*, const t_mcc*>> menus = {
+      {"add_new_path", mcc_dir_total_menu_add_new_path}, {"add_new", mcc_dir_no_menu_add_new},
+      {"adn_main", mcc_dir_adn_main_menu},               {"adn_main_not_sdn", mcc_dir_adn_main_menu_not_sdn},
+      {"fdn_main_not_sdn", mcc_dir_fdn_main_menu_not_sdn}, {"sim_view_option", mcc_dir_sim_view_option_from_adn},
+      {"cl_option", mcc_dir_cl_option},                  {"ownnb_option", mcc_dir_ownnb_option},
+      {"ownnb_option_e2p", mcc_dir_ownnb_option_e2p},    {"speed_dial_options", mcc_dir_speed_dial_options},
+      {"management", mcc_dir_mgn}};
+  for (const auto& [name, script] : menus) {
+    const t_mcc* head = script;
+    while (head->v_ctrl_code != MCC_MENU) ++head;
+    const bool own = (head->v_attrib4 & MENU_OWN_TEXTS) != 0;
+    for (u16 i = 0; i < head->v_attrib3; ++i) {
+      const t_mcc& item = head[1 + i];
+      if (!own) {
+        EXPECT_EQ(item.v_attrib5, head->v_attrib2 + i) << name << " item " << i;
+      }
+      const char* t = lk_get_text(item.v_attrib5);
+      EXPECT_TRUE(t != nullptr && *t != 0) << name << " item " << i;
+    }
+  }
+}
 
 TEST_F(DirScreen, TextsOfTheScreensAreInTheTable) {
   EXPECT_STREQ(lk_get_text(TX_FIND_NAME), "Find name");

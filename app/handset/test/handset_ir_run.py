@@ -5,7 +5,10 @@ only): a vCard written by python3-vobject is pushed to the handset's inbox,
 the card shown is saved to phone memory by keys (SEND, then the left soft
 key of "Save to?"); a synchronisation then fetches the device information
 and the whole phonebook, which python3-vobject must read with the pushed
-card's name and number in it.
+card's name and number in it. Between the two the card is sent back by
+keys (Management, "Send by IrDA", the card picked in the name list)
+through --infrared-peer to an OBEX server of the test's own, where
+python3-vobject must read it with the same name and number.
 
 usage: handset_ir_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when the runner,
@@ -13,8 +16,11 @@ obexftp, python3-vobject or network namespaces are missing."""
 import os
 import shutil
 import subprocess
+import socket
+import struct
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -24,6 +30,14 @@ VOBJECT_PYTHON = "/usr/bin/python3"
 # the handset registered (9.5 s), the display still lit (a key in the dark
 # only wakes it).
 KEYS = "14 SEND\n+1 LSK\n"
+# Then the card is sent, briskly: keys other than digits neither light
+# the display nor reach the MMI once it has gone dark, ten seconds after
+# the "Saved" report lit it. Once the report is gone: the main menu, 2
+# (phonebook), Management (seventh item), "Send by IrDA" (fourth), the
+# name list's third row (Alice, Bob, the card) picked.
+SEND_KEYS = ("+3.5 LSK\n+0.5 2\n" + "+0.25 DOWN\n" * 6 + "+0.4 LSK\n" + "+0.25 DOWN\n" * 3 +
+             "+0.4 LSK\n+1.2 DOWN\n+0.3 DOWN\n+0.4 LSK\n")
+PEER_PORT = 651
 NAME, FIRST, NUMBER = "M\u00fcller", "Anna", "+4915112345"
 
 
@@ -53,6 +67,70 @@ def wait_for(path, text, seconds):
     return False
 
 
+class ObexServer(threading.Thread):
+    """A plain OBEX server on TCP: every operation answered Success (PUT
+    with Continue), the bodies of each connection's PUT kept."""
+
+    def __init__(self, port):
+        super().__init__(daemon=True)
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(4)
+        self.objects = []
+        self.ops = []
+
+    @staticmethod
+    def read(conn, n):
+        data = b""
+        while len(data) < n:
+            part = conn.recv(n - len(data))
+            if not part:
+                raise EOFError
+            data += part
+        return data
+
+    def serve(self, conn):
+        body = b""
+        while True:
+            head = self.read(conn, 3)
+            op, length = head[0], struct.unpack(">H", head[1:3])[0]
+            if length < 3:
+                return
+            rest = self.read(conn, length - 3)
+            self.ops.append(op)
+            if op == 0x80:  # CONNECT: version, flags, our packet size
+                conn.sendall(bytes([0xA0, 0, 7, 0x10, 0, 0x20, 0]))
+                continue
+            if op in (0x02, 0x82):
+                i = 0
+                while i < len(rest):
+                    hid = rest[i]
+                    if hid & 0xC0 in (0x00, 0x40):
+                        hlen = struct.unpack(">H", rest[i + 1:i + 3])[0]
+                        if hid in (0x48, 0x49):
+                            body += rest[i + 3:i + hlen]
+                        i += max(hlen, 3)
+                    else:
+                        i += 2 if hid & 0xC0 == 0x80 else 5
+                if op == 0x82:
+                    self.objects.append(body)
+                    body = b""
+            conn.sendall(bytes([0x90 if op == 0x02 else 0xA0, 0, 3]))
+            if op == 0x81:
+                return
+
+    def run(self):
+        while True:
+            conn, _ = self.sock.accept()
+            try:
+                self.serve(conn)
+            except (EOFError, OSError):
+                pass
+            finally:
+                conn.close()
+
+
 def obexftp(work, *args):
     r = subprocess.run(["timeout", "60", "obexftp", "-n", "127.0.0.1"] + list(args), cwd=work,
                        capture_output=True, text=True)
@@ -62,11 +140,14 @@ def obexftp(work, *args):
 def inside(handset, work):
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     with open(os.path.join(work, "keys"), "w") as f:
-        f.write(KEYS)
+        f.write(KEYS + SEND_KEYS)
+    server = ObexServer(PEER_PORT)
+    server.start()
     log = os.path.join(work, "handset.log")
     with open(log, "w") as out:
         proc = subprocess.Popen([handset, "--image", os.path.join(work, "img"), "--screen",
                                  os.path.join(work, "screen.png"), "--uart0", "none", "--infrared", "650",
+                                 "--infrared-peer", "127.0.0.1:%d" % PEER_PORT,
                                  "--keys", os.path.join(work, "keys"), "--seconds", "60"],
                                 stdout=out, stderr=subprocess.STDOUT)
     try:
@@ -90,7 +171,22 @@ def inside(handset, work):
         # The keys at 14 s and 15 s virtual save the card shown.
         if not wait_for(log, "keys:", 1):
             fail("the key script was not taken: " + open(log).read())
-        time.sleep(max(0.0, 21 - (time.time() - started[0])))
+        # The keys from 18.5 s virtual send the card to the test's server.
+        end = time.time() + 40
+        while time.time() < end and not server.objects:
+            time.sleep(0.2)
+        if not server.objects:
+            fail("nothing was sent by keys: operations %s\n%s" % (server.ops, open(log).read()[-3000:]))
+        sent = os.path.join(work, "sent.vcf")
+        with open(sent, "wb") as f:
+            f.write(server.objects[0])
+        rc, text = vobject("c = vobject.readOne(open(sys.argv[1], encoding='latin-1').read())\n"
+                           "print(c.n.value.family, '|', c.tel.value)", sent)
+        print("card sent by keys:", text.strip())
+        if rc != 0 or NAME not in text.split("|")[0] or NUMBER not in text.split("|")[-1]:
+            fail("the card sent is not the card saved: " + text + "\n" + repr(server.objects[0]))
+        # The synchronisation once the exchange has ended.
+        time.sleep(max(0.0, 33 - (time.time() - started[0])))
         out = obexftp(work, "-U", "IRMC", "-S", "-g", "telecom/devinfo.txt", "-g", "telecom/pb.vcf")
         info = os.path.join(work, "devinfo.txt")
         if not os.path.exists(info) or "IRMC-VERSION:1.1" not in open(info, errors="replace").read():
@@ -109,7 +205,7 @@ def inside(handset, work):
     finally:
         proc.terminate()
         proc.wait()
-    print("ok: pushed card saved by keys and read back by a synchronisation")
+    print("ok: pushed card saved by keys, sent by keys and read back by a synchronisation")
 
 
 started = [time.time()]
