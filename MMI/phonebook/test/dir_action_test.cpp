@@ -236,6 +236,25 @@ TEST_F(DirAction, PickedSimEntryGoesToItsOpenerAndClearsTheFlag) {
   EXPECT_EQ(gv_SmsPb[0], 0);
 }
 
+// The phonebook opened during a call has flags of its own: leaving it
+// clears those and leaves the idle screen's opener waiting, and back.
+TEST_F(DirAction, InCallAndIdleOpenersKeepTheirOwnFlags) {
+  gv_SmsPb[0] = gv_SmsPb[1] = gv_IdlePBSaveMode[0] = gv_IdlePBSaveMode[1] = 1;
+  gs_look.v_flag |= FL_INCALL;
+  dir_FlipOffFlagInit(false);
+  EXPECT_EQ(gv_SmsPb[1], 0);
+  EXPECT_EQ(gv_IdlePBSaveMode[1], 0);
+  EXPECT_EQ(gv_SmsPb[0], 1) << "the idle screen's pick is not the call's";
+  EXPECT_EQ(gv_IdlePBSaveMode[0], 1);
+  gv_SmsPb[1] = 1;
+  gs_look.v_flag &= ~FL_INCALL;
+  dir_FlipOffFlagInit(false);
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_EQ(gv_IdlePBSaveMode[0], 0);
+  EXPECT_EQ(gv_SmsPb[1], 1);
+  gv_SmsPb[1] = 0;
+}
+
 TEST_F(DirAction, PickIntoAShortFieldIsCutAndFlagged) {
   std::strcpy(ga_DirPhoneNb, "123456789012345678901234");
   Task(144, 0);
