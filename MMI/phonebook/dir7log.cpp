@@ -60,8 +60,21 @@ void SaveBlock(u16 vp_Block, const T& rp_Value) {
   hfd2_31SaveBlockNameInRamImage(vp_Block, reinterpret_cast<const u8*>(&rp_Value));
 }
 
-t_hee_call_record_t Record(u8 l, u8 i) { return ReadBlock<t_hee_call_record_t>(dir7_RecordBlock(l, i)); }
-t_hee_lnd_name_t Name(u8 l, u8 i) { return ReadBlock<t_hee_lnd_name_t>(dir7_NameBlock(l, i)); }
+// A stored typed record: an erased date (0xFF) or a number that does not
+// end within its field reads as an empty record, a number of 0xFF as none.
+t_hee_call_record_t Record(u8 l, u8 i) {
+  t_hee_call_record_t r = ReadBlock<t_hee_call_record_t>(dir7_RecordBlock(l, i));
+  if (static_cast<u8>(r.a_hee_Call_record_Number[0]) == 0xFF) r.a_hee_Call_record_Number[0] = 0;
+  if (static_cast<u8>(r.a_hee_Call_record_Datation[0]) == 0xFF ||
+      std::memchr(r.a_hee_Call_record_Number, 0, sizeof r.a_hee_Call_record_Number) == nullptr)
+    return {};
+  return r;
+}
+t_hee_lnd_name_t Name(u8 l, u8 i) {
+  t_hee_lnd_name_t n = ReadBlock<t_hee_lnd_name_t>(dir7_NameBlock(l, i));
+  if (static_cast<u8>(n.a_hee_Call_record_Name[0]) == 0xFF) n.a_hee_Call_record_Name[0] = 0;
+  return n;
+}
 // A stored combined entry; a type other than 4, 8 or 9 reads as empty and
 // a count past 99 as 99 (the block may hold anything after a power cut).
 t_hee_CallLog_t Combined(u8 i) {
@@ -69,6 +82,8 @@ t_hee_CallLog_t Combined(u8 i) {
   const u8 t = e.s_hee_CallLog_type;
   if (t != DIR_CL_DIALLED && t != DIR_CL_RECEIVED && t != DIR_CL_MISSED) return {};
   if (e.s_hee_CallLog_count > 99) e.s_hee_CallLog_count = 99;
+  if (static_cast<u8>(e.a_hee_CallLog_Number[0]) == 0xFF) e.a_hee_CallLog_Number[0] = 0;
+  if (static_cast<u8>(e.a_hee_CallLog_Name[0]) == 0xFF) e.a_hee_CallLog_Name[0] = 0;
   return e;
 }
 

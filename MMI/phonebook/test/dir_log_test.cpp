@@ -2,6 +2,8 @@
 // the stored blocks read back after each action.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "dirtest.h"
 #include "hfda.h"
 #include "lk8edit.h"
@@ -194,6 +196,23 @@ TEST_F(DirLog, GarbageInTheCombinedBlocksReadsAsEmptyOrBounded) {
   Task(107, 1);
   EXPECT_EQ(std::strlen(ga_CallList[0].a_PhoneNumber), 41u);
   EXPECT_NE(std::string(ga_CallList[0].a_Name_count).find("(100)"), std::string::npos);
+  // Typed records: erased (all 0xFF) or with a number filling its field
+  // count as empty; a number or name of 0xFF bytes on a dated record is none.
+  std::memset(junk, 0xFF, sizeof junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 0), junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_NameBlock(DIR_CL_MISSED, 0), junk);
+  std::memset(junk, '7', sizeof junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 1), junk);
+  std::memset(junk, 0xFF, sizeof junk);
+  junk[offsetof(t_hee_call_record_t, a_hee_Call_record_Datation)] = 0x7D;  // a date
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 2), junk);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  Task(101, DIR_CL_MISSED);
+  EXPECT_STREQ(ga_MclRecordList[0].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[1].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[2].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[2].a_Name, "");
+  EXPECT_EQ(static_cast<u8>(ga_MclRecordList[2].a_Datation[0]), 0x7D);
 }
 
 TEST_F(DirLog, SpeedDialRowIsStoredAndDeleted) {
