@@ -773,6 +773,8 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
     case 60: PhoneLookup(a3); break;
     case 63: SmsName(); break;
     case 174: CallerFound(a3); break;
+    case 61: CaseTASK_DIR_SELECT_PUT_NAME(); break;
+    case 221: CaseTASK_DIR_CHECK_PHONE_NUM(); break;
     case 212: gv_SearchOn = 1; break;
     // List window, ordering and search.
     case 16: gv_ListType = static_cast<u8>(a3); break;

@@ -341,6 +341,9 @@ enum : u16 {
   APPI_PB_READ_LOXR_CNF = 0x2A69, APPI_PB_EXEC_LOXR_CNF = 0x2A71, APPI_PB_EXEC_LOXD_CNF = 0x2A79,
   APPI_PB_EXEC_LOXE_CNF = 0x2A81, APPI_PB_EXEC_LOXT_CNF = 0x2A89, APPI_PB_EXEC_LOXC_CNF = 0x2A91,
 };
+// Caller identification (code 61) and the duplicate-number check (221).
+void CaseTASK_DIR_SELECT_PUT_NAME();
+void CaseTASK_DIR_CHECK_PHONE_NUM();
 void dir3_1AppiPbReadLOXRReq();
 void dir3_2AppiPbExecLOXRReq();
 void dir3_3AppiPbExecLOXDReq();
