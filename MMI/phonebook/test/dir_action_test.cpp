@@ -341,9 +341,13 @@ TEST_F(DirAction, InCallAndIdleOpenersKeepTheirOwnFlags) {
   EXPECT_EQ(gv_IdlePBSaveMode[0], 1);
   gv_SmsPb[1] = 1;
   gs_look.v_flag &= ~FL_INCALL;
+  gv_SmsPbInsert[0] = gv_OrgPb = gv_CfPb = gv_CallDtmfPb = 1;
+  gs_MmsPhonebook.v_MmsPhonebook = 1;
   dir_FlipOffFlagInit(false);
   EXPECT_EQ(gv_SmsPb[0], 0);
   EXPECT_EQ(gv_IdlePBSaveMode[0], 0);
+  // Every opener's flag goes with the phonebook.
+  EXPECT_EQ(gv_SmsPbInsert[0] | gv_OrgPb | gv_CfPb | gv_CallDtmfPb | gs_MmsPhonebook.v_MmsPhonebook, 0);
   EXPECT_EQ(gv_SmsPb[1], 1);
   gv_SmsPb[1] = 0;
 }
