@@ -7,12 +7,14 @@
 #include "dirtest.h"
 #include "hfda.h"
 #include "lk8edit.h"
+#include "lk8nav.h"
 #include "settings.h"
 #include "aocint.h"
 #include "lk4idle.h"
 #include "upvi.h"
 
 extern char gv_PhoneNumber[42];
+extern t_LookList gs_dir_CalllogListMenu;
 
 namespace dirtest {
 namespace {
@@ -76,6 +78,31 @@ TEST_F(DirLog, RepeatedCallsFromOneCallerMakeOneCountedEntry) {
   Call(DIR_CL_MISSED, "1002", "Ann");
   EXPECT_EQ(dir7_CountCombined(0), 2);
   EXPECT_EQ(Combined(0).s_hee_CallLog_count, 0);
+}
+
+TEST_F(DirLog, AFullListIsAMenuOfTwentyAndAnEmptyOneNone) {
+  Call(DIR_CL_MISSED, "", "");  // no number, no name
+  Call(DIR_CL_MISSED, "1003", "");
+  for (int i = 0; i < 18; ++i) Call(DIR_CL_MISSED, "1002", "Anna");
+  gs_dir_CalllogListMenu = {};
+  EXPECT_FALSE(If(100));
+  ASSERT_EQ(gs_dir_CalllogListMenu.v_NumberOfItems, 20);
+  const t_LookListItem* it = gs_dir_CalllogListMenu.v_ListItems;
+  ASSERT_NE(it, nullptr);
+  EXPECT_STREQ(it[0].v_ItemName, "Anna");
+  EXPECT_STREQ(it[18].v_ItemName, "1003");
+  EXPECT_STREQ(it[19].v_ItemName, "Unknown");
+  EXPECT_EQ(it[19].v_Marked, 111) << "the missed-call icon";
+  Task(105, DIR_CL_MISSED);
+  gs_dir_CalllogListMenu = {};
+  EXPECT_TRUE(If(100));
+  EXPECT_EQ(gs_dir_CalllogListMenu.v_NumberOfItems, 0) << "no menu for an empty list";
+  // A new SIM card: every list and the combined list are empty.
+  Call(DIR_CL_DIALLED, "1002", "");
+  Call(DIR_CL_RECEIVED, "1002", "");
+  dir_CallLogDelete();
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED) + dir7_CountTyped(DIR_CL_RECEIVED), 0);
+  EXPECT_EQ(dir7_CountCombined(0), 0);
 }
 
 TEST_F(DirLog, TheCallIsDatedByTheClock) {
