@@ -364,6 +364,8 @@ void dir8_ReleaseMenu();
 // What the module's own screens last drew (the body text).
 enum : u16 { DIR_SCREEN_TEXT_SIZE = 256, DIR_OP_EDITOR_ECHO = 0x370B };
 extern char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
+// The caller-picture grid: count, picture, its page, column and row.
+extern u8 graphic_id_total_num, gv_graphic_id, graphic_page_index, graphic_id_x, graphic_id_y;
 // The list screen's editor ended on a typed character (1) or a key (0):
 // input 2 takes it from the message, condition 272 tests it.
 extern u8 gv_DirListTyped;

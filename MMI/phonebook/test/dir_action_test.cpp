@@ -299,6 +299,27 @@ TEST_F(DirAction, NumberAboutToBeSavedIsFoundOnTheSimThenOnTheCard) {
   EXPECT_EQ(gv_nextsearchCallName, 0);
 }
 
+// ---------------------------------------------------------------- card view
+
+TEST_F(DirAction, PictureGridMovesByPagesOfNine) {
+  const struct {
+    u8 total, from;
+    u16 dir;  // 0 up, 1 down, 2 left, 3 right
+    u8 to;
+  } cases[] = {
+      {10, 6, 1, 9}, {10, 7, 1, 1}, {10, 1, 0, 7}, {10, 0, 0, 9}, {10, 9, 0, 6}, {10, 9, 1, 0},
+      {10, 9, 3, 0}, {10, 0, 2, 9}, {10, 2, 3, 3}, {10, 3, 2, 2}, {18, 2, 0, 17}, {1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    graphic_id_total_num = c.total;
+    gv_graphic_id = c.from;
+    Task(133, c.dir);
+    EXPECT_EQ(gv_graphic_id, c.to) << int(c.total) << " pictures, " << int(c.from) << " dir " << c.dir;
+    EXPECT_EQ(graphic_page_index, c.to / 9);
+    EXPECT_EQ(graphic_id_y * 3 + graphic_id_x, c.to % 9);
+  }
+}
+
 // ---------------------------------------------------------------- picks
 
 TEST_F(DirAction, PickedSimEntryGoesToItsOpenerAndClearsTheFlag) {
