@@ -9,12 +9,13 @@
 #include "lk8edit.h"
 #include "lk8nav.h"
 #include "settings.h"
+#include "sms.h"
 #include "aocint.h"
 #include "lk4idle.h"
 #include "upvi.h"
 
 extern char gv_PhoneNumber[42];
-extern t_LookList gs_dir_CalllogListMenu;
+extern t_LookList gs_dir_CalllogListMenu, gs_dir_SelectItemMenu;
 
 namespace dirtest {
 namespace {
@@ -298,6 +299,50 @@ TEST_F(DirLog, ServiceItemsAreStoredAndLoadedBack) {
   Task(154);
   EXPECT_STREQ(gs_CM_ListPhoneNb[1], "");
   EXPECT_TRUE(If(63, 1));
+}
+
+TEST_F(DirLog, MailboxChoiceAndTheEntryOfTheLine) {
+  gs_DirVmsData = {};
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  gs_DirVmsData.v_VmsNbTotalRecords = 3;
+  for (t_dirListBuffer& b : gs_dir_VmsListBuffer) b = {};
+  std::memset(gs_dir_VmsListBuffer[1].a_Name, 0xFF, sizeof gs_dir_VmsListBuffer[1].a_Name);
+  std::strcpy(gs_dir_VmsListBuffer[2].a_Name, "Box");
+  Task(155);
+  ASSERT_EQ(gs_dir_SelectItemMenu.v_NumberOfItems, 3);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "Voice Server 1");
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[1].v_ItemName, "Voice Server 2");
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[2].v_ItemName, "Box");
+  // Not on the SIM: the one number kept, or the operator's.
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  std::strcpy(gs_dir_VmsListBuffer[0].a_Number, "123");
+  sel_voice = 0;
+  Task(155);
+  ASSERT_EQ(gs_dir_SelectItemMenu.v_NumberOfItems, 1);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "No name");
+  sel_voice = 2;
+  std::strcpy(gs_CM_ListName, "Care");
+  Task(155);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "Care");
+  // The entry of the active line, or of the last voice-mail notice's line.
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  const u32 settings = upv0_BlockWord(0x0F05, 0);
+  const struct {
+    u16 a3;
+    u32 line;
+    u8 notice, index, connect;
+  } cases[] = {{0, 2, 0, 1, 0}, {1, 1, 0, 0, 0}, {2, 1, 2, 1, 1}, {2, 0, 1, 0, 0}, {4, 2, 2, 0, 0}};
+  for (const auto& c : cases) {
+    upv0_SaveBlockBits(0x0F05, 0, 7u << 10, c.line << 10);
+    gv_SmsVmWaitingIndLineInfo = c.notice;
+    Task(156, c.a3);
+    EXPECT_EQ(gs_DirVmsData.v_VmsCurIndex, c.index) << c.a3 << " line " << c.line;
+    EXPECT_EQ(gv_VmsConnectWithLineInfo, c.connect) << c.a3 << " line " << c.line;
+  }
+  upv0_SaveBlockBits(0x0F05, 0, 0xFFFFFFFFu, settings);
+  gv_SmsVmWaitingIndLineInfo = 0;
+  sel_voice = 0;
+  gs_CM_ListName[0] = 0;
 }
 
 // ---------------------------------------------------------------- PC-suite commands
