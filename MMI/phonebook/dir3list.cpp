@@ -672,6 +672,12 @@ void CaseTASK_DIR_SMPB_SCROLL_DOWN_NEW() {
     CopyLine(0, 1);
     CopyLine(1, 2);
     ScrollDownProcScroll();
+    // Neither cursor moves (one held, the other's candidate still to be
+    // shown): no read follows, so the line chooses now.
+    if (SimIncId == 0 && SMPBIncId == 0) {
+      CurrentDirection = 0;
+      CaseTASK_DIR_SIM_SMPB_SELECTION();
+    }
   }
   if (T() < 4 && m_ReturnSearchName == 1) ReturnSearchOrders(L, false);
   ApplyMoves(L, false);
@@ -701,6 +707,12 @@ void CaseTASK_DIR_SMPB_SCROLL_UP_NEW() {
     CopyLine(2, 1);
     CopyLine(1, 0);
     ScrollUpProcScroll();
+    // Neither cursor moves (one held, the other's candidate still to be
+    // shown): no read follows, so the line chooses now.
+    if (SimDecId == 0 && SMPBDecId == 0) {
+      CurrentDirection = 1;
+      CaseTASK_DIR_SIM_SMPB_SELECTION();
+    }
   }
   if (T() < 4 && m_ReturnSearchName == 1) ReturnSearchOrders(L, true);
   ApplyMoves(L, true);

@@ -11,6 +11,7 @@
 #include "dirint.h"
 #include "ed.h"
 #include "lk5menu.h"
+#include "lk6ctx.h"
 #include "lk8edit.h"
 #include "lk8nav.h"
 #include "look.h"
@@ -772,6 +773,8 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
     case 60: PhoneLookup(a3); break;
     case 63: SmsName(); break;
     case 174: CallerFound(a3); break;
+    case 61: CaseTASK_DIR_SELECT_PUT_NAME(); break;
+    case 221: CaseTASK_DIR_CHECK_PHONE_NUM(); break;
     case 212: gv_SearchOn = 1; break;
     // List window, ordering and search.
     case 16: gv_ListType = static_cast<u8>(a3); break;
@@ -839,7 +842,13 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
     case 172: gv_InputEditId = static_cast<u8>(a3); break;
     case 176: ga_ScrollOrViewId = static_cast<u8>(a3); break;
     case 185: gv_InputReadId = static_cast<u8>(a3); break;
-    case 201: RtkStopTimer(lk_TimerId(0x22)); break;  // the list display's timer
+    case 201:
+      RtkStopTimer(lk_TimerId(0x22));  // the list display's timer
+      // A scroll key suspends the search field's editor and the list opens
+      // a new one: the suspended one is ended, else each step keeps one of
+      // the editor process's few slots and the field can no longer open.
+      if (gs_Editor.v_Editor == ED_PBSEARCH && !gs_Editor.v_Started) lk2_send_stop_editor(gs_Editor.v_EditorId);
+      break;
     // SIM record choice.
     case 134: {
       char t[8];

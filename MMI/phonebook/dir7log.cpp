@@ -7,6 +7,8 @@
 
 #include "dirint.h"
 #include "hfda.h"
+#include "aocint.h"
+#include "lk4idle.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk8text.h"
@@ -15,6 +17,7 @@
 #include "smspick.h"
 #include "spvcomi.h"
 #include "unicode.h"
+#include "upvi.h"
 
 t_CallLogListItem ga_CallList[DIR_CL_ENTRIES], ga_MclRecordList[DIR_CL_ENTRIES], ga_LnrRecordList[DIR_CL_ENTRIES],
     ga_LndRecordList[DIR_CL_ENTRIES];
@@ -60,8 +63,21 @@ void SaveBlock(u16 vp_Block, const T& rp_Value) {
   hfd2_31SaveBlockNameInRamImage(vp_Block, reinterpret_cast<const u8*>(&rp_Value));
 }
 
-t_hee_call_record_t Record(u8 l, u8 i) { return ReadBlock<t_hee_call_record_t>(dir7_RecordBlock(l, i)); }
-t_hee_lnd_name_t Name(u8 l, u8 i) { return ReadBlock<t_hee_lnd_name_t>(dir7_NameBlock(l, i)); }
+// A stored typed record: an erased date (0xFF) or a number that does not
+// end within its field reads as an empty record, a number of 0xFF as none.
+t_hee_call_record_t Record(u8 l, u8 i) {
+  t_hee_call_record_t r = ReadBlock<t_hee_call_record_t>(dir7_RecordBlock(l, i));
+  if (static_cast<u8>(r.a_hee_Call_record_Number[0]) == 0xFF) r.a_hee_Call_record_Number[0] = 0;
+  if (static_cast<u8>(r.a_hee_Call_record_Datation[0]) == 0xFF ||
+      std::memchr(r.a_hee_Call_record_Number, 0, sizeof r.a_hee_Call_record_Number) == nullptr)
+    return {};
+  return r;
+}
+t_hee_lnd_name_t Name(u8 l, u8 i) {
+  t_hee_lnd_name_t n = ReadBlock<t_hee_lnd_name_t>(dir7_NameBlock(l, i));
+  if (static_cast<u8>(n.a_hee_Call_record_Name[0]) == 0xFF) n.a_hee_Call_record_Name[0] = 0;
+  return n;
+}
 // A stored combined entry; a type other than 4, 8 or 9 reads as empty and
 // a count past 99 as 99 (the block may hold anything after a power cut).
 t_hee_CallLog_t Combined(u8 i) {
@@ -69,6 +85,8 @@ t_hee_CallLog_t Combined(u8 i) {
   const u8 t = e.s_hee_CallLog_type;
   if (t != DIR_CL_DIALLED && t != DIR_CL_RECEIVED && t != DIR_CL_MISSED) return {};
   if (e.s_hee_CallLog_count > 99) e.s_hee_CallLog_count = 99;
+  if (static_cast<u8>(e.a_hee_CallLog_Number[0]) == 0xFF) e.a_hee_CallLog_Number[0] = 0;
+  if (static_cast<u8>(e.a_hee_CallLog_Name[0]) == 0xFF) e.a_hee_CallLog_Name[0] = 0;
   return e;
 }
 
@@ -613,6 +631,183 @@ bool dir7_Task(u16 vp_Code, u16 a3, u16 a4) {
       return true;
     }
     case 19: gv_MclCount = a3 == 0 ? 0 : static_cast<u8>(gv_MclCount + 1); return true;
+    case 187: dir3_1AppiPbReadLOXRReq(); return true;
+    case 188: dir3_2AppiPbExecLOXRReq(); return true;
+    case 189: dir3_3AppiPbExecLOXDReq(); return true;
+    case 190: dir3_4AppiPbExecLOXEReq(); return true;
+    case 191: dir3_5AppiPbExecLOXTReq(); return true;
+    case 192: dir3_6AppiPbExecLOXCReq(); return true;
     default: return false;
   }
+}
+
+// ---------------------------------------------------------------- PC-suite commands
+
+char ga_clDatation[15];
+
+namespace {
+
+struct t_phb_AppiPbReadLoxrCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 missed, maxmissed, received, maxreceived, dialed, maxdialed;
+  u8 a_Reserved[4];
+};
+static_assert(sizeof(t_phb_AppiPbReadLoxrCnf) == 22);
+struct t_phb_AppiPbExecLoxrCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 type, day, month, year, second, minute, hour;
+  char number[48];
+  u8 callseconds, callminutes, callhours;
+  u16 callcost;
+  u8 Err;
+};
+static_assert(sizeof(t_phb_AppiPbExecLoxrCnf) == 74);
+struct t_phb_AppiPbExecLoxtCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u32 totaltime, totalsendtime, totalreceivedtime, lasttime;
+  u8 Err;
+};
+static_assert(sizeof(t_phb_AppiPbExecLoxtCnf) == 32);
+struct t_phb_AppiPbExecLoxcCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u32 totalcost, lastcost, maxcost;
+  char unitprice[20];
+  char currency[5];
+  u8 Err;
+};
+static_assert(sizeof(t_phb_AppiPbExecLoxcCnf) == 52);
+
+enum : u8 { LOX_MISSED = 1, LOX_RECEIVED = 2, LOX_DIALLED = 3 };
+enum : u16 { LOX_FIELDS = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader) };
+
+template <typename T>
+void ToAtp(u16 vp_Op, const T& rp_Body) {
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_ATPCTM), vp_Op, rp_Body);
+}
+// A request the PC could not have meant: its error answer, nothing changed.
+void Refuse(u16 vp_Cnf) { ToAtp(static_cast<u16>(vp_Cnf + 1), t_upv_AppiMsgHeader{}); }
+
+// The list a PC names (1 missed, 2 received, 3 dialled); 0 for any other.
+u8 LoxList(u8 vp_Type) {
+  switch (vp_Type) {
+    case LOX_MISSED: return DIR_CL_MISSED;
+    case LOX_RECEIVED: return DIR_CL_RECEIVED;
+    case LOX_DIALLED: return DIR_CL_DIALLED;
+    default: return 0;
+  }
+}
+// Field n of the request's body (after the message header's own bytes),
+// when the request is long enough to hold it.
+bool LoxField(u16 n, u8* pp_Value) {
+  if (gv_dir_LinkReqLength < LOX_FIELDS + n + 1u || LOX_FIELDS + n >= DIR_LINK_REQ_SIZE) return false;
+  *pp_Value = ga_dir_LinkReq[LOX_FIELDS + n];
+  return true;
+}
+// List and 0-based position of a request with type and index; false when
+// either is missing or out of range.
+bool LoxPosition(u8* pp_List, u8* pp_Index) {
+  u8 t = 0, i = 0;
+  if (!LoxField(0, &t) || !LoxField(1, &i)) return false;
+  *pp_List = LoxList(t);
+  if (*pp_List == 0 || i < 1 || i > DIR_CL_ENTRIES) return false;
+  *pp_Index = static_cast<u8>(i - 1);
+  return true;
+}
+
+struct Date {
+  u16 year;
+  u8 month, day, hour, minute;
+};
+Date DateOf(const u8* d) {
+  return {static_cast<u16>(d[0] << 4 | d[1] >> 4), static_cast<u8>(d[1] & 0x0F), static_cast<u8>(d[2] >> 3),
+          static_cast<u8>((d[2] & 7) << 2 | d[3] >> 6), static_cast<u8>(d[3] & 0x3F)};
+}
+
+}  // namespace
+
+void dir2_3WriteDatationToDeskBridge() {
+  const Date d = DateOf(ga_Datation);
+  // Every field is below 100 (day 31, month 15, hour 31, minute 63).
+  std::snprintf(ga_clDatation, sizeof ga_clDatation, "%02u/%02u/%02u %02u:%02u", d.day % 100u, d.month % 100u,
+                d.year % 100u, d.hour % 100u, d.minute % 100u);
+}
+
+void dir3_1AppiPbReadLOXRReq() {
+  t_phb_AppiPbReadLoxrCnf c{};
+  c.missed = dir7_CountTyped(DIR_CL_MISSED);
+  c.received = dir7_CountTyped(DIR_CL_RECEIVED);
+  c.dialed = dir7_CountTyped(DIR_CL_DIALLED);
+  c.maxmissed = c.maxreceived = c.maxdialed = DIR_CL_ENTRIES;
+  ToAtp(APPI_PB_READ_LOXR_CNF, c);
+}
+
+void dir3_2AppiPbExecLOXRReq() {
+  u8 l = 0, i = 0;
+  if (!LoxPosition(&l, &i)) return Refuse(APPI_PB_EXEC_LOXR_CNF);
+  const t_hee_call_record_t r = Record(l, i);
+  t_phb_AppiPbExecLoxrCnf c{};
+  c.type = ga_dir_LinkReq[LOX_FIELDS];
+  if (Used(r)) {
+    std::memcpy(ga_Datation, r.a_hee_Call_record_Datation, sizeof ga_Datation);
+    dir2_3WriteDatationToDeskBridge();
+    const Date d = DateOf(ga_Datation);
+    c.day = d.day;
+    c.month = d.month;
+    c.year = static_cast<u8>(d.year % 100u);
+    c.hour = d.hour;
+    c.minute = d.minute;
+    CopyField(c.number, sizeof c.number, r.a_hee_Call_record_Number, sizeof r.a_hee_Call_record_Number);
+  }
+  // Reading the missed calls takes the missed-call notice away.
+  if (l == DIR_CL_MISSED && (GetLookFlag() & LK_FL_MISSED_CALL) != 0) {
+    ResetLookFlag(MCC_FLAG, LK_FL_MISSED_CALL);
+    gv_MclCount = 0;
+    gv_idle_inout = 1;
+    v_LcdUpdate_InLcdOffMode = 1;
+    Check_Now_InLcdOffMode();
+  }
+  ToAtp(APPI_PB_EXEC_LOXR_CNF, c);
+}
+
+void dir3_3AppiPbExecLOXDReq() {
+  u8 l = 0, i = 0;
+  if (!LoxPosition(&l, &i)) return Refuse(APPI_PB_EXEC_LOXD_CNF);
+  const t_hee_call_record_t r = Record(l, i);
+  if (Used(r)) {
+    RemoveTypedOf(l, r.a_hee_Call_record_Number);
+    RemoveCombinedOf(l, r.a_hee_Call_record_Number);
+  }
+  ToAtp(APPI_PB_EXEC_LOXD_CNF, t_upv_AppiMsgHeader{});
+}
+
+void dir3_4AppiPbExecLOXEReq() {
+  u8 t = 0;
+  const u8 l = LoxField(0, &t) ? LoxList(t) : 0;
+  if (l == 0) return Refuse(APPI_PB_EXEC_LOXE_CNF);
+  for (u8 i = 0; i < DIR_CL_ENTRIES; ++i) {
+    SaveBlock(dir7_RecordBlock(l, i), t_hee_call_record_t{});
+    SaveBlock(dir7_NameBlock(l, i), t_hee_lnd_name_t{});
+    // The combined entries of the list are emptied where they stand.
+    if (Combined(i).s_hee_CallLog_type == l) SaveBlock(dir7_CombinedBlock(i), t_hee_CallLog_t{});
+  }
+  ToAtp(APPI_PB_EXEC_LOXE_CNF, t_upv_AppiMsgHeader{});
+}
+
+void dir3_5AppiPbExecLOXTReq() {
+  t_phb_AppiPbExecLoxtCnf c{};
+  const bool vl_TwoLines = (upv0_BlockWord(0x0F05, 0) >> 10 & 7) != 0;
+  c.totalsendtime = upv0_BlockWord(0x0F0E, 0) + (vl_TwoLines ? upv0_BlockWord(0x0F0F, 0) : 0);
+  c.totalreceivedtime = upv0_BlockWord(0x0F0C, 0) + (vl_TwoLines ? upv0_BlockWord(0x0F0D, 0) : 0);
+  c.totaltime = c.totalsendtime + c.totalreceivedtime;
+  ToAtp(APPI_PB_EXEC_LOXT_CNF, c);
+}
+
+void dir3_6AppiPbExecLOXCReq() {
+  t_phb_AppiPbExecLoxcCnf c{};
+  c.totalcost = gv_AcmTotalCost;
+  c.lastcost = upv0_BlockWord(0x0F14, 0);
+  c.maxcost = gv_AcmMaxCost;
+  std::memset(c.unitprice, 0xFF, sizeof c.unitprice);
+  std::memset(c.currency, 0xFF, 4);
+  ToAtp(APPI_PB_EXEC_LOXC_CNF, c);
 }

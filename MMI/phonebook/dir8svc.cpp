@@ -2,6 +2,7 @@
 // operator service numbers, the card's alert melody and the dialling-code
 // rows: the actions that keep them in the parameter store and show them.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "dirint.h"
@@ -12,6 +13,7 @@
 #include "look.h"
 #include "sms.h"
 #include "sspick.h"
+#include "upvi.h"
 
 extern char gv_PhoneNumber[42];
 
@@ -143,6 +145,67 @@ void ListMenu(const t_dirListBuffer* pp_Rows, u16 n, u8 vp_Icon, bool vp_Lines) 
   }
   gs_dir_SelectItemMenu = {n, 0, gp_SelectItems};
   lk3_9WritePointer(&gs_dir_SelectItemMenu);
+}
+
+// Code 155: the mailbox choice: each record of the SIM's mailbox list
+// ("Voice Server n" without a name), else the one number kept in the phone
+// (sel_voice 0) or the operator's (2).
+char ga_VmsRowText[DIR_VMS_ROWS][DIR_SIM_NAME_SIZE];
+void VmsList() {
+  if (gp_SelectItems != nullptr) RtkReleaseMemory(gp_SelectItems);
+  gp_SelectItems = nullptr;
+  const bool vl_Sim = gs_DirVmsData.v_VmsAvailInSim == 2;
+  u16 n = vl_Sim ? std::min<u16>(gs_DirVmsData.v_VmsNbTotalRecords, DIR_VMS_ROWS) : 1;
+  if (n != 0) gp_SelectItems = static_cast<t_LookListItem*>(RtkGetMemory(static_cast<u16>(n * sizeof(t_LookListItem))));
+  if (gp_SelectItems == nullptr) n = 0;
+  for (u16 i = 0; i < n; ++i) {
+    const char* t;
+    if (vl_Sim) {
+      const char* name = gs_dir_VmsListBuffer[i].a_Name;
+      if (name[0] == 0 || static_cast<u8>(name[0]) == 0xFF) {
+        std::snprintf(ga_VmsRowText[i], sizeof ga_VmsRowText[i], "%s %u", lk_get_text(1915), i + 1u);
+        t = ga_VmsRowText[i];
+      } else {
+        t = name;
+      }
+    } else if (sel_voice == 2) {
+      t = RowText(gs_CM_ListName, gs_CM_ListPhoneNb[1]);
+    } else {
+      t = RowText(gs_dir_VmsListBuffer[0].a_Name, gs_dir_VmsListBuffer[0].a_Number);
+    }
+    gp_SelectItems[i] = {0, t};
+  }
+  gs_dir_SelectItemMenu = {n, 0, gp_SelectItems};
+  lk3_9WritePointer(&gs_dir_SelectItemMenu);
+}
+
+// Code 156: the mailbox entry to use: the list's choice (3), else by the
+// active line or the line of the last voice-mail notice.
+void VmsIndex(u16 a3) {
+  gv_VmsConnectWithLineInfo = 0;
+  t_dir_VmsData& d = gs_DirVmsData;
+  if (a3 == 3) {
+    const u8 i = GetSelectedIndex();
+    if (sel_voice == 1 && i < DIR_VMS_ROWS) {
+      d.v_VmsCurIndex = i;
+      dir_Copy(gv_CallRecordName, sizeof gv_CallRecordName, gs_dir_VmsListBuffer[i].a_Name);
+      dir_Copy(ga_DirPhoneNb, sizeof ga_DirPhoneNb, gs_dir_VmsListBuffer[i].a_Number);
+    } else if (sel_voice == 2) {
+      d.v_VmsCurIndex = i;
+      dir_Copy(gv_CallRecordName, sizeof gv_CallRecordName, gs_CM_ListName);
+      dir_Copy(ga_DirPhoneNb, sizeof ga_DirPhoneNb, gs_CM_ListPhoneNb[1]);
+    }
+    return;
+  }
+  d.v_VmsCurIndex = 0;
+  if (d.v_VmsAvailInSim == 1 || d.v_VmsNbTotalRecords < 2) return;
+  const u8 vl_Line = static_cast<u8>(upv0_BlockWord(0x0F05, 0) >> 10 & 7);
+  if (a3 == 0 || a3 == 1) {
+    if (vl_Line == 2) d.v_VmsCurIndex = 1;
+  } else if (a3 == 2) {
+    if (vl_Line != 0) gv_VmsConnectWithLineInfo = 1;
+    if (gv_SmsVmWaitingIndLineInfo == 2) d.v_VmsCurIndex = 1;
+  }
 }
 
 t_dirListBuffer* OwnEntry() {
@@ -446,6 +509,8 @@ bool dir8_Task(u16 k, u16 a3, u16 a4) {
     // Mailbox and operator service numbers.
     case 270: sel_voice = a3; break;
     case 154: LoadItem(); break;
+    case 155: VmsList(); break;
+    case 156: VmsIndex(a3); break;
     case 157: {
       const char* d = sel_voice != 0 ? ItemDefault(sel_voice) : nullptr;
       const char* n = ItemNumber();

@@ -7,13 +7,16 @@
 
 #include "dirint.h"
 #include "lk5popup.h"
+#include "mmspick.h"
+#include "smspick.h"
 
 char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
 u8 gv_DirListTyped;
+u8 graphic_id_total_num, gv_graphic_id, graphic_page_index, graphic_id_x, graphic_id_y;
 
 namespace {
 
-enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323,
+enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_EMPTY_ROW = 341, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323,
              TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14 };
 
 void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
@@ -67,10 +70,68 @@ void CallLogPage(u16 vp_List) {
 // The memory status: the SIM list's used and total entries, the phone
 // cards' used and total.
 void MemoryView() {
-  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s %u/%u\n%s %u/%u", lk_get_text(TX_SIM),
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s %u / %u\n%s %u / %u", lk_get_text(TX_SIM),
                 static_cast<unsigned>(gv_NbFullRecords), static_cast<unsigned>(gv_NbTotalRecordInSim),
                 lk_get_text(TX_PHONE), static_cast<unsigned>(SMPBTotalRecord), static_cast<unsigned>(SMPB_MAX_CARDS));
   Draw(lk_get_text(TX_MEMORY_STATUS), SK_OPTIONS, SK_BACK);
+}
+
+// The number choice of the card in hand: positions 0 to 2 its numbers, 3
+// its e-mail address when a message editor picks; the cursor goes to the
+// first usable position at or after it (after a step up: at or before).
+bool Usable(u8 p) {
+  if (p < 3) return ga_DirSMPBRecordPhoneNb[p][0] != 0 || gv_CutAdrsPb != 0;
+  return ga_SMPBEmail[0] != 0;
+}
+void FlashList() {
+  const bool vl_Email =
+      (gv_SmsPbInsert[dir_InCall()] == 1 || gs_MmsPhonebook.v_MmsPhonebook == 1) && ga_SMPBEmail[0] != 0;
+  const u8 n = vl_Email ? 4 : 3;
+  if (gv_FlashPhoneNumId >= n) gv_FlashPhoneNumId = 0;
+  const bool vl_Up = gv_FlashItemNumberScrollUp != 0 && gv_FlashItemNumberScrollDown == 0;
+  for (u8 i = 0; i < n; ++i) {
+    const u8 p = static_cast<u8>(vl_Up ? (gv_FlashPhoneNumId + n - i) % n : (gv_FlashPhoneNumId + i) % n);
+    if (Usable(p)) {
+      gv_FlashPhoneNumId = p;
+      break;
+    }
+  }
+  gv_DirScreenText[0] = 0;
+  size_t at = 0;
+  for (u8 p = 0; p < n; ++p) {
+    const char* t = p == 3 ? ga_SMPBEmail : ga_DirSMPBRecordPhoneNb[p][0] != 0 ? ga_DirSMPBRecordPhoneNb[p]
+                                                                                : lk_get_text(TX_EMPTY_ROW);
+    if (!Line(&at, "%s%s\n", p == gv_FlashPhoneNumId ? ">" : " ", t)) break;
+  }
+  Draw(ga_DirSMPBName[0] != 0 ? ga_DirSMPBName : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
+}
+
+// The caller-picture grid: pages of 3 x 3, picture = page * 9 + row * 3 +
+// column; 0 up, 1 down, 2 left, 3 right.
+void GraphicScroll(u16 vp_Direction) {
+  const u16 T = graphic_id_total_num;
+  if (T == 0) return;
+  u16 id = gv_graphic_id < T ? gv_graphic_id : 0;
+  const u16 col = id % 3, page = id / 9, row = id % 9 / 3;
+  const u16 LC = T % 3 == 0 ? 2 : static_cast<u16>(T % 3 - 1);
+  switch (vp_Direction) {
+    case 0:
+      if (row > 0 || page > 0)
+        id = static_cast<u16>(id - 3);
+      else if (col <= LC)
+        id = static_cast<u16>(T - 1 - (LC - col));  // the last row, same column
+      else
+        id = T >= 4 + LC - col ? static_cast<u16>(T - 4 - LC + col) : id;  // the row above it
+      break;
+    case 1: id = id + 3 <= T - 1 ? static_cast<u16>(id + 3) : col; break;
+    case 2: id = id > 0 ? static_cast<u16>(id - 1) : static_cast<u16>(T - 1); break;
+    case 3: id = id + 1 < T ? static_cast<u16>(id + 1) : 0; break;
+    default: return;
+  }
+  gv_graphic_id = static_cast<u8>(id);
+  graphic_page_index = static_cast<u8>(id / 9);
+  graphic_id_y = static_cast<u8>(id % 9 / 3);
+  graphic_id_x = static_cast<u8>(id % 3);
 }
 
 }  // namespace
@@ -85,6 +146,8 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
     case 36: SimView(); return true;
     case 91: CallLogPage(vp_A3); return true;
     case 47: MemoryView(); return true;
+    case 118: FlashList(); return true;
+    case 133: GraphicScroll(vp_A3); return true;
     case 239: gv_new_entry_index = dir_MenuSlot(); return true;  // the "Save to" choice
     default: (void)vp_A3; return false;
   }

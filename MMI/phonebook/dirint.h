@@ -335,6 +335,24 @@ bool CaseIF_DIR_MCL_LIST_EMPTY();
 // A call-log entry number that holds no callable number ("Unknown").
 bool dir7_UnknownNumber(const char* pp_Number);
 bool dir7_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
+// PC-suite commands (LOXR, LOXD, LOXE, LOXT, LOXC): the request kept in
+// ga_dir_LinkReq, one answer to ATPCTM.
+enum : u16 {
+  APPI_PB_READ_LOXR_CNF = 0x2A69, APPI_PB_EXEC_LOXR_CNF = 0x2A71, APPI_PB_EXEC_LOXD_CNF = 0x2A79,
+  APPI_PB_EXEC_LOXE_CNF = 0x2A81, APPI_PB_EXEC_LOXT_CNF = 0x2A89, APPI_PB_EXEC_LOXC_CNF = 0x2A91,
+};
+// Caller identification (code 61) and the duplicate-number check (221).
+void CaseTASK_DIR_SELECT_PUT_NAME();
+void CaseTASK_DIR_CHECK_PHONE_NUM();
+void dir3_1AppiPbReadLOXRReq();
+void dir3_2AppiPbExecLOXRReq();
+void dir3_3AppiPbExecLOXDReq();
+void dir3_4AppiPbExecLOXEReq();
+void dir3_5AppiPbExecLOXTReq();
+void dir3_6AppiPbExecLOXCReq();
+// A date as "dd/mm/yy hh:mm" in ga_clDatation.
+void dir2_3WriteDatationToDeskBridge();
+extern char ga_clDatation[15];
 bool dir8_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
 // The speed-dial entry being edited takes a picked name and number.
 void SpeedDialPick(const char* pp_Name, const char* pp_Number);
@@ -346,6 +364,8 @@ void dir8_ReleaseMenu();
 // What the module's own screens last drew (the body text).
 enum : u16 { DIR_SCREEN_TEXT_SIZE = 256, DIR_OP_EDITOR_ECHO = 0x370B };
 extern char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
+// The caller-picture grid: count, picture, its page, column and row.
+extern u8 graphic_id_total_num, gv_graphic_id, graphic_page_index, graphic_id_x, graphic_id_y;
 // The list screen's editor ended on a typed character (1) or a key (0):
 // input 2 takes it from the message, condition 272 tests it.
 extern u8 gv_DirListTyped;

@@ -12,6 +12,8 @@
 #include "fixture.h"
 #include "hfda.h"
 
+extern char gv_PhoneNumber[42];
+
 namespace {
 
 std::vector<std::string> g_Sim, g_Phone;
@@ -88,12 +90,15 @@ BENCHMARK(BM_NameKey);
 // ---------------------------------------------------------------- call logs
 
 // The save writes the RAM image only (no flash process takes the write
-// request here): the figures are the module's own work.
+// request here): the figures are the module's own work. The bytes given
+// to the parameter store are counted.
+u64 g_SavedBytes;
 u8* hfd2_31SaveBlockNameInRamImage(u16 vp_Block, const u8* pp_Data) {
   u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
   if (p == nullptr) return nullptr;
   const u16 n = vp_Block >= 0x1C01 ? 54 : vp_Block >= 0x1B01 ? 52 : 100;
   std::memmove(p, pp_Data, n);
+  g_SavedBytes += n;
   return p;
 }
 
@@ -122,13 +127,17 @@ void BM_CallEndLogUpdate(benchmark::State& state) {
     Run(114, DIR_CL_RECEIVED);
   }
   int k = 0;
+  g_SavedBytes = 0;
+  u64 calls = 0;
   for (auto _ : state) {
     std::snprintf(n, sizeof n, "0302%07d", k++ % 1000);
     std::strcpy(ga_DirCallPhoneNb, n);
     std::strcpy(gv_CallByName, "Anna");
     Run(175, DIR_CL_RECEIVED);
     Run(114, DIR_CL_RECEIVED);
+    ++calls;
   }
+  state.counters["store_bytes_per_call"] = static_cast<double>(g_SavedBytes) / static_cast<double>(calls);
 }
 BENCHMARK(BM_CallEndLogUpdate);
 
@@ -153,6 +162,21 @@ void BM_RenameOverLogs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenameOverLogs);
+
+// The caller named from the SIM entry the number search found (the
+// supervisor's search itself is its own figure).
+void BM_CallerName(benchmark::State& state) {
+  gv_CallRecoardType = 2;
+  std::strcpy(ga_IncallDirName, "Anna");
+  std::strcpy(ga_IncallDirPhoneNb, "+4930123456789");
+  std::strcpy(gv_PhoneNumber, "030123456789");
+  for (auto _ : state) {
+    CaseTASK_DIR_SELECT_PUT_NAME();
+    benchmark::DoNotOptimize(gv_CallByName);
+  }
+  if (std::strcmp(gv_CallByName, "Anna") != 0) state.SkipWithError("not named");
+}
+BENCHMARK(BM_CallerName);
 
 }  // namespace
 

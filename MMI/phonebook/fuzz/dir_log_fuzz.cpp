@@ -2,8 +2,8 @@
 // images, as a power cut may leave them. Input: records of a kind byte
 // (modulo 3):
 //   0 a block: which (modulo 163: the 140 call-log blocks, the 8
-//     speed-dial rows, the own number, the 5 service items, the 9 others
-//     unused) and its bytes (at most its size; the rest keeps its content);
+//     speed-dial rows, the own number, the 5 service items, the 5 caller
+//     groups, the 4 others unused) and its bytes (at most its size; the rest keeps its content);
 //   1 an action: code (one of the log, speed-dial and service codes),
 //     attribute 3 and 4 bytes;
 //   2 state: the call number and name (a length byte each, at most 60
@@ -21,6 +21,8 @@
 #include "lk8edit.h"
 #include "look.h"
 #include "rtkmsgtest.h"
+
+extern char gv_PhoneNumber[42];
 
 namespace {
 
@@ -45,12 +47,13 @@ Block Which(u8 k) {
   if (k == 148) return {0x0929, 96};
   static constexpr Block k_Items[5] = {{0x0F6B, 68}, {0x0F6D, 44}, {0x0F6E, 68}, {0x0F6F, 44}, {0x0F70, 44}};
   if (k < 154) return k_Items[k - 149];
+  if (k < 159) return {static_cast<u16>(0x0910 + (k - 154)), 152};  // caller groups
   return {0, 0};
 }
 
 constexpr u16 k_Codes[] = {114, 175, 101, 107, 95, 97, 98, 99, 100, 234, 235, 105, 106, 102, 103, 2, 3, 4, 151,
                            64, 11, 65, 66, 67, 88, 89, 84, 86, 87, 154, 157, 158, 161, 162, 163, 164, 165, 169,
-                           226, 227, 148, 147, 150, 269, 271, 219, 130};
+                           226, 227, 148, 147, 150, 269, 271, 219, 130, 61, 221};
 
 void Text(fuzzkit::Input& in, char* pp_To, size_t vp_Size) {
   const std::vector<u8> b = in.Bytes(in.Byte() % 61);
@@ -74,6 +77,7 @@ void CheckTexts() {
   for (const auto& n : gs_CM_ListPhoneNb) FUZZ_CHECK(Ended(n, DIR_NUMBER_SIZE), "service number");
   FUZZ_CHECK(Ended(gs_CM_ListName, sizeof gs_CM_ListName), "service name");
   FUZZ_CHECK(Ended(gv_CallByName, sizeof gv_CallByName), "caller name");
+  FUZZ_CHECK(Ended(gv_PBSetAlertFileName, sizeof gv_PBSetAlertFileName), "alert file");
   FUZZ_CHECK(Ended(ga_DirReadLndNb, sizeof ga_DirReadLndNb), "last dialled");
   for (const t_dirListBuffer& r : gs_dir_VmsListBuffer) FUZZ_CHECK(Ended(r.a_Number, sizeof r.a_Number), "mailbox");
   FUZZ_CHECK(dir7_CountCombined(0) <= DIR_CL_ENTRIES, "combined count");
@@ -100,7 +104,7 @@ u8* hfd2_31SaveBlockNameInRamImage(u16 vp_Block, const u8* pp_Data) {
   u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
   if (p == nullptr) return nullptr;
   u16 n = 0;
-  for (u8 k = 0; k < 154 && n == 0; ++k)
+  for (u8 k = 0; k < 159 && n == 0; ++k)
     if (Which(k).name == vp_Block) n = Which(k).size;
   FUZZ_CHECK(n != 0, "a block the module does not own saved");
   std::memmove(p, pp_Data, n);
@@ -136,6 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sel_voice = in.Byte() % 6;
       gv_speed_index = in.Byte();
       Digit_Value = in.Byte() % 12;
+      // The caller's candidates as the reads left them.
+      Text(in, gv_PhoneNumber, sizeof gv_PhoneNumber);
+      Text(in, gs_IncallCard.a_Numbers[in.Byte() % 3], DIR_NUMBER_SIZE);
+      gs_IncallCard.v_CgId = in.Byte();
+      gs_IncallCard.v_MelId = in.Byte();
+      gv_CallRecoardType = in.Byte() % 7;
       continue;
     }
     const u16 code = k_Codes[in.Byte() % (sizeof k_Codes / sizeof k_Codes[0])];

@@ -206,6 +206,120 @@ TEST_F(DirAction, CardNameTooLongForTheSimIsFlagged) {
   }
 }
 
+// ---------------------------------------------------------------- caller identification
+
+TEST_F(DirAction, CallerIsNamedByTheTailOfTheNumber) {
+  const struct {
+    const char* call;
+    const char* entry;
+    bool named;
+  } cases[] = {
+      {"0301234567", "+49301234567", true},    // national and international form, last 9 agree
+      {"0301234568", "+49301234567", false},   // one of the last 9 differs
+      {"112", "112", true},                    // a short number: only the same digits
+      {"0112", "112", false},
+      {"#31#0301234567", "0301234567", true},  // caller identity withheld
+      {"0301234567P12", "0301234567", true},   // a pause ends the number
+  };
+  for (const auto& c : cases) {
+    gv_FdnEnable = 0;
+    gv_CallRecoardType = 2;  // the SIM entry was read
+    std::strcpy(gv_PhoneNumber, c.call);
+    std::strcpy(ga_IncallDirName, "Bob");
+    std::strcpy(ga_IncallDirPhoneNb, c.entry);
+    Task(61);
+    EXPECT_STREQ(gv_CallByName, c.named ? "Bob" : "") << c.call << " / " << c.entry;
+    EXPECT_EQ(gv_nextsearchCallName, c.named ? 0 : 1) << c.call;
+  }
+  EXPECT_EQ(CLI_CMP_PHONENUM_LEN, 9);
+  // Fixed dialling: no SIM match stops the search.
+  gv_FdnEnable = 1;
+  std::strcpy(ga_IncallDirName, "");
+  Task(61);
+  EXPECT_EQ(gv_nextsearchCallName, 0);
+  gv_FdnEnable = 0;
+}
+
+TEST_F(DirAction, CallerCardGivesNameAlertAndPicture) {
+  // Caller group 2 plays a melody file that no longer exists.
+  u8 g[152] = {};
+  g[0] = 255;
+  g[1] = 4;
+  g[58] = 3;
+  std::strcpy(reinterpret_cast<char*>(g + 105), "gone.mid");
+  ASSERT_NE(hfd2_30ReadBlockNameInRamImage(0x0911), nullptr);
+  hfd2_31SaveBlockNameInRamImage(0x0911, g);
+  gs_IncallCard = {};
+  std::strcpy(gs_IncallCard.a_Name, "Carl");
+  std::strcpy(gs_IncallCard.a_Numbers[1], "0301234567");
+  gs_IncallCard.v_MelId = gs_IncallCard.v_GraphicId = 255;
+  gs_IncallCard.v_MelodyApplicationId = 0xFFFF;
+  gs_IncallCard.v_CgId = 2;
+  gv_CallRecoardType = 3;  // a card was read
+  std::strcpy(gv_PhoneNumber, "+49301234567");
+  Task(61);
+  EXPECT_STREQ(gv_CallByName, "Carl");
+  EXPECT_EQ(gv_PBSetAlert, 255);
+  EXPECT_EQ(gv_PBSetAlertDirId, 0xFFFF);
+  EXPECT_EQ(gv_PBSetGraphic, 4) << "the group's picture";
+  EXPECT_EQ(gv_nextsearchCallName, 0);
+  gs_IncallCard.v_MelId = 7;
+  gs_IncallCard.v_GraphicId = 3;
+  Task(61);
+  EXPECT_EQ(gv_PBSetAlert, 7);
+  EXPECT_EQ(gv_PBSetGraphic, 8);
+  // No card number matches: the SIM is searched next.
+  std::strcpy(gv_PhoneNumber, "0309999999");
+  Task(61);
+  EXPECT_STREQ(gv_CallByName, "");
+  EXPECT_EQ(gv_nextsearchCallName, 1);
+  // Fixed dialling: a card never names the caller.
+  gv_FdnEnable = 1;
+  std::strcpy(gv_PhoneNumber, "0301234567");
+  Task(61);
+  EXPECT_STREQ(gv_CallByName, "");
+  gv_FdnEnable = 0;
+}
+
+TEST_F(DirAction, NumberAboutToBeSavedIsFoundOnTheSimThenOnTheCard) {
+  gv_nextsearchCallName = 0;
+  std::strcpy(ga_PBNumber, "0301234567");
+  std::strcpy(ga_NumCheckDirPhoneNb, "+49301234567");
+  Task(221);
+  EXPECT_EQ(gv_alreadyExistNumber, 1);
+  EXPECT_TRUE(If(121));
+  std::strcpy(ga_NumCheckDirPhoneNb, "0307654321");
+  Task(221);
+  EXPECT_EQ(gv_alreadyExistNumber, 0);
+  EXPECT_EQ(gv_nextsearchCallName, 1) << "the card next";
+  gs_NumCheckCard = {};
+  std::strcpy(gs_NumCheckCard.a_Numbers[2], "301234567");
+  Task(221);
+  EXPECT_EQ(gv_alreadyExistNumber, 1);
+  EXPECT_EQ(gv_nextsearchCallName, 0);
+}
+
+// ---------------------------------------------------------------- card view
+
+TEST_F(DirAction, PictureGridMovesByPagesOfNine) {
+  const struct {
+    u8 total, from;
+    u16 dir;  // 0 up, 1 down, 2 left, 3 right
+    u8 to;
+  } cases[] = {
+      {10, 6, 1, 9}, {10, 7, 1, 1}, {10, 1, 0, 7}, {10, 0, 0, 9}, {10, 9, 0, 6}, {10, 9, 1, 0},
+      {10, 9, 3, 0}, {10, 0, 2, 9}, {10, 2, 3, 3}, {10, 3, 2, 2}, {18, 2, 0, 17}, {1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    graphic_id_total_num = c.total;
+    gv_graphic_id = c.from;
+    Task(133, c.dir);
+    EXPECT_EQ(gv_graphic_id, c.to) << int(c.total) << " pictures, " << int(c.from) << " dir " << c.dir;
+    EXPECT_EQ(graphic_page_index, c.to / 9);
+    EXPECT_EQ(graphic_id_y * 3 + graphic_id_x, c.to % 9);
+  }
+}
+
 // ---------------------------------------------------------------- picks
 
 TEST_F(DirAction, PickedSimEntryGoesToItsOpenerAndClearsTheFlag) {
@@ -234,6 +348,29 @@ TEST_F(DirAction, PickedSimEntryGoesToItsOpenerAndClearsTheFlag) {
   EXPECT_STREQ(SmsPbPhoneNum, "1002");
   EXPECT_STREQ(gv_SmsPbName, "1002");
   EXPECT_EQ(gv_SmsPb[0], 0);
+}
+
+// The phonebook opened during a call has flags of its own: leaving it
+// clears those and leaves the idle screen's opener waiting, and back.
+TEST_F(DirAction, InCallAndIdleOpenersKeepTheirOwnFlags) {
+  gv_SmsPb[0] = gv_SmsPb[1] = gv_IdlePBSaveMode[0] = gv_IdlePBSaveMode[1] = 1;
+  gs_look.v_flag |= FL_INCALL;
+  dir_FlipOffFlagInit(false);
+  EXPECT_EQ(gv_SmsPb[1], 0);
+  EXPECT_EQ(gv_IdlePBSaveMode[1], 0);
+  EXPECT_EQ(gv_SmsPb[0], 1) << "the idle screen's pick is not the call's";
+  EXPECT_EQ(gv_IdlePBSaveMode[0], 1);
+  gv_SmsPb[1] = 1;
+  gs_look.v_flag &= ~FL_INCALL;
+  gv_SmsPbInsert[0] = gv_OrgPb = gv_CfPb = gv_CallDtmfPb = 1;
+  gs_MmsPhonebook.v_MmsPhonebook = 1;
+  dir_FlipOffFlagInit(false);
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_EQ(gv_IdlePBSaveMode[0], 0);
+  // Every opener's flag goes with the phonebook.
+  EXPECT_EQ(gv_SmsPbInsert[0] | gv_OrgPb | gv_CfPb | gv_CallDtmfPb | gs_MmsPhonebook.v_MmsPhonebook, 0);
+  EXPECT_EQ(gv_SmsPb[1], 1);
+  gv_SmsPb[1] = 0;
 }
 
 TEST_F(DirAction, PickIntoAShortFieldIsCutAndFlagged) {

@@ -2,12 +2,20 @@
 // the stored blocks read back after each action.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "dirtest.h"
 #include "hfda.h"
 #include "lk8edit.h"
+#include "lk8nav.h"
 #include "settings.h"
+#include "sms.h"
+#include "aocint.h"
+#include "lk4idle.h"
+#include "upvi.h"
 
 extern char gv_PhoneNumber[42];
+extern t_LookList gs_dir_CalllogListMenu, gs_dir_SelectItemMenu;
 
 namespace dirtest {
 namespace {
@@ -71,6 +79,31 @@ TEST_F(DirLog, RepeatedCallsFromOneCallerMakeOneCountedEntry) {
   Call(DIR_CL_MISSED, "1002", "Ann");
   EXPECT_EQ(dir7_CountCombined(0), 2);
   EXPECT_EQ(Combined(0).s_hee_CallLog_count, 0);
+}
+
+TEST_F(DirLog, AFullListIsAMenuOfTwentyAndAnEmptyOneNone) {
+  Call(DIR_CL_MISSED, "", "");  // no number, no name
+  Call(DIR_CL_MISSED, "1003", "");
+  for (int i = 0; i < 18; ++i) Call(DIR_CL_MISSED, "1002", "Anna");
+  gs_dir_CalllogListMenu = {};
+  EXPECT_FALSE(If(100));
+  ASSERT_EQ(gs_dir_CalllogListMenu.v_NumberOfItems, 20);
+  const t_LookListItem* it = gs_dir_CalllogListMenu.v_ListItems;
+  ASSERT_NE(it, nullptr);
+  EXPECT_STREQ(it[0].v_ItemName, "Anna");
+  EXPECT_STREQ(it[18].v_ItemName, "1003");
+  EXPECT_STREQ(it[19].v_ItemName, "Unknown");
+  EXPECT_EQ(it[19].v_Marked, 111) << "the missed-call icon";
+  Task(105, DIR_CL_MISSED);
+  gs_dir_CalllogListMenu = {};
+  EXPECT_TRUE(If(100));
+  EXPECT_EQ(gs_dir_CalllogListMenu.v_NumberOfItems, 0) << "no menu for an empty list";
+  // A new SIM card: every list and the combined list are empty.
+  Call(DIR_CL_DIALLED, "1002", "");
+  Call(DIR_CL_RECEIVED, "1002", "");
+  dir_CallLogDelete();
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED) + dir7_CountTyped(DIR_CL_RECEIVED), 0);
+  EXPECT_EQ(dir7_CountCombined(0), 0);
 }
 
 TEST_F(DirLog, TheCallIsDatedByTheClock) {
@@ -194,6 +227,23 @@ TEST_F(DirLog, GarbageInTheCombinedBlocksReadsAsEmptyOrBounded) {
   Task(107, 1);
   EXPECT_EQ(std::strlen(ga_CallList[0].a_PhoneNumber), 41u);
   EXPECT_NE(std::string(ga_CallList[0].a_Name_count).find("(100)"), std::string::npos);
+  // Typed records: erased (all 0xFF) or with a number filling its field
+  // count as empty; a number or name of 0xFF bytes on a dated record is none.
+  std::memset(junk, 0xFF, sizeof junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 0), junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_NameBlock(DIR_CL_MISSED, 0), junk);
+  std::memset(junk, '7', sizeof junk);
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 1), junk);
+  std::memset(junk, 0xFF, sizeof junk);
+  junk[offsetof(t_hee_call_record_t, a_hee_Call_record_Datation)] = 0x7D;  // a date
+  hfd2_31SaveBlockNameInRamImage(dir7_RecordBlock(DIR_CL_MISSED, 2), junk);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  Task(101, DIR_CL_MISSED);
+  EXPECT_STREQ(ga_MclRecordList[0].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[1].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[2].a_PhoneNumber, "");
+  EXPECT_STREQ(ga_MclRecordList[2].a_Name, "");
+  EXPECT_EQ(static_cast<u8>(ga_MclRecordList[2].a_Datation[0]), 0x7D);
 }
 
 TEST_F(DirLog, SpeedDialRowIsStoredAndDeleted) {
@@ -249,6 +299,188 @@ TEST_F(DirLog, ServiceItemsAreStoredAndLoadedBack) {
   Task(154);
   EXPECT_STREQ(gs_CM_ListPhoneNb[1], "");
   EXPECT_TRUE(If(63, 1));
+}
+
+TEST_F(DirLog, MailboxChoiceAndTheEntryOfTheLine) {
+  gs_DirVmsData = {};
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  gs_DirVmsData.v_VmsNbTotalRecords = 3;
+  for (t_dirListBuffer& b : gs_dir_VmsListBuffer) b = {};
+  std::memset(gs_dir_VmsListBuffer[1].a_Name, 0xFF, sizeof gs_dir_VmsListBuffer[1].a_Name);
+  std::strcpy(gs_dir_VmsListBuffer[2].a_Name, "Box");
+  Task(155);
+  ASSERT_EQ(gs_dir_SelectItemMenu.v_NumberOfItems, 3);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "Voice Server 1");
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[1].v_ItemName, "Voice Server 2");
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[2].v_ItemName, "Box");
+  // Not on the SIM: the one number kept, or the operator's.
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  std::strcpy(gs_dir_VmsListBuffer[0].a_Number, "123");
+  sel_voice = 0;
+  Task(155);
+  ASSERT_EQ(gs_dir_SelectItemMenu.v_NumberOfItems, 1);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "No name");
+  sel_voice = 2;
+  std::strcpy(gs_CM_ListName, "Care");
+  Task(155);
+  EXPECT_STREQ(gs_dir_SelectItemMenu.v_ListItems[0].v_ItemName, "Care");
+  // The entry of the active line, or of the last voice-mail notice's line.
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  const u32 settings = upv0_BlockWord(0x0F05, 0);
+  const struct {
+    u16 a3;
+    u32 line;
+    u8 notice, index, connect;
+  } cases[] = {{0, 2, 0, 1, 0}, {1, 1, 0, 0, 0}, {2, 1, 2, 1, 1}, {2, 0, 1, 0, 0}, {4, 2, 2, 0, 0}};
+  for (const auto& c : cases) {
+    upv0_SaveBlockBits(0x0F05, 0, 7u << 10, c.line << 10);
+    gv_SmsVmWaitingIndLineInfo = c.notice;
+    Task(156, c.a3);
+    EXPECT_EQ(gs_DirVmsData.v_VmsCurIndex, c.index) << c.a3 << " line " << c.line;
+    EXPECT_EQ(gv_VmsConnectWithLineInfo, c.connect) << c.a3 << " line " << c.line;
+  }
+  upv0_SaveBlockBits(0x0F05, 0, 0xFFFFFFFFu, settings);
+  gv_SmsVmWaitingIndLineInfo = 0;
+  sel_voice = 0;
+  gs_CM_ListName[0] = 0;
+}
+
+// ---------------------------------------------------------------- PC-suite commands
+
+// A PC's command as the framework keeps it (the fields after the message
+// header's own 4 bytes), run by its action; the one answer to ATPCTM.
+class DirLox : public DirLog {
+ protected:
+  const spvtest::Received* Lox(u16 vp_Code, const Bytes& rp_Fields) {
+    std::memset(ga_dir_LinkReq, 0, sizeof ga_dir_LinkReq);
+    if (!rp_Fields.empty()) std::memcpy(ga_dir_LinkReq + 4, rp_Fields.data(), rp_Fields.size());
+    gv_dir_LinkReqLength = static_cast<u16>(4 + rp_Fields.size());
+    got.clear();
+    Task(vp_Code);
+    const spvtest::Received* a = nullptr;
+    size_t n = 0;
+    for (const spvtest::Received& m : got)
+      if (m.process() == PROCESS_ATPCTM) a = &m, ++n;
+    EXPECT_EQ(n, 1u) << "code " << vp_Code;
+    return a;
+  }
+};
+
+TEST_F(DirLox, CountsAndOneCallOfAList) {
+  for (int i = 0; i < 3; ++i) Call(DIR_CL_MISSED, "1002", "");
+  for (int i = 0; i < 20; ++i) Call(DIR_CL_DIALLED, std::to_string(2000 + i).c_str(), "");
+  const spvtest::Received* r = Lox(187, {});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->op, APPI_PB_READ_LOXR_CNF);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_MMI);
+  EXPECT_EQ(r->process(), PROCESS_ATPCTM);
+  EXPECT_EQ(r->bytes.size(), 22u);
+  EXPECT_EQ(r->appi(0, 6), (Bytes{3, 20, 0, 20, 20, 20}));
+  // 9:05 on 3 March 2007, read back as the PC's date and time.
+  gv_DatationField = 2007u << 20 | 3u << 16 | 3u << 11 | 9u << 6 | 5u;
+  Task(15);
+  std::strcpy(ga_DirCallPhoneNb, "0301234");
+  Task(175, DIR_CL_MISSED);
+  gs_look.v_flag |= LK_FL_MISSED_CALL;
+  gv_MclCount = 4;
+  r = Lox(188, {1, 1});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->op, APPI_PB_EXEC_LOXR_CNF);
+  EXPECT_EQ(r->bytes.size(), 74u);
+  EXPECT_EQ(r->appi(0, 7), (Bytes{1, 3, 3, 7, 0, 5, 9}));  // type, day, month, year, second, minute, hour
+  EXPECT_STREQ(reinterpret_cast<const char*>(r->bytes.data() + 19), "0301234");
+  EXPECT_STREQ(ga_clDatation, "03/03/07 09:05");
+  EXPECT_EQ(gs_look.v_flag & LK_FL_MISSED_CALL, 0u) << "reading the missed calls takes the notice away";
+  EXPECT_EQ(gv_MclCount, 0);
+  r = Lox(188, {3, 20});
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r->bytes.data() + 19), "2000");
+}
+
+TEST_F(DirLox, DeleteTakesEveryCallOfTheNumberAndEmptyKeepsTheOthersPlaces) {
+  for (const char* n : {"1", "7", "2", "7", "3", "7"}) Call(DIR_CL_DIALLED, n, "");
+  Call(DIR_CL_MISSED, "7", "");
+  Call(DIR_CL_RECEIVED, "8", "");
+  // Dialled list, newest first: 7 3 7 2 7 1; index 2 is "3", index 1 is "7".
+  const spvtest::Received* r = Lox(189, {3, 1});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->op, APPI_PB_EXEC_LOXD_CNF);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 3);
+  EXPECT_EQ(Number(DIR_CL_DIALLED, 0), "3");
+  EXPECT_EQ(Number(DIR_CL_DIALLED, 1), "2");
+  EXPECT_EQ(Number(DIR_CL_DIALLED, 2), "1");
+  // The missed call of 7 stays, in the combined list too.
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  EXPECT_EQ(dir7_CountCombined(DIR_CL_MISSED), 1);
+  EXPECT_EQ(dir7_CountCombined(DIR_CL_DIALLED), 3);
+  // Combined list now: 8 (received), 7 (missed), 3, 2, 1 (dialled).
+  r = Lox(190, {2});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->op, APPI_PB_EXEC_LOXE_CNF);
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_RECEIVED), 0);
+  EXPECT_EQ(Combined(0).s_hee_CallLog_type, 0) << "emptied where it stood";
+  EXPECT_STREQ(Combined(1).a_hee_CallLog_Number, "7");
+  EXPECT_STREQ(Combined(2).a_hee_CallLog_Number, "3");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 3);
+}
+
+TEST_F(DirLox, RequestsOutsideTheListsAreRefusedAndChangeNothing) {
+  Call(DIR_CL_DIALLED, "1002", "");
+  const struct {
+    u16 code;
+    Bytes fields;
+    u16 err;
+  } cases[] = {
+      {188, {0, 1}, APPI_PB_EXEC_LOXR_CNF + 1}, {188, {4, 1}, APPI_PB_EXEC_LOXR_CNF + 1},
+      {188, {3, 0}, APPI_PB_EXEC_LOXR_CNF + 1}, {188, {3, 21}, APPI_PB_EXEC_LOXR_CNF + 1},
+      {188, {3}, APPI_PB_EXEC_LOXR_CNF + 1},    {189, {3, 21}, APPI_PB_EXEC_LOXD_CNF + 1},
+      {189, {9, 1}, APPI_PB_EXEC_LOXD_CNF + 1}, {189, {}, APPI_PB_EXEC_LOXD_CNF + 1},
+      {190, {0}, APPI_PB_EXEC_LOXE_CNF + 1},    {190, {4}, APPI_PB_EXEC_LOXE_CNF + 1},
+      {190, {}, APPI_PB_EXEC_LOXE_CNF + 1},
+  };
+  for (const auto& c : cases) {
+    const spvtest::Received* r = Lox(c.code, c.fields);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->op, c.err) << c.code << " " << c.fields.size();
+    EXPECT_EQ(r->bytes.size(), 12u);
+  }
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_DIALLED), 1);
+  EXPECT_EQ(dir7_CountCombined(0), 1);
+}
+
+TEST_F(DirLox, TimersAndCostsFromTheStore) {
+  auto SetWord = [](u16 vp_Block, u32 v) {
+    u8 b[4] = {static_cast<u8>(v >> 24), static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
+    hfd2_31SaveBlockNameInRamImage(vp_Block, b);
+  };
+  SetWord(0x0F0C, 10);  // received, line 1
+  SetWord(0x0F0D, 20);  // received, line 2
+  SetWord(0x0F0E, 30);  // sent, line 1
+  SetWord(0x0F0F, 40);  // sent, line 2
+  SetWord(0x0F14, 77);
+  const u32 settings = upv0_BlockWord(0x0F05, 0);
+  for (u32 line : {0u, 1u}) {
+    upv0_SaveBlockBits(0x0F05, 0, 7u << 10, line << 10);
+    const spvtest::Received* r = Lox(191, {});
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->op, APPI_PB_EXEC_LOXT_CNF);
+    EXPECT_EQ(r->bytes.size(), 32u);
+    EXPECT_EQ(r->appi32(4), line ? 70u : 30u) << "sent";
+    EXPECT_EQ(r->appi32(8), line ? 30u : 10u) << "received";
+    EXPECT_EQ(r->appi32(0), line ? 100u : 40u) << "total";
+  }
+  upv0_SaveBlockBits(0x0F05, 0, 0xFFFFFFFFu, settings);
+  gv_AcmTotalCost = 5;
+  gv_AcmMaxCost = 900;
+  const spvtest::Received* r = Lox(192, {});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->op, APPI_PB_EXEC_LOXC_CNF);
+  EXPECT_EQ(r->bytes.size(), 52u);
+  EXPECT_EQ(r->appi32(0), 5u);
+  EXPECT_EQ(r->appi32(4), 77u);
+  EXPECT_EQ(r->appi32(8), 900u);
+  EXPECT_EQ(r->appi(12), 0xFF) << "unit price unfilled";
+  gv_AcmTotalCost = gv_AcmMaxCost = 0;
 }
 
 }  // namespace

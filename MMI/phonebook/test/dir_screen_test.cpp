@@ -17,6 +17,7 @@
 #include "lk8input.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "mmspick.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -742,11 +743,43 @@ TEST_F(DirScreen, ServiceNumbersAreListedAndCalled) {
   EXPECT_EQ(Shown(), "Service not available");
 }
 
+void DirTask(u16 vp_Code, u16 vp_A3 = 0) {
+  const t_mcc m = {MCC_TASK, 5, vp_Code, vp_A3, 0, nullptr, 0};
+  dir0_5task(&m);
+}
+
+// A card with only a home number: the number choice opens on it and stays
+// there; a message editor's pick offers the e-mail address too.
+TEST_F(DirScreen, NumberChoiceStaysOnTheOnlyNumber) {
+  std::memset(ga_DirSMPBRecordPhoneNb, 0, sizeof ga_DirSMPBRecordPhoneNb);
+  std::strcpy(ga_DirSMPBRecordPhoneNb[1], "0301234");  // home only
+  std::strcpy(ga_DirSMPBName, "Carl");
+  gv_CutAdrsPb = 0;
+  gv_FlashPhoneNumId = 0;
+  gv_FlashItemNumberScrollUp = gv_FlashItemNumberScrollDown = 0;
+  DirTask(118);
+  EXPECT_EQ(gv_FlashPhoneNumId, 1);
+  EXPECT_EQ(std::string(gv_DirScreenText).substr(0, 10), " Empty\n>03");
+  for (u16 k : {1, 1, 0, 0, 0}) {
+    DirTask(119, k);
+    DirTask(118);
+    EXPECT_EQ(gv_FlashPhoneNumId, 1) << "step " << k;
+  }
+  // A message editor's pick adds the e-mail address.
+  std::strcpy(ga_SMPBEmail, "c@h.de");
+  gs_MmsPhonebook.v_MmsPhonebook = 1;
+  DirTask(119, 1);
+  DirTask(118);
+  EXPECT_EQ(gv_FlashPhoneNumId, 3);
+  gs_MmsPhonebook = {};
+  ga_SMPBEmail[0] = 0;
+}
+
 TEST_F(DirScreen, MemoryStatusShowsUsedAndTotal) {
   Start(mcc_dir_mgn);
   for (int i = 0; i < 3; ++i) Press(LK_K_UP);  // Memory status, above the two infrared items
   Press(LK_K_OK);
-  EXPECT_EQ(Screen(), "SIM 5/10\nPhone 0/300");
+  EXPECT_EQ(Screen(), "SIM 5 / 10\nPhone 0 / 300");
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+// The phonebook in the booted handset: the real supervisor over a card of
+// 250 ADN records (200 used, names in the GSM, 0x80 and 0x81 forms) and the
+// real phone store holding 300 cards. The merged list is scrolled end to
+// end both ways by keys and compared with dir_merge_ref.py, which merges
+// the same names by the byte-key rule; names saved to the SIM through the
+// module are read back, and their UPDATE RECORD commands decode in tshark.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dir9flow.h"
+#include "dirint.h"
+#include "handsetboot.h"
+#include "harness.h"
+#include "hostsim.h"
+#include "ht9int.h"
+#include "shell.h"
+#include "smbtest.h"
+#include "smpb.h"
+
+
+namespace {
+
+using handsetboot::kSecond;
+using harness::Key;
+using namespace dirflow;
+
+// ---------------------------------------------------------------- names
+
+std::string Utf8(const std::u16string& s) {
+  std::string o;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      o += static_cast<char>(c);
+    } else if (c < 0x800) {
+      o += static_cast<char>(0xC0 | c >> 6);
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      o += static_cast<char>(0xE0 | c >> 12);
+      o += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+// Capitalised Latin names with a digit now and then, and ideographs: the
+// scripts whose order the supervisor and the name key agree on.
+std::u16string LatinName(std::mt19937& rng, size_t vp_Max) {
+  std::u16string n(1, static_cast<char16_t>('A' + rng() % 26));
+  const size_t len = 2 + rng() % (vp_Max - 2);
+  while (n.size() < len) n += static_cast<char16_t>(rng() % 8 == 0 ? '0' + rng() % 10 : 'a' + rng() % 26);
+  return n;
+}
+// Ideographs without a pinyin spelling in the text-entry kit: the
+// supervisor sorts the others by their spelling among the Latin names,
+// which the list's name key does not do.
+std::u16string CjkName(std::mt19937& rng) {
+  std::u16string n;
+  while (n.size() < 2 + rng() % 3) {
+    const u16 c = static_cast<u16>(0x4E00 + rng() % 0x200);
+    u8 spelling[16];
+    if (hostt9::ChineseSpelling(c, false, 1, spelling, sizeof spelling) == 0 &&
+        hostt9::ChineseSpelling(c, false, 2, spelling, sizeof spelling) == 0)
+      n += static_cast<char16_t>(c);
+  }
+  return n;
+}
+
+enum Form { GSM, UCS2_80, UCS2_81 };
+struct SimName {
+  std::u16string name;
+  Form form;
+  int record;
+};
+
+std::string Hex(const std::vector<u8>& b) {
+  std::string s;
+  char h[3];
+  for (u8 x : b) {
+    std::snprintf(h, sizeof h, "%02X", x);
+    s += h;
+  }
+  return s;
+}
+
+// The 16-byte alpha field of an ADN record in its form.
+std::vector<u8> Alpha(const SimName& e) {
+  std::vector<u8> a;
+  switch (e.form) {
+    case GSM:
+      for (char16_t c : e.name) a.push_back(static_cast<u8>(c));
+      break;
+    case UCS2_80:
+      a.push_back(0x80);
+      for (char16_t c : e.name) {
+        a.push_back(static_cast<u8>(c >> 8));
+        a.push_back(static_cast<u8>(c));
+      }
+      break;
+    case UCS2_81:
+      a = {0x81, static_cast<u8>(e.name.size()), 0x08};
+      for (char16_t c : e.name) a.push_back(static_cast<u8>(c));
+      break;
+  }
+  a.resize(16, 0xFF);
+  return a;
+}
+
+// The default card with a 250-record ADN file holding the entries.
+hostsim::SimProfile Profile(const std::vector<SimName>& rp_Sim) {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 250x30 read=CHV1 update=CHV1\n";
+  for (const SimName& e : rp_Sim) {
+    char digits[16], bcd[16], line[200];
+    std::snprintf(digits, sizeof digits, "0650000%03d", e.record);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FF FF\n", e.record, Hex(Alpha(e)).c_str(), bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError err;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, err)) << err.line << ": " << err.text;
+  return p;
+}
+
+// ---------------------------------------------------------------- the handset
+
+// The store's answer to a request sent from the synchronisation process's
+// place (whose own answers nobody reads).
+std::vector<t_OperationType> g_SmpbAnswers;
+void Watch(t_MsgHeader* m) {
+  if (rtk_IdentityProcess(m->s_Transmitter) == PROCESS_SMPB) g_SmpbAnswers.push_back(m->v_OperationType);
+}
+
+// A save to the SIM through the module, then a read of its record.
+DIR_SCRIPT(dirtest_save_done) = {Report(TX_NO_ENTRY, REPORT_INFO), Transf(mcc_dir_exit)};
+DIR_SCRIPT(dirtest_save_failed) = {Report(TX_NO_ENTRY, REPORT_ERROR), Transf(mcc_dir_exit)};
+DIR_SCRIPT(dirtest_save_and_read) = {
+    Bsrp(RQ_SIM_SAVE, 0, dirtest_save_failed),
+    Bsrp(RQ_SIM_READ, 4, dirtest_save_failed),
+    Transf(dirtest_save_done),
+};
+
+class DirHandset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 rng(11);
+    std::vector<std::u16string> seen;
+    auto Fresh = [&](std::u16string n) {
+      for (const auto& s : seen)
+        if (s == n) return false;
+      seen.push_back(n);
+      return true;
+    };
+    // 200 of the 250 records, every fifth left empty.
+    for (int r = 1; sim.size() < 200; ++r) {
+      if (r % 5 == 0) continue;
+      const Form f = static_cast<Form>(sim.size() % 3);
+      std::u16string n = f == UCS2_80 && rng() % 2 == 0 ? CjkName(rng) : LatinName(rng, f == UCS2_80 ? 7 : 12);
+      if (!Fresh(n)) continue;
+      sim.push_back({n, f, r});
+    }
+    // 300 cards; ten share a SIM entry's name.
+    for (size_t i = 0; cards.size() < 300; ++i) {
+      std::u16string n = i < 10 ? sim[i * 17].name : rng() % 4 == 0 ? CjkName(rng) : LatinName(rng, 16);
+      if (i >= 10 && !Fresh(n)) continue;
+      cards.push_back(n);
+    }
+    card = std::make_unique<hostsim::SimCard>(Profile(sim));
+    char name[] = "/tmp/dir-apdus-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    apdus = name;
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    handset->Inject([] {
+      v_din_LcdState = 1;
+      p_RtkProcessTracePoint2 = Watch;
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
+    handset->RunFor(3 * kSecond);
+    for (const std::u16string& n : cards) SaveCard(n);
+  }
+  void TearDown() override {
+    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+    std::remove(apdus.c_str());
+    if (std::getenv("DIR_KEEP_WALKS") == nullptr) std::remove(walks.c_str());
+  }
+  void SaveCard(const std::u16string& n) {
+    static t_smb_MapiSaveReq s_Req;
+    s_Req = t_smb_MapiSaveReq{};
+    s_Req.v_ListType = SMPB_LT_PHONEBOOK;
+    s_Req.v_ResearchType = 2;
+    s_Req.s_Record = smbtest::Card(n, "0612345678");
+    g_SmpbAnswers.clear();
+    handset->Inject([] {
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_IRMC), rtk_MakeIdentity(0, PROCESS_SMPB), MAPI_SMPB_SAVE_REQ, s_Req);
+    });
+    auto Answer = [] {
+      for (t_OperationType op : g_SmpbAnswers)
+        if (op == MAPI_SMPB_SAVE_CNF || op == MAPI_SMPB_SAVE_ERR) return op;
+      return t_OperationType{0};
+    };
+    ASSERT_TRUE(handset->RunUntil([&] { return Answer() != 0; }, 60 * kSecond)) << Utf8(n);
+    ASSERT_EQ(Answer(), MAPI_SMPB_SAVE_CNF) << Utf8(n);
+  }
+  void Start(const t_mcc* pp_Script) {
+    static const t_mcc* s_Script;
+    s_Script = pp_Script;
+    handset->Inject([] { lk2_12start_menu_edit_fsm(s_Script, nullptr); });
+  }
+  bool AwaitWait(u16 vp_State, u64 vp_Max = 30 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  // The current row of the list: its store and its name.
+  static std::string Shown() {
+    const u8 L = gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0;
+    const bool s = (ga_SimPhoneId[L] & 0x0F) == 0;
+    return (s ? "S:" : "P:") + std::string(s ? ga_DirSIMName[L] : ga_DirFLASHName[L]);
+  }
+  // Opens the list from the phonebook's menu (the supervisor may still be
+  // reading the card: "Phonebook initializing" is tried again).
+  void OpenList() {
+
+    for (int i = 0; i < 30; ++i) {
+      handset->Inject([] { v_din_LcdState = 1; });
+      ASSERT_TRUE(handset->PressKey(Key::kLsk));
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the main grid";
+      ASSERT_TRUE(handset->PressKey(Key::kUp));  // from the middle to the phonebook
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+      ASSERT_TRUE(handset->PressKey(Key::kLsk));
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the phonebook's menu";
+      ASSERT_TRUE(handset->PressKey(Key::kLsk));
+      ASSERT_TRUE(handset->RunUntil(
+          [] { return gs_look.s_me.v_State == MCC_EDIT_S || gs_look.s_me.v_State == MCC_REPORT_S; },
+          60 * kSecond));
+      if (gs_look.s_me.v_State == MCC_EDIT_S) return;
+      handset->RunFor(5 * kSecond);
+      ASSERT_TRUE(handset->PressKey(Key::kEnd));
+      handset->RunFor(2 * kSecond);
+    }
+    FAIL() << "the list never opened";
+  }
+  std::vector<std::string> Walk(Key k, size_t n) {
+    std::vector<std::string> v;
+    for (size_t i = 0; i < n; ++i) {
+      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark only lights the screen
+      EXPECT_TRUE(handset->PressKey(k));
+      if (!AwaitWait(MCC_EDIT_S)) {
+        ADD_FAILURE() << "step " << i << " state " << gs_look.s_me.v_State;
+        break;
+      }
+      v.push_back(Shown());
+    }
+    return v;
+  }
+  // The reference's verdict on the walks (empty when they agree).
+  std::string Reference(const std::vector<std::string>& down, const std::vector<std::string>& up,
+                        const std::vector<std::u16string>& extra_sim) {
+    char name[] = "/tmp/dir-walks-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    walks = name;
+    std::ofstream f(walks);
+    auto List = [&f](const char* key, const std::vector<std::string>& v) {
+      f << "\"" << key << "\": [";
+      for (size_t i = 0; i < v.size(); ++i) f << (i ? ", " : "") << "\"" << v[i] << "\"";
+      f << "]";
+    };
+    std::vector<std::string> s, c;
+    for (const SimName& e : sim) s.push_back(Utf8(e.name));
+    for (const auto& n : extra_sim) s.push_back(Utf8(n));
+    for (const auto& n : cards) c.push_back(Utf8(n));
+    f << "{";
+    List("sim", s);
+    f << ", ";
+    List("cards", c);
+    f << ", ";
+    List("down", down);
+    f << ", ";
+    List("up", up);
+    f << "}\n";
+    f.close();
+    int status = -1;
+    const std::string out = fixture::Shell("python3 " DIR_MERGE_REF " " + walks + " 2>&1", &status);
+    return status == 0 ? "" : out;
+  }
+
+  std::vector<SimName> sim;
+  std::vector<std::u16string> cards;
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+  hostsim::ApduPcap capture;
+  std::string apdus, walks;
+};
+
+TEST_F(DirHandset, MergedListScrollsEndToEndAndSavedNamesComeBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenList());
+  const size_t T = sim.size() + cards.size();
+  EXPECT_EQ(gv_NbFullRecords, 200);
+  EXPECT_EQ(SMPBTotalRecord, 300);
+  // Down from the first entry through every entry back to it, then up
+  // from it through every entry in reverse.
+  std::vector<std::string> down{Shown()};
+  for (const std::string& s : Walk(Key::kDown, T)) down.push_back(s);
+  const std::vector<std::string> up = Walk(Key::kUp, T);
+  EXPECT_EQ(Reference(down, up, {}), "");
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  handset->RunFor(2 * kSecond);
+
+  // Saved through the module in each form the module writes, read back.
+  std::string err;
+  ASSERT_TRUE(capture.Open(apdus, err)) << err;
+  card->OnApdu([this](const hostsim::SimCard::Apdu& a) { capture.Write(a, handset->Now()); });
+  struct Save {
+    std::u16string name;
+    const char* number;
+    std::vector<u8> alpha;  // as the record holds it
+  };
+  const std::vector<Save> saves = {
+      {u"Bob", "1002", {'B', 'o', 'b'}},
+      {u"\u4E30\u4E32", "+861085551234", {0x80, 0x4E, 0x30, 0x4E, 0x32}},
+      {u"Zed@home", "0301", {'Z', 'e', 'd', 0x00, 'h', 'o', 'm', 'e'}},
+  };
+  for (const Save& s : saves) {
+    static std::string s_Name, s_Number;
+    s_Name = Utf8(s.name);
+    s_Number = s.number;
+    handset->Inject([] {
+      gv_ListType = DIR_LIST_ADN;
+      gv_AddNew = 1;
+      gv_SimFirstNew = 0;
+      dir_Copy(ga_DirName, sizeof ga_DirName, s_Name.c_str());
+      dir_Copy(ga_DirPhoneNb, sizeof ga_DirPhoneNb, s_Number.c_str());
+      ga_MsgDirName[0] = 0;
+      lk2_12start_menu_edit_fsm(dirtest_save_and_read, nullptr);
+    });
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << s_Name;
+    EXPECT_EQ(std::string(ga_MsgDirName), s_Name);
+    EXPECT_EQ(std::string(ga_MsgDirPhoneNb), s_Number);
+    handset->RunFor(5 * kSecond);
+  }
+  capture.Close();
+  // tshark: every APDU decodes, one UPDATE RECORD of ADN per save, each
+  // with the alpha identifier the record should hold.
+  if (fixture::Have("tshark")) {
+    int status = -1;
+    const std::string bad = fixture::Shell("tshark -r " + apdus + " -Y _ws.malformed -T fields -e frame.number", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bad, "") << "malformed frames";
+    const std::string upd = fixture::Shell(
+        "tshark -r " + apdus + " -Y 'gsm_sim.apdu.ins == 0xdc' -T fields -e gsm_sim.apdu.data",
+        &status);
+    std::vector<std::string> rows;
+    for (size_t p = 0, q; p < upd.size(); p = q + 1) {
+      q = upd.find('\n', p);
+      if (q == std::string::npos) q = upd.size();
+      if (q > p) rows.push_back(upd.substr(p, q - p));
+    }
+    ASSERT_EQ(rows.size(), saves.size()) << upd;
+    for (size_t i = 0; i < saves.size(); ++i) {
+      std::string want = Hex(saves[i].alpha);
+      for (char& ch : want) ch = static_cast<char>(std::tolower(ch));
+      std::string row = rows[i];
+      row.erase(std::remove(row.begin(), row.end(), ':'), row.end());
+      EXPECT_EQ(row.rfind(want, 0), 0u) << row << " / " << want;
+    }
+  } else {
+    std::printf("tshark not installed: the capture is not decoded\n");
+  }
+  // The saved names in the list: the reference merges them in.
+  ASSERT_NO_FATAL_FAILURE(OpenList());
+  std::vector<std::string> down2{Shown()};
+  for (const std::string& s : Walk(Key::kDown, T + saves.size())) down2.push_back(s);
+  EXPECT_EQ(Reference(down2, {}, {saves[0].name, saves[1].name, saves[2].name}), "");
+}
+
+}  // namespace
