@@ -9,9 +9,12 @@
 
 #include "edp.h"
 #include "harness.h"
+#include "din0state.h"
 #include "hkbd.h"
+#include "keys.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "predict.h"
 #include "t9glue.h"
 
 namespace {
@@ -27,12 +30,12 @@ void Watch(t_MsgHeader* pp_Msg) {
   g_Remain.push_back(static_cast<s16>(b[22] | b[23] << 8));
 }
 
-void OpenPredictiveEditor() {
+void OpenPredictiveEditor(u8 vp_Type = EDP_T9_MODE, u16 vp_Max = 20) {
   auto* m = static_cast<t_edp_AppiInitEditorReq*>(RtkGetMemory(sizeof(t_edp_AppiInitEditorReq)));
   std::memset(static_cast<void*>(m), 0, sizeof *m);
   m->s_Header.s_FsmHeader.v_Length = sizeof *m;
-  m->v_EditorType = EDP_T9_MODE;
-  m->v_MaxLength = 20;
+  m->v_EditorType = vp_Type;
+  m->v_MaxLength = vp_Max;
   m->v_MinLength = 0xFFFF;
   m->v_LeftEvt = 6;
   m->v_RightEvt = 7;
@@ -84,6 +87,91 @@ TEST(PredictiveEditorOnHandset, PinyinKeysPickAnAuthoredCharacter) {
   ASSERT_FALSE(g_Echoes.empty());
   EXPECT_EQ(g_Echoes.back(), "\xe6\x88\x91");
   EXPECT_EQ(g_Remain.back(), (20 - 3) / 3);
+}
+
+// ---------------------------------------------------------------- English words
+
+std::vector<std::string> g_Words;  // echoed texts
+std::vector<u8> g_Menus;           // input menus asked of the MMI
+
+void WatchWords(t_MsgHeader* pp_Msg) {
+  if (rtk_IdentityProcess(pp_Msg->s_Receiver) != PROCESS_MMI) return;
+  const auto* b = reinterpret_cast<const u8*>(pp_Msg);
+  if (pp_Msg->v_OperationType == APPI_EDP_EDITOR_ECHO_IND) g_Words.emplace_back(reinterpret_cast<const char*>(b + 32));
+  if (pp_Msg->v_OperationType == APPI_EDP_T9_ENTERMENU_IND) g_Menus.push_back(b[12]);
+}
+
+void MenuRsp(u8 vp_Type, u8 vp_Sel) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(16));
+  std::memset(static_cast<void*>(m), 0, 16);
+  m->v_Length = 14;
+  reinterpret_cast<u8*>(m)[12] = vp_Type;
+  reinterpret_cast<u8*>(m)[13] = vp_Sel;
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
+                          APPI_EDP_T9_ENTERMENU_RSP, m);
+}
+
+// A predictive editor switched to English words from the input menu.
+void OpenEnglishEditor(harness::Handset& h) {
+  h.Inject([] {
+    p_RtkProcessTracePoint2 = WatchWords;
+    v_din_LcdState = 1;  // main light on: every key is delivered
+    OpenPredictiveEditor();
+  });
+  h.RunFor(50'000'000);
+  h.Inject([] { MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_QUICK_ENGLISH); });
+  h.RunFor(50'000'000);
+}
+
+void Press(harness::Handset& h, std::initializer_list<harness::Key> vp_Keys) {
+  for (harness::Key k : vp_Keys) h.PressKey(k);
+  h.RunFor(10'000'000);
+}
+
+TEST(PredictiveEditorOnHandset, EnglishWordsAndAnAddedWordThatSurvivesAPowerCycle) {
+  using harness::Key;
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(100'000'000);
+  OpenEnglishEditor(h);
+  Press(h, {Key::k4, Key::k6, Key::k6, Key::k3});
+  ASSERT_FALSE(g_Words.empty());
+  EXPECT_EQ(g_Words.back(), "good");
+  Press(h, {Key::k0});  // next
+  EXPECT_EQ(g_Words.back(), "home");
+  // Next to the end of the list: status 7, then the soft key asks for add-word.
+  int vl_Status = 0;
+  for (int i = 0; i < 10 && vl_Status != 7; ++i) {
+    Press(h, {Key::k0});
+    h.Inject([&vl_Status] { vl_Status = GetT9InputState()->sLastT9Error; });
+    h.RunFor(1'000'000);
+  }
+  ASSERT_EQ(vl_Status, 7);
+  EXPECT_NE(g_Words.back(), "gond");
+  Press(h, {Key::kSend});
+  ASSERT_EQ(g_Menus, std::vector<u8>{EDP_T9_ADDWORD_STATE});
+  // The MMI's add-word editor: star twice for lower case, then g-o-n-d by multi-tap.
+  h.Inject([] { OpenPredictiveEditor(EDP_T9_ONLYABC_MODE, 50); });
+  h.RunFor(100'000'000);
+  Press(h, {Key::kStar, Key::kStar, Key::k4, Key::k6, Key::k6, Key::k6});
+  h.RunFor(2'000'000'000);  // the letter's time-out
+  Press(h, {Key::k6, Key::k6, Key::k3});
+  h.RunFor(2'000'000'000);
+  EXPECT_EQ(g_Words.back(), "gond");
+  h.Inject([] { MenuRsp(EDP_T9_ADDWORD_STATE, 0); });
+  h.RunFor(5'000'000'000ull);  // the parameter store writes behind
+  EXPECT_EQ(g_Menus.size(), 1u) << "the word fits: no too-long menu";
+
+  h.PowerOffKeepingClock();
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(100'000'000);
+  g_Words.clear();
+  OpenEnglishEditor(h);
+  Press(h, {Key::k4, Key::k6, Key::k6, Key::k3});
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(1'000'000);
+  ASSERT_FALSE(g_Words.empty());
+  EXPECT_EQ(g_Words.back(), "gond") << "the user's word comes first";
 }
 
 }  // namespace
