@@ -17,6 +17,10 @@
 #include "predict.h"
 #include "t9glue.h"
 
+// The MMI's strip and panel (their headers clash with the editor process's).
+void DrawChineseCharacterMap();
+void lk4_9LcdInvalidate(s16 x_pos, s16 y_pos, s16 width, s16 height, u8 v_back, u8 mainsub);
+
 namespace {
 
 std::vector<std::string> g_Echoes;
@@ -77,10 +81,18 @@ TEST(PredictiveEditorOnHandset, PinyinKeysPickAnAuthoredCharacter) {
   h.RunFor(10'000'000);
   EXPECT_EQ(g_Module, PINYIN_T9_MODULE);
   EXPECT_EQ(g_Page, (std::vector<u16>{0x6211, 0x6C83}));
+
+  h.Inject([] { Key(11, 0); });  // star: character selection
+  h.RunFor(50'000'000);
+  // The MMI's candidate strip drawn from the same state: the spelling, the
+  // pick labels and the page.
   h.Inject([] {
-    Key(11, 0);  // star: character selection
-    Key(3, 1);   // the first candidate
+    DrawChineseCharacterMap();
+    lk4_9LcdInvalidate(0, 65, 128, 46, 0, 0);
   });
+  h.RunFor(100'000'000);
+  EXPECT_EQ(h.ExpectScreen(std::string(PREDICT_GOLDEN_DIR) + "/pinyin-strip.png"), "");
+  h.Inject([] { Key(3, 1); });  // the first candidate
   h.RunFor(50'000'000);
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
