@@ -3,9 +3,12 @@
 // of the picked character.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "edp.h"
 #include "harness.h"
@@ -26,15 +29,18 @@ namespace {
 std::vector<std::string> g_Echoes;
 std::vector<s16> g_Remain;
 
+u32 g_Forwarded;  // digits the editor did not take
+
 void Watch(t_MsgHeader* pp_Msg) {
   if (rtk_IdentityProcess(pp_Msg->s_Receiver) != PROCESS_MMI) return;
   const auto* b = reinterpret_cast<const u8*>(pp_Msg);
+  if (pp_Msg->v_OperationType == APPI_EDP_KEY_INFO_IND && b[12] == 3 && b[15] == EDP_NOT_EDITOR_KEY) ++g_Forwarded;
   if (pp_Msg->v_OperationType != APPI_EDP_EDITOR_ECHO_IND) return;
   g_Echoes.emplace_back(reinterpret_cast<const char*>(b + 32));
   g_Remain.push_back(static_cast<s16>(b[22] | b[23] << 8));
 }
 
-void OpenPredictiveEditor(u8 vp_Type = EDP_T9_MODE, u16 vp_Max = 20) {
+void OpenPredictiveEditor(u8 vp_Type = EDP_T9_MODE, u16 vp_Max = 20, u8 vp_Conv = EDP_CONV_UTF8) {
   auto* m = static_cast<t_edp_AppiInitEditorReq*>(RtkGetMemory(sizeof(t_edp_AppiInitEditorReq)));
   std::memset(static_cast<void*>(m), 0, sizeof *m);
   m->s_Header.s_FsmHeader.v_Length = sizeof *m;
@@ -43,10 +49,39 @@ void OpenPredictiveEditor(u8 vp_Type = EDP_T9_MODE, u16 vp_Max = 20) {
   m->v_MinLength = 0xFFFF;
   m->v_LeftEvt = 6;
   m->v_RightEvt = 7;
-  m->v_ConvType = EDP_CONV_UTF8;
+  m->v_ConvType = vp_Conv;
   m->v_EditorCtx = 1;
   Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP),
                           APPI_EDP_INIT_EDITOR_REQ, &m->s_Header.s_FsmHeader);
+}
+
+// Python's strict UTF-8 codec on the bytes: the code points, or "error".
+std::string PythonDecodes(const std::string& vp_Bytes) {
+  char al_Path[] = "/tmp/predict_echo_XXXXXX";
+  const int fd = mkstemp(al_Path);
+  if (fd < 0) return "no file";
+  const bool ok = write(fd, vp_Bytes.data(), vp_Bytes.size()) == static_cast<ssize_t>(vp_Bytes.size());
+  close(fd);
+  std::string out = ok ? "" : "no file";
+  const std::string cmd = std::string("/usr/bin/python3 -c \"import sys; t = open(sys.argv[1], 'rb').read()"
+                                      ".decode('utf-8', 'strict'); print(' '.join('%04X' % ord(c) for c in t))\" ") +
+                          al_Path + " 2>/dev/null || echo error";
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char b[256];
+    while (fgets(b, sizeof b, p) != nullptr) out += b;
+    pclose(p);
+  }
+  unlink(al_Path);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void EndEditors() {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(16));
+  std::memset(static_cast<void*>(m), 0, 16);
+  m->v_Length = 13;
+  reinterpret_cast<u8*>(m)[12] = EDP_END_ALL;
+  Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_EDP), APPI_EDP_END_EDITOR_REQ, m);
 }
 
 void Key(u8 vp_Info, u8 vp_Digit) {
@@ -98,6 +133,8 @@ TEST(PredictiveEditorOnHandset, PinyinKeysPickAnAuthoredCharacter) {
   h.RunFor(10'000'000);
   ASSERT_FALSE(g_Echoes.empty());
   EXPECT_EQ(g_Echoes.back(), "\xe6\x88\x91");
+  EXPECT_EQ(PythonDecodes(g_Echoes.back()), "6211");
+  EXPECT_EQ(PythonDecodes("\xe6\x88"), "error") << "the check itself refuses a cut character";
   EXPECT_EQ(g_Remain.back(), (20 - 3) / 3);
 }
 
@@ -184,6 +221,48 @@ TEST(PredictiveEditorOnHandset, EnglishWordsAndAnAddedWordThatSurvivesAPowerCycl
   h.RunFor(1'000'000);
   ASSERT_FALSE(g_Words.empty());
   EXPECT_EQ(g_Words.back(), "gond") << "the user's word comes first";
+}
+
+// Number-module editors (one digit a key) in the three codings: the count
+// of characters left reaches 0 exactly when the editor refuses a digit,
+// which then goes on to the MMI as a key of its own.
+TEST(PredictiveEditorOnHandset, RemainingCountReachesZeroWhenTheEditorRefuses) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(100'000'000);
+  const struct {
+    u8 conv;
+    u16 max;
+  } k_Cases[] = {{EDP_CONV_GSMCODE, 160}, {EDP_CONV_UNICODE, 70}, {EDP_CONV_UTF8, 20}};
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.max);
+    static u8 s_Conv;
+    static u16 s_Max;
+    s_Conv = c.conv, s_Max = c.max;
+    g_Echoes.clear(), g_Remain.clear(), g_Forwarded = 0;
+    h.Inject([] {
+      p_RtkProcessTracePoint2 = Watch;
+      OpenPredictiveEditor(EDP_T9_MMS_NUM_MODE, s_Max, s_Conv);
+    });
+    h.RunFor(50'000'000);
+    for (u16 i = 0; i <= c.max; i += 10) {
+      static u16 s_From;
+      s_From = i;
+      h.Inject([] {
+        for (u16 k = s_From; k < s_From + 10 && k <= s_Max; ++k) Key(3, static_cast<u8>(k % 9 + 1));
+      });
+      h.RunFor(50'000'000);
+    }
+    h.Inject([] {
+      p_RtkProcessTracePoint2 = nullptr;
+      EndEditors();
+    });
+    h.RunFor(50'000'000);
+    ASSERT_EQ(g_Remain.size(), c.max) << "one echo a digit, none for the refused one";
+    for (u16 i = 0; i < c.max; ++i) ASSERT_EQ(g_Remain[i], c.max - 1 - i) << i;
+    EXPECT_EQ(g_Echoes.back().size(), c.max);
+    EXPECT_EQ(g_Forwarded, 1u) << "the refused digit goes to the MMI";
+  }
 }
 
 }  // namespace
