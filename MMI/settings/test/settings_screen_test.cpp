@@ -141,4 +141,53 @@ TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
 }
 
+// The greeting typed by keys in the phone settings is stored (32 UCS-2
+// characters in block 0x0F08) and shown at the next power-on.
+TEST_F(SettingsScreen, GreetingTypedByKeysIsShownAtPowerOn) {
+  Start(mcc_set_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 6);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  // H-e-l-l-o by multi-tap; the second l waits for the first's time-out.
+  for (const char* k : {"4433555", "555666"}) {
+    for (const char* c = k; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->RunFor(1500'000'000);
+  }
+  EXPECT_STREQ(gs_Editor.v_EditedString, "Hello");
+  // The light went out while typing (the editor process took the keys):
+  // lit again as at the start, so that the MMI takes the next key.
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_STREQ(gv_GreetMsg, "Hello");
+  Press(Key::kEnd);
+  handset->RunFor(5 * kSecond);  // the parameter store writes behind
+  handset->CutPowerAtFlashOp(0);
+  handset->Inject([] {
+    const u8 v = 1;
+    set1_1write_eeprom(SET_ITEM_MINUTE_MINDER, &v);
+  });
+  handset->RunFor(kSecond);
+  ASSERT_FALSE(handset->Powered());
+  ASSERT_TRUE(handset->PowerOn());
+  handset->Inject([] {
+    v_din_LcdState = 1;
+    gv_GreetMsg[0] = 0;
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  handset->Inject([] {
+    GreetingStartId = 1;
+    lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 60 * kSecond));
+  EXPECT_STREQ(gv_GreetMsg, "Hello") << "the greeting of the start-up is the stored one";
+
+}
+
 }  // namespace
