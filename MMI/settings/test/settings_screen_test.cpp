@@ -16,6 +16,7 @@
 #include "hostsim.h"
 #include "lk4ind.h"
 #include "lk9scripts.h"
+#include "orgint.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "look.h"
@@ -23,6 +24,8 @@
 #include "pap.h"
 #include "settings.h"
 #include "shell.h"
+
+extern const t_mcc mcc_org_clock[];
 
 namespace {
 
@@ -142,8 +145,8 @@ TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
 }
 
 // The greeting typed by keys in the phone settings is stored (32 UCS-2
-// characters in block 0x0F08) and shown at the next power-on.
-TEST_F(SettingsScreen, GreetingTypedByKeysIsShownAtPowerOn) {
+// characters in block 0x0F08) and is the greeting of the next power-on.
+TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) {
   Start(mcc_set_main_menu);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   Press(Key::kDown, 6);
@@ -188,6 +191,54 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsShownAtPowerOn) {
   ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 60 * kSecond));
   EXPECT_STREQ(gv_GreetMsg, "Hello") << "the greeting of the start-up is the stored one";
 
+}
+
+// Time 21:54 and date 05/03/2009 set by keys in the organiser's clock menu
+// stay in the clock across a power cycle that keeps it (the power key), and
+// the settings module's texts show them after the next start.
+TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
+  const auto type = [this](const char* pp_Keys) {
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+  };
+  Start(mcc_org_clock);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // set time
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  type("2154");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
+  Press(Key::kDown);
+  Press(Key::kSend);  // set date
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  type("05032009");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  handset->RunFor(3 * kSecond);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  handset->PowerOffKeepingClock();
+  Boot();
+  // Read back on their screens: the editors start from the clock.
+  Start(mcc_org_clock);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  const std::string vl_Time = ga_OrgTimeField;
+  EXPECT_TRUE(vl_Time == "21:54" || vl_Time == "21:55") << vl_Time << " (the clock ran on for the boot)";
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_STREQ(ga_OrgDateField, "05/03/2009");
+  Press(Key::kEnd);
 }
 
 }  // namespace
