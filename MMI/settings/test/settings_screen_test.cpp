@@ -5,6 +5,7 @@
 // read back after a power cycle that keeps the flash image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4ind.h"
+#include "melody.h"
 #include "lk9scripts.h"
 #include "orgint.h"
 #include "acc.h"
@@ -22,6 +24,7 @@
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
+#include "papint.h"
 #include "settings.h"
 #include "shell.h"
 
@@ -136,12 +139,26 @@ TEST_F(SettingsScreen, OfflineModeConfirmation) {
 // The charger plugged in reaches the power and status module as a
 // connection indication through the parameter supervisor, and the status
 // indications report the battery level.
+std::vector<u8> g_Melodies;  // melodies the MMI started
+void WatchMelodies(t_MsgHeader* pp_Msg) {
+  if (pp_Msg->v_OperationType == MOBI_MEL_MELODY_REQ && pp_Msg->v_Length >= sizeof(t_hm_StartMelodyReq))
+    g_Melodies.push_back(reinterpret_cast<const t_hm_StartMelodyReq*>(pp_Msg)->v_MelodyId);
+}
+
 TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
-  handset->Inject([] { hostpmic_PlugCharger(true); });
+  g_Melodies.clear();
+  handset->Inject([] {
+    p_RtkProcessTracePoint2 = WatchMelodies;
+    hostpmic_PlugCharger(true);
+  });
   ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
   handset->RunFor(2 * kSecond);
   EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
+  // The plug-in tone (melody 71 at the level out of a call).
+  handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  handset->RunFor(kSecond / 10);
+  EXPECT_NE(std::find(g_Melodies.begin(), g_Melodies.end(), PAP_MEL_PLUG_IN), g_Melodies.end());
 }
 
 // The greeting typed by keys in the phone settings is stored (32 UCS-2
