@@ -156,8 +156,7 @@ TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
   EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
   // The plug-in tone (melody 71 at the level out of a call).
-  handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
-  handset->RunFor(kSecond / 10);
+  p_RtkProcessTracePoint2 = nullptr;
   EXPECT_NE(std::find(g_Melodies.begin(), g_Melodies.end(), PAP_MEL_PLUG_IN), g_Melodies.end());
 }
 
