@@ -68,8 +68,13 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
   EXPECT_TRUE(Registrations(2).empty()) << "no registration before the PIN";
 
   Type("1111");
+  hs().RunFor(kSecond / 2);
+  EXPECT_EQ(hs().ExpectScreen(std::string(ACC_GOLDEN_DIR) + "/pin-typed.png"), "");
   ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
   ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  hs().RunFor(kSecond / 2);
+  EXPECT_EQ(hs().ExpectScreen(std::string(ACC_GOLDEN_DIR) + "/pin-wrong-2-left.png"), "");
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
 
   const u64 vl_Typed = hs().Now();
