@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
+#include "lk4ind.h"
 #include "look.h"
+#include "net.h"
 #include "sec.h"
 
 namespace {
@@ -88,6 +91,13 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
               vl_Prompt / 1e9, vl_PromptWall, (hs().Now() - vl_Typed) / 1e9,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_pin).count());
   EXPECT_EQ(gv_Pin1Tries, 3);
+  // The idle screen with the operator and the signal.
+  EXPECT_TRUE(hs().RunUntil([] { return ga_PLMNString[0] != 0 && std::strcmp(ga_PLMNString, "Searching") != 0; },
+                            10 * kSecond))
+      << "no operator shown: " << ga_PLMNString;
+  std::printf("lab: idle operator \"%s\", signal icon state %u step %u\n", ga_PLMNString,
+              ga_MainIndicator[LK_IND_RSSI].v_State, ga_MainIndicator[LK_IND_RSSI].v_CurStep);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_RSSI].v_State, LK_IND_STATE_ON);
   EXPECT_NE(Vty("msc", "show subscriber imsi 001010000000001").find("001010000000001"), std::string::npos);
   EXPECT_EQ(UnexpectedGd(), "");
   card->OnApdu(nullptr);
