@@ -247,6 +247,18 @@ void Handset::PowerOffKeepingClock() {
   if (!powered_) return;
   powered_ = false;
   hostchip_Stop();
+  // The next PowerOn finds the chip's clock and alarm as they were (no time
+  // passes while off); PowerOnAtAlarm moves the clock on to the alarm.
+  const u32 vl_Now = hostpmic_RtcCounter();
+  const u8 vl_Mask = hostpmic_Peek(15);
+  u8 a[4];
+  for (u8 i = 0; i < 4; ++i) a[i] = hostpmic_Peek(static_cast<u8>(10 + i));
+  kept_chip_ = [vl_Now, vl_Mask, a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3]] {
+    const u8 r[4] = {a0, a1, a2, a3};
+    for (u8 i = 0; i < 4; ++i) hostpmic_Poke(static_cast<u8>(10 + i), r[i]);
+    hostpmic_Poke(15, vl_Mask);
+    hostpmic_SetRtcCounter(vl_Now);
+  };
 }
 
 bool Handset::PowerOnAtAlarm(u64 max_off_ns) {

@@ -125,7 +125,7 @@ class Handset {
   // programs and erases; the handset is then off until PowerOn.
   void CutPowerAtFlashOp(u32 n);
   // Off with the battery kept in (the power key): the firmware stops at
-  // once, the power chip's clock and alarm run on.
+  // once, the power chip's clock and alarm are kept for the next PowerOn.
   void PowerOffKeepingClock();
   // While off: powers on when the chip's alarm is reached (an enabled alarm
   // switches the handset on), the clock then at the alarm and the alarm and

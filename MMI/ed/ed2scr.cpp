@@ -126,10 +126,11 @@ const t_mcc mcc_ed_activation_int_ind[] = {
     I(MCC_EXIT),
 };
 
-// The IMEI as the settings module writes it (its item 3).
+// The IMEI as the settings module writes it (its item 3): the settings
+// task draws the page, which stays until a key.
 const t_mcc mcc_ed_act_display_imei[] = {
-    I(MCC_TASK, SG_SET, SET_TASK_INFO, SET_ITEM_IMEI),
-    Report(EDIT_BUFFER_TEXT),
+    I(MCC_TASK, SG_SET, SET_TASK_INFO, SET_ITEM_IMEI, TEXT_IMEI),
+    I(MCC_GETKEY, 0, 0, K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_LSOFT | K_RSOFT),
     I(MCC_EBUF, 0),
     I(MCC_EXIT),
 };

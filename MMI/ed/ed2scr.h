@@ -45,6 +45,8 @@ enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17, ED_EDITOR_ADDWORD = 27 
 enum : u16 { ED_TASK_TAKE_EDITED = 118, ED_TASK_PAGE_LINES = 141, ED_IF_SIM_OUT = 22 };
 // The settings module's information task and its IMEI item.
 enum : u16 { SET_TASK_INFO = 2, SET_ITEM_IMEI = 3 };
+// The IMEI page's title ("IMEI:") in the text table.
+enum : u16 { TEXT_IMEI = 5 };
 // The SIM access module's condition: edit-buffer entry 1 is an emergency
 // number.
 enum : u16 { ACC_IF_EMERGENCY_NUMBER = 42 };

@@ -66,8 +66,8 @@ const t_mcc mcc_version_menu[] = {
 };
 const t_mcc mcc_hw_version[] = {I(MCC_TASK, SG_ED, 10), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_sw_version[] = {I(MCC_TASK, SG_ED, 11), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_imei[] = {I(MCC_TASK, SG_SET, SET_TASK_INFO, SET_ITEM_IMEI), Report(EDIT_BUFFER_TEXT),
-                          GOTO(mcc_ed_retmenu1)};
+const t_mcc mcc_imei[] = {I(MCC_TASK, SG_SET, SET_TASK_INFO, SET_ITEM_IMEI, TEXT_IMEI),
+                          I(MCC_GETKEY, 0, 0, K_SEND | K_END | K_CLEAR | K_LSOFT | K_RSOFT), GOTO(mcc_ed_retmenu1)};
 
 const t_mcc mcc_test_hw_test_menu[] = {
     I(MCC_TASK, SG_ED, 12, ED_MENU_HW_TEST),

@@ -1,5 +1,5 @@
 // The settings menus: phone settings (text language, quiet mode, offline
-// mode, any-key answer, auto redial, input language) and display and sound (ring volume,
+// mode, any-key answer, auto redial, input language, greeting) and display and sound (ring volume,
 // key tones, backlight, alert type, minute minder, connection tone). Each
 // choice is a setting list whose mark is the stored value; choosing saves
 // it, says "Saved" and goes back one level.
@@ -22,9 +22,15 @@ constexpr t_mcc SetItem(u8 op, u16 vp_Cond, u16 vp_Value, u16 text, const t_mcc*
 constexpr t_mcc k_Saved = {MCC_REPORT, 1, 2, 0, TX_SET_SAVED, nullptr, 0};
 constexpr t_mcc k_Back = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
 enum : u16 { NET_REQ_RADIO = 2 };
+// The greeting's editor (UTF-8 text of 51 characters, of which the store keeps
+// 32) and the editor module's key memory and key condition.
+enum : u16 { ED_GREETING = 21, ED_KEY_INFO = 3, ED_IF_LAST_KEY = 1 };
+enum : u16 { KEY_CLEAR_HELD = 1, KEY_END = 9, KEY_RSOFT = 15 };
+enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR_HELD = 0x0008, K_LSOFT = 0x0100, K_RSOFT = 0x0200 };
 enum : u8 { IND_OFFLINE = 26 };
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_ringer_vol_1[], mcc_set_ringer_vol_2[], mcc_set_ringer_vol_3[], mcc_set_ringer_vol_4[], mcc_set_ringer_vol_5[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
 
@@ -33,13 +39,14 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_TEXT_LANGUAGE, 6, MENU_LEVEL),
+    Menu(TX_SET_TEXT_LANGUAGE, 7, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
     Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
     Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
     Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
     Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
-    Item(MCC_NAVIGEA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
+    Item(MCC_NAVIGA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
+    Item(MCC_NAVIGEA, TX_SET_GREETING, mcc_set_greeting),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
@@ -178,3 +185,18 @@ const t_mcc mcc_set_input_language_0[] = {Task(10, 18, 0), k_Saved, k_Back};
 const t_mcc mcc_set_input_language_1[] = {Task(10, 18, 1), k_Saved, k_Back};
 const t_mcc mcc_set_input_language_2[] = {Task(10, 18, 2), k_Saved, k_Back};
 const t_mcc mcc_set_input_language_3[] = {Task(10, 18, 3), k_Saved, k_Back};
+
+// ---------------------------------------------------------------- greeting
+// The stored greeting in an editor; soft key 1 or send stores what was typed.
+const t_mcc mcc_set_greeting[] = {
+    I(MCC_EBUF, 0),
+    Task(99),
+    I(MCC_EDIT, SG_ED, ED_GREETING, K_SEND | K_END | K_CLEAR_HELD | K_LSOFT | K_RSOFT, TX_SET_GREETING, nullptr, 1),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_END, 0, mcc_set_greeting_leave),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_RSOFT, 0, mcc_set_greeting_leave),
+    I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_CLEAR_HELD, 0, mcc_set_greeting_leave),
+    I(MCC_TRANSF, 0, 0, 0, 0, mcc_set_save_greetmsg),
+};
+const t_mcc mcc_set_save_greetmsg[] = {I(MCC_EDIT_END), I(MCC_EBUF, 1), Task(10, 39, 1), k_Saved, k_Back};
+const t_mcc mcc_set_greeting_leave[] = {I(MCC_EDIT_END), k_Back};

@@ -36,6 +36,7 @@ enum : u16 {
   TX_SET_OFFLINE_CONFIRM,
   TX_SET_INPUT_LANGUAGE,
   TX_SET_PINYIN,  // Pinyin, stroke, quick English, English
+  TX_SET_GREETING = TX_SET_PINYIN + 4,
   TX_SET_SAVED = 3523,
 };
 // Soft keys of the offline-mode confirmation.

@@ -274,6 +274,7 @@ TEXTS = {
     1252: ("CHN S Stroke", "简体笔画"),
     1253: ("Quick English", "快速英文"),
     1254: ("English", "英文"),
+    1255: ("Greeting", "问候语"),
     1332: ("SMS memory full", "短信存储已满"),
     1341: ("Saved", "已保存"),
     1484: ("Voice Mail", "语音信箱"),

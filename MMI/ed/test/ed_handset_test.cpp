@@ -21,11 +21,13 @@
 #include "lint.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
+#include "lk5popup.h"
 #include "lk8report.h"
 #include "look.h"
 #include "rapi.h"
 #include "rtke.h"
 #include "sec.h"
+#include "settings.h"
 #include "spc.h"
 #include "upvi.h"
 
@@ -258,6 +260,24 @@ TEST_F(EdHandset, TheEmergencyDialEditorOffersAnEmergencyNumber) {
   ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
   EXPECT_STREQ(ga_EmergencyNumber, "112");
+}
+
+// "*#06#" typed on the idle screen: the editor process's service code and
+// the IMEI page as the settings module writes it, until a key.
+TEST_F(EdHandset, StarHashZeroSixHashShowsTheImeiUntilAKey) {
+  handset->Inject([] {
+    static const u8 k_Imei[8] = {0x35, 0x20, 0x93, 0x10, 0x12, 0x34, 0x56, 0x07};
+    std::memcpy(hfd2_30ReadBlockNameInRamImage(0x0100) + 8, k_Imei, 8);
+  });
+  Type("*#06#");
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_Action, ED_ACT_DISPLAY_IMEI);
+  const std::string vl_Page = DspReportStr;
+  EXPECT_EQ(vl_Page.substr(0, 26), "IMEI:\n352093 10 123456 /7\n") << vl_Page;
+  EXPECT_EQ(handset->ExpectScreen(std::string(ED_GOLDEN_DIR) + "/imei.png"), "");
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_GETKEY_S; }, 5 * kSecond));
+  EXPECT_TRUE(g_Dialled.empty()) << "a code, not a number";
 }
 
 }  // namespace

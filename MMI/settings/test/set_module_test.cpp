@@ -1,8 +1,10 @@
 // The settings module's requests (bodies and receivers), the clock reply,
 // the conditions and the functions other modules call.
+#include <chrono>
 #include <cstring>
 
 #include "gda.h"
+#include "lk4date.h"
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk4ind.h"
@@ -203,6 +205,49 @@ TEST_F(ModuleTest, DateAndTimeTextsMatchStrftime) {
     mine += std::string(ga_DateField) + " " + ga_TimeField + "\n";
   }
   EXPECT_EQ(mine, out);
+}
+
+// The framework's date and time texts in both date formats (day first, year
+// first) and both time formats (24 and 12 hours) against Python's strftime.
+TEST_F(ModuleTest, DateAndTimeFormatsMatchStrftime) {
+  if (!fixture::Have("python3")) GTEST_SKIP() << "python3 not installed";
+  const int dates[][5] = {{2009, 3, 5, 21, 54}, {2000, 1, 1, 0, 0},   {2099, 12, 31, 23, 59},
+                          {2024, 2, 29, 12, 7}, {2038, 1, 19, 3, 14}, {2001, 10, 9, 9, 30}};
+  std::string script = "import datetime\n";
+  for (const auto& d : dates) {
+    script += "d = datetime.datetime(" + std::to_string(d[0]) + "," + std::to_string(d[1]) + "," +
+              std::to_string(d[2]) + "," + std::to_string(d[3]) + "," + std::to_string(d[4]) + ")\n";
+    script += "print(d.strftime('%d/%m/%Y|%a %d %b|%d %b %Y|%Y/%m/%d|%b %d %a|%Y %b %d|%H:%M|')"
+              " + str(int(d.strftime('%I'))) + d.strftime(':%M%p'))\n";
+  }
+  int status = -1;
+  const std::string out = fixture::Shell("python3 -c \"" + script + "\"", &status);
+  ASSERT_EQ(status, 0) << out;
+  gv_TextLanguage = 0;
+  std::string mine;
+  for (const auto& d : dates) {
+    const auto ymd = std::chrono::year{d[0]} / std::chrono::month(static_cast<unsigned>(d[1])) /
+                     std::chrono::day(static_cast<unsigned>(d[2]));
+    const Date_t date{static_cast<u16>(d[0]), static_cast<u8>(d[1]), static_cast<u8>(d[2]),
+                      static_cast<u8>(std::chrono::weekday(std::chrono::sys_days(ymd)).c_encoding())};
+    const Time_t time{0, static_cast<u8>(d[4]), static_cast<u8>(d[3]), 0, 0};
+    char b[LK_DATE_STRING];
+    for (u8 f : {0, 1}) {
+      DateFormat = f;
+      for (u8 type : {D_TYPE_YMD_SLASH, D_TYPE_YMDW_02, D_TYPE_MDY}) {
+        lk_GetDateString(b, &date, 2, type);
+        mine += std::string(b) + "|";
+      }
+    }
+    for (u8 f : {0, 1}) {
+      TimeFormat = f;
+      lk_GetTimeString(b, &time, 2, 0);
+      mine += std::string(b) + (f == 0 ? "|" : "\n");
+    }
+  }
+  EXPECT_EQ(mine, out);
+  DateFormat = 0;
+  TimeFormat = 0;
 }
 
 TEST_F(ModuleTest, ConditionsCompareTheStoredSettings) {

@@ -5,6 +5,7 @@
 // read back after a power cycle that keeps the flash image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,14 +16,19 @@
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4ind.h"
+#include "melody.h"
 #include "lk9scripts.h"
+#include "orgint.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
+#include "papint.h"
 #include "settings.h"
 #include "shell.h"
+
+extern const t_mcc mcc_org_clock[];
 
 namespace {
 
@@ -133,12 +139,122 @@ TEST_F(SettingsScreen, OfflineModeConfirmation) {
 // The charger plugged in reaches the power and status module as a
 // connection indication through the parameter supervisor, and the status
 // indications report the battery level.
+std::vector<u8> g_Melodies;  // melodies the MMI started
+void WatchMelodies(t_MsgHeader* pp_Msg) {
+  if (pp_Msg->v_OperationType == MOBI_MEL_MELODY_REQ && pp_Msg->v_Length >= sizeof(t_hm_StartMelodyReq))
+    g_Melodies.push_back(reinterpret_cast<const t_hm_StartMelodyReq*>(pp_Msg)->v_MelodyId);
+}
+
 TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
-  handset->Inject([] { hostpmic_PlugCharger(true); });
+  g_Melodies.clear();
+  handset->Inject([] {
+    p_RtkProcessTracePoint2 = WatchMelodies;
+    hostpmic_PlugCharger(true);
+  });
   ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
   handset->RunFor(2 * kSecond);
   EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
+  // The plug-in tone (melody 71 at the level out of a call).
+  p_RtkProcessTracePoint2 = nullptr;
+  EXPECT_NE(std::find(g_Melodies.begin(), g_Melodies.end(), PAP_MEL_PLUG_IN), g_Melodies.end());
+}
+
+// The greeting typed by keys in the phone settings is stored (32 UCS-2
+// characters in block 0x0F08) and is the greeting of the next power-on.
+TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) {
+  Start(mcc_set_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 6);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  // H-e-l-l-o by multi-tap; the second l waits for the first's time-out.
+  for (const char* k : {"4433555", "555666"}) {
+    for (const char* c = k; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->RunFor(1500'000'000);
+  }
+  EXPECT_STREQ(gs_Editor.v_EditedString, "Hello");
+  // The light went out while typing (the editor process took the keys):
+  // lit again as at the start, so that the MMI takes the next key.
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_STREQ(gv_GreetMsg, "Hello");
+  Press(Key::kEnd);
+  handset->RunFor(5 * kSecond);  // the parameter store writes behind
+  handset->CutPowerAtFlashOp(0);
+  handset->Inject([] {
+    const u8 v = 1;
+    set1_1write_eeprom(SET_ITEM_MINUTE_MINDER, &v);
+  });
+  handset->RunFor(kSecond);
+  ASSERT_FALSE(handset->Powered());
+  ASSERT_TRUE(handset->PowerOn());
+  handset->Inject([] {
+    v_din_LcdState = 1;
+    gv_GreetMsg[0] = 0;
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+  handset->Inject([] {
+    GreetingStartId = 1;
+    lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 60 * kSecond));
+  EXPECT_STREQ(gv_GreetMsg, "Hello") << "the greeting of the start-up is the stored one";
+
+}
+
+// Time 21:54 and date 05/03/2009 set by keys in the organiser's clock menu
+// stay in the clock across a power cycle that keeps it (the power key), and
+// the settings module's texts show them after the next start.
+TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
+  const auto type = [this](const char* pp_Keys) {
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+  };
+  Start(mcc_org_clock);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // set time
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  type("2154");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
+  Press(Key::kDown);
+  Press(Key::kSend);  // set date
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  type("05032009");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  handset->RunFor(3 * kSecond);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  handset->PowerOffKeepingClock();
+  Boot();
+  // Read back on their screens: the editors start from the clock.
+  Start(mcc_org_clock);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  const std::string vl_Time = ga_OrgTimeField;
+  EXPECT_TRUE(vl_Time == "21:54" || vl_Time == "21:55") << vl_Time << " (the clock ran on for the boot)";
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_STREQ(ga_OrgDateField, "05/03/2009");
+  Press(Key::kEnd);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "rtkgener.h"
 
 void generate_key_tone(u8 vp_Id);
+s32 lk3_6ReadInteger(u16 vp_Code);
 bool CheckInCallState();
 extern u8 gv_accept_long_key;
 extern char input_pwd[9];

@@ -9,6 +9,7 @@
 #include "predict.h"
 #include "rapi.h"
 #include "rtkpool.h"
+#include "t9glue.h"
 #include "unicode.h"
 
 t_edp_InstanceUserData* p_edp_Data;
@@ -349,10 +350,16 @@ void PredictiveKey(t_RtkObject* pp_Object, t_edp_EditorDef* e) {
     case 2: edp4_SendT9ChangeInd(pp_Object, e, 0); break;
     case 5: edp4_SendT9ChangeInd(pp_Object, e, 1); break;
     case 14: edp4_SendT9ChangeInd(pp_Object, e, 2); break;
-    case 17:
+    case 17: {
+      // The text put back is echoed as the symbol module's, then the module is told.
+      GeneralPhoneState* s = GetT9InputState();
+      const u32 vl_Module = s != nullptr ? s->iCurModule : 0;
+      if (s != nullptr) s->iCurModule = SYMBOLS_MODULE;
       edp1_104SendEchoIndication(pp_Object, e);
+      if (s != nullptr) s->iCurModule = vl_Module;
       edp4_SendT9ChangeInd(pp_Object, e, 0);
       break;
+    }
     case 0xFF00: break;
     default: edp1_104SendEchoIndication(pp_Object, e); break;
   }

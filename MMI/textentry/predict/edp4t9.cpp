@@ -23,6 +23,8 @@ enum : u32 { EDP_T9_TIMER_ID = 0x3737FF, EDP_BNX_TICKS = 109 };
 enum : u16 { RESULT_NONE = 0xFF00 };
 enum : u8 { TONE_ERROR = 80, TONE_KEY = 56, TONE_DIGIT = 86 };
 enum : u8 { KEYINFO_CLEAR_LONG = 1, KEYINFO_DIGIT = 3, KEYINFO_SELECT = 15 };
+// The MMI's integer holding the start cursor of an editor of cursor type 4.
+enum : u16 { LK_INT_INIT_CURSOR = 65521 };
 constexpr u16 k_SettingsBlock = 0x0F08;
 constexpr u32 k_InputModeByte = 68, k_SavedModeByte = 71;
 
@@ -286,10 +288,17 @@ u16 T9Initialize(t_edp_EditorDef* e, const char* pp_Text) {
     ProcessT9CtrlEvent(10);
     ProcessT9CtrlEvent(8);
   }
-  if (pp_Text != nullptr && pp_Text[0] != 0 && e->v_EditorType != EDP_T9_BRENIX)
+  if (pp_Text != nullptr && pp_Text[0] != 0 && e->v_EditorType != EDP_T9_BRENIX) {
     T9PutInitText(reinterpret_cast<const u8*>(pp_Text));
-  else
+    // Cursor type 4: the MMI chose where the cursor starts.
+    if ((e->v_MaskType >> 4) == 4) {
+      const s32 vl_Pos = lk3_6ReadInteger(LK_INT_INIT_CURSOR);
+      const T9FieldInfo* pl_Field = T9GetFieldInfo();
+      if (vl_Pos >= 0 && pl_Field != nullptr) T9SetCursorPos(std::min(static_cast<u32>(vl_Pos), pl_Field->nBufLen));
+    }
+  } else {
     T9BufferInit();
+  }
   return st;
 }
 

@@ -14,6 +14,9 @@
 #include "predict.h"
 #include "t9glue.h"
 
+// The MMI's integers (look.h clashes with the editor process's names).
+void lk3_7WriteInteger(u16 vp_Code, s32 vp_Value);
+
 namespace edptest {
 namespace {
 
@@ -144,6 +147,26 @@ TEST_F(PredictTest, ClearOnAnEmptyEditorLeavesAsALongClear) {
   EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), 0u);
 }
 
+// Cursor type 4 (high nibble of the mask): the MMI's integer 65521 places
+// the cursor in the initial text; other editors start at its end.
+TEST_F(PredictTest, InitialCursorFromTheMmiForCursorTypeFour) {
+  const struct {
+    u8 mask;
+    s32 pos;
+    u32 cursor;
+  } k_Cases[] = {{0x40, 2, 2}, {0x40, 0, 0}, {0x40, 99, 4}, {0x40, -1, 4}, {0x00, 2, 4}};
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.pos);
+    lk3_7WriteInteger(65521, c.pos);
+    Init({.type = EDP_T9_ABC_MODE, .mask = c.mask, .text = "abcd"});
+    const auto* f = static_cast<const T9FieldInfo*>(Ed(0).t9FieldInfo);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->nCursor, c.cursor);
+    EXPECT_EQ(f->nBufLen, 4u);
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  }
+}
+
 TEST_F(PredictTest, CursorKeysToneByWhetherTheCursorMoved) {
   Init({.type = EDP_T9_ABC_MODE, .text = "ab"});
   Key(EDP_KEY_LEFT);
@@ -173,6 +196,7 @@ TEST_F(PredictTest, SymbolTableLeftWithSelectPutsTheSavedTextBack) {
   EXPECT_EQ(Echo(), "ab");
   EXPECT_EQ(EchoCursor(), 1);
   EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(28), 17) << "result reported";
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(24), EDP_T9_SYMBOL) << "echoed as the symbol module's";
   ASSERT_NE(Last(APPI_EDP_T9_MODECHANGE_IND), nullptr);
   EXPECT_EQ(Last(APPI_EDP_T9_MODECHANGE_IND)->at(16), EDP_T9_ABC);
 }

@@ -140,12 +140,31 @@ TEST_F(T9ModTest, ModuleLabels) {
   };
   Start(DIGIT_MODULE);
   for (const Case c : {Case{SYMBOLS_MODULE, "SYM"}, Case{NUMBER_MODULE, "NUM"}, Case{ENGLISH_SP_MODULE, "ABC"},
-                       Case{ENGLISH_T9_MODULE, "ENG"}, Case{PHONENUM_MODULE, ""}}) {
+                       Case{ENGLISH_T9_MODULE, "ENG"}, Case{SSTROKE_T9_MODULE, "S STR"},
+                       Case{TSTROKE_T9_MODULE, "T STR"}, Case{PINYIN_T9_MODULE, "PY"}, Case{PHONENUM_MODULE, ""}}) {
     ChangeT9Mode(c.m);
     u8 name[16];
     GetCurModuleName(name);
     EXPECT_STREQ(reinterpret_cast<char*>(name), c.label);
   }
+}
+
+TEST_F(T9ModTest, RightToLeftLettersBeforeTheCursorAreCounted) {
+  Start(ENGLISH_SP_MODULE);
+  f->v_LdbNumber = 0x010D;  // a right-to-left language
+  T9PutInitText(reinterpret_cast<const u8*>("a\xd7\x90"));  // "a", Hebrew alef
+  gnBidiCharCount = 0;
+  T9Timeout(0);
+  EXPECT_EQ(gnBidiCharCount, 1u) << "the letter closed by the time-out";
+  const u32 vl_Bits = f->dwStateBits;
+  Up(PKEY_STAR);
+  EXPECT_EQ(f->dwStateBits, vl_Bits) << "no case in a right-to-left language";
+  Up(PKEY_CLEAR);
+  EXPECT_EQ(gnBidiCharCount, 0u);
+  T9Timeout(0);
+  EXPECT_EQ(gnBidiCharCount, 0u) << "a Latin letter before the cursor";
+  Up(PKEY_CLEAR);
+  EXPECT_EQ(gnBidiCharCount, 0u);
 }
 
 TEST_F(T9ModTest, ResultCodes) {

@@ -1,4 +1,4 @@
-// The predictive-text kit's entries, until text entry is built.
+// The predictive-text kit's entry: the kit the platform installed.
 #include "textentry.h"
 
 // Installed by the platform before the firmware starts: no start clears it.
