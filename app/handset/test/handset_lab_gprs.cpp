@@ -359,6 +359,17 @@ TEST_F(HandsetLabGprs, AttachRequestReachesTheSgsn) {
   ASSERT_NE(at, std::string::npos) << log;
   const u32 tlli = static_cast<u32>(std::stoul(log.substr(at + 15, 8), nullptr, 16));
   EXPECT_EQ(tlli >> 27, 0x0Fu) << std::hex << tlli;
+  // The one GMM gave LLC for the request (after the start's unassignment).
+  std::string given;
+  bool ours = false;
+  for (const handsetlab::Seen& a : Sent(PROCESS_GMM, PROCESS_LLM, LLM_ASSIGN_REQ)) {
+    t_llm_AssignReq r{};
+    if (a.body.size() < sizeof r) continue;
+    std::memcpy(&r, a.body.data(), sizeof r);
+    ours = ours || r.v_TLLI == tlli;
+    given += " " + std::to_string(r.v_TLLI);
+  }
+  EXPECT_TRUE(ours) << tlli << " not among" << given;
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
