@@ -1,7 +1,9 @@
 // MAC's message decoders, ns per message: a Packet Uplink Assignment
 // (dynamic, two timeslots, single ARFCN), a Packet Downlink Assignment, a
 // PSI1 and a two-message IMMEDIATE ASSIGNMENT (channel, then the downlink
-// TBF); and the Packet Resource Request written inside a TBF.
+// TBF); the Packet Uplink Ack/Nack of the test network's capture, read by
+// the RLC uplink's decoder for what goes on to MAC; and the Packet
+// Resource Request written inside a TBF.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "fixture.h"
 #include "lint.h"
 #include "mac0int.h"
+#include "rlu0int.h"
 
 namespace {
 
@@ -132,6 +135,23 @@ void BM_TwoMessageImmediateAssignment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwoMessageImmediateAssignment);
+
+void BM_PacketUplinkAckNack(benchmark::State& state) {
+  Cell();
+  // From the packet control unit's PACCH: TFI 0, CS-2, the contention
+  // resolved with the TLLI, no final acknowledgement.
+  const u8 m[22] = {0x24, 0x00, 0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                    0x6F, 0x55, 0x84, 0x55, 0x98, 0x01, 0x4B, 0x2B, 0x2B, 0x2B, 0x2B};
+  t_rlu_PacketUplinkAckNack a;
+  if (rlu26_01DecodePacketUplinkAckNack(m, sizeof m, 0, &a) == 0 || !a.v_ContResolPresent) {
+    state.SkipWithError("not decoded");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rlu26_01DecodePacketUplinkAckNack(m, sizeof m, 0, &a));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PacketUplinkAckNack);
 
 void BM_InTbfResourceRequest(benchmark::State& state) {
   Cell();

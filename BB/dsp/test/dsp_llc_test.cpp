@@ -255,6 +255,30 @@ TEST_F(Llc, ADownlinkFrameIsDecipheredThenChecked) {
   }
 }
 
+// A span the frame does not hold is a violation of the DSP's: the check
+// sequence past the frame's last three octets, a ciphered part starting
+// past its end.
+TEST_F(Llc, TheStandInRefusesASpanPastTheFrame) {
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    SetUp();
+    Frame(20, 2);
+    if (k == 0) {
+      g_Param.v_NbFCSBytes = 18;
+    } else {
+      g_Param.v_CipherAlgo = 1;
+      g_Param.v_CipherStartOffset = 21;
+    }
+    const std::string before = Hex(g_Frame, 20);
+    Request();
+    DSP0_4ResultTreatment();
+    EXPECT_FALSE(g_Returned);
+    EXPECT_EQ(hostdsp_LastFatal(), HOSTDSP_FATAL_LLC);
+    EXPECT_TRUE(hostdsp_LlcRequests().empty());
+    EXPECT_EQ(Hex(g_Frame, 20), before);
+  }
+}
+
 TEST_F(Llc, TheStandInRefusesAFrameOutsideFirmwareMemory) {
   for (u32 vl_Address : {0x00001000u, 0xFFFFF000u}) {
     SetUp();

@@ -359,6 +359,17 @@ TEST_F(HandsetLabGprs, AttachRequestReachesTheSgsn) {
   ASSERT_NE(at, std::string::npos) << log;
   const u32 tlli = static_cast<u32>(std::stoul(log.substr(at + 15, 8), nullptr, 16));
   EXPECT_EQ(tlli >> 27, 0x0Fu) << std::hex << tlli;
+  // The one GMM gave LLC for the request (after the start's unassignment).
+  std::string given;
+  bool ours = false;
+  for (const handsetlab::Seen& a : Sent(PROCESS_GMM, PROCESS_LLM, LLM_ASSIGN_REQ)) {
+    t_llm_AssignReq r{};
+    if (a.body.size() < sizeof r) continue;
+    std::memcpy(&r, a.body.data(), sizeof r);
+    ours = ours || r.v_TLLI == tlli;
+    given += " " + std::to_string(r.v_TLLI);
+  }
+  EXPECT_TRUE(ours) << tlli << " not among" << given;
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
 
@@ -638,6 +649,89 @@ TEST_F(HandsetLabGprs, PingsThroughTheGgsn) {
     gtp = GbFields(net.dir + "/air.pcap", since, "gtp && icmp", "-e icmp.type");
   }
   EXPECT_GE(gtp.size(), 24u);
+  EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
+  EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
+}
+
+// The SGSN configured to propose RFC 1144 header compression: with the
+// activation's accept it sends its XID on SAPI 3 with the proposal for the
+// context's NSAPI. SNDCP's own XID of the activation is then running, and
+// the entity ignores a network XID command meanwhile (its rule), so the
+// proposal is normally left unanswered; should it reach SNDCP, the answer
+// refuses the entity and the SGSN logs the refusal. Either way the context
+// stays up and an ICMP echo of 1,400 octets goes segmented at the
+// network's N201-U each way. The SGSN's setting is put back however the
+// test ends.
+TEST_F(HandsetLabGprs, ContextStaysUpWhenTheSgsnProposesHeaderCompression) {
+  AttachedFromPowerOn("handset_lab_gprs_rfc1144.pcap");
+  if (HasFatalFailure()) return;
+  struct Restore {
+    const netlab::Network& n;
+    ~Restore() {
+      rrmlab::Vty(n, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "no compression rfc1144", "end"});
+    }
+  };
+  rrmlab::Vty(net, "sgsn",
+              std::vector<std::string>{"configure terminal", "sgsn", "compression rfc1144 active slots 8", "exit",
+                                       "log stderr", "logging level sndcp debug", "end"});
+  Restore restore{net};
+  const size_t log_from = rrmlab::Log(net, "sgsn").size();
+  const size_t from = seen.size();
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  Bytes payload(1400);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<u8>(i * 13 + 5);
+  bool answered = false;
+  for (u16 seq = 1; seq <= 3 && !answered; ++seq) {
+    const Bytes want = IcmpEcho(0, ggsn, address, 0x1144, seq, payload);
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x1144, seq, payload));
+    answered = hs().RunUntil(
+        [&] {
+          for (const Bytes& p : npdus)
+            if (p.size() == want.size() && p[9] == 1 && std::equal(p.begin() + 20, p.end(), want.begin() + 20))
+              return true;
+          return false;
+        },
+        20 * kSecond);
+  }
+  EXPECT_TRUE(answered) << npdus.size() << " packets came" << TrailOf({PROCESS_SN, PROCESS_SPG}, from);
+  // Still up at the GGSN after the exchange.
+  char text[20];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+  const std::string pdp = Vty("ggsn", "show pdp-context ggsn ggsn0");
+  EXPECT_NE(pdp.find(text), std::string::npos) << pdp;
+  // Where the proposal reached SNDCP, its answer refused it.
+  bool indicated = false;
+  for (size_t i = from; i < seen.size(); ++i)
+    indicated = indicated || (seen[i].to == PROCESS_SN && seen[i].op == LL_XID_IND && seen[i].body.size() > 5 &&
+                              seen[i].body[offsetof(t_ll_XidInd, v_L3XIDLgth)] != LL_NO_L3XID);
+  std::string log = rrmlab::Log(net, "sgsn");
+  log = log.size() > log_from ? log.substr(log_from) : "";
+  if (indicated) {
+    EXPECT_NE(log.find("Rejecting RFC1144 header compression"), std::string::npos) << log;
+  } else {
+    std::printf("[ figures ] the SGSN's XID crossed SNDCP's own and was ignored by the entity\n");
+  }
+  EXPECT_EQ(log.find("Accepting RFC1144"), std::string::npos) << log;
+  ReleaseContext(nsapi);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  // On Gb: the SGSN's XID with the proposal on SAPI 3 for NSAPI 5, the
+  // echoes' SN-PDUs on SAPI 3; nothing malformed, every FCS right.
+  std::vector<std::string> xid;
+  for (int i = 0; i < 10 && xid.empty(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    xid = GbFields(net.dir + "/air.pcap", since,
+                   "bssgp.pdu_type == 0 && llcgprs.sapib == 3 && sndcpxid.rfc1144_s0 && sndcpxid.nsapi5 == 1",
+                   "-e frame.number");
+  }
+  EXPECT_FALSE(xid.empty());
+  EXPECT_FALSE(GbFields(net.dir + "/air.pcap", since, "sndcp && llcgprs.sapib == 3", "-e frame.number").empty());
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
   EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
 }

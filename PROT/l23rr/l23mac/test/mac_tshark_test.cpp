@@ -194,6 +194,79 @@ TEST_F(MacTshark, UplinkBlocksReadBack) {
          "control acknowledgement");
 }
 
+// PACCH blocks of the GPRS test network's packet control unit, from the
+// handset's captures: the Packet Uplink Assignments that end two-phase
+// accesses (TLLI 0, the lab test's) with the unit set to CS-1, CS-2 and
+// (its own choice) CS-3, one during a downlink TBF with CS-4, and a Packet
+// Downlink Assignment during an uplink TBF; all polled (S/P 1).
+struct CapturedPua {
+  Bytes block;
+  u32 tlli;
+  u8 cs;
+};
+const CapturedPua kCapturePuas[] = {
+    {{0x4F, 0x28, 0x40, 0x00, 0x00, 0x00, 0x03, 0x01, 0xE6, 0xCE, 0x88, 0x00,
+      0x08, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B}, 0, 0},
+    {{0x4F, 0x28, 0x40, 0x00, 0x00, 0x00, 0x07, 0x01, 0xE6, 0xCE, 0x88, 0x00,
+      0x08, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B}, 0, 1},
+    {{0x4F, 0x28, 0x40, 0x00, 0x00, 0x00, 0x0B, 0x01, 0xE6, 0xCE, 0x88, 0x00,
+      0x08, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B}, 0, 2},
+    {{0x4F, 0x28, 0x4F, 0x55, 0x84, 0x55, 0x8F, 0x01, 0xE6, 0xCE, 0x88, 0x00,
+      0x08, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B}, 0x7AAC22AC, 3},
+};
+const Bytes kCapturePda = {0x4F, 0x08, 0x00, 0x00, 0x0C, 0x03, 0xCD, 0x9E, 0x08, 0x00, 0x80, 0x2B,
+                           0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B};
+
+TEST_F(MacTshark, CapturePacchAssignments) {
+  std::vector<Bytes> blocks;
+  for (const CapturedPua& c : kCapturePuas) blocks.push_back(c.block);
+  blocks.push_back(kCapturePda);
+  const std::vector<Packet> p = Dissect(blocks, "-l 147", kDownlinkDlt);
+  ASSERT_EQ(p.size(), blocks.size());
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    const CapturedPua& c = kCapturePuas[i];
+    SCOPED_TRACE(i);
+    t_mac_PacketUplinkAssignment a;
+    ASSERT_EQ(mac08_12DecodePacketUplinkAssignment(c.block.data() + 1, static_cast<u32>(c.block.size() - 1), &a, 22),
+              0);
+    ASSERT_EQ(a.v_AllocType, MAC_ALLOC_DYNAMIC);
+    EXPECT_EQ(a.v_DataCs, c.cs);
+    const t_mac_DynAllocUp& d = a.u_UpAlloc.s_DynAlloc;
+    EXPECT_EQ(d.v_TimeslotAllocation, 0x01);  // timeslot 7
+    EXPECT_EQ(a.v_StartingTime, MAC_NO_TIME);
+    Expect(p[i],
+           {{"gsm_rlcmac.s_p", 1},
+            {"gsm_rlcmac.tlli", c.tlli},
+            {"gsm_rlcmac.dl.gprs_channel_coding_command", a.v_DataCs},
+            {"gsm_rlcmac.dl.tlli_block_channel_coding", a.v_TlliCs},
+            {"gsm_rlcmac.dl.timing_advance_value", a.s_PacketTimingAdvance.v_Value},
+            {"gsm_rlcmac.dl.tsc", a.v_Tsc},
+            {"gsm_rlcmac.dl.arfcn", a.s_MobileAllocationAT.a_Freq[0]},
+            {"gsm_rlcmac.dl.extended_dynamic_allocation", a.v_AllocType == MAC_ALLOC_EXT_DYNAMIC},
+            {"gsm_rlcmac.dl.usf_granularity", d.v_UsfGranularity},
+            {"gsm_rlcmac.ul.tfi", d.v_Tfi},
+            {"gsm_rlcmac.usf", d.a_Usf[7]}},
+           "Packet Uplink Assignment");
+    EXPECT_EQ(Field(p[i], "gsm_rlcmac.dynamic_allocation.tbf_starting_time_exist"), 0);
+  }
+  t_mac_PacketDownlinkAssignment da;
+  ASSERT_EQ(mac08_01DecodePacketDownlinkAssignment(kCapturePda.data() + 1, static_cast<u32>(kCapturePda.size() - 1),
+                                                   &da),
+            0);
+  u32 vl_Mode = 0;
+  while (vl_Mode < 4 && ar_mac_MacMode[vl_Mode] != da.v_MacMode) ++vl_Mode;
+  EXPECT_EQ(da.v_StartingTime, MAC_NO_TIME);
+  Expect(p.back(),
+         {{"gsm_rlcmac.s_p", 1},
+          {"gsm_rlcmac.dl.mac_mode", vl_Mode},
+          {"gsm_rlcmac.dl.rlc_mode", da.v_RlcMode},
+          {"gsm_rlcmac.dl.control_ack", da.v_ControlAck},
+          {"gsm_rlcmac.dl.timeslot_allocation", da.v_TimeslotAllocation},
+          {"gsm_rlcmac.dl.timing_advance_value", da.s_PacketTimingAdvance.v_Value},
+          {"gsm_rlcmac.dl.tfi", da.v_DwTfi}},
+         "Packet Downlink Assignment");
+}
+
 // Downlink control messages written field by field: tshark and MAC's
 // decoders read the same values.
 TEST_F(MacTshark, DownlinkMessagesReadAsTsharkReadsThem) {

@@ -7,6 +7,7 @@
 // run out and MAC refuses the request with RR's cause. From 42688 on the
 // uplink TBF is confirmed on the assigned timeslot with the assignment's TFI
 // and USF, and layer 1 is configured for it.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -126,17 +127,36 @@ class MacLabAccess : public rrmlab::LabHandset {
     cells_answered = cells.size();
     From(PROCESS_GMM, RR_ACT_RSP, Bytes(cells.back().body.begin(), cells.back().body.begin() + sizeof(T_rr_act_rsp)));
   }
+  static std::string ToHex(u32 v) {
+    char b[12];
+    std::snprintf(b, sizeof b, "%08x", v);
+    return b;
+  }
+  void AccessUntilConfirmed(const std::string& pcap, bool two_phase);
   std::vector<MacSeen> mac;
+  std::string capture;  // the handset's
+  int up_tfi = -1, up_usf = -1;
+  size_t pcu_from = 0;  // the packet control unit's log before the test
   size_t cells_answered = 0;
   size_t answered = 0;
   int last_cause = -1;
 };
 
-TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
+// Powered on, camped in packet idle with RR's permission, the RLC uplink's
+// request (cause 3, 20 octets) asked again after each refusal until the
+// uplink TBF is confirmed: one-phase, or two-phase where the network
+// assigns a single block for the request. Checks the early reference's
+// refusal, the confirmation and layer 1's configuration.
+void MacLabAccess::AccessUntilConfirmed(const std::string& pcap, bool two_phase) {
   netlab::Network net;
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
-  const std::string pcap = "mac_lab_access.pcap";
+  if (two_phase) {
+    // The packet control unit logs its TBFs' states.
+    rrmlab::Vty(net, "pcu", std::vector<std::string>{"configure terminal", "log stderr", "logging level tbf debug",
+                                                      "end"});
+    pcu_from = rrmlab::Log(net, "pcu").size();
+  }
   StartOn(net, pcap);
   Hook();
   Activate(3);
@@ -180,7 +200,7 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
     const double vl_Ms = (hs().Now() - vl_Asked) / 1e6;
     const auto start = MacOf(RAM_START_MAC_PROCEDURE_IND);
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_EQ(start[0].body[0], 1);  // one-phase
+    EXPECT_EQ(start[0].body[0], 1);  // one-phase asked; the network may make it two
     // The bursts of this attempt.
     std::vector<Ph_AlohaInd_t> bursts;
     const auto alohas = Of(PH_ALOHA_IND);
@@ -205,47 +225,104 @@ TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
     vl_Confirmed = true;
     EXPECT_GE(vl_Fn + 256, kRightFrom) << "FN " << vl_Fn;
     ASSERT_TRUE(RunUntilMac(MACPH_PACK_TRANSFER_REQ, kSecond)) << Trail();
+    const auto transfers = MacOf(MACPH_PACK_TRANSFER_REQ);
+    // Two-phase: the single block for the request first, the TBF last.
+    ASSERT_EQ(transfers.size(), two_phase ? 2u : 1u) << Trail();
     t_l1a_Macph_PackTransferReq t;
-    const Bytes tb = MacOf(MACPH_PACK_TRANSFER_REQ)[0].body;
+    const Bytes tb = transfers.back().body;
     ASSERT_EQ(tb.size(), sizeof t);
     std::memcpy(&t, tb.data(), sizeof t);
     const Bytes cb = MacOf(RAL_UP_TBF_ESTABLISH_CNF)[0].body;
     ASSERT_GE(cb.size(), sizeof(t_mac_RalUpTbfEstablishCnf) - sizeof(t_MsgHeader));
     EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_TimeslotAllocUp) - sizeof(t_MsgHeader)], 0x01) << "TS 7";
-    EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_ContentionStatus) - sizeof(t_MsgHeader)], 0);
-    // The assignment RR took from CCCH (the RA and frame of one of the
-    // bursts): TFI and USF as MAC configured them.
-    Bytes ia;
-    for (const Seen& s : Of(PH_CCCH_IND)) {
-      if (s.body.size() < 2 + 23 || s.body[2 + 2] != 0x3F) continue;
-      for (const Ph_AlohaInd_t& a : bursts) {
-        const u32 t1 = a.FrameNumber / 1326 % 32, t3 = a.FrameNumber % 51, t2 = a.FrameNumber % 26;
-        if (s.body[2 + 7] == a.AlohaRef && s.body[2 + 8] == (t1 << 3 | t3 >> 3) && s.body[2 + 9] == ((t3 & 7) << 5 | t2)) {
-          ia = Bytes(s.body.begin() + 2, s.body.begin() + 2 + 23);
-        }
-      }
-    }
-    ASSERT_FALSE(ia.empty()) << "no IMMEDIATE ASSIGNMENT naming a burst of the access";
-    const auto [tfi, usf] = TfiUsf(ia);
-    EXPECT_EQ(t.UL_Allocation.UL_TFI, tfi);
-    EXPECT_EQ(t.UL_Allocation.UL_DynamicAllocation.UL_USF[7], usf);
+    EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_ContentionStatus) - sizeof(t_MsgHeader)], two_phase ? 1 : 0);
     EXPECT_EQ(t.UL_Allocation.TLLI, v_mac_Tlli);  // RR's, from the start response
     EXPECT_EQ(t.UL_Allocation.UL_TimeslotAllocation, 0x01);
-    EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_UpTfi) - sizeof(t_MsgHeader)], tfi);
+    EXPECT_EQ(cb[offsetof(t_mac_RalUpTbfEstablishCnf, v_UpTfi) - sizeof(t_MsgHeader)], t.UL_Allocation.UL_TFI);
+    if (two_phase) {
+      // The network's Packet Uplink Assignment on PACCH, relayed by the
+      // RLC downlink.
+      EXPECT_FALSE(MacOf(RAL_PEER_UP_ASSIGN_REQ).empty()) << Trail();
+      up_tfi = t.UL_Allocation.UL_TFI;
+      up_usf = t.UL_Allocation.UL_DynamicAllocation.UL_USF[7];
+    } else {
+      // The assignment RR took from CCCH (the RA and frame of one of the
+      // bursts): TFI and USF as MAC configured them.
+      Bytes ia;
+      for (const Seen& s : Of(PH_CCCH_IND)) {
+        if (s.body.size() < 2 + 23 || s.body[2 + 2] != 0x3F) continue;
+        for (const Ph_AlohaInd_t& a : bursts) {
+          const u32 t1 = a.FrameNumber / 1326 % 32, t3 = a.FrameNumber % 51, t2 = a.FrameNumber % 26;
+          if (s.body[2 + 7] == a.AlohaRef && s.body[2 + 8] == (t1 << 3 | t3 >> 3) &&
+              s.body[2 + 9] == ((t3 & 7) << 5 | t2)) {
+            ia = Bytes(s.body.begin() + 2, s.body.begin() + 2 + 23);
+          }
+        }
+      }
+      ASSERT_FALSE(ia.empty()) << "no IMMEDIATE ASSIGNMENT naming a burst of the access";
+      const auto [tfi, usf] = TfiUsf(ia);
+      EXPECT_EQ(t.UL_Allocation.UL_TFI, tfi);
+      EXPECT_EQ(t.UL_Allocation.UL_DynamicAllocation.UL_USF[7], usf);
+    }
     ASSERT_TRUE(hs().RunUntil([this] { return MacState() == s_mac_UpTbfEstablished; }, 2 * kSecond)) << Trail();
-    std::printf("[ figures ] one-phase at FN %u: RAL_UP_TBF_ESTABLISH_REQ to _CNF %.0f ms (%.0f frames)\n", vl_Fn,
-                vl_Ms, vl_Ms / 4.615);
+    std::printf("[ figures ] %s at FN %u: RAL_UP_TBF_ESTABLISH_REQ to _CNF %.0f ms (%.0f frames)\n",
+                two_phase ? "two-phase" : "one-phase", vl_Fn, vl_Ms, vl_Ms / 4.615);
+  }
+  if (two_phase && vl_Confirmed) {
+    // The network's uplink TBF reaches its FLOW state (its log is read
+    // every half second; it reaches the file late).
+    std::string log;
+    u64 next = 0;
+    bool flow = false;
+    hs().RunUntil(
+        [&] {
+          if (flow || hs().Now() < next) return flow;
+          next = hs().Now() + kSecond / 2;
+          log = rrmlab::Log(net, "pcu");
+          log = log.size() > pcu_from ? log.substr(pcu_from) : "";
+          flow = log.find("TBF(UL") != std::string::npos && log.find("FLOW") != std::string::npos;
+          return flow;
+        },
+        10 * kSecond);
+    EXPECT_TRUE(flow) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   }
   EXPECT_TRUE(vl_Early) << "the network started above frame 42432";
   EXPECT_TRUE(vl_Confirmed) << Trail();
   EXPECT_TRUE(NoMacBlockingGd()) << Trail();
   EXPECT_TRUE(NoBlockingGd()) << Trail();
+  capture = rrmlab::Capture(net, pcap);
+}
 
+TEST_F(MacLabAccess, OnePhaseAccessOnCcch) {
+  AccessUntilConfirmed("mac_lab_access.pcap", false);
+  if (HasFatalFailure()) return;
   // What the handset's capture holds so far reads without a malformed block
   // (its last blocks reach the file only when the handset stops).
   if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const std::string file = rrmlab::Capture(net, pcap);
-  EXPECT_EQ(fixture_Tshark(file, rrmlab::kMalformed), std::vector<std::string>{});
+  EXPECT_EQ(fixture_Tshark(capture, rrmlab::kMalformed), std::vector<std::string>{});
+}
+
+// The network's packet control unit set to two-phase access: it answers the
+// one-phase request with a single block; MAC sends the Packet Resource
+// Request on it and the Packet Uplink Assignment on PACCH establishes the
+// TBF with the contention resolved.
+TEST_F(MacLabAccess, TwoPhaseAccessWhenTheNetworkAsksForIt) {
+  AccessUntilConfirmed("mac_lab_access_2phase.pcap", true);
+  if (HasFatalFailure()) return;
+  if (!fixture_TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(fixture_Tshark(capture, rrmlab::kMalformed), std::vector<std::string>{});
+  // In the handset's capture: its request (message type 5) and the
+  // network's assignment (10), both naming the handset's TLLI.
+  const std::string tlli = "0x" + ToHex(v_mac_Tlli);
+  const std::vector<std::string> prr =
+      fixture_Tshark(capture, "-Y 'gsm_rlcmac.ul.message_type == 5' -T fields -e gsm_rlcmac.tlli");
+  EXPECT_NE(std::find(prr.begin(), prr.end(), tlli), prr.end()) << ::testing::PrintToString(prr);
+  // The assignment's uplink TFI is the one layer 1 was given.
+  const std::vector<std::string> pua = fixture_Tshark(
+      capture, "-Y 'gsm_rlcmac.dl.message_type == 10' -T fields -E separator=/s -e gsm_rlcmac.tlli -e gsm_rlcmac.ul.tfi");
+  ASSERT_FALSE(pua.empty());
+  EXPECT_NE(std::find(pua.begin(), pua.end(), tlli + " " + std::to_string(up_tfi)), pua.end())
+      << ::testing::PrintToString(pua) << " TFI " << up_tfi << " USF " << up_usf;
 }
 
 }  // namespace
