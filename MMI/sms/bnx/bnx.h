@@ -163,7 +163,7 @@ u8 SmsGetSubmitMsgType(u8 vp_Pid);
 // what they answer and read what they were given.
 struct t_bnx_Stand {
   u8 v_Tone;  // BnxInputParser's answer
-  u32 v_Calls, v_Cancel;
+  u32 v_Calls;
   u16 v_LastType;
   int v_LastEvent;
   u8 v_LastPress;
