@@ -1,5 +1,5 @@
 // What later issues of the SMS module build, in its least form: no image
-// is ever loaded, the alerts are not given,
+// is ever loaded,
 // texts are copied as they stand, the engine is not started. The iMelody
 // conversion is the device layer's. The PC-companion scripts end at once.
 #include <algorithm>
@@ -10,9 +10,6 @@
 
 bool ForbidKeyImageNavi;
 
-void sms2_47CtrlSmsAlert(u8) {}
-void sms2_56CtrlSmsAlertRepetition() {}
-void sms2_UpdateLookFlag_4smsFull() {}
 void sms_ModuleInitPending() {}
 
 void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, size_t vp_Length) {
