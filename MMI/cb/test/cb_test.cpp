@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cbint.h"
+#include "dscr.h"
 #include "hfda.h"
 #include "lk4ind.h"
 #include "look.h"
@@ -257,6 +258,31 @@ TEST_F(Cb, TheIdleTextIsTheMessageOrNewCbWithItsIdentifier) {
     EXPECT_EQ(Idle(&f), c.text);
     EXPECT_EQ(f & VIEW, c.view) << c.text;
   }
+}
+
+// "New CB" as a longer text would be: cut with "..." to 88 pixels of font
+// 7, short texts and texts that fit kept.
+TEST_F(Cb, LongTextsAreCutToTheirWidth) {
+  auto width = [](const char* s) {
+    u32 w = 0;
+    for (; *s; ++s) w += GetImageLengthNew(static_cast<u8>(*s), 7);
+    return w;
+  };
+  char a[64] = "New CB";
+  cb1_CutToWidth(a, sizeof a, 88, 7);
+  EXPECT_STREQ(a, "New CB");
+  char b[64] = "New broadcast message";
+  ASSERT_GT(width(b), 88u);
+  cb1_CutToWidth(b, sizeof b, 88, 7);
+  const std::string s = b;
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s.substr(s.size() - 3), "...");
+  EXPECT_EQ(std::string("New broadcast message").rfind(s.substr(0, s.size() - 3), 0), 0u);
+  EXPECT_LE(width(b), 88u);
+  char e[16] = "WWWWWWWWWWWWWW";  // the cut kept within 8 bytes
+  cb1_CutToWidth(e, 8, 88, 7);
+  EXPECT_LT(std::strlen(e), 8u);
+  EXPECT_EQ(std::string(e).substr(std::strlen(e) - 3), "...");
 }
 
 // ---------------------------------------------------------------- languages
