@@ -263,9 +263,36 @@ TEST_F(SmsLab, NetworkTextIsListedWithTheCentresTimeStamp) {
   });
   hs().RunFor(kSecond / 100);
   ASSERT_FALSE(s_Entries.empty());
-  const Entry& e = s_Entries[0];  // the newest on top
+  const Entry e = s_Entries[0];  // the newest on top
   EXPECT_EQ(e.number, "1002");
   EXPECT_TRUE(e.unread);
+
+  // Copied into phone memory, it is listed from there again after a power
+  // cut on the same flash.
+  static bool s_Saved;
+  hs().Inject([] {
+    gv_SmsListType = SMS_LIST_INBOX;
+    sms3_51CopyMsgToSaveBuffer(SMS_LIST_INBOX, 0);
+    s_Saved = sms3_52TransferMsgToMe();
+  });
+  hs().RunFor(kSecond / 100);
+  ASSERT_TRUE(s_Saved);
+  const size_t mark = seen.size();
+  PowerOn();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond, mark)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([&] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND).size() > lists.size(); },
+                            60 * kSecond))
+      << Trail();
+  Hand(IP_SMS_STATUS_MSG, Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND).back());
+  static bool s_Listed;
+  s_Listed = false;
+  hs().Inject([] {
+    for (u16 i = 0; i < gv_NbInboxList; ++i)
+      s_Listed |= ga_sms_InboxMenuTable[i].v_Location == SMS_LOC_ME && std::strcmp(ga_sms_InboxMenuTable[i].a_OaDa, "1002") == 0;
+  });
+  hs().RunFor(kSecond / 100);
+  EXPECT_TRUE(s_Listed);
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
   const std::string scts = rrmlab::Run(
