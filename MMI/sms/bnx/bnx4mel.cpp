@@ -7,6 +7,7 @@
 #include "bnxmel.h"
 #include "hmel0int.h"
 #include "look.h"
+#include "mboxint.h"
 #include "melody.h"
 #include "settings.h"
 #include "sms.h"
@@ -286,4 +287,26 @@ s8 DeviceEmsKeyTone(u8 vp_Kind) {
   }
   generate_key_tone(vp_Kind != 0 ? BNX_KEY_TONE : BNX_KEY_TONE_EDGE);
   return 0;
+}
+
+// ---------------------------------------------------------------- insertion
+
+bool Bnx_MakeInsertMelodyObj(u8 vp_Kind, u8 vp_Index, MEDIAOBJECT* pp_Object) {
+  static u8 s_Slot[BNX_MELODY_SLOT_MAX];
+  if (pp_Object == nullptr) return false;
+  if (vp_Kind == BNX_INSERT_PREDEFINED) return Bnx_PredefinedSoundObject(vp_Index, pp_Object);
+  if (vp_Kind != BNX_INSERT_MBOX_MELODY || vp_Index >= MBOX_MELODY_SLOTS) return false;
+  const u8 vl_Slot = UserMelodyList[vp_Index].flash_index;
+  if (vl_Slot >= MBOX_MELODY_SLOTS) return false;
+  u32 vl_Len = 0;
+  if (mbox_ReadFile(mbox_MelodySlotFile(vl_Slot), s_Slot, sizeof s_Slot, &vl_Len) != 0 || vl_Len < MBOX_MELODY_RECORD)
+    return false;
+  const kreMelody_t r = Mbox_DecodeMelody(s_Slot);
+  const u32 vl_Data = vl_Len - MBOX_MELODY_RECORD;
+  const bool vl_IMelody = r.mode == KRE_MELODY_IMELODY;
+  const u32 vl_Size = vl_IMelody ? r.size : 4;
+  if (vl_Size > vl_Data) return false;
+  Bnx_SoundObject(pp_Object, vl_IMelody ? u8{BNX_MEL_FORMAT_IMELODY} : u8{BNX_MEL_FORMAT_PREDEFINED}, vl_Size,
+                  s_Slot + MBOX_MELODY_RECORD);
+  return true;
 }

@@ -82,3 +82,18 @@ bool BnxMel_conv_kreMel_Vol(const u8* pp_Text, u32 vp_Length);
 void PlayEmsMelody(const u8* pp_Data, u32 vp_Length, u8 vp_Type);
 // Key tone of the engine: 1 while the editor is active (no tone), else 0.
 s8 DeviceEmsKeyTone(u8 vp_Kind);
+
+// A melody for the editor to insert: kind 1 predefined sound vp_Index (type
+// 3, the two-byte reference); kind 6 the media box's melody vp_Index, from
+// its slot file (the 56-byte record, then the data; at most 1024 bytes): an
+// iMelody (type 2, the record's size) when the record's mode is 2, else
+// type 3 with 4 bytes. False, the object untouched: no such melody, a slot
+// file that cannot be read, or data shorter than the record says.
+enum : u8 { BNX_INSERT_PREDEFINED = 1, BNX_INSERT_MBOX_MELODY = 6 };
+enum : u32 { BNX_MELODY_SLOT_MAX = 1024 };
+struct MEDIAOBJECT;
+bool Bnx_MakeInsertMelodyObj(u8 vp_Kind, u8 vp_Index, MEDIAOBJECT* pp_Object);
+// A sound object of that type, length and data; predefined sound vp_Index
+// as an object (false past the table).
+void Bnx_SoundObject(MEDIAOBJECT* pp_Object, u8 vp_Type, u32 vp_Length, const u8* pp_Data);
+bool Bnx_PredefinedSoundObject(u8 vp_Index, MEDIAOBJECT* pp_Object);

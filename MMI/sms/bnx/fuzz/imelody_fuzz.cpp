@@ -1,8 +1,14 @@
 // Any bytes as iMelody text: parsed, durations, both word forms and back;
-// every count within its list.
+// every count within its list. The same bytes as a media-box melody slot
+// file taken for insertion: the object stays inside what was read.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "bnxdev.h"
 #include "bnxmel.h"
+
+void imelody_fuzz_SetSlot(const u8* pp_Data, size_t vp_Size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u8 beat = 0;
@@ -24,5 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (convert_note2melody_t(words, plain, back, IMY_PLAYER_WORDS) != plain - 1) std::abort();
   const u16 rep = convert_note_format_repeat(words, IMY_PLAYER_WORDS, m, count);
   if (rep != plain || words[rep - 1] != 0xFEFF0000u) std::abort();
+
+  imelody_fuzz_SetSlot(data, size);
+  MEDIAOBJECT o{};
+  if (Bnx_MakeInsertMelodyObj(BNX_INSERT_MBOX_MELODY, 0, &o)) {
+    const size_t read = std::min<size_t>(size, BNX_MELODY_SLOT_MAX);
+    if (read < 56 || o.u.sound.iMelodyLength > read - 56) std::abort();
+    if (std::memcmp(o.u.sound.iMelodyData, data + 56, o.u.sound.iMelodyLength) != 0) std::abort();
+  }
   return 0;
 }
