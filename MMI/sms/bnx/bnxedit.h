@@ -67,3 +67,26 @@ bool DeviceIsBreakChar(const u16* pp_Char);
 // Each character replaced in place by its GSM 7-bit code (a space without
 // one); the characters done.
 u16 DeviceConvertToGSM7(u16* pp_Text, u16 vp_Length);
+
+// ---------------------------------------------------------------- input parser
+
+// The input module's state after its result, as the predictive glue holds
+// it: its buffer, cursor, composing word, modules, language and the field's
+// no-capitals attribute; the glue's buffer reset, the shift to upper case
+// (key event 16) and BackupWord.
+struct t_BnxInput {
+  const u16* p_Text;
+  u16 v_Length, v_Cursor, v_WordLen, v_MaxLen;
+  u8 v_Module, v_PrevModule, v_Language;
+  bool v_NoAutoCaps;
+  const u16* p_BackupWord;
+  void (*p_Reset)();
+  void (*p_ShiftUpper)();
+};
+enum : u8 { BNX_MODULE_SYMBOLS = 2, BNX_MODULE_PREDICTIVE = 6, BNX_MODULE_CHINESE = 7 };
+enum : u8 { BNX_KEY_CLEAR = 2, BNX_KEY_MODE = 65 };
+// The engine's text made to follow the input module's result (vp_Type) for
+// the key, its press (1 long) and the pending multi-tap character: 0 or 80
+// (refused). The mirrored state follows the buffer, or is 0 after a reset
+// or a refusal.
+u8 Bnx_ParseInput(const t_BnxInput& rp_In, u16 vp_Type, int vp_Key, u8 vp_KeyPress, u16 vp_PreChar);
