@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cbint.h"
+#include "dscr.h"
 #include "hfda.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
@@ -378,6 +379,45 @@ void cb1_AppendPage(char* pp_Out, size_t vp_Size, const t_hee_smscb_recv_msgs_el
   for (u8 i = 0; i < CB_TEXT && t[i] != 0; ++i) Put(pp_Out, vp_Size, &at, t[i]);
 }
 
+namespace {
+// The next character of UTF-8 text (two- and three-byte forms) and its end.
+u16 NextChar(const u8* t, size_t* pp_At) {
+  const u8 c = t[*pp_At];
+  if (c >= 0xE0 && t[*pp_At + 1] != 0 && t[*pp_At + 2] != 0) {
+    const u16 u = static_cast<u16>((c & 0x0F) << 12 | (t[*pp_At + 1] & 0x3F) << 6 | (t[*pp_At + 2] & 0x3F));
+    *pp_At += 3;
+    return u;
+  }
+  if (c >= 0xC0 && t[*pp_At + 1] != 0) {
+    const u16 u = static_cast<u16>((c & 0x1F) << 6 | (t[*pp_At + 1] & 0x3F));
+    *pp_At += 2;
+    return u;
+  }
+  ++*pp_At;
+  return c;
+}
+}  // namespace
+
+void cb1_CutToWidth(char* pp_Text, size_t vp_Size, u16 vp_Width, u8 vp_Font) {
+  const auto* t = reinterpret_cast<const u8*>(pp_Text);
+  u32 vl_Chars = 0, vl_Total = 0;
+  for (size_t i = 0; t[i] != 0; ++vl_Chars) vl_Total += GetImageLengthNew(NextChar(t, &i), vp_Font);
+  if (vl_Chars < 12 || vl_Total <= vp_Width) return;
+  const u32 vl_Dots = 3u * GetImageLengthNew('.', vp_Font);
+  u32 w = 0;
+  size_t vl_Cut = 0;
+  for (size_t i = 0; t[i] != 0;) {
+    w += GetImageLengthNew(NextChar(t, &i), vp_Font);
+    if (w + vl_Dots > vp_Width) break;
+    vl_Cut = i;
+  }
+  while (vl_Cut > 0 && vl_Cut + 4 > vp_Size) {
+    --vl_Cut;
+    while (vl_Cut > 0 && (t[vl_Cut] & 0xC0) == 0x80) --vl_Cut;
+  }
+  if (vl_Cut + 4 <= vp_Size) std::memcpy(pp_Text + vl_Cut, "...", 4);
+}
+
 void cb1_TrimEnd(char* pp_Text) {
   size_t n = std::strlen(pp_Text);
   while (n > 0 && (pp_Text[n - 1] == ' ' || pp_Text[n - 1] == '\r' || pp_Text[n - 1] == '\n')) --n;
@@ -404,8 +444,10 @@ const char* cb1_GetReceivedCbMsg(u32* pp_Flags) {
     }
     return s_IdleText;
   }
-  // "New CB" fits 88 pixels in either language: no cut is needed.
-  std::snprintf(s_IdleText, sizeof s_IdleText, "%s(%u)", lk_get_text(TX_NEW_CB), static_cast<unsigned>(f->v_Id));
+  char al_New[64];
+  std::snprintf(al_New, sizeof al_New, "%s", lk_get_text(TX_NEW_CB));
+  cb1_CutToWidth(al_New, sizeof al_New, 88, 7);
+  std::snprintf(s_IdleText, sizeof s_IdleText, "%s(%u)", al_New, static_cast<unsigned>(f->v_Id));
   if (pp_Flags != nullptr) *pp_Flags |= FLAG_CB_VIEW;
   return s_IdleText;
 }

@@ -94,6 +94,9 @@ void cb1_HZProcessing();
 // The text of a message's pages, decoded and appended (UTF-8).
 void cb1_AppendPage(char* pp_Out, size_t vp_Size, const t_hee_smscb_recv_msgs_element& rp_Page);
 void cb1_TrimEnd(char* pp_Text);
+// A text of 12 characters or more wider than vp_Width pixels in the font is
+// cut where "..." still fits and "..." put there, within vp_Size bytes.
+void cb1_CutToWidth(char* pp_Text, size_t vp_Size, u16 vp_Width, u8 vp_Font);
 
 // Channel list and settings (cb2list.cpp).
 u8 cb2_0CbmiList_get_empty();

@@ -140,6 +140,8 @@ u8 Timer(u32 vp_Id) {
     case TIMER_DEFAULT: Restart(vl_Index, lk_SlideTextStep() ? 109 : 8, 0); break;
     case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
     case TIMER_VIB: lk_VibTimer(); break;
+    case TIMER_SMS_ALERT: sms2_RepeatTimerExpired(); break;
+    case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
     case TIMER_BRENIX:
       if (gp_lk_BnxTimer != nullptr) gp_lk_BnxTimer();
       break;

@@ -31,9 +31,21 @@ void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
 // Memory-full flags and the new-message indicator after the store changed.
 void sms2_54UpdateLookFlag(u8 vp_Flag);
 void sms2_57CtrlMsgIcon();
-// The new-message alert (0: for a message) and its repetition timer.
-void sms2_47CtrlSmsAlert(u8 vp_Kind);
-void sms2_56CtrlSmsAlertRepetition();
+// The new-message alert (1: the pulse timer expired) and its repetition
+// timer (true when this call started it); the voice-mail alert.
+void sms2_47CtrlSmsAlert(u8 vp_VibTimer);
+bool sms2_56CtrlSmsAlertRepetition();
+void sms2_60AlertVoiceMailWaitingInd();
+// The in-call beep for a message was given (cleared by the module).
+extern u8 gv_SmsAlertInCallFlag;
+// Byte vp_AlertInfo (SMS_ALERT_INFO_*) of the alert block saved; a running
+// repetition follows the new setting.
+void sms2_53SaveAlertInfo(u8 vp_AlertInfo, u8 vp_AlertValue);
+void sms2_55ResetSmsAlertParam();
+// Flag-2 bit 9 from the multimedia store, its icon refreshed.
+void sms2_63ControlMemoryFullIcon();
+// The repetition timer expired: flags again, the pulse state reset, alert.
+void sms2_RepeatTimerExpired();
 // SIM records in use according to the index; no phone-memory slot free.
 u8 sms2_21GetTotalNumOfSimUsedRecord();
 bool sms2_5IsMeMemoryFull();

@@ -441,9 +441,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;
     case TASK_SMS_ALERT:
-      // The alerts themselves are the alert issue's (sms2_47CtrlSmsAlert).
       if (v == 1) sms2_56CtrlSmsAlertRepetition();
       else if (v == 2) sms2_47CtrlSmsAlert(0);
+      else if (v == 4 || v == 5) sms2_60AlertVoiceMailWaitingInd();
       break;
     case TASK_SMS_BNX_POST_EVT:
       if (v == SMS_EVT_LEAVE && gp_sms_Engine != nullptr) gp_sms_Engine->ClientAbort();

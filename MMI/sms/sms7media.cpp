@@ -173,7 +173,7 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_SMS_MEDIA_SAVED_MODE_FOR_I_MELODY: SaveMedia(true); break;
     case TASK_MBOX_DELETE_SOUND_MEMORY_CHECK: Flag_DeleteAll = 2; break;
     case TAKS_MMS_DELETE_ALL_WAIT_TIMER: lk3_7WriteVariable(v); break;
-    case TASK_MBOX_CONTROL_MEMORY_FULL_ICON: sms2_57CtrlMsgIcon(); break;
+    case TASK_MBOX_CONTROL_MEMORY_FULL_ICON: sms2_63ControlMemoryFullIcon(); break;
     default: return sms7_MboxTask(vp_Code, v, v2);
   }
   return true;

@@ -1,7 +1,7 @@
 // What later issues of the SMS module build, in its least form: no image
-// is ever loaded, the alerts are not given,
-// texts are copied as they stand, the engine is not started. No iMelody is
-// converted. The PC-companion scripts end at once.
+// is ever loaded,
+// texts are copied as they stand, the engine is not started. The iMelody
+// conversion is the device layer's. The PC-companion scripts end at once.
 #include <algorithm>
 #include <cstring>
 
@@ -10,9 +10,6 @@
 
 bool ForbidKeyImageNavi;
 
-void sms2_47CtrlSmsAlert(u8) {}
-void sms2_56CtrlSmsAlertRepetition() {}
-void sms2_UpdateLookFlag_4smsFull() {}
 void sms_ModuleInitPending() {}
 
 void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, size_t vp_Length) {
@@ -21,8 +18,6 @@ void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, siz
   std::memcpy(pp_To, pp_From, n);
   pp_To[n] = 0;
 }
-
-void BnxMel_conv_kreMel(const u8*, u32) {}
 
 // ---------------------------------------------------------------- plug-in entries and scripts
 

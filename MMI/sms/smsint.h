@@ -152,6 +152,9 @@ extern u16 gv_SmsMenuIndexForSearchName;
 // {0x80, count, UCS2 pairs}) as 8-bit text; other UCS2 characters read "?".
 void sms_BasicToText(const char* pp_Ud, u8 vp_Alphabet, char* pp_Out, u16 vp_Room);
 
+// ga_SmsDateString and ga_SmsTimeString of a stored message (empty when it
+// has no time stamp).
+void sms3_15ConvertTimeString(u16 vp_Position, u8 vp_Location);
 void sms_DevFail(const char* pp_File, int vp_Line, int vp_Code);
 #define SMS_DEVFAIL(code) sms_DevFail(__FILE__, __LINE__, (code))
 void sms_Trace(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));

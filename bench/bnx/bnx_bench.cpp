@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bnxedit.h"
 #include "bnxengine.h"
 #include "bnxtpdu.h"
 #include "hostlcd.h"
@@ -91,6 +92,46 @@ void BM_View160Characters(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_View160Characters)->Unit(benchmark::kMicrosecond);
+
+// One multi-tap key (the cycling character replaced) through the input
+// parser to the engine's text, drawn again and refreshed on the panel.
+std::u16string g_EditText;
+s8 EditEngine(u16 e, u32 param, void* data) {
+  if (e == MU_InsertText)
+    for (const u16* p = static_cast<const u16*>(data); *p != 0; ++p) g_EditText += static_cast<char16_t>(*p);
+  if (e == MU_Backspace) g_EditText.resize(g_EditText.size() - std::min<size_t>(param, g_EditText.size()));
+  if (e == MU_ClientActive) *static_cast<u32*>(data) = 2;
+  return 0;
+}
+void BM_KeyToRefreshedText(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  hostlcd_Reset();
+  hostlcd_AttachBus();
+  lcd_SetWorkingScreen(0);
+  bnxengine::Install();
+  gp_bnx_ClientProcessMessage = EditEngine;
+  gv_SmsEditMode = 2;
+  fBnx_Display = 1;
+  std::u16string buf;
+  for (size_t k = 0; k < 100; ++k) buf += static_cast<char16_t>(Ch(k));
+  g_EditText = buf;
+  t_BnxInput in{};
+  in.p_Text = reinterpret_cast<const u16*>(buf.c_str());
+  in.v_Length = in.v_Cursor = static_cast<u16>(buf.size());
+  in.v_WordLen = 1, in.v_MaxLen = 200, in.v_Module = in.v_PrevModule = 1;
+  std::string shown;
+  size_t i = 0;
+  for (auto _ : state) {
+    buf.back() = static_cast<char16_t>('a' + i++ % 3);
+    Bnx_ParseInput(in, 11, 0, 0, 0);
+    shown.assign(g_EditText.begin(), g_EditText.end());
+    bnxengine::g_Engine.lines.clear();
+    bnxengine::View(shown);
+    benchmark::ClobberMemory();
+  }
+  gp_bnx_ClientProcessMessage = nullptr;
+}
+BENCHMARK(BM_KeyToRefreshedText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

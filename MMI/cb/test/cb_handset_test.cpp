@@ -168,6 +168,19 @@ TEST_F(CbHandset, AShortPageShowsOnTheIdleScreen) {
   ASSERT_TRUE(AwaitIdleText("Hello area")) << Why();
 }
 
+// A class-3 page (DCS 0xF3) is stored but not put on the idle screen.
+TEST_F(CbHandset, AClassThreePageIsStoredButNotShown) {
+  Boot({Page(0x0011, 52, 0xF3, 1, 1, "Class three")});
+  if (HasFatalFailure()) return;
+  ReceptionOnByKeys();
+  if (HasFatalFailure()) return;
+  BackToIdle();
+  ASSERT_TRUE(handset->RunUntil([] { return gs_RecvCbMsg[0].v_Id == 52; }, 60 * kSecond)) << Why();
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(gv_Class, 3);
+  EXPECT_EQ(gs_look.v_flag & 0x200000, 0u) << Why();
+}
+
 // The supervisor's 8-bit form (a zero byte, the count, the octets) read
 // by the module as its own: the text, its CR padding cut, on the idle
 // screen.

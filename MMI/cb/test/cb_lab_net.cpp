@@ -56,6 +56,22 @@ size_t CbchBlocks(const netlab::Network& net, int seconds) {
 
 class CbLab : public handsetlab::LabHandset {
  protected:
+  // The handset on the cell, reception on and listening to every channel.
+  void Listening(const std::string& pcap) {
+    Start(pcap, {PROCESS_SPB});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+    ASSERT_TRUE(hs().RunUntil([] { return s_spb_InitStatus.v_InitCbmi == SPB_INIT_DONE; }, 60 * kSecond)) << Trail();
+    hs().Inject([] {
+      const u8 on = 1;
+      cb1_3write_eeprom(CB_ITEM_ONOFF, &on);
+      cb1_3write_eeprom(CB_ITEM_ALLCH, &on);
+    });
+    t_spb_AppiOneByte choice{};
+    choice.v_Value = SPB_CHOICE_ALL;
+    const u8* c = reinterpret_cast<const u8*>(&choice);
+    FromMmi(PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, Bytes(c + sizeof(t_MsgHeader), c + sizeof choice));
+  }
   bool AwaitIdleText(const std::string& text, u64 max_ns) {
     return hs().RunUntil(
         [text] {
@@ -109,6 +125,41 @@ TEST_F(CbLab, APageFromTheCellReachesTheIdleScreenAndTheViewerText) {
   for (const std::string& p : pages) all += p + "; ";
   for (const std::string& k : kept)
     EXPECT_NE(std::find(pages.begin(), pages.end(), k), pages.end()) << k << " not in the capture: " << all;
+}
+
+// A two-page message for identifier 51: "New CB(51)" on the idle screen,
+// the viewer shows both pages joined.
+TEST_F(CbLab, TwoPagesFromTheCellAreJoined) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Listening("cb_lab_two.pcap");
+  if (HasFatalFailure()) return;
+  hs().RunFor(2 * kSecond);
+  for (u8 page = 1; page <= 2; ++page) {
+    const std::string text = page == 1 ? "First of two pages" : "Second of two pages";
+    const std::string sent =
+        Vty("bsc", "bts 0 smscb-command normal 4 " + handsetlab::Hex(Page(0x0021, 51, page, 2, text)));
+    ASSERT_EQ(sent.find('%'), std::string::npos) << sent;
+  }
+  if (CbchBlocks(net, 20) == 0) GTEST_SKIP() << "the network sends no CBCH on virtual Um";
+  ASSERT_TRUE(AwaitIdleText("New CB(51)", 120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil(
+      [] {
+        cb1_ShowReceived(0);
+        return std::string(ga_CBMessageForDisplaying).find("Second of two pages") != std::string::npos &&
+               std::string(ga_CBMessageForDisplaying).find("First of two pages") != std::string::npos;
+      },
+      120 * kSecond))
+      << ga_CBMessageForDisplaying;
+  EXPECT_STREQ(ga_CBMessageForDisplaying, "First of two pagesSecond of two pages\n***End***");
+  const bool both = gs_RecvCbMsg[0].v_Id == 51 && gs_RecvCbMsg[1].v_Id == 51;
+  EXPECT_TRUE(both);
+  const std::string file = CaptureFile();
+  handset.reset();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const auto pages = handsetlab::Fields(file, "gsm_cbs.message-identifier == 51",
+                                        {"gsm_cbs.message-identifier", "gsm_cbs.current_page", "gsm_cbs.total_pages"});
+  for (const char* k : {"51\t1\t2", "51\t2\t2"})
+    EXPECT_NE(std::find(pages.begin(), pages.end(), k), pages.end()) << k;
 }
 
 }  // namespace

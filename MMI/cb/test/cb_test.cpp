@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cbint.h"
+#include "dscr.h"
 #include "hfda.h"
 #include "lk4ind.h"
 #include "look.h"
@@ -259,6 +260,31 @@ TEST_F(Cb, TheIdleTextIsTheMessageOrNewCbWithItsIdentifier) {
   }
 }
 
+// "New CB" as a longer text would be: cut with "..." to 88 pixels of font
+// 7, short texts and texts that fit kept.
+TEST_F(Cb, LongTextsAreCutToTheirWidth) {
+  auto width = [](const char* s) {
+    u32 w = 0;
+    for (; *s; ++s) w += GetImageLengthNew(static_cast<u8>(*s), 7);
+    return w;
+  };
+  char a[64] = "New CB";
+  cb1_CutToWidth(a, sizeof a, 88, 7);
+  EXPECT_STREQ(a, "New CB");
+  char b[64] = "New broadcast message";
+  ASSERT_GT(width(b), 88u);
+  cb1_CutToWidth(b, sizeof b, 88, 7);
+  const std::string s = b;
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s.substr(s.size() - 3), "...");
+  EXPECT_EQ(std::string("New broadcast message").rfind(s.substr(0, s.size() - 3), 0), 0u);
+  EXPECT_LE(width(b), 88u);
+  char e[16] = "WWWWWWWWWWWWWW";  // the cut kept within 8 bytes
+  cb1_CutToWidth(e, 8, 88, 7);
+  EXPECT_LT(std::strlen(e), 8u);
+  EXPECT_EQ(std::string(e).substr(std::strlen(e) - 3), "...");
+}
+
 // ---------------------------------------------------------------- languages
 
 TEST_F(Cb, TheLanguageMaskDecidesWhichPagesAreKept) {
@@ -380,6 +406,42 @@ TEST_F(Cb, LoadingEmptiesWhatNoChannelCanHold) {
   cb2_6CbmiList_init();
   cb2_17CbmiList_Init_ReadFlash();
   EXPECT_EQ(ChannelIds(), "50* 70");
+}
+
+// Conditions that read a setting or a state, each with the value compared
+// and another one.
+TEST_F(Cb, ConditionsCompareTheirStateWithTheValue) {
+  const u8 on = 1, off = 0;
+  cb1_3write_eeprom(CB_ITEM_ONOFF, &on);
+  cb1_3write_eeprom(CB_ITEM_ALLCH, &off);
+  gv_Class = 3;
+  CbTempBuff[0] = 'x';
+  EXPECT_TRUE(If(2, 3));
+  EXPECT_FALSE(If(2, 1));
+  EXPECT_TRUE(If(3, 1));
+  CbTempBuff[0] = 0;
+  EXPECT_TRUE(If(3, 0));
+  EXPECT_TRUE(If(4, 1));
+  EXPECT_FALSE(If(4, 0));
+  EXPECT_TRUE(If(13, 0));
+  cb1_3write_eeprom(CB_ITEM_ALLCH, &on);
+  EXPECT_TRUE(If(13, 1));
+  EXPECT_TRUE(If(16, 1)) << "no profile here: broadcast allowed";
+  EXPECT_FALSE(If(99, 1)) << "unknown code";
+  // 5: the channel list holds 15.
+  Channels({{50, 1}});
+  EXPECT_FALSE(If(5));
+  std::initializer_list<std::pair<u16, u16>> full = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1},
+                                                      {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}};
+  Channels(full);
+  EXPECT_TRUE(If(5));
+  // 9: the newest received page's alphabet byte is not 0 (GSM is 0).
+  Receive({.id = 50, .text = "Hi"});
+  EXPECT_TRUE(If(9, 0));
+  Receive({.id = 51, .alphabet = UPV_ALPHABET_UCS2, .raw = {0x80, 1, 0, 'A'}});
+  EXPECT_TRUE(If(9, 1));
+  cb1_3write_eeprom(CB_ITEM_ONOFF, &off);
+  cb1_3write_eeprom(CB_ITEM_ALLCH, &off);
 }
 
 TEST_F(Cb, AddingByHandRefusesADuplicateAndAFullList) {

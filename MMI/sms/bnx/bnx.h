@@ -40,9 +40,8 @@ enum : u16 {
   MU_BuildMessage = 38,
   MU_Redraw = 41,
   MU_ClientActive = 42,
-  // Numbers of these the engine fixes when it is built.
-  MU_DestroyMessage = 43,
-  MU_PackedSize = 44,
+  MU_PackedSize = 15,
+  MU_DestroyMessage = 39,
 };
 // The engine's entry: an event, its parameter and data; 0 done, else failed.
 // MU_ClientActive answers in *(u32*)data 0 (none), 1 (viewer), 2 (editor);
@@ -163,7 +162,7 @@ u8 SmsGetSubmitMsgType(u8 vp_Pid);
 // what they answer and read what they were given.
 struct t_bnx_Stand {
   u8 v_Tone;  // BnxInputParser's answer
-  u32 v_Calls, v_Cancel;
+  u32 v_Calls;
   u16 v_LastType;
   int v_LastEvent;
   u8 v_LastPress;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bnxdev.h"
+#include "bnxmel.h"
 #include "din3gd.h"
 #include "hfda.h"
 #include "look.h"
@@ -316,6 +317,19 @@ MBool DeviceGetPredefinedObject(OBJECTTYPE vp_Kind, MByte vp_Index, MEDIADATA* p
   return 0;
 }
 void DeviceReleasePredefinedObject(OBJECTTYPE, MEDIADATA*) {}
+
+void Bnx_SoundObject(MEDIAOBJECT* pp_Object, u8 vp_Type, u32 vp_Length, const u8* pp_Data) {
+  *pp_Object = {};
+  pp_Object->type = MO_SOUND;
+  pp_Object->u.sound = {vp_Type, vp_Length, pp_Data};
+}
+
+bool Bnx_PredefinedSoundObject(u8 vp_Index, MEDIAOBJECT* pp_Object) {
+  MEDIADATA m;
+  if (!DeviceGetPredefinedObject(OBJ_SOUND, vp_Index, &m)) return false;
+  Bnx_SoundObject(pp_Object, BNX_MEL_FORMAT_PREDEFINED, m.sound.length, m.sound.data);
+  return true;
+}
 
 const UCS2* DeviceGetEndOfMessageText() {
   static UCS2 sl_Text[64];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "kdx.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
@@ -102,6 +103,7 @@ void Brenix_Client_Abort() {
     CLIENTPROCESSMESSAGE2(MU_ExitMessage, 0, nullptr);
     gv_BnxCltActive = 0;
   } else if (a == 2) {
+    ClientT9BuffInit();
     CLIENTPROCESSMESSAGE2(MU_ExitMessage, 0, nullptr);
     lk_DestroyBNXEditor();
     gv_BnxCltActive = 0;

@@ -1,4 +1,4 @@
-// The editor's input parser and the melody device are not built: calls are
+// The editor's input parser is not built: calls are
 // counted and answered as g_bnx_Stand says.
 #include "bnx.h"
 
@@ -13,4 +13,3 @@ u8 BnxInputParser(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar) {
   if (g_bnx_Stand.p_OnInput != nullptr) g_bnx_Stand.p_OnInput(vp_Type, vp_Event, vp_KeyPress, vp_PreChar);
   return g_bnx_Stand.v_Tone;
 }
-void DeviceCancelMelody() { ++g_bnx_Stand.v_Cancel; }

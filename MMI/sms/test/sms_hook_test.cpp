@@ -47,6 +47,31 @@ TEST_F(SmsHook, ClassZeroOffTheSimIsKeptWholeAndShown) {
   EXPECT_EQ(gv_NbInboxList, 0);
 }
 
+// The class-0 text by the decoder's form: 7-bit with its length, UCS2 with
+// 0x80 and its count, 8-bit to its end.
+TEST_F(SmsHook, ClassZeroTextByAlphabet) {
+  auto m = Class0("");
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  d.s_DCS = {0, 0};
+  const u8 packed[] = {2, 0xC8, 0x34};  // "Hi"
+  std::memcpy(d.a_UserData, packed, sizeof packed);
+  Ip(IP_SMS_MSG_RECEIVE_IND, m);
+  EXPECT_STREQ(ga_SmsClass_0_Text, "Hi");
+  d.s_DCS = {2, 0};
+  const u8 ucs2[] = {4, 0x00, 0x41, 0x00, 0x42};
+  std::memset(d.a_UserData, 0, sizeof d.a_UserData);
+  std::memcpy(d.a_UserData, ucs2, sizeof ucs2);
+  Ip(IP_SMS_MSG_RECEIVE_IND, m);
+  const u8 want[] = {0x80, 2, 0x00, 0x41, 0x00, 0x42};
+  EXPECT_EQ(std::memcmp(ga_SmsClass_0_Text, want, sizeof want), 0);
+  // 140 octets of 8-bit text, no end: the 140 kept, nothing past them.
+  d.s_DCS = {1, 0};
+  d.a_UserData[0] = static_cast<char>(140);
+  std::memset(d.a_UserData + 1, 'x', 140);
+  Ip(IP_SMS_MSG_RECEIVE_IND, m);
+  EXPECT_EQ(std::string(ga_SmsClass_0_Text), std::string(140, 'x'));
+}
+
 TEST_F(SmsHook, ReceiveOutcomesByExtendedCode) {
   sms1_3MeInit();
   auto m = Class0("x");
@@ -128,6 +153,23 @@ TEST_F(SmsHook, ServicesSetReadinessCentreAndValidity) {
   const std::pair<t_spm_RelativeTime, u8> periods[] = {{{0, 0, 1, 0}, 2}, {{0, 0, 0, 1}, 3}, {{0, 0, 3, 0}, 4}};
   for (auto [rel, index] : periods) {
     s.s_Smsp.s_ParamIndicators = 0;
+    s.s_Smsp.u_VP.s_RelTime = rel;
+    Ip(IP_SMS_SERVICE_IND, s);
+    EXPECT_EQ(gv_SmsValidTimePeriodIndex, index) << int(gv_SmsValidTimePeriod);
+  }
+}
+
+TEST_F(SmsHook, ServicesWithoutParametersKeepTheSettings) {
+  gv_SmsValidTimePeriodIndex = 2, gvSmsSubmitMessageType = 3;
+  std::strcpy(ga_ServiceCentreNumber, "+1234");
+  t_spm_AppiSmsServicesInd s{};
+  Ip(IP_SMS_SERVICE_IND, s);
+  EXPECT_EQ(gv_SmsValidTimePeriodIndex, 2);
+  EXPECT_EQ(gvSmsSubmitMessageType, 3);
+  EXPECT_STREQ(ga_ServiceCentreNumber, "+1234");
+  // One hour (11) and six hours (71).
+  const std::pair<t_spm_RelativeTime, u8> periods[] = {{{0, 1, 0, 0}, 0}, {{0, 6, 0, 0}, 1}};
+  for (auto [rel, index] : periods) {
     s.s_Smsp.u_VP.s_RelTime = rel;
     Ip(IP_SMS_SERVICE_IND, s);
     EXPECT_EQ(gv_SmsValidTimePeriodIndex, index) << int(gv_SmsValidTimePeriod);

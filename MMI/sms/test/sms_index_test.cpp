@@ -418,3 +418,17 @@ TEST_F(SmsIndex, PartQueriesAcrossBothStores) {
   EXPECT_EQ(inc, 0);
   EXPECT_EQ(sms3_87GetListIndex(SMS_LIST_INBOX, 0), 129);
 }
+
+// A full list takes nothing more; list icons of read and unread messages.
+TEST_F(SmsIndex, FullListAndReadIcons) {
+  Sim(1, 3, "1002");
+  Sim(2, 1, "1003");
+  EXPECT_EQ(sms3_87GetListIndex(SMS_LIST_INBOX, 0), 107);  // read
+  EXPECT_EQ(sms3_87GetListIndex(SMS_LIST_INBOX, 1), 106);  // unread
+  const t_sms_MenuTable first = ga_sms_InboxMenuTable[0];
+  gv_NbInboxList = SMS_LIST_MAX;
+  Sim(3, 1, "1004");
+  EXPECT_EQ(gv_NbInboxList, SMS_LIST_MAX);
+  EXPECT_EQ(std::memcmp(&ga_sms_InboxMenuTable[0], &first, sizeof first), 0);
+  gv_NbInboxList = 2;
+}

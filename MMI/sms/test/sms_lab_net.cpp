@@ -116,6 +116,22 @@ class SmsLab : public handsetlab::LabHandset {
     return answers;
   }
   static u8 g_BuiltTotal() { return gs_BnxBuildMsg.Total; }
+  // An indication to the MMI handed to the indication hook as its script
+  // does.
+  void Hand(u8 vp_Code, const Seen& rp_Ind) {
+    alignas(8) static u8 s_Ind[1024];
+    std::memset(s_Ind, 0, sizeof s_Ind);
+    auto* h = reinterpret_cast<t_MsgHeader*>(s_Ind);
+    h->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + std::min<size_t>(rp_Ind.body.size(), 900));
+    h->v_OperationType = rp_Ind.op;
+    std::memcpy(h + 1, rp_Ind.body.data(), h->v_Length - sizeof(t_MsgHeader));
+    hs().Inject([vp_Code] {
+      t_mcc m{};
+      m.v_attrib2 = vp_Code;
+      sms0_3ip(rtk_PtrToU32(s_Ind), &m);
+    });
+    hs().RunFor(kSecond / 100);
+  }
   std::vector<Seen> Answers() const {
     std::vector<Seen> v = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF);
     const std::vector<Seen> e = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR);
@@ -210,6 +226,88 @@ TEST_F(SmsLab, ATextToAnUnknownNumberEndsInTheErrorReply) {
   EXPECT_NE(gs_SendMsgErr, nullptr);
   hs().Inject([] { sms1_ReleaseSendErr(); });
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+}
+
+// A text from the network's centre: listed as one unread inbox entry from
+// 1002 whose date and time are the time stamp of the DELIVER on the air.
+TEST_F(SmsLab, NetworkTextIsListedWithTheCentresTimeStamp) {
+  Ready("sms_lab_mt.pcap");
+  if (HasFatalFailure()) return;
+  const auto lists = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND);
+  ASSERT_FALSE(lists.empty()) << Trail();
+  Hand(IP_SMS_STATUS_MSG, lists.back());
+  const size_t before = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).size();
+  const std::string out = Vty("msc", "subscriber msisdn 1001 sms sender msisdn 1002 send Listed by the index");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  ASSERT_TRUE(hs().RunUntil([&] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).size() > before; },
+                            90 * kSecond))
+      << Trail();
+  // Texts the centre held for 1001 (an earlier run's) may come first: each
+  // is indexed, as the script would.
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  const auto inds = Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND);
+  for (size_t i = before; i < inds.size(); ++i) Hand(IP_SMS_MSG_RECEIVE_IND, inds[i]);
+  struct Entry {
+    std::string number, date, time;
+    bool unread;
+  };
+  static std::vector<Entry> s_Entries;
+  s_Entries.clear();
+  hs().Inject([] {
+    gv_SmsDateFormat = 1, gv_SmsTimeFormat = 0;  // yy/mm/dd, 24 hours
+    for (u16 i = 0; i < gv_NbInboxList; ++i) {
+      const t_sms_MenuTable& e = ga_sms_InboxMenuTable[i];
+      sms3_15ConvertTimeString(e.v_AbsPos, e.v_Location);
+      s_Entries.push_back({e.a_OaDa, ga_SmsDateString, ga_SmsTimeString, sms3_87GetListIndex(SMS_LIST_INBOX, i) == 106});
+    }
+  });
+  hs().RunFor(kSecond / 100);
+  ASSERT_FALSE(s_Entries.empty());
+  const Entry e = s_Entries[0];  // the newest on top
+  EXPECT_EQ(e.number, "1002");
+  EXPECT_TRUE(e.unread);
+
+  // Copied into phone memory, it is listed from there again after a power
+  // cut on the same flash.
+  static bool s_Saved;
+  hs().Inject([] {
+    gv_SmsListType = SMS_LIST_INBOX;
+    sms3_51CopyMsgToSaveBuffer(SMS_LIST_INBOX, 0);
+    s_Saved = sms3_52TransferMsgToMe();
+  });
+  hs().RunFor(kSecond / 100);
+  ASSERT_TRUE(s_Saved);
+  const size_t mark = seen.size();
+  PowerOn();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond, mark)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([&] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND).size() > lists.size(); },
+                            60 * kSecond))
+      << Trail();
+  Hand(IP_SMS_STATUS_MSG, Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND).back());
+  static bool s_Listed;
+  s_Listed = false;
+  hs().Inject([] {
+    for (u16 i = 0; i < gv_NbInboxList; ++i)
+      s_Listed |= ga_sms_InboxMenuTable[i].v_Location == SMS_LOC_ME && std::strcmp(ga_sms_InboxMenuTable[i].a_OaDa, "1002") == 0;
+  });
+  hs().RunFor(kSecond / 100);
+  EXPECT_TRUE(s_Listed);
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  const std::string scts = rrmlab::Run(
+      "tshark -n -r " + CaptureFile() +
+      " -Y 'gsm_sms.tp-mti == 0 && gsm_sms.sms_text contains \"Listed by the index\"' -T fields -E separator=,"
+      " -e gsm_sms.scts.year -e gsm_sms.scts.month -e gsm_sms.scts.day -e gsm_sms.scts.hour"
+      " -e gsm_sms.scts.minutes -e gsm_sms.scts.seconds 2>/dev/null | tail -1");
+  ASSERT_FALSE(scts.empty());
+  unsigned y, mo, d, h, mi, se;
+  ASSERT_EQ(std::sscanf(scts.c_str(), "%u,%u,%u,%u,%u,%u", &y, &mo, &d, &h, &mi, &se), 6) << scts;
+  char date[16], time[16];
+  std::snprintf(date, sizeof date, "%02u/%02u/%02u", y % 100, mo, d);
+  std::snprintf(time, sizeof time, "%02u:%02u:%02u", h, mi, se);
+  EXPECT_EQ(e.date, date) << scts;
+  EXPECT_EQ(e.time, time) << scts;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bnxedit.h"
 #include "bnxengine.h"
+#include "predict.h"
 #include "bnxtpdu.h"
 #include "hostbus.h"
 #include "hostlcd.h"
@@ -438,6 +440,17 @@ TEST_F(BnxTest, AbortByClientState) {
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
   EXPECT_EQ(gv_BnxCltActive, 0);
   EXPECT_EQ(gv_SmsEditMode, 0);
+  // Editor: its text state cleared, exit.
+  g_Engine = {};
+  g_Engine.active = 2;
+  gv_SmsEditMode = 2, gv_BnxCltActive = 1;
+  OldTextLen = 5, OldWordLen = 2, OldCurPos = 5;
+  setTempT9Buf('q');
+  Brenix_Client_Abort();
+  EXPECT_EQ(bnxengine::Ids(), (std::vector<u16>{MU_ClientActive, MU_ExitMessage}));
+  EXPECT_EQ(OldTextLen + OldWordLen + OldCurPos, 0);
+  EXPECT_EQ(getTempT9Buf(), 0);
+  EXPECT_EQ(gv_BnxCltActive, 0);
 }
 
 TEST_F(BnxTest, ContextsStoreAndRestoreWithDrawingAndSoundHeld) {
