@@ -8,6 +8,7 @@
 
 #include "din3gd.h"
 #include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
@@ -195,9 +196,11 @@ u16 LeaveEmptyDynamic(t_me* pp_Me, u32 vp_Code) {
 void MainDraw(t_me* pp_Me) {
   const u8 s = Set();
   const u8 st = MenuStartId[s][0];
-  MainMenuTimerId = pp_Me->p_mcc->v_attrib2 != 0 ? static_cast<u8>(pp_Me->p_mcc->v_attrib2)
-                                                 : static_cast<u8>(MenuId[s][0] + 1);
-  const char* t = lk_get_text(Forward(StartItem(pp_Me->p_mcc), MenuId[s][0])->v_attrib5);
+  const t_mcc* pl_Item = Forward(StartItem(pp_Me->p_mcc), MenuId[s][0]);
+  // The highlighted item's picture: its animation id, or its place + 1.
+  MainMenuTimerId = pl_Item->v_attrib2 != 0 ? static_cast<u8>(pl_Item->v_attrib2) : static_cast<u8>(MenuId[s][0] + 1);
+  lk_ShowMenuAnimation(MainMenuTimerId);
+  const char* t = lk_get_text(pl_Item->v_attrib5);
   DrawTitle(t != nullptr ? t : "", TITLE_FILLBOX1, 0);
   FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
   SoftkeyDisplayInvalid(22, 45, 44);

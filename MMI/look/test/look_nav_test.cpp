@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "hen0data.h"
+#include "lk4int.h"
 #include "lk6ctx.h"
+#include "lk7anim.h"
 #include "lk8nav.h"
 #include "looktest.h"
 #include "navscripts.h"
@@ -179,11 +181,18 @@ TEST_F(Nav, TheMainGridStartsInItsMiddleAndMovesByTheGrid) {
   EXPECT_EQ(Me().p_mcc, &k_Main[1]);
   EXPECT_EQ(gv_KbdConfig, KBD_MAIN_MENU);
   EXPECT_EQ(DirectMenuActiveId, 1);
+  // The highlighted item's picture: its animation (the item's number) at its
+  // place, timed by the animation timer.
+  EXPECT_EQ(AnimationTimerId, 5);
+  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{43}));
+  EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)), 0u);
   Press(LK_K_DOWN);
   EXPECT_EQ(MenuId[0][0], 7);
   EXPECT_EQ(Me().p_mcc, &k_Main[8]);
   Press(LK_K_LEFT);
   EXPECT_EQ(MenuId[0][0], 6);
+  EXPECT_EQ(AnimationTimerId, 8);
+  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{58}));
   Press(LK_K_UP);
   EXPECT_EQ(MenuId[0][0], 3);
   Press(LK_K_OK);
