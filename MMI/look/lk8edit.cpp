@@ -12,6 +12,7 @@
 #include "lk8orgscr.h"
 #include "lk9int.h"
 #include "lk8instr.h"
+#include "sms.h"
 #include "din3gd.h"
 #include "rtke.h"
 
@@ -409,6 +410,9 @@ u16 KeyInFilter(t_me* pp_Me) {
     StopUnlessOpened(pp_Me);
     return Next(pp_Me);
   }
+  // The message-memory-full icon.
+  sms2_54UpdateLookFlag(0);
+  sms2_57CtrlMsgIcon();
   Stop(TIMER_STK_NO_RESP);
   if (k == LK_K_END && !pp_Me->v_OpenedWithEditStart) lk2_AbandonEditor();
   StopUnlessOpened(pp_Me);

@@ -12,6 +12,7 @@
 #include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
+#include "sms.h"
 #include "trace.h"
 
 u8 MainSubScrollDspIndex[LK_MENU_SETS][LK_MAIN_ITEMS], MainSubMenuId[LK_MENU_SETS][LK_MAIN_ITEMS],
@@ -283,6 +284,9 @@ u16 Leave(t_me* pp_Me, u8 vp_Key) {
     } else if (lk6_IsStateStored(1, 228) < 2) {
       std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
     }
+    // The message-memory-full icon.
+    sms2_54UpdateLookFlag(0);
+    sms2_57CtrlMsgIcon();
   }
   StopPreview();
   generate_key_tone(OK_TONE);

@@ -16,6 +16,9 @@ using namespace looktest;
 
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The messaging module's memory-full refresh.
+void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
+void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
 
 namespace {
 
@@ -241,6 +244,7 @@ TEST_F(Edit, KeysInTheFilterEndTheWaitOthersGiveTheErrorTone) {
   Press(LK_K_DIGIT, 4);
   EXPECT_TRUE(Saw("tone 80"));
   EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_FALSE(Saw("sms icon"));
   Press(LK_K_CLEAR);  // never accepted
   EXPECT_EQ(State(), MCC_EDIT_S);
   g_Sent.clear();
@@ -248,6 +252,7 @@ TEST_F(Edit, KeysInTheFilterEndTheWaitOthersGiveTheErrorTone) {
   EXPECT_TRUE(Saw("tone 56"));
   EXPECT_TRUE(Saw("task 0/99"));
   EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ)) << "the editor stops";
+  EXPECT_TRUE(Saw("sms flags 0") && Saw("sms icon")) << "the message-memory-full icon refreshed";
 }
 
 TEST_F(Edit, AShortToolkitInputKeepsItsEditorAndATooLongPredictiveTextIsRefused) {

@@ -24,6 +24,9 @@ void hmel1_SetMultiPolyMelodyVolume(u8 vp_Level) { g_PolyVolume.push_back(vp_Lev
 // The editor process and the display are not on the rig: the keyboard
 // configuration and the refreshes are recorded.
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+// The messaging module's memory-full refresh.
+void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
+void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8, u8) {
   g_Calls.push_back("refresh " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                     std::to_string(h));
@@ -134,6 +137,8 @@ TEST_F(Nav, EveryLeaveKeyGoesOnAfterTheBlockAndEndClearsThePositions) {
     EXPECT_TRUE(Saw("tone 56"));
     EXPECT_TRUE(Saw("task 0/99"));
     EXPECT_EQ(Pos(2).second, k == LK_K_END ? 0 : 1);
+    // END alone refreshes the message-memory-full icon.
+    EXPECT_EQ(Saw("sms flags 0") && Saw("sms icon"), k == LK_K_END);
   }
 }
 
