@@ -4,6 +4,7 @@
 
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
@@ -16,7 +17,7 @@ u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirecti
 u8 mel_vol, gv_CurrMelody, mmi_sms_vib_counter, mmi_mms_vib_counter;  // the ring pair: lk1root
 
 namespace {
-enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PICTURE_DARK = 0x1011, FMT_PICTURE_LIGHT = 0x81 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { CUT_ABOVE = 384, CUT_TO = 369, PAGE_Y = 21, ROW = 18, SCROLL_X = 124 };
 enum : u8 { STOP_MELODY = 3, STOP_RINGER = 1, PREVIEW_PRIORITY = 5, START_NO_PREVIEW = 4 };
@@ -187,6 +188,42 @@ void TitleAndLineMode() {
   PageScrollbar();
 }
 
+void ImageMenu() {
+  const u8 s = lk_MenuSet(), l = Lvl();
+  const u16 fmt = LcdPattern == 0 ? FMT_PICTURE_DARK : FMT_PICTURE_LIGHT;
+  const bool dynamic = gp_CurMenuList != nullptr;
+  PageArea();
+  for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
+    const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
+    const int y = 22 + ROW * i;
+    const char* str = lk_MenuItemText(item);
+    // Static items are "<picture> <text>"; a dynamic item's picture is the
+    // first byte of its list entry.
+    const char* text = dynamic ? str : After2(str);
+    u8 picture = static_cast<u8>(str[0]);
+    if (dynamic) {
+      const t_LookListItem* it =
+          item < gp_CurMenuList->v_NumberOfItems && gp_CurMenuList->v_ListItems != nullptr
+              ? &gp_CurMenuList->v_ListItems[item] : nullptr;
+      picture = it != nullptr && it->v_ItemName != nullptr ? static_cast<u8>(it->v_ItemName[0]) : 0;
+    }
+    const bool hi = i == ScrollDspIndex[s][l];
+    if (!hi) {
+      Write(20, y, 119, text, fmt);
+    } else {
+      FillBoxColorInvalid(0, static_cast<s16>(PAGE_Y + ROW * i), 128, 17, ListActiveColor);
+      FillBoxColorInvalid(0, static_cast<s16>(38 + ROW * i), 128, 1, ListActiveBottomColor);
+      std::memset(v_DispText, 0, sizeof v_DispText);
+      std::strncpy(v_DispText, text, sizeof v_DispText - 1);
+      fx_pos = 20, fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), 104);
+    }
+    Icon(picture, 0, PAGE_Y + ROW * i, ROP_OVER);
+    Offered(item, i, hi);
+  }
+  PageScrollbar();
+}
+
 void RadioMenu(u8 MelStart) {
   const u8 s = lk_MenuSet(), l = Lvl();
   const u16 a4 = MenuAttrib4[s][l];
@@ -228,8 +265,10 @@ void DisplaySubMenu() {
   const u16 a4 = MenuAttrib4[lk_MenuSet()][Lvl()];
   if ((a4 & MENU_RADIO) != 0)
     RadioMenu(0);
+  else if ((a4 & MENU_PICTURE) == 0)
+    TitleAndLineMode();
   else
-    TitleAndLineMode();  // picture pages are not drawn yet
+    ImageMenu();
 }
 
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 pos) {
