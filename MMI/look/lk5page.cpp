@@ -2,6 +2,7 @@
 // previews.
 #include <cstring>
 
+#include "hfda.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
@@ -20,6 +21,7 @@ namespace {
 enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PICTURE_DARK = 0x1011, FMT_PICTURE_LIGHT = 0x81 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { CUT_ABOVE = 384, CUT_TO = 369, PAGE_Y = 21, ROW = 18, SCROLL_X = 124 };
+enum : u16 { TXT_SKIN_TITLE = 773, BLOCK_SOUND_SETTINGS = 0x0F01 };
 enum : u8 { STOP_MELODY = 3, STOP_RINGER = 1, PREVIEW_PRIORITY = 5, START_NO_PREVIEW = 4 };
 
 u16 Width(const char* s) {
@@ -93,6 +95,14 @@ void PageScrollbar() {
 }
 
 u8 Lvl() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+
+// The stored ring volume: bits 17 to 19 of the first word of block 0x0F01.
+u8 StoredRingVolume() {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(BLOCK_SOUND_SETTINGS);
+  if (b == nullptr) return mel_vol;
+  const u32 w = u32{b[0]} << 24 | u32{b[1]} << 16 | u32{b[2]} << 8 | b[3];
+  return static_cast<u8>(w >> 17 & 0x07);
+}
 
 // The text of a radio or static picture line: from byte 2.
 const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; }
@@ -228,6 +238,16 @@ void RadioMenu(u8 MelStart) {
   const u8 s = lk_MenuSet(), l = Lvl();
   const u16 a4 = MenuAttrib4[s][l];
   const bool follows = (a4 & MENU_RADIO_FOLLOWS) != 0;
+  if ((MenuAttrib5[s][l] & 0xF000) != 0) {
+    // A skin list previews the highlighted skin: palette, title and soft keys.
+    const u8 line = ScrollDspIndex[s][l];
+    LcdPattern = line < LK_MENU_PAGE && line < MaxItemMenu ? line : 0;
+    GetMenuColor();
+    DisplayTitle(18, TXT_SKIN_TITLE, 0, 0);
+    SoftkeyDisplayInvalid(22, 65, 44);
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+  }
+  if (Flag_For_Yamaha_Play_Continue != 1 && (a4 & (0x1000 | 0x2000 | 0x4000)) != 0) mel_vol = StoredRingVolume();
   PageArea();
   for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
     const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);

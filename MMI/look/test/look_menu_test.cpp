@@ -37,6 +37,10 @@ void hmel1_21SendStopMessage(u8 id, u8 kind) {
   g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
 }
 u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
+namespace {
+u8 g_Sound[4];  // block 0x0F01: the ring volume in bits 17 to 19 of its first word
+}  // namespace
+u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == 0x0F01 ? g_Sound : nullptr; }
 u16 sms2_40GetTotalNumMsgInbox() { return 12; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
 namespace {
@@ -492,10 +496,34 @@ TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
   RadioMenu(1);  // the delay ran out
   EXPECT_EQ(g_Melody, (std::vector<std::string>{"stop 0/3", "stop 0/1", "start 2/3/5"}));
   EXPECT_STREQ(v_DispText, "Tune");
+  // Lists of the stored melodies preview at the stored ring volume (4 here),
+  // unless the playing melody goes on.
   g_Melody.clear();
+  g_Sound[0] = 0, g_Sound[1] = 4 << 1, g_Sound[2] = 0, g_Sound[3] = 0;
   MenuAttrib4[0][2] = MENU_RADIO | 0x2000 | 2;
   RadioMenu(1);
-  EXPECT_EQ(g_Melody.back(), "start 113/3/5");
+  EXPECT_EQ(g_Melody.back(), "start 113/4/5");
+  mel_vol = 3, Flag_For_Yamaha_Play_Continue = 1;
+  RadioMenu(0);
+  EXPECT_EQ(mel_vol, 3);
+  Flag_For_Yamaha_Play_Continue = 0;
+}
+
+// A skin list takes the highlighted line's skin and its palette while it is
+// browsed.
+TEST_F(LookMenuTest, SkinListPreviewsTheHighlightedSkin) {
+  const u8 saved = LcdPattern;
+  for (u8 line : {1, 2, 0}) {
+    Page(3, 0, line);
+    MenuAttrib4[0][2] = MENU_RADIO | 2;
+    MenuAttrib5[0][2] = 0x1000;
+    ListActiveColor = 0;
+    DisplaySubMenu();
+    EXPECT_EQ(LcdPattern, line);
+    EXPECT_NE(ListActiveColor, 0) << "palette reloaded";
+  }
+  MenuAttrib5[0][2] = 0;
+  LcdPattern = saved;
 }
 
 TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
