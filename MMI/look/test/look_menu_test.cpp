@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 
 namespace {
 std::vector<std::string> g_Trace;
@@ -39,8 +42,15 @@ void hmel1_21SendStopMessage(u8 id, u8 kind) {
 u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
 namespace {
 u8 g_Sound[4];  // block 0x0F01: the ring volume in bits 17 to 19 of its first word
+std::map<u16, std::array<u8, 32>> g_Blocks;  // other parameter blocks
+u8 g_Setting37;
 }  // namespace
-u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == 0x0F01 ? g_Sound : nullptr; }
+u8* hfd2_30ReadBlockNameInRamImage(u16 b) {
+  if (b == 0x0F01) return g_Sound;
+  const auto it = g_Blocks.find(b);
+  return it == g_Blocks.end() ? nullptr : it->second.data();
+}
+u8* set1_0read_eeprom(u8 id) { return id == 37 ? &g_Setting37 : nullptr; }
 u16 sms2_40GetTotalNumMsgInbox() { return 12; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
 namespace {
@@ -606,6 +616,60 @@ TEST_F(LookMenuTest, MessageCountValues) {
   std::strcpy(v_DefaultDispText, "x");
   DisplayMenuNumberAndValue(1);  // a radio list: no value
   EXPECT_STREQ(v_DefaultDispText, "");
+}
+
+// Values of the call lists and of the phone and network settings, read from
+// their parameter blocks (first word big-endian, bits from the least
+// significant).
+TEST_F(LookMenuTest, StoredSettingValues) {
+  g_Blocks.clear();
+  auto Word = [](u16 block, u32 w) {
+    auto& b = g_Blocks[block];
+    b = {};
+    b[0] = static_cast<u8>(w >> 24), b[1] = static_cast<u8>(w >> 16), b[2] = static_cast<u8>(w >> 8),
+    b[3] = static_cast<u8>(w);
+  };
+  for (u16 i : {0, 5, 19}) g_Blocks[static_cast<u16>(0x1C01 + i)][14] = 1;  // list 1: three in use
+  g_Blocks[0x1C02][14] = 0;
+  g_Blocks[0x1C29][14] = 7;  // list 3: one
+  Word(0x0F05, 1u << 20 | 2u << 24 | 2u << 10);
+  Word(0x0F06, 1u << 9 | 1u << 27);
+  g_Blocks[0x0F7E] = {};
+  g_Blocks[0x0F7E][0] = 1;
+  g_Setting37 = 1;
+  gv_TextLanguage = 2;
+  auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
+  const struct {
+    u8 p0, p1, p2;
+    std::string want;
+  } cases[] = {
+      {2, 1, 0, "3"},        {2, 2, 0, "0"},        {2, 3, 0, "1"},        {9, 1, 3, T(1220)},
+      {9, 1, 4, T(1235)},    {9, 1, 6, T(1235)},    {9, 1, 8, T(1235)},    {9, 1, 9, T(1293)},
+      {9, 3, 4, T(753)},     {9, 3, 5, T(1772)},    {9, 3, 6, T(1775)},    {9, 1, 5, ""},
+  };
+  for (const auto& c : cases) {
+    const u8 p[10] = {c.p0, c.p1, c.p2};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want) << int(c.p0) << "/" << int(c.p1) << "/" << int(c.p2);
+  }
+  // Unset fields: the first text of each pair, no line without two lines.
+  Word(0x0F05, 0), Word(0x0F06, 0);
+  g_Blocks[0x0F7E][0] = 0, g_Setting37 = 0, gv_TextLanguage = 0;
+  for (const auto& c : {std::make_pair(std::array<u8, 3>{9, 1, 4}, T(1234)),
+                        std::make_pair(std::array<u8, 3>{9, 1, 9}, T(1292)),
+                        std::make_pair(std::array<u8, 3>{9, 1, 3}, T(1218)),
+                        std::make_pair(std::array<u8, 3>{9, 3, 6}, std::string())}) {
+    const u8 p[10] = {c.first[0], c.first[1], c.first[2]};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.second) << int(c.first[2]);
+  }
+  // In a call only the message counts show.
+  gs_look.v_flag |= 1u << 2;
+  const u8 p[10] = {9, 1, 4};
+  GetDefaultMenuValue(1, p);
+  EXPECT_STREQ(v_DefaultDispText, "");
+  gs_look.v_flag = 0;
+  g_Blocks.clear();
 }
 
 // ---------------------------------------------------------------- long lists
