@@ -81,7 +81,8 @@ bool CheckCbHandlingMenu() {
 }
 
 namespace {
-enum : u16 { BLOCK_CALL_LISTS = 0x1C01, BLOCK_MODES = 0x0F05, BLOCK_ALERTS = 0x0F06, BLOCK_OFFLINE = 0x0F7E };
+enum : u16 { BLOCK_CALL_LISTS = 0x1C01, BLOCK_SOUND = 0x0F01, BLOCK_MODES = 0x0F05, BLOCK_ALERTS = 0x0F06, BLOCK_OFFLINE = 0x0F7E };
+enum : u16 { TXT_ALERT_TYPE = 1103, TXT_POWER_TONE = 1107, TXT_QUIET_MODE = 1114 };
 enum : u16 { TXT_OFF_ON = 1234, TXT_LANGUAGE = 1218, TXT_SELECTION = 751, TXT_LINE = 1773, TXT_SETTING37_OFF = 1292 };
 enum : u8 { CALL_LIST_RECORDS = 20, RECORD_IN_USE = 14, SETTING_37 = 37 };
 
@@ -135,6 +136,36 @@ void CallSettingValue(u8 vp_Entry) {
     default: break;
   }
 }
+// Sound settings, by group (the path below main item 9, entry 2): the ring
+// volume's glyph and the alert type of the ring settings, the power on/off
+// tone, quiet mode.
+void SoundValue(const u8* p) {
+  switch (p[0]) {
+    case 1: {
+      // With two lines the line comes first in the path.
+      const bool two = lk_GetSettingField(BLOCK_MODES, 10, 3) != 0;
+      const u8 entry = two ? p[2] : p[1];
+      if ((two ? p[3] : p[2]) != 0) break;
+      if (entry == 3) {
+        const u8 level = lk_GetSettingField(BLOCK_SOUND, 17, 3);
+        if (level <= 5) {
+          const char glyph[] = {'\xEE', '\xA3', static_cast<char>(0xA7 + level), 0};
+          std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", glyph);
+        }
+      } else if (entry == 4) {
+        Text(static_cast<u16>(TXT_ALERT_TYPE + gv_alert_type));
+      }
+      break;
+    }
+    case 3:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_POWER_TONE + gv_power_onoff));
+      break;
+    case 7:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_QUIET_MODE + gv_quiet_mode_vib_mute));
+      break;
+    default: break;
+  }
+}
 }  // namespace
 
 void GetDefaultMenuValue(u8 family, const u8 p[10]) {
@@ -161,6 +192,7 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d", CallListCount(p[1]));
   if (p[0] == 9 && p[1] == 1 && p[3] == 0) PhoneSettingValue(p[2]);
   if (p[0] == 9 && p[1] == 3 && p[3] == 0) CallSettingValue(p[2]);
+  if (p[0] == 9 && p[1] == 2) SoundValue(p + 2);
 }
 
 void DisplayMenuNumberAndValue(u8 RadioMenuId) {

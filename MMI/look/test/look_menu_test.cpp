@@ -16,6 +16,7 @@
 #include "hostbus.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8screen.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
 
@@ -652,6 +653,19 @@ TEST_F(LookMenuTest, StoredSettingValues) {
     GetDefaultMenuValue(1, p);
     EXPECT_EQ(std::string(v_DefaultDispText), c.want) << int(c.p0) << "/" << int(c.p1) << "/" << int(c.p2);
   }
+  // Sound values: with two lines the ring entries follow the line in the path.
+  g_Sound[0] = 0, g_Sound[1] = 4 << 1, g_Sound[2] = 0, g_Sound[3] = 0;  // ring volume 4
+  gv_alert_type = 2, gv_power_onoff = 1, gv_quiet_mode_vib_mute = 1;
+  const struct {
+    u8 p[6];
+    std::string want;
+  } sound[] = {{{9, 2, 1, 2, 3, 0}, "\xEE\xA3\xAB"}, {{9, 2, 1, 1, 4, 0}, T(1105)}, {{9, 2, 1, 3, 0, 0}, ""},
+               {{9, 2, 3, 0, 0, 0}, T(1108)},        {{9, 2, 7, 0, 0, 0}, T(1115)}};
+  for (const auto& c : sound) {
+    const u8 p[10] = {c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want) << int(c.p[2]) << "/" << int(c.p[3]) << "/" << int(c.p[4]);
+  }
   // Unset fields: the first text of each pair, no line without two lines.
   Word(0x0F05, 0), Word(0x0F06, 0);
   g_Blocks[0x0F7E][0] = 0, g_Setting37 = 0, gv_TextLanguage = 0;
@@ -663,6 +677,14 @@ TEST_F(LookMenuTest, StoredSettingValues) {
     GetDefaultMenuValue(1, p);
     EXPECT_EQ(std::string(v_DefaultDispText), c.second) << int(c.first[2]);
   }
+  {
+    // One line: the ring volume entry is the third element.
+    g_Sound[1] = 0;  // level 0
+    const u8 p[10] = {9, 2, 1, 3};
+    GetDefaultMenuValue(1, p);
+    EXPECT_STREQ(v_DefaultDispText, "\xEE\xA3\xA7");
+  }
+  gv_alert_type = 0, gv_power_onoff = 0, gv_quiet_mode_vib_mute = 0;
   // In a call only the message counts show.
   gs_look.v_flag |= 1u << 2;
   const u8 p[10] = {9, 1, 4};
