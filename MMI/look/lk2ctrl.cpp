@@ -169,16 +169,19 @@ u16 lk2_MccRetmenu(t_me* pp_Me) {
   if (pp_Me->p_mcc == nullptr) return lk2_MccExit(pp_Me);
   if (vl_Scenario) {
     while (pp_Me->p_mcc->v_ctrl_code != MCC_SCEN_BEGIN && pp_Me->p_mcc->v_ctrl_code != MCC_ZERO_S) --pp_Me->p_mcc;
-    lk_SetMenuStartId(vl_Top, 3);
+    lk_SetMenuStartId(rl_Stack.CurrentMenuIndex[vl_Top], 3);
     return 0;
   }
-  lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[vl_Top], vl_From > vl_Top + 1 ? vl_Top + 1 : 0xFF);
+  // Back more than one level: the position of the level in between is forgotten.
+  lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[vl_Top],
+                         vl_From > vl_Top + 1 ? rl_Stack.CurrentMenuIndex[vl_Top + 1] : u8{0xFF});
   ReturnMenuNew();
   return 0;
 }
 
-u16 lk2_MccRetMainmenu(t_me*) {
-  lk_ReturnToMainMenu();
+u16 lk2_MccRetMainmenu(t_me* pp_Me) {
+  // With no menu to go back to the instruction would run for ever.
+  if (!lk_ReturnToMainMenu()) return lk2_MccExit(pp_Me);
   return 0;
 }
 

@@ -455,12 +455,12 @@ void lk1_4idle_screen() {
   } else if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
     if ((f & LK_FL_FACTORY_IDLE) != 0) {
       Run(mcc_lk_idle_screen_mat);
-    } else if ((f & LK_FL_SMS_CLASS0) != 0) {
-      Run(mcc_lk_sms_class_0_screen);
     } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
       Run(mcc_int_back_to_call);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
+    } else if ((f & LK_FL_SMS_CLASS0) != 0) {
+      Run(mcc_lk_sms_class_0_screen);
     } else if (GreetingEnded() && (gv_idle_inout != 0 || MustUpdate_Idle != 0)) {
       if (MMIWatchdogTimer == 1) MMIWatchdogDisable();
       powerinputkeycheckflag = 255;
@@ -472,6 +472,8 @@ void lk1_4idle_screen() {
       // are drawn anew here (the next frame shows them).
       if (gv_idle_inout != 0 && AnimationTimerId == IDLE_ANIMATION) IdleDisplay();
     }
+  } else if (gs_look.v_State == MMI_STATE_WAP) {
+    if ((f & LK_FL_BACK_TO_AT) != 0 && (f & LK_FL_AT_SCREEN_KEEP) == 0) Run(mcc_at_back_to_at_screen);
   }
   if (lk_PowerOnSequence()) return;
   if (FolderCloseId != 0 && gv_LcdSleep == 0 && gv_IdleCheck != 0 && !CheckInCallState() && !CheckInAtCallState()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lk4int.h"
+#include "lk8nav.h"
 #include "trace.h"
 
 u8 MenuId[LK_MENU_SETS][LK_MENU_LEVELS], ScrollDspIndex[LK_MENU_SETS][LK_MENU_LEVELS],
@@ -18,7 +19,7 @@ char MenuString[LK_MENU_STRINGS][LK_MENU_TEXT];
 u8 PreviousMenu, MaxItemMenu, gv_ReturnedDynMenuFlag, gv_SmsTransferWithChoice;
 
 namespace {
-enum : u8 { ENTRY_RETURN = 3, START_RETURN = 3, LAST_LEVEL = 10, GRID_SECOND = 9 };
+enum : u8 { ENTRY_RETURN = 3, START_FRESH = 1, START_RETURN = 3, LAST_LEVEL = 10, GRID_SECOND = 9 };
 
 void DevFail(int vp_Line, int vp_Code) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "DevFail : %s(%d : %d)", "lk_submodule.c", vp_Line, vp_Code);
@@ -127,6 +128,46 @@ void ReturnMenuNew() {
     PreviousMenu = CurrentMenu;
   }
   gv_ReturnedDynMenuFlag = 1;
+}
+
+// ---------------------------------------------------------------- position records
+
+void lk_ResetMenuPositions(bool vp_InCall, bool vp_Leave) {
+  const u8 s = vp_InCall ? 1 : 0;
+  std::memset(MenuId[s], 0, LK_MENU_LEVELS), std::memset(ScrollDspIndex[s], 0, LK_MENU_LEVELS);
+  if (vp_Leave) {
+    std::memset(MenuStartId[s], START_FRESH, LK_MENU_LEVELS);
+  } else {
+    std::memset(MainSubScrollDspIndex[s], 0, LK_MENU_LEVELS), std::memset(MainSubMenuId[s], 0, LK_MENU_LEVELS);
+  }
+}
+
+void lk_ResetMainMenuPosition() {
+  const u8 s = lk_MenuSet();
+  MenuId[s][0] = 0, ScrollDspIndex[s][0] = 0, MenuStartId[s][0] = START_FRESH;
+}
+
+void lk_SetMenuStartId(u8 vp_Level, u8 vp_Value) {
+  if (vp_Level < LK_MENU_LEVELS) MenuStartId[lk_MenuSet()][vp_Level] = vp_Value;
+}
+
+void lk_SetCurrentMenuIndex(u8 vp_Level, u8 vp_ClearLevel) {
+  const u8 s = lk_MenuSet();
+  if (vp_ClearLevel < LK_MENU_LEVELS && vp_ClearLevel != vp_Level)
+    MenuId[s][vp_ClearLevel] = 0, ScrollDspIndex[s][vp_ClearLevel] = 0;
+  CurrentMenu = vp_Level;
+}
+
+bool lk_ReturnToMainMenu() {
+  t_me& rl_Me = gs_look.s_me;
+  t_MenuStack& rl_Stack = rl_Me.s_MenuStack;
+  if (rl_Stack.v_Index == 0 || rl_Stack.a_Mcc[0] == nullptr) return false;
+  rl_Stack.v_Index = 1;
+  rl_Me.p_mcc = rl_Stack.a_Mcc[0];
+  rl_Me.p_List = rl_Stack.a_List[0];
+  lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[0], 0xFF);
+  ReturnMenuNew();
+  return true;
 }
 
 void ScrollUp() {

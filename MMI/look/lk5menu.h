@@ -178,6 +178,8 @@ enum : u32 { LK_SLIDE_TICKS = 11, LK_PREVIEW_TICKS = 44, LK_RING_VIB_TICKS = 163
 void SaveCurListTextImage(const char* TextStr, u8 FontStyle, u8 Type);
 void DisplaySubMenu();
 void TitleAndLineMode();
+// The picture page: each line's picture at its left (the item string's first byte).
+void ImageMenu();
 void RadioMenu(u8 MelStart);
 void DisplayChoice(s16 y_pos, s16 validwidth);
 void DisplayDefault(s16 y_pos, s16 validwidth);

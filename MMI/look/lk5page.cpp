@@ -2,8 +2,10 @@
 // previews.
 #include <cstring>
 
+#include "hfda.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
@@ -16,9 +18,10 @@ u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirecti
 u8 mel_vol, gv_CurrMelody, mmi_sms_vib_counter, mmi_mms_vib_counter;  // the ring pair: lk1root
 
 namespace {
-enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PICTURE_DARK = 0x1011, FMT_PICTURE_LIGHT = 0x81 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { CUT_ABOVE = 384, CUT_TO = 369, PAGE_Y = 21, ROW = 18, SCROLL_X = 124 };
+enum : u16 { TXT_SKIN_TITLE = 773, BLOCK_SOUND_SETTINGS = 0x0F01 };
 enum : u8 { STOP_MELODY = 3, STOP_RINGER = 1, PREVIEW_PRIORITY = 5, START_NO_PREVIEW = 4 };
 
 u16 Width(const char* s) {
@@ -92,6 +95,14 @@ void PageScrollbar() {
 }
 
 u8 Lvl() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+
+// The stored ring volume: bits 17 to 19 of the first word of block 0x0F01.
+u8 StoredRingVolume() {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(BLOCK_SOUND_SETTINGS);
+  if (b == nullptr) return mel_vol;
+  const u32 w = u32{b[0]} << 24 | u32{b[1]} << 16 | u32{b[2]} << 8 | b[3];
+  return static_cast<u8>(w >> 17 & 0x07);
+}
 
 // The text of a radio or static picture line: from byte 2.
 const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; }
@@ -187,10 +198,56 @@ void TitleAndLineMode() {
   PageScrollbar();
 }
 
+void ImageMenu() {
+  const u8 s = lk_MenuSet(), l = Lvl();
+  const u16 fmt = LcdPattern == 0 ? FMT_PICTURE_DARK : FMT_PICTURE_LIGHT;
+  const bool dynamic = gp_CurMenuList != nullptr;
+  PageArea();
+  for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
+    const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
+    const int y = 22 + ROW * i;
+    const char* str = lk_MenuItemText(item);
+    // Static items are "<picture> <text>"; a dynamic item's picture is the
+    // first byte of its list entry.
+    const char* text = dynamic ? str : After2(str);
+    u8 picture = static_cast<u8>(str[0]);
+    if (dynamic) {
+      const t_LookListItem* it =
+          item < gp_CurMenuList->v_NumberOfItems && gp_CurMenuList->v_ListItems != nullptr
+              ? &gp_CurMenuList->v_ListItems[item] : nullptr;
+      picture = it != nullptr && it->v_ItemName != nullptr ? static_cast<u8>(it->v_ItemName[0]) : 0;
+    }
+    const bool hi = i == ScrollDspIndex[s][l];
+    if (!hi) {
+      Write(20, y, 119, text, fmt);
+    } else {
+      FillBoxColorInvalid(0, static_cast<s16>(PAGE_Y + ROW * i), 128, 17, ListActiveColor);
+      FillBoxColorInvalid(0, static_cast<s16>(38 + ROW * i), 128, 1, ListActiveBottomColor);
+      std::memset(v_DispText, 0, sizeof v_DispText);
+      std::strncpy(v_DispText, text, sizeof v_DispText - 1);
+      fx_pos = 20, fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), 104);
+    }
+    Icon(picture, 0, PAGE_Y + ROW * i, ROP_OVER);
+    Offered(item, i, hi);
+  }
+  PageScrollbar();
+}
+
 void RadioMenu(u8 MelStart) {
   const u8 s = lk_MenuSet(), l = Lvl();
   const u16 a4 = MenuAttrib4[s][l];
   const bool follows = (a4 & MENU_RADIO_FOLLOWS) != 0;
+  if ((MenuAttrib5[s][l] & 0xF000) != 0) {
+    // A skin list previews the highlighted skin: palette, title and soft keys.
+    const u8 line = ScrollDspIndex[s][l];
+    LcdPattern = line < LK_MENU_PAGE && line < MaxItemMenu ? line : 0;
+    GetMenuColor();
+    DisplayTitle(18, TXT_SKIN_TITLE, 0, 0);
+    SoftkeyDisplayInvalid(22, 65, 44);
+    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+  }
+  if (Flag_For_Yamaha_Play_Continue != 1 && (a4 & (0x1000 | 0x2000 | 0x4000)) != 0) mel_vol = StoredRingVolume();
   PageArea();
   for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
     const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
@@ -228,8 +285,10 @@ void DisplaySubMenu() {
   const u16 a4 = MenuAttrib4[lk_MenuSet()][Lvl()];
   if ((a4 & MENU_RADIO) != 0)
     RadioMenu(0);
+  else if ((a4 & MENU_PICTURE) == 0)
+    TitleAndLineMode();
   else
-    TitleAndLineMode();  // picture pages are not drawn yet
+    ImageMenu();
 }
 
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 pos) {

@@ -11,6 +11,7 @@
 #include "lk5menu.h"
 #include "lk7anim.h"
 #include "lk8input.h"
+#include "lk8screen.h"
 #include "lk9dsptext.h"
 #include "melody.h"
 #include "rtke.h"
@@ -25,7 +26,7 @@ u8 gv_SSReportType;
 namespace {
 enum : u8 { POPUP_FONT = 7, ROP_POPUP = 39, ROP_KEY_ICON = 8 };
 enum : u16 { SK_BACK = 14, SK_NEXT = 51, KEY_ROOM = 100, KEY_WIDE = 50, KEY_CUT = 45 };
-enum : u16 { TXT_INFORMATION = 808, TXT_ERROR = 809, TXT_WARNING = 810 };
+enum : u16 { TXT_INFORMATION = 808, TXT_ERROR = 809, TXT_WARNING = 810, NOTICE_IMAGE_MODE = 0x20 };
 constexpr u8 SK_LABEL = 48;
 constexpr Position_t REPORT_AREA{6, 34, 116, 64};
 constexpr Position_t NOTICE_AREA{10, 73, 108, 35};
@@ -250,11 +251,9 @@ void DisplayReportMore(u8 type, const char* Str1, const char* Str2, const char* 
 
 void DisplayNotice(u8, const char* Str) {
   lk_DrawPopup(nullptr, nullptr, 0, nullptr, 0);
-  // The notice picture is the binary animation Get_Skin_type(1) + 8.
-  IconTable_t frame{};
-  if (lk_get_image_frame_info(&frame, LK_STORE_BINARY, static_cast<u16>(Get_Skin_type(1) + 8), 0) != 0)
-    lk4_8GraphicWindow(0, frame.x, frame.y, frame.width, frame.height, frame.size, frame.bit_size, frame.version,
-                       frame.bitmap, 0, 0);
+  // The notice picture, the binary animation Get_Skin_type(1) + 8, registered
+  // so that a stored screen brings it back.
+  Reg_Draw_Image(nullptr, LK_STORE_BINARY, static_cast<u16>(Get_Skin_type(1) + 8), 0xFFFF, 0, NOTICE_IMAGE_MODE);
   char s[LK_REPORT_LINE + 1];
   lk_CopyUtf8(s, Str, LK_REPORT_LINE);
   DrawReportText(NOTICE_AREA, s);

@@ -7,7 +7,11 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk9int.h"
+#include "dspcal.h"
+#include "hfda.h"
+#include "lk8screen.h"
 #include "rtke.h"
+#include "settings.h"
 
 u8 gv_NowIn_IdleManualSearch;
 
@@ -76,6 +80,94 @@ bool CheckCbHandlingMenu() {
   return true;
 }
 
+namespace {
+enum : u16 { BLOCK_CALL_LISTS = 0x1C01, BLOCK_SOUND = 0x0F01, BLOCK_MODES = 0x0F05, BLOCK_ALERTS = 0x0F06, BLOCK_OFFLINE = 0x0F7E };
+enum : u16 { TXT_ALERT_TYPE = 1103, TXT_POWER_TONE = 1107, TXT_QUIET_MODE = 1114 };
+enum : u16 { TXT_OFF_ON = 1234, TXT_LANGUAGE = 1218, TXT_SELECTION = 751, TXT_LINE = 1773, TXT_SETTING37_OFF = 1292 };
+enum : u8 { CALL_LIST_RECORDS = 20, RECORD_IN_USE = 14, SETTING_37 = 37 };
+
+void Text(u16 vp_Id) {
+  const char* t = lk_get_text(vp_Id);
+  std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", t != nullptr ? t : "");
+}
+
+u16 CallListCount(u8 vp_List) {
+  u16 n = 0;
+  const u16 first = static_cast<u16>(BLOCK_CALL_LISTS + CALL_LIST_RECORDS * (vp_List - 1));
+  for (u16 i = 0; i < CALL_LIST_RECORDS; ++i) {
+    const u8* r = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(first + i));
+    if (r != nullptr && r[RECORD_IN_USE] != 0) ++n;
+  }
+  return n;
+}
+
+// Phone settings, by entry: language, offline mode, alerts, voice clarity,
+// the one-byte setting 37.
+void PhoneSettingValue(u8 vp_Entry) {
+  switch (vp_Entry) {
+    case 3: Text(static_cast<u16>(TXT_LANGUAGE + (gv_TextLanguage == 1 || gv_TextLanguage == 2 ? gv_TextLanguage : 0))); break;
+    case 4: {
+      const u8* b = hfd2_30ReadBlockNameInRamImage(BLOCK_OFFLINE);
+      Text(static_cast<u16>(TXT_OFF_ON + (b != nullptr && b[0] != 0 ? 1 : 0)));
+      break;
+    }
+    case 6: Text(static_cast<u16>(TXT_OFF_ON + lk_GetSettingField(BLOCK_ALERTS, 9, 1))); break;
+    case 7: Text(static_cast<u16>(TXT_OFF_ON + (v_ASVCswitch != 0 ? 1 : 0))); break;
+    case 8: Text(static_cast<u16>(TXT_OFF_ON + lk_GetSettingField(BLOCK_MODES, 20, 1))); break;
+    case 9: {
+      const u8* v = set1_0read_eeprom(SETTING_37);
+      Text(static_cast<u16>(TXT_SETTING37_OFF + (v != nullptr && *v != 0 ? 1 : 0)));
+      break;
+    }
+    default: break;
+  }
+}
+
+// Call and network settings: selection mode, caller identity, active line.
+void CallSettingValue(u8 vp_Entry) {
+  switch (vp_Entry) {
+    case 4: Text(static_cast<u16>(TXT_SELECTION + lk_GetSettingField(BLOCK_MODES, 24, 3))); break;
+    case 5: Text(static_cast<u16>(TXT_LINE - lk_GetSettingField(BLOCK_ALERTS, 27, 2))); break;
+    case 6: {
+      const u8 line = lk_GetSettingField(BLOCK_MODES, 10, 3);
+      if (line != 0) Text(static_cast<u16>(TXT_LINE + line));
+      break;
+    }
+    default: break;
+  }
+}
+// Sound settings, by group (the path below main item 9, entry 2): the ring
+// volume's glyph and the alert type of the ring settings, the power on/off
+// tone, quiet mode.
+void SoundValue(const u8* p) {
+  switch (p[0]) {
+    case 1: {
+      // With two lines the line comes first in the path.
+      const bool two = lk_GetSettingField(BLOCK_MODES, 10, 3) != 0;
+      const u8 entry = two ? p[2] : p[1];
+      if ((two ? p[3] : p[2]) != 0) break;
+      if (entry == 3) {
+        const u8 level = lk_GetSettingField(BLOCK_SOUND, 17, 3);
+        if (level <= 5) {
+          const char glyph[] = {'\xEE', '\xA3', static_cast<char>(0xA7 + level), 0};
+          std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", glyph);
+        }
+      } else if (entry == 4) {
+        Text(static_cast<u16>(TXT_ALERT_TYPE + gv_alert_type));
+      }
+      break;
+    }
+    case 3:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_POWER_TONE + gv_power_onoff));
+      break;
+    case 7:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_QUIET_MODE + gv_quiet_mode_vib_mute));
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
 void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   std::memset(v_DefaultDispText, 0, sizeof v_DefaultDispText);
   if (p[0] == 0) return;
@@ -90,10 +182,17 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     }
     if (family != 2) return;
   }
+  if (family != FAMILY_MAIN) return;
   // Message counts on the inbox and outbox entries themselves.
-  if (family == FAMILY_MAIN && p[0] == 5 && p[1] == 1 && (p[2] == 2 || p[2] == 3) && p[3] == 0)
+  if (p[0] == 5 && p[1] == 1 && (p[2] == 2 || p[2] == 3) && p[3] == 0)
     std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d",
                   p[2] == 2 ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox());
+  // Call lists: the records in use among the list's 20.
+  if (p[0] == 2 && p[1] >= 1 && p[1] <= 3 && p[2] == 0)
+    std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d", CallListCount(p[1]));
+  if (p[0] == 9 && p[1] == 1 && p[3] == 0) PhoneSettingValue(p[2]);
+  if (p[0] == 9 && p[1] == 3 && p[3] == 0) CallSettingValue(p[2]);
+  if (p[0] == 9 && p[1] == 2) SoundValue(p + 2);
 }
 
 void DisplayMenuNumberAndValue(u8 RadioMenuId) {

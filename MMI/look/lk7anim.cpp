@@ -223,6 +223,15 @@ void lk_StartAnimation(u8 vp_Id) {
   if (aduration != 0) StartTimer(aduration);
 }
 
+void lk_ShowMenuAnimation(u8 vp_Id) {
+  if (vp_Id < MENU1_ANIMATION || vp_Id > MENU8_ANIMATION) return;
+  AnimationTimerId = vp_Id;
+  AnimationTimerV = 0;
+  DisplayAnimation(0);
+  Draw(arop);
+  StartTimer(aduration);
+}
+
 u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
   ++AnimationTimerV;
   if (aduration == END) {

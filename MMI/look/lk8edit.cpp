@@ -12,6 +12,8 @@
 #include "lk8orgscr.h"
 #include "lk9int.h"
 #include "lk8instr.h"
+#include "settings.h"
+#include "sms.h"
 #include "din3gd.h"
 #include "rtke.h"
 
@@ -37,6 +39,12 @@ enum : u16 { RESTORE_NOTHING = 0, RESTORE_WAIT = 4 };
 enum : u8 { ED_DIAL_PREP = 12, ED_DATE = 18, ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46, ED_STK_FIRST = 37, ED_STK_LAST = 40 };
 enum : u8 { KBD_EDIT = 6, KBD_INCALL = 4, KBD_SEARCH = 7 };
 enum : u8 { LONG_PRESS = 1, SYMBOL_MODE = 4 };
+// APPI_EDP_T9_MODECHANGE_IND: the change type at 12, the editor state from 16.
+enum : u16 { MODE_TYPE = 12, MODE_MODE = 16, MODE_SHIFT = 17, MODE_TONE = 18, MODE_T9STATE = 20, MODE_REMAIN = 22,
+             MODE_END = 24 };
+enum : u8 { MODE_CHANGE = 0, MODE_SYMBOL_MOVE = 2, SAVED_SCREEN = 2 };
+enum : u8 { ED_STK_ALPHANUM = 39, ED_STK_ALPHANUM2 = 40, ED_SET_GREETMSG = 64 };
+enum : u16 { TXT_SYMBOLS = 566 };
 enum : u32 { STK_NO_RESP_TICKS = 13002 };
 
 // Start confirmation: cursor, cursor type, word, input length, status, id,
@@ -322,6 +330,63 @@ u16 SearchChanged(t_me* pp_Me) {
   return Next(pp_Me);
 }
 
+// The stored input mode (the settings' input-mode item) for a new mode;
+// false when the mode keeps the stored value.
+bool StoredInputMode(u8 vp_Mode, u8* pp_Stored) {
+  switch (vp_Mode) {
+    case 0:
+    case 1: *pp_Stored = 3; return true;
+    case 2: *pp_Stored = 2; return true;
+    case 3: *pp_Stored = 4; return true;
+    case 5: *pp_Stored = 1; return true;
+    case 7: *pp_Stored = 0; return true;
+    default: return false;
+  }
+}
+
+// The predictive editor's mode, state or symbol page changed.
+u16 ModeChange(t_me* pp_Me) {
+  u16 n = 0;
+  const u8* b = Body(&n);
+  if (b == nullptr || n < MODE_END) return 1;
+  t_editor& e = gs_Editor;
+  InputBox_t& x = e.s_InputBox;
+  const u8 vl_Old = x.T9Mode, vl_Type = b[MODE_TYPE];
+  TakeState(b, MODE_MODE, MODE_SHIFT, MODE_TONE, MODE_T9STATE);
+  e.v_nbRemain = static_cast<s16>(Le16(b + MODE_REMAIN));
+  const u8 vl_New = x.T9Mode;
+  lk_InitInputBox(&x, &e);
+  u16 vl_Result = 1;
+  if (vl_Type == MODE_CHANGE && vl_Old == SYMBOL_MODE && vl_New != SYMBOL_MODE) {
+    if (e.v_Editor != ED_SET_GREETMSG) {
+      Stop(TIMER_TITLE_SLIDING);
+      lk4_CopyScreen(0, 0, 0, 128, 128, SAVED_SCREEN, 0, 0, 128, 128);
+    }
+    InputSym_Destroy(&gs_SymInput);
+    for (u8& f : x.stObj) f = 1;
+    if (e.v_Editor == ED_PBSEARCH) {
+      lk6_look_editor_register();
+      lk3_2WriteEditBuffer(v_EditSaving);
+      vl_Result = Next(pp_Me);
+    } else {
+      lk2_send_internal_event(EVT_INTER_RESTART_MOVE);
+    }
+  } else if (vl_Type == MODE_CHANGE && vl_New == SYMBOL_MODE && vl_Old != SYMBOL_MODE) {
+    lk4_CopyScreen(SAVED_SCREEN, 0, 0, 128, 128, 0, 0, 0, 128, 128);
+    if (e.v_Editor == ED_BNX) e.v_EditedString[0] = 0;
+    InputSym_Create(&gs_SymInput, &e);
+    if (e.v_Editor == ED_STK_ALPHANUM || e.v_Editor == ED_STK_ALPHANUM2) DisplayTitle(SG_LOOK, TXT_SYMBOLS, 0, 1);
+    lk2_send_internal_event(EVT_INTER_STOP_MOVE);
+  } else if (vl_Type == MODE_SYMBOL_MOVE) {
+    gs_SymInput.stObj[INPUTSYM_SYMBOLBOX_OBJ] = 1;
+  }
+  // The stored input mode is the settings' input-mode item.
+  u8 vl_Stored = 0;
+  if (vl_Type == MODE_CHANGE && StoredInputMode(vl_New, &vl_Stored)) set1_1write_eepromT9(&vl_Stored);
+  lk_DisplayEditor(&s_mes);
+  return vl_Result;
+}
+
 // The editor back after a context restore.
 u16 StateCnf(t_me* pp_Me) {
   u16 n = 0;
@@ -409,6 +474,9 @@ u16 KeyInFilter(t_me* pp_Me) {
     StopUnlessOpened(pp_Me);
     return Next(pp_Me);
   }
+  // The message-memory-full icon.
+  sms2_54UpdateLookFlag(0);
+  sms2_57CtrlMsgIcon();
   Stop(TIMER_STK_NO_RESP);
   if (k == LK_K_END && !pp_Me->v_OpenedWithEditStart) lk2_AbandonEditor();
   StopUnlessOpened(pp_Me);
@@ -548,8 +616,7 @@ u16 lk8_MccEditS(t_me* pp_Me) {
       return 2;
     }
     case lkedit::APPI_EDP_T9_MODECHANGE_IND:
-      lk_DisplayEditor(&s_mes);
-      return 1;
+      return ModeChange(pp_Me);
     default:
       break;
   }

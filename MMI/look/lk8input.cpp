@@ -19,7 +19,7 @@ t_lk_SetCursorPos p_SetCursorPos;
 enum : u16 { SCREEN_W = 128 };
 enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33, ED_PHONE_LOCK = 9, ED_SS_PWD = 11, ED_DATE = 18,
             ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_ORGANIZER_TIMER = 63 };
-enum : u16 { EDIT_STATE_CNF = 0x3721 };
+enum : u16 { EDIT_STATE_CNF = 0x3721, MODE_CHANGE_IND = 0x379B, MODE_CHANGE_TYPE = 12 };
 
 bool DialFont(u8 fs) {
   return fs == KRE_FONTSIZE_DIAL_SMALL || fs == KRE_FONTSIZE_DIAL_MEDIUM || fs == KRE_FONTSIZE_DIAL_LARGE;
@@ -417,6 +417,21 @@ void lk_DisplayEditor(const t_mes* p_message) {
     return;
   }
   const u8 e = gs_Editor.v_Editor;
+  if (p_message->v_OperationType == MODE_CHANGE_IND) {
+    // The part to redraw is the change type: 0 all, 1 the text, 2 the cursor.
+    u8 vl_Part = 0;
+    if (p_message->v_Inparam != 0) {
+      const auto* m = static_cast<const t_MsgHeader*>(rtk_U32ToPtr(p_message->v_Inparam));
+      if (m->v_Length > MODE_CHANGE_TYPE) vl_Part = reinterpret_cast<const u8*>(m)[MODE_CHANGE_TYPE];
+    }
+    if (vl_Part > 2) vl_Part = 0;
+    if (e == ED_BNX) {
+      for (u8& f : b.stObj) f = 0;
+      if (vl_Part != 2) vl_Part = 0;
+    }
+    DisplayInput(vl_Part);
+    return;
+  }
   if (p_message->v_OperationType == APPI_EDP_INIT_EDITOR_CNF || p_message->v_OperationType == EDIT_STATE_CNF) {
     if (e <= 3 || e == ED_PHONE_LOCK || e == ED_SS_PWD) {
       for (u8& f : b.stObj) f = 1;

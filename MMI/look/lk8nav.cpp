@@ -8,9 +8,11 @@
 
 #include "din3gd.h"
 #include "lk4int.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "melody.h"
 #include "rtke.h"
+#include "sms.h"
 #include "trace.h"
 
 u8 MainSubScrollDspIndex[LK_MENU_SETS][LK_MAIN_ITEMS], MainSubMenuId[LK_MENU_SETS][LK_MAIN_ITEMS],
@@ -195,9 +197,11 @@ u16 LeaveEmptyDynamic(t_me* pp_Me, u32 vp_Code) {
 void MainDraw(t_me* pp_Me) {
   const u8 s = Set();
   const u8 st = MenuStartId[s][0];
-  MainMenuTimerId = pp_Me->p_mcc->v_attrib2 != 0 ? static_cast<u8>(pp_Me->p_mcc->v_attrib2)
-                                                 : static_cast<u8>(MenuId[s][0] + 1);
-  const char* t = lk_get_text(Forward(StartItem(pp_Me->p_mcc), MenuId[s][0])->v_attrib5);
+  const t_mcc* pl_Item = Forward(StartItem(pp_Me->p_mcc), MenuId[s][0]);
+  // The highlighted item's picture: its animation id, or its place + 1.
+  MainMenuTimerId = pl_Item->v_attrib2 != 0 ? static_cast<u8>(pl_Item->v_attrib2) : static_cast<u8>(MenuId[s][0] + 1);
+  lk_ShowMenuAnimation(MainMenuTimerId);
+  const char* t = lk_get_text(pl_Item->v_attrib5);
   DrawTitle(t != nullptr ? t : "", TITLE_FILLBOX1, 0);
   FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
   SoftkeyDisplayInvalid(22, 45, 44);
@@ -280,6 +284,9 @@ u16 Leave(t_me* pp_Me, u8 vp_Key) {
     } else if (lk6_IsStateStored(1, 228) < 2) {
       std::memset(MenuId, 0, sizeof MenuId), std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
     }
+    // The message-memory-full icon.
+    sms2_54UpdateLookFlag(0);
+    sms2_57CtrlMsgIcon();
   }
   StopPreview();
   generate_key_tone(OK_TONE);

@@ -166,11 +166,15 @@ u8 lk_GetMenuItemCount();
 extern u8 gv_ListType;  // the list type shown (the phonebook's)
 void lk2_ChaeckStartDTMF();
 void ReturnMenuNew();
-void lk_ReturnToMainMenu();
+// Menu position records (lk5menu.cpp). lk_ReturnToMainMenu: false (nothing
+// done) when the menu stack is empty.
+bool lk_ReturnToMainMenu();
 void lk_ResetMenuPositions(bool vp_InCall, bool vp_Leave);
 void lk_ResetMainMenuPosition();
 void lk_SetMenuStartId(u8 vp_Level, u8 vp_Value);
-void lk_SetCurrentMenuIndex(u8 vp_Index, u8 vp_ClearLevel);
+// The menu level vp_Level becomes current; the remembered position of level
+// vp_ClearLevel (0xFF: none) is cleared.
+void lk_SetCurrentMenuIndex(u8 vp_Level, u8 vp_ClearLevel);
 bool lk_SlideTextStep();   // true at either end of the sliding texts
 bool lk_SlideTitleStep();  // true at the end of a title pass
 void lk_StopSlidingTimers();

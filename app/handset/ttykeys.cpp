@@ -31,13 +31,14 @@ bool Plain(u8 c, Key* key) {
   switch (c) {
     case '*': *key = Key::kStar; return true;
     case '#': *key = Key::kHash; return true;
+    // The keypad has no OK and menu keys: the left soft key serves for both.
     case '\r':
-    case '\n': *key = Key::kOk; return true;
+    case '\n': *key = Key::kLsk; return true;
     case 0x7F:
     case 0x08: *key = Key::kClear; return true;
     case 's': *key = Key::kSend; return true;
     case 'e': *key = Key::kEnd; return true;
-    case 'm': *key = Key::kMenu; return true;
+    case 'm': *key = Key::kLsk; return true;
     case 'o': *key = Key::kOn; return true;
     default: return false;
   }

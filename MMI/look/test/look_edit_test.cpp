@@ -16,6 +16,12 @@ using namespace looktest;
 
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// Internal events and the stored input mode.
+void lk2_send_internal_event(u16 vp_Event) { g_Calls.push_back("event " + std::to_string(vp_Event)); }
+void set1_1write_eepromT9(const u8* pp_Data) { g_Calls.push_back("input mode " + std::to_string(*pp_Data)); }
+// The messaging module's memory-full refresh.
+void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
+void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
 
 namespace {
 
@@ -241,6 +247,7 @@ TEST_F(Edit, KeysInTheFilterEndTheWaitOthersGiveTheErrorTone) {
   Press(LK_K_DIGIT, 4);
   EXPECT_TRUE(Saw("tone 80"));
   EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_FALSE(Saw("sms icon"));
   Press(LK_K_CLEAR);  // never accepted
   EXPECT_EQ(State(), MCC_EDIT_S);
   g_Sent.clear();
@@ -248,6 +255,7 @@ TEST_F(Edit, KeysInTheFilterEndTheWaitOthersGiveTheErrorTone) {
   EXPECT_TRUE(Saw("tone 56"));
   EXPECT_TRUE(Saw("task 0/99"));
   EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ)) << "the editor stops";
+  EXPECT_TRUE(Saw("sms flags 0") && Saw("sms icon")) << "the message-memory-full icon refreshed";
 }
 
 TEST_F(Edit, AShortToolkitInputKeepsItsEditorAndATooLongPredictiveTextIsRefused) {
@@ -416,4 +424,71 @@ TEST_F(Edit, SoftKeyPredictiveWindowAndEditBufferInstructionsContinue) {
   EXPECT_TRUE(Saw("task 0/99"));
 }
 
+}  // namespace
+
+namespace {
+// APPI_EDP_T9_MODECHANGE_IND: the change type, then the editor state (mode,
+// shift, tone, state, remaining count).
+Bytes ModeInd(u8 type, u8 mode, s16 remain = 30) {
+  Bytes b(16, 0);
+  b[4] = type;
+  b[8] = mode;
+  return Le(b, 14, static_cast<u16>(remain));
+}
+
+// Into the symbol table and out again: the screen kept and given back, the
+// symbol box made and let go, the internal events 1 and 2, the new mode
+// stored as the settings keep it.
+TEST_F(Edit, ModeChangesIntoAndOutOfTheSymbolTable) {
+  Open(k_Name, "ab");
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(0, 4));
+  EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 4);
+  EXPECT_TRUE(Saw("event 1"));
+  EXPECT_FALSE(Saw("event 2"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  g_Calls.clear();
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(0, 2, 12));
+  EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 2);
+  EXPECT_EQ(gs_Editor.v_nbRemain, 12);
+  EXPECT_TRUE(Saw("event 2"));
+  EXPECT_TRUE(Saw("input mode 2"));
+  EXPECT_EQ(State(), MCC_EDIT_S);
+}
+
+TEST_F(Edit, TheStoredInputModeFollowsTheNewMode) {
+  Open(k_Name, "ab");
+  const struct {
+    u8 mode;
+    int stored;  // -1: the stored value kept
+  } cases[] = {{0, 3}, {1, 3}, {2, 2}, {3, 4}, {5, 1}, {7, 0}, {6, -1}, {8, -1}};
+  for (const auto& c : cases) {
+    g_Calls.clear();
+    FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(0, c.mode));
+    int n = 0;
+    for (const std::string& x : g_Calls) n += x.rfind("input mode ", 0) == 0 ? 1 : 0;
+    if (c.stored < 0)
+      EXPECT_EQ(n, 0) << int(c.mode);
+    else
+      EXPECT_TRUE(Saw("input mode " + std::to_string(c.stored))) << int(c.mode);
+  }
+  // A state change stores nothing; a message shorter than its state changes nothing.
+  g_Calls.clear();
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(1, 0));
+  EXPECT_FALSE(Saw("input mode 3"));
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 5});
+  EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 0);
+}
+
+// The phonebook search leaving the symbol table searches again with the
+// string it kept.
+TEST_F(Edit, ThePhonebookSearchLeavingTheSymbolTableGoesOnWithItsString) {
+  Open(k_Search, "");
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(0, 4));
+  std::strcpy(v_EditSaving, "Ann");
+  g_Calls.clear();
+  FromEdp(lkedit::APPI_EDP_T9_MODECHANGE_IND, ModeInd(0, 0));
+  EXPECT_TRUE(Saw("task 0/99"));
+  EXPECT_FALSE(Saw("event 2"));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "Ann");
+}
 }  // namespace

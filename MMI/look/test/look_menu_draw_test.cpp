@@ -85,6 +85,17 @@ TEST_F(LookMenuDrawTest, RadioPage) {
   Golden("menu-radio");
 }
 
+// Each line's picture (the string's first byte) at its left, the text from
+// the third byte.
+TEST_F(LookMenuDrawTest, PicturePage) {
+  Page(4, 0, 1);
+  MenuAttrib4[0][2] = MENU_PICTURE | 2;
+  const char* t[] = {"\x19 Radio", "\x1A Highlighted", "\x28 Info", "\x2C Locked"};
+  for (int i = 0; i < 4; ++i) std::strcpy(MenuString[i], t[i]);
+  DisplaySubMenu();
+  Golden("menu-picture");
+}
+
 TEST_F(LookMenuDrawTest, ValueBoxUnderTheLine) {
   Page(3, 0, 0);
   TitleAndLineMode();

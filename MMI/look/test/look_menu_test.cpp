@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "hostbus.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8screen.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 
 namespace {
 std::vector<std::string> g_Trace;
@@ -37,6 +41,17 @@ void hmel1_21SendStopMessage(u8 id, u8 kind) {
   g_Melody.push_back("stop " + std::to_string(id) + "/" + std::to_string(kind));
 }
 u8 sms2_41GetSmsAlertInfo(u8) { return 3; }
+namespace {
+u8 g_Sound[4];  // block 0x0F01: the ring volume in bits 17 to 19 of its first word
+std::map<u16, std::array<u8, 32>> g_Blocks;  // other parameter blocks
+u8 g_Setting37;
+}  // namespace
+u8* hfd2_30ReadBlockNameInRamImage(u16 b) {
+  if (b == 0x0F01) return g_Sound;
+  const auto it = g_Blocks.find(b);
+  return it == g_Blocks.end() ? nullptr : it->second.data();
+}
+u8* set1_0read_eeprom(u8 id) { return id == 37 ? &g_Setting37 : nullptr; }
 u16 sms2_40GetTotalNumMsgInbox() { return 12; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
 namespace {
@@ -492,10 +507,34 @@ TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
   RadioMenu(1);  // the delay ran out
   EXPECT_EQ(g_Melody, (std::vector<std::string>{"stop 0/3", "stop 0/1", "start 2/3/5"}));
   EXPECT_STREQ(v_DispText, "Tune");
+  // Lists of the stored melodies preview at the stored ring volume (4 here),
+  // unless the playing melody goes on.
   g_Melody.clear();
+  g_Sound[0] = 0, g_Sound[1] = 4 << 1, g_Sound[2] = 0, g_Sound[3] = 0;
   MenuAttrib4[0][2] = MENU_RADIO | 0x2000 | 2;
   RadioMenu(1);
-  EXPECT_EQ(g_Melody.back(), "start 113/3/5");
+  EXPECT_EQ(g_Melody.back(), "start 113/4/5");
+  mel_vol = 3, Flag_For_Yamaha_Play_Continue = 1;
+  RadioMenu(0);
+  EXPECT_EQ(mel_vol, 3);
+  Flag_For_Yamaha_Play_Continue = 0;
+}
+
+// A skin list takes the highlighted line's skin and its palette while it is
+// browsed.
+TEST_F(LookMenuTest, SkinListPreviewsTheHighlightedSkin) {
+  const u8 saved = LcdPattern;
+  for (u8 line : {1, 2, 0}) {
+    Page(3, 0, line);
+    MenuAttrib4[0][2] = MENU_RADIO | 2;
+    MenuAttrib5[0][2] = 0x1000;
+    ListActiveColor = 0;
+    DisplaySubMenu();
+    EXPECT_EQ(LcdPattern, line);
+    EXPECT_NE(ListActiveColor, 0) << "palette reloaded";
+  }
+  MenuAttrib5[0][2] = 0;
+  LcdPattern = saved;
 }
 
 TEST_F(LookMenuTest, AlertPreviewsDriveTheVibrator) {
@@ -578,6 +617,81 @@ TEST_F(LookMenuTest, MessageCountValues) {
   std::strcpy(v_DefaultDispText, "x");
   DisplayMenuNumberAndValue(1);  // a radio list: no value
   EXPECT_STREQ(v_DefaultDispText, "");
+}
+
+// Values of the call lists and of the phone and network settings, read from
+// their parameter blocks (first word big-endian, bits from the least
+// significant).
+TEST_F(LookMenuTest, StoredSettingValues) {
+  g_Blocks.clear();
+  auto Word = [](u16 block, u32 w) {
+    auto& b = g_Blocks[block];
+    b = {};
+    b[0] = static_cast<u8>(w >> 24), b[1] = static_cast<u8>(w >> 16), b[2] = static_cast<u8>(w >> 8),
+    b[3] = static_cast<u8>(w);
+  };
+  for (u16 i : {0, 5, 19}) g_Blocks[static_cast<u16>(0x1C01 + i)][14] = 1;  // list 1: three in use
+  g_Blocks[0x1C02][14] = 0;
+  g_Blocks[0x1C29][14] = 7;  // list 3: one
+  Word(0x0F05, 1u << 20 | 2u << 24 | 2u << 10);
+  Word(0x0F06, 1u << 9 | 1u << 27);
+  g_Blocks[0x0F7E] = {};
+  g_Blocks[0x0F7E][0] = 1;
+  g_Setting37 = 1;
+  gv_TextLanguage = 2;
+  auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
+  const struct {
+    u8 p0, p1, p2;
+    std::string want;
+  } cases[] = {
+      {2, 1, 0, "3"},        {2, 2, 0, "0"},        {2, 3, 0, "1"},        {9, 1, 3, T(1220)},
+      {9, 1, 4, T(1235)},    {9, 1, 6, T(1235)},    {9, 1, 8, T(1235)},    {9, 1, 9, T(1293)},
+      {9, 3, 4, T(753)},     {9, 3, 5, T(1772)},    {9, 3, 6, T(1775)},    {9, 1, 5, ""},
+  };
+  for (const auto& c : cases) {
+    const u8 p[10] = {c.p0, c.p1, c.p2};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want) << int(c.p0) << "/" << int(c.p1) << "/" << int(c.p2);
+  }
+  // Sound values: with two lines the ring entries follow the line in the path.
+  g_Sound[0] = 0, g_Sound[1] = 4 << 1, g_Sound[2] = 0, g_Sound[3] = 0;  // ring volume 4
+  gv_alert_type = 2, gv_power_onoff = 1, gv_quiet_mode_vib_mute = 1;
+  const struct {
+    u8 p[6];
+    std::string want;
+  } sound[] = {{{9, 2, 1, 2, 3, 0}, "\xEE\xA3\xAB"}, {{9, 2, 1, 1, 4, 0}, T(1105)}, {{9, 2, 1, 3, 0, 0}, ""},
+               {{9, 2, 3, 0, 0, 0}, T(1108)},        {{9, 2, 7, 0, 0, 0}, T(1115)}};
+  for (const auto& c : sound) {
+    const u8 p[10] = {c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want) << int(c.p[2]) << "/" << int(c.p[3]) << "/" << int(c.p[4]);
+  }
+  // Unset fields: the first text of each pair, no line without two lines.
+  Word(0x0F05, 0), Word(0x0F06, 0);
+  g_Blocks[0x0F7E][0] = 0, g_Setting37 = 0, gv_TextLanguage = 0;
+  for (const auto& c : {std::make_pair(std::array<u8, 3>{9, 1, 4}, T(1234)),
+                        std::make_pair(std::array<u8, 3>{9, 1, 9}, T(1292)),
+                        std::make_pair(std::array<u8, 3>{9, 1, 3}, T(1218)),
+                        std::make_pair(std::array<u8, 3>{9, 3, 6}, std::string())}) {
+    const u8 p[10] = {c.first[0], c.first[1], c.first[2]};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.second) << int(c.first[2]);
+  }
+  {
+    // One line: the ring volume entry is the third element.
+    g_Sound[1] = 0;  // level 0
+    const u8 p[10] = {9, 2, 1, 3};
+    GetDefaultMenuValue(1, p);
+    EXPECT_STREQ(v_DefaultDispText, "\xEE\xA3\xA7");
+  }
+  gv_alert_type = 0, gv_power_onoff = 0, gv_quiet_mode_vib_mute = 0;
+  // In a call only the message counts show.
+  gs_look.v_flag |= 1u << 2;
+  const u8 p[10] = {9, 1, 4};
+  GetDefaultMenuValue(1, p);
+  EXPECT_STREQ(v_DefaultDispText, "");
+  gs_look.v_flag = 0;
+  g_Blocks.clear();
 }
 
 // ---------------------------------------------------------------- long lists

@@ -71,6 +71,21 @@ TEST_F(NavDraw, MainGrid) {
   Golden("nav-main-grid");
 }
 
+// Each highlight of the grid, reached by RIGHT from the middle (8 wraps to
+// 0): the item's picture at its place and its title, on a cleared screen.
+TEST_F(NavDraw, EachGridHighlight) {
+  Start(k_Main);
+  for (int n = 0; n < 9; ++n) {
+    const u8 item = static_cast<u8>((4 + n) % 9);
+    if (n != 0) {
+      std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+      Press(LK_K_RIGHT);
+    }
+    ASSERT_EQ(MenuId[0][0], item);
+    Golden("nav-grid-" + std::to_string(item));
+  }
+}
+
 TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
   Start(k_Sub12);
   for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "hen0data.h"
+#include "lk4int.h"
 #include "lk6ctx.h"
+#include "lk7anim.h"
 #include "lk8nav.h"
 #include "looktest.h"
 #include "navscripts.h"
@@ -22,6 +24,9 @@ void hmel1_SetMultiPolyMelodyVolume(u8 vp_Level) { g_PolyVolume.push_back(vp_Lev
 // The editor process and the display are not on the rig: the keyboard
 // configuration and the refreshes are recorded.
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+// The messaging module's memory-full refresh.
+void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
+void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8, u8) {
   g_Calls.push_back("refresh " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                     std::to_string(h));
@@ -132,6 +137,8 @@ TEST_F(Nav, EveryLeaveKeyGoesOnAfterTheBlockAndEndClearsThePositions) {
     EXPECT_TRUE(Saw("tone 56"));
     EXPECT_TRUE(Saw("task 0/99"));
     EXPECT_EQ(Pos(2).second, k == LK_K_END ? 0 : 1);
+    // END alone refreshes the message-memory-full icon.
+    EXPECT_EQ(Saw("sms flags 0") && Saw("sms icon"), k == LK_K_END);
   }
 }
 
@@ -179,11 +186,18 @@ TEST_F(Nav, TheMainGridStartsInItsMiddleAndMovesByTheGrid) {
   EXPECT_EQ(Me().p_mcc, &k_Main[1]);
   EXPECT_EQ(gv_KbdConfig, KBD_MAIN_MENU);
   EXPECT_EQ(DirectMenuActiveId, 1);
+  // The highlighted item's picture: its animation (the item's number) at its
+  // place, timed by the animation timer.
+  EXPECT_EQ(AnimationTimerId, 5);
+  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{43}));
+  EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)), 0u);
   Press(LK_K_DOWN);
   EXPECT_EQ(MenuId[0][0], 7);
   EXPECT_EQ(Me().p_mcc, &k_Main[8]);
   Press(LK_K_LEFT);
   EXPECT_EQ(MenuId[0][0], 6);
+  EXPECT_EQ(AnimationTimerId, 8);
+  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{58}));
   Press(LK_K_UP);
   EXPECT_EQ(MenuId[0][0], 3);
   Press(LK_K_OK);
@@ -508,3 +522,65 @@ TEST_F(Keys, LongFilterSetsBothHalves) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- going back up
+
+namespace {
+// A grid whose fifth item opens a submenu of level 2 that goes back one level
+// when left; its second item opens one of level 3 that goes back to the grid.
+extern const t_mcc k_BackSub[], k_ToMain[];
+constexpr t_mcc k_BackGrid[] = {I(MCC_MENU, 12, 3363, 9, 0x0040, nullptr, 10),
+                                Item(MCC_NAVIGSA, 3363, k_Open[0], 1),
+                                Item(MCC_NAVIGA, 3364, k_Open[1], 2),
+                                Item(MCC_NAVIGA, 3365, k_Open[2], 3),
+                                Item(MCC_NAVIGA, 3366, k_Open[3], 4),
+                                Item(MCC_NAVIGA, 3367, k_BackSub, 5),
+                                Item(MCC_NAVIGA, 3368, k_Open[5], 7),
+                                Item(MCC_NAVIGA, 3369, k_Open[6], 8),
+                                Item(MCC_NAVIGA, 3370, k_Open[7], 9),
+                                Item(MCC_NAVIGEA, 3371, k_Open[8], 9),
+                                AFTER};
+constexpr t_mcc k_BackSub[] = {I(MCC_MENU, 0, 500, 3, 0x0042), Item(MCC_NAVIGSA, 500, k_Open[0]),
+                               Item(MCC_NAVIGA, 501, k_ToMain), Item(MCC_NAVIGEA, 502, k_Open[2]),
+                               I(MCC_RETMENU, 1)};
+constexpr t_mcc k_ToMain[] = {I(MCC_MENU, 0, 510, 2, 0x0043), Item(MCC_NAVIGSA, 510, k_Open[0]),
+                              Item(MCC_NAVIGEA, 511, k_Open[1]), I(MCC_RET_MAINMENU)};
+constexpr t_mcc k_NoMenuToReturnTo[] = {I(MCC_RET_MAINMENU), AFTER};
+
+bool OnGrid() {
+  return CurrentMenu == 0 && gs_look.s_me.v_State == MCC_NAVIG_S && gs_look.s_me.p_mcc >= &k_BackGrid[1] &&
+         gs_look.s_me.p_mcc <= &k_BackGrid[9] && gv_KbdConfig == KBD_MAIN_MENU;
+}
+}  // namespace
+
+// The level of the menu gone back to becomes current again: the grid waits
+// for its keys and shows its picture, not the submenu it came from.
+TEST_F(Nav, GoingBackUpMakesTheLowerLevelCurrentAgain) {
+  Start(k_BackGrid);
+  Press(LK_K_OK);
+  ASSERT_EQ(CurrentMenu, 2);
+  Press(LK_K_END);
+  EXPECT_TRUE(OnGrid()) << int(CurrentMenu) << " " << State();
+  EXPECT_GE(AnimationTimerId, MENU1_ANIMATION);
+  EXPECT_LE(AnimationTimerId, MENU8_ANIMATION);
+
+  // Two levels down (END forgot the grid's place: digit 5), then back to the
+  // main menu at once.
+  Press(LK_K_DIGIT, 5);
+  ASSERT_EQ(CurrentMenu, 2);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  ASSERT_EQ(CurrentMenu, 3);
+  Press(LK_K_END);
+  EXPECT_TRUE(OnGrid()) << int(CurrentMenu) << " " << State();
+  EXPECT_EQ(Me().s_MenuStack.v_Index, 1);
+}
+
+// With no menu to go back to the script ends instead of running the
+// instruction for ever.
+TEST_F(Nav, BackToTheMainMenuWithoutOneEndsTheScript) {
+  lk2_11init_menu_edit_fsm();
+  Start(k_NoMenuToReturnTo);
+  EXPECT_EQ(State(), MCC_ZERO_S);
+  EXPECT_FALSE(Saw("task 0/99"));
+}

@@ -807,3 +807,25 @@ TEST_F(LookPopupTest, EditorConfirmationsAndDateKeys) {
 }
 
 }  // namespace
+
+namespace {
+// A notice: its picture registered with the running context (so that a
+// stored screen brings it back) with the skin background and mode 0x20,
+// and its text, cut at whole characters, in the notice area.
+TEST_F(LookPopupTest, ANoticeRegistersItsPictureAndGolden) {
+  NewScreen();
+  DisplayNotice(0, "Saved");
+  const t_RestoreProc* a = gs_look.s_me.a_RestoreProc;
+  int images = 0;
+  for (u8 i = 0; i < LK_NB_RESTORE; ++i) {
+    if (a[i].v_RestoreType != RESTORE_IMAGE) continue;
+    ++images;
+    const auto* r = static_cast<const t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, i));
+    EXPECT_EQ(r->v_BkColor, 0xFFFF);
+    EXPECT_EQ(r->v_mode, 0x20);
+    EXPECT_EQ(r->v_rop, 0);
+  }
+  EXPECT_EQ(images, 1);
+  lookgolden::Expect("notice-saved");
+}
+}  // namespace

@@ -8,9 +8,13 @@
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
+#include "hostpmic.h"
+#include "lk4idle.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8nav.h"
+#include "look.h"
+#include "net.h"
 #include "screenacc.h"
 
 namespace {
@@ -42,6 +46,38 @@ TEST_F(ScreenLab, RegistersDrawsTheIdleScreenAndOpensAndLeavesTheMainMenu) {
 
   EXPECT_NE(Vty("msc", "show subscriber imsi 001010000000001").find("001010000000001"), std::string::npos);
   EXPECT_EQ(UnexpectedGd(), "");
+}
+
+// The idle texts at the top on the real network: the network's name, the date and time of the power chip's clock (set to
+// 3 March 2005 11:59:57, so the minute event of 12:00 redraws them), the
+// signal bars of the received level and the battery step of the chip's
+// voltage. The panel is taken within the minute 12:00.
+TEST_F(ScreenLab, TheIdleScreenShowsTheNetworksNameTheDateAndTime) {
+  Start("look_screen_idle_lab.pcap", {PROCESS_MMI});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * kSecond));
+  // The network module names the network by its tables (the name of the
+  // MM INFORMATION is not taken yet): "TEST" for 001 01; the line shows the
+  // card's service provider name ("HostNet") by its display condition.
+  ASSERT_TRUE(hs().RunUntil([] { return std::string(ga_PLMNString) == "TEST"; }, 30 * kSecond))
+      << "name: " << ga_PLMNString;
+  hs().Inject([] {
+    hostpmic_SetRtcCounter(1204545597);  // 3 March 2005 11:59:57 (chip year 2045)
+    GreetingEndId = 3;                   // the power-on display is over
+    gv_idletext = 1;                     // idle texts at the top
+  });
+  ASSERT_TRUE(hs().RunUntil([] { return std::string(ga_TimeString) == "12:00"; }, 10 * kSecond))
+      << "time: " << ga_TimeString;
+  hs().RunFor(kSecond);
+  EXPECT_STREQ(ga_TimeString, "12:00");
+  EXPECT_STREQ(ga_DateString, "Thu 03 Mar");
+  EXPECT_EQ(hs().ExpectScreen(std::string(LK_GOLDEN_DIR) + "/handset-idle-netlab.png"), "");
+  EXPECT_EQ(UnexpectedGd(), "");
+  hs().Inject([] {
+    gv_idletext = 0;
+    GreetingEndId = 0;
+  });
 }
 
 }  // namespace

@@ -66,12 +66,13 @@ TEST(KeyScript, BadLinesNameTheirLineAndKeepNothing) {
   }
 }
 
+// Enter (OK) and m (menu) are the left soft key: the keypad has neither.
 TEST(TtyKeys, BytesAndSequencesCutAnywhere) {
   const std::string typed = "12*#\x1b[A\x1b[D\x1bOP\x1b[12~l5\r\x7fsemo\x1b[Zx";
   const std::vector<runner::TtyKey> want = {
       {Key::k1, false},  {Key::k2, false},    {Key::kStar, false}, {Key::kHash, false}, {Key::kUp, false},
-      {Key::kLeft, false}, {Key::kLsk, false}, {Key::kRsk, false},  {Key::k5, true},     {Key::kOk, false},
-      {Key::kClear, false}, {Key::kSend, false}, {Key::kEnd, false}, {Key::kMenu, false}, {Key::kOn, false},
+      {Key::kLeft, false}, {Key::kLsk, false}, {Key::kRsk, false},  {Key::k5, true},     {Key::kLsk, false},
+      {Key::kClear, false}, {Key::kSend, false}, {Key::kEnd, false}, {Key::kLsk, false}, {Key::kOn, false},
   };
   for (size_t cut = 0; cut <= typed.size(); ++cut) {
     runner::TtyKeyDecoder d;

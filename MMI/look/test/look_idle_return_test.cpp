@@ -1,0 +1,95 @@
+// The script the framework starts on its return to idle, by MMI state, flags,
+// code-prompt marks and the greeting's progress.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "lk4idle.h"
+#include "lk4int.h"
+#include "lk9scripts.h"
+#include "look.h"
+#include "rtkmsgtest.h"
+
+namespace {
+std::vector<const t_mcc*> g_Started;
+}  // namespace
+
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) { g_Started.push_back(pp_Mcc); }
+
+namespace {
+
+class IdleReturn : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    g_Started.clear();
+    gs_look.v_flag = 0, gs_look.v_LockFlag = 0;
+    GreetingStartId = 1, GreetingEndId = 3;
+    gv_idle_inout = 1, MustUpdate_Idle = 0;
+    FolderCloseId = 0;
+    AnimationTimerId = 255;
+  }
+  void TearDown() override {
+    gs_look.v_flag = 0, gs_look.v_LockFlag = 0, gs_look.v_State = MMI_STATE_INIT;
+    GreetingStartId = GreetingEndId = 0, gv_idle_inout = 0;
+  }
+};
+
+TEST_F(IdleReturn, EachStateStartsItsScript) {
+  struct Case {
+    const char* what;
+    u16 state;
+    u32 flag, lock;
+    u8 greetingStart, greetingEnd, inout;
+    const t_mcc* want;  // nullptr: nothing started
+  };
+  const Case cases[] = {
+      {"init: the code check", MMI_STATE_INIT, 0, 0, 1, 0, 1, mcc_acc_pin_status_check},
+      {"init: the PIN prompt left", MMI_STATE_INIT, 0, 1, 1, 0, 1, mcc_acc_enter_pin1},
+      {"init: the phone lock first", MMI_STATE_INIT, 0, 4 | 1, 1, 0, 1, mcc_acc_phone_lock},
+      {"init: the unblocking steps", MMI_STATE_INIT, 0, 0x100, 1, 0, 1, mcc_acc_unblock_pin1},
+      {"init: new PIN before the code", MMI_STATE_INIT, 0, 0x300, 1, 0, 1, mcc_acc_unblock_pin1_new},
+      {"init: before the greeting", MMI_STATE_INIT, 0, 0, 0, 0, 1, nullptr},
+      {"init: in a call", MMI_STATE_INIT, LK_FL_BACK_TO_CALL, 0, 1, 0, 1, nullptr},
+      {"wait: nothing", MMI_STATE_WAIT, 0, 0, 1, 3, 1, nullptr},
+      {"operational: the idle screen", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 1, mcc_lk_idle_screen},
+      {"operational: no update due", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 0, nullptr},
+      {"operational: greeting not ended", MMI_STATE_OPERATIONAL, 0, 0, 1, 1, 1, nullptr},
+      {"operational: factory test first", MMI_STATE_OPERATIONAL, LK_FL_FACTORY_IDLE | LK_FL_SMS_CLASS0, 0, 1, 3, 1,
+       mcc_lk_idle_screen_mat},
+      {"operational: internal call before AT", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_INT_CALL | LK_FL_BACK_TO_AT, 0, 1,
+       3, 1, mcc_int_back_to_call},
+      {"operational: AT screen before class 0", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_AT | LK_FL_SMS_CLASS0, 0, 1, 3,
+       1, mcc_at_back_to_at_screen},
+      {"operational: class 0 message", MMI_STATE_OPERATIONAL, LK_FL_SMS_CLASS0, 0, 1, 3, 1,
+       mcc_lk_sms_class_0_screen},
+      {"failure: factory test", MMI_STATE_FAILURE, LK_FL_FACTORY_IDLE, 0, 1, 0, 1, mcc_lk_idle_screen_mat},
+      {"failure: the failure script", MMI_STATE_FAILURE, 0, 0, 1, 0, 1, mcc_acc_state_failure},
+      {"failure: before the greeting", MMI_STATE_FAILURE, 0, 0, 0, 0, 1, nullptr},
+      {"wap: back to the AT screen", MMI_STATE_WAP, LK_FL_BACK_TO_AT, 0, 1, 3, 1, mcc_at_back_to_at_screen},
+      {"wap: AT screen kept", MMI_STATE_WAP, LK_FL_BACK_TO_AT | LK_FL_AT_SCREEN_KEEP, 0, 1, 3, 1, nullptr},
+      {"wap: nothing flagged", MMI_STATE_WAP, 0, 0, 1, 3, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_Started.clear();
+    gs_look.v_State = c.state, gs_look.v_flag = c.flag, gs_look.v_LockFlag = c.lock;
+    GreetingStartId = c.greetingStart, GreetingEndId = c.greetingEnd, gv_idle_inout = c.inout;
+    MustUpdate_Idle = 0;
+    lk1_4idle_screen();
+    const std::vector<const t_mcc*> want = c.want == nullptr ? std::vector<const t_mcc*>{}
+                                                              : std::vector<const t_mcc*>{c.want};
+    EXPECT_EQ(g_Started, want) << c.what;
+  }
+}
+
+// The idle screen's start clears its update mark, so a second return with
+// nothing new starts nothing.
+TEST_F(IdleReturn, TheIdleScriptRunsOncePerUpdate) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  gv_idle_inout = 0, MustUpdate_Idle = 1;
+  lk1_4idle_screen();
+  lk1_4idle_screen();
+  EXPECT_EQ(g_Started, (std::vector<const t_mcc*>{mcc_lk_idle_screen}));
+}
+
+}  // namespace
