@@ -57,9 +57,6 @@ bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
 
-// ---- service profile: every item offered
-bool lk2_menu_CSPcheck(u8) { return true; }
-
 // ---- what the menus and key waits read of modules not built yet: no call
 // log list of its own, no skin of a menu level, no volume ramp
 u8 MenuDisth_CallLog;
