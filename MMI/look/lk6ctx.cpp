@@ -69,7 +69,7 @@ void StartMs(u8 vp_Index, u8 vp_Type, u32 vp_Ticks, u32 vp_Precision) {
 void SaveUserData(u8 vp_FlagSaveDisplay) {
   t_me& m = gs_look.s_me;
   const bool vl_Menu = m.v_State == MCC_NAVIG_S || m.v_State == MCC_NAVIGSD_S;
-  if (vl_Menu && vp_FlagSaveDisplay == 0) m.s_UserData.p_Menu = nullptr;
+  if (vl_Menu) lk_menu_api_SaveMenuData_NoCall(&m, vp_FlagSaveDisplay);
   if (!vl_Menu || vp_FlagSaveDisplay == 1) {
     m.v_TimerId = AnimationTimerId;
     m.v_AnimationFrame = AnimationTimerV;
@@ -96,6 +96,8 @@ void RestoreUserData(bool vp_InCall) {
     if (!vp_InCall && (gs_look.v_flag & FL_INCALL) != 0) {
       lk6_ClearOneContext(CT_CURRENT, 0);
       EndScript(m);
+    } else {
+      lk_menu_api_RestoreMenuData_NoCall(&m);
     }
   }
   if (m.v_TimerId >= 1 && m.v_TimerId <= 24 && (vp_InCall || m.v_State != MCC_NAVIG_S)) {
@@ -280,8 +282,10 @@ void lk6_InitOneContext(u8 vp_ContextType) {
         rl_Count);
   t_me& rl_Top = Stack(vl_InCall)[rl_Count - 1];
   lk6_ClearRestoreScrMem(&rl_Top, vl_InCall ? CT_INCALL : CT_NOCALL);
-  // The dropped level is out of reach: its edit buffer would be lost.
+  // The dropped level is out of reach: its edit buffer and menu record
+  // would be lost.
   lk3_DestroyEditBuffer(&rl_Top);
+  lk_menu_api_ReleaseMenuData(&rl_Top);
   --rl_Count;
 }
 
@@ -308,11 +312,7 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   switch (pp_Me->v_State) {
     case 0: break;
     case MCC_NAVIG_S:
-    case MCC_NAVIGSD_S:
-      for (u8 t : {TIMER_DISP, TIMER_DEFAULT, TIMER_TITLE_SLIDING, TIMER_DMENU, TIMER_INCOMING_ALERT_SET_MENU,
-                   TIMER_SMS_ALERT_SET_MENU, TIMER_MMS_ALERT_SET_MENU})
-        StopTimer(t);
-      break;
+    case MCC_NAVIGSD_S: lk_menu_api_TerminateMenu(pp_Me); break;
     case 127:
     case 128:
     case 129:
@@ -503,9 +503,9 @@ void lk6_InitRestoreProc() {
 
 void lk6_ClearRestoreProc(t_me* pp_Me, u8 vp_ContextType) {
   Release(pp_Me, 1, vp_ContextType);
+  lk_menu_api_ReleaseMenuData(pp_Me);
   pp_Me->v_SaveCtxKey = 0;
   pp_Me->p_JumpMcc = nullptr;
-  pp_Me->s_UserData.p_Menu = nullptr;
   if ((pp_Me->v_Flag & FL_STK) != 0 && vp_ContextType != CT_CURRENT) {
     Trace("Terminate SIM-AT context");
     s_Scratch = gs_look.s_me;

@@ -58,6 +58,17 @@ u8 lk6_IsUserWaitStored(u8 vp_ContextType, u16 vp_UserWaitId);
 void ClearTimerId(u8 vp_TimerId);
 void lk6_TerminateContext(t_me* pp_Me, u8 vp_ContextType);
 
+// Menu state of a context waiting in a menu (lk6menu.cpp): a pool record
+// linked from p_Menu, released with its context.
+void lk_menu_api_SaveMenuData_NoCall(t_me* pp_Me, u8 vp_FlagSaveDisplay);
+void lk_menu_api_RestoreMenuData_NoCall(t_me* pp_Me);
+void lk_menu_api_DisplayMenu();
+void lk_menu_api_TerminateMenu(t_me* pp_Me);
+void lk_menu_api_ReleaseMenuData(t_me* pp_Me);
+// Awaited events of a dynamic menu while its context is stored.
+extern u16 ga_InactiveMenu_WaitingEvent[4][5];
+extern u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;
+
 // Widget events.
 u16 lk6_context_event_parser(t_mes* pp_Mes);
 u16 lk6_get_opcode(const t_mes* pp_Mes);

@@ -8,6 +8,7 @@
 #include "call.h"
 #include "dscr.h"
 #include "lk6ctx.h"
+#include "lk8nav.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -44,6 +45,15 @@ void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
+// The menu's redraw and the dynamic menu's rebuild run the interpreter.
+u32 lk1_run_mcc(u32 vp_Opcode, t_me*) {
+  g_Calls.push_back("navig " + std::to_string(vp_Opcode));
+  return 1;
+}
+u8 lk1_2menu_edit_fsm() {
+  g_Calls.push_back("run " + std::to_string(gs_look.s_me.v_State));
+  return 1;
+}
 
 namespace {
 
@@ -529,6 +539,155 @@ TEST_F(Ctx, DiscardingARunningContextCopyKeepsOtherSnapshots) {
   lk6_ClearContextPtr(&vl_Parked);
   EXPECT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
   EXPECT_EQ(g_Calls, std::vector<std::string>{"destroy p 1 1"});
+}
+
+// ---------------------------------------------------------------- menu state
+
+constexpr t_mcc M(u8 op, u16 a5 = 0) { return {op, 0, 0, 0, 0, nullptr, a5}; }
+const t_mcc ka_Static[] = {M(MCC_MENU), M(MCC_NAVIGA, 1), M(MCC_NAVIGA, 2), M(MCC_NAVIGEA, 3), M(MCC_EXIT),
+                           MCC_AREA_END};
+const t_mcc ka_Dynamic[] = {M(MCC_DYNMENU), M(MCC_DYNMENU_INDICATOR), M(MCC_NAVIGSD), M(MCC_NAVIGSD),
+                            M(MCC_EXIT), MCC_AREA_END};
+
+class Menu : public Ctx {
+ protected:
+  void SetUp() override {
+    Ctx::SetUp();
+    std::memset(MenuId, 0, sizeof MenuId);
+    std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    std::memset(MenuStartId, 0, sizeof MenuStartId);
+    gp_CurMenuList = nullptr;
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 0;
+    gv_InactiveMenu_WaitingEvent_ArrivalFlag = 0;
+  }
+  void TearDown() override {
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 0;
+    CurrentMenu = MaxItemMenu = PreviousMenu = OnPosition = 0;
+    Ctx::TearDown();
+  }
+  // A level-2 menu of vp_Items items named by vp_Tag, highlight on (id, line).
+  static void Open(char vp_Tag, u8 vp_Items, u8 vp_Id, u8 vp_Line, const t_mcc* pp_At = &ka_Static[2]) {
+    CurrentMenu = 2, PreviousMenu = 1, MaxItemMenu = vp_Items, OnPosition = static_cast<u8>(vp_Id + vp_Line);
+    MenuId[0][2] = vp_Id, ScrollDspIndex[0][2] = vp_Line;
+    for (u8 i = 0; i < vp_Items; ++i) std::snprintf(MenuString[i], LK_MENU_TEXT, "%c%u", vp_Tag, i);
+    gs_look.s_me.p_mcc = pp_At;
+  }
+  static void Scramble() {
+    CurrentMenu = 7, MaxItemMenu = PreviousMenu = OnPosition = 0;
+    MenuId[0][2] = ScrollDspIndex[0][2] = 9;
+    for (auto& t : MenuString) std::strcpy(t, "other");
+  }
+};
+
+TEST_F(Menu, AStoredMenuComesBackWithItsPositionStringsAndARedraw) {
+  Open('a', 7, 2, 3);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  ASSERT_NE(ga_ContextNoCall[0].s_UserData.p_Menu, nullptr);
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);  // the stored copy owns it
+  Scramble();
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(CurrentMenu, 2);
+  EXPECT_EQ(PreviousMenu, 1);
+  EXPECT_EQ(MaxItemMenu, 7);
+  EXPECT_EQ(OnPosition, 5);
+  EXPECT_EQ(MenuId[0][2], 2);
+  EXPECT_EQ(ScrollDspIndex[0][2], 3);
+  EXPECT_STREQ(MenuString[0], "a0");
+  EXPECT_STREQ(MenuString[6], "a6");
+  EXPECT_STREQ(MenuString[7], "other");
+  EXPECT_EQ(MenuStartId[0][2], 4);  // redrawn as a return
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);  // released after the redraw
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"navig " + std::to_string(MCC_NAVIGA)});
+}
+
+TEST_F(Menu, FiveItemsOrFewerKeepNoPositionAndNoDisplayKeepsNoRecord) {
+  Open('b', 5, 0, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(MaxItemMenu, 5);
+  EXPECT_EQ(MenuId[0][2], 9);
+  EXPECT_EQ(ScrollDspIndex[0][2], 9);
+  EXPECT_STREQ(MenuString[4], "b4");
+  // Stored without its display: nothing saved, the script waits on.
+  Open('c', 7, 2, 3);
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  lk6_0StoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(ga_ContextNoCall[0].s_UserData.p_Menu, nullptr);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(CurrentMenu, 7);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+}
+
+TEST_F(Menu, TwoMenusStoredInOneCallStateKeepTheirOwnStrings) {
+  Open('a', 6, 1, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Open('b', 8, 3, 2);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_STREQ(MenuString[0], "b0");
+  EXPECT_STREQ(MenuString[7], "b7");
+  EXPECT_EQ(MenuId[0][2], 3);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_STREQ(MenuString[0], "a0");
+  EXPECT_STREQ(MenuString[5], "a5");
+  EXPECT_STREQ(MenuString[6], "b6");  // past the first menu's items: untouched
+  EXPECT_EQ(MaxItemMenu, 6);
+  EXPECT_EQ(MenuId[0][2], 1);
+  EXPECT_EQ(ScrollDspIndex[0][2], 4);
+}
+
+TEST_F(Menu, AWaitingDynamicMenuIsRebuiltThroughItsMarker) {
+  for (u8 vl_Arrived : {0, 1}) {
+    Open('d', 7, 0, 1, &ka_Dynamic[3]);
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 1;
+    ga_ActvieMenu_WaitingEvent[1][2] = 0x2C0B;
+    Store(CT_NOCALL, MCC_NAVIGSD_S);
+    EXPECT_EQ(ga_InactiveMenu_WaitingEvent[1][2], 0x2C0B);
+    EXPECT_EQ(ga_ActvieMenu_WaitingEvent[1][2], 0);
+    gv_InactiveMenu_WaitingEvent_ArrivalFlag = vl_Arrived;
+    Scramble();
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"run " + std::to_string(MCC_DYNMENU_INDICATOR)});
+    EXPECT_EQ(gs_look.s_me.p_mcc, &ka_Dynamic[1]);
+    EXPECT_EQ(MenuStartId[0][2], vl_Arrived ? 0 : 4) << int(vl_Arrived);
+    EXPECT_EQ(ga_InactiveMenu_WaitingEvent[1][2], 0);
+    EXPECT_EQ(gv_ActiveMenu_WaitingEvent_StatusFlag, 1);
+    EXPECT_NE(gs_look.s_me.s_UserData.p_Menu, nullptr);  // stays linked
+    EXPECT_STREQ(MenuString[0], "other");  // rebuilt, not copied back
+    // Stored again: the old record is let go (the pool check at the end).
+    gs_look.s_me.v_State = MCC_NAVIGSD_S;
+    lk6_0StoreContext(CT_NOCALL, 1);
+    lk6_2ClearContext(CT_NOCALL);
+    std::memset(MenuStartId, 0, sizeof MenuStartId);
+  }
+}
+
+TEST_F(Menu, EndingAMenuReleasesItsRecordAndTheCallLogMark) {
+  // A menu context dropped, cleared one by one, or ended as it runs.
+  Open('e', 9, 4, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  lk6_InitOneContext(CT_NOCALL);
+  lk6_ClearOneContext(CT_NOCALL, 1);
+  EXPECT_EQ(gv_IndexContextNoCall, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIGA);  // redrawn from its item
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  lk_SetMenuType(MENU_CALLLOG);
+  MenuDisth_CallLog = 1;
+  gs_look.s_me.s_UserData.p_Menu = nullptr;
+  lk_menu_api_SaveMenuData_NoCall(&gs_look.s_me, 1);
+  ASSERT_NE(gs_look.s_me.s_UserData.p_Menu, nullptr);
+  lk_menu_api_TerminateMenu(&gs_look.s_me);
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);
+  EXPECT_EQ(MenuDisth_CallLog, 0);
+  lk_SetMenuType(MENU_NONE);
 }
 
 }  // namespace
