@@ -7,6 +7,7 @@
 
 #include "call.h"
 #include "dscr.h"
+#include "hfda.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "lk9int.h"
@@ -539,6 +540,21 @@ TEST_F(Ctx, DiscardingARunningContextCopyKeepsOtherSnapshots) {
   lk6_ClearContextPtr(&vl_Parked);
   EXPECT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
   EXPECT_EQ(g_Calls, std::vector<std::string>{"destroy p 1 1"});
+}
+
+TEST_F(Ctx, AScreenWithItsOwnSkinShowsTheUsersWhileStored) {
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(LK_BLOCK_LCD_SETTINGS);
+  ASSERT_NE(pl_Block, nullptr);
+  const u8 vl_User = pl_Block[0];
+  pl_Block[0] = 1;  // the user's: light
+  LcdPattern = 0;   // the screen's: dark
+  lk6_look_skin_register();
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(LcdPattern, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(LcdPattern, 0);
+  pl_Block[0] = vl_User;
+  lk_Restore_LcdPattern();
 }
 
 // ---------------------------------------------------------------- menu state
