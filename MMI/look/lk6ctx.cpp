@@ -565,7 +565,12 @@ u8 lk6_RegisterRestoreProcedure(u16 vp_Type, const void* pp_Data, t_RestoreStore
   r.p_RestoreFunc = pp_Restore;
   r.p_EventParserFunc = pp_Parser;
   r.p_DestroyFunc = pp_Destroy;
-  if (pp_Data != nullptr) std::memcpy(r.s_RestoreData, pp_Data, lk6_GetRestoreDataSize(vp_Type));
+  if (pp_Data != nullptr) {
+    // The image record holds a host pointer: it is copied at its host size.
+    const size_t n = vp_Type == RESTORE_IMAGE ? sizeof(t_DspImage) : lk6_GetRestoreDataSize(vp_Type);
+    std::memcpy(r.s_RestoreData, pp_Data, n);
+  }
+  if (vp_Type == RESTORE_IMAGE || vp_Type == RESTORE_DSPTEXT) lk_find_and_make_relation(i);
   return i;
 }
 

@@ -10,6 +10,7 @@
 #include "hfda.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -46,6 +47,16 @@ void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
+// Image and text drawing, key scrolling and tones.
+u16 lk9_image_display(void* p) {
+  g_Calls.push_back("image " + std::to_string(static_cast<t_DspImage*>(p)->v_AniId) + "/" +
+                    std::to_string(static_cast<t_DspImage*>(p)->v_CurFrame));
+  return 0;
+}
+void DspText_Display(t_DspText* p) { g_Calls.push_back("text " + std::to_string(p->DspTextExtInfo.ExtType)); }
+bool g_TextMoves;
+u16 lk_MoveText(t_DspText*, u8) { return g_TextMoves ? 1 : 0; }
+void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
 // The menu's redraw and the dynamic menu's rebuild run the interpreter.
 u32 lk1_run_mcc(u32 vp_Opcode, t_me*) {
   g_Calls.push_back("navig " + std::to_string(vp_Opcode));
@@ -704,6 +715,174 @@ TEST_F(Menu, EndingAMenuReleasesItsRecordAndTheCallLogMark) {
   EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);
   EXPECT_EQ(MenuDisth_CallLog, 0);
   lk_SetMenuType(MENU_NONE);
+}
+
+// ---------------------------------------------------------------- image and text widgets
+
+class Widgets : public Ctx {
+ protected:
+  static u8 Image(u16 vp_Id, Position_t vp_Pos, u8 vp_Target = 0) {
+    t_DspImage r{};
+    r.v_AniId = vp_Id, r.v_Target = vp_Target, r.s_Pos = vp_Pos;
+    return lk6_RegisterRestoreProcedure(RESTORE_IMAGE, &r, nullptr, nullptr, nullptr, nullptr);
+  }
+  static u8 Text(u8 vp_Tag, Position_t vp_Pos, u8 vp_Target = 0) {
+    t_DspText t{};
+    t.DspTextExtInfo.ExtType = vp_Tag, t.DspTextExtInfo.TotalPos = vp_Pos, t.DspTextExtInfo.DspTarget = vp_Target;
+    return lk6_RegisterRestoreProcedure(RESTORE_DSPTEXT, &t, nullptr, nullptr, nullptr, nullptr);
+  }
+  static std::vector<int> Rel(u8 vp_Slot, bool vp_Children) {
+    t_RestoreProc& r = gs_look.s_me.a_RestoreProc[vp_Slot];
+    const u8* a = r.v_RestoreType == RESTORE_IMAGE
+                      ? (vp_Children ? reinterpret_cast<t_DspImage*>(r.s_RestoreData)->nbChild
+                                     : reinterpret_cast<t_DspImage*>(r.s_RestoreData)->nbParent)
+                      : (vp_Children ? reinterpret_cast<t_DspText*>(r.s_RestoreData)->nbChild
+                                     : reinterpret_cast<t_DspText*>(r.s_RestoreData)->nbParent);
+    std::vector<int> v;
+    for (int i = 0; i < 6; ++i)
+      if (a[i] != 255) v.push_back(a[i]);
+    return v;
+  }
+  static t_mes Timer(u8 vp_Code) {
+    t_mes m{};
+    m.v_IsTimer = true;
+    m.v_TimerID = lk_TimerId(static_cast<u8>(TIMER_00 + vp_Code - 1));
+    return m;
+  }
+  // Ticks widget timer vp_Code was last started for.
+  static u32 Ticks(u8 vp_Code) {
+    const u32 id = lk_TimerId(static_cast<u8>(TIMER_00 + vp_Code - 1));
+    for (const t_RtkTimer& t : a_TimDescTable)
+      if (t.v_TimerID == id && t.v_CounterInitial != 0) return t.v_CounterInitial - 1;
+    return 0;
+  }
+};
+
+TEST_F(Widgets, OverlapRelationsOnTheMainScreenOnly) {
+  ASSERT_EQ(Image(1, {0, 0, 50, 50}), 0);
+  ASSERT_EQ(Image(2, {0, 0, 50, 50}, 1), 1);     // another target: no relations
+  ASSERT_EQ(Image(3, {50, 50, 30, 30}), 2);      // a shared corner overlaps
+  ASSERT_EQ(Text(4, {40, 40, 20, 20}), 3);       // over images 1 and 3
+  ASSERT_EQ(Image(5, {100, 100, 10, 10}), 4);    // over nothing
+  EXPECT_EQ(Rel(0, true), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(Rel(1, true).empty());
+  EXPECT_TRUE(Rel(1, false).empty());
+  EXPECT_EQ(Rel(2, false), (std::vector<int>{0}));
+  EXPECT_EQ(Rel(3, false), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(Rel(4, false).empty());
+  const Position_t a{0, 0, 10, 10}, b{11, 0, 5, 5};
+  EXPECT_EQ(IsOverrapRect(&a, &b), 0);
+  // Drawn with relations: parents, then the widget, then its children.
+  g_Calls.clear();
+  t_RestoreProc& rp = gs_look.s_me.a_RestoreProc[2];
+  lk6_common_parent_display(reinterpret_cast<t_DspImage*>(rp.s_RestoreData)->nbParent);
+  lk6_common_display(RESTORE_IMAGE, rp.s_RestoreData);
+  lk6_common_child_display(reinterpret_cast<t_DspImage*>(rp.s_RestoreData)->nbChild);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"image 1/0", "image 3/0", "text 4"}));
+}
+
+TEST_F(Widgets, AnAnimatedImageStepsOnItsTimerAndKeepsItAcrossAStore) {
+  // Animation 0 of the first table: 4 frames of 200 ms.
+  const u16 slot = lk9_image_register(LK_STORE_OGM, 0, 0xFFFF, 0, 0x20);
+  ASSERT_EQ(slot, 0);
+  auto* r = static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0));
+  ASSERT_EQ(r->v_nbFrame, 4);
+  const u8 code = static_cast<u8>(r->v_TimerId);
+  ASSERT_NE(code, 0);
+  EXPECT_EQ(Ticks(code), 22u);
+  Text(9, {0, 0, 128, 128});  // over the image
+  g_Calls.clear();
+  g_Invalidates = 0;
+  t_mes m = Timer(code);
+  EXPECT_EQ(lk6_context_event_parser(&m), 1);
+  EXPECT_EQ(r->v_CurFrame, 1);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"image 0/1", "text 9"}));
+  EXPECT_EQ(g_Invalidates, 1);  // mode bit 5: the rectangle refreshed
+  m = Timer(static_cast<u8>(code == 7 ? 1 : code + 1));
+  EXPECT_EQ(lk6_context_event_parser(&m), 0);  // not its timer
+  // Stored: the timer goes back; restored: a new one, the image redrawn.
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk2_TimerList[code - 1], 0u);
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  r = static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0));
+  EXPECT_NE(r->v_TimerId, 0);
+  EXPECT_EQ(g_Calls.front(), "image 0/1");
+  // A still picture takes no timer.
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  for (u32 t : lk2_TimerList) EXPECT_EQ(t, 0u);
+  const t_DspImage still{};
+  lk9_image_register_ext(&still, 0, 0, 0);
+  EXPECT_EQ(static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0))->v_TimerId, 0);
+}
+
+TEST_F(Widgets, TextEventsSlideStopRestartAndScroll) {
+  t_DspText* t = lk6_look_dsptext_register();
+  ASSERT_NE(t, nullptr);
+  t->DspTextExtInfo.TextStyle.wrap = KDX_TEXTWRAP_SLIDING;
+  t->DspTextExtInfo.ExtType = 3;
+  t->Text.scrollinfo.FlagShift = 1;
+  t->Text.scrollinfo.MaxSlidingWidth = 3;
+  t->TxtTimerID = lk2_GetTimer();
+  const u8 code = static_cast<u8>(t->TxtTimerID);
+  // Sliding: 70 ms while short of the end, 1000 ms once there.
+  for (auto [pos, ticks] : {std::pair<int, u32>{0, 8}, {1, 8}, {2, 109}}) {
+    t_mes m = Timer(code);
+    EXPECT_EQ(lk6_context_event_parser(&m), 1);
+    EXPECT_EQ(t->Text.scrollinfo.slidingpos, pos + 1);
+    EXPECT_EQ(Ticks(code), ticks) << pos;
+  }
+  // Internal events stop and restart the move.
+  auto Internal = [](u16 e) {
+    auto* msg = static_cast<t_MmiInternalInd*>(RtkGetMemory(sizeof(t_MmiInternalInd)));
+    *msg = {};
+    msg->s_Header.v_Length = sizeof(t_MmiInternalInd);
+    msg->s_Header.v_OperationType = APPI_MMI_INTERNAL_IND;
+    msg->v_Event = e;
+    t_mes m{};
+    m.v_OperationType = APPI_MMI_INTERNAL_IND;
+    m.v_Inparam = rtk_PtrToU32(msg);
+    const u16 r = lk6_context_event_parser(&m);
+    RtkReleaseMemory(msg);
+    return r;
+  };
+  EXPECT_EQ(Internal(EVT_INTER_STOP_MOVE), 1);
+  EXPECT_EQ(t->State, DSPTEXT_STOPPED);
+  t_mes m = Timer(code);
+  EXPECT_EQ(lk6_context_event_parser(&m), 0);
+  EXPECT_EQ(Internal(EVT_INTER_RESTART_MOVE), 1);
+  EXPECT_EQ(t->State, DSPTEXT_RUNNING);
+  EXPECT_EQ(Ticks(code), 8u);
+  EXPECT_EQ(Internal(7), 0);
+  // Up and down scroll a text with a bar: tone 56 when it moves, 80 when not.
+  t->Scrollbar.Type = 1;
+  t->Text.textinfo.nb_lines = 10, t->Text.scrollinfo.lines_per_page = 4;
+  auto Key = [](u8 k) {
+    t_mes km{};
+    km.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    km.v_KeyInfo = k;
+    return lk6_context_event_parser(&km);
+  };
+  g_Calls.clear();
+  g_TextMoves = true;
+  EXPECT_EQ(Key(5), 1);
+  g_TextMoves = false;
+  EXPECT_EQ(Key(4), 1);
+  EXPECT_EQ(Key(6), 0);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 56", "text 3", "tone 80"}));
+  t->DspTextExtInfo.ExtType = 11;
+  EXPECT_EQ(Key(5), 0);
+  // Stored: the timer goes back; a shifting text restored takes a new one
+  // for 500 ms.
+  t->DspTextExtInfo.TextStyle.wrap = KDX_TEXTWRAP_SHIFT;
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk2_TimerList[code - 1], 0u);
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  t = static_cast<t_DspText*>(lk6_GetRestoreData(RESTORE_DSPTEXT, 0));
+  ASSERT_NE(t->TxtTimerID, 0u);
+  EXPECT_EQ(Ticks(static_cast<u8>(t->TxtTimerID)), 55u);
+  EXPECT_EQ(g_Calls.front(), "text 11");
 }
 
 }  // namespace
