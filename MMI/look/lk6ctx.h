@@ -117,6 +117,8 @@ typedef struct st_DspTitle {
 static_assert(offsetof(t_DspTitle, Type) == LK_TITLE_TYPE_AT);
 void lk6_look_title_register(const char* pp_Title, u8 vp_Type);
 void lk6_look_skin_register();
+void lk6_look_list_register();
+void lk6_look_longlist_register();
 typedef struct st_TimeOut {
   u32 v_TimerId;
   u32 v_RemainTick;

@@ -57,6 +57,10 @@ void DspText_Display(t_DspText* p) { g_Calls.push_back("text " + std::to_string(
 bool g_TextMoves;
 u16 lk_MoveText(t_DspText*, u8) { return g_TextMoves ? 1 : 0; }
 void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
+// The SMS boxes' message counts and the long list's drawing.
+u16 g_InboxCount;
+u16 sms2_40GetTotalNumMsgInbox() { return g_InboxCount; }
+void lk_DisplayLongList(LongList_t* L) { g_Calls.push_back("long list " + std::to_string(L->nbList)); }
 // The menu's redraw and the dynamic menu's rebuild run the interpreter.
 u32 lk1_run_mcc(u32 vp_Opcode, t_me*) {
   g_Calls.push_back("navig " + std::to_string(vp_Opcode));
@@ -883,6 +887,67 @@ TEST_F(Widgets, TextEventsSlideStopRestartAndScroll) {
   ASSERT_NE(t->TxtTimerID, 0u);
   EXPECT_EQ(Ticks(static_cast<u8>(t->TxtTimerID)), 55u);
   EXPECT_EQ(g_Calls.front(), "text 11");
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(Ctx, AListGoesWithItsContextAndIsLetGoWithIt) {
+  auto Make = [](const char* pp_First) {
+    ASSERT_TRUE(CreateList(&DspList, KCP_LISTINDEX_NUMBER, 3, 0));
+    AddList(&DspList, 0, LK_ADD_TEXT, const_cast<char*>(pp_First), 0);
+    AddList(&DspList, 1, LK_ADD_TEXT, const_cast<char*>("two"), 0);
+    DspList.CurList = 1;
+  };
+  Make("one");
+  lk6_look_list_register();
+  lk6_look_list_register();  // shown again: still one slot
+  EXPECT_NE(lk6_GetRestoreData(RESTORE_LIST, 0), nullptr);
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_LIST, 1), nullptr);
+  Store(CT_NOCALL, 127);
+  EXPECT_EQ(DspList.pList, nullptr);  // moved into the stored context
+  Make("other");  // the next screen's list, let go with its screen
+  lk6_look_list_register();
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(DspList.pList, nullptr);
+  EXPECT_EQ(DspList.CurList, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  ASSERT_NE(DspList.pList, nullptr);
+  EXPECT_STREQ(DspList.pList[0].pText, "one");
+  EXPECT_EQ(DspList.CurList, 1);
+  EXPECT_EQ(static_cast<List_t*>(lk6_GetRestoreData(RESTORE_LIST, 0))->pList, nullptr);
+  // Stored again and cleared there: its items go back to the pool (checked
+  // at the end), its current entry stays.
+  Store(CT_NOCALL, 127);
+  lk6_2ClearContext(CT_NOCALL);
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+TEST_F(Ctx, AnSmsBoxLongListIsRebuiltWhenItsCountChanged) {
+  for (u16 vl_Now : {3, 2}) {
+    DspLongList = {};
+    DspLongList.LongListType = LONGLIST_SMS_INBOX;
+    DspLongList.nbList = 3, DspLongList.CurList = 2;
+    DspLongList.TotalPos = {0, 20, 128, 90};
+    lk6_look_longlist_register();
+    Store(CT_NOCALL, 216);
+    EXPECT_EQ(DspLongList.nbList, 0);
+    g_InboxCount = vl_Now;
+    InboxCurrentList = 2;  // the box's own position, kept within its count
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(DspLongList.nbList, vl_Now);
+    if (vl_Now == 3) {
+      EXPECT_TRUE(g_Calls.empty());
+      EXPECT_EQ(DspLongList.CurList, 2);
+    } else {
+      EXPECT_EQ(g_Calls, std::vector<std::string>{"long list 2"});
+      EXPECT_EQ(DspLongList.CurList, 1);  // within the new count
+      EXPECT_EQ(DspLongList.stObj[3], 1);
+    }
+    lk6_ClearOneContext(CT_CURRENT, 0);
+  }
+  DspLongList = {};
+  InboxCurrentList = 0;
 }
 
 }  // namespace
