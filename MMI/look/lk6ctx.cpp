@@ -6,6 +6,11 @@
 
 #include "call.h"
 #include "dscr.h"
+#include "lk8orgscr.h"
+#include "lk8screen.h"
+#include "mms.h"
+#include "sms.h"
+#include "smtp.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "st.h"
@@ -22,6 +27,10 @@ u8 AnimationTimerId, AnimationTimerV;
 namespace {
 
 constexpr u32 FL_AT_CALL = 0x800000, FL_STK = 0x100000, FL_AOC = 0x10;
+// Wait states with something to redo on restore.
+enum : u16 { ST_NAVIG_WORLDTIME = 119, ST_NAVIG_ALARM = 122, ST_IRDA_SERVER = 196, ST_IRDA_CLIENT = 198,
+             ST_LONG_LIST_INBOX = 216, ST_LONG_LIST_OUTBOX = 217, ST_GETKEY_IN_MMS = 219,
+             ST_GETKEY_MSGBOX_IN_MMS = 221 };
 constexpr u16 APPI_CALL_USER_ALERT_IND = 0x2DDB, APPI_CALL_ASYNC_DISCONNECT_IND = 0x2DF3,
               APPI_CALL_DISCONNECT_CNF = 0x2D39;
 t_me s_Scratch;  // one context moved to the top, or s_me kept across a script
@@ -117,7 +126,40 @@ void RestoreUserData(bool vp_InCall) {
     case 135:
       if (vp_InCall) lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
       break;
-    case 147: StartMs(TIMER_ALARM_OUT, RTK_TIMER_ONE_SHOT, vp_InCall ? 76 : 22, 1); break;
+    case 147:
+      StartMs(TIMER_ALARM_OUT, RTK_TIMER_ONE_SHOT, vp_InCall ? 76 : 22, 1);
+      if (vp_InCall) DisplayAlarmOut(&DspAlarmOutState);
+      break;
+    case ST_NAVIG_WORLDTIME:
+      DspWorldTime.v_MapDrawn = 0;
+      DisplayWorldTime();
+      break;
+    case ST_NAVIG_ALARM: DisplayAlarm(); break;
+    case ST_IRDA_SERVER:
+      if (!vp_InCall) smtp0_Disp_Irda_Server();
+      break;
+    case ST_IRDA_CLIENT:
+      if (!vp_InCall) smtp0_Disp_Irda_Client();
+      break;
+    case ST_LONG_LIST_INBOX:
+    case ST_LONG_LIST_OUTBOX: {
+      // The box emptied while stored: the list cannot come back.
+      const u16 n = m.v_State == ST_LONG_LIST_INBOX ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+      if (n == 0) {
+        EndScript(m);
+        gv_idle_inout = 1;
+      }
+      break;
+    }
+    case ST_GETKEY_IN_MMS:
+      if (!vp_InCall) mms3_104CallMmsctrDalPostMsg(1);
+      break;
+    case ST_GETKEY_MSGBOX_IN_MMS:
+      if (!vp_InCall) {
+        lk2_12start_menu_edit_fsm(mcc_mms_menu_msgbox_list_reload, nullptr);
+        mms3_90UpdateMsgBoxIcon();
+      }
+      break;
     case MCC_USER_EVENT_WAIT_S:
       Trace(vp_InCall ? "RestoreInCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)"
                       : "RestoreNoCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)",

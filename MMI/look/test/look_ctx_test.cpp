@@ -61,6 +61,11 @@ void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp
 u16 g_InboxCount;
 u16 sms2_40GetTotalNumMsgInbox() { return g_InboxCount; }
 void lk_DisplayLongList(LongList_t* L) { g_Calls.push_back("long list " + std::to_string(L->nbList)); }
+u16 g_OutboxCount;
+u16 sms2_40GetTotalNumMsgOutbox() { return g_OutboxCount; }
+void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind) { g_Calls.push_back("mms post " + std::to_string(vp_Kind)); }
+void DisplayAlarm() { g_Calls.push_back("alarm"); }
+void DisplayWorldTime() { g_Calls.push_back("world time"); }
 // The menu's redraw and the dynamic menu's rebuild run the interpreter.
 u32 lk1_run_mcc(u32 vp_Opcode, t_me*) {
   g_Calls.push_back("navig " + std::to_string(vp_Opcode));
@@ -948,6 +953,33 @@ TEST_F(Ctx, AnSmsBoxLongListIsRebuiltWhenItsCountChanged) {
   }
   DspLongList = {};
   InboxCurrentList = 0;
+}
+
+TEST_F(Ctx, WaitStatesRedoTheirScreenOrEndOnRestore) {
+  struct Case {
+    u16 state;
+    u16 inbox, outbox;
+    bool ended;
+    std::vector<std::string> calls;
+  };
+  const Case k_Cases[] = {
+      {216, 0, 5, true, {}},  {216, 2, 0, false, {}},  {217, 2, 0, true, {}},
+      {217, 0, 1, false, {}}, {219, 0, 0, false, {"mms post 1"}}, {122, 0, 0, false, {"alarm"}},
+      {119, 0, 0, false, {"world time"}},
+  };
+  for (const Case& c : k_Cases) {
+    gv_idle_inout = 0;
+    Store(CT_NOCALL, c.state);
+    g_InboxCount = c.inbox, g_OutboxCount = c.outbox;
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(gs_look.s_me.v_State, c.ended ? 0 : c.state) << c.state;
+    EXPECT_EQ(gv_idle_inout, c.ended ? 1 : 0) << c.state;
+    EXPECT_EQ(g_Calls, c.calls) << c.state;
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    gs_look.s_me = {};
+  }
+  g_InboxCount = g_OutboxCount = 0;
 }
 
 }  // namespace
