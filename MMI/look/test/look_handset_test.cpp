@@ -53,6 +53,24 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
               handset->Now() / 1e9);
 }
 
+// Ten virtual minutes at the idle screen leave the pools as they were, keep
+// no deferred message and raise no report but the start-up's known ones.
+TEST_F(LookHandset, TenMinutesAtIdleKeepThePoolsFlat) {
+  Start(hostsim::DefaultProfile(), [](u8, u8 to, t_OperationType) { return to == PROCESS_MMI; });
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * handsetcell::kSecond));
+  handset->RunFor(5 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  const u32 vl_Blocks = BlocksInUse();
+  handset->RunFor(600 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  EXPECT_LE(BlocksInUse(), vl_Blocks) << "pools grow";
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) EXPECT_EQ(e.s_mes.v_Inparam, 0u);
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_TRUE(handsetcell::ExpectedGd(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // Every message sent, and every object the MMI is offered (the link's hook
