@@ -315,6 +315,10 @@ void lk6_2ClearContext(u8 vp_ContextType) {
   }
 }
 
+namespace {
+void Release(t_me* pp_Me, u8 vp_Mode, u8 vp_ContextType);
+}  // namespace
+
 void lk6_InitOneContext(u8 vp_ContextType) {
   if (vp_ContextType == CT_CURRENT) return;
   const bool vl_InCall = InCallStack(vp_ContextType);
@@ -324,9 +328,10 @@ void lk6_InitOneContext(u8 vp_ContextType) {
         rl_Count);
   t_me& rl_Top = Stack(vl_InCall)[rl_Count - 1];
   lk6_ClearRestoreScrMem(&rl_Top, vl_InCall ? CT_INCALL : CT_NOCALL);
-  // The dropped level is out of reach: its edit buffer and menu record
-  // would be lost.
+  // The dropped level is out of reach: its edit buffer, widgets (a text
+  // object's pool blocks) and menu record would be lost.
   lk3_DestroyEditBuffer(&rl_Top);
+  Release(&rl_Top, 1, vl_InCall ? CT_INCALL : CT_NOCALL);
   lk_menu_api_ReleaseMenuData(&rl_Top);
   --rl_Count;
 }

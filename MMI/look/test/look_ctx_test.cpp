@@ -982,4 +982,18 @@ TEST_F(Ctx, WaitStatesRedoTheirScreenOrEndOnRestore) {
   g_InboxCount = g_OutboxCount = 0;
 }
 
+TEST_F(Ctx, ADroppedLevelLetsItsTextObjectGo) {
+  // A text object owns pool blocks; stored, it belongs to the stored copy.
+  t_DspText* t = lk6_look_dsptext_register();
+  ASSERT_NE(t, nullptr);
+  t->SrcData = static_cast<char*>(RtkGetMemory(40));
+  ASSERT_NE(t->SrcData, nullptr);
+  Store(CT_NOCALL, 40);
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_NE(static_cast<t_DspText*>(static_cast<void*>(ga_ContextNoCall[0].a_RestoreProc[0].s_RestoreData))->SrcData,
+            nullptr);
+  lk6_InitOneContext(CT_NOCALL);  // the pool check at the end finds the block back
+  EXPECT_EQ(gv_IndexContextNoCall, 0);
+}
+
 }  // namespace
