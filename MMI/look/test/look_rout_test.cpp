@@ -986,6 +986,22 @@ TEST_F(Rout, AnInternalEventIsSentToTheMmiItself) {
   EXPECT_EQ(m->v_Event, EVT_INTER_RESTART_MOVE);
 }
 
+TEST_F(Rout, TheCurrentScreenIsKeptAsideAndDrawnBack) {
+  static const t_mcc ka_Keep[] = {I(MCC_STORE_CURSCREEN), I(MCC_PAUSE), I(MCC_RESTORE_CURSCREEN, 1), I(MCC_PAUSE),
+                                  I(MCC_EXIT), MCC_AREA_END};
+  vScreenMem[5 * 128 + 7] = 0x1234;
+  vScreenMem[127 * 128 + 127] = 0x4321;
+  Run(ka_Keep);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  vScreenMem[5 * 128 + 7] = vScreenMem[127 * 128 + 127] = 0;
+  gs_look.s_me.p_mcc = &ka_Keep[2];
+  gs_look.s_me.v_State = MCC_RESTORE_CURSCREEN;
+  lk1_2menu_edit_fsm();
+  EXPECT_EQ(vScreenMem[5 * 128 + 7], 0x1234);
+  EXPECT_EQ(vScreenMem[127 * 128 + 127], 0x4321);
+  lk2_11init_menu_edit_fsm();
+}
+
 // ---------------------------------------------------------------- menu pruning
 
 class Csp : public Rout {
