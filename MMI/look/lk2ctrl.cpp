@@ -183,16 +183,19 @@ u16 lk2_MccRetmenu(t_me* pp_Me) {
   if (pp_Me->p_mcc == nullptr) return lk2_MccExit(pp_Me);
   if (vl_Scenario) {
     while (pp_Me->p_mcc->v_ctrl_code != MCC_SCEN_BEGIN && pp_Me->p_mcc->v_ctrl_code != MCC_ZERO_S) --pp_Me->p_mcc;
-    lk_SetMenuStartId(vl_Top, 3);
+    lk_SetMenuStartId(rl_Stack.CurrentMenuIndex[vl_Top], 3);
     return 0;
   }
-  lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[vl_Top], vl_From > vl_Top + 1 ? vl_Top + 1 : 0xFF);
+  lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[vl_Top],
+                         vl_From > vl_Top + 1 ? rl_Stack.CurrentMenuIndex[vl_Top + 1] : 0xFF);
   ReturnMenuNew();
   return 0;
 }
 
-u16 lk2_MccRetMainmenu(t_me*) {
-  lk_ReturnToMainMenu();
+u16 lk2_MccRetMainmenu(t_me* pp_Me) {
+  // With no menu to return to the script goes on (it would run this
+  // instruction for ever).
+  if (!lk_ReturnToMainMenu()) Next(pp_Me);
   return 0;
 }
 

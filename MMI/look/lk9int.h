@@ -168,7 +168,8 @@ u8 lk_GetMenuItemCount();
 extern u8 gv_ListType;  // the list type shown (the phonebook's)
 void lk2_ChaeckStartDTMF();
 void ReturnMenuNew();
-void lk_ReturnToMainMenu();
+// false when the menu stack is empty.
+bool lk_ReturnToMainMenu();
 void lk_ResetMenuPositions(bool vp_InCall, bool vp_Leave);
 void lk_ResetMainMenuPosition();
 void lk_SetMenuStartId(u8 vp_Level, u8 vp_Value);

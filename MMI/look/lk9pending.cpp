@@ -37,11 +37,7 @@ u8 fCalculatorResult;
 // ---- what routing, root and the control instructions need: no stored
 // context, no menu, no screen to slide, no sound, no module state
 u8 lk_GetMenuItemCount() { return 0; }
-void lk_ReturnToMainMenu() {}
-void lk_ResetMenuPositions(bool, bool) {}
 void lk_ResetMainMenuPosition() {}
-void lk_SetMenuStartId(u8, u8) {}
-void lk_SetCurrentMenuIndex(u8, u8) {}
 bool lk_SlideTextStep() { return false; }
 void lk_StopSlidingTimers() {}
 void lk_StopAllMelodies() {}

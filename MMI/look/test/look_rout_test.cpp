@@ -15,6 +15,7 @@
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
@@ -999,6 +1000,31 @@ TEST_F(Rout, TheCurrentScreenIsKeptAsideAndDrawnBack) {
   lk1_2menu_edit_fsm();
   EXPECT_EQ(vScreenMem[5 * 128 + 7], 0x1234);
   EXPECT_EQ(vScreenMem[127 * 128 + 127], 0x4321);
+  lk2_11init_menu_edit_fsm();
+}
+
+TEST_F(Rout, MenuStackInstructionsClearTheirHalfsPositions) {
+  MenuId[0][3] = 4, ScrollDspIndex[0][3] = 2, MainSubMenuId[0][2] = 5, MainSubScrollDspIndex[0][1] = 1;
+  MenuId[1][3] = 7;
+  static const t_mcc ka_Reset[] = {I(MCC_RESET_MENU_STACK), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Reset);
+  EXPECT_EQ(MenuId[0][3] + ScrollDspIndex[0][3] + MainSubMenuId[0][2] + MainSubScrollDspIndex[0][1], 0);
+  EXPECT_EQ(MenuId[1][3], 7) << "the in-call half is kept";
+  MenuId[1][3] = 0;
+  // Leaving the menus marks every level to start afresh.
+  lk2_11init_menu_edit_fsm();
+  MenuStartId[0][2] = 3;
+  static const t_mcc ka_Leave[] = {I(MCC_RETMENU, 2), I(MCC_EXIT), MCC_AREA_END};
+  gs_look.s_me.s_MenuStack.v_Index = 1;
+  gs_look.s_me.s_MenuStack.a_Mcc[0] = ka_Leave;
+  Run(ka_Leave);
+  EXPECT_EQ(MenuStartId[0][2], 1);
+  // Back to the main menu with no menu held: the script goes on.
+  lk2_11init_menu_edit_fsm();
+  gs_look.s_me.s_MenuStack = {};
+  static const t_mcc ka_Main[] = {I(MCC_RET_MAINMENU), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Main);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
   lk2_11init_menu_edit_fsm();
 }
 
