@@ -10,13 +10,33 @@
 #include "hostcpu.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
+#include "rtke.h"
+#include "rtkproc.h"
 
 namespace harness {
 namespace {
 
 constexpr u64 kSettleNs = 200'000'000;
 
-void SetFolder(void* arg) { Flip_On_Off_Flag = arg ? 0 : 1; }
+// The flip switch as the keyboard driver reports it: the flag the drivers
+// read, then a release of the folder key (255: 240 closed, 241 open) to the
+// editor process, which hands it to the MMI.
+enum : u16 { kKeyReleasedInd = 0x1F04 };
+enum : u8 { kFolderKey = 255, kFolderClosed = 240, kFolderOpened = 241 };
+struct FolderReport {
+  t_MsgHeader s_Header;
+  u8 v_KeyInfo;
+  u8 v_DigitValue;
+};
+
+void SetFolder(void* arg) {
+  const bool closed = arg != nullptr;
+  Flip_On_Off_Flag = closed ? 0 : 1;
+  FolderReport r{};
+  r.v_KeyInfo = kFolderKey;
+  r.v_DigitValue = closed ? kFolderClosed : kFolderOpened;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HKBD), rtk_MakeIdentity(0, PROCESS_EDP), kKeyReleasedInd, r);
+}
 
 // An 8-bit RGB or RGBA PNG of the panel's size, as RGB565; false with why.
 bool ReadPng(const std::string& path, std::vector<u16>* pixels, std::string* why) {
@@ -107,7 +127,10 @@ void Handset::FolderAt(u64 at, bool closed) {
   hostcpu_ScheduleAt(at < Now() ? Now() : at, SetFolder, closed ? this : nullptr);
 }
 
-void Handset::Folder(bool closed) { SetFolder(closed ? this : nullptr); }
+void Handset::Folder(bool closed) {
+  Flip_On_Off_Flag = closed ? 0 : 1;
+  hostcpu_ScheduleIn(0, SetFolder, closed ? this : nullptr);
+}
 
 std::vector<u16> Handset::Screen() const { return hostlcd_Frame(); }
 

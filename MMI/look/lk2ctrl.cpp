@@ -145,6 +145,20 @@ u16 lk2_MccResetMenuStack(t_me* pp_Me) {
   return 0;
 }
 
+// The main screen kept aside in CapImage and drawn back.
+u16 lk2_MccStoreCurscreen(t_me* pp_Me) {
+  CaptureImage(Position_t{0, 0, 128, 128}, CapImage);
+  Next(pp_Me);
+  return 0;
+}
+
+u16 lk2_MccRestoreCurscreen(t_me* pp_Me) {
+  FillCapImage(Position_t{0, 0, 128, 128}, CapImage);
+  if (pp_Me->p_mcc->v_attrib1 == 1) lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+  Next(pp_Me);
+  return 0;
+}
+
 u16 lk2_MccRetmenu(t_me* pp_Me) {
   const u8 vl_Levels = pp_Me->p_mcc->v_attrib1;
   const bool vl_Scenario = pp_Me->p_mcc->v_attrib2 == 1;

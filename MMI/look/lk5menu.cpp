@@ -137,6 +137,7 @@ void lk_ResetMenuPositions(bool vp_InCall, bool vp_Leave) {
   std::memset(MenuId[s], 0, LK_MENU_LEVELS), std::memset(ScrollDspIndex[s], 0, LK_MENU_LEVELS);
   if (vp_Leave) {
     std::memset(MenuStartId[s], START_FRESH, LK_MENU_LEVELS);
+    gp_CurMenuList = nullptr;
   } else {
     std::memset(MainSubScrollDspIndex[s], 0, LK_MENU_LEVELS), std::memset(MainSubMenuId[s], 0, LK_MENU_LEVELS);
   }
@@ -165,6 +166,7 @@ bool lk_ReturnToMainMenu() {
   rl_Stack.v_Index = 1;
   rl_Me.p_mcc = rl_Stack.a_Mcc[0];
   rl_Me.p_List = rl_Stack.a_List[0];
+  gp_CurMenuList = rl_Stack.a_List[0];
   lk_SetCurrentMenuIndex(rl_Stack.CurrentMenuIndex[0], 0xFF);
   ReturnMenuNew();
   return true;

@@ -45,6 +45,10 @@ void MainMenuScrollRightOnSecond();
 
 // What the menus ask of other modules (stand-ins until they are built).
 bool lk2_menu_CSPcheck(u8 item);  // the 1-based item of the menu type is offered
+// The SIM's service profile on the main menu's items and the in-call options
+// (1 shown, 0 hidden).
+u8 lk2_MainMenu_CSPCheck(u8 item);
+u8 lk2_CallOptionMenu_CSPCheck(u8 item);
 u8 get_aoc_number_of_menu();
 
 // ---------------------------------------------------------------- scroll bars

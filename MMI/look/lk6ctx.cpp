@@ -6,6 +6,11 @@
 
 #include "call.h"
 #include "dscr.h"
+#include "lk8orgscr.h"
+#include "lk8screen.h"
+#include "mms.h"
+#include "sms.h"
+#include "smtp.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "st.h"
@@ -22,6 +27,10 @@ u8 AnimationTimerId, AnimationTimerV;
 namespace {
 
 constexpr u32 FL_AT_CALL = 0x800000, FL_STK = 0x100000, FL_AOC = 0x10;
+// Wait states with something to redo on restore.
+enum : u16 { ST_NAVIG_WORLDTIME = 119, ST_NAVIG_ALARM = 122, ST_IRDA_SERVER = 196, ST_IRDA_CLIENT = 198,
+             ST_LONG_LIST_INBOX = 216, ST_LONG_LIST_OUTBOX = 217, ST_GETKEY_IN_MMS = 219,
+             ST_GETKEY_MSGBOX_IN_MMS = 221 };
 constexpr u16 APPI_CALL_USER_ALERT_IND = 0x2DDB, APPI_CALL_ASYNC_DISCONNECT_IND = 0x2DF3,
               APPI_CALL_DISCONNECT_CNF = 0x2D39;
 t_me s_Scratch;  // one context moved to the top, or s_me kept across a script
@@ -69,7 +78,7 @@ void StartMs(u8 vp_Index, u8 vp_Type, u32 vp_Ticks, u32 vp_Precision) {
 void SaveUserData(u8 vp_FlagSaveDisplay) {
   t_me& m = gs_look.s_me;
   const bool vl_Menu = m.v_State == MCC_NAVIG_S || m.v_State == MCC_NAVIGSD_S;
-  if (vl_Menu && vp_FlagSaveDisplay == 0) m.s_UserData.p_Menu = nullptr;
+  if (vl_Menu) lk_menu_api_SaveMenuData_NoCall(&m, vp_FlagSaveDisplay);
   if (!vl_Menu || vp_FlagSaveDisplay == 1) {
     m.v_TimerId = AnimationTimerId;
     m.v_AnimationFrame = AnimationTimerV;
@@ -96,6 +105,8 @@ void RestoreUserData(bool vp_InCall) {
     if (!vp_InCall && (gs_look.v_flag & FL_INCALL) != 0) {
       lk6_ClearOneContext(CT_CURRENT, 0);
       EndScript(m);
+    } else {
+      lk_menu_api_RestoreMenuData_NoCall(&m);
     }
   }
   if (m.v_TimerId >= 1 && m.v_TimerId <= 24 && (vp_InCall || m.v_State != MCC_NAVIG_S)) {
@@ -115,7 +126,40 @@ void RestoreUserData(bool vp_InCall) {
     case 135:
       if (vp_InCall) lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
       break;
-    case 147: StartMs(TIMER_ALARM_OUT, RTK_TIMER_ONE_SHOT, vp_InCall ? 76 : 22, 1); break;
+    case 147:
+      StartMs(TIMER_ALARM_OUT, RTK_TIMER_ONE_SHOT, vp_InCall ? 76 : 22, 1);
+      if (vp_InCall) DisplayAlarmOut(&DspAlarmOutState);
+      break;
+    case ST_NAVIG_WORLDTIME:
+      DspWorldTime.v_MapDrawn = 0;
+      DisplayWorldTime();
+      break;
+    case ST_NAVIG_ALARM: DisplayAlarm(); break;
+    case ST_IRDA_SERVER:
+      if (!vp_InCall) smtp0_Disp_Irda_Server();
+      break;
+    case ST_IRDA_CLIENT:
+      if (!vp_InCall) smtp0_Disp_Irda_Client();
+      break;
+    case ST_LONG_LIST_INBOX:
+    case ST_LONG_LIST_OUTBOX: {
+      // The box emptied while stored: the list cannot come back.
+      const u16 n = m.v_State == ST_LONG_LIST_INBOX ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+      if (n == 0) {
+        EndScript(m);
+        gv_idle_inout = 1;
+      }
+      break;
+    }
+    case ST_GETKEY_IN_MMS:
+      if (!vp_InCall) mms3_104CallMmsctrDalPostMsg(1);
+      break;
+    case ST_GETKEY_MSGBOX_IN_MMS:
+      if (!vp_InCall) {
+        lk2_12start_menu_edit_fsm(mcc_mms_menu_msgbox_list_reload, nullptr);
+        mms3_90UpdateMsgBoxIcon();
+      }
+      break;
     case MCC_USER_EVENT_WAIT_S:
       Trace(vp_InCall ? "RestoreInCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)"
                       : "RestoreNoCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)",
@@ -271,6 +315,10 @@ void lk6_2ClearContext(u8 vp_ContextType) {
   }
 }
 
+namespace {
+void Release(t_me* pp_Me, u8 vp_Mode, u8 vp_ContextType);
+}  // namespace
+
 void lk6_InitOneContext(u8 vp_ContextType) {
   if (vp_ContextType == CT_CURRENT) return;
   const bool vl_InCall = InCallStack(vp_ContextType);
@@ -280,8 +328,11 @@ void lk6_InitOneContext(u8 vp_ContextType) {
         rl_Count);
   t_me& rl_Top = Stack(vl_InCall)[rl_Count - 1];
   lk6_ClearRestoreScrMem(&rl_Top, vl_InCall ? CT_INCALL : CT_NOCALL);
-  // The dropped level is out of reach: its edit buffer would be lost.
+  // The dropped level is out of reach: its edit buffer, widgets (a text
+  // object's pool blocks) and menu record would be lost.
   lk3_DestroyEditBuffer(&rl_Top);
+  Release(&rl_Top, 1, vl_InCall ? CT_INCALL : CT_NOCALL);
+  lk_menu_api_ReleaseMenuData(&rl_Top);
   --rl_Count;
 }
 
@@ -308,11 +359,7 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   switch (pp_Me->v_State) {
     case 0: break;
     case MCC_NAVIG_S:
-    case MCC_NAVIGSD_S:
-      for (u8 t : {TIMER_DISP, TIMER_DEFAULT, TIMER_TITLE_SLIDING, TIMER_DMENU, TIMER_INCOMING_ALERT_SET_MENU,
-                   TIMER_SMS_ALERT_SET_MENU, TIMER_MMS_ALERT_SET_MENU})
-        StopTimer(t);
-      break;
+    case MCC_NAVIGSD_S: lk_menu_api_TerminateMenu(pp_Me); break;
     case 127:
     case 128:
     case 129:
@@ -503,9 +550,9 @@ void lk6_InitRestoreProc() {
 
 void lk6_ClearRestoreProc(t_me* pp_Me, u8 vp_ContextType) {
   Release(pp_Me, 1, vp_ContextType);
+  lk_menu_api_ReleaseMenuData(pp_Me);
   pp_Me->v_SaveCtxKey = 0;
   pp_Me->p_JumpMcc = nullptr;
-  pp_Me->s_UserData.p_Menu = nullptr;
   if ((pp_Me->v_Flag & FL_STK) != 0 && vp_ContextType != CT_CURRENT) {
     Trace("Terminate SIM-AT context");
     s_Scratch = gs_look.s_me;
@@ -565,7 +612,12 @@ u8 lk6_RegisterRestoreProcedure(u16 vp_Type, const void* pp_Data, t_RestoreStore
   r.p_RestoreFunc = pp_Restore;
   r.p_EventParserFunc = pp_Parser;
   r.p_DestroyFunc = pp_Destroy;
-  if (pp_Data != nullptr) std::memcpy(r.s_RestoreData, pp_Data, lk6_GetRestoreDataSize(vp_Type));
+  if (pp_Data != nullptr) {
+    // The image record holds a host pointer: it is copied at its host size.
+    const size_t n = vp_Type == RESTORE_IMAGE ? sizeof(t_DspImage) : lk6_GetRestoreDataSize(vp_Type);
+    std::memcpy(r.s_RestoreData, pp_Data, n);
+  }
+  if (vp_Type == RESTORE_IMAGE || vp_Type == RESTORE_DSPTEXT) lk_find_and_make_relation(i);
   return i;
 }
 

@@ -58,6 +58,27 @@ u8 lk6_IsUserWaitStored(u8 vp_ContextType, u16 vp_UserWaitId);
 void ClearTimerId(u8 vp_TimerId);
 void lk6_TerminateContext(t_me* pp_Me, u8 vp_ContextType);
 
+// Overlap relations of the image and text widgets on the main screen
+// (lk6dsp.cpp): each record names the earlier widgets under it (parents)
+// and the later ones over it (children), slots 0 to 5, 255 none.
+u8 IsOverrapRect(const Position_t* pRect1, const Position_t* pRect2);
+void lk_find_and_make_relation(u16 cur_proc);
+void lk6_common_display(u16 v_RestoreType, void* p_Ud);
+void lk6_common_parent_display(const u8* pp_Parents);
+void lk6_common_child_display(const u8* pp_Children);
+u16 lk9_image_register(u8 v_Store_type, u16 v_AniId, u16 v_BkColor, u8 rop, u16 v_mode);
+
+// Menu state of a context waiting in a menu (lk6menu.cpp): a pool record
+// linked from p_Menu, released with its context.
+void lk_menu_api_SaveMenuData_NoCall(t_me* pp_Me, u8 vp_FlagSaveDisplay);
+void lk_menu_api_RestoreMenuData_NoCall(t_me* pp_Me);
+void lk_menu_api_DisplayMenu();
+void lk_menu_api_TerminateMenu(t_me* pp_Me);
+void lk_menu_api_ReleaseMenuData(t_me* pp_Me);
+// Awaited events of a dynamic menu while its context is stored.
+extern u16 ga_InactiveMenu_WaitingEvent[4][5];
+extern u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;
+
 // Widget events.
 u16 lk6_context_event_parser(t_mes* pp_Mes);
 u16 lk6_get_opcode(const t_mes* pp_Mes);
@@ -95,6 +116,9 @@ typedef struct st_DspTitle {
 } t_DspTitle;
 static_assert(offsetof(t_DspTitle, Type) == LK_TITLE_TYPE_AT);
 void lk6_look_title_register(const char* pp_Title, u8 vp_Type);
+void lk6_look_skin_register();
+void lk6_look_list_register();
+void lk6_look_longlist_register();
 typedef struct st_TimeOut {
   u32 v_TimerId;
   u32 v_RemainTick;

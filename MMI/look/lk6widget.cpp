@@ -1,8 +1,9 @@
-// Restore procedures of the title, the time-out and the editor.
+// Restore procedures of the title, the time-out, the editor and the skin.
 #include <cstring>
 
 #include "lk6ctx.h"
 #include "lk9int.h"
+#include "hfda.h"
 #include "rtke.h"
 #include "trace.h"
 
@@ -26,6 +27,20 @@ void TitleRestore(void* pp_Data) {
 void TitleDestroy(void* pp_Data, u8, u8) {
   std::memset(pp_Data, 0, sizeof(t_DspTitle));
   RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+}
+
+// A screen with a skin of its own: while it is stored the user's skin
+// (parameter block 0x0F5C) is shown; it gets its own back on return.
+void SkinStore(void* pp_Data) {
+  *static_cast<u8*>(pp_Data) = LcdPattern;
+  const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(LK_BLOCK_LCD_SETTINGS);
+  if (pl_Block != nullptr) LcdPattern = pl_Block[0];
+  GetMenuColor();
+}
+
+void SkinRestore(void* pp_Data) {
+  LcdPattern = *static_cast<const u8*>(pp_Data);
+  GetMenuColor();
 }
 
 void TimeoutStore(void* pp_Data) {
@@ -143,3 +158,5 @@ void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms) {
 void lk6_look_editor_register() {
   lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, EditorDestroy);
 }
+
+void lk6_look_skin_register() { lk6_RegisterRestoreProc(RESTORE_SKIN, nullptr, SkinStore, SkinRestore, nullptr); }

@@ -151,34 +151,6 @@ void DrawScreenAnimation(u8 id) {
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 
-// ---- restore procedures of the widgets
-
-void ImageRestore(void* p) { lk9_image_display(p); }
-
-void DspTextStore(void* p) {
-  auto* t = static_cast<t_DspText*>(p);
-  if (t->TxtTimerID != 0) {
-    lk2_EndTimer(static_cast<u8>(t->TxtTimerID));
-    t->TxtTimerID = 0;
-  }
-  if (gs_DspText == t) gs_DspText = nullptr;
-}
-void DspTextRestore(void* p) {
-  auto* t = static_cast<t_DspText*>(p);
-  if (t->State != DSPTEXT_RUNNING) return;
-  gs_DspText = t;
-  t->stObj[0] = t->stObj[1] = t->stObj[2] = 1;
-  DspText_Display(t);
-}
-void DspTextDestroy(void* p, u8 vp_Mode, u8 vp_ContextType) {
-  auto* t = static_cast<t_DspText*>(p);
-  if (vp_Mode == 1 || vp_ContextType == CT_CURRENT) {
-    lk_DspText_TextDestroy(t);
-    t->State = DSPTEXT_FREE;
-  }
-  if (gs_DspText == t) gs_DspText = nullptr;
-}
-
 }  // namespace
 
 bool lk_IsExitLabel(u16 vp_Label) {
@@ -188,18 +160,6 @@ bool lk_IsExitLabel(u16 vp_Label) {
 }
 
 // ---------------------------------------------------------------- widgets
-
-u16 lk9_image_register_ext(const t_DspImage* p_s_Anim, u16 v_BkColor, u8 rop, u16 v_mode) {
-  static_assert(sizeof(t_DspImage) <= LK_RESTORE_DATA_SIZE);
-  const u8 slot = lk6_RegisterRestoreProc(RESTORE_IMAGE, nullptr, nullptr, ImageRestore, nullptr);
-  if (slot == LK_NO_RESTORE_PROC) return slot;
-  auto* r = static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, slot));
-  *r = *p_s_Anim;
-  r->v_BkColor = v_BkColor;
-  r->v_rop = rop;
-  r->v_mode = v_mode;
-  return slot;
-}
 
 void Reg_Draw_Image(const Position_t* p_rect, u8 v_Store_type, u16 v_ImgId, u16 v_BkColor, u8 rop, u16 v_mode) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "Reg_Draw_Image(t_DspImage:%d )", v_ImgId);
@@ -217,14 +177,6 @@ void Reg_Draw_Image(const Position_t* p_rect, u8 v_Store_type, u16 v_ImgId, u16 
   r.v_mode = v_mode;
   lk9_image_register_ext(&r, v_BkColor, rop, v_mode);
   lk9_image_display(&r);
-}
-
-t_DspText* lk6_look_dsptext_register() {
-  const u8 slot = lk6_RegisterRestoreProc(RESTORE_DSPTEXT, nullptr, DspTextStore, DspTextRestore, DspTextDestroy);
-  if (slot == LK_NO_RESTORE_PROC) return nullptr;
-  auto* t = static_cast<t_DspText*>(lk6_GetRestoreData(RESTORE_DSPTEXT, slot));
-  t->State = DSPTEXT_RUNNING;
-  return t;
 }
 
 const char* lk_CutTextWithDots(const char* pp_Text, u8 vp_Style, char* pp_Buf, u16 vp_BufBytes) {

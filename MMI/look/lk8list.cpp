@@ -279,6 +279,7 @@ u16 lk8_MccDispList(t_me* pp_Me) {
     }
   }
   lk2_set_keyboard(KBD_LIST);
+  lk6_look_list_register();
   pp_Me->v_State = wait;
   pp_Me->v_MsgToBeRestored = RESTORE_WAIT;
   return 1;

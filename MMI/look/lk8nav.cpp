@@ -588,6 +588,8 @@ u16 Indication(t_me* pp_Me) {
 
 }  // namespace
 
+const t_mcc* lk8_DynMenuIndicator(const t_mcc* pp_Item) { return IsItem(pp_Item->v_ctrl_code) ? Indicator(pp_Item) : nullptr; }
+
 u16 lk8_Yield() {
   lk6_0StoreContext(2, 1);
   lk2_ResetScript();

@@ -97,6 +97,9 @@ u16 lk8_MccCNavig(t_me* pp_Me);
 u16 lk8_MccENavigS(t_me* pp_Me);
 u16 lk8_MccJumpMain(t_me* pp_Me);
 u16 lk8_MccNext(t_me* pp_Me);  // JUMPMENU, DYNMENU_INDICATOR
+// The refresh marker (MCC_DYNMENU_INDICATOR) just before the items of the
+// block holding pp_Item; null when there is none.
+const t_mcc* lk8_DynMenuIndicator(const t_mcc* pp_Item);
 u16 lk8_MccMenuOption(t_me* pp_Me);
 u16 lk8_MccSetSelectedItem(t_me* pp_Me);
 // Key waits (lk8key.cpp).

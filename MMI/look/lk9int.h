@@ -118,6 +118,8 @@ u16 lk2_MccLockFlag(t_me* pp_Me);
 u16 lk2_MccReduceCallStack(t_me* pp_Me);
 u16 lk2_MccReduceMenuStack(t_me* pp_Me);
 u16 lk2_MccResetMenuStack(t_me* pp_Me);
+u16 lk2_MccStoreCurscreen(t_me* pp_Me);
+u16 lk2_MccRestoreCurscreen(t_me* pp_Me);
 u16 lk2_MccRetmenu(t_me* pp_Me);
 u16 lk2_MccRetMainmenu(t_me* pp_Me);
 u16 lk2_MccScenBegin(t_me* pp_Me);

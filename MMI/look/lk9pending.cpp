@@ -52,13 +52,9 @@ bool lk_CallRinging() { return false; }
 bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
 
-// ---- service profile: every item offered
-bool lk2_menu_CSPcheck(u8) { return true; }
-
 // ---- what the menus and key waits read of modules not built yet: no call
-// log list of its own, no skin of a menu level, no volume ramp
+// log list of its own, no volume ramp
 u8 MenuDisth_CallLog;
-void lk6_look_skin_register() {}
 u8 vl_increase_vol;
 
 // ---- the selected line (2 = line 2): no line selection yet

@@ -1,7 +1,14 @@
 // The menu key's main grid: the framework's main-menu script from its start
-// to the drawn grid with the panel transfer of what it invalidated; and the
-// idle-screen script with the idle animation's first frame.
+// to the drawn grid with the panel transfer of what it invalidated, and the
+// same ending in the panel's PNG; the idle-screen script with the idle
+// animation's first frame; an eight-line window write and a three-line
+// format-area write, each line refreshed (transferred to the panel).
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "hostlcd.h"
 #include "hsc.h"
@@ -60,6 +67,44 @@ void BM_IdleScreenScript(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleScreenScript);
+
+void BM_MenuKeyToPanelPng(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  Setup();
+  const std::string png = "/tmp/lookscr_bench_" + std::to_string(::getpid()) + ".png";
+  for (auto _ : state) {
+    lk2_12start_menu_edit_fsm(mcc_lk_main_menu, nullptr);
+    if (!hostlcd_WritePng(png)) state.SkipWithError("png");
+    state.PauseTiming();
+    lk2_12start_menu_edit_fsm(k_Leave, nullptr);
+    state.ResumeTiming();
+  }
+  std::remove(png.c_str());
+}
+BENCHMARK(BM_MenuKeyToPanelPng);
+
+const std::string k_Text(16 * 10, 'a');  // 16 characters of 8 px fill a line
+
+void BM_EightLineWindow(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  Setup();
+  for (auto _ : state) {
+    lk4_7WriteWindow(static_cast<char>(0x29), k_Text.c_str(), static_cast<int>(k_Text.size()), 0, 1, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EightLineWindow);
+
+void BM_ThreeLineFormatArea(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  Setup();
+  const char* text = "aaaaaaaaaaaaaaaabbbbbbbbbbbbbbbbcccccccccccccccc";
+  for (auto _ : state) {
+    lk4_10WriteWindow1(0, 10, 128, 80, 4, text, 48, 0, 1, 0, 0x1234, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ThreeLineFormatArea);
 
 }  // namespace
 

@@ -7,7 +7,10 @@
 
 #include "call.h"
 #include "dscr.h"
+#include "hfda.h"
 #include "lk6ctx.h"
+#include "lk8nav.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -44,6 +47,34 @@ void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
+// Image and text drawing, key scrolling and tones.
+u16 lk9_image_display(void* p) {
+  g_Calls.push_back("image " + std::to_string(static_cast<t_DspImage*>(p)->v_AniId) + "/" +
+                    std::to_string(static_cast<t_DspImage*>(p)->v_CurFrame));
+  return 0;
+}
+void DspText_Display(t_DspText* p) { g_Calls.push_back("text " + std::to_string(p->DspTextExtInfo.ExtType)); }
+bool g_TextMoves;
+u16 lk_MoveText(t_DspText*, u8) { return g_TextMoves ? 1 : 0; }
+void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
+// The SMS boxes' message counts and the long list's drawing.
+u16 g_InboxCount;
+u16 sms2_40GetTotalNumMsgInbox() { return g_InboxCount; }
+void lk_DisplayLongList(LongList_t* L) { g_Calls.push_back("long list " + std::to_string(L->nbList)); }
+u16 g_OutboxCount;
+u16 sms2_40GetTotalNumMsgOutbox() { return g_OutboxCount; }
+void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind) { g_Calls.push_back("mms post " + std::to_string(vp_Kind)); }
+void DisplayAlarm() { g_Calls.push_back("alarm"); }
+void DisplayWorldTime() { g_Calls.push_back("world time"); }
+// The menu's redraw and the dynamic menu's rebuild run the interpreter.
+u32 lk1_run_mcc(u32 vp_Opcode, t_me*) {
+  g_Calls.push_back("navig " + std::to_string(vp_Opcode));
+  return 1;
+}
+u8 lk1_2menu_edit_fsm() {
+  g_Calls.push_back("run " + std::to_string(gs_look.s_me.v_State));
+  return 1;
+}
 
 namespace {
 
@@ -529,6 +560,440 @@ TEST_F(Ctx, DiscardingARunningContextCopyKeepsOtherSnapshots) {
   lk6_ClearContextPtr(&vl_Parked);
   EXPECT_EQ(ga_RestoreScrMem[0].v_FlagUse, 1);
   EXPECT_EQ(g_Calls, std::vector<std::string>{"destroy p 1 1"});
+}
+
+TEST_F(Ctx, AScreenWithItsOwnSkinShowsTheUsersWhileStored) {
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(LK_BLOCK_LCD_SETTINGS);
+  ASSERT_NE(pl_Block, nullptr);
+  const u8 vl_User = pl_Block[0];
+  pl_Block[0] = 1;  // the user's: light
+  LcdPattern = 0;   // the screen's: dark
+  lk6_look_skin_register();
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(LcdPattern, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(LcdPattern, 0);
+  pl_Block[0] = vl_User;
+  lk_Restore_LcdPattern();
+}
+
+// ---------------------------------------------------------------- menu state
+
+constexpr t_mcc M(u8 op, u16 a5 = 0) { return {op, 0, 0, 0, 0, nullptr, a5}; }
+const t_mcc ka_Static[] = {M(MCC_MENU), M(MCC_NAVIGA, 1), M(MCC_NAVIGA, 2), M(MCC_NAVIGEA, 3), M(MCC_EXIT),
+                           MCC_AREA_END};
+const t_mcc ka_Dynamic[] = {M(MCC_DYNMENU), M(MCC_DYNMENU_INDICATOR), M(MCC_NAVIGSD), M(MCC_NAVIGSD),
+                            M(MCC_EXIT), MCC_AREA_END};
+
+class Menu : public Ctx {
+ protected:
+  void SetUp() override {
+    Ctx::SetUp();
+    std::memset(MenuId, 0, sizeof MenuId);
+    std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    std::memset(MenuStartId, 0, sizeof MenuStartId);
+    gp_CurMenuList = nullptr;
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 0;
+    gv_InactiveMenu_WaitingEvent_ArrivalFlag = 0;
+  }
+  void TearDown() override {
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 0;
+    CurrentMenu = MaxItemMenu = PreviousMenu = OnPosition = 0;
+    Ctx::TearDown();
+  }
+  // A level-2 menu of vp_Items items named by vp_Tag, highlight on (id, line).
+  static void Open(char vp_Tag, u8 vp_Items, u8 vp_Id, u8 vp_Line, const t_mcc* pp_At = &ka_Static[2]) {
+    CurrentMenu = 2, PreviousMenu = 1, MaxItemMenu = vp_Items, OnPosition = static_cast<u8>(vp_Id + vp_Line);
+    MenuId[0][2] = vp_Id, ScrollDspIndex[0][2] = vp_Line;
+    for (u8 i = 0; i < vp_Items; ++i) std::snprintf(MenuString[i], LK_MENU_TEXT, "%c%u", vp_Tag, i);
+    gs_look.s_me.p_mcc = pp_At;
+  }
+  static void Scramble() {
+    CurrentMenu = 7, MaxItemMenu = PreviousMenu = OnPosition = 0;
+    MenuId[0][2] = ScrollDspIndex[0][2] = 9;
+    for (auto& t : MenuString) std::strcpy(t, "other");
+  }
+};
+
+TEST_F(Menu, AStoredMenuComesBackWithItsPositionStringsAndARedraw) {
+  Open('a', 7, 2, 3);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  ASSERT_NE(ga_ContextNoCall[0].s_UserData.p_Menu, nullptr);
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);  // the stored copy owns it
+  Scramble();
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(CurrentMenu, 2);
+  EXPECT_EQ(PreviousMenu, 1);
+  EXPECT_EQ(MaxItemMenu, 7);
+  EXPECT_EQ(OnPosition, 5);
+  EXPECT_EQ(MenuId[0][2], 2);
+  EXPECT_EQ(ScrollDspIndex[0][2], 3);
+  EXPECT_STREQ(MenuString[0], "a0");
+  EXPECT_STREQ(MenuString[6], "a6");
+  EXPECT_STREQ(MenuString[7], "other");
+  EXPECT_EQ(MenuStartId[0][2], 4);  // redrawn as a return
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);  // released after the redraw
+  EXPECT_EQ(g_Calls, std::vector<std::string>{"navig " + std::to_string(MCC_NAVIGA)});
+}
+
+TEST_F(Menu, FiveItemsOrFewerKeepNoPositionAndNoDisplayKeepsNoRecord) {
+  Open('b', 5, 0, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(MaxItemMenu, 5);
+  EXPECT_EQ(MenuId[0][2], 9);
+  EXPECT_EQ(ScrollDspIndex[0][2], 9);
+  EXPECT_STREQ(MenuString[4], "b4");
+  // Stored without its display: nothing saved, the script waits on.
+  Open('c', 7, 2, 3);
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  lk6_0StoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(ga_ContextNoCall[0].s_UserData.p_Menu, nullptr);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(CurrentMenu, 7);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+}
+
+TEST_F(Menu, TwoMenusStoredInOneCallStateKeepTheirOwnStrings) {
+  Open('a', 6, 1, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Open('b', 8, 3, 2);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Scramble();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_STREQ(MenuString[0], "b0");
+  EXPECT_STREQ(MenuString[7], "b7");
+  EXPECT_EQ(MenuId[0][2], 3);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_STREQ(MenuString[0], "a0");
+  EXPECT_STREQ(MenuString[5], "a5");
+  EXPECT_STREQ(MenuString[6], "b6");  // past the first menu's items: untouched
+  EXPECT_EQ(MaxItemMenu, 6);
+  EXPECT_EQ(MenuId[0][2], 1);
+  EXPECT_EQ(ScrollDspIndex[0][2], 4);
+}
+
+TEST_F(Menu, AWaitingDynamicMenuIsRebuiltThroughItsMarker) {
+  for (u8 vl_Arrived : {0, 1}) {
+    Open('d', 7, 0, 1, &ka_Dynamic[3]);
+    gv_ActiveMenu_WaitingEvent_StatusFlag = 1;
+    ga_ActvieMenu_WaitingEvent[1][2] = 0x2C0B;
+    Store(CT_NOCALL, MCC_NAVIGSD_S);
+    EXPECT_EQ(ga_InactiveMenu_WaitingEvent[1][2], 0x2C0B);
+    EXPECT_EQ(ga_ActvieMenu_WaitingEvent[1][2], 0);
+    gv_InactiveMenu_WaitingEvent_ArrivalFlag = vl_Arrived;
+    Scramble();
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"run " + std::to_string(MCC_DYNMENU_INDICATOR)});
+    EXPECT_EQ(gs_look.s_me.p_mcc, &ka_Dynamic[1]);
+    EXPECT_EQ(MenuStartId[0][2], vl_Arrived ? 0 : 4) << int(vl_Arrived);
+    EXPECT_EQ(ga_InactiveMenu_WaitingEvent[1][2], 0);
+    EXPECT_EQ(gv_ActiveMenu_WaitingEvent_StatusFlag, 1);
+    EXPECT_NE(gs_look.s_me.s_UserData.p_Menu, nullptr);  // stays linked
+    EXPECT_STREQ(MenuString[0], "other");  // rebuilt, not copied back
+    // Stored again: the old record is let go (the pool check at the end).
+    gs_look.s_me.v_State = MCC_NAVIGSD_S;
+    lk6_0StoreContext(CT_NOCALL, 1);
+    lk6_2ClearContext(CT_NOCALL);
+    std::memset(MenuStartId, 0, sizeof MenuStartId);
+  }
+}
+
+TEST_F(Menu, EndingAMenuReleasesItsRecordAndTheCallLogMark) {
+  // A menu context dropped, cleared one by one, or ended as it runs.
+  Open('e', 9, 4, 4);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  Store(CT_NOCALL, MCC_NAVIG_S);
+  lk6_InitOneContext(CT_NOCALL);
+  lk6_ClearOneContext(CT_NOCALL, 1);
+  EXPECT_EQ(gv_IndexContextNoCall, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIGA);  // redrawn from its item
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  lk_SetMenuType(MENU_CALLLOG);
+  MenuDisth_CallLog = 1;
+  gs_look.s_me.s_UserData.p_Menu = nullptr;
+  lk_menu_api_SaveMenuData_NoCall(&gs_look.s_me, 1);
+  ASSERT_NE(gs_look.s_me.s_UserData.p_Menu, nullptr);
+  lk_menu_api_TerminateMenu(&gs_look.s_me);
+  EXPECT_EQ(gs_look.s_me.s_UserData.p_Menu, nullptr);
+  EXPECT_EQ(MenuDisth_CallLog, 0);
+  lk_SetMenuType(MENU_NONE);
+}
+
+// ---------------------------------------------------------------- image and text widgets
+
+class Widgets : public Ctx {
+ protected:
+  static u8 Image(u16 vp_Id, Position_t vp_Pos, u8 vp_Target = 0) {
+    t_DspImage r{};
+    r.v_AniId = vp_Id, r.v_Target = vp_Target, r.s_Pos = vp_Pos;
+    return lk6_RegisterRestoreProcedure(RESTORE_IMAGE, &r, nullptr, nullptr, nullptr, nullptr);
+  }
+  static u8 Text(u8 vp_Tag, Position_t vp_Pos, u8 vp_Target = 0) {
+    t_DspText t{};
+    t.DspTextExtInfo.ExtType = vp_Tag, t.DspTextExtInfo.TotalPos = vp_Pos, t.DspTextExtInfo.DspTarget = vp_Target;
+    return lk6_RegisterRestoreProcedure(RESTORE_DSPTEXT, &t, nullptr, nullptr, nullptr, nullptr);
+  }
+  static std::vector<int> Rel(u8 vp_Slot, bool vp_Children) {
+    t_RestoreProc& r = gs_look.s_me.a_RestoreProc[vp_Slot];
+    const u8* a = r.v_RestoreType == RESTORE_IMAGE
+                      ? (vp_Children ? reinterpret_cast<t_DspImage*>(r.s_RestoreData)->nbChild
+                                     : reinterpret_cast<t_DspImage*>(r.s_RestoreData)->nbParent)
+                      : (vp_Children ? reinterpret_cast<t_DspText*>(r.s_RestoreData)->nbChild
+                                     : reinterpret_cast<t_DspText*>(r.s_RestoreData)->nbParent);
+    std::vector<int> v;
+    for (int i = 0; i < 6; ++i)
+      if (a[i] != 255) v.push_back(a[i]);
+    return v;
+  }
+  static t_mes Timer(u8 vp_Code) {
+    t_mes m{};
+    m.v_IsTimer = true;
+    m.v_TimerID = lk_TimerId(static_cast<u8>(TIMER_00 + vp_Code - 1));
+    return m;
+  }
+  // Ticks widget timer vp_Code was last started for.
+  static u32 Ticks(u8 vp_Code) {
+    const u32 id = lk_TimerId(static_cast<u8>(TIMER_00 + vp_Code - 1));
+    for (const t_RtkTimer& t : a_TimDescTable)
+      if (t.v_TimerID == id && t.v_CounterInitial != 0) return t.v_CounterInitial - 1;
+    return 0;
+  }
+};
+
+TEST_F(Widgets, OverlapRelationsOnTheMainScreenOnly) {
+  ASSERT_EQ(Image(1, {0, 0, 50, 50}), 0);
+  ASSERT_EQ(Image(2, {0, 0, 50, 50}, 1), 1);     // another target: no relations
+  ASSERT_EQ(Image(3, {50, 50, 30, 30}), 2);      // a shared corner overlaps
+  ASSERT_EQ(Text(4, {40, 40, 20, 20}), 3);       // over images 1 and 3
+  ASSERT_EQ(Image(5, {100, 100, 10, 10}), 4);    // over nothing
+  EXPECT_EQ(Rel(0, true), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(Rel(1, true).empty());
+  EXPECT_TRUE(Rel(1, false).empty());
+  EXPECT_EQ(Rel(2, false), (std::vector<int>{0}));
+  EXPECT_EQ(Rel(3, false), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(Rel(4, false).empty());
+  const Position_t a{0, 0, 10, 10}, b{11, 0, 5, 5};
+  EXPECT_EQ(IsOverrapRect(&a, &b), 0);
+  // Drawn with relations: parents, then the widget, then its children.
+  g_Calls.clear();
+  t_RestoreProc& rp = gs_look.s_me.a_RestoreProc[2];
+  lk6_common_parent_display(reinterpret_cast<t_DspImage*>(rp.s_RestoreData)->nbParent);
+  lk6_common_display(RESTORE_IMAGE, rp.s_RestoreData);
+  lk6_common_child_display(reinterpret_cast<t_DspImage*>(rp.s_RestoreData)->nbChild);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"image 1/0", "image 3/0", "text 4"}));
+}
+
+TEST_F(Widgets, AnAnimatedImageStepsOnItsTimerAndKeepsItAcrossAStore) {
+  // Animation 0 of the first table: 4 frames of 200 ms.
+  const u16 slot = lk9_image_register(LK_STORE_OGM, 0, 0xFFFF, 0, 0x20);
+  ASSERT_EQ(slot, 0);
+  auto* r = static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0));
+  ASSERT_EQ(r->v_nbFrame, 4);
+  const u8 code = static_cast<u8>(r->v_TimerId);
+  ASSERT_NE(code, 0);
+  EXPECT_EQ(Ticks(code), 22u);
+  Text(9, {0, 0, 128, 128});  // over the image
+  g_Calls.clear();
+  g_Invalidates = 0;
+  t_mes m = Timer(code);
+  EXPECT_EQ(lk6_context_event_parser(&m), 1);
+  EXPECT_EQ(r->v_CurFrame, 1);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"image 0/1", "text 9"}));
+  EXPECT_EQ(g_Invalidates, 1);  // mode bit 5: the rectangle refreshed
+  m = Timer(static_cast<u8>(code == 7 ? 1 : code + 1));
+  EXPECT_EQ(lk6_context_event_parser(&m), 0);  // not its timer
+  // Stored: the timer goes back; restored: a new one, the image redrawn.
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk2_TimerList[code - 1], 0u);
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  r = static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0));
+  EXPECT_NE(r->v_TimerId, 0);
+  EXPECT_EQ(g_Calls.front(), "image 0/1");
+  // A still picture takes no timer.
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  for (u32 t : lk2_TimerList) EXPECT_EQ(t, 0u);
+  const t_DspImage still{};
+  lk9_image_register_ext(&still, 0, 0, 0);
+  EXPECT_EQ(static_cast<t_DspImage*>(lk6_GetRestoreData(RESTORE_IMAGE, 0))->v_TimerId, 0);
+}
+
+TEST_F(Widgets, TextEventsSlideStopRestartAndScroll) {
+  t_DspText* t = lk6_look_dsptext_register();
+  ASSERT_NE(t, nullptr);
+  t->DspTextExtInfo.TextStyle.wrap = KDX_TEXTWRAP_SLIDING;
+  t->DspTextExtInfo.ExtType = 3;
+  t->Text.scrollinfo.FlagShift = 1;
+  t->Text.scrollinfo.MaxSlidingWidth = 3;
+  t->TxtTimerID = lk2_GetTimer();
+  const u8 code = static_cast<u8>(t->TxtTimerID);
+  // Sliding: 70 ms while short of the end, 1000 ms once there.
+  for (auto [pos, ticks] : {std::pair<int, u32>{0, 8}, {1, 8}, {2, 109}}) {
+    t_mes m = Timer(code);
+    EXPECT_EQ(lk6_context_event_parser(&m), 1);
+    EXPECT_EQ(t->Text.scrollinfo.slidingpos, pos + 1);
+    EXPECT_EQ(Ticks(code), ticks) << pos;
+  }
+  // Internal events stop and restart the move.
+  auto Internal = [](u16 e) {
+    auto* msg = static_cast<t_MmiInternalInd*>(RtkGetMemory(sizeof(t_MmiInternalInd)));
+    *msg = {};
+    msg->s_Header.v_Length = sizeof(t_MmiInternalInd);
+    msg->s_Header.v_OperationType = APPI_MMI_INTERNAL_IND;
+    msg->v_Event = e;
+    t_mes m{};
+    m.v_OperationType = APPI_MMI_INTERNAL_IND;
+    m.v_Inparam = rtk_PtrToU32(msg);
+    const u16 r = lk6_context_event_parser(&m);
+    RtkReleaseMemory(msg);
+    return r;
+  };
+  EXPECT_EQ(Internal(EVT_INTER_STOP_MOVE), 1);
+  EXPECT_EQ(t->State, DSPTEXT_STOPPED);
+  t_mes m = Timer(code);
+  EXPECT_EQ(lk6_context_event_parser(&m), 0);
+  EXPECT_EQ(Internal(EVT_INTER_RESTART_MOVE), 1);
+  EXPECT_EQ(t->State, DSPTEXT_RUNNING);
+  EXPECT_EQ(Ticks(code), 8u);
+  EXPECT_EQ(Internal(7), 0);
+  // Up and down scroll a text with a bar: tone 56 when it moves, 80 when not.
+  t->Scrollbar.Type = 1;
+  t->Text.textinfo.nb_lines = 10, t->Text.scrollinfo.lines_per_page = 4;
+  auto Key = [](u8 k) {
+    t_mes km{};
+    km.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    km.v_KeyInfo = k;
+    return lk6_context_event_parser(&km);
+  };
+  g_Calls.clear();
+  g_TextMoves = true;
+  EXPECT_EQ(Key(5), 1);
+  g_TextMoves = false;
+  EXPECT_EQ(Key(4), 1);
+  EXPECT_EQ(Key(6), 0);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"tone 56", "text 3", "tone 80"}));
+  t->DspTextExtInfo.ExtType = 11;
+  EXPECT_EQ(Key(5), 0);
+  // Stored: the timer goes back; a shifting text restored takes a new one
+  // for 500 ms.
+  t->DspTextExtInfo.TextStyle.wrap = KDX_TEXTWRAP_SHIFT;
+  Store(CT_NOCALL, 40);
+  EXPECT_EQ(lk2_TimerList[code - 1], 0u);
+  g_Calls.clear();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  t = static_cast<t_DspText*>(lk6_GetRestoreData(RESTORE_DSPTEXT, 0));
+  ASSERT_NE(t->TxtTimerID, 0u);
+  EXPECT_EQ(Ticks(static_cast<u8>(t->TxtTimerID)), 55u);
+  EXPECT_EQ(g_Calls.front(), "text 11");
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(Ctx, AListGoesWithItsContextAndIsLetGoWithIt) {
+  auto Make = [](const char* pp_First) {
+    ASSERT_TRUE(CreateList(&DspList, KCP_LISTINDEX_NUMBER, 3, 0));
+    AddList(&DspList, 0, LK_ADD_TEXT, const_cast<char*>(pp_First), 0);
+    AddList(&DspList, 1, LK_ADD_TEXT, const_cast<char*>("two"), 0);
+    DspList.CurList = 1;
+  };
+  Make("one");
+  lk6_look_list_register();
+  lk6_look_list_register();  // shown again: still one slot
+  EXPECT_NE(lk6_GetRestoreData(RESTORE_LIST, 0), nullptr);
+  EXPECT_EQ(lk6_GetRestoreData(RESTORE_LIST, 1), nullptr);
+  Store(CT_NOCALL, 127);
+  EXPECT_EQ(DspList.pList, nullptr);  // moved into the stored context
+  Make("other");  // the next screen's list, let go with its screen
+  lk6_look_list_register();
+  lk6_ClearOneContext(CT_CURRENT, 0);
+  EXPECT_EQ(DspList.pList, nullptr);
+  EXPECT_EQ(DspList.CurList, 1);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  ASSERT_NE(DspList.pList, nullptr);
+  EXPECT_STREQ(DspList.pList[0].pText, "one");
+  EXPECT_EQ(DspList.CurList, 1);
+  EXPECT_EQ(static_cast<List_t*>(lk6_GetRestoreData(RESTORE_LIST, 0))->pList, nullptr);
+  // Stored again and cleared there: its items go back to the pool (checked
+  // at the end), its current entry stays.
+  Store(CT_NOCALL, 127);
+  lk6_2ClearContext(CT_NOCALL);
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+TEST_F(Ctx, AnSmsBoxLongListIsRebuiltWhenItsCountChanged) {
+  for (u16 vl_Now : {3, 2}) {
+    DspLongList = {};
+    DspLongList.LongListType = LONGLIST_SMS_INBOX;
+    DspLongList.nbList = 3, DspLongList.CurList = 2;
+    DspLongList.TotalPos = {0, 20, 128, 90};
+    lk6_look_longlist_register();
+    Store(CT_NOCALL, 216);
+    EXPECT_EQ(DspLongList.nbList, 0);
+    g_InboxCount = vl_Now;
+    InboxCurrentList = 2;  // the box's own position, kept within its count
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(DspLongList.nbList, vl_Now);
+    if (vl_Now == 3) {
+      EXPECT_TRUE(g_Calls.empty());
+      EXPECT_EQ(DspLongList.CurList, 2);
+    } else {
+      EXPECT_EQ(g_Calls, std::vector<std::string>{"long list 2"});
+      EXPECT_EQ(DspLongList.CurList, 1);  // within the new count
+      EXPECT_EQ(DspLongList.stObj[3], 1);
+    }
+    lk6_ClearOneContext(CT_CURRENT, 0);
+  }
+  DspLongList = {};
+  InboxCurrentList = 0;
+}
+
+TEST_F(Ctx, WaitStatesRedoTheirScreenOrEndOnRestore) {
+  struct Case {
+    u16 state;
+    u16 inbox, outbox;
+    bool ended;
+    std::vector<std::string> calls;
+  };
+  const Case k_Cases[] = {
+      {216, 0, 5, true, {}},  {216, 2, 0, false, {}},  {217, 2, 0, true, {}},
+      {217, 0, 1, false, {}}, {219, 0, 0, false, {"mms post 1"}}, {122, 0, 0, false, {"alarm"}},
+      {119, 0, 0, false, {"world time"}},
+  };
+  for (const Case& c : k_Cases) {
+    gv_idle_inout = 0;
+    Store(CT_NOCALL, c.state);
+    g_InboxCount = c.inbox, g_OutboxCount = c.outbox;
+    g_Calls.clear();
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(gs_look.s_me.v_State, c.ended ? 0 : c.state) << c.state;
+    EXPECT_EQ(gv_idle_inout, c.ended ? 1 : 0) << c.state;
+    EXPECT_EQ(g_Calls, c.calls) << c.state;
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    gs_look.s_me = {};
+  }
+  g_InboxCount = g_OutboxCount = 0;
+}
+
+TEST_F(Ctx, ADroppedLevelLetsItsTextObjectGo) {
+  // A text object owns pool blocks; stored, it belongs to the stored copy.
+  t_DspText* t = lk6_look_dsptext_register();
+  ASSERT_NE(t, nullptr);
+  t->SrcData = static_cast<char*>(RtkGetMemory(40));
+  ASSERT_NE(t->SrcData, nullptr);
+  Store(CT_NOCALL, 40);
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_NE(static_cast<t_DspText*>(static_cast<void*>(ga_ContextNoCall[0].a_RestoreProc[0].s_RestoreData))->SrcData,
+            nullptr);
+  lk6_InitOneContext(CT_NOCALL);  // the pool check at the end finds the block back
+  EXPECT_EQ(gv_IndexContextNoCall, 0);
 }
 
 }  // namespace

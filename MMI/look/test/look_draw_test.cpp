@@ -396,6 +396,7 @@ TEST_F(LookDrawTest, GoldenDrawersAndRops) {
       {7, {0, 1, 2, 23}, colour, 2},
       {9, {0}, colour, 0},
       {1, {0, 1, 2, 3, 4, 7, 8, 25}, bands.data(), static_cast<u32>(bands.size())},
+      {2, {0, 1, 4, 17, 18, 19, 20}, bands.data(), static_cast<u32>(bands.size())},
       {3, {0, 1, 2, 3}, grey.data(), static_cast<u32>(grey.size())},
       {4, {0, 1, 2, 3}, grey.data(), static_cast<u32>(grey.size())},
   };

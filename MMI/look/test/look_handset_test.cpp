@@ -53,6 +53,53 @@ TEST_F(LookHandset, StartsTheDisplayOnceAndDispatchesEveryMessageWithoutKeepingO
               handset->Now() / 1e9);
 }
 
+// The folder closed and opened through the keypad's switch (the keyboard
+// driver's report through the editor process): the light process is told to
+// switch the light off, then on again.
+TEST_F(LookHandset, TheFolderSwitchesTheBackLight) {
+  Start(hostsim::DefaultProfile(), [](u8, u8 to, t_OperationType) { return to == PROCESS_MMI || to == PROCESS_CYC; });
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * handsetcell::kSecond));
+  handset->RunFor(5 * handsetcell::kSecond);
+  auto ToLight = [this](u64 since) {
+    std::vector<t_OperationType> ops;
+    for (const handsetcell::Seen& m : seen)
+      if (m.to == PROCESS_CYC && m.from == PROCESS_MMI && m.at >= since) ops.push_back(m.op);
+    return ops;
+  };
+  const u64 vl_Closed = handset->Now();
+  handset->Folder(true);
+  handset->RunFor(2 * handsetcell::kSecond);
+  EXPECT_EQ(FolderCloseId, 1);
+  const std::vector<t_OperationType> vl_Off = ToLight(vl_Closed);
+  const u64 vl_Opened = handset->Now();
+  handset->Folder(false);
+  handset->RunFor(2 * handsetcell::kSecond);
+  EXPECT_EQ(FolderCloseId, 0);
+  const std::vector<t_OperationType> vl_On = ToLight(vl_Opened);
+  constexpr t_OperationType kLightOn = 0x0910, kLightOff = 0x0918;  // the main light's requests to CYC
+  EXPECT_EQ(vl_Off, std::vector<t_OperationType>{kLightOff});
+  EXPECT_EQ(vl_On, std::vector<t_OperationType>{kLightOn});
+}
+
+// Ten virtual minutes at the idle screen leave the pools as they were, keep
+// no deferred message and raise no report but the start-up's known ones.
+TEST_F(LookHandset, TenMinutesAtIdleKeepThePoolsFlat) {
+  Start(hostsim::DefaultProfile(), [](u8, u8 to, t_OperationType) { return to == PROCESS_MMI; });
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * handsetcell::kSecond));
+  handset->RunFor(5 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  const u32 vl_Blocks = BlocksInUse();
+  handset->RunFor(600 * handsetcell::kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return g_Dispatched == g_ToMmi; }, handsetcell::kSecond));
+  EXPECT_LE(BlocksInUse(), vl_Blocks) << "pools grow";
+  EXPECT_EQ(gs_look.v_State, MMI_STATE_OPERATIONAL);
+  for (const t_StoredMsgInfo& e : a_StoredMsgInfoTable) EXPECT_EQ(e.s_mes.v_Inparam, 0u);
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_TRUE(handsetcell::ExpectedGd(handset->Gd(i).v_Code)) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // Every message sent, and every object the MMI is offered (the link's hook

@@ -2,6 +2,7 @@
 // configurations, the key filter and the widget timers, with the
 // framework's own routing and root: the modules' placeholder scripts are
 // told apart by their addresses (every start is recorded).
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "hostbus.h"
 #include "lk4idle.h"
 #include "lk4int.h"
+#include "lk5menu.h"
+#include "lk8nav.h"
 #include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
@@ -94,6 +97,15 @@ void RTC_StopReq() {}
 // this rig).
 void lk4_BackLight(u8, u16, bool) {}
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The SIM's service profile: every service allowed but those refused; the
+// call situation of the in-call options.
+std::vector<std::pair<u8, u8>> g_CspRefused;
+u8 g_CallSituation = 15;
+extern u8 gv_SsDivertGrouping;
+bool pap1_1GetCspTable(u8 vp_Group, u8 vp_Bit) {
+  return std::find(g_CspRefused.begin(), g_CspRefused.end(), std::pair<u8, u8>{vp_Group, vp_Bit}) == g_CspRefused.end();
+}
+u8 cal4_12SetCallPresentCondition() { return g_CallSituation; }
 
 namespace {
 
@@ -973,6 +985,168 @@ TEST_F(Rout, AnInternalEventIsSentToTheMmiItself) {
   EXPECT_EQ(m->s_Header.s_Transmitter, rtk_MakeIdentity(0, PROCESS_MMI));
   EXPECT_EQ(m->s_Header.s_Receiver, rtk_MakeIdentity(0, PROCESS_MMI));
   EXPECT_EQ(m->v_Event, EVT_INTER_RESTART_MOVE);
+}
+
+TEST_F(Rout, TheCurrentScreenIsKeptAsideAndDrawnBack) {
+  static const t_mcc ka_Keep[] = {I(MCC_STORE_CURSCREEN), I(MCC_PAUSE), I(MCC_RESTORE_CURSCREEN, 1), I(MCC_PAUSE),
+                                  I(MCC_EXIT), MCC_AREA_END};
+  vScreenMem[5 * 128 + 7] = 0x1234;
+  vScreenMem[127 * 128 + 127] = 0x4321;
+  Run(ka_Keep);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  vScreenMem[5 * 128 + 7] = vScreenMem[127 * 128 + 127] = 0;
+  gs_look.s_me.p_mcc = &ka_Keep[2];
+  gs_look.s_me.v_State = MCC_RESTORE_CURSCREEN;
+  lk1_2menu_edit_fsm();
+  EXPECT_EQ(vScreenMem[5 * 128 + 7], 0x1234);
+  EXPECT_EQ(vScreenMem[127 * 128 + 127], 0x4321);
+  lk2_11init_menu_edit_fsm();
+}
+
+TEST_F(Rout, MenuStackInstructionsClearTheirHalfsPositions) {
+  MenuId[0][3] = 4, ScrollDspIndex[0][3] = 2, MainSubMenuId[0][2] = 5, MainSubScrollDspIndex[0][1] = 1;
+  MenuId[1][3] = 7;
+  static const t_mcc ka_Reset[] = {I(MCC_RESET_MENU_STACK), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Reset);
+  EXPECT_EQ(MenuId[0][3] + ScrollDspIndex[0][3] + MainSubMenuId[0][2] + MainSubScrollDspIndex[0][1], 0);
+  EXPECT_EQ(MenuId[1][3], 7) << "the in-call half is kept";
+  MenuId[1][3] = 0;
+  // Leaving the menus marks every level to start afresh.
+  lk2_11init_menu_edit_fsm();
+  MenuStartId[0][2] = 3;
+  static const t_mcc ka_Leave[] = {I(MCC_RETMENU, 2), I(MCC_EXIT), MCC_AREA_END};
+  gs_look.s_me.s_MenuStack.v_Index = 1;
+  gs_look.s_me.s_MenuStack.a_Mcc[0] = ka_Leave;
+  Run(ka_Leave);
+  EXPECT_EQ(MenuStartId[0][2], 1);
+  // Back to the main menu with no menu held: the script ends.
+  lk2_11init_menu_edit_fsm();
+  gs_look.s_me.s_MenuStack = {};
+  static const t_mcc ka_Main[] = {I(MCC_RET_MAINMENU), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  Run(ka_Main);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  lk2_11init_menu_edit_fsm();
+}
+
+// ---------------------------------------------------------------- menu pruning
+
+class Csp : public Rout {
+ protected:
+  void SetUp() override {
+    Rout::SetUp();
+    g_CspRefused.clear();
+    g_CallSituation = 15;
+    std::memset(MenuId, 0, sizeof MenuId);
+    std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    lk_SetMenuType(1);
+  }
+  void TearDown() override {
+    g_CspRefused.clear();
+    g_CallSituation = 15;
+    std::memset(MenuId, 0, sizeof MenuId);
+    std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    lk_SetMenuType(0);
+    CurrentMenu = 0;
+    gs_look.v_flag &= ~FL_INCALL;
+    Rout::TearDown();
+  }
+  // Depth and the 1-based entries chosen on the levels above it.
+  static void At(u8 vp_Set, std::vector<u8> vp_Path) {
+    CurrentMenu = static_cast<u8>(vp_Path.size());
+    for (size_t l = 0; l < vp_Path.size(); ++l) {
+      MenuId[vp_Set][l] = static_cast<u8>(vp_Path[l] - 1 - (l > 0 ? 1 : 0));
+      ScrollDspIndex[vp_Set][l] = l > 0 ? 1 : 0;
+    }
+  }
+};
+
+TEST_F(Csp, MainMenuItemsFollowTheirServiceAndOthersAreShown) {
+  struct Case {
+    std::vector<u8> path;
+    u8 item;
+    std::vector<std::pair<u8, u8>> refused;  // hides the item
+    std::vector<std::pair<u8, u8>> not_enough;  // leaves it shown
+  };
+  const Case k_Cases[] = {
+      {{2}, 2, {{2, 0x08}, {2, 0x10}, {2, 0x20}, {2, 0x40}, {2, 0x80}}, {{2, 0x08}, {2, 0x10}, {2, 0x20}, {2, 0x40}}},
+      {{2}, 3, {{4, 0x40}}, {{4, 0x80}}},
+      {{2}, 4, {{0xC0, 0x80}}, {}},
+      {{2}, 5, {{8, 0x01}, {8, 0x02}}, {{8, 0x01}}},
+      {{2, 1}, 1, {{1, 0x80}}, {}},
+      {{2, 1}, 4, {{1, 0x10}}, {{1, 0x08}}},
+      {{2, 2}, 3, {{2, 0x20}}, {}},
+      {{2, 2}, 5, {{2, 0x10}}, {}},
+      {{2, 2}, 4, {}, {{2, 0x08}, {2, 0x10}, {2, 0x20}, {2, 0x40}, {2, 0x80}}},
+      {{2, 5}, 3, {{8, 0x02}}, {}},
+      {{5}, 4, {{0xC0, 0x40}}, {}},
+      {{5}, 5, {{5, 0x20}}, {}},
+      {{5, 1}, 2, {{5, 0x80}}, {}},
+      {{5, 6, 1}, 5, {{5, 0x08}}, {}},
+      {{5, 6, 1, 3}, 6, {{0xC0, 0x10}}, {}},
+      {{5, 6, 2, 3}, 6, {}, {{0xC0, 0x10}}},
+      {{9, 3}, 1, {{0xC0, 0x01}}, {}},
+      {{9, 3}, 2, {}, {{0xC0, 0x01}}},
+      {{3}, 2, {}, {{2, 0x08}, {2, 0x10}, {2, 0x20}, {2, 0x40}, {2, 0x80}}},
+  };
+  for (const Case& c : k_Cases) {
+    At(0, c.path);
+    const std::string where = "path " + std::to_string(c.path[0]) + " depth " + std::to_string(c.path.size()) +
+                              " item " + std::to_string(c.item);
+    g_CspRefused = c.not_enough;
+    EXPECT_TRUE(lk2_menu_CSPcheck(c.item)) << where;
+    if (c.refused.empty()) continue;
+    g_CspRefused = c.refused;
+    EXPECT_FALSE(lk2_menu_CSPcheck(c.item)) << where;
+    EXPECT_EQ(lk2_MainMenu_CSPCheck(c.item), 0) << where;
+  }
+}
+
+TEST_F(Csp, OnlyTheMainMenuOutsideACallIsPruned) {
+  g_CspRefused = {{4, 0x40}};
+  At(0, {2});
+  EXPECT_FALSE(lk2_menu_CSPcheck(3));
+  gs_look.v_flag |= FL_INCALL;
+  EXPECT_TRUE(lk2_menu_CSPcheck(3));
+  gs_look.v_flag &= ~FL_INCALL;
+  for (u8 t : {0, 2, 3, 4, 5}) {
+    lk_SetMenuType(t);
+    EXPECT_TRUE(lk2_menu_CSPcheck(3)) << int(t);
+  }
+  // The divert entries are not pruned while the divert menu groups them.
+  lk_SetMenuType(1);
+  At(0, {2, 1});
+  g_CspRefused = {{1, 0x80}};
+  gv_SsDivertGrouping = 1;
+  EXPECT_TRUE(lk2_menu_CSPcheck(1));
+  gv_SsDivertGrouping = 0;
+  EXPECT_FALSE(lk2_menu_CSPcheck(1));
+}
+
+TEST_F(Csp, InCallOptionsByTheCallSituation) {
+  auto Shown = [](u8 situation, std::vector<u8> path, u8 item, std::vector<std::pair<u8, u8>> refused) {
+    g_CallSituation = situation;
+    g_CspRefused = std::move(refused);
+    std::memset(MenuId[1], 0, sizeof MenuId[1]);
+    std::memset(ScrollDspIndex[1], 0, sizeof ScrollDspIndex[1]);
+    CurrentMenu = static_cast<u8>(7 + path.size());
+    for (size_t k = 0; k < path.size(); ++k) MenuId[1][7 + k] = static_cast<u8>(path[k] - 1);
+    return lk2_CallOptionMenu_CSPCheck(item) != 0;
+  };
+  const std::vector<std::pair<u8, u8>> k_NoCalls = {{5, 0x80}, {5, 0x40}};
+  // The new-call entry: 5 in situation 0, 2 in situation 1; either service shows it.
+  EXPECT_FALSE(Shown(0, {}, 5, k_NoCalls));
+  EXPECT_TRUE(Shown(0, {}, 5, {{5, 0x80}}));
+  EXPECT_TRUE(Shown(0, {}, 2, k_NoCalls));
+  EXPECT_FALSE(Shown(1, {}, 2, k_NoCalls));
+  EXPECT_TRUE(Shown(3, {}, 5, k_NoCalls));  // a waiting call: no new-call entry
+  EXPECT_FALSE(Shown(2, {}, 1, {{3, 0x80}}));
+  EXPECT_FALSE(Shown(2, {}, 6, {{1, 0x08}}));
+  EXPECT_TRUE(Shown(0, {}, 6, {{1, 0x08}}));
+  // Below the new-call entry, its two kinds by their own service.
+  EXPECT_FALSE(Shown(0, {5}, 1, {{5, 0x80}}));
+  EXPECT_FALSE(Shown(7, {2}, 3, {{5, 0x40}}));
+  EXPECT_TRUE(Shown(7, {2}, 1, {{5, 0x40}}));
+  EXPECT_TRUE(Shown(0, {4}, 1, {{5, 0x80}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "handsetcell.h"
+#include "hostair.h"
 #include "din0state.h"
 #include "hostpmic.h"
 #include "lk4date.h"
@@ -13,6 +14,7 @@
 #include "lk4ind.h"
 #include "shell.h"
 #include "lk4int.h"
+#include "lk6ctx.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
 #include "lk9scripts.h"
@@ -26,6 +28,15 @@ const t_mcc k_RingVolume[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                               {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc k_Alarm[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                          {MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
+// A screen waiting in a user-event block: its wait stores the context on any
+// other message (operation 0) and a key END (9) ends it (operation 3).
+const t_mcc k_UserWait[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                            {MCC_SET_IMAGE, LK_STORE_BINARY, 1, 0, 0, nullptr, 0},
+                            {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0},
+                            {MCC_USER_KEY, 3, 9, 0, 0, nullptr, 0},
+                            {MCC_USER_EVENT_WAIT, 0, 0, 0, 0, nullptr, 0},
+                            {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
 std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
 
@@ -105,5 +116,41 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
   GreetingEndId = 0;
 }
 
-}  // namespace
+// A change of the cell's level brings the parameter supervisor's battery and
+// field indication while a screen waits in a user-event block: routing parks
+// the waiting context, runs the parameter module's script and brings the
+// context back, waiting where it was, with the panel as before; its own key
+// still ends it.
+TEST_F(ScreenHandset, AWaitingScreenComesBackAsItWasAfterTheFieldIndication) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  handset->RunFor(2 * handsetcell::kSecond);
+  handset->Inject([] { lk2_12start_menu_edit_fsm(k_UserWait, nullptr); });
+  handset->RunFor(handsetcell::kSecond / 2);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  const t_mcc* pl_Wait = gs_look.s_me.p_mcc;
+  const std::vector<u16> vl_Before = handset->Screen();
+  const u64 vl_Since = handset->Now();
+  const size_t vl_Seen = Of(lkop::APPI_PAP_BAT_FIELD_STATUS_IND).size();
+  hostair_Cell(0)->v_LevelDbm = static_cast<s16>(hostair_Cell(0)->v_LevelDbm - 30);
+  ASSERT_TRUE(handset->RunUntil([vl_Seen, this] { return Of(lkop::APPI_PAP_BAT_FIELD_STATUS_IND).size() > vl_Seen; },
+                                60 * handsetcell::kSecond));
+  EXPECT_GT(Of(lkop::APPI_PAP_BAT_FIELD_STATUS_IND).back().at, vl_Since);
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "the context came back";
+  EXPECT_EQ(gs_look.s_me.p_mcc, pl_Wait);
+  EXPECT_EQ(gv_IndexContextNoCall + gv_IndexContextInCall, 0);
+  const std::vector<u16> vl_After = handset->Screen();
+  int vl_Diff = 0;
+  for (size_t i = 0; i < vl_Before.size(); ++i) vl_Diff += vl_Before[i] != vl_After[i];
+  EXPECT_EQ(vl_Diff, 0);
+  handset->Inject([] { v_din_LcdState = 1; });  // a key then is not only a wake-up
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "END ends the wait";
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
 
+}  // namespace

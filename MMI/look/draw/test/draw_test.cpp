@@ -273,6 +273,33 @@ TEST_F(DrawerTest, BandedFormatsAndTheirRops) {
   EXPECT_EQ(Area(0, 0, 0, 1, 4), (Pixels{0x5555, 0x4410, 0x0410, 0x0000}));
 }
 
+TEST_F(DrawerTest, Format2InkOutlineAndShadow) {
+  constexpr u16 F = 0x5555, B = 0x0000, W = 0xFFFF;
+  const Bytes dot = {0x01};  // 1 x 1, ink
+  // Plain rops: ink only, the paper stays; another value is the ink colour.
+  for (auto [rop, ink] : {std::pair<u16, u16>{0, B}, {1, B}, {4, W}, {0x07E0, 0x07E0}}) {
+    FillFrame(0, F);
+    Draw(2, 5, 5, 1, 1, dot, rop);
+    EXPECT_EQ(Area(0, 4, 4, 3, 3), (Pixels{F, F, F, F, ink, F, F, F, F})) << rop;
+  }
+  struct Case {
+    u16 rop;
+    Pixels around;  // the 3 x 3 box centred on the glyph
+  };
+  for (const Case& c : {Case{17, {W, W, W, W, B, W, W, W, W}}, Case{18, {B, B, B, B, W, B, B, B, B}},
+                        Case{19, {F, F, F, F, B, F, F, F, W}}, Case{20, {F, F, F, F, W, F, F, F, B}}}) {
+    FillFrame(0, F);
+    Draw(2, 5, 5, 1, 1, dot, c.rop);
+    EXPECT_EQ(Area(0, 4, 4, 3, 3), c.around) << c.rop;
+  }
+  // At the corner the neighbours above and left are skipped, nothing wraps.
+  FillFrame(0, F);
+  Draw(2, 0, 0, 1, 1, dot, 17);
+  EXPECT_EQ(Area(0, 0, 0, 2, 2), (Pixels{B, W, W, W}));
+  EXPECT_EQ(Px(0, 127, 0), F);
+  EXPECT_EQ(Px(0, 127, 127), F);
+}
+
 // ---------------------------------------------------------------- run-length
 
 Bytes Rle(u16 esc, const Bytes& coded) {
