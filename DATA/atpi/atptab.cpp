@@ -6,6 +6,7 @@
 #include "atp9int.h"
 #include "atp9sms.h"
 #include "dsm.h"
+#include "hkbd.h"
 #include "ppps.h"
 #include "hcl.h"
 #include "spc.h"
@@ -219,6 +220,7 @@ const t_OperationDescriptor a_atp_Init[] = {
 
 const t_OperationDescriptor a_atp_Idle[] = {
     RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    ROW(MOBI_HKBD_KEY_PRESSED_TO_ATP_IND, atp5_715KeyTrace),
     ROW(MAPI_ATPCTM_SEND_STRING_REQ, atp1_14SendString),
     ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
     ROW(APPI_ACC_SIM_CARD_IN_IND, atp1_11SimCard),

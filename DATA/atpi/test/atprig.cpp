@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "atp9int.h"
 #include "hfdtest.h"
 #include "ppps.h"
 #include "sms.h"
@@ -145,6 +146,7 @@ void Start() {
   g_Inhibit = 0;
   hfdtest_Boot(nullptr);
   hfdtest_Start();
+  p_atp_ReadDspVersion = [] { return u16{0}; };  // no DSP here
   rtktest_HostFunction(PROCESS_MIS, MisPlayer);
   rtktest_HostFunction(PROCESS_MMI, MmiPlayer);
   rtktest_HostProcess(PROCESS_ATP_PS, a_atp_Init);
