@@ -11,6 +11,7 @@
 #include "dmn.h"
 #include "hfda.h"
 #include "spc.h"
+#include "smpb.h"
 #include "spvdiri.h"
 
 u16 v_atp_First = 1, v_atp_LastIndex = 1;
@@ -185,7 +186,7 @@ u8 atp3_22ReqStorageInfo() {
     Request(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, sl_Req);
     return Wait();
   }
-  if (vl_Type == LIST_ME) return atp9_NotLanded();  // the phone-memory phonebook
+  if (vl_Type == LIST_ME) return atp6_70SMPBStatusReq(SMPB_LT_PHONEBOOK);  // the phone-memory phonebook
   if (vl_Type == LIST_UNKNOWN) return atp5_117ReturnCMEError(3);
   return atp3_206SendListStatusReq(vl_Type);
 }

@@ -180,6 +180,15 @@ u8 atp5_709SimpleTestSetCmd();
 u8 atp5_714BlueToothTest();
 u8 atp5_79GprsCellSetCmd();
 
+// ---- Phone-memory phonebook "ME" (atp6smpb.cpp) ----------------------------------------
+u8 atp6_70SMPBStatusReq(u16 vp_ListType);
+const t_OperationDescriptor* atp6_71SMPBStatusCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_SMPBStatusErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_75SMPB_CPBRSetCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_76SMPB_CPBRSetErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_79SMPB_CPBWDeleteCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_80SMPB_CPBWErr(t_RtkObject* pp_Object);
+
 // ---- SIM, phone status and network (atp5net.cpp) ------------------------------------
 // The cause that starts a supervisor's refusal or no-registration indication.
 typedef struct st_atp_CauseBody {
