@@ -225,8 +225,9 @@ u8 atp6_70SMPBStatusReq(u16 vp_ListType) {
 const t_OperationDescriptor* atp6_71SMPBStatusCnf(t_RtkObject* pp_Object) {
   const auto c = Body<t_smb_MapiListStatusCnf>(pp_Object);
   const bool vl_Fresh = SMPBTotalRecord == SMPBFixedTotalIndex && !IsCommand("CPBS");
-  SMPBTotalRecord = SMPBFixedTotalIndex = c.v_NbRecord;
-  v_Count = c.v_NbRecord;
+  // The store holds 300 cards at most.
+  v_Count = c.v_NbRecord < ME_SIZE ? c.v_NbRecord : u16{ME_SIZE};
+  SMPBTotalRecord = SMPBFixedTotalIndex = v_Count;
   InitialIzeSMPBIndex(vl_Fresh ? 0 : 1);
   const u8 vl_Kind = Cmd().v_CommandType;
   if (IsCommand("CPBR") && vl_Kind == ATP_KIND_TEST) {
