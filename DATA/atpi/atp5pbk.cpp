@@ -663,7 +663,12 @@ u8 atp5_29DirectDialCommand() {
     Request(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, sl_Req);
     return Wait();
   }
-  if (v_DialList == LIST_ME) return atp9_NotLanded();
+  if (v_DialList == LIST_ME) {
+    // By location only: the phone-memory store has no search by name here.
+    if (!Has(EntryParam()) || !atp4_103IsDigit(static_cast<u8>(Param(EntryParam()).p_Param[0])))
+      return atp9_NotLanded();
+    return atp6_70SMPBStatusReq(SMPB_LT_PHONEBOOK);
+  }
   return atp3_206SendListStatusReq(v_DialList);
 }
 
@@ -706,4 +711,12 @@ const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u3
     return a_atp_Idle;
   }
   return Dial(pp_Numbers + (k - 1) * vp_Size);
+}
+
+const t_OperationDescriptor* atp1_DirectDialNumber(const char* pp_Number) {
+  if (pp_Number[0] == 0) {
+    atp1_CmeResult(22);
+    return a_atp_Idle;
+  }
+  return Dial(pp_Number);
 }

@@ -244,6 +244,14 @@ const t_OperationDescriptor* atp6_71SMPBStatusCnf(t_RtkObject* pp_Object) {
     n = atp3_201IntegerToAscii(ME_SIZE, atp3_211FillIntegerAndComa(v_Count, n));
     return Final(atp3_231CrlfSendString(n));
   }
+  if (IsCommand("D>")) {
+    u32 v;
+    const u8 k = Cmd().v_NumberOfParam >= 2 ? 1 : 0;
+    if (!Number(k, &v) || v == 0 || v > v_Count) return Cme(21);
+    v_Next = v_LastIndex = static_cast<u16>(v);
+    ReadCard(v_Next);
+    return a_atp_SpvWait;
+  }
   if (IsCommand("CPBW") && vl_Kind == ATP_KIND_SET) {
     const u8 r = Write();
     return r == ATP_NO_FINAL_RESULT ? a_atp_SpvWait : Final(r);
@@ -257,8 +265,16 @@ const t_OperationDescriptor* atp6_SMPBStatusErr(t_RtkObject* pp_Object) {
 }
 
 const t_OperationDescriptor* atp6_75SMPB_CPBRSetCnf(t_RtkObject* pp_Object) {
-  if (!IsCommand("CPBR")) return a_atp_SpvWait;
   const auto c = Body<t_smb_MapiReadCnf>(pp_Object);
+  if (IsCommand("D>")) {
+    // The card's first number is dialled.
+    const t_upv_PhoneNumber& n = c.s_Record.a_Number[0].s_PhoneNum;
+    char al[sizeof n.a_PhoneNumber + 1] = {};
+    for (u8 k = 0; k < sizeof n.a_PhoneNumber && n.a_PhoneNumber[k] != 0 && static_cast<u8>(n.a_PhoneNumber[k]) != 0xFF; ++k)
+      al[k] = n.a_PhoneNumber[k];
+    return atp1_DirectDialNumber(al);
+  }
+  if (!IsCommand("CPBR")) return a_atp_SpvWait;
   const t_smb_RecordSmartMapi& r = c.s_Record;
   u16 n = atp3_211FillIntegerAndComa(v_Next, Header());
   n = Put(PutNumber(n, r.a_Number[0].s_PhoneNum), ',');
@@ -279,7 +295,11 @@ const t_OperationDescriptor* atp6_75SMPB_CPBRSetCnf(t_RtkObject* pp_Object) {
   return a_atp_SpvWait;
 }
 
-const t_OperationDescriptor* atp6_76SMPB_CPBRSetErr(t_RtkObject*) {
+const t_OperationDescriptor* atp6_76SMPB_CPBRSetErr(t_RtkObject* pp_Object) {
+  if (IsCommand("D>")) {
+    const auto e = Body<t_smb_MapiRecordErr>(pp_Object);
+    return Cme(atp1_116ExtractCMEError(e.v_CauseSelect, e.v_Cause));
+  }
   if (!IsCommand("CPBR")) return a_atp_SpvWait;
   return Final(ATP_OK);
 }

@@ -182,6 +182,8 @@ u8 atp5_79GprsCellSetCmd();
 
 // ---- Phone-memory phonebook "ME" (atp6smpb.cpp) ----------------------------------------
 u8 atp6_70SMPBStatusReq(u16 vp_ListType);
+// D>: the number found (empty: +CME ERROR: 22) becomes the dial command.
+const t_OperationDescriptor* atp1_DirectDialNumber(const char* pp_Number);
 const t_OperationDescriptor* atp6_71SMPBStatusCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp6_SMPBStatusErr(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp6_75SMPB_CPBRSetCnf(t_RtkObject* pp_Object);

@@ -9,6 +9,7 @@
 #include "dirint.h"
 #include "phonebook.h"
 #include "smc.h"
+#include "spc.h"
 #include "smpb.h"
 
 namespace {
@@ -211,6 +212,42 @@ TEST_F(AtpMe, WritesCreateANewCard) {
     EXPECT_EQ(Output(), Cme(24)) << line;
   }
   EXPECT_EQ(Sent(PROCESS_SMPB, MAPI_SMPB_SAVE_REQ).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// D> from "ME" by location: the card read, its first number dialled; a
+// location past the cards or the store's refusal are extended errors.
+TEST_F(AtpMe, DirectDialByLocation) {
+  Supervisors();
+  Line("ATD>2\r");
+  Status(3);
+  const std::vector<Seen> r = Sent(PROCESS_SMPB, MAPI_SMPB_READ_REQ);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(As<t_smb_MapiReadReq>(r[0]).v_RecordId, 2);
+  To53(PROCESS_SMPB, MAPI_SMPB_READ_CNF, BodyOf(Card("0612", u"B")));
+  EXPECT_EQ(std::string(s_atp_CurrentCommandInfo.a_ParamList[0].p_Param,
+                        s_atp_CurrentCommandInfo.a_ParamList[0].v_ParamLength),
+            "0612");
+  EXPECT_EQ(Sent(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+  t_spc_AppiMoSetupErr e{};
+  Output();
+  To53(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, BodyOf(e));
+  EXPECT_EQ(Output(), "\r\nNO CARRIER\r\n");
+
+  Line("ATD>4\r");
+  Status(3);
+  EXPECT_EQ(Output(), Cme(21));
+  Line("ATD>1\r");
+  Status(3);
+  t_smb_MapiRecordErr f{};
+  f.v_CauseSelect = SMPB_CAUSE_SELECT;
+  f.v_Cause = SMPB_CAUSE_NOT_FOUND;
+  To53(PROCESS_SMPB, MAPI_SMPB_READ_ERR, BodyOf(f));
+  EXPECT_EQ(Output(), Cme(atp1_116ExtractCMEError(SMPB_CAUSE_SELECT, SMPB_CAUSE_NOT_FOUND)));
+  EXPECT_EQ(Sent(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
 }
 
 }  // namespace
