@@ -285,3 +285,22 @@ u8 atp5_79GprsCellSetCmd() {
   v_l1a_LockedCell = static_cast<u16>(v);
   return ATP_OK;
 }
+
+// INFO: the PC companion's identification line.
+u8 atp6_1INFOCmd() {
+  enum : u16 { BLOCK_FORMATS = 0x0F5C };
+  const u8* f = hfd2_30ReadBlockNameInRamImage(BLOCK_FORMATS);
+  const u8 vl_TimeFormat = f != nullptr ? f[1] : 0, vl_Byte2 = f != nullptr ? f[2] : 0;
+  const u32 vl_Format = 30u + (vl_Byte2 != 1 ? 16u : 0u) + (vl_TimeFormat != 0 ? 48u : 0u);
+  v_atp_ResultCut = 0;
+  u16 n = atp3_214FillExtendedCmdResult(0);
+  for (u32 v : {33u, 3u, 33u, 159u, 136u, vl_Format, 0u, 32894u, 36u}) n = atp3_211FillIntegerAndComa(v, n);
+  n = atp3_PutChar(atp3_212ConvertMEToTE(n, reinterpret_cast<const u8*>(GetBuildSoftwareVersion()), 0), ',');
+  char al_Hw[10] = {};
+  if (const u8* p = hfd2_81ReadSlaveHWVersion()) {
+    for (u8 k = 0; k < 9 && p[k] != 0 && p[k] != 0xFF; ++k) al_Hw[k] = static_cast<char>(p[k]);
+  }
+  n = atp3_212ConvertMEToTE(n, reinterpret_cast<const u8*>(al_Hw), 0);
+  if (v_atp_ResultCut != 0) return ATP_ERROR;
+  return atp3_231CrlfSendString(n);
+}

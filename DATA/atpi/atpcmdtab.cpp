@@ -265,7 +265,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
     {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
     {{atp5_79GprsCellSetCmd, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
-    {{atp9_NotLanded, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
+    {{atp6_1INFOCmd, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq
     {{atp9_NotLanded, nullptr, nullptr}},  // 88 atp6_6SCXWSetCmdReq - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 89 atp6_8SCXDSetCmdReq - -

@@ -265,4 +265,24 @@ TEST_F(AtpFactory, TraceBlockingSosCellLockAndBluetooth) {
   v_l1a_LockedCell = 0;
 }
 
+// INFO: nine numbers, the format value by the time and date formats, the
+// software and hardware versions.
+TEST_F(AtpFactory, InfoLineWithItsFormatValue) {
+  u8* f = hfd2_30ReadBlockNameInRamImage(0x0F5C);
+  ASSERT_NE(f, nullptr);
+  const struct {
+    u8 time, byte2;
+    const char* format;
+  } cases[] = {{0, 1, "30"}, {0, 0, "46"}, {1, 1, "78"}, {1, 2, "94"}};
+  for (const auto& c : cases) {
+    f[1] = c.time;
+    f[2] = c.byte2;
+    const std::string a = Ask("AT+INFO");
+    const std::string head = std::string("\r\n+INFO: 33,3,33,159,136,") + c.format + ",0,32894,36,\"" +
+                             GetBuildSoftwareVersion() + "\",\"";
+    EXPECT_EQ(a.rfind(head, 0), 0u) << a;
+    EXPECT_EQ(a.substr(a.size() - OK.size() - 3), "\"\r\n" + OK) << a;
+  }
+}
+
 }  // namespace
