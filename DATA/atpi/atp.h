@@ -136,7 +136,8 @@ enum : u16 {
   ATP_TX_SIZE = 600,
   ATP_MAX_DATA = 1999,
 };
-enum : u8 { ATP_MAX_PARAM = 30, ATP_NAME_SIZE = 8 };
+// Names up to nine characters (KEYCHKOFF) and their NUL.
+enum : u8 { ATP_MAX_PARAM = 30, ATP_NAME_SIZE = 10 };
 
 // Final result codes (index of the result text table).
 enum : u8 {

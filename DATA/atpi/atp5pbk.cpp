@@ -11,6 +11,7 @@
 #include "dmn.h"
 #include "hfda.h"
 #include "spc.h"
+#include "smpb.h"
 #include "spvdiri.h"
 
 u16 v_atp_First = 1, v_atp_LastIndex = 1;
@@ -185,7 +186,7 @@ u8 atp3_22ReqStorageInfo() {
     Request(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, sl_Req);
     return Wait();
   }
-  if (vl_Type == LIST_ME) return atp9_NotLanded();  // the phone-memory phonebook
+  if (vl_Type == LIST_ME) return atp6_70SMPBStatusReq(SMPB_LT_PHONEBOOK);  // the phone-memory phonebook
   if (vl_Type == LIST_UNKNOWN) return atp5_117ReturnCMEError(3);
   return atp3_206SendListStatusReq(vl_Type);
 }
@@ -662,7 +663,12 @@ u8 atp5_29DirectDialCommand() {
     Request(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, sl_Req);
     return Wait();
   }
-  if (v_DialList == LIST_ME) return atp9_NotLanded();
+  if (v_DialList == LIST_ME) {
+    // By location only: the phone-memory store has no search by name here.
+    if (!Has(EntryParam()) || !atp4_103IsDigit(static_cast<u8>(Param(EntryParam()).p_Param[0])))
+      return atp9_NotLanded();
+    return atp6_70SMPBStatusReq(SMPB_LT_PHONEBOOK);
+  }
   return atp3_206SendListStatusReq(v_DialList);
 }
 
@@ -705,4 +711,12 @@ const t_OperationDescriptor* atp1_DirectDialEmergency(const char* pp_Numbers, u3
     return a_atp_Idle;
   }
   return Dial(pp_Numbers + (k - 1) * vp_Size);
+}
+
+const t_OperationDescriptor* atp1_DirectDialNumber(const char* pp_Number) {
+  if (pp_Number[0] == 0) {
+    atp1_CmeResult(22);
+    return a_atp_Idle;
+  }
+  return Dial(pp_Number);
 }

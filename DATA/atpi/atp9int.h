@@ -148,6 +148,50 @@ u8 atp3_62CProtCmd();
 u8 atp3_63CNMITestCmd();
 u8 atp3_64CNMIReadCmd();
 
+// ---- Factory and test commands (atp5fact.cpp) ------------------------------------------
+// The DSP version TEST reports (the DSP's own read unless a test replaces it).
+extern u16 (*p_atp_ReadDspVersion)();
+// Requests to the cyclic and environment processes (atp5light.cpp).
+void atp5_SendMainLight(bool vp_On);
+void atp5_SendKeyLight(u8 vp_On);
+void atp5_SendPartTest(u8 vp_Value);
+void atp5_SendHwModuleTest();
+u8 atp5_600KeyCommand();
+u8 atp5_717KeyTraceOnOff();
+u8 atp5_712KeyCheckCmdOn();
+u8 atp5_713KeyCheckCmdOff();
+const t_OperationDescriptor* atp5_715KeyTrace(t_RtkObject* pp_Object);
+u8 atp5_502SleepModeOnOffCmd();
+u8 atp5_400TestCmd();
+u8 atp5_353SWVERCmd();
+u8 atp5_710ImeiNumCmd();
+u8 atp5_4405SOSTestCmd();
+u8 atp5_500TraceEnCmd();
+u8 atp5_501BlockingResetCmd();
+u8 atp5_701BackLightOnSetCmd();
+u8 atp5_702BackLightOffSetCmd();
+u8 atp5_703KeyLedOnSetCmd();
+u8 atp5_704KeyLedOffSetCmd();
+u8 atp5_705VibOnSetCmd();
+u8 atp5_706VibOffSetCmd();
+u8 atp5_707TestModeOnSetCmd();
+u8 atp5_708TestModeOffSetCmd();
+u8 atp5_709SimpleTestSetCmd();
+u8 atp5_714BlueToothTest();
+u8 atp5_79GprsCellSetCmd();
+u8 atp6_1INFOCmd();
+
+// ---- Phone-memory phonebook "ME" (atp6smpb.cpp) ----------------------------------------
+u8 atp6_70SMPBStatusReq(u16 vp_ListType);
+// D>: the number found (empty: +CME ERROR: 22) becomes the dial command.
+const t_OperationDescriptor* atp1_DirectDialNumber(const char* pp_Number);
+const t_OperationDescriptor* atp6_71SMPBStatusCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_SMPBStatusErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_75SMPB_CPBRSetCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_76SMPB_CPBRSetErr(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_79SMPB_CPBWDeleteCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_80SMPB_CPBWErr(t_RtkObject* pp_Object);
+
 // ---- SIM, phone status and network (atp5net.cpp) ------------------------------------
 // The cause that starts a supervisor's refusal or no-registration indication.
 typedef struct st_atp_CauseBody {

@@ -199,14 +199,14 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_43zKCommand, nullptr, nullptr}},  // 17 atp5_43zKCommand - -
     {{atp5_34zVCommand, nullptr, nullptr}},  // 18 atp5_34zVCommand - -
     {{atp5_35zWCommand, nullptr, nullptr}},  // 19 atp5_35zWCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 20 atp5_600KeyCommand - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 21 atp5_502SleepModeOnOffCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 22 atp5_400TestCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 23 atp5_717KeyTraceOnOff - -
+    {{atp5_600KeyCommand, nullptr, nullptr}},  // 20 atp5_600KeyCommand - -
+    {{atp5_502SleepModeOnOffCmd, nullptr, nullptr}},  // 21 atp5_502SleepModeOnOffCmd - -
+    {{atp5_400TestCmd, nullptr, nullptr}},  // 22 atp5_400TestCmd - -
+    {{atp5_717KeyTraceOnOff, nullptr, nullptr}},  // 23 atp5_717KeyTraceOnOff - -
     {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},  // 24 atp5_70CProtSetCmd atp3_62CProtCmd -
     {{atp5_352BandSelectionCmd, nullptr, nullptr}},  // 25 atp5_352BandSelectionCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 26 atp5_353SWVERCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 27 atp5_4405SOSTestCmd - -
+    {{atp5_353SWVERCmd, nullptr, nullptr}},  // 26 atp5_353SWVERCmd - -
+    {{atp5_4405SOSTestCmd, nullptr, nullptr}},  // 27 atp5_4405SOSTestCmd - -
     {{atp5_200SetCPINParameter, atp5_201CPINTestCmd, atp5_202CPINReadCmd}},  // 28 atp5_200SetCPINParameter atp5_201CPINTestCmd atp5_202CPINReadCmd
     {{atp5_38CBCParameter, atp3_31CBCTestCmd, nullptr}},  // 29 atp5_38CBCParameter atp3_31CBCTestCmd -
     {{atp5_10SetCBSTParameter, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},  // 30 atp5_10SetCBSTParameter atp3_10CBSTTestCmd atp3_11CBSTReadCmd
@@ -264,8 +264,8 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},  // 82 atp5_76CGCLASSSetCmd atp3_76CGCLASSTestCmd atp3_77CGCLASSReadCmd
     {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
     {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
-    {{atp9_NotLanded, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
-    {{atp9_NotLanded, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
+    {{atp5_79GprsCellSetCmd, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
+    {{atp6_1INFOCmd, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
     {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq
     {{atp9_NotLanded, nullptr, nullptr}},  // 88 atp6_6SCXWSetCmdReq - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 89 atp6_8SCXDSetCmdReq - -
@@ -292,20 +292,20 @@ const t_atp_Function as_atp_Function[] = {
     {{atp9_NotLanded, nullptr, nullptr}},  // 110 atp6_61FSFWSetCmdReq - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 111 atp6_65FSSLSetCmdReq - -
     {{atp9_NotLanded, nullptr, nullptr}},  // 112 atp6_67FSCISetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 113 atp5_500TraceEnCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 114 atp5_501BlockingResetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 115 atp5_701BackLightOnSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 116 atp5_702BackLightOffSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 117 atp5_703KeyLedOnSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 118 atp5_704KeyLedOffSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 119 atp5_705VibOnSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 120 atp5_706VibOffSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 121 atp5_707TestModeOnSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 122 atp5_708TestModeOffSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 123 atp5_709SimpleTestSetCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 124 atp5_710ImeiNumCmd - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 125 atp5_712KeyCheckCmdOn - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 126 atp5_713KeyCheckCmdOff - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 127 atp5_714BlueToothTest - -
+    {{atp5_500TraceEnCmd, nullptr, nullptr}},  // 113 atp5_500TraceEnCmd - -
+    {{atp5_501BlockingResetCmd, nullptr, nullptr}},  // 114 atp5_501BlockingResetCmd - -
+    {{atp5_701BackLightOnSetCmd, nullptr, nullptr}},  // 115 atp5_701BackLightOnSetCmd - -
+    {{atp5_702BackLightOffSetCmd, nullptr, nullptr}},  // 116 atp5_702BackLightOffSetCmd - -
+    {{atp5_703KeyLedOnSetCmd, nullptr, nullptr}},  // 117 atp5_703KeyLedOnSetCmd - -
+    {{atp5_704KeyLedOffSetCmd, nullptr, nullptr}},  // 118 atp5_704KeyLedOffSetCmd - -
+    {{atp5_705VibOnSetCmd, nullptr, nullptr}},  // 119 atp5_705VibOnSetCmd - -
+    {{atp5_706VibOffSetCmd, nullptr, nullptr}},  // 120 atp5_706VibOffSetCmd - -
+    {{atp5_707TestModeOnSetCmd, nullptr, nullptr}},  // 121 atp5_707TestModeOnSetCmd - -
+    {{atp5_708TestModeOffSetCmd, nullptr, nullptr}},  // 122 atp5_708TestModeOffSetCmd - -
+    {{atp5_709SimpleTestSetCmd, nullptr, nullptr}},  // 123 atp5_709SimpleTestSetCmd - -
+    {{atp5_710ImeiNumCmd, nullptr, nullptr}},  // 124 atp5_710ImeiNumCmd - -
+    {{atp5_712KeyCheckCmdOn, nullptr, nullptr}},  // 125 atp5_712KeyCheckCmdOn - -
+    {{atp5_713KeyCheckCmdOff, nullptr, nullptr}},  // 126 atp5_713KeyCheckCmdOff - -
+    {{atp5_714BlueToothTest, nullptr, nullptr}},  // 127 atp5_714BlueToothTest - -
 };
 

@@ -6,6 +6,8 @@
 #include "atp9int.h"
 #include "atp9sms.h"
 #include "dsm.h"
+#include "hkbd.h"
+#include "smpb.h"
 #include "ppps.h"
 #include "hcl.h"
 #include "spc.h"
@@ -219,6 +221,7 @@ const t_OperationDescriptor a_atp_Init[] = {
 
 const t_OperationDescriptor a_atp_Idle[] = {
     RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
+    ROW(MOBI_HKBD_KEY_PRESSED_TO_ATP_IND, atp5_715KeyTrace),
     ROW(MAPI_ATPCTM_SEND_STRING_REQ, atp1_14SendString),
     ROW(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_13QueryState),
     ROW(APPI_ACC_SIM_CARD_IN_IND, atp1_11SimCard),
@@ -286,6 +289,14 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     ROW(MAPI_DCM_READ_COUNTER_CNF, atp1_91MapiDcmReadCounterCnf),
     RET(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_0SerialInput),
     RET(APPI_DIR_LIST_STATUS_CNF, atp1_19DirListStatusCnf),
+    RET(MAPI_SMPB_LIST_STATUS_CNF, atp6_71SMPBStatusCnf),
+    RET(MAPI_SMPB_LIST_STATUS_ERR, atp6_SMPBStatusErr),
+    RET(MAPI_SMPB_READ_CNF, atp6_75SMPB_CPBRSetCnf),
+    RET(MAPI_SMPB_READ_ERR, atp6_76SMPB_CPBRSetErr),
+    RET(MAPI_SMPB_SAVE_CNF, atp6_79SMPB_CPBWDeleteCnf),
+    RET(MAPI_SMPB_DELETE_CNF, atp6_79SMPB_CPBWDeleteCnf),
+    RET(MAPI_SMPB_SAVE_ERR, atp6_80SMPB_CPBWErr),
+    RET(MAPI_SMPB_DELETE_ERR, atp6_80SMPB_CPBWErr),
     RET(APPI_DIR_LIST_STATUS_ERR, atp1_20DirListStatusErr),
     RET(APPI_DIR_READ_CNF, atp1_21DirReadCnf),
     RET(APPI_DIR_READ_ERR, atp1_22DirReadErr),

@@ -5,6 +5,7 @@
 
 DIN_NOINIT_RAM u8 v_din_PowerOnCause;
 DIN_NOINIT_RAM bool v_din_RamTestFailed;
+bool v_TatFlowControlActivated;
 DIN_NOINIT_RAM u8 Flip_On_Off_Flag;
 u8 v_din_BacklightOn;
 u8 v_din_LcdlightOn;

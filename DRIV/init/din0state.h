@@ -16,6 +16,9 @@ enum : u16 {
 
 extern u8 v_din_PowerOnCause;
 extern bool v_din_RamTestFailed;
+// The factory-test start uses the UART0 flow control (the PC acknowledges
+// each frame by changing CTS).
+extern bool v_TatFlowControlActivated;
 extern u8 Flip_On_Off_Flag;
 extern u8 v_din_BacklightOn;
 extern u8 v_din_LcdlightOn;

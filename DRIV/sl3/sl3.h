@@ -145,6 +145,12 @@ u8 sl305_02ComputeChecksum(const u8* pp_Frame, u16 vp_Length);
 void sl305_03BuildFrame(u8 vp_ApType, const u8* pp_Data, u16 vp_Length, u8* pp_Out);
 
 void sl300_00InitSl3Process();
+
+// UART0 hooks of the factory test's flow control (none: nothing called):
+// each frame received, before each frame sent, at the end of each frame.
+extern void (*p_sl3_RxUart0FlowControl)();
+extern void (*p_sl3_TxUart0FlowControlInitialState)();
+extern void (*p_sl3_TxUart0FlowControl)();
 // The layer's own trace buffer is empty: nothing is pending to drain.
 void sl303_03SetEndBufferFlag();
 u16 sl303_04GetContiguousBlock(u8** pp_Block);

@@ -9,6 +9,10 @@
 #include "dpw.h"
 #include "rtke.h"
 
+void (*p_sl3_RxUart0FlowControl)();
+void (*p_sl3_TxUart0FlowControlInitialState)();
+void (*p_sl3_TxUart0FlowControl)();
+
 namespace {
 
 enum t_Phase : u8 { HUNT, HEADER, BODY };
@@ -87,6 +91,7 @@ void Received() {
     case BODY:
       RxKind(n, true);
       Post(n, rtk_GetBe16(b + 2));
+      if (n == 0 && p_sl3_RxUart0FlowControl) p_sl3_RxUart0FlowControl();
       Veto(kRxVeto[n], false);
       if (p_sl3_UartConnexionId[n]->p_ActivateMatching) p_sl3_UartConnexionId[n]->p_ActivateMatching();
       Hunt(n);
@@ -111,6 +116,7 @@ void RxError() {
 template <u8 n>
 void Sent() {
   Veto(kTxVeto[n], false);
+  if (n == 0 && p_sl3_TxUart0FlowControl) p_sl3_TxUart0FlowControl();
   RtkSetEvent(Rtk06_3DetermineTaskNumber(PROCESS_SL3), n == 0 ? 5 : 6);
 }
 
@@ -179,6 +185,7 @@ void sl305_00SendMessageOnUart(u8 vp_Queue, const u8* pp_Data, u16 vp_Length, bo
   }
   sl305_03BuildFrame(vl_Type, pp_Data, vp_Length, pl_Frame);
   s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~(n == 0 ? SL3_UART0_AVAILABLE : SL3_UART1_AVAILABLE));
+  if (n == 0 && p_sl3_TxUart0FlowControlInitialState) p_sl3_TxUart0FlowControlInitialState();
   p_sl3_MessageToSend[n] = pl_Frame;
   Veto(kTxVeto[n], true);
   p_sl3_UartConnexionId[n]->p_Write(static_cast<u16>(vp_Length + 5), pl_Frame);

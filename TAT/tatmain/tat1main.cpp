@@ -2,12 +2,14 @@
 // time-outs, the background-loop report and the factory-test start.
 #include <cstring>
 
+#include "din0state.h"
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "dsp.h"
 #include "rtke.h"
 #include "rtkpool.h"
+#include "sl3.h"
 #include "mateng.h"
 #include "matkdt.h"
 #include "tataudio.h"
@@ -251,6 +253,13 @@ void tat0_05TatConfiguration() {
   }
   v_tat_HsmcTask = Rtk06_3DetermineTaskNumber(PROCESS_HSMC);
   p_tatrf_SendDspCommands = DSP0_3Send;
+  if (!v_TatFlowControlActivated) return;
+  // The PC's CTS changes reach external interrupt 1; the serial link calls
+  // the flow control around each UART0 frame.
+  din2_46SetExt1Int(tat0_18Uart0TxFlowControlTreatment);
+  p_sl3_RxUart0FlowControl = tat0_12Uart0RxFlowControl;
+  p_sl3_TxUart0FlowControlInitialState = tat0_16TxUart0FlowControlInitialState;
+  p_sl3_TxUart0FlowControl = tat0_14Uart0TxFlowControl;
 }
 
 void tat0_07TatModeDisplay() { dv60_21InitMobileScreen(0); }

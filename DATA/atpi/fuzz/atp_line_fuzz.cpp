@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   atprig::Ticks(300);
   if (v_atp_CurrentCallId != ATP_NO_CALL) atprig::Ticks(atp_SReg(ATP_S7) * 1'000'000u / 4615u / 2u + 10u);
   for (u32 i = 0; i < din3_GdReportCount() && i < DIN_GD_LOG_SIZE; ++i)
-    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING, "blocking General Defense report");
+    FUZZ_CHECK(din3_GdReport(i).v_Level != DIN_GD_BLOCKING || din3_GdReport(i).v_Code == 0x7405F5FFu,
+               "blocking General Defense report other than AT+BLOCKING's");
   FUZZ_CHECK(atprig::HeldBlocks() == vl_Held, "pool blocks kept");
   atprig::Stop();
   return 0;

@@ -12,6 +12,9 @@
 #include "harness.h"
 #include "hostsim.h"
 #include "hostuart.h"
+#include "din0state.h"
+#include "hkbd.h"
+#include "hostbus.h"
 
 namespace {
 
@@ -361,6 +364,61 @@ TEST(AtHandset, SmsListOfEveryKind) {
   EXPECT_EQ(Ask(h, "AT+CMGL=\"REC UNREAD\"\r", 3'000'000'000ull), "\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CMGF=0;+CMGR=7\r", 3'000'000'000ull),
             "\r\n+CMGR: 1,,25\r\n0791447758100650040791942143F50012622131814000000" "96376783E07D1EF6F\r\n\r\nOK\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<t_OperationType, std::vector<u8>>> g_ToEditor;
+void WatchEditor(t_MsgHeader* m) {
+  if (rtk_IdentityProcess(m->s_Receiver) != PROCESS_EDP || rtk_IdentityProcess(m->s_Transmitter) != PROCESS_HKBD) return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_ToEditor.push_back({m->v_OperationType, std::vector<u8>(b + sizeof(t_MsgHeader), b + m->v_Length)});
+}
+
+// The factory commands on the booted handset: the injected key reaches the
+// editor as the keyboard's, the vibrator bit and the main light follow,
+// TEST and SWVER answer their lines.
+TEST(AtHandset, FactoryCommandsDriveTheHardware) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(PcOnLink(h));
+  g_ToEditor.clear();
+  h.Inject([] { p_RtkProcessTracePoint2 = WatchEditor; });
+  EXPECT_EQ(Ask(h, "AT+KEY=5\r"), "AT+KEY=5\r\r\nOK\r\n");
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(1'000'000);
+  ASSERT_EQ(g_ToEditor.size(), 2u);
+  EXPECT_EQ(g_ToEditor[0].first, MOBI_HKBD_KEY_PRESSED_IND);
+  EXPECT_EQ(g_ToEditor[0].second[0], 3);
+  EXPECT_EQ(g_ToEditor[0].second[1], 5);
+  EXPECT_EQ(g_ToEditor[1].first, MOBI_HKBD_KEY_INFO_IND);
+
+  static u16 s_Gpio;
+  const auto Gpio = [&h] {
+    h.Inject([] { s_Gpio = hostbus_Read16(0xFFFF840A); });
+    h.RunFor(1'000'000);
+    return s_Gpio;
+  };
+  EXPECT_EQ(Ask(h, "AT+VIBON\r"), "AT+VIBON\r\r\nOK\r\n");
+  EXPECT_NE(Gpio() & 0x0008, 0);
+  EXPECT_EQ(Ask(h, "AT+VIBOFF\r"), "AT+VIBOFF\r\r\nOK\r\n");
+  EXPECT_EQ(Gpio() & 0x0008, 0);
+
+  EXPECT_EQ(Ask(h, "AT+BLTOFF\r"), "AT+BLTOFF\r\r\nOK\r\n");
+  const u8 off = v_din_LcdlightOn;
+  EXPECT_EQ(Ask(h, "AT+BLTON\r"), "AT+BLTON\r\r\nOK\r\n");
+  EXPECT_NE(v_din_LcdlightOn, off) << "the main light went on";
+
+  const std::string t = Ask(h, "AT+TEST\r");
+  EXPECT_TRUE(std::regex_match(t, std::regex("AT\\+TEST\r\r\n@[^@]*@([^@]*@){5}[0-9]+@[0-9a-f]{6} [0-9a-f]{2} [0-9a-f]{6} 0@0@\\$\r\nOK\r\n")))
+      << t;
+  const std::string s = Ask(h, "AT+SWVER\r");
+  EXPECT_TRUE(std::regex_match(s, std::regex("AT\\+SWVER\r\r\n\\+SWVER: [^\r\n]+\r\n\r\nOK\r\n"))) << s;
   EXPECT_TRUE(h.Powered());
 }
 

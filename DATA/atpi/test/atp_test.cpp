@@ -9,6 +9,7 @@
 #include "dsm.h"
 #include "rtktest.h"
 #include "atptest.h"
+#include "din7idle.h"
 #include "spvdiri.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CMEE?\r", "\r\n+CMEE: 1\r\nOK\r\n"},
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+IMEINUM\r", "\r\n+CME ERROR: 4\r\n"},  // never found, as a name with no row
-      {"AT+SWVER\r", "\r\n+CME ERROR: 4\r\n"},      // a handler not built yet
+      {"AT+FSIF\r", "\r\n+CME ERROR: 4\r\n"},       // a handler not built yet
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
@@ -204,8 +205,8 @@ TEST_F(AtpTest, RestrictedSetBeforeTheSimAndInhibitedClasses) {
   Output();
   Line("AT+CBC\r");
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 3\r\n");  // not in the restricted set
-  Line("AT+SWVER\r");
-  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n");  // dispatched: its handler is not built
+  Line("AT+SWVER\r");  // in the restricted set
+  EXPECT_EQ(Output(), std::string("\r\n+SWVER: ") + GetBuildSoftwareVersion() + "\r\n\r\nOK\r\n");
   atp_SetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2, 0);
 
   // The MMI's inhibit mask against the classes of the commands.

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "atp9int.h"
 #include "hfdtest.h"
+#include "hkbd.h"
+#include "l1a.h"
+#include "dirint.h"
+#include "phonebook.h"
+#include "smpb.h"
+#include "trace.h"
 #include "ppps.h"
 #include "sms.h"
 #include "spn.h"
@@ -107,6 +115,9 @@ const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
     std::memcpy(al_Body, pl_Req + 8, std::min<size_t>(m->v_Length - 8, sizeof al_Body));
   } else if (vl_Op == PPP_OPEN_REQ && m->v_Length > offsetof(t_ppp_OpenReq, v_Cid)) {
     al_Body[0] = pl_Req[offsetof(t_ppp_OpenReq, v_Cid)];
+  } else if (vl_Op == MAPI_SMPB_LIST_STATUS_REQ) {
+    al_Body[4] = 3;  // three cards in the phone-memory phonebook
+    al_Body[5] = 0;
   } else if (vl_Op == APPI_NET_GPRS_SWITCH_CLASS_REQ) {
     al_Body[4] = 2;  // attached
   }
@@ -117,24 +128,25 @@ const t_OperationDescriptor* SupervisorPlayer(t_RtkObject* o) {
 
 void HostSupervisors() {
   static const u8 ka_Procs[] = {PROCESS_SPE, PROCESS_SPP, PROCESS_SPD, PROCESS_SPN, PROCESS_SPC,
-                               PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM, PROCESS_SPM};
-  static u8 s_Tasks[4];
-  static u8 s_NbTasks;
-  s_NbTasks = 0;
-  rtktest_HostFunction(PROCESS_ENV, [](t_RtkObject*) -> const t_OperationDescriptor* { return nullptr; });
+                               PROCESS_CLK, PROCESS_DCM, PROCESS_PPPS, PROCESS_DSM, PROCESS_SPM, PROCESS_SMPB};
+  // Processes that only take what the factory commands send.
+  static const u8 ka_Sinks[] = {PROCESS_ENV, PROCESS_EDP, PROCESS_CYC};
+  std::vector<u8> vl_Tasks;
+  for (u8 p : ka_Sinks)
+    rtktest_HostFunction(p, [](t_RtkObject*) -> const t_OperationDescriptor* { return nullptr; });
   for (u8 p : ka_Procs) rtktest_HostFunction(p, SupervisorPlayer);
-  for (u8 p : {u8{PROCESS_SPE}, u8{PROCESS_SPP}, u8{PROCESS_SPD}, u8{PROCESS_SPN}, u8{PROCESS_SPC}, u8{PROCESS_CLK},
-               u8{PROCESS_ENV}, u8{PROCESS_DCM}, u8{PROCESS_PPPS}, u8{PROCESS_DSM}, u8{PROCESS_SPM}}) {
+  std::vector<u8> vl_All(std::begin(ka_Procs), std::end(ka_Procs));
+  vl_All.insert(vl_All.end(), std::begin(ka_Sinks), std::end(ka_Sinks));
+  for (u8 p : vl_All) {
     const u8 t = Rtk06_3DetermineTaskNumber(p);
     bool vl_Known = t == 8 || t == 15;
-    for (u8 k = 0; k < s_NbTasks; ++k) vl_Known = vl_Known || s_Tasks[k] == t;
-    if (!vl_Known && s_NbTasks < 4) s_Tasks[s_NbTasks++] = t;
+    for (u8 k : vl_Tasks) vl_Known = vl_Known || k == t;
+    if (!vl_Known) vl_Tasks.push_back(t);
   }
-  // Task bodies take no argument.
-  if (s_NbTasks > 0) rtktest_SpawnTask(s_Tasks[0], 160, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[0])); });
-  if (s_NbTasks > 1) rtktest_SpawnTask(s_Tasks[1], 161, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[1])); });
-  if (s_NbTasks > 2) rtktest_SpawnTask(s_Tasks[2], 162, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[2])); });
-  if (s_NbTasks > 3) rtktest_SpawnTask(s_Tasks[3], 163, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(s_Tasks[3])); });
+  for (size_t k = 0; k < vl_Tasks.size(); ++k) {
+    const u8 t = vl_Tasks[k];
+    rtktest_SpawnTask(t, static_cast<u8>(160 + k), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
+  }
 }
 
 }  // namespace
@@ -145,6 +157,12 @@ void Start() {
   g_Inhibit = 0;
   hfdtest_Boot(nullptr);
   hfdtest_Start();
+  p_atp_ReadDspVersion = [] { return u16{0}; };  // no DSP here
+  // What the factory commands switch stays with one input.
+  kidTraceEnable = 0;
+  gv_IsKeyTraceOK = gv_IsKeyTraceOnOff = 0;
+  v_l1a_LockedCell = 0;
+  SMPBTotalRecord = SMPBFixedTotalIndex = 0;
   rtktest_HostFunction(PROCESS_MIS, MisPlayer);
   rtktest_HostFunction(PROCESS_MMI, MmiPlayer);
   rtktest_HostProcess(PROCESS_ATP_PS, a_atp_Init);

@@ -202,6 +202,21 @@ void AtpTest::Supervisors() {
   Run();
 }
 
+void AtpTest::Watch(std::initializer_list<u8> vp_Processes) {
+  static std::vector<u8> s_Spawned;
+  s_Spawned.clear();
+  for (u8 p : vp_Processes) {
+    rtktest_HostFunction(p, MisPlayer);
+    const u8 t = Rtk06_3DetermineTaskNumber(p);
+    bool vl_Known = t == kTask || t == 8;
+    for (u8 k : s_Spawned) vl_Known = vl_Known || k == t;
+    if (vl_Known) continue;
+    s_Spawned.push_back(t);
+    rtktest_SpawnTask(t, static_cast<u8>(170 + s_Spawned.size()), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); });
+  }
+  Run();
+}
+
 u8 AtpTest::State() {
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class AtpTest : public ::testing::Test {
   // Records what reaches the supervisors and the clock (SPE, SPP, SPD,
   // SPN, SPC, CLK), DCM, the PPP server and DSM for Sent().
   static void Supervisors();
+  // Records what reaches these processes too, their tasks run by the test.
+  static void Watch(std::initializer_list<u8> vp_Processes);
   static u32 FreeBlocks();
   // Power off once the store has written, and start again on the same
   // image (the one named by g_Image).

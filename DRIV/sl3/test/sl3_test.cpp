@@ -328,4 +328,30 @@ TEST_F(Sl3, TransmitAndReceiveVetoesLastAsLongAsTheirFrame) {
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
+
+// The factory test's flow-control hooks: around each frame sent on UART0
+// and for each frame received there, never for UART1.
+std::vector<char> g_Hooks;
+TEST_F(Sl3, Uart0FlowControlHooksFrameEachUart0Frame) {
+  p_sl3_TxUart0FlowControlInitialState = [] { g_Hooks.push_back(hostuart_TestTake(0).empty() ? 'b' : '!'); };
+  p_sl3_TxUart0FlowControl = [] { g_Hooks.push_back('e'); };
+  p_sl3_RxUart0FlowControl = [] { g_Hooks.push_back('r'); };
+  g_Hooks.clear();
+  Connect(OBJ_TAT, 0);
+  Connect(OBJ_TRACE, 1);
+  Run();
+  Data(OBJ_TAT, {1, 2, 3});
+  Run();
+  EXPECT_EQ(hostuart_TestTake(0).size(), 8u);
+  EXPECT_EQ(g_Hooks, (std::vector<char>{'b', 'e'})) << "before the first byte, then at the end";
+  Data(OBJ_TRACE, {1, 2, 3});
+  Send(1, Frame(SL3_TYPE_TRACE, {4}));
+  Run();
+  EXPECT_EQ(g_Hooks.size(), 2u) << "UART1 has none";
+  Send(0, Frame(SL3_TYPE_TAT, {4}));
+  Run();
+  EXPECT_EQ(g_Hooks, (std::vector<char>{'b', 'e', 'r'}));
+  p_sl3_TxUart0FlowControlInitialState = p_sl3_TxUart0FlowControl = p_sl3_RxUart0FlowControl = nullptr;
+}
+
 }  // namespace

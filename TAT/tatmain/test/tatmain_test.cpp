@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "bustest.h"
+#include "din0state.h"
+#include "din2ctl.h"
 #include "din3gd.h"
 #include "hostbus.h"
 #include "hostuart.h"
 #include "l3proctest.h"
+#include "sl3.h"
 #include "rtkmsgtest.h"
 #include "tatmain.h"
 
@@ -340,6 +343,17 @@ TEST_F(TatProcess, StartConfigurationNeedsTheRamTestMarkers) {
   tat0_05TatConfiguration();
   EXPECT_EQ(din3_GdReportCount(), 0u);
   EXPECT_EQ(v_tat_HsmcTask, Rtk06_3DetermineTaskNumber(PROCESS_HSMC));
+  EXPECT_EQ(p_sl3_TxUart0FlowControlInitialState, nullptr) << "flow control not asked for";
+  // Asked for: the external interrupt 1 routine and the serial link's hooks.
+  v_TatFlowControlActivated = true;
+  tat0_05TatConfiguration();
+  v_TatFlowControlActivated = false;
+  EXPECT_EQ(p_din_AddressExt1Int, tat0_18Uart0TxFlowControlTreatment);
+  EXPECT_EQ(p_sl3_RxUart0FlowControl, tat0_12Uart0RxFlowControl);
+  EXPECT_EQ(p_sl3_TxUart0FlowControlInitialState, tat0_16TxUart0FlowControlInitialState);
+  EXPECT_EQ(p_sl3_TxUart0FlowControl, tat0_14Uart0TxFlowControl);
+  din2_47RestoreExt1Int();
+  p_sl3_RxUart0FlowControl = p_sl3_TxUart0FlowControlInitialState = p_sl3_TxUart0FlowControl = nullptr;
 }
 
 // One frame in flight: the semaphore is taken before a frame and given

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(EngineeringCodes, ShownCodes,
                          ::testing::Values(ShownCode{"#*1600#", "imei"}, ShownCode{"#*2300#", "imsi"},
                                            ShownCode{"#*81061#", "defenses"}, ShownCode{"#*81097#", "sections"},
                                            ShownCode{"#*04826#", "pools"}, ShownCode{"#*90512#", "sleep"},
-                                           ShownCode{"#*85706#", "bands"}));
+                                           ShownCode{"#*85706#", "bands"}, ShownCode{"#*81064#", "out-of-range"}));
 
 // Camped on the default cell, row 25 shows the serving cell's channel
 // first and is refreshed each second.
@@ -170,6 +170,13 @@ TEST_F(EngineeringCodes, RxLevelPageOfTheCampedCell) {
   char want[8];
   std::snprintf(want, sizeof want, "%04u", static_cast<unsigned>(rrm99_00ReturnUnsignedValue(10, 0) & 0x7FFF));
   EXPECT_EQ(std::string(tat71_71DisplayRxLev1()).substr(0, 4), want);
+  ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond));
+  ExpectScreen(std::string(TATMAN_GOLDEN_DIR) + "/rxlev.png");
+  // Refreshed: the page comes again a second later, and again.
+  for (int i = 0; i < 2; ++i) {
+    handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+    EXPECT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 2 * handsetboot::kSecond)) << i;
+  }
   Leave();
 }
 
