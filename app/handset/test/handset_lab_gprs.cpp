@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,12 +100,14 @@ struct TbfTap {
   std::vector<Bytes> up_frames;                   // LLC frames to the RLC uplink
   std::vector<const t_OperationDescriptor*> mac_states;
   std::string trail;  // MAC's and RR's messages with their frame numbers
+  u32 fn = 0;         // the frame number at the latest message
 };
 TbfTap* g_Tbf = nullptr;
 void TapTbfs(t_MsgHeader* m) {
   if (g_Tbf != nullptr) {
     const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
     const u32 fn = static_cast<u32>(*p_l1t_FrameNumber);
+    g_Tbf->fn = fn;
     if (f == PROCESS_MAC && t == PROCESS_RLD && m->v_OperationType == RAL_DW_TBF_ESTABLISH_IND)
       g_Tbf->dw_established.push_back(fn);
     if (f == PROCESS_RLD && t == PROCESS_MAC && m->v_OperationType == RAL_DW_TBF_RELEASE_REQ &&
@@ -120,7 +124,7 @@ void TapTbfs(t_MsgHeader* m) {
         g_Tbf->up_frames.push_back(Bytes(b + h.v_Offset, b + h.v_Offset + h.v_Size));
       }
     }
-    if (f == PROCESS_MAC || t == PROCESS_MAC || f == PROCESS_RR || t == PROCESS_RR) {
+    if (f == PROCESS_MAC || t == PROCESS_MAC || f == PROCESS_RR || t == PROCESS_RR || t == PROCESS_RLU) {
       char b[40];
       std::snprintf(b, sizeof b, " %u>%u:%04X@%u", f, t, m->v_OperationType, fn);
       g_Tbf->trail += b;
@@ -870,6 +874,8 @@ TEST_F(HandsetLabGprs, TbfsOnTheAirAndAtThePcu) {
   EXPECT_EQ(unanswered, "") << "polled blocks (FN/RRBP) without an answer\nMAC and RR:" << tap.trail;
   EXPECT_GT(acknacks, 0);
   EXPECT_GT(ctrl_acks, 0);
+  EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const AirBlock& b) { return !b.up && b.dl_type == 0x09; }))
+      << "no Packet Uplink Ack/Nack";
 
   // Uplink data blocks: each TBF counts down by one a block (one
   // timeslot) to CV 0, resent blocks keep their CV, the TLLI they carry is
@@ -921,6 +927,78 @@ TEST_F(HandsetLabGprs, TbfsOnTheAirAndAtThePcu) {
     if (std::find(gb.begin(), gb.end(), handsetlab::Hex(f)) == gb.end()) missing += " " + handsetlab::Hex(f);
   EXPECT_FALSE(tap.up_frames.empty());
   EXPECT_EQ(missing, "") << gb.size() << " frames on Gb";
+}
+
+// On a network whose PCU is set to one coding scheme (`cs N` and `cs max
+// N`, one network per scheme): with a context active, echoes of 1,400
+// octets go up in data blocks of that scheme only (the RLC uplink builds
+// the blocks the PCU commands) and come back in blocks of it (the RLC
+// downlink reads them). The echoes leave while the context's downlink TBF
+// still runs (the uplink TBF asked for on PACCH).
+TEST_F(HandsetLabGprs, RlcFollowsThePcusCodingScheme) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string config = rrmlab::Vty(net, "pcu", "show running-config");
+  std::smatch m;
+  int cs = 0;
+  if (std::regex_search(config, m, std::regex("\n cs ([1-4])\\s*\n")) &&
+      config.find("\n cs max " + m[1].str()) != std::string::npos)
+    cs = std::stoi(m[1]);
+  if (cs == 0) GTEST_SKIP() << "the network's PCU is not set to one coding scheme";
+  TbfTap tap;
+  g_Tbf = &tap;
+  AttachedFromPowerOn("handset_lab_gprs_cs.pcap");
+  if (HasFatalFailure()) return;
+  g_Npdus = &npdus;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  const u32 from = tap.fn;
+  const Bytes ggsn = {10, 45, 0, 1};
+  int answered = 0;
+  for (u16 seq = 1; seq <= 3; ++seq) {
+    Bytes payload(1400);
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<u8>(k * 3 + seq);
+    const Bytes want = IcmpEcho(0, ggsn, address, 0x4444, seq, payload);
+    const size_t before = npdus.size();
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4444, seq, payload));
+    answered += hs().RunUntil(
+        [&] {
+          for (size_t k = before; k < npdus.size(); ++k)
+            if (npdus[k].size() == want.size() && std::equal(npdus[k].begin() + 20, npdus[k].end(), want.begin() + 20))
+              return true;
+          return false;
+        },
+        30 * kSecond);
+  }
+  const u32 to = tap.fn;
+  EXPECT_EQ(answered, 3);
+  ReleaseContext(nsapi);
+  g_Tbf = nullptr;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  p_RtkProcessTracePoint2 = handsetlab::g_Previous;
+  handset.reset();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  const std::string air = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(air), "");
+  // Data blocks of the echoes, both ways, by their length.
+  static constexpr int kOctets[] = {23, 34, 40, 54};
+  std::map<int, int> up, down;
+  for (const AirBlock& b : AirBlocks(air)) {
+    if (b.fn < from || b.fn > to || b.ul_type >= 0 || b.dl_type >= 0 || b.bsn < 0) continue;
+    ++(b.up ? up : down)[b.octets];
+  }
+  std::string seen_up, seen_down;
+  for (const auto& [octets, n] : up) seen_up += " " + std::to_string(octets) + "x" + std::to_string(n);
+  for (const auto& [octets, n] : down) seen_down += " " + std::to_string(octets) + "x" + std::to_string(n);
+  std::printf("[ figures ] CS-%d: uplink data blocks (octets x count)%s; downlink%s\n", cs, seen_up.c_str(),
+              seen_down.c_str());
+  EXPECT_EQ(up.size(), 1u) << seen_up;
+  EXPECT_GT(up[kOctets[cs - 1]], 0) << seen_up;
+  // The PCU may send some downlink blocks in a lower scheme (seen with
+  // CS-4: a few CS-3); those of the set scheme are read.
+  EXPECT_GT(down[kOctets[cs - 1]], 0) << seen_down;
 }
 
 // A context active, the UDP echo service on the GGSN's address
