@@ -96,6 +96,7 @@ void TapNpdus(t_MsgHeader* m) {
 // states MAC was found in.
 struct TbfTap {
   std::vector<u32> dw_established;                // FN of RAL_DW_TBF_ESTABLISH_IND
+  std::vector<u32> dw_ended;                      // FN of MAC's abort or release confirmation
   std::vector<std::pair<u8, u32>> dw_releases;    // cause, FN of RAL_DW_TBF_RELEASE_REQ
   std::vector<Bytes> up_frames;                   // LLC frames to the RLC uplink
   std::vector<const t_OperationDescriptor*> mac_states;
@@ -110,6 +111,9 @@ void TapTbfs(t_MsgHeader* m) {
     g_Tbf->fn = fn;
     if (f == PROCESS_MAC && t == PROCESS_RLD && m->v_OperationType == RAL_DW_TBF_ESTABLISH_IND)
       g_Tbf->dw_established.push_back(fn);
+    if (f == PROCESS_MAC && t == PROCESS_RLD &&
+        (m->v_OperationType == RAL_DW_TBF_ABORT_IND || m->v_OperationType == RAL_DW_TBF_RELEASE_CNF))
+      g_Tbf->dw_ended.push_back(fn);
     if (f == PROCESS_RLD && t == PROCESS_MAC && m->v_OperationType == RAL_DW_TBF_RELEASE_REQ &&
         m->v_Length > sizeof(t_MsgHeader))
       g_Tbf->dw_releases.push_back({*reinterpret_cast<const u8*>(m + 1), fn});
@@ -863,6 +867,17 @@ TEST_F(HandsetLabGprs, TbfsOnTheAirAndAtThePcu) {
       ctrl_acks += b.ul_type == 0x01;
     }
     if (b.up || b.sp != 1 || b.rrbp < 0 || b.fn + 30 > end_fn) continue;
+    // A polled data block while the handset holds no downlink TBF is the
+    // PCU's for a TBF the handset has left (RR took MAC's TBFs away for
+    // MM's connection, class B): not the handset's to answer.
+    if (b.dl_type < 0) {
+      u32 held = 0, ended = 0;
+      for (u32 e : tap.dw_established)
+        if (e <= b.fn + 30) held = std::max(held, e);
+      for (u32 e : tap.dw_ended)
+        if (e <= b.fn) ended = std::max(ended, e);
+      if (held == 0 || ended > held) continue;
+    }
     ++polls;
     static constexpr u32 kEarly[] = {13, 17, 21, 26}, kLate[] = {13, 18, 22, 26};
     bool answered = false;
